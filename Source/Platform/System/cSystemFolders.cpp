@@ -1,0 +1,134 @@
+#include "System/cSystemFolders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+// XDG variables count only when set to an absolute path; anything else is ignored.
+const char* AbsoluteFromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return (value && value[0] == '/') ? value : nullptr;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool HomeFolder(std::string& outHome)
+{
+    if (const char* home = AbsoluteFromEnvironment("HOME"))
+    {
+        outHome = home;
+        return true;
+    }
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &found) != 0 || !found || !found->pw_dir || found->pw_dir[0] != '/')
+        return false;
+    outHome = found->pw_dir;
+    return true;
+}
+}
+
+bool cSystemFolders::GetApplicationDataFolder(VString& outFolder)
+{
+    std::string folder;
+    if (const char* dataHome = AbsoluteFromEnvironment("XDG_DATA_HOME"))
+    {
+        folder = dataHome;
+    }
+    else
+    {
+        if (!HomeFolder(folder))
+            return false;
+        folder += "/.local/share";
+    }
+    if (!CreateFolder(folder.c_str()))
+        return false;
+    outFolder = folder.c_str();
+    return true;
+}
+
+VString cSystemFolders::GetRuntimeFolder()
+{
+    if (const char* runtime = AbsoluteFromEnvironment("XDG_RUNTIME_DIR"))
+        return VString(runtime);
+    return GetTempFolder();
+}
+
+VString cSystemFolders::GetTempFolder()
+{
+    if (const char* temp = AbsoluteFromEnvironment("TMPDIR"))
+        return VString(temp);
+    return VString("/tmp");
+}
+
+bool cSystemFolders::CreateFolder(const char* path)
+{
+    if (!path || path[0] == '\0')
+        return false;
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    // Each parent in turn, as mkdir makes one level at a time.
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+    {
+        const std::string parent = folder.substr(0, slash);
+        if (mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return IsFolder(folder);
+}
+
+bool cSystemFolders::GetCurrentFolder(VString& outFolder)
+{
+    char buffer[4096];
+    if (!getcwd(buffer, sizeof(buffer)))
+        return false;
+    outFolder = buffer;
+    return true;
+}
+
+bool cSystemFolders::SetCurrentFolder(const char* path)
+{
+    return path && path[0] != '\0' && chdir(path) == 0;
+}
+
+bool cSystemFolders::GetExecutableFolder(VString& outFolder)
+{
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof(buffer) - 1))
+        return false;  // a cut path would name the wrong folder
+    buffer[length] = '\0';
+    char* lastSlash = nullptr;
+    for (char* c = buffer; *c; ++c)
+        if (*c == '/')
+            lastSlash = c;
+    if (!lastSlash)
+        return false;
+    if (lastSlash == buffer)
+        lastSlash[1] = '\0';   // the program sits in /
+    else
+        *lastSlash = '\0';
+    outFolder = buffer;
+    return true;
+}
+
+bool cSystemFolders::MakeExecutableFolderCurrent()
+{
+    VString folder;
+    return GetExecutableFolder(folder) && SetCurrentFolder(folder.AsChar());
+}

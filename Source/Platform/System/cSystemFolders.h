@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Vision/VString.h"
+
+// Where things live on this machine: the user's folders (XDG base directories),
+// the temporary folder, the working directory and the program's own folder.
+class cSystemFolders
+{
+public:
+    // $XDG_DATA_HOME, else ~/.local/share, created when missing. False when no
+    // home is known or the folder cannot be created.
+    [[nodiscard]] static bool GetApplicationDataFolder(VString& outFolder);
+    // Per-user runtime files: $XDG_RUNTIME_DIR, else the temporary folder.
+    static VString GetRuntimeFolder();
+    // $TMPDIR, else /tmp.
+    static VString GetTempFolder();
+
+    // Creates the folder and any missing parents; true when it exists afterwards.
+    [[nodiscard]] static bool CreateFolder(const char* path);
+
+    [[nodiscard]] static bool GetCurrentFolder(VString& outFolder);
+    [[nodiscard]] static bool SetCurrentFolder(const char* path);
+    // The folder holding the running executable (through /proc/self/exe).
+    [[nodiscard]] static bool GetExecutableFolder(VString& outFolder);
+    [[nodiscard]] static bool MakeExecutableFolderCurrent();
+};

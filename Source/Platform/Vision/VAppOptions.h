@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Vision/VString.h"
+
+// The application frame's own command-line flags. Everything else on the
+// command line is the game's, handed on as one text with words separated by blanks.
+struct VAppOptions
+{
+    bool mHeadless = true;        // the only display back end so far
+    long long mFrames = -1;       // frames to run, negative: until the game quits
+    double mFrameTime = 1.0 / 60.0;
+    bool mRealTime = false;       // wall clock, frames paced at mFrameTime
+    bool mVerbose = false;        // keep the engine's messages on stderr
+    bool mHelp = false;
+    VString mDataRoot;            // the game's folder; empty: the executable's folder
+    VString mGameCommandLine;
+
+    // False with a reason on an unknown flag or a bad value.
+    [[nodiscard]] bool Parse(int argc, const char* const* argv, VString& outError);
+    static const char* GetHelpText();
+};

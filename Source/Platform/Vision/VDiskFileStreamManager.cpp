@@ -1,0 +1,495 @@
+#include "Vision/VDiskFileStreamManager.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Vision/IVFileInStream.h"
+#include "Vision/IVFileOutStream.h"
+#include "Vision/VisError_cl.h"
+
+namespace
+{
+char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsNoCase(const char* a, const std::string& b)
+{
+    size_t i = 0;
+    for (; a[i] != '\0' && i < b.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    return a[i] == '\0' && i == b.size();
+}
+
+// Backslashes to slashes, no trailing slash (the root stays "/"); "" for null.
+std::string NormaliseDirectory(const char* path)
+{
+    std::string result = path ? path : "";
+    for (char& c : result)
+        if (c == '\\')
+            c = '/';
+    while (result.size() > 1 && result.back() == '/')
+        result.pop_back();
+    return result;
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name)
+{
+    if (directory.empty())
+        return name;
+    if (directory.back() == '/')
+        return directory + name;
+    return directory + "/" + name;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Splits a relative game path into names, folding "." and "..". False when ".."
+// climbs above the start: a game path never reaches outside its data directory.
+bool SplitRelativePath(const std::string& path, std::vector<std::string>& outNames)
+{
+    outNames.clear();
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string name = path.substr(start, end - start);
+        if (name == "..")
+        {
+            if (outNames.empty())
+                return false;
+            outNames.pop_back();
+        }
+        else if (!name.empty() && name != ".")
+        {
+            outNames.push_back(name);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+// The entry of `directory` called `name`, ignoring ASCII case. An exact match wins;
+// among case variants the smallest in byte order, so the choice never depends on
+// the order the file system lists them in.
+bool FindEntryNoCase(const std::string& directory, const std::string& name, std::string& outName)
+{
+    struct stat info;
+    if (lstat(JoinPath(directory, name).c_str(), &info) == 0)
+    {
+        outName = name;
+        return true;
+    }
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent* entry = readdir(dir))
+    {
+        if (!EqualsNoCase(entry->d_name, name))
+            continue;
+        if (!found || std::strcmp(entry->d_name, outName.c_str()) < 0)
+            outName = entry->d_name;
+        found = true;
+    }
+    closedir(dir);
+    return found;
+}
+
+// Walks `names` below `root`. With `lastMayBeMissing` the final name is kept as
+// given when nothing matches it, so a new file can be created.
+bool WalkNoCase(const std::string& root, const std::vector<std::string>& names, bool lastMayBeMissing, std::string& outPath)
+{
+    std::string path = root;
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        std::string match;
+        if (!FindEntryNoCase(path, names[i], match))
+        {
+            if (!(lastMayBeMissing && i + 1 == names.size()))
+                return false;
+            match = names[i];
+        }
+        path = JoinPath(path, match);
+    }
+    outPath = path;
+    return true;
+}
+
+// An absolute game path is taken as it stands (outAbsolute); any other becomes its
+// names below a directory. False for no path, or one that climbs out of its directory.
+bool ParseGamePath(const char* path, std::string& outAbsolute, std::vector<std::string>& outNames)
+{
+    if (!path || path[0] == '\0')
+        return false;
+    std::string gamePath = path;
+    for (char& c : gamePath)
+        if (c == '\\')
+            c = '/';
+    outAbsolute.clear();
+    if (gamePath[0] == '/')
+    {
+        outAbsolute = gamePath;
+        return true;
+    }
+    if (SplitRelativePath(gamePath, outNames))
+        return true;
+    VisError_cl::Get().Warning("File path \"%s\" leaves its data directory; refused", path);
+    return false;
+}
+
+class VDiskInStream final : public IVFileInStream
+{
+public:
+    VDiskInStream(const char* name, const unsigned char* data, int64_t size)
+        : mName(name), mData(data), mSize(size) {}
+
+    ~VDiskInStream() override
+    {
+        if (mData)
+            munmap(const_cast<unsigned char*>(mData), static_cast<size_t>(mSize));
+    }
+
+    int Read(void* buffer, int byteCount) override
+    {
+        if (!buffer || byteCount <= 0 || mPos >= mSize)
+            return 0;
+        const int64_t left = mSize - mPos;
+        const int count = left < byteCount ? static_cast<int>(left) : byteCount;
+        std::memcpy(buffer, mData + mPos, static_cast<size_t>(count));
+        mPos += count;
+        return count;
+    }
+
+    bool Seek(int64_t offset, int mode) override
+    {
+        int64_t position = 0;
+        bool overflow = false;
+        switch (mode)
+        {
+        case VFS_SETPOS_SET:     position = offset; break;
+        case VFS_SETPOS_CURRENT: overflow = __builtin_add_overflow(mPos, offset, &position); break;
+        case VFS_SETPOS_END:     overflow = __builtin_sub_overflow(mSize, offset, &position); break;
+        default:                 return false;
+        }
+        if (overflow || position < 0)
+            return false;
+        mPos = position;
+        return true;
+    }
+
+    int64_t GetPos() const override { return mPos; }
+    int64_t GetSize() const override { return mSize; }
+    const char* GetFileName() const override { return mName.c_str(); }
+
+private:
+    std::string mName;
+    const unsigned char* mData;   // null for an empty file, which cannot be mapped
+    int64_t mSize;
+    int64_t mPos = 0;
+};
+
+// Replacing writes go to a temporary file in the same folder, which is synced
+// and renamed over the target on Close: a crash or a full disk leaves the old
+// file whole. Appending writes go to the file itself.
+class VDiskOutStream final : public IVFileOutStream
+{
+public:
+    VDiskOutStream(const char* name, int fd, std::string targetPath, std::string tempPath)
+        : mName(name), mFd(fd), mTargetPath(std::move(targetPath)), mTempPath(std::move(tempPath)) {}
+
+    ~VDiskOutStream() override { Finish(); }
+
+    int Write(const void* buffer, int byteCount) override
+    {
+        if (mFailed || mFd < 0 || !buffer || byteCount <= 0)
+            return 0;
+        const char* bytes = static_cast<const char*>(buffer);
+        int written = 0;
+        while (written < byteCount)
+        {
+            const ssize_t result = ::write(mFd, bytes + written, static_cast<size_t>(byteCount - written));
+            if (result < 0 && errno == EINTR)
+                continue;
+            if (result <= 0)
+            {
+                mFailed = true;
+                break;
+            }
+            written += static_cast<int>(result);
+        }
+        return written;
+    }
+
+    bool Flush() override { return !mFailed && mFd >= 0; }
+    const char* GetFileName() const override { return mName.c_str(); }
+
+    bool Close() override
+    {
+        const bool complete = Finish();
+        Release();
+        return complete;
+    }
+
+private:
+    bool Finish()
+    {
+        if (mFd < 0)
+            return mComplete;
+        bool ok = !mFailed;
+        if (mTempPath.empty())
+        {
+            ok = (::close(mFd) == 0) && ok;
+        }
+        else
+        {
+            ok = ok && ::fsync(mFd) == 0;
+            ok = (::close(mFd) == 0) && ok;
+            ok = ok && std::rename(mTempPath.c_str(), mTargetPath.c_str()) == 0;
+            if (ok)
+                SyncParentDirectory();
+            else
+                ::unlink(mTempPath.c_str());
+        }
+        mFd = -1;
+        mComplete = ok;
+        return ok;
+    }
+
+    // The rename itself must reach the disk, or a crash could bring back the old file.
+    void SyncParentDirectory() const
+    {
+        const size_t slash = mTargetPath.rfind('/');
+        const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : mTargetPath.substr(0, slash));
+        const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        ::fsync(fd);
+        ::close(fd);
+    }
+
+    std::string mName;
+    int mFd;
+    std::string mTargetPath;
+    std::string mTempPath;        // empty when appending
+    bool mFailed = false;
+    bool mComplete = false;
+};
+
+IVFileInStream* MapForReading(const char* name, const std::string& diskPath)
+{
+    const int fd = ::open(diskPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        return nullptr;
+    }
+    const int64_t size = info.st_size;
+    void* data = nullptr;
+    if (size > 0)
+    {
+        data = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data == MAP_FAILED)
+        {
+            ::close(fd);
+            return nullptr;
+        }
+    }
+    ::close(fd);  // the mapping keeps the file
+    IVFileInStream* stream = new VDiskInStream(name, static_cast<const unsigned char*>(data), size);
+    stream->AddRef();
+    return stream;
+}
+
+IVFileOutStream* OpenForWriting(const char* name, const std::string& diskPath, bool append)
+{
+    int fd = -1;
+    std::string tempPath;
+    if (append)
+    {
+        fd = ::open(diskPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    }
+    else
+    {
+        struct stat existing;
+        const bool replacesFile = stat(diskPath.c_str(), &existing) == 0;
+        if (replacesFile && !S_ISREG(existing.st_mode))
+            return nullptr;  // a folder or device is never replaced by a file
+        std::string pattern = diskPath + ".tmpXXXXXX";
+        fd = mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd >= 0)
+        {
+            tempPath = pattern;
+            // mkostemp makes 0600; the saved file keeps the mode of the one it replaces.
+            fchmod(fd, replacesFile ? (existing.st_mode & 07777) : 0644);
+        }
+    }
+    if (fd < 0)
+        return nullptr;
+    IVFileOutStream* stream = new VDiskOutStream(name, fd, diskPath, tempPath);
+    stream->AddRef();
+    return stream;
+}
+}
+
+bool VDiskFileStreamManager::ResolveForReading(const char* path, std::string& outDiskPath) const
+{
+    std::string absolute;
+    std::vector<std::string> names;
+    if (!ParseGamePath(path, absolute, names))
+        return false;
+    if (!absolute.empty())
+    {
+        struct stat info;
+        if (stat(absolute.c_str(), &info) != 0)
+            return false;
+        outDiskPath = absolute;
+        return true;
+    }
+
+    std::vector<std::string> roots;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        for (int i = 0; i < mDataDirectoryCount; ++i)
+            if (!mDataDirectories[i].empty())
+                roots.push_back(mDataDirectories[i]);
+    }
+    if (roots.empty())
+        roots.push_back(".");
+    for (const std::string& root : roots)
+        if (WalkNoCase(root, names, false, outDiskPath))
+            return true;
+    return false;
+}
+
+bool VDiskFileStreamManager::ResolveForWriting(const char* path, std::string& outDiskPath) const
+{
+    std::string absolute;
+    std::vector<std::string> names;
+    if (!ParseGamePath(path, absolute, names))
+        return false;
+    if (!absolute.empty())
+    {
+        outDiskPath = absolute;
+        return true;
+    }
+    if (names.empty())
+        return false;  // names the directory itself
+
+    std::string root;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        root = mOutputDirectory;
+        for (int i = 0; root.empty() && i < mDataDirectoryCount; ++i)
+            root = mDataDirectories[i];
+    }
+    if (root.empty())
+        root = ".";
+    return WalkNoCase(root, names, true, outDiskPath);
+}
+
+IVFileInStream* VDiskFileStreamManager::Open(const char* path, int /*flags*/)
+{
+    std::string diskPath;
+    if (!ResolveForReading(path, diskPath))
+        return nullptr;
+    return MapForReading(path, diskPath);
+}
+
+IVFileOutStream* VDiskFileStreamManager::Create(const char* path, int flags)
+{
+    std::string diskPath;
+    if (!ResolveForWriting(path, diskPath))
+        return nullptr;
+    return OpenForWriting(path, diskPath, (flags & VFILE_CREATE_APPEND) != 0);
+}
+
+bool VDiskFileStreamManager::Exists(const char* path)
+{
+    std::string diskPath;
+    struct stat info;
+    return ResolveForReading(path, diskPath) && stat(diskPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool VDiskFileStreamManager::AddDataDirectory(const char* path)
+{
+    const std::string directory = NormaliseDirectory(path);
+    if (directory.empty())
+        return false;
+    std::lock_guard<std::mutex> lock(mLock);
+    if (mDataDirectoryCount >= MAX_DATA_DIRECTORIES)
+        return false;
+    mDataDirectories[mDataDirectoryCount++] = directory;
+    return true;
+}
+
+void VDiskFileStreamManager::RemoveAllDataDirectories()
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    for (std::string& directory : mDataDirectories)
+        directory.clear();
+    mDataDirectoryCount = 0;
+}
+
+bool VDiskFileStreamManager::SetDataDirectory(int index, const char* path)
+{
+    if (index < 0 || index >= MAX_DATA_DIRECTORIES)
+        return false;
+    const std::string directory = NormaliseDirectory(path);
+    std::lock_guard<std::mutex> lock(mLock);
+    mDataDirectories[index] = directory;
+    if (index >= mDataDirectoryCount)
+        mDataDirectoryCount = index + 1;
+    while (mDataDirectoryCount > 0 && mDataDirectories[mDataDirectoryCount - 1].empty())
+        --mDataDirectoryCount;
+    return true;
+}
+
+VString VDiskFileStreamManager::GetDataDirectory(int index) const
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    if (index < 0 || index >= mDataDirectoryCount)
+        return VString();
+    return VString(mDataDirectories[index].c_str());
+}
+
+int VDiskFileStreamManager::GetNumDataDirectories() const
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return mDataDirectoryCount;
+}
+
+bool VDiskFileStreamManager::SetOutputDirectory(const char* path)
+{
+    const std::string directory = NormaliseDirectory(path);
+    if (directory.empty() || !IsDirectory(directory))
+        return false;
+    std::lock_guard<std::mutex> lock(mLock);
+    mOutputDirectory = directory;
+    return true;
+}
+
+VString VDiskFileStreamManager::GetOutputDirectory() const
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return VString(mOutputDirectory.c_str());
+}

@@ -1,0 +1,80 @@
+#include "Vision/VisBaseEntity_cl.h"
+
+#include "Vision/VArchive.h"
+#include "Vision/VModule.h"
+#include "Vision/VVarTableRegistration.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
+
+#include <cmath>
+
+namespace
+{
+// Raised whenever the engine part of the saved data changes shape.
+constexpr uint8_t ENTITY_ARCHIVE_VERSION = 1;
+
+bool IsFinite(const VisMatrix3x3_cl& m)
+{
+    for (float element : m.m)
+        if (!std::isfinite(element))
+            return false;
+    return true;
+}
+}
+
+V_IMPLEMENT_SERIAL(VisBaseEntity_cl, VisObject3D_cl, 0, &gEngineModule)
+// No engine variables of its own: levels carry the key, placement and model as fields.
+V_START_VAR_TABLE(VisBaseEntity_cl, VTypedObject, "VisBaseEntity_cl", 0, "")
+V_END_VAR_TABLE
+
+VisBaseEntity_cl::VisBaseEntity_cl()
+{
+    Vision::Game().ListEntity(this);
+}
+
+VisBaseEntity_cl::~VisBaseEntity_cl()
+{
+    Vision::Game().UnlistEntity(this);
+}
+
+void VisBaseEntity_cl::Free()
+{
+    mRemoved = true;
+}
+
+void VisBaseEntity_cl::Serialize(VArchive& archive)
+{
+    if (archive.IsSaving())
+    {
+        archive.WriteU8(ENTITY_ARCHIVE_VERSION);
+        archive.WriteString(GetObjectKey());
+        archive.WriteVector(GetLocalPosition());
+        for (float element : GetLocalRotationMatrix().m)
+            archive.WriteFloat(element);
+        return;
+    }
+
+    uint8_t version = 0;
+    if (!archive.ReadU8(version))
+        return;
+    if (version != ENTITY_ARCHIVE_VERSION)
+    {
+        archive.SetError();
+        return;
+    }
+    VString key;
+    VisVector_cl position;
+    VisMatrix3x3_cl rotation;
+    bool complete = archive.ReadString(key) && archive.ReadVector(position);
+    for (float& element : rotation.m)
+        complete = complete && archive.ReadFloat(element);
+    if (!complete)
+        return;
+    if (!position.IsValid() || !IsFinite(rotation))
+    {
+        archive.SetError();
+        return;
+    }
+    SetObjectKey(key.AsChar());
+    SetLocalPlacement(position, rotation);
+}

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+
+#include "Vision/VisObject3D_cl.h"
+
+class VArchive;
+
+// Engine message: the editor resets the save identifiers of the scene's objects
+// (first parameter non-zero).
+constexpr int VIS_MSG_EDITOR_RESET_SAVE_ID = 11008;
+
+// The engine's entity: a scene object the engine creates by class name, thinks, sends
+// messages to and removes. Every entity is in the engine's entity list
+// (VisGame_cl) from construction to destruction; the scene owns it.
+class VisBaseEntity_cl : public VisObject3D_cl
+{
+    V_DECLARE_DYNCREATE(VisBaseEntity_cl)
+    V_DECLARE_VARTABLE(VisBaseEntity_cl)
+
+public:
+    VisBaseEntity_cl();
+    ~VisBaseEntity_cl() override;
+
+    // The engine's part of the entity's saved data: object key and local placement.
+    // A load that finds a non-finite placement or an unknown version puts the archive in
+    // error and keeps the entity where it was.
+    virtual void Serialize(VArchive& archive);
+    virtual void MessageFunction(int id, intptr_t paramA, intptr_t paramB) {}
+    // Called once by the engine after creation by class name, placed.
+    virtual void InitFunction() {}
+    virtual void PreThinkFunction() {}
+    virtual void ThinkFunction() {}
+    // Runs each step in the level editor while it is not playing.
+    virtual void EditorThinkFunction() {}
+
+    bool GetThinkFunctionStatus() const { return mThinkFunctionStatus; }
+    void SetThinkFunctionStatus(bool status) { mThinkFunctionStatus = status; }
+    bool GetPreThinkFunctionStatus() const { return mPreThinkFunctionStatus; }
+    void SetPreThinkFunctionStatus(bool status) { mPreThinkFunctionStatus = status; }
+
+    // The entity key is the object key under the name the entity functions use.
+    const char* GetEntityKey() const { return GetObjectKey(); }
+    void SetEntityKey(const char* key) { SetObjectKey(key); }
+
+    // Removal through the engine: the entity stays listed (editor thinking skips it) until
+    // the next VisGame_cl::FreeRemovedEntities destroys it. Freeing twice is harmless.
+    void Free();
+    bool IsRemoved() const { return mRemoved; }
+
+    // True when a constructor could not give the entity what it needs to exist; creation
+    // by class name then destroys it and answers null.
+    bool IsCreationRefused() const { return mCreationRefused; }
+
+protected:
+    void RefuseCreation() { mCreationRefused = true; }
+
+private:
+    friend class VisGame_cl;
+
+    bool mThinkFunctionStatus = true;
+    bool mPreThinkFunctionStatus = true;
+    bool mRemoved = false;
+    bool mCreationRefused = false;
+    int mListState = 0;                  // which of the game's lists holds the entity
+};

@@ -1,0 +1,86 @@
+#include "Vision/Vision.h"
+
+#include "Vision/IVTimer.h"
+#include "Vision/VCallback.h"
+#include "Vision/VisCallbackData.h"
+#include "Vision/VRecorder.h"
+#include "Vision/VThreadManager.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/VisionApp_cl.h"
+
+namespace
+{
+IVisApp_cl* gApplication = nullptr;
+IVTimer* gTimer = nullptr;
+bool gInEditor = false;
+int gEditorMode = 0;
+bool gTerrainRenderHack = false;
+bool gConsoleEnabled = true;
+
+VDefaultTimer& DefaultTimer()
+{
+    static VDefaultTimer timer;
+    return timer;
+}
+}
+
+namespace Vision
+{
+void SetApplication(IVisApp_cl* app) { gApplication = app; }
+IVisApp_cl* GetApplication() { return gApplication; }
+VisionApp_cl* GetVisionApp() { return dynamic_cast<VisionApp_cl*>(gApplication); }
+
+IVTimer* GetTimer() { return gTimer ? gTimer : &DefaultTimer(); }
+void SetTimer(IVTimer* timer) { gTimer = timer; }
+
+VisCallbacks_cl& Callbacks()
+{
+    static VisCallbacks_cl callbacks;
+    return callbacks;
+}
+
+VisGame_cl& Game()
+{
+    static VisGame_cl game;
+    return game;
+}
+
+bool IsInEditor() { return gInEditor; }
+int GetEditorMode() { return gEditorMode; }
+void SetEditorState(bool inEditor, int mode)
+{
+    const int oldMode = gEditorMode;
+    gInEditor = inEditor;
+    gEditorMode = mode;
+    if (inEditor && oldMode != mode)
+    {
+        VisEditorModeChangedData_cl data(&Callbacks().OnEditorModeChanged, oldMode, mode);
+        Callbacks().OnEditorModeChanged.TriggerCallbacks(&data);
+    }
+}
+
+void InitWorld() { VRecorder::Record("Vision::InitWorld"); }
+void DeInitWorld() { VRecorder::Record("Vision::DeInitWorld"); }
+
+void UpdateSceneManager(float seconds) { VRecorder::Record("SceneManager::Update %.4f", seconds); }
+void HandleAllLightSources(float seconds) { VRecorder::Record("HandleAllLightSources %.4f", seconds); }
+void HandleAllNodeTransitions() { VRecorder::Record("HandleAllNodeTransitions"); }
+void UpdateInternalStatusPreRender() { VRecorder::Record("UpdateInternalStatusPreRender"); }
+void UpdateProfiling() { VRecorder::Record("Profiling::Update"); }
+
+void SetTerrainRenderHack(bool on) { gTerrainRenderHack = on; }
+bool GetTerrainRenderHack() { return gTerrainRenderHack; }
+
+void SetConsoleEnabled(bool enabled) { gConsoleEnabled = enabled; }
+// No console window exists yet, so it is never the active input target.
+bool IsConsoleActive() { return false; }
+
+void Shutdown()
+{
+    gApplication = nullptr;
+    gTerrainRenderHack = false;
+    VThreadManager::Get().Shutdown();
+    Game().ResetFrameCounter();
+    VRecorder::Record("Vision::Shutdown");
+}
+}

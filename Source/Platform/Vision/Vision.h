@@ -1,0 +1,49 @@
+#pragma once
+
+class IVisApp_cl;
+class VisionApp_cl;
+class IVTimer;
+struct VisCallbacks_cl;
+class VisGame_cl;
+
+// The engine's global services.
+namespace Vision
+{
+void SetApplication(IVisApp_cl* app);
+IVisApp_cl* GetApplication();
+// The current application when it is a full engine application, else null.
+VisionApp_cl* GetVisionApp();
+
+// The frame timer; a timer set here is not owned, null restores the wall clock.
+IVTimer* GetTimer();
+void SetTimer(IVTimer* timer);
+
+VisCallbacks_cl& Callbacks();
+VisGame_cl& Game();
+
+// Inside the level editor the game runs in mode 1 (editing), 2 or 3 (the two play modes).
+bool IsInEditor();
+int GetEditorMode();
+void SetEditorState(bool inEditor, int mode);
+
+// The world the scene loader fills. De-initialising it does not fire the unload
+// callbacks: the caller announces the unload around it.
+void InitWorld();
+void DeInitWorld();
+
+void UpdateSceneManager(float seconds);
+void HandleAllLightSources(float seconds);
+void HandleAllNodeTransitions();
+void UpdateInternalStatusPreRender();
+void UpdateProfiling();
+
+// The terrain renderer's shortcut for long play sessions.
+void SetTerrainRenderHack(bool on);
+bool GetTerrainRenderHack();
+
+void SetConsoleEnabled(bool enabled);
+bool IsConsoleActive();
+
+// Ends the engine's global state; the next start begins afresh.
+void Shutdown();
+}

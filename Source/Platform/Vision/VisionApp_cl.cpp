@@ -1,0 +1,97 @@
+#include "Vision/VisionApp_cl.h"
+
+#include "Vision/IVTimer.h"
+#include "Vision/VCallback.h"
+#include "Vision/VRecorder.h"
+#include "Vision/Vision.h"
+
+#include <chrono>
+#include <thread>
+
+VisionApp_cl::VisionApp_cl() = default;
+
+VisionApp_cl::~VisionApp_cl()
+{
+    if (Vision::GetApplication() == this)
+        Vision::SetApplication(nullptr);
+}
+
+bool VisionApp_cl::InitEngine()
+{
+    // The headless display accepts any sane mode but, like a real device, no empty one.
+    if (mVideoConfig.mWidth <= 0 || mVideoConfig.mHeight <= 0 || mVideoConfig.mWidth > 32768 ||
+        mVideoConfig.mHeight > 32768)
+    {
+        VRecorder::Record("InitEngine failed %dx%d", mVideoConfig.mWidth, mVideoConfig.mHeight);
+        return false;
+    }
+    mEngineInitialized = true;
+    mFramesRun = 0;
+    VRecorder::Record("InitEngine %dx%d", mVideoConfig.mWidth, mVideoConfig.mHeight);
+    Vision::Callbacks().OnEngineInit.TriggerCallbacks();
+    return true;
+}
+
+void VisionApp_cl::DeInitEngine()
+{
+    if (!mEngineInitialized)
+        return;
+    // The scene goes with the engine: handlers see it unloaded before the engine stops.
+    Vision::Callbacks().OnWorldDeInit.TriggerCallbacks();
+    Vision::Callbacks().OnEngineDeInit.TriggerCallbacks();
+    mEngineInitialized = false;
+    VRecorder::Record("DeInitEngine");
+}
+
+bool VisionApp_cl::Run()
+{
+    if (mWantsToQuit)
+        return false;
+    if (mFrameLimit >= 0 && mFramesRun >= mFrameLimit)
+    {
+        mWantsToQuit = true;
+        return false;
+    }
+    IVTimer* timer = Vision::GetTimer();
+    const double frameStart = timer->GetTickCount();
+    timer->Update();
+    UpdateScene();
+    OnRenderScene();
+    ++mFramesRun;
+    if (mFramePacingSeconds > 0.0)
+    {
+        const double left = mFramePacingSeconds - (timer->GetTickCount() - frameStart);
+        if (left > 0.0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    }
+    return !mWantsToQuit;
+}
+
+void VisionApp_cl::UpdateScene()
+{
+    const float frameTime = Vision::GetTimer()->GetTimeDifference();
+    Vision::UpdateSceneManager(frameTime);
+    RunPreThink(frameTime);
+    RunThink(frameTime);
+    RunUpdateLoop();
+}
+
+void VisionApp_cl::OnRenderScene() { VRecorder::Record("RenderScene"); }
+
+void VisionApp_cl::RunPreThink(float seconds) { VRecorder::Record("RunPreThink %.4f", seconds); }
+void VisionApp_cl::RunThink(float seconds) { VRecorder::Record("RunThink %.4f", seconds); }
+void VisionApp_cl::RunUpdateLoop() { VRecorder::Record("RunUpdateLoop"); }
+
+void VisionApp_cl::RunPhysics(float seconds)
+{
+    VRecorder::Record("RunPhysics %.4f", seconds);
+    if (mPhysicsModule)
+        mPhysicsModule->Step(seconds);
+}
+
+void VisionApp_cl::FetchPhysicsResults()
+{
+    VRecorder::Record("FetchPhysicsResults");
+    if (mPhysicsModule)
+        mPhysicsModule->FetchResults();
+}

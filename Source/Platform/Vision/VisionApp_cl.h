@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Vision/VRefCounter.h"
+
+class IVisPhysicsModule_cl;
+
+struct VVideoConfig
+{
+    int mWidth = 0;
+    int mHeight = 0;
+    bool mFullScreen = false;
+    bool mVSync = false;
+    bool mMultiSample = false;
+    int mAdapter = 0;
+};
+
+// The physics engine as the application sees it; the physics binding provides one.
+class IVisPhysicsModule_cl
+{
+public:
+    virtual ~IVisPhysicsModule_cl() = default;
+    // True when physics steps once per rendered frame with the frame's game time.
+    virtual bool RunsOncePerFrame() const { return false; }
+    virtual void Step(float seconds) = 0;
+    virtual void FetchResults() = 0;
+};
+
+class IVisApp_cl : public VRefCounter
+{
+public:
+    virtual bool Run() = 0;
+    virtual void OnLoadSceneStatus(int status, float progress, const char* text) {}
+};
+
+// The engine's application: owns engine start and stop and runs one frame per Run.
+class VisionApp_cl : public IVisApp_cl
+{
+public:
+    VisionApp_cl();
+    ~VisionApp_cl() override;
+
+    // Starts the engine with the video configuration; false when no display mode
+    // can be set (the headless display still needs a valid mode).
+    [[nodiscard]] bool InitEngine();
+    void DeInitEngine();
+    bool IsEngineInitialized() const { return mEngineInitialized; }
+
+    // One frame: advance the timer, update the scene, render. False once the
+    // application has been asked to quit.
+    bool Run() override;
+    virtual void UpdateScene();
+    virtual void OnRenderScene();
+
+    void RunPreThink(float seconds);
+    void RunThink(float seconds);
+    void RunUpdateLoop();
+    void RunPhysics(float seconds);
+    void FetchPhysicsResults();
+
+    IVisPhysicsModule_cl* GetPhysicsModule() const { return mPhysicsModule; }
+    void SetPhysicsModule(IVisPhysicsModule_cl* module) { mPhysicsModule = module; }
+
+    void SetWantsToQuit(bool quit) { mWantsToQuit = quit; }
+    bool WantsToQuit() const { return mWantsToQuit; }
+    // Headless runs end after this many frames; negative runs until asked to quit.
+    void SetFrameLimit(long long frames) { mFrameLimit = frames; }
+    long long GetFramesRun() const { return mFramesRun; }
+    // With a real clock, each frame is stretched to at least this many seconds, as a
+    // display's refresh would; 0 runs frames back to back.
+    void SetFramePacing(double seconds) { mFramePacingSeconds = seconds; }
+
+    VVideoConfig mVideoConfig;
+    int mEngineInitFlags = 0;
+
+private:
+    IVisPhysicsModule_cl* mPhysicsModule = nullptr;
+    bool mEngineInitialized = false;
+    bool mWantsToQuit = false;
+    long long mFrameLimit = -1;
+    long long mFramesRun = 0;
+    double mFramePacingSeconds = 0.0;
+};

@@ -1,0 +1,559 @@
+#include "MyGameManager.h"
+
+#include "ai/cUnitRegistry.h"
+#include "audio/cMusicManager.h"
+#include "audio/cSoundManager.h"
+#include "cGameState.h"
+#include "core/cCustomFileSystem.h"
+#include "core/cLevelArchiveList.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
+#include "core/cWin32FileSystem.h"
+#include "core/cZipCache.h"
+#include "core/cZipLoadTask.h"
+//PENDING #include "entities/ComponentManagers2.h"
+#include "mission/cLevelTable.h"
+#include "mission/cMission.h"
+#include "net/cNetworkManager.h"
+#include "net/cPlatformManager.h"
+#include "physics/cCollisionGroupPairs.h"
+#include "physics/cEffectSystem.h"
+#include "physics/cRaycastScene.h"
+#include "player/cPadVibration.h"
+#include "render/cHeightMapList.h"
+#include "render/cMeshManager.h"
+#include "ui/cFontCache.h"
+#include "ui/cGuiOverlay.h"
+#include "ui/cLocTable.h"
+#include "ui/cMenuSystem.h"
+#include "weapons/cBulletPoolManager.h"
+
+#include "Vision/VisCallbackData.h"
+#include "Vision/VisError_cl.h"
+#include "Vision/Vision.h"
+#include "Vision/VisionApp_cl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+// Collision groups that never meet; each row lists the groups its first group ignores.
+struct cCollisionRule
+{
+    int mGroup;
+    int mIgnored[24];
+};
+
+const cCollisionRule COLLISION_RULES[] = {
+    {7, {6, 7, 8, 20}},
+    {8, {7, 8, 9, 10, 11, 12, 20, 21, 22}},
+    {12, {9, 10, 11, 12, 21, 22, 25}},
+    {13, {6, 7, 8, 9, 10, 11, 12, 13, 14, 21, 22}},
+    {14, {9, 10, 11, 14, 21, 22}},
+    {15, {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25}},
+    {16, {6, 7, 8, 11, 12, 14, 16, 17, 22}},
+    {17, {12, 14, 17}},
+    {18, {6, 9, 10, 11, 12, 14, 16, 17, 18, 22}},
+    {19, {6, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 28}},
+    {20, {7, 8, 11, 20}},
+    {25, {9, 10, 11, 12, 21, 22, 25}},
+    {26, {7, 9, 10, 11, 20, 21, 22, 26}},
+    {27, {7, 9, 10, 11, 20, 21, 22, 27}},
+    {28, {7, 9, 10, 11, 19, 20, 21, 22, 28}},
+    {29, {7, 9, 10, 11, 20, 21, 22, 29}},
+    {30, {7, 9, 10, 11, 20, 21, 22, 30}},
+};
+
+const char* const BALANCE_SIDES[] = {"Player", "Friendly"};
+const char* const BALANCE_KINDS[] = {"HP", "Damage"};
+const char* const BALANCE_DIFFICULTIES[] = {"Casual", "Normal", "Expert"};
+
+constexpr float STEP_INPUT_SMOOTHING = 0.85f;
+constexpr float NO_WATER_GROUND = -9999.0f;
+constexpr float WATER_GROUND_DROP = 5000.0f;
+
+cSettingsGroup* GlobalSettings(cSettingsDatabase* settings)
+{
+    return settings ? &settings->GetGroup("Global") : nullptr;
+}
+}
+
+MyGameManager& MyGameManager::GlobalManager()
+{
+    static MyGameManager manager;
+    return manager;
+}
+
+MyGameManager::MyGameManager()
+{
+    for (int i = 0; i < PLAYER_COUNT; ++i)
+        mPlayers[i].SetIndex(i);
+}
+
+MyGameManager::~MyGameManager() = default;
+
+void MyGameManager::OneTimeInit()
+{
+    mLevelActive = false;
+    VisCallbacks_cl& callbacks = Vision::Callbacks();
+    for (VCallback* callback :
+         {&callbacks.OnEngineInit, &callbacks.OnEngineDeInit, &callbacks.OnEditorModeChanged,
+          &callbacks.OnBeforeSceneLoaded, &callbacks.OnAfterSceneLoaded, &callbacks.OnWorldDeInit,
+          &callbacks.OnFrameBegin, &callbacks.OnFrameEnd, &callbacks.OnRegisterScriptFunctions, &callbacks.OnRenderHook})
+        callback->RegisterCallback(this);
+
+    mFixTimeStep = 0.05f;
+    cZipCache::SetPlayStateQuery(&cGameState::IsPlayState);
+    new cUnitRegistry();
+    new cLocTable();
+    std::fill(std::begin(mInputHistoryX), std::end(mInputHistoryX), 0.0f);
+    std::fill(std::begin(mInputHistoryY), std::end(mInputHistoryY), 0.0f);
+    mSettings = std::make_unique<cSettingsDatabase>(cSettingsDatabase::eFileSet::MAIN);
+    mTreeSettings = std::make_unique<cSettingsDatabase>(cSettingsDatabase::eFileSet::TREES);
+    mMission = std::make_unique<cMission>();
+    if (!cHeightMapList::Instance())
+        new cHeightMapList();
+    const bool inEditor = Vision::IsInEditor();
+    if (!inEditor)
+    {
+        new cPadVibration();
+        if (!cWin32FileSystem::Instance())
+            new cWin32FileSystem();
+    }
+    if (!mNetworkManager)
+    {
+        mNetworkManager = std::make_unique<cNetworkManager>();
+        mNetworkManager->Init();
+    }
+}
+
+void MyGameManager::OneTimeDeInit()
+{
+    VisCallbacks_cl& callbacks = Vision::Callbacks();
+    for (VCallback* callback :
+         {&callbacks.OnEngineInit, &callbacks.OnEngineDeInit, &callbacks.OnEditorModeChanged,
+          &callbacks.OnBeforeSceneLoaded, &callbacks.OnAfterSceneLoaded, &callbacks.OnWorldDeInit,
+          &callbacks.OnFrameBegin, &callbacks.OnFrameEnd, &callbacks.OnRegisterScriptFunctions, &callbacks.OnRenderHook})
+        callback->DeregisterCallback(this);
+}
+
+void MyGameManager::OnQuit()
+{
+    cEffectSystem::Get().ReleaseCache();
+    if (cFontCache* fonts = cFontCache::Instance())
+        fonts->ReleaseFonts();
+    mMission.reset();
+    mSettings.reset();
+    mTreeSettings.reset();
+    delete cUnitRegistry::Instance();
+    delete cLocTable::Instance();
+    ClearPlayers();
+    if (!Vision::IsInEditor())
+        delete cPadVibration::Instance();
+    mNetworkManager.reset();
+    delete cHeightMapList::Instance();
+    if (!Vision::IsInEditor())
+        cWin32FileSystem::ReleaseInstance();
+}
+
+void MyGameManager::OnHandleCallback(IVisCallbackDataObject_cl* data)
+{
+    VisCallbacks_cl& callbacks = Vision::Callbacks();
+    VCallback* sender = data->mSender;
+    if (sender == &callbacks.OnEngineInit)
+        OnEngineInit();
+    else if (sender == &callbacks.OnEngineDeInit)
+        OnEngineDeInit();
+    else if (sender == &callbacks.OnEditorModeChanged)
+    {
+        const auto* change = static_cast<VisEditorModeChangedData_cl*>(data);
+        OnEditorModeChanged(change->mOldMode, change->mNewMode);
+    }
+    else if (sender == &callbacks.OnBeforeSceneLoaded)
+        OnBeforeSceneLoaded(static_cast<VisSceneCallbackData_cl*>(data)->mSceneFileName);
+    else if (sender == &callbacks.OnAfterSceneLoaded)
+        OnAfterSceneLoaded();
+    else if (sender == &callbacks.OnWorldDeInit)
+        OnSceneUnloaded();
+    else if (sender == &callbacks.OnFrameBegin)
+        OnFrameBegin();
+    else if (sender == &callbacks.OnFrameEnd)
+        OnFrameEnd();
+    else if (sender == &callbacks.OnRegisterScriptFunctions)
+        VisError_cl::Get().Warning("Unable to create Lua game Module, lua_State is NULL!");
+}
+
+void MyGameManager::OnEngineInit()
+{
+    if (Vision::IsInEditor())
+        return;
+    cCollisionGroupPairs& pairs = cCollisionGroupPairs::Get();
+    for (const cCollisionRule& rule : COLLISION_RULES)
+        for (int ignored : rule.mIgnored)
+            if (ignored != 0)
+                pairs.DisableCollision(rule.mGroup, ignored);
+    if (!cRaycastScene::Instance())
+        new cRaycastScene();
+}
+
+void MyGameManager::OnEngineDeInit()
+{
+    if (Vision::IsInEditor())
+        return;
+    cGameState::DestroyCurrent();
+    //PENDING ComponentManagers2_FreeAll();
+    cRaycastScene::Release();
+}
+
+void MyGameManager::OnEditorModeChanged(int oldMode, int newMode)
+{
+    VisError_cl::Get().SystemMessage("editor mode changed from %d to %d", oldMode, newMode);
+    const bool wasPlaying = oldMode == 2 || oldMode == 3;
+    const bool isPlaying = newMode == 2 || newMode == 3;
+    if (wasPlaying && !isPlaying)
+        cGameState::CurrentStop();
+    else if (!wasPlaying && isPlaying)
+        cGameState::CurrentStart();
+}
+
+void MyGameManager::OnBeforeSceneLoaded(const char* sceneFileName)
+{
+    if (cCustomFileSystem* files = cCustomFileSystem::Instance())
+    {
+        if (cZipCache* cache = files->GetCache())
+        {
+            cache->PrintStatistics();
+            cache->ResetStatistics();
+        }
+    }
+    if (Vision::IsInEditor())
+        return;
+    cSoundManager* sound = GetSoundManager();
+    if (!sound->IsInitialized())
+        sound->Init();
+    const int level = cLevelArchiveList::FindLevel(sceneFileName);
+    if (level != 0)
+    {
+        cLevelArchiveList* archives = cLevelArchiveList::Instance();
+        archives->UnmountAll();
+        archives->Mount(level);
+    }
+}
+
+void MyGameManager::ReadPlayerHitLimit()
+{
+    cSettingsGroup* global = GlobalSettings(mSettings.get());
+    int limit = 0;
+    if (global && global->GetInt("PlayerHitEffectMaxPerSec", &limit))
+        cEffectSystem::Get().mPlayerHitEffectMaxPerSec = limit;
+}
+
+void MyGameManager::ReadBalanceMultipliers()
+{
+    cSettingsGroup* global = GlobalSettings(mSettings.get());
+    if (!global || !mMission)
+        return;
+    int entry = 0;
+    char key[64];
+    for (const char* side : BALANCE_SIDES)
+        for (const char* kind : BALANCE_KINDS)
+            for (const char* difficulty : BALANCE_DIFFICULTIES)
+            {
+                snprintf(key, sizeof(key), "%s%s_%s", side, kind, difficulty);
+                // A missing key reads as 1, so the entry becomes 1.01: the percentage on top of 1.
+                float percent = 1.0f;
+                global->GetFloat(key, &percent);
+                float multiplier = 1.0f + percent * 0.01f;
+                if (!(multiplier > 0.0f))
+                    multiplier = 1.0f;  // a unit must never take zero or negative damage or health
+                mMission->mBalanceMultipliers[entry++] = multiplier;
+            }
+}
+
+void MyGameManager::OnAfterSceneLoaded()
+{
+    const bool inEditor = Vision::IsInEditor();
+    if (!mSceneObjectsCreated)
+    {
+        mSceneObjectsCreated = true;
+        if (cLocTable* table = cLocTable::Instance())
+            table->Load();
+        mSettings->Load();
+        mTreeSettings->Load();
+        ReadWaterMark();
+        ReadPlayerHitLimit();
+        ReadBalanceMultipliers();
+        mMission->GetMusicManager()->Init();
+        if (!inEditor)
+        {
+            new cFontCache();
+            new cMenuSystem();
+        }
+    }
+    if (inEditor)
+        return;
+    mLevelActive = true;
+    if (!cGuiOverlay::Instance())
+        new cGuiOverlay();
+    cBulletPoolManager::Create();
+}
+
+void MyGameManager::OnSceneUnloaded()
+{
+    const bool inEditor = Vision::IsInEditor();
+    VisionApp_cl* app = Vision::GetVisionApp();
+    if (app && app->WantsToQuit() && mSceneObjectsCreated)
+    {
+        mSceneObjectsCreated = false;
+        if (cFontCache* fonts = cFontCache::Instance())
+        {
+            fonts->Destroy();
+            delete fonts;
+        }
+        delete cMenuSystem::MainMenu();
+        cMusicManager::Destroy();
+    }
+    mEventSubscriptions.clear();
+    if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+    {
+        overlay->Destroy();
+        delete overlay;
+    }
+    if (mNetworkManager)
+        mNetworkManager->ClearQueues();
+    cEffectSystem::Get().ClearInstanceLists();
+    if (!inEditor)
+    {
+        mLevelActive = false;
+        cBulletPoolManager::Destroy();
+    }
+}
+
+void MyGameManager::OnFrameBegin()
+{
+    if (!Vision::IsInEditor())
+    {
+        GetSoundManager()->Update();
+        return;
+    }
+    if (mSettings)
+        mSettings->Load();
+    if (mTreeSettings)
+        mTreeSettings->Load();
+}
+
+void MyGameManager::OnFrameEnd()
+{
+    cGameState::CurrentUpdate();
+    if (!Vision::IsInEditor())
+        return;
+    for (std::unique_ptr<iEventSubscription>& subscription : mEventSubscriptions)
+        subscription->Fire();
+    mEventSubscriptions.clear();
+}
+
+void MyGameManager::PreThink()
+{
+    if (!mLevelActive)
+    {
+        mStepCount = 0;
+        return;
+    }
+    ++mStepCount;
+    if (mNetworkManager)
+    {
+        mNetworkManager->StepUpdate();
+        mNetworkManager->UpdatePlatform();
+    }
+    cEffectSystem::Get().Step();
+    cMeshManager::Step();
+    cZipLoadTask::Instance().Update();
+    if (!Vision::IsInEditor())
+        cGameState::CurrentPreThink();
+    if (mLevelActive)
+        for (cPlayer& player : mPlayers)
+            player.PreThink();
+}
+
+void MyGameManager::PostThink()
+{
+    if (mLevelActive)
+        for (cPlayer& player : mPlayers)
+            player.PostThink();
+    mGameTime += 0.05f;
+    if (mLevelActive)
+    {
+        cGameState::CurrentPostThink();
+        if (mNetworkManager)
+            mNetworkManager->FlushPackets();
+        if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+            overlay->StepUpdate();
+        if (!Vision::IsInEditor())
+            if (cPadVibration* vibration = cPadVibration::Instance())
+                vibration->Update();
+    }
+    else if (cGameState::GetCurrentGameState() == cGameState::LEVEL_LOADING)
+        cGameState::CurrentPostThink();
+}
+
+void MyGameManager::RenderFrameTick(float interpolation)
+{
+    mPrevRenderTime = mRenderTime;
+    mRenderTime = mGameTime + 0.05f * interpolation;
+    mInterpolation = interpolation;
+    if (mLevelActive && mMission)
+        mMission->FrameTick();
+    cGameState::CurrentFrameTick();
+    if (mMission)
+        mMission->FrameTick2();
+    if (!mLevelActive)
+        return;
+    if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        overlay->Draw();
+    if (cMenuSystem* menus = cMenuSystem::MainMenu())
+        menus->UpdateInput();
+}
+
+void MyGameManager::RenderScene() { cGameState::CurrentRender(); }
+
+void MyGameManager::UpdateNetworkConnection() {}
+
+void MyGameManager::UpdatePlatformInPause()
+{
+    if (cPlatformManager* platform = cPlatformManager::Instance())
+        platform->Update();
+}
+
+bool MyGameManager::ShouldRunGameUpdate() const
+{
+    if (!mNetworkManager)
+        return false;
+    const int state = mNetworkManager->GetState();
+    return state != cNetworkManager::STATE_SCENE_LOADING && state != cNetworkManager::STATE_LOADED_WAITING;
+}
+
+bool MyGameManager::GetSystemMenuActive() const
+{
+    // The overlay pauses only a running game, never the menus.
+    if (!mNetworkManager || mNetworkManager->GetPlayStepCount() == 0)
+        return false;
+    const cPlatformManager* platform = cPlatformManager::Instance();
+    return platform && platform->mOverlayShown;
+}
+
+float MyGameManager::GetNetworkClockSpeedChange() const { return 1.0f; }
+
+void MyGameManager::SetCommandLine(const char* commandLine)
+{
+    if (!cMenuSystem::MainMenu() || !commandLine)
+        return;
+    char words[COMMAND_LINE_CHARS + 1];
+    snprintf(words, sizeof(words), "%s", commandLine);
+    char* state = nullptr;
+    for (char* word = strtok_r(words, " ", &state); word; word = strtok_r(nullptr, " ", &state))
+    {
+        for (int level = 0; level < GetLevelCount(); ++level)
+        {
+            const cLevelRecord* record = GetLevelRecord(level);
+            if (record && strcasecmp(word, record->mName) == 0)
+            {
+                mStartLevel = level;
+                VisError_cl::Get().SetReportStatus(0);
+            }
+        }
+        for (const char* platform : {"ps3", "pc", "xbox"})
+            if (strcasecmp(word, platform) == 0)
+                mPlatformName = platform;
+    }
+    mCook = strstr(commandLine, "cook") != nullptr;
+}
+
+void MyGameManager::SetGameSpeedMultiplier(float multiplier) { mGameSpeedMultiplier = multiplier; }
+
+void MyGameManager::SetCoopMode(int mode)
+{
+    if (mode == mPlayerMode)
+        return;
+    mPlayerMode = mode;
+}
+
+cPlayer* MyGameManager::GetPlayer(int index)
+{
+    if (index < 0 || index >= PLAYER_COUNT)
+        return nullptr;
+    if (mPlayerMode != 1)
+        return &mPlayers[index];
+    const int flags = mPlayers[0].GetControllerAssignmentFlags();
+    const bool isPlayerZero = (flags & (1 << index)) != 0;
+    return &mPlayers[isPlayerZero ? 0 : 1];
+}
+
+IVisPhysicsModule_cl* MyGameManager::GetPhysicsModule()
+{
+    if (!mPhysicsModule)
+        if (VisionApp_cl* app = Vision::GetVisionApp())
+            mPhysicsModule = app->GetPhysicsModule();
+    return mPhysicsModule;
+}
+
+bool MyGameManager::IsAppQuitting() const
+{
+    if (Vision::IsInEditor())
+        return false;
+    const VisionApp_cl* app = Vision::GetVisionApp();
+    return app && app->WantsToQuit();
+}
+
+void MyGameManager::ReadWaterMark()
+{
+    cSettingsGroup* global = GlobalSettings(mSettings.get());
+    if (global)
+        mWaterMark = global->GetString("WaterMark");
+}
+
+void MyGameManager::ResetMissionChecks()
+{
+    mCheckLevelBorder = mCheckMaxHeight = mCheckWaterHeight = mCheckTerrainAvoidance = true;
+    ApplyControlLayouts();
+}
+
+void MyGameManager::ApplyControlLayouts()
+{
+    cSettingsGroup* global = GlobalSettings(mSettings.get());
+    float range = 0.0f;
+    if (global && global->GetFloat("PhysicsTurnOffRange", &range))
+        mPhysicsTurnOffRangeSq = range * range;
+}
+
+void MyGameManager::ClearPlayers()
+{
+    for (int i = 0; i < PLAYER_COUNT; ++i)
+    {
+        mPlayers[i] = cPlayer();
+        mPlayers[i].SetIndex(i);
+    }
+    mPlayerCount = 0;
+}
+
+void MyGameManager::ResetPlayersForLevel()
+{
+    if (mPlayerCount < 2)
+        return;
+    for (cPlayer& player : mPlayers)
+        player.Reset();
+}
+
+float MyGameManager::GetTerrainHeight(const float* position) const
+{
+    // No terrain or height maps exist yet: the ground lies well below the water.
+    return mMission ? mMission->GetWaterHeight() - WATER_GROUND_DROP : NO_WATER_GROUND;
+}
+
+float MyGameManager::GetGroundHeight(const float* position) const
+{
+    const float water = mMission ? mMission->GetWaterHeight() : NO_WATER_GROUND;
+    return std::max(GetTerrainHeight(position), water);
+}

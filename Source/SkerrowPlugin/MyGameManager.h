@@ -1,0 +1,143 @@
+#pragma once
+
+#include "player/cPlayer.h"
+
+#include "Vision/VCallback.h"
+#include "Vision/VString.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class cMission;
+class cNetworkManager;
+class cSettingsDatabase;
+class IVisPhysicsModule_cl;
+
+// Something an entity asked to be told about once a frame in the editor.
+class iEventSubscription
+{
+public:
+    virtual ~iEventSubscription() = default;
+    virtual void Fire() = 0;
+};
+
+// The game's central object: one static instance that hooks the engine's
+// callbacks, owns the game-wide objects and runs the game's work once per fixed
+// step and once per rendered frame.
+class MyGameManager : public IVisCallbackHandler_cl
+{
+public:
+    static constexpr int PLAYER_COUNT = 2;
+    static constexpr int WEAPON_SLOTS = 6;
+    static constexpr int INPUT_HISTORY = 3;
+    static constexpr int COMMAND_LINE_CHARS = 127;
+
+    static MyGameManager& GlobalManager();
+
+    void OneTimeInit();
+    void OneTimeDeInit();
+    void OnQuit();
+    void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+    int GetCallbackSortingKey(VCallback* callback) override { return 0; }
+
+    // Per step and per frame, driven by the program's tick.
+    void PreThink();
+    void PostThink();
+    void RenderFrameTick(float interpolation);
+    void RenderScene();
+    void UpdateNetworkConnection();
+    void UpdatePlatformInPause();
+    bool ShouldRunGameUpdate() const;
+    bool GetSystemMenuActive() const;
+    float GetFixTimeStep() const { return mFixTimeStep; }
+    float GetGameSpeedMultiplier() const { return mGameSpeedMultiplier; }
+    float GetNetworkClockSpeedChange() const;
+    void SetCommandLine(const char* commandLine);
+
+    // Services for the rest of the game.
+    void SetGameSpeedMultiplier(float multiplier);
+    void SetGameMode(int mode) { mGameMode = mode; }
+    void SetCoopMode(int mode);
+    cMission* GetMission() const { return mMission.get(); }
+    cPlayer* GetPlayer(int index);
+    cNetworkManager* GetNetworkManager() const { return mNetworkManager.get(); }
+    cSettingsDatabase* GetSettings() const { return mSettings.get(); }
+    cSettingsDatabase* GetTreeSettings() const { return mTreeSettings.get(); }
+    std::vector<std::unique_ptr<iEventSubscription>>& GetEventSubscriptions() { return mEventSubscriptions; }
+    IVisPhysicsModule_cl* GetPhysicsModule();
+    bool IsAppQuitting() const;
+    void ReadWaterMark();
+    void ResetMissionChecks();
+    void ApplyControlLayouts();
+    void ClearPlayers();
+    void ResetPlayersForLevel();
+    float GetTerrainHeight(const float* position) const;
+    float GetGroundHeight(const float* position) const;
+
+    bool IsLevelActive() const { return mLevelActive; }
+    bool AreSceneObjectsCreated() const { return mSceneObjectsCreated; }
+    int GetStartLevel() const { return mStartLevel; }
+    bool IsCook() const { return mCook; }
+    const char* GetPlatformName() const { return mPlatformName.AsChar(); }
+    uint32_t GetStepCount() const { return mStepCount; }
+    float GetGameTime() const { return mGameTime; }
+    float GetRenderTime() const { return mRenderTime; }
+    float GetInterpolationFactor() const { return mInterpolation; }
+    int GetPlayerMode() const { return mPlayerMode; }
+    float GetPhysicsTurnOffRangeSquared() const { return mPhysicsTurnOffRangeSq; }
+    const char* GetWaterMark() const { return mWaterMark.AsChar(); }
+
+    float mStepInputX = 0.0f;
+    float mStepInputY = 0.0f;
+    float mStepInputZ = 0.0f;
+    float mInputHistoryX[INPUT_HISTORY] = {};
+    float mInputHistoryY[INPUT_HISTORY] = {};
+    float mFrameTime = 0.0f;  // measured frame time, written by the program's tick
+    bool mCheckLevelBorder = true;
+    bool mCheckMaxHeight = true;
+    bool mCheckWaterHeight = true;
+    bool mCheckTerrainAvoidance = true;
+    int mWeaponSlotSelection[WEAPON_SLOTS] = {};
+
+private:
+    MyGameManager();
+    ~MyGameManager() override;
+
+    void OnEngineInit();
+    void OnEngineDeInit();
+    void OnEditorModeChanged(int oldMode, int newMode);
+    void OnBeforeSceneLoaded(const char* sceneFileName);
+    void OnAfterSceneLoaded();
+    void OnSceneUnloaded();
+    void OnFrameBegin();
+    void OnFrameEnd();
+    void ReadBalanceMultipliers();
+    void ReadPlayerHitLimit();
+
+    float mFixTimeStep = 0.05f;
+    float mGameSpeedMultiplier = 1.0f;
+    bool mSceneObjectsCreated = false;
+    bool mLevelActive = false;
+    IVisPhysicsModule_cl* mPhysicsModule = nullptr;
+    VString mWaterMark;
+    cPlayer mPlayers[PLAYER_COUNT];
+    int mPlayerCount = PLAYER_COUNT;
+    std::unique_ptr<cNetworkManager> mNetworkManager;
+    std::unique_ptr<cSettingsDatabase> mSettings;
+    std::unique_ptr<cSettingsDatabase> mTreeSettings;
+    int mPlayerMode = 0;
+    int mGameMode = 0;
+    int mPlayerHeliModel = 0;
+    uint32_t mStepCount = 0;
+    std::unique_ptr<cMission> mMission;
+    float mRenderTime = 0.0f;
+    float mPrevRenderTime = 0.0f;
+    float mGameTime = 0.0f;
+    float mInterpolation = 0.0f;
+    float mPhysicsTurnOffRangeSq = 0.0f;
+    std::vector<std::unique_ptr<iEventSubscription>> mEventSubscriptions;
+    int mStartLevel = -1;
+    bool mCook = false;
+    VString mPlatformName;
+};

@@ -1,0 +1,7 @@
+#include "audio/cSoundManager.h"
+
+cSoundManager* GetSoundManager()
+{
+    static cSoundManager manager;
+    return &manager;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cGameState.h"
+
+// Game state 2, the first state of every run: the splash screens and the press-a-button
+// prompt while the main menu scene loads behind them.
+class cTitleScreenState : public cGameState
+{
+public:
+    cTitleScreenState();
+    ~cTitleScreenState() override;
+
+    static cTitleScreenState* GetInstance();
+    static bool IsInstance() { return GetInstance() != nullptr; }
+    // Called on each loading progress report: keeps the splash screens drawn while
+    // a scene loads. False when no title screen is showing.
+    static bool OnLoadSceneStatus();
+};

@@ -1,0 +1,87 @@
+#include "core/cLevelArchiveList.h"
+
+#include "core/cCustomFileSystem.h"
+
+#include <cstring>
+
+namespace
+{
+struct cLevelRow
+{
+    const char* sceneFile;
+    const char* archive;
+};
+
+// Row 0 is a placeholder that no scene matches.
+constexpr cLevelRow LEVELS[cLevelArchiveList::LEVEL_COUNT + 1] = {
+    {"unknown", ""},
+    {"data\\level\\afg1\\afg1.vscene", "archives\\afg1"},
+    {"data\\level\\afg2\\afg2.vscene", "archives\\afg2"},
+    {"data\\level\\afg3\\afg3.vscene", "archives\\afg3"},
+    {"data\\level\\afg4\\afg4.vscene", "archives\\afg4"},
+    {"data\\level\\col1\\col1.vscene", "archives\\col1"},
+    {"data\\level\\col2\\col2.vscene", "archives\\col2"},
+    {"data\\level\\col4\\col4.vscene", "archives\\col4"},
+    {"data\\level\\som1\\som1.vscene", "archives\\som1"},
+    {"data\\level\\som2\\som2.vscene", "archives\\som2"},
+    {"data\\level\\som3\\som3.vscene", "archives\\som3"},
+    {"data\\level\\ira1\\ira1.vscene", "archives\\ira1"},
+    {"data\\level\\ira2\\ira2.vscene", "archives\\ira2"},
+    {"data\\level\\ira3\\ira3.vscene", "archives\\ira3"},
+};
+
+cLevelArchiveList gList;
+cLevelArchiveList* gInstance = &gList;
+}
+
+cLevelArchiveList* cLevelArchiveList::Instance()
+{
+    return gInstance;
+}
+
+void cLevelArchiveList::DestroyInstance()
+{
+    gList.mCount = 0;
+    gInstance = nullptr;
+}
+
+int cLevelArchiveList::FindLevel(const char* sceneFileName)
+{
+    if (!sceneFileName)
+        return 0;
+    for (int level = 1; level <= LEVEL_COUNT; ++level)
+        if (std::strcmp(LEVELS[level].sceneFile, sceneFileName) == 0)
+            return level;
+    return 0;
+}
+
+const char* cLevelArchiveList::GetSceneFile(int level)
+{
+    return level >= 1 && level <= LEVEL_COUNT ? LEVELS[level].sceneFile : LEVELS[0].sceneFile;
+}
+
+const char* cLevelArchiveList::GetArchiveName(int level)
+{
+    return level >= 1 && level <= LEVEL_COUNT ? LEVELS[level].archive : LEVELS[0].archive;
+}
+
+bool cLevelArchiveList::Mount(int level)
+{
+    cCustomFileSystem* fileSystem = cCustomFileSystem::Instance();
+    if (level < 1 || level > LEVEL_COUNT || !fileSystem || mCount == MAX_ARCHIVES)
+        return false;
+    if (!fileSystem->AddZipFile(LEVELS[level].archive, false, true, ""))
+        return false;
+    std::strncpy(mNames[mCount], LEVELS[level].archive, NAME_CHARS - 1);
+    mNames[mCount][NAME_CHARS - 1] = '\0';
+    ++mCount;
+    return true;
+}
+
+void cLevelArchiveList::UnmountAll()
+{
+    if (cCustomFileSystem* fileSystem = cCustomFileSystem::Instance())
+        for (int i = 0; i < mCount; ++i)
+            fileSystem->RemoveZipFile(mNames[i]);
+    mCount = 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+// The archives mounted for levels, so that the next level's load can unmount them. One
+// instance for the life of the plug-in; it mounts through the installed cCustomFileSystem.
+class cLevelArchiveList
+{
+public:
+    static constexpr int MAX_ARCHIVES = 16;
+    static constexpr int NAME_CHARS = 32;   // including the terminating NUL
+    static constexpr int LEVEL_COUNT = 13;  // rows 1..13 of the level table
+
+    static cLevelArchiveList* Instance();
+    // Empties the list (without unmounting) and clears the instance; on plug-in unload.
+    static void DestroyInstance();
+
+    // Row 1..13 whose scene file equals the name exactly (letter case counts), else 0.
+    static int FindLevel(const char* sceneFileName);
+    static const char* GetSceneFile(int level);      // "unknown" outside 1..13
+    static const char* GetArchiveName(int level);    // "" outside 1..13
+
+    // Mounts the row's archive on disk, searched before the others, and remembers it.
+    bool Mount(int level);
+    void UnmountAll();
+
+    int GetCount() const { return mCount; }
+    const char* GetName(int index) const { return index >= 0 && index < mCount ? mNames[index] : ""; }
+
+private:
+    char mNames[MAX_ARCHIVES][NAME_CHARS] = {};
+    int mCount = 0;
+};

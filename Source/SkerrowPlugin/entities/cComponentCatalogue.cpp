@@ -1,0 +1,147 @@
+#include "entities/cComponentCatalogue.h"
+
+#include "entities/cImpulseComponent.h"
+#include "entities/tComponentManager2.h"
+#include "entities/tComponentManagerTable.h"
+
+#include <string_view>
+
+namespace
+{
+using enum eComponentList;
+using enum eComponentGroup;
+
+constexpr int32_t BUDGET_ALL = COMPONENT_BUDGET_ALL;
+constexpr int32_t NO_UPDATE = COMPONENT_BUDGET_NO_UPDATE;
+
+template <class C>
+cComponentManagerBase2* CreateHeapManager(const char* name, uint32_t capacity)
+{
+    return &tComponentManager2<C>::Instance(name, capacity);
+}
+
+// clang-format off
+constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
+    {"cEntityGridComponent", "cEntityGridComponentManager", "cEntityGridComponent", "cBaseEntity", 1024, FRAME, BUDGET_ALL, false, nullptr},
+    {"LaserBullet", "cLaserBulletManager", "cLaserBullet", "cWeaponLaser", 1024, RENDER, BUDGET_ALL, false, nullptr},
+    {"BirthVehicleDropTimer", "cBirthVehicleDropTimerManager", "cBirthVehicleDropTimer", "cBaseEntity", 32, FRAME, BUDGET_ALL, false, nullptr},
+    {"KillEffect", "cKillEffectManager", "cKillEffect", "cBaseEntity", 128, FRAME, 10, false, nullptr},
+    {"BulletRenderFrame", "cBulletRenderFrameManager", "cBulletRenderFrame", "cBullet", 256, RENDER, BUDGET_ALL, false, nullptr},
+    {"cVehiclePickupComponent", "cEnterVehicleComponentManager", "cEnterVehicleComponent", "cMachineGunAI", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"cFSMControlledCivilComponent", "cFSMControlledCivilComponentManager", "cFSMControlledCivilComponent", "cMachineGunAI", 256, FRAME, BUDGET_ALL, false, nullptr},
+    {"cFSMControlledSoldierComponent", "cFSMControlledSoldierComponentManager", "cFSMControlledSoldierComponent", "cMachineGunAI", 512, FRAME, BUDGET_ALL, false, nullptr},
+    {"Panic", "cPanicComponentManager", "cPanicComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"cSoldierTransportComponent", "cSoldierTransportComponentManager", "cSoldierTransportComponent", "cMachineGunAI", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"BlastTimer", "cBlastTimerManager", "cBlastTimer", "cBaseEntity", 512, FRAME, BUDGET_ALL, false, nullptr},
+    {"Buoyancy", "cBuoyancyManager", "cBuoyancy", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"CopyPhysicsToRender", "cCopyPhysicsToRenderManager", "cCopyPhysicsToRender", "cPhysXEntity", 8192, FRAME, NO_UPDATE, false, nullptr},
+    {"EntityLightComponent", "cEntityLightComponentManager", "cEntityLightComponent", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"NoPhysics", "cNoPhysicsManager", "cNoPhysics", "cPhysXEntity", 2048, FRAME, NO_UPDATE, false, nullptr},
+    {"PickupChangeBombHp", "cPickupChangeBombHpManager", "cPickupChangeBombHp", "cPhysXEntity", 32, FRAME, BUDGET_ALL, false, nullptr},
+    {"Ragdoll", "cRagdollManager", "cRagdoll", "cPhysXEntity", 256, FRAME, BUDGET_ALL, false, nullptr},
+    {"RemoveUnderWater", "cRemoveUnderWaterManager", "cRemoveUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, nullptr},
+    {"cDisableUnderWater", "cDisableUnderWaterManager", "cDisableUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, nullptr},
+    {"ForceDamage", "cForceDamageManager", "cForceDamage", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"BirthVehicle", "cBirthVehicleManager", "cBirthVehicle", "cAiUnit", 256, FRAME, BUDGET_ALL, false, nullptr},
+    {"DamagePerSecond", "cDamagePerSecondManager", "cDamagePerSecond", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"Respawn", "cRespawnManager", "cRespawn", "cAiUnit", 256, FRAME, BUDGET_ALL, false, nullptr},
+    {"AlertComponent", "cAlertComponentManager", "cAlertComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"BuildingAlertComponent", "cBuildingAlertComponentManager", "cBuildingAlertComponent", "cStaticBaseEntity", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"cHeliTransportComponent", "cHeliTransportComponentManager", "cHeliTransportComponent", "cHeliAI", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"PickupableComponentManager", "cPickupableComponentManager", "cPickupableComponent", "cPhysXEntity", 80, FRAME, 10, true, nullptr},
+    {"RadarDetectComponent", "cRadarDetectComponentManager", "cRadarDetectComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"Raycast", "cRaycastManager", "cRaycast", "cWeapon", 128, FRAME, 10, false, nullptr},
+    {"UnitActivateTimer", "cUnitActivateTimerManager", "cUnitActivateTimer", "cAiUnit", 128, FRAME, 20, false, nullptr},
+    {"cUnitGridComponent", "cUnitGridComponentManager", "cUnitGridComponent", "cAiUnit", 1024, FRAME, BUDGET_ALL, false, nullptr},
+};
+
+constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
+    {"EntityMeshLoader", "cEntityMeshLoader", 9000, A, 200, true, nullptr},
+    {"EntityMeshUnloader", "cEntityMeshUnloader", 5000, A, 300, true, nullptr},
+    {"UnitTargetSelectComponent", "cAiUnitTargetSelectComponent", 256, A, 4, true, nullptr},
+    {"cImpulseComponent", "cImpulseComponent", 16, A, BUDGET_ALL, true, &CreateHeapManager<cImpulseComponent>},
+    {"Reflector", "cReflectorComponent", 1024, B, BUDGET_ALL, true, nullptr},
+    {"AnimationInfantryComponent", "cAnimationInfantryComponent", 256, A, BUDGET_ALL, true, nullptr},
+    {"CopyTformToVis.", "cCopyTransformToVision", 4096, NONE, BUDGET_ALL, true, nullptr},
+    {"DropItemToArea", "cDropItemToArea", 128, A, BUDGET_ALL, true, nullptr},
+    {"EntityVisibility2", "cEntityVisibility2", 16384, NONE, BUDGET_ALL, true, nullptr},
+    {"BoneAttachedEntityComponent", "cBoneAttachEntityComponent", 192, A, BUDGET_ALL, true, nullptr},
+    {"BoneAttachedEffectComponent", "cBoneAttachEffectComponent", 128, B, BUDGET_ALL, true, nullptr},
+    {"Traffic", "cTrafficComponent", 512, A, BUDGET_ALL, true, nullptr},
+    {"Tree", "cTreeComponent", 4096, NONE, BUDGET_ALL, true, nullptr},
+    {"AiBlastDamageRequest", "cAiBlastDamageRequest", 256, A, 1, true, nullptr},
+    {"AnimationComponent", "cAnimationComponent", 1024, A, BUDGET_ALL, true, nullptr},
+    {"AutoAreaChange", "cAutoAreaChange", 1024, A, BUDGET_ALL, true, nullptr},
+    {"BirthBuildingComponent", "cBirthBuildingComponent", 512, A, BUDGET_ALL, true, nullptr},
+    {"BirthPathComponent", "cBirthPathComponent", 128, A, BUDGET_ALL, true, nullptr},
+    {"DriverComponent", "cDriverComponent", 512, A, BUDGET_ALL, true, nullptr},
+    {"FSMComponent", "cFSMComponent", 1024, A, BUDGET_ALL, true, nullptr},
+    {"FuelComponent", "cFuelComponent", 512, A, BUDGET_ALL, true, nullptr},
+    {"InvulnerableComponent", "cInvulnerableComponent", 64, A, BUDGET_ALL, true, nullptr},
+    {"ObjectCarryingTheUnitComponent", "cObjectCarryingTheUnitComponent", 512, A, BUDGET_ALL, true, nullptr},
+    {"ThinkAliveComponent", "cThinkAliveComponent", 1024, A, BUDGET_ALL, true, nullptr},
+    {"ThinkDeadComponent", "cThinkDeadComponent", 2048, A, BUDGET_ALL, true, nullptr},
+    {"ThinkDyingComponent", "cThinkDyingComponent", 1024, A, BUDGET_ALL, true, nullptr},
+    {"UnitHighlightComponent", "cUnitHighlightComponent", 1024, A, BUDGET_ALL, true, nullptr},
+    {"WeaponUpdateComponent", "cWeaponMainUpdateComponent", 256, A, BUDGET_ALL, true, nullptr},
+    {"WeaponReloadComponent", "cWeaponPrepareToDeactivateComponent", 256, A, BUDGET_ALL, true, nullptr},
+    {"WeaponNotMainUpdateComponent", "cWeaponNotMainShootComponent", 160, A, BUDGET_ALL, true, nullptr},
+    {"WeaponScriptedTargetSelectComponent", "cWeaponScriptedTargetSelectComponent", 160, A, 4, true, nullptr},
+    {"WeaponAutoTargetSelectComponent", "cWeaponAutoTargetSelectComponent", 160, A, 4, true, nullptr},
+    {"WeaponLineOfSightComponent", "cWeaponLineOfSightComponent", 160, A, 4, true, nullptr},
+    {"Wire", "cWireComponent", 1024, B, BUDGET_ALL, true, nullptr},
+    {"AnimationSequenceSetComponent", "cAnimationSequenceSetComponent", 1024, A, BUDGET_ALL, true, nullptr},
+    {"ChainExplosionComponent", "cChainExplosionMonitorComponent", 1024, A, BUDGET_ALL, true, nullptr},
+    {"DelayedDieEffectComponent", "cDelayedDieEffectComponent", 1024, A, 5, true, nullptr},
+    {"DelayKillComponent", "cDelayKillComponent", 128, A, BUDGET_ALL, true, nullptr},
+    {"cForceComponent", "cForceComponent", 256, A, BUDGET_ALL, true, nullptr},
+    {"cSelfKill", "cSelfKill", 1024, A, BUDGET_ALL, true, nullptr},
+    {"UnitDependencyComponent", "cUnitDependencyComponent", 1024, A, BUDGET_ALL, true, nullptr},
+    {"(unnamed)", "cUnitCollisionComponent", 256, A, BUDGET_ALL, false, nullptr},
+};
+// clang-format on
+
+// A component type's own budget and group must be the ones its row gives.
+template <class C>
+constexpr bool MatchesHeapEntry(std::string_view componentClass)
+{
+    for (const cHeapManagerEntry& entry : HEAP_MANAGERS)
+    {
+        if (componentClass == entry.mComponentClass)
+            return entry.mBudget == C::UPDATE_BUDGET && entry.mGroup == C::UPDATE_GROUP;
+    }
+    return false;
+}
+static_assert(MatchesHeapEntry<cImpulseComponent>("cImpulseComponent"));
+
+constinit bool gCreated = false;
+
+// The managers exist from plug-in load. Everything the creation touches is built on first
+// use or constant-initialised, so no other static constructor has to run before this one.
+[[maybe_unused]] const bool gCreatedAtLoad = ComponentCatalogue_CreateAll();
+}
+
+std::span<const cFixedManagerEntry> ComponentCatalogue_GetFixedManagers() { return FIXED_MANAGERS; }
+std::span<const cHeapManagerEntry> ComponentCatalogue_GetHeapManagers() { return HEAP_MANAGERS; }
+
+bool ComponentCatalogue_CreateAll()
+{
+    if (gCreated)
+        return true;
+    gCreated = true;
+    bool allListed = true;
+    for (const cFixedManagerEntry& entry : FIXED_MANAGERS)
+    {
+        if (entry.mGetManager && !ComponentManagers_Register(*entry.mGetManager(), entry.mList))
+            allListed = false;
+    }
+    for (const cHeapManagerEntry& entry : HEAP_MANAGERS)
+    {
+        if (!entry.mCreatedAtLoad || !entry.mCreate)
+            continue;
+        const cComponentManagerBase2* manager = entry.mCreate(entry.mName, entry.mCapacity);
+        if (!ComponentManagers2_GetRegistry().Contains(*manager))
+            allListed = false;
+    }
+    return allListed;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/cProfileListener.h"
+#include "core/tGlobalInstance.h"
+#include "net/cNetwork.h"
+
+#include <memory>
+
+class cProfile;
+
+// The platform manager as the game sees it before the store client exists: it
+// signs in the local user, keeps that user's profile and knows whether the
+// platform's overlay is open. The network manager owns it.
+class cPlatformManager : public cProfileListener, public tGlobalInstance<cPlatformManager>
+{
+public:
+    cPlatformManager();
+    ~cPlatformManager() override;
+
+    // Creates and loads the local user's profile.
+    void Init();
+    void Update() {}
+    cProfile* GetProfile() const { return mProfile.get(); }
+
+    void OnProfileLoaded(bool failed) override;
+    void OnProfileSaved(bool failed) override {}
+
+    bool mOverlayShown = false;
+
+private:
+    cNetwork mNetwork;
+    std::unique_ptr<cProfile> mProfile;
+};

@@ -1,0 +1,7 @@
+#include "physics/cEffectSystem.h"
+
+cEffectSystem& cEffectSystem::Get()
+{
+    static cEffectSystem system;
+    return system;
+}

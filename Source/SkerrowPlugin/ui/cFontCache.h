@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/tGlobalInstance.h"
+
+// The font cache as the game flow sees it before fonts exist: made after the
+// first scene load and destroyed when the application quits.
+class cFontCache : public tGlobalInstance<cFontCache>
+{
+public:
+    void Destroy() {}
+    void ReleaseFonts() {}
+    void FrameUpdate() {}
+};

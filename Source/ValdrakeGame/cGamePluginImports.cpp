@@ -1,0 +1,74 @@
+#include "cGamePluginImports.h"
+
+#include "MyGameManager.h"
+#include "SkerrowPlugin_cl.h"
+#include "audio/cSoundManager.h"
+#include "cGameState.h"
+#include "core/cCustomFileSystem.h"
+#include "core/cFSProfiler.h"
+#include "core/cProfile.h"
+#include "physics/cRaycastScene.h"
+#include "ui/cMenuSystem.h"
+
+namespace
+{
+MyGameManager& Game() { return MyGameManager::GlobalManager(); }
+
+cGamePluginImports MakeRealImports()
+{
+    cGamePluginImports t{};
+    t.GetEnginePlugin = &GetEnginePlugin_SkerrowPlugin;
+    t.OnQuit = [] { Game().OnQuit(); };
+    t.SetCommandLine = [](const char* text) { Game().SetCommandLine(text); };
+    t.SetFrameTime = [](float seconds) { Game().mFrameTime = seconds; };
+    t.PreThink = [] { Game().PreThink(); };
+    t.PostThink = [] { Game().PostThink(); };
+    t.ShouldRunGameUpdate = [] { return Game().ShouldRunGameUpdate(); };
+    t.RenderFrameTick = [](float interpolation) { Game().RenderFrameTick(interpolation); };
+    t.RenderScene = [] { Game().RenderScene(); };
+    t.UpdateNetworkConnection = [] { Game().UpdateNetworkConnection(); };
+    t.UpdatePlatformInPause = [] { Game().UpdatePlatformInPause(); };
+    t.GetSystemMenuActive = [] { return Game().GetSystemMenuActive(); };
+    t.GetFixTimeStep = [] { return Game().GetFixTimeStep(); };
+    t.GetGameSpeedMultiplier = [] { return Game().GetGameSpeedMultiplier(); };
+    t.GetNetworkClockSpeedChange = [] { return Game().GetNetworkClockSpeedChange(); };
+    t.UpdateGameStateChanges = &cGameState::UpdateGameStateChanges;
+    t.GetCurrentGameState = &cGameState::GetCurrentGameState;
+    t.InstallFileSystem = &cCustomFileSystem::Install;
+    t.SetFileSystemDataDirectory = [](int index, const char* path) {
+        if (cCustomFileSystem* files = cCustomFileSystem::Instance())
+            files->SetDataDirectory(index, path);
+    };
+    t.AddZipFile = [](const char* path, bool inMemory, bool prepend, const char* filter) {
+        cCustomFileSystem* files = cCustomFileSystem::Instance();
+        return files && files->AddZipFile(path, inMemory, prepend, filter);
+    };
+    t.UninstallFileSystem = &cCustomFileSystem::Uninstall;
+    t.GetProfileDisplay = [](int16_t& width, int16_t& height, uint16_t& verticalSync) {
+        const cProfile* profile = GetProfile();
+        width = profile ? profile->GetResolutionWidth() : 0;
+        height = profile ? profile->GetResolutionHeight() : 0;
+        verticalSync = profile ? profile->GetVsync() : 0;
+    };
+    t.SetProfileResolution = [](int16_t width, int16_t height) {
+        if (cProfile* profile = GetProfile())
+            profile->SetResolution(width, height);
+    };
+    t.SaveProfile = [] {
+        if (cProfile* profile = GetProfile())
+            (void)profile->Save();
+    };
+    t.ReadDesktopResolution = &MenuSystem_ReadDesktopResolution;
+    t.ShutdownSound = [] { GetSoundManager()->Shutdown(); };
+    t.ReleaseRaycastScene = &cRaycastScene::Release;
+    t.DestroyFSProfiler = &cFSProfiler::Destroy;
+    return t;
+}
+
+const cGamePluginImports gRealImports = MakeRealImports();
+const cGamePluginImports* gImports = nullptr;
+}
+
+const cGamePluginImports& GetRealGamePluginImports() { return gRealImports; }
+const cGamePluginImports& GetGamePluginImports() { return gImports ? *gImports : gRealImports; }
+void SetGamePluginImports(const cGamePluginImports* imports) { gImports = imports; }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+class IVisPlugin_cl;
+
+// Every call the program makes into the game plug-in, in one table. The program
+// calls the plug-in only through it, so tests can stand in for the plug-in and
+// record what the program asks of it.
+struct cGamePluginImports
+{
+    IVisPlugin_cl* (*GetEnginePlugin)();
+
+    void (*OnQuit)();
+    void (*SetCommandLine)(const char* commandLine);
+    void (*SetFrameTime)(float seconds);
+    void (*PreThink)();
+    void (*PostThink)();
+    bool (*ShouldRunGameUpdate)();
+    void (*RenderFrameTick)(float interpolation);
+    void (*RenderScene)();
+    void (*UpdateNetworkConnection)();
+    void (*UpdatePlatformInPause)();
+    bool (*GetSystemMenuActive)();
+    float (*GetFixTimeStep)();
+    float (*GetGameSpeedMultiplier)();
+    float (*GetNetworkClockSpeedChange)();
+
+    void (*UpdateGameStateChanges)();
+    int (*GetCurrentGameState)();
+
+    void (*InstallFileSystem)();
+    void (*SetFileSystemDataDirectory)(int index, const char* path);
+    bool (*AddZipFile)(const char* path, bool loadIntoMemory, bool prepend, const char* extensionFilter);
+    void (*UninstallFileSystem)();
+
+    void (*GetProfileDisplay)(int16_t& width, int16_t& height, uint16_t& verticalSync);
+    void (*SetProfileResolution)(int16_t width, int16_t height);
+    void (*SaveProfile)();
+
+    void (*ReadDesktopResolution)();
+    void (*ShutdownSound)();
+    void (*ReleaseRaycastScene)();
+    void (*DestroyFSProfiler)();
+};
+
+// The table in use; the real plug-in's functions unless a test replaced it.
+const cGamePluginImports& GetGamePluginImports();
+// Replaces the table (null restores the plug-in's own); the table must outlive its use.
+void SetGamePluginImports(const cGamePluginImports* imports);
+const cGamePluginImports& GetRealGamePluginImports();

@@ -1,0 +1,34 @@
+#include "WinMain.h"
+#include "VisSampleApp.h"
+
+#include "System/cSingleInstanceLock.h"
+#include "Vision/VAppOptions.h"
+
+#include <cstdio>
+
+namespace
+{
+// Taken before main, like the named mutex it stands for, and held until exit.
+cSingleInstanceLock gInstanceLock(SINGLE_INSTANCE_NAME);
+}
+
+int main(int argc, char** argv)
+{
+    VAppOptions options;
+    VString error;
+    if (!options.Parse(argc, argv, error))
+    {
+        fprintf(stderr, "ValdrakeGame: %s\n%s", error.AsChar(), VAppOptions::GetHelpText());
+        return 2;
+    }
+    if (options.mHelp)
+    {
+        fputs(VAppOptions::GetHelpText(), stdout);
+        return 0;
+    }
+    unsigned long long fixedSteps = 0;
+    const int exitCode = WinMain(gInstanceLock.IsAlreadyRunning(), options, &fixedSteps);
+    if (exitCode == 0 && !gInstanceLock.IsAlreadyRunning())
+        printf("Fixed steps run: %llu\n", fixedSteps);
+    return exitCode;
+}

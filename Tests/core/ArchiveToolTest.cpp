@@ -1,0 +1,91 @@
+#include "cArchiveReader.h"
+#include "cArchiveWriter.h"
+
+#include "Vision/VSmartPtr.h"
+#include "core/cCustomFileSystem.h"
+#include "core/cZipArchive.h"
+#include "cZipTestArchives.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+void WriteDiskFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(ArchiveTool, PackedFolderOpensUnderTheGamesPaths)
+{
+    cTempDataDirectory root;
+    const std::filesystem::path source = root.GetRoot() / "source" / "data";
+    WriteDiskFile(source / "Level" / "afg1" / "afg1.vscene", "scene");
+    WriteDiskFile(source / "settings.txt", std::string("a\0b", 3));
+    std::filesystem::create_directories(source / "empty_folder");
+
+    cArchiveWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.AddFolder(source.string().c_str(), "data", error)) << error;
+    EXPECT_EQ(writer.GetEntryCount(), 2);
+    WriteArchive(root, "archives\\system", writer);
+
+    VSmartPtr<cCustomFileSystem> files = new cCustomFileSystem;
+    ASSERT_TRUE(files->AddZipFile("archives\\system", true, false, ""));
+    EXPECT_EQ(files->GetArchive(0)->GetEntryCount(), 2u);
+    IVFileInStream* stream = files->Open("data\\level\\afg1\\afg1.vscene");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(ReadToEnd(stream), TextBytes("scene"));
+    stream->Close();
+    stream = files->Open("data/settings.txt");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(ReadToEnd(stream), std::vector<uint8_t>({'a', 0, 'b'}));
+    stream->Close();
+
+    cArchiveReader reader;
+    ASSERT_TRUE(reader.Load((root.GetRoot() / "archives" / "system").string().c_str(), error)) << error;
+    ASSERT_EQ(reader.GetRecords().size(), 2u);
+    std::vector<uint8_t> extracted;
+    for (const cZipIndexRecord& record : reader.GetRecords())
+    {
+        EXPECT_TRUE(reader.IsReadable(record));
+        EXPECT_TRUE(reader.Extract(record, extracted));
+        EXPECT_EQ(extracted.size(), record.uncompressedSize);
+    }
+}
+
+TEST(ArchiveTool, ReaderRefusesAnIndexOfPartRecordsAndMarksRecordsPastTheData)
+{
+    cTempDataDirectory root;
+    cArchiveWriter writer;
+    ASSERT_TRUE(writer.AddEntry("data\\a", "aaaa", 4));
+    ASSERT_TRUE(writer.AddEntry("data\\b", "bbbb", 4));
+    WriteArchive(root, "archives\\x", writer);
+    const std::string base = (root.GetRoot() / "archives" / "x").string();
+    ResizeFile(ArchiveFile(root, "archives\\x", ".data"), writer.DataBytes().size() - 1);
+
+    cArchiveReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Load(base.c_str(), error)) << error;
+    std::vector<uint8_t> extracted;
+    EXPECT_TRUE(reader.Extract(reader.GetRecords()[0], extracted));
+    EXPECT_FALSE(reader.IsReadable(reader.GetRecords()[1]));
+    EXPECT_FALSE(reader.Extract(reader.GetRecords()[1], extracted));
+
+    ResizeFile(ArchiveFile(root, "archives\\x", ".index"), 30);
+    EXPECT_FALSE(reader.Load(base.c_str(), error));
+}
+
+TEST(ArchiveTool, BuildMadeTheSystemArchiveFromTheGameData)
+{
+    const std::filesystem::path base = std::filesystem::path(VALDRAKE_BIN_DIR) / "archives" / "system";
+    cArchiveReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Load(base.string().c_str(), error)) << error;
+    for (const cZipIndexRecord& record : reader.GetRecords())
+        EXPECT_TRUE(reader.IsReadable(record));
+}
+}

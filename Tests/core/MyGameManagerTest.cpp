@@ -1,0 +1,323 @@
+#include "MyGameManager.h"
+
+#include "core/cTempDataDirectory.h"
+#include "platform/cScopedEnv.h"
+
+#include "ai/cUnitRegistry.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cWin32FileSystem.h"
+#include "mission/cLevelTable.h"
+#include "mission/cMission.h"
+#include "net/cNetworkManager.h"
+#include "net/cPlatformManager.h"
+#include "physics/cCollisionGroupPairs.h"
+#include "physics/cEffectSystem.h"
+#include "player/cPadVibration.h"
+#include "render/cHeightMapList.h"
+#include "ui/cFontCache.h"
+#include "ui/cGuiOverlay.h"
+#include "ui/cLocTable.h"
+#include "ui/cMenuSystem.h"
+#include "weapons/cBulletPoolManager.h"
+
+#include "Vision/VCallback.h"
+#include "Vision/VisCallbackData.h"
+#include "Vision/Vision.h"
+#include "Vision/VisionApp_cl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+// The game manager started as the plug-in starts it, over a scratch data folder
+// and a scratch user folder, and taken down again after each test.
+class GameManagerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mData.Write("data\\settings.txt", mSettingsText);
+        Vision::SetApplication(&mApp);
+        MyGameManager::GlobalManager().OneTimeInit();
+    }
+
+    // As the application quits: the last scene goes, then the game's objects.
+    void TearDown() override
+    {
+        MyGameManager& game = MyGameManager::GlobalManager();
+        mApp.SetWantsToQuit(true);
+        Vision::Callbacks().OnWorldDeInit.TriggerCallbacks();
+        game.OnQuit();
+        game.OneTimeDeInit();
+        Vision::SetApplication(nullptr);
+        cLevelTable::Clear();
+    }
+
+    static void LoadScene(const char* name)
+    {
+        VisSceneCallbackData_cl before(&Vision::Callbacks().OnBeforeSceneLoaded, name);
+        Vision::Callbacks().OnBeforeSceneLoaded.TriggerCallbacks(&before);
+        VisSceneCallbackData_cl after(&Vision::Callbacks().OnAfterSceneLoaded, name);
+        Vision::Callbacks().OnAfterSceneLoaded.TriggerCallbacks(&after);
+    }
+
+    VisionApp_cl mApp;
+    cTempDataDirectory mData;
+    cScopedEnv mUserFolder{"XDG_DATA_HOME", mData.GetRoot().c_str()};
+    std::string mSettingsText = "Global.PlayerHitEffectMaxPerSec = 7\n"
+                                "Global.WaterMark = \"demo build\"\n"
+                                "Global.PlayerHP_Normal = 20\n"
+                                "Global.PlayerHP_Expert = -50\n"
+                                "Global.PlayerDamage_Casual = -100\n"
+                                "Global.PlayerDamage_Normal = -300\n"
+                                "Global.FriendlyDamage_Expert = 0\n";
+};
+}
+
+TEST_F(GameManagerFixture, StartHooksTheTenCallbacksAndMakesTheGameWideObjects)
+{
+    VisCallbacks_cl& callbacks = Vision::Callbacks();
+    MyGameManager& game = MyGameManager::GlobalManager();
+    for (VCallback* callback :
+         {&callbacks.OnEngineInit, &callbacks.OnEngineDeInit, &callbacks.OnEditorModeChanged,
+          &callbacks.OnBeforeSceneLoaded, &callbacks.OnAfterSceneLoaded, &callbacks.OnWorldDeInit,
+          &callbacks.OnFrameBegin, &callbacks.OnFrameEnd, &callbacks.OnRegisterScriptFunctions, &callbacks.OnRenderHook})
+    {
+        SCOPED_TRACE(callback->GetName());
+        EXPECT_TRUE(callback->IsRegistered(&game));
+    }
+    EXPECT_FLOAT_EQ(game.GetFixTimeStep(), 0.05f);
+    EXPECT_NE(cUnitRegistry::Instance(), nullptr);
+    EXPECT_NE(cLocTable::Instance(), nullptr);
+    EXPECT_NE(cHeightMapList::Instance(), nullptr);
+    EXPECT_NE(cPadVibration::Instance(), nullptr);
+    EXPECT_NE(cWin32FileSystem::Instance(), nullptr);
+    EXPECT_NE(game.GetMission(), nullptr);
+    ASSERT_NE(game.GetSettings(), nullptr);
+    EXPECT_FALSE(game.GetSettings()->IsLoaded()) << "settings wait for the first scene";
+    ASSERT_NE(game.GetNetworkManager(), nullptr);
+    EXPECT_NE(cPlatformManager::Instance(), nullptr);
+    EXPECT_FALSE(game.IsLevelActive());
+
+    game.OnQuit();
+    EXPECT_EQ(cUnitRegistry::Instance(), nullptr);
+    EXPECT_EQ(cLocTable::Instance(), nullptr);
+    EXPECT_EQ(cHeightMapList::Instance(), nullptr);
+    EXPECT_EQ(cPadVibration::Instance(), nullptr);
+    EXPECT_EQ(cWin32FileSystem::Instance(), nullptr);
+    EXPECT_EQ(cPlatformManager::Instance(), nullptr);
+    EXPECT_EQ(game.GetMission(), nullptr);
+    EXPECT_EQ(game.GetSettings(), nullptr);
+    EXPECT_EQ(game.GetNetworkManager(), nullptr);
+
+    game.OneTimeDeInit();
+    EXPECT_FALSE(callbacks.OnFrameEnd.IsRegistered(&game));
+    game.OneTimeInit();  // the fixture takes down what it started
+}
+
+TEST_F(GameManagerFixture, SceneLoadsMakeAndDropThePerSceneObjects)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    LoadScene("data\\level\\empty\\empty.vscene");
+    EXPECT_TRUE(game.AreSceneObjectsCreated());
+    EXPECT_TRUE(game.IsLevelActive());
+    EXPECT_TRUE(game.GetSettings()->IsLoaded());
+    EXPECT_TRUE(cLocTable::Instance()->IsLoaded());
+    EXPECT_NE(cFontCache::Instance(), nullptr);
+    EXPECT_NE(cMenuSystem::MainMenu(), nullptr);
+    EXPECT_NE(cGuiOverlay::Instance(), nullptr);
+    EXPECT_TRUE(cBulletPoolManager::Exists());
+    EXPECT_EQ(cEffectSystem::Get().mPlayerHitEffectMaxPerSec, 7);
+    EXPECT_STREQ(game.GetWaterMark(), "demo build");
+
+    Vision::Callbacks().OnWorldDeInit.TriggerCallbacks();
+    EXPECT_FALSE(game.IsLevelActive());
+    EXPECT_EQ(cGuiOverlay::Instance(), nullptr);
+    EXPECT_FALSE(cBulletPoolManager::Exists());
+    EXPECT_NE(cMenuSystem::MainMenu(), nullptr) << "the menus stay until the application quits";
+
+    LoadScene("data\\level\\empty\\empty.vscene");
+    EXPECT_TRUE(game.IsLevelActive());
+    EXPECT_NE(cGuiOverlay::Instance(), nullptr);
+}
+
+TEST_F(GameManagerFixture, BalanceMultipliersArePercentagesOnTopOfOne)
+{
+    LoadScene("data\\level\\empty\\empty.vscene");
+    const float* table = MyGameManager::GlobalManager().GetMission()->mBalanceMultipliers;
+    const struct
+    {
+        const char* key;
+        int entry;
+        float expected;
+    } cases[] = {
+        {"PlayerHP_Casual missing", 0, 1.01f},
+        {"PlayerHP_Normal = 20", 1, 1.2f},
+        {"PlayerHP_Expert = -50", 2, 0.5f},
+        {"PlayerDamage_Casual = -100 gives 0, taken as 1", 3, 1.0f},
+        {"PlayerDamage_Normal = -300, taken as 1", 4, 1.0f},
+        {"FriendlyDamage_Expert = 0", 11, 1.0f},
+        {"FriendlyHP_Casual missing", 6, 1.01f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        EXPECT_FLOAT_EQ(table[c.entry], c.expected);
+    }
+}
+
+TEST_F(GameManagerFixture, CommandLineWordsPickLevelPlatformAndCook)
+{
+    cLevelRecord levels[4];
+    const char* names[] = {"afg1", "afg2", "level03", "afg3"};
+    for (int i = 0; i < 4; ++i)
+        snprintf(levels[i].mName, sizeof(levels[i].mName), "%s", names[i]);
+    ASSERT_TRUE(cLevelTable::SetLevels(levels, 4));
+    MyGameManager& game = MyGameManager::GlobalManager();
+
+    game.SetCommandLine("level03 cook");
+    EXPECT_EQ(game.GetStartLevel(), -1) << "no menu system yet: the command line waits for the first scene";
+
+    LoadScene("data\\level\\empty\\empty.vscene");
+    const struct
+    {
+        const char* line;
+        int level;
+        bool cook;
+        const char* platform;
+    } cases[] = {
+        {"level03 cook", 2, true, ""},
+        {"LEVEL03", 2, false, ""},
+        {"cookie PC", 2, true, "pc"},
+        {"afg1 xbox afg3", 3, false, "xbox"},
+        {"nothing Cook", 3, false, "xbox"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        game.SetCommandLine(c.line);
+        EXPECT_EQ(game.GetStartLevel(), c.level);
+        EXPECT_EQ(game.IsCook(), c.cook);
+        EXPECT_STREQ(game.GetPlatformName(), c.platform);
+    }
+
+    // Only the first 127 characters are words; the rest is cut.
+    std::string longLine(126, 'x');
+    longLine += " afg2";
+    game.SetCommandLine(longLine.c_str());
+    EXPECT_EQ(game.GetStartLevel(), 3);
+}
+
+TEST_F(GameManagerFixture, GameTimeAdvancesPerStepAndRenderTimeInterpolates)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const float start = game.GetGameTime();
+    for (int i = 0; i < 200; ++i)
+        game.PostThink();
+    EXPECT_NEAR(game.GetGameTime() - start, 10.0f, 1e-3f) << "also without an active level";
+
+    game.RenderFrameTick(0.5f);
+    EXPECT_NEAR(game.GetRenderTime() - game.GetGameTime(), 0.025f, 1e-5f);
+    EXPECT_FLOAT_EQ(game.GetInterpolationFactor(), 0.5f);
+}
+
+TEST_F(GameManagerFixture, StepsCountOnlyWhileALevelIsActive)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    game.PreThink();
+    EXPECT_EQ(game.GetStepCount(), 0u);
+    EXPECT_EQ(game.GetNetworkManager()->GetFrameNumber(), 0u) << "no network step without a level";
+
+    LoadScene("data\\level\\empty\\empty.vscene");
+    for (int i = 0; i < 3; ++i)
+        game.PreThink();
+    EXPECT_EQ(game.GetStepCount(), 3u);
+    EXPECT_EQ(game.GetNetworkManager()->GetFrameNumber(), 3u);
+
+    Vision::Callbacks().OnWorldDeInit.TriggerCallbacks();
+    game.PreThink();
+    EXPECT_EQ(game.GetStepCount(), 0u);
+}
+
+TEST_F(GameManagerFixture, OverlayPausesOnlyARunningGame)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    LoadScene("data\\level\\empty\\empty.vscene");
+    cPlatformManager::Instance()->mOverlayShown = true;
+    game.PreThink();
+    EXPECT_FALSE(game.GetSystemMenuActive()) << "in the menus the overlay pauses nothing";
+
+    game.GetNetworkManager()->SetState(cNetworkManager::STATE_IN_GAME);
+    game.PreThink();
+    EXPECT_TRUE(game.GetSystemMenuActive());
+    cPlatformManager::Instance()->mOverlayShown = false;
+    EXPECT_FALSE(game.GetSystemMenuActive());
+}
+
+TEST_F(GameManagerFixture, EngineThinkWaitsWhileOtherPeersLoad)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const struct
+    {
+        int state;
+        bool runs;
+    } cases[] = {{7, true}, {6, true}, {3, false}, {4, false}, {5, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        game.GetNetworkManager()->SetState(c.state);
+        EXPECT_EQ(game.ShouldRunGameUpdate(), c.runs);
+    }
+    EXPECT_FLOAT_EQ(game.GetNetworkClockSpeedChange(), 1.0f);
+}
+
+TEST_F(GameManagerFixture, EngineStartSwitchesOffTheGameCollisionPairs)
+{
+    cCollisionGroupPairs::Get().EnableAll();
+    Vision::Callbacks().OnEngineInit.TriggerCallbacks();
+    const cCollisionGroupPairs& pairs = cCollisionGroupPairs::Get();
+    const struct
+    {
+        int a, b;
+        bool collide;
+    } cases[] = {
+        {7, 6, false}, {6, 7, false}, {7, 7, false}, {7, 9, true},   {15, 1, false}, {1, 15, false},
+        {15, 7, true}, {19, 28, false}, {28, 19, false}, {30, 30, false}, {1, 1, true}, {0, 31, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.a) + "-" + std::to_string(c.b));
+        EXPECT_EQ(pairs.DoCollide(c.a, c.b), c.collide);
+    }
+    Vision::Callbacks().OnEngineDeInit.TriggerCallbacks();
+}
+
+TEST_F(GameManagerFixture, CoopPlayersFollowTheControllerAssignment)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    EXPECT_EQ(game.GetPlayer(0)->GetIndex(), 0);
+    EXPECT_EQ(game.GetPlayer(1)->GetIndex(), 1);
+    EXPECT_EQ(game.GetPlayer(2), nullptr);
+
+    game.SetCoopMode(1);
+    const struct
+    {
+        int flags;
+        int first, second;
+    } cases[] = {{1, 0, 1}, {2, 1, 0}, {3, 0, 0}, {0, 1, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        game.GetPlayer(0);
+        MyGameManager::GlobalManager().SetCoopMode(0);
+        cPlayer* recordZero = game.GetPlayer(0);
+        recordZero->SetControllerAssignmentFlags(c.flags);
+        game.SetCoopMode(1);
+        EXPECT_EQ(game.GetPlayer(0)->GetIndex(), c.first);
+        EXPECT_EQ(game.GetPlayer(1)->GetIndex(), c.second);
+    }
+    game.SetCoopMode(0);
+}

@@ -1,0 +1,39 @@
+#include "Vision/VAppOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(VAppOptions, SeparatesFrameFlagsFromGameWords)
+{
+    const char* argv[] = {"game", "afg3", "--frames", "600", "cook", "--frame-time", "0.016667", "--headless", "pc"};
+    VAppOptions options;
+    VString error;
+    ASSERT_TRUE(options.Parse(9, argv, error)) << error.AsChar();
+    EXPECT_EQ(options.mFrames, 600);
+    EXPECT_DOUBLE_EQ(options.mFrameTime, 0.016667);
+    EXPECT_TRUE(options.mHeadless);
+    EXPECT_STREQ(options.mGameCommandLine.AsChar(), "afg3 cook pc");
+}
+
+TEST(VAppOptions, RefusesBadFlags)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {"game", "--frames"},
+        {"game", "--frames", "-3"},
+        {"game", "--frames", "12x"},
+        {"game", "--frame-time", "0"},
+        {"game", "--frame-time", "nan"},
+        {"game", "--frame-time", "1e9"},
+        {"game", "--data-root", ""},
+        {"game", "--fullscreen"},
+    };
+    for (const auto& argv : cases)
+    {
+        SCOPED_TRACE(argv.back());
+        VAppOptions options;
+        VString error;
+        EXPECT_FALSE(options.Parse(static_cast<int>(argv.size()), argv.data(), error));
+        EXPECT_FALSE(error.IsEmpty());
+    }
+}

@@ -1,0 +1,107 @@
+#include "cArchiveWriter.h"
+
+#include "cArchiveReader.h"
+#include "core/cStringKey64.h"
+#include "core/cZipIndexRecord.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+namespace
+{
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    return bool(out);
+}
+}
+
+bool cArchiveWriter::AddEntry(const char* gamePath, const void* bytes, size_t size)
+{
+    constexpr uint64_t MAX_U32 = std::numeric_limits<uint32_t>::max();
+    if (size > MAX_U32)
+        return false;
+    uLongf packedBytes = compressBound(uLong(size));
+    std::vector<uint8_t> packed(packedBytes);
+    if (compress2(packed.data(), &packedBytes, static_cast<const Bytef*>(bytes), uLong(size), Z_BEST_COMPRESSION) != Z_OK)
+        return false;
+    if (uint64_t(mData.size()) + packedBytes > MAX_U32)
+        return false;
+
+    cZipIndexRecord record;
+    record.key = MakePathKey(gamePath);
+    record.offset = uint32_t(mData.size());
+    record.uncompressedSize = uint32_t(size);
+    record.compressedSize = uint32_t(packedBytes);
+    mData.insert(mData.end(), packed.begin(), packed.begin() + std::ptrdiff_t(packedBytes));
+    const size_t at = mIndex.size();
+    mIndex.resize(at + cZipIndexRecord::BYTES);
+    record.Write(mIndex.data() + at);
+    return true;
+}
+
+bool cArchiveWriter::AddFolder(const char* folder, const char* prefix, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(folder, failure), end; !failure && it != end; it.increment(failure))
+    {
+        if (it->is_regular_file(failure))
+            files.push_back(it->path());
+    }
+    if (failure)
+    {
+        error = std::string("cannot walk ") + folder + ": " + failure.message();
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+
+    std::vector<uint8_t> bytes;
+    for (const fs::path& file : files)
+    {
+        std::string gamePath = prefix;
+        for (const fs::path& part : file.lexically_relative(folder))
+            gamePath += (gamePath.empty() ? "" : "\\") + part.string();
+        if (gamePath.size() > size_t(MAX_PATH_KEY_CHARS))
+        {
+            error = "path too long for the game's keys: " + gamePath;
+            return false;
+        }
+        if (!cArchiveReader::ReadWholeFile(file.string(), bytes))
+        {
+            error = "cannot read " + file.string();
+            return false;
+        }
+        if (!AddEntry(gamePath.c_str(), bytes.data(), bytes.size()))
+        {
+            error = "cannot compress " + file.string() + " (or the archive passes 4 GiB)";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool cArchiveWriter::Write(const char* archiveBase, std::string& error) const
+{
+    const std::string base = archiveBase;
+    std::error_code failure;
+    const std::filesystem::path parent = std::filesystem::path(base).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, failure);
+    if (!WriteWholeFile(base + ".index", mIndex) || !WriteWholeFile(base + ".data", mData))
+    {
+        error = "cannot write " + base + ".index/.data";
+        return false;
+    }
+    return true;
+}
