@@ -10,6 +10,7 @@
 #include "core/cSettingsGroup.h"
 #include "core/cWin32FileSystem.h"
 #include "core/cZipCache.h"
+#include "core/iGameAppFrame.h"
 #include "core/cZipLoadTask.h"
 //PENDING #include "entities/ComponentManagers2.h"
 #include "mission/cLevelTable.h"
@@ -34,6 +35,7 @@
 #include "Vision/VisionApp_cl.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -75,6 +77,15 @@ constexpr float STEP_INPUT_SMOOTHING = 0.85f;
 constexpr float NO_WATER_GROUND = -9999.0f;
 constexpr float WATER_GROUND_DROP = 5000.0f;
 
+// The engine callbacks the manager works at, in the order it hooks them.
+std::array<VCallback*, 10> HookedCallbacks()
+{
+    VisCallbacks_cl& c = Vision::Callbacks();
+    return {&c.OnEngineInit,        &c.OnEngineDeInit, &c.OnEditorModeChanged, &c.OnBeforeSceneLoaded,
+            &c.OnAfterSceneLoaded,  &c.OnWorldDeInit,  &c.OnFrameBegin,        &c.OnFrameEnd,
+            &c.OnRegisterScriptFunctions, &c.OnRenderHook};
+}
+
 cSettingsGroup* GlobalSettings(cSettingsDatabase* settings)
 {
     return settings ? &settings->GetGroup("Global") : nullptr;
@@ -98,11 +109,7 @@ MyGameManager::~MyGameManager() = default;
 void MyGameManager::OneTimeInit()
 {
     mLevelActive = false;
-    VisCallbacks_cl& callbacks = Vision::Callbacks();
-    for (VCallback* callback :
-         {&callbacks.OnEngineInit, &callbacks.OnEngineDeInit, &callbacks.OnEditorModeChanged,
-          &callbacks.OnBeforeSceneLoaded, &callbacks.OnAfterSceneLoaded, &callbacks.OnWorldDeInit,
-          &callbacks.OnFrameBegin, &callbacks.OnFrameEnd, &callbacks.OnRegisterScriptFunctions, &callbacks.OnRenderHook})
+    for (VCallback* callback : HookedCallbacks())
         callback->RegisterCallback(this);
 
     mFixTimeStep = 0.05f;
@@ -132,11 +139,7 @@ void MyGameManager::OneTimeInit()
 
 void MyGameManager::OneTimeDeInit()
 {
-    VisCallbacks_cl& callbacks = Vision::Callbacks();
-    for (VCallback* callback :
-         {&callbacks.OnEngineInit, &callbacks.OnEngineDeInit, &callbacks.OnEditorModeChanged,
-          &callbacks.OnBeforeSceneLoaded, &callbacks.OnAfterSceneLoaded, &callbacks.OnWorldDeInit,
-          &callbacks.OnFrameBegin, &callbacks.OnFrameEnd, &callbacks.OnRegisterScriptFunctions, &callbacks.OnRenderHook})
+    for (VCallback* callback : HookedCallbacks())
         callback->DeregisterCallback(this);
 }
 
@@ -503,8 +506,8 @@ bool MyGameManager::IsAppQuitting() const
 {
     if (Vision::IsInEditor())
         return false;
-    const VisionApp_cl* app = Vision::GetVisionApp();
-    return app && app->WantsToQuit();
+    iGameAppFrame* frame = iGameAppFrame::Get();
+    return frame && frame->QuitRequested();
 }
 
 void MyGameManager::ReadWaterMark()

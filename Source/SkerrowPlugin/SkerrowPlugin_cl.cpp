@@ -1,14 +1,83 @@
 #include "SkerrowPlugin_cl.h"
 
 #include "MyGameManager.h"
+#include "core/cLevelArchiveList.h"
+
+#include "Vision/VModule.h"
+#include "Vision/VisError_cl.h"
+#include "Vision/VisObject3D_cl.h"
+#include "Vision/Vision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace
 {
 SkerrowPlugin_cl gPlugin;
+MySorter gSorter;
+VModule gModule(0x01000100, "SkerrowPlugin", "Harlowind", "SkerrowPlugin", &gPlugin);
+
+struct cSortEntry
+{
+    VisParticleGroup_cl* mGroup;
+    int32_t mKey;
+    int32_t mIndex;  // ties keep the engine's order, so every frame sorts alike
+};
+
+cSortEntry gScratch[MySorter::MAX_GROUPS];
 }
 
-void SkerrowPlugin_cl::InitPlugin() { MyGameManager::GlobalManager().OneTimeInit(); }
-void SkerrowPlugin_cl::DeInitPlugin() { MyGameManager::GlobalManager().OneTimeDeInit(); }
+VModule& GetSkerrowModule() { return gModule; }
+
+void SkerrowPlugin_cl::InitPlugin()
+{
+    if (!VModule::RegisterModule(&gModule))
+        VisError_cl::Get().Warning("SkerrowPlugin: the module could not be registered");
+    MyGameManager::GlobalManager().OneTimeInit();
+    VisParticleGroup_cl::SetParticleGroupSorter(&gSorter);
+}
+
+void SkerrowPlugin_cl::DeInitPlugin()
+{
+    MyGameManager::GlobalManager().OneTimeDeInit();
+    if (VisParticleGroup_cl::GetParticleGroupSorter() == &gSorter)
+        VisParticleGroup_cl::SetParticleGroupSorter(nullptr);
+    VModule::UnregisterModule(&gModule);
+    cLevelArchiveList::DestroyInstance();
+}
+
+int MySorter::SortKey(const VisParticleGroup_cl& group, const VisVector_cl& cameraPosition)
+{
+    const VisVector_cl reference =
+        group.GetParent() ? group.GetParent()->GetPosition() : group.GetBoundingBoxCentre();
+    const double dx = static_cast<double>(reference.x) - cameraPosition.x;
+    const double dy = static_cast<double>(reference.y) - cameraPosition.y;
+    const double dz = static_cast<double>(reference.z) - cameraPosition.z;
+    double distanceSq = dx * dx + dy * dy + dz * dz;
+    // Far or broken positions must not spill into the priority bits or overflow.
+    if (!(distanceSq >= 0.0))
+        distanceSq = 0.0;
+    distanceSq = std::min(distanceSq, static_cast<double>(INT32_MAX));
+    const int32_t distanceBits = static_cast<int32_t>(distanceSq) & ~0xF;
+    const int priority = std::clamp<int>(group.GetSortPriority(), 0, 15);
+    return distanceBits | (15 - priority);
+}
+
+void MySorter::SortParticleGroups(int count, VisParticleGroup_cl** groups)
+{
+    if (!groups || count <= 1)
+        return;
+    const int sorted = std::min(count, MAX_GROUPS);
+    const VisVector_cl& camera = Vision::GetMainCameraPosition();
+    for (int i = 0; i < sorted; ++i)
+        gScratch[i] = {groups[i], groups[i] ? SortKey(*groups[i], camera) : INT32_MIN, i};
+    std::sort(gScratch, gScratch + sorted, [](const cSortEntry& a, const cSortEntry& b) {
+        return a.mKey != b.mKey ? a.mKey > b.mKey : a.mIndex < b.mIndex;
+    });
+    for (int i = 0; i < sorted; ++i)
+        groups[i] = gScratch[i].mGroup;
+}
 
 IVisPlugin_cl* GetEnginePlugin() { return &gPlugin; }
 IVisPlugin_cl* GetEnginePlugin_SkerrowPlugin() { return &gPlugin; }

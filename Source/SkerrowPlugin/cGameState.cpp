@@ -1,5 +1,7 @@
 #include "cGameState.h"
 
+#include "physics/cEffectSystem.h"
+
 #include "cControlTestState.h"
 #include "cLevelLoadingState.h"
 #include "cMenuState.h"
@@ -10,6 +12,7 @@
 #include "mission/cLevelTable.h"
 #include "net/cNetworkManager.h"
 #include "ui/cLoadingBar.h"
+#include "ui/cMenuSystem.h"
 
 #include "Vision/VCallback.h"
 #include "Vision/VPathHelper.h"
@@ -128,6 +131,12 @@ bool cGameState::IsInMenu()
     return id == MENU_QUICK_START || id == MENU_MAIN;
 }
 
+bool cGameState::IsPlayStateWithMenuFlag()
+{
+    const cMenuSystem* menus = cMenuSystem::MainMenu();
+    return IsPlayState() && menus && menus->IsPauseMenuOpen();
+}
+
 void cGameState::CurrentPreThink()
 {
     if (gCurrent)
@@ -203,6 +212,8 @@ bool cGameState::LoadScene(const char* sceneName, bool showLoadingBar, bool setN
     VString fileName = sceneName;
     if (!VPathHelper::HasExtension(sceneName, "vscene"))
         fileName += ".vscene";
+    if (GetRequestedGameState() != TITLE)
+        cEffectSystem::Get().PreloadShared();
     if (!loader.LoadScene(fileName.AsChar(), 0, false))
     {
         // The loader keeps its reason to itself; without this a missing scene goes unseen.

@@ -56,6 +56,7 @@ public:
     static bool IsLevelLoading();
     static bool IsPlayState();  // the play state and the two test states that play a level
     static bool IsInMenu();     // quick-start and main menu; not the statistics screen
+    static bool IsPlayStateWithMenuFlag();  // a play state with the pause menu open
 
     // Each does nothing without a current state.
     static void CurrentPreThink();

@@ -2,27 +2,17 @@
 
 namespace
 {
-cLevelLoadingState* gInstance = nullptr;
 bool gFullDraw = true;
 }
 
-cLevelLoadingState::cLevelLoadingState() : cGameState(LEVEL_LOADING) { gInstance = this; }
-
-cLevelLoadingState::~cLevelLoadingState()
-{
-    if (gInstance == this)
-        gInstance = nullptr;
-}
-
-cLevelLoadingState* cLevelLoadingState::GetInstance() { return gInstance; }
-
 bool cLevelLoadingState::OnLoadSceneStatus()
 {
-    if (!gInstance)
+    cLevelLoadingState* loading = Instance();
+    if (!loading)
         return false;
     gFullDraw = true;
-    gInstance->FrameTick();
-    gInstance->Render();
+    loading->FrameTick();
+    loading->Render();
     return true;
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "cGameState.h"
+#include "core/tGlobalInstance.h"
 
 // Game state 5: the loading screen of the current level while its scene loads.
-class cLevelLoadingState : public cGameState
+class cLevelLoadingState : public cGameState, public tGlobalInstance<cLevelLoadingState>
 {
 public:
-    cLevelLoadingState();
-    ~cLevelLoadingState() override;
+    cLevelLoadingState() : cGameState(LEVEL_LOADING) {}
 
-    static cLevelLoadingState* GetInstance();
     // Called on each loading progress report: redraws the loading screen in full.
     // False when no level is loading.
     static bool OnLoadSceneStatus();

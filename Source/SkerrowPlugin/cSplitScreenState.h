@@ -1,13 +1,11 @@
 #pragma once
 
 #include "cGameState.h"
+#include "core/tGlobalInstance.h"
 
 // Game state 9, play: a level with one local player or two.
-class cSplitScreenState : public cGameState
+class cSplitScreenState : public cGameState, public tGlobalInstance<cSplitScreenState>
 {
 public:
-    cSplitScreenState();
-    ~cSplitScreenState() override;
-
-    static cSplitScreenState* GetInstance();
+    cSplitScreenState() : cGameState(PLAY) {}
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/iGameAppFrame.h"
+
 #include "Vision/VisionApp_cl.h"
 #include "Vision/VCallback.h"
 
@@ -10,7 +12,7 @@ class VSceneLoader;
 // The program's application frame: brings the engine up and down and runs the
 // game's fixed-step tick once per rendered frame. The plug-in reaches mPaused,
 // mPlayStepCount and mQuit through the engine's current application.
-class VisSampleApp : public VisionApp_cl, public IVisCallbackHandler_cl
+class VisSampleApp : public VisionApp_cl, public IVisCallbackHandler_cl, public iGameAppFrame
 {
 public:
     static constexpr int ENGINE_INIT_FLAGS = 202;
@@ -30,6 +32,9 @@ public:
     void OnRenderScene() override;
     void OnLoadSceneStatus(int status, float progress, const char* text) override;
     void OnHandleCallback(IVisCallbackDataObject_cl* data) override {}
+    bool& GamePaused() override { return mPaused; }
+    uint32_t& PlayStepCount() override { return mPlayStepCount; }
+    bool& QuitRequested() override { return mQuit; }
 
     bool IsInitialised() const { return mInitialised; }
     // Fixed steps run since the frame was created; the headless job reports it.

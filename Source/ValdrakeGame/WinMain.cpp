@@ -40,7 +40,7 @@ void LoadEnginePluginOrFail()
 }
 }
 
-int WinMain(bool anotherInstanceRunning, const VAppOptions& options, unsigned long long* outFixedSteps)
+int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary* outSummary)
 {
     if (anotherInstanceRunning)
     {
@@ -103,14 +103,18 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, unsigned lo
     {
     }
     app->mQuit = true;
+    app->SetWantsToQuit(true);
+    if (outSummary)
+    {
+        outSummary->mFixedSteps = app->GetFixedStepsRun();
+        outSummary->mFinalGameState = plugin.GetCurrentGameState();
+    }
 
     plugin.ReleaseRaycastScene();
     app->DeInitApp();
     plugin.UninstallFileSystem();
     plugin.DestroyFSProfiler();
     VisPluginManager_cl::Get().UnloadAllEnginePlugins();
-    if (outFixedSteps)
-        *outFixedSteps = app->GetFixedStepsRun();
     app = nullptr;
     Vision::SetTimer(nullptr);
     return 0;

@@ -26,9 +26,12 @@ int main(int argc, char** argv)
         fputs(VAppOptions::GetHelpText(), stdout);
         return 0;
     }
-    unsigned long long fixedSteps = 0;
-    const int exitCode = WinMain(gInstanceLock.IsAlreadyRunning(), options, &fixedSteps);
+    cRunSummary summary;
+    const int exitCode = WinMain(gInstanceLock.IsAlreadyRunning(), options, &summary);
     if (exitCode == 0 && !gInstanceLock.IsAlreadyRunning())
-        printf("Fixed steps run: %llu\n", fixedSteps);
+    {
+        printf("Fixed steps run: %llu\n", summary.mFixedSteps);
+        printf("Game state at exit: %d\n", summary.mFinalGameState);
+    }
     return exitCode;
 }

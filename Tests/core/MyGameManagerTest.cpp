@@ -6,6 +6,7 @@
 #include "ai/cUnitRegistry.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cWin32FileSystem.h"
+#include "core/iGameAppFrame.h"
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
 #include "net/cNetworkManager.h"
@@ -320,4 +321,33 @@ TEST_F(GameManagerFixture, CoopPlayersFollowTheControllerAssignment)
         EXPECT_EQ(game.GetPlayer(1)->GetIndex(), c.second);
     }
     game.SetCoopMode(0);
+}
+
+namespace
+{
+class cFrameWithQuit : public VisionApp_cl, public iGameAppFrame
+{
+public:
+    bool& GamePaused() override { return mPaused; }
+    uint32_t& PlayStepCount() override { return mSteps; }
+    bool& QuitRequested() override { return mQuit; }
+    bool mPaused = false;
+    uint32_t mSteps = 0;
+    bool mQuit = false;
+};
+}
+
+TEST(MyGameManager, QuittingIsTheProgramsQuitFlagOutsideTheEditor)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    EXPECT_FALSE(game.IsAppQuitting()) << "no program frame";
+    cFrameWithQuit frame;
+    Vision::SetApplication(&frame);
+    EXPECT_FALSE(game.IsAppQuitting());
+    frame.mQuit = true;
+    EXPECT_TRUE(game.IsAppQuitting());
+    Vision::SetEditorState(true, 1);
+    EXPECT_FALSE(game.IsAppQuitting()) << "the editor never quits the game";
+    Vision::SetEditorState(false, 0);
+    Vision::SetApplication(nullptr);
 }

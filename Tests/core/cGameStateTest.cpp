@@ -10,6 +10,7 @@
 #include "mission/cLevelTable.h"
 #include "net/cNetworkManager.h"
 #include "ui/cLoadingBar.h"
+#include "ui/cMenuSystem.h"
 
 #include "Vision/VCallback.h"
 #include "Vision/VRecorder.h"
@@ -187,7 +188,8 @@ TEST_F(cGameStateTest, SwitchStopsDeInitsAndDeletesTheOldStateBeforeMakingTheNew
 
     cGameState::UpdateGameStateChanges();
 
-    EXPECT_EQ(RecordedCalls(), (tCalls{"state 4 Stop", "state 4 DeInit", "state 4 delete", "state 9 Init", "state 9 Start"}));
+    EXPECT_EQ(RecordedCalls(),
+              (tCalls{"state 4 Stop", "state 4 DeInit", "state 4 delete", "state 9 Init", "state 9 Start"}));
     EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
     EXPECT_FALSE(cGameState::IsChangePending());
 }
@@ -195,14 +197,14 @@ TEST_F(cGameStateTest, SwitchStopsDeInitsAndDeletesTheOldStateBeforeMakingTheNew
 TEST_F(cGameStateTest, RequestingTheCurrentStateAgainDoesNothing)
 {
     SwitchTo(cGameState::PLAY);
-    cSplitScreenState* const play = cSplitScreenState::GetInstance();
+    cSplitScreenState* const play = cSplitScreenState::Instance();
     for (int i = 0; i < 3; ++i)
         cGameState::RequestGameState(cGameState::PLAY);
     cGameState::UpdateGameStateChanges();
     cGameState::UpdateGameStateChanges();
 
     EXPECT_TRUE(RecordedCalls().empty());
-    EXPECT_EQ(cSplitScreenState::GetInstance(), play) << "the same object stays current";
+    EXPECT_EQ(cSplitScreenState::Instance(), play) << "the same object stays current";
 }
 
 TEST_F(cGameStateTest, RequestingNoneTearsTheStateDownAndThenRestsThere)
@@ -213,7 +215,7 @@ TEST_F(cGameStateTest, RequestingNoneTearsTheStateDownAndThenRestsThere)
 
     EXPECT_EQ(RecordedCalls(), (tCalls{"state 5 Stop", "state 5 DeInit", "state 5 delete"}));
     EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::NONE);
-    EXPECT_EQ(cLevelLoadingState::GetInstance(), nullptr);
+    EXPECT_EQ(cLevelLoadingState::Instance(), nullptr);
 
     VRecorder::Clear();
     cGameState::UpdateGameStateChanges();
@@ -228,7 +230,8 @@ TEST_F(cGameStateTest, TheLastRequestBeforeTheSwitchWins)
     cGameState::RequestGameState(cGameState::TITLE);
     cGameState::UpdateGameStateChanges();
 
-    EXPECT_EQ(RecordedCalls(), (tCalls{"state 4 Stop", "state 4 DeInit", "state 4 delete", "state 2 Init", "state 2 Start"}));
+    EXPECT_EQ(RecordedCalls(),
+              (tCalls{"state 4 Stop", "state 4 DeInit", "state 4 delete", "state 2 Init", "state 2 Start"}));
 }
 
 TEST_F(cGameStateTest, DestroyCurrentSkipsStopAndLeavesNothingToComeBack)
@@ -239,7 +242,7 @@ TEST_F(cGameStateTest, DestroyCurrentSkipsStopAndLeavesNothingToComeBack)
 
     EXPECT_EQ(RecordedCalls(), (tCalls{"state 9 DeInit", "state 9 delete"}));
     EXPECT_EQ(cGameState::GetRequestedGameState(), cGameState::NONE);
-    EXPECT_EQ(cSplitScreenState::GetInstance(), nullptr);
+    EXPECT_EQ(cSplitScreenState::Instance(), nullptr);
 
     VRecorder::Clear();
     cGameState::UpdateGameStateChanges();
@@ -346,7 +349,8 @@ TEST_F(cGameStateTest, OnlyTheTitleAndTheFirstTwoMenusEndTheNetworkSession)
         cGameState::RequestGameState(c.to);
         cGameState::UpdateGameStateChanges();
         EXPECT_EQ(cGameState::GetCurrentGameState(), c.to);
-        EXPECT_EQ(mNetwork.GetState(), c.endsSession ? cNetworkManager::STATE_NO_SESSION : cNetworkManager::STATE_IN_GAME);
+        EXPECT_EQ(mNetwork.GetState(),
+                  c.endsSession ? cNetworkManager::STATE_NO_SESSION : cNetworkManager::STATE_IN_GAME);
     }
 }
 
@@ -402,7 +406,11 @@ TEST_F(cGameStateTest, ClassifiesTheCurrentState)
         EXPECT_EQ(cGameState::IsLevelLoading(), c.levelLoading);
         EXPECT_EQ(cGameState::IsPlayState(), c.play);
         EXPECT_EQ(cGameState::IsInMenu(), c.menu);
+        EXPECT_FALSE(cGameState::IsPlayStateWithMenuFlag()) << "no menu system";
     }
+    SwitchTo(cGameState::PLAY);
+    cMenuSystem menus;
+    EXPECT_FALSE(cGameState::IsPlayStateWithMenuFlag()) << "pause menu closed";
 }
 
 TEST_F(cGameStateTest, EachIdGetsItsOwnClassAndInstance)
@@ -414,14 +422,14 @@ TEST_F(cGameStateTest, EachIdGetsItsOwnClassAndInstance)
         std::function<const cGameState*()> instance;  // null: the class keeps no instance pointer
         int menuMode;
     } cases[] = {
-        {cGameState::TITLE, [] { return cTitleScreenState::GetInstance(); }, -1},
-        {cGameState::MENU_QUICK_START, [] { return cMenuState::GetInstance(); }, cMenuState::MODE_QUICK_START},
-        {cGameState::MENU_MAIN, [] { return cMenuState::GetInstance(); }, cMenuState::MODE_MAIN},
-        {cGameState::LEVEL_LOADING, [] { return cLevelLoadingState::GetInstance(); }, -1},
-        {cGameState::MENU_STATISTICS, [] { return cMenuState::GetInstance(); }, cMenuState::MODE_STATISTICS},
+        {cGameState::TITLE, [] { return cTitleScreenState::Instance(); }, -1},
+        {cGameState::MENU_QUICK_START, [] { return cMenuState::Instance(); }, cMenuState::MODE_QUICK_START},
+        {cGameState::MENU_MAIN, [] { return cMenuState::Instance(); }, cMenuState::MODE_MAIN},
+        {cGameState::LEVEL_LOADING, [] { return cLevelLoadingState::Instance(); }, -1},
+        {cGameState::MENU_STATISTICS, [] { return cMenuState::Instance(); }, cMenuState::MODE_STATISTICS},
         {cGameState::CONTROL_TEST, nullptr, -1},
         {cGameState::NETWORK_TEST, nullptr, -1},
-        {cGameState::PLAY, [] { return cSplitScreenState::GetInstance(); }, -1},
+        {cGameState::PLAY, [] { return cSplitScreenState::Instance(); }, -1},
         {cGameState::RAGDOLL_TEST, nullptr, -1},
     };
     for (const auto& c : cases)
@@ -436,14 +444,14 @@ TEST_F(cGameStateTest, EachIdGetsItsOwnClassAndInstance)
         }
         if (c.menuMode >= 0)
         {
-            EXPECT_EQ(cMenuState::GetInstance()->GetMenuMode(), c.menuMode);
+            EXPECT_EQ(cMenuState::Instance()->GetMenuMode(), c.menuMode);
         }
     }
     SwitchTo(cGameState::NONE);
-    EXPECT_EQ(cTitleScreenState::GetInstance(), nullptr);
-    EXPECT_EQ(cMenuState::GetInstance(), nullptr);
-    EXPECT_EQ(cLevelLoadingState::GetInstance(), nullptr);
-    EXPECT_EQ(cSplitScreenState::GetInstance(), nullptr);
+    EXPECT_EQ(cTitleScreenState::Instance(), nullptr);
+    EXPECT_EQ(cMenuState::Instance(), nullptr);
+    EXPECT_EQ(cLevelLoadingState::Instance(), nullptr);
+    EXPECT_EQ(cSplitScreenState::Instance(), nullptr);
 }
 
 TEST_F(cGameStateTest, AMenuMadeForAnotherRequestShowsTheMainMenu)
@@ -582,7 +590,8 @@ TEST_F(cGameStateTest, LoadSceneReplacesTheWorldInOrder)
 TEST_F(cGameStateTest, LoadSceneAddsTheSceneExtensionOnlyWhenMissing)
 {
     cTempDataDirectory data;
-    for (const char* file : {"Scenes/Menu.vscene", "Scenes/Old.vscene.v2.vscene", "Levels.v2/Afg.vscene", "Scenes/myvscene.vscene"})
+    for (const char* file :
+         {"Scenes/Menu.vscene", "Scenes/Old.vscene.v2.vscene", "Levels.v2/Afg.vscene", "Scenes/myvscene.vscene"})
         data.Write(file, "{}");
     const struct
     {

@@ -114,7 +114,7 @@ TEST(tComponentManagerTable, RegistryAndListTakeAManagerTogetherOrNotAtAll)
     EXPECT_EQ(emptyList.GetCount(), 0);
 
     cTable2 onlyRegistry("registry");
-    EXPECT_TRUE(AddToRegistryAndList<cComponentManagerBase, 2, 2>(onlyRegistry, nullptr, *managers[3]));
+    EXPECT_TRUE((AddToRegistryAndList<cComponentManagerBase, 2, 2>(onlyRegistry, nullptr, *managers[3])));
     EXPECT_EQ(onlyRegistry.GetCount(), 1);
     EXPECT_EQ(warnings.GetCount(), 2);
 }

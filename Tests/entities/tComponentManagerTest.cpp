@@ -26,7 +26,7 @@ int gClearSteps = 0;
 
 struct cProbe : tComponentRecord<cProbeOwner>
 {
-    void OnClear() { ++gClearSteps; }
+    void OnClear();
     void Update(float dtSeconds);
 };
 
@@ -37,8 +37,16 @@ struct cProbeOwner
 
     int mId;
     std::function<void()> mOnUpdate;
+    std::function<void()> mOnClear;
     tComponentRef<cProbe> mRef;
 };
+
+void cProbe::OnClear()
+{
+    ++gClearSteps;
+    if (mOwner && mOwner->mOnClear)
+        mOwner->mOnClear();
+}
 
 void cProbe::Update(float dtSeconds)
 {
@@ -81,7 +89,9 @@ struct cProbeScene
         mOwners.push_back(std::make_unique<cProbeOwner>(mManager, static_cast<int>(mOwners.size())));
         cProbeOwner& owner = *mOwners.back();
         if (withRecord)
+        {
             EXPECT_NE(owner.mRef.Ensure(), nullptr);
+        }
         return owner;
     }
 
@@ -326,7 +336,9 @@ TEST(tComponentManager, RemovalAndAdditionDuringTheUpdateVisitEachRecordOnce)
                 EXPECT_EQ(scene[c.removed].mRef.Get(), nullptr);  // gone at once
             }
             if (c.addsOne)
+            {
                 EXPECT_NE(newcomer.mRef.Ensure(), nullptr);
+            }
         };
         EXPECT_EQ(Sorted(scene.Update()), c.visited);
         EXPECT_EQ(scene.mManager.GetCount(), c.nextVisited.size());
@@ -377,6 +389,21 @@ TEST(tComponentManager, BudgetedRoundVisitsEveryRecordDespiteRemovals)
             expected.erase(expected.begin() + c.removed);   // removed before its turn
         EXPECT_EQ(Sorted(round), expected);
     }
+}
+
+// A clear step that releases another record of the same manager (a linked component).
+TEST(tComponentManager, ClearStepMayRemoveAnotherRecord)
+{
+    cProbeScene<64> scene;
+    for (int i = 0; i < 5; ++i)
+        scene.Spawn();
+    scene[4].mOnClear = [&scene] { scene[1].mRef.Remove(); };
+    scene[4].mRef.Remove();
+    EXPECT_EQ(scene.mManager.GetCount(), 3u);
+    EXPECT_EQ(scene[1].mRef.Get(), nullptr);
+    for (int id : {0, 2, 3})
+        EXPECT_EQ(scene[id].mRef.Get()->mOwner, &scene[id]);
+    EXPECT_EQ(Sorted(scene.Update()), (std::vector<int>{0, 2, 3}));
 }
 
 TEST(tComponentManager, RefusesAResetFromInsideItsOwnUpdate)

@@ -94,9 +94,9 @@ TEST_F(WinMainFixture, SecondInstanceLeavesBeforeAnythingStarts)
 TEST_F(WinMainFixture, StartsRunsAndShutsDownInOrder)
 {
     mOptions.mGameCommandLine = "afg3 cook";
-    unsigned long long steps = 0;
-    ASSERT_EQ(WinMain(false, mOptions, &steps), 0);
-    EXPECT_EQ(steps, 1u) << "three frames of 1/60 s";
+    cRunSummary summary;
+    ASSERT_EQ(WinMain(false, mOptions, &summary), 0);
+    EXPECT_EQ(summary.mFixedSteps, 1u) << "three frames of 1/60 s";
     EXPECT_TRUE(InOrder({
         "plugin InstallFileSystem",
         "plugin SetFileSystemDataDirectory 0",

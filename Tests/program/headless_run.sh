@@ -19,3 +19,16 @@ if "$game" --frames banana >/dev/null 2>&1; then
     echo "a bad frame count was accepted" >&2
     exit 1
 fi
+
+# The bundled data is packed into the system archive: a game folder holding only
+# the archives still finds its start scene and settings.
+packed="$runtime/packed"
+mkdir -p "$packed"
+cp -r "$(dirname "$game")/archives" "$packed/"
+"$game" --data-root "$packed" --frames 30 | grep -q '^Fixed steps run: 10$' || {
+    echo "the game did not start from the system archive alone" >&2
+    exit 1
+}
+
+# The game manager's first state switch brings up the title screen.
+printf '%s\n' "$out" | grep -q '^Game state at exit: 2$' || { echo "the title state was not reached" >&2; exit 1; }

@@ -7,6 +7,7 @@
 #include "Vision/VThreadManager.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisionApp_cl.h"
+#include "Vision/VisVector_cl.h"
 
 namespace
 {
@@ -16,6 +17,7 @@ bool gInEditor = false;
 int gEditorMode = 0;
 bool gTerrainRenderHack = false;
 bool gConsoleEnabled = true;
+VisVector_cl gMainCameraPosition(0.0f, 0.0f, 0.0f);
 
 VDefaultTimer& DefaultTimer()
 {
@@ -70,6 +72,9 @@ void UpdateProfiling() { VRecorder::Record("Profiling::Update"); }
 
 void SetTerrainRenderHack(bool on) { gTerrainRenderHack = on; }
 bool GetTerrainRenderHack() { return gTerrainRenderHack; }
+
+const VisVector_cl& GetMainCameraPosition() { return gMainCameraPosition; }
+void SetMainCameraPosition(const VisVector_cl& position) { gMainCameraPosition = position; }
 
 void SetConsoleEnabled(bool enabled) { gConsoleEnabled = enabled; }
 // No console window exists yet, so it is never the active input target.

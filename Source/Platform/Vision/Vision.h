@@ -5,6 +5,7 @@ class VisionApp_cl;
 class IVTimer;
 struct VisCallbacks_cl;
 class VisGame_cl;
+class VisVector_cl;
 
 // The engine's global services.
 namespace Vision
@@ -43,6 +44,10 @@ bool GetTerrainRenderHack();
 
 void SetConsoleEnabled(bool enabled);
 bool IsConsoleActive();
+
+// Where the main render context's camera stands; the origin until a camera is placed.
+const VisVector_cl& GetMainCameraPosition();
+void SetMainCameraPosition(const VisVector_cl& position);
 
 // Ends the engine's global state; the next start begins afresh.
 void Shutdown();

@@ -117,17 +117,16 @@ public:
             SetPausedAt(pos, false);
             pos = mFirstActive;
         }
-        C& record = mRecords[pos];
-        const int32_t slot = record.mIndex;
-        record.OnClear();
-        mSlots.Release(slot);
-        record = C{};
+        // The clear step runs on the record once it has left the array, so a clear step that
+        // removes another record of this manager finds the array consistent.
+        C leaving = std::move(mRecords[pos]);
+        mRecords[pos] = C{};
+        mSlots.Release(leaving.mIndex);
         if (mUpdating)
-        {
             ++mHoleCount;
-            return;
-        }
-        Erase(pos);
+        else
+            Erase(pos);
+        leaving.OnClear();
     }
 
     // Every active record once, records added by the hooks included.

@@ -1,6 +1,7 @@
 #pragma once
 #include "entities/cComponentManagerBase.h"
 #include "entities/tComponentArray.h"
+#include "entities/tComponentRecord.h"
 
 #include <cstdint>
 #include <type_traits>

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 // The game's fixed step: step-updated components always get it, unscaled by the game speed.
 constexpr float COMPONENT_STEP_SECONDS = 0.05f;
@@ -71,7 +72,8 @@ private:
 // or neither, so the registry never holds a manager that its update table is missing.
 template <class tManager, int REGISTRY_CAPACITY, int LIST_CAPACITY>
 [[nodiscard]] bool AddToRegistryAndList(tComponentManagerTable<tManager, REGISTRY_CAPACITY>& registry,
-                                        tComponentManagerTable<tManager, LIST_CAPACITY>* list, tManager& manager)
+                                        tComponentManagerTable<tManager, LIST_CAPACITY>* list,
+                                        std::type_identity_t<tManager>& manager)
 {
     if (!registry.CanAdd(manager))
         return registry.Add(manager);   // refuses, saying why

@@ -8,8 +8,14 @@ public:
     static cEffectSystem& Get();
 
     void Step() {}
+    // Loads the shared effect textures and particle files once, before a level's scene.
+    void PreloadShared() { mSharedPreloaded = true; }
+    bool IsSharedPreloaded() const { return mSharedPreloaded; }
     void ReleaseCache() {}
     void ClearInstanceLists() {}
 
     int mPlayerHitEffectMaxPerSec = 0;
+
+private:
+    bool mSharedPreloaded = false;
 };
