@@ -12,7 +12,7 @@
 #include "core/cZipCache.h"
 #include "core/iGameAppFrame.h"
 #include "core/cZipLoadTask.h"
-//PENDING #include "entities/ComponentManagers2.h"
+#include "entities/cComponentManagerBase2.h"
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
 #include "net/cNetworkManager.h"
@@ -207,7 +207,7 @@ void MyGameManager::OnEngineDeInit()
     if (Vision::IsInEditor())
         return;
     cGameState::DestroyCurrent();
-    //PENDING ComponentManagers2_FreeAll();
+    ComponentManagers2_FreeAll();
     cRaycastScene::Release();
 }
 
@@ -408,7 +408,7 @@ void MyGameManager::RenderFrameTick(float interpolation)
     mRenderTime = mGameTime + 0.05f * interpolation;
     mInterpolation = interpolation;
     if (mLevelActive && mMission)
-        mMission->FrameTick();
+        mMission->FrameTick(mRenderTime - mPrevRenderTime);
     cGameState::CurrentFrameTick();
     if (mMission)
         mMission->FrameTick2();

@@ -74,9 +74,6 @@ bool VisSampleApp::InitApp(const char* dataDirectory, const char* startScene, bo
     if (!VisPluginManager_cl::Get().LoadEnginePlugin("VisionEnginePlugin"))
         VisError_cl::Get().FatalError("Could not load VisionEnginePlugin.vPlugin(D)");
 
-    VVideoMode desktop;
-    if (!VVideo::GetAdapterMode(mVideoConfig.mAdapter, desktop))
-        desktop = VVideoMode{0, 0, 0, 0};
     GetGamePluginImports().ReadDesktopResolution();
     int16_t checkedWidth = static_cast<int16_t>(std::clamp(width, -32768, 32767));
     int16_t checkedHeight = static_cast<int16_t>(std::clamp(height, -32768, 32767));

@@ -20,7 +20,6 @@ cComponentManagerBase2* CreateHeapManager(const char* name, uint32_t capacity)
     return &tComponentManager2<C>::Instance(name, capacity);
 }
 
-// clang-format off
 constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"cEntityGridComponent", "cEntityGridComponentManager", "cEntityGridComponent", "cBaseEntity", 1024, FRAME, BUDGET_ALL, false, nullptr},
     {"LaserBullet", "cLaserBulletManager", "cLaserBullet", "cWeaponLaser", 1024, RENDER, BUDGET_ALL, false, nullptr},
@@ -99,7 +98,6 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"UnitDependencyComponent", "cUnitDependencyComponent", 1024, A, BUDGET_ALL, true, nullptr},
     {"(unnamed)", "cUnitCollisionComponent", 256, A, BUDGET_ALL, false, nullptr},
 };
-// clang-format on
 
 // A component type's own budget and group must be the ones its row gives.
 template <class C>

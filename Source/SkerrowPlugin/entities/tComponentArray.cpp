@@ -6,8 +6,8 @@ void ReportComponentManagerFull(const char* managerName, uint32_t capacity)
 {
     if (capacity == 0)
     {
-        VisError_cl::Get().Warning("Component manager \"%s\" has no storage (freed with the world): component not added",
-                                   managerName);
+        VisError_cl::Get().Warning(
+            "Component manager \"%s\" has no storage (freed with the world): component not added", managerName);
         return;
     }
     VisError_cl::Get().Warning("Component manager \"%s\" is full (%u records): component not added", managerName,

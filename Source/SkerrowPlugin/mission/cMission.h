@@ -13,11 +13,15 @@ public:
 
     virtual ~cMission();
 
-    void Update() {}
+    // The step's component work: the fixed-capacity frame list, heap group A, then
+    // the entity notifications the components queued.
+    void Update();
     void PostStep() {}
-    void FrameTick() {}
+    // The frame's component work with the render time since the last frame.
+    void FrameTick(float frameSeconds);
     void FrameTick2() {}
-    void Reset() {}
+    // A level change: every component goes, fixed-capacity managers first.
+    void Reset();
 
     cMusicManager* GetMusicManager();
     float GetWaterHeight() const { return mWaterHeight; }
