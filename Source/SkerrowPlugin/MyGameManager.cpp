@@ -7,6 +7,7 @@
 #include "core/cCustomFileSystem.h"
 #include "core/cLevelArchiveList.h"
 #include "core/cSettingsDatabase.h"
+#include "core/cProfile.h"
 #include "core/cSettingsGroup.h"
 #include "core/cWin32FileSystem.h"
 #include "core/cZipCache.h"
@@ -73,7 +74,26 @@ const char* const BALANCE_SIDES[] = {"Player", "Friendly"};
 const char* const BALANCE_KINDS[] = {"HP", "Damage"};
 const char* const BALANCE_DIFFICULTIES[] = {"Casual", "Normal", "Expert"};
 
-constexpr float STEP_INPUT_SMOOTHING = 0.85f;
+const char* const WEAPON_SLOT_NAMES[] = {"Defensive",   "MachineGunPilot", "MachineGunGunner",
+                                         "BasicRocket", "HomingMissile",   "SpecialRocket"};
+const char* const DETAIL_LEVEL_NAMES[] = {"Minimum", "Low", "Medium", "High", "Maximum"};
+const char* const GAME_MODE_SUFFIXES[] = {".mission", ".survive", ".race", ".rocket"};
+
+// Token `index` of a list separated by any of `separators`; empty when there are fewer.
+VString ListToken(const char* list, int index, const char* separators)
+{
+    const char* at = list;
+    for (int token = 0;; ++token)
+    {
+        at += strspn(at, separators);
+        if (*at == '\0')
+            return VString();
+        const size_t length = strcspn(at, separators);
+        if (token == index)
+            return VString(at, static_cast<int>(length));
+        at += length;
+    }
+}
 constexpr float NO_WATER_GROUND = -9999.0f;
 constexpr float WATER_GROUND_DROP = 5000.0f;
 
@@ -547,6 +567,144 @@ void MyGameManager::ResetPlayersForLevel()
         return;
     for (cPlayer& player : mPlayers)
         player.Reset();
+}
+
+VString MyGameManager::GetPlayerHeliSettingsGroup() const
+{
+    const cLevelRecord* level = cGameState::GetCurrentLevel();
+    if (!level || mGameMode < 0 || mGameMode > 3)
+        return VString();
+    VString group;
+    group.Format("PlayerHelicopters.%s%s", level->mName, GAME_MODE_SUFFIXES[mGameMode]);
+    return group;
+}
+
+namespace
+{
+// The value of "<key>_<model>" in the player helicopter's group, whole or one token of it.
+VString HeliSetting(const MyGameManager& game, cSettingsDatabase* settings, const char* key, int model, int token)
+{
+    const VString group = game.GetPlayerHeliSettingsGroup();
+    if (group.IsEmpty() || !settings)
+        return VString();
+    char name[32];
+    snprintf(name, sizeof(name), "%s_%d", key, model);
+    const char* value = settings->GetGroup(group.AsChar()).GetString(name);
+    return token >= 0 ? ListToken(value, token, " ,;") : VString(value);
+}
+}
+
+VString MyGameManager::GetPlayerHeliModel(int token) const
+{
+    return HeliSetting(*this, mSettings.get(), "Model", mPlayerHeliModel, token);
+}
+
+VString MyGameManager::GetPlayerHeliSettingsKey(int token) const
+{
+    return HeliSetting(*this, mSettings.get(), "SettingsKey", mPlayerHeliModel, token);
+}
+
+VString MyGameManager::GetPlayerHeliSpotlightKey(int token) const
+{
+    return HeliSetting(*this, mSettings.get(), "SpotlightKey", mPlayerHeliModel, token);
+}
+
+int MyGameManager::GetPlayerHeliID() const
+{
+    const VString key = GetPlayerHeliSettingsKey(0);
+    int id = 0;
+    if (!key.IsEmpty() && mSettings)
+        mSettings->GetGroup(key.AsChar()).GetInt("mHeliID", &id);
+    return id;
+}
+
+int MyGameManager::CountPlayerHeliModels() const
+{
+    int count = 0;
+    while (!HeliSetting(*this, mSettings.get(), "Model", count, -1).IsEmpty())
+        ++count;
+    return count;
+}
+
+void MyGameManager::SetPlayerHeliModelIndex(int index)
+{
+    mPlayerHeliModel = index;
+    if (HeliSetting(*this, mSettings.get(), "Model", index, -1).IsEmpty())
+        mPlayerHeliModel = 0;
+}
+
+int MyGameManager::GetPlayerHeliObjectIndex(const char* objectName) const
+{
+    const VString group = GetPlayerHeliSettingsGroup();
+    if (!objectName || group.IsEmpty() || !mSettings)
+        return -1;
+    const char* keys = mSettings->GetGroup(group.AsChar()).GetString("ObjectKey");
+    for (int token = 0;; ++token)
+    {
+        const VString name = ListToken(keys, token, " ,;");
+        if (name.IsEmpty())
+            return -1;
+        if (name == objectName)
+            return token;
+    }
+}
+
+namespace
+{
+const char* WeaponChoiceList(cSettingsDatabase* settings, const char* name, int slot)
+{
+    if (!settings || !name || slot < 0 || slot >= MyGameManager::WEAPON_SLOTS)
+        return "";
+    VString group;
+    group.Format("PlayerWeapons.%s", name);
+    return settings->GetGroup(group.AsChar()).GetString(WEAPON_SLOT_NAMES[slot]);
+}
+}
+
+int MyGameManager::CountWeaponChoices(const char* name, int slot) const
+{
+    const char* list = WeaponChoiceList(mSettings.get(), name, slot);
+    int count = 0;
+    // An empty choice ends the list.
+    for (const char* at = list; *at != '\0' && *at != ','; ++count)
+    {
+        at += strcspn(at, ",");
+        if (*at == ',')
+            ++at;
+    }
+    return count;
+}
+
+VString MyGameManager::GetPlayerWeaponChoice(const char* name, int slot) const
+{
+    if (slot < 0 || slot >= WEAPON_SLOTS)
+        return VString();
+    const int selection = mWeaponSlotSelection[slot];
+    if (selection < 0 || selection >= CountWeaponChoices(name, slot))
+        return VString();
+    VString choice = ListToken(WeaponChoiceList(mSettings.get(), name, slot), selection, ",");
+    const int colon = choice.FindChar(':');
+    if (colon > 0)
+        choice = choice.Left(colon);
+    return choice;
+}
+
+int MyGameManager::GetWeaponSlotSelection(int slot) const
+{
+    return slot >= 0 && slot < WEAPON_SLOTS ? mWeaponSlotSelection[slot] : 0;
+}
+
+void MyGameManager::SetWeaponSlotSelection(int slot, int index)
+{
+    if (slot >= 0 && slot < WEAPON_SLOTS)
+        mWeaponSlotSelection[slot] = index;
+}
+
+const char* MyGameManager::GetDetailLevelName() const
+{
+    const cProfile* profile = GetProfile();
+    const int detail = profile ? profile->Get(cProfile::Field::GraphicsDetail) : 0;
+    return DETAIL_LEVEL_NAMES[std::clamp(detail, 0, 4)];
 }
 
 float MyGameManager::GetTerrainHeight(const float* position) const

@@ -72,6 +72,22 @@ public:
     void ApplyControlLayouts();
     void ClearPlayers();
     void ResetPlayersForLevel();
+    // The player helicopter of the current level and game mode, from its settings group.
+    VString GetPlayerHeliSettingsGroup() const;
+    VString GetPlayerHeliModel(int token) const;
+    VString GetPlayerHeliSettingsKey(int token) const;
+    VString GetPlayerHeliSpotlightKey(int token) const;
+    int GetPlayerHeliID() const;
+    int CountPlayerHeliModels() const;
+    void SetPlayerHeliModelIndex(int index);
+    int GetPlayerHeliObjectIndex(const char* objectName) const;
+    // Weapon choices of group "PlayerWeapons.<name>", one list a weapon slot.
+    int CountWeaponChoices(const char* name, int slot) const;
+    VString GetPlayerWeaponChoice(const char* name, int slot) const;
+    int GetWeaponSlotSelection(int slot) const;
+    void SetWeaponSlotSelection(int slot, int index);
+    // The graphics detail name of the signed-in user's profile.
+    const char* GetDetailLevelName() const;
     float GetTerrainHeight(const float* position) const;
     float GetGroundHeight(const float* position) const;
 

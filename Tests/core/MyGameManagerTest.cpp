@@ -1,4 +1,5 @@
 #include "MyGameManager.h"
+#include "cGameState.h"
 
 #include "core/cTempDataDirectory.h"
 #include "platform/cScopedEnv.h"
@@ -74,7 +75,15 @@ protected:
                                 "Global.PlayerHP_Expert = -50\n"
                                 "Global.PlayerDamage_Casual = -100\n"
                                 "Global.PlayerDamage_Normal = -300\n"
-                                "Global.FriendlyDamage_Expert = 0\n";
+                                "Global.FriendlyDamage_Expert = 0\n"
+                                "PlayerWeapons.Apache.BasicRocket = Rocket:2,Homing:1\n"
+                                "PlayerWeapons.Apache.Defensive = Flare,,Chaff\n"
+                                "PlayerHelicopters.afg1.mission.Model_0 = \"heli_a.model, heli_b.model\"\n"
+                                "PlayerHelicopters.afg1.mission.Model_1 = heli_c.model\n"
+                                "PlayerHelicopters.afg1.mission.SettingsKey_0 = \"HeliA;HeliB\"\n"
+                                "PlayerHelicopters.afg1.mission.ObjectKey = \"Player1;Player2\"\n"
+                                "PlayerHelicopters.afg1.race.Model_0 = racer.model\n"
+                                "HeliA.mHeliID = 7\n";
 };
 }
 
@@ -350,4 +359,61 @@ TEST(MyGameManager, QuittingIsTheProgramsQuitFlagOutsideTheEditor)
     EXPECT_FALSE(game.IsAppQuitting()) << "the editor never quits the game";
     Vision::SetEditorState(false, 0);
     Vision::SetApplication(nullptr);
+}
+
+TEST_F(GameManagerFixture, WeaponChoicesComeFromTheSlotLists)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    LoadScene("data\\level\\empty\\empty.vscene");
+    constexpr int BASIC_ROCKET = 3;
+    constexpr int DEFENSIVE = 0;
+    EXPECT_EQ(game.CountWeaponChoices("Apache", BASIC_ROCKET), 2);
+    EXPECT_EQ(game.CountWeaponChoices("Apache", DEFENSIVE), 1) << "an empty choice ends the list";
+    EXPECT_EQ(game.CountWeaponChoices("Apache", 5), 0);
+    EXPECT_EQ(game.CountWeaponChoices("Apache", 9), 0) << "no slot 9";
+
+    const struct
+    {
+        int selection;
+        const char* choice;
+    } cases[] = {{0, "Rocket"}, {1, "Homing"}, {2, ""}, {-1, ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.selection);
+        game.SetWeaponSlotSelection(BASIC_ROCKET, c.selection);
+        EXPECT_STREQ(game.GetPlayerWeaponChoice("Apache", BASIC_ROCKET).AsChar(), c.choice);
+    }
+    game.SetWeaponSlotSelection(BASIC_ROCKET, 0);
+}
+
+TEST_F(GameManagerFixture, PlayerHelicopterSettingsFollowLevelAndGameMode)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    LoadScene("data\\level\\empty\\empty.vscene");
+    EXPECT_TRUE(game.GetPlayerHeliSettingsGroup().IsEmpty()) << "no level chosen";
+    EXPECT_TRUE(game.GetPlayerHeliSettingsKey(0).IsEmpty());
+
+    cLevelRecord level;
+    snprintf(level.mName, sizeof(level.mName), "afg1");
+    ASSERT_TRUE(cLevelTable::SetLevels(&level, 1));
+    cGameState::SetCurrentLevel(GetLevelRecord(0));
+    EXPECT_STREQ(game.GetPlayerHeliSettingsGroup().AsChar(), "PlayerHelicopters.afg1.mission");
+    EXPECT_STREQ(game.GetPlayerHeliModel(-1).AsChar(), "heli_a.model, heli_b.model");
+    EXPECT_STREQ(game.GetPlayerHeliModel(1).AsChar(), "heli_b.model");
+    EXPECT_STREQ(game.GetPlayerHeliModel(2).AsChar(), "");
+    EXPECT_EQ(game.CountPlayerHeliModels(), 2);
+    EXPECT_EQ(game.GetPlayerHeliID(), 7);
+    EXPECT_EQ(game.GetPlayerHeliObjectIndex("Player2"), 1);
+    EXPECT_EQ(game.GetPlayerHeliObjectIndex("player2"), -1);
+    EXPECT_EQ(game.GetPlayerHeliObjectIndex(nullptr), -1);
+
+    game.SetPlayerHeliModelIndex(1);
+    EXPECT_STREQ(game.GetPlayerHeliModel(0).AsChar(), "heli_c.model");
+    game.SetPlayerHeliModelIndex(5);
+    EXPECT_STREQ(game.GetPlayerHeliModel(0).AsChar(), "heli_a.model") << "a missing model falls back to 0";
+
+    game.SetGameMode(2);
+    EXPECT_STREQ(game.GetPlayerHeliModel(0).AsChar(), "racer.model");
+    game.SetGameMode(0);
+    cGameState::SetCurrentLevel(nullptr);
 }
