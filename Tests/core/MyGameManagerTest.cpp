@@ -23,6 +23,7 @@
 #include "weapons/cBulletPoolManager.h"
 
 #include "Vision/VCallback.h"
+#include "Vision/VRecorder.h"
 #include "Vision/VisCallbackData.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
@@ -31,6 +32,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -416,4 +418,49 @@ TEST_F(GameManagerFixture, PlayerHelicopterSettingsFollowLevelAndGameMode)
     EXPECT_STREQ(game.GetPlayerHeliModel(0).AsChar(), "racer.model");
     game.SetGameMode(0);
     cGameState::SetCurrentLevel(nullptr);
+}
+
+namespace
+{
+class cRecordingState : public cGameState
+{
+public:
+    explicit cRecordingState(eGameState id) : cGameState(id) {}
+    void PreThink() override { VRecorder::Record("State::PreThink"); }
+    void PostThink() override { VRecorder::Record("State::PostThink"); }
+};
+
+cGameState* MakeRecordingState(eGameState id) { return new cRecordingState(id); }
+
+std::vector<std::string> RecordedLog()
+{
+    std::vector<std::string> log;
+    for (int i = 0; i < VRecorder::GetCount(); ++i)
+        log.emplace_back(VRecorder::GetEntry(i));
+    return log;
+}
+}
+
+TEST_F(GameManagerFixture, EachStepThinksInTheFixedOrder)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    LoadScene("data\\level\\empty\\empty.vscene");
+    cGameState::SetStateFactory(&MakeRecordingState);
+    cGameState::RequestGameState(cGameState::PLAY);
+    cGameState::UpdateGameStateChanges();
+    VRecorder::Clear();
+    VRecorder::SetEnabled(true);
+
+    game.PreThink();
+    game.PostThink();
+
+    VRecorder::SetEnabled(false);
+    const std::vector<std::string> expected = {
+        "EffectSystem::Step", "MeshManager::Step",   "State::PreThink",     "Player0::PreThink",
+        "Player1::PreThink",  "Player0::PostThink",  "Player1::PostThink", "State::PostThink",
+    };
+    EXPECT_EQ(RecordedLog(), expected);
+    cGameState::DestroyCurrent();
+    cGameState::SetStateFactory(nullptr);
+    VRecorder::Clear();
 }

@@ -7,7 +7,7 @@ class cEffectSystem
 public:
     static cEffectSystem& Get();
 
-    void Step() {}
+    void Step();
     // Loads the shared effect textures and particle files once, before a level's scene.
     void PreloadShared() { mSharedPreloaded = true; }
     bool IsSharedPreloaded() const { return mSharedPreloaded; }

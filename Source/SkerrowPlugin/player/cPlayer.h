@@ -7,8 +7,8 @@ class cPlayer
 public:
     void SetIndex(int index) { mIndex = index; }
     int GetIndex() const { return mIndex; }
-    void PreThink() {}
-    void PostThink() {}
+    void PreThink();
+    void PostThink();
     void Reset() {}
     // In local co-op, bit i set: game player i is this record's controller.
     int GetControllerAssignmentFlags() const { return mControllerAssignmentFlags; }

@@ -4,5 +4,5 @@
 class cMeshManager
 {
 public:
-    static void Step() {}
+    static void Step();
 };
