@@ -17,6 +17,7 @@
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
 #include "net/cNetworkManager.h"
+#include "net/cNetworkPlayerManager.h"
 #include "net/cPlatformManager.h"
 #include "physics/cCollisionGroupPairs.h"
 #include "physics/cEffectSystem.h"
@@ -153,7 +154,7 @@ void MyGameManager::OneTimeInit()
     if (!mNetworkManager)
     {
         mNetworkManager = std::make_unique<cNetworkManager>();
-        mNetworkManager->Init();
+        mNetworkManager->CreatePlatformManager();
     }
 }
 
@@ -388,7 +389,7 @@ void MyGameManager::PreThink()
     ++mStepCount;
     if (mNetworkManager)
     {
-        mNetworkManager->StepUpdate();
+        mNetworkManager->Update();
         mNetworkManager->UpdatePlatform();
     }
     cEffectSystem::Get().Step();
@@ -411,7 +412,7 @@ void MyGameManager::PostThink()
     {
         cGameState::CurrentPostThink();
         if (mNetworkManager)
-            mNetworkManager->FlushPackets();
+            mNetworkManager->Flush();
         if (cGuiOverlay* overlay = cGuiOverlay::Instance())
             overlay->StepUpdate();
         if (!Vision::IsInEditor())
@@ -454,8 +455,7 @@ bool MyGameManager::ShouldRunGameUpdate() const
 {
     if (!mNetworkManager)
         return false;
-    const int state = mNetworkManager->GetState();
-    return state != cNetworkManager::STATE_SCENE_LOADING && state != cNetworkManager::STATE_LOADED_WAITING;
+    return mNetworkManager->IsGameRunning();
 }
 
 bool MyGameManager::GetSystemMenuActive() const
@@ -467,7 +467,11 @@ bool MyGameManager::GetSystemMenuActive() const
     return platform && platform->mOverlayShown;
 }
 
-float MyGameManager::GetNetworkClockSpeedChange() const { return 1.0f; }
+float MyGameManager::GetNetworkClockSpeedChange() const
+{
+    const cNetworkPlayerManager* players = mNetworkManager ? mNetworkManager->GetPlayerManager() : nullptr;
+    return players ? players->GetClockSpeed() : 1.0f;
+}
 
 void MyGameManager::SetCommandLine(const char* commandLine)
 {

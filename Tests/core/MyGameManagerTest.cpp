@@ -244,9 +244,12 @@ TEST_F(GameManagerFixture, StepsCountOnlyWhileALevelIsActive)
     EXPECT_EQ(game.GetNetworkManager()->GetFrameNumber(), 0u) << "no network step without a level";
 
     LoadScene("data\\level\\empty\\empty.vscene");
+    game.PreThink();
+    EXPECT_EQ(game.GetNetworkManager()->GetFrameNumber(), 0u) << "network frames run only in play";
+    game.GetNetworkManager()->SetState(cNetworkManager::STATE_IN_GAME);
     for (int i = 0; i < 3; ++i)
         game.PreThink();
-    EXPECT_EQ(game.GetStepCount(), 3u);
+    EXPECT_EQ(game.GetStepCount(), 4u);
     EXPECT_EQ(game.GetNetworkManager()->GetFrameNumber(), 3u);
 
     Vision::Callbacks().OnWorldDeInit.TriggerCallbacks();

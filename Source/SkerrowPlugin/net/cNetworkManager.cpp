@@ -1,20 +1,213 @@
 #include "net/cNetworkManager.h"
 
+#include "MyGameManager.h"
+#include "cGameState.h"
+#include "core/iGameAppFrame.h"
+#include "msggen/msGenAllPlayerNetworkInfoFromHost.h"
+#include "msggen/msGenLevelLoadingReady.h"
+#include "msggen/msGenMultiGameSettings.h"
+#include "msggen/msGenPeerReady.h"
+#include "msggen/msGenPlayerNetworkInfo.h"
+#include "msggen/msGenStartGame.h"
+#include "msggen/msGenStartLevelLoading.h"
+#include "msggen/msGenStringTableCheck.h"
+#include "net/cLobbyInfo.h"
+#include "net/cMsgBase.h"
+#include "net/cMsgQueue.h"
+#include "net/cMsgStream.h"
+#include "net/cMsgTypeTable.h"
+#include "net/cNetEntityTable.h"
+#include "net/cNetworkPlayer.h"
+#include "net/cNetworkPlayerInfo.h"
+#include "net/cNetworkPlayerManager.h"
+#include "net/cNetworkSessionSettings.h"
 #include "net/cPlatformManager.h"
 
-cNetworkManager::cNetworkManager() = default;
-cNetworkManager::~cNetworkManager() = default;
+#include "Vision/IVFileInStream.h"
+#include "Vision/IVFileStreamManager.h"
+#include "Vision/VisError_cl.h"
+#include "Vision/VisFile_cl.h"
 
-void cNetworkManager::Init()
+#include <algorithm>
+#include <cstdint>
+
+namespace
+{
+constexpr int32_t MT_REMOTE_CALL = 16;
+constexpr int32_t MT_LEVEL_LOADING_READY = 21;
+constexpr int32_t MT_STRING_TABLE_CHECK = 67;
+constexpr uint32_t MAX_MESSAGES_PER_PACKET = 512;  // a 4096-byte packet holds at most 409
+constexpr float START_GAME_DELAY_SECONDS = 5.0f;
+constexpr int32_t NETWORK_PLAY_MODE = 3;
+constexpr const char* STRING_TABLE_FILE = "data\\stringtable.txt";
+
+uint32_t NowMs() { return cMsgStream::sCurrentTimeMs ? cMsgStream::sCurrentTimeMs() : 0; }
+}
+
+cNetworkManager::cNetworkManager()
+    : mOutgoing(std::make_unique<cMsgQueue>(QUEUE_CAPACITY)),
+      mCommandQueue(std::make_unique<cMsgQueue>(QUEUE_CAPACITY)),
+      mDirect(std::make_unique<cMsgQueue>(QUEUE_CAPACITY)),
+      mSyncQueue(std::make_unique<cMsgQueue>(QUEUE_CAPACITY))
+{
+    mSessionSettings = std::make_unique<cNetworkSessionSettings>();
+    mPlayerManager = std::make_unique<cNetworkPlayerManager>(*this, *mSessionSettings);
+    mEntityTable = std::make_unique<cNetEntityTable>(mPlayerManager.get());
+}
+
+cNetworkManager::~cNetworkManager()
+{
+    ClearQueues();
+    mEntityTable.reset();  // asks the player manager which peer is local
+    mPlayerManager.reset();
+    mSessionSettings.reset();
+    mPlatformManager.reset();
+}
+
+void cNetworkManager::CreatePlatformManager()
 {
     mPlatformManager = std::make_unique<cPlatformManager>();
     mPlatformManager->Init();
 }
 
-void cNetworkManager::StepUpdate()
+float cNetworkManager::GetFixTimeStep() const { return MyGameManager::GlobalManager().GetFixTimeStep(); }
+
+uint16_t cNetworkManager::SecondsToFrames(float seconds, float stepSeconds)
 {
-    ++mFrameNumber;
-    mPlayStepCount = mState == STATE_IN_GAME ? mPlayStepCount + 1 : 0;
+    if (!(stepSeconds > 0.0f) || !(seconds > 0.0f))
+        return 0;  // NaN lands here too
+    const float frames = seconds / stepSeconds + 0.5f;
+    return frames >= 65535.0f ? uint16_t{65535} : static_cast<uint16_t>(frames);
+}
+
+bool cNetworkManager::AcceptSend(cMsgBase* msg)
+{
+    if (msg)
+        return true;
+    ++mNullSends;
+    return false;
+}
+
+int32_t cNetworkManager::ResolveOwnerTarget(uint32_t id) const
+{
+    const uint32_t owner = NetIdOwnerPeer(id);
+    // An owner outside the table selects no record: the message goes nowhere.
+    return owner < cNetworkPlayerManager::SLOT_COUNT ? static_cast<int32_t>(1u << owner) : TARGET_ENTITY_OWNER;
+}
+
+void cNetworkManager::Send(VisBaseEntity_cl* entity, cMsgBase* msg, int32_t target)
+{
+    if (!AcceptSend(msg))
+        return;
+    if (mState == STATE_LEVEL_LOADING || mState == STATE_NO_SESSION)
+    {
+        msg->Release();
+        return;
+    }
+    const uint32_t id = mEntityTable->GetId(entity);
+    msg->mSenderPeer = GetLocalPeerIndex();
+    msg->mFrame = mFrame + 1;
+    msg->mNetId = msg->mHasNetId ? id : cMsgBase::NO_NET_ID;
+
+    int32_t resolved = target;
+    if (target == TARGET_ENTITY_OWNER)
+        resolved = ResolveOwnerTarget(id);
+    else if (target != TARGET_HOST && mEntityTable->RunsOnAllPeers(entity))
+    {
+        // Every peer simulates it under an id of its own: news about it stays here.
+        if (target == TARGET_OTHERS)
+        {
+            msg->Release();
+            return;
+        }
+        resolved = ResolveOwnerTarget(id);
+    }
+    msg->mSendEntity = entity;
+    msg->mSendTarget = resolved;
+    if (!mOutgoing->PushBack(msg))
+        msg->Release();
+}
+
+void cNetworkManager::SendDelayed(VisBaseEntity_cl* entity, cMsgBase* msg, int32_t target, float seconds)
+{
+    if (!AcceptSend(msg))
+        return;
+    msg->mDelay = SecondsToFrames(seconds, GetFixTimeStep());
+    Send(entity, msg, target);
+}
+
+void cNetworkManager::SendDirect(VisBaseEntity_cl* entity, cMsgBase* msg, int32_t target)
+{
+    if (!AcceptSend(msg))
+        return;
+    const uint32_t id = mEntityTable->GetId(entity);
+    msg->mFrame = mFrame + 1;
+    msg->mSenderPeer = GetLocalPeerIndex();
+    msg->mNetId = id;
+    msg->mSendEntity = entity;
+    msg->mSendTarget = target == TARGET_ENTITY_OWNER ? ResolveOwnerTarget(id) : target;
+    if (!mDirect->PushBack(msg))
+        msg->Release();
+}
+
+void cNetworkManager::SendSystemMessage(cMsgBase* msg, int32_t target, float seconds)
+{
+    if (!AcceptSend(msg))
+        return;
+    msg->mDelay = SecondsToFrames(seconds, GetFixTimeStep());
+    msg->mSenderPeer = GetLocalPeerIndex();
+    msg->mNetId = cMsgBase::NO_NET_ID;
+    msg->mSendEntity = nullptr;
+    msg->mSendTarget = target;
+    mPlayerManager->SendSystemMessage(*msg);
+    msg->Release();
+}
+
+void cNetworkManager::Update()
+{
+    if (mState == STATE_IN_GAME)
+    {
+        ++mFrame;
+        ++mPlaySteps;
+    }
+    else
+    {
+        mFrame = 0;
+        mPlaySteps = 0;
+    }
+    if (iGameAppFrame* app = iGameAppFrame::Get())
+        app->PlayStepCount() = mPlaySteps;
+    RunCommandQueue();
+    RunSyncQueue();
+    mPlayerManager->UpdateClockSpeed(mFrame);
+}
+
+void cNetworkManager::Flush()
+{
+    // Without a record every target selects nothing: what was sent goes nowhere.
+    const bool anyRecord = GetPlayerCount() != 0;
+    while (cMsgBase* msg = mOutgoing->PopFront())
+    {
+        if (anyRecord)
+            mPlayerManager->PackCommand(*msg);
+        msg->Release();
+    }
+    while (cMsgBase* msg = mDirect->PopFront())
+    {
+        if (anyRecord)
+            mPlayerManager->PackSync(*msg);
+        msg->Release();
+    }
+    if (!anyRecord)
+        return;
+    mPlayerManager->SendBuffers();
+    if (mPlayerManager->TakeAllLoaded())
+        ScheduleStartGame();
+    if (mLeaveRequested)
+    {
+        LeaveSession();
+        mLeaveRequested = false;
+    }
 }
 
 void cNetworkManager::UpdatePlatform()
@@ -23,11 +216,363 @@ void cNetworkManager::UpdatePlatform()
         mPlatformManager->Update();
 }
 
+void cNetworkManager::ClearQueues()
+{
+    mOutgoing->Clear();
+    mCommandQueue->Clear();
+    mDirect->Clear();
+    mSyncQueue->Clear();
+}
+
 void cNetworkManager::SetState(int state)
 {
     if (state == mState)
         return;
+    if (mState == STATE_LEVEL_LOADING)
+    {
+        mEntityTable->Reset(false);
+        ClearQueues();
+        mFrame = 0;
+        mPlaySteps = 0;
+    }
     mState = state;
-    if (state != STATE_IN_GAME)
-        mPlayStepCount = 0;
+}
+
+bool cNetworkManager::IsGameRunning() const { return mState != STATE_SCENE_LOADING && mState != STATE_LOADED_WAITING; }
+
+bool cNetworkManager::IsHost() const { return GetLocalPeerIndex() == 0; }
+
+uint32_t cNetworkManager::GetLocalPeerIndex() const { return mPlayerManager ? mPlayerManager->GetLocalPeerIndex() : 0; }
+
+uint32_t cNetworkManager::GetPlayerCount() const { return mPlayerManager ? mPlayerManager->GetPlayerCount() : 0; }
+
+bool cNetworkManager::IsLocallyOwnedId(uint32_t id) const { return NetIdOwnerPeer(id) == GetLocalPeerIndex(); }
+
+void cNetworkManager::SetLevelIndex(int levelIndex) { mSessionSettings->mLevelIndex = levelIndex; }
+int cNetworkManager::GetLevelIndex() const { return mSessionSettings->mLevelIndex; }
+
+uint32_t cNetworkManager::GetOutgoingCount() const { return mOutgoing->GetCount(); }
+uint32_t cNetworkManager::GetCommandQueueCount() const { return mCommandQueue->GetCount(); }
+uint32_t cNetworkManager::GetSyncQueueCount() const { return mSyncQueue->GetCount(); }
+
+bool cNetworkManager::ReadPacketSender(cMsgStream& packet, uint32_t& sender, uint32_t& frame)
+{
+    // No peer index lies outside the table: such a packet is not from a peer of ours.
+    return packet.ReadUInt(sender, 8) && packet.ReadUInt(frame, 16) && sender < cNetworkPlayerManager::SLOT_COUNT;
+}
+
+void cNetworkManager::ReadCommandPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs)
+{
+    if (packet.GetRemaining() < 4 || mState == STATE_LEVEL_LOADING || mState == STATE_NO_SESSION)
+        return;
+    uint32_t sender = 0;
+    uint32_t frame = 0;
+    float clockSpeed = 1.0f;
+    if (!ReadPacketSender(packet, sender, frame) || !packet.ReadF32(clockSpeed))
+    {
+        mPlayerManager->CountDroppedPacket();
+        return;
+    }
+    if (cNetworkPlayer* player = mPlayerManager->GetPlayer(sender))
+        player->AddClockSample(receivedMs, sentMs, NowMs(), frame, clockSpeed, mFrame, GetFixTimeStep());
+    ReadMessages(packet, eReader::Command, sender, frame);
+}
+
+void cNetworkManager::ReadSyncPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs)
+{
+    if (packet.GetRemaining() < 4 || mState != STATE_IN_GAME)
+        return;
+    uint32_t sender = 0;
+    uint32_t frame = 0;
+    if (!ReadPacketSender(packet, sender, frame))
+    {
+        mPlayerManager->CountDroppedPacket();
+        return;
+    }
+    ReadMessages(packet, eReader::Sync, sender, frame);
+}
+
+void cNetworkManager::ReadSystemPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs)
+{
+    uint32_t sender = 0;
+    uint32_t frame = 0;
+    if (!ReadPacketSender(packet, sender, frame))
+    {
+        mPlayerManager->CountDroppedPacket();
+        return;
+    }
+    ReadMessages(packet, eReader::System, sender, frame);
+}
+
+void cNetworkManager::ReadMessages(cMsgStream& packet, eReader reader, uint32_t senderPeer, uint32_t frame)
+{
+    // The whole packet is read before any of it counts: a packet cut short or carrying
+    // garbage is dropped whole, never applied in part.
+    cMsgBase* received[MAX_MESSAGES_PER_PACKET];
+    uint32_t count = 0;
+    bool clean = true;
+    uint8_t typeId = 0;
+    while (packet.GetRemaining() > 0 && packet.PeekU8(typeId))
+    {
+        cMsgBase* msg = count < MAX_MESSAGES_PER_PACKET ? CreateMsgById(typeId) : nullptr;
+        if (!msg || !msg->Read(packet))
+        {
+            if (msg)
+                msg->Release();
+            clean = false;
+            break;
+        }
+        received[count++] = msg;
+    }
+    if (!clean || packet.HasReadError())
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            received[i]->Release();
+        ++mUnreadMessages;
+        mPlayerManager->CountDroppedPacket();
+        return;
+    }
+    const bool isLocal = senderPeer == GetLocalPeerIndex();
+    const eMsgKind kind = reader == eReader::Command ? eMsgKind::Cmd
+                          : reader == eReader::Sync  ? eMsgKind::Sync
+                                                     : eMsgKind::GameSys;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        cMsgBase* msg = received[i];
+        msg->mFrame = msg->mDelay + frame;
+        msg->mSenderPeer = senderPeer;
+        msg->mIsLocal = isLocal;
+        msg->mKind = kind;
+        if (reader == eReader::System)
+            ExecuteAndRelease(msg);
+        else if (!(reader == eReader::Command ? mCommandQueue : mSyncQueue)->PushBack(msg))
+            msg->Release();
+    }
+}
+
+void cNetworkManager::ExecuteAndRelease(cMsgBase* msg)
+{
+    msg->Execute();
+    msg->Release();
+}
+
+void cNetworkManager::RunCommandQueue() { RunQueue(*mCommandQueue, true); }
+void cNetworkManager::RunSyncQueue() { RunQueue(*mSyncQueue, false); }
+
+void cNetworkManager::RunQueue(cMsgQueue& queue, bool runsAnyFrame)
+{
+    const uint32_t waiting = queue.GetCount();
+    const int32_t current = static_cast<int32_t>(mFrame & 0xFFFFu);
+    for (uint32_t i = 0; i < waiting; ++i)
+    {
+        // Taken out before it runs: an Execute that clears the queues ends this walk.
+        cMsgBase* msg = queue.PopFront();
+        if (!msg)
+            return;
+        const bool runsNow = runsAnyFrame && (msg->mMsgType == MT_REMOTE_CALL || msg->mMsgType == MT_LEVEL_LOADING_READY ||
+                                              msg->mMsgType == MT_STRING_TABLE_CHECK);
+        // Frames travel in 16 bits: a frame far ahead is one from before our counter wrapped.
+        int64_t due = static_cast<int64_t>(current) - static_cast<int64_t>(msg->mFrame);
+        if (due < -32760)
+            due += 65536;
+        if (runsNow || due >= 0)
+            ExecuteAndRelease(msg);
+        else if (!queue.PushBack(msg))
+            msg->Release();
+    }
+}
+
+void cNetworkManager::OnLevelLoaded()
+{
+    SetState(STATE_LOADED_WAITING);
+    cMsgLevelLoadingReady* msg = CreateMsgLevelLoadingReady();
+    if (!msg)
+        return;
+    msg->mLoadedEntitiesChecksum = mEntityTable->GetChecksum();
+    SendSystemMessage(msg, TARGET_HOST, 0.0f);
+}
+
+void cNetworkManager::ScheduleStartGame()
+{
+    if (GetPlayerCount() <= 1)
+        return;  // alone, the level-loading state starts the game when the player is ready
+    SendSystemMessage(CreateMsgStartGame(), TARGET_ALL, START_GAME_DELAY_SECONDS);
+}
+
+void cNetworkManager::StartGame()
+{
+    cGameState::RequestGameState(cGameState::PLAY);
+    SetState(STATE_IN_GAME);
+}
+
+void cNetworkManager::HostStartGame()
+{
+    if (cMsgStartLevelLoading* msg = CreateMsgStartLevelLoading())
+    {
+        msg->mLevelIndex = mPlatformManager ? static_cast<uint32_t>(mPlatformManager->GetLobbyInfo().mMapIndex) : 0;
+        SendSystemMessage(msg, TARGET_ALL, 0.0f);
+    }
+    StringTableCheckSend();
+}
+
+void cNetworkManager::StringTableCheckSend()
+{
+    cMsgStringTableCheck* msg = CreateMsgStringTableCheck();
+    if (!msg)
+        return;
+    IVFileStreamManager* files = VisFile_cl::Get().GetManager();
+    if (IVFileInStream* file = files ? files->Open(STRING_TABLE_FILE, 0) : nullptr)
+    {
+        const int64_t size = file->GetSize();
+        msg->mFileSize = static_cast<uint32_t>(std::clamp<int64_t>(size, 0, UINT32_MAX));
+        file->Close();
+    }
+    SendSystemMessage(msg, TARGET_OTHERS, 0.0f);
+}
+
+void cNetworkManager::OnStartLevelLoading(uint32_t levelIndex)
+{
+    mEntityTable->ClearChecksum();
+    // An index no level has is refused (and reported) by the level start itself.
+    StartLevelLoading(levelIndex > static_cast<uint32_t>(INT32_MAX) ? -1 : static_cast<int>(levelIndex));
+}
+
+void cNetworkManager::OnLevelLoadingReady(uint32_t senderPeer)
+{
+    if (!mPlayerManager->MarkLoaded(senderPeer))
+        VisError_cl::Get().Warning("Peer %u reported its level loaded but takes no part in the session", senderPeer);
+}
+
+void cNetworkManager::OnUnregisterEntityID(uint32_t id) { mEntityTable->ClearEntry(id); }
+
+void cNetworkManager::SendPlayerInfo()
+{
+    cMsgPlayerNetworkInfo* msg = CreateMsgPlayerNetworkInfo();
+    if (!msg)
+        return;
+    if (const cNetworkPlayerInfo* own = mSessionSettings->GetPlayerInfo(1))
+        msg->mPlayerInfo = *own;
+    SendSystemMessage(msg, TARGET_HOST, 0.0f);
+}
+
+void cNetworkManager::OnPlayerInfo(const cNetworkPlayerInfo& info)
+{
+    // A peer already known by its connection keeps its entry; a newcomer takes the first free one.
+    cNetworkPlayerInfo* entry = nullptr;
+    for (cNetworkPlayerInfo& known : mSessionSettings->mPlayerInfos)
+        if (!entry && info.mGuid.mValue != 0 && known.mGuid.mValue == info.mGuid.mValue)
+            entry = &known;
+    if (!entry)
+        entry = mSessionSettings->FindFreePlayerInfo();
+    if (!entry)
+    {
+        VisError_cl::Get().Warning("Player \"%s\" cannot join: the session is full", info.mName.AsChar());
+        return;
+    }
+    *entry = info;
+
+    if (cMsgAllPlayerNetworkInfoFromHost* all = CreateMsgAllPlayerNetworkInfoFromHost())
+    {
+        all->SetPlayerInfos(mSessionSettings->mPlayerInfos, cNetworkSessionSettings::PLAYER_INFO_COUNT);
+        SendSystemMessage(all, TARGET_OTHERS, 0.0f);
+    }
+    if (cMsgMultiGameSettings* settings = CreateMsgMultiGameSettings())
+    {
+        settings->mGameType = mSessionSettings->mGameType;
+        settings->mGameMode = 1;
+        settings->mMapId = mSessionSettings->mLevelIndex;
+        settings->mRole = mSessionSettings->mRole;
+        settings->mDifficulty = mSessionSettings->mDifficulty;
+        SendSystemMessage(settings, TARGET_OTHERS, 0.0f);
+    }
+    if (mPlatformManager)
+        mPlatformManager->GetLobbyInfo().SetOther(info.mName.AsChar());
+    UpdateLobbyInfo();
+}
+
+void cNetworkManager::OnAllPlayerInfo(const cNetworkPlayerInfo* infos, uint32_t count)
+{
+    const uint32_t copied = std::min<uint32_t>(count, cNetworkSessionSettings::PLAYER_INFO_COUNT);
+    for (uint32_t i = 0; i < copied; ++i)
+        mSessionSettings->mPlayerInfos[i] = infos[i];
+    if (mPlatformManager)
+        mPlatformManager->GetLobbyInfo().SetOther(mSessionSettings->mPlayerInfos[0].mName.AsChar());
+    UpdateLobbyInfo();
+}
+
+void cNetworkManager::OnMultiGameSettings(int32_t gameType, int32_t mapId, int32_t role, int32_t difficulty)
+{
+    // The joining peer takes the role the host did not.
+    cNetworkSessionSettings& settings = *mSessionSettings;
+    settings.mRole = role == cNetworkSessionSettings::ROLE_DRIVER ? cNetworkSessionSettings::ROLE_GUNNER
+                                                                  : cNetworkSessionSettings::ROLE_DRIVER;
+    settings.mLevelIndex = mapId;
+    settings.mDifficulty = difficulty;
+    settings.mGameType = gameType;
+    if (mPlatformManager)
+    {
+        cLobbyInfo& lobby = mPlatformManager->GetLobbyInfo();
+        lobby.mRole = settings.mRole;
+        lobby.mDifficulty = difficulty;
+        lobby.mMapIndex = mapId;
+        lobby.mGameType = gameType;
+        lobby.mGameMode = 1;
+    }
+    UpdateLobbyInfo();
+}
+
+void cNetworkManager::SetReady(bool ready)
+{
+    if (cMsgPeerReady* msg = CreateMsgPeerReady())
+    {
+        msg->mIsReady = ready;
+        SendSystemMessage(msg, TARGET_OTHERS, 0.0f);
+    }
+    if (mPlatformManager)
+        mPlatformManager->GetLobbyInfo().mIsReady = ready;
+    UpdateLobbyInfo();
+}
+
+void cNetworkManager::OnPeerReady(bool ready)
+{
+    if (mPlatformManager)
+        mPlatformManager->GetLobbyInfo().mIsOtherReady = ready;
+    UpdateLobbyInfo();
+}
+
+void cNetworkManager::UpdateLobbyInfo() { RunMenuStatement("UpdateLobbyInfo()"); }
+
+void cNetworkManager::RunMenuStatement(const char* statement)
+{
+    // The menu script reads the lobby summary when told; until it runs here, the log shows it.
+    VisError_cl::Get().SystemMessage("menu script: %s", statement);
+}
+
+void cNetworkManager::LeaveSession()
+{
+    if (MyGameManager::GlobalManager().GetPlayerMode() == NETWORK_PLAY_MODE)
+        SetState(STATE_NO_SESSION);
+    mSessionSettings->ResetSession();
+    mConnectionAccepted = false;
+    mHostAddress.Reset();
+    if (mPlatformManager)
+        mPlatformManager->GetLobbyInfo().Reset();
+}
+
+void cNetworkManager::SetHostAddress(const char* address, int port) { mHostAddress = address; }
+
+void cNetworkManager::OnHostCreated() { VisError_cl::Get().SystemMessage("HOST Created"); }
+void cNetworkManager::OnPeerCreated() { VisError_cl::Get().SystemMessage("PEER Created, connecting..."); }
+
+void cNetworkManager::OnConnectionAccepted()
+{
+    VisError_cl::Get().SystemMessage("Connection accepted !!!!!!!");
+    mConnectionAccepted = true;
+}
+
+void cNetworkManager::OnConnectionFailed()
+{
+    VisError_cl::Get().SystemMessage("Connection failed!!!!!!!");
+    RunMenuStatement("SocketConnectionFailed()");
+    RequestLeaveSession();
 }

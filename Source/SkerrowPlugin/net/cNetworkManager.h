@@ -2,15 +2,28 @@
 
 #include "core/tGlobalInstance.h"
 
+#include "Vision/VString.h"
+
 #include <cstdint>
 #include <memory>
 
+class VisBaseEntity_cl;
+class cMsgBase;
+class cMsgQueue;
+class cMsgStream;
+class cNetEntityTable;
+class cNetworkPlayerInfo;
+class cNetworkPlayerManager;
+class cNetworkSessionSettings;
 class cPlatformManager;
 
-// The network play manager as the game flow sees it before network play exists:
-// always a local game that is never held back by other peers. It owns the
-// platform manager, which signs the local user in. The game manager owns it; the
-// game flow reaches it through Instance().
+// The one road of every game message, in single player as in network play. A sender
+// hands a pooled message over with a target; the manager stamps and queues it, packs it
+// into each target peer's packet at the end of the step, and the readers queue what
+// arrives - this peer's own packets included - until its frame is due. So a change sent
+// to every peer takes effect one step later on all of them together. Owns the player
+// records, the network entity ids, the session settings and the platform manager; the
+// game manager owns it.
 class cNetworkManager : public tGlobalInstance<cNetworkManager>
 {
 public:
@@ -21,30 +34,137 @@ public:
     static constexpr int STATE_LEVEL_LOADING = 6;
     static constexpr int STATE_NO_SESSION = 7;
 
+    // Send targets: peer bits 1, 2, 4, 8 (1 is the host), or one of these.
+    static constexpr int32_t TARGET_HOST = 1;
+    static constexpr int32_t TARGET_ALL = 15;            // every peer, this one included
+    static constexpr int32_t TARGET_ENTITY_OWNER = 16;   // the peer that owns the entity's id
+    static constexpr int32_t TARGET_OTHERS = 255;        // every peer but this one
+
+    // Every pool together holds fewer messages, so no queue can overflow.
+    static constexpr uint32_t QUEUE_CAPACITY = 16384;
+
     cNetworkManager();
-    ~cNetworkManager();
+    virtual ~cNetworkManager();
+    cNetworkManager(const cNetworkManager&) = delete;
+    cNetworkManager& operator=(const cNetworkManager&) = delete;
 
-    void Init();
-    void StepUpdate();
+    // Makes the platform manager, which signs the local user in.
+    void CreatePlatformManager();
+
+    // Sending. The manager owns the message from here on, whatever becomes of it; null
+    // (an exhausted pool) is ignored and counted.
+    void Send(VisBaseEntity_cl* entity, cMsgBase* msg, int32_t target = TARGET_ALL);
+    void SendDelayed(VisBaseEntity_cl* entity, cMsgBase* msg, int32_t target, float seconds);
+    // Into the next sync packet, unreliable, in any state.
+    void SendDirect(VisBaseEntity_cl* entity, cMsgBase* msg, int32_t target);
+    // A system packet at once, in any state; it executes on arrival.
+    void SendSystemMessage(cMsgBase* msg, int32_t target, float seconds);
+    // Whole steps for a delay in seconds, rounded; never negative.
+    static uint16_t SecondsToFrames(float seconds, float stepSeconds);
+
+    // Once per step before the game state's step, and once after the engine think.
+    void Update();
+    void Flush();
     void UpdatePlatform();
-    void FlushPackets() {}
-    void ClearQueues() {}
-    void SetState(int state);
-    void SetLevelIndex(int levelIndex) { mLevelIndex = levelIndex; }
+    // Gives every queued message back to its pool.
+    void ClearQueues();
 
+    void SetState(int state);
     int GetState() const { return mState; }
-    uint32_t GetPlayStepCount() const { return mPlayStepCount; }
-    uint32_t GetFrameNumber() const { return mFrameNumber; }
-    int GetLevelIndex() const { return mLevelIndex; }
-    int GetLocalPeerIndex() const { return 0; }
-    int GetPlayerCount() const { return 0; }
-    bool IsHost() const { return true; }
+    // False while the level loads on this peer or waits for the others.
+    bool IsGameRunning() const;
+    bool IsHost() const;
+    uint32_t GetLocalPeerIndex() const;
+    uint32_t GetPlayerCount() const;
+    // Whether this peer handed out the id.
+    bool IsLocallyOwnedId(uint32_t id) const;
+    uint32_t GetFrameNumber() const { return mFrame; }
+    uint32_t GetPlayStepCount() const { return mPlaySteps; }
+    void SetLevelIndex(int levelIndex);
+    int GetLevelIndex() const;
+    float GetFixTimeStep() const;
+
+    // Packet readers, positioned after the packet's kind byte. A packet that does not
+    // read cleanly is dropped from the first bad byte on.
+    void ReadCommandPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs);
+    void ReadSyncPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs);
+    void ReadSystemPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs);
+    void RunCommandQueue();
+    void RunSyncQueue();
+
+    // Level start.
+    void OnLevelLoaded();
+    void ScheduleStartGame();
+    void StartGame();
+    void HostStartGame();
+    void StringTableCheckSend();
+    void OnStartLevelLoading(uint32_t levelIndex);
+    void OnLevelLoadingReady(uint32_t senderPeer);
+    void OnUnregisterEntityID(uint32_t id);
+
+    // Lobby exchange.
+    void SendPlayerInfo();
+    void OnPlayerInfo(const cNetworkPlayerInfo& info);
+    void OnAllPlayerInfo(const cNetworkPlayerInfo* infos, uint32_t count);
+    void OnMultiGameSettings(int32_t gameType, int32_t mapId, int32_t role, int32_t difficulty);
+    void SetReady(bool ready);
+    void OnPeerReady(bool ready);
+    void UpdateLobbyInfo();
+
+    // Session.
+    void RequestLeaveSession() { mLeaveRequested = true; }
+    void LeaveSession();
+    void SetHostAddress(const char* address, int port);
+    const char* GetHostAddress() const { return mHostAddress.AsChar(); }
+    bool IsConnectionAccepted() const { return mConnectionAccepted; }
+    void OnHostCreated();
+    void OnPeerCreated();
+    void OnConnectionAccepted();
+    void OnConnectionFailed();
+
     cPlatformManager* GetPlatformManager() const { return mPlatformManager.get(); }
+    cNetworkPlayerManager* GetPlayerManager() const { return mPlayerManager.get(); }
+    cNetEntityTable* GetEntityTable() const { return mEntityTable.get(); }
+    cNetworkSessionSettings& GetSessionSettings() const { return *mSessionSettings; }
+
+    uint32_t GetOutgoingCount() const;
+    uint32_t GetCommandQueueCount() const;
+    uint32_t GetSyncQueueCount() const;
+    // Null messages handed to a send (a pool ran out): the sends that did not happen.
+    uint32_t GetNullSendCount() const { return mNullSends; }
+    // Received messages that could not be built (unknown type, pool exhausted) or read.
+    uint32_t GetUnreadMessageCount() const { return mUnreadMessages; }
 
 private:
-    int mState = STATE_NO_SESSION;
-    uint32_t mPlayStepCount = 0;  // consecutive steps in state 5
-    uint32_t mFrameNumber = 0;
-    int mLevelIndex = -1;
+    enum class eReader : uint8_t
+    {
+        Command,
+        Sync,
+        System,
+    };
+
+    bool AcceptSend(cMsgBase* msg);
+    static bool ReadPacketSender(cMsgStream& packet, uint32_t& sender, uint32_t& frame);
+    void ReadMessages(cMsgStream& packet, eReader reader, uint32_t senderPeer, uint32_t frame);
+    void RunQueue(cMsgQueue& queue, bool runsAnyFrame);
+    int32_t ResolveOwnerTarget(uint32_t id) const;
+    void RunMenuStatement(const char* statement);
+    void ExecuteAndRelease(cMsgBase* msg);
+
+    std::unique_ptr<cNetworkSessionSettings> mSessionSettings;
+    std::unique_ptr<cNetworkPlayerManager> mPlayerManager;
+    std::unique_ptr<cNetEntityTable> mEntityTable;
     std::unique_ptr<cPlatformManager> mPlatformManager;
+    uint32_t mFrame = 0;      // +1 each step in state 5, 0 in every other state
+    uint32_t mPlaySteps = 0;  // steps in state 5 since the overlay was last hidden
+    std::unique_ptr<cMsgQueue> mOutgoing;
+    std::unique_ptr<cMsgQueue> mCommandQueue;
+    std::unique_ptr<cMsgQueue> mDirect;
+    std::unique_ptr<cMsgQueue> mSyncQueue;
+    int mState = STATE_NO_SESSION;
+    bool mLeaveRequested = false;
+    VString mHostAddress;
+    bool mConnectionAccepted = false;
+    uint32_t mNullSends = 0;
+    uint32_t mUnreadMessages = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/cProfileListener.h"
 #include "core/tGlobalInstance.h"
+#include "net/cLobbyInfo.h"
 #include "net/cNetwork.h"
 
 #include <memory>
@@ -21,6 +22,7 @@ public:
     void Init();
     void Update() {}
     cProfile* GetProfile() const { return mProfile.get(); }
+    cLobbyInfo& GetLobbyInfo() { return mLobbyInfo; }
 
     void OnProfileLoaded(bool failed) override;
     void OnProfileSaved(bool failed) override {}
@@ -29,5 +31,6 @@ public:
 
 private:
     cNetwork mNetwork;
+    cLobbyInfo mLobbyInfo;
     std::unique_ptr<cProfile> mProfile;
 };

@@ -1,0 +1,11 @@
+#include "msggen/msGenBulletSync.h"
+
+#include "net/cMsgField.h"
+
+VALDRAKE_MSG_POOL(BulletSync, 512)
+
+VALDRAKE_MSG_FIELDS(cMsgBulletSync,
+    MSG_FIELD(cMsgBulletSync, mPos, Block16),
+    MSG_FIELD(cMsgBulletSync, mVel, Block16))
+
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgBulletSync, PhysXEntity)

@@ -1,0 +1,10 @@
+#include "msggen/msGenCancelDropItemToArea.h"
+
+#include "net/cMsgField.h"
+
+VALDRAKE_MSG_POOL(CancelDropItemToArea, 64)
+
+VALDRAKE_MSG_FIELDS(cMsgCancelDropItemToArea,
+    MSG_FIELD(cMsgCancelDropItemToArea, mEntityScriptId, String))
+
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgCancelDropItemToArea, PhysXEntity)

@@ -1,0 +1,12 @@
+#include "msggen/msGenDamageOverTime.h"
+
+#include "net/cMsgField.h"
+
+VALDRAKE_MSG_POOL(DamageOverTime, 128)
+
+VALDRAKE_MSG_FIELDS(cMsgDamageOverTime,
+    MSG_FIELD(cMsgDamageOverTime, mDamageTimer, F32),
+    MSG_FIELD(cMsgDamageOverTime, mDamage, F32),
+    MSG_FIELD(cMsgDamageOverTime, mOverwriteParams, Bool))
+
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgDamageOverTime, AiUnit)

@@ -1,0 +1,10 @@
+#include "msggen/msGenEnterVehicleStartSoldier.h"
+
+#include "net/cMsgField.h"
+
+VALDRAKE_MSG_POOL(EnterVehicleStartSoldier, 16)
+
+VALDRAKE_MSG_FIELDS(cMsgEnterVehicleStartSoldier,
+    MSG_FIELD(cMsgEnterVehicleStartSoldier, mVehicle, Entity, eMsgEntityClass::AiUnit))
+
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgEnterVehicleStartSoldier, MachineGunAI)

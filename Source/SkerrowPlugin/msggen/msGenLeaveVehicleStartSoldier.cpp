@@ -1,0 +1,10 @@
+#include "msggen/msGenLeaveVehicleStartSoldier.h"
+
+#include "net/cMsgField.h"
+
+VALDRAKE_MSG_POOL(LeaveVehicleStartSoldier, 16)
+
+VALDRAKE_MSG_FIELDS(cMsgLeaveVehicleStartSoldier,
+    MSG_FIELD(cMsgLeaveVehicleStartSoldier, mVehicle, Entity, eMsgEntityClass::AiUnit))
+
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgLeaveVehicleStartSoldier, MachineGunAI)

@@ -1,0 +1,15 @@
+#include "msggen/msGenLevelLoadingReady.h"
+
+#include "net/cMsgField.h"
+#include "net/cNetworkManager.h"
+
+VALDRAKE_MSG_POOL(LevelLoadingReady, 16)
+
+VALDRAKE_MSG_FIELDS(cMsgLevelLoadingReady,
+    MSG_FIELD(cMsgLevelLoadingReady, mLoadedEntitiesChecksum, UInt, 32))
+
+void cMsgLevelLoadingReady::Execute()
+{
+    if (cNetworkManager* network = cNetworkManager::Instance())
+        network->OnLevelLoadingReady(mSenderPeer);
+}

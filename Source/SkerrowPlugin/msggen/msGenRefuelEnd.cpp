@@ -1,0 +1,9 @@
+#include "msggen/msGenRefuelEnd.h"
+
+#include "net/cMsgField.h"
+
+VALDRAKE_MSG_POOL(RefuelEnd, 4)
+
+VALDRAKE_MSG_NO_FIELDS(cMsgRefuelEnd)
+
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgRefuelEnd, PhysXEntity)

@@ -1,0 +1,12 @@
+#include "msggen/msGenSetBehaviourParameter.h"
+
+#include "net/cMsgField.h"
+
+VALDRAKE_MSG_POOL(SetBehaviourParameter, 64)
+
+VALDRAKE_MSG_FIELDS(cMsgSetBehaviourParameter,
+    MSG_FIELD(cMsgSetBehaviourParameter, mUnitId, String),
+    MSG_FIELD(cMsgSetBehaviourParameter, mParamName, String),
+    MSG_FIELD(cMsgSetBehaviourParameter, mParamValue, String))
+
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgSetBehaviourParameter, PhysXEntity)

@@ -1,0 +1,10 @@
+#include "msggen/msGenSetHeliTransportState.h"
+
+#include "net/cMsgField.h"
+
+VALDRAKE_MSG_POOL(SetHeliTransportState, 128)
+
+VALDRAKE_MSG_FIELDS(cMsgSetHeliTransportState,
+    MSG_FIELD(cMsgSetHeliTransportState, mTransportState, U32W, 32))
+
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgSetHeliTransportState, AiUnit)

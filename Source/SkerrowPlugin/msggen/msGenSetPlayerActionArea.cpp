@@ -1,0 +1,10 @@
+#include "msggen/msGenSetPlayerActionArea.h"
+
+#include "net/cMsgField.h"
+
+VALDRAKE_MSG_POOL(SetPlayerActionArea, 8)
+
+VALDRAKE_MSG_FIELDS(cMsgSetPlayerActionArea,
+    MSG_FIELD(cMsgSetPlayerActionArea, mString, String))
+
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgSetPlayerActionArea, PhysXEntity)

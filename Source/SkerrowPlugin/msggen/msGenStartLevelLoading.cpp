@@ -1,0 +1,15 @@
+#include "msggen/msGenStartLevelLoading.h"
+
+#include "net/cMsgField.h"
+#include "net/cNetworkManager.h"
+
+VALDRAKE_MSG_POOL(StartLevelLoading, 16)
+
+VALDRAKE_MSG_FIELDS(cMsgStartLevelLoading,
+    MSG_FIELD(cMsgStartLevelLoading, mLevelIndex, UInt, 32))
+
+void cMsgStartLevelLoading::Execute()
+{
+    if (cNetworkManager* network = cNetworkManager::Instance())
+        network->OnStartLevelLoading(mLevelIndex);
+}

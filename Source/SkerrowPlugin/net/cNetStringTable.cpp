@@ -1,0 +1,7 @@
+#include "net/cNetStringTable.h"
+
+cNetStringTable& GetNetStringTable()
+{
+    static cNetStringTable table;
+    return table;
+}
