@@ -62,6 +62,10 @@ constexpr uint32_t CRATE_ID = 16390;
 constexpr uint32_t BUNKER_ID = 16391;
 constexpr uint32_t TANK_ID = 16392;
 constexpr uint32_t SOLDIER_ID = 16393;
+constexpr uint32_t BULLET_ID = 16394;
+constexpr uint32_t HELI_ID = 16395;
+constexpr uint32_t PANZER_ID = 16396;
+constexpr uint32_t OIL_FIELD_ID = 16397;
 
 std::string Text(const VString& text) { return AsString(text); }
 
@@ -119,11 +123,20 @@ public:
         mBaseEntity = UseOrStandIn("cBaseEntity", mBaseStandIn, cRefTargetEntity::GetClassTypeId(), mRegisterBase);
         mAiUnit = UseOrStandIn("cAiUnit", mAiStandIn, mBaseEntity, mRegisterAi);
         mMachineGunAI = UseOrStandIn("cMachineGunAI", mGunStandIn, mAiUnit, mRegisterGun);
+        // The crate's record is the physics entity here, so a bullet sits right below it.
+        mBullet = UseOrStandIn("cBullet", mBulletStandIn, cRefTargetEntity::GetClassTypeId(), mRegisterBullet);
+        mHeliAI = UseOrStandIn("cHeliAI", mHeliStandIn, mAiUnit, mRegisterHeli);
+        mTankAI = UseOrStandIn("cTankAI", mTankStandIn, mAiUnit, mRegisterTank);
+        mOilField = UseOrStandIn("cOilField", mOilStandIn, mAiUnit, mRegisterOil);
     }
 
     VType* mBaseEntity = nullptr;
     VType* mAiUnit = nullptr;
     VType* mMachineGunAI = nullptr;
+    VType* mBullet = nullptr;
+    VType* mHeliAI = nullptr;
+    VType* mTankAI = nullptr;
+    VType* mOilField = nullptr;
 
 private:
     static VType* UseOrStandIn(const char* name, VType& standIn, VType* parent,
@@ -139,17 +152,26 @@ private:
     VType mBaseStandIn{"cBaseEntity", nullptr, 8, VTYPE_SCHEMA_NONE, nullptr, nullptr};
     VType mAiStandIn{"cAiUnit", nullptr, 8, VTYPE_SCHEMA_NONE, nullptr, nullptr};
     VType mGunStandIn{"cMachineGunAI", nullptr, 8, VTYPE_SCHEMA_NONE, nullptr, nullptr};
+    VType mBulletStandIn{"cBullet", nullptr, 8, VTYPE_SCHEMA_NONE, nullptr, nullptr};
+    VType mHeliStandIn{"cHeliAI", nullptr, 8, VTYPE_SCHEMA_NONE, nullptr, nullptr};
+    VType mTankStandIn{"cTankAI", nullptr, 8, VTYPE_SCHEMA_NONE, nullptr, nullptr};
+    VType mOilStandIn{"cOilField", nullptr, 8, VTYPE_SCHEMA_NONE, nullptr, nullptr};
     std::unique_ptr<V_REGISTER_CLASS> mRegisterBase;
     std::unique_ptr<V_REGISTER_CLASS> mRegisterAi;
     std::unique_ptr<V_REGISTER_CLASS> mRegisterGun;
+    std::unique_ptr<V_REGISTER_CLASS> mRegisterBullet;
+    std::unique_ptr<V_REGISTER_CLASS> mRegisterHeli;
+    std::unique_ptr<V_REGISTER_CLASS> mRegisterTank;
+    std::unique_ptr<V_REGISTER_CLASS> mRegisterOil;
 };
 
-// Four registered entities, one of each class the messages tell apart.
+// Registered entities, one of each class the messages tell apart.
 struct cCatalogueWorld
 {
     cCatalogueWorld()
     {
-        for (cCatalogueEntity* entity : {&mCrate, &mBunker, &mTank, &mSoldier})
+        for (cCatalogueEntity* entity :
+             {&mCrate, &mBunker, &mTank, &mSoldier, &mBullet, &mHeli, &mPanzer, &mOilField})
             mHooks.Register(entity->mNetIdForTest, entity);
         mDescribeBefore = gDescribeMsgEntity;
         gDescribeMsgEntity = [](const VisBaseEntity_cl* entity, cMsgEntityDescription& description) {
@@ -166,7 +188,7 @@ struct cCatalogueWorld
     cCatalogueWorld(const cCatalogueWorld&) = delete;
     cCatalogueWorld& operator=(const cCatalogueWorld&) = delete;
 
-    // The registered entity of a class, and one of another class that the same test refuses.
+    // The registered entity of a class, and one of its parent class that the same test refuses.
     cCatalogueEntity& OfClass(eMsgEntityClass entityClass)
     {
         switch (entityClass)
@@ -174,6 +196,10 @@ struct cCatalogueWorld
         case eMsgEntityClass::BaseEntity: return mBunker;
         case eMsgEntityClass::AiUnit: return mTank;
         case eMsgEntityClass::MachineGunAI: return mSoldier;
+        case eMsgEntityClass::Bullet: return mBullet;
+        case eMsgEntityClass::HeliAI: return mHeli;
+        case eMsgEntityClass::TankAI: return mPanzer;
+        case eMsgEntityClass::OilField: return mOilField;
         case eMsgEntityClass::PhysXEntity: break;
         }
         return mCrate;
@@ -185,6 +211,10 @@ struct cCatalogueWorld
         case eMsgEntityClass::BaseEntity: return mCrate;
         case eMsgEntityClass::AiUnit: return mBunker;
         case eMsgEntityClass::MachineGunAI: return mTank;
+        case eMsgEntityClass::Bullet: return mCrate;
+        case eMsgEntityClass::HeliAI:
+        case eMsgEntityClass::TankAI:
+        case eMsgEntityClass::OilField: return mTank;
         case eMsgEntityClass::PhysXEntity: break;
         }
         return mCrate;
@@ -196,6 +226,10 @@ struct cCatalogueWorld
     cCatalogueEntity mBunker{mClasses.mBaseEntity, BUNKER_ID, "bunker_02", "bunker", 2.0f};
     cCatalogueEntity mTank{mClasses.mAiUnit, TANK_ID, "tank_03", "tank", 3.0f};
     cCatalogueEntity mSoldier{mClasses.mMachineGunAI, SOLDIER_ID, "soldier_04", "soldier", 4.0f};
+    cCatalogueEntity mBullet{mClasses.mBullet, BULLET_ID, "bullet_05", "", 5.0f};
+    cCatalogueEntity mHeli{mClasses.mHeliAI, HELI_ID, "heli_06", "heli", 6.0f};
+    cCatalogueEntity mPanzer{mClasses.mTankAI, PANZER_ID, "panzer_07", "panzer", 7.0f};
+    cCatalogueEntity mOilField{mClasses.mOilField, OIL_FIELD_ID, "oil_08", "oil", 8.0f};
     void (*mDescribeBefore)(const VisBaseEntity_cl*, cMsgEntityDescription&) = nullptr;
 };
 
@@ -340,7 +374,7 @@ std::vector<cTypeCase> BuildCases()
         "\tmHitPosition = 10.000000/20.000000/1.000000\n\tmHitNormal = 0.000000/0.000000/1.000000\n"
         "\tmHitEntity = (PhysXEntity[ID:16390], objectKey=crate_01, originalPosition=1.000000/5.000000/6.000000)\n"));
     cases.push_back(MakeCase<cMsgBulletRemove>(
-        "BulletRemove", 256, E::PhysXEntity, 16 + 16 + 1 + 1 + 4 + 1, &CreateMsgBulletRemove,
+        "BulletRemove", 256, E::Bullet, 16 + 16 + 1 + 1 + 4 + 1, &CreateMsgBulletRemove,
         [](cMsgBulletRemove& m, const cCatalogueWorld&) {
             m.mHitPosition = VisVector_cl(3.0f, 4.0f, 5.0f);
             m.mHitDirection = VisVector_cl(0.5f, -0.5f, 1.0f);
@@ -423,7 +457,7 @@ std::vector<cTypeCase> BuildCases()
         "\tmTurnAccel = 0.000000/0.000000/2.000000\n\tmTargetType = 2\n\tmTargetID = 16392\n"
         "\tmTargetDir = 0.000000/0.000000/0.000000\n\tmBoostSpeed = 250.000000\n"));
     cases.push_back(MakeCase<cMsgSplitBullet>(
-        "SplitBullet", 24, E::PhysXEntity, 16 + 16 + 1 + 1 + 3 * 4, &CreateMsgSplitBullet,
+        "SplitBullet", 24, E::Bullet, 16 + 16 + 1 + 1 + 3 * 4, &CreateMsgSplitBullet,
         [](cMsgSplitBullet& m, const cCatalogueWorld&) {
             m.mPos = VisVector_cl(5.0f, 6.0f, 7.0f);
             m.mVel = VisVector_cl(0.0f, 50.0f, -10.0f);
@@ -442,7 +476,7 @@ std::vector<cTypeCase> BuildCases()
         "\tmPos = 5.000000/6.000000/7.000000\n\tmVel = 0.000000/50.000000/-10.000000\n\tmAngleRandom = 200\n"
         "\tmBulletID = 16401 16402 16403 \n"));
     cases.push_back(MakeCase<cMsgBulletSync>(
-        "BulletSync", 512, E::PhysXEntity, 16 + 16, &CreateMsgBulletSync,
+        "BulletSync", 512, E::Bullet, 16 + 16, &CreateMsgBulletSync,
         [](cMsgBulletSync& m, const cCatalogueWorld&) {
             m.mPos = VisVector_cl(1.0f, 2.0f, 3.0f);
             m.mVel = VisVector_cl(4.0f, 5.0f, 6.0f, 0.0f);
@@ -533,7 +567,7 @@ std::vector<cTypeCase> BuildCases()
         "\tmVictim = (BaseEntity[ID:16391], objectKey=bunker_02, unitScriptId=bunker, "
         "originalPosition=2.000000/5.000000/6.000000)\n"));
     cases.push_back(MakeCase<cMsgOilHitByBullet>(
-        "OilHitByBullet", 128, E::AiUnit, 0, &CreateMsgOilHitByBullet,
+        "OilHitByBullet", 128, E::OilField, 0, &CreateMsgOilHitByBullet,
         [](cMsgOilHitByBullet&, const cCatalogueWorld&) {}, [](const cMsgOilHitByBullet&, const cMsgOilHitByBullet&) {},
         ""));
 
@@ -611,7 +645,7 @@ std::vector<cTypeCase> BuildCases()
 
     // Unit synchronisation.
     cases.push_back(MakeCase<cMsgHeliSync>(
-        "HeliSync", 1024, E::AiUnit, 16 + 16 + 4, &CreateMsgHeliSync,
+        "HeliSync", 1024, E::HeliAI, 16 + 16 + 4, &CreateMsgHeliSync,
         [](cMsgHeliSync& m, const cCatalogueWorld&) {
             m.mPos = VisVector_cl(100.0f, 200.0f, 300.0f);
             m.mVel = VisVector_cl(-1.0f, 2.0f, -3.0f);
@@ -625,7 +659,7 @@ std::vector<cTypeCase> BuildCases()
         "\tmPos = 100.000000/200.000000/300.000000\n\tmVel = -1.000000/2.000000/-3.000000\n"
         "\tmLookDir = 1.250000\n"));
     cases.push_back(MakeCase<cMsgTankSync>(
-        "TankSync", 256, E::AiUnit, 16 + 9 * 4, &CreateMsgTankSync,
+        "TankSync", 256, E::TankAI, 16 + 9 * 4, &CreateMsgTankSync,
         [](cMsgTankSync& m, const cCatalogueWorld&) {
             m.mPosition = VisVector_cl(7.0f, 8.0f, 9.0f);
             m.mTargetSpeed = 1.5f;
@@ -1090,6 +1124,68 @@ TEST_F(cCatalogueA, EntityAddressedTypesReachTheirHandlerOnlyWithTheirClass)
             EXPECT_EQ(gHandledCalls, 1);
         }
         EXPECT_EQ(c.unhandledCount(), unhandledBefore + 1);
+    }
+}
+
+TEST_F(cCatalogueA, BulletsAndUnitKindsAreToldApartByTheirClass)
+{
+    // Worked from the class tree: a bullet is a physics entity; helicopters, tanks and oil
+    // fields are AI units, none of them another's kind.
+    const cCatalogueWorld& w = mWorld;
+    struct Case
+    {
+        eMsgEntityClass entityClass;
+        std::vector<const cCatalogueEntity*> accepted;
+    };
+    const Case cases[] = {
+        {eMsgEntityClass::Bullet, {&w.mBullet}},
+        {eMsgEntityClass::HeliAI, {&w.mHeli}},
+        {eMsgEntityClass::TankAI, {&w.mPanzer}},
+        {eMsgEntityClass::OilField, {&w.mOilField}},
+        {eMsgEntityClass::AiUnit, {&w.mTank, &w.mSoldier, &w.mHeli, &w.mPanzer, &w.mOilField}},
+        {eMsgEntityClass::BaseEntity, {&w.mBunker, &w.mTank, &w.mSoldier, &w.mHeli, &w.mPanzer, &w.mOilField}},
+    };
+    const cCatalogueEntity* const everyone[] = {&w.mCrate, &w.mBunker, &w.mTank, &w.mSoldier,
+                                                &w.mBullet, &w.mHeli, &w.mPanzer, &w.mOilField};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.entityClass));
+        EXPECT_FALSE(MsgEntityIsOfClass(nullptr, c.entityClass));
+        for (const cCatalogueEntity* entity : everyone)
+        {
+            SCOPED_TRACE(entity->GetObjectKey());
+            const bool accepted = std::find(c.accepted.begin(), c.accepted.end(), entity) != c.accepted.end();
+            EXPECT_EQ(MsgEntityIsOfClass(entity, c.entityClass), accepted);
+        }
+    }
+
+    // A bullet dumps as a physics entity, the unit kinds as AI units.
+    struct Form
+    {
+        eMsgEntityClass entityClass;
+        const cCatalogueEntity* entity;
+        const char* text;
+    };
+    const Form forms[] = {
+        {eMsgEntityClass::Bullet, &w.mBullet,
+         "(PhysXEntity[ID:16394], objectKey=bullet_05, originalPosition=5.000000/5.000000/6.000000)"},
+        {eMsgEntityClass::HeliAI, &w.mHeli,
+         "(AiUnit[ID:16395], objectKey=heli_06, unitScriptId=heli, originalPosition=6.000000/5.000000/6.000000)"},
+        {eMsgEntityClass::TankAI, &w.mPanzer,
+         "(AiUnit[ID:16396], objectKey=panzer_07, unitScriptId=panzer, originalPosition=7.000000/5.000000/6.000000)"},
+        {eMsgEntityClass::OilField, &w.mOilField,
+         "(AiUnit[ID:16397], objectKey=oil_08, unitScriptId=oil, originalPosition=8.000000/5.000000/6.000000)"},
+        {eMsgEntityClass::Bullet, nullptr, "(PhysXEntity, NULL)"},
+        {eMsgEntityClass::HeliAI, nullptr, "(AiUnit, NULL)"},
+        {eMsgEntityClass::TankAI, nullptr, "(AiUnit, NULL)"},
+        {eMsgEntityClass::OilField, nullptr, "(AiUnit, NULL)"},
+    };
+    for (const Form& f : forms)
+    {
+        SCOPED_TRACE(f.text);
+        VString text;
+        MsgFields_DumpEntity(f.entity ? f.entity->GetHandle() : cEntityHandle(), f.entityClass, text);
+        EXPECT_EQ(Text(text), f.text);
     }
 }
 

@@ -166,7 +166,7 @@ struct cExecution
 const cExecution BY_NAME = {true, {}, {}};
 const cExecution ON_AI_UNIT = {false, {JEEP, RIFLEMAN, HELI}, {TANKER, CRATE}};
 const cExecution ON_MACHINE_GUN = {false, {RIFLEMAN}, {TANKER, JEEP, HELI, CRATE}};
-const cExecution ON_HELI = {false, {HELI}, {TANKER, CRATE}};
+const cExecution ON_HELI = {false, {HELI}, {TANKER, JEEP, RIFLEMAN, CRATE}};
 
 enum class eHandlerSlot
 {

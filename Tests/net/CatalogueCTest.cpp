@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "Vision/VString.h"
+#include "Vision/VType.h"
+#include "cMsgTestSupport.h"
+#include "entities/cRefTargetEntity.h"
 #include "msggen/msGenActivateUnit.h"
 #include "msggen/msGenAddUnitTerrainObject.h"
 #include "msggen/msGenCancelAllObjectives.h"
@@ -639,6 +642,63 @@ std::vector<uint8_t> Hex(std::initializer_list<int> values)
     return bytes;
 }
 
+// An entity carrying whichever engine type record a test gives it.
+class cTypedEntity : public cRefTargetEntity
+{
+public:
+    explicit cTypedEntity(VType* type) : mType(type) {}
+    VType* GetTypeId() const override { return mType; }
+
+    VType* mType;
+};
+
+// A physics entity, an AI unit and a helicopter under network ids. The game's classes are
+// found by name; until the real ones are linked in, stand-ins of the same names and
+// ancestry are registered for as long as the world lives.
+class cHelicopterWorld
+{
+public:
+    static constexpr uint32_t CRATE_ID = 16390;
+    static constexpr uint32_t JEEP_ID = 16391;
+    static constexpr uint32_t HELI_ID = 16392;
+
+    cHelicopterWorld()
+    {
+        VType* baseEntity = UseOrStandIn(mBaseStandIn, cRefTargetEntity::GetClassTypeId(), mRegisterBase);
+        VType* aiUnit = UseOrStandIn(mAiStandIn, baseEntity, mRegisterAi);
+        VType* heliAI = UseOrStandIn(mHeliStandIn, aiUnit, mRegisterHeli);
+        mJeep.mType = aiUnit;
+        mHeli.mType = heliAI;
+        mHooks.Register(CRATE_ID, &mCrate);
+        mHooks.Register(JEEP_ID, &mJeep);
+        mHooks.Register(HELI_ID, &mHeli);
+    }
+    cHelicopterWorld(const cHelicopterWorld&) = delete;
+    cHelicopterWorld& operator=(const cHelicopterWorld&) = delete;
+
+    cTypedEntity mCrate{cRefTargetEntity::GetClassTypeId()};
+    cTypedEntity mJeep{nullptr};
+    cTypedEntity mHeli{nullptr};
+
+private:
+    static VType* UseOrStandIn(VType& standIn, VType* parent, std::unique_ptr<V_REGISTER_CLASS>& registration)
+    {
+        if (VType* real = VType::FindType(standIn.GetClassName()))
+            return real;
+        standIn.SetParentType(parent);
+        registration = std::make_unique<V_REGISTER_CLASS>(standIn);
+        return &standIn;
+    }
+
+    VType mBaseStandIn{"cBaseEntity", nullptr, 8, VTYPE_SCHEMA_NONE, nullptr, nullptr};
+    VType mAiStandIn{"cAiUnit", nullptr, 8, VTYPE_SCHEMA_NONE, nullptr, nullptr};
+    VType mHeliStandIn{"cHeliAI", nullptr, 8, VTYPE_SCHEMA_NONE, nullptr, nullptr};
+    std::unique_ptr<V_REGISTER_CLASS> mRegisterBase;
+    std::unique_ptr<V_REGISTER_CLASS> mRegisterAi;
+    std::unique_ptr<V_REGISTER_CLASS> mRegisterHeli;
+    cMsgHookScope mHooks;
+};
+
 class cCatalogueCHandlers : public ::testing::Test
 {
 protected:
@@ -1000,5 +1060,40 @@ TEST_F(cCatalogueCHandlers, HelicopterTypesDoNothingWithoutTheirEntity)
             msg->Release();
         }
         c.recordHandler(false);
+    }
+}
+
+TEST_F(cCatalogueCHandlers, HelicopterTypesReachTheirHandlerOnlyWithAHelicopter)
+{
+    cHelicopterWorld world;
+    for (const cCatalogueCase& c : Cases())
+    {
+        if (!c.carriesNetId)
+            continue;
+        SCOPED_TRACE(c.name);
+        cMsgBase* msg = c.create();
+        ASSERT_NE(msg, nullptr);
+        const uint32_t unhandledBefore = c.unhandledCount();
+        c.recordHandler(true);
+
+        gHandledCalls = 0;
+        msg->mNetId = cHelicopterWorld::HELI_ID;
+        msg->Execute();
+        EXPECT_EQ(gHandledCalls, 1);
+        EXPECT_EQ(gHandledMsg, msg);
+        EXPECT_EQ(gHandledEntity, &world.mHeli);
+
+        // An AI unit that is no helicopter, and a physics entity that is no unit at all.
+        for (uint32_t netId : {cHelicopterWorld::JEEP_ID, cHelicopterWorld::CRATE_ID})
+        {
+            SCOPED_TRACE(netId);
+            gHandledCalls = 0;
+            msg->mNetId = netId;
+            msg->Execute();
+            EXPECT_EQ(gHandledCalls, 0);
+        }
+        EXPECT_EQ(c.unhandledCount(), unhandledBefore);
+        c.recordHandler(false);
+        msg->Release();
     }
 }

@@ -9,4 +9,4 @@ VALDRAKE_MSG_FIELDS(cMsgAllSoldiersInTransporter,
     MSG_FIELD(cMsgAllSoldiersInTransporter, mUnitScriptId, String),
     MSG_FIELD(cMsgAllSoldiersInTransporter, mSoldierObjectKey, String))
 
-VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgAllSoldiersInTransporter, AiUnit)
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgAllSoldiersInTransporter, HeliAI)

@@ -12,4 +12,4 @@ VALDRAKE_MSG_FIELDS(cMsgBulletRemove,
     MSG_FIELD(cMsgBulletRemove, mHitEntityID, UInt, 32),
     MSG_FIELD(cMsgBulletRemove, mHitEffectType, U8))
 
-VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgBulletRemove, PhysXEntity)
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgBulletRemove, Bullet)

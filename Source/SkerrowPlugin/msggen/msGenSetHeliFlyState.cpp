@@ -8,4 +8,4 @@ VALDRAKE_MSG_FIELDS(cMsgSetHeliFlyState,
     MSG_FIELD(cMsgSetHeliFlyState, mFlyState, U8),
     MSG_FIELD(cMsgSetHeliFlyState, mRotorSpeed, F32))
 
-VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgSetHeliFlyState, AiUnit)
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgSetHeliFlyState, HeliAI)

@@ -7,4 +7,4 @@ VALDRAKE_MSG_POOL(SetHeliTransportState, 128)
 VALDRAKE_MSG_FIELDS(cMsgSetHeliTransportState,
     MSG_FIELD(cMsgSetHeliTransportState, mTransportState, U32W, 32))
 
-VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgSetHeliTransportState, AiUnit)
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgSetHeliTransportState, HeliAI)

@@ -57,7 +57,7 @@ VALDRAKE_MSG_FIELDS(cMsgSplitBullet,
     MSG_FIELD(cMsgSplitBullet, mAngleRandom, U8),
     MSG_CUSTOM("mBulletID", BULLET_IDS))
 
-VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgSplitBullet, PhysXEntity)
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgSplitBullet, Bullet)
 
 bool cMsgSplitBullet::AddBulletId(uint32_t id)
 {

@@ -16,4 +16,4 @@ VALDRAKE_MSG_FIELDS(cMsgTankSync,
     MSG_FIELD(cMsgTankSync, mSpeedMul, F32),
     MSG_FIELD(cMsgTankSync, mClimbAngleCos, F32))
 
-VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgTankSync, AiUnit)
+VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgTankSync, TankAI)

@@ -244,9 +244,14 @@ void MsgFields_DumpEntity(const cEntityHandle& handle, eMsgEntityClass form, VSt
     bool hasScriptId = true;
     switch (form)
     {
-    case eMsgEntityClass::PhysXEntity: hasScriptId = false; break;
+    // A bullet shows as the physics entity it is; the unit kinds as any unit.
+    case eMsgEntityClass::PhysXEntity:
+    case eMsgEntityClass::Bullet: hasScriptId = false; break;
     case eMsgEntityClass::BaseEntity: className = "BaseEntity"; break;
-    case eMsgEntityClass::AiUnit: className = "AiUnit"; break;
+    case eMsgEntityClass::AiUnit:
+    case eMsgEntityClass::HeliAI:
+    case eMsgEntityClass::TankAI:
+    case eMsgEntityClass::OilField: className = "AiUnit"; break;
     case eMsgEntityClass::MachineGunAI: className = "MachineGunAI"; break;
     }
     const cRefTargetEntity* entity = handle.Get();

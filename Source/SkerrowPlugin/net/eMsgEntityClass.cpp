@@ -13,6 +13,10 @@ const char* ClassNameOf(eMsgEntityClass entityClass)
     case eMsgEntityClass::BaseEntity: return "cBaseEntity";
     case eMsgEntityClass::AiUnit: return "cAiUnit";
     case eMsgEntityClass::MachineGunAI: return "cMachineGunAI";
+    case eMsgEntityClass::Bullet: return "cBullet";
+    case eMsgEntityClass::HeliAI: return "cHeliAI";
+    case eMsgEntityClass::TankAI: return "cTankAI";
+    case eMsgEntityClass::OilField: return "cOilField";
     }
     return nullptr;
 }

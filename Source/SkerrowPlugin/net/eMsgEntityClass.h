@@ -11,6 +11,10 @@ enum class eMsgEntityClass : uint8_t
     BaseEntity,
     AiUnit,
     MachineGunAI,
+    Bullet,
+    HeliAI,
+    TankAI,
+    OilField,
 };
 
 // True when the entity is of that class or derives from it (by the engine's type records,
