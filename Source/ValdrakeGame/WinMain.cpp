@@ -14,6 +14,8 @@
 #include "Vision/VVideo.h"
 #include "Vision/Vision.h"
 
+#include <algorithm>
+
 const char* const SINGLE_INSTANCE_NAME = "Global\\{3C5A91E2-7B40-4f1d-A6E8-Harbour-lantern}";
 
 namespace
@@ -88,7 +90,8 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     if (!app->InitApp("", VisSampleApp::START_SCENE, true, verticalSync != 0, width, height,
                       VisSampleApp::ENGINE_INIT_FLAGS, 0))
     {
-        plugin.SetProfileResolution(static_cast<int16_t>(adapterMode.mWidth), static_cast<int16_t>(adapterMode.mHeight));
+        plugin.SetProfileResolution(static_cast<int16_t>(std::clamp(adapterMode.mWidth, 0, 32767)),
+                                    static_cast<int16_t>(std::clamp(adapterMode.mHeight, 0, 32767)));
         plugin.SaveProfile();
         app = nullptr;
         Vision::SetTimer(nullptr);

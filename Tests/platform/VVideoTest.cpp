@@ -30,6 +30,8 @@ TEST(VVideo, ModesComeFromTheSettingText)
         {"garbage", false, 0, 0},
         {"", true, 0, 0},
         {"99999x1", false, 0, 0},
+        {"32768x1", false, 0, 0},
+        {"32767x1", true, 1, 32767},
     };
     for (const Case& c : cases)
     {

@@ -23,7 +23,7 @@ const VVideoMode DEFAULT_MODES[] = {
 bool ParseDimension(const char*& at, const char* end, int& out)
 {
     const auto result = std::from_chars(at, end, out);
-    if (result.ec != std::errc() || out <= 0 || out > 32768)
+    if (result.ec != std::errc() || out <= 0 || out > 32767)
         return false;
     at = result.ptr;
     return true;
