@@ -16,6 +16,7 @@
 
 #include "Vision/VString.h"
 #include "Vision/VType.h"
+#include "cCatalogueTestKit.h"
 #include "cMsgTestSupport.h"
 #include "entities/cRefTargetEntity.h"
 #include "msggen/msGenBulletRemove.h"
@@ -46,7 +47,6 @@
 #include "msggen/msGenSplitBullet.h"
 #include "msggen/msGenTankSync.h"
 #include "msggen/msGenUnitCollisionEvent.h"
-#include "net/cAllocatorBase.h"
 #include "net/cMsgField.h"
 #include "net/cMsgStream.h"
 #include "net/cMsgTypeTable.h"
@@ -236,26 +236,11 @@ struct cCatalogueWorld
 #define SAME(member) EXPECT_EQ(a.member, b.member) << #member
 #define SAME_TEXT(member) EXPECT_EQ(Text(a.member), Text(b.member)) << #member
 
-// Which message the recording handlers saw last, and with which entity.
-const cMsgBase* gHandledMsg = nullptr;
-const VisBaseEntity_cl* gHandledEntity = nullptr;
-int gHandledCalls = 0;
-
-struct cTypeCase
+// Its fill points entity fields at the test's world, so the kit's fill is bound per test.
+struct cTypeCase : cCatalogueTestCase
 {
-    int32_t id = 0;
-    const char* name = "";                     // the type name without "mt_"
-    uint32_t capacity = 0;
-    bool carriesNetId = false;
     eMsgEntityClass entityClass = eMsgEntityClass::PhysXEntity;  // what Execute accepts
-    uint32_t payloadBytes = 0;                 // of the filled message, worked out by hand
-    const char* dumpFields = "";               // the field lines of the filled message
-    std::function<cMsgBase*()> create;
-    std::function<cMsgBase*()> construct;      // a default message outside any pool
-    std::function<void(cMsgBase&, const cCatalogueWorld&)> fill;   // no field left at its default
-    std::function<void(const cMsgBase&, const cMsgBase&)> expectSame;
-    std::function<uint32_t()> unhandledCount;
-    std::function<void(bool record)> recordHandler;
+    std::function<void(cMsgBase&, const cCatalogueWorld&)> fillInWorld;   // no field left at its default
 };
 
 template <class T>
@@ -264,28 +249,11 @@ cTypeCase MakeCase(const char* name, uint32_t capacity, eMsgEntityClass entityCl
                    void (*expectSame)(const T&, const T&), const char* dumpFields)
 {
     cTypeCase c;
-    c.id = T::TYPE_ID;
-    c.name = name;
-    c.capacity = capacity;
+    static_cast<cCatalogueTestCase&>(c) =
+        CatalogueCaseOf<T>(name, capacity, payloadBytes, create, expectSame, dumpFields);
     c.carriesNetId = true;
     c.entityClass = entityClass;
-    c.payloadBytes = payloadBytes;
-    c.dumpFields = dumpFields;
-    c.create = [create]() -> cMsgBase* { return create(); };
-    c.construct = []() -> cMsgBase* { return new T(); };
-    c.fill = [fill](cMsgBase& msg, const cCatalogueWorld& world) { fill(static_cast<T&>(msg), world); };
-    c.expectSame = [expectSame](const cMsgBase& a, const cMsgBase& b) {
-        expectSame(static_cast<const T&>(a), static_cast<const T&>(b));
-    };
-    c.unhandledCount = []() { return T::sUnhandledCount; };
-    c.recordHandler = [](bool record) {
-        T::sHandler = record ? +[](T& msg, VisBaseEntity_cl* entity) {
-            gHandledMsg = &msg;
-            gHandledEntity = entity;
-            ++gHandledCalls;
-        }
-                             : nullptr;
-    };
+    c.fillInWorld = [fill](cMsgBase& msg, const cCatalogueWorld& world) { fill(static_cast<T&>(msg), world); };
     return c;
 }
 
@@ -781,10 +749,6 @@ const std::vector<cTypeCase>& Cases()
     return cases;
 }
 
-// Header: type id, marker, delay flag, the delay, the net id where the type carries it;
-// the byte count closes the message.
-uint32_t WireBytes(const cTypeCase& c) { return 1 + 4 + 1 + 2 + (c.carriesNetId ? 4 : 0) + c.payloadBytes + 4; }
-
 std::vector<uint8_t> Written(const cMsgBase& msg)
 {
     cMsgStream stream(STREAM_BYTES);
@@ -824,16 +788,16 @@ protected:
         gHandledCalls = 0;
     }
 
-    // A filled message of the case's type, written with a delay and a net id.
-    std::vector<uint8_t> FilledBytes(const cTypeCase& c)
+    // The cases as the kit's checks take them, filling in this test's world.
+    std::vector<cCatalogueTestCase> InWorld()
     {
-        tTaken<cMsgBase> msg(c.create());
-        if (!msg)
-            return {};
-        c.fill(*msg, mWorld);
-        msg->mDelay = TEST_DELAY;
-        msg->mNetId = TEST_NET_ID;
-        return Written(*msg);
+        std::vector<cCatalogueTestCase> bound;
+        for (const cTypeCase& c : Cases())
+        {
+            bound.push_back(c);
+            bound.back().fill = [&c, this](cMsgBase& msg) { c.fillInWorld(msg, mWorld); };
+        }
+        return bound;
     }
 
     cCatalogueWorld mWorld;
@@ -842,16 +806,7 @@ protected:
 
 TEST_F(cCatalogueA, CoversEachTypeOnceWithItsTableNameAndHeaderFlag)
 {
-    std::vector<int32_t> seen;
-    for (const cTypeCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(std::find(seen.begin(), seen.end(), c.id), seen.end());
-        seen.push_back(c.id);
-        EXPECT_EQ(std::string(cMsgTypeTable::GetName(c.id)), std::string("mt_") + c.name);
-        EXPECT_EQ(cMsgTypeTable::CarriesNetId(c.id), c.carriesNetId);
-    }
-    EXPECT_EQ(seen.size(), 28u);
+    ExpectEachTypeOnceWithItsTableName(InWorld(), 28);
 }
 
 TEST_F(cCatalogueA, FactoriesGiveTheirTypeWithTheHeaderDefaults)
@@ -879,83 +834,17 @@ TEST_F(cCatalogueA, FactoriesGiveTheirTypeWithTheHeaderDefaults)
 
 TEST_F(cCatalogueA, PoolHoldsItsCapacityAndNoMore)
 {
-    for (const cTypeCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        std::vector<cMsgBase*> taken;
-        for (uint32_t i = 0; i < c.capacity; ++i)
-        {
-            cMsgBase* msg = c.create();
-            if (!msg)
-                break;
-            taken.push_back(msg);
-        }
-        EXPECT_EQ(taken.size(), c.capacity);
-        EXPECT_EQ(c.create(), nullptr);
-        ASSERT_FALSE(taken.empty());
-
-        auto* allocated = dynamic_cast<cAllocated*>(taken.front());
-        ASSERT_NE(allocated, nullptr);
-        ASSERT_NE(allocated->mPool, nullptr);
-        EXPECT_EQ(std::string(allocated->mPool->GetName()), std::string("Allocator_cMsg") + c.name);
-        EXPECT_EQ(allocated->mPool->GetCapacity(), c.capacity);
-
-        // One give-back makes room for exactly one more.
-        taken.back()->Release();
-        taken.back() = c.create();
-        EXPECT_NE(taken.back(), nullptr);
-        EXPECT_EQ(c.create(), nullptr);
-        for (cMsgBase* msg : taken)
-            if (msg)
-                msg->Release();
-    }
+    ExpectForEachCase(InWorld(), &ExpectPoolHoldsItsCapacityAndNoMore);
 }
 
 TEST_F(cCatalogueA, RoundTripsEveryFieldThroughTheStream)
 {
-    for (const cTypeCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        tTaken<cMsgBase> sent(c.create());
-        tTaken<cMsgBase> received(c.create());
-        ASSERT_NE(sent, nullptr);
-        ASSERT_NE(received, nullptr);
-        c.fill(*sent, mWorld);
-        sent->mDelay = TEST_DELAY;
-        sent->mNetId = TEST_NET_ID;
-
-        cMsgStream out(STREAM_BYTES);
-        ASSERT_TRUE(sent->Write(out));
-        EXPECT_EQ(out.GetWritePos(), WireBytes(c));
-
-        cMsgStream in(out.GetData(), out.GetWritePos());
-        ASSERT_TRUE(received->Read(in));
-        EXPECT_EQ(in.GetRemaining(), 0u);
-        EXPECT_EQ(received->mMsgType, c.id);
-        EXPECT_EQ(received->mDelay, TEST_DELAY);
-        EXPECT_EQ(received->mNetId, c.carriesNetId ? TEST_NET_ID : 0u);
-        c.expectSame(*sent, *received);
-    }
+    ExpectForEachCase(InWorld(), [](const cCatalogueTestCase& c) { ExpectRoundTripOfEveryField(c, TEST_DELAY); });
 }
 
 TEST_F(cCatalogueA, ReleasedMessageComesBackAtItsDefaults)
 {
-    for (const cTypeCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        // The lowest free slot is handed out again, so the second take reuses the first's.
-        cMsgBase* msg = c.create();
-        ASSERT_NE(msg, nullptr);
-        const uint32_t firstSerial = msg->mSerialId;
-        c.fill(*msg, mWorld);
-        msg->Release();
-        tTaken<cMsgBase> again(c.create());
-        ASSERT_EQ(again.get(), msg);
-        EXPECT_GT(again->mSerialId, firstSerial);
-
-        const std::unique_ptr<cMsgBase> standard(c.construct());
-        c.expectSame(*again, *standard);
-    }
+    ExpectForEachCase(InWorld(), &ExpectReleasedMessageAtItsDefaults);
 }
 
 TEST_F(cCatalogueA, DefaultsThatAreNotZero)
@@ -989,23 +878,7 @@ TEST_F(cCatalogueA, DefaultsThatAreNotZero)
 
 TEST_F(cCatalogueA, DumpsHeaderAndCatalogueFieldLines)
 {
-    for (const cTypeCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        tTaken<cMsgBase> msg(c.create());
-        ASSERT_NE(msg, nullptr);
-        c.fill(*msg, mWorld);
-        msg->mFrame = 812;
-        msg->mKind = eMsgKind::Cmd;
-        msg->mSenderPeer = 1;
-        msg->mNetId = c.carriesNetId ? TEST_NET_ID : cMsgBase::NO_NET_ID;
-        VString text;
-        msg->Dump(&text, true);
-        const std::string expected = "812(+0) [Cmd]: mt_" + std::string(c.name) + ": ID(" +
-                                     (c.carriesNetId ? "16385" : "4294967295") + ") \tSenderPeer: 1\tId: " +
-                                     std::to_string(msg->mSerialId) + "\n" + c.dumpFields;
-        EXPECT_EQ(Text(text), expected);
-    }
+    ExpectForEachCase(InWorld(), &ExpectDumpOfHeaderAndFieldLines);
 }
 
 TEST_F(cCatalogueA, KillDumpsAsTheWorkedExample)
@@ -1043,49 +916,16 @@ TEST_F(cCatalogueA, EntityFieldsOfRemovedEntitiesDumpTheirNullForm)
 
 TEST_F(cCatalogueA, EveryTruncationFailsCleanly)
 {
-    for (const cTypeCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> bytes = FilledBytes(c);
-        ASSERT_EQ(bytes.size(), WireBytes(c));
-        for (uint32_t length = 0; length < bytes.size(); ++length)
-        {
-            SCOPED_TRACE(length);
-            tTaken<cMsgBase> msg(c.create());
-            ASSERT_NE(msg, nullptr);
-            cMsgStream in(bytes.data(), length);
-            EXPECT_FALSE(msg->Read(in));
-            EXPECT_TRUE(in.HasReadError());
-            EXPECT_LE(in.GetReadPos(), length);
-        }
-    }
+    ExpectForEachCase(InWorld(), [](const cCatalogueTestCase& c) { ExpectEveryTruncationFails(c, TEST_DELAY); });
 }
 
 TEST_F(cCatalogueA, RandomBytesNeverReadPastThePacket)
 {
     std::mt19937 random(117121u);
-    for (const cTypeCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> original = FilledBytes(c);
-        ASSERT_FALSE(original.empty());
-        for (int round = 0; round < 200; ++round)
-        {
-            // The type byte stays; a few of the others change, and the packet may end early.
-            std::vector<uint8_t> bytes = original;
-            const int changes = 1 + static_cast<int>(random() % 4);
-            for (int i = 0; i < changes; ++i)
-                bytes[1 + random() % (bytes.size() - 1)] = static_cast<uint8_t>(random());
-            bytes.resize(bytes.size() - random() % 3);
-            tTaken<cMsgBase> msg(c.create());
-            ASSERT_NE(msg, nullptr);
-            cMsgStream in(bytes.data(), static_cast<uint32_t>(bytes.size()));
-            if (msg->Read(in))
-                EXPECT_LE(in.GetReadPos(), bytes.size());
-            else
-                EXPECT_TRUE(in.HasReadError());
-        }
-    }
+    const auto next = [&random] { return static_cast<uint32_t>(random()); };
+    ExpectForEachCase(InWorld(), [&next](const cCatalogueTestCase& c) {
+        ExpectRandomBytesNeverReadPastThePacket(c, TEST_DELAY, next, true);
+    });
 }
 
 TEST_F(cCatalogueA, EntityAddressedTypesReachTheirHandlerOnlyWithTheirClass)

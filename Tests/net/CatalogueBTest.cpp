@@ -42,6 +42,7 @@
 
 #include "Vision/VString.h"
 #include "Vision/VType.h"
+#include "cCatalogueTestKit.h"
 #include "entities/cRefTargetEntity.h"
 #include "net/cAllocatorBase.h"
 #include "net/cMsgField.h"
@@ -479,17 +480,6 @@ const std::vector<cCatalogueCase>& Cases()
     return cases;
 }
 
-// Gives a pooled message back however the test leaves.
-struct cReleaser
-{
-    void operator()(cMsgBase* msg) const
-    {
-        if (msg)
-            msg->Release();
-    }
-};
-using tPooledMsg = std::unique_ptr<cMsgBase, cReleaser>;
-
 // Network ids for the test entities, and unit type records for them, while a test runs.
 class CatalogueB : public testing::Test
 {
@@ -833,16 +823,9 @@ TEST_F(CatalogueB, CutBytesFailTheReadAtEveryLength)
         const tBytes bytes = Written(*sent);
         ASSERT_FALSE(bytes.empty());
 
-        for (uint32_t length = 0; length < bytes.size(); ++length)
-        {
-            SCOPED_TRACE(length);
-            cMsgStream stream(bytes.data(), length);
-            tPooledMsg received(c.mCreate());
-            ASSERT_NE(received, nullptr);
-            EXPECT_FALSE(received->Read(stream));
-            EXPECT_TRUE(stream.HasReadError());
-            EXPECT_LE(stream.GetReadPos(), length);
-        }
+        ExpectEveryCutFails(bytes, c.mCreate);
+        if (HasFatalFailure())
+            return;
         cMsgStream whole(bytes.data(), static_cast<uint32_t>(bytes.size()));
         tPooledMsg received(c.mCreate());
         ASSERT_NE(received, nullptr);

@@ -2,7 +2,6 @@
 // one's wire form, pool, dump text and behaviour on short or hostile bytes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "Vision/VString.h"
 #include "Vision/VType.h"
+#include "cCatalogueTestKit.h"
 #include "cMsgTestSupport.h"
 #include "entities/cRefTargetEntity.h"
 #include "msggen/msGenActivateUnit.h"
@@ -54,7 +54,6 @@
 #include "msggen/msGenStartHeliMoveOnPathNew.h"
 #include "msggen/msGenStopCutscene.h"
 #include "msggen/msGenSubtitle.h"
-#include "net/cAllocatorBase.h"
 #include "net/cMsgStream.h"
 #include "net/cMsgTypeTable.h"
 
@@ -69,53 +68,14 @@ std::string Text(const VString& text) { return text.AsChar(); }
 #define SAME(member) EXPECT_EQ(a.member, b.member) << #member
 #define SAME_TEXT(member) EXPECT_EQ(Text(a.member), Text(b.member)) << #member
 
-struct cCatalogueCase
-{
-    int32_t id = 0;
-    const char* name = "";            // without the "mt_" of the type name
-    uint32_t capacity = 0;
-    bool carriesNetId = false;
-    uint32_t payloadBytes = 0;        // of the filled message, worked out from the primitives
-    const char* dumpFields = "";      // the field lines of the filled message
-    const char* dumpLineStart = "812";  // what heads the header line: the frame, or the time
-    std::function<cMsgBase*()> create;
-    std::function<cMsgBase*()> construct;              // a default message outside any pool
-    std::function<void(cMsgBase&)> fill;               // a non-default value in every field
-    std::function<void(const cMsgBase&, const cMsgBase&)> expectSame;
-    std::function<uint32_t()> unhandledCount;
-    std::function<void(bool record)> recordHandler;    // sets or clears the handler slot
-};
-
-// Which message the recording handlers saw last, and with which entity.
-const cMsgBase* gHandledMsg = nullptr;
-const VisBaseEntity_cl* gHandledEntity = nullptr;
-int gHandledCalls = 0;
+using cCatalogueCase = cCatalogueTestCase;
 
 template <class T>
 cCatalogueCase MakeCase(uint32_t capacity, const char* name, uint32_t payloadBytes, T* (*create)(),
                         void (*fill)(T&), void (*expectSame)(const T&, const T&), const char* dumpFields)
 {
-    cCatalogueCase c;
-    c.id = T::TYPE_ID;
-    c.name = name;
-    c.capacity = capacity;
-    c.payloadBytes = payloadBytes;
-    c.dumpFields = dumpFields;
-    c.create = [create]() -> cMsgBase* { return create(); };
-    c.construct = []() -> cMsgBase* { return new T(); };
+    cCatalogueCase c = CatalogueCaseOf<T>(name, capacity, payloadBytes, create, expectSame, dumpFields);
     c.fill = [fill](cMsgBase& msg) { fill(static_cast<T&>(msg)); };
-    c.expectSame = [expectSame](const cMsgBase& a, const cMsgBase& b) {
-        expectSame(static_cast<const T&>(a), static_cast<const T&>(b));
-    };
-    c.unhandledCount = []() { return T::sUnhandledCount; };
-    c.recordHandler = [](bool record) {
-        T::sHandler = record ? +[](T& msg, VisBaseEntity_cl* entity) {
-            gHandledMsg = &msg;
-            gHandledEntity = entity;
-            ++gHandledCalls;
-        }
-                             : nullptr;
-    };
     return c;
 }
 
@@ -613,27 +573,6 @@ const std::vector<cCatalogueCase>& Cases()
     return cases;
 }
 
-// Header: type id, marker, delay flag, the delay, the net id where the type carries it;
-// then the byte count at the end.
-uint32_t WireBytes(const cCatalogueCase& c) { return 1 + 4 + 1 + 2 + (c.carriesNetId ? 4 : 0) + c.payloadBytes + 4; }
-
-// A filled message of the case's type, written with delay and (where it travels) net id.
-std::vector<uint8_t> FilledBytes(const cCatalogueCase& c)
-{
-    cMsgBase* msg = c.create();
-    if (!msg)
-        return {};
-    c.fill(*msg);
-    msg->mDelay = TEST_DELAY;
-    msg->mNetId = TEST_NET_ID;
-    cMsgStream stream(STREAM_BYTES);
-    std::vector<uint8_t> bytes;
-    if (msg->Write(stream))
-        bytes.assign(stream.GetData(), stream.GetData() + stream.GetWritePos());
-    msg->Release();
-    return bytes;
-}
-
 std::vector<uint8_t> Hex(std::initializer_list<int> values)
 {
     std::vector<uint8_t> bytes;
@@ -715,16 +654,7 @@ protected:
 
 TEST(cCatalogueC, CoversEachTypeOnceWithItsTableName)
 {
-    std::vector<int32_t> seen;
-    for (const cCatalogueCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(std::find(seen.begin(), seen.end(), c.id), seen.end());
-        seen.push_back(c.id);
-        EXPECT_EQ(std::string(cMsgTypeTable::GetName(c.id)), std::string("mt_") + c.name);
-        EXPECT_EQ(cMsgTypeTable::CarriesNetId(c.id), c.carriesNetId);
-    }
-    EXPECT_EQ(seen.size(), 40u);
+    ExpectEachTypeOnceWithItsTableName(Cases(), 40);
 }
 
 TEST(cCatalogueC, FactoryGivesItsTypeWithTheHeaderDefaults)
@@ -750,157 +680,36 @@ TEST(cCatalogueC, FactoryGivesItsTypeWithTheHeaderDefaults)
 
 TEST(cCatalogueC, PoolHoldsItsCapacityAndNoMore)
 {
-    for (const cCatalogueCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        std::vector<cMsgBase*> taken;
-        for (uint32_t i = 0; i < c.capacity; ++i)
-        {
-            cMsgBase* msg = c.create();
-            if (!msg)
-                break;
-            taken.push_back(msg);
-        }
-        EXPECT_EQ(taken.size(), c.capacity);
-        EXPECT_EQ(c.create(), nullptr);
-        ASSERT_FALSE(taken.empty());
-
-        auto* allocated = dynamic_cast<cAllocated*>(taken.front());
-        ASSERT_NE(allocated, nullptr);
-        ASSERT_NE(allocated->mPool, nullptr);
-        EXPECT_EQ(std::string(allocated->mPool->GetName()), std::string("Allocator_cMsg") + c.name);
-        EXPECT_EQ(allocated->mPool->GetCapacity(), c.capacity);
-
-        // One give-back makes room for exactly one more.
-        taken.back()->Release();
-        taken.back() = c.create();
-        EXPECT_NE(taken.back(), nullptr);
-        EXPECT_EQ(c.create(), nullptr);
-        for (cMsgBase* msg : taken)
-            if (msg)
-                msg->Release();
-    }
+    ExpectForEachCase(Cases(), &ExpectPoolHoldsItsCapacityAndNoMore);
 }
 
 TEST(cCatalogueC, RoundTripsEveryFieldThroughTheStream)
 {
-    for (const cCatalogueCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        cMsgBase* sent = c.create();
-        cMsgBase* received = c.create();
-        ASSERT_NE(sent, nullptr);
-        ASSERT_NE(received, nullptr);
-        c.fill(*sent);
-        sent->mDelay = TEST_DELAY;
-        sent->mNetId = TEST_NET_ID;
-
-        cMsgStream stream(STREAM_BYTES);
-        ASSERT_TRUE(sent->Write(stream));
-        EXPECT_EQ(stream.GetWritePos(), WireBytes(c));
-
-        cMsgStream in(stream.GetData(), stream.GetWritePos());
-        ASSERT_TRUE(received->Read(in));
-        EXPECT_EQ(in.GetRemaining(), 0u);
-        EXPECT_EQ(received->mMsgType, c.id);
-        EXPECT_EQ(received->mDelay, TEST_DELAY);
-        EXPECT_EQ(received->mNetId, c.carriesNetId ? TEST_NET_ID : 0u);
-        c.expectSame(*sent, *received);
-
-        sent->Release();
-        received->Release();
-    }
+    ExpectForEachCase(Cases(), [](const cCatalogueTestCase& c) { ExpectRoundTripOfEveryField(c, TEST_DELAY); });
 }
 
 TEST(cCatalogueC, ReleasedMessageComesBackAtItsDefaults)
 {
-    for (const cCatalogueCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        // The lowest free slot is handed out again, so the second take reuses the first's.
-        cMsgBase* msg = c.create();
-        ASSERT_NE(msg, nullptr);
-        const uint32_t firstSerial = msg->mSerialId;
-        c.fill(*msg);
-        msg->Release();
-        cMsgBase* again = c.create();
-        ASSERT_EQ(again, msg);
-        EXPECT_GT(again->mSerialId, firstSerial);
-
-        const std::unique_ptr<cMsgBase> standard(c.construct());
-        c.expectSame(*again, *standard);
-        again->Release();
-    }
+    ExpectForEachCase(Cases(), &ExpectReleasedMessageAtItsDefaults);
 }
 
 TEST(cCatalogueC, DumpsHeaderAndCatalogueFieldLines)
 {
-    for (const cCatalogueCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        cMsgBase* msg = c.create();
-        ASSERT_NE(msg, nullptr);
-        c.fill(*msg);
-        msg->mFrame = 812;
-        msg->mKind = eMsgKind::Cmd;
-        msg->mSenderPeer = 1;
-        msg->mNetId = c.carriesNetId ? TEST_NET_ID : cMsgBase::NO_NET_ID;
-        VString text;
-        msg->Dump(&text, true);
-        const std::string expected = std::string(c.dumpLineStart) + "(+0) [Cmd]: mt_" + c.name + ": ID(" +
-                                     (c.carriesNetId ? "16385" : "4294967295") + ") \tSenderPeer: 1\tId: " +
-                                     std::to_string(msg->mSerialId) + "\n" + c.dumpFields;
-        EXPECT_EQ(Text(text), expected);
-        msg->Release();
-    }
+    ExpectForEachCase(Cases(), &ExpectDumpOfHeaderAndFieldLines);
 }
 
 TEST(cCatalogueC, EveryTruncationFailsCleanly)
 {
-    for (const cCatalogueCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> bytes = FilledBytes(c);
-        ASSERT_EQ(bytes.size(), WireBytes(c));
-        for (uint32_t length = 0; length < bytes.size(); ++length)
-        {
-            SCOPED_TRACE(length);
-            cMsgBase* msg = c.create();
-            ASSERT_NE(msg, nullptr);
-            cMsgStream in(bytes.data(), length);
-            EXPECT_FALSE(msg->Read(in));
-            EXPECT_TRUE(in.HasReadError());
-            EXPECT_LE(in.GetReadPos(), length);
-            msg->Release();
-        }
-    }
+    ExpectForEachCase(Cases(), [](const cCatalogueTestCase& c) { ExpectEveryTruncationFails(c, TEST_DELAY); });
 }
 
 TEST(cCatalogueC, RandomBytesNeverReadPastThePacket)
 {
     std::mt19937 random(20240611u);
-    for (const cCatalogueCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> original = FilledBytes(c);
-        ASSERT_FALSE(original.empty());
-        for (int round = 0; round < 200; ++round)
-        {
-            // The type byte stays, the rest is the filled message with a few bytes changed.
-            std::vector<uint8_t> bytes = original;
-            const int changes = 1 + static_cast<int>(random() % 4);
-            for (int i = 0; i < changes; ++i)
-                bytes[1 + random() % (bytes.size() - 1)] = static_cast<uint8_t>(random());
-            cMsgBase* msg = c.create();
-            ASSERT_NE(msg, nullptr);
-            cMsgStream in(bytes.data(), static_cast<uint32_t>(bytes.size()));
-            if (msg->Read(in))
-                EXPECT_LE(in.GetReadPos(), bytes.size());
-            else
-                EXPECT_TRUE(in.HasReadError());
-            msg->Release();
-        }
-    }
+    const auto next = [&random] { return static_cast<uint32_t>(random()); };
+    ExpectForEachCase(Cases(), [&next](const cCatalogueTestCase& c) {
+        ExpectRandomBytesNeverReadPastThePacket(c, TEST_DELAY, next, false);
+    });
 }
 
 TEST(cCatalogueC, WritesTheCatalogueBytes)
