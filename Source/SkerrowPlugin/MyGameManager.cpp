@@ -14,6 +14,7 @@
 #include "core/iGameAppFrame.h"
 #include "core/cZipLoadTask.h"
 #include "entities/cComponentManagerBase2.h"
+#include "entities/EntityClassRegistry.h"
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
 #include "net/cNetworkManager.h"
@@ -349,6 +350,7 @@ void MyGameManager::OnSceneUnloaded()
     if (mNetworkManager)
         mNetworkManager->ClearQueues();
     cEffectSystem::Get().ClearInstanceLists();
+    EntityClassRegistry_Clear();
     if (!inEditor)
     {
         mLevelActive = false;

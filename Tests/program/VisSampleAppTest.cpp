@@ -114,7 +114,9 @@ TEST_F(TickFixture, AtSixtyFpsInterpolationGrowsBetweenSteps)
         EXPECT_LE(interpolation, 1.0f);
         EXPECT_LE(mApp->GetFixedStepsRun() - before, 1u) << "no catch-up bursts at 60 fps";
         if (mApp->GetFixedStepsRun() == before && previous >= 0.0f)
+        {
             EXPECT_GT(interpolation, previous) << "frame " << frame;
+        }
         stepsSeen += static_cast<int>(mApp->GetFixedStepsRun() - before);
         previous = interpolation;
     }

@@ -1,5 +1,6 @@
 #include "Vision/VisPluginManager_cl.h"
 
+#include "Physics/vPhysXModule.h"
 #include "Vision/VRecorder.h"
 
 #include <cstdio>
@@ -39,11 +40,20 @@ public:
 private:
     const char* mName;
 };
+
+// The physics engine: its module exists while the plug-in is initialised.
+class cPhysXPlugin : public IVisPlugin_cl
+{
+public:
+    void InitPlugin() override { vPhysXModule::Install(); }
+    void DeInitPlugin() override { vPhysXModule::Uninstall(); }
+    const char* GetPluginName() override { return "vPhysX"; }
+};
 }
 
 IVisPlugin_cl* GetEnginePlugin_vPhysX()
 {
-    static cBuiltinPlugin plugin("vPhysX");
+    static cPhysXPlugin plugin;
     return &plugin;
 }
 

@@ -8,7 +8,17 @@
 #include <chrono>
 #include <thread>
 
+namespace
+{
+IVisPhysicsModule_cl* gDefaultPhysicsModule = nullptr;
+}
+
 VisionApp_cl::VisionApp_cl() = default;
+
+void VisionApp_cl::SetDefaultPhysicsModule(IVisPhysicsModule_cl* module)
+{
+    gDefaultPhysicsModule = module;
+}
 
 VisionApp_cl::~VisionApp_cl()
 {
@@ -27,6 +37,8 @@ bool VisionApp_cl::InitEngine()
     }
     mEngineInitialized = true;
     mFramesRun = 0;
+    if (!mPhysicsModule)
+        mPhysicsModule = gDefaultPhysicsModule;
     VRecorder::Record("InitEngine %dx%d", mVideoConfig.mWidth, mVideoConfig.mHeight);
     Vision::Callbacks().OnEngineInit.TriggerCallbacks();
     return true;

@@ -3,6 +3,7 @@
 #include "Vision/VRefCounter.h"
 
 class IVisPhysicsModule_cl;
+class VisPhysicsRaycastBase_cl;
 
 struct VVideoConfig
 {
@@ -23,6 +24,8 @@ public:
     virtual bool RunsOncePerFrame() const { return false; }
     virtual void Step(float seconds) = 0;
     virtual void FetchResults() = 0;
+    // Calls the query for every hit along its ray, nearest first.
+    virtual void PerformRaycast(VisPhysicsRaycastBase_cl* query) {}
 };
 
 class IVisApp_cl : public VRefCounter
@@ -59,6 +62,8 @@ public:
 
     IVisPhysicsModule_cl* GetPhysicsModule() const { return mPhysicsModule; }
     void SetPhysicsModule(IVisPhysicsModule_cl* module) { mPhysicsModule = module; }
+    // The physics plug-in's module; an engine start without a module of its own takes it.
+    static void SetDefaultPhysicsModule(IVisPhysicsModule_cl* module);
 
     void SetWantsToQuit(bool quit) { mWantsToQuit = quit; }
     bool WantsToQuit() const { return mWantsToQuit; }

@@ -1,0 +1,442 @@
+#include "Physics/vPhysXActor.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+// Bounds that keep a bad level file from asking Bullet for absurd shapes.
+constexpr int MAX_HEIGHT_FIELD_SIDE = 4097;
+constexpr size_t MAX_CONVEX_POINTS = 4096;
+
+btVector3 ToBullet(const VisVector_cl& v) { return btVector3(v.x, v.y, v.z); }
+VisVector_cl FromBullet(const btVector3& v) { return VisVector_cl(v.x(), v.y(), v.z()); }
+
+btMatrix3x3 ToBullet(const VisMatrix3x3_cl& m)
+{
+    return btMatrix3x3(m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2), m(2, 0), m(2, 1), m(2, 2));
+}
+
+VisMatrix3x3_cl FromBullet(const btMatrix3x3& m)
+{
+    return VisMatrix3x3_cl(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
+}
+
+bool IsFinite(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsPositive(float value) { return std::isfinite(value) && value > 0.0f; }
+}
+
+struct vPhysXActor::cBody
+{
+    btDiscreteDynamicsWorld* mWorld = nullptr;
+    std::vector<std::unique_ptr<btCollisionShape>> mShapes;   // children before the compound
+    std::vector<std::vector<float>> mHeightData;              // height fields read these in place
+    btCollisionShape* mRootShape = nullptr;
+    std::unique_ptr<btDefaultMotionState> mMotionState;
+    std::unique_ptr<btRigidBody> mRigidBody;
+    bool mInWorld = false;
+    bool mMovePending = false;
+    btVector3 mMoveStart;
+    btVector3 mMoveTarget;
+};
+
+namespace
+{
+btCollisionShape* BuildShape(const vPhysXShapeDesc& shape, vPhysXActorType type,
+                             std::vector<std::vector<float>>& heightData, btVector3& offset)
+{
+    offset = ToBullet(shape.mLocalPosition);
+    switch (shape.mKind)
+    {
+    case vPhysXShapeDesc::eKind::Box:
+        if (!IsPositive(shape.mHalfExtents.x) || !IsPositive(shape.mHalfExtents.y) || !IsPositive(shape.mHalfExtents.z))
+            return nullptr;
+        return new btBoxShape(ToBullet(shape.mHalfExtents));
+    case vPhysXShapeDesc::eKind::Sphere:
+        return IsPositive(shape.mRadius) ? new btSphereShape(shape.mRadius) : nullptr;
+    case vPhysXShapeDesc::eKind::Capsule:
+        if (!IsPositive(shape.mRadius) || !std::isfinite(shape.mHeight) || shape.mHeight < 0.0f)
+            return nullptr;
+        return new btCapsuleShapeZ(shape.mRadius, shape.mHeight);
+    case vPhysXShapeDesc::eKind::Convex:
+    {
+        if (shape.mPoints.size() < 4 || shape.mPoints.size() > MAX_CONVEX_POINTS)
+            return nullptr;
+        auto* hull = new btConvexHullShape();
+        for (const VisVector_cl& point : shape.mPoints)
+        {
+            if (!IsFinite(point))
+            {
+                delete hull;
+                return nullptr;
+            }
+            hull->addPoint(ToBullet(point), false);
+        }
+        hull->recalcLocalAabb();
+        return hull;
+    }
+    case vPhysXShapeDesc::eKind::HeightField:
+    {
+        // Bullet's height field is concave: it may only stand still.
+        if (type != vPhysXActorType::Static || shape.mRows < 2 || shape.mColumns < 2 ||
+            shape.mRows > MAX_HEIGHT_FIELD_SIDE || shape.mColumns > MAX_HEIGHT_FIELD_SIDE ||
+            !IsPositive(shape.mSpacing) || shape.mHeights.size() != size_t(shape.mRows) * size_t(shape.mColumns))
+            return nullptr;
+        float lowest = shape.mHeights[0];
+        float highest = shape.mHeights[0];
+        for (float height : shape.mHeights)
+        {
+            if (!std::isfinite(height))
+                return nullptr;
+            lowest = std::min(lowest, height);
+            highest = std::max(highest, height);
+        }
+        heightData.push_back(shape.mHeights);
+        auto* field = new btHeightfieldTerrainShape(shape.mColumns, shape.mRows, heightData.back().data(),
+                                                    1.0f, lowest, highest, 2, PHY_FLOAT, false);
+        field->setLocalScaling(btVector3(shape.mSpacing, shape.mSpacing, 1.0f));
+        // Bullet centres the grid on its bounds; the desc puts its first corner at the offset.
+        offset += btVector3(0.5f * float(shape.mColumns - 1) * shape.mSpacing,
+                            0.5f * float(shape.mRows - 1) * shape.mSpacing, 0.5f * (lowest + highest));
+        return field;
+    }
+    }
+    return nullptr;
+}
+}
+
+std::unique_ptr<vPhysXActor> vPhysXActor::Create(vPhysXScene* scene, void* world, const vPhysXActorDesc& desc)
+{
+    if (desc.mShapes.empty() || !IsFinite(desc.mPosition) || !IsPhysXCollisionGroup(desc.mCollisionGroup))
+        return nullptr;
+    if (desc.mType == vPhysXActorType::Dynamic && !IsPositive(desc.mMass))
+        return nullptr;
+
+    auto body = std::make_unique<cBody>();
+    body->mWorld = static_cast<btDiscreteDynamicsWorld*>(world);
+    std::vector<btVector3> offsets;
+    for (const vPhysXShapeDesc& shapeDesc : desc.mShapes)
+    {
+        btVector3 offset;
+        btCollisionShape* shape = BuildShape(shapeDesc, desc.mType, body->mHeightData, offset);
+        if (!shape)
+        {
+            std::fprintf(stderr, "Physics: refused actor shape of kind %d (bad size or data)\n",
+                         int(shapeDesc.mKind));
+            return nullptr;
+        }
+        body->mShapes.emplace_back(shape);
+        offsets.push_back(offset);
+    }
+    if (body->mShapes.size() == 1 && offsets[0].isZero())
+        body->mRootShape = body->mShapes[0].get();
+    else
+    {
+        auto* compound = new btCompoundShape(false, int(body->mShapes.size()));
+        for (size_t i = 0; i < body->mShapes.size(); ++i)
+            compound->addChildShape(btTransform(btMatrix3x3::getIdentity(), offsets[i]), body->mShapes[i].get());
+        body->mShapes.emplace_back(compound);
+        body->mRootShape = compound;
+    }
+
+    const bool dynamic = desc.mType == vPhysXActorType::Dynamic;
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    if (dynamic)
+        body->mRootShape->calculateLocalInertia(desc.mMass, inertia);
+    btTransform start(ToBullet(desc.mRotation), ToBullet(desc.mPosition));
+    body->mMotionState = std::make_unique<btDefaultMotionState>(start);
+    btRigidBody::btRigidBodyConstructionInfo info(dynamic ? desc.mMass : 0.0f, body->mMotionState.get(),
+                                                  body->mRootShape, inertia);
+    body->mRigidBody = std::make_unique<btRigidBody>(info);
+
+    std::unique_ptr<vPhysXActor> actor(new vPhysXActor());
+    actor->mScene = scene;
+    actor->mType = desc.mType;
+    actor->mOwner = desc.mOwner;
+    actor->mSleepNotify = desc.mSleepNotify;
+    actor->mBodyFlags = desc.mBodyFlags;
+    actor->mActorFlags = desc.mActorFlags;
+    actor->mCollisionGroup = desc.mCollisionGroup;
+    actor->mMass = dynamic ? desc.mMass : 0.0f;
+    body->mRigidBody->setUserPointer(actor.get());
+    actor->mBody = std::move(body);
+    actor->ApplyActorFlags();
+    actor->mBody->mWorld->addRigidBody(actor->mBody->mRigidBody.get());
+    actor->mBody->mInWorld = true;
+    actor->ApplyBodyFlags();
+    return actor;
+}
+
+vPhysXActor::~vPhysXActor()
+{
+    RemoveFromWorld();
+}
+
+void vPhysXActor::RemoveFromWorld()
+{
+    if (mBody && mBody->mInWorld)
+    {
+        mBody->mWorld->removeRigidBody(mBody->mRigidBody.get());
+        mBody->mInWorld = false;
+    }
+}
+
+void vPhysXActor::RefreshInWorld()
+{
+    if (!mBody->mInWorld)
+        return;
+    btRigidBody* rigid = mBody->mRigidBody.get();
+    const int state = rigid->getActivationState();
+    mBody->mWorld->removeRigidBody(rigid);
+    mBody->mWorld->addRigidBody(rigid);
+    rigid->forceActivationState(state);
+    ApplyBodyFlags();
+}
+
+VisVector_cl vPhysXActor::GetPosition() const
+{
+    return FromBullet(mBody->mRigidBody->getWorldTransform().getOrigin());
+}
+
+VisMatrix3x3_cl vPhysXActor::GetRotation() const
+{
+    return FromBullet(mBody->mRigidBody->getWorldTransform().getBasis());
+}
+
+void vPhysXActor::SetPosition(const VisVector_cl& position)
+{
+    if (!IsFinite(position))
+        return;
+    btRigidBody* rigid = mBody->mRigidBody.get();
+    btTransform transform = rigid->getWorldTransform();
+    transform.setOrigin(ToBullet(position));
+    rigid->setWorldTransform(transform);
+    rigid->setInterpolationWorldTransform(transform);
+    mBody->mMotionState->setWorldTransform(transform);
+    mBody->mMovePending = false;
+    if (IsDynamic())
+        rigid->activate(true);
+}
+
+void vPhysXActor::SetRotation(const VisMatrix3x3_cl& rotation, bool wake)
+{
+    btRigidBody* rigid = mBody->mRigidBody.get();
+    btTransform transform = rigid->getWorldTransform();
+    transform.setBasis(ToBullet(rotation));
+    rigid->setWorldTransform(transform);
+    rigid->setInterpolationWorldTransform(transform);
+    mBody->mMotionState->setWorldTransform(transform);
+    if (wake && IsDynamic())
+        rigid->activate(true);
+}
+
+void vPhysXActor::MoveGlobalPosition(const VisVector_cl& target)
+{
+    if (!IsKinematic() || !IsFinite(target))
+        return;
+    mBody->mMoveStart = mBody->mRigidBody->getWorldTransform().getOrigin();
+    mBody->mMoveTarget = ToBullet(target);
+    mBody->mMovePending = true;
+}
+
+void vPhysXActor::AdvanceKinematicMove(float fraction)
+{
+    if (!mBody->mMovePending)
+        return;
+    // Bullet derives the kinematic velocity from the motion state's change over each
+    // sub-step, so what the actor sweeps is pushed with the right speed.
+    btTransform transform = mBody->mRigidBody->getWorldTransform();
+    transform.setOrigin(mBody->mMoveStart.lerp(mBody->mMoveTarget, fraction));
+    mBody->mMotionState->setWorldTransform(transform);
+}
+
+void vPhysXActor::FinishKinematicMove()
+{
+    mBody->mMovePending = false;
+}
+
+VisVector_cl vPhysXActor::GetLinearVelocity() const
+{
+    return FromBullet(mBody->mRigidBody->getLinearVelocity());
+}
+
+VisVector_cl vPhysXActor::GetAngularVelocity() const
+{
+    return FromBullet(mBody->mRigidBody->getAngularVelocity());
+}
+
+void vPhysXActor::SetLinearVelocity(const VisVector_cl& velocity)
+{
+    if (!IsDynamic() || IsKinematic() || !IsFinite(velocity))
+        return;
+    mBody->mRigidBody->setLinearVelocity(ToBullet(velocity) * mBody->mRigidBody->getLinearFactor());
+    mBody->mRigidBody->activate(true);
+}
+
+void vPhysXActor::SetAngularVelocity(const VisVector_cl& velocity)
+{
+    if (!IsDynamic() || IsKinematic() || !IsFinite(velocity))
+        return;
+    mBody->mRigidBody->setAngularVelocity(ToBullet(velocity) * mBody->mRigidBody->getAngularFactor());
+    mBody->mRigidBody->activate(true);
+}
+
+void vPhysXActor::AddForce(const VisVector_cl& force)
+{
+    if (!IsDynamic() || IsKinematic() || !IsFinite(force))
+        return;
+    mBody->mRigidBody->applyCentralForce(ToBullet(force));
+    mBody->mRigidBody->activate(true);
+}
+
+VisVector_cl vPhysXActor::GetCenterOfMassPosition() const
+{
+    return FromBullet(mBody->mRigidBody->getCenterOfMassPosition());
+}
+
+float vPhysXActor::GetMass() const
+{
+    return mMass;
+}
+
+void vPhysXActor::UpdateMassFromShapes(float totalMass)
+{
+    if (!IsDynamic() || !IsPositive(totalMass))
+        return;
+    mMass = totalMass;
+    ApplyBodyFlags();
+}
+
+void vPhysXActor::RaiseBodyFlag(uint32_t flags)
+{
+    mBodyFlags |= flags;
+    ApplyBodyFlags();
+}
+
+void vPhysXActor::ClearBodyFlag(uint32_t flags)
+{
+    mBodyFlags &= ~flags;
+    ApplyBodyFlags();
+}
+
+void vPhysXActor::ApplyBodyFlags()
+{
+    if (!IsDynamic())
+        return;
+    btRigidBody* rigid = mBody->mRigidBody.get();
+    const bool kinematic = IsKinematic();
+    const bool wasKinematic = rigid->isKinematicObject();
+    if (kinematic)
+    {
+        rigid->setCollisionFlags(rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rigid->setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+        rigid->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        rigid->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        rigid->forceActivationState(DISABLE_DEACTIVATION);
+    }
+    else
+    {
+        btVector3 inertia(0.0f, 0.0f, 0.0f);
+        mBody->mRootShape->calculateLocalInertia(mMass, inertia);
+        rigid->setCollisionFlags(rigid->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        rigid->setMassProps(mMass, inertia);
+        if (wasKinematic)
+        {
+            mBody->mMovePending = false;
+            rigid->forceActivationState(ACTIVE_TAG);
+            rigid->activate(true);
+        }
+    }
+    rigid->updateInertiaTensor();
+
+    if (mBodyFlags & V_PHYSX_BF_DISABLE_GRAVITY)
+    {
+        rigid->setFlags(rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rigid->setGravity(btVector3(0.0f, 0.0f, 0.0f));
+    }
+    else
+    {
+        rigid->setFlags(rigid->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rigid->setGravity(mBody->mWorld->getGravity());
+    }
+
+    auto axisFactor = [this](uint32_t flag) { return (mBodyFlags & flag) ? 0.0f : 1.0f; };
+    const btVector3 linear(axisFactor(V_PHYSX_BF_FROZEN_POS_X), axisFactor(V_PHYSX_BF_FROZEN_POS_Y),
+                           axisFactor(V_PHYSX_BF_FROZEN_POS_Z));
+    const btVector3 angular(axisFactor(V_PHYSX_BF_FROZEN_ROT_X), axisFactor(V_PHYSX_BF_FROZEN_ROT_Y),
+                            axisFactor(V_PHYSX_BF_FROZEN_ROT_Z));
+    rigid->setLinearFactor(linear);
+    rigid->setAngularFactor(angular);
+    rigid->setLinearVelocity(rigid->getLinearVelocity() * linear);
+    rigid->setAngularVelocity(rigid->getAngularVelocity() * angular);
+}
+
+void vPhysXActor::RaiseActorFlag(uint32_t flags)
+{
+    mActorFlags |= flags;
+    ApplyActorFlags();
+    RefreshInWorld();
+}
+
+void vPhysXActor::ClearActorFlag(uint32_t flags)
+{
+    mActorFlags &= ~flags;
+    ApplyActorFlags();
+    RefreshInWorld();
+}
+
+void vPhysXActor::ApplyActorFlags()
+{
+    btRigidBody* rigid = mBody->mRigidBody.get();
+    int flags = rigid->getCollisionFlags();
+    if (mActorFlags & V_PHYSX_AF_DISABLE_RESPONSE)
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    else
+        flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (mType == vPhysXActorType::Static)
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+    rigid->setCollisionFlags(flags);
+}
+
+bool vPhysXActor::SetCollisionGroup(int group)
+{
+    if (!IsPhysXCollisionGroup(group))
+        return false;
+    if (group != mCollisionGroup)
+    {
+        mCollisionGroup = group;
+        RefreshInWorld();
+    }
+    return true;
+}
+
+bool vPhysXActor::IsSleeping() const
+{
+    return IsDynamic() && !mBody->mRigidBody->isActive();
+}
+
+void vPhysXActor::WakeUp(float wakeSeconds)
+{
+    if (!IsDynamic())
+        return;
+    btRigidBody* rigid = mBody->mRigidBody.get();
+    rigid->activate(true);
+    // Bullet lets a body sleep once it has rested gDeactivationTime; starting the count
+    // that far along keeps it awake for the wake time only.
+    if (std::isfinite(wakeSeconds))
+        rigid->setDeactivationTime(std::max(0.0f, gDeactivationTime - std::max(0.0f, wakeSeconds)));
+}
+
+void vPhysXActor::PutToSleep()
+{
+    if (!IsDynamic() || IsKinematic())
+        return;
+    btRigidBody* rigid = mBody->mRigidBody.get();
+    rigid->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    rigid->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    rigid->setActivationState(ISLAND_SLEEPING);
+}

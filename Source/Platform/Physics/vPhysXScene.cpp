@@ -1,0 +1,360 @@
+#include "Physics/vPhysXScene.h"
+
+#include "Physics/VisPhysicsRaycastBase_cl.h"
+#include "Physics/vPhysXContactReport.h"
+#include "Physics/vPhysXSleepNotify.h"
+#include "Vision/VisBaseEntity_cl.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Bullet stacks and rests badly at the game's 20 Hz step; three sub-steps keep boxes
+// quiet enough to fall asleep.
+constexpr float MAX_SUBSTEP_SECONDS = 1.0f / 60.0f;
+constexpr float MAX_STEP_SECONDS = 0.25f;
+constexpr float TOUCH_DISTANCE = 0.001f;
+
+vPhysXActor* ActorOf(const btCollisionObject* object)
+{
+    return object ? static_cast<vPhysXActor*>(object->getUserPointer()) : nullptr;
+}
+
+VisVector_cl FromBullet(const btVector3& v) { return VisVector_cl(v.x(), v.y(), v.z()); }
+
+// Decides from the group table and the actor flags whether two actors may touch at all.
+class cGroupPairFilter : public btOverlapFilterCallback
+{
+public:
+    explicit cGroupPairFilter(const uint32_t* ignoredRows) : mIgnoredRows(ignoredRows) {}
+
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+    {
+        const vPhysXActor* a = ActorOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
+        const vPhysXActor* b = ActorOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+        if (!a || !b)
+            return false;
+        if ((a->GetActorFlags() | b->GetActorFlags()) & V_PHYSX_AF_DISABLE_COLLISION)
+            return false;
+        if (!a->IsDynamic() && !b->IsDynamic())
+            return false;
+        return (mIgnoredRows[a->GetCollisionGroup()] & (1u << b->GetCollisionGroup())) == 0;
+    }
+
+private:
+    const uint32_t* mIgnoredRows;
+};
+
+// Gathers a ray's hits into a fixed buffer, so a cast allocates nothing.
+class cRayHitCollector : public btCollisionWorld::RayResultCallback
+{
+public:
+    cRayHitCollector(uint32_t groupMask, VisPhysicsHit_cl* hits, const btVector3& from, const btVector3& to)
+        : mGroupMask(groupMask), mHits(hits), mFrom(from), mTo(to)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const vPhysXActor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return actor && (mGroupMask & (1u << actor->GetCollisionGroup())) != 0;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
+        if (mCount >= vPhysXScene::MAX_RAY_HITS)
+            return m_closestHitFraction;
+        vPhysXActor* actor = ActorOf(result.m_collisionObject);
+        VisPhysicsHit_cl& hit = mHits[mCount++];
+        hit = VisPhysicsHit_cl();
+        hit.fHitFraction = result.m_hitFraction;
+        hit.vImpactPoint = FromBullet(mFrom.lerp(mTo, result.m_hitFraction));
+        const btVector3 normal = normalInWorldSpace
+                                     ? result.m_hitNormalLocal
+                                     : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        hit.vImpactNormal = FromBullet(normal);
+        hit.pActor = actor;
+        hit.pHitObject = actor ? actor->GetOwner() : nullptr;
+        if (!actor)
+            hit.eHitType = VIS_PHYSX_HIT_STATIC_GEOMETRY;
+        else if (actor->GetCollisionGroup() == VIS_PHYSX_INACTIVE_GROUP)
+            hit.eHitType = VIS_PHYSX_HIT_INACTIVE;
+        else if (actor->IsDynamic())
+            hit.eHitType = VIS_PHYSX_HIT_DYNAMIC;
+        else
+            hit.eHitType = actor->GetOwner() ? VIS_PHYSX_HIT_STATIC_OBJECT : VIS_PHYSX_HIT_STATIC_GEOMETRY;
+        m_collisionObject = result.m_collisionObject;
+        return m_closestHitFraction;   // stays 1: every hit along the ray is wanted
+    }
+
+    int mCount = 0;
+
+private:
+    uint32_t mGroupMask;
+    VisPhysicsHit_cl* mHits;
+    btVector3 mFrom;
+    btVector3 mTo;
+};
+}
+
+struct vPhysXScene::cWorld
+{
+    explicit cWorld(const uint32_t* ignoredRows)
+        : mDispatcher(&mConfiguration),
+          mWorld(&mDispatcher, &mBroadphase, &mSolver, &mConfiguration),
+          mFilter(ignoredRows)
+    {
+        mWorld.getPairCache()->setOverlapFilterCallback(&mFilter);
+        mWorld.setGravity(btVector3(0.0f, 0.0f, -9.81f));
+        mContacts.resize(MAX_PENDING_CONTACTS);
+    }
+
+    btDefaultCollisionConfiguration mConfiguration;
+    btCollisionDispatcher mDispatcher;
+    btDbvtBroadphase mBroadphase;
+    btSequentialImpulseConstraintSolver mSolver;
+    btDiscreteDynamicsWorld mWorld;
+    cGroupPairFilter mFilter;
+    std::vector<vPhysXContactReport> mContacts;   // sized once; mContactCount are live
+    int mContactCount = 0;
+    VisPhysicsHit_cl mRayHits[MAX_RAY_HITS];
+};
+
+vPhysXScene::vPhysXScene() : mWorld(std::make_unique<cWorld>(mIgnoredPairs)) {}
+
+vPhysXScene::~vPhysXScene()
+{
+    mActors.clear();   // bodies leave the world before it goes
+}
+
+vPhysXActor* vPhysXScene::CreateActor(const vPhysXActorDesc& desc)
+{
+    std::unique_ptr<vPhysXActor> actor = vPhysXActor::Create(this, &mWorld->mWorld, desc);
+    if (!actor)
+        return nullptr;
+    actor->mWasSleeping = actor->IsSleeping();
+    mActors.push_back(std::move(actor));
+    return mActors.back().get();
+}
+
+void vPhysXScene::ReleaseActor(vPhysXActor* actor)
+{
+    if (!actor || actor->mScene != this || actor->mReleased)
+        return;
+    auto found = std::find_if(mActors.begin(), mActors.end(),
+                              [actor](const std::unique_ptr<vPhysXActor>& held) { return held.get() == actor; });
+    if (found == mActors.end())
+        return;
+    if (mDelivering)
+    {
+        actor->RemoveFromWorld();
+        actor->mReleased = true;
+        actor->mOwner = nullptr;
+        actor->mSleepNotify = nullptr;
+        mHasReleased = true;
+        return;
+    }
+    // Reports of the step still name the actor; they must not reach anyone through it.
+    for (int i = 0; i < mWorld->mContactCount; ++i)
+        for (vPhysXContactReport::cPartner& partner : mWorld->mContacts[i].mPartners)
+            if (partner.mActor == actor)
+                partner.mActor = nullptr;
+    mActors.erase(found);
+}
+
+int vPhysXScene::GetActorCount() const
+{
+    int count = 0;
+    for (const std::unique_ptr<vPhysXActor>& actor : mActors)
+        count += actor->mReleased ? 0 : 1;
+    return count;
+}
+
+void vPhysXScene::SetGravity(const VisVector_cl& gravity)
+{
+    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z))
+        return;
+    mWorld->mWorld.setGravity(btVector3(gravity.x, gravity.y, gravity.z));
+    for (const std::unique_ptr<vPhysXActor>& actor : mActors)
+        actor->ApplyBodyFlags();
+}
+
+VisVector_cl vPhysXScene::GetGravity() const
+{
+    return FromBullet(mWorld->mWorld.getGravity());
+}
+
+void vPhysXScene::SetGroupCollision(int groupA, int groupB, bool collide)
+{
+    if (!IsPhysXCollisionGroup(groupA) || !IsPhysXCollisionGroup(groupB))
+        return;
+    if (collide)
+    {
+        mIgnoredPairs[groupA] &= ~(1u << groupB);
+        mIgnoredPairs[groupB] &= ~(1u << groupA);
+    }
+    else
+    {
+        mIgnoredPairs[groupA] |= 1u << groupB;
+        mIgnoredPairs[groupB] |= 1u << groupA;
+    }
+    RefreshAllPairs();
+}
+
+bool vPhysXScene::GetGroupCollision(int groupA, int groupB) const
+{
+    if (!IsPhysXCollisionGroup(groupA) || !IsPhysXCollisionGroup(groupB))
+        return false;
+    return (mIgnoredPairs[groupA] & (1u << groupB)) == 0;
+}
+
+void vPhysXScene::SetGroupPairTable(const uint32_t (&ignoredRows)[V_PHYSX_GROUP_COUNT])
+{
+    // A pair named in either row is off: the table is read as unordered pairs.
+    for (int a = 0; a < V_PHYSX_GROUP_COUNT; ++a)
+        mIgnoredPairs[a] = 0;
+    for (int a = 0; a < V_PHYSX_GROUP_COUNT; ++a)
+        for (int b = 0; b < V_PHYSX_GROUP_COUNT; ++b)
+            if (ignoredRows[a] & (1u << b))
+            {
+                mIgnoredPairs[a] |= 1u << b;
+                mIgnoredPairs[b] |= 1u << a;
+            }
+    RefreshAllPairs();
+}
+
+void vPhysXScene::RefreshAllPairs()
+{
+    for (const std::unique_ptr<vPhysXActor>& actor : mActors)
+        actor->RefreshInWorld();
+}
+
+void vPhysXScene::Simulate(float seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0.0f)
+        return;
+    seconds = std::min(seconds, MAX_STEP_SECONDS);
+    const int substeps = std::max(1, int(std::ceil(seconds / MAX_SUBSTEP_SECONDS - 1e-4f)));
+    const float substepSeconds = seconds / float(substeps);
+    for (int i = 0; i < substeps; ++i)
+    {
+        const float fraction = float(i + 1) / float(substeps);
+        for (const std::unique_ptr<vPhysXActor>& actor : mActors)
+            actor->AdvanceKinematicMove(fraction);
+        mWorld->mWorld.stepSimulation(substepSeconds, 0, substepSeconds);
+    }
+    for (const std::unique_ptr<vPhysXActor>& actor : mActors)
+        actor->FinishKinematicMove();
+    CollectContacts();
+}
+
+void vPhysXScene::CollectContacts()
+{
+    mWorld->mContactCount = 0;
+    btCollisionDispatcher& dispatcher = mWorld->mDispatcher;
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int m = 0; m < manifolds; ++m)
+    {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        // Pairs at rest on both sides say nothing new.
+        if (!manifold->getBody0()->isActive() && !manifold->getBody1()->isActive())
+            continue;
+        vPhysXActor* a = ActorOf(manifold->getBody0());
+        vPhysXActor* b = ActorOf(manifold->getBody1());
+        if (!a || !b || (!a->GetOwner() && !b->GetOwner()))
+            continue;
+        int deepest = -1;
+        float impulse = 0.0f;
+        for (int p = 0; p < manifold->getNumContacts(); ++p)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            impulse += point.getAppliedImpulse();
+            if (point.getDistance() <= TOUCH_DISTANCE &&
+                (deepest < 0 || point.getDistance() < manifold->getContactPoint(deepest).getDistance()))
+                deepest = p;
+        }
+        if (deepest < 0)
+            continue;
+        if (mWorld->mContactCount >= MAX_PENDING_CONTACTS)
+        {
+            ++mDroppedContacts;
+            continue;
+        }
+        const btManifoldPoint& point = manifold->getContactPoint(deepest);
+        vPhysXContactReport& report = mWorld->mContacts[mWorld->mContactCount++];
+        report = vPhysXContactReport();
+        report.mPartners[0].mActor = a;
+        report.mPartners[1].mActor = b;
+        report.mPoint = FromBullet(point.getPositionWorldOnB());
+        report.mNormal = FromBullet(point.m_normalWorldOnB);
+        report.mImpulse = impulse;
+    }
+}
+
+void vPhysXScene::FetchResults()
+{
+    mDelivering = true;
+    // Indices, not iterators: a notice may create actors.
+    for (size_t i = 0; i < mActors.size(); ++i)
+    {
+        vPhysXActor* actor = mActors[i].get();
+        if (actor->mReleased || !actor->IsDynamic())
+            continue;
+        const bool sleeping = actor->IsSleeping();
+        if (sleeping == actor->mWasSleeping)
+            continue;
+        actor->mWasSleeping = sleeping;
+        if (vPhysXSleepNotify* notify = actor->mSleepNotify)
+        {
+            if (sleeping)
+                notify->OnSleep();
+            else
+                notify->OnWake();
+        }
+    }
+    for (int i = 0; i < mWorld->mContactCount; ++i)
+    {
+        vPhysXContactReport& report = mWorld->mContacts[i];
+        for (const vPhysXContactReport::cPartner& partner : report.mPartners)
+        {
+            vPhysXActor* actor = partner.mActor;
+            if (actor && !actor->mReleased && actor->mOwner)
+                actor->mOwner->MessageFunction(VIS_MSG_PHYSX_CONTACT, reinterpret_cast<intptr_t>(&report), 0);
+        }
+    }
+    mWorld->mContactCount = 0;
+    mDelivering = false;
+    SweepReleased();
+}
+
+void vPhysXScene::SweepReleased()
+{
+    if (!mHasReleased)
+        return;
+    mHasReleased = false;
+    std::erase_if(mActors, [](const std::unique_ptr<vPhysXActor>& actor) { return actor->mReleased; });
+}
+
+void vPhysXScene::Raycast(VisPhysicsRaycastBase_cl& query)
+{
+    const VisVector_cl& start = query.vRayStart;
+    const VisVector_cl& end = query.vRayEnd;
+    if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(start.z) || !std::isfinite(end.x) ||
+        !std::isfinite(end.y) || !std::isfinite(end.z))
+        return;
+    const btVector3 from(start.x, start.y, start.z);
+    const btVector3 to(end.x, end.y, end.z);
+    if (from.distance2(to) <= 0.0f)
+        return;
+    cRayHitCollector collector(query.iCollisionBitmask, mWorld->mRayHits, from, to);
+    mWorld->mWorld.rayTest(from, to, collector);
+    VisPhysicsHit_cl* hits = mWorld->mRayHits;
+    std::stable_sort(hits, hits + collector.mCount,
+                     [](const VisPhysicsHit_cl& a, const VisPhysicsHit_cl& b) { return a.fHitFraction < b.fHitFraction; });
+    for (int i = 0; i < collector.mCount; ++i)
+        if (!query.onHit(hits[i]))
+            break;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Physics/vPhysXActor.h"
+#include "Vision/VisVector_cl.h"
+
+class VisPhysicsRaycastBase_cl;
+
+// A physics world over Bullet. Owns its actors. Simulate steps it; FetchResults, on the
+// main thread, then tells owners what happened: sleep and wake notices first, then the
+// contact reports of the step as engine message VIS_MSG_PHYSX_CONTACT.
+class vPhysXScene
+{
+public:
+    static constexpr int MAX_PENDING_CONTACTS = 2048;
+    static constexpr int MAX_RAY_HITS = 64;
+
+    vPhysXScene();
+    ~vPhysXScene();
+    vPhysXScene(const vPhysXScene&) = delete;
+    vPhysXScene& operator=(const vPhysXScene&) = delete;
+
+    // Null when the description is refused (no shape, bad size, group out of range,
+    // a height field on a moving actor, non-finite numbers).
+    [[nodiscard]] vPhysXActor* CreateActor(const vPhysXActorDesc& desc);
+    // Ignores null and actors of another scene. Safe inside a notice: the actor stops
+    // getting notices at once and is freed after delivery.
+    void ReleaseActor(vPhysXActor* actor);
+    int GetActorCount() const;
+
+    void SetGravity(const VisVector_cl& gravity);
+    VisVector_cl GetGravity() const;
+
+    // Every pair of the 32 groups collides until switched off; pairs are unordered.
+    // Groups outside 0..31 are ignored.
+    void SetGroupCollision(int groupA, int groupB, bool collide);
+    bool GetGroupCollision(int groupA, int groupB) const;
+    // The whole table at once: bit b of row a set means a and b never meet.
+    void SetGroupPairTable(const uint32_t (&ignoredRows)[V_PHYSX_GROUP_COUNT]);
+
+    // Advances the world; non-positive or non-finite time does nothing, and a long hitch
+    // is cut to a quarter second so the world does not explode.
+    void Simulate(float seconds);
+    void FetchResults();
+    // Contacts lost because more pairs touched in one step than the queue holds.
+    int GetDroppedContactCount() const { return mDroppedContacts; }
+
+    // Calls the query for each hit between its start and end, nearest first.
+    void Raycast(VisPhysicsRaycastBase_cl& query);
+
+private:
+    struct cWorld;
+    void RefreshAllPairs();
+    void CollectContacts();
+    void SweepReleased();
+
+    std::unique_ptr<cWorld> mWorld;
+    std::vector<std::unique_ptr<vPhysXActor>> mActors;
+    uint32_t mIgnoredPairs[V_PHYSX_GROUP_COUNT] = {};
+    int mDroppedContacts = 0;
+    bool mDelivering = false;
+    bool mHasReleased = false;
+};
