@@ -3,6 +3,7 @@
 #include <vector>
 
 class VisBaseEntity_cl;
+class VisLightSource_cl;
 class VisVector_cl;
 
 // The engine's game object: frame counter, the entity table and its housekeeping.
@@ -35,6 +36,9 @@ public:
     // with a warning, for an unknown class, one that is no entity or has no factory, a
     // failed allocation, or an entity whose constructor refused it.
     VisBaseEntity_cl* CreateEntity(const char* className, const VisVector_cl& position);
+
+    // A new light source with no reference held; the caller keeps it counted.
+    [[nodiscard]] VisLightSource_cl* CreateLight(const VisVector_cl& position, int type, float radius);
 
     // Delivers a message to the entity's MessageFunction at once; null is ignored.
     void SendMsg(VisBaseEntity_cl* entity, int id, intptr_t paramA, intptr_t paramB);

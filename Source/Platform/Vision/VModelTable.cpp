@@ -1,0 +1,385 @@
+#include "Vision/VModelTable.h"
+
+#include "Vision/IVFileInStream.h"
+#include "Vision/VDynamicMesh.h"
+#include "Vision/VisError_cl.h"
+#include "Vision/VisFile_cl.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+// A model table describes a few thousand models at most; anything bigger is not one.
+constexpr int64_t MAX_TABLE_BYTES = 16 * 1024 * 1024;
+// Model coordinates are centimetres in a world of a few kilometres.
+constexpr double MAX_COORDINATE = 1.0e6;
+constexpr size_t MAX_BONE_NAME_CHARS = 63;
+
+constexpr const char* SIDE_FILE_NAMES[VMODEL_SIDE_COUNT] = {"lodFar", "lodMiddle", "collision", "physics", "parts"};
+constexpr const char* SIDE_FILE_SUFFIXES[VMODEL_SIDE_COUNT] = {"_bb.Model", "_lod.Model", "_physx.Model",
+                                                               "_data\\physx.xml", "_parts.Model"};
+
+// Why an entry was refused: the field and what is wrong with it.
+struct cEntryFault
+{
+    std::string mField;
+    std::string mProblem;
+};
+
+bool Fail(cEntryFault& fault, const char* field, const char* problem)
+{
+    fault.mField = field;
+    fault.mProblem = problem;
+    return false;
+}
+
+bool ReadFiniteVector(const nlohmann::json& value, size_t count, double limit, float* out)
+{
+    if (!value.is_array() || value.size() != count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!value[i].is_number())
+            return false;
+        const double number = value[i].get<double>();
+        if (!std::isfinite(number) || std::fabs(number) > limit)
+            return false;
+        out[i] = static_cast<float>(number);
+    }
+    return true;
+}
+
+bool IsCleanPath(const std::string& path)
+{
+    if (path.empty() || path.size() > static_cast<size_t>(VModelTable::MAX_PATH_CHARS))
+        return false;
+    return std::none_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+bool ReadBox(const nlohmann::json& entry, VModelInfo& model, cEntryFault& fault)
+{
+    if (!entry.contains("boundingBox") || !entry["boundingBox"].is_object())
+        return Fail(fault, "boundingBox", "is missing or not an object");
+    const nlohmann::json& box = entry["boundingBox"];
+    float min[3] = {};
+    float max[3] = {};
+    if (!box.contains("min") || !ReadFiniteVector(box["min"], 3, MAX_COORDINATE, min))
+        return Fail(fault, "boundingBox.min", "is not three finite coordinates within range");
+    if (!box.contains("max") || !ReadFiniteVector(box["max"], 3, MAX_COORDINATE, max))
+        return Fail(fault, "boundingBox.max", "is not three finite coordinates within range");
+    for (int axis = 0; axis < 3; ++axis)
+        if (min[axis] > max[axis])
+            return Fail(fault, "boundingBox", "has a minimum above its maximum");
+    model.mBoxMin = VisVector_cl(min[0], min[1], min[2]);
+    model.mBoxMax = VisVector_cl(max[0], max[1], max[2]);
+    return true;
+}
+
+bool ReadBones(const nlohmann::json& entry, VModelInfo& model, cEntryFault& fault)
+{
+    if (!entry.contains("bones"))
+        return true;
+    const nlohmann::json& bones = entry["bones"];
+    if (!bones.is_array())
+        return Fail(fault, "bones", "is not a list");
+    if (bones.size() > static_cast<size_t>(VModelTable::MAX_BONES))
+        return Fail(fault, "bones", "lists more bones than a skeleton may have");
+    for (const nlohmann::json& bone : bones)
+    {
+        if (!bone.is_object() || !bone.contains("name") || !bone["name"].is_string())
+            return Fail(fault, "bones.name", "is missing or not text");
+        const std::string name = bone["name"].get<std::string>();
+        if (name.empty() || name.size() > MAX_BONE_NAME_CHARS || !IsCleanPath(name))
+            return Fail(fault, "bones.name", "is empty, too long or holds control characters");
+        for (const VModelBone& earlier : model.mBones)
+            if (strcasecmp(earlier.mName.AsChar(), name.c_str()) == 0)
+                return Fail(fault, "bones.name", "names a bone twice");
+        float position[3] = {};
+        float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        if (bone.contains("position") && !ReadFiniteVector(bone["position"], 3, MAX_COORDINATE, position))
+            return Fail(fault, "bones.position", "is not three finite coordinates within range");
+        if (bone.contains("rotation"))
+        {
+            if (!ReadFiniteVector(bone["rotation"], 4, 2.0, rotation))
+                return Fail(fault, "bones.rotation", "is not a quaternion of four finite numbers");
+            const float length = std::sqrt(rotation[0] * rotation[0] + rotation[1] * rotation[1] +
+                                           rotation[2] * rotation[2] + rotation[3] * rotation[3]);
+            // Hand-written rotations are rounded; only a quaternion far from unit length is wrong.
+            if (std::fabs(length - 1.0f) > 0.01f)
+                return Fail(fault, "bones.rotation", "is not a unit quaternion");
+            for (float& part : rotation)
+                part /= length;
+        }
+        VModelBone& added = model.mBones.emplace_back();
+        added.mName = name.c_str();
+        added.mPosition = VisVector_cl(position[0], position[1], position[2]);
+        added.mRotation = VisQuaternion_cl(rotation[0], rotation[1], rotation[2], rotation[3]);
+    }
+    return true;
+}
+
+bool ReadSideFiles(const nlohmann::json& entry, VModelInfo& model, cEntryFault& fault)
+{
+    if (!entry.contains("sideFiles"))
+        return true;
+    const nlohmann::json& sideFiles = entry["sideFiles"];
+    if (!sideFiles.is_array())
+        return Fail(fault, "sideFiles", "is not a list");
+    for (const nlohmann::json& sideFile : sideFiles)
+    {
+        if (!sideFile.is_string())
+            return Fail(fault, "sideFiles", "holds an entry that is not text");
+        const std::string name = sideFile.get<std::string>();
+        int kind = 0;
+        while (kind < VMODEL_SIDE_COUNT && name != SIDE_FILE_NAMES[kind])
+            ++kind;
+        if (kind == VMODEL_SIDE_COUNT)
+            return Fail(fault, "sideFiles", "names an unknown side file");
+        VString path;
+        if (!VModelTable::BuildSideFilePath(model.mPath.AsChar(), kind, path))
+            return Fail(fault, "sideFiles", "gives a side file name longer than a path may be");
+        model.mSideFiles[kind] = true;
+    }
+    return true;
+}
+
+bool ReadModel(const nlohmann::json& entry, VModelInfo& model, cEntryFault& fault)
+{
+    if (!entry.is_object())
+        return Fail(fault, "model", "is not an object");
+    if (!entry.contains("path") || !entry["path"].is_string())
+        return Fail(fault, "path", "is missing or not text");
+    const std::string path = entry["path"].get<std::string>();
+    if (!IsCleanPath(path))
+        return Fail(fault, "path", "is empty, too long or holds control characters");
+    model.mPath = path.c_str();
+    if (!ReadBox(entry, model, fault))
+        return false;
+    if (entry.contains("sizeValue"))
+    {
+        const nlohmann::json& size = entry["sizeValue"];
+        const double value = size.is_number() ? size.get<double>() : -1.0;
+        if (!std::isfinite(value) || value < 0.0 || value > MAX_COORDINATE)
+            return Fail(fault, "sizeValue", "is not a number from 0 to 1000000");
+        model.mSizeValue = static_cast<float>(value);
+    }
+    return ReadBones(entry, model, fault) && ReadSideFiles(entry, model, fault);
+}
+
+bool ReadWholeFile(const char* fileName, std::vector<char>& text)
+{
+    IVFileInStream* in = VisFile_cl::Get().Open(fileName);
+    if (!in)
+        return false;
+    const int64_t size = in->GetSize();
+    bool whole = size >= 0 && size <= MAX_TABLE_BYTES;
+    if (whole)
+    {
+        text.resize(static_cast<size_t>(size));
+        whole = size == 0 || in->Read(text.data(), static_cast<int>(size)) == size;
+    }
+    in->Close();
+    return whole;
+}
+
+template <class T>
+int FindKey(const std::vector<std::pair<std::string, T>>& keys, const std::string& key)
+{
+    const auto found = std::lower_bound(keys.begin(), keys.end(), key,
+                                        [](const std::pair<std::string, T>& a, const std::string& b) { return a.first < b; });
+    return found != keys.end() && found->first == key ? static_cast<int>(found - keys.begin()) : -1;
+}
+}
+
+VModelTable::~VModelTable() = default;
+
+VModelTable& VModelTable::Global()
+{
+    static VModelTable table;
+    return table;
+}
+
+std::string VModelTable::NormalisePath(const char* path)
+{
+    std::string key = path ? path : "";
+    for (char& c : key)
+    {
+        if (c == '\\')
+            c = '/';
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+bool VModelTable::BuildSideFilePath(const char* modelPath, int kind, VString& result)
+{
+    if (!modelPath || kind < 0 || kind >= VMODEL_SIDE_COUNT)
+        return false;
+    std::string name = modelPath;
+    if (kind != VMODEL_SIDE_PHYSICS)
+        name = name.substr(0, name.find('.'));   // S: up to the first '.', folders included
+    name += SIDE_FILE_SUFFIXES[kind];
+    if (name.size() > static_cast<size_t>(MAX_PATH_CHARS))
+        return false;
+    result = name.c_str();
+    return true;
+}
+
+void VModelTable::Clear()
+{
+    mModels.clear();
+    mModelKeys.clear();
+    mFileKeys.clear();
+    mMeshes.clear();
+    mMessages.clear();
+}
+
+void VModelTable::AddMessage(const char* format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    mMessages.emplace_back(line);
+    VisError_cl::Get().Warning("%s", line);
+}
+
+bool VModelTable::Load(const char* fileName)
+{
+    Clear();
+    if (!fileName)
+        fileName = "";
+    std::vector<char> text;
+    if (!ReadWholeFile(fileName, text))
+    {
+        AddMessage("Model table '%s' could not be read", fileName);
+        return false;
+    }
+    const nlohmann::json table = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (table.is_discarded() || !table.is_object() || !table.contains("models") || !table["models"].is_array())
+    {
+        AddMessage("Model table '%s' is not a model table (an object with a \"models\" list)", fileName);
+        return false;
+    }
+
+    std::vector<std::pair<std::string, VModelInfo>> loaded;
+    const nlohmann::json& models = table["models"];
+    for (size_t index = 0; index < models.size(); ++index)
+    {
+        const nlohmann::json& entry = models[index];
+        char name[MAX_PATH_CHARS + 1];
+        if (entry.is_object() && entry.contains("path") && entry["path"].is_string())
+            snprintf(name, sizeof(name), "%s", entry["path"].get<std::string>().c_str());
+        else
+            snprintf(name, sizeof(name), "#%zu", index);
+        if (loaded.size() >= static_cast<size_t>(MAX_MODELS))
+        {
+            AddMessage("Model table '%s': model '%s' and the rest are past the limit of %d models", fileName, name,
+                       MAX_MODELS);
+            break;
+        }
+        VModelInfo model;
+        cEntryFault fault;
+        if (!ReadModel(entry, model, fault))
+        {
+            AddMessage("Model table '%s': model '%s' refused: field '%s' %s", fileName, name, fault.mField.c_str(),
+                       fault.mProblem.c_str());
+            continue;
+        }
+        loaded.emplace_back(NormalisePath(model.mPath.AsChar()), std::move(model));
+    }
+    // Sorted by key, the first of two spellings of one path in the file stays.
+    std::stable_sort(loaded.begin(), loaded.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t index = 1; index < loaded.size();)
+    {
+        if (loaded[index].first != loaded[index - 1].first)
+        {
+            ++index;
+            continue;
+        }
+        AddMessage("Model table '%s': model '%s' refused: field 'path' repeats an earlier model", fileName,
+                   loaded[index].second.mPath.AsChar());
+        loaded.erase(loaded.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    // Every file that exists, and every name that loads as a mesh, with its model. A model
+    // listed on its own wins over another model's side file of the same name.
+    struct cFileKey
+    {
+        std::string mKey;
+        bool mIsSideFile;
+        int mModelIndex;
+    };
+    std::vector<cFileKey> files;
+    for (auto& [key, model] : loaded)
+    {
+        const int index = static_cast<int>(mModels.size());
+        files.push_back({key, false, index});
+        for (int kind = 0; kind < VMODEL_SIDE_COUNT; ++kind)
+        {
+            VString sidePath;
+            if (model.mSideFiles[kind] && BuildSideFilePath(model.mPath.AsChar(), kind, sidePath))
+                files.push_back({NormalisePath(sidePath.AsChar()), true, kind == VMODEL_SIDE_PHYSICS ? -1 : index});
+        }
+        mModelKeys.push_back(key);
+        mModels.push_back(std::move(model));
+    }
+    std::stable_sort(files.begin(), files.end(), [](const cFileKey& a, const cFileKey& b) {
+        return a.mKey != b.mKey ? a.mKey < b.mKey : (!a.mIsSideFile && b.mIsSideFile);
+    });
+    for (cFileKey& file : files)
+        if (mFileKeys.empty() || mFileKeys.back().first != file.mKey)
+            mFileKeys.emplace_back(std::move(file.mKey), file.mModelIndex);
+    return true;
+}
+
+const VModelInfo* VModelTable::FindModel(const char* path) const
+{
+    const std::string key = NormalisePath(path);
+    const auto found = std::lower_bound(mModelKeys.begin(), mModelKeys.end(), key);
+    if (found == mModelKeys.end() || *found != key)
+        return nullptr;
+    return &mModels[static_cast<size_t>(found - mModelKeys.begin())];
+}
+
+bool VModelTable::Exists(const char* path) const { return FindKey(mFileKeys, NormalisePath(path)) >= 0; }
+
+const VModelInfo* VModelTable::FindModelOrSideModel(const char* path) const
+{
+    const int found = FindKey(mFileKeys, NormalisePath(path));
+    if (found < 0)
+        return nullptr;
+    const int model = mFileKeys[static_cast<size_t>(found)].second;
+    return model >= 0 ? &mModels[static_cast<size_t>(model)] : nullptr;   // a physics description is no model
+}
+
+VDynamicMesh* VModelTable::LoadDynamicMesh(const char* path)
+{
+    const std::string key = NormalisePath(path);
+    const int cached = FindKey(mMeshes, key);
+    if (cached >= 0)
+        return mMeshes[static_cast<size_t>(cached)].second.GetPtr();
+    const VModelInfo* model = FindModelOrSideModel(path);
+    if (!model)
+        return nullptr;
+    VDynamicMesh* mesh = new VDynamicMesh(path, *model);
+    const auto at = std::lower_bound(mMeshes.begin(), mMeshes.end(), key,
+                                     [](const auto& a, const std::string& b) { return a.first < b; });
+    mMeshes.emplace(at, key, VSmartPtr<VDynamicMesh>(mesh));
+    return mesh;
+}
+
+const char* VModelTable::GetMessage(int index) const
+{
+    if (index < 0 || index >= GetMessageCount())
+        return "";
+    return mMessages[static_cast<size_t>(index)].AsChar();
+}

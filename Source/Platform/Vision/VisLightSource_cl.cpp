@@ -1,0 +1,83 @@
+#include "Vision/VisLightSource_cl.h"
+
+#include "Vision/VModule.h"
+#include "Vision/VRecorder.h"
+#include "Vision/VisGame_cl.h"
+
+#include <atomic>
+#include <cmath>
+
+V_IMPLEMENT_DYNAMIC(VisLightSource_cl, VisObject3D_cl, &gEngineModule)
+
+namespace
+{
+std::atomic<int> gLightsMade{0};
+
+bool IsUsableAmount(float value) { return std::isfinite(value) && value >= 0.0f; }
+
+bool IsFinite(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool IsFinite(const VisMatrix3x3_cl& matrix)
+{
+    for (float value : matrix.m)
+        if (!std::isfinite(value))
+            return false;
+    return true;
+}
+}
+
+VisLightSource_cl* VisGame_cl::CreateLight(const VisVector_cl& position, int type, float radius)
+{
+    return new VisLightSource_cl(type, position, radius);
+}
+
+VisLightSource_cl::VisLightSource_cl(int type, const VisVector_cl& position, float radius)
+    : mType(type)
+    , mNumber(++gLightsMade)
+    , mRadius(IsUsableAmount(radius) ? radius : 0.0f)
+{
+    SetPosition(position);
+    VRecorder::Record("Light %d Create type %d at (%.2f %.2f %.2f) radius %.2f", mNumber, mType, position.x, position.y,
+                      position.z, mRadius);
+}
+
+VisLightSource_cl::~VisLightSource_cl() { VRecorder::Record("Light %d Destroy", mNumber); }
+
+void VisLightSource_cl::SetColor(VColorRef color)
+{
+    mColor = color;
+    VRecorder::Record("Light %d SetColor %u %u %u %u", mNumber, color.GetRed(), color.GetGreen(), color.GetBlue(),
+                      color.GetAlpha());
+}
+
+void VisLightSource_cl::SetRadius(float radius)
+{
+    if (!IsUsableAmount(radius))
+        return;
+    mRadius = radius;
+    VRecorder::Record("Light %d SetRadius %.2f", mNumber, radius);
+}
+
+void VisLightSource_cl::SetIntensity(float intensity)
+{
+    if (!IsUsableAmount(intensity))
+        return;
+    mIntensity = intensity;
+    VRecorder::Record("Light %d SetIntensity %.2f", mNumber, intensity);
+}
+
+void VisLightSource_cl::SetVisibleBitmask(uint32_t mask)
+{
+    mVisibleBitmask = mask;
+    VRecorder::Record("Light %d SetVisibleBitmask 0x%08X", mNumber, mask);
+}
+
+bool VisLightSource_cl::AttachToObject(VisObject3D_cl* parent, const VisVector_cl& localPosition,
+                                       const VisMatrix3x3_cl& localRotation)
+{
+    if (!parent || !IsFinite(localPosition) || !IsFinite(localRotation) || !AttachToParent(parent))
+        return false;
+    SetLocalPlacement(localPosition, localRotation);
+    VRecorder::Record("Light %d Attach at (%.2f %.2f %.2f)", mNumber, localPosition.x, localPosition.y, localPosition.z);
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+
+#include "Vision/VColorRef.h"
+#include "Vision/VRefCounter.h"
+#include "Vision/VisObject3D_cl.h"
+
+// An engine light source. Headless: it keeps its state and records each change for tests.
+// Counted: whoever keeps it holds a reference; it starts with none.
+class VisLightSource_cl : public VisObject3D_cl, public VRefCounter
+{
+    V_DECLARE_DYNAMIC(VisLightSource_cl)
+
+public:
+    // The type is the engine's and is kept as given. A radius that is negative or not finite
+    // becomes 0.
+    VisLightSource_cl(int type, const VisVector_cl& position, float radius);
+    ~VisLightSource_cl() override;
+
+    int GetType() const { return mType; }
+    int GetNumber() const { return mNumber; }          // tells lights apart in the call log
+
+    void SetColor(VColorRef color);
+    VColorRef GetColor() const { return mColor; }
+    void SetRadius(float radius);                      // negative or not finite: ignored
+    float GetRadius() const { return mRadius; }
+    void SetIntensity(float intensity);                // negative or not finite: ignored
+    float GetIntensity() const { return mIntensity; }
+    void SetVisibleBitmask(uint32_t mask);
+    uint32_t GetVisibleBitmask() const { return mVisibleBitmask; }
+    bool IsVisible() const { return mVisibleBitmask != 0; }
+
+    // Attaches to the object at a placement relative to it; false (nothing changes) for null,
+    // a non-finite placement or a link that would make a loop.
+    [[nodiscard]] bool AttachToObject(VisObject3D_cl* parent, const VisVector_cl& localPosition,
+                                      const VisMatrix3x3_cl& localRotation);
+
+private:
+    int mType;
+    int mNumber;
+    VColorRef mColor = VColorRef(255, 255, 255, 255);
+    float mRadius = 0.0f;
+    float mIntensity = 1.0f;
+    uint32_t mVisibleBitmask = 0xFFFFFFFFu;
+};

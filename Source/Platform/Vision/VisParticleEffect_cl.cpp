@@ -1,0 +1,41 @@
+#include "Vision/VisParticleEffect_cl.h"
+
+#include "Vision/VModule.h"
+#include "Vision/VRecorder.h"
+
+#include <atomic>
+
+V_IMPLEMENT_DYNAMIC(VisParticleEffect_cl, VisObject3D_cl, &gEngineModule)
+
+namespace
+{
+std::atomic<int> gEffectsMade{0};
+}
+
+VisParticleEffect_cl::VisParticleEffect_cl(const char* fileName, const VisVector_cl& position)
+    : mFileName(fileName)
+    , mNumber(++gEffectsMade)
+{
+    SetPosition(position);
+    VRecorder::Record("Effect %d Create %s at (%.2f %.2f %.2f)", mNumber, mFileName.AsChar(), position.x, position.y,
+                      position.z);
+}
+
+VisParticleEffect_cl::~VisParticleEffect_cl() { VRecorder::Record("Effect %d Destroy", mNumber); }
+
+void VisParticleEffect_cl::SetFinished()
+{
+    if (IsDead())
+        return;
+    mFinished = true;
+    VRecorder::Record("Effect %d Finished", mNumber);
+}
+
+void VisParticleEffect_cl::Remove()
+{
+    if (mRemoved)
+        return;
+    mRemoved = true;
+    DetachFromParent();
+    VRecorder::Record("Effect %d Remove", mNumber);
+}

@@ -1,0 +1,189 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Physics/vPhysXSleepNotify.h"
+#include "Vision/VString.h"
+#include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/VisQuaternion_cl.h"
+#include "Vision/VisVector_cl.h"
+#include "entities/cEntityHandle.h"
+#include "entities/cRefTargetEntity.h"
+#include "net/cNetIdentity.h"
+
+class cComponentManagerBase;
+class cEntityClass;
+class cSettingsDatabase;
+class vPhysXActor;
+struct cDamageInfo;
+struct vPhysXContactReport;
+
+// Engine message: the editor asks for a drop-down variable's values. First parameter:
+// the variable's hint list name; second: a std::vector<VString>* to append to.
+constexpr int VIS_MSG_EDITOR_GET_DROPDOWN = 11009;
+
+// A record in a fixed-capacity component manager. The manager is null while that
+// component type is not part of the game yet; the link then never holds a slot.
+struct cComponentLink
+{
+    cComponentManagerBase* mManager = nullptr;
+    int32_t mSlot = -1;
+    const void* mOwner = nullptr;
+};
+
+// A record in a heap-stored component manager: index and serial, -1 for none.
+struct cComponentHandleSlot
+{
+    int32_t mIndex = -1;
+    int32_t mSerial = -1;
+};
+
+// Every game object with a model, a class configuration and, as a rule, a rigid body.
+// The scene owns it; the physics layer tells it when its body sleeps or wakes.
+class cPhysXEntity : public cRefTargetEntity, public vPhysXSleepNotify, public cNetIdentity
+{
+    V_DECLARE_DYNCREATE(cPhysXEntity)
+    V_DECLARE_VARTABLE(cPhysXEntity)
+
+public:
+    static constexpr int PICKUP_COLLECTIBLE = 9;
+    static constexpr int DEFAULT_COLLISION_GROUP = 10;
+
+    // Level entities pass listed; bullets, pooled and re-listed later, do not.
+    explicit cPhysXEntity(bool listed = true);
+    ~cPhysXEntity() override;
+
+    void Serialize(VArchive& archive) override;
+    void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
+
+    void OnSleep() override;
+    void OnWake() override;
+
+    virtual void VisibleFrameTick() {}
+    virtual void CreateRigidBody() {}
+    virtual void LoadPhysics() {}
+    virtual const char* GetDefaultSettingsKey() const { return "PhysXEntity"; }
+    // The "EntityClass" value a settings group must carry to configure this class.
+    virtual const char* GetEntityClassName() const { return "Indestructible_Dynamic"; }
+    virtual void OnLoaded() {}
+    virtual void ApplyEntityClass();
+    virtual void ReapplyEntityClass();
+    virtual void Awaken() { mAwake = true; }
+    virtual void MakeDormant()
+    {
+        if (!mStayAwake)
+            mAwake = false;
+    }
+    virtual void SetActive(bool active) { mActive = active ? 1 : 0; }
+    virtual void OnWinchPickUp() {}
+    virtual void OnWinchDrop() {}
+    virtual void OnHit(const cDamageInfo& damage, float delaySeconds) {}
+    virtual void Freeze();
+    virtual void ReloadPhysics();
+    virtual void OnVisibilityChanged(bool visible) {}
+    // Builds and loads the configuration this class uses for `settingsKey`; owned by the
+    // caller until the class registry takes it.
+    virtual cEntityClass* CreateEntityClass(const char* settingsKey);
+    virtual void SetLod(int lodLevel) {}
+    virtual void OnLodChanged() {}
+    virtual void OnContactKindA(void* partner, const vPhysXContactReport& contact) {}
+    virtual void OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact) {}
+    virtual void OnContactKindB(void* partner, const vPhysXContactReport& contact) {}
+    virtual void OnContactKindC(void* partner, const vPhysXContactReport& contact) {}
+
+    // Binds the entity to the shared configuration of the key, creating it on first use.
+    void SetSettingsKey(const char* settingsKey);
+    // Replaces the settings key with the model's default key (empty when it has none).
+    void ResolveSettingsKeyByModel();
+    // The peer that owns the entity when `peerCount` peers play; -1 with none.
+    [[nodiscard]] int ChooseNetworkOwner(uint32_t peerCount) const;
+    int GetNetworkOwner() const { return static_cast<int>(GetNetId() >> 14); }
+    void SetTransform(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
+    // Takes a record another entity attached to this one; it is removed with the entity.
+    void AddComponentLink(cComponentManagerBase* manager, int32_t slot, const void* owner);
+    void SetListed(bool listed);
+
+    const VString& GetSettingsKey() const { return mSettingsKey; }
+    const VString& GetSpotlightKey() const { return mSpotlightKey; }
+    const VString& GetModelFile() const { return mModelFile; }
+    void SetModelFile(const char* modelFile) { mModelFile = modelFile; }
+    cEntityClass* GetEntityClass() const { return mEntityClass; }
+    int GetPickupType() const { return mPickupType; }
+    bool IsActive() const { return mActive != 0; }
+    bool IsFrozen() const { return mFrozen; }
+    bool IsListed() const { return mListed; }
+    bool IsWinched() const { return mWinched; }
+    void SetWinched(bool winched) { mWinched = winched; }
+    float GetWinchContact() const { return mWinchContact; }
+    vPhysXActor* GetActor() const { return mActor; }
+    const VisVector_cl& GetStoredPosition() const { return mStoredPosition; }
+    const VisMatrix3x3_cl& GetStoredRotation() const { return mStoredRotation; }
+    const VisVector_cl& GetModelBoxMin() const { return mModelBoxMin; }
+    const VisVector_cl& GetModelBoxMax() const { return mModelBoxMax; }
+
+    // Handles of the physics entities that are awake and listed, in listing order.
+    static const std::vector<cEntityHandle>& GetActiveList();
+
+protected:
+    // The actors belong to the entity from here on and are released with it.
+    void SetActors(vPhysXActor* actor, vPhysXActor* secondActor);
+
+    VisVector_cl mStoredPosition;
+    VisMatrix3x3_cl mStoredRotation;
+    int32_t mPhysicsDescState = 0;             // 0 not looked for, 1 none, 2 file, 3 collision model
+    cComponentLink mRemoveUnderWater;
+    cComponentLink mDisableUnderWater;
+    cComponentLink mRagdoll;
+    cComponentLink mBuoyancy;
+    cComponentLink mCopyPhysicsToRender;
+    cComponentLink mNoPhysics;
+    cComponentLink mPickupChangesBombHp;
+    cComponentLink mPickup;
+    cComponentLink mEntityLight;
+    cComponentHandleSlot mCopyTransformToVision;
+    cComponentHandleSlot mVisibility;
+    cComponentHandleSlot mDropItemToArea;
+    cComponentHandleSlot mMeshLoader;
+    cComponentHandleSlot mMeshUnloader;
+    std::vector<cComponentLink> mExtraComponentLinks;
+    vPhysXActor* mActor = nullptr;             // owned: released through its scene
+    vPhysXActor* mSecondActor = nullptr;       // owned likewise; subclasses use it
+    int mActive = 1;                           // editor variable of units
+    int32_t mSavedCollisionGroup = DEFAULT_COLLISION_GROUP;
+    VisVector_cl mLastPosition;
+    bool mCollisionsOn = true;
+    cEntityHandle mCarrier;
+    cEntityClass* mEntityClass = nullptr;      // shared; the class registry owns it
+    VString mSettingsKey;
+    VString mSpotlightKey;
+    VString mModelFile;
+    VString mLodBaseName;
+    VisVector_cl mModelBoxMin;
+    VisVector_cl mModelBoxMax;
+    bool mDeferredMesh = false;
+    VisVector_cl mBoxSize{0.0f, 0.0f, 0.0f, 0.0f};
+    bool mListed = true;
+    bool mFrozen = false;
+    bool mAwake = true;
+    bool mStayAwake = false;
+    bool mKeyResolvedByModel = false;
+    uint32_t mRemovalFlags = 0;                // bit 0 remove, bit 1 hide, bit 2 drop the actor
+    float mMass = -1.0f;
+    float mRadius = 100.0f;
+    VisVector_cl mBoundsCentre;
+    VisVector_cl mBoundsCentreHistory[2];      // previous, current
+    VisVector_cl mCentreOfMass;
+    VisVector_cl mCentreOfMassHistory[2];
+    int mPickupType = 0;                       // index into the pick-up kinds, 0 none
+    bool mWinched = false;
+    float mWinchContact = 0.0f;                // 1 once anything touched the winched entity
+    int32_t mCanRemovePhysics = 0;             // 1 may, -1 may not, -99 suspended while winched
+    std::unique_ptr<int32_t> mLodState;        // only classes that switch LOD have one
+    bool mLodMeshAvailable = true;
+    bool mUseLodBaseName = false;
+    std::vector<uint32_t> mModelLightIds;
+    int32_t mRigidBodyGeometry = -1;
+    VisVector_cl mTrackedPositions[2];         // previous, current
+    VisQuaternion_cl mTrackedRotations[2];
+};
