@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "core/cLevelArchiveList.h"
+#include "entities/cBaseEntity.h"
 
 #include "Vision/VModule.h"
 #include "Vision/VisError_cl.h"
@@ -35,6 +36,7 @@ void SkerrowPlugin_cl::InitPlugin()
     if (!VModule::RegisterModule(&gModule))
         VisError_cl::Get().Warning("SkerrowPlugin: the module could not be registered");
     MyGameManager::GlobalManager().OneTimeInit();
+    BaseEntity_RegisterMessageHandlers();
     VisParticleGroup_cl::SetParticleGroupSorter(&gSorter);
 }
 

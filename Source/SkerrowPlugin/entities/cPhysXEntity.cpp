@@ -14,13 +14,16 @@
 
 #include "Physics/vPhysXActor.h"
 #include "Physics/vPhysXContactReport.h"
+#include "Physics/vPhysXModule.h"
 #include "Physics/vPhysXScene.h"
 #include "Vision/VArchive.h"
+#include "Vision/VModelTable.h"
 #include "Vision/VVarTableRegistration.h"
 #include "Vision/Vision.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -113,6 +116,81 @@ const char* ValueIn(cSettingsDatabase& settings, const char* group, const char* 
 std::unique_ptr<cEntityClass> MakePhysXEntityClass(const char* settingsKey)
 {
     return std::make_unique<cEntityClass>(settingsKey);
+}
+
+// Bullet refuses a flat box; a model flat on one axis still gets a centimetre of thickness.
+constexpr float MIN_HALF_EXTENT = 0.5f;
+
+vPhysXScene* PhysicsScene()
+{
+    auto* module = dynamic_cast<vPhysXModule*>(MyGameManager::GlobalManager().GetPhysicsModule());
+    return module ? &module->GetScene() : nullptr;
+}
+
+bool IsValidBox(const VisVector_cl& min, const VisVector_cl& max)
+{
+    const float values[] = {min.x, min.y, min.z, max.x, max.y, max.z};
+    for (float value : values)
+        if (!std::isfinite(value))
+            return false;
+    return min.x <= max.x && min.y <= max.y && min.z <= max.z;
+}
+
+// The name of model S with a suffix, S being the path up to its first '.'; false when it
+// does not fit the engine's 256-character names.
+bool BuildModelName(const char* path, const char* suffix, VString& result)
+{
+    const char* dot = std::strchr(path, '.');
+    const size_t stemLength = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
+    if (stemLength + std::strlen(suffix) > static_cast<size_t>(VModelTable::MAX_PATH_CHARS))
+        return false;
+    result = VString(path, static_cast<int>(stemLength));
+    result += suffix;
+    return true;
+}
+
+VisVector_cl BoxCentre(const VisVector_cl& min, const VisVector_cl& max)
+{
+    return VisVector_cl((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f);
+}
+
+VisVector_cl MulPerAxis(const VisVector_cl& a, const VisVector_cl& b)
+{
+    return VisVector_cl(a.x * b.x, a.y * b.y, a.z * b.z);
+}
+
+// One box shape for the body: its size and offset for the box kinds, else the box of the
+// model the shape is built from (the physics description's format is not ours to read).
+bool BuildShape(const cPhysXRigidBody& body, const VisVector_cl& modelBoxMin, const VisVector_cl& modelBoxMax,
+                vPhysXShapeDesc& shape)
+{
+    VisVector_cl min;
+    VisVector_cl max;
+    switch (body.mGeometry)
+    {
+    case cPhysXRigidBody::GEOM_BOX:
+    case cPhysXRigidBody::GEOM_KEEP_OFFSET:
+        min = body.mLocalOffset - body.mBoxSize * 0.5f;
+        max = body.mLocalOffset + body.mBoxSize * 0.5f;
+        break;
+    case cPhysXRigidBody::GEOM_CUSTOM_MESH:
+        if (!body.mCustomMesh)
+            return false;
+        body.mCustomMesh->GetBoundingBox(min, max);
+        break;
+    default:
+        min = modelBoxMin;
+        max = modelBoxMax;
+        break;
+    }
+    if (!IsValidBox(min, max))
+        return false;
+    shape.mKind = vPhysXShapeDesc::eKind::Box;
+    shape.mLocalPosition = BoxCentre(min, max);
+    shape.mHalfExtents = VisVector_cl(std::fmax((max.x - min.x) * 0.5f, MIN_HALF_EXTENT),
+                                      std::fmax((max.y - min.y) * 0.5f, MIN_HALF_EXTENT),
+                                      std::fmax((max.z - min.z) * 0.5f, MIN_HALF_EXTENT));
+    return true;
 }
 }
 
@@ -417,6 +495,11 @@ void cPhysXEntity::SetTransform(const VisVector_cl& position, const VisMatrix3x3
 {
     mStoredPosition = position;
     mStoredRotation = rotation;
+    ResetTrackedPose(position, rotation);
+}
+
+void cPhysXEntity::ResetTrackedPose(const VisVector_cl& position, const VisMatrix3x3_cl& rotation)
+{
     mTrackedPositions[0] = mTrackedPositions[1] = position;
     VisQuaternion_cl quaternion;
     quaternion.SetMatrix(rotation);
@@ -442,4 +525,271 @@ void cPhysXEntity::SetListed(bool listed)
 const std::vector<cEntityHandle>& cPhysXEntity::GetActiveList()
 {
     return ActiveList();
+}
+
+int cPhysXEntity::ChooseLodLevel(float distance, const cEntityClass* entityClass)
+{
+    const float nearLimit = entityClass ? entityClass->mLodDistance0 : 1250.0f;
+    const float farLimit = entityClass ? entityClass->mLodDistance1 : 2750.0f;
+    if (distance < nearLimit)
+        return LOD_FULL;
+    if (distance < farLimit)
+        return LOD_MIDDLE;
+    return LOD_FAR;   // also an unknown (NaN) distance: the cheapest model
+}
+
+bool cPhysXEntity::SetMeshFromModelFile()
+{
+    VDynamicMesh* mesh = VModelTable::Global().LoadDynamicMesh(mModelFile.AsChar());
+    if (!mesh)
+        return false;
+    mMesh = mesh;
+    return true;
+}
+
+cEntityClass* cPhysXEntity::CreateRigidBody()
+{
+    if (!mRigidBody)
+        mRigidBody = std::make_unique<cPhysXRigidBody>();
+    cPhysXRigidBody& body = *mRigidBody;
+    body.mMass = 1.0f;
+    body.mDensity = 1.0f;
+    if (mRigidBodyGeometry != cPhysXRigidBody::GEOM_BOX)
+    {
+        body.mGeometry = cPhysXRigidBody::GEOM_BOX;
+        mRigidBodyGeometry = cPhysXRigidBody::GEOM_BOX;
+    }
+
+    VisVector_cl min = mModelBoxMin;
+    VisVector_cl max = mModelBoxMax;
+    if (mMesh)
+        mMesh->GetBoundingBox(min, max);
+    // An entity with neither mesh nor model box keeps the body's default box.
+    const bool hasBox = IsValidBox(min, max);
+    if (hasBox)
+        mBoxSize = VisVector_cl(max.x - min.x, max.y - min.y, max.z - min.z, 0.0f);
+
+    if (!mEntityClass)
+        return nullptr;
+    const VisVector_cl& boxScale = mEntityClass->mBBoxScale;
+    if (hasBox)
+    {
+        VisVector_cl size = mBoxSize;
+        if (boxScale.x > 0.0f)
+            size = MulPerAxis(size, boxScale);
+        body.mBoxSize = VisVector_cl(size.x, size.y, size.z, 0.0f);
+        body.mLocalOffset = MulPerAxis(BoxCentre(min, max), boxScale) + mEntityClass->mBBoxOffset;
+    }
+    return mEntityClass;
+}
+
+void cPhysXEntity::ReapplyBoxScale()
+{
+    if (!mRigidBody || !mEntityClass || mRigidBody->mGeometry != cPhysXRigidBody::GEOM_BOX ||
+        !(mEntityClass->mBBoxScale.x > 0.0f))
+        return;
+    if (mBoxSize.x == 0.0f && mBoxSize.y == 0.0f && mBoxSize.z == 0.0f)
+        mBoxSize = mRigidBody->mBoxSize;
+    const VisVector_cl scaled = MulPerAxis(mBoxSize, mEntityClass->mBBoxScale);
+    mRigidBody->mBoxSize = VisVector_cl(scaled.x, scaled.y, scaled.z, 0.0f);
+}
+
+void cPhysXEntity::LoadPhysics()
+{
+    if (mRigidBody && mRigidBody->mGeometry != cPhysXRigidBody::GEOM_BOX &&
+        mRigidBody->mGeometry != cPhysXRigidBody::GEOM_KEEP_OFFSET)
+        mRigidBody->mLocalOffset = VisVector_cl(0.0f, 0.0f, 0.0f);
+
+    if (mRigidBody && mPhysicsDescState != 1)
+    {
+        cPhysXRigidBody& body = *mRigidBody;
+        VModelTable& models = VModelTable::Global();
+        if (mPhysicsDescState == 0)
+        {
+            VString name;
+            mPhysicsDescState = 1;
+            if (VModelTable::BuildSideFilePath(mModelFile.AsChar(), VMODEL_SIDE_PHYSICS, name) &&
+                models.Exists(name.AsChar()))
+                mPhysicsDescState = 2;
+            else if (VModelTable::BuildSideFilePath(mModelFile.AsChar(), VMODEL_SIDE_COLLISION, name) &&
+                     models.Exists(name.AsChar()))
+            {
+                mCollisionModel = models.LoadDynamicMesh(name.AsChar());
+                mPhysicsDescState = mCollisionModel ? 3 : 1;
+            }
+        }
+        if (mPhysicsDescState == 3 && mCollisionModel)
+        {
+            body.mCustomMesh = mCollisionModel;
+            body.mLocalOffset = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
+            body.mGeometry = mRigidBodyGeometry = cPhysXRigidBody::GEOM_CUSTOM_MESH;
+        }
+        else if (mPhysicsDescState == 1 || mPhysicsDescState == 3)
+        {
+            if (mEntityClass && !mEntityClass->mUseDefaultCollisionGeometry)
+            {
+                body.mGeometry = mRigidBodyGeometry = cPhysXRigidBody::GEOM_RENDER_MODEL;
+                body.mLocalOffset = VisVector_cl(0.0f, 0.0f, 0.0f);
+            }
+        }
+        else if (mPhysicsDescState == 2 && mRigidBodyGeometry != cPhysXRigidBody::GEOM_DESCRIPTION)
+            body.mGeometry = mRigidBodyGeometry = cPhysXRigidBody::GEOM_DESCRIPTION;
+    }
+
+    const VisVector_cl position = GetPosition();
+    const VisMatrix3x3_cl rotation = GetRotationMatrix();
+
+    if (mRigidBody)
+    {
+        const int geometry = mRigidBody->mGeometry;
+        if ((geometry == cPhysXRigidBody::GEOM_RENDER_MODEL || geometry == cPhysXRigidBody::GEOM_RENDER_MODEL_ALT) &&
+            !mMesh && !SetMeshFromModelFile())
+            DebugLog("Entity %s: model %s is needed for its collision but is not in the model table",
+                     GetObjectKey(), mModelFile.AsChar());
+
+        // A reload replaces the actor: the old one leaves the scene before the new one exists.
+        SetActors(nullptr, mSecondActor);
+        vPhysXActorDesc desc;
+        desc.mType = mPhysicsType == PHYSICS_STATIC ? vPhysXActorType::Static : vPhysXActorType::Dynamic;
+        desc.mBodyFlags = mPhysicsType == PHYSICS_KINEMATIC ? V_PHYSX_BF_KINEMATIC : 0u;
+        desc.mMass = mRigidBody->mMass;
+        desc.mPosition = position;
+        desc.mRotation = rotation;
+        desc.mCollisionGroup = mSavedCollisionGroup;
+        desc.mOwner = this;
+        desc.mSleepNotify = this;
+        // The render model's box: the mesh's, else the level's, else the model table's.
+        VisVector_cl boxMin = mModelBoxMin;
+        VisVector_cl boxMax = mModelBoxMax;
+        const VModelInfo* model = VModelTable::Global().FindModel(mModelFile.AsChar());
+        if (mMesh)
+            mMesh->GetBoundingBox(boxMin, boxMax);
+        else if (!IsValidBox(boxMin, boxMax) && model)
+        {
+            boxMin = model->mBoxMin;
+            boxMax = model->mBoxMax;
+        }
+        vPhysXShapeDesc shape;
+        vPhysXScene* scene = PhysicsScene();
+        vPhysXActor* actor = nullptr;
+        if (!scene)
+            DebugLog("Entity %s: no physics scene, no actor made", GetObjectKey());
+        else if (!BuildShape(*mRigidBody, boxMin, boxMax, shape))
+            DebugLog("Entity %s: model %s gives no box for its body, no actor made", GetObjectKey(),
+                     mModelFile.AsChar());
+        else
+        {
+            desc.mShapes.push_back(shape);
+            actor = scene->CreateActor(desc);
+            if (!actor)
+                DebugLog("Entity %s: the physics scene refused the body of %s", GetObjectKey(), mModelFile.AsChar());
+        }
+        SetActors(actor, mSecondActor);
+    }
+
+    ResetTrackedPose(position, rotation);
+    mLastPosition = position;
+
+    if (mRigidBody && mActor && mEntityClass && mPhysicsType != PHYSICS_STATIC)
+    {
+        // A mass the settings got wrong would give Bullet an infinite or negative inertia.
+        if (std::isfinite(mEntityClass->mMass) && mEntityClass->mMass > 0.0f)
+            mActor->UpdateMassFromShapes(mEntityClass->mMass);
+        else
+            DebugLog("Entity %s: settings %s give mass %g, the body keeps its own", GetObjectKey(),
+                     mEntityClass->GetSettingsKey(), mEntityClass->mMass);
+    }
+
+    if (mActor)
+    {
+        if (mActor->IsDynamic())
+        {
+            // Bodies rest until something touches them; the wake notice resumes the copy.
+            mActor->PutToSleep();
+            OnSleep();
+        }
+        if (mMesh)
+        {
+            VisVector_cl min;
+            VisVector_cl max;
+            mMesh->GetBoundingBox(min, max);
+            VisVector_cl halfExtent = (max - min) * 0.5f;
+            if (mEntityClass)
+                halfExtent = MulPerAxis(halfExtent, mEntityClass->mBBoxScale) * mEntityClass->mScale;
+            mRadius = std::sqrt(halfExtent.x * halfExtent.x + halfExtent.y * halfExtent.y +
+                                halfExtent.z * halfExtent.z);
+        }
+        else if (mEntityClass)
+            mRadius = mEntityClass->mBoundingRadius;
+        if (mActor->IsDynamic() && mNoPhysics.mManager && mNoPhysics.mSlot >= 0)
+        {
+            mNoPhysics.mManager->Remove(mNoPhysics.mOwner, &mNoPhysics.mSlot, false);
+            mNoPhysics.mSlot = -1;
+        }
+    }
+
+    UpdateCachedBounds(true);
+}
+
+void cPhysXEntity::SetLod(int lodLevel)
+{
+    if (!mLodState)
+        mLodState = std::make_unique<int32_t>(-1);
+    if (*mLodState == lodLevel)
+        return;
+    *mLodState = lodLevel;
+
+    const VString& base = mUseLodBaseName ? mLodBaseName : mModelFile;
+    const char* suffix = "";
+    if (lodLevel == LOD_FAR)
+        suffix = "_bb.Model";
+    else if (lodLevel == LOD_MIDDLE)
+        suffix = "_lod.Model";
+    else if (lodLevel == LOD_FULL)
+        suffix = ".Model";
+    VString name;
+    VDynamicMesh* mesh = nullptr;
+    if (BuildModelName(base.AsChar(), suffix, name))
+        mesh = VModelTable::Global().LoadDynamicMesh(name.AsChar());
+
+    if (mesh)
+    {
+        if (!mLodMeshAvailable)
+        {
+            mVisibleBitmask = 0xFFFFFFFFu;
+            mLodMeshAvailable = true;
+        }
+        mMesh = mesh;
+    }
+    else if (mLodMeshAvailable)
+    {
+        mVisibleBitmask = 0;
+        mLodMeshAvailable = false;
+    }
+    OnLodChanged();
+}
+
+VisVector_cl cPhysXEntity::GetCenterOfMassPosition() const
+{
+    return mActor ? mActor->GetCenterOfMassPosition() : GetPosition();
+}
+
+void cPhysXEntity::UpdateCachedBounds(bool reset)
+{
+    VisVector_cl centre = GetPosition();
+    if (mMesh)
+    {
+        VisVector_cl min;
+        VisVector_cl max;
+        mMesh->GetBoundingBox(min, max);
+        centre = GetRotationMatrix() * BoxCentre(min, max) + GetPosition();
+        centre.w = 1.0f;
+    }
+    const VisVector_cl centreOfMass = GetCenterOfMassPosition();
+    mBoundsCentreHistory[0] = reset ? centre : mBoundsCentreHistory[1];
+    mBoundsCentreHistory[1] = centre;
+    mCentreOfMassHistory[0] = reset ? centreOfMass : mCentreOfMassHistory[1];
+    mCentreOfMassHistory[1] = centreOfMass;
+    mBoundsCentre = centre;
+    mCentreOfMass = centreOfMass;
 }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Physics/vPhysXSleepNotify.h"
+#include "Vision/VDynamicMesh.h"
+#include "Vision/VSmartPtr.h"
 #include "Vision/VString.h"
 #include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisQuaternion_cl.h"
@@ -16,6 +18,7 @@ class cComponentManagerBase;
 class cEntityClass;
 class cSettingsDatabase;
 class vPhysXActor;
+class vPhysXScene;
 struct cDamageInfo;
 struct vPhysXContactReport;
 
@@ -39,6 +42,25 @@ struct cComponentHandleSlot
     int32_t mSerial = -1;
 };
 
+// The body an entity builds its actor from: shape kind, box, offset and mass. The entity
+// owns it; the actor made from it is rebuilt on every physics load.
+struct cPhysXRigidBody
+{
+    static constexpr int GEOM_BOX = 0;
+    static constexpr int GEOM_DESCRIPTION = 2;     // shapes of the physics description
+    static constexpr int GEOM_RENDER_MODEL = 3;    // 3 and 4 are built from the render model
+    static constexpr int GEOM_RENDER_MODEL_ALT = 4;
+    static constexpr int GEOM_KEEP_OFFSET = 5;     // box whose local offset survives a physics load
+    static constexpr int GEOM_CUSTOM_MESH = 6;
+
+    int mGeometry = GEOM_BOX;
+    VisVector_cl mBoxSize{100.0f, 100.0f, 100.0f, 0.0f};
+    VisVector_cl mLocalOffset{0.0f, 0.0f, 0.0f};
+    float mMass = 1.0f;
+    float mDensity = 1.0f;
+    VSmartPtr<VDynamicMesh> mCustomMesh;
+};
+
 // Every game object with a model, a class configuration and, as a rule, a rigid body.
 // The scene owns it; the physics layer tells it when its body sleeps or wakes.
 class cPhysXEntity : public cRefTargetEntity, public vPhysXSleepNotify, public cNetIdentity
@@ -49,6 +71,12 @@ class cPhysXEntity : public cRefTargetEntity, public vPhysXSleepNotify, public c
 public:
     static constexpr int PICKUP_COLLECTIBLE = 9;
     static constexpr int DEFAULT_COLLISION_GROUP = 10;
+    static constexpr int PHYSICS_DYNAMIC = 0;
+    static constexpr int PHYSICS_STATIC = 1;
+    static constexpr int PHYSICS_KINEMATIC = 2;
+    static constexpr int LOD_FAR = 0;
+    static constexpr int LOD_MIDDLE = 1;
+    static constexpr int LOD_FULL = 2;
 
     // Level entities pass listed; bullets, pooled and re-listed later, do not.
     explicit cPhysXEntity(bool listed = true);
@@ -61,8 +89,10 @@ public:
     void OnWake() override;
 
     virtual void VisibleFrameTick() {}
-    virtual void CreateRigidBody() {}
-    virtual void LoadPhysics() {}
+    // Gives the entity a box body around its model; answers the class configuration.
+    virtual cEntityClass* CreateRigidBody();
+    // Finds the body's shapes once, then (re)builds the actor at the entity's pose.
+    virtual void LoadPhysics();
     virtual const char* GetDefaultSettingsKey() const { return "PhysXEntity"; }
     // The "EntityClass" value a settings group must carry to configure this class.
     virtual const char* GetEntityClassName() const { return "Indestructible_Dynamic"; }
@@ -85,7 +115,7 @@ public:
     // Builds and loads the configuration this class uses for `settingsKey`; owned by the
     // caller until the class registry takes it.
     virtual cEntityClass* CreateEntityClass(const char* settingsKey);
-    virtual void SetLod(int lodLevel) {}
+    virtual void SetLod(int lodLevel);
     virtual void OnLodChanged() {}
     virtual void OnContactKindA(void* partner, const vPhysXContactReport& contact) {}
     virtual void OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact) {}
@@ -103,6 +133,35 @@ public:
     // Takes a record another entity attached to this one; it is removed with the entity.
     void AddComponentLink(cComponentManagerBase* manager, int32_t slot, const void* owner);
     void SetListed(bool listed);
+
+    // The level for a camera at that distance: full model nearer than "LODDistance_0",
+    // the middle model nearer than "LODDistance_1", the far model beyond.
+    [[nodiscard]] static int ChooseLodLevel(float distance, const cEntityClass* entityClass);
+    void SetLodForDistance(float distance) { SetLod(ChooseLodLevel(distance, mEntityClass)); }
+    void SetLodBaseName(const char* baseName, bool useIt)
+    {
+        mLodBaseName = baseName;
+        mUseLodBaseName = useIt;
+    }
+    int GetLodLevel() const { return mLodState ? *mLodState : -1; }
+    void UpdateCachedBounds(bool reset);
+    void ReapplyBoxScale();
+    VisVector_cl GetCenterOfMassPosition() const;
+    // Loads the model file's mesh now; false when the model table has no such model.
+    [[nodiscard]] bool SetMeshFromModelFile();
+    void SetMesh(VDynamicMesh* mesh) { mMesh = mesh; }
+    VDynamicMesh* GetMesh() const { return mMesh.GetPtr(); }
+    VDynamicMesh* GetCollisionModel() const { return mCollisionModel.GetPtr(); }
+    uint32_t GetVisibleBitmask() const { return mVisibleBitmask; }
+    cPhysXRigidBody* GetRigidBody() const { return mRigidBody.get(); }
+    int GetPhysicsDescState() const { return mPhysicsDescState; }
+    int GetPhysicsType() const { return mPhysicsType; }
+    // Static, dynamic or kinematic; takes effect at the next physics load.
+    void SetPhysicsType(int physicsType) { mPhysicsType = physicsType; }
+    float GetRadius() const { return mRadius; }
+    const VisVector_cl& GetBoundsCentre() const { return mBoundsCentreHistory[1]; }
+    const VisVector_cl& GetPreviousBoundsCentre() const { return mBoundsCentreHistory[0]; }
+    const VisVector_cl& GetUnscaledBoxSize() const { return mBoxSize; }
 
     const VString& GetSettingsKey() const { return mSettingsKey; }
     const VString& GetSpotlightKey() const { return mSpotlightKey; }
@@ -128,6 +187,7 @@ public:
 protected:
     // The actors belong to the entity from here on and are released with it.
     void SetActors(vPhysXActor* actor, vPhysXActor* secondActor);
+    void ResetTrackedPose(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
 
     VisVector_cl mStoredPosition;
     VisMatrix3x3_cl mStoredRotation;
@@ -183,6 +243,11 @@ protected:
     bool mLodMeshAvailable = true;
     bool mUseLodBaseName = false;
     std::vector<uint32_t> mModelLightIds;
+    std::unique_ptr<cPhysXRigidBody> mRigidBody;
+    VSmartPtr<VDynamicMesh> mMesh;
+    VSmartPtr<VDynamicMesh> mCollisionModel;   // shared through the model table's cache
+    uint32_t mVisibleBitmask = 0xFFFFFFFFu;
+    int mPhysicsType = PHYSICS_DYNAMIC;
     int32_t mRigidBodyGeometry = -1;
     VisVector_cl mTrackedPositions[2];         // previous, current
     VisQuaternion_cl mTrackedRotations[2];

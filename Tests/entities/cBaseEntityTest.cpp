@@ -1,0 +1,350 @@
+#include "entities/cBaseEntity.h"
+
+#include "entities/EntityClassRegistry.h"
+#include "entities/cBaseEntityClass.h"
+#include "msggen/msGenKill.h"
+#include "msggen/msGenSetHP.h"
+#include "net/cMsgStream.h"
+#include "net/cNetEntityTable.h"
+#include "net/cNetworkManager.h"
+#include "net/cNetworkPlayerManager.h"
+
+#include "Physics/vPhysXActor.h"
+#include "Physics/vPhysXScene.h"
+#include "Vision/VisionApp_cl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Exposes the actor seam so a test can give the entity a moving body.
+class cMovingBaseEntity : public cBaseEntity
+{
+public:
+    void Attach(vPhysXActor* actor) { SetActors(actor, nullptr); }
+};
+
+// A single-player host in play: every HP change and kill goes out as a message and runs
+// when the network manager's next step executes it, as in the game.
+class BaseEntityFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sAwarded.clear();
+        mPreviousClock = cMsgStream::sCurrentTimeMs;
+        mPreviousSetHP = cMsgSetHP::sHandler;
+        mPreviousKill = cMsgKill::sHandler;
+        cMsgStream::sCurrentTimeMs = [] { return 1000u; };
+        BaseEntity_RegisterMessageHandlers();
+        cBaseEntity::sAwardScore = [](int points) { sAwarded.push_back(points); };
+        mNetwork.GetPlayerManager()->SetHostPlayer(true);
+        mNetwork.SetState(cNetworkManager::STATE_IN_GAME);
+    }
+
+    void TearDown() override
+    {
+        mNetwork.ClearQueues();
+        cBaseEntity::sAwardScore = nullptr;
+        cMsgSetHP::sHandler = mPreviousSetHP;
+        cMsgKill::sHandler = mPreviousKill;
+        cMsgStream::sCurrentTimeMs = mPreviousClock;
+        EntityClassRegistry_Clear();
+    }
+
+    // A configuration under a fresh key, registered so that entities can name it.
+    cBaseEntityClass& AddClass(const char* key, float casual, float normal, float expert)
+    {
+        auto configuration = std::make_unique<cBaseEntityClass>(key);
+        configuration->mHP.values[0] = casual;
+        configuration->mHP.values[1] = normal;
+        configuration->mHP.values[2] = expert;
+        cEntityClass* stored = EntityClassRegistry_Insert(std::move(configuration));
+        EXPECT_NE(stored, nullptr);
+        return *static_cast<cBaseEntityClass*>(stored);
+    }
+
+    // Binds the entity to the key, applies the class and gives it a network id.
+    void Prepare(cBaseEntity& entity, const char* key)
+    {
+        entity.SetSettingsKey(key);
+        entity.ApplyEntityClass();
+        EXPECT_NE(mNetwork.GetEntityTable()->Register(&entity), 0u);
+    }
+
+    template <class tWork>
+    void Step(tWork during)
+    {
+        mNetwork.Update();
+        during();
+        mNetwork.Flush();
+    }
+    void Steps(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Step([] {});
+    }
+
+    static cDamageInfo Hit(float damage, float factor = 1.0f)
+    {
+        cDamageInfo info;
+        info.mDamage = damage;
+        info.mFactor = factor;
+        return info;
+    }
+
+    static inline std::vector<int> sAwarded;
+    VisionApp_cl mApp;
+    cNetworkManager mNetwork;
+
+private:
+    uint32_t (*mPreviousClock)() = nullptr;
+    cMsgSetHP::tHandler mPreviousSetHP = nullptr;
+    cMsgKill::tHandler mPreviousKill = nullptr;
+};
+} // namespace
+
+TEST_F(BaseEntityFixture, ArmourAndItsBonusAbsorbDamageBeforeFactorAndMultiplier)
+{
+    AddClass("Armoured", 100.0f, 100.0f, 100.0f).mArmor = 10.0f;
+    cBaseEntity entity;
+    Prepare(entity, "Armoured");
+    ASSERT_FLOAT_EQ(entity.GetArmor(), 10.0f);
+    entity.SetArmorBonusPercent(10.0f);  // absorbs 11
+
+    struct Case
+    {
+        float damage, factor, multiplier;
+        bool invulnerable;
+        float hpAfter;
+    };
+    const Case cases[] = {
+        {11.0f, 1.0f, 1.0f, false, 100.0f}, // fully absorbed
+        {12.0f, 1.0f, 1.0f, false, 99.0f},
+        {12.0f, 2.0f, 1.5f, false, 96.0f},  // 1 x 2 x 1.5 off 99
+        {500.0f, 1.0f, 1.0f, true, 96.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.damage);
+        entity.SetDamageMultiplier(c.multiplier);
+        entity.SetInvulnerable(c.invulnerable);
+        Step([&] { entity.OnHit(Hit(c.damage, c.factor), 0.0f); });
+        if (c.hpAfter == entity.GetHP())
+        {
+            EXPECT_EQ(mNetwork.GetCommandQueueCount(), 0u) << "a hit that changes nothing sends nothing";
+        }
+        Steps(1);
+        EXPECT_FLOAT_EQ(entity.GetHP(), c.hpAfter);
+        EXPECT_FLOAT_EQ(entity.GetLastDamage().mDamage, c.damage);
+    }
+}
+
+TEST_F(BaseEntityFixture, HitPointsComeFromTheDifficultyClampedIntoCasualToExpert)
+{
+    AddClass("Tiered", 50.0f, 100.0f, 200.0f);
+    struct Case
+    {
+        int difficulty;
+        float hp;
+    };
+    const Case cases[] = {{1, 50.0f}, {2, 100.0f}, {3, 200.0f}, {0, 50.0f}, {-4, 50.0f}, {9, 200.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.difficulty);
+        cBaseEntity entity;
+        entity.SetSettingsKey("Tiered");
+        entity.ApplyHitPointsForDifficulty(c.difficulty);
+        EXPECT_FLOAT_EQ(entity.GetHP(), c.hp);
+        EXPECT_FLOAT_EQ(entity.GetMaxHP(), c.hp);
+    }
+
+    cBaseEntity boosted;
+    boosted.SetSettingsKey("Tiered");
+    boosted.SetHPBonusPercent(50.0f);
+    boosted.ApplyHitPointsForDifficulty(2);
+    EXPECT_FLOAT_EQ(boosted.GetMaxHP(), 150.0f);
+    EXPECT_FLOAT_EQ(boosted.GetHP(), 150.0f);
+}
+
+TEST_F(BaseEntityFixture, DamagedEffectsShowBelowTheirThresholdAndGoWhenHealed)
+{
+    cBaseEntityClass& configuration = AddClass("Smoking", 100.0f, 100.0f, 100.0f);
+    configuration.mDamagedEffects.count = 2;
+    configuration.mDamagedEffects.effects[0].thresholdPercent = 75.0f;
+    configuration.mDamagedEffects.effects[0].effectId = 3;
+    configuration.mDamagedEffects.effects[1].thresholdPercent = 25.0f;
+    configuration.mDamagedEffects.effects[1].effectId = 4;
+    cBaseEntity entity;
+    Prepare(entity, "Smoking");
+
+    struct Case
+    {
+        int percent;
+        uint32_t shown;
+    };
+    const Case cases[] = {{80, 0}, {70, 1}, {70, 1}, {20, 2}, {90, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.percent);
+        Step([&] { entity.SetHPPercent(c.percent); });
+        Steps(1);
+        EXPECT_FLOAT_EQ(entity.GetHP(), static_cast<float>(c.percent));
+        ASSERT_EQ(entity.GetDamagedEffectCount(), c.shown);
+        if (c.shown > 0)
+        {
+            EXPECT_EQ(entity.GetDamagedEffect(0).mEffectId, 3);
+        }
+    }
+}
+
+TEST_F(BaseEntityFixture, ZeroMaximumHitPointsShowNoDamage)
+{
+    cBaseEntityClass& configuration = AddClass("Hollow", 0.0f, 0.0f, 0.0f);
+    configuration.mDamagedEffects.count = 1;
+    configuration.mDamagedEffects.effects[0].thresholdPercent = 50.0f;
+    cBaseEntity entity;
+    Prepare(entity, "Hollow");
+    ASSERT_FLOAT_EQ(entity.GetMaxHP(), 0.0f);
+    cMsgSetHP* msg = CreateMsgSetHP();
+    ASSERT_NE(msg, nullptr);
+    msg->mHP = 5.0f;
+    Step([&] { mNetwork.Send(&entity, msg); });
+    Steps(2);
+    EXPECT_FLOAT_EQ(entity.GetHP(), 5.0f);
+    EXPECT_EQ(entity.GetDamagedEffectCount(), 0u);
+    EXPECT_TRUE(entity.IsAlive());
+}
+
+TEST_F(BaseEntityFixture, LethalHitWaitsForItsDelayThenKillsAndScoresWithoutAttacker)
+{
+    AddClass("Target", 100.0f, 100.0f, 100.0f).mScoreValue = 25.9f;
+    cBaseEntity entity;
+    Prepare(entity, "Target");
+
+    Step([&] { entity.OnHit(Hit(100.0f), 0.5f); });  // 0.5 s: ten steps on top of the usual one
+    Steps(10);
+    EXPECT_FLOAT_EQ(entity.GetHP(), 100.0f);
+    Steps(1);
+    EXPECT_FLOAT_EQ(entity.GetHP(), 0.0f);
+    EXPECT_TRUE(entity.IsAlive()) << "the kill is its own message";
+    ASSERT_EQ(sAwarded.size(), 1u);
+    EXPECT_EQ(sAwarded[0], 25);
+
+    Steps(1);
+    EXPECT_EQ(entity.GetLifeState(), cBaseEntity::LIFE_DEAD) << "no burning test passed: a plain kill";
+
+    Step([&] { entity.OnHit(Hit(50.0f), 0.0f); });
+    Steps(3);
+    EXPECT_FLOAT_EQ(entity.GetHP(), 0.0f) << "the dead take no damage";
+    EXPECT_EQ(sAwarded.size(), 1u) << "one kill scores once";
+}
+
+TEST_F(BaseEntityFixture, BurnChanceDecidesBetweenDyingAndDeadForFastMachineGunKills)
+{
+    cBaseEntityClass& always = AddClass("Burns", 10.0f, 10.0f, 10.0f);
+    always.mBurnChance = 1.0f;
+    AddClass("NeverBurns", 10.0f, 10.0f, 10.0f).mBurnChance = 0.0f;
+    cBaseEntity attacker;
+    vPhysXScene scene;
+
+    struct Case
+    {
+        const char* key;
+        float speed;
+        int weaponType;
+        int lifeState;
+    };
+    const Case cases[] = {
+        {"Burns", 30.0f, WEAPON_MACHINE_GUN, cBaseEntity::LIFE_DYING},
+        {"NeverBurns", 30.0f, WEAPON_MACHINE_GUN, cBaseEntity::LIFE_DEAD},
+        {"Burns", 20.0f, WEAPON_MACHINE_GUN, cBaseEntity::LIFE_DEAD},  // 400 is not above 500
+        {"Burns", 30.0f, WEAPON_ROCKET, cBaseEntity::LIFE_DEAD},
+    };
+    for (int round = 0; round < 4; ++round)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.key << " speed " << c.speed << " weapon " << c.weaponType);
+            cMovingBaseEntity entity;
+            Prepare(entity, c.key);
+            vPhysXActorDesc desc;
+            desc.mShapes.push_back(vPhysXShapeDesc());
+            vPhysXActor* actor = scene.CreateActor(desc);
+            ASSERT_NE(actor, nullptr);
+            actor->SetLinearVelocity(VisVector_cl(c.speed, 0.0f, 0.0f));
+            entity.Attach(actor);
+
+            cDamageInfo hit = Hit(10.0f);
+            hit.mAttacker = cEntityHandle(&attacker);
+            hit.mWeaponType = c.weaponType;
+            Step([&] { entity.OnHit(hit, 0.0f); });
+            Steps(2);
+            EXPECT_EQ(entity.GetLifeState(), c.lifeState);
+            EXPECT_TRUE(sAwarded.empty()) << "a resolving attacker that no player controls scores nothing";
+
+            Step([&] { entity.OnKilled(); });
+            EXPECT_EQ(entity.GetLifeState(), cBaseEntity::LIFE_DEAD);
+        }
+}
+
+TEST_F(BaseEntityFixture, KillMessagesFollowTheLifeStates)
+{
+    AddClass("Plain", 10.0f, 10.0f, 10.0f);
+    cBaseEntity entity;
+    Prepare(entity, "Plain");
+    auto sendKill = [&](bool dying) {
+        cMsgKill* kill = CreateMsgKill();
+        ASSERT_NE(kill, nullptr);
+        kill->mDying = dying ? 1 : 0;
+        kill->mBurnTime = dying ? 2.0f : 0.0f;
+        Step([&] { mNetwork.Send(&entity, kill); });
+        Steps(1);
+    };
+    sendKill(true);
+    EXPECT_EQ(entity.GetLifeState(), cBaseEntity::LIFE_DYING);
+    sendKill(true);
+    EXPECT_EQ(entity.GetLifeState(), cBaseEntity::LIFE_DYING) << "already dying";
+    sendKill(false);
+    EXPECT_EQ(entity.GetLifeState(), cBaseEntity::LIFE_DEAD);
+    sendKill(true);
+    EXPECT_EQ(entity.GetLifeState(), cBaseEntity::LIFE_DEAD) << "the dead stay dead";
+}
+
+TEST_F(BaseEntityFixture, NonFiniteHitPointsFromAPeerAreRejected)
+{
+    AddClass("Sturdy", 100.0f, 100.0f, 100.0f);
+    cBaseEntity entity;
+    Prepare(entity, "Sturdy");
+    const float broken[] = {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::infinity()};
+    for (float hp : broken)
+    {
+        SCOPED_TRACE(hp);
+        cMsgSetHP* msg = CreateMsgSetHP();
+        ASSERT_NE(msg, nullptr);
+        msg->mHP = hp;
+        Step([&] { mNetwork.Send(&entity, msg); });
+        Steps(2);
+        EXPECT_FLOAT_EQ(entity.GetHP(), 100.0f);
+        EXPECT_TRUE(entity.IsAlive());
+    }
+}
+
+TEST_F(BaseEntityFixture, WinchCarryingProtectsAndDropRestoresTheFlag)
+{
+    for (bool before : {false, true})
+    {
+        SCOPED_TRACE(before);
+        cBaseEntity entity;
+        entity.SetInvulnerable(before);
+        entity.OnWinchPickUp();
+        EXPECT_TRUE(entity.IsInvulnerable());
+        entity.OnWinchDrop();
+        EXPECT_EQ(entity.IsInvulnerable(), before);
+    }
+}
