@@ -37,3 +37,14 @@ TEST(VAppOptions, RefusesBadFlags)
         EXPECT_FALSE(error.IsEmpty());
     }
 }
+
+TEST(VAppOptions, RunsAFewSecondsOfGameTimeByDefault)
+{
+    const char* argv[] = {"game"};
+    VAppOptions options;
+    VString error;
+    ASSERT_TRUE(options.Parse(1, argv, error));
+    EXPECT_EQ(options.mFrames, 180);
+    EXPECT_NEAR(options.mFrames * options.mFrameTime, 3.0, 1e-9);
+    EXPECT_FALSE(options.mRealTime);
+}

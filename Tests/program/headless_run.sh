@@ -32,3 +32,6 @@ cp -r "$(dirname "$game")/archives" "$packed/"
 
 # The game manager's first state switch brings up the title screen.
 printf '%s\n' "$out" | grep -q '^Game state at exit: 2$' || { echo "the title state was not reached" >&2; exit 1; }
+
+# With no options the main job runs three seconds of game time and ends by itself.
+"$game" | grep -q '^Fixed steps run: 60$' || { echo "the default run did not end after three seconds" >&2; exit 1; }

@@ -26,7 +26,7 @@ const char* VAppOptions::GetHelpText()
     return "Usage: ValdrakeGame [options] [game words...]\n"
            "Options of the application frame:\n"
            "  --headless          run without a window (the default and, for now, the only mode)\n"
-           "  --frames N          run N rendered frames, then quit (default: until the game quits)\n"
+           "  --frames N          run N rendered frames, then quit (default 180, three seconds at 60 fps)\n"
            "  --frame-time T      seconds per frame of the scripted clock (default 0.016667)\n"
            "  --realtime          use the wall clock, pacing frames at the frame time\n"
            "  --data-root DIR     the game's folder holding data/ and archives/ (default: the program's)\n"

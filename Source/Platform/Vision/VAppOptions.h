@@ -7,7 +7,7 @@
 struct VAppOptions
 {
     bool mHeadless = true;        // the only display back end so far
-    long long mFrames = -1;       // frames to run, negative: until the game quits
+    long long mFrames = 180;      // frames to run (three seconds at 60 fps); negative: until the game quits
     double mFrameTime = 1.0 / 60.0;
     bool mRealTime = false;       // wall clock, frames paced at mFrameTime
     bool mVerbose = false;        // keep the engine's messages on stderr
