@@ -279,9 +279,8 @@ bool cMsgStream::ReadF32(float& value)
     return true;
 }
 
-bool cMsgStream::ReadBlock16(VisVector_cl& value)
+bool cMsgStream::ReadFiniteBlock16(float (&values)[4])
 {
-    float values[4];
     if (!ReadRaw(values, 16))
         return false;
     if (!IsFinite(values, 4))
@@ -289,6 +288,14 @@ bool cMsgStream::ReadBlock16(VisVector_cl& value)
         mReadError = true;
         return false;
     }
+    return true;
+}
+
+bool cMsgStream::ReadBlock16(VisVector_cl& value)
+{
+    float values[4];
+    if (!ReadFiniteBlock16(values))
+        return false;
     value = VisVector_cl(values[0], values[1], values[2], values[3]);
     return true;
 }
@@ -296,13 +303,8 @@ bool cMsgStream::ReadBlock16(VisVector_cl& value)
 bool cMsgStream::ReadBlock16(VisQuaternion_cl& value)
 {
     float values[4];
-    if (!ReadRaw(values, 16))
+    if (!ReadFiniteBlock16(values))
         return false;
-    if (!IsFinite(values, 4))
-    {
-        mReadError = true;
-        return false;
-    }
     value = VisQuaternion_cl(values[0], values[1], values[2], values[3]);
     return true;
 }

@@ -109,6 +109,8 @@ public:
     static uint32_t (*sCurrentTimeMs)();
 
 private:
+    // Four floats of a block16; non-finite values fail the read like a short one.
+    bool ReadFiniteBlock16(float (&values)[4]);
     bool CanWrite(uint32_t count);
     bool CanRead(uint32_t count);
     bool WriteLE(uint64_t value, uint32_t byteCount);
