@@ -167,6 +167,8 @@ void MyGameManager::OneTimeDeInit()
 
 void MyGameManager::OnQuit()
 {
+    // The physics module goes with the engine; a later start fetches the new one.
+    mPhysicsModule = nullptr;
     cEffectSystem::Get().ReleaseCache();
     if (cFontCache* fonts = cFontCache::Instance())
         fonts->ReleaseFonts();

@@ -467,3 +467,29 @@ TEST_F(GameManagerFixture, EachStepThinksInTheFixedOrder)
     cGameState::SetStateFactory(nullptr);
     VRecorder::Clear();
 }
+
+namespace
+{
+class cCountingPhysics : public IVisPhysicsModule_cl
+{
+public:
+    void Step(float) override {}
+    void FetchResults() override {}
+};
+}
+
+TEST_F(GameManagerFixture, PhysicsModuleIsFetchedAgainAfterQuit)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cCountingPhysics first;
+    cCountingPhysics second;
+    mApp.SetPhysicsModule(&first);
+    EXPECT_EQ(game.GetPhysicsModule(), &first);
+    mApp.SetPhysicsModule(&second);
+    EXPECT_EQ(game.GetPhysicsModule(), &first) << "kept while the engine runs";
+
+    game.OnQuit();
+    game.OneTimeInit();
+    EXPECT_EQ(game.GetPhysicsModule(), &second) << "a quit forgets the old engine's module";
+    mApp.SetPhysicsModule(nullptr);
+}
