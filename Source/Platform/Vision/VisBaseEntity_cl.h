@@ -26,6 +26,9 @@ public:
     // error and keeps the entity where it was.
     virtual void Serialize(VArchive& archive);
     virtual void MessageFunction(int id, intptr_t paramA, intptr_t paramB) {}
+    // Called once for every entity that wants it, after the whole scene has loaded.
+    virtual bool WantsDeserializationCallback() const { return false; }
+    virtual void OnDeserializationCallback() {}
     // Called once by the engine after creation by class name, placed.
     virtual void InitFunction() {}
     virtual void PreThinkFunction() {}

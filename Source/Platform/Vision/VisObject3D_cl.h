@@ -25,6 +25,10 @@ public:
     const VisMatrix3x3_cl& GetRotationMatrix() const { return mRotation; }
     void SetRotationMatrix(const VisMatrix3x3_cl& rotation);
 
+    // Per-axis scaling of the object's model; children do not inherit it.
+    const VisVector_cl& GetScaling() const { return mScaling; }
+    void SetScaling(const VisVector_cl& scaling) { mScaling = scaling; }
+
     // Placement relative to the parent (the world placement without one).
     const VisVector_cl& GetLocalPosition() const { return mLocalPosition; }
     const VisMatrix3x3_cl& GetLocalRotationMatrix() const { return mLocalRotation; }
@@ -53,6 +57,7 @@ private:
     VisMatrix3x3_cl mRotation;
     VisVector_cl mLocalPosition;
     VisMatrix3x3_cl mLocalRotation;
+    VisVector_cl mScaling{1.0f, 1.0f, 1.0f};
     VisObject3D_cl* mParent = nullptr;             // not owned
     std::vector<VisObject3D_cl*> mChildren;        // not owned
     VString mObjectKey;

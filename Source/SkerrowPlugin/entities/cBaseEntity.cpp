@@ -138,6 +138,17 @@ float cBaseEntity::AddHPPercent(int percent)
     return newHP;
 }
 
+float cBaseEntity::AddHPPercentAt(int percent, const VisVector_cl& position)
+{
+    mLastDamage.mHitPosition = position;
+    mLastDamage.mWeaponType = WEAPON_ROCKET;
+    return AddHPPercent(percent);
+}
+
+void cBaseEntity::Destroy() { FinishRemoval(); }
+
+void cBaseEntity::LoadFixModel() {}
+
 void cBaseEntity::SetHPPercent(int percent) { SendHP(static_cast<float>(percent) / 100.0f * GetMaxHP(), 0.0f); }
 
 void cBaseEntity::SendHP(float hp, float delaySeconds)

@@ -49,6 +49,13 @@ public:
     virtual void OnKilled();
     virtual void StartDying(const cMsgKill& msg);
     virtual float GetBurnTime() const { return 0.0f; }
+    // Sends HP + percent of the maximum as a rocket hit from `position`; returns that HP.
+    virtual float AddHPPercentAt(int percent, const VisVector_cl& position);
+    // The visible destruction, run from the pending-destruction list.
+    virtual void Destroy();
+    virtual void OnObjectAttached(cPhysXEntity* object) {}
+    // Switches to the wreck model once it is loaded.
+    virtual void LoadFixModel();
 
     // Hit points of the difficulty (1 casual .. 3 expert, clamped) from the class; keeps
     // nothing of the previous HP.

@@ -3,9 +3,12 @@
 #include "MyGameManager.h"
 #include "cGameState.h"
 #include "core/DebugLog.h"
+#include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/EntityClassRegistry.h"
+#include "entities/cBaseEntityClass.h"
+#include "entities/cDamageInfo.h"
 #include "entities/cComponentCatalogue.h"
 #include "entities/cComponentManagerBase.h"
 #include "entities/cEntityClass.h"
@@ -34,6 +37,21 @@ constexpr int PICKUP_KIND_COUNT = 10;
 constexpr int NETWORK_STATE_IN_GAME = 5;
 constexpr int NETWORK_STATE_LEVEL_LOADING = 6;
 constexpr int MAX_CLASS_NAME_CHARS = 63;
+
+bool IsZero(const VisVector_cl& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+// A magnitude between the two limits with a random sign: e in [0, 1) leans to the
+// maximum, e in [-1, 0) gives the negative side.
+float SignedAddon(float e, float minimum, float maximum)
+{
+    if (e >= 0.0f)
+        return e * minimum + (1.0f - e) * maximum;
+    return -((e + 1.0f) * maximum - e * minimum);
+}
+
+float AwayFromZero(float value, float extra) { return value + std::copysign(std::fabs(extra), value); }
+
+float SignedUnit(cMersenneTwister& random) { return random.NextFloat() * 2.0f - 1.0f; }
 
 std::vector<cEntityHandle>& ActiveList()
 {
@@ -407,8 +425,8 @@ void cPhysXEntity::ApplyEntityClass()
 
 void cPhysXEntity::ReapplyEntityClass()
 {
-    // The engine object carries no scaling yet; the configured scale is read where the
-    // model and its collision box are built.
+    if (mEntityClass && mEntityClass->mScale > 0.0f)
+        SetScaling(VisVector_cl(mEntityClass->mScale, mEntityClass->mScale, mEntityClass->mScale));
 }
 
 void cPhysXEntity::Freeze()
@@ -793,3 +811,87 @@ void cPhysXEntity::UpdateCachedBounds(bool reset)
     mBoundsCentre = centre;
     mCentreOfMass = centreOfMass;
 }
+
+bool cPhysXEntity::WantsDeserializationCallback() const { return !Vision::IsInEditor(); }
+
+void cPhysXEntity::OnDeserializationCallback() {}
+
+void cPhysXEntity::InitFunction() { cRefTargetEntity::InitFunction(); }
+
+void cPhysXEntity::SetPickupable(bool) {}
+
+void cPhysXEntity::SetPickupType(int pickupType)
+{
+    if (pickupType == mPickupType)
+        return;
+    mPickupType = pickupType;
+    SetPickupable(pickupType != 0);
+}
+
+void cPhysXEntity::ApplyDeathLaunch(int lastWeaponType)
+{
+    const auto* configuration = dynamic_cast<const cBaseEntityClass*>(mEntityClass);
+    if (!configuration)
+        return;
+    const bool rocket = lastWeaponType != WEAPON_MACHINE_GUN;
+    cMersenneTwister& random = cMersenneTwister::Global();
+    if (!IsZero(configuration->mExplodeVelocityAddonMax))
+    {
+        const VisVector_cl& low = configuration->mExplodeVelocityAddonMin;
+        const VisVector_cl& high = configuration->mExplodeVelocityAddonMax;
+        VisVector_cl velocity = mActor ? mActor->GetLinearVelocity() : VisVector_cl(0.0f, 0.0f, 0.0f);
+        velocity = velocity * 1.25f;
+        const float e1 = SignedUnit(random);
+        const float e2 = SignedUnit(random);
+        const float e3 = random.NextFloat();
+        VisVector_cl addon(SignedAddon(e1, low.x, high.x), SignedAddon(e2, low.y, high.y),
+                           (1.0f - e3) * high.z + e3 * low.z, 0.0f);
+        if (rocket)
+        {
+            const VisVector_cl& extra = configuration->mExplodeVelocityRocketAddon;
+            addon = VisVector_cl(AwayFromZero(addon.x, extra.x), AwayFromZero(addon.y, extra.y), addon.z + extra.z,
+                                 0.0f);
+        }
+        if (mActor && mActor->IsDynamic() && !mActor->IsKinematic())
+            mActor->SetLinearVelocity(VisVector_cl(velocity.x + addon.x, velocity.y + addon.y,
+                                                   velocity.z + addon.z, 0.0f));
+    }
+    if (!IsZero(configuration->mExplodeAngularAddonMax))
+    {
+        const VisVector_cl& low = configuration->mExplodeAngularAddonMin;
+        const VisVector_cl& high = configuration->mExplodeAngularAddonMax;
+        const VisVector_cl spin = mActor ? mActor->GetAngularVelocity() : VisVector_cl(0.0f, 0.0f, 0.0f);
+        const float e1 = SignedUnit(random);
+        const float e2 = SignedUnit(random);
+        const float e3 = SignedUnit(random);
+        VisVector_cl addon(SignedAddon(e1, low.x, high.x), SignedAddon(e2, low.y, high.y),
+                           SignedAddon(e3, low.z, high.z), 0.0f);
+        if (rocket)
+        {
+            const VisVector_cl& extra = configuration->mExplodeAngularRocketAddon;
+            addon = VisVector_cl(AwayFromZero(addon.x, extra.x), AwayFromZero(addon.y, extra.y),
+                                 AwayFromZero(addon.z, extra.z), 0.0f);
+        }
+        if (mActor)
+            mActor->SetAngularVelocity(VisVector_cl(spin.x + addon.x, spin.y + addon.y, spin.z + addon.z, 0.0f));
+    }
+}
+
+void cPhysXEntity::FinishRemoval()
+{
+    if (mRemovalFlags & REMOVAL_REMOVE)
+        Free();
+    else if (mRemovalFlags & REMOVAL_HIDE)
+        mVisibleBitmask = 0;
+    if (mRemovalFlags & REMOVAL_DROP_ACTOR)
+        RemovePhysicsActor();
+}
+
+void cPhysXEntity::RemovePhysicsActor()
+{
+    if (!mActor)
+        return;
+    SetActors(nullptr, nullptr);
+}
+
+void cPhysXEntity::StopThinking() { SetThinkFunctionStatus(false); }

@@ -77,6 +77,9 @@ public:
     static constexpr int LOD_FAR = 0;
     static constexpr int LOD_MIDDLE = 1;
     static constexpr int LOD_FULL = 2;
+    static constexpr uint32_t REMOVAL_REMOVE = 1u;
+    static constexpr uint32_t REMOVAL_HIDE = 2u;
+    static constexpr uint32_t REMOVAL_DROP_ACTOR = 4u;
 
     // Level entities pass listed; bullets, pooled and re-listed later, do not.
     explicit cPhysXEntity(bool listed = true);
@@ -84,6 +87,9 @@ public:
 
     void Serialize(VArchive& archive) override;
     void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
+    bool WantsDeserializationCallback() const override;
+    void OnDeserializationCallback() override;
+    void InitFunction() override;
 
     void OnSleep() override;
     void OnWake() override;
@@ -121,6 +127,19 @@ public:
     virtual void OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact) {}
     virtual void OnContactKindB(void* partner, const vPhysXContactReport& contact) {}
     virtual void OnContactKindC(void* partner, const vPhysXContactReport& contact) {}
+
+    // The random kick of a dying body, from the class's explode add-ons; a hit by anything
+    // but the machine gun adds the rocket add-ons.
+    void ApplyDeathLaunch(int lastWeaponType);
+    // Applies the removal flags after a destruction: remove or hide, then drop the actor.
+    void FinishRemoval();
+    void RemovePhysicsActor();
+    void StopThinking();
+    void SetPickupable(bool pickupable);
+    void SetPickupType(int pickupType);
+    uint32_t GetRemovalFlags() const { return mRemovalFlags; }
+    void AddRemovalFlags(uint32_t flags) { mRemovalFlags |= flags; }
+    void SetVisibleBitmask(uint32_t mask) { mVisibleBitmask = mask; }
 
     // Binds the entity to the shared configuration of the key, creating it on first use.
     void SetSettingsKey(const char* settingsKey);
