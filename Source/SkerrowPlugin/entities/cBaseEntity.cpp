@@ -149,6 +149,8 @@ void cBaseEntity::Destroy() { FinishRemoval(); }
 
 void cBaseEntity::LoadFixModel() {}
 
+void cBaseEntity::PrepareFixAndPartsModels() {}
+
 void cBaseEntity::SetHPPercent(int percent) { SendHP(static_cast<float>(percent) / 100.0f * GetMaxHP(), 0.0f); }
 
 void cBaseEntity::SendHP(float hp, float delaySeconds)

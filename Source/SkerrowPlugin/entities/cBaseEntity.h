@@ -30,6 +30,11 @@ public:
     static constexpr int LIFE_DEAD = 2;
     static constexpr int MAX_DAMAGED_EFFECTS = 10;
     static constexpr float BURN_SPEED_SQ = 500.0f;
+    // Destroy modes, as mission scripts name them "ldm_...".
+    static constexpr int DESTROY_DEFAULT = 0;
+    static constexpr int DESTROY_NONE = 1;
+    static constexpr int DESTROY_MACHINE_GUN = 2;
+    static constexpr int DESTROY_ROCKET = 3;
 
     explicit cBaseEntity(bool listed = true);
     ~cBaseEntity() override;
@@ -56,6 +61,9 @@ public:
     virtual void OnObjectAttached(cPhysXEntity* object) {}
     // Switches to the wreck model once it is loaded.
     virtual void LoadFixModel();
+    // Names the wreck model (kept as the LOD base name) and the parts model after the
+    // model path, and preloads those that exist.
+    void PrepareFixAndPartsModels();
 
     // Hit points of the difficulty (1 casual .. 3 expert, clamped) from the class; keeps
     // nothing of the previous HP.
@@ -104,6 +112,17 @@ protected:
     uint8_t mCarriedInvulnerableSave = 0;
     float mHPBonusPercent = 0.0f;
     float mArmorBonusPercent = 0.0f;
+    float mHitDamage = 0.0f;                   // editor "mHitDamage"
+    VisVector_cl mDestroyDirection{0.0f, 0.0f, 0.0f, 1.0f};
+    int mDestroyMode = DESTROY_DEFAULT;
+    bool mDeathLaunchDone = false;
+    cEntityHandle mBuildingParts;
+    cComponentHandleSlot mDelayedDieEffect;
+    cComponentHandleSlot mChainExplosion;
+    cComponentHandleSlot mDelayKill;
+    cComponentHandleSlot mSelfKill;
+    cComponentLink mBlastTimer;
+    cComponentLink mEntityGrid;
 
 private:
     void SendHP(float hp, float delaySeconds);
