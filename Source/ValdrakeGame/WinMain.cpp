@@ -7,6 +7,7 @@
 #include "Vision/IVTimer.h"
 #include "Vision/IVisPlugin_cl.h"
 #include "Vision/VAppOptions.h"
+#include "Vision/VInputScript.h"
 #include "Vision/VSmartPtr.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisPluginManager_cl.h"
@@ -15,6 +16,8 @@
 #include "Vision/Vision.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 
 const char* const SINGLE_INSTANCE_NAME = "Global\\{3C5A91E2-7B40-4f1d-A6E8-Harbour-lantern}";
 
@@ -49,6 +52,18 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
         cMessageBox::Show(nullptr, "Valdrake already running!", cMessageBox::ICON_ERROR);
         return 0;
     }
+    // Read before the folder changes: the script's path is relative to where the player started us.
+    std::unique_ptr<VInputScript> inputScript;
+    if (!options.mInputScript.IsEmpty())
+    {
+        inputScript = std::make_unique<VInputScript>();
+        VString error;
+        if (!inputScript->LoadFromFile(options.mInputScript.AsChar(), error))
+        {
+            fprintf(stderr, "ValdrakeGame: %s\n", error.AsChar());
+            return 2;
+        }
+    }
     if (!StartStoreClient())
         return 0;
 
@@ -70,6 +85,7 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
 
     VSmartPtr<VisSampleApp> app(new VisSampleApp());
     app->SetFrameLimit(options.mFrames);
+    app->SetInputScript(std::move(inputScript));
     if (options.mRealTime)
         app->SetFramePacing(options.mFrameTime);
     LoadEnginePluginOrFail();

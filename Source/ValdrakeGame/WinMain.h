@@ -4,7 +4,7 @@ struct VAppOptions;
 
 // The program's start-up, main loop and shutdown. Returns the process exit
 // code: 0 after a normal run, a refused second instance or a failed store start;
-// -1 when the engine could not be initialised.
+// -1 when the engine could not be initialised; 2 when the input script is unreadable.
 // What a finished run reports on the console.
 struct cRunSummary
 {

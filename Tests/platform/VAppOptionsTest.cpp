@@ -26,6 +26,8 @@ TEST(VAppOptions, RefusesBadFlags)
         {"game", "--frame-time", "nan"},
         {"game", "--frame-time", "1e9"},
         {"game", "--data-root", ""},
+        {"game", "--input-script"},
+        {"game", "--input-script", ""},
         {"game", "--fullscreen"},
     };
     for (const auto& argv : cases)
@@ -47,4 +49,14 @@ TEST(VAppOptions, RunsAFewSecondsOfGameTimeByDefault)
     EXPECT_EQ(options.mFrames, 180);
     EXPECT_NEAR(options.mFrames * options.mFrameTime, 3.0, 1e-9);
     EXPECT_FALSE(options.mRealTime);
+}
+
+TEST(VAppOptions, TakesAnInputScriptPathAsGiven)
+{
+    const char* argv[] = {"game", "--input-script", "runs/title.txt", "afg3"};
+    VAppOptions options;
+    VString error;
+    ASSERT_TRUE(options.Parse(4, argv, error)) << error.AsChar();
+    EXPECT_STREQ(options.mInputScript.AsChar(), "runs/title.txt");
+    EXPECT_STREQ(options.mGameCommandLine.AsChar(), "afg3");
 }

@@ -4,6 +4,7 @@
 
 #include "System/cSystemFolders.h"
 #include "Vision/VAppOptions.h"
+#include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VThreadManager.h"
 #include "Vision/VVideo.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -212,4 +214,52 @@ TEST_F(WinMainFixture, MissingStartSceneIsFatalAndResetsTheProfile)
     EXPECT_EQ(mPlugin.mProfileWidth, 1920) << "reset to the adapter's current mode";
     EXPECT_GE(mPlugin.mProfileSaves, 1);
     rmdir(folder);
+}
+
+namespace
+{
+// A script file under the temporary folder, removed when the test ends.
+class cInputScriptFile
+{
+public:
+    explicit cInputScriptFile(const char* text)
+    {
+        const int fd = mkstemp(mPath);
+        if (fd < 0)
+            return;
+        const ssize_t length = static_cast<ssize_t>(strlen(text));
+        mWritten = write(fd, text, static_cast<size_t>(length)) == length;
+        close(fd);
+    }
+    ~cInputScriptFile() { unlink(mPath); }
+    const char* Path() const { return mPath; }
+    bool IsWritten() const { return mWritten; }
+
+private:
+    char mPath[64] = "/tmp/valdrake-input-XXXXXX";
+    bool mWritten = false;
+};
+}
+
+TEST_F(WinMainFixture, PlaysTheInputScriptIntoTheEnginesDevices)
+{
+    cInputScriptFile script("1f key CT_KB_A down\n");
+    ASSERT_TRUE(script.IsWritten());
+    VInputDeviceManagerPC::Get().Reset();
+    mOptions.mInputScript = script.Path();
+    EXPECT_EQ(WinMain(false, mOptions), 0);
+    EXPECT_TRUE(VInputDeviceManagerPC::Get().GetKeyboard().IsKeyPressed(CT_KB_A));
+    VInputDeviceManagerPC::Get().Reset();
+}
+
+TEST_F(WinMainFixture, BrokenInputScriptStopsTheStartWithItsFileAndLine)
+{
+    cInputScriptFile script("0 key CT_KB_A down\n0.5 key CT_KB_A sideways\n");
+    ASSERT_TRUE(script.IsWritten());
+    mOptions.mInputScript = script.Path();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(false, mOptions), 2);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(std::string(script.Path()) + ":2: 'sideways' is neither down nor up"), std::string::npos) << err;
+    EXPECT_EQ(VRecorder::GetCount(), 0) << "no plug-in or engine call";
 }

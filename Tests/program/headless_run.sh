@@ -15,6 +15,7 @@ if [ -z "$steps" ] || [ "$steps" -lt 199 ] || [ "$steps" -gt 201 ]; then
 fi
 
 "$game" --help | grep -q -- '--frames' || { echo "--help does not list --frames" >&2; exit 1; }
+"$game" --help | grep -q -- '--input-script' || { echo "--help does not list --input-script" >&2; exit 1; }
 if "$game" --frames banana >/dev/null 2>&1; then
     echo "a bad frame count was accepted" >&2
     exit 1
@@ -35,3 +36,16 @@ printf '%s\n' "$out" | grep -q '^Game state at exit: 2$' || { echo "the title st
 
 # With no options the main job runs three seconds of game time and ends by itself.
 "$game" | grep -q '^Fixed steps run: 60$' || { echo "the default run did not end after three seconds" >&2; exit 1; }
+
+# A timed input script plays along; a broken one stops the start, naming its file and line.
+printf '0.5 key CT_KB_ENTER down\n1f pad 0 CT_PAD_A down\n' > "$runtime/input.txt"
+"$game" --input-script "$runtime/input.txt" --frames 30 | grep -q '^Fixed steps run: 10$' || {
+    echo "the game did not run with an input script" >&2
+    exit 1
+}
+printf '0.5 key CT_KB_ENTER down\n0.6 key CT_KB_ENTR up\n' > "$runtime/broken.txt"
+if "$game" --input-script "$runtime/broken.txt" >/dev/null 2>"$runtime/err"; then
+    echo "a broken input script was accepted" >&2
+    exit 1
+fi
+grep -q "broken.txt:2: unknown key 'CT_KB_ENTR'" "$runtime/err" || { echo "unexpected error: $(cat "$runtime/err")" >&2; exit 1; }

@@ -13,6 +13,14 @@ bool ParseCount(const char* text, long long& out)
     return result.ec == std::errc() && result.ptr == end && out >= 0;
 }
 
+bool TakePath(const char* text, VString& out)
+{
+    if (!text || text[0] == '\0')
+        return false;
+    out = text;
+    return true;
+}
+
 bool ParseSeconds(const char* text, double& out)
 {
     const char* end = text + strlen(text);
@@ -30,6 +38,7 @@ const char* VAppOptions::GetHelpText()
            "  --frame-time T      seconds per frame of the scripted clock (default 0.016667)\n"
            "  --realtime          use the wall clock, pacing frames at the frame time\n"
            "  --data-root DIR     the game's folder holding data/ and archives/ (default: the program's)\n"
+           "  --input-script FILE play the timed key, mouse and pad events listed in FILE\n"
            "  --verbose           print the engine's warnings and messages\n"
            "  --help              this text\n"
            "Game words: a level name starts that level; pc, ps3 or xbox set the platform; cook sets cooking.\n";
@@ -69,12 +78,21 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
         }
         else if (strcmp(arg, "--data-root") == 0)
         {
-            if (!hasValue || argv[i + 1][0] == '\0')
+            if (!TakePath(hasValue ? argv[i + 1] : nullptr, mDataRoot))
             {
                 outError = "--data-root needs a folder";
                 return false;
             }
-            mDataRoot = argv[++i];
+            ++i;
+        }
+        else if (strcmp(arg, "--input-script") == 0)
+        {
+            if (!TakePath(hasValue ? argv[i + 1] : nullptr, mInputScript))
+            {
+                outError = "--input-script needs a file";
+                return false;
+            }
+            ++i;
         }
         else if (strncmp(arg, "--", 2) == 0)
         {

@@ -13,6 +13,7 @@ struct VAppOptions
     bool mVerbose = false;        // keep the engine's messages on stderr
     bool mHelp = false;
     VString mDataRoot;            // the game's folder; empty: the executable's folder
+    VString mInputScript;         // timed input events to play; empty: none
     VString mGameCommandLine;
 
     // False with a reason on an unknown flag or a bad value.

@@ -2,6 +2,8 @@
 
 #include "Vision/IVTimer.h"
 #include "Vision/VCallback.h"
+#include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VInputScript.h"
 #include "Vision/VRecorder.h"
 #include "Vision/Vision.h"
 
@@ -67,6 +69,7 @@ bool VisionApp_cl::Run()
     IVTimer* timer = Vision::GetTimer();
     const double frameStart = timer->GetTickCount();
     timer->Update();
+    FeedInputDevices(timer->GetTimeDifference());
     UpdateScene();
     OnRenderScene();
     ++mFramesRun;
@@ -77,6 +80,27 @@ bool VisionApp_cl::Run()
             std::this_thread::sleep_for(std::chrono::duration<double>(left));
     }
     return !mWantsToQuit;
+}
+
+void VisionApp_cl::SetInputScript(std::unique_ptr<VInputScript> script)
+{
+    mInputScript = std::move(script);
+    if (mInputScript)
+        mInputScript->Rewind();
+    mInputScriptSeconds = 0.0;
+    mInputScriptFrame = 0;
+}
+
+// The frame's input is complete before the scene update reads any of it.
+void VisionApp_cl::FeedInputDevices(float frameTime)
+{
+    VInputDeviceManagerPC& devices = VInputDeviceManagerPC::Get();
+    devices.BeginFrame();
+    if (!mInputScript)
+        return;
+    mInputScript->ApplyDueEvents(mInputScriptSeconds, mInputScriptFrame, devices);
+    mInputScriptSeconds += frameTime;
+    ++mInputScriptFrame;
 }
 
 void VisionApp_cl::UpdateScene()

@@ -2,7 +2,10 @@
 
 #include "Vision/VRefCounter.h"
 
+#include <memory>
+
 class IVisPhysicsModule_cl;
+class VInputScript;
 class VisPhysicsRaycastBase_cl;
 
 struct VVideoConfig
@@ -73,6 +76,10 @@ public:
     // With a real clock, each frame is stretched to at least this many seconds, as a
     // display's refresh would; 0 runs frames back to back.
     void SetFramePacing(double seconds) { mFramePacingSeconds = seconds; }
+    // Timed input fed into the engine's devices; its clock starts at the next frame.
+    // Null stops playback.
+    void SetInputScript(std::unique_ptr<VInputScript> script);
+    const VInputScript* GetInputScript() const { return mInputScript.get(); }
 
     VVideoConfig mVideoConfig;
     int mEngineInitFlags = 0;
@@ -84,4 +91,9 @@ private:
     long long mFrameLimit = -1;
     long long mFramesRun = 0;
     double mFramePacingSeconds = 0.0;
+    std::unique_ptr<VInputScript> mInputScript;
+    double mInputScriptSeconds = 0.0;   // start of the next frame on the script's clock
+    long long mInputScriptFrame = 0;
+
+    void FeedInputDevices(float frameTime);
 };

@@ -1,0 +1,260 @@
+#include "Vision/VInputControl.h"
+
+#include <cstring>
+
+namespace
+{
+struct cControlName
+{
+    const char* name;
+    int control;
+};
+
+// Settings files and input scripts name controls by these texts; every spelling of the
+// enumeration is here.
+const cControlName CONTROL_NAMES[] = {
+    {"CT_PAD_UP", CT_PAD_UP},
+    {"CT_PAD_DOWN", CT_PAD_DOWN},
+    {"CT_PAD_LEFT", CT_PAD_LEFT},
+    {"CT_PAD_RIGHT", CT_PAD_RIGHT},
+    {"CT_PAD_START", CT_PAD_START},
+    {"CT_PAD_BACK", CT_PAD_BACK},
+    {"CT_PAD_LEFT_THUMB", CT_PAD_LEFT_THUMB},
+    {"CT_PAD_RIGHT_THUMB", CT_PAD_RIGHT_THUMB},
+    {"CT_PAD_LEFT_SHOULDER", CT_PAD_LEFT_SHOULDER},
+    {"CT_PAD_RIGHT_SHOULDER", CT_PAD_RIGHT_SHOULDER},
+    {"CT_PAD_A", CT_PAD_A},
+    {"CT_PAD_2", CT_PAD_2},
+    {"CT_PAD_B", CT_PAD_B},
+    {"CT_PAD_3", CT_PAD_3},
+    {"CT_PAD_X", CT_PAD_X},
+    {"CT_PAD_1", CT_PAD_1},
+    {"CT_PAD_Y", CT_PAD_Y},
+    {"CT_PAD_4", CT_PAD_4},
+    {"CT_PAD_LEFT_THUMB_STICK_UP", CT_PAD_LEFT_THUMB_STICK_UP},
+    {"CT_PAD_LEFT_THUMB_STICK_DOWN", CT_PAD_LEFT_THUMB_STICK_DOWN},
+    {"CT_PAD_LEFT_THUMB_STICK_LEFT", CT_PAD_LEFT_THUMB_STICK_LEFT},
+    {"CT_PAD_LEFT_THUMB_STICK_RIGHT", CT_PAD_LEFT_THUMB_STICK_RIGHT},
+    {"CT_PAD_RIGHT_THUMB_STICK_UP", CT_PAD_RIGHT_THUMB_STICK_UP},
+    {"CT_PAD_RIGHT_THUMB_STICK_DOWN", CT_PAD_RIGHT_THUMB_STICK_DOWN},
+    {"CT_PAD_RIGHT_THUMB_STICK_LEFT", CT_PAD_RIGHT_THUMB_STICK_LEFT},
+    {"CT_PAD_RIGHT_THUMB_STICK_RIGHT", CT_PAD_RIGHT_THUMB_STICK_RIGHT},
+    {"CT_PAD_LEFT_TRIGGER", CT_PAD_LEFT_TRIGGER},
+    {"CT_PAD_RIGHT_TRIGGER", CT_PAD_RIGHT_TRIGGER},
+    {"CT_PAD_ANY_KEY", CT_PAD_ANY_KEY},
+    {"CT_PAD_RIGHT_THUMB_STICK_CHANGED", CT_PAD_RIGHT_THUMB_STICK_CHANGED},
+    {"CT_PAD_LEFT_THUMB_STICK_CHANGED", CT_PAD_LEFT_THUMB_STICK_CHANGED},
+    {"CT_PAD_LEFT_THUMB_STICK_UNTRIGGERABLE_RAW_X", CT_PAD_LEFT_THUMB_STICK_UNTRIGGERABLE_RAW_X},
+    {"CT_PAD_LEFT_THUMB_STICK_UNTRIGGERABLE_RAW_Y", CT_PAD_LEFT_THUMB_STICK_UNTRIGGERABLE_RAW_Y},
+    {"CT_PAD_RIGHT_THUMB_STICK_UNTRIGGERABLE_RAW_X", CT_PAD_RIGHT_THUMB_STICK_UNTRIGGERABLE_RAW_X},
+    {"CT_PAD_RIGHT_THUMB_STICK_UNTRIGGERABLE_RAW_Y", CT_PAD_RIGHT_THUMB_STICK_UNTRIGGERABLE_RAW_Y},
+    {"CT_MOUSE_LEFT_BUTTON", CT_MOUSE_LEFT_BUTTON},
+    {"CT_MOUSE_MIDDLE_BUTTON", CT_MOUSE_MIDDLE_BUTTON},
+    {"CT_MOUSE_RIGHT_BUTTON", CT_MOUSE_RIGHT_BUTTON},
+    {"CT_MOUSE_WHEEL_UP", CT_MOUSE_WHEEL_UP},
+    {"CT_MOUSE_WHEEL_DOWN", CT_MOUSE_WHEEL_DOWN},
+    {"CT_MOUSE_WHEEL", CT_MOUSE_WHEEL},
+    {"CT_MOUSE_DELTA_POS_X", CT_MOUSE_DELTA_POS_X},
+    {"CT_MOUSE_DELTA_POS_Y", CT_MOUSE_DELTA_POS_Y},
+    {"CT_MOUSE_DELTA_NEG_X", CT_MOUSE_DELTA_NEG_X},
+    {"CT_MOUSE_DELTA_NEG_Y", CT_MOUSE_DELTA_NEG_Y},
+    {"CT_MOUSE_UNTRIGGERABLE_RAW_DELTA_X", CT_MOUSE_UNTRIGGERABLE_RAW_DELTA_X},
+    {"CT_MOUSE_UNTRIGGERABLE_RAW_DELTA_Y", CT_MOUSE_UNTRIGGERABLE_RAW_DELTA_Y},
+    {"CT_MOUSE_X", CT_MOUSE_X},
+    {"CT_MOUSE_Y", CT_MOUSE_Y},
+    {"CT_MOUSE_UNTRIGGERABLE_RAW_X", CT_MOUSE_UNTRIGGERABLE_RAW_X},
+    {"CT_MOUSE_UNTRIGGERABLE_RAW_Y", CT_MOUSE_UNTRIGGERABLE_RAW_Y},
+    {"CT_MOUSE_DATA_CHANGED", CT_MOUSE_DATA_CHANGED},
+    {"CT_MOUSE_RAW_CURSOR_X", CT_MOUSE_RAW_CURSOR_X},
+    {"CT_MOUSE_RAW_CURSOR_Y", CT_MOUSE_RAW_CURSOR_Y},
+    {"CT_PAD_5", CT_PAD_5},
+    {"CT_PAD_6", CT_PAD_6},
+    {"CT_PAD_7", CT_PAD_7},
+    {"CT_PAD_8", CT_PAD_8},
+    {"CT_PAD_9", CT_PAD_9},
+    {"CT_PAD_10", CT_PAD_10},
+    {"CT_PAD_11", CT_PAD_11},
+    {"CT_PAD_12", CT_PAD_12},
+    {"CT_PAD_SLIDER1_NEGATIVE", CT_PAD_SLIDER1_NEGATIVE},
+    {"CT_PAD_SLIDER1_POSITIVE", CT_PAD_SLIDER1_POSITIVE},
+    {"CT_PAD_SLIDER2_NEGATIVE", CT_PAD_SLIDER2_NEGATIVE},
+    {"CT_PAD_SLIDER2_POSITIVE", CT_PAD_SLIDER2_POSITIVE},
+    {"CT_KB_LSHIFT", CT_KB_LSHIFT},
+    {"CT_KB_RSHIFT", CT_KB_RSHIFT},
+    {"CT_KB_LCTRL", CT_KB_LCTRL},
+    {"CT_KB_RCTRL", CT_KB_RCTRL},
+    {"CT_KB_LALT", CT_KB_LALT},
+    {"CT_KB_RALT", CT_KB_RALT},
+    {"CT_KB_ALTGR", CT_KB_ALTGR},
+    {"CT_KB_BACKSP", CT_KB_BACKSP},
+    {"CT_KB_TAB", CT_KB_TAB},
+    {"CT_KB_LWIN", CT_KB_LWIN},
+    {"CT_KB_RWIN", CT_KB_RWIN},
+    {"CT_KB_APPS", CT_KB_APPS},
+    {"CT_KB_ENTER", CT_KB_ENTER},
+    {"CT_KB_LCOM", CT_KB_LCOM},
+    {"CT_KB_RCOM", CT_KB_RCOM},
+    {"CT_KB_MAC", CT_KB_MAC},
+    {"CT_KB_LMETA", CT_KB_LMETA},
+    {"CT_KB_RMETA", CT_KB_RMETA},
+    {"CT_KB_INS", CT_KB_INS},
+    {"CT_KB_DEL", CT_KB_DEL},
+    {"CT_KB_HOME", CT_KB_HOME},
+    {"CT_KB_END", CT_KB_END},
+    {"CT_KB_PGUP", CT_KB_PGUP},
+    {"CT_KB_PGDN", CT_KB_PGDN},
+    {"CT_KB_ESC", CT_KB_ESC},
+    {"CT_KB_UP", CT_KB_UP},
+    {"CT_KB_DOWN", CT_KB_DOWN},
+    {"CT_KB_LEFT", CT_KB_LEFT},
+    {"CT_KB_RIGHT", CT_KB_RIGHT},
+    {"CT_KB_SPACE", CT_KB_SPACE},
+    {"CT_KB_COMMA", CT_KB_COMMA},
+    {"CT_KB_PERIOD", CT_KB_PERIOD},
+    {"CT_KB_MINUS", CT_KB_MINUS},
+    {"CT_KB_GRAVE", CT_KB_GRAVE},
+    {"CT_KB_CONSOLE_ENABLE_KEY1", CT_KB_CONSOLE_ENABLE_KEY1},
+    {"CT_KB_0", CT_KB_0},
+    {"CT_KB_1", CT_KB_1},
+    {"CT_KB_2", CT_KB_2},
+    {"CT_KB_3", CT_KB_3},
+    {"CT_KB_4", CT_KB_4},
+    {"CT_KB_5", CT_KB_5},
+    {"CT_KB_6", CT_KB_6},
+    {"CT_KB_7", CT_KB_7},
+    {"CT_KB_8", CT_KB_8},
+    {"CT_KB_9", CT_KB_9},
+    {"CT_KB_CAPS", CT_KB_CAPS},
+    {"CT_KB_SCROLL", CT_KB_SCROLL},
+    {"CT_KB_NUM", CT_KB_NUM},
+    {"CT_KB_PRSCR", CT_KB_PRSCR},
+    {"CT_KB_PAUSE", CT_KB_PAUSE},
+    {"CT_KB_A", CT_KB_A},
+    {"CT_KB_B", CT_KB_B},
+    {"CT_KB_C", CT_KB_C},
+    {"CT_KB_D", CT_KB_D},
+    {"CT_KB_E", CT_KB_E},
+    {"CT_KB_F", CT_KB_F},
+    {"CT_KB_G", CT_KB_G},
+    {"CT_KB_H", CT_KB_H},
+    {"CT_KB_I", CT_KB_I},
+    {"CT_KB_J", CT_KB_J},
+    {"CT_KB_K", CT_KB_K},
+    {"CT_KB_L", CT_KB_L},
+    {"CT_KB_M", CT_KB_M},
+    {"CT_KB_N", CT_KB_N},
+    {"CT_KB_O", CT_KB_O},
+    {"CT_KB_P", CT_KB_P},
+    {"CT_KB_Q", CT_KB_Q},
+    {"CT_KB_R", CT_KB_R},
+    {"CT_KB_S", CT_KB_S},
+    {"CT_KB_T", CT_KB_T},
+    {"CT_KB_U", CT_KB_U},
+    {"CT_KB_V", CT_KB_V},
+    {"CT_KB_W", CT_KB_W},
+    {"CT_KB_X", CT_KB_X},
+    {"CT_KB_Y", CT_KB_Y},
+    {"CT_KB_Z", CT_KB_Z},
+    {"CT_KB_KP_SLASH", CT_KB_KP_SLASH},
+    {"CT_KB_KP_MUL", CT_KB_KP_MUL},
+    {"CT_KB_KP_MINUS", CT_KB_KP_MINUS},
+    {"CT_KB_KP_PLUS", CT_KB_KP_PLUS},
+    {"CT_KB_KP_ENTER", CT_KB_KP_ENTER},
+    {"CT_KB_KP_PERIOD", CT_KB_KP_PERIOD},
+    {"CT_KB_KP_DEL", CT_KB_KP_DEL},
+    {"CT_KB_KP_0", CT_KB_KP_0},
+    {"CT_KB_KP_INS", CT_KB_KP_INS},
+    {"CT_KB_KP_1", CT_KB_KP_1},
+    {"CT_KB_KP_END", CT_KB_KP_END},
+    {"CT_KB_KP_2", CT_KB_KP_2},
+    {"CT_KB_KP_DOWN", CT_KB_KP_DOWN},
+    {"CT_KB_KP_3", CT_KB_KP_3},
+    {"CT_KB_KP_PGDN", CT_KB_KP_PGDN},
+    {"CT_KB_KP_4", CT_KB_KP_4},
+    {"CT_KB_KP_LEFT", CT_KB_KP_LEFT},
+    {"CT_KB_KP_5", CT_KB_KP_5},
+    {"CT_KB_KP_6", CT_KB_KP_6},
+    {"CT_KB_KP_RIGHT", CT_KB_KP_RIGHT},
+    {"CT_KB_KP_7", CT_KB_KP_7},
+    {"CT_KB_KP_HOME", CT_KB_KP_HOME},
+    {"CT_KB_KP_8", CT_KB_KP_8},
+    {"CT_KB_KP_UP", CT_KB_KP_UP},
+    {"CT_KB_KP_9", CT_KB_KP_9},
+    {"CT_KB_KP_PGUP", CT_KB_KP_PGUP},
+    {"CT_KB_F1", CT_KB_F1},
+    {"CT_KB_F2", CT_KB_F2},
+    {"CT_KB_F3", CT_KB_F3},
+    {"CT_KB_F4", CT_KB_F4},
+    {"CT_KB_F5", CT_KB_F5},
+    {"CT_KB_F6", CT_KB_F6},
+    {"CT_KB_F7", CT_KB_F7},
+    {"CT_KB_F8", CT_KB_F8},
+    {"CT_KB_F9", CT_KB_F9},
+    {"CT_KB_F10", CT_KB_F10},
+    {"CT_KB_F11", CT_KB_F11},
+    {"CT_KB_F12", CT_KB_F12},
+    {"CT_KB_EQUAL", CT_KB_EQUAL},
+    {"CT_KB_EQUAL_LSQBRK", CT_KB_EQUAL_LSQBRK},
+    {"CT_KB_EQUAL_RSQBRK", CT_KB_EQUAL_RSQBRK},
+    {"CT_KB_EQUAL_SEMICL", CT_KB_EQUAL_SEMICL},
+    {"CT_KB_EQUAL_APOSTR", CT_KB_EQUAL_APOSTR},
+    {"CT_KB_EQUAL_BACKSL", CT_KB_EQUAL_BACKSL},
+    {"CT_KB_EQUAL_SLASH", CT_KB_EQUAL_SLASH},
+    {"CT_KB_DE_SS", CT_KB_DE_SS},
+    {"CT_KB_DE_ACCENT", CT_KB_DE_ACCENT},
+    {"CT_KB_DE_UE", CT_KB_DE_UE},
+    {"CT_KB_DE_PLUS", CT_KB_DE_PLUS},
+    {"CT_KB_DE_OE", CT_KB_DE_OE},
+    {"CT_KB_DE_AE", CT_KB_DE_AE},
+    {"CT_KB_DE_HASH", CT_KB_DE_HASH},
+    {"CT_KB_DE_LT", CT_KB_DE_LT},
+    {"CT_KB_DE_CIRC", CT_KB_DE_CIRC},
+    {"CT_KB_CONSOLE_ENABLE_KEY2", CT_KB_CONSOLE_ENABLE_KEY2},
+    {"CT_KB_LAST_ELEMENT", CT_KB_LAST_ELEMENT},
+    {"CT_JOYSTICK_UNTRIGGERABLE_RAW_X", CT_JOYSTICK_UNTRIGGERABLE_RAW_X},
+    {"CT_JOYSTICK_UNTRIGGERABLE_RAW_Y", CT_JOYSTICK_UNTRIGGERABLE_RAW_Y},
+    {"CT_JOYSTICK_UNTRIGGERABLE_RAW_Z", CT_JOYSTICK_UNTRIGGERABLE_RAW_Z},
+    {"CT_JOYSTICK_UNTRIGGERABLE_RAW_X_ROTATION", CT_JOYSTICK_UNTRIGGERABLE_RAW_X_ROTATION},
+    {"CT_JOYSTICK_UNTRIGGERABLE_RAW_Y_ROTATION", CT_JOYSTICK_UNTRIGGERABLE_RAW_Y_ROTATION},
+    {"CT_JOYSTICK_UNTRIGGERABLE_RAW_Z_ROTATION", CT_JOYSTICK_UNTRIGGERABLE_RAW_Z_ROTATION},
+};
+
+constexpr int CONTROL_NAME_COUNT = static_cast<int>(sizeof(CONTROL_NAMES) / sizeof(CONTROL_NAMES[0]));
+static_assert(CONTROL_NAME_COUNT == VINPUT_CONTROL_NAME_COUNT);
+
+bool IsNamed(int control)
+{
+    for (const cControlName& row : CONTROL_NAMES)
+        if (row.control == control)
+            return true;
+    return false;
+}
+}
+
+VInputDeviceKind VInputControlDeviceKind(int control)
+{
+    if (control < 0 || control >= VINPUT_CONTROL_COUNT || !IsNamed(control))
+        return VInputDeviceKind::None;
+    if (control >= CT_JOYSTICK_UNTRIGGERABLE_RAW_X)
+        return VInputDeviceKind::Joystick;
+    if (control >= CT_KB_LSHIFT)
+        return VInputDeviceKind::Keyboard;
+    if (control >= CT_MOUSE_LEFT_BUTTON && control <= CT_MOUSE_RAW_CURSOR_Y)
+        return VInputDeviceKind::Mouse;
+    return VInputDeviceKind::Pad;
+}
+
+bool VInputControlFromName(const char* name, int& outControl)
+{
+    if (!name)
+        return false;
+    for (int i = 0; i < CONTROL_NAME_COUNT; ++i)
+    {
+        if (strcmp(name, CONTROL_NAMES[i].name) == 0)
+        {
+            outControl = CONTROL_NAMES[i].control;
+            return true;
+        }
+    }
+    return false;
+}
