@@ -2,26 +2,649 @@
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileStreamManager.h"
-#include "Vision/VisFile_cl.h"
 #include "Vision/VCallback.h"
-#include "Vision/VisCallbackData.h"
 #include "Vision/VRecorder.h"
+#include "Vision/VTerrainSectorManager.h"
+#include "Vision/VType.h"
+#include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisCallbackData.h"
+#include "Vision/VisFile_cl.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/VisLightSource_cl.h"
+#include "Vision/VisMath_cl.h"
+#include "Vision/VisPath_cl.h"
+#include "Vision/VisScene_cl.h"
+#include "Vision/VisVariable_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace
 {
-// Scene files are small descriptions; anything bigger is not one of ours.
+// Keeps the file's order, so variables are applied in the order the file gives them.
+using Json = nlohmann::ordered_json;
+
+// Scene files are descriptions; anything bigger is not one of ours.
 constexpr int64_t MAX_SCENE_BYTES = 64 * 1024 * 1024;
+constexpr int PROGRESS_EVERY_ITEMS = 16;
+
+struct cLightTypeName
+{
+    const char* mName;
+    int mEngineType;
+};
+constexpr cLightTypeName LIGHT_TYPES[] = {{"point", 1}, {"directional", 3}, {"spot", 5}};
+
+enum class eLoadResult
+{
+    LOADED,
+    FAILED,
+    ABORTED,
+};
 
 void ReportStatus(int status, float progress, const char* text)
 {
     if (IVisApp_cl* app = Vision::GetApplication())
         app->OnLoadSceneStatus(status, progress, text);
+}
+
+const Json* Member(const Json& object, const char* name)
+{
+    const auto found = object.find(name);
+    return found == object.end() ? nullptr : &*found;
+}
+
+// Floats outside the float range would turn into infinities on the way in.
+bool ReadFloat(const Json& value, float& out)
+{
+    if (!value.is_number())
+        return false;
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || std::fabs(number) > FLT_MAX)
+        return false;
+    out = static_cast<float>(number);
+    return true;
+}
+
+bool ReadFloats(const Json& value, float* out, size_t count)
+{
+    if (!value.is_array() || value.size() != count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!ReadFloat(value[i], out[i]))
+            return false;
+    return true;
+}
+
+bool ReadVector(const Json& value, VisVector_cl& out)
+{
+    float xyz[3] = {};
+    if (!ReadFloats(value, xyz, 3))
+        return false;
+    out = VisVector_cl(xyz[0], xyz[1], xyz[2]);
+    return true;
+}
+
+// A whole number in [minimum, maximum]; 2.0 is not one.
+bool ReadInteger(const Json& value, int64_t minimum, int64_t maximum, int& out)
+{
+    if (value.is_number_unsigned())
+    {
+        const uint64_t number = value.get<uint64_t>();
+        if (minimum > 0 && number < static_cast<uint64_t>(minimum))
+            return false;
+        if (maximum < 0 || number > static_cast<uint64_t>(maximum))
+            return false;
+        out = static_cast<int>(number);
+        return true;
+    }
+    if (value.is_number_integer())
+    {
+        const int64_t number = value.get<int64_t>();
+        if (number < minimum || number > maximum)
+            return false;
+        out = static_cast<int>(number);
+        return true;
+    }
+    return false;
+}
+
+bool IsListedEntity(const VisBaseEntity_cl* entity)
+{
+    const VisGame_cl& game = Vision::Game();
+    for (int i = game.GetEntityCount() - 1; i >= 0; --i)
+        if (game.GetEntity(i) == entity)
+            return true;
+    return false;
+}
+
+// One load: what it has created so far, and the item it is working on for the messages.
+// Everything stays staged here until the whole file has been read.
+class cSceneBuild
+{
+public:
+    cSceneBuild(const char* fileName, const bool& aborted, VString& error)
+        : mFileName(fileName), mAborted(aborted), mError(error)
+    {
+    }
+    ~cSceneBuild() { Rollback(); }
+    cSceneBuild(const cSceneBuild&) = delete;
+    cSceneBuild& operator=(const cSceneBuild&) = delete;
+
+    eLoadResult Run();
+
+private:
+    bool ReadFile(std::vector<char>& text);
+    bool CheckFields(const Json& object, std::initializer_list<const char*> allowed);
+    // Names the item for the messages and checks it is an object of known fields.
+    bool BeginItem(const char* kind, int index, const Json& description,
+                   std::initializer_list<const char*> allowed, VString& key);
+    bool ReadPlacement(const Json& object, VisObject3D_cl& target);
+    bool ReadPosition(const Json& object, VisVector_cl& position);
+    bool ReadKey(const Json& object, VString& key);
+    bool ReadParentIndex(const Json& object, int& parent);
+    bool AttachToEntity(VisObject3D_cl& child, int parent, int selfIndex);
+
+    bool CreateEntity(const Json& description, int index);
+    bool SetVariables(const Json& variables, VisBaseEntity_cl& entity);
+    bool CreateLight(const Json& description, int index);
+    bool CreatePath(const Json& description, int index);
+    bool CreateTerrain(const Json& description);
+
+    // Counts one finished item and tells the application now and then; false once
+    // the application asked for the load to stop.
+    bool CountItem();
+    bool Fail(const char* field, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void Commit();
+    void Rollback();
+
+    const char* mFileName;
+    const bool& mAborted;
+    VString& mError;
+    VString mItem;                                  // "entity #3 \"HeliA\" (Unit_Tank)"
+    std::vector<VisBaseEntity_cl*> mEntities;       // created, in file order
+    std::vector<VString> mEntityItems;              // how the messages name each of them
+    VisScene_cl mStaged;                            // lights, paths and terrain
+    int mItemsDone = 0;
+    int mItemsTotal = 0;
+};
+
+bool cSceneBuild::Fail(const char* field, const char* format, ...)
+{
+    char reason[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(reason, sizeof(reason), format, args);
+    va_end(args);
+    mError.Format("Scene '%s'", mFileName);
+    if (!mItem.IsEmpty())
+        mError.FormatAppend(": %s", mItem.AsChar());
+    if (field && field[0] != '\0')
+        mError.FormatAppend(": field \"%s\"", field);
+    mError.FormatAppend(": %s", reason);
+    return false;
+}
+
+bool cSceneBuild::ReadFile(std::vector<char>& text)
+{
+    IVFileStreamManager* files = VisFile_cl::Get().GetManager();
+    IVFileInStream* in = files ? files->Open(mFileName) : nullptr;
+    if (!in)
+        return Fail(nullptr, "the file could not be opened");
+    const int64_t size = in->GetSize();
+    if (size < 0 || size > MAX_SCENE_BYTES)
+    {
+        in->Close();
+        return Fail(nullptr, "implausible file size %lld", static_cast<long long>(size));
+    }
+    text.resize(static_cast<size_t>(size));
+    const int read = size > 0 ? in->Read(text.data(), static_cast<int>(size)) : 0;
+    in->Close();
+    if (read != size)
+        return Fail(nullptr, "the file could not be read whole");
+    return true;
+}
+
+bool cSceneBuild::CheckFields(const Json& object, std::initializer_list<const char*> allowed)
+{
+    for (const auto& field : object.items())
+    {
+        bool known = false;
+        for (const char* name : allowed)
+            known = known || field.key() == name;
+        if (!known)
+            return Fail(field.key().c_str(), "unknown field");
+    }
+    return true;
+}
+
+bool cSceneBuild::BeginItem(const char* kind, int index, const Json& description,
+                            std::initializer_list<const char*> allowed, VString& key)
+{
+    mItem.Format("%s #%d", kind, index);
+    if (!description.is_object())
+        return Fail(nullptr, "not an object");
+    if (!ReadKey(description, key))
+        return false;
+    if (!key.IsEmpty())
+        mItem.FormatAppend(" \"%s\"", key.AsChar());
+    return CheckFields(description, allowed);
+}
+
+bool cSceneBuild::ReadKey(const Json& object, VString& key)
+{
+    const Json* value = Member(object, "key");
+    if (!value)
+        return true;
+    if (!value->is_string())
+        return Fail("key", "not a text");
+    key = value->get_ref<const std::string&>().c_str();
+    return true;
+}
+
+bool cSceneBuild::ReadPosition(const Json& object, VisVector_cl& position)
+{
+    const Json* value = Member(object, "position");
+    if (value && !ReadVector(*value, position))
+        return Fail("position", "not three finite numbers");
+    return true;
+}
+
+bool cSceneBuild::ReadPlacement(const Json& object, VisObject3D_cl& target)
+{
+    VisVector_cl position = target.GetPosition();
+    if (!ReadPosition(object, position))
+        return false;
+    target.SetPosition(position);
+    if (const Json* value = Member(object, "orientation"))
+    {
+        float yawPitchRoll[3] = {};
+        if (!ReadFloats(*value, yawPitchRoll, 3))
+            return Fail("orientation", "not three finite angles in degrees");
+        target.SetRotationMatrix(VisMath_cl::EulerToMatrix(yawPitchRoll[0], yawPitchRoll[1], yawPitchRoll[2]));
+    }
+    return true;
+}
+
+bool cSceneBuild::ReadParentIndex(const Json& object, int& parent)
+{
+    parent = -1;
+    const Json* value = Member(object, "parent");
+    if (!value)
+        return true;
+    if (mEntities.empty())
+        return Fail("parent", "the scene has no entities");
+    const int64_t last = static_cast<int64_t>(mEntities.size()) - 1;
+    if (!ReadInteger(*value, 0, last, parent))
+        return Fail("parent", "not the index of an entity of this scene (0..%lld)", static_cast<long long>(last));
+    return true;
+}
+
+bool cSceneBuild::AttachToEntity(VisObject3D_cl& child, int parent, int selfIndex)
+{
+    if (parent < 0)
+        return true;
+    if (parent == selfIndex)
+        return Fail("parent", "names the entity itself");
+    if (!child.AttachToParent(mEntities[static_cast<size_t>(parent)]))
+        return Fail("parent", "entity #%d would make a loop of parents", parent);
+    return true;
+}
+
+bool cSceneBuild::SetVariables(const Json& variables, VisBaseEntity_cl& entity)
+{
+    if (!variables.is_object())
+        return Fail("variables", "not an object of variable names and texts");
+    for (const auto& variable : variables.items())
+    {
+        VString field;
+        field.Format("variables.%s", variable.key().c_str());
+        if (!variable.value().is_string())
+            return Fail(field.AsChar(), "not a text (variables take the editor's texts)");
+        if (!entity.FindVariable(variable.key().c_str()))
+            return Fail(field.AsChar(), "the class has no such variable");
+        const std::string& text = variable.value().get_ref<const std::string&>();
+        const char* reason = nullptr;
+        if (!entity.TrySetVariable(variable.key().c_str(), text.c_str(), &reason))
+            return Fail(field.AsChar(), "\"%s\" refused: %s", text.c_str(), reason ? reason : "no reason given");
+    }
+    return true;
+}
+
+bool cSceneBuild::CreateEntity(const Json& description, int index)
+{
+    VString key;
+    if (!BeginItem("entity", index, description,
+                   {"class", "key", "position", "orientation", "scaling", "model", "variables", "parent"}, key))
+        return false;
+
+    const Json* className = Member(description, "class");
+    if (!className)
+        return Fail("class", "missing");
+    if (!className->is_string())
+        return Fail("class", "not a text");
+    const char* name = className->get_ref<const std::string&>().c_str();
+    mItem.FormatAppend(" (%s)", name);
+    const VType* type = VType::FindType(name);
+    if (!type)
+        return Fail("class", "no class of that name is registered");
+    if (!type->IsDerivedFrom(VisBaseEntity_cl::GetClassTypeId()))
+        return Fail("class", "the class is no entity");
+    if (!type->GetFactory())
+        return Fail("class", "the class cannot be created by name");
+    // The type check above makes the single-inheritance downcast safe.
+    auto* entity = static_cast<VisBaseEntity_cl*>(type->CreateInstance());
+    if (!entity)
+        return Fail("class", "the entity could not be allocated");
+    if (entity->IsCreationRefused())
+    {
+        delete entity;
+        return Fail("class", "the entity refused to be created");
+    }
+    mEntities.push_back(entity);
+    mEntityItems.push_back(mItem);
+
+    // Variables the file leaves out keep the editor's defaults, as for a freshly placed entity.
+    entity->ApplyVariableDefaults();
+    entity->SetObjectKey(key.AsChar());
+    if (!ReadPlacement(description, *entity))
+        return false;
+    if (const Json* value = Member(description, "scaling"))
+    {
+        VisVector_cl scaling;
+        if (!ReadVector(*value, scaling))
+            return Fail("scaling", "not three finite numbers");
+        entity->SetScaling(scaling);
+    }
+    if (const Json* value = Member(description, "model"))
+    {
+        if (!value->is_string())
+            return Fail("model", "not a text");
+        entity->SetModelFileName(value->get_ref<const std::string&>().c_str());
+    }
+    if (const Json* value = Member(description, "variables"))
+        if (!SetVariables(*value, *entity))
+            return false;
+    return true;
+}
+
+bool cSceneBuild::CreateLight(const Json& description, int index)
+{
+    VString key;
+    if (!BeginItem("light", index, description,
+                   {"key", "type", "position", "orientation", "radius", "intensity", "color", "parent"}, key))
+        return false;
+
+    int engineType = LIGHT_TYPES[0].mEngineType;
+    if (const Json* value = Member(description, "type"))
+    {
+        const cLightTypeName* found = nullptr;
+        if (value->is_string())
+            for (const cLightTypeName& lightType : LIGHT_TYPES)
+                if (value->get_ref<const std::string&>() == lightType.mName)
+                    found = &lightType;
+        if (!found)
+            return Fail("type", "not one of \"point\", \"directional\", \"spot\"");
+        engineType = found->mEngineType;
+    }
+    float radius = 0.0f;
+    if (const Json* value = Member(description, "radius"))
+        if (!ReadFloat(*value, radius) || radius < 0.0f)
+            return Fail("radius", "not a finite number of 0 or more");
+    float intensity = 1.0f;
+    if (const Json* value = Member(description, "intensity"))
+        if (!ReadFloat(*value, intensity) || intensity < 0.0f)
+            return Fail("intensity", "not a finite number of 0 or more");
+    int channels[4] = {255, 255, 255, 255};
+    if (const Json* value = Member(description, "color"))
+    {
+        bool valid = value->is_array() && (value->size() == 3 || value->size() == 4);
+        for (size_t i = 0; valid && i < value->size(); ++i)
+            valid = ReadInteger((*value)[i], 0, 255, channels[i]);
+        if (!valid)
+            return Fail("color", "not three or four whole numbers 0..255");
+    }
+    int parent = -1;
+    if (!ReadParentIndex(description, parent))
+        return false;
+    VisVector_cl position(0.0f, 0.0f, 0.0f);
+    if (!ReadPosition(description, position))
+        return false;
+
+    VisLightSource_cl* light = Vision::Game().CreateLight(position, engineType, radius);
+    mStaged.AddLight(light);
+    light->SetObjectKey(key.AsChar());
+    if (!ReadPlacement(description, *light))
+        return false;
+    light->SetIntensity(intensity);
+    light->SetColor(VColorRef(static_cast<uint8_t>(channels[0]), static_cast<uint8_t>(channels[1]),
+                              static_cast<uint8_t>(channels[2]), static_cast<uint8_t>(channels[3])));
+    if (parent >= 0 && !light->AttachToParent(mEntities[static_cast<size_t>(parent)]))
+        return Fail("parent", "entity #%d refused the light", parent);
+    return true;
+}
+
+bool cSceneBuild::CreatePath(const Json& description, int index)
+{
+    VString key;
+    if (!BeginItem("path", index, description, {"key", "closed", "position", "orientation", "nodes", "parent"}, key))
+        return false;
+
+    bool closed = false;
+    if (const Json* value = Member(description, "closed"))
+    {
+        if (!value->is_boolean())
+            return Fail("closed", "not true or false");
+        closed = value->get<bool>();
+    }
+    const Json* nodeList = Member(description, "nodes");
+    if (!nodeList)
+        return Fail("nodes", "missing");
+    if (!nodeList->is_array() || nodeList->size() < 2 || nodeList->size() > VSceneLoader::MAX_PATH_NODES)
+        return Fail("nodes", "not a list of 2 to %d nodes", VSceneLoader::MAX_PATH_NODES);
+    std::vector<VisVector_cl> nodes(nodeList->size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (!ReadVector((*nodeList)[i], nodes[i]))
+            return Fail("nodes", "node %zu is not three finite numbers", i);
+    int parent = -1;
+    if (!ReadParentIndex(description, parent))
+        return false;
+
+    auto* path = new VisPath_cl();
+    mStaged.AddPath(path);
+    path->SetObjectKey(key.AsChar());
+    if (!ReadPlacement(description, *path))
+        return false;
+    if (!path->SetNodes(nodes, closed))
+        return Fail("nodes", "refused by the path");
+    if (parent >= 0 && !path->AttachToParent(mEntities[static_cast<size_t>(parent)]))
+        return Fail("parent", "entity #%d refused the path", parent);
+    return true;
+}
+
+bool cSceneBuild::CreateTerrain(const Json& description)
+{
+    mItem = "terrain";
+    if (!description.is_object())
+        return Fail(nullptr, "not an object");
+    if (!CheckFields(description, {"origin", "sectorSize", "sectorCount", "cellsPerSector", "heights"}))
+        return false;
+    for (const char* required : {"origin", "sectorSize", "sectorCount", "cellsPerSector", "heights"})
+        if (!Member(description, required))
+            return Fail(required, "missing");
+
+    float origin[2] = {};
+    if (!ReadFloats(*Member(description, "origin"), origin, 2))
+        return Fail("origin", "not two finite numbers");
+    float sectorSize = 0.0f;
+    if (!ReadFloat(*Member(description, "sectorSize"), sectorSize) || sectorSize <= 0.0f)
+        return Fail("sectorSize", "not a finite number above 0");
+    const Json& countList = *Member(description, "sectorCount");
+    int sectors[2] = {};
+    if (!countList.is_array() || countList.size() != 2 ||
+        !ReadInteger(countList[0], 1, VTerrainSectorManager::MAX_SECTORS_PER_AXIS, sectors[0]) ||
+        !ReadInteger(countList[1], 1, VTerrainSectorManager::MAX_SECTORS_PER_AXIS, sectors[1]))
+        return Fail("sectorCount", "not two whole numbers 1..%d", VTerrainSectorManager::MAX_SECTORS_PER_AXIS);
+    int cellsPerSector = 0;
+    if (!ReadInteger(*Member(description, "cellsPerSector"), 1, VTerrainSectorManager::MAX_CELLS_PER_SECTOR,
+                     cellsPerSector))
+        return Fail("cellsPerSector", "not a whole number 1..%d", VTerrainSectorManager::MAX_CELLS_PER_SECTOR);
+    const int64_t samplesX = int64_t(sectors[0]) * cellsPerSector + 1;
+    const int64_t samplesY = int64_t(sectors[1]) * cellsPerSector + 1;
+    if (samplesX * samplesY > VTerrainSectorManager::MAX_SAMPLES)
+        return Fail("sectorCount", "%lld x %lld height samples are more than %lld", static_cast<long long>(samplesX),
+                    static_cast<long long>(samplesY), static_cast<long long>(VTerrainSectorManager::MAX_SAMPLES));
+    const Json& heightList = *Member(description, "heights");
+    if (!heightList.is_array() || static_cast<int64_t>(heightList.size()) != samplesX * samplesY)
+        return Fail("heights", "not a list of %lld heights", static_cast<long long>(samplesX * samplesY));
+    std::vector<float> heights(heightList.size());
+    for (size_t i = 0; i < heights.size(); ++i)
+        if (!ReadFloat(heightList[i], heights[i]))
+            return Fail("heights", "height %zu is not a finite number", i);
+
+    auto terrain = std::make_unique<VTerrainSectorManager>();
+    const char* reason = nullptr;
+    if (!terrain->SetGrid(origin[0], origin[1], sectorSize, sectors[0], sectors[1], cellsPerSector,
+                          std::move(heights), &reason))
+        return Fail(nullptr, "%s", reason ? reason : "refused");
+    mStaged.SetTerrain(std::move(terrain));
+    return true;
+}
+
+bool cSceneBuild::CountItem()
+{
+    ++mItemsDone;
+    if (mItemsDone % PROGRESS_EVERY_ITEMS == 0)
+        ReportStatus(VSceneLoader::STATUS_PROGRESS, static_cast<float>(mItemsDone) / static_cast<float>(mItemsTotal),
+                     mFileName);
+    return !mAborted;
+}
+
+eLoadResult cSceneBuild::Run()
+{
+    std::vector<char> text;
+    if (!ReadFile(text))
+        return eLoadResult::FAILED;
+    const Json scene = Json::parse(text.begin(), text.end(), nullptr, false);
+    text = {};
+    if (scene.is_discarded())
+        return Fail(nullptr, "not valid JSON (damaged or cut short)"), eLoadResult::FAILED;
+    if (!scene.is_object())
+        return Fail(nullptr, "not a scene description (a JSON object)"), eLoadResult::FAILED;
+    if (!CheckFields(scene, {"format", "version", "entities", "lights", "paths", "terrain"}))
+        return eLoadResult::FAILED;
+    if (const Json* format = Member(scene, "format"); format && *format != "valdrake-scene")
+        return Fail("format", "not \"valdrake-scene\""), eLoadResult::FAILED;
+    if (const Json* version = Member(scene, "version"); version && *version != 1)
+        return Fail("version", "only version 1 is known"), eLoadResult::FAILED;
+
+    const Json emptyList = Json::array();
+    struct cList
+    {
+        const char* mName;
+        int mLimit;
+        const Json* mItems;
+    } lists[] = {{"entities", VSceneLoader::MAX_ENTITIES, &emptyList},
+                 {"lights", VSceneLoader::MAX_LIGHTS, &emptyList},
+                 {"paths", VSceneLoader::MAX_PATHS, &emptyList}};
+    for (cList& list : lists)
+    {
+        const Json* items = Member(scene, list.mName);
+        if (!items)
+            continue;
+        if (!items->is_array())
+            return Fail(list.mName, "not a list"), eLoadResult::FAILED;
+        if (items->size() > static_cast<size_t>(list.mLimit))
+            return Fail(list.mName, "%zu items are more than %d", items->size(), list.mLimit), eLoadResult::FAILED;
+        list.mItems = items;
+    }
+    const Json& entities = *lists[0].mItems;
+    const Json& lights = *lists[1].mItems;
+    const Json& paths = *lists[2].mItems;
+    const Json* terrain = Member(scene, "terrain");
+    mItemsTotal = static_cast<int>(entities.size() + lights.size() + paths.size()) + (terrain ? 1 : 0);
+    mEntities.reserve(entities.size());
+    mEntityItems.reserve(entities.size());
+
+    for (size_t i = 0; i < entities.size(); ++i)
+    {
+        if (!CreateEntity(entities[i], static_cast<int>(i)))
+            return eLoadResult::FAILED;
+        if (!CountItem())
+            return eLoadResult::ABORTED;
+    }
+    // Parents are linked once every entity exists, so a child may come before its parent.
+    for (size_t i = 0; i < entities.size(); ++i)
+    {
+        mItem = mEntityItems[i];
+        int parent = -1;
+        if (!ReadParentIndex(entities[i], parent) ||
+            !AttachToEntity(*mEntities[i], parent, static_cast<int>(i)))
+            return eLoadResult::FAILED;
+    }
+    for (size_t i = 0; i < lights.size(); ++i)
+    {
+        if (!CreateLight(lights[i], static_cast<int>(i)))
+            return eLoadResult::FAILED;
+        if (!CountItem())
+            return eLoadResult::ABORTED;
+    }
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        if (!CreatePath(paths[i], static_cast<int>(i)))
+            return eLoadResult::FAILED;
+        if (!CountItem())
+            return eLoadResult::ABORTED;
+    }
+    if (terrain)
+    {
+        if (!CreateTerrain(*terrain))
+            return eLoadResult::FAILED;
+        if (!CountItem())
+            return eLoadResult::ABORTED;
+    }
+    ReportStatus(VSceneLoader::STATUS_PROGRESS, 1.0f, mFileName);
+    if (mAborted)
+        return eLoadResult::ABORTED;
+    Commit();
+    return eLoadResult::LOADED;
+}
+
+void cSceneBuild::Commit()
+{
+    // The scene owns everything from here on; entities find the lights and paths already.
+    VisScene_cl::Get().Swap(mStaged);
+    std::vector<VisBaseEntity_cl*> entities;
+    entities.swap(mEntities);
+    // Every entity has its deserialisation step before any is initialised, so an
+    // InitFunction finds its neighbours complete.
+    for (VisBaseEntity_cl* entity : entities)
+        if (!entity->IsRemoved() && entity->WantsDeserializationCallback())
+            entity->OnDeserializationCallback();
+    for (VisBaseEntity_cl* entity : entities)
+        if (!entity->IsRemoved())
+            entity->InitFunction();
+}
+
+void cSceneBuild::Rollback()
+{
+    // Lights and paths first: they may hang on the entities.
+    mStaged.Clear();
+    // Latest first; a destructor may already have taken another entity with it.
+    for (auto entity = mEntities.rbegin(); entity != mEntities.rend(); ++entity)
+        if (IsListedEntity(*entity))
+            delete *entity;
+    mEntities.clear();
+    mEntityItems.clear();
 }
 }
 
@@ -31,58 +654,6 @@ void VSceneLoader::UnloadScene()
         return;
     mSceneLoaded = false;
     Vision::Callbacks().OnWorldDeInit.TriggerCallbacks();
-}
-
-bool VSceneLoader::ReadScene(const char* fileName)
-{
-    IVFileStreamManager* files = VisFile_cl::Get().GetManager();
-    IVFileInStream* in = files ? files->Open(fileName) : nullptr;
-    if (!in)
-    {
-        mLastError.Format("Scene file '%s' could not be opened", fileName);
-        return false;
-    }
-    const int64_t size = in->GetSize();
-    if (size < 0 || size > MAX_SCENE_BYTES)
-    {
-        in->Close();
-        mLastError.Format("Scene file '%s' has an implausible size", fileName);
-        return false;
-    }
-    std::vector<char> text(static_cast<size_t>(size));
-    const int read = size > 0 ? in->Read(text.data(), static_cast<int>(size)) : 0;
-    in->Close();
-    if (read != size)
-    {
-        mLastError.Format("Scene file '%s' could not be read whole", fileName);
-        return false;
-    }
-
-    const nlohmann::json scene = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (scene.is_discarded() || !scene.is_object())
-    {
-        mLastError.Format("Scene file '%s' is not a scene description", fileName);
-        return false;
-    }
-    if (scene.contains("entities"))
-    {
-        const nlohmann::json& entities = scene["entities"];
-        if (!entities.is_array())
-        {
-            mLastError.Format("Scene file '%s': \"entities\" is not a list", fileName);
-            return false;
-        }
-        if (!entities.empty())
-        {
-            mLastError.Format("Scene file '%s': entity %s cannot be created by this engine build", fileName,
-                              entities[0].is_object() && entities[0].contains("class") &&
-                                      entities[0]["class"].is_string()
-                                  ? entities[0]["class"].get<std::string>().c_str()
-                                  : "#0");
-            return false;
-        }
-    }
-    return true;
 }
 
 bool VSceneLoader::LoadScene(const char* fileName, int streamingBehaviour, bool flag)
@@ -95,14 +666,20 @@ bool VSceneLoader::LoadScene(const char* fileName, int streamingBehaviour, bool 
         return false;
     }
     UnloadScene();
+    // The previous scene's lights, paths and terrain go with it.
+    VisScene_cl::Get().Clear();
     VisSceneCallbackData_cl before(&Vision::Callbacks().OnBeforeSceneLoaded, fileName);
     Vision::Callbacks().OnBeforeSceneLoaded.TriggerCallbacks(&before);
     ReportStatus(STATUS_BEGIN, 0.0f, fileName);
-    const bool loaded = ReadScene(fileName);
+    eLoadResult result = eLoadResult::FAILED;
+    {
+        cSceneBuild build(fileName, mAborted, mLastError);
+        result = build.Run();
+    }
     ReportStatus(STATUS_END, 1.0f, fileName);
-    if (!loaded)
+    if (result == eLoadResult::FAILED)
         return false;
-    if (mAborted)
+    if (result == eLoadResult::ABORTED)
         return true;
     mSceneLoaded = true;
     VRecorder::Record("LoadScene %s", fileName);

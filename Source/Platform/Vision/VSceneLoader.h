@@ -2,9 +2,29 @@
 
 #include "Vision/VString.h"
 
-// Loads a scene file into the engine. The empty start scene is all that loads
-// for now: a scene that lists entities is refused with a message naming the
-// file, since nothing here can create them yet.
+// Loads a scene file into the engine: entities, light sources, paths and terrain.
+//
+// Scene files are JSON (the editor's own format is not ours to read):
+//   { "format": "valdrake-scene", "version": 1,           both optional, checked when given
+//     "entities": [ {                                      numbered from 0 in file order
+//         "class": "Unit_Helicopter",                      registered entity class with a factory
+//         "key": "HeliA",                                  object key
+//         "position": [x, y, z], "orientation": [yaw, pitch, roll],   world, degrees
+//         "scaling": [x, y, z],
+//         "model": "data\\level\\asset\\units\\heli.Model",
+//         "variables": { "mSettingsKey": "Apache", "mInvulnerable": "TRUE" },   editor texts
+//         "parent": 0 } ],                                 index of another entity
+//     "lights": [ { "key": "Sunlight", "type": "point" | "directional" | "spot",
+//         "position": [...], "orientation": [...], "radius": 500, "intensity": 1,
+//         "color": [r, g, b] or [r, g, b, a] (0..255), "parent": 0 } ],
+//     "paths": [ { "key": "Rail1", "closed": false, "position": [...], "orientation": [...],
+//         "nodes": [[x, y, z], ...] (relative to the path's placement), "parent": 0 } ],
+//     "terrain": { "origin": [x, y], "sectorSize": 3200, "sectorCount": [nx, ny],
+//         "cellsPerSector": 16, "heights": [...] (row by row along x, see VTerrainSectorManager) } }
+// Only an entity's "class", a path's "nodes" and the terrain's fields are required; unknown
+// fields are refused. An entity's variables not given take their defaults. After everything
+// is created and linked, entities that want it get OnDeserializationCallback, then each gets
+// InitFunction, both passes in file order.
 class VSceneLoader
 {
 public:
@@ -13,6 +33,15 @@ public:
     static constexpr int STATUS_PROGRESS = 512;
     static constexpr int STATUS_END = 1024;
 
+    // Limits of one scene; a file past them is refused before anything is created.
+    static constexpr int MAX_ENTITIES = 65536;
+    static constexpr int MAX_LIGHTS = 16384;
+    static constexpr int MAX_PATHS = 16384;
+    static constexpr int MAX_PATH_NODES = 65536;
+
+    // False, with the reason in GetLastError (naming the file, the item and the field), when
+    // the scene cannot be loaded; nothing of it then stays in the engine. An abort asked for
+    // during a progress report also leaves nothing, but is no failure: IsAborted tells.
     [[nodiscard]] bool LoadScene(const char* fileName, int streamingBehaviour, bool flag);
     bool IsAborted() const { return mAborted; }
     void Abort() { mAborted = true; }
@@ -22,8 +51,6 @@ public:
     void UnloadScene();
 
 private:
-    [[nodiscard]] bool ReadScene(const char* fileName);
-
     VString mLastError;
     bool mAborted = false;
     bool mSceneLoaded = false;

@@ -1,0 +1,71 @@
+#include "Vision/VisPath_cl.h"
+
+#include "Vision/VModule.h"
+
+#include <algorithm>
+#include <cmath>
+
+V_IMPLEMENT_DYNAMIC(VisPath_cl, VisObject3D_cl, &gEngineModule)
+
+VisPath_cl::~VisPath_cl() = default;
+
+bool VisPath_cl::SetNodes(const std::vector<VisVector_cl>& localNodes, bool closed)
+{
+    if (localNodes.size() < 2)
+        return false;
+    for (const VisVector_cl& node : localNodes)
+        if (!std::isfinite(node.x) || !std::isfinite(node.y) || !std::isfinite(node.z))
+            return false;
+    mNodes = localNodes;
+    for (VisVector_cl& node : mNodes)
+        node.w = 1.0f;
+    mClosed = closed;
+    mLength = -1.0f;
+    return true;
+}
+
+VisVector_cl VisPath_cl::GetNodeWorldPosition(int index) const
+{
+    if (index < 0 || index >= GetPathNodeCount())
+        return VisVector_cl(0.0f, 0.0f, 0.0f);
+    return GetPosition() + GetRotationMatrix() * mNodes[static_cast<size_t>(index)];
+}
+
+int VisPath_cl::GetSegmentCount() const
+{
+    const int nodes = GetPathNodeCount();
+    if (nodes < 2)
+        return 0;
+    return mClosed ? nodes : nodes - 1;
+}
+
+float VisPath_cl::CalcLen()
+{
+    // Placement turns and moves the nodes rigidly, so local distances are world distances.
+    const int segments = GetSegmentCount();
+    const int nodes = GetPathNodeCount();
+    double length = 0.0;
+    for (int i = 0; i < segments; ++i)
+        length += mNodes[static_cast<size_t>(i)].GetDistanceTo(mNodes[static_cast<size_t>((i + 1) % nodes)]);
+    mLength = static_cast<float>(length);
+    return mLength;
+}
+
+bool VisPath_cl::EvalPoint(float t, VisVector_cl& position, VisVector_cl* direction) const
+{
+    const int segments = GetSegmentCount();
+    if (segments == 0)
+        return false;
+    const float clamped = std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f;
+    const float scaled = clamped * static_cast<float>(segments);
+    const int segment = std::min(static_cast<int>(scaled), segments - 1);
+    const float along = scaled - static_cast<float>(segment);
+    const int nodes = GetPathNodeCount();
+    const VisVector_cl from = GetNodeWorldPosition(segment);
+    const VisVector_cl to = GetNodeWorldPosition((segment + 1) % nodes);
+    position = from + (to - from) * along;
+    position.w = 1.0f;
+    if (direction)
+        *direction = (to - from).GetNormalized();
+    return true;
+}

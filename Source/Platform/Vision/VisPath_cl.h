@@ -1,0 +1,41 @@
+#pragma once
+#include <vector>
+
+#include "Vision/VRefCounter.h"
+#include "Vision/VisObject3D_cl.h"
+
+// An engine path: a named list of nodes placed with the path object, open or closed
+// (the last node runs back to the first). Rails, flight paths and camera paths use it.
+// Counted: whoever keeps it holds a reference; it starts with none.
+class VisPath_cl : public VisObject3D_cl, public VRefCounter
+{
+    V_DECLARE_DYNAMIC(VisPath_cl)
+
+public:
+    VisPath_cl() = default;
+    ~VisPath_cl() override;
+
+    // Node positions relative to the path's own placement. False (nothing changes) for
+    // fewer than two nodes or a node that is not finite.
+    [[nodiscard]] bool SetNodes(const std::vector<VisVector_cl>& localNodes, bool closed);
+    int GetPathNodeCount() const { return static_cast<int>(mNodes.size()); }
+    bool IsClosed() const { return mClosed; }
+    // The node where the path stands now; the origin outside the list.
+    VisVector_cl GetNodeWorldPosition(int index) const;
+
+    // Length along the nodes: GetLen answers -1 until CalcLen has measured it.
+    float CalcLen();
+    float GetLen() const { return mLength; }
+
+    // The point at parameter t (clamped to 0..1), the parameter spread evenly over the
+    // segments, and the direction of travel there (length 1; zero on a segment of no
+    // length). False for a path without nodes.
+    [[nodiscard]] bool EvalPoint(float t, VisVector_cl& position, VisVector_cl* direction = nullptr) const;
+
+private:
+    int GetSegmentCount() const;
+
+    std::vector<VisVector_cl> mNodes;
+    bool mClosed = false;
+    float mLength = -1.0f;
+};

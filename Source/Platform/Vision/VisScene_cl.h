@@ -1,0 +1,43 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "Vision/VSmartPtr.h"
+
+class VisLightSource_cl;
+class VisPath_cl;
+class VTerrainSectorManager;
+
+// What the loaded scene holds besides its entities: its light sources, paths and terrain,
+// each found by object key. One per process; the scene loader fills it and empties it
+// when the next scene loads.
+class VisScene_cl
+{
+public:
+    static VisScene_cl& Get();
+
+    VisScene_cl();
+    ~VisScene_cl();
+    VisScene_cl(const VisScene_cl&) = delete;
+    VisScene_cl& operator=(const VisScene_cl&) = delete;
+
+    int GetLightCount() const { return static_cast<int>(mLights.size()); }
+    VisLightSource_cl* GetLight(int index) const;                 // null outside
+    VisLightSource_cl* SearchLightSource(const char* key) const;  // first with the key, case-sensitive
+    int GetPathCount() const { return static_cast<int>(mPaths.size()); }
+    VisPath_cl* GetPath(int index) const;                         // null outside
+    VisPath_cl* SearchPath(const char* key) const;                // first with the key, case-sensitive
+    const VTerrainSectorManager* GetTerrain() const { return mTerrain.get(); }  // null: no terrain
+
+    // The scene holds a reference to each light and path it lists.
+    void AddLight(VisLightSource_cl* light);
+    void AddPath(VisPath_cl* path);
+    void SetTerrain(std::unique_ptr<VTerrainSectorManager> terrain);
+    void Clear();
+    void Swap(VisScene_cl& other);
+
+private:
+    std::vector<VSmartPtr<VisLightSource_cl>> mLights;
+    std::vector<VSmartPtr<VisPath_cl>> mPaths;
+    std::unique_ptr<VTerrainSectorManager> mTerrain;
+};
