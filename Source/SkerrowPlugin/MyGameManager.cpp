@@ -13,6 +13,7 @@
 #include "core/cZipCache.h"
 #include "core/iGameAppFrame.h"
 #include "core/cZipLoadTask.h"
+#include "cZipLoadHost.h"
 #include "entities/cComponentManagerBase2.h"
 #include "entities/EntityClassRegistry.h"
 #include "mission/cLevelTable.h"
@@ -45,6 +46,12 @@
 
 namespace
 {
+cZipLoadHost& ZipLoadHost()
+{
+    static cZipLoadHost host;
+    return host;
+}
+
 // Collision groups that never meet; each row lists the groups its first group ignores.
 struct cCollisionRule
 {
@@ -136,6 +143,7 @@ void MyGameManager::OneTimeInit()
 
     mFixTimeStep = 0.05f;
     cZipCache::SetPlayStateQuery(&cGameState::IsPlayState);
+    cZipLoadTask::Instance().SetHost(&ZipLoadHost());
     new cUnitRegistry();
     new cLocTable();
     std::fill(std::begin(mInputHistoryX), std::end(mInputHistoryX), 0.0f);
@@ -167,6 +175,7 @@ void MyGameManager::OneTimeDeInit()
 
 void MyGameManager::OnQuit()
 {
+    cZipLoadTask::Instance().SetHost(nullptr);
     // The physics module goes with the engine; a later start fetches the new one.
     mPhysicsModule = nullptr;
     cEffectSystem::Get().ReleaseCache();

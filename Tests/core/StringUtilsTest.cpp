@@ -232,3 +232,24 @@ TEST(StringUtils, CopyToClipboardCanBePastedBack)
     EXPECT_TRUE(cClipboard::GetText().IsEmpty());
     cClipboard::Clear();
 }
+
+TEST(StringUtils, ReplaceFromFirstDotCutsAtTheFirstDotAndRefusesLongResults)
+{
+    struct Case { const char* path; const char* suffix; int maxChars; bool ok; const char* expected; };
+    const Case cases[] = {
+        {"data\\a\\tank.Model", "_fix.Model", 255, true, "data\\a\\tank_fix.Model"},
+        {"data\\b.v2\\hut.Model", "_parts.Model", 255, true, "data\\b_parts.Model"},   // the first dot wins
+        {"noext", "_fix.Model", 255, true, "noext_fix.Model"},
+        {"", "_x", 255, true, "_x"},
+        {"abc.Model", "_de", 6, true, "abc_de"},
+        {"abc.Model", "_def", 6, false, "kept"},
+        {"abc", "", -1, false, "kept"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        VString result("kept");
+        EXPECT_EQ(ReplaceFromFirstDot(c.path, c.suffix, c.maxChars, result), c.ok);
+        EXPECT_STREQ(result.AsChar(), c.expected);
+    }
+}

@@ -1,5 +1,7 @@
 #include "entities/cBaseEntity.h"
 
+#include "MyGameManager.h"
+
 #include "entities/EntityClassRegistry.h"
 #include "entities/cBaseEntityClass.h"
 #include "msggen/msGenKill.h"
@@ -36,13 +38,12 @@ class BaseEntityFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        sAwarded.clear();
+        MyGameManager::GlobalManager().ClearPlayers();
         mPreviousClock = cMsgStream::sCurrentTimeMs;
         mPreviousSetHP = cMsgSetHP::sHandler;
         mPreviousKill = cMsgKill::sHandler;
         cMsgStream::sCurrentTimeMs = [] { return 1000u; };
         BaseEntity_RegisterMessageHandlers();
-        cBaseEntity::sAwardScore = [](int points) { sAwarded.push_back(points); };
         mNetwork.GetPlayerManager()->SetHostPlayer(true);
         mNetwork.SetState(cNetworkManager::STATE_IN_GAME);
     }
@@ -50,7 +51,7 @@ protected:
     void TearDown() override
     {
         mNetwork.ClearQueues();
-        cBaseEntity::sAwardScore = nullptr;
+        MyGameManager::GlobalManager().ClearPlayers();
         cMsgSetHP::sHandler = mPreviousSetHP;
         cMsgKill::sHandler = mPreviousKill;
         cMsgStream::sCurrentTimeMs = mPreviousClock;
@@ -98,7 +99,9 @@ protected:
         return info;
     }
 
-    static inline std::vector<int> sAwarded;
+    // Points the first local player scored so far.
+    static int Score() { return MyGameManager::GlobalManager().GetPlayer(0)->GetScoreCounter(); }
+
     VisionApp_cl mApp;
     cNetworkManager mNetwork;
 
@@ -233,8 +236,7 @@ TEST_F(BaseEntityFixture, LethalHitWaitsForItsDelayThenKillsAndScoresWithoutAtta
     Steps(1);
     EXPECT_FLOAT_EQ(entity.GetHP(), 0.0f);
     EXPECT_TRUE(entity.IsAlive()) << "the kill is its own message";
-    ASSERT_EQ(sAwarded.size(), 1u);
-    EXPECT_EQ(sAwarded[0], 25);
+    EXPECT_EQ(Score(), 25);
 
     Steps(1);
     EXPECT_EQ(entity.GetLifeState(), cBaseEntity::LIFE_DEAD) << "no burning test passed: a plain kill";
@@ -242,7 +244,7 @@ TEST_F(BaseEntityFixture, LethalHitWaitsForItsDelayThenKillsAndScoresWithoutAtta
     Step([&] { entity.OnHit(Hit(50.0f), 0.0f); });
     Steps(3);
     EXPECT_FLOAT_EQ(entity.GetHP(), 0.0f) << "the dead take no damage";
-    EXPECT_EQ(sAwarded.size(), 1u) << "one kill scores once";
+    EXPECT_EQ(Score(), 25) << "one kill scores once";
 }
 
 TEST_F(BaseEntityFixture, BurnChanceDecidesBetweenDyingAndDeadForFastMachineGunKills)
@@ -285,7 +287,7 @@ TEST_F(BaseEntityFixture, BurnChanceDecidesBetweenDyingAndDeadForFastMachineGunK
             Step([&] { entity.OnHit(hit, 0.0f); });
             Steps(2);
             EXPECT_EQ(entity.GetLifeState(), c.lifeState);
-            EXPECT_TRUE(sAwarded.empty()) << "a resolving attacker that no player controls scores nothing";
+            EXPECT_EQ(Score(), 0) << "a resolving attacker that no player controls scores nothing";
 
             Step([&] { entity.OnKilled(); });
             EXPECT_EQ(entity.GetLifeState(), cBaseEntity::LIFE_DEAD);

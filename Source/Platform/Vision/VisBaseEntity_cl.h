@@ -5,6 +5,10 @@
 
 class VArchive;
 
+// Engine message: the editor changed a variable of the entity; the first parameter is the
+// variable's name.
+constexpr int VIS_MSG_EDITOR_PROPERTY_CHANGED = 11001;
+
 // Engine message: the editor resets the save identifiers of the scene's objects
 // (first parameter non-zero).
 constexpr int VIS_MSG_EDITOR_RESET_SAVE_ID = 11008;
@@ -54,6 +58,16 @@ public:
     // by class name then destroys it and answers null.
     bool IsCreationRefused() const { return mCreationRefused; }
 
+    // The model a level names for the entity. The engine only keeps the name; classes that
+    // draw or collide override this (calling it) to take the model on.
+    virtual void SetModelFileName(const char* fileName) { mModelFileName = fileName; }
+    const char* GetModelFileName() const { return mModelFileName.AsChar(); }
+
+    // Whether the renderer drew the entity in any view during the last frames. Headless
+    // there is no renderer to cull, so an entity counts as seen until told otherwise.
+    bool WasVisibleInAnyLastFrame() const { return mVisibleInLastFrames; }
+    void SetVisibleInLastFrames(bool visible) { mVisibleInLastFrames = visible; }
+
 protected:
     void RefuseCreation() { mCreationRefused = true; }
 
@@ -64,5 +78,7 @@ private:
     bool mPreThinkFunctionStatus = true;
     bool mRemoved = false;
     bool mCreationRefused = false;
+    bool mVisibleInLastFrames = true;
     int mListState = 0;                  // which of the game's lists holds the entity
+    VString mModelFileName;
 };

@@ -72,6 +72,66 @@ void VisLightSource_cl::SetVisibleBitmask(uint32_t mask)
     VRecorder::Record("Light %d SetVisibleBitmask 0x%08X", mNumber, mask);
 }
 
+void VisLightSource_cl::SetMultiplier(float multiplier)
+{
+    if (!IsUsableAmount(multiplier))
+        return;
+    mMultiplier = multiplier;
+    VRecorder::Record("Light %d SetMultiplier %.2f", mNumber, multiplier);
+}
+
+void VisLightSource_cl::SetUseCorona(bool on)
+{
+    mUseCorona = on;
+    VRecorder::Record("Light %d SetUseCorona %d", mNumber, on ? 1 : 0);
+}
+
+void VisLightSource_cl::SetCoronaScale(float scale)
+{
+    if (!IsUsableAmount(scale))
+        return;
+    mCoronaScale = scale;
+    VRecorder::Record("Light %d SetCoronaScale %.2f", mNumber, scale);
+}
+
+void VisLightSource_cl::SetCoronaScaleMode(int mode)
+{
+    mCoronaScaleMode = mode;
+    VRecorder::Record("Light %d SetCoronaScaleMode %d", mNumber, mode);
+}
+
+void VisLightSource_cl::SetProjectionAngle(float angleDeg)
+{
+    if (!IsUsableAmount(angleDeg) || angleDeg >= 180.0f)
+        return;
+    mProjectionAngleDeg = angleDeg;
+    VRecorder::Record("Light %d SetProjectionAngle %.2f", mNumber, angleDeg);
+}
+
+void VisLightSource_cl::SetFadeDistances(float nearDistance, float farDistance)
+{
+    if (!IsUsableAmount(nearDistance) || !IsUsableAmount(farDistance) || nearDistance > farDistance)
+        return;
+    mFadeNear = nearDistance;
+    mFadeFar = farDistance;
+    VRecorder::Record("Light %d SetFadeDistances %.2f %.2f", mNumber, nearDistance, farDistance);
+}
+
+void VisLightSource_cl::SetAttenuationTexture(const char* textureName)
+{
+    mAttenuationTexture = textureName ? textureName : "";
+    VRecorder::Record("Light %d SetAttenuationTexture %s", mNumber, mAttenuationTexture.AsChar());
+}
+
+void VisLightSource_cl::SetColorAnimation(const char* curveName, float curveLength, float phase)
+{
+    mColorCurve = curveName ? curveName : "";
+    mColorCurveLength = std::isfinite(curveLength) ? curveLength : 1.0f;
+    mColorCurvePhase = std::isfinite(phase) ? phase : 0.0f;
+    VRecorder::Record("Light %d SetColorAnimation %s %.2f %.2f", mNumber, mColorCurve.AsChar(), mColorCurveLength,
+                      mColorCurvePhase);
+}
+
 bool VisLightSource_cl::AttachToObject(VisObject3D_cl* parent, const VisVector_cl& localPosition,
                                        const VisMatrix3x3_cl& localRotation)
 {

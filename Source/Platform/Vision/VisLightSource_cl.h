@@ -3,6 +3,7 @@
 
 #include "Vision/VColorRef.h"
 #include "Vision/VRefCounter.h"
+#include "Vision/VString.h"
 #include "Vision/VisObject3D_cl.h"
 
 // An engine light source. Headless: it keeps its state and records each change for tests.
@@ -30,6 +31,30 @@ public:
     uint32_t GetVisibleBitmask() const { return mVisibleBitmask; }
     bool IsVisible() const { return mVisibleBitmask != 0; }
 
+    // Amounts that are negative or not finite are ignored, as for the radius.
+    void SetMultiplier(float multiplier);
+    float GetMultiplier() const { return mMultiplier; }
+    void SetUseCorona(bool on);
+    bool GetUseCorona() const { return mUseCorona; }
+    void SetCoronaScale(float scale);
+    float GetCoronaScale() const { return mCoronaScale; }
+    void SetCoronaScaleMode(int mode);
+    int GetCoronaScaleMode() const { return mCoronaScaleMode; }
+    // Degrees, below 180; anything else is ignored.
+    void SetProjectionAngle(float angleDeg);
+    float GetProjectionAngle() const { return mProjectionAngleDeg; }
+    // The light fades out between the two camera distances; ignored unless 0 <= near <= far.
+    void SetFadeDistances(float nearDistance, float farDistance);
+    float GetFadeNear() const { return mFadeNear; }
+    float GetFadeFar() const { return mFadeFar; }
+    void SetAttenuationTexture(const char* textureName);
+    const char* GetAttenuationTexture() const { return mAttenuationTexture.AsChar(); }
+    // Colour animation along a curve file; an empty name switches it off.
+    void SetColorAnimation(const char* curveName, float curveLength, float phase);
+    const char* GetColorAnimationCurve() const { return mColorCurve.AsChar(); }
+    float GetColorAnimationLength() const { return mColorCurveLength; }
+    float GetColorAnimationPhase() const { return mColorCurvePhase; }
+
     // Attaches to the object at a placement relative to it; false (nothing changes) for null,
     // a non-finite placement or a link that would make a loop.
     [[nodiscard]] bool AttachToObject(VisObject3D_cl* parent, const VisVector_cl& localPosition,
@@ -42,4 +67,15 @@ private:
     float mRadius = 0.0f;
     float mIntensity = 1.0f;
     uint32_t mVisibleBitmask = 0xFFFFFFFFu;
+    float mMultiplier = 1.0f;
+    bool mUseCorona = false;
+    float mCoronaScale = 1.0f;
+    int mCoronaScaleMode = 0;
+    float mProjectionAngleDeg = 90.0f;
+    float mFadeNear = 0.0f;                        // 0, 0: never fades
+    float mFadeFar = 0.0f;
+    VString mAttenuationTexture;
+    VString mColorCurve;
+    float mColorCurveLength = 1.0f;
+    float mColorCurvePhase = 0.0f;
 };

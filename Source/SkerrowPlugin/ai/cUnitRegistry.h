@@ -1,9 +1,43 @@
 #pragma once
 
 #include "core/tGlobalInstance.h"
+#include "entities/cEntityHandle.h"
+
+#include "Vision/VString.h"
+
+#include <vector>
+
+class cBaseEntity;
+class cRefTargetEntity;
 
 // The global unit registry as the game flow sees it before units exist: it only
-// exists from the game manager's start to its quit.
+// exists from the game manager's start to its quit. So far it names entities for the
+// mission scripts: by unit script id (the first entity wins) and by object key.
 class cUnitRegistry : public tGlobalInstance<cUnitRegistry>
 {
+public:
+    // Maps the entity's script id (when free) and its object key to its handle.
+    void RegisterEntityNames(const cBaseEntity& entity);
+    // Drops the script-id entry that names this entity.
+    void RemoveScriptId(const cBaseEntity& entity);
+    // Null when no live entity carries that script id.
+    cBaseEntity* FindByScriptId(const char* scriptId) const;
+    // Live entities registered under the object key, at most `capacity` of them; their count.
+    int FindByObjectKey(const char* objectKey, cBaseEntity** found, int capacity) const;
+
+    // Static entities that own a cover set, in the order they were added.
+    void AddCoverEntity(const cRefTargetEntity* entity);
+    void RemoveCoverEntity(const cRefTargetEntity* entity);   // closes the gap
+    int GetCoverEntityCount() const { return static_cast<int>(mCoverEntities.size()); }
+    cRefTargetEntity* GetCoverEntity(int row) const;          // null outside or when gone
+
+private:
+    struct cNamedHandle
+    {
+        VString mName;
+        cEntityHandle mHandle;
+    };
+    std::vector<cNamedHandle> mScriptIds;
+    std::vector<cNamedHandle> mObjectKeys;
+    std::vector<cEntityHandle> mCoverEntities;
 };

@@ -145,3 +145,14 @@ void CopyToClipboard(const char* text)
 {
     cClipboard::SetText(text);
 }
+
+bool ReplaceFromFirstDot(const char* path, const char* suffix, int maxChars, VString& result)
+{
+    const char* dot = std::strchr(path, '.');
+    const size_t stemLength = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
+    if (maxChars < 0 || stemLength + std::strlen(suffix) > static_cast<size_t>(maxChars))
+        return false;
+    result = VString(path, static_cast<int>(stemLength));
+    result += suffix;
+    return true;
+}

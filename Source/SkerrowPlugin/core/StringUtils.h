@@ -13,6 +13,10 @@ bool FormatString256(char (&buffer)[256], const char* format, ...) __attribute__
 
 VString FormatInt(int value);
 
+// The path up to its first '.' followed by the suffix ("a\\tank.Model" + "_fix.Model").
+// False, leaving the result alone, when that would pass maxChars characters.
+bool ReplaceFromFirstDot(const char* path, const char* suffix, int maxChars, VString& result);
+
 // Reads a leading decimal number the way "%d" does: false only for null, empty or blank
 // text; otherwise true, and `out` (when given) gets the number, or 0 when the text does not
 // start with one. Numbers beyond the int range are clamped to it.

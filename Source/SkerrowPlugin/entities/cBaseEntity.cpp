@@ -1,23 +1,118 @@
 #include "entities/cBaseEntity.h"
 
 #include "MyGameManager.h"
+#include "ai/cAiUnit.h"
+#include "ai/cUnitRegistry.h"
+#include "core/DebugLog.h"
+#include "core/cProfile.h"
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
+#include "entities/BaseEntityLists.h"
+#include "entities/PendingDestruction.h"
 #include "entities/cBaseEntityClass.h"
+#include "entities/cComponentCatalogue.h"
+#include "entities/cComponentManagerBase.h"
+#include "entities/cEntityDestruction.h"
+#include "entities/cStaticBaseEntity.h"
 #include "mission/cMission.h"
 #include "msggen/msGenKill.h"
 #include "msggen/msGenSetHP.h"
 #include "net/cNetworkManager.h"
+#include "player/cPlayer.h"
+#include "physics/cBuildingParts.h"
+#include "ui/cGuiOverlay.h"
 
 #include "Physics/vPhysXActor.h"
+#include "Vision/VArchive.h"
+#include "Vision/VRecorder.h"
+#include "Vision/VVarTableRegistration.h"
+#include "Vision/VisParticleEffect_cl.h"
+#include "Vision/Vision.h"
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace
 {
 constexpr int DEFAULT_DIFFICULTY = 2;
+constexpr int MAX_SCRIPT_ID_CHARS = 63;
+// Radio lines about what the player just hit or killed.
+constexpr int VOICE_DONT_SHOOT_CIVIL_BUILDING = 4;
+constexpr int VOICE_DONT_SHOOT_CIVIL_UNIT = 5;
+constexpr int VOICE_DONT_SHOOT_FRIENDLY_BUILDING = 6;
+constexpr int VOICE_DONT_SHOOT_FRIENDLY_UNIT = 7;
+constexpr int VOICE_ENEMY_DOWN = 12;
+constexpr uint32_t INVISIBLE = 0u;
+
+int gUnnamedCount = 0;   // process-wide: names stay unique across levels
+int gDebugFlags = 2;
+
+cComponentManagerBase* FindFixedManager(const char* name)
+{
+    for (const cFixedManagerEntry& entry : ComponentCatalogue_GetFixedManagers())
+        if (std::strcmp(entry.mName, name) == 0)
+            return entry.mGetManager ? entry.mGetManager() : nullptr;
+    return nullptr;
+}
+
+// The local player driving the unit that made the hit; null for anyone else.
+cPlayer* LocalPlayerOf(const cRefTargetEntity* attacker)
+{
+    const auto* unit = dynamic_cast<const cAiUnit*>(attacker);
+    return unit ? unit->GetLocalController() : nullptr;
+}
+
+cGuiOverlay* Overlay() { return cGuiOverlay::Instance(); }
+
+// The mission's balance factor, 1 without a mission or for a value that cannot scale.
+float BalanceFactor(float cMission::*factor)
+{
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    const float value = mission ? mission->*factor : 1.0f;
+    return std::isfinite(value) && value > 0.0f ? value : 1.0f;
+}
+
+void HideSceneChildren(VisObject3D_cl& parent)
+{
+    for (int i = 0; i < parent.GetChildCount(); ++i)
+    {
+        VisObject3D_cl* child = parent.GetChild(i);
+        if (!child)
+            continue;
+        if (auto* entity = dynamic_cast<cPhysXEntity*>(child))
+            entity->SetVisibleBitmask(INVISIBLE);
+        HideSceneChildren(*child);
+    }
+}
+
+// In the editor, names typed after construction count once the frame has ended.
+template <class T>
+class tEventSubscribe : public iEventSubscription
+{
+public:
+    tEventSubscribe(const cEntityHandle& handle, void (*callback)(T& target)) : mHandle(handle), mCallback(callback) {}
+    void Fire() override
+    {
+        if (T* target = dynamic_cast<T*>(mHandle.Get()))
+            mCallback(*target);
+    }
+
+private:
+    cEntityHandle mHandle;
+    void (*mCallback)(T& target);
+};
+
+void ReRegisterNames(cBaseEntity& entity)
+{
+    if (cUnitRegistry* registry = cUnitRegistry::Instance())
+    {
+        registry->RemoveScriptId(entity);
+        registry->RegisterEntityNames(entity);
+    }
+}
 
 int CurrentDifficulty()
 {
@@ -45,10 +140,323 @@ int TruncatedScore(float value)
 } // namespace
 
 V_IMPLEMENT_DYNCREATE(cBaseEntity, cPhysXEntity, nullptr)
+V_START_VAR_TABLE(cBaseEntity, cPhysXEntity, "cBaseEntity", VCLASS_FLAG_HIDE, "")
+    V_DEFINE_VAR_BOOL(cBaseEntity, mDebugDisplay, "DebugDisplay", "FALSE", 0, nullptr)
+    V_DEFINE_VAR_VSTRING(cBaseEntity, mUnitScriptID,
+                         "A mission szkriptben ezzel lehet azonositani ezt a unit-ot (amikor a unit szol a luanak, "
+                         "hogy tortent vele valami, ezt a sztringet kuldi el azonositokent)",
+                         "", 0, nullptr)
+    V_DEFINE_VAR_BOOL(cBaseEntity, mInvulnerable, "Ha True, akkor sebezhetetlen a unit. Luabol is allithato.",
+                      "FALSE", 0, nullptr)
+    V_DEFINE_VAR_FLOAT(cBaseEntity, mSelfKillRadius, "Ha a player a sugaron belul van, akkor meghal a unit.", "0",
+                       0, nullptr)
+    V_DEFINE_VAR_FLOAT(cBaseEntity, mHitDamage, "Ha a playerrel utkozik, akkor ennyit sebez rajta.", "0", 0,
+                       nullptr)
+V_END_VAR_TABLE
 
-cBaseEntity::cBaseEntity(bool listed) : cPhysXEntity(listed) {}
+cBaseEntity::cBaseEntity(bool listed) : cPhysXEntity(listed)
+{
+    if (!GetHandle().IsEmpty() && !BaseEntityList_Add(GetHandle()))
+        DebugLog("Base entity list is full: entity %s is not listed", GetObjectKey());
+    struct cLinkBinding
+    {
+        cComponentLink* link;
+        const char* manager;
+    };
+    const cLinkBinding bindings[] = {{&mBlastTimer, "BlastTimer"},
+                                     {&mEntityGrid, "cEntityGridComponent"},
+                                     {&mBirthVehicleDropTimer, "BirthVehicleDropTimer"}};
+    for (const cLinkBinding& binding : bindings)
+    {
+        binding.link->mManager = FindFixedManager(binding.manager);
+        binding.link->mOwner = this;
+    }
+    mShadowMesh.mOwner = this;
+    if (Vision::IsInEditor() && !GetHandle().IsEmpty())
+        MyGameManager::GlobalManager().GetEventSubscriptions().push_back(
+            std::make_unique<tEventSubscribe<cBaseEntity>>(GetHandle(), &ReRegisterNames));
+}
 
-cBaseEntity::~cBaseEntity() { ClearDamagedEffects(); }
+cBaseEntity::~cBaseEntity()
+{
+    if (!Vision::IsInEditor())
+        if (cUnitRegistry* registry = cUnitRegistry::Instance())
+            registry->RemoveScriptId(*this);
+    BaseEntityList_Remove(GetHandle());
+    HudMarkerList_Remove(GetHandle());
+    FlirColorEntities_Remove(GetHandle());
+    for (cComponentLink* link : {&mBlastTimer, &mEntityGrid, &mBirthVehicleDropTimer, &mShadowMesh})
+        RemoveComponentLink(*link);
+    ClearColorShader();
+    ClearDamagedEffects();
+    mScorePopups[0] = mScorePopups[1] = nullptr;
+}
+
+int cBaseEntity::GetDebugFlags() { return gDebugFlags; }
+void cBaseEntity::SetDebugFlags(int flags) { gDebugFlags = flags; }
+int cBaseEntity::GetUnnamedCount() { return gUnnamedCount; }
+
+void cBaseEntity::RemoveComponentLink(cComponentLink& link)
+{
+    if (link.mManager && link.mSlot >= 0)
+        link.mManager->Remove(link.mOwner, &link.mSlot, false);
+    link.mSlot = -1;
+}
+
+void cBaseEntity::LeaveGridCell()
+{
+    mGridCell[0] = -1;
+    mGridCell[1] = -1;
+}
+
+void cBaseEntity::RegisterNames()
+{
+    if (cUnitRegistry* registry = cUnitRegistry::Instance())
+        registry->RegisterEntityNames(*this);
+}
+
+void cBaseEntity::Serialize(VArchive& archive)
+{
+    cPhysXEntity::Serialize(archive);
+    if (archive.IsSaving())
+    {
+        archive << static_cast<int32_t>(mDebugDisplay) << mUnitScriptID << static_cast<int32_t>(mInvulnerable ? 1 : 0)
+                << mSelfKillRadius << mHitDamage;
+        return;
+    }
+    if (archive.HasError())
+        return;
+    int32_t debugDisplay = 0;
+    int32_t invulnerable = 0;
+    VString scriptId;
+    float selfKillRadius = 0.0f;
+    float hitDamage = 0.0f;
+    archive >> debugDisplay >> scriptId >> invulnerable >> selfKillRadius >> hitDamage;
+    if (archive.HasError())
+        return;  // the loader drops the entity with the broken record
+    if (!std::isfinite(selfKillRadius))
+    {
+        DebugLog("Entity %s: self-kill radius is not a number, none used", GetObjectKey());
+        selfKillRadius = 0.0f;
+    }
+    if (!std::isfinite(hitDamage))
+    {
+        DebugLog("Entity %s: hit damage is not a number, none used", GetObjectKey());
+        hitDamage = 0.0f;
+    }
+    mInvulnerable = invulnerable != 0;
+    mSelfKillRadius = selfKillRadius;
+    mHitDamage = hitDamage;
+    mUnitScriptID = scriptId;
+    if (mUnitScriptID.IsEmpty())
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "unnamed_%d", gUnnamedCount++);
+        mUnitScriptID = name;
+    }
+    mDebugDisplay = 0;
+    RegisterNames();
+    PrepareFixAndPartsModels();
+}
+
+void cBaseEntity::OnDeserializationCallback()
+{
+    cPhysXEntity::OnDeserializationCallback();
+    if (mSelfKillRadius > 0.0f)
+    {
+        const float radius = mSelfKillRadius;
+        mSelfKillRadius = 0.0f;
+        SetSelfKillRadius(radius);
+    }
+}
+
+void cBaseEntity::SerializeGameState(VArchive& archive)
+{
+    if (archive.IsSaving())
+    {
+        archive << mHP << static_cast<uint8_t>(mInvulnerable ? 1 : 0);
+        return;
+    }
+    float hp = 0.0f;
+    uint8_t invulnerable = 0;
+    archive >> hp >> invulnerable;
+    if (archive.HasError())
+        return;
+    if (std::isfinite(hp))
+        SendHP(hp, 0.0f);
+    else
+        DebugLog("Entity %s: saved hit points are not a number, kept %g", GetObjectKey(), mHP);
+    mInvulnerable = invulnerable != 0;
+}
+
+void cBaseEntity::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
+{
+    cPhysXEntity::MessageFunction(id, paramA, paramB);
+    if (id != VIS_MSG_EDITOR_PROPERTY_CHANGED || paramA == 0)
+        return;
+    const char* variable = reinterpret_cast<const char*>(paramA);
+    if (std::strncmp(variable, "mUnitScriptID", MAX_SCRIPT_ID_CHARS) == 0)
+        ReRegisterNames(*this);
+}
+
+void cBaseEntity::EditorThinkFunction()
+{
+    cPhysXEntity::EditorThinkFunction();
+    const bool isUnit = dynamic_cast<const cAiUnit*>(this) != nullptr;
+    if (isUnit && mVisibleBitmask != INVISIBLE && mActor)
+        SetColorShader(mInvulnerable ? VisVector_cl(3.0f, 1.5f, 0.0f, 1.0f) : VisVector_cl(3.0f, 0.0f, 0.0f, 1.0f));
+    else if (mInvulnerable)
+        SetColorShader(VisVector_cl(0.0f, 3.0f, 0.0f, 1.0f));
+    else
+        ClearColorShader();
+    // No level-editor helper hides the debug text yet.
+    DrawDebugText();
+    mHeightMapOffered = 1;
+}
+
+void cBaseEntity::DrawDebugText()
+{
+    const VisVector_cl& position = GetPosition();
+    if (gDebugFlags & DEBUG_NET_ID)
+        VRecorder::Record("DebugText (%g, %g, %g) ID: %u S: %u", position.x, position.y, position.z, GetNetId(),
+                          GetNetId() >> 14);
+    if ((gDebugFlags & DEBUG_SELF_KILL_RADIUS) && mSelfKillRadius > 0.0f)
+        VRecorder::Record("DebugCircle (%g, %g, %g) radius %g red", position.x, position.y, position.z,
+                          mSelfKillRadius);
+}
+
+void cBaseEntity::SetActive(bool active)
+{
+    cPhysXEntity::SetActive(active);
+    if (IsActive())
+    {
+        if (mBlastTimer.mManager && mBlastTimer.mSlot >= 0)
+            mBlastTimer.mManager->SetPaused(this, &mBlastTimer.mSlot, false);
+        return;
+    }
+    if (mBlastTimer.mManager && mBlastTimer.mSlot >= 0)
+        mBlastTimer.mManager->SetPaused(this, &mBlastTimer.mSlot, true);
+    RemoveComponentLink(mEntityGrid);
+    LeaveGridCell();
+}
+
+void cBaseEntity::OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact)
+{
+    cPhysXEntity::OnContactEntity(partner, contact);
+    if (!IsAlive() || mInvulnerable)
+        return;
+    // Touching the parts entity means touching one of its live parts: that is its actor.
+    const auto* parts = dynamic_cast<const cBuildingParts*>(partner);
+    if (!parts || !(parts->mPartHitDamage > 0.0f))
+        return;
+    const float percent = parts->mPartHitDamage < 100000.0f ? parts->mPartHitDamage : 100000.0f;
+    AddHPPercent(-static_cast<int>(percent));
+    mLastDamage.mWeaponType = WEAPON_ROCKET;
+}
+
+void cBaseEntity::UpdateFlirState()
+{
+    if (mFlirBlinkCounter < 1.0f)
+        mFlirBlinkCounter += 1.0f;
+    if (mFlirColorKind != 0 || mFlirBlinkCounter != 0.0f)
+    {
+        if (!FlirColorEntities_Add(GetHandle()))
+            DebugLog("FLIR list is full: entity %s is not coloured", GetObjectKey());
+        return;
+    }
+    FlirColorEntities_Remove(GetHandle());
+    ClearColorShader();
+}
+
+void cBaseEntity::RefreshHudMarker()
+{
+    const bool wanted = mMarkerFlag != 0 || mMarkerArea.Get() != nullptr || mMarkerExtra != 0 ||
+                        dynamic_cast<const cAiUnit*>(this) != nullptr;
+    if (!wanted)
+    {
+        HudMarkerList_Remove(GetHandle());
+        return;
+    }
+    if (!HudMarkerList_Add(GetHandle()))
+        DebugLog("HUD marker list is full: entity %s shows no marker", GetObjectKey());
+}
+
+void cBaseEntity::SetColorShader(const VisVector_cl& colour)
+{
+    if (colour.x == 0.0f && colour.y == 0.0f && colour.z == 0.0f)
+    {
+        ClearColorShader();
+        return;
+    }
+    mTint = colour;
+    mHasTint = true;
+}
+
+void cBaseEntity::ClearColorShader()
+{
+    mHasTint = false;
+    mTint = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+int cBaseEntity::ChooseSkinIndex() const
+{
+    const auto* unit = dynamic_cast<const cAiUnit*>(this);
+    if (unit && unit->IsControlledByLocalPlayer())
+    {
+        const cProfile* profile = GetProfile();
+        return profile ? profile->Get(cProfile::Field::Skin) : 0;
+    }
+    const cEntityClass* configuration = GetEntityClass();
+    return configuration ? configuration->mSkinIndex : -1;
+}
+
+float cBaseEntity::GetUnitMarkerHeight() const
+{
+    const cBaseEntityClass* configuration = GetBaseEntityClass();
+    return configuration ? mMarkerHeightOffset + configuration->mUnitMarkerHeight : mMarkerHeightOffset;
+}
+
+int cBaseEntity::GetScaledScoreValue(float fraction) const
+{
+    // NaN counts as nothing of the value.
+    const float clamped = fraction >= 0.0f ? (fraction <= 1.0f ? fraction : 1.0f) : 0.0f;
+    return TruncatedScore(mScoreValue * clamped);
+}
+
+void cBaseEntity::ClearScoreValueRecursive()
+{
+    mScoreValue = 0.0f;
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (auto* child = dynamic_cast<cBaseEntity*>(GetChild(i)))
+            child->ClearScoreValueRecursive();
+}
+
+void cBaseEntity::SetDestroyMode(int mode)
+{
+    // Scripts pass the "ldm_" constants; anything else means the default.
+    mDestroyMode = mode >= DESTROY_DEFAULT && mode <= DESTROY_ROCKET ? mode : DESTROY_DEFAULT;
+}
+
+void cBaseEntity::SetSelfKillRadius(float radius)
+{
+    if (!std::isfinite(radius))
+        return;
+    mSelfKillRadius = radius;
+}
+
+void cBaseEntity::SetMarkerArea(VisBaseEntity_cl* area)
+{
+    mMarkerArea.Set(dynamic_cast<cRefTargetEntity*>(area));
+    RefreshHudMarker();
+}
+
+void cBaseEntity::SetModelFile(const char* modelFile)
+{
+    cPhysXEntity::SetModelFile(modelFile ? modelFile : "");
+    if (!SetMeshFromModelFile())
+        DebugLog("Entity %s: model %s is not in the model table", GetObjectKey(), GetModelFile().AsChar());
+    PrepareFixAndPartsModels();
+}
 
 cEntityClass* cBaseEntity::CreateEntityClass(const char* settingsKey)
 {
@@ -111,8 +519,31 @@ void cBaseEntity::OnWinchDrop()
 
 void cBaseEntity::OnHit(const cDamageInfo& damage, float delaySeconds)
 {
+    cRefTargetEntity* attacker = damage.mAttacker.Get();
+    cPlayer* player = LocalPlayerOf(attacker);
+    if (player)
+        ++player->GetStatistics().mHits;
     mLastDamage = damage;
-    ApplyDamage(damage.mDamage, damage.mFactor, false, delaySeconds);
+
+    float amount = damage.mDamage;
+    if (attacker)
+    {
+        if (const auto* unit = dynamic_cast<const cAiUnit*>(attacker))
+            amount *= 1.0f + unit->mDamageBonusPercent / 100.0f;
+        const float beyondArmour = amount - mArmor * (1.0f + mArmorBonusPercent / 100.0f);
+        if (beyondArmour > 0.0f)
+        {
+            if (player)
+            {
+                amount += (BalanceFactor(&cMission::mBalancePlayerWeaponDamageMul) - 1.0f) * beyondArmour;
+                if (damage.mSourceKind == 1)
+                    amount += (1.0f / BalanceFactor(&cMission::mBalanceEnemyHPBalanceMul) - 1.0f) * beyondArmour;
+            }
+            else if (damage.mSourceKind == 2)
+                amount += (BalanceFactor(&cMission::mBalanceEnemyWeaponDamageMul) - 1.0f) * beyondArmour;
+        }
+    }
+    ApplyDamage(amount, damage.mFactor, false, delaySeconds);
 }
 
 void cBaseEntity::ApplyDamage(float damage, float factor, bool ignoreArmor, float delaySeconds)
@@ -129,6 +560,33 @@ void cBaseEntity::ApplyDamage(float damage, float factor, bool ignoreArmor, floa
         return;
     const float newHP = mHP - damage * factor * mDamageMultiplier;
     SendHP(newHP, newHP <= 0.0f ? delaySeconds : 0.0f);
+    ReactToPlayerHit();
+}
+
+void cBaseEntity::ReactToPlayerHit()
+{
+    const auto* attacker = dynamic_cast<const cAiUnit*>(mLastDamage.mAttacker.Get());
+    cPlayer* player = attacker ? attacker->GetLocalController() : nullptr;
+    if (!player)
+        return;
+    const auto* unit = dynamic_cast<const cAiUnit*>(this);
+    const bool spared = unit && !unit->IsEnemyOf(*attacker);
+    if (!spared && player->IsThermalViewOn() && mHitBlink != 0)
+        UpdateFlirState();
+
+    cGuiOverlay* overlay = Overlay();
+    if (!overlay)
+        return;
+    if (unit)
+    {
+        if (unit->mUnitKind == cAiUnit::KIND_FRIENDLY_A || unit->mUnitKind == cAiUnit::KIND_FRIENDLY_B)
+            overlay->PlayVoiceEvent(VOICE_DONT_SHOOT_FRIENDLY_UNIT);
+        else if (unit->mUnitKind == cAiUnit::KIND_CIVIL)
+            overlay->PlayVoiceEvent(VOICE_DONT_SHOOT_CIVIL_UNIT);
+    }
+    else if (const auto* building = dynamic_cast<const cStaticBaseEntity*>(this))
+        overlay->PlayVoiceEvent(building->IsFriendly() ? VOICE_DONT_SHOOT_FRIENDLY_BUILDING
+                                                       : VOICE_DONT_SHOOT_CIVIL_BUILDING);
 }
 
 float cBaseEntity::AddHPPercent(int percent)
@@ -145,11 +603,26 @@ float cBaseEntity::AddHPPercentAt(int percent, const VisVector_cl& position)
     return AddHPPercent(percent);
 }
 
-void cBaseEntity::Destroy() { FinishRemoval(); }
+void cBaseEntity::Destroy() { cEntityDestruction::Destroy(*this); }
 
-void cBaseEntity::LoadFixModel() {}
+void cBaseEntity::LoadFixModel() { cEntityDestruction::LoadFixModel(*this); }
 
-void cBaseEntity::PrepareFixAndPartsModels() {}
+void cBaseEntity::PrepareFixAndPartsModels() { cEntityDestruction::PrepareFixAndPartsModels(*this); }
+
+void cBaseEntity::OnEntityEvent(ZipLoadRequest* request)
+{
+    if (request)
+        cEntityDestruction::OnEntityEvent(*this, *request);
+}
+
+cBuildingParts* cBaseEntity::GetBuildingPartsEntity() const { return cEntityDestruction::GetBuildingPartsEntity(*this); }
+
+void cBaseEntity::RequestDelayedKill(float delaySeconds) { cEntityDestruction::RequestDelayedKill(*this, delaySeconds); }
+
+void cBaseEntity::SetChainExplosion(cBaseEntity* const* targets, int count, float speed, float randomSpeedRatio)
+{
+    cEntityDestruction::SetChainExplosion(*this, targets, count, speed, randomSpeedRatio);
+}
 
 void cBaseEntity::SetHPPercent(int percent) { SendHP(static_cast<float>(percent) / 100.0f * GetMaxHP(), 0.0f); }
 
@@ -181,15 +654,51 @@ bool cBaseEntity::SetLifeState(int state)
 void cBaseEntity::StartDying(const cMsgKill&)
 {
     SetLifeState(LIFE_DYING);
+    RemoveComponentLink(mPickup);
     mPhysicsDescState = 0;
+    LeaveGridCell();
 }
 
 void cBaseEntity::OnKilled()
 {
+    RemoveComponentLink(mShadowMesh);
     ClearDamagedEffects();
+    MyGameManager& game = MyGameManager::GlobalManager();
+    for (int i = 0; i < MyGameManager::PLAYER_COUNT; ++i)
+        if (cPlayer* player = game.GetPlayer(i); player && player->GetControlledUnit() == this)
+            ++player->GetStatistics().mLostUnits;
+
     SetLifeState(LIFE_DEAD);
-    mRemovalFlags |= 2u;  // hidden once the destruction has run
+    RemoveComponentLink(mPickup);
+    RemoveComponentLink(mEntityLight);
+    RemoveComponentLink(mEntityGrid);
+    LeaveGridCell();
+
+    AddRemovalFlags(REMOVAL_HIDE);
+    // The blast follows the death after 75 to 100 % of the class's delay.
+    const cBaseEntityClass* configuration = GetBaseEntityClass();
+    const float blastDelay = configuration && std::isfinite(configuration->mBlastDelaySeconds)
+                                 ? configuration->mBlastDelaySeconds
+                                 : 0.0f;
+    cMersenneTwister& random = cMersenneTwister::Global();
+    if ((0.75f + 0.25f * random.NextFloat()) * blastDelay < 0.0f)
+        mBlastDelaySeconds = 0.0f;
+    else
+        mBlastDelaySeconds = (0.75f + 0.25f * random.NextFloat()) * blastDelay;
+
     mPhysicsDescState = 0;
+    // The visible destruction waits its turn in the pending-destruction list.
+    if (!PendingDestruction_Add(GetHandle()))
+        DebugLog("Entity %s dies without its destruction: the pending list is full", GetObjectKey());
+
+    if (cMission* mission = game.GetMission())
+    {
+        mission->PostScriptEvent(this, "EntityKilled", GetObjectKey());
+        mission->AddKilledEntity(GetHandle().GetIndex(), GetHandle().GetSerial());
+    }
+
+    ReleaseLights();
+    HideSceneChildren(*this);
 }
 
 void cBaseEntity::ClearDamagedEffects()
@@ -210,8 +719,18 @@ bool cBaseEntity::PassesBurningTest() const
     return speedSq > BURN_SPEED_SQ;
 }
 
+void cBaseEntity::CountKill() const
+{
+    cPlayer* player = LocalPlayerOf(mLastDamage.mAttacker.Get());
+    if (!player)
+        return;
+    const auto* unit = dynamic_cast<const cAiUnit*>(this);
+    player->GetStatistics().AddKill(unit ? unit->GetKillStatisticsKind() : cGameStatistics::KILL_OTHER);
+}
+
 void cBaseEntity::DecideKill()
 {
+    CountKill();
     bool burns = false;
     if (PassesBurningTest())
     {
@@ -235,11 +754,18 @@ void cBaseEntity::DecideKill()
 
 void cBaseEntity::AwardKillScore()
 {
-    // No unit is player-controlled yet, so a resolving attacker is never a local player's.
-    if (mLastDamage.mAttacker.Get())
+    cRefTargetEntity* attacker = mLastDamage.mAttacker.Get();
+    const auto* attackerUnit = dynamic_cast<const cAiUnit*>(attacker);
+    if (attacker && !(attackerUnit && attackerUnit->IsControlledByLocalPlayer()))
         return;
-    if (sAwardScore)
-        sAwardScore(TruncatedScore(mScoreValue));
+    const auto* unit = dynamic_cast<const cAiUnit*>(this);
+    if (unit && attackerUnit && !attackerUnit->IsEnemyOf(*unit))
+        return;
+    // Nobody to blame: the kill still counts for the first local player.
+    if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+        player->AddScoreCounter(TruncatedScore(mScoreValue));
+    if (cGuiOverlay* overlay = Overlay())
+        overlay->PlayVoiceEvent(VOICE_ENEMY_DOWN);
 }
 
 void cBaseEntity::UpdateDamagedEffects()

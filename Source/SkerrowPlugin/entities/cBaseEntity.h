@@ -1,12 +1,17 @@
 #pragma once
 #include <cstdint>
 
+#include "Vision/VString.h"
+#include "Vision/VisVector_cl.h"
 #include "entities/cDamageInfo.h"
 #include "entities/cPhysXEntity.h"
 
+class VisParticleEffect_cl;
 class cBaseEntityClass;
+class cBuildingParts;
 class cMsgKill;
 class cMsgSetHP;
+class cScorePopup;
 
 // A damaged effect shown while HP stays at or below its threshold. The effect object
 // itself belongs to the effect system; the slot keeps what decides when it shows.
@@ -23,6 +28,8 @@ struct cAttachedObjectSlot
 class cBaseEntity : public cPhysXEntity
 {
     V_DECLARE_DYNCREATE(cBaseEntity)
+    friend class cEntityDestruction;
+    V_DECLARE_VARTABLE(cBaseEntity)
 
 public:
     static constexpr int LIFE_ALIVE = 0;
@@ -35,6 +42,9 @@ public:
     static constexpr int DESTROY_NONE = 1;
     static constexpr int DESTROY_MACHINE_GUN = 2;
     static constexpr int DESTROY_ROCKET = 3;
+    // Bits of the game's debug-flags word that the debug text reads.
+    static constexpr int DEBUG_SELF_KILL_RADIUS = 2;
+    static constexpr int DEBUG_NET_ID = 4;
 
     explicit cBaseEntity(bool listed = true);
     ~cBaseEntity() override;
@@ -47,6 +57,14 @@ public:
     void OnWinchPickUp() override;
     void OnWinchDrop() override;
     void OnHit(const cDamageInfo& damage, float delaySeconds) override;
+    void Serialize(VArchive& archive) override;
+    void OnDeserializationCallback() override;
+    void SerializeGameState(VArchive& archive) override;
+    void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
+    void EditorThinkFunction() override;
+    void DrawDebugText() override;
+    void SetActive(bool active) override;
+    void OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact) override;
 
     // Returns the use-LOD-base-name flag, raised exactly for the dead state.
     virtual bool SetLifeState(int state);
@@ -64,6 +82,16 @@ public:
     // Names the wreck model (kept as the LOD base name) and the parts model after the
     // model path, and preloads those that exist.
     void PrepareFixAndPartsModels();
+    // Background loads this entity asked for: die effects (6), shapes (8), the wreck (9).
+    void OnEntityEvent(ZipLoadRequest* request) override;
+    // The parts entity of the last destruction; null once it is gone.
+    cBuildingParts* GetBuildingPartsEntity() const;
+    // Kills the entity after the delay (the sooner of this and one already asked for).
+    void RequestDelayedKill(float delaySeconds);
+    // Arms the mission script's chain explosion: once this entity's HP is gone, the listed
+    // entities die in turn by their distance. Null targets are kept as empty handles.
+    void SetChainExplosion(cBaseEntity* const* targets, int count, float speed, float randomSpeedRatio);
+    VisParticleEffect_cl* GetDyingEffect() const { return mDyingEffect.GetPtr(); }
 
     // Hit points of the difficulty (1 casual .. 3 expert, clamped) from the class; keeps
     // nothing of the previous HP.
@@ -72,12 +100,69 @@ public:
     float AddHPPercent(int percent);
     void SetHPPercent(int percent);
 
+    // The blink counter and the FLIR list membership after a hit by a player in thermal view.
+    void UpdateFlirState();
+    // Lists the entity for a HUD marker when it has one (or is a unit), else unlists it.
+    void RefreshHudMarker();
+    // Ambient tint; (0, 0, 0) removes it.
+    void SetColorShader(const VisVector_cl& colour);
+    void ClearColorShader();
+    bool HasColorShader() const { return mHasTint; }
+    const VisVector_cl& GetColorShader() const { return mTint; }
+    // The skin index this entity is drawn with: the player's skin for a local player's unit.
+    int ChooseSkinIndex() const;
+    float GetUnitMarkerHeight() const;
+    // Score value times the fraction (clamped to 0..1), truncated.
+    int GetScaledScoreValue(float fraction) const;
+    // No points for this entity, its scene children and what is attached to it.
+    void ClearScoreValueRecursive();
+    void SetDestroyMode(int mode);
+    void SetSelfKillRadius(float radius);
+    void SetMarkerArea(VisBaseEntity_cl* area);
+    // Stores the path, loads the model and names the wreck and parts models after it.
+    void SetModelFile(const char* modelFile);
+    void SetScriptId(const char* scriptId) { mUnitScriptID = scriptId; }
+    const VString& GetScriptId() const { return mUnitScriptID; }
+    bool IsDebugDisplayOn() const { return mDebugDisplay != 0; }
+    float GetSelfKillRadius() const { return mSelfKillRadius; }
+    float GetHitDamage() const { return mHitDamage; }
+    int GetDestroyMode() const { return mDestroyMode; }
+    void SetMarkerFlag(bool on) { mMarkerFlag = on ? 1 : 0; }
+    void SetMarkerExtra(int extra) { mMarkerExtra = extra; }
+    void SetMarkerHeightOffset(float offset) { mMarkerHeightOffset = offset; }
+    cEntityHandle GetMarkerArea() const { return mMarkerArea; }
+    int GetFlirColorKind() const { return mFlirColorKind; }
+    void SetFlirColorKind(int kind) { mFlirColorKind = kind; }
+    float GetFlirBlinkCounter() const { return mFlirBlinkCounter; }
+    void SetFlirBlinkCounter(float counter) { mFlirBlinkCounter = counter; }
+    int GetHitBlink() const { return mHitBlink; }
+    void SetHitBlink(int hitBlink) { mHitBlink = hitBlink; }
+    float GetInvulnerableSeconds() const { return mInvulnerableSeconds; }
+    void SetInvulnerableSeconds(float seconds) { mInvulnerableSeconds = seconds; }
+    bool IsBirthBuilding() const { return mBirthBuilding != 0; }
+    void SetBirthBuilding(bool on) { mBirthBuilding = on ? 1 : 0; }
+    bool IsHiddenForGood() const { return mHiddenForGood != 0; }
+    void SetHiddenForGood(bool hidden) { mHiddenForGood = hidden ? 1 : 0; }
+    // The delay the blast timer waits after the death before the blast.
+    float GetBlastDelaySeconds() const { return mBlastDelaySeconds; }
+    int GetGridCellX() const { return mGridCell[0]; }
+    int GetGridCellY() const { return mGridCell[1]; }
+    cScorePopup* GetScorePopup(int player) const { return player >= 0 && player < 2 ? mScorePopups[player] : nullptr; }
+    void SetScorePopup(int player, cScorePopup* popup)
+    {
+        if (player >= 0 && player < 2)
+            mScorePopups[player] = popup;
+    }
+
+    // The game's debug-flags word (initially 2): which debug drawing runs.
+    static int GetDebugFlags();
+    static void SetDebugFlags(int flags);
+    // Entities named "unnamed_%d" so far in this process.
+    static int GetUnnamedCount();
+
     // Message handlers, set into the messages' slots by BaseEntity_RegisterMessageHandlers.
     static void HandleSetHPMessage(cMsgSetHP& msg, VisBaseEntity_cl* entity);
     static void HandleKillMessage(cMsgKill& msg, VisBaseEntity_cl* entity);
-
-    // Points for a kill go to the first local player's HUD; unset, they go nowhere.
-    static inline void (*sAwardScore)(int points) = nullptr;
 
     float GetMaxHP() const { return mBaseMaxHP * (1.0f + mHPBonusPercent / 100.0f); }
     float GetHP() const { return mHP; }
@@ -98,6 +183,8 @@ public:
 
 protected:
     void ClearDamagedEffects();
+    void LeaveGridCell();
+    void RemoveComponentLink(cComponentLink& link);
 
     int mLifeState = LIFE_ALIVE;
     float mHP = 100.0f;
@@ -122,10 +209,39 @@ protected:
     cComponentHandleSlot mDelayKill;
     cComponentHandleSlot mSelfKill;
     cComponentLink mBlastTimer;
+    VSmartPtr<VisParticleEffect_cl> mDyingEffect;
     cComponentLink mEntityGrid;
+    cComponentLink mBirthVehicleDropTimer;
+    cComponentLink mShadowMesh;
+    int mDebugDisplay = 0;                     // editor "mDebugDisplay"
+    VString mUnitScriptID;                     // editor "mUnitScriptID"; scripts address us by it
+    float mInvulnerableSeconds = 0.0f;
+    uint8_t mHeightMapOffered = 0;
+    float mSelfKillRadius = 0.0f;              // editor "mSelfKillRadius"
+    cScorePopup* mScorePopups[2] = {nullptr, nullptr};   // owned by the HUD
+    int mScorePopupCount = 2;
+    uint8_t mMarkerFlag = 0;
+    float mMarkerScreenOffset = 0.0f;
+    cEntityHandle mMarkerArea;                 // resolved at every use: areas can go away
+    int mMarkerExtra = 0;
+    float mMarkerHeightOffset = 0.0f;
+    float mMarkerSight = 1.0f;
+    uint8_t mMarkerSeen = 0;
+    int mFlirColorKind = 0;
+    float mFlirBlinkCounter = 0.0f;
+    int mHitBlink = 0;
+    bool mHasTint = false;                     // the tint stands for the cloned shader passes
+    VisVector_cl mTint{0.0f, 0.0f, 0.0f, 0.0f};
+    uint8_t mBirthBuilding = 0;
+    int mGridCell[2] = {-1, -1};
+    uint8_t mHiddenForGood = 0;
+    float mBlastDelaySeconds = 0.0f;
 
 private:
     void SendHP(float hp, float delaySeconds);
+    void RegisterNames();
+    void CountKill() const;
+    void ReactToPlayerHit();
     bool PassesBurningTest() const;
     void DecideKill();
     void AwardKillScore();

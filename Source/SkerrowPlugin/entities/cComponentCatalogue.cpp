@@ -1,5 +1,9 @@
 #include "entities/cComponentCatalogue.h"
 
+#include "ai/cBuildingAlertComponent.h"
+#include "entities/cChainExplosionMonitorComponent.h"
+#include "entities/cDelayKillComponent.h"
+#include "entities/cDelayedDieEffectComponent.h"
 #include "entities/cImpulseComponent.h"
 #include "entities/tComponentManager2.h"
 #include "entities/tComponentManagerTable.h"
@@ -45,7 +49,7 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"DamagePerSecond", "cDamagePerSecondManager", "cDamagePerSecond", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"Respawn", "cRespawnManager", "cRespawn", "cAiUnit", 256, FRAME, BUDGET_ALL, false, nullptr},
     {"AlertComponent", "cAlertComponentManager", "cAlertComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
-    {"BuildingAlertComponent", "cBuildingAlertComponentManager", "cBuildingAlertComponent", "cStaticBaseEntity", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"BuildingAlertComponent", "cBuildingAlertComponentManager", "cBuildingAlertComponent", "cStaticBaseEntity", 128, FRAME, BUDGET_ALL, false, &BuildingAlert_GetManager},
     {"cHeliTransportComponent", "cHeliTransportComponentManager", "cHeliTransportComponent", "cHeliAI", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"PickupableComponentManager", "cPickupableComponentManager", "cPickupableComponent", "cPhysXEntity", 80, FRAME, 10, true, nullptr},
     {"RadarDetectComponent", "cRadarDetectComponentManager", "cRadarDetectComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
@@ -90,9 +94,9 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"WeaponLineOfSightComponent", "cWeaponLineOfSightComponent", 160, A, 4, true, nullptr},
     {"Wire", "cWireComponent", 1024, B, BUDGET_ALL, true, nullptr},
     {"AnimationSequenceSetComponent", "cAnimationSequenceSetComponent", 1024, A, BUDGET_ALL, true, nullptr},
-    {"ChainExplosionComponent", "cChainExplosionMonitorComponent", 1024, A, BUDGET_ALL, true, nullptr},
-    {"DelayedDieEffectComponent", "cDelayedDieEffectComponent", 1024, A, 5, true, nullptr},
-    {"DelayKillComponent", "cDelayKillComponent", 128, A, BUDGET_ALL, true, nullptr},
+    {"ChainExplosionComponent", "cChainExplosionMonitorComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cChainExplosionMonitorComponent>},
+    {"DelayedDieEffectComponent", "cDelayedDieEffectComponent", 1024, A, 5, true, &CreateHeapManager<cDelayedDieEffectComponent>},
+    {"DelayKillComponent", "cDelayKillComponent", 128, A, BUDGET_ALL, true, &CreateHeapManager<cDelayKillComponent>},
     {"cForceComponent", "cForceComponent", 256, A, BUDGET_ALL, true, nullptr},
     {"cSelfKill", "cSelfKill", 1024, A, BUDGET_ALL, true, nullptr},
     {"UnitDependencyComponent", "cUnitDependencyComponent", 1024, A, BUDGET_ALL, true, nullptr},
@@ -111,6 +115,9 @@ constexpr bool MatchesHeapEntry(std::string_view componentClass)
     return false;
 }
 static_assert(MatchesHeapEntry<cImpulseComponent>("cImpulseComponent"));
+static_assert(MatchesHeapEntry<cChainExplosionMonitorComponent>("cChainExplosionMonitorComponent"));
+static_assert(MatchesHeapEntry<cDelayedDieEffectComponent>("cDelayedDieEffectComponent"));
+static_assert(MatchesHeapEntry<cDelayKillComponent>("cDelayKillComponent"));
 
 constinit bool gCreated = false;
 

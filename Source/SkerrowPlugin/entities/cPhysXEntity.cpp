@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "cGameState.h"
 #include "core/DebugLog.h"
+#include "core/StringUtils.h"
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -12,6 +13,7 @@
 #include "entities/cComponentCatalogue.h"
 #include "entities/cComponentManagerBase.h"
 #include "entities/cEntityClass.h"
+#include "mission/cMission.h"
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
 
@@ -21,6 +23,8 @@
 #include "Physics/vPhysXScene.h"
 #include "Vision/VArchive.h"
 #include "Vision/VModelTable.h"
+#include "Vision/VisLightSource_cl.h"
+#include "Vision/VolumetricCone_cl.h"
 #include "Vision/VVarTableRegistration.h"
 #include "Vision/Vision.h"
 
@@ -59,20 +63,6 @@ std::vector<cEntityHandle>& ActiveList()
     return active;
 }
 
-void AddToActiveList(const cEntityHandle& handle)
-{
-    std::vector<cEntityHandle>& active = ActiveList();
-    if (!handle.IsEmpty() && std::find(active.begin(), active.end(), handle) == active.end())
-        active.push_back(handle);
-}
-
-void RemoveFromActiveList(const cEntityHandle& handle)
-{
-    std::vector<cEntityHandle>& active = ActiveList();
-    auto found = std::find(active.begin(), active.end(), handle);
-    if (found != active.end())
-        active.erase(found);
-}
 
 cComponentManagerBase* FindFixedManager(const char* name)
 {
@@ -82,12 +72,6 @@ cComponentManagerBase* FindFixedManager(const char* name)
     return nullptr;
 }
 
-void RemoveLinked(cComponentLink& link)
-{
-    if (link.mManager && link.mSlot >= 0)
-        link.mManager->Remove(link.mOwner, &link.mSlot, false);
-    link.mSlot = -1;
-}
 
 cSettingsDatabase* Settings() { return MyGameManager::GlobalManager().GetSettings(); }
 
@@ -156,17 +140,6 @@ bool IsValidBox(const VisVector_cl& min, const VisVector_cl& max)
 
 // The name of model S with a suffix, S being the path up to its first '.'; false when it
 // does not fit the engine's 256-character names.
-bool BuildModelName(const char* path, const char* suffix, VString& result)
-{
-    const char* dot = std::strchr(path, '.');
-    const size_t stemLength = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
-    if (stemLength + std::strlen(suffix) > static_cast<size_t>(VModelTable::MAX_PATH_CHARS))
-        return false;
-    result = VString(path, static_cast<int>(stemLength));
-    result += suffix;
-    return true;
-}
-
 VisVector_cl BoxCentre(const VisVector_cl& min, const VisVector_cl& max)
 {
     return VisVector_cl((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f);
@@ -180,7 +153,7 @@ VisVector_cl MulPerAxis(const VisVector_cl& a, const VisVector_cl& b)
 // One box shape for the body: its size and offset for the box kinds, else the box of the
 // model the shape is built from (the physics description's format is not ours to read).
 bool BuildShape(const cPhysXRigidBody& body, const VisVector_cl& modelBoxMin, const VisVector_cl& modelBoxMax,
-                vPhysXShapeDesc& shape)
+                const VisVector_cl& scaling, vPhysXShapeDesc& shape)
 {
     VisVector_cl min;
     VisVector_cl max;
@@ -201,6 +174,11 @@ bool BuildShape(const cPhysXRigidBody& body, const VisVector_cl& modelBoxMin, co
         max = modelBoxMax;
         break;
     }
+    min = MulPerAxis(min, scaling);
+    max = MulPerAxis(max, scaling);
+    for (int axis = 0; axis < 3; ++axis)
+        if (min[axis] > max[axis])
+            std::swap(min[axis], max[axis]);   // a mirrored axis
     if (!IsValidBox(min, max))
         return false;
     shape.mKind = vPhysXShapeDesc::eKind::Box;
@@ -239,14 +217,16 @@ cPhysXEntity::cPhysXEntity(bool listed)
     mModelBoxMin = VisVector_cl(FLT_MAX, FLT_MAX, FLT_MAX);
     mModelBoxMax = VisVector_cl(-FLT_MAX, -FLT_MAX, -FLT_MAX);
     if (mListed)
-        AddToActiveList(GetHandle());
+        ListActive(GetHandle(), true);
 }
 
 cPhysXEntity::~cPhysXEntity()
 {
-    RemoveFromActiveList(GetHandle());
+    ReleaseLights();
+    ListActive(GetHandle(), false);
+    SetPickupable(false);
     for (cComponentLink& link : mExtraComponentLinks)
-        RemoveLinked(link);
+        link.Remove();
     mExtraComponentLinks.clear();
 
     // Outside play the id stays in the table: a level being torn down is reset whole.
@@ -261,7 +241,7 @@ cPhysXEntity::~cPhysXEntity()
     for (cComponentLink* link : {&mEntityLight, &mPickup, &mPickupChangesBombHp, &mNoPhysics,
                                  &mCopyPhysicsToRender, &mBuoyancy, &mRagdoll, &mDisableUnderWater,
                                  &mRemoveUnderWater})
-        RemoveLinked(*link);
+        link->Remove();
 }
 
 void cPhysXEntity::SetActors(vPhysXActor* actor, vPhysXActor* secondActor)
@@ -354,6 +334,7 @@ void cPhysXEntity::Serialize(VArchive& archive)
 
     ApplyEntityClass();
     CreateRigidBody();
+    SetPickupable(mPickupType != 0);
     mStoredPosition = GetPosition();
     mStoredRotation = GetRotationMatrix();
 }
@@ -375,10 +356,21 @@ void cPhysXEntity::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
                 settings->FindGroupsWithKeyValue("EntityClass", className, *values);
         }
         else if (std::strcmp(listName, "SpotlightKey") == 0)
-            values->push_back(VString("None"));
+            AppendSpotlightKeyChoices(mModelFile.AsChar(), *values);
         return;
     }
-    if (id != VIS_MSG_PHYSX_CONTACT || paramA == 0 || !mEntityClass || !mActor)
+    if (id == VIS_MSG_EDITOR_PROPERTY_CHANGED)
+    {
+        const char* name = reinterpret_cast<const char*>(paramA);
+        const VString changed(name ? name : "");
+        if (changed.IsEqualNoCase("ModelFile") || changed.IsEqualNoCase("mSpotlightKey"))
+        {
+            SetUpSpotlights();
+            SetUpModelLights();
+        }
+        return;
+    }
+    if (id != VIS_MSG_PHYSX_CONTACT || paramA == 0 || !mEntityClass || !mActor || !HandlesContacts())
         return;
 
     const auto& contact = *reinterpret_cast<const vPhysXContactReport*>(paramA);
@@ -402,17 +394,9 @@ void cPhysXEntity::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
         mWinchContact = 1.0f;
 }
 
-void cPhysXEntity::OnSleep()
-{
-    if (mCopyPhysicsToRender.mManager && mCopyPhysicsToRender.mSlot >= 0)
-        mCopyPhysicsToRender.mManager->SetPaused(this, &mCopyPhysicsToRender.mSlot, true);
-}
+void cPhysXEntity::OnSleep() { mCopyPhysicsToRender.SetPaused(true); }
 
-void cPhysXEntity::OnWake()
-{
-    if (mCopyPhysicsToRender.mManager && mCopyPhysicsToRender.mSlot >= 0)
-        mCopyPhysicsToRender.mManager->SetPaused(this, &mCopyPhysicsToRender.mSlot, false);
-}
+void cPhysXEntity::OnWake() { mCopyPhysicsToRender.SetPaused(false); }
 
 void cPhysXEntity::ApplyEntityClass()
 {
@@ -420,7 +404,10 @@ void cPhysXEntity::ApplyEntityClass()
         return;
     ReapplyEntityClass();
     if (!mEntityClass->mPickupParamString.IsEmpty() && mPickupType == 0)
+    {
         mPickupType = 1;
+        SetPickupable(true);
+    }
 }
 
 void cPhysXEntity::ReapplyEntityClass()
@@ -431,8 +418,7 @@ void cPhysXEntity::ReapplyEntityClass()
 
 void cPhysXEntity::Freeze()
 {
-    if (mActor)
-        mActor->RaiseBodyFlag(V_PHYSX_BF_FROZEN | V_PHYSX_BF_KINEMATIC | V_PHYSX_BF_DISABLE_GRAVITY);
+    RaiseBodyFlag(V_PHYSX_BF_FROZEN | V_PHYSX_BF_KINEMATIC | V_PHYSX_BF_DISABLE_GRAVITY);
     mFrozen = true;
 }
 
@@ -534,15 +520,49 @@ void cPhysXEntity::SetListed(bool listed)
     if (mListed == listed)
         return;
     mListed = listed;
-    if (listed)
-        AddToActiveList(GetHandle());
-    else
-        RemoveFromActiveList(GetHandle());
+    ListActive(GetHandle(), listed);
+}
+
+void cPhysXEntity::ListActive(const cEntityHandle& handle, bool listed)
+{
+    std::vector<cEntityHandle>& active = ActiveList();
+    auto found = std::find(active.begin(), active.end(), handle);
+    if (listed && !handle.IsEmpty() && found == active.end())
+        active.push_back(handle);
+    else if (!listed && found != active.end())
+        active.erase(found);
 }
 
 const std::vector<cEntityHandle>& cPhysXEntity::GetActiveList()
 {
     return ActiveList();
+}
+
+std::vector<cEntityHandle>& cPhysXEntity::PickupListStorage()
+{
+    static std::vector<cEntityHandle> pickups;
+    return pickups;
+}
+
+const std::vector<cEntityHandle>& cPhysXEntity::GetPickupList() { return PickupListStorage(); }
+
+void cPhysXEntity::ClearGlobalLists()
+{
+    std::vector<cEntityHandle>().swap(ActiveList());
+    std::vector<cEntityHandle>().swap(PickupListStorage());
+}
+
+void cComponentLink::Remove()
+{
+    if (mManager && mSlot >= 0)
+        mManager->Remove(mOwner, &mSlot, false);
+    mSlot = -1;
+}
+
+void cComponentLink::SetPaused(bool paused) const
+{
+    if (mManager && mSlot >= 0)
+        mManager->SetPaused(mOwner, &mSlot, paused);
 }
 
 int cPhysXEntity::ChooseLodLevel(float distance, const cEntityClass* entityClass)
@@ -673,7 +693,7 @@ void cPhysXEntity::LoadPhysics()
         desc.mMass = mRigidBody->mMass;
         desc.mPosition = position;
         desc.mRotation = rotation;
-        desc.mCollisionGroup = mSavedCollisionGroup;
+        desc.mCollisionGroup = mCollisionGroup;
         desc.mOwner = this;
         desc.mSleepNotify = this;
         // The render model's box: the mesh's, else the level's, else the model table's.
@@ -689,10 +709,12 @@ void cPhysXEntity::LoadPhysics()
         }
         vPhysXShapeDesc shape;
         vPhysXScene* scene = PhysicsScene();
+        // The body's sizes are unscaled; the entity's scaling goes on here, once.
+        const VisVector_cl& scaling = GetScaling();
         vPhysXActor* actor = nullptr;
         if (!scene)
             DebugLog("Entity %s: no physics scene, no actor made", GetObjectKey());
-        else if (!BuildShape(*mRigidBody, boxMin, boxMax, shape))
+        else if (!BuildShape(*mRigidBody, boxMin, boxMax, scaling, shape))
             DebugLog("Entity %s: model %s gives no box for its body, no actor made", GetObjectKey(),
                      mModelFile.AsChar());
         else
@@ -709,14 +731,7 @@ void cPhysXEntity::LoadPhysics()
     mLastPosition = position;
 
     if (mRigidBody && mActor && mEntityClass && mPhysicsType != PHYSICS_STATIC)
-    {
-        // A mass the settings got wrong would give Bullet an infinite or negative inertia.
-        if (std::isfinite(mEntityClass->mMass) && mEntityClass->mMass > 0.0f)
-            mActor->UpdateMassFromShapes(mEntityClass->mMass);
-        else
-            DebugLog("Entity %s: settings %s give mass %g, the body keeps its own", GetObjectKey(),
-                     mEntityClass->GetSettingsKey(), mEntityClass->mMass);
-    }
+        SetMass(mEntityClass->mMass);
 
     if (mActor)
     {
@@ -739,11 +754,8 @@ void cPhysXEntity::LoadPhysics()
         }
         else if (mEntityClass)
             mRadius = mEntityClass->mBoundingRadius;
-        if (mActor->IsDynamic() && mNoPhysics.mManager && mNoPhysics.mSlot >= 0)
-        {
-            mNoPhysics.mManager->Remove(mNoPhysics.mOwner, &mNoPhysics.mSlot, false);
-            mNoPhysics.mSlot = -1;
-        }
+        if (mActor->IsDynamic())
+            mNoPhysics.Remove();
     }
 
     UpdateCachedBounds(true);
@@ -767,7 +779,7 @@ void cPhysXEntity::SetLod(int lodLevel)
         suffix = ".Model";
     VString name;
     VDynamicMesh* mesh = nullptr;
-    if (BuildModelName(base.AsChar(), suffix, name))
+    if (ReplaceFromFirstDot(base.AsChar(), suffix, VModelTable::MAX_PATH_CHARS, name))
         mesh = VModelTable::Global().LoadDynamicMesh(name.AsChar());
 
     if (mesh)
@@ -789,7 +801,16 @@ void cPhysXEntity::SetLod(int lodLevel)
 
 VisVector_cl cPhysXEntity::GetCenterOfMassPosition() const
 {
-    return mActor ? mActor->GetCenterOfMassPosition() : GetPosition();
+    if (mActor && mActor->IsDynamic())
+        return mActor->GetCenterOfMassPosition();
+    VisVector_cl min = mModelBoxMin;
+    VisVector_cl max = mModelBoxMax;
+    if (mMesh)
+        mMesh->GetBoundingBox(min, max);
+    VisVector_cl centre = GetPosition();
+    if (IsValidBox(min, max))
+        centre.z += (max.z - min.z) * 0.5f;
+    return centre;
 }
 
 void cPhysXEntity::UpdateCachedBounds(bool reset)
@@ -814,11 +835,21 @@ void cPhysXEntity::UpdateCachedBounds(bool reset)
 
 bool cPhysXEntity::WantsDeserializationCallback() const { return !Vision::IsInEditor(); }
 
-void cPhysXEntity::OnDeserializationCallback() {}
+void cPhysXEntity::OnDeserializationCallback()
+{
+    if (cGameState::GetCurrentGameState() != cGameState::LEVEL_LOADING && !mMesh && !mModelFile.IsEmpty() &&
+        !SetMeshFromModelFile())
+        DebugLog("Entity %s: model %s is not in the model table", GetObjectKey(), mModelFile.AsChar());
+    if (mActive != 0)
+        LoadPhysics();
+}
 
-void cPhysXEntity::InitFunction() { cRefTargetEntity::InitFunction(); }
-
-void cPhysXEntity::SetPickupable(bool) {}
+void cPhysXEntity::InitFunction()
+{
+    cRefTargetEntity::InitFunction();
+    SetUpSpotlights();
+    SetUpModelLights();
+}
 
 void cPhysXEntity::SetPickupType(int pickupType)
 {
@@ -894,4 +925,8 @@ void cPhysXEntity::RemovePhysicsActor()
     SetActors(nullptr, nullptr);
 }
 
-void cPhysXEntity::StopThinking() { SetThinkFunctionStatus(false); }
+void cPhysXEntity::StopThinking()
+{
+    if (!KeepsThinkingWhenStopped())
+        SetThinkFunctionStatus(false);
+}

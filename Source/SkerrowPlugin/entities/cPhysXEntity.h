@@ -17,9 +17,12 @@
 class cComponentManagerBase;
 class cEntityClass;
 class cSettingsDatabase;
+class VisLightSource_cl;
+class VolumetricCone_cl;
 class vPhysXActor;
 class vPhysXScene;
 struct cDamageInfo;
+struct cSpotlightDefLight;
 struct vPhysXContactReport;
 
 // Engine message: the editor asks for a drop-down variable's values. First parameter:
@@ -30,6 +33,9 @@ constexpr int VIS_MSG_EDITOR_GET_DROPDOWN = 11009;
 // component type is not part of the game yet; the link then never holds a slot.
 struct cComponentLink
 {
+    void Remove();                              // nothing while it holds no slot
+    void SetPaused(bool paused) const;
+
     cComponentManagerBase* mManager = nullptr;
     int32_t mSlot = -1;
     const void* mOwner = nullptr;
@@ -61,6 +67,14 @@ struct cPhysXRigidBody
     VSmartPtr<VDynamicMesh> mCustomMesh;
 };
 
+// One light an entity made from a spotlight definition; the references keep light and cone.
+struct cEntityLightRecord
+{
+    VSmartPtr<VisLightSource_cl> mLight;
+    VSmartPtr<VolumetricCone_cl> mCone;        // null when the light has none
+    int mLightKind = 0;
+};
+
 // Every game object with a model, a class configuration and, as a rule, a rigid body.
 // The scene owns it; the physics layer tells it when its body sleeps or wakes.
 class cPhysXEntity : public cRefTargetEntity, public vPhysXSleepNotify, public cNetIdentity
@@ -80,6 +94,11 @@ public:
     static constexpr uint32_t REMOVAL_REMOVE = 1u;
     static constexpr uint32_t REMOVAL_HIDE = 2u;
     static constexpr uint32_t REMOVAL_DROP_ACTOR = 4u;
+    static constexpr int PICKUP_BOMB = 6;
+    static constexpr int INACTIVE_COLLISION_GROUP = 13;
+    static constexpr uint32_t ENTITY_FLAG_PICKUP = 0x200u;   // engine entity flag while a pick-up
+    static constexpr int CAN_REMOVE_PHYSICS_SUSPENDED = -99;
+    static constexpr float WAKE_SECONDS = 0.4f;
 
     // Level entities pass listed; bullets, pooled and re-listed later, do not.
     explicit cPhysXEntity(bool listed = true);
@@ -105,15 +124,14 @@ public:
     virtual void OnLoaded() {}
     virtual void ApplyEntityClass();
     virtual void ReapplyEntityClass();
-    virtual void Awaken() { mAwake = true; }
-    virtual void MakeDormant()
-    {
-        if (!mStayAwake)
-            mAwake = false;
-    }
-    virtual void SetActive(bool active) { mActive = active ? 1 : 0; }
-    virtual void OnWinchPickUp() {}
-    virtual void OnWinchDrop() {}
+    // Simulated and thinking again: collisions back on, frozen locks off, woken briefly.
+    virtual void Awaken();
+    // Off the active list, not thinking, frozen and asleep without collisions.
+    virtual void MakeDormant();
+    // In play or out of it: hidden in group 13 with every component paused, or back.
+    virtual void SetActive(bool active);
+    virtual void OnWinchPickUp();
+    virtual void OnWinchDrop();
     virtual void OnHit(const cDamageInfo& damage, float delaySeconds) {}
     virtual void Freeze();
     virtual void ReloadPhysics();
@@ -135,7 +153,73 @@ public:
     void FinishRemoval();
     void RemovePhysicsActor();
     void StopThinking();
+    // Pick-up list entry, pick-up component and engine flag 0x200 kept together.
     void SetPickupable(bool pickupable);
+    void SetBuoyancy(bool on, bool waterCheck);
+    void SetCanRemovePhysics(bool allowed);
+    int GetCanRemovePhysics() const { return mCanRemovePhysics; }
+    bool IsAwake() const { return mAwake; }
+    void SetStayAwake(bool stayAwake) { mStayAwake = stayAwake; }
+    uint32_t GetEntityFlags() const { return mEntityFlags; }
+    bool AreCollisionsOn() const { return mCollisionsOn; }
+    int GetSavedCollisionGroup() const { return mSavedCollisionGroup; }
+    const VisVector_cl& GetLastPosition() const { return mLastPosition; }
+
+    // The body and its actor; each does nothing without an actor unless said otherwise.
+    void SetVelocity(const VisVector_cl& velocity);         // dynamic, not kinematic
+    void SetAngularVelocity(const VisVector_cl& velocity);
+    VisVector_cl GetAngularVelocity() const;                // zero without an actor
+    // Without an actor, from the tracked positions of the last two steps.
+    VisVector_cl GetVelocity() const;
+    VisVector_cl GetPhysicsPosition() const;                // the entity's position without an actor
+    bool IsDynamic() const;
+    void SetBoxSize(const VisVector_cl& size);              // the body's; used at the next load
+    void SetLocalOffset(const VisVector_cl& offset);
+    void SetRigidBodyGeometry(int geometry);
+    // Stored for the next load and set on both actors; unchanged and not forced: nothing.
+    void SetCollisionGroup(int group, bool force = false);
+    int GetCollisionGroup() const { return mCollisionGroup; }
+    void EnableCollision();
+    // Keeping contacts, the partner is still reported but not pushed.
+    void DisableCollision(bool keepContacts);
+    void SetPhysicsFrozen(bool frozen);
+    void WakeUp();
+    void PutToSleep();
+    void RaiseBodyFlag(uint32_t flag);
+    void ClearBodyFlag(uint32_t flag);
+    void RaiseActorFlag(uint32_t flag);
+    void ClearActorFlag(uint32_t flag);
+    void SetMass(float mass);                               // not positive and finite: ignored
+    float GetMass() const { return mMass; }
+    void MoveGlobalPosition(const VisVector_cl& target);    // kinematic actors only
+    void SetPose(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
+    // The body's position with an actor (the model follows it), else the model's, tracked.
+    void SetPosition(const VisVector_cl& position);
+    // Body and model at once, with the position history reset.
+    void Teleport(const VisVector_cl& position);
+    void SetRotation(const VisMatrix3x3_cl& rotation);
+    void SetRotationNoWake(const VisMatrix3x3_cl& rotation);
+    void TeleportRotation(const VisMatrix3x3_cl& rotation);
+    // Turns the entity to look along the direction; a zero direction is ignored.
+    void SetLookDirection(const VisVector_cl& direction);
+    void TrackPosition(const VisVector_cl& position);
+    void ResetPositionHistory(const VisVector_cl& position);
+    void TrackRotation(const VisMatrix3x3_cl& rotation);
+    void ResetRotationHistory(const VisMatrix3x3_cl& rotation);
+    const VisVector_cl& GetTrackedPosition() const { return mTrackedPositions[1]; }
+    const VisQuaternion_cl& GetTrackedRotation() const { return mTrackedRotations[1]; }
+    void RemoveRagdollComponent();
+    void StopRagdoll();
+
+    // Lights from the definition tables by model file and spotlight key.
+    void SetUpSpotlights();
+    void SetUpModelLights();
+    void CreateSpotlight(const cSpotlightDefLight& definition);
+    void ReleaseLights();
+    void SetLightKindVisible(int lightKind, bool on);
+    void SetAllLightsVisible(bool on);
+    const std::vector<cEntityLightRecord>& GetLights() const { return mLights; }
+    const std::vector<int32_t>& GetModelLightIds() const { return mModelLightIds; }
     void SetPickupType(int pickupType);
     uint32_t GetRemovalFlags() const { return mRemovalFlags; }
     void AddRemovalFlags(uint32_t flags) { mRemovalFlags |= flags; }
@@ -202,11 +286,23 @@ public:
 
     // Handles of the physics entities that are awake and listed, in listing order.
     static const std::vector<cEntityHandle>& GetActiveList();
+    // Handles of the entities offered as pick-ups, read by the winch and the HUD.
+    static const std::vector<cEntityHandle>& GetPickupList();
+    // Leaving a level empties both lists and frees their storage.
+    static void ClearGlobalLists();
 
 protected:
     // The actors belong to the entity from here on and are released with it.
     void SetActors(vPhysXActor* actor, vPhysXActor* secondActor);
     void ResetTrackedPose(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
+    // Bullets override these: a spent bullet neither thinks on nor handles contacts.
+    virtual bool KeepsThinkingWhenStopped() const { return false; }
+    virtual bool HandlesContacts() const { return true; }
+    static void ListActive(const cEntityHandle& handle, bool listed);
+    static std::vector<cEntityHandle>& PickupListStorage();
+    // "None", then every definition and fake light set that lists the model, each once.
+    static void AppendSpotlightKeyChoices(const char* modelFile, std::vector<VString>& values);
+    void PauseComponents(bool paused);
 
     VisVector_cl mStoredPosition;
     VisMatrix3x3_cl mStoredRotation;
@@ -261,7 +357,10 @@ protected:
     std::unique_ptr<int32_t> mLodState;        // only classes that switch LOD have one
     bool mLodMeshAvailable = true;
     bool mUseLodBaseName = false;
-    std::vector<uint32_t> mModelLightIds;
+    std::vector<cEntityLightRecord> mLights;
+    std::vector<int32_t> mModelLightIds;       // handles of the level's fake light batch
+    int32_t mCollisionGroup = DEFAULT_COLLISION_GROUP;
+    uint32_t mEntityFlags = 0;
     std::unique_ptr<cPhysXRigidBody> mRigidBody;
     VSmartPtr<VDynamicMesh> mMesh;
     VSmartPtr<VDynamicMesh> mCollisionModel;   // shared through the model table's cache

@@ -3,13 +3,14 @@
 #include <vector>
 
 #include "Vision/VisBaseEntity_cl.h"
+#include "core/iZipLoadHost.h"
 #include "entities/cEntityHandle.h"
 
 class VArchive;
 
 // Root of the game's entity tree: an engine entity that others can reach by handle and
 // that carries the save identifier of the level file. The engine's scene owns it.
-class cRefTargetEntity : public VisBaseEntity_cl
+class cRefTargetEntity : public VisBaseEntity_cl, public iZipLoadReceiver
 {
     V_DECLARE_DYNCREATE(cRefTargetEntity)
     V_DECLARE_VARTABLE(cRefTargetEntity)
@@ -30,7 +31,8 @@ public:
     // Hooks of the entity tree, empty at its root.
     virtual void SerializeGameState(VArchive& archive) {}
     virtual void DrawDebugText() {}
-    virtual void OnEntityEvent(int eventKind) {}
+    // A background load this entity asked for has been opened (or failed to open).
+    void OnEntityEvent(ZipLoadRequest* request) override {}
 
     // The source of every handle to this entity; empty when the table refused it.
     const cEntityHandle& GetHandle() const { return mHandle; }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 class cMusicManager;
+class VisBaseEntity_cl;
+class cSettingsDatabase;
 
 // The mission object as the game flow sees it before missions exist: the level's
 // balance multipliers and water height, and the per-step and per-frame hooks
@@ -14,7 +19,7 @@ public:
     virtual ~cMission();
 
     // The step's component work: the fixed-capacity frame list, heap group A, then
-    // the entity notifications the components queued.
+    // the entity notifications the components queued, then the pending destructions.
     void Update();
     void PostStep() {}
     // The frame's component work with the render time since the last frame.
@@ -24,10 +29,29 @@ public:
     void Reset();
 
     cMusicManager* GetMusicManager();
+    // Script event "Event_StartBuildingAlert" ("*ss": the building's object key and script id).
+    void RaiseStartBuildingAlert(const char* objectKey, const char* scriptId);
+
+    // Receives the script events the mission raises; unset, they go nowhere.
+    static inline void (*sScriptEventSink)(const char* eventName, const char* first, const char* second) = nullptr;
+    // Queues a named unit event for the mission script; only the play state takes events.
+    void PostScriptEvent(VisBaseEntity_cl* entity, const char* eventName, const char* parameter);
     float GetWaterHeight() const { return mWaterHeight; }
+    // The "PlayerHack" balance factors, read at level start; a value that is missing, not
+    // a number or not positive keeps 1.
+    void ReadBalanceFactors(cSettingsDatabase& settings);
+    // Remembers a killed entity once, by its handle's index and serial.
+    void AddKilledEntity(int32_t handleIndex, int32_t handleSerial);
+    int GetKilledEntityCount() const { return static_cast<int>(mKilledEntities.size()); }
 
     float mBalanceMultipliers[BALANCE_ENTRIES] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     float mWaterHeight = NO_WATER_HEIGHT;
     int mDifficulty = 2;
+    float mViewDistance = 7500.0f;       // how far the level is drawn
+    int mCampaignNumber = 0;             // campaign mission 1 to 13 of the level, 0 for none
+    float mBalanceEnemyWeaponDamageMul = 1.0f;
+    float mBalanceEnemyHPBalanceMul = 1.0f;
+    float mBalancePlayerWeaponDamageMul = 1.0f;
+    std::vector<int64_t> mKilledEntities;   // handle index and serial packed
 };
 

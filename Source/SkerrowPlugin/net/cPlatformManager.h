@@ -27,9 +27,23 @@ public:
     void OnProfileLoaded(bool failed) override;
     void OnProfileSaved(bool failed) override {}
 
+    // Counts toward the platform's achievements (event 6: destroyed buildings). Unknown
+    // events are dropped.
+    void ReportAchievementEvent(int event, int count)
+    {
+        if (event >= 0 && event < ACHIEVEMENT_EVENTS)
+            mAchievementCounts[event] += count;
+    }
+    int GetAchievementCount(int event) const
+    {
+        return event >= 0 && event < ACHIEVEMENT_EVENTS ? mAchievementCounts[event] : 0;
+    }
+
     bool mOverlayShown = false;
 
 private:
+    static constexpr int ACHIEVEMENT_EVENTS = 32;
+    int mAchievementCounts[ACHIEVEMENT_EVENTS] = {};
     cNetwork mNetwork;
     cLobbyInfo mLobbyInfo;
     std::unique_ptr<cProfile> mProfile;

@@ -1,6 +1,26 @@
 #include "player/cPlayer.h"
 
+#include "entities/cBaseEntity.h"
+#include "entities/cBaseEntityClass.h"
+
 #include "Vision/VRecorder.h"
+
+#include <climits>
+#include <cstdint>
 
 void cPlayer::PreThink() { VRecorder::Record("Player%d::PreThink", mIndex); }
 void cPlayer::PostThink() { VRecorder::Record("Player%d::PostThink", mIndex); }
+
+void cPlayer::AddScoreCounter(int points)
+{
+    const int64_t sum = static_cast<int64_t>(mScoreCounter) + points;
+    mScoreCounter = sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum));
+}
+
+void cPlayer::AddEntityClassScore(VisBaseEntity_cl* entity)
+{
+    const auto* baseEntity = dynamic_cast<const cBaseEntity*>(entity);
+    const cBaseEntityClass* configuration = baseEntity ? baseEntity->GetBaseEntityClass() : nullptr;
+    if (configuration)
+        AddScoreCounter(configuration->mScore);
+}

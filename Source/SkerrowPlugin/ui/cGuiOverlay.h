@@ -10,4 +10,29 @@ public:
     void Destroy() {}
     void Draw() {}
     void StepUpdate() {}
+
+    // Set by the HUD; while it is set the game does not count as running, so destruction
+    // is not held back by a slow frame rate.
+    bool mFirstFlag = false;
+
+    // Hidden while a cutscene runs; background loading then takes larger steps.
+    void SetHidden(bool hidden) { mHidden = hidden; }
+    bool IsHidden() const { return mHidden; }
+
+    static constexpr int VOICE_EVENT_COUNT = 24;
+    // Radio reactions to what the player did; the index names a row of the event table.
+    // Until the radio exists the overlay only counts the requests; other indices are ignored.
+    void PlayVoiceEvent(int eventIndex)
+    {
+        if (eventIndex >= 0 && eventIndex < VOICE_EVENT_COUNT)
+            ++mVoiceEventRequests[eventIndex];
+    }
+    int GetVoiceEventRequests(int eventIndex) const
+    {
+        return eventIndex >= 0 && eventIndex < VOICE_EVENT_COUNT ? mVoiceEventRequests[eventIndex] : 0;
+    }
+
+private:
+    bool mHidden = false;
+    int mVoiceEventRequests[VOICE_EVENT_COUNT] = {};
 };

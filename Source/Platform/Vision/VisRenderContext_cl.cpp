@@ -1,0 +1,63 @@
+#include "Vision/VisRenderContext_cl.h"
+
+#include <cmath>
+
+namespace
+{
+VisRenderContext_cl* gCurrentContext = nullptr;
+constexpr float DEG_TO_RAD = 3.14159265358979f / 180.0f;
+}
+
+VisRenderContext_cl::~VisRenderContext_cl()
+{
+    if (gCurrentContext == this)
+        gCurrentContext = nullptr;
+}
+
+VisRenderContext_cl* VisRenderContext_cl::GetCurrentContext() { return gCurrentContext; }
+
+void VisRenderContext_cl::SetCurrentContext(VisRenderContext_cl* context) { gCurrentContext = context; }
+
+void VisRenderContext_cl::SetCamera(const VisVector_cl& position, const VisMatrix3x3_cl& rotation)
+{
+    mCameraPosition = position;
+    mCameraRotation = rotation;
+}
+
+void VisRenderContext_cl::SetViewport(int width, int height)
+{
+    mWidth = width < 1 ? 1 : width;
+    mHeight = height < 1 ? 1 : height;
+}
+
+void VisRenderContext_cl::SetFieldOfView(float horizontalDeg, float verticalDeg)
+{
+    if (horizontalDeg > 0.0f && horizontalDeg < 180.0f)
+        mFovXDeg = horizontalDeg;
+    if (verticalDeg == 0.0f || (verticalDeg > 0.0f && verticalDeg < 180.0f))
+        mFovYDeg = verticalDeg;
+}
+
+void VisRenderContext_cl::SetClipPlanes(float nearClip, float farClip)
+{
+    mNearClip = nearClip;
+    mFarClip = farClip;
+}
+
+bool VisRenderContext_cl::Project2D(const VisVector_cl& world, float& x, float& y) const
+{
+    const VisVector_cl local = mCameraRotation.TransformTransposed(world - mCameraPosition);
+    const float forward = local.x;
+    if (!std::isfinite(local.x) || !std::isfinite(local.y) || !std::isfinite(local.z))
+        return false;
+    if (forward < mNearClip || forward <= 0.0f)
+        return false;
+    const float halfWidth = 0.5f * static_cast<float>(mWidth);
+    const float halfHeight = 0.5f * static_cast<float>(mHeight);
+    const float tanHalfX = std::tan(0.5f * mFovXDeg * DEG_TO_RAD);
+    const float tanHalfY = mFovYDeg > 0.0f ? std::tan(0.5f * mFovYDeg * DEG_TO_RAD) : tanHalfX * halfHeight / halfWidth;
+    // Left of the camera is the screen's smaller x, up its smaller y.
+    x = halfWidth - local.y / forward * halfWidth / tanHalfX;
+    y = halfHeight - local.z / forward * halfHeight / tanHalfY;
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/VisVector_cl.h"
+
+// A view the renderer draws: a camera placement, a field of view and a viewport in pixels.
+// Headless, nothing is drawn; the context still projects points as the renderer would.
+class VisRenderContext_cl
+{
+public:
+    VisRenderContext_cl() = default;
+    ~VisRenderContext_cl();
+    VisRenderContext_cl(const VisRenderContext_cl&) = delete;
+    VisRenderContext_cl& operator=(const VisRenderContext_cl&) = delete;
+
+    // The context being rendered or, between renders, the last one activated; null when none.
+    static VisRenderContext_cl* GetCurrentContext();
+    static void SetCurrentContext(VisRenderContext_cl* context);   // not owned
+    void Activate() { SetCurrentContext(this); }
+
+    // The camera looks along the rotation's x axis (forward), with y to the left and z up.
+    void SetCamera(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
+    const VisVector_cl& GetCameraPosition() const { return mCameraPosition; }
+    const VisMatrix3x3_cl& GetCameraRotation() const { return mCameraRotation; }
+    // Viewport size in pixels; values below 1 are taken as 1.
+    void SetViewport(int width, int height);
+    int GetViewportWidth() const { return mWidth; }
+    int GetViewportHeight() const { return mHeight; }
+    // Degrees; a vertical angle of 0 follows from the horizontal one and the aspect ratio.
+    // Angles outside (0, 180) are ignored.
+    void SetFieldOfView(float horizontalDeg, float verticalDeg);
+    void SetClipPlanes(float nearClip, float farClip);
+    float GetNearClip() const { return mNearClip; }
+    float GetFarClip() const { return mFarClip; }
+
+    // Pixel position of a world point, (0, 0) at the top left. False for a point behind
+    // the near plane or a non-finite one: it has no place on the screen.
+    [[nodiscard]] bool Project2D(const VisVector_cl& world, float& x, float& y) const;
+
+private:
+    VisVector_cl mCameraPosition{0.0f, 0.0f, 0.0f};
+    VisMatrix3x3_cl mCameraRotation;
+    int mWidth = 1280;
+    int mHeight = 720;
+    float mFovXDeg = 90.0f;
+    float mFovYDeg = 0.0f;
+    float mNearClip = 5.0f;
+    float mFarClip = 7500.0f;
+};

@@ -1,0 +1,10 @@
+#include "audio/cSoundTemplate.h"
+
+#include "Vision/VRecorder.h"
+
+void cSoundTemplate::Play()
+{
+    if (mEventName.IsEmpty())
+        return;
+    VRecorder::Record("Sound %s at (%.2f %.2f %.2f)", mEventName.AsChar(), mPosition.x, mPosition.y, mPosition.z);
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include "Vision/VString.h"
+#include "Vision/VisVector_cl.h"
+
+// A one-shot sound event played at a place in the world.
+class cSoundTemplate
+{
+public:
+    void SetEventName(const char* name) { mEventName = name; }
+    void SetPosition(const VisVector_cl& position) { mPosition = position; }
+    // Nothing plays without an event name.
+    void Play();
+
+    const char* GetEventName() const { return mEventName.AsChar(); }
+
+private:
+    VString mEventName;
+    VisVector_cl mPosition{0.0f, 0.0f, 0.0f};
+};

@@ -1,0 +1,118 @@
+#include "entities/cDelayedDieEffectComponent.h"
+
+#include "MyGameManager.h"
+#include "core/cZipLoadTask.h"
+#include "entities/cBaseEntity.h"
+#include "physics/cEffectSystem.h"
+
+#include "Vision/VisParticleEffectFile_cl.h"
+
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+template class tComponentManager2<cDelayedDieEffectComponent>;
+
+namespace
+{
+constexpr const char* EFFECT_FOLDER = "data\\effect\\";
+
+double NowSeconds()
+{
+    if (cDelayedDieEffectComponent::sNowSeconds)
+        return cDelayedDieEffectComponent::sNowSeconds();
+    return MyGameManager::GlobalManager().GetGameTime();
+}
+}
+
+VString cDelayedDieEffectComponent::CompiledEffectName(const VString& fileName)
+{
+    const char* name = fileName.AsChar();
+    const size_t length = std::strlen(name);
+    if (length >= 4 && strcasecmp(name + length - 4, ".xml") == 0)
+        return VString(name, static_cast<int>(length - 4)) + ".vpfx";
+    return fileName;
+}
+
+void cDelayedDieEffectComponent::OnCreate() { mOwnerHandle.Set(mOwner); }
+
+bool cDelayedDieEffectComponent::AddEffect(float delaySeconds, const VisVector_cl& offset, const char* name)
+{
+    if (!name || !name[0] || mEntryCount >= MAX_ENTRIES)
+        return false;
+    const int index = mEntryCount++;
+    cDelayedDieEffectEntry& entry = mEntries[index];
+    entry = cDelayedDieEffectEntry();
+    entry.mOffset = offset;
+    entry.mFileName = VString(EFFECT_FOLDER) + name;
+    entry.mDelaySeconds = std::isfinite(delaySeconds) ? delaySeconds : 0.0f;
+    entry.mResource = cEffectSystem::Get().FindPreloadedEffect(entry.mFileName.AsChar());
+    entry.mLoaded = static_cast<bool>(entry.mResource);
+    if (!entry.mLoaded)
+    {
+        const cEntityHandle requester = mOwnerHandle;
+        cZipLoadTask::Instance().AddRequest(cZipLoadRequester{requester.GetIndex(), requester.GetSerial()},
+                                            CompiledEffectName(entry.mFileName).AsChar(), index, LOAD_KIND, nullptr,
+                                            0, nullptr);
+    }
+    return true;
+}
+
+void cDelayedDieEffectComponent::OnEffectLoaded(int entryIndex, bool opened)
+{
+    if (entryIndex < 0 || entryIndex >= mEntryCount)
+        return;
+    cDelayedDieEffectEntry& entry = mEntries[entryIndex];
+    if (opened)
+        entry.mResource = cEffectSystem::Get().LoadParticleEffectFile(entry.mFileName.AsChar());
+    entry.mLoaded = true;
+}
+
+bool cDelayedDieEffectComponent::AreAllLoaded() const
+{
+    for (int i = 0; i < mEntryCount; ++i)
+        if (!mEntries[i].mLoaded)
+            return false;
+    return true;
+}
+
+void cDelayedDieEffectComponent::Update(float)
+{
+    auto& manager = tComponentManager2<cDelayedDieEffectComponent>::Instance();
+    if (!mOwner || !mOwnerHandle.RefersTo(mOwner))
+    {
+        manager.Remove(mIndex, mSerial, true);
+        return;
+    }
+    const double now = NowSeconds();
+    if (!mStarted)
+    {
+        if (mWaitForLoads && !AreAllLoaded())
+            return;
+        mStarted = true;
+        mStartSeconds = now;
+    }
+    const double elapsed = now - mStartSeconds;
+    bool allPlayed = true;
+    for (int i = 0; i < mEntryCount; ++i)
+    {
+        cDelayedDieEffectEntry& entry = mEntries[i];
+        if (entry.mPlayed)
+            continue;
+        if (elapsed < entry.mDelaySeconds)
+        {
+            allPlayed = false;
+            continue;
+        }
+        entry.mPlayed = true;
+        VisVector_cl position = mOwner->GetPosition() + entry.mOffset;
+        position.w = 1.0f;
+        cEffectSystem& effects = cEffectSystem::Get();
+        if (entry.mResource)
+            (void)effects.SpawnParticleEffect(*entry.mResource, position);
+        else
+            (void)effects.SpawnParticleEffect(entry.mFileName.AsChar(), position, VisVector_cl(0.0f, 0.0f, 0.0f), 1.0f);
+    }
+    if (allPlayed)
+        manager.Remove(mIndex, mSerial, true);
+}

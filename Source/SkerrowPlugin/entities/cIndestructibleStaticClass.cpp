@@ -1,0 +1,8 @@
+#include "entities/cIndestructibleStaticClass.h"
+
+cIndestructibleStaticClass::cIndestructibleStaticClass(const char* settingsKey) : cEntityClass(settingsKey)
+{
+    mClassKind |= ENTITY_CLASS_KIND_INDESTRUCTIBLE_STATIC;
+}
+
+cIndestructibleStaticClass::~cIndestructibleStaticClass() = default;

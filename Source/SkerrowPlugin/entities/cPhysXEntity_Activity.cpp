@@ -1,0 +1,189 @@
+#include "entities/cPhysXEntity.h"
+
+#include "MyGameManager.h"
+#include "mission/cMission.h"
+#include "net/cNetworkManager.h"
+
+#include "Physics/vPhysXActor.h"
+
+#include <algorithm>
+
+namespace
+{
+// Single player counts as the host: there is no one else to decide.
+bool IsHost()
+{
+    const cNetworkManager* network = MyGameManager::GlobalManager().GetNetworkManager();
+    return !network || network->IsHost();
+}
+
+void PostScriptEvent(VisBaseEntity_cl* entity, const char* eventName, const char* parameter)
+{
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->PostScriptEvent(entity, eventName, parameter);
+}
+
+// Ground above the water: a dropped item lies on land instead of floating.
+bool IsOverLand(const VisVector_cl& position)
+{
+    const MyGameManager& game = MyGameManager::GlobalManager();
+    const cMission* mission = game.GetMission();
+    const float point[3] = {position.x, position.y, position.z};
+    return mission && game.GetTerrainHeight(point) > mission->GetWaterHeight();
+}
+}
+
+void cPhysXEntity::Awaken()
+{
+    if (mAwake)
+        return;
+    mAwake = true;
+    SetThinkFunctionStatus(true);
+    if (mListed)
+        ListActive(GetHandle(), true);
+    if (!mActor)
+        return;
+    mActor->ClearBodyFlag(V_PHYSX_BF_FROZEN);
+    mCollisionsOn = true;
+    mActor->ClearActorFlag(V_PHYSX_AF_DISABLE_COLLISION | V_PHYSX_AF_DISABLE_RESPONSE);
+    mActor->WakeUp(WAKE_SECONDS);
+}
+
+void cPhysXEntity::MakeDormant()
+{
+    if (!mAwake || mStayAwake)
+        return;
+    mAwake = false;
+    if (mListed)
+        ListActive(GetHandle(), false);
+    StopThinking();
+    if (!mActor)
+        return;
+    const bool dynamic = mActor->IsDynamic();
+    if (dynamic)
+        mActor->RaiseBodyFlag(V_PHYSX_BF_FROZEN);
+    mCollisionsOn = false;
+    mActor->RaiseActorFlag(V_PHYSX_AF_DISABLE_COLLISION | V_PHYSX_AF_DISABLE_RESPONSE);
+    if (dynamic)
+    {
+        mActor->PutToSleep();
+        OnSleep();
+    }
+}
+
+void cPhysXEntity::PauseComponents(bool paused)
+{
+    for (const cComponentLink* link : {&mRemoveUnderWater, &mDisableUnderWater, &mBuoyancy, &mCopyPhysicsToRender,
+                                       &mNoPhysics, &mPickupChangesBombHp, &mPickup, &mEntityLight})
+        link->SetPaused(paused);
+}
+
+void cPhysXEntity::SetActive(bool active)
+{
+    const int wanted = active ? 1 : 0;
+    if (mActive == wanted)
+        return;
+    mActive = wanted;
+    if (!active)
+    {
+        RemoveRagdollComponent();
+        mVisibleBitmask = 0;
+        SetThinkFunctionStatus(false);
+        SetVelocity(VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f));
+        SetPickupable(false);
+        if (mActor)
+        {
+            mSavedCollisionGroup = mActor->GetCollisionGroup();
+            SetCollisionGroup(INACTIVE_COLLISION_GROUP, true);
+        }
+        PauseComponents(true);
+        return;
+    }
+
+    mVisibleBitmask = 0xFFFFFFFFu;
+    SetThinkFunctionStatus(true);
+    if (mPickupType != 0)
+        mEntityFlags |= ENTITY_FLAG_PICKUP;
+    if (mActor)
+        SetCollisionGroup(mSavedCollisionGroup, true);
+    ResetTrackedPose(GetPosition(), GetRotationMatrix());
+    mLastPosition = GetPosition();
+    UpdateCachedBounds(true);
+    SetPickupable(mPickupType != 0);
+    PauseComponents(false);
+}
+
+void cPhysXEntity::SetPickupable(bool pickupable)
+{
+    std::vector<cEntityHandle>& pickups = PickupListStorage();
+    if (!pickupable)
+    {
+        // Stale handles of this entity's old slot resolve to nothing and are left for their owners.
+        pickups.erase(std::remove_if(pickups.begin(), pickups.end(),
+                                     [this](const cEntityHandle& handle) { return handle.RefersTo(this); }),
+                      pickups.end());
+        mPickup.Remove();
+        mEntityFlags &= ~ENTITY_FLAG_PICKUP;
+        return;
+    }
+    const bool listed = std::any_of(pickups.begin(), pickups.end(),
+                                    [this](const cEntityHandle& handle) { return handle.RefersTo(this); });
+    if (listed || GetHandle().IsEmpty())
+        return;
+    pickups.push_back(GetHandle());
+    mEntityFlags |= ENTITY_FLAG_PICKUP;
+}
+
+void cPhysXEntity::SetBuoyancy(bool on, bool waterCheck)
+{
+    if (!on || (waterCheck && IsOverLand(GetPosition())))
+        mBuoyancy.Remove();
+}
+
+void cPhysXEntity::SetCanRemovePhysics(bool allowed)
+{
+    if (allowed)
+    {
+        if (mCanRemovePhysics < 1)
+            mCanRemovePhysics = 1;
+        return;
+    }
+    mCanRemovePhysics = -1;
+    if (mActor)
+        return;
+    // The no-physics logic took the actor away; the entity needs one from now on.
+    CreateRigidBody();
+    LoadPhysics();
+}
+
+void cPhysXEntity::OnWinchPickUp()
+{
+    if (IsHost())
+        PostScriptEvent(this, "WinchPickup", GetObjectKey());
+    mWinched = true;
+    if (mCanRemovePhysics > 0)
+        mCanRemovePhysics = CAN_REMOVE_PHYSICS_SUSPENDED;
+    mBuoyancy.Remove();
+    mPickup.Remove();
+}
+
+void cPhysXEntity::OnWinchDrop()
+{
+    if (IsHost())
+        PostScriptEvent(this, "WinchDropped", "");
+    mWinched = false;
+    mPickupChangesBombHp.Remove();
+    if (mCanRemovePhysics == CAN_REMOVE_PHYSICS_SUSPENDED)
+        mCanRemovePhysics = 1;
+    if (mPickupType != PICKUP_BOMB && IsOverLand(GetPhysicsPosition()))
+        mBuoyancy.Remove();
+    if (mPickupType != 0)
+    {
+        mPickupType = 0;
+        SetPickupable(false);
+    }
+}
+
+void cPhysXEntity::RemoveRagdollComponent() { mRagdoll.Remove(); }
+
+void cPhysXEntity::StopRagdoll() { RemoveRagdollComponent(); }

@@ -1,0 +1,259 @@
+#include "entities/cPhysXEntity.h"
+
+#include "core/DebugLog.h"
+#include "Physics/vPhysXActor.h"
+#include "Vision/VisMath_cl.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float FIXED_STEP_SECONDS = 0.05f;
+
+bool IsFinite(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+}
+
+void cPhysXEntity::SetVelocity(const VisVector_cl& velocity)
+{
+    if (mActor && mActor->IsDynamic() && !mActor->IsKinematic())
+        mActor->SetLinearVelocity(velocity);
+}
+
+void cPhysXEntity::SetAngularVelocity(const VisVector_cl& velocity)
+{
+    if (mActor)
+        mActor->SetAngularVelocity(velocity);
+}
+
+VisVector_cl cPhysXEntity::GetAngularVelocity() const
+{
+    return mActor ? mActor->GetAngularVelocity() : VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+VisVector_cl cPhysXEntity::GetVelocity() const
+{
+    if (mActor)
+        return mActor->GetLinearVelocity();
+    VisVector_cl velocity = (mTrackedPositions[1] - mTrackedPositions[0]) / FIXED_STEP_SECONDS;
+    velocity.w = 0.0f;
+    return velocity;
+}
+
+VisVector_cl cPhysXEntity::GetPhysicsPosition() const { return mActor ? mActor->GetPosition() : GetPosition(); }
+
+bool cPhysXEntity::IsDynamic() const { return mActor && mActor->IsDynamic(); }
+
+void cPhysXEntity::SetBoxSize(const VisVector_cl& size)
+{
+    if (mRigidBody)
+        mRigidBody->mBoxSize = size;
+}
+
+void cPhysXEntity::SetLocalOffset(const VisVector_cl& offset)
+{
+    if (mRigidBody)
+        mRigidBody->mLocalOffset = offset;
+}
+
+void cPhysXEntity::SetRigidBodyGeometry(int geometry)
+{
+    if (!mRigidBody || geometry == mRigidBodyGeometry)
+        return;
+    mRigidBody->mGeometry = geometry;
+    mRigidBodyGeometry = geometry;
+}
+
+void cPhysXEntity::SetCollisionGroup(int group, bool force)
+{
+    if (group == mCollisionGroup && !force)
+        return;
+    if (!IsPhysXCollisionGroup(group))
+    {
+        DebugLog("Entity %s: collision group %d is not one of the 32, kept %d", GetObjectKey(), group,
+                 mCollisionGroup);
+        return;
+    }
+    mCollisionGroup = group;
+    for (vPhysXActor* actor : {mActor, mSecondActor})
+        if (actor)
+            (void)actor->SetCollisionGroup(group);
+}
+
+void cPhysXEntity::EnableCollision()
+{
+    if (!mActor)
+        return;
+    mActor->ClearActorFlag(V_PHYSX_AF_DISABLE_COLLISION | V_PHYSX_AF_DISABLE_RESPONSE);
+    mCollisionsOn = true;
+}
+
+void cPhysXEntity::DisableCollision(bool keepContacts)
+{
+    if (!mActor)
+        return;
+    mCollisionsOn = false;
+    if (keepContacts)
+        mActor->ClearActorFlag(V_PHYSX_AF_DISABLE_COLLISION);
+    else
+        mActor->RaiseActorFlag(V_PHYSX_AF_DISABLE_COLLISION);
+    mActor->RaiseActorFlag(V_PHYSX_AF_DISABLE_RESPONSE);
+}
+
+void cPhysXEntity::SetPhysicsFrozen(bool frozen)
+{
+    if (frozen)
+    {
+        Freeze();
+        return;
+    }
+    ClearBodyFlag(V_PHYSX_BF_FROZEN | V_PHYSX_BF_KINEMATIC | V_PHYSX_BF_DISABLE_GRAVITY);
+    WakeUp();
+    mFrozen = false;
+}
+
+void cPhysXEntity::WakeUp()
+{
+    if (mActor)
+        mActor->WakeUp(WAKE_SECONDS);
+}
+
+void cPhysXEntity::PutToSleep()
+{
+    if (mActor)
+        mActor->PutToSleep();
+}
+
+void cPhysXEntity::RaiseBodyFlag(uint32_t flag)
+{
+    if (mActor)
+        mActor->RaiseBodyFlag(flag);
+}
+
+void cPhysXEntity::ClearBodyFlag(uint32_t flag)
+{
+    if (mActor)
+        mActor->ClearBodyFlag(flag);
+}
+
+void cPhysXEntity::RaiseActorFlag(uint32_t flag)
+{
+    if (mActor)
+        mActor->RaiseActorFlag(flag);
+}
+
+void cPhysXEntity::ClearActorFlag(uint32_t flag)
+{
+    if (mActor)
+        mActor->ClearActorFlag(flag);
+}
+
+void cPhysXEntity::SetMass(float mass)
+{
+    // Bullet would get an infinite or negative inertia from anything else.
+    if (!std::isfinite(mass) || mass <= 0.0f)
+    {
+        DebugLog("Entity %s: mass %g refused", GetObjectKey(), mass);
+        return;
+    }
+    mMass = mass;
+    if (mActor && mActor->IsDynamic())
+        mActor->UpdateMassFromShapes(mass);
+}
+
+void cPhysXEntity::MoveGlobalPosition(const VisVector_cl& target)
+{
+    if (mActor && IsFinite(target))
+        mActor->MoveGlobalPosition(target);
+}
+
+void cPhysXEntity::SetPose(const VisVector_cl& position, const VisMatrix3x3_cl& rotation)
+{
+    if (!mActor || !IsFinite(position))
+        return;
+    mActor->SetPosition(position);
+    mActor->SetRotation(rotation);
+    VisObject3D_cl::SetPosition(position);
+    SetRotationMatrix(rotation);
+    UpdateCachedBounds(false);
+}
+
+void cPhysXEntity::SetPosition(const VisVector_cl& position)
+{
+    if (!IsFinite(position))
+        return;
+    // The model would follow the body within the step; it is moved now so that nothing reads
+    // a pose between the two.
+    if (mActor)
+        mActor->SetPosition(position);
+    else
+        TrackPosition(position);
+    VisObject3D_cl::SetPosition(position);
+}
+
+void cPhysXEntity::Teleport(const VisVector_cl& position)
+{
+    if (!IsFinite(position))
+        return;
+    if (mActor)
+        mActor->SetPosition(position);
+    VisObject3D_cl::SetPosition(position);
+    ResetPositionHistory(position);
+    mLastPosition = position;
+}
+
+void cPhysXEntity::SetRotation(const VisMatrix3x3_cl& rotation)
+{
+    if (mActor)
+        mActor->SetRotation(rotation, true);
+    else
+        TrackRotation(rotation);
+    SetRotationMatrix(rotation);
+}
+
+void cPhysXEntity::SetRotationNoWake(const VisMatrix3x3_cl& rotation)
+{
+    if (mActor)
+        mActor->SetRotation(rotation, false);
+    else
+        TrackRotation(rotation);
+    SetRotationMatrix(rotation);
+}
+
+void cPhysXEntity::TeleportRotation(const VisMatrix3x3_cl& rotation)
+{
+    if (mActor)
+        mActor->SetRotation(rotation, true);
+    SetRotationMatrix(rotation);
+    ResetRotationHistory(rotation);
+}
+
+void cPhysXEntity::SetLookDirection(const VisVector_cl& direction)
+{
+    if (!IsFinite(direction) || direction.IsZero())
+        return;
+    const VisVector_cl origin(0.0f, 0.0f, 0.0f);
+    TeleportRotation(VisMath_cl::MatrixLookAt(origin, direction));
+}
+
+void cPhysXEntity::TrackPosition(const VisVector_cl& position)
+{
+    mTrackedPositions[0] = mTrackedPositions[1];
+    mTrackedPositions[1] = position;
+}
+
+void cPhysXEntity::ResetPositionHistory(const VisVector_cl& position)
+{
+    mTrackedPositions[0] = mTrackedPositions[1] = position;
+}
+
+void cPhysXEntity::TrackRotation(const VisMatrix3x3_cl& rotation)
+{
+    mTrackedRotations[0] = mTrackedRotations[1];
+    mTrackedRotations[1].SetMatrix(rotation);
+}
+
+void cPhysXEntity::ResetRotationHistory(const VisMatrix3x3_cl& rotation)
+{
+    mTrackedRotations[1].SetMatrix(rotation);
+    mTrackedRotations[0] = mTrackedRotations[1];
+}

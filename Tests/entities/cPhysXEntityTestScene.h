@@ -1,0 +1,102 @@
+#pragma once
+#include "entities/cPhysXEntity.h"
+
+#include "MyGameManager.h"
+#include "cGameState.h"
+#include "core/cTempDataDirectory.h"
+#include "platform/cScopedEnv.h"
+
+#include "entities/EntityClassRegistry.h"
+#include "mission/cScriptEventQueue.h"
+
+#include "Physics/vPhysXModule.h"
+#include "Physics/vPhysXScene.h"
+#include "Vision/VModelTable.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
+#include "Vision/VisionApp_cl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+// The game manager with the physics plug-in's scene and a one-model table: a crate whose box
+// runs 0..100, -50..50, 0..100. Entities made here are freed after each test.
+class cPhysXEntityTestScene : public ::testing::Test
+{
+protected:
+    static constexpr const char* CRATE = "data\\a\\crate.Model";
+
+    void SetUp() override
+    {
+        Vision::SetApplication(&mApp);
+        vPhysXModule::Install();
+        mApp.SetPhysicsModule(vPhysXModule::GetInstance());
+        MyGameManager::GlobalManager().OneTimeInit();
+        mData.Write("data\\models.json", R"({"models":[
+            {"path":"data\\a\\crate.Model","boundingBox":{"min":[0,-50,0],"max":[100,50,100]}}]})");
+        ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
+        cScriptEventQueue::Instance().Clear();
+    }
+
+    void TearDown() override
+    {
+        for (cPhysXEntity* entity : mEntities)
+            entity->Free();
+        Vision::Game().FreeRemovedEntities();
+        cPhysXEntity::ClearGlobalLists();
+        cScriptEventQueue::Instance().Clear();
+        cGameState::DestroyCurrent();
+        cGameState::SetStateFactory(nullptr);
+        EntityClassRegistry_Clear();
+        VModelTable::Global().Clear();
+        MyGameManager& game = MyGameManager::GlobalManager();
+        game.OnQuit();
+        game.OneTimeDeInit();
+        Vision::SetApplication(nullptr);
+    }
+
+    // A configured crate at the position; with a body, its actor is loaded too.
+    cPhysXEntity* Create(const VisVector_cl& position = VisVector_cl(0.0f, 0.0f, 0.0f), bool withBody = true)
+    {
+        VisBaseEntity_cl* created = Vision::Game().CreateEntity("cPhysXEntity", position);
+        EXPECT_NE(created, nullptr);
+        if (!created)
+            return nullptr;
+        auto* entity = static_cast<cPhysXEntity*>(created);
+        mEntities.push_back(entity);
+        entity->SetModelFile(CRATE);
+        entity->SetSettingsKey("PhysXEntity");
+        if (withBody)
+        {
+            (void)entity->CreateRigidBody();
+            entity->LoadPhysics();
+            EXPECT_NE(entity->GetActor(), nullptr);
+        }
+        return entity;
+    }
+
+    // Makes a bare game state of that id current, as the play state would be.
+    static void EnterGameState(eGameState id)
+    {
+        cGameState::SetStateFactory([](eGameState wanted) -> cGameState* { return new cGameState(wanted); });
+        cGameState::RequestGameState(id);
+        cGameState::UpdateGameStateChanges();
+        ASSERT_EQ(cGameState::GetCurrentGameState(), id);
+    }
+
+    static vPhysXScene& Scene() { return vPhysXModule::GetInstance()->GetScene(); }
+
+    static void ExpectVector(const VisVector_cl& actual, float x, float y, float z)
+    {
+        EXPECT_NEAR(actual.x, x, 1e-3f);
+        EXPECT_NEAR(actual.y, y, 1e-3f);
+        EXPECT_NEAR(actual.z, z, 1e-3f);
+    }
+
+    VisionApp_cl mApp;
+    cTempDataDirectory mData;
+    cScopedEnv mUserFolder{"XDG_DATA_HOME", mData.GetRoot().c_str()};
+    std::vector<cPhysXEntity*> mEntities;
+};
