@@ -1,5 +1,7 @@
 #include "SkerrowPlugin_cl.h"
 
+#include "SkerrowModule.h"
+
 #include "MyGameManager.h"
 #include "core/cLevelArchiveList.h"
 #include "entities/cBaseEntity.h"
@@ -17,7 +19,6 @@ namespace
 {
 SkerrowPlugin_cl gPlugin;
 MySorter gSorter;
-VModule gModule(0x01000100, "SkerrowPlugin", "Harlowind", "SkerrowPlugin", &gPlugin);
 
 struct cSortEntry
 {
@@ -29,11 +30,13 @@ struct cSortEntry
 cSortEntry gScratch[MySorter::MAX_GROUPS];
 }
 
-VModule& GetSkerrowModule() { return gModule; }
+VModule gSkerrowModule(0x01000100, "SkerrowPlugin", "Harlowind", "SkerrowPlugin", &gPlugin);
+
+VModule& GetSkerrowModule() { return gSkerrowModule; }
 
 void SkerrowPlugin_cl::InitPlugin()
 {
-    if (!VModule::RegisterModule(&gModule))
+    if (!VModule::RegisterModule(&gSkerrowModule))
         VisError_cl::Get().Warning("SkerrowPlugin: the module could not be registered");
     MyGameManager::GlobalManager().OneTimeInit();
     BaseEntity_RegisterMessageHandlers();
@@ -45,7 +48,7 @@ void SkerrowPlugin_cl::DeInitPlugin()
     MyGameManager::GlobalManager().OneTimeDeInit();
     if (VisParticleGroup_cl::GetParticleGroupSorter() == &gSorter)
         VisParticleGroup_cl::SetParticleGroupSorter(nullptr);
-    VModule::UnregisterModule(&gModule);
+    VModule::UnregisterModule(&gSkerrowModule);
     cLevelArchiveList::DestroyInstance();
 }
 
