@@ -4,6 +4,7 @@
 #include "audio/cMusicManager.h"
 #include "audio/cSoundManager.h"
 #include "cGameState.h"
+#include "cSplitScreenState.h"
 #include "core/cCustomFileSystem.h"
 #include "core/cLevelArchiveList.h"
 #include "core/cSettingsDatabase.h"
@@ -518,6 +519,8 @@ void MyGameManager::SetCoopMode(int mode)
     if (mode == mPlayerMode)
         return;
     mPlayerMode = mode;
+    if (cSplitScreenState* play = cSplitScreenState::Instance())
+        play->OnCoopModeChanged(mode);
 }
 
 cPlayer* MyGameManager::GetPlayer(int index)

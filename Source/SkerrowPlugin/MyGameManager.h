@@ -94,13 +94,16 @@ public:
     bool IsLevelActive() const { return mLevelActive; }
     bool AreSceneObjectsCreated() const { return mSceneObjectsCreated; }
     int GetStartLevel() const { return mStartLevel; }
+    void ClearStartLevel() { mStartLevel = -1; }
     bool IsCook() const { return mCook; }
     const char* GetPlatformName() const { return mPlatformName.AsChar(); }
     uint32_t GetStepCount() const { return mStepCount; }
     float GetGameTime() const { return mGameTime; }
     float GetRenderTime() const { return mRenderTime; }
+    float GetPrevRenderTime() const { return mPrevRenderTime; }
     float GetInterpolationFactor() const { return mInterpolation; }
     int GetPlayerMode() const { return mPlayerMode; }
+    int GetGameMode() const { return mGameMode; }
     float GetPhysicsTurnOffRangeSquared() const { return mPhysicsTurnOffRangeSq; }
     const char* GetWaterMark() const { return mWaterMark.AsChar(); }
 

@@ -5,6 +5,7 @@
 #include "MyGameManager.h"
 #include "core/cLevelArchiveList.h"
 #include "entities/cBaseEntity.h"
+#include "mission/cLevelTable.h"
 
 #include "Vision/VModule.h"
 #include "Vision/VisError_cl.h"
@@ -38,6 +39,8 @@ void SkerrowPlugin_cl::InitPlugin()
 {
     if (!VModule::RegisterModule(&gSkerrowModule))
         VisError_cl::Get().Warning("SkerrowPlugin: the module could not be registered");
+    if (!cLevelTable::SetGameLevels())
+        VisError_cl::Get().Warning("SkerrowPlugin: the level table could not be filled");
     MyGameManager::GlobalManager().OneTimeInit();
     BaseEntity_RegisterMessageHandlers();
     VisParticleGroup_cl::SetParticleGroupSorter(&gSorter);
@@ -50,6 +53,7 @@ void SkerrowPlugin_cl::DeInitPlugin()
         VisParticleGroup_cl::SetParticleGroupSorter(nullptr);
     VModule::UnregisterModule(&gSkerrowModule);
     cLevelArchiveList::DestroyInstance();
+    cLevelTable::Clear();
 }
 
 int MySorter::SortKey(const VisParticleGroup_cl& group, const VisVector_cl& cameraPosition)

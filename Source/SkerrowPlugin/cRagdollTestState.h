@@ -2,10 +2,31 @@
 
 #include "cGameState.h"
 
-// Game state 10, a free-look harness for picking and throwing ragdolls.
+#include <memory>
+
+class VInputMap;
+
+// Game state 10, a free-look harness for picking and throwing ragdolls on the test scene.
 // Only a request that names it creates it.
 class cRagdollTestState : public cGameState
 {
 public:
-    cRagdollTestState() : cGameState(RAGDOLL_TEST) {}
+    static constexpr const char* TEST_SCENE = "TEST\\TEST";
+
+    cRagdollTestState();
+    ~cRagdollTestState() override;
+
+    void Init(bool inEditor) override;
+    void DeInit() override;
+    void Update() override;
+
+    float GetYawDegrees() const { return mYawDegrees; }
+    float GetPitchDegrees() const { return mPitchDegrees; }
+    bool IsFrameLimiterOn() const { return mFrameLimiter; }
+
+private:
+    std::unique_ptr<VInputMap> mInputMap;
+    float mYawDegrees = 180.0f;
+    float mPitchDegrees = 0.0f;
+    bool mFrameLimiter = false;
 };

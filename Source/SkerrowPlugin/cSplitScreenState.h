@@ -2,10 +2,61 @@
 
 #include "cGameState.h"
 #include "core/tGlobalInstance.h"
+#include "entities/cEntityHandle.h"
 
-// Game state 9, play: a level with one local player or two.
+#include "Vision/VString.h"
+
+#include <memory>
+
+class VInputMap;
+class cRefTargetEntity;
+
+// Game state 9, play: a level with one local player or two. Its step drives the mission;
+// it gathers the frame's mouse motion for the players' steps and tears the level down when
+// play ends, whatever comes next.
 class cSplitScreenState : public cGameState, public tGlobalInstance<cSplitScreenState>
 {
 public:
-    cSplitScreenState() : cGameState(PLAY) {}
+    static constexpr int TREE_WAVE_CAPACITY = 8;
+    static constexpr const char* COMMAND_LINE_END_STATEMENT = "self:SetMissionFailed(1.0)";
+
+    cSplitScreenState();
+    ~cSplitScreenState() override;
+
+    void Init(bool inEditor) override;
+    void DeInit() override;
+    void Start() override;
+    void PreThink() override;
+    void Update() override;
+    void PostThink() override;
+    void FrameTick() override;
+    void Render() override;
+
+    // One step's share of the mouse motion gathered over the frames: the motion of every
+    // whole step the gathered time covers; the rest waits for a later step.
+    void TakeStepInputDelta(float& outX, float& outY, float& outWheel);
+    // Adds the frame's mouse motion and time as Update does; what Update reads from the mouse.
+    void AccumulateInput(float deltaX, float deltaY, float wheel, float frameSeconds);
+
+    // Entities whose trees sway in the helicopters' downwash. A full list refuses more
+    // (false); removing an entity that is not listed changes nothing.
+    bool SetTreeWaveEntity(const cRefTargetEntity* entity, bool enable);
+    int GetTreeWaveCount() const { return mTreeWaveCount; }
+    const cEntityHandle& GetTreeWaveHandle(int row) const;
+
+    const char* GetLevelScene() const { return mLevelScene.AsChar(); }
+    bool IsSplitView() const { return mSplitView; }
+    int GetLastViewSide() const { return mLastViewSide; }
+
+private:
+    VString mLevelScene;
+    std::unique_ptr<VInputMap> mInputMap;
+    cEntityHandle mTreeWaveEntities[TREE_WAVE_CAPACITY];
+    int mTreeWaveCount = 0;
+    float mInputX = 0.0f;
+    float mInputY = 0.0f;
+    float mInputWheel = 0.0f;
+    float mInputSeconds = 0.0f;
+    bool mSplitView = false;
+    int mLastViewSide = -1;
 };

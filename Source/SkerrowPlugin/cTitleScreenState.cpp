@@ -1,5 +1,51 @@
 #include "cTitleScreenState.h"
 
+#include "MyGameManager.h"
+#include "cMenuState.h"
+#include "net/cPlatformManager.h"
+#include "ui/cFontCache.h"
+#include "ui/cLoadingBar.h"
+#include "ui/cMenuSystem.h"
+
+#include "Vision/IVTimer.h"
+#include "Vision/VInputControl.h"
+#include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VInputMap.h"
+#include "Vision/Vision.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+bool gFirstStart = true;
+bool gReturnFromLevel = false;
+
+constexpr int TRIGGER_COUNT = 16;
+constexpr int ALTERNATIVE_COUNT = 2;
+constexpr int ENTER_TRIGGER = 0;
+constexpr int FIRST_PAD_TRIGGER = 1;
+// The splash pictures are made for this screen; others scale them to fit.
+constexpr float SPLASH_REFERENCE_WIDTH = 1280.0f;
+constexpr float SPLASH_REFERENCE_HEIGHT = 720.0f;
+
+double NowSeconds()
+{
+    const IVTimer* timer = Vision::GetTimer();
+    return timer ? timer->GetTickCount() : 0.0;
+}
+}
+
+const char* const cTitleScreenState::SPLASH_PICTURES[SPLASH_COUNT] = {
+    "data\\menu\\asset\\splashscreens\\quenmark.dds",
+    "data\\menu\\asset\\splashscreens\\harlowind.dds",
+    "data\\menu\\asset\\splashscreens\\tech_logo.dds",
+    "data\\menu\\asset\\splashscreens\\valdrake.dds",
+};
+
+cTitleScreenState::cTitleScreenState() : cGameState(TITLE) {}
+cTitleScreenState::~cTitleScreenState() = default;
+
 bool cTitleScreenState::OnLoadSceneStatus()
 {
     cTitleScreenState* title = Instance();
@@ -7,4 +53,143 @@ bool cTitleScreenState::OnLoadSceneStatus()
         return false;
     title->Render();
     return true;
+}
+
+bool cTitleScreenState::IsFirstStart() { return gFirstStart; }
+void cTitleScreenState::SetFirstStart(bool firstStart) { gFirstStart = firstStart; }
+void cTitleScreenState::SetReturnFromLevel(bool fromLevel) { gReturnFromLevel = fromLevel; }
+bool cTitleScreenState::IsReturnFromLevel() { return gReturnFromLevel; }
+
+void cTitleScreenState::FitSplash(float pictureWidth, float pictureHeight, float screenWidth, float screenHeight,
+                                  float& x, float& y, float& width, float& height)
+{
+    const float scale = std::min(screenWidth / SPLASH_REFERENCE_WIDTH, screenHeight / SPLASH_REFERENCE_HEIGHT);
+    width = pictureWidth * scale;
+    height = pictureHeight * scale;
+    x = (screenWidth - width) * 0.5f - 0.5f;
+    y = (screenHeight - height) * 0.5f - 0.5f;
+}
+
+const char* cTitleScreenState::GetSplashPicture() const
+{
+    return !mSplashesDone && mSplashIndex >= 0 && mSplashIndex < SPLASH_COUNT ? SPLASH_PICTURES[mSplashIndex] : nullptr;
+}
+
+void cTitleScreenState::Init(bool inEditor)
+{
+    mInputMap = std::make_unique<VInputMap>(TRIGGER_COUNT, ALTERNATIVE_COUNT);
+    VInputDeviceManagerPC& devices = VInputDeviceManagerPC::Get();
+    (void)mInputMap->MapTrigger(ENTER_TRIGGER, devices.GetKeyboard(), CT_KB_ENTER, VInputOptions::Once());
+    for (int pad = 0; pad < VInputDeviceManagerPC::PAD_COUNT; ++pad)
+        if (VPadPC* device = devices.GetPad(pad))
+            (void)mInputMap->MapTrigger(FIRST_PAD_TRIGGER + pad, *device, CT_PAD_A, VInputOptions::Once());
+
+    LayOutPrompt();
+    mSplashesDone = false;
+    mMainMenuLoadPending = false;
+    if (gFirstStart)
+    {
+        mSplashIndex = -1;
+        mMainMenuLoadPending = true;
+    }
+    else
+    {
+        mSplashIndex = SPLASH_COUNT;
+        mMainMenuLoadPending = gReturnFromLevel;
+    }
+    if (cFontCache* fonts = cFontCache::Instance())
+        fonts->LoadFonts();
+}
+
+void cTitleScreenState::DeInit() { mInputMap.reset(); }
+
+void cTitleScreenState::LayOutPrompt() { ++mPromptLayouts; }
+
+void cTitleScreenState::Render()
+{
+    if (mSplashesDone)
+        return;
+    // Back from the game there is no picture to time: the prompt comes at once.
+    if (mSplashIndex >= SPLASH_COUNT)
+    {
+        mSplashesDone = true;
+        return;
+    }
+    const double now = NowSeconds();
+    if (mSplashIndex >= 0 && now - mSplashStart <= SPLASH_SECONDS)
+        return;
+    mSplashStart = now;
+    ++mSplashIndex;
+    if (mSplashIndex >= SPLASH_COUNT)
+        mSplashesDone = true;
+}
+
+void cTitleScreenState::FrameTick()
+{
+    const MyGameManager& game = MyGameManager::GlobalManager();
+    mPulseClock += 2.0f * (game.GetRenderTime() - game.GetPrevRenderTime());
+    float alpha = std::fmod(mPulseClock, 2.0f);
+    if (alpha < 0.0f)
+        alpha += 2.0f;
+    if (alpha > 1.0f)
+        alpha = 2.0f - alpha;
+    mPromptAlpha = mSplashesDone ? static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f) : -1;
+}
+
+void cTitleScreenState::LoadMainMenuScene()
+{
+    const bool firstStart = gFirstStart;
+    gFirstStart = false;
+    mMainMenuLoadPending = false;
+    (void)LoadScene(MAIN_MENU_SCENE, !firstStart, false);
+    cLoadingBar::DeInit();
+    cMenuState::SetMainMenuSceneLoaded();
+}
+
+int cTitleScreenState::ReadController()
+{
+    if (!mInputMap)
+        return -1;
+    int controller = -1;
+    // Every trigger is read, so a press that is not taken now does not count later.
+    if (mInputMap->GetTrigger(ENTER_TRIGGER) > 0.0f)
+        controller = 0;
+    for (int pad = 0; pad < VInputDeviceManagerPC::PAD_COUNT; ++pad)
+        if (mInputMap->GetTrigger(FIRST_PAD_TRIGGER + pad) > 0.0f && controller < 0)
+            controller = pad;
+    return controller;
+}
+
+void cTitleScreenState::Update()
+{
+    if (mMainMenuLoadPending)
+    {
+        const bool due = gFirstStart ? mSplashIndex >= 1 : mSplashesDone;
+        if (due)
+            LoadMainMenuScene();
+    }
+
+    const cPlatformManager* platform = cPlatformManager::Instance();
+    const bool takesInput = mSplashesDone && !MyGameManager::GlobalManager().IsAppQuitting() &&
+                            !(platform && platform->IsBlocked());
+    const int controller = ReadController();
+    if (takesInput && controller >= 0)
+    {
+        cMenuSystem* menus = cMenuSystem::MainMenu();
+        if (menus)
+            menus->RestartMenuScript();
+        if (cPlatformManager* active = cPlatformManager::Instance())
+            active->SetActiveUserIndex(controller);
+        if (menus)
+        {
+            menus->ExecuteScript("Set_Options_From_Profile()");
+            menus->ExecuteScript("Set_Controller_Layout_From_Profile()");
+            menus->ExecuteScript("Set_Controller_Layout_From_Profile2()");
+            menus->MapMenuInput(0);
+        }
+        RequestGameState(MENU_MAIN);
+    }
+    if (takesInput)
+        if (const cMenuSystem* menus = cMenuSystem::MainMenu(); menus && menus->HasInputDeviceChanged())
+            LayOutPrompt();
 }

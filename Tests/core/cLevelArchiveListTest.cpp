@@ -15,6 +15,7 @@ TEST(cLevelArchiveList, FindsLevelsByTheExactSceneFileName)
         {"data\\level\\afg1\\afg1.vscene", 1},
         {"data\\level\\col4\\col4.vscene", 7},
         {"data\\level\\ira3\\ira3.vscene", 13},
+        {"data\\level\\outpost\\outpost.vscene", 14},
         {"Data\\level\\afg1\\afg1.vscene", 0},   // letter case counts here
         {"data/level/afg1/afg1.vscene", 0},
         {"unknown", 0},
@@ -28,7 +29,8 @@ TEST(cLevelArchiveList, FindsLevelsByTheExactSceneFileName)
         EXPECT_EQ(cLevelArchiveList::FindLevel(c.scene), c.level);
     }
     EXPECT_STREQ(cLevelArchiveList::GetArchiveName(5), "archives\\col1");
-    EXPECT_STREQ(cLevelArchiveList::GetArchiveName(14), "");
+    EXPECT_STREQ(cLevelArchiveList::GetArchiveName(14), "archives\\outpost");
+    EXPECT_STREQ(cLevelArchiveList::GetArchiveName(cLevelArchiveList::LEVEL_COUNT + 1), "");
 }
 
 TEST(cLevelArchiveList, NextLevelUnmountsThePreviousLevelsArchiveBeforeMountingItsOwn)
@@ -69,7 +71,7 @@ TEST(cLevelArchiveList, NextLevelUnmountsThePreviousLevelsArchiveBeforeMountingI
     stream->Close();
 
     EXPECT_FALSE(list->Mount(0));
-    EXPECT_FALSE(list->Mount(14));
+    EXPECT_FALSE(list->Mount(cLevelArchiveList::LEVEL_COUNT + 1));
     list->UnmountAll();
     EXPECT_EQ(list->GetCount(), 0);
     EXPECT_EQ(files->GetArchiveCount(), 1u);

@@ -8,6 +8,7 @@
 
 #include "Physics/vPhysXModule.h"
 #include "Vision/VArchive.h"
+#include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"

@@ -170,9 +170,12 @@ TEST_F(VSceneLoaderTest, BuildsEntitiesWithTheirPlacementModelVariablesAndParent
     EXPECT_EQ(tower->GetPosition(), VisVector_cl(100.0f, 0.0f, 0.0f));
     EXPECT_EQ(quiet->GetParent(), nullptr);
 
-    // Every callback before any InitFunction, each pass in file order.
+    // Each entity finishes its load with its variables set, then every callback comes before
+    // any InitFunction, each pass in file order.
     EXPECT_EQ(cSceneTestUnit::sEvents,
-              (std::vector<std::string>{"deserialize Tower", "deserialize Heli", "init Tower", "init Heli", "init Quiet"}));
+              (std::vector<std::string>{"variables Tower 2", "variables Heli 0", "variables Quiet 1",
+                                        "deserialize Tower", "deserialize Heli", "init Tower", "init Heli",
+                                        "init Quiet"}));
     EXPECT_TRUE(tower->mParentKnownAtInit);
 }
 
@@ -340,7 +343,8 @@ TEST_F(VSceneLoaderTest, RefusesBrokenScenesNamingFileItemAndFieldAndKeepsNothin
         EXPECT_EQ(mApp.mStatuses.substr(0, 4), "256 ");
         EXPECT_EQ(mApp.mStatuses.substr(mApp.mStatuses.size() - 5), "1024 ") << "a load is always bracketed";
 
-        // Nothing half-loaded: no entity, light, path or terrain, and no entity was initialised.
+        // Nothing half-loaded: no entity, light, path or terrain, and no entity finished its
+        // load or was initialised.
         EXPECT_EQ(Vision::Game().GetEntityCount(), mEntitiesBefore);
         EXPECT_EQ(cSceneTestUnit::sLiveCount, 0);
         EXPECT_EQ(cRefusingTestEntity::sLiveCount, refusingBefore);

@@ -25,6 +25,11 @@ void cSceneTestUnit::SetModelFileName(const char* fileName)
     ++mModelCalls;
 }
 
+void cSceneTestUnit::OnSceneVariablesApplied()
+{
+    sEvents.push_back(std::string("variables ") + GetObjectKey() + " " + std::to_string(mTeam));
+}
+
 void cSceneTestUnit::OnDeserializationCallback() { sEvents.push_back(std::string("deserialize ") + GetObjectKey()); }
 
 void cSceneTestUnit::InitFunction()

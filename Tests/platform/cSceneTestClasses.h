@@ -18,11 +18,13 @@ public:
 
     void SetModelFileName(const char* fileName) override;
     bool WantsDeserializationCallback() const override { return mWantsCallback != 0; }
+    void OnSceneVariablesApplied() override;
     void OnDeserializationCallback() override;
     void InitFunction() override;
 
     static int sLiveCount;
-    static std::vector<std::string> sEvents;   // "deserialize KEY", "init KEY", in call order
+    // "variables KEY TEAM", "deserialize KEY", "init KEY", in call order
+    static std::vector<std::string> sEvents;
 
     int mTeam = 0;
     float mHitPoints = 0.0f;

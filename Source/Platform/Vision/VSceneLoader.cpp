@@ -625,8 +625,12 @@ void cSceneBuild::Commit()
     VisScene_cl::Get().Swap(mStaged);
     std::vector<VisBaseEntity_cl*> entities;
     entities.swap(mEntities);
-    // Every entity has its deserialisation step before any is initialised, so an
-    // InitFunction finds its neighbours complete.
+    // Entities finish their load only once the scene is in place, so a load that fails
+    // leaves nothing registered by them; every entity has its deserialisation step before
+    // any is initialised, so an InitFunction finds its neighbours complete.
+    for (VisBaseEntity_cl* entity : entities)
+        if (!entity->IsRemoved())
+            entity->OnSceneVariablesApplied();
     for (VisBaseEntity_cl* entity : entities)
         if (!entity->IsRemoved() && entity->WantsDeserializationCallback())
             entity->OnDeserializationCallback();

@@ -23,8 +23,8 @@
 //         "cellsPerSector": 16, "heights": [...] (row by row along x, see VTerrainSectorManager) } }
 // Only an entity's "class", a path's "nodes" and the terrain's fields are required; unknown
 // fields are refused. An entity's variables not given take their defaults. After everything
-// is created and linked, entities that want it get OnDeserializationCallback, then each gets
-// InitFunction, both passes in file order.
+// is created and linked, each entity gets OnSceneVariablesApplied, then those that want it get
+// OnDeserializationCallback, then each gets InitFunction, every pass in file order.
 class VSceneLoader
 {
 public:

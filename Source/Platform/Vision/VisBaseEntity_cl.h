@@ -33,6 +33,10 @@ public:
     // Called once for every entity that wants it, after the whole scene has loaded.
     virtual bool WantsDeserializationCallback() const { return false; }
     virtual void OnDeserializationCallback() {}
+    // A scene file set the entity's key, placement, model and editor variables: the point
+    // where a level record's Serialize would have finished reading. Called once a scene is
+    // complete, before any deserialisation callback.
+    virtual void OnSceneVariablesApplied() {}
     // Called once by the engine after creation by class name, placed.
     virtual void InitFunction() {}
     virtual void PreThinkFunction() {}

@@ -5,6 +5,7 @@
 #include "Vision/VisCallbackData.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VThreadManager.h"
+#include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisionApp_cl.h"
 #include "Vision/VisVector_cl.h"
@@ -62,7 +63,21 @@ void SetEditorState(bool inEditor, int mode)
 }
 
 void InitWorld() { VRecorder::Record("Vision::InitWorld"); }
-void DeInitWorld() { VRecorder::Record("Vision::DeInitWorld"); }
+void DeInitWorld()
+{
+    VRecorder::Record("Vision::DeInitWorld");
+    // The world's entities go with it: the next scene starts without the last one's.
+    VisGame_cl& game = Game();
+    bool freed = false;
+    for (int i = 0; i < game.GetEntityCount(); ++i)
+        if (VisBaseEntity_cl* entity = game.GetEntity(i))
+        {
+            entity->Free();
+            freed = true;
+        }
+    if (freed)
+        game.FreeRemovedEntities();
+}
 
 void UpdateSceneManager(float seconds) { VRecorder::Record("SceneManager::Update %.4f", seconds); }
 void HandleAllLightSources(float seconds) { VRecorder::Record("HandleAllLightSources %.4f", seconds); }

@@ -4,6 +4,7 @@
 #include "Vision/VCallback.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputScript.h"
+#include "Vision/VModelTable.h"
 #include "Vision/VRecorder.h"
 #include "Vision/Vision.h"
 
@@ -13,6 +14,8 @@
 namespace
 {
 IVisPhysicsModule_cl* gDefaultPhysicsModule = nullptr;
+// What the model files would tell the engine; the table stands in for all of them.
+constexpr const char* MODEL_TABLE_FILE = "data\\models.json";
 }
 
 VisionApp_cl::VisionApp_cl() = default;
@@ -41,6 +44,9 @@ bool VisionApp_cl::InitEngine()
     mFramesRun = 0;
     if (!mPhysicsModule)
         mPhysicsModule = gDefaultPhysicsModule;
+    // Game data without a table is fine (the empty start scene needs no model); what the
+    // table refused stays in its messages.
+    (void)VModelTable::Global().Load(MODEL_TABLE_FILE);
     VRecorder::Record("InitEngine %dx%d", mVideoConfig.mWidth, mVideoConfig.mHeight);
     Vision::Callbacks().OnEngineInit.TriggerCallbacks();
     return true;
@@ -53,6 +59,7 @@ void VisionApp_cl::DeInitEngine()
     // The scene goes with the engine: handlers see it unloaded before the engine stops.
     Vision::Callbacks().OnWorldDeInit.TriggerCallbacks();
     Vision::Callbacks().OnEngineDeInit.TriggerCallbacks();
+    VModelTable::Global().Clear();
     mEngineInitialized = false;
     VRecorder::Record("DeInitEngine");
 }

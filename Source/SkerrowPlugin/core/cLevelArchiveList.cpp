@@ -28,6 +28,7 @@ constexpr cLevelRow LEVELS[cLevelArchiveList::LEVEL_COUNT + 1] = {
     {"data\\level\\ira1\\ira1.vscene", "archives\\ira1"},
     {"data\\level\\ira2\\ira2.vscene", "archives\\ira2"},
     {"data\\level\\ira3\\ira3.vscene", "archives\\ira3"},
+    {"data\\level\\outpost\\outpost.vscene", "archives\\outpost"},
 };
 
 cLevelArchiveList gList;

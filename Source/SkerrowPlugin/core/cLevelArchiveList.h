@@ -8,16 +8,16 @@ class cLevelArchiveList
 public:
     static constexpr int MAX_ARCHIVES = 16;
     static constexpr int NAME_CHARS = 32;   // including the terminating NUL
-    static constexpr int LEVEL_COUNT = 13;  // rows 1..13 of the level table
+    static constexpr int LEVEL_COUNT = 14;  // rows 1..13: the campaign; 14: our outpost level
 
     static cLevelArchiveList* Instance();
     // Empties the list (without unmounting) and clears the instance; on plug-in unload.
     static void DestroyInstance();
 
-    // Row 1..13 whose scene file equals the name exactly (letter case counts), else 0.
+    // Row 1..LEVEL_COUNT whose scene file equals the name exactly (letter case counts), else 0.
     static int FindLevel(const char* sceneFileName);
-    static const char* GetSceneFile(int level);      // "unknown" outside 1..13
-    static const char* GetArchiveName(int level);    // "" outside 1..13
+    static const char* GetSceneFile(int level);      // "unknown" outside 1..LEVEL_COUNT
+    static const char* GetArchiveName(int level);    // "" outside 1..LEVEL_COUNT
 
     // Mounts the row's archive on disk, searched before the others, and remembers it.
     bool Mount(int level);

@@ -1,6 +1,7 @@
 #include "entities/cBaseEntity.h"
 
 #include "MyGameManager.h"
+#include "SkerrowModule.h"
 #include "ai/cAiUnit.h"
 #include "ai/cUnitRegistry.h"
 #include "core/DebugLog.h"
@@ -139,7 +140,7 @@ int TruncatedScore(float value)
 }
 } // namespace
 
-V_IMPLEMENT_DYNCREATE(cBaseEntity, cPhysXEntity, nullptr)
+V_IMPLEMENT_SERIAL(cBaseEntity, cPhysXEntity, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cBaseEntity, cPhysXEntity, "cBaseEntity", VCLASS_FLAG_HIDE, "")
     V_DEFINE_VAR_BOOL(cBaseEntity, mDebugDisplay, "DebugDisplay", "FALSE", 0, nullptr)
     V_DEFINE_VAR_VSTRING(cBaseEntity, mUnitScriptID,
@@ -234,6 +235,23 @@ void cBaseEntity::Serialize(VArchive& archive)
     archive >> debugDisplay >> scriptId >> invulnerable >> selfKillRadius >> hitDamage;
     if (archive.HasError())
         return;  // the loader drops the entity with the broken record
+    ApplyLoadedBaseFields(scriptId, invulnerable, selfKillRadius, hitDamage);
+}
+
+void cBaseEntity::OnSceneVariablesApplied()
+{
+    // The level's values, taken before the class configuration is applied, win over it
+    // as they do when a level record is read.
+    const VString scriptId = mUnitScriptID;
+    const int32_t invulnerable = mInvulnerable ? 1 : 0;
+    const float selfKillRadius = mSelfKillRadius;
+    const float hitDamage = mHitDamage;
+    cPhysXEntity::OnSceneVariablesApplied();
+    ApplyLoadedBaseFields(scriptId, invulnerable, selfKillRadius, hitDamage);
+}
+
+void cBaseEntity::ApplyLoadedBaseFields(VString scriptId, int32_t invulnerable, float selfKillRadius, float hitDamage)
+{
     if (!std::isfinite(selfKillRadius))
     {
         DebugLog("Entity %s: self-kill radius is not a number, none used", GetObjectKey());
@@ -254,7 +272,7 @@ void cBaseEntity::Serialize(VArchive& archive)
         std::snprintf(name, sizeof(name), "unnamed_%d", gUnnamedCount++);
         mUnitScriptID = name;
     }
-    mDebugDisplay = 0;
+    mDebugDisplay = 0;   // a level-editor aid: off in the game
     RegisterNames();
     PrepareFixAndPartsModels();
 }

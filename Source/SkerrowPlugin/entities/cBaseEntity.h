@@ -58,6 +58,7 @@ public:
     void OnWinchDrop() override;
     void OnHit(const cDamageInfo& damage, float delaySeconds) override;
     void Serialize(VArchive& archive) override;
+    void OnSceneVariablesApplied() override;
     void OnDeserializationCallback() override;
     void SerializeGameState(VArchive& archive) override;
     void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
@@ -182,6 +183,9 @@ public:
     const cBaseEntityClass* GetBaseEntityClass() const;
 
 protected:
+    // A level record's fields are in: checked, a script name given to the unnamed, the
+    // names registered and the wreck and parts models prepared.
+    void ApplyLoadedBaseFields(VString scriptId, int32_t invulnerable, float selfKillRadius, float hitDamage);
     void ClearDamagedEffects();
     void LeaveGridCell();
     void RemoveComponentLink(cComponentLink& link);

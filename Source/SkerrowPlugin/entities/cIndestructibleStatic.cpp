@@ -1,6 +1,7 @@
 #include "entities/cIndestructibleStatic.h"
 
 #include "MyGameManager.h"
+#include "SkerrowModule.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cIndestructibleStaticClass.h"
@@ -28,7 +29,7 @@ cIndestructibleTable& Table()
 }
 } // namespace
 
-V_IMPLEMENT_DYNCREATE(cIndestructibleStatic, cPhysXEntity, nullptr)
+V_IMPLEMENT_SERIAL(cIndestructibleStatic, cPhysXEntity, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cIndestructibleStatic, cPhysXEntity, "cIndestructibleStatic", VCLASS_FLAG_HIDE, "")
 V_END_VAR_TABLE
 
@@ -80,6 +81,17 @@ void cIndestructibleStatic::Serialize(VArchive& archive)
     cPhysXEntity::Serialize(archive);
     if (archive.IsSaving() || archive.HasError())
         return;
+    SetUpLights();
+}
+
+void cIndestructibleStatic::OnSceneVariablesApplied()
+{
+    cPhysXEntity::OnSceneVariablesApplied();
+    SetUpLights();
+}
+
+void cIndestructibleStatic::SetUpLights()
+{
     SetUpSpotlights();
     SetUpModelLights();
 }

@@ -17,6 +17,7 @@ public:
     ~cIndestructibleStatic() override;
 
     void Serialize(VArchive& archive) override;
+    void OnSceneVariablesApplied() override;
     void OnDeserializationCallback() override;
     void EditorThinkFunction() override;
     cEntityClass* CreateRigidBody() override;
@@ -31,4 +32,7 @@ public:
     static cIndestructibleStatic* GetTableEntry(int index);
     // A level change forgets every entry; entities destroyed later find themselves gone.
     static void ResetTable();
+
+private:
+    void SetUpLights();
 };

@@ -1,6 +1,7 @@
 #include "entities/cPhysXEntity.h"
 
 #include "MyGameManager.h"
+#include "SkerrowModule.h"
 #include "cGameState.h"
 #include "core/DebugLog.h"
 #include "core/StringUtils.h"
@@ -190,7 +191,7 @@ bool BuildShape(const cPhysXRigidBody& body, const VisVector_cl& modelBoxMin, co
 }
 }
 
-V_IMPLEMENT_SERIAL(cPhysXEntity, cRefTargetEntity, 0, nullptr)
+V_IMPLEMENT_SERIAL(cPhysXEntity, cRefTargetEntity, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cPhysXEntity, cRefTargetEntity, "cPhysXEntity", VCLASS_FLAG_HIDE, "")
     V_DEFINE_VAR_VSTRING(cPhysXEntity, mSettingsKey,
                          "A build/data/settings.txt-ben ezalapjan keressuk ki a property-ket. Ha uresen hagyod, "
@@ -272,10 +273,6 @@ void cPhysXEntity::Serialize(VArchive& archive)
         return;
     }
 
-    // A player helicopter placed in the level takes model and keys from the chosen
-    // helicopter; what the level file says for it is read past.
-    MyGameManager& game = MyGameManager::GlobalManager();
-    const int heliIndex = game.GetPlayerHeliObjectIndex(GetObjectKey());
     VString settingsKey;
     VString spotlightKey;
     VString modelFile;
@@ -285,7 +282,37 @@ void cPhysXEntity::Serialize(VArchive& archive)
     archive >> settingsKey >> pickupType >> spotlightKey >> modelFile >> boxMin >> boxMax;
     if (archive.HasError())
         return;  // the loader drops the entity with the broken record
+    ApplyLoadedPhysXFields(settingsKey, pickupType, spotlightKey, modelFile, boxMin, boxMax);
+}
 
+void cPhysXEntity::OnSceneVariablesApplied()
+{
+    cRefTargetEntity::OnSceneVariablesApplied();
+    // A level record stores the model's box; a scene file leaves it to the model table.
+    VisVector_cl boxMin = mModelBoxMin;
+    VisVector_cl boxMax = mModelBoxMax;
+    const VModelInfo* model = VModelTable::Global().FindModel(mModelFile.AsChar());
+    if (!IsValidBox(boxMin, boxMax) && model)
+    {
+        boxMin = model->mBoxMin;
+        boxMax = model->mBoxMax;
+    }
+    ApplyLoadedPhysXFields(mSettingsKey, mPickupType, mSpotlightKey, mModelFile, boxMin, boxMax);
+}
+
+void cPhysXEntity::SetModelFileName(const char* fileName)
+{
+    cRefTargetEntity::SetModelFileName(fileName);
+    mModelFile = GetModelFileName();
+}
+
+void cPhysXEntity::ApplyLoadedPhysXFields(VString settingsKey, int32_t pickupType, VString spotlightKey,
+                                          VString modelFile, VisVector_cl boxMin, VisVector_cl boxMax)
+{
+    // A player helicopter placed in the level takes model and keys from the chosen
+    // helicopter; what the level says for it is passed over.
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const int heliIndex = game.GetPlayerHeliObjectIndex(GetObjectKey());
     if (pickupType < 0 || pickupType >= PICKUP_KIND_COUNT)
     {
         DebugLog("Entity %s: pick-up type %d is not one of ours, none used", GetObjectKey(), pickupType);

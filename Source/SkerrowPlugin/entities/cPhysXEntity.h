@@ -108,6 +108,9 @@ public:
     void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
     bool WantsDeserializationCallback() const override;
     void OnDeserializationCallback() override;
+    void OnSceneVariablesApplied() override;
+    // The model a scene names is the entity's model file.
+    void SetModelFileName(const char* fileName) override;
     void InitFunction() override;
 
     void OnSleep() override;
@@ -292,6 +295,11 @@ public:
     static void ClearGlobalLists();
 
 protected:
+    // A level record's fields are in: check them, resolve the settings key through the
+    // model and the class default, take the class configuration, the body and the pick-up
+    // state. A scene file's load passes the values its variables set.
+    void ApplyLoadedPhysXFields(VString settingsKey, int32_t pickupType, VString spotlightKey, VString modelFile,
+                                VisVector_cl boxMin, VisVector_cl boxMax);
     // The actors belong to the entity from here on and are released with it.
     void SetActors(vPhysXActor* actor, vPhysXActor* secondActor);
     void ResetTrackedPose(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);

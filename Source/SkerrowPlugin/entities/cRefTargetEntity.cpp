@@ -1,5 +1,6 @@
 #include "entities/cRefTargetEntity.h"
 
+#include "SkerrowModule.h"
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
 #include "Vision/VisError_cl.h"
@@ -14,9 +15,9 @@ std::vector<cEntityHandle>& LoadedEntities()
 }
 }
 
-V_IMPLEMENT_SERIAL(cRefTargetEntity, VisBaseEntity_cl, 0, nullptr)
+V_IMPLEMENT_SERIAL(cRefTargetEntity, VisBaseEntity_cl, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cRefTargetEntity, VisBaseEntity_cl, "cRefTargetEntity", VCLASS_FLAG_HIDE, "")
-    V_DEFINE_VAR_INT(cRefTargetEntity, mGameSaveUID, "", "0", 0, nullptr)
+    V_DEFINE_VAR_INT(cRefTargetEntity, mGameSaveUID, "mGameSaveUID", "0", 0, nullptr)
 V_END_VAR_TABLE
 
 cRefTargetEntity::cRefTargetEntity()
@@ -40,7 +41,7 @@ void cRefTargetEntity::Serialize(VArchive& archive)
     VisBaseEntity_cl::Serialize(archive);
     if (archive.IsLoading())
     {
-        LoadedEntities().push_back(mHandle);
+        ListAsLoaded();
         int32_t saveUID = 0;
         (void)archive.ReadS32(saveUID);     // a short archive gives 0; the loader sees its error
         mGameSaveUID = saveUID;
@@ -50,6 +51,17 @@ void cRefTargetEntity::Serialize(VArchive& archive)
         mGameSaveUID = 0;
         archive.WriteS32(0);
     }
+}
+
+void cRefTargetEntity::OnSceneVariablesApplied()
+{
+    VisBaseEntity_cl::OnSceneVariablesApplied();
+    ListAsLoaded();
+}
+
+void cRefTargetEntity::ListAsLoaded()
+{
+    LoadedEntities().push_back(mHandle);
 }
 
 void cRefTargetEntity::MessageFunction(int id, intptr_t paramA, intptr_t paramB)

@@ -22,6 +22,7 @@ public:
     ~cRefTargetEntity() override;
 
     void Serialize(VArchive& archive) override;
+    void OnSceneVariablesApplied() override;
     void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
     // Plain reference targets neither think nor pre-think: they switch both off.
     void ThinkFunction() override;
@@ -44,6 +45,8 @@ public:
     static void ClearLoadedEntities();
 
 private:
+    void ListAsLoaded();
+
     cEntityHandle mHandle;
     int mGameSaveUID = 0;         // editor variable; reset when saved
 };

@@ -1,6 +1,7 @@
 #include "entities/cStaticBaseEntity.h"
 
 #include "MyGameManager.h"
+#include "SkerrowModule.h"
 #include "ai/cAiUnit.h"
 #include "ai/cBuildingAlertComponent.h"
 #include "ai/cCoverData.h"
@@ -65,7 +66,7 @@ float Distance(const VisVector_cl& a, const VisVector_cl& b)
 float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
 } // namespace
 
-V_IMPLEMENT_DYNCREATE(cStaticBaseEntity, cBaseEntity, nullptr)
+V_IMPLEMENT_SERIAL(cStaticBaseEntity, cBaseEntity, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cStaticBaseEntity, cBaseEntity, "cStaticBaseEntity", VCLASS_FLAG_HIDE, "")
     V_DEFINE_VAR_BOOL(cStaticBaseEntity, mFollowTerrainOnDebugDraw, "FollowTerrainOnDebugDraw", "TRUE", 0, nullptr)
     V_DEFINE_VAR_VSTRING(cStaticBaseEntity, mCustomCoverType,
@@ -119,6 +120,19 @@ void cStaticBaseEntity::Serialize(VArchive& archive)
     VString customCoverType;
     if (!archive.ReadS32(followTerrain) || !archive.ReadString(customCoverType))
         return;  // the loader drops the entity with the broken record
+    ApplyLoadedStaticFields(followTerrain, customCoverType);
+}
+
+void cStaticBaseEntity::OnSceneVariablesApplied()
+{
+    const int32_t followTerrain = mFollowTerrainOnDebugDraw;
+    const VString customCoverType = mCustomCoverType;
+    cBaseEntity::OnSceneVariablesApplied();
+    ApplyLoadedStaticFields(followTerrain, customCoverType);
+}
+
+void cStaticBaseEntity::ApplyLoadedStaticFields(int32_t followTerrain, VString customCoverType)
+{
     mFollowTerrainOnDebugDraw = followTerrain;
     mCustomCoverType = customCoverType;
 

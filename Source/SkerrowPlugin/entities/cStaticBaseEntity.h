@@ -25,6 +25,7 @@ public:
     ~cStaticBaseEntity() override;
 
     void Serialize(VArchive& archive) override;
+    void OnSceneVariablesApplied() override;
     void OnDeserializationCallback() override;
     void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
     void InitFunction() override;
@@ -66,6 +67,9 @@ public:
                                                  float classFactor);
 
 protected:
+    // A level record's fields are in: the side from the object key, the cover points of the
+    // cover type or model, and the lights of the model.
+    void ApplyLoadedStaticFields(int32_t followTerrain, VString customCoverType);
     // Takes a new cover copy into the unit registry and places it; false without one.
     bool RegisterNewCoverSet();
     void UnregisterCoverSet();

@@ -1,6 +1,7 @@
 #include "entities/cStaticCover.h"
 
 #include "MyGameManager.h"
+#include "SkerrowModule.h"
 #include "ai/cCoverData.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cStaticCoverClass.h"
@@ -12,7 +13,7 @@
 
 #include <memory>
 
-V_IMPLEMENT_DYNCREATE(cStaticCover, cStaticBaseEntity, nullptr)
+V_IMPLEMENT_SERIAL(cStaticCover, cStaticBaseEntity, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cStaticCover, cStaticBaseEntity, "cStaticCover", VCLASS_FLAG_HIDE, "")
 V_END_VAR_TABLE
 
@@ -21,6 +22,17 @@ void cStaticCover::Serialize(VArchive& archive)
     cStaticBaseEntity::Serialize(archive);
     if (archive.IsSaving() || archive.HasError())
         return;
+    DropMesh();
+}
+
+void cStaticCover::OnSceneVariablesApplied()
+{
+    cStaticBaseEntity::OnSceneVariablesApplied();
+    DropMesh();
+}
+
+void cStaticCover::DropMesh()
+{
     // A cover shows nothing in the game: no mesh now and none loaded later.
     SetMesh(nullptr);
     mDeferredMesh = false;

@@ -13,10 +13,14 @@ public:
     static constexpr const char* DEFAULT_COVER_TYPE = "Soldier Static Cover";
 
     void Serialize(VArchive& archive) override;
+    void OnSceneVariablesApplied() override;
     void InitFunction() override;
     void EditorThinkFunction() override;
     void LoadPhysics() override {}
     const char* GetDefaultSettingsKey() const override { return "StaticCover"; }
     const char* GetEntityClassName() const override { return "Cover_Static"; }
     cEntityClass* CreateEntityClass(const char* settingsKey) override;
+
+private:
+    void DropMesh();
 };

@@ -1,5 +1,6 @@
 #include "entities/cTargetEntity.h"
 
+#include "SkerrowModule.h"
 #include "core/DebugLog.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cBaseEntityClass.h"
@@ -41,7 +42,7 @@ bool Accepts(int validType, int weaponType)
 }
 } // namespace
 
-V_IMPLEMENT_DYNCREATE(cTargetEntity, cBaseEntity, nullptr)
+V_IMPLEMENT_SERIAL(cTargetEntity, cBaseEntity, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cTargetEntity, cBaseEntity, "cTargetEntity", VCLASS_FLAG_HIDE, "")
     V_DEFINE_VAR_ENUM(cTargetEntity, mValidBulletType1, KILL_DESCRIPTION, "ALL", FIRST_WEAPONS, 0, nullptr)
     V_DEFINE_VAR_ENUM(cTargetEntity, mEffectAfterFirstHit, "Az effekt tipusa az elso talalat utan", "CocaBurn1",
@@ -89,6 +90,20 @@ void cTargetEntity::Serialize(VArchive& archive)
     for (uint32_t& value : values)
         if (!archive.ReadU32(value))
             return;  // the loader drops the entity with the broken record
+    ApplyLoadedTargetFields(values);
+}
+
+void cTargetEntity::OnSceneVariablesApplied()
+{
+    // The level's choices, taken before the parents' load steps run, as a record holds them.
+    uint32_t values[4] = {static_cast<uint32_t>(mValidBulletType1), static_cast<uint32_t>(mValidBulletType2),
+                          static_cast<uint32_t>(mEffectAfterFirstHit), static_cast<uint32_t>(mEffectAfterSecondHit)};
+    cBaseEntity::OnSceneVariablesApplied();
+    ApplyLoadedTargetFields(values);
+}
+
+void cTargetEntity::ApplyLoadedTargetFields(uint32_t (&values)[4])
+{
     // A weapon outside the editor's list could never be matched: the target would be unkillable.
     const uint32_t limits[2] = {static_cast<uint32_t>(WEAPON_ALL), static_cast<uint32_t>(WEAPON_NONE)};
     for (int i = 0; i < 2; ++i)

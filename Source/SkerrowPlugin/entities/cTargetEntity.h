@@ -30,6 +30,7 @@ public:
     ~cTargetEntity() override;
 
     void Serialize(VArchive& archive) override;
+    void OnSceneVariablesApplied() override;
     void ThinkFunction() override;
     void EditorThinkFunction() override;
     cEntityClass* CreateRigidBody() override;
@@ -49,6 +50,9 @@ public:
     const VisVector_cl& GetEffectPosition(int index) const { return mEffectPositions[index]; }
 
 private:
+    // A level record's choices are in: weapons and effects checked against the editor's
+    // lists (first weapon, second weapon, first effect, second effect).
+    void ApplyLoadedTargetFields(uint32_t (&values)[4]);
     void SpawnFirstStage();
     void Break();
     void ReleaseEffects();

@@ -12,4 +12,7 @@ struct cLevelRecord
     char mMusicNames[2][TEXT_CHARS] = {};
     char mLoadingPicture[TEXT_CHARS] = {};   // texture path shown while the level loads
     int mDescriptionTextId = 0;              // localised text of the loading screen
+    // Assets to preload: list 0 for the start of the level, list i + 1 for checkpoint i. Each
+    // list is a null-terminated array of paths; the table of lists ends in null. Static data.
+    const char* const* const* mCheckpointAssets = nullptr;
 };

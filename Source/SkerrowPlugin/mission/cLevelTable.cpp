@@ -1,5 +1,7 @@
 #include "mission/cLevelTable.h"
 
+#include <cstdio>
+
 namespace
 {
 cLevelRecord gLevels[cLevelTable::MAX_LEVELS];
@@ -29,6 +31,29 @@ bool cLevelTable::SetLevels(const cLevelRecord* records, int count)
 }
 
 void cLevelTable::Clear() { gLevelCount = 0; }
+
+namespace
+{
+// What the outpost level shows first, and what its one checkpoint adds.
+const char* const OUTPOST_START_ASSETS[] = {"data\\level\\asset\\objects\\crate.Model",
+                                            "data\\level\\asset\\objects\\fuel_barrel.Model",
+                                            "data\\level\\asset\\buildings\\warehouse.Model", nullptr};
+const char* const OUTPOST_CHECKPOINT0_ASSETS[] = {"data\\level\\asset\\buildings\\watchtower.Model", nullptr};
+const char* const* const OUTPOST_ASSETS[] = {OUTPOST_START_ASSETS, OUTPOST_CHECKPOINT0_ASSETS, nullptr};
+
+void CopyText(char (&field)[cLevelRecord::TEXT_CHARS], const char* text) { snprintf(field, sizeof(field), "%s", text); }
+}
+
+bool cLevelTable::SetGameLevels()
+{
+    cLevelRecord outpost;
+    CopyText(outpost.mName, "outpost");
+    CopyText(outpost.mDisplayName, "Outpost");
+    CopyText(outpost.mScenePath, "data\\level\\outpost\\outpost");
+    CopyText(outpost.mLoadingPicture, "data\\menu\\asset\\loading\\outpost.dds");
+    outpost.mCheckpointAssets = OUTPOST_ASSETS;
+    return SetLevels(&outpost, 1);
+}
 
 int GetLevelCount() { return gLevelCount; }
 

@@ -14,6 +14,8 @@ public:
     // than fit, or no rows given for a positive count.
     [[nodiscard]] static bool SetLevels(const cLevelRecord* records, int count);
     static void Clear();
+    // The game's own levels; the plug-in's start puts them in the table.
+    [[nodiscard]] static bool SetGameLevels();
 };
 
 int GetLevelCount();

@@ -14,6 +14,9 @@
 #include "entities/cIndestructibleStatic.h"
 #include "entities/cPhysXEntity.h"
 
+#include "SkerrowModule.h"
+#include "Vision/VVarTableRegistration.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +24,11 @@ namespace
 {
 cMusicManager* gMusicManager = nullptr;
 }
+
+V_IMPLEMENT_SERIAL(cMission, VisTypedEngineObject_cl, 0, &gSkerrowModule)
+// Scripts reach the mission by its engine type; it has no variables of its own.
+V_START_VAR_TABLE(cMission, VisTypedEngineObject_cl, "cMission", 0, nullptr)
+V_END_VAR_TABLE
 
 cMission::~cMission() = default;
 
@@ -44,6 +52,21 @@ void cMission::Reset()
     ComponentManagers2_ResetAll();
     cIndestructibleStatic::ResetTable();
     cPhysXEntity::ClearGlobalLists();
+    mDelayedCalls.clear();
+    mStartedLevel = nullptr;
+}
+
+void cMission::StartLevel(const cLevelRecord* level)
+{
+    mStartedLevel = level;
+    ++mLevelStarts;
+}
+
+void cMission::DelayedCall(float delaySeconds, const char* statement, bool flag)
+{
+    if (!statement || !std::isfinite(delaySeconds) || mDelayedCalls.size() >= MAX_DELAYED_CALLS)
+        return;
+    mDelayedCalls.push_back({std::max(delaySeconds, 0.0f), statement});
 }
 
 void cMission::RaiseStartBuildingAlert(const char* objectKey, const char* scriptId)

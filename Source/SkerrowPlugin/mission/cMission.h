@@ -1,8 +1,13 @@
 #pragma once
 
+#include "Vision/VString.h"
+#include "Vision/VisTypedEngineObject_cl.h"
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
+struct cLevelRecord;
 class cMusicManager;
 class VisBaseEntity_cl;
 class cSettingsDatabase;
@@ -10,13 +15,16 @@ class cSettingsDatabase;
 // The mission object as the game flow sees it before missions exist: the level's
 // balance multipliers and water height, and the per-step and per-frame hooks
 // the game manager calls. Owned by the game manager.
-class cMission
+class cMission : public VisTypedEngineObject_cl
 {
+    V_DECLARE_DYNCREATE(cMission)
+    V_DECLARE_VARTABLE(cMission)
+
 public:
     static constexpr int BALANCE_ENTRIES = 12;  // side x kind x difficulty, difficulty fastest
     static constexpr float NO_WATER_HEIGHT = -20000.0f;
 
-    virtual ~cMission();
+    ~cMission() override;
 
     // The step's component work: the fixed-capacity frame list, heap group A, then
     // the entity notifications the components queued, then the pending destructions.
@@ -27,6 +35,24 @@ public:
     void FrameTick2() {}
     // A level change: every component goes, fixed-capacity managers first.
     void Reset();
+
+    // The level start once its scene is loaded; the level stays the started one until the
+    // next start or reset.
+    void StartLevel(const cLevelRecord* level);
+    const cLevelRecord* GetStartedLevel() const { return mStartedLevel; }
+    int GetLevelStartCount() const { return mLevelStarts; }
+    // Restores the checkpoint the level was entered at (-1: the start of the level).
+    void LoadCheckpoint(int checkpointIndex) { mLoadedCheckpoint = checkpointIndex; }
+    int GetLoadedCheckpoint() const { return mLoadedCheckpoint; }
+    void SetUpHeliBases() {}
+    // A script statement to run after a delay; kept in order until the level resets.
+    struct cDelayedCall
+    {
+        float mDelaySeconds = 0.0f;
+        std::string mStatement;
+    };
+    void DelayedCall(float delaySeconds, const char* statement, bool flag);
+    const std::vector<cDelayedCall>& GetDelayedCalls() const { return mDelayedCalls; }
 
     cMusicManager* GetMusicManager();
     // Script event "Event_StartBuildingAlert" ("*ss": the building's object key and script id).
@@ -46,6 +72,10 @@ public:
 
     float mBalanceMultipliers[BALANCE_ENTRIES] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     float mWaterHeight = NO_WATER_HEIGHT;
+    bool mWaterFound = false;
+    VString mWaterName = "Ocean";
+    float mFarClipScale = 1.0f;
+    int mCheckpointIndex = -1;           // the checkpoint a level load starts from; -1 the start
     int mDifficulty = 2;
     float mViewDistance = 7500.0f;       // how far the level is drawn
     int mCampaignNumber = 0;             // campaign mission 1 to 13 of the level, 0 for none
@@ -53,5 +83,12 @@ public:
     float mBalanceEnemyHPBalanceMul = 1.0f;
     float mBalancePlayerWeaponDamageMul = 1.0f;
     std::vector<int64_t> mKilledEntities;   // handle index and serial packed
+
+private:
+    static constexpr size_t MAX_DELAYED_CALLS = 64;
+    const cLevelRecord* mStartedLevel = nullptr;
+    int mLevelStarts = 0;
+    int mLoadedCheckpoint = -1;
+    std::vector<cDelayedCall> mDelayedCalls;
 };
 

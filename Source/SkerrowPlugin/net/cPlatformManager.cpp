@@ -21,3 +21,31 @@ void cPlatformManager::OnProfileLoaded(bool failed)
     if (mProfile)
         mProfile->Check(!failed);
 }
+
+namespace
+{
+bool IsController(int controller) { return controller >= 0 && controller < cPlatformManager::CONTROLLER_COUNT; }
+}
+
+void cPlatformManager::SetActiveUserIndex(int controller)
+{
+    if (IsController(controller))
+        mActiveUserIndex = controller;
+}
+
+void cPlatformManager::SetSecondUserIndex(int controller)
+{
+    if (IsController(controller))
+        mSecondUserIndex = controller;
+}
+
+void cPlatformManager::SetControllerUsage(int controller, int usage)
+{
+    if (IsController(controller))
+        mControllerUsage[controller] = usage;
+}
+
+int cPlatformManager::GetControllerUsage(int controller) const
+{
+    return IsController(controller) ? mControllerUsage[controller] : 0;
+}

@@ -1,9 +1,14 @@
 #include "physics/cBuildingParts.h"
 
+#include "SkerrowModule.h"
 #include "core/cZipLoadTask.h"
 #include "render/cMeshManager.h"
 
-V_IMPLEMENT_DYNCREATE(cBuildingParts, cPhysXEntity, nullptr)
+#include "Vision/VVarTableRegistration.h"
+
+V_IMPLEMENT_SERIAL(cBuildingParts, cPhysXEntity, 0, &gSkerrowModule)
+V_START_VAR_TABLE(cBuildingParts, cPhysXEntity, "cBuildingParts", VCLASS_FLAG_HIDE, "")
+V_END_VAR_TABLE
 
 namespace
 {

@@ -16,6 +16,7 @@ class cDestructionSettings;
 class cBuildingParts : public cPhysXEntity
 {
     V_DECLARE_DYNCREATE(cBuildingParts)
+    V_DECLARE_VARTABLE(cBuildingParts)
 
 public:
     cBuildingParts();

@@ -9,5 +9,11 @@ class cFontCache : public tGlobalInstance<cFontCache>
 public:
     void Destroy() {}
     void ReleaseFonts() {}
+    // Every font the game draws with; asked again, it keeps what it has.
+    void LoadFonts() { mFontsLoaded = true; }
+    bool AreFontsLoaded() const { return mFontsLoaded; }
     void FrameUpdate() {}
+
+private:
+    bool mFontsLoaded = false;
 };

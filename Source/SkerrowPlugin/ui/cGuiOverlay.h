@@ -2,6 +2,8 @@
 
 #include "core/tGlobalInstance.h"
 
+class cPlayer;
+
 // The in-game overlay as the game flow sees it before the HUD exists: one object
 // per loaded scene, none between scenes.
 class cGuiOverlay : public tGlobalInstance<cGuiOverlay>
@@ -10,6 +12,10 @@ public:
     void Destroy() {}
     void Draw() {}
     void StepUpdate() {}
+
+    // The local player whose view the overlay shows; not owned.
+    void SetPlayer(cPlayer* player) { mPlayer = player; }
+    cPlayer* GetPlayer() const { return mPlayer; }
 
     // Set by the HUD; while it is set the game does not count as running, so destruction
     // is not held back by a slow frame rate.
@@ -33,6 +39,7 @@ public:
     }
 
 private:
+    cPlayer* mPlayer = nullptr;
     bool mHidden = false;
     int mVoiceEventRequests[VOICE_EVENT_COUNT] = {};
 };

@@ -1,12 +1,91 @@
 #include "ui/cMenuSystem.h"
 
+#include "MyGameManager.h"
+#include "cGameState.h"
+#include "cMenuState.h"
+#include "core/iGameAppFrame.h"
+#include "mission/cLevelTable.h"
+#include "net/cNetworkManager.h"
+#include "net/cNetworkPlayerManager.h"
+
 #include "Vision/VVideo.h"
+#include "Vision/VisError_cl.h"
+#include "Vision/Vision.h"
+#include "Vision/VisionApp_cl.h"
 
 namespace
 {
 int gDesktopWidth = 0;
 int gDesktopHeight = 0;
+
+// A script that runs statements in a loop must not grow the log without end.
+constexpr size_t MAX_KEPT_STATEMENTS = 256;
 }
+
+void cMenuSystem::UpdateInput()
+{
+    mInputDeviceChanged = false;
+    if (cGameState::GetCurrentGameState() != cGameState::MENU_MAIN)
+        return;
+    // The menu state remembers its scene, so asking every frame loads it once.
+    (void)LoadMenuScene(MAIN_MENU_SCENE);
+    const int startLevel = MyGameManager::GlobalManager().GetStartLevel();
+    if (startLevel < 0 || mCommandLineLevelStarted || MyGameManager::GlobalManager().IsAppQuitting())
+        return;
+    // A command-line level is played once; its end brings the game back here and out.
+    mCommandLineLevelStarted = true;
+    if (StartLevel(startLevel))
+        StartGame();
+}
+
+void cMenuSystem::RestartMenuScript()
+{
+    ++mScriptRestarts;
+    mStatements.clear();
+}
+
+void cMenuSystem::ExecuteScript(const char* statement)
+{
+    if (!statement || mStatements.size() >= MAX_KEPT_STATEMENTS)
+        return;
+    mStatements.emplace_back(statement);
+}
+
+bool cMenuSystem::LoadMenuScene(const char* sceneName)
+{
+    if (cGameState::GetCurrentGameState() > cGameState::MENU_MAIN)
+        return false;
+    cMenuState* menu = cMenuState::Instance();
+    return menu && menu->LoadMenuScene(sceneName);
+}
+
+void cMenuSystem::Quit()
+{
+    mPauseMenuOpen = false;
+    if (iGameAppFrame* frame = iGameAppFrame::Get())
+        frame->QuitRequested() = true;
+    if (VisionApp_cl* app = Vision::GetVisionApp())
+        app->SetWantsToQuit(true);
+}
+
+bool cMenuSystem::StartLevel(int levelIndex)
+{
+    const cLevelRecord* level = GetLevelRecord(levelIndex);
+    if (!level)
+    {
+        VisError_cl::Get().Warning("Level %d is not in the level table; it is not started", levelIndex);
+        return false;
+    }
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (network && network->GetPlayerManager() && !network->GetPlayerManager()->GetLocalPlayer())
+        network->GetPlayerManager()->SetHostPlayer(true);
+    cGameState::SetCurrentLevel(level);
+    if (network)
+        network->SetLevelIndex(levelIndex);
+    return true;
+}
+
+void cMenuSystem::StartGame() { cGameState::RequestGameState(cGameState::LEVEL_LOADING); }
 
 void MenuSystem_ReadDesktopResolution()
 {

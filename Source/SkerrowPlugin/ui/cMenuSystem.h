@@ -2,14 +2,71 @@
 
 #include "core/tGlobalInstance.h"
 
-// The menu system as the game flow sees it before the menus exist: one object,
-// made after the first scene load and deleted when the application quits.
+#include <string>
+#include <vector>
+
+// The menu system as the game flow sees it before the menus and their script exist: one
+// object, made after the first scene load and deleted when the application quits. It
+// keeps what the game states ask of the menu script, so the flow can be followed.
 class cMenuSystem : public tGlobalInstance<cMenuSystem>
 {
 public:
+    static constexpr const char* MAIN_MENU_SCENE = "data\\level\\mainmenu\\mainmenu.vscene";
+
     static cMenuSystem* MainMenu() { return Instance(); }
-    void UpdateInput() {}
-    bool IsPauseMenuOpen() const { return false; }
+    // Once a rendered frame while a scene is loaded. Stands in for the main menu script:
+    // entering the main menu it loads the main menu scene, and a level named on the command
+    // line is started from there once a run.
+    void UpdateInput();
+    bool IsPauseMenuOpen() const { return mPauseMenuOpen; }
+
+    // The menu script's statements, in the order they were run since its last restart.
+    void RestartMenuScript();
+    void ExecuteScript(const char* statement);
+    const std::vector<std::string>& GetExecutedStatements() const { return mStatements; }
+    int GetScriptRestartCount() const { return mScriptRestarts; }
+    // Which controller the menu's actions read: 0 the active user's.
+    void MapMenuInput(int mode) { mMenuInputMode = mode; }
+    int GetMenuInputMode() const { return mMenuInputMode; }
+    void SetMenuActive(bool active) { mMenuActive = active; }
+    bool IsMenuActive() const { return mMenuActive; }
+    // Set for one frame when the active controller changes between pad and keyboard.
+    bool HasInputDeviceChanged() const { return mInputDeviceChanged; }
+    void SetInputDeviceChanged(bool changed) { mInputDeviceChanged = changed; }
+
+    // Nothing while a level, play or the statistics screen is current; otherwise the menu
+    // state loads the scene. True when it loaded or adopted one.
+    bool LoadMenuScene(const char* sceneName);
+    void LoadCameraPathTimes() { ++mCameraPathTimeLoads; }
+    void ClearModels() { ++mModelClears; }
+    void PurgeImages() { ++mImagePurges; }
+    // The menu's full-screen mask; the local players' HUDs get the opposite visibility.
+    void SetMenuOverlayVisible(bool visible) { mOverlayVisible = visible; }
+    bool IsMenuOverlayVisible() const { return mOverlayVisible; }
+    int GetCameraPathTimeLoads() const { return mCameraPathTimeLoads; }
+    int GetModelClears() const { return mModelClears; }
+    int GetImagePurges() const { return mImagePurges; }
+
+    // Closes the pause menu and quits the application.
+    void Quit();
+    // Makes that level of the level table the one to play, with this peer as the host.
+    // False for an index the table does not hold.
+    [[nodiscard]] bool StartLevel(int levelIndex);
+    // Leaves the menus for the loading of the chosen level.
+    void StartGame();
+
+private:
+    std::vector<std::string> mStatements;
+    int mScriptRestarts = 0;
+    int mMenuInputMode = -1;
+    bool mMenuActive = false;
+    bool mInputDeviceChanged = false;
+    bool mPauseMenuOpen = false;
+    bool mOverlayVisible = false;
+    bool mCommandLineLevelStarted = false;
+    int mCameraPathTimeLoads = 0;
+    int mModelClears = 0;
+    int mImagePurges = 0;
 };
 
 // Records the desktop resolution for the menus' resolution choices.

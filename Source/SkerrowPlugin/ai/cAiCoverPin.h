@@ -1,0 +1,30 @@
+#pragma once
+#include "Vision/VisVector_cl.h"
+#include "entities/cBaseEntity.h"
+#include "entities/cEntityArchiveRef.h"
+#include "entities/cEntityHandle.h"
+
+// A pin a designer puts under an area next to a cover building's entry point; it links
+// the area to that cover. The link is found in the editor and kept in the level.
+class cAiCoverPin : public cBaseEntity
+{
+    V_DECLARE_DYNCREATE(cAiCoverPin)
+    V_DECLARE_VARTABLE(cAiCoverPin)
+
+public:
+    cAiCoverPin() = default;
+
+    // The base entity's record, then the linked cover as a reference.
+    void Serialize(VArchive& archive) override;
+    bool WantsDeserializationCallback() const override;
+    void OnDeserializationCallback() override;
+
+    const cEntityHandle& GetLinkedCover() const { return mLinkedCover; }
+    void SetLinkedCover(const cRefTargetEntity* cover) { mLinkedCover.Set(cover); }
+
+private:
+    VisVector_cl mLastPosition = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);   // where the link was last found
+    cEntityHandle mLinkedCover;
+    cEntityArchiveRef mPendingCover;
+    bool mCoverPending = false;
+};

@@ -1,0 +1,29 @@
+#include "ai/cHeliAI.h"
+
+#include "SkerrowModule.h"
+
+#include "Vision/VArchive.h"
+#include "Vision/VVarTableRegistration.h"
+
+V_IMPLEMENT_SERIAL(cHeliAI, cAiUnit, 0, &gSkerrowModule)
+V_START_VAR_TABLE(cHeliAI, cAiUnit, "cHeliAI", VCLASS_FLAG_HIDE, "")
+    V_DEFINE_VAR_BOOL(cHeliAI, mStartAsLanded, "mStartAsLanded", "FALSE", 0, nullptr)
+V_END_VAR_TABLE
+
+cHeliAI::cHeliAI(int team, float range) : cAiUnit(team, range) {}
+
+void cHeliAI::Serialize(VArchive& archive)
+{
+    cAiUnit::Serialize(archive);
+    if (archive.IsSaving())
+    {
+        archive << static_cast<int32_t>(mStartAsLanded);
+        return;
+    }
+    if (archive.HasError())
+        return;
+    int32_t startAsLanded = 0;
+    if (!archive.ReadS32(startAsLanded))
+        return;  // the loader drops the entity with the broken record
+    mStartAsLanded = startAsLanded;
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include "ai/cAiUnit.h"
+
+// A sea mine bobbing on its chain, or a land mine; it arms when a hostile unit comes in range.
+class cMine : public cAiUnit
+{
+    V_DECLARE_DYNCREATE(cMine)
+    V_DECLARE_VARTABLE(cMine)
+
+public:
+    explicit cMine(int team = TEAM_ENEMY, float range = DEFAULT_RANGE);
+
+    void Serialize(VArchive& archive) override;
+    void OnSceneVariablesApplied() override;
+    const char* GetDefaultSettingsKey() const override { return "MineBase"; }
+    const char* GetEntityClassName() const override { return "Unit_Mine"; }
+
+    bool IsInWater() const { return mWater != 0; }
+    // The bobbing speed, drawn between the two limits when the mine is loaded.
+    float GetFrequency() const { return mFrequency; }
+    const VisVector_cl& GetRotationStrength() const { return mRotationStrength; }
+
+protected:
+    int mWater = 1;                            // editor "mWater"
+    float mFrequencyMin = 1.0f;                // editor "mFrequencyMin"
+    float mFrequencyMax = 2.0f;                // editor "mFrequencyMax"
+    float mMagnitude = 0.025f;                 // editor "mMagnitude"
+    float mFrequency = 0.0f;
+    VisVector_cl mRotationStrength{0.5f, 1.5f, 1.75f, 1.0f};   // editor "mRotationStrength", per axis
+    float mChainLength = 150.0f;               // editor "mChainLength"
+
+private:
+    // What loading derives from the level's values, from a record or from a scene's texts.
+    void ApplyLoadedMineFields();
+};

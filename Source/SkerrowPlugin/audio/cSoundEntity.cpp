@@ -1,0 +1,51 @@
+#include "audio/cSoundEntity.h"
+
+#include "SkerrowModule.h"
+#include "core/DebugLog.h"
+
+#include "Vision/VArchive.h"
+#include "Vision/VVarTableRegistration.h"
+
+#include <cmath>
+
+V_IMPLEMENT_SERIAL(cSoundEntity, cRefTargetEntity, 0, &gSkerrowModule)
+V_START_VAR_TABLE(cSoundEntity, cRefTargetEntity, "cSoundEntity", VCLASS_FLAG_HIDE, "")
+    V_DEFINE_VAR_BOOL(cSoundEntity, mActive, "mActive", "TRUE", 0, nullptr)
+    V_DEFINE_VAR_BOOL(cSoundEntity, mDisplayDebugText, "mDisplayDebugText", "TRUE", 0, nullptr)
+    V_DEFINE_VAR_VSTRING(cSoundEntity, mDebugText, "DebugText", "", 0, nullptr)
+    V_DEFINE_VAR_FLOAT(cSoundEntity, mRadius, "mRadius", "100.0", 0, nullptr)
+    V_DEFINE_VAR_VSTRING(cSoundEntity, mEventName, "EventName", "", 0, nullptr)
+    V_DEFINE_VAR_VSTRING(cSoundEntity, mEventNameFromSetting, "EventNameFromSetting", "", 0, nullptr)
+V_END_VAR_TABLE
+
+void cSoundEntity::Serialize(VArchive& archive)
+{
+    cRefTargetEntity::Serialize(archive);
+    if (archive.IsSaving())
+    {
+        archive << static_cast<int32_t>(mActive) << mDebugText << static_cast<int32_t>(mDisplayDebugText) << mRadius
+                << mEventName << mEventNameFromSetting;
+        return;
+    }
+    if (archive.HasError())
+        return;
+    int32_t active = 0;
+    VString debugText;
+    int32_t displayDebugText = 0;
+    float radius = 0.0f;
+    VString eventName;
+    VString eventNameFromSetting;
+    archive >> active >> debugText >> displayDebugText >> radius >> eventName >> eventNameFromSetting;
+    if (archive.HasError())
+        return;
+    mActive = active != 0;
+    mDebugText = debugText;
+    mDisplayDebugText = displayDebugText != 0;
+    // The range test compares distances with it: NaN would leave the sound never or always on.
+    if (std::isfinite(radius))
+        mRadius = radius;
+    else
+        DebugLog("Sound entity %s: radius is not a number, kept %g", GetObjectKey(), mRadius);
+    mEventName = eventName;
+    mEventNameFromSetting = eventNameFromSetting;
+}

@@ -1,0 +1,66 @@
+#include "cRagdollTestState.h"
+
+#include "core/iGameAppFrame.h"
+
+#include "Vision/VInputControl.h"
+#include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VInputMap.h"
+
+#include <cmath>
+
+namespace
+{
+enum eTrigger
+{
+    TRIGGER_QUIT = 0,
+    TRIGGER_YAW = 1,
+    TRIGGER_PITCH = 2,
+    TRIGGER_FRAME_LIMITER = 3,
+    TRIGGER_PICK = 4,
+    TRIGGER_RAGDOLLS = 5,
+};
+constexpr float LOOK_DEGREES_PER_UNIT = 100.0f;
+constexpr float PICK_THRESHOLD = 0.2f;
+}
+
+cRagdollTestState::cRagdollTestState() : cGameState(RAGDOLL_TEST) {}
+cRagdollTestState::~cRagdollTestState() = default;
+
+void cRagdollTestState::Init(bool inEditor)
+{
+    if (!inEditor)
+        (void)LoadScene(TEST_SCENE, false, true);
+    mInputMap = std::make_unique<VInputMap>(16, 16);
+    VInputDeviceManagerPC& devices = VInputDeviceManagerPC::Get();
+    VKeyboardPC& keyboard = devices.GetKeyboard();
+    VMousePC& mouse = devices.GetMouse();
+    (void)mInputMap->MapTrigger(TRIGGER_QUIT, keyboard, CT_KB_ESC, VInputOptions::Once());
+    (void)mInputMap->MapTriggerAxis(TRIGGER_YAW, mouse, CT_MOUSE_DELTA_NEG_X, CT_MOUSE_DELTA_POS_X);
+    (void)mInputMap->MapTriggerAxis(TRIGGER_PITCH, mouse, CT_MOUSE_DELTA_NEG_Y, CT_MOUSE_DELTA_POS_Y);
+    (void)mInputMap->MapTrigger(TRIGGER_FRAME_LIMITER, keyboard, CT_KB_ENTER, VInputOptions::Once());
+    (void)mInputMap->MapTrigger(TRIGGER_PICK, mouse, CT_MOUSE_LEFT_BUTTON, VInputOptions::Value(PICK_THRESHOLD));
+    (void)mInputMap->MapTrigger(TRIGGER_RAGDOLLS, keyboard, CT_KB_SPACE, VInputOptions::Once());
+    mYawDegrees = 180.0f;
+    mPitchDegrees = 0.0f;
+    mFrameLimiter = false;
+}
+
+void cRagdollTestState::DeInit() { mInputMap.reset(); }
+
+void cRagdollTestState::Update()
+{
+    if (!mInputMap)
+        return;
+    if (mInputMap->GetTrigger(TRIGGER_QUIT) > 0.0f)
+        if (iGameAppFrame* frame = iGameAppFrame::Get())
+            frame->QuitRequested() = true;
+    if (mInputMap->GetTrigger(TRIGGER_FRAME_LIMITER) > 0.0f)
+        mFrameLimiter = !mFrameLimiter;
+    const float yaw = mInputMap->GetTrigger(TRIGGER_YAW);
+    const float pitch = mInputMap->GetTrigger(TRIGGER_PITCH);
+    if (std::isfinite(yaw) && std::isfinite(pitch))
+    {
+        mYawDegrees -= yaw * LOOK_DEGREES_PER_UNIT;
+        mPitchDegrees += pitch * LOOK_DEGREES_PER_UNIT;
+    }
+}

@@ -1,0 +1,176 @@
+#include "cSplitScreenState.h"
+
+#include "MyGameManager.h"
+#include "cLevelLoadingState.h"
+#include "core/iGameAppFrame.h"
+#include "mission/cMission.h"
+#include "net/cNetworkManager.h"
+#include "net/cPlatformManager.h"
+#include "ui/cGuiOverlay.h"
+
+#include "Vision/VInputControl.h"
+#include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VInputMap.h"
+#include "Vision/Vision.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int TRIGGER_COUNT = 16;
+constexpr int ALTERNATIVE_COUNT = 2;
+constexpr float STEP_SECONDS = 0.05f;
+constexpr float COMMAND_LINE_END_DELAY_SECONDS = 1.0f;
+const cEntityHandle NO_HANDLE;
+}
+
+cSplitScreenState::cSplitScreenState() : cGameState(PLAY) {}
+cSplitScreenState::~cSplitScreenState() = default;
+
+void cSplitScreenState::Init(bool inEditor)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    mSplitView = false;
+    mLevelScene = cLevelLoadingState::GetLevelSceneName();
+    mInputMap = std::make_unique<VInputMap>(TRIGGER_COUNT, ALTERNATIVE_COUNT);
+    if (game.GetStartLevel() != -1)
+        if (cMission* mission = game.GetMission())
+            mission->DelayedCall(COMMAND_LINE_END_DELAY_SECONDS, COMMAND_LINE_END_STATEMENT, false);
+
+    if (cPlatformManager* platform = cPlatformManager::Instance())
+    {
+        const bool coop = game.GetPlayerMode() == 1;
+        for (int controller = 0; controller < cPlatformManager::CONTROLLER_COUNT; ++controller)
+        {
+            int usage = 0;
+            if (coop && (controller == platform->GetActiveUserIndex() || controller == platform->GetSecondUserIndex()))
+                usage = 2;
+            else if (!coop && controller == platform->GetActiveUserIndex())
+                usage = 1;
+            platform->SetControllerUsage(controller, usage);
+        }
+    }
+}
+
+void cSplitScreenState::Start()
+{
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->SetUpHeliBases();
+}
+
+void cSplitScreenState::PreThink()
+{
+    // A switch asked for during the step leaves the mission where it stands.
+    if (GetRequestedGameState() != PLAY)
+        return;
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->Update();
+}
+
+void cSplitScreenState::AccumulateInput(float deltaX, float deltaY, float wheel, float frameSeconds)
+{
+    iGameAppFrame* frame = iGameAppFrame::Get();
+    const bool paused = frame && frame->GamePaused();
+    const cGuiOverlay* overlay = cGuiOverlay::Instance();
+    if (paused || (overlay && overlay->IsHidden()))
+    {
+        // Nothing moved while paused is carried into the resumed game.
+        mInputX = mInputY = mInputWheel = mInputSeconds = 0.0f;
+        return;
+    }
+    if (!Vision::IsConsoleActive() && std::isfinite(deltaX) && std::isfinite(deltaY) && std::isfinite(wheel))
+    {
+        mInputX -= deltaX;
+        mInputY -= deltaY;
+        mInputWheel += wheel;
+    }
+    if (std::isfinite(frameSeconds) && frameSeconds > 0.0f)
+        mInputSeconds += frameSeconds;
+}
+
+void cSplitScreenState::Update()
+{
+    const VMousePC& mouse = VInputDeviceManagerPC::Get().GetMouse();
+    const float deltaX = mouse.GetControlValue(CT_MOUSE_DELTA_POS_X) - mouse.GetControlValue(CT_MOUSE_DELTA_NEG_X);
+    const float deltaY = mouse.GetControlValue(CT_MOUSE_DELTA_POS_Y) - mouse.GetControlValue(CT_MOUSE_DELTA_NEG_Y);
+    AccumulateInput(deltaX, deltaY, mouse.GetWheelDelta(), MyGameManager::GlobalManager().mFrameTime);
+}
+
+void cSplitScreenState::TakeStepInputDelta(float& outX, float& outY, float& outWheel)
+{
+    if (mInputSeconds > STEP_SECONDS)
+    {
+        const float steps = std::floor(mInputSeconds / STEP_SECONDS);
+        const float share = steps * STEP_SECONDS / mInputSeconds;
+        outX = mInputX * share;
+        outY = mInputY * share;
+        mInputX -= outX;
+        mInputY -= outY;
+        mInputSeconds -= steps * STEP_SECONDS;
+    }
+    else
+    {
+        outX = mInputX;
+        outY = mInputY;
+        mInputX = mInputY = mInputSeconds = 0.0f;
+    }
+    outWheel = mInputWheel;
+    mInputWheel = 0.0f;
+}
+
+void cSplitScreenState::PostThink()
+{
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->PostStep();
+}
+
+void cSplitScreenState::FrameTick() { mLastViewSide = -1; }
+
+void cSplitScreenState::Render()
+{
+    // Without a split view everything is drawn into the first view; its set-up runs once a frame.
+    const int side = 1;
+    if (side == mLastViewSide)
+        return;
+    mLastViewSide = side;
+}
+
+bool cSplitScreenState::SetTreeWaveEntity(const cRefTargetEntity* entity, bool enable)
+{
+    const cEntityHandle handle(entity);
+    if (enable)
+    {
+        if (mTreeWaveCount >= TREE_WAVE_CAPACITY)
+            return false;
+        mTreeWaveEntities[mTreeWaveCount++] = handle;
+        return true;
+    }
+    for (int row = 0; row < mTreeWaveCount; ++row)
+    {
+        if (mTreeWaveEntities[row] != handle)
+            continue;
+        mTreeWaveEntities[row] = mTreeWaveEntities[mTreeWaveCount - 1];
+        mTreeWaveEntities[--mTreeWaveCount].Clear();
+        return true;
+    }
+    return true;
+}
+
+const cEntityHandle& cSplitScreenState::GetTreeWaveHandle(int row) const
+{
+    return row >= 0 && row < mTreeWaveCount ? mTreeWaveEntities[row] : NO_HANDLE;
+}
+
+void cSplitScreenState::DeInit()
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    mInputMap.reset();
+    game.ResetPlayersForLevel();
+    if (!Vision::IsInEditor())
+    {
+        if (cNetworkManager* network = cNetworkManager::Instance())
+            network->ClearQueues();
+        if (cMission* mission = game.GetMission())
+            mission->Reset();
+    }
+}

@@ -1,0 +1,29 @@
+// The editor shapes of the editor tools, effects and script entities.
+#include "ai/cMoveCurveEditor.h"
+#include "audio/cSoundEntity.h"
+#include "entities/EditorShape.h"
+#include "entities/cAutoRotate.h"
+#include "entities/cBoneAttachEntity.h"
+#include "entities/cVornHelper.h"
+#include "mission/cAnimationSequence.h"
+#include "mission/cEventActivator.h"
+#include "mission/cObjectivePosition.h"
+#include "mission/cRandomPoint.h"
+#include "render/cDecal.h"
+#include "render/cHeightMap.h"
+#include "render/cTree.h"
+#include "render/cTreeGenerator.h"
+
+V_EDITOR_SHAPE(Editor_Helper, cVornHelper)
+V_EDITOR_SHAPE(Tree_Dynamic, cTree)
+V_EDITOR_SHAPE(Tree_Generator, cTreeGenerator)
+V_EDITOR_SHAPE(Editor_AutoRotate, cAutoRotate)
+V_EDITOR_SHAPE(Editor_BoneAttach, cBoneAttachEntity)
+V_EDITOR_SHAPE(Animation_Sequence, cAnimationSequence)
+V_EDITOR_SHAPE(Sound_Entity, cSoundEntity)
+V_EDITOR_SHAPE(Editor_Heightmap, cHeightMap)
+V_EDITOR_SHAPE(Editor_MoveOnPathTester, cMoveCurveEditor)
+V_EDITOR_SHAPE(Decal, cDecal)
+V_EDITOR_SHAPE(Script_Position, cObjectivePosition)
+V_EDITOR_SHAPE(Random_Point, cRandomPoint)
+V_EDITOR_SHAPE(Helper_EventActivator, cEventActivator)

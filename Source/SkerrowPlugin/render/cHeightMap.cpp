@@ -1,0 +1,171 @@
+#include "render/cHeightMap.h"
+
+#include "SkerrowModule.h"
+#include "core/DebugLog.h"
+
+#include "Vision/VArchive.h"
+#include "Vision/VVarTableRegistration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+V_IMPLEMENT_SERIAL(cHeightMap, VisBaseEntity_cl, 0, &gSkerrowModule)
+V_START_VAR_TABLE(cHeightMap, VisBaseEntity_cl, "cHeightMap", VCLASS_FLAG_HIDE, "")
+    V_DEFINE_VAR_INT(cHeightMap, mDetailInSector, "mDetailInSector", "16", 0, nullptr)
+    V_DEFINE_VAR_FLOAT(cHeightMap, mHeightAddon, "mHeightAddon", "0.0", 0, nullptr)
+    V_DEFINE_VAR_FLOAT(cHeightMap, mObstacleMaxAddon, "mObstacleMaxAddon", "100.0", 0, nullptr)
+    V_DEFINE_VAR_BOOL(cHeightMap, mGenerateNow, "mGenerateNow", "False", 0, nullptr)
+    V_DEFINE_VAR_BOOL(cHeightMap, mDisplayHeightmap, "mDisplayHeightmap", "False", 0, nullptr)
+    V_DEFINE_VAR_ENUM(cHeightMap, mType, "\"Heightmap's Type\"", "NONE",
+                      "Landscape,TreesAndSmallBuildings,Raycast,All,NONE", 0, nullptr)
+V_END_VAR_TABLE
+
+namespace
+{
+bool AllFinite(std::initializer_list<float> values)
+{
+    return std::all_of(values.begin(), values.end(), [](float value) { return std::isfinite(value); });
+}
+} // namespace
+
+uint16_t cHeightMap::QuantiseHeight(float height, float baseHeight)
+{
+    float above = 0.0f;
+    if (height > baseHeight)                       // false for NaN: the base
+        above = std::min(height - baseHeight, SAMPLE_RANGE);
+    return static_cast<uint16_t>(above * 8.0f + 0.5f);
+}
+
+void cHeightMap::Serialize(VArchive& archive)
+{
+    VisBaseEntity_cl::Serialize(archive);
+    if (archive.IsSaving())
+    {
+        const bool present = !mSamples.empty();
+        archive << static_cast<int32_t>(present ? 1 : 0);
+        if (!present)
+            return;
+        archive << RECORD_VERSION_MARKER << static_cast<int32_t>(mWidth) << static_cast<int32_t>(mHeight)
+                << mCellSizeX << mCellSizeY << static_cast<int32_t>(mDetailInSector) << mHeightAddon << mOriginX
+                << mOriginY << mBaseHeight << mObstacleMaxAddon << static_cast<int32_t>(mType);
+        for (uint16_t sample : mSamples)
+            archive << sample;
+        archive << static_cast<int32_t>(0);       // obstacle clusters: none held
+        return;
+    }
+    if (archive.HasError())
+        return;
+
+    int32_t present = 0;
+    archive >> present;
+    if (archive.HasError() || present == 0)
+        return;
+    int32_t first = 0;
+    archive >> first;
+    const bool quantised = first == RECORD_VERSION_MARKER;
+    int32_t width = first;
+    if (quantised)
+        archive >> width;
+    int32_t height = 0;
+    float cellSizeX = 0.0f;
+    float cellSizeY = 0.0f;
+    int32_t detailInSector = 0;
+    float heightAddon = 0.0f;
+    float originX = 0.0f;
+    float originY = 0.0f;
+    float baseHeight = mBaseHeight;
+    float obstacleMaxAddon = mObstacleMaxAddon;
+    int32_t type = 0;
+    archive >> height >> cellSizeX >> cellSizeY >> detailInSector >> heightAddon >> originX >> originY;
+    if (quantised)
+        archive >> baseHeight >> obstacleMaxAddon;
+    archive >> type;
+    if (archive.HasError())
+        return;
+    // Lookups index samples (width - 1, height - 1) and divide by the cell sizes.
+    if (width < 1 || height < 1 || !(cellSizeX > 0.0f) || !(cellSizeY > 0.0f) ||
+        !AllFinite({cellSizeX, cellSizeY, heightAddon, originX, originY, baseHeight, obstacleMaxAddon}))
+    {
+        DebugLog("Height map %s: grid %dx%d with cells %gx%g cannot be, record dropped", GetObjectKey(), width, height,
+                 cellSizeX, cellSizeY);
+        archive.SetError();
+        return;
+    }
+    if (type < 0 || type >= TYPE_COUNT)
+    {
+        DebugLog("Height map %s: type %d is not one of the %d types, record dropped", GetObjectKey(), type, TYPE_COUNT);
+        archive.SetError();
+        return;
+    }
+    std::vector<uint16_t> samples;
+    if (!ReadSamples(archive, quantised, width, height, baseHeight, samples))
+        return;
+    int32_t clusterCount = 0;
+    archive >> clusterCount;
+    if (archive.HasError())
+        return;
+    if (clusterCount != 0)
+    {
+        // Each obstacle names its entity by an engine object reference, which this archive
+        // does not carry.
+        DebugLog("Height map %s: %d obstacle clusters cannot be read, record dropped", GetObjectKey(), clusterCount);
+        archive.SetError();
+        return;
+    }
+
+    mWidth = width;
+    mHeight = height;
+    mCellSizeX = cellSizeX;
+    mCellSizeY = cellSizeY;
+    mInvCellSizeX = 1.0f / cellSizeX;
+    mInvCellSizeY = 1.0f / cellSizeY;
+    mDetailInSector = detailInSector;
+    mHeightAddon = heightAddon;
+    mOriginX = originX;
+    mOriginY = originY;
+    mObstacleMaxAddon = obstacleMaxAddon;
+    mType = type;
+    mBaseHeight = baseHeight;
+    // A ray-cast map is found by its grid alone; its samples are not kept.
+    if (type == TYPE_RAYCAST)
+        samples.clear();
+    mSamples = std::move(samples);
+}
+
+bool cHeightMap::ReadSamples(VArchive& archive, bool quantised, int width, int height, float& baseHeight,
+                             std::vector<uint16_t>& samples) const
+{
+    const uint64_t count = static_cast<uint64_t>(width + 1ll) * static_cast<uint64_t>(height + 1ll);
+    const uint64_t bytesEach = quantised ? sizeof(uint16_t) : sizeof(float);
+    if (count > archive.GetRemaining() / bytesEach)
+    {
+        DebugLog("Height map %s: %dx%d grid is longer than its record", GetObjectKey(), width, height);
+        archive.SetError();
+        return false;
+    }
+    samples.resize(static_cast<size_t>(count));
+    if (quantised)
+    {
+        for (uint16_t& sample : samples)
+            archive >> sample;
+        return !archive.HasError();
+    }
+    std::vector<float> heights(samples.size());
+    for (float& value : heights)
+        archive >> value;
+    if (archive.HasError())
+        return false;
+    if (!std::all_of(heights.begin(), heights.end(), [](float value) { return std::isfinite(value); }))
+    {
+        DebugLog("Height map %s: a height is not a number, record dropped", GetObjectKey());
+        archive.SetError();
+        return false;
+    }
+    const auto [lowest, highest] = std::minmax_element(heights.begin(), heights.end());
+    baseHeight = std::max(*lowest, *highest - OLD_RECORD_BAND);
+    for (size_t i = 0; i < heights.size(); ++i)
+        samples[i] = QuantiseHeight(heights[i], baseHeight);
+    return true;
+}

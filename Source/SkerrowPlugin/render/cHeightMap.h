@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Vision/VisBaseEntity_cl.h"
+
+// The level's ground baked into a grid of 16-bit height samples, generated in the level
+// editor and loaded by the game, so that a ground height is one bilinear lookup. The
+// scene owns it; the level's height-map list only points at it.
+class cHeightMap : public VisBaseEntity_cl
+{
+    V_DECLARE_DYNCREATE(cHeightMap)
+    V_DECLARE_VARTABLE(cHeightMap)
+
+public:
+    // Entries of mType, in the editor's order.
+    static constexpr int TYPE_LANDSCAPE = 0;
+    static constexpr int TYPE_TREES_AND_SMALL_BUILDINGS = 1;
+    static constexpr int TYPE_RAYCAST = 2;
+    static constexpr int TYPE_ALL = 3;
+    static constexpr int TYPE_NONE = 4;
+    static constexpr int TYPE_COUNT = 5;
+    // Marks a record with 16-bit samples, base height and obstacle limit.
+    static constexpr int32_t RECORD_VERSION_MARKER = -99;
+    // A sample s stands for s / 8 above the base height.
+    static constexpr float SAMPLE_STEP = 0.125f;
+    static constexpr float SAMPLE_RANGE = 6553.5f;
+    // Old records kept float heights; the band below their highest point that survives.
+    static constexpr float OLD_RECORD_BAND = 8100.0f;
+
+    cHeightMap() = default;
+
+    // The grid with its samples, then the obstacle clusters. A record that is not whole,
+    // or whose grid or type cannot be, puts the archive in error and keeps the map as it was.
+    void Serialize(VArchive& archive) override;
+
+    int GetWidth() const { return mWidth; }        // cells along x; samples = width + 1
+    int GetHeight() const { return mHeight; }
+    float GetCellSizeX() const { return mCellSizeX; }
+    float GetCellSizeY() const { return mCellSizeY; }
+    float GetInvCellSizeX() const { return mInvCellSizeX; }
+    float GetInvCellSizeY() const { return mInvCellSizeY; }
+    float GetOriginX() const { return mOriginX; }
+    float GetOriginY() const { return mOriginY; }
+    float GetBaseHeight() const { return mBaseHeight; }
+    // Sample (ix, iy) is element ix * (height + 1) + iy.
+    const std::vector<uint16_t>& GetSamples() const { return mSamples; }
+    // The sample value standing for `height` over `baseHeight`, clamped into the band.
+    [[nodiscard]] static uint16_t QuantiseHeight(float height, float baseHeight);
+
+    // Editor variables.
+    int mDetailInSector = 48;                     // cells per terrain sector; the editor proposes 16
+    float mHeightAddon = 0.0f;
+    float mObstacleMaxAddon = 100.0f;
+    bool mGenerateNow = false;
+    bool mDisplayHeightmap = false;
+    int mType = TYPE_NONE;
+
+private:
+    // Sample values of a width x height grid; old float records also set the base height.
+    [[nodiscard]] bool ReadSamples(VArchive& archive, bool quantised, int width, int height, float& baseHeight,
+                                   std::vector<uint16_t>& samples) const;
+
+    int mWidth = 0;
+    int mHeight = 0;
+    float mCellSizeX = 1.0f;
+    float mCellSizeY = 1.0f;
+    float mInvCellSizeX = 1.0f;
+    float mInvCellSizeY = 1.0f;
+    float mOriginX = 0.0f;
+    float mOriginY = 0.0f;
+    float mBaseHeight = 0.0f;
+    std::vector<uint16_t> mSamples;
+};

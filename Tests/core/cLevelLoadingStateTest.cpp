@@ -1,0 +1,285 @@
+#include "cLevelLoadingState.h"
+
+#include "GameWalkFixture.h"
+
+#include "cSplitScreenState.h"
+#include "core/cSettingsDatabase.h"
+#include "entities/cBaseEntity.h"
+#include "entities/cIndestructibleStatic.h"
+#include "entities/cStaticBaseEntity.h"
+#include "mission/cMission.h"
+#include "net/cPlatformManager.h"
+#include "ui/cMenuSystem.h"
+
+#include "Vision/VisGame_cl.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace
+{
+using cLevelWalk = GameWalkFixture;
+
+int CountEntitiesOfType(const VType* type)
+{
+    int count = 0;
+    for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+        if (const VisBaseEntity_cl* entity = Vision::Game().GetEntity(i))
+            count += entity->IsOfType(type);
+    return count;
+}
+
+void SwitchTo(eGameState id)
+{
+    cGameState::RequestGameState(id);
+    cGameState::UpdateGameStateChanges();
+    ASSERT_EQ(cGameState::GetCurrentGameState(), id);
+}
+}
+
+TEST(cGfxDetailSettings, MissingKeysKeepTheDefaultsAndGivenKeysApply)
+{
+    const std::string text = "GfxDetail.ShadowMapQuarter.High = 0\n"
+                             "GfxDetail.ShadowMapCascade.High = 4\n"
+                             "GfxDetail.FarClipScale.High = 1.5\n"
+                             "GfxDetail.TextureLODBias.High = nan\n"
+                             "GfxDetail.MaxSmokeCount.High = 80\n"
+                             "GfxDetail.EffectFadeMinIntensity.High = 0.5\n";
+    cSettingsDatabase settings(cSettingsDatabase::eFileSet::MAIN);
+    settings.LoadText(text.data(), text.size(), "test settings");
+
+    cGfxDetailSettings low;
+    low.Read(settings, "Low");
+    const cGfxDetailSettings defaults;
+    EXPECT_TRUE(low == defaults) << "a level without keys keeps every default";
+    EXPECT_TRUE(defaults.mShadowMapQuarter);
+    EXPECT_EQ(defaults.mShadowMapSize, 1);
+    EXPECT_EQ(defaults.mSSAOSamples, 16);
+    EXPECT_FLOAT_EQ(defaults.mShadowBBoxToleranceAll, 22.0f);
+    EXPECT_EQ(defaults.mMaxPersistentPartCount, 130u);
+    EXPECT_FLOAT_EQ(defaults.mEffectFadeMaxDistance, 3000.0f);
+
+    cGfxDetailSettings high;
+    high.Read(settings, "High");
+    EXPECT_FALSE(high.mShadowMapQuarter);
+    EXPECT_EQ(high.mShadowMapCascade, 4);
+    EXPECT_FLOAT_EQ(high.mFarClipScale, 1.5f);
+    EXPECT_FLOAT_EQ(high.mTextureLODBias, 0.0f) << "a value that is not a number keeps the default";
+    EXPECT_EQ(high.mMaxSmokeCount, 80u);
+    EXPECT_FLOAT_EQ(high.mEffectFadeMinIntensity, 0.5f);
+    EXPECT_EQ(high.mShadowMapMode, 1);
+}
+
+TEST(cGfxDetailSettings, SsaoSamplesAndTechniqueMapToTheRenderersSettings)
+{
+    const std::pair<int, int> samples[] = {{0, 0}, {11, 0}, {12, 1}, {23, 1}, {24, 2}, {47, 2}, {48, 3}, {1000, 3}};
+    for (const auto& [given, setting] : samples)
+    {
+        cGfxDetailSettings detail;
+        detail.mSSAOSamples = given;
+        EXPECT_EQ(detail.GetSSAOSampleSetting(), setting) << given << " samples";
+    }
+    const std::pair<int, int> techniques[] = {{0, 0}, {3, 3}, {4, 0}, {-1, 0}};
+    for (const auto& [given, setting] : techniques)
+    {
+        cGfxDetailSettings detail;
+        detail.mSSAOTechnique = given;
+        EXPECT_EQ(detail.GetSSAOTechniqueSetting(), setting) << "technique " << given;
+    }
+}
+
+TEST(cLevelLoadingState, TheCheckpointChoosesItsAssetListAndNothingPastTheTableIsRead)
+{
+    const char* const start[] = {"start.Model", nullptr};
+    const char* const first[] = {"first.Model", nullptr};
+    const char* const second[] = {"second.Model", nullptr};
+    const char* const third[] = {"third.Model", "smoke.vfx", nullptr};
+    const char* const* const lists[] = {start, first, second, third, nullptr};
+    cLevelRecord level;
+    level.mCheckpointAssets = lists;
+    struct Case
+    {
+        int checkpoint;
+        const char* const* expected;
+    };
+    const Case cases[] = {{-1, start}, {0, first}, {2, third}, {3, nullptr}, {100, nullptr}, {-2, nullptr}};
+    for (const Case& c : cases)
+        EXPECT_EQ(cLevelLoadingState::GetCheckpointAssets(level, c.checkpoint), c.expected) << "checkpoint " << c.checkpoint;
+    EXPECT_EQ(cLevelLoadingState::GetCheckpointAssets(cLevelRecord(), -1), nullptr) << "a level without lists";
+}
+
+TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
+{
+    BecomeHost();
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    mission->mCheckpointIndex = 0;
+    mission->mWaterHeight = 5.0f;
+    StartLevelLoading(0);
+    RunFrame();
+    ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
+    const cLevelLoadingState* loading = cLevelLoadingState::Instance();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_STREQ(cLevelLoadingState::GetLevelSceneName(), "data\\level\\outpost\\outpost");
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 5);
+    EXPECT_EQ(CountEntitiesOfType(cStaticBaseEntity::GetClassTypeId()), 1);
+    EXPECT_EQ(CountEntitiesOfType(cIndestructibleStatic::GetClassTypeId()), 1);
+    EXPECT_EQ(CountEntitiesOfType(cBaseEntity::GetClassTypeId()), 4) << "the three loose objects and the warehouse";
+    EXPECT_EQ(loading->GetPreloadedAssetCount(), 1) << "checkpoint 0 preloads the second list";
+    EXPECT_FLOAT_EQ(mission->mWaterHeight, cMission::NO_WATER_HEIGHT);
+    EXPECT_STREQ(mission->mWaterName.AsChar(), "Ocean");
+    EXPECT_FALSE(loading->IsSceneLoadPending()) << "the after-load set-up ran at the end of the frame";
+    EXPECT_EQ(mission->GetStartedLevel(), GetLevelRecord(0));
+    EXPECT_TRUE(loading->IsGameStarted());
+    EXPECT_EQ(cNetworkManager::Instance()->GetState(), cNetworkManager::STATE_LOADED_WAITING);
+    for (const std::string& warning : mWarnings.GetTexts())
+        ADD_FAILURE() << "warning while loading: " << warning;
+}
+
+TEST_F(cLevelWalk, TheDetailLevelOfTheProfileIsAppliedWithTheMissionsFarClip)
+{
+    BecomeHost();
+    StartLevelLoading(0);
+    RunFrame();
+    const cGfxDetailSettings& applied = cLevelLoadingState::GetAppliedGfxDetail();
+    cGfxDetailSettings expected;
+    expected.Read(*MyGameManager::GlobalManager().GetSettings(), MyGameManager::GlobalManager().GetDetailLevelName());
+    EXPECT_TRUE(applied == expected);
+    EXPECT_FLOAT_EQ(MyGameManager::GlobalManager().GetMission()->mFarClipScale, applied.mFarClipScale);
+}
+
+TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
+{
+    BecomeHost();
+    StartLevelLoading(0);
+    for (int frame = 0; frame < 6; ++frame)
+        RunFrame();
+    const cLevelLoadingState* loading = cLevelLoadingState::Instance();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->GetStartGameMessagesSent(), 0) << "the briefing waits for the player";
+    EXPECT_TRUE(loading->IsBriefingVoicePlaying()) << "resumed at the second drawing";
+    EXPECT_GE(loading->GetPromptAlpha(), 0);
+
+    TapKey(CT_KB_SPACE);
+    EXPECT_EQ(loading->GetStartGameMessagesSent(), 1);
+    EXPECT_FALSE(loading->IsBriefingVoicePlaying());
+    EXPECT_EQ(cGameState::GetRequestedGameState(), cGameState::PLAY);
+    RunFrame();
+    ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+    EXPECT_EQ(cNetworkManager::Instance()->GetState(), cNetworkManager::STATE_IN_GAME);
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 5) << "the level stays for play";
+    EXPECT_EQ(MyGameManager::GlobalManager().GetMission()->GetLevelStartCount(), 1);
+}
+
+TEST_F(cLevelWalk, ACommandLineLevelSendsTheStartGameMessageOnceWithoutAKey)
+{
+    MyGameManager::GlobalManager().SetCommandLine("outpost");
+    // No player record: the message goes nowhere and the state stays, frame after frame.
+    StartLevelLoading(0);
+    for (int frame = 0; frame < 10; ++frame)
+        RunFrame();
+    const cLevelLoadingState* loading = cLevelLoadingState::Instance();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->GetStartGameMessagesSent(), 1);
+    EXPECT_EQ(cNetworkManager::Instance()->GetNullSendCount(), 0u);
+}
+
+TEST_F(cLevelWalk, ARestartOfTheSameLevelDoesNotReplayTheBriefingVoice)
+{
+    BecomeHost();
+    StartLevelLoading(0);
+    RunFrame();
+    EXPECT_TRUE(cLevelLoadingState::Instance()->WasBriefingVoiceStarted());
+    SwitchTo(cGameState::MENU_MAIN);
+    StartLevelLoading(0);
+    RunFrame();
+    ASSERT_NE(cLevelLoadingState::Instance(), nullptr);
+    EXPECT_FALSE(cLevelLoadingState::Instance()->WasBriefingVoiceStarted());
+}
+
+TEST_F(cLevelWalk, LeavingTheLoadingScreenForTheMenusTearsTheLevelDown)
+{
+    BecomeHost();
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    mission->mCheckpointIndex = 1;
+    StartLevelLoading(0);
+    RunFrame();
+    ASSERT_NE(mission->GetStartedLevel(), nullptr);
+    SwitchTo(cGameState::MENU_MAIN);
+    EXPECT_EQ(mission->GetLoadedCheckpoint(), 1) << "the checkpoint was restored on the way out";
+    EXPECT_EQ(mission->GetStartedLevel(), nullptr) << "the mission was reset";
+}
+
+TEST_F(cLevelWalk, TitleToPlayAndOutWalksEveryStateOfACommandLineLevel)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    game.SetCommandLine("outpost");
+    ASSERT_EQ(game.GetStartLevel(), 0);
+
+    RunThroughTheSplashes();
+    EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::TITLE) << "the title waits for a button";
+    TapKey(CT_KB_ENTER);
+    RunFrame();
+    // The main menu starts the level named on the command line: loading, then play at once.
+    ASSERT_TRUE(RunFramesUntil([] { return cGameState::GetCurrentGameState() == cGameState::PLAY; }, 10));
+    const cSplitScreenState* play = cSplitScreenState::Instance();
+    ASSERT_NE(play, nullptr);
+    EXPECT_STREQ(play->GetLevelScene(), "data\\level\\outpost\\outpost");
+    EXPECT_EQ(cGameState::GetCurrentLevel(), GetLevelRecord(0));
+    const cMission* mission = game.GetMission();
+    ASSERT_EQ(mission->GetDelayedCalls().size(), 1u);
+    EXPECT_EQ(mission->GetDelayedCalls()[0].mStatement, cSplitScreenState::COMMAND_LINE_END_STATEMENT);
+    EXPECT_FLOAT_EQ(mission->GetDelayedCalls()[0].mDelaySeconds, 1.0f);
+    const cPlatformManager* platform = cPlatformManager::Instance();
+    for (int controller = 0; controller < cPlatformManager::CONTROLLER_COUNT; ++controller)
+        EXPECT_EQ(platform->GetControllerUsage(controller), controller == 0 ? 1 : 0) << "controller " << controller;
+    for (int frame = 0; frame < 8; ++frame)
+        RunFrame();
+    EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+
+    // The level's end returns a command-line run to the main menu, whose scene load ends it.
+    cGameState::RequestGameState(cGameState::MENU_MAIN);
+    RunFrame();
+    EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::MENU_MAIN);
+    EXPECT_TRUE(mApp.WantsToQuit());
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 0) << "the main menu scene replaced the level";
+}
+
+TEST(cSplitScreenState, OneStepTakesTheMotionOfTheWholeStepsTheFrameCovered)
+{
+    cSplitScreenState play;
+    play.AccumulateInput(-12.0f, 6.0f, 1.0f, 0.12f);
+    float x = 0, y = 0, wheel = 0;
+    play.TakeStepInputDelta(x, y, wheel);
+    // Two whole steps of 0.05 s in 0.12 s: 0.1 / 0.12 of the motion (the sign turns).
+    EXPECT_FLOAT_EQ(x, 10.0f);
+    EXPECT_FLOAT_EQ(y, -5.0f);
+    EXPECT_FLOAT_EQ(wheel, 1.0f);
+    play.TakeStepInputDelta(x, y, wheel);
+    EXPECT_NEAR(x, 2.0f, 1e-4f) << "the rest of less than a step comes next";
+    EXPECT_NEAR(y, -1.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(wheel, 0.0f);
+    play.TakeStepInputDelta(x, y, wheel);
+    EXPECT_FLOAT_EQ(x, 0.0f);
+
+    play.AccumulateInput(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 0.05f);
+    play.TakeStepInputDelta(x, y, wheel);
+    EXPECT_FLOAT_EQ(x, 0.0f) << "motion that is not a number is dropped";
+}
+
+TEST(cSplitScreenState, TreeWaveListHoldsEightAndRemovesByMovingTheLast)
+{
+    cSplitScreenState play;
+    cRefTargetEntity entities[9];
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(play.SetTreeWaveEntity(&entities[i], true));
+    EXPECT_FALSE(play.SetTreeWaveEntity(&entities[8], true)) << "a full list refuses a ninth";
+    EXPECT_EQ(play.GetTreeWaveCount(), 8);
+    EXPECT_TRUE(play.SetTreeWaveEntity(&entities[8], false));
+    EXPECT_EQ(play.GetTreeWaveCount(), 8) << "removing what is not listed changes nothing";
+    EXPECT_TRUE(play.SetTreeWaveEntity(&entities[2], false));
+    EXPECT_EQ(play.GetTreeWaveCount(), 7);
+    EXPECT_EQ(play.GetTreeWaveHandle(2), cEntityHandle(&entities[7]));
+    EXPECT_TRUE(play.GetTreeWaveHandle(7).IsEmpty());
+}

@@ -1,0 +1,207 @@
+#include "cTitleScreenState.h"
+
+#include "GameWalkFixture.h"
+
+#include "net/cPlatformManager.h"
+#include "ui/cLoadingBar.h"
+#include "ui/cMenuSystem.h"
+
+#include "Vision/VRecorder.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using cTitleWalk = GameWalkFixture;
+
+int ScenesLoaded(const char* scene)
+{
+    const std::string entry = std::string("LoadScene ") + scene;
+    int count = 0;
+    for (int i = 0; i < VRecorder::GetCount(); ++i)
+        count += VRecorder::GetEntry(i) == entry;
+    return count;
+}
+
+class cRecording
+{
+public:
+    cRecording()
+    {
+        VRecorder::SetEnabled(true);
+        VRecorder::Clear();
+    }
+    ~cRecording()
+    {
+        VRecorder::SetEnabled(false);
+        VRecorder::Clear();
+    }
+};
+}
+
+TEST_F(cTitleWalk, FirstStartShowsFourSplashesOfTwoSecondsOnTheScriptedClockAndIgnoresEarlyInput)
+{
+    cRecording recording;
+    RunFrame();
+    const cTitleScreenState* title = cTitleScreenState::Instance();
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->GetSplashIndex(), 0);
+    const double shown = mClock.GetTickCount();
+
+    // Each picture stays for 2 s and goes at the first frame after them (frames of 0.25 s).
+    std::vector<std::pair<double, int>> changes;
+    int seen = 0;
+    bool enterTapped = false;
+    while (!title->AreSplashesDone() && changes.size() < 8)
+    {
+        if (title->GetSplashIndex() == 2 && !enterTapped)
+        {
+            TapKey(CT_KB_ENTER);   // too early: the prompt is not up yet
+            enterTapped = true;
+        }
+        else
+            RunFrame();
+        if (title->GetSplashIndex() != seen)
+        {
+            seen = title->GetSplashIndex();
+            changes.emplace_back(mClock.GetTickCount() - shown, seen);
+        }
+        if (seen == 2 && changes.size() == 2)
+        {
+            EXPECT_EQ(ScenesLoaded(cTitleScreenState::MAIN_MENU_SCENE), 1) << "loaded while picture 1 shows";
+        }
+    }
+    EXPECT_EQ(changes, (std::vector<std::pair<double, int>>{{2.25, 1}, {4.5, 2}, {6.75, 3}, {9.0, 4}}));
+    EXPECT_FALSE(cLoadingBar::IsVisible()) << "the first start loads the main menu without the loading bar";
+    EXPECT_FALSE(cTitleScreenState::IsFirstStart());
+    EXPECT_TRUE(cMenuState::IsMainMenuSceneLoaded());
+
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::TITLE) << "Enter during the splashes is not kept";
+    EXPECT_GE(title->GetPromptAlpha(), 0);
+}
+
+TEST_F(cTitleWalk, EnterPicksControllerZeroReadsTheProfileAndLeavesForTheMainMenu)
+{
+    RunThroughTheSplashes();
+    cPlatformManager* platform = cPlatformManager::Instance();
+    ASSERT_NE(platform, nullptr);
+    platform->SetActiveUserIndex(3);
+    // A pad's A in the same frame loses to Enter.
+    ASSERT_TRUE(VInputDeviceManagerPC::Get().GetPad(2)->SetButtonDown(CT_PAD_A, true));
+    TapKey(CT_KB_ENTER);
+
+    EXPECT_EQ(platform->GetActiveUserIndex(), 0);
+    const cMenuSystem* menus = cMenuSystem::MainMenu();
+    ASSERT_NE(menus, nullptr);
+    EXPECT_EQ(menus->GetScriptRestartCount(), 1);
+    EXPECT_EQ(menus->GetExecutedStatements(),
+              (std::vector<std::string>{"Set_Options_From_Profile()", "Set_Controller_Layout_From_Profile()",
+                                        "Set_Controller_Layout_From_Profile2()"}));
+    EXPECT_EQ(menus->GetMenuInputMode(), 0);
+    EXPECT_EQ(cGameState::GetRequestedGameState(), cGameState::MENU_MAIN);
+    RunFrame();
+    EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::MENU_MAIN);
+    ASSERT_NE(cMenuState::Instance(), nullptr);
+    EXPECT_STREQ(cMenuState::Instance()->GetMenuScene(), cTitleScreenState::MAIN_MENU_SCENE)
+        << "the main menu adopts the scene the title loaded";
+}
+
+TEST_F(cTitleWalk, APadsAButtonPicksThatPad)
+{
+    RunThroughTheSplashes();
+    ASSERT_TRUE(VInputDeviceManagerPC::Get().GetPad(2)->SetButtonDown(CT_PAD_A, true));
+    RunFrame();
+    EXPECT_EQ(cPlatformManager::Instance()->GetActiveUserIndex(), 2);
+    EXPECT_EQ(cGameState::GetRequestedGameState(), cGameState::MENU_MAIN);
+}
+
+TEST_F(cTitleWalk, ABlockedPlatformOrAQuittingGameTakesNoControllerInput)
+{
+    RunThroughTheSplashes();
+    cPlatformManager::Instance()->SetBlocked(true);
+    TapKey(CT_KB_ENTER);
+    RunFrame();
+    EXPECT_EQ(cGameState::GetRequestedGameState(), cGameState::TITLE);
+    cPlatformManager::Instance()->SetBlocked(false);
+    TapKey(CT_KB_ENTER);
+    EXPECT_EQ(cGameState::GetRequestedGameState(), cGameState::MENU_MAIN);
+}
+
+TEST_F(cTitleWalk, ReturningToTheTitleSkipsTheSplashesAndLoadsTheMenuSceneOnlyAfterALevel)
+{
+    struct Case
+    {
+        const char* name;
+        bool fromLevel;
+        int expectedLoads;
+    };
+    const Case cases[] = {{"from the main menu", false, 0}, {"from a level", true, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cRecording recording;
+        cGameState::DestroyCurrent();
+        cTitleScreenState::SetFirstStart(false);
+        cTitleScreenState::SetReturnFromLevel(c.fromLevel);
+        cGameState::RequestGameState(cGameState::TITLE);
+        RunFrame();
+        RunFrame();
+        const cTitleScreenState* title = cTitleScreenState::Instance();
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->AreSplashesDone());
+        EXPECT_EQ(title->GetSplashPicture(), nullptr);
+        EXPECT_GE(title->GetPromptAlpha(), 0) << "the prompt shows at once";
+        EXPECT_EQ(ScenesLoaded(cTitleScreenState::MAIN_MENU_SCENE), c.expectedLoads);
+        if (c.fromLevel)
+        {
+            EXPECT_TRUE(cLoadingBar::IsVisible());
+        }
+    }
+}
+
+TEST_F(cTitleWalk, PromptPulsesFromClearToOpaqueAndBackOnceASecond)
+{
+    RunThroughTheSplashes();
+    std::vector<int> alphas;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        RunFrame();
+        alphas.push_back(cTitleScreenState::Instance()->GetPromptAlpha());
+    }
+    // Four frames of 0.25 s make one period; quarter periods give half, full and no alpha.
+    for (int frame = 4; frame < 8; ++frame)
+        EXPECT_EQ(alphas[frame], alphas[frame - 4]);
+    std::vector<int> period(alphas.begin(), alphas.begin() + 4);
+    std::sort(period.begin(), period.end());
+    // Alpha is truncated, so game time summed in floats may land one below.
+    const int expected[] = {0, 127, 127, 255};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(period[i], expected[i], 1) << "quarter " << i;
+}
+
+TEST(cTitleScreenState, SplashPicturesFitTheScreenCentred)
+{
+    struct Case
+    {
+        float screenWidth, screenHeight;
+        float x, y, width, height;
+    };
+    const Case cases[] = {
+        {1920.0f, 1080.0f, -0.5f, -0.5f, 1920.0f, 1080.0f},
+        {1280.0f, 1024.0f, -0.5f, 151.5f, 1280.0f, 720.0f},
+        {1280.0f, 720.0f, -0.5f, -0.5f, 1280.0f, 720.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.screenWidth << "x" << c.screenHeight);
+        float x = 0, y = 0, width = 0, height = 0;
+        cTitleScreenState::FitSplash(1280.0f, 720.0f, c.screenWidth, c.screenHeight, x, y, width, height);
+        EXPECT_FLOAT_EQ(x, c.x);
+        EXPECT_FLOAT_EQ(y, c.y);
+        EXPECT_FLOAT_EQ(width, c.width);
+        EXPECT_FLOAT_EQ(height, c.height);
+    }
+}
