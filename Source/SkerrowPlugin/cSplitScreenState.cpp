@@ -140,6 +140,10 @@ bool cSplitScreenState::SetTreeWaveEntity(const cRefTargetEntity* entity, bool e
     const cEntityHandle handle(entity);
     if (enable)
     {
+        // Listed twice, a tree would wave twice as hard and outlive its removal.
+        for (int row = 0; row < mTreeWaveCount; ++row)
+            if (mTreeWaveEntities[row] == handle)
+                return true;
         if (mTreeWaveCount >= TREE_WAVE_CAPACITY)
             return false;
         mTreeWaveEntities[mTreeWaveCount++] = handle;

@@ -172,7 +172,10 @@ void cTitleScreenState::Update()
     const cPlatformManager* platform = cPlatformManager::Instance();
     const bool takesInput = mSplashesDone && !MyGameManager::GlobalManager().IsAppQuitting() &&
                             !(platform && platform->IsBlocked());
-    const int controller = ReadController();
+    int controller = ReadController();
+    // A command-line level runs unattended, as its briefing does: controller 0 goes on.
+    if (controller < 0 && MyGameManager::GlobalManager().GetStartLevel() != -1)
+        controller = 0;
     if (takesInput && controller >= 0)
     {
         cMenuSystem* menus = cMenuSystem::MainMenu();

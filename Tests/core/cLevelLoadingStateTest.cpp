@@ -274,6 +274,8 @@ TEST(cSplitScreenState, TreeWaveListHoldsEightAndRemovesByMovingTheLast)
     cRefTargetEntity entities[9];
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(play.SetTreeWaveEntity(&entities[i], true));
+    EXPECT_TRUE(play.SetTreeWaveEntity(&entities[3], true)) << "a listed entity is already there";
+    EXPECT_EQ(play.GetTreeWaveCount(), 8);
     EXPECT_FALSE(play.SetTreeWaveEntity(&entities[8], true)) << "a full list refuses a ninth";
     EXPECT_EQ(play.GetTreeWaveCount(), 8);
     EXPECT_TRUE(play.SetTreeWaveEntity(&entities[8], false));

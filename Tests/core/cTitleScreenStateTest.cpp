@@ -118,6 +118,19 @@ TEST_F(cTitleWalk, APadsAButtonPicksThatPad)
     EXPECT_EQ(cGameState::GetRequestedGameState(), cGameState::MENU_MAIN);
 }
 
+TEST_F(cTitleWalk, ACommandLineLevelLeavesForTheMenuWithControllerZeroOnceTheSplashesEnd)
+{
+    MyGameManager::GlobalManager().SetCommandLine("outpost");
+    ASSERT_NE(MyGameManager::GlobalManager().GetStartLevel(), -1);
+    RunFrame();
+    EXPECT_EQ(cGameState::GetRequestedGameState(), cGameState::TITLE) << "the splashes still show";
+    RunThroughTheSplashes();
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(cPlatformManager::Instance()->GetActiveUserIndex(), 0);
+    EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::MENU_MAIN);
+}
+
 TEST_F(cTitleWalk, ABlockedPlatformOrAQuittingGameTakesNoControllerInput)
 {
     RunThroughTheSplashes();

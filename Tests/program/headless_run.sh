@@ -56,6 +56,8 @@ printf '9.5 key CT_KB_ENTER down\n9.6 key CT_KB_ENTER up\n' > "$runtime/enter.tx
 level=$("$game" --input-script "$runtime/enter.txt" --frames 900 outpost)
 printf '%s\n' "$level" | grep -q '^Fixed steps run: 300$' || { echo "the level run did not last its frames: $level" >&2; exit 1; }
 printf '%s\n' "$level" | grep -q '^Game state at exit: 9$' || { echo "the level was not played: $level" >&2; exit 1; }
+# Named on the command line alone, the level runs unattended: nobody needs to press Enter.
+"$game" --frames 900 outpost | grep -q '^Game state at exit: 9$' || { echo "the level did not run unattended" >&2; exit 1; }
 # From the archives alone: the level's scene comes out of its own level archive.
 "$game" --data-root "$packed" --input-script "$runtime/enter.txt" --frames 900 --verbose outpost \
     >"$runtime/packed.out" 2>"$runtime/packed.err"
