@@ -183,3 +183,21 @@ void cAiArea::OnDeserializationCallback()
     mPendingCovers.clear();
     mPendingUnits.clear();
 }
+
+bool cAiArea::ReadShapeSizes(VArchive& archive, float* sizes, int count) const
+{
+    if (archive.HasError())
+        return false;
+    for (int i = 0; i < count; ++i)
+        archive >> sizes[i];
+    if (archive.HasError())
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(sizes[i]))
+        {
+            DebugLog("Area %s: size is not a number, record dropped", GetObjectKey());
+            archive.SetError();
+            return false;
+        }
+    return true;
+}

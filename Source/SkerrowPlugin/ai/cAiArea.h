@@ -46,6 +46,13 @@ public:
     // Turns the references the record named into handles once the whole scene exists.
     void OnDeserializationCallback() override;
 
+protected:
+    // Reads the sizes of a shape's own record; a size that is not a number drops the
+    // record (archive error). False when nothing may be taken from the archive.
+    [[nodiscard]] bool ReadShapeSizes(VArchive& archive, float* sizes, int count) const;
+
+public:
+
     eAreaFunc GetAreaFunc() const { return mAreaFunc; }
     int GetLandingBehavior() const { return mAreaLandingBehavior; }
     const std::vector<cEntityHandle>& GetCoverEntities() const { return mCoverEntities; }

@@ -1,12 +1,9 @@
 #include "ai/cAiCircleArea.h"
 
 #include "SkerrowModule.h"
-#include "core/DebugLog.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
-
-#include <cmath>
 
 V_IMPLEMENT_SERIAL(cAiCircleArea, cAiArea, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cAiCircleArea, cAiArea, "cAiCircleArea", VCLASS_FLAG_HIDE, "")
@@ -21,19 +18,8 @@ void cAiCircleArea::Serialize(VArchive& archive)
         archive << mRadius;
         return;
     }
-    if (archive.HasError())
-        return;
     float sizes[1] = {};
-    for (float& size : sizes)
-        archive >> size;
-    if (archive.HasError())
+    if (!ReadShapeSizes(archive, sizes, 1))
         return;
-    for (float size : sizes)
-        if (!std::isfinite(size))
-        {
-            DebugLog("Area %s: size is not a number, record dropped", GetObjectKey());
-            archive.SetError();
-            return;
-        }
     mRadius = sizes[0];
 }

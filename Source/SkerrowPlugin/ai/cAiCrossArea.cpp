@@ -1,12 +1,9 @@
 #include "ai/cAiCrossArea.h"
 
 #include "SkerrowModule.h"
-#include "core/DebugLog.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
-
-#include <cmath>
 
 V_IMPLEMENT_SERIAL(cAiCrossArea, cAiArea, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cAiCrossArea, cAiArea, "cAiCrossArea", VCLASS_FLAG_HIDE, "")
@@ -24,20 +21,9 @@ void cAiCrossArea::Serialize(VArchive& archive)
         archive << mLength << mWidth << mLength2 << mWidth2;
         return;
     }
-    if (archive.HasError())
-        return;
     float sizes[4] = {};
-    for (float& size : sizes)
-        archive >> size;
-    if (archive.HasError())
+    if (!ReadShapeSizes(archive, sizes, 4))
         return;
-    for (float size : sizes)
-        if (!std::isfinite(size))
-        {
-            DebugLog("Area %s: size is not a number, record dropped", GetObjectKey());
-            archive.SetError();
-            return;
-        }
     mLength = sizes[0];
     mWidth = sizes[1];
     mLength2 = sizes[2];

@@ -1,12 +1,9 @@
 #include "ai/cAiRectArea.h"
 
 #include "SkerrowModule.h"
-#include "core/DebugLog.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
-
-#include <cmath>
 
 V_IMPLEMENT_SERIAL(cAiRectArea, cAiArea, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cAiRectArea, cAiArea, "cAiRectArea", VCLASS_FLAG_HIDE, "")
@@ -22,20 +19,9 @@ void cAiRectArea::Serialize(VArchive& archive)
         archive << mLength << mWidth;
         return;
     }
-    if (archive.HasError())
-        return;
     float sizes[2] = {};
-    for (float& size : sizes)
-        archive >> size;
-    if (archive.HasError())
+    if (!ReadShapeSizes(archive, sizes, 2))
         return;
-    for (float size : sizes)
-        if (!std::isfinite(size))
-        {
-            DebugLog("Area %s: size is not a number, record dropped", GetObjectKey());
-            archive.SetError();
-            return;
-        }
     mLength = sizes[0];
     mWidth = sizes[1];
 }
