@@ -14,7 +14,10 @@
 #include "core/cZipCache.h"
 #include "core/iGameAppFrame.h"
 #include "core/cZipLoadTask.h"
+#include "entities/cEntityVisibility2.h"
+#include "entities/cCopyTransformToVision.h"
 #include "cZipLoadHost.h"
+#include "entities/cAutoRotate.h"
 #include "entities/cComponentManagerBase2.h"
 #include "entities/EntityClassRegistry.h"
 #include "mission/cLevelTable.h"
@@ -442,6 +445,12 @@ void MyGameManager::RenderFrameTick(float interpolation)
     mPrevRenderTime = mRenderTime;
     mRenderTime = mGameTime + 0.05f * interpolation;
     mInterpolation = interpolation;
+    if (mLevelActive)
+    {
+        EntityVisibility_FramePass();
+        CopyTransformToVision_FramePass(interpolation);
+        AutoRotate_UpdateAll(mRenderTime - mPrevRenderTime);
+    }
     if (mLevelActive && mMission)
         mMission->FrameTick(mRenderTime - mPrevRenderTime);
     cGameState::CurrentFrameTick();

@@ -7,6 +7,7 @@
 #include "entities/cBaseEntity.h"
 #include "mission/cLevelTable.h"
 
+#include "Vision/VActionManager.h"
 #include "Vision/VModule.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisObject3D_cl.h"
@@ -44,6 +45,8 @@ void SkerrowPlugin_cl::InitPlugin()
     MyGameManager::GlobalManager().OneTimeInit();
     BaseEntity_RegisterMessageHandlers();
     VisParticleGroup_cl::SetParticleGroupSorter(&gSorter);
+    if (!Vision::GetActionManager().RegisterModule(&gSkerrowModule))
+        VisError_cl::Get().Warning("SkerrowPlugin: the console commands could not be registered");
 }
 
 void SkerrowPlugin_cl::DeInitPlugin()
@@ -51,6 +54,8 @@ void SkerrowPlugin_cl::DeInitPlugin()
     MyGameManager::GlobalManager().OneTimeDeInit();
     if (VisParticleGroup_cl::GetParticleGroupSorter() == &gSorter)
         VisParticleGroup_cl::SetParticleGroupSorter(nullptr);
+    // The console must not run commands of a plug-in that is going away.
+    Vision::GetActionManager().UnregisterModule(&gSkerrowModule);
     VModule::UnregisterModule(&gSkerrowModule);
     cLevelArchiveList::DestroyInstance();
     cLevelTable::Clear();

@@ -1,5 +1,7 @@
 #include "cLevelLoadingState.h"
 
+#include "entities/cEntityMeshLoader.h"
+
 #include "MyGameManager.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -205,6 +207,7 @@ void cLevelLoadingState::Init(bool inEditor)
         (void)cMeshManager::Get().LoadMesh(path);
     }
     PreloadCheckpointAssets();
+    EntityMeshLoader_LoadAllPending();
     ApplyGfxDetail();
 }
 

@@ -1,7 +1,9 @@
 #include "cMenuState.h"
 
 #include "MyGameManager.h"
+#include "cObjectGridCuller.h"
 #include "cTitleScreenState.h"
+#include "ai/cUnitRegistry.h"
 #include "core/cZipLoadTask.h"
 #include "entities/cComponentManagerBase.h"
 #include "entities/cComponentManagerBase2.h"
@@ -115,7 +117,10 @@ void cMenuState::DeInit()
     // The finished level's game objects go before the next level or the title.
     FakeLights_Clear();
     cIndestructibleStatic::ResetTable();
+    if (cUnitRegistry* registry = cUnitRegistry::Instance())
+        registry->FreeLookupTables();
     cPhysXEntity::ClearGlobalLists();
+    ObjectGrid_Destroy();
     ComponentManagers_ResetAll();
     ComponentManagers2_ResetAll();
 }

@@ -1,6 +1,7 @@
 #include "cSplitScreenState.h"
 
 #include "MyGameManager.h"
+#include "cObjectGridCuller.h"
 #include "cLevelLoadingState.h"
 #include "core/iGameAppFrame.h"
 #include "mission/cMission.h"
@@ -122,6 +123,7 @@ void cSplitScreenState::PostThink()
 {
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())
         mission->PostStep();
+    ObjectGrid_Update(false);
 }
 
 void cSplitScreenState::FrameTick() { mLastViewSide = -1; }

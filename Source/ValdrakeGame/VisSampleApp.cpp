@@ -5,10 +5,14 @@
 #include "System/cMessageBox.h"
 #include "Vision/IVTimer.h"
 #include "Vision/VDiskFileStreamCacheManager.h"
+#include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VInputMap.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VSceneLoader.h"
 #include "Vision/VThreadManager.h"
 #include "Vision/VVideo.h"
+#include "Vision/VisRenderContext_cl.h"
+#include "Vision/VisVideo_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisPluginManager_cl.h"
@@ -45,7 +49,23 @@ VisSampleApp::~VisSampleApp()
 {
     if (mSavedWorkingDirectory[0] != '\0' && chdir(mSavedWorkingDirectory) != 0)
         VisError_cl::Get().Warning("Could not restore the working directory %s", mSavedWorkingDirectory);
+    DestroyDebugInputMap();
     delete mSceneLoader;
+}
+
+void VisSampleApp::CreateDebugInputMap()
+{
+    DestroyDebugInputMap();
+    mDebugInputMap = new VInputMap(DEBUG_TRIGGER_COUNT, DEBUG_ALTERNATIVE_COUNT);
+    if (mDebugInputMap->MapTrigger(DEBUG_TRIGGER_SCREENSHOT, VInputDeviceManagerPC::Get().GetKeyboard(),
+                                   DEBUG_SCREENSHOT_CONTROL, VInputOptions::Once()) < 0)
+        VisError_cl::Get().Warning("The screenshot key could not be bound");
+}
+
+void VisSampleApp::DestroyDebugInputMap()
+{
+    delete mDebugInputMap;
+    mDebugInputMap = nullptr;
 }
 
 bool CheckProfileResolution(int16_t& width, int16_t& height)
@@ -97,6 +117,7 @@ bool VisSampleApp::InitApp(const char* dataDirectory, const char* startScene, bo
         return false;
     }
     SetupDataDirectories(dataDirectory);
+    CreateDebugInputMap();
 
     const int processors = VThreadManager::GetNumberOfProcessors();
     const int threads = workerThreadCount - 1 <= -1 ? processors - 1 : workerThreadCount - 1;
@@ -174,6 +195,7 @@ bool VisSampleApp::LoadScene(const char* sceneName)
 void VisSampleApp::DeInitApp()
 {
     mPlayStepCount = 0;
+    DestroyDebugInputMap();
     mInitialised = false;
     FetchPhysicsResults();
     const cGamePluginImports& plugin = GetGamePluginImports();
@@ -188,9 +210,19 @@ bool VisSampleApp::Run()
 {
     if (!mInitialised)
         return false;
+    RunDebugInput();
     if (WantsToQuit())
         return false;
     return VisionApp_cl::Run();
+}
+
+void VisSampleApp::RunDebugInput()
+{
+    // Keys typed into the open console are the console's.
+    if (Vision::IsConsoleActive() || !mDebugInputMap)
+        return;
+    if (mDebugInputMap->GetTrigger(DEBUG_TRIGGER_SCREENSHOT) != 0.0f)
+        Vision::Game().SaveScreenShot(nullptr, false, true);
 }
 
 void VisSampleApp::OnRenderScene()
@@ -203,6 +235,67 @@ void VisSampleApp::OnRenderScene()
 void VisSampleApp::OnLoadSceneStatus(int status, float progress, const char* text)
 {
     VisionApp_cl::OnLoadSceneStatus(status, progress, text);
+    if (mSceneLoader->IsAborted())
+    {
+        // Nothing is drawn any more, but the bracket still closes: otherwise rendering
+        // would stay held and the next load would count as nested forever.
+        if (status == VSceneLoader::STATUS_END && mLoadNestingCount > 0 && --mLoadNestingCount == 0 &&
+            mRenderingSuspended)
+        {
+            mRenderingSuspended = false;
+            VisVideo_cl::ResumeRendering();
+        }
+        return;
+    }
+
+    const double now = Vision::GetTimer()->GetTickCount();
+    GetGamePluginImports().UpdateLoadingBar(progress);
+    switch (status)
+    {
+    case 8:
+    case 16:
+    case 32:
+        return;
+    case VSceneLoader::STATUS_BEGIN:
+        VisVideo_cl::SuspendRendering();
+        mRenderingSuspended = true;
+        if (++mLoadNestingCount == 1)
+        {
+            mLoadStartTime = now;
+            mLastRedrawTime = now;
+        }
+        break;
+    case VSceneLoader::STATUS_PROGRESS:
+        // A microsecond of slack: reports 0.1 s apart must not miss the interval by rounding.
+        if (now - mLastRedrawTime < LOADING_REDRAW_INTERVAL_SECONDS - 1e-6)
+            return;
+        break;
+    case VSceneLoader::STATUS_END:
+        // An end without a begin closes nothing: the count never goes below zero.
+        if (mLoadNestingCount > 0 && --mLoadNestingCount == 0)
+        {
+            VisError_cl::Get().SystemMessage("Time for loading the map : %.2fs", now - mLoadStartTime);
+            mRenderingSuspended = false;
+        }
+        break;
+    default:
+        break;
+    }
+    RedrawLoadingScreen(now);
+}
+
+void VisSampleApp::RedrawLoadingScreen(double now)
+{
+    const cGamePluginImports& plugin = GetGamePluginImports();
+    mLastRedrawTime = now;
+    VisVideo_cl::ResumeRendering();
+    VisRenderContext_cl::GetMainRenderContext()->Activate();
+    Vision::RenderScreenMasks();
+    plugin.TitleScreenLoadSceneStatus();
+    plugin.LevelLoadingLoadSceneStatus();
+    VisVideo_cl::UpdateScreen();
+    if (mRenderingSuspended)
+        VisVideo_cl::SuspendRendering();
 }
 
 void VisSampleApp::UpdateScene()

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class VInputMap;
 class VSceneLoader;
 
 // The program's application frame: brings the engine up and down and runs the
@@ -17,6 +18,12 @@ class VisSampleApp : public VisionApp_cl, public IVisCallbackHandler_cl, public 
 public:
     static constexpr int ENGINE_INIT_FLAGS = 202;
     static constexpr const char* START_SCENE = "data\\level\\empty\\empty.vscene";
+    static constexpr int DEBUG_TRIGGER_COUNT = 79;
+    static constexpr int DEBUG_ALTERNATIVE_COUNT = 20;
+    static constexpr int DEBUG_TRIGGER_SCREENSHOT = 8;
+    static constexpr unsigned int DEBUG_SCREENSHOT_CONTROL = 0xFF0000BFu;   // CT_KB_F8
+    // Progress reports redraw the loading screen at most this often.
+    static constexpr double LOADING_REDRAW_INTERVAL_SECONDS = 0.2;
 
     VisSampleApp();
     ~VisSampleApp() override;
@@ -37,6 +44,12 @@ public:
     bool& QuitRequested() override { return mQuit; }
 
     bool IsInitialised() const { return mInitialised; }
+    // The program's debug keys; null outside InitApp .. DeInitApp.
+    VInputMap* GetDebugInputMap() const { return mDebugInputMap; }
+    void CreateDebugInputMap();
+    void DestroyDebugInputMap();
+    VSceneLoader& GetSceneLoader() { return *mSceneLoader; }
+    int GetLoadNestingCount() const { return mLoadNestingCount; }
     // Fixed steps run since the frame was created; the headless job reports it.
     uint64_t GetFixedStepsRun() const { return mFixedStepsRun; }
     float GetLastInterpolation() const { return mLastInterpolation; }
@@ -53,7 +66,18 @@ public:
     bool mInitialised = false;
 
 private:
+    void RunDebugInput();
+    void RedrawLoadingScreen(double now);
+
     VSceneLoader* mSceneLoader = nullptr;
+    VInputMap* mDebugInputMap = nullptr;
+    // The loading screen: begin statuses minus end statuses seen, whether rendering is
+    // held between redraws, and the tick counts of the outer load's start and the
+    // last redraw.
+    int mLoadNestingCount = 0;
+    bool mRenderingSuspended = false;
+    double mLoadStartTime = 0.0;
+    double mLastRedrawTime = 0.0;
     uint64_t mFixedStepsRun = 0;
     float mLastInterpolation = 0.0f;
 };

@@ -4,10 +4,13 @@
 #include "SkerrowPlugin_cl.h"
 #include "audio/cSoundManager.h"
 #include "cGameState.h"
+#include "cLevelLoadingState.h"
+#include "cTitleScreenState.h"
 #include "core/cCustomFileSystem.h"
 #include "core/cFSProfiler.h"
 #include "core/cProfile.h"
 #include "physics/cRaycastScene.h"
+#include "ui/cLoadingBar.h"
 #include "ui/cMenuSystem.h"
 
 namespace
@@ -58,6 +61,12 @@ cGamePluginImports MakeRealImports()
         if (cProfile* profile = GetProfile())
             (void)profile->Save();
     };
+    t.UpdateLoadingBar = [](float progress) {
+        if (cLoadingBar* bar = cLoadingBar::Instance())
+            bar->Update(progress);
+    };
+    t.TitleScreenLoadSceneStatus = [] { (void)cTitleScreenState::OnLoadSceneStatus(); };
+    t.LevelLoadingLoadSceneStatus = [] { (void)cLevelLoadingState::OnLoadSceneStatus(); };
     t.ReadDesktopResolution = &MenuSystem_ReadDesktopResolution;
     t.ShutdownSound = [] { GetSoundManager()->Shutdown(); };
     t.ReleaseRaycastScene = &cRaycastScene::Release;

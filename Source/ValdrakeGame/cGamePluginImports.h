@@ -38,6 +38,12 @@ struct cGamePluginImports
     void (*SetProfileResolution)(int16_t width, int16_t height);
     void (*SaveProfile)();
 
+    // The loading screen: the bar's progress (nothing while no bar exists) and the two
+    // states' loading-screen drawing.
+    void (*UpdateLoadingBar)(float progress);
+    void (*TitleScreenLoadSceneStatus)();
+    void (*LevelLoadingLoadSceneStatus)();
+
     void (*ReadDesktopResolution)();
     void (*ShutdownSound)();
     void (*ReleaseRaycastScene)();

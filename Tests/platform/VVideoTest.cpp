@@ -44,7 +44,9 @@ TEST(VVideo, ModesComeFromTheSettingText)
         VVideoMode current;
         EXPECT_EQ(VVideo::GetAdapterMode(0, current), c.count > 0);
         if (c.count > 0)
+        {
             EXPECT_EQ(current.mWidth, c.currentWidth);
+        }
     }
     VVideo::ResetToDefaultModes();
 }

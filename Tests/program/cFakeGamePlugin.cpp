@@ -72,6 +72,9 @@ cGamePluginImports MakeImports()
         ++gFake->mProfileSaves;
         VRecorder::Record("plugin SaveProfile");
     };
+    t.UpdateLoadingBar = [](float progress) { VRecorder::Record("plugin UpdateLoadingBar %.2f", progress); };
+    t.TitleScreenLoadSceneStatus = [] { VRecorder::Record("plugin TitleScreenLoadSceneStatus"); };
+    t.LevelLoadingLoadSceneStatus = [] { VRecorder::Record("plugin LevelLoadingLoadSceneStatus"); };
     t.ReadDesktopResolution = [] { VRecorder::Record("plugin ReadDesktopResolution"); };
     t.ShutdownSound = [] { VRecorder::Record("plugin ShutdownSound"); };
     t.ReleaseRaycastScene = [] { VRecorder::Record("plugin ReleaseRaycastScene"); };

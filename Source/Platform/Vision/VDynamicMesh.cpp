@@ -1,6 +1,7 @@
 #include "Vision/VDynamicMesh.h"
 
 #include "Vision/VModelTable.h"
+#include "Vision/VisSkeleton_cl.h"
 
 #include <strings.h>
 
@@ -8,6 +9,8 @@ VDynamicMesh::VDynamicMesh(const char* fileName, const VModelInfo& model)
     : mFileName(fileName)
     , mModel(new VModelInfo(model))
 {
+    if (!mModel->mBones.empty())
+        mSkeleton = new VisSkeleton_cl(mModel->mBones);
 }
 
 VDynamicMesh::~VDynamicMesh() { delete mModel; }

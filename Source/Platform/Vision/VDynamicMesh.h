@@ -1,10 +1,12 @@
 #pragma once
 #include "Vision/VRefCounter.h"
+#include "Vision/VSmartPtr.h"
 #include "Vision/VString.h"
 
 struct VModelInfo;
 class VisVector_cl;
 class VisQuaternion_cl;
+class VisSkeleton_cl;
 
 // A loaded model: its name, bounding box, size value and skeleton, taken from the model
 // table. Counted: whoever keeps it holds a reference.
@@ -24,8 +26,11 @@ public:
     const char* GetBoneName(int index) const;          // "" outside the skeleton
     // False outside the skeleton.
     [[nodiscard]] bool GetBoneBindPose(int index, VisVector_cl& position, VisQuaternion_cl& rotation) const;
+    // The bones as an animation configuration takes them; null for a model without bones.
+    VisSkeleton_cl* GetSkeleton() const { return mSkeleton.GetPtr(); }
 
 private:
     VString mFileName;
     VModelInfo* mModel;   // own copy: the table may be reloaded while the mesh lives
+    VSmartPtr<VisSkeleton_cl> mSkeleton;
 };

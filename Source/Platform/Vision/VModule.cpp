@@ -1,6 +1,9 @@
 #include "Vision/VModule.h"
 
+#include "Vision/VActionType.h"
+
 #include <cstring>
+#include <strings.h>
 
 namespace
 {
@@ -13,6 +16,39 @@ constinit VModule gEngineModule(0x01000000u, "Vision", "Valdrake", "Engine", nul
 VModule::~VModule()
 {
     UnregisterModule(this);
+    while (mFirstAction)
+        UnregisterScriptAction(mFirstAction);
+}
+
+bool VModule::RegisterScriptAction(VActionType* action)
+{
+    if (!action || action->mModule || !action->GetType())
+        return false;
+    VActionType** link = &mFirstAction;
+    for (; *link; link = &(*link)->mNextInModule)
+        if (strcasecmp((*link)->GetCommandName(), action->GetCommandName()) == 0)
+            return false;
+    *link = action;
+    action->mNextInModule = nullptr;
+    action->mModule = this;
+    return true;
+}
+
+bool VModule::UnregisterScriptAction(VActionType* action)
+{
+    if (!action || action->mModule != this)
+        return false;
+    for (VActionType** link = &mFirstAction; *link; link = &(*link)->mNextInModule)
+    {
+        if (*link == action)
+        {
+            *link = action->mNextInModule;
+            action->mNextInModule = nullptr;
+            action->mModule = nullptr;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool VModule::RegisterModule(VModule* module)

@@ -1,6 +1,7 @@
 #pragma once
 
 class IVisPlugin_cl;
+class VActionType;
 
 // An engine module: a plug-in's (or the engine's own) record that its type records
 // and console actions name. Module records are statics with constant initialisation,
@@ -34,6 +35,13 @@ public:
     // The engine's own module, which engine-side type records name.
     static VModule& GetEngineModule();
 
+    // Console actions of the module, in registration order. False for null, an action
+    // already listed by a module, or a command name the module has already (case-blind,
+    // as the console matches commands).
+    [[nodiscard]] bool RegisterScriptAction(VActionType* action);
+    bool UnregisterScriptAction(VActionType* action);        // false when not listed here
+    VActionType* GetFirstScriptAction() const { return mFirstAction; }
+
 private:
     unsigned int mVersion;
     const char* mName;
@@ -41,6 +49,7 @@ private:
     const char* mDescription;
     IVisPlugin_cl* mPlugin;
     VModule* mNextRegistered = nullptr;
+    VActionType* mFirstAction = nullptr;
     bool mRegistered = false;
 };
 

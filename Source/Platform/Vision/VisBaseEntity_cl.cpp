@@ -3,6 +3,8 @@
 #include "Vision/VArchive.h"
 #include "Vision/VModule.h"
 #include "Vision/VVarTableRegistration.h"
+#include "Vision/VisAnimConfig_cl.h"
+#include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
@@ -36,6 +38,10 @@ VisBaseEntity_cl::~VisBaseEntity_cl()
 {
     Vision::Game().UnlistEntity(this);
 }
+
+VisMatrix4x4_cl VisBaseEntity_cl::GetWorldMatrix() const { return VisMatrix4x4_cl(GetRotationMatrix(), GetPosition()); }
+
+void VisBaseEntity_cl::SetAnimConfig(VisAnimConfig_cl* config) { mAnimConfig = config; }
 
 void VisBaseEntity_cl::Free()
 {

@@ -1,9 +1,13 @@
 #pragma once
 #include <cstdint>
 
+#include "Vision/VSmartPtr.h"
 #include "Vision/VisObject3D_cl.h"
+#include "Vision/VisObject3DVisData_cl.h"
 
 class VArchive;
+class VisAnimConfig_cl;
+class VisMatrix4x4_cl;
 
 // Engine message: the editor changed a variable of the entity; the first parameter is the
 // variable's name.
@@ -72,8 +76,25 @@ public:
     bool WasVisibleInAnyLastFrame() const { return mVisibleInLastFrames; }
     void SetVisibleInLastFrames(bool visible) { mVisibleInLastFrames = visible; }
 
+    // The render contexts the entity is drawn in, one bit each; 0 hides it everywhere.
+    void SetVisibleBitmask(uint32_t mask) { mVisibleBitmask = mask; }
+    uint32_t GetVisibleBitmask() const { return mVisibleBitmask; }
+
+    // The world placement as one matrix: rotation upper-left, position in the fourth column.
+    VisMatrix4x4_cl GetWorldMatrix() const;
+
+    // How the entity's skeleton is animated; null for an entity without animation.
+    VisAnimConfig_cl* GetAnimConfig() const { return mAnimConfig.GetPtr(); }
+    void SetAnimConfig(VisAnimConfig_cl* config);
+
+    // The visibility zones the renderer lists the entity in.
+    VisObject3DVisData_cl* GetVisData() { return &mVisData; }
+    const VisObject3DVisData_cl* GetVisData() const { return &mVisData; }
+
 protected:
     void RefuseCreation() { mCreationRefused = true; }
+
+    uint32_t mVisibleBitmask = 0xFFFFFFFFu;
 
 private:
     friend class VisGame_cl;
@@ -85,4 +106,6 @@ private:
     bool mVisibleInLastFrames = true;
     int mListState = 0;                  // which of the game's lists holds the entity
     VString mModelFileName;
+    VSmartPtr<VisAnimConfig_cl> mAnimConfig;
+    VisObject3DVisData_cl mVisData;
 };

@@ -16,6 +16,12 @@ constexpr int LIST_TO_DELETE = 2;
 }
 
 void VisGame_cl::ProcessMessageQueue() { VRecorder::Record("ProcessMessageQueue"); }
+
+bool VisGame_cl::SaveScreenShot(const char* fileName, bool flag, bool flag2)
+{
+    VRecorder::Record("SaveScreenShot %s %d %d", fileName ? fileName : "(numbered)", flag, flag2);
+    return false;
+}
 void VisGame_cl::ResetUpdatedEntitiesList() { VRecorder::Record("ResetUpdatedEntitiesList"); }
 
 void VisGame_cl::FreeRemovedEntities()

@@ -40,6 +40,10 @@ public:
     // A new light source with no reference held; the caller keeps it counted.
     [[nodiscard]] VisLightSource_cl* CreateLight(const VisVector_cl& position, int type, float radius);
 
+    // Saves the last presented frame as a picture (a numbered name when none is given).
+    // Headless there is no frame to save: the request is logged and false returned.
+    bool SaveScreenShot(const char* fileName, bool flag, bool flag2);
+
     // Delivers a message to the entity's MessageFunction at once; null is ignored.
     void SendMsg(VisBaseEntity_cl* entity, int id, intptr_t paramA, intptr_t paramB);
 

@@ -39,3 +39,19 @@ void VisParticleEffect_cl::Remove()
     DetachFromParent();
     VRecorder::Record("Effect %d Remove", mNumber);
 }
+
+void VisParticleEffect_cl::SetVisible(bool visible)
+{
+    if (mVisible == visible)
+        return;
+    mVisible = visible;
+    VRecorder::Record("Effect %d Visible %d", mNumber, visible ? 1 : 0);
+}
+
+void VisParticleEffect_cl::SetPause(bool paused)
+{
+    if (mPaused == paused)
+        return;
+    mPaused = paused;
+    VRecorder::Record("Effect %d %s", mNumber, paused ? "Pause" : "Resume");
+}

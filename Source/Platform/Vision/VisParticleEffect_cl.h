@@ -25,9 +25,26 @@ public:
     // Stops the effect at once and takes it out of the scene graph; the last reference frees it.
     void Remove();
 
+    // A paused effect neither emits nor moves its particles.
+    void SetPause(bool paused);
+    bool IsPaused() const { return mPaused; }
+    // Whether the effect runs only while it is seen.
+    void SetHandleWhenVisible(bool on) { mHandleWhenVisible = on; }
+    bool GetHandleWhenVisible() const { return mHandleWhenVisible; }
+    // A finished effect that is flagged so is removed by the engine, not kept for reuse.
+    void SetRemoveWhenFinished(bool on) { mRemoveWhenFinished = on; }
+    bool GetRemoveWhenFinished() const { return mRemoveWhenFinished; }
+    // A hidden effect keeps running; it is only not drawn.
+    void SetVisible(bool visible);
+    bool IsVisible() const { return mVisible; }
+
 private:
     VString mFileName;
     int mNumber;
     bool mFinished = false;
     bool mRemoved = false;
+    bool mPaused = false;
+    bool mHandleWhenVisible = true;
+    bool mRemoveWhenFinished = false;
+    bool mVisible = true;
 };

@@ -69,3 +69,17 @@ bool VisPath_cl::EvalPoint(float t, VisVector_cl& position, VisVector_cl* direct
         *direction = (to - from).GetNormalized();
     return true;
 }
+
+bool VisPath_cl::EvalPointAndTangent(float t, VisVector_cl& position, VisVector_cl& tangent) const
+{
+    const int segments = GetSegmentCount();
+    if (segments == 0)
+        return false;
+    const float clamped = std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f;
+    const int segment = std::min(static_cast<int>(clamped * static_cast<float>(segments)), segments - 1);
+    const VisVector_cl from = GetNodeWorldPosition(segment);
+    const VisVector_cl to = GetNodeWorldPosition((segment + 1) % GetPathNodeCount());
+    tangent = (to - from) * static_cast<float>(segments);
+    tangent.w = 0.0f;
+    return EvalPoint(clamped, position);
+}

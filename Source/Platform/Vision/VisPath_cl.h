@@ -31,6 +31,9 @@ public:
     // segments, and the direction of travel there (length 1; zero on a segment of no
     // length). False for a path without nodes.
     [[nodiscard]] bool EvalPoint(float t, VisVector_cl& position, VisVector_cl* direction = nullptr) const;
+    // As EvalPoint, with the tangent as the change of position per unit of parameter: along
+    // the segment, as long as the segment times the segment count.
+    [[nodiscard]] bool EvalPointAndTangent(float t, VisVector_cl& position, VisVector_cl& tangent) const;
 
 private:
     int GetSegmentCount() const;

@@ -18,6 +18,12 @@ VisRenderContext_cl* VisRenderContext_cl::GetCurrentContext() { return gCurrentC
 
 void VisRenderContext_cl::SetCurrentContext(VisRenderContext_cl* context) { gCurrentContext = context; }
 
+VisRenderContext_cl* VisRenderContext_cl::GetMainRenderContext()
+{
+    static VisRenderContext_cl mainContext;
+    return &mainContext;
+}
+
 void VisRenderContext_cl::SetCamera(const VisVector_cl& position, const VisMatrix3x3_cl& rotation)
 {
     mCameraPosition = position;

@@ -15,6 +15,8 @@ public:
     // The context being rendered or, between renders, the last one activated; null when none.
     static VisRenderContext_cl* GetCurrentContext();
     static void SetCurrentContext(VisRenderContext_cl* context);   // not owned
+    // The context of the application's main view; it lives as long as the program.
+    static VisRenderContext_cl* GetMainRenderContext();
     void Activate() { SetCurrentContext(this); }
 
     // The camera looks along the rotation's x axis (forward), with y to the left and z up.

@@ -1,6 +1,7 @@
 #include "Vision/Vision.h"
 
 #include "Vision/IVTimer.h"
+#include "Vision/VActionManager.h"
 #include "Vision/VCallback.h"
 #include "Vision/VisCallbackData.h"
 #include "Vision/VRecorder.h"
@@ -8,6 +9,7 @@
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisionApp_cl.h"
+#include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisVector_cl.h"
 
 namespace
@@ -18,7 +20,9 @@ bool gInEditor = false;
 int gEditorMode = 0;
 bool gTerrainRenderHack = false;
 bool gConsoleEnabled = true;
+bool gConsoleOpen = false;
 VisVector_cl gMainCameraPosition(0.0f, 0.0f, 0.0f);
+VisMatrix3x3_cl gMainCameraRotation;
 
 VDefaultTimer& DefaultTimer()
 {
@@ -84,21 +88,31 @@ void HandleAllLightSources(float seconds) { VRecorder::Record("HandleAllLightSou
 void HandleAllNodeTransitions() { VRecorder::Record("HandleAllNodeTransitions"); }
 void UpdateInternalStatusPreRender() { VRecorder::Record("UpdateInternalStatusPreRender"); }
 void UpdateProfiling() { VRecorder::Record("Profiling::Update"); }
+void RenderScreenMasks() { VRecorder::Record("RenderScreenMasks"); }
 
 void SetTerrainRenderHack(bool on) { gTerrainRenderHack = on; }
 bool GetTerrainRenderHack() { return gTerrainRenderHack; }
 
 const VisVector_cl& GetMainCameraPosition() { return gMainCameraPosition; }
 void SetMainCameraPosition(const VisVector_cl& position) { gMainCameraPosition = position; }
+const VisMatrix3x3_cl& GetMainCameraRotation() { return gMainCameraRotation; }
+void SetMainCameraRotation(const VisMatrix3x3_cl& rotation) { gMainCameraRotation = rotation; }
 
 void SetConsoleEnabled(bool enabled) { gConsoleEnabled = enabled; }
-// No console window exists yet, so it is never the active input target.
-bool IsConsoleActive() { return false; }
+void SetConsoleOpen(bool open) { gConsoleOpen = open; }
+bool IsConsoleActive() { return gConsoleEnabled && gConsoleOpen; }
+
+VActionManager& GetActionManager()
+{
+    static VActionManager manager;
+    return manager;
+}
 
 void Shutdown()
 {
     gApplication = nullptr;
     gTerrainRenderHack = false;
+    gConsoleOpen = false;
     VThreadManager::Get().Shutdown();
     Game().ResetFrameCounter();
     VRecorder::Record("Vision::Shutdown");

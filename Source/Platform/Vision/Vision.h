@@ -6,6 +6,8 @@ class IVTimer;
 struct VisCallbacks_cl;
 class VisGame_cl;
 class VisVector_cl;
+class VActionManager;
+class VisMatrix3x3_cl;
 
 // The engine's global services.
 namespace Vision
@@ -42,12 +44,23 @@ void UpdateProfiling();
 void SetTerrainRenderHack(bool on);
 bool GetTerrainRenderHack();
 
+// A disabled console never opens; an open one takes the keyboard, so game input
+// ignores keys while it is active.
 void SetConsoleEnabled(bool enabled);
+void SetConsoleOpen(bool open);
 bool IsConsoleActive();
+// The console's command runner.
+VActionManager& GetActionManager();
+
+// Draws the screen masks (2D overlays) into the current render context.
+void RenderScreenMasks();
 
 // Where the main render context's camera stands; the origin until a camera is placed.
 const VisVector_cl& GetMainCameraPosition();
 void SetMainCameraPosition(const VisVector_cl& position);
+// Its orientation: looking along the rotation's x axis, y to the left, z up.
+const VisMatrix3x3_cl& GetMainCameraRotation();
+void SetMainCameraRotation(const VisMatrix3x3_cl& rotation);
 
 // Ends the engine's global state; the next start begins afresh.
 void Shutdown();

@@ -2,6 +2,7 @@
 
 #include "SkerrowModule.h"
 #include "ai/UnitArchiveFields.h"
+#include "ai/cUnitGridComponent.h"
 #include "player/cGameStatistics.h"
 
 #include "Vision/VArchive.h"
@@ -57,6 +58,21 @@ cAiUnit::cAiUnit(int team, float range) : cBaseEntity(true), mTeam(team), mUnitR
 {
     // Units blink in the thermal view from their first hit on.
     mHitBlink = 1;
+}
+
+cAiUnit::~cAiUnit() { RemoveUnitGridComponent(); }
+
+void cAiUnit::AddUnitGridComponent()
+{
+    if (!HasUnitGridComponent())
+        mUnitGridSlot = cUnitGridComponentManager::Instance().Add(this);
+}
+
+void cAiUnit::RemoveUnitGridComponent() { cUnitGridComponentManager::Instance().Remove(this, &mUnitGridSlot, false); }
+
+bool cAiUnit::HasUnitGridComponent() const
+{
+    return mUnitGridSlot >= 0 && cUnitGridComponentManager::Instance().Find(mUnitGridSlot, this) != nullptr;
 }
 
 void cAiUnit::Serialize(VArchive& archive)

@@ -26,6 +26,7 @@ public:
     static constexpr float DEFAULT_RANGE = 1000.0f;
 
     explicit cAiUnit(int team = TEAM_ENEMY, float range = DEFAULT_RANGE);
+    ~cAiUnit() override;
 
     void Serialize(VArchive& archive) override;
     void OnSceneVariablesApplied() override;
@@ -37,6 +38,8 @@ public:
     bool IsControlledByLocalPlayer() const { return GetLocalController() != nullptr; }
     // Which kill counter of the player's statistics a kill of this unit raises.
     virtual int GetKillStatisticsKind() const;
+    // How the unit's weapon groups fight, 0 to 9.
+    virtual int GetActionMode() const { return mActionMode; }
 
     int GetStateMachine() const { return mStateMachine; }
     int GetDefaultStateMachine() const { return mDefaultStateMachine; }
@@ -45,6 +48,15 @@ public:
     bool GetInitialActive() const { return mInitialActive != 0; }
     bool GetBehaviourOnceFlag() const { return mBehaviourOnceFlag; }
     void SetBehaviourOnceFlag(bool on) { mBehaviourOnceFlag = on; }
+    // A unit that comes back after death: its attached objects are hidden, not removed.
+    bool CanRespawn() const { return mRespawnCount != 0 && mRespawnTime != 0.0f; }
+    // The unit's cell in the unit registry's unit grid; (-1, -1) while in none.
+    int32_t* GetUnitGridCell() { return mUnitGridCell; }
+    // The grid component that keeps the unit's cell current; added when missing. Removing it
+    // takes the unit out of its cell.
+    void AddUnitGridComponent();
+    void RemoveUnitGridComponent();
+    bool HasUnitGridComponent() const;
 
     // Hostility between teams; unset, two units attack each other when their teams differ.
     static inline bool (*sTeamAttacks)(int attackerTeam, int targetTeam) = nullptr;
@@ -54,6 +66,7 @@ public:
     int mTeam = TEAM_ENEMY;                    // editor "mTeam"
     float mDamageBonusPercent = 0.0f;
     int mRespawnCount = 0;                     // editor "mRespawnCount"; 0 before a final kill
+    int mActionMode = 0;                       // 0 to 9, applied to the weapon groups
 
 protected:
     bool mBehaviourOnceFlag = false;           // a frightened unit; survives behaviour changes
@@ -77,6 +90,8 @@ protected:
     VString mDefenseSkill;                     // editor "mDefenseSkill"
     VString mMovementSkill;                    // editor "mMovementSkill"
     int mInitialActive = 1;                    // the level's active flag, kept while areas switch it
+    int32_t mUnitGridCell[2] = {-1, -1};
+    int32_t mUnitGridSlot = -1;
 
 private:
     // What loading derives from the level's values, from a record or from a scene's texts.

@@ -1,8 +1,51 @@
 #include "ai/cUnitRegistry.h"
 
+#include "ai/cAiUnit.h"
+#include "core/DebugLog.h"
 #include "entities/cBaseEntity.h"
+#include "entities/cSpatialGrid.h"
+
+#include "Vision/VisVector_cl.h"
 
 #include <cstring>
+
+cUnitRegistry::cUnitRegistry() = default;
+cUnitRegistry::~cUnitRegistry() = default;
+
+bool cUnitRegistry::CreateLookupTables(const VisVector_cl& minCorner, const VisVector_cl& maxCorner, int32_t cellSize)
+{
+    FreeLookupTables();
+    mEntityGrid = cSpatialGrid::Create(minCorner, maxCorner, cellSize);
+    mUnitGrid = cSpatialGrid::Create(minCorner, maxCorner, cellSize);
+    mTreeGrid = cSpatialGrid::Create(minCorner, maxCorner, cellSize);
+    if (mEntityGrid && mUnitGrid && mTreeGrid)
+        return true;
+    DebugLog("Level bounds (%g, %g) - (%g, %g) give no spatial grid", minCorner.x, minCorner.y, maxCorner.x,
+             maxCorner.y);
+    FreeLookupTables();
+    return false;
+}
+
+void cUnitRegistry::FreeLookupTables()
+{
+    // Members outlive the grids (a level restart keeps its entities): their cell pairs must
+    // not name cells of a grid that is gone, or the next grid would never list them.
+    if (mEntityGrid)
+        mEntityGrid->ForgetMembers([](cRefTargetEntity& member) -> int32_t*
+                                   {
+                                       auto* entity = dynamic_cast<cBaseEntity*>(&member);
+                                       return entity ? entity->GetGridCell() : nullptr;
+                                   });
+    if (mUnitGrid)
+        mUnitGrid->ForgetMembers([](cRefTargetEntity& member) -> int32_t*
+                                 {
+                                     auto* unit = dynamic_cast<cAiUnit*>(&member);
+                                     return unit ? unit->GetUnitGridCell() : nullptr;
+                                 });
+    mEntityGrid.reset();
+    mUnitGrid.reset();
+    mTreeGrid.reset();
+}
 
 void cUnitRegistry::RegisterEntityNames(const cBaseEntity& entity)
 {

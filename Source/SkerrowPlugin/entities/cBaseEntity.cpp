@@ -14,6 +14,8 @@
 #include "entities/cComponentCatalogue.h"
 #include "entities/cComponentManagerBase.h"
 #include "entities/cEntityDestruction.h"
+#include "entities/cEntityGridComponent.h"
+#include "entities/cSpatialGrid.h"
 #include "entities/cStaticBaseEntity.h"
 #include "mission/cMission.h"
 #include "msggen/msGenKill.h"
@@ -188,6 +190,8 @@ cBaseEntity::~cBaseEntity()
     FlirColorEntities_Remove(GetHandle());
     for (cComponentLink* link : {&mBlastTimer, &mEntityGrid, &mBirthVehicleDropTimer, &mShadowMesh})
         RemoveComponentLink(*link);
+    // Entities filed once at load have no grid component to take them out.
+    LeaveGridCell();
     ClearColorShader();
     ClearDamagedEffects();
     mScorePopups[0] = mScorePopups[1] = nullptr;
@@ -206,8 +210,23 @@ void cBaseEntity::RemoveComponentLink(cComponentLink& link)
 
 void cBaseEntity::LeaveGridCell()
 {
+    if (cSpatialGrid* grid = EntityGrid_Get())
+        grid->LeaveCell(this, mGridCell);
     mGridCell[0] = -1;
     mGridCell[1] = -1;
+}
+
+void cBaseEntity::AddEntityGridComponent()
+{
+    if (HasEntityGridComponent())
+        return;
+    mEntityGrid.mSlot = cEntityGridComponentManager::Instance().Add(this);
+}
+
+bool cBaseEntity::HasEntityGridComponent() const
+{
+    return mEntityGrid.mSlot >= 0 &&
+           cEntityGridComponentManager::Instance().Find(mEntityGrid.mSlot, this) != nullptr;
 }
 
 void cBaseEntity::RegisterNames()
@@ -280,6 +299,8 @@ void cBaseEntity::ApplyLoadedBaseFields(VString scriptId, int32_t invulnerable, 
 void cBaseEntity::OnDeserializationCallback()
 {
     cPhysXEntity::OnDeserializationCallback();
+    if (cSpatialGrid* grid = EntityGrid_Get())
+        grid->UpdateCell(this, GetPosition(), mGridCell);
     if (mSelfKillRadius > 0.0f)
     {
         const float radius = mSelfKillRadius;
@@ -350,6 +371,11 @@ void cBaseEntity::SetActive(bool active)
     {
         if (mBlastTimer.mManager && mBlastTimer.mSlot >= 0)
             mBlastTimer.mManager->SetPaused(this, &mBlastTimer.mSlot, false);
+        // A rider moves with its parent: its grid component keeps its cell current.
+        if (GetAttachParent())
+            AddEntityGridComponent();
+        if (cSpatialGrid* grid = EntityGrid_Get())
+            grid->UpdateCell(this, GetPosition(), mGridCell);
         return;
     }
     if (mBlastTimer.mManager && mBlastTimer.mSlot >= 0)
@@ -447,6 +473,10 @@ void cBaseEntity::ClearScoreValueRecursive()
     for (int i = 0; i < GetChildCount(); ++i)
         if (auto* child = dynamic_cast<cBaseEntity*>(GetChild(i)))
             child->ClearScoreValueRecursive();
+    if (const std::vector<cEntityHandle>* attached = GetAttachedChildren())
+        for (const cEntityHandle& handle : *attached)
+            if (auto* child = dynamic_cast<cBaseEntity*>(handle.Get()))
+                child->ClearScoreValueRecursive();
 }
 
 void cBaseEntity::SetDestroyMode(int mode)
@@ -717,6 +747,7 @@ void cBaseEntity::OnKilled()
 
     ReleaseLights();
     HideSceneChildren(*this);
+    SetChildObjectsVisible(false, false, true);
 }
 
 void cBaseEntity::ClearDamagedEffects()

@@ -148,6 +148,11 @@ public:
     float GetBlastDelaySeconds() const { return mBlastDelaySeconds; }
     int GetGridCellX() const { return mGridCell[0]; }
     int GetGridCellY() const { return mGridCell[1]; }
+    // The entity's cell in the unit registry's entity grid; (-1, -1) while in none.
+    int32_t* GetGridCell() { return mGridCell; }
+    // The grid component that moves the entity between cells; added when missing.
+    void AddEntityGridComponent();
+    bool HasEntityGridComponent() const;
     cScorePopup* GetScorePopup(int player) const { return player >= 0 && player < 2 ? mScorePopups[player] : nullptr; }
     void SetScorePopup(int player, cScorePopup* popup)
     {
@@ -237,7 +242,7 @@ protected:
     bool mHasTint = false;                     // the tint stands for the cloned shader passes
     VisVector_cl mTint{0.0f, 0.0f, 0.0f, 0.0f};
     uint8_t mBirthBuilding = 0;
-    int mGridCell[2] = {-1, -1};
+    int32_t mGridCell[2] = {-1, -1};
     uint8_t mHiddenForGood = 0;
     float mBlastDelaySeconds = 0.0f;
 

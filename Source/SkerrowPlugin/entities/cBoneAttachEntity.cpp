@@ -3,7 +3,10 @@
 #include "SkerrowModule.h"
 
 #include "Vision/VArchive.h"
+#include "Vision/VDynamicMesh.h"
 #include "Vision/VVarTableRegistration.h"
+#include "Vision/VisAnimConfig_cl.h"
+#include "entities/cPhysXEntity.h"
 
 V_IMPLEMENT_SERIAL(cBoneAttachEntity, VisBaseEntity_cl, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cBoneAttachEntity, VisBaseEntity_cl, "cBoneAttachEntity", VCLASS_FLAG_HIDE, "")
@@ -29,4 +32,39 @@ void cBoneAttachEntity::Serialize(VArchive& archive)
     mBoneName = boneName;
     mSwapAxes = swapAxes != 0;
     mBoneIndex = -1;
+}
+
+void cBoneAttachEntity::OnDeserializationCallback()
+{
+    VisBaseEntity_cl::OnDeserializationCallback();
+    auto* parent = dynamic_cast<cPhysXEntity*>(GetParent());
+    const VDynamicMesh* mesh = parent ? parent->GetMesh() : nullptr;
+    if (!mesh)
+        return;
+    mBoneIndex = mesh->GetBoneIndexByName(mBoneName.AsChar());
+    if (mBoneIndex == -1)
+        return;
+    mParentEntity.Set(parent);
+    SetLocalPlacement(VisVector_cl(0.0f, 0.0f, 0.0f), VisMatrix3x3_cl::Identity());
+    DetachFromParent();
+}
+
+void cBoneAttachEntity::ThinkFunction()
+{
+    const cRefTargetEntity* parent = mParentEntity.Get();
+    VisAnimConfig_cl* config = parent ? parent->GetAnimConfig() : nullptr;
+    const VisAnimFinalSkeletalResult_cl* finalResult = config ? config->GetFinalResult() : nullptr;
+    VisMatrix4x4_cl bone;
+    if (!finalResult || !finalResult->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(mBoneIndex, bone))
+        return;
+    VisMatrix4x4_cl placement = parent->GetWorldMatrix() * bone;
+    if (mSwapAxes)
+    {
+        // Bones exported from Maya point y and z where ours point x and y.
+        static const float SWAP[16] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+                                       0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+        placement = placement * VisMatrix4x4_cl(SWAP);
+    }
+    SetRotationMatrix(placement.GetRotation());
+    SetPosition(placement.GetTranslation());
 }

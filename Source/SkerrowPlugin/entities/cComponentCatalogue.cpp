@@ -1,9 +1,17 @@
 #include "entities/cComponentCatalogue.h"
 
 #include "ai/cBuildingAlertComponent.h"
+#include "ai/cUnitGridComponent.h"
+#include "entities/cBoneAttachEffectComponent.h"
+#include "entities/cBoneAttachEntityComponent.h"
 #include "entities/cChainExplosionMonitorComponent.h"
+#include "entities/cCopyTransformToVision.h"
 #include "entities/cDelayKillComponent.h"
 #include "entities/cDelayedDieEffectComponent.h"
+#include "entities/cEntityMeshLoader.h"
+#include "entities/cEntityMeshUnloader.h"
+#include "entities/cEntityVisibility2.h"
+#include "entities/cEntityGridComponent.h"
 #include "entities/cImpulseComponent.h"
 #include "entities/tComponentManager2.h"
 #include "entities/tComponentManagerTable.h"
@@ -25,7 +33,7 @@ cComponentManagerBase2* CreateHeapManager(const char* name, uint32_t capacity)
 }
 
 constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
-    {"cEntityGridComponent", "cEntityGridComponentManager", "cEntityGridComponent", "cBaseEntity", 1024, FRAME, BUDGET_ALL, false, nullptr},
+    {"cEntityGridComponent", "cEntityGridComponentManager", "cEntityGridComponent", "cBaseEntity", 1024, FRAME, BUDGET_ALL, false, &EntityGrid_GetManager},
     {"LaserBullet", "cLaserBulletManager", "cLaserBullet", "cWeaponLaser", 1024, RENDER, BUDGET_ALL, false, nullptr},
     {"BirthVehicleDropTimer", "cBirthVehicleDropTimerManager", "cBirthVehicleDropTimer", "cBaseEntity", 32, FRAME, BUDGET_ALL, false, nullptr},
     {"KillEffect", "cKillEffectManager", "cKillEffect", "cBaseEntity", 128, FRAME, 10, false, nullptr},
@@ -55,21 +63,21 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"RadarDetectComponent", "cRadarDetectComponentManager", "cRadarDetectComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"Raycast", "cRaycastManager", "cRaycast", "cWeapon", 128, FRAME, 10, false, nullptr},
     {"UnitActivateTimer", "cUnitActivateTimerManager", "cUnitActivateTimer", "cAiUnit", 128, FRAME, 20, false, nullptr},
-    {"cUnitGridComponent", "cUnitGridComponentManager", "cUnitGridComponent", "cAiUnit", 1024, FRAME, BUDGET_ALL, false, nullptr},
+    {"cUnitGridComponent", "cUnitGridComponentManager", "cUnitGridComponent", "cAiUnit", 1024, FRAME, BUDGET_ALL, false, &UnitGrid_GetManager},
 };
 
 constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
-    {"EntityMeshLoader", "cEntityMeshLoader", 9000, A, 200, true, nullptr},
-    {"EntityMeshUnloader", "cEntityMeshUnloader", 5000, A, 300, true, nullptr},
+    {"EntityMeshLoader", "cEntityMeshLoader", 9000, A, 200, true, &CreateHeapManager<cEntityMeshLoader>},
+    {"EntityMeshUnloader", "cEntityMeshUnloader", 5000, A, 300, true, &CreateHeapManager<cEntityMeshUnloader>},
     {"UnitTargetSelectComponent", "cAiUnitTargetSelectComponent", 256, A, 4, true, nullptr},
     {"cImpulseComponent", "cImpulseComponent", 16, A, BUDGET_ALL, true, &CreateHeapManager<cImpulseComponent>},
     {"Reflector", "cReflectorComponent", 1024, B, BUDGET_ALL, true, nullptr},
     {"AnimationInfantryComponent", "cAnimationInfantryComponent", 256, A, BUDGET_ALL, true, nullptr},
-    {"CopyTformToVis.", "cCopyTransformToVision", 4096, NONE, BUDGET_ALL, true, nullptr},
+    {"CopyTformToVis.", "cCopyTransformToVision", 4096, NONE, BUDGET_ALL, true, &CreateHeapManager<cCopyTransformToVision>},
     {"DropItemToArea", "cDropItemToArea", 128, A, BUDGET_ALL, true, nullptr},
-    {"EntityVisibility2", "cEntityVisibility2", 16384, NONE, BUDGET_ALL, true, nullptr},
-    {"BoneAttachedEntityComponent", "cBoneAttachEntityComponent", 192, A, BUDGET_ALL, true, nullptr},
-    {"BoneAttachedEffectComponent", "cBoneAttachEffectComponent", 128, B, BUDGET_ALL, true, nullptr},
+    {"EntityVisibility2", "cEntityVisibility2", 16384, NONE, BUDGET_ALL, true, &CreateHeapManager<cEntityVisibility2>},
+    {"BoneAttachedEntityComponent", "cBoneAttachEntityComponent", 192, A, BUDGET_ALL, true, &CreateHeapManager<cBoneAttachEntityComponent>},
+    {"BoneAttachedEffectComponent", "cBoneAttachEffectComponent", 128, B, BUDGET_ALL, true, &CreateHeapManager<cBoneAttachEffectComponent>},
     {"Traffic", "cTrafficComponent", 512, A, BUDGET_ALL, true, nullptr},
     {"Tree", "cTreeComponent", 4096, NONE, BUDGET_ALL, true, nullptr},
     {"AiBlastDamageRequest", "cAiBlastDamageRequest", 256, A, 1, true, nullptr},
@@ -118,6 +126,12 @@ static_assert(MatchesHeapEntry<cImpulseComponent>("cImpulseComponent"));
 static_assert(MatchesHeapEntry<cChainExplosionMonitorComponent>("cChainExplosionMonitorComponent"));
 static_assert(MatchesHeapEntry<cDelayedDieEffectComponent>("cDelayedDieEffectComponent"));
 static_assert(MatchesHeapEntry<cDelayKillComponent>("cDelayKillComponent"));
+static_assert(MatchesHeapEntry<cBoneAttachEntityComponent>("cBoneAttachEntityComponent"));
+static_assert(MatchesHeapEntry<cBoneAttachEffectComponent>("cBoneAttachEffectComponent"));
+static_assert(MatchesHeapEntry<cEntityMeshLoader>("cEntityMeshLoader"));
+static_assert(MatchesHeapEntry<cEntityMeshUnloader>("cEntityMeshUnloader"));
+static_assert(MatchesHeapEntry<cCopyTransformToVision>("cCopyTransformToVision"));
+static_assert(MatchesHeapEntry<cEntityVisibility2>("cEntityVisibility2"));
 
 constinit bool gCreated = false;
 

@@ -1,6 +1,7 @@
 #include "entities/cIndestructibleStatic.h"
 
 #include "MyGameManager.h"
+#include "cObjectGridCuller.h"
 #include "SkerrowModule.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
@@ -58,6 +59,7 @@ cIndestructibleStatic::~cIndestructibleStatic()
         table.entries[table.count] = nullptr;
         break;
     }
+    ObjectGrid_Remove(this);
 }
 
 int cIndestructibleStatic::GetTableCount() { return Table().count; }

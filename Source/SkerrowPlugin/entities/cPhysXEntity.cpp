@@ -13,6 +13,11 @@
 #include "entities/cDamageInfo.h"
 #include "entities/cComponentCatalogue.h"
 #include "entities/cComponentManagerBase.h"
+#include "entities/cCopyTransformToVision.h"
+#include "entities/cEntityMeshLoader.h"
+#include "entities/cEntityMeshUnloader.h"
+#include "entities/cEntityVisibility2.h"
+#include "entities/cEntityAttachment.h"
 #include "entities/cEntityClass.h"
 #include "mission/cMission.h"
 #include "net/cNetEntityTable.h"
@@ -217,12 +222,21 @@ cPhysXEntity::cPhysXEntity(bool listed)
     }
     mModelBoxMin = VisVector_cl(FLT_MAX, FLT_MAX, FLT_MAX);
     mModelBoxMax = VisVector_cl(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    // Bullets come and go by the thousand and are never culled by range.
+    if (!Vision::IsInEditor() && listed)
+        if (cEntityVisibility2* visibility = tComponentManager2<cEntityVisibility2>::Instance().Add(this))
+            mVisibility = cComponentHandleSlot{visibility->mIndex, visibility->mSerial};
     if (mListed)
         ListActive(GetHandle(), true);
 }
 
 cPhysXEntity::~cPhysXEntity()
 {
+    // The records point at this entity: none may outlive it.
+    tComponentManager2<cEntityMeshUnloader>::Instance().Remove(mMeshUnloader.mIndex, mMeshUnloader.mSerial, false);
+    tComponentManager2<cEntityMeshLoader>::Instance().Remove(mMeshLoader.mIndex, mMeshLoader.mSerial, false);
+    tComponentManager2<cEntityVisibility2>::Instance().Remove(mVisibility.mIndex, mVisibility.mSerial, false);
+    RemoveCopyTransformToVision();
     ReleaseLights();
     ListActive(GetHandle(), false);
     SetPickupable(false);
@@ -235,6 +249,7 @@ cPhysXEntity::~cPhysXEntity()
     if (network && network->GetState() == NETWORK_STATE_IN_GAME && GetNetId() != 0)
         if (cNetEntityTable* table = cNetEntityTable::Instance())
             table->Unregister(this);
+    EntityAttachments_OnEntityDestroyed(EntityAttachments_Get(), *this);
 
     mLodState.reset();
     SetActors(nullptr, nullptr);
@@ -332,6 +347,15 @@ void cPhysXEntity::ApplyLoadedPhysXFields(VString settingsKey, int32_t pickupTyp
         mModelFile = modelFile;
         mModelBoxMin = boxMin;
         mModelBoxMax = boxMax;
+    }
+
+    if (!mMesh)
+    {
+        mFarClipDistance = 0.0f;
+        // A deferred model comes in once the camera nears the entity.
+        if (mDeferredMesh && !mModelFile.IsEmpty())
+            if (cEntityMeshLoader* loader = GetOrCreateMeshLoader())
+                loader->SetModelPath(mModelFile.AsChar());
     }
 
     OnLoaded();
@@ -786,6 +810,11 @@ void cPhysXEntity::LoadPhysics()
     }
 
     UpdateCachedBounds(true);
+    // A static body never moves, so the engine object needs no per-frame pose.
+    if (mActor && !mActor->IsDynamic())
+        RemoveCopyTransformToVision();
+    else
+        (void)GetOrCreateCopyTransformToVision();
 }
 
 void cPhysXEntity::SetLod(int lodLevel)
@@ -864,9 +893,14 @@ bool cPhysXEntity::WantsDeserializationCallback() const { return !Vision::IsInEd
 
 void cPhysXEntity::OnDeserializationCallback()
 {
-    if (cGameState::GetCurrentGameState() != cGameState::LEVEL_LOADING && !mMesh && !mModelFile.IsEmpty() &&
-        !SetMeshFromModelFile())
-        DebugLog("Entity %s: model %s is not in the model table", GetObjectKey(), mModelFile.AsChar());
+    // Entities made during play are complete at once; only a level load defers models.
+    if (cGameState::GetCurrentGameState() != cGameState::LEVEL_LOADING && !mMesh)
+    {
+        tComponentManager2<cEntityMeshLoader>::Instance().Remove(mMeshLoader.mIndex, mMeshLoader.mSerial, false);
+        mMeshLoader = cComponentHandleSlot();
+        if (!mModelFile.IsEmpty() && !SetMeshFromModelFile())
+            DebugLog("Entity %s: model %s is not in the model table", GetObjectKey(), mModelFile.AsChar());
+    }
     if (mActive != 0)
         LoadPhysics();
 }

@@ -15,6 +15,10 @@
 #include "net/cNetIdentity.h"
 
 class cComponentManagerBase;
+class cCopyTransformToVision;
+class cEntityMeshLoader;
+class cEntityMeshUnloader;
+class cEntityVisibility2;
 class cEntityClass;
 class cSettingsDatabase;
 class VisLightSource_cl;
@@ -39,13 +43,6 @@ struct cComponentLink
     cComponentManagerBase* mManager = nullptr;
     int32_t mSlot = -1;
     const void* mOwner = nullptr;
-};
-
-// A record in a heap-stored component manager: index and serial, -1 for none.
-struct cComponentHandleSlot
-{
-    int32_t mIndex = -1;
-    int32_t mSerial = -1;
 };
 
 // The body an entity builds its actor from: shape kind, box, offset and mass. The entity
@@ -211,6 +208,8 @@ public:
     void ResetRotationHistory(const VisMatrix3x3_cl& rotation);
     const VisVector_cl& GetTrackedPosition() const { return mTrackedPositions[1]; }
     const VisQuaternion_cl& GetTrackedRotation() const { return mTrackedRotations[1]; }
+    const VisVector_cl& GetPreviousTrackedPosition() const { return mTrackedPositions[0]; }
+    const VisQuaternion_cl& GetPreviousTrackedRotation() const { return mTrackedRotations[0]; }
     void RemoveRagdollComponent();
     void StopRagdoll();
 
@@ -226,7 +225,6 @@ public:
     void SetPickupType(int pickupType);
     uint32_t GetRemovalFlags() const { return mRemovalFlags; }
     void AddRemovalFlags(uint32_t flags) { mRemovalFlags |= flags; }
-    void SetVisibleBitmask(uint32_t mask) { mVisibleBitmask = mask; }
 
     // Binds the entity to the shared configuration of the key, creating it on first use.
     void SetSettingsKey(const char* settingsKey);
@@ -239,6 +237,9 @@ public:
     // Takes a record another entity attached to this one; it is removed with the entity.
     void AddComponentLink(cComponentManagerBase* manager, int32_t slot, const void* owner);
     void SetListed(bool listed);
+    // The destructible entity at or above the attach parent that carries this one.
+    const cEntityHandle& GetCarrier() const { return mCarrier; }
+    void SetCarrier(const cEntityHandle& carrier) { mCarrier = carrier; }
 
     // The level for a camera at that distance: full model nearer than "LODDistance_0",
     // the middle model nearer than "LODDistance_1", the far model beyond.
@@ -256,9 +257,24 @@ public:
     // Loads the model file's mesh now; false when the model table has no such model.
     [[nodiscard]] bool SetMeshFromModelFile();
     void SetMesh(VDynamicMesh* mesh) { mMesh = mesh; }
+    // The streaming and view records the entity holds; null when it has none.
+    cEntityMeshLoader* GetMeshLoader() const;
+    cEntityMeshUnloader* GetMeshUnloader() const;
+    cEntityVisibility2* GetVisibility() const;
+    cCopyTransformToVision* GetCopyTransformToVision() const;
+    // The entity's record, made when it has none; null when the manager is full.
+    cEntityMeshLoader* GetOrCreateMeshLoader();
+    cEntityMeshUnloader* GetOrCreateMeshUnloader();
+    cCopyTransformToVision* GetOrCreateCopyTransformToVision();
+    void RemoveCopyTransformToVision();
+    // The loader gave the entity its model: the loader goes, and a static base entity
+    // without a parent gets an unloader that knows the model's path.
+    void OnModelStreamedIn();
+    // The entity's own streaming distance from the mission script; 0 or less for none.
+    void SetFarClipDistance(float distance);
+    float GetFarClipDistance() const { return mFarClipDistance; }
     VDynamicMesh* GetMesh() const { return mMesh.GetPtr(); }
     VDynamicMesh* GetCollisionModel() const { return mCollisionModel.GetPtr(); }
-    uint32_t GetVisibleBitmask() const { return mVisibleBitmask; }
     cPhysXRigidBody* GetRigidBody() const { return mRigidBody.get(); }
     int GetPhysicsDescState() const { return mPhysicsDescState; }
     int GetPhysicsType() const { return mPhysicsType; }
@@ -345,6 +361,7 @@ protected:
     VisVector_cl mModelBoxMin;
     VisVector_cl mModelBoxMax;
     bool mDeferredMesh = false;
+    float mFarClipDistance = 0.0f;             // own streaming distance; 0 none
     VisVector_cl mBoxSize{0.0f, 0.0f, 0.0f, 0.0f};
     bool mListed = true;
     bool mFrozen = false;
@@ -372,7 +389,6 @@ protected:
     std::unique_ptr<cPhysXRigidBody> mRigidBody;
     VSmartPtr<VDynamicMesh> mMesh;
     VSmartPtr<VDynamicMesh> mCollisionModel;   // shared through the model table's cache
-    uint32_t mVisibleBitmask = 0xFFFFFFFFu;
     int mPhysicsType = PHYSICS_DYNAMIC;
     int32_t mRigidBodyGeometry = -1;
     VisVector_cl mTrackedPositions[2];         // previous, current

@@ -1,5 +1,9 @@
 #include "entities/cPhysXEntity.h"
 
+#include "entities/cCopyTransformToVision.h"
+#include "entities/cEntityAttachment.h"
+#include "entities/cEntityVisibility2.h"
+
 #include "MyGameManager.h"
 #include "mission/cMission.h"
 #include "net/cNetworkManager.h"
@@ -76,6 +80,17 @@ void cPhysXEntity::PauseComponents(bool paused)
     for (const cComponentLink* link : {&mRemoveUnderWater, &mDisableUnderWater, &mBuoyancy, &mCopyPhysicsToRender,
                                        &mNoPhysics, &mPickupChangesBombHp, &mPickup, &mEntityLight})
         link->SetPaused(paused);
+    tComponentManager2<cCopyTransformToVision>::Instance().SetPaused(mCopyTransformToVision.mIndex,
+                                                                     mCopyTransformToVision.mSerial, paused);
+    // Held while inactive: a hidden entity neither comes into range nor notifies. On the way
+    // back only a record still in range resumes; the evaluation sorts out the rest.
+    const cEntityVisibility2* visibility = GetVisibility();
+    if (!visibility)
+        return;
+    if (paused || visibility->IsInRange())
+        tComponentManager2<cEntityVisibility2>::Instance().SetPaused(mVisibility.mIndex, mVisibility.mSerial, paused);
+    if (cEntityVisibility2* moved = GetVisibility())   // pausing moved the record
+        moved->SetHold(paused);
 }
 
 void cPhysXEntity::SetActive(bool active)
@@ -96,6 +111,7 @@ void cPhysXEntity::SetActive(bool active)
             mSavedCollisionGroup = mActor->GetCollisionGroup();
             SetCollisionGroup(INACTIVE_COLLISION_GROUP, true);
         }
+        SetChildObjectsVisible(false, true, false);
         PauseComponents(true);
         return;
     }
@@ -106,9 +122,19 @@ void cPhysXEntity::SetActive(bool active)
         mEntityFlags |= ENTITY_FLAG_PICKUP;
     if (mActor)
         SetCollisionGroup(mSavedCollisionGroup, true);
+    // A carried entity comes back where its carrier holds it now.
+    if (const cRefTargetEntity* carrier = GetAttachParent())
+    {
+        const VisMatrix4x4_cl placement = carrier->GetWorldMatrix() * GetAttachment()->mAttachOffset;
+        VisObject3D_cl::SetPosition(placement.GetTranslation());
+        SetRotationMatrix(placement.GetRotation());
+        if (mActor)
+            mActor->SetPosition(placement.GetTranslation());
+    }
     ResetTrackedPose(GetPosition(), GetRotationMatrix());
     mLastPosition = GetPosition();
     UpdateCachedBounds(true);
+    SetChildObjectsVisible(true, true, false);
     SetPickupable(mPickupType != 0);
     PauseComponents(false);
 }

@@ -4,6 +4,8 @@
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VisVisibilityZone_cl.h"
+#include "entities/cEntityAttachment.h"
 #include "entities/cEntityTable.h"
 
 namespace
@@ -34,6 +36,7 @@ cRefTargetEntity::~cRefTargetEntity()
 {
     if (!mHandle.IsEmpty())
         EntityTable_Unregister(mHandle.GetIndex());
+    RemoveBoneAttachments();
 }
 
 void cRefTargetEntity::Serialize(VArchive& archive)

@@ -1,6 +1,7 @@
 #include "entities/cStaticBaseEntity.h"
 
 #include "MyGameManager.h"
+#include "cObjectGridCuller.h"
 #include "SkerrowModule.h"
 #include "ai/cAiUnit.h"
 #include "ai/cBuildingAlertComponent.h"
@@ -83,6 +84,7 @@ cStaticBaseEntity::cStaticBaseEntity() : cBaseEntity(false)
 cStaticBaseEntity::~cStaticBaseEntity()
 {
     UnregisterCoverSet();
+    ObjectGrid_Remove(this);
     ReleaseCoverSet();
     StopBuildingAlert();
 }

@@ -1,15 +1,22 @@
 #include "entities/cVornHelper.h"
 
 #include "SkerrowModule.h"
+#include "core/Base64.h"
 #include "core/DebugLog.h"
+#include "entities/cPhysXEntity.h"
 #include "render/cHeightMapList.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
+#include "Vision/VisEditorManager_cl.h"
+#include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <strings.h>
 
 V_IMPLEMENT_SERIAL(cVornHelper, cBaseEntity, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cVornHelper, cBaseEntity, "cVornHelper", VCLASS_FLAG_HIDE, "")
@@ -137,4 +144,274 @@ void cVornHelper::FinishLoading()
     if (!cHeightMapList::Instance())
         new cHeightMapList();      // registers itself; the game manager frees it at quit
     mHeightMapsLinked = true;
+}
+
+namespace
+{
+static_assert(std::endian::native == std::endian::little, "camera records are stored little-endian");
+
+constexpr char MARKER_MODEL[] = "data\\helper\\excl_mark.Model";
+
+void PutFloat(uint8_t*& out, float value)
+{
+    std::memcpy(out, &value, sizeof(value));
+    out += sizeof(value);
+}
+
+float TakeFloat(const uint8_t*& in)
+{
+    float value = 0.0f;
+    std::memcpy(&value, in, sizeof(value));
+    in += sizeof(value);
+    return value;
+}
+
+bool IsEqualNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+}
+
+const cVornHelper::cCameraRecord& cVornHelper::GetCameraSlot(int slot) const
+{
+    static const cCameraRecord empty;
+    if (slot < 0 || slot >= mCameraSlotCount)
+        return empty;
+    return mCameraSlots[slot];
+}
+
+void cVornHelper::EncodeCameraSlots(uint8_t (&bytes)[CAMERA_SLOTS_BYTES]) const
+{
+    uint8_t* out = bytes;
+    for (const cCameraRecord& camera : mCameraSlots)
+    {
+        PutFloat(out, camera.mPosition.x);
+        PutFloat(out, camera.mPosition.y);
+        PutFloat(out, camera.mPosition.z);
+        PutFloat(out, camera.mPosition.w);
+        for (float element : camera.mRotation.m)
+            PutFloat(out, element);
+        *out++ = camera.mValid ? 1 : 0;
+        *out++ = 0;
+        *out++ = 0;
+        *out++ = 0;
+    }
+    const int32_t count = mCameraSlotCount;
+    std::memcpy(out, &count, sizeof(count));
+}
+
+bool cVornHelper::DecodeCameraSlots(const uint8_t* bytes, size_t length)
+{
+    if (!bytes || length != CAMERA_SLOTS_BYTES)
+        return false;
+    cCameraRecord slots[CAMERA_SLOT_COUNT];
+    const uint8_t* in = bytes;
+    for (cCameraRecord& camera : slots)
+    {
+        camera.mPosition.x = TakeFloat(in);
+        camera.mPosition.y = TakeFloat(in);
+        camera.mPosition.z = TakeFloat(in);
+        camera.mPosition.w = TakeFloat(in);
+        for (float& element : camera.mRotation.m)
+            element = TakeFloat(in);
+        camera.mValid = in[0] == 1;
+        in += 4;
+        bool finite = camera.mPosition.IsValid();
+        for (float element : camera.mRotation.m)
+            finite = finite && std::isfinite(element);
+        // A camera at NaN would leave the editor view unusable.
+        if (!finite)
+            return false;
+    }
+    int32_t count = 0;
+    std::memcpy(&count, in, sizeof(count));
+    if (count != CAMERA_SLOT_COUNT)
+        return false;
+    std::copy(std::begin(slots), std::end(slots), std::begin(mCameraSlots));
+    mCameraSlotCount = count;
+    return true;
+}
+
+bool cVornHelper::ReadCameraData(const char* text)
+{
+    uint8_t bytes[CAMERA_SLOTS_BYTES];
+    size_t written = 0;
+    if (!Base64Decode(text, bytes, sizeof(bytes), written) || !DecodeCameraSlots(bytes, written))
+    {
+        DebugLog("Editor helper %s: camera data is no camera slot set, slots kept", GetObjectKey());
+        return false;
+    }
+    return true;
+}
+
+cVornHelper::cCameraRecord cVornHelper::ReadMainCamera()
+{
+    cCameraRecord camera;
+    camera.mPosition = Vision::GetMainCameraPosition();
+    camera.mPosition.w = 1.0f;
+    camera.mRotation = Vision::GetMainCameraRotation();
+    camera.mValid = true;
+    return camera;
+}
+
+VString cVornHelper::CameraText(const cCameraRecord& camera)
+{
+    uint8_t bytes[CAMERA_RECORD_BYTES] = {};
+    uint8_t* out = bytes;
+    PutFloat(out, camera.mPosition.x);
+    PutFloat(out, camera.mPosition.y);
+    PutFloat(out, camera.mPosition.z);
+    PutFloat(out, camera.mPosition.w);
+    for (float element : camera.mRotation.m)
+        PutFloat(out, element);
+    *out = camera.mValid ? 1 : 0;
+    return Base64Encode(bytes, sizeof(bytes));
+}
+
+void cVornHelper::SetEditorVariable(const char* name, const char* value)
+{
+    if (!VisEditorManager_cl::SetVariableInEditor(this, name, value))
+        DebugLog("Editor helper %s: the editor refused %s = %s", GetObjectKey(), name, value);
+}
+
+void cVornHelper::SaveCamera(int slot)
+{
+    if (slot < 0 || slot >= mCameraSlotCount)
+        return;
+    mCameraSlots[slot] = ReadMainCamera();
+    VisError_cl::Get().SystemMessage("Camera SAVED to %d", slot);
+    uint8_t bytes[CAMERA_SLOTS_BYTES];
+    EncodeCameraSlots(bytes);
+    mCameraData = Base64Encode(bytes, sizeof(bytes));
+    const VString text = mCameraData;
+    SetEditorVariable("mCameraData", text.AsChar());
+}
+
+void cVornHelper::LoadCamera(int slot)
+{
+    if (slot < 0 || slot >= mCameraSlotCount || mStartPathCamera || !mCameraSlots[slot].mValid)
+        return;
+    if (!mCameraOverridden)
+    {
+        mPreviousCamera = ReadMainCamera();
+        mCameraOverridden = true;
+    }
+    Vision::SetMainCameraPosition(mCameraSlots[slot].mPosition);
+    Vision::SetMainCameraRotation(mCameraSlots[slot].mRotation);
+    mCurrentCamera = ReadMainCamera();
+    mCurrentCameraText = CameraText(mCurrentCamera);
+    VisError_cl::Get().SystemMessage("Camera LOADED from %d", slot);
+    if (!mResetCamera)
+        SetEditorVariable("mResetCamera", "True");
+}
+
+void cVornHelper::RestoreCamera()
+{
+    if (!mCameraOverridden && !mStartPathCamera)
+        return;
+    Vision::SetMainCameraPosition(mPreviousCamera.mPosition);
+    Vision::SetMainCameraRotation(mPreviousCamera.mRotation);
+    mCameraOverridden = false;
+    if (mResetCamera)
+        SetEditorVariable("mResetCamera", "False");
+    if (mStartPathCamera)
+    {
+        mStartPathCamera = 0;
+        SetEditorVariable("mStartPathCamera", "False");
+    }
+}
+
+void cVornHelper::RegisterModelLessEntity(const cEntityHandle& entity) { mPendingModelCheck.push_back(entity); }
+
+void cVornHelper::OnDeserializationCallback()
+{
+    cBaseEntity::OnDeserializationCallback();
+    SetInvulnerable(true);
+    if (!Vision::IsInEditor())
+        return;
+    if (!mCameraData.IsEmpty())
+        (void)ReadCameraData(mCameraData.AsChar());
+    if (mResetCamera)
+        SetEditorVariable("mResetCamera", "False");
+    if (mStartPathCamera)
+        SetEditorVariable("mStartPathCamera", "False");
+}
+
+void cVornHelper::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
+{
+    cBaseEntity::MessageFunction(id, paramA, paramB);
+    if (id != VIS_MSG_EDITOR_PROPERTY_CHANGED || paramA == 0)
+        return;
+    const char* name = reinterpret_cast<const char*>(paramA);
+    const char* value = paramB ? reinterpret_cast<const char*>(paramB) : "";
+    static constexpr const char* SAVE_NAMES[CAMERA_SLOT_COUNT] = {"mSaveCam0", "mSaveCam1", "mSaveCam2", "mSaveCam3",
+                                                                  "mSaveCam4"};
+    static constexpr const char* LOAD_NAMES[CAMERA_SLOT_COUNT] = {"mLoadCam0", "mLoadCam1", "mLoadCam2", "mLoadCam3",
+                                                                  "mLoadCam4"};
+    if (IsEqualNoCase(name, "mResetCamera"))
+    {
+        if (IsEqualNoCase(value, "False"))
+            RestoreCamera();
+        return;
+    }
+    if (IsEqualNoCase(name, "mStartPathCamera"))
+    {
+        // No path camera flies here yet: a start finds nothing to run and switches back off.
+        if (IsEqualNoCase(value, "True"))
+        {
+            mStartPathCamera = 0;
+            SetEditorVariable("mStartPathCamera", "False");
+        }
+        else if (IsEqualNoCase(value, "False"))
+            RestoreCamera();
+        return;
+    }
+    for (int slot = 0; slot < CAMERA_SLOT_COUNT; ++slot)
+    {
+        if (IsEqualNoCase(name, SAVE_NAMES[slot]))
+            SaveCamera(slot);
+        else if (IsEqualNoCase(name, LOAD_NAMES[slot]))
+            LoadCamera(slot);
+    }
+}
+
+void cVornHelper::EditorThinkFunction()
+{
+    cBaseEntity::EditorThinkFunction();
+    for (const cEntityHandle& handle : mPendingModelCheck)
+    {
+        auto* entity = dynamic_cast<cPhysXEntity*>(handle.Get());
+        if (entity && !entity->GetMesh())
+        {
+            entity->SetModelFileName(MARKER_MODEL);
+            (void)entity->SetMeshFromModelFile();
+            VisEditorManager_cl::SetVariableInEditor(entity, "ModelFile", MARKER_MODEL);
+        }
+    }
+    mPendingModelCheck.clear();
+
+    // A camera moved by hand after a slot load ends the override.
+    if (mCameraOverridden)
+    {
+        mCurrentCamera = ReadMainCamera();
+        if (!(CameraText(mCurrentCamera) == mCurrentCameraText))
+            RestoreCamera();
+    }
+
+    // A chosen reset stays visible to the static entities for three helper ticks.
+    if (mResetSettingsTicks < 0)
+    {
+        mResetSettingsTicks = 0;
+        const bool wasSet = mResetSettings != RESET_SETTINGS_NONE;
+        mResetSettings = RESET_SETTINGS_NONE;
+        if (Vision::IsInEditor() && wasSet)
+            SetEditorVariable("mResetSettings", "Nincs");
+    }
+    if (mResetSettings != RESET_SETTINGS_NONE)
+    {
+        if (++mResetSettingsTicks > 2)
+        {
+            mResetSettings = RESET_SETTINGS_NONE;
+            mResetSettingsTicks = 0;
+            if (Vision::IsInEditor())
+                SetEditorVariable("mResetSettings", "Nincs");
+        }
+    }
 }

@@ -1,8 +1,13 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Vision/VString.h"
+#include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/VisVector_cl.h"
 #include "entities/cBaseEntity.h"
+#include "entities/cEntityHandle.h"
 
 // The level designer's control panel placed in every level: the level-wide debug switches,
 // camera slots and one-shot editor buttons. The helper built last is the current one;
@@ -22,6 +27,20 @@ public:
     // More grid lines per sector than this draw nothing useful and flood the line buffer.
     static constexpr uint32_t MAX_TERRAIN_GRID_LINES = 256;
 
+    static constexpr int CAMERA_SLOT_COUNT = 5;
+    // A camera record: position (4 floats), rotation (9 floats), valid byte, 3 spare bytes.
+    static constexpr size_t CAMERA_RECORD_BYTES = 56;
+    // The five records and the slot count: what mCameraData holds as Base64.
+    static constexpr size_t CAMERA_SLOTS_BYTES = CAMERA_SLOT_COUNT * CAMERA_RECORD_BYTES + 4;
+
+    // An editor camera placement as the helper stores it.
+    struct cCameraRecord
+    {
+        VisVector_cl mPosition{0.0f, 0.0f, 0.0f, 1.0f};
+        VisMatrix3x3_cl mRotation;
+        bool mValid = false;
+    };
+
     cVornHelper();
     ~cVornHelper() override;
 
@@ -34,8 +53,34 @@ public:
     const char* GetDefaultSettingsKey() const override { return "Editor_Helper"; }
     const char* GetEntityClassName() const override { return "Editor_Helper"; }
 
+    bool WantsDeserializationCallback() const override { return true; }
+    // Refills the camera slots from the level in the editor; the helper cannot be damaged.
+    void OnDeserializationCallback() override;
+    // The editor's buttons and switches.
+    void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
+    void EditorThinkFunction() override;
+
     // Whether this helper has linked the level's height-map list (done by loading).
     bool HasHeightMapList() const { return mHeightMapsLinked; }
+
+    // Stores the main camera in the slot (0 to 4) and the slots in mCameraData.
+    void SaveCamera(int slot);
+    // Moves the main camera to a saved slot, remembering where it was before the first load.
+    void LoadCamera(int slot);
+    // Puts the main camera back where it was before a slot load.
+    void RestoreCamera();
+    const cCameraRecord& GetCameraSlot(int slot) const;   // an empty record outside 0..4
+    bool IsCameraOverridden() const { return mCameraOverridden; }
+
+    // A physics entity built while this helper exists; one without a model gets a marker model.
+    void RegisterModelLessEntity(const cEntityHandle& entity);
+
+    // The slot set as bytes and back; decoding takes only a payload of exactly the slot
+    // set's size with finite placements and the full slot count, and otherwise changes nothing.
+    void EncodeCameraSlots(uint8_t (&bytes)[CAMERA_SLOTS_BYTES]) const;
+    [[nodiscard]] bool DecodeCameraSlots(const uint8_t* bytes, size_t length);
+    // The slots from Base64 text; false (slots unchanged) unless it decodes to a whole slot set.
+    [[nodiscard]] bool ReadCameraData(const char* text);
 
     // Editor variables, in the editor's order.
     int mDrawWaterLevel = 0;
@@ -75,7 +120,19 @@ private:
     // What loading a level does to the helper, from a record or from a scene file.
     void FinishLoading();
 
+    void SetEditorVariable(const char* name, const char* value);
+    // The main camera, read back as the helper compares it.
+    static cCameraRecord ReadMainCamera();
+    static VString CameraText(const cCameraRecord& camera);
+
     static inline cVornHelper* sCurrent = nullptr;
 
     bool mHeightMapsLinked = false;
+    cCameraRecord mCameraSlots[CAMERA_SLOT_COUNT];
+    int mCameraSlotCount = CAMERA_SLOT_COUNT;
+    bool mCameraOverridden = false;
+    cCameraRecord mPreviousCamera;
+    cCameraRecord mCurrentCamera;
+    VString mCurrentCameraText;
+    std::vector<cEntityHandle> mPendingModelCheck;
 };

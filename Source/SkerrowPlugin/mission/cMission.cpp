@@ -1,18 +1,36 @@
 #include "mission/cMission.h"
 
+#include "entities/cEntityVisibility2.h"
+
+#include "entities/cCopyTransformToVision.h"
+
+#include "entities/cEntityMeshLoader.h"
+
 #include "audio/cMusicManager.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "cGameState.h"
+#include "MyGameManager.h"
+#include "entities/EntityClassRegistry.h"
+#include "net/cNetworkManager.h"
+#include "player/cGameCamera.h"
 #include "mission/cScriptEventQueue.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "entities/cComponentManagerBase.h"
 #include "entities/cComponentManagerBase2.h"
+#include "entities/cEntityAttachment.h"
 #include "entities/cEntityNotifyQueue.h"
 #include "entities/PendingDestruction.h"
 #include "entities/cIndestructibleStatic.h"
 #include "entities/cPhysXEntity.h"
+#include "ai/cUnitRegistry.h"
+#include "cObjectGridCuller.h"
+#include "entities/BaseEntityLists.h"
+#include "entities/cBaseEntity.h"
+#include "entities/cSpatialGrid.h"
+#include "Vision/VTerrainSectorManager.h"
+#include "Vision/VisScene_cl.h"
 
 #include "SkerrowModule.h"
 #include "Vision/VVarTableRegistration.h"
@@ -32,11 +50,53 @@ V_END_VAR_TABLE
 
 cMission::~cMission() = default;
 
+bool cMission::IsHost() const
+{
+    const cNetworkManager* network = cNetworkManager::Instance();
+    return !network || network->IsHost();
+}
+
+void cMission::ReloadAllConfig()
+{
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    if (!settings)
+        return;
+    settings->Reload();
+    EntityClassRegistry_ReloadAll(*settings);
+}
+
+void cMission::SetFreeCameraActive(bool on, bool movie)
+{
+    if (on || mForcedFreeCamera)
+    {
+        // Without a free camera the view stays where it is rather than going blank.
+        if (mFreeCamera && mActiveCamera != mFreeCamera)
+        {
+            mPreviousCamera = mActiveCamera;
+            mFreeCamera->Activate();
+            mActiveCamera = mFreeCamera;
+        }
+        mMovieCamera = movie;
+        return;
+    }
+    if (mPreviousCamera)
+    {
+        mPreviousCamera->Activate();
+        mActiveCamera = mPreviousCamera;
+        mPreviousCamera = nullptr;
+    }
+    mMovieCamera = false;
+}
+
 void cMission::Update()
 {
+    EntityMeshStreaming_CaptureCamera();
     ComponentManagers_UpdateFrameList();
     ComponentManagers2_UpdateGroupA();
+    CopyTransformToVision_StepPass();
+    EntityVisibility_StepPass();
     EntityNotifyQueue_Flush();
+    EntityAttachments_Update(EntityAttachments_Get());
     PendingDestruction_Process();
 }
 
@@ -50,7 +110,11 @@ void cMission::Reset()
 {
     ComponentManagers_ResetAll();
     ComponentManagers2_ResetAll();
+    if (cUnitRegistry* registry = cUnitRegistry::Instance())
+        registry->FreeLookupTables();
+    ObjectGrid_Destroy();
     cIndestructibleStatic::ResetTable();
+    EntityAttachments_Get().clear();
     cPhysXEntity::ClearGlobalLists();
     mDelayedCalls.clear();
     mStartedLevel = nullptr;
@@ -60,6 +124,33 @@ void cMission::StartLevel(const cLevelRecord* level)
 {
     mStartedLevel = level;
     ++mLevelStarts;
+    ObjectGrid_Destroy();
+    if (const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain())
+    {
+        const VisVector_cl minCorner(terrain->GetOriginX(), terrain->GetOriginY(), 0.0f);
+        const VisVector_cl maxCorner(terrain->GetOriginX() + terrain->GetSectorCountX() * terrain->GetSectorSize(),
+                                     terrain->GetOriginY() + terrain->GetSectorCountY() * terrain->GetSectorSize(),
+                                     0.0f);
+        BuildLevelGrids(minCorner, maxCorner);
+    }
+}
+
+void cMission::BuildLevelGrids(const VisVector_cl& minCorner, const VisVector_cl& maxCorner)
+{
+    if (cUnitRegistry* registry = cUnitRegistry::Instance())
+    {
+        if (registry->CreateLookupTables(minCorner, maxCorner, cUnitRegistry::GRID_CELL_SIZE))
+        {
+            cSpatialGrid* grid = registry->GetEntityGrid();
+            for (int row = 0; row < BaseEntityList_GetCount(); ++row)
+            {
+                cBaseEntity* entity = BaseEntityList_Get(row);
+                if (entity && entity->IsActive() && entity->IsAlive())
+                    grid->UpdateCell(entity, entity->GetPosition(), entity->GetGridCell());
+            }
+        }
+    }
+    ObjectGrid_Build(minCorner, maxCorner);
 }
 
 void cMission::DelayedCall(float delaySeconds, const char* statement, bool flag)

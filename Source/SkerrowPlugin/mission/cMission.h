@@ -11,6 +11,8 @@ struct cLevelRecord;
 class cMusicManager;
 class VisBaseEntity_cl;
 class cSettingsDatabase;
+class VisVector_cl;
+class cGameCamera;
 
 // The mission object as the game flow sees it before missions exist: the level's
 // balance multipliers and water height, and the per-step and per-frame hooks
@@ -39,6 +41,10 @@ public:
     // The level start once its scene is loaded; the level stays the started one until the
     // next start or reset.
     void StartLevel(const cLevelRecord* level);
+    // The level box's grids: the unit registry's spatial grids, filled with every active,
+    // living base entity, and the static object grid. The level start builds them over the
+    // scene's terrain; a level without terrain gets them from its script's world border.
+    void BuildLevelGrids(const VisVector_cl& minCorner, const VisVector_cl& maxCorner);
     const cLevelRecord* GetStartedLevel() const { return mStartedLevel; }
     int GetLevelStartCount() const { return mLevelStarts; }
     // Restores the checkpoint the level was entered at (-1: the start of the level).
@@ -63,6 +69,13 @@ public:
     // Queues a named unit event for the mission script; only the play state takes events.
     void PostScriptEvent(VisBaseEntity_cl* entity, const char* eventName, const char* parameter);
     float GetWaterHeight() const { return mWaterHeight; }
+    // True on the network host, and always in single player.
+    bool IsHost() const;
+    // Re-reads the main settings and every class configuration in place.
+    void ReloadAllConfig();
+    // On, or while the free camera is forced: the free camera takes over (remembering the
+    // camera it replaces) with the movie flag given; off: the remembered camera returns.
+    void SetFreeCameraActive(bool on, bool movie);
     // The "PlayerHack" balance factors, read at level start; a value that is missing, not
     // a number or not positive keeps 1.
     void ReadBalanceFactors(cSettingsDatabase& settings);
@@ -78,11 +91,18 @@ public:
     int mCheckpointIndex = -1;           // the checkpoint a level load starts from; -1 the start
     int mDifficulty = 2;
     float mViewDistance = 7500.0f;       // how far the level is drawn
+    float mFarClipDistance = 7500.0f;    // the level's far clip; the object grid hides beyond it
     int mCampaignNumber = 0;             // campaign mission 1 to 13 of the level, 0 for none
     float mBalanceEnemyWeaponDamageMul = 1.0f;
     float mBalanceEnemyHPBalanceMul = 1.0f;
     float mBalancePlayerWeaponDamageMul = 1.0f;
     std::vector<int64_t> mKilledEntities;   // handle index and serial packed
+    // The camera set; the cameras are not owned.
+    cGameCamera* mActiveCamera = nullptr;
+    cGameCamera* mFreeCamera = nullptr;
+    cGameCamera* mPreviousCamera = nullptr;  // the one the free camera replaced
+    bool mForcedFreeCamera = false;          // a pause's end keeps the free camera
+    bool mMovieCamera = false;
 
 private:
     static constexpr size_t MAX_DELAYED_CALLS = 64;

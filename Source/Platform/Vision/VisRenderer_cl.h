@@ -1,0 +1,20 @@
+#pragma once
+
+// The renderer's global settings. Headless nothing samples textures, so the values
+// are kept (and written to the call log) for whoever asks.
+class VisRenderer_cl
+{
+public:
+    // The engine's filter modes, point sampling 0 to anisotropic 8.
+    static constexpr int FILTER_MIN_MAG_MIP_LINEAR = 7;
+    static constexpr int FILTER_ANISOTROPIC = 8;
+
+    // Values outside 0 to 8 are ignored.
+    static void SetDefaultTextureFilterMode(int mode);
+    static int GetDefaultTextureFilterMode();
+    // Non-finite biases are ignored.
+    static void SetTextureLODBias(float bias);
+    static float GetTextureLODBias();
+    // Back to the start-up values.
+    static void ResetSettings();
+};

@@ -1,0 +1,189 @@
+#include "entities/cVornHelper.h"
+
+#include "StaticEntityTestSupport.h"
+
+#include "core/Base64.h"
+
+#include "Vision/VString.h"
+#include "Vision/VisError_cl.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace
+{
+class VornHelperFixture : public StaticEntityFixture
+{
+protected:
+    VornHelperFixture() : StaticEntityFixture("") {}
+
+    void SetUp() override
+    {
+        StaticEntityFixture::SetUp();
+        Vision::SetEditorState(true, 0);
+        mHelper = Create<cVornHelper>("Editor_Helper");
+        ASSERT_NE(mHelper, nullptr);
+        ASSERT_TRUE(VisError_cl::Get().AddCallback(&RecordMessage, this));
+        PlaceCamera(VisVector_cl(0, 0, 0), VisMatrix3x3_cl());
+    }
+
+    void TearDown() override
+    {
+        VisError_cl::Get().RemoveCallback(&RecordMessage, this);
+        Vision::SetEditorState(false, 0);
+        PlaceCamera(VisVector_cl(0, 0, 0), VisMatrix3x3_cl());
+        StaticEntityFixture::TearDown();
+    }
+
+    static int RecordMessage(int, const char* text, void* user)
+    {
+        static_cast<VornHelperFixture*>(user)->mMessages.push_back(text);
+        return 1;
+    }
+
+    static void PlaceCamera(const VisVector_cl& position, const VisMatrix3x3_cl& rotation)
+    {
+        Vision::SetMainCameraPosition(position);
+        Vision::SetMainCameraRotation(rotation);
+    }
+
+    void Press(const char* name, const char* value = "True")
+    {
+        Vision::Game().SendMsg(mHelper, VIS_MSG_EDITOR_PROPERTY_CHANGED, reinterpret_cast<intptr_t>(name),
+                               reinterpret_cast<intptr_t>(value));
+    }
+
+    cVornHelper* mHelper = nullptr;
+    std::vector<std::string> mMessages;
+};
+
+const VisVector_cl SAVED_POSITION(1200.5f, -300.25f, 480.0f);
+const VisMatrix3x3_cl SAVED_ROTATION(0, -1, 0, 1, 0, 0, 0, 0, 1);
+}
+
+TEST_F(VornHelperFixture, ASavedSlotComesBackExactlyThroughTheLevelText)
+{
+    PlaceCamera(SAVED_POSITION, SAVED_ROTATION);
+    Press("mSaveCam2");
+    EXPECT_EQ(mMessages.back(), "Camera SAVED to 2");
+    // 284 bytes of slots as Base64: 380 characters with one padding "=".
+    ASSERT_EQ(mHelper->mCameraData.GetLength(), 380);
+    EXPECT_EQ(mHelper->mCameraData.AsChar()[379], '=');
+
+    // The level is loaded again in the editor: a new helper reads the text.
+    cVornHelper* loaded = Create<cVornHelper>("Editor_Helper");
+    loaded->mCameraData = mHelper->mCameraData;
+    loaded->OnDeserializationCallback();
+    EXPECT_TRUE(loaded->IsInvulnerable());
+    ASSERT_TRUE(loaded->GetCameraSlot(2).mValid);
+    EXPECT_FALSE(loaded->GetCameraSlot(1).mValid);
+
+    PlaceCamera(VisVector_cl(5, 5, 5), VisMatrix3x3_cl());
+    loaded->LoadCamera(2);
+    EXPECT_EQ(mMessages.back(), "Camera LOADED from 2");
+    EXPECT_TRUE(Vision::GetMainCameraPosition() == SAVED_POSITION);
+    EXPECT_TRUE(Vision::GetMainCameraRotation() == SAVED_ROTATION);
+    EXPECT_EQ(loaded->mResetCamera, 1);
+}
+
+TEST_F(VornHelperFixture, CameraDataOfAnyOtherSizeOrWithBrokenValuesIsRejected)
+{
+    PlaceCamera(SAVED_POSITION, SAVED_ROTATION);
+    mHelper->SaveCamera(0);
+    uint8_t good[cVornHelper::CAMERA_SLOTS_BYTES];
+    mHelper->EncodeCameraSlots(good);
+    auto text = [](const uint8_t* bytes, size_t length) { return std::string(Base64Encode(bytes, length).AsChar()); };
+    uint8_t longer[cVornHelper::CAMERA_SLOTS_BYTES + 64] = {};
+    std::memcpy(longer, good, sizeof(good));
+    uint8_t notFinite[sizeof(good)];
+    std::memcpy(notFinite, good, sizeof(good));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(notFinite + 4, &nan, sizeof(nan));      // slot 0's y
+    uint8_t wrongCount[sizeof(good)];
+    std::memcpy(wrongCount, good, sizeof(good));
+    wrongCount[sizeof(good) - 4] = 4;
+
+    struct cCase
+    {
+        const char* mWhat;
+        std::string mText;
+    };
+    const cCase cases[] = {
+        {"one byte short", text(good, sizeof(good) - 1)},
+        {"one byte over", text(longer, sizeof(good) + 1)},
+        {"far longer than the slots", text(longer, sizeof(longer))},
+        {"not Base64 at all", "@@@@"},
+        {"a placement that is not a number", text(notFinite, sizeof(notFinite))},
+        {"a slot count other than five", text(wrongCount, sizeof(wrongCount))},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        cVornHelper* loaded = Create<cVornHelper>("Editor_Helper");
+        PlaceCamera(VisVector_cl(1, 2, 3), VisMatrix3x3_cl());
+        loaded->SaveCamera(4);
+        loaded->mCameraData = c.mText.c_str();
+        loaded->OnDeserializationCallback();
+        EXPECT_FALSE(loaded->GetCameraSlot(0).mValid);
+        EXPECT_TRUE(loaded->GetCameraSlot(4).mValid);
+        EXPECT_TRUE(loaded->GetCameraSlot(4).mPosition == VisVector_cl(1, 2, 3));
+    }
+}
+
+TEST_F(VornHelperFixture, EmptySlotsAndSlotsPastFourAreIgnored)
+{
+    PlaceCamera(SAVED_POSITION, SAVED_ROTATION);
+    mHelper->SaveCamera(5);
+    mHelper->SaveCamera(-1);
+    EXPECT_TRUE(mMessages.empty());
+    EXPECT_TRUE(mHelper->mCameraData.IsEmpty());
+    PlaceCamera(VisVector_cl(7, 8, 9), VisMatrix3x3_cl());
+    Press("mLoadCam1");
+    mHelper->LoadCamera(5);
+    EXPECT_TRUE(Vision::GetMainCameraPosition() == VisVector_cl(7, 8, 9));
+    EXPECT_FALSE(mHelper->IsCameraOverridden());
+    EXPECT_FALSE(mHelper->GetCameraSlot(5).mValid);
+}
+
+TEST_F(VornHelperFixture, MovingTheCameraAfterSlotLoadsReturnsItToWhereItWasBefore)
+{
+    PlaceCamera(VisVector_cl(100, 0, 0), SAVED_ROTATION);
+    Press("msavecam0");                                  // names match without regard to case
+    PlaceCamera(VisVector_cl(200, 0, 0), VisMatrix3x3_cl());
+    Press("mSaveCam1");
+    const VisVector_cl start(50, 60, 70);
+    PlaceCamera(start, VisMatrix3x3_cl());
+    Press("mLoadCam0");
+    Press("mLoadCam1");
+    EXPECT_TRUE(Vision::GetMainCameraPosition() == VisVector_cl(200, 0, 0));
+    mHelper->EditorThinkFunction();
+    EXPECT_TRUE(mHelper->IsCameraOverridden());          // not moved: stays
+
+    PlaceCamera(VisVector_cl(201, 0, 0), VisMatrix3x3_cl());
+    mHelper->EditorThinkFunction();
+    EXPECT_FALSE(mHelper->IsCameraOverridden());
+    EXPECT_TRUE(Vision::GetMainCameraPosition() == start);
+    EXPECT_EQ(mHelper->mResetCamera, 0);
+
+    // Clearing the reset switch in the editor restores as well.
+    Press("mLoadCam0");
+    ASSERT_TRUE(Vision::GetMainCameraPosition() == VisVector_cl(100, 0, 0));
+    Press("mResetCamera", "False");
+    EXPECT_TRUE(Vision::GetMainCameraPosition() == start);
+    EXPECT_TRUE(Vision::GetMainCameraRotation() == VisMatrix3x3_cl());
+}
+
+TEST_F(VornHelperFixture, AChosenSettingsResetStaysForThreeTicksThenReturnsToNone)
+{
+    mHelper->EditorThinkFunction();                     // the first tick clears what the level held
+    mHelper->mResetSettings = cVornHelper::RESET_SETTINGS_DESTRUCTIBLE_STATIC;
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        mHelper->EditorThinkFunction();
+        EXPECT_EQ(mHelper->mResetSettings, cVornHelper::RESET_SETTINGS_DESTRUCTIBLE_STATIC);
+    }
+    mHelper->EditorThinkFunction();
+    EXPECT_EQ(mHelper->mResetSettings, cVornHelper::RESET_SETTINGS_NONE);
+    EXPECT_EQ(mHelper->mResetSettingsTicks, 0);
+}
