@@ -165,6 +165,32 @@ TEST_F(EntityListFixture, EditorThinkReachesLiveEntitiesOnly)
     EXPECT_EQ(VRecorder::GetEntry(mCountBefore), expected);
 }
 
+TEST_F(EntityListFixture, ThinkPassesReachLiveEntitiesWithTheirFunctionSwitchedOn)
+{
+    cRecordingTestEntity* live = Create();
+    cRecordingTestEntity* freed = Create();
+    cRecordingTestEntity* idle = Create();
+    cRecordingTestEntity* spawner = Create();
+    ASSERT_TRUE(live && freed && idle && spawner);
+    freed->Free();
+    idle->SetThinkFunctionStatus(false);
+    idle->SetPreThinkFunctionStatus(false);
+    spawner->mSpawnOnThink = true;
+
+    mGame.RunPreThink();
+    mGame.RunThink();
+    EXPECT_EQ(live->mPreThinkCount, 1);
+    EXPECT_EQ(live->mThinkCount, 1);
+    EXPECT_EQ(freed->mThinkCount + freed->mPreThinkCount, 0);
+    EXPECT_EQ(idle->mThinkCount + idle->mPreThinkCount, 0);
+    ASSERT_EQ(mGame.GetEntityCount(), mCountBefore + 5);
+    auto* spawned = static_cast<cRecordingTestEntity*>(mGame.GetEntity(mCountBefore + 4));
+    EXPECT_EQ(spawned->mThinkCount, 0) << "made during the pass, it thinks from the next one";
+    mGame.RunThink();
+    EXPECT_EQ(spawned->mThinkCount, 1);
+    EXPECT_EQ(live->mThinkCount, 2);
+}
+
 TEST_F(EntityListFixture, SendMsgReachesTheEntitysOwnMessageFunction)
 {
     cRecordingTestEntity* entity = Create();

@@ -1,5 +1,8 @@
 #include "cEntityTestClasses.h"
 
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
+
 #include "cTypeTestClasses.h"
 
 int cRecordingTestEntity::sLiveCount = 0;
@@ -21,4 +24,14 @@ void cRecordingTestEntity::MessageFunction(int id, intptr_t paramA, intptr_t par
 {
     VisBaseEntity_cl::MessageFunction(id, paramA, paramB);
     mMessages.push_back({id, paramA, paramB});
+}
+
+void cRecordingTestEntity::ThinkFunction()
+{
+    ++mThinkCount;
+    if (mSpawnOnThink)
+    {
+        mSpawnOnThink = false;
+        (void)Vision::Game().CreateEntity("cRecordingTestEntity", GetPosition());
+    }
 }

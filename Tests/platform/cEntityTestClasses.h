@@ -23,12 +23,18 @@ public:
     void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
     void InitFunction() override { ++mInitCount; }
     void EditorThinkFunction() override { ++mEditorThinkCount; }
+    void PreThinkFunction() override { ++mPreThinkCount; }
+    // Makes another entity on its first think, as spawning code does.
+    void ThinkFunction() override;
 
     static int sLiveCount;
 
     std::vector<cMessage> mMessages;
     int mInitCount = 0;
     int mEditorThinkCount = 0;
+    int mPreThinkCount = 0;
+    int mThinkCount = 0;
+    bool mSpawnOnThink = false;
     VisBaseEntity_cl* mFreeOnDestroy = nullptr;      // freed by this entity's destructor
     VisBaseEntity_cl* mDeleteOnDestroy = nullptr;    // deleted outright by it
 };

@@ -72,6 +72,28 @@ VisBaseEntity_cl* VisGame_cl::GetEntity(int index) const
     return mEntities[static_cast<size_t>(index)];
 }
 
+void VisGame_cl::RunPreThink()
+{
+    const int count = GetEntityCount();
+    for (int i = 0; i < count; ++i)
+    {
+        VisBaseEntity_cl* entity = GetEntity(i);
+        if (entity && !entity->IsRemoved() && entity->GetPreThinkFunctionStatus())
+            entity->PreThinkFunction();
+    }
+}
+
+void VisGame_cl::RunThink()
+{
+    const int count = GetEntityCount();
+    for (int i = 0; i < count; ++i)
+    {
+        VisBaseEntity_cl* entity = GetEntity(i);
+        if (entity && !entity->IsRemoved() && entity->GetThinkFunctionStatus())
+            entity->ThinkFunction();
+    }
+}
+
 void VisGame_cl::RunEditorThink(int entityIndex)
 {
     VRecorder::Record("EditorThink %d", entityIndex);

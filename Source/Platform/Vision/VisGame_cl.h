@@ -28,6 +28,12 @@ public:
     // are still listed.
     int GetEntityCount() const { return static_cast<int>(mEntities.size()); }
     VisBaseEntity_cl* GetEntity(int index) const;     // null outside the table
+    // The engine's per-step entity passes: every listed entity that is not freed and has
+    // that function switched on, in creation order. Entities made during a pass wait for
+    // the next one.
+    void RunPreThink();
+    void RunThink();
+
     // The entity's editor think function, used while the level editor is not playing;
     // nothing for an index outside the table or a freed entity.
     void RunEditorThink(int entityIndex);

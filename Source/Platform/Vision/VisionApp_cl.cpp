@@ -1,5 +1,7 @@
 #include "Vision/VisionApp_cl.h"
 
+#include "Vision/VisGame_cl.h"
+
 #include "Vision/IVTimer.h"
 #include "Vision/VCallback.h"
 #include "Vision/VInputDeviceManagerPC.h"
@@ -121,8 +123,17 @@ void VisionApp_cl::UpdateScene()
 
 void VisionApp_cl::OnRenderScene() { VRecorder::Record("RenderScene"); }
 
-void VisionApp_cl::RunPreThink(float seconds) { VRecorder::Record("RunPreThink %.4f", seconds); }
-void VisionApp_cl::RunThink(float seconds) { VRecorder::Record("RunThink %.4f", seconds); }
+void VisionApp_cl::RunPreThink(float seconds)
+{
+    VRecorder::Record("RunPreThink %.4f", seconds);
+    Vision::Game().RunPreThink();
+}
+
+void VisionApp_cl::RunThink(float seconds)
+{
+    VRecorder::Record("RunThink %.4f", seconds);
+    Vision::Game().RunThink();
+}
 void VisionApp_cl::RunUpdateLoop() { VRecorder::Record("RunUpdateLoop"); }
 
 void VisionApp_cl::RunPhysics(float seconds)
