@@ -1,5 +1,7 @@
 #include "entities/cPhysXEntity.h"
 
+#include "cPhysXEntityTestScene.h"
+
 #include "MyGameManager.h"
 #include "core/cTempDataDirectory.h"
 #include "platform/cScopedEnv.h"
@@ -41,34 +43,11 @@ constexpr const char* ROCK = "data\\a\\rock.Model";
 constexpr const char* HUT = "data\\b.v2\\hut.Model";
 constexpr const char* CRATE = "data\\a\\crate.Model";
 
-// The game manager with the physics plug-in's scene and a model table in a data folder.
-class PhysXEntityLoading : public ::testing::Test
+// The shared physics scene with the model table above.
+class PhysXEntityLoading : public cPhysXEntityTestScene
 {
 protected:
-    void SetUp() override
-    {
-        Vision::SetApplication(&mApp);
-        vPhysXModule::Install();
-        mApp.SetPhysicsModule(vPhysXModule::GetInstance());
-        MyGameManager::GlobalManager().OneTimeInit();
-        ASSERT_NE(MyGameManager::GlobalManager().GetPhysicsModule(), nullptr);
-        mData.Write("data\\models.json", MODEL_TABLE);
-        ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
-        ASSERT_EQ(VModelTable::Global().GetMessageCount(), 0);
-    }
-
-    void TearDown() override
-    {
-        for (cPhysXEntity* entity : mEntities)
-            entity->Free();
-        Vision::Game().FreeRemovedEntities();
-        EntityClassRegistry_Clear();
-        VModelTable::Global().Clear();
-        MyGameManager& game = MyGameManager::GlobalManager();
-        game.OnQuit();
-        game.OneTimeDeInit();
-        Vision::SetApplication(nullptr);
-    }
+    const char* ModelTable() const override { return MODEL_TABLE; }
 
     // A configured entity for the model, placed at the position, not yet loaded.
     cPhysXEntity* Create(const char* modelFile, const VisVector_cl& position = VisVector_cl(0.0f, 0.0f, 0.0f))
@@ -84,20 +63,6 @@ protected:
         EXPECT_NE(entity->GetEntityClass(), nullptr);
         return entity;
     }
-
-    static vPhysXScene& Scene() { return vPhysXModule::GetInstance()->GetScene(); }
-
-    static void ExpectVector(const VisVector_cl& actual, float x, float y, float z)
-    {
-        EXPECT_NEAR(actual.x, x, 1e-3f);
-        EXPECT_NEAR(actual.y, y, 1e-3f);
-        EXPECT_NEAR(actual.z, z, 1e-3f);
-    }
-
-    VisionApp_cl mApp;
-    cTempDataDirectory mData;
-    cScopedEnv mUserFolder{"XDG_DATA_HOME", mData.GetRoot().c_str()};
-    std::vector<cPhysXEntity*> mEntities;
 };
 }
 

@@ -34,8 +34,7 @@ protected:
         vPhysXModule::Install();
         mApp.SetPhysicsModule(vPhysXModule::GetInstance());
         MyGameManager::GlobalManager().OneTimeInit();
-        mData.Write("data\\models.json", R"({"models":[
-            {"path":"data\\a\\crate.Model","boundingBox":{"min":[0,-50,0],"max":[100,50,100]}}]})");
+        mData.Write("data\\models.json", ModelTable());
         ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
         cScriptEventQueue::Instance().Clear();
     }
@@ -55,6 +54,13 @@ protected:
         game.OnQuit();
         game.OneTimeDeInit();
         Vision::SetApplication(nullptr);
+    }
+
+    // The model table the test's data folder holds.
+    virtual const char* ModelTable() const
+    {
+        return R"({"models":[
+            {"path":"data\\a\\crate.Model","boundingBox":{"min":[0,-50,0],"max":[100,50,100]}}]})";
     }
 
     // A configured crate at the position; with a body, its actor is loaded too.

@@ -3,6 +3,7 @@
 #include "Vision/VModule.h"
 
 #include <algorithm>
+#include <cmath>
 
 V_IMPLEMENT_DYNAMIC(VisObject3D_cl, VTypedObject, &gEngineModule)
 
@@ -34,6 +35,20 @@ void VisObject3D_cl::SetLocalPlacement(const VisVector_cl& position, const VisMa
     mLocalRotation = rotation;
     UpdateWorldFromLocal();
     UpdateChildren();
+}
+
+bool VisObject3D_cl::AttachAtLocalPlacement(VisObject3D_cl* parent, const VisVector_cl& position,
+                                            const VisMatrix3x3_cl& rotation)
+{
+    if (!parent || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return false;
+    for (float value : rotation.m)
+        if (!std::isfinite(value))
+            return false;
+    if (!AttachToParent(parent))
+        return false;
+    SetLocalPlacement(position, rotation);
+    return true;
 }
 
 bool VisObject3D_cl::AttachToParent(VisObject3D_cl* parent)

@@ -47,6 +47,10 @@ public:
 
 protected:
     void SetLocalPlacement(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
+    // Attaches at that placement relative to the parent; false, nothing changed, for no
+    // parent, a placement that is not finite, or a link that would make a loop.
+    [[nodiscard]] bool AttachAtLocalPlacement(VisObject3D_cl* parent, const VisVector_cl& position,
+                                              const VisMatrix3x3_cl& rotation);
 
 private:
     void UpdateWorldFromLocal();

@@ -15,15 +15,6 @@ std::atomic<int> gConesMade{0};
 
 bool IsUsableAmount(float value) { return std::isfinite(value) && value >= 0.0f; }
 
-bool IsFinite(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-bool IsFinite(const VisMatrix3x3_cl& matrix)
-{
-    for (float value : matrix.m)
-        if (!std::isfinite(value))
-            return false;
-    return true;
-}
 }
 
 VolumetricCone_cl* VolumetricCone_cl::CreateFromSpotlight(const VisLightSource_cl* light, float strength, float length)
@@ -89,9 +80,8 @@ void VolumetricCone_cl::SetVisibleBitmask(uint32_t mask)
 bool VolumetricCone_cl::AttachToObject(VisObject3D_cl* parent, const VisVector_cl& localPosition,
                                        const VisMatrix3x3_cl& localRotation)
 {
-    if (!parent || !IsFinite(localPosition) || !IsFinite(localRotation) || !AttachToParent(parent))
+    if (!AttachAtLocalPlacement(parent, localPosition, localRotation))
         return false;
-    SetLocalPlacement(localPosition, localRotation);
     VRecorder::Record("Cone %d Attach at (%.2f %.2f %.2f)", mNumber, localPosition.x, localPosition.y, localPosition.z);
     return true;
 }
