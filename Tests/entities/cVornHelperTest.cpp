@@ -1,5 +1,8 @@
 #include "entities/cVornHelper.h"
 
+#include "render/cHeightMap.h"
+#include "render/cHeightMapList.h"
+
 #include "StaticEntityTestSupport.h"
 
 #include "core/Base64.h"
@@ -186,4 +189,45 @@ TEST_F(VornHelperFixture, AChosenSettingsResetStaysForThreeTicksThenReturnsToNon
     mHelper->EditorThinkFunction();
     EXPECT_EQ(mHelper->mResetSettings, cVornHelper::RESET_SETTINGS_NONE);
     EXPECT_EQ(mHelper->mResetSettingsTicks, 0);
+}
+
+TEST_F(VornHelperFixture, PhysicsEntitiesBuiltWithoutAModelGetTheMarkerOnTheNextTick)
+{
+    auto* bare = Create<cPhysXEntity>("Indestructible_Dynamic");
+    ASSERT_NE(bare, nullptr);
+    ASSERT_EQ(bare->GetMesh(), nullptr);
+    mHelper->EditorThinkFunction();
+    EXPECT_STREQ(bare->GetModelFile().AsChar(), "data\\helper\\excl_mark.Model");
+}
+
+TEST_F(VornHelperFixture, HeightMapsAreCollectedOnceFromTheHelpersChildrenAndFoundByTypeAndRank)
+{
+    cHeightMapList* list = cHeightMapList::Instance();
+    if (!list)
+        list = new cHeightMapList();
+    list->Clear();
+    auto* ground0 = Create<cHeightMap>("Editor_Heightmap");
+    auto* water = Create<cHeightMap>("Editor_Heightmap");
+    auto* ground1 = Create<cHeightMap>("Editor_Heightmap");
+    auto* loose = Create<cHeightMap>("Editor_Heightmap");
+    ASSERT_TRUE(ground0 && water && ground1 && loose);
+    ground0->mType = 0;
+    water->mType = 1;
+    ground1->mType = 0;
+    loose->mType = 0;
+    for (cHeightMap* child : {ground0, water, ground1})
+        ASSERT_TRUE(child->AttachToParent(mHelper));
+
+    EXPECT_EQ(HeightMapList_Find(list, 0, 0), ground0) << "an empty list has the helper collect first";
+    EXPECT_EQ(HeightMapList_Find(list, 0, 1), ground1);
+    EXPECT_EQ(HeightMapList_Find(list, 1, 0), water);
+    EXPECT_EQ(HeightMapList_Find(list, 0, 2), nullptr) << "a map that is no child of the helper is not listed";
+    EXPECT_EQ(HeightMapList_Find(list, 2, 0), nullptr);
+    EXPECT_EQ(HeightMapList_Find(list, 0, -1), nullptr);
+    EXPECT_EQ(HeightMapList_Find(nullptr, 0, 0), nullptr);
+
+    ASSERT_TRUE(loose->AttachToParent(mHelper));
+    mHelper->CollectHeightMaps();
+    EXPECT_EQ(list->mSearched.size(), 3u) << "collected once per helper";
+    list->Clear();
 }

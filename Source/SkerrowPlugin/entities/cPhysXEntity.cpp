@@ -19,6 +19,7 @@
 #include "entities/cEntityVisibility2.h"
 #include "entities/cEntityAttachment.h"
 #include "entities/cEntityClass.h"
+#include "entities/cVornHelper.h"
 #include "mission/cMission.h"
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
@@ -228,6 +229,8 @@ cPhysXEntity::cPhysXEntity(bool listed)
             mVisibility = cComponentHandleSlot{visibility->mIndex, visibility->mSerial};
     if (mListed)
         ListActive(GetHandle(), true);
+    if (cVornHelper* helper = cVornHelper::GetCurrent(); helper && !GetHandle().IsEmpty())
+        helper->RegisterModelLessEntity(GetHandle());
 }
 
 cPhysXEntity::~cPhysXEntity()

@@ -5,6 +5,9 @@
 #include "core/DebugLog.h"
 #include "entities/cPhysXEntity.h"
 #include "render/cHeightMapList.h"
+#include "mission/cMission.h"
+#include "MyGameManager.h"
+#include "render/cHeightMap.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
@@ -66,7 +69,21 @@ V_START_VAR_TABLE(cVornHelper, cBaseEntity, "cVornHelper", VCLASS_FLAG_HIDE, "")
                       nullptr)
 V_END_VAR_TABLE
 
-cVornHelper::cVornHelper() { sCurrent = this; }
+namespace
+{
+// The water height the mission found for the level; the fallback while it knows none.
+float MissionWaterLevel(float fallback)
+{
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    return mission && mission->mWaterFound ? mission->GetWaterHeight() : fallback;
+}
+} // namespace
+
+cVornHelper::cVornHelper()
+{
+    mWaterLevel = MissionWaterLevel(mWaterLevel);
+    sCurrent = this;
+}
 
 cVornHelper::~cVornHelper()
 {
@@ -320,12 +337,39 @@ void cVornHelper::RestoreCamera()
 
 void cVornHelper::RegisterModelLessEntity(const cEntityHandle& entity) { mPendingModelCheck.push_back(entity); }
 
+void cVornHelper::CollectHeightMaps()
+{
+    cHeightMapList* list = cHeightMapList::Instance();
+    if (mHeightMapsCollected || !list)
+        return;
+    mHeightMapsCollected = true;
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (auto* map = dynamic_cast<cHeightMap*>(GetChild(i)))
+            list->mSearched.push_back(map);
+}
+
+cHeightMap* HeightMapList_Find(cHeightMapList* list, int type, int n)
+{
+    if (!list || n < 0)
+        return nullptr;
+    if (list->mSearched.empty())
+        if (cVornHelper* helper = cVornHelper::GetCurrent())
+            helper->CollectHeightMaps();
+    for (cHeightMap* map : list->mSearched)
+        if (map && map->mType == type && n-- == 0)
+            return map;
+    return nullptr;
+}
+
 void cVornHelper::OnDeserializationCallback()
 {
     cBaseEntity::OnDeserializationCallback();
     SetInvulnerable(true);
     if (!Vision::IsInEditor())
+    {
+        CollectHeightMaps();
         return;
+    }
     if (!mCameraData.IsEmpty())
         (void)ReadCameraData(mCameraData.AsChar());
     if (mResetCamera)
@@ -375,6 +419,7 @@ void cVornHelper::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
 void cVornHelper::EditorThinkFunction()
 {
     cBaseEntity::EditorThinkFunction();
+    mWaterLevel = MissionWaterLevel(mWaterLevel);
     for (const cEntityHandle& handle : mPendingModelCheck)
     {
         auto* entity = dynamic_cast<cPhysXEntity*>(handle.Get());

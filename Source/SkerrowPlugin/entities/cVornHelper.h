@@ -12,6 +12,9 @@
 // The level designer's control panel placed in every level: the level-wide debug switches,
 // camera slots and one-shot editor buttons. The helper built last is the current one;
 // other entities read its switches through GetCurrent.
+class cHeightMap;
+class cHeightMapList;
+
 class cVornHelper : public cBaseEntity
 {
     V_DECLARE_DYNCREATE(cVornHelper)
@@ -74,6 +77,8 @@ public:
 
     // A physics entity built while this helper exists; one without a model gets a marker model.
     void RegisterModelLessEntity(const cEntityHandle& entity);
+    // Once per helper: the height maps among its scene children join the height-map list.
+    void CollectHeightMaps();
 
     // The slot set as bytes and back; decoding takes only a payload of exactly the slot
     // set's size with finite placements and the full slot count, and otherwise changes nothing.
@@ -128,6 +133,7 @@ private:
     static inline cVornHelper* sCurrent = nullptr;
 
     bool mHeightMapsLinked = false;
+    bool mHeightMapsCollected = false;
     cCameraRecord mCameraSlots[CAMERA_SLOT_COUNT];
     int mCameraSlotCount = CAMERA_SLOT_COUNT;
     bool mCameraOverridden = false;
@@ -136,3 +142,7 @@ private:
     VString mCurrentCameraText;
     std::vector<cEntityHandle> mPendingModelCheck;
 };
+
+// The n-th height map (from 0) of that type in the list; an empty list first has the
+// current helper collect. Null when there is none.
+cHeightMap* HeightMapList_Find(cHeightMapList* list, int type, int n);
