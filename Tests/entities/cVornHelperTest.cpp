@@ -11,6 +11,8 @@
 #include "Vision/VisError_cl.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -230,4 +232,22 @@ TEST_F(VornHelperFixture, HeightMapsAreCollectedOnceFromTheHelpersChildrenAndFou
     mHelper->CollectHeightMaps();
     EXPECT_EQ(list->mSearched.size(), 3u) << "collected once per helper";
     list->Clear();
+}
+
+TEST_F(VornHelperFixture, TheEntityListButtonWritesKeyModelAndPositionInTabbedColumns)
+{
+    ASSERT_NE(Create<cPhysXEntity>("Indestructible_Dynamic", VisVector_cl(1.5f, -2.0f, 3.0f)), nullptr);
+    ASSERT_NE(Create<cRefTargetEntity>("Area_Circle", VisVector_cl(0.0f, 0.0f, 0.5f)), nullptr);
+    Press("mLogEntityModelsAndSettingsKeys");
+
+    std::ifstream file(mData.GetRoot() / "_entity_modell_settings_key.txt", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Either key text ends at column 20: four tabs reach 48 (past 44), six more 96; each
+    // number then tabs to its stop (104 -> 112, 121 -> 128, 136 -> 144).
+    const std::string physicsLine =
+        "(\xc3\xbcres settings key)\t\t\t\t\t\t\t\t\t\t1.500000\t-2.000000\t3.000000\t\n";
+    const std::string areaLine = "(nincs settings key)\t\t\t\t\t\t\t\t\t\t0.000000\t0.000000\t0.500000\t\n";
+    EXPECT_NE(text.find(physicsLine), std::string::npos) << text;
+    EXPECT_NE(text.find(areaLine), std::string::npos) << text;
 }

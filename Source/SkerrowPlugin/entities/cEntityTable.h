@@ -24,6 +24,11 @@ public:
     // Frees an occupied slot and moves its serial on; nothing for any other index.
     void Unregister(int32_t index);
     cRefTargetEntity* Find(const cEntityHandle& handle) const;
+    // The entity in that slot; null for a free slot or an index outside the table.
+    cRefTargetEntity* GetAt(int index) const
+    {
+        return index >= 0 && index < CAPACITY ? mSlots[index].mEntity : nullptr;
+    }
 
     int GetLiveCount() const { return mLiveCount; }
     int GetWordCount() const { return static_cast<int>(mWordCount); }

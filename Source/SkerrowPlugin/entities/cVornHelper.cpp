@@ -4,12 +4,16 @@
 #include "core/Base64.h"
 #include "core/DebugLog.h"
 #include "entities/cPhysXEntity.h"
+#include "entities/cEntityTable.h"
 #include "render/cHeightMapList.h"
 #include "mission/cMission.h"
 #include "MyGameManager.h"
 #include "render/cHeightMap.h"
 
 #include "Vision/VArchive.h"
+#include "Vision/VDynamicMesh.h"
+#include "Vision/IVFileOutStream.h"
+#include "Vision/VisFile_cl.h"
 #include "Vision/VVarTableRegistration.h"
 #include "Vision/VisEditorManager_cl.h"
 #include "Vision/VisError_cl.h"
@@ -18,7 +22,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 V_IMPLEMENT_SERIAL(cVornHelper, cBaseEntity, 0, &gSkerrowModule)
@@ -337,6 +343,92 @@ void cVornHelper::RestoreCamera()
 
 void cVornHelper::RegisterModelLessEntity(const cEntityHandle& entity) { mPendingModelCheck.push_back(entity); }
 
+namespace
+{
+// Appends text to a 512-byte line, tracking the column; tabs stop every 8 columns.
+class cTabbedLine
+{
+public:
+    void Append(const char* text)
+    {
+        for (; *text && mLength < LINE_BYTES - 1; ++text)
+        {
+            mText[mLength++] = *text;
+            ++mColumn;
+        }
+        mText[mLength] = '\0';
+    }
+    void TabTo(int column)
+    {
+        while (mColumn < column && mLength < LINE_BYTES - 1)
+        {
+            mText[mLength++] = '\t';
+            mColumn = (mColumn / 8 + 1) * 8;
+        }
+        mText[mLength] = '\0';
+    }
+    const char* GetText() const { return mText; }
+    int GetLength() const { return mLength; }
+
+private:
+    static constexpr int LINE_BYTES = 512;
+    char mText[LINE_BYTES] = {};
+    int mLength = 0;
+    int mColumn = 0;
+};
+
+// The mesh's model path as the list shows it: no single leading slash, no asset folder.
+std::string ListedModelName(const char* fileName)
+{
+    std::string name = fileName ? fileName : "";
+    if (!name.empty() && (name[0] == '\\' || name[0] == '/') && name.compare(0, 2, "\\\\") != 0)
+        name.erase(0, 1);
+    static const std::string ASSET_FOLDER = "data\\level\\asset\\";
+    if (const size_t at = name.find(ASSET_FOLDER); at != std::string::npos)
+        name.erase(at, ASSET_FOLDER.size());
+    return name;
+}
+} // namespace
+
+void cVornHelper::WriteEntityModelLog() const
+{
+    IVFileOutStream* out = VisFile_cl::Get().Create("_entity_modell_settings_key.txt");
+    if (!out)
+        return;
+    const cEntityTable& table = EntityTable_Get();
+    for (int slot = 0; slot < cEntityTable::CAPACITY; ++slot)
+    {
+        const cRefTargetEntity* entity = table.GetAt(slot);
+        if (!entity)
+            continue;
+        cTabbedLine line;
+        const auto* physics = dynamic_cast<const cPhysXEntity*>(entity);
+        if (!physics)
+            line.Append("(nincs settings key)");
+        else if (physics->GetSettingsKey().IsEmpty())
+            line.Append("(\xc3\xbcres settings key)");
+        else
+            line.Append(physics->GetSettingsKey().AsChar());
+        line.TabTo(44);
+        const VDynamicMesh* mesh = physics ? physics->GetMesh() : nullptr;
+        line.Append(ListedModelName(mesh ? mesh->GetFilename() : "").c_str());
+        line.TabTo(96);
+        const VisVector_cl& position = entity->GetPosition();
+        const float coordinates[3] = {position.x, position.y, position.z};
+        const int stops[3] = {112, 128, 142};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            char number[64];
+            std::snprintf(number, sizeof(number), "%5f", coordinates[axis]);
+            line.Append(number);
+            line.TabTo(stops[axis]);
+        }
+        line.Append("\n");
+        (void)out->Write(line.GetText(), line.GetLength());
+    }
+    (void)out->Close();
+}
+
 void cVornHelper::CollectHeightMaps()
 {
     cHeightMapList* list = cHeightMapList::Instance();
@@ -389,6 +481,8 @@ void cVornHelper::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
                                                                   "mSaveCam4"};
     static constexpr const char* LOAD_NAMES[CAMERA_SLOT_COUNT] = {"mLoadCam0", "mLoadCam1", "mLoadCam2", "mLoadCam3",
                                                                   "mLoadCam4"};
+    if (IsEqualNoCase(name, "mLogEntityModelsAndSettingsKeys"))
+        WriteEntityModelLog();
     if (IsEqualNoCase(name, "mResetCamera"))
     {
         if (IsEqualNoCase(value, "False"))

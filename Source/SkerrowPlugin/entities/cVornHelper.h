@@ -79,6 +79,9 @@ public:
     void RegisterModelLessEntity(const cEntityHandle& entity);
     // Once per helper: the height maps among its scene children join the height-map list.
     void CollectHeightMaps();
+    // Writes every entity's settings key, model and position to "_entity_modell_settings_key.txt";
+    // nothing when the file cannot be made.
+    void WriteEntityModelLog() const;
 
     // The slot set as bytes and back; decoding takes only a payload of exactly the slot
     // set's size with finite placements and the full slot count, and otherwise changes nothing.
