@@ -3,6 +3,9 @@
 #include "render/cHeightMap.h"
 #include "render/cHeightMapList.h"
 
+#include "Vision/VDynamicMesh.h"
+#include "Vision/VModelTable.h"
+
 #include "StaticEntityTestSupport.h"
 
 #include "core/Base64.h"
@@ -250,4 +253,29 @@ TEST_F(VornHelperFixture, TheEntityListButtonWritesKeyModelAndPositionInTabbedCo
     const std::string areaLine = "(nincs settings key)\t\t\t\t\t\t\t\t\t\t0.000000\t0.000000\t0.500000\t\n";
     EXPECT_NE(text.find(physicsLine), std::string::npos) << text;
     EXPECT_NE(text.find(areaLine), std::string::npos) << text;
+}
+
+TEST_F(VornHelperFixture, TheEntityListShowsModelsWithoutTheirLeadingSlashOrAssetFolder)
+{
+    struct Case { const char* fileName; const char* listed; };
+    const Case cases[] = {
+        {"\\data\\level\\asset\\buildings\\hut.Model", "buildings\\hut.Model"},
+        {"/data\\units\\tank.Model", "data\\units\\tank.Model"},
+        {"\\\\server\\data\\level\\asset\\rock.Model", "\\\\server\\rock.Model"},
+    };
+    const VModelInfo model;
+    for (const Case& c : cases)
+    {
+        cPhysXEntity* entity = Create<cPhysXEntity>("Indestructible_Dynamic");
+        ASSERT_NE(entity, nullptr);
+        entity->SetMesh(new VDynamicMesh(c.fileName, model));
+    }
+    Press("mLogEntityModelsAndSettingsKeys");
+    std::ifstream file(mData.GetRoot() / "_entity_modell_settings_key.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fileName);
+        EXPECT_NE(text.find(std::string("\t") + c.listed + "\t"), std::string::npos) << text;
+    }
 }
