@@ -2,6 +2,7 @@
 
 #include "SkerrowModule.h"
 #include "StaticEntityTestSupport.h"
+#include "VariableTableTestSupport.h"
 #include "ai/cAiCircleArea.h"
 #include "ai/cAiCoverPin.h"
 #include "ai/cAiCrossArea.h"
@@ -29,21 +30,12 @@
 
 namespace
 {
-struct cExpectedVar
-{
-    const char* mName;
-    int mKind;
-    const char* mDefault;
-    const char* mDescription;
-    const char* mEntries;         // enumerations only
-};
-
 const char* const NEIGHBOUR_HELP =
     "Allitsd be valami ertelmesre es a rendszer osszekoti ellel a ket pontot (mindkettonek uaz kell legyen a "
     "parentje, nyilvan)";
 
 // Every area's list after the reference target's.
-const std::vector<cExpectedVar> AREA_VARS = {
+const std::vector<cVarRow> AREA_VARS = {
     {"mFollowTerrain", VVK_BOOL, "TRUE", "FollowTerrain", nullptr},
     {"mHeightTreshold", VVK_FLOAT, "10", "HeightTreshold", nullptr},
     {"mDebugDisplayColor", VVK_COLOR, "0,0,0,255", "DebugDisplayColor", nullptr},
@@ -57,9 +49,9 @@ const std::vector<cExpectedVar> AREA_VARS = {
     {"mCoverObjectKeys", VVK_VSTRING, "", "Cover object keys", nullptr},
 };
 
-std::vector<cExpectedVar> AreaPlus(std::vector<cExpectedVar> own)
+std::vector<cVarRow> AreaPlus(std::vector<cVarRow> own)
 {
-    std::vector<cExpectedVar> all = AREA_VARS;
+    std::vector<cVarRow> all = AREA_VARS;
     all.insert(all.end(), own.begin(), own.end());
     return all;
 }
@@ -69,7 +61,7 @@ struct cShapeCase
     const char* mShape;
     VType* mGameClass;
     VType* mListBase;                   // the class whose whole list comes first
-    std::vector<cExpectedVar> mOwn;     // then these, in order
+    std::vector<cVarRow> mOwn;     // then these, in order
 };
 
 std::vector<cShapeCase> ShapeCases()
@@ -77,7 +69,7 @@ std::vector<cShapeCase> ShapeCases()
     VType* refTarget = cRefTargetEntity::GetClassTypeId();
     VType* engine = VisBaseEntity_cl::GetClassTypeId();
     VType* baseEntity = cBaseEntity::GetClassTypeId();
-    const std::vector<cExpectedVar> nodeVars = {
+    const std::vector<cVarRow> nodeVars = {
         {"mID", VVK_UINT, "0", "Egyedi azonosito.", nullptr},
         {"mLinkList", VVK_VSTRING, "", "A kapcsolatok listaja vesszovel elvalasztva.", nullptr}};
     return {
@@ -128,20 +120,6 @@ std::vector<cShapeCase> ShapeCases()
     };
 }
 
-void ExpectVariable(const VisVariable_cl* variable, const cExpectedVar& expected)
-{
-    ASSERT_NE(variable, nullptr);
-    EXPECT_STREQ(variable->GetName(), expected.mName);
-    EXPECT_EQ(variable->GetKind(), expected.mKind);
-    EXPECT_TRUE(variable->HasDefaultValue());
-    EXPECT_STREQ(variable->GetDefaultValue(), expected.mDefault);
-    EXPECT_STREQ(variable->GetDescription(), expected.mDescription);
-    EXPECT_STREQ(variable->GetEnumEntries(), expected.mEntries ? expected.mEntries : "");
-    EXPECT_EQ(variable->GetDisplayFlags(), 0);
-    EXPECT_STREQ(variable->GetEditorHint(), "");
-    EXPECT_STREQ(variable->GetCategory(), "");
-}
-
 class AreaShapesFixture : public StaticEntityFixture
 {
 protected:
@@ -167,14 +145,9 @@ TEST(AreaShapes, EachShapeListsItsBaseChainThenItsOwnVariablesAsTheEditorOffersT
         EXPECT_EQ(list->GetClassFlags(), 0);
         EXPECT_STREQ(list->GetDefaultModel(), "");
 
-        ASSERT_EQ(list->GetCount(), baseList->GetCount() + static_cast<int>(shape.mOwn.size()));
+        ExpectVariableRows(*list, baseList->GetCount(), shape.mOwn);
         for (int i = 0; i < baseList->GetCount(); ++i)
             EXPECT_STREQ(list->GetAt(i)->GetName(), baseList->GetAt(i)->GetName()) << "base variable " << i;
-        for (size_t i = 0; i < shape.mOwn.size(); ++i)
-        {
-            SCOPED_TRACE(shape.mOwn[i].mName);
-            ExpectVariable(list->GetAt(baseList->GetCount() + static_cast<int>(i)), shape.mOwn[i]);
-        }
 
         // The game class offers the same list, hidden from placement.
         const VARIABLE_LIST* gameList = shape.mGameClass->GetVarList();

@@ -1,6 +1,7 @@
 #include "entities/cVornHelper.h"
 
 #include "StaticEntityTestSupport.h"
+#include "VariableTableTestSupport.h"
 #include "SkerrowModule.h"
 #include "ai/cMoveCurveEditor.h"
 #include "audio/cSoundEntity.h"
@@ -29,23 +30,13 @@
 
 namespace
 {
-// One editor variable as the level editor offers it.
-struct VarRow
-{
-    const char* name;
-    int kind;
-    const char* byDefault;
-    const char* description;
-    const char* entries;   // enumerations only
-};
-
 struct ShapeRow
 {
     const char* shape;
     const char* gameClass;
     const char* listedAfter;   // the class whose variables come first
     int gameClassFlags;
-    std::vector<VarRow> own;
+    std::vector<cVarRow> own;
 };
 
 constexpr const char* GRID_TEXT = "Egy szektoron belul ennyi vonalat rajzolunk ki (pl. tile-ok, heightmap felbontas "
@@ -241,25 +232,9 @@ TEST(ToolShapes, VariableListsAreTheGameClassesAfterTheirBaseList)
         EXPECT_STREQ(game->GetDefaultModel(), "");
         ExpectSameVariables(*shape, *game);
 
-        ASSERT_EQ(shape->GetCount(), base->GetCount() + static_cast<int>(row.own.size()));
+        ExpectVariableRows(*shape, base->GetCount(), row.own);
         for (int i = 0; i < base->GetCount(); ++i)
             EXPECT_STREQ(shape->GetAt(i)->GetName(), base->GetAt(i)->GetName());
-        for (size_t i = 0; i < row.own.size(); ++i)
-        {
-            const VarRow& expected = row.own[i];
-            const VisVariable_cl* variable = shape->GetAt(base->GetCount() + static_cast<int>(i));
-            SCOPED_TRACE(expected.name);
-            ASSERT_NE(variable, nullptr);
-            EXPECT_STREQ(variable->GetName(), expected.name);
-            EXPECT_EQ(variable->GetKind(), expected.kind);
-            EXPECT_TRUE(variable->HasDefaultValue());
-            EXPECT_STREQ(variable->GetDefaultValue(), expected.byDefault);
-            EXPECT_STREQ(variable->GetDescription(), expected.description);
-            EXPECT_STREQ(variable->GetEnumEntries(), expected.entries);
-            EXPECT_STREQ(variable->GetEditorHint(), "");
-            EXPECT_EQ(variable->GetDisplayFlags(), 0);
-            EXPECT_STREQ(variable->GetCategory(), "");
-        }
     }
 }
 
@@ -322,7 +297,7 @@ TEST_F(ToolShapesFixture, ConstructorsStartAtTheEditorDefaults)
         ASSERT_NE(fresh, nullptr);
         ASSERT_NE(defaulted, nullptr);
         EXPECT_TRUE(defaulted->ApplyVariableDefaults());
-        for (const VarRow& variable : row.own)
+        for (const cVarRow& variable : row.own)
         {
             SCOPED_TRACE(variable.name);
             const bool differs = std::any_of(std::begin(exceptions), std::end(exceptions), [&](const Exception& e) {

@@ -14,7 +14,7 @@ struct cVarRow
     const char* defaultValue;   // null: no default text at all
     const char* description;    // null: any non-empty text
     const char* entries;        // enumerations only
-    const char* hint;
+    const char* hint = nullptr; // null: none
 };
 
 // The variables of `list` after its first `baseCount` are exactly `rows`, in order, with no
@@ -44,7 +44,7 @@ inline void ExpectVariableRows(const VARIABLE_LIST& list, int baseCount, const s
             EXPECT_STRNE(variable->GetDescription(), "");
         }
         EXPECT_STREQ(variable->GetEnumEntries(), row.entries ? row.entries : "");
-        EXPECT_STREQ(variable->GetEditorHint(), row.hint);
+        EXPECT_STREQ(variable->GetEditorHint(), row.hint ? row.hint : "");
         EXPECT_EQ(variable->GetDisplayFlags(), 0);
         EXPECT_STREQ(variable->GetCategory(), "");
     }
