@@ -322,7 +322,12 @@ bool VInputScript::LoadFromFile(const char* path, VString& outError)
     const char* name = path ? path : "";
     cReadableFile file;
     std::vector<char> text;
-    if (!file.Open(name) || !file.ReadAll(text, uint64_t(MAX_FILE_BYTES)))
+    if (!file.Open(name) && file.IsMissing())
+    {
+        outError.Format("%s: cannot be opened", name);
+        return false;
+    }
+    if (!file.IsOpen() || !file.ReadAll(text, uint64_t(MAX_FILE_BYTES)))
     {
         outError = file.GetError().c_str();
         return false;

@@ -405,7 +405,9 @@ void cProfile::Check(bool verify)
 {
     if (!verify && mUnreadableOnDisk)
     {
-        VisError_cl::Get().Warning("Player profile: cannot be read; defaults used, the file on disk left as it is");
+        char path[PATH_BUFFER_SIZE];
+        VisError_cl::Get().Warning("Player profile: %s cannot be read; defaults used, the file left as it is",
+                                   GetFilePath(path) ? path : "(no path)");
         SetDefaults();
         return;
     }

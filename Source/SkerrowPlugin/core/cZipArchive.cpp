@@ -77,8 +77,9 @@ bool cZipArchive::ReadIndex(std::vector<cZipIndexRecord>& records) const
     const VString indexPath = mName + ".index";
     std::string diskPath;
     cReadableFile index;
-    if (!VisFile_cl::Get().GetDiskManager()->ResolveForReading(indexPath.AsChar(), diskPath) ||
-        !index.Open(diskPath.c_str()))
+    if (!VisFile_cl::Get().GetDiskManager()->ResolveForReading(indexPath.AsChar(), diskPath))
+        return false;   // no index: the archive holds nothing, as the game has always taken it
+    if (!index.Open(diskPath.c_str()))
     {
         if (!index.IsMissing())
             VisError_cl::Get().Warning("Archive %s: index not read: %s", mName.AsChar(), index.GetError().c_str());
@@ -93,7 +94,7 @@ bool cZipArchive::ReadIndex(std::vector<cZipIndexRecord>& records) const
         return false;
     }
     // Record by record in modest chunks: the records kept grow with what was really read.
-    constexpr uint32_t RECORDS_PER_READ = 4096;
+    constexpr uint32_t RECORDS_PER_READ = 1024;
     uint8_t chunk[RECORDS_PER_READ * cZipIndexRecord::BYTES];
     for (uint64_t at = 0; at < indexBytes;)
     {
