@@ -53,11 +53,11 @@ std::string Nested(int depth)
 
 TEST_F(HostileFileReaders, SpecialFilesAreRefusedByNameWithoutBlocking)
 {
+    int made = 0;
     for (const cSpecialFile& kind : SpecialFiles())
     {
         SCOPED_TRACE(kind.mKind);
-        const std::string name = std::string("thing_") + (kind.mKind[0] == 'f' ? "a" : kind.mKind[0] == 'n' ? "b" :
-            kind.mKind[0] == 's' ? "c" : "d");
+        const std::string name = "thing_" + std::to_string(made++);
         const std::string diskPath = mFolder / name;
         ASSERT_TRUE(kind.mMake(diskPath));
 

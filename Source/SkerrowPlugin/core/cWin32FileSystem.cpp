@@ -7,12 +7,8 @@
 #include "core/cWin32InStream.h"
 #include "core/cWin32OutStream.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -76,9 +72,10 @@ IVFileInStream* cWin32FileSystem::InternalOpen(const char* path, int /*flags*/)
     // Streams count in 32 bits; a larger file is seen up to that limit.
     const uint64_t size = file.GetSize();
     const uint32_t viewBytes = size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
+    // The mapping keeps the file once the descriptor closes.
     void* view = viewBytes > 0 ? mmap(nullptr, viewBytes, PROT_READ, MAP_PRIVATE, file.GetDescriptor(), 0) : MAP_FAILED;
     if (view == MAP_FAILED)
-        return nullptr;   // the mapping keeps the file once the descriptor closes
+        return nullptr;
     IVFileInStream* stream = new cWin32InStream(path, view, viewBytes);
     stream->AddRef();
     return stream;
