@@ -3,6 +3,12 @@
 #include "core/cStringKey64.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's heap figure; GCC ships no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <cstdio>
 #include <string>
@@ -103,6 +109,73 @@ void BM_GetVector3InGroup(benchmark::State& state)
         benchmark::DoNotOptimize(group.GetVector3("mOffset05", nullptr));
 }
 BENCHMARK(BM_GetVector3InGroup);
+
+// Heap bytes in use, where the allocator can tell.
+size_t HeapBytesInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// 64 groups of 1000 keys, each group's "base" the one before it; the flat file has the same
+// key lines without the bases. With inheritance looked up through the chain, the chain costs
+// about what the flat file costs, not 32 times as much.
+std::string MakeChainText(bool withBases)
+{
+    constexpr int CHAIN_GROUPS = 64;
+    constexpr int CHAIN_KEYS = 1000;
+    std::string text;
+    char line[128];
+    for (int g = 0; g < CHAIN_GROUPS; ++g)
+    {
+        if (withBases && g > 0)
+        {
+            snprintf(line, sizeof(line), "Chain.G%02d.base = Chain.G%02d\n", g, g - 1);
+            text += line;
+        }
+        for (int k = 0; k < CHAIN_KEYS; ++k)
+        {
+            snprintf(line, sizeof(line), "Chain.G%02d.mKey%02d_%04d = %d.25\n", g, g, k, k);
+            text += line;
+        }
+    }
+    return text;
+}
+
+void BM_ParseBaseChain(benchmark::State& state)
+{
+    const bool withBases = state.range(0) != 0;
+    const std::string text = MakeChainText(withBases);
+    size_t heapBytes = 0;
+    for (auto _ : state)
+    {
+        const size_t before = HeapBytesInUse();
+        cSettingsDatabase database(cSettingsDatabase::eFileSet::MAIN);
+        database.LoadText(text.data(), text.size(), "bench");
+        heapBytes = HeapBytesInUse() - before;
+        benchmark::DoNotOptimize(&database);
+    }
+    state.SetLabel(withBases ? "64-deep base chain" : "flat, same keys");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.counters["heapBytes"] = static_cast<double>(heapBytes);
+}
+BENCHMARK(BM_ParseBaseChain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A key of the chain's first group, read through all 64 groups from the last.
+void BM_GetFloatThroughBaseChain(benchmark::State& state)
+{
+    const std::string text = MakeChainText(true);
+    cSettingsDatabase database(cSettingsDatabase::eFileSet::MAIN);
+    database.LoadText(text.data(), text.size(), "bench");
+    const cSettingsGroup& group = database.GetGroup("Chain.G63");
+    float value = 0.0f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(group.GetFloat("mKey00_0500", &value));
+}
+BENCHMARK(BM_GetFloatThroughBaseChain);
 
 void BM_MakePathKey(benchmark::State& state)
 {

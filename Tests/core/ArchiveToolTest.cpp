@@ -52,7 +52,7 @@ TEST(ArchiveTool, PackedFolderOpensUnderTheGamesPaths)
     for (const cZipIndexRecord& record : reader.GetRecords())
     {
         EXPECT_TRUE(reader.IsReadable(record));
-        EXPECT_TRUE(reader.Extract(record, extracted));
+        EXPECT_TRUE(reader.Extract(record, extracted, error)) << error;
         EXPECT_EQ(extracted.size(), record.uncompressedSize);
     }
 }
@@ -71,9 +71,10 @@ TEST(ArchiveTool, ReaderRefusesAnIndexOfPartRecordsAndMarksRecordsPastTheData)
     std::string error;
     ASSERT_TRUE(reader.Load(base.c_str(), error)) << error;
     std::vector<uint8_t> extracted;
-    EXPECT_TRUE(reader.Extract(reader.GetRecords()[0], extracted));
+    EXPECT_TRUE(reader.Extract(reader.GetRecords()[0], extracted, error)) << error;
     EXPECT_FALSE(reader.IsReadable(reader.GetRecords()[1]));
-    EXPECT_FALSE(reader.Extract(reader.GetRecords()[1], extracted));
+    EXPECT_FALSE(reader.Extract(reader.GetRecords()[1], extracted, error));
+    EXPECT_NE(error.find("does not fit"), std::string::npos) << error;
 
     ResizeFile(ArchiveFile(root, "archives\\x", ".index"), 30);
     EXPECT_FALSE(reader.Load(base.c_str(), error));

@@ -10,6 +10,8 @@
 #include "Vision/VVideo.h"
 #include "Vision/VisFile_cl.h"
 
+#include "platform/cSpecialFiles.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -304,6 +306,33 @@ TEST_F(cProfileTest, ADamagedFileIsReplacedByDefaults)
         EXPECT_EQ(profile.Get(Field::Music), 10);
         EXPECT_EQ(ReadFileBytes(ProfilePath()), DEFAULT_FILE);
         EXPECT_EQ(mListener.mEvents, (std::vector<std::string>{"loaded", "saved"}));
+    }
+}
+
+TEST_F(cProfileTest, SomethingUnreadableInThePlaceOfTheFileIsKeptAndDefaultsServe)
+{
+    for (const cSpecialFile& kind : SpecialFiles())
+    {
+        SCOPED_TRACE(kind.mKind);
+        cHangGuard guard;
+        std::error_code ignored;
+        fs::remove_all(ProfilePath(), ignored);
+        fs::create_directories(ProfileFolder());
+        ASSERT_TRUE(kind.mMake(ProfilePath().string()));
+        const bool isLink = std::string(kind.mKind) == "dangling link";
+
+        cProfile& profile = Start();
+
+        EXPECT_EQ(profile.Get(Field::Music), 10);
+        if (isLink)
+        {
+            // A link to nothing is a missing profile: the defaults are written in its place.
+            EXPECT_EQ(ReadFileBytes(ProfilePath()), DEFAULT_FILE);
+            continue;
+        }
+        EXPECT_EQ(mListener.mEvents, (std::vector<std::string>{"load failed"}));
+        const fs::file_status status = fs::symlink_status(ProfilePath());
+        EXPECT_FALSE(fs::is_regular_file(status));   // still the folder, pipe or socket
     }
 }
 

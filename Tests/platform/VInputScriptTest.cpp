@@ -220,5 +220,5 @@ TEST(VInputScript, LoadsAFileAndNamesItInEveryError)
     EXPECT_EQ(std::string(error.AsChar()), missing + ": cannot be opened");
 
     EXPECT_FALSE(script.LoadFromFile(folder.Path().c_str(), error));
-    EXPECT_EQ(std::string(error.AsChar()), folder.Path() + ": is not a file");
+    EXPECT_EQ(std::string(error.AsChar()), folder.Path() + ": a folder, not a regular file");
 }

@@ -77,9 +77,10 @@ bool cArchiveWriter::AddFolder(const char* folder, const char* prefix, std::stri
             error = "path too long for the game's keys: " + gamePath;
             return false;
         }
-        if (!cArchiveReader::ReadWholeFile(file.string(), bytes))
+        std::string readError;
+        if (!cArchiveReader::ReadWholeFile(file.string(), bytes, readError))
         {
-            error = "cannot read " + file.string();
+            error = "cannot read " + readError;
             return false;
         }
         if (!AddEntry(gamePath.c_str(), bytes.data(), bytes.size()))

@@ -2,6 +2,7 @@
 #include "cArchiveReader.h"
 #include "cArchiveWriter.h"
 
+#include "System/cReadableFile.h"
 #include "core/cStringKey64.h"
 
 #include <cinttypes>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -35,27 +37,46 @@ std::string KeyText(const cStringKey64& key)
     return text;
 }
 
-std::map<cStringKey64, std::string> ReadNames(const char* namesFile)
+// A names file lists game paths, a few hundred kilobytes for the whole game.
+constexpr uint64_t MAX_NAMES_FILE_BYTES = 64 * 1024 * 1024;
+
+[[nodiscard]] bool ReadNames(const char* namesFile, std::map<cStringKey64, std::string>& names)
 {
-    std::map<cStringKey64, std::string> names;
+    names.clear();
     if (!namesFile)
-        return names;
-    std::ifstream in(namesFile);
-    for (std::string line; std::getline(in, line);)
+        return true;
+    cReadableFile file;
+    std::vector<char> text;
+    if (!file.Open(namesFile) || !file.ReadAll(text, MAX_NAMES_FILE_BYTES))
     {
+        std::fprintf(stderr, "valdrake-archive: names file %s\n", file.GetError().c_str());
+        return false;
+    }
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = start;
+        while (end < text.size() && text[end] != '\n')
+            ++end;
+        std::string line(text.data() + start, end - start);
+        start = end + 1;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
             line.pop_back();
-        if (!line.empty() && line.size() <= size_t(MAX_PATH_KEY_CHARS))
+        if (!line.empty() && line.size() <= size_t(MAX_PATH_KEY_CHARS) && line.find('\0') == std::string::npos)
             names[MakePathKey(line.c_str())] = line;
     }
-    return names;
+    return true;
 }
 
 bool LoadOrComplain(cArchiveReader& reader, const char* archiveBase)
 {
     std::string error;
     if (reader.Load(archiveBase, error))
+    {
+        if (!reader.GetDataError().empty())
+            std::fprintf(stderr, "valdrake-archive: data not read: %s\n", reader.GetDataError().c_str());
         return true;
+    }
     std::fprintf(stderr, "valdrake-archive: %s\n", error.c_str());
     return false;
 }
@@ -65,7 +86,8 @@ int Pack(const char* folder, const char* archiveBase)
     std::filesystem::path root = std::filesystem::path(folder).lexically_normal();
     if (!root.has_filename())
         root = root.parent_path();
-    if (!std::filesystem::is_directory(root))
+    std::error_code failure;
+    if (!std::filesystem::is_directory(root, failure))
     {
         std::fprintf(stderr, "valdrake-archive: %s is not a folder\n", folder);
         return 1;
@@ -82,29 +104,44 @@ int Pack(const char* folder, const char* archiveBase)
     return 0;
 }
 
+// Names an entry on stderr: its game path when the names file knows it, else its key.
+std::string EntryName(const cZipIndexRecord& record, const std::map<cStringKey64, std::string>& names)
+{
+    const auto named = names.find(record.key);
+    return named != names.end() ? named->second : KeyText(record.key);
+}
+
 int List(const char* archiveBase, const char* namesFile)
 {
     cArchiveReader reader;
-    if (!LoadOrComplain(reader, archiveBase))
+    std::map<cStringKey64, std::string> names;
+    if (!LoadOrComplain(reader, archiveBase) || !ReadNames(namesFile, names))
         return 1;
-    const std::map<cStringKey64, std::string> names = ReadNames(namesFile);
+    int failures = 0;
     std::printf("%-16s %10s %10s %10s  %s\n", "key", "offset", "packed", "size", "name");
     for (const cZipIndexRecord& record : reader.GetRecords())
     {
         const auto named = names.find(record.key);
+        const bool readable = reader.IsReadable(record);
         std::printf("%-16s %10" PRIu32 " %10" PRIu32 " %10" PRIu32 "  %s%s\n", KeyText(record.key).c_str(), record.offset,
             record.compressedSize, record.uncompressedSize, named != names.end() ? named->second.c_str() : "-",
-            reader.IsReadable(record) ? "" : "  (unreadable: past the data's end or impossible sizes)");
+            readable ? "" : "  (unreadable: past the data's end or impossible sizes)");
+        if (!readable)
+        {
+            std::fprintf(stderr, "valdrake-archive: %s: entry %s does not fit the archive's %llu bytes of data\n",
+                archiveBase, EntryName(record, names).c_str(), (unsigned long long)reader.GetDataBytes());
+            ++failures;
+        }
     }
-    return 0;
+    return failures == 0 ? 0 : 1;
 }
 
 int Extract(const char* archiveBase, const char* outFolder, const char* namesFile)
 {
     cArchiveReader reader;
-    if (!LoadOrComplain(reader, archiveBase))
+    std::map<cStringKey64, std::string> names;
+    if (!LoadOrComplain(reader, archiveBase) || !ReadNames(namesFile, names))
         return 1;
-    const std::map<cStringKey64, std::string> names = ReadNames(namesFile);
     int failures = 0;
     std::vector<uint8_t> bytes;
     for (const cZipIndexRecord& record : reader.GetRecords())
@@ -119,27 +156,33 @@ int Extract(const char* archiveBase, const char* outFolder, const char* namesFil
             relative = std::filesystem::path(path).lexically_normal();
         }
         // A names file must not steer a write outside the output folder.
-        if (relative.is_absolute() || relative.empty() || *relative.begin() == "..")
+        if (relative.is_absolute() || relative.empty() || *relative.begin() == ".." || !relative.has_filename())
             relative = KeyText(record.key) + ".bin";
-        const std::filesystem::path target = std::filesystem::path(outFolder) / relative;
-        std::error_code ignored;
-        std::filesystem::create_directories(target.parent_path(), ignored);
-        std::ofstream out;
-        if (reader.Extract(record, bytes))
-            out.open(target, std::ios::binary | std::ios::trunc);
-        if (!out)
+        std::string error;
+        if (!reader.Extract(record, bytes, error))
         {
-            std::fprintf(stderr, "valdrake-archive: cannot extract %s\n", relative.string().c_str());
+            std::fprintf(stderr, "valdrake-archive: %s: entry %s not extracted: %s\n", archiveBase,
+                EntryName(record, names).c_str(), error.c_str());
             ++failures;
             continue;
         }
+        const std::filesystem::path target = std::filesystem::path(outFolder) / relative;
+        std::error_code ignored;
+        std::filesystem::create_directories(target.parent_path(), ignored);
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.close();
+        if (!out)
+        {
+            std::fprintf(stderr, "valdrake-archive: %s: entry %s not extracted: cannot write %s\n", archiveBase,
+                EntryName(record, names).c_str(), target.string().c_str());
+            ++failures;
+        }
     }
     return failures == 0 ? 0 : 1;
 }
-}
 
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
@@ -151,4 +194,24 @@ int main(int argc, char** argv)
     if (std::strcmp(command, "extract") == 0 && (argc == 4 || argc == 5))
         return Extract(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     return Usage();
+}
+}
+
+// The library calls above report by result; this only keeps an unforeseen throw (out of
+// memory, a path the file system library rejects) from ending the tool without a word.
+int main(int argc, char** argv)
+{
+    try
+    {
+        return Run(argc, argv);
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "valdrake-archive: %s\n", error.what());
+    }
+    catch (...)
+    {
+        std::fprintf(stderr, "valdrake-archive: unexpected failure\n");
+    }
+    return 1;
 }

@@ -14,6 +14,7 @@
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileOutStream.h"
 #include "Vision/VisError_cl.h"
+#include "System/cReadableFile.h"
 
 namespace
 {
@@ -294,28 +295,24 @@ private:
 
 IVFileInStream* MapForReading(const char* name, const std::string& diskPath)
 {
-    const int fd = ::open(diskPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    cReadableFile file;
+    if (!file.Open(diskPath.c_str()))
     {
-        ::close(fd);
+        // A missing file is an ordinary answer; anything else in its place is worth a line.
+        if (!file.IsMissing())
+            VisError_cl::Get().Warning("File '%s' not read: %s", name ? name : "", file.GetError().c_str());
         return nullptr;
     }
-    const int64_t size = info.st_size;
+    const uint64_t size = file.GetSize();
     void* data = nullptr;
     if (size > 0)
     {
-        data = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+        data = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, file.GetDescriptor(), 0);
         if (data == MAP_FAILED)
-        {
-            ::close(fd);
             return nullptr;
-        }
     }
-    ::close(fd);  // the mapping keeps the file
-    IVFileInStream* stream = new VDiskInStream(name, static_cast<const unsigned char*>(data), size);
+    // The mapping keeps the file once the descriptor closes.
+    IVFileInStream* stream = new VDiskInStream(name, static_cast<const unsigned char*>(data), int64_t(size));
     stream->AddRef();
     return stream;
 }

@@ -1,5 +1,7 @@
 #include "Vision/VInputScript.h"
 
+#include "System/cReadableFile.h"
+
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VString.h"
@@ -10,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace
 {
@@ -319,31 +320,16 @@ bool VInputScript::Parse(const char* text, size_t length, const char* sourceName
 bool VInputScript::LoadFromFile(const char* path, VString& outError)
 {
     const char* name = path ? path : "";
-    FILE* file = fopen(name, "rb");
-    if (!file)
+    cReadableFile file;
+    std::vector<char> text;
+    if (!file.Open(name) && file.IsMissing())
     {
         outError.Format("%s: cannot be opened", name);
         return false;
     }
-    struct stat info = {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!file.IsOpen() || !file.ReadAll(text, uint64_t(MAX_FILE_BYTES)))
     {
-        fclose(file);
-        outError.Format("%s: is not a file", name);
-        return false;
-    }
-    if (info.st_size > MAX_FILE_BYTES)
-    {
-        fclose(file);
-        outError.Format("%s: is larger than %lld bytes", name, MAX_FILE_BYTES);
-        return false;
-    }
-    std::vector<char> text(static_cast<size_t>(info.st_size));
-    const size_t read = text.empty() ? 0 : fread(text.data(), 1, text.size(), file);
-    fclose(file);
-    if (read != text.size())
-    {
-        outError.Format("%s: cannot be read", name);
+        outError = file.GetError().c_str();
         return false;
     }
     return Parse(text.data(), text.size(), name, outError);

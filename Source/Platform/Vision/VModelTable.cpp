@@ -1,5 +1,7 @@
 #include "Vision/VModelTable.h"
 
+#include "Vision/VJsonFile.h"
+
 #include "Vision/IVFileInStream.h"
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VisError_cl.h"
@@ -264,8 +266,14 @@ bool VModelTable::Load(const char* fileName)
         AddMessage("Model table '%s' could not be read", fileName);
         return false;
     }
-    const nlohmann::json table = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (table.is_discarded() || !table.is_object() || !table.contains("models") || !table["models"].is_array())
+    nlohmann::json table;
+    std::string jsonError;
+    if (!VJsonFile::Parse(text.data(), text.size(), table, jsonError))
+    {
+        AddMessage("Model table '%s' refused: %s", fileName, jsonError.c_str());
+        return false;
+    }
+    if (!table.is_object() || !table.contains("models") || !table["models"].is_array())
     {
         AddMessage("Model table '%s' is not a model table (an object with a \"models\" list)", fileName);
         return false;

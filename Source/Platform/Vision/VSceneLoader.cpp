@@ -1,5 +1,7 @@
 #include "Vision/VSceneLoader.h"
 
+#include "Vision/VJsonFile.h"
+
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileStreamManager.h"
 #include "Vision/VCallback.h"
@@ -534,10 +536,12 @@ eLoadResult cSceneBuild::Run()
     std::vector<char> text;
     if (!ReadFile(text))
         return eLoadResult::FAILED;
-    const Json scene = Json::parse(text.begin(), text.end(), nullptr, false);
+    Json scene;
+    std::string jsonError;
+    const bool parsed = VJsonFile::Parse(text.data(), text.size(), scene, jsonError);
     text = {};
-    if (scene.is_discarded())
-        return Fail(nullptr, "not valid JSON (damaged or cut short)"), eLoadResult::FAILED;
+    if (!parsed)
+        return Fail(nullptr, "%s", jsonError.c_str()), eLoadResult::FAILED;
     if (!scene.is_object())
         return Fail(nullptr, "not a scene description (a JSON object)"), eLoadResult::FAILED;
     if (!CheckFields(scene, {"format", "version", "entities", "lights", "paths", "terrain"}))

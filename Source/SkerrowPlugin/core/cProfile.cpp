@@ -2,7 +2,9 @@
 
 #include "core/cProfileListener.h"
 #include "core/iUserNameQuery.h"
+#include "System/cReadableFile.h"
 #include "System/cSystemFolders.h"
+#include "Vision/VDiskFileStreamManager.h"
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileOutStream.h"
 #include "Vision/VVideo.h"
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -326,12 +329,28 @@ bool cProfile::GetFilePath(char (&path)[PATH_BUFFER_SIZE]) const
     return false;
 }
 
+namespace
+{
+// Something stands at the profile's path that no open could read. Such a thing is never
+// replaced by defaults behind the player's back.
+bool IsThereButUnreadable(const char* path)
+{
+    std::string diskPath;
+    if (!VisFile_cl::Get().GetDiskManager()->ResolveForReading(path, diskPath))
+        return false;
+    cReadableFile probe;
+    return !probe.Open(diskPath.c_str()) && !probe.IsMissing();
+}
+}
+
 bool cProfile::Load()
 {
     std::memset(mBlock, 0, sizeof(mBlock));
     bool loaded = false;
     char path[PATH_BUFFER_SIZE];
-    IVFileInStream* in = GetFilePath(path) ? VisFile_cl::Get().Open(path) : nullptr;
+    const bool named = GetFilePath(path);
+    IVFileInStream* in = named ? VisFile_cl::Get().Open(path) : nullptr;
+    mUnreadableOnDisk = named && !in && IsThereButUnreadable(path);
     if (in)
     {
         const int64_t size = in->GetSize();
@@ -384,6 +403,14 @@ bool cProfile::Save()
 
 void cProfile::Check(bool verify)
 {
+    if (!verify && mUnreadableOnDisk)
+    {
+        char path[PATH_BUFFER_SIZE];
+        VisError_cl::Get().Warning("Player profile: %s cannot be read; defaults used, the file left as it is",
+                                   GetFilePath(path) ? path : "(no path)");
+        SetDefaults();
+        return;
+    }
     if (verify && ReadChecksum(mBlock) == ComputeChecksum(mBlock))
     {
         if (ApplyFieldRanges(mBlock))

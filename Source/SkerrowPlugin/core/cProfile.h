@@ -69,7 +69,9 @@ public:
     // is complete. Tells the listener.
     [[nodiscard]] bool Save();
     // After a load: a failed load or a checksum that does not match brings back the defaults;
-    // otherwise fields outside their range take their default. Either repair is saved.
+    // otherwise fields outside their range take their default. Either repair is saved, except
+    // over something that is there but could not be read (a folder, a pipe, no permission):
+    // that stays untouched until a save the player asks for succeeds.
     void Check(bool verify);
     void SetDefaults();
     // The menu's unlock-everything and reset-progress commands; both save.
@@ -99,6 +101,7 @@ private:
     VString mUserName;
     uint8_t mBlock[FILE_SIZE];          // little-endian, byte for byte the file
     cProfileListener* mListener;
+    bool mUnreadableOnDisk = false;     // the last load found a file it could not read
 };
 
 // The profile the platform manager made, or null before it exists.

@@ -7,8 +7,10 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 bool gReportMissingSettingsGroups = true;
 
@@ -103,6 +105,7 @@ void cSettingsDatabase::Clear()
     mGroups.clear();
     mStringPool.clear();
     mTextBuffers.clear();
+    mLayers.clear();
 }
 
 bool cSettingsDatabase::LoadFile(const char* fileName, bool clearFirst)
@@ -129,20 +132,28 @@ bool cSettingsDatabase::LoadFile(const char* fileName, bool clearFirst)
         return false;
     }
 
-    std::unique_ptr<char[]> text(new char[static_cast<size_t>(size) + 1]);
-    int64_t total = 0;
-    while (total < size)
+    // Read in steps: an archive entry's stated size is only a claim until its bytes arrive.
+    constexpr int READ_STEP_BYTES = 256 * 1024;
+    std::vector<char> bytes;
+    while (static_cast<int64_t>(bytes.size()) < size)
     {
-        const int read = in->Read(text.get() + total, static_cast<int>(size - total));
+        const size_t at = bytes.size();
+        const int step = static_cast<int>(std::min<int64_t>(READ_STEP_BYTES, size - static_cast<int64_t>(at)));
+        bytes.resize(at + static_cast<size_t>(step));
+        const int read = in->Read(bytes.data() + at, step);
+        bytes.resize(at + static_cast<size_t>(read > 0 ? read : 0));
         if (read <= 0)
             break;
-        total += read;
     }
     in->Close();
+    const int64_t total = static_cast<int64_t>(bytes.size());
     if (total < size)
         VisError_cl::Get().Warning("Settings file %s: read %lld of %lld bytes", fileName,
                                    static_cast<long long>(total), static_cast<long long>(size));
 
+    std::unique_ptr<char[]> text(new char[bytes.size() + 1]);
+    if (!bytes.empty())
+        memcpy(text.get(), bytes.data(), bytes.size());
     text[total] = '\0';
     ParseText(text.get(), static_cast<size_t>(total), fileName);
     mTextBuffers.push_back(std::move(text));
@@ -264,15 +275,71 @@ void cSettingsDatabase::ParseLine(char* line, const char* sourceName, int lineNu
     // name; later keys on either side are not carried over.
     if (strcmp(keyText, "base") == 0)
     {
-        const cSettingsGroup* base = FindGroup(valueText, strlen(valueText));
+        cSettingsGroup* base = FindGroup(valueText, strlen(valueText));
         if (base)
         {
             cSettingsGroup* heir = FindGroup(groupName, groupLength);
             if (!heir)
                 heir = &CreateGroup(groupName);
-            heir->CopyFrom(*base);
+            Inherit(*heir, groupName, *base, valueText, sourceName, lineNumber);
         }
     }
+}
+
+const cSettingsGroup::cLayer* cSettingsDatabase::Freeze(cSettingsGroup& group)
+{
+    if (group.mValues.empty())
+        return group.mInherited;
+    auto layer = std::make_unique<cSettingsGroup::cLayer>();
+    layer->values = std::move(group.mValues);
+    layer->under = group.mInherited;
+    layer->lookupLayers = 1 + (layer->under ? layer->under->lookupLayers : 0);
+    group.mValues.clear();
+    group.mInherited = layer.get();
+    mLayers.push_back(std::move(layer));
+    return group.mInherited;
+}
+
+// The heir takes the base's keys as they are now, above its own earlier ones. Nothing is
+// copied: both groups' keys so far are frozen into layers the heir looks through, so a chain
+// of bases costs what its lines cost, however long it is.
+void cSettingsDatabase::Inherit(cSettingsGroup& heir, const char* heirName, cSettingsGroup& base, const char* baseName,
+    const char* sourceName, int lineNumber)
+{
+    // Every accepted base passed this walk, so the links never loop and the walk ends.
+    int links = 1;
+    for (const cSettingsGroup* link = &base; link; link = link->mBase, ++links)
+    {
+        if (link == &heir)
+        {
+            VisError_cl::Get().Warning("Settings %s:%d: the base chain of %s through %s leads back to %s; base ignored",
+                sourceName, lineNumber, heirName, baseName, heirName);
+            return;
+        }
+        if (links > MAX_BASE_CHAIN_DEPTH)
+        {
+            VisError_cl::Get().Warning("Settings %s:%d: the base chain of %s through %s is longer than %d groups; "
+                "base ignored", sourceName, lineNumber, heirName, baseName, MAX_BASE_CHAIN_DEPTH);
+            return;
+        }
+    }
+    const cSettingsGroup::cLayer* baseKeys = Freeze(base);
+    const cSettingsGroup::cLayer* ownKeys = Freeze(heir);
+    const uint32_t lookupLayers =
+        1 + (baseKeys ? baseKeys->lookupLayers : 0) + (ownKeys ? ownKeys->lookupLayers : 0);
+    if (lookupLayers > MAX_LOOKUP_LAYERS)
+    {
+        VisError_cl::Get().Warning("Settings %s:%d: %s inherits %s once too often (%u layers to search); base "
+            "ignored", sourceName, lineNumber, heirName, baseName, lookupLayers);
+        return;
+    }
+    auto joined = std::make_unique<cSettingsGroup::cLayer>();
+    joined->over = baseKeys;
+    joined->under = ownKeys;
+    joined->lookupLayers = lookupLayers;
+    heir.mInherited = joined.get();
+    heir.mBase = &base;
+    mLayers.push_back(std::move(joined));
 }
 
 const char* cSettingsDatabase::InternOwned(const char* text)

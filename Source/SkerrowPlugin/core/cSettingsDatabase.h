@@ -90,6 +90,14 @@ private:
     cSettingsGroup* FindGroup(const char* name, size_t length);     // exact name, no creation
     cSettingsGroup* FindPlatformGroup(const char* name, size_t length);
     cSettingsGroup& CreateGroup(const char* ownedName);
+    const cSettingsGroup::cLayer* Freeze(cSettingsGroup& group);
+    void Inherit(cSettingsGroup& heir, const char* heirName, cSettingsGroup& base, const char* baseName,
+        const char* sourceName, int lineNumber);
+
+    // Longer than any chain of unit or weapon classes; a hostile file cannot make lookups crawl.
+    static constexpr int MAX_BASE_CHAIN_DEPTH = 64;
+    // Inheriting one group over and over piles up layers without deepening the chain.
+    static constexpr uint32_t MAX_LOOKUP_LAYERS = 4 * MAX_BASE_CHAIN_DEPTH;
 
     std::map<cStringKey64, cGroupEntry> mGroups;
     std::vector<VString> mMissingGroups;        // looked up after loading and not found
@@ -97,6 +105,7 @@ private:
     bool mLoaded = false;
     std::map<cStringKey64, const char*> mStringPool;
     std::vector<std::unique_ptr<char[]>> mTextBuffers;  // file texts and copied strings
+    std::vector<std::unique_ptr<cSettingsGroup::cLayer>> mLayers;   // frozen keys that groups inherit
     eFileSet mFiles;
     iSettingsLoadListener* mLoadListener = nullptr;
 };

@@ -104,10 +104,51 @@ bool IsEmptyText(const char* text)
 }
 }
 
+namespace
+{
+template <class tLayer, class tValues>
+const char* FindInLayers(const tLayer* layer, const cStringKey64& key)
+{
+    // Depth is bounded when a base is accepted, so this recursion stays shallow.
+    for (; layer; layer = layer->under)
+    {
+        const auto found = layer->values.find(key);
+        if (found != layer->values.end())
+            return found->second.value;
+        if (layer->over)
+            if (const char* value = FindInLayers<tLayer, tValues>(layer->over, key))
+                return value;
+    }
+    return nullptr;
+}
+
+template <class tLayer, class tValues>
+void CollectLayers(const tLayer* layer, tValues& visible)
+{
+    for (; layer; layer = layer->under)
+    {
+        for (const auto& [key, entry] : layer->values)
+            visible.try_emplace(key, entry);   // an upper layer's value was kept already
+        if (layer->over)
+            CollectLayers<tLayer, tValues>(layer->over, visible);
+    }
+}
+}
+
 const char* cSettingsGroup::FindValue(const char* key) const
 {
-    const auto found = mValues.find(cStringKey64(key));
-    return found != mValues.end() ? found->second.value : nullptr;
+    const cStringKey64 hashed(key);
+    const auto found = mValues.find(hashed);
+    if (found != mValues.end())
+        return found->second.value;
+    return FindInLayers<cLayer, tValues>(mInherited, hashed);
+}
+
+void cSettingsGroup::CollectVisible(tValues& visible) const
+{
+    for (const auto& [key, entry] : mValues)
+        visible.try_emplace(key, entry);
+    CollectLayers<cLayer, tValues>(mInherited, visible);
 }
 
 const char* cSettingsGroup::GetString(const char* key) const
@@ -225,8 +266,10 @@ void cSettingsGroup::CopyFrom(const cSettingsGroup& other)
 {
     if (&other == this)
         return;
+    tValues visible;
+    other.CollectVisible(visible);
     const bool sameOwner = other.mOwner == mOwner;
-    for (const auto& [key, entry] : other.mValues)
+    for (const auto& [key, entry] : visible)
     {
         if (sameOwner)
             StoreOwned(entry.key, entry.value);

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/cStringKey64.h"
 
+#include <cstdint>
 #include <map>
 
 class cSettingsDatabase;
@@ -38,7 +39,8 @@ public:
     // copied into it, so the caller's texts need not outlive the call.
     void SetString(const char* key, const char* value);
 
-    // Every key of `other` is stored here, replacing keys of the same name.
+    // Every key `other` shows (its own and inherited ones) is stored here, replacing keys of
+    // the same name.
     void CopyFrom(const cSettingsGroup& other);
 
 private:
@@ -49,10 +51,24 @@ private:
         const char* key;    // the key's text, as first stored
         const char* value;
     };
+    using tValues = std::map<cStringKey64, cEntry>;
+
+    // Keys frozen when a group was inherited from: shared by every heir, never changed again,
+    // owned by the database. A lookup tries `values`, then `over`, then `under`.
+    struct cLayer
+    {
+        tValues values;
+        const cLayer* over = nullptr;
+        const cLayer* under = nullptr;
+        uint32_t lookupLayers = 1;   // layers a lookup of an absent key visits below this one
+    };
 
     const char* FindValue(const char* key) const;           // null when absent
     void StoreOwned(const char* key, const char* value);    // both already owned by mOwner
+    void CollectVisible(tValues& visible) const;
 
-    std::map<cStringKey64, cEntry> mValues;
+    tValues mValues;                      // set in this group since it last inherited
+    const cLayer* mInherited = nullptr;   // below mValues: what it inherited and had before
+    const cSettingsGroup* mBase = nullptr;   // the group it last inherited from, for chain checks
     cSettingsDatabase* mOwner;  // the database whose storage holds the texts
 };

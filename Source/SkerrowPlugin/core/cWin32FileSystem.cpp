@@ -1,16 +1,14 @@
 #include "core/cWin32FileSystem.h"
 
+#include "System/cReadableFile.h"
 #include "Vision/VDiskFileStreamManager.h"
+#include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
 #include "core/cWin32InStream.h"
 #include "core/cWin32OutStream.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -24,23 +22,18 @@ bool ResolveForReading(const char* path, std::string& diskPath)
     return path && VisFile_cl::Get().GetDiskManager()->ResolveForReading(path, diskPath);
 }
 
-// An open regular file and its size, or -1.
-int OpenRegularFile(const char* path, uint64_t& size)
+// Opens a game path as a regular file. A folder, pipe or device in its place is reported once
+// here; a missing file stays quiet, as existence probes for optional files are common.
+bool OpenRegularFile(const char* path, cReadableFile& file, bool reportFaults)
 {
     std::string diskPath;
     if (!ResolveForReading(path, diskPath))
-        return -1;
-    const int fd = ::open(diskPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        ::close(fd);
-        return -1;
-    }
-    size = uint64_t(info.st_size);
-    return fd;
+        return false;
+    if (file.Open(diskPath.c_str()))
+        return true;
+    if (reportFaults && !file.IsMissing())
+        VisError_cl::Get().Warning("File '%s' not read: %s", path, file.GetError().c_str());
+    return false;
 }
 }
 
@@ -73,14 +66,14 @@ void cWin32FileSystem::ReleaseInstance()
 
 IVFileInStream* cWin32FileSystem::InternalOpen(const char* path, int /*flags*/)
 {
-    uint64_t size = 0;
-    const int fd = OpenRegularFile(path, size);
-    if (fd < 0)
+    cReadableFile file;
+    if (!OpenRegularFile(path, file, true))
         return nullptr;
     // Streams count in 32 bits; a larger file is seen up to that limit.
+    const uint64_t size = file.GetSize();
     const uint32_t viewBytes = size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
-    void* view = viewBytes > 0 ? mmap(nullptr, viewBytes, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
-    ::close(fd);   // the mapping keeps the file
+    // The mapping keeps the file once the descriptor closes.
+    void* view = viewBytes > 0 ? mmap(nullptr, viewBytes, PROT_READ, MAP_PRIVATE, file.GetDescriptor(), 0) : MAP_FAILED;
     if (view == MAP_FAILED)
         return nullptr;
     IVFileInStream* stream = new cWin32InStream(path, view, viewBytes);
@@ -100,61 +93,36 @@ IVFileOutStream* cWin32FileSystem::Create(const char* path, int flags)
 
 bool cWin32FileSystem::Exists(const char* path)
 {
-    uint64_t size = 0;
-    const int fd = OpenRegularFile(path, size);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    cReadableFile file;
+    return OpenRegularFile(path, file, false);
 }
 
 bool ReadFileRange(const char* path, std::unique_ptr<uint8_t[]>& data, uint64_t& lengthOut, uint64_t offset,
     uint64_t length, uint64_t& countRead)
 {
     countRead = 0;
-    uint64_t size = 0;
-    const int fd = OpenRegularFile(path, size);
-    if (fd < 0)
+    cReadableFile file;
+    if (!OpenRegularFile(path, file, true))
         return false;
+    const uint64_t size = file.GetSize();
     if (offset >= size)
-    {
-        ::close(fd);
         return false;   // nothing to read from there
-    }
-    if (length == 0)
-        length = size - offset;
-    if (length >= UINT64_MAX / 2)
-    {
-        ::close(fd);
-        return false;
-    }
+    // The buffer never outgrows what the file holds behind the offset, whatever the caller
+    // expected; a range that runs past the end still reads as incomplete.
+    const uint64_t asked = length == 0 ? size - offset : length;
+    length = asked > size - offset ? size - offset : asked;
     data.reset(new (std::nothrow) uint8_t[length + 1]);
     if (!data)
-    {
-        ::close(fd);
         return false;
-    }
     std::memset(data.get(), 0, length + 1);
-    while (countRead < length)
-    {
-        const ssize_t got = pread(fd, data.get() + countRead, size_t(length - countRead), off_t(offset + countRead));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        countRead += uint64_t(got);
-    }
-    ::close(fd);
+    if (!file.ReadAt(offset, data.get(), length, countRead))
+        return false;
     lengthOut = length;
-    return countRead == length;
+    return countRead == asked;
 }
 
 uint64_t GetFileSizeOnDisk(const char* path)
 {
-    uint64_t size = 0;
-    const int fd = OpenRegularFile(path, size);
-    if (fd < 0)
-        return 0;
-    ::close(fd);
-    return size;
+    cReadableFile file;
+    return OpenRegularFile(path, file, true) ? file.GetSize() : 0;
 }

@@ -28,9 +28,9 @@ public:
 private:
 };
 
-// Reads `length` bytes from `offset` of a file (0: up to the end) into a new buffer of
-// length + 1 bytes ending in NUL, handed out whenever anything was asked of an existing
-// range. True only when every byte asked for was read.
+// Reads `length` bytes from `offset` of a file (0: up to the end) into a new buffer ending in
+// NUL, handed out whenever anything was asked of an existing range. The buffer holds no more
+// than the file has behind the offset (`lengthOut`). True only when every byte asked for was read.
 [[nodiscard]] bool ReadFileRange(const char* path, std::unique_ptr<uint8_t[]>& data, uint64_t& lengthOut,
     uint64_t offset, uint64_t length, uint64_t& countRead);
 

@@ -3,6 +3,9 @@
 #include "Vision/VisError_cl.h"
 #include "core/UncompressEntry.h"
 #include "core/cWin32FileSystem.h"
+#include "System/cReadableFile.h"
+#include "Vision/VDiskFileStreamManager.h"
+#include "Vision/VisFile_cl.h"
 #include "core/cZipCache.h"
 #include "core/cZipInStream.h"
 #include "core/cZipInStream2.h"
@@ -10,6 +13,8 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -30,18 +35,15 @@ cZipArchive::cZipArchive(const char* name, bool loadIntoMemory, const char* exte
     : mName(name), mCache(cache), mExtensionFilter(extensionFilter), mCacheId(gNextCacheId.fetch_add(1))
 {
     mDataPath = mName + ".data";
-    std::unique_ptr<uint8_t[]> index;
-    uint64_t indexBytes = 0;
-    uint64_t countRead = 0;
-    const VString indexPath = mName + ".index";
-    if (!ReadFileRange(indexPath.AsChar(), index, indexBytes, 0, 0, countRead) ||
-        indexBytes % cZipIndexRecord::BYTES != 0 || indexBytes / cZipIndexRecord::BYTES > UINT32_MAX)
+    std::vector<cZipIndexRecord> records;
+    if (!ReadIndex(records))
         return;
-    mRecordCount = uint32_t(indexBytes / cZipIndexRecord::BYTES);
+    mRecordCount = uint32_t(records.size());
 
     if (loadIntoMemory)
     {
         uint64_t dataBytes = 0;
+        uint64_t countRead = 0;
         if (ReadFileRange(mDataPath.AsChar(), mData, dataBytes, 0, 0, countRead))
             mDataBytes = dataBytes;
         else
@@ -55,7 +57,7 @@ cZipArchive::cZipArchive(const char* name, bool loadIntoMemory, const char* exte
     uint32_t skipped = 0;
     for (uint32_t i = 0; i < mRecordCount; ++i)
     {
-        const cZipIndexRecord record = cZipIndexRecord::Read(index.get() + uint64_t(i) * cZipIndexRecord::BYTES);
+        const cZipIndexRecord& record = records[i];
         if (!record.IsPlausible(mDataBytes))
         {
             if (skipped++ == 0)
@@ -68,6 +70,48 @@ cZipArchive::cZipArchive(const char* name, bool loadIntoMemory, const char* exte
     }
     if (skipped > 1)
         VisError_cl::Get().Warning("Archive %s: %u of %u records left out", mName.AsChar(), skipped, mRecordCount);
+}
+
+bool cZipArchive::ReadIndex(std::vector<cZipIndexRecord>& records) const
+{
+    const VString indexPath = mName + ".index";
+    std::string diskPath;
+    cReadableFile index;
+    if (!VisFile_cl::Get().GetDiskManager()->ResolveForReading(indexPath.AsChar(), diskPath))
+        return false;   // no index: the archive holds nothing, as the game has always taken it
+    if (!index.Open(diskPath.c_str()))
+    {
+        if (!index.IsMissing())
+            VisError_cl::Get().Warning("Archive %s: index not read: %s", mName.AsChar(), index.GetError().c_str());
+        return false;
+    }
+    const uint64_t indexBytes = index.GetSize();
+    if (indexBytes % cZipIndexRecord::BYTES != 0 || indexBytes / cZipIndexRecord::BYTES > MAX_INDEX_RECORDS)
+    {
+        VisError_cl::Get().Warning("Archive %s: index of %llu bytes is not whole %u-byte records, or more than %u of "
+            "them; archive holds nothing", mName.AsChar(), (unsigned long long)indexBytes, cZipIndexRecord::BYTES,
+            MAX_INDEX_RECORDS);
+        return false;
+    }
+    // Record by record in modest chunks: the records kept grow with what was really read.
+    constexpr uint32_t RECORDS_PER_READ = 1024;
+    uint8_t chunk[RECORDS_PER_READ * cZipIndexRecord::BYTES];
+    for (uint64_t at = 0; at < indexBytes;)
+    {
+        const uint64_t want = indexBytes - at < sizeof(chunk) ? indexBytes - at : sizeof(chunk);
+        uint64_t got = 0;
+        if (!index.ReadAt(at, chunk, want, got) || got != want)
+        {
+            VisError_cl::Get().Warning("Archive %s: index ends after %llu of %llu bytes; archive holds nothing",
+                mName.AsChar(), (unsigned long long)(at + got), (unsigned long long)indexBytes);
+            records.clear();
+            return false;
+        }
+        for (uint64_t offset = 0; offset < got; offset += cZipIndexRecord::BYTES)
+            records.push_back(cZipIndexRecord::Read(chunk + offset));
+        at += got;
+    }
+    return true;
 }
 
 cZipArchive::~cZipArchive()
@@ -136,14 +180,21 @@ IVFileInStream* cZipArchive::OpenWhole(const cZipIndexRecord& record, const cStr
         }
     }
 
-    uint8_t* inflated = new (std::nothrow) uint8_t[record.uncompressedSize > 0 ? record.uncompressedSize : 1];
-    if (!inflated)
-        return nullptr;
-    if (UncompressEntry(packed, record.compressedSize, inflated, record.uncompressedSize) != 0)
+    if (record.uncompressedSize > MAX_WHOLE_ENTRY_BYTES)
     {
-        delete[] inflated;
+        VisError_cl::Get().Warning("Archive %s: entry %s claims %u bytes, more than the %u one may inflate to at "
+            "once; not opened", mName.AsChar(), name ? name : "", record.uncompressedSize, MAX_WHOLE_ENTRY_BYTES);
         return nullptr;
     }
+    std::unique_ptr<uint8_t[]> output;
+    uint64_t reservedBytes = 0;
+    if (UncompressEntryGrowing(packed, record.compressedSize, record.uncompressedSize, output, reservedBytes) != 0)
+    {
+        VisError_cl::Get().Warning("Archive %s: entry %s is damaged or does not inflate to the %u bytes its record "
+            "claims", mName.AsChar(), name ? name : "", record.uncompressedSize);
+        return nullptr;
+    }
+    uint8_t* inflated = output.release();
     mCache->AddDecompressed(key, name, inflated, record.uncompressedSize);
     IVFileInStream* stream = new cZipInStream(mCache.GetPtr(), name, inflated, record.uncompressedSize, key);
     stream->AddRef();

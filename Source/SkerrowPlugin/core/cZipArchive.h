@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class IVFileInStream;
 class cZipCache;
@@ -20,6 +21,10 @@ class cZipArchive : public VRefCounter
 public:
     // Entries of up to this many inflated bytes are inflated whole when opened.
     static constexpr uint32_t WHOLE_ENTRY_LIMIT_BYTES = 0x40000;
+    // A level archive holds a few thousand entries; an index claiming more is not one of ours.
+    static constexpr uint32_t MAX_INDEX_RECORDS = 1u << 20;
+    // No game file comes near this; the loader's whole inflation of one entry stops here.
+    static constexpr uint32_t MAX_WHOLE_ENTRY_BYTES = 512u * 1024 * 1024;
 
     // Reads the index and the data (or only the data's size) at once. Records that point past
     // the data's end or claim impossible sizes are left out with a warning.
@@ -44,6 +49,7 @@ public:
     uint64_t GetCacheId() const { return mCacheId; }
 
 private:
+    [[nodiscard]] bool ReadIndex(std::vector<cZipIndexRecord>& records) const;
     IVFileInStream* OpenWhole(const cZipIndexRecord& record, const cStringKey64& key, const char* name);
 
     VString mName;                                   // the base name as mounted
