@@ -167,6 +167,7 @@ void MyGameManager::OneTimeInit()
     if (!mNetworkManager)
     {
         mNetworkManager = std::make_unique<cNetworkManager>();
+        cPlatformManager::SetLevelCountSource(&GetLevelCount);
         mNetworkManager->CreatePlatformManager();
     }
 }
