@@ -1,5 +1,6 @@
 #include "Store/cStoreClient.h"
 
+#include "System/cMonotonicClock.h"
 #include "System/cSystemFolders.h"
 #include "Vision/VString.h"
 #include "Vision/VisError_cl.h"
@@ -33,12 +34,8 @@ const char* const DIRECTORY_SCHEMA =
     "CREATE TABLE IF NOT EXISTS tickets(ticket BLOB PRIMARY KEY, user INTEGER NOT NULL, server INTEGER NOT NULL,"
     " expires INTEGER NOT NULL);";
 
-uint64_t MonotonicMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-}
+// Every process on this machine reads the same monotonic clock: heartbeats compare.
+uint64_t MonotonicMs() { return static_cast<uint64_t>(cMonotonicClock::NowSeconds() * 1000.0); }
 
 int64_t AsRow(uint64_t id) { return static_cast<int64_t>(id); }
 uint64_t AsId(int64_t row) { return static_cast<uint64_t>(row); }

@@ -14,6 +14,7 @@
 #include "net/cSession.h"
 #include "ui/cMenuSystem.h"
 
+#include "System/cMonotonicClock.h"
 #include "System/cPlatformUser.h"
 #include "Vision/VisError_cl.h"
 
@@ -22,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <ctime>
 
 const char* const cPlatformManager::LEADERBOARD_NAMES[LEADERBOARD_COUNT] = {
     "Overall Campaign - Single Player",
@@ -332,6 +332,12 @@ void cPlatformManager::FillLobbyInfo(bool withSettings)
         RunMenuStatement("UpdateLobbyInfo()");
 }
 
+void cPlatformManager::ParseCommandLine(const char* commandLine)
+{
+    if (cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr)
+        platform->ParseCommandLine(commandLine);
+}
+
 void cPlatformManager::SetGamePort(uint16_t port)
 {
     if (cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr)
@@ -517,9 +523,4 @@ void cPlatformManager::SendPlatformMessage(bool toHost, const uint8_t* data, int
 
 void cPlatformManager::ShowText(const char* text) { VisError_cl::Get().SystemMessage("%s", text ? text : ""); }
 
-uint64_t cPlatformManager::GetTimeMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-}
+uint64_t cPlatformManager::GetTimeMs() { return static_cast<uint64_t>(cMonotonicClock::NowSeconds() * 1000.0); }

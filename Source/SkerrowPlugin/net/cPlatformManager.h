@@ -76,6 +76,8 @@ public:
     void SetQuickMatchPending(bool pending) { mQuickMatchPending = pending; }
     bool IsQuickMatchPending() const { return mQuickMatchPending; }
     void FillLobbyInfo(bool withSettings);
+    // Reads a "+connect" lobby from the game's command line.
+    void ParseCommandLine(const char* commandLine);
     // The port joiners reach this host's game connection on, published in its lobby.
     void SetGamePort(uint16_t port);
     // Where the quick match finds how many levels it may draw from (the level table).
