@@ -494,3 +494,61 @@ TEST_F(StoreFixture, ATicketAdmitsItsOwnUserOnceAtItsServerWithinItsLife)
     shortTicket.pop_back();
     EXPECT_FALSE(check(joiner.GetUserId(), server, shortTicket));
 }
+
+TEST_F(StoreFixture, AKilledHostsLobbyLeavesTheListOnTheRealClock)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        close(pipeEnds[0]);
+        cStoreClient host;
+        cRecorder events;
+        (void)host.Open("host");
+        host.SetListener(&events);
+        host.CreateLobby(cStoreClient::LOBBY_TYPE_PUBLIC, 2);
+        host.RunCallbacks();
+        if (!host.SetLobbyData(events.mLobby, "gameName", "SK Server"))
+            std::_Exit(2);
+        host.RunCallbacks();
+        if (write(pipeEnds[1], &events.mLobby, sizeof(events.mLobby)) != static_cast<ssize_t>(sizeof(events.mLobby)))
+            std::_Exit(3);
+        for (;;)
+        {
+            host.RunCallbacks();
+            usleep(50000);
+        }
+    }
+    close(pipeEnds[1]);
+    uint64_t lobby = 0;
+    ASSERT_EQ(read(pipeEnds[0], &lobby, sizeof(lobby)), static_cast<ssize_t>(sizeof(lobby)));
+    close(pipeEnds[0]);
+
+    cStoreClient joiner;
+    (void)joiner.Open("joiner");
+    joiner.RequestLobbyList();
+    joiner.RunCallbacks();
+    ASSERT_EQ(joiner.GetFoundLobbyCount(), 1);
+    EXPECT_EQ(joiner.GetFoundLobby(0), lobby);
+
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    // Gone once its beats stop for the silence limit; the wait is generous for a busy machine.
+    bool listed = true;
+    for (int attempt = 0; attempt < 120 && listed; ++attempt)
+    {
+        usleep(250000);
+        joiner.RequestLobbyList();
+        joiner.RunCallbacks();
+        listed = joiner.GetFoundLobbyCount() != 0;
+    }
+    EXPECT_FALSE(listed);
+    joiner.JoinLobby(lobby);
+    cRecorder joinEvents;
+    joiner.SetListener(&joinEvents);
+    joiner.RunCallbacks();
+    EXPECT_FALSE(joinEvents.mLastOk);
+}
