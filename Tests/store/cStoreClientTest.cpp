@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,25 @@ protected:
     cStoreTestFolder mFolder;
 };
 
+// Runs `body` in a child process that writes to the returned pipe end; the child ends
+// inside `body` (it is killed or calls _Exit), never returning into the test.
+pid_t ForkChild(int& readEnd, const std::function<void(int writeEnd)>& body)
+{
+    int ends[2] = {-1, -1};
+    if (pipe(ends) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(ends[0]);
+        body(ends[1]);
+        std::_Exit(0);
+    }
+    close(ends[1]);
+    readEnd = ends[0];
+    return child;
+}
+
 float ReadSkill(cStoreClient& client)
 {
     float skill = -1.0f;
@@ -101,7 +121,6 @@ float ReadSkill(cStoreClient& client)
 
 TEST_F(StoreFixture, WhatOneProcessStoresTheNextReads)
 {
-    uint64_t childId = 0;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
@@ -149,7 +168,6 @@ TEST_F(StoreFixture, WhatOneProcessStoresTheNextReads)
     (void)other.Open("gunner");
     EXPECT_NE(other.GetUserId(), client.GetUserId());
     EXPECT_NE(other.GetUserId(), 0u);
-    (void)childId;
 
     struct stat info{};
     ASSERT_EQ(stat((mFolder.StoreFolder() + "/store.db").c_str(), &info), 0);
@@ -233,13 +251,8 @@ TEST_F(StoreFixture, KeepBestAndForcedUploads)
 
 TEST_F(StoreFixture, AChildKilledWhileWritingLeavesTheLastCommit)
 {
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        close(pipeEnds[0]);
+    int readEnd = -1;
+    const pid_t child = ForkChild(readEnd, [this](int writeEnd) {
         cStoreClient client;
         cRecorder recorder;
         Start(client, recorder, "pilot");
@@ -252,19 +265,19 @@ TEST_F(StoreFixture, AChildKilledWhileWritingLeavesTheLastCommit)
             if (!recorder.mLastOk)
                 std::_Exit(3);
             // Told only after the commit returned.
-            if (write(pipeEnds[1], &i, sizeof(i)) != static_cast<ssize_t>(sizeof(i)))
+            if (write(writeEnd, &i, sizeof(i)) != static_cast<ssize_t>(sizeof(i)))
                 std::_Exit(4);
         }
-    }
-    close(pipeEnds[1]);
+    });
+    ASSERT_GT(child, 0);
     int lastCommitted = 0;
     int value = 0;
-    while (lastCommitted < 40 && read(pipeEnds[0], &value, sizeof(value)) == static_cast<ssize_t>(sizeof(value)))
+    while (lastCommitted < 40 && read(readEnd, &value, sizeof(value)) == static_cast<ssize_t>(sizeof(value)))
         lastCommitted = value;
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    close(pipeEnds[0]);
+    close(readEnd);
     ASSERT_GE(lastCommitted, 40);
 
     cStoreDatabase check;
@@ -497,13 +510,8 @@ TEST_F(StoreFixture, ATicketAdmitsItsOwnUserOnceAtItsServerWithinItsLife)
 
 TEST_F(StoreFixture, AKilledHostsLobbyLeavesTheListOnTheRealClock)
 {
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        close(pipeEnds[0]);
+    int readEnd = -1;
+    const pid_t child = ForkChild(readEnd, [](int writeEnd) {
         cStoreClient host;
         cRecorder events;
         (void)host.Open("host");
@@ -513,18 +521,18 @@ TEST_F(StoreFixture, AKilledHostsLobbyLeavesTheListOnTheRealClock)
         if (!host.SetLobbyData(events.mLobby, "gameName", "SK Server"))
             std::_Exit(2);
         host.RunCallbacks();
-        if (write(pipeEnds[1], &events.mLobby, sizeof(events.mLobby)) != static_cast<ssize_t>(sizeof(events.mLobby)))
+        if (write(writeEnd, &events.mLobby, sizeof(events.mLobby)) != static_cast<ssize_t>(sizeof(events.mLobby)))
             std::_Exit(3);
         for (;;)
         {
             host.RunCallbacks();
             usleep(50000);
         }
-    }
-    close(pipeEnds[1]);
+    });
+    ASSERT_GT(child, 0);
     uint64_t lobby = 0;
-    ASSERT_EQ(read(pipeEnds[0], &lobby, sizeof(lobby)), static_cast<ssize_t>(sizeof(lobby)));
-    close(pipeEnds[0]);
+    ASSERT_EQ(read(readEnd, &lobby, sizeof(lobby)), static_cast<ssize_t>(sizeof(lobby)));
+    close(readEnd);
 
     cStoreClient joiner;
     (void)joiner.Open("joiner");
