@@ -644,8 +644,8 @@ void cNetworkManager::OnJoinedSession()
     mPlayerManager->SetHostPlayer(true);
     MyGameManager::GlobalManager().SetCoopMode(NETWORK_PLAY_MODE);
     mPlayerManager->SetLocalPlayer(1);
-    // The connection towards the host starts here once the connection layer exists; its
-    // acceptance completes the join.
+    // Starting the connection towards the stored host address is the connection layer's;
+    // its acceptance, before or after this, completes the join.
     mPeerStarted = true;
     if (mConnectionAccepted)
         CompleteJoin();

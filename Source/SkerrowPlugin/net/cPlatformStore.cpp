@@ -647,11 +647,13 @@ void cPlatformStore::LeaveLobbyAndNotify()
     cSession* session = mNetwork ? mNetwork->GetSession() : nullptr;
     if (!session)
         return;
+    // Peers hear a leaving record only at the host; a leaving host tells them to leave.
     cPlatformRecord record;
-    record.mKind = cPlatformRecord::KIND_LEAVING;
-    record.mOwnsLobby = session->IsOwnedByLocalUser();
+    const bool owner = session->IsOwnedByLocalUser();
+    record.mKind = owner ? cPlatformRecord::KIND_LEAVE_SESSION : cPlatformRecord::KIND_LEAVING;
+    record.mOwnsLobby = owner;
     record.mUser = mStore.GetUserId();
-    Send(!record.mOwnsLobby, record);
+    Send(!owner, record);
     mStore.LeaveLobby(session->mDescription.mLobby);
 }
 
