@@ -38,6 +38,8 @@ struct cRecordingGame : iNetworkGame
     std::vector<uint64_t> mPeerLeft;
     std::vector<uint64_t> mAdmitted;
     int mInvites = 0;
+    int mSessionsLost = 0;
+    std::vector<std::string> mTexts;
     uint64_t mClockMs = 0;
 
     void SessionSearchFinished(int error) override { ++mSearchFinished; }
@@ -59,8 +61,8 @@ struct cRecordingGame : iNetworkGame
     {
         mSent.push_back({toHost, std::vector<uint8_t>(data, data + size)});
     }
-    void SessionLost() override {}
-    void ShowText(const char*) override {}
+    void SessionLost() override { ++mSessionsLost; }
+    void ShowText(const char* text) override { mTexts.emplace_back(text); }
     void PlayVoice(const uint8_t*, int) override {}
     uint64_t GetTimeMs() override { return mClockMs; }
 };
@@ -541,4 +543,66 @@ TEST_F(PlatformStoreFixture, MemberTableKeepsFourAndClosesGapsOnRemoval)
     EXPECT_EQ(platform.GetMemberEntry(2).mUser, 103u);
     EXPECT_EQ(platform.GetMemberEntry(3).mUser, 0u);
     EXPECT_EQ(platform.GetMemberEntry(3).mIndex, -1);
+}
+
+TEST_F(PlatformStoreFixture, LeavingAndLostPeersReachEveryoneAndTheMemberTable)
+{
+    Meet();
+    AskForServer();
+    Deliver(mJoiner, mHost, 1);
+    mHost.Pump();
+    Deliver(mHost, mJoiner, 0);
+    ASSERT_TRUE(mHost.Platform().IsPeerAdmitted(1));
+    ASSERT_EQ(mHost.Platform().GetMemberEntry(1).mUser, mJoiner.UserId());
+
+    // The joiner leaves politely: the host tells the others and forgets it.
+    mJoiner.Platform().LeaveLobbyAndNotify();
+    ASSERT_EQ(mJoiner.mGame.mSent.size(), 1u);
+    EXPECT_TRUE(mJoiner.mGame.mSent[0].toHost);
+    Deliver(mJoiner, mHost, 1);
+    EXPECT_EQ(mHost.mGame.mPeerLeft, std::vector<uint64_t>{mJoiner.UserId()});
+    EXPECT_FALSE(mHost.Platform().IsPeerAdmitted(1));
+    EXPECT_EQ(mHost.Platform().GetMemberEntry(1).mUser, 0u);
+    ASSERT_EQ(mHost.mGame.mSent.size(), 1u);
+    cPlatformRecord gone;
+    ASSERT_TRUE(ReadPlatformRecord(mHost.mGame.mSent[0].bytes.data(), mHost.mGame.mSent[0].bytes.size(), gone));
+    EXPECT_EQ(gone.mKind, cPlatformRecord::KIND_PEERS_GONE);
+    ASSERT_EQ(gone.mGoneCount, 1);
+    EXPECT_EQ(gone.mGone[0], mJoiner.UserId());
+    // The one who left hears its own name and does not mourn itself.
+    Deliver(mHost, mJoiner, 0);
+    EXPECT_TRUE(mJoiner.mGame.mPeerLeft.empty());
+    mJoiner.Pump();   // its seat in the lobby is free once its store has run
+
+    // A lost peer: the host shows it and tells the others.
+    mHost.Platform().PeerDisconnected(mJoiner.UserId());
+    ASSERT_EQ(mHost.mGame.mTexts.size(), 1u);
+    EXPECT_EQ(mHost.mGame.mTexts[0], "HOST: VALAMELYIK PEER SZAKADT LE...");
+    ASSERT_EQ(mHost.mGame.mSent.size(), 1u);
+    EXPECT_EQ(KindOf(mHost.mGame.mSent[0].bytes), cPlatformRecord::KIND_PEERS_GONE);
+    EXPECT_EQ(mHost.mNetwork->GetState(), cNetwork::STATE_IN_SESSION);
+
+    // A joiner that loses its host leaves the session and hears it lost.
+    cSide second;
+    second.Start("second");
+    second.Search();
+    ASSERT_EQ(second.mNetwork->GetNumFoundLobbies(), 1);
+    second.mNetwork->JoinFoundLobby(0);
+    second.Pump();
+    ASSERT_NE(second.mNetwork->GetSession(), nullptr);
+    second.Platform().PeerDisconnected(mHost.UserId());
+    EXPECT_EQ(second.mGame.mSessionsLost, 1);
+    EXPECT_EQ(second.mNetwork->GetSession(), nullptr);
+    EXPECT_EQ(second.mNetwork->GetState(), cNetwork::STATE_READY);
+
+    // The host leaving tells its peers to leave.
+    mHost.mGame.mSent.clear();
+    mHost.Platform().LeaveLobbyAndNotify();
+    ASSERT_EQ(mHost.mGame.mSent.size(), 1u);
+    EXPECT_FALSE(mHost.mGame.mSent[0].toHost);
+    EXPECT_EQ(KindOf(mHost.mGame.mSent[0].bytes), cPlatformRecord::KIND_LEAVE_SESSION);
+    cSide third;
+    third.Start("third");
+    third.Search();
+    ASSERT_EQ(third.mNetwork->GetNumFoundLobbies(), 0) << "the host's lobby left the directory with it";
 }
