@@ -167,6 +167,7 @@ void MyGameManager::OneTimeInit()
     if (!mNetworkManager)
     {
         mNetworkManager = std::make_unique<cNetworkManager>();
+        cPlatformManager::SetLevelCountSource(&GetLevelCount);
         mNetworkManager->CreatePlatformManager();
     }
 }
@@ -498,6 +499,9 @@ float MyGameManager::GetNetworkClockSpeedChange() const
 
 void MyGameManager::SetCommandLine(const char* commandLine)
 {
+    // "+connect <lobby>" names a lobby to join, whatever else the line holds.
+    if (cPlatformManager* platform = cPlatformManager::Instance(); platform && commandLine)
+        platform->ParseCommandLine(commandLine);
     if (!cMenuSystem::MainMenu() || !commandLine)
         return;
     char words[COMMAND_LINE_CHARS + 1];

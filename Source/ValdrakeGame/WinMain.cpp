@@ -3,7 +3,9 @@
 #include "VisSampleApp.h"
 #include "cGamePluginImports.h"
 
+#include "Store/cStoreClient.h"
 #include "System/cMessageBox.h"
+#include "System/cPlatformUser.h"
 #include "Vision/IVTimer.h"
 #include "Vision/IVisPlugin_cl.h"
 #include "Vision/VAppOptions.h"
@@ -35,8 +37,20 @@ void SwitchEngineOutputOff(bool verbose)
         error.SetOutput(VisErrorOutput_t{});
 }
 
-// The store client: nothing to start yet, and nothing that can fail.
-bool StartStoreClient() { return true; }
+// Signs the player in with the store before anything else runs, so the user's id is made
+// (once per name) and an unusable store file is named on stderr at once. The store being
+// unusable never stops the game: statistics and scores are then just not kept.
+bool StartStoreClient()
+{
+    VString name;
+    if (!cPlatformUser::GetName(name))
+        name = "player";
+    cStoreClient store;
+    if (!store.Open(name.AsChar()))
+        fprintf(stderr, "ValdrakeGame: the store cannot keep statistics, achievements or scores: %s\n",
+                store.GetLastError().c_str());
+    return true;
+}
 
 void LoadEnginePluginOrFail()
 {

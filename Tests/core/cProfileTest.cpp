@@ -1,7 +1,8 @@
 #include "core/cProfile.h"
 
 #include "core/cProfileListener.h"
-#include "net/cNetwork.h"
+#include "System/cPlatformUser.h"
+#include "core/iUserNameQuery.h"
 #include "platform/cScopedEnv.h"
 #include "platform/cTempFolder.h"
 #include "Vision/IVFileInStream.h"
@@ -141,6 +142,19 @@ public:
     }
 };
 
+// Names the profile after the environment's user name: the file naming under test does
+// not depend on where the name comes from.
+class cEnvironmentUserQuery : public iUserNameQuery
+{
+public:
+    void QueryUserName(char (&name)[NAME_BUFFER_SIZE]) const override
+    {
+        VString userName;
+        if (cPlatformUser::GetName(userName))
+            std::snprintf(name, NAME_BUFFER_SIZE, "%s", userName.AsChar());
+    }
+};
+
 class cProfileTest : public ::testing::Test
 {
 protected:
@@ -192,7 +206,7 @@ protected:
     fs::path mRoot;
     fs::path mDataHome;
     fs::path mWorkingFolder;
-    cNetwork mNetwork;
+    cEnvironmentUserQuery mNetwork;
     cRecordingListener mListener;
     std::unique_ptr<cProfile> mProfile;
 };

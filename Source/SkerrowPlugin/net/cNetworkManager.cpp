@@ -21,7 +21,11 @@
 #include "net/cNetworkPlayerInfo.h"
 #include "net/cNetworkPlayerManager.h"
 #include "net/cNetworkSessionSettings.h"
+#include "net/cNetwork.h"
+#include "net/cPlatform.h"
 #include "net/cPlatformManager.h"
+#include "net/cPropertyList.h"
+#include "ui/cMenuSystem.h"
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileStreamManager.h"
@@ -30,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace
 {
@@ -544,8 +549,10 @@ void cNetworkManager::UpdateLobbyInfo() { RunMenuStatement("UpdateLobbyInfo()");
 
 void cNetworkManager::RunMenuStatement(const char* statement)
 {
-    // The menu script reads the lobby summary when told; until it runs here, the log shows it.
+    // The menu script reads the lobby summary when told; the log shows it too.
     VisError_cl::Get().SystemMessage("menu script: %s", statement);
+    if (cMenuSystem* menus = cMenuSystem::MainMenu())
+        menus->ExecuteScript(statement);
 }
 
 void cNetworkManager::LeaveSession()
@@ -554,12 +561,23 @@ void cNetworkManager::LeaveSession()
         SetState(STATE_NO_SESSION);
     mSessionSettings->ResetSession();
     mConnectionAccepted = false;
+    mPeerStarted = false;
     mHostAddress.Reset();
+    mHostPort = 0;
     if (mPlatformManager)
+    {
         mPlatformManager->GetLobbyInfo().Reset();
+        if (cNetwork* platformSession = mPlatformManager->GetNetwork())
+            platformSession->LeaveSession();
+    }
 }
 
-void cNetworkManager::SetHostAddress(const char* address, int port) { mHostAddress = address; }
+void cNetworkManager::SetHostAddress(const char* address, int port)
+{
+    mHostAddress = address;
+    // The lobby directory publishes where its host listens; no fixed port.
+    mHostPort = port;
+}
 
 void cNetworkManager::OnHostCreated() { VisError_cl::Get().SystemMessage("HOST Created"); }
 void cNetworkManager::OnPeerCreated() { VisError_cl::Get().SystemMessage("PEER Created, connecting..."); }
@@ -568,7 +586,86 @@ void cNetworkManager::OnConnectionAccepted()
 {
     VisError_cl::Get().SystemMessage("Connection accepted !!!!!!!");
     mConnectionAccepted = true;
+    if (mPeerStarted)
+        CompleteJoin();
 }
+
+void cNetworkManager::CreateSession(int role, int levelIndex, int difficulty, int gameType)
+{
+    mSessionSettings->mRole = role;
+    mSessionSettings->mLevelIndex = levelIndex;
+    mSessionSettings->mDifficulty = difficulty;
+    mSessionSettings->mGameType = gameType;
+    mPlayerManager->SetHostPlayer(true);
+    MyGameManager::GlobalManager().SetCoopMode(NETWORK_PLAY_MODE);
+    mPlayerManager->SetLocalPlayer(0);
+    cNetwork* platformSession = mPlatformManager ? mPlatformManager->GetNetwork() : nullptr;
+    if (!platformSession)
+        return;
+    char number[16];
+    auto set = [&](const char* key, int value) {
+        std::snprintf(number, sizeof(number), "%d", value);
+        platformSession->AddSetting(key, number, cPropertyList::KIND_SETTING);
+    };
+    platformSession->ClearSettings();
+    set("gameType", gameType - 1);
+    set("gameMode", 0);
+    set("mapID", levelIndex);
+    set("publicSlots", gameType == 1 ? 2 : 0);
+    set("privateSlots", gameType == 2 ? 2 : 0);
+    set("role", role);
+    set("difficulty", difficulty);
+    platformSession->AddSetting("name", "SK Server", cPropertyList::KIND_READ);
+    (void)platformSession->CreateSession(0);
+}
+
+void cNetworkManager::SearchSessions()
+{
+    cNetwork* platformSession = mPlatformManager ? mPlatformManager->GetNetwork() : nullptr;
+    if (!platformSession)
+        return;
+    platformSession->ClearSettings();
+    platformSession->AddSetting("gameType", "0", cPropertyList::KIND_SETTING);
+    platformSession->AddSetting("gameMode", "0", cPropertyList::KIND_SETTING);
+}
+
+void cNetworkManager::FindQuickMatch(bool quickMatch)
+{
+    cNetwork* platformSession = mPlatformManager ? mPlatformManager->GetNetwork() : nullptr;
+    if (!platformSession)
+        return;
+    platformSession->ClearSearch();
+    mPlatformManager->SetQuickMatchPending(quickMatch);
+    platformSession->SearchSessions(0, 0.0f);
+}
+
+void cNetworkManager::OnJoinedSession()
+{
+    mPlayerManager->SetHostPlayer(true);
+    MyGameManager::GlobalManager().SetCoopMode(NETWORK_PLAY_MODE);
+    mPlayerManager->SetLocalPlayer(1);
+    // Starting the connection towards the stored host address is the connection layer's;
+    // its acceptance, before or after this, completes the join.
+    mPeerStarted = true;
+    if (mConnectionAccepted)
+        CompleteJoin();
+}
+
+void cNetworkManager::CompleteJoin()
+{
+    if (mPlatformManager)
+        mPlatformManager->FillLobbyInfo(false);
+    RunMenuStatement("JoinedToSession()");
+    SendPlayerInfo();
+    cNetwork* platformSession = mPlatformManager ? mPlatformManager->GetNetwork() : nullptr;
+    if (cPlatform* platform = platformSession ? platformSession->GetPlatform() : nullptr)
+        platform->SendJoinRequest();
+}
+
+void cNetworkManager::OnJoinSessionFailed() { RunMenuStatement("JoinToSessionFailed()"); }
+void cNetworkManager::OnSessionsFound() { RunMenuStatement("SessionsFound()"); }
+void cNetworkManager::OnCreateQuickMatch() { RunMenuStatement("CreateQuickMatchSession()"); }
+void cNetworkManager::OnJoinQuickMatch() { RunMenuStatement("JoinQuickMatchSession()"); }
 
 void cNetworkManager::OnConnectionFailed()
 {

@@ -111,11 +111,21 @@ public:
     void OnPeerReady(bool ready);
     void UpdateLobbyInfo();
 
-    // Session.
+    // Session: hosting, searching and joining through the platform.
+    void CreateSession(int role, int levelIndex, int difficulty, int gameType);
+    void SearchSessions();
+    void FindQuickMatch(bool quickMatch);
+    void OnJoinedSession();
+    void OnJoinSessionFailed();
+    void OnSessionsFound();
+    void OnCreateQuickMatch();
+    void OnJoinQuickMatch();
+    bool IsPeerStarted() const { return mPeerStarted; }
     void RequestLeaveSession() { mLeaveRequested = true; }
     void LeaveSession();
     void SetHostAddress(const char* address, int port);
     const char* GetHostAddress() const { return mHostAddress.AsChar(); }
+    int GetHostPort() const { return mHostPort; }
     bool IsConnectionAccepted() const { return mConnectionAccepted; }
     void OnHostCreated();
     void OnPeerCreated();
@@ -150,6 +160,7 @@ private:
     int32_t ResolveOwnerTarget(uint32_t id) const;
     void RunMenuStatement(const char* statement);
     void ExecuteAndRelease(cMsgBase* msg);
+    void CompleteJoin();
 
     std::unique_ptr<cNetworkSessionSettings> mSessionSettings;
     std::unique_ptr<cNetworkPlayerManager> mPlayerManager;
@@ -164,6 +175,8 @@ private:
     int mState = STATE_NO_SESSION;
     bool mLeaveRequested = false;
     VString mHostAddress;
+    int mHostPort = 0;
+    bool mPeerStarted = false;
     bool mConnectionAccepted = false;
     uint32_t mNullSends = 0;
     uint32_t mUnreadMessages = 0;

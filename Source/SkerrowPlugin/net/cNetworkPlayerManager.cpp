@@ -7,6 +7,7 @@
 #include "net/cNetworkPlayer.h"
 #include "net/cNetworkPlayerInfo.h"
 #include "net/cNetworkSessionSettings.h"
+#include "net/cPlatformManager.h"
 #include "net/iGamePacketLink.h"
 
 #include "Vision/VisError_cl.h"
@@ -280,10 +281,22 @@ void cNetworkPlayerManager::OnGamePacket(const uint8_t* data, uint32_t length)
     Dispatch(packet, true);
 }
 
+namespace
+{
+uint64_t LocalUserId()
+{
+    const cPlatformManager* platform = cPlatformManager::Instance();
+    return platform ? platform->GetLocalUserId() : 0;
+}
+}
+
 void cNetworkPlayerManager::OnHostStarted(const char* ownAddress, const cNetGuid& ownGuid)
 {
     if (cNetworkPlayerInfo* own = mSettings.GetPlayerInfo(GetLocalPeerIndex()))
+    {
         own->mGuid = ownGuid;
+        own->mPlatformUserId = LocalUserId();
+    }
     mNetwork.OnHostCreated();
 }
 
@@ -293,7 +306,10 @@ void cNetworkPlayerManager::OnPeerStarted(const char* ownAddress, const cNetGuid
     AddPlayer(1);
     SetLocalPlayer(1);
     if (cNetworkPlayerInfo* own = mSettings.GetPlayerInfo(1))
+    {
         own->mGuid = ownGuid;
+        own->mPlatformUserId = LocalUserId();
+    }
     mNetwork.OnPeerCreated();
 }
 

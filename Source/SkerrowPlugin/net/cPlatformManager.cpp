@@ -1,25 +1,249 @@
 #include "net/cPlatformManager.h"
 
+#include "MyGameManager.h"
+#include "cGameState.h"
 #include "core/cProfile.h"
+#include "msggen/msGenPlatformMessage.h"
+#include "net/cLeaderboardManager.h"
+#include "net/cNetwork.h"
+#include "net/cNetworkManager.h"
+#include "net/cNetworkSessionSettings.h"
+#include "net/cPeerInfo.h"
+#include "net/cPlatform.h"
+#include "net/cPropertyList.h"
+#include "net/cSession.h"
+#include "ui/cMenuSystem.h"
 
-cPlatformManager::cPlatformManager() = default;
-cPlatformManager::~cPlatformManager() = default;
+#include "System/cMonotonicClock.h"
+#include "System/cPlatformUser.h"
+#include "Vision/VisError_cl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+const char* const cPlatformManager::LEADERBOARD_NAMES[LEADERBOARD_COUNT] = {
+    "Overall Campaign - Single Player",
+    "Single Mission 02 - \"Chemical Brothers\"",
+    "Single Mission 09 - \"Needle In A Haystack\"",
+    "Single Mission 12 - \"David And Goliath\"",
+    "Single Mission 10 - \"A Train To Catch\"",
+    "Single Mission 01 - \"Takeoff (Tutorial)\"",
+    "Single Mission 06 - \"Leave No Man Behind\"",
+    "Single Mission 05 - \"Restrain 'Em From The Uranium\"",
+    "Single Mission 13 - \"Stomp The Snake\"",
+    "Single Mission 03 - \"Operation Black Gold\"",
+    "Single Mission 08 - \"Vacation's Over\"",
+    "Single Mission 04 - \"Blow By Blow\"",
+    "Single Mission 11 - \"Takedown\"",
+    "Single Mission 07 - \"Serpent Siege\"",
+    "Overall Campaign - Local Co-op",
+    "Co-op Mission 02 - \"Chemical Brothers\"",
+    "Co-op Mission 09 - \"Needle In A Haystack\"",
+    "Co-op Mission 12 - \"David And Goliath\"",
+    "Co-op Mission 10 - \"A Train To Catch\"",
+    "Co-op Mission 01 - \"Takeoff (Tutorial)\"",
+    "Co-op Mission 06 - \"Leave No Man Behind\"",
+    "Co-op Mission 05 - \"Restrain 'Em From The Uranium\"",
+    "Co-op Mission 13 - \"Stomp The Snake\"",
+    "Co-op Mission 03 - \"Operation Black Gold\"",
+    "Co-op Mission 08 - \"Vacation's Over\"",
+    "Co-op Mission 04 - \"Blow By Blow\"",
+    "Co-op Mission 11 - \"Takedown\"",
+    "Co-op Mission 07 - \"Serpent Siege\"",
+};
+
+const char* const cPlatformManager::ACHIEVEMENT_NAMES[ACHIEVEMENT_COUNT] = {
+    "ACHIEVEMENT_START",  "ACHIEVEMENT_BULLET",  "ACHIEVEMENT_SCORE",    "ACHIEVEMENT_DEAD",
+    "ACHIEVEMENT_PAPA",   "ACHIEVEMENT_SKY",     "ACHIEVEMENT_BUILDER",  "ACHIEVEMENT_TEAM",
+    "ACHIEVEMENT_TWINS",  "ACHIEVEMENT_ROCKET",  "ACHIEVEMENT_GUN",      "ACHIEVEMENT_OWNGOAL",
+    "ACHIEVEMENT_TREASURE", "ACHIEVEMENT_SPEEDRUN", "ACHIEVEMENT_KAMIKAZE", "ACHIEVEMENT_POKEEYE",
+    "ACHIEVEMENT_ARK",    "ACHIEVEMENT_CHOPPA",  "ACHIEVEMENT_MASTER",   "ACHIEVEMENT_HERO",
+};
+
+namespace
+{
+constexpr int COOP_PLAY_MODE = 1;
+constexpr int RM_RANKED = 1;
+constexpr int ROLE_DRIVER = 1;
+constexpr int DIFF_CASUAL = 1;
+constexpr int KEEP_BEST = 1;
+constexpr int SINGLE_OVERALL_BOARD = 0;
+
+// What each achievement event does: unlock at once (threshold 0) or count in the profile
+// and unlock from the threshold on, asking again on every later report.
+struct cAchievementEvent
+{
+    int mEvent;
+    int mAchievement;
+    bool mCounts;
+    cProfile::Field mCounter;
+    int mThreshold;
+};
+constexpr cAchievementEvent ACHIEVEMENT_EVENTS[] = {
+    {1, 1, false, cProfile::Field::Count, 0},
+    {6, 6, true, cProfile::Field::HeliKillCount, 100},
+    {7, 7, true, cProfile::Field::BuildingKillCount, 5000},
+    {12, 12, false, cProfile::Field::Count, 0},
+    {15, 15, true, cProfile::Field::SmashCount, 10},
+};
+
+const cAchievementEvent* FindEvent(int event)
+{
+    for (const cAchievementEvent& entry : ACHIEVEMENT_EVENTS)
+        if (entry.mEvent == event)
+            return &entry;
+    return nullptr;
+}
+
+// Names the profile file the way it was named before the store kept user ids.
+class cNameQuery : public iUserNameQuery
+{
+public:
+    explicit cNameQuery(const char* name) : mName(name) {}
+    void QueryUserName(char (&name)[NAME_BUFFER_SIZE]) const override
+    {
+        std::snprintf(name, NAME_BUFFER_SIZE, "%s", mName);
+    }
+
+private:
+    const char* mName;
+};
+
+int (*gLevelCountSource)() = nullptr;
+}
+
+void cPlatformManager::SetLevelCountSource(int (*source)()) { gLevelCountSource = source; }
+
+cPlatformManager::cPlatformManager()
+{
+    mLobbyInfo.SetMe("");
+    mLobbyInfo.SetOther("");
+    cMsgPlatformMessage::sHandler = [](cMsgPlatformMessage& msg, VisBaseEntity_cl*) {
+        if (cPlatformManager* platform = cPlatformManager::Instance())
+            platform->HandlePlatformMessage(&msg);
+    };
+}
+
+cPlatformManager::~cPlatformManager()
+{
+    cMsgPlatformMessage::sHandler = nullptr;
+    mProfile.reset();
+    mLeaderboards.reset();
+    if (mNetwork)
+        mNetwork->Shutdown();
+    mNetwork.reset();
+}
+
+void cPlatformManager::RunMenuStatement(const char* statement)
+{
+    if (cMenuSystem* menus = cMenuSystem::MainMenu())
+        menus->ExecuteScript(statement);
+    else
+        VisError_cl::Get().SystemMessage("menu script: %s", statement);
+}
+
+void cPlatformManager::MoveProfileNamedAfterUser()
+{
+    // Profiles were named after the user's name before the store kept ids: the first
+    // start under an id takes that file over, once.
+    VString name;
+    if (!cPlatformUser::GetName(name))
+        return;
+    char oldPath[cProfile::PATH_BUFFER_SIZE];
+    char newPath[cProfile::PATH_BUFFER_SIZE];
+    {
+        cNameQuery byName(name.AsChar());
+        cProfile old(&byName, nullptr);
+        cProfile current(mNetwork.get(), nullptr);
+        if (!old.GetFilePath(oldPath) || !current.GetFilePath(newPath))
+            return;
+    }
+    std::error_code error;
+    if (std::strcmp(oldPath, newPath) == 0 || !std::filesystem::exists(oldPath, error) ||
+        std::filesystem::exists(newPath, error))
+        return;
+    std::filesystem::rename(oldPath, newPath, error);
+    if (error)
+        VisError_cl::Get().Warning("Player profile: cannot move %s to %s: %s", oldPath, newPath,
+                                   error.message().c_str());
+}
 
 void cPlatformManager::Init()
 {
-    mProfile = std::make_unique<cProfile>(&mNetwork, this);
+    if (mNetwork)
+        return;
+    mNetwork = std::make_unique<cNetwork>(this);
+    if (!mNetwork->InitPlatform())
+        VisError_cl::Get().Warning("Platform: the store could not be started");
+    (void)mNetwork->ConfigureUsers(1, 4, false, 1);
+    mNetwork->AddPropertyName("gameName", -1);
+    mNetwork->AddPropertyName("gameMode", -1);
+    mNetwork->AddPropertyName("gameType", -1);
+    mNetwork->AddPropertyName("mapID", -1);
+    mNetwork->AddPropertyName("role", 0);
+    mNetwork->AddPropertyName("difficulty", 0);
+    MoveProfileNamedAfterUser();
+    mProfile = std::make_unique<cProfile>(mNetwork.get(), this);
+    mLeaderboards = std::make_unique<cLeaderboardManager>(mNetwork.get());
     mProfile->SetName("unknown_user");
-    char userName[iUserNameQuery::NAME_BUFFER_SIZE] = "unknown";
-    mNetwork.QueryUserName(userName);
-    mProfile->SetName(userName);
+    if (cPlatform* platform = mNetwork->GetPlatform())
+    {
+        for (const char* board : LEADERBOARD_NAMES)
+            (void)platform->RegisterLeaderboard(board);
+        for (const char* achievement : ACHIEVEMENT_NAMES)
+            platform->RegisterAchievement(achievement);
+    }
+    mProfile->SetNameW(GetUserName());
     // A missing or unreadable profile is answered by Check with the defaults.
     (void)mProfile->Load();
+    mLastLevel = mProfile->Get(cProfile::Field::Continue) - 1;
 }
 
 void cPlatformManager::OnProfileLoaded(bool failed)
 {
     if (mProfile)
         mProfile->Check(!failed);
+}
+
+void cPlatformManager::Update()
+{
+    if (!mNetwork)
+        return;
+    mNetwork->Update();
+    if (mQuickMatchPending && mSearchFinished)
+    {
+        mQuickMatchPending = false;
+        mSearchFinished = false;
+        const int found = mNetwork->GetNumFoundLobbies();
+        cNetworkManager* network = cNetworkManager::Instance();
+        if (found == 0)
+        {
+            if (network)
+                network->OnCreateQuickMatch();
+            const int levels = std::max(1, gLevelCountSource ? gLevelCountSource() : QUICK_MATCH_LEVELS);
+            const int role = ROLE_DRIVER + std::rand() % 2;
+            const int level = std::rand() % levels;
+            const int difficulty = DIFF_CASUAL + std::rand() % 3;
+            if (network)
+                network->CreateSession(role, level, difficulty, RM_RANKED);
+        }
+        else
+        {
+            if (network)
+                network->OnJoinQuickMatch();
+            JoinToSession(std::rand() % found);
+        }
+    }
+    // Posting ends when every upload has its answer.
+    cPlatform* platform = mNetwork->GetPlatform();
+    if (mPostingScores && (!platform || !platform->IsLeaderboardBusy()))
+    {
+        mPostingScores = false;
+        RunMenuStatement("WriteScoreToLeaderboardFinished()");
+    }
 }
 
 namespace
@@ -43,9 +267,260 @@ void cPlatformManager::SetControllerUsage(int controller, int usage)
 {
     if (IsController(controller))
         mControllerUsage[controller] = usage;
+    if (cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr)
+        platform->SetControllerUsage(controller, usage);
 }
 
 int cPlatformManager::GetControllerUsage(int controller) const
 {
     return IsController(controller) ? mControllerUsage[controller] : 0;
 }
+
+bool cPlatformManager::CheckOnlineStatus() const { return mNetwork && mNetwork->GetUserManager(); }
+
+VUniString cPlatformManager::GetUserName() const
+{
+    const cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr;
+    return platform ? platform->GetUserDisplayName() : VUniString(VString("Unknown PC user"));
+}
+
+uint64_t cPlatformManager::GetLocalUserId() const
+{
+    const cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr;
+    return platform ? platform->GetLocalUserId() : 0;
+}
+
+int cPlatformManager::GetNumSessions() const { return mNetwork ? mNetwork->GetNumFoundLobbies() : 0; }
+
+const cPropertyList* cPlatformManager::GetFoundSessionInfo(int index)
+{
+    return mNetwork ? mNetwork->GetFoundLobbyInfo(index) : nullptr;
+}
+
+void cPlatformManager::JoinToSession(int index)
+{
+    if (mNetwork)
+        mNetwork->JoinFoundLobby(index);
+}
+
+void cPlatformManager::FillLobbyInfo(bool withSettings)
+{
+    const VString name = GetUserName().ToUtf8();
+    mLobbyInfo.SetMe(name.IsEmpty() ? "0" : name.AsChar());
+    mLobbyInfo.SetOther(NOT_CONNECTED);
+    mLobbyInfo.mIsHost = false;
+    mLobbyInfo.mGameType = 0;
+    mLobbyInfo.mGameMode = 0;
+    mLobbyInfo.mMapIndex = 0;
+    mLobbyInfo.mRole = 0;
+    mLobbyInfo.mDifficulty = 0;
+    mLobbyInfo.mIsReady = false;
+    mLobbyInfo.mIsOtherReady = false;
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (withSettings && network)
+    {
+        const cNetworkSessionSettings& settings = network->GetSessionSettings();
+        mLobbyInfo.mIsHost = true;
+        mLobbyInfo.mGameType = settings.mGameType;
+        mLobbyInfo.mMapIndex = settings.mLevelIndex;
+        mLobbyInfo.mRole = settings.mRole;
+        mLobbyInfo.mDifficulty = settings.mDifficulty;
+    }
+    if (network)
+        network->UpdateLobbyInfo();
+    else
+        RunMenuStatement("UpdateLobbyInfo()");
+}
+
+void cPlatformManager::ParseCommandLine(const char* commandLine)
+{
+    if (cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr)
+        platform->ParseCommandLine(commandLine);
+}
+
+void cPlatformManager::SetGamePort(uint16_t port)
+{
+    if (cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr)
+        platform->SetGamePort(port);
+}
+
+void cPlatformManager::ShowGamerCard(int row)
+{
+    uint64_t user = 0;
+    cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr;
+    if (platform && mLeaderboards && mLeaderboards->RowUserId(row, user))
+        platform->ShowUserCard(user);
+}
+
+void cPlatformManager::ShowAchievements()
+{
+    if (cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr)
+        platform->ShowAchievementsOverlay();
+}
+
+void cPlatformManager::ShowStatsOverlay()
+{
+    if (cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr)
+        platform->ShowLeaderboardsOverlay();
+}
+
+void cPlatformManager::UnlockAchievement(int index)
+{
+    if (cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr)
+        (void)platform->UnlockAchievement(index);
+}
+
+void cPlatformManager::ReportAchievementEvent(int event, int)
+{
+    const cAchievementEvent* entry = FindEvent(event);
+    if (!entry)
+        return;
+    if (entry->mCounts)
+    {
+        if (!mProfile)
+            return;
+        // The profile's counters are 16-bit: they stop at the top instead of wrapping.
+        const int counted = std::min<int>(mProfile->Get(entry->mCounter) + 1, INT16_MAX);
+        (void)mProfile->Set(entry->mCounter, static_cast<int16_t>(counted));
+        if (counted < entry->mThreshold)
+            return;
+    }
+    UnlockAchievement(entry->mAchievement);
+}
+
+int cPlatformManager::GetAchievementCount(int event) const
+{
+    const cAchievementEvent* entry = FindEvent(event);
+    return entry && entry->mCounts && mProfile ? mProfile->Get(entry->mCounter) : 0;
+}
+
+void cPlatformManager::QueryBestScore(int board)
+{
+    if (mLeaderboards)
+        mLeaderboards->QueryBestScore(board);
+}
+
+int cPlatformManager::GetTotalNumberOfRows() const { return mLeaderboards ? mLeaderboards->GetTotalNumberOfRows() : 0; }
+
+const char* cPlatformManager::GetLeaderboardQueryResult(int row, int column)
+{
+    return mLeaderboards ? mLeaderboards->GetLeaderboardQueryResult(row, column) : "-";
+}
+
+bool cPlatformManager::WriteScoreToLeaderboard(int64_t score, int64_t, int64_t, int64_t)
+{
+    cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr;
+    if (!platform)
+        return false;
+    mPostingScores = true;
+    const bool coop = MyGameManager::GlobalManager().GetPlayerMode() == COOP_PLAY_MODE;
+    const int offset = coop ? COOP_BOARD_OFFSET : 0;
+    const int32_t missionScore = static_cast<int32_t>(static_cast<uint32_t>(score));
+    (void)platform->UploadScore(mCurrentBoard + offset, missionScore, KEEP_BEST);
+    (void)platform->AddToStat("Skill", 1.0f);
+    // The sum of the best known scores: this mission's upload counts once its answer came.
+    int64_t sum = 0;
+    for (int board = offset + 1; board <= offset + 13; ++board)
+        sum += platform->GetBestScore(board);
+    (void)platform->UploadScore(offset + SINGLE_OVERALL_BOARD, sum, KEEP_BEST);
+    return false;
+}
+
+void cPlatformManager::CloseAsyncDialog()
+{
+    mPostingScores = false;
+    RunMenuStatement("ForceHideAsyncDialog();");
+}
+
+void cPlatformManager::HandlePlatformMessage(const cMsgPlatformMessage* msg)
+{
+    cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr;
+    if (!platform || !msg)
+        return;
+    platform->HandlePlatformMessage(msg->mBuffer.data(), static_cast<int>(msg->mBuffer.size()),
+                                    static_cast<int>(msg->mSenderPeer));
+}
+
+void cPlatformManager::OnPeerConnectionLost(int peerIndex)
+{
+    cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr;
+    cSession* session = mNetwork ? mNetwork->GetSession() : nullptr;
+    if (!platform || !session)
+        return;
+    // The host's connection gone is the lobby owner gone; a joiner's is the user it spoke for.
+    uint64_t user = 0;
+    if (session->IsOwnedByLocalUser())
+    {
+        if (cPeerInfo* peer = mNetwork->GetPeer(peerIndex))
+            user = peer->GetUserId();
+    }
+    else if (peerIndex == 0)
+        user = session->mDescription.mOwner;
+    if (user != 0)
+        platform->PeerDisconnected(user);
+}
+
+bool cPlatformManager::IsPeerAdmitted(int peerIndex) const
+{
+    const cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr;
+    return platform && platform->IsPeerAdmitted(peerIndex);
+}
+
+void cPlatformManager::SessionSearchFinished(int error)
+{
+    if (error != 0)
+        return;
+    if (mQuickMatchPending)
+    {
+        mSearchFinished = true;
+        return;
+    }
+    if (cNetworkManager* network = cNetworkManager::Instance())
+        network->OnSessionsFound();
+    else
+        RunMenuStatement("SessionsFound()");
+}
+
+void cPlatformManager::JoinSessionFinished(int error)
+{
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (!network)
+        return;
+    if (error == 0)
+        network->OnJoinedSession();
+    else
+        network->OnJoinSessionFailed();
+}
+
+void cPlatformManager::PeerAdmitted(uint64_t user, int peerIndex)
+{
+    VisError_cl::Get().SystemMessage("Platform: peer %d admitted", peerIndex);
+}
+
+void cPlatformManager::GetLocalAddressText(char* buffer, int bufferSize)
+{
+    if (buffer && bufferSize > 0)
+        std::snprintf(buffer, static_cast<size_t>(bufferSize), "%s", "127.0.0.1");
+}
+
+void cPlatformManager::SetHostAddress(const char* address, uint16_t port)
+{
+    if (cNetworkManager* network = cNetworkManager::Instance())
+        network->SetHostAddress(address, port);
+}
+
+void cPlatformManager::SendPlatformMessage(bool toHost, const uint8_t* data, int size)
+{
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (!network || !data || size <= 0 || static_cast<uint32_t>(size) > cMsgPlatformMessage::MAX_BUFFER_BYTES)
+        return;
+    cMsgPlatformMessage* msg = CreateMsgPlatformMessage();
+    if (!msg)
+        return;
+    msg->mBuffer.assign(data, data + size);
+    network->SendSystemMessage(msg, toHost ? cNetworkManager::TARGET_HOST : cNetworkManager::TARGET_OTHERS, 0.0f);
+}
+
+void cPlatformManager::ShowText(const char* text) { VisError_cl::Get().SystemMessage("%s", text ? text : ""); }
+
+uint64_t cPlatformManager::GetTimeMs() { return static_cast<uint64_t>(cMonotonicClock::NowSeconds() * 1000.0); }

@@ -1,0 +1,298 @@
+#include "net/cPlatformManager.h"
+
+#include "MyGameManager.h"
+#include "cStoreTestFolder.h"
+#include "core/cProfile.h"
+#include "net/cLeaderboardManager.h"
+#include "net/cNetwork.h"
+#include "net/cNetworkManager.h"
+#include "net/cNetworkSessionSettings.h"
+#include "net/cPlatform.h"
+#include "net/cPlatformStore.h"
+#include "ui/cMenuSystem.h"
+
+#include "Store/cStoreDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+int ThreeLevels() { return 3; }
+
+class PlatformManagerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("VALDRAKE_USER_NAME", "pilot", 1);
+        mPreviousMode = MyGameManager::GlobalManager().GetPlayerMode();
+    }
+    void TearDown() override
+    {
+        MyGameManager::GlobalManager().SetCoopMode(mPreviousMode);
+        unsetenv("VALDRAKE_USER_NAME");
+        cPlatformManager::SetLevelCountSource(nullptr);
+    }
+
+    // Signs in and lets every board find itself.
+    void Start(cPlatformManager& platform)
+    {
+        platform.Init();
+        platform.Update();
+        platform.Update();
+    }
+    static cPlatform& PlatformOf(cPlatformManager& manager) { return *manager.GetNetwork()->GetPlatform(); }
+    bool Executed(const char* statement) const
+    {
+        const auto& all = mMenus.GetExecutedStatements();
+        return std::find(all.begin(), all.end(), statement) != all.end();
+    }
+
+    cStoreTestFolder mFolder;
+    cMenuSystem mMenus;
+    int mPreviousMode = 0;
+};
+}
+
+TEST_F(PlatformManagerFixture, BoardsAndAchievementsAreRegisteredInTableOrder)
+{
+    cPlatformManager manager;
+    Start(manager);
+    cStoreDatabase store;
+    ASSERT_TRUE(store.Open((mFolder.StoreFolder() + "/store.db").c_str(), "SELECT 1"));
+    cStoreStatement boards(store, "SELECT name FROM boards ORDER BY id");
+    std::vector<std::string> names;
+    while (boards.Step())
+        names.push_back(boards.ColumnText(0));
+    ASSERT_EQ(names.size(), 28u);
+    EXPECT_EQ(names[0], "Overall Campaign - Single Player");
+    EXPECT_EQ(names[5], "Single Mission 01 - \"Takeoff (Tutorial)\"");
+    EXPECT_EQ(names[14], "Overall Campaign - Local Co-op");
+    EXPECT_EQ(names[27], "Co-op Mission 07 - \"Serpent Siege\"");
+
+    cPlatform& platform = PlatformOf(manager);
+    EXPECT_TRUE(platform.UploadScore(27, 10, 1));
+    EXPECT_FALSE(platform.UploadScore(28, 10, 1));
+    manager.UnlockAchievement(19);
+    manager.UnlockAchievement(20);
+    manager.Update();
+    EXPECT_EQ(platform.GetAchievementState(19), 1.0f);
+    EXPECT_EQ(platform.GetAchievementState(0), 0.0f);
+    EXPECT_EQ(platform.GetAchievementState(20), 0.0f);
+
+    cStoreStatement achieved(store, "SELECT name FROM achievements");
+    ASSERT_TRUE(achieved.Step());
+    EXPECT_EQ(achieved.ColumnText(0), "ACHIEVEMENT_HERO");
+}
+
+TEST_F(PlatformManagerFixture, EventsCountInTheProfileAndUnlockAtTheirThreshold)
+{
+    cPlatformManager manager;
+    Start(manager);
+    cPlatform& platform = PlatformOf(manager);
+    for (int event : {2, 3, 4, 5, 8, 9, 10, 11, 13, 14, -1, 99})
+        manager.ReportAchievementEvent(event, 1);
+    manager.Update();
+    for (int i = 0; i < cPlatformManager::ACHIEVEMENT_COUNT; ++i)
+        EXPECT_EQ(platform.GetAchievementState(i), 0.0f) << i;
+
+    for (int report = 1; report <= 99; ++report)
+        manager.ReportAchievementEvent(6, 1);
+    manager.Update();
+    EXPECT_EQ(manager.GetAchievementCount(6), 99);
+    EXPECT_EQ(manager.GetProfile()->Get(cProfile::Field::HeliKillCount), 99);
+    EXPECT_EQ(platform.GetAchievementState(6), 0.0f);
+    manager.ReportAchievementEvent(6, 1);
+    manager.Update();
+    EXPECT_EQ(platform.GetAchievementState(6), 1.0f) << "ACHIEVEMENT_BUILDER on the 100th";
+    manager.ReportAchievementEvent(6, 1);
+    EXPECT_EQ(manager.GetAchievementCount(6), 101) << "counting goes on past the threshold";
+
+    manager.ReportAchievementEvent(1, 1);
+    manager.ReportAchievementEvent(12, 1);
+    for (int report = 0; report < 10; ++report)
+        manager.ReportAchievementEvent(15, 1);
+    manager.Update();
+    EXPECT_EQ(platform.GetAchievementState(1), 1.0f);
+    EXPECT_EQ(platform.GetAchievementState(12), 1.0f);
+    EXPECT_EQ(platform.GetAchievementState(15), 1.0f);
+    EXPECT_EQ(platform.GetAchievementState(7), 0.0f);
+
+    // Kept by the store: the next run knows them.
+    cPlatformManager next;
+    Start(next);
+    EXPECT_EQ(PlatformOf(next).GetAchievementState(6), 1.0f);
+}
+
+TEST_F(PlatformManagerFixture, CoopPostingGoesToTheCoopBoardsAndSumsTheirBest)
+{
+    cPlatformManager manager;
+    Start(manager);
+    cPlatform& platform = PlatformOf(manager);
+    ASSERT_TRUE(platform.UploadScore(15, 100, 1));
+    ASSERT_TRUE(platform.UploadScore(27, 200, 1));
+    ASSERT_TRUE(platform.UploadScore(2, 5000, 1));   // single player: not part of the co-op sum
+    manager.Update();
+
+    MyGameManager::GlobalManager().SetCoopMode(1);
+    manager.SetLevelIndex(3);
+    EXPECT_FALSE(manager.WriteScoreToLeaderboard(1500, 0, 0, 0));
+    EXPECT_TRUE(manager.IsPostingScores());
+    EXPECT_FALSE(Executed("WriteScoreToLeaderboardFinished()"));
+    manager.Update();
+    EXPECT_FALSE(manager.IsPostingScores());
+    EXPECT_TRUE(Executed("WriteScoreToLeaderboardFinished()"));
+    EXPECT_EQ(platform.GetBestScore(17), 1500);
+    EXPECT_EQ(platform.GetBestScore(3), 0);
+    EXPECT_EQ(platform.GetBestScore(14), 300);
+    float skill = 0.0f;
+    ASSERT_TRUE(platform.GetStat("Skill", skill));
+    EXPECT_EQ(skill, 1.0f);
+
+    // Keep-best against the stored 900; forced replaces it.
+    ASSERT_TRUE(platform.UploadScore(5, 900, 1));
+    manager.Update();
+    ASSERT_TRUE(platform.UploadScore(5, 700, 1));
+    manager.Update();
+    EXPECT_EQ(platform.GetBestScore(5), 900);
+    ASSERT_TRUE(platform.UploadScore(5, 700, 0));
+    manager.Update();
+    EXPECT_EQ(platform.GetBestScore(5), 700);
+
+    manager.QueryBestScore(17);
+    EXPECT_TRUE(Executed("UpdateBestScore()"));
+    EXPECT_STREQ(manager.GetLeaderboardQueryResult(0, 0), "");
+    EXPECT_STREQ(manager.GetLeaderboardQueryResult(0, 1), "1500");
+    EXPECT_STREQ(manager.GetLeaderboardQueryResult(0, -1), "");
+    EXPECT_STREQ(manager.GetLeaderboardQueryResult(0, 2), "-");
+    EXPECT_STREQ(manager.GetLeaderboardQueryResult(5, 0), "-");
+}
+
+TEST_F(PlatformManagerFixture, PostingBeforeTheBoardsAreFoundDoesNothing)
+{
+    cPlatformManager manager;
+    manager.Init();   // no pump yet: no board has its handle
+    EXPECT_FALSE(PlatformOf(manager).UploadScore(3, 100, 1));
+    EXPECT_EQ(PlatformOf(manager).GetBestScore(3), 0);
+}
+
+TEST_F(PlatformManagerFixture, LeaderboardAnswersBecomeRows)
+{
+    cLeaderboardManager view(nullptr);
+    const uint64_t ids[] = {77};
+    view.OnAsyncResult("12#first#second#third#fourth#fifth", ids, 1);
+    EXPECT_EQ(view.GetTotalNumberOfRows(), 12);
+    ASSERT_EQ(view.GetRowCount(), 1);
+    const char* expected[] = {"first", "second", "77", "fourth", "fifth"};
+    for (int column = 0; column < 5; ++column)
+        EXPECT_STREQ(view.GetLeaderboardQueryResult(0, column), expected[column]) << column;
+    uint64_t user = 0;
+    EXPECT_TRUE(view.RowUserId(0, user));
+    EXPECT_EQ(user, 77u);
+    EXPECT_FALSE(view.RowUserId(1, user));
+
+    view.OnAsyncResult("3#a#b#c#d", nullptr, 0);   // an incomplete group makes no row
+    EXPECT_EQ(view.GetTotalNumberOfRows(), 3);
+    EXPECT_EQ(view.GetRowCount(), 0);
+    view.OnAsyncResult("12", nullptr, 0);
+    EXPECT_EQ(view.GetTotalNumberOfRows(), 0);
+    EXPECT_STREQ(view.GetLeaderboardQueryResult(0, 0), "-");
+}
+
+TEST_F(PlatformManagerFixture, QuickMatchHostsARankedGameOnATableLevelOrJoinsOne)
+{
+    cPlatformManager::SetLevelCountSource(&ThreeLevels);
+    for (unsigned seed : {1u, 7u, 12345u, 99u})
+    {
+        SCOPED_TRACE(seed);
+        cNetworkManager network;
+        network.CreatePlatformManager();
+        cPlatformManager& manager = *network.GetPlatformManager();
+        std::srand(seed);
+        network.FindQuickMatch(true);
+        manager.Update();
+        EXPECT_FALSE(manager.IsQuickMatchPending());
+        EXPECT_TRUE(Executed("CreateQuickMatchSession()"));
+        const cNetworkSessionSettings& settings = network.GetSessionSettings();
+        EXPECT_TRUE(settings.mRole == 1 || settings.mRole == 2);
+        EXPECT_GE(settings.mLevelIndex, 0);
+        EXPECT_LT(settings.mLevelIndex, 3);
+        EXPECT_GE(settings.mDifficulty, 1);
+        EXPECT_LE(settings.mDifficulty, 3);
+        EXPECT_EQ(settings.mGameType, 1);
+        manager.Update();
+        EXPECT_EQ(manager.GetNetwork()->GetState(), cNetwork::STATE_IN_SESSION);
+        network.LeaveSession();
+        manager.Update();
+    }
+
+    // With a lobby listed, the quick match joins it.
+    cNetworkManager hostNetwork;
+    setenv("VALDRAKE_USER_NAME", "host", 1);
+    hostNetwork.CreatePlatformManager();
+    hostNetwork.CreateSession(1, 2, 2, 1);
+    hostNetwork.GetPlatformManager()->Update();
+    {
+        setenv("VALDRAKE_USER_NAME", "joiner", 1);
+        cNetworkManager joinerNetwork;
+        joinerNetwork.CreatePlatformManager();
+        cPlatformManager& joiner = *joinerNetwork.GetPlatformManager();
+        joinerNetwork.FindQuickMatch(true);
+        joiner.Update();
+        EXPECT_TRUE(Executed("JoinQuickMatchSession()"));
+        joiner.Update();
+        EXPECT_EQ(joiner.GetNetwork()->GetState(), cNetwork::STATE_IN_SESSION);
+        EXPECT_TRUE(joinerNetwork.IsPeerStarted());
+        EXPECT_STREQ(joinerNetwork.GetHostAddress(), "127.0.0.1");
+        EXPECT_EQ(joinerNetwork.GetHostPort(), cPlatformStore::DEFAULT_GAME_PORT);
+    }
+}
+
+TEST_F(PlatformManagerFixture, ASearchWithoutQuickMatchTellsTheMenus)
+{
+    cPlatformManager manager;
+    Start(manager);
+    manager.SessionSearchFinished(0);
+    EXPECT_TRUE(Executed("SessionsFound()"));
+    EXPECT_FALSE(manager.IsQuickMatchPending());
+}
+
+TEST_F(PlatformManagerFixture, LobbySummaryWithoutSettingsShowsOnlyTheLocalName)
+{
+    setenv("VALDRAKE_USER_NAME", std::string(100, 'n').c_str(), 1);
+    cPlatformManager manager;
+    Start(manager);
+    manager.FillLobbyInfo(false);
+    const cLobbyInfo& info = manager.GetLobbyInfo();
+    EXPECT_FALSE(info.mIsHost);
+    EXPECT_EQ(std::string(info.mMe), std::string(63, 'n')) << "cut to its field";
+    EXPECT_STREQ(info.mOther, "-= NOT CONNECTED =-");
+    EXPECT_EQ(info.mGameType + info.mGameMode + info.mMapIndex + info.mRole + info.mDifficulty, 0);
+    EXPECT_TRUE(Executed("UpdateLobbyInfo()"));
+}
+
+TEST_F(PlatformManagerFixture, TheProfileIsNamedAfterTheUserIdAndTheOldOneMovesOver)
+{
+    setenv("VALDRAKE_USER_ID", "4242", 1);
+    const std::string folder = mFolder.Root() + "/Valdrake";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream old(folder + "/pilot.profile", std::ios::binary);
+        old << "old profile";
+    }
+    {
+        cPlatformManager manager;
+        Start(manager);
+        EXPECT_EQ(manager.GetLocalUserId(), 4242u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/pilot.profile"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/4242.profile"));
+    unsetenv("VALDRAKE_USER_ID");
+}

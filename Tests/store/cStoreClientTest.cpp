@@ -1,0 +1,562 @@
+#include "Store/cStoreClient.h"
+
+#include "Store/cStoreDatabase.h"
+#include "cStoreTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+uint64_t gNowMs = 1000000;
+uint64_t TestClock() { return gNowMs; }
+
+// Keeps what the store reported, in order.
+struct cRecorder : iStoreListener
+{
+    std::vector<std::string> mEvents;
+    bool mLastOk = false;
+    uint64_t mLobby = 0;
+    uint64_t mBoard = 0;
+    int mEntries = 0;
+    cStoreScore mEntry;
+    std::vector<uint8_t> mTicket;
+    bool mApproved = false;
+    int mMemberChanges = 0;
+
+    void Note(const char* what, bool ok)
+    {
+        mEvents.push_back(what);
+        mLastOk = ok;
+    }
+    void OnUserStatsReceived(uint64_t, uint64_t, bool ok) override { Note("stats", ok); }
+    void OnStatsStored(uint64_t, bool ok) override { Note("stored", ok); }
+    void OnLeaderboardFound(uint64_t, uint64_t board, bool ok) override
+    {
+        mBoard = board;
+        Note("found", ok);
+    }
+    void OnScoresDownloaded(uint64_t, uint64_t, bool ok, const cStoreScore* entries, int count) override
+    {
+        mEntries = count;
+        if (count > 0)
+            mEntry = entries[0];
+        Note("downloaded", ok);
+    }
+    void OnScoreUploaded(uint64_t, uint64_t, bool ok, int32_t, bool) override { Note("uploaded", ok); }
+    void OnLobbyCreated(uint64_t, uint64_t lobby, bool ok) override
+    {
+        mLobby = lobby;
+        Note("created", ok);
+    }
+    void OnLobbyListReceived(uint64_t, bool ok) override { Note("list", ok); }
+    void OnLobbyEntered(uint64_t, uint64_t, bool ok) override { Note("entered", ok); }
+    void OnLobbyMembersChanged(uint64_t) override { ++mMemberChanges; }
+    void OnTicketIssued(uint64_t, bool ok, const uint8_t* ticket, int length) override
+    {
+        mTicket.assign(ticket, ticket + length);
+        Note("ticket", ok);
+    }
+    void OnTicketChecked(uint64_t, uint64_t, bool approved) override
+    {
+        mApproved = approved;
+        Note("checked", approved);
+    }
+};
+
+class StoreFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { gNowMs = 1000000; }
+
+    // Signs `name` in on a client of its own and loads its statistics.
+    void Start(cStoreClient& client, cRecorder& recorder, const char* name)
+    {
+        (void)client.Open(name);
+        client.SetListener(&recorder);
+        client.SetClock(&TestClock);
+        client.RequestCurrentStats();
+        client.RunCallbacks();
+    }
+
+    cStoreTestFolder mFolder;
+};
+
+// Runs `body` in a child process that writes to the returned pipe end; the child ends
+// inside `body` (it is killed or calls _Exit), never returning into the test.
+pid_t ForkChild(int& readEnd, const std::function<void(int writeEnd)>& body)
+{
+    int ends[2] = {-1, -1};
+    if (pipe(ends) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(ends[0]);
+        body(ends[1]);
+        std::_Exit(0);
+    }
+    close(ends[1]);
+    readEnd = ends[0];
+    return child;
+}
+
+float ReadSkill(cStoreClient& client)
+{
+    float skill = -1.0f;
+    EXPECT_TRUE(client.GetStat("Skill", skill));
+    return skill;
+}
+}
+
+TEST_F(StoreFixture, WhatOneProcessStoresTheNextReads)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        cStoreClient client;
+        cRecorder recorder;
+        Start(client, recorder, "pilot");
+        bool ok = client.SetStat("Skill", 7.5f) && client.SetAchievement("ACHIEVEMENT_START");
+        client.StoreStats();
+        client.FindLeaderboard("Overall");
+        client.RunCallbacks();
+        client.UploadScore(recorder.mBoard, cStoreClient::UPLOAD_KEEP_BEST, 1500);
+        client.RunCallbacks();
+        ok = ok && recorder.mLastOk;
+        std::_Exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    cStoreClient client;
+    cRecorder recorder;
+    Start(client, recorder, "pilot");
+    EXPECT_TRUE(client.IsStoreOpen());
+    EXPECT_FLOAT_EQ(ReadSkill(client), 7.5f);
+    bool achieved = false;
+    EXPECT_TRUE(client.GetAchievement("ACHIEVEMENT_START", achieved));
+    EXPECT_TRUE(achieved);
+    EXPECT_TRUE(client.GetAchievement("ACHIEVEMENT_HERO", achieved));
+    EXPECT_FALSE(achieved);
+    client.FindLeaderboard("Overall");
+    client.RunCallbacks();
+    client.DownloadOwnEntry(recorder.mBoard);
+    client.RunCallbacks();
+    ASSERT_EQ(recorder.mEntries, 1);
+    EXPECT_EQ(recorder.mEntry.mScore, 1500);
+    EXPECT_EQ(recorder.mEntry.mRank, 1);
+
+    // The id made for "pilot" is kept; another name gets another id.
+    cStoreClient again;
+    (void)again.Open("pilot");
+    EXPECT_EQ(again.GetUserId(), client.GetUserId());
+    cStoreClient other;
+    (void)other.Open("gunner");
+    EXPECT_NE(other.GetUserId(), client.GetUserId());
+    EXPECT_NE(other.GetUserId(), 0u);
+
+    struct stat info{};
+    ASSERT_EQ(stat((mFolder.StoreFolder() + "/store.db").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat((mFolder.StoreFolder() + "/lobbies.db").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(StoreFixture, UserIdFromTheEnvironmentWinsAndABadOneIsIgnored)
+{
+    setenv("VALDRAKE_USER_ID", "76561197960287930", 1);
+    cStoreClient client;
+    (void)client.Open("pilot");
+    EXPECT_EQ(client.GetUserId(), 76561197960287930ull);
+
+    for (const char* bad : {"0", "12abc", "-5", "99999999999999999999999"})
+    {
+        SCOPED_TRACE(bad);
+        setenv("VALDRAKE_USER_ID", bad, 1);
+        cStoreClient fallback;
+        (void)fallback.Open("pilot");
+        EXPECT_NE(fallback.GetUserId(), 0u);
+        EXPECT_NE(fallback.GetLastError().find("VALDRAKE_USER_ID"), std::string::npos);
+    }
+}
+
+TEST_F(StoreFixture, NoAnswerArrivesInsideARequest)
+{
+    cStoreClient client;
+    cRecorder recorder;
+    (void)client.Open("pilot");
+    client.SetListener(&recorder);
+    client.SetClock(&TestClock);
+    client.RequestCurrentStats();
+    client.FindLeaderboard("Overall");
+    client.CreateLobby(cStoreClient::LOBBY_TYPE_PUBLIC, 2);
+    client.RequestTicket(42);
+    EXPECT_TRUE(recorder.mEvents.empty());
+    // Statistics are unknown until their answer came.
+    float skill = 0.0f;
+    EXPECT_FALSE(client.GetStat("Skill", skill));
+
+    // Nothing reached the lobby directory yet: another process sees no lobby.
+    cStoreClient other;
+    cRecorder otherRecorder;
+    Start(other, otherRecorder, "gunner");
+    other.RequestLobbyList();
+    other.RunCallbacks();
+    EXPECT_EQ(other.GetFoundLobbyCount(), 0);
+
+    client.RunCallbacks();
+    EXPECT_EQ(recorder.mEvents, (std::vector<std::string>{"stats", "found", "created", "ticket"}));
+}
+
+TEST_F(StoreFixture, KeepBestAndForcedUploads)
+{
+    cStoreClient client;
+    cRecorder recorder;
+    Start(client, recorder, "pilot");
+    client.FindLeaderboard("Single Mission 01");
+    client.RunCallbacks();
+    const uint64_t board = recorder.mBoard;
+    ASSERT_NE(board, 0u);
+    struct Step { int method; int32_t score; int32_t best; };
+    const Step steps[] = {
+        {cStoreClient::UPLOAD_KEEP_BEST, 900, 900},
+        {cStoreClient::UPLOAD_KEEP_BEST, 700, 900},
+        {cStoreClient::UPLOAD_NONE, 100, 900},
+        {cStoreClient::UPLOAD_FORCE, 700, 700},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.score);
+        client.UploadScore(board, step.method, step.score);
+        client.DownloadOwnEntry(board);
+        client.RunCallbacks();
+        ASSERT_EQ(recorder.mEntries, 1);
+        EXPECT_EQ(recorder.mEntry.mScore, step.best);
+    }
+}
+
+TEST_F(StoreFixture, AChildKilledWhileWritingLeavesTheLastCommit)
+{
+    int readEnd = -1;
+    const pid_t child = ForkChild(readEnd, [this](int writeEnd) {
+        cStoreClient client;
+        cRecorder recorder;
+        Start(client, recorder, "pilot");
+        for (int i = 1;; ++i)
+        {
+            if (!client.SetStat("Skill", static_cast<float>(i)))
+                std::_Exit(2);
+            client.StoreStats();
+            client.RunCallbacks();
+            if (!recorder.mLastOk)
+                std::_Exit(3);
+            // Told only after the commit returned.
+            if (write(writeEnd, &i, sizeof(i)) != static_cast<ssize_t>(sizeof(i)))
+                std::_Exit(4);
+        }
+    });
+    ASSERT_GT(child, 0);
+    int lastCommitted = 0;
+    int value = 0;
+    while (lastCommitted < 40 && read(readEnd, &value, sizeof(value)) == static_cast<ssize_t>(sizeof(value)))
+        lastCommitted = value;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(readEnd);
+    ASSERT_GE(lastCommitted, 40);
+
+    cStoreDatabase check;
+    ASSERT_TRUE(check.Open((mFolder.StoreFolder() + "/store.db").c_str(), "SELECT 1"));
+    EXPECT_TRUE(check.IntegrityOk());
+    check.Close();
+
+    cStoreClient client;
+    cRecorder recorder;
+    Start(client, recorder, "pilot");
+    // The child may have committed once more after its last word, never less.
+    EXPECT_GE(ReadSkill(client), static_cast<float>(lastCommitted));
+    EXPECT_LE(ReadSkill(client), static_cast<float>(lastCommitted + 1));
+}
+
+TEST_F(StoreFixture, ACorruptDatabaseIsMovedAsideNeverDeleted)
+{
+    ASSERT_TRUE(std::filesystem::create_directories(mFolder.StoreFolder()));
+    const std::string path = mFolder.StoreFolder() + "/store.db";
+    {
+        std::ofstream garbage(path, std::ios::binary);
+        garbage << std::string(4096, 'x');
+    }
+    cStoreClient client;
+    cRecorder recorder;
+    Start(client, recorder, "pilot");
+    EXPECT_TRUE(client.IsStoreOpen());
+    EXPECT_NE(client.GetLastError().find("corrupt"), std::string::npos);
+    EXPECT_NE(client.GetLastError().find(path), std::string::npos);
+
+    int movedAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder.StoreFolder()))
+        if (entry.path().filename().string().rfind("store.db.corrupt-", 0) == 0)
+        {
+            ++movedAside;
+            EXPECT_EQ(std::filesystem::file_size(entry.path()), 4096u);
+        }
+    EXPECT_EQ(movedAside, 1);
+    // Play goes on with an empty store.
+    EXPECT_TRUE(client.SetStat("Skill", 1.0f));
+    client.StoreStats();
+    client.RunCallbacks();
+    EXPECT_TRUE(recorder.mLastOk);
+}
+
+TEST_F(StoreFixture, AnUnusableFileWarnsAndEveryAnswerReportsFailure)
+{
+    // A folder where the file should be: no user, root included, can open it as a database.
+    ASSERT_TRUE(std::filesystem::create_directories(mFolder.StoreFolder() + "/store.db"));
+    ASSERT_TRUE(std::filesystem::create_directories(mFolder.StoreFolder() + "/lobbies.db"));
+    cStoreClient client;
+    cRecorder recorder;
+    Start(client, recorder, "pilot");
+    EXPECT_FALSE(client.IsStoreOpen());
+    EXPECT_NE(client.GetUserId(), 0u);   // plays under an id of this run
+    EXPECT_NE(client.GetLastError().find("store"), std::string::npos);
+    client.FindLeaderboard("Overall");
+    client.CreateLobby(cStoreClient::LOBBY_TYPE_PUBLIC, 2);
+    client.RequestLobbyList();
+    client.RequestTicket(7);
+    client.StoreStats();
+    client.RunCallbacks();
+    ASSERT_EQ(recorder.mEvents.size(), 6u);
+    EXPECT_EQ(recorder.mEvents[0], "stats");
+    EXPECT_FALSE(recorder.mLastOk);
+    EXPECT_EQ(recorder.mBoard, 0u);
+    EXPECT_EQ(recorder.mLobby, 0u);
+}
+
+TEST_F(StoreFixture, AReadOnlyFileIsReportedWithItsName)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes read-only files";
+    {
+        cStoreClient first;
+        (void)first.Open("pilot");
+    }
+    const std::string path = mFolder.StoreFolder() + "/store.db";
+    ASSERT_EQ(chmod(path.c_str(), 0400), 0);
+    cStoreClient client;
+    EXPECT_FALSE(client.Open("pilot"));
+    EXPECT_NE(client.GetLastError().find(path), std::string::npos);
+}
+
+TEST_F(StoreFixture, ALockedFileFailsClearlyAfterWaiting)
+{
+    cStoreClient client;
+    cRecorder recorder;
+    Start(client, recorder, "pilot");
+    cStoreDatabase holder;
+    ASSERT_TRUE(holder.Open((mFolder.StoreFolder() + "/store.db").c_str(), "SELECT 1"));
+    ASSERT_TRUE(holder.Exec("BEGIN EXCLUSIVE"));
+    ASSERT_TRUE(client.SetStat("Skill", 3.0f));
+    client.StoreStats();
+    client.RunCallbacks();
+    EXPECT_FALSE(recorder.mLastOk);
+    EXPECT_NE(client.GetLastError().find("locked"), std::string::npos);
+    holder.Rollback();
+    // The value was kept in memory and goes out with the next store.
+    client.StoreStats();
+    client.RunCallbacks();
+    EXPECT_TRUE(recorder.mLastOk);
+}
+
+TEST_F(StoreFixture, LobbiesAreSeenByOthersUntilTheirHostFallsSilent)
+{
+    cStoreClient host, joiner;
+    cRecorder hostEvents, joinerEvents;
+    Start(host, hostEvents, "host");
+    Start(joiner, joinerEvents, "joiner");
+
+    host.CreateLobby(cStoreClient::LOBBY_TYPE_PUBLIC, 2);
+    host.RunCallbacks();
+    const uint64_t lobby = hostEvents.mLobby;
+    ASSERT_NE(lobby, 0u);
+    ASSERT_TRUE(host.SetLobbyData(lobby, "gameType", "0"));
+    ASSERT_TRUE(host.SetLobbyData(lobby, "name", "x'); DROP TABLE lobbies; --"));
+    ASSERT_TRUE(host.SetLobbyGameServer(lobby, 40123, 99));
+    EXPECT_FALSE(joiner.SetLobbyData(lobby, "gameType", "1"));   // only the owner writes
+    host.RunCallbacks();
+
+    // A friends-only lobby and one of another game type are not listed.
+    cStoreClient other;
+    cRecorder otherEvents;
+    Start(other, otherEvents, "other");
+    other.CreateLobby(cStoreClient::LOBBY_TYPE_FRIENDS, 2);
+    other.RunCallbacks();
+
+    joiner.AddNumericalFilter("gameType", 0);
+    joiner.RequestLobbyList();
+    joiner.RunCallbacks();
+    ASSERT_EQ(joiner.GetFoundLobbyCount(), 1);
+    EXPECT_EQ(joiner.GetFoundLobby(0), lobby);
+    EXPECT_EQ(joiner.GetLobbyData(lobby, "name"), "x'); DROP TABLE lobbies; --");
+    joiner.AddNumericalFilter("gameType", 1);
+    joiner.RequestLobbyList();
+    joiner.RunCallbacks();
+    EXPECT_EQ(joiner.GetFoundLobbyCount(), 0);
+
+    joiner.RequestLobbyList();
+    joiner.RunCallbacks();
+    joiner.JoinLobby(lobby);
+    joiner.RunCallbacks();
+    EXPECT_TRUE(joinerEvents.mLastOk);
+    uint16_t port = 0;
+    uint64_t server = 0;
+    ASSERT_TRUE(joiner.GetLobbyGameServer(lobby, port, server));
+    EXPECT_EQ(port, 40123);
+    EXPECT_EQ(server, 99u);
+    EXPECT_EQ(joiner.GetLobbyOwner(lobby), host.GetUserId());
+    ASSERT_EQ(joiner.GetLobbyMemberCount(lobby), 2);
+    EXPECT_EQ(joiner.GetLobbyMember(lobby, 0), host.GetUserId());
+    EXPECT_EQ(joiner.GetLobbyMember(lobby, 1), joiner.GetUserId());
+    EXPECT_EQ(joiner.GetMemberName(host.GetUserId()), "host");
+
+    // The host hears of its new member at its next beat.
+    gNowMs += cStoreClient::HEARTBEAT_MS;
+    host.RunCallbacks();
+    EXPECT_EQ(hostEvents.mMemberChanges, 1);
+    EXPECT_EQ(host.GetLobbyMemberCount(lobby), 2);
+
+    // A full lobby is not listed and cannot be entered.
+    cStoreClient third;
+    cRecorder thirdEvents;
+    Start(third, thirdEvents, "third");
+    third.RequestLobbyList();
+    third.RunCallbacks();
+    EXPECT_EQ(third.GetFoundLobbyCount(), 0);
+    third.JoinLobby(lobby);
+    third.RunCallbacks();
+    EXPECT_FALSE(thirdEvents.mLastOk);
+
+    // Silent for just under the limit: still there. Past it: gone for good.
+    joiner.LeaveLobby(lobby);
+    joiner.RunCallbacks();
+    gNowMs += cStoreClient::LOBBY_SILENCE_MS;
+    third.RequestLobbyList();
+    third.RunCallbacks();
+    EXPECT_EQ(third.GetFoundLobbyCount(), 1);
+    gNowMs += 1;
+    third.RequestLobbyList();
+    third.RunCallbacks();
+    EXPECT_EQ(third.GetFoundLobbyCount(), 0);
+    third.JoinLobby(lobby);
+    third.RunCallbacks();
+    EXPECT_FALSE(thirdEvents.mLastOk);
+}
+
+TEST_F(StoreFixture, ATicketAdmitsItsOwnUserOnceAtItsServerWithinItsLife)
+{
+    cStoreClient host, joiner;
+    cRecorder hostEvents, joinerEvents;
+    Start(host, hostEvents, "host");
+    Start(joiner, joinerEvents, "joiner");
+    const uint64_t server = 555;
+
+    auto issue = [&] {
+        joiner.RequestTicket(server);
+        joiner.RunCallbacks();
+        EXPECT_TRUE(joinerEvents.mLastOk);
+        EXPECT_EQ(joinerEvents.mTicket.size(), static_cast<size_t>(cStoreClient::TICKET_BYTES));
+        return joinerEvents.mTicket;
+    };
+    auto check = [&](uint64_t user, uint64_t atServer, const std::vector<uint8_t>& ticket) {
+        host.CheckTicket(user, atServer, ticket.data(), static_cast<int>(ticket.size()));
+        host.RunCallbacks();
+        return hostEvents.mApproved;
+    };
+
+    const std::vector<uint8_t> good = issue();
+    EXPECT_FALSE(check(host.GetUserId(), server, good));   // another user's ticket: burnt too
+    EXPECT_FALSE(check(joiner.GetUserId(), server, good));
+
+    const std::vector<uint8_t> second = issue();
+    EXPECT_NE(second, good);
+    EXPECT_TRUE(check(joiner.GetUserId(), server, second));
+    EXPECT_FALSE(check(joiner.GetUserId(), server, second));   // replayed
+
+    const std::vector<uint8_t> elsewhere = issue();
+    EXPECT_FALSE(check(joiner.GetUserId(), server + 1, elsewhere));
+
+    const std::vector<uint8_t> late = issue();
+    gNowMs += cStoreClient::TICKET_LIFE_MS + 1;
+    EXPECT_FALSE(check(joiner.GetUserId(), server, late));
+
+    std::vector<uint8_t> shortTicket = issue();
+    shortTicket.pop_back();
+    EXPECT_FALSE(check(joiner.GetUserId(), server, shortTicket));
+}
+
+TEST_F(StoreFixture, AKilledHostsLobbyLeavesTheListOnTheRealClock)
+{
+    int readEnd = -1;
+    const pid_t child = ForkChild(readEnd, [](int writeEnd) {
+        cStoreClient host;
+        cRecorder events;
+        (void)host.Open("host");
+        host.SetListener(&events);
+        host.CreateLobby(cStoreClient::LOBBY_TYPE_PUBLIC, 2);
+        host.RunCallbacks();
+        if (!host.SetLobbyData(events.mLobby, "gameName", "SK Server"))
+            std::_Exit(2);
+        host.RunCallbacks();
+        if (write(writeEnd, &events.mLobby, sizeof(events.mLobby)) != static_cast<ssize_t>(sizeof(events.mLobby)))
+            std::_Exit(3);
+        for (;;)
+        {
+            host.RunCallbacks();
+            usleep(50000);
+        }
+    });
+    ASSERT_GT(child, 0);
+    uint64_t lobby = 0;
+    ASSERT_EQ(read(readEnd, &lobby, sizeof(lobby)), static_cast<ssize_t>(sizeof(lobby)));
+    close(readEnd);
+
+    cStoreClient joiner;
+    (void)joiner.Open("joiner");
+    joiner.RequestLobbyList();
+    joiner.RunCallbacks();
+    ASSERT_EQ(joiner.GetFoundLobbyCount(), 1);
+    EXPECT_EQ(joiner.GetFoundLobby(0), lobby);
+
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    // Gone once its beats stop for the silence limit; the wait is generous for a busy machine.
+    bool listed = true;
+    for (int attempt = 0; attempt < 120 && listed; ++attempt)
+    {
+        usleep(250000);
+        joiner.RequestLobbyList();
+        joiner.RunCallbacks();
+        listed = joiner.GetFoundLobbyCount() != 0;
+    }
+    EXPECT_FALSE(listed);
+    joiner.JoinLobby(lobby);
+    cRecorder joinEvents;
+    joiner.SetListener(&joinEvents);
+    joiner.RunCallbacks();
+    EXPECT_FALSE(joinEvents.mLastOk);
+}
