@@ -1,0 +1,114 @@
+#include "cTitleScreenState.h"
+
+#include "core/GameWalkFixture.h"
+#include "cRenderFixture.h"
+
+#include "ui/cLoadingBar.h"
+
+#include "Vision/VisScreenMask_cl.h"
+#include "Vision/Vision.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// The title state run as the game runs it, its frames drawn off-screen at 320 x 240.
+class cTitlePicture : public GameWalkFixture
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        mHost = cRenderHost::CreateOffscreen(cRenderFixture::WIDTH, cRenderFixture::HEIGHT, reason);
+        if (!mHost)
+            GTEST_SKIP() << "no off-screen OpenGL 3.3 context (" << reason << ")";
+        mHost->Install();
+        GameWalkFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        if (!mHost)
+            return;
+        GameWalkFixture::TearDown();
+        mHost.reset();
+        VisDrawList_cl::Frame().Clear();
+        VisRenderContext_cl::GetMainRenderContext()->SetViewport(1280, 720);
+    }
+    // A frame as the application frame draws it: a fresh draw list, the game's frame, the masks.
+    void DrawFrame()
+    {
+        VisDrawList_cl::Frame().Clear();
+        RunFrame();
+        Vision::RenderScreenMasks();
+        mHost->DrawNow();
+        mHost->ReadPicture(mPixels);
+    }
+    cRgb PixelAt(int x, int y) const
+    {
+        const size_t at = (static_cast<size_t>(y) * cRenderFixture::WIDTH + static_cast<size_t>(x)) * 4;
+        return {mPixels[at], mPixels[at + 1], mPixels[at + 2]};
+    }
+
+    std::unique_ptr<cRenderHost> mHost;
+    std::vector<uint8_t> mPixels;
+};
+}
+
+TEST_F(cTitlePicture, SplashLiesOverTheBackdropAndTheDrawListPaintsItLater)
+{
+    DrawFrame();
+    const cTitleScreenState* title = cTitleScreenState::Instance();
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->GetSplashIndex(), 0);
+
+    // 320 x 240 is narrower than the pictures' 16:9: the splash is letterboxed on black.
+    const cRgb middle = PixelAt(160, 120);
+    const cRgb top = PixelAt(160, 5);
+    EXPECT_TRUE(cRenderFixture::IsNear(middle, {44, 52, 66}, 2)) << middle;
+    EXPECT_TRUE(cRenderFixture::IsNear(top, {0, 0, 0}, 2)) << top;
+
+    const VisDrawList_cl& list = VisDrawList_cl::Frame();
+    std::vector<int> order;
+    list.GetPaintOrder(order);
+    std::vector<std::string> painted;
+    for (int index : order)
+        painted.emplace_back(list.GetItem(index)->mTexture.AsChar());
+    EXPECT_EQ(painted, (std::vector<std::string>{"", cTitleScreenState::SPLASH_PICTURES[0]}))
+        << "the backdrop first, the splash over it, the prompt not yet";
+}
+
+TEST_F(cTitlePicture, PromptReplacesTheSplashesAndPulses)
+{
+    RunThroughTheSplashes();
+    std::vector<int> alphas;
+    for (int i = 0; i < 6; ++i)
+    {
+        DrawFrame();
+        const VisScreenMask_cl* prompt = cTitleScreenState::Instance()->GetPromptMask();
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_TRUE(prompt->IsVisible());
+        alphas.push_back(prompt->GetColor().GetAlpha());
+    }
+    EXPECT_FALSE(cTitleScreenState::Instance()->GetBackdropMask()->IsVisible());
+    EXPECT_FALSE(cTitleScreenState::Instance()->GetSplashMask()->IsVisible());
+    EXPECT_NE(alphas.front(), alphas[2]) << "the prompt's alpha follows its pulse";
+    // The bar sits centred near the bottom: brighter than the scene beside it at full alpha.
+    EXPECT_EQ(cTitleScreenState::Instance()->GetPromptMask()->GetPosY(), cRenderFixture::HEIGHT - 96.0f);
+}
+
+TEST_F(cTitlePicture, LoadingBarFollowsTheProgress)
+{
+    cLoadingBar::SetVisible(true);
+    cLoadingBar::Init(20, 200);
+    cLoadingBar::Instance()->Update(0.5f);
+    DrawFrame();
+    const cRgb filled = PixelAt(20 + 40, 206);
+    const cRgb empty = PixelAt(20 + 120, 206);
+    EXPECT_TRUE(cRenderFixture::IsNear(filled, {230, 190, 60}, 3)) << filled;
+    EXPECT_FALSE(cRenderFixture::IsNear(empty, {230, 190, 60}, 40)) << empty;
+    cLoadingBar::SetVisible(false);
+    DrawFrame();
+    EXPECT_FALSE(cRenderFixture::IsNear(PixelAt(20 + 40, 206), {230, 190, 60}, 40));
+    cLoadingBar::DeInit();
+}
