@@ -120,7 +120,6 @@ TEST_F(cMaskPicture, TextIsDrawnInTheBuiltInFontAndHalfTransparentMasksBlend)
 {
     VisDrawList_cl& list = VisDrawList_cl::Frame();
     ASSERT_TRUE(list.AddText(10, 10, "VALDRAKE 33", VColorRef(255, 255, 255), 0, 16.0f));
-    VSmartPtr<VisScreenMask_cl> veil = MakeMask(0, 150, 60, VColorRef(0, 0, 0, 128), 0);
     Vision::RenderScreenMasks();
     Draw();
     int inked = 0;
@@ -130,7 +129,13 @@ TEST_F(cMaskPicture, TextIsDrawnInTheBuiltInFontAndHalfTransparentMasksBlend)
     // Eleven 16-pixel cells of 5 x 7 glyphs doubled: a good part of them is ink, not all.
     EXPECT_GT(inked, 200);
     EXPECT_LT(inked, 11 * 16 * 16 / 2);
-    const cRgb sky = PixelAt(WIDTH - 1, 0);
+
+    // A half-transparent black mask halves what lies under it.
+    const cRgb bare = PixelAt(30, 180);
+    VSmartPtr<VisScreenMask_cl> veil = MakeMask(0, 150, 60, VColorRef(0, 0, 0, 128), 0);
+    Vision::RenderScreenMasks();
+    Draw();
     const cRgb veiled = PixelAt(30, 180);
-    EXPECT_NEAR(veiled.b, sky.b / 2, 3) << veiled;
+    EXPECT_NEAR(veiled.r, bare.r / 2, 3) << veiled << " over " << bare;
+    EXPECT_NEAR(veiled.b, bare.b / 2, 3) << veiled << " over " << bare;
 }

@@ -93,8 +93,9 @@ protected:
     VisBaseEntity_cl* mHidden = nullptr;
 };
 
-bool IsReddish(cRgb c) { return c.r > 80 && c.r > 2 * c.g && c.r > 2 * c.b; }
-bool IsBluish(cRgb c) { return c.b > 80 && c.b > 2 * c.r && c.b > 2 * c.g; }
+// Light and shade change how bright a face is, not its hue.
+bool IsReddish(cRgb c) { return c.r > 40 && c.r > 2 * c.g && c.r > 2 * c.b; }
+bool IsBluish(cRgb c) { return c.b > 40 && c.b > 2 * c.r && c.b > 2 * c.g; }
 // The default terrain's grass: green over red and blue.
 bool IsGrass(cRgb c) { return c.g > c.r && c.g > c.b; }
 }

@@ -28,10 +28,16 @@ inline std::ostream& operator<<(std::ostream& out, const cRgb& c)
 // EGL and OpenGL 3.3 on the machine the test is skipped, never failed.
 class cRenderFixture : public ::testing::Test
 {
-protected:
+public:
     static constexpr int WIDTH = 320;
     static constexpr int HEIGHT = 240;
 
+    static bool IsNear(cRgb a, cRgb b, int tolerance)
+    {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    }
+
+protected:
     void SetUp() override
     {
         std::string reason;
@@ -65,11 +71,6 @@ protected:
         const size_t at = (static_cast<size_t>(py) * WIDTH + static_cast<size_t>(px)) * 4;
         return {mPixels[at], mPixels[at + 1], mPixels[at + 2]};
     }
-    static bool IsNear(cRgb a, cRgb b, int tolerance)
-    {
-        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-    }
-
     std::unique_ptr<cRenderHost> mHost;
     std::vector<uint8_t> mPixels;
 };

@@ -750,6 +750,9 @@ void cGLRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba)
     rgba.resize(rowBytes * static_cast<size_t>(height));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // The picture is opaque: what blending left in the alpha channel is no transparency.
+    for (size_t at = 3; at < rgba.size(); at += 4)
+        rgba[at] = 255;
     std::vector<uint8_t> row(rowBytes);
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
     {
