@@ -1,7 +1,6 @@
 #include "Render/cGLRenderer.h"
 
-#include "core/GameWalkFixture.h"
-#include "cRenderFixture.h"
+#include "cRenderedGameWalk.h"
 
 #include "Vision/VModelTable.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -15,39 +14,12 @@
 namespace
 {
 // The outpost level in play, drawn off-screen from the default camera.
-class cOutpostPicture : public GameWalkFixture
+class cOutpostPicture : public cRenderedGameWalk
 {
 protected:
     static constexpr int WIDTH = 640;
     static constexpr int HEIGHT = 360;
-
-    void SetUp() override
-    {
-        std::string reason;
-        mHost = cRenderHost::CreateOffscreen(WIDTH, HEIGHT, reason);
-        if (!mHost)
-            GTEST_SKIP() << "no off-screen OpenGL 3.3 context (" << reason << ")";
-        mHost->Install();
-        GameWalkFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        if (!mHost)
-            return;
-        GameWalkFixture::TearDown();
-        mHost.reset();
-        VisDrawList_cl::Frame().Clear();
-        VisRenderContext_cl::GetMainRenderContext()->SetViewport(1280, 720);
-    }
-    std::vector<uint8_t> Draw()
-    {
-        std::vector<uint8_t> pixels;
-        mHost->DrawNow();
-        mHost->ReadPicture(pixels);
-        return pixels;
-    }
-
-    std::unique_ptr<cRenderHost> mHost;
+    cOutpostPicture() : cRenderedGameWalk(WIDTH, HEIGHT) {}
 };
 
 int Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x, int y, int width)

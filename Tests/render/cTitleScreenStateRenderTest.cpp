@@ -1,7 +1,6 @@
 #include "cTitleScreenState.h"
 
-#include "core/GameWalkFixture.h"
-#include "cRenderFixture.h"
+#include "cRenderedGameWalk.h"
 
 #include "ui/cLoadingBar.h"
 
@@ -14,43 +13,21 @@
 namespace
 {
 // The title state run as the game runs it, its frames drawn off-screen at 320 x 240.
-class cTitlePicture : public GameWalkFixture
+class cTitlePicture : public cRenderedGameWalk
 {
 protected:
-    void SetUp() override
-    {
-        std::string reason;
-        mHost = cRenderHost::CreateOffscreen(cRenderFixture::WIDTH, cRenderFixture::HEIGHT, reason);
-        if (!mHost)
-            GTEST_SKIP() << "no off-screen OpenGL 3.3 context (" << reason << ")";
-        mHost->Install();
-        GameWalkFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        if (!mHost)
-            return;
-        GameWalkFixture::TearDown();
-        mHost.reset();
-        VisDrawList_cl::Frame().Clear();
-        VisRenderContext_cl::GetMainRenderContext()->SetViewport(1280, 720);
-    }
+    cTitlePicture() : cRenderedGameWalk(cRenderFixture::WIDTH, cRenderFixture::HEIGHT) {}
+
     // A frame as the application frame draws it: a fresh draw list, the game's frame, the masks.
     void DrawFrame()
     {
         VisDrawList_cl::Frame().Clear();
         RunFrame();
         Vision::RenderScreenMasks();
-        mHost->DrawNow();
-        mHost->ReadPicture(mPixels);
+        mPixels = Draw();
     }
-    cRgb PixelAt(int x, int y) const
-    {
-        const size_t at = (static_cast<size_t>(y) * cRenderFixture::WIDTH + static_cast<size_t>(x)) * 4;
-        return {mPixels[at], mPixels[at + 1], mPixels[at + 2]};
-    }
+    cRgb PixelAt(int x, int y) const { return cRenderedGameWalk::PixelAt(mPixels, x, y); }
 
-    std::unique_ptr<cRenderHost> mHost;
     std::vector<uint8_t> mPixels;
 };
 }
