@@ -6,6 +6,7 @@
 #include "ui/cFontCache.h"
 #include "ui/cLoadingBar.h"
 #include "ui/cMenuSystem.h"
+#include "ui/cPromptBar.h"
 
 #include "Vision/IVTimer.h"
 #include "Vision/VInputControl.h"
@@ -32,12 +33,9 @@ constexpr float SPLASH_REFERENCE_WIDTH = 1280.0f;
 constexpr float SPLASH_REFERENCE_HEIGHT = 720.0f;
 
 // The splash pictures stand on black; until textures are drawn, a picture shows as a
-// slate panel, and the prompt as a pulsing bar near the bottom.
+// slate panel.
 constexpr VColorRef BACKDROP_COLOR(0, 0, 0, 255);
 constexpr VColorRef SPLASH_COLOR(44, 52, 66, 255);
-constexpr float PROMPT_WIDTH = 320.0f;
-constexpr float PROMPT_HEIGHT = 24.0f;
-constexpr float PROMPT_BOTTOM_GAP = 96.0f;
 
 void ScreenSize(float& width, float& height)
 {
@@ -107,8 +105,7 @@ void cTitleScreenState::Init(bool inEditor)
     mSplash = new VisScreenMask_cl();
     mSplash->SetColor(SPLASH_COLOR);
     mSplash->SetOrder(SPLASH_ORDER);
-    mPrompt = new VisScreenMask_cl();
-    mPrompt->SetOrder(PROMPT_ORDER);
+    mPrompt = std::make_unique<cPromptBar>();
     LayOutPrompt();
     mSplashesDone = false;
     mMainMenuLoadPending = false;
@@ -132,19 +129,16 @@ void cTitleScreenState::DeInit()
     mInputMap.reset();
     mBackdrop = nullptr;
     mSplash = nullptr;
-    mPrompt = nullptr;
+    mPrompt.reset();
 }
+
+const VisScreenMask_cl* cTitleScreenState::GetPromptMask() const { return mPrompt ? mPrompt->GetMask() : nullptr; }
 
 void cTitleScreenState::LayOutPrompt()
 {
     ++mPromptLayouts;
-    if (!mPrompt)
-        return;
-    float width = 0.0f;
-    float height = 0.0f;
-    ScreenSize(width, height);
-    mPrompt->SetPos((width - PROMPT_WIDTH) * 0.5f, height - PROMPT_BOTTOM_GAP);
-    mPrompt->SetTargetSize(PROMPT_WIDTH, PROMPT_HEIGHT);
+    if (mPrompt)
+        mPrompt->LayOut();
 }
 
 void cTitleScreenState::UpdateMasks()
@@ -171,8 +165,7 @@ void cTitleScreenState::UpdateMasks()
         mSplash->SetPos(x, y);
         mSplash->SetTargetSize(fittedWidth, fittedHeight);
     }
-    mPrompt->SetVisible(mPromptAlpha >= 0);
-    mPrompt->SetColor(VColorRef(255, 255, 255, static_cast<uint8_t>(std::clamp(mPromptAlpha, 0, 255))));
+    mPrompt->Show(mPromptAlpha);
 }
 
 void cTitleScreenState::Render()

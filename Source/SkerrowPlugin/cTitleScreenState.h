@@ -9,6 +9,7 @@
 
 class VInputMap;
 class VisScreenMask_cl;
+class cPromptBar;
 
 // Game state 2, the first state of every run: the splash screens and the press-a-button
 // prompt while the main menu scene loads behind them. The first Enter or pad A picks the
@@ -21,10 +22,9 @@ public:
     static constexpr int PROMPT_TEXT_ID = 1431;
     static const char* const SPLASH_PICTURES[SPLASH_COUNT];
     static constexpr const char* MAIN_MENU_SCENE = "data\\level\\mainmenu\\mainmenu.vscene";
-    // Screen mask orders: the backdrop under the splash picture, the prompt on top.
+    // Screen mask orders: the backdrop under the splash picture, the prompt (cPromptBar) on top.
     static constexpr int BACKDROP_ORDER = 300;
     static constexpr int SPLASH_ORDER = 200;
-    static constexpr int PROMPT_ORDER = 100;
 
     cTitleScreenState();
     ~cTitleScreenState() override;
@@ -63,7 +63,7 @@ public:
     // The title's screen masks; null outside Init .. DeInit.
     const VisScreenMask_cl* GetBackdropMask() const { return mBackdrop.GetPtr(); }
     const VisScreenMask_cl* GetSplashMask() const { return mSplash.GetPtr(); }
-    const VisScreenMask_cl* GetPromptMask() const { return mPrompt.GetPtr(); }
+    const VisScreenMask_cl* GetPromptMask() const;
 
 private:
     void LayOutPrompt();
@@ -84,5 +84,5 @@ private:
     int mPromptLayouts = 0;
     VSmartPtr<VisScreenMask_cl> mBackdrop;
     VSmartPtr<VisScreenMask_cl> mSplash;
-    VSmartPtr<VisScreenMask_cl> mPrompt;
+    std::unique_ptr<cPromptBar> mPrompt;
 };

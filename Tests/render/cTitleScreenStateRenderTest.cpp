@@ -7,6 +7,7 @@
 #include "Vision/VisScreenMask_cl.h"
 #include "Vision/Vision.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ TEST_F(cTitlePicture, PromptReplacesTheSplashesAndPulses)
     }
     EXPECT_FALSE(cTitleScreenState::Instance()->GetBackdropMask()->IsVisible());
     EXPECT_FALSE(cTitleScreenState::Instance()->GetSplashMask()->IsVisible());
-    EXPECT_NE(alphas.front(), alphas[2]) << "the prompt's alpha follows its pulse";
+    EXPECT_GT(std::set<int>(alphas.begin(), alphas.end()).size(), 1u) << "the prompt's alpha follows its pulse";
     // The bar sits centred near the bottom: brighter than the scene beside it at full alpha.
     EXPECT_EQ(cTitleScreenState::Instance()->GetPromptMask()->GetPosY(), cRenderFixture::HEIGHT - 96.0f);
 }
@@ -88,4 +89,30 @@ TEST_F(cTitlePicture, LoadingBarFollowsTheProgress)
     DrawFrame();
     EXPECT_FALSE(cRenderFixture::IsNear(PixelAt(20 + 40, 206), {230, 190, 60}, 40));
     cLoadingBar::DeInit();
+}
+
+TEST_F(cTitlePicture, LoadingScreenPromptPulsesOnceTheSceneIsIn)
+{
+    BecomeHost();
+    StartLevelLoading(0);
+    DrawFrame();
+    const cLevelLoadingState* loading = cLevelLoadingState::Instance();
+    ASSERT_NE(loading, nullptr);
+    ASSERT_FALSE(loading->IsSceneLoadPending());
+    std::vector<int> alphas;
+    for (int i = 0; i < 6; ++i)
+    {
+        DrawFrame();
+        const VisScreenMask_cl* prompt = loading->GetPromptMask();
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_TRUE(prompt->IsVisible());
+        alphas.push_back(prompt->GetColor().GetAlpha());
+    }
+    EXPECT_GT(std::set<int>(alphas.begin(), alphas.end()).size(), 1u);
+    // The bar's middle is drawn in white at the prompt's alpha over the level.
+    const int x = cRenderFixture::WIDTH / 2;
+    const int y = static_cast<int>(loading->GetPromptMask()->GetPosY()) + 12;
+    const int alpha = alphas.back();
+    const cRgb shown = PixelAt(x, y);
+    EXPECT_GE(shown.r, alpha * 255 / 255 - 3) << shown << " at alpha " << alpha;
 }
