@@ -1,8 +1,12 @@
 #include "Vision/VisDrawList_cl.h"
 
 #include "cRenderFixture.h"
+#include "platform/cTempFolder.h"
+
+#include "Render/cPngWriter.h"
 
 #include "Vision/VSmartPtr.h"
+#include "Vision/VisFile_cl.h"
 #include "Vision/VisScreenMask_cl.h"
 #include "Vision/Vision.h"
 
@@ -138,4 +142,33 @@ TEST_F(cMaskPicture, TextIsDrawnInTheBuiltInFontAndHalfTransparentMasksBlend)
     const cRgb veiled = PixelAt(30, 180);
     EXPECT_NEAR(veiled.r, bare.r / 2, 3) << veiled << " over " << bare;
     EXPECT_NEAR(veiled.b, bare.b / 2, 3) << veiled << " over " << bare;
+}
+
+TEST_F(cMaskPicture, PngPicturesAreDrawnWithTheirTextureRangeAndOthersAsTheMasksColour)
+{
+    cTempFolder folder;
+    VisFile_cl::Get().RemoveAllDataDirectories();
+    ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(folder.Path().c_str()));
+    // Two pixels: red on the left, blue on the right.
+    const std::vector<uint8_t> pixels = {255, 0, 0, 255, 0, 0, 255, 255};
+    const char* reason = "";
+    ASSERT_TRUE(cPngWriter::WriteRgba((folder / "flag.png").c_str(), 2, 1, pixels, reason)) << reason;
+    folder.WriteFile("broken.png", "\x89PNG\r\n\x1a\n not really a picture at all, cut short");
+
+    VSmartPtr<VisScreenMask_cl> whole = MakeMask(0, 0, 100, VColorRef(255, 255, 255), 0);
+    whole->SetTextureFileName("Flag.png");
+    VSmartPtr<VisScreenMask_cl> rightHalf = MakeMask(120, 0, 100, VColorRef(255, 255, 255), 0);
+    rightHalf->SetTextureFileName("flag.png");
+    rightHalf->SetTextureRange(0.5f, 0.0f, 1.0f, 1.0f);
+    VSmartPtr<VisScreenMask_cl> broken = MakeMask(0, 120, 100, GREEN, 0);
+    broken->SetTextureFileName("broken.png");
+    Vision::RenderScreenMasks();
+    Draw();
+    VisFile_cl::Get().RemoveAllDataDirectories();
+
+    EXPECT_TRUE(IsNear(PixelAt(25, 50), {255, 0, 0}, 3)) << PixelAt(25, 50);
+    EXPECT_TRUE(IsNear(PixelAt(75, 50), {0, 0, 255}, 3)) << PixelAt(75, 50);
+    EXPECT_TRUE(IsNear(PixelAt(205, 50), {0, 0, 255}, 3)) << "only the right half of the picture";
+    EXPECT_GT(PixelAt(125, 50).b, PixelAt(125, 50).r) << "its left edge starts between the two pixels";
+    EXPECT_TRUE(IsNear(PixelAt(50, 170), {20, 230, 20}, 2)) << "a picture that cannot be read: the mask's colour";
 }

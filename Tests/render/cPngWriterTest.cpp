@@ -1,6 +1,7 @@
 #include "Render/cPngWriter.h"
 
 #include "Render/cBitmapFont.h"
+#include "Render/cPngReader.h"
 #include "platform/cTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -103,4 +104,39 @@ TEST(cBitmapFont, DrawsLowerCaseAsCapitalsAndUnknownCharactersAsABox)
     EXPECT_EQ(u0, boxU0);
     EXPECT_EQ(v0, boxV0);
     EXPECT_GT(u1, u0);
+}
+
+TEST(cPngReader, ReadsBackWhatWasWrittenAndRefusesDamagedFiles)
+{
+    cTempFolder folder;
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 3 * 2; ++i)
+        rgba.insert(rgba.end(), {uint8_t(i * 40), uint8_t(255 - i), uint8_t(i), uint8_t(100 + i)});
+    const char* reason = "";
+    ASSERT_TRUE(cPngWriter::WriteRgba((folder / "a.png").c_str(), 3, 2, rgba, reason)) << reason;
+    const std::string bytes = ReadAll(folder / "a.png");
+    std::vector<uint8_t> read;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(cPngReader::ReadRgba(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), read, width, height,
+                                     reason))
+        << reason;
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+    EXPECT_EQ(read, rgba);
+
+    std::string huge = bytes;
+    huge[16] = 0x7f;   // a width of two thousand million pixels
+    std::string cut = bytes.substr(0, bytes.size() - 20);
+    std::string noise = bytes;
+    for (size_t i = 40; i < noise.size() - 12; ++i)
+        noise[i] = static_cast<char>(noise[i] ^ 0x5a);
+    for (const std::string* damaged : {&huge, &cut, &noise})
+    {
+        reason = "";
+        EXPECT_FALSE(cPngReader::ReadRgba(reinterpret_cast<const uint8_t*>(damaged->data()), damaged->size(), read,
+                                          width, height, reason));
+        EXPECT_STRNE(reason, "");
+    }
+    EXPECT_FALSE(cPngReader::ReadRgba(nullptr, 0, read, width, height, reason));
 }

@@ -1,11 +1,15 @@
 #include "Render/cGLRenderer.h"
 
 #include "Render/cBitmapFont.h"
+#include "Render/cPngReader.h"
 
+#include "Vision/IVFileInStream.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisDrawList_cl.h"
+#include "Vision/VisError_cl.h"
+#include "Vision/VisFile_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
@@ -30,6 +34,25 @@ constexpr int LIGHT_TYPE_DIRECTIONAL = 3;
 // A model the table does not know still shows, as a metre cube on its origin.
 constexpr float UNKNOWN_MODEL_HALF_SIZE = 50.0f;
 constexpr int PARTICLES_PER_EFFECT = 24;
+// Mask pictures kept at once; a screen rarely shows more than a few dozen.
+constexpr int MAX_MASK_TEXTURES = 256;
+
+// A whole file through the engine's file manager, at most what a picture may be.
+bool ReadEngineFile(const char* fileName, std::vector<uint8_t>& bytes)
+{
+    IVFileInStream* in = VisFile_cl::Get().Open(fileName);
+    if (!in)
+        return false;
+    const int64_t size = in->GetSize();
+    bool whole = size > 0 && size <= cPngReader::MAX_FILE_BYTES;
+    if (whole)
+    {
+        bytes.resize(static_cast<size_t>(size));
+        whole = in->Read(bytes.data(), static_cast<int>(size)) == size;
+    }
+    in->Close();
+    return whole;
+}
 
 struct cVec3
 {
@@ -420,13 +443,15 @@ void main()
 const char* const OVERLAY_FRAGMENT = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
-uniform sampler2D uFont;
-uniform int uText;
+uniform sampler2D uPicture;
+uniform int uMode;   // 0 flat colour, 1 the font's coverage, 2 a picture tinted by the colour
 out vec4 oColor;
 void main()
 {
-    float coverage = uText == 1 ? texture(uFont, vUV).r : 1.0;
-    oColor = vec4(vColor.rgb, vColor.a * coverage);
+    if (uMode == 2)
+        oColor = texture(uPicture, vUV) * vColor;
+    else
+        oColor = vec4(vColor.rgb, vColor.a * (uMode == 1 ? texture(uPicture, vUV).r : 1.0));
 }
 )";
 
@@ -631,6 +656,10 @@ struct cGLRenderer::cState
     std::vector<unsigned int> mIndexScratch;
     std::vector<int> mPaintOrder;
 
+    // Mask pictures by file name, loaded on first use; 0 for one that could not be read.
+    std::vector<std::pair<std::string, GLuint>> mTextures;
+
+    GLuint FindTexture(const char* fileName);
     void BuildTerrain(const VTerrainSectorManager& terrain);
     void DrawScene(const VisRenderContext_cl& context, bool showPaths);
     void DrawOverlay(const VisRenderContext_cl& context);
@@ -691,6 +720,8 @@ void cGLRenderer::Shutdown()
         s.mOverlay.Destroy();
     }
     glDeleteTextures(1, &s.mFontTexture);
+    for (const auto& known : s.mTextures)
+        glDeleteTextures(1, &known.second);
     glDeleteBuffers(1, &s.mTerrainBuffer);
     glDeleteBuffers(1, &s.mTerrainIndices);
     glDeleteVertexArrays(1, &s.mTerrainArray);
@@ -762,6 +793,40 @@ void cGLRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba)
         std::memcpy(a, b, rowBytes);
         std::memcpy(b, row.data(), rowBytes);
     }
+}
+
+GLuint cGLRenderer::cState::FindTexture(const char* fileName)
+{
+    // Only PNG pictures are decoded; the game's compressed textures show as flat colour.
+    if (!fileName || !EndsWithNoCase(fileName, ".png"))
+        return 0;
+    for (const auto& known : mTextures)
+        if (known.first == fileName)
+            return known.second;
+    if (static_cast<int>(mTextures.size()) >= MAX_MASK_TEXTURES)
+        return 0;
+    GLuint texture = 0;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    const char* reason = "";
+    if (ReadEngineFile(fileName, bytes) &&
+        cPngReader::ReadRgba(bytes.data(), bytes.size(), rgba, width, height, reason))
+    {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    else
+        VisError_cl::Get().Warning("The picture %s cannot be drawn: %s", fileName, reason[0] ? reason : "not found");
+    mTextures.emplace_back(fileName, texture);
+    return texture;
 }
 
 void cGLRenderer::cState::BuildTerrain(const VTerrainSectorManager& terrain)
@@ -978,9 +1043,8 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
     glUniform2f(glGetUniformLocation(mOverlayProgram, "uViewport"), static_cast<float>(context.GetViewportWidth()),
                 static_cast<float>(context.GetViewportHeight()));
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, mFontTexture);
-    glUniform1i(glGetUniformLocation(mOverlayProgram, "uFont"), 0);
-    const GLint textLocation = glGetUniformLocation(mOverlayProgram, "uText");
+    glUniform1i(glGetUniformLocation(mOverlayProgram, "uPicture"), 0);
+    const GLint modeLocation = glGetUniformLocation(mOverlayProgram, "uMode");
 
     drawList.GetPaintOrder(mPaintOrder);
     std::vector<float>& quads = mScratch;
@@ -1000,9 +1064,12 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
         quads.clear();
         if (item.mKind == VisDrawItem2D::KIND_MASK)
         {
-            // Textures are not decoded yet: a mask shows its colour over its rectangle.
-            pushQuad(item.mX, item.mY, item.mX + item.mWidth, item.mY + item.mHeight, 0.0f, 0.0f, 0.0f, 0.0f);
-            glUniform1i(textLocation, 0);
+            // A picture the renderer cannot read shows as the mask's colour over its rectangle.
+            const GLuint texture = FindTexture(item.mTexture.AsChar());
+            pushQuad(item.mX, item.mY, item.mX + item.mWidth, item.mY + item.mHeight, item.mU0, item.mV0, item.mU1,
+                     item.mV1);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glUniform1i(modeLocation, texture ? 2 : 0);
         }
         else
         {
@@ -1022,7 +1089,8 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
                 pushQuad(x, y, x + cBitmapFont::CELL_PIXELS * scale, y + cBitmapFont::CELL_PIXELS * scale, u0, v0, u1, v1);
                 x += cBitmapFont::CELL_PIXELS * scale;
             }
-            glUniform1i(textLocation, 1);
+            glBindTexture(GL_TEXTURE_2D, mFontTexture);
+            glUniform1i(modeLocation, 1);
         }
         mOverlay.Draw(GL_TRIANGLES, quads, OVERLAY_FLOATS);
     }
