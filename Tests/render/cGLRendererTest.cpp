@@ -7,7 +7,9 @@
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisFile_cl.h"
+#include "Vision/VSmartPtr.h"
 #include "Vision/VisGame_cl.h"
+#include "Vision/VisPath_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
 
@@ -159,4 +161,35 @@ TEST_F(cRenderFixture, EmptyClearFillsThePictureWithSky)
     renderer.Shutdown();
     EXPECT_TRUE(IsNear(PixelAt(0, 0), {140, 173, 217}, 3)) << PixelAt(0, 0);
     EXPECT_TRUE(IsNear(PixelAt(WIDTH - 1, HEIGHT - 1), {140, 173, 217}, 3));
+}
+
+TEST_F(cFixtureScene, DebugLinesAndPathsShowAsLinesWhenAskedFor)
+{
+    // A line along the ground across the picture, in front of the boxes.
+    const VColorRef yellow(250, 240, 0);
+    ASSERT_TRUE(VisDrawList_cl::Frame().AddLine(VisVector_cl(-1500, -600, 1), VisVector_cl(1500, -600, 1), yellow));
+    VSmartPtr<VisPath_cl> path = new VisPath_cl();
+    ASSERT_TRUE(path->SetNodes({VisVector_cl(-1500, -1000, 1), VisVector_cl(1500, -1000, 1)}, false));
+    VisScene_cl::Get().AddPath(path.GetPtr());
+    auto lineShowsAt = [this](float worldY) {
+        float x = 0.0f;
+        float y = 0.0f;
+        EXPECT_TRUE(VisRenderContext_cl::GetMainRenderContext()->Project2D(VisVector_cl(0, worldY, 1), x, y));
+        for (int dy = -2; dy <= 2; ++dy)
+        {
+            const cRgb c = PixelAt(x, y + static_cast<float>(dy));
+            if (c.r > 200 && c.g > 180 && c.b < 80)
+                return true;
+        }
+        return false;
+    };
+    Draw();
+    EXPECT_TRUE(lineShowsAt(-600.0f));
+    EXPECT_FALSE(lineShowsAt(-1000.0f)) << "paths are not shown in the game by default";
+    mHost->SetShowPaths(true);
+    Draw();
+    EXPECT_TRUE(lineShowsAt(-1000.0f));
+    VisDrawList_cl::Frame().Clear();
+    Draw();
+    EXPECT_FALSE(lineShowsAt(-600.0f)) << "a debug line lasts one frame";
 }

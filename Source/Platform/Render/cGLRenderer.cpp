@@ -34,6 +34,8 @@ constexpr int LIGHT_TYPE_DIRECTIONAL = 3;
 // A model the table does not know still shows, as a metre cube on its origin.
 constexpr float UNKNOWN_MODEL_HALF_SIZE = 50.0f;
 constexpr int PARTICLES_PER_EFFECT = 24;
+// How far lines are pulled towards the camera in depth, so a path on the ground shows.
+constexpr float LINE_DEPTH_PULL = 0.0005f;
 // Mask pictures kept at once; a screen rarely shows more than a few dozen.
 constexpr int MAX_MASK_TEXTURES = 256;
 
@@ -400,10 +402,12 @@ layout(location = 1) in vec4 aColor;
 layout(location = 2) in float aSize;
 uniform mat4 uViewProj;
 uniform float uPixelsPerUnit;
+uniform float uDepthPull;   // lines lying on the ground must win against it
 out vec4 vColor;
 void main()
 {
     gl_Position = uViewProj * vec4(aPos, 1.0);
+    gl_Position.z -= uDepthPull * gl_Position.w;
     vColor = aColor;
     gl_PointSize = clamp(aSize * uPixelsPerUnit / max(gl_Position.w, 0.001), 2.0, 128.0);
 }
@@ -957,7 +961,8 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
         PushUnlit(lines, FromEngine(line->mStart), line->mColor, 1.0f);
         PushUnlit(lines, FromEngine(line->mEnd), line->mColor, 1.0f);
     }
-    if (showPaths)
+    // The level editor shows every path; in the game they show when asked for.
+    if (showPaths || Vision::IsInEditor())
     {
         const VisScene_cl& scene = VisScene_cl::Get();
         const VColorRef pathColor(255, 230, 60);
@@ -978,7 +983,9 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     glUniform1f(glGetUniformLocation(mUnlitProgram, "uPixelsPerUnit"),
                 0.5f * static_cast<float>(context.GetViewportHeight()) / camera.mTanHalfY);
     glUniform1i(glGetUniformLocation(mUnlitProgram, "uRound"), 0);
+    glUniform1f(glGetUniformLocation(mUnlitProgram, "uDepthPull"), LINE_DEPTH_PULL);
     mUnlit.Draw(GL_LINES, lines, UNLIT_FLOATS);
+    glUniform1f(glGetUniformLocation(mUnlitProgram, "uDepthPull"), 0.0f);
 
     // Sprites: particle puffs blended over the scene, then light glows and coronas added.
     glEnable(GL_PROGRAM_POINT_SIZE);

@@ -26,7 +26,7 @@ public:
     void DrawClear(int width, int height);
     // The bound framebuffer's colour, RGBA, the top row first.
     void ReadPixels(int width, int height, std::vector<uint8_t>& rgba);
-    // Paths of the scene are drawn as lines while this is on.
+    // Paths of the scene are drawn as lines while this is on, and always in the level editor.
     void SetShowPaths(bool show) { mShowPaths = show; }
     // Where a world point shows in the context's viewport, in pixels from its top left, seen
     // by the camera the renderer draws the context with (the overview while it has none).
