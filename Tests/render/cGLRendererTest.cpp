@@ -193,3 +193,16 @@ TEST_F(cFixtureScene, DebugLinesAndPathsShowAsLinesWhenAskedFor)
     Draw();
     EXPECT_FALSE(lineShowsAt(-600.0f)) << "a debug line lasts one frame";
 }
+
+TEST_F(cFixtureScene, ATerrainPastTheMeshBudgetIsDrawnFromFewerSamples)
+{
+    // Four million samples, flat: drawn from every fourth sample each way, and still ground.
+    const int cells = 1023;
+    const size_t side = size_t(2 * cells + 1);
+    auto terrain = std::make_unique<VTerrainSectorManager>();
+    ASSERT_TRUE(terrain->SetGrid(-2000.0f, -2000.0f, 2000.0f, 2, 2, cells, std::vector<float>(side * side, 0.0f)));
+    VisScene_cl::Get().SetTerrain(std::move(terrain));
+    Draw();
+    EXPECT_TRUE(IsGrass(PixelAt(WIDTH / 2.0f, HEIGHT - 3.0f))) << PixelAt(WIDTH / 2.0f, HEIGHT - 3.0f);
+    EXPECT_TRUE(IsReddish(BoxCentre(mRed->GetPosition())));
+}

@@ -34,6 +34,8 @@ constexpr int LIGHT_TYPE_DIRECTIONAL = 3;
 // A model the table does not know still shows, as a metre cube on its origin.
 constexpr float UNKNOWN_MODEL_HALF_SIZE = 50.0f;
 constexpr int PARTICLES_PER_EFFECT = 24;
+// The terrain mesh's budget: a quarter of a million vertices, ten megabytes.
+constexpr int64_t MAX_TERRAIN_VERTICES = 1 << 18;
 // How far lines are pulled towards the camera in depth, so a path on the ground shows.
 constexpr float LINE_DEPTH_PULL = 0.0005f;
 // Mask pictures kept at once; a screen rarely shows more than a few dozen.
@@ -835,16 +837,22 @@ GLuint cGLRenderer::cState::FindTexture(const char* fileName)
 
 void cGLRenderer::cState::BuildTerrain(const VTerrainSectorManager& terrain)
 {
-    const int countX = terrain.GetSampleCountX();
-    const int countY = terrain.GetSampleCountY();
-    const float cell = terrain.GetSectorSize() / static_cast<float>(terrain.GetCellsPerSector());
-    float low = terrain.GetSample(0, 0);
+    // A grid past the mesh's budget is drawn from every step-th sample each way.
+    const int64_t samples = int64_t(terrain.GetSampleCountX()) * int64_t(terrain.GetSampleCountY());
+    int step = 1;
+    while (samples / (int64_t(step) * step) > MAX_TERRAIN_VERTICES)
+        ++step;
+    const int countX = (terrain.GetSampleCountX() - 1) / step + 1;
+    const int countY = (terrain.GetSampleCountY() - 1) / step + 1;
+    const float spacing = terrain.GetSectorSize() / static_cast<float>(terrain.GetCellsPerSector()) * static_cast<float>(step);
+    auto height = [&terrain, step](int x, int y) { return terrain.GetSample(x * step, y * step); };
+    float low = height(0, 0);
     float high = low;
     for (int y = 0; y < countY; ++y)
         for (int x = 0; x < countX; ++x)
         {
-            low = std::min(low, terrain.GetSample(x, y));
-            high = std::max(high, terrain.GetSample(x, y));
+            low = std::min(low, height(x, y));
+            high = std::max(high, height(x, y));
         }
     std::vector<float>& vertices = mScratch;
     vertices.clear();
@@ -852,20 +860,22 @@ void cGLRenderer::cState::BuildTerrain(const VTerrainSectorManager& terrain)
     for (int y = 0; y < countY; ++y)
         for (int x = 0; x < countX; ++x)
         {
-            const float h = terrain.GetSample(x, y);
+            const float h = height(x, y);
             // Central differences, one-sided at the edges.
             const int x0 = std::max(x - 1, 0);
             const int x1 = std::min(x + 1, countX - 1);
             const int y0 = std::max(y - 1, 0);
             const int y1 = std::min(y + 1, countY - 1);
-            const float dx = (terrain.GetSample(x1, y) - terrain.GetSample(x0, y)) / (cell * static_cast<float>(x1 - x0));
-            const float dy = (terrain.GetSample(x, y1) - terrain.GetSample(x, y0)) / (cell * static_cast<float>(y1 - y0));
+            const float dx = x1 > x0 ? (height(x1, y) - height(x0, y)) / (spacing * static_cast<float>(x1 - x0)) : 0.0f;
+            const float dy = y1 > y0 ? (height(x, y1) - height(x, y0)) / (spacing * static_cast<float>(y1 - y0)) : 0.0f;
             PushLit(vertices,
-                    {terrain.GetOriginX() + cell * static_cast<float>(x), terrain.GetOriginY() + cell * static_cast<float>(y), h},
+                    {terrain.GetOriginX() + spacing * static_cast<float>(x),
+                     terrain.GetOriginY() + spacing * static_cast<float>(y), h},
                     Normalised({-dx, -dy, 1.0f}), TerrainColor(h, low, high));
         }
     std::vector<unsigned int>& indices = mIndexScratch;
     indices.clear();
+    indices.reserve(static_cast<size_t>(countX) * static_cast<size_t>(countY) * 6);
     for (int y = 0; y + 1 < countY; ++y)
         for (int x = 0; x + 1 < countX; ++x)
         {
