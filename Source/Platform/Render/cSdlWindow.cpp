@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -102,6 +104,17 @@ bool cSdlWindow::Create(const char* title, int width, int height, const char*& r
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
     {
         snprintf(mError, sizeof(mError), "%s", SDL_GetError());
+        reason = mError;
+        SDL_Quit();
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a player asking for a
+    // window would sit before an empty screen. Only a driver chosen on purpose is taken.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
+    if (invisible && !getenv("SDL_VIDEODRIVER"))
+    {
+        snprintf(mError, sizeof(mError), "no display to open a window on");
         reason = mError;
         SDL_Quit();
         return false;
