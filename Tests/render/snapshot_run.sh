@@ -35,6 +35,11 @@ ls pictures | grep -v '\.png$' && { echo "a temporary file was left behind" >&2;
 grep -q "missing-folder/x.png could not be written" err || { echo "the unwritable picture was not reported" >&2; exit 1; }
 grep -q '^Fixed steps run: 4$' out || { echo "the run did not go on to its end" >&2; exit 1; }
 
+# A frame the run never reaches is reported, not pretended.
+"$game" --frames 6 --snapshot 50:late.png >out 2>err || { echo "a late snapshot stopped the run" >&2; exit 1; }
+grep -q "frame 50 was never drawn" err || { echo "the unreached frame was not reported" >&2; exit 1; }
+[ ! -e late.png ] || { echo "a picture of a frame never drawn was written" >&2; exit 1; }
+
 # Bad arguments are usage errors.
 for bad in "--snapshot abc" "--snapshot 5:" "--window-size 9000x10" "--window-size 640"; do
     if "$game" $bad >/dev/null 2>&1; then
