@@ -18,6 +18,7 @@
 #include "render/cMeshManager.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cLoadingBar.h"
+#include "ui/cPromptBar.h"
 #include "ui/cMenuSystem.h"
 
 #include "Vision/VInputControl.h"
@@ -168,6 +169,7 @@ void cLevelLoadingState::Init(bool inEditor)
     const cLevelRecord* level = GetCurrentLevel();
     cMission* mission = game.GetMission();
     FakeLights_Init();
+    mPrompt = std::make_unique<cPromptBar>();
     mSceneLoadPending = true;
     if (cNetEntityTable* entities = cNetEntityTable::Instance())
         entities->Reset(true);
@@ -280,6 +282,8 @@ void cLevelLoadingState::Update()
 
     const bool networkGame = network && network->GetPlayerCount() >= 2;
     mWaitingTextShown = networkGame;
+    if (networkGame && mPrompt)
+        mPrompt->Show(-1);   // the other peers start the game, not a key
     const bool briefingOver = !networkGame && IsBriefingOver();
     // One message starts the game: it switches the state, and the pool holds only 16.
     if (briefingOver && mGameStarted && mStartGameMessagesSent == 0 && network)
@@ -289,6 +293,8 @@ void cLevelLoadingState::Update()
         network->SendSystemMessage(CreateMsgStartGame(), cNetworkManager::TARGET_ALL, START_GAME_DELAY_SECONDS);
     }
 }
+
+const VisScreenMask_cl* cLevelLoadingState::GetPromptMask() const { return mPrompt ? mPrompt->GetMask() : nullptr; }
 
 void cLevelLoadingState::FrameTick()
 {
@@ -314,6 +320,8 @@ void cLevelLoadingState::Render()
         if (alpha > 1.0f)
             alpha = 2.0f - alpha;
         mPromptAlpha = static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+        if (mPrompt)
+            mPrompt->Show(mPromptAlpha);
     }
     if (mVoiceCountdown > 0 && --mVoiceCountdown == 0)
         mBriefingVoicePaused = false;
@@ -324,6 +332,7 @@ void cLevelLoadingState::DeInit()
     MyGameManager& game = MyGameManager::GlobalManager();
     gPreviousLevel = GetCurrentLevel();
     cLoadingBar::DeInit();
+    mPrompt.reset();
     cMission* mission = game.GetMission();
     if (!game.IsAppQuitting())
         if (cMenuSystem* menus = cMenuSystem::MainMenu())

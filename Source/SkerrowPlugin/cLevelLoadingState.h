@@ -6,6 +6,8 @@
 #include <memory>
 
 class VInputMap;
+class VisScreenMask_cl;
+class cPromptBar;
 class cSettingsDatabase;
 
 // The graphics detail values of one detail level, each with the default a missing key keeps.
@@ -90,6 +92,8 @@ public:
     // The prompt's alpha of the last drawing, 0 to 255; -1 while it is not drawn.
     int GetPromptAlpha() const { return mPromptAlpha; }
     bool IsWaitingTextShown() const { return mWaitingTextShown; }
+    // The prompt's bar on the screen; null outside Init .. DeInit.
+    const VisScreenMask_cl* GetPromptMask() const;
 
 private:
     void AfterLoad();
@@ -100,6 +104,7 @@ private:
     bool mGameStarted = false;
     bool mSceneLoadPending = false;
     std::unique_ptr<VInputMap> mInputMap;
+    std::unique_ptr<cPromptBar> mPrompt;
     bool mBriefingVoiceStarted = false;
     bool mBriefingVoicePaused = false;
     int mVoiceCountdown = 0;

@@ -6,11 +6,14 @@
 #include "ui/cFontCache.h"
 #include "ui/cLoadingBar.h"
 #include "ui/cMenuSystem.h"
+#include "ui/cPromptBar.h"
 
 #include "Vision/IVTimer.h"
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputMap.h"
+#include "Vision/VisRenderContext_cl.h"
+#include "Vision/VisScreenMask_cl.h"
 #include "Vision/Vision.h"
 
 #include <algorithm>
@@ -28,6 +31,18 @@ constexpr int FIRST_PAD_TRIGGER = 1;
 // The splash pictures are made for this screen; others scale them to fit.
 constexpr float SPLASH_REFERENCE_WIDTH = 1280.0f;
 constexpr float SPLASH_REFERENCE_HEIGHT = 720.0f;
+
+// The splash pictures stand on black; until textures are drawn, a picture shows as a
+// slate panel.
+constexpr VColorRef BACKDROP_COLOR(0, 0, 0, 255);
+constexpr VColorRef SPLASH_COLOR(44, 52, 66, 255);
+
+void ScreenSize(float& width, float& height)
+{
+    const VisRenderContext_cl* screen = VisRenderContext_cl::GetMainRenderContext();
+    width = static_cast<float>(screen->GetViewportWidth());
+    height = static_cast<float>(screen->GetViewportHeight());
+}
 
 double NowSeconds()
 {
@@ -84,6 +99,13 @@ void cTitleScreenState::Init(bool inEditor)
         if (VPadPC* device = devices.GetPad(pad))
             (void)mInputMap->MapTrigger(FIRST_PAD_TRIGGER + pad, *device, CT_PAD_A, VInputOptions::Once());
 
+    mBackdrop = new VisScreenMask_cl();
+    mBackdrop->SetColor(BACKDROP_COLOR);
+    mBackdrop->SetOrder(BACKDROP_ORDER);
+    mSplash = new VisScreenMask_cl();
+    mSplash->SetColor(SPLASH_COLOR);
+    mSplash->SetOrder(SPLASH_ORDER);
+    mPrompt = std::make_unique<cPromptBar>();
     LayOutPrompt();
     mSplashesDone = false;
     mMainMenuLoadPending = false;
@@ -99,11 +121,52 @@ void cTitleScreenState::Init(bool inEditor)
     }
     if (cFontCache* fonts = cFontCache::Instance())
         fonts->LoadFonts();
+    UpdateMasks();
 }
 
-void cTitleScreenState::DeInit() { mInputMap.reset(); }
+void cTitleScreenState::DeInit()
+{
+    mInputMap.reset();
+    mBackdrop = nullptr;
+    mSplash = nullptr;
+    mPrompt.reset();
+}
 
-void cTitleScreenState::LayOutPrompt() { ++mPromptLayouts; }
+const VisScreenMask_cl* cTitleScreenState::GetPromptMask() const { return mPrompt ? mPrompt->GetMask() : nullptr; }
+
+void cTitleScreenState::LayOutPrompt()
+{
+    ++mPromptLayouts;
+    if (mPrompt)
+        mPrompt->LayOut();
+}
+
+void cTitleScreenState::UpdateMasks()
+{
+    if (!mBackdrop || !mSplash || !mPrompt)
+        return;
+    float width = 0.0f;
+    float height = 0.0f;
+    ScreenSize(width, height);
+    // The backdrop and the splash belong to the splash sequence; the prompt to what follows.
+    mBackdrop->SetPos(0.0f, 0.0f);
+    mBackdrop->SetTargetSize(width, height);
+    mBackdrop->SetVisible(!mSplashesDone);
+    const char* picture = GetSplashPicture();
+    mSplash->SetVisible(picture != nullptr);
+    if (picture)
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float fittedWidth = 0.0f;
+        float fittedHeight = 0.0f;
+        FitSplash(SPLASH_REFERENCE_WIDTH, SPLASH_REFERENCE_HEIGHT, width, height, x, y, fittedWidth, fittedHeight);
+        mSplash->SetTextureFileName(picture);
+        mSplash->SetPos(x, y);
+        mSplash->SetTargetSize(fittedWidth, fittedHeight);
+    }
+    mPrompt->Show(mPromptAlpha);
+}
 
 void cTitleScreenState::Render()
 {
@@ -113,6 +176,7 @@ void cTitleScreenState::Render()
     if (mSplashIndex >= SPLASH_COUNT)
     {
         mSplashesDone = true;
+        UpdateMasks();
         return;
     }
     const double now = NowSeconds();
@@ -122,6 +186,7 @@ void cTitleScreenState::Render()
     ++mSplashIndex;
     if (mSplashIndex >= SPLASH_COUNT)
         mSplashesDone = true;
+    UpdateMasks();
 }
 
 void cTitleScreenState::FrameTick()
@@ -134,6 +199,7 @@ void cTitleScreenState::FrameTick()
     if (alpha > 1.0f)
         alpha = 2.0f - alpha;
     mPromptAlpha = mSplashesDone ? static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f) : -1;
+    UpdateMasks();
 }
 
 void cTitleScreenState::LoadMainMenuScene()

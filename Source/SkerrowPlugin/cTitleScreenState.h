@@ -3,9 +3,13 @@
 #include "cGameState.h"
 #include "core/tGlobalInstance.h"
 
+#include "Vision/VSmartPtr.h"
+
 #include <memory>
 
 class VInputMap;
+class VisScreenMask_cl;
+class cPromptBar;
 
 // Game state 2, the first state of every run: the splash screens and the press-a-button
 // prompt while the main menu scene loads behind them. The first Enter or pad A picks the
@@ -18,6 +22,9 @@ public:
     static constexpr int PROMPT_TEXT_ID = 1431;
     static const char* const SPLASH_PICTURES[SPLASH_COUNT];
     static constexpr const char* MAIN_MENU_SCENE = "data\\level\\mainmenu\\mainmenu.vscene";
+    // Screen mask orders: the backdrop under the splash picture, the prompt (cPromptBar) on top.
+    static constexpr int BACKDROP_ORDER = 300;
+    static constexpr int SPLASH_ORDER = 200;
 
     cTitleScreenState();
     ~cTitleScreenState() override;
@@ -53,6 +60,10 @@ public:
     // The prompt's alpha of the last frame, 0 to 255; -1 while it is not drawn.
     int GetPromptAlpha() const { return mPromptAlpha; }
     int GetPromptLayoutCount() const { return mPromptLayouts; }
+    // The title's screen masks; null outside Init .. DeInit.
+    const VisScreenMask_cl* GetBackdropMask() const { return mBackdrop.GetPtr(); }
+    const VisScreenMask_cl* GetSplashMask() const { return mSplash.GetPtr(); }
+    const VisScreenMask_cl* GetPromptMask() const;
 
 private:
     void LayOutPrompt();
@@ -60,6 +71,8 @@ private:
     // The controller whose button fired this frame: 0 for Enter, the pad's index for pad A,
     // -1 for none. Reading also drops presses made while input is not taken.
     int ReadController();
+    // Brings the masks in line with the splash on screen and the prompt's pulse.
+    void UpdateMasks();
 
     std::unique_ptr<VInputMap> mInputMap;
     float mPulseClock = 0.0f;
@@ -69,4 +82,7 @@ private:
     bool mMainMenuLoadPending = false;
     int mPromptAlpha = -1;
     int mPromptLayouts = 0;
+    VSmartPtr<VisScreenMask_cl> mBackdrop;
+    VSmartPtr<VisScreenMask_cl> mSplash;
+    std::unique_ptr<cPromptBar> mPrompt;
 };

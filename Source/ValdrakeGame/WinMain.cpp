@@ -3,6 +3,7 @@
 #include "VisSampleApp.h"
 #include "cGamePluginImports.h"
 
+#include "Render/cRenderHost.h"
 #include "Store/cStoreClient.h"
 #include "System/cMessageBox.h"
 #include "System/cPlatformUser.h"
@@ -20,6 +21,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 const char* const SINGLE_INSTANCE_NAME = "Global\\{3C5A91E2-7B40-4f1d-A6E8-Harbour-lantern}";
 
@@ -52,6 +56,43 @@ bool StartStoreClient()
     return true;
 }
 
+// A window when asked for, or an off-screen context when pictures are. Without a context
+// the game runs on the recording back end, unless pictures were asked for: false then.
+bool StartRenderer(const VAppOptions& options, std::unique_ptr<cRenderHost>& host, bool& windowLost)
+{
+    windowLost = false;
+    if (options.mHeadless && options.mSnapshots.empty())
+        return true;
+    std::string reason;
+    host = options.mHeadless
+               ? cRenderHost::CreateOffscreen(options.mWindowWidth, options.mWindowHeight, reason)
+               : cRenderHost::CreateWindow("Valdrake", options.mWindowWidth, options.mWindowHeight, reason);
+    if (!host)
+    {
+        if (!options.mSnapshots.empty())
+        {
+            fprintf(stderr, "ValdrakeGame: --snapshot needs an OpenGL context, and none could be had: %s\n",
+                    reason.c_str());
+            return false;
+        }
+        fprintf(stderr, "ValdrakeGame: no window (%s); running headless\n", reason.c_str());
+        windowLost = true;
+        return true;
+    }
+    char folder[4096] = {};
+    const bool haveFolder = getcwd(folder, sizeof(folder)) != nullptr;
+    std::vector<cSnapshotRequest> snapshots;
+    for (const VAppSnapshot& snapshot : options.mSnapshots)
+    {
+        std::string path = snapshot.mFileName.AsChar();
+        if (!path.empty() && path[0] != '/' && haveFolder)
+            path = std::string(folder) + "/" + path;
+        snapshots.push_back({snapshot.mFrame, path});
+    }
+    host->SetSnapshots(std::move(snapshots));
+    return true;
+}
+
 void LoadEnginePluginOrFail()
 {
     if (!VisPluginManager_cl::Get().LoadEnginePlugin("VisionEnginePlugin"))
@@ -78,6 +119,11 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
             return 2;
         }
     }
+    // Also before the folder changes: picture paths are the player's, relative to where he started us.
+    std::unique_ptr<cRenderHost> renderHost;
+    bool windowLost = false;
+    if (!StartRenderer(options, renderHost, windowLost))
+        return 2;
     if (!StartStoreClient())
         return 0;
 
@@ -93,15 +139,19 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     plugin.AddZipFile("archives\\system", true, false, "");
 
     // Headless runs are deterministic unless a real clock is asked for.
+    // Without the window a person would have closed, the run ends as a headless one does.
+    const bool realTime = options.mRealTime && !windowLost;
     VScriptedTimer scriptedClock(options.mFrameTime);
-    if (!options.mRealTime)
+    if (!realTime)
         Vision::SetTimer(&scriptedClock);
 
     VSmartPtr<VisSampleApp> app(new VisSampleApp());
-    app->SetFrameLimit(options.mFrames);
+    app->SetFrameLimit(windowLost && !options.mFramesGiven ? VAppOptions().mFrames : options.mFrames);
     app->SetInputScript(std::move(inputScript));
-    if (options.mRealTime)
+    if (realTime)
         app->SetFramePacing(options.mFrameTime);
+    if (renderHost)
+        renderHost->Install();
     LoadEnginePluginOrFail();
 
     GetEnginePlugin_vPhysX()->InitEnginePlugin();
@@ -128,6 +178,12 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
         return -1;
     }
 
+    // The game lays its screen out in the picture's pixels, not the profile's mode.
+    if (renderHost)
+    {
+        app->mVideoConfig.mWidth = renderHost->GetWidth();
+        app->mVideoConfig.mHeight = renderHost->GetHeight();
+    }
     Vision::SetConsoleEnabled(false);
     plugin.SetCommandLine(options.mGameCommandLine.AsChar());
     VisError_cl::Get().SetReportStatus(0);
@@ -150,5 +206,9 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     VisPluginManager_cl::Get().UnloadAllEnginePlugins();
     app = nullptr;
     Vision::SetTimer(nullptr);
+    if (renderHost)
+        for (const cSnapshotRequest& missed : renderHost->GetPendingSnapshots())
+            fprintf(stderr, "ValdrakeGame: frame %lld was never drawn; %s not written\n", missed.mFrame,
+                    missed.mFileName.c_str());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 TEST(VAppOptions, SeparatesFrameFlagsFromGameWords)
@@ -29,6 +30,16 @@ TEST(VAppOptions, RefusesBadFlags)
         {"game", "--input-script"},
         {"game", "--input-script", ""},
         {"game", "--fullscreen"},
+        {"game", "--window-size", "800"},
+        {"game", "--window-size", "800x"},
+        {"game", "--window-size", "0x600"},
+        {"game", "--window-size", "8193x600"},
+        {"game", "--window-size", "800x600x2"},
+        {"game", "--snapshot"},
+        {"game", "--snapshot", "599"},
+        {"game", "--snapshot", "599:"},
+        {"game", "--snapshot", "-1:a.png"},
+        {"game", "--snapshot", "x:a.png"},
     };
     for (const auto& argv : cases)
     {
@@ -59,4 +70,49 @@ TEST(VAppOptions, TakesAnInputScriptPathAsGiven)
     ASSERT_TRUE(options.Parse(4, argv, error)) << error.AsChar();
     EXPECT_STREQ(options.mInputScript.AsChar(), "runs/title.txt");
     EXPECT_STREQ(options.mGameCommandLine.AsChar(), "afg3");
+}
+
+TEST(VAppOptions, AWindowRunsInRealTimeUntilClosedUnlessFramesAreGiven)
+{
+    const char* windowed[] = {"game", "--window", "--window-size", "800x450"};
+    VAppOptions options;
+    VString error;
+    ASSERT_TRUE(options.Parse(4, windowed, error)) << error.AsChar();
+    EXPECT_FALSE(options.mHeadless);
+    EXPECT_TRUE(options.mRealTime);
+    EXPECT_LT(options.mFrames, 0);
+    EXPECT_EQ(options.mWindowWidth, 800);
+    EXPECT_EQ(options.mWindowHeight, 450);
+
+    const char* counted[] = {"game", "--frames", "90", "--window"};
+    VAppOptions limited;
+    ASSERT_TRUE(limited.Parse(4, counted, error));
+    EXPECT_EQ(limited.mFrames, 90);
+}
+
+TEST(VAppOptions, CollectsEverySnapshotWithItsFrame)
+{
+    const char* argv[] = {"game", "--snapshot", "599:out/a.png", "--snapshot", "0:b:c.png", "outpost"};
+    VAppOptions options;
+    VString error;
+    ASSERT_TRUE(options.Parse(6, argv, error)) << error.AsChar();
+    ASSERT_EQ(options.mSnapshots.size(), 2u);
+    EXPECT_EQ(options.mSnapshots[0].mFrame, 599);
+    EXPECT_STREQ(options.mSnapshots[0].mFileName.AsChar(), "out/a.png");
+    EXPECT_EQ(options.mSnapshots[1].mFrame, 0);
+    EXPECT_STREQ(options.mSnapshots[1].mFileName.AsChar(), "b:c.png") << "only the first colon separates";
+    EXPECT_TRUE(options.mHeadless) << "pictures need no window";
+    EXPECT_STREQ(options.mGameCommandLine.AsChar(), "outpost");
+
+    std::vector<std::string> words = {"game"};
+    for (int i = 0; i <= VAppOptions::MAX_SNAPSHOTS; ++i)
+    {
+        words.push_back("--snapshot");
+        words.push_back(std::to_string(i) + ":p.png");
+    }
+    std::vector<const char*> many;
+    for (const std::string& word : words)
+        many.push_back(word.c_str());
+    VAppOptions tooMany;
+    EXPECT_FALSE(tooMany.Parse(static_cast<int>(many.size()), many.data(), error));
 }

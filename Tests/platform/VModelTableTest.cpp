@@ -59,6 +59,7 @@ TEST_F(VModelTableTest, ReadsEveryFieldOfAModel)
     ASSERT_EQ(mTable.GetModelCount(), 1);
     const VModelInfo* model = mTable.FindModel("data\\level\\Tower.Model");
     ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->mHasColor) << "no colour given: the renderer picks one";
     EXPECT_STREQ(model->mPath.AsChar(), "data\\level\\Tower.Model");
     EXPECT_EQ(model->mBoxMin, VisVector_cl(-300, -300, 0));
     EXPECT_EQ(model->mBoxMax, VisVector_cl(300, 300, 1500));
@@ -74,6 +75,16 @@ TEST_F(VModelTableTest, ReadsEveryFieldOfAModel)
     EXPECT_TRUE(model->mSideFiles[VMODEL_SIDE_LOD_FAR]);
     EXPECT_TRUE(model->mSideFiles[VMODEL_SIDE_PHYSICS]);
     EXPECT_FALSE(model->mSideFiles[VMODEL_SIDE_COLLISION]);
+}
+
+TEST_F(VModelTableTest, ReadsAModelsColour)
+{
+    ASSERT_TRUE(LoadText(Table(R"({"path":"data\\red.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},
+        "color":[255,0,17]})")));
+    const VModelInfo* model = mTable.FindModel("data\\red.Model");
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->mHasColor);
+    EXPECT_EQ(model->mColor, VColorRef(255, 0, 17));
 }
 
 TEST_F(VModelTableTest, RefusesABadEntryByFileModelAndFieldAndKeepsTheRest)
@@ -107,6 +118,12 @@ TEST_F(VModelTableTest, RefusesABadEntryByFileModelAndFieldAndKeepsTheRest)
          "'boundingBox'"},
         {"negative size", R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"sizeValue":-1})",
          "x.Model", "'sizeValue'"},
+        {"colour of two channels", R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"color":[1,2]})",
+         "x.Model", "'color'"},
+        {"colour past 255", R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"color":[1,2,256]})",
+         "x.Model", "'color'"},
+        {"colour with a fraction", R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"color":[1,2.5,3]})",
+         "x.Model", "'color'"},
         {"size as text", R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"sizeValue":"9"})",
          "x.Model", "'sizeValue'"},
         {"bones not a list", R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"bones":{}})",

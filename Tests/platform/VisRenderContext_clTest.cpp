@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(VisRenderContext_cl, ProjectsByTheFieldOfViewAndRefusesPointsBehindTheNearPlane)
 {
     VisRenderContext_cl context;
@@ -45,4 +47,31 @@ TEST(VisRenderContext_cl, CurrentContextIsForgottenWhenItGoes)
         EXPECT_EQ(VisRenderContext_cl::GetCurrentContext(), &context);
     }
     EXPECT_EQ(VisRenderContext_cl::GetCurrentContext(), nullptr);
+}
+
+TEST(VisRenderContext_cl, IsListedWhileItLivesAndHasNoCameraUntilOneIsPlaced)
+{
+    const int before = VisRenderContext_cl::GetContextCount();
+    {
+        VisRenderContext_cl context;
+        ASSERT_EQ(VisRenderContext_cl::GetContextCount(), before + 1);
+        EXPECT_EQ(VisRenderContext_cl::GetContext(before), &context);
+        EXPECT_FALSE(context.HasCamera()) << "the renderer shows its overview until then";
+        context.SetCamera(VisVector_cl(1, 2, 3), VisMatrix3x3_cl());
+        EXPECT_TRUE(context.HasCamera());
+        EXPECT_EQ(context.GetRenderFilterMask(), 1u);
+    }
+    EXPECT_EQ(VisRenderContext_cl::GetContextCount(), before);
+    EXPECT_EQ(VisRenderContext_cl::GetContext(before), nullptr);
+}
+
+TEST(VisRenderContext_cl, VerticalAngleFollowsTheAspectUnlessSet)
+{
+    VisRenderContext_cl context;
+    context.SetViewport(1280, 720);
+    context.SetFieldOfView(90.0f, 0.0f);
+    // tan(half) = 360 / 640.
+    EXPECT_NEAR(context.GetEffectiveFovY(), 2.0f * std::atan(0.5625f) * 180.0f / 3.14159265f, 1e-3f);
+    context.SetFieldOfView(90.0f, 60.0f);
+    EXPECT_FLOAT_EQ(context.GetEffectiveFovY(), 60.0f);
 }

@@ -1,15 +1,22 @@
 #include "Vision/VisionApp_cl.h"
 
 #include "Vision/IVTimer.h"
+#include "Vision/IVisRenderBackend.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputScript.h"
 #include "Vision/VString.h"
+#include "Vision/VSmartPtr.h"
+#include "Vision/VisDrawList_cl.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/VisScreenMask_cl.h"
+#include "Vision/VisVideo_cl.h"
 #include "Vision/Vision.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -95,4 +102,74 @@ TEST_F(VisionApp_clInput, WithoutAScriptTheDevicesStillStartEachFrame)
     mApp.SetInputScript(nullptr);
     RunFrames(1);
     EXPECT_EQ(mApp.mMouseX, "0 0 0 ");
+}
+
+namespace
+{
+// A window that is never shown: it hands the frame a key, records what it was asked to draw
+// and can be closed.
+class cRecordingBackend : public IVisRenderBackend
+{
+public:
+    void PollEvents(VInputDeviceManagerPC& devices, bool& quitRequested) override
+    {
+        (void)devices.GetKeyboard().SetKeyDown(CT_KB_ENTER, mHoldEnter);
+        quitRequested = mClosed;
+    }
+    void PresentFrame(long long frameIndex) override
+    {
+        mPresented.push_back(frameIndex);
+        mItemsSeen.push_back(VisDrawList_cl::Frame().GetItemCount());
+    }
+    bool SaveScreenShot(const char* fileName) override
+    {
+        mScreenShots.emplace_back(fileName);
+        return true;
+    }
+    bool mHoldEnter = false;
+    bool mClosed = false;
+    std::vector<long long> mPresented;
+    std::vector<int> mItemsSeen;
+    std::vector<std::string> mScreenShots;
+};
+
+// Puts a line of text into the frame's draw list, as a game state would.
+class cTextDrawingApp : public cInputReadingApp
+{
+public:
+    void OnRenderScene() override { (void)VisDrawList_cl::Frame().AddText(0, 0, "hud", VColorRef(), 0, 8.0f); }
+};
+}
+
+TEST_F(VisionApp_clInput, ARenderBackendFeedsTheDevicesAndDrawsEachFrameFromAFreshDrawList)
+{
+    cRecordingBackend backend;
+    VisVideo_cl::SetRenderBackend(&backend);
+    cTextDrawingApp app;
+    VSmartPtr<VisScreenMask_cl> mask = new VisScreenMask_cl();
+    backend.mHoldEnter = true;
+    ASSERT_TRUE(app.Run());
+    backend.mHoldEnter = false;
+    ASSERT_TRUE(app.Run());
+    EXPECT_EQ(app.mEnter, "10") << "window events arrive before the scene update reads them";
+    EXPECT_EQ(backend.mPresented, (std::vector<long long>{0, 1}));
+    EXPECT_EQ(backend.mItemsSeen, (std::vector<int>{2, 2})) << "the frame's text and the mask, once each";
+
+    // A redraw while a scene loads is no frame of its own; a held screen draws nothing.
+    VisVideo_cl::UpdateScreen();
+    VisVideo_cl::SuspendRendering();
+    VisVideo_cl::UpdateScreen();
+    ASSERT_TRUE(app.Run());
+    VisVideo_cl::ResumeRendering();
+    EXPECT_EQ(backend.mPresented, (std::vector<long long>{0, 1, -1}));
+
+    EXPECT_TRUE(Vision::Game().SaveScreenShot("shot.png", false, true));
+    ASSERT_EQ(backend.mScreenShots.size(), 1u);
+    EXPECT_EQ(backend.mScreenShots[0], "shot.png");
+
+    backend.mClosed = true;
+    EXPECT_FALSE(app.Run()) << "a closed window ends the run";
+    EXPECT_TRUE(app.WantsToQuit());
+    VisVideo_cl::SetRenderBackend(nullptr);
+    EXPECT_FALSE(Vision::Game().SaveScreenShot("shot.png", false, true)) << "headless there is no picture";
 }

@@ -21,6 +21,31 @@ bool TakePath(const char* text, VString& out)
     return true;
 }
 
+// "WxH", each side 1..MAX_WINDOW_SIDE.
+bool ParseSize(const char* text, int& width, int& height)
+{
+    const char* end = text + strlen(text);
+    const auto first = std::from_chars(text, end, width);
+    if (first.ec != std::errc() || first.ptr == end || *first.ptr != 'x')
+        return false;
+    const auto second = std::from_chars(first.ptr + 1, end, height);
+    return second.ec == std::errc() && second.ptr == end && width >= 1 && height >= 1 &&
+           width <= VAppOptions::MAX_WINDOW_SIDE && height <= VAppOptions::MAX_WINDOW_SIDE;
+}
+
+// "FRAME:FILE", a frame 0 or later and a file name that is not empty.
+bool ParseSnapshot(const char* text, VAppSnapshot& out)
+{
+    const char* colon = strchr(text, ':');
+    if (!colon || colon[1] == '\0')
+        return false;
+    const auto result = std::from_chars(text, colon, out.mFrame);
+    if (result.ec != std::errc() || result.ptr != colon || out.mFrame < 0)
+        return false;
+    out.mFileName = colon + 1;
+    return true;
+}
+
 bool ParseSeconds(const char* text, double& out)
 {
     const char* end = text + strlen(text);
@@ -33,7 +58,10 @@ const char* VAppOptions::GetHelpText()
 {
     return "Usage: ValdrakeGame [options] [game words...]\n"
            "Options of the application frame:\n"
-           "  --headless          run without a window (the default and, for now, the only mode)\n"
+           "  --headless          run without a window (the default)\n"
+           "  --window            play in a window (real-time; runs until the window is closed)\n"
+           "  --window-size WxH   the window's size, or the pictures' when headless (default 1280x720)\n"
+           "  --snapshot F:FILE   after frame F (from 0) write the picture to FILE as PNG; repeatable\n"
            "  --frames N          run N rendered frames, then quit (default 180, three seconds at 60 fps)\n"
            "  --frame-time T      seconds per frame of the scripted clock (default 0.016667)\n"
            "  --realtime          use the wall clock, pacing frames at the frame time\n"
@@ -52,6 +80,33 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
         const bool hasValue = i + 1 < argc && argv[i + 1];
         if (strcmp(arg, "--headless") == 0)
             mHeadless = true;
+        else if (strcmp(arg, "--window") == 0)
+            mHeadless = false;
+        else if (strcmp(arg, "--window-size") == 0)
+        {
+            if (!hasValue || !ParseSize(argv[i + 1], mWindowWidth, mWindowHeight))
+            {
+                outError = "--window-size needs WIDTHxHEIGHT, each 1 to 8192";
+                return false;
+            }
+            ++i;
+        }
+        else if (strcmp(arg, "--snapshot") == 0)
+        {
+            VAppSnapshot snapshot;
+            if (!hasValue || !ParseSnapshot(argv[i + 1], snapshot))
+            {
+                outError = "--snapshot needs FRAME:FILE.png, a frame from 0 and a file name";
+                return false;
+            }
+            if (static_cast<int>(mSnapshots.size()) >= MAX_SNAPSHOTS)
+            {
+                outError = "--snapshot is given more than 1024 times";
+                return false;
+            }
+            mSnapshots.push_back(snapshot);
+            ++i;
+        }
         else if (strcmp(arg, "--realtime") == 0)
             mRealTime = true;
         else if (strcmp(arg, "--verbose") == 0)
@@ -65,6 +120,7 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
                 outError = "--frames needs a whole number of frames, 0 or more";
                 return false;
             }
+            mFramesGiven = true;
             ++i;
         }
         else if (strcmp(arg, "--frame-time") == 0)
@@ -105,6 +161,13 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
                 mGameCommandLine += ' ';
             mGameCommandLine += arg;
         }
+    }
+    // A window is played by a person: in real time, until it is closed.
+    if (!mHeadless)
+    {
+        mRealTime = true;
+        if (!mFramesGiven)
+            mFrames = -1;
     }
     return true;
 }

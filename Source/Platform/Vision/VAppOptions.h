@@ -2,12 +2,28 @@
 
 #include "Vision/VString.h"
 
+#include <vector>
+
+// A picture of one frame to write: --snapshot FRAME:FILE.png.
+struct VAppSnapshot
+{
+    long long mFrame = 0;
+    VString mFileName;
+};
+
 // The application frame's own command-line flags. Everything else on the
 // command line is the game's, handed on as one text with words separated by blanks.
 struct VAppOptions
 {
-    bool mHeadless = true;        // the only display back end so far
+    static constexpr int MAX_WINDOW_SIDE = 8192;
+    static constexpr int MAX_SNAPSHOTS = 1024;
+
+    bool mHeadless = true;        // false with --window
     long long mFrames = 180;      // frames to run (three seconds at 60 fps); negative: until the game quits
+    bool mFramesGiven = false;    // --frames was on the command line
+    int mWindowWidth = 1280;      // the window's or the off-screen picture's size
+    int mWindowHeight = 720;
+    std::vector<VAppSnapshot> mSnapshots;
     double mFrameTime = 1.0 / 60.0;
     bool mRealTime = false;       // wall clock, frames paced at mFrameTime
     bool mVerbose = false;        // keep the engine's messages on stderr

@@ -152,6 +152,27 @@ bool ReadSideFiles(const nlohmann::json& entry, VModelInfo& model, cEntryFault& 
     return true;
 }
 
+// The colour the renderer gives the model: [r, g, b], each 0..255.
+bool ReadColor(const nlohmann::json& entry, VModelInfo& model, cEntryFault& fault)
+{
+    if (!entry.contains("color"))
+        return true;
+    const nlohmann::json& color = entry["color"];
+    int channels[3] = {};
+    bool valid = color.is_array() && color.size() == 3;
+    for (size_t i = 0; valid && i < 3; ++i)
+    {
+        valid = color[i].is_number_integer() && color[i].get<int64_t>() >= 0 && color[i].get<int64_t>() <= 255;
+        channels[i] = valid ? static_cast<int>(color[i].get<int64_t>()) : 0;
+    }
+    if (!valid)
+        return Fail(fault, "color", "is not three whole numbers from 0 to 255");
+    model.mColor = VColorRef(static_cast<uint8_t>(channels[0]), static_cast<uint8_t>(channels[1]),
+                             static_cast<uint8_t>(channels[2]));
+    model.mHasColor = true;
+    return true;
+}
+
 bool ReadModel(const nlohmann::json& entry, VModelInfo& model, cEntryFault& fault)
 {
     if (!entry.is_object())
@@ -172,7 +193,7 @@ bool ReadModel(const nlohmann::json& entry, VModelInfo& model, cEntryFault& faul
             return Fail(fault, "sizeValue", "is not a number from 0 to 1000000");
         model.mSizeValue = static_cast<float>(value);
     }
-    return ReadBones(entry, model, fault) && ReadSideFiles(entry, model, fault);
+    return ReadBones(entry, model, fault) && ReadSideFiles(entry, model, fault) && ReadColor(entry, model, fault);
 }
 
 bool ReadWholeFile(const char* fileName, std::vector<char>& text)

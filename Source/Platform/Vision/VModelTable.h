@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "Vision/VColorRef.h"
 #include "Vision/VSmartPtr.h"
 #include "Vision/VString.h"
 #include "Vision/VisQuaternion_cl.h"
@@ -37,6 +38,8 @@ struct VModelInfo
     float mSizeValue = 0.0f;
     std::vector<VModelBone> mBones;
     bool mSideFiles[VMODEL_SIDE_COUNT] = {};
+    VColorRef mColor;               // the renderer's colour for the model, when mHasColor
+    bool mHasColor = false;
 };
 
 // The model table: a JSON file standing in for the engine's model files. Paths follow the

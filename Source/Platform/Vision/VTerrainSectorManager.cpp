@@ -1,5 +1,7 @@
 #include "Vision/VTerrainSectorManager.h"
 
+#include <atomic>
+
 #include "Vision/VisVector_cl.h"
 
 #include <algorithm>
@@ -44,6 +46,8 @@ bool VTerrainSectorManager::SetGrid(float originX, float originY, float sectorSi
     mSectorsY = sectorsY;
     mCellsPerSector = cellsPerSector;
     mHeights = std::move(heights);
+    static std::atomic<uint64_t> gridsSet{0};
+    mRevision = ++gridsSet;
     return true;
 }
 

@@ -21,6 +21,8 @@ public:
     [[nodiscard]] bool SetGrid(float originX, float originY, float sectorSize, int sectorsX, int sectorsY,
                                int cellsPerSector, std::vector<float> heights, const char** reason = nullptr);
     bool HasGrid() const { return !mHeights.empty(); }
+    // Changes with every grid set, on any terrain of the process: a renderer's cue to rebuild.
+    uint64_t GetRevision() const { return mRevision; }
 
     float GetOriginX() const { return mOriginX; }
     float GetOriginY() const { return mOriginY; }
@@ -51,4 +53,5 @@ private:
     int mSectorsY = 0;
     int mCellsPerSector = 0;
     std::vector<float> mHeights;
+    uint64_t mRevision = 0;
 };

@@ -1,11 +1,15 @@
 #include "Vision/VisGame_cl.h"
 
+#include "Vision/IVisRenderBackend.h"
 #include "Vision/VRecorder.h"
+#include "Vision/VisVideo_cl.h"
 #include "Vision/VType.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisError_cl.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 namespace
 {
@@ -20,7 +24,22 @@ void VisGame_cl::ProcessMessageQueue() { VRecorder::Record("ProcessMessageQueue"
 bool VisGame_cl::SaveScreenShot(const char* fileName, bool flag, bool flag2)
 {
     VRecorder::Record("SaveScreenShot %s %d %d", fileName ? fileName : "(numbered)", flag, flag2);
-    return false;
+    IVisRenderBackend* backend = VisVideo_cl::GetRenderBackend();
+    if (!backend)
+        return false;
+    char numbered[64];
+    if (!fileName || fileName[0] == '\0')
+    {
+        // The next free number, so that a session's pictures never overwrite each other.
+        for (int i = 1; i < 10000; ++i)
+        {
+            snprintf(numbered, sizeof(numbered), "screenshot_%04d.png", i);
+            if (access(numbered, F_OK) != 0)
+                break;
+        }
+        fileName = numbered;
+    }
+    return backend->SaveScreenShot(fileName);
 }
 void VisGame_cl::ResetUpdatedEntitiesList() { VRecorder::Record("ResetUpdatedEntitiesList"); }
 

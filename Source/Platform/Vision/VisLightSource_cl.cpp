@@ -1,5 +1,7 @@
 #include "Vision/VisLightSource_cl.h"
 
+#include "Vision/VLiveList.h"
+
 #include "Vision/VModule.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VisGame_cl.h"
@@ -11,6 +13,12 @@ V_IMPLEMENT_DYNAMIC(VisLightSource_cl, VisObject3D_cl, &gEngineModule)
 
 namespace
 {
+VLiveList<VisLightSource_cl>& LiveList()
+{
+    // Never destroyed: objects held by other statics leave it during exit.
+    static auto* list = new VLiveList<VisLightSource_cl>();
+    return *list;
+}
 std::atomic<int> gLightsMade{0};
 
 bool IsUsableAmount(float value) { return std::isfinite(value) && value >= 0.0f; }
@@ -28,11 +36,16 @@ VisLightSource_cl::VisLightSource_cl(int type, const VisVector_cl& position, flo
     , mRadius(IsUsableAmount(radius) ? radius : 0.0f)
 {
     SetPosition(position);
+    LiveList().Add(this);
     VRecorder::Record("Light %d Create type %d at (%.2f %.2f %.2f) radius %.2f", mNumber, mType, position.x, position.y,
                       position.z, mRadius);
 }
 
-VisLightSource_cl::~VisLightSource_cl() { VRecorder::Record("Light %d Destroy", mNumber); }
+VisLightSource_cl::~VisLightSource_cl()
+{
+    LiveList().Remove(this);
+    VRecorder::Record("Light %d Destroy", mNumber);
+}
 
 void VisLightSource_cl::SetColor(VColorRef color)
 {
@@ -131,3 +144,6 @@ bool VisLightSource_cl::AttachToObject(VisObject3D_cl* parent, const VisVector_c
     VRecorder::Record("Light %d Attach at (%.2f %.2f %.2f)", mNumber, localPosition.x, localPosition.y, localPosition.z);
     return true;
 }
+
+int VisLightSource_cl::GetLiveCount() { return LiveList().GetCount(); }
+VisLightSource_cl* VisLightSource_cl::GetLive(int index) { return LiveList().Get(index); }

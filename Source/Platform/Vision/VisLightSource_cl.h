@@ -17,6 +17,9 @@ public:
     // becomes 0.
     VisLightSource_cl(int type, const VisVector_cl& position, float radius);
     ~VisLightSource_cl() override;
+    // Every live one in creation order, for the renderer.
+    static int GetLiveCount();
+    static VisLightSource_cl* GetLive(int index);   // null outside
 
     int GetType() const { return mType; }
     int GetNumber() const { return mNumber; }          // tells lights apart in the call log

@@ -1,5 +1,7 @@
 #include "Vision/VisParticleEffect_cl.h"
 
+#include "Vision/VLiveList.h"
+
 #include "Vision/VModule.h"
 #include "Vision/VRecorder.h"
 
@@ -9,6 +11,12 @@ V_IMPLEMENT_DYNAMIC(VisParticleEffect_cl, VisObject3D_cl, &gEngineModule)
 
 namespace
 {
+VLiveList<VisParticleEffect_cl>& LiveList()
+{
+    // Never destroyed: objects held by other statics leave it during exit.
+    static auto* list = new VLiveList<VisParticleEffect_cl>();
+    return *list;
+}
 std::atomic<int> gEffectsMade{0};
 }
 
@@ -17,11 +25,16 @@ VisParticleEffect_cl::VisParticleEffect_cl(const char* fileName, const VisVector
     , mNumber(++gEffectsMade)
 {
     SetPosition(position);
+    LiveList().Add(this);
     VRecorder::Record("Effect %d Create %s at (%.2f %.2f %.2f)", mNumber, mFileName.AsChar(), position.x, position.y,
                       position.z);
 }
 
-VisParticleEffect_cl::~VisParticleEffect_cl() { VRecorder::Record("Effect %d Destroy", mNumber); }
+VisParticleEffect_cl::~VisParticleEffect_cl()
+{
+    LiveList().Remove(this);
+    VRecorder::Record("Effect %d Destroy", mNumber);
+}
 
 void VisParticleEffect_cl::SetFinished()
 {
@@ -55,3 +68,6 @@ void VisParticleEffect_cl::SetPause(bool paused)
     mPaused = paused;
     VRecorder::Record("Effect %d %s", mNumber, paused ? "Pause" : "Resume");
 }
+
+int VisParticleEffect_cl::GetLiveCount() { return LiveList().GetCount(); }
+VisParticleEffect_cl* VisParticleEffect_cl::GetLive(int index) { return LiveList().Get(index); }

@@ -12,6 +12,9 @@ class VisParticleEffect_cl : public VisObject3D_cl, public VRefCounter
 public:
     VisParticleEffect_cl(const char* fileName, const VisVector_cl& position);
     ~VisParticleEffect_cl() override;
+    // Every live one in creation order, for the renderer.
+    static int GetLiveCount();
+    static VisParticleEffect_cl* GetLive(int index);   // null outside
 
     const char* GetFileName() const { return mFileName.AsChar(); }
     int GetNumber() const { return mNumber; }          // tells effects apart in the call log

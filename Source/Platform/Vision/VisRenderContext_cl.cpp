@@ -1,15 +1,27 @@
 #include "Vision/VisRenderContext_cl.h"
 
+#include "Vision/VLiveList.h"
+
 #include <cmath>
 
 namespace
 {
 VisRenderContext_cl* gCurrentContext = nullptr;
 constexpr float DEG_TO_RAD = 3.14159265358979f / 180.0f;
+
+VLiveList<VisRenderContext_cl>& LiveContexts()
+{
+    // Never destroyed: objects held by other statics leave it during exit.
+    static auto* contexts = new VLiveList<VisRenderContext_cl>();
+    return *contexts;
 }
+}
+
+VisRenderContext_cl::VisRenderContext_cl() { LiveContexts().Add(this); }
 
 VisRenderContext_cl::~VisRenderContext_cl()
 {
+    LiveContexts().Remove(this);
     if (gCurrentContext == this)
         gCurrentContext = nullptr;
 }
@@ -28,6 +40,18 @@ void VisRenderContext_cl::SetCamera(const VisVector_cl& position, const VisMatri
 {
     mCameraPosition = position;
     mCameraRotation = rotation;
+    mHasCamera = true;
+}
+
+int VisRenderContext_cl::GetContextCount() { return LiveContexts().GetCount(); }
+VisRenderContext_cl* VisRenderContext_cl::GetContext(int index) { return LiveContexts().Get(index); }
+
+float VisRenderContext_cl::GetEffectiveFovY() const
+{
+    if (mFovYDeg > 0.0f)
+        return mFovYDeg;
+    const float tanHalfX = std::tan(0.5f * mFovXDeg * DEG_TO_RAD);
+    return 2.0f * std::atan(tanHalfX * static_cast<float>(mHeight) / static_cast<float>(mWidth)) / DEG_TO_RAD;
 }
 
 void VisRenderContext_cl::SetViewport(int width, int height)

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisVector_cl.h"
 
@@ -7,7 +9,7 @@
 class VisRenderContext_cl
 {
 public:
-    VisRenderContext_cl() = default;
+    VisRenderContext_cl();
     ~VisRenderContext_cl();
     VisRenderContext_cl(const VisRenderContext_cl&) = delete;
     VisRenderContext_cl& operator=(const VisRenderContext_cl&) = delete;
@@ -18,15 +20,30 @@ public:
     // The context of the application's main view; it lives as long as the program.
     static VisRenderContext_cl* GetMainRenderContext();
     void Activate() { SetCurrentContext(this); }
+    // Every live context in creation order; the renderer draws each of them.
+    static int GetContextCount();
+    static VisRenderContext_cl* GetContext(int index);   // null outside
 
     // The camera looks along the rotation's x axis (forward), with y to the left and z up.
     void SetCamera(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
+    // False until a camera is placed: the renderer then shows an overview of the scene.
+    bool HasCamera() const { return mHasCamera; }
     const VisVector_cl& GetCameraPosition() const { return mCameraPosition; }
     const VisMatrix3x3_cl& GetCameraRotation() const { return mCameraRotation; }
     // Viewport size in pixels; values below 1 are taken as 1.
     void SetViewport(int width, int height);
     int GetViewportWidth() const { return mWidth; }
     int GetViewportHeight() const { return mHeight; }
+    // Where the viewport's top left sits in the picture, in pixels.
+    void SetViewportOrigin(int x, int y) { mOriginX = x; mOriginY = y; }
+    int GetViewportX() const { return mOriginX; }
+    int GetViewportY() const { return mOriginY; }
+    // The context's bit in the visibility bitmasks of entities and screen masks.
+    void SetRenderFilterMask(uint32_t bit) { mRenderFilterMask = bit; }
+    uint32_t GetRenderFilterMask() const { return mRenderFilterMask; }
+    float GetFovX() const { return mFovXDeg; }
+    // The vertical angle in use: the one set, else the one that follows from the aspect.
+    float GetEffectiveFovY() const;
     // Degrees; a vertical angle of 0 follows from the horizontal one and the aspect ratio.
     // Angles outside (0, 180) are ignored.
     void SetFieldOfView(float horizontalDeg, float verticalDeg);
@@ -40,6 +57,10 @@ public:
 
 private:
     VisVector_cl mCameraPosition{0.0f, 0.0f, 0.0f};
+    bool mHasCamera = false;
+    int mOriginX = 0;
+    int mOriginY = 0;
+    uint32_t mRenderFilterMask = 1u;
     VisMatrix3x3_cl mCameraRotation;
     int mWidth = 1280;
     int mHeight = 720;

@@ -7,6 +7,7 @@
 #include "Vision/VRecorder.h"
 #include "Vision/VThreadManager.h"
 #include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisDrawList_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisionApp_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
@@ -88,7 +89,11 @@ void HandleAllLightSources(float seconds) { VRecorder::Record("HandleAllLightSou
 void HandleAllNodeTransitions() { VRecorder::Record("HandleAllNodeTransitions"); }
 void UpdateInternalStatusPreRender() { VRecorder::Record("UpdateInternalStatusPreRender"); }
 void UpdateProfiling() { VRecorder::Record("Profiling::Update"); }
-void RenderScreenMasks() { VRecorder::Record("RenderScreenMasks"); }
+void RenderScreenMasks()
+{
+    VRecorder::Record("RenderScreenMasks");
+    VisDrawList_cl::Frame().GatherScreenMasks();
+}
 
 void SetTerrainRenderHack(bool on) { gTerrainRenderHack = on; }
 bool GetTerrainRenderHack() { return gTerrainRenderHack; }

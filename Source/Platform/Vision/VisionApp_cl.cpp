@@ -3,11 +3,14 @@
 #include "Vision/VisGame_cl.h"
 
 #include "Vision/IVTimer.h"
+#include "Vision/IVisRenderBackend.h"
 #include "Vision/VCallback.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputScript.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VRecorder.h"
+#include "Vision/VisDrawList_cl.h"
+#include "Vision/VisVideo_cl.h"
 #include "Vision/Vision.h"
 
 #include <chrono>
@@ -78,9 +81,15 @@ bool VisionApp_cl::Run()
     IVTimer* timer = Vision::GetTimer();
     const double frameStart = timer->GetTickCount();
     timer->Update();
+    VisDrawList_cl& drawList = VisDrawList_cl::Frame();
+    drawList.Clear();
     FeedInputDevices(timer->GetTimeDifference());
     UpdateScene();
     OnRenderScene();
+    if (!drawList.HasScreenMasks())
+        drawList.GatherScreenMasks();
+    if (IVisRenderBackend* backend = VisVideo_cl::GetRenderBackend(); backend && !VisVideo_cl::IsRenderingSuspended())
+        backend->PresentFrame(mFramesRun);
     ++mFramesRun;
     if (mFramePacingSeconds > 0.0)
     {
@@ -105,6 +114,13 @@ void VisionApp_cl::FeedInputDevices(float frameTime)
 {
     VInputDeviceManagerPC& devices = VInputDeviceManagerPC::Get();
     devices.BeginFrame();
+    if (IVisRenderBackend* backend = VisVideo_cl::GetRenderBackend())
+    {
+        bool closed = false;
+        backend->PollEvents(devices, closed);
+        if (closed)
+            mWantsToQuit = true;
+    }
     if (!mInputScript)
         return;
     mInputScript->ApplyDueEvents(mInputScriptSeconds, mInputScriptFrame, devices);

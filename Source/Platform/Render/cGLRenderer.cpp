@@ -1,0 +1,1115 @@
+#include "Render/cGLRenderer.h"
+
+#include "Render/cBitmapFont.h"
+#include "Render/cPngReader.h"
+
+#include "Vision/IVFileInStream.h"
+#include "Vision/VModelTable.h"
+#include "Vision/VTerrainSectorManager.h"
+#include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisDrawList_cl.h"
+#include "Vision/VisError_cl.h"
+#include "Vision/VisFile_cl.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/VisLightSource_cl.h"
+#include "Vision/VisParticleEffect_cl.h"
+#include "Vision/VisPath_cl.h"
+#include "Vision/VisRenderContext_cl.h"
+#include "Vision/VisScene_cl.h"
+#include "Vision/Vision.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr float DEG_TO_RAD = 3.14159265358979f / 180.0f;
+constexpr float SKY_RGB[3] = {0.55f, 0.68f, 0.85f};
+constexpr int LIGHT_TYPE_DIRECTIONAL = 3;
+// A model the table does not know still shows, as a metre cube on its origin.
+constexpr float UNKNOWN_MODEL_HALF_SIZE = 50.0f;
+constexpr int PARTICLES_PER_EFFECT = 24;
+// The terrain mesh's budget: a quarter of a million vertices, ten megabytes.
+constexpr int64_t MAX_TERRAIN_VERTICES = 1 << 18;
+// How far lines are pulled towards the camera in depth, so a path on the ground shows.
+constexpr float LINE_DEPTH_PULL = 0.0005f;
+// Mask pictures kept at once; a screen rarely shows more than a few dozen.
+constexpr int MAX_MASK_TEXTURES = 256;
+
+// A whole file through the engine's file manager, at most what a picture may be.
+bool ReadEngineFile(const char* fileName, std::vector<uint8_t>& bytes)
+{
+    IVFileInStream* in = VisFile_cl::Get().Open(fileName);
+    if (!in)
+        return false;
+    const int64_t size = in->GetSize();
+    bool whole = size > 0 && size <= cPngReader::MAX_FILE_BYTES;
+    if (whole)
+    {
+        bytes.resize(static_cast<size_t>(size));
+        whole = in->Read(bytes.data(), static_cast<int>(size)) == size;
+    }
+    in->Close();
+    return whole;
+}
+
+struct cVec3
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+cVec3 operator+(cVec3 a, cVec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+cVec3 operator-(cVec3 a, cVec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+cVec3 operator*(cVec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float Dot(cVec3 a, cVec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+cVec3 Cross(cVec3 a, cVec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+cVec3 Normalised(cVec3 a)
+{
+    const float length = std::sqrt(Dot(a, a));
+    return length > 1e-20f ? a * (1.0f / length) : cVec3{0.0f, 0.0f, 1.0f};
+}
+cVec3 FromEngine(const VisVector_cl& v) { return {v.x, v.y, v.z}; }
+
+// Column-major 4 x 4, as GL reads it.
+struct cMat4
+{
+    float m[16] = {};
+};
+
+cMat4 Multiply(const cMat4& a, const cMat4& b)
+{
+    cMat4 r;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[k * 4 + row] * b.m[column * 4 + k];
+            r.m[column * 4 + row] = sum;
+        }
+    return r;
+}
+
+// The engine's camera looks along forward with left and up; GL's eye looks down -z with
+// x right and y up.
+struct cCamera
+{
+    cVec3 mPosition;
+    cVec3 mForward{1.0f, 0.0f, 0.0f};
+    cVec3 mLeft{0.0f, 1.0f, 0.0f};
+    cVec3 mUp{0.0f, 0.0f, 1.0f};
+    float mTanHalfX = 1.0f;
+    float mTanHalfY = 1.0f;
+    float mNear = 5.0f;
+    float mFar = 7500.0f;
+};
+
+cMat4 ViewProjection(const cCamera& camera)
+{
+    cMat4 view;
+    const cVec3 right = camera.mLeft * -1.0f;
+    const cVec3 back = camera.mForward * -1.0f;
+    const cVec3 rows[3] = {right, camera.mUp, back};
+    for (int row = 0; row < 3; ++row)
+    {
+        view.m[0 * 4 + row] = rows[row].x;
+        view.m[1 * 4 + row] = rows[row].y;
+        view.m[2 * 4 + row] = rows[row].z;
+        view.m[3 * 4 + row] = -Dot(rows[row], camera.mPosition);
+    }
+    view.m[15] = 1.0f;
+    cMat4 projection;
+    const float n = camera.mNear;
+    const float f = camera.mFar;
+    projection.m[0] = 1.0f / camera.mTanHalfX;
+    projection.m[5] = 1.0f / camera.mTanHalfY;
+    projection.m[10] = -(f + n) / (f - n);
+    projection.m[11] = -1.0f;
+    projection.m[14] = -2.0f * f * n / (f - n);
+    return Multiply(projection, view);
+}
+
+struct cBounds
+{
+    cVec3 mMin{1e30f, 1e30f, 1e30f};
+    cVec3 mMax{-1e30f, -1e30f, -1e30f};
+    bool IsEmpty() const { return mMin.x > mMax.x; }
+    void Add(cVec3 p)
+    {
+        mMin = {std::min(mMin.x, p.x), std::min(mMin.y, p.y), std::min(mMin.z, p.z)};
+        mMax = {std::max(mMax.x, p.x), std::max(mMax.y, p.y), std::max(mMax.z, p.z)};
+    }
+};
+
+bool IsDrawable(const VisBaseEntity_cl* entity, uint32_t contextBit)
+{
+    return entity && !entity->IsRemoved() && (entity->GetVisibleBitmask() & contextBit) != 0 &&
+           entity->GetModelFileName()[0] != '\0';
+}
+
+// Whether the segment from a to b passes through the box (slab test).
+bool SegmentHitsBox(cVec3 a, cVec3 b, cVec3 lo, cVec3 hi)
+{
+    float enter = 0.0f;
+    float leave = 1.0f;
+    const float from[3] = {a.x, a.y, a.z};
+    const float delta[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const float low[3] = {lo.x, lo.y, lo.z};
+    const float high[3] = {hi.x, hi.y, hi.z};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (std::fabs(delta[axis]) < 1e-6f)
+        {
+            if (from[axis] < low[axis] || from[axis] > high[axis])
+                return false;
+            continue;
+        }
+        float t0 = (low[axis] - from[axis]) / delta[axis];
+        float t1 = (high[axis] - from[axis]) / delta[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
+// A drawn entity's model box in the world, placed by its position and scaling (rotation
+// ignored: good enough to judge what hides what).
+struct cPlacedBox
+{
+    const VisBaseEntity_cl* mEntity = nullptr;
+    const VModelInfo* mModel = nullptr;   // null: a model the table does not know
+    cVec3 mLo;
+    cVec3 mHi;
+    cVec3 mMiddle;
+    bool mHoldsOthers = false;            // another drawn entity stands inside it
+};
+
+std::vector<cPlacedBox>& ReusedBoxes()
+{
+    static std::vector<cPlacedBox> boxes;   // the renderer runs on one thread
+    return boxes;
+}
+
+// Beyond this many entities nobody looks for what hides what.
+constexpr int MAX_ENTITIES_JUDGED = 256;
+
+bool Contains(const cPlacedBox& box, cVec3 p)
+{
+    return p.x >= box.mLo.x && p.x <= box.mHi.x && p.y >= box.mLo.y && p.y <= box.mHi.y && p.z >= box.mLo.z &&
+           p.z <= box.mHi.z;
+}
+
+void CollectBoxes(uint32_t contextBit, std::vector<cPlacedBox>& boxes)
+{
+    boxes.clear();
+    const VisGame_cl& game = Vision::Game();
+    for (int i = 0; i < game.GetEntityCount(); ++i)
+    {
+        const VisBaseEntity_cl* entity = game.GetEntity(i);
+        if (!IsDrawable(entity, contextBit))
+            continue;
+        cPlacedBox box;
+        box.mEntity = entity;
+        box.mModel = VModelTable::Global().FindModelOrSideModel(entity->GetModelFileName());
+        cVec3 lo{-UNKNOWN_MODEL_HALF_SIZE, -UNKNOWN_MODEL_HALF_SIZE, 0.0f};
+        cVec3 hi{UNKNOWN_MODEL_HALF_SIZE, UNKNOWN_MODEL_HALF_SIZE, 2.0f * UNKNOWN_MODEL_HALF_SIZE};
+        if (box.mModel)
+        {
+            lo = FromEngine(box.mModel->mBoxMin);
+            hi = FromEngine(box.mModel->mBoxMax);
+        }
+        const cVec3 position = FromEngine(entity->GetPosition());
+        const cVec3 scaling = FromEngine(entity->GetScaling());
+        const cVec3 a = position + cVec3{lo.x * scaling.x, lo.y * scaling.y, lo.z * scaling.z};
+        const cVec3 b = position + cVec3{hi.x * scaling.x, hi.y * scaling.y, hi.z * scaling.z};
+        box.mLo = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+        box.mHi = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+        box.mMiddle = (box.mLo + box.mHi) * 0.5f;
+        boxes.push_back(box);
+    }
+    if (static_cast<int>(boxes.size()) > MAX_ENTITIES_JUDGED)
+        return;
+    for (cPlacedBox& box : boxes)
+        for (const cPlacedBox& other : boxes)
+            if (&other != &box && Contains(box, other.mMiddle))
+                box.mHoldsOthers = true;
+}
+
+// While the game has placed no camera: the whole terrain (or, without one, every drawn
+// entity) seen from high up on a diagonal, as a modder looks at his level. Of the four
+// diagonals it takes the first from which the fewest entities hide behind others (boxes
+// that hold others are drawn see-through and hide nothing).
+cCamera OverviewCamera(const VisRenderContext_cl& context)
+{
+    cBounds bounds;
+    if (const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain(); terrain && terrain->HasGrid())
+    {
+        const float sizeX = terrain->GetSectorSize() * static_cast<float>(terrain->GetSectorCountX());
+        const float sizeY = terrain->GetSectorSize() * static_cast<float>(terrain->GetSectorCountY());
+        bounds.Add({terrain->GetOriginX(), terrain->GetOriginY(), terrain->GetSample(0, 0)});
+        bounds.Add({terrain->GetOriginX() + sizeX, terrain->GetOriginY() + sizeY, terrain->GetSample(0, 0)});
+    }
+    std::vector<cPlacedBox>& boxes = ReusedBoxes();
+    CollectBoxes(context.GetRenderFilterMask(), boxes);
+    for (const cPlacedBox& box : boxes)
+        bounds.Add(box.mMiddle);
+    if (bounds.IsEmpty())
+        bounds.Add({});
+    const cVec3 centre = (bounds.mMin + bounds.mMax) * 0.5f;
+    const float extent = std::max({bounds.mMax.x - bounds.mMin.x, bounds.mMax.y - bounds.mMin.y, 2000.0f});
+
+    const cVec3 sides[4] = {{-0.55f, -0.55f, 0.6f}, {0.55f, -0.55f, 0.6f}, {0.55f, 0.55f, 0.6f}, {-0.55f, 0.55f, 0.6f}};
+    cVec3 eye = centre + sides[0] * extent;
+    if (static_cast<int>(boxes.size()) <= MAX_ENTITIES_JUDGED)
+    {
+        int fewestHidden = static_cast<int>(boxes.size()) + 1;
+        for (const cVec3& side : sides)
+        {
+            const cVec3 candidate = centre + side * extent;
+            int hidden = 0;
+            for (size_t i = 0; i < boxes.size(); ++i)
+                for (size_t k = 0; k < boxes.size(); ++k)
+                    if (k != i && !boxes[k].mHoldsOthers &&
+                        SegmentHitsBox(candidate, boxes[i].mMiddle, boxes[k].mLo, boxes[k].mHi))
+                    {
+                        ++hidden;
+                        break;
+                    }
+            if (hidden < fewestHidden)
+            {
+                fewestHidden = hidden;
+                eye = candidate;
+            }
+        }
+    }
+    cCamera camera;
+    camera.mPosition = eye;
+    camera.mForward = Normalised(centre - camera.mPosition);
+    camera.mLeft = Normalised(Cross({0.0f, 0.0f, 1.0f}, camera.mForward));
+    camera.mUp = Cross(camera.mForward, camera.mLeft);
+    const float aspect = static_cast<float>(context.GetViewportWidth()) / static_cast<float>(context.GetViewportHeight());
+    camera.mTanHalfY = std::tan(0.5f * 50.0f * DEG_TO_RAD);
+    camera.mTanHalfX = camera.mTanHalfY * aspect;
+    camera.mNear = extent / 500.0f;
+    camera.mFar = extent * 4.0f;
+    return camera;
+}
+
+cCamera ContextCamera(const VisRenderContext_cl& context)
+{
+    if (!context.HasCamera())
+        return OverviewCamera(context);
+    cCamera camera;
+    const VisMatrix3x3_cl& rotation = context.GetCameraRotation();
+    camera.mPosition = FromEngine(context.GetCameraPosition());
+    camera.mForward = FromEngine(rotation.GetColumn(0));
+    camera.mLeft = FromEngine(rotation.GetColumn(1));
+    camera.mUp = FromEngine(rotation.GetColumn(2));
+    camera.mTanHalfX = std::tan(0.5f * context.GetFovX() * DEG_TO_RAD);
+    camera.mTanHalfY = std::tan(0.5f * context.GetEffectiveFovY() * DEG_TO_RAD);
+    camera.mNear = std::max(context.GetNearClip(), 0.01f);
+    camera.mFar = std::max(context.GetFarClip(), camera.mNear * 2.0f);
+    return camera;
+}
+
+// The sun: the scene's first visible directional light, shining downwards; a default
+// afternoon sun without one.
+void FindSun(cVec3& direction, cVec3& color)
+{
+    direction = Normalised({0.45f, 0.3f, -0.85f});
+    color = {0.85f, 0.82f, 0.75f};
+    for (int i = 0; i < VisLightSource_cl::GetLiveCount(); ++i)
+    {
+        const VisLightSource_cl* light = VisLightSource_cl::GetLive(i);
+        if (!light || light->GetType() != LIGHT_TYPE_DIRECTIONAL || !light->IsVisible())
+            continue;
+        cVec3 forward = Normalised(FromEngine(light->GetRotationMatrix().GetColumn(0)));
+        if (forward.z > 0.0f)
+            forward = forward * -1.0f;
+        if (forward.z > -0.2f)
+            forward = Normalised({forward.x, forward.y, -0.2f});
+        direction = forward;
+        const float scale = std::clamp(light->GetIntensity() * light->GetMultiplier(), 0.0f, 2.0f) * 0.85f / 255.0f;
+        const VColorRef c = light->GetColor();
+        color = {c.GetRed() * scale, c.GetGreen() * scale, c.GetBlue() * scale};
+        return;
+    }
+}
+
+// A stable colour per entity class, pale enough to read against the terrain.
+cVec3 ClassColor(const char* className)
+{
+    uint32_t hash = 2166136261u;
+    for (const char* c = className; *c; ++c)
+        hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
+    return {0.35f + 0.6f * static_cast<float>(hash & 0xFF) / 255.0f,
+            0.35f + 0.6f * static_cast<float>((hash >> 8) & 0xFF) / 255.0f,
+            0.35f + 0.6f * static_cast<float>((hash >> 16) & 0xFF) / 255.0f};
+}
+
+bool EndsWithNoCase(const char* text, const char* suffix)
+{
+    const size_t length = strlen(text);
+    const size_t suffixLength = strlen(suffix);
+    return length >= suffixLength && strcasecmp(text + length - suffixLength, suffix) == 0;
+}
+
+cVec3 TerrainColor(float height, float low, float high)
+{
+    const float t = high - low > 1e-3f ? std::clamp((height - low) / (high - low), 0.0f, 1.0f) : 0.0f;
+    const cVec3 grass{0.30f, 0.48f, 0.22f};
+    const cVec3 dry{0.55f, 0.50f, 0.32f};
+    const cVec3 rock{0.62f, 0.60f, 0.58f};
+    return t < 0.5f ? grass + (dry - grass) * (t * 2.0f) : dry + (rock - dry) * ((t - 0.5f) * 2.0f);
+}
+
+const char* const LIT_VERTEX = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec4 vColor;
+void main() { gl_Position = uViewProj * vec4(aPos, 1.0); vNormal = aNormal; vColor = aColor; }
+)";
+const char* const LIT_FRAGMENT = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+out vec4 oColor;
+void main()
+{
+    vec3 normal = normalize(vNormal);
+    float diffuse = max(dot(normal, -uSunDir), 0.0);
+    // The sky lights what faces up more than what faces down.
+    float sky = 0.7 + 0.3 * normal.z;
+    oColor = vec4(vColor.rgb * (uAmbient * sky + uSunColor * diffuse), vColor.a);
+}
+)";
+// Lines and points; points are round sprites sized in world units.
+const char* const UNLIT_VERTEX = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in float aSize;
+uniform mat4 uViewProj;
+uniform float uPixelsPerUnit;
+uniform float uDepthPull;   // lines lying on the ground must win against it
+out vec4 vColor;
+void main()
+{
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+    gl_Position.z -= uDepthPull * gl_Position.w;
+    vColor = aColor;
+    gl_PointSize = clamp(aSize * uPixelsPerUnit / max(gl_Position.w, 0.001), 2.0, 128.0);
+}
+)";
+const char* const UNLIT_FRAGMENT = R"(#version 330 core
+in vec4 vColor;
+uniform int uRound;
+out vec4 oColor;
+void main()
+{
+    float alpha = 1.0;
+    if (uRound == 1)
+    {
+        vec2 p = gl_PointCoord * 2.0 - 1.0;
+        float r = dot(p, p);
+        if (r > 1.0)
+            discard;
+        alpha = 1.0 - r;
+    }
+    oColor = vec4(vColor.rgb, vColor.a * alpha);
+}
+)";
+const char* const OVERLAY_VERTEX = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uViewport;
+out vec2 vUV;
+out vec4 vColor;
+void main()
+{
+    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
+    vUV = aUV;
+    vColor = aColor;
+}
+)";
+const char* const OVERLAY_FRAGMENT = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uPicture;
+uniform int uMode;   // 0 flat colour, 1 the font's coverage, 2 a picture tinted by the colour
+out vec4 oColor;
+void main()
+{
+    if (uMode == 2)
+        oColor = texture(uPicture, vUV) * vColor;
+    else
+        oColor = vec4(vColor.rgb, vColor.a * (uMode == 1 ? texture(uPicture, vUV).r : 1.0));
+}
+)";
+
+GLuint CompileProgram(const char* vertexSource, const char* fragmentSource, std::string& log)
+{
+    auto compile = [&log](GLenum kind, const char* source) -> GLuint {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        GLint ok = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok)
+        {
+            char text[1024] = {};
+            glGetShaderInfoLog(shader, sizeof(text), nullptr, text);
+            log = text;
+            glDeleteShader(shader);
+            return 0;
+        }
+        return shader;
+    };
+    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fragment = vertex ? compile(GL_FRAGMENT_SHADER, fragmentSource) : 0;
+    if (!fragment)
+    {
+        glDeleteShader(vertex);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok)
+    {
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+// A vertex array over one streaming buffer of interleaved floats.
+struct cStream
+{
+    GLuint mArray = 0;
+    GLuint mBuffer = 0;
+
+    void Create(std::initializer_list<int> attributeSizes)
+    {
+        glGenVertexArrays(1, &mArray);
+        glGenBuffers(1, &mBuffer);
+        glBindVertexArray(mArray);
+        glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
+        int stride = 0;
+        for (int size : attributeSizes)
+            stride += size;
+        int offset = 0;
+        GLuint location = 0;
+        for (int size : attributeSizes)
+        {
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride * static_cast<GLsizei>(sizeof(float)),
+                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(offset) * sizeof(float)));
+            offset += size;
+            ++location;
+        }
+        glBindVertexArray(0);
+    }
+    void Draw(GLenum mode, const std::vector<float>& floats, int floatsPerVertex) const
+    {
+        if (floats.empty())
+            return;
+        glBindVertexArray(mArray);
+        glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats.size() * sizeof(float)), floats.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(mode, 0, static_cast<GLsizei>(floats.size() / static_cast<size_t>(floatsPerVertex)));
+    }
+    void Destroy()
+    {
+        glDeleteBuffers(1, &mBuffer);
+        glDeleteVertexArrays(1, &mArray);
+        mBuffer = mArray = 0;
+    }
+};
+
+constexpr int LIT_FLOATS = 10;      // position, normal, colour
+constexpr int UNLIT_FLOATS = 8;     // position, colour, size
+constexpr int OVERLAY_FLOATS = 8;   // position, texture coordinate, colour
+
+void PushLit(std::vector<float>& out, cVec3 p, cVec3 n, cVec3 c, float alpha = 1.0f)
+{
+    out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.x, c.y, c.z, alpha});
+}
+
+void PushUnlit(std::vector<float>& out, cVec3 p, VColorRef c, float size)
+{
+    out.insert(out.end(), {p.x, p.y, p.z, c.GetRed() / 255.0f, c.GetGreen() / 255.0f, c.GetBlue() / 255.0f,
+                           c.GetAlpha() / 255.0f, size});
+}
+
+// A box between lo and hi in the entity's frame, placed by rotation, scaling and position.
+void PushBox(std::vector<float>& out, cVec3 lo, cVec3 hi, const VisMatrix3x3_cl& rotation, cVec3 scaling,
+             cVec3 position, cVec3 color, float alpha)
+{
+    const cVec3 axes[3] = {FromEngine(rotation.GetColumn(0)), FromEngine(rotation.GetColumn(1)),
+                           FromEngine(rotation.GetColumn(2))};
+    auto place = [&](float x, float y, float z) {
+        return position + axes[0] * (x * scaling.x) + axes[1] * (y * scaling.y) + axes[2] * (z * scaling.z);
+    };
+    const float xs[2] = {lo.x, hi.x};
+    const float ys[2] = {lo.y, hi.y};
+    const float zs[2] = {lo.z, hi.z};
+    // Each face: its axis, its side, and the two other axes in an order that keeps the
+    // corners counter-clockwise seen from outside.
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side)
+        {
+            const cVec3 normal = Normalised(axes[axis] * (side ? 1.0f : -1.0f));
+            const int u = (axis + 1) % 3;
+            const int v = (axis + 2) % 3;
+            cVec3 corners[4];
+            const int us[4] = {0, 1, 1, 0};
+            const int vs[4] = {0, 0, 1, 1};
+            for (int k = 0; k < 4; ++k)
+            {
+                int index[3] = {};
+                index[axis] = side;
+                index[u] = side ? us[k] : vs[k];
+                index[v] = side ? vs[k] : us[k];
+                corners[k] = place(xs[index[0]], ys[index[1]], zs[index[2]]);
+            }
+            for (int k : {0, 1, 2, 0, 2, 3})
+                PushLit(out, corners[k], normal, color, alpha);
+        }
+}
+}
+
+constexpr float SEE_THROUGH_ALPHA = 0.45f;
+
+// The entity's model as its box in the model's colour (else its class's); a wreck burnt
+// dark and slumped, parts as scattered low blocks.
+void PushEntityBox(std::vector<float>& out, const cPlacedBox& box, float alpha)
+{
+    const VisBaseEntity_cl& entity = *box.mEntity;
+    const char* modelName = entity.GetModelFileName();
+    cVec3 lo{-UNKNOWN_MODEL_HALF_SIZE, -UNKNOWN_MODEL_HALF_SIZE, 0.0f};
+    cVec3 hi{UNKNOWN_MODEL_HALF_SIZE, UNKNOWN_MODEL_HALF_SIZE, 2.0f * UNKNOWN_MODEL_HALF_SIZE};
+    if (box.mModel)
+    {
+        lo = FromEngine(box.mModel->mBoxMin);
+        hi = FromEngine(box.mModel->mBoxMax);
+    }
+    cVec3 color;
+    if (box.mModel && box.mModel->mHasColor)
+        color = {box.mModel->mColor.GetRed() / 255.0f, box.mModel->mColor.GetGreen() / 255.0f,
+                 box.mModel->mColor.GetBlue() / 255.0f};
+    else
+        color = ClassColor(entity.GetTypeId()->GetClassName());
+    const VisMatrix3x3_cl& rotation = entity.GetRotationMatrix();
+    const cVec3 scaling = FromEngine(entity.GetScaling());
+    const cVec3 position = FromEngine(entity.GetPosition());
+    if (EndsWithNoCase(modelName, "_parts.Model"))
+    {
+        const cVec3 size = hi - lo;
+        const cVec3 scorched = color * 0.3f + cVec3{0.12f, 0.08f, 0.05f};
+        for (int k = 0; k < 4; ++k)
+        {
+            const cVec3 corner{lo.x + size.x * ((k & 1) ? 0.62f : 0.08f), lo.y + size.y * ((k & 2) ? 0.62f : 0.08f), lo.z};
+            PushBox(out, corner, corner + cVec3{size.x * 0.3f, size.y * 0.3f, size.z * 0.15f}, rotation, scaling,
+                    position, scorched, alpha);
+        }
+        return;
+    }
+    if (EndsWithNoCase(modelName, "_fix.Model"))
+    {
+        color = color * 0.25f + cVec3{0.08f, 0.06f, 0.05f};
+        hi.z = lo.z + (hi.z - lo.z) * 0.5f;
+    }
+    PushBox(out, lo, hi, rotation, scaling, position, color, alpha);
+}
+
+struct cGLRenderer::cState
+{
+    GLuint mLitProgram = 0;
+    GLuint mUnlitProgram = 0;
+    GLuint mOverlayProgram = 0;
+    cStream mLit;
+    cStream mUnlit;
+    cStream mOverlay;
+    GLuint mFontTexture = 0;
+    // The terrain's mesh, made again when the scene's terrain changes.
+    GLuint mTerrainArray = 0;
+    GLuint mTerrainBuffer = 0;
+    GLuint mTerrainIndices = 0;
+    GLsizei mTerrainIndexCount = 0;
+    uint64_t mTerrainRevision = 0;
+    std::vector<float> mScratch;
+    std::vector<unsigned int> mIndexScratch;
+    std::vector<int> mPaintOrder;
+
+    // Mask pictures by file name, loaded on first use; 0 for one that could not be read.
+    std::vector<std::pair<std::string, GLuint>> mTextures;
+
+    GLuint FindTexture(const char* fileName);
+    void BuildTerrain(const VTerrainSectorManager& terrain);
+    void DrawScene(const VisRenderContext_cl& context, bool showPaths);
+    void DrawOverlay(const VisRenderContext_cl& context);
+};
+
+cGLRenderer::cGLRenderer() = default;
+cGLRenderer::~cGLRenderer() = default;
+
+bool cGLRenderer::Init(const char*& reason)
+{
+    if (epoxy_gl_version() < 33)
+    {
+        reason = "OpenGL 3.3 is not available";
+        return false;
+    }
+    mState = std::make_unique<cState>();
+    std::string log;
+    mState->mLitProgram = CompileProgram(LIT_VERTEX, LIT_FRAGMENT, log);
+    mState->mUnlitProgram = CompileProgram(UNLIT_VERTEX, UNLIT_FRAGMENT, log);
+    mState->mOverlayProgram = CompileProgram(OVERLAY_VERTEX, OVERLAY_FRAGMENT, log);
+    if (!mState->mLitProgram || !mState->mUnlitProgram || !mState->mOverlayProgram)
+    {
+        reason = "the renderer's shaders did not compile";
+        Shutdown();
+        return false;
+    }
+    mState->mLit.Create({3, 3, 4});
+    mState->mUnlit.Create({3, 4, 1});
+    mState->mOverlay.Create({2, 2, 4});
+
+    std::vector<uint8_t> atlas;
+    int atlasWidth = 0;
+    int atlasHeight = 0;
+    cBitmapFont::BuildAtlas(atlas, atlasWidth, atlasHeight);
+    glGenTextures(1, &mState->mFontTexture);
+    glBindTexture(GL_TEXTURE_2D, mState->mFontTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasWidth, atlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return true;
+}
+
+void cGLRenderer::Shutdown()
+{
+    if (!mState)
+        return;
+    cState& s = *mState;
+    glDeleteProgram(s.mLitProgram);
+    glDeleteProgram(s.mUnlitProgram);
+    glDeleteProgram(s.mOverlayProgram);
+    if (s.mLit.mArray)
+    {
+        s.mLit.Destroy();
+        s.mUnlit.Destroy();
+        s.mOverlay.Destroy();
+    }
+    glDeleteTextures(1, &s.mFontTexture);
+    for (const auto& known : s.mTextures)
+        glDeleteTextures(1, &known.second);
+    glDeleteBuffers(1, &s.mTerrainBuffer);
+    glDeleteBuffers(1, &s.mTerrainIndices);
+    glDeleteVertexArrays(1, &s.mTerrainArray);
+    mState.reset();
+}
+
+bool cGLRenderer::Project(const VisRenderContext_cl& context, const VisVector_cl& world, float& x, float& y)
+{
+    const cMat4 viewProjection = ViewProjection(ContextCamera(context));
+    float clip[4] = {};
+    const float point[4] = {world.x, world.y, world.z, 1.0f};
+    for (int row = 0; row < 4; ++row)
+        for (int k = 0; k < 4; ++k)
+            clip[row] += viewProjection.m[k * 4 + row] * point[k];
+    if (!(clip[3] > 1e-6f))
+        return false;
+    x = (clip[0] / clip[3] * 0.5f + 0.5f) * static_cast<float>(context.GetViewportWidth());
+    y = (0.5f - clip[1] / clip[3] * 0.5f) * static_cast<float>(context.GetViewportHeight());
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+void cGLRenderer::DrawClear(int width, int height)
+{
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(SKY_RGB[0], SKY_RGB[1], SKY_RGB[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void cGLRenderer::DrawFrame(int width, int height)
+{
+    DrawClear(width, height);
+    if (!mState)
+        return;
+    for (int i = 0; i < VisRenderContext_cl::GetContextCount(); ++i)
+    {
+        const VisRenderContext_cl* context = VisRenderContext_cl::GetContext(i);
+        if (!context)
+            continue;
+        // GL counts rows from the bottom, the engine's viewports from the top.
+        const int x = context->GetViewportX();
+        const int y = height - context->GetViewportY() - context->GetViewportHeight();
+        glViewport(x, y, context->GetViewportWidth(), context->GetViewportHeight());
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, context->GetViewportWidth(), context->GetViewportHeight());
+        // Each view starts from the sky: another view's picture or depth never shows through.
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        mState->DrawScene(*context, mShowPaths);
+        mState->DrawOverlay(*context);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void cGLRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba)
+{
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    rgba.resize(rowBytes * static_cast<size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // The picture is opaque: what blending left in the alpha channel is no transparency.
+    for (size_t at = 3; at < rgba.size(); at += 4)
+        rgba[at] = 255;
+    std::vector<uint8_t> row(rowBytes);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+    {
+        uint8_t* a = rgba.data() + rowBytes * static_cast<size_t>(top);
+        uint8_t* b = rgba.data() + rowBytes * static_cast<size_t>(bottom);
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
+    }
+}
+
+GLuint cGLRenderer::cState::FindTexture(const char* fileName)
+{
+    // Only PNG pictures are decoded; the game's compressed textures show as flat colour.
+    if (!fileName || !EndsWithNoCase(fileName, ".png"))
+        return 0;
+    for (const auto& known : mTextures)
+        if (known.first == fileName)
+            return known.second;
+    if (static_cast<int>(mTextures.size()) >= MAX_MASK_TEXTURES)
+        return 0;
+    GLuint texture = 0;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    const char* reason = "";
+    if (ReadEngineFile(fileName, bytes) &&
+        cPngReader::ReadRgba(bytes.data(), bytes.size(), rgba, width, height, reason))
+    {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    else
+        VisError_cl::Get().Warning("The picture %s cannot be drawn: %s", fileName, reason[0] ? reason : "not found");
+    mTextures.emplace_back(fileName, texture);
+    return texture;
+}
+
+void cGLRenderer::cState::BuildTerrain(const VTerrainSectorManager& terrain)
+{
+    // A grid past the mesh's budget is drawn from every step-th sample each way.
+    const int64_t samples = int64_t(terrain.GetSampleCountX()) * int64_t(terrain.GetSampleCountY());
+    int step = 1;
+    while (samples / (int64_t(step) * step) > MAX_TERRAIN_VERTICES)
+        ++step;
+    const int countX = (terrain.GetSampleCountX() - 1) / step + 1;
+    const int countY = (terrain.GetSampleCountY() - 1) / step + 1;
+    const float spacing = terrain.GetSectorSize() / static_cast<float>(terrain.GetCellsPerSector()) * static_cast<float>(step);
+    auto height = [&terrain, step](int x, int y) { return terrain.GetSample(x * step, y * step); };
+    float low = height(0, 0);
+    float high = low;
+    for (int y = 0; y < countY; ++y)
+        for (int x = 0; x < countX; ++x)
+        {
+            low = std::min(low, height(x, y));
+            high = std::max(high, height(x, y));
+        }
+    std::vector<float>& vertices = mScratch;
+    vertices.clear();
+    vertices.reserve(static_cast<size_t>(countX) * static_cast<size_t>(countY) * LIT_FLOATS);
+    for (int y = 0; y < countY; ++y)
+        for (int x = 0; x < countX; ++x)
+        {
+            const float h = height(x, y);
+            // Central differences, one-sided at the edges.
+            const int x0 = std::max(x - 1, 0);
+            const int x1 = std::min(x + 1, countX - 1);
+            const int y0 = std::max(y - 1, 0);
+            const int y1 = std::min(y + 1, countY - 1);
+            const float dx = x1 > x0 ? (height(x1, y) - height(x0, y)) / (spacing * static_cast<float>(x1 - x0)) : 0.0f;
+            const float dy = y1 > y0 ? (height(x, y1) - height(x, y0)) / (spacing * static_cast<float>(y1 - y0)) : 0.0f;
+            PushLit(vertices,
+                    {terrain.GetOriginX() + spacing * static_cast<float>(x),
+                     terrain.GetOriginY() + spacing * static_cast<float>(y), h},
+                    Normalised({-dx, -dy, 1.0f}), TerrainColor(h, low, high));
+        }
+    std::vector<unsigned int>& indices = mIndexScratch;
+    indices.clear();
+    indices.reserve(static_cast<size_t>(countX) * static_cast<size_t>(countY) * 6);
+    for (int y = 0; y + 1 < countY; ++y)
+        for (int x = 0; x + 1 < countX; ++x)
+        {
+            const unsigned int a = static_cast<unsigned int>(y * countX + x);
+            const unsigned int b = a + 1;
+            const unsigned int c = a + static_cast<unsigned int>(countX);
+            const unsigned int d = c + 1;
+            indices.insert(indices.end(), {a, b, d, a, d, c});
+        }
+    if (!mTerrainArray)
+    {
+        glGenVertexArrays(1, &mTerrainArray);
+        glGenBuffers(1, &mTerrainBuffer);
+        glGenBuffers(1, &mTerrainIndices);
+        glBindVertexArray(mTerrainArray);
+        glBindBuffer(GL_ARRAY_BUFFER, mTerrainBuffer);
+        const GLsizei stride = LIT_FLOATS * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mTerrainIndices);
+    }
+    glBindVertexArray(mTerrainArray);
+    glBindBuffer(GL_ARRAY_BUFFER, mTerrainBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned int)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    mTerrainIndexCount = static_cast<GLsizei>(indices.size());
+    mTerrainRevision = terrain.GetRevision();
+}
+
+void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool showPaths)
+{
+    const cCamera camera = ContextCamera(context);
+    const cMat4 viewProjection = ViewProjection(camera);
+    const uint32_t contextBit = context.GetRenderFilterMask();
+    cVec3 sunDirection;
+    cVec3 sunColor;
+    FindSun(sunDirection, sunColor);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glUseProgram(mLitProgram);
+    glUniformMatrix4fv(glGetUniformLocation(mLitProgram, "uViewProj"), 1, GL_FALSE, viewProjection.m);
+    glUniform3f(glGetUniformLocation(mLitProgram, "uSunDir"), sunDirection.x, sunDirection.y, sunDirection.z);
+    glUniform3f(glGetUniformLocation(mLitProgram, "uSunColor"), sunColor.x, sunColor.y, sunColor.z);
+    glUniform3f(glGetUniformLocation(mLitProgram, "uAmbient"), 0.48f, 0.50f, 0.55f);
+
+    const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
+    if (terrain && terrain->HasGrid())
+    {
+        if (terrain->GetRevision() != mTerrainRevision)
+            BuildTerrain(*terrain);
+        glBindVertexArray(mTerrainArray);
+        glDrawElements(GL_TRIANGLES, mTerrainIndexCount, GL_UNSIGNED_INT, nullptr);
+    }
+
+    // Solid boxes first; boxes that hold other entities (a building and the crates in it)
+    // go last, see-through, so that what stands inside shows.
+    std::vector<cPlacedBox>& placed = ReusedBoxes();
+    CollectBoxes(contextBit, placed);
+    std::vector<float>& vertices = mScratch;
+    for (const bool seeThrough : {false, true})
+    {
+        vertices.clear();
+        for (const cPlacedBox& box : placed)
+            if (box.mHoldsOthers == seeThrough)
+                PushEntityBox(vertices, box, seeThrough ? SEE_THROUGH_ALPHA : 1.0f);
+        if (seeThrough)
+        {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        mLit.Draw(GL_TRIANGLES, vertices, LIT_FLOATS);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+
+    // Lines: the frame's debug lines and, when shown, the scene's paths.
+    std::vector<float>& lines = mScratch;
+    lines.clear();
+    const VisDrawList_cl& drawList = VisDrawList_cl::Frame();
+    for (int i = 0; i < drawList.GetLineCount(); ++i)
+    {
+        const VisDebugLine* line = drawList.GetLine(i);
+        PushUnlit(lines, FromEngine(line->mStart), line->mColor, 1.0f);
+        PushUnlit(lines, FromEngine(line->mEnd), line->mColor, 1.0f);
+    }
+    // The level editor shows every path; in the game they show when asked for.
+    if (showPaths || Vision::IsInEditor())
+    {
+        const VisScene_cl& scene = VisScene_cl::Get();
+        const VColorRef pathColor(255, 230, 60);
+        for (int p = 0; p < scene.GetPathCount(); ++p)
+        {
+            const VisPath_cl* path = scene.GetPath(p);
+            const int nodes = path ? path->GetPathNodeCount() : 0;
+            const int segments = path && path->IsClosed() ? nodes : nodes - 1;
+            for (int k = 0; k < segments; ++k)
+            {
+                PushUnlit(lines, FromEngine(path->GetNodeWorldPosition(k)), pathColor, 1.0f);
+                PushUnlit(lines, FromEngine(path->GetNodeWorldPosition((k + 1) % nodes)), pathColor, 1.0f);
+            }
+        }
+    }
+    glUseProgram(mUnlitProgram);
+    glUniformMatrix4fv(glGetUniformLocation(mUnlitProgram, "uViewProj"), 1, GL_FALSE, viewProjection.m);
+    glUniform1f(glGetUniformLocation(mUnlitProgram, "uPixelsPerUnit"),
+                0.5f * static_cast<float>(context.GetViewportHeight()) / camera.mTanHalfY);
+    glUniform1i(glGetUniformLocation(mUnlitProgram, "uRound"), 0);
+    glUniform1f(glGetUniformLocation(mUnlitProgram, "uDepthPull"), LINE_DEPTH_PULL);
+    mUnlit.Draw(GL_LINES, lines, UNLIT_FLOATS);
+    glUniform1f(glGetUniformLocation(mUnlitProgram, "uDepthPull"), 0.0f);
+
+    // Sprites: particle puffs blended over the scene, then light glows and coronas added.
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glUniform1i(glGetUniformLocation(mUnlitProgram, "uRound"), 1);
+    std::vector<float>& points = mScratch;
+    points.clear();
+    for (int i = 0; i < VisParticleEffect_cl::GetLiveCount(); ++i)
+    {
+        const VisParticleEffect_cl* effect = VisParticleEffect_cl::GetLive(i);
+        if (!effect || effect->IsDead() || !effect->IsVisible())
+            continue;
+        const char* file = effect->GetFileName();
+        const bool fiery = strstr(file, "fire") || strstr(file, "expl") || strstr(file, "flash");
+        const VColorRef puff = fiery ? VColorRef(255, 150, 40, 170) : VColorRef(120, 120, 120, 140);
+        const cVec3 origin = FromEngine(effect->GetPosition());
+        // A fixed spiral, so a paused picture and its snapshot agree.
+        for (int k = 0; k < PARTICLES_PER_EFFECT; ++k)
+        {
+            const float t = static_cast<float>(k) / PARTICLES_PER_EFFECT;
+            const float angle = static_cast<float>(k) * 2.39996f;
+            PushUnlit(points, origin + cVec3{std::cos(angle) * 60.0f * t, std::sin(angle) * 60.0f * t, 250.0f * t},
+                      puff, 40.0f + 60.0f * t);
+        }
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    mUnlit.Draw(GL_POINTS, points, UNLIT_FLOATS);
+
+    points.clear();
+    for (int i = 0; i < VisLightSource_cl::GetLiveCount(); ++i)
+    {
+        const VisLightSource_cl* light = VisLightSource_cl::GetLive(i);
+        if (!light || light->GetType() == LIGHT_TYPE_DIRECTIONAL || !(light->GetVisibleBitmask() & contextBit))
+            continue;
+        VColorRef glow = light->GetColor();
+        glow.SetAlpha(static_cast<uint8_t>(std::clamp(light->GetIntensity() * 160.0f, 0.0f, 255.0f)));
+        const float size = std::clamp(light->GetRadius() * 0.25f, 20.0f, 400.0f);
+        PushUnlit(points, FromEngine(light->GetPosition()), glow, size);
+        if (light->GetUseCorona())
+        {
+            glow.SetAlpha(230);
+            PushUnlit(points, FromEngine(light->GetPosition()), glow, 30.0f * light->GetCoronaScale());
+        }
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    mUnlit.Draw(GL_POINTS, points, UNLIT_FLOATS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_PROGRAM_POINT_SIZE);
+}
+
+void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
+{
+    const VisDrawList_cl& drawList = VisDrawList_cl::Frame();
+    if (drawList.GetItemCount() == 0)
+        return;
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(mOverlayProgram);
+    glUniform2f(glGetUniformLocation(mOverlayProgram, "uViewport"), static_cast<float>(context.GetViewportWidth()),
+                static_cast<float>(context.GetViewportHeight()));
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(glGetUniformLocation(mOverlayProgram, "uPicture"), 0);
+    const GLint modeLocation = glGetUniformLocation(mOverlayProgram, "uMode");
+
+    drawList.GetPaintOrder(mPaintOrder);
+    std::vector<float>& quads = mScratch;
+    for (int index : mPaintOrder)
+    {
+        const VisDrawItem2D& item = *drawList.GetItem(index);
+        if (!(item.mContextMask & context.GetRenderFilterMask()))
+            continue;
+        const VColorRef c = item.mColor;
+        const float rgba[4] = {c.GetRed() / 255.0f, c.GetGreen() / 255.0f, c.GetBlue() / 255.0f, c.GetAlpha() / 255.0f};
+        auto pushQuad = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
+            const float corners[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
+                                         {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+            for (const auto& corner : corners)
+                quads.insert(quads.end(), {corner[0], corner[1], corner[2], corner[3], rgba[0], rgba[1], rgba[2], rgba[3]});
+        };
+        quads.clear();
+        if (item.mKind == VisDrawItem2D::KIND_MASK)
+        {
+            // A picture the renderer cannot read shows as the mask's colour over its rectangle.
+            const GLuint texture = FindTexture(item.mTexture.AsChar());
+            pushQuad(item.mX, item.mY, item.mX + item.mWidth, item.mY + item.mHeight, item.mU0, item.mV0, item.mU1,
+                     item.mV1);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glUniform1i(modeLocation, texture ? 2 : 0);
+        }
+        else
+        {
+            const float scale = item.mHeight / static_cast<float>(cBitmapFont::CELL_PIXELS);
+            float x = item.mX;
+            float y = item.mY;
+            for (const char* ch = item.mText.AsChar(); *ch; ++ch)
+            {
+                if (*ch == '\n')
+                {
+                    x = item.mX;
+                    y += item.mHeight;
+                    continue;
+                }
+                float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+                cBitmapFont::GetGlyphRange(*ch, u0, v0, u1, v1);
+                pushQuad(x, y, x + cBitmapFont::CELL_PIXELS * scale, y + cBitmapFont::CELL_PIXELS * scale, u0, v0, u1, v1);
+                x += cBitmapFont::CELL_PIXELS * scale;
+            }
+            glBindTexture(GL_TEXTURE_2D, mFontTexture);
+            glUniform1i(modeLocation, 1);
+        }
+        mOverlay.Draw(GL_TRIANGLES, quads, OVERLAY_FLOATS);
+    }
+    glDisable(GL_BLEND);
+}

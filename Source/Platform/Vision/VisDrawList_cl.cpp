@@ -1,0 +1,109 @@
+#include "Vision/VisDrawList_cl.h"
+
+#include "Vision/VisScreenMask_cl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+VisDrawList_cl& VisDrawList_cl::Frame()
+{
+    static VisDrawList_cl list;
+    return list;
+}
+
+void VisDrawList_cl::Clear()
+{
+    mItems.clear();
+    mLines.clear();
+    mMasksGathered = false;
+    mDropped = 0;
+}
+
+bool VisDrawList_cl::AddText(float x, float y, const char* text, VColorRef color, int order, float lineHeight,
+                             uint32_t contextMask)
+{
+    if (!text || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(lineHeight) || lineHeight <= 0.0f ||
+        GetItemCount() >= MAX_ITEMS)
+    {
+        ++mDropped;
+        return false;
+    }
+    VisDrawItem2D item;
+    item.mKind = VisDrawItem2D::KIND_TEXT;
+    item.mX = x;
+    item.mY = y;
+    item.mHeight = lineHeight;
+    item.mColor = color;
+    item.mOrder = order;
+    item.mContextMask = contextMask;
+    item.mText = VString(text, static_cast<int>(strnlen(text, MAX_TEXT_CHARS)));
+    mItems.push_back(std::move(item));
+    return true;
+}
+
+bool VisDrawList_cl::AddLine(const VisVector_cl& start, const VisVector_cl& end, VColorRef color)
+{
+    const bool finite = std::isfinite(start.x) && std::isfinite(start.y) && std::isfinite(start.z) &&
+                        std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(end.z);
+    if (!finite || GetLineCount() >= MAX_LINES)
+    {
+        ++mDropped;
+        return false;
+    }
+    mLines.push_back({start, end, color});
+    return true;
+}
+
+bool VisDrawList_cl::AddMask(const VisScreenMask_cl& mask)
+{
+    if (GetItemCount() >= MAX_ITEMS)
+    {
+        ++mDropped;
+        return false;
+    }
+    VisDrawItem2D item;
+    item.mKind = VisDrawItem2D::KIND_MASK;
+    item.mTexture = mask.GetTextureFileName();
+    item.mX = mask.GetPosX();
+    item.mY = mask.GetPosY();
+    item.mWidth = mask.GetTargetWidth();
+    item.mHeight = mask.GetTargetHeight();
+    mask.GetTextureRange(item.mU0, item.mV0, item.mU1, item.mV1);
+    item.mColor = mask.GetColor();
+    item.mOrder = mask.GetOrder();
+    item.mContextMask = mask.GetVisibleBitmask();
+    mItems.push_back(std::move(item));
+    return true;
+}
+
+void VisDrawList_cl::GatherScreenMasks()
+{
+    mItems.erase(std::remove_if(mItems.begin(), mItems.end(),
+                                [](const VisDrawItem2D& item) { return item.mKind == VisDrawItem2D::KIND_MASK; }),
+                 mItems.end());
+    for (int i = 0; i < VisScreenMask_cl::GetLiveCount(); ++i)
+        if (const VisScreenMask_cl* mask = VisScreenMask_cl::GetLive(i); mask && mask->IsVisible())
+            (void)AddMask(*mask);
+    mMasksGathered = true;
+}
+
+const VisDrawItem2D* VisDrawList_cl::GetItem(int index) const
+{
+    return index >= 0 && index < GetItemCount() ? &mItems[static_cast<size_t>(index)] : nullptr;
+}
+
+void VisDrawList_cl::GetPaintOrder(std::vector<int>& indices) const
+{
+    indices.resize(mItems.size());
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<int>(i);
+    std::stable_sort(indices.begin(), indices.end(), [this](int a, int b) {
+        return mItems[static_cast<size_t>(a)].mOrder > mItems[static_cast<size_t>(b)].mOrder;
+    });
+}
+
+const VisDebugLine* VisDrawList_cl::GetLine(int index) const
+{
+    return index >= 0 && index < GetLineCount() ? &mLines[static_cast<size_t>(index)] : nullptr;
+}

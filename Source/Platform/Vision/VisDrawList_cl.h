@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Vision/VColorRef.h"
+#include "Vision/VString.h"
+#include "Vision/VisVector_cl.h"
+
+class VisScreenMask_cl;
+
+// One thing drawn on top of the 3D picture, in pixels of each render context its bitmask
+// selects, relative to that context's viewport.
+struct VisDrawItem2D
+{
+    enum Kind : int
+    {
+        KIND_MASK = 0,    // a screen mask's texture (or colour) over the rectangle
+        KIND_TEXT = 1,    // mText in the built-in font, mHeight pixels a line, from mX, mY
+    };
+    int mKind = KIND_MASK;
+    VString mTexture;
+    float mX = 0.0f;
+    float mY = 0.0f;
+    float mWidth = 0.0f;
+    float mHeight = 0.0f;
+    float mU0 = 0.0f;
+    float mV0 = 0.0f;
+    float mU1 = 1.0f;
+    float mV1 = 1.0f;
+    VColorRef mColor;
+    int mOrder = 0;
+    uint32_t mContextMask = 0xFFFFFFFFu;
+    VString mText;
+};
+
+// A line in the world the game asked to see for one frame.
+struct VisDebugLine
+{
+    VisVector_cl mStart;
+    VisVector_cl mEnd;
+    VColorRef mColor;
+};
+
+// The frame's draw list: what the 2D layer shows this frame, and the frame's debug lines.
+// The application empties it when a frame begins; the screen masks join it when the frame
+// is drawn. The headless back end keeps it for tests to read; a renderer draws from it.
+class VisDrawList_cl
+{
+public:
+    static constexpr int MAX_ITEMS = 8192;
+    static constexpr int MAX_LINES = 16384;
+    static constexpr int MAX_TEXT_CHARS = 1023;
+
+    static VisDrawList_cl& Frame();
+
+    void Clear();
+    // False, and nothing is added, once the list is full or for a value that is not finite.
+    bool AddText(float x, float y, const char* text, VColorRef color, int order, float lineHeight,
+                 uint32_t contextMask = 0xFFFFFFFFu);
+    bool AddLine(const VisVector_cl& start, const VisVector_cl& end, VColorRef color);
+    // Replaces the masks taken before with every visible live mask, in creation order.
+    void GatherScreenMasks();
+    bool HasScreenMasks() const { return mMasksGathered; }
+
+    int GetItemCount() const { return static_cast<int>(mItems.size()); }
+    const VisDrawItem2D* GetItem(int index) const;   // null outside
+    // Item indices in the order they are painted: highest order first, so the lowest
+    // ends on top; equal orders keep the order they were added in.
+    void GetPaintOrder(std::vector<int>& indices) const;
+    int GetLineCount() const { return static_cast<int>(mLines.size()); }
+    const VisDebugLine* GetLine(int index) const;    // null outside
+    int GetDroppedCount() const { return mDropped; }
+
+private:
+    bool AddMask(const VisScreenMask_cl& mask);
+
+    std::vector<VisDrawItem2D> mItems;
+    std::vector<VisDebugLine> mLines;
+    bool mMasksGathered = false;
+    int mDropped = 0;
+};

@@ -1,0 +1,208 @@
+#include "Render/cGLRenderer.h"
+
+#include "cRenderFixture.h"
+#include "platform/cTempFolder.h"
+
+#include "Vision/VModelTable.h"
+#include "Vision/VTerrainSectorManager.h"
+#include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisFile_cl.h"
+#include "Vision/VSmartPtr.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/VisPath_cl.h"
+#include "Vision/VisScene_cl.h"
+#include "Vision/Vision.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// A flat square of terrain 4000 cm a side at height 0, centred on the origin; a red and a
+// blue box 200 cm wide and high on it, 1200 cm apart; a third red box hidden between them
+// further back. The camera looks at the origin from the south, high up.
+class cFixtureScene : public cRenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        cRenderFixture::SetUp();
+        if (!mHost)
+            return;
+        VisFile_cl::Get().RemoveAllDataDirectories();
+        ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(mFolder.Path().c_str()));
+        mFolder.WriteFile("data/models.json", R"({"models":[
+            {"path":"data\\red.Model","boundingBox":{"min":[-100,-100,0],"max":[100,100,200]},"color":[220,20,20]},
+            {"path":"data\\blue.Model","boundingBox":{"min":[-100,-100,0],"max":[100,100,200]},"color":[20,20,220]}]})");
+        ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
+
+        auto terrain = std::make_unique<VTerrainSectorManager>();
+        ASSERT_TRUE(terrain->SetGrid(-2000.0f, -2000.0f, 4000.0f, 1, 1, 2, std::vector<float>(9, 0.0f)));
+        VisScene_cl::Get().SetTerrain(std::move(terrain));
+
+        mRed = Place("data\\red.Model", {-600.0f, 0.0f, 0.0f});
+        mBlue = Place("data\\blue.Model", {600.0f, 0.0f, 0.0f});
+        mHidden = Place("data\\red.Model", {0.0f, 800.0f, 0.0f});
+        mHidden->SetVisibleBitmask(0);
+
+        // Looking north (+y) and 30 degrees down: forward, left, up as the rotation's columns.
+        const float down = 30.0f * 3.14159265f / 180.0f;
+        const VisVector_cl forward(0.0f, std::cos(down), -std::sin(down));
+        const VisVector_cl left(-1.0f, 0.0f, 0.0f);
+        const VisVector_cl up(0.0f, std::sin(down), std::cos(down));
+        VisMatrix3x3_cl rotation(forward.x, left.x, up.x, forward.y, left.y, up.y, forward.z, left.z, up.z);
+        VisRenderContext_cl* camera = VisRenderContext_cl::GetMainRenderContext();
+        camera->SetCamera(VisVector_cl(0.0f, -2600.0f, 1500.0f), rotation);
+        camera->SetFieldOfView(90.0f, 0.0f);
+        camera->SetClipPlanes(10.0f, 20000.0f);
+    }
+
+    void TearDown() override
+    {
+        for (VisBaseEntity_cl* entity : {mRed, mBlue, mHidden})
+            if (entity)
+                entity->Free();
+        Vision::Game().FreeRemovedEntities();
+        VisScene_cl::Get().Clear();
+        VModelTable::Global().Clear();
+        VisFile_cl::Get().RemoveAllDataDirectories();
+        cRenderFixture::TearDown();
+    }
+
+    static VisBaseEntity_cl* Place(const char* model, const VisVector_cl& position)
+    {
+        auto* entity = new VisBaseEntity_cl();
+        entity->SetPosition(position);
+        entity->SetModelFileName(model);
+        return entity;
+    }
+
+    // The pixel where the middle of a box standing at the position shows.
+    cRgb BoxCentre(const VisVector_cl& foot) const
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        const bool onScreen = VisRenderContext_cl::GetMainRenderContext()->Project2D(
+            VisVector_cl(foot.x, foot.y, foot.z + 100.0f), x, y);
+        EXPECT_TRUE(onScreen);
+        return PixelAt(x, y);
+    }
+
+    cTempFolder mFolder;
+    VisBaseEntity_cl* mRed = nullptr;
+    VisBaseEntity_cl* mBlue = nullptr;
+    VisBaseEntity_cl* mHidden = nullptr;
+};
+
+// Light and shade change how bright a face is, not its hue.
+bool IsReddish(cRgb c) { return c.r > 40 && c.r > 2 * c.g && c.r > 2 * c.b; }
+bool IsBluish(cRgb c) { return c.b > 40 && c.b > 2 * c.r && c.b > 2 * c.g; }
+// The default terrain's grass: green over red and blue.
+bool IsGrass(cRgb c) { return c.g > c.r && c.g > c.b; }
+}
+
+TEST_F(cFixtureScene, BoxesShowInTheirModelColoursWhereTheCameraProjectsThem)
+{
+    Draw();
+    const cRgb red = BoxCentre(mRed->GetPosition());
+    const cRgb blue = BoxCentre(mBlue->GetPosition());
+    EXPECT_TRUE(IsReddish(red)) << red;
+    EXPECT_TRUE(IsBluish(blue)) << blue;
+    // Above the horizon there is only sky; below the boxes, the grass.
+    EXPECT_TRUE(IsNear(PixelAt(2, 2), {140, 173, 217}, 3)) << PixelAt(2, 2);
+    EXPECT_TRUE(IsGrass(PixelAt(WIDTH / 2.0f, HEIGHT - 3.0f))) << PixelAt(WIDTH / 2.0f, HEIGHT - 3.0f);
+}
+
+TEST_F(cFixtureScene, HiddenAndRemovedEntitiesAreNotDrawn)
+{
+    Draw();
+    EXPECT_TRUE(IsGrass(BoxCentre(mHidden->GetPosition()))) << BoxCentre(mHidden->GetPosition());
+
+    mHidden->SetVisibleBitmask(0xFFFFFFFFu);
+    Draw();
+    EXPECT_TRUE(IsReddish(BoxCentre(mHidden->GetPosition()))) << "shown again once visible";
+
+    // Freed but not yet destroyed: already gone from the picture.
+    mHidden->Free();
+    Draw();
+    EXPECT_TRUE(IsGrass(BoxCentre(mHidden->GetPosition())));
+    Vision::Game().FreeRemovedEntities();
+    mHidden = nullptr;
+}
+
+TEST_F(cFixtureScene, WrecksAreDarkAndPartsLieScattered)
+{
+    mFolder.WriteFile("data/models.json", R"({"models":[
+        {"path":"data\\red.Model","boundingBox":{"min":[-100,-100,0],"max":[100,100,200]},"color":[220,20,20],
+         "sideFiles":["parts"]},
+        {"path":"data\\red_fix.Model","boundingBox":{"min":[-100,-100,0],"max":[100,100,200]},"color":[220,20,20]},
+        {"path":"data\\blue.Model","boundingBox":{"min":[-100,-100,0],"max":[100,100,200]},"color":[20,20,220]}]})");
+    ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
+    mRed->SetModelFileName("data\\red_fix.Model");
+    mBlue->SetModelFileName("data\\red_parts.Model");
+    Draw();
+    // The wreck keeps its place but burns dark; the parts leave the box's middle empty.
+    float x = 0.0f;
+    float y = 0.0f;
+    ASSERT_TRUE(VisRenderContext_cl::GetMainRenderContext()->Project2D(VisVector_cl(-600.0f, 0.0f, 40.0f), x, y));
+    const cRgb wreck = PixelAt(x, y);
+    EXPECT_LT(wreck.r + wreck.g + wreck.b, 150) << wreck;
+    EXPECT_TRUE(IsGrass(BoxCentre(mBlue->GetPosition()))) << BoxCentre(mBlue->GetPosition());
+}
+
+TEST_F(cRenderFixture, EmptyClearFillsThePictureWithSky)
+{
+    cGLRenderer renderer;
+    const char* reason = "";
+    ASSERT_TRUE(renderer.Init(reason)) << reason;
+    renderer.DrawClear(WIDTH, HEIGHT);
+    renderer.ReadPixels(WIDTH, HEIGHT, mPixels);
+    renderer.Shutdown();
+    EXPECT_TRUE(IsNear(PixelAt(0, 0), {140, 173, 217}, 3)) << PixelAt(0, 0);
+    EXPECT_TRUE(IsNear(PixelAt(WIDTH - 1, HEIGHT - 1), {140, 173, 217}, 3));
+}
+
+TEST_F(cFixtureScene, DebugLinesAndPathsShowAsLinesWhenAskedFor)
+{
+    // A line along the ground across the picture, in front of the boxes.
+    const VColorRef yellow(250, 240, 0);
+    ASSERT_TRUE(VisDrawList_cl::Frame().AddLine(VisVector_cl(-1500, -600, 1), VisVector_cl(1500, -600, 1), yellow));
+    VSmartPtr<VisPath_cl> path = new VisPath_cl();
+    ASSERT_TRUE(path->SetNodes({VisVector_cl(-1500, -1000, 1), VisVector_cl(1500, -1000, 1)}, false));
+    VisScene_cl::Get().AddPath(path.GetPtr());
+    auto lineShowsAt = [this](float worldY) {
+        float x = 0.0f;
+        float y = 0.0f;
+        EXPECT_TRUE(VisRenderContext_cl::GetMainRenderContext()->Project2D(VisVector_cl(0, worldY, 1), x, y));
+        for (int dy = -2; dy <= 2; ++dy)
+        {
+            const cRgb c = PixelAt(x, y + static_cast<float>(dy));
+            if (c.r > 200 && c.g > 180 && c.b < 80)
+                return true;
+        }
+        return false;
+    };
+    Draw();
+    EXPECT_TRUE(lineShowsAt(-600.0f));
+    EXPECT_FALSE(lineShowsAt(-1000.0f)) << "paths are not shown in the game by default";
+    mHost->SetShowPaths(true);
+    Draw();
+    EXPECT_TRUE(lineShowsAt(-1000.0f));
+    VisDrawList_cl::Frame().Clear();
+    Draw();
+    EXPECT_FALSE(lineShowsAt(-600.0f)) << "a debug line lasts one frame";
+}
+
+TEST_F(cFixtureScene, ATerrainPastTheMeshBudgetIsDrawnFromFewerSamples)
+{
+    // Four million samples, flat: drawn from every fourth sample each way, and still ground.
+    const int cells = 1023;
+    const size_t side = size_t(2 * cells + 1);
+    auto terrain = std::make_unique<VTerrainSectorManager>();
+    ASSERT_TRUE(terrain->SetGrid(-2000.0f, -2000.0f, 2000.0f, 2, 2, cells, std::vector<float>(side * side, 0.0f)));
+    VisScene_cl::Get().SetTerrain(std::move(terrain));
+    Draw();
+    EXPECT_TRUE(IsGrass(PixelAt(WIDTH / 2.0f, HEIGHT - 3.0f))) << PixelAt(WIDTH / 2.0f, HEIGHT - 3.0f);
+    EXPECT_TRUE(IsReddish(BoxCentre(mRed->GetPosition())));
+}

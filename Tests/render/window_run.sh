@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The game in a window on a virtual X display of its own: timed input from a script and
+# real key events reach the title state, and closing the window ends the game cleanly.
+set -euo pipefail
+game="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+runtime=$(mktemp -d)
+export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
+# In a sanitizer build: SDL, D-Bus and the GL driver SDL unloads at exit keep allocations of
+# their own for the process's life; the leak check would count them as the game's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+xvfb=""
+cleanup() {
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
+# The first display number nobody holds.
+display=""
+for n in $(seq 90 250); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
+        xvfb=$!
+        for _ in $(seq 100); do
+            [ -e "/tmp/.X11-unix/X$n" ] && break
+            kill -0 "$xvfb" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ -e "/tmp/.X11-unix/X$n" ]; then
+            display=":$n"
+            break
+        fi
+        xvfb=""
+    fi
+done
+[ -n "$display" ] || { echo "no free X display could be started" >&2; exit 1; }
+export DISPLAY="$display"
+
+# 1. The bundled input script's Enter, at 9.5 s of real time, takes the title to the main menu.
+out=$("$game" --window --window-size 480x270 --frames 700 \
+      --input-script "$here/../../Data/input/press_enter.txt" 2>"$runtime/err1") || {
+    cat "$runtime/err1" >&2; echo "the windowed run failed" >&2; exit 1; }
+if grep -q "no window" "$runtime/err1"; then
+    cat "$runtime/err1"
+    echo "no window on the virtual display: skipped"
+    exit 77
+fi
+printf '%s\n' "$out" | grep -q '^Game state at exit: 4$' || {
+    echo "the input script's Enter did not reach the title: $out" >&2; exit 1; }
+
+# 2. A real key press through the X server, then the window manager's close.
+"$game" --window --window-size 480x270 >"$runtime/out2" 2>"$runtime/err2" &
+pid=$!
+sleep 10      # the splashes take eight seconds
+python3 "$here/xsend.py" key Return
+sleep 2
+python3 "$here/xsend.py" close
+status=0
+for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    echo "closing the window did not end the game" >&2
+    exit 1
+fi
+wait "$pid" || status=$?
+cat "$runtime/out2"
+[ "$status" -eq 0 ] || { cat "$runtime/err2" >&2; echo "exit code $status after closing" >&2; exit 1; }
+grep -q '^Game state at exit: 4$' "$runtime/out2" || { echo "the key press did not reach the title" >&2; exit 1; }
