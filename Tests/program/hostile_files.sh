@@ -7,17 +7,18 @@ set -euo pipefail
 game="$1"
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
-export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data" VALDRAKE_USER_NAME=pilot
+export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data" VALDRAKE_USER_NAME=pilot VALDRAKE_USER_ID=4242
 
 mkdir -p "$runtime/data/Valdrake"
-mkfifo "$runtime/data/Valdrake/pilot.profile"
+# The profile is named after the user id.
+mkfifo "$runtime/data/Valdrake/4242.profile"
 timeout 60 "$game" --headless --verbose --frames 30 >"$runtime/out" 2>"$runtime/err" || {
     echo "the game did not run with a pipe for a profile: $(cat "$runtime/err")" >&2
     exit 1
 }
 grep -q '^Fixed steps run: 10$' "$runtime/out" || { echo "unexpected run: $(cat "$runtime/out")" >&2; exit 1; }
-grep -q 'pilot.profile.*named pipe' "$runtime/err" || { echo "the pipe was not named: $(cat "$runtime/err")" >&2; exit 1; }
-[ -p "$runtime/data/Valdrake/pilot.profile" ] || { echo "the profile pipe was replaced" >&2; exit 1; }
+grep -q '4242.profile.*named pipe' "$runtime/err" || { echo "the pipe was not named: $(cat "$runtime/err")" >&2; exit 1; }
+[ -p "$runtime/data/Valdrake/4242.profile" ] || { echo "the profile pipe was replaced" >&2; exit 1; }
 
 mkfifo "$runtime/input.fifo"
 if timeout 60 "$game" --input-script "$runtime/input.fifo" >/dev/null 2>"$runtime/err"; then
