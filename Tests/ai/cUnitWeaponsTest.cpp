@@ -20,6 +20,7 @@ namespace
 constexpr const char* SETTINGS = R"(
 Rifle.WeaponCategory = Ballistic
 Rifle.PackCount = 4
+Rifle.BulletClass = RifleRound
 Rocket.WeaponCategory = RocketLauncher
 Rocket.Secondary = 1
 Bogus.WeaponCategory = Banana
@@ -282,4 +283,24 @@ TEST_F(UnitWeapons, ScriptsSetModesZeroToNineAndTargetAreasByKey)
     EXPECT_TRUE(unit->GetWeapons().EnableWeaponByName("Rifle", false));
     EXPECT_FALSE(Primary(unit).GetWeapon(0, 0)->IsEnabled());
     EXPECT_FALSE(unit->GetWeapons().EnableWeaponByName("Nothing", true));
+}
+
+TEST_F(UnitWeapons, PickUpsFeedTheirBulletsGroupOrFillTheFirstEmptyGroup)
+{
+    cAiUnit* unit = Armed("Gunship");
+    cUnitWeapons& weapons = unit->GetWeapons();
+    EXPECT_EQ(weapons.FindGroupByBullet(true, "RifleRound"), 0);
+    EXPECT_EQ(weapons.FindGroupByBullet(false, "RifleRound"), -1);
+    EXPECT_TRUE(weapons.AddPickupWeapon("RifleRound", 3));
+    EXPECT_EQ(Primary(unit).GetWeapon(0, 0)->GetCurrentPackCount(), 4) << "capped at the pack count";
+    weapons.AddGroupAmmo(true, 200, 5);
+    weapons.AddGroupAmmo(true, -1, 5);
+
+    ASSERT_TRUE(Primary(unit).mGroups[2].mWeapons.empty());
+    EXPECT_TRUE(weapons.AddPickupWeapon("Rifle", 1));
+    ASSERT_EQ(Primary(unit).mGroups[2].mWeapons.size(), 1u);
+    EXPECT_STREQ(Primary(unit).GetWeapon(2, 0)->GetSettingsName(), "Rifle");
+    EXPECT_FALSE(weapons.AddPickupWeapon("Rocket", 1)) << "the secondary set has no empty group";
+    EXPECT_FALSE(weapons.AddPickupWeapon("Bogus", 1));
+    EXPECT_FALSE(weapons.AddPickupWeapon("", 1));
 }

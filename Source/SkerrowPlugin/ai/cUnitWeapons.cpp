@@ -544,6 +544,75 @@ bool cUnitWeapons::EnableWeaponByName(const char* settingsName, bool enable)
     return found;
 }
 
+void cUnitWeapons::RefillSet(bool primary, bool force)
+{
+    for (const cWeaponGroup& group : GetSet(primary).mGroups)
+        for (const auto& weapon : group.mWeapons)
+            if (weapon->IsEnabled())
+                weapon->RefillPack(force);
+}
+
+void cUnitWeapons::AddGroupAmmo(bool primary, int group, int packs)
+{
+    const cWeaponSet& set = GetSet(primary);
+    if (!set.IsGroupIndex(group))
+        return;
+    for (const auto& weapon : set.mGroups[static_cast<size_t>(group)].mWeapons)
+    {
+        if (packs < 0)
+            weapon->RefillPack(true);
+        else
+            weapon->AddPacks(packs);
+    }
+}
+
+int cUnitWeapons::FindGroupByBullet(bool primary, const char* bulletClass) const
+{
+    if (!bulletClass)
+        return -1;
+    const cWeaponSet& set = GetSet(primary);
+    for (int group = 0; group < static_cast<int>(set.mGroups.size()); ++group)
+        for (const auto& weapon : set.mGroups[static_cast<size_t>(group)].mWeapons)
+            if (std::strcmp(weapon->GetBulletClassName(), bulletClass) == 0)
+                return group;
+    return -1;
+}
+
+bool cUnitWeapons::AddPickupWeapon(const char* name, int packs)
+{
+    if (!name || name[0] == '\0')
+        return false;
+    for (const bool primary : {true, false})
+    {
+        const int group = FindGroupByBullet(primary, name);
+        if (group >= 0)
+        {
+            AddGroupAmmo(primary, group, packs);
+            return true;
+        }
+    }
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    const char* category = settings ? settings->GetGroup(name).GetString("WeaponCategory") : "";
+    std::unique_ptr<cWeapon> weapon(CreateWeaponByType(category, mOwner, name));
+    if (!weapon)
+        return false;
+    weapon->LoadSettings(name);
+    const bool primary = !weapon->IsSecondaryWeapon();
+    const cWeaponSet& set = GetSet(primary);
+    for (int group = 0; group < static_cast<int>(set.mGroups.size()); ++group)
+    {
+        if (!set.mGroups[static_cast<size_t>(group)].mWeapons.empty())
+            continue;
+        const cAiActorClass* actorClass = mOwner->GetActorClass();
+        if (actorClass)
+            weapon->SetShootPosition(actorClass->GetWeaponShootPos(primary, group, 0));
+        AddWeapon(primary, weapon.release(), group);
+        return true;
+    }
+    DebugLog("Unit %s: no empty weapon group takes the picked-up %s", mOwner->GetObjectKey(), name);
+    return false;
+}
+
 cWeapon* cUnitWeapons::GetActiveWeaponInGroup(bool primary, int group) const
 {
     const cWeaponSet& set = GetSet(primary);

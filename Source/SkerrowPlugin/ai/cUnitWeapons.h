@@ -91,6 +91,16 @@ public:
     void UpdateSelectedWeapons(bool primary);  // selected weapons back into their components
     [[nodiscard]] bool EnableWeaponByName(const char* settingsName, bool enable);
 
+    // Ammunition and pick-ups.
+    void RefillSet(bool primary, bool force);
+    // Packs for each weapon of one group: negative refills it; nothing outside the set.
+    void AddGroupAmmo(bool primary, int group, int packs);
+    // The first group holding a weapon of that bullet class; -1 for none.
+    int FindGroupByBullet(bool primary, const char* bulletClass) const;
+    // Packs for the weapons of that bullet class, or a new weapon of that settings name in
+    // the first empty group of its set; false when it found no place (the weapon is dropped).
+    [[nodiscard]] bool AddPickupWeapon(const char* name, int packs);
+
     // Queries.
     cWeapon* GetActiveWeaponInGroup(bool primary, int group) const;
     cWeapon* GetUsableWeapon(bool primary, int group, int slot) const;
