@@ -355,22 +355,31 @@ int32_t cAiUnit::GetTargetPriority(const cRefTargetEntity* candidate) const
     return found == mTargetPriorities.end() ? 0 : found->second;
 }
 
+float cAiUnit::GetHearingMultiplier() const
+{
+    const cAiActorClass* actorClass = GetActorClass();
+    return actorClass ? actorClass->mRange_HearingMultiplier : 1.0f;
+}
+
 bool cAiUnit::IsAttackableBy(const cAiUnit* attacker, float range) const
 {
-    if (!IsAlive() || !attacker || !IsActive())
+    return attacker && IsAttackableBy(*attacker, range, attacker->GetHearingMultiplier());
+}
+
+bool cAiUnit::IsAttackableBy(const cAiUnit& attacker, float range, float attackerHearing) const
+{
+    if (!IsAlive() || !IsActive())
         return false;
-    if (!TeamRelation_Attacks(attacker->mTeam, mTeam))
+    if (!TeamRelation_Attacks(attacker.mTeam, mTeam))
         return false;
     if (range < 0.0f)
     {
-        const cAiActorClass* attackerClass = attacker->GetActorClass();
-        const float hearing = attackerClass ? attackerClass->mRange_HearingMultiplier : 1.0f;
-        range = hearing * mUnitRange + attacker->mUnitRange;
-        if ((mUnitRange < 0.0f || attacker->mUnitRange < 0.0f) && range < SHORTEST_DEFAULT_REACH)
+        range = attackerHearing * mUnitRange + attacker.mUnitRange;
+        if ((mUnitRange < 0.0f || attacker.mUnitRange < 0.0f) && range < SHORTEST_DEFAULT_REACH)
             range = SHORTEST_DEFAULT_REACH;
     }
     const VisVector_cl own = GetPosition();
-    const VisVector_cl other = attacker->GetPosition();
+    const VisVector_cl other = attacker.GetPosition();
     const float dx = own.x - other.x;
     const float dy = own.y - other.y;
     return dx * dx + dy * dy <= range * range;

@@ -80,6 +80,10 @@ public:
     // Whether the attacker may attack this unit: alive, active, hostile and within reach.
     // A negative range means the default reach of the two units.
     bool IsAttackableBy(const cAiUnit* attacker, float range) const;
+    // The same with the attacker's hearing multiplier given: a search asks it once, not per unit.
+    bool IsAttackableBy(const cAiUnit& attacker, float range, float attackerHearing) const;
+    // The class's hearing multiplier; 1 without a unit class.
+    float GetHearingMultiplier() const;
     cAiUnitTargetSelectComponent* GetTargetSelectComponent() const { return mTargetSelect.Get(); }
 
     // Weapons (sets, selection, fire flags) and the action mode over them.

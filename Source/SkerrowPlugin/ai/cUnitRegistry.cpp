@@ -30,6 +30,10 @@ const std::vector<cEntityHandle> NO_UNITS;
 
 cAiUnit* AsUnit(const cEntityHandle& handle) { return dynamic_cast<cAiUnit*>(handle.Get()); }
 
+// Team lists hold nothing but units, and a handle resolves only to the entity it was made
+// from: the walks of the searches need no type test.
+cAiUnit* TeamMember(const cEntityHandle& handle) { return static_cast<cAiUnit*>(handle.Get()); }
+
 void RemoveFirstResolving(std::vector<cEntityHandle>& handles, const cRefTargetEntity& entity)
 {
     const auto found = std::find_if(handles.begin(), handles.end(),
@@ -328,10 +332,10 @@ bool cUnitRegistry::CompareTargets(const cTargetCandidate& a, const cTargetCandi
     return a.mScore < b.mScore;
 }
 
-bool cUnitRegistry::CollectCandidate(cAiUnit& searcher, cAiUnit& candidate, const cWeapon* weapon, float range,
-                                     const VisVector_cl& searcherPosition)
+bool cUnitRegistry::CollectCandidate(cAiUnit& searcher, float hearing, cAiUnit& candidate, const cWeapon* weapon,
+                                     float range, const VisVector_cl& searcherPosition)
 {
-    if (!candidate.IsAttackableBy(&searcher, range) || (weapon && !weapon->AcceptsTarget(candidate)))
+    if (!candidate.IsAttackableBy(searcher, range, hearing) || (weapon && !weapon->AcceptsTarget(candidate)))
         return true;
     if (mCandidateCount >= MAX_TARGET_CANDIDATES)
     {
@@ -348,9 +352,11 @@ bool cUnitRegistry::CollectCandidate(cAiUnit& searcher, cAiUnit& candidate, cons
     cTargetCandidate& entry = mCandidates[mCandidateCount++];
     entry.mUnit = &candidate;
     entry.mPriority = searcher.GetTargetPriority(&candidate);
-    entry.mScore = std::sqrt(dx * dx + dy * dy + dz * dz);
+    // Squared distances sort alike; without a weapon only the best few need the root.
+    entry.mScore = dx * dx + dy * dy + dz * dz;
     if (weapon)
-        entry.mScore += weapon->GetRecentReportPenalty(&candidate, REPORT_PENALTY_WINDOW_SECONDS, REPORT_PENALTY);
+        entry.mScore = std::sqrt(entry.mScore) +
+                       weapon->GetRecentReportPenalty(&candidate, REPORT_PENALTY_WINDOW_SECONDS, REPORT_PENALTY);
     return true;
 }
 
@@ -362,6 +368,7 @@ cAiUnit* cUnitRegistry::FindTargets(cAiUnit& searcher, const cWeapon* weapon, fl
     mCandidateCount = 0;
     const VisVector_cl position = SearchPosition(searcher);
     const uint32_t attacks = TeamRelation_GetAttackMask(searcher.mTeam);
+    const float hearing = searcher.GetHearingMultiplier();
     bool room = true;
     for (uint32_t team = 0; team < mTeamListCount && room; ++team)
     {
@@ -369,8 +376,8 @@ cAiUnit* cUnitRegistry::FindTargets(cAiUnit& searcher, const cWeapon* weapon, fl
             continue;
         for (const cEntityHandle& handle : mTeamLists[team])
         {
-            cAiUnit* candidate = AsUnit(handle);
-            if (candidate && !(room = CollectCandidate(searcher, *candidate, weapon, range, position)))
+            cAiUnit* candidate = TeamMember(handle);
+            if (candidate && !(room = CollectCandidate(searcher, hearing, *candidate, weapon, range, position)))
                 break;
         }
     }
@@ -379,6 +386,9 @@ cAiUnit* cUnitRegistry::FindTargets(cAiUnit& searcher, const cWeapon* weapon, fl
     cTargetCandidate* first = mCandidates.get();
     const uint32_t ordered = weapon ? mCandidateCount : std::min(mCandidateCount, MAX_RANDOM_PICKS);
     std::partial_sort(first, first + ordered, first + mCandidateCount, &CompareTargets);
+    if (!weapon)
+        for (uint32_t i = 0; i < ordered; ++i)
+            first[i].mScore = std::sqrt(first[i].mScore);
     return weapon ? PickWithWeapon(searcher, *weapon, range) : PickWithoutWeapon(searcher, range, current);
 }
 
@@ -473,7 +483,7 @@ cAiUnit* cUnitRegistry::FindTargetInCone(const cAiUnit* searcher, float coneDegr
             continue;
         for (const cEntityHandle& handle : mTeamLists[team])
         {
-            cAiUnit* unit = AsUnit(handle);
+            cAiUnit* unit = TeamMember(handle);
             if (!unit || !unit->IsActive() || !isOfType(*unit) || !unit->IsAttackableBy(searcher, range) ||
                 !unit->GetWeapons().GetCurrentPrimaryWeapon() || !withinCone(*unit))
                 continue;

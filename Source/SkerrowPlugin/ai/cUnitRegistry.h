@@ -110,14 +110,15 @@ public:
     cAiUnit* FindTargetInCone(const cAiUnit* searcher, float coneDegrees, const VType* unitType, float range);
     static bool CompareTargets(const cTargetCandidate& a, const cTargetCandidate& b);
     uint32_t GetCandidateCount() const { return mCandidateCount; }
-    // The last search's candidates, best first.
+    // The last search's candidates, best first; past the sixth, a search without a weapon
+    // leaves them unordered with squared distances.
     const cTargetCandidate& GetCandidate(uint32_t row) const { return mCandidates[row]; }
 
     uint8_t mWeaponDebugLevel = 0;   // weapon line-of-sight debug drawing; 0 off
     VString mDebugWeaponName;        // the one weapon debugged on its own; empty for none
 
 private:
-    bool CollectCandidate(cAiUnit& searcher, cAiUnit& candidate, const cWeapon* weapon, float range,
+    bool CollectCandidate(cAiUnit& searcher, float hearing, cAiUnit& candidate, const cWeapon* weapon, float range,
                           const VisVector_cl& searcherPosition);
     cAiUnit* PickWithoutWeapon(const cAiUnit& searcher, float range, cAiUnit* current);
     cAiUnit* PickWithWeapon(const cAiUnit& searcher, const cWeapon& weapon, float range);
