@@ -304,3 +304,28 @@ TEST_F(UnitWeapons, PickUpsFeedTheirBulletsGroupOrFillTheFirstEmptyGroup)
     EXPECT_FALSE(weapons.AddPickupWeapon("Bogus", 1));
     EXPECT_FALSE(weapons.AddPickupWeapon("", 1));
 }
+
+TEST_F(UnitWeapons, APeerSpeakingForAUnitItDoesNotRunIsIgnored)
+{
+    AiUnits_Register();
+    cAiUnit* unit = Armed("Gunship");
+    unit->SetDriver(std::make_unique<cDriver>(*unit));
+    const uint32_t hostId = 5;   // an id of peer 0
+    cMsgDriverParamsChanged params;
+    params.mParamFlags = cDriver::CHANGED_ACT_MAX_SPEED;
+    params.mActMaxSpeed = 42.0f;
+    params.mNetId = hostId;
+    params.mSenderPeer = 1;
+    cMsgDriverParamsChanged::sHandler(params, unit);
+    EXPECT_NE(unit->GetDriverSpeed(), 42.0f);
+
+    cMsgSetWeaponAim aim;
+    aim.mPrimaryWeapon = true;
+    aim.mNetId = hostId;
+    aim.mSenderPeer = 2;
+    cMsgSetWeaponAim::sHandler(aim, unit);
+    EXPECT_EQ(Primary(unit).GetWeapon(0, 0)->GetNetworkAimSteps(), 0);
+    aim.mSenderPeer = 0;
+    cMsgSetWeaponAim::sHandler(aim, unit);
+    EXPECT_EQ(Primary(unit).GetWeapon(0, 0)->GetNetworkAimSteps(), 10) << "the owner is heard";
+}

@@ -11,17 +11,26 @@
 
 namespace
 {
-// Entity-addressed types reach their handler only for an entity of the expected class;
-// the unit checks the rest (the weapon place, the values).
+// Shots, aims and driver values come from the peer that simulates the unit: the owner of
+// the id the message names it by. Anything else is a peer speaking for a unit it does not run.
+cAiUnit* UnitOfItsSimulator(const cMsgBase& msg, VisBaseEntity_cl* entity)
+{
+    auto* unit = dynamic_cast<cAiUnit*>(entity);
+    if (!unit || msg.mIsLocal || NetIdOwnerPeer(msg.mNetId) == msg.mSenderPeer)
+        return unit;
+    return nullptr;
+}
+
+// The unit checks the rest (the weapon place, the values).
 void OnLaserBullet(cMsgLaserBullet& msg, VisBaseEntity_cl* entity)
 {
-    if (auto* unit = dynamic_cast<cAiUnit*>(entity))
+    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
         unit->OnMsgLaserBullet(msg);
 }
 
 void OnCreateBullet(cMsgCreateBullet& msg, VisBaseEntity_cl* entity)
 {
-    if (auto* unit = dynamic_cast<cAiUnit*>(entity))
+    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
     {
         unit->OnMsgCreateBullet(msg);
         return;
@@ -32,13 +41,13 @@ void OnCreateBullet(cMsgCreateBullet& msg, VisBaseEntity_cl* entity)
 
 void OnDriverParamsChanged(cMsgDriverParamsChanged& msg, VisBaseEntity_cl* entity)
 {
-    if (auto* unit = dynamic_cast<cAiUnit*>(entity))
+    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
         unit->OnMsgDriverParamsChanged(msg);
 }
 
 void OnSetWeaponAim(cMsgSetWeaponAim& msg, VisBaseEntity_cl* entity)
 {
-    if (auto* unit = dynamic_cast<cAiUnit*>(entity))
+    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
         unit->OnMsgSetWeaponAim(msg);
 }
 
