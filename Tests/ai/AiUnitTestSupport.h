@@ -22,7 +22,7 @@ protected:
 
     static cUnitRegistry* Registry() { return cUnitRegistry::Instance(); }
 
-    struct cUnitSpec
+    struct cUnitDesc
     {
         const char* className = "cAiUnit";
         const char* team = "Enemy";
@@ -32,17 +32,17 @@ protected:
         const char* scriptId = "";
     };
 
-    cAiUnit* MakeUnit(const cUnitSpec& spec)
+    cAiUnit* MakeUnit(const cUnitDesc& desc)
     {
-        cAiUnit* unit = Create<cAiUnit>(spec.className, spec.position);
+        cAiUnit* unit = Create<cAiUnit>(desc.className, desc.position);
         if (!unit)
             return nullptr;
-        unit->SetObjectKey(spec.objectKey);
-        EXPECT_TRUE(unit->SetVariable("mTeam", spec.team));
-        if (spec.settingsKey[0] != '\0')
-            EXPECT_TRUE(unit->SetVariable("mSettingsKey", spec.settingsKey));
-        if (spec.scriptId[0] != '\0')
-            EXPECT_TRUE(unit->SetVariable("mUnitScriptID", spec.scriptId));
+        unit->SetObjectKey(desc.objectKey);
+        EXPECT_TRUE(unit->SetVariable("mTeam", desc.team));
+        if (desc.settingsKey[0] != '\0')
+            EXPECT_TRUE(unit->SetVariable("mSettingsKey", desc.settingsKey));
+        if (desc.scriptId[0] != '\0')
+            EXPECT_TRUE(unit->SetVariable("mUnitScriptID", desc.scriptId));
         unit->OnSceneVariablesApplied();
         unit->OnDeserializationCallback();
         return unit;
@@ -50,11 +50,11 @@ protected:
 
     cAiUnit* MakeUnit(const char* team, const VisVector_cl& position, const char* settingsKey = "")
     {
-        cUnitSpec spec;
-        spec.team = team;
-        spec.position = position;
-        spec.settingsKey = settingsKey;
-        return MakeUnit(spec);
+        cUnitDesc desc;
+        desc.team = team;
+        desc.position = position;
+        desc.settingsKey = settingsKey;
+        return MakeUnit(desc);
     }
 
     static bool Lists(int team, const cAiUnit* unit)

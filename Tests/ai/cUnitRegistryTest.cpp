@@ -15,11 +15,11 @@ protected:
 
     cAiUnit* Named(const char* objectKey, const char* scriptId, const char* team = "Enemy")
     {
-        cUnitSpec spec;
-        spec.objectKey = objectKey;
-        spec.scriptId = scriptId;
-        spec.team = team;
-        return MakeUnit(spec);
+        cUnitDesc desc;
+        desc.objectKey = objectKey;
+        desc.scriptId = scriptId;
+        desc.team = team;
+        return MakeUnit(desc);
     }
 };
 }

@@ -134,13 +134,13 @@ void cWeapon::TakeNetworkAim(const cAiUnit* target, const VisVector_cl& sourcePo
     mNetworkAimSteps = NETWORK_AIM_STEPS;
 }
 
-cWeapon* CreateWeaponByType(const char* category, cAiUnit* owner, const char* settingsName)
+// The settings name is the weapon kinds' business once they read their own settings here.
+cWeapon* CreateWeaponByType(const char* category, cAiUnit* owner, const char*)
 {
     if (!category)
         return nullptr;
     for (const char* known : WEAPON_CATEGORIES)
         if (std::strcmp(category, known) == 0)
             return new cWeapon(owner, known);
-    (void)settingsName;
     return nullptr;
 }
