@@ -329,3 +329,46 @@ TEST_F(UnitWeapons, APeerSpeakingForAUnitItDoesNotRunIsIgnored)
     cMsgSetWeaponAim::sHandler(aim, unit);
     EXPECT_EQ(Primary(unit).GetWeapon(0, 0)->GetNetworkAimSteps(), 10) << "the owner is heard";
 }
+
+TEST_F(UnitWeapons, WeaponTargetsAreSetListedAndClearedAcrossBothSets)
+{
+    cAiUnit* unit = Armed("Gunship");
+    cAiUnit* foe = MakeUnit("Player", VisVector_cl(50.0f, 0.0f, 0.0f));
+    cRefTargetEntity* yard = Create<cRefTargetEntity>("Area_Circle");
+    cUnitWeapons& weapons = unit->GetWeapons();
+    weapons.AddWeaponsTarget(foe);
+    weapons.AddWeaponsTarget(yard);
+    weapons.AddWeaponsTarget(foe);
+    cWeapon* lead = Primary(unit).GetWeapon(0, 0);
+    EXPECT_EQ(lead->GetTargetList().size(), 2u);
+    EXPECT_TRUE(Primary(unit).GetWeapon(0, 1)->GetTargetList().empty()) << "a follower aims with its lead";
+    weapons.RemoveWeaponsAreaTargets();
+    ASSERT_EQ(lead->GetTargetList().size(), 1u);
+    EXPECT_EQ(lead->GetTargetList()[0].Get(), foe);
+    weapons.RemoveWeaponsTarget(foe);
+    EXPECT_TRUE(lead->GetTargetList().empty());
+
+    EXPECT_EQ(weapons.GetWeaponTarget(true), nullptr);
+    lead->SetTarget(foe);
+    EXPECT_EQ(weapons.GetWeaponTarget(true), foe);
+    weapons.SetWeaponsTarget(yard);
+    EXPECT_EQ(weapons.GetWeaponTarget(true), yard) << "the explicit target comes first";
+    weapons.ClearWeaponTargets();
+    EXPECT_EQ(weapons.GetWeaponTarget(true), nullptr);
+}
+
+TEST_F(UnitWeapons, ASelectedWeaponEnabledAgainReturnsToItsComponents)
+{
+    cAiUnit* unit = Armed("Modes");
+    cWeapon* selected = Primary(unit).GetWeapon(0, 0);
+    cWeapon* other = Primary(unit).GetWeapon(1, 0);
+    ASSERT_TRUE(selected->IsSelected());
+    EXPECT_TRUE(selected->HasActiveComponents());
+    selected->SetEnabled(false);
+    other->SetEnabled(false);
+    EXPECT_FALSE(selected->HasActiveComponents());
+    selected->SetEnabled(true);
+    other->SetEnabled(true);
+    EXPECT_TRUE(selected->HasActiveComponents());
+    EXPECT_FALSE(other->HasActiveComponents()) << "an unselected weapon waits for its selection";
+}

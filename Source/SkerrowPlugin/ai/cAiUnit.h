@@ -91,7 +91,6 @@ public:
     const cUnitWeapons& GetWeapons() const { return mWeapons; }
     // The weapon a peer names; null for a place the unit does not have.
     cWeapon* GetWeapon(bool primary, int group, int index) const;
-    bool IsSelectedWeapon(const cWeapon& weapon) const { return mWeapons.IsSelectedWeapon(weapon); }
     virtual int GetActionMode() const { return mActionMode; }
     void ApplyActionMode() { mWeapons.ApplyActionMode(); }
     // A new mode takes hold of the weapon groups; false (and logged) outside 0..9.

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/cAiActorClass.h"
+#include "ai/cAiArea.h"
 #include "ai/cAiUnit.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
@@ -269,6 +270,8 @@ void cUnitWeapons::SelectGroup(bool primary, int slot, int group)
     cWeaponSet& set = GetSet(primary);
     if (set.mSelectedGroups[slot] == group)
         return;
+    if (set.mSelectedWeapons[slot])
+        set.mSelectedWeapons[slot]->SetSelected(false);
     set.mSelectedWeapons[slot] = nullptr;
     if (set.IsGroupIndex(set.mSelectedGroups[slot]))
         for (const auto& weapon : set.mGroups[static_cast<size_t>(set.mSelectedGroups[slot])].mWeapons)
@@ -280,7 +283,10 @@ void cUnitWeapons::SelectGroup(bool primary, int slot, int group)
     for (const auto& weapon : weapons.mWeapons)
         weapon->ActivateComponents();
     if (!weapons.mWeapons.empty())
+    {
         set.mSelectedWeapons[slot] = weapons.mWeapons[0].get();
+        set.mSelectedWeapons[slot]->SetSelected(true);
+    }
 }
 
 bool cUnitWeapons::IsGroupUsable(const cWeaponGroup& group, int slot) const
@@ -382,15 +388,6 @@ void cUnitWeapons::ApplyActionMode()
     }
 }
 
-bool cUnitWeapons::IsSelectedWeapon(const cWeapon& weapon) const
-{
-    for (const cWeaponSet* set : {&mPrimary, &mSecondary})
-        for (const cWeapon* selected : set->mSelectedWeapons)
-            if (selected == &weapon)
-                return true;
-    return false;
-}
-
 void cUnitWeapons::SetFireMode(int mode)
 {
     if (mode < 0 || mode > 3)
@@ -453,6 +450,69 @@ void cUnitWeapons::AddWeaponsTarget(const cRefTargetEntity* target)
             if (!weapon.GetLeadWeapon())
                 weapon.AddToTargetList(target);
         });
+}
+
+void cUnitWeapons::RemoveWeaponsTarget(const cRefTargetEntity* target)
+{
+    ForEachWeapon([&](cWeapon& weapon) { weapon.RemoveFromTargetList(target); });
+}
+
+void cUnitWeapons::RemoveWeaponsAreaTargets()
+{
+    ForEachWeapon(
+        [](cWeapon& weapon)
+        {
+            for (size_t row = weapon.GetTargetList().size(); row-- > 0;)
+            {
+                const cRefTargetEntity* target = weapon.GetTargetList()[row].Get();
+                if (target && target->IsOfType(cAiArea::GetClassTypeId()))
+                    weapon.RemoveFromTargetList(target);
+            }
+        });
+}
+
+void cUnitWeapons::ClearWeaponTargets()
+{
+    ForEachWeapon(
+        [](cWeapon& weapon)
+        {
+            weapon.SetTargetEntity(nullptr);
+            weapon.SetTarget(nullptr);
+        });
+}
+
+void cUnitWeapons::StopOtherGroupWeaponEffects(const cWeapon& lead)
+{
+    const cWeaponSet& set = GetSet(lead.IsInPrimarySet());
+    if (!set.IsGroupIndex(lead.GetGroupIndex()))
+        return;
+    const cWeaponGroup& group = set.mGroups[static_cast<size_t>(lead.GetGroupIndex())];
+    if (group.mUnique)
+        return;
+    for (size_t i = 1; i < group.mWeapons.size(); ++i)
+        group.mWeapons[i]->StopFireEffect();
+}
+
+void cUnitWeapons::ResetGroupFollowers(const cWeapon& lead)
+{
+    const cWeaponSet& set = GetSet(lead.IsInPrimarySet());
+    if (!set.IsGroupIndex(lead.GetGroupIndex()))
+        return;
+    const cWeaponGroup& group = set.mGroups[static_cast<size_t>(lead.GetGroupIndex())];
+    if (group.mUnique)
+        return;
+    for (size_t i = 1; i < group.mWeapons.size(); ++i)
+        group.mWeapons[i]->ResetAim();
+}
+
+cRefTargetEntity* cUnitWeapons::GetWeaponTarget(bool primary) const
+{
+    const cWeapon* weapon = GetSet(primary).mSelectedWeapons[0];
+    if (!weapon)
+        return nullptr;
+    if (cRefTargetEntity* target = weapon->GetTargetEntity())
+        return target;
+    return weapon->GetTarget();
 }
 
 void cUnitWeapons::SetInfiniteAmmo(bool on)

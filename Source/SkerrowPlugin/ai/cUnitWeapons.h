@@ -63,7 +63,6 @@ public:
     void SelectPreviousSecondaryGroup(int slot);
     bool IsGroupUsable(const cWeaponGroup& group, int slot) const;
     void ApplyActionMode();
-    bool IsSelectedWeapon(const cWeapon& weapon) const;
 
     // Fire flags.
     void SetFireMode(int mode);
@@ -83,6 +82,15 @@ public:
     void ForEachWeapon(tVisit visit) const;
     void SetWeaponsTarget(const cRefTargetEntity* target);
     void AddWeaponsTarget(const cRefTargetEntity* target);
+    void RemoveWeaponsTarget(const cRefTargetEntity* target);
+    void RemoveWeaponsAreaTargets();
+    void ClearWeaponTargets();                 // explicit and unit targets
+    // A weapon about its own group: in a group that is not unique the followers copy the
+    // lead, so their fire effects and aims go with it.
+    void StopOtherGroupWeaponEffects(const cWeapon& lead);
+    void ResetGroupFollowers(const cWeapon& lead);
+    // The target of gunner slot 0's selected weapon: explicit first, else its unit target.
+    cRefTargetEntity* GetWeaponTarget(bool primary) const;
     void SetInfiniteAmmo(bool on);
     void EnableAll(bool enabled);
     void RefillAll(bool force);

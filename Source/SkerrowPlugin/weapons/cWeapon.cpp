@@ -1,7 +1,6 @@
 #include "weapons/cWeapon.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 
@@ -52,7 +51,7 @@ void cWeapon::SetEnabled(bool enabled)
         RemoveComponents();
         return;
     }
-    if (mOwner && mOwner->IsSelectedWeapon(*this))
+    if (mSelected)
         ActivateComponents();
 }
 
@@ -98,9 +97,7 @@ void cWeapon::SetTargetEntity(const cRefTargetEntity* target)
     mUnitTarget.Clear();
 }
 
-void cWeapon::SetTarget(const cAiUnit* unit) { mUnitTarget.Set(unit); }
-
-cAiUnit* cWeapon::GetTarget() const { return dynamic_cast<cAiUnit*>(mUnitTarget.Get()); }
+void cWeapon::SetTarget(const cRefTargetEntity* unit) { mUnitTarget.Set(unit); }
 
 void cWeapon::AddToTargetList(const cRefTargetEntity* target)
 {
@@ -123,7 +120,7 @@ float cWeapon::GetRecentReportPenalty(const cRefTargetEntity*, float, float) con
 
 bool cWeapon::WasReportedWithin(const cRefTargetEntity*, float) const { return false; }
 
-void cWeapon::TakeNetworkAim(const cAiUnit* target, const VisVector_cl& sourcePosition,
+void cWeapon::TakeNetworkAim(const cRefTargetEntity* target, const VisVector_cl& sourcePosition,
                              const VisVector_cl& targetPosition)
 {
     mTargetEntity.Set(target);

@@ -43,6 +43,9 @@ public:
 
     // Disabling takes the weapon out of its components; enabling restarts a selected weapon.
     void SetEnabled(bool enabled);
+    // The owner's selected weapon of a gunner slot: the first weapon of the selected group.
+    void SetSelected(bool selected) { mSelected = selected; }
+    bool IsSelected() const { return mSelected; }
     bool IsEnabled() const { return mEnabled; }
     // Into its update, target and line-of-sight components; not for a follower of a lead weapon.
     void ActivateComponents();
@@ -74,8 +77,8 @@ public:
     // Targets.
     void SetTargetEntity(const cRefTargetEntity* target);   // explicit target; restarts selection
     cRefTargetEntity* GetTargetEntity() const { return mTargetEntity.Get(); }
-    void SetTarget(const cAiUnit* unit);                      // the unit target
-    cAiUnit* GetTarget() const;
+    void SetTarget(const cRefTargetEntity* unit);             // the unit target
+    cRefTargetEntity* GetTarget() const { return mUnitTarget.Get(); }
     void AddToTargetList(const cRefTargetEntity* target);     // once
     void RemoveFromTargetList(const cRefTargetEntity* target);
     const std::vector<cEntityHandle>& GetTargetList() const { return mTargetList; }
@@ -89,7 +92,7 @@ public:
     virtual void OnLaserBullet(const cMsgLaserBullet& msg) {}
     // False when the weapon refuses to make the bullet.
     [[nodiscard]] virtual bool CreateBulletFromMessage(const cMsgCreateBullet& msg) { return false; }
-    void TakeNetworkAim(const cAiUnit* target, const VisVector_cl& sourcePosition, const VisVector_cl& targetPosition);
+    void TakeNetworkAim(const cRefTargetEntity* target, const VisVector_cl& sourcePosition, const VisVector_cl& targetPosition);
     const VisVector_cl& GetAimTargetPosition(int age) const { return mAimTargetPositions[age]; }
     const VisVector_cl& GetAimSourcePosition(int age) const { return mAimSourcePositions[age]; }
     int GetNetworkAimSteps() const { return mNetworkAimSteps; }
@@ -108,6 +111,7 @@ protected:
     cWeapon* mLeadWeapon = nullptr;
     bool mGroupFollow = true;
     bool mEnabled = false;
+    bool mSelected = false;
     bool mComponentsActive = false;
     bool mFiring = false;
     bool mInfiniteAmmo = false;
