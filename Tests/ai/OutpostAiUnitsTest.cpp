@@ -5,8 +5,10 @@
 #include "ai/cHeliAI.h"
 #include "ai/cMachineGunAI.h"
 #include "ai/cTankAI.h"
+#include "ai/TeamRelations.h"
 #include "ai/cUnitRegistry.h"
 #include "mission/ScriptNameLookup.h"
+#include "mission/cMission.h"
 #include "weapons/cWeapon.h"
 
 #include <cmath>
@@ -162,4 +164,13 @@ TEST_F(OutpostAiUnits, TheLevelStepsSearchForTargetsOnTheirOwn)
             return true;
         },
         20));
+}
+
+TEST_F(OutpostAiUnits, RelationsAScriptAddedEndWithTheLevel)
+{
+    ASSERT_TRUE(TeamRelation_SetAttack(6, 1));
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    mission->StartLevel(GetLevelRecord(0));
+    EXPECT_FALSE(TeamRelation_Attacks(6, 1)) << "a level start brings the defaults back";
+    EXPECT_TRUE(TeamRelation_Attacks(1, 0));
 }

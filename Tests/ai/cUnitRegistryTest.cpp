@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 class UnitRegistry : public AiUnitFixture
@@ -217,4 +219,20 @@ TEST_F(UnitRegistry, HeightMapSectorsNearAPointAreThoseWithALiveObjectInReach)
     EXPECT_EQ(near[1], &map->GetSectors()[2]);
     map->CollectSectorsNear(VisVector_cl(500.0f, 0.0f, 0.0f), 2200.0f, near);
     EXPECT_EQ(near.size(), 1u) << "2400 away needs more than 2200 + 100";
+}
+
+TEST_F(UnitRegistry, ForwardAndVelocityFollowTheTrackedPose)
+{
+    cAiUnit* unit = Named("f", "");
+    const VisVector_cl ahead = unit->GetForwardDirection();
+    EXPECT_FLOAT_EQ(ahead.x, 1.0f) << "an unturned unit looks along x";
+    EXPECT_FLOAT_EQ(ahead.y, 0.0f);
+    unit->Teleport(VisVector_cl(0.0f, 0.0f, 0.0f));
+    VisMatrix3x3_cl quarterTurn;
+    quarterTurn.SetEuler(90.0f, 0.0f, 0.0f);
+    unit->TeleportRotation(quarterTurn);
+    const VisVector_cl turned = unit->GetForwardDirection();
+    EXPECT_NEAR(std::fabs(turned.y), 1.0f, 1e-4f) << "a quarter turn looks along y";
+    EXPECT_NEAR(turned.x, 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(unit->GetVelocity().x, 0.0f) << "a teleport leaves no speed behind";
 }
