@@ -351,6 +351,8 @@ void cAiUnit::SetTargetPriority(const cRefTargetEntity* target, int32_t priority
 
 int32_t cAiUnit::GetTargetPriority(const cRefTargetEntity* candidate) const
 {
+    if (mTargetPriorities.empty())
+        return 0;   // most units never get one, and every search asks for every candidate
     const auto found = mTargetPriorities.find(cEntityHandle(candidate));
     return found == mTargetPriorities.end() ? 0 : found->second;
 }
