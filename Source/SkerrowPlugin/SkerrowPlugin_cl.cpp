@@ -3,6 +3,7 @@
 #include "SkerrowModule.h"
 
 #include "MyGameManager.h"
+#include "ai/AiUnitsRegistration.h"
 #include "core/cLevelArchiveList.h"
 #include "entities/cBaseEntity.h"
 #include "mission/cLevelTable.h"
@@ -44,6 +45,7 @@ void SkerrowPlugin_cl::InitPlugin()
         VisError_cl::Get().Warning("SkerrowPlugin: the level table could not be filled");
     MyGameManager::GlobalManager().OneTimeInit();
     BaseEntity_RegisterMessageHandlers();
+    AiUnits_Register();
     VisParticleGroup_cl::SetParticleGroupSorter(&gSorter);
     if (!Vision::GetActionManager().RegisterModule(&gSkerrowModule))
         VisError_cl::Get().Warning("SkerrowPlugin: the console commands could not be registered");

@@ -103,6 +103,12 @@ bool cMenuState::LoadMenuScene(const char* sceneName)
     return true;
 }
 
+void cMenuState::PreThink()
+{
+    if (cUnitRegistry* registry = cUnitRegistry::Instance())
+        registry->Step();
+}
+
 void cMenuState::DeInit()
 {
     ActivateModeContext(false);
@@ -118,7 +124,10 @@ void cMenuState::DeInit()
     FakeLights_Clear();
     cIndestructibleStatic::ResetTable();
     if (cUnitRegistry* registry = cUnitRegistry::Instance())
+    {
         registry->FreeLookupTables();
+        registry->Clear();
+    }
     cPhysXEntity::ClearGlobalLists();
     ObjectGrid_Destroy();
     ComponentManagers_ResetAll();

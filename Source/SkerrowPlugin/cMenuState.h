@@ -26,6 +26,8 @@ public:
 
     void Init(bool inEditor) override;
     void DeInit() override;
+    // Units of a menu scene keep their per-step hook running.
+    void PreThink() override;
 
     int GetMenuMode() const { return mMode; }
     // Changes mode and id in place, so a following request of the new id switches nothing.

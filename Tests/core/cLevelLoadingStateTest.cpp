@@ -122,10 +122,11 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
     const cLevelLoadingState* loading = cLevelLoadingState::Instance();
     ASSERT_NE(loading, nullptr);
     EXPECT_STREQ(cLevelLoadingState::GetLevelSceneName(), "data\\level\\outpost\\outpost");
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 5);
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 14);
     EXPECT_EQ(CountEntitiesOfType(cStaticBaseEntity::GetClassTypeId()), 1);
     EXPECT_EQ(CountEntitiesOfType(cIndestructibleStatic::GetClassTypeId()), 1);
-    EXPECT_EQ(CountEntitiesOfType(cBaseEntity::GetClassTypeId()), 4) << "the three loose objects and the warehouse";
+    EXPECT_EQ(CountEntitiesOfType(cBaseEntity::GetClassTypeId()), 12)
+        << "the three loose objects, the warehouse and the eight units";
     EXPECT_EQ(loading->GetPreloadedAssetCount(), 1) << "checkpoint 0 preloads the second list";
     EXPECT_FLOAT_EQ(mission->mWaterHeight, cMission::NO_WATER_HEIGHT);
     EXPECT_STREQ(mission->mWaterName.AsChar(), "Ocean");
@@ -168,7 +169,7 @@ TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
     RunFrame();
     ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
     EXPECT_EQ(cNetworkManager::Instance()->GetState(), cNetworkManager::STATE_IN_GAME);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 5) << "the level stays for play";
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 14) << "the level stays for play";
     EXPECT_EQ(MyGameManager::GlobalManager().GetMission()->GetLevelStartCount(), 1);
 }
 

@@ -221,9 +221,9 @@ TEST_F(BaseEntityGameFixture, PlayerHitsInThermalViewStartTheBlinkAndTheRadioCom
     };
     const Case cases[] = {
         {3, 1, 7, false},   // a friendly unit: the radio asks to stop, no blink for allies
-        {6, 2, 7, true},    // an enemy of kind 6 still makes the radio complain
-        {14, 2, 5, true},
-        {0, 2, -1, true},
+        {6, 0, 7, true},    // an enemy of kind 6 still makes the radio complain
+        {14, 0, 5, true},
+        {0, 0, -1, true},
     };
     for (const Case& c : cases)
     {
@@ -303,7 +303,7 @@ TEST_F(BaseEntityGameFixture, KillsByThePlayerScoreCountAndTellTheRadio)
 
     cAiUnit foe;
     Prepare(foe, "Enemy");
-    foe.mTeam = 2;
+    foe.mTeam = 0;    // "Player" and "Enemy" fight each other
     HitAndSettle(foe, Hit(50.0f, &flown));
     EXPECT_EQ(foe.GetLifeState(), cBaseEntity::LIFE_DEAD);
     EXPECT_EQ(Player(0).GetScoreCounter(), 40);

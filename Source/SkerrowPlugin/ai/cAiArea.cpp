@@ -2,6 +2,7 @@
 
 #include "SkerrowModule.h"
 #include "ai/cAiUnit.h"
+#include "ai/cUnitRegistry.h"
 #include "core/DebugLog.h"
 #include "entities/cStaticBaseEntity.h"
 
@@ -25,6 +26,12 @@ V_START_VAR_TABLE(cAiArea, cRefTargetEntity, "cAiArea", VCLASS_FLAG_HIDE, "")
                       nullptr)
     V_DEFINE_VAR_VSTRING(cAiArea, mCoverObjectKeys, "Cover object keys", "", 0, nullptr)
 V_END_VAR_TABLE
+
+cAiArea::cAiArea()
+{
+    if (cUnitRegistry* registry = cUnitRegistry::Instance())
+        registry->AddArea(*this);
+}
 
 namespace
 {

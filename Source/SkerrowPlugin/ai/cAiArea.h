@@ -38,7 +38,8 @@ class cAiArea : public cRefTargetEntity
     V_DECLARE_VARTABLE(cAiArea)
 
 public:
-    cAiArea() = default;
+    // Listed with the unit registry from construction on.
+    cAiArea();
 
     // Level record after the reference target's; thinking is switched on both ways.
     void Serialize(VArchive& archive) override;

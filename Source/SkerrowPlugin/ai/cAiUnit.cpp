@@ -1,12 +1,32 @@
 #include "ai/cAiUnit.h"
 
+#include "MyGameManager.h"
 #include "SkerrowModule.h"
 #include "ai/UnitArchiveFields.h"
+#include "ai/cAiActorClass.h"
+#include "ai/cDriver.h"
 #include "ai/cUnitGridComponent.h"
+#include "ai/cUnitRegistry.h"
+#include "core/DebugLog.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
+#include "entities/BaseEntityLists.h"
+#include "mission/cMission.h"
+#include "msggen/msGenCreateBullet.h"
+#include "msggen/msGenDriverParamsChanged.h"
+#include "msggen/msGenLaserBullet.h"
+#include "msggen/msGenSetWeaponAim.h"
+#include "net/cNetEntityTable.h"
+#include "net/cNetworkManager.h"
 #include "player/cGameStatistics.h"
+#include "weapons/cWeapon.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -20,7 +40,29 @@ constexpr const char* TEAMS = "Player,Enemy,Neutral,Friendly2,Convoy_Enemy,Convo
                               "Only_Friendly_Enemy,Enemy2,Enemy3,Critter,Hostage,NeutralWithMarker,Civil";
 // A respawning unit waits this much longer than the level says.
 constexpr float RESPAWN_EXTRA_SECONDS = 5.0f;
-} // namespace
+constexpr float AIM_ERROR_DEFAULT_PERCENT = 1.0f;
+constexpr int NORMAL_DIFFICULTY = 2;
+constexpr float DEG_PER_RAD = 57.2957795f;
+
+// Consecutive units start their behaviour period on consecutive steps.
+uint32_t gBehaviourPhaseCounter = 0;
+
+uint32_t NextBehaviourPhase()
+{
+    gBehaviourPhaseCounter = (gBehaviourPhaseCounter + 1) % cAiUnit::BEHAVIOUR_PERIOD_STEPS;
+    return gBehaviourPhaseCounter;
+}
+
+// The skill drop-downs of the editor list the settings groups of one class.
+struct cSkillChoice
+{
+    const char* mListName;
+    const char* mGroupClass;
+};
+constexpr cSkillChoice SKILL_CHOICES[] = {{"CombatSkill", "CombatSkillSetting"},
+                                          {"DefenseSkill", "DefenseSkillSetting"},
+                                          {"MovementSkill", "MovementSkillSetting"}};
+}
 
 V_IMPLEMENT_SERIAL(cAiUnit, cBaseEntity, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cAiUnit, cBaseEntity, "cAiUnit", VCLASS_FLAG_HIDE, "")
@@ -54,13 +96,46 @@ V_START_VAR_TABLE(cAiUnit, cBaseEntity, "cAiUnit", VCLASS_FLAG_HIDE, "")
     V_DEFINE_VAR_VSTRING(cAiUnit, mMovementSkill, "Movement Skill beallitas", "", 0, "dropdown(MovementSkill)")
 V_END_VAR_TABLE
 
-cAiUnit::cAiUnit(int team, float range) : cBaseEntity(true), mTeam(team), mUnitRange(range)
+cAiUnit::cAiUnit(int team, float range)
+    : cBaseEntity(true), mTeam(team), mUnitRange(range), mWeapons(*this), mTargetSelect(this)
 {
+    mBehaviourPhase = NextBehaviourPhase();
     // Units blink in the thermal view from their first hit on.
     mHitBlink = 1;
+    if (cUnitRegistry* registry = cUnitRegistry::Instance())
+        registry->AddUnit(*this);
+    (void)HudMarkerList_Add(GetHandle());
 }
 
-cAiUnit::~cAiUnit() { RemoveUnitGridComponent(); }
+cAiUnit::~cAiUnit()
+{
+    if (cUnitRegistry* registry = cUnitRegistry::Instance())
+    {
+        LeaveTeamList();
+        registry->RemoveUnit(*this);
+    }
+    mDriver.reset();
+    mWeapons.DeleteAll();
+    RemoveUnitGridComponent();
+}
+
+void cAiUnit::JoinTeamList()
+{
+    cUnitRegistry* registry = cUnitRegistry::Instance();
+    if (!registry || mListedTeam == mTeam || !IsListedTeam(mTeam))
+        return;
+    LeaveTeamList();
+    registry->AddToTeamList(*this, mTeam);
+    mListedTeam = mTeam;
+}
+
+void cAiUnit::LeaveTeamList()
+{
+    cUnitRegistry* registry = cUnitRegistry::Instance();
+    if (registry && mListedTeam >= 0)
+        registry->RemoveFromTeamList(*this, mListedTeam);
+    mListedTeam = -1;
+}
 
 void cAiUnit::AddUnitGridComponent()
 {
@@ -149,6 +224,7 @@ void cAiUnit::ApplyLoadedUnitFields()
         mDefenseSkill = "NormalDefense";
     if (mMovementSkill.IsEmpty())
         mMovementSkill = "NormalMovement";
+    JoinTeamList();
     mStateMachine = CheckedChoice(mStateMachine, BEHAVIOUR_COUNT, BEHAVIOUR_NONE, *this, "behaviour");
     mDefaultStateMachine = mStateMachine;
     mInitialActive = mActive;
@@ -157,11 +233,340 @@ void cAiUnit::ApplyLoadedUnitFields()
         mBirthBuilding = "";
 }
 
-bool cAiUnit::IsEnemyOf(const cAiUnit& other) const
+void cAiUnit::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
 {
-    if (sTeamAttacks)
-        return sTeamAttacks(other.mTeam, mTeam);
-    return other.mTeam != mTeam;
+    cBaseEntity::MessageFunction(id, paramA, paramB);
+    if (id != VIS_MSG_EDITOR_GET_DROPDOWN)
+        return;
+    const char* listName = reinterpret_cast<const char*>(paramA);
+    auto* values = reinterpret_cast<std::vector<VString>*>(paramB);
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    if (!listName || !values || !settings)
+        return;
+    for (const cSkillChoice& choice : SKILL_CHOICES)
+        if (std::strcmp(listName, choice.mListName) == 0)
+            settings->FindGroupsWithKeyValue("Class", choice.mGroupClass, *values);
+}
+
+cEntityClass* cAiUnit::CreateEntityClass(const char* settingsKey)
+{
+    auto configuration = std::make_unique<cAiActorClass>(settingsKey);
+    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
+        configuration->Load(*settings);
+    return configuration.release();
+}
+
+const cAiActorClass* cAiUnit::GetActorClass() const { return dynamic_cast<const cAiActorClass*>(GetEntityClass()); }
+
+void cAiUnit::ApplyEntityClass()
+{
+    cBaseEntity::ApplyEntityClass();
+    const cAiActorClass* actorClass = GetActorClass();
+    if (!actorClass)
+        return;
+    mUnitRange = actorClass->mRange;
+    mWeapons.DeleteAll();
+    mWeapons.BuildFromClass(*actorClass);
+    mWeapons.ApplyActionMode();
+    if (actorClass->mDefaultStateMachine >= 0)
+    {
+        mStateMachine = CheckedChoice(actorClass->mDefaultStateMachine, BEHAVIOUR_COUNT, BEHAVIOUR_NONE, *this,
+                                      "class behaviour");
+        mDefaultStateMachine = mStateMachine;
+    }
+}
+
+bool cAiUnit::WantsDeserializationCallback() const { return true; }
+
+void cAiUnit::OnDeserializationCallback()
+{
+    cBaseEntity::OnDeserializationCallback();
+    ApplyCombatSkill();
+    ApplyDefenseSkill();
+    ApplyMovementSkill();
+}
+
+void cAiUnit::ReapplyEntityClass()
+{
+    cBaseEntity::ReapplyEntityClass();
+    const cAiActorClass* actorClass = GetActorClass();
+    if (!actorClass)
+        return;
+    mUnitRange = actorClass->mRange;
+    for (const bool primary : {true, false})
+        for (const cWeaponGroup& group : mWeapons.GetSet(primary).mGroups)
+            for (const auto& weapon : group.mWeapons)
+            {
+                const VString name(weapon->GetSettingsName());
+                weapon->LoadSettings(name.AsChar());
+                weapon->SetShootPosition(
+                    actorClass->GetWeaponShootPos(primary, weapon->GetGroupIndex(), weapon->GetIndexInGroup()));
+            }
+    if (mDriver)
+        mDriver->SetBaseMaxSpeed(actorClass->mSpeedMax * (1.0f + mMaxSpeedModifierPercent / 100.0f));
+}
+
+bool cAiUnit::IsEnemyOf(const cAiUnit& other) const { return TeamRelation_Attacks(other.mTeam, mTeam); }
+
+bool cAiUnit::SetTeam(int team)
+{
+    if (!IsListedTeam(team))
+    {
+        DebugLog("Unit %s: team %d is not one of the teams 0 to %d, kept %d", GetObjectKey(), team,
+                 TEAM_LIST_COUNT - 1, mTeam);
+        return false;
+    }
+    if (team == mTeam)
+        return true;
+    LeaveTeamList();
+    mTeam = team;
+    JoinTeamList();
+    mTarget.Clear();
+    return true;
+}
+
+cRefTargetEntity* cAiUnit::GetTarget()
+{
+    if (!mTargetSelect.Get())
+        (void)mTargetSelect.Create();
+    return mTarget.Get();
+}
+
+bool cAiUnit::HasLiveTarget() const
+{
+    const auto* target = dynamic_cast<const cBaseEntity*>(mTarget.Get());
+    return target && target->IsAlive();
+}
+
+bool cAiUnit::CanAttackTarget() const
+{
+    const auto* target = dynamic_cast<const cAiUnit*>(mTarget.Get());
+    return target && target->IsAlive() && target->IsAttackableBy(this, -1.0f);
+}
+
+void cAiUnit::SetTargetPriority(const cRefTargetEntity* target, int32_t priority)
+{
+    mTargetPriorities[cEntityHandle(target)] = priority;
+}
+
+int32_t cAiUnit::GetTargetPriority(const cRefTargetEntity* candidate) const
+{
+    if (mTargetPriorities.empty())
+        return 0;   // most units never get one, and every search asks for every candidate
+    const auto found = mTargetPriorities.find(cEntityHandle(candidate));
+    return found == mTargetPriorities.end() ? 0 : found->second;
+}
+
+float cAiUnit::GetHearingMultiplier() const
+{
+    const cAiActorClass* actorClass = GetActorClass();
+    return actorClass ? actorClass->mRange_HearingMultiplier : 1.0f;
+}
+
+bool cAiUnit::IsAttackableBy(const cAiUnit* attacker, float range) const
+{
+    return attacker && IsAttackableBy(*attacker, range, attacker->GetHearingMultiplier());
+}
+
+bool cAiUnit::IsAttackableBy(const cAiUnit& attacker, float range, float attackerHearing) const
+{
+    if (!IsAlive() || !IsActive())
+        return false;
+    if (!TeamRelation_Attacks(attacker.mTeam, mTeam))
+        return false;
+    if (range < 0.0f)
+    {
+        range = attackerHearing * mUnitRange + attacker.mUnitRange;
+        if ((mUnitRange < 0.0f || attacker.mUnitRange < 0.0f) && range < SHORTEST_DEFAULT_REACH)
+            range = SHORTEST_DEFAULT_REACH;
+    }
+    const VisVector_cl own = GetPosition();
+    const VisVector_cl other = attacker.GetPosition();
+    const float dx = own.x - other.x;
+    const float dy = own.y - other.y;
+    return dx * dx + dy * dy <= range * range;
+}
+
+bool cAiUnit::SetActionMode(int mode)
+{
+    if (mode < 0 || mode >= ACTION_MODE_COUNT)
+    {
+        DebugLog("Unit %s: action mode %d is not one of 0 to %d", GetObjectKey(), mode, ACTION_MODE_COUNT - 1);
+        return false;
+    }
+    mActionMode = mode;
+    mWeapons.ApplyActionMode();
+    return true;
+}
+
+bool cAiUnit::AddWeaponsAreaTarget(const char* objectKey)
+{
+    const cUnitRegistry* registry = cUnitRegistry::Instance();
+    const cRefTargetEntity* area = registry ? registry->FindAreaByObjectKey(objectKey) : nullptr;
+    if (!area)
+        return false;
+    mWeapons.AddWeaponsTarget(area);
+    return true;
+}
+
+cWeapon* cAiUnit::GetWeapon(bool primary, int group, int index) const
+{
+    return mWeapons.GetSet(primary).GetWeapon(group, index);
+}
+
+void cAiUnit::SetCombatSkill(const char* name)
+{
+    mCombatSkill = name ? name : "";
+    ApplyCombatSkill();
+}
+
+void cAiUnit::SetDefenseSkill(const char* name)
+{
+    mDefenseSkill = name ? name : "";
+    ApplyDefenseSkill();
+}
+
+void cAiUnit::SetMovementSkill(const char* name)
+{
+    mMovementSkill = name ? name : "";
+    ApplyMovementSkill();
+}
+
+void cAiUnit::ReadSkillGroup(const VString& name, const char* const* keys, float* const* fields, int count)
+{
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    if (!settings || name.IsEmpty())
+        return;
+    const cSettingsGroup& group = settings->GetGroup(name.AsChar());
+    for (int i = 0; i < count; ++i)
+    {
+        float value = *fields[i];
+        if (group.GetFloat(keys[i], &value) && std::isfinite(value))
+            *fields[i] = value;
+    }
+}
+
+void cAiUnit::ApplyCombatSkill()
+{
+    static constexpr const char* KEYS[] = {"Damage", "DamageRange", "OverheatDec", "AimErrorModifier"};
+    float aimErrorPercent = AIM_ERROR_DEFAULT_PERCENT;
+    float* const fields[] = {&mDamageBonusPercent, &mDamageRangeModifierPercent, &mOverheatDecreaseModifierPercent,
+                             &aimErrorPercent};
+    ReadSkillGroup(mCombatSkill, KEYS, fields, 4);
+    for (const cWeaponGroup& group : mWeapons.GetSet(true).mGroups)
+        for (const auto& weapon : group.mWeapons)
+            weapon->SetAimErrorFactor(1.0f + aimErrorPercent / 100.0f);
+}
+
+void cAiUnit::ApplyDefenseSkill()
+{
+    static constexpr const char* KEYS[] = {"Health", "Armor"};
+    float healthPercent = mHPBonusPercent;
+    float armor = mArmor;
+    float* const fields[] = {&healthPercent, &armor};
+    ReadSkillGroup(mDefenseSkill, KEYS, fields, 2);
+    SetHPBonusPercent(healthPercent);
+    SetArmor(armor);
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ApplyHitPointsForDifficulty(mission ? mission->mDifficulty : NORMAL_DIFFICULTY);
+}
+
+void cAiUnit::ApplyMovementSkill()
+{
+    static constexpr const char* KEYS[] = {"MaxSpeed", "TurnMax"};
+    float* const fields[] = {&mMaxSpeedModifierPercent, &mTurnMaxModifierPercent};
+    ReadSkillGroup(mMovementSkill, KEYS, fields, 2);
+    const cAiActorClass* actorClass = GetActorClass();
+    // Without a driver the modifiers wait for the one the unit type brings.
+    if (!mDriver || !actorClass)
+        return;
+    mDriver->SetBaseMaxSpeed(actorClass->mSpeedMax * (1.0f + mMaxSpeedModifierPercent / 100.0f));
+}
+
+void cAiUnit::FacePoint(const VisVector_cl& point)
+{
+    const VisVector_cl position = GetPhysicsPosition();
+    const float dx = point.x - position.x;
+    const float dy = point.y - position.y;
+    if (dx == 0.0f && dy == 0.0f)
+        return;
+    VisMatrix3x3_cl rotation;
+    rotation.SetEuler(std::atan2(dy, dx) * DEG_PER_RAD, 0.0f, 0.0f);
+    SetRotation(rotation);
+    if (mDriver)
+        mDriver->Reset(true);
+}
+
+void cAiUnit::SetDriver(std::unique_ptr<cDriver> driver) { mDriver = std::move(driver); }
+
+float cAiUnit::GetDriverSpeed() const { return mDriver ? mDriver->GetActMaxSpeed() : NO_DRIVER_SPEED; }
+
+void cAiUnit::OnMsgLaserBullet(const cMsgLaserBullet& msg)
+{
+    if (cWeapon* weapon = GetWeapon(msg.mPrimaryWeapon, msg.mGroupIndex, msg.mWeaponIndex))
+        weapon->OnLaserBullet(msg);
+}
+
+void cAiUnit::OnMsgCreateBullet(const cMsgCreateBullet& msg)
+{
+    cWeapon* weapon = GetWeapon(msg.mPrimaryWeapon, msg.mGroupIndex, msg.mWeaponIndex);
+    if (weapon && weapon->CreateBulletFromMessage(msg))
+        return;
+    // The id was handed out for a bullet that will never exist here.
+    if (cNetEntityTable* table = cNetEntityTable::Instance())
+        table->FreeId(msg.mBulletID);
+}
+
+void cAiUnit::OnMsgDriverParamsChanged(const cMsgDriverParamsChanged& msg)
+{
+    if (RunsOnAllPeers() || !mDriver)
+        return;
+    if ((msg.mParamFlags & cDriver::CHANGED_ACT_MAX_SPEED) && !std::isfinite(msg.mActMaxSpeed))
+        return;
+    mDriver->StoreNetworkParams(msg.mParamFlags, msg.mFollowTerrain, msg.mActMaxSpeed);
+}
+
+void cAiUnit::OnMsgSetWeaponAim(const cMsgSetWeaponAim& msg)
+{
+    cWeapon* weapon = GetWeapon(msg.mPrimaryWeapon, msg.mGroupIndex, msg.mWeaponIndex);
+    if (!weapon)
+        return;
+    const cAiUnit* target = nullptr;
+    if (msg.mTargetEntityID != 0)
+        if (const cNetEntityTable* table = cNetEntityTable::Instance())
+            target = dynamic_cast<const cAiUnit*>(table->Get(msg.mTargetEntityID));
+    weapon->TakeNetworkAim(target, msg.mSourcePos, msg.mTargetPos);
+}
+
+const VisMatrix4x4_cl& cAiUnit::GetCachedWorldMatrix()
+{
+    const cNetworkManager* network = cNetworkManager::Instance();
+    const uint32_t frame = network ? network->GetFrameNumber() : 0;
+    if (!mCachedMatrixValid || frame != mCachedMatrixFrame)
+    {
+        mCachedMatrixFrame = frame;
+        mCachedWorldMatrix = GetWorldMatrix();
+        mCachedMatrixValid = true;
+    }
+    return mCachedWorldMatrix;
+}
+
+VisVector_cl cAiUnit::GetForwardDirection() const
+{
+    const VisQuaternion_cl& q = GetTrackedRotation();
+    return VisVector_cl(1.0f - 2.0f * (q.y * q.y + q.z * q.z), 2.0f * (q.x * q.y - q.w * q.z),
+                        2.0f * (q.x * q.z + q.w * q.y), 1.0f);
+}
+
+VisVector_cl cAiUnit::GetVelocity() const
+{
+    const float step = MyGameManager::GlobalManager().GetFixTimeStep();
+    const VisVector_cl& current = GetTrackedPosition();
+    const VisVector_cl& previous = GetPreviousTrackedPosition();
+    if (!(step > 0.0f))
+        return VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
+    return VisVector_cl((current.x - previous.x) / step, (current.y - previous.y) / step,
+                        (current.z - previous.z) / step, 1.0f);
 }
 
 cPlayer* cAiUnit::GetLocalController() const

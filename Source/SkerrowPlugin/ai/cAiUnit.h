@@ -1,11 +1,27 @@
 #pragma once
+#include "ai/cAiUnitTargetSelectComponent.h"
+#include "ai/cUnitWeapons.h"
 #include "entities/cBaseEntity.h"
+#include "entities/cEntityHandle.h"
+#include "entities/tComponentHandle.h"
 
+#include "Vision/VisMatrix4x4_cl.h"
+
+#include <map>
+#include <memory>
+
+class cAiActorClass;
+class cDriver;
+class cMsgCreateBullet;
+class cMsgDriverParamsChanged;
+class cMsgLaserBullet;
+class cMsgSetWeaponAim;
 class cPlayer;
+class cWeapon;
 
-// A vehicle, soldier or emplacement that the AI or a local player drives. The scene owns it.
-// What a level gives a unit (its editor variables and record) lives here; its behaviour
-// comes with the unit core.
+// A vehicle, soldier or emplacement that the AI or a local player drives. The scene owns
+// it; the unit registry lists it by team from construction to destruction. Its class
+// configuration arms it with the weapon sets, skills and range it fights with.
 class cAiUnit : public cBaseEntity
 {
     V_DECLARE_DYNCREATE(cAiUnit)
@@ -23,31 +39,121 @@ public:
     // Behaviour ids, "Nincs" (none) 0 to "CutscenePathWalker" 32.
     static constexpr int BEHAVIOUR_NONE = 0;
     static constexpr int BEHAVIOUR_COUNT = 33;
+    static constexpr int BEHAVIOUR_PERIOD_STEPS = 10;
     static constexpr float DEFAULT_RANGE = 1000.0f;
+    static constexpr float NO_DRIVER_SPEED = 80.0f;
+    // A default reach below this is raised to it when either range is negative.
+    static constexpr float SHORTEST_DEFAULT_REACH = 50.0f;
 
     explicit cAiUnit(int team = TEAM_ENEMY, float range = DEFAULT_RANGE);
     ~cAiUnit() override;
 
     void Serialize(VArchive& archive) override;
     void OnSceneVariablesApplied() override;
+    void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
+    cEntityClass* CreateEntityClass(const char* settingsKey) override;
+    // The class configuration arms the unit: range, weapon sets, action mode, behaviour.
+    void ApplyEntityClass() override;
+    void ReapplyEntityClass() override;
+    // Once the whole level is read: the skills take hold.
+    bool WantsDeserializationCallback() const override;
+    void OnDeserializationCallback() override;
+    const cAiActorClass* GetActorClass() const;
 
+    // Teams and hostility.
     // True when the other unit's team attacks this unit's team.
     [[nodiscard]] bool IsEnemyOf(const cAiUnit& other) const;
+    // Moves the unit to another team's list and forgets its target; false for a team
+    // outside 0..14, which changes nothing.
+    [[nodiscard]] bool SetTeam(int team);
+    int GetTeam() const { return mTeam; }
+
+    // Targets.
+    void SetTarget(const cRefTargetEntity* target) { mTarget.Set(target); }
+    // The target, making sure the unit's target selection runs; null when gone.
+    cRefTargetEntity* GetTarget();
+    cRefTargetEntity* GetTargetEntity() const { return mTarget.Get(); }
+    bool HasLiveTarget() const;
+    bool CanAttackTarget() const;
+    void SetTargetPriority(const cRefTargetEntity* target, int32_t priority);
+    int32_t GetTargetPriority(const cRefTargetEntity* candidate) const;
+    // Whether the attacker may attack this unit: alive, active, hostile and within reach.
+    // A negative range means the default reach of the two units.
+    bool IsAttackableBy(const cAiUnit* attacker, float range) const;
+    // The same with the attacker's hearing multiplier given: a search asks it once, not per unit.
+    bool IsAttackableBy(const cAiUnit& attacker, float range, float attackerHearing) const;
+    // The class's hearing multiplier; 1 without a unit class.
+    float GetHearingMultiplier() const;
+    cAiUnitTargetSelectComponent* GetTargetSelectComponent() const { return mTargetSelect.Get(); }
+
+    // Weapons (sets, selection, fire flags) and the action mode over them.
+    cUnitWeapons& GetWeapons() { return mWeapons; }
+    const cUnitWeapons& GetWeapons() const { return mWeapons; }
+    // The weapon a peer names; null for a place the unit does not have.
+    cWeapon* GetWeapon(bool primary, int group, int index) const;
+    virtual int GetActionMode() const { return mActionMode; }
+    void ApplyActionMode() { mWeapons.ApplyActionMode(); }
+    // A new mode takes hold of the weapon groups; false (and logged) outside 0..9.
+    [[nodiscard]] bool SetActionMode(int mode);
+    // Every weapon adds the area of that object key to its targets; false for no such area.
+    [[nodiscard]] bool AddWeaponsAreaTarget(const char* objectKey);
+    void SetFireMode(int mode) { mWeapons.SetFireMode(mode); }
+    void FireWeaponGroup(bool primary, int group, int slot) { mWeapons.FireWeaponGroup(primary, group, slot); }
+
+    // Skills: store the name and apply it at once.
+    void SetCombatSkill(const char* name);
+    void SetDefenseSkill(const char* name);
+    void SetMovementSkill(const char* name);
+    virtual void ApplyCombatSkill();
+    virtual void ApplyDefenseSkill();
+    virtual void ApplyMovementSkill();
+    const VString& GetCombatSkill() const { return mCombatSkill; }
+    const VString& GetDefenseSkill() const { return mDefenseSkill; }
+    const VString& GetMovementSkill() const { return mMovementSkill; }
+    float GetMaxSpeedModifier() const { return mMaxSpeedModifierPercent; }
+    float GetTurnMaxModifier() const { return mTurnMaxModifierPercent; }
+    float GetDamageRangeModifier() const { return mDamageRangeModifierPercent; }
+    float GetOverheatDecreaseModifier() const { return mOverheatDecreaseModifierPercent; }
+    // Turns the unit to look at the point (horizontally) and stops its driver there.
+    virtual void FacePoint(const VisVector_cl& point);
+
+    // Driver.
+    void SetDriver(std::unique_ptr<cDriver> driver);
+    cDriver* GetDriver() const { return mDriver.get(); }
+    float GetDriverSpeed() const;
+
+    // Network entries of the unit.
+    void OnMsgLaserBullet(const cMsgLaserBullet& msg);
+    void OnMsgCreateBullet(const cMsgCreateBullet& msg);
+    void OnMsgDriverParamsChanged(const cMsgDriverParamsChanged& msg);
+    void OnMsgSetWeaponAim(const cMsgSetWeaponAim& msg);
+
+    // The world matrix, asked of the engine at most once a network frame.
+    const VisMatrix4x4_cl& GetCachedWorldMatrix();
+    VisVector_cl GetForwardDirection() const;
+    VisVector_cl GetVelocity() const;
+    uint32_t GetBehaviourPhase() const { return mBehaviourPhase; }
+    // The per-step hook the menu state runs; only helicopters use it.
+    virtual void MenuStep() {}
+
     // The local player driving the unit through either controller slot; null for none.
     cPlayer* GetLocalController() const;
     bool IsControlledByLocalPlayer() const { return GetLocalController() != nullptr; }
     // Which kill counter of the player's statistics a kill of this unit raises.
     virtual int GetKillStatisticsKind() const;
-    // How the unit's weapon groups fight, 0 to 9.
-    virtual int GetActionMode() const { return mActionMode; }
 
     int GetStateMachine() const { return mStateMachine; }
     int GetDefaultStateMachine() const { return mDefaultStateMachine; }
     float GetUnitRange() const { return mUnitRange; }
+    void SetUnitRange(float range) { mUnitRange = range; }
     uint32_t GetRespawnsLeft() const { return mRespawnsLeft; }
     bool GetInitialActive() const { return mInitialActive != 0; }
     bool GetBehaviourOnceFlag() const { return mBehaviourOnceFlag; }
     void SetBehaviourOnceFlag(bool on) { mBehaviourOnceFlag = on; }
+    bool IsControlFireEnabled() const { return mPlayerFireControl; }
+    void SetControlFireEnabled(bool on) { mPlayerFireControl = on; }
+    void SetControlEnabled(bool on) { mPlayerMoveControl = on; }
+    bool IsControlEnabled() const { return mPlayerMoveControl; }
     // A unit that comes back after death: its attached objects are hidden, not removed.
     bool CanRespawn() const { return mRespawnCount != 0 && mRespawnTime != 0.0f; }
     // The unit's cell in the unit registry's unit grid; (-1, -1) while in none.
@@ -58,13 +164,10 @@ public:
     void RemoveUnitGridComponent();
     bool HasUnitGridComponent() const;
 
-    // Hostility between teams; unset, two units attack each other when their teams differ.
-    static inline bool (*sTeamAttacks)(int attackerTeam, int targetTeam) = nullptr;
-
     cPlayer* mLocalControllers[2] = {nullptr, nullptr};
     int mUnitKind = 0;
-    int mTeam = TEAM_ENEMY;                    // editor "mTeam"
-    float mDamageBonusPercent = 0.0f;
+    int mTeam = TEAM_ENEMY;                    // editor "mTeam"; changed through SetTeam
+    float mDamageBonusPercent = 0.0f;          // combat skill "Damage"
     int mRespawnCount = 0;                     // editor "mRespawnCount"; 0 before a final kill
     int mActionMode = 0;                       // 0 to 9, applied to the weapon groups
 
@@ -96,4 +199,24 @@ protected:
 private:
     // What loading derives from the level's values, from a record or from a scene's texts.
     void ApplyLoadedUnitFields();
+    void JoinTeamList();
+    void LeaveTeamList();
+    void ReadSkillGroup(const VString& name, const char* const* keys, float* const* fields, int count);
+
+    uint32_t mBehaviourPhase = 0;
+    bool mCachedMatrixValid = false;
+    uint32_t mCachedMatrixFrame = 0;
+    VisMatrix4x4_cl mCachedWorldMatrix;
+    bool mPlayerMoveControl = true;
+    bool mPlayerFireControl = true;
+    int mListedTeam = -1;                      // the team list the registry holds the unit in
+    float mDamageRangeModifierPercent = 0.0f;
+    float mMaxSpeedModifierPercent = 0.0f;
+    float mTurnMaxModifierPercent = 0.0f;
+    float mOverheatDecreaseModifierPercent = 0.0f;
+    std::unique_ptr<cDriver> mDriver;
+    cUnitWeapons mWeapons;
+    cEntityHandle mTarget;
+    std::map<cEntityHandle, int32_t> mTargetPriorities;
+    tComponentHandle<cAiUnitTargetSelectComponent> mTargetSelect;
 };

@@ -1,27 +1,42 @@
 #pragma once
 
+#include "ai/TeamRelations.h"
+#include "core/cStringKey64.h"
 #include "core/tGlobalInstance.h"
 #include "entities/cEntityHandle.h"
 
 #include "Vision/VString.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <cstdint>
 #include <vector>
 
+class cAiUnit;
 class cBaseEntity;
 class cRefTargetEntity;
 class cSpatialGrid;
+class cWeapon;
 class VisVector_cl;
+class VType;
 
-// The global unit registry as the game flow sees it before units exist: it only
-// exists from the game manager's start to its quit. So far it names entities for the
-// mission scripts: by unit script id (the first entity wins) and by object key.
+// One candidate of a target search.
+struct cTargetCandidate
+{
+    cAiUnit* mUnit = nullptr;
+    int32_t mPriority = 0;
+    float mScore = 0.0f;      // distance, plus a weapon's penalty for recent reports
+};
+
+// The one global index of the game's units, areas, cover owners and helicopters, with a
+// unit list per team and the name maps of the mission scripts. The game manager owns it
+// from its start to its quit. Lists hold handles; every reader treats a stale one as absent.
 class cUnitRegistry : public tGlobalInstance<cUnitRegistry>
 {
 public:
     static constexpr int32_t GRID_CELL_SIZE = 1024;
+    static constexpr uint32_t MAX_PLAYER_LOCK_OBJECTS = 192;
+    static constexpr uint32_t MAX_TARGET_CANDIDATES = 1024;
 
     cUnitRegistry();
     ~cUnitRegistry();
@@ -35,34 +50,94 @@ public:
     cSpatialGrid* GetUnitGrid() const { return mUnitGrid.get(); }
     cSpatialGrid* GetTreeGrid() const { return mTreeGrid.get(); }
 
-    // Maps the entity's script id (when free) and its object key to its handle.
-    void RegisterEntityNames(const cBaseEntity& entity);
-    // Drops the script-id entry that names this entity.
-    void RemoveScriptId(const cBaseEntity& entity);
-    // Null when no live entity carries that script id.
-    cBaseEntity* FindByScriptId(const char* scriptId) const;
-    // Live entities registered under the object key, at most `capacity` of them; their count.
-    int FindByObjectKey(const char* objectKey, cBaseEntity** found, int capacity) const;
+    // Units and their team lists.
+    void AddUnit(const cAiUnit& unit);
+    void RemoveUnit(const cAiUnit& unit);
+    // The unit keeps which list it is in; a team outside 0..14 has none.
+    void AddToTeamList(const cAiUnit& unit, int team);
+    void RemoveFromTeamList(const cAiUnit& unit, int team);
+    const std::vector<cEntityHandle>& GetUnits() const { return mUnits; }
+    uint32_t GetTeamListCount() const { return mTeamListCount; }
+    // Empty for a team without a list.
+    const std::vector<cEntityHandle>& GetTeamList(int team) const;
+    void ClearTeamLists();
+    void AssignTeamLists();
 
-    // Static entities that own a cover set, in the order they were added.
+    // Areas, cover owners, helicopters.
+    void AddArea(const cRefTargetEntity& area);
+    int GetAreaCount() const { return static_cast<int>(mAreas.size()); }
+    cRefTargetEntity* GetArea(int row) const;                 // null outside or when gone
+    // First area whose object key is exactly `name`; null for none.
+    cRefTargetEntity* FindAreaByObjectKey(const char* name) const;
     void AddCoverEntity(const cRefTargetEntity* entity);
     void RemoveCoverEntity(const cRefTargetEntity* entity);   // closes the gap
     int GetCoverEntityCount() const { return static_cast<int>(mCoverEntities.size()); }
     cRefTargetEntity* GetCoverEntity(int row) const;          // null outside or when gone
+    void AddHelicopter(const cAiUnit& helicopter);            // listed once
+    int GetHelicopterCount() const { return static_cast<int>(mHelicopters.size()); }
+
+    // Objects a player's aim may lock on to; false (logged once a level) when all 192 are taken.
+    [[nodiscard]] bool AddPlayerLockObject(const cRefTargetEntity& entity);
+    void ClearPlayerLockObjects();
+    uint32_t GetPlayerLockCount() const { return mPlayerLockCount; }
+    cRefTargetEntity* GetPlayerLockObject(uint32_t slot) const;
+
+    // Names. Script ids and object keys are path keys: case and '/' against '\' do not count.
+    void RegisterEntityNames(const cBaseEntity& entity);
+    // Erases the entity's script-id entry only while it names this entity or nothing live.
+    void RemoveScriptId(const cBaseEntity& entity);
+    void SetEntityKey(const cBaseEntity& entity, const char* oldKey, const char* newKey);
+    // Any live entity registered under the script id; null for none.
+    cBaseEntity* FindByScriptId(const char* scriptId) const;
+    // The same, but only a unit.
+    cAiUnit* FindEntityByScriptId(const char* scriptId) const;
+    cAiUnit* FindUnitByObjectKey(const char* objectKey) const;
+    // Live entities registered under the object key, at most `capacity` of them; their count.
+    int FindByObjectKey(const char* objectKey, cBaseEntity** found, int capacity) const;
+    // A script id wins (count 1, written when capacity allows); else the object key's entities.
+    int CollectEntitiesByName(const char* name, cBaseEntity** found, int capacity) const;
+
+    // Once a step from the menu state: the units' menu hook.
+    void Step();
+    // Every named entity re-reads its class configuration.
+    void ReloadAllConfig();
+    // Level load and mission reset: every list and map emptied; debug settings and grids stay.
+    void Clear();
+
+    // Target searches over the team lists the searcher's team attacks. Range -1: each
+    // candidate's default reach. Not re-entrant: they share one candidate list.
+    cAiUnit* FindTargets(cAiUnit& searcher, const cWeapon* weapon = nullptr, float range = -1.0f);
+    cAiUnit* FindTargetInCone(const cAiUnit* searcher, float coneDegrees, const VType* unitType, float range);
+    static bool CompareTargets(const cTargetCandidate& a, const cTargetCandidate& b);
+    uint32_t GetCandidateCount() const { return mCandidateCount; }
+    // The last search's candidates, best first; past the sixth, a search without a weapon
+    // leaves them unordered with squared distances.
+    const cTargetCandidate& GetCandidate(uint32_t row) const { return mCandidates[row]; }
 
     uint8_t mWeaponDebugLevel = 0;   // weapon line-of-sight debug drawing; 0 off
     VString mDebugWeaponName;        // the one weapon debugged on its own; empty for none
 
 private:
-    struct cNamedHandle
-    {
-        VString mName;
-        cEntityHandle mHandle;
-    };
-    std::vector<cNamedHandle> mScriptIds;
-    std::vector<cNamedHandle> mObjectKeys;
+    bool CollectCandidate(cAiUnit& searcher, float hearing, cAiUnit& candidate, const cWeapon* weapon, float range,
+                          const VisVector_cl& searcherPosition);
+    cAiUnit* PickWithoutWeapon(const cAiUnit& searcher, float range, cAiUnit* current);
+    cAiUnit* PickWithWeapon(const cAiUnit& searcher, const cWeapon& weapon, float range);
+
+    std::vector<cEntityHandle> mUnits;
+    std::vector<cEntityHandle> mAreas;
     std::vector<cEntityHandle> mCoverEntities;
+    cEntityHandle mPlayerLockObjects[MAX_PLAYER_LOCK_OBJECTS];
+    uint32_t mPlayerLockCount = 0;
+    bool mPlayerLockFullReported = false;
+    std::map<cStringKey64, cEntityHandle> mScriptIds;
+    std::map<cStringKey64, std::vector<cEntityHandle>> mObjectKeys;
+    std::vector<cEntityHandle> mTeamLists[TEAM_LIST_COUNT];
+    uint32_t mTeamListCount = TEAM_LIST_COUNT;
+    std::vector<cEntityHandle> mHelicopters;
     std::unique_ptr<cSpatialGrid> mEntityGrid;
     std::unique_ptr<cSpatialGrid> mUnitGrid;
     std::unique_ptr<cSpatialGrid> mTreeGrid;
+    std::unique_ptr<cTargetCandidate[]> mCandidates;
+    uint32_t mCandidateCount = 0;
+    bool mCandidatesFullReported = false;
 };

@@ -1,5 +1,6 @@
 #include "entities/cComponentCatalogue.h"
 
+#include "ai/cAiUnitTargetSelectComponent.h"
 #include "ai/cBuildingAlertComponent.h"
 #include "ai/cUnitGridComponent.h"
 #include "entities/cBoneAttachEffectComponent.h"
@@ -69,7 +70,7 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
 constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"EntityMeshLoader", "cEntityMeshLoader", 9000, A, 200, true, &CreateHeapManager<cEntityMeshLoader>},
     {"EntityMeshUnloader", "cEntityMeshUnloader", 5000, A, 300, true, &CreateHeapManager<cEntityMeshUnloader>},
-    {"UnitTargetSelectComponent", "cAiUnitTargetSelectComponent", 256, A, 4, true, nullptr},
+    {"UnitTargetSelectComponent", "cAiUnitTargetSelectComponent", 256, A, 4, true, &CreateHeapManager<cAiUnitTargetSelectComponent>},
     {"cImpulseComponent", "cImpulseComponent", 16, A, BUDGET_ALL, true, &CreateHeapManager<cImpulseComponent>},
     {"Reflector", "cReflectorComponent", 1024, B, BUDGET_ALL, true, nullptr},
     {"AnimationInfantryComponent", "cAnimationInfantryComponent", 256, A, BUDGET_ALL, true, nullptr},
@@ -123,6 +124,7 @@ constexpr bool MatchesHeapEntry(std::string_view componentClass)
     return false;
 }
 static_assert(MatchesHeapEntry<cImpulseComponent>("cImpulseComponent"));
+static_assert(MatchesHeapEntry<cAiUnitTargetSelectComponent>("cAiUnitTargetSelectComponent"));
 static_assert(MatchesHeapEntry<cChainExplosionMonitorComponent>("cChainExplosionMonitorComponent"));
 static_assert(MatchesHeapEntry<cDelayedDieEffectComponent>("cDelayedDieEffectComponent"));
 static_assert(MatchesHeapEntry<cDelayKillComponent>("cDelayKillComponent"));

@@ -24,6 +24,7 @@
 #include "entities/PendingDestruction.h"
 #include "entities/cIndestructibleStatic.h"
 #include "entities/cPhysXEntity.h"
+#include "ai/TeamRelations.h"
 #include "ai/cUnitRegistry.h"
 #include "cObjectGridCuller.h"
 #include "entities/BaseEntityLists.h"
@@ -111,7 +112,10 @@ void cMission::Reset()
     ComponentManagers_ResetAll();
     ComponentManagers2_ResetAll();
     if (cUnitRegistry* registry = cUnitRegistry::Instance())
+    {
         registry->FreeLookupTables();
+        registry->Clear();
+    }
     ObjectGrid_Destroy();
     cIndestructibleStatic::ResetTable();
     EntityAttachments_Get().clear();
@@ -124,6 +128,8 @@ void cMission::StartLevel(const cLevelRecord* level)
 {
     mStartedLevel = level;
     ++mLevelStarts;
+    // Relations a level's script added never carry into the next level.
+    TeamRelation_Reset();
     ObjectGrid_Destroy();
     if (const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain())
     {

@@ -2,6 +2,7 @@
 
 #include "SkerrowModule.h"
 #include "core/DebugLog.h"
+#include "entities/cRefTargetEntity.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
@@ -168,4 +169,28 @@ bool cHeightMap::ReadSamples(VArchive& archive, bool quantised, int width, int h
     for (size_t i = 0; i < heights.size(); ++i)
         samples[i] = QuantiseHeight(heights[i], baseHeight);
     return true;
+}
+
+void cHeightMap::CollectSectorsNear(const VisVector_cl& point, float reach,
+                                    std::vector<const cHeightMapSector*>& out) const
+{
+    out.clear();
+    for (const cHeightMapSector& sector : mSectors)
+    {
+        if (point.x + reach < sector.mMinX || point.y + reach < sector.mMinY || sector.mMaxX < point.x - reach ||
+            sector.mMaxY < point.y - reach)
+            continue;
+        for (const cHeightMapSector::cObject& object : sector.mObjects)
+        {
+            const cRefTargetEntity* entity = object.mEntity.Get();
+            if (!entity)
+                continue;
+            const VisVector_cl position = entity->GetPosition();
+            if (std::hypot(position.x - point.x, position.y - point.y) < object.mRadius + reach)
+            {
+                out.push_back(&sector);
+                break;
+            }
+        }
+    }
 }

@@ -1,8 +1,25 @@
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Vision/VisBaseEntity_cl.h"
+#include "entities/cEntityHandle.h"
+
+// One sector of the map's objects: its box in the plane and the objects standing in it.
+struct cHeightMapSector
+{
+    struct cObject
+    {
+        cEntityHandle mEntity;
+        float mRadius = 0.0f;
+    };
+    float mMinX = 0.0f;
+    float mMinY = 0.0f;
+    float mMaxX = 0.0f;
+    float mMaxY = 0.0f;
+    std::vector<cObject> mObjects;
+};
 
 // The level's ground baked into a grid of 16-bit height samples, generated in the level
 // editor and loaded by the game, so that a ground height is one bilinear lookup. The
@@ -48,6 +65,13 @@ public:
     // The sample value standing for `height` over `baseHeight`, clamped into the band.
     [[nodiscard]] static uint16_t QuantiseHeight(float height, float baseHeight);
 
+    // The map's object sectors, filled as the level's world data loads.
+    void AddSector(cHeightMapSector sector) { mSectors.push_back(std::move(sector)); }
+    const std::vector<cHeightMapSector>& GetSectors() const { return mSectors; }
+    // The sectors holding a live object within `reach` of the point (plus the object's radius),
+    // each once, in map order; `out` is emptied first.
+    void CollectSectorsNear(const VisVector_cl& point, float reach, std::vector<const cHeightMapSector*>& out) const;
+
     // Editor variables.
     int mDetailInSector = 48;                     // cells per terrain sector; the editor proposes 16
     float mHeightAddon = 0.0f;
@@ -71,4 +95,5 @@ private:
     float mOriginY = 0.0f;
     float mBaseHeight = 0.0f;
     std::vector<uint16_t> mSamples;
+    std::vector<cHeightMapSector> mSectors;
 };

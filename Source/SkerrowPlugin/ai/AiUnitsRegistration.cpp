@@ -1,0 +1,71 @@
+#include "ai/AiUnitsRegistration.h"
+
+#include "ConsoleActions.h"
+#include "ai/cAiUnit.h"
+#include "msggen/msGenCreateBullet.h"
+#include "msggen/msGenDriverParamsChanged.h"
+#include "msggen/msGenLaserBullet.h"
+#include "msggen/msGenSelectActWeapon.h"
+#include "msggen/msGenSetWeaponAim.h"
+#include "net/cNetEntityTable.h"
+
+namespace
+{
+// Shots, aims and driver values come from the peer that simulates the unit: the owner of
+// the id the message names it by. Anything else is a peer speaking for a unit it does not run.
+cAiUnit* UnitOfItsSimulator(const cMsgBase& msg, VisBaseEntity_cl* entity)
+{
+    auto* unit = dynamic_cast<cAiUnit*>(entity);
+    if (!unit || msg.mIsLocal || NetIdOwnerPeer(msg.mNetId) == msg.mSenderPeer)
+        return unit;
+    return nullptr;
+}
+
+// The unit checks the rest (the weapon place, the values).
+void OnLaserBullet(cMsgLaserBullet& msg, VisBaseEntity_cl* entity)
+{
+    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
+        unit->OnMsgLaserBullet(msg);
+}
+
+void OnCreateBullet(cMsgCreateBullet& msg, VisBaseEntity_cl* entity)
+{
+    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
+    {
+        unit->OnMsgCreateBullet(msg);
+        return;
+    }
+    if (cNetEntityTable* table = cNetEntityTable::Instance())
+        table->FreeId(msg.mBulletID);
+}
+
+void OnDriverParamsChanged(cMsgDriverParamsChanged& msg, VisBaseEntity_cl* entity)
+{
+    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
+        unit->OnMsgDriverParamsChanged(msg);
+}
+
+void OnSetWeaponAim(cMsgSetWeaponAim& msg, VisBaseEntity_cl* entity)
+{
+    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
+        unit->OnMsgSetWeaponAim(msg);
+}
+
+// Nothing sends it; one that arrives changes nothing.
+void OnSelectActWeapon(cMsgSelectActWeapon&, VisBaseEntity_cl*) {}
+
+void SetInfiniteAmmo(cAiUnit& unit, bool on) { unit.GetWeapons().SetInfiniteAmmo(on); }
+void ApplyActionMode(cAiUnit& unit) { unit.ApplyActionMode(); }
+}
+
+void AiUnits_Register()
+{
+    cMsgLaserBullet::sHandler = &OnLaserBullet;
+    cMsgCreateBullet::sHandler = &OnCreateBullet;
+    cMsgDriverParamsChanged::sHandler = &OnDriverParamsChanged;
+    cMsgSetWeaponAim::sHandler = &OnSetWeaponAim;
+    cMsgSelectActWeapon::sHandler = &OnSelectActWeapon;
+    cConsoleServices& services = ConsoleActions_Services();
+    services.SetInfiniteAmmo = &SetInfiniteAmmo;
+    services.ApplyActionMode = &ApplyActionMode;
+}
