@@ -58,7 +58,7 @@ TEST(vPhysXModule, ApplicationFrameStepsAndFetchesTheScene)
     vPhysXScene& scene = vPhysXModule::GetInstance()->GetScene();
     ASSERT_NE(scene.CreateActor(FlatGroundDesc()), nullptr);
     cRecordingSleepNotify notify;
-    vPhysXActorDesc desc = BoxDesc(VisVector_cl(0.0f, 0.0f, 2.0f));
+    vPhysXActorDesc desc = BoxDesc(InMetres(0.0f, 0.0f, 2.0f));
     desc.mSleepNotify = &notify;
     vPhysXActor* box = scene.CreateActor(desc);
 
@@ -69,11 +69,11 @@ TEST(vPhysXModule, ApplicationFrameStepsAndFetchesTheScene)
         app.FetchPhysicsResults();
     }
     EXPECT_EQ(notify.mSleeps, 1);
-    EXPECT_NEAR(box->GetPosition().z, 0.5f, 0.05f);
+    EXPECT_NEAR(box->GetPosition().z, M * (0.5f), M * 0.05f);
 
     VisPhysicsRaycastAllResults_cl ray;
-    ray.vRayStart = VisVector_cl(0.0f, 0.0f, 10.0f);
-    ray.vRayEnd = VisVector_cl(0.0f, 0.0f, -10.0f);
+    ray.vRayStart = InMetres(0.0f, 0.0f, 10.0f);
+    ray.vRayEnd = InMetres(0.0f, 0.0f, -10.0f);
     app.GetPhysicsModule()->PerformRaycast(&ray);
     ASSERT_EQ(ray.GetNumHits(), 2);
     EXPECT_EQ(ray.GetHit(0)->pActor, box);

@@ -1,6 +1,7 @@
 #include "Physics/vPhysXModule.h"
 
 #include "Physics/VisPhysicsRaycastBase_cl.h"
+#include "Physics/vPhysXActor.h"
 #include "Physics/vPhysXScene.h"
 #include "Vision/Vision.h"
 
@@ -57,4 +58,28 @@ void vPhysXModule::PerformRaycast(VisPhysicsRaycastBase_cl* query)
 {
     if (query)
         mScene->Raycast(*query);
+}
+
+const std::vector<vPhysXShapeDesc>* vPhysXModule::FindShapeGroup(const char* id) const
+{
+    if (!id)
+        return nullptr;
+    const auto found = mShapeGroups.find(id);
+    return found != mShapeGroups.end() ? &found->second : nullptr;
+}
+
+const std::vector<vPhysXShapeDesc>* vPhysXModule::AddShapeGroup(const char* id, std::vector<vPhysXShapeDesc> shapes)
+{
+    if (!id)
+        return nullptr;
+    if (const std::vector<vPhysXShapeDesc>* existing = FindShapeGroup(id))
+        return existing;
+    if (static_cast<int>(mShapeGroups.size()) >= MAX_SHAPE_GROUPS)
+        return nullptr;
+    return &mShapeGroups.emplace(id, std::move(shapes)).first->second;
+}
+
+void vPhysXModule::ClearShapeGroups()
+{
+    mShapeGroups.clear();
 }
