@@ -4,6 +4,7 @@
 
 #include "Vision/VCallback.h"
 #include "Vision/VString.h"
+#include "Vision/VisVector_cl.h"
 
 #include <cstdint>
 #include <memory>
@@ -88,8 +89,16 @@ public:
     void SetWeaponSlotSelection(int slot, int index);
     // The graphics detail name of the signed-in user's profile.
     const char* GetDetailLevelName() const;
-    float GetTerrainHeight(const float* position) const;
-    float GetGroundHeight(const float* position) const;
+    // Ground from the level's terrain. Off the terrain, on a non-finite position or without
+    // terrain the answer is the fallback: well below the water (or -9999 without a mission).
+    float GetTerrainHeight(const VisVector_cl& position) const;
+    float GetTerrainHeightBelow(const VisVector_cl& position) const;
+    float GetGroundHeight(const VisVector_cl& position) const;      // terrain or water, the higher
+    float GetGroundHeightBelow(const VisVector_cl& position) const;
+    VisVector_cl GetTerrainNormal(const VisVector_cl& position) const;   // (0, 0, 1) off the terrain
+    // z := the height; x and y stay. A non-finite answer leaves the position alone.
+    void SnapToTerrain(VisVector_cl& position) const;
+    void SnapToGround(VisVector_cl& position) const;
 
     bool IsLevelActive() const { return mLevelActive; }
     bool AreSceneObjectsCreated() const { return mSceneObjectsCreated; }

@@ -5,6 +5,7 @@
 #include "MyGameManager.h"
 #include "core/cLevelArchiveList.h"
 #include "entities/cBaseEntity.h"
+#include "entities/cPhysXEntity.h"
 #include "mission/cLevelTable.h"
 
 #include "Vision/VActionManager.h"
@@ -44,6 +45,7 @@ void SkerrowPlugin_cl::InitPlugin()
         VisError_cl::Get().Warning("SkerrowPlugin: the level table could not be filled");
     MyGameManager::GlobalManager().OneTimeInit();
     BaseEntity_RegisterMessageHandlers();
+    PhysXEntity_InstallNotifySwitch();
     VisParticleGroup_cl::SetParticleGroupSorter(&gSorter);
     if (!Vision::GetActionManager().RegisterModule(&gSkerrowModule))
         VisError_cl::Get().Warning("SkerrowPlugin: the console commands could not be registered");
@@ -52,6 +54,7 @@ void SkerrowPlugin_cl::InitPlugin()
 void SkerrowPlugin_cl::DeInitPlugin()
 {
     MyGameManager::GlobalManager().OneTimeDeInit();
+    PhysXEntity_UninstallNotifySwitch();
     if (VisParticleGroup_cl::GetParticleGroupSorter() == &gSorter)
         VisParticleGroup_cl::SetParticleGroupSorter(nullptr);
     // The console must not run commands of a plug-in that is going away.

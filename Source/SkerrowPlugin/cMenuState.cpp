@@ -1,5 +1,7 @@
 #include "cMenuState.h"
 
+#include "entities/BaseEntityLists.h"
+
 #include "MyGameManager.h"
 #include "cObjectGridCuller.h"
 #include "cTitleScreenState.h"
@@ -119,6 +121,7 @@ void cMenuState::DeInit()
     cIndestructibleStatic::ResetTable();
     if (cUnitRegistry* registry = cUnitRegistry::Instance())
         registry->FreeLookupTables();
+    BaseEntityLists_Clear();
     cPhysXEntity::ClearGlobalLists();
     ObjectGrid_Destroy();
     ComponentManagers_ResetAll();

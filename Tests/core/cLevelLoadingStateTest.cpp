@@ -1,4 +1,6 @@
 #include "cLevelLoadingState.h"
+#include "core/cProfile.h"
+#include "Vision/VisRenderContext_cl.h"
 
 #include "GameWalkFixture.h"
 
@@ -148,6 +150,30 @@ TEST_F(cLevelWalk, TheDetailLevelOfTheProfileIsAppliedWithTheMissionsFarClip)
     EXPECT_TRUE(applied == expected);
     EXPECT_FLOAT_EQ(MyGameManager::GlobalManager().GetMission()->mFarClipScale, applied.mFarClipScale);
 }
+
+// The sample settings scale the level's 7500 units by 0.6 at the lowest detail, 1.5 at the highest.
+class cLevelWalkDetail : public GameWalkFixture, public testing::WithParamInterface<std::pair<int, float>>
+{
+};
+
+TEST_P(cLevelWalkDetail, FarClipFollowsTheDetailLevel)
+{
+    const auto [detail, farClip] = GetParam();
+    BecomeHost();
+    cProfile* profile = GetProfile();
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(profile->Set(cProfile::Field::GraphicsDetail, int16_t(detail)));
+    StartLevelLoading(0);
+    RunFrame();
+    EXPECT_FLOAT_EQ(MyGameManager::GlobalManager().GetMission()->mFarClipDistance, farClip);
+    const VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_FLOAT_EQ(context->GetFarClip(), farClip);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleDetailLevels, cLevelWalkDetail,
+                         testing::Values(std::make_pair(0, 4500.0f), std::make_pair(2, 7500.0f),
+                                         std::make_pair(4, 11250.0f)));
 
 TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
 {
