@@ -41,6 +41,7 @@
 #include "Vision/VisCallbackData.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VisFile_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
 
@@ -194,6 +195,7 @@ void MyGameManager::OnQuit()
     cZipLoadTask::Instance().SetHost(nullptr);
     // The physics module goes with the engine; a later start fetches the new one.
     mPhysicsModule = nullptr;
+    mCameras.clear();
     cEffectSystem::Get().ReleaseCache();
     if (cFontCache* fonts = cFontCache::Instance())
         fonts->ReleaseFonts();
@@ -766,6 +768,29 @@ const char* MyGameManager::GetDetailLevelName() const
     const cProfile* profile = GetProfile();
     const int detail = profile ? profile->Get(cProfile::Field::GraphicsDetail) : 0;
     return DETAIL_LEVEL_NAMES[std::clamp(detail, 0, 4)];
+}
+
+void MyGameManager::AddCamera(cGameCamera* camera)
+{
+    if (camera)
+        mCameras.push_back(camera);
+}
+
+void MyGameManager::RemoveCamera(cGameCamera* camera)
+{
+    const auto found = std::find(mCameras.begin(), mCameras.end(), camera);
+    if (found != mCameras.end())
+        mCameras.erase(found);
+}
+
+VisVector_cl MyGameManager::GetViewPosition() const
+{
+    return Vision::GetMainCameraPosition();
+}
+
+IVFileStreamManager* GetFileManager()
+{
+    return VisFile_cl::Get().GetManager();
 }
 
 float MyGameManager::GetTerrainHeight(const VisVector_cl& position) const

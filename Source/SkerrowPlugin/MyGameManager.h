@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class IVFileStreamManager;
+class cGameCamera;
 class cMission;
 class cNetworkManager;
 class cSettingsDatabase;
@@ -87,6 +89,12 @@ public:
     VString GetPlayerWeaponChoice(const char* name, int slot) const;
     int GetWeaponSlotSelection(int slot) const;
     void SetWeaponSlotSelection(int slot, int index);
+    // The game's cameras in the order they came; not owned. Null is ignored; removing takes
+    // the first equal entry and keeps the order.
+    void AddCamera(cGameCamera* camera);
+    void RemoveCamera(cGameCamera* camera);
+    const std::vector<cGameCamera*>& GetCameras() const { return mCameras; }
+    VisVector_cl GetViewPosition() const;   // the engine's main camera
     // The graphics detail name of the signed-in user's profile.
     const char* GetDetailLevelName() const;
     // Ground from the level's terrain. Off the terrain, on a non-finite position or without
@@ -165,7 +173,11 @@ private:
     float mInterpolation = 0.0f;
     float mPhysicsTurnOffRangeSq = 0.0f;
     std::vector<std::unique_ptr<iEventSubscription>> mEventSubscriptions;
+    std::vector<cGameCamera*> mCameras;
     int mStartLevel = -1;
     bool mCook = false;
     VString mPlatformName;
 };
+
+// The engine's current file stream manager: the game's own while it is installed.
+IVFileStreamManager* GetFileManager();

@@ -17,6 +17,7 @@
 #include "net/cPlatformManager.h"
 #include "physics/cCollisionGroupPairs.h"
 #include "physics/cEffectSystem.h"
+#include "player/cGameCamera.h"
 #include "player/cPadVibration.h"
 #include "render/cHeightMapList.h"
 #include "ui/cFontCache.h"
@@ -30,6 +31,7 @@
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisCallbackData.h"
+#include "Vision/VisFile_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
@@ -637,4 +639,31 @@ TEST_F(GameManagerFixture, ConfigurationReloadReachesTheLiveEntities)
     crate->Free();
     Vision::Game().FreeRemovedEntities();
     EntityClassRegistry_Clear();
+}
+
+TEST_F(GameManagerFixture, CamerasKeepTheirOrderAndTheFirstEqualOneGoes)
+{
+    struct cStillCamera : cGameCamera
+    {
+        void Activate() override {}
+    };
+    cStillCamera a;
+    cStillCamera b;
+    MyGameManager& game = MyGameManager::GlobalManager();
+    game.AddCamera(&a);
+    game.AddCamera(&b);
+    game.AddCamera(&a);
+    game.AddCamera(nullptr);
+    game.RemoveCamera(&a);
+    EXPECT_EQ(game.GetCameras(), (std::vector<cGameCamera*>{&b, &a}));
+    game.RemoveCamera(&a);
+    game.RemoveCamera(&a);
+    EXPECT_EQ(game.GetCameras(), (std::vector<cGameCamera*>{&b}));
+    Vision::SetMainCameraPosition(VisVector_cl(1.0f, 2.0f, 3.0f));
+    EXPECT_FLOAT_EQ(game.GetViewPosition().z, 3.0f);
+    EXPECT_EQ(GetFileManager(), VisFile_cl::Get().GetManager());
+    game.OnQuit();
+    EXPECT_TRUE(game.GetCameras().empty()) << "quitting forgets them";
+    game.OneTimeDeInit();
+    game.OneTimeInit();   // the fixture takes down what it started
 }

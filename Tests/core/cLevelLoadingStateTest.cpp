@@ -1,10 +1,9 @@
 #include "cLevelLoadingState.h"
-#include "core/cProfile.h"
-#include "Vision/VisRenderContext_cl.h"
 
 #include "GameWalkFixture.h"
 
 #include "cSplitScreenState.h"
+#include "core/cProfile.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cIndestructibleStatic.h"
@@ -13,7 +12,11 @@
 #include "net/cPlatformManager.h"
 #include "ui/cMenuSystem.h"
 
+#include "Vision/VCallback.h"
+#include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VMousePC.h"
 #include "Vision/VisGame_cl.h"
+#include "Vision/VisRenderContext_cl.h"
 
 #include <cmath>
 #include <cstring>
@@ -196,6 +199,28 @@ TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
     EXPECT_EQ(cNetworkManager::Instance()->GetState(), cNetworkManager::STATE_IN_GAME);
     EXPECT_EQ(Vision::Game().GetEntityCount(), 5) << "the level stays for play";
     EXPECT_EQ(MyGameManager::GlobalManager().GetMission()->GetLevelStartCount(), 1);
+}
+
+TEST_F(cLevelWalk, MouseMotionInPlayReachesTheNextStepsShare)
+{
+    BecomeHost();
+    StartLevelLoading(0);
+    for (int frame = 0; frame < 6; ++frame)
+        RunFrame();
+    TapKey(CT_KB_SPACE);
+    RunFrame();
+    ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+    MyGameManager& game = MyGameManager::GlobalManager();
+    RunFrame();
+    ASSERT_FLOAT_EQ(game.mStepInputX, 0.0f);
+
+    // Motion during a frame is gathered at the frame's end; the next step takes it.
+    VInputDeviceManagerPC::Get().GetMouse().MoveBy(200.0f, -50.0f);
+    Vision::Callbacks().OnFrameEnd.TriggerCallbacks();
+    game.PreThink();
+    EXPECT_LT(game.mStepInputX, 0.0f) << "moving right turns the view the way the step input reads it";
+    EXPECT_GT(game.mStepInputY, 0.0f);
+    EXPECT_NEAR(game.mStepInputY / game.mStepInputX, -0.25f, 1e-4f) << "both axes keep their ratio";
 }
 
 TEST_F(cLevelWalk, ACommandLineLevelSendsTheStartGameMessageOnceWithoutAKey)

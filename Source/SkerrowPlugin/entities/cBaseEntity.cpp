@@ -679,6 +679,13 @@ void cBaseEntity::SetHPPercent(int percent) { SendHP(static_cast<float>(percent)
 void cBaseEntity::SendHP(float hp, float delaySeconds)
 {
     cMsgSetHP* msg = CreateMsgSetHP();
+    if (msg)
+        msg->mHP = hp;
+    SendToEveryPeer(msg, delaySeconds);
+}
+
+void cBaseEntity::SendToEveryPeer(cMsgBase* msg, float delaySeconds)
+{
     cNetworkManager* network = cNetworkManager::Instance();
     if (!network)
     {
@@ -686,8 +693,6 @@ void cBaseEntity::SendHP(float hp, float delaySeconds)
             msg->Release();
         return;
     }
-    if (msg)
-        msg->mHP = hp;
     if (delaySeconds > 0.0f)
         network->SendDelayed(this, msg, cNetworkManager::TARGET_ALL, delaySeconds);
     else
@@ -923,19 +928,12 @@ void cBaseEntity::SetOriginalHP(float maxHP)
 void cBaseEntity::SendKill()
 {
     cMsgKill* msg = CreateMsgKill();
-    cNetworkManager* network = cNetworkManager::Instance();
-    if (!network)
-    {
-        if (msg)
-            msg->Release();
-        return;
-    }
     if (msg)
     {
         msg->mDying = 0;
         msg->mBurnTime = 0.0f;
     }
-    network->Send(this, msg, cNetworkManager::TARGET_ALL);
+    SendToEveryPeer(msg, 0.0f);
 }
 
 void cBaseEntity::SetDeadSilently()

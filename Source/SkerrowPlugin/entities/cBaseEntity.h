@@ -9,6 +9,7 @@
 class VisParticleEffect_cl;
 class cBaseEntityClass;
 class cBuildingParts;
+class cMsgBase;
 class cMsgChangeUnitHP;
 class cMsgKill;
 class cMsgSetHP;
@@ -257,6 +258,8 @@ protected:
 
 private:
     void SendHP(float hp, float delaySeconds);
+    // To every peer, this one included; the message goes back to its pool without a manager.
+    void SendToEveryPeer(cMsgBase* msg, float delaySeconds);
     void RegisterNames();
     void CountKill() const;
     void ReactToPlayerHit();
