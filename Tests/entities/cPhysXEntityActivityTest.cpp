@@ -225,3 +225,24 @@ TEST_F(cPhysXEntityActivity, WinchDropCountsAsLandOnlyWhereTheTerrainRisesAboveT
     mission->mWaterHeight = cMission::NO_WATER_HEIGHT;
     VisScene_cl::Get().SetTerrain(nullptr);
 }
+
+TEST_F(cPhysXEntityActivity, EntityPlacedUnderAMovingBodyRidesWithItAfterLoading)
+{
+    cPhysXEntity* carrier = Create(VisVector_cl(0.0f, 0.0f, 500.0f));
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_TRUE(carrier->IsDynamic());
+    cPhysXEntity* cargo = Create(VisVector_cl(0.0f, 0.0f, 600.0f), false);
+    ASSERT_NE(cargo, nullptr);
+    ASSERT_TRUE(cargo->AttachToParent(carrier));
+    cargo->OnDeserializationCallback();
+    EXPECT_EQ(cargo->GetParent(), nullptr) << "the engine's scene graph lets go";
+    EXPECT_EQ(cargo->GetAttachParent(), carrier) << "the game carries it instead";
+
+    // Under something that never moves, the engine's parent stays.
+    cPhysXEntity* shed = Create(VisVector_cl(1000.0f, 0.0f, 0.0f), false);
+    cPhysXEntity* crate = Create(VisVector_cl(1000.0f, 0.0f, 100.0f), false);
+    ASSERT_TRUE(crate->AttachToParent(shed));
+    crate->OnDeserializationCallback();
+    EXPECT_EQ(crate->GetParent(), shed);
+    EXPECT_EQ(crate->GetAttachParent(), nullptr);
+}
