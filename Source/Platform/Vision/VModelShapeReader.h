@@ -9,6 +9,10 @@
 // Reads the shape lists of one model-table entry: "physicsShapes" (the physics
 // description) and "collisionShapes" (the collision model). A list is taken whole or not
 // at all: a broken one is dropped with its fault and the model keeps its box.
+// Each shape: {"kind": "box" | "sphere" | "capsule" | "convex", "position": [x, y, z],
+// "rotation": [x, y, z, w], "halfExtents": [x, y, z] (box), "radius" (sphere, capsule),
+// "height" (capsule, straight part along its z), "points": [[x, y, z], ...] (convex),
+// "massShare", "material"}; position, rotation, share (1) and material are optional.
 class VModelShapeReader
 {
 public:
