@@ -36,6 +36,10 @@ public:
     void ClearShapeGroups();
     int GetShapeGroupCount() const { return static_cast<int>(mShapeGroups.size()); }
 
+    // The loaded scene's terrain stands in the scene as a static height field in group 0,
+    // rebuilt whenever the terrain changes; null without terrain or when it is too big.
+    const vPhysXActor* GetTerrainActor() const { return mTerrainActor; }
+
     void Step(float seconds) override;
     void FetchResults() override;
     void PerformRaycast(VisPhysicsRaycastBase_cl* query) override;
@@ -43,4 +47,9 @@ public:
 private:
     std::unique_ptr<vPhysXScene> mScene;
     std::map<std::string, std::vector<vPhysXShapeDesc>> mShapeGroups;
+    vPhysXActor* mTerrainActor = nullptr;   // owned by the scene
+    uint32_t mTerrainGeneration = 0;
+    bool mTerrainSynced = false;
+
+    void SyncTerrain();
 };
