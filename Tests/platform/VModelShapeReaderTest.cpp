@@ -27,7 +27,8 @@ protected:
     const VModelInfo* LoadModel(const std::string& fields)
     {
         mFolder.WriteFile("data/models.json",
-                          R"({"models":[{"path":"data\\crane.Model","boundingBox":{"min":[-300,-50,0],"max":[300,50,200]},)"
+                          R"({"models":[{"path":"data\\crane.Model",)"
+                          R"("boundingBox":{"min":[-300,-50,0],"max":[300,50,200]},)"
                           R"("sideFiles":["physics"],)" + fields + "}]}");
         EXPECT_TRUE(mTable.Load("data\\models.json"));
         return mTable.FindModel("data\\crane.Model");
@@ -49,8 +50,10 @@ std::string Shapes(const char* list, const std::string& shapes)
     return std::string("\"") + list + "\":[" + shapes + "]";
 }
 
-constexpr const char* BOX = R"({"kind":"box","position":[-200,0,50],"halfExtents":[50,40,50],"massShare":3,"material":"metal"})";
-constexpr const char* CAPSULE = R"({"kind":"capsule","position":[200,0,130],"rotation":[0,0,0,1],"radius":30,"height":100})";
+constexpr const char* BOX =
+    R"({"kind":"box","position":[-200,0,50],"halfExtents":[50,40,50],"massShare":3,"material":"metal"})";
+constexpr const char* CAPSULE =
+    R"({"kind":"capsule","position":[200,0,130],"rotation":[0,0,0,1],"radius":30,"height":100})";
 }
 
 TEST_F(VModelShapeReaderTest, ReadsEveryKindWithPlacementShareAndMaterial)
