@@ -7,6 +7,7 @@
 #include "core/cSettingsDatabase.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cIndestructibleStatic.h"
+#include "entities/cRefTargetEntity.h"
 #include "entities/cStaticBaseEntity.h"
 #include "mission/cMission.h"
 #include "net/cPlatformManager.h"
@@ -221,6 +222,19 @@ TEST_F(cLevelWalk, MouseMotionInPlayReachesTheNextStepsShare)
     EXPECT_LT(game.mStepInputX, 0.0f) << "moving right turns the view the way the step input reads it";
     EXPECT_GT(game.mStepInputY, 0.0f);
     EXPECT_NEAR(game.mStepInputY / game.mStepInputX, -0.25f, 1e-4f) << "both axes keep their ratio";
+}
+
+TEST_F(cLevelWalk, TheLoadedEntityListHoldsOnlyTheCurrentLevelsEntities)
+{
+    BecomeHost();
+    StartLevelLoading(0);
+    RunFrame();
+    const size_t firstLoad = cRefTargetEntity::GetLoadedEntities().size();
+    ASSERT_GT(firstLoad, 0u);
+    SwitchTo(cGameState::MENU_MAIN);
+    StartLevelLoading(0);
+    RunFrame();
+    EXPECT_EQ(cRefTargetEntity::GetLoadedEntities().size(), firstLoad) << "the first load's entities went with it";
 }
 
 TEST_F(cLevelWalk, ACommandLineLevelSendsTheStartGameMessageOnceWithoutAKey)
