@@ -74,6 +74,14 @@ bool IsGamePaused()
     return !frame || frame->GamePaused();
 }
 
+// The command's service belongs to a part of the game not in this build: say so rather
+// than claim a change that never happens.
+int ReportNotAvailable(const VAction& action, const char* command)
+{
+    action.Print("%s: not available in this build", command);
+    return 1;
+}
+
 void ToggleForcedFreeCamera(const VAction& action, bool movie, const char* onText, const char* offText)
 {
     cMission* mission = Mission();
@@ -193,12 +201,13 @@ int ConsoleCheat_InfiniteAmmo::Do(const VArgList& args)
         Print("ammo <0|1>: player unit infinite ammo OFF or ON");
         return 1;
     }
+    if (!gServices.SetInfiniteAmmo)
+        return ReportNotAvailable(*this, "ammo");
     cAiUnit* unit = FirstPlayerUnit();
     if (!unit)
         return 1;
     const bool on = args.AsInt(1) != 0;
-    if (gServices.SetInfiniteAmmo)
-        gServices.SetInfiniteAmmo(*unit, on);
+    gServices.SetInfiniteAmmo(*unit, on);
     Print("%s", on ? "infinite ammo" : "normal ammo");
     return 1;
 }
@@ -246,6 +255,8 @@ int ConsoleCheat_ActionMode::Do(const VArgList& args)
         Print("action <0|1|2|...|9>: player unit action mode SET");
         return 1;
     }
+    if (!gServices.ApplyActionMode)
+        return ReportNotAvailable(*this, "action");
     cAiUnit* unit = FirstPlayerUnit();
     if (!unit)
         return 1;
@@ -253,8 +264,7 @@ int ConsoleCheat_ActionMode::Do(const VArgList& args)
     if (mode != unit->GetActionMode())
     {
         unit->mActionMode = mode;
-        if (gServices.ApplyActionMode)
-            gServices.ApplyActionMode(*unit);
+        gServices.ApplyActionMode(*unit);
     }
     Print("Action mode changed!");
     return 1;
@@ -270,8 +280,9 @@ int ConsoleCheat_SelectUnit::Do(const VArgList& args)
     const char* objectKey = args.AsString(1);
     if (objectKey[0] == '\0')
         return 1;
-    if (gServices.SetPlayerUnit)
-        gServices.SetPlayerUnit(objectKey);
+    if (!gServices.SetPlayerUnit)
+        return ReportNotAvailable(*this, "unit");
+    gServices.SetPlayerUnit(objectKey);
     Print("Player unit changed!");
     return 1;
 }
@@ -320,8 +331,9 @@ int Console_UnitConfigChange::Do(const VArgList& args)
     const char* settingsKey = args.AsString(2);
     if (objectKey[0] == '\0' || settingsKey[0] == '\0')
         return 1;
-    if (gServices.ChangeHeliConfig)
-        gServices.ChangeHeliConfig(objectKey, settingsKey, 1);
+    if (!gServices.ChangeHeliConfig)
+        return ReportNotAvailable(*this, "changeconfig");
+    gServices.ChangeHeliConfig(objectKey, settingsKey, 1);
     Print("Heli settings changed!");
     return 1;
 }

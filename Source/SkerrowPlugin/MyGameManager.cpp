@@ -37,13 +37,17 @@
 #include "ui/cMenuSystem.h"
 #include "weapons/cBulletPoolManager.h"
 
+#include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisCallbackData.h"
+#include "Vision/VisScene_cl.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VisFile_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -110,6 +114,14 @@ VString ListToken(const char* list, int index, const char* separators)
 constexpr float NO_WATER_GROUND = -9999.0f;
 constexpr float WATER_GROUND_DROP = 5000.0f;
 
+// A load or reload of the main settings refreshes what the manager copies out of them.
+class cMainSettingsListener : public iSettingsLoadListener
+{
+public:
+    void OnSettingsLoaded(cSettingsDatabase&) override { MyGameManager::GlobalManager().ReadWaterMark(); }
+};
+cMainSettingsListener gMainSettingsListener;
+
 // The engine callbacks the manager works at, in the order it hooks them.
 std::array<VCallback*, 10> HookedCallbacks()
 {
@@ -154,6 +166,7 @@ void MyGameManager::OneTimeInit()
     std::fill(std::begin(mInputHistoryY), std::end(mInputHistoryY), 0.0f);
     mSettings = std::make_unique<cSettingsDatabase>(cSettingsDatabase::eFileSet::MAIN);
     mTreeSettings = std::make_unique<cSettingsDatabase>(cSettingsDatabase::eFileSet::TREES);
+    mSettings->SetLoadListener(&gMainSettingsListener);
     mMission = std::make_unique<cMission>();
     if (!cHeightMapList::Instance())
         new cHeightMapList();
@@ -183,6 +196,7 @@ void MyGameManager::OnQuit()
     cZipLoadTask::Instance().SetHost(nullptr);
     // The physics module goes with the engine; a later start fetches the new one.
     mPhysicsModule = nullptr;
+    mCameras.clear();
     cEffectSystem::Get().ReleaseCache();
     if (cFontCache* fonts = cFontCache::Instance())
         fonts->ReleaseFonts();
@@ -324,7 +338,6 @@ void MyGameManager::OnAfterSceneLoaded()
             table->Load();
         mSettings->Load();
         mTreeSettings->Load();
-        ReadWaterMark();
         ReadPlayerHitLimit();
         ReadBalanceMultipliers();
         mMission->GetMusicManager()->Init();
@@ -399,6 +412,27 @@ void MyGameManager::OnFrameEnd()
 
 void MyGameManager::PreThink()
 {
+    if (cSplitScreenState* play = cSplitScreenState::Instance())
+    {
+        float deltaX = 0.0f;
+        float deltaY = 0.0f;
+        float deltaZ = 0.0f;
+        play->TakeStepInputDelta(deltaX, deltaY, deltaZ);
+        const float scale = mPlayers[0].GetMouseSensitivity();
+        for (int entry = INPUT_HISTORY - 1; entry > 0; --entry)
+        {
+            mInputHistoryX[entry] = mInputHistoryX[entry - 1];
+            mInputHistoryY[entry] = mInputHistoryY[entry - 1];
+        }
+        mInputHistoryX[0] = scale * deltaX;
+        mInputHistoryY[0] = scale * deltaY;
+        // A little of the previous step is kept so a jerky mouse still turns smoothly.
+        constexpr float KEEP = 0.85f;
+        constexpr float CARRY = 1.0f - KEEP;
+        mStepInputX = KEEP * mInputHistoryX[0] + CARRY * mInputHistoryX[1];
+        mStepInputY = KEEP * mInputHistoryY[0] + CARRY * mInputHistoryY[1];
+        mStepInputZ = deltaZ;
+    }
     if (!mLevelActive)
     {
         mStepCount = 0;
@@ -740,14 +774,77 @@ const char* MyGameManager::GetDetailLevelName() const
     return DETAIL_LEVEL_NAMES[std::clamp(detail, 0, 4)];
 }
 
-float MyGameManager::GetTerrainHeight(const float* position) const
+void MyGameManager::AddCamera(cGameCamera* camera)
 {
-    // No terrain or height maps exist yet: the ground lies well below the water.
-    return mMission ? mMission->GetWaterHeight() - WATER_GROUND_DROP : NO_WATER_GROUND;
+    if (camera)
+        mCameras.push_back(camera);
 }
 
-float MyGameManager::GetGroundHeight(const float* position) const
+void MyGameManager::RemoveCamera(cGameCamera* camera)
+{
+    const auto found = std::find(mCameras.begin(), mCameras.end(), camera);
+    if (found != mCameras.end())
+        mCameras.erase(found);
+}
+
+VisVector_cl MyGameManager::GetViewPosition() const
+{
+    return Vision::GetMainCameraPosition();
+}
+
+IVFileStreamManager* GetFileManager()
+{
+    return VisFile_cl::Get().GetManager();
+}
+
+float MyGameManager::GetTerrainHeight(const VisVector_cl& position) const
+{
+    // Where nothing is known, the ground lies well below the water: the place counts as sea.
+    const float fallback = mMission ? mMission->GetWaterHeight() - WATER_GROUND_DROP : NO_WATER_GROUND;
+    const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
+    float height = 0.0f;
+    if (!terrain || !terrain->GetHeightAtWorldPos(position, height) || !std::isfinite(height))
+        return fallback;
+    return height;
+}
+
+float MyGameManager::GetTerrainHeightBelow(const VisVector_cl& position) const
+{
+    // The terrain is one surface: what lies below a point is what lies at its x and y.
+    return GetTerrainHeight(position);
+}
+
+float MyGameManager::GetGroundHeight(const VisVector_cl& position) const
 {
     const float water = mMission ? mMission->GetWaterHeight() : NO_WATER_GROUND;
     return std::max(GetTerrainHeight(position), water);
+}
+
+float MyGameManager::GetGroundHeightBelow(const VisVector_cl& position) const
+{
+    const float water = mMission ? mMission->GetWaterHeight() : NO_WATER_GROUND;
+    return std::max(GetTerrainHeightBelow(position), water);
+}
+
+VisVector_cl MyGameManager::GetTerrainNormal(const VisVector_cl& position) const
+{
+    const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
+    VisVector_cl normal(0.0f, 0.0f, 1.0f);
+    if (!terrain || !terrain->GetNormalAtWorldPos(position, normal))
+        return VisVector_cl(0.0f, 0.0f, 1.0f);
+    return normal;
+}
+
+void MyGameManager::SnapToTerrain(VisVector_cl& position) const
+{
+    const float height = GetTerrainHeight(position);
+    if (std::isfinite(height))
+        position.z = height;
+}
+
+void MyGameManager::SnapToGround(VisVector_cl& position) const
+{
+    const float height = GetGroundHeight(position);
+    if (std::isfinite(height))
+        position.z = height;
 }

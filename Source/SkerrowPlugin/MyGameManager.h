@@ -4,11 +4,14 @@
 
 #include "Vision/VCallback.h"
 #include "Vision/VString.h"
+#include "Vision/VisVector_cl.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class IVFileStreamManager;
+class cGameCamera;
 class cMission;
 class cNetworkManager;
 class cSettingsDatabase;
@@ -86,10 +89,24 @@ public:
     VString GetPlayerWeaponChoice(const char* name, int slot) const;
     int GetWeaponSlotSelection(int slot) const;
     void SetWeaponSlotSelection(int slot, int index);
+    // The game's cameras in the order they came; not owned. Null is ignored; removing takes
+    // the first equal entry and keeps the order.
+    void AddCamera(cGameCamera* camera);
+    void RemoveCamera(cGameCamera* camera);
+    const std::vector<cGameCamera*>& GetCameras() const { return mCameras; }
+    VisVector_cl GetViewPosition() const;   // the engine's main camera
     // The graphics detail name of the signed-in user's profile.
     const char* GetDetailLevelName() const;
-    float GetTerrainHeight(const float* position) const;
-    float GetGroundHeight(const float* position) const;
+    // Ground from the level's terrain. Off the terrain, on a non-finite position or without
+    // terrain the answer is the fallback: well below the water (or -9999 without a mission).
+    float GetTerrainHeight(const VisVector_cl& position) const;
+    float GetTerrainHeightBelow(const VisVector_cl& position) const;
+    float GetGroundHeight(const VisVector_cl& position) const;      // terrain or water, the higher
+    float GetGroundHeightBelow(const VisVector_cl& position) const;
+    VisVector_cl GetTerrainNormal(const VisVector_cl& position) const;   // (0, 0, 1) off the terrain
+    // z := the height; x and y stay. A non-finite answer leaves the position alone.
+    void SnapToTerrain(VisVector_cl& position) const;
+    void SnapToGround(VisVector_cl& position) const;
 
     bool IsLevelActive() const { return mLevelActive; }
     bool AreSceneObjectsCreated() const { return mSceneObjectsCreated; }
@@ -156,7 +173,11 @@ private:
     float mInterpolation = 0.0f;
     float mPhysicsTurnOffRangeSq = 0.0f;
     std::vector<std::unique_ptr<iEventSubscription>> mEventSubscriptions;
+    std::vector<cGameCamera*> mCameras;
     int mStartLevel = -1;
     bool mCook = false;
     VString mPlatformName;
 };
+
+// The engine's current file stream manager: the game's own while it is installed.
+IVFileStreamManager* GetFileManager();

@@ -6,6 +6,7 @@
 #include "ai/AiUnitsRegistration.h"
 #include "core/cLevelArchiveList.h"
 #include "entities/cBaseEntity.h"
+#include "entities/cPhysXEntity.h"
 #include "mission/cLevelTable.h"
 
 #include "Vision/VActionManager.h"
@@ -46,6 +47,7 @@ void SkerrowPlugin_cl::InitPlugin()
     MyGameManager::GlobalManager().OneTimeInit();
     BaseEntity_RegisterMessageHandlers();
     AiUnits_Register();
+    PhysXEntity_InstallNotifySwitch();
     VisParticleGroup_cl::SetParticleGroupSorter(&gSorter);
     if (!Vision::GetActionManager().RegisterModule(&gSkerrowModule))
         VisError_cl::Get().Warning("SkerrowPlugin: the console commands could not be registered");
@@ -54,6 +56,7 @@ void SkerrowPlugin_cl::InitPlugin()
 void SkerrowPlugin_cl::DeInitPlugin()
 {
     MyGameManager::GlobalManager().OneTimeDeInit();
+    PhysXEntity_UninstallNotifySwitch();
     if (VisParticleGroup_cl::GetParticleGroupSorter() == &gSorter)
         VisParticleGroup_cl::SetParticleGroupSorter(nullptr);
     // The console must not run commands of a plug-in that is going away.

@@ -6,6 +6,7 @@
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/cEntityNotifyQueue.h"
+#include "entities/cRefTargetEntity.h"
 #include "mission/cLevelRecord.h"
 #include "mission/cMission.h"
 #include "msggen/msGenStartGame.h"
@@ -24,6 +25,7 @@
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputMap.h"
+#include "Vision/VisRenderContext_cl.h"
 #include "Vision/Vision.h"
 
 #include <algorithm>
@@ -173,6 +175,7 @@ void cLevelLoadingState::Init(bool inEditor)
     mSceneLoadPending = true;
     if (cNetEntityTable* entities = cNetEntityTable::Instance())
         entities->Reset(true);
+    cRefTargetEntity::ClearLoadedEntities();
     EntityNotifyQueue_Get().Clear();
 
     if (!inEditor)
@@ -237,7 +240,15 @@ void cLevelLoadingState::ApplyGfxDetail()
     if (cSettingsDatabase* settings = game.GetSettings())
         detail.Read(*settings, game.GetDetailLevelName());
     if (cMission* mission = game.GetMission())
-        mission->mFarClipScale = detail.mFarClipScale;
+    {
+        // A broken scale would hide the whole level or nothing; the level's own distance stays.
+        const float scale =
+            std::isfinite(detail.mFarClipScale) && detail.mFarClipScale > 0.0f ? detail.mFarClipScale : 1.0f;
+        mission->mFarClipScale = scale;
+        mission->mFarClipDistance = mission->mViewDistance * scale;
+        if (VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext())
+            context->SetClipPlanes(context->GetNearClip(), mission->mFarClipDistance);
+    }
     gAppliedGfxDetail = detail;
 }
 

@@ -1,5 +1,7 @@
 #include "cMenuState.h"
 
+#include "entities/BaseEntityLists.h"
+
 #include "MyGameManager.h"
 #include "cObjectGridCuller.h"
 #include "cTitleScreenState.h"
@@ -128,6 +130,7 @@ void cMenuState::DeInit()
         registry->FreeLookupTables();
         registry->Clear();
     }
+    BaseEntityLists_Clear();
     cPhysXEntity::ClearGlobalLists();
     ObjectGrid_Destroy();
     ComponentManagers_ResetAll();

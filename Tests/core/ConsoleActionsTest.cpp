@@ -452,3 +452,22 @@ TEST_F(ConsoleFixture, CommandsAreGoneOnceThePluginShutsDown)
     EXPECT_FALSE(ConsoleActions_IsPlayerInvulnerable());
     GetEnginePlugin_SkerrowPlugin()->InitPlugin();  // the fixture takes down what it started
 }
+
+TEST_F(ConsoleFixture, CommandsWithoutTheirServiceSayTheyAreNotAvailable)
+{
+    ConsoleActions_Services() = cConsoleServices{};
+    ASSERT_NE(GivePlayerAUnit(), nullptr);
+    struct Case { const char* line; const char* answer; };
+    const Case cases[] = {
+        {"ammo 1", "ammo: not available in this build"},
+        {"action 3", "action: not available in this build"},
+        {"unit HeliB", "unit: not available in this build"},
+        {"changeconfig HeliA Apache2", "changeconfig: not available in this build"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Run(c.line), Lines{c.answer});
+    }
+    EXPECT_TRUE(mLog.mCalls.empty());
+}

@@ -1,11 +1,14 @@
 #include "MyGameManager.h"
 #include "cGameState.h"
+#include "cSplitScreenState.h"
 
 #include "core/cTempDataDirectory.h"
 #include "platform/cScopedEnv.h"
 
 #include "ai/cUnitRegistry.h"
 #include "core/cSettingsDatabase.h"
+#include "entities/EntityClassRegistry.h"
+#include "entities/cBaseEntity.h"
 #include "core/cWin32FileSystem.h"
 #include "core/iGameAppFrame.h"
 #include "mission/cLevelTable.h"
@@ -14,6 +17,7 @@
 #include "net/cPlatformManager.h"
 #include "physics/cCollisionGroupPairs.h"
 #include "physics/cEffectSystem.h"
+#include "player/cGameCamera.h"
 #include "player/cPadVibration.h"
 #include "render/cHeightMapList.h"
 #include "ui/cFontCache.h"
@@ -24,13 +28,19 @@
 
 #include "Vision/VCallback.h"
 #include "Vision/VRecorder.h"
+#include "Vision/VTerrainSectorManager.h"
+#include "Vision/VisScene_cl.h"
 #include "Vision/VisCallbackData.h"
+#include "Vision/VisFile_cl.h"
+#include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -492,4 +502,168 @@ TEST_F(GameManagerFixture, PhysicsModuleIsFetchedAgainAfterQuit)
     game.OneTimeInit();
     EXPECT_EQ(game.GetPhysicsModule(), &second) << "a quit forgets the old engine's module";
     mApp.SetPhysicsModule(nullptr);
+}
+
+namespace
+{
+// The outpost level's terrain: 2 x 2 sectors of 3200 units from (-3200, -3200), two cells a
+// sector, so samples every 1600 units, rows along y.
+std::unique_ptr<VTerrainSectorManager> OutpostTerrain()
+{
+    auto terrain = std::make_unique<VTerrainSectorManager>();
+    const std::vector<float> heights = {60, 45, 40, 50, 70, 40, 30, 25, 30, 55, 35, 25, 20,
+                                        30, 50, 40, 30, 30, 35, 60, 65, 50, 45, 55, 80};
+    EXPECT_TRUE(terrain->SetGrid(-3200.0f, -3200.0f, 3200.0f, 2, 2, 2, heights));
+    return terrain;
+}
+
+class GroundFixture : public GameManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameManagerFixture::SetUp();
+        VisScene_cl::Get().SetTerrain(OutpostTerrain());
+    }
+    void TearDown() override
+    {
+        VisScene_cl::Get().SetTerrain(nullptr);
+        GameManagerFixture::TearDown();
+    }
+};
+}
+
+TEST_F(GroundFixture, GroundQueriesAnswerFromTheTerrainAndFallBackOffIt)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cMission* mission = game.GetMission();
+    ASSERT_NE(mission, nullptr);
+    mission->mWaterHeight = 26.0f;
+    const float nan = std::nanf("");
+    const float sea = 26.0f - 5000.0f;   // off the terrain the ground lies well under the water
+    struct Case { const char* name; VisVector_cl at; float terrain; float ground; };
+    const Case cases[] = {
+        {"corner of the first sector", VisVector_cl(-3200, -3200, 0), 60.0f, 60.0f},
+        {"far corner, on the edge", VisVector_cl(3200, 3200, 0), 80.0f, 80.0f},
+        {"sector centre", VisVector_cl(-1600, -1600, 500), 30.0f, 30.0f},
+        {"where four sectors meet, below the water", VisVector_cl(0, 0, 0), 20.0f, 26.0f},
+        {"cell centre: mean of its corners", VisVector_cl(800, 800, 0), 28.75f, 28.75f},
+        {"middle of the east edge", VisVector_cl(3200, 0, 0), 50.0f, 50.0f},
+        {"half way along a south cell edge", VisVector_cl(-2400, -3200, 0), 52.5f, 52.5f},
+        {"just off the east edge", VisVector_cl(3200.5f, 0, 0), sea, 26.0f},
+        {"far away", VisVector_cl(-1.0e9f, 5.0e8f, 0), sea, 26.0f},
+        {"NaN", VisVector_cl(nan, 0, 0), sea, 26.0f},
+        {"infinite", VisVector_cl(0, INFINITY, 0), sea, 26.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(game.GetTerrainHeight(c.at), c.terrain);
+        EXPECT_FLOAT_EQ(game.GetTerrainHeightBelow(c.at), c.terrain);
+        EXPECT_FLOAT_EQ(game.GetGroundHeight(c.at), c.ground);
+        EXPECT_FLOAT_EQ(game.GetGroundHeightBelow(c.at), c.ground);
+
+        VisVector_cl snapped = c.at;
+        game.SnapToTerrain(snapped);
+        EXPECT_FLOAT_EQ(snapped.z, c.terrain);
+        snapped = c.at;
+        game.SnapToGround(snapped);
+        EXPECT_FLOAT_EQ(snapped.z, c.ground);
+        EXPECT_TRUE(std::isfinite(snapped.z));
+    }
+}
+
+TEST_F(GroundFixture, TerrainNormalLeansAwayFromTheRisingGround)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    // At (0, 0) the ground rises 10 units over 1600 towards +x and towards +y.
+    const float slope = 10.0f / 1600.0f;
+    const float length = std::sqrt(1.0f + 2.0f * slope * slope);
+    const VisVector_cl normal = game.GetTerrainNormal(VisVector_cl(0, 0, 0));
+    EXPECT_NEAR(normal.x, -slope / length, 1e-6f);
+    EXPECT_NEAR(normal.y, -slope / length, 1e-6f);
+    EXPECT_NEAR(normal.z, 1.0f / length, 1e-6f);
+    for (const VisVector_cl& off : {VisVector_cl(4000, 0, 0), VisVector_cl(std::nanf(""), 0, 0)})
+    {
+        const VisVector_cl up = game.GetTerrainNormal(off);
+        EXPECT_FLOAT_EQ(up.x, 0.0f);
+        EXPECT_FLOAT_EQ(up.z, 1.0f);
+    }
+    VisScene_cl::Get().SetTerrain(nullptr);
+    EXPECT_FLOAT_EQ(game.GetTerrainNormal(VisVector_cl(0, 0, 0)).z, 1.0f);
+    EXPECT_FLOAT_EQ(game.GetTerrainHeight(VisVector_cl(0, 0, 0)), game.GetMission()->GetWaterHeight() - 5000.0f);
+}
+
+TEST_F(GameManagerFixture, MouseMotionReachesTheStepShareSmoothed)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cSplitScreenState play;
+    game.GetPlayer(0)->SetMouseSensitivity(1.0f, 3.0f, 0.5f);   // scale 2
+    play.AccumulateInput(-5.0f, 2.0f, 1.0f, 0.05f);            // the mouse moved right and up
+    game.PreThink();
+    EXPECT_FLOAT_EQ(game.mStepInputX, 0.85f * 10.0f);
+    EXPECT_FLOAT_EQ(game.mStepInputY, 0.85f * -4.0f);
+    EXPECT_FLOAT_EQ(game.mStepInputZ, 1.0f);
+    game.PreThink();   // no motion since: only the carried share of the last step
+    EXPECT_NEAR(game.mStepInputX, 0.15f * 10.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(game.mStepInputZ, 0.0f);
+    game.PreThink();
+    EXPECT_FLOAT_EQ(game.mStepInputX, 0.0f);
+}
+
+TEST_F(GameManagerFixture, SettingsReloadReadsTheWaterMarkAgain)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    LoadScene("data\\level\\empty\\empty.vscene");
+    ASSERT_STREQ(game.GetWaterMark(), "demo build");
+    mData.Write("data\\settings.txt", "Global.WaterMark = \"review copy\"\n");
+    game.GetMission()->ReloadAllConfig();
+    EXPECT_STREQ(game.GetWaterMark(), "review copy");
+}
+
+TEST_F(GameManagerFixture, ConfigurationReloadReachesTheLiveEntities)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    mData.Write("data\\settings.txt", "Crate.EntityClass = Destructible_Dynamic\nCrate.mArmor = 5\nCrate.mScale = 1\n");
+    LoadScene("data\\level\\empty\\empty.vscene");
+    auto* crate = static_cast<cBaseEntity*>(Vision::Game().CreateEntity("cBaseEntity", VisVector_cl(0, 0, 0)));
+    ASSERT_NE(crate, nullptr);
+    crate->SetSettingsKey("Crate");
+    crate->ApplyEntityClass();
+    ASSERT_FLOAT_EQ(crate->GetArmor(), 5.0f);
+
+    mData.Write("data\\settings.txt", "Crate.EntityClass = Destructible_Dynamic\nCrate.mArmor = 9\nCrate.mScale = 2\n");
+    game.GetMission()->ReloadAllConfig();
+    EXPECT_FLOAT_EQ(crate->GetArmor(), 9.0f);
+    EXPECT_FLOAT_EQ(crate->GetScaling().x, 2.0f);
+    crate->Free();
+    Vision::Game().FreeRemovedEntities();
+    EntityClassRegistry_Clear();
+}
+
+TEST_F(GameManagerFixture, CamerasKeepTheirOrderAndTheFirstEqualOneGoes)
+{
+    struct cStillCamera : cGameCamera
+    {
+        void Activate() override {}
+    };
+    cStillCamera a;
+    cStillCamera b;
+    MyGameManager& game = MyGameManager::GlobalManager();
+    game.AddCamera(&a);
+    game.AddCamera(&b);
+    game.AddCamera(&a);
+    game.AddCamera(nullptr);
+    game.RemoveCamera(&a);
+    EXPECT_EQ(game.GetCameras(), (std::vector<cGameCamera*>{&b, &a}));
+    game.RemoveCamera(&a);
+    game.RemoveCamera(&a);
+    EXPECT_EQ(game.GetCameras(), (std::vector<cGameCamera*>{&b}));
+    Vision::SetMainCameraPosition(VisVector_cl(1.0f, 2.0f, 3.0f));
+    EXPECT_FLOAT_EQ(game.GetViewPosition().z, 3.0f);
+    EXPECT_EQ(GetFileManager(), VisFile_cl::Get().GetManager());
+    game.OnQuit();
+    EXPECT_TRUE(game.GetCameras().empty()) << "quitting forgets them";
+    game.OneTimeDeInit();
+    game.OneTimeInit();   // the fixture takes down what it started
 }

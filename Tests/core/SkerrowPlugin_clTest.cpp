@@ -1,12 +1,16 @@
 #include "SkerrowPlugin_cl.h"
 
 #include "MyGameManager.h"
+#include "entities/cEntityNotifyQueue.h"
+#include "entities/cPhysXEntity.h"
 #include "core/cTempDataDirectory.h"
 #include "platform/cScopedEnv.h"
 
 #include "Vision/VModule.h"
 #include "Vision/VisObject3D_cl.h"
+#include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VisionApp_cl.h"
 
 #include <gtest/gtest.h>
 
@@ -99,4 +103,33 @@ TEST(SkerrowPlugin_cl, InitRegistersTheModuleAndTheSorter)
     plugin->DeInitPlugin();
     EXPECT_EQ(VModule::FindModule("SkerrowPlugin"), nullptr);
     EXPECT_EQ(VisParticleGroup_cl::GetParticleGroupSorter(), nullptr);
+}
+
+TEST(SkerrowPlugin_cl, NotificationRequestsReachTheEntitiesOnlyWhileThePluginRuns)
+{
+    cTempDataDirectory data;
+    cScopedEnv userFolder("XDG_DATA_HOME", data.GetRoot().c_str());
+    VisionApp_cl app;
+    Vision::SetApplication(&app);
+    IVisPlugin_cl* plugin = GetEnginePlugin_SkerrowPlugin();
+    plugin->InitPlugin();
+    auto* crate = static_cast<cPhysXEntity*>(Vision::Game().CreateEntity("cPhysXEntity", VisVector_cl(0, 0, 0)));
+    ASSERT_NE(crate, nullptr);
+    ASSERT_TRUE(crate->IsActive());
+
+    ASSERT_TRUE(EntityNotifyQueue_Push(crate, 0, "RemoveUnderWater"));
+    EntityNotifyQueue_Flush();
+    EXPECT_FALSE(crate->IsActive()) << "the flush switched the entity off through SetActive";
+    ASSERT_TRUE(EntityNotifyQueue_Push(crate, 1, "test"));
+    EntityNotifyQueue_Flush();
+    EXPECT_TRUE(crate->IsActive());
+
+    MyGameManager::GlobalManager().OnQuit();
+    plugin->DeInitPlugin();
+    ASSERT_TRUE(EntityNotifyQueue_Push(crate, 0, "after the plug-in"));
+    EntityNotifyQueue_Flush();
+    EXPECT_TRUE(crate->IsActive()) << "with the plug-in gone, requests are dropped";
+    crate->Free();
+    Vision::Game().FreeRemovedEntities();
+    Vision::SetApplication(nullptr);
 }

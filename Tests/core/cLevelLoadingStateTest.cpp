@@ -3,15 +3,21 @@
 #include "GameWalkFixture.h"
 
 #include "cSplitScreenState.h"
+#include "core/cProfile.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cIndestructibleStatic.h"
+#include "entities/cRefTargetEntity.h"
 #include "entities/cStaticBaseEntity.h"
 #include "mission/cMission.h"
 #include "net/cPlatformManager.h"
 #include "ui/cMenuSystem.h"
 
+#include "Vision/VCallback.h"
+#include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VMousePC.h"
 #include "Vision/VisGame_cl.h"
+#include "Vision/VisRenderContext_cl.h"
 
 #include <cmath>
 #include <cstring>
@@ -150,6 +156,30 @@ TEST_F(cLevelWalk, TheDetailLevelOfTheProfileIsAppliedWithTheMissionsFarClip)
     EXPECT_FLOAT_EQ(MyGameManager::GlobalManager().GetMission()->mFarClipScale, applied.mFarClipScale);
 }
 
+// The sample settings scale the level's 7500 units by 0.6 at the lowest detail, 1.5 at the highest.
+class cLevelWalkDetail : public GameWalkFixture, public testing::WithParamInterface<std::pair<int, float>>
+{
+};
+
+TEST_P(cLevelWalkDetail, FarClipFollowsTheDetailLevel)
+{
+    const auto [detail, farClip] = GetParam();
+    BecomeHost();
+    cProfile* profile = GetProfile();
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(profile->Set(cProfile::Field::GraphicsDetail, int16_t(detail)));
+    StartLevelLoading(0);
+    RunFrame();
+    EXPECT_FLOAT_EQ(MyGameManager::GlobalManager().GetMission()->mFarClipDistance, farClip);
+    const VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_FLOAT_EQ(context->GetFarClip(), farClip);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleDetailLevels, cLevelWalkDetail,
+                         testing::Values(std::make_pair(0, 4500.0f), std::make_pair(2, 7500.0f),
+                                         std::make_pair(4, 11250.0f)));
+
 TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
 {
     BecomeHost();
@@ -171,6 +201,41 @@ TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
     EXPECT_EQ(cNetworkManager::Instance()->GetState(), cNetworkManager::STATE_IN_GAME);
     EXPECT_EQ(Vision::Game().GetEntityCount(), 14) << "the level stays for play";
     EXPECT_EQ(MyGameManager::GlobalManager().GetMission()->GetLevelStartCount(), 1);
+}
+
+TEST_F(cLevelWalk, MouseMotionInPlayReachesTheNextStepsShare)
+{
+    BecomeHost();
+    StartLevelLoading(0);
+    for (int frame = 0; frame < 6; ++frame)
+        RunFrame();
+    TapKey(CT_KB_SPACE);
+    RunFrame();
+    ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+    MyGameManager& game = MyGameManager::GlobalManager();
+    RunFrame();
+    ASSERT_FLOAT_EQ(game.mStepInputX, 0.0f);
+
+    // Motion during a frame is gathered at the frame's end; the next step takes it.
+    VInputDeviceManagerPC::Get().GetMouse().MoveBy(200.0f, -50.0f);
+    Vision::Callbacks().OnFrameEnd.TriggerCallbacks();
+    game.PreThink();
+    EXPECT_LT(game.mStepInputX, 0.0f) << "moving right turns the view the way the step input reads it";
+    EXPECT_GT(game.mStepInputY, 0.0f);
+    EXPECT_NEAR(game.mStepInputY / game.mStepInputX, -0.25f, 1e-4f) << "both axes keep their ratio";
+}
+
+TEST_F(cLevelWalk, TheLoadedEntityListHoldsOnlyTheCurrentLevelsEntities)
+{
+    BecomeHost();
+    StartLevelLoading(0);
+    RunFrame();
+    const size_t firstLoad = cRefTargetEntity::GetLoadedEntities().size();
+    ASSERT_GT(firstLoad, 0u);
+    SwitchTo(cGameState::MENU_MAIN);
+    StartLevelLoading(0);
+    RunFrame();
+    EXPECT_EQ(cRefTargetEntity::GetLoadedEntities().size(), firstLoad) << "the first load's entities went with it";
 }
 
 TEST_F(cLevelWalk, ACommandLineLevelSendsTheStartGameMessageOnceWithoutAKey)

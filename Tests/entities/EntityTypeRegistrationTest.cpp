@@ -198,3 +198,12 @@ TEST(EntityTypeRegistration, EngineParentsAreTheEnginesOwnRecords)
     EXPECT_FALSE(VType::FindType("cMission")->IsDerivedFrom(VType::FindType("VisBaseEntity_cl")));
     EXPECT_TRUE(VType::FindType("cSSAOPostProcessor")->IsDerivedFrom(VType::FindType("VisTypedEngineObject_cl")));
 }
+
+TEST(EntityTypeRegistration, BackgroundLoadTaskRecordNamesThePluginsModule)
+{
+    const VType* type = VType::FindType("cZipLoadTask");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->GetModule(), &gSkerrowModule);
+    ASSERT_NE(type->GetParentType(), nullptr);
+    EXPECT_STREQ(type->GetParentType()->GetClassName(), "VThreadedTask");
+}

@@ -1,5 +1,6 @@
 #include "entities/cBaseEntity.h"
 
+#include "cGameState.h"
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
 #include "ai/cUnitRegistry.h"
@@ -54,12 +55,15 @@ protected:
         BaseEntity_RegisterMessageHandlers();
         Net().GetPlayerManager()->SetHostPlayer(true);
         Net().SetState(cNetworkManager::STATE_IN_GAME);
+        // In play no game-state switch is pending, so kills take effect.
+        cGameState::RequestGameState(cGameState::NONE);
         PendingDestruction_Clear();
     }
 
     void TearDown() override
     {
         Net().ClearQueues();
+        cGameState::RequestGameState(cGameState::TITLE);
         PendingDestruction_Clear();
         Vision::Game().FreeRemovedEntities();
         EntityClassRegistry_Clear();

@@ -4,6 +4,8 @@
 
 #include "entities/EntityClassRegistry.h"
 #include "entities/cBaseEntityClass.h"
+#include "cGameState.h"
+#include "msggen/msGenChangeUnitHP.h"
 #include "msggen/msGenKill.h"
 #include "msggen/msGenSetHP.h"
 #include "net/cMsgStream.h"
@@ -46,11 +48,14 @@ protected:
         BaseEntity_RegisterMessageHandlers();
         mNetwork.GetPlayerManager()->SetHostPlayer(true);
         mNetwork.SetState(cNetworkManager::STATE_IN_GAME);
+        // In play no game-state switch is pending, so kills take effect.
+        cGameState::RequestGameState(cGameState::NONE);
     }
 
     void TearDown() override
     {
         mNetwork.ClearQueues();
+        cGameState::RequestGameState(cGameState::TITLE);
         MyGameManager::GlobalManager().ClearPlayers();
         cMsgSetHP::sHandler = mPreviousSetHP;
         cMsgKill::sHandler = mPreviousKill;
@@ -349,4 +354,103 @@ TEST_F(BaseEntityFixture, WinchCarryingProtectsAndDropRestoresTheFlag)
         entity.OnWinchDrop();
         EXPECT_EQ(entity.IsInvulnerable(), before);
     }
+}
+
+TEST_F(BaseEntityFixture, HitPointChangeBecomesASetHPForEveryPeerWithItsHit)
+{
+    AddClass("Crate", 100.0f, 100.0f, 100.0f);
+    cBaseEntity entity;
+    Prepare(entity, "Crate");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { const char* name; float change; VisVector_cl position; int32_t kind; float hpAfter; bool hitKept; };
+    const Case cases[] = {
+        {"rocket hit", -30.0f, VisVector_cl(100, 200, 300), WEAPON_ROCKET, 70.0f, true},
+        {"heal without hit data", 10.0f, VisVector_cl(0, 0, 0), cMsgChangeUnitHP::NO_HIT_DATA, 80.0f, false},
+        {"hit position not a number", -50.0f, VisVector_cl(nan, 0, 0), WEAPON_ROCKET, 80.0f, false},
+        {"weapon kind no peer sends", -50.0f, VisVector_cl(0, 0, 0), 99, 80.0f, false},
+        {"change not a number", nan, VisVector_cl(0, 0, 0), cMsgChangeUnitHP::NO_HIT_DATA, 80.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const VisVector_cl before = entity.GetLastDamage().mHitPosition;
+        const float hpBefore = entity.GetHP();
+        cMsgChangeUnitHP* msg = CreateMsgChangeUnitHP();
+        ASSERT_NE(msg, nullptr);
+        msg->mHP = c.change;
+        msg->mBulletPosition = c.position;
+        msg->mBulletDirection = VisVector_cl(0.0f, 0.0f, -1.0f);
+        msg->mBulletType = c.kind;
+        Step([&] { mNetwork.Send(&entity, msg); });
+        Steps(1);
+        EXPECT_FLOAT_EQ(entity.GetHP(), hpBefore) << "the change waits for the SetHP it sends";
+        Steps(1);
+        EXPECT_FLOAT_EQ(entity.GetHP(), c.hpAfter);
+        if (c.hitKept)
+        {
+            EXPECT_FLOAT_EQ(entity.GetLastDamage().mHitPosition.y, 200.0f);
+            EXPECT_FLOAT_EQ(entity.GetLastDamage().mHitDirection.z, -1.0f);
+            EXPECT_EQ(entity.GetLastDamage().mWeaponType, WEAPON_ROCKET);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(entity.GetLastDamage().mHitPosition.y, before.y);
+        }
+    }
+}
+
+TEST_F(BaseEntityFixture, NewMaximumKeepsTheShareOfHitPoints)
+{
+    AddClass("Bunker", 100.0f, 100.0f, 100.0f);
+    cBaseEntity entity;
+    Prepare(entity, "Bunker");
+    Step([&] { entity.SetOriginalHP(50.0f); });
+    Steps(1);
+    EXPECT_FLOAT_EQ(entity.GetHP(), 50.0f);
+    EXPECT_FLOAT_EQ(entity.GetMaxHP(), 50.0f);
+    for (float refused : {0.0f, -10.0f, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE(refused);
+        const uint32_t queued = mNetwork.GetOutgoingCount();
+        entity.SetOriginalHP(refused);
+        EXPECT_EQ(mNetwork.GetOutgoingCount(), queued);
+        EXPECT_FLOAT_EQ(entity.GetMaxHP(), 50.0f);
+    }
+    Step([&] { entity.SetOriginalHP(400.0f); });
+    Steps(1);
+    EXPECT_FLOAT_EQ(entity.GetHP(), 400.0f);
+}
+
+TEST_F(BaseEntityFixture, SentKillEndsTheEntityUnlessTheGameStateIsChanging)
+{
+    AddClass("Tower", 10.0f, 10.0f, 10.0f);
+    cBaseEntity entity;
+    Prepare(entity, "Tower");
+
+    // The menus are on their way: a kill that arrives now is dropped.
+    cGameState::RequestGameState(cGameState::MENU_MAIN);
+    ASSERT_TRUE(cGameState::IsChangePending());
+    Step([&] { entity.SendKill(); });
+    Steps(1);
+    EXPECT_TRUE(entity.IsAlive());
+    cGameState::RequestGameState(cGameState::NONE);
+    ASSERT_FALSE(cGameState::IsChangePending());
+
+    Step([&] { entity.SendKill(); });
+    EXPECT_TRUE(entity.IsAlive()) << "the kill runs when its message executes";
+    Steps(1);
+    EXPECT_EQ(entity.GetLifeState(), cBaseEntity::LIFE_DEAD);
+}
+
+TEST_F(BaseEntityFixture, SilentDeathSendsNothing)
+{
+    AddClass("Barrel", 10.0f, 10.0f, 10.0f);
+    cBaseEntity entity;
+    Prepare(entity, "Barrel");
+    const uint32_t queued = mNetwork.GetOutgoingCount();
+    entity.SetDeadSilently();
+    EXPECT_EQ(entity.GetLifeState(), cBaseEntity::LIFE_DEAD);
+    EXPECT_FLOAT_EQ(entity.GetHP(), 0.0f);
+    EXPECT_EQ(mNetwork.GetOutgoingCount(), queued);
 }

@@ -188,3 +188,17 @@ TEST(cEntityClass, DifficultyIndexIsClampedToTheThreeLevels)
         EXPECT_FLOAT_EQ(bomb.GetBlastDamage(c.difficulty), c.damage);
     }
 }
+
+TEST(cEntityClass, CollisionSpeedFactorIsTheSettingOrComesFromSizeAndSpeed)
+{
+    cEntityClass configured("Crate");
+    configured.mCollisionSpeedChange = 0.3f;
+    EXPECT_FLOAT_EQ(configured.GetCollisionSpeedFactor(nullptr, nullptr), 0.3f);
+
+    // Without entities both sizes count as 1: r = 1, f = 0.92 / 1.42, and with no speed
+    // along the other's motion the entity keeps f of it.
+    cEntityClass derived("Crate");
+    EXPECT_NEAR(derived.GetCollisionSpeedFactor(nullptr, nullptr), 0.92f / 1.42f, 1e-5f);
+    derived.mCollisionSpeedChange = 0.0f;
+    EXPECT_FLOAT_EQ(derived.GetCollisionSpeedFactor(nullptr, nullptr), 0.0f) << "0 is a setting, not 'unset'";
+}

@@ -3,8 +3,12 @@
 #include "Physics/vPhysXActor.h"
 #include "mission/cMission.h"
 
+#include "Vision/VTerrainSectorManager.h"
+#include "Vision/VisScene_cl.h"
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -192,4 +196,53 @@ TEST_F(cPhysXEntityActivity, LeavingALevelEmptiesBothLists)
     EXPECT_TRUE(cPhysXEntity::GetActiveList().empty());
     EXPECT_TRUE(cPhysXEntity::GetPickupList().empty());
     EXPECT_EQ(cPhysXEntity::GetActiveList().capacity(), 0u);
+}
+
+TEST_F(cPhysXEntityActivity, WinchDropCountsAsLandOnlyWhereTheTerrainRisesAboveTheWater)
+{
+    // The outpost's terrain: samples 1600 units apart from (-3200, -3200), 20 units high at the origin.
+    auto terrain = std::make_unique<VTerrainSectorManager>();
+    ASSERT_TRUE(terrain->SetGrid(-3200.0f, -3200.0f, 3200.0f, 2, 2, 2,
+                                 {60, 45, 40, 50, 70, 40, 30, 25, 30, 55, 35, 25, 20, 30, 50, 40, 30, 30, 35, 60,
+                                  65, 50, 45, 55, 80}));
+    VisScene_cl::Get().SetTerrain(std::move(terrain));
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+    struct Case { const char* name; VisVector_cl at; float water; bool land; };
+    const Case cases[] = {
+        {"dry land", VisVector_cl(0, 0, 300), cMission::NO_WATER_HEIGHT, true},
+        {"off the terrain is sea", VisVector_cl(5000, 0, 300), cMission::NO_WATER_HEIGHT, false},
+        {"a flooded valley", VisVector_cl(0, 0, 300), 25.0f, false},
+        {"a hill above the flood", VisVector_cl(3200, 3200, 300), 25.0f, true},
+        {"position not a number", VisVector_cl(std::nanf(""), 0, 300), cMission::NO_WATER_HEIGHT, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mission->mWaterHeight = c.water;
+        EXPECT_EQ(cPhysXEntity::IsOverLand(c.at), c.land);
+    }
+    mission->mWaterHeight = cMission::NO_WATER_HEIGHT;
+    VisScene_cl::Get().SetTerrain(nullptr);
+}
+
+TEST_F(cPhysXEntityActivity, EntityPlacedUnderAMovingBodyRidesWithItAfterLoading)
+{
+    cPhysXEntity* carrier = Create(VisVector_cl(0.0f, 0.0f, 500.0f));
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_TRUE(carrier->IsDynamic());
+    cPhysXEntity* cargo = Create(VisVector_cl(0.0f, 0.0f, 600.0f), false);
+    ASSERT_NE(cargo, nullptr);
+    ASSERT_TRUE(cargo->AttachToParent(carrier));
+    cargo->OnDeserializationCallback();
+    EXPECT_EQ(cargo->GetParent(), nullptr) << "the engine's scene graph lets go";
+    EXPECT_EQ(cargo->GetAttachParent(), carrier) << "the game carries it instead";
+
+    // Under something that never moves, the engine's parent stays.
+    cPhysXEntity* shed = Create(VisVector_cl(1000.0f, 0.0f, 0.0f), false);
+    cPhysXEntity* crate = Create(VisVector_cl(1000.0f, 0.0f, 100.0f), false);
+    ASSERT_TRUE(crate->AttachToParent(shed));
+    crate->OnDeserializationCallback();
+    EXPECT_EQ(crate->GetParent(), shed);
+    EXPECT_EQ(crate->GetAttachParent(), nullptr);
 }

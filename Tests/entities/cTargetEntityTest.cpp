@@ -1,5 +1,6 @@
 #include "entities/cTargetEntity.h"
 
+#include "cGameState.h"
 #include "StaticEntityTestSupport.h"
 #include "entities/cBaseEntityClass.h"
 #include "msggen/msGenKill.h"
@@ -37,11 +38,14 @@ protected:
         ASSERT_NE(mNetwork, nullptr);
         mNetwork->GetPlayerManager()->SetHostPlayer(true);
         mNetwork->SetState(cNetworkManager::STATE_IN_GAME);
+        // In play no game-state switch is pending, so kills take effect.
+        cGameState::RequestGameState(cGameState::NONE);
     }
 
     void TearDown() override
     {
         mNetwork->ClearQueues();
+        cGameState::RequestGameState(cGameState::TITLE);
         cMsgSetHP::sHandler = mPreviousSetHP;
         cMsgKill::sHandler = mPreviousKill;
         cMsgStream::sCurrentTimeMs = mPreviousClock;

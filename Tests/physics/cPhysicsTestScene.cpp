@@ -9,9 +9,9 @@ vPhysXActorDesc FlatGroundDesc(int group)
     ground.mKind = vPhysXShapeDesc::eKind::HeightField;
     ground.mRows = 9;
     ground.mColumns = 9;
-    ground.mSpacing = 1.0f;
+    ground.mSpacing = M;
     ground.mHeights.assign(81, 0.0f);
-    ground.mLocalPosition = VisVector_cl(-4.0f, -4.0f, 0.0f);
+    ground.mLocalPosition = InMetres(-4.0f, -4.0f, 0.0f);
     desc.mShapes.push_back(ground);
     return desc;
 }
@@ -23,7 +23,7 @@ vPhysXActorDesc BoxDesc(const VisVector_cl& position, int group, uint32_t bodyFl
     desc.mCollisionGroup = group;
     desc.mBodyFlags = bodyFlags;
     vPhysXShapeDesc box;
-    box.mHalfExtents = VisVector_cl(0.5f, 0.5f, 0.5f);
+    box.mHalfExtents = InMetres(0.5f, 0.5f, 0.5f);
     desc.mShapes.push_back(box);
     return desc;
 }

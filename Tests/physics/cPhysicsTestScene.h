@@ -37,6 +37,10 @@ public:
     int mOtherMessages = 0;
 };
 
+// Game units per metre: the tests think in metres, the physics layer takes centimetres.
+constexpr float M = 100.0f;
+inline VisVector_cl InMetres(float x, float y, float z) { return VisVector_cl(x * M, y * M, z * M); }
+
 // Flat ground at height 0 made of a 9 x 9 height field with 1 m cells, centred on the origin.
 vPhysXActorDesc FlatGroundDesc(int group = 0);
 // A 1 m dynamic box of 1 kg centred at the position.

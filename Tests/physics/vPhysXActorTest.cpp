@@ -7,33 +7,33 @@
 TEST(vPhysXActor, KinematicMoveArrivesInOneStepAndPushesWhatIsInTheWay)
 {
     vPhysXScene scene;
-    vPhysXActor* mover = scene.CreateActor(BoxDesc(VisVector_cl(0.0f, 0.0f, 5.0f), 0, V_PHYSX_BF_KINEMATIC));
+    vPhysXActor* mover = scene.CreateActor(BoxDesc(InMetres(0.0f, 0.0f, 5.0f), 0, V_PHYSX_BF_KINEMATIC));
     vPhysXActor* crate =
-        scene.CreateActor(BoxDesc(VisVector_cl(1.5f, 0.0f, 5.0f), 0, V_PHYSX_BF_DISABLE_GRAVITY));
+        scene.CreateActor(BoxDesc(InMetres(1.5f, 0.0f, 5.0f), 0, V_PHYSX_BF_DISABLE_GRAVITY));
     ASSERT_TRUE(mover && crate);
     EXPECT_TRUE(mover->IsKinematic());
 
-    mover->MoveGlobalPosition(VisVector_cl(0.25f, 0.0f, 5.0f));
+    mover->MoveGlobalPosition(InMetres(0.25f, 0.0f, 5.0f));
     RunSteps(scene, 1);
-    EXPECT_NEAR(mover->GetPosition().x, 0.25f, 1e-4f);
-    EXPECT_NEAR(mover->GetPosition().z, 5.0f, 1e-4f);   // kinematic: gravity has no hold on it
+    EXPECT_NEAR(mover->GetPosition().x, M * (0.25f), M * 1e-4f);
+    EXPECT_NEAR(mover->GetPosition().z, M * (5.0f), M * 1e-4f);   // kinematic: gravity has no hold on it
 
     for (int i = 2; i <= 8; ++i)
     {
-        mover->MoveGlobalPosition(VisVector_cl(0.25f * float(i), 0.0f, 5.0f));
+        mover->MoveGlobalPosition(InMetres(0.25f * float(i), 0.0f, 5.0f));
         RunSteps(scene, 1);
     }
-    EXPECT_NEAR(mover->GetPosition().x, 2.0f, 1e-4f);
-    EXPECT_GT(crate->GetPosition().x, 2.9f);   // shoved ahead of the mover's face at x = 2.5
+    EXPECT_NEAR(mover->GetPosition().x, M * (2.0f), M * 1e-4f);
+    EXPECT_GT(crate->GetPosition().x, M * 2.9f);   // shoved ahead of the mover's face at x = 2.5
 }
 
 TEST(vPhysXActor, MoveIsIgnoredUnlessKinematic)
 {
     vPhysXScene scene;
-    vPhysXActor* box = scene.CreateActor(BoxDesc(VisVector_cl(0.0f, 0.0f, 5.0f), 0, V_PHYSX_BF_DISABLE_GRAVITY));
-    box->MoveGlobalPosition(VisVector_cl(3.0f, 0.0f, 5.0f));
+    vPhysXActor* box = scene.CreateActor(BoxDesc(InMetres(0.0f, 0.0f, 5.0f), 0, V_PHYSX_BF_DISABLE_GRAVITY));
+    box->MoveGlobalPosition(InMetres(3.0f, 0.0f, 5.0f));
     RunSteps(scene, 2);
-    EXPECT_NEAR(box->GetPosition().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(box->GetPosition().x, M * (0.0f), M * 1e-4f);
 }
 
 TEST(vPhysXActor, BodyFlagsHoldTheBodyAsTheGameAsks)
@@ -41,25 +41,25 @@ TEST(vPhysXActor, BodyFlagsHoldTheBodyAsTheGameAsks)
     struct Case { const char* name; uint32_t flags; VisVector_cl push; VisVector_cl expected; };
     // Two seconds with a push of 1 m/s along x: a free box would fall 19.6 m and drift 2 m.
     const Case cases[] = {
-        {"gravity off floats", V_PHYSX_BF_DISABLE_GRAVITY, VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 5)},
-        {"frozen does not move", V_PHYSX_BF_FROZEN, VisVector_cl(1, 0, 0), VisVector_cl(0, 0, 5)},
+        {"gravity off floats", V_PHYSX_BF_DISABLE_GRAVITY, InMetres(0, 0, 0), InMetres(0, 0, 5)},
+        {"frozen does not move", V_PHYSX_BF_FROZEN, InMetres(1, 0, 0), InMetres(0, 0, 5)},
         {"frozen kinematic without gravity", V_PHYSX_BF_FROZEN | V_PHYSX_BF_KINEMATIC | V_PHYSX_BF_DISABLE_GRAVITY,
-         VisVector_cl(1, 0, 0), VisVector_cl(0, 0, 5)},
-        {"only x locked", V_PHYSX_BF_FROZEN_POS_X | V_PHYSX_BF_DISABLE_GRAVITY, VisVector_cl(1, 1, 0),
-         VisVector_cl(0, 2, 5)},
-        {"gravity off drifts", V_PHYSX_BF_DISABLE_GRAVITY, VisVector_cl(1, 0, 0), VisVector_cl(2, 0, 5)},
+         InMetres(1, 0, 0), InMetres(0, 0, 5)},
+        {"only x locked", V_PHYSX_BF_FROZEN_POS_X | V_PHYSX_BF_DISABLE_GRAVITY, InMetres(1, 1, 0),
+         InMetres(0, 2, 5)},
+        {"gravity off drifts", V_PHYSX_BF_DISABLE_GRAVITY, InMetres(1, 0, 0), InMetres(2, 0, 5)},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         vPhysXScene scene;
-        vPhysXActor* box = scene.CreateActor(BoxDesc(VisVector_cl(0.0f, 0.0f, 5.0f), 0, c.flags));
+        vPhysXActor* box = scene.CreateActor(BoxDesc(InMetres(0.0f, 0.0f, 5.0f), 0, c.flags));
         ASSERT_NE(box, nullptr);
         box->SetLinearVelocity(c.push);
         RunSteps(scene, 40);
-        EXPECT_NEAR(box->GetPosition().x, c.expected.x, 1e-3f);
-        EXPECT_NEAR(box->GetPosition().y, c.expected.y, 1e-3f);
-        EXPECT_NEAR(box->GetPosition().z, c.expected.z, 1e-3f);
+        EXPECT_NEAR(box->GetPosition().x, c.expected.x, M * 1e-3f);
+        EXPECT_NEAR(box->GetPosition().y, c.expected.y, M * 1e-3f);
+        EXPECT_NEAR(box->GetPosition().z, c.expected.z, M * 1e-3f);
     }
 }
 
@@ -67,15 +67,15 @@ TEST(vPhysXActor, UnfrozenBodyFallsAgain)
 {
     vPhysXScene scene;
     const uint32_t freeze = V_PHYSX_BF_FROZEN | V_PHYSX_BF_KINEMATIC | V_PHYSX_BF_DISABLE_GRAVITY;
-    vPhysXActor* box = scene.CreateActor(BoxDesc(VisVector_cl(0.0f, 0.0f, 5.0f), 0, freeze));
+    vPhysXActor* box = scene.CreateActor(BoxDesc(InMetres(0.0f, 0.0f, 5.0f), 0, freeze));
     RunSteps(scene, 10);
-    ASSERT_NEAR(box->GetPosition().z, 5.0f, 1e-4f);
+    ASSERT_NEAR(box->GetPosition().z, M * (5.0f), M * 1e-4f);
 
     box->ClearBodyFlag(freeze);
     box->WakeUp(0.4f);
     EXPECT_FALSE(box->IsKinematic());
     RunSteps(scene, 20);   // one second: 4.9 m down
-    EXPECT_NEAR(box->GetPosition().z, 5.0f - 4.905f, 0.1f);
+    EXPECT_NEAR(box->GetPosition().z, M * (5.0f - 4.905f), M * 0.1f);
 }
 
 TEST(vPhysXActor, CollisionOffFallsThroughAndResponseOffStillReports)
@@ -91,35 +91,35 @@ TEST(vPhysXActor, CollisionOffFallsThroughAndResponseOffStillReports)
         vPhysXScene scene;
         ASSERT_NE(scene.CreateActor(FlatGroundDesc()), nullptr);
         cContactRecordingEntity owner;
-        vPhysXActorDesc desc = BoxDesc(VisVector_cl(0.0f, 0.0f, 1.0f));
+        vPhysXActorDesc desc = BoxDesc(InMetres(0.0f, 0.0f, 1.0f));
         desc.mOwner = &owner;
         vPhysXActor* box = scene.CreateActor(desc);
         box->RaiseActorFlag(c.actorFlags);
         RunSteps(scene, 20);
-        EXPECT_LT(box->GetPosition().z, -1.0f);
+        EXPECT_LT(box->GetPosition().z, M * -1.0f);
         EXPECT_EQ(!owner.mContacts.empty(), c.reported);
 
         // Switched back on, the next box lands.
         box->ClearActorFlag(c.actorFlags);
-        box->SetPosition(VisVector_cl(0.0f, 0.0f, 1.0f));
-        box->SetLinearVelocity(VisVector_cl(0.0f, 0.0f, 0.0f));
+        box->SetPosition(InMetres(0.0f, 0.0f, 1.0f));
+        box->SetLinearVelocity(InMetres(0.0f, 0.0f, 0.0f));
         RunSteps(scene, 30);
-        EXPECT_NEAR(box->GetPosition().z, 0.5f, 0.05f);
+        EXPECT_NEAR(box->GetPosition().z, M * (0.5f), M * 0.05f);
     }
 }
 
 TEST(vPhysXActor, VelocityIsRefusedOnStaticAndKinematicActors)
 {
     vPhysXScene scene;
-    vPhysXActorDesc wall = BoxDesc(VisVector_cl(0.0f, 0.0f, 0.0f));
+    vPhysXActorDesc wall = BoxDesc(InMetres(0.0f, 0.0f, 0.0f));
     wall.mType = vPhysXActorType::Static;
     vPhysXActor* fixed = scene.CreateActor(wall);
-    vPhysXActor* kinematic = scene.CreateActor(BoxDesc(VisVector_cl(5.0f, 0.0f, 0.0f), 0, V_PHYSX_BF_KINEMATIC));
+    vPhysXActor* kinematic = scene.CreateActor(BoxDesc(InMetres(5.0f, 0.0f, 0.0f), 0, V_PHYSX_BF_KINEMATIC));
     for (vPhysXActor* actor : {fixed, kinematic})
     {
-        actor->SetLinearVelocity(VisVector_cl(3.0f, 0.0f, 0.0f));
+        actor->SetLinearVelocity(InMetres(3.0f, 0.0f, 0.0f));
         actor->SetAngularVelocity(VisVector_cl(0.0f, 0.0f, 1.0f));
-        EXPECT_FLOAT_EQ(actor->GetLinearVelocity().x, 0.0f);
+        EXPECT_FLOAT_EQ(actor->GetLinearVelocity().x, M * 0.0f);
         EXPECT_FLOAT_EQ(actor->GetAngularVelocity().z, 0.0f);
     }
     EXPECT_FALSE(fixed->IsDynamic());
@@ -129,7 +129,7 @@ TEST(vPhysXActor, VelocityIsRefusedOnStaticAndKinematicActors)
 TEST(vPhysXActor, CollisionGroupOutsideTheTableIsRefused)
 {
     vPhysXScene scene;
-    vPhysXActor* box = scene.CreateActor(BoxDesc(VisVector_cl(0.0f, 0.0f, 0.0f), 7));
+    vPhysXActor* box = scene.CreateActor(BoxDesc(InMetres(0.0f, 0.0f, 0.0f), 7));
     EXPECT_FALSE(box->SetCollisionGroup(32));
     EXPECT_FALSE(box->SetCollisionGroup(-1));
     EXPECT_EQ(box->GetCollisionGroup(), 7);
@@ -142,7 +142,7 @@ TEST(vPhysXActor, WakeCounterKeepsARestingBodyAwakeThatLong)
     vPhysXScene scene;
     ASSERT_NE(scene.CreateActor(FlatGroundDesc()), nullptr);
     cRecordingSleepNotify notify;
-    vPhysXActorDesc desc = BoxDesc(VisVector_cl(0.0f, 0.0f, 0.5f));
+    vPhysXActorDesc desc = BoxDesc(InMetres(0.0f, 0.0f, 0.5f));
     desc.mSleepNotify = &notify;
     vPhysXActor* box = scene.CreateActor(desc);
     box->PutToSleep();

@@ -12,7 +12,7 @@ TEST(vPhysXScene, DroppedBoxRestsOnHeightFieldAndSleepNoticeComesAtFetch)
     vPhysXScene scene;
     ASSERT_NE(scene.CreateActor(FlatGroundDesc()), nullptr);
     cRecordingSleepNotify notify;
-    vPhysXActorDesc desc = BoxDesc(VisVector_cl(0.3f, -0.2f, 3.0f));
+    vPhysXActorDesc desc = BoxDesc(InMetres(0.3f, -0.2f, 3.0f));
     desc.mSleepNotify = &notify;
     vPhysXActor* box = scene.CreateActor(desc);
     ASSERT_NE(box, nullptr);
@@ -27,14 +27,14 @@ TEST(vPhysXScene, DroppedBoxRestsOnHeightFieldAndSleepNoticeComesAtFetch)
     ASSERT_EQ(notify.mSleeps, 1);
     EXPECT_EQ(notify.mThread, std::this_thread::get_id());
     EXPECT_TRUE(box->IsSleeping());
-    EXPECT_NEAR(box->GetPosition().z, 0.5f, 0.05f);   // half the box above the ground
-    EXPECT_NEAR(box->GetPosition().x, 0.3f, 0.05f);
+    EXPECT_NEAR(box->GetPosition().z, M * (0.5f), M * 0.05f);   // half the box above the ground
+    EXPECT_NEAR(box->GetPosition().x, M * (0.3f), M * 0.05f);
     EXPECT_EQ(notify.mWakes, 0);
 
     // Asleep, it stays put and is told nothing more until something wakes it.
     RunSteps(scene, 20);
     EXPECT_EQ(notify.mSleeps, 1);
-    box->SetLinearVelocity(VisVector_cl(0.0f, 0.0f, 3.0f));
+    box->SetLinearVelocity(InMetres(0.0f, 0.0f, 3.0f));
     scene.Simulate(0.05f);
     EXPECT_EQ(notify.mWakes, 0);
     scene.FetchResults();
@@ -46,7 +46,7 @@ TEST(vPhysXScene, ContactReportReachesTheOwnerAsEngineMessage)
     vPhysXScene scene;
     vPhysXActor* ground = scene.CreateActor(FlatGroundDesc());
     cContactRecordingEntity owner;
-    vPhysXActorDesc desc = BoxDesc(VisVector_cl(0.0f, 0.0f, 1.0f));
+    vPhysXActorDesc desc = BoxDesc(InMetres(0.0f, 0.0f, 1.0f));
     desc.mOwner = &owner;
     vPhysXActor* box = scene.CreateActor(desc);
     ASSERT_NE(box, nullptr);
@@ -60,7 +60,7 @@ TEST(vPhysXScene, ContactReportReachesTheOwnerAsEngineMessage)
     EXPECT_EQ(report.mPartners[boxFirst ? 0 : 1].mActor, box);
     EXPECT_EQ(report.mPartners[boxFirst ? 1 : 0].mActor, ground);
     EXPECT_EQ(report.mPartners[1].mFurtherKinds[0], nullptr);
-    EXPECT_NEAR(report.mPoint.z, 0.0f, 0.05f);
+    EXPECT_NEAR(report.mPoint.z, M * (0.0f), M * 0.05f);
     EXPECT_NEAR(std::fabs(report.mNormal.z), 1.0f, 0.01f);
 }
 
@@ -71,8 +71,8 @@ TEST(vPhysXScene, SwitchedOffGroupPairsPassThroughWhileOthersCollide)
         SCOPED_TRACE(wholeTable ? "pair table" : "single pair");
         vPhysXScene scene;
         ASSERT_NE(scene.CreateActor(FlatGroundDesc(10)), nullptr);
-        vPhysXActor* passing = scene.CreateActor(BoxDesc(VisVector_cl(-2.0f, 0.0f, 2.0f), 3));
-        vPhysXActor* landing = scene.CreateActor(BoxDesc(VisVector_cl(2.0f, 0.0f, 2.0f), 4));
+        vPhysXActor* passing = scene.CreateActor(BoxDesc(InMetres(-2.0f, 0.0f, 2.0f), 3));
+        vPhysXActor* landing = scene.CreateActor(BoxDesc(InMetres(2.0f, 0.0f, 2.0f), 4));
         if (wholeTable)
         {
             uint32_t rows[V_PHYSX_GROUP_COUNT] = {};
@@ -86,8 +86,8 @@ TEST(vPhysXScene, SwitchedOffGroupPairsPassThroughWhileOthersCollide)
         EXPECT_TRUE(scene.GetGroupCollision(4, 10));
 
         RunSteps(scene, 40);
-        EXPECT_LT(passing->GetPosition().z, -1.0f);
-        EXPECT_NEAR(landing->GetPosition().z, 0.5f, 0.05f);
+        EXPECT_LT(passing->GetPosition().z, M * -1.0f);
+        EXPECT_NEAR(landing->GetPosition().z, M * (0.5f), M * 0.05f);
     }
 }
 
@@ -95,14 +95,14 @@ TEST(vPhysXScene, PairSwitchedOffWhileTouchingLetsGo)
 {
     vPhysXScene scene;
     ASSERT_NE(scene.CreateActor(FlatGroundDesc(10)), nullptr);
-    vPhysXActor* box = scene.CreateActor(BoxDesc(VisVector_cl(0.0f, 0.0f, 1.0f), 3));
+    vPhysXActor* box = scene.CreateActor(BoxDesc(InMetres(0.0f, 0.0f, 1.0f), 3));
     RunSteps(scene, 20);
-    ASSERT_NEAR(box->GetPosition().z, 0.5f, 0.05f);
+    ASSERT_NEAR(box->GetPosition().z, M * (0.5f), M * 0.05f);
 
     scene.SetGroupCollision(10, 3, false);
     box->WakeUp();
     RunSteps(scene, 20);
-    EXPECT_LT(box->GetPosition().z, -1.0f);
+    EXPECT_LT(box->GetPosition().z, M * -1.0f);
 }
 
 TEST(vPhysXScene, GroupOutsideTheTableIsIgnored)
@@ -121,14 +121,14 @@ protected:
     void SetUp() override
     {
         mGround = mScene.CreateActor(FlatGroundDesc());
-        vPhysXActorDesc floating = BoxDesc(VisVector_cl(0.0f, 0.0f, 7.0f), 2, V_PHYSX_BF_DISABLE_GRAVITY);
+        vPhysXActorDesc floating = BoxDesc(InMetres(0.0f, 0.0f, 7.0f), 2, V_PHYSX_BF_DISABLE_GRAVITY);
         floating.mOwner = &mDynamicOwner;
         mFloating = mScene.CreateActor(floating);
-        vPhysXActorDesc wall = BoxDesc(VisVector_cl(0.0f, 0.0f, 5.0f), 5);
+        vPhysXActorDesc wall = BoxDesc(InMetres(0.0f, 0.0f, 5.0f), 5);
         wall.mType = vPhysXActorType::Static;
         wall.mOwner = &mStaticOwner;
         mWall = mScene.CreateActor(wall);
-        vPhysXActorDesc parked = BoxDesc(VisVector_cl(0.0f, 0.0f, 3.0f), VIS_PHYSX_INACTIVE_GROUP);
+        vPhysXActorDesc parked = BoxDesc(InMetres(0.0f, 0.0f, 3.0f), VIS_PHYSX_INACTIVE_GROUP);
         parked.mType = vPhysXActorType::Static;
         mParked = mScene.CreateActor(parked);
         ASSERT_TRUE(mGround && mFloating && mWall && mParked);
@@ -136,8 +136,8 @@ protected:
 
     void Cast(VisPhysicsRaycastBase_cl& query)
     {
-        query.vRayStart = VisVector_cl(0.1f, 0.1f, 10.0f);
-        query.vRayEnd = VisVector_cl(0.1f, 0.1f, -10.0f);
+        query.vRayStart = InMetres(0.1f, 0.1f, 10.0f);
+        query.vRayEnd = InMetres(0.1f, 0.1f, -10.0f);
         mScene.Raycast(query);
     }
 
@@ -169,7 +169,7 @@ TEST_F(vPhysXSceneRaycast, ReportsEveryHitNearestFirstWithItsKind)
         SCOPED_TRACE(i);
         const VisPhysicsHit_cl* hit = results.GetHit(i);
         ASSERT_NE(hit, nullptr);
-        EXPECT_NEAR(hit->vImpactPoint.z, expected[i].z, 1e-3f);
+        EXPECT_NEAR(hit->vImpactPoint.z, M * (expected[i].z), M * 1e-3f);
         EXPECT_NEAR(hit->fHitFraction, (10.0f - expected[i].z) / 20.0f, 1e-4f);
         EXPECT_NEAR(hit->vImpactNormal.z, 1.0f, 1e-3f);
         EXPECT_EQ(hit->eHitType, expected[i].kind);
@@ -204,9 +204,9 @@ TEST_F(vPhysXSceneRaycast, RayWithoutLengthOrWithNaNFindsNothing)
 {
     const VisVector_cl nan(std::nanf(""), 0.0f, 0.0f);
     const VisVector_cl cases[][2] = {
-        {VisVector_cl(0.0f, 0.0f, 5.0f), VisVector_cl(0.0f, 0.0f, 5.0f)},
-        {nan, VisVector_cl(0.0f, 0.0f, -10.0f)},
-        {VisVector_cl(0.0f, 0.0f, 10.0f), nan},
+        {InMetres(0.0f, 0.0f, 5.0f), InMetres(0.0f, 0.0f, 5.0f)},
+        {nan, InMetres(0.0f, 0.0f, -10.0f)},
+        {InMetres(0.0f, 0.0f, 10.0f), nan},
     };
     for (const auto& ray : cases)
     {
@@ -227,22 +227,22 @@ TEST(vPhysXScene, RefusesActorsItCannotBuild)
         return desc;
     };
     vPhysXShapeDesc flatBox;
-    flatBox.mHalfExtents = VisVector_cl(1.0f, 0.0f, 1.0f);
+    flatBox.mHalfExtents = InMetres(1.0f, 0.0f, 1.0f);
     vPhysXShapeDesc nanSphere;
     nanSphere.mKind = vPhysXShapeDesc::eKind::Sphere;
     nanSphere.mRadius = std::nanf("");
     vPhysXShapeDesc flatHull;
     flatHull.mKind = vPhysXShapeDesc::eKind::Convex;
-    flatHull.mPoints = {VisVector_cl(0, 0, 0), VisVector_cl(1, 0, 0), VisVector_cl(0, 1, 0)};
+    flatHull.mPoints = {InMetres(0, 0, 0), InMetres(1, 0, 0), InMetres(0, 1, 0)};
     vPhysXShapeDesc shortField = FlatGroundDesc().mShapes[0];
     shortField.mHeights.pop_back();
     vPhysXShapeDesc nanField = FlatGroundDesc().mShapes[0];
     nanField.mHeights[40] = std::nanf("");
 
     vPhysXActorDesc noShape;
-    vPhysXActorDesc nanPosition = BoxDesc(VisVector_cl(0.0f, std::nanf(""), 0.0f));
-    vPhysXActorDesc groupPastEnd = BoxDesc(VisVector_cl(0, 0, 0), 32);
-    vPhysXActorDesc noMass = BoxDesc(VisVector_cl(0, 0, 0));
+    vPhysXActorDesc nanPosition = BoxDesc(InMetres(0.0f, std::nanf(""), 0.0f));
+    vPhysXActorDesc groupPastEnd = BoxDesc(InMetres(0, 0, 0), 32);
+    vPhysXActorDesc noMass = BoxDesc(InMetres(0, 0, 0));
     noMass.mMass = 0.0f;
     vPhysXActorDesc movingField = FlatGroundDesc();
     movingField.mType = vPhysXActorType::Dynamic;
@@ -273,15 +273,15 @@ TEST(vPhysXScene, BuildsEveryShapeKindAndEachOneLands)
 {
     vPhysXShapeDesc sphere;
     sphere.mKind = vPhysXShapeDesc::eKind::Sphere;
-    sphere.mRadius = 0.5f;
+    sphere.mRadius = M * 0.5f;
     vPhysXShapeDesc capsule;
     capsule.mKind = vPhysXShapeDesc::eKind::Capsule;
-    capsule.mRadius = 0.25f;
-    capsule.mHeight = 1.0f;   // standing: lowest point 0.75 below the centre
+    capsule.mRadius = M * 0.25f;
+    capsule.mHeight = M * 1.0f;   // standing: lowest point 0.75 below the centre
     vPhysXShapeDesc hull;
     hull.mKind = vPhysXShapeDesc::eKind::Convex;
-    hull.mPoints = {VisVector_cl(-1, -1, -0.25f), VisVector_cl(1, -1, -0.25f), VisVector_cl(0, 1, -0.25f),
-                    VisVector_cl(-1, -1, 0.25f), VisVector_cl(1, -1, 0.25f), VisVector_cl(0, 1, 0.25f)};
+    hull.mPoints = {InMetres(-1, -1, -0.25f), InMetres(1, -1, -0.25f), InMetres(0, 1, -0.25f),
+                    InMetres(-1, -1, 0.25f), InMetres(1, -1, 0.25f), InMetres(0, 1, 0.25f)};
     struct Case { const char* name; vPhysXShapeDesc shape; float restZ; };
     const Case cases[] = {{"sphere", sphere, 0.5f}, {"capsule", capsule, 0.75f}, {"hull", hull, 0.25f}};
     for (const Case& c : cases)
@@ -290,14 +290,14 @@ TEST(vPhysXScene, BuildsEveryShapeKindAndEachOneLands)
         vPhysXScene scene;
         ASSERT_NE(scene.CreateActor(FlatGroundDesc()), nullptr);
         vPhysXActorDesc desc;
-        desc.mPosition = VisVector_cl(0.0f, 0.0f, 2.0f);
+        desc.mPosition = InMetres(0.0f, 0.0f, 2.0f);
         desc.mShapes.push_back(c.shape);
         // Locked rotation keeps the capsule standing and the ball from rolling away.
         desc.mBodyFlags = V_PHYSX_BF_FROZEN_ROT_X | V_PHYSX_BF_FROZEN_ROT_Y | V_PHYSX_BF_FROZEN_ROT_Z;
         vPhysXActor* actor = scene.CreateActor(desc);
         ASSERT_NE(actor, nullptr);
         RunSteps(scene, 60);
-        EXPECT_NEAR(actor->GetPosition().z, c.restZ, 0.05f);
+        EXPECT_NEAR(actor->GetPosition().z, M * (c.restZ), M * 0.05f);
     }
 }
 
@@ -306,18 +306,18 @@ TEST(vPhysXScene, SlopedHeightFieldCornerSitsAtTheGivenOffset)
     // Heights rise 1 m per column: at x = 2.5 (column 2.5 from the corner at x = 0) the ground is 2.5 high.
     vPhysXActorDesc desc = FlatGroundDesc();
     vPhysXShapeDesc& field = desc.mShapes[0];
-    field.mLocalPosition = VisVector_cl(0.0f, 0.0f, 0.0f);
+    field.mLocalPosition = InMetres(0.0f, 0.0f, 0.0f);
     for (int row = 0; row < 9; ++row)
         for (int column = 0; column < 9; ++column)
-            field.mHeights[size_t(row * 9 + column)] = float(column);
+            field.mHeights[size_t(row * 9 + column)] = M * float(column);
     vPhysXScene scene;
     ASSERT_NE(scene.CreateActor(desc), nullptr);
     VisPhysicsRaycastAllResults_cl results;
-    results.vRayStart = VisVector_cl(2.5f, 4.2f, 20.0f);
-    results.vRayEnd = VisVector_cl(2.5f, 4.2f, -20.0f);
+    results.vRayStart = InMetres(2.5f, 4.2f, 20.0f);
+    results.vRayEnd = InMetres(2.5f, 4.2f, -20.0f);
     scene.Raycast(results);
     ASSERT_EQ(results.GetNumHits(), 1);
-    EXPECT_NEAR(results.GetHit(0)->vImpactPoint.z, 2.5f, 1e-3f);
+    EXPECT_NEAR(results.GetHit(0)->vImpactPoint.z, M * (2.5f), M * 1e-3f);
 }
 
 TEST(vPhysXScene, ActorReleasedInsideItsWakeNoticeGetsNoContactReport)
@@ -334,7 +334,7 @@ TEST(vPhysXScene, ActorReleasedInsideItsWakeNoticeGetsNoContactReport)
     ASSERT_NE(scene.CreateActor(FlatGroundDesc()), nullptr);
     cReleaseOnWake notify;
     cContactRecordingEntity owner;
-    vPhysXActorDesc desc = BoxDesc(VisVector_cl(0.0f, 0.0f, 0.5f));
+    vPhysXActorDesc desc = BoxDesc(InMetres(0.0f, 0.0f, 0.5f));
     desc.mSleepNotify = &notify;
     desc.mOwner = &owner;
     notify.mScene = &scene;
@@ -346,7 +346,7 @@ TEST(vPhysXScene, ActorReleasedInsideItsWakeNoticeGetsNoContactReport)
     RunSteps(scene, 1);
     owner.mContacts.clear();
 
-    notify.mActor->SetLinearVelocity(VisVector_cl(1.0f, 0.0f, 0.0f));
+    notify.mActor->SetLinearVelocity(InMetres(1.0f, 0.0f, 0.0f));
     scene.Simulate(0.05f);
     scene.FetchResults();
     EXPECT_EQ(scene.GetActorCount(), 1);
@@ -357,10 +357,70 @@ TEST(vPhysXScene, ActorReleasedInsideItsWakeNoticeGetsNoContactReport)
 TEST(vPhysXScene, ZeroOrNaNStepLeavesTheWorldAlone)
 {
     vPhysXScene scene;
-    vPhysXActor* box = scene.CreateActor(BoxDesc(VisVector_cl(0.0f, 0.0f, 5.0f)));
+    vPhysXActor* box = scene.CreateActor(BoxDesc(InMetres(0.0f, 0.0f, 5.0f)));
     for (float seconds : {0.0f, -0.05f, std::nanf("")})
         scene.Simulate(seconds);
     scene.FetchResults();
-    EXPECT_FLOAT_EQ(box->GetPosition().z, 5.0f);
-    EXPECT_FLOAT_EQ(box->GetLinearVelocity().z, 0.0f);
+    EXPECT_FLOAT_EQ(box->GetPosition().z, M * 5.0f);
+    EXPECT_FLOAT_EQ(box->GetLinearVelocity().z, M * 0.0f);
+}
+
+TEST(vPhysXScene, GravityIsTheGamesCentimetresPerSecondSquared)
+{
+    vPhysXScene scene;
+    const VisVector_cl gravity = scene.GetGravity();
+    EXPECT_NEAR(gravity.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(gravity.z, -981.0f, 1e-2f);
+    scene.SetGravity(VisVector_cl(0.0f, 0.0f, -500.0f));
+    EXPECT_NEAR(scene.GetGravity().z, -500.0f, 1e-2f);
+    scene.SetGravity(VisVector_cl(0.0f, std::nanf(""), 0.0f));
+    EXPECT_NEAR(scene.GetGravity().z, -500.0f, 1e-2f);
+}
+
+TEST(vPhysXScene, CrateDroppedFromTenMetresLandsOnTimeRestsAndSleeps)
+{
+    // A 1 m crate of 50 kg, its underside 1000 units up: free fall takes sqrt(2 x 10 / 9.81) = 1.43 s.
+    vPhysXScene scene;
+    ASSERT_NE(scene.CreateActor(FlatGroundDesc()), nullptr);
+    cRecordingSleepNotify notify;
+    vPhysXActorDesc desc = BoxDesc(VisVector_cl(0.0f, 0.0f, 1050.0f));
+    desc.mMass = 50.0f;
+    desc.mSleepNotify = &notify;
+    vPhysXActor* crate = scene.CreateActor(desc);
+    ASSERT_NE(crate, nullptr);
+
+    const float stepSeconds = 0.05f;
+    int landingStep = -1;
+    for (int step = 1; step <= 60 && landingStep < 0; ++step)
+    {
+        RunSteps(scene, 1);
+        if (crate->GetPosition().z - 50.0f < 2.0f)
+            landingStep = step;
+    }
+    ASSERT_GT(landingStep, 0) << "the crate never reached the ground";
+    EXPECT_NEAR(float(landingStep) * stepSeconds, 1.43f, stepSeconds);
+
+    int steps = 0;
+    for (; steps < 200 && notify.mSleeps == 0; ++steps)
+        RunSteps(scene, 1);
+    EXPECT_EQ(notify.mSleeps, 1) << "still awake after " << steps << " steps on the ground";
+    EXPECT_TRUE(crate->IsSleeping());
+    EXPECT_NEAR(crate->GetPosition().z, 50.0f, 2.0f) << "resting flat on the ground";
+    // The height field's cell edges nudge a 14 m/s landing a little; it stays where it fell.
+    EXPECT_LT(std::fabs(crate->GetPosition().x), 50.0f);
+    EXPECT_LT(std::fabs(crate->GetPosition().y), 50.0f);
+}
+
+TEST(vPhysXScene, CollisionBitmaskLetsAnActorIgnoreGroups)
+{
+    vPhysXScene scene;
+    ASSERT_NE(scene.CreateActor(FlatGroundDesc(10)), nullptr);
+    vPhysXActor* ghost = scene.CreateActor(BoxDesc(InMetres(-2.0f, 0.0f, 2.0f), 3));
+    vPhysXActor* solid = scene.CreateActor(BoxDesc(InMetres(2.0f, 0.0f, 2.0f), 3));
+    ASSERT_TRUE(ghost && solid);
+    EXPECT_EQ(solid->GetCollisionBitmask(), 0xFFFFFFFFu);
+    ghost->SetCollisionBitmask(~(1u << 10));
+    RunSteps(scene, 40);
+    EXPECT_LT(ghost->GetPosition().z, M * -1.0f) << "its mask leaves out the ground's group";
+    EXPECT_NEAR(solid->GetPosition().z, M * 0.5f, M * 0.05f);
 }

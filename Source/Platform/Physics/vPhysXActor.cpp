@@ -1,5 +1,7 @@
 #include "Physics/vPhysXActor.h"
 
+#include "Physics/vPhysXUnits.h"
+
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
@@ -13,8 +15,10 @@ namespace
 constexpr int MAX_HEIGHT_FIELD_SIDE = 4097;
 constexpr size_t MAX_CONVEX_POINTS = 4096;
 
-btVector3 ToBullet(const VisVector_cl& v) { return btVector3(v.x, v.y, v.z); }
-VisVector_cl FromBullet(const btVector3& v) { return VisVector_cl(v.x(), v.y(), v.z()); }
+using vPhysXUnits::ToMetres;
+using vPhysXUnits::ToUnits;
+using vPhysXUnits::ToBulletDirection;
+using vPhysXUnits::FromBulletDirection;
 
 btMatrix3x3 ToBullet(const VisMatrix3x3_cl& m)
 {
@@ -36,6 +40,8 @@ struct vPhysXActor::cBody
     std::vector<std::unique_ptr<btCollisionShape>> mShapes;   // children before the compound
     std::vector<std::vector<float>> mHeightData;              // height fields read these in place
     btCollisionShape* mRootShape = nullptr;
+    std::vector<btTransform> mChildPlacements;                // of mShapes, in the actor's frame
+    std::vector<float> mMassShares;                           // of mShapes, summing to 1
     std::unique_ptr<btDefaultMotionState> mMotionState;
     std::unique_ptr<btRigidBody> mRigidBody;
     bool mInWorld = false;
@@ -46,22 +52,61 @@ struct vPhysXActor::cBody
 
 namespace
 {
+bool IsFiniteRotation(const VisMatrix3x3_cl& m)
+{
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (!std::isfinite(m(row, column)))
+                return false;
+    return true;
+}
+
+// Each shape carries its share of the mass about its own centre, moved to the actor's
+// origin by the parallel-axis rule. Bullet keeps only the diagonal: the principal axes of
+// a lopsided compound are taken to be the actor's own.
+btVector3 LocalInertia(const vPhysXActor::cBody& body, float mass)
+{
+    if (body.mShapes.size() == 1 && body.mRootShape == body.mShapes[0].get())
+    {
+        btVector3 inertia(0.0f, 0.0f, 0.0f);
+        body.mRootShape->calculateLocalInertia(mass, inertia);
+        return inertia;
+    }
+    btMatrix3x3 total(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (size_t i = 0; i < body.mChildPlacements.size(); ++i)
+    {
+        const float childMass = mass * body.mMassShares[i];
+        btVector3 own(0.0f, 0.0f, 0.0f);
+        body.mShapes[i]->calculateLocalInertia(childMass, own);
+        const btMatrix3x3& r = body.mChildPlacements[i].getBasis();
+        const btMatrix3x3 rotated = r.scaled(own) * r.transpose();
+        const btVector3& d = body.mChildPlacements[i].getOrigin();
+        const float d2 = d.length2();
+        const btMatrix3x3 shift(d2 - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(),
+                                -d.y() * d.x(), d2 - d.y() * d.y(), -d.y() * d.z(),
+                                -d.z() * d.x(), -d.z() * d.y(), d2 - d.z() * d.z());
+        for (int row = 0; row < 3; ++row)
+            total[row] += rotated[row] + shift[row] * childMass;
+    }
+    return btVector3(total[0][0], total[1][1], total[2][2]);
+}
+
 btCollisionShape* BuildShape(const vPhysXShapeDesc& shape, vPhysXActorType type,
                              std::vector<std::vector<float>>& heightData, btVector3& offset)
 {
-    offset = ToBullet(shape.mLocalPosition);
+    offset = ToMetres(shape.mLocalPosition);
     switch (shape.mKind)
     {
     case vPhysXShapeDesc::eKind::Box:
         if (!IsPositive(shape.mHalfExtents.x) || !IsPositive(shape.mHalfExtents.y) || !IsPositive(shape.mHalfExtents.z))
             return nullptr;
-        return new btBoxShape(ToBullet(shape.mHalfExtents));
+        return new btBoxShape(ToMetres(shape.mHalfExtents));
     case vPhysXShapeDesc::eKind::Sphere:
-        return IsPositive(shape.mRadius) ? new btSphereShape(shape.mRadius) : nullptr;
+        return IsPositive(shape.mRadius) ? new btSphereShape(ToMetres(shape.mRadius)) : nullptr;
     case vPhysXShapeDesc::eKind::Capsule:
         if (!IsPositive(shape.mRadius) || !std::isfinite(shape.mHeight) || shape.mHeight < 0.0f)
             return nullptr;
-        return new btCapsuleShapeZ(shape.mRadius, shape.mHeight);
+        return new btCapsuleShapeZ(ToMetres(shape.mRadius), ToMetres(shape.mHeight));
     case vPhysXShapeDesc::eKind::Convex:
     {
         if (shape.mPoints.size() < 4 || shape.mPoints.size() > MAX_CONVEX_POINTS)
@@ -74,7 +119,7 @@ btCollisionShape* BuildShape(const vPhysXShapeDesc& shape, vPhysXActorType type,
                 delete hull;
                 return nullptr;
             }
-            hull->addPoint(ToBullet(point), false);
+            hull->addPoint(ToMetres(point), false);
         }
         hull->recalcLocalAabb();
         return hull;
@@ -95,13 +140,18 @@ btCollisionShape* BuildShape(const vPhysXShapeDesc& shape, vPhysXActorType type,
             lowest = std::min(lowest, height);
             highest = std::max(highest, height);
         }
-        heightData.push_back(shape.mHeights);
-        auto* field = new btHeightfieldTerrainShape(shape.mColumns, shape.mRows, heightData.back().data(),
+        std::vector<float>& metres = heightData.emplace_back(shape.mHeights);
+        for (float& height : metres)
+            height = ToMetres(height);
+        lowest = ToMetres(lowest);
+        highest = ToMetres(highest);
+        const float spacing = ToMetres(shape.mSpacing);
+        auto* field = new btHeightfieldTerrainShape(shape.mColumns, shape.mRows, metres.data(),
                                                     1.0f, lowest, highest, 2, PHY_FLOAT, false);
-        field->setLocalScaling(btVector3(shape.mSpacing, shape.mSpacing, 1.0f));
+        field->setLocalScaling(btVector3(spacing, spacing, 1.0f));
         // Bullet centres the grid on its bounds; the desc puts its first corner at the offset.
-        offset += btVector3(0.5f * float(shape.mColumns - 1) * shape.mSpacing,
-                            0.5f * float(shape.mRows - 1) * shape.mSpacing, 0.5f * (lowest + highest));
+        offset += btVector3(0.5f * float(shape.mColumns - 1) * spacing,
+                            0.5f * float(shape.mRows - 1) * spacing, 0.5f * (lowest + highest));
         return field;
     }
     }
@@ -118,27 +168,37 @@ std::unique_ptr<vPhysXActor> vPhysXActor::Create(vPhysXScene* scene, void* world
 
     auto body = std::make_unique<cBody>();
     body->mWorld = static_cast<btDiscreteDynamicsWorld*>(world);
-    std::vector<btVector3> offsets;
+    float shareSum = 0.0f;
     for (const vPhysXShapeDesc& shapeDesc : desc.mShapes)
     {
         btVector3 offset;
         btCollisionShape* shape = BuildShape(shapeDesc, desc.mType, body->mHeightData, offset);
-        if (!shape)
+        const bool placed = IsFinite(shapeDesc.mLocalPosition) && IsFiniteRotation(shapeDesc.mLocalRotation);
+        if (!shape || !placed || !IsPositive(shapeDesc.mMassShare))
         {
-            std::fprintf(stderr, "Physics: refused actor shape of kind %d (bad size or data)\n",
+            delete shape;
+            std::fprintf(stderr, "Physics: refused actor shape of kind %d (bad size, placement or data)\n",
                          int(shapeDesc.mKind));
             return nullptr;
         }
         body->mShapes.emplace_back(shape);
-        offsets.push_back(offset);
+        const btMatrix3x3 basis = shapeDesc.mKind == vPhysXShapeDesc::eKind::HeightField
+                                      ? btMatrix3x3::getIdentity()
+                                      : ToBullet(shapeDesc.mLocalRotation);
+        body->mChildPlacements.emplace_back(basis, offset);
+        body->mMassShares.push_back(shapeDesc.mMassShare);
+        shareSum += shapeDesc.mMassShare;
     }
-    if (body->mShapes.size() == 1 && offsets[0].isZero())
+    for (float& share : body->mMassShares)
+        share /= shareSum;
+    const btTransform& first = body->mChildPlacements[0];
+    if (body->mShapes.size() == 1 && first.getOrigin().isZero() && first.getBasis() == btMatrix3x3::getIdentity())
         body->mRootShape = body->mShapes[0].get();
     else
     {
         auto* compound = new btCompoundShape(false, int(body->mShapes.size()));
         for (size_t i = 0; i < body->mShapes.size(); ++i)
-            compound->addChildShape(btTransform(btMatrix3x3::getIdentity(), offsets[i]), body->mShapes[i].get());
+            compound->addChildShape(body->mChildPlacements[i], body->mShapes[i].get());
         body->mShapes.emplace_back(compound);
         body->mRootShape = compound;
     }
@@ -146,8 +206,8 @@ std::unique_ptr<vPhysXActor> vPhysXActor::Create(vPhysXScene* scene, void* world
     const bool dynamic = desc.mType == vPhysXActorType::Dynamic;
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     if (dynamic)
-        body->mRootShape->calculateLocalInertia(desc.mMass, inertia);
-    btTransform start(ToBullet(desc.mRotation), ToBullet(desc.mPosition));
+        inertia = LocalInertia(*body, desc.mMass);
+    btTransform start(ToBullet(desc.mRotation), ToMetres(desc.mPosition));
     body->mMotionState = std::make_unique<btDefaultMotionState>(start);
     btRigidBody::btRigidBodyConstructionInfo info(dynamic ? desc.mMass : 0.0f, body->mMotionState.get(),
                                                   body->mRootShape, inertia);
@@ -199,7 +259,7 @@ void vPhysXActor::RefreshInWorld()
 
 VisVector_cl vPhysXActor::GetPosition() const
 {
-    return FromBullet(mBody->mRigidBody->getWorldTransform().getOrigin());
+    return ToUnits(mBody->mRigidBody->getWorldTransform().getOrigin());
 }
 
 VisMatrix3x3_cl vPhysXActor::GetRotation() const
@@ -213,7 +273,7 @@ void vPhysXActor::SetPosition(const VisVector_cl& position)
         return;
     btRigidBody* rigid = mBody->mRigidBody.get();
     btTransform transform = rigid->getWorldTransform();
-    transform.setOrigin(ToBullet(position));
+    transform.setOrigin(ToMetres(position));
     rigid->setWorldTransform(transform);
     rigid->setInterpolationWorldTransform(transform);
     mBody->mMotionState->setWorldTransform(transform);
@@ -239,7 +299,7 @@ void vPhysXActor::MoveGlobalPosition(const VisVector_cl& target)
     if (!IsKinematic() || !IsFinite(target))
         return;
     mBody->mMoveStart = mBody->mRigidBody->getWorldTransform().getOrigin();
-    mBody->mMoveTarget = ToBullet(target);
+    mBody->mMoveTarget = ToMetres(target);
     mBody->mMovePending = true;
 }
 
@@ -261,19 +321,19 @@ void vPhysXActor::FinishKinematicMove()
 
 VisVector_cl vPhysXActor::GetLinearVelocity() const
 {
-    return FromBullet(mBody->mRigidBody->getLinearVelocity());
+    return ToUnits(mBody->mRigidBody->getLinearVelocity());
 }
 
 VisVector_cl vPhysXActor::GetAngularVelocity() const
 {
-    return FromBullet(mBody->mRigidBody->getAngularVelocity());
+    return FromBulletDirection(mBody->mRigidBody->getAngularVelocity());
 }
 
 void vPhysXActor::SetLinearVelocity(const VisVector_cl& velocity)
 {
     if (!IsDynamic() || IsKinematic() || !IsFinite(velocity))
         return;
-    mBody->mRigidBody->setLinearVelocity(ToBullet(velocity) * mBody->mRigidBody->getLinearFactor());
+    mBody->mRigidBody->setLinearVelocity(ToMetres(velocity) * mBody->mRigidBody->getLinearFactor());
     mBody->mRigidBody->activate(true);
 }
 
@@ -281,7 +341,7 @@ void vPhysXActor::SetAngularVelocity(const VisVector_cl& velocity)
 {
     if (!IsDynamic() || IsKinematic() || !IsFinite(velocity))
         return;
-    mBody->mRigidBody->setAngularVelocity(ToBullet(velocity) * mBody->mRigidBody->getAngularFactor());
+    mBody->mRigidBody->setAngularVelocity(ToBulletDirection(velocity) * mBody->mRigidBody->getAngularFactor());
     mBody->mRigidBody->activate(true);
 }
 
@@ -289,13 +349,13 @@ void vPhysXActor::AddForce(const VisVector_cl& force)
 {
     if (!IsDynamic() || IsKinematic() || !IsFinite(force))
         return;
-    mBody->mRigidBody->applyCentralForce(ToBullet(force));
+    mBody->mRigidBody->applyCentralForce(ToMetres(force));
     mBody->mRigidBody->activate(true);
 }
 
 VisVector_cl vPhysXActor::GetCenterOfMassPosition() const
 {
-    return FromBullet(mBody->mRigidBody->getCenterOfMassPosition());
+    return ToUnits(mBody->mRigidBody->getCenterOfMassPosition());
 }
 
 float vPhysXActor::GetMass() const
@@ -340,8 +400,7 @@ void vPhysXActor::ApplyBodyFlags()
     }
     else
     {
-        btVector3 inertia(0.0f, 0.0f, 0.0f);
-        mBody->mRootShape->calculateLocalInertia(mMass, inertia);
+        const btVector3 inertia = LocalInertia(*mBody, mMass);
         rigid->setCollisionFlags(rigid->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         rigid->setMassProps(mMass, inertia);
         if (wasKinematic)
@@ -373,6 +432,14 @@ void vPhysXActor::ApplyBodyFlags()
     rigid->setAngularFactor(angular);
     rigid->setLinearVelocity(rigid->getLinearVelocity() * linear);
     rigid->setAngularVelocity(rigid->getAngularVelocity() * angular);
+}
+
+void vPhysXActor::SetCollisionBitmask(uint32_t mask)
+{
+    if (mask == mCollisionBitmask)
+        return;
+    mCollisionBitmask = mask;
+    RefreshInWorld();
 }
 
 void vPhysXActor::RaiseActorFlag(uint32_t flags)

@@ -37,23 +37,27 @@ enum class vPhysXActorType
     Dynamic,
 };
 
-// One shape of an actor, in the actor's frame. Point and height lists are copied when
-// the actor is built, so the caller's buffers may go away afterwards.
+// One shape of an actor, in the actor's frame, in game units (centimetres). Point and
+// height lists are copied when the actor is built, so the caller's buffers may go away.
 struct vPhysXShapeDesc
 {
     enum class eKind { Box, Sphere, Capsule, Convex, HeightField };
 
     eKind mKind = eKind::Box;
     VisVector_cl mLocalPosition = VisVector_cl(0.0f, 0.0f, 0.0f);
-    VisVector_cl mHalfExtents = VisVector_cl(0.5f, 0.5f, 0.5f);  // box
-    float mRadius = 0.5f;                  // sphere and capsule
-    float mHeight = 1.0f;                  // capsule: length of the straight part, along z
+    VisMatrix3x3_cl mLocalRotation;        // identity; ignored for height fields
+    // Share of the actor's mass, weighed against the other shapes' shares; only the ratio
+    // counts. It shapes how the actor turns, not where its centre of mass lies.
+    float mMassShare = 1.0f;
+    VisVector_cl mHalfExtents = VisVector_cl(50.0f, 50.0f, 50.0f);  // box
+    float mRadius = 50.0f;                 // sphere and capsule
+    float mHeight = 100.0f;                // capsule: length of the straight part, along z
     std::vector<VisVector_cl> mPoints;     // convex hull points
     // Height field: mRows along y, mColumns along x, row-major heights, cells of mSpacing;
     // the grid's corner (row 0, column 0) sits at the local position.
     int mRows = 0;
     int mColumns = 0;
-    float mSpacing = 1.0f;
+    float mSpacing = 100.0f;
     std::vector<float> mHeights;
 };
 
@@ -118,15 +122,20 @@ public:
     int GetCollisionGroup() const { return mCollisionGroup; }
     // Groups outside 0..31 are refused.
     [[nodiscard]] bool SetCollisionGroup(int group);
+    // Bit g set: the actor may touch actors of group g. Both actors of a pair must allow
+    // each other, on top of the scene's group pair table. All groups by default.
+    uint32_t GetCollisionBitmask() const { return mCollisionBitmask; }
+    void SetCollisionBitmask(uint32_t mask);
 
     bool IsSleeping() const;
     // Wakes the actor and keeps it awake for at least the given time once it comes to rest.
     void WakeUp(float wakeSeconds = 0.4f);
     void PutToSleep();
 
+    struct cBody;   // the Bullet side, defined inside the physics layer only
+
 private:
     friend class vPhysXScene;
-    struct cBody;
 
     // Builds the Bullet body for the scene's world (passed opaque); null on a bad desc.
     static std::unique_ptr<vPhysXActor> Create(vPhysXScene* scene, void* world, const vPhysXActorDesc& desc);
@@ -148,6 +157,7 @@ private:
     uint32_t mBodyFlags = 0;
     uint32_t mActorFlags = 0;
     int mCollisionGroup = 0;
+    uint32_t mCollisionBitmask = 0xFFFFFFFFu;
     float mMass = 0.0f;
     bool mWasSleeping = false;       // as last told to the sleep notice
     bool mReleased = false;          // released while notices were being delivered

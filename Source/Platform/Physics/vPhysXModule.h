@@ -1,7 +1,11 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "Physics/vPhysXActor.h"
 #include "Vision/VisionApp_cl.h"
 
 class vPhysXScene;
@@ -23,10 +27,29 @@ public:
 
     vPhysXScene& GetScene() { return *mScene; }
 
+    // Cooked shape groups: a model's shape list scaled for one entity scaling, built once
+    // and shared by every actor made from it. Null when no group has that identifier.
+    static constexpr int MAX_SHAPE_GROUPS = 4096;
+    const std::vector<vPhysXShapeDesc>* FindShapeGroup(const char* id) const;
+    // Keeps the group under the identifier (an existing one stays); null when the cache is full.
+    const std::vector<vPhysXShapeDesc>* AddShapeGroup(const char* id, std::vector<vPhysXShapeDesc> shapes);
+    void ClearShapeGroups();
+    int GetShapeGroupCount() const { return static_cast<int>(mShapeGroups.size()); }
+
+    // The loaded scene's terrain stands in the scene as a static height field in group 0,
+    // rebuilt whenever the terrain changes; null without terrain or when it is too big.
+    const vPhysXActor* GetTerrainActor() const { return mTerrainActor; }
+
     void Step(float seconds) override;
     void FetchResults() override;
     void PerformRaycast(VisPhysicsRaycastBase_cl* query) override;
 
 private:
     std::unique_ptr<vPhysXScene> mScene;
+    std::map<std::string, std::vector<vPhysXShapeDesc>> mShapeGroups;
+    vPhysXActor* mTerrainActor = nullptr;   // owned by the scene
+    uint32_t mTerrainGeneration = 0;
+    bool mTerrainSynced = false;
+
+    void SyncTerrain();
 };

@@ -5,6 +5,8 @@
 #include "Physics/vPhysXSleepNotify.h"
 #include "Vision/VisBaseEntity_cl.h"
 
+#include "Physics/vPhysXUnits.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -23,7 +25,12 @@ vPhysXActor* ActorOf(const btCollisionObject* object)
     return object ? static_cast<vPhysXActor*>(object->getUserPointer()) : nullptr;
 }
 
-VisVector_cl FromBullet(const btVector3& v) { return VisVector_cl(v.x(), v.y(), v.z()); }
+using vPhysXUnits::FromBulletDirection;
+using vPhysXUnits::ToMetres;
+using vPhysXUnits::ToUnits;
+
+// The game's gravity, 981 units (centimetres) per second squared, downwards.
+const VisVector_cl DEFAULT_GRAVITY(0.0f, 0.0f, -981.0f);
 
 // Decides from the group table and the actor flags whether two actors may touch at all.
 class cGroupPairFilter : public btOverlapFilterCallback
@@ -40,6 +47,9 @@ public:
         if ((a->GetActorFlags() | b->GetActorFlags()) & V_PHYSX_AF_DISABLE_COLLISION)
             return false;
         if (!a->IsDynamic() && !b->IsDynamic())
+            return false;
+        if ((a->GetCollisionBitmask() & (1u << b->GetCollisionGroup())) == 0 ||
+            (b->GetCollisionBitmask() & (1u << a->GetCollisionGroup())) == 0)
             return false;
         return (mIgnoredRows[a->GetCollisionGroup()] & (1u << b->GetCollisionGroup())) == 0;
     }
@@ -71,11 +81,11 @@ public:
         VisPhysicsHit_cl& hit = mHits[mCount++];
         hit = VisPhysicsHit_cl();
         hit.fHitFraction = result.m_hitFraction;
-        hit.vImpactPoint = FromBullet(mFrom.lerp(mTo, result.m_hitFraction));
+        hit.vImpactPoint = ToUnits(mFrom.lerp(mTo, result.m_hitFraction));
         const btVector3 normal = normalInWorldSpace
                                      ? result.m_hitNormalLocal
                                      : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        hit.vImpactNormal = FromBullet(normal);
+        hit.vImpactNormal = FromBulletDirection(normal);
         hit.pActor = actor;
         hit.pHitObject = actor ? actor->GetOwner() : nullptr;
         if (!actor)
@@ -108,7 +118,7 @@ struct vPhysXScene::cWorld
           mFilter(ignoredRows)
     {
         mWorld.getPairCache()->setOverlapFilterCallback(&mFilter);
-        mWorld.setGravity(btVector3(0.0f, 0.0f, -9.81f));
+        mWorld.setGravity(ToMetres(DEFAULT_GRAVITY));
         mContacts.resize(MAX_PENDING_CONTACTS);
     }
 
@@ -177,14 +187,14 @@ void vPhysXScene::SetGravity(const VisVector_cl& gravity)
 {
     if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z))
         return;
-    mWorld->mWorld.setGravity(btVector3(gravity.x, gravity.y, gravity.z));
+    mWorld->mWorld.setGravity(ToMetres(gravity));
     for (const std::unique_ptr<vPhysXActor>& actor : mActors)
         actor->ApplyBodyFlags();
 }
 
 VisVector_cl vPhysXScene::GetGravity() const
 {
-    return FromBullet(mWorld->mWorld.getGravity());
+    return ToUnits(mWorld->mWorld.getGravity());
 }
 
 void vPhysXScene::SetGroupCollision(int groupA, int groupB, bool collide)
@@ -288,9 +298,9 @@ void vPhysXScene::CollectContacts()
         report = vPhysXContactReport();
         report.mPartners[0].mActor = a;
         report.mPartners[1].mActor = b;
-        report.mPoint = FromBullet(point.getPositionWorldOnB());
-        report.mNormal = FromBullet(point.m_normalWorldOnB);
-        report.mImpulse = impulse;
+        report.mPoint = ToUnits(point.getPositionWorldOnB());
+        report.mNormal = FromBulletDirection(point.m_normalWorldOnB);
+        report.mImpulse = vPhysXUnits::ToUnits(impulse);
     }
 }
 
@@ -345,8 +355,8 @@ void vPhysXScene::Raycast(VisPhysicsRaycastBase_cl& query)
     if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(start.z) || !std::isfinite(end.x) ||
         !std::isfinite(end.y) || !std::isfinite(end.z))
         return;
-    const btVector3 from(start.x, start.y, start.z);
-    const btVector3 to(end.x, end.y, end.z);
+    const btVector3 from = ToMetres(start);
+    const btVector3 to = ToMetres(end);
     if (from.distance2(to) <= 0.0f)
         return;
     cRayHitCollector collector(query.iCollisionBitmask, mWorld->mRayHits, from, to);

@@ -4,6 +4,7 @@
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/VDynamicMesh.h"
+#include "Vision/VModelShapeReader.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
 
@@ -263,6 +264,7 @@ void VModelTable::Clear()
     mFileKeys.clear();
     mMeshes.clear();
     mMessages.clear();
+    ++mGeneration;
 }
 
 void VModelTable::AddMessage(const char* format, ...)
@@ -324,6 +326,11 @@ bool VModelTable::Load(const char* fileName)
                        fault.mProblem.c_str());
             continue;
         }
+        std::vector<VModelShapeReader::cFault> shapeFaults;
+        VModelShapeReader::Read(entry, model.mShapes, shapeFaults);
+        for (const VModelShapeReader::cFault& shapeFault : shapeFaults)
+            AddMessage("Model table '%s': model '%s' keeps its box: field '%s%s' %s", fileName, name,
+                       shapeFault.mList, shapeFault.mField.c_str(), shapeFault.mProblem.c_str());
         loaded.emplace_back(NormalisePath(model.mPath.AsChar()), std::move(model));
     }
     // Sorted by key, the first of two spellings of one path in the file stays.

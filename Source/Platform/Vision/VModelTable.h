@@ -1,8 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Vision/VColorRef.h"
+#include "Vision/VModelShape.h"
 #include "Vision/VSmartPtr.h"
 #include "Vision/VString.h"
 #include "Vision/VisQuaternion_cl.h"
@@ -40,6 +42,7 @@ struct VModelInfo
     bool mSideFiles[VMODEL_SIDE_COUNT] = {};
     VColorRef mColor;               // the renderer's colour for the model, when mHasColor
     bool mHasColor = false;
+    std::vector<VModelShape> mShapes[VMODEL_SHAPES_COUNT];   // empty: the model keeps its box
 };
 
 // The model table: a JSON file standing in for the engine's model files. Paths follow the
@@ -65,6 +68,8 @@ public:
     void Clear();
 
     int GetModelCount() const { return static_cast<int>(mModels.size()); }
+    // Counts loads and clears, so what was built from one table is known to be stale.
+    uint32_t GetGeneration() const { return mGeneration; }
     const VModelInfo* FindModel(const char* path) const;        // null when not listed
     // True for a listed model and for every side file a listed model declares.
     [[nodiscard]] bool Exists(const char* path) const;
@@ -93,4 +98,5 @@ private:
     std::vector<std::pair<std::string, int>> mFileKeys;  // every existing file -> its model, -1 for no model; sorted
     std::vector<std::pair<std::string, VSmartPtr<VDynamicMesh>>> mMeshes;
     std::vector<VString> mMessages;
+    uint32_t mGeneration = 0;
 };

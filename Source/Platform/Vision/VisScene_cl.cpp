@@ -18,6 +18,8 @@ T* FindByKey(const std::vector<VSmartPtr<T>>& objects, const char* key)
             return object.GetPtr();
     return nullptr;
 }
+
+uint32_t gTerrainGeneration = 0;
 }
 
 VisScene_cl& VisScene_cl::Get()
@@ -55,13 +57,20 @@ void VisScene_cl::AddPath(VisPath_cl* path)
         mPaths.emplace_back(path);
 }
 
-void VisScene_cl::SetTerrain(std::unique_ptr<VTerrainSectorManager> terrain) { mTerrain = std::move(terrain); }
+uint32_t VisScene_cl::GetTerrainGeneration() { return gTerrainGeneration; }
+
+void VisScene_cl::SetTerrain(std::unique_ptr<VTerrainSectorManager> terrain)
+{
+    mTerrain = std::move(terrain);
+    ++gTerrainGeneration;
+}
 
 void VisScene_cl::Clear()
 {
     mLights.clear();
     mPaths.clear();
     mTerrain.reset();
+    ++gTerrainGeneration;
 }
 
 void VisScene_cl::Swap(VisScene_cl& other)
@@ -69,4 +78,5 @@ void VisScene_cl::Swap(VisScene_cl& other)
     mLights.swap(other.mLights);
     mPaths.swap(other.mPaths);
     mTerrain.swap(other.mTerrain);
+    ++gTerrainGeneration;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     VisPath_cl* GetPath(int index) const;                         // null outside
     VisPath_cl* SearchPath(const char* key) const;                // first with the key, case-sensitive
     const VTerrainSectorManager* GetTerrain() const { return mTerrain.get(); }  // null: no terrain
+    // Counts every change of any scene's terrain, so what was built from one can tell it is stale.
+    static uint32_t GetTerrainGeneration();
 
     // The scene holds a reference to each light and path it lists.
     void AddLight(VisLightSource_cl* light);

@@ -4,11 +4,12 @@
 #include "Vision/IVFileInStream.h"
 #include "Vision/VThreadManager.h"
 #include "Vision/VisFile_cl.h"
+#include "SkerrowModule.h"
 #include "core/cCustomFileSystem.h"
 
 #include <new>
 
-V_IMPLEMENT_DYNCREATE(cZipLoadTask, VThreadedTask, nullptr)
+V_IMPLEMENT_DYNCREATE(cZipLoadTask, VThreadedTask, &gSkerrowModule)
 
 namespace
 {

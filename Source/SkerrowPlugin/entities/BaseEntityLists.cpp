@@ -31,6 +31,13 @@ public:
         mHandles[--mCount] = cEntityHandle();
     }
 
+    void Clear()
+    {
+        for (int i = 0; i < mCount; ++i)
+            mHandles[i] = cEntityHandle();
+        mCount = 0;
+    }
+
     bool Contains(const cEntityHandle& handle) const { return Find(handle) >= 0; }
     int GetCount() const { return mCount; }
     cEntityHandle Get(int row) const { return row >= 0 && row < mCount ? mHandles[row] : cEntityHandle(); }
@@ -87,3 +94,10 @@ void FlirColorEntities_Remove(const cEntityHandle& handle) { FlirEntities().Remo
 bool FlirColorEntities_Contains(const cEntityHandle& handle) { return FlirEntities().Contains(handle); }
 int FlirColorEntities_GetCount() { return FlirEntities().GetCount(); }
 cEntityHandle FlirColorEntities_GetHandle(int row) { return FlirEntities().Get(row); }
+
+void BaseEntityLists_Clear()
+{
+    BaseEntities().Clear();
+    HudMarkers().Clear();
+    FlirEntities().Clear();
+}

@@ -29,3 +29,6 @@ void FlirColorEntities_Remove(const cEntityHandle& handle);
 bool FlirColorEntities_Contains(const cEntityHandle& handle);
 int FlirColorEntities_GetCount();
 cEntityHandle FlirColorEntities_GetHandle(int row);   // empty outside
+
+// Empties the three lists when the menus take over from a level; their storage is fixed.
+void BaseEntityLists_Clear();

@@ -18,6 +18,8 @@
 #include "entities/cSpatialGrid.h"
 #include "entities/cStaticBaseEntity.h"
 #include "mission/cMission.h"
+#include "cGameState.h"
+#include "msggen/msGenChangeUnitHP.h"
 #include "msggen/msGenKill.h"
 #include "msggen/msGenSetHP.h"
 #include "net/cNetworkManager.h"
@@ -677,6 +679,13 @@ void cBaseEntity::SetHPPercent(int percent) { SendHP(static_cast<float>(percent)
 void cBaseEntity::SendHP(float hp, float delaySeconds)
 {
     cMsgSetHP* msg = CreateMsgSetHP();
+    if (msg)
+        msg->mHP = hp;
+    SendToEveryPeer(msg, delaySeconds);
+}
+
+void cBaseEntity::SendToEveryPeer(cMsgBase* msg, float delaySeconds)
+{
     cNetworkManager* network = cNetworkManager::Instance();
     if (!network)
     {
@@ -684,8 +693,6 @@ void cBaseEntity::SendHP(float hp, float delaySeconds)
             msg->Release();
         return;
     }
-    if (msg)
-        msg->mHP = hp;
     if (delaySeconds > 0.0f)
         network->SendDelayed(this, msg, cNetworkManager::TARGET_ALL, delaySeconds);
     else
@@ -877,8 +884,8 @@ void cBaseEntity::HandleSetHPMessage(cMsgSetHP& msg, VisBaseEntity_cl* target)
 void cBaseEntity::HandleKillMessage(cMsgKill& msg, VisBaseEntity_cl* target)
 {
     auto* entity = dynamic_cast<cBaseEntity*>(target);
-    const cNetworkManager* network = cNetworkManager::Instance();
-    if (!entity || !network || !network->IsGameRunning())
+    // A level on its way out keeps the deaths it had; nothing dies during the switch.
+    if (!entity || cGameState::IsChangePending())
         return;
     if (entity->mLifeState == LIFE_DEAD || (entity->mLifeState == LIFE_DYING && msg.mDying != 0))
         return;
@@ -888,8 +895,56 @@ void cBaseEntity::HandleKillMessage(cMsgKill& msg, VisBaseEntity_cl* target)
         entity->OnKilled();
 }
 
+void cBaseEntity::HandleChangeUnitHPMessage(cMsgChangeUnitHP& msg, VisBaseEntity_cl* target)
+{
+    auto* entity = dynamic_cast<cBaseEntity*>(target);
+    if (!entity || !std::isfinite(msg.mHP))
+        return;
+    if (msg.mBulletType != cMsgChangeUnitHP::NO_HIT_DATA)
+    {
+        // Hit data a peer sends must name a place, a direction and a weapon kind we know.
+        const bool finite = std::isfinite(msg.mBulletPosition.x) && std::isfinite(msg.mBulletPosition.y) &&
+                            std::isfinite(msg.mBulletPosition.z) && std::isfinite(msg.mBulletDirection.x) &&
+                            std::isfinite(msg.mBulletDirection.y) && std::isfinite(msg.mBulletDirection.z);
+        if (!finite || msg.mBulletType < WEAPON_MACHINE_GUN || msg.mBulletType > WEAPON_MORTAR)
+            return;
+        entity->mLastDamage.mHitPosition = msg.mBulletPosition;
+        entity->mLastDamage.mHitDirection = msg.mBulletDirection;
+        entity->mLastDamage.mWeaponType = msg.mBulletType;
+    }
+    entity->SendHP(entity->mHP + msg.mHP, 0.0f);
+}
+
+void cBaseEntity::SetOriginalHP(float maxHP)
+{
+    if (!std::isfinite(maxHP) || maxHP <= 0.0f)
+        return;
+    const float oldMaxHP = mBaseMaxHP;
+    mBaseMaxHP = maxHP;
+    // Without an old maximum there is no share to keep: the entity starts whole.
+    SendHP(oldMaxHP > 0.0f ? mHP * (maxHP / oldMaxHP) : GetMaxHP(), 0.0f);
+}
+
+void cBaseEntity::SendKill()
+{
+    cMsgKill* msg = CreateMsgKill();
+    if (msg)
+    {
+        msg->mDying = 0;
+        msg->mBurnTime = 0.0f;
+    }
+    SendToEveryPeer(msg, 0.0f);
+}
+
+void cBaseEntity::SetDeadSilently()
+{
+    mHP = 0.0f;
+    mLifeState = LIFE_DEAD;
+}
+
 void BaseEntity_RegisterMessageHandlers()
 {
     cMsgSetHP::sHandler = &cBaseEntity::HandleSetHPMessage;
     cMsgKill::sHandler = &cBaseEntity::HandleKillMessage;
+    cMsgChangeUnitHP::sHandler = &cBaseEntity::HandleChangeUnitHPMessage;
 }

@@ -9,6 +9,8 @@
 class VisParticleEffect_cl;
 class cBaseEntityClass;
 class cBuildingParts;
+class cMsgBase;
+class cMsgChangeUnitHP;
 class cMsgKill;
 class cMsgSetHP;
 class cScorePopup;
@@ -100,6 +102,13 @@ public:
     // Sends HP + percent of the maximum; negative percentages damage. Returns that HP.
     float AddHPPercent(int percent);
     void SetHPPercent(int percent);
+    // A new maximum: the hit points keep their share of it, sent to every peer. A maximum
+    // that is not a positive number is refused.
+    void SetOriginalHP(float maxHP);
+    // An instant kill for every peer, this one included.
+    void SendKill();
+    // Dead at once on this peer only: no message, no death sequence.
+    void SetDeadSilently();
 
     // The blink counter and the FLIR list membership after a hit by a player in thermal view.
     void UpdateFlirState();
@@ -169,6 +178,7 @@ public:
     // Message handlers, set into the messages' slots by BaseEntity_RegisterMessageHandlers.
     static void HandleSetHPMessage(cMsgSetHP& msg, VisBaseEntity_cl* entity);
     static void HandleKillMessage(cMsgKill& msg, VisBaseEntity_cl* entity);
+    static void HandleChangeUnitHPMessage(cMsgChangeUnitHP& msg, VisBaseEntity_cl* entity);
 
     float GetMaxHP() const { return mBaseMaxHP * (1.0f + mHPBonusPercent / 100.0f); }
     float GetHP() const { return mHP; }
@@ -248,6 +258,8 @@ protected:
 
 private:
     void SendHP(float hp, float delaySeconds);
+    // To every peer, this one included; the message goes back to its pool without a manager.
+    void SendToEveryPeer(cMsgBase* msg, float delaySeconds);
     void RegisterNames();
     void CountKill() const;
     void ReactToPlayerHit();

@@ -3,8 +3,10 @@
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/SettingsFieldParsing.h"
+#include "entities/cPhysXEntity.h"
 
 #include <algorithm>
+#include <cmath>
 #include <strings.h>
 
 namespace
@@ -112,4 +114,40 @@ void cEntityClass::Load(cSettingsDatabase& settings)
 
     mSkinIndex = -1;
     section.GetInt("mSkinIndex", &mSkinIndex);
+}
+
+float cEntityClass::GetCollisionSpeedFactor(const cPhysXEntity* entity, const cPhysXEntity* other) const
+{
+    if (mCollisionSpeedChange != -1.0f)
+        return mCollisionSpeedChange;
+    float along = 0.0f;      // the entity's speed along the other's direction of motion
+    float otherSpeed = 1.0f;
+    if (entity && other)
+    {
+        VisVector_cl push = other->GetVelocity();
+        const VisVector_cl own = entity->GetVelocity();
+        const VisVector_cl towards = entity->GetPosition() - other->GetPosition();
+        // The other one moves away: it cannot slow us down.
+        if (push.x * towards.x + push.y * towards.y + push.z * towards.z < 0.0f)
+            return 0.0f;
+        otherSpeed = std::sqrt(push.x * push.x + push.y * push.y + push.z * push.z);
+        if (otherSpeed > 0.0f)
+            along = (own.x * push.x + own.y * push.y + own.z * push.z) / otherSpeed;
+    }
+    const float otherSize = other ? other->GetCollisionSize() : 1.0f;
+    const float ratio = (entity ? entity->GetCollisionSize() : 1.0f) / (otherSize > 1.0f ? otherSize : 1.0f);
+    if (!(ratio > 0.08f))
+        return 0.0f;
+    float factor = 1.0f;
+    if (ratio < 1.5f)
+    {
+        factor = (ratio - 0.08f) * 0.70422536f;
+        if (!(factor > 0.0f))
+            return factor;
+    }
+    if (!(otherSpeed > 0.0f))
+        return factor;
+    float kept = factor >= 1.0f ? along : (along - otherSpeed) * factor + otherSpeed;
+    kept = std::max(kept, 0.0f);
+    return 1.0f - std::min(kept / otherSpeed, 1.0f);
 }

@@ -31,6 +31,8 @@ struct cDifficultyValues
 
 // Tuning values shared by every entity naming one settings key. The class registry owns
 // it; entities only point to it and copy what they need when it is applied.
+class cPhysXEntity;
+
 class cEntityClass
 {
 public:
@@ -44,6 +46,10 @@ public:
     virtual void Load(cSettingsDatabase& settings);
 
     const char* GetSettingsKey() const { return mSettingsKey; }
+    // How much of the speed an entity of this class keeps on meeting `other`: 1 keeps it,
+    // 0 stops it. Set by "mCollisionSpeedChange", else from sizes and velocities. Either
+    // entity may be null.
+    float GetCollisionSpeedFactor(const cPhysXEntity* entity, const cPhysXEntity* other) const;
     uint32_t GetClassKind() const { return mClassKind; }
     bool HasKind(uint32_t kindBits) const { return (mClassKind & kindBits) == kindBits; }
     float GetBlastDamage(int difficulty) const { return mBlastDamage.ForDifficulty(difficulty); }

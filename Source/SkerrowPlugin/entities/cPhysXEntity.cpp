@@ -766,14 +766,18 @@ void cPhysXEntity::LoadPhysics()
         // The body's sizes are unscaled; the entity's scaling goes on here, once.
         const VisVector_cl& scaling = GetScaling();
         vPhysXActor* actor = nullptr;
+        const std::vector<vPhysXShapeDesc>* cooked = scene ? CookedShapes(model) : nullptr;
         if (!scene)
             DebugLog("Entity %s: no physics scene, no actor made", GetObjectKey());
-        else if (!BuildShape(*mRigidBody, boxMin, boxMax, scaling, shape))
+        else if (cooked)
+            desc.mShapes = *cooked;
+        else if (BuildShape(*mRigidBody, boxMin, boxMax, scaling, shape))
+            desc.mShapes.push_back(shape);
+        else
             DebugLog("Entity %s: model %s gives no box for its body, no actor made", GetObjectKey(),
                      mModelFile.AsChar());
-        else
+        if (!desc.mShapes.empty())
         {
-            desc.mShapes.push_back(shape);
             actor = scene->CreateActor(desc);
             if (!actor)
                 DebugLog("Entity %s: the physics scene refused the body of %s", GetObjectKey(), mModelFile.AsChar());
@@ -906,6 +910,7 @@ void cPhysXEntity::OnDeserializationCallback()
     }
     if (mActive != 0)
         LoadPhysics();
+    RideWithMovingParent();
 }
 
 void cPhysXEntity::InitFunction()

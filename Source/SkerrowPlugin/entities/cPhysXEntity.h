@@ -28,6 +28,8 @@ class vPhysXScene;
 struct cDamageInfo;
 struct cSpotlightDefLight;
 struct vPhysXContactReport;
+struct vPhysXShapeDesc;
+struct VModelInfo;
 
 // Engine message: the editor asks for a drop-down variable's values. First parameter:
 // the variable's hint list name; second: a std::vector<VString>* to append to.
@@ -179,6 +181,20 @@ public:
     // Stored for the next load and set on both actors; unchanged and not forced: nothing.
     void SetCollisionGroup(int group, bool force = false);
     int GetCollisionGroup() const { return mCollisionGroup; }
+    // Bit g set: the actor may touch group g. Forwarded to the actor; nothing without one.
+    void SetCollisionBitmask(uint32_t mask);
+    // The model box's volume (unscaled) times the class's collision density; 1 without a model.
+    float GetCollisionSize() const;
+    // The identifier of the shape group cooked for the model the body's shapes come from,
+    // at the entity's scaling; true when the physics module holds that group already.
+    [[nodiscard]] bool FindCookedShapeGroup(VString& id) const;
+    // Terrain above the mission's water there: a dropped item lies on land instead of floating.
+    static bool IsOverLand(const VisVector_cl& position);
+    // After the scene loaded: under a unit, an air plane or a moving body, ride with it.
+    void RideWithMovingParent();
+    // The shapes of the body's model list, cooked once per model and scaling; null when the
+    // body keeps its box.
+    const std::vector<vPhysXShapeDesc>* CookedShapes(const VModelInfo* model) const;
     void EnableCollision();
     // Keeping contacts, the partner is still reported but not pushed.
     void DisableCollision(bool keepContacts);
@@ -394,3 +410,8 @@ protected:
     VisVector_cl mTrackedPositions[2];         // previous, current
     VisQuaternion_cl mTrackedRotations[2];
 };
+
+// Plug-in start and end: the notification queue's flush switches physics entities through
+// cPhysXEntity::SetActive while installed; other entities' requests are dropped.
+void PhysXEntity_InstallNotifySwitch();
+void PhysXEntity_UninstallNotifySwitch();

@@ -1,7 +1,12 @@
 #include "entities/cPhysXEntity.h"
 
+#include "ai/cAiUnit.h"
+#include "ai/cAirPlaneOnPath.h"
+#include "ai/cTrainAI.h"
+#include "core/DebugLog.h"
 #include "entities/cCopyTransformToVision.h"
 #include "entities/cEntityAttachment.h"
+#include "entities/cEntityNotifyQueue.h"
 #include "entities/cEntityVisibility2.h"
 
 #include "MyGameManager.h"
@@ -14,6 +19,12 @@
 
 namespace
 {
+void SwitchPhysXEntity(cRefTargetEntity& entity, uint8_t value)
+{
+    if (auto* physXEntity = dynamic_cast<cPhysXEntity*>(&entity))
+        physXEntity->SetActive(value != 0);
+}
+
 // Single player counts as the host: there is no one else to decide.
 bool IsHost()
 {
@@ -26,15 +37,13 @@ void PostScriptEvent(VisBaseEntity_cl* entity, const char* eventName, const char
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())
         mission->PostScriptEvent(entity, eventName, parameter);
 }
+}
 
-// Ground above the water: a dropped item lies on land instead of floating.
-bool IsOverLand(const VisVector_cl& position)
+bool cPhysXEntity::IsOverLand(const VisVector_cl& position)
 {
     const MyGameManager& game = MyGameManager::GlobalManager();
     const cMission* mission = game.GetMission();
-    const float point[3] = {position.x, position.y, position.z};
-    return mission && game.GetTerrainHeight(point) > mission->GetWaterHeight();
-}
+    return mission && game.GetTerrainHeight(position) > mission->GetWaterHeight();
 }
 
 void cPhysXEntity::Awaken()
@@ -213,3 +222,33 @@ void cPhysXEntity::OnWinchDrop()
 void cPhysXEntity::RemoveRagdollComponent() { mRagdoll.Remove(); }
 
 void cPhysXEntity::StopRagdoll() { RemoveRagdollComponent(); }
+
+void cPhysXEntity::RideWithMovingParent()
+{
+    if (dynamic_cast<cTrainAI*>(this))
+        return;
+    cRefTargetEntity* carrier = nullptr;
+    bool moving = false;
+    for (VisObject3D_cl* parent = GetParent(); parent && !moving; parent = parent->GetParent())
+    {
+        if (!carrier)
+            carrier = dynamic_cast<cRefTargetEntity*>(parent);
+        const auto* physXParent = dynamic_cast<const cPhysXEntity*>(parent);
+        moving = physXParent && (dynamic_cast<const cAiUnit*>(parent) || dynamic_cast<const cAirPlaneOnPath*>(parent) ||
+                                 physXParent->IsDynamic());
+    }
+    // Placed under a vehicle in the editor, the entity rides with it: the game carries it from
+    // now on, not the engine's scene graph.
+    if (!moving || !carrier)
+        return;
+    if (!EntityAttachments_SetParent(EntityAttachments_Get(), *this, carrier))
+    {
+        DebugLog("Entity %s: cannot ride on %s", GetObjectKey(), carrier->GetObjectKey());
+        return;
+    }
+    DetachFromParent();
+}
+
+void PhysXEntity_InstallNotifySwitch() { EntityNotifyQueue_SetActivitySwitch(&SwitchPhysXEntity); }
+
+void PhysXEntity_UninstallNotifySwitch() { EntityNotifyQueue_SetActivitySwitch(nullptr); }

@@ -1,10 +1,16 @@
 #include "entities/cPhysXEntity.h"
 
+#include "MyGameManager.h"
+#include "entities/ModelShapes.h"
+#include "entities/cEntityClass.h"
 #include "core/DebugLog.h"
 #include "Physics/vPhysXActor.h"
+#include "Physics/vPhysXModule.h"
+#include "Vision/VModelTable.h"
 #include "Vision/VisMath_cl.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -77,6 +83,70 @@ void cPhysXEntity::SetCollisionGroup(int group, bool force)
     for (vPhysXActor* actor : {mActor, mSecondActor})
         if (actor)
             (void)actor->SetCollisionGroup(group);
+}
+
+void cPhysXEntity::SetCollisionBitmask(uint32_t mask)
+{
+    if (mActor)
+        mActor->SetCollisionBitmask(mask);
+}
+
+float cPhysXEntity::GetCollisionSize() const
+{
+    const VisVector_cl size = mModelBoxMax - mModelBoxMin;
+    if (mModelFile.IsEmpty() || !(size.x >= 0.0f && size.y >= 0.0f && size.z >= 0.0f) ||
+        !std::isfinite(size.x * size.y * size.z))
+        return 1.0f;
+    return size.x * size.y * size.z * (mEntityClass ? mEntityClass->mCollisionDensity : 1.0f);
+}
+
+bool cPhysXEntity::FindCookedShapeGroup(VString& id) const
+{
+    // A collision model's shapes are cooked under its own name, the description's under the model's.
+    const bool collisionModel = mRigidBody && mRigidBody->mGeometry == cPhysXRigidBody::GEOM_CUSTOM_MESH &&
+                                mRigidBody->mCustomMesh;
+    const char* file = mModelFile.AsChar();
+    if ((file[0] == '\\' || file[0] == '/') && file[1] != '\\')
+        ++file;
+    VString collisionName;
+    if (collisionModel && VModelTable::BuildSideFilePath(file, VMODEL_SIDE_COLLISION, collisionName))
+        file = collisionName.AsChar();
+    const VisVector_cl& scaling = GetScaling();
+    // The table's generation keeps groups cooked from an earlier model table from being found.
+    char suffix[96];
+    snprintf(suffix, sizeof(suffix), "|%g,%g,%g|%u", scaling.x, scaling.y, scaling.z,
+             VModelTable::Global().GetGeneration());
+    id = VModelTable::NormalisePath(file).c_str();
+    id += suffix;
+    auto* module = dynamic_cast<vPhysXModule*>(MyGameManager::GlobalManager().GetPhysicsModule());
+    return module && module->FindShapeGroup(id.AsChar());
+}
+
+const std::vector<vPhysXShapeDesc>* cPhysXEntity::CookedShapes(const VModelInfo* model) const
+{
+    const int geometry = mRigidBody ? mRigidBody->mGeometry : cPhysXRigidBody::GEOM_BOX;
+    int list = -1;
+    if (geometry == cPhysXRigidBody::GEOM_DESCRIPTION)
+        list = VMODEL_SHAPES_PHYSICS;
+    else if (geometry == cPhysXRigidBody::GEOM_CUSTOM_MESH)
+        list = VMODEL_SHAPES_COLLISION;
+    // Without a list of its own the model keeps the box.
+    if (list < 0 || !model || model->mShapes[list].empty())
+        return nullptr;
+    auto* module = dynamic_cast<vPhysXModule*>(MyGameManager::GlobalManager().GetPhysicsModule());
+    if (!module)
+        return nullptr;
+    VString id;
+    if (FindCookedShapeGroup(id))
+        return module->FindShapeGroup(id.AsChar());
+    std::vector<vPhysXShapeDesc> shapes;
+    if (!ModelShapes_Build(model->mShapes[list], GetScaling(), shapes))
+    {
+        DebugLog("Entity %s: the shapes of %s do not take the entity's scaling, it keeps the box", GetObjectKey(),
+                 mModelFile.AsChar());
+        return nullptr;
+    }
+    return module->AddShapeGroup(id.AsChar(), std::move(shapes));
 }
 
 void cPhysXEntity::EnableCollision()

@@ -64,6 +64,10 @@ void cMission::ReloadAllConfig()
         return;
     settings->Reload();
     EntityClassRegistry_ReloadAll(*settings);
+    // The live entities copied their values when configured; they take the new ones now.
+    for (int row = 0; row < BaseEntityList_GetCount(); ++row)
+        if (cBaseEntity* entity = BaseEntityList_Get(row))
+            entity->ReapplyEntityClass();
 }
 
 void cMission::SetFreeCameraActive(bool on, bool movie)

@@ -6,6 +6,7 @@
 #include "Vision/VRecorder.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 void cPlayer::PreThink() { VRecorder::Record("Player%d::PreThink", mIndex); }
@@ -23,4 +24,19 @@ void cPlayer::AddEntityClassScore(VisBaseEntity_cl* entity)
     const cBaseEntityClass* configuration = baseEntity ? baseEntity->GetBaseEntityClass() : nullptr;
     if (configuration)
         AddScoreCounter(configuration->mScore);
+}
+
+float cPlayer::GetMouseSensitivity() const
+{
+    return mMouseSensitivityMin + (mMouseSensitivityMax - mMouseSensitivityMin) * mMouseSensitivityBlend;
+}
+
+void cPlayer::SetMouseSensitivity(float minimum, float maximum, float blend)
+{
+    // Settings and menus feed these; a non-finite one would poison every later step's input.
+    if (!std::isfinite(minimum) || !std::isfinite(maximum) || !std::isfinite(blend))
+        return;
+    mMouseSensitivityMin = minimum;
+    mMouseSensitivityMax = maximum;
+    mMouseSensitivityBlend = blend;
 }

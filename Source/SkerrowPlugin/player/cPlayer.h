@@ -40,6 +40,10 @@ public:
     int GetScoreCounter() const { return mScoreCounter; }
     // Adds the class's "mScore" of a base entity with a class configuration.
     void AddEntityClassScore(VisBaseEntity_cl* entity);
+    // Mouse-look scale: minimum + (maximum - minimum) x blend; neutral until the player's
+    // own settings set it.
+    float GetMouseSensitivity() const;
+    void SetMouseSensitivity(float minimum, float maximum, float blend);
 
 private:
     int mIndex = 0;
@@ -50,4 +54,7 @@ private:
     bool mThermalView = false;
     cGameStatistics mStatistics;
     int mScoreCounter = 0;
+    float mMouseSensitivityMin = 1.0f;
+    float mMouseSensitivityMax = 1.0f;
+    float mMouseSensitivityBlend = 0.0f;
 };
