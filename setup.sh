@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev nlohmann-json3-dev libbullet-dev
+    zlib1g-dev nlohmann-json3-dev libbullet-dev libenet-dev
 )
 
 missing=()

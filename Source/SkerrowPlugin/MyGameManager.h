@@ -11,6 +11,7 @@
 
 class cMission;
 class cNetworkManager;
+struct cNetTestOptions;
 class cSettingsDatabase;
 class IVisPhysicsModule_cl;
 
@@ -54,6 +55,8 @@ public:
     float GetGameSpeedMultiplier() const { return mGameSpeedMultiplier; }
     float GetNetworkClockSpeedChange() const;
     void SetCommandLine(const char* commandLine);
+    // The developer network test the program's command line asked for.
+    void SetNetTestOptions(const cNetTestOptions& options);
 
     // Services for the rest of the game.
     void SetGameSpeedMultiplier(float multiplier);
@@ -133,6 +136,7 @@ private:
     void OnFrameEnd();
     void ReadBalanceMultipliers();
     void ReadPlayerHitLimit();
+    void RunNetProbe();
 
     float mFixTimeStep = 0.05f;
     float mGameSpeedMultiplier = 1.0f;

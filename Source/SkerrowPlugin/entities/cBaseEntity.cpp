@@ -20,6 +20,8 @@
 #include "mission/cMission.h"
 #include "msggen/msGenKill.h"
 #include "msggen/msGenSetHP.h"
+#include "msggen/msGenSetUnitRunsOnAll.h"
+#include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
 #include "player/cPlayer.h"
 #include "physics/cBuildingParts.h"
@@ -888,8 +890,20 @@ void cBaseEntity::HandleKillMessage(cMsgKill& msg, VisBaseEntity_cl* target)
         entity->OnKilled();
 }
 
+void cBaseEntity::OnMsgSetUnitRunsOnAll(cMsgSetUnitRunsOnAll& msg, VisBaseEntity_cl* entity)
+{
+    cNetEntityTable* table = cNetEntityTable::Instance();
+    if (!table || !entity)
+        return;
+    if (msg.mTurnOn)
+        table->RunOnAllPeers(entity);
+    else
+        table->RunOnOwnerOnly(entity);
+}
+
 void BaseEntity_RegisterMessageHandlers()
 {
+    cMsgSetUnitRunsOnAll::sHandler = &cBaseEntity::OnMsgSetUnitRunsOnAll;
     cMsgSetHP::sHandler = &cBaseEntity::HandleSetHPMessage;
     cMsgKill::sHandler = &cBaseEntity::HandleKillMessage;
 }

@@ -11,6 +11,7 @@ class cBaseEntityClass;
 class cBuildingParts;
 class cMsgKill;
 class cMsgSetHP;
+class cMsgSetUnitRunsOnAll;
 class cScorePopup;
 
 // A damaged effect shown while HP stays at or below its threshold. The effect object
@@ -169,6 +170,8 @@ public:
     // Message handlers, set into the messages' slots by BaseEntity_RegisterMessageHandlers.
     static void HandleSetHPMessage(cMsgSetHP& msg, VisBaseEntity_cl* entity);
     static void HandleKillMessage(cMsgKill& msg, VisBaseEntity_cl* entity);
+    // Switches the entity between running on all peers and on its owner only.
+    static void OnMsgSetUnitRunsOnAll(cMsgSetUnitRunsOnAll& msg, VisBaseEntity_cl* entity);
 
     float GetMaxHP() const { return mBaseMaxHP * (1.0f + mHPBonusPercent / 100.0f); }
     float GetHP() const { return mHP; }

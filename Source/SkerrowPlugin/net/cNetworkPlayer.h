@@ -25,8 +25,9 @@ public:
     cMsgStream& GetCommandBuffer() { return *mCommandBuffer; }
     cMsgStream& GetSyncBuffer() { return *mSyncBuffer; }
 
-    // A command packet came from this peer: how far its frame runs from ours, in frames.
-    // Packets that never crossed the network (equal times) tell nothing and are skipped.
+    // A command packet that travelled from this peer: how far its frame runs from ours, in
+    // frames, ours being localFrame at our clock's nowMs. The caller skips packets that never
+    // crossed the network: they tell nothing.
     void AddClockSample(uint32_t receiveTimeMs, uint32_t sentTimeMs, uint32_t nowMs, uint32_t packetFrame,
                         float clockSpeed, uint32_t localFrame, float stepSeconds);
     void ResetClockSample();
