@@ -20,6 +20,7 @@ void cNetworkPlayer::ResetClockSample()
     mEstimatedRemoteFrame = 0.0f;
     mSampleFrame = 0xFFFFFFFFu;
     mRemoteClockSpeed = 1.0f;
+    mRecentCount = 0;
 }
 
 void cNetworkPlayer::AddClockSample(uint32_t receiveTimeMs, uint32_t sentTimeMs, uint32_t nowMs, uint32_t packetFrame,
@@ -38,6 +39,11 @@ void cNetworkPlayer::AddClockSample(uint32_t receiveTimeMs, uint32_t sentTimeMs,
     const int32_t frameGap = static_cast<int16_t>(static_cast<uint16_t>(packetFrame - 1u - localFrame));
     const float sinceSentMs = static_cast<float>(static_cast<int32_t>(nowMs - sentTimeMs));
     const float transitFrames = stepSeconds > 0.0f ? sinceSentMs * 0.001f / stepSeconds : 0.0f;
-    mFrameOffset = static_cast<float>(frameGap) + transitFrames;
+    mRecentOffsets[mRecentCount++ % OFFSET_SAMPLES] = static_cast<float>(frameGap) + transitFrames;
+    const uint32_t kept = mRecentCount < OFFSET_SAMPLES ? mRecentCount : OFFSET_SAMPLES;
+    float sum = 0.0f;
+    for (uint32_t i = 0; i < kept; ++i)
+        sum += mRecentOffsets[i];
+    mFrameOffset = sum / static_cast<float>(kept);
     mEstimatedRemoteFrame = static_cast<float>(localFrame) + mFrameOffset;
 }

@@ -40,6 +40,12 @@ public:
     float mRemoteClockSpeed = 1.0f;
 
 private:
+    // Raw offsets of the latest samples: one packet's transit jitters by tens of
+    // milliseconds, their mean by far less.
+    static constexpr uint32_t OFFSET_SAMPLES = 8;
+    float mRecentOffsets[OFFSET_SAMPLES] = {};
+    uint32_t mRecentCount = 0;
+
     uint32_t mPeerIndex;
     uint32_t mBit;
     cNetworkPlayerInfo* mPlayerInfo;  // the session settings' entry of this peer
