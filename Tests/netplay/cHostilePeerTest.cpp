@@ -8,6 +8,7 @@
 #include "msggen/msGenStartLevelLoading.h"
 #include "msggen/msGenUnregisterEntityID.h"
 #include "net/cMsgStream.h"
+#include "netplay/cGamePacketBytes.h"
 
 #include "Net/cNetPeer.h"
 
@@ -36,8 +37,8 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 using eEvent = cNetPeer::eEvent;
-constexpr uint8_t COMMAND = 126;
-constexpr uint8_t SYSTEM = 128;
+constexpr uint8_t COMMAND = PACKET_COMMAND_KIND;
+constexpr uint8_t SYSTEM = PACKET_SYSTEM_KIND;
 
 std::string ReadFile(const std::string& path)
 {
@@ -53,27 +54,6 @@ long LastTracedFrame(const std::string& trace)
     const size_t at = trace.rfind("clock ms=");
     const size_t frame = at == std::string::npos ? at : trace.find("frame=", at);
     return frame == std::string::npos ? -1 : std::strtol(trace.c_str() + frame + 6, nullptr, 10);
-}
-
-// One packet as a peer writes it, carrying the given messages (released here).
-std::vector<uint8_t> Packet(uint8_t kind, uint32_t sender, uint32_t frame, std::initializer_list<cMsgBase*> msgs)
-{
-    cMsgStream packet(6000);
-    if (kind == SYSTEM)
-        packet.WriteU8(kind);
-    else
-        packet.WriteEscByte(kind, true);
-    packet.WriteUInt(sender, 8);
-    packet.WriteUInt(frame, 16);
-    if (kind == COMMAND)
-        packet.WriteF32(1.0f);
-    for (cMsgBase* msg : msgs)
-    {
-        EXPECT_TRUE(msg && msg->Write(packet));
-        if (msg)
-            msg->Release();
-    }
-    return std::vector<uint8_t>(packet.GetData(), packet.GetData() + packet.GetWritePos());
 }
 
 template <class T>
@@ -235,10 +215,10 @@ TEST(HostilePeer, HostStepsOnThroughEveryAttack)
     ASSERT_TRUE(info);
     info->mPlayerInfo.mGuid.mValue = joiner.GetGuid();
     info->mPlayerInfo.mName = "Hostile";
-    send(Packet(SYSTEM, 1, 1, {info}));
+    send(GamePacketBytes(SYSTEM, 1, 1, {info}));
     ASSERT_TRUE(WaitFor(joiner, [](const auto& e) { return IsSystemMessage(e, cMsgStartLevelLoading::TYPE_ID); },
                         std::chrono::seconds(60)));
-    send(Packet(SYSTEM, 1, 1, {CreateMsgLevelLoadingReady()}));
+    send(GamePacketBytes(SYSTEM, 1, 1, {CreateMsgLevelLoadingReady()}));
     ASSERT_TRUE(WaitFor(joiner, [](const auto& e) { return IsSystemMessage(e, cMsgStartGame::TYPE_ID); },
                         std::chrono::seconds(90)))
         << ReadFile(host.mOutput);
@@ -297,14 +277,14 @@ TEST(HostilePeer, HostStepsOnThroughEveryAttack)
         {"forged senders 0, 3 and 9",
          [&] {
              for (uint32_t forged : {0u, 3u, 9u})
-                 send(Packet(COMMAND, forged, 1, {CreateMsgStartGame()}));
+                 send(GamePacketBytes(COMMAND, forged, 1, {CreateMsgStartGame()}));
          }},
         {"host-only messages from the joiner",
          [&] {
-             send(Packet(SYSTEM, 1, 1, {CreateMsgStartLevelLoading()}));
-             send(Packet(SYSTEM, 1, 1, {CreateMsgStartGame()}));
-             send(Packet(SYSTEM, 1, 1, {CreateMsgAllPlayerNetworkInfoFromHost()}));
-             send(Packet(SYSTEM, 1, 1, {CreateMsgMultiGameSettings()}));
+             send(GamePacketBytes(SYSTEM, 1, 1, {CreateMsgStartLevelLoading()}));
+             send(GamePacketBytes(SYSTEM, 1, 1, {CreateMsgStartGame()}));
+             send(GamePacketBytes(SYSTEM, 1, 1, {CreateMsgAllPlayerNetworkInfoFromHost()}));
+             send(GamePacketBytes(SYSTEM, 1, 1, {CreateMsgMultiGameSettings()}));
          }},
         {"others' ids",
          [&] {
@@ -314,7 +294,7 @@ TEST(HostilePeer, HostStepsOnThroughEveryAttack)
              cMsgChangeNetEntityID* change = WithNetId(CreateMsgChangeNetEntityID(), HOST_ID);
              if (change)
                  change->mNewNetID = 16384 + 9;
-             send(Packet(COMMAND, 1, 1,
+             send(GamePacketBytes(COMMAND, 1, 1,
                          {unregister, WithNetId(CreateMsgSetUnitRunsOnAll(), OTHER_JOINER_ID), change}));
          }},
         {"5,000 and 65,536 bytes",
@@ -348,7 +328,7 @@ TEST(HostilePeer, HostStepsOnThroughEveryAttack)
     }
 
     // A flood: the host cuts the flooder and plays on alone.
-    std::vector<uint8_t> flood = Packet(COMMAND, 1, 1, {});
+    std::vector<uint8_t> flood = GamePacketBytes(COMMAND, 1, 1, {});
     flood.resize(1000, 0xEE);
     for (int i = 0; i < 100000 && joiner.GetConnectionCount() == 1; ++i)
         (void)joiner.Send(hostGuid, flood.data(), static_cast<uint32_t>(flood.size()), false);

@@ -14,6 +14,7 @@
 #include "net/cNetworkPlayerInfo.h"
 #include "net/cNetworkSessionSettings.h"
 #include "net/cPlatformManager.h"
+#include "netplay/cGamePacketBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 namespace
 {
 constexpr uint64_t JOINER_GUID = 0xD1;
-constexpr uint8_t SYSTEM = 128;
+constexpr uint8_t SYSTEM = PACKET_SYSTEM_KIND;
 
 // A host in play with a joiner's record as peer 1.
 class cSessionRulesTest : public cNetTestPeer
@@ -35,26 +36,6 @@ protected:
         AddRemote(1, JOINER_GUID);
         mNetwork.SetState(cNetworkManager::STATE_IN_GAME);
         mNetwork.Update();
-    }
-
-    static std::vector<uint8_t> Packet(uint8_t kind, uint32_t sender, uint32_t frame, std::initializer_list<cMsgBase*> msgs)
-    {
-        cMsgStream packet(6000);
-        if (kind == SYSTEM)
-            packet.WriteU8(kind);
-        else
-            packet.WriteEscByte(kind, true);
-        packet.WriteUInt(sender, 8);
-        packet.WriteUInt(frame, 16);
-        if (kind == cNetworkPlayerManager::PACKET_COMMAND)
-            packet.WriteF32(1.0f);
-        for (cMsgBase* msg : msgs)
-        {
-            EXPECT_TRUE(msg && msg->Write(packet));
-            if (msg)
-                msg->Release();
-        }
-        return Bytes(packet);
     }
 
     static cMsgBase* WithNetId(cMsgBase* msg, uint32_t id)
@@ -103,7 +84,7 @@ TEST_F(cSessionRulesTest, APacketCountsOnlyFromTheRecordItsHeaderNames)
         SCOPED_TRACE(c.name);
         mExecuted.clear();
         const uint32_t droppedBefore = Players().GetDroppedPacketCount();
-        Receive(Packet(cNetworkPlayerManager::PACKET_COMMAND, c.headerSender, mNetwork.GetFrameNumber() + 1,
+        Receive(GamePacketBytes(cNetworkPlayerManager::PACKET_COMMAND, c.headerSender, mNetwork.GetFrameNumber() + 1,
                        {Probe(1), Probe(2)}),
                 c.connection);
         Step();
@@ -152,7 +133,7 @@ TEST_F(cSessionRulesTest, EachTypeComesOnlyFromWhoMaySendIt)
     {
         SCOPED_TRACE(c.name);
         const uint32_t refusedBefore = mNetwork.GetRefusedMessageCount();
-        Receive(Packet(c.kind, 1, mNetwork.GetFrameNumber() + 1, {c.msg}), JOINER_GUID);
+        Receive(GamePacketBytes(c.kind, 1, mNetwork.GetFrameNumber() + 1, {c.msg}), JOINER_GUID);
         Step();
         Step();
         EXPECT_EQ(mNetwork.GetRefusedMessageCount(), refusedBefore + (c.refused ? 1u : 0u));
@@ -189,7 +170,7 @@ TEST_F(cSessionRulesTest, PeersInStepReadNoOffsetAcrossTheSixteenBitFold)
             mNetwork.Update();
         // The header names the frame its messages run in: the sender's own plus one.
         const uint32_t headerFrame = (c.localFrames + c.remoteAhead + 1) & 0xFFFFu;
-        std::vector<uint8_t> packet = Packet(cNetworkPlayerManager::PACKET_COMMAND, 1, headerFrame, {});
+        std::vector<uint8_t> packet = GamePacketBytes(cNetworkPlayerManager::PACKET_COMMAND, 1, headerFrame, {});
         const uint32_t sentMs = mClockMs;  // no time in transit
         std::memcpy(packet.data() + 1, &sentMs, 4);
         Receive(packet, JOINER_GUID);
