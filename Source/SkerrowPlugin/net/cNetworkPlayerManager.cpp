@@ -377,7 +377,7 @@ void cNetworkPlayerManager::OnNewIncomingConnection(const cNetGuid& sender)
     // Sessions hold two players and only the host takes joiners: anyone beyond is
     // refused at once, before it can say anything.
     cNetworkPlayerInfo* joiner = mSettings.GetPlayerInfo(1);
-    const bool slotTaken = mSlots[1] && joiner && !joiner->IsFree() && !(joiner->mGuid == sender);
+    const bool slotTaken = mSlots[1] && joiner && !joiner->IsFree() && joiner->mGuid.mValue != sender.mValue;
     if (GetLocalPeerIndex() != 0 || !mSlots[0] || slotTaken || !joiner)
     {
         VisError_cl::Get().Warning("A second peer tried to join; it is refused");
