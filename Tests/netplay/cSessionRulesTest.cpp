@@ -14,6 +14,11 @@
 #include "net/cNetworkPlayerInfo.h"
 #include "net/cNetworkSessionSettings.h"
 #include "net/cPlatformManager.h"
+#include "core/iGameAppFrame.h"
+#include "ui/cGuiOverlay.h"
+
+#include "Vision/Vision.h"
+#include "Vision/VisionApp_cl.h"
 #include "netplay/cGamePacketBytes.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +49,19 @@ protected:
             msg->mNetId = id;
         return msg;
     }
+};
+
+class cAppFrame : public VisionApp_cl, public iGameAppFrame
+{
+public:
+    bool& GamePaused() override { return mPaused; }
+    uint32_t& PlayStepCount() override { return mSteps; }
+    bool& QuitRequested() override { return mQuit; }
+    bool& ClampFrameTime() override { return mClamp; }
+    bool mPaused = false;
+    uint32_t mSteps = 0;
+    bool mQuit = false;
+    bool mClamp = true;
 };
 
 cMsgBase* Unregister(uint32_t id)
@@ -249,4 +267,54 @@ TEST_F(cSessionRulesTest, LeavingDropsEveryRecordAndALevelAfterIsPeerZeroAlone)
     EXPECT_EQ(mNetwork.GetPlayerCount(), 1u);
     EXPECT_EQ(mNetwork.GetLocalPeerIndex(), 0u);
     EXPECT_TRUE(mNetwork.IsHost());
+}
+
+TEST_F(cSessionRulesTest, PeersInPlayCatchUpAndHiddenOverlaysHoldPlaySteps)
+{
+    cAppFrame frame;
+    Vision::SetApplication(&frame);
+    mNetwork.SetState(cNetworkManager::STATE_LOADED_WAITING);
+    mNetwork.Update();
+    EXPECT_TRUE(frame.mClamp);
+    EXPECT_EQ(frame.mSteps, 0u);
+    mNetwork.SetState(cNetworkManager::STATE_IN_GAME);
+    EXPECT_FALSE(frame.mClamp) << "two players in play: a slow frame's time is caught up";
+    Players().OnConnectionLost(cNetGuid{JOINER_GUID, 0});
+    EXPECT_TRUE(frame.mClamp) << "alone again: one step a frame at most";
+
+    cGuiOverlay overlay;
+    mNetwork.Update();
+    mNetwork.Update();
+    EXPECT_EQ(frame.mSteps, 2u);
+    overlay.SetHidden(true);
+    mNetwork.Update();
+    EXPECT_EQ(frame.mSteps, 0u);
+    overlay.SetHidden(false);
+    mNetwork.Update();
+    EXPECT_EQ(frame.mSteps, 1u);
+    Vision::SetApplication(nullptr);
+}
+
+TEST_F(cSessionRulesTest, QuietPeersAgeOnlyPastTheGraceAndOnlyOutsideTheDeadBand)
+{
+    cNetworkPlayer* joiner = Players().GetPlayer(1);
+    // At local frame 5 the grace reaches back before frame 0: nothing ages.
+    joiner->mFrameOffset = 0.0f;
+    joiner->mSampleFrame = 0;
+    EXPECT_FLOAT_EQ(Players().GetMinFrameOffset(5), 0.0f);
+    // Silent for 500 frames with a mean inside the dead band: normal speed all the same.
+    joiner->mFrameOffset = 0.4f;
+    joiner->mSampleFrame = 100;
+    Players().UpdateClockSpeed(600);
+    EXPECT_FLOAT_EQ(Players().GetClockSpeed(), 1.0f);
+    EXPECT_LT(Players().GetMinFrameOffset(600), -60.0f);
+}
+
+TEST_F(cSessionRulesTest, OneJitteryTransitMovesTheOffsetByAFractionOnly)
+{
+    cNetworkPlayer* joiner = Players().GetPlayer(1);
+    // Seven packets exactly in step, then one 40 ms late: the mean moves by 0.8 / 8.
+    for (int i = 0; i < 8; ++i)
+        joiner->AddClockSample(1000, i < 7 ? 1000 : 960, 1000, 11, 1.0f, 10, 0.05f);
+    EXPECT_NEAR(joiner->mFrameOffset, 0.1f, 1e-4f);
 }
