@@ -15,7 +15,10 @@
 #include "net/cNetworkSessionSettings.h"
 #include "net/cPlatformManager.h"
 #include "core/iGameAppFrame.h"
+#include "cGameState.h"
 #include "ui/cGuiOverlay.h"
+#include "ui/cMenuSystem.h"
+#include "mission/cLevelTable.h"
 
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
@@ -23,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -263,10 +267,20 @@ TEST_F(cSessionRulesTest, LeavingDropsEveryRecordAndALevelAfterIsPeerZeroAlone)
 {
     mNetwork.LeaveSession();
     EXPECT_EQ(mNetwork.GetPlayerCount(), 0u);
-    Players().SetHostPlayer(true);
+
+    // A level of its own, even from a joiner's records that were never left.
+    Players().OnPeerStarted("", cNetGuid{0x20, 0});
+    ASSERT_EQ(mNetwork.GetLocalPeerIndex(), 1u);
+    cLevelRecord level;
+    snprintf(level.mName, sizeof(level.mName), "%s", "outpost");
+    ASSERT_TRUE(cLevelTable::SetLevels(&level, 1));
+    cMenuSystem menus;
+    EXPECT_TRUE(menus.StartLevel(0));
     EXPECT_EQ(mNetwork.GetPlayerCount(), 1u);
     EXPECT_EQ(mNetwork.GetLocalPeerIndex(), 0u);
     EXPECT_TRUE(mNetwork.IsHost());
+    cGameState::SetCurrentLevel(nullptr);
+    cLevelTable::Clear();
 }
 
 TEST_F(cSessionRulesTest, PeersInPlayCatchUpAndHiddenOverlaysHoldPlaySteps)
