@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev nlohmann-json3-dev libbullet-dev libsqlite3-dev
+    zlib1g-dev nlohmann-json3-dev libbullet-dev libsqlite3-dev libenet-dev
     libepoxy-dev libsdl2-dev libpng-dev libegl-dev libegl-mesa0 libgl1-mesa-dri xvfb
 )
 

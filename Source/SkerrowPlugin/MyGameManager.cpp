@@ -20,8 +20,12 @@
 #include "entities/cAutoRotate.h"
 #include "entities/cComponentManagerBase2.h"
 #include "entities/EntityClassRegistry.h"
+#include "entities/cBaseEntity.h"
+#include "msggen/msGenSetHP.h"
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
+#include "net/cNetEntityTable.h"
+#include "net/cNetTestOptions.h"
 #include "net/cNetworkManager.h"
 #include "net/cNetworkPlayerManager.h"
 #include "net/cPlatformManager.h"
@@ -208,6 +212,8 @@ void MyGameManager::OnQuit()
     ClearPlayers();
     if (!Vision::IsInEditor())
         delete cPadVibration::Instance();
+    if (mNetworkManager && mNetworkManager->GetTestOptions().IsActive())
+        mNetworkManager->PrintExitReport(stdout);
     mNetworkManager.reset();
     delete cHeightMapList::Instance();
     if (!Vision::IsInEditor())
@@ -443,6 +449,7 @@ void MyGameManager::PreThink()
     {
         mNetworkManager->Update();
         mNetworkManager->UpdatePlatform();
+        RunNetProbe();
     }
     cEffectSystem::Get().Step();
     cMeshManager::Step();
@@ -501,7 +508,50 @@ void MyGameManager::RenderFrameTick(float interpolation)
 
 void MyGameManager::RenderScene() { cGameState::CurrentRender(); }
 
-void MyGameManager::UpdateNetworkConnection() {}
+void MyGameManager::UpdateNetworkConnection()
+{
+    if (mNetworkManager)
+        mNetworkManager->UpdateConnection();
+}
+
+void MyGameManager::SetNetTestOptions(const cNetTestOptions& options)
+{
+    if (mNetworkManager)
+        mNetworkManager->SetTestOptions(options);
+}
+
+void MyGameManager::RunNetProbe()
+{
+    // The developer test's probe: the host halves the first destructible entity's hit
+    // points at a given frame; every peer reports them a few frames later.
+    constexpr uint32_t REPORT_AFTER_FRAMES = 5;
+    const int64_t probeFrame = mNetworkManager->GetTestOptions().mProbeFrame;
+    const uint32_t frame = mNetworkManager->GetFrameNumber();
+    const cNetEntityTable* table = mNetworkManager->GetEntityTable();
+    if (probeFrame < 0 || mNetworkManager->GetState() != cNetworkManager::STATE_IN_GAME || !table)
+        return;
+    const bool sendNow = frame == probeFrame && mNetworkManager->IsHost();
+    const bool reportNow = frame == probeFrame + REPORT_AFTER_FRAMES;
+    if (!sendNow && !reportNow)
+        return;
+    for (uint32_t id = 1; id < NET_ID_COUNT; ++id)
+    {
+        auto* entity = dynamic_cast<cBaseEntity*>(table->Get(id));
+        if (!entity || (sendNow && entity->GetHP() <= 0.0f))
+            continue;
+        if (reportNow)
+        {
+            mNetworkManager->Trace("probe frame=%u entity=%u hp=%.3f", frame, id, entity->GetHP());
+            return;
+        }
+        if (cMsgSetHP* msg = CreateMsgSetHP())
+        {
+            msg->mHP = entity->GetHP() * 0.5f;
+            mNetworkManager->Send(entity, msg, cNetworkManager::TARGET_ALL);
+        }
+        return;
+    }
+}
 
 void MyGameManager::UpdatePlatformInPause()
 {

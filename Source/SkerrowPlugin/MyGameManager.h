@@ -14,6 +14,7 @@ class IVFileStreamManager;
 class cGameCamera;
 class cMission;
 class cNetworkManager;
+struct cNetTestOptions;
 class cSettingsDatabase;
 class IVisPhysicsModule_cl;
 
@@ -57,6 +58,8 @@ public:
     float GetGameSpeedMultiplier() const { return mGameSpeedMultiplier; }
     float GetNetworkClockSpeedChange() const;
     void SetCommandLine(const char* commandLine);
+    // The developer network test the program's command line asked for.
+    void SetNetTestOptions(const cNetTestOptions& options);
 
     // Services for the rest of the game.
     void SetGameSpeedMultiplier(float multiplier);
@@ -150,6 +153,7 @@ private:
     void OnFrameEnd();
     void ReadBalanceMultipliers();
     void ReadPlayerHitLimit();
+    void RunNetProbe();
 
     float mFixTimeStep = 0.05f;
     float mGameSpeedMultiplier = 1.0f;

@@ -42,6 +42,7 @@ public:
     bool& GamePaused() override { return mPaused; }
     uint32_t& PlayStepCount() override { return mPlayStepCount; }
     bool& QuitRequested() override { return mQuit; }
+    bool& ClampFrameTime() override { return mClampFrameTime; }
 
     bool IsInitialised() const { return mInitialised; }
     // The program's debug keys; null outside InitApp .. DeInitApp.

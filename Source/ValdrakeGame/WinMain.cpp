@@ -185,6 +185,8 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
         app->mVideoConfig.mHeight = renderHost->GetHeight();
     }
     Vision::SetConsoleEnabled(false);
+    if (plugin.SetNetworkTestOptions)
+        plugin.SetNetworkTestOptions(options);
     plugin.SetCommandLine(options.mGameCommandLine.AsChar());
     VisError_cl::Get().SetReportStatus(0);
 

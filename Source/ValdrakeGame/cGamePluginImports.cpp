@@ -9,9 +9,12 @@
 #include "core/cCustomFileSystem.h"
 #include "core/cFSProfiler.h"
 #include "core/cProfile.h"
+#include "net/cNetTestOptions.h"
 #include "physics/cRaycastScene.h"
 #include "ui/cLoadingBar.h"
 #include "ui/cMenuSystem.h"
+
+#include "Vision/VAppOptions.h"
 
 namespace
 {
@@ -23,6 +26,16 @@ cGamePluginImports MakeRealImports()
     t.GetEnginePlugin = &GetEnginePlugin_SkerrowPlugin;
     t.OnQuit = [] { Game().OnQuit(); };
     t.SetCommandLine = [](const char* text) { Game().SetCommandLine(text); };
+    t.SetNetworkTestOptions = [](const VAppOptions& options) {
+        cNetTestOptions test;
+        test.mHost = options.mNetHost;
+        test.mJoinAddress = options.mNetJoinAddress;
+        test.mHostPort = options.mNetPort;
+        test.mPeerPort = options.mNetPeerPort;
+        test.mTraceFile = options.mNetTraceFile;
+        test.mProbeFrame = options.mNetProbeFrame;
+        Game().SetNetTestOptions(test);
+    };
     t.SetFrameTime = [](float seconds) { Game().mFrameTime = seconds; };
     t.PreThink = [] { Game().PreThink(); };
     t.PostThink = [] { Game().PostThink(); };

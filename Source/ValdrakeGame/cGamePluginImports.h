@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class IVisPlugin_cl;
+struct VAppOptions;
 
 // Every call the program makes into the game plug-in, in one table. The program
 // calls the plug-in only through it, so tests can stand in for the plug-in and
@@ -13,6 +14,8 @@ struct cGamePluginImports
 
     void (*OnQuit)();
     void (*SetCommandLine)(const char* commandLine);
+    // The developer network test's options; null in a stand-in that has no network.
+    void (*SetNetworkTestOptions)(const VAppOptions& options);
     void (*SetFrameTime)(float seconds);
     void (*PreThink)();
     void (*PostThink)();

@@ -355,6 +355,8 @@ public:
     bool& GamePaused() override { return mPaused; }
     uint32_t& PlayStepCount() override { return mSteps; }
     bool& QuitRequested() override { return mQuit; }
+    bool& ClampFrameTime() override { return mClampFrameTime; }
+    bool mClampFrameTime = true;
     bool mPaused = false;
     uint32_t mSteps = 0;
     bool mQuit = false;

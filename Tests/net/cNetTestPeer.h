@@ -34,8 +34,10 @@ public:
     {
         mPackets.push_back({to.mValue, std::vector<uint8_t>(data, data + length), reliable});
     }
+    void CloseConnection(const cNetGuid& peer) override { mClosed.push_back(peer.mValue); }
 
     std::vector<cPacket> mPackets;
+    std::vector<uint64_t> mClosed;
 };
 
 // A peer's network manager on a scripted clock, with the host record made as a
@@ -128,9 +130,35 @@ protected:
     {
         return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetWritePos());
     }
+    // Arrives on the connection of the record its header names (none: an unknown one); a
+    // record whose peer never said who it is gets a stand-in GUID first. A packet naming
+    // this peer is read as one of its own, which never travels.
     void Receive(const std::vector<uint8_t>& packet)
     {
-        Players().OnGamePacket(packet.data(), static_cast<uint32_t>(packet.size()));
+        const size_t senderAt = !packet.empty() && packet[0] == 27 ? 6 : 1;
+        if (senderAt >= packet.size() || packet[senderAt] == Players().GetLocalPeerIndex())
+        {
+            Players().ReadOwnPacket(packet.data(), static_cast<uint32_t>(packet.size()));
+            return;
+        }
+        cNetworkPlayer* sender = Players().GetPlayer(packet[senderAt]);
+        cNetworkPlayerInfo* info = sender ? sender->GetPlayerInfo() : nullptr;
+        if (info && info->mGuid.mValue == 0)
+            info->mGuid.mValue = 0xC0 + sender->GetPeerIndex();
+        Receive(packet, info ? info->mGuid.mValue : 0);
+    }
+    void Receive(const std::vector<uint8_t>& packet, uint64_t fromGuid)
+    {
+        Players().OnGamePacket(packet.data(), static_cast<uint32_t>(packet.size()), cNetGuid{fromGuid, 0});
+    }
+
+    // In play every remote record gets a header each step; true when nothing more went out.
+    bool OnlyHeadersWentOut() const
+    {
+        for (const cRecordingLink::cPacket& packet : mLink.mPackets)
+            if (packet.bytes.size() != cNetworkPlayerManager::COMMAND_HEADER_BYTES)
+                return false;
+        return true;
     }
 
     cNetworkManager mNetwork;

@@ -133,13 +133,16 @@ TEST_F(cHandshakeTest, HostStartsTheGameOnceEveryPeerLoaded)
     EXPECT_EQ(mLink.mPackets[0].bytes, expected);
     EXPECT_TRUE(mLink.mPackets[0].reliable);
 
+    // A peer without a record has no connection of its own: its packet is dropped whole.
+    const uint32_t dropped = Players().GetDroppedPacketCount();
     Receive(SystemPacket(2, CreateMsgLevelLoadingReady()));
-    EXPECT_EQ(mWarnings.GetCount(), 1) << "a peer without a record cannot report";
+    EXPECT_EQ(Players().GetDroppedPacketCount(), dropped + 1) << "a peer without a record cannot report";
 }
 
 TEST_F(cHandshakeTest, StringTableCheckReleasesTheJoinersReport)
 {
     GetNetStringTable().mChecked = false;
+    Players().OnPeerStarted("", cNetGuid{0x20, 0});
     Receive(SystemPacket(0, CreateMsgStringTableCheck()));
     EXPECT_TRUE(GetNetStringTable().mChecked);
 }

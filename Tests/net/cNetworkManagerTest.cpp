@@ -149,7 +149,7 @@ TEST_F(cNetworkManagerTest, EntityOwnerTargetGoesToThePeerThatOwnsTheId)
     mLink.mPackets.clear();
     Step([&] { mNetwork.Send(&unnamed, Probe(2), cNetworkManager::TARGET_ENTITY_OWNER); });
     EXPECT_EQ(mNetwork.GetCommandQueueCount(), 1u) << "an entity without id belongs to the host";
-    EXPECT_TRUE(mLink.mPackets.empty());
+    EXPECT_TRUE(OnlyHeadersWentOut());
 }
 
 TEST_F(cNetworkManagerTest, NewsOfAnEntityRunningOnAllPeersStaysHere)
@@ -164,10 +164,10 @@ TEST_F(cNetworkManagerTest, NewsOfAnEntityRunningOnAllPeersStaysHere)
     mNetwork.Send(&shared, Probe(1), cNetworkManager::TARGET_OTHERS);
     EXPECT_EQ(mNetwork.GetOutgoingCount(), 0u) << "dropped at once";
     Step([&] { mNetwork.Send(&shared, Probe(2), cNetworkManager::TARGET_ALL); });
-    EXPECT_TRUE(mLink.mPackets.empty());
+    EXPECT_TRUE(OnlyHeadersWentOut());
     EXPECT_EQ(mNetwork.GetCommandQueueCount(), 1u);
     Step([&] { mNetwork.Send(&shared, Probe(3), cNetworkManager::TARGET_HOST); });
-    EXPECT_TRUE(mLink.mPackets.empty()) << "peer 0 is this one";
+    EXPECT_TRUE(OnlyHeadersWentOut()) << "peer 0 is this one";
 }
 
 TEST_F(cNetworkManagerTest, LeavingLevelLoadingEmptiesTheQueuesAndTheIds)

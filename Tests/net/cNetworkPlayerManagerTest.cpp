@@ -400,7 +400,8 @@ TEST_F(cNetworkPlayerManagerTest, OnlyPacketsThatTravelledGiveAClockSample)
     Receive(packet);
     EXPECT_NEAR(remote->mLatencySeconds, 0.1f, 1e-5f);
     EXPECT_EQ(remote->mSampleFrame, 10u);
-    EXPECT_NEAR(remote->mFrameOffset, 4.0f, 1e-4f);
+    // The header names the execute frame, one past the sender's own: 11 + 2 - 10.
+    EXPECT_NEAR(remote->mFrameOffset, 3.0f, 1e-4f);
 
     cNetworkPlayer* local = Players().GetLocalPlayer();
     Step([&] { mNetwork.Send(nullptr, Probe(2)); });

@@ -40,6 +40,11 @@ TEST(VAppOptions, RefusesBadFlags)
         {"game", "--snapshot", "599:"},
         {"game", "--snapshot", "-1:a.png"},
         {"game", "--snapshot", "x:a.png"},
+        {"game", "--port", "65536"},
+        {"game", "--peer-port", "-1"},
+        {"game", "--join"},
+        {"game", "--net-probe", "x"},
+        {"game", "--host", "--join", "127.0.0.1"},
     };
     for (const auto& argv : cases)
     {
@@ -115,4 +120,25 @@ TEST(VAppOptions, CollectsEverySnapshotWithItsFrame)
         many.push_back(word.c_str());
     VAppOptions tooMany;
     EXPECT_FALSE(tooMany.Parse(static_cast<int>(many.size()), many.data(), error));
+}
+
+TEST(VAppOptions, TakesTheNetworkTestsOptions)
+{
+    const char* argv[] = {"game", "outpost", "--join", "10.0.0.2", "--port", "0", "--peer-port", "60001",
+                          "--net-trace", "/tmp/join.trace", "--net-probe", "100"};
+    VAppOptions options;
+    VString error;
+    ASSERT_TRUE(options.Parse(12, argv, error)) << error.AsChar();
+    EXPECT_FALSE(options.mNetHost);
+    EXPECT_STREQ(options.mNetJoinAddress.AsChar(), "10.0.0.2");
+    EXPECT_EQ(options.mNetPort, 0);
+    EXPECT_EQ(options.mNetPeerPort, 60001);
+    EXPECT_STREQ(options.mNetTraceFile.AsChar(), "/tmp/join.trace");
+    EXPECT_EQ(options.mNetProbeFrame, 100);
+    EXPECT_STREQ(options.mGameCommandLine.AsChar(), "outpost");
+
+    VAppOptions plain;
+    ASSERT_TRUE(plain.Parse(1, argv, error));
+    EXPECT_EQ(plain.mNetPort, -1) << "the settings' ports stay unless asked";
+    EXPECT_EQ(plain.mNetProbeFrame, -1);
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -46,6 +47,15 @@ bool ParseSnapshot(const char* text, VAppSnapshot& out)
     return true;
 }
 
+bool ParsePort(const char* text, int& out)
+{
+    long long port = 0;
+    if (!text || !ParseCount(text, port) || port > 65535)
+        return false;
+    out = static_cast<int>(port);
+    return true;
+}
+
 bool ParseSeconds(const char* text, double& out)
 {
     const char* end = text + strlen(text);
@@ -68,6 +78,12 @@ const char* VAppOptions::GetHelpText()
            "  --data-root DIR     the game's folder holding data/ and archives/ (default: the program's)\n"
            "  --input-script FILE play the timed key, mouse and pad events listed in FILE\n"
            "  --verbose           print the engine's warnings and messages\n"
+           "  --host              host the developer network test\n"
+           "  --join ADDRESS      join the developer network test's host at ADDRESS\n"
+           "  --port N            the host's UDP port (0: any free one)\n"
+           "  --peer-port N       the joining peer's own UDP port (0: any free one)\n"
+           "  --net-trace FILE    write each executed message and a clock line a second to FILE\n"
+           "  --net-probe F       at network frame F the host halves the first destructible entity's hit points\n"
            "  --help              this text\n"
            "Game words: a level name starts that level; pc, ps3 or xbox set the platform; cook sets cooking.\n";
 }
@@ -132,6 +148,36 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
             }
             ++i;
         }
+        else if (strcmp(arg, "--host") == 0)
+            mNetHost = true;
+        else if (strcmp(arg, "--join") == 0 || strcmp(arg, "--net-trace") == 0)
+        {
+            const bool join = strcmp(arg, "--join") == 0;
+            if (!TakePath(hasValue ? argv[i + 1] : nullptr, join ? mNetJoinAddress : mNetTraceFile))
+            {
+                outError = join ? "--join needs the host's address" : "--net-trace needs a file";
+                return false;
+            }
+            ++i;
+        }
+        else if (strcmp(arg, "--port") == 0 || strcmp(arg, "--peer-port") == 0)
+        {
+            if (!hasValue || !ParsePort(argv[i + 1], strcmp(arg, "--port") == 0 ? mNetPort : mNetPeerPort))
+            {
+                outError.Format("%s needs a port from 0 to 65535", arg);
+                return false;
+            }
+            ++i;
+        }
+        else if (strcmp(arg, "--net-probe") == 0)
+        {
+            if (!hasValue || !ParseCount(argv[i + 1], mNetProbeFrame))
+            {
+                outError = "--net-probe needs a frame number, 0 or more";
+                return false;
+            }
+            ++i;
+        }
         else if (strcmp(arg, "--data-root") == 0)
         {
             if (!TakePath(hasValue ? argv[i + 1] : nullptr, mDataRoot))
@@ -168,6 +214,19 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
         mRealTime = true;
         if (!mFramesGiven)
             mFrames = -1;
+    }
+    // The program moves to its own folder before the game opens the trace.
+    char folder[4096];
+    if (!mNetTraceFile.IsEmpty() && mNetTraceFile.AsChar()[0] != '/' && getcwd(folder, sizeof(folder)))
+    {
+        VString absolute;
+        absolute.Format("%s/%s", folder, mNetTraceFile.AsChar());
+        mNetTraceFile = absolute;
+    }
+    if (mNetHost && !mNetJoinAddress.IsEmpty())
+    {
+        outError = "--host and --join exclude each other";
+        return false;
     }
     return true;
 }

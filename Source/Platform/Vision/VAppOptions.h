@@ -31,6 +31,15 @@ struct VAppOptions
     VString mDataRoot;            // the game's folder; empty: the executable's folder
     VString mInputScript;         // timed input events to play; empty: none
     VString mGameCommandLine;
+    // The developer network test: host, or join the host at an address; ports replace the
+    // game's settings (-1: keep them); a trace file of executed messages and the clock;
+    // the frame of the hit-point probe (-1: none).
+    bool mNetHost = false;
+    VString mNetJoinAddress;
+    int mNetPort = -1;
+    int mNetPeerPort = -1;
+    VString mNetTraceFile;
+    long long mNetProbeFrame = -1;
 
     // False with a reason on an unknown flag or a bad value.
     [[nodiscard]] bool Parse(int argc, const char* const* argv, VString& outError);

@@ -22,6 +22,8 @@
 #include "msggen/msGenChangeUnitHP.h"
 #include "msggen/msGenKill.h"
 #include "msggen/msGenSetHP.h"
+#include "msggen/msGenSetUnitRunsOnAll.h"
+#include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
 #include "player/cPlayer.h"
 #include "physics/cBuildingParts.h"
@@ -942,8 +944,20 @@ void cBaseEntity::SetDeadSilently()
     mLifeState = LIFE_DEAD;
 }
 
+void cBaseEntity::OnMsgSetUnitRunsOnAll(cMsgSetUnitRunsOnAll& msg, VisBaseEntity_cl* entity)
+{
+    cNetEntityTable* table = cNetEntityTable::Instance();
+    if (!table || !entity)
+        return;
+    if (msg.mTurnOn)
+        table->RunOnAllPeers(entity);
+    else
+        table->RunOnOwnerOnly(entity);
+}
+
 void BaseEntity_RegisterMessageHandlers()
 {
+    cMsgSetUnitRunsOnAll::sHandler = &cBaseEntity::OnMsgSetUnitRunsOnAll;
     cMsgSetHP::sHandler = &cBaseEntity::HandleSetHPMessage;
     cMsgKill::sHandler = &cBaseEntity::HandleKillMessage;
     cMsgChangeUnitHP::sHandler = &cBaseEntity::HandleChangeUnitHPMessage;

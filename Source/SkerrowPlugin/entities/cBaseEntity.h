@@ -13,6 +13,7 @@ class cMsgBase;
 class cMsgChangeUnitHP;
 class cMsgKill;
 class cMsgSetHP;
+class cMsgSetUnitRunsOnAll;
 class cScorePopup;
 
 // A damaged effect shown while HP stays at or below its threshold. The effect object
@@ -179,6 +180,8 @@ public:
     static void HandleSetHPMessage(cMsgSetHP& msg, VisBaseEntity_cl* entity);
     static void HandleKillMessage(cMsgKill& msg, VisBaseEntity_cl* entity);
     static void HandleChangeUnitHPMessage(cMsgChangeUnitHP& msg, VisBaseEntity_cl* entity);
+    // Switches the entity between running on all peers and on its owner only.
+    static void OnMsgSetUnitRunsOnAll(cMsgSetUnitRunsOnAll& msg, VisBaseEntity_cl* entity);
 
     float GetMaxHP() const { return mBaseMaxHP * (1.0f + mHPBonusPercent / 100.0f); }
     float GetHP() const { return mHP; }

@@ -5,8 +5,9 @@
 struct cNetGuid;
 
 // What the connection layer reports to the game: its own start, every game packet
-// (kinds 126 and above, time stamp included) and the connection events. All calls
-// come from the connection layer's receive or start, on the main thread.
+// (kinds 126 and above, time stamp included, with the GUID of the connection it came
+// on) and the connection events. All calls come from the connection layer's receive or
+// start, on the main thread.
 class cConnectionGameInterface
 {
 public:
@@ -14,7 +15,7 @@ public:
 
     virtual void OnHostStarted(const char* ownAddress, const cNetGuid& ownGuid) = 0;
     virtual void OnPeerStarted(const char* ownAddress, const cNetGuid& ownGuid) = 0;
-    virtual void OnGamePacket(const uint8_t* data, uint32_t length) = 0;
+    virtual void OnGamePacket(const uint8_t* data, uint32_t length, const cNetGuid& sender) = 0;
     virtual void OnNewIncomingConnection(const cNetGuid& sender) = 0;
     virtual void OnConnectionAccepted(const cNetGuid& sender) = 0;
     virtual void OnConnectionLost(const cNetGuid& sender) = 0;

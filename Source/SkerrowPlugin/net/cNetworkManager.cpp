@@ -4,13 +4,18 @@
 #include "cGameState.h"
 #include "core/iGameAppFrame.h"
 #include "msggen/msGenAllPlayerNetworkInfoFromHost.h"
+#include "msggen/msGenChangeNetEntityID.h"
 #include "msggen/msGenLevelLoadingReady.h"
 #include "msggen/msGenMultiGameSettings.h"
 #include "msggen/msGenPeerReady.h"
 #include "msggen/msGenPlayerNetworkInfo.h"
 #include "msggen/msGenStartGame.h"
 #include "msggen/msGenStartLevelLoading.h"
+#include "msggen/msGenSetUnitRunsOnAll.h"
 #include "msggen/msGenStringTableCheck.h"
+#include "msggen/msGenUnregisterEntityID.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
 #include "net/cLobbyInfo.h"
 #include "net/cMsgBase.h"
 #include "net/cMsgQueue.h"
@@ -25,6 +30,8 @@
 #include "net/cPlatform.h"
 #include "net/cPlatformManager.h"
 #include "net/cPropertyList.h"
+#include "net/cRakNetConnection.h"
+#include "ui/cGuiOverlay.h"
 #include "ui/cMenuSystem.h"
 
 #include "Vision/IVFileInStream.h"
@@ -33,8 +40,10 @@
 #include "Vision/VisFile_cl.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -45,6 +54,11 @@ constexpr uint32_t MAX_MESSAGES_PER_PACKET = 512;  // a 4096-byte packet holds a
 constexpr float START_GAME_DELAY_SECONDS = 5.0f;
 constexpr int32_t NETWORK_PLAY_MODE = 3;
 constexpr const char* STRING_TABLE_FILE = "data\\stringtable.txt";
+constexpr const char* NOT_CONNECTED_NAME = "-= NOT CONNECTED =-";
+constexpr const char* TEST_SETTINGS_GROUP = "MultiTest";
+constexpr const char* DEFAULT_HOST_IP = "127.0.0.1";
+constexpr uint32_t CLOCK_LINE_INTERVAL_MS = 1000;
+constexpr uint32_t NO_SENDER_RULE = 0xFFFFFFFFu;
 
 uint32_t NowMs() { return cMsgStream::sCurrentTimeMs ? cMsgStream::sCurrentTimeMs() : 0; }
 }
@@ -58,10 +72,16 @@ cNetworkManager::cNetworkManager()
     mSessionSettings = std::make_unique<cNetworkSessionSettings>();
     mPlayerManager = std::make_unique<cNetworkPlayerManager>(*this, *mSessionSettings);
     mEntityTable = std::make_unique<cNetEntityTable>(mPlayerManager.get());
+    mConnection = std::make_unique<cRakNetConnection>();
+    mPlayerManager->SetPacketLink(mConnection.get());
 }
 
 cNetworkManager::~cNetworkManager()
 {
+    // The connection reports to the player manager: it goes first.
+    mConnection.reset();
+    if (mTraceFile)
+        fclose(mTraceFile);
     ClearQueues();
     mEntityTable.reset();  // asks the player manager which peer is local
     mPlayerManager.reset();
@@ -173,10 +193,14 @@ void cNetworkManager::Update()
     if (mState == STATE_IN_GAME)
     {
         ++mFrame;
-        ++mPlaySteps;
+        const cGuiOverlay* overlay = cGuiOverlay::Instance();
+        mPlaySteps = overlay && overlay->IsHidden() ? 0 : mPlaySteps + 1;
     }
     else
     {
+        // Frames start again from 0: samples of the old count would read as far off.
+        if (mFrame != 0)
+            mPlayerManager->ResetClockSamples();
         mFrame = 0;
         mPlaySteps = 0;
     }
@@ -241,6 +265,16 @@ void cNetworkManager::SetState(int state)
         mPlaySteps = 0;
     }
     mState = state;
+    if (state == STATE_IN_GAME)
+        mPlayerManager->ResetClockSamples();
+    UpdateClampFlag();
+}
+
+void cNetworkManager::UpdateClampFlag()
+{
+    // Peers in play catch up a slow frame's time; a game alone never bursts.
+    if (iGameAppFrame* app = iGameAppFrame::Get())
+        app->ClampFrameTime() = !(GetPlayerCount() > 1 && mState == STATE_IN_GAME);
 }
 
 bool cNetworkManager::IsGameRunning() const { return mState != STATE_SCENE_LOADING && mState != STATE_LOADED_WAITING; }
@@ -266,7 +300,7 @@ bool cNetworkManager::ReadPacketSender(cMsgStream& packet, uint32_t& sender, uin
     return packet.ReadUInt(sender, 8) && packet.ReadUInt(frame, 16) && sender < cNetworkPlayerManager::SLOT_COUNT;
 }
 
-void cNetworkManager::ReadCommandPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs)
+void cNetworkManager::ReadCommandPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs, bool travelled)
 {
     if (packet.GetRemaining() < 4 || mState == STATE_LEVEL_LOADING || mState == STATE_NO_SESSION)
         return;
@@ -278,12 +312,22 @@ void cNetworkManager::ReadCommandPacket(cMsgStream& packet, uint32_t receivedMs,
         mPlayerManager->CountDroppedPacket();
         return;
     }
-    if (cNetworkPlayer* player = mPlayerManager->GetPlayer(sender))
-        player->AddClockSample(receivedMs, sentMs, NowMs(), frame, clockSpeed, mFrame, GetFixTimeStep());
-    ReadMessages(packet, eReader::Command, sender, frame);
+    cNetworkPlayer* player = mPlayerManager->GetPlayer(sender);
+    if (travelled && player && player != mPlayerManager->GetLocalPlayer())
+    {
+        uint32_t referenceMs = NowMs();
+        uint32_t referenceFrame = mFrame;
+        if (!mPlayerManager->GetClockReference(referenceMs, referenceFrame))
+        {
+            referenceMs = NowMs();
+            referenceFrame = mFrame;
+        }
+        player->AddClockSample(receivedMs, sentMs, referenceMs, frame, clockSpeed, referenceFrame, GetFixTimeStep());
+    }
+    ReadMessages(packet, eReader::Command, sender, frame, travelled);
 }
 
-void cNetworkManager::ReadSyncPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs)
+void cNetworkManager::ReadSyncPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs, bool travelled)
 {
     if (packet.GetRemaining() < 4 || mState != STATE_IN_GAME)
         return;
@@ -294,10 +338,10 @@ void cNetworkManager::ReadSyncPacket(cMsgStream& packet, uint32_t receivedMs, ui
         mPlayerManager->CountDroppedPacket();
         return;
     }
-    ReadMessages(packet, eReader::Sync, sender, frame);
+    ReadMessages(packet, eReader::Sync, sender, frame, travelled);
 }
 
-void cNetworkManager::ReadSystemPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs)
+void cNetworkManager::ReadSystemPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs, bool travelled)
 {
     uint32_t sender = 0;
     uint32_t frame = 0;
@@ -306,10 +350,10 @@ void cNetworkManager::ReadSystemPacket(cMsgStream& packet, uint32_t receivedMs, 
         mPlayerManager->CountDroppedPacket();
         return;
     }
-    ReadMessages(packet, eReader::System, sender, frame);
+    ReadMessages(packet, eReader::System, sender, frame, travelled);
 }
 
-void cNetworkManager::ReadMessages(cMsgStream& packet, eReader reader, uint32_t senderPeer, uint32_t frame)
+void cNetworkManager::ReadMessages(cMsgStream& packet, eReader reader, uint32_t senderPeer, uint32_t frame, bool travelled)
 {
     // The whole packet is read before any of it counts: a packet cut short or carrying
     // garbage is dropped whole, never applied in part.
@@ -337,13 +381,21 @@ void cNetworkManager::ReadMessages(cMsgStream& packet, eReader reader, uint32_t 
         mPlayerManager->CountDroppedPacket();
         return;
     }
-    const bool isLocal = senderPeer == GetLocalPeerIndex();
+    // Only a packet that never left this process is our own.
+    const bool isLocal = !travelled && senderPeer == GetLocalPeerIndex();
     const eMsgKind kind = reader == eReader::Command ? eMsgKind::Cmd
                           : reader == eReader::Sync  ? eMsgKind::Sync
                                                      : eMsgKind::GameSys;
     for (uint32_t i = 0; i < count; ++i)
     {
         cMsgBase* msg = received[i];
+        if (travelled && !MaySend(*msg, senderPeer))
+        {
+            ++mRefusedMessages;
+            VisError_cl::Get().Warning("Peer %u may not send %s; dropped", senderPeer, cMsgTypeTable::GetName(msg->mMsgType));
+            msg->Release();
+            continue;
+        }
         msg->mFrame = msg->mDelay + frame;
         msg->mSenderPeer = senderPeer;
         msg->mIsLocal = isLocal;
@@ -355,8 +407,40 @@ void cNetworkManager::ReadMessages(cMsgStream& packet, eReader reader, uint32_t 
     }
 }
 
+bool cNetworkManager::MaySend(const cMsgBase& msg, uint32_t senderPeer) const
+{
+    constexpr uint32_t HOST = 0;
+    switch (msg.mMsgType)
+    {
+    case cMsgStartLevelLoading::TYPE_ID:
+    case cMsgStartGame::TYPE_ID:
+    case cMsgStringTableCheck::TYPE_ID:
+    case cMsgAllPlayerNetworkInfoFromHost::TYPE_ID:
+    case cMsgMultiGameSettings::TYPE_ID:
+        return senderPeer == HOST;
+    case cMsgUnregisterEntityID::TYPE_ID:
+        // Only ids its sender handed out; a peer that clears others' ids blinds us to them.
+        return NetIdOwnerPeer(static_cast<const cMsgUnregisterEntityID&>(msg).mUnregisterID) == senderPeer;
+    case cMsgChangeNetEntityID::TYPE_ID:
+    {
+        const uint32_t newId = static_cast<const cMsgChangeNetEntityID&>(msg).mNewNetID;
+        return NetIdOwnerPeer(msg.mNetId) == senderPeer && NetIdOwnerPeer(newId) == senderPeer &&
+               (newId % NET_ID_SLOTS_PER_PEER) != 0 && newId < NET_ID_COUNT &&
+               !mEntityTable->Get(newId);
+    }
+    case cMsgSetUnitRunsOnAll::TYPE_ID: return senderPeer == HOST || NetIdOwnerPeer(msg.mNetId) == senderPeer;
+    default: return true;
+    }
+}
+
 void cNetworkManager::ExecuteAndRelease(cMsgBase* msg)
 {
+    if (mTraceFile)
+    {
+        const char* name = cMsgTypeTable::GetName(msg->mMsgType);
+        Trace("exec frame=%u type=%s sender=%u local=%d", mFrame, strncmp(name, "mt_", 3) == 0 ? name + 3 : name,
+              msg->mSenderPeer, msg->mIsLocal ? 1 : 0);
+    }
     msg->Execute();
     msg->Release();
 }
@@ -475,6 +559,7 @@ void cNetworkManager::OnPlayerInfo(const cNetworkPlayerInfo& info)
         return;
     }
     *entry = info;
+    mJoinerInfoReceived = true;
 
     if (cMsgAllPlayerNetworkInfoFromHost* all = CreateMsgAllPlayerNetworkInfoFromHost())
     {
@@ -557,11 +642,16 @@ void cNetworkManager::RunMenuStatement(const char* statement)
 
 void cNetworkManager::LeaveSession()
 {
+    mConnection->Shutdown();
     if (MyGameManager::GlobalManager().GetPlayerMode() == NETWORK_PLAY_MODE)
         SetState(STATE_NO_SESSION);
+    // Nobody is left to talk to: a later level starts by making the host record anew.
+    mPlayerManager->RemoveAllPlayers();
+    UpdateClampFlag();
     mSessionSettings->ResetSession();
     mConnectionAccepted = false;
     mPeerStarted = false;
+    mJoinerInfoReceived = false;
     mHostAddress.Reset();
     mHostPort = 0;
     if (mPlatformManager)
@@ -672,4 +762,120 @@ void cNetworkManager::OnConnectionFailed()
     VisError_cl::Get().SystemMessage("Connection failed!!!!!!!");
     RunMenuStatement("SocketConnectionFailed()");
     RequestLeaveSession();
+}
+
+void cNetworkManager::OnPlayersChanged() { UpdateClampFlag(); }
+
+void cNetworkManager::OnPeerLeft(uint32_t peerIndex)
+{
+    VisError_cl::Get().SystemMessage("Peer %u left the session", peerIndex);
+    mJoinerInfoReceived = false;
+    if (mPlatformManager)
+        mPlatformManager->GetLobbyInfo().SetOther(NOT_CONNECTED_NAME);
+    UpdateClampFlag();
+    UpdateLobbyInfo();
+    // Without its host a joiner has no game: back to the menus.
+    if (peerIndex == 0 && !IsHost())
+    {
+        RequestLeaveSession();
+        cGameState::RequestGameState(cGameState::MENU_MAIN);
+    }
+}
+
+void cNetworkManager::SetTestOptions(const cNetTestOptions& options)
+{
+    mTestOptions = options;
+    if (mTraceFile)
+        fclose(mTraceFile);
+    mTraceFile = nullptr;
+    if (options.mTraceFile.IsEmpty())
+        return;
+    mTraceFile = fopen(options.mTraceFile.AsChar(), "w");
+    if (!mTraceFile)
+        VisError_cl::Get().Warning("Cannot write the network trace \"%s\"", options.mTraceFile.AsChar());
+}
+
+uint16_t cNetworkManager::TestPort(const char* key, int commandLinePort, uint16_t fallback) const
+{
+    if (commandLinePort >= 0 && commandLinePort <= 65535)
+        return static_cast<uint16_t>(commandLinePort);
+    int port = fallback;
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    if (settings && settings->GetGroup(TEST_SETTINGS_GROUP).GetInt(key, &port) && port >= 0 && port <= 65535)
+        return static_cast<uint16_t>(port);
+    if (settings)
+        VisError_cl::Get().Warning("%s.%s is not a port; %u is used", TEST_SETTINGS_GROUP, key, static_cast<unsigned>(fallback));
+    return fallback;
+}
+
+void cNetworkManager::StartHost()
+{
+    mPlayerManager->SetHostPlayer(true);
+    MyGameManager::GlobalManager().SetCoopMode(NETWORK_PLAY_MODE);
+    mPlayerManager->SetLocalPlayer(0);
+    VString bindAddress = DEFAULT_HOST_IP;
+    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
+        (void)settings->GetGroup(TEST_SETTINGS_GROUP).GetVString("HostIP", &bindAddress);
+    const uint16_t port = TestPort("HostPort", mTestOptions.mHostPort, cRakNetConnection::DEFAULT_HOST_PORT);
+    if (mPlatformManager)
+        mPlatformManager->GetLobbyInfo().mIsHost = true;
+    (void)mConnection->StartHost(mPlayerManager.get(), bindAddress.AsChar(), port);
+}
+
+void cNetworkManager::StartPeer()
+{
+    mPlayerManager->SetHostPlayer(true);
+    MyGameManager::GlobalManager().SetCoopMode(NETWORK_PLAY_MODE);
+    if (mHostAddress.IsEmpty())
+    {
+        mHostAddress = DEFAULT_HOST_IP;
+        if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
+            (void)settings->GetGroup(TEST_SETTINGS_GROUP).GetVString("HostIP", &mHostAddress);
+    }
+    const uint16_t hostPort = TestPort("HostPort", mTestOptions.mHostPort, cRakNetConnection::DEFAULT_HOST_PORT);
+    const uint16_t ownPort = TestPort("PeerPort", mTestOptions.mPeerPort, cRakNetConnection::DEFAULT_PEER_PORT);
+    mPeerStarted = mConnection->StartPeer(mPlayerManager.get(), mHostAddress.AsChar(), hostPort, ownPort);
+}
+
+void cNetworkManager::UpdateConnection()
+{
+    mConnection->Receive();
+    if (mLeaveRequested)
+    {
+        // Served here as well: a peer left without records has no flush to serve it.
+        LeaveSession();
+        mLeaveRequested = false;
+    }
+    if (!mTraceFile)
+        return;
+    const uint32_t now = NowMs();
+    if (mLastClockLineMs != 0 && now - mLastClockLineMs < CLOCK_LINE_INTERVAL_MS)
+        return;
+    mLastClockLineMs = now == 0 ? 1 : now;
+    Trace("clock ms=%u frame=%u speed=%.4f players=%u", now, mFrame, mPlayerManager->GetClockSpeed(), GetPlayerCount());
+}
+
+void cNetworkManager::Trace(const char* format, ...)
+{
+    if (!mTraceFile)
+        return;
+    va_list args;
+    va_start(args, format);
+    vfprintf(mTraceFile, format, args);
+    va_end(args);
+    fputc('\n', mTraceFile);
+    // Read while the peer runs, or after it was killed: every line goes out at once.
+    fflush(mTraceFile);
+}
+
+void cNetworkManager::PrintExitReport(FILE* out) const
+{
+    fprintf(out, "Network state at exit: %d\n", mState);
+    fprintf(out, "Players at exit: %u\n", GetPlayerCount());
+    char traffic[1024];
+    mConnection->WriteTrafficReport(traffic, sizeof(traffic));
+    fputs(traffic, out);
+    fprintf(out, "Dropped packets: %u\n", mPlayerManager->GetDroppedPacketCount());
+    fprintf(out, "Refused messages: %u\n", mRefusedMessages);
+    fprintf(out, "Refused connections: %u\n", mConnection->GetRefusedConnectionCount());
 }

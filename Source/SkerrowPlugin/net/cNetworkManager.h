@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/tGlobalInstance.h"
+#include "net/cNetTestOptions.h"
 
 #include "Vision/VString.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 class VisBaseEntity_cl;
@@ -16,6 +18,7 @@ class cNetworkPlayerInfo;
 class cNetworkPlayerManager;
 class cNetworkSessionSettings;
 class cPlatformManager;
+class cRakNetConnection;
 
 // The one road of every game message, in single player as in network play. A sender
 // hands a pooled message over with a target; the manager stamps and queues it, packs it
@@ -85,10 +88,11 @@ public:
     float GetFixTimeStep() const;
 
     // Packet readers, positioned after the packet's kind byte. A packet that does not
-    // read cleanly is dropped from the first bad byte on.
-    void ReadCommandPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs);
-    void ReadSyncPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs);
-    void ReadSystemPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs);
+    // read cleanly is dropped whole. A packet that travelled from another peer is held
+    // to what that peer may send, and only it gives a clock sample.
+    void ReadCommandPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs, bool travelled = false);
+    void ReadSyncPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs, bool travelled = false);
+    void ReadSystemPacket(cMsgStream& packet, uint32_t receivedMs, uint32_t sentMs, bool travelled = false);
     void RunCommandQueue();
     void RunSyncQueue();
 
@@ -131,6 +135,25 @@ public:
     void OnPeerCreated();
     void OnConnectionAccepted();
     void OnConnectionFailed();
+    // A record came or went with its connection.
+    void OnPlayersChanged();
+    void OnPeerLeft(uint32_t peerIndex);
+
+    // The developer network test: this peer hosts, or joins the stored host address, on
+    // the "MultiTest" ports unless the command line gave others.
+    void SetTestOptions(const cNetTestOptions& options);
+    const cNetTestOptions& GetTestOptions() const { return mTestOptions; }
+    void StartHost();
+    void StartPeer();
+    // The host has heard the joiner's player information since it connected.
+    bool HasJoinerInfo() const { return mJoinerInfoReceived; }
+    // Once a rendered frame: what arrived goes to the readers; the trace gets its clock line.
+    void UpdateConnection();
+    // One line into the trace file, when one was asked for.
+    void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The state, the players and each peer's traffic, for the end of a network test.
+    void PrintExitReport(FILE* out) const;
+    cRakNetConnection* GetConnection() const { return mConnection.get(); }
 
     cPlatformManager* GetPlatformManager() const { return mPlatformManager.get(); }
     cNetworkPlayerManager* GetPlayerManager() const { return mPlayerManager.get(); }
@@ -144,6 +167,8 @@ public:
     uint32_t GetNullSendCount() const { return mNullSends; }
     // Received messages that could not be built (unknown type, pool exhausted) or read.
     uint32_t GetUnreadMessageCount() const { return mUnreadMessages; }
+    // Received messages that their sender may not send: dropped before queuing.
+    uint32_t GetRefusedMessageCount() const { return mRefusedMessages; }
 
 private:
     enum class eReader : uint8_t
@@ -155,7 +180,11 @@ private:
 
     bool AcceptSend(cMsgBase* msg);
     static bool ReadPacketSender(cMsgStream& packet, uint32_t& sender, uint32_t& frame);
-    void ReadMessages(cMsgStream& packet, eReader reader, uint32_t senderPeer, uint32_t frame);
+    void ReadMessages(cMsgStream& packet, eReader reader, uint32_t senderPeer, uint32_t frame, bool travelled);
+    // Whether a peer may have sent this message; our own always may.
+    bool MaySend(const cMsgBase& msg, uint32_t senderPeer) const;
+    void UpdateClampFlag();
+    uint16_t TestPort(const char* key, int commandLinePort, uint16_t fallback) const;
     void RunQueue(cMsgQueue& queue, bool runsAnyFrame);
     int32_t ResolveOwnerTarget(uint32_t id) const;
     void RunMenuStatement(const char* statement);
@@ -180,4 +209,11 @@ private:
     bool mConnectionAccepted = false;
     uint32_t mNullSends = 0;
     uint32_t mUnreadMessages = 0;
+    uint32_t mRefusedMessages = 0;
+    std::unique_ptr<cRakNetConnection> mConnection;
+    bool mPeerStarted = false;
+    bool mJoinerInfoReceived = false;
+    cNetTestOptions mTestOptions;
+    FILE* mTraceFile = nullptr;
+    uint32_t mLastClockLineMs = 0;
 };

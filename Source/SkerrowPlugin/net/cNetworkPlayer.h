@@ -25,8 +25,9 @@ public:
     cMsgStream& GetCommandBuffer() { return *mCommandBuffer; }
     cMsgStream& GetSyncBuffer() { return *mSyncBuffer; }
 
-    // A command packet came from this peer: how far its frame runs from ours, in frames.
-    // Packets that never crossed the network (equal times) tell nothing and are skipped.
+    // A command packet that travelled from this peer: how far its frame runs from ours, in
+    // frames, ours being localFrame at our clock's nowMs. The caller skips packets that never
+    // crossed the network: they tell nothing.
     void AddClockSample(uint32_t receiveTimeMs, uint32_t sentTimeMs, uint32_t nowMs, uint32_t packetFrame,
                         float clockSpeed, uint32_t localFrame, float stepSeconds);
     void ResetClockSample();
@@ -39,6 +40,12 @@ public:
     float mRemoteClockSpeed = 1.0f;
 
 private:
+    // Raw offsets of the latest samples: one packet's transit jitters by tens of
+    // milliseconds, their mean by far less.
+    static constexpr uint32_t OFFSET_SAMPLES = 8;
+    float mRecentOffsets[OFFSET_SAMPLES] = {};
+    uint32_t mRecentCount = 0;
+
     uint32_t mPeerIndex;
     uint32_t mBit;
     cNetworkPlayerInfo* mPlayerInfo;  // the session settings' entry of this peer

@@ -67,6 +67,29 @@ void cNetworkPlayerManager::RemovePlayer(cNetworkPlayer* player)
     --mPlayerCount;
 }
 
+void cNetworkPlayerManager::RemoveAllPlayers()
+{
+    for (std::unique_ptr<cNetworkPlayer>& player : mSlots)
+        RemovePlayer(player.get());
+    mLocalPlayer = nullptr;
+    mAllLoaded = false;
+}
+
+bool cNetworkPlayerManager::GetClockReference(uint32_t& timeMs, uint32_t& frame) const
+{
+    timeMs = mReferenceMs;
+    frame = mReferenceFrame;
+    return mHasClockReference;
+}
+
+void cNetworkPlayerManager::ResetClockSamples()
+{
+    mHasClockReference = false;
+    for (std::unique_ptr<cNetworkPlayer>& player : mSlots)
+        if (player)
+            player->ResetClockSample();
+}
+
 void cNetworkPlayerManager::SetHostPlayer(bool create)
 {
     RemovePlayer(mSlots[0].get());
@@ -86,9 +109,15 @@ bool cNetworkPlayerManager::MarkLoaded(uint32_t peerIndex)
     if (!player)
         return false;
     player->mLoaded = true;
-    mAllLoaded = std::all_of(std::begin(mSlots), std::end(mSlots),
-                             [](const std::unique_ptr<cNetworkPlayer>& slot) { return !slot || slot->mLoaded; });
+    RecomputeAllLoaded();
     return true;
+}
+
+void cNetworkPlayerManager::RecomputeAllLoaded()
+{
+    mAllLoaded = mPlayerCount != 0 && std::all_of(std::begin(mSlots), std::end(mSlots), [](const std::unique_ptr<cNetworkPlayer>& slot) {
+                     return !slot || slot->mLoaded;
+                 });
 }
 
 bool cNetworkPlayerManager::TakeAllLoaded()
@@ -206,9 +235,20 @@ void cNetworkPlayerManager::PackInto(cNetworkPlayer& player, cMsgBase& msg, ePac
 
 void cNetworkPlayerManager::SendBuffers()
 {
+    if (mNetwork.GetState() == cNetworkManager::STATE_IN_GAME)
+    {
+        mHasClockReference = true;
+        mReferenceMs = NowMs();
+        mReferenceFrame = mNetwork.GetFrameNumber();
+    }
     // By index, fetched anew: a record may go while its packets are read back.
     for (uint32_t peer = 0; peer < SLOT_COUNT; ++peer)
     {
+        // In play every other peer hears from us each step, messages or not: its clock
+        // reads our frame from the header, and a silent peer would look stalled to it.
+        if (mSlots[peer] && mSlots[peer].get() != mLocalPlayer && mNetwork.GetState() == cNetworkManager::STATE_IN_GAME &&
+            mSlots[peer]->GetCommandBuffer().GetWritePos() == 0)
+            WriteHeader(mSlots[peer]->GetCommandBuffer(), ePacket::Command);
         if (mSlots[peer] && mSlots[peer]->GetCommandBuffer().GetWritePos() != 0)
             SendPacket(*mSlots[peer], mSlots[peer]->GetCommandBuffer(), true);
         if (mSlots[peer] && mSlots[peer]->GetSyncBuffer().GetWritePos() != 0)
@@ -241,14 +281,25 @@ void cNetworkPlayerManager::SendSystemMessage(const cMsgBase& msg)
 void cNetworkPlayerManager::SendPacket(cNetworkPlayer& player, cMsgStream& packet, bool reliable)
 {
     if (player.GetPeerIndex() == GetLocalPeerIndex())
-        Dispatch(packet, false);
+        Dispatch(packet, nullptr);
     else if (mLink && player.GetPlayerInfo())
         mLink->SendGamePacket(player.GetPlayerInfo()->mGuid, packet.GetData(), packet.GetWritePos(), reliable);
     packet.Reset();
 }
 
-void cNetworkPlayerManager::Dispatch(cMsgStream& packet, bool travelled)
+bool cNetworkPlayerManager::IsFromItsRecord(const cMsgStream& packet, const cNetGuid& from) const
 {
+    uint8_t senderPeer = 0;
+    if (!packet.PeekU8(senderPeer))
+        return false;
+    const cNetworkPlayer* sender = GetPlayer(senderPeer);
+    return sender && sender != mLocalPlayer && sender->GetPlayerInfo() && from.mValue != 0 &&
+           sender->GetPlayerInfo()->mGuid.mValue == from.mValue;
+}
+
+void cNetworkPlayerManager::Dispatch(cMsgStream& packet, const cNetGuid* travelledFrom)
+{
+    const bool travelled = travelledFrom != nullptr;
     const uint32_t receivedMs = travelled ? NowMs() : 0;
     uint8_t kind = 0;
     uint32_t sentMs = receivedMs;
@@ -257,18 +308,24 @@ void cNetworkPlayerManager::Dispatch(cMsgStream& packet, bool travelled)
         ++mDroppedPackets;
         return;
     }
-    // Equal times: a packet that never travelled takes no clock sample.
+    // A peer speaks only for itself: a header naming another peer's index is forged.
+    if (travelled && !IsFromItsRecord(packet, *travelledFrom))
+    {
+        ++mDroppedPackets;
+        return;
+    }
+    // A packet that never travelled passes equal times.
     const uint32_t arrivedMs = travelled ? receivedMs : sentMs;
     switch (kind)
     {
-    case PACKET_COMMAND: mNetwork.ReadCommandPacket(packet, arrivedMs, sentMs); break;
-    case PACKET_SYNC: mNetwork.ReadSyncPacket(packet, arrivedMs, sentMs); break;
-    case PACKET_SYSTEM: mNetwork.ReadSystemPacket(packet, arrivedMs, sentMs); break;
+    case PACKET_COMMAND: mNetwork.ReadCommandPacket(packet, arrivedMs, sentMs, travelled); break;
+    case PACKET_SYNC: mNetwork.ReadSyncPacket(packet, arrivedMs, sentMs, travelled); break;
+    case PACKET_SYSTEM: mNetwork.ReadSystemPacket(packet, arrivedMs, sentMs, travelled); break;
     default: ++mDroppedPackets; break;
     }
 }
 
-void cNetworkPlayerManager::OnGamePacket(const uint8_t* data, uint32_t length)
+void cNetworkPlayerManager::OnGamePacket(const uint8_t* data, uint32_t length, const cNetGuid& sender)
 {
     // The connection's receive is never re-entered, so one stream serves every packet.
     cMsgStream& packet = *mReceived;
@@ -278,7 +335,25 @@ void cNetworkPlayerManager::OnGamePacket(const uint8_t* data, uint32_t length)
         ++mDroppedPackets;
         return;
     }
-    Dispatch(packet, true);
+    Dispatch(packet, &sender);
+}
+
+void cNetworkPlayerManager::ReadOwnPacket(const uint8_t* data, uint32_t length)
+{
+    cMsgStream& packet = *mReceived;
+    packet.Reset();
+    if (!data || length == 0 || length > MAX_PACKET_BYTES || !packet.WriteRaw(data, length))
+    {
+        ++mDroppedPackets;
+        return;
+    }
+    Dispatch(packet, nullptr);
+}
+
+void cNetworkPlayerManager::OnLogText(const char* text)
+{
+    if (text)
+        VisError_cl::Get().SystemMessage("%s", text);
 }
 
 namespace
@@ -315,10 +390,20 @@ void cNetworkPlayerManager::OnPeerStarted(const char* ownAddress, const cNetGuid
 
 void cNetworkPlayerManager::OnNewIncomingConnection(const cNetGuid& sender)
 {
-    // The host gives the joining peer index 1 and a record, so packets reach it.
-    if (cNetworkPlayerInfo* joiner = mSettings.GetPlayerInfo(1))
-        joiner->mGuid = sender;
+    // Sessions hold two players and only the host takes joiners: anyone beyond is
+    // refused at once, before it can say anything.
+    cNetworkPlayerInfo* joiner = mSettings.GetPlayerInfo(1);
+    const bool slotTaken = mSlots[1] && joiner && !joiner->IsFree() && joiner->mGuid.mValue != sender.mValue;
+    if (GetLocalPeerIndex() != 0 || !mSlots[0] || slotTaken || !joiner)
+    {
+        VisError_cl::Get().Warning("A second peer tried to join; it is refused");
+        if (mLink)
+            mLink->CloseConnection(sender);
+        return;
+    }
+    joiner->mGuid = sender;
     AddPlayer(1);
+    mNetwork.OnPlayersChanged();
 }
 
 void cNetworkPlayerManager::OnConnectionAccepted(const cNetGuid& sender)
@@ -337,8 +422,16 @@ void cNetworkPlayerManager::DropRemotePeer(const cNetGuid& guid)
     // A peer that is gone gets no more packets and counts as a player no longer.
     if (guid.mValue == 0)
         return;
-    for (std::unique_ptr<cNetworkPlayer>& player : mSlots)
-        if (player && player.get() != mLocalPlayer && player->GetPlayerInfo() &&
-            player->GetPlayerInfo()->mGuid.mValue == guid.mValue)
-            RemovePlayer(player.get());
+    for (uint32_t peer = 0; peer < SLOT_COUNT; ++peer)
+    {
+        cNetworkPlayer* player = mSlots[peer].get();
+        cNetworkPlayerInfo* info = player ? player->GetPlayerInfo() : nullptr;
+        if (!player || player == mLocalPlayer || !info || info->mGuid.mValue != guid.mValue)
+            continue;
+        RemovePlayer(player);
+        info->Reset();
+        RecomputeAllLoaded();
+        mNetwork.OnPeerLeft(peer);
+        return;
+    }
 }

@@ -41,6 +41,10 @@ public:
     cNetworkPlayer* AddPlayer(uint32_t peerIndex);
     void SetLocalPlayer(uint32_t peerIndex);
     void RemovePlayer(cNetworkPlayer* player);
+    // Every record goes: the session is over.
+    void RemoveAllPlayers();
+    // Frames started again: what the records measured before means nothing now.
+    void ResetClockSamples();
 
     // False when that peer has no record (its report cannot count).
     bool MarkLoaded(uint32_t peerIndex);
@@ -56,6 +60,10 @@ public:
     float GetClockSpeed() const { return mClockSpeed; }
     void UpdateClockSpeed(uint32_t localFrame);
     float GetMinFrameOffset(uint32_t localFrame) const;
+    // Our clock and frame when our last packets in play went out: a sender's frame is
+    // compared with ours at a moment of the same kind, right after a step, so neither
+    // side's time between steps reads as an offset. False before the first one.
+    bool GetClockReference(uint32_t& timeMs, uint32_t& frame) const;
 
     // Into the command (reliable) or sync (unreliable) packet of every record the
     // message's target selects; the message is serialised once and copied for the rest.
@@ -70,20 +78,25 @@ public:
     void SetPacketLink(iGamePacketLink* link) { mLink = link; }
     // Messages refused because not even an empty packet holds them.
     uint32_t GetRefusedMessageCount() const { return mRefusedMessages; }
-    // Received packets dropped whole: too short, too long, unknown kind, bad contents.
+    // Received packets dropped whole: too short, too long, unknown kind, bad contents, or
+    // from a connection that is not the record the header names.
     uint32_t GetDroppedPacketCount() const { return mDroppedPackets; }
     void CountDroppedPacket() { ++mDroppedPackets; }
 
+    // A packet built by this peer, read as its own buffer's are: no sender check, no clock
+    // sample, messages local. Tests replay such packets through it.
+    void ReadOwnPacket(const uint8_t* data, uint32_t length);
+
     void OnHostStarted(const char* ownAddress, const cNetGuid& ownGuid) override;
     void OnPeerStarted(const char* ownAddress, const cNetGuid& ownGuid) override;
-    void OnGamePacket(const uint8_t* data, uint32_t length) override;
+    void OnGamePacket(const uint8_t* data, uint32_t length, const cNetGuid& sender) override;
     void OnNewIncomingConnection(const cNetGuid& sender) override;
     void OnConnectionAccepted(const cNetGuid& sender) override;
     void OnConnectionLost(const cNetGuid& sender) override;
     void OnDisconnected(const cNetGuid& sender) override;
     void OnConnectionAttemptFailed() override;
     void OnNoFreeIncomingConnections() override {}
-    void OnLogText(const char* text) override {}
+    void OnLogText(const char* text) override;
 
 private:
     enum class ePacket : uint8_t
@@ -100,7 +113,10 @@ private:
     void SendPacket(cNetworkPlayer& player, cMsgStream& packet, bool reliable);
     // To the reader of the packet's kind. A packet of this peer's own has not travelled:
     // it reaches the readers straight from its buffer.
-    void Dispatch(cMsgStream& packet, bool travelled);
+    void Dispatch(cMsgStream& packet, const cNetGuid* travelledFrom);
+    // Whether a travelled packet names, as its sender, the record of the connection it came on.
+    bool IsFromItsRecord(const cMsgStream& packet, const cNetGuid& from) const;
+    void RecomputeAllLoaded();
     void DropRemotePeer(const cNetGuid& guid);
     uint32_t HeaderFrame() const;
 
@@ -110,6 +126,9 @@ private:
     cNetworkPlayer* mLocalPlayer = nullptr;
     uint32_t mPlayerCount = 0;
     float mClockSpeed = 1.0f;
+    bool mHasClockReference = false;
+    uint32_t mReferenceMs = 0;
+    uint32_t mReferenceFrame = 0;
     bool mAllLoaded = false;
     iGamePacketLink* mLink = nullptr;
     std::unique_ptr<cMsgStream> mReceived;  // reused for every packet from the connection

@@ -6,7 +6,9 @@
 #include "core/iGameAppFrame.h"
 #include "mission/cLevelTable.h"
 #include "net/cNetworkManager.h"
+#include "net/cLobbyInfo.h"
 #include "net/cNetworkPlayerManager.h"
+#include "net/cPlatformManager.h"
 
 #include "Vision/VVideo.h"
 #include "Vision/VisError_cl.h"
@@ -32,6 +34,12 @@ void cMenuSystem::UpdateInput()
     const int startLevel = MyGameManager::GlobalManager().GetStartLevel();
     if (startLevel < 0 || mCommandLineLevelStarted || MyGameManager::GlobalManager().IsAppQuitting())
         return;
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (network && network->GetTestOptions().IsActive())
+    {
+        RunNetworkTest(startLevel);
+        return;
+    }
     // A command-line level is played once; its end brings the game back here and out.
     mCommandLineLevelStarted = true;
     if (StartLevel(startLevel))
@@ -76,13 +84,48 @@ bool cMenuSystem::StartLevel(int levelIndex)
         VisError_cl::Get().Warning("Level %d is not in the level table; it is not started", levelIndex);
         return false;
     }
+    // A level of our own: whatever session came before, this peer is the host, alone.
     cNetworkManager* network = cNetworkManager::Instance();
-    if (network && network->GetPlayerManager() && !network->GetPlayerManager()->GetLocalPlayer())
+    if (network && network->GetPlayerManager())
+    {
+        network->GetPlayerManager()->RemoveAllPlayers();
         network->GetPlayerManager()->SetHostPlayer(true);
+    }
     cGameState::SetCurrentLevel(level);
     if (network)
         network->SetLevelIndex(levelIndex);
     return true;
+}
+
+void cMenuSystem::RunNetworkTest(int startLevel)
+{
+    cNetworkManager& network = *cNetworkManager::Instance();
+    const cNetTestOptions& options = network.GetTestOptions();
+    if (!mNetworkTestStarted)
+    {
+        mNetworkTestStarted = true;
+        if (options.mHost)
+        {
+            VisError_cl::Get().SystemMessage("Starting HOST");
+            network.StartHost();
+        }
+        else
+        {
+            VisError_cl::Get().SystemMessage("PEER: Connecting...");
+            network.SetHostAddress(options.mJoinAddress.AsChar(), options.mHostPort);
+            network.StartPeer();
+            // The host names the level; a joiner never starts one alone.
+            mCommandLineLevelStarted = true;
+        }
+        return;
+    }
+    if (!options.mHost || !network.HasJoinerInfo() || !GetLevelRecord(startLevel))
+        return;
+    mCommandLineLevelStarted = true;
+    network.SetLevelIndex(startLevel);
+    if (cPlatformManager* platform = network.GetPlatformManager())
+        platform->GetLobbyInfo().mMapIndex = startLevel;
+    network.HostStartGame();
 }
 
 void cMenuSystem::StartGame() { cGameState::RequestGameState(cGameState::LEVEL_LOADING); }

@@ -56,6 +56,10 @@ public:
     void StartGame();
 
 private:
+    // The developer network test's part of the menu: host and wait for a joiner, then
+    // start the level on both; or join, and let the host start it.
+    void RunNetworkTest(int startLevel);
+
     std::vector<std::string> mStatements;
     int mScriptRestarts = 0;
     int mMenuInputMode = -1;
@@ -64,6 +68,7 @@ private:
     bool mPauseMenuOpen = false;
     bool mOverlayVisible = false;
     bool mCommandLineLevelStarted = false;
+    bool mNetworkTestStarted = false;
     int mCameraPathTimeLoads = 0;
     int mModelClears = 0;
     int mImagePurges = 0;

@@ -1,0 +1,644 @@
+#include "Net/cNetPeer.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <time.h>
+
+namespace
+{
+// First byte of every datagram payload this layer sends: what the rest is.
+enum eFrame : uint8_t
+{
+    FRAME_HELLO = 1,
+    FRAME_GAME = 2,
+    FRAME_PING = 3,
+    FRAME_PONG = 4,
+};
+
+constexpr uint8_t HELLO_MAGIC[4] = {'V', 'D', 'R', 'K'};
+constexpr uint8_t PROTOCOL_VERSION = 1;
+constexpr uint32_t HELLO_BYTES = 1 + 4 + 1 + 8 + 4;
+constexpr uint32_t PING_BYTES = 1 + 4;
+constexpr uint32_t PONG_BYTES = 1 + 4 + 4;
+constexpr uint8_t CHANNEL_RELIABLE = 0;
+constexpr uint8_t CHANNEL_UNRELIABLE = 1;
+constexpr uint32_t CHANNEL_COUNT = 2;
+constexpr uint32_t NOTICE_CLOSED = 0x5644;   // a deliberate close; anything else reads as lost
+constexpr uint32_t NOTICE_REFUSED = 0x5645;
+constexpr uint32_t PING_INTERVAL_MS = 1000;
+constexpr uint32_t CLOCK_SAMPLES = 8;
+constexpr uint32_t SERVICE_WAIT_MS = 5;
+constexpr uint32_t MAX_EVENTS_PER_SERVICE = 4096;  // a flood must not hold the lock for ever
+
+std::mutex gEnetInitLock;
+int gEnetUsers = 0;
+
+bool AcquireEnet()
+{
+    std::lock_guard<std::mutex> lock(gEnetInitLock);
+    if (gEnetUsers == 0 && enet_initialize() != 0)
+        return false;
+    ++gEnetUsers;
+    return true;
+}
+
+void ReleaseEnet()
+{
+    std::lock_guard<std::mutex> lock(gEnetInitLock);
+    if (gEnetUsers > 0 && --gEnetUsers == 0)
+        enet_deinitialize();
+}
+
+void PutU32(uint8_t* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetU32(const uint8_t* at)
+{
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
+           static_cast<uint32_t>(at[3]) << 24;
+}
+
+void PutU64(uint8_t* at, uint64_t value)
+{
+    PutU32(at, static_cast<uint32_t>(value));
+    PutU32(at + 4, static_cast<uint32_t>(value >> 32));
+}
+
+uint64_t GetU64(const uint8_t* at) { return static_cast<uint64_t>(GetU32(at)) | static_cast<uint64_t>(GetU32(at + 4)) << 32; }
+
+uint64_t DrawGuid()
+{
+    std::random_device device;
+    uint64_t guid = 0;
+    while (guid == 0)
+        guid = static_cast<uint64_t>(device()) << 32 | device();
+    return guid;
+}
+
+void FormatAddress(const ENetAddress& address, char (&out)[64])
+{
+    char host[48] = "?";
+    if (enet_address_get_host_ip(&address, host, sizeof(host)) != 0)
+        snprintf(host, sizeof(host), "?");
+    snprintf(out, sizeof(out), "%s:%u", host, static_cast<unsigned>(address.port));
+}
+}
+
+struct cNetPeer::cImpl
+{
+    struct cConnection
+    {
+        ENetPeer* mPeer = nullptr;
+        bool mOutgoing = false;
+        bool mHelloDone = false;
+        uint64_t mGuid = 0;
+        uint32_t mStartMs = 0;
+        char mAddress[64] = {};
+        uint32_t mLastPingMs = 0;
+        bool mPinged = false;
+        int32_t mClockOffsetMs = 0;
+        uint32_t mSampleRtt[CLOCK_SAMPLES] = {};
+        int32_t mSampleOffset[CLOCK_SAMPLES] = {};
+        uint32_t mSampleCount = 0;
+        uint64_t mUndeliveredBytes = 0;
+        cTraffic mTraffic;
+    };
+
+    explicit cImpl(const cOptions& options) : mOptions(options) {}
+
+    uint32_t NowMs() const { return static_cast<uint32_t>(static_cast<int64_t>(ProcessTimeMs()) + mOptions.mClockSkewMs); }
+
+    cConnection* Find(uint64_t guid)
+    {
+        for (std::unique_ptr<cConnection>& connection : mConnections)
+            if (connection->mHelloDone && connection->mGuid == guid)
+                return connection.get();
+        return nullptr;
+    }
+
+    cConnection* Adopt(ENetPeer* peer, bool outgoing)
+    {
+        auto connection = std::make_unique<cConnection>();
+        connection->mPeer = peer;
+        connection->mOutgoing = outgoing;
+        connection->mStartMs = NowMs();
+        FormatAddress(peer->address, connection->mAddress);
+        peer->data = connection.get();
+        mConnections.push_back(std::move(connection));
+        return mConnections.back().get();
+    }
+
+    void Forget(cConnection* connection)
+    {
+        // What it sent and nobody took yet goes with it.
+        if (connection->mHelloDone)
+        {
+            mClosedTraffic.push_back(connection->mTraffic);
+            mClosedTraffic.back().mGuid = connection->mGuid;
+        }
+        if (connection->mHelloDone)
+            std::erase_if(mQueue, [&](const cEvent& event) {
+                return event.mKind == eEvent::Packet && event.mGuid == connection->mGuid;
+            });
+        if (connection->mPeer)
+            connection->mPeer->data = nullptr;
+        std::erase_if(mConnections, [&](const std::unique_ptr<cConnection>& c) { return c.get() == connection; });
+    }
+
+    void Report(eEvent kind, const cConnection& connection)
+    {
+        cEvent event;
+        event.mKind = kind;
+        event.mGuid = connection.mGuid;
+        event.mSystemIndex = connection.mPeer ? static_cast<uint16_t>(connection.mPeer->incomingPeerID) : 0xFFFF;
+        memcpy(event.mAddress, connection.mAddress, sizeof(event.mAddress));
+        mQueue.push_back(std::move(event));
+    }
+
+    // Closed without a word to our owner: it never counted as a connection, or the owner asked.
+    void CloseSilently(cConnection* connection, uint32_t notice)
+    {
+        if (connection->mPeer)
+            enet_peer_disconnect_now(connection->mPeer, notice);
+        Forget(connection);
+    }
+
+    void Refuse(cConnection* connection)
+    {
+        ++mRefused;
+        if (connection->mOutgoing && !connection->mHelloDone)
+            Report(eEvent::ConnectionFailed, *connection);
+        CloseSilently(connection, NOTICE_REFUSED);
+    }
+
+    bool SendFramed(ENetPeer* peer, uint8_t frame, const uint8_t* data, uint32_t length, bool reliable)
+    {
+        ENetPacket* packet = enet_packet_create(nullptr, length + 1, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        if (!packet)
+            return false;
+        packet->data[0] = frame;
+        if (length)
+            memcpy(packet->data + 1, data, length);
+        if (enet_peer_send(peer, reliable ? CHANNEL_RELIABLE : CHANNEL_UNRELIABLE, packet) != 0)
+        {
+            enet_packet_destroy(packet);
+            return false;
+        }
+        return true;
+    }
+
+    void SendHello(cConnection& connection)
+    {
+        if (!mSendHello)
+            return;
+        uint8_t hello[HELLO_BYTES - 1];
+        memcpy(hello, HELLO_MAGIC, 4);
+        hello[4] = PROTOCOL_VERSION;
+        PutU64(hello + 5, mHelloGuid);
+        PutU32(hello + 13, NowMs());
+        (void)SendFramed(connection.mPeer, FRAME_HELLO, hello, sizeof(hello), true);
+    }
+
+    void OnHello(cConnection& connection, const uint8_t* data, uint32_t length)
+    {
+        if (connection.mHelloDone)
+        {
+            ++mDropped;  // said twice: the first one counts
+            return;
+        }
+        const bool wellFormed = length == HELLO_BYTES && memcmp(data + 1, HELLO_MAGIC, 4) == 0 && data[5] == PROTOCOL_VERSION;
+        const uint64_t guid = wellFormed ? GetU64(data + 6) : 0;
+        if (guid == 0 || guid == mOwnGuid || Find(guid))
+        {
+            Refuse(&connection);
+            return;
+        }
+        connection.mGuid = guid;
+        connection.mHelloDone = true;
+        // A first guess until the pings measure it: their clock at sending against ours at arrival.
+        connection.mClockOffsetMs = static_cast<int32_t>(GetU32(data + 14) - NowMs());
+        enet_peer_timeout(connection.mPeer, 32, mOptions.mTimeoutMs / 2, mOptions.mTimeoutMs);
+        Report(connection.mOutgoing ? eEvent::ConnectionAccepted : eEvent::NewIncoming, connection);
+    }
+
+    void OnGame(cConnection& connection, const uint8_t* data, uint32_t length)
+    {
+        const uint32_t payload = length - 1;
+        if (payload == 0 || payload > MAX_PACKET_BYTES)
+        {
+            ++mDropped;
+            return;
+        }
+        cEvent event;
+        event.mKind = eEvent::Packet;
+        event.mGuid = connection.mGuid;
+        event.mSystemIndex = static_cast<uint16_t>(connection.mPeer->incomingPeerID);
+        event.mData.assign(data + 1, data + length);
+        if (event.mData[0] == TIME_STAMP_MARKER && payload >= 5)
+            PutU32(event.mData.data() + 1, GetU32(event.mData.data() + 1) - static_cast<uint32_t>(connection.mClockOffsetMs));
+        connection.mTraffic.mPayloadBytesReceived += payload;
+        ++connection.mTraffic.mPacketsReceived;
+        connection.mUndeliveredBytes += payload;
+        mQueue.push_back(std::move(event));
+        if (connection.mUndeliveredBytes > MAX_UNDELIVERED_BYTES)
+        {
+            // It sends faster than we take: cut it before it eats our memory.
+            ++mRefused;
+            Report(eEvent::Lost, connection);
+            CloseSilently(&connection, NOTICE_REFUSED);
+        }
+    }
+
+    void OnPong(cConnection& connection, const uint8_t* data, uint32_t length)
+    {
+        if (length != PONG_BYTES)
+        {
+            ++mDropped;
+            return;
+        }
+        const uint32_t now = NowMs();
+        const uint32_t sent = GetU32(data + 1);
+        const uint32_t rtt = now - sent;
+        if (rtt > 60000)
+            return;  // not an answer to anything we asked recently
+        const int32_t offset = static_cast<int32_t>(GetU32(data + 5) + rtt / 2 - now);
+        const uint32_t slot = connection.mSampleCount++ % CLOCK_SAMPLES;
+        connection.mSampleRtt[slot] = rtt;
+        connection.mSampleOffset[slot] = offset;
+        // The quickest recent round trip says the most: its two legs were the most alike.
+        const uint32_t kept = std::min(connection.mSampleCount, CLOCK_SAMPLES);
+        uint32_t best = 0;
+        for (uint32_t i = 1; i < kept; ++i)
+            if (connection.mSampleRtt[i] < connection.mSampleRtt[best])
+                best = i;
+        connection.mClockOffsetMs = connection.mSampleOffset[best];
+    }
+
+    void OnReceive(ENetPeer* peer, ENetPacket* packet)
+    {
+        auto* connection = static_cast<cConnection*>(peer->data);
+        const uint8_t* data = packet->data;
+        const uint32_t length = static_cast<uint32_t>(packet->dataLength);
+        if (!connection || length == 0)
+        {
+            ++mDropped;
+            return;
+        }
+        const uint8_t frame = data[0];
+        if (frame == FRAME_HELLO)
+        {
+            OnHello(*connection, data, length);
+            return;
+        }
+        if (!connection->mHelloDone)
+        {
+            // Nothing counts before the hello: whoever talks first is not one of ours.
+            ++mDropped;
+            Refuse(connection);
+            return;
+        }
+        if (frame == FRAME_GAME)
+            OnGame(*connection, data, length);
+        else if (frame == FRAME_PING && length == PING_BYTES)
+        {
+            uint8_t pong[PONG_BYTES - 1];
+            memcpy(pong, data + 1, 4);
+            PutU32(pong + 4, NowMs());
+            (void)SendFramed(peer, FRAME_PONG, pong, sizeof(pong), false);
+        }
+        else if (frame == FRAME_PONG)
+            OnPong(*connection, data, length);
+        else
+            ++mDropped;
+    }
+
+    void OnDisconnect(ENetPeer* peer, uint32_t notice)
+    {
+        auto* connection = static_cast<cConnection*>(peer->data);
+        if (!connection)
+            return;
+        connection->mPeer = nullptr;
+        if (!connection->mHelloDone)
+        {
+            if (connection->mOutgoing)
+                Report(eEvent::ConnectionFailed, *connection);
+        }
+        else
+            Report(notice == NOTICE_CLOSED ? eEvent::Disconnected : eEvent::Lost, *connection);
+        Forget(connection);
+    }
+
+    void Service()
+    {
+        ENetEvent event;
+        for (uint32_t handled = 0; handled < MAX_EVENTS_PER_SERVICE && mHost && enet_host_service(mHost, &event, 0) > 0;
+             ++handled)
+        {
+            switch (event.type)
+            {
+            case ENET_EVENT_TYPE_CONNECT:
+            {
+                auto* connection = static_cast<cConnection*>(event.peer->data);
+                if (!connection)
+                    connection = Adopt(event.peer, false);
+                enet_peer_timeout(event.peer, 32, mOptions.mTimeoutMs / 2, mOptions.mTimeoutMs);
+                SendHello(*connection);
+                break;
+            }
+            case ENET_EVENT_TYPE_RECEIVE:
+                OnReceive(event.peer, event.packet);
+                enet_packet_destroy(event.packet);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT: OnDisconnect(event.peer, event.data); break;
+            default: break;
+            }
+        }
+        const uint32_t now = NowMs();
+        for (size_t i = 0; i < mConnections.size();)
+        {
+            cConnection* connection = mConnections[i].get();
+            if (!connection->mHelloDone && now - connection->mStartMs > HELLO_TIMEOUT_MS)
+            {
+                Refuse(connection);
+                continue;
+            }
+            if (connection->mHelloDone && (!connection->mPinged || now - connection->mLastPingMs >= PING_INTERVAL_MS))
+            {
+                uint8_t ping[PING_BYTES - 1];
+                PutU32(ping, now);
+                (void)SendFramed(connection->mPeer, FRAME_PING, ping, sizeof(ping), false);
+                connection->mPinged = true;
+                connection->mLastPingMs = now;
+            }
+            ++i;
+        }
+        if (mHost)
+            enet_host_flush(mHost);
+    }
+
+    void ThreadMain()
+    {
+        while (!mStop.load())
+        {
+            enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+            (void)enet_socket_wait(mHost->socket, &condition, SERVICE_WAIT_MS);
+            std::lock_guard<std::mutex> lock(mLock);
+            Service();
+        }
+    }
+
+    cOptions mOptions;
+    mutable std::mutex mLock;
+    ENetHost* mHost = nullptr;
+    std::thread mThread;
+    std::atomic<bool> mStop{false};
+    std::vector<std::unique_ptr<cConnection>> mConnections;
+    std::deque<cEvent> mQueue;
+    std::vector<cTraffic> mClosedTraffic;  // connections that went, for the exit report
+    uint32_t mDeliveredThisRound = 0;
+    uint64_t mOwnGuid = 0;
+    uint64_t mHelloGuid = 0;
+    bool mSendHello = true;
+    uint32_t mDropped = 0;
+    uint32_t mRefused = 0;
+    bool mEnetAcquired = false;
+};
+
+cNetPeer::cNetPeer() : cNetPeer(cOptions{}) {}
+
+cNetPeer::cNetPeer(const cOptions& options) : mImpl(std::make_unique<cImpl>(options)), mGuid(DrawGuid())
+{
+    mImpl->mOwnGuid = mGuid;
+    mImpl->mHelloGuid = mGuid;
+    mImpl->mEnetAcquired = AcquireEnet();
+}
+
+cNetPeer::~cNetPeer()
+{
+    Shutdown();
+    if (mImpl->mEnetAcquired)
+        ReleaseEnet();
+}
+
+uint32_t cNetPeer::ProcessTimeMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+uint32_t cNetPeer::GetTimeMs() const { return mImpl->NowMs(); }
+
+bool cNetPeer::Start(uint16_t port, const char* bindAddress)
+{
+    if (!mImpl->mEnetAcquired || IsStarted())
+        return false;
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    if (bindAddress && bindAddress[0] != '\0' && enet_address_set_host_ip(&address, bindAddress) != 0)
+        return false;
+    ENetHost* host = enet_host_create(&address, std::max<uint32_t>(mImpl->mOptions.mMaxConnections, 1), CHANNEL_COUNT, 0, 0);
+    if (!host)
+        return false;
+    // One framing byte rides on every packet; nothing beyond the limit is ever reassembled.
+    host->maximumPacketSize = std::max<uint32_t>(mImpl->mOptions.mMaxPacketBytes, MAX_PACKET_BYTES) + 1;
+    host->maximumWaitingData = MAX_UNDELIVERED_BYTES;
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    mImpl->mHost = host;
+    mImpl->mStop = false;
+    mImpl->mThread = std::thread([impl = mImpl.get()] { impl->ThreadMain(); });
+    return true;
+}
+
+bool cNetPeer::IsStarted() const
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    return mImpl->mHost != nullptr;
+}
+
+uint16_t cNetPeer::GetBoundPort() const
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    return mImpl->mHost ? mImpl->mHost->address.port : 0;
+}
+
+bool cNetPeer::Connect(const char* host, uint16_t port)
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    if (!mImpl->mHost || !host || port == 0)
+        return false;
+    ENetAddress address{};
+    if (enet_address_set_host(&address, host) != 0)
+        return false;
+    address.port = port;
+    ENetPeer* peer = enet_host_connect(mImpl->mHost, &address, CHANNEL_COUNT, 0);
+    if (!peer)
+        return false;
+    const uint32_t limit = mImpl->mOptions.mConnectTimeoutMs;
+    enet_peer_timeout(peer, 32, limit, limit);
+    mImpl->Adopt(peer, true);
+    enet_host_flush(mImpl->mHost);
+    return true;
+}
+
+bool cNetPeer::Send(uint64_t guid, const uint8_t* data, uint32_t length, bool reliable)
+{
+    if (!data || length == 0 || length > mImpl->mOptions.mMaxPacketBytes)
+        return false;
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    cImpl::cConnection* connection = mImpl->mHost ? mImpl->Find(guid) : nullptr;
+    if (!connection || !connection->mPeer || !mImpl->SendFramed(connection->mPeer, FRAME_GAME, data, length, reliable))
+        return false;
+    connection->mTraffic.mPayloadBytesSent += length;
+    ++connection->mTraffic.mPacketsSent;
+    enet_host_flush(mImpl->mHost);
+    return true;
+}
+
+bool cNetPeer::SendRawForTest(uint64_t guid, const uint8_t* data, uint32_t length, bool reliable)
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    if (!mImpl->mHost || !data || length == 0)
+        return false;
+    for (std::unique_ptr<cImpl::cConnection>& connection : mImpl->mConnections)
+    {
+        if (!connection->mPeer || (guid != 0 && connection->mGuid != guid))
+            continue;
+        ENetPacket* packet = enet_packet_create(data, length, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        if (!packet)
+            return false;
+        if (enet_peer_send(connection->mPeer, reliable ? CHANNEL_RELIABLE : CHANNEL_UNRELIABLE, packet) != 0)
+        {
+            enet_packet_destroy(packet);
+            return false;
+        }
+        enet_host_flush(mImpl->mHost);
+        return true;
+    }
+    return false;
+}
+
+void cNetPeer::SetHelloForTest(bool sendHello, uint64_t guid)
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    mImpl->mSendHello = sendHello;
+    mImpl->mHelloGuid = guid != 0 ? guid : mGuid;
+}
+
+bool cNetPeer::Receive(cEvent& out)
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    // A round ends when the queue is empty or a round's worth went out: a flood waits
+    // in the queue, where it counts against its sender, instead of stalling our frame.
+    if (mImpl->mQueue.empty() || mImpl->mDeliveredThisRound >= mImpl->mOptions.mMaxDeliveredPerRound)
+    {
+        mImpl->mDeliveredThisRound = 0;
+        return false;
+    }
+    out = std::move(mImpl->mQueue.front());
+    mImpl->mQueue.pop_front();
+    if (out.mKind == eEvent::Packet)
+    {
+        ++mImpl->mDeliveredThisRound;
+        for (std::unique_ptr<cImpl::cConnection>& connection : mImpl->mConnections)
+            if (connection->mHelloDone && connection->mGuid == out.mGuid)
+                connection->mUndeliveredBytes -= std::min<uint64_t>(connection->mUndeliveredBytes, out.mData.size());
+    }
+    return true;
+}
+
+void cNetPeer::CloseConnection(uint64_t guid)
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    if (cImpl::cConnection* connection = mImpl->Find(guid))
+    {
+        mImpl->CloseSilently(connection, NOTICE_CLOSED);
+        if (mImpl->mHost)
+            enet_host_flush(mImpl->mHost);
+    }
+}
+
+void cNetPeer::Shutdown()
+{
+    mImpl->mStop = true;
+    if (mImpl->mThread.joinable())
+        mImpl->mThread.join();
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    if (!mImpl->mHost)
+        return;
+    for (std::unique_ptr<cImpl::cConnection>& connection : mImpl->mConnections)
+        if (connection->mPeer)
+        {
+            enet_peer_disconnect_now(connection->mPeer, NOTICE_CLOSED);
+            connection->mPeer->data = nullptr;
+        }
+    enet_host_flush(mImpl->mHost);
+    enet_host_destroy(mImpl->mHost);
+    mImpl->mHost = nullptr;
+    mImpl->mConnections.clear();
+    mImpl->mQueue.clear();
+    mImpl->mDeliveredThisRound = 0;
+}
+
+int32_t cNetPeer::GetClockOffsetMs(uint64_t guid) const
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    const cImpl::cConnection* connection = mImpl->Find(guid);
+    return connection ? connection->mClockOffsetMs : 0;
+}
+
+uint32_t cNetPeer::GetConnectionCount() const
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    return static_cast<uint32_t>(std::count_if(mImpl->mConnections.begin(), mImpl->mConnections.end(),
+                                               [](const auto& connection) { return connection->mHelloDone; }));
+}
+
+std::vector<cNetPeer::cTraffic> cNetPeer::GetTraffic() const
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    std::vector<cTraffic> traffic = mImpl->mClosedTraffic;
+    for (const std::unique_ptr<cImpl::cConnection>& connection : mImpl->mConnections)
+        if (connection->mHelloDone)
+        {
+            traffic.push_back(connection->mTraffic);
+            traffic.back().mGuid = connection->mGuid;
+        }
+    return traffic;
+}
+
+uint64_t cNetPeer::GetWireBytesSent() const
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    return mImpl->mHost ? mImpl->mHost->totalSentData : 0;
+}
+
+uint64_t cNetPeer::GetWireBytesReceived() const
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    return mImpl->mHost ? mImpl->mHost->totalReceivedData : 0;
+}
+
+uint32_t cNetPeer::GetDroppedPacketCount() const
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    return mImpl->mDropped;
+}
+
+uint32_t cNetPeer::GetRefusedConnectionCount() const
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    return mImpl->mRefused;
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Two game processes through a relay that holds every datagram 100 +- 20 ms each way: once
+# settled, both run at normal speed and their frames at equal times stay together.
+set -euo pipefail
+game="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; [ -n "${KEEP_NET_WORK:-}" ] || rm -rf "$work"' EXIT
+fail() {
+    echo "$1" >&2
+    for f in host.out join.out host.trace join.trace; do echo "== $f" >&2; tail -n 25 "$work/$f" >&2 || true; done
+    exit 1
+}
+host_port=$("$here/free_port.py")
+relay_port=$("$here/free_port.py")
+[ "$host_port" != "$relay_port" ] || relay_port=$("$here/free_port.py")
+"$here/udp_relay.py" "$relay_port" "$host_port" 100 20 &
+relay=$!
+
+mkdir -p "$work/host" "$work/join"
+XDG_RUNTIME_DIR="$work/host" XDG_DATA_HOME="$work/host/data" \
+    "$game" --realtime --frames 3000 outpost --host --port "$host_port" --net-trace "$work/host.trace" \
+    > "$work/host.out" 2>&1 &
+host=$!
+XDG_RUNTIME_DIR="$work/join" XDG_DATA_HOME="$work/join/data" \
+    "$game" --realtime --frames 2700 outpost --join 127.0.0.1 --port "$relay_port" --peer-port 0 \
+    --net-trace "$work/join.trace" > "$work/join.out" 2>&1 &
+joiner=$!
+wait "$joiner" || fail "the joiner failed"
+wait "$host" || fail "the host failed"
+kill "$relay" 2>/dev/null || true
+
+python3 - "$work/host.trace" "$work/join.trace" <<'PY' || fail "the peers did not keep in step through the relay"
+import sys
+
+def play_lines(path):
+    lines = []
+    for line in open(path):
+        if line.startswith("clock ") and line.rstrip().endswith("players=2"):
+            fields = dict(f.split("=") for f in line.split()[1:])
+            if int(fields["frame"]) > 0:
+                lines.append((int(fields["ms"]), int(fields["frame"]), float(fields["speed"])))
+    return lines
+
+host, join = play_lines(sys.argv[1]), play_lines(sys.argv[2])
+if len(host) < 14 or len(join) < 14:
+    sys.exit("too little play: %d and %d clock lines" % (len(host), len(join)))
+# After ten seconds of play.
+settled_from = host[0][0] + 10000
+bad = [l for l in host + join if l[0] >= settled_from and abs(l[2] - 1.0) > 0.03]
+if bad:
+    sys.exit("speeds left 1 +- 0.03: %s" % bad)
+worst = 0.0
+for ms, frame, _ in join:
+    if ms < settled_from:
+        continue
+    for (m0, f0, _), (m1, f1, _) in zip(host, host[1:]):
+        if m0 <= ms <= m1 and m1 > m0:
+            worst = max(worst, abs(f0 + (f1 - f0) * (ms - m0) / (m1 - m0) - frame))
+print("largest frame difference at equal times: %.2f" % worst)
+# Each line is written at a rendered frame's start, up to a step from the last one run.
+if worst > 1.5:
+    sys.exit("frames at equal times differ by %.2f" % worst)
+PY
