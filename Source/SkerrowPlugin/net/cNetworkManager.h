@@ -205,7 +205,6 @@ private:
     bool mLeaveRequested = false;
     VString mHostAddress;
     int mHostPort = 0;
-    bool mPeerStarted = false;
     bool mConnectionAccepted = false;
     uint32_t mNullSends = 0;
     uint32_t mUnreadMessages = 0;
