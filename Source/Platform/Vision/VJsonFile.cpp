@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -120,4 +121,20 @@ bool VJsonFile::Parse(const char* text, size_t byteCount, nlohmann::json& out, s
 bool VJsonFile::Parse(const char* text, size_t byteCount, nlohmann::ordered_json& out, std::string& error)
 {
     return ParseChecked(text, byteCount, out, error);
+}
+
+bool VJsonFile::ReadNumbers(const nlohmann::json& value, size_t count, double limit, float* out)
+{
+    if (!value.is_array() || value.size() != count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!value[i].is_number())
+            return false;
+        const double number = value[i].get<double>();
+        if (!std::isfinite(number) || std::fabs(number) > limit)
+            return false;
+        out[i] = static_cast<float>(number);
+    }
+    return true;
 }

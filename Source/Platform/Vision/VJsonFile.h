@@ -21,4 +21,8 @@ public:
     // The same, keeping the order of each object's fields.
     [[nodiscard]] static bool Parse(const char* text, size_t byteCount, nlohmann::ordered_json& out,
         std::string& error);
+
+    // An array of exactly `count` finite numbers, each within +-limit, into `out` as floats;
+    // false (with `out` partly written) for anything else.
+    [[nodiscard]] static bool ReadNumbers(const nlohmann::json& value, size_t count, double limit, float* out);
 };

@@ -1,5 +1,7 @@
 #include "Vision/VModelShapeReader.h"
 
+#include "Vision/VJsonFile.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -58,22 +60,6 @@ private:
         return false;
     }
 
-    static bool ReadNumbers(const nlohmann::json& value, size_t count, double limit, float* out)
-    {
-        if (!value.is_array() || value.size() != count)
-            return false;
-        for (size_t i = 0; i < count; ++i)
-        {
-            if (!value[i].is_number())
-                return false;
-            const double number = value[i].get<double>();
-            if (!std::isfinite(number) || std::fabs(number) > limit)
-                return false;
-            out[i] = static_cast<float>(number);
-        }
-        return true;
-    }
-
     // A size: present, a number, finite, above zero and within the world.
     bool ReadSize(int index, const nlohmann::json& shape, const char* field, float& out)
     {
@@ -102,13 +88,13 @@ private:
         out.mKind = known->mKind;
 
         float position[3] = {};
-        if (shape.contains("position") && !ReadNumbers(shape["position"], 3, MAX_COORDINATE, position))
+        if (shape.contains("position") && !VJsonFile::ReadNumbers(shape["position"], 3, MAX_COORDINATE, position))
             return Fail(index, "position", "is not three finite coordinates within range");
         out.mPosition = VisVector_cl(position[0], position[1], position[2]);
         if (shape.contains("rotation"))
         {
             float rotation[4] = {};
-            if (!ReadNumbers(shape["rotation"], 4, 2.0, rotation))
+            if (!VJsonFile::ReadNumbers(shape["rotation"], 4, 2.0, rotation))
                 return Fail(index, "rotation", "is not a quaternion of four finite numbers");
             const float length = std::sqrt(rotation[0] * rotation[0] + rotation[1] * rotation[1] +
                                            rotation[2] * rotation[2] + rotation[3] * rotation[3]);
@@ -123,7 +109,7 @@ private:
         case VModelShape::eKind::Box:
         {
             float half[3] = {};
-            if (!shape.contains("halfExtents") || !ReadNumbers(shape["halfExtents"], 3, MAX_COORDINATE, half))
+            if (!shape.contains("halfExtents") || !VJsonFile::ReadNumbers(shape["halfExtents"], 3, MAX_COORDINATE, half))
                 return Fail(index, "halfExtents", "is not three finite numbers within range");
             if (!(half[0] > 0.0f && half[1] > 0.0f && half[2] > 0.0f))
                 return Fail(index, "halfExtents", "is not positive on every axis");
@@ -150,7 +136,7 @@ private:
             for (const nlohmann::json& point : points)
             {
                 float xyz[3] = {};
-                if (!ReadNumbers(point, 3, MAX_COORDINATE, xyz))
+                if (!VJsonFile::ReadNumbers(point, 3, MAX_COORDINATE, xyz))
                     return Fail(index, "points", "holds a point that is not three finite coordinates within range");
                 out.mPoints.emplace_back(xyz[0], xyz[1], xyz[2]);
             }

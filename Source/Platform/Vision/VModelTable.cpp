@@ -43,22 +43,6 @@ bool Fail(cEntryFault& fault, const char* field, const char* problem)
     return false;
 }
 
-bool ReadFiniteVector(const nlohmann::json& value, size_t count, double limit, float* out)
-{
-    if (!value.is_array() || value.size() != count)
-        return false;
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (!value[i].is_number())
-            return false;
-        const double number = value[i].get<double>();
-        if (!std::isfinite(number) || std::fabs(number) > limit)
-            return false;
-        out[i] = static_cast<float>(number);
-    }
-    return true;
-}
-
 bool IsCleanPath(const std::string& path)
 {
     if (path.empty() || path.size() > static_cast<size_t>(VModelTable::MAX_PATH_CHARS))
@@ -73,9 +57,9 @@ bool ReadBox(const nlohmann::json& entry, VModelInfo& model, cEntryFault& fault)
     const nlohmann::json& box = entry["boundingBox"];
     float min[3] = {};
     float max[3] = {};
-    if (!box.contains("min") || !ReadFiniteVector(box["min"], 3, MAX_COORDINATE, min))
+    if (!box.contains("min") || !VJsonFile::ReadNumbers(box["min"], 3, MAX_COORDINATE, min))
         return Fail(fault, "boundingBox.min", "is not three finite coordinates within range");
-    if (!box.contains("max") || !ReadFiniteVector(box["max"], 3, MAX_COORDINATE, max))
+    if (!box.contains("max") || !VJsonFile::ReadNumbers(box["max"], 3, MAX_COORDINATE, max))
         return Fail(fault, "boundingBox.max", "is not three finite coordinates within range");
     for (int axis = 0; axis < 3; ++axis)
         if (min[axis] > max[axis])
@@ -106,11 +90,11 @@ bool ReadBones(const nlohmann::json& entry, VModelInfo& model, cEntryFault& faul
                 return Fail(fault, "bones.name", "names a bone twice");
         float position[3] = {};
         float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        if (bone.contains("position") && !ReadFiniteVector(bone["position"], 3, MAX_COORDINATE, position))
+        if (bone.contains("position") && !VJsonFile::ReadNumbers(bone["position"], 3, MAX_COORDINATE, position))
             return Fail(fault, "bones.position", "is not three finite coordinates within range");
         if (bone.contains("rotation"))
         {
-            if (!ReadFiniteVector(bone["rotation"], 4, 2.0, rotation))
+            if (!VJsonFile::ReadNumbers(bone["rotation"], 4, 2.0, rotation))
                 return Fail(fault, "bones.rotation", "is not a quaternion of four finite numbers");
             const float length = std::sqrt(rotation[0] * rotation[0] + rotation[1] * rotation[1] +
                                            rotation[2] * rotation[2] + rotation[3] * rotation[3]);
