@@ -1,9 +1,15 @@
 #include "core/GameWalkFixture.h"
 
+#include "ai/AiUnitsRegistration.h"
 #include "ai/cAiUnit.h"
 #include "ai/cUnitRegistry.h"
+#include "entities/cBaseEntity.h"
+#include "entities/cComponentManagerBase2.h"
 #include "mission/cScriptEventQueue.h"
+#include "msggen/msGenDamageOverTime.h"
 #include "msggen/msGenKill.h"
+#include "msggen/msGenRespawnUnit.h"
+#include "msggen/msGenSetHP.h"
 #include "net/cNetworkManager.h"
 
 #include <cmath>
@@ -20,12 +26,28 @@ protected:
         GameWalkFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // The message effects the plug-in's start sets.
+        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
+                     cMsgRespawnUnit::sHandler};
+        BaseEntity_RegisterMessageHandlers();
+        AiUnits_Register();
+        // As the menu's start does: the heap-stored managers are empty and have their storage.
+        ComponentManagers2_ResetAll();
         BecomeHost();
         StartLevelLoading(0);
         RunFrame();
         ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
         mRegistry = cUnitRegistry::Instance();
         ASSERT_NE(mRegistry, nullptr);
+    }
+
+    void TearDown() override
+    {
+        GameWalkFixture::TearDown();
+        cMsgSetHP::sHandler = mPrevious.setHP;
+        cMsgKill::sHandler = mPrevious.kill;
+        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
+        cMsgRespawnUnit::sHandler = mPrevious.respawn;
     }
 
     void EnterPlay()
@@ -59,6 +81,13 @@ protected:
         return count;
     }
 
+    struct cHandlers
+    {
+        decltype(cMsgSetHP::sHandler) setHP;
+        decltype(cMsgKill::sHandler) kill;
+        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
+        decltype(cMsgRespawnUnit::sHandler) respawn;
+    } mPrevious{};
     cUnitRegistry* mRegistry = nullptr;
 };
 
