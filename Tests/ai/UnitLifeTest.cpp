@@ -16,6 +16,7 @@
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
 #include "net/cNetworkPlayerManager.h"
+#include "player/cPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -397,4 +398,26 @@ TEST_F(UnitLife, FortyTimersAreVisitedEverySecondStep)
     EXPECT_EQ(activeCount(), 0);
     Steps(25);
     EXPECT_EQ(activeCount(), 40);
+}
+
+TEST_F(UnitLife, TheLocalPlayersUnitRegeneratesInThePlayersStep)
+{
+    cAiUnit* unit = Soldier();
+    ASSERT_NE(unit, nullptr);
+    unit->SetOriginalHP(1000.0f);
+    Deliver();
+    const float maximum = unit->GetMaxHP();
+    unit->SendSetHP(maximum / 2.0f);
+    Deliver();
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->SetControlledUnit(unit);
+    for (int i = 0; i < 10; ++i)
+    {
+        player->PostThink();
+        Step();
+    }
+    Deliver();
+    EXPECT_FLOAT_EQ(unit->GetHP(), maximum / 2.0f + maximum * 0.01f);
+    player->SetControlledUnit(nullptr);
 }

@@ -177,6 +177,8 @@ public:
     void ThinkDead();
     // In play or out of it; a first activation with an activate time waits for it.
     void SetActive(bool active) override;
+    // A unit on the winch looks for no targets.
+    void OnWinchPickUp() override;
     void StartDying(const cMsgKill& msg) override;
     // A kill without a dying phase, or the end of the burn: the final death.
     void OnKilled() override;

@@ -246,6 +246,12 @@ void cAiUnit::SetActive(bool active)
     }
 }
 
+void cAiUnit::OnWinchPickUp()
+{
+    cBaseEntity::OnWinchPickUp();
+    mTargetSelect.Remove();
+}
+
 bool cAiUnit::IsBurning() const
 {
     return mDamagePerSecondSlot >= 0 && cDamagePerSecondManager::Instance().Find(mDamagePerSecondSlot, this);
