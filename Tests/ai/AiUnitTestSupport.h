@@ -30,6 +30,8 @@ protected:
         VisVector_cl position{0.0f, 0.0f, 0.0f};
         const char* objectKey = "";
         const char* scriptId = "";
+        const char* activateTime = "";
+        const char* respawnCount = "";
     };
 
     cAiUnit* MakeUnit(const cUnitDesc& desc)
@@ -43,6 +45,10 @@ protected:
             EXPECT_TRUE(unit->SetVariable("mSettingsKey", desc.settingsKey));
         if (desc.scriptId[0] != '\0')
             EXPECT_TRUE(unit->SetVariable("mUnitScriptID", desc.scriptId));
+        if (desc.activateTime[0] != '\0')
+            EXPECT_TRUE(unit->SetVariable("mActivateTime", desc.activateTime));
+        if (desc.respawnCount[0] != '\0')
+            EXPECT_TRUE(unit->SetVariable("mRespawnCount", desc.respawnCount));
         unit->OnSceneVariablesApplied();
         unit->OnDeserializationCallback();
         return unit;

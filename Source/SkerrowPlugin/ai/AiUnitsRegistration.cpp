@@ -3,6 +3,8 @@
 #include "ConsoleActions.h"
 #include "ai/cAiUnit.h"
 #include "msggen/msGenCreateBullet.h"
+#include "msggen/msGenDamageOverTime.h"
+#include "msggen/msGenRespawnUnit.h"
 #include "msggen/msGenDriverParamsChanged.h"
 #include "msggen/msGenLaserBullet.h"
 #include "msggen/msGenSelectActWeapon.h"
@@ -51,6 +53,19 @@ void OnSetWeaponAim(cMsgSetWeaponAim& msg, VisBaseEntity_cl* entity)
         unit->OnMsgSetWeaponAim(msg);
 }
 
+// A burn and a respawn come from the peer that runs the unit, or from this one.
+void OnDamageOverTime(cMsgDamageOverTime& msg, VisBaseEntity_cl* entity)
+{
+    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
+        unit->OnMsgDamageOverTime(msg);
+}
+
+void OnRespawnUnit(cMsgRespawnUnit& msg, VisBaseEntity_cl* entity)
+{
+    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
+        unit->OnMsgRespawnUnit(msg);
+}
+
 // Nothing sends it; one that arrives changes nothing.
 void OnSelectActWeapon(cMsgSelectActWeapon&, VisBaseEntity_cl*) {}
 
@@ -65,6 +80,8 @@ void AiUnits_Register()
     cMsgDriverParamsChanged::sHandler = &OnDriverParamsChanged;
     cMsgSetWeaponAim::sHandler = &OnSetWeaponAim;
     cMsgSelectActWeapon::sHandler = &OnSelectActWeapon;
+    cMsgDamageOverTime::sHandler = &OnDamageOverTime;
+    cMsgRespawnUnit::sHandler = &OnRespawnUnit;
     cConsoleServices& services = ConsoleActions_Services();
     services.SetInfiniteAmmo = &SetInfiniteAmmo;
     services.ApplyActionMode = &ApplyActionMode;

@@ -23,6 +23,7 @@
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
+#include "Vision/VisParticleEffect_cl.h"
 
 #include <cmath>
 #include <cstring>
@@ -97,7 +98,8 @@ V_START_VAR_TABLE(cAiUnit, cBaseEntity, "cAiUnit", VCLASS_FLAG_HIDE, "")
 V_END_VAR_TABLE
 
 cAiUnit::cAiUnit(int team, float range)
-    : cBaseEntity(true), mTeam(team), mUnitRange(range), mWeapons(*this), mTargetSelect(this)
+    : cBaseEntity(true), mTeam(team), mUnitRange(range), mWeapons(*this), mTargetSelect(this),
+      mThinkAlive(this), mThinkDying(this), mThinkDead(this), mFSM(this), mDriverRecord(this)
 {
     mBehaviourPhase = NextBehaviourPhase();
     // Units blink in the thermal view from their first hit on.
@@ -117,6 +119,9 @@ cAiUnit::~cAiUnit()
     mDriver.reset();
     mWeapons.DeleteAll();
     RemoveUnitGridComponent();
+    RemoveActivateTimer(true);
+    RemoveRespawnRecord();
+    RemoveDamagePerSecond();
 }
 
 void cAiUnit::JoinTeamList()
@@ -281,6 +286,12 @@ bool cAiUnit::WantsDeserializationCallback() const { return true; }
 void cAiUnit::OnDeserializationCallback()
 {
     cBaseEntity::OnDeserializationCallback();
+    SetSpawnPose(GetPosition(), GetRotationMatrix());
+    // The activation sees a change and runs in full; the body keeps the group it was given.
+    const bool active = IsActive();
+    mSavedCollisionGroup = GetCollisionGroup();
+    mActive = active ? 0 : 1;
+    SetActive(active);
     ApplyCombatSkill();
     ApplyDefenseSkill();
     ApplyMovementSkill();

@@ -1,10 +1,13 @@
 #pragma once
 #include "ai/cAiUnitTargetSelectComponent.h"
+#include "ai/cThinkAliveComponent.h"
 #include "ai/cUnitWeapons.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cEntityHandle.h"
 #include "entities/tComponentHandle.h"
 
+#include "Vision/VSmartPtr.h"
+#include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisMatrix4x4_cl.h"
 
 #include <map>
@@ -12,7 +15,10 @@
 
 class cAiActorClass;
 class cDriver;
+class VisParticleEffect_cl;
 class cMsgCreateBullet;
+class cMsgDamageOverTime;
+class cMsgRespawnUnit;
 class cMsgDriverParamsChanged;
 class cMsgLaserBullet;
 class cMsgSetWeaponAim;
@@ -164,6 +170,62 @@ public:
     void RemoveUnitGridComponent();
     bool HasUnitGridComponent() const;
 
+    // Life cycle. The think records follow the life state while the unit is active.
+    bool SetLifeState(int state) override;
+    virtual void ThinkAlive() {}
+    void ThinkDying();
+    void ThinkDead();
+    // In play or out of it; a first activation with an activate time waits for it.
+    void SetActive(bool active) override;
+    // A unit on the winch looks for no targets.
+    void OnWinchPickUp() override;
+    void StartDying(const cMsgKill& msg) override;
+    // A kill without a dying phase, or the end of the burn: the final death.
+    void OnKilled() override;
+    void Die();
+    void Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
+    void OnMsgRespawnUnit(const cMsgRespawnUnit& msg);
+    // Sends the respawn to every peer; false when no message could be taken.
+    [[nodiscard]] bool SendRespawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation, int countAfter);
+    void SetRespawnCount(int count);
+    float GetRespawnTime() const { return mRespawnTime; }
+    void SetRespawnTime(float seconds) { mRespawnTime = seconds; }
+    // In local co-op a player's unit respawns only while the other player's still lives;
+    // it comes back invulnerable for a while. False: nobody respawns.
+    bool PrepareCoopRespawn();
+    // Burning for `seconds`; a running burn changes only when replace is set.
+    void Burn(float seconds, float damagePerSecond, bool replace);
+    // The burn for every peer; false when no message could be taken.
+    [[nodiscard]] bool SendBurn(float seconds, float damagePerSecond, bool replace);
+    void OnMsgDamageOverTime(const cMsgDamageOverTime& msg);
+    bool IsBurning() const;
+    float GetBurnTimeLeft() const;
+    void RemoveDamagePerSecond();
+    bool HasRespawnRecord() const;
+    void RemoveRespawnRecord();
+    // The local player's unit gets back its class's share of HP each half second.
+    void RegenerateHitPoints();
+    void SendSetHP(float hp) { SendSetHPMessage(hp); }
+    void UpdateCollisionGroupByTeam();
+    void SetCollisionEnabled(bool enabled);
+    void CreatePhysics();
+    float GetActivateTime() const { return mActivateTime; }
+    void SetActivateTime(float seconds) { mActivateTime = seconds; }
+    // Adds the activate timer when there is none; a running one is not restarted.
+    bool StartActivateTimer();
+    bool HasActivateTimer() const;
+    void RemoveActivateTimer(bool force);
+    // Behaviour stepping; the behaviours themselves are not built yet.
+    virtual void UpdateStateMachine() {}
+    void SetStateMachine(int behaviour);
+    void ResetStateMachine() {}
+    bool IsBodyRemovalPending() const { return mBodyRemovalPending; }
+    const VisVector_cl& GetSpawnPosition() const { return mSpawnPosition; }
+    void SetSpawnPose(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
+    bool HasThinkRecord(int lifeState) const;
+    bool HasFSMRecord() const { return mFSM.Get() != nullptr; }
+    bool HasDriverRecord() const { return mDriverRecord.Get() != nullptr; }
+
     cPlayer* mLocalControllers[2] = {nullptr, nullptr};
     int mUnitKind = 0;
     int mTeam = TEAM_ENEMY;                    // editor "mTeam"; changed through SetTeam
@@ -195,6 +257,7 @@ protected:
     int mInitialActive = 1;                    // the level's active flag, kept while areas switch it
     int32_t mUnitGridCell[2] = {-1, -1};
     int32_t mUnitGridSlot = -1;
+    int mParkedBehaviour = 0;                  // non-zero while a winch holds the behaviour back
 
 private:
     // What loading derives from the level's values, from a record or from a scene's texts.
@@ -219,4 +282,29 @@ private:
     cEntityHandle mTarget;
     std::map<cEntityHandle, int32_t> mTargetPriorities;
     tComponentHandle<cAiUnitTargetSelectComponent> mTargetSelect;
+
+    void RemoveLifeRecords();
+    void SinkBody();
+    void RemoveBody();
+    void SwitchThinkRecords(int state);
+
+    tComponentHandle<cThinkAliveComponent> mThinkAlive;
+    tComponentHandle<cThinkDyingComponent> mThinkDying;
+    tComponentHandle<cThinkDeadComponent> mThinkDead;
+    tComponentHandle<cFSMComponent> mFSM;
+    tComponentHandle<cDriverComponent> mDriverRecord;
+    int32_t mDamagePerSecondSlot = -1;
+    int32_t mRespawnSlot = -1;
+    int32_t mActivateTimerSlot = -1;
+    float mRegenerationTimer = 0.0f;
+    uint8_t mDeathInProgress = 0;
+    bool mBodyRemovalEnabled = true;
+    bool mBodyRemovalPending = false;
+    float mDeadBodyTimer = 0.0f;
+    float mDeadBodyGroundHeight = 0.0f;
+    VisVector_cl mDeathPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mSpawnPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    VisMatrix3x3_cl mSpawnRotation;
+    int mCollisionGroupBeforeDisable = -1;
+    VSmartPtr<VisParticleEffect_cl> mRemovalEffect;
 };

@@ -35,6 +35,13 @@ public:
     // Stops where the unit stands.
     virtual void Reset(bool full);
     uint32_t GetResetCount() const { return mResetCount; }
+    // The regular update, once a fixed step while the unit carries a driver record.
+    virtual void Update(float dtSeconds) {}
+    virtual void OnLifeStateChanged() {}
+    virtual void OnUnitActivated() {}
+    // A running driver moves the unit; activation and respawn set it, death clears it.
+    void SetRunning(bool running) { mRunning = running; }
+    bool IsRunning() const { return mRunning; }
 
 private:
     void SetActMaxSpeed(float speed);
@@ -46,4 +53,5 @@ private:
     bool mFollowTerrain = true;
     uint16_t mChangeBits = 0;
     uint32_t mResetCount = 0;
+    bool mRunning = false;
 };

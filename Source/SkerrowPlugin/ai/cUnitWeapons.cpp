@@ -525,6 +525,16 @@ void cUnitWeapons::EnableAll(bool enabled)
     ForEachWeapon([&](cWeapon& weapon) { weapon.SetEnabled(enabled); });
 }
 
+void cUnitWeapons::StopFireEffects()
+{
+    ForEachWeapon([](cWeapon& weapon) { weapon.StopFireEffect(); });
+}
+
+void cUnitWeapons::DeactivateAll()
+{
+    ForEachWeapon([](cWeapon& weapon) { weapon.Deactivate(); });
+}
+
 void cUnitWeapons::RefillAll(bool force)
 {
     ForEachWeapon(

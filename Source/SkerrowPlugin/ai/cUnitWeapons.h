@@ -94,6 +94,9 @@ public:
     void SetInfiniteAmmo(bool on);
     void EnableAll(bool enabled);
     void RefillAll(bool force);
+    // Every muzzle effect stops; a dead unit's weapons go out of action.
+    void StopFireEffects();
+    void DeactivateAll();
     void StopSetFiring(bool primary);
     void StopSelectedFire(bool primary);       // fire effects end, selected weapons deactivated
     void UpdateSelectedWeapons(bool primary);  // selected weapons back into their components

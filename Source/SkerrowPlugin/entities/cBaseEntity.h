@@ -108,6 +108,8 @@ public:
     void SetOriginalHP(float maxHP);
     // An instant kill for every peer, this one included.
     void SendKill();
+    // New hit points for every peer, this one included, without delay.
+    void SendSetHPMessage(float hp) { SendHP(hp, 0.0f); }
     // Dead at once on this peer only: no message, no death sequence.
     void SetDeadSilently();
 

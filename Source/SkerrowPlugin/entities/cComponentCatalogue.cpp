@@ -2,6 +2,10 @@
 
 #include "ai/cAiUnitTargetSelectComponent.h"
 #include "ai/cBuildingAlertComponent.h"
+#include "ai/cDamagePerSecond.h"
+#include "ai/cRespawn.h"
+#include "ai/cThinkAliveComponent.h"
+#include "ai/cUnitActivateTimer.h"
 #include "ai/cUnitGridComponent.h"
 #include "entities/cBoneAttachEffectComponent.h"
 #include "entities/cBoneAttachEntityComponent.h"
@@ -55,15 +59,15 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"cDisableUnderWater", "cDisableUnderWaterManager", "cDisableUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, nullptr},
     {"ForceDamage", "cForceDamageManager", "cForceDamage", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"BirthVehicle", "cBirthVehicleManager", "cBirthVehicle", "cAiUnit", 256, FRAME, BUDGET_ALL, false, nullptr},
-    {"DamagePerSecond", "cDamagePerSecondManager", "cDamagePerSecond", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
-    {"Respawn", "cRespawnManager", "cRespawn", "cAiUnit", 256, FRAME, BUDGET_ALL, false, nullptr},
+    {"DamagePerSecond", "cDamagePerSecondManager", "cDamagePerSecond", "cAiUnit", 128, FRAME, BUDGET_ALL, false, &DamagePerSecond_GetManager},
+    {"Respawn", "cRespawnManager", "cRespawn", "cAiUnit", 256, FRAME, BUDGET_ALL, false, &Respawn_GetManager},
     {"AlertComponent", "cAlertComponentManager", "cAlertComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"BuildingAlertComponent", "cBuildingAlertComponentManager", "cBuildingAlertComponent", "cStaticBaseEntity", 128, FRAME, BUDGET_ALL, false, &BuildingAlert_GetManager},
     {"cHeliTransportComponent", "cHeliTransportComponentManager", "cHeliTransportComponent", "cHeliAI", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"PickupableComponentManager", "cPickupableComponentManager", "cPickupableComponent", "cPhysXEntity", 80, FRAME, 10, true, nullptr},
     {"RadarDetectComponent", "cRadarDetectComponentManager", "cRadarDetectComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"Raycast", "cRaycastManager", "cRaycast", "cWeapon", 128, FRAME, 10, false, nullptr},
-    {"UnitActivateTimer", "cUnitActivateTimerManager", "cUnitActivateTimer", "cAiUnit", 128, FRAME, 20, false, nullptr},
+    {"UnitActivateTimer", "cUnitActivateTimerManager", "cUnitActivateTimer", "cAiUnit", 128, FRAME, 20, false, &UnitActivateTimer_GetManager},
     {"cUnitGridComponent", "cUnitGridComponentManager", "cUnitGridComponent", "cAiUnit", 1024, FRAME, BUDGET_ALL, false, &UnitGrid_GetManager},
 };
 
@@ -86,14 +90,14 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"AutoAreaChange", "cAutoAreaChange", 1024, A, BUDGET_ALL, true, nullptr},
     {"BirthBuildingComponent", "cBirthBuildingComponent", 512, A, BUDGET_ALL, true, nullptr},
     {"BirthPathComponent", "cBirthPathComponent", 128, A, BUDGET_ALL, true, nullptr},
-    {"DriverComponent", "cDriverComponent", 512, A, BUDGET_ALL, true, nullptr},
-    {"FSMComponent", "cFSMComponent", 1024, A, BUDGET_ALL, true, nullptr},
+    {"DriverComponent", "cDriverComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cDriverComponent>},
+    {"FSMComponent", "cFSMComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cFSMComponent>},
     {"FuelComponent", "cFuelComponent", 512, A, BUDGET_ALL, true, nullptr},
     {"InvulnerableComponent", "cInvulnerableComponent", 64, A, BUDGET_ALL, true, nullptr},
     {"ObjectCarryingTheUnitComponent", "cObjectCarryingTheUnitComponent", 512, A, BUDGET_ALL, true, nullptr},
-    {"ThinkAliveComponent", "cThinkAliveComponent", 1024, A, BUDGET_ALL, true, nullptr},
-    {"ThinkDeadComponent", "cThinkDeadComponent", 2048, A, BUDGET_ALL, true, nullptr},
-    {"ThinkDyingComponent", "cThinkDyingComponent", 1024, A, BUDGET_ALL, true, nullptr},
+    {"ThinkAliveComponent", "cThinkAliveComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cThinkAliveComponent>},
+    {"ThinkDeadComponent", "cThinkDeadComponent", 2048, A, BUDGET_ALL, true, &CreateHeapManager<cThinkDeadComponent>},
+    {"ThinkDyingComponent", "cThinkDyingComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cThinkDyingComponent>},
     {"UnitHighlightComponent", "cUnitHighlightComponent", 1024, A, BUDGET_ALL, true, nullptr},
     {"WeaponUpdateComponent", "cWeaponMainUpdateComponent", 256, A, BUDGET_ALL, true, nullptr},
     {"WeaponReloadComponent", "cWeaponPrepareToDeactivateComponent", 256, A, BUDGET_ALL, true, nullptr},
@@ -134,6 +138,11 @@ static_assert(MatchesHeapEntry<cEntityMeshLoader>("cEntityMeshLoader"));
 static_assert(MatchesHeapEntry<cEntityMeshUnloader>("cEntityMeshUnloader"));
 static_assert(MatchesHeapEntry<cCopyTransformToVision>("cCopyTransformToVision"));
 static_assert(MatchesHeapEntry<cEntityVisibility2>("cEntityVisibility2"));
+static_assert(MatchesHeapEntry<cThinkAliveComponent>("cThinkAliveComponent"));
+static_assert(MatchesHeapEntry<cThinkDyingComponent>("cThinkDyingComponent"));
+static_assert(MatchesHeapEntry<cThinkDeadComponent>("cThinkDeadComponent"));
+static_assert(MatchesHeapEntry<cFSMComponent>("cFSMComponent"));
+static_assert(MatchesHeapEntry<cDriverComponent>("cDriverComponent"));
 
 constinit bool gCreated = false;
 

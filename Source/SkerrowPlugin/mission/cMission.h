@@ -71,6 +71,8 @@ public:
     float GetWaterHeight() const { return mWaterHeight; }
     // True on the network host, and always in single player.
     bool IsHost() const;
+    // Once the mission has its result and the end delay is over; no result exists yet.
+    bool IsMissionEndDelayOver() const { return false; }
     // Re-reads the main settings and every class configuration in place.
     void ReloadAllConfig();
     // On, or while the free camera is forced: the free camera takes over (remembering the

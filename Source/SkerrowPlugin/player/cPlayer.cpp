@@ -1,5 +1,6 @@
 #include "player/cPlayer.h"
 
+#include "ai/cAiUnit.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cBaseEntityClass.h"
 
@@ -10,7 +11,12 @@
 #include <cstdint>
 
 void cPlayer::PreThink() { VRecorder::Record("Player%d::PreThink", mIndex); }
-void cPlayer::PostThink() { VRecorder::Record("Player%d::PostThink", mIndex); }
+void cPlayer::PostThink()
+{
+    VRecorder::Record("Player%d::PostThink", mIndex);
+    if (auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get()))
+        unit->RegenerateHitPoints();
+}
 
 void cPlayer::AddScoreCounter(int points)
 {

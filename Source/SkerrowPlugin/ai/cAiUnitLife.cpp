@@ -1,0 +1,638 @@
+// The unit's life: think records by life state, activation, burning, death, the body and
+// the respawn.
+#include "ai/cAiUnit.h"
+
+#include "MyGameManager.h"
+#include "ai/cAiActorClass.h"
+#include "ai/cCritterAI.h"
+#include "ai/cDamagePerSecond.h"
+#include "ai/cDriver.h"
+#include "ai/cMachineGunAI.h"
+#include "ai/cRespawn.h"
+#include "ai/cTrainAI.h"
+#include "ai/cUnitActivateTimer.h"
+#include "ai/cUnitRegistry.h"
+#include "cGameState.h"
+#include "core/DebugLog.h"
+#include "core/cMersenneTwister.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
+#include "entities/cBaseEntityClass.h"
+#include "entities/cEntityClass.h"
+#include "entities/tComponentManagerTable.h"
+#include "mission/cMission.h"
+#include "msggen/msGenDamageOverTime.h"
+#include "msggen/msGenKill.h"
+#include "msggen/msGenRespawnUnit.h"
+#include "net/cNetworkManager.h"
+#include "physics/cEffectSystem.h"
+#include "player/cPlayer.h"
+
+#include "Vision/VisParticleEffect_cl.h"
+#include "Vision/VisQuaternion_cl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float STEP = COMPONENT_STEP_SECONDS;
+constexpr float REGENERATION_PERIOD = 0.5f;
+constexpr float COOP_RESPAWN_SECONDS = 5.0f;
+constexpr float COOP_INVULNERABLE_SECONDS = 5.0f;
+// Float steps of 0.05 leave a rest of a few ulps; a burn of 3 s lasts 60 steps, not 61.
+constexpr float TIME_EPSILON = 1e-4f;
+constexpr int COLLISION_GROUP_TRAIN = 21;
+constexpr int COLLISION_GROUP_DEAD = 22;
+constexpr int COLLISION_GROUP_DISABLED = 19;
+constexpr uint32_t BODY_FLAG_DISABLE_GRAVITY = 1;
+
+template <class C>
+void Ensure(tComponentHandle<C>& handle)
+{
+    // A full manager reports itself once; the unit goes on without the record.
+    if (!handle.Get())
+        (void)handle.Create();
+}
+
+float GlobalSetting(const char* key, float fallback)
+{
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    float value = fallback;
+    if (settings && settings->GetGroup("Global").GetFloat(key, &value) && std::isfinite(value))
+        return value;
+    return fallback;
+}
+
+bool IsInfantry(const cAiUnit& unit) { return unit.IsOfType(cMachineGunAI::GetClassTypeId()); }
+
+// The units of the two local players in co-op; null where a player has none.
+void CoopUnits(cRefTargetEntity*& first, cRefTargetEntity*& second)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cPlayer* a = game.GetPlayer(0);
+    cPlayer* b = game.GetPlayer(1);
+    first = a ? a->GetControlledUnit() : nullptr;
+    second = b ? b->GetControlledUnit() : nullptr;
+}
+
+bool IsTwoPlayerMode() { return MyGameManager::GlobalManager().GetPlayerMode() != 0; }
+
+int TeamCollisionGroup(int team)
+{
+    switch (team)
+    {
+    case 0: return 6;
+    case 1: return 12;
+    case 4:
+    case 7: return 24;
+    case 8:
+    case 10: return 23;
+    case 9: return 25;
+    default: return 14;
+    }
+}
+}
+
+bool cAiUnit::HasThinkRecord(int lifeState) const
+{
+    switch (lifeState)
+    {
+    case LIFE_ALIVE: return mThinkAlive.Get() != nullptr;
+    case LIFE_DYING: return mThinkDying.Get() != nullptr;
+    case LIFE_DEAD: return mThinkDead.Get() != nullptr;
+    default: return false;
+    }
+}
+
+void cAiUnit::SetSpawnPose(const VisVector_cl& position, const VisMatrix3x3_cl& rotation)
+{
+    mSpawnPosition = position;
+    mSpawnRotation = rotation;
+}
+
+bool cAiUnit::SetLifeState(int state)
+{
+    const bool result = cBaseEntity::SetLifeState(state);
+    if (mDriver)
+        mDriver->OnLifeStateChanged();
+    switch (state)
+    {
+    case LIFE_ALIVE:
+        if (IsActive())
+            Ensure(mThinkAlive);
+        mThinkDying.Remove();
+        mThinkDead.Remove();
+        mWeapons.ApplyActionMode();
+        break;
+    case LIFE_DYING:
+        mThinkAlive.Remove();
+        if (IsActive())
+            Ensure(mThinkDying);
+        mThinkDead.Remove();
+        RemoveUnitGridComponent();
+        RemoveComponentLink(mEntityGrid);
+        mFSM.Remove();
+        mWeapons.StopFireEffects();
+        mTargetSelect.Remove();
+        break;
+    case LIFE_DEAD:
+        mThinkAlive.Remove();
+        mThinkDying.Remove();
+        if (IsActive())
+            Ensure(mThinkDead);
+        RemoveUnitGridComponent();
+        RemoveComponentLink(mEntityGrid);
+        RemoveDamagePerSecond();
+        mTargetSelect.Remove();
+        mWeapons.StopFireEffects();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+void cAiUnit::ThinkDying()
+{
+    if (!IsBurning())
+        Die();
+}
+
+bool cAiUnit::StartActivateTimer()
+{
+    if (!HasActivateTimer())
+        mActivateTimerSlot = cUnitActivateTimerManager::Instance().Add(this);
+    return true;
+}
+
+bool cAiUnit::HasActivateTimer() const
+{
+    return mActivateTimerSlot >= 0 && cUnitActivateTimerManager::Instance().Find(mActivateTimerSlot, this);
+}
+
+void cAiUnit::RemoveActivateTimer(bool force)
+{
+    cUnitActivateTimerManager::Instance().Remove(this, &mActivateTimerSlot, force);
+}
+
+void cAiUnit::SetStateMachine(int behaviour)
+{
+    if (behaviour >= BEHAVIOUR_NONE && behaviour < BEHAVIOUR_COUNT)
+        mStateMachine = behaviour;
+}
+
+void cAiUnit::SetActive(bool active)
+{
+    const bool wasActive = IsActive();
+    if (wasActive == active)
+    {
+        RemoveActivateTimer(false);
+        return;
+    }
+    if (active && mActivateTime > 0.0f)
+    {
+        (void)StartActivateTimer();
+        return;
+    }
+    cBaseEntity::SetActive(active);
+    RemoveActivateTimer(false);
+
+    if (active)
+    {
+        mActivateTime = -1.0f;
+        Ensure(mDriverRecord);
+        Ensure(mFSM);
+        Ensure(mThinkAlive);
+        if (IsAlive())
+        {
+            AddUnitGridComponent();
+            AddEntityGridComponent();
+        }
+        SetStateMachine(mDefaultStateMachine >= 0 ? mDefaultStateMachine : mStateMachine);
+        ResetStateMachine();
+        if (mRespawnSlot >= 0)
+            cRespawnManager::Instance().SetPaused(this, &mRespawnSlot, false);
+        if (mDamagePerSecondSlot >= 0)
+            cDamagePerSecondManager::Instance().SetPaused(this, &mDamagePerSecondSlot, false);
+        if (mDriver)
+        {
+            if (mParkedBehaviour == 0)
+                mDriver->SetRunning(true);
+            mDriver->Reset(true);
+            mDriver->OnUnitActivated();
+        }
+        mDeathLaunchDone = false;
+        mWeapons.ApplyActionMode();
+    }
+    else
+    {
+        RemoveUnitGridComponent();
+        RemoveComponentLink(mEntityGrid);
+        mDriverRecord.Remove();
+        mFSM.Remove();
+        mThinkAlive.Remove();
+        mThinkDead.Remove();
+        mThinkDying.Remove();
+        mTargetSelect.Remove();
+        if (mRespawnSlot >= 0)
+            cRespawnManager::Instance().SetPaused(this, &mRespawnSlot, true);
+        if (mDamagePerSecondSlot >= 0)
+            cDamagePerSecondManager::Instance().SetPaused(this, &mDamagePerSecondSlot, true);
+        mWeapons.StopFireEffects();
+        StopThinking();
+        RemoveRagdollComponent();
+        SetChildObjectsVisible(false, true, false);
+    }
+}
+
+void cAiUnit::OnWinchPickUp()
+{
+    cBaseEntity::OnWinchPickUp();
+    mTargetSelect.Remove();
+}
+
+bool cAiUnit::IsBurning() const
+{
+    return mDamagePerSecondSlot >= 0 && cDamagePerSecondManager::Instance().Find(mDamagePerSecondSlot, this);
+}
+
+float cAiUnit::GetBurnTimeLeft() const
+{
+    const cDamagePerSecond* record =
+        mDamagePerSecondSlot >= 0 ? cDamagePerSecondManager::Instance().Find(mDamagePerSecondSlot, this) : nullptr;
+    return record ? record->mTimeLeft : 0.0f;
+}
+
+void cAiUnit::RemoveDamagePerSecond() { cDamagePerSecondManager::Instance().Remove(this, &mDamagePerSecondSlot, false); }
+
+bool cAiUnit::HasRespawnRecord() const
+{
+    return mRespawnSlot >= 0 && cRespawnManager::Instance().Find(mRespawnSlot, this);
+}
+
+void cAiUnit::RemoveRespawnRecord() { cRespawnManager::Instance().Remove(this, &mRespawnSlot, false); }
+
+void cAiUnit::Burn(float seconds, float damagePerSecond, bool replace)
+{
+    if (!IsActive() || (IsBurning() && !replace))
+        return;
+    // Peers and scripts feed these: a broken value must not burn for ever.
+    if (!std::isfinite(seconds) || seconds < 0.0f)
+        seconds = 0.0f;
+    if (!std::isfinite(damagePerSecond) || damagePerSecond < 0.0f)
+        damagePerSecond = 0.0f;
+    cDamagePerSecondManager& manager = cDamagePerSecondManager::Instance();
+    if (!IsBurning())
+    {
+        mDamagePerSecondSlot = manager.Add(this);
+        if (mDamagePerSecondSlot < 0)
+            return;
+    }
+    cDamagePerSecond* record = manager.Find(mDamagePerSecondSlot, this);
+    if (!record)
+        return;
+    if (!record->mFireEffect)
+    {
+        cMersenneTwister& random = cMersenneTwister::Global();
+        const char* file = BURN_EFFECT_FILES[random.NextUInt32() % BURN_EFFECT_COUNT];
+        cEffectSystem& effects = cEffectSystem::Get();
+        (void)effects.LoadParticleEffectFile("data\\effect\\fire_s2.xml");
+        VisParticleEffect_cl* effect =
+            effects.SpawnParticleEffect(file, GetTrackedPosition(), VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f), 1.0f);
+        if (effect)
+        {
+            (void)effect->AttachToParent(this);
+            effect->SetHandleWhenVisible(true);
+            record->mFireEffect = effect;
+            (void)random.NextFloat();   // the effect's head start; it plays from its start here
+        }
+    }
+    record->mTimeLeft = seconds;
+    record->mPreviousTimeLeft = seconds;
+    record->mDamagePerSecond = damagePerSecond;
+}
+
+bool cAiUnit::SendBurn(float seconds, float damagePerSecond, bool replace)
+{
+    cMsgDamageOverTime* msg = CreateMsgDamageOverTime();
+    if (!msg)
+        return false;
+    msg->mDamageTimer = seconds;
+    msg->mDamage = damagePerSecond;
+    msg->mOverwriteParams = replace;
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (!network)
+    {
+        // Alone: the burn takes effect here and now.
+        OnMsgDamageOverTime(*msg);
+        msg->Release();
+        return true;
+    }
+    network->Send(this, msg, cNetworkManager::TARGET_ALL);
+    return true;
+}
+
+void cAiUnit::OnMsgDamageOverTime(const cMsgDamageOverTime& msg)
+{
+    Burn(msg.mDamageTimer, msg.mDamage, msg.mOverwriteParams);
+}
+
+void cAiUnit::StartDying(const cMsgKill& msg)
+{
+    cBaseEntity::StartDying(msg);
+    Burn(msg.mBurnTime, 0.0f, true);
+    mWeapons.EnableAll(false);
+}
+
+void cAiUnit::OnKilled() { Die(); }
+
+void cAiUnit::Die()
+{
+    RemoveActivateTimer(false);
+    mDeathInProgress = 1;
+    RemoveUnitGridComponent();
+    RemoveComponentLink(mEntityGrid);
+    mThinkAlive.Remove();
+
+    if (IsTwoPlayerMode())
+    {
+        cRefTargetEntity* first = nullptr;
+        cRefTargetEntity* second = nullptr;
+        CoopUnits(first, second);
+        if (first != second && (first == this || second == this))
+        {
+            mRespawnCount = 1;
+            mRespawnTime = GlobalSetting("PlayerDead_CoopRespawnTimer", COOP_RESPAWN_SECONDS);
+            mSpawnPosition = GetPosition();
+        }
+    }
+
+    mWeapons.StopFireEffects();
+    RemoveDamagePerSecond();
+    mDriverRecord.Remove();
+    mFSM.Remove();
+    mDeathPosition = GetPosition();
+    mBodyRemovalPending = true;
+    mDeadBodyTimer = 0.0f;
+    cBaseEntity::OnKilled();
+    if (mDriver)
+        mDriver->SetRunning(false);
+    mWeapons.DeactivateAll();
+    LeaveTeamList();
+
+    if (mRespawnCount > 0 && mRespawnTime > 0.0f)
+    {
+        if (!HasRespawnRecord())
+            mRespawnSlot = cRespawnManager::Instance().Add(this);
+        if (cRespawn* record = mRespawnSlot >= 0 ? cRespawnManager::Instance().Find(mRespawnSlot, this) : nullptr)
+        {
+            record->mTimeLeft = mRespawnTime;
+            record->mPosition = mSpawnPosition;
+            record->mRotation = mSpawnRotation;
+            record->mSent = 0;
+        }
+    }
+    else
+    {
+        RemoveRespawnRecord();
+        if (!IsInfantry(*this) && !IsOfType(cCritterAI::GetClassTypeId()))
+            SetBuoyancy(true, true);
+    }
+    mDeathInProgress = 0;
+}
+
+void cAiUnit::ThinkDead()
+{
+    if (!mBodyRemovalEnabled || !mBodyRemovalPending)
+        return;
+    mDeadBodyTimer += STEP;
+    const cAiActorClass* actorClass = GetActorClass();
+    const float waitTime = actorClass ? actorClass->mBodyFadeOutWaitTime : 5.0f;
+    if (mDeadBodyTimer <= waitTime + TIME_EPSILON)
+    {
+        mDeadBodyGroundHeight = MyGameManager::GlobalManager().GetGroundHeight(GetPhysicsPosition());
+        return;
+    }
+    const cBaseEntityClass* baseClass = GetBaseEntityClass();
+    if (baseClass && baseClass->mRemoveEffect[0] != '\0')
+    {
+        VisParticleEffect_cl* effect = cEffectSystem::Get().SpawnParticleEffect(
+            baseClass->mRemoveEffect, GetTrackedPosition(), VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f), 1.0f);
+        if (VisParticleEffect_cl* previous = mRemovalEffect.GetPtr())
+        {
+            previous->SetFinished();
+            previous->DetachFromParent();
+        }
+        mRemovalEffect = effect;
+        RemoveBody();
+        return;
+    }
+    SinkBody();
+}
+
+void cAiUnit::SinkBody()
+{
+    const cAiActorClass* actorClass = GetActorClass();
+    const float waitTime = actorClass ? actorClass->mBodyFadeOutWaitTime : 5.0f;
+    const float speed = actorClass ? actorClass->mBodyFadeOutSpeed : 2.0f;
+    const float depth = actorClass ? actorClass->mBodyFadeOutDepth : 10.0f;
+    if (IsInfantry(*this))
+    {
+        StopRagdoll();
+        if (mActor)
+            PutToSleep();
+        const float sink = speed * (mDeadBodyTimer - waitTime);
+        if (depth > sink + TIME_EPSILON)
+        {
+            VisVector_cl position = GetPosition();
+            position.z = mDeadBodyGroundHeight - sink;
+            SetPosition(position);
+            TrackPosition(position);
+            return;
+        }
+        RemoveBody();
+        return;
+    }
+    VisVector_cl position = GetPhysicsPosition();
+    if (depth > mDeadBodyGroundHeight - position.z)
+    {
+        const float scaleSpeed = actorClass ? actorClass->mBodyFadeOutScaleSpeed : 0.1f;
+        position.z -= speed * STEP;
+        VisVector_cl scaling = GetScaling();
+        scaling.x = std::max(0.0f, scaling.x - scaleSpeed * STEP);
+        scaling.y = std::max(0.0f, scaling.y - scaleSpeed * STEP);
+        scaling.z = std::max(0.0f, scaling.z - scaleSpeed * STEP);
+        SetPosition(position);
+        SetScaling(scaling);
+        return;
+    }
+    RemoveBody();
+}
+
+void cAiUnit::RemoveBody()
+{
+    SetVisibleBitmask(0);
+    RemovePhysicsActor();
+    RemoveRagdollComponent();
+    mBodyRemovalPending = false;
+    if (mRespawnCount != 0)
+        return;
+    StopThinking();
+    SetActive(false);
+    mThinkDead.Remove();
+}
+
+void cAiUnit::SetRespawnCount(int count)
+{
+    mRespawnCount = count;
+    mRespawnsLeft = static_cast<uint32_t>(count < 0 ? 0 : count);
+}
+
+bool cAiUnit::PrepareCoopRespawn()
+{
+    if (!IsTwoPlayerMode())
+        return true;
+    cRefTargetEntity* first = nullptr;
+    cRefTargetEntity* second = nullptr;
+    CoopUnits(first, second);
+    if (first != this && second != this)
+        return true;
+    const auto* a = dynamic_cast<const cBaseEntity*>(first);
+    const auto* b = dynamic_cast<const cBaseEntity*>(second);
+    if (first == second || ((!a || !a->IsAlive()) && (!b || !b->IsAlive())))
+        return false;
+    SetInvulnerableSeconds(GlobalSetting("PlayerDead_CoopInvulnerableTimer", COOP_INVULNERABLE_SECONDS));
+    return true;
+}
+
+bool cAiUnit::SendRespawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation, int countAfter)
+{
+    cMsgRespawnUnit* msg = CreateMsgRespawnUnit();
+    if (!msg)
+        return false;
+    msg->mRespawnPosition = position;
+    VisQuaternion_cl quaternion;
+    quaternion.SetMatrix(rotation);
+    msg->mRespawnRotation = quaternion;
+    msg->mRespawnCount = countAfter < 0 ? 0 : countAfter;
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (!network)
+    {
+        OnMsgRespawnUnit(*msg);
+        msg->Release();
+        return true;
+    }
+    network->Send(this, msg, cNetworkManager::TARGET_ALL);
+    return true;
+}
+
+void cAiUnit::OnMsgRespawnUnit(const cMsgRespawnUnit& msg)
+{
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    if ((mission && mission->IsMissionEndDelayOver()) || cGameState::GetRequestedGameState() != cGameState::PLAY)
+        return;
+    const VisVector_cl& position = msg.mRespawnPosition;
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+        msg.mRespawnCount < 0)
+        return;
+    RemoveRespawnRecord();
+    VisQuaternion_cl quaternion = msg.mRespawnRotation;
+    (void)quaternion.Normalize();   // zero or broken gives the identity
+    if (!IsActive())
+        SetActive(true);
+    Respawn(VisVector_cl(position.x, position.y, position.z, 1.0f), quaternion.GetMatrix());
+    mRespawnCount = msg.mRespawnCount;
+}
+
+void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation)
+{
+    if (IsActive())
+    {
+        Ensure(mDriverRecord);
+        Ensure(mFSM);
+    }
+    mThinkDying.Remove();
+    mThinkDead.Remove();
+    SendSetHPMessage(GetMaxHP());
+    if (mDriver && mParkedBehaviour == 0)
+        mDriver->SetRunning(true);
+    if (IsActive())
+    {
+        AddUnitGridComponent();
+        AddEntityGridComponent();
+    }
+    SetStateMachine(mDefaultStateMachine >= 0 ? mDefaultStateMachine : mStateMachine);
+    mThinkAlive.Remove();
+    SetLifeState(LIFE_ALIVE);
+    JoinTeamList();
+
+    SetRotationMatrix(rotation);
+    CreatePhysics();
+    Teleport(position);
+    SetRotation(rotation);
+    SetRotationMatrix(rotation);
+    SetVelocity(VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f));
+    if (mDriver)
+        mDriver->Reset(true);
+    mDeathLaunchDone = false;
+    mBodyRemovalPending = false;
+    mDeadBodyTimer = 0.0f;
+
+    const cNetworkManager* network = cNetworkManager::Instance();
+    if (!network || network->IsHost())
+        if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+            mission->PostScriptEvent(this, "UnitRespawned", "");
+    ResetStateMachine();
+    mWeapons.EnableAll(true);
+    mWeapons.RefillAll(true);
+    RemoveDamagePerSecond();
+    SetVisibleBitmask(0xFFFFFFFFu);
+    SetChildObjectsVisible(true, true, false);
+}
+
+void cAiUnit::RegenerateHitPoints()
+{
+    if (!IsAlive())
+        return;
+    mRegenerationTimer += STEP;
+    const cEntityClass* configuration = GetEntityClass();
+    const float percent = configuration ? configuration->mHPRestorePercent : 2.0f;
+    while (mRegenerationTimer > REGENERATION_PERIOD - TIME_EPSILON)
+    {
+        mRegenerationTimer -= REGENERATION_PERIOD;
+        const float maximum = GetMaxHP();
+        if (mHP < maximum)
+            SendSetHPMessage(std::min(maximum, mHP + percent * maximum * 0.005f));
+    }
+}
+
+void cAiUnit::UpdateCollisionGroupByTeam()
+{
+    int group = COLLISION_GROUP_DEAD;
+    if (mHP > 0.0f || CanRespawn())
+        group = IsOfType(cTrainAI::GetClassTypeId()) ? COLLISION_GROUP_TRAIN : TeamCollisionGroup(mTeam);
+    SetCollisionGroup(group, true);
+}
+
+void cAiUnit::SetCollisionEnabled(bool enabled)
+{
+    if (!enabled && mCollisionGroupBeforeDisable < 0)
+    {
+        mCollisionGroupBeforeDisable = GetCollisionGroup();
+        SetCollisionGroup(COLLISION_GROUP_DISABLED, true);
+    }
+    else if (enabled && mCollisionGroupBeforeDisable >= 0)
+    {
+        SetCollisionGroup(mCollisionGroupBeforeDisable, true);
+        mCollisionGroupBeforeDisable = -1;
+    }
+}
+
+void cAiUnit::CreatePhysics()
+{
+    LoadPhysics();
+    UpdateCollisionGroupByTeam();
+    if (mActor)
+        RaiseBodyFlag(BODY_FLAG_DISABLE_GRAVITY);
+}

@@ -1,0 +1,39 @@
+#include "ai/cRespawn.h"
+
+#include "ai/cAiUnit.h"
+#include "entities/tComponentManagerTable.h"
+
+void cRespawn::Update(float)
+{
+    cAiUnit* owner = mOwner;
+    if (!owner || mSent)
+        return;
+    if (!owner->IsActive() && !mCountWhileInactive)
+        return;
+    if (owner->IsAlive())
+    {
+        owner->RemoveRespawnRecord();
+        return;
+    }
+    mTimeLeft -= COMPONENT_STEP_SECONDS;
+    if (mTimeLeft > 0.0f)
+        return;
+    if (!owner->PrepareCoopRespawn())
+    {
+        owner->RemoveRespawnRecord();
+        return;
+    }
+    // A message that cannot be taken now is tried again next step: the respawn is not lost.
+    if (!owner->SendRespawn(mPosition, mRotation, owner->mRespawnCount - 1))
+        return;
+    --owner->mRespawnCount;
+    mSent = 1;
+}
+
+cRespawnManager& cRespawnManager::Instance()
+{
+    static cRespawnManager manager;
+    return manager;
+}
+
+cComponentManagerBase* Respawn_GetManager() { return &cRespawnManager::Instance(); }

@@ -1,0 +1,166 @@
+#include "core/GameWalkFixture.h"
+
+#include "ai/AiUnitsRegistration.h"
+#include "ai/cAiUnit.h"
+#include "ai/cUnitRegistry.h"
+#include "entities/cBaseEntity.h"
+#include "entities/cComponentManagerBase2.h"
+#include "mission/cScriptEventQueue.h"
+#include "msggen/msGenDamageOverTime.h"
+#include "msggen/msGenKill.h"
+#include "msggen/msGenRespawnUnit.h"
+#include "msggen/msGenSetHP.h"
+#include "net/cNetworkManager.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// The outpost in play: its units live, die and come back through the game's own steps.
+class OutpostAiLife : public GameWalkFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameWalkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The message effects the plug-in's start sets.
+        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
+                     cMsgRespawnUnit::sHandler};
+        BaseEntity_RegisterMessageHandlers();
+        AiUnits_Register();
+        // As the menu's start does: the heap-stored managers are empty and have their storage.
+        ComponentManagers2_ResetAll();
+        BecomeHost();
+        StartLevelLoading(0);
+        RunFrame();
+        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
+        mRegistry = cUnitRegistry::Instance();
+        ASSERT_NE(mRegistry, nullptr);
+    }
+
+    void TearDown() override
+    {
+        GameWalkFixture::TearDown();
+        cMsgSetHP::sHandler = mPrevious.setHP;
+        cMsgKill::sHandler = mPrevious.kill;
+        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
+        cMsgRespawnUnit::sHandler = mPrevious.respawn;
+    }
+
+    void EnterPlay()
+    {
+        for (int frame = 0; frame < 6; ++frame)
+            RunFrame();
+        TapKey(CT_KB_SPACE);
+        RunFrame();
+        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+    }
+
+    cAiUnit* Unit(const char* scriptId) const { return mRegistry->FindEntityByScriptId(scriptId); }
+
+    static uint32_t StepCount() { return MyGameManager::GlobalManager().GetStepCount(); }
+
+    static void SendKill(cAiUnit& unit, bool dying, float burnTime)
+    {
+        cMsgKill* msg = CreateMsgKill();
+        ASSERT_NE(msg, nullptr);
+        msg->mDying = dying ? 1 : 0;
+        msg->mBurnTime = burnTime;
+        cNetworkManager::Instance()->Send(&unit, msg, cNetworkManager::TARGET_ALL);
+    }
+
+    static int CountEvents(const char* name)
+    {
+        const cScriptEventQueue& queue = cScriptEventQueue::Instance();
+        int count = 0;
+        for (int i = 0; i < queue.GetCount(); ++i)
+            count += std::strcmp(queue.Get(i)->mEventName, name) == 0 ? 1 : 0;
+        return count;
+    }
+
+    struct cHandlers
+    {
+        decltype(cMsgSetHP::sHandler) setHP;
+        decltype(cMsgKill::sHandler) kill;
+        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
+        decltype(cMsgRespawnUnit::sHandler) respawn;
+    } mPrevious{};
+    cUnitRegistry* mRegistry = nullptr;
+};
+
+const char* const UNITS[] = {"guard_1", "guard_2", "guard_3", "guard_4", "enemy_tank", "villager_1", "villager_2"};
+}
+
+TEST_F(OutpostAiLife, UnitsActivateAtLoadAndADelayedOneAfterItsTime)
+{
+    for (const char* name : UNITS)
+    {
+        cAiUnit* unit = Unit(name);
+        ASSERT_NE(unit, nullptr) << name;
+        EXPECT_TRUE(unit->IsActive()) << name;
+        EXPECT_TRUE(unit->HasThinkRecord(cBaseEntity::LIFE_ALIVE)) << name;
+        EXPECT_TRUE(unit->HasFSMRecord()) << name;
+        EXPECT_TRUE(unit->HasUnitGridComponent()) << name;
+    }
+    EnterPlay();
+    cAiUnit* late = Unit("guard_3");
+    late->SetActive(false);
+    late->SetActivateTime(3.0f);
+    late->SetActive(true);
+    EXPECT_FALSE(late->IsActive());
+    const uint32_t start = StepCount();
+    ASSERT_TRUE(RunFramesUntil([&] { return late->IsActive(); }, 40));
+    const uint32_t steps = StepCount() - start;
+    EXPECT_GE(steps, 60u);
+    EXPECT_LE(steps, 65u) << "the frame that covers the 60th step";
+    EXPECT_TRUE(late->HasThinkRecord(cBaseEntity::LIFE_ALIVE));
+}
+
+TEST_F(OutpostAiLife, ADyingSoldierBurnsDiesSinksAndGoes)
+{
+    EnterPlay();
+    cAiUnit* soldier = Unit("guard_1");
+    const VisVector_cl place = soldier->GetPosition();
+    SendKill(*soldier, true, 2.0f);
+    ASSERT_TRUE(RunFramesUntil([&] { return soldier->GetLifeState() == cBaseEntity::LIFE_DYING; }, 4));
+    EXPECT_TRUE(soldier->IsBurning());
+    EXPECT_FALSE(soldier->HasUnitGridComponent());
+    const uint32_t start = StepCount();
+    ASSERT_TRUE(RunFramesUntil([&] { return soldier->GetLifeState() == cBaseEntity::LIFE_DEAD; }, 20));
+    EXPECT_LE(StepCount() - start, 45u) << "2 s of burning";
+    EXPECT_FALSE(soldier->IsBurning());
+    EXPECT_TRUE(soldier->HasThinkRecord(cBaseEntity::LIFE_DEAD));
+    ASSERT_TRUE(RunFramesUntil([&] { return soldier->GetPosition().z < place.z - 0.5f; }, 60)) << "the body sinks";
+    ASSERT_TRUE(RunFramesUntil([&] { return !soldier->IsBodyRemovalPending(); }, 60));
+    EXPECT_EQ(soldier->GetVisibleBitmask(), 0u);
+    EXPECT_FALSE(soldier->IsActive()) << "without a respawn the unit is gone for good";
+    EXPECT_FALSE(soldier->HasThinkRecord(cBaseEntity::LIFE_DEAD));
+}
+
+TEST_F(OutpostAiLife, ASoldierWithARespawnComesBackAtItsSpawnPlaceWhole)
+{
+    EnterPlay();
+    cAiUnit* soldier = Unit("guard_2");
+    const VisVector_cl spawn = soldier->GetSpawnPosition();
+    EXPECT_FLOAT_EQ(spawn.x, 1700.0f);
+    soldier->SetRespawnCount(1);
+    soldier->SetRespawnTime(2.0f);
+    soldier->Teleport(VisVector_cl(1800.0f, 1600.0f, spawn.z));
+    const int respawnEvents = CountEvents("UnitRespawned");
+    SendKill(*soldier, false, 0.0f);
+    ASSERT_TRUE(RunFramesUntil([&] { return soldier->GetLifeState() == cBaseEntity::LIFE_DEAD; }, 4));
+    EXPECT_TRUE(soldier->HasRespawnRecord());
+    ASSERT_TRUE(RunFramesUntil([&] { return soldier->IsAlive(); }, 40));
+    RunFrame();
+    EXPECT_TRUE(soldier->IsActive());
+    EXPECT_FLOAT_EQ(soldier->GetHP(), soldier->GetMaxHP());
+    EXPECT_NEAR(soldier->GetPosition().x, spawn.x, 0.01f);
+    EXPECT_NEAR(soldier->GetPosition().y, spawn.y, 0.01f);
+    EXPECT_EQ(soldier->mRespawnCount, 0);
+    EXPECT_TRUE(soldier->HasThinkRecord(cBaseEntity::LIFE_ALIVE));
+    EXPECT_EQ(soldier->GetVisibleBitmask(), 0xFFFFFFFFu);
+    EXPECT_EQ(CountEvents("UnitRespawned"), respawnEvents + 1);
+}

@@ -1,0 +1,423 @@
+#include "AiUnitTestSupport.h"
+
+#include "ai/AiUnitsRegistration.h"
+#include "ai/cMachineGunAI.h"
+#include "ai/cRespawn.h"
+#include "ai/cUnitActivateTimer.h"
+#include "cGameState.h"
+#include "entities/PendingDestruction.h"
+#include "entities/cComponentManagerBase.h"
+#include "entities/cComponentManagerBase2.h"
+#include "msggen/msGenDamageOverTime.h"
+#include "msggen/msGenKill.h"
+#include "msggen/msGenRespawnUnit.h"
+#include "msggen/msGenSetHP.h"
+#include "net/cMsgStream.h"
+#include "net/cNetEntityTable.h"
+#include "net/cNetworkManager.h"
+#include "net/cNetworkPlayerManager.h"
+#include "player/cPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+constexpr const char* SETTINGS = R"(
+Soldier.EntityClass = Unit_Infantry
+Soldier.mBodyFadeOutWaitTime = 5
+Soldier.mBodyFadeOutSpeed = 1
+Soldier.mBodyFadeOutDepth = 2
+)";
+
+// Units of a single-player host in play: messages sent in one step execute in the next,
+// the component managers step as the mission steps them.
+class UnitLife : public AiUnitFixture
+{
+protected:
+    UnitLife() : AiUnitFixture(SETTINGS) {}
+
+    void SetUp() override
+    {
+        AiUnitFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        MyGameManager::GlobalManager().ClearPlayers();
+        mPreviousClock = cMsgStream::sCurrentTimeMs;
+        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
+                     cMsgRespawnUnit::sHandler};
+        cMsgStream::sCurrentTimeMs = [] { return 1000u; };
+        BaseEntity_RegisterMessageHandlers();
+        AiUnits_Register();
+        Net().GetPlayerManager()->SetHostPlayer(true);
+        Net().SetState(cNetworkManager::STATE_IN_GAME);
+        cGameState::RequestGameState(cGameState::NONE);
+        PendingDestruction_Clear();
+        ComponentManagers2_ResetAll();
+    }
+
+    void TearDown() override
+    {
+        Net().ClearQueues();
+        cGameState::RequestGameState(cGameState::TITLE);
+        PendingDestruction_Clear();
+        cMsgSetHP::sHandler = mPrevious.setHP;
+        cMsgKill::sHandler = mPrevious.kill;
+        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
+        cMsgRespawnUnit::sHandler = mPrevious.respawn;
+        cMsgStream::sCurrentTimeMs = mPreviousClock;
+        AiUnitFixture::TearDown();
+    }
+
+    static cNetworkManager& Net() { return *MyGameManager::GlobalManager().GetNetworkManager(); }
+
+    cAiUnit* Live(cUnitDesc desc)
+    {
+        cAiUnit* unit = MakeUnit(desc);
+        if (unit)
+            EXPECT_NE(Net().GetEntityTable()->Register(unit), 0u);
+        return unit;
+    }
+
+    cAiUnit* Soldier(const char* respawnCount = "", const char* activateTime = "")
+    {
+        cUnitDesc desc;
+        desc.className = "cMachineGunAI";
+        desc.settingsKey = "Soldier";
+        desc.position = VisVector_cl(10.0f, 20.0f, 0.0f);
+        desc.respawnCount = respawnCount;
+        desc.activateTime = activateTime;
+        return Live(desc);
+    }
+
+    static void Step()
+    {
+        Net().Update();
+        ComponentManagers_UpdateFrameList();
+        ComponentManagers2_UpdateGroupA();
+        Net().Flush();
+    }
+
+    static void Steps(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Step();
+    }
+
+    // Steps until the predicate holds; the number of steps taken, or -1 past the limit.
+    template <class tDone>
+    static int StepsUntil(tDone done, int limit = 1000)
+    {
+        for (int i = 0; i < limit; ++i)
+        {
+            if (done())
+                return i;
+            Step();
+        }
+        return -1;
+    }
+
+    // A message sent now has executed after this (it waits for the next network frame).
+    static void Deliver() { Steps(2); }
+
+    static void SendKill(cAiUnit& unit, bool dying, float burnTime)
+    {
+        cMsgKill* msg = CreateMsgKill();
+        ASSERT_NE(msg, nullptr);
+        msg->mDying = dying ? 1 : 0;
+        msg->mBurnTime = burnTime;
+        Net().Send(&unit, msg, cNetworkManager::TARGET_ALL);
+    }
+
+    struct cHandlers
+    {
+        decltype(cMsgSetHP::sHandler) setHP;
+        decltype(cMsgKill::sHandler) kill;
+        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
+        decltype(cMsgRespawnUnit::sHandler) respawn;
+    } mPrevious{};
+    decltype(cMsgStream::sCurrentTimeMs) mPreviousClock = nullptr;
+};
+}
+
+TEST_F(UnitLife, AnActiveUnitThinksThroughTheManagerOfItsLifeState)
+{
+    cAiUnit* unit = Soldier();
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(unit->IsActive());
+    EXPECT_TRUE(unit->HasThinkRecord(cBaseEntity::LIFE_ALIVE));
+    EXPECT_TRUE(unit->HasFSMRecord());
+    EXPECT_TRUE(unit->HasDriverRecord());
+    EXPECT_TRUE(unit->HasUnitGridComponent());
+
+    unit->SetActive(false);
+    EXPECT_FALSE(unit->HasThinkRecord(cBaseEntity::LIFE_ALIVE));
+    EXPECT_FALSE(unit->HasFSMRecord());
+    EXPECT_FALSE(unit->HasDriverRecord());
+    EXPECT_FALSE(unit->HasUnitGridComponent());
+    unit->SetActive(true);
+    EXPECT_TRUE(unit->HasThinkRecord(cBaseEntity::LIFE_ALIVE));
+}
+
+TEST_F(UnitLife, ADyingKillBurnsForItsTimeThenTheUnitDies)
+{
+    cAiUnit* unit = Soldier();
+    ASSERT_NE(unit, nullptr);
+    SendKill(*unit, true, 3.0f);
+    ASSERT_GE(StepsUntil([&] { return unit->GetLifeState() == cBaseEntity::LIFE_DYING; }, 3), 0);
+    EXPECT_TRUE(unit->IsBurning());
+    EXPECT_TRUE(unit->HasThinkRecord(cBaseEntity::LIFE_DYING));
+    EXPECT_FALSE(unit->HasThinkRecord(cBaseEntity::LIFE_ALIVE));
+    EXPECT_FALSE(unit->HasFSMRecord());
+    EXPECT_FALSE(unit->HasUnitGridComponent());
+    const float hp = unit->GetHP();
+
+    const float burnAtStart = unit->GetBurnTimeLeft();
+    SendKill(*unit, true, 100.0f);
+    Deliver();
+    EXPECT_EQ(unit->GetLifeState(), cBaseEntity::LIFE_DYING) << "a second dying kill changes nothing";
+    EXPECT_LT(unit->GetBurnTimeLeft(), burnAtStart);
+
+    // The burn counted its first step with the kill; 60 steps of burning, then the dying
+    // think sees the burn gone in the step its record goes.
+    const int steps = StepsUntil([&] { return unit->GetLifeState() == cBaseEntity::LIFE_DEAD; });
+    EXPECT_EQ(steps + 2 + 1, 61) << "a 3 s burn: 60 steps";
+    EXPECT_EQ(unit->GetHP(), hp) << "a kill's burn does no damage";
+    EXPECT_TRUE(unit->HasThinkRecord(cBaseEntity::LIFE_DEAD));
+    EXPECT_FALSE(unit->HasThinkRecord(cBaseEntity::LIFE_DYING));
+    EXPECT_FALSE(unit->IsBurning());
+    EXPECT_FALSE(Lists(cAiUnit::TEAM_ENEMY, unit)) << "the dead leave their team list";
+}
+
+TEST_F(UnitLife, AKillWithoutDyingKillsAtOnceEvenWhileDying)
+{
+    cAiUnit* unit = Soldier();
+    cAiUnit* other = Soldier();
+    ASSERT_TRUE(unit && other);
+    SendKill(*unit, false, 0.0f);
+    SendKill(*other, true, 10.0f);
+    Deliver();
+    EXPECT_EQ(unit->GetLifeState(), cBaseEntity::LIFE_DEAD);
+    EXPECT_EQ(other->GetLifeState(), cBaseEntity::LIFE_DYING);
+    SendKill(*other, false, 0.0f);
+    Deliver();
+    EXPECT_EQ(other->GetLifeState(), cBaseEntity::LIFE_DEAD);
+    EXPECT_FALSE(other->IsBurning());
+}
+
+TEST_F(UnitLife, AnInfantryBodyLiesSinksAndGoesAndAUnitWithoutRespawnLeavesEveryManager)
+{
+    cAiUnit* unit = Soldier();
+    ASSERT_NE(unit, nullptr);
+    SendKill(*unit, false, 0.0f);
+    ASSERT_GE(StepsUntil([&] { return unit->GetLifeState() == cBaseEntity::LIFE_DEAD; }, 3), 0);
+    // 5 s lying still, then 2 m of sinking at 1 m a second.
+    const int lying = StepsUntil([&] { return unit->GetPosition().z != 0.0f; }, 200);
+    EXPECT_GE(lying, 99);
+    EXPECT_LE(lying, 101);
+    const float ground = MyGameManager::GlobalManager().GetGroundHeight(unit->GetPhysicsPosition());
+    EXPECT_NEAR(unit->GetPosition().z, ground - 0.05f, 0.01f);
+    EXPECT_TRUE(unit->IsBodyRemovalPending());
+    const int sinking = StepsUntil([&] { return !unit->IsBodyRemovalPending(); }, 100);
+    EXPECT_GE(sinking, 38);
+    EXPECT_LE(sinking, 40);
+    EXPECT_EQ(unit->GetVisibleBitmask(), 0u);
+    EXPECT_FALSE(unit->IsActive());
+    for (int state : {0, 1, 2})
+        EXPECT_FALSE(unit->HasThinkRecord(state)) << state;
+    EXPECT_FALSE(unit->HasRespawnRecord());
+}
+
+TEST_F(UnitLife, AUnitWithARespawnIsHiddenStaysActiveAndComesBackWhole)
+{
+    cAiUnit* unit = Soldier("1");
+    ASSERT_NE(unit, nullptr);
+    unit->SetRespawnTime(8.0f);
+    unit->SetSpawnPose(VisVector_cl(10.0f, 20.0f, 0.0f), VisMatrix3x3_cl());
+    unit->SetPosition(VisVector_cl(50.0f, 60.0f, 0.0f));
+    unit->SendSetHP(10.0f);
+    SendKill(*unit, false, 0.0f);
+    ASSERT_GE(StepsUntil([&] { return unit->GetLifeState() == cBaseEntity::LIFE_DEAD; }, 3), 0);
+    Step();
+    EXPECT_TRUE(unit->HasRespawnRecord());
+
+    // The respawn executes only in play.
+    cGameState::RequestGameState(cGameState::PLAY);
+    const int steps = StepsUntil([&] { return unit->IsAlive(); });
+    ASSERT_GE(steps, 0);
+    EXPECT_GE(steps, 158);
+    EXPECT_LE(steps, 163);
+    EXPECT_TRUE(unit->IsActive());
+    EXPECT_EQ(unit->GetVisibleBitmask(), 0xFFFFFFFFu);
+    EXPECT_EQ(unit->mRespawnCount, 0);
+    EXPECT_FALSE(unit->HasRespawnRecord());
+    EXPECT_FLOAT_EQ(unit->GetPosition().x, 10.0f);
+    EXPECT_FLOAT_EQ(unit->GetPosition().y, 20.0f);
+    EXPECT_TRUE(unit->HasThinkRecord(cBaseEntity::LIFE_ALIVE));
+    EXPECT_FALSE(unit->HasThinkRecord(cBaseEntity::LIFE_DEAD));
+    EXPECT_TRUE(Lists(cAiUnit::TEAM_ENEMY, unit));
+    Step();
+    EXPECT_FLOAT_EQ(unit->GetHP(), unit->GetMaxHP());
+}
+
+TEST_F(UnitLife, ARespawnWithoutAMessageKeepsItsCountAndTriesAgain)
+{
+    cAiUnit* unit = Soldier("1");
+    ASSERT_NE(unit, nullptr);
+    unit->SetRespawnTime(0.5f);
+    SendKill(*unit, false, 0.0f);
+    Deliver();
+    ASSERT_TRUE(unit->HasRespawnRecord());
+    std::vector<cMsgRespawnUnit*> taken;
+    while (cMsgRespawnUnit* msg = CreateMsgRespawnUnit())
+        taken.push_back(msg);
+    cGameState::RequestGameState(cGameState::PLAY);
+    Steps(30);
+    EXPECT_EQ(unit->mRespawnCount, 1);
+    EXPECT_TRUE(unit->HasRespawnRecord());
+    EXPECT_FALSE(unit->IsAlive());
+    for (cMsgRespawnUnit* msg : taken)
+        msg->Release();
+    EXPECT_GE(StepsUntil([&] { return unit->IsAlive(); }, 5), 0) << "the next step sends it";
+}
+
+TEST_F(UnitLife, ABurnWithoutAMessageSendsNothing)
+{
+    cAiUnit* unit = Soldier();
+    ASSERT_NE(unit, nullptr);
+    unit->SetOriginalHP(1000.0f);
+    std::vector<cMsgDamageOverTime*> taken;
+    while (cMsgDamageOverTime* msg = CreateMsgDamageOverTime())
+        taken.push_back(msg);
+    EXPECT_FALSE(unit->SendBurn(2.0f, 10.0f, true));
+    for (cMsgDamageOverTime* msg : taken)
+        msg->Release();
+    Steps(2);
+    EXPECT_FALSE(unit->IsBurning());
+    ASSERT_TRUE(unit->SendBurn(2.0f, 10.0f, true));
+    ASSERT_GE(StepsUntil([&] { return unit->IsBurning(); }, 3), 0);
+    const float before = unit->GetHP();
+    Steps(20);
+    EXPECT_NEAR(unit->GetHP(), before - 10.0f, 1.0f) << "10 per second for one second";
+}
+
+TEST_F(UnitLife, CollisionGroupsFollowTeamAndRespawn)
+{
+    struct cCase
+    {
+        const char* team;
+        int group;
+    };
+    for (const cCase& c : {cCase{"Player", 6}, cCase{"Enemy", 12}, cCase{"Enemy2", 25}, cCase{"Civil", 14}})
+    {
+        cUnitDesc desc;
+        desc.team = c.team;
+        cAiUnit* unit = Live(desc);
+        ASSERT_NE(unit, nullptr);
+        unit->UpdateCollisionGroupByTeam();
+        EXPECT_EQ(unit->GetCollisionGroup(), c.group) << c.team;
+        unit->SetDeadSilently();
+        unit->SetRespawnCount(1);
+        unit->SetRespawnTime(5.0f);
+        unit->UpdateCollisionGroupByTeam();
+        EXPECT_EQ(unit->GetCollisionGroup(), c.group) << c.team << ": a dead unit that can respawn keeps it";
+        unit->SetRespawnCount(0);
+        unit->UpdateCollisionGroupByTeam();
+        EXPECT_EQ(unit->GetCollisionGroup(), 22) << c.team << ": dead for good";
+        unit->SetCollisionEnabled(false);
+        EXPECT_EQ(unit->GetCollisionGroup(), 19);
+        unit->SetCollisionEnabled(true);
+        EXPECT_EQ(unit->GetCollisionGroup(), 22);
+    }
+}
+
+TEST_F(UnitLife, RegenerationAddsItsShareEveryHalfSecondUpToTheMaximum)
+{
+    cAiUnit* unit = Soldier();
+    ASSERT_NE(unit, nullptr);
+    unit->SetOriginalHP(1000.0f);
+    Deliver();
+    const float maximum = unit->GetMaxHP();
+    unit->SendSetHP(maximum - 25.0f);
+    Deliver();
+    ASSERT_FLOAT_EQ(unit->GetHP(), maximum - 25.0f);
+    for (int i = 0; i < 10; ++i)
+    {
+        unit->RegenerateHitPoints();
+        Step();
+    }
+    Deliver();
+    // 2 % of the maximum a second.
+    EXPECT_FLOAT_EQ(unit->GetHP(), maximum - 25.0f + maximum * 0.01f);
+    for (int i = 0; i < 60; ++i)
+    {
+        unit->RegenerateHitPoints();
+        Step();
+    }
+    Deliver();
+    EXPECT_FLOAT_EQ(unit->GetHP(), maximum);
+}
+
+TEST_F(UnitLife, ADelayedActivationWaitsItsTimeOnceAndDeactivationCancelsIt)
+{
+    cAiUnit* unit = Soldier("", "3");
+    cAiUnit* cancelled = Soldier("", "3");
+    ASSERT_TRUE(unit && cancelled);
+    EXPECT_FALSE(unit->IsActive());
+    EXPECT_TRUE(unit->HasActivateTimer());
+    cancelled->SetActive(false);
+    EXPECT_FALSE(cancelled->HasActivateTimer());
+
+    Steps(59);
+    EXPECT_FALSE(unit->IsActive());
+    Step();
+    EXPECT_TRUE(unit->IsActive());
+    EXPECT_FLOAT_EQ(unit->GetActivateTime(), -1.0f);
+    EXPECT_TRUE(unit->HasThinkRecord(cBaseEntity::LIFE_ALIVE));
+    EXPECT_FALSE(cancelled->IsActive());
+
+    unit->SetActive(false);
+    unit->SetActive(true);
+    EXPECT_TRUE(unit->IsActive()) << "a unit activated once never waits again";
+}
+
+TEST_F(UnitLife, FortyTimersAreVisitedEverySecondStep)
+{
+    std::vector<cAiUnit*> units;
+    for (int i = 0; i < 40; ++i)
+        units.push_back(Soldier("", "3"));
+    auto activeCount = [&]
+    {
+        int count = 0;
+        for (const cAiUnit* unit : units)
+            count += unit && unit->IsActive() ? 1 : 0;
+        return count;
+    };
+    Steps(100);
+    EXPECT_EQ(activeCount(), 0);
+    Steps(25);
+    EXPECT_EQ(activeCount(), 40);
+}
+
+TEST_F(UnitLife, TheLocalPlayersUnitRegeneratesInThePlayersStep)
+{
+    cAiUnit* unit = Soldier();
+    ASSERT_NE(unit, nullptr);
+    unit->SetOriginalHP(1000.0f);
+    Deliver();
+    const float maximum = unit->GetMaxHP();
+    unit->SendSetHP(maximum / 2.0f);
+    Deliver();
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->SetControlledUnit(unit);
+    for (int i = 0; i < 10; ++i)
+    {
+        player->PostThink();
+        Step();
+    }
+    Deliver();
+    EXPECT_FLOAT_EQ(unit->GetHP(), maximum / 2.0f + maximum * 0.01f);
+    player->SetControlledUnit(nullptr);
+}
