@@ -201,7 +201,7 @@ void MyGameManager::OnQuit()
     // The physics module goes with the engine; a later start fetches the new one.
     mPhysicsModule = nullptr;
     mCameras.clear();
-    cEffectSystem::Get().ReleaseCache();
+    cEffectSystem::Get().Release();
     if (cFontCache* fonts = cFontCache::Instance())
         fonts->ReleaseFonts();
     mMission.reset();
@@ -384,7 +384,7 @@ void MyGameManager::OnSceneUnloaded()
     }
     if (mNetworkManager)
         mNetworkManager->ClearQueues();
-    cEffectSystem::Get().ClearInstanceLists();
+    cEffectSystem::Get().Clear();
     EntityClassRegistry_Clear();
     if (!inEditor)
     {
@@ -451,7 +451,7 @@ void MyGameManager::PreThink()
         mNetworkManager->UpdatePlatform();
         RunNetProbe();
     }
-    cEffectSystem::Get().Step();
+    cEffectSystem::Get().Update();
     cMeshManager::Step();
     cZipLoadTask::Instance().Update();
     if (!Vision::IsInEditor())

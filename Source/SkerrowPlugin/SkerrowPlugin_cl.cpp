@@ -1,3 +1,4 @@
+#include "physics/PhysicsRegistration.h"
 #include "SkerrowPlugin_cl.h"
 
 #include "SkerrowModule.h"
@@ -47,6 +48,7 @@ void SkerrowPlugin_cl::InitPlugin()
     MyGameManager::GlobalManager().OneTimeInit();
     BaseEntity_RegisterMessageHandlers();
     AiUnits_Register();
+    Physics_Register();
     PhysXEntity_InstallNotifySwitch();
     VisParticleGroup_cl::SetParticleGroupSorter(&gSorter);
     if (!Vision::GetActionManager().RegisterModule(&gSkerrowModule))

@@ -213,7 +213,7 @@ bool cGameState::LoadScene(const char* sceneName, bool showLoadingBar, bool setN
     if (!VPathHelper::HasExtension(sceneName, "vscene"))
         fileName += ".vscene";
     if (GetRequestedGameState() != TITLE)
-        cEffectSystem::Get().PreloadShared();
+        cEffectSystem::Get().PreloadLevelEffects();
     if (!loader.LoadScene(fileName.AsChar(), 0, false))
     {
         // The loader keeps its reason to itself; without this a missing scene goes unseen.

@@ -205,6 +205,7 @@ void cLevelLoadingState::Init(bool inEditor)
     if (game.IsAppQuitting())
         return;
 
+    cEffectSystem::Get().FinishLevelPreload();
     for (int part = 1; part <= DEBRIS_MODEL_COUNT; ++part)
     {
         char path[64];
@@ -226,7 +227,7 @@ void cLevelLoadingState::PreloadCheckpointAssets()
     for (int i = 0; assets[i]; ++i)
     {
         if (IsParticleEffectPath(assets[i]))
-            (void)cEffectSystem::Get().LoadParticleEffectFile(assets[i]);
+            (void)cEffectSystem::Get().RequestParticleEffect(assets[i]);
         else
             (void)cMeshManager::Get().LoadMesh(assets[i]);
         ++mPreloadedAssets;
@@ -249,6 +250,8 @@ void cLevelLoadingState::ApplyGfxDetail()
         if (VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext())
             context->SetClipPlanes(context->GetNearClip(), mission->mFarClipDistance);
     }
+    cEffectSystem::Get().SetFadeRange(detail.mEffectFadeMinDistance, detail.mEffectFadeMaxDistance,
+                                      detail.mEffectFadeMinIntensity);
     gAppliedGfxDetail = detail;
 }
 

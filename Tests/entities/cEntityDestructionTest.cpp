@@ -79,6 +79,9 @@ protected:
         mContext.Activate();
         mData.Write("data\\models.json", MODEL_TABLE);
         ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
+        // Effects are read from their files now: the ones these tests show exist.
+        for (const char* effect : {"data\\effect\\mg_fx.xml", "data\\effect\\rocket_fx.xml", "data\\effect\\burning.xml"})
+            mData.Write(effect, "group endless 0\n");
         cDelayedDieEffectComponent::sNowSeconds = [] { return sNow; };
         sNow = 0.0;
 
@@ -105,7 +108,7 @@ protected:
         tComponentManager2<cDelayKillComponent>::Instance().Reset();
         tComponentManager2<cChainExplosionMonitorComponent>::Instance().Reset();
         cDelayedDieEffectComponent::sNowSeconds = nullptr;
-        cEffectSystem::Get().ReleaseCache();
+        cEffectSystem::Get().Release();
         cMeshManager::Get().Clear();
         EntityClassRegistry_Clear();
         VModelTable::Global().Clear();

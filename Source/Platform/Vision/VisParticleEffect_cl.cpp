@@ -5,6 +5,7 @@
 #include "Vision/VModule.h"
 #include "Vision/VRecorder.h"
 
+#include <algorithm>
 #include <atomic>
 
 V_IMPLEMENT_DYNAMIC(VisParticleEffect_cl, VisObject3D_cl, &gEngineModule)
@@ -71,3 +72,44 @@ void VisParticleEffect_cl::SetPause(bool paused)
 
 int VisParticleEffect_cl::GetLiveCount() { return LiveList().GetCount(); }
 VisParticleEffect_cl* VisParticleEffect_cl::GetLive(int index) { return LiveList().Get(index); }
+
+void VisParticleEffect_cl::AddGroup(const VisParticleGroupDesc_cl& desc)
+{
+    cGroupState& group = mGroups.emplace_back();
+    group.mDesc = desc;
+}
+
+bool VisParticleEffect_cl::HasEndlessGroup() const
+{
+    if (IsDead())
+        return false;
+    for (const cGroupState& group : mGroups)
+        if (group.mDesc.mEndless)
+            return true;
+    return false;
+}
+
+float VisParticleEffect_cl::GetLifeFraction() const
+{
+    float fraction = 0.0f;
+    for (const cGroupState& group : mGroups)
+        if (!group.mDesc.mEndless && group.mDesc.mLifetimeSeconds > 0.0f)
+            fraction = std::max(fraction, group.mAgeSeconds / group.mDesc.mLifetimeSeconds);
+    return fraction;
+}
+
+void VisParticleEffect_cl::Advance(float seconds)
+{
+    if (IsDead() || mPaused || !(seconds > 0.0f))
+        return;
+    bool allDone = true;
+    for (cGroupState& group : mGroups)
+    {
+        group.mAgeSeconds += seconds;
+        if (group.mDesc.mEndless || group.mAgeSeconds < group.mDesc.mLifetimeSeconds)
+            allDone = false;
+    }
+    // An effect without groups shows nothing and is over at once.
+    if (allDone)
+        SetFinished();
+}

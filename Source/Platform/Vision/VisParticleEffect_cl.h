@@ -1,7 +1,11 @@
 #pragma once
 #include "Vision/VRefCounter.h"
 #include "Vision/VString.h"
+#include "Vision/VColorRef.h"
 #include "Vision/VisObject3D_cl.h"
+#include "Vision/VisParticleEffectFile_cl.h"
+
+#include <vector>
 
 // A running particle effect made from an effect file. Headless: no particles are drawn; the
 // effect keeps its state and records its life for tests. Counted, starting with no reference.
@@ -41,7 +45,39 @@ public:
     void SetVisible(bool visible);
     bool IsVisible() const { return mVisible; }
 
+    // The groups of the file it was made from, each with its own age and ambient colour.
+    void AddGroup(const VisParticleGroupDesc_cl& desc);
+    int GetGroupCount() const { return static_cast<int>(mGroups.size()); }
+    const VisParticleGroupDesc_cl& GetGroupDesc(int index) const { return mGroups[index].mDesc; }
+    float GetGroupAge(int index) const { return mGroups[index].mAgeSeconds; }
+    VColorRef GetGroupAmbientColor(int index) const { return mGroups[index].mAmbient; }
+    void SetGroupAmbientColor(int index, VColorRef colour) { mGroups[index].mAmbient = colour; }
+    // True while some live group never dies.
+    bool HasEndlessGroup() const;
+    // The largest age-to-lifetime ratio of the live finite groups; 0 without one.
+    float GetLifeFraction() const;
+    // Advances every group; a finite effect whose groups have all lived out finishes.
+    void Advance(float seconds);
+
+    void SetIntensity(float intensity) { mIntensity = intensity; }
+    float GetIntensity() const { return mIntensity; }
+    void SetScale(float scale) { mScale = scale; }
+    float GetScale() const { return mScale; }
+    void SetOrientationAngles(const VisVector_cl& angles) { mOrientationAngles = angles; }
+    const VisVector_cl& GetOrientationAngles() const { return mOrientationAngles; }
+
 private:
+    struct cGroupState
+    {
+        VisParticleGroupDesc_cl mDesc;
+        float mAgeSeconds = 0.0f;
+        VColorRef mAmbient = VColorRef(255, 255, 255);
+    };
+
+    std::vector<cGroupState> mGroups;
+    float mIntensity = 1.0f;
+    float mScale = 1.0f;
+    VisVector_cl mOrientationAngles;
     VString mFileName;
     int mNumber;
     bool mFinished = false;

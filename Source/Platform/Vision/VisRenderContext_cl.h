@@ -28,6 +28,7 @@ public:
     void SetCamera(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
     // False until a camera is placed: the renderer then shows an overview of the scene.
     bool HasCamera() const { return mHasCamera; }
+    void ClearCamera() { mHasCamera = false; }
     const VisVector_cl& GetCameraPosition() const { return mCameraPosition; }
     const VisMatrix3x3_cl& GetCameraRotation() const { return mCameraRotation; }
     // Viewport size in pixels; values below 1 are taken as 1.

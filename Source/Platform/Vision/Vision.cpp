@@ -12,6 +12,7 @@
 #include "Vision/VisionApp_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisVector_cl.h"
+#include "Vision/VisParticleGroupManager_cl.h"
 
 namespace
 {
@@ -84,7 +85,11 @@ void DeInitWorld()
         game.FreeRemovedEntities();
 }
 
-void UpdateSceneManager(float seconds) { VRecorder::Record("SceneManager::Update %.4f", seconds); }
+void UpdateSceneManager(float seconds)
+{
+    VRecorder::Record("SceneManager::Update %.4f", seconds);
+    VisParticleGroupManager_cl::GlobalManager().Tick(seconds);
+}
 void HandleAllLightSources(float seconds) { VRecorder::Record("HandleAllLightSources %.4f", seconds); }
 void HandleAllNodeTransitions() { VRecorder::Record("HandleAllNodeTransitions"); }
 void UpdateInternalStatusPreRender() { VRecorder::Record("UpdateInternalStatusPreRender"); }

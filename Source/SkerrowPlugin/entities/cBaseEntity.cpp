@@ -26,6 +26,7 @@
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
 #include "player/cPlayer.h"
+#include "physics/cBlastTimer.h"
 #include "physics/cBuildingParts.h"
 #include "ui/cGuiOverlay.h"
 
@@ -742,6 +743,7 @@ void cBaseEntity::OnKilled()
         mBlastDelaySeconds = 0.0f;
     else
         mBlastDelaySeconds = (0.75f + 0.25f * random.NextFloat()) * blastDelay;
+    BlastTimer_Start(*this, mBlastTimer.mSlot, mBlastDelaySeconds);
 
     mPhysicsDescState = 0;
     // The visible destruction waits its turn in the pending-destruction list.

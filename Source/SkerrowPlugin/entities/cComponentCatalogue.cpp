@@ -20,6 +20,7 @@
 #include "entities/cImpulseComponent.h"
 #include "entities/tComponentManager2.h"
 #include "entities/tComponentManagerTable.h"
+#include "physics/cBlastTimer.h"
 
 #include <string_view>
 
@@ -48,7 +49,7 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"cFSMControlledSoldierComponent", "cFSMControlledSoldierComponentManager", "cFSMControlledSoldierComponent", "cMachineGunAI", 512, FRAME, BUDGET_ALL, false, nullptr},
     {"Panic", "cPanicComponentManager", "cPanicComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"cSoldierTransportComponent", "cSoldierTransportComponentManager", "cSoldierTransportComponent", "cMachineGunAI", 128, FRAME, BUDGET_ALL, false, nullptr},
-    {"BlastTimer", "cBlastTimerManager", "cBlastTimer", "cBaseEntity", 512, FRAME, BUDGET_ALL, false, nullptr},
+    {"BlastTimer", "cBlastTimerManager", "cBlastTimer", "cBaseEntity", 512, FRAME, BUDGET_ALL, false, &BlastTimer_GetManager},
     {"Buoyancy", "cBuoyancyManager", "cBuoyancy", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"CopyPhysicsToRender", "cCopyPhysicsToRenderManager", "cCopyPhysicsToRender", "cPhysXEntity", 8192, FRAME, NO_UPDATE, false, nullptr},
     {"EntityLightComponent", "cEntityLightComponentManager", "cEntityLightComponent", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, nullptr},

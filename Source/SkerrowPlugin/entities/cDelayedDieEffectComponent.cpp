@@ -64,7 +64,7 @@ void cDelayedDieEffectComponent::OnEffectLoaded(int entryIndex, bool opened)
         return;
     cDelayedDieEffectEntry& entry = mEntries[entryIndex];
     if (opened)
-        entry.mResource = cEffectSystem::Get().LoadParticleEffectFile(entry.mFileName.AsChar());
+        entry.mResource = cEffectSystem::Get().LoadParticleEffect(entry.mFileName.AsChar());
     entry.mLoaded = true;
 }
 

@@ -44,6 +44,37 @@ public:
 
     const cGridLayout& GetLayout() const { return mLayout; }
 
+    // Handles gathered by an area search; searches append to it.
+    struct cQueryResult
+    {
+        static constexpr int CAPACITY = 128;
+        cEntityHandle mHandles[CAPACITY];
+        int mCount = 0;
+    };
+    static constexpr int MAX_QUERY_CELLS = 256;
+
+    // Appends the live entities whose position (x and y only) lies within the square of the
+    // half size around the point, walking cells nearest ring first, at most MAX_QUERY_CELLS of
+    // them; stops once `maximum` were appended or `capacity` handles are held. Returns the
+    // number appended. A point or size that is not finite finds nothing.
+    int QuerySquare(const VisVector_cl& point, float halfSize, cEntityHandle* handles, int& count, int capacity,
+                    int maximum);
+    // QuerySquare over radius + margin, keeping those whose horizontal distance is at most the
+    // radius plus their own; the number kept is returned.
+    int QueryCircleWithSize(const VisVector_cl& point, float radius, float margin, cEntityHandle* handles,
+                            int& count, int capacity, int maximum);
+    int QueryBox(const VisVector_cl& point, float halfSize, cQueryResult& result, int maximum)
+    {
+        return QuerySquare(point, halfSize, result.mHandles, result.mCount, cQueryResult::CAPACITY, maximum);
+    }
+    int QueryCircle(const VisVector_cl& point, float radius, float margin, cQueryResult& result, int maximum)
+    {
+        return QueryCircleWithSize(point, radius, margin, result.mHandles, result.mCount, cQueryResult::CAPACITY,
+                                   maximum);
+    }
+    // The cells the last search listed, in order (for tests and the debug view).
+    static int GetLastQueryCellCount();
+
     // A grid component's step. A record that holds no grid, or one the registry has since
     // replaced, takes the current grid and files its member from the next step on.
     // Otherwise UpdateCell.

@@ -1,0 +1,89 @@
+// The outpost in play: the fuel barrel killed by a set-HP message explodes after its delay and
+// hurts both crates beside it by falloff; the effect system has its stand-ins from the level load.
+#include "core/GameWalkFixture.h"
+
+#include "entities/cBaseEntity.h"
+#include "msggen/msGenKill.h"
+#include "msggen/msGenSetHP.h"
+#include "net/cNetEntityTable.h"
+#include "net/cNetworkManager.h"
+#include "physics/cBlastTimer.h"
+#include "physics/cEffectSystem.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+class OutpostBlast : public GameWalkFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameWalkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        mPreviousSetHP = cMsgSetHP::sHandler;
+        mPreviousKill = cMsgKill::sHandler;
+        BaseEntity_RegisterMessageHandlers();
+        BecomeHost();
+        StartLevelLoading(0);
+        RunFrame();
+        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
+        for (int frame = 0; frame < 6; ++frame)
+            RunFrame();
+        TapKey(CT_KB_SPACE);
+        RunFrame();
+        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+    }
+
+    void TearDown() override
+    {
+        GameWalkFixture::TearDown();
+        cMsgSetHP::sHandler = mPreviousSetHP;
+        cMsgKill::sHandler = mPreviousKill;
+    }
+
+    static std::vector<cBaseEntity*> ByKey(const char* key)
+    {
+        std::vector<cBaseEntity*> found;
+        for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+            if (auto* entity = dynamic_cast<cBaseEntity*>(Vision::Game().GetEntity(i)))
+                if (entity->GetObjectKey() && std::strcmp(entity->GetObjectKey(), key) == 0)
+                    found.push_back(entity);
+        return found;
+    }
+
+    cMsgSetHP::tHandler mPreviousSetHP = nullptr;
+    cMsgKill::tHandler mPreviousKill = nullptr;
+};
+
+TEST_F(OutpostBlast, TheKilledFuelBarrelExplodesAfterItsDelayAndHurtsBothCrates)
+{
+    EXPECT_NE(cEffectSystem::Get().GetNullEffect(), nullptr);
+    EXPECT_NE(cEffectSystem::Get().GetErrorEffect(), nullptr);
+
+    const std::vector<cBaseEntity*> barrels = ByKey("FuelBarrel");
+    const std::vector<cBaseEntity*> crates = ByKey("Crate");
+    ASSERT_EQ(barrels.size(), 1u);
+    ASSERT_EQ(crates.size(), 2u);
+    cBaseEntity* barrel = barrels[0];
+    const float crateHP = crates[0]->GetHP();
+    ASSERT_GT(crateHP, 0.0f);
+
+    cMsgSetHP* kill = CreateMsgSetHP();
+    ASSERT_NE(kill, nullptr);
+    kill->mHP = 0.0f;
+    cNetworkManager::Instance()->Send(barrel, kill);
+    ASSERT_TRUE(RunFramesUntil([&] { return barrel->GetHP() <= 0.0f; }, 60));
+    ASSERT_TRUE(RunFramesUntil([&] { return cBlastTimerManager::Instance().GetCount() == 1u; }, 60));
+    EXPECT_FLOAT_EQ(crates[0]->GetHP(), crateHP) << "the blast waits for its delay";
+    EXPECT_FLOAT_EQ(crates[1]->GetHP(), crateHP);
+
+    ASSERT_TRUE(RunFramesUntil([&] { return crates[0]->GetHP() < crateHP && crates[1]->GetHP() < crateHP; }, 200));
+    EXPECT_EQ(cBlastTimerManager::Instance().GetCount(), 0u);
+    // Both stand as far from the barrel, well inside its reach but outside the full-damage core.
+    EXPECT_NEAR(crates[0]->GetHP(), crates[1]->GetHP(), 0.5f);
+    EXPECT_GT(crates[0]->GetHP(), crateHP - 40.0f) << "less than the full blast";
+}
+}
