@@ -297,7 +297,7 @@ void cAiUnit::Burn(float seconds, float damagePerSecond, bool replace)
         cMersenneTwister& random = cMersenneTwister::Global();
         const char* file = BURN_EFFECT_FILES[random.NextUInt32() % BURN_EFFECT_COUNT];
         cEffectSystem& effects = cEffectSystem::Get();
-        (void)effects.LoadParticleEffectFile("data\\effect\\fire_s2.xml");
+        (void)effects.LoadParticleEffect("data\\effect\\fire_s2.xml");
         VisParticleEffect_cl* effect =
             effects.SpawnParticleEffect(file, GetTrackedPosition(), VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f), 1.0f);
         if (effect)
