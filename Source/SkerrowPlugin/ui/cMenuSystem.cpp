@@ -215,6 +215,8 @@ void cMenuSystem::RunSessionTest(int startLevel)
     // Joining.
     if (session->GetSession())
     {
+        // Back in the menus after it, the first search goes out at once.
+        mNextSearchFrame = mSessionFrames;
         if (mJoinFailed)
         {
             mJoinFailed = false;
