@@ -99,7 +99,11 @@ bool cMenuState::LoadMenuScene(const char* sceneName)
     mMenuScene = name;
     (void)LoadScene(name, true, true);
     cLoadingBar::DeInit();
-    if (MyGameManager::GlobalManager().GetStartLevel() != -1)
+    // A command-line level ends the run when its menu comes back; a player of the lobbies
+    // stays in them (the run ends with its frames).
+    const cNetworkManager* network = cNetworkManager::Instance();
+    const bool inLobbies = network && network->GetTestOptions().IsSessionActive();
+    if (MyGameManager::GlobalManager().GetStartLevel() != -1 && !inLobbies)
         if (cMenuSystem* menus = cMenuSystem::MainMenu())
             menus->Quit();
     return true;

@@ -34,6 +34,8 @@ cGamePluginImports MakeRealImports()
         test.mPeerPort = options.mNetPeerPort;
         test.mTraceFile = options.mNetTraceFile;
         test.mProbeFrame = options.mNetProbeFrame;
+        test.mHostSession = options.mNetHostSession;
+        test.mJoinSession = options.mNetJoinSession;
         Game().SetNetTestOptions(test);
     };
     t.SetFrameTime = [](float seconds) { Game().mFrameTime = seconds; };

@@ -45,6 +45,9 @@ TEST(VAppOptions, RefusesBadFlags)
         {"game", "--join"},
         {"game", "--net-probe", "x"},
         {"game", "--host", "--join", "127.0.0.1"},
+        {"game", "--host-session", "--join-session"},
+        {"game", "--host", "--host-session"},
+        {"game", "--join-session", "--join", "127.0.0.1"},
     };
     for (const auto& argv : cases)
     {
@@ -137,8 +140,19 @@ TEST(VAppOptions, TakesTheNetworkTestsOptions)
     EXPECT_EQ(options.mNetProbeFrame, 100);
     EXPECT_STREQ(options.mGameCommandLine.AsChar(), "outpost");
 
+    for (const char* way : {"--host-session", "--join-session"})
+    {
+        const char* session[] = {"game", "outpost", way};
+        VAppOptions lobby;
+        ASSERT_TRUE(lobby.Parse(3, session, error)) << error.AsChar();
+        EXPECT_EQ(lobby.mNetHostSession, std::string(way) == "--host-session");
+        EXPECT_EQ(lobby.mNetJoinSession, std::string(way) == "--join-session");
+        EXPECT_FALSE(lobby.mNetHost);
+    }
+
     VAppOptions plain;
     ASSERT_TRUE(plain.Parse(1, argv, error));
+    EXPECT_FALSE(plain.mNetHostSession || plain.mNetJoinSession);
     EXPECT_EQ(plain.mNetPort, -1) << "the settings' ports stay unless asked";
     EXPECT_EQ(plain.mNetProbeFrame, -1);
 }

@@ -9,6 +9,7 @@
 #include "net/cNetworkSessionSettings.h"
 #include "net/cPlatform.h"
 #include "net/cPlatformStore.h"
+#include "net/cRakNetConnection.h"
 #include "ui/cMenuSystem.h"
 
 #include "Store/cStoreDatabase.h"
@@ -251,7 +252,8 @@ TEST_F(PlatformManagerFixture, QuickMatchHostsARankedGameOnATableLevelOrJoinsOne
         EXPECT_EQ(joiner.GetNetwork()->GetState(), cNetwork::STATE_IN_SESSION);
         EXPECT_TRUE(joinerNetwork.IsPeerStarted());
         EXPECT_STREQ(joinerNetwork.GetHostAddress(), "127.0.0.1");
-        EXPECT_EQ(joinerNetwork.GetHostPort(), cPlatformStore::DEFAULT_GAME_PORT);
+        EXPECT_EQ(joinerNetwork.GetHostPort(), hostNetwork.GetConnection()->GetBoundPort())
+            << "the port the host listens on, as its lobby publishes it";
     }
 }
 

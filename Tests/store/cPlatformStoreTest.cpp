@@ -37,6 +37,7 @@ struct cRecordingGame : iNetworkGame
     std::vector<uint64_t> mConnectTo;
     std::vector<uint64_t> mPeerLeft;
     std::vector<uint64_t> mAdmitted;
+    std::vector<uint64_t> mAdmittedWith;
     int mInvites = 0;
     int mSessionsLost = 0;
     std::vector<std::string> mTexts;
@@ -50,6 +51,7 @@ struct cRecordingGame : iNetworkGame
     void ConnectToPeer(uint64_t user, int) override { mConnectTo.push_back(user); }
     void PeerLeft(uint64_t user) override { mPeerLeft.push_back(user); }
     void PeerAdmitted(uint64_t user, int) override { mAdmitted.push_back(user); }
+    void AdmittedToSession(const uint64_t* members, int count) override { mAdmittedWith.assign(members, members + count); }
     void GetLocalAddressText(char* buffer, int size) override { std::snprintf(buffer, size, "127.0.0.1"); }
     void SetHostAddress(const char* address, uint16_t port) override
     {
@@ -199,7 +201,10 @@ TEST_F(PlatformStoreFixture, AJoinerFindsJoinsAndIsAdmittedByItsTicket)
     EXPECT_EQ(record.mMembers[0].mUser, mHost.UserId());
     EXPECT_EQ(record.mMembers[1].mUser, mJoiner.UserId());
 
+    EXPECT_FALSE(mJoiner.Platform().IsAdmittedToSession());
     Deliver(mHost, mJoiner, 0);
+    EXPECT_TRUE(mJoiner.Platform().IsAdmittedToSession());
+    EXPECT_EQ(mJoiner.mGame.mAdmittedWith, (std::vector<uint64_t>{mHost.UserId(), mJoiner.UserId()}));
     EXPECT_EQ(mJoiner.Platform().GetMemberEntry(0).mUser, mHost.UserId());
     EXPECT_EQ(mJoiner.Platform().GetMemberEntry(1).mUser, mJoiner.UserId());
     EXPECT_TRUE(mJoiner.mGame.mConnectTo.empty()) << "never to the first member, never to itself";

@@ -80,6 +80,8 @@ const char* VAppOptions::GetHelpText()
            "  --verbose           print the engine's warnings and messages\n"
            "  --host              host the developer network test\n"
            "  --join ADDRESS      join the developer network test's host at ADDRESS\n"
+           "  --host-session      host a session of the level in the store's lobbies; start it once the joiner is ready\n"
+           "  --join-session      search the store's lobbies until one is listed, join it and get ready\n"
            "  --port N            the host's UDP port (0: any free one)\n"
            "  --peer-port N       the joining peer's own UDP port (0: any free one)\n"
            "  --net-trace FILE    write each executed message and a clock line a second to FILE\n"
@@ -150,6 +152,10 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
         }
         else if (strcmp(arg, "--host") == 0)
             mNetHost = true;
+        else if (strcmp(arg, "--host-session") == 0)
+            mNetHostSession = true;
+        else if (strcmp(arg, "--join-session") == 0)
+            mNetJoinSession = true;
         else if (strcmp(arg, "--join") == 0 || strcmp(arg, "--net-trace") == 0)
         {
             const bool join = strcmp(arg, "--join") == 0;
@@ -226,6 +232,13 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
     if (mNetHost && !mNetJoinAddress.IsEmpty())
     {
         outError = "--host and --join exclude each other";
+        return false;
+    }
+    const int ways = (mNetHost ? 1 : 0) + (mNetJoinAddress.IsEmpty() ? 0 : 1) + (mNetHostSession ? 1 : 0) +
+                     (mNetJoinSession ? 1 : 0);
+    if (ways > 1)
+    {
+        outError = "--host, --join, --host-session and --join-session exclude each other";
         return false;
     }
     return true;

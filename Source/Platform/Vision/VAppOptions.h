@@ -40,6 +40,9 @@ struct VAppOptions
     int mNetPeerPort = -1;
     VString mNetTraceFile;
     long long mNetProbeFrame = -1;
+    // Network play through the store's lobbies: host a session, or search and join one.
+    bool mNetHostSession = false;
+    bool mNetJoinSession = false;
 
     // False with a reason on an unknown flag or a bad value.
     [[nodiscard]] bool Parse(int argc, const char* const* argv, VString& outError);

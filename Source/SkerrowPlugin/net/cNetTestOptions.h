@@ -15,6 +15,10 @@ struct cNetTestOptions
     int mPeerPort = -1;
     VString mTraceFile;
     int64_t mProbeFrame = -1;
+    // Play through the platform instead: host a session of the level, or find one and join it.
+    bool mHostSession = false;
+    bool mJoinSession = false;
 
     bool IsActive() const { return mHost || !mJoinAddress.IsEmpty(); }
+    bool IsSessionActive() const { return mHostSession || mJoinSession; }
 };

@@ -8,6 +8,7 @@
 #include "msggen/msGenLevelLoadingReady.h"
 #include "msggen/msGenMultiGameSettings.h"
 #include "msggen/msGenPeerReady.h"
+#include "msggen/msGenPlatformMessage.h"
 #include "msggen/msGenPlayerNetworkInfo.h"
 #include "msggen/msGenStartGame.h"
 #include "msggen/msGenStartLevelLoading.h"
@@ -410,6 +411,9 @@ void cNetworkManager::ReadMessages(cMsgStream& packet, eReader reader, uint32_t 
 bool cNetworkManager::MaySend(const cMsgBase& msg, uint32_t senderPeer) const
 {
     constexpr uint32_t HOST = 0;
+    // A joiner the platform has not admitted yet speaks only to be admitted.
+    if (mPlatformManager && !mPlatformManager->IsPeerAdmitted(static_cast<int>(senderPeer)))
+        return msg.mMsgType == cMsgPlatformMessage::TYPE_ID || msg.mMsgType == cMsgPlayerNetworkInfo::TYPE_ID;
     switch (msg.mMsgType)
     {
     case cMsgStartLevelLoading::TYPE_ID:
@@ -689,9 +693,21 @@ void cNetworkManager::CreateSession(int role, int levelIndex, int difficulty, in
     mPlayerManager->SetHostPlayer(true);
     MyGameManager::GlobalManager().SetCoopMode(NETWORK_PLAY_MODE);
     mPlayerManager->SetLocalPlayer(0);
+    // Joiners find this host in the lobby directory, which is this machine's: listen on
+    // loopback, on any free port unless the command line named one, and publish it.
+    const uint16_t port = mTestOptions.mHostPort >= 0 && mTestOptions.mHostPort <= 65535
+                              ? static_cast<uint16_t>(mTestOptions.mHostPort)
+                              : uint16_t{0};
+    if (mPlatformManager)
+        mPlatformManager->GetLobbyInfo().mIsHost = true;
+    if (!mConnection->StartHost(mPlayerManager.get(), DEFAULT_HOST_IP, port))
+        return;   // reported as a failed connection: no lobby that nobody could reach
     cNetwork* platformSession = mPlatformManager ? mPlatformManager->GetNetwork() : nullptr;
     if (!platformSession)
         return;
+    mPlatformManager->SetGamePort(mConnection->GetBoundPort());
+    Trace("platform host user=%llu port=%u", static_cast<unsigned long long>(mPlatformManager->GetLocalUserId()),
+          static_cast<unsigned>(mConnection->GetBoundPort()));
     char number[16];
     auto set = [&](const char* key, int value) {
         std::snprintf(number, sizeof(number), "%d", value);
@@ -733,9 +749,25 @@ void cNetworkManager::OnJoinedSession()
 {
     mPlayerManager->SetHostPlayer(true);
     MyGameManager::GlobalManager().SetCoopMode(NETWORK_PLAY_MODE);
+    // The lobby named the host's port. The start makes this peer's own record (slot 1),
+    // which then becomes the local player.
+    const uint16_t ownPort = mTestOptions.mPeerPort >= 0 && mTestOptions.mPeerPort <= 65535
+                                 ? static_cast<uint16_t>(mTestOptions.mPeerPort)
+                                 : uint16_t{0};
+    const bool started = mHostPort > 0 && mHostPort <= 65535 &&
+                         mConnection->StartPeer(mPlayerManager.get(), mHostAddress.AsChar(),
+                                                static_cast<uint16_t>(mHostPort), ownPort);
+    if (!started)
+    {
+        if (mHostPort <= 0 || mHostPort > 65535)
+            OnConnectionFailed();
+        return;
+    }
     mPlayerManager->SetLocalPlayer(1);
-    // Starting the connection towards the stored host address is the connection layer's;
-    // its acceptance, before or after this, completes the join.
+    Trace("platform joined user=%llu host=%s:%d",
+          static_cast<unsigned long long>(mPlatformManager ? mPlatformManager->GetLocalUserId() : 0),
+          mHostAddress.AsChar(), mHostPort);
+    // Its acceptance, before or after this, completes the join.
     mPeerStarted = true;
     if (mConnectionAccepted)
         CompleteJoin();
@@ -769,9 +801,17 @@ void cNetworkManager::OnPlayersChanged() { UpdateClampFlag(); }
 void cNetworkManager::OnPeerLeft(uint32_t peerIndex)
 {
     VisError_cl::Get().SystemMessage("Peer %u left the session", peerIndex);
+    Trace("peer left peer=%u", peerIndex);
+    // The platform forgets the user the connection spoke for (a lost host ends the session).
+    if (mPlatformManager)
+        mPlatformManager->OnPeerConnectionLost(static_cast<int>(peerIndex));
     mJoinerInfoReceived = false;
     if (mPlatformManager)
+    {
+        // A peer that is gone is ready for nothing: the next joiner has to say so itself.
         mPlatformManager->GetLobbyInfo().SetOther(NOT_CONNECTED_NAME);
+        mPlatformManager->GetLobbyInfo().mIsOtherReady = false;
+    }
     UpdateClampFlag();
     UpdateLobbyInfo();
     // Without its host a joiner has no game: back to the menus.

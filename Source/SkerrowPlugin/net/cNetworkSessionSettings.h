@@ -15,6 +15,8 @@ public:
     // Script constants the menus use.
     static constexpr int ROLE_DRIVER = 1;
     static constexpr int ROLE_GUNNER = 2;
+    static constexpr int DIFF_NORMAL = 2;
+    static constexpr int RM_RANKED = 1;
 
     // The agreement ends with the session; who the players were stays.
     void ResetSession()

@@ -81,6 +81,10 @@ public:
     virtual void LeaveLobbyAndNotify() = 0;
     virtual void PeerDisconnected(uint64_t user) {}
     virtual bool IsPeerAdmitted(int peerIndex) const { return peerIndex == 0; }
+    // The user a connection speaks for, once it asked to join; 0 for none.
+    virtual uint64_t GetConnectionUser(int peerIndex) const { return 0; }
+    // A joiner: the host has admitted this user to the session joined last.
+    virtual bool IsAdmittedToSession() const { return false; }
 
 protected:
     cNetwork* mNetwork;

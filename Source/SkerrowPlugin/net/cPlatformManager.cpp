@@ -7,10 +7,12 @@
 #include "net/cLeaderboardManager.h"
 #include "net/cNetwork.h"
 #include "net/cNetworkManager.h"
+#include "net/cNetworkPlayerInfo.h"
 #include "net/cNetworkSessionSettings.h"
 #include "net/cPeerInfo.h"
 #include "net/cPlatform.h"
 #include "net/cPropertyList.h"
+#include "net/cRakNetConnection.h"
 #include "net/cSession.h"
 #include "ui/cMenuSystem.h"
 
@@ -450,10 +452,7 @@ void cPlatformManager::OnPeerConnectionLost(int peerIndex)
     // The host's connection gone is the lobby owner gone; a joiner's is the user it spoke for.
     uint64_t user = 0;
     if (session->IsOwnedByLocalUser())
-    {
-        if (cPeerInfo* peer = mNetwork->GetPeer(peerIndex))
-            user = peer->GetUserId();
-    }
+        user = platform->GetConnectionUser(peerIndex);
     else if (peerIndex == 0)
         user = session->mDescription.mOwner;
     if (user != 0)
@@ -463,7 +462,17 @@ void cPlatformManager::OnPeerConnectionLost(int peerIndex)
 bool cPlatformManager::IsPeerAdmitted(int peerIndex) const
 {
     const cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr;
-    return platform && platform->IsPeerAdmitted(peerIndex);
+    const cSession* session = mNetwork ? mNetwork->GetSession() : nullptr;
+    // Only a session hosted through the platform admits; the developer test has no gate.
+    if (!platform || !session || !session->IsOwnedByLocalUser())
+        return true;
+    return platform->IsPeerAdmitted(peerIndex);
+}
+
+bool cPlatformManager::IsAdmittedToSession() const
+{
+    const cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr;
+    return platform && mNetwork->GetSession() && platform->IsAdmittedToSession();
 }
 
 void cPlatformManager::SessionSearchFinished(int error)
@@ -495,11 +504,44 @@ void cPlatformManager::JoinSessionFinished(int error)
 void cPlatformManager::PeerAdmitted(uint64_t user, int peerIndex)
 {
     VisError_cl::Get().SystemMessage("Platform: peer %d admitted", peerIndex);
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (!network)
+        return;
+    // The store vouched for this user on that connection: its player information says so too.
+    if (peerIndex > 0)
+        if (cNetworkPlayerInfo* info = network->GetSessionSettings().GetPlayerInfo(static_cast<uint32_t>(peerIndex)))
+            info->mPlatformUserId = user;
+    network->Trace("platform admits user=%llu peer=%d", static_cast<unsigned long long>(user), peerIndex);
+}
+
+void cPlatformManager::AdmittedToSession(const uint64_t* members, int count)
+{
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (!network || !members)
+        return;
+    char list[128] = {};
+    size_t used = 0;
+    for (int i = 0; i < count && used < sizeof(list); ++i)
+    {
+        const int written = std::snprintf(list + used, sizeof(list) - used, "%s%llu", i ? "," : "",
+                                          static_cast<unsigned long long>(members[i]));
+        if (written < 0)
+            break;
+        used += static_cast<size_t>(written);
+    }
+    network->Trace("platform admitted user=%llu members=%s", static_cast<unsigned long long>(GetLocalUserId()), list);
 }
 
 void cPlatformManager::GetLocalAddressText(char* buffer, int bufferSize)
 {
-    if (buffer && bufferSize > 0)
+    if (!buffer || bufferSize <= 0)
+        return;
+    buffer[0] = '\0';
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (network && network->GetConnection())
+        network->GetConnection()->GetOwnAddressText(buffer, static_cast<uint32_t>(bufferSize));
+    // Sessions are hosted on loopback: the lobby directory is this machine's.
+    if (buffer[0] == '\0')
         std::snprintf(buffer, static_cast<size_t>(bufferSize), "%s", "127.0.0.1");
 }
 

@@ -110,6 +110,8 @@ public:
     void OnPeerConnectionLost(int peerIndex);
     // Whether a peer may be heard beyond platform records and its player info.
     bool IsPeerAdmitted(int peerIndex) const;
+    // A joiner: the host has admitted this user to the session it joined.
+    bool IsAdmittedToSession() const;
 
     // iNetworkGame
     void SessionSearchFinished(int error) override;
@@ -120,6 +122,7 @@ public:
     void ConnectToPeer(uint64_t user, int memberIndex) override {}
     void PeerLeft(uint64_t user) override {}
     void PeerAdmitted(uint64_t user, int peerIndex) override;
+    void AdmittedToSession(const uint64_t* members, int count) override;
     void GetLocalAddressText(char* buffer, int bufferSize) override;
     void SetHostAddress(const char* address, uint16_t port) override;
     void LobbyInviteReceived() override {}

@@ -730,6 +730,13 @@ void cPlatformStore::HandlePlatformMessage(const uint8_t* data, int size, int se
                 owner->ConnectToPeer(member.mUser, i);
         }
         VisError_cl::Get().SystemMessage("Admitted to the session with %d members", record->mMemberCount);
+        if (owner)
+        {
+            uint64_t members[cPlatformRecord::MAX_MEMBERS] = {};
+            for (int i = 0; i < record->mMemberCount; ++i)
+                members[i] = record->mMembers[i].mUser;
+            owner->AdmittedToSession(members, record->mMemberCount);
+        }
         break;
     case cPlatformRecord::KIND_REFUSED:
         // Meant for whoever is still waiting to be admitted, not for those already in.

@@ -98,7 +98,8 @@ public:
     void ResetMemberTable();
     void RemoveMemberEntry(uint64_t user);
     const cMemberEntry& GetMemberEntry(int index) const { return mMembers[index]; }
-    uint64_t GetConnectionUser(int peerIndex) const;
+    uint64_t GetConnectionUser(int peerIndex) const override;
+    bool IsAdmittedToSession() const override { return mAdmittedHere; }
     uint64_t GetServerId() const { return mServerId; }
     uint64_t GetJoinTarget() const { return mJoinTarget; }
     cStoreClient& GetStore() { return mStore; }

@@ -7,13 +7,17 @@
 #include "mission/cLevelTable.h"
 #include "net/cNetworkManager.h"
 #include "net/cLobbyInfo.h"
+#include "net/cNetwork.h"
 #include "net/cNetworkPlayerManager.h"
+#include "net/cNetworkSessionSettings.h"
 #include "net/cPlatformManager.h"
 
 #include "Vision/VVideo.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
+
+#include <cstring>
 
 namespace
 {
@@ -35,6 +39,11 @@ void cMenuSystem::UpdateInput()
     if (startLevel < 0 || mCommandLineLevelStarted || MyGameManager::GlobalManager().IsAppQuitting())
         return;
     cNetworkManager* network = cNetworkManager::Instance();
+    if (network && network->GetTestOptions().IsSessionActive())
+    {
+        RunSessionTest(startLevel);
+        return;
+    }
     if (network && network->GetTestOptions().IsActive())
     {
         RunNetworkTest(startLevel);
@@ -54,7 +63,14 @@ void cMenuSystem::RestartMenuScript()
 
 void cMenuSystem::ExecuteScript(const char* statement)
 {
-    if (!statement || mStatements.size() >= MAX_KEPT_STATEMENTS)
+    if (!statement)
+        return;
+    // The script's reactions that the lobby flow waits for.
+    if (std::strcmp(statement, "SessionsFound()") == 0)
+        mSessionsFound = true;
+    else if (std::strcmp(statement, "JoinToSessionFailed()") == 0 || std::strcmp(statement, "SocketConnectionFailed()") == 0)
+        mJoinFailed = true;
+    if (mStatements.size() >= MAX_KEPT_STATEMENTS)
         return;
     mStatements.emplace_back(statement);
 }
@@ -129,6 +145,115 @@ void cMenuSystem::RunNetworkTest(int startLevel)
 }
 
 void cMenuSystem::StartGame() { cGameState::RequestGameState(cGameState::LEVEL_LOADING); }
+
+void cMenuSystem::CreateSession(int role, int levelIndex, int difficulty, int rankedMode)
+{
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (!network)
+        return;
+    network->CreateSession(role, levelIndex, difficulty, rankedMode);
+    if (cPlatformManager* platform = network->GetPlatformManager())
+        platform->FillLobbyInfo(true);
+}
+
+void cMenuSystem::SearchSessions(bool quickMatch)
+{
+    if (cNetworkManager* network = cNetworkManager::Instance())
+    {
+        network->SearchSessions();
+        network->FindQuickMatch(quickMatch);
+    }
+}
+
+void cMenuSystem::DestroyMultiplayer()
+{
+    if (cNetworkManager* network = cNetworkManager::Instance())
+        network->LeaveSession();
+}
+
+void cMenuSystem::UpdateReadyStatus(bool ready)
+{
+    if (cNetworkManager* network = cNetworkManager::Instance())
+        network->SetReady(ready);
+}
+
+void cMenuSystem::HostStartGame()
+{
+    if (cNetworkManager* network = cNetworkManager::Instance())
+        network->HostStartGame();
+}
+
+void cMenuSystem::RunSessionTest(int startLevel)
+{
+    constexpr int SEARCH_INTERVAL_FRAMES = 30;
+    cNetworkManager& network = *cNetworkManager::Instance();
+    cPlatformManager* platform = network.GetPlatformManager();
+    cNetwork* session = platform ? platform->GetNetwork() : nullptr;
+    if (!session)
+        return;
+    ++mSessionFrames;
+    cLobbyInfo& lobby = platform->GetLobbyInfo();
+    if (network.GetTestOptions().mHostSession)
+    {
+        if (!mSessionCreated)
+        {
+            mSessionCreated = true;
+            VisError_cl::Get().SystemMessage("Hosting a session of level %d", startLevel);
+            CreateSession(cNetworkSessionSettings::ROLE_DRIVER, startLevel, cNetworkSessionSettings::DIFF_NORMAL,
+                          cNetworkSessionSettings::RM_RANKED);
+            return;
+        }
+        if (!lobby.mIsOtherReady || !network.HasJoinerInfo() || !platform->IsPeerAdmitted(1) ||
+            !GetLevelRecord(startLevel))
+            return;
+        mCommandLineLevelStarted = true;
+        network.SetLevelIndex(startLevel);
+        lobby.mMapIndex = startLevel;
+        HostStartGame();
+        return;
+    }
+    // Joining.
+    if (session->GetSession())
+    {
+        // Back in the menus after it, the first search goes out at once.
+        mNextSearchFrame = mSessionFrames;
+        if (mJoinFailed)
+        {
+            mJoinFailed = false;
+            DestroyMultiplayer();
+        }
+        else if (!mReadySent && platform->IsAdmittedToSession())
+        {
+            mReadySent = true;
+            mPlayedSession = true;
+            UpdateReadyStatus(true);
+        }
+        return;
+    }
+    mReadySent = false;
+    mJoinFailed = false;
+    if (session->GetState() == cNetwork::STATE_JOINING)
+        return;
+    if (mSessionsFound)
+    {
+        mSessionsFound = false;
+        const int listed = platform->GetNumSessions();
+        network.Trace("platform search lobbies=%d", listed);
+        // One session a run: once it ended this peer only watches the list.
+        if (listed > 0 && !mPlayedSession)
+        {
+            platform->JoinToSession(0);
+            return;
+        }
+        mNextSearchFrame = mSessionFrames + SEARCH_INTERVAL_FRAMES;
+        return;
+    }
+    // A search that never answered is asked again too.
+    if (mSessionFrames < mNextSearchFrame)
+        return;
+    mNextSearchFrame = mSessionFrames + SEARCH_INTERVAL_FRAMES * 4;
+    SearchSessions(false);
+}
 
 void MenuSystem_ReadDesktopResolution()
 {

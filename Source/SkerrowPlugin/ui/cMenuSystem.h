@@ -55,7 +55,20 @@ public:
     // Leaves the menus for the loading of the chosen level.
     void StartGame();
 
+    // The menu script's entries into network play through the platform's lobbies.
+    void CreateSession(int role, int levelIndex, int difficulty, int rankedMode);
+    void SearchSessions(bool quickMatch);
+    void DestroyMultiplayer();
+    void UpdateReadyStatus(bool ready);
+    void HostStartGame();
+
 private:
+    // What the menu script does when hosting or joining through the lobbies: the host
+    // starts the level once its joiner is admitted and ready; a joiner searches until a
+    // lobby is listed, joins it and gets ready once admitted. A failed join searches
+    // again; after a session that ended it keeps searching but joins no other.
+    void RunSessionTest(int startLevel);
+
     // The developer network test's part of the menu: host and wait for a joiner, then
     // start the level on both; or join, and let the host start it.
     void RunNetworkTest(int startLevel);
@@ -69,6 +82,13 @@ private:
     bool mOverlayVisible = false;
     bool mCommandLineLevelStarted = false;
     bool mNetworkTestStarted = false;
+    bool mSessionsFound = false;      // "SessionsFound()" ran
+    bool mJoinFailed = false;         // "JoinToSessionFailed()" ran
+    bool mSessionCreated = false;
+    bool mReadySent = false;
+    bool mPlayedSession = false;      // a joiner was admitted once this run
+    int mSessionFrames = 0;
+    int mNextSearchFrame = 0;
     int mCameraPathTimeLoads = 0;
     int mModelClears = 0;
     int mImagePurges = 0;
