@@ -50,15 +50,24 @@ settled_from = host[0][0] + 10000
 bad = [l for l in host + join if l[0] >= settled_from and abs(l[2] - 1.0) > 0.03]
 if bad:
     sys.exit("speeds left 1 +- 0.03: %s" % bad)
-worst = 0.0
+differences = []
 for ms, frame, _ in join:
     if ms < settled_from:
         continue
     for (m0, f0, _), (m1, f1, _) in zip(host, host[1:]):
         if m0 <= ms <= m1 and m1 > m0:
-            worst = max(worst, abs(f0 + (f1 - f0) * (ms - m0) / (m1 - m0) - frame))
-print("largest frame difference at equal times: %.2f" % worst)
-# Each line is written at a rendered frame's start, up to a step from the last one run.
-if worst > 1.5:
+            differences.append(abs(f0 + (f1 - f0) * (ms - m0) / (m1 - m0) - frame))
+if not differences:
+    sys.exit("no clock lines of the two peers at equal times")
+differences.sort()
+worst = differences[-1]
+typical = differences[len(differences) // 2]
+print("frame difference at equal times: typical %.2f, largest %.2f" % (typical, worst))
+# Each line is written at a rendered frame's start and counts whole steps, so each side's
+# frame is up to a step behind its own time: one sample may show up to two steps apart
+# while the peers run together. The typical difference is what the clocks hold.
+if typical > 1.0:
+    sys.exit("frames at equal times differ by %.2f typically" % typical)
+if worst > 2.5:
     sys.exit("frames at equal times differ by %.2f" % worst)
 PY
