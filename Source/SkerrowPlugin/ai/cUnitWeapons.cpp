@@ -42,6 +42,16 @@ void ForEachListEntry(std::string_view text, char separator, tVisit visit)
     }
 }
 
+// Every weapon of the set's selected groups, one per gunner slot.
+template <class tVisit>
+void ForEachSelectedWeapon(const cWeaponSet& set, tVisit visit)
+{
+    for (const int group : set.mSelectedGroups)
+        if (set.IsGroupIndex(group))
+            for (const auto& weapon : set.mGroups[static_cast<size_t>(group)].mWeapons)
+                visit(*weapon);
+}
+
 void ApplyActionGroups(cWeaponSet& set, std::string_view text)
 {
     ForEachListEntry(text, ',',
@@ -554,23 +564,17 @@ void cUnitWeapons::StopSetFiring(bool primary)
 
 void cUnitWeapons::StopSelectedFire(bool primary)
 {
-    const cWeaponSet& set = GetSet(primary);
-    for (const int group : set.mSelectedGroups)
-        if (set.IsGroupIndex(group))
-            for (const auto& weapon : set.mGroups[static_cast<size_t>(group)].mWeapons)
-            {
-                weapon->StopFireEffect();
-                weapon->Deactivate();
-            }
+    ForEachSelectedWeapon(GetSet(primary),
+        [](cWeapon& weapon)
+        {
+            weapon.StopFireEffect();
+            weapon.Deactivate();
+        });
 }
 
 void cUnitWeapons::UpdateSelectedWeapons(bool primary)
 {
-    const cWeaponSet& set = GetSet(primary);
-    for (const int group : set.mSelectedGroups)
-        if (set.IsGroupIndex(group))
-            for (const auto& weapon : set.mGroups[static_cast<size_t>(group)].mWeapons)
-                weapon->ActivateComponents();
+    ForEachSelectedWeapon(GetSet(primary), [](cWeapon& weapon) { weapon.ActivateComponents(); });
 }
 
 bool cUnitWeapons::EnableWeaponByName(const char* settingsName, bool enable)
