@@ -35,9 +35,11 @@ public:
         mPackets.push_back({to.mValue, std::vector<uint8_t>(data, data + length), reliable});
     }
     void CloseConnection(const cNetGuid& peer) override { mClosed.push_back(peer.mValue); }
+    void CloseConnectionAfterSends(const cNetGuid& peer) override { mClosedAfterSends.push_back(peer.mValue); }
 
     std::vector<cPacket> mPackets;
     std::vector<uint64_t> mClosed;
+    std::vector<uint64_t> mClosedAfterSends;
 };
 
 // A peer's network manager on a scripted clock, with the host record made as a

@@ -117,6 +117,25 @@ TEST_F(cNetworkPlayerManagerTest, RemotePeersGetRecordsAsTheyConnectAndLoseThemA
     EXPECT_TRUE(mNetwork.IsConnectionAccepted());
 }
 
+TEST_F(cNetworkPlayerManagerTest, ARefusedPeerIsClosedAfterItsSendsAndLosesItsRecordWhenTheCloseIsReported)
+{
+    const cNetGuid joiner{0x4321, 3};
+    Players().OnNewIncomingConnection(joiner);
+    ASSERT_NE(Players().GetPlayer(1), nullptr);
+    Players().ClosePeerAfterSends(0);
+    Players().ClosePeerAfterSends(2);
+    Players().ClosePeerAfterSends(200);
+    EXPECT_TRUE(mLink.mClosedAfterSends.empty()) << "the local record, an empty slot and a bad index close nothing";
+    Players().ClosePeerAfterSends(1);
+    ASSERT_EQ(mLink.mClosedAfterSends.size(), 1u);
+    EXPECT_EQ(mLink.mClosedAfterSends[0], joiner.mValue);
+    EXPECT_NE(Players().GetPlayer(1), nullptr) << "the record stays until the close is reported";
+    Players().OnDisconnected(joiner);
+    EXPECT_EQ(Players().GetPlayer(1), nullptr);
+    Players().OnNewIncomingConnection(cNetGuid{0x5555, 4});
+    EXPECT_NE(Players().GetPlayer(1), nullptr) << "the joining slot is free for the next joiner";
+}
+
 TEST_F(cNetworkPlayerManagerTest, AllLoadedOnlyOnceEveryRecordReported)
 {
     AddRemote(1, 0x51);

@@ -309,3 +309,27 @@ TEST(cNetPeer, ClosingIsSeenAsDisconnectedAndShutdownTwiceIsHarmless)
     ASSERT_EQ(traffic.size(), 1u);
     EXPECT_EQ(traffic[0].mGuid, pair.mJoiner.GetGuid());
 }
+
+TEST(cNetPeer, ClosingAfterSendsDeliversWhatWasSentFirstAndReportsTheCloseOnBothSides)
+{
+    cConnectedPair pair;
+    ASSERT_TRUE(pair.mConnected);
+    const std::vector<uint8_t> last = Numbered(5, 40);
+    ASSERT_TRUE(pair.mHost.Send(pair.mJoiner.GetGuid(), last.data(), static_cast<uint32_t>(last.size()), true));
+    pair.mHost.CloseConnectionAfterSends(pair.mJoiner.GetGuid());
+    pair.mHost.CloseConnectionAfterSends(pair.mJoiner.GetGuid());
+
+    cNetPeer::cEvent event;
+    std::vector<cNetPeer::cEvent> seen;
+    ASSERT_TRUE(WaitFor(pair.mJoiner, eEvent::Disconnected, event, &seen));
+    EXPECT_EQ(event.mGuid, pair.mHost.GetGuid());
+    ASSERT_EQ(seen.size(), 1u) << "the packet sent before the close arrives, then the close";
+    EXPECT_EQ(seen[0].mKind, eEvent::Packet);
+    EXPECT_EQ(seen[0].mData, last);
+
+    seen.clear();
+    ASSERT_TRUE(WaitFor(pair.mHost, eEvent::Disconnected, event, &seen));
+    EXPECT_EQ(event.mGuid, pair.mJoiner.GetGuid());
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(pair.mHost.GetConnectionCount(), 0u);
+}

@@ -38,6 +38,7 @@ struct cRecordingGame : iNetworkGame
     std::vector<uint64_t> mPeerLeft;
     std::vector<uint64_t> mAdmitted;
     std::vector<uint64_t> mAdmittedWith;
+    std::vector<int> mDropped;
     int mInvites = 0;
     int mSessionsLost = 0;
     std::vector<std::string> mTexts;
@@ -51,6 +52,7 @@ struct cRecordingGame : iNetworkGame
     void ConnectToPeer(uint64_t user, int) override { mConnectTo.push_back(user); }
     void PeerLeft(uint64_t user) override { mPeerLeft.push_back(user); }
     void PeerAdmitted(uint64_t user, int) override { mAdmitted.push_back(user); }
+    void DropRefusedPeer(int peer) override { mDropped.push_back(peer); }
     void AdmittedToSession(const uint64_t* members, int count) override { mAdmittedWith.assign(members, members + count); }
     void GetLocalAddressText(char* buffer, int size) override { std::snprintf(buffer, size, "127.0.0.1"); }
     void SetHostAddress(const char* address, uint16_t port) override
@@ -293,6 +295,7 @@ TEST_F(PlatformStoreFixture, HostileRecordsAreIgnoredAndNobodyIsAdmittedWrongly)
     ASSERT_EQ(mHost.mGame.mSent.size(), 1u);
     EXPECT_EQ(KindOf(mHost.mGame.mSent[0].bytes), cPlatformRecord::KIND_REFUSED) << "replayed";
     EXPECT_EQ(mHost.mGame.mAdmitted.size(), 1u);
+    EXPECT_TRUE(mHost.mGame.mDropped.empty()) << "an admitted peer's replay does not cost it its connection";
 }
 
 TEST_F(PlatformStoreFixture, AnExpiredOrForeignTicketIsRefusedAndTheJoinFails)
@@ -307,6 +310,7 @@ TEST_F(PlatformStoreFixture, AnExpiredOrForeignTicketIsRefusedAndTheJoinFails)
     ASSERT_EQ(mHost.mGame.mSent.size(), 1u);
     EXPECT_EQ(KindOf(mHost.mGame.mSent[0].bytes), cPlatformRecord::KIND_REFUSED);
     EXPECT_FALSE(mHost.Platform().IsPeerAdmitted(1));
+    EXPECT_EQ(mHost.mGame.mDropped, std::vector<int>{1}) << "the refused joiner's connection is closed";
     Deliver(mHost, mJoiner, 0);
     EXPECT_EQ(mJoiner.mNetwork->GetState(), cNetwork::STATE_JOIN_FAILED);
     EXPECT_EQ(mJoiner.mGame.mJoined, cPlatformStore::REASON_REFUSED);

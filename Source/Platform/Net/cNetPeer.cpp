@@ -112,6 +112,7 @@ struct cNetPeer::cImpl
         int32_t mSampleOffset[CLOCK_SAMPLES] = {};
         uint32_t mSampleCount = 0;
         uint64_t mUndeliveredBytes = 0;
+        bool mClosingHere = false;
         cTraffic mTraffic;
     };
 
@@ -139,15 +140,16 @@ struct cNetPeer::cImpl
         return mConnections.back().get();
     }
 
-    void Forget(cConnection* connection)
+    // What it sent and nobody took yet goes with it, unless it closed in order: its last
+    // words (a refusal, a goodbye) were meant to be heard.
+    void Forget(cConnection* connection, bool keepDelivered = false)
     {
-        // What it sent and nobody took yet goes with it.
         if (connection->mHelloDone)
         {
             mClosedTraffic.push_back(connection->mTraffic);
             mClosedTraffic.back().mGuid = connection->mGuid;
         }
-        if (connection->mHelloDone)
+        if (connection->mHelloDone && !keepDelivered)
             std::erase_if(mQueue, [&](const cEvent& event) {
                 return event.mKind == eEvent::Packet && event.mGuid == connection->mGuid;
             });
@@ -301,6 +303,11 @@ struct cNetPeer::cImpl
             OnHello(*connection, data, length);
             return;
         }
+        if (connection->mClosingHere)
+        {
+            ++mDropped;
+            return;
+        }
         if (!connection->mHelloDone)
         {
             // Nothing counts before the hello: whoever talks first is not one of ours.
@@ -335,8 +342,8 @@ struct cNetPeer::cImpl
                 Report(eEvent::ConnectionFailed, *connection);
         }
         else
-            Report(notice == NOTICE_CLOSED ? eEvent::Disconnected : eEvent::Lost, *connection);
-        Forget(connection);
+            Report(notice == NOTICE_CLOSED || connection->mClosingHere ? eEvent::Disconnected : eEvent::Lost, *connection);
+        Forget(connection, notice == NOTICE_CLOSED);
     }
 
     void Service()
@@ -568,6 +575,23 @@ void cNetPeer::CloseConnection(uint64_t guid)
         if (mImpl->mHost)
             enet_host_flush(mImpl->mHost);
     }
+}
+
+void cNetPeer::CloseConnectionAfterSends(uint64_t guid)
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    cImpl::cConnection* connection = mImpl->Find(guid);
+    if (!connection || connection->mClosingHere)
+        return;
+    if (!connection->mPeer)
+    {
+        mImpl->CloseSilently(connection, NOTICE_CLOSED);
+        return;
+    }
+    connection->mClosingHere = true;
+    enet_peer_disconnect_later(connection->mPeer, NOTICE_CLOSED);
+    if (mImpl->mHost)
+        enet_host_flush(mImpl->mHost);
 }
 
 void cNetPeer::Shutdown()

@@ -74,6 +74,9 @@ public:
     [[nodiscard]] bool Receive(cEvent& out);
     // Closes one connection with a notice; no event follows for it here.
     void CloseConnection(uint64_t guid);
+    // Ends one connection once what was sent to it is delivered (or given up on); its
+    // Disconnected event follows like a remote close, and nothing more is taken from it.
+    void CloseConnectionAfterSends(uint64_t guid);
     // Closes every connection with a notice and stops the thread; Start may follow.
     void Shutdown();
 

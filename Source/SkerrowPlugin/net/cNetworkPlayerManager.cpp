@@ -278,6 +278,15 @@ void cNetworkPlayerManager::SendSystemMessage(const cMsgBase& msg)
     }
 }
 
+void cNetworkPlayerManager::ClosePeerAfterSends(uint32_t peer)
+{
+    if (peer >= SLOT_COUNT || !mSlots[peer] || mSlots[peer].get() == mLocalPlayer || !mLink)
+        return;
+    const cNetworkPlayerInfo* info = mSlots[peer]->GetPlayerInfo();
+    if (info && info->mGuid.mValue != 0)
+        mLink->CloseConnectionAfterSends(info->mGuid);
+}
+
 void cNetworkPlayerManager::SendPacket(cNetworkPlayer& player, cMsgStream& packet, bool reliable)
 {
     if (player.GetPeerIndex() == GetLocalPeerIndex())

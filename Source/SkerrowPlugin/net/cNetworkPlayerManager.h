@@ -71,6 +71,9 @@ public:
     void PackSync(cMsgBase& msg);
     // One system packet now to every record the target selects.
     void SendSystemMessage(const cMsgBase& msg);
+    // Closes a remote peer's connection once what was sent to it is delivered; its record
+    // goes when the connection layer reports the close.
+    void ClosePeerAfterSends(uint32_t peer);
     // The packets of every record, command before sync.
     void SendBuffers();
 

@@ -7,6 +7,7 @@
 #include "net/cLeaderboardManager.h"
 #include "net/cNetwork.h"
 #include "net/cNetworkManager.h"
+#include "net/cNetworkPlayerManager.h"
 #include "net/cNetworkPlayerInfo.h"
 #include "net/cNetworkSessionSettings.h"
 #include "net/cPeerInfo.h"
@@ -549,6 +550,13 @@ void cPlatformManager::SetHostAddress(const char* address, uint16_t port)
 {
     if (cNetworkManager* network = cNetworkManager::Instance())
         network->SetHostAddress(address, port);
+}
+
+void cPlatformManager::DropRefusedPeer(int peerIndex)
+{
+    if (cNetworkManager* network = cNetworkManager::Instance())
+        if (peerIndex > 0)
+            network->GetPlayerManager()->ClosePeerAfterSends(static_cast<uint32_t>(peerIndex));
 }
 
 void cPlatformManager::SendPlatformMessage(bool toHost, const uint8_t* data, int size)

@@ -122,6 +122,7 @@ public:
     void ConnectToPeer(uint64_t user, int memberIndex) override {}
     void PeerLeft(uint64_t user) override {}
     void PeerAdmitted(uint64_t user, int peerIndex) override;
+    void DropRefusedPeer(int peerIndex) override;
     void AdmittedToSession(const uint64_t* members, int count) override;
     void GetLocalAddressText(char* buffer, int bufferSize) override;
     void SetHostAddress(const char* address, uint16_t port) override;

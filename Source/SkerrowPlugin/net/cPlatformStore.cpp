@@ -859,6 +859,10 @@ void cPlatformStore::Refuse(uint64_t user, int peer)
     cPlatformRecord record;
     record.mKind = cPlatformRecord::KIND_REFUSED;
     Send(false, record);
+    // Gated is not enough: a joiner that stays would hold the only joining slot.
+    if (peer > 0 && peer < MAX_CONNECTIONS && !mAdmitted[peer])
+        if (iNetworkGame* owner = OwnerOf(mNetwork))
+            owner->DropRefusedPeer(peer);
 }
 
 void cPlatformStore::PeerDisconnected(uint64_t user)

@@ -172,6 +172,12 @@ void cRakNetConnection::CloseConnection(const cNetGuid& peer)
         mPeer->CloseConnection(peer.mValue);
 }
 
+void cRakNetConnection::CloseConnectionAfterSends(const cNetGuid& peer)
+{
+    if (mPeer)
+        mPeer->CloseConnectionAfterSends(peer.mValue);
+}
+
 void cRakNetConnection::Shutdown()
 {
     if (!mPeer)

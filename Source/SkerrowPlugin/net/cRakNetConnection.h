@@ -40,6 +40,7 @@ public:
     void SendGamePacket(const cNetGuid& to, const uint8_t* data, uint32_t length, bool reliable) override;
     // Drops one peer at once, with a notice to it.
     void CloseConnection(const cNetGuid& peer) override;
+    void CloseConnectionAfterSends(const cNetGuid& peer) override;
     // Closes every connection with a notice; a second call does nothing.
     void Shutdown();
 

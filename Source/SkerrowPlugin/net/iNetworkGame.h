@@ -17,6 +17,8 @@ public:
     virtual void ConnectToPeer(uint64_t user, int memberIndex) = 0;
     virtual void PeerLeft(uint64_t user) = 0;
     virtual void PeerAdmitted(uint64_t user, int peerIndex) = 0;
+    // The host refused the joiner on that connection: close it once the refusal is delivered.
+    virtual void DropRefusedPeer(int peerIndex) = 0;
     // A joiner: the host admitted us; the members it names, in lobby order.
     virtual void AdmittedToSession(const uint64_t* members, int count) {}
     // The connection layer's own address as dotted text, without the port.
