@@ -309,11 +309,11 @@ TEST_F(UnitLife, InCoopAPlayersUnitComesBackOnceWhereItDiedAndCannotBeHurtForAWh
     const VisVector_cl deathPlace(300.0f, 400.0f, 0.0f);
     first->Teleport(deathPlace);
     ASSERT_EQ(first->mRespawnCount, 0);
-    cGameState::RequestGameState(cGameState::PLAY);
 
     SendKill(*first, false, 0.0f);
-    Deliver();
-    ASSERT_EQ(first->GetLifeState(), cBaseEntity::LIFE_DEAD);
+    ASSERT_GE(StepsUntil([&] { return first->GetLifeState() == cBaseEntity::LIFE_DEAD; }, 3), 0);
+    // The respawn executes only in play.
+    cGameState::RequestGameState(cGameState::PLAY);
     EXPECT_TRUE(first->HasRespawnRecord()) << "a co-op player's unit gets one respawn";
     EXPECT_FLOAT_EQ(first->GetRespawnTime(), 5.0f);
     const int steps = StepsUntil([&] { return first->IsAlive(); }, 200);
@@ -329,9 +329,11 @@ TEST_F(UnitLife, InCoopAPlayersUnitComesBackOnceWhereItDiedAndCannotBeHurtForAWh
     EXPECT_FALSE(first->HasInvulnerableRecord());
 
     // Both players down: nobody comes back.
+    cGameState::RequestGameState(cGameState::NONE);
     SendKill(*second, false, 0.0f);
     SendKill(*first, false, 0.0f);
     Deliver();
+    cGameState::RequestGameState(cGameState::PLAY);
     Steps(110);
     EXPECT_FALSE(first->IsAlive());
     EXPECT_FALSE(second->IsAlive());
