@@ -54,34 +54,39 @@ public:
             settings->LoadText(SETTINGS, std::strlen(SETTINGS), "bench settings");
         ComponentManagers2_ResetAll();
         TeamRelation_Reset();
-        for (int i = 0; i < ALIVE + BURNING + SINKING + WAITING; ++i)
+        // The waiting units first, out of play at once: the grid managers hold 1,024 records.
+        for (int i = 0; i < WAITING; ++i)
         {
-            const VisVector_cl position(static_cast<float>(i % 40) * 50.0f, static_cast<float>(i / 40) * 50.0f, 0.0f);
-            auto* unit = static_cast<cAiUnit*>(Vision::Game().CreateEntity("cTankAI", position));
-            (void)unit->SetVariable("mTeam", i % 2 == 0 ? "Enemy" : "Player");
-            (void)unit->SetVariable("mSettingsKey", "BenchTank");
-            unit->OnSceneVariablesApplied();
-            unit->OnDeserializationCallback();
-            mUnits.push_back(unit);
+            cAiUnit* unit = MakeUnit(i);
+            unit->SetActive(false);
+            unit->SetActivateTime(1.0e9f);
+            unit->SetActive(true);
         }
+        for (int i = 0; i < ALIVE + BURNING + SINKING; ++i)
+            mLiving.push_back(MakeUnit(WAITING + i));
         cMsgKill* kill = CreateMsgKill();
         for (int i = ALIVE; i < ALIVE + BURNING && kill; ++i)
         {
             kill->mDying = 1;
             kill->mBurnTime = 1.0e9f;
-            mUnits[static_cast<size_t>(i)]->StartDying(*kill);
+            mLiving[static_cast<size_t>(i)]->StartDying(*kill);
         }
         if (kill)
             kill->Release();
         for (int i = ALIVE + BURNING; i < ALIVE + BURNING + SINKING; ++i)
-            mUnits[static_cast<size_t>(i)]->Die();
-        for (int i = ALIVE + BURNING + SINKING; i < static_cast<int>(mUnits.size()); ++i)
-        {
-            cAiUnit* unit = mUnits[static_cast<size_t>(i)];
-            unit->SetActive(false);
-            unit->SetActivateTime(1.0e9f);
-            unit->SetActive(true);
-        }
+            mLiving[static_cast<size_t>(i)]->Die();
+    }
+
+    cAiUnit* MakeUnit(int i)
+    {
+        const VisVector_cl position(static_cast<float>(i % 40) * 50.0f, static_cast<float>(i / 40) * 50.0f, 0.0f);
+        auto* unit = static_cast<cAiUnit*>(Vision::Game().CreateEntity("cTankAI", position));
+        (void)unit->SetVariable("mTeam", i % 2 == 0 ? "Enemy" : "Player");
+        (void)unit->SetVariable("mSettingsKey", "BenchTank");
+        unit->OnSceneVariablesApplied();
+        unit->OnDeserializationCallback();
+        mUnits.push_back(unit);
+        return unit;
     }
 
     const std::vector<cAiUnit*>& Units() const { return mUnits; }
@@ -90,6 +95,7 @@ public:
 private:
     VisionApp_cl mApp;
     std::vector<cAiUnit*> mUnits;
+    std::vector<cAiUnit*> mLiving;
 };
 
 cLivingCrowd& Crowd()
