@@ -1,5 +1,7 @@
 #include "UnitLifeFixture.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr const char* SETTINGS = R"(
@@ -364,5 +366,29 @@ TEST_F(UnitLife, PassengersDieWithTheirCarrierOnEitherWayToDeath)
         EXPECT_LE(rider->GetHP(), 0.0f) << dying;
         EXPECT_NE(rider->GetLifeState(), cBaseEntity::LIFE_ALIVE) << dying;
         EXPECT_EQ(deadRider->GetLifeState(), cBaseEntity::LIFE_DEAD);
+    }
+}
+
+TEST_F(UnitLife, TheHighlightFollowsItsUnitAndPulsesUpToTwoFifthsAboveItsSize)
+{
+    cAiUnit* unit = Soldier();
+    ASSERT_NE(unit, nullptr);
+    cUnitHighlightComponent* highlight = tComponentManager2<cUnitHighlightComponent>::Instance().Add(unit);
+    ASSERT_NE(highlight, nullptr);
+    highlight->mHeight = 50.0f;
+    highlight->mBaseSize = 10.0f;
+    const int32_t index = highlight->mIndex;
+    const int32_t serial = highlight->mSerial;
+    float phase = 0.0f;
+    for (int i = 0; i < 40; ++i)
+    {
+        Step();
+        phase += 0.05f * 4.5f;
+        highlight = tComponentManager2<cUnitHighlightComponent>::Instance().Find(index, serial);
+        ASSERT_NE(highlight, nullptr);
+        EXPECT_NEAR(highlight->mSize, 10.0f * (1.0f + 0.2f * (std::sin(phase) + 1.0f)), 1e-3f) << i;
+        EXPECT_NEAR(highlight->mPosition.z, unit->GetPosition().z + 50.0f, 1e-3f);
+        EXPECT_GE(highlight->mSize, 10.0f);
+        EXPECT_LE(highlight->mSize, 14.0f + 1e-3f);
     }
 }
