@@ -199,6 +199,26 @@ TEST_F(PlayerReactions, DamageThePlayersUnitDoesToItselfDestroysIt)
     EXPECT_EQ(AchievementEvents(cPlayer::ACHIEVEMENT_EVENT_OWN_UNIT_LOST), 1);
 }
 
+TEST_F(PlayerReactions, WithoutAHitPointMessageToTakeASelfHitSendsNothing)
+{
+    std::vector<cMsgSetHP*> taken;
+    while (cMsgSetHP* msg = CreateMsgSetHP())
+        taken.push_back(msg);
+    cDamageInfo hit;
+    hit.mAttacker.Set(mOwn);
+    hit.mDamage = 1.0f;
+    mOwn->OnHit(hit, 0.0f);
+    Deliver();
+    EXPECT_FLOAT_EQ(mOwn->GetHP(), mOwn->GetMaxHP());
+    EXPECT_TRUE(mOwn->IsAlive());
+    for (cMsgSetHP* msg : taken)
+        msg->Release();
+    mOwn->OnHit(hit, 0.0f);
+    Deliver();
+    Deliver();
+    EXPECT_FALSE(mOwn->IsAlive()) << "with messages back the self-hit destroys the unit";
+}
+
 TEST_F(PlayerReactions, TheHitCuePlaysAtLowHealthAndNotTooOften)
 {
     const float maximum = mOwn->GetMaxHP();
