@@ -492,6 +492,8 @@ void MyGameManager::RenderFrameTick(float interpolation)
         EntityVisibility_FramePass();
         CopyTransformToVision_FramePass(interpolation);
         AutoRotate_UpdateAll(mRenderTime - mPrevRenderTime);
+        for (cPlayer& player : mPlayers)
+            player.GetHud()->Update(mRenderTime - mPrevRenderTime);
     }
     if (mLevelActive && mMission)
         mMission->FrameTick(mRenderTime - mPrevRenderTime);
@@ -672,6 +674,8 @@ void MyGameManager::ClearPlayers()
 {
     for (int i = 0; i < PLAYER_COUNT; ++i)
     {
+        // The unit must not keep a controller that is about to be wiped.
+        mPlayers[i].SetControlledUnit(nullptr);
         mPlayers[i] = cPlayer();
         mPlayers[i].SetIndex(i);
     }
@@ -680,6 +684,9 @@ void MyGameManager::ClearPlayers()
 
 void MyGameManager::ResetPlayersForLevel()
 {
+    if (mSettings)
+        for (cPlayer& player : mPlayers)
+            player.ReadSettings(*mSettings);
     if (mPlayerCount < 2)
         return;
     for (cPlayer& player : mPlayers)

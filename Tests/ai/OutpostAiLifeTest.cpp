@@ -1,5 +1,6 @@
 #include "core/GameWalkFixture.h"
 
+#include "ConsoleActions.h"
 #include "ai/AiUnitsRegistration.h"
 #include "ai/cAiUnit.h"
 #include "ai/cUnitRegistry.h"
@@ -11,6 +12,9 @@
 #include "msggen/msGenRespawnUnit.h"
 #include "msggen/msGenSetHP.h"
 #include "net/cNetworkManager.h"
+#include "player/cPlayer.h"
+#include "ui/cGuiOverlay.h"
+#include "ui/cPlayerHud.h"
 
 #include <cmath>
 #include <cstring>
@@ -163,4 +167,39 @@ TEST_F(OutpostAiLife, ASoldierWithARespawnComesBackAtItsSpawnPlaceWhole)
     EXPECT_TRUE(soldier->HasThinkRecord(cBaseEntity::LIFE_ALIVE));
     EXPECT_EQ(soldier->GetVisibleBitmask(), 0xFFFFFFFFu);
     EXPECT_EQ(CountEvents("UnitRespawned"), respawnEvents + 1);
+}
+
+TEST_F(OutpostAiLife, ThePlayersHelicopterHitThroughItsDamageEntryShowsTheDirectionAndTheRadioSpeaks)
+{
+    EnterPlay();
+    cConsoleServices& services = ConsoleActions_Services();
+    ASSERT_NE(services.SetPlayerUnit, nullptr);
+    services.SetPlayerUnit("player_heli");
+    cAiUnit* heli = Unit("player_heli");
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_TRUE(heli && player);
+    ASSERT_EQ(player->GetControlledUnit(), heli);
+    EXPECT_EQ(heli->GetLocalController(), player);
+    cGuiOverlay* overlay = cGuiOverlay::Instance();
+    ASSERT_NE(overlay, nullptr);
+    const int voiceEvents = overlay->GetVoiceEventRequests(cPlayer::VOICE_ON_HIT);
+
+    cAiUnit* guard = Unit("guard_1");
+    cDamageInfo hit;
+    hit.mAttacker.Set(guard);
+    hit.mDamage = 1.0f;
+    heli->OnHit(hit, 0.0f);
+    const VisVector_cl from = guard->GetCenterOfMassPosition() - heli->GetCenterOfMassPosition();
+    const float expected = std::atan2(from.y, from.x) * 57.29578f;
+    EXPECT_NEAR(expected, 45.0f, 1.0f) << "the guards stand to the north-east";
+    const cPlayerHud& hud = *player->GetHud();
+    EXPECT_NEAR(hud.GetHitDirection(), expected, 0.01f);
+    EXPECT_FLOAT_EQ(hud.GetHitDirectionTime(), 1.5f);
+    EXPECT_EQ(overlay->GetVoiceEventRequests(cPlayer::VOICE_ON_HIT), voiceEvents + 1);
+    EXPECT_EQ(heli->GetLastDamage().mPlayerInvolvement, 2);
+
+    RunFrame();
+    EXPECT_LT(hud.GetHitDirectionTime(), 1.5f) << "the indicator fades frame by frame";
+    services.SetPlayerUnit("no_such_unit");
+    EXPECT_EQ(player->GetControlledUnit(), heli) << "an unknown name changes nothing";
 }

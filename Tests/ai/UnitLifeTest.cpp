@@ -1,26 +1,6 @@
-#include "AiUnitTestSupport.h"
+#include "UnitLifeFixture.h"
 
-#include "ai/AiUnitsRegistration.h"
-#include "ai/cMachineGunAI.h"
-#include "ai/cRespawn.h"
-#include "ai/cUnitActivateTimer.h"
-#include "cGameState.h"
-#include "entities/PendingDestruction.h"
-#include "entities/cComponentManagerBase.h"
-#include "entities/cComponentManagerBase2.h"
-#include "msggen/msGenDamageOverTime.h"
-#include "msggen/msGenKill.h"
-#include "msggen/msGenRespawnUnit.h"
-#include "msggen/msGenSetHP.h"
-#include "net/cMsgStream.h"
-#include "net/cNetEntityTable.h"
-#include "net/cNetworkManager.h"
-#include "net/cNetworkPlayerManager.h"
-#include "player/cPlayer.h"
-
-#include <gtest/gtest.h>
-
-#include <vector>
+#include <cmath>
 
 namespace
 {
@@ -31,113 +11,10 @@ Soldier.mBodyFadeOutSpeed = 1
 Soldier.mBodyFadeOutDepth = 2
 )";
 
-// Units of a single-player host in play: messages sent in one step execute in the next,
-// the component managers step as the mission steps them.
-class UnitLife : public AiUnitFixture
+class UnitLife : public UnitLifeFixture
 {
 protected:
-    UnitLife() : AiUnitFixture(SETTINGS) {}
-
-    void SetUp() override
-    {
-        AiUnitFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        MyGameManager::GlobalManager().ClearPlayers();
-        mPreviousClock = cMsgStream::sCurrentTimeMs;
-        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
-                     cMsgRespawnUnit::sHandler};
-        cMsgStream::sCurrentTimeMs = [] { return 1000u; };
-        BaseEntity_RegisterMessageHandlers();
-        AiUnits_Register();
-        Net().GetPlayerManager()->SetHostPlayer(true);
-        Net().SetState(cNetworkManager::STATE_IN_GAME);
-        cGameState::RequestGameState(cGameState::NONE);
-        PendingDestruction_Clear();
-        ComponentManagers2_ResetAll();
-    }
-
-    void TearDown() override
-    {
-        Net().ClearQueues();
-        cGameState::RequestGameState(cGameState::TITLE);
-        PendingDestruction_Clear();
-        cMsgSetHP::sHandler = mPrevious.setHP;
-        cMsgKill::sHandler = mPrevious.kill;
-        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
-        cMsgRespawnUnit::sHandler = mPrevious.respawn;
-        cMsgStream::sCurrentTimeMs = mPreviousClock;
-        AiUnitFixture::TearDown();
-    }
-
-    static cNetworkManager& Net() { return *MyGameManager::GlobalManager().GetNetworkManager(); }
-
-    cAiUnit* Live(cUnitDesc desc)
-    {
-        cAiUnit* unit = MakeUnit(desc);
-        if (unit)
-            EXPECT_NE(Net().GetEntityTable()->Register(unit), 0u);
-        return unit;
-    }
-
-    cAiUnit* Soldier(const char* respawnCount = "", const char* activateTime = "")
-    {
-        cUnitDesc desc;
-        desc.className = "cMachineGunAI";
-        desc.settingsKey = "Soldier";
-        desc.position = VisVector_cl(10.0f, 20.0f, 0.0f);
-        desc.respawnCount = respawnCount;
-        desc.activateTime = activateTime;
-        return Live(desc);
-    }
-
-    static void Step()
-    {
-        Net().Update();
-        ComponentManagers_UpdateFrameList();
-        ComponentManagers2_UpdateGroupA();
-        Net().Flush();
-    }
-
-    static void Steps(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            Step();
-    }
-
-    // Steps until the predicate holds; the number of steps taken, or -1 past the limit.
-    template <class tDone>
-    static int StepsUntil(tDone done, int limit = 1000)
-    {
-        for (int i = 0; i < limit; ++i)
-        {
-            if (done())
-                return i;
-            Step();
-        }
-        return -1;
-    }
-
-    // A message sent now has executed after this (it waits for the next network frame).
-    static void Deliver() { Steps(2); }
-
-    static void SendKill(cAiUnit& unit, bool dying, float burnTime)
-    {
-        cMsgKill* msg = CreateMsgKill();
-        ASSERT_NE(msg, nullptr);
-        msg->mDying = dying ? 1 : 0;
-        msg->mBurnTime = burnTime;
-        Net().Send(&unit, msg, cNetworkManager::TARGET_ALL);
-    }
-
-    struct cHandlers
-    {
-        decltype(cMsgSetHP::sHandler) setHP;
-        decltype(cMsgKill::sHandler) kill;
-        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
-        decltype(cMsgRespawnUnit::sHandler) respawn;
-    } mPrevious{};
-    decltype(cMsgStream::sCurrentTimeMs) mPreviousClock = nullptr;
+    UnitLife() : UnitLifeFixture(SETTINGS) {}
 };
 }
 
@@ -420,4 +297,98 @@ TEST_F(UnitLife, TheLocalPlayersUnitRegeneratesInThePlayersStep)
     Deliver();
     EXPECT_FLOAT_EQ(unit->GetHP(), maximum / 2.0f + maximum * 0.01f);
     player->SetControlledUnit(nullptr);
+}
+
+TEST_F(UnitLife, InCoopAPlayersUnitComesBackOnceWhereItDiedAndCannotBeHurtForAWhile)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    game.SetCoopMode(1);
+    cAiUnit* first = Soldier();
+    cAiUnit* second = Soldier();
+    ASSERT_TRUE(first && second);
+    game.GetPlayer(0)->SetControlledUnit(first);
+    game.GetPlayer(1)->SetControlledUnit(second);
+    const VisVector_cl deathPlace(300.0f, 400.0f, 0.0f);
+    first->Teleport(deathPlace);
+    ASSERT_EQ(first->mRespawnCount, 0);
+
+    SendKill(*first, false, 0.0f);
+    ASSERT_GE(StepsUntil([&] { return first->GetLifeState() == cBaseEntity::LIFE_DEAD; }, 3), 0);
+    // The respawn executes only in play.
+    cGameState::RequestGameState(cGameState::PLAY);
+    EXPECT_TRUE(first->HasRespawnRecord()) << "a co-op player's unit gets one respawn";
+    EXPECT_FLOAT_EQ(first->GetRespawnTime(), 5.0f);
+    const int steps = StepsUntil([&] { return first->IsAlive(); }, 200);
+    EXPECT_GE(steps, 99);
+    EXPECT_LE(steps, 104);
+    Deliver();
+    EXPECT_NEAR(first->GetPosition().x, deathPlace.x, 0.01f);
+    EXPECT_NEAR(first->GetPosition().y, deathPlace.y, 0.01f);
+    EXPECT_FLOAT_EQ(first->GetHP(), first->GetMaxHP());
+    EXPECT_TRUE(first->IsInvulnerable());
+    EXPECT_TRUE(first->HasInvulnerableRecord());
+    ASSERT_GE(StepsUntil([&] { return !first->IsInvulnerable(); }, 120), 90) << "about 5 s unhurt";
+    EXPECT_FALSE(first->HasInvulnerableRecord());
+
+    // Both players down: nobody comes back.
+    cGameState::RequestGameState(cGameState::NONE);
+    SendKill(*second, false, 0.0f);
+    SendKill(*first, false, 0.0f);
+    Deliver();
+    cGameState::RequestGameState(cGameState::PLAY);
+    Steps(110);
+    EXPECT_FALSE(first->IsAlive());
+    EXPECT_FALSE(second->IsAlive());
+    EXPECT_FALSE(first->HasRespawnRecord());
+    EXPECT_FALSE(second->HasRespawnRecord());
+    game.SetCoopMode(0);
+}
+
+TEST_F(UnitLife, PassengersDieWithTheirCarrierOnEitherWayToDeath)
+{
+    for (const bool dying : {true, false})
+    {
+        cAiUnit* carrier = Soldier();
+        cAiUnit* rider = Soldier();
+        cAiUnit* deadRider = Soldier();
+        ASSERT_TRUE(carrier && rider && deadRider);
+        carrier->AddPassenger(rider);
+        carrier->AddPassenger(deadRider);
+        carrier->AddPassenger(carrier);   // a unit never carries itself
+        EXPECT_EQ(carrier->GetPassengerCount(), 2);
+        SendKill(*deadRider, false, 0.0f);
+        Deliver();
+        ASSERT_EQ(deadRider->GetLifeState(), cBaseEntity::LIFE_DEAD);
+
+        SendKill(*carrier, dying, 1.0f);
+        Deliver();
+        Deliver();
+        EXPECT_LE(rider->GetHP(), 0.0f) << dying;
+        EXPECT_NE(rider->GetLifeState(), cBaseEntity::LIFE_ALIVE) << dying;
+        EXPECT_EQ(deadRider->GetLifeState(), cBaseEntity::LIFE_DEAD);
+    }
+}
+
+TEST_F(UnitLife, TheHighlightFollowsItsUnitAndPulsesUpToTwoFifthsAboveItsSize)
+{
+    cAiUnit* unit = Soldier();
+    ASSERT_NE(unit, nullptr);
+    cUnitHighlightComponent* highlight = tComponentManager2<cUnitHighlightComponent>::Instance().Add(unit);
+    ASSERT_NE(highlight, nullptr);
+    highlight->mHeight = 50.0f;
+    highlight->mBaseSize = 10.0f;
+    const int32_t index = highlight->mIndex;
+    const int32_t serial = highlight->mSerial;
+    float phase = 0.0f;
+    for (int i = 0; i < 40; ++i)
+    {
+        Step();
+        phase += 0.05f * 4.5f;
+        highlight = tComponentManager2<cUnitHighlightComponent>::Instance().Find(index, serial);
+        ASSERT_NE(highlight, nullptr);
+        EXPECT_NEAR(highlight->mSize, 10.0f * (1.0f + 0.2f * (std::sin(phase) + 1.0f)), 1e-3f) << i;
+        EXPECT_NEAR(highlight->mPosition.z, unit->GetPosition().z + 50.0f, 1e-3f);
+        EXPECT_GE(highlight->mSize, 10.0f);
+        EXPECT_LE(highlight->mSize, 14.0f + 1e-3f);
+    }
 }

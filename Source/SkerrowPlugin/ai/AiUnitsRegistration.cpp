@@ -1,6 +1,9 @@
 #include "ai/AiUnitsRegistration.h"
 
 #include "ConsoleActions.h"
+#include "MyGameManager.h"
+#include "mission/cMission.h"
+#include "player/cPlayer.h"
 #include "ai/cAiUnit.h"
 #include "msggen/msGenCreateBullet.h"
 #include "msggen/msGenDamageOverTime.h"
@@ -71,6 +74,17 @@ void OnSelectActWeapon(cMsgSelectActWeapon&, VisBaseEntity_cl*) {}
 
 void SetInfiniteAmmo(cAiUnit& unit, bool on) { unit.GetWeapons().SetInfiniteAmmo(on); }
 void ApplyActionMode(cAiUnit& unit) { unit.ApplyActionMode(); }
+
+// The console's "unit": the first local player takes over the unit of that name.
+void SetPlayerUnit(const char* objectKey)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const cMission* mission = game.GetMission();
+    auto* unit = dynamic_cast<cAiUnit*>(mission ? mission->FindEntity(objectKey) : nullptr);
+    cPlayer* player = game.GetPlayer(0);
+    if (unit && player)
+        player->SetControlledUnit(unit);
+}
 }
 
 void AiUnits_Register()
@@ -85,4 +99,5 @@ void AiUnits_Register()
     cConsoleServices& services = ConsoleActions_Services();
     services.SetInfiniteAmmo = &SetInfiniteAmmo;
     services.ApplyActionMode = &ApplyActionMode;
+    services.SetPlayerUnit = &SetPlayerUnit;
 }

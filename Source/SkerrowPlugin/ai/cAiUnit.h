@@ -1,9 +1,11 @@
 #pragma once
 #include "ai/cAiUnitTargetSelectComponent.h"
 #include "ai/cThinkAliveComponent.h"
+#include "ai/cUnitHighlightComponent.h"
 #include "ai/cUnitWeapons.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cEntityHandle.h"
+#include "entities/cInvulnerableComponent.h"
 #include "entities/tComponentHandle.h"
 
 #include "Vision/VSmartPtr.h"
@@ -12,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class cAiActorClass;
 class cDriver;
@@ -226,6 +229,30 @@ public:
     bool HasFSMRecord() const { return mFSM.Get() != nullptr; }
     bool HasDriverRecord() const { return mDriverRecord.Get() != nullptr; }
 
+    // Damage. Every hit enters through OnHit: cover, player involvement, the controlling
+    // player's reaction and HUD, damage over time and the music.
+    static constexpr int DAMAGE_KIND_NO_AFTEREFFECTS = 6;
+    static constexpr float COVER_DAMAGE_SHARE = 0.25f;
+    void OnHit(const cDamageInfo& damage, float delaySeconds) override;
+    // The hit-point damage: skipped for a player's unit during a cutscene, the cover's
+    // protection as armour, the controlling player's factor; a death is never delayed.
+    void ApplyDamage(float damage, float factor, bool ignoreArmor, float delaySeconds) override;
+    // The burn a dying kill carries: 2 to 3 s standing still, less the faster the unit goes.
+    float GetBurnTime() const override;
+    // What the path follower knows of the unit's cover point: held in cover, whether it
+    // shields against the current target, and the armour it gives.
+    void SetCoverState(bool inCover, bool shieldsTarget, float protection);
+    bool IsCoverSafeFromTarget() const;
+    // Physics rebuilt: the driver runs again and the behaviour starts over.
+    void ReloadPhysics() override;
+    // Entities the unit carries; they die with it.
+    void AddPassenger(cBaseEntity* entity);
+    int GetPassengerCount() const { return static_cast<int>(mPassengers.size()); }
+    // No damage for `seconds` (the invulnerability record); 0 or less ends it.
+    void SetInvulnerableTime(float seconds);
+    bool HasInvulnerableRecord() const { return mInvulnerableRecord.Get() != nullptr; }
+    bool HasHighlightRecord() const { return mHighlight.Get() != nullptr; }
+
     cPlayer* mLocalControllers[2] = {nullptr, nullptr};
     int mUnitKind = 0;
     int mTeam = TEAM_ENEMY;                    // editor "mTeam"; changed through SetTeam
@@ -284,6 +311,9 @@ private:
     tComponentHandle<cAiUnitTargetSelectComponent> mTargetSelect;
 
     void RemoveLifeRecords();
+    void KillPassengers();
+    void CreditKill();
+    void ShakeCameras();
     void SinkBody();
     void RemoveBody();
     void SwitchThinkRecords(int state);
@@ -307,4 +337,19 @@ private:
     VisMatrix3x3_cl mSpawnRotation;
     int mCollisionGroupBeforeDisable = -1;
     VSmartPtr<VisParticleEffect_cl> mRemovalEffect;
+    tComponentHandle<cInvulnerableComponent> mInvulnerableRecord{this};
+    tComponentHandle<cUnitHighlightComponent> mHighlight{this};
+    struct cPassenger
+    {
+        cEntityHandle mEntity;
+        VisVector_cl mLocalPosition{0.0f, 0.0f, 0.0f, 1.0f};
+        VisMatrix3x3_cl mLocalRotation;
+    };
+    std::vector<cPassenger> mPassengers;
+    struct cCoverState
+    {
+        bool mInCover = false;
+        bool mShieldsTarget = false;
+        float mProtection = 0.0f;
+    } mCover;
 };

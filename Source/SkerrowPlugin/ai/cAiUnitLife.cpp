@@ -27,6 +27,7 @@
 #include "net/cNetworkManager.h"
 #include "physics/cEffectSystem.h"
 #include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
 
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisQuaternion_cl.h"
@@ -132,6 +133,7 @@ bool cAiUnit::SetLifeState(int state)
         mThinkDead.Remove();
         RemoveUnitGridComponent();
         RemoveComponentLink(mEntityGrid);
+        mHighlight.Remove();
         mFSM.Remove();
         mWeapons.StopFireEffects();
         mTargetSelect.Remove();
@@ -234,6 +236,7 @@ void cAiUnit::SetActive(bool active)
         mThinkAlive.Remove();
         mThinkDead.Remove();
         mThinkDying.Remove();
+        mInvulnerableRecord.Remove();
         mTargetSelect.Remove();
         if (mRespawnSlot >= 0)
             cRespawnManager::Instance().SetPaused(this, &mRespawnSlot, true);
@@ -343,6 +346,98 @@ void cAiUnit::StartDying(const cMsgKill& msg)
     cBaseEntity::StartDying(msg);
     Burn(msg.mBurnTime, 0.0f, true);
     mWeapons.EnableAll(false);
+    KillPassengers();
+    CreditKill();
+}
+
+void cAiUnit::KillPassengers()
+{
+    for (const cPassenger& passenger : mPassengers)
+    {
+        auto* entity = dynamic_cast<cBaseEntity*>(passenger.mEntity.Get());
+        if (!entity || !entity->IsAlive())
+            continue;
+        entity->ReloadPhysics();
+        entity->SendSetHPMessage(0.0f);
+    }
+}
+
+void cAiUnit::CreditKill()
+{
+    const auto* killer = dynamic_cast<const cAiUnit*>(mLastDamage.mAttacker.Get());
+    if (!killer || !killer->IsControlledByLocalPlayer())
+        return;
+    if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+        player->OnUnitKilled(this, mLastDamage);
+}
+
+void cAiUnit::AddPassenger(cBaseEntity* entity)
+{
+    if (!entity || entity == this)
+        return;
+    cPassenger passenger;
+    passenger.mEntity.Set(entity);
+    mPassengers.push_back(passenger);
+}
+
+void cAiUnit::SetInvulnerableTime(float seconds)
+{
+    if (!(seconds > 0.0f))
+    {
+        mInvulnerableRecord.Remove();
+        return;
+    }
+    cInvulnerableComponent* record = mInvulnerableRecord.Get();
+    if (!record)
+        record = mInvulnerableRecord.Create();
+    if (record)
+        record->SetTime(seconds);
+}
+
+// A vehicle's death shakes the players' cameras by how near it was and how big it is.
+void cAiUnit::ShakeCameras()
+{
+    if (IsInfantry(*this))
+        return;
+    const VisVector_cl& boxMin = GetModelBoxMin();
+    const VisVector_cl& boxMax = GetModelBoxMax();
+    if (!(boxMax.x > boxMin.x && boxMax.y > boxMin.y && boxMax.z > boxMin.z))
+        return;
+    const VisVector_cl diagonal = boxMax - boxMin;
+    const float size = std::sqrt(diagonal.x * diagonal.x + diagonal.y * diagonal.y + diagonal.z * diagonal.z);
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cPlayer* first = game.GetPlayer(0);
+    cPlayer* second = game.GetPlayer(1);
+    cPlayerTPSGameCamera* cameras[2] = {first ? first->GetTPSCamera() : nullptr,
+                                        second ? second->GetTPSCamera() : nullptr};
+    if (cameras[1] == cameras[0])
+        cameras[1] = nullptr;
+    for (cPlayerTPSGameCamera* camera : cameras)
+    {
+        if (!camera)
+            continue;
+        const float a = camera->GetShakeBaseStrength();
+        const VisVector_cl offset = camera->GetPosition() - GetPosition();
+        const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+        if (a * 1000.0f > distance)
+            camera->AddShake(a + (size - distance) * a * 0.1f * 0.001f, camera->GetShakeSecondValue());
+    }
+}
+
+void cAiUnit::ReloadPhysics()
+{
+    cBaseEntity::ReloadPhysics();
+    if (IsActive())
+    {
+        Ensure(mDriverRecord);
+        if (mDriver)
+        {
+            if (mParkedBehaviour == 0)
+                mDriver->SetRunning(true);
+            mDriver->Reset(true);
+        }
+    }
+    SetStateMachine(mDefaultStateMachine >= 0 ? mDefaultStateMachine : mStateMachine);
 }
 
 void cAiUnit::OnKilled() { Die(); }
@@ -354,6 +449,7 @@ void cAiUnit::Die()
     RemoveUnitGridComponent();
     RemoveComponentLink(mEntityGrid);
     mThinkAlive.Remove();
+    KillPassengers();
 
     if (IsTwoPlayerMode())
     {
@@ -368,8 +464,10 @@ void cAiUnit::Die()
         }
     }
 
+    CreditKill();
     mWeapons.StopFireEffects();
     RemoveDamagePerSecond();
+    mHighlight.Remove();
     mDriverRecord.Remove();
     mFSM.Remove();
     mDeathPosition = GetPosition();
@@ -380,6 +478,7 @@ void cAiUnit::Die()
         mDriver->SetRunning(false);
     mWeapons.DeactivateAll();
     LeaveTeamList();
+    ShakeCameras();
 
     if (mRespawnCount > 0 && mRespawnTime > 0.0f)
     {
@@ -502,7 +601,7 @@ bool cAiUnit::PrepareCoopRespawn()
     const auto* b = dynamic_cast<const cBaseEntity*>(second);
     if (first == second || ((!a || !a->IsAlive()) && (!b || !b->IsAlive())))
         return false;
-    SetInvulnerableSeconds(GlobalSetting("PlayerDead_CoopInvulnerableTimer", COOP_INVULNERABLE_SECONDS));
+    SetInvulnerableTime(GlobalSetting("PlayerDead_CoopInvulnerableTimer", COOP_INVULNERABLE_SECONDS));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "ai/cThinkAliveComponent.h"
 #include "ai/cUnitActivateTimer.h"
 #include "ai/cUnitGridComponent.h"
+#include "ai/cUnitHighlightComponent.h"
 #include "entities/cBoneAttachEffectComponent.h"
 #include "entities/cBoneAttachEntityComponent.h"
 #include "entities/cChainExplosionMonitorComponent.h"
@@ -18,6 +19,7 @@
 #include "entities/cEntityVisibility2.h"
 #include "entities/cEntityGridComponent.h"
 #include "entities/cImpulseComponent.h"
+#include "entities/cInvulnerableComponent.h"
 #include "entities/tComponentManager2.h"
 #include "entities/tComponentManagerTable.h"
 #include "physics/cBlastTimer.h"
@@ -94,12 +96,12 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"DriverComponent", "cDriverComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cDriverComponent>},
     {"FSMComponent", "cFSMComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cFSMComponent>},
     {"FuelComponent", "cFuelComponent", 512, A, BUDGET_ALL, true, nullptr},
-    {"InvulnerableComponent", "cInvulnerableComponent", 64, A, BUDGET_ALL, true, nullptr},
+    {"InvulnerableComponent", "cInvulnerableComponent", 64, A, BUDGET_ALL, true, &CreateHeapManager<cInvulnerableComponent>},
     {"ObjectCarryingTheUnitComponent", "cObjectCarryingTheUnitComponent", 512, A, BUDGET_ALL, true, nullptr},
     {"ThinkAliveComponent", "cThinkAliveComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cThinkAliveComponent>},
     {"ThinkDeadComponent", "cThinkDeadComponent", 2048, A, BUDGET_ALL, true, &CreateHeapManager<cThinkDeadComponent>},
     {"ThinkDyingComponent", "cThinkDyingComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cThinkDyingComponent>},
-    {"UnitHighlightComponent", "cUnitHighlightComponent", 1024, A, BUDGET_ALL, true, nullptr},
+    {"UnitHighlightComponent", "cUnitHighlightComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cUnitHighlightComponent>},
     {"WeaponUpdateComponent", "cWeaponMainUpdateComponent", 256, A, BUDGET_ALL, true, nullptr},
     {"WeaponReloadComponent", "cWeaponPrepareToDeactivateComponent", 256, A, BUDGET_ALL, true, nullptr},
     {"WeaponNotMainUpdateComponent", "cWeaponNotMainShootComponent", 160, A, BUDGET_ALL, true, nullptr},
@@ -144,6 +146,8 @@ static_assert(MatchesHeapEntry<cThinkDyingComponent>("cThinkDyingComponent"));
 static_assert(MatchesHeapEntry<cThinkDeadComponent>("cThinkDeadComponent"));
 static_assert(MatchesHeapEntry<cFSMComponent>("cFSMComponent"));
 static_assert(MatchesHeapEntry<cDriverComponent>("cDriverComponent"));
+static_assert(MatchesHeapEntry<cInvulnerableComponent>("cInvulnerableComponent"));
+static_assert(MatchesHeapEntry<cUnitHighlightComponent>("cUnitHighlightComponent"));
 
 constinit bool gCreated = false;
 

@@ -25,6 +25,10 @@ struct cDamageInfo
     float mFactor = 1.0f;
     int32_t mWeaponType = WEAPON_MACHINE_GUN;
     uint8_t mSourceKind = 0;                   // set by the weapon and blast code
+    uint8_t mAttackerPrimarySet = 1;           // non-zero: the attacker fired from its primary set
+    int32_t mAttackerWeaponGroup = 0;          // the group of that set the shot came from
+    uint8_t mPlayerInvolvement = 0;            // 1 a player hit an enemy unit, 2 the AI hit a player's unit
+    int32_t mShotId = 0;                       // one id per fired shot; 0 none (kills by one rocket)
 
     void Clear() { *this = cDamageInfo(); }
 };

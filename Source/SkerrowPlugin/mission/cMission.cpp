@@ -228,3 +228,16 @@ void cMusicManager::Destroy()
     delete gMusicManager;
     gMusicManager = nullptr;
 }
+
+VisBaseEntity_cl* cMission::FindEntity(const char* name) const
+{
+    const cUnitRegistry* registry = cUnitRegistry::Instance();
+    if (!name || name[0] == '\0' || !registry)
+        return nullptr;
+    if (cRefTargetEntity* area = registry->FindAreaByObjectKey(name))
+        return area;
+    cBaseEntity* found = nullptr;
+    if (registry->FindByObjectKey(name, &found, 1) > 0 && found)
+        return found;
+    return registry->FindByScriptId(name);
+}

@@ -73,6 +73,9 @@ public:
     bool IsHost() const;
     // Once the mission has its result and the end delay is over; no result exists yet.
     bool IsMissionEndDelayOver() const { return false; }
+    // The entity with this object key (an area first, then a base entity) or else this unit
+    // script id; null for none, for null and for "".
+    VisBaseEntity_cl* FindEntity(const char* name) const;
     // Re-reads the main settings and every class configuration in place.
     void ReloadAllConfig();
     // On, or while the free camera is forced: the free camera takes over (remembering the

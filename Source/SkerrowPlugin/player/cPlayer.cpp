@@ -1,21 +1,112 @@
 #include "player/cPlayer.h"
 
+#include "MyGameManager.h"
 #include "ai/cAiUnit.h"
+#include "ai/cHeliAI.h"
+#include "ai/cTankAI.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cBaseEntityClass.h"
+#include "entities/cDamageInfo.h"
+#include "msggen/msGenSetHP.h"
+#include "net/cNetworkManager.h"
+#include "net/cPlatformManager.h"
+#include "player/cPadVibration.h"
+#include "ui/cGuiOverlay.h"
 
 #include "Vision/VRecorder.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+
+namespace
+{
+constexpr float STEP = 0.05f;
+constexpr float HIT_VIBRATION_SECONDS = 0.2f;
+constexpr const char* SOUND_GROUP = "Sound";
+
+float Distance3D(const VisVector_cl& a, const VisVector_cl& b)
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+float Length(const VisVector_cl& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// A hit shakes the pad by the share of the unit's health it took: a light rumble for every
+// hit, the strong motor only for heavy ones.
+void HitVibrationStrengths(float damage, float maxHP, float& low, float& high)
+{
+    const float share = maxHP > 0.0f && std::isfinite(damage) ? std::clamp(damage / maxHP, 0.0f, 1.0f) : 0.0f;
+    low = std::min(1.0f, 0.3f + 4.0f * share);
+    high = std::min(1.0f, 4.0f * share);
+}
+
+void ReadFloat(const cSettingsGroup& group, const char* key, float& field)
+{
+    float value = field;
+    if (group.GetFloat(key, &value) && std::isfinite(value))
+        field = value;
+}
+
+void ReadCurve(const cSettingsGroup& group, const char* key, cControlCurve& curve)
+{
+    float points[cControlCurve::POINT_COUNT];
+    for (int i = 0; i < cControlCurve::POINT_COUNT; ++i)
+        points[i] = curve.GetPointPercent(i);
+    if (!group.GetFloatArray11(key, points))
+        return;
+    for (float& point : points)
+        if (!std::isfinite(point))
+            point = 100.0f;
+    curve = cControlCurve(points);
+}
+}
 
 void cPlayer::PreThink() { VRecorder::Record("Player%d::PreThink", mIndex); }
+
 void cPlayer::PostThink()
 {
     VRecorder::Record("Player%d::PostThink", mIndex);
     if (auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get()))
         unit->RegenerateHitPoints();
+    mDetectionCooldown -= STEP;
+    mHitCueCooldown -= STEP;
+    mKillCueCooldown -= STEP;
+    for (cSoundInstance& cue : mCues)
+        cue.Update();
+}
+
+void cPlayer::ReadSettings(cSettingsDatabase& settings)
+{
+    const cSettingsGroup& sound = settings.GetGroup(SOUND_GROUP);
+    ReadFloat(sound, "EnemyDetectedTimerDefault", mDetectionInterval);
+    ReadFloat(sound, "EnemyDetectedDistance", mDetectionDistance);
+    ReadFloat(sound, "HitPlayersUnitTimerDefault", mHitCueInterval);
+    ReadFloat(sound, "HitPlayersUnitHPTreshold", mHitCueHealthThreshold);
+    ReadFloat(sound, "KilledByPlayerTimerDefault", mKillCueInterval);
+    const cSettingsGroup& curves = settings.GetGroup("PlayerDamageHackCurves");
+    ReadCurve(curves, "HP", mHealthCurve);
+    ReadCurve(curves, "Speed", mSpeedCurve);
+}
+
+void cPlayer::SetControlledUnit(const cRefTargetEntity* unit)
+{
+    if (auto* previous = dynamic_cast<cAiUnit*>(mControlledUnit.Get()))
+    {
+        for (cPlayer*& controller : previous->mLocalControllers)
+            if (controller == this)
+                controller = nullptr;
+    }
+    mControlledUnit.Set(unit);
+    if (auto* next = dynamic_cast<cAiUnit*>(mControlledUnit.Get()))
+        next->mLocalControllers[mIndex == 1 ? 1 : 0] = this;
 }
 
 void cPlayer::AddScoreCounter(int points)
@@ -45,4 +136,136 @@ void cPlayer::SetMouseSensitivity(float minimum, float maximum, float blend)
     mMouseSensitivityMin = minimum;
     mMouseSensitivityMax = maximum;
     mMouseSensitivityBlend = blend;
+}
+
+bool cPlayer::IsVoiceCueBusy() const
+{
+    if (const cGuiOverlay* overlay = cGuiOverlay::Instance(); overlay && overlay->IsVoiceOverPlaying())
+        return true;
+    return std::any_of(std::begin(mCues), std::end(mCues), [](const cSoundInstance& cue) { return cue.IsStarted(); });
+}
+
+void cPlayer::OnEnemyDetected(const cRefTargetEntity* entity, int kind)
+{
+    const auto* own = dynamic_cast<const cAiUnit*>(mControlledUnit.Get());
+    const auto* enemy = dynamic_cast<const cAiUnit*>(entity);
+    if (mDetectionCooldown > 0.0f || !own || !enemy || !own->IsEnemyOf(*enemy))
+        return;
+    if (Distance3D(enemy->GetPosition(), own->GetPosition()) > mDetectionDistance || IsVoiceCueBusy())
+        return;
+    if (kind == mLastDetectionKind)
+    {
+        if (--mRepeatCounter > 0)
+            return;
+        mLastDetectionKind = 0;
+    }
+    mLastDetectionKind = kind;
+    mDetectionCooldown = mDetectionInterval;
+    mRepeatCounter = DETECTION_REPEATS;
+    switch (kind)
+    {
+    case DETECTED_FLYING_ENEMY: (void)PlaySettingsSound(SOUND_GROUP, "FlyingEnemyDetected", mCues[CUE_FLYING_ENEMY]); break;
+    case DETECTED_SAM: (void)PlaySettingsSound(SOUND_GROUP, "SAMDetected", mCues[CUE_SAM]); break;
+    case DETECTED_VEHICLE: (void)PlaySettingsSound(SOUND_GROUP, "EnemyVehicleDetected", mCues[CUE_VEHICLE]); break;
+    default: break;
+    }
+}
+
+void cPlayer::OnControlledUnitHit(cAiUnit& unit, const cDamageInfo& damage)
+{
+    const float maxHP = unit.GetMaxHP();
+    const float percent = maxHP > 0.0f ? unit.GetHP() * 100.0f / maxHP : 0.0f;
+    if (damage.mWeaponType >= 1 && damage.mWeaponType <= 3)
+        if (cPadVibration* vibration = cPadVibration::Instance())
+        {
+            float low = 0.0f;
+            float high = 0.0f;
+            HitVibrationStrengths(damage.mDamage, maxHP, low, high);
+            vibration->Start(low, high, HIT_VIBRATION_SECONDS);
+        }
+    if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        overlay->PlayVoiceEvent(VOICE_ON_HIT);
+
+    // Damage a player's unit does to itself destroys it, on every peer.
+    if (mControlledUnit.RefersTo(&unit) && damage.mAttacker.RefersTo(&unit))
+    {
+        cNetworkManager* network = cNetworkManager::Instance();
+        cMsgSetHP* msg = CreateMsgSetHP();
+        if (msg && network)
+        {
+            msg->mHP = 0.0f;
+            network->SendDelayed(&unit, msg, cNetworkManager::TARGET_ALL, 0.0f);
+        }
+        else if (msg)
+            msg->Release();
+    }
+
+    if (mHitCueCooldown <= 0.0f && unit.IsControlledByLocalPlayer() && percent <= mHitCueHealthThreshold &&
+        !IsVoiceCueBusy())
+    {
+        (void)PlaySettingsSound(SOUND_GROUP, "HitPlayersUnit", mCues[CUE_HIT]);
+        mHitCueCooldown = mHitCueInterval;
+    }
+}
+
+void cPlayer::ReportAchievementEvent(int event) const
+{
+    VRecorder::Record("Player%d achievement event %d", mIndex, event);
+    if (cPlatformManager* platform = cPlatformManager::Instance())
+        platform->ReportAchievementEvent(event, 1);
+}
+
+void cPlayer::OnUnitKilled(const cAiUnit* victim, const cDamageInfo& killRecord)
+{
+    if (victim && mControlledUnit.RefersTo(victim))
+        ReportAchievementEvent(ACHIEVEMENT_EVENT_OWN_UNIT_LOST);
+    const auto* killer = dynamic_cast<const cAiUnit*>(killRecord.mAttacker.Get());
+    if (!victim || !killer || !killer->IsControlledByLocalPlayer())
+        return;
+    const cPlayer* first = MyGameManager::GlobalManager().GetPlayer(0);
+    const auto* own = first ? dynamic_cast<const cAiUnit*>(first->GetControlledUnit()) : nullptr;
+    if (!own || !own->IsEnemyOf(*victim))
+        return;
+    const bool helicopter = victim->IsOfType(cHeliAI::GetClassTypeId());
+    if (helicopter)
+        ReportAchievementEvent(ACHIEVEMENT_EVENT_HELICOPTER_KILLED);
+    if ((helicopter || victim->IsOfType(cTankAI::GetClassTypeId())) && killRecord.mShotId != 0)
+        CountMultiKill(*victim, killRecord.mShotId);
+    if (mKillCueCooldown <= 0.0f && !IsVoiceCueBusy())
+    {
+        (void)PlaySettingsSound(SOUND_GROUP, "KilledByOurHelicopter", mCues[CUE_KILL]);
+        mKillCueCooldown = mKillCueInterval;
+    }
+}
+
+void cPlayer::CountMultiKill(const cAiUnit& victim, int32_t shotId)
+{
+    const cNetworkManager* network = cNetworkManager::Instance();
+    const uint32_t now = network ? network->GetFrameNumber() : 0;
+    int oldest = 0;
+    for (int i = 0; i < RECENT_KILL_COUNT; ++i)
+        if (mRecentKills[i].mFrame < now && (mRecentKills[oldest].mFrame >= now ||
+                                             mRecentKills[i].mFrame < mRecentKills[oldest].mFrame))
+            oldest = i;
+    for (const cRecentKill& kill : mRecentKills)
+    {
+        if (kill.mShotId == shotId && kill.mVictim && kill.mVictim != &victim && now - kill.mFrame <= MULTI_KILL_FRAMES)
+        {
+            ReportAchievementEvent(ACHIEVEMENT_EVENT_MULTI_KILL);
+            break;
+        }
+    }
+    mRecentKills[oldest] = {shotId, &victim, now};
+}
+
+float cPlayer::GetDamageFactor(const cAiUnit* unit) const
+{
+    if (!unit)
+        return 1.0f;
+    const float health = unit->GetHP() / std::max(1.0f, unit->GetMaxHP());
+    const float factor = mHealthCurve.Evaluate(health);
+    const float speedLimit = unit->GetDriverSpeed();
+    if (!(speedLimit > 1.0f))
+        return factor;
+    return factor * mSpeedCurve.Evaluate(Length(unit->GetVelocity()) / speedLimit);
 }

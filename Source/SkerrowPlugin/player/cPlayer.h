@@ -3,22 +3,45 @@
 class cBulletTPSGameCamera;
 class cPlayerTPSGameCamera;
 
+#include "audio/cSoundInstance.h"
+#include "entities/cControlCurve.h"
 #include "entities/cEntityHandle.h"
 #include "player/cGameStatistics.h"
+#include "ui/cPlayerHud.h"
+
+#include <cstdint>
 
 class VisBaseEntity_cl;
+class cAiUnit;
 class cRefTargetEntity;
+class cSettingsDatabase;
+struct cDamageInfo;
 
-// A local player as the game flow sees it before players exist: its index, the unit it
-// flies, its statistics and score, and the per-step hooks the game manager calls.
+// A local player as the game flow sees it: its index, the unit it flies, its statistics
+// and score, its HUD, the pilot's voice cues and the per-step hooks the game manager calls.
 class cPlayer
 {
 public:
+    // Detection kinds the units report; 1, 3 and 5 have no cue of their own.
+    static constexpr int DETECTED_FLYING_ENEMY = 2;
+    static constexpr int DETECTED_SAM = 4;
+    static constexpr int DETECTED_VEHICLE = 6;
+    static constexpr int DETECTION_REPEATS = 100;
+    static constexpr int RECENT_KILL_COUNT = 50;
+    static constexpr uint32_t MULTI_KILL_FRAMES = 10;
+    static constexpr int VOICE_ON_HIT = 13;
+    static constexpr int ACHIEVEMENT_EVENT_MULTI_KILL = 1;
+    static constexpr int ACHIEVEMENT_EVENT_HELICOPTER_KILLED = 5;
+    static constexpr int ACHIEVEMENT_EVENT_OWN_UNIT_LOST = 11;
+
     void SetIndex(int index) { mIndex = index; }
     int GetIndex() const { return mIndex; }
     void PreThink();
     void PostThink();
     void Reset() {}
+    // The cue intervals, the detection distance and the damage curves from the settings;
+    // what is missing keeps its default.
+    void ReadSettings(cSettingsDatabase& settings);
     // In local co-op, bit i set: game player i is this record's controller.
     int GetControllerAssignmentFlags() const { return mControllerAssignmentFlags; }
     void SetControllerAssignmentFlags(int flags) { mControllerAssignmentFlags = flags; }
@@ -28,8 +51,9 @@ public:
     cPlayerTPSGameCamera* GetTPSCamera() const { return mTPSCamera; }
     void SetTPSCamera(cPlayerTPSGameCamera* camera) { mTPSCamera = camera; }
 
-    // The unit the player flies; resolved at every use.
-    void SetControlledUnit(const cRefTargetEntity* unit) { mControlledUnit.Set(unit); }
+    // The unit the player flies, resolved at every use. A unit taken over gets this player
+    // as its controller; the one left behind is let go.
+    void SetControlledUnit(const cRefTargetEntity* unit);
     cRefTargetEntity* GetControlledUnit() const { return mControlledUnit.Get(); }
     bool IsThermalViewOn() const { return mThermalView; }
     void SetThermalView(bool on) { mThermalView = on; }
@@ -44,8 +68,46 @@ public:
     // own settings set it.
     float GetMouseSensitivity() const;
     void SetMouseSensitivity(float minimum, float maximum, float blend);
+    cPlayerHud* GetHud() { return &mHud; }
+    const cPlayerHud* GetHud() const { return &mHud; }
+
+    // Reactions to what happens to units.
+    // The overlay's radio or one of the pilot's cues is playing.
+    bool IsVoiceCueBusy() const;
+    // A unit saw the player's unit; the pilot names some kinds of enemies, not too often.
+    void OnEnemyDetected(const cRefTargetEntity* entity, int kind);
+    // Once per hit on the unit this player controls.
+    void OnControlledUnitHit(cAiUnit& unit, const cDamageInfo& damage);
+    // A unit died; `killRecord` is its last damage.
+    void OnUnitKilled(const cAiUnit* victim, const cDamageInfo& killRecord);
+    // What a hit on the unit is multiplied by, from its health and its speed.
+    float GetDamageFactor(const cAiUnit* unit) const;
+
+    float GetDetectionCooldown() const { return mDetectionCooldown; }
+    float GetHitCueCooldown() const { return mHitCueCooldown; }
+    float GetKillCueCooldown() const { return mKillCueCooldown; }
+    const cSoundInstance& GetCue(int cue) const { return mCues[cue < 0 || cue >= CUE_COUNT ? 0 : cue]; }
+    enum eCue
+    {
+        CUE_FLYING_ENEMY,
+        CUE_VEHICLE,
+        CUE_SAM,
+        CUE_HIT,
+        CUE_KILL,
+        CUE_COUNT,
+    };
 
 private:
+    struct cRecentKill
+    {
+        int32_t mShotId = 0;
+        const void* mVictim = nullptr;   // compared only, never followed
+        uint32_t mFrame = 0;
+    };
+
+    void ReportAchievementEvent(int event) const;
+    void CountMultiKill(const cAiUnit& victim, int32_t shotId);
+
     int mIndex = 0;
     int mControllerAssignmentFlags = 1;
     cBulletTPSGameCamera* mBulletCamera = nullptr;
@@ -57,4 +119,21 @@ private:
     float mMouseSensitivityMin = 1.0f;
     float mMouseSensitivityMax = 1.0f;
     float mMouseSensitivityBlend = 0.0f;
+    cPlayerHud mHud;
+
+    float mDetectionCooldown = 0.0f;
+    float mDetectionInterval = 10.0f;
+    float mDetectionDistance = 5000.0f;
+    int mLastDetectionKind = 0;
+    int mRepeatCounter = 0;
+    float mHitCueCooldown = 0.0f;
+    float mHitCueInterval = 10.0f;
+    float mHitCueHealthThreshold = 50.0f;
+    float mKillCueCooldown = 0.0f;
+    float mKillCueInterval = 10.0f;
+    cSoundInstance mCues[CUE_COUNT];
+    cRecentKill mRecentKills[RECENT_KILL_COUNT];
+    // Neutral until the settings shape them: every hit counts in full.
+    cControlCurve mHealthCurve{{100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}};
+    cControlCurve mSpeedCurve{{100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}};
 };

@@ -38,8 +38,13 @@ public:
         return eventIndex >= 0 && eventIndex < VOICE_EVENT_COUNT ? mVoiceEventRequests[eventIndex] : 0;
     }
 
+    // While a radio voice-over plays, the pilot's own cues keep quiet.
+    bool IsVoiceOverPlaying() const { return mVoiceOverPlaying; }
+    void SetVoiceOverPlaying(bool playing) { mVoiceOverPlaying = playing; }
+
 private:
     cPlayer* mPlayer = nullptr;
+    bool mVoiceOverPlaying = false;
     bool mHidden = false;
     int mVoiceEventRequests[VOICE_EVENT_COUNT] = {};
 };

@@ -5,6 +5,7 @@
 #include "core/cSettingsGroup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -28,6 +29,12 @@ void cWeapon::LoadSettings(const char* settingsName)
     const cSettingsGroup& group = settings->GetGroup(mSettingsName.AsChar());
     mBulletClassName = group.GetString("BulletClass");
     (void)group.GetBool("Secondary", &mSecondary);
+    float continuous = 0.0f;
+    if (group.GetFloat("ContinuousDamage", &continuous) && std::isfinite(continuous))
+        mContinuousDamage = continuous;
+    float continuousTime = 0.0f;
+    if (group.GetFloat("ContinuousDamageTimerDefault", &continuousTime) && std::isfinite(continuousTime))
+        mContinuousDamageTimerDefault = continuousTime;
     int packs = mPackCount;
     if (group.GetInt("PackCount", &packs))
     {

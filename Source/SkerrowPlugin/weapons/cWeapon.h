@@ -72,6 +72,9 @@ public:
     // Adds packs up to the pack count; a negative current count means unlimited and stays.
     void AddPacks(int packs);
     int32_t GetPackCount() const { return mPackCount; }
+    // The burn a hit of this weapon leaves on a unit: damage per second and seconds.
+    float GetContinuousDamage() const { return mContinuousDamage; }
+    float GetContinuousDamageTimerDefault() const { return mContinuousDamageTimerDefault; }
     int32_t GetCurrentPackCount() const { return mCurrentPackCount; }
 
     // Targets.
@@ -120,6 +123,8 @@ protected:
     VisVector_cl mShootPosition{0.0f, 0.0f, 0.0f, 1.0f};
     float mAimErrorFactor = 1.0f;
     int32_t mPackCount = 1;
+    float mContinuousDamage = 0.0f;
+    float mContinuousDamageTimerDefault = 0.0f;
     int32_t mCurrentPackCount = 1;
     cEntityHandle mTargetEntity;
     cEntityHandle mUnitTarget;

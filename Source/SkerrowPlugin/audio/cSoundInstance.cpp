@@ -1,0 +1,27 @@
+#include "audio/cSoundInstance.h"
+
+#include "MyGameManager.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
+
+#include "Vision/VRecorder.h"
+
+void cSoundInstance::Start(const char* eventName)
+{
+    mEventName = eventName ? eventName : "";
+    mStarted = true;
+    ++mStartCount;
+    VRecorder::Record("Sound %s", mEventName.AsChar());
+}
+
+bool PlaySettingsSound(const char* group, const char* key, cSoundInstance& instance)
+{
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    if (!settings || !group || !key)
+        return false;
+    const char* eventName = settings->GetGroup(group).GetString(key);
+    if (eventName[0] == '\0')
+        return false;
+    instance.Start(eventName);
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include "Vision/VString.h"
+
+// One playing slot of a sound event: a cue plays into its instance, and the instance
+// tells whether its sound still runs.
+class cSoundInstance
+{
+public:
+    void Start(const char* eventName);
+    void Stop() { mStarted = false; }
+    bool IsStarted() const { return mStarted; }
+    // Once a step. With no sound device an event has no length: it is over at the step
+    // after it started.
+    void Update() { mStarted = false; }
+    const char* GetEventName() const { return mEventName.AsChar(); }
+    int GetStartCount() const { return mStartCount; }
+
+private:
+    VString mEventName;
+    bool mStarted = false;
+    int mStartCount = 0;
+};
+
+// Plays the event the settings name under `key` of `group` into the instance; nothing plays
+// for a key that is absent or empty. True when it started.
+bool PlaySettingsSound(const char* group, const char* key, cSoundInstance& instance);
