@@ -1,6 +1,7 @@
 #include "core/GameWalkFixture.h"
 
 #include "ai/AiUnitsRegistration.h"
+#include "ai/StateMachineTables.h"
 #include "ai/cAiUnit.h"
 #include "ai/cUnitRegistry.h"
 #include "entities/cBaseEntity.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -163,4 +165,34 @@ TEST_F(OutpostAiLife, ASoldierWithARespawnComesBackAtItsSpawnPlaceWhole)
     EXPECT_TRUE(soldier->HasThinkRecord(cBaseEntity::LIFE_ALIVE));
     EXPECT_EQ(soldier->GetVisibleBitmask(), 0xFFFFFFFFu);
     EXPECT_EQ(CountEvents("UnitRespawned"), respawnEvents + 1);
+}
+
+namespace
+{
+std::vector<uint32_t> gBehaviourSteps;
+
+void RecordBehaviourStep(cAiUnit&) { gBehaviourSteps.push_back(MyGameManager::GlobalManager().GetStepCount()); }
+}
+
+TEST_F(OutpostAiLife, AUnitGivenABehaviourStepsItEveryHalfSecondOfPlay)
+{
+    EnterPlay();
+    const tFsmUpdateFunction savedUpdate = StateMachine_GetUpdateFunction(ab_Wandering);
+    const tFsmEventFunction savedEvent = StateMachine_GetEventFunction(ab_Wandering);
+    ASSERT_TRUE(StateMachine_SetFunctions(ab_Wandering, &RecordBehaviourStep, savedEvent));
+    gBehaviourSteps.clear();
+    cAiUnit* walker = Unit("guard_2");
+    cAiUnit* idle = Unit("guard_4");
+    ASSERT_TRUE(walker->SetStateMachine(ab_Wandering));
+    // A behaviour whose function is not there yet is still stepped, doing nothing.
+    ASSERT_TRUE(idle->SetStateMachine(ab_Sniper));
+    ASSERT_TRUE(idle->IsFsmStepUnstarted());
+    const bool ran = RunFramesUntil([] { return gBehaviourSteps.size() >= 4; }, 200);
+    ASSERT_TRUE(StateMachine_SetFunctions(ab_Wandering, savedUpdate, savedEvent));
+    ASSERT_TRUE(ran);
+    for (size_t i = 1; i < gBehaviourSteps.size(); ++i)
+        EXPECT_EQ(gBehaviourSteps[i] - gBehaviourSteps[i - 1], 10u) << i;
+    EXPECT_FALSE(walker->IsFsmStepUnstarted());
+    EXPECT_FALSE(idle->IsFsmStepUnstarted());
+    EXPECT_EQ(idle->GetStateMachine(), ab_Sniper);
 }
