@@ -196,3 +196,22 @@ TEST_F(OutpostAiLife, AUnitGivenABehaviourStepsItEveryHalfSecondOfPlay)
     EXPECT_FALSE(idle->IsFsmStepUnstarted());
     EXPECT_EQ(idle->GetStateMachine(), ab_Sniper);
 }
+
+TEST_F(OutpostAiLife, ASoldierAsksForAVehiclePickupOnceOnCloseImpacts)
+{
+    EnterPlay();
+    cAiUnit* soldier = Unit("guard_1");
+    ASSERT_NE(soldier, nullptr);
+    soldier->SetBehaviourParameter("EnableVehiclePickupOnCloseImpact", "1");
+    const int before = CountEvents("VehiclePickupOnCloseImpact");
+    for (int i = 0; i < 3; ++i)
+    {
+        soldier->OnCloseImpact(VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
+        RunFrame();
+    }
+    EXPECT_EQ(CountEvents("VehiclePickupOnCloseImpact"), before + 1);
+    const cScriptEventQueue& queue = cScriptEventQueue::Instance();
+    for (int i = 0; i < queue.GetCount(); ++i)
+        if (std::strcmp(queue.Get(i)->mEventName, "VehiclePickupOnCloseImpact") == 0)
+            EXPECT_STREQ(queue.Get(i)->mParameter, soldier->GetObjectKey());
+}

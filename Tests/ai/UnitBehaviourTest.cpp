@@ -396,19 +396,19 @@ TEST_F(UnitBehaviour, NoticesReachTheRunningBehaviourOnlyWhileItsFunctionRuns)
     EXPECT_EQ(gSeen.mCalls, 4);
 }
 
+// The script event itself is posted in play: see the outpost's life test.
 TEST_F(UnitBehaviour, InfantryAsksForAVehiclePickupOnItsFirstCloseImpactOnly)
 {
     const struct
     {
         const char* className;
         const char* value;
-        int expectedEvents;
+        int expectedRequests;
     } cases[] = {{"cMachineGunAI", "1", 1}, {"cMachineGunAI", "0", 0}, {"cMachineGunAI", nullptr, 0},
                  {"cAiUnit", "1", 0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.className) + " " + (c.value ? c.value : "unset"));
-        cScriptEventQueue::Instance().Clear();
         gSeen = {};
         cAiUnit* unit = Unit("Enemy", c.className, std::strcmp(c.className, "cMachineGunAI") == 0 ? "Soldier" : "");
         ASSERT_NE(unit, nullptr);
@@ -420,16 +420,7 @@ TEST_F(UnitBehaviour, InfantryAsksForAVehiclePickupOnItsFirstCloseImpactOnly)
             unit->OnCloseImpact(VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
         // Every impact still reaches the behaviour.
         EXPECT_EQ(gSeen.mCalls, 3);
-        const cScriptEventQueue& queue = cScriptEventQueue::Instance();
-        int events = 0;
-        for (int i = 0; i < queue.GetCount(); ++i)
-            if (std::strcmp(queue.Get(i)->mEventName, "VehiclePickupOnCloseImpact") == 0)
-            {
-                ++events;
-                EXPECT_STREQ(queue.Get(i)->mParameter, "picked");
-            }
-        EXPECT_EQ(events, c.expectedEvents);
-        EXPECT_EQ(unit->IsVehiclePickupRequested(), c.expectedEvents == 1);
+        EXPECT_EQ(unit->IsVehiclePickupRequested(), c.expectedRequests == 1);
     }
 }
 
