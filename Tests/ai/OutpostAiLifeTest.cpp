@@ -2,6 +2,7 @@
 
 #include "ConsoleActions.h"
 #include "ai/AiUnitsRegistration.h"
+#include "ai/StateMachineTables.h"
 #include "ai/cAiUnit.h"
 #include "ai/cUnitRegistry.h"
 #include "entities/cBaseEntity.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -202,4 +204,53 @@ TEST_F(OutpostAiLife, ThePlayersHelicopterHitThroughItsDamageEntryShowsTheDirect
     EXPECT_LT(hud.GetHitDirectionTime(), 1.5f) << "the indicator fades frame by frame";
     services.SetPlayerUnit("no_such_unit");
     EXPECT_EQ(player->GetControlledUnit(), heli) << "an unknown name changes nothing";
+}
+
+namespace
+{
+std::vector<uint32_t> gBehaviourSteps;
+
+void RecordBehaviourStep(cAiUnit&) { gBehaviourSteps.push_back(MyGameManager::GlobalManager().GetStepCount()); }
+}
+
+TEST_F(OutpostAiLife, AUnitGivenABehaviourStepsItEveryHalfSecondOfPlay)
+{
+    EnterPlay();
+    const tFsmUpdateFunction savedUpdate = StateMachine_GetUpdateFunction(ab_Wandering);
+    const tFsmEventFunction savedEvent = StateMachine_GetEventFunction(ab_Wandering);
+    ASSERT_TRUE(StateMachine_SetFunctions(ab_Wandering, &RecordBehaviourStep, savedEvent));
+    gBehaviourSteps.clear();
+    cAiUnit* walker = Unit("guard_2");
+    cAiUnit* idle = Unit("guard_4");
+    ASSERT_TRUE(walker->SetStateMachine(ab_Wandering));
+    // A behaviour whose function is not there yet is still stepped, doing nothing.
+    ASSERT_TRUE(idle->SetStateMachine(ab_Sniper));
+    ASSERT_TRUE(idle->IsFsmStepUnstarted());
+    const bool ran = RunFramesUntil([] { return gBehaviourSteps.size() >= 4; }, 200);
+    ASSERT_TRUE(StateMachine_SetFunctions(ab_Wandering, savedUpdate, savedEvent));
+    ASSERT_TRUE(ran);
+    for (size_t i = 1; i < gBehaviourSteps.size(); ++i)
+        EXPECT_EQ(gBehaviourSteps[i] - gBehaviourSteps[i - 1], 10u) << i;
+    EXPECT_FALSE(walker->IsFsmStepUnstarted());
+    EXPECT_FALSE(idle->IsFsmStepUnstarted());
+    EXPECT_EQ(idle->GetStateMachine(), ab_Sniper);
+}
+
+TEST_F(OutpostAiLife, ASoldierAsksForAVehiclePickupOnceOnCloseImpacts)
+{
+    EnterPlay();
+    cAiUnit* soldier = Unit("guard_1");
+    ASSERT_NE(soldier, nullptr);
+    soldier->SetBehaviourParameter("EnableVehiclePickupOnCloseImpact", "1");
+    const int before = CountEvents("VehiclePickupOnCloseImpact");
+    for (int i = 0; i < 3; ++i)
+    {
+        soldier->OnCloseImpact(VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
+        RunFrame();
+    }
+    EXPECT_EQ(CountEvents("VehiclePickupOnCloseImpact"), before + 1);
+    const cScriptEventQueue& queue = cScriptEventQueue::Instance();
+    for (int i = 0; i < queue.GetCount(); ++i)
+        if (std::strcmp(queue.Get(i)->mEventName, "VehiclePickupOnCloseImpact") == 0)
+            EXPECT_STREQ(queue.Get(i)->mParameter, soldier->GetObjectKey());
 }

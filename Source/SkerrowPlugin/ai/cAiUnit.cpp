@@ -2,9 +2,11 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/StateMachineTables.h"
 #include "ai/UnitArchiveFields.h"
 #include "ai/cAiActorClass.h"
 #include "ai/cDriver.h"
+#include "ai/cStateMachine.h"
 #include "ai/cUnitGridComponent.h"
 #include "ai/cUnitRegistry.h"
 #include "core/DebugLog.h"
@@ -23,6 +25,7 @@
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
+#include "Vision/VisLightSource_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 
 #include <cmath>
@@ -31,12 +34,6 @@
 
 namespace
 {
-constexpr const char* BEHAVIOURS =
-    "Nincs,Rambo,RamboAttackToCover,FleeAttackToCover,FleeToCover,Heli_Stalker,Wandering,RandomPatrol,PathWalker,"
-    "Heli_CircleAround,PathABAttack,Heli_Follower,Critter,RamboAttackToCoverChange,RamboCoverToDestination,"
-    "RamboLastActionHero,Sniper,CivilPatrolRandom,PathWalker_StopAtAttack,PathWalkerDontShoot,Alarm,"
-    "Heli_AgressiveAttack,Heli_HindBossFight,CivilWorker,FleePath,RespondToCover,Heli_TargetsLocker,"
-    "Heli_CircleAttack,Shilka_Boss,Heli_ObjectTransport,AnimatedInfantry,HeliManeuverSelect,CutscenePathWalker";
 constexpr const char* TEAMS = "Player,Enemy,Neutral,Friendly2,Convoy_Enemy,Convoy_Attacker,Friendly,Only_Player_Enemy,"
                               "Only_Friendly_Enemy,Enemy2,Enemy3,Critter,Hostage,NeutralWithMarker,Civil";
 // A respawning unit waits this much longer than the level says.
@@ -67,7 +64,7 @@ constexpr cSkillChoice SKILL_CHOICES[] = {{"CombatSkill", "CombatSkillSetting"},
 
 V_IMPLEMENT_SERIAL(cAiUnit, cBaseEntity, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cAiUnit, cBaseEntity, "cAiUnit", VCLASS_FLAG_HIDE, "")
-    V_DEFINE_VAR_ENUM(cAiUnit, mStateMachine, "Allapotgep", "Nincs", BEHAVIOURS, 0, nullptr)
+    V_DEFINE_VAR_ENUM(cAiUnit, mStateMachine, "Allapotgep", "Nincs", STATE_MACHINE_EDITOR_CHOICES, 0, nullptr)
     V_DEFINE_VAR_BOOL(cAiUnit, mActive, "Ha TRUE, akkor az AI allapotgepe fut es az AI lathato.", "TRUE", 0, nullptr)
     V_DEFINE_VAR_VSTRING(cAiUnit, mDebugText, "DebugText", "", 0, nullptr)
     V_DEFINE_VAR_BOOL(cAiUnit, mDisplayDebugText, "DisplayDebugText", "TRUE", 0, nullptr)
@@ -292,9 +289,17 @@ void cAiUnit::OnDeserializationCallback()
     mSavedCollisionGroup = GetCollisionGroup();
     mActive = active ? 0 : 1;
     SetActive(active);
+    // The defence skill applies the difficulty once hit points are set from the class.
     ApplyCombatSkill();
     ApplyDefenseSkill();
     ApplyMovementSkill();
+    // Seeded on every peer alike; scripts may change them afterwards.
+    if (mAlwaysRun)
+    {
+        SetBehaviourParameter("UnitTravelSpeedPercent", "100");
+        SetBehaviourParameter("UnitAttackSpeedPercent", "100");
+    }
+    SetBehaviourParameter("PathWalker_StopAtEndPoint", mPathWalkerStopAtEndPoint ? "1" : "0");
 }
 
 void cAiUnit::ReapplyEntityClass()
@@ -480,6 +485,8 @@ void cAiUnit::ApplyDefenseSkill()
     SetArmor(armor);
     const cMission* mission = MyGameManager::GlobalManager().GetMission();
     ApplyHitPointsForDifficulty(mission ? mission->mDifficulty : NORMAL_DIFFICULTY);
+    if (mission)
+        mission->ApplyDifficultyToUnit(*this);
 }
 
 void cAiUnit::ApplyMovementSkill()

@@ -1,5 +1,6 @@
 #pragma once
 #include "ai/cAiUnitTargetSelectComponent.h"
+#include "ai/cFsmTimer.h"
 #include "ai/cThinkAliveComponent.h"
 #include "ai/cUnitHighlightComponent.h"
 #include "ai/cUnitWeapons.h"
@@ -7,6 +8,7 @@
 #include "entities/cEntityHandle.h"
 #include "entities/cInvulnerableComponent.h"
 #include "entities/tComponentHandle.h"
+#include "core/cStringKey64.h"
 
 #include "Vision/VSmartPtr.h"
 #include "Vision/VisMatrix3x3_cl.h"
@@ -17,7 +19,10 @@
 #include <vector>
 
 class cAiActorClass;
+class cBullet;
 class cDriver;
+class cStateMachine;
+class VisLightSource_cl;
 class VisParticleEffect_cl;
 class cMsgCreateBullet;
 class cMsgDamageOverTime;
@@ -218,10 +223,99 @@ public:
     bool StartActivateTimer();
     bool HasActivateTimer() const;
     void RemoveActivateTimer(bool force);
-    // Behaviour stepping; the behaviours themselves are not built yet.
-    virtual void UpdateStateMachine() {}
-    void SetStateMachine(int behaviour);
-    void ResetStateMachine() {}
+    // Behaviour selection and stepping. A behaviour update runs every tenth step while the
+    // unit carries its FSM record, is not paused and walks no birth path.
+    // False, changing nothing, for an id outside 0..32.
+    virtual bool SetStateMachine(int behaviour);
+    void ResetStateMachine();
+    bool ChangeStateMachine(int behaviour, bool makeDefault);
+    void RestoreDefaultStateMachine();
+    void UpdateStateMachine();
+    void PauseStateMachine() { mStateMachinePaused = 1; }
+    void ResumeStateMachine() { mStateMachinePaused = 0; }
+    bool IsStateMachinePaused() const { return mStateMachinePaused != 0; }
+    // The behaviour runs at the next step whatever the phase.
+    void RunStateMachineNextStep() { mBehaviourPhase = BEHAVIOUR_PERIOD_STEPS; }
+    // The time between two behaviour updates: ten fixed steps.
+    static float GetStateMachinePeriod();
+    // The driver stops where the unit stands.
+    void StopDriver();
+    bool GetBehaviourRestartFlag() const { return mBehaviourRestart != 0; }
+    void SetBehaviourRestartFlag(bool on) { mBehaviourRestart = on ? 1 : 0; }
+    uint8_t* GetBehaviourMemory() { return mBehaviourMemory; }
+    cStateMachine* GetCoverStateMachine() const { return mCoverStateMachine.get(); }
+    void SetCoverStateMachine(std::unique_ptr<cStateMachine> machine);
+
+    // Step history of the running behaviour, on the active row.
+    struct cFsmStepRow
+    {
+        int32_t mPrevious = -1;
+        int32_t mCurrent = 0;
+        int32_t mNext = 0;
+    };
+    static constexpr int FSM_STEP_ROWS = 4;
+    int32_t GetFsmStep() const { return ActiveRow().mCurrent; }
+    void SetFsmNextStep(int32_t step) { ActiveRow().mNext = step; }
+    void SetFsmStep(int32_t step) { ActiveRow().mCurrent = ActiveRow().mNext = step; }
+    void SetFsmStepAll(int32_t step) { ActiveRow().mPrevious = ActiveRow().mCurrent = ActiveRow().mNext = step; }
+    bool IsFsmStepNew() const { return ActiveRow().mCurrent != ActiveRow().mPrevious; }
+    bool IsFsmStepUnstarted() const { return ActiveRow().mPrevious < 0; }
+    cFsmStepRow& GetActiveStepRow() { return ActiveRow(); }
+
+    // Notices passed to the running behaviour's event function; each field is set only while
+    // the function runs.
+    void NotifyBehaviourSoldierEvent();
+    void NotifyBehaviourBullet(cBullet* bullet);
+    int32_t NotifyBehaviourManeuver(int32_t kind, int32_t first, int32_t second);
+    void OnCloseImpact(const VisVector_cl& impact);
+    bool IsSoldierEventNotice() const { return mNoticeSoldierEvent != 0; }
+    bool IsCloseImpactNotice() const { return mNoticeCloseImpact != 0; }
+    bool IsVehiclePickupRequested() const { return mVehiclePickupRequested != 0; }
+    const VisVector_cl& GetCloseImpact() const { return mCloseImpact; }
+    cBullet* GetNoticeBullet() const { return mNoticeBullet; }
+    int32_t GetManeuverNotice() const { return mManeuverNotice; }
+    // The notice's first and second value.
+    int32_t GetManeuverValue(int index) const { return index == 0 ? mManeuverValues[1] : mManeuverValues[0]; }
+
+    // Players driving the unit: the first and second controller slot.
+    bool IsPlayerControlled() const { return mLocalControllers[0] || mLocalControllers[1]; }
+    void SetControllingPlayer1(cPlayer* player);
+    void SetControllingPlayer2(cPlayer* player);
+    void DetachPlayer(const cPlayer* player);
+    void OnControllerChanged();
+    // A second-slot player scores the victim's class score.
+    void AddKillScore(VisBaseEntity_cl* victim);
+    // The light that shows the local player whether the unit is hostile.
+    void UpdateTeamMarker(bool show);
+    VisLightSource_cl* GetTeamMarkerLight() const;
+    bool HasHighlight() const { return mHighlightWanted; }
+    // Counts as an enemy for the hit-point share rule: by marker kind, else by team.
+    bool CountsAsEnemy() const;
+    // The collision group of objects that belong to the unit.
+    int GetAttachedCollisionGroup() const;
+
+    // Named behaviour parameters: texts under a name's key, set by scripts and the unit.
+    // A missing name reads as the shared empty text.
+    const VString& GetBehaviourParameter(const char* name) const;
+    // A blank or missing text gives the default; other text reads its leading number, 0
+    // when it has none. A read that is not a finite number gives the default too.
+    float GetBehaviourParameterFloat(const char* name, float defaultValue) const;
+    int32_t GetBehaviourParameterInt(const char* name, int32_t defaultValue) const;
+    void SetBehaviourParameter(const char* name, const char* value);
+    void SetBehaviourParameterIfMissing(const char* name, const char* value);
+    bool HasBehaviourParameter(const char* name) const;
+    // Multipliers of the driver's speed.
+    float GetAttackSpeedFactor() const;
+    float GetTravelSpeedFactor() const;
+    bool GetAlwaysRun() const { return mAlwaysRun != 0; }
+    void SetAlwaysRun(bool on) { mAlwaysRun = on ? 1 : 0; }
+    bool GetPathWalkerStopAtEndPoint() const { return mPathWalkerStopAtEndPoint != 0; }
+
+    int mMarkerKind = 0;                       // the mission's unit marker: 1 and 4 count as enemy
+    float mMarkerHeightOffset = 0.0f;
+    float mMarkerRadius = 1.0f;
+    float mMarkerFriendlyIntensity = 3.0f;
+    float mMarkerHostileIntensity = 0.0f;
     bool IsBodyRemovalPending() const { return mBodyRemovalPending; }
     const VisVector_cl& GetSpawnPosition() const { return mSpawnPosition; }
     void SetSpawnPose(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
@@ -317,6 +411,28 @@ private:
     void SinkBody();
     void RemoveBody();
     void SwitchThinkRecords(int state);
+
+    const cFsmStepRow& ActiveRow() const { return mStepRows[mActiveStepRow]; }
+    cFsmStepRow& ActiveRow() { return mStepRows[mActiveStepRow]; }
+    int32_t CallBehaviourEvent();
+    void ReleaseTeamMarker();
+
+    uint8_t mBehaviourMemory[FSM_MEMORY_BYTES] = {};
+    std::unique_ptr<cStateMachine> mCoverStateMachine;
+    cFsmStepRow mStepRows[FSM_STEP_ROWS];
+    uint32_t mActiveStepRow = 0;
+    uint8_t mStateMachinePaused = 0;
+    uint8_t mBehaviourRestart = 0;
+    uint8_t mNoticeSoldierEvent = 0;
+    uint8_t mNoticeCloseImpact = 0;
+    uint8_t mVehiclePickupRequested = 0;
+    VisVector_cl mCloseImpact{0.0f, 0.0f, 0.0f, 0.0f};
+    cBullet* mNoticeBullet = nullptr;
+    int32_t mManeuverNotice = 0;
+    int32_t mManeuverValues[2] = {0, 0};       // second value, then first
+    VSmartPtr<VisLightSource_cl> mTeamMarkerLight;
+    bool mHighlightWanted = false;
+    std::map<cStringKey64, VString> mBehaviourParameters;
 
     tComponentHandle<cThinkAliveComponent> mThinkAlive;
     tComponentHandle<cThinkDyingComponent> mThinkDying;

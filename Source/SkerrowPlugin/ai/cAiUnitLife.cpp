@@ -178,12 +178,6 @@ void cAiUnit::RemoveActivateTimer(bool force)
     cUnitActivateTimerManager::Instance().Remove(this, &mActivateTimerSlot, force);
 }
 
-void cAiUnit::SetStateMachine(int behaviour)
-{
-    if (behaviour >= BEHAVIOUR_NONE && behaviour < BEHAVIOUR_COUNT)
-        mStateMachine = behaviour;
-}
-
 void cAiUnit::SetActive(bool active)
 {
     const bool wasActive = IsActive();
@@ -211,7 +205,7 @@ void cAiUnit::SetActive(bool active)
             AddUnitGridComponent();
             AddEntityGridComponent();
         }
-        SetStateMachine(mDefaultStateMachine >= 0 ? mDefaultStateMachine : mStateMachine);
+        RestoreDefaultStateMachine();
         ResetStateMachine();
         if (mRespawnSlot >= 0)
             cRespawnManager::Instance().SetPaused(this, &mRespawnSlot, false);
@@ -661,7 +655,7 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
         AddUnitGridComponent();
         AddEntityGridComponent();
     }
-    SetStateMachine(mDefaultStateMachine >= 0 ? mDefaultStateMachine : mStateMachine);
+    RestoreDefaultStateMachine();
     mThinkAlive.Remove();
     SetLifeState(LIFE_ALIVE);
     JoinTeamList();

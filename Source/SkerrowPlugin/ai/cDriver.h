@@ -35,6 +35,9 @@ public:
     // Stops where the unit stands.
     virtual void Reset(bool full);
     uint32_t GetResetCount() const { return mResetCount; }
+    // Stops where the unit stands: the goal becomes its position, a route is dropped.
+    virtual void Stop() { ++mStopCount; }
+    uint32_t GetStopCount() const { return mStopCount; }
     // The regular update, once a fixed step while the unit carries a driver record.
     virtual void Update(float dtSeconds) {}
     virtual void OnLifeStateChanged() {}
@@ -53,5 +56,6 @@ private:
     bool mFollowTerrain = true;
     uint16_t mChangeBits = 0;
     uint32_t mResetCount = 0;
+    uint32_t mStopCount = 0;
     bool mRunning = false;
 };

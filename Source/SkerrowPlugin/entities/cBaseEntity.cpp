@@ -929,6 +929,14 @@ void cBaseEntity::SetOriginalHP(float maxHP)
     SendHP(oldMaxHP > 0.0f ? mHP * (maxHP / oldMaxHP) : GetMaxHP(), 0.0f);
 }
 
+void cBaseEntity::SetBaseHP(float baseHP)
+{
+    if (!std::isfinite(baseHP) || baseHP < 0.0f)
+        return;
+    mBaseMaxHP = baseHP;
+    mHP = baseHP * (1.0f + mHPBonusPercent * 0.01f);
+}
+
 void cBaseEntity::SendKill()
 {
     cMsgKill* msg = CreateMsgKill();

@@ -106,6 +106,8 @@ public:
     // A new maximum: the hit points keep their share of it, sent to every peer. A maximum
     // that is not a positive number is refused.
     void SetOriginalHP(float maxHP);
+    // A new base health on this peer, the entity whole again; refused unless finite and >= 0.
+    void SetBaseHP(float baseHP);
     // An instant kill for every peer, this one included.
     void SendKill();
     // New hit points for every peer, this one included, without delay.
@@ -194,6 +196,7 @@ public:
     void SetArmorBonusPercent(float percent) { mArmorBonusPercent = percent; }
     void SetHPBonusPercent(float percent) { mHPBonusPercent = percent; }
     void SetDamageMultiplier(float multiplier) { mDamageMultiplier = multiplier; }
+    float GetDamageMultiplier() const { return mDamageMultiplier; }
     bool IsInvulnerable() const { return mInvulnerable; }
     void SetInvulnerable(bool invulnerable) { mInvulnerable = invulnerable; }
     float GetScoreValue() const { return mScoreValue; }

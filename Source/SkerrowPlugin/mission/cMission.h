@@ -13,6 +13,7 @@ class VisBaseEntity_cl;
 class cSettingsDatabase;
 class VisVector_cl;
 class cGameCamera;
+class cAiUnit;
 
 // The mission object as the game flow sees it before missions exist: the level's
 // balance multipliers and water height, and the per-step and per-frame hooks
@@ -86,6 +87,9 @@ public:
     void ReadBalanceFactors(cSettingsDatabase& settings);
     // Remembers a killed entity once, by its handle's index and serial.
     void AddKilledEntity(int32_t handleIndex, int32_t handleSerial);
+    // Health and damage taken of a player or friendly unit, by the balance table for the
+    // difficulty; units of other teams, and any difficulty outside 1..3, are left alone.
+    void ApplyDifficultyToUnit(cAiUnit& unit) const;
     int GetKilledEntityCount() const { return static_cast<int>(mKilledEntities.size()); }
 
     float mBalanceMultipliers[BALANCE_ENTRIES] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};

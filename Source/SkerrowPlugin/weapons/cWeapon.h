@@ -101,6 +101,9 @@ public:
     int GetNetworkAimSteps() const { return mNetworkAimSteps; }
 
     bool IsFiring() const { return mFiring; }
+    // A player's unit aims and fires its weapons by the player's hand, not by the AI.
+    void SetPlayerControlled(bool on) { mPlayerControlled = on; }
+    bool IsPlayerControlled() const { return mPlayerControlled; }
 
 protected:
     cAiUnit* mOwner;
@@ -133,6 +136,7 @@ protected:
     VisVector_cl mAimTargetPositions[2];       // previous, current
     VisVector_cl mAimSourcePositions[2];
     int mNetworkAimSteps = 0;
+    bool mPlayerControlled = false;
 };
 
 // The weapon of a settings category ("Laser", "SentryGunTurret", "Ballistic", "FlakGunTurret",
