@@ -1,6 +1,8 @@
 #pragma once
 #include "ai/cAiUnitTargetSelectComponent.h"
+#include "ai/cAutoAreaChange.h"
 #include "ai/cThinkAliveComponent.h"
+#include "ai/cTrafficComponent.h"
 #include "ai/cUnitWeapons.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cEntityHandle.h"
@@ -14,7 +16,12 @@
 #include <memory>
 
 class cAiActorClass;
+class cAiArea;
 class cDriver;
+class cEventList;
+class cEventParameter;
+class cMsgEnterVehicleEnteringVehicle;
+class cRespawn;
 class VisParticleEffect_cl;
 class cMsgCreateBullet;
 class cMsgDamageOverTime;
@@ -226,6 +233,43 @@ public:
     bool HasFSMRecord() const { return mFSM.Get() != nullptr; }
     bool HasDriverRecord() const { return mDriverRecord.Get() != nullptr; }
 
+    // Shared small operations.
+    // Between the previous and the current tracked position by the fixed step's render
+    // interpolation factor; w = 1.
+    VisVector_cl GetInterpolatedPosition() const;
+    VisMatrix3x3_cl GetOrientationMatrix() const;
+    // Null while the unit has no respawn record.
+    cRespawn* GetRespawnRecord() const;
+
+    // Events. The respawn subscriptions fire at the end of every respawn.
+    cEventList& GetRespawnSubscriptions();
+    // Once it stands in the area the unit takes it and the behaviour; after every respawn
+    // again. A second call adds a second subscription; the record holds the latest.
+    void ChangeAreaOnEnter(cAiArea* area, int behaviour);
+    void OnRespawnChangeArea(cEventParameter* parameter);
+    // Only for the area the record holds: its kept subscription and the record go.
+    void UnchangeAreaOnEnter(const cAiArea* area);
+    cAutoAreaChange* GetAutoAreaChange() const { return mAutoAreaChange.Get(); }
+
+    // Soldiers getting on or off hold the behaviour back until they sit or are off.
+    void PauseStateMachine() { mBehaviourUpdatePaused = 1; }
+    void ResumeStateMachine() { mBehaviourUpdatePaused = 0; }
+    bool IsStateMachinePaused() const { return mBehaviourUpdatePaused != 0; }
+    // A soldier takes its seat on this gun's "turret" bone; the gun fights again, with or
+    // without the soldier (gone by now, or never one).
+    void AttachAsTurretGunner(const cMsgEnterVehicleEnteringVehicle& msg);
+
+    // Collision damage of the unit's body: switched by traffic and mission commands.
+    void SetCollisionDamage(bool enable, float damageFactor, float sizeMargin, bool spareVehicles);
+    bool IsCollisionDamageOn() const { return mCollisionDamageOn; }
+    float GetCollisionDamageFactor() const { return mCollisionDamageFactor; }
+    float GetCollisionSizeMargin() const { return mCollisionSizeMargin; }
+    bool GetCollisionSparesVehicles() const { return mCollisionSpareVehicles; }
+    // Traffic vehicles react to hits; null without the record.
+    cTrafficComponent* GetTrafficComponent() const { return mTraffic.Get(); }
+    cTrafficComponent* AddTrafficComponent();
+    void ApplyDamage(float damage, float factor, bool ignoreArmor, float delaySeconds) override;
+
     cPlayer* mLocalControllers[2] = {nullptr, nullptr};
     int mUnitKind = 0;
     int mTeam = TEAM_ENEMY;                    // editor "mTeam"; changed through SetTeam
@@ -284,6 +328,7 @@ private:
     tComponentHandle<cAiUnitTargetSelectComponent> mTargetSelect;
 
     void RemoveLifeRecords();
+    void PauseAreaChangeAndTraffic(bool paused);
     void SinkBody();
     void RemoveBody();
     void SwitchThinkRecords(int state);
@@ -307,4 +352,12 @@ private:
     VisMatrix3x3_cl mSpawnRotation;
     int mCollisionGroupBeforeDisable = -1;
     VSmartPtr<VisParticleEffect_cl> mRemovalEffect;
+    std::unique_ptr<cEventList> mRespawnSubscriptions;    // made on first use
+    tComponentHandle<cAutoAreaChange> mAutoAreaChange{this};
+    tComponentHandle<cTrafficComponent> mTraffic{this};
+    uint8_t mBehaviourUpdatePaused = 0;
+    bool mCollisionDamageOn = false;
+    float mCollisionDamageFactor = 1.0f;
+    float mCollisionSizeMargin = 0.0f;
+    bool mCollisionSpareVehicles = false;
 };

@@ -7,6 +7,7 @@
 #include "ai/cCritterAI.h"
 #include "ai/cDamagePerSecond.h"
 #include "ai/cDriver.h"
+#include "ai/cEventSubscribe.h"
 #include "ai/cMachineGunAI.h"
 #include "ai/cRespawn.h"
 #include "ai/cTrainAI.h"
@@ -182,6 +183,14 @@ void cAiUnit::SetStateMachine(int behaviour)
         mStateMachine = behaviour;
 }
 
+void cAiUnit::PauseAreaChangeAndTraffic(bool paused)
+{
+    if (const cAutoAreaChange* record = mAutoAreaChange.Get())
+        tComponentManager2<cAutoAreaChange>::Instance().SetPaused(record->mIndex, record->mSerial, paused);
+    if (const cTrafficComponent* record = mTraffic.Get())
+        tComponentManager2<cTrafficComponent>::Instance().SetPaused(record->mIndex, record->mSerial, paused);
+}
+
 void cAiUnit::SetActive(bool active)
 {
     const bool wasActive = IsActive();
@@ -215,6 +224,7 @@ void cAiUnit::SetActive(bool active)
             cRespawnManager::Instance().SetPaused(this, &mRespawnSlot, false);
         if (mDamagePerSecondSlot >= 0)
             cDamagePerSecondManager::Instance().SetPaused(this, &mDamagePerSecondSlot, false);
+        PauseAreaChangeAndTraffic(false);
         if (mDriver)
         {
             if (mParkedBehaviour == 0)
@@ -239,6 +249,7 @@ void cAiUnit::SetActive(bool active)
             cRespawnManager::Instance().SetPaused(this, &mRespawnSlot, true);
         if (mDamagePerSecondSlot >= 0)
             cDamagePerSecondManager::Instance().SetPaused(this, &mDamagePerSecondSlot, true);
+        PauseAreaChangeAndTraffic(true);
         mWeapons.StopFireEffects();
         StopThinking();
         RemoveRagdollComponent();
@@ -368,6 +379,9 @@ void cAiUnit::Die()
         }
     }
 
+    // A unit that never comes back has no area to take on entering.
+    if (!CanRespawn())
+        mAutoAreaChange.Remove();
     mWeapons.StopFireEffects();
     RemoveDamagePerSecond();
     mDriverRecord.Remove();
@@ -502,7 +516,7 @@ bool cAiUnit::PrepareCoopRespawn()
     const auto* b = dynamic_cast<const cBaseEntity*>(second);
     if (first == second || ((!a || !a->IsAlive()) && (!b || !b->IsAlive())))
         return false;
-    SetInvulnerableSeconds(GlobalSetting("PlayerDead_CoopInvulnerableTimer", COOP_INVULNERABLE_SECONDS));
+    SetInvulnerableFor(GlobalSetting("PlayerDead_CoopInvulnerableTimer", COOP_INVULNERABLE_SECONDS));
     return true;
 }
 
@@ -589,6 +603,8 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
     RemoveDamagePerSecond();
     SetVisibleBitmask(0xFFFFFFFFu);
     SetChildObjectsVisible(true, true, false);
+    if (mRespawnSubscriptions)
+        EventSubscriptions_Fire(*mRespawnSubscriptions);
 }
 
 void cAiUnit::RegenerateHitPoints()
