@@ -72,6 +72,14 @@ public:
     std::function<void()> mOnFire;
 };
 
+// A change-area parameter that says when it goes.
+class cRecordingChangeArea : public cEventParameter_ChangeArea
+{
+public:
+    using cEventParameter_ChangeArea::cEventParameter_ChangeArea;
+    ~cRecordingChangeArea() override { gCalls.push_back("~change area"); }
+};
+
 cRecordingSubscription* Subscribe(cEventList& list, const char* name)
 {
     auto* subscription = new cRecordingSubscription(name);
@@ -162,6 +170,13 @@ TEST_F(UnitEvents, AUnitSubscriberIsCalledWhileItExistsEvenDeadAndSkippedOnceGon
                   ->IsSubscriberAlive(),
               false);
     EventSubscriptions_Fire(list);
+
+    // Removing a subscription destroys its parameter with it.
+    gCalls.clear();
+    tEventSubscribe<cAiUnit>* counted = EventSubscriptions_Add<cAiUnit>(
+        list, nullptr, &cAiUnit::OnRespawnChangeArea, new cRecordingChangeArea(yard, 1));
+    EventSubscriptions_Remove(list, counted);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"~change area"}));
 }
 
 TEST_F(UnitEvents, ChangeAreaOnEnterTwiceRestoresBothInOrderAfterARespawn)
