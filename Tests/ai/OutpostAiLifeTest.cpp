@@ -8,7 +8,12 @@
 #include "entities/cBaseEntity.h"
 #include "entities/cComponentManagerBase2.h"
 #include "mission/cScriptEventQueue.h"
+#include "ai/cAiArea.h"
+#include "ai/cAutoAreaChange.h"
 #include "msggen/msGenDamageOverTime.h"
+#include "msggen/msGenEnterVehicleEnteringVehicle.h"
+#include "msggen/msGenEnterVehicleStartVehicle.h"
+#include "msggen/msGenLeaveVehicleStartVehicle.h"
 #include "msggen/msGenKill.h"
 #include "msggen/msGenRespawnUnit.h"
 #include "msggen/msGenSetHP.h"
@@ -253,4 +258,54 @@ TEST_F(OutpostAiLife, ASoldierAsksForAVehiclePickupOnceOnCloseImpacts)
     for (int i = 0; i < queue.GetCount(); ++i)
         if (std::strcmp(queue.Get(i)->mEventName, "VehiclePickupOnCloseImpact") == 0)
             EXPECT_STREQ(queue.Get(i)->mParameter, soldier->GetObjectKey());
+}
+
+TEST_F(OutpostAiLife, TheTankWaitsWhileAGunnerGetsOnAndFightsOnceSeated)
+{
+    EnterPlay();
+    cAiUnit* tank = Unit("enemy_tank");
+    cAiUnit* gunner = Unit("guard_4");
+    ASSERT_TRUE(tank && gunner);
+    cNetworkManager& network = *cNetworkManager::Instance();
+    cMsgEnterVehicleStartVehicle* start = CreateMsgEnterVehicleStartVehicle();
+    ASSERT_NE(start, nullptr);
+    network.Send(tank, start, cNetworkManager::TARGET_ENTITY_OWNER);
+    ASSERT_TRUE(RunFramesUntil([&] { return tank->IsStateMachinePaused(); }, 4));
+
+    tank->SetFireMode(0);
+    cMsgEnterVehicleEnteringVehicle* seat = CreateMsgEnterVehicleEnteringVehicle();
+    ASSERT_NE(seat, nullptr);
+    seat->mSoldier.Set(gunner);
+    seat->mRidePos = VisVector_cl(0.0f, 0.0f, 40.0f, 1.0f);
+    network.Send(tank, seat, cNetworkManager::TARGET_ENTITY_OWNER);
+    ASSERT_TRUE(RunFramesUntil([&] { return !tank->IsStateMachinePaused(); }, 4));
+    EXPECT_TRUE(tank->GetWeapons().IsPrimaryFireEnabled());
+    EXPECT_TRUE(tank->GetWeapons().IsSecondaryFireEnabled());
+
+    cMsgLeaveVehicleStartVehicle* leave = CreateMsgLeaveVehicleStartVehicle();
+    ASSERT_NE(leave, nullptr);
+    network.Send(tank, leave, cNetworkManager::TARGET_ENTITY_OWNER);
+    ASSERT_TRUE(RunFramesUntil([&] { return tank->IsStateMachinePaused(); }, 4));
+}
+
+TEST_F(OutpostAiLife, ARespawnedSoldierIsToldAgainWhichAreaToTakeOnEntering)
+{
+    EnterPlay();
+    cAiUnit* soldier = Unit("guard_2");
+    auto* post = dynamic_cast<cAiArea*>(mRegistry->FindAreaByObjectKey("GuardPost"));
+    ASSERT_TRUE(soldier && post);
+    soldier->ChangeAreaOnEnter(post, 2);
+    ASSERT_NE(soldier->GetAutoAreaChange(), nullptr);
+    soldier->SetRespawnCount(1);
+    soldier->SetRespawnTime(1.0f);
+    SendKill(*soldier, false, 0.0f);
+    ASSERT_TRUE(RunFramesUntil([&] { return soldier->GetLifeState() == cBaseEntity::LIFE_DEAD; }, 4));
+    ASSERT_NE(soldier->GetAutoAreaChange(), nullptr) << "a unit that comes back keeps it through death";
+    // Whatever the record holds by then, the respawn tells it again.
+    soldier->GetAutoAreaChange()->SetArea(nullptr);
+    soldier->GetAutoAreaChange()->mBehaviour = 0;
+    ASSERT_TRUE(RunFramesUntil([&] { return soldier->IsAlive(); }, 40));
+    ASSERT_NE(soldier->GetAutoAreaChange(), nullptr);
+    EXPECT_EQ(soldier->GetAutoAreaChange()->GetArea(), post);
+    EXPECT_EQ(soldier->GetAutoAreaChange()->mBehaviour, 2);
 }

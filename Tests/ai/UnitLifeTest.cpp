@@ -1,5 +1,8 @@
 #include "UnitLifeFixture.h"
 
+#include "entities/BaseEntityLists.h"
+#include "entities/tComponentManagerTable.h"
+
 #include <cmath>
 
 namespace
@@ -326,9 +329,11 @@ TEST_F(UnitLife, InCoopAPlayersUnitComesBackOnceWhereItDiedAndCannotBeHurtForAWh
     EXPECT_NEAR(first->GetPosition().y, deathPlace.y, 0.01f);
     EXPECT_FLOAT_EQ(first->GetHP(), first->GetMaxHP());
     EXPECT_TRUE(first->IsInvulnerable());
-    EXPECT_TRUE(first->HasInvulnerableRecord());
-    ASSERT_GE(StepsUntil([&] { return !first->IsInvulnerable(); }, 120), 90) << "about 5 s unhurt";
-    EXPECT_FALSE(first->HasInvulnerableRecord());
+    // The mission's step counts timed invulnerability down.
+    int unhurtSteps = 0;
+    for (; first->IsInvulnerable() && unhurtSteps < 200; ++unhurtSteps)
+        TimedInvulnerability_Step(COMPONENT_STEP_SECONDS);
+    EXPECT_NEAR(unhurtSteps, 100, 2) << "about 5 s unhurt";
 
     // Both players down: nobody comes back.
     cGameState::RequestGameState(cGameState::NONE);

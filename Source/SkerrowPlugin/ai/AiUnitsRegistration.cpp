@@ -9,10 +9,15 @@
 #include "msggen/msGenDamageOverTime.h"
 #include "msggen/msGenRespawnUnit.h"
 #include "msggen/msGenDriverParamsChanged.h"
+#include "msggen/msGenEnterVehicleEnteringVehicle.h"
+#include "msggen/msGenEnterVehicleStartVehicle.h"
+#include "msggen/msGenLeaveVehicleStartVehicle.h"
 #include "msggen/msGenLaserBullet.h"
 #include "msggen/msGenSelectActWeapon.h"
 #include "msggen/msGenSetWeaponAim.h"
 #include "net/cNetEntityTable.h"
+
+#include <cmath>
 
 namespace
 {
@@ -69,6 +74,30 @@ void OnRespawnUnit(cMsgRespawnUnit& msg, VisBaseEntity_cl* entity)
         unit->OnMsgRespawnUnit(msg);
 }
 
+// Soldiers getting on or off: the vehicle's behaviour waits. Only the vehicle's owner, or
+// this peer, holds it back.
+void OnEnterVehicleStartVehicle(cMsgEnterVehicleStartVehicle& msg, VisBaseEntity_cl* entity)
+{
+    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
+        unit->PauseStateMachine();
+}
+
+void OnLeaveVehicleStartVehicle(cMsgLeaveVehicleStartVehicle& msg, VisBaseEntity_cl* entity)
+{
+    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
+        unit->PauseStateMachine();
+}
+
+// A seat that is no number would put the soldier nowhere; such a message is dropped whole.
+void OnEnterVehicleEnteringVehicle(cMsgEnterVehicleEnteringVehicle& msg, VisBaseEntity_cl* entity)
+{
+    const VisVector_cl& seat = msg.mRidePos;
+    if (!std::isfinite(seat.x) || !std::isfinite(seat.y) || !std::isfinite(seat.z))
+        return;
+    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
+        unit->AttachAsTurretGunner(msg);
+}
+
 // Nothing sends it; one that arrives changes nothing.
 void OnSelectActWeapon(cMsgSelectActWeapon&, VisBaseEntity_cl*) {}
 
@@ -96,6 +125,9 @@ void AiUnits_Register()
     cMsgSelectActWeapon::sHandler = &OnSelectActWeapon;
     cMsgDamageOverTime::sHandler = &OnDamageOverTime;
     cMsgRespawnUnit::sHandler = &OnRespawnUnit;
+    cMsgEnterVehicleStartVehicle::sHandler = &OnEnterVehicleStartVehicle;
+    cMsgEnterVehicleEnteringVehicle::sHandler = &OnEnterVehicleEnteringVehicle;
+    cMsgLeaveVehicleStartVehicle::sHandler = &OnLeaveVehicleStartVehicle;
     cConsoleServices& services = ConsoleActions_Services();
     services.SetInfiniteAmmo = &SetInfiniteAmmo;
     services.ApplyActionMode = &ApplyActionMode;

@@ -1,4 +1,5 @@
 #include "ai/cAiUnit.h"
+#include "ai/cEventSubscribe.h"
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"

@@ -1,7 +1,9 @@
 #pragma once
 #include "ai/cAiUnitTargetSelectComponent.h"
+#include "ai/cAutoAreaChange.h"
 #include "ai/cFsmTimer.h"
 #include "ai/cThinkAliveComponent.h"
+#include "ai/cTrafficComponent.h"
 #include "ai/cUnitHighlightComponent.h"
 #include "ai/cUnitWeapons.h"
 #include "entities/cBaseEntity.h"
@@ -19,10 +21,15 @@
 #include <vector>
 
 class cAiActorClass;
+class VisLightSource_cl;
+class cAiArea;
 class cBullet;
 class cDriver;
+class cEventList;
+class cEventParameter;
+class cMsgEnterVehicleEnteringVehicle;
+class cRespawn;
 class cStateMachine;
-class VisLightSource_cl;
 class VisParticleEffect_cl;
 class cMsgCreateBullet;
 class cMsgDamageOverTime;
@@ -347,6 +354,40 @@ public:
     bool HasInvulnerableRecord() const { return mInvulnerableRecord.Get() != nullptr; }
     bool HasHighlightRecord() const { return mHighlight.Get() != nullptr; }
 
+    // Shared small operations.
+    // Between the previous and the current tracked position by the fixed step's render
+    // interpolation factor; w = 1.
+    VisVector_cl GetInterpolatedPosition() const;
+    VisMatrix3x3_cl GetOrientationMatrix() const;
+    // Null while the unit has no respawn record.
+    cRespawn* GetRespawnRecord() const;
+
+    // Events. The respawn subscriptions fire at the end of every respawn.
+    cEventList& GetRespawnSubscriptions();
+    // Once it stands in the area the unit takes it and the behaviour; after every respawn
+    // again. A second call adds a second subscription; the record holds the latest.
+    void ChangeAreaOnEnter(cAiArea* area, int behaviour);
+    void OnRespawnChangeArea(cEventParameter* parameter);
+    // Only for the area the record holds: its kept subscription and the record go.
+    void UnchangeAreaOnEnter(const cAiArea* area);
+    cAutoAreaChange* GetAutoAreaChange() const { return mAutoAreaChange.Get(); }
+
+    // Soldiers getting on or off hold the behaviour back (PauseStateMachine) until they sit
+    // or are off.
+    // A soldier takes its seat on this gun's "turret" bone; the gun fights again, with or
+    // without the soldier (gone by now, or never one).
+    void AttachAsTurretGunner(const cMsgEnterVehicleEnteringVehicle& msg);
+
+    // Collision damage of the unit's body: switched by traffic and mission commands.
+    void SetCollisionDamage(bool enable, float damageFactor, float sizeMargin, bool spareVehicles);
+    bool IsCollisionDamageOn() const { return mCollisionDamageOn; }
+    float GetCollisionDamageFactor() const { return mCollisionDamageFactor; }
+    float GetCollisionSizeMargin() const { return mCollisionSizeMargin; }
+    bool GetCollisionSparesVehicles() const { return mCollisionSpareVehicles; }
+    // Traffic vehicles react to hits; null without the record.
+    cTrafficComponent* GetTrafficComponent() const { return mTraffic.Get(); }
+    cTrafficComponent* AddTrafficComponent();
+
     cPlayer* mLocalControllers[2] = {nullptr, nullptr};
     int mUnitKind = 0;
     int mTeam = TEAM_ENEMY;                    // editor "mTeam"; changed through SetTeam
@@ -408,6 +449,7 @@ private:
     void KillPassengers();
     void CreditKill();
     void ShakeCameras();
+    void PauseAreaChangeAndTraffic(bool paused);
     void SinkBody();
     void RemoveBody();
     void SwitchThinkRecords(int state);
@@ -468,4 +510,11 @@ private:
         bool mShieldsTarget = false;
         float mProtection = 0.0f;
     } mCover;
+    std::unique_ptr<cEventList> mRespawnSubscriptions;    // made on first use
+    tComponentHandle<cAutoAreaChange> mAutoAreaChange{this};
+    tComponentHandle<cTrafficComponent> mTraffic{this};
+    bool mCollisionDamageOn = false;
+    float mCollisionDamageFactor = 1.0f;
+    float mCollisionSizeMargin = 0.0f;
+    bool mCollisionSpareVehicles = false;
 };

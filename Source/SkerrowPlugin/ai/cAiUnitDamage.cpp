@@ -108,6 +108,8 @@ void cAiUnit::ApplyDamage(float damage, float factor, bool ignoreArmor, float)
         factor *= player->GetDamageFactor(this);
     cBaseEntity::ApplyDamage(damage, factor, ignoreArmor, 0.0f);
     mArmor = armour;
+    if (cTrafficComponent* traffic = mTraffic.Get())
+        traffic->OnDamaged();
 }
 
 float cAiUnit::GetBurnTime() const

@@ -7,6 +7,7 @@
 #include "ai/cCritterAI.h"
 #include "ai/cDamagePerSecond.h"
 #include "ai/cDriver.h"
+#include "ai/cEventSubscribe.h"
 #include "ai/cMachineGunAI.h"
 #include "ai/cRespawn.h"
 #include "ai/cTrainAI.h"
@@ -178,6 +179,14 @@ void cAiUnit::RemoveActivateTimer(bool force)
     cUnitActivateTimerManager::Instance().Remove(this, &mActivateTimerSlot, force);
 }
 
+void cAiUnit::PauseAreaChangeAndTraffic(bool paused)
+{
+    if (const cAutoAreaChange* record = mAutoAreaChange.Get())
+        tComponentManager2<cAutoAreaChange>::Instance().SetPaused(record->mIndex, record->mSerial, paused);
+    if (const cTrafficComponent* record = mTraffic.Get())
+        tComponentManager2<cTrafficComponent>::Instance().SetPaused(record->mIndex, record->mSerial, paused);
+}
+
 void cAiUnit::SetActive(bool active)
 {
     const bool wasActive = IsActive();
@@ -211,6 +220,7 @@ void cAiUnit::SetActive(bool active)
             cRespawnManager::Instance().SetPaused(this, &mRespawnSlot, false);
         if (mDamagePerSecondSlot >= 0)
             cDamagePerSecondManager::Instance().SetPaused(this, &mDamagePerSecondSlot, false);
+        PauseAreaChangeAndTraffic(false);
         if (mDriver)
         {
             if (mParkedBehaviour == 0)
@@ -236,6 +246,7 @@ void cAiUnit::SetActive(bool active)
             cRespawnManager::Instance().SetPaused(this, &mRespawnSlot, true);
         if (mDamagePerSecondSlot >= 0)
             cDamagePerSecondManager::Instance().SetPaused(this, &mDamagePerSecondSlot, true);
+        PauseAreaChangeAndTraffic(true);
         mWeapons.StopFireEffects();
         StopThinking();
         RemoveRagdollComponent();
@@ -459,6 +470,9 @@ void cAiUnit::Die()
     }
 
     CreditKill();
+    // A unit that never comes back has no area to take on entering.
+    if (!CanRespawn())
+        mAutoAreaChange.Remove();
     mWeapons.StopFireEffects();
     RemoveDamagePerSecond();
     mHighlight.Remove();
@@ -595,7 +609,7 @@ bool cAiUnit::PrepareCoopRespawn()
     const auto* b = dynamic_cast<const cBaseEntity*>(second);
     if (first == second || ((!a || !a->IsAlive()) && (!b || !b->IsAlive())))
         return false;
-    SetInvulnerableTime(GlobalSetting("PlayerDead_CoopInvulnerableTimer", COOP_INVULNERABLE_SECONDS));
+    SetInvulnerableFor(GlobalSetting("PlayerDead_CoopInvulnerableTimer", COOP_INVULNERABLE_SECONDS));
     return true;
 }
 
@@ -682,6 +696,8 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
     RemoveDamagePerSecond();
     SetVisibleBitmask(0xFFFFFFFFu);
     SetChildObjectsVisible(true, true, false);
+    if (mRespawnSubscriptions)
+        EventSubscriptions_Fire(*mRespawnSubscriptions);
 }
 
 void cAiUnit::RegenerateHitPoints()

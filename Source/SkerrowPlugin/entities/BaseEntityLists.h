@@ -32,3 +32,8 @@ cEntityHandle FlirColorEntities_GetHandle(int row);   // empty outside
 
 // Empties the three lists when the menus take over from a level; their storage is fixed.
 void BaseEntityLists_Clear();
+
+// One fixed step of timed invulnerability: every entity of the thermal-view list whose
+// invulnerability time runs out is vulnerable again and leaves the list, unless its
+// thermal-view colour or blink still keeps it there.
+void TimedInvulnerability_Step(float stepSeconds);

@@ -154,6 +154,9 @@ public:
     void SetHitBlink(int hitBlink) { mHitBlink = hitBlink; }
     float GetInvulnerableSeconds() const { return mInvulnerableSeconds; }
     void SetInvulnerableSeconds(float seconds) { mInvulnerableSeconds = seconds; }
+    // Invulnerable now, vulnerable again once the seconds have run out (a fixed step at a
+    // time); the entity joins the thermal-view list that counts the time.
+    void SetInvulnerableFor(float seconds);
     bool IsBirthBuilding() const { return mBirthBuilding != 0; }
     void SetBirthBuilding(bool on) { mBirthBuilding = on ? 1 : 0; }
     bool IsHiddenForGood() const { return mHiddenForGood != 0; }

@@ -1,10 +1,12 @@
 #include "entities/cComponentCatalogue.h"
 
 #include "ai/cAiUnitTargetSelectComponent.h"
+#include "ai/cAutoAreaChange.h"
 #include "ai/cBuildingAlertComponent.h"
 #include "ai/cDamagePerSecond.h"
 #include "ai/cRespawn.h"
 #include "ai/cThinkAliveComponent.h"
+#include "ai/cTrafficComponent.h"
 #include "ai/cUnitActivateTimer.h"
 #include "ai/cUnitGridComponent.h"
 #include "ai/cUnitHighlightComponent.h"
@@ -86,11 +88,11 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"EntityVisibility2", "cEntityVisibility2", 16384, NONE, BUDGET_ALL, true, &CreateHeapManager<cEntityVisibility2>},
     {"BoneAttachedEntityComponent", "cBoneAttachEntityComponent", 192, A, BUDGET_ALL, true, &CreateHeapManager<cBoneAttachEntityComponent>},
     {"BoneAttachedEffectComponent", "cBoneAttachEffectComponent", 128, B, BUDGET_ALL, true, &CreateHeapManager<cBoneAttachEffectComponent>},
-    {"Traffic", "cTrafficComponent", 512, A, BUDGET_ALL, true, nullptr},
+    {"Traffic", "cTrafficComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cTrafficComponent>},
     {"Tree", "cTreeComponent", 4096, NONE, BUDGET_ALL, true, nullptr},
     {"AiBlastDamageRequest", "cAiBlastDamageRequest", 256, A, 1, true, nullptr},
     {"AnimationComponent", "cAnimationComponent", 1024, A, BUDGET_ALL, true, nullptr},
-    {"AutoAreaChange", "cAutoAreaChange", 1024, A, BUDGET_ALL, true, nullptr},
+    {"AutoAreaChange", "cAutoAreaChange", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cAutoAreaChange>},
     {"BirthBuildingComponent", "cBirthBuildingComponent", 512, A, BUDGET_ALL, true, nullptr},
     {"BirthPathComponent", "cBirthPathComponent", 128, A, BUDGET_ALL, true, nullptr},
     {"DriverComponent", "cDriverComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cDriverComponent>},
@@ -140,6 +142,8 @@ static_assert(MatchesHeapEntry<cBoneAttachEffectComponent>("cBoneAttachEffectCom
 static_assert(MatchesHeapEntry<cEntityMeshLoader>("cEntityMeshLoader"));
 static_assert(MatchesHeapEntry<cEntityMeshUnloader>("cEntityMeshUnloader"));
 static_assert(MatchesHeapEntry<cCopyTransformToVision>("cCopyTransformToVision"));
+static_assert(MatchesHeapEntry<cTrafficComponent>("cTrafficComponent"));
+static_assert(MatchesHeapEntry<cAutoAreaChange>("cAutoAreaChange"));
 static_assert(MatchesHeapEntry<cEntityVisibility2>("cEntityVisibility2"));
 static_assert(MatchesHeapEntry<cThinkAliveComponent>("cThinkAliveComponent"));
 static_assert(MatchesHeapEntry<cThinkDyingComponent>("cThinkDyingComponent"));

@@ -30,6 +30,7 @@
 #include "entities/BaseEntityLists.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cSpatialGrid.h"
+#include "entities/tComponentManagerTable.h"
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisScene_cl.h"
 
@@ -98,6 +99,7 @@ void cMission::Update()
     EntityMeshStreaming_CaptureCamera();
     ComponentManagers_UpdateFrameList();
     ComponentManagers2_UpdateGroupA();
+    TimedInvulnerability_Step(COMPONENT_STEP_SECONDS);
     CopyTransformToVision_StepPass();
     EntityVisibility_StepPass();
     EntityNotifyQueue_Flush();
