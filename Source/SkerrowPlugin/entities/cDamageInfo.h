@@ -25,6 +25,9 @@ struct cDamageInfo
     float mFactor = 1.0f;
     int32_t mWeaponType = WEAPON_MACHINE_GUN;
     uint8_t mSourceKind = 0;                   // set by the weapon and blast code
+    int32_t mOwnerPeer = 0;                    // the peer that owns the bullet or blast
+    bool mPrimarySet = false;                  // the shooting weapon's set and group: panic
+    int32_t mWeaponGroup = 0;                  // ranges come from that weapon's bullet class
 
     void Clear() { *this = cDamageInfo(); }
 };
