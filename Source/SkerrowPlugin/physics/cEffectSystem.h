@@ -80,6 +80,14 @@ public:
     void ApplySceneAmbient(VisParticleEffect_cl& instance, VColorRef colour, float levelVariation,
                            float whiteVariation);
 
+    // An explosion or muzzle flash: a warm light rising to its peak over the fade-in time after
+    // the delay, then falling back and going. The effect system keeps it until then.
+    VisLightSource_cl* CreateFlashLight(const VisVector_cl& position, float fadeInSeconds, float peakIntensity,
+                                        float delaySeconds, float radius);
+    // Once a step in play.
+    void UpdateFlashLights();
+    int GetFlashLightCount() const { return static_cast<int>(mFlashLights.size()); }
+
     // Once a fixed step while a scene is active.
     void Update();
     void UpdateEffectIntensities();
@@ -117,6 +125,14 @@ public:
     int mPlayerHitEffectMaxPerSec = 10;
 
 private:
+    struct cFlashLight
+    {
+        VSmartPtr<VisLightSource_cl> mLight;
+        float mIntensityPerStep = 0.0f;
+        float mDelaySeconds = 0.0f;
+        float mPeakIntensity = 0.0f;
+    };
+
     struct cFinishedLoad
     {
         std::string mName;
@@ -128,6 +144,7 @@ private:
                                         const VisVector_cl& orientation, float scale);
 
     std::map<cStringKey64, VSmartPtr<VisParticleEffectFile_cl>> mCache;
+    std::vector<cFlashLight> mFlashLights;
     std::vector<std::string> mPendingLoads;
     std::vector<cFinishedLoad> mFinishedLoads;
     std::vector<VSmartPtr<VisParticleEffectFile_cl>> mPreloadedEffects;
@@ -146,6 +163,11 @@ private:
     float mFadeMaxSquared = 3000.0f * 3000.0f;
     float mFadeMinIntensity = 0.3f;
 };
+
+// A spot light hanging at the position and pointing straight down, projecting the texture in
+// a cone of the angle (degrees); its intensity is the colour's alpha / 255. The scene owns it.
+VisLightSource_cl* CreateProjectedLight(const VisVector_cl& position, float yawDeg, const char* texture,
+                                        float projectionAngleDeg, float radius, VColorRef colour, bool groundOnly);
 
 // Judged in the horizontal plane from the main camera; true without a camera.
 bool IsInCameraView(const VisVector_cl& point);
