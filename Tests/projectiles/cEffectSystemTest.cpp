@@ -16,6 +16,7 @@
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisParticleGroupManager_cl.h"
 #include "Vision/VisRenderContext_cl.h"
+#include "Vision/VisTextureManager_cl.h"
 #include "Vision/VisVector_cl.h"
 
 #include <gtest/gtest.h>
@@ -429,5 +430,38 @@ TEST_F(EffectSystemFixture, BurningTargetEffectsAreTheirKindsRows)
     ASSERT_NE(unnamed, nullptr) << "an id past the kinds still makes an instance";
     EXPECT_EQ(unnamed->GetParticleEffect(), nullptr);
     EXPECT_GT(unnamed->GetActivity(), 0.0f) << "it shows until it is finished";
+}
+
+TEST_F(EffectSystemFixture, TheTextureListIsLoadedOnceAndKeptUntilQuit)
+{
+    std::filesystem::create_directories(Folder() / "data" / "effect" / "Textures");
+    Write("data/effect/Textures/smoke.png", "png");
+    std::string list = "# textures\ndata\\effect\\Textures\\smoke.png\ndata\\effect\\Textures\\gone.png\n"
+                       "DATA/EFFECT/TEXTURES/SMOKE.PNG\n";
+    for (int i = 0; i < 450; ++i)
+        list += "data\\effect\\Textures\\many" + std::to_string(i) + ".png\n";
+    Write("data/effect/preload_textures.txt", list.c_str());
+    System().Release();
+    VisTextureManager_cl& textures = VisTextureManager_cl::GlobalManager();
+    textures.PurgeUnused();
+    const int before = textures.GetTextureCount();
+
+    System().PreloadLevelEffects();
+    EXPECT_EQ(System().GetPreloadedTextureCount(), cEffectSystem::MAX_PRELOADED_TEXTURES) << "the list is capped";
+    EXPECT_EQ(textures.GetTextureCount(), before + cEffectSystem::MAX_PRELOADED_TEXTURES - 1)
+        << "one texture a file, whatever the spelling";
+    VTextureObject* smoke = textures.Load2DTexture("data/effect/textures/smoke.png");
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_FALSE(smoke->IsMissing());
+    ASSERT_NE(textures.Load2DTexture("data\\effect\\Textures\\gone.png"), nullptr);
+    EXPECT_TRUE(textures.Load2DTexture("data\\effect\\Textures\\gone.png")->IsMissing());
+
+    System().PreloadLevelEffects();
+    EXPECT_EQ(System().GetPreloadedTextureCount(), cEffectSystem::MAX_PRELOADED_TEXTURES) << "once a game";
+
+    System().Release();
+    EXPECT_EQ(System().GetPreloadedTextureCount(), 0);
+    textures.PurgeUnused();
+    EXPECT_EQ(textures.GetTextureCount(), before) << "nothing else held them";
 }
 }

@@ -22,6 +22,7 @@
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisParticleGroupManager_cl.h"
 #include "Vision/VisRenderContext_cl.h"
+#include "Vision/VisTextureManager_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisVector_cl.h"
 
@@ -426,15 +427,16 @@ void cEffectSystem::UpdateEffectIntensities()
     mIntensityCursor += INTENSITY_UPDATES_PER_STEP;
 }
 
-void cEffectSystem::PreloadLevelEffects()
+namespace
 {
-    if (mSharedPreloaded)
-        return;
-    mSharedPreloaded = true;
+// The game paths a preload list names, one a line ('#' starts a comment), at most `maximum`.
+std::vector<std::string> ReadPreloadList(const char* listPath, size_t maximum)
+{
+    std::vector<std::string> paths;
     IVFileStreamManager* files = VisFile_cl::Get().GetManager();
-    IVFileInStream* stream = files ? files->Open(PRELOAD_LIST) : nullptr;
+    IVFileInStream* stream = files ? files->Open(listPath) : nullptr;
     if (!stream)
-        return;
+        return paths;
     std::string text;
     const int64_t size = stream->GetSize();
     if (size > 0 && size <= VisParticleEffectFile_cl::MAX_FILE_BYTES)
@@ -445,7 +447,7 @@ void cEffectSystem::PreloadLevelEffects()
     }
     stream->Close();
     size_t start = 0;
-    while (start < text.size() && static_cast<int>(mPreloadedEffects.size()) < MAX_PRELOADED_EFFECTS)
+    while (start < text.size() && paths.size() < maximum)
     {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
@@ -454,12 +456,28 @@ void cEffectSystem::PreloadLevelEffects()
         start = end + 1;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
             line.pop_back();
-        if (line.empty() || line[0] == '#' || line.size() >= PATH_CHARS)
+        if (line.empty() || line[0] == '#' || line.size() >= cEffectSystem::PATH_CHARS)
             continue;
-        if (VisParticleEffectFile_cl* file = VisParticleEffectFile_cl::LoadFromFile(line.c_str()))
+        paths.push_back(std::move(line));
+    }
+    return paths;
+}
+}
+
+void cEffectSystem::PreloadLevelEffects()
+{
+    if (mSharedPreloaded)
+        return;
+    mSharedPreloaded = true;
+    for (const std::string& path : ReadPreloadList(TEXTURE_PRELOAD_LIST, MAX_PRELOADED_TEXTURES))
+        if (VTextureObject* texture = VisTextureManager_cl::GlobalManager().Load2DTexture(path.c_str()))
+            mPreloadedTextures.emplace_back(texture);
+    for (const std::string& path : ReadPreloadList(PRELOAD_LIST, MAX_PRELOADED_EFFECTS))
+    {
+        if (VisParticleEffectFile_cl* file = VisParticleEffectFile_cl::LoadFromFile(path.c_str()))
             mPreloadedEffects.emplace_back(file);
         else
-            DebugLog("MISSING PARTICLE FILE:: %s", line.c_str());
+            DebugLog("MISSING PARTICLE FILE:: %s", path.c_str());
     }
 }
 
@@ -564,6 +582,7 @@ void cEffectSystem::Release()
 {
     Clear();
     mPreloadedEffects.clear();
+    mPreloadedTextures.clear();
     mErrorEffect = nullptr;
     mNullEffect = nullptr;
     mSharedPreloaded = false;

@@ -11,6 +11,7 @@
 class VisLightSource_cl;
 class VisParticleEffect_cl;
 class VisParticleEffectFile_cl;
+class VTextureObject;
 class VisVector_cl;
 struct ZipLoadRequest;
 
@@ -44,10 +45,12 @@ public:
     static constexpr int STEPS_PER_SECOND = 20;
     static constexpr int LOAD_KIND = 5;
     static constexpr int MAX_PRELOADED_EFFECTS = 64;
+    static constexpr int MAX_PRELOADED_TEXTURES = 440;
     static constexpr const char* EFFECT_FOLDER = "data\\effect\\";
     static constexpr const char* ERROR_EFFECT = "data\\effect\\system_error.xml";
     static constexpr const char* NULL_EFFECT = "data\\effect\\system_null.xml";
     static constexpr const char* PRELOAD_LIST = "data\\effect\\preload.txt";
+    static constexpr const char* TEXTURE_PRELOAD_LIST = "data\\effect\\preload_textures.txt";
 
     static cEffectSystem& Get();
 
@@ -95,8 +98,9 @@ public:
     bool TryCountPlayerHitEffect();
     static void OnBackgroundLoadDone(ZipLoadRequest* request);
 
-    // Before a level's scene loads: the fixed preload list, once.
+    // Before a level's scene loads: the fixed preload lists of textures and effect files, once.
     void PreloadLevelEffects();
+    int GetPreloadedTextureCount() const { return static_cast<int>(mPreloadedTextures.size()); }
     bool IsSharedPreloaded() const { return mSharedPreloaded; }
     // After the scene has loaded.
     void FinishLevelPreload();
@@ -148,6 +152,7 @@ private:
     std::vector<std::string> mPendingLoads;
     std::vector<cFinishedLoad> mFinishedLoads;
     std::vector<VSmartPtr<VisParticleEffectFile_cl>> mPreloadedEffects;
+    std::vector<VSmartPtr<VTextureObject>> mPreloadedTextures;
     VSmartPtr<VisParticleEffectFile_cl> mPreparedEffect;
     int mPlayerHitEffectsThisSecond = 0;
     int mStepCounter = 0;
