@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -295,5 +296,23 @@ TEST_F(BulletBlast, AComputerUnitsBlastWaitsItsTurnAndOneAtATime)
     EXPECT_NEAR(target->GetHP(), 900.0f, 0.01f);
     EXPECT_EQ(tComponentManager2<cAiBlastDamageRequest>::Instance().GetCount(), 0u);
     EXPECT_TRUE(mAttacker->RequestBlastDamage(Rocket(), nullptr)) << "the next blast may queue";
+}
+
+TEST_F(BulletBlast, AnExplodingEntityWarnsTheLivingUnitsWithinItsWarningRange)
+{
+    mRocket.mBlastDamage.SetAll(100.0f);
+    mRocket.mHitWarningRange = 2000.0f;
+    cAiUnit* warned = Unit("Enemy", VisVector_cl(1500.0f, 0.0f, 0.0f));
+    cAiUnit* beyond = Unit("Enemy", VisVector_cl(2500.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(warned && beyond);
+    mBlast.Set(&mRocket, nullptr);
+    mBlast.SetPosition(VisVector_cl(0.0f, 0.0f, 0.0f));
+    mBlast.ApplyEntityBlast(nullptr);
+    Steps(3);
+    EXPECT_FLOAT_EQ(warned->GetHP(), 1000.0f) << "outside the damage radius";
+    EXPECT_NE(std::find(gCloseImpacts.begin(), gCloseImpacts.end(), warned), gCloseImpacts.end());
+    EXPECT_EQ(std::find(gCloseImpacts.begin(), gCloseImpacts.end(), beyond), gCloseImpacts.end());
+    EXPECT_TRUE(gPanics.empty()) << "an entity's own blast panics nobody";
+    EXPECT_TRUE(gImpulses.empty());
 }
 }
