@@ -29,6 +29,7 @@
 #include "net/cNetworkManager.h"
 #include "net/cNetworkPlayerManager.h"
 #include "net/cPlatformManager.h"
+#include "physics/cBlastDamage.h"
 #include "physics/cCollisionGroupPairs.h"
 #include "physics/cEffectSystem.h"
 #include "physics/cRaycastScene.h"
@@ -317,6 +318,9 @@ void MyGameManager::ReadBalanceMultipliers()
     cSettingsGroup* global = GlobalSettings(mSettings.get());
     if (!global || !mMission)
         return;
+    float blastSpeed = cBlastDamage::DEFAULT_BLAST_SPEED;
+    global->GetFloat("BlastDamageSpeed", &blastSpeed);
+    cBlastDamage::SetBlastSpeed(blastSpeed);
     int entry = 0;
     char key[64];
     for (const char* side : BALANCE_SIDES)

@@ -151,7 +151,7 @@ private:
     void OnSceneUnloaded();
     void OnFrameBegin();
     void OnFrameEnd();
-    void ReadBalanceMultipliers();
+    void ReadBalanceMultipliers();      // and the blast wave speed of the "Global" group
     void ReadPlayerHitLimit();
     void RunNetProbe();
 

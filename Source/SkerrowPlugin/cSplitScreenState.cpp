@@ -7,6 +7,7 @@
 #include "mission/cMission.h"
 #include "net/cNetworkManager.h"
 #include "net/cPlatformManager.h"
+#include "physics/cEffectSystem.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/VInputControl.h"
@@ -66,6 +67,7 @@ void cSplitScreenState::PreThink()
         return;
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())
         mission->Update();
+    cEffectSystem::Get().UpdateFlashLights();
 }
 
 void cSplitScreenState::AccumulateInput(float deltaX, float deltaY, float wheel, float frameSeconds)

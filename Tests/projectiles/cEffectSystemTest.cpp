@@ -5,19 +5,23 @@
 #include "cGameState.h"
 #include "core/cZipLoadTask.h"
 #include "physics/EffectEnums.h"
+#include "physics/cEffectInstance.h"
 #include "physics/cEffectSystem.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/VisFile_cl.h"
+#include "Vision/VisLightSource_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisParticleEffectFile_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisParticleGroupManager_cl.h"
 #include "Vision/VisRenderContext_cl.h"
+#include "Vision/VisTextureManager_cl.h"
 #include "Vision/VisVector_cl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -320,5 +324,144 @@ TEST_F(EffectSystemFixture, ExportWritesOnlyFilesOlderThanTheirSource)
     Write("data/effect/sub/smoke.xml", "group 3 0\n");
     cEffectSystem::ExportVPFX(&written, &failed);
     EXPECT_EQ(written, 1);
+}
+
+TEST_F(EffectSystemFixture, FlashLightsAreWarmAndRiseToTheirPeakAfterTheirDelay)
+{
+    int lowest = 255, highest = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        VisLightSource_cl* light = System().CreateFlashLight(VisVector_cl(0, 0, 0), 0.5f, 1.0f, 0.0f, 50.0f);
+        ASSERT_NE(light, nullptr);
+        const VColorRef colour = light->GetColor();
+        EXPECT_EQ(colour.GetRed(), 255);
+        EXPECT_EQ(colour.GetAlpha(), 255);
+        for (int channel : {colour.GetGreen(), colour.GetBlue()})
+        {
+            lowest = std::min(lowest, channel);
+            highest = std::max(highest, channel);
+        }
+        EXPECT_FALSE(light->GetUseCorona());
+        EXPECT_FLOAT_EQ(light->GetIntensity(), 0.0f) << "dark until the flash rises";
+    }
+    EXPECT_EQ(lowest, 223);
+    EXPECT_EQ(highest, 254);
+    System().Clear();
+    EXPECT_EQ(System().GetFlashLightCount(), 0) << "leaving the level drops every flash";
+
+    // Peak 1 reached in 0.4 s: a quarter a step, after 0.1 s of delay.
+    VSmartPtr<VisLightSource_cl> flash =
+        System().CreateFlashLight(VisVector_cl(10, 20, 30), 0.4f, 1.0f, 0.1f, 200.0f);
+    ASSERT_NE(flash, nullptr);
+    EXPECT_FLOAT_EQ(flash->GetRadius(), 200.0f);
+    const float expected[] = {0.0f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.75f, 0.5f, 0.25f, 0.0f};
+    for (size_t step = 0; step < std::size(expected); ++step)
+    {
+        System().UpdateFlashLights();
+        EXPECT_FLOAT_EQ(flash->GetIntensity(), expected[step]) << "step " << step + 1;
+    }
+    EXPECT_EQ(System().GetFlashLightCount(), 0) << "a spent flash is let go";
+}
+
+TEST_F(EffectSystemFixture, ProjectedLightsHangPointingDownWithTheirTextureAndReach)
+{
+    struct Case
+    {
+        bool groundOnly;
+        uint32_t influence;
+    } cases[] = {{true, 256u}, {false, 128u}};
+    for (const Case& c : cases)
+    {
+        VSmartPtr<VisLightSource_cl> light = CreateProjectedLight(
+            VisVector_cl(100, 200, 500), 30.0f, "data\\gui\\winch_marker.tga", 40.0f, 1000.0f,
+            VColorRef(255, 128, 0, 102), c.groundOnly);
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->GetType(), 5);
+        EXPECT_NEAR(light->GetRotationMatrix().GetColumn(0).z, -1.0f, 1e-4f) << "straight down";
+        EXPECT_FLOAT_EQ(light->GetIntensity(), 0.4f) << "alpha 102 of 255";
+        EXPECT_STREQ(light->GetProjectionTexture(), "data\\gui\\winch_marker.tga");
+        EXPECT_FLOAT_EQ(light->GetProjectionAngle(), 40.0f);
+        EXPECT_FLOAT_EQ(light->GetRadius(), 1000.0f);
+        EXPECT_EQ(light->GetInfluenceFlags(), c.influence);
+        EXPECT_FALSE(light->GetUseCorona());
+        EXPECT_FALSE(light->GetUseLensFlares());
+    }
+}
+
+TEST_F(EffectSystemFixture, BurningTargetEffectsAreTheirKindsRows)
+{
+    Write("data/effect/special_coca_burning_1.xml", "group 4 3\n");
+    Write("data/effect/oilspill_fire2.xml", "group 6 3\n");
+    struct Case
+    {
+        int id;
+        const char* file;
+        float lifetime;
+    } cases[] = {
+        {cEffectInstance::EFFECT_COCA_BURN_1, "special_coca_burning_1.xml", 4.0f},
+        {cEffectInstance::EFFECT_COCA_BURN_2, "oilspill_fire2.xml", 6.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        VSmartPtr<cEffectInstance> effect =
+            cEffectInstance::Spawn(c.id, VisVector_cl(5, 6, 7), VisVector_cl(0, -90, 0), 1.0f);
+        ASSERT_NE(effect, nullptr);
+        VisParticleEffect_cl* particles = effect->GetParticleEffect();
+        ASSERT_NE(particles, nullptr);
+        const std::string name = particles->GetFileName();
+        EXPECT_NE(name.find(c.file), std::string::npos) << name;
+        EXPECT_GT(effect->GetActivity(), 0.0f);
+        effect->Advance(c.lifetime - 0.5f);
+        EXPECT_GT(effect->GetActivity(), 0.0f) << "still burning";
+        effect->Advance(1.0f);
+        EXPECT_FLOAT_EQ(effect->GetActivity(), 0.0f) << "burned out";
+    }
+
+    VSmartPtr<cEffectInstance> stopped =
+        cEffectInstance::Spawn(cEffectInstance::EFFECT_COCA_BURN_1, VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0), 1.0f);
+    ASSERT_NE(stopped, nullptr);
+    stopped->Finish();
+    EXPECT_FLOAT_EQ(stopped->GetActivity(), 0.0f);
+    EXPECT_TRUE(stopped->GetParticleEffect()->IsFinished());
+
+    VSmartPtr<cEffectInstance> unnamed =
+        cEffectInstance::Spawn(500, VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0), 1.0f);
+    ASSERT_NE(unnamed, nullptr) << "an id past the kinds still makes an instance";
+    EXPECT_EQ(unnamed->GetParticleEffect(), nullptr);
+    EXPECT_GT(unnamed->GetActivity(), 0.0f) << "it shows until it is finished";
+}
+
+TEST_F(EffectSystemFixture, TheTextureListIsLoadedOnceAndKeptUntilQuit)
+{
+    std::filesystem::create_directories(Folder() / "data" / "effect" / "Textures");
+    Write("data/effect/Textures/smoke.png", "png");
+    std::string list = "# textures\ndata\\effect\\Textures\\smoke.png\ndata\\effect\\Textures\\gone.png\n"
+                       "DATA/EFFECT/TEXTURES/SMOKE.PNG\n";
+    for (int i = 0; i < 450; ++i)
+        list += "data\\effect\\Textures\\many" + std::to_string(i) + ".png\n";
+    Write("data/effect/preload_textures.txt", list.c_str());
+    System().Release();
+    VisTextureManager_cl& textures = VisTextureManager_cl::GlobalManager();
+    textures.PurgeUnused();
+    const int before = textures.GetTextureCount();
+
+    System().PreloadLevelEffects();
+    EXPECT_EQ(System().GetPreloadedTextureCount(), cEffectSystem::MAX_PRELOADED_TEXTURES) << "the list is capped";
+    EXPECT_EQ(textures.GetTextureCount(), before + cEffectSystem::MAX_PRELOADED_TEXTURES - 1)
+        << "one texture a file, whatever the spelling";
+    VTextureObject* smoke = textures.Load2DTexture("data/effect/textures/smoke.png");
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_FALSE(smoke->IsMissing());
+    ASSERT_NE(textures.Load2DTexture("data\\effect\\Textures\\gone.png"), nullptr);
+    EXPECT_TRUE(textures.Load2DTexture("data\\effect\\Textures\\gone.png")->IsMissing());
+
+    System().PreloadLevelEffects();
+    EXPECT_EQ(System().GetPreloadedTextureCount(), cEffectSystem::MAX_PRELOADED_TEXTURES) << "once a game";
+
+    System().Release();
+    EXPECT_EQ(System().GetPreloadedTextureCount(), 0);
+    textures.PurgeUnused();
+    EXPECT_EQ(textures.GetTextureCount(), before) << "nothing else held them";
 }
 }

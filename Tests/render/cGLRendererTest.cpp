@@ -9,6 +9,7 @@
 #include "Vision/VisFile_cl.h"
 #include "Vision/VSmartPtr.h"
 #include "Vision/VisGame_cl.h"
+#include "Vision/VisLightSource_cl.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
@@ -205,4 +206,43 @@ TEST_F(cFixtureScene, ATerrainPastTheMeshBudgetIsDrawnFromFewerSamples)
     Draw();
     EXPECT_TRUE(IsGrass(PixelAt(WIDTH / 2.0f, HEIGHT - 3.0f))) << PixelAt(WIDTH / 2.0f, HEIGHT - 3.0f);
     EXPECT_TRUE(IsReddish(BoxCentre(mRed->GetPosition())));
+}
+
+TEST_F(cFixtureScene, AProjectedLightPaintsAPoolOfItsColourWhereItsConeMeetsTheGround)
+{
+    const VisVector_cl spot(0.0f, -600.0f, 0.0f);
+    float x = 0.0f;
+    float y = 0.0f;
+    ASSERT_TRUE(VisRenderContext_cl::GetMainRenderContext()->Project2D(spot, x, y));
+    Draw();
+    const cRgb unlit = PixelAt(x, y);
+
+    struct Case
+    {
+        const char* name;
+        float pitchDeg;     // 90 points straight down
+        float radius;
+        bool paints;
+    } cases[] = {
+        {"down, in reach", 90.0f, 1000.0f, true},
+        {"up", -90.0f, 1000.0f, false},
+        {"down, the ground beyond its radius", 90.0f, 300.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VSmartPtr<VisLightSource_cl> light =
+            Vision::Game().CreateLight(VisVector_cl(spot.x, spot.y, 500.0f), 5, c.radius);
+        VisMatrix3x3_cl rotation;
+        rotation.SetEuler(0.0f, c.pitchDeg, 0.0f);
+        light->SetRotationMatrix(rotation);
+        light->SetColor(VColorRef(255, 0, 0, 255));
+        light->SetProjectionAngle(40.0f);
+        Draw();
+        const cRgb lit = PixelAt(x, y);
+        if (c.paints)
+            EXPECT_GT(lit.r, unlit.r + 40) << lit << " over " << unlit;
+        else
+            EXPECT_TRUE(IsNear(lit, unlit, 3)) << lit << " over " << unlit;
+    }
 }

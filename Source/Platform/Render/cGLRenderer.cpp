@@ -31,6 +31,8 @@ namespace
 constexpr float DEG_TO_RAD = 3.14159265358979f / 180.0f;
 constexpr float SKY_RGB[3] = {0.55f, 0.68f, 0.85f};
 constexpr int LIGHT_TYPE_DIRECTIONAL = 3;
+constexpr int LIGHT_TYPE_PROJECTED = 5;
+constexpr int PROJECTED_POOL_SEGMENTS = 24;
 // A model the table does not know still shows, as a metre cube on its origin.
 constexpr float UNKNOWN_MODEL_HALF_SIZE = 50.0f;
 constexpr int PARTICLES_PER_EFFECT = 24;
@@ -562,6 +564,39 @@ void PushUnlit(std::vector<float>& out, cVec3 p, VColorRef c, float size)
                            c.GetAlpha() / 255.0f, size});
 }
 
+// The ground under a projected light lit by its cone: a disc of its colour, faint at the rim.
+// Nothing when the light points upwards, stands below the ground or cannot reach it.
+void PushProjectedPool(std::vector<float>& out, const VisLightSource_cl& light)
+{
+    const cVec3 forward = Normalised(FromEngine(light.GetRotationMatrix().GetColumn(0)));
+    if (forward.z > -0.5f)
+        return;
+    const VisVector_cl& at = light.GetPosition();
+    float ground = 0.0f;
+    if (const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain())
+        (void)terrain->GetHeightAtWorldPos(at, ground);
+    const float height = at.z - ground;
+    if (!(height > 0.0f && height <= light.GetRadius()))
+        return;
+    const float poolRadius = height * std::tan(0.5f * light.GetProjectionAngle() * DEG_TO_RAD);
+    const float alpha = std::clamp(light.GetIntensity() * light.GetMultiplier() * 0.6f, 0.0f, 1.0f);
+    if (!(poolRadius > 0.0f) || alpha <= 0.0f)
+        return;
+    VColorRef centre = light.GetColor();
+    centre.SetAlpha(static_cast<uint8_t>(alpha * 255.0f));
+    VColorRef rim = centre;
+    rim.SetAlpha(0);
+    const cVec3 middle{at.x, at.y, ground + 2.0f};
+    for (int k = 0; k < PROJECTED_POOL_SEGMENTS; ++k)
+    {
+        const float a0 = 6.2831853f * static_cast<float>(k) / PROJECTED_POOL_SEGMENTS;
+        const float a1 = 6.2831853f * static_cast<float>(k + 1) / PROJECTED_POOL_SEGMENTS;
+        PushUnlit(out, middle, centre, 1.0f);
+        PushUnlit(out, middle + cVec3{std::cos(a0) * poolRadius, std::sin(a0) * poolRadius, 0.0f}, rim, 1.0f);
+        PushUnlit(out, middle + cVec3{std::cos(a1) * poolRadius, std::sin(a1) * poolRadius, 0.0f}, rim, 1.0f);
+    }
+}
+
 // A box between lo and hi in the entity's frame, placed by rotation, scaling and position.
 void PushBox(std::vector<float>& out, cVec3 lo, cVec3 hi, const VisMatrix3x3_cl& rotation, cVec3 scaling,
              cVec3 position, cVec3 color, float alpha)
@@ -1001,6 +1036,18 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
+    // Projected lights paint a pool of their colour where their cone meets the ground.
+    std::vector<float>& pools = mScratch;
+    pools.clear();
+    for (int i = 0; i < VisLightSource_cl::GetLiveCount(); ++i)
+    {
+        const VisLightSource_cl* light = VisLightSource_cl::GetLive(i);
+        if (light && light->GetType() == LIGHT_TYPE_PROJECTED && (light->GetVisibleBitmask() & contextBit))
+            PushProjectedPool(pools, *light);
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    mUnlit.Draw(GL_TRIANGLES, pools, UNLIT_FLOATS);
+
     glUniform1i(glGetUniformLocation(mUnlitProgram, "uRound"), 1);
     std::vector<float>& points = mScratch;
     points.clear();

@@ -121,6 +121,24 @@ void VisLightSource_cl::SetFadeDistances(float nearDistance, float farDistance)
     VRecorder::Record("Light %d SetFadeDistances %.2f %.2f", mNumber, nearDistance, farDistance);
 }
 
+void VisLightSource_cl::SetProjectionTexture(const char* textureName)
+{
+    mProjectionTexture = textureName ? textureName : "";
+    VRecorder::Record("Light %d SetProjectionTexture %s", mNumber, mProjectionTexture.AsChar());
+}
+
+void VisLightSource_cl::SetInfluenceFlags(uint32_t flags)
+{
+    mInfluenceFlags = flags;
+    VRecorder::Record("Light %d SetInfluenceFlags %u", mNumber, flags);
+}
+
+void VisLightSource_cl::SetUseLensFlares(bool on)
+{
+    mUseLensFlares = on;
+    VRecorder::Record("Light %d SetUseLensFlares %d", mNumber, on ? 1 : 0);
+}
+
 void VisLightSource_cl::SetAttenuationTexture(const char* textureName)
 {
     mAttenuationTexture = textureName ? textureName : "";

@@ -50,6 +50,14 @@ public:
     void SetFadeDistances(float nearDistance, float farDistance);
     float GetFadeNear() const { return mFadeNear; }
     float GetFadeFar() const { return mFadeFar; }
+    // A projected light (type 5) paints this texture in its cone; empty: a plain spot.
+    void SetProjectionTexture(const char* textureName);
+    const char* GetProjectionTexture() const { return mProjectionTexture.AsChar(); }
+    // What the light lights: 128 everything, 256 the ground only.
+    void SetInfluenceFlags(uint32_t flags);
+    uint32_t GetInfluenceFlags() const { return mInfluenceFlags; }
+    void SetUseLensFlares(bool on);
+    bool GetUseLensFlares() const { return mUseLensFlares; }
     void SetAttenuationTexture(const char* textureName);
     const char* GetAttenuationTexture() const { return mAttenuationTexture.AsChar(); }
     // Colour animation along a curve file; an empty name switches it off.
@@ -78,6 +86,9 @@ private:
     float mFadeNear = 0.0f;                        // 0, 0: never fades
     float mFadeFar = 0.0f;
     VString mAttenuationTexture;
+    VString mProjectionTexture;
+    uint32_t mInfluenceFlags = 0;
+    bool mUseLensFlares = false;
     VString mColorCurve;
     float mColorCurveLength = 1.0f;
     float mColorCurvePhase = 0.0f;

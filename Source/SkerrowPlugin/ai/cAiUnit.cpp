@@ -594,3 +594,14 @@ cPlayer* cAiUnit::GetLocalController() const
 }
 
 int cAiUnit::GetKillStatisticsKind() const { return cGameStatistics::KILL_OTHER; }
+
+bool cAiUnit::RequestBlastDamage(const cBlastDamage& blast, const cBaseEntity* target)
+{
+    if (mBlastRequest.Get())
+        return false;
+    cAiBlastDamageRequest* request = mBlastRequest.Create();
+    if (!request)
+        return false;
+    request->Setup(blast, target);
+    return true;
+}

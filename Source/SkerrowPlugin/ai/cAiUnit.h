@@ -11,6 +11,7 @@
 #include "entities/cInvulnerableComponent.h"
 #include "entities/tComponentHandle.h"
 #include "core/cStringKey64.h"
+#include "physics/cAiBlastDamageRequest.h"
 
 #include "Vision/VSmartPtr.h"
 #include "Vision/VisMatrix3x3_cl.h"
@@ -329,6 +330,9 @@ public:
     bool HasThinkRecord(int lifeState) const;
     bool HasFSMRecord() const { return mFSM.Get() != nullptr; }
     bool HasDriverRecord() const { return mDriverRecord.Get() != nullptr; }
+    // Queues the blast against the entity (or none) as this unit's one delayed blast; false
+    // while one is pending or when the request manager is full.
+    [[nodiscard]] bool RequestBlastDamage(const cBlastDamage& blast, const cBaseEntity* target);
 
     // Damage. Every hit enters through OnHit: cover, player involvement, the controlling
     // player's reaction and HUD, damage over time and the music.
@@ -481,6 +485,7 @@ private:
     tComponentHandle<cThinkDeadComponent> mThinkDead;
     tComponentHandle<cFSMComponent> mFSM;
     tComponentHandle<cDriverComponent> mDriverRecord;
+    tComponentHandle<cAiBlastDamageRequest> mBlastRequest{this};
     int32_t mDamagePerSecondSlot = -1;
     int32_t mRespawnSlot = -1;
     int32_t mActivateTimerSlot = -1;

@@ -86,7 +86,7 @@ void cAiUnit::OnHit(const cDamageInfo& damage, float delaySeconds)
     if (damage.mWeaponType == DAMAGE_KIND_NO_AFTEREFFECTS || !attackerUnit)
         return;
     const cWeapon* weapon =
-        attackerUnit->GetWeapons().GetActiveWeaponInGroup(damage.mAttackerPrimarySet != 0, damage.mAttackerWeaponGroup);
+        attackerUnit->GetWeapons().GetActiveWeaponInGroup(damage.mPrimarySet, damage.mWeaponGroup);
     // Without a message to take the hit stays a plain hit.
     if (weapon && weapon->GetContinuousDamage() > 0.0f)
         (void)SendBurn(weapon->GetContinuousDamageTimerDefault(), weapon->GetContinuousDamage(), false);

@@ -24,7 +24,10 @@
 #include "entities/cInvulnerableComponent.h"
 #include "entities/tComponentManager2.h"
 #include "entities/tComponentManagerTable.h"
+#include "physics/cAiBlastDamageRequest.h"
 #include "physics/cBlastTimer.h"
+#include "weapons/cBulletRenderFrameManager.h"
+#include "weapons/cRaycastManager.h"
 
 #include <string_view>
 
@@ -47,7 +50,7 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"LaserBullet", "cLaserBulletManager", "cLaserBullet", "cWeaponLaser", 1024, RENDER, BUDGET_ALL, false, nullptr},
     {"BirthVehicleDropTimer", "cBirthVehicleDropTimerManager", "cBirthVehicleDropTimer", "cBaseEntity", 32, FRAME, BUDGET_ALL, false, nullptr},
     {"KillEffect", "cKillEffectManager", "cKillEffect", "cBaseEntity", 128, FRAME, 10, false, nullptr},
-    {"BulletRenderFrame", "cBulletRenderFrameManager", "cBulletRenderFrame", "cBullet", 256, RENDER, BUDGET_ALL, false, nullptr},
+    {"BulletRenderFrame", "cBulletRenderFrameManager", "cBulletRenderFrame", "cBullet", 256, RENDER, BUDGET_ALL, false, &BulletRenderFrame_GetManager},
     {"cVehiclePickupComponent", "cEnterVehicleComponentManager", "cEnterVehicleComponent", "cMachineGunAI", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"cFSMControlledCivilComponent", "cFSMControlledCivilComponentManager", "cFSMControlledCivilComponent", "cMachineGunAI", 256, FRAME, BUDGET_ALL, false, nullptr},
     {"cFSMControlledSoldierComponent", "cFSMControlledSoldierComponentManager", "cFSMControlledSoldierComponent", "cMachineGunAI", 512, FRAME, BUDGET_ALL, false, nullptr},
@@ -71,7 +74,7 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"cHeliTransportComponent", "cHeliTransportComponentManager", "cHeliTransportComponent", "cHeliAI", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"PickupableComponentManager", "cPickupableComponentManager", "cPickupableComponent", "cPhysXEntity", 80, FRAME, 10, true, nullptr},
     {"RadarDetectComponent", "cRadarDetectComponentManager", "cRadarDetectComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
-    {"Raycast", "cRaycastManager", "cRaycast", "cWeapon", 128, FRAME, 10, false, nullptr},
+    {"Raycast", "cRaycastManager", "cRaycast", "cWeapon", 128, FRAME, 10, false, &Raycast_GetManager},
     {"UnitActivateTimer", "cUnitActivateTimerManager", "cUnitActivateTimer", "cAiUnit", 128, FRAME, 20, false, &UnitActivateTimer_GetManager},
     {"cUnitGridComponent", "cUnitGridComponentManager", "cUnitGridComponent", "cAiUnit", 1024, FRAME, BUDGET_ALL, false, &UnitGrid_GetManager},
 };
@@ -90,7 +93,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"BoneAttachedEffectComponent", "cBoneAttachEffectComponent", 128, B, BUDGET_ALL, true, &CreateHeapManager<cBoneAttachEffectComponent>},
     {"Traffic", "cTrafficComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cTrafficComponent>},
     {"Tree", "cTreeComponent", 4096, NONE, BUDGET_ALL, true, nullptr},
-    {"AiBlastDamageRequest", "cAiBlastDamageRequest", 256, A, 1, true, nullptr},
+    {"AiBlastDamageRequest", "cAiBlastDamageRequest", 256, A, 1, true, &CreateHeapManager<cAiBlastDamageRequest>},
     {"AnimationComponent", "cAnimationComponent", 1024, A, BUDGET_ALL, true, nullptr},
     {"AutoAreaChange", "cAutoAreaChange", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cAutoAreaChange>},
     {"BirthBuildingComponent", "cBirthBuildingComponent", 512, A, BUDGET_ALL, true, nullptr},
@@ -152,6 +155,7 @@ static_assert(MatchesHeapEntry<cFSMComponent>("cFSMComponent"));
 static_assert(MatchesHeapEntry<cDriverComponent>("cDriverComponent"));
 static_assert(MatchesHeapEntry<cInvulnerableComponent>("cInvulnerableComponent"));
 static_assert(MatchesHeapEntry<cUnitHighlightComponent>("cUnitHighlightComponent"));
+static_assert(MatchesHeapEntry<cAiBlastDamageRequest>("cAiBlastDamageRequest"));
 
 constinit bool gCreated = false;
 

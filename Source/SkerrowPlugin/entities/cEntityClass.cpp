@@ -70,6 +70,7 @@ void cEntityClass::Load(cSettingsDatabase& settings)
     section.GetFloat("LODDistance_0", &mLodDistance0);
     section.GetFloat("LODDistance_1", &mLodDistance1);
     section.GetBool("mRaycast", &mRaycast);
+    section.GetBool("mFriendly", &mFriendly);
     section.GetBool("mCastShadows", &mCastShadows);
     section.GetBool("mUseDefaultCollisionGeometry", &mUseDefaultCollisionGeometry);
     mFixModelFileName = section.GetString("mFixModelFileName");

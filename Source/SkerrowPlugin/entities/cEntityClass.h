@@ -68,6 +68,7 @@ public:
     float mBlastDelaySeconds = 0.1f;
     float mHPRestorePercent = 2.0f;
     bool mRaycast = false;
+    bool mFriendly = false;             // planes on paths: counts as the player's team in blasts
     bool mCastShadows = false;
     bool mUseDefaultCollisionGeometry = true;
     VisVector_cl mBBoxScale{1.0f, 1.0f, 1.0f};

@@ -1,5 +1,7 @@
 #include "mission/cMission.h"
 
+#include "Vision/VisLightSource_cl.h"
+
 #include "entities/cEntityVisibility2.h"
 
 #include "entities/cCopyTransformToVision.h"
@@ -208,6 +210,20 @@ void cMission::ReadBalanceFactors(cSettingsDatabase& settings)
         }
         *factor.value = value;
     }
+}
+
+VisLightSource_cl* cMission::ApplyFarClipToFadeRange(VisLightSource_cl* light) const
+{
+    if (!light)
+        return nullptr;
+    const float farClip = mFarClipDistance;
+    const float nearDistance = light->GetFadeNear();
+    const float farDistance = light->GetFadeFar();
+    if (nearDistance < farDistance && farDistance > 0.0f)
+        light->SetFadeDistances(nearDistance * farClip / farDistance, farClip);
+    else
+        light->SetFadeDistances(farClip, farClip);
+    return light;
 }
 
 void cMission::AddKilledEntity(int32_t handleIndex, int32_t handleSerial)

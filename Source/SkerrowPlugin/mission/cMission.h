@@ -14,6 +14,7 @@ class cSettingsDatabase;
 class VisVector_cl;
 class cGameCamera;
 class cAiUnit;
+class VisLightSource_cl;
 
 // The mission object as the game flow sees it before missions exist: the level's
 // balance multipliers and water height, and the per-step and per-frame hooks
@@ -85,6 +86,9 @@ public:
     // The "PlayerHack" balance factors, read at level start; a value that is missing, not
     // a number or not positive keeps 1.
     void ReadBalanceFactors(cSettingsDatabase& settings);
+    // The light fades out at the level's far clip: a fade range it has keeps its proportion,
+    // any other becomes the far clip at both ends. Returns the light.
+    VisLightSource_cl* ApplyFarClipToFadeRange(VisLightSource_cl* light) const;
     // Remembers a killed entity once, by its handle's index and serial.
     void AddKilledEntity(int32_t handleIndex, int32_t handleSerial);
     // Health and damage taken of a player or friendly unit, by the balance table for the
@@ -102,6 +106,10 @@ public:
     float mViewDistance = 7500.0f;       // how far the level is drawn
     float mFarClipDistance = 7500.0f;    // the level's far clip; the object grid hides beyond it
     int mCampaignNumber = 0;             // campaign mission 1 to 13 of the level, 0 for none
+    float mBlastDamageSpeed = 300.0f;    // "Global" "BlastDamageSpeed": units per second of a blast wave
+    bool mEnableBrokenControl = false;   // blasts push helicopters only in this mode
+    bool IsEnabledBrokenControl() const { return mEnableBrokenControl; }
+    void SetEnableBrokenControl(bool on) { mEnableBrokenControl = on; }
     float mBalanceEnemyWeaponDamageMul = 1.0f;
     float mBalanceEnemyHPBalanceMul = 1.0f;
     float mBalancePlayerWeaponDamageMul = 1.0f;

@@ -1,9 +1,13 @@
 #pragma once
 #include "Vision/VRefCounter.h"
+#include "Vision/VSmartPtr.h"
 #include "Vision/VisVector_cl.h"
 
-// One spawned effect: where it stands, how long it has run, and whether it still shows
-// particles. Holders keep counted references; the effect system keeps its own.
+class VisParticleEffect_cl;
+
+// One effect spawned by its effect id (a row of the effect kinds, so 62 names
+// "special_coca_burning_1"): the particle effect the effect system made for it, where it
+// stands and whether it still shows. Holders keep counted references.
 class cEffectInstance : public VRefCounter
 {
 public:
@@ -11,16 +15,20 @@ public:
     static constexpr int EFFECT_COCA_BURN_1 = 62;
     static constexpr int EFFECT_COCA_BURN_2 = 63;
 
-    // The effect of that id at the place; null when it cannot be made.
+    ~cEffectInstance() override;
+
+    // The effect of that id at the place; null only when memory runs out. An id that names no
+    // effect file, or a file that cannot be loaded, gives an instance without particles that
+    // shows until it is finished.
     [[nodiscard]] static cEffectInstance* Spawn(int effectId, const VisVector_cl& position,
                                                 const VisVector_cl& orientation, float scale);
 
     // Positive while the effect still shows particles.
-    float GetActivity() const { return mFinished ? 0.0f : 1.0f; }
-    void Advance(float seconds) { mAgeSeconds += seconds; }
+    float GetActivity() const;
+    void Advance(float seconds);
     // Emission stops; what is left burns out.
-    void Finish() { mFinished = true; }
-    void SetKeepAliveWhenVisible(bool keep) { mKeepAliveWhenVisible = keep; }
+    void Finish();
+    void SetKeepAliveWhenVisible(bool keep);
 
     int GetEffectId() const { return mEffectId; }
     const VisVector_cl& GetPosition() const { return mPosition; }
@@ -28,6 +36,7 @@ public:
     float GetScale() const { return mScale; }
     float GetAgeSeconds() const { return mAgeSeconds; }
     bool IsKeptAliveWhenVisible() const { return mKeepAliveWhenVisible; }
+    VisParticleEffect_cl* GetParticleEffect() const { return mParticles.GetPtr(); }
 
 private:
     int mEffectId = 0;
@@ -37,4 +46,5 @@ private:
     float mAgeSeconds = 0.0f;
     bool mFinished = false;
     bool mKeepAliveWhenVisible = true;
+    VSmartPtr<VisParticleEffect_cl> mParticles;
 };

@@ -1,10 +1,12 @@
 #include "physics/cEffectSystem.h"
 
+#include "MyGameManager.h"
 #include "cGameState.h"
 #include "core/DebugLog.h"
 #include "core/cMersenneTwister.h"
 #include "core/cZipLoadTask.h"
 #include "physics/EffectEnums.h"
+#include "mission/cMission.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/IVFileInStream.h"
@@ -13,11 +15,15 @@
 #include "Vision/VFileFinder.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VisFile_cl.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/VisLightSource_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisParticleEffectFile_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisParticleGroupManager_cl.h"
 #include "Vision/VisRenderContext_cl.h"
+#include "Vision/VisTextureManager_cl.h"
+#include "Vision/Vision.h"
 #include "Vision/VisVector_cl.h"
 
 #include <algorithm>
@@ -27,6 +33,11 @@
 
 namespace
 {
+constexpr int POINT_LIGHT = 1;
+constexpr int PROJECTED_LIGHT = 5;
+constexpr uint32_t FULL_INFLUENCE = 128;
+constexpr uint32_t GROUND_ONLY_INFLUENCE = 256;
+
 const cStringKey64& FolderKey()
 {
     static const cStringKey64 key = MakePathKey(cEffectSystem::EFFECT_FOLDER);
@@ -416,15 +427,16 @@ void cEffectSystem::UpdateEffectIntensities()
     mIntensityCursor += INTENSITY_UPDATES_PER_STEP;
 }
 
-void cEffectSystem::PreloadLevelEffects()
+namespace
 {
-    if (mSharedPreloaded)
-        return;
-    mSharedPreloaded = true;
+// The game paths a preload list names, one a line ('#' starts a comment), at most `maximum`.
+std::vector<std::string> ReadPreloadList(const char* listPath, size_t maximum)
+{
+    std::vector<std::string> paths;
     IVFileStreamManager* files = VisFile_cl::Get().GetManager();
-    IVFileInStream* stream = files ? files->Open(PRELOAD_LIST) : nullptr;
+    IVFileInStream* stream = files ? files->Open(listPath) : nullptr;
     if (!stream)
-        return;
+        return paths;
     std::string text;
     const int64_t size = stream->GetSize();
     if (size > 0 && size <= VisParticleEffectFile_cl::MAX_FILE_BYTES)
@@ -435,7 +447,7 @@ void cEffectSystem::PreloadLevelEffects()
     }
     stream->Close();
     size_t start = 0;
-    while (start < text.size() && static_cast<int>(mPreloadedEffects.size()) < MAX_PRELOADED_EFFECTS)
+    while (start < text.size() && paths.size() < maximum)
     {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
@@ -444,12 +456,28 @@ void cEffectSystem::PreloadLevelEffects()
         start = end + 1;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
             line.pop_back();
-        if (line.empty() || line[0] == '#' || line.size() >= PATH_CHARS)
+        if (line.empty() || line[0] == '#' || line.size() >= cEffectSystem::PATH_CHARS)
             continue;
-        if (VisParticleEffectFile_cl* file = VisParticleEffectFile_cl::LoadFromFile(line.c_str()))
+        paths.push_back(std::move(line));
+    }
+    return paths;
+}
+}
+
+void cEffectSystem::PreloadLevelEffects()
+{
+    if (mSharedPreloaded)
+        return;
+    mSharedPreloaded = true;
+    for (const std::string& path : ReadPreloadList(TEXTURE_PRELOAD_LIST, MAX_PRELOADED_TEXTURES))
+        if (VTextureObject* texture = VisTextureManager_cl::GlobalManager().Load2DTexture(path.c_str()))
+            mPreloadedTextures.emplace_back(texture);
+    for (const std::string& path : ReadPreloadList(PRELOAD_LIST, MAX_PRELOADED_EFFECTS))
+    {
+        if (VisParticleEffectFile_cl* file = VisParticleEffectFile_cl::LoadFromFile(path.c_str()))
             mPreloadedEffects.emplace_back(file);
         else
-            DebugLog("MISSING PARTICLE FILE:: %s", line.c_str());
+            DebugLog("MISSING PARTICLE FILE:: %s", path.c_str());
     }
 }
 
@@ -463,8 +491,86 @@ void cEffectSystem::FinishLevelPreload()
         SetCachedEffect(file->GetFileName(), file.GetPtr());
 }
 
+VisLightSource_cl* cEffectSystem::CreateFlashLight(const VisVector_cl& position, float fadeInSeconds,
+                                                   float peakIntensity, float delaySeconds, float radius)
+{
+    VisLightSource_cl* light = Vision::Game().CreateLight(position, POINT_LIGHT, radius);
+    if (!light)
+        return nullptr;
+    if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
+        (void)mission->ApplyFarClipToFadeRange(light);
+    light->SetUseCorona(false);
+    light->SetIntensity(0.0f);
+    // Warm: full red, green and blue each 223 to 254.
+    cMersenneTwister& random = cMersenneTwister::Global();
+    const uint8_t green = static_cast<uint8_t>(223u + (random.NextUInt32() & 31u));
+    const uint8_t blue = static_cast<uint8_t>(223u + (random.NextUInt32() & 31u));
+    light->SetColor(VColorRef(255, green, blue, 255));
+    cFlashLight flash;
+    flash.mLight = light;
+    // A fade-in that is not positive reaches the peak in one step.
+    const float rise = std::isfinite(fadeInSeconds) && fadeInSeconds > 0.0f ? fadeInSeconds : 1.0f / STEPS_PER_SECOND;
+    flash.mPeakIntensity = std::isfinite(peakIntensity) ? std::max(0.0f, peakIntensity) : 0.0f;
+    flash.mIntensityPerStep = flash.mPeakIntensity * 2.0f / (STEPS_PER_SECOND * rise);
+    flash.mDelaySeconds = std::isfinite(delaySeconds) ? delaySeconds : 0.0f;
+    mFlashLights.push_back(std::move(flash));
+    return light;
+}
+
+void cEffectSystem::UpdateFlashLights()
+{
+    for (cFlashLight& flash : mFlashLights)
+    {
+        if (flash.mDelaySeconds > 0.0f)
+        {
+            flash.mDelaySeconds -= 1.0f / STEPS_PER_SECOND;
+            continue;
+        }
+        VisLightSource_cl* light = flash.mLight.GetPtr();
+        const float intensity = light->GetIntensity() + flash.mIntensityPerStep;
+        if (intensity >= flash.mPeakIntensity && flash.mIntensityPerStep > 0.0f)
+        {
+            light->SetIntensity(flash.mPeakIntensity);
+            flash.mIntensityPerStep = -flash.mIntensityPerStep;
+        }
+        else if (intensity <= 0.0f)
+        {
+            light->SetIntensity(0.0f);
+            flash.mLight = nullptr;
+        }
+        else
+        {
+            light->SetIntensity(intensity);
+        }
+    }
+    // Spent lights leave after the pass; the rest keep their order.
+    std::erase_if(mFlashLights, [](const cFlashLight& flash) { return !flash.mLight; });
+}
+
+VisLightSource_cl* CreateProjectedLight(const VisVector_cl& position, float yawDeg, const char* texture,
+                                        float projectionAngleDeg, float radius, VColorRef colour, bool groundOnly)
+{
+    VisMatrix3x3_cl rotation;
+    rotation.SetEuler(yawDeg, 90.0f, 0.0f);
+    VisLightSource_cl* light = Vision::Game().CreateLight(position, PROJECTED_LIGHT, radius);
+    if (!light)
+        return nullptr;
+    if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
+        (void)mission->ApplyFarClipToFadeRange(light);
+    light->SetRotationMatrix(rotation);
+    light->SetColor(colour);
+    light->SetIntensity(static_cast<float>(colour.GetAlpha()) / 255.0f);
+    light->SetProjectionTexture(texture);
+    light->SetProjectionAngle(projectionAngleDeg);
+    light->SetUseCorona(false);
+    light->SetUseLensFlares(false);
+    light->SetInfluenceFlags(groundOnly ? GROUND_ONLY_INFLUENCE : FULL_INFLUENCE);
+    return light;
+}
+
 void cEffectSystem::Clear()
 {
+    mFlashLights.clear();
     mCache.clear();
     mPendingLoads.clear();
     mFinishedLoads.clear();
@@ -476,6 +582,7 @@ void cEffectSystem::Release()
 {
     Clear();
     mPreloadedEffects.clear();
+    mPreloadedTextures.clear();
     mErrorEffect = nullptr;
     mNullEffect = nullptr;
     mSharedPreloaded = false;

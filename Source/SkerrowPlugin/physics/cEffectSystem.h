@@ -11,6 +11,7 @@
 class VisLightSource_cl;
 class VisParticleEffect_cl;
 class VisParticleEffectFile_cl;
+class VTextureObject;
 class VisVector_cl;
 struct ZipLoadRequest;
 
@@ -44,10 +45,12 @@ public:
     static constexpr int STEPS_PER_SECOND = 20;
     static constexpr int LOAD_KIND = 5;
     static constexpr int MAX_PRELOADED_EFFECTS = 64;
+    static constexpr int MAX_PRELOADED_TEXTURES = 440;
     static constexpr const char* EFFECT_FOLDER = "data\\effect\\";
     static constexpr const char* ERROR_EFFECT = "data\\effect\\system_error.xml";
     static constexpr const char* NULL_EFFECT = "data\\effect\\system_null.xml";
     static constexpr const char* PRELOAD_LIST = "data\\effect\\preload.txt";
+    static constexpr const char* TEXTURE_PRELOAD_LIST = "data\\effect\\preload_textures.txt";
 
     static cEffectSystem& Get();
 
@@ -80,6 +83,14 @@ public:
     void ApplySceneAmbient(VisParticleEffect_cl& instance, VColorRef colour, float levelVariation,
                            float whiteVariation);
 
+    // An explosion or muzzle flash: a warm light rising to its peak over the fade-in time after
+    // the delay, then falling back and going. The effect system keeps it until then.
+    VisLightSource_cl* CreateFlashLight(const VisVector_cl& position, float fadeInSeconds, float peakIntensity,
+                                        float delaySeconds, float radius);
+    // Once a step in play.
+    void UpdateFlashLights();
+    int GetFlashLightCount() const { return static_cast<int>(mFlashLights.size()); }
+
     // Once a fixed step while a scene is active.
     void Update();
     void UpdateEffectIntensities();
@@ -87,8 +98,9 @@ public:
     bool TryCountPlayerHitEffect();
     static void OnBackgroundLoadDone(ZipLoadRequest* request);
 
-    // Before a level's scene loads: the fixed preload list, once.
+    // Before a level's scene loads: the fixed preload lists of textures and effect files, once.
     void PreloadLevelEffects();
+    int GetPreloadedTextureCount() const { return static_cast<int>(mPreloadedTextures.size()); }
     bool IsSharedPreloaded() const { return mSharedPreloaded; }
     // After the scene has loaded.
     void FinishLevelPreload();
@@ -117,6 +129,14 @@ public:
     int mPlayerHitEffectMaxPerSec = 10;
 
 private:
+    struct cFlashLight
+    {
+        VSmartPtr<VisLightSource_cl> mLight;
+        float mIntensityPerStep = 0.0f;
+        float mDelaySeconds = 0.0f;
+        float mPeakIntensity = 0.0f;
+    };
+
     struct cFinishedLoad
     {
         std::string mName;
@@ -128,9 +148,11 @@ private:
                                         const VisVector_cl& orientation, float scale);
 
     std::map<cStringKey64, VSmartPtr<VisParticleEffectFile_cl>> mCache;
+    std::vector<cFlashLight> mFlashLights;
     std::vector<std::string> mPendingLoads;
     std::vector<cFinishedLoad> mFinishedLoads;
     std::vector<VSmartPtr<VisParticleEffectFile_cl>> mPreloadedEffects;
+    std::vector<VSmartPtr<VTextureObject>> mPreloadedTextures;
     VSmartPtr<VisParticleEffectFile_cl> mPreparedEffect;
     int mPlayerHitEffectsThisSecond = 0;
     int mStepCounter = 0;
@@ -146,6 +168,11 @@ private:
     float mFadeMaxSquared = 3000.0f * 3000.0f;
     float mFadeMinIntensity = 0.3f;
 };
+
+// A spot light hanging at the position and pointing straight down, projecting the texture in
+// a cone of the angle (degrees); its intensity is the colour's alpha / 255. The scene owns it.
+VisLightSource_cl* CreateProjectedLight(const VisVector_cl& position, float yawDeg, const char* texture,
+                                        float projectionAngleDeg, float radius, VColorRef colour, bool groundOnly);
 
 // Judged in the horizontal plane from the main camera; true without a camera.
 bool IsInCameraView(const VisVector_cl& point);

@@ -1,0 +1,318 @@
+// A bullet's blast among units: the attacker's own side takes a share, helicopters are pushed
+// and their players' cameras shaken only in broken-control mode, the AI hears of the blast,
+// and computer units queue their blasts for later steps.
+#include "ai/AiUnitTestSupport.h"
+
+#include "ai/AiUnitsRegistration.h"
+#include "ai/cHeliAI.h"
+#include "cGameState.h"
+#include "entities/PendingDestruction.h"
+#include "entities/cComponentManagerBase.h"
+#include "entities/cComponentManagerBase2.h"
+#include "entities/cEntityClass.h"
+#include "entities/cSpatialGrid.h"
+#include "mission/cMission.h"
+#include "msggen/msGenKill.h"
+#include "msggen/msGenSetHP.h"
+#include "net/cMsgStream.h"
+#include "net/cNetEntityTable.h"
+#include "net/cNetworkManager.h"
+#include "net/cNetworkPlayerManager.h"
+#include "physics/cAiBlastDamageRequest.h"
+#include "physics/cBlastDamage.h"
+#include "physics/cBlastReactions.h"
+#include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+constexpr const char* SETTINGS = R"(
+Grunt.mHP = 1000
+)";
+
+struct cImpulseCall
+{
+    const cAiUnit* unit;
+    VisVector_cl force;
+    float seconds;
+};
+struct cPanicCall
+{
+    const cAiUnit* attacker;
+    VisVector_cl position;
+    float range;
+};
+std::vector<cImpulseCall> gImpulses;
+std::vector<const cAiUnit*> gCloseImpacts;
+std::vector<cPanicCall> gPanics;
+
+class BulletBlast : public AiUnitFixture
+{
+protected:
+    BulletBlast() : AiUnitFixture(SETTINGS) {}
+
+    void SetUp() override
+    {
+        AiUnitFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        MyGameManager::GlobalManager().ClearPlayers();
+        mPreviousClock = cMsgStream::sCurrentTimeMs;
+        mPreviousSetHP = cMsgSetHP::sHandler;
+        mPreviousKill = cMsgKill::sHandler;
+        cMsgStream::sCurrentTimeMs = [] { return 1000u; };
+        BaseEntity_RegisterMessageHandlers();
+        AiUnits_Register();
+        Net().GetPlayerManager()->SetHostPlayer(true);
+        Net().SetState(cNetworkManager::STATE_IN_GAME);
+        cGameState::RequestGameState(cGameState::NONE);
+        PendingDestruction_Clear();
+        ComponentManagers2_ResetAll();
+        ASSERT_TRUE(Registry()->CreateLookupTables(VisVector_cl(-10000, -10000, 0), VisVector_cl(10000, 10000, 0),
+                                                   1024));
+        gImpulses.clear();
+        gCloseImpacts.clear();
+        gPanics.clear();
+        cBlastReactions::sAddImpulse = [](cAiUnit& unit, const VisVector_cl& force, float seconds) {
+            gImpulses.push_back({&unit, force, seconds});
+        };
+        cBlastReactions::sCloseImpact = [](cAiUnit& unit, const VisVector_cl&) { gCloseImpacts.push_back(&unit); };
+        cBlastReactions::sAddPanicSource = [](cAiUnit& attacker, const VisVector_cl& position, float range) {
+            gPanics.push_back({&attacker, position, range});
+        };
+        mRocket.mDamageRange = 1100.0f;
+        mAttacker = Unit("Player", VisVector_cl(8000.0f, 0.0f, 0.0f));
+        ASSERT_NE(mAttacker, nullptr);
+    }
+
+    void TearDown() override
+    {
+        cBlastReactions::sAddImpulse = nullptr;
+        cBlastReactions::sCloseImpact = nullptr;
+        cBlastReactions::sAddPanicSource = nullptr;
+        Mission().SetEnableBrokenControl(false);
+        Net().ClearQueues();
+        cGameState::RequestGameState(cGameState::TITLE);
+        PendingDestruction_Clear();
+        ComponentManagers2_ResetAll();
+        cMsgSetHP::sHandler = mPreviousSetHP;
+        cMsgKill::sHandler = mPreviousKill;
+        cMsgStream::sCurrentTimeMs = mPreviousClock;
+        AiUnitFixture::TearDown();
+    }
+
+    static cNetworkManager& Net() { return *MyGameManager::GlobalManager().GetNetworkManager(); }
+    static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
+
+    // A unit of the team at the place, filed in both grids as the running game files it.
+    cAiUnit* Unit(const char* team, const VisVector_cl& position, const char* className = "cAiUnit")
+    {
+        cUnitDesc desc;
+        desc.className = className;
+        desc.team = team;
+        desc.position = position;
+        desc.settingsKey = "Grunt";
+        cAiUnit* unit = MakeUnit(desc);
+        if (!unit)
+            return nullptr;
+        EXPECT_NE(Net().GetEntityTable()->Register(unit), 0u);
+        unit->UpdateCachedBounds(true);
+        Registry()->GetEntityGrid()->UpdateCell(unit, position, unit->GetGridCell());
+        Registry()->GetUnitGrid()->UpdateCell(unit, position, unit->GetUnitGridCell());
+        return unit;
+    }
+
+    // The rocket's blast at the origin, fired by the attacker.
+    cBlastDamage& Rocket()
+    {
+        mBlast.Set(&mRocket, nullptr);
+        cDamageInfo damage;
+        damage.mAttacker.Set(mAttacker);
+        damage.mDamage = 100.0f;
+        mBlast.SetDamageInfo(damage);
+        mBlast.SetPosition(VisVector_cl(0.0f, 0.0f, 0.0f));
+        return mBlast;
+    }
+
+    static void Steps(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Net().Update();
+            ComponentManagers_UpdateFrameList();
+            ComponentManagers2_UpdateGroupA();
+            Net().Flush();
+        }
+    }
+
+    cEntityClass mRocket{"TestRocket"};
+    cBlastDamage mBlast;
+    cAiUnit* mAttacker = nullptr;
+
+private:
+    uint32_t (*mPreviousClock)() = nullptr;
+    cMsgSetHP::tHandler mPreviousSetHP = nullptr;
+    cMsgKill::tHandler mPreviousKill = nullptr;
+};
+
+TEST_F(BulletBlast, TheAttackersOwnSideTakesThreeTenths)
+{
+    struct Case
+    {
+        const char* team;
+        float hpAfter;
+    } cases[] = {
+        {"Enemy", 900.0f},    // fought by the attacker: all of it
+        {"Player", 970.0f},   // the attacker's own team
+        {"Neutral", 970.0f},  // not fought either
+    };
+    std::vector<cAiUnit*> units;
+    for (const Case& c : cases)
+        units.push_back(Unit(c.team, VisVector_cl(40.0f, 0.0f, 0.0f)));
+    Rocket().Apply(nullptr);
+    Steps(3);
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        ASSERT_NE(units[i], nullptr);
+        EXPECT_NEAR(units[i]->GetHP(), cases[i].hpAfter, 0.01f) << cases[i].team;
+    }
+    EXPECT_FLOAT_EQ(mAttacker->GetHP(), 1000.0f) << "out of reach";
+}
+
+TEST_F(BulletBlast, ADirectHitCountsOnlyWhenItsOwnerDecidedIt)
+{
+    cAiUnit* far = Unit("Enemy", VisVector_cl(5000.0f, 0.0f, 0.0f));
+    ASSERT_NE(far, nullptr);
+    struct Case
+    {
+        int ownerPeer;
+        float hpAfter;
+    } cases[] = {
+        {1, 1000.0f},   // another peer's shot: judged by distance, out of reach
+        {0, 900.0f},    // this peer's own entity: distance 0
+    };
+    for (const Case& c : cases)
+    {
+        cBlastDamage& blast = Rocket();
+        cDamageInfo damage = blast.GetDamageInfo();
+        damage.mOwnerPeer = c.ownerPeer;
+        blast.SetDamageInfo(damage);
+        blast.Apply(far);
+        Steps(3);
+        EXPECT_NEAR(far->GetHP(), c.hpAfter, 0.01f) << "owner peer " << c.ownerPeer;
+    }
+}
+
+TEST_F(BulletBlast, HelicoptersArePushedAndShakenOnlyInBrokenControlMode)
+{
+    mRocket.mDamageRange = 10.0f;
+    mRocket.mImpulseRange = 1000.0f;
+    mRocket.mImpulseRangePowValue = 2.0f;
+    mRocket.mImpulseForceSize = 500.0f;
+    mRocket.mImpulseForceTimeSeconds = 0.5f;
+    mRocket.mImpulseCamShakeMul = 0.1f;
+    mRocket.mImpulseCamShakeMax = 50.0f;
+    cAiUnit* heli = Unit("Player", VisVector_cl(300.0f, 400.0f, 0.0f), "cHeliAI");
+    cAiUnit* overhead = Unit("Player", VisVector_cl(0.05f, 0.05f, 500.0f), "cHeliAI");
+    cAiUnit* tank = Unit("Player", VisVector_cl(100.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(heli && overhead && tank);
+    cPlayer* pilot = MyGameManager::GlobalManager().GetPlayer(0);
+    cPlayer* gunner = MyGameManager::GlobalManager().GetPlayer(1);
+    ASSERT_TRUE(pilot && gunner);
+    cPlayerTPSGameCamera pilotCamera;
+    cPlayerTPSGameCamera gunnerCamera;
+    pilot->SetTPSCamera(&pilotCamera);
+    gunner->SetTPSCamera(&gunnerCamera);
+    heli->mLocalControllers[0] = pilot;
+    heli->mLocalControllers[1] = gunner;
+
+    Rocket().Apply(nullptr);
+    EXPECT_TRUE(gImpulses.empty()) << "broken-control mode is off";
+    EXPECT_FLOAT_EQ(pilotCamera.GetPendingShake(), 0.0f);
+
+    Mission().SetEnableBrokenControl(true);
+    Rocket().Apply(nullptr);
+    ASSERT_EQ(gImpulses.size(), 1u) << "one helicopter in reach and off the centre";
+    EXPECT_EQ(gImpulses[0].unit, heli);
+    // (1 - 500 / 1000)^2 x 500 = 125 along the planar direction (0.6, 0.8).
+    EXPECT_NEAR(gImpulses[0].force.x, 75.0f, 1e-3f);
+    EXPECT_NEAR(gImpulses[0].force.y, 100.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(gImpulses[0].force.z, 0.0f);
+    EXPECT_FLOAT_EQ(gImpulses[0].seconds, 0.5f);
+    EXPECT_FLOAT_EQ(pilotCamera.GetPendingShake(), 12.5f);
+    EXPECT_FLOAT_EQ(pilotCamera.GetPendingShakeSecond(), 1.0f);
+    EXPECT_FLOAT_EQ(gunnerCamera.GetPendingShake(), 12.5f) << "the second player rides along";
+
+    mRocket.mImpulseCamShakeMul = 1.0f;
+    Rocket().Apply(nullptr);
+    EXPECT_FLOAT_EQ(pilotCamera.GetPendingShake(), 50.0f) << "the shake is capped";
+
+    heli->mLocalControllers[0] = heli->mLocalControllers[1] = nullptr;
+    pilot->SetTPSCamera(nullptr);
+    gunner->SetTPSCamera(nullptr);
+}
+
+TEST_F(BulletBlast, TheAiHearsOfTheBlastAndItsAttacker)
+{
+    mRocket.mHitWarningRange = 2000.0f;
+    cAiUnit* near = Unit("Enemy", VisVector_cl(40.0f, 0.0f, 0.0f));
+    cAiUnit* warned = Unit("Enemy", VisVector_cl(1500.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(near && warned);
+    Rocket().Apply(nullptr);
+    Steps(3);
+    EXPECT_NEAR(warned->GetHP(), 1000.0f, 0.01f) << "beyond the damage radius";
+    EXPECT_NE(std::find(gCloseImpacts.begin(), gCloseImpacts.end(), warned), gCloseImpacts.end());
+    EXPECT_NE(std::find(gCloseImpacts.begin(), gCloseImpacts.end(), near), gCloseImpacts.end());
+    ASSERT_EQ(gPanics.size(), 1u);
+    EXPECT_EQ(gPanics[0].attacker, mAttacker);
+    EXPECT_FLOAT_EQ(gPanics[0].position.x, 0.0f);
+    EXPECT_FLOAT_EQ(gPanics[0].range, 0.0f) << "an attacker without that weapon panics nobody";
+
+    gPanics.clear();
+    mBlast.Set(&mRocket, nullptr);      // nobody to blame
+    mBlast.Apply(nullptr);
+    EXPECT_TRUE(gPanics.empty());
+
+    mRocket.mDamageRange = 0.5f;
+    mRocket.mHitWarningRange = -1.0f;
+    Rocket().Apply(near);
+    EXPECT_TRUE(gPanics.empty()) << "a reach below 1 reports nothing";
+}
+
+TEST_F(BulletBlast, AComputerUnitsBlastWaitsItsTurnAndOneAtATime)
+{
+    cAiUnit* target = Unit("Enemy", VisVector_cl(40.0f, 0.0f, 0.0f));
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(mAttacker->RequestBlastDamage(Rocket(), target));
+    EXPECT_FALSE(mAttacker->RequestBlastDamage(Rocket(), target)) << "one pending blast a unit";
+    Net().Flush();
+    EXPECT_FLOAT_EQ(target->GetHP(), 1000.0f) << "not within the impact's step";
+    Steps(4);
+    EXPECT_NEAR(target->GetHP(), 900.0f, 0.01f);
+    EXPECT_EQ(tComponentManager2<cAiBlastDamageRequest>::Instance().GetCount(), 0u);
+    EXPECT_TRUE(mAttacker->RequestBlastDamage(Rocket(), nullptr)) << "the next blast may queue";
+}
+
+TEST_F(BulletBlast, AnExplodingEntityWarnsTheLivingUnitsWithinItsWarningRange)
+{
+    mRocket.mBlastDamage.SetAll(100.0f);
+    mRocket.mHitWarningRange = 2000.0f;
+    cAiUnit* warned = Unit("Enemy", VisVector_cl(1500.0f, 0.0f, 0.0f));
+    cAiUnit* beyond = Unit("Enemy", VisVector_cl(2500.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(warned && beyond);
+    mBlast.Set(&mRocket, nullptr);
+    mBlast.SetPosition(VisVector_cl(0.0f, 0.0f, 0.0f));
+    mBlast.ApplyEntityBlast(nullptr);
+    Steps(3);
+    EXPECT_FLOAT_EQ(warned->GetHP(), 1000.0f) << "outside the damage radius";
+    EXPECT_NE(std::find(gCloseImpacts.begin(), gCloseImpacts.end(), warned), gCloseImpacts.end());
+    EXPECT_EQ(std::find(gCloseImpacts.begin(), gCloseImpacts.end(), beyond), gCloseImpacts.end());
+    EXPECT_TRUE(gPanics.empty()) << "an entity's own blast panics nobody";
+    EXPECT_TRUE(gImpulses.empty());
+}
+}
