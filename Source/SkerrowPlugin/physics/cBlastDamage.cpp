@@ -6,6 +6,9 @@
 #include "entities/cEntityClass.h"
 #include "entities/cSpatialGrid.h"
 #include "mission/cMission.h"
+#include "weapons/cBullet.h"
+#include "weapons/cBulletClass.h"
+#include "weapons/cWeapon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +49,8 @@ void cBlastDamage::Reset()
     mRangeScale = 1.0f;
     mClass = nullptr;
     mSource = cEntityHandle();
+    mDirectHit = cEntityHandle();
+    mDamageInfo.Clear();
 }
 
 void cBlastDamage::Set(const cEntityClass* entityClass, cBaseEntity* source)
@@ -59,12 +64,15 @@ void cBlastDamage::Set(const cEntityClass* entityClass, cBaseEntity* source)
         mHits[i] = cEntityHandle();
     mHitCount = 0;
     mExtraReach = 0.0f;
+    mDirectHit = cEntityHandle();
+    mDamageInfo.Clear();
 }
 
 void cBlastDamage::SetPosition(const VisVector_cl& position)
 {
     mPosition = position;
     mPosition.w = 1.0f;
+    mDamageInfo.mHitPosition = mPosition;
 }
 
 float cBlastDamage::GetDamageRadius() const { return mClass ? mClass->mDamageRange : 0.0f; }
@@ -109,4 +117,69 @@ void cBlastDamage::ApplyEntityBlast(cBaseEntity* directHit)
         const float falloff = std::min(1.0f, (radius - d) * 1.1f / radius);
         target->ApplyDamage(amount, mDamageScale * falloff, false, d / gBlastSpeed);
     }
+}
+
+void cBlastDamage::SetSource(cBaseEntity* source) { mSource = source ? source->GetHandle() : cEntityHandle(); }
+
+void cBlastDamage::SetDirectHit(cBaseEntity* entity) { mDirectHit = entity ? entity->GetHandle() : cEntityHandle(); }
+
+void cBlastDamage::SetDamageInfoFromBullet(const cBullet& bullet)
+{
+    cDamageInfo& info = mDamageInfo;
+    info.Clear();
+    info.mHitPosition = bullet.GetPhysicsPosition();
+    info.mHitDirection = bullet.GetFlightVelocity().GetNormalized();
+    info.mHitDirection.w = 1.0f;
+    info.mDamage = bullet.GetBlastDamage();
+    info.mFactor = mDamageScale;
+    if (cRefTargetEntity* shooter = bullet.GetShooter())
+        info.mAttacker = shooter->GetHandle();
+    info.mWeaponType = bullet.GetPoolType();
+    info.mOwnerPeer = bullet.GetNetworkOwner();
+    info.mSource = bullet.GetHandle();
+    const cBulletClass* bulletClass = bullet.GetBulletClass();
+    info.mSpeed = bulletClass ? bulletClass->mSpeed : 0.0f;
+    const cWeapon* weapon = bullet.GetWeapon();
+    info.mPrimarySet = weapon ? weapon->IsInPrimarySet() : true;
+    info.mWeaponGroup = weapon ? weapon->GetGroupIndex() : 0;
+    info.mWeaponNumber = weapon ? weapon->GetIndexInGroup() : 0;
+}
+
+void cBlastDamage::Apply(cBaseEntity* directHit)
+{
+    if (!mClass)
+        return;
+    const float reach = std::max(GetDamageRadius(), mClass->mHitWarningRange);
+    if (!(reach >= 1.0f))
+        return;
+    const float scaledReach = reach * mRangeScale;
+    if (!(scaledReach >= 1.0f))
+        return;
+    mDirectHit = directHit ? directHit->GetHandle() : cEntityHandle();
+    CollectTargets(mPosition, scaledReach, directHit);
+    for (int i = 0; i < mHitCount; ++i)
+    {
+        auto* target = dynamic_cast<cBaseEntity*>(mHits[i].Get());
+        if (target && mHits[i] != mSource)
+            ApplyToEntity(target);
+    }
+}
+
+void cBlastDamage::ApplyToEntity(cBaseEntity* entity)
+{
+    if (!entity || !mClass)
+        return;
+    const float radius = GetDamageRadius();
+    const float reach = std::max(radius, mClass->mHitWarningRange);
+    float d = 0.0f;
+    const bool direct = mDirectHit == entity->GetHandle();
+    if (!(direct && entity->GetNetworkOwner() == mDamageInfo.mOwnerPeer))
+        d = std::max(0.0f, Distance(entity->GetPhysicsPosition(), mPosition) - entity->GetRadius() - mExtraReach);
+    if (d >= reach || !(radius > d))
+        return;
+    const float falloff = std::min(1.0f, (radius - d) * 1.1f / radius);
+    cDamageInfo info = mDamageInfo;
+    info.mVictim = entity->GetHandle();
+    info.mFactor = falloff * mDamageScale;
+    entity->OnHit(info, d / gBlastSpeed);
 }

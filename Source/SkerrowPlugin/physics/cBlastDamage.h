@@ -1,4 +1,5 @@
 #pragma once
+#include "entities/cDamageInfo.h"
 #include "entities/cEntityHandle.h"
 
 #include "Vision/VisVector_cl.h"
@@ -7,6 +8,7 @@
 
 class cEntityClass;
 class cBaseEntity;
+class cBullet;
 
 // One area explosion: the entities around a point, each damaged with a falloff over distance.
 // Its parameters come from the class it points to; it holds no allocation of its own.
@@ -30,6 +32,16 @@ public:
     // The class's own blast over its surroundings; the source is spared.
     void ApplyEntityBlast(cBaseEntity* directHit);
 
+    // Bullet blasts: the damage description comes from the bullet (or a copy), then either
+    // the area blast or the blast on one entity.
+    void SetSource(cBaseEntity* source);
+    void SetDirectHit(cBaseEntity* entity);
+    void SetDamageInfo(const cDamageInfo& info) { mDamageInfo = info; }
+    void SetDamageInfoFromBullet(const cBullet& bullet);
+    const cDamageInfo& GetDamageInfo() const { return mDamageInfo; }
+    void Apply(cBaseEntity* directHit);
+    void ApplyToEntity(cBaseEntity* entity);
+
     int GetHitCount() const { return mHitCount; }
     const cEntityHandle& GetHit(int index) const { return mHits[index]; }
 
@@ -47,4 +59,6 @@ private:
     VisVector_cl mPosition{0.0f, 0.0f, 0.0f, 1.0f};
     const cEntityClass* mClass = nullptr;
     cEntityHandle mSource;
+    cEntityHandle mDirectHit;
+    cDamageInfo mDamageInfo;
 };
