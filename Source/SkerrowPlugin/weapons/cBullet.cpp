@@ -244,6 +244,7 @@ void cBullet::Activate(const VisVector_cl& position, const VisVector_cl& velocit
     mHasSync = false;
     mSplitExecuted = false;
     mEndSent = false;
+    mPendingRemove = cPendingRemove();
     mGroupSwitched = false;
     mModelOffset[0] = mModelOffset[1] = VisVector_cl(0.0f, 0.0f, 0.0f);
     mMoveDir = mMoveOffset = mMoveGoal = VisVector_cl(0.0f, 0.0f, 0.0f);
@@ -384,6 +385,31 @@ void cBullet::SendRemove(bool blast, const VisVector_cl& position, bool crater, 
     Send(msg, cNetworkManager::TARGET_ALL);
 }
 
+void cBullet::QueueRemove(int priority, bool blast, const VisVector_cl& position, bool crater, uint32_t hitId,
+                          uint8_t effect, const VisVector_cl& direction)
+{
+    mHitPriority = priority;
+    if (priority <= mPendingRemove.mPriority)
+        return;
+    mPendingRemove.mPriority = priority;
+    mPendingRemove.mBlast = blast;
+    mPendingRemove.mPosition = position;
+    mPendingRemove.mCrater = crater;
+    mPendingRemove.mHitId = hitId;
+    mPendingRemove.mEffect = effect;
+    mPendingRemove.mDirection = direction;
+}
+
+void cBullet::FlushRemove()
+{
+    if (mPendingRemove.mPriority == 0)
+        return;
+    const cPendingRemove pending = mPendingRemove;
+    mPendingRemove = cPendingRemove();
+    SendRemove(pending.mBlast, pending.mPosition, pending.mCrater, pending.mHitId, pending.mEffect,
+               pending.mDirection);
+}
+
 bool cBullet::MayHit(int priority) const
 {
     return mActiveFlight && mDeathState == DEATH_NONE && mHitPriority < priority && mOwnedLocally;
@@ -393,9 +419,8 @@ void cBullet::OnStaticHit(const VisVector_cl& point)
 {
     if (!MayHit(HIT_STATIC))
         return;
-    mHitPriority = HIT_STATIC;
     mContactThisStep = true;
-    SendRemove(true, point, true, 0, cMsgBulletRemove::EFFECT_GROUND, VisVector_cl(0.0f, 0.0f, 1.0f));
+    QueueRemove(HIT_STATIC, true, point, true, 0, cMsgBulletRemove::EFFECT_GROUND, VisVector_cl(0.0f, 0.0f, 1.0f));
 }
 
 void cBullet::OnTerrainHit(const VisVector_cl& point)
@@ -407,18 +432,16 @@ void cBullet::OnTerrainHit(const VisVector_cl& point)
     }
     if (!MayHit(HIT_TERRAIN))
         return;
-    mHitPriority = HIT_TERRAIN;
     mContactThisStep = true;
-    SendRemove(true, point, true, 0, cMsgBulletRemove::EFFECT_GROUND, VisVector_cl(0.0f, 0.0f, 1.0f));
+    QueueRemove(HIT_TERRAIN, true, point, true, 0, cMsgBulletRemove::EFFECT_GROUND, VisVector_cl(0.0f, 0.0f, 1.0f));
 }
 
 void cBullet::OnOtherHit(const VisVector_cl& point)
 {
     if (!MayHit(HIT_OTHER))
         return;
-    mHitPriority = HIT_OTHER;
     mContactThisStep = true;
-    SendRemove(true, point, false, 0, cMsgBulletRemove::EFFECT_NONE, VisVector_cl(0.0f, 0.0f, 1.0f));
+    QueueRemove(HIT_OTHER, true, point, false, 0, cMsgBulletRemove::EFFECT_NONE, VisVector_cl(0.0f, 0.0f, 1.0f));
 }
 
 void cBullet::OnWaterHit()
@@ -441,13 +464,11 @@ void cBullet::OnWaterHit()
     if (ground >= water)
     {
         // Shallow water: the ground under it takes the hit.
-        mHitPriority = HIT_TERRAIN;
         point.z = ground;
-        SendRemove(true, point, true, 0, cMsgBulletRemove::EFFECT_GROUND, VisVector_cl(0.0f, 0.0f, 1.0f));
+        QueueRemove(HIT_TERRAIN, true, point, true, 0, cMsgBulletRemove::EFFECT_GROUND, VisVector_cl(0.0f, 0.0f, 1.0f));
         return;
     }
-    mHitPriority = HIT_WATER;
-    SendRemove(true, point, false, 0, cMsgBulletRemove::EFFECT_WATER, VisVector_cl(0.0f, 0.0f, 1.0f));
+    QueueRemove(HIT_WATER, true, point, false, 0, cMsgBulletRemove::EFFECT_WATER, VisVector_cl(0.0f, 0.0f, 1.0f));
 }
 
 void cBullet::OnEntityHit(VisBaseEntity_cl* entity, const vPhysXContactReport* contact)
@@ -471,7 +492,6 @@ void cBullet::OnEntityHit(VisBaseEntity_cl* entity, const vPhysXContactReport* c
         base->SendSetHPMessage(0.0f);
         return;
     }
-    mHitPriority = HIT_ENTITY;
     mContactThisStep = true;
     const VisVector_cl position = contact ? contact->mPoint : GetPhysicsPosition();
     VisVector_cl direction = contact ? contact->mNormal : VisVector_cl(0.0f, 0.0f, 1.0f);
@@ -479,7 +499,7 @@ void cBullet::OnEntityHit(VisBaseEntity_cl* entity, const vPhysXContactReport* c
     const cNetEntityTable* table = cNetEntityTable::Instance();
     const uint32_t hitId = table ? table->GetId(entity) : 0;
     const bool crater = GetPhysicsPosition().z - TerrainHeight(position) < NEAR_GROUND;
-    SendRemove(true, position, crater, hitId, cMsgBulletRemove::EFFECT_OBJECT, direction);
+    QueueRemove(HIT_ENTITY, true, position, crater, hitId, cMsgBulletRemove::EFFECT_OBJECT, direction);
 }
 
 void cBullet::OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact)
@@ -689,6 +709,7 @@ void cBullet::ReturnToPool()
     mPlayerControl = mTorpedo = mDisableWaterHit = mHasTargetDir = mSplitDone = mGroupSwitched = false;
     mHasSync = false;
     mHitPriority = 0;
+    mPendingRemove = cPendingRemove();
     SetScaling(VisVector_cl(1.0f, 1.0f, 1.0f, 1.0f));
     SetModelFile("");
 }
@@ -964,8 +985,8 @@ void cBullet::Split(const cMsgSplitBullet& msg)
         VisVector_cl velocity = msg.mVel;
         if (i >= 1)
         {
-            const VisVector_cl local(0.0f, s * std::sin(childClass->mSplitBulletAngleH) * std::sin(childAngle),
-                                     s * std::sin(childClass->mSplitBulletAngleV) * std::cos(childAngle));
+            const VisVector_cl local(0.0f, s * std::sin(parentClass->mSplitBulletAngleH) * std::sin(childAngle),
+                                     s * std::sin(parentClass->mSplitBulletAngleV) * std::cos(childAngle));
             velocity = msg.mVel + rotation * local;
         }
         velocity.w = 1.0f;
@@ -1011,7 +1032,7 @@ bool cBullet::UpdateLife()
     const cBulletClass* bulletClass = GetBulletClass();
     const float limit = GetLifeLimit();
     const VisVector_cl position = GetPhysicsPosition();
-    if (mAge > limit)
+    if (mAge > limit + TIMER_EPSILON)
     {
         if (mEndSent)
             return true;
@@ -1068,6 +1089,14 @@ void cBullet::ThinkFunction()
         SetThinkFunctionStatus(false);
         return;
     }
+    // The contacts of the physics step are in: their strongest goes out, then this step's.
+    FlushRemove();
+    Fly();
+    FlushRemove();
+}
+
+void cBullet::Fly()
+{
     mHitPriority = 0;
     mContactThisStep = false;
     if (mDeathState != DEATH_NONE)

@@ -106,6 +106,9 @@ public:
     void SetOwnedLocally(bool owned) { mOwnedLocally = owned; }
     int GetDeathState() const { return mDeathState; }
     int GetHitPriority() const { return mHitPriority; }
+    const VisVector_cl& GetDeathPosition() const { return mDeathPos; }
+    bool GetDeathCrater() const { return mDeathCrater; }
+    bool GetDeathBlast() const { return mDeathBlast; }
     const VisVector_cl& GetBulletVelocity() const { return mVelocity; }
     void SetBulletVelocity(const VisVector_cl& velocity) { mVelocity = velocity; }
     float GetAge() const { return mAge; }
@@ -128,6 +131,11 @@ private:
     void Send(cMsgBase* msg, int32_t target);
     void SendRemove(bool blast, const VisVector_cl& position, bool crater, uint32_t hitId, uint8_t effect,
                     const VisVector_cl& direction);
+    // Contacts of one step keep only the strongest removal, sent when the step's contacts are in.
+    void QueueRemove(int priority, bool blast, const VisVector_cl& position, bool crater, uint32_t hitId,
+                     uint8_t effect, const VisVector_cl& direction);
+    void FlushRemove();
+    void Fly();
     bool MayHit(int priority) const;
     void RunDeath();
     void UpdateSpeed();
@@ -204,6 +212,16 @@ private:
     bool mContactThisStep = false;
     bool mSplitExecuted = false;             // a split message ran for this flight
     bool mEndSent = false;                   // the end of life was announced
+    struct cPendingRemove
+    {
+        int mPriority = 0;
+        bool mBlast = false;
+        bool mCrater = false;
+        uint32_t mHitId = 0;
+        uint8_t mEffect = 0;
+        VisVector_cl mPosition{0.0f, 0.0f, 0.0f};
+        VisVector_cl mDirection{0.0f, 0.0f, 1.0f};
+    } mPendingRemove;
 };
 
 // Slots of the removal, split and sync messages; the plug-in's start calls it.
