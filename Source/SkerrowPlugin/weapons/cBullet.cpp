@@ -245,6 +245,7 @@ void cBullet::Activate(const VisVector_cl& position, const VisVector_cl& velocit
     mSplitExecuted = false;
     mEndSent = false;
     mPendingRemove = cPendingRemove();
+    mSentStage = 0;
     mGroupSwitched = false;
     mModelOffset[0] = mModelOffset[1] = VisVector_cl(0.0f, 0.0f, 0.0f);
     mMoveDir = mMoveOffset = mMoveGoal = VisVector_cl(0.0f, 0.0f, 0.0f);
@@ -389,7 +390,8 @@ void cBullet::QueueRemove(int priority, bool blast, const VisVector_cl& position
                           uint8_t effect, const VisVector_cl& direction)
 {
     mHitPriority = priority;
-    if (priority <= mPendingRemove.mPriority)
+    // Each kind of end is told once; only a stronger kind may still follow it.
+    if (priority <= mPendingRemove.mPriority || priority <= mSentStage)
         return;
     mPendingRemove.mPriority = priority;
     mPendingRemove.mBlast = blast;
@@ -406,6 +408,8 @@ void cBullet::FlushRemove()
         return;
     const cPendingRemove pending = mPendingRemove;
     mPendingRemove = cPendingRemove();
+    mSentStage = 0;
+    mSentStage = std::max(mSentStage, pending.mPriority);
     SendRemove(pending.mBlast, pending.mPosition, pending.mCrater, pending.mHitId, pending.mEffect,
                pending.mDirection);
 }
@@ -710,6 +714,7 @@ void cBullet::ReturnToPool()
     mHasSync = false;
     mHitPriority = 0;
     mPendingRemove = cPendingRemove();
+    mSentStage = 0;
     SetScaling(VisVector_cl(1.0f, 1.0f, 1.0f, 1.0f));
     SetModelFile("");
 }

@@ -222,6 +222,7 @@ private:
         VisVector_cl mPosition{0.0f, 0.0f, 0.0f};
         VisVector_cl mDirection{0.0f, 0.0f, 1.0f};
     } mPendingRemove;
+    int mSentStage = 0;                      // strongest contact end told so far this flight
 };
 
 // Slots of the removal, split and sync messages; the plug-in's start calls it.
