@@ -578,7 +578,6 @@ void cBullet::ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit)
         break;
     case cMsgBulletRemove::EFFECT_OBJECT:
     {
-        auto* base = dynamic_cast<cBaseEntity*>(hit);
         if (dynamic_cast<cChaff*>(hit))
         {
             effects.PrepareEffect(FALLBACK_MISC);
@@ -600,7 +599,7 @@ void cBullet::ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit)
             if (granted && visible())
                 (void)effects.CreateImpactEffect(material, impactType, point, EulerOf(reversed), 1.0f);
         }
-        else if (!base || mPoolType != BULLET_POOL_HITSCAN || !hit)
+        else
             ground();
         break;
     }
