@@ -415,6 +415,24 @@ TEST_F(BulletFixture, TheStrongestContactOfAStepDecidesWhicheverCameFirst)
     }
 }
 
+TEST_F(BulletFixture, ABulletPassesThroughItsOwnShooterButNotAnotherBullet)
+{
+    cBaseEntity& shooter = Place("Crate", VisVector_cl(0, 0, 100));
+    cBulletClass* plain = CreateBulletClass("Plain");
+    cBullet* bullet = cBullet::LaunchFromMessage(
+        Shot(BULLET_POOL_ROCKET, VisVector_cl(0, 0, 100), VisVector_cl(2000, 0, 0)), plain, &shooter, nullptr);
+    cBullet* other = Launch("Plain", Shot(BULLET_POOL_ROCKET, VisVector_cl(0, 0, 100), VisVector_cl(2000, 0, 0)));
+    ASSERT_NE(bullet, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(bullet->GetShooter(), &shooter);
+    bullet->OnEntityHit(&shooter, nullptr);
+    bullet->OnEntityHit(other, nullptr);
+    Think(*bullet, 2);
+    EXPECT_TRUE(bullet->IsFlying());
+    EXPECT_EQ(bullet->GetDeathState(), cBullet::DEATH_NONE);
+    EXPECT_FLOAT_EQ(shooter.GetHP(), 1000.0f);
+}
+
 TEST_F(BulletFixture, ADropPhaseFallsForTwentyStepsThenIgnitesAlongItsDirection)
 {
     cMsgCreateBullet shot = Shot(BULLET_POOL_ROCKET, VisVector_cl(0, 0, 5000), VisVector_cl(0, 0, -200));
