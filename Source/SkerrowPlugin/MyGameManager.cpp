@@ -362,7 +362,11 @@ void MyGameManager::OnAfterSceneLoaded()
     mLevelActive = true;
     if (!cGuiOverlay::Instance())
         new cGuiOverlay();
-    cBulletPoolManager::Create();
+    // Menus fire nothing: their scenes get no pooled bullets.
+    const eGameState state = cGameState::GetCurrentGameState();
+    if (state != cGameState::TITLE && state != cGameState::MENU_MAIN && state != cGameState::MENU_QUICK_START &&
+        state != cGameState::MENU_STATISTICS)
+        cBulletPoolManager::Create();
 }
 
 void MyGameManager::OnSceneUnloaded()

@@ -9,6 +9,7 @@
 #include "entities/cBaseEntity.h"
 #include "entities/cPhysXEntity.h"
 #include "mission/cLevelTable.h"
+#include "weapons/cBullet.h"
 
 #include "Vision/VActionManager.h"
 #include "Vision/VModule.h"
@@ -49,6 +50,7 @@ void SkerrowPlugin_cl::InitPlugin()
     BaseEntity_RegisterMessageHandlers();
     AiUnits_Register();
     Physics_Register();
+    Bullet_RegisterMessageHandlers();
     PhysXEntity_InstallNotifySwitch();
     VisParticleGroup_cl::SetParticleGroupSorter(&gSorter);
     if (!Vision::GetActionManager().RegisterModule(&gSkerrowModule))

@@ -368,3 +368,25 @@ void vPhysXScene::Raycast(VisPhysicsRaycastBase_cl& query)
         if (!query.onHit(hits[i]))
             break;
 }
+
+bool vPhysXScene::RaycastNearest(const VisVector_cl& start, const VisVector_cl& end, VisPhysicsHit_cl& hit)
+{
+    if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(start.z) || !std::isfinite(end.x) ||
+        !std::isfinite(end.y) || !std::isfinite(end.z))
+        return false;
+    const btVector3 from = ToMetres(start);
+    const btVector3 to = ToMetres(end);
+    if (from.distance2(to) <= 0.0f)
+        return false;
+    btCollisionWorld::ClosestRayResultCallback nearest(from, to);
+    mWorld->mWorld.rayTest(from, to, nearest);
+    if (!nearest.hasHit())
+        return false;
+    hit = VisPhysicsHit_cl();
+    hit.fHitFraction = nearest.m_closestHitFraction;
+    hit.vImpactPoint = ToUnits(nearest.m_hitPointWorld);
+    hit.vImpactNormal = FromBulletDirection(nearest.m_hitNormalWorld);
+    hit.pActor = ActorOf(nearest.m_collisionObject);
+    hit.pHitObject = hit.pActor ? hit.pActor->GetOwner() : nullptr;
+    return true;
+}

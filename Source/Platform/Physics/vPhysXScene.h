@@ -8,6 +8,7 @@
 #include "Vision/VisVector_cl.h"
 
 class VisPhysicsRaycastBase_cl;
+struct VisPhysicsHit_cl;
 
 // A physics world over Bullet. Owns its actors. Simulate steps it; FetchResults, on the
 // main thread, then tells owners what happened: sleep and wake notices first, then the
@@ -50,6 +51,9 @@ public:
 
     // Calls the query for each hit between its start and end, nearest first.
     void Raycast(VisPhysicsRaycastBase_cl& query);
+    // The physics library's own nearest-hit test, without the game's filters: the baseline
+    // the game's queries are measured against. False when nothing lies on the ray.
+    [[nodiscard]] bool RaycastNearest(const VisVector_cl& start, const VisVector_cl& end, VisPhysicsHit_cl& hit);
 
 private:
     struct cWorld;

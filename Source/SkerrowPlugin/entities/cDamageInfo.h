@@ -5,6 +5,7 @@
 #include "entities/cEntityHandle.h"
 
 // Weapon kinds a damage record names; they pick the destruction block and the burn test.
+// They are the bullet pool numbers too.
 enum eWeaponType : int32_t
 {
     WEAPON_MACHINE_GUN = 0,

@@ -13,6 +13,8 @@
 #include "physics/cBlastReactions.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
+#include "weapons/cBullet.h"
+#include "weapons/cBulletClass.h"
 #include "weapons/cWeapon.h"
 
 #include <algorithm>
@@ -167,6 +169,32 @@ void cBlastDamage::ApplyEntityBlast(cBaseEntity* directHit)
     }
 }
 
+void cBlastDamage::SetSource(cBaseEntity* source) { mSource = source ? source->GetHandle() : cEntityHandle(); }
+
+void cBlastDamage::SetDirectHit(cBaseEntity* entity) { mDirectHit = entity ? entity->GetHandle() : cEntityHandle(); }
+
+void cBlastDamage::SetDamageInfoFromBullet(const cBullet& bullet)
+{
+    cDamageInfo& info = mDamage;
+    info.Clear();
+    info.mHitPosition = bullet.GetPhysicsPosition();
+    info.mHitDirection = bullet.GetFlightVelocity().GetNormalized();
+    info.mHitDirection.w = 1.0f;
+    info.mDamage = bullet.GetBlastDamage();
+    info.mFactor = mDamageScale;
+    if (cRefTargetEntity* shooter = bullet.GetShooter())
+        info.mAttacker = shooter->GetHandle();
+    info.mWeaponType = bullet.GetPoolType();
+    info.mOwnerPeer = bullet.GetNetworkOwner();
+    info.mSource = bullet.GetHandle();
+    const cBulletClass* bulletClass = bullet.GetBulletClass();
+    info.mSpeed = bulletClass ? bulletClass->mSpeed : 0.0f;
+    const cWeapon* weapon = bullet.GetWeapon();
+    info.mPrimarySet = weapon ? weapon->IsInPrimarySet() : true;
+    info.mWeaponGroup = weapon ? weapon->GetGroupIndex() : 0;
+    info.mWeaponNumber = weapon ? weapon->GetIndexInGroup() : 0;
+}
+
 void cBlastDamage::Apply(cBaseEntity* directHit)
 {
     if (!mClass)
@@ -206,8 +234,10 @@ void cBlastDamage::ApplyToEntity(cBaseEntity* entity)
     if (radius > d)
     {
         const auto* attacker = dynamic_cast<const cAiUnit*>(mDamage.mAttacker.Get());
-        mDamage.mFactor = Falloff(radius, d) * TeamShare(attacker, *entity) * mDamageScale;
-        entity->OnHit(mDamage, d / GetBlastSpeed());
+        cDamageInfo damage = mDamage;
+        damage.mVictim = entity->GetHandle();
+        damage.mFactor = Falloff(radius, d) * TeamShare(attacker, *entity) * mDamageScale;
+        entity->OnHit(damage, d / GetBlastSpeed());
     }
     auto* unit = dynamic_cast<cAiUnit*>(entity);
     if (unit && mClass->mHitWarningRange > d && cBlastReactions::sCloseImpact)

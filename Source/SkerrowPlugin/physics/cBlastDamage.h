@@ -8,6 +8,7 @@
 
 class cEntityClass;
 class cBaseEntity;
+class cBullet;
 
 // One area explosion: the entities around a point, each damaged with a falloff over distance.
 // Its parameters come from the class it points to; it holds no allocation of its own.
@@ -42,6 +43,12 @@ public:
     void Apply(cBaseEntity* directHit);
     // The bullet-blast damage to one entity, with falloff and the team share.
     void ApplyToEntity(cBaseEntity* entity);
+
+    // Bullet blasts: the damage description comes from the bullet (or a copy), then either
+    // the area blast or the blast on one entity.
+    void SetSource(cBaseEntity* source);
+    void SetDirectHit(cBaseEntity* entity);
+    void SetDamageInfoFromBullet(const cBullet& bullet);
 
     int GetHitCount() const { return mHitCount; }
     const cEntityHandle& GetHit(int index) const { return mHits[index]; }

@@ -1,0 +1,159 @@
+// The outpost in play: the bullet pools are full once the level has loaded; a pooled rocket
+// launched at the warehouse from 1,500 units flies, hits, ends by one removal, hurts the
+// warehouse by its class damage, shows its impact and goes back to its pool; leaving the
+// level empties the pools.
+#include "core/GameWalkFixture.h"
+
+#include "entities/cBaseEntity.h"
+#include "msggen/msGenBulletRemove.h"
+#include "msggen/msGenCreateBullet.h"
+#include "msggen/msGenKill.h"
+#include "msggen/msGenSetHP.h"
+#include "net/cNetEntityTable.h"
+#include "net/cNetworkManager.h"
+#include "physics/cEffectSystem.h"
+#include "weapons/BulletTypes.h"
+#include "weapons/cBullet.h"
+#include "weapons/cBulletClass.h"
+#include "weapons/cBulletPoolManager.h"
+
+#include "Physics/vPhysXModule.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+int gRemovals = 0;
+cMsgBulletRemove::tHandler gRealRemoval = nullptr;
+
+void CountRemoval(cMsgBulletRemove& msg, VisBaseEntity_cl* entity)
+{
+    ++gRemovals;
+    gRealRemoval(msg, entity);
+}
+
+class OutpostRocket : public GameWalkFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Bodies, contacts and the bullets' own steps, as the program runs them.
+        vPhysXModule::Install();
+        GameWalkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        mPreviousSetHP = cMsgSetHP::sHandler;
+        mPreviousKill = cMsgKill::sHandler;
+        BaseEntity_RegisterMessageHandlers();
+        Bullet_RegisterMessageHandlers();
+        gRealRemoval = cMsgBulletRemove::sHandler;
+        cMsgBulletRemove::sHandler = &CountRemoval;
+        gRemovals = 0;
+        BecomeHost();
+        StartLevelLoading(0);
+        RunFrame();
+        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
+        for (int frame = 0; frame < 6; ++frame)
+            RunFrame();
+        TapKey(CT_KB_SPACE);
+        RunFrame();
+        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+    }
+
+    void TearDown() override
+    {
+        GameWalkFixture::TearDown();
+        vPhysXModule::Uninstall();
+        cMsgBulletRemove::sHandler = gRealRemoval;
+        cMsgSetHP::sHandler = mPreviousSetHP;
+        cMsgKill::sHandler = mPreviousKill;
+    }
+
+    // A frame, then the think and physics passes of its steps, which the walk leaves out.
+    void PlayFrame()
+    {
+        RunFrame();
+        vPhysXModule* physics = vPhysXModule::GetInstance();
+        for (int step = 0; step < 5; ++step)
+        {
+            Vision::Game().RunThink();
+            if (physics)
+            {
+                physics->Step(STEP_SECONDS);
+                physics->FetchResults();
+            }
+        }
+    }
+
+    template <class tPredicate>
+    bool PlayUntil(tPredicate done, int maxFrames)
+    {
+        for (int frame = 0; frame < maxFrames && !done(); ++frame)
+            PlayFrame();
+        return done();
+    }
+
+    static cBaseEntity* ByKey(const char* key)
+    {
+        for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+            if (auto* entity = dynamic_cast<cBaseEntity*>(Vision::Game().GetEntity(i)))
+                if (entity->GetObjectKey() && std::strcmp(entity->GetObjectKey(), key) == 0)
+                    return entity;
+        return nullptr;
+    }
+
+    cMsgSetHP::tHandler mPreviousSetHP = nullptr;
+    cMsgKill::tHandler mPreviousKill = nullptr;
+};
+
+TEST_F(OutpostRocket, APooledRocketHitsTheWarehouseOnceAndGoesBackToItsPool)
+{
+    cBulletPoolManager* pools = cBulletPoolManager::Instance();
+    ASSERT_NE(pools, nullptr) << "made after the scene load";
+    EXPECT_EQ(pools->GetTotalCount(), 665);
+    EXPECT_EQ(pools->GetInUseCount(), 0);
+
+    cBaseEntity* warehouse = ByKey("Warehouse");
+    ASSERT_NE(warehouse, nullptr);
+    const float hp = warehouse->GetHP();
+    ASSERT_GT(hp, 200.0f);
+    cBulletClass* rocketClass = CreateBulletClass("TestRocket");
+    ASSERT_NE(rocketClass, nullptr) << "the test rocket's settings ship with the data";
+    ASSERT_FLOAT_EQ(rocketClass->GetDamage(2), 120.0f);
+
+    VisVector_cl target = warehouse->GetCenterOfMassPosition();
+    target.w = 1.0f;
+    cNetEntityTable* table = cNetEntityTable::Instance();
+    ASSERT_NE(table, nullptr);
+    cMsgCreateBullet shot;
+    shot.mBulletID = table->AllocateId();
+    shot.mIsLocal = true;
+    shot.mSenderPeer = table->GetLocalPeerIndex();
+    shot.mBulletType = BULLET_POOL_ROCKET;
+    shot.mCreatePhysics = true;
+    shot.mPos = target - VisVector_cl(1500.0f, 0.0f, 0.0f, 0.0f);
+    shot.mPos.w = 1.0f;
+    shot.mVel = VisVector_cl(2000.0f, 0.0f, 0.0f);
+    ASSERT_GT(shot.mPos.z, MyGameManager::GlobalManager().GetTerrainHeight(shot.mPos) + 20.0f);
+    cBullet* rocket = cBullet::LaunchFromMessage(shot, rocketClass, nullptr, nullptr);
+    ASSERT_NE(rocket, nullptr);
+    EXPECT_EQ(pools->GetInUseCount(), 1);
+    EXPECT_EQ(table->Get(shot.mBulletID), rocket);
+
+    ASSERT_TRUE(PlayUntil([&] { return !rocket->IsFlying(); }, 40));
+    EXPECT_GT(rocket->GetPosition().x, target.x - 1000.0f) << "it flew most of the way";
+    ASSERT_TRUE(PlayUntil([&] { return warehouse->GetHP() < hp; }, 20));
+    PlayFrame();
+    EXPECT_EQ(gRemovals, 1) << "one removal ends it";
+    EXPECT_NEAR(warehouse->GetHP(), hp - 120.0f, 0.01f) << "the class damage of a direct hit";
+    EXPECT_TRUE(cEffectSystem::Get().IsCached("data\\effect\\impact_Concrete_RocketSmall.xml") ||
+                cEffectSystem::Get().GetPendingLoadCount() > 0)
+        << "the impact effect of the warehouse's material";
+    EXPECT_EQ(pools->GetInUseCount(), 0) << "back in its pool";
+    EXPECT_EQ(table->Get(shot.mBulletID), nullptr);
+
+    cGameState::DeInitWorld();
+    EXPECT_FALSE(cBulletPoolManager::Exists()) << "leaving the level empties the pools";
+}
+}
