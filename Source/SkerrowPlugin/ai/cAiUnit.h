@@ -15,6 +15,7 @@
 
 class cAiActorClass;
 class cDriver;
+class cFormation;
 class VisParticleEffect_cl;
 class cMsgCreateBullet;
 class cMsgDamageOverTime;
@@ -226,6 +227,27 @@ public:
     bool HasFSMRecord() const { return mFSM.Get() != nullptr; }
     bool HasDriverRecord() const { return mDriverRecord.Get() != nullptr; }
 
+    // Panic: the unit panics while it holds a cPanicComponent record.
+    // A new panic, unless one runs (false). While the behaviour forbids panic (its restart
+    // flag is clear) any panic ends and the result is false.
+    bool StartPanic(float delay, float duration);
+    bool IsPanicking() const;
+    // A panic without end (a burning soldier's); a running panic becomes one. False when the
+    // panic manager is full.
+    bool StartEndlessPanic();
+    void RemovePanicRecord();
+    // Set when the behaviour is reset; behaviours that forbid panic clear it.
+    bool GetBehaviourRestartFlag() const { return mBehaviourRestart; }
+    void SetBehaviourRestartFlag(bool on) { mBehaviourRestart = on; }
+
+    // Formation: the formation's own link to its member; null when in none.
+    cFormation* GetFormation() const { return mFormation; }
+    void SetFormationLink(cFormation* formation) { mFormation = formation; }
+    // Leaves the formation, when in one.
+    void LeaveFormation();
+    // The behaviour update runs at the next step.
+    void RunStateMachineNextStep() { mBehaviourPhase = BEHAVIOUR_PERIOD_STEPS; }
+
     cPlayer* mLocalControllers[2] = {nullptr, nullptr};
     int mUnitKind = 0;
     int mTeam = TEAM_ENEMY;                    // editor "mTeam"; changed through SetTeam
@@ -294,6 +316,9 @@ private:
     tComponentHandle<cFSMComponent> mFSM;
     tComponentHandle<cDriverComponent> mDriverRecord;
     int32_t mDamagePerSecondSlot = -1;
+    int32_t mPanicSlot = -1;
+    bool mBehaviourRestart = true;
+    cFormation* mFormation = nullptr;
     int32_t mRespawnSlot = -1;
     int32_t mActivateTimerSlot = -1;
     float mRegenerationTimer = 0.0f;

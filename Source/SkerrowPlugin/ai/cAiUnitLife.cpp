@@ -343,6 +343,7 @@ void cAiUnit::StartDying(const cMsgKill& msg)
     cBaseEntity::StartDying(msg);
     Burn(msg.mBurnTime, 0.0f, true);
     mWeapons.EnableAll(false);
+    LeaveFormation();
 }
 
 void cAiUnit::OnKilled() { Die(); }
@@ -368,6 +369,7 @@ void cAiUnit::Die()
         }
     }
 
+    LeaveFormation();
     mWeapons.StopFireEffects();
     RemoveDamagePerSecond();
     mDriverRecord.Remove();
