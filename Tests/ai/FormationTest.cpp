@@ -4,6 +4,7 @@
 
 #include "ai/FormationCommands.h"
 #include "ai/cFormation.h"
+#include "net/cNetworkManager.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,26 @@ class Formation : public AiUnitFixture
 protected:
     Formation() : AiUnitFixture(SETTINGS) {}
 
+    void SetUp() override
+    {
+        AiUnitFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        mPreviousState = Net().GetState();
+        Net().SetState(cNetworkManager::STATE_IN_GAME);
+    }
+
+    void TearDown() override
+    {
+        Net().SetState(mPreviousState);
+        Net().ClearQueues();
+        AiUnitFixture::TearDown();
+    }
+
+    static cNetworkManager& Net() { return *MyGameManager::GlobalManager().GetNetworkManager(); }
+    // The centre is cached per network frame: moves show from the next frame on.
+    static void NextFrame() { Net().Update(); }
+
     // A unit facing +x, named "u<n>" in order of making.
     cAiUnit* Unit(float x, float y = 0.0f)
     {
@@ -34,9 +55,14 @@ protected:
         return MakeUnit(desc);
     }
 
-    static void Move(cAiUnit* unit, float x, float y = 0.0f) { unit->SetPosition(VisVector_cl(x, y, 0.0f)); }
+    static void Move(cAiUnit* unit, float x, float y = 0.0f)
+    {
+        unit->SetPosition(VisVector_cl(x, y, 0.0f));
+        NextFrame();
+    }
 
     std::vector<std::string> mNames;
+    int mPreviousState = cNetworkManager::STATE_NO_SESSION;
 };
 }
 
@@ -202,4 +228,21 @@ TEST_F(Formation, NamedCommandsFillAndEmptyTheRegistrysFormations)
     Registry()->Clear();
     EXPECT_EQ(Registry()->GetFormationCount(), 0u);
     EXPECT_EQ(b->GetFormation(), nullptr) << "freed formations release their members";
+}
+
+TEST_F(Formation, TheCentreIsComputedOnceANetworkFrame)
+{
+    cFormation formation;
+    cAiUnit* a = Unit(0);
+    cAiUnit* b = Unit(100);
+    ASSERT_TRUE(formation.AddUnit(a));
+    ASSERT_TRUE(formation.AddUnit(b));
+    formation.UpdateCentre();
+    EXPECT_NEAR(formation.GetCentre().x, 50.0f, 1e-3f);
+    b->SetPosition(VisVector_cl(300.0f, 0.0f, 0.0f));
+    formation.UpdateCentre();
+    EXPECT_NEAR(formation.GetCentre().x, 50.0f, 1e-3f) << "the same frame keeps its centre";
+    NextFrame();
+    formation.UpdateCentre();
+    EXPECT_NEAR(formation.GetCentre().x, 150.0f, 1e-3f);
 }
