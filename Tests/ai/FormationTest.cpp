@@ -147,6 +147,7 @@ TEST_F(Formation, MembersJoinOnceMoveBetweenFormationsAndSpreadTheirPlaceWhenLea
     ASSERT_TRUE(first.AddUnit(b));
     ASSERT_TRUE(first.AddUnit(c));
     EXPECT_EQ(a->GetFormation(), &first);
+    EXPECT_EQ(a->GetBehaviourPhase(), uint32_t(cAiUnit::BEHAVIOUR_PERIOD_STEPS)) << "its behaviour runs next step";
 
     first.SetKeepDistance(true, 1.0f);   // centre -30: offsets -30, 0, 30
     EXPECT_NEAR(first.GetMember(0).mOffset, -30.0f, 1e-3f);
