@@ -8,6 +8,8 @@
 #include "ai/cAiActorClass.h"
 #include "ai/cDriver.h"
 #include "ai/cStateMachine.h"
+#include "ai/cFormation.h"
+#include "ai/cPanicComponent.h"
 #include "ai/cUnitGridComponent.h"
 #include "ai/cUnitRegistry.h"
 #include "core/DebugLog.h"
@@ -116,6 +118,8 @@ cAiUnit::~cAiUnit()
     }
     mDriver.reset();
     mWeapons.DeleteAll();
+    LeaveFormation();
+    RemovePanicRecord();
     RemoveUnitGridComponent();
     RemoveActivateTimer(true);
     RemoveRespawnRecord();
@@ -604,4 +608,50 @@ bool cAiUnit::RequestBlastDamage(const cBlastDamage& blast, const cBaseEntity* t
         return false;
     request->Setup(blast, target);
     return true;
+}
+
+bool cAiUnit::StartPanic(float delay, float duration)
+{
+    if (!mBehaviourRestart)
+    {
+        RemovePanicRecord();
+        return false;
+    }
+    if (IsPanicking())
+        return false;
+    cPanicComponentManager& manager = cPanicComponentManager::Instance();
+    mPanicSlot = manager.Add(this);
+    cPanicComponent* record = mPanicSlot >= 0 ? manager.Find(mPanicSlot, this) : nullptr;
+    if (!record)
+        return false;
+    record->mDelay = delay;
+    record->mDuration = duration;
+    return true;
+}
+
+bool cAiUnit::IsPanicking() const
+{
+    return mPanicSlot >= 0 && cPanicComponentManager::Instance().Find(mPanicSlot, this) != nullptr;
+}
+
+bool cAiUnit::StartEndlessPanic()
+{
+    cPanicComponentManager& manager = cPanicComponentManager::Instance();
+    if (!IsPanicking())
+        mPanicSlot = manager.Add(this);
+    cPanicComponent* record = mPanicSlot >= 0 ? manager.Find(mPanicSlot, this) : nullptr;
+    if (!record)
+        return false;
+    record->mDelay = 0.0f;
+    record->mDuration = 0.0f;
+    return true;
+}
+
+void cAiUnit::RemovePanicRecord() { cPanicComponentManager::Instance().Remove(this, &mPanicSlot, false); }
+
+void cAiUnit::LeaveFormation()
+{
+    if (mFormation)
+        mFormation->RemoveUnit(this);
+    mFormation = nullptr;
 }

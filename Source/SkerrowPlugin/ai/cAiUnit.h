@@ -31,6 +31,7 @@ class cEventParameter;
 class cMsgEnterVehicleEnteringVehicle;
 class cRespawn;
 class cStateMachine;
+class cFormation;
 class VisParticleEffect_cl;
 class cMsgCreateBullet;
 class cMsgDamageOverTime;
@@ -392,6 +393,22 @@ public:
     cTrafficComponent* GetTrafficComponent() const { return mTraffic.Get(); }
     cTrafficComponent* AddTrafficComponent();
 
+    // Panic: the unit panics while it holds a cPanicComponent record.
+    // A new panic, unless one runs (false). While the behaviour forbids panic (its restart
+    // flag is clear) any panic ends and the result is false.
+    bool StartPanic(float delay, float duration);
+    bool IsPanicking() const;
+    // A panic without end (a burning soldier's); a running panic becomes one. False when the
+    // panic manager is full.
+    bool StartEndlessPanic();
+    void RemovePanicRecord();
+
+    // Formation: the formation's own link to its member; null when in none.
+    cFormation* GetFormation() const { return mFormation; }
+    void SetFormationLink(cFormation* formation) { mFormation = formation; }
+    // Leaves the formation, when in one.
+    void LeaveFormation();
+
     cPlayer* mLocalControllers[2] = {nullptr, nullptr};
     int mUnitKind = 0;
     int mTeam = TEAM_ENEMY;                    // editor "mTeam"; changed through SetTeam
@@ -468,7 +485,7 @@ private:
     cFsmStepRow mStepRows[FSM_STEP_ROWS];
     uint32_t mActiveStepRow = 0;
     uint8_t mStateMachinePaused = 0;
-    uint8_t mBehaviourRestart = 0;
+    uint8_t mBehaviourRestart = 1;
     uint8_t mNoticeSoldierEvent = 0;
     uint8_t mNoticeCloseImpact = 0;
     uint8_t mVehiclePickupRequested = 0;
@@ -487,6 +504,8 @@ private:
     tComponentHandle<cDriverComponent> mDriverRecord;
     tComponentHandle<cAiBlastDamageRequest> mBlastRequest{this};
     int32_t mDamagePerSecondSlot = -1;
+    int32_t mPanicSlot = -1;
+    cFormation* mFormation = nullptr;
     int32_t mRespawnSlot = -1;
     int32_t mActivateTimerSlot = -1;
     float mRegenerationTimer = 0.0f;

@@ -351,6 +351,7 @@ void cAiUnit::StartDying(const cMsgKill& msg)
     cBaseEntity::StartDying(msg);
     Burn(msg.mBurnTime, 0.0f, true);
     mWeapons.EnableAll(false);
+    LeaveFormation();
     KillPassengers();
     CreditKill();
 }
@@ -473,6 +474,7 @@ void cAiUnit::Die()
     // A unit that never comes back has no area to take on entering.
     if (!CanRespawn())
         mAutoAreaChange.Remove();
+    LeaveFormation();
     mWeapons.StopFireEffects();
     RemoveDamagePerSecond();
     mHighlight.Remove();

@@ -2,6 +2,7 @@
 
 #include "ai/cAiActorClass.h"
 #include "ai/cAiUnit.h"
+#include "ai/cFormation.h"
 #include "core/DebugLog.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cBaseEntity.h"
@@ -58,7 +59,7 @@ float HorizontalAngleDeg(const VisVector_cl& forward, const VisVector_cl& direct
 
 cUnitRegistry::cUnitRegistry() : mCandidates(new cTargetCandidate[MAX_TARGET_CANDIDATES]) {}
 
-cUnitRegistry::~cUnitRegistry() = default;
+cUnitRegistry::~cUnitRegistry() { FreeFormations(); }
 
 bool cUnitRegistry::CreateLookupTables(const VisVector_cl& minCorner, const VisVector_cl& maxCorner, int32_t cellSize)
 {
@@ -316,6 +317,7 @@ void cUnitRegistry::Clear()
     std::vector<cEntityHandle>().swap(mAreas);
     std::vector<cEntityHandle>().swap(mCoverEntities);
     mScriptIds.clear();
+    FreeFormations();
     ClearTeamLists();
     AssignTeamLists();
     mHelicopters.clear();
@@ -323,6 +325,27 @@ void cUnitRegistry::Clear()
     mPlayerLockFullReported = false;
     mCandidatesFullReported = false;
     mObjectKeys.clear();
+}
+
+cFormation& cUnitRegistry::GetFormation(const char* name)
+{
+    std::unique_ptr<cFormation>& formation = mFormations[cStringKey64(name)];
+    if (!formation)
+        formation = std::make_unique<cFormation>();
+    return *formation;
+}
+
+cFormation* cUnitRegistry::FindFormation(const char* name) const
+{
+    const auto found = mFormations.find(cStringKey64(name));
+    return found != mFormations.end() ? found->second.get() : nullptr;
+}
+
+void cUnitRegistry::FreeFormations()
+{
+    for (auto& [key, formation] : mFormations)
+        formation->ReleaseAll();
+    mFormations.clear();
 }
 
 bool cUnitRegistry::CompareTargets(const cTargetCandidate& a, const cTargetCandidate& b)

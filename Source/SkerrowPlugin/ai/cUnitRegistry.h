@@ -14,6 +14,7 @@
 
 class cAiUnit;
 class cBaseEntity;
+class cFormation;
 class cRefTargetEntity;
 class cSpatialGrid;
 class cWeapon;
@@ -97,6 +98,14 @@ public:
     // A script id wins (count 1, written when capacity allows); else the object key's entities.
     int CollectEntitiesByName(const char* name, cBaseEntity** found, int capacity) const;
 
+    // Formations by name (letter case counts); a missing one is made. Never null.
+    cFormation& GetFormation(const char* name);
+    // Null when none of that name was made.
+    cFormation* FindFormation(const char* name) const;
+    size_t GetFormationCount() const { return mFormations.size(); }
+    // Every formation releases its members and goes.
+    void FreeFormations();
+
     // Once a step from the menu state: the units' menu hook.
     void Step();
     // Every named entity re-reads its class configuration.
@@ -134,6 +143,7 @@ private:
     std::vector<cEntityHandle> mTeamLists[TEAM_LIST_COUNT];
     uint32_t mTeamListCount = TEAM_LIST_COUNT;
     std::vector<cEntityHandle> mHelicopters;
+    std::map<cStringKey64, std::unique_ptr<cFormation>> mFormations;
     std::unique_ptr<cSpatialGrid> mEntityGrid;
     std::unique_ptr<cSpatialGrid> mUnitGrid;
     std::unique_ptr<cSpatialGrid> mTreeGrid;

@@ -4,6 +4,7 @@
 #include "ai/cAutoAreaChange.h"
 #include "ai/cBuildingAlertComponent.h"
 #include "ai/cDamagePerSecond.h"
+#include "ai/cPanicComponent.h"
 #include "ai/cRespawn.h"
 #include "ai/cThinkAliveComponent.h"
 #include "ai/cTrafficComponent.h"
@@ -54,7 +55,7 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"cVehiclePickupComponent", "cEnterVehicleComponentManager", "cEnterVehicleComponent", "cMachineGunAI", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"cFSMControlledCivilComponent", "cFSMControlledCivilComponentManager", "cFSMControlledCivilComponent", "cMachineGunAI", 256, FRAME, BUDGET_ALL, false, nullptr},
     {"cFSMControlledSoldierComponent", "cFSMControlledSoldierComponentManager", "cFSMControlledSoldierComponent", "cMachineGunAI", 512, FRAME, BUDGET_ALL, false, nullptr},
-    {"Panic", "cPanicComponentManager", "cPanicComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"Panic", "cPanicComponentManager", "cPanicComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, &Panic_GetManager},
     {"cSoldierTransportComponent", "cSoldierTransportComponentManager", "cSoldierTransportComponent", "cMachineGunAI", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"BlastTimer", "cBlastTimerManager", "cBlastTimer", "cBaseEntity", 512, FRAME, BUDGET_ALL, false, &BlastTimer_GetManager},
     {"Buoyancy", "cBuoyancyManager", "cBuoyancy", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, nullptr},

@@ -196,20 +196,20 @@ int cSpatialGrid::QuerySquare(const VisVector_cl& point, float halfSize, cEntity
     return appended;
 }
 
-int cSpatialGrid::QueryCircleWithSize(const VisVector_cl& point, float radius, float margin, cEntityHandle* handles,
-                                      int& count, int capacity, int maximum)
+namespace
 {
-    const int start = count;
-    int kept = QuerySquare(point, radius + margin, handles, count, capacity, maximum);
+// Drops, from the entries appended since `start`, those out of reach: the last entry moves
+// into the hole and is tested in turn; the freed last slot refers to nothing.
+template <class tReach>
+int DropOutOfReach(const VisVector_cl& point, cEntityHandle* handles, int& count, int start, int kept, tReach reachOf)
+{
     for (int i = start; i < count;)
     {
         const cRefTargetEntity* entity = handles[i].Get();
-        float reach = radius;
-        if (const auto* physics = dynamic_cast<const cPhysXEntity*>(entity))
-            reach += physics->GetRadius();
         bool keep = entity != nullptr;
         if (keep)
         {
+            const float reach = reachOf(*entity);
             const float dx = entity->GetPosition().x - point.x;
             const float dy = entity->GetPosition().y - point.y;
             keep = dx * dx + dy * dy <= reach * reach;
@@ -220,8 +220,29 @@ int cSpatialGrid::QueryCircleWithSize(const VisVector_cl& point, float radius, f
             continue;
         }
         handles[i] = handles[count - 1];
+        handles[count - 1].Clear();
         --count;
         --kept;
     }
     return kept;
+}
+}
+
+int cSpatialGrid::QueryCircleRadius(const VisVector_cl& point, float radius, cEntityHandle* handles, int& count,
+                                    int capacity, int maximum)
+{
+    const int start = count;
+    const int kept = QuerySquare(point, radius, handles, count, capacity, maximum);
+    return DropOutOfReach(point, handles, count, start, kept, [radius](const cRefTargetEntity&) { return radius; });
+}
+
+int cSpatialGrid::QueryCircleWithSize(const VisVector_cl& point, float radius, float margin, cEntityHandle* handles,
+                                      int& count, int capacity, int maximum)
+{
+    const int start = count;
+    const int kept = QuerySquare(point, radius + margin, handles, count, capacity, maximum);
+    return DropOutOfReach(point, handles, count, start, kept, [radius](const cRefTargetEntity& entity) {
+        const auto* physics = dynamic_cast<const cPhysXEntity*>(&entity);
+        return physics ? radius + physics->GetRadius() : radius;
+    });
 }

@@ -51,6 +51,13 @@ public:
         cEntityHandle mHandles[CAPACITY];
         int mCount = 0;
     };
+    // The smaller list the unit searches fill (panic and its spreading).
+    struct cUnitQueryResult
+    {
+        static constexpr int CAPACITY = 64;
+        cEntityHandle mHandles[CAPACITY];
+        int mCount = 0;
+    };
     static constexpr int MAX_QUERY_CELLS = 256;
 
     // Appends the live entities whose position (x and y only) lies within the square of the
@@ -63,6 +70,24 @@ public:
     // radius plus their own; the number kept is returned.
     int QueryCircleWithSize(const VisVector_cl& point, float radius, float margin, cEntityHandle* handles,
                             int& count, int capacity, int maximum);
+    // QuerySquare over the radius, keeping those whose horizontal distance is at most the
+    // radius; the number kept is returned.
+    int QueryCircleRadius(const VisVector_cl& point, float radius, cEntityHandle* handles, int& count, int capacity,
+                          int maximum);
+    int QuerySquare(const VisVector_cl& point, float halfSize, cUnitQueryResult& result, int maximum)
+    {
+        return QuerySquare(point, halfSize, result.mHandles, result.mCount, cUnitQueryResult::CAPACITY, maximum);
+    }
+    int QueryCircle(const VisVector_cl& point, float radius, cUnitQueryResult& result, int maximum)
+    {
+        return QueryCircleRadius(point, radius, result.mHandles, result.mCount, cUnitQueryResult::CAPACITY, maximum);
+    }
+    int QueryCircleWithSize(const VisVector_cl& point, float radius, float margin, cUnitQueryResult& result,
+                            int maximum)
+    {
+        return QueryCircleWithSize(point, radius, margin, result.mHandles, result.mCount, cUnitQueryResult::CAPACITY,
+                                   maximum);
+    }
     int QueryBox(const VisVector_cl& point, float halfSize, cQueryResult& result, int maximum)
     {
         return QuerySquare(point, halfSize, result.mHandles, result.mCount, cQueryResult::CAPACITY, maximum);
