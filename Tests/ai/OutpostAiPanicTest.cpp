@@ -10,6 +10,7 @@
 #include "msggen/msGenKill.h"
 #include "msggen/msGenRespawnUnit.h"
 #include "msggen/msGenSetHP.h"
+#include "physics/cBlastReactions.h"
 
 namespace
 {
@@ -84,7 +85,12 @@ TEST_F(OutpostAiPanic, ABlastOfThePlayersHelicopterFrightensTheUnitsInItsRadius)
     if (!heli->IsControlledByLocalPlayer())
         heli->mLocalControllers[0] = MyGameManager::GlobalManager().GetPlayer(0);
     ASSERT_TRUE(heli->IsControlledByLocalPlayer());
-    ASSERT_TRUE(panic.AddPanicSource(heli, blast, 150.0f));
+    // The game's blasts report through the hooks the unit registration sets.
+    ASSERT_NE(cBlastReactions::sAddPanicSource, nullptr);
+    ASSERT_NE(cBlastReactions::sCloseImpact, nullptr);
+    ASSERT_NE(cBlastReactions::sPanicRangeOf, nullptr);
+    cBlastReactions::sAddPanicSource(*heli, blast, 150.0f);
+    ASSERT_EQ(panic.GetSourceCount(), 1u);
     EXPECT_FALSE(panic.AddPanicSource(heli, blast + VisVector_cl(50.0f, 0.0f, 0.0f), 150.0f)) << "the same blast";
     EXPECT_FALSE(panic.AddPanicSource(Unit("enemy_tank"), VisVector_cl(1300, 1500, 25), 150.0f))
         << "AI blasts frighten nobody";

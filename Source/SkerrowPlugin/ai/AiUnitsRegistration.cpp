@@ -5,6 +5,10 @@
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
 #include "ai/cAiUnit.h"
+#include "ai/cPanicComponent.h"
+#include "physics/cBlastReactions.h"
+#include "weapons/cBulletClass.h"
+#include "weapons/cWeapon.h"
 #include "msggen/msGenCreateBullet.h"
 #include "msggen/msGenDamageOverTime.h"
 #include "msggen/msGenRespawnUnit.h"
@@ -116,6 +120,19 @@ void SetPlayerUnit(const char* objectKey)
 }
 }
 
+void NoticeCloseImpact(cAiUnit& unit, const VisVector_cl& blastPosition) { unit.OnCloseImpact(blastPosition); }
+
+void AddBlastPanicSource(cAiUnit& attacker, const VisVector_cl& position, float range)
+{
+    (void)cPanicComponentManager::Instance().AddPanicSource(&attacker, position, range);
+}
+
+float PanicRangeOf(const cWeapon& weapon)
+{
+    const cBulletClass* bulletClass = CreateBulletClass(weapon.GetBulletClassName());
+    return bulletClass ? bulletClass->mPanicRange : 0.0f;
+}
+
 void AiUnits_Register()
 {
     cMsgLaserBullet::sHandler = &OnLaserBullet;
@@ -132,4 +149,8 @@ void AiUnits_Register()
     services.SetInfiniteAmmo = &SetInfiniteAmmo;
     services.ApplyActionMode = &ApplyActionMode;
     services.SetPlayerUnit = &SetPlayerUnit;
+    // Blasts reach the units' own reactions; pushes wait for unit impulses.
+    cBlastReactions::sCloseImpact = &NoticeCloseImpact;
+    cBlastReactions::sAddPanicSource = &AddBlastPanicSource;
+    cBlastReactions::sPanicRangeOf = &PanicRangeOf;
 }
