@@ -215,6 +215,8 @@ void cAiUnit::SetActive(bool active)
             cRespawnManager::Instance().SetPaused(this, &mRespawnSlot, false);
         if (mDamagePerSecondSlot >= 0)
             cDamagePerSecondManager::Instance().SetPaused(this, &mDamagePerSecondSlot, false);
+        tComponentManager2<cAutoAreaChange>::Instance().SetPaused(mAutoAreaChange.GetIndex(),
+                                                                  mAutoAreaChange.GetSerial(), false);
         if (mDriver)
         {
             if (mParkedBehaviour == 0)
@@ -239,6 +241,8 @@ void cAiUnit::SetActive(bool active)
             cRespawnManager::Instance().SetPaused(this, &mRespawnSlot, true);
         if (mDamagePerSecondSlot >= 0)
             cDamagePerSecondManager::Instance().SetPaused(this, &mDamagePerSecondSlot, true);
+        tComponentManager2<cAutoAreaChange>::Instance().SetPaused(mAutoAreaChange.GetIndex(),
+                                                                  mAutoAreaChange.GetSerial(), true);
         mWeapons.StopFireEffects();
         StopThinking();
         RemoveRagdollComponent();

@@ -1,7 +1,12 @@
 #pragma once
+#include "ai/cRoutePointList.h"
+#include "entities/cEntityHandle.h"
+
 #include <cstdint>
+#include <memory>
 
 class cAiUnit;
+class cRefTargetEntity;
 
 // What moves a unit: its speed limits and terrain following, with the change bits that
 // tell the peers about a change. The unit owns its driver. Steering and routes belong to
@@ -12,8 +17,8 @@ public:
     static constexpr uint16_t CHANGED_FOLLOW_TERRAIN = 1;
     static constexpr uint16_t CHANGED_ACT_MAX_SPEED = 2;
 
-    explicit cDriver(cAiUnit& owner) : mOwner(&owner) {}
-    virtual ~cDriver() = default;
+    explicit cDriver(cAiUnit& owner);
+    virtual ~cDriver();
     cDriver(const cDriver&) = delete;
     cDriver& operator=(const cDriver&) = delete;
 
@@ -32,9 +37,57 @@ public:
     // A peer's values, stored as they are: nothing is derived and no change bit rises.
     void StoreNetworkParams(uint16_t flags, bool followTerrain, float actMaxSpeed);
 
-    // Stops where the unit stands.
+    // Stops where the unit stands: goal and last position become the unit's. In full, a route
+    // with points is emptied (the driver restarts on the empty route) and the speed limit is
+    // derived again.
     virtual void Reset(bool full);
     uint32_t GetResetCount() const { return mResetCount; }
+
+    // The route the unit follows; move orders replace it whole.
+    cRoute& GetRoute() { return mRoute; }
+    const cRoute& GetRoute() const { return mRoute; }
+    // Follows the route from its first point. Without keep-cover a pending move to cover is
+    // dropped.
+    virtual void StartRoute(bool keepCover);
+    bool IsRouteInProgress() const { return mRouteInProgress; }
+    // Runs the driver unless its unit's behaviour is parked; the unit.
+    cAiUnit& Activate();
+    void Deactivate() { mRunning = false; }
+    virtual void ForgetAvoidedEntity() {}
+    virtual void ForgetCarrier() {}
+    virtual void DebugRender() {}
+    bool IsMoving() const { return mRoute.GetCount() > 0; }
+    void SetReplanCountdown(int32_t steps) { mReplanCountdown = steps; }
+    int32_t GetReplanCountdown() const { return mReplanCountdown; }
+    void SetGoalPosition(const VisVector_cl& position) { mGoalPosition = position; }
+    const VisVector_cl& GetGoalPosition() const { return mGoalPosition; }
+    const VisVector_cl& GetLastPosition() const { return mLastPosition; }
+    // Ground or water under the position, the higher, plus the offset.
+    static float GetGroundHeight(const VisVector_cl& position, float offset);
+
+    // Terrain the driver stands on beside the level's terrain: meshes by key and objects by
+    // handle, 64 of each. The combined flag is the AND of every flag offered, refused or not.
+    static constexpr uint32_t TERRAIN_LIST_CAPACITY = 64;
+    struct cTerrainMesh
+    {
+        uint32_t mKey = 0;
+        uint8_t mFlag = 1;
+    };
+    struct cTerrainObject
+    {
+        cEntityHandle mEntity;
+        uint8_t mFlag = 1;
+    };
+    // False when the list is full or nothing was given (key 0, no entity).
+    bool AddTerrainMesh(uint32_t key, uint8_t flag);
+    bool AddTerrainObject(const cRefTargetEntity* entity, uint8_t flag);
+    // Every entry naming the entity; the last entry fills each freed place.
+    void RemoveTerrainObject(const cRefTargetEntity* entity);
+    uint32_t GetTerrainMeshCount() const;
+    uint32_t GetTerrainObjectCount() const;
+    const cTerrainMesh* GetTerrainMesh(uint32_t index) const;
+    const cTerrainObject* GetTerrainObject(uint32_t index) const;
+    uint8_t GetTerrainFlags() const { return mTerrainFlags; }
     // The regular update, once a fixed step while the unit carries a driver record.
     virtual void Update(float dtSeconds) {}
     virtual void OnLifeStateChanged() {}
@@ -54,4 +107,15 @@ private:
     uint16_t mChangeBits = 0;
     uint32_t mResetCount = 0;
     bool mRunning = false;
+    bool mRouteInProgress = false;
+    int32_t mReplanCountdown = 0;
+    VisVector_cl mGoalPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mLastPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    cRoute mRoute;
+
+    struct cTerrainMeshList;
+    struct cTerrainObjectList;
+    std::unique_ptr<cTerrainMeshList> mTerrainMeshes;     // made on first use
+    std::unique_ptr<cTerrainObjectList> mTerrainObjects;
+    uint8_t mTerrainFlags = 1;
 };

@@ -1,6 +1,7 @@
 #include "entities/cComponentCatalogue.h"
 
 #include "ai/cAiUnitTargetSelectComponent.h"
+#include "ai/cAutoAreaChange.h"
 #include "ai/cBuildingAlertComponent.h"
 #include "ai/cDamagePerSecond.h"
 #include "ai/cRespawn.h"
@@ -88,7 +89,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"Tree", "cTreeComponent", 4096, NONE, BUDGET_ALL, true, nullptr},
     {"AiBlastDamageRequest", "cAiBlastDamageRequest", 256, A, 1, true, nullptr},
     {"AnimationComponent", "cAnimationComponent", 1024, A, BUDGET_ALL, true, nullptr},
-    {"AutoAreaChange", "cAutoAreaChange", 1024, A, BUDGET_ALL, true, nullptr},
+    {"AutoAreaChange", "cAutoAreaChange", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cAutoAreaChange>},
     {"BirthBuildingComponent", "cBirthBuildingComponent", 512, A, BUDGET_ALL, true, nullptr},
     {"BirthPathComponent", "cBirthPathComponent", 128, A, BUDGET_ALL, true, nullptr},
     {"DriverComponent", "cDriverComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cDriverComponent>},
