@@ -3,10 +3,12 @@
 #include "ai/cAiCircleArea.h"
 #include "ai/cAutoAreaChange.h"
 #include "ai/cUnitStatusLine.h"
+#include "entities/cComponentManagerBase2.h"
 #include "entities/tComponentManager2.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -23,7 +25,7 @@ protected:
         if (!unit)
             return nullptr;
         EXPECT_TRUE(unit->SetVariable("mTeam", team));
-        EXPECT_TRUE(unit->SetVariable("Allapotgep", behaviour));
+        EXPECT_TRUE(unit->SetVariable("mStateMachine", behaviour));
         if (parent)
             EXPECT_TRUE(unit->AttachToParent(parent));
         unit->OnSceneVariablesApplied();
@@ -96,7 +98,7 @@ TEST_F(UnitAreas, AnAreaCarriedByAUnitMakesItsUnitsRideThatCarrier)
     unit->SetArea(ground, false);
     unit->SetArea(carried, false);
     EXPECT_EQ(unit->GetAttachParent(), truck);
-    EXPECT_EQ(unit->GetParent(), ground) << "a carried area takes no engine children";
+    EXPECT_EQ(unit->GetParent(), nullptr) << "riding replaces the scene link to the old area";
     unit->SetArea(ground, false);
     EXPECT_EQ(unit->GetAttachParent(), nullptr);
     EXPECT_EQ(unit->GetParent(), ground);
@@ -104,8 +106,11 @@ TEST_F(UnitAreas, AnAreaCarriedByAUnitMakesItsUnitsRideThatCarrier)
     cRecordingArea* deck = NewArea();
     ASSERT_TRUE(deck->AttachToParent(truck));
     unit->SetArea(deck, false);
+    EXPECT_EQ(unit->GetCurrentArea(), deck);
     EXPECT_EQ(unit->GetAttachParent(), truck);
-    EXPECT_EQ(unit->GetParent(), deck);
+    unit->SetArea(ground, false);
+    EXPECT_EQ(unit->GetAttachParent(), nullptr);
+    EXPECT_EQ(unit->GetParent(), ground);
 }
 
 TEST_F(UnitAreas, AUnitPlacedUnderAnAreaTakesItAndStandsAtItsHeight)
@@ -144,6 +149,9 @@ TEST_F(UnitAreas, AUnitPlacedWithoutAreaGetsACircleAtItsFeetAndOnlyFriendsKeepTh
         cAiUnit* unit = Placed(c.team, c.behaviour);
         ASSERT_NE(unit, nullptr);
         EXPECT_EQ(unit->GetStateMachine(), c.behaviourAfter) << c.team << " " << c.behaviour;
+        const bool stopped = c.behaviourAfter == 0 && std::strcmp(c.team, "Player") != 0;
+        EXPECT_EQ(unit->GetWeapons().IsPrimaryFireEnabled(), stopped) << "a stopped unit may fire both sets";
+        EXPECT_EQ(unit->GetWeapons().IsSecondaryFireEnabled(), stopped);
         auto* circle = dynamic_cast<cAiCircleArea*>(unit->GetCurrentArea());
         EXPECT_EQ(circle != nullptr, c.getsArea) << c.team << " " << c.behaviour;
         if (!circle)
@@ -177,6 +185,7 @@ TEST_F(UnitAreas, ARandomPathAreaIsOneThatReachesTheUnitAskedWithTheChance)
 
 TEST_F(UnitAreas, AnAutoAreaChangeWaitsForTheUnitToEnterThenGivesAreaAndBehaviour)
 {
+    ComponentManagers2_ResetAll();
     auto& manager = tComponentManager2<cAutoAreaChange>::Instance();
     cAiUnit* unit = MovingUnit(VisVector_cl(500.0f, 0.0f, 0.0f));
     cRecordingArea* trigger = NewArea(VisVector_cl(0.0f, 0.0f, 0.0f));
@@ -271,9 +280,11 @@ TEST_F(UnitAreas, TheUnitsStatusLineNamesItsOwnKeys)
     unit->SetObjectKey("Guard%s");
     EXPECT_TRUE(unit->SetVariable("mTeam", "Friendly"));
     EXPECT_TRUE(unit->SetVariable("mUnitScriptID", "g1"));
-    EXPECT_TRUE(unit->SetVariable("Allapotgep", "Critter"));
+    EXPECT_TRUE(unit->SetVariable("mStateMachine", "Critter"));
     unit->OnSceneVariablesApplied();
-    const std::string expected = "Critter/0 ObjectKey[ Guard%s ] UnitScriptId[ g1 ] Team[Friendly] NetID[ " +
+    ASSERT_FALSE(unit->GetSettingsKey().IsEmpty());
+    const std::string expected = std::string("Critter/0 ObjectKey[ Guard%s ] UnitScriptId[ g1 ] SettingsKey[ ") +
+                                 unit->GetSettingsKey().AsChar() + " ] Team[Friendly] NetID[ " +
                                  std::to_string(static_cast<int>(unit->GetNetId())) + " ]";
     EXPECT_EQ(std::string(unit->BuildStatusLine()), expected);
 }

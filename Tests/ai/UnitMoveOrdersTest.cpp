@@ -141,6 +141,7 @@ TEST_F(UnitMoveOrders, EveryOrderFailsWithoutAnAreaAndTheDriverKeepsItsRoute)
     for (int i = 0; i < 3; ++i)
         (void)mDriver->GetRoute().AddPoint(MarkedPoint(-1.0f, 7));
     const cRoutePointList before = mDriver->GetRoute();
+    mDriver->mStarts.clear();
     for (const cOrder& order : Orders())
     {
         EXPECT_FALSE(order.run(*unit->GetMoveOrders())) << order.name;
