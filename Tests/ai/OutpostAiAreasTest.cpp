@@ -2,7 +2,6 @@
 
 #include "ai/AiUnitsRegistration.h"
 #include "ai/cAiArea.h"
-#include "ai/cAiCircleArea.h"
 #include "ai/cAiUnit.h"
 #include "ai/cUnitRegistry.h"
 #include "entities/cComponentManagerBase2.h"
@@ -75,23 +74,38 @@ TEST_F(OutpostAiAreas, GuardsLiveInTheGuardPostOnItsGround)
         EXPECT_EQ(Unit(name)->GetCurrentArea(), post) << name << " keeps its area in play";
 }
 
-TEST_F(OutpostAiAreas, UnitsPlacedWithABehaviourButNoAreaGetACircleAtTheirFeetAndStop)
+TEST_F(OutpostAiAreas, UnitsOutsideEveryAreaWithoutABehaviourStayWithoutOne)
 {
-    for (const char* name : {"enemy_tank", "villager_1", "villager_2"})
+    for (const char* name : {"enemy_tank", "villager_1", "villager_2", "player_heli"})
     {
         cAiUnit* unit = Unit(name);
         ASSERT_NE(unit, nullptr) << name;
-        auto* circle = dynamic_cast<cAiCircleArea*>(unit->GetCurrentArea());
-        ASSERT_NE(circle, nullptr) << name;
-        EXPECT_EQ(unit->GetHomeArea(), circle) << name;
-        EXPECT_EQ(circle->mRadius, 1.0f) << name;
-        EXPECT_NEAR(circle->GetPosition().x, unit->GetPosition().x, 1e-3f) << name;
-        EXPECT_NEAR(circle->GetPosition().y, unit->GetPosition().y, 1e-3f) << name;
-        EXPECT_TRUE(Lists(*circle, unit)) << name;
-        EXPECT_EQ(unit->GetStateMachine(), 0) << name << ": an enemy or civilian without area does nothing";
+        EXPECT_EQ(unit->GetCurrentArea(), nullptr) << name;
+        EXPECT_EQ(unit->GetHomeArea(), nullptr) << name;
     }
-    EXPECT_NE(Unit("villager_1")->GetCurrentArea(), Unit("villager_2")->GetCurrentArea());
-    cAiUnit* heli = Unit("player_heli");
-    ASSERT_NE(heli, nullptr);
-    EXPECT_EQ(heli->GetCurrentArea(), nullptr) << "no behaviour, no parent: no area";
+}
+
+TEST_F(OutpostAiAreas, TheGuardPostSwitchesItsGuardsOffAndBackOn)
+{
+    EnterPlay();
+    auto* post = dynamic_cast<cAiArea*>(mRegistry->FindAreaByObjectKey("GuardPost"));
+    ASSERT_NE(post, nullptr);
+    cAiUnit* resting = Unit("guard_4");
+    resting->SetActive(false);
+    post->SetUnitsActive(false);
+    for (const char* name : GUARDS)
+    {
+        EXPECT_FALSE(Unit(name)->IsActive()) << name;
+        EXPECT_FALSE(Unit(name)->HasThinkRecord(cBaseEntity::LIFE_ALIVE)) << name;
+    }
+    EXPECT_TRUE(Unit("enemy_tank")->IsActive()) << "outside the post";
+    post->SetUnitsActive(true);
+    for (const char* name : {"guard_1", "guard_2", "guard_3"})
+    {
+        EXPECT_TRUE(Unit(name)->IsActive()) << name;
+        EXPECT_TRUE(Unit(name)->HasThinkRecord(cBaseEntity::LIFE_ALIVE)) << name;
+    }
+    EXPECT_FALSE(resting->IsActive()) << "a guard that was off stays off";
+    RunFrame();
+    EXPECT_EQ(Unit("guard_1")->GetCurrentArea(), post);
 }
