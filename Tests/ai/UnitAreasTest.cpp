@@ -4,6 +4,7 @@
 #include "ai/cAutoAreaChange.h"
 #include "ai/cUnitStatusLine.h"
 #include "entities/cComponentManagerBase2.h"
+#include "entities/cStaticBaseEntity.h"
 #include "entities/tComponentManager2.h"
 
 #include <gtest/gtest.h>
@@ -287,4 +288,37 @@ TEST_F(UnitAreas, TheUnitsStatusLineNamesItsOwnKeys)
                                  unit->GetSettingsKey().AsChar() + " ] Team[Friendly] NetID[ " +
                                  std::to_string(static_cast<int>(unit->GetNetId())) + " ]";
     EXPECT_EQ(std::string(unit->BuildStatusLine()), expected);
+}
+
+TEST_F(UnitAreas, TheAlarmStartsOnlyWithItsSwitchAndALiveBuildingElseTheUnitFights)
+{
+    cAiUnit* unit = MovingUnit(VisVector_cl(0.0f, 0.0f, 0.0f));
+    cRecordingArea* area = NewArea();
+    unit->SetArea(area, false);
+    auto* tower = Create<cStaticBaseEntity>("Destructible_Static", VisVector_cl(500.0f, 0.0f, 0.0f));
+    ASSERT_NE(tower, nullptr);
+    EXPECT_TRUE(tower->SetVariable("mUnitScriptID", "alarm_tower"));
+    tower->OnSceneVariablesApplied();
+    unit->SetAlarmBuildingNames("no_such_building;alarm_tower");
+    unit->SetCloseImpact(true);
+
+    EXPECT_FALSE(unit->CheckAlarm()) << "the switch is clear from construction";
+    EXPECT_EQ(unit->GetStateMachine(), 0);
+    unit->SetAlarmSwitch(true);
+    EXPECT_TRUE(unit->IsAlarmBuildingIsLive());
+    ASSERT_TRUE(unit->CheckAlarm());
+    EXPECT_EQ(unit->GetStateMachine(), 20);
+    EXPECT_EQ(area->mCalls.back().mQuery, "FindPointToward");
+    EXPECT_EQ(area->mCalls.back().mSpread, -1.0f);
+    EXPECT_EQ(mDriver->mStarts, std::vector<bool>{false});
+    EXPECT_TRUE(mDriver->IsRunning());
+    EXPECT_FALSE(unit->CheckAlarm()) << "a unit in its alarm does not start it again";
+
+    unit->SetStateMachine(0);
+    EXPECT_FALSE(unit->CheckAlarm()) << "the close impact was used up and nobody is in range";
+    unit->SetCloseImpact(true);
+    tower->SetLifeState(cBaseEntity::LIFE_DEAD);
+    EXPECT_FALSE(unit->IsAlarmBuildingIsLive());
+    EXPECT_FALSE(unit->CheckAlarm());
+    EXPECT_EQ(unit->GetStateMachine(), 1) << "with every alarm building down, the unit fights";
 }

@@ -301,3 +301,41 @@ TEST_F(UnitMoveOrders, DriverTerrainListsRefuseThe65thEntryAndKeepTheCombinedFla
         EXPECT_EQ(driver.GetTerrainObject(i)->mEntity.Get(), objects[1]) << i;
     EXPECT_TRUE(driver.AddTerrainObject(objects[2], 1));
 }
+
+TEST_F(UnitMoveOrders, MoveBesidePositionTakesTheSideInsideTheAreaElsePlansTowardTheSecond)
+{
+    cAiUnit* unit = UnitInArea();
+    // The target stands at x 300, the unit at x 100: 40 toward the unit and 30 to either side.
+    struct cCase
+    {
+        VisVector_cl inside;
+        float insideRadius;
+        float x, y;
+        bool asksArea;
+    } cases[] = {
+        {VisVector_cl(260.0f, 30.0f, 0.0f), 10.0f, 260.0f, 30.0f, false},
+        {VisVector_cl(260.0f, -30.0f, 0.0f), 10.0f, 260.0f, -30.0f, false},
+        {VisVector_cl(0.0f, 0.0f, 0.0f), 0.0f, 1000.0f, 0.0f, true},
+    };
+    for (const cCase& c : cases)
+    {
+        mArea->mInsideCentre = c.inside;
+        mArea->mInsideRadius = c.insideRadius;
+        mArea->mCalls.clear();
+        ASSERT_TRUE(unit->GetMoveOrders()->MoveBesidePosition(mTarget, 30.0f, 40.0f, 5.0f));
+        ASSERT_EQ(mDriver->GetRoute().GetCount(), 1u);
+        const VisVector_cl& point = mDriver->GetRoute().GetPoint(0)->mPosition;
+        EXPECT_NEAR(point.x, c.x, 1e-3f);
+        EXPECT_NEAR(point.y, c.y, 1e-3f);
+        ASSERT_EQ(mArea->mCalls.size(), c.asksArea ? 1u : 0u);
+        if (c.asksArea)
+        {
+            EXPECT_NEAR(mArea->mCalls[0].mGoal.x, 260.0f, 1e-3f);
+            EXPECT_NEAR(mArea->mCalls[0].mGoal.y, 30.0f, 1e-3f);
+            EXPECT_NEAR(mArea->mCalls[0].mGoal.z, 5.0f, 1e-3f);
+            EXPECT_EQ(mArea->mCalls[0].mSpread, -1.0f);
+        }
+        else
+            EXPECT_NEAR(point.z, 5.0f, 1e-3f);
+    }
+}

@@ -53,13 +53,15 @@ public:
     }
     bool IsInside(const VisVector_cl& point) const override
     {
-        const float dx = point.x - GetPosition().x;
-        const float dy = point.y - GetPosition().y;
+        const float dx = point.x - mInsideCentre.x;
+        const float dy = point.y - mInsideCentre.y;
         return dx * dx + dy * dy <= mInsideRadius * mInsideRadius;
     }
 
     bool mSucceed = true;
     int mPointCount = 1;
+    // Inside means within the radius of this centre, wherever the area stands.
+    VisVector_cl mInsideCentre{0.0f, 0.0f, 0.0f, 1.0f};
     float mInsideRadius = 0.0f;
     std::vector<cCall> mCalls;
 
