@@ -294,18 +294,19 @@ TEST_F(OutpostAiLife, ARespawnedSoldierIsToldAgainWhichAreaToTakeOnEntering)
     cAiUnit* soldier = Unit("guard_2");
     auto* post = dynamic_cast<cAiArea*>(mRegistry->FindAreaByObjectKey("GuardPost"));
     ASSERT_TRUE(soldier && post);
-    soldier->ChangeAreaOnEnter(post, 2);
+    // Away from the post the record waits for the soldier to walk in.
+    soldier->Teleport(VisVector_cl(20000.0f, 20000.0f, 0.0f));
+    soldier->ChangeAreaOnEnter(post, 7);
+    RunFrame();
     ASSERT_NE(soldier->GetAutoAreaChange(), nullptr);
     soldier->SetRespawnCount(1);
     soldier->SetRespawnTime(1.0f);
     SendKill(*soldier, false, 0.0f);
     ASSERT_TRUE(RunFramesUntil([&] { return soldier->GetLifeState() == cBaseEntity::LIFE_DEAD; }, 4));
-    ASSERT_NE(soldier->GetAutoAreaChange(), nullptr) << "a unit that comes back keeps it through death";
-    // Whatever the record holds by then, the respawn tells it again.
-    soldier->GetAutoAreaChange()->SetArea(nullptr);
-    soldier->GetAutoAreaChange()->mBehaviour = 0;
+    // Not alive, the record ends its wait; the respawn makes it again from the subscription.
+    ASSERT_TRUE(RunFramesUntil([&] { return soldier->GetAutoAreaChange() == nullptr; }, 4));
     ASSERT_TRUE(RunFramesUntil([&] { return soldier->IsAlive(); }, 40));
     ASSERT_NE(soldier->GetAutoAreaChange(), nullptr);
     EXPECT_EQ(soldier->GetAutoAreaChange()->GetArea(), post);
-    EXPECT_EQ(soldier->GetAutoAreaChange()->mBehaviour, 2);
+    EXPECT_EQ(soldier->GetAutoAreaChange()->mBehaviour, 7);
 }

@@ -268,13 +268,13 @@ TEST_F(UnitSharedOps, ATrafficVehicleDrivesOffOnItsFirstHitAndLosesAQuarterOnEac
     Deliver();
     EXPECT_TRUE(car->GetTrafficComponent()->IsRunPlanned());
     const cDriver& driver = *car->GetDriver();
-    ASSERT_EQ(driver.GetRoutePointCount(), cTrafficComponent::RUN_POINTS);
-    EXPECT_TRUE(driver.IsRouteStarted());
+    ASSERT_EQ(driver.GetRoute().GetCount(), static_cast<uint32_t>(cTrafficComponent::RUN_POINTS));
+    EXPECT_TRUE(driver.IsRouteInProgress());
     for (int i = 0; i < cTrafficComponent::RUN_POINTS; ++i)
     {
         // Unturned, forward is +x: 150 ahead, then 100 further each point; the side swerve
         // stays within 150 x (i + 1).
-        const VisVector_cl& point = driver.GetRoutePoint(i);
+        const VisVector_cl& point = driver.GetRoute().GetPoint(static_cast<uint32_t>(i))->mPosition;
         EXPECT_NEAR(point.x, 1000.0f + 150.0f + 100.0f * static_cast<float>(i), 1e-2f) << i;
         EXPECT_LE(std::fabs(point.y - 500.0f), 150.0f * static_cast<float>(i + 1) + 1e-2f) << i;
     }
@@ -292,7 +292,7 @@ TEST_F(UnitSharedOps, ATrafficVehicleDrivesOffOnItsFirstHitAndLosesAQuarterOnEac
     car->ApplyDamage(4.0f, 1.0f, true, 0.0f);
     Deliver();
     EXPECT_NEAR(car->GetHP(), afterFirst - 0.5f * full, 1e-3f);
-    EXPECT_EQ(driver.GetRoutePointCount(), cTrafficComponent::RUN_POINTS) << "planned once";
+    EXPECT_EQ(driver.GetRoute().GetCount(), static_cast<uint32_t>(cTrafficComponent::RUN_POINTS)) << "planned once";
 
     // Invulnerable: the later hits take nothing.
     car->SetInvulnerable(true);

@@ -87,7 +87,8 @@ TEST_F(UnitWeapons, NameListsBuildGroupsWithLeadsShootPositionsAndTurrets)
     EXPECT_EQ(set.mGroups[2].mActionModeMask, 0xffffu);
     EXPECT_STREQ(lead->GetCategory(), "Ballistic");
     EXPECT_EQ(lead->GetPackCount(), 4);
-    EXPECT_EQ(unit->GetStateMachine(), 3) << "the class's behaviour replaces the level's";
+    // Placed without an area, the enemy stops at load; the behaviour it comes back to is the class's.
+    EXPECT_EQ(unit->GetDefaultStateMachine(), 3) << "the class's behaviour replaces the level's";
     EXPECT_EQ(unit->GetUnitRange(), 350.0f);
     ASSERT_EQ(unit->GetWeapons().GetSet(false).mGroups.size(), 1u);
     EXPECT_TRUE(unit->GetWeapons().GetSet(false).GetWeapon(0, 0)->IsSecondaryWeapon());

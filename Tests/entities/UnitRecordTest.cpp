@@ -398,7 +398,8 @@ TEST_F(UnitScenes, ASceneSetsUnitVariablesByTextAndRefusesAChoiceOutsideTheList)
     EXPECT_TRUE(tank->IsOfType(VType::FindType("Unit_LandVehicle")));
     EXPECT_EQ(tank->mTeam, 14);
     EXPECT_EQ(tank->GetGunnerType(), 10);
-    EXPECT_EQ(tank->GetStateMachine(), 8);
+    EXPECT_EQ(tank->GetStateMachine(), 0) << "placed in no area, a civilian stops at load";
+    EXPECT_NE(tank->GetCurrentArea(), nullptr);
     EXPECT_EQ(tank->mRespawnCount, 2);
     EXPECT_FLOAT_EQ(tank->GetForcedReachThreshold(), 35.0f);
     EXPECT_EQ(tank->GetRespawnsLeft(), 2u);

@@ -189,6 +189,7 @@ void cAiArea::OnDeserializationCallback()
         ResolveRefs(mPendingUnits, cAiUnit::GetClassTypeId(), mUnits, GetObjectKey(), "unit");
     mPendingCovers.clear();
     mPendingUnits.clear();
+    CollectFleePaths();
 }
 
 bool cAiArea::ReadShapeSizes(VArchive& archive, float* sizes, int count) const

@@ -8,6 +8,9 @@
 #include "entities/cEntityHandle.h"
 #include "entities/cRefTargetEntity.h"
 
+class cAiUnit;
+class cRoutePointList;
+
 // What an area does besides being a place: the index the editor's enumeration stores.
 enum eAreaFunc : int32_t
 {
@@ -54,6 +57,47 @@ protected:
 
 public:
 
+    // Route queries of the shapes: each plans inside the area into the list and reports
+    // success. The plain area plans nothing.
+    // The crossing of the area's border on the line from the threat through the unit.
+    [[nodiscard]] virtual bool FindBorderPointAwayFrom(cAiUnit& unit, const VisVector_cl& unitPosition,
+                                                       const VisVector_cl& threatPosition, cRoutePointList& list);
+    [[nodiscard]] virtual bool FindRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list);
+    // One point near the goal; a negative spread asks for the area's own jitter.
+    [[nodiscard]] virtual bool FindPointToward(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
+                                               cRoutePointList& list, float spread);
+    // Along a path area's path; the chosen direction (1 forward, 0 back) goes to the byte.
+    [[nodiscard]] virtual bool FindPathRoute(cAiUnit& unit, cRoutePointList& list, uint8_t* direction);
+    // A point beside the centre at the distance toward the unit, shifted sideways by the
+    // offset and raised by the height: one inside the area, else the plan toward the second.
+    [[nodiscard]] bool FindPointBeside(cAiUnit& unit, const VisVector_cl& centre, cRoutePointList& list,
+                                       float sideOffset, float distance, float heightOffset);
+    // Whether the point lies inside the outline in the horizontal plane.
+    virtual bool IsInside(const VisVector_cl& point) const { return false; }
+    // The path's end point; only path areas have one.
+    [[nodiscard]] virtual bool GetEndPoint(VisVector_cl& point) const { return false; }
+    // The height of the area at the point: its own height for flat shapes.
+    virtual float GetHeightAt(const VisVector_cl& point) const { return GetPosition().z; }
+    // Draws the area for the level editor.
+    virtual void DebugRender();
+
+    // The unit or plane carrying the area; null for none or a gone one.
+    cRefTargetEntity* GetLinkedEntity() const { return mLinkedEntity.Get(); }
+    void SetLinkedEntity(const cRefTargetEntity* entity) { mLinkedEntity.Set(entity); }
+
+    // The path areas among the children whose object key holds "FleePath", gathered once the
+    // scene exists.
+    void CollectFleePaths();
+    const std::vector<cEntityHandle>& GetFleePaths() const { return mFleePaths; }
+    // The flee path whose end lies nearest to the position, its end point written; null for
+    // none.
+    cAiArea* FindNearestFleePath(const VisVector_cl& position, VisVector_cl& endPoint) const;
+
+    // Switches the listed units off (keeping their active flag) or back on.
+    void SetUnitsActive(bool active);
+    // Removes from the scene every listed unit of that object key.
+    void RemoveUnitsByObjectKey(const char* objectKey);
+
     eAreaFunc GetAreaFunc() const { return mAreaFunc; }
     int GetLandingBehavior() const { return mAreaLandingBehavior; }
     const std::vector<cEntityHandle>& GetCoverEntities() const { return mCoverEntities; }
@@ -77,6 +121,8 @@ public:
 private:
     std::vector<cEntityHandle> mUnits;          // kept in the record by LOD areas only
     std::vector<cEntityHandle> mCoverEntities;
+    std::vector<cEntityHandle> mFleePaths;
+    cEntityHandle mLinkedEntity;
     // References read from the record, resolved in the deserialisation callback.
     std::vector<cEntityArchiveRef> mPendingCovers;
     std::vector<cEntityArchiveRef> mPendingUnits;

@@ -13,6 +13,9 @@ public:
 
     // The area's record, then the loop flag and the radius.
     void Serialize(VArchive& archive) override;
+    // The route along the path toward its last (forward) or first point, from the unit's
+    // nearest place or from the path's end. The path planner is not there yet: false.
+    [[nodiscard]] bool PlanPathRoute(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd);
 
     float mRadius = 1.0f;
     int mLoop = 0;

@@ -11,6 +11,8 @@
 #include "ai/cFormation.h"
 #include "ai/cPanicComponent.h"
 #include "ai/cUnitGridComponent.h"
+#include "ai/cUnitMoveOrders.h"
+#include "ai/cUnitPathFollower.h"
 #include "ai/cUnitRegistry.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
@@ -97,11 +99,21 @@ V_START_VAR_TABLE(cAiUnit, cBaseEntity, "cAiUnit", VCLASS_FLAG_HIDE, "")
     V_DEFINE_VAR_VSTRING(cAiUnit, mMovementSkill, "Movement Skill beallitas", "", 0, "dropdown(MovementSkill)")
 V_END_VAR_TABLE
 
+namespace
+{
+// Teams that take no part in fights: Neutral, Critter, Hostage, NeutralWithMarker, Civil.
+bool IsNonCombatantTeam(int team) { return team == 2 || (team >= 11 && team <= 14); }
+}
+
 cAiUnit::cAiUnit(int team, float range)
     : cBaseEntity(true), mTeam(team), mUnitRange(range), mWeapons(*this), mTargetSelect(this),
-      mThinkAlive(this), mThinkDying(this), mThinkDead(this), mFSM(this), mDriverRecord(this)
+      mThinkAlive(this), mThinkDying(this), mThinkDead(this), mFSM(this), mDriverRecord(this),
+      mPathFollower(std::make_unique<cUnitPathFollower>()), mMoveOrders(std::make_unique<cUnitMoveOrders>()),
+      mAutoAreaChange(this)
 {
     mBehaviourPhase = NextBehaviourPhase();
+    mPathFollower->SetUnit(this, IsNonCombatantTeam(team));
+    mMoveOrders->SetUnit(this);
     // Units blink in the thermal view from their first hit on.
     mHitBlink = 1;
     if (cUnitRegistry* registry = cUnitRegistry::Instance())
@@ -124,6 +136,7 @@ cAiUnit::~cAiUnit()
     RemoveActivateTimer(true);
     RemoveRespawnRecord();
     RemoveDamagePerSecond();
+    mAutoAreaChange.Remove();
 }
 
 void cAiUnit::JoinTeamList()
@@ -305,6 +318,9 @@ void cAiUnit::OnDeserializationCallback()
         SetBehaviourParameter("UnitAttackSpeedPercent", "100");
     }
     SetBehaviourParameter("PathWalker_StopAtEndPoint", mPathWalkerStopAtEndPoint ? "1" : "0");
+    if (mDriver)
+        mDriver->Reset(true);
+    EnsureArea();
 }
 
 void cAiUnit::ReapplyEntityClass()

@@ -25,6 +25,8 @@ class cAiActorClass;
 class VisLightSource_cl;
 class cAiArea;
 class cBullet;
+class cUnitMoveOrders;
+class cUnitPathFollower;
 class cDriver;
 class cEventList;
 class cEventParameter;
@@ -409,6 +411,55 @@ public:
     // Leaves the formation, when in one.
     void LeaveFormation();
 
+    // Moves, areas and the editor's view of the unit.
+    cUnitMoveOrders* GetMoveOrders() const { return mMoveOrders.get(); }
+    cUnitPathFollower* GetPathFollower() const { return mPathFollower.get(); }
+    // Another follower kind in place of the plain one; null is refused.
+    void SetPathFollower(std::unique_ptr<cUnitPathFollower> follower);
+    // The area the move orders plan in; null for none or a gone one.
+    cAiArea* GetCurrentArea() const;
+    cAiArea* GetHomeArea() const;
+    // Leaves the current area (and the carrier it rides) for the new one; the driver plans
+    // afresh. The same area again changes nothing unless forced.
+    void SetArea(cAiArea* area, bool force);
+    // A unit without area takes the area it is placed under, or, when it has a behaviour, a
+    // new circle at its feet (and only friendly units keep their behaviour then).
+    virtual void EnsureArea();
+    // Every unit but the helicopter stands on its area's ground.
+    virtual bool PlacesOnAreaGround() const { return true; }
+    void AddRandomPathArea(const cAiArea* area);
+    size_t GetRandomPathAreaCount() const { return mRandomPathAreas.size(); }
+    // A random path area that reaches the unit, asked with that chance; null for none.
+    cAiArea* PickRandomPathArea(float margin, float chance);
+    // Runs to the nearest flee path of the current area; false when none can be planned.
+    bool StartFleePath();
+    // The automatic alarm; false unless the alarm behaviour was started.
+    bool CheckAlarm();
+    bool IsAlarmBuildingIsLive() const;
+    void StartBuildingAlarm();
+    void StopBuildingAlarm();
+    void SetAlarmSwitch(bool on) { mAlarmSwitch = on; }
+    void SetAlarmRange(float range) { mAlarmRange = range; }
+    void SetAlarmBuildingNames(const char* names) { mAlarmBuildingNames = names ? names : ""; }
+    // A close impact starts the alarm whatever the distance; a started alarm clears it.
+    void SetCloseImpact(bool on) { mAlarmCloseImpact = on; }
+    float GetAreaQueryValue() const { return mAreaQueryValue; }
+    void SetAreaQueryValue(float value) { mAreaQueryValue = value; }
+    // The active flag a LOD area restores.
+    void SaveInitialActive() { mInitialActive = IsActive() ? 1 : 0; }
+    bool IsBehaviourParked() const { return mParkedBehaviour != 0; }
+    // The record that waits for the unit to enter an area; made when missing (null when the
+    // manager is full).
+    cAutoAreaChange* EnsureAutoAreaChange();
+    void RemoveAutoAreaChange() { mAutoAreaChange.Remove(); }
+
+    // The editor's view: debug text, status line, ranges, the area and the driver.
+    void DrawDebugText() override;
+    void EditorThinkFunction() override;
+    void DrawDebugIdentity(int argument);
+    // The status line as drawn above the unit, cut to fit the shared buffer.
+    const char* BuildStatusLine() const;
+
     cPlayer* mLocalControllers[2] = {nullptr, nullptr};
     int mUnitKind = 0;
     int mTeam = TEAM_ENEMY;                    // editor "mTeam"; changed through SetTeam
@@ -541,4 +592,18 @@ private:
     float mCollisionDamageFactor = 1.0f;
     float mCollisionSizeMargin = 0.0f;
     bool mCollisionSpareVehicles = false;
+
+    std::unique_ptr<cUnitPathFollower> mPathFollower;
+    std::unique_ptr<cUnitMoveOrders> mMoveOrders;
+    cEntityHandle mCurrentArea;
+    cEntityHandle mHomeArea;
+    std::vector<cEntityHandle> mRandomPathAreas;
+    VString mAlarmBuildingNames;               // ';'-separated script names
+    float mAlarmFillRate = 0.0f;
+    float mAlarmMaximum = 0.0f;
+    bool mDeactivateAfterAlarm = false;
+    bool mAlarmSwitch = false;
+    float mAlarmRange = 0.0f;
+    bool mAlarmCloseImpact = false;
+    float mAreaQueryValue = 0.0f;
 };

@@ -159,6 +159,7 @@ void cAiUnit::OnCloseImpact(const VisVector_cl& impact)
 {
     mNoticeCloseImpact = 1;
     mCloseImpact = impact;
+    mAlarmCloseImpact = true;
     (void)CallBehaviourEvent();
     mNoticeCloseImpact = 0;
 

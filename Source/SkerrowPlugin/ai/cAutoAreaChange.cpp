@@ -1,6 +1,7 @@
 #include "ai/cAutoAreaChange.h"
 
 #include "ai/cAiArea.h"
+#include "ai/cAiUnit.h"
 
 template class tComponentManager2<cAutoAreaChange>;
 
@@ -19,4 +20,20 @@ bool cAutoAreaChange::HoldsArea(const cAiArea* area) const
 {
     // A name that found no area gives null on both sides, as the mission passes it.
     return GetArea() == area;
+}
+
+void cAutoAreaChange::Update(float)
+{
+    cAiArea* area = GetArea();
+    if (!mOwner || !area || !mOwner->IsAlive())
+    {
+        // The walk sweeps the slot afterwards.
+        tComponentManager2<cAutoAreaChange>::Instance().Remove(mIndex, mSerial, true);
+        return;
+    }
+    if (!mOwner->IsActive() || !area->IsInside(mOwner->GetPosition()))
+        return;
+    mOwner->SetArea(area, false);
+    (void)mOwner->ChangeStateMachine(mBehaviour, false);
+    tComponentManager2<cAutoAreaChange>::Instance().Remove(mIndex, mSerial, true);
 }

@@ -1,9 +1,9 @@
 #pragma once
+#include "ai/cRoutePointList.h"
+#include "entities/cEntityHandle.h"
+
 #include <cstdint>
 #include <memory>
-#include <vector>
-
-#include "Vision/VisVector_cl.h"
 
 class cAiUnit;
 class cRefTargetEntity;
@@ -39,17 +39,33 @@ public:
     // A peer's values, stored as they are: nothing is derived and no change bit rises.
     void StoreNetworkParams(uint16_t flags, bool followTerrain, float actMaxSpeed);
 
-    // Stops where the unit stands.
+    // Stops where the unit stands: goal and last position become the unit's. In full, a route
+    // with points is emptied (the driver restarts on the empty route) and the speed limit is
+    // derived again.
     virtual void Reset(bool full);
     uint32_t GetResetCount() const { return mResetCount; }
-    uint32_t GetStopCount() const { return mStopCount; }
-    // The regular update, once a fixed step while the unit carries a driver record.
-    virtual void Update(float dtSeconds) {}
-    virtual void OnLifeStateChanged() {}
-    virtual void OnUnitActivated() {}
-    // A running driver moves the unit; activation and respawn set it, death clears it.
-    void SetRunning(bool running) { mRunning = running; }
-    bool IsRunning() const { return mRunning; }
+
+    // The route the unit follows; move orders replace it whole.
+    cRoute& GetRoute() { return mRoute; }
+    const cRoute& GetRoute() const { return mRoute; }
+    // Follows the route from its first point. Without keep-cover a pending move to cover is
+    // dropped.
+    virtual void StartRoute(bool keepCover);
+    bool IsRouteInProgress() const { return mRouteInProgress; }
+    // Runs the driver unless its unit's behaviour is parked; the unit.
+    cAiUnit& Activate();
+    void Deactivate() { mRunning = false; }
+    virtual void ForgetAvoidedEntity() {}
+    virtual void ForgetCarrier() {}
+    virtual void DebugRender() {}
+    bool IsMoving() const { return mRoute.GetCount() > 0; }
+    void SetReplanCountdown(int32_t steps) { mReplanCountdown = steps; }
+    int32_t GetReplanCountdown() const { return mReplanCountdown; }
+    void SetGoalPosition(const VisVector_cl& position) { mGoalPosition = position; }
+    const VisVector_cl& GetGoalPosition() const { return mGoalPosition; }
+    const VisVector_cl& GetLastPosition() const { return mLastPosition; }
+    // Ground or water under the position, the higher, plus the offset.
+    static float GetGroundHeight(const VisVector_cl& position, float offset);
 
     // Terrain besides the ground that the driver may drive on; the lists are made on first
     // use. Every add, a refused one too, ANDs its flag into the combined flag byte.
@@ -65,19 +81,19 @@ public:
     // Puts the driver at the point at rest: current point and last position there.
     void Teleport(const VisVector_cl& position);
     const VisVector_cl& GetCurrentPoint() const { return mCurrentPoint; }
-    const VisVector_cl& GetLastPosition() const { return mLastPosition; }
     const VisVector_cl& GetMotionVelocity() const { return mVelocity; }
 
-    // The route, as far as a traffic vehicle's drive-off needs it: stop where the unit
-    // stands (the goal becomes its position, a route is dropped), append plain points (128
-    // at most), start along them.
-    static constexpr int MAX_ROUTE_POINTS = 128;
+    // Stops where the unit stands: the goal becomes its position, a route is dropped.
     virtual void Stop();
-    [[nodiscard]] bool AddRoutePoint(const VisVector_cl& point);
-    void StartRoute(bool keepCover);
-    int GetRoutePointCount() const { return static_cast<int>(mRoutePoints.size()); }
-    const VisVector_cl& GetRoutePoint(int index) const { return mRoutePoints[static_cast<size_t>(index)]; }
-    bool IsRouteStarted() const { return mRouteStarted; }
+    uint32_t GetStopCount() const { return mStopCount; }
+
+    // The regular update, once a fixed step while the unit carries a driver record.
+    virtual void Update(float dtSeconds) {}
+    virtual void OnLifeStateChanged() {}
+    virtual void OnUnitActivated() {}
+    // A running driver moves the unit; activation and respawn set it, death clears it.
+    void SetRunning(bool running) { mRunning = running; }
+    bool IsRunning() const { return mRunning; }
 
 private:
     void SetActMaxSpeed(float speed);
@@ -89,14 +105,17 @@ private:
     bool mFollowTerrain = true;
     uint16_t mChangeBits = 0;
     uint32_t mResetCount = 0;
-    uint32_t mStopCount = 0;
     bool mRunning = false;
-    std::unique_ptr<cTerrainMeshList> mTerrainMeshes;
+    bool mRouteInProgress = false;
+    int32_t mReplanCountdown = 0;
+    VisVector_cl mGoalPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mLastPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    cRoute mRoute;
+    uint32_t mStopCount = 0;
+    VisVector_cl mCurrentPoint{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mVelocity{0.0f, 0.0f, 0.0f, 0.0f};
+
+    std::unique_ptr<cTerrainMeshList> mTerrainMeshes;     // made on first use
     std::unique_ptr<cTerrainObjectList> mTerrainObjects;
     uint8_t mTerrainFlags = 1;
-    VisVector_cl mCurrentPoint{0.0f, 0.0f, 0.0f, 1.0f};
-    VisVector_cl mLastPosition{0.0f, 0.0f, 0.0f, 1.0f};
-    VisVector_cl mVelocity{0.0f, 0.0f, 0.0f, 0.0f};
-    std::vector<VisVector_cl> mRoutePoints;
-    bool mRouteStarted = false;
 };

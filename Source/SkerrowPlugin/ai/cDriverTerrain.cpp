@@ -1,4 +1,4 @@
-// The driver's terrain lists, its teleport and the plain route a drive-off runs on.
+// The driver's terrain lists, its teleport and its stop.
 #include "ai/cAiUnit.h"
 #include "ai/cDriver.h"
 #include "ai/cDriverTerrainLists.h"
@@ -76,10 +76,6 @@ void cTerrainMeshList::Remove(uint32_t key)
     }
 }
 
-cDriver::cDriver(cAiUnit& owner) : mOwner(&owner) {}
-
-cDriver::~cDriver() = default;
-
 void cDriver::AddTerrainMesh(uint32_t key, uint8_t flag)
 {
     if (key != 0)
@@ -132,23 +128,11 @@ void cDriver::Teleport(const VisVector_cl& position)
 void cDriver::Stop()
 {
     ++mStopCount;
-    mCurrentPoint = GetOwner().GetPosition();
-    if (!mRoutePoints.empty())
+    mGoalPosition = GetOwner().GetPosition();
+    mCurrentPoint = mGoalPosition;
+    if (!mRoute.IsEmpty())
     {
-        mRoutePoints.clear();
+        mRoute.Clear();
         StartRoute(true);
     }
-}
-
-bool cDriver::AddRoutePoint(const VisVector_cl& point)
-{
-    if (static_cast<int>(mRoutePoints.size()) >= MAX_ROUTE_POINTS)
-        return false;
-    mRoutePoints.push_back(point);
-    return true;
-}
-
-void cDriver::StartRoute(bool)
-{
-    mRouteStarted = !mRoutePoints.empty();
 }

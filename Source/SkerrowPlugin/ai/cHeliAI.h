@@ -14,6 +14,8 @@ public:
 
     void Serialize(VArchive& archive) override;
     const char* GetDefaultSettingsKey() const override { return "Apache"; }
+    // A helicopter keeps its height in its area.
+    bool PlacesOnAreaGround() const override { return false; }
     const char* GetEntityClassName() const override { return "Unit_Helicopter"; }
 
     bool StartsAsLanded() const { return mStartAsLanded != 0; }

@@ -10,6 +10,9 @@ class cSplinePathArea : public cAiArea
     V_DECLARE_VARTABLE(cSplinePathArea)
 
 public:
+    // The route along the path toward its last (forward) or first point, from the unit's
+    // nearest place or from the path's end. The path planner is not there yet: false.
+    [[nodiscard]] bool PlanPathRoute(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd);
     cSplinePathArea() = default;
 
     // The area's record, then the path key, the loop flag and the width. Loading also

@@ -47,8 +47,10 @@ void cTrafficComponent::PlanDriveOff()
         swerve = (2.0f * r - 1.0f) * SWERVE_NEW + swerve * SWERVE_KEPT;
         const VisVector_cl local(static_cast<float>(i) * POINT_SPACING + FIRST_POINT_AHEAD,
                                  swerve * SIDE_STEP * static_cast<float>(i + 1), 0.0f, 1.0f);
+        cRoutePoint point;
+        point.mPosition = world.TransformPoint(local);
         if (driver)
-            (void)driver->AddRoutePoint(world.TransformPoint(local));
+            (void)driver->GetRoute().AddPoint(point);
     }
     if (driver)
         driver->StartRoute(false);

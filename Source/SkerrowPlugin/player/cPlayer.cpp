@@ -99,14 +99,15 @@ void cPlayer::ReadSettings(cSettingsDatabase& settings)
 void cPlayer::SetControlledUnit(const cRefTargetEntity* unit)
 {
     if (auto* previous = dynamic_cast<cAiUnit*>(mControlledUnit.Get()))
-    {
-        for (cPlayer*& controller : previous->mLocalControllers)
-            if (controller == this)
-                controller = nullptr;
-    }
+        previous->DetachPlayer(this);
     mControlledUnit.Set(unit);
     if (auto* next = dynamic_cast<cAiUnit*>(mControlledUnit.Get()))
-        next->mLocalControllers[mIndex == 1 ? 1 : 0] = this;
+    {
+        if (mIndex == 1)
+            next->SetControllingPlayer2(this);
+        else
+            next->SetControllingPlayer1(this);
+    }
 }
 
 void cPlayer::AddScoreCounter(int points)

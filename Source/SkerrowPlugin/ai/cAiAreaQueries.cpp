@@ -1,0 +1,160 @@
+// The route queries every area answers, and what an area does with the units it lists.
+#include "ai/cAiArea.h"
+
+#include "ai/cAiPathAreaNode.h"
+#include "ai/cAiUnit.h"
+#include "ai/cRoutePointList.h"
+#include "ai/cSplinePathArea.h"
+#include "core/cMersenneTwister.h"
+#include "entities/PendingDestruction.h"
+
+#include "Vision/VRecorder.h"
+
+#include <cmath>
+#include <cstring>
+
+bool cAiArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList&)
+{
+    return false;
+}
+
+bool cAiArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList&) { return false; }
+
+bool cAiArea::FindPointToward(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList&, float)
+{
+    return false;
+}
+
+bool cAiArea::FindPathRoute(cAiUnit&, cRoutePointList&, uint8_t*) { return false; }
+
+bool cAiArea::FindPointBeside(cAiUnit& unit, const VisVector_cl& centre, cRoutePointList& list, float sideOffset,
+                              float distance, float heightOffset)
+{
+    const VisVector_cl unitPosition = unit.GetPosition();
+    float dx = unitPosition.x - centre.x;
+    float dy = unitPosition.y - centre.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length > 1e-4f)
+    {
+        dx /= length;
+        dy /= length;
+    }
+    else
+    {
+        dx = 1.0f;
+        dy = 0.0f;
+    }
+    // Sideways is the horizontal perpendicular of the direction toward the unit.
+    VisVector_cl candidates[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        const float sign = side == 0 ? 1.0f : -1.0f;
+        candidates[side] = VisVector_cl(centre.x + dx * distance - dy * sideOffset * sign,
+                                        centre.y + dy * distance + dx * sideOffset * sign, centre.z + heightOffset);
+    }
+    const bool inside[2] = {IsInside(candidates[0]), IsInside(candidates[1])};
+    cRoutePoint chosen;
+    if (inside[0] && inside[1])
+        chosen.mPosition = candidates[cMersenneTwister::Global().NextFloat() < 0.5f ? 0 : 1];
+    else if (inside[0] || inside[1])
+        chosen.mPosition = candidates[inside[0] ? 0 : 1];
+    else
+    {
+        cRoutePointList planned;
+        if (!FindPointToward(unit, unitPosition, candidates[1], planned, -1.0f) || planned.IsEmpty())
+            return false;
+        chosen.mPosition = planned.GetPoint(0)->mPosition;
+    }
+    list.Clear();
+    (void)list.AddPoint(chosen);
+    return true;
+}
+
+void cAiArea::DebugRender()
+{
+    if (!mDebugDisplay)
+        return;
+    const VisVector_cl& position = GetPosition();
+    VRecorder::Record("DebugArea %s (%g, %g, %g)", GetObjectKey(), position.x, position.y, position.z);
+}
+
+namespace
+{
+bool IsPathArea(const VisObject3D_cl* object)
+{
+    return object &&
+           (object->IsOfType(cAiPathAreaNode::GetClassTypeId()) || object->IsOfType(cSplinePathArea::GetClassTypeId()));
+}
+}
+
+void cAiArea::CollectFleePaths()
+{
+    mFleePaths.clear();
+    for (int i = 0; i < GetChildCount(); ++i)
+    {
+        VisObject3D_cl* child = GetChild(i);
+        if (IsPathArea(child) && std::strstr(child->GetObjectKey(), "FleePath"))
+            mFleePaths.push_back(cEntityHandle(static_cast<cAiArea*>(child)));
+    }
+}
+
+cAiArea* cAiArea::FindNearestFleePath(const VisVector_cl& position, VisVector_cl& endPoint) const
+{
+    cAiArea* nearest = nullptr;
+    float nearestSq = 0.0f;
+    VisVector_cl point(0.0f, 0.0f, 0.0f, 1.0f);
+    for (const cEntityHandle& handle : mFleePaths)
+    {
+        auto* path = dynamic_cast<cAiArea*>(handle.Get());
+        if (!path)
+            continue;
+        // A path without an end keeps the point of the path before it.
+        VisVector_cl end;
+        if (IsPathArea(path) && path->GetEndPoint(end))
+            point = end;
+        const float dx = point.x - position.x;
+        const float dy = point.y - position.y;
+        const float dz = point.z - position.z;
+        const float distanceSq = dx * dx + dy * dy + dz * dz;
+        if (!nearest || distanceSq < nearestSq)
+        {
+            nearest = path;
+            nearestSq = distanceSq;
+            endPoint = point;
+        }
+    }
+    return nearest;
+}
+
+void cAiArea::SetUnitsActive(bool active)
+{
+    for (const cEntityHandle& handle : mUnits)
+    {
+        auto* unit = dynamic_cast<cAiUnit*>(handle.Get());
+        if (!unit)
+            continue;
+        if (!active)
+        {
+            unit->SaveInitialActive();
+            unit->SetActive(false);
+        }
+        else if (unit->GetInitialActive())
+            unit->SetActive(true);
+    }
+}
+
+void cAiArea::RemoveUnitsByObjectKey(const char* objectKey)
+{
+    if (!objectKey)
+        return;
+    for (const cEntityHandle& handle : mUnits)
+    {
+        const auto* unit = dynamic_cast<const cAiUnit*>(handle.Get());
+        if (unit && std::strcmp(unit->GetObjectKey(), objectKey) == 0)
+            (void)PendingDestruction_Add(handle);
+    }
+}
+
+bool cAiPathAreaNode::PlanPathRoute(cAiUnit&, bool, cRoutePointList&, bool) { return false; }
+
+bool cSplinePathArea::PlanPathRoute(cAiUnit&, bool, cRoutePointList&, bool) { return false; }

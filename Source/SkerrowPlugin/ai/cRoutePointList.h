@@ -1,0 +1,49 @@
+#pragma once
+#include "Vision/VisVector_cl.h"
+
+#include <cstdint>
+
+// One place on a route: where to go, which way to face there (zero for no prescribed facing)
+// and the cover planner's three flag words (0 on plain points).
+struct cRoutePoint
+{
+    VisVector_cl mPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mFacing{0.0f, 0.0f, 0.0f, 1.0f};
+    uint16_t mFlags[3] = {0, 0, 0};
+};
+
+// A route of at most 128 points in fixed storage; the moves of a unit are assembled in such
+// lists and its driver follows one. Nothing is allocated; slots past the count hold the
+// default point.
+class cRoutePointList
+{
+public:
+    static constexpr uint32_t CAPACITY = 128;
+
+    cRoutePointList() = default;
+    ~cRoutePointList() { Clear(); }
+    cRoutePointList(const cRoutePointList&) = default;
+    cRoutePointList& operator=(const cRoutePointList&) = default;
+
+    void Clear();
+    // Later points move down by one. An index at or past the count changes nothing.
+    void RemoveAt(uint32_t index);
+    // Copies the point into the next slot; false (nothing changed) when the list is full.
+    [[nodiscard]] bool AddPoint(const cRoutePoint& point);
+    // Appends the other list's points in order while there is room; the number appended.
+    uint32_t AddPoints(const cRoutePointList& other);
+
+    uint32_t GetCount() const { return mCount; }
+    bool IsEmpty() const { return mCount == 0; }
+    bool IsFull() const { return mCount == CAPACITY; }
+    // Any slot, used or not; null outside the storage.
+    const cRoutePoint* GetPoint(uint32_t index) const { return index < CAPACITY ? &mPoints[index] : nullptr; }
+    cRoutePoint* GetPoint(uint32_t index) { return index < CAPACITY ? &mPoints[index] : nullptr; }
+
+private:
+    cRoutePoint mPoints[CAPACITY];
+    uint32_t mCount = 0;
+};
+
+// A driver's route is a route point list.
+using cRoute = cRoutePointList;

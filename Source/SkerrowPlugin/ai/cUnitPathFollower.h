@@ -1,0 +1,57 @@
+#pragma once
+#include "entities/cEntityHandle.h"
+
+#include <cstdint>
+
+class cAiUnit;
+class cRoutePointList;
+struct cCoverNode;
+
+// How a unit stands to cover: the point it has reserved and how far it got with it. The unit
+// owns it; it names the unit only by handle.
+class cUnitPathFollower
+{
+public:
+    enum eFollowState : int32_t
+    {
+        STATE_NONE = 0,
+        STATE_MOVING_TO_COVER = 1,
+        STATE_ENTERED = 2,
+        STATE_IN_COVER = 3,
+        STATE_LEAVING = 4,
+    };
+
+    cUnitPathFollower() = default;
+    virtual ~cUnitPathFollower() = default;
+    cUnitPathFollower(const cUnitPathFollower&) = delete;
+    cUnitPathFollower& operator=(const cUnitPathFollower&) = delete;
+
+    // Written by the unit right after creation.
+    void SetUnit(const cAiUnit* unit, bool nonCombatant);
+    cAiUnit* GetUnit() const;
+    bool IsNonCombatant() const { return mNonCombatant; }
+
+    eFollowState GetFollowState() const { return mFollowState; }
+    const cCoverNode* GetReservedCover() const { return mReservedCover; }
+    bool IsInCover() const { return mReservedCover && mFollowState == STATE_IN_COVER; }
+    // Entered, in or leaving cover: a way out must be planned before the unit moves.
+    bool HoldsCover() const;
+    void ReserveCover(const cCoverNode* cover, eFollowState state);
+    // Frees the reserved point, remembering it, and forgets the cover.
+    void ReleaseCover();
+    const cCoverNode* GetPreviousCover() const { return mPreviousCover; }
+    float GetProtection() const { return mProtection; }
+
+    // Writes the way out of the occupied cover into the list. A follower still running to
+    // its cover or already leaving it only gives the reservation up. False when no way out
+    // can be planned.
+    [[nodiscard]] virtual bool PlanCoverExit(cRoutePointList& list);
+
+private:
+    cEntityHandle mUnit;
+    bool mNonCombatant = false;
+    const cCoverNode* mReservedCover = nullptr;   // not owned
+    const cCoverNode* mPreviousCover = nullptr;
+    eFollowState mFollowState = STATE_NONE;
+    float mProtection = 0.0f;
+};

@@ -1,0 +1,111 @@
+#include "core/GameWalkFixture.h"
+
+#include "ai/AiUnitsRegistration.h"
+#include "ai/cAiArea.h"
+#include "ai/cAiUnit.h"
+#include "ai/cUnitRegistry.h"
+#include "entities/cComponentManagerBase2.h"
+
+#include <cmath>
+
+namespace
+{
+// The outpost as it loads: every unit ends its load with the area it lives in.
+class OutpostAiAreas : public GameWalkFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameWalkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        AiUnits_Register();
+        ComponentManagers2_ResetAll();
+        BecomeHost();
+        StartLevelLoading(0);
+        RunFrame();
+        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
+        mRegistry = cUnitRegistry::Instance();
+        ASSERT_NE(mRegistry, nullptr);
+    }
+
+    void EnterPlay()
+    {
+        for (int frame = 0; frame < 6; ++frame)
+            RunFrame();
+        TapKey(CT_KB_SPACE);
+        RunFrame();
+        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+    }
+
+    cAiUnit* Unit(const char* scriptId) const { return mRegistry->FindEntityByScriptId(scriptId); }
+
+    static bool Lists(const cAiArea& area, const cAiUnit* unit)
+    {
+        int found = 0;
+        for (const cEntityHandle& handle : area.GetUnits())
+            found += handle.Get() == unit ? 1 : 0;
+        return found == 1;
+    }
+
+    cUnitRegistry* mRegistry = nullptr;
+};
+
+const char* const GUARDS[] = {"guard_1", "guard_2", "guard_3", "guard_4"};
+}
+
+TEST_F(OutpostAiAreas, GuardsLiveInTheGuardPostOnItsGround)
+{
+    auto* post = dynamic_cast<cAiArea*>(mRegistry->FindAreaByObjectKey("GuardPost"));
+    ASSERT_NE(post, nullptr);
+    for (const char* name : GUARDS)
+    {
+        cAiUnit* guard = Unit(name);
+        ASSERT_NE(guard, nullptr) << name;
+        EXPECT_EQ(guard->GetCurrentArea(), post) << name;
+        EXPECT_EQ(guard->GetHomeArea(), post) << name;
+        EXPECT_TRUE(Lists(*post, guard)) << name;
+        const VisVector_cl place = guard->GetPosition();
+        EXPECT_FLOAT_EQ(place.z, MyGameManager::GlobalManager().GetGroundHeight(place)) << name << " stands on the ground";
+    }
+    EXPECT_EQ(post->GetUnits().size(), 4u);
+    EnterPlay();
+    for (const char* name : GUARDS)
+        EXPECT_EQ(Unit(name)->GetCurrentArea(), post) << name << " keeps its area in play";
+}
+
+TEST_F(OutpostAiAreas, UnitsOutsideEveryAreaWithoutABehaviourStayWithoutOne)
+{
+    for (const char* name : {"enemy_tank", "villager_1", "villager_2", "player_heli"})
+    {
+        cAiUnit* unit = Unit(name);
+        ASSERT_NE(unit, nullptr) << name;
+        EXPECT_EQ(unit->GetCurrentArea(), nullptr) << name;
+        EXPECT_EQ(unit->GetHomeArea(), nullptr) << name;
+    }
+}
+
+TEST_F(OutpostAiAreas, TheGuardPostSwitchesItsGuardsOffAndBackOn)
+{
+    EnterPlay();
+    auto* post = dynamic_cast<cAiArea*>(mRegistry->FindAreaByObjectKey("GuardPost"));
+    ASSERT_NE(post, nullptr);
+    cAiUnit* resting = Unit("guard_4");
+    resting->SetActive(false);
+    post->SetUnitsActive(false);
+    for (const char* name : GUARDS)
+    {
+        EXPECT_FALSE(Unit(name)->IsActive()) << name;
+        EXPECT_FALSE(Unit(name)->HasThinkRecord(cBaseEntity::LIFE_ALIVE)) << name;
+    }
+    EXPECT_TRUE(Unit("enemy_tank")->IsActive()) << "outside the post";
+    post->SetUnitsActive(true);
+    for (const char* name : {"guard_1", "guard_2", "guard_3"})
+    {
+        EXPECT_TRUE(Unit(name)->IsActive()) << name;
+        EXPECT_TRUE(Unit(name)->HasThinkRecord(cBaseEntity::LIFE_ALIVE)) << name;
+    }
+    EXPECT_FALSE(resting->IsActive()) << "a guard that was off stays off";
+    RunFrame();
+    EXPECT_EQ(Unit("guard_1")->GetCurrentArea(), post);
+}
