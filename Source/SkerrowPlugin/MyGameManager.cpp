@@ -258,6 +258,9 @@ void MyGameManager::OnEngineInit()
                 pairs.DisableCollision(rule.mGroup, ignored);
     if (!cRaycastScene::Instance())
         new cRaycastScene();
+    // An engine started again in this process finds the component storage freed by the last
+    // one's end, and may load its first level before any menu resets it.
+    ComponentManagers2_ResetAll();
 }
 
 void MyGameManager::OnEngineDeInit()

@@ -2,6 +2,7 @@
 #include "MyGameManager.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cTempDataDirectory.h"
+#include "entities/cComponentManagerBase2.h"
 #include "entities/EntityClassRegistry.h"
 #include "net/cNetEntityTable.h"
 #include "platform/cScopedEnv.h"
@@ -32,6 +33,9 @@ protected:
         vPhysXModule::Install();
         mApp.SetPhysicsModule(vPhysXModule::GetInstance());
         MyGameManager::GlobalManager().OneTimeInit();
+        // Empty component storage, as a level starts with; an engine stopped by an earlier
+        // test in this process freed it, and no engine starts here to bring it back.
+        ComponentManagers2_ResetAll();
         cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
         ASSERT_NE(settings, nullptr);
         settings->LoadText(mSettingsText, std::strlen(mSettingsText), "test settings");
