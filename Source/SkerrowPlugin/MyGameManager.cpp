@@ -299,9 +299,9 @@ void MyGameManager::OnBeforeSceneLoaded(const char* sceneFileName)
     if (!sound->IsInitialized())
         sound->Init();
     const int level = cLevelArchiveList::FindLevel(sceneFileName);
-    if (level != 0)
+    cLevelArchiveList* archives = cLevelArchiveList::Instance();
+    if (level != 0 && archives)
     {
-        cLevelArchiveList* archives = cLevelArchiveList::Instance();
         archives->UnmountAll();
         archives->Mount(level);
     }
