@@ -5,7 +5,6 @@
 #include "entities/cBaseEntity.h"
 #include "entities/cEntityClass.h"
 #include "entities/cIndestructibleStatic.h"
-#include "ui/cGuiOverlay.h"
 
 #include "Vision/VSceneLoader.h"
 
@@ -40,18 +39,6 @@ protected:
         ASSERT_NE(settings, nullptr);
         settings->LoadText(SETTINGS_TEXT, std::strlen(SETTINGS_TEXT), "test settings");
         cRefTargetEntity::ClearLoadedEntities();
-    }
-
-    void TearDown() override
-    {
-        // The scene load made the play overlay; the program's last unload takes it, so the
-        // fixture does, before a later test's overlay takes its place.
-        if (cGuiOverlay* overlay = cGuiOverlay::Instance())
-        {
-            overlay->Destroy();
-            delete overlay;
-        }
-        cPhysXEntityTestScene::TearDown();
     }
 
     // Loads the scene; its entities are freed with the fixture's.

@@ -1,5 +1,6 @@
 #pragma once
 #include "MyGameManager.h"
+#include "ui/cGuiOverlay.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cTempDataDirectory.h"
 #include "entities/cComponentManagerBase2.h"
@@ -49,6 +50,13 @@ protected:
             entity->Free();
         Vision::Game().FreeRemovedEntities();
         EntityClassRegistry_Clear();
+        // A scene the test loaded made the play overlay; the program's last unload takes it,
+        // and a later test's overlay would otherwise take its place.
+        if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        {
+            overlay->Destroy();
+            delete overlay;
+        }
         MyGameManager& game = MyGameManager::GlobalManager();
         game.OnQuit();
         game.OneTimeDeInit();
