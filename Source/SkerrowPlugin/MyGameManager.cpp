@@ -259,6 +259,9 @@ void MyGameManager::OnEngineInit()
                 pairs.DisableCollision(rule.mGroup, ignored);
     if (!cRaycastScene::Instance())
         new cRaycastScene();
+    // An engine started again in this process finds the component storage freed by the last
+    // one's end, and may load its first level before any menu resets it.
+    ComponentManagers2_ResetAll();
 }
 
 void MyGameManager::OnEngineDeInit()
@@ -297,9 +300,9 @@ void MyGameManager::OnBeforeSceneLoaded(const char* sceneFileName)
     if (!sound->IsInitialized())
         sound->Init();
     const int level = cLevelArchiveList::FindLevel(sceneFileName);
-    if (level != 0)
+    cLevelArchiveList* archives = cLevelArchiveList::Instance();
+    if (level != 0 && archives)
     {
-        cLevelArchiveList* archives = cLevelArchiveList::Instance();
         archives->UnmountAll();
         archives->Mount(level);
     }

@@ -46,6 +46,7 @@ void SkerrowPlugin_cl::InitPlugin()
         VisError_cl::Get().Warning("SkerrowPlugin: the module could not be registered");
     if (!cLevelTable::SetGameLevels())
         VisError_cl::Get().Warning("SkerrowPlugin: the level table could not be filled");
+    cLevelArchiveList::CreateInstance();
     MyGameManager::GlobalManager().OneTimeInit();
     BaseEntity_RegisterMessageHandlers();
     AiUnits_Register();

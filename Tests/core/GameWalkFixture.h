@@ -7,6 +7,7 @@
 #include "cTempDataDirectory.h"
 #include "cWarningCounter.h"
 
+#include "core/cLevelArchiveList.h"
 #include "mission/cLevelTable.h"
 #include "net/cNetworkManager.h"
 #include "net/cNetworkPlayerManager.h"
@@ -52,6 +53,7 @@ protected:
 
         Vision::SetApplication(&mApp);
         MyGameManager& game = MyGameManager::GlobalManager();
+        cLevelArchiveList::CreateInstance();   // the plug-in's load makes it; an earlier test may have unloaded it
         game.OneTimeInit();
         game.ClearStartLevel();
         ASSERT_TRUE(cLevelTable::SetGameLevels());

@@ -1,6 +1,7 @@
 #include "SkerrowPlugin_cl.h"
 
 #include "MyGameManager.h"
+#include "core/cLevelArchiveList.h"
 #include "entities/cEntityNotifyQueue.h"
 #include "entities/cPhysXEntity.h"
 #include "core/cTempDataDirectory.h"
@@ -103,6 +104,24 @@ TEST(SkerrowPlugin_cl, InitRegistersTheModuleAndTheSorter)
     plugin->DeInitPlugin();
     EXPECT_EQ(VModule::FindModule("SkerrowPlugin"), nullptr);
     EXPECT_EQ(VisParticleGroup_cl::GetParticleGroupSorter(), nullptr);
+}
+
+TEST(SkerrowPlugin_cl, APluginLoadedAgainInOneProcessHasItsLevelArchiveListBack)
+{
+    cTempDataDirectory data;
+    cScopedEnv userFolder("XDG_DATA_HOME", data.GetRoot().c_str());
+    IVisPlugin_cl* plugin = GetEnginePlugin_SkerrowPlugin();
+    for (int load = 1; load <= 2; ++load)
+    {
+        SCOPED_TRACE(load);
+        plugin->InitPlugin();
+        cLevelArchiveList* archives = cLevelArchiveList::Instance();
+        ASSERT_NE(archives, nullptr) << "a level's scene load mounts through it";
+        EXPECT_EQ(archives->GetCount(), 0);
+        MyGameManager::GlobalManager().OnQuit();
+        plugin->DeInitPlugin();
+        EXPECT_EQ(cLevelArchiveList::Instance(), nullptr);
+    }
 }
 
 TEST(SkerrowPlugin_cl, NotificationRequestsReachTheEntitiesOnlyWhileThePluginRuns)

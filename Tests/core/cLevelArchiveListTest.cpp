@@ -43,6 +43,7 @@ TEST(cLevelArchiveList, NextLevelUnmountsThePreviousLevelsArchiveBeforeMountingI
     ASSERT_TRUE(afg1.AddEntry("data\\x.txt", "afg1", 4));
     WriteArchive(root, "archives\\afg1", afg1);
 
+    cLevelArchiveList::CreateInstance();   // as the plug-in's load makes it; an earlier test may have unloaded it
     cCustomFileSystem::Install();
     cCustomFileSystem* files = cCustomFileSystem::Instance();
     ASSERT_NE(files, nullptr);

@@ -12,7 +12,7 @@
 #include <vector>
 
 // A scratch data root with a "data" folder, made the disk manager's only data directory and
-// its output directory for the test's lifetime; the disk manager is the current one meanwhile.
+// where it writes for the test's lifetime; the disk manager is the current one meanwhile.
 class cTempDataDirectory
 {
 public:
@@ -32,7 +32,11 @@ public:
         mPreviousOutputDirectory = disk->GetOutputDirectory();
         disk->RemoveAllDataDirectories();
         (void)disk->AddDataDirectory(mRoot.c_str());
-        (void)disk->SetOutputDirectory(mRoot.c_str());
+        // Without an output directory writes go to the first data directory, this root. One
+        // set here could not be unset afterwards, and later tests in the process would write
+        // into the removed folder.
+        if (!mPreviousOutputDirectory.IsEmpty())
+            (void)disk->SetOutputDirectory(mRoot.c_str());
     }
 
     ~cTempDataDirectory()

@@ -1,7 +1,9 @@
 #pragma once
 #include "MyGameManager.h"
+#include "ui/cGuiOverlay.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cTempDataDirectory.h"
+#include "entities/cComponentManagerBase2.h"
 #include "entities/EntityClassRegistry.h"
 #include "net/cNetEntityTable.h"
 #include "platform/cScopedEnv.h"
@@ -32,6 +34,9 @@ protected:
         vPhysXModule::Install();
         mApp.SetPhysicsModule(vPhysXModule::GetInstance());
         MyGameManager::GlobalManager().OneTimeInit();
+        // Empty component storage, as a level starts with; an engine stopped by an earlier
+        // test in this process freed it, and no engine starts here to bring it back.
+        ComponentManagers2_ResetAll();
         cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
         ASSERT_NE(settings, nullptr);
         settings->LoadText(mSettingsText, std::strlen(mSettingsText), "test settings");
@@ -45,6 +50,13 @@ protected:
             entity->Free();
         Vision::Game().FreeRemovedEntities();
         EntityClassRegistry_Clear();
+        // A scene the test loaded made the play overlay; the program's last unload takes it,
+        // and a later test's overlay would otherwise take its place.
+        if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        {
+            overlay->Destroy();
+            delete overlay;
+        }
         MyGameManager& game = MyGameManager::GlobalManager();
         game.OnQuit();
         game.OneTimeDeInit();

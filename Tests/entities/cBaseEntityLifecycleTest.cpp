@@ -18,6 +18,7 @@
 #include "net/cNetworkManager.h"
 #include "net/cNetworkPlayerManager.h"
 #include "player/cPlayer.h"
+#include "Support/cGameInPlayFixture.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/VARIABLE_LIST.h"
@@ -37,77 +38,17 @@
 
 namespace
 {
-// The game manager started as the plug-in starts it, as a single-player host in play:
-// HP changes and kills run when the network manager's next step executes them.
-class BaseEntityGameFixture : public testing::Test
+class BaseEntityGameFixture : public cGameInPlayFixture
 {
 protected:
-    void SetUp() override
-    {
-        Vision::SetApplication(&mApp);
-        MyGameManager& game = MyGameManager::GlobalManager();
-        game.OneTimeInit();
-        game.ClearPlayers();
-        mPreviousClock = cMsgStream::sCurrentTimeMs;
-        mPreviousSetHP = cMsgSetHP::sHandler;
-        mPreviousKill = cMsgKill::sHandler;
-        cMsgStream::sCurrentTimeMs = [] { return 1000u; };
-        BaseEntity_RegisterMessageHandlers();
-        Net().GetPlayerManager()->SetHostPlayer(true);
-        Net().SetState(cNetworkManager::STATE_IN_GAME);
-        // In play no game-state switch is pending, so kills take effect.
-        cGameState::RequestGameState(cGameState::NONE);
-        PendingDestruction_Clear();
-    }
-
-    void TearDown() override
-    {
-        Net().ClearQueues();
-        cGameState::RequestGameState(cGameState::TITLE);
-        PendingDestruction_Clear();
-        Vision::Game().FreeRemovedEntities();
-        EntityClassRegistry_Clear();
-        cMsgSetHP::sHandler = mPreviousSetHP;
-        cMsgKill::sHandler = mPreviousKill;
-        cMsgStream::sCurrentTimeMs = mPreviousClock;
-        MyGameManager& game = MyGameManager::GlobalManager();
-        game.OnQuit();
-        game.OneTimeDeInit();
-        Vision::SetApplication(nullptr);
-    }
-
-    static cNetworkManager& Net() { return *MyGameManager::GlobalManager().GetNetworkManager(); }
     static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
     static cPlayer& Player(int index) { return *MyGameManager::GlobalManager().GetPlayer(index); }
-
-    cBaseEntityClass& AddClass(const char* key, float hp)
-    {
-        auto configuration = std::make_unique<cBaseEntityClass>(key);
-        for (float& value : configuration->mHP.values)
-            value = hp;
-        cEntityClass* stored = EntityClassRegistry_Insert(std::move(configuration));
-        EXPECT_NE(stored, nullptr);
-        return *static_cast<cBaseEntityClass*>(stored);
-    }
 
     static void Prepare(cBaseEntity& entity, const char* key)
     {
         entity.SetSettingsKey(key);
         entity.ApplyEntityClass();
         EXPECT_NE(Net().GetEntityTable()->Register(&entity), 0u);
-    }
-
-    template <class tWork>
-    static void Step(tWork during)
-    {
-        Net().Update();
-        during();
-        Net().Flush();
-    }
-    static void Steps(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            Step([] {});
     }
 
     // A hit that lands and whose messages have all run.
@@ -131,13 +72,6 @@ protected:
         VisBaseEntity_cl* created = Vision::Game().CreateEntity("cBaseEntity", VisVector_cl(0.0f, 0.0f, 0.0f));
         return dynamic_cast<cBaseEntity*>(created);
     }
-
-    VisionApp_cl mApp;
-
-private:
-    uint32_t (*mPreviousClock)() = nullptr;
-    cMsgSetHP::tHandler mPreviousSetHP = nullptr;
-    cMsgKill::tHandler mPreviousKill = nullptr;
 };
 
 std::vector<uint8_t> Save(cBaseEntity& entity)

@@ -2,6 +2,7 @@
 #include "entities/cPhysXEntity.h"
 
 #include "MyGameManager.h"
+#include "ui/cGuiOverlay.h"
 #include "cGameState.h"
 #include "core/cTempDataDirectory.h"
 #include "platform/cScopedEnv.h"
@@ -50,6 +51,13 @@ protected:
         cGameState::SetStateFactory(nullptr);
         EntityClassRegistry_Clear();
         VModelTable::Global().Clear();
+        // A scene the test loaded made the play overlay; the program's last unload takes it,
+        // and a later test's overlay would otherwise take its place.
+        if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        {
+            overlay->Destroy();
+            delete overlay;
+        }
         MyGameManager& game = MyGameManager::GlobalManager();
         game.OnQuit();
         game.OneTimeDeInit();

@@ -16,6 +16,7 @@
 #include "net/cNetworkPlayerManager.h"
 #include "physics/cBlastDamage.h"
 #include "physics/cBlastTimer.h"
+#include "Support/cGameInPlayFixture.h"
 
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
@@ -28,24 +29,12 @@
 
 namespace
 {
-class BlastFixture : public testing::Test
+class BlastFixture : public cGameInPlayFixture
 {
 protected:
     void SetUp() override
     {
-        Vision::SetApplication(&mApp);
-        MyGameManager& game = MyGameManager::GlobalManager();
-        game.OneTimeInit();
-        game.ClearPlayers();
-        mPreviousClock = cMsgStream::sCurrentTimeMs;
-        mPreviousSetHP = cMsgSetHP::sHandler;
-        mPreviousKill = cMsgKill::sHandler;
-        cMsgStream::sCurrentTimeMs = [] { return 1000u; };
-        BaseEntity_RegisterMessageHandlers();
-        Net().GetPlayerManager()->SetHostPlayer(true);
-        Net().SetState(cNetworkManager::STATE_IN_GAME);
-        cGameState::RequestGameState(cGameState::NONE);
-        PendingDestruction_Clear();
+        cGameInPlayFixture::SetUp();
         ASSERT_TRUE(cUnitRegistry::Instance()->CreateLookupTables(VisVector_cl(-10000, -10000, 0),
                                                                   VisVector_cl(10000, 10000, 0), 1024));
         cBlastTimerManager::Instance().Reset();
@@ -63,33 +52,10 @@ protected:
     {
         mEntities.clear();
         cBlastTimerManager::Instance().Reset();
-        Net().ClearQueues();
-        cGameState::RequestGameState(cGameState::TITLE);
-        PendingDestruction_Clear();
-        Vision::Game().FreeRemovedEntities();
-        EntityClassRegistry_Clear();
-        cMsgSetHP::sHandler = mPreviousSetHP;
-        cMsgKill::sHandler = mPreviousKill;
-        cMsgStream::sCurrentTimeMs = mPreviousClock;
-        MyGameManager& game = MyGameManager::GlobalManager();
-        game.OnQuit();
-        game.OneTimeDeInit();
-        Vision::SetApplication(nullptr);
+        cGameInPlayFixture::TearDown();
     }
 
     static constexpr float RADIUS = 1100.0f;
-
-    static cNetworkManager& Net() { return *MyGameManager::GlobalManager().GetNetworkManager(); }
-
-    cBaseEntityClass& AddClass(const char* key, float hp)
-    {
-        auto configuration = std::make_unique<cBaseEntityClass>(key);
-        for (float& value : configuration->mHP.values)
-            value = hp;
-        cEntityClass* stored = EntityClassRegistry_Insert(std::move(configuration));
-        EXPECT_NE(stored, nullptr);
-        return *static_cast<cBaseEntityClass*>(stored);
-    }
 
     // An entity of the class filed in the level's entity grid, its body's edge `gap` units
     // from the origin along x.
@@ -105,22 +71,7 @@ protected:
         return entity;
     }
 
-    static void Steps(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            Net().Update();
-            Net().Flush();
-        }
-    }
-
-    VisionApp_cl mApp;
     std::vector<std::unique_ptr<cBaseEntity>> mEntities;
-
-private:
-    uint32_t (*mPreviousClock)() = nullptr;
-    cMsgSetHP::tHandler mPreviousSetHP = nullptr;
-    cMsgKill::tHandler mPreviousKill = nullptr;
 };
 
 TEST_F(BlastFixture, DamageFallsOffOverTheRadiusAndTheSourceIsSpared)

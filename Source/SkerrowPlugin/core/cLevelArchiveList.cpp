@@ -46,6 +46,12 @@ void cLevelArchiveList::DestroyInstance()
     gInstance = nullptr;
 }
 
+void cLevelArchiveList::CreateInstance()
+{
+    gList.mCount = 0;
+    gInstance = &gList;
+}
+
 int cLevelArchiveList::FindLevel(const char* sceneFileName)
 {
     if (!sceneFileName)

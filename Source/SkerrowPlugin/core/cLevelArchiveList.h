@@ -13,6 +13,8 @@ public:
     static cLevelArchiveList* Instance();
     // Empties the list (without unmounting) and clears the instance; on plug-in unload.
     static void DestroyInstance();
+    // The empty list back as the instance; on plug-in load, so a plug-in loaded again mounts.
+    static void CreateInstance();
 
     // Row 1..LEVEL_COUNT whose scene file equals the name exactly (letter case counts), else 0.
     static int FindLevel(const char* sceneFileName);
