@@ -34,6 +34,7 @@ protected:
         vPhysXModule::Install();
         mApp.SetPhysicsModule(vPhysXModule::GetInstance());
         MyGameManager::GlobalManager().OneTimeInit();
+        mOverlayBefore = cGuiOverlay::Instance();
         // Empty component storage, as a level starts with; an engine stopped by an earlier
         // test in this process freed it, and no engine starts here to bring it back.
         ComponentManagers2_ResetAll();
@@ -51,8 +52,8 @@ protected:
         Vision::Game().FreeRemovedEntities();
         EntityClassRegistry_Clear();
         // A scene the test loaded made the play overlay; the program's last unload takes it,
-        // and a later test's overlay would otherwise take its place.
-        if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        // and a later test's overlay would otherwise take its place. One the test owns stays.
+        if (cGuiOverlay* overlay = cGuiOverlay::Instance(); overlay && overlay != mOverlayBefore)
         {
             overlay->Destroy();
             delete overlay;
@@ -109,6 +110,7 @@ protected:
     cTempDataDirectory mData;
     cScopedEnv mUserFolder{"XDG_DATA_HOME", mData.GetRoot().c_str()};
     std::vector<VisBaseEntity_cl*> mEntities;
+    cGuiOverlay* mOverlayBefore = nullptr;    // one the test made itself before set-up
 
 private:
     const char* mSettingsText;

@@ -35,6 +35,7 @@ protected:
         vPhysXModule::Install();
         mApp.SetPhysicsModule(vPhysXModule::GetInstance());
         MyGameManager::GlobalManager().OneTimeInit();
+        mOverlayBefore = cGuiOverlay::Instance();
         mData.Write("data\\models.json", ModelTable());
         ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
         cScriptEventQueue::Instance().Clear();
@@ -52,8 +53,8 @@ protected:
         EntityClassRegistry_Clear();
         VModelTable::Global().Clear();
         // A scene the test loaded made the play overlay; the program's last unload takes it,
-        // and a later test's overlay would otherwise take its place.
-        if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        // and a later test's overlay would otherwise take its place. One the test owns stays.
+        if (cGuiOverlay* overlay = cGuiOverlay::Instance(); overlay && overlay != mOverlayBefore)
         {
             overlay->Destroy();
             delete overlay;
@@ -113,4 +114,5 @@ protected:
     cTempDataDirectory mData;
     cScopedEnv mUserFolder{"XDG_DATA_HOME", mData.GetRoot().c_str()};
     std::vector<cPhysXEntity*> mEntities;
+    cGuiOverlay* mOverlayBefore = nullptr;    // one the test made itself before set-up
 };
