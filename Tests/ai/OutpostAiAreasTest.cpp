@@ -1,6 +1,7 @@
 #include "core/GameWalkFixture.h"
 
 #include "ai/AiUnitsRegistration.h"
+#include "ai/StateMachineTables.h"
 #include "ai/cAiArea.h"
 #include "ai/cAiUnit.h"
 #include "ai/cUnitRegistry.h"
@@ -74,15 +75,37 @@ TEST_F(OutpostAiAreas, GuardsLiveInTheGuardPostOnItsGround)
         EXPECT_EQ(Unit(name)->GetCurrentArea(), post) << name << " keeps its area in play";
 }
 
-TEST_F(OutpostAiAreas, UnitsOutsideEveryAreaWithoutABehaviourStayWithoutOne)
+TEST_F(OutpostAiAreas, EveryOtherUnitLivesInTheAreaItIsPlacedUnder)
 {
-    for (const char* name : {"enemy_tank", "villager_1", "villager_2", "player_heli"})
+    const struct
     {
-        cAiUnit* unit = Unit(name);
-        ASSERT_NE(unit, nullptr) << name;
-        EXPECT_EQ(unit->GetCurrentArea(), nullptr) << name;
-        EXPECT_EQ(unit->GetHomeArea(), nullptr) << name;
+        const char* unit;
+        const char* area;
+        int32_t behaviour;
+        bool grounded;   // the helicopter keeps its height above its area
+    } cases[] = {{"enemy_tank", "Motorpool", ab_None, true},
+                 {"villager_1", "Village", ab_CivilPatrolRandom, true},
+                 {"villager_2", "Village", ab_CivilPatrolRandom, true},
+                 {"player_heli", "Airfield", ab_None, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.unit);
+        cAiUnit* unit = Unit(c.unit);
+        ASSERT_NE(unit, nullptr);
+        auto* area = dynamic_cast<cAiArea*>(mRegistry->FindAreaByObjectKey(c.area));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(unit->GetCurrentArea(), area);
+        EXPECT_EQ(unit->GetHomeArea(), area);
+        EXPECT_TRUE(Lists(*area, unit));
+        EXPECT_EQ(unit->GetStateMachine(), c.behaviour) << "a placed unit keeps the behaviour it was given";
+        const VisVector_cl place = unit->GetPosition();
+        if (c.grounded)
+            EXPECT_FLOAT_EQ(place.z, MyGameManager::GlobalManager().GetGroundHeight(place));
+        else
+            EXPECT_GT(place.z, MyGameManager::GlobalManager().GetGroundHeight(place) + 300.0f);
     }
+    EnterPlay();
+    EXPECT_EQ(Unit("villager_1")->GetCurrentArea(), mRegistry->FindAreaByObjectKey("Village"));
 }
 
 TEST_F(OutpostAiAreas, TheGuardPostSwitchesItsGuardsOffAndBackOn)

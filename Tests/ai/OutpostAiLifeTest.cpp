@@ -116,6 +116,10 @@ TEST_F(OutpostAiLife, UnitsActivateAtLoadAndADelayedOneAfterItsTime)
         EXPECT_TRUE(unit->HasFSMRecord()) << name;
         EXPECT_TRUE(unit->HasUnitGridComponent()) << name;
     }
+    // Every unit of the level, the player's gunship too, ends its load inside an area.
+    for (const char* name : UNITS)
+        EXPECT_NE(Unit(name)->GetCurrentArea(), nullptr) << name;
+    EXPECT_NE(Unit("player_heli")->GetCurrentArea(), nullptr);
     EnterPlay();
     cAiUnit* late = Unit("guard_3");
     late->SetActive(false);

@@ -89,6 +89,32 @@ TEST_F(UnitAreas, SetAreaWithTheSameAreaDoesNothingUnlessForcedThenTheDriverPlan
     EXPECT_EQ(unit->GetPosition().x, 5.0f) << "the unit stays where it stands";
 }
 
+TEST_F(UnitAreas, AnAreaByNameIsTheRegisteredAreaOfThatKeyAndNullOrAnUnknownNameLeavesIt)
+{
+    cAiUnit* unit = MovingUnit(VisVector_cl(5.0f, 6.0f, 7.0f));
+    auto* yard = dynamic_cast<cAiArea*>(Create<cRefTargetEntity>("Area_Circle", VisVector_cl(0.0f, 0.0f, 0.0f)));
+    ASSERT_NE(yard, nullptr);
+    yard->SetObjectKey("Yard");
+    const struct
+    {
+        const char* name;
+        bool force;
+        const cAiArea* area;
+    } cases[] = {{"Yard", false, yard}, {"NULL", false, nullptr}, {"Yard", true, yard},
+                 {"Nowhere", false, nullptr}, {"Yard", false, yard}, {nullptr, true, nullptr},
+                 {"yard", false, nullptr}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name ? c.name : "(null)");
+        const uint32_t resets = mDriver->GetResetCount();
+        const bool changes = unit->GetCurrentArea() != c.area;
+        unit->SetAreaByName(c.name, c.force);
+        EXPECT_EQ(unit->GetCurrentArea(), c.area);
+        EXPECT_EQ(unit->GetParent(), c.area);
+        EXPECT_EQ(mDriver->GetResetCount(), resets + ((changes || c.force) ? 1u : 0u));
+    }
+}
+
 TEST_F(UnitAreas, AnAreaCarriedByAUnitMakesItsUnitsRideThatCarrier)
 {
     cAiUnit* truck = MakeUnit("Enemy", VisVector_cl(0.0f, 0.0f, 0.0f));

@@ -8,6 +8,7 @@
 #include "mission/cMission.h"
 #include "mission/cScriptEventQueue.h"
 #include "player/cPlayer.h"
+#include "weapons/cWeapon.h"
 
 #include "Vision/VisLightSource_cl.h"
 
@@ -24,6 +25,8 @@ namespace
 constexpr const char* SETTINGS = R"(
 Soldier.EntityClass = Unit_Infantry
 Victim.mScore = 25
+Rifle.WeaponCategory = Ballistic
+Armed.mWeaponNamePrimary = Rifle
 )";
 
 // The behaviour slot the tests plug their own functions into; restored afterwards.
@@ -556,6 +559,41 @@ TEST_F(UnitBehaviour, TeamMarkersShowHostilityToTheLocalPlayerAndNeutralsGetNone
     }
 }
 
+TEST_F(UnitBehaviour, AMarkedUnitLosesItsLightAndHighlightWhenItDiesOrLeavesPlay)
+{
+    cAiUnit* own = Unit("Player");
+    ASSERT_NE(own, nullptr);
+    MyGameManager::GlobalManager().GetPlayer(0)->SetControlledUnit(own);
+    for (const bool dies : {true, false})
+    {
+        SCOPED_TRACE(dies ? "killed" : "deactivated");
+        cAiUnit* unit = Unit("Enemy");
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit->IsActive());
+        unit->mMarkerHeightOffset = 40.0f;
+        const int livingBefore = VisLightSource_cl::GetLiveCount();
+        const uint32_t highlightsBefore = tComponentManager2<cUnitHighlightComponent>::Instance().GetCount();
+        unit->UpdateTeamMarker(true);
+        ASSERT_NE(unit->GetTeamMarkerLight(), nullptr);
+        ASSERT_TRUE(unit->HasHighlight());
+        // The highlight is a live record of its manager, riding at the marker's height.
+        auto& highlights = tComponentManager2<cUnitHighlightComponent>::Instance();
+        EXPECT_EQ(highlights.GetCount(), highlightsBefore + 1);
+        Step();
+        ASSERT_NE(unit->GetHighlight(), nullptr);
+        EXPECT_NEAR(unit->GetHighlight()->mPosition.z, unit->GetPosition().z + 40.0f, 1e-3f);
+
+        if (dies)
+            unit->Die();
+        else
+            unit->SetActive(false);
+        EXPECT_EQ(unit->GetTeamMarkerLight(), nullptr);
+        EXPECT_FALSE(unit->HasHighlight());
+        EXPECT_EQ(VisLightSource_cl::GetLiveCount(), livingBefore);
+        EXPECT_EQ(highlights.GetCount(), highlightsBefore);
+    }
+}
+
 TEST_F(UnitBehaviour, OnlyASecondSlotPlayerScoresItsVictims)
 {
     cAiUnit* victim = Unit("Enemy", "cAiUnit", "Victim");
@@ -596,6 +634,30 @@ TEST_F(UnitBehaviour, ControllersActivateTheUnitAndTakeItsWeapons)
     EXPECT_TRUE(unit->IsPlayerControlled());
     unit->DetachPlayer(MyGameManager::GlobalManager().GetPlayer(0));
     EXPECT_FALSE(unit->IsPlayerControlled());
+}
+
+TEST_F(UnitBehaviour, APlayerTakingAUnitWakesItAndLeavingHandsItsWeaponsBackOnlyWhenNobodyFliesIt)
+{
+    cAiUnit* unit = Unit("Player", "cAiUnit", "Armed");
+    ASSERT_NE(unit, nullptr);
+    cWeapon* rifle = unit->GetWeapons().GetSet(true).GetWeapon(0, 0);
+    ASSERT_NE(rifle, nullptr);
+    unit->SetActive(false);
+    ASSERT_FALSE(unit->IsActive());
+    cPlayer* first = MyGameManager::GlobalManager().GetPlayer(0);
+    cPlayer* second = MyGameManager::GlobalManager().GetPlayer(1);
+
+    first->SetControlledUnit(unit);
+    EXPECT_TRUE(unit->IsActive()) << "a player's unit takes part in play";
+    EXPECT_TRUE(rifle->IsPlayerControlled());
+    second->SetControlledUnit(unit);
+    second->SetControlledUnit(nullptr);
+    EXPECT_TRUE(unit->IsPlayerControlled());
+    EXPECT_TRUE(rifle->IsPlayerControlled()) << "the first player still fires it";
+    first->SetControlledUnit(nullptr);
+    EXPECT_FALSE(unit->IsPlayerControlled());
+    EXPECT_FALSE(rifle->IsPlayerControlled());
+    EXPECT_TRUE(unit->IsActive()) << "leaving does not take the unit out of play";
 }
 
 TEST_F(UnitBehaviour, EnemyCountAndAttachedCollisionGroupsFollowTheTeam)

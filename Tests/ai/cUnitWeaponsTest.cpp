@@ -373,3 +373,68 @@ TEST_F(UnitWeapons, ASelectedWeaponEnabledAgainReturnsToItsComponents)
     EXPECT_TRUE(selected->HasActiveComponents());
     EXPECT_FALSE(other->HasActiveComponents()) << "an unselected weapon waits for its selection";
 }
+
+TEST_F(UnitWeapons, ForceFirePointsTheSelectedLeadsAtAnAreaAUnitOrNoTarget)
+{
+    cRefTargetEntity* yard = Create<cRefTargetEntity>("Area_Circle");
+    ASSERT_NE(yard, nullptr);
+    yard->SetObjectKey("Yard");
+    cRefTargetEntity* shared = Create<cRefTargetEntity>("Area_Circle");
+    ASSERT_NE(shared, nullptr);
+    shared->SetObjectKey("Shared");
+    cUnitDesc desc;
+    desc.team = "Player";
+    desc.objectKey = "Foe";
+    cAiUnit* foe = MakeUnit(desc);
+    desc.objectKey = "Shared";
+    cAiUnit* sharedUnit = MakeUnit(desc);
+    desc.objectKey = "Other";
+    desc.scriptId = "Scout";
+    cAiUnit* scout = MakeUnit(desc);
+    ASSERT_TRUE(foe && sharedUnit && scout);
+
+    const struct
+    {
+        const char* name;
+        bool primary;
+        bool selected;   // the set's first gunner holds a group before the order
+        const cRefTargetEntity* target;
+        bool unitTarget;
+    } cases[] = {{"Yard", true, true, yard, false},    {"Foe", true, true, foe, true},
+                 {"Scout", true, false, scout, true},  {"Shared", true, true, shared, false},
+                 {"", true, false, nullptr, false},    {"Nobody", false, false, nullptr, false},
+                 {nullptr, true, true, nullptr, false}, {"Foe", false, true, foe, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name ? c.name : "(null)") + (c.primary ? " primary" : " secondary"));
+        cAiUnit* unit = Armed("Gunship");
+        ASSERT_NE(unit, nullptr);
+        unit->GetWeapons().SelectGroup(c.primary, 0, c.selected ? 0 : -1);
+        unit->SetForceFireTarget(c.primary, c.name);
+        const cWeaponSet& set = unit->GetWeapons().GetSet(c.primary);
+        EXPECT_EQ(set.mSelectedGroups[0], 0);
+        cWeapon* lead = set.GetWeapon(0, 0);
+        ASSERT_NE(lead, nullptr);
+        EXPECT_EQ(lead->GetFireMode(), 3);
+        EXPECT_EQ(lead->GetTargetEntity(), c.target);
+        EXPECT_EQ(lead->GetTarget(), c.unitTarget ? c.target : nullptr);
+        // The order goes to the set it names, and a follower aims with its lead.
+        const cWeaponSet& other = unit->GetWeapons().GetSet(!c.primary);
+        if (cWeapon* untouched = other.GetWeapon(0, 0))
+            EXPECT_EQ(untouched->GetFireMode(), 0);
+        if (c.primary)
+            EXPECT_EQ(set.GetWeapon(0, 1)->GetFireMode(), 0);
+    }
+
+    // No order without a target takes the targets a weapon already has.
+    cAiUnit* unit = Armed("Gunship");
+    unit->SetForceFireTarget(true, "Foe");
+    unit->SetForceFireTarget(true, "");
+    EXPECT_EQ(Primary(unit).GetWeapon(0, 0)->GetTargetEntity(), foe);
+
+    // A unit without weapons takes the order and nothing happens.
+    cAiUnit* unarmed = MakeUnit("Enemy", VisVector_cl(0, 0, 0));
+    unarmed->SetForceFireTarget(true, "Foe");
+    EXPECT_TRUE(unarmed->GetWeapons().GetSet(true).mGroups.empty());
+    EXPECT_EQ(unarmed->GetWeapons().GetSet(true).mSelectedGroups[0], -1);
+}

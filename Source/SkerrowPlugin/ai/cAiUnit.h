@@ -293,13 +293,13 @@ public:
     void SetControllingPlayer1(cPlayer* player);
     void SetControllingPlayer2(cPlayer* player);
     void DetachPlayer(const cPlayer* player);
-    void OnControllerChanged();
+    virtual void OnControllerChanged();
     // A second-slot player scores the victim's class score.
     void AddKillScore(VisBaseEntity_cl* victim);
     // The light that shows the local player whether the unit is hostile.
     void UpdateTeamMarker(bool show);
     VisLightSource_cl* GetTeamMarkerLight() const;
-    bool HasHighlight() const { return mHighlightWanted; }
+    bool HasHighlight() const { return mHighlight.Get() != nullptr; }
     // Counts as an enemy for the hit-point share rule: by marker kind, else by team.
     bool CountsAsEnemy() const;
     // The collision group of objects that belong to the unit.
@@ -315,6 +315,9 @@ public:
     void SetBehaviourParameter(const char* name, const char* value);
     void SetBehaviourParameterIfMissing(const char* name, const char* value);
     bool HasBehaviourParameter(const char* name) const;
+    // Points the selected weapons of one set at the area or unit of that name; no name or an
+    // unknown one forces fire without a target.
+    void SetForceFireTarget(bool primary, const char* targetName);
     // Multipliers of the driver's speed.
     float GetAttackSpeedFactor() const;
     float GetTravelSpeedFactor() const;
@@ -360,6 +363,7 @@ public:
     void SetInvulnerableTime(float seconds);
     bool HasInvulnerableRecord() const { return mInvulnerableRecord.Get() != nullptr; }
     bool HasHighlightRecord() const { return mHighlight.Get() != nullptr; }
+    const cUnitHighlightComponent* GetHighlight() const { return mHighlight.Get(); }
 
     // Shared small operations.
     // Between the previous and the current tracked position by the fixed step's render
@@ -422,6 +426,8 @@ public:
     // Leaves the current area (and the carrier it rides) for the new one; the driver plans
     // afresh. The same area again changes nothing unless forced.
     void SetArea(cAiArea* area, bool force);
+    // "NULL" leaves every area; a name no area bears does the same.
+    void SetAreaByName(const char* name, bool force);
     // A unit without area takes the area it is placed under, or, when it has a behaviour, a
     // new circle at its feet (and only friendly units keep their behaviour then).
     virtual void EnsureArea();
@@ -545,7 +551,6 @@ private:
     int32_t mManeuverNotice = 0;
     int32_t mManeuverValues[2] = {0, 0};       // second value, then first
     VSmartPtr<VisLightSource_cl> mTeamMarkerLight;
-    bool mHighlightWanted = false;
     std::map<cStringKey64, VString> mBehaviourParameters;
 
     tComponentHandle<cThinkAliveComponent> mThinkAlive;

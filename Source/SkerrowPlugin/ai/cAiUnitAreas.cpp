@@ -138,6 +138,15 @@ void cAiUnit::SetArea(cAiArea* area, bool force)
     }
 }
 
+void cAiUnit::SetAreaByName(const char* name, bool force)
+{
+    cAiArea* area = nullptr;
+    const cUnitRegistry* registry = cUnitRegistry::Instance();
+    if (name && std::strcmp(name, "NULL") != 0 && registry)
+        area = dynamic_cast<cAiArea*>(registry->FindAreaByObjectKey(name));
+    SetArea(area, force);
+}
+
 void cAiUnit::EnsureArea()
 {
     if (GetCurrentArea())

@@ -214,7 +214,7 @@ VisLightSource_cl* cAiUnit::GetTeamMarkerLight() const { return mTeamMarkerLight
 void cAiUnit::ReleaseTeamMarker()
 {
     mTeamMarkerLight = nullptr;
-    mHighlightWanted = false;
+    mHighlight.Remove();
 }
 
 void cAiUnit::UpdateTeamMarker(bool show)
@@ -239,7 +239,8 @@ void cAiUnit::UpdateTeamMarker(bool show)
     VisVector_cl position = GetPhysicsPosition();
     if (mTeam == TEAM_NEUTRAL || mTeam == TEAM_CRITTER || mTeam == TEAM_NEUTRAL_WITH_MARKER)
     {
-        mHighlightWanted = false;
+        // A unit turned neutral keeps no highlight without its light.
+        mHighlight.Remove();
         return;
     }
     position.z += mMarkerHeightOffset;
@@ -251,7 +252,11 @@ void cAiUnit::UpdateTeamMarker(bool show)
     light->SetColor(hostile ? VColorRef(0, 0, 255, 255) : VColorRef(0, 192, 0, 192));
     light->SetIntensity(hostile ? mMarkerHostileIntensity : mMarkerFriendlyIntensity);
     mTeamMarkerLight = light;
-    mHighlightWanted = true;
+    cUnitHighlightComponent* highlight = mHighlight.Get();
+    if (!highlight)
+        highlight = mHighlight.Create();   // a full manager reports itself; the light still shows
+    if (highlight)
+        highlight->mHeight = mMarkerHeightOffset;
 }
 
 bool cAiUnit::CountsAsEnemy() const

@@ -250,6 +250,7 @@ void cAiUnit::SetActive(bool active)
         mWeapons.StopFireEffects();
         StopThinking();
         RemoveRagdollComponent();
+        UpdateTeamMarker(false);
         SetChildObjectsVisible(false, true, false);
     }
 }
@@ -483,6 +484,7 @@ void cAiUnit::Die()
     mDeathPosition = GetPosition();
     mBodyRemovalPending = true;
     mDeadBodyTimer = 0.0f;
+    UpdateTeamMarker(false);
     cBaseEntity::OnKilled();
     if (mDriver)
         mDriver->SetRunning(false);

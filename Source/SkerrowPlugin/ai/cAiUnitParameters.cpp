@@ -1,6 +1,9 @@
 #include "ai/cAiUnit.h"
 
 #include "ai/cAiActorClass.h"
+#include "ai/cUnitRegistry.h"
+#include "ai/cUnitWeapons.h"
+#include "weapons/cWeapon.h"
 
 #include <cctype>
 #include <cerrno>
@@ -93,4 +96,34 @@ float cAiUnit::GetTravelSpeedFactor() const
         return static_cast<float>(LeadingInt(text)) * 0.01f;
     const cAiActorClass* actorClass = GetActorClass();
     return actorClass ? actorClass->mWalkSpeedRatio : DEFAULT_WALK_SPEED_RATIO;
+}
+
+void cAiUnit::SetForceFireTarget(bool primary, const char* targetName)
+{
+    const cRefTargetEntity* target = nullptr;
+    const cUnitRegistry* registry = cUnitRegistry::Instance();
+    if (targetName && targetName[0] != '\0' && registry)
+    {
+        target = registry->FindAreaByObjectKey(targetName);
+        if (!target)
+            target = registry->FindUnitByObjectKey(targetName);
+        if (!target)
+            target = registry->FindEntityByScriptId(targetName);
+    }
+    cWeaponSet& set = mWeapons.GetSet(primary);
+    for (int slot = 0; slot < GUNNER_SLOT_COUNT; ++slot)
+    {
+        if (set.mSelectedGroups[slot] < 0)
+        {
+            // Only the first gunner takes a group for the order; a later empty slot ends it.
+            if (slot != 0 || set.mGroups.empty())
+                return;
+            mWeapons.SelectGroup(primary, 0, 0);
+        }
+        if (!set.IsGroupIndex(set.mSelectedGroups[slot]))
+            continue;
+        for (const auto& weapon : set.mGroups[static_cast<size_t>(set.mSelectedGroups[slot])].mWeapons)
+            if (weapon && !weapon->GetLeadWeapon())
+                weapon->AttackTarget(target, true);
+    }
 }

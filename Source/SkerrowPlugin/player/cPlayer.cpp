@@ -99,7 +99,11 @@ void cPlayer::ReadSettings(cSettingsDatabase& settings)
 void cPlayer::SetControlledUnit(const cRefTargetEntity* unit)
 {
     if (auto* previous = dynamic_cast<cAiUnit*>(mControlledUnit.Get()))
+    {
         previous->DetachPlayer(this);
+        // A unit the other local player still flies keeps its weapons in a player's hand.
+        previous->OnControllerChanged();
+    }
     mControlledUnit.Set(unit);
     if (auto* next = dynamic_cast<cAiUnit*>(mControlledUnit.Get()))
     {
@@ -107,6 +111,7 @@ void cPlayer::SetControlledUnit(const cRefTargetEntity* unit)
             next->SetControllingPlayer2(this);
         else
             next->SetControllingPlayer1(this);
+        next->OnControllerChanged();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "weapons/cWeapon.h"
 
 #include "MyGameManager.h"
+#include "ai/cAiUnit.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 
@@ -105,6 +106,16 @@ void cWeapon::SetTargetEntity(const cRefTargetEntity* target)
 }
 
 void cWeapon::SetTarget(const cRefTargetEntity* unit) { mUnitTarget.Set(unit); }
+
+void cWeapon::AttackTarget(const cRefTargetEntity* target, bool forced)
+{
+    mFireMode = forced ? 3 : 4;
+    if (!target)
+        return;
+    mTargetEntity.Set(target);
+    if (target->IsOfType(cAiUnit::GetClassTypeId()))
+        mUnitTarget.Set(target);
+}
 
 void cWeapon::AddToTargetList(const cRefTargetEntity* target)
 {

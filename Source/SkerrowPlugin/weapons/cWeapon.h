@@ -82,6 +82,10 @@ public:
     cRefTargetEntity* GetTargetEntity() const { return mTargetEntity.Get(); }
     void SetTarget(const cRefTargetEntity* unit);             // the unit target
     cRefTargetEntity* GetTarget() const { return mUnitTarget.Get(); }
+    // An order to fire: forced (mode 3) ignores the weapon's own choice, else mode 4. A target
+    // becomes the explicit one (and the unit target when it is a unit); none keeps the targets.
+    void AttackTarget(const cRefTargetEntity* target, bool forced);
+    int GetFireMode() const { return mFireMode; }
     void AddToTargetList(const cRefTargetEntity* target);     // once
     void RemoveFromTargetList(const cRefTargetEntity* target);
     const std::vector<cEntityHandle>& GetTargetList() const { return mTargetList; }
@@ -129,6 +133,7 @@ protected:
     float mContinuousDamage = 0.0f;
     float mContinuousDamageTimerDefault = 0.0f;
     int32_t mCurrentPackCount = 1;
+    int mFireMode = 0;
     cEntityHandle mTargetEntity;
     cEntityHandle mUnitTarget;
     cEntityHandle mAimTarget;
