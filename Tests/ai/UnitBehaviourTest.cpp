@@ -551,6 +551,8 @@ TEST_F(UnitBehaviour, TeamMarkersShowHostilityToTheLocalPlayerAndNeutralsGetNone
             EXPECT_FLOAT_EQ(light->GetRadius(), 300.0f);
             EXPECT_FLOAT_EQ(light->GetPosition().z, unit->GetPosition().z + 40.0f);
             EXPECT_FALSE(light->GetUseCorona());
+            if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
+                EXPECT_FLOAT_EQ(light->GetFadeFar(), mission->mFarClipDistance) << "faded by the level's far clip";
         }
         // Taking the unit over hides its marker.
         unit->SetControllingPlayer2(MyGameManager::GlobalManager().GetPlayer(1));
