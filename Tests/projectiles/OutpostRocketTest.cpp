@@ -16,9 +16,13 @@
 #include "weapons/cBullet.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cBulletPoolManager.h"
+#include "weapons/cBulletRenderFrameManager.h"
 
 #include "Physics/vPhysXModule.h"
+#include "Vision/VRecorder.h"
+#include "Vision/VisParticleEffect_cl.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -136,12 +140,34 @@ TEST_F(OutpostRocket, APooledRocketHitsTheWarehouseOnceAndGoesBackToItsPool)
     shot.mPos.w = 1.0f;
     shot.mVel = VisVector_cl(2000.0f, 0.0f, 0.0f);
     ASSERT_GT(shot.mPos.z, MyGameManager::GlobalManager().GetTerrainHeight(shot.mPos) + 20.0f);
+    const bool wasRecording = VRecorder::IsEnabled();
+    VRecorder::SetEnabled(true);
+    VRecorder::Clear();
     cBullet* rocket = cBullet::LaunchFromMessage(shot, rocketClass, nullptr, nullptr);
     ASSERT_NE(rocket, nullptr);
     EXPECT_EQ(pools->GetInUseCount(), 1);
     EXPECT_EQ(table->Get(shot.mBulletID), rocket);
+    const int32_t frameSlot = rocket->GetRenderFrameSlot();
+    ASSERT_GE(frameSlot, 0) << "drawn smoothly between steps";
+    EXPECT_NE(cBulletRenderFrameManager::Instance().Find(frameSlot, rocket), nullptr);
 
     ASSERT_TRUE(PlayUntil([&] { return !rocket->IsFlying(); }, 40));
+    EXPECT_EQ(rocket->GetRenderFrameSlot(), -1) << "its death takes its render-frame record";
+    EXPECT_EQ(cBulletRenderFrameManager::Instance().Find(frameSlot, rocket), nullptr);
+    // The rocket's explosion light: radius 200 to 350.
+    int flashes = 0;
+    for (int i = 0; i < VRecorder::GetCount(); ++i)
+    {
+        const char* entry = VRecorder::GetEntry(i);
+        const char* radius = std::strstr(entry, " radius ");
+        if (std::strncmp(entry, "Light ", 6) == 0 && std::strstr(entry, " Create type ") && radius)
+        {
+            const float value = std::strtof(radius + 8, nullptr);
+            flashes += value >= 200.0f && value <= 350.0f ? 1 : 0;
+        }
+    }
+    VRecorder::SetEnabled(wasRecording);
+    EXPECT_EQ(flashes, 1) << "one explosion flash";
     EXPECT_GT(rocket->GetPosition().x, target.x - 1000.0f) << "it flew most of the way";
     ASSERT_TRUE(PlayUntil([&] { return warehouse->GetHP() < hp; }, 20));
     PlayFrame();
