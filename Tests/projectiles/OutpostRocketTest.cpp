@@ -4,7 +4,12 @@
 // level empties the pools.
 #include "core/GameWalkFixture.h"
 
+#include "ai/cAiUnit.h"
+#include "ai/cUnitWeapons.h"
+#include "core/cSettingsDatabase.h"
 #include "entities/cBaseEntity.h"
+#include "mission/cScriptEventQueue.h"
+#include "weapons/cWeapon.h"
 #include "msggen/msGenBulletRemove.h"
 #include "msggen/msGenCreateBullet.h"
 #include "msggen/msGenKill.h"
@@ -16,9 +21,13 @@
 #include "weapons/cBullet.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cBulletPoolManager.h"
+#include "weapons/cBulletRenderFrameManager.h"
 
 #include "Physics/vPhysXModule.h"
+#include "Vision/VRecorder.h"
+#include "Vision/VisParticleEffect_cl.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -136,12 +145,34 @@ TEST_F(OutpostRocket, APooledRocketHitsTheWarehouseOnceAndGoesBackToItsPool)
     shot.mPos.w = 1.0f;
     shot.mVel = VisVector_cl(2000.0f, 0.0f, 0.0f);
     ASSERT_GT(shot.mPos.z, MyGameManager::GlobalManager().GetTerrainHeight(shot.mPos) + 20.0f);
+    const bool wasRecording = VRecorder::IsEnabled();
+    VRecorder::SetEnabled(true);
+    VRecorder::Clear();
     cBullet* rocket = cBullet::LaunchFromMessage(shot, rocketClass, nullptr, nullptr);
     ASSERT_NE(rocket, nullptr);
     EXPECT_EQ(pools->GetInUseCount(), 1);
     EXPECT_EQ(table->Get(shot.mBulletID), rocket);
+    const int32_t frameSlot = rocket->GetRenderFrameSlot();
+    ASSERT_GE(frameSlot, 0) << "drawn smoothly between steps";
+    EXPECT_NE(cBulletRenderFrameManager::Instance().Find(frameSlot, rocket), nullptr);
 
     ASSERT_TRUE(PlayUntil([&] { return !rocket->IsFlying(); }, 40));
+    EXPECT_EQ(rocket->GetRenderFrameSlot(), -1) << "its death takes its render-frame record";
+    EXPECT_EQ(cBulletRenderFrameManager::Instance().Find(frameSlot, rocket), nullptr);
+    // The rocket's explosion light: radius 200 to 350.
+    int flashes = 0;
+    for (int i = 0; i < VRecorder::GetCount(); ++i)
+    {
+        const char* entry = VRecorder::GetEntry(i);
+        const char* radius = std::strstr(entry, " radius ");
+        if (std::strncmp(entry, "Light ", 6) == 0 && std::strstr(entry, " Create type ") && radius)
+        {
+            const float value = std::strtof(radius + 8, nullptr);
+            flashes += value >= 200.0f && value <= 350.0f ? 1 : 0;
+        }
+    }
+    VRecorder::SetEnabled(wasRecording);
+    EXPECT_EQ(flashes, 1) << "one explosion flash";
     EXPECT_GT(rocket->GetPosition().x, target.x - 1000.0f) << "it flew most of the way";
     ASSERT_TRUE(PlayUntil([&] { return warehouse->GetHP() < hp; }, 20));
     PlayFrame();
@@ -155,5 +186,63 @@ TEST_F(OutpostRocket, APooledRocketHitsTheWarehouseOnceAndGoesBackToItsPool)
 
     cGameState::DeInitWorld();
     EXPECT_FALSE(cBulletPoolManager::Exists()) << "leaving the level empties the pools";
+}
+
+TEST_F(OutpostRocket, TheLastRocketOfAnEmptyPackTellsTheMissionScriptWhenItDies)
+{
+    const char* const settings = "LastShot.PackCount = 0\nMoreShots.PackCount = 2\n";
+    MyGameManager::GlobalManager().GetSettings()->LoadText(settings, std::strlen(settings), "pack test");
+    cAiUnit* shooter = nullptr;
+    for (int i = 0; i < Vision::Game().GetEntityCount() && !shooter; ++i)
+        shooter = dynamic_cast<cAiUnit*>(Vision::Game().GetEntity(i));
+    ASSERT_NE(shooter, nullptr) << "the outpost has units";
+    cBaseEntity* warehouse = ByKey("Warehouse");
+    ASSERT_NE(warehouse, nullptr);
+    cBulletClass* rocketClass = CreateBulletClass("TestRocket");
+    ASSERT_NE(rocketClass, nullptr);
+    cNetEntityTable* table = cNetEntityTable::Instance();
+    ASSERT_NE(table, nullptr);
+
+    struct cCase
+    {
+        const char* weaponName;
+        int group;
+        int events;
+    };
+    const cCase cases[] = {{"LastShot", 7, 1}, {"MoreShots", 8, 0}};
+    for (const cCase& c : cases)
+    {
+        auto* weapon = new cWeapon(shooter, "RocketLauncher");
+        weapon->LoadSettings(c.weaponName);
+        shooter->GetWeapons().AddWeapon(true, weapon, c.group);
+        ASSERT_EQ(weapon->GetIndexInGroup(), 0);
+        cScriptEventQueue::Instance().Clear();
+
+        VisVector_cl target = warehouse->GetCenterOfMassPosition();
+        target.w = 1.0f;
+        cMsgCreateBullet shot;
+        shot.mBulletID = table->AllocateId();
+        shot.mIsLocal = true;
+        shot.mSenderPeer = table->GetLocalPeerIndex();
+        shot.mBulletType = BULLET_POOL_ROCKET;
+        shot.mCreatePhysics = true;
+        shot.mPos = target - VisVector_cl(1500.0f, 0.0f, 0.0f, 0.0f);
+        shot.mPos.w = 1.0f;
+        shot.mVel = VisVector_cl(2000.0f, 0.0f, 0.0f);
+        cBullet* rocket = cBullet::LaunchFromMessage(shot, rocketClass, shooter, weapon);
+        ASSERT_NE(rocket, nullptr) << c.weaponName;
+        ASSERT_EQ(rocket->GetWeapon(), weapon);
+        ASSERT_TRUE(PlayUntil([&] { return !rocket->IsFlying(); }, 40)) << c.weaponName;
+        const cScriptEventQueue& queue = cScriptEventQueue::Instance();
+        int events = 0;
+        for (int i = 0; i < queue.GetCount(); ++i)
+            if (std::strcmp(queue.Get(i)->mEventName, "LastBulletDied") == 0)
+            {
+                ++events;
+                EXPECT_STREQ(queue.Get(i)->mParameter, c.weaponName);
+                EXPECT_STREQ(queue.Get(i)->mEntityName, shooter->GetObjectKey());
+            }
+        EXPECT_EQ(events, c.events) << c.weaponName;
+    }
 }
 }

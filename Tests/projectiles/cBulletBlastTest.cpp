@@ -23,6 +23,18 @@
 #include "physics/cBlastReactions.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
+#include "msggen/msGenCreateBullet.h"
+#include "physics/cEffectSystem.h"
+#include "weapons/BulletTypes.h"
+#include "weapons/cBullet.h"
+#include "weapons/cBulletClass.h"
+#include "weapons/cBulletPoolManager.h"
+#include "weapons/cBulletRenderFrameManager.h"
+#include "weapons/cWeapon.h"
+
+#include "Vision/VRecorder.h"
+#include "Vision/VisParticleEffectFile_cl.h"
+#include "Vision/VisParticleEffect_cl.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +45,21 @@ namespace
 {
 constexpr const char* SETTINGS = R"(
 Grunt.mHP = 1000
+Scored.mHP = 1000
+Scored.mScore = 40
+Scored.mHitSound_ROCKET_SMALL = scored_hit
+TrailRocket.BulletType = Rocket
+TrailRocket.WeaponCategory = RocketLauncher
+TrailRocket.LifeTime = 1
+TrailRocket.TrailEffect = trail_test.xml
+TrailRocket.mHitSound_Ground = dirt_hit
+TrailRocket.mHitSound_Metal = metal_hit
+TrailGrenade.BulletType = Grenade
+TrailGrenade.LifeTime = 1
+TrailFlak.BulletType = Flak
+TrailFlak.LifeTime = 0.5
+TrailDropper.BulletType = Rocket
+TrailDropper.DropTime = 0.5
 )";
 
 struct cImpulseCall
@@ -314,5 +341,233 @@ TEST_F(BulletBlast, AnExplodingEntityWarnsTheLivingUnitsWithinItsWarningRange)
     EXPECT_EQ(std::find(gCloseImpacts.begin(), gCloseImpacts.end(), beyond), gCloseImpacts.end());
     EXPECT_TRUE(gPanics.empty()) << "an entity's own blast panics nobody";
     EXPECT_TRUE(gImpulses.empty());
+}
+
+// ---------------------------------------------------------------- a bullet's show among units
+
+class BulletShow : public BulletBlast
+{
+protected:
+    void SetUp() override
+    {
+        BulletBlast::SetUp();
+        if (HasFatalFailure())
+            return;
+        Bullet_RegisterMessageHandlers();
+        cBulletPoolManager::Create();
+        ASSERT_TRUE(cBulletPoolManager::Exists());
+        mWeapon = new cWeapon(mAttacker, "RocketLauncher");
+        mWeapon->LoadSettings("TrailRocket");
+        mAttacker->GetWeapons().AddWeapon(true, mWeapon, 0);
+        ASSERT_EQ(mAttacker->GetWeapon(true, 0, 0), mWeapon);
+        cEffectSystem::Get().SetCachedEffect(TRAIL, new VisParticleEffectFile_cl(TRAIL));
+    }
+
+    void TearDown() override
+    {
+        cBulletPoolManager::Destroy();
+        cEffectSystem::Get().Clear();
+        // The pools' entities are the scene's; this fixture frees only its own.
+        for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+            if (auto* bullet = dynamic_cast<cBullet*>(Vision::Game().GetEntity(i)))
+                bullet->Free();
+        Vision::Game().FreeRemovedEntities();
+        BulletBlast::TearDown();
+    }
+
+    cAiUnit* Keyed(const char* team, const VisVector_cl& position, const char* key, const char* className = "cAiUnit")
+    {
+        cUnitDesc desc;
+        desc.className = className;
+        desc.team = team;
+        desc.position = position;
+        desc.settingsKey = key;
+        cAiUnit* unit = MakeUnit(desc);
+        if (unit)
+            EXPECT_NE(Net().GetEntityTable()->Register(unit), 0u);
+        return unit;
+    }
+
+    cBullet* Fire(const char* classKey, int pool, const VisVector_cl& position, bool physics = true)
+    {
+        cNetEntityTable& table = *Net().GetEntityTable();
+        cMsgCreateBullet shot;
+        shot.mBulletID = table.AllocateId();
+        shot.mIsLocal = true;
+        shot.mSenderPeer = table.GetLocalPeerIndex();
+        shot.mBulletType = static_cast<uint8_t>(pool);
+        shot.mCreatePhysics = physics;
+        shot.mPos = position;
+        shot.mVel = VisVector_cl(1000.0f, 0.0f, 0.0f);
+        return cBullet::LaunchFromMessage(shot, CreateBulletClass(classKey), mAttacker, mWeapon);
+    }
+
+    static void Think(cBullet& bullet, int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (bullet.GetThinkFunctionStatus())
+                bullet.ThinkFunction();
+            Net().Flush();
+            Net().Update();
+        }
+    }
+
+    static void Finish(cBullet& bullet)
+    {
+        for (int step = 0; step < 40 && (bullet.IsFlying() || bullet.GetDeathState() != cBullet::DEATH_NONE); ++step)
+            Think(bullet);
+    }
+
+    static constexpr const char* TRAIL = "data/effect/trail_test.xml";
+    cWeapon* mWeapon = nullptr;
+};
+
+TEST_F(BulletShow, TheWeaponsTrailFollowsTheBulletFromIgnitionToDeath)
+{
+    cBullet* rocket = Fire("TrailRocket", BULLET_POOL_ROCKET, VisVector_cl(0.0f, 0.0f, 500.0f));
+    ASSERT_NE(rocket, nullptr);
+    VSmartPtr<VisParticleEffect_cl> trail = rocket->GetTrail();
+    ASSERT_NE(trail, nullptr) << "launch starts the weapon's trail";
+    EXPECT_TRUE(trail->GetHandleWhenVisible());
+    const cBulletRenderFrame* record =
+        cBulletRenderFrameManager::Instance().Find(rocket->GetRenderFrameSlot(), rocket);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mTrail.GetPtr(), trail.GetPtr()) << "the render frame moves the trail";
+
+    Think(*rocket, 3);
+    rocket->OnStaticHit(VisVector_cl(150.0f, 0.0f, 500.0f));
+    Finish(*rocket);
+    EXPECT_TRUE(trail->IsFinished());
+    EXPECT_FALSE(trail->GetHandleWhenVisible());
+    EXPECT_EQ(rocket->GetTrail(), nullptr);
+    EXPECT_NEAR(mWeapon->GetKinematicBulletLife(), 0.15f + 0.05f - 0.075f, 1e-4f)
+        << "the blast tells the weapon the age its shells reached";
+
+    // A drop phase ignites the trail when it ends, along the drop direction.
+    cBullet* dropper = Fire("TrailDropper", BULLET_POOL_ROCKET, VisVector_cl(0.0f, 0.0f, 5000.0f));
+    ASSERT_NE(dropper, nullptr);
+    EXPECT_EQ(dropper->GetTrail(), nullptr);
+    Think(*dropper, 9);
+    EXPECT_EQ(dropper->GetTrail(), nullptr);
+    Think(*dropper, 2);
+    EXPECT_NE(dropper->GetTrail(), nullptr);
+
+    // A bullet of no weapon has none.
+    cNetEntityTable& table = *Net().GetEntityTable();
+    cMsgCreateBullet shot;
+    shot.mBulletID = table.AllocateId();
+    shot.mIsLocal = true;
+    shot.mSenderPeer = table.GetLocalPeerIndex();
+    shot.mBulletType = BULLET_POOL_ROCKET;
+    shot.mPos = VisVector_cl(0.0f, 0.0f, 500.0f);
+    shot.mVel = VisVector_cl(1000.0f, 0.0f, 0.0f);
+    cBullet* bare = cBullet::LaunchFromMessage(shot, CreateBulletClass("TrailRocket"), mAttacker, nullptr);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->GetTrail(), nullptr);
+    EXPECT_GE(bare->GetRenderFrameSlot(), 0);
+}
+
+TEST_F(BulletShow, AUnitHitScoresForTheShootersPlayerAndSoundsByTheUnitsKind)
+{
+    cPlayer* gunner = MyGameManager::GlobalManager().GetPlayer(1);
+    ASSERT_NE(gunner, nullptr);
+    mAttacker->mLocalControllers[1] = gunner;
+    const bool wasRecording = VRecorder::IsEnabled();
+    VRecorder::SetEnabled(true);
+    struct cCase
+    {
+        const char* key;
+        const char* className;
+        int score;
+        const char* sound;
+    };
+    const cCase cases[] = {
+        {"Scored", "cAiUnit", 40, "Sound scored_hit at"},   // the unit class's own
+        {"Grunt", "cAiUnit", 0, "Sound metal_hit at"},             // vehicles ring
+        {"Grunt", "cMachineGunAI", 0, "Sound dirt_hit at"},        // soldiers thud
+    };
+    float x = 100.0f;
+    for (const cCase& c : cases)
+    {
+        cAiUnit* victim = Keyed("Enemy", VisVector_cl(x, 0.0f, 500.0f), c.key, c.className);
+        ASSERT_NE(victim, nullptr) << c.className;
+        const int before = gunner->GetScoreCounter();
+        VRecorder::Clear();
+        cBullet* rocket = Fire("TrailRocket", BULLET_POOL_ROCKET, VisVector_cl(x - 50.0f, 0.0f, 500.0f));
+        ASSERT_NE(rocket, nullptr);
+        rocket->OnEntityHit(victim, nullptr);
+        Finish(*rocket);
+        EXPECT_EQ(gunner->GetScoreCounter() - before, c.score) << c.key << " " << c.className;
+        int sounds = 0;
+        bool found = false;
+        for (int i = 0; i < VRecorder::GetCount(); ++i)
+            if (std::strncmp(VRecorder::GetEntry(i), "Sound ", 6) == 0)
+            {
+                ++sounds;
+                found = found || std::strncmp(VRecorder::GetEntry(i), c.sound, std::strlen(c.sound)) == 0;
+            }
+        EXPECT_EQ(sounds, 1) << c.key << " " << c.className;
+        EXPECT_TRUE(found) << c.key << " " << c.className;
+        x += 2000.0f;
+    }
+    mAttacker->mLocalControllers[1] = nullptr;
+    VRecorder::SetEnabled(wasRecording);
+}
+
+TEST_F(BulletShow, ADeathShakesThePlayersCamerasOnlyForFlakOrAHitOnTheFirstPlayersUnit)
+{
+    cPlayer* pilot = MyGameManager::GlobalManager().GetPlayer(0);
+    cPlayer* gunner = MyGameManager::GlobalManager().GetPlayer(1);
+    ASSERT_TRUE(pilot && gunner);
+    cAiUnit* flown = Keyed("Player", VisVector_cl(100.0f, 0.0f, 500.0f), "Grunt");
+    cAiUnit* other = Keyed("Enemy", VisVector_cl(100.0f, 3000.0f, 500.0f), "Grunt");
+    ASSERT_TRUE(flown && other);
+    pilot->SetControlledUnit(flown);
+    struct cCase
+    {
+        const char* name;
+        const char* key;
+        int pool;
+        bool physics;
+        cAiUnit* hit;           // null: the end of its life
+        int cameraMode;
+        float shake;            // the preset's amount, 0 for none
+    };
+    const cCase cases[] = {
+        {"flak burst", "TrailFlak", BULLET_POOL_FLAK, false, nullptr, 0, 3.0f},
+        {"rocket on the player", "TrailRocket", BULLET_POOL_ROCKET, true, flown, 0, 2.0f},
+        {"grenade on the player", "TrailGrenade", BULLET_POOL_GRENADE, true, flown, 0, 1.0f},
+        {"grenade elsewhere", "TrailGrenade", BULLET_POOL_GRENADE, true, other, 0, 0.0f},
+        {"rocket, camera mode unknown", "TrailRocket", BULLET_POOL_ROCKET, true, flown, 12, 0.0f},
+    };
+    for (const cCase& c : cases)
+    {
+        cPlayerTPSGameCamera pilotCamera;
+        cPlayerTPSGameCamera gunnerCamera;
+        for (cPlayerTPSGameCamera* camera : {&pilotCamera, &gunnerCamera})
+        {
+            camera->SetShakePreset(cPlayerTPSGameCamera::SHAKE_PRIMARY_FIRE, 1.0f, 0.1f);
+            camera->SetShakePreset(cPlayerTPSGameCamera::SHAKE_SECONDARY_FIRE, 2.0f, 0.2f);
+            camera->SetShakePreset(cPlayerTPSGameCamera::SHAKE_HIT, 3.0f, 0.3f);
+            camera->SetCameraMode(c.cameraMode);
+        }
+        pilot->SetTPSCamera(&pilotCamera);
+        gunner->SetTPSCamera(&gunnerCamera);
+        const VisVector_cl start = c.hit ? c.hit->GetPosition() - VisVector_cl(50.0f, 0.0f, 0.0f, 0.0f)
+                                         : VisVector_cl(0.0f, 6000.0f, 500.0f);
+        cBullet* bullet = Fire(c.key, c.pool, start, c.physics);
+        ASSERT_NE(bullet, nullptr) << c.name;
+        if (c.hit)
+            bullet->OnEntityHit(c.hit, nullptr);
+        Finish(*bullet);
+        EXPECT_FALSE(bullet->IsFlying()) << c.name;
+        EXPECT_FLOAT_EQ(pilotCamera.GetPendingShake(), c.shake) << c.name;
+        EXPECT_FLOAT_EQ(gunnerCamera.GetPendingShake(), c.shake) << c.name << ": both players' cameras";
+        EXPECT_FLOAT_EQ(pilotCamera.GetPendingShakeSecond(), c.shake / 10.0f) << c.name;
+    }
+    pilot->SetControlledUnit(nullptr);
+    pilot->SetTPSCamera(nullptr);
+    gunner->SetTPSCamera(nullptr);
 }
 }

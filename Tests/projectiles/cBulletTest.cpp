@@ -24,9 +24,14 @@
 #include "weapons/cBullet.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cBulletPoolManager.h"
+#include "weapons/cBulletRenderFrameManager.h"
 #include "weapons/cChaff.h"
+#include "physics/cEffectSystem.h"
 
+#include "Vision/VRecorder.h"
 #include "Vision/VTerrainSectorManager.h"
+#include "Vision/VisLightSource_cl.h"
+#include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
@@ -71,6 +76,17 @@ const char* const CLASSES =
     "Bomblet.LifeTime = 3\n"
     "OwnKids.BulletType = RocketCluster\n"
     "OwnKids.SplitBulletCount = 2\n"
+    "Loud.BulletType = Rocket\n"
+    "Loud.LifeTime = 1\n"
+    "Loud.mHitSound_Ground = ground_hit\n"
+    "Loud.mHitSound_Water = water_hit\n"
+    "Loud.mHitSound_Building = brick_hit\n"
+    "Marked.BulletType = Grenade\n"
+    "Marked.LifeTime = 3\n"
+    "Marked.ImpactDecalTexture = target_ring.dds\n"
+    "Marked.ImpactDecalColor = 255/128/0\n"
+    "Marked.DecalRadius = 250\n"
+    "Marked.DecalDelay = 0.5\n"
     "Crate.EntityClass = Destructible_Dynamic\n"
     "Crate.mHP = 1000\n";
 
@@ -812,4 +828,209 @@ TEST_F(BulletFixture, ASyncFromAWrappedFrameCorrectsByAtMostOneSecond)
         EXPECT_TRUE(std::isfinite(bullet->GetBulletVelocity().x)) << age;
     }
 }
+}
+
+// ---------------------------------------------------------------- what a flight shows
+
+namespace
+{
+VisLightSource_cl* NewestLight()
+{
+    const int count = VisLightSource_cl::GetLiveCount();
+    return count > 0 ? VisLightSource_cl::GetLive(count - 1) : nullptr;
+}
+
+bool Recorded(const std::string& entry)
+{
+    for (int i = 0; i < VRecorder::GetCount(); ++i)
+        if (entry == VRecorder::GetEntry(i))
+            return true;
+    return false;
+}
+
+int CountRecorded(const char* prefix)
+{
+    int count = 0;
+    for (int i = 0; i < VRecorder::GetCount(); ++i)
+        if (std::strncmp(VRecorder::GetEntry(i), prefix, std::strlen(prefix)) == 0)
+            ++count;
+    return count;
+}
+}
+
+TEST_F(BulletFixture, AFlyingBulletKeepsOneRenderFrameRecordUntilItDiesHoweverItEnds)
+{
+    cBulletRenderFrameManager& frames = cBulletRenderFrameManager::Instance();
+    enum class eEnd { IMPACT, LIFE, POOLS_DESTROYED };
+    for (eEnd end : {eEnd::IMPACT, eEnd::LIFE, eEnd::POOLS_DESTROYED})
+    {
+        if (!cBulletPoolManager::Exists())
+            cBulletPoolManager::Create();
+        const uint32_t before = frames.GetCount();
+        cBullet* bullet =
+            Launch("Plain", Shot(BULLET_POOL_ROCKET, VisVector_cl(0, 0, 500), VisVector_cl(2000, 0, 0)));
+        ASSERT_NE(bullet, nullptr);
+        const int32_t slot = bullet->GetRenderFrameSlot();
+        ASSERT_GE(slot, 0) << static_cast<int>(end);
+        EXPECT_EQ(frames.GetCount(), before + 1);
+        ASSERT_NE(frames.Find(slot, bullet), nullptr) << "the record is the bullet's own";
+        Think(*bullet, 2);
+        EXPECT_EQ(bullet->GetRenderFrameSlot(), slot) << "a flight keeps its one record";
+        if (end == eEnd::IMPACT)
+        {
+            bullet->OnStaticHit(VisVector_cl(200, 0, 500));
+            Think(*bullet);
+            EXPECT_EQ(bullet->GetDeathState(), cBullet::DEATH_NOW);
+            EXPECT_EQ(frames.GetCount(), before + 1) << "kept until the death runs";
+            Think(*bullet);
+        }
+        else if (end == eEnd::LIFE)
+            Think(*bullet, 25);
+        else
+            cBulletPoolManager::Destroy();
+        EXPECT_FALSE(bullet->IsFlying()) << static_cast<int>(end);
+        EXPECT_EQ(bullet->GetRenderFrameSlot(), -1) << static_cast<int>(end);
+        EXPECT_EQ(frames.GetCount(), before) << static_cast<int>(end);
+        EXPECT_EQ(frames.Find(slot, bullet), nullptr);
+    }
+}
+
+TEST_F(BulletFixture, ABlastFlashesByItsPoolTypeAndAnEndWithoutBlastDoesNot)
+{
+    struct cCase
+    {
+        const char* key;
+        int pool;
+        bool physics;
+        bool impact;          // else the end of its life
+        bool flash;
+        float offset[2];
+        float radius[2];
+    };
+    const cCase cases[] = {
+        {"Plain", BULLET_POOL_ROCKET, true, true, true, {30.0f, 60.0f}, {200.0f, 350.0f}},
+        {"Bomblet", BULLET_POOL_GRENADE, true, true, true, {60.0f, 80.0f}, {50.0f, 60.0f}},
+        {"Flak", BULLET_POOL_FLAK, false, false, true, {60.0f, 80.0f}, {50.0f, 60.0f}},
+        {"Plain", BULLET_POOL_ROCKET, true, false, false, {0.0f, 0.0f}, {0.0f, 0.0f}},
+    };
+    for (const cCase& c : cases)
+    {
+        const std::string label = std::string(c.key) + (c.impact ? " impact" : " life end");
+        cEffectSystem::Get().Clear();
+        cBullet* bullet = Launch(c.key, Shot(c.pool, VisVector_cl(0, 0, 800), VisVector_cl(2000, 0, 0), c.physics));
+        ASSERT_NE(bullet, nullptr) << label;
+        if (c.impact)
+            bullet->OnStaticHit(VisVector_cl(100, 0, 800));
+        for (int step = 0; step < 40 && bullet->IsFlying(); ++step)
+            Think(*bullet);
+        ASSERT_FALSE(bullet->IsFlying()) << label;
+        if (!c.flash)
+        {
+            EXPECT_EQ(cEffectSystem::Get().GetFlashLightCount(), 0) << label;
+            continue;
+        }
+        ASSERT_EQ(cEffectSystem::Get().GetFlashLightCount(), 1) << label << ": one light an explosion";
+        VisLightSource_cl* light = NewestLight();
+        ASSERT_NE(light, nullptr);
+        EXPECT_GE(light->GetRadius(), c.radius[0]) << label;
+        EXPECT_LE(light->GetRadius(), c.radius[1]) << label;
+        const VisVector_cl& death = bullet->GetDeathPosition();
+        const VisVector_cl& at = light->GetPosition();
+        for (float d : {at.x - death.x, at.y - death.y, at.z - death.z})
+        {
+            EXPECT_GE(std::fabs(d), c.offset[0] - 0.01f) << label;
+            EXPECT_LE(std::fabs(d), c.offset[1] + 0.01f) << label;
+        }
+    }
+    cEffectSystem::Get().Clear();
+}
+
+TEST_F(BulletFixture, TheImpactMarkerShinesAboveThePredictedPointUntilTheCraterWaitIsOver)
+{
+    cMsgCreateBullet shot = Shot(BULLET_POOL_GRENADE, VisVector_cl(0, 0, 300), VisVector_cl(1000, 0, 0));
+    shot.mImpactPos = VisVector_cl(900, 40, 0);
+    cBullet* bullet = Launch("Marked", shot);
+    ASSERT_NE(bullet, nullptr);
+    VisLightSource_cl* marker = bullet->GetImpactMarker();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_FLOAT_EQ(marker->GetPosition().x, 900.0f);
+    EXPECT_FLOAT_EQ(marker->GetPosition().y, 40.0f);
+    EXPECT_FLOAT_EQ(marker->GetPosition().z, 500.0f);
+    EXPECT_FLOAT_EQ(marker->GetRadius(), 1000.0f);
+    EXPECT_STREQ(marker->GetProjectionTexture(), "target_ring.dds");
+    EXPECT_NEAR(marker->GetProjectionAngle(), std::atan(1.0f) * 180.0f / PI, 1e-3f) << "atan(2 x 250 / 500)";
+    EXPECT_EQ(marker->GetColor(), VColorRef(255, 128, 0, 255));
+    const int lights = VisLightSource_cl::GetLiveCount();
+
+    bullet->OnTerrainHit(VisVector_cl(50, 0, 0));
+    Think(*bullet, 2);
+    ASSERT_EQ(bullet->GetDeathState(), cBullet::DEATH_WAIT) << "a crater waits its decal delay";
+    EXPECT_EQ(bullet->GetImpactMarker(), marker) << "the marker outlives the flight by the wait";
+    Think(*bullet, 10);
+    EXPECT_EQ(Pools().GetSubPool(BULLET_POOL_GRENADE, 1)->GetInUseCount(), 0);
+    EXPECT_EQ(bullet->GetImpactMarker(), nullptr);
+    bool markerLives = false;
+    for (int i = 0; i < VisLightSource_cl::GetLiveCount(); ++i)
+        markerLives = markerLives || VisLightSource_cl::GetLive(i) == marker;
+    EXPECT_FALSE(markerLives) << "the marker light is gone";
+    EXPECT_EQ(VisLightSource_cl::GetLiveCount(), lights) << "the explosion flash replaced it";
+
+    // A class without marker texture, or a predicted point that is no place, shows none.
+    cMsgCreateBullet plain = Shot(BULLET_POOL_ROCKET, VisVector_cl(0, 0, 300), VisVector_cl(1000, 0, 0));
+    cBullet* unmarked = Launch("Plain", plain);
+    ASSERT_NE(unmarked, nullptr);
+    EXPECT_EQ(unmarked->GetImpactMarker(), nullptr);
+    cMsgCreateBullet nowhere = Shot(BULLET_POOL_GRENADE, VisVector_cl(0, 0, 300), VisVector_cl(1000, 0, 0));
+    nowhere.mImpactPos = VisVector_cl(NAN, 0, 0);
+    cBullet* lost = Launch("Marked", nowhere);
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->GetImpactMarker(), nullptr);
+}
+
+TEST_F(BulletFixture, HitSoundsPlayAtTheImpactByWhatWasHit)
+{
+    const bool wasRecording = VRecorder::IsEnabled();
+    VRecorder::SetEnabled(true);
+    MyGameManager::GlobalManager().GetMission()->mWaterHeight = -500.0f;
+    cBaseEntity& crate = Place("Crate", VisVector_cl(300, 0, 100));
+    struct cCase
+    {
+        const char* name;
+        void (*hit)(cBullet&, cBaseEntity&);
+        const char* expected;
+    };
+    const cCase cases[] = {
+        {"terrain", [](cBullet& b, cBaseEntity&) { b.OnTerrainHit(VisVector_cl(250, 0, 0)); },
+         "Sound ground_hit at (250.00 0.00 1.00)"},
+        {"any base entity", [](cBullet& b, cBaseEntity& e) { b.OnEntityHit(&e, nullptr); },
+         "Sound ground_hit at (250.00 0.00 1.00)"},
+        {"static", [](cBullet& b, cBaseEntity&) { b.OnStaticHit(VisVector_cl(250, 0, 40)); },
+         "Sound ground_hit at (250.00 0.00 1.00)"},
+    };
+    for (const cCase& c : cases)
+    {
+        VRecorder::Clear();
+        cBullet* bullet = Launch("Loud", Shot(BULLET_POOL_ROCKET, VisVector_cl(250, 0, 80), VisVector_cl(2000, 0, 0)));
+        ASSERT_NE(bullet, nullptr);
+        c.hit(*bullet, crate);
+        Think(*bullet, 12);
+        EXPECT_TRUE(Recorded(c.expected)) << c.name;
+        EXPECT_EQ(CountRecorded("Sound "), 1) << c.name << ": one sound an impact";
+    }
+    // Over deep water the water sound plays where the path crossed the surface.
+    MyGameManager::GlobalManager().GetMission()->mWaterHeight = 20.0f;
+    VRecorder::Clear();
+    cBullet* diver = Launch("Loud", Shot(BULLET_POOL_ROCKET, VisVector_cl(0, 0, 60), VisVector_cl(0, 0, -1000)));
+    ASSERT_NE(diver, nullptr);
+    Think(*diver, 12);
+    EXPECT_EQ(CountRecorded("Sound water_hit at (0.00 0.00 20.00)"), 1);
+    EXPECT_EQ(CountRecorded("Sound "), 1);
+    // A class without hit sounds plays nothing.
+    VRecorder::Clear();
+    cBullet* quiet = Launch("Plain", Shot(BULLET_POOL_ROCKET, VisVector_cl(250, 0, 80), VisVector_cl(2000, 0, 0)));
+    ASSERT_NE(quiet, nullptr);
+    quiet->OnStaticHit(VisVector_cl(250, 0, 40));
+    Think(*quiet, 12);
+    EXPECT_EQ(CountRecorded("Sound "), 0);
+    VRecorder::SetEnabled(wasRecording);
 }

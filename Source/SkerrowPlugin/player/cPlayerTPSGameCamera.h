@@ -24,6 +24,34 @@ public:
             mPendingShakeSecond = secondValue;
         }
     }
+    // The three (amount, seconds) shakes of the current camera mode: primary fire, secondary
+    // fire and hits; (0, 0) for a mode outside 0..11.
+    static constexpr int SHAKE_PRIMARY_FIRE = 0;
+    static constexpr int SHAKE_SECONDARY_FIRE = 1;
+    static constexpr int SHAKE_HIT = 2;
+    static constexpr int CAMERA_MODE_COUNT = 12;
+    void SetCameraMode(int mode) { mCameraMode = mode; }
+    int GetCameraMode() const { return mCameraMode; }
+    void SetShakePreset(int preset, float amount, float seconds)
+    {
+        if (preset >= 0 && preset < 3)
+        {
+            mShakePresets[preset][0] = amount;
+            mShakePresets[preset][1] = seconds;
+        }
+    }
+    void GetShakePreset(int preset, float& amount, float& seconds) const
+    {
+        const bool known = preset >= 0 && preset < 3 && mCameraMode >= 0 && mCameraMode < CAMERA_MODE_COUNT;
+        amount = known ? mShakePresets[preset][0] : 0.0f;
+        seconds = known ? mShakePresets[preset][1] : 0.0f;
+    }
+    void GetPrimaryFireShake(float& amount, float& seconds) const { GetShakePreset(SHAKE_PRIMARY_FIRE, amount, seconds); }
+    void GetSecondaryFireShake(float& amount, float& seconds) const
+    {
+        GetShakePreset(SHAKE_SECONDARY_FIRE, amount, seconds);
+    }
+    void GetHitShake(float& amount, float& seconds) const { GetShakePreset(SHAKE_HIT, amount, seconds); }
     float GetPendingShake() const { return mPendingShake; }
     float GetPendingShakeSecond() const { return mPendingShakeSecond; }
 
@@ -33,4 +61,6 @@ private:
     float mShakeSecondValue = 1.0f;
     float mPendingShake = 0.0f;
     float mPendingShakeSecond = 0.0f;
+    int mCameraMode = 0;
+    float mShakePresets[3][2] = {};
 };

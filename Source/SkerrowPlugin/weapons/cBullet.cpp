@@ -3,7 +3,11 @@
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
 #include "ai/TeamRelations.h"
+#include "ai/cAiActorClass.h"
 #include "ai/cAiUnit.h"
+#include "ai/cCritterAI.h"
+#include "ai/cMachineGunAI.h"
+#include "cGameState.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cBaseEntityClass.h"
@@ -20,9 +24,12 @@
 #include "physics/cBlastDamage.h"
 #include "physics/cBuildingParts.h"
 #include "physics/cEffectSystem.h"
+#include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "weapons/BulletTypes.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cBulletPoolManager.h"
+#include "weapons/cBulletRenderFrameManager.h"
 #include "weapons/cChaff.h"
 #include "weapons/cWeapon.h"
 
@@ -31,7 +38,9 @@
 #include "Physics/vPhysXModule.h"
 #include "Physics/vPhysXScene.h"
 #include "Vision/VVarTableRegistration.h"
+#include "Vision/VisLightSource_cl.h"
 #include "Vision/VisMath_cl.h"
+#include "Vision/VisParticleEffect_cl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +70,27 @@ const char* const FALLBACK_GROUND = "data\\effect\\impact_Ground_RocketSmall.xml
 const char* const FALLBACK_WATER = "data\\effect\\impact_Water_RocketSmall.xml";
 const char* const FALLBACK_MISC = "data\\effect\\impact_Misc_RocketSmall.xml";
 const char* const FALLBACK_BRICK = "data\\effect\\impact_Brick_RocketSmall.xml";
+
+// The explosion light of a pool type: offset magnitude per axis, duration, peak, rise, radius.
+struct cFlashRanges
+{
+    float mOffset[2];
+    float mDuration[2];
+    float mIntensity;
+    float mRise[2];
+    float mRadius[2];
+};
+constexpr cFlashRanges FLASH_HIT_SCAN = {{0.0f, 5.0f}, {0.5f, 0.9f}, 1.0f, {0.01f, 0.01f}, {10.0f, 20.0f}};
+constexpr cFlashRanges FLASH_ROCKET = {{30.0f, 60.0f}, {0.5f, 0.7f}, 7.0f, {0.01f, 0.1f}, {200.0f, 350.0f}};
+constexpr cFlashRanges FLASH_OTHER = {{60.0f, 80.0f}, {0.5f, 0.8f}, 1.0f, {0.1f, 0.2f}, {50.0f, 60.0f}};
+
+float Draw(const float (&range)[2]) { return RandomFloatRange(range[0], range[1]); }
+
+float SignedDraw(const float (&range)[2])
+{
+    const float magnitude = Draw(range);
+    return RandomFloatRange(0.0f, 1.0f) < 0.5f ? -magnitude : magnitude;
+}
 
 vPhysXScene* PhysicsScene()
 {
@@ -136,6 +166,8 @@ cBullet::cBullet() : cPhysXEntity(false) {}
 
 cBullet::~cBullet()
 {
+    BulletRenderFrame_Remove(*this, mRenderFrame);
+    ReleaseTrail();
     if (cBulletPoolManager* pools = cBulletPoolManager::Instance())
         pools->Forget(this);
 }
@@ -231,6 +263,22 @@ void cBullet::Setup(const cMsgCreateBullet& msg)
     }
     if (mDropTimer > 0.0f)
         mDropDir = IsFiniteVector(msg.mTargetDir) ? msg.mTargetDir : VisVector_cl(0.0f, 0.0f, 0.0f);
+    CreateImpactMarker(msg.mImpactPos);
+}
+
+void cBullet::CreateImpactMarker(const VisVector_cl& impactPosition)
+{
+    mImpactMarker = nullptr;
+    const cBulletClass* bulletClass = GetBulletClass();
+    if (!bulletClass || bulletClass->mImpactDecalTexture.IsEmpty() || !IsFiniteVector(impactPosition))
+        return;
+    VisVector_cl above = impactPosition;
+    above.z += MARKER_HEIGHT;
+    above.w = 1.0f;
+    const float angle = std::atan(2.0f * bulletClass->mDecalRadius / MARKER_HEIGHT) * RADIANS_TO_DEGREES;
+    const uint8_t* colour = bulletClass->mImpactDecalColor;
+    mImpactMarker = CreateProjectedLight(above, 0.0f, bulletClass->mImpactDecalTexture.AsChar(), angle, MARKER_RADIUS,
+                                         VColorRef(colour[2], colour[1], colour[0], 255), true);
 }
 
 void cBullet::Activate(const VisVector_cl& position, const VisVector_cl& velocity, bool rigidBody)
@@ -249,6 +297,18 @@ void cBullet::Activate(const VisVector_cl& position, const VisVector_cl& velocit
     mGroupSwitched = false;
     mModelOffset[0] = mModelOffset[1] = VisVector_cl(0.0f, 0.0f, 0.0f);
     mMoveDir = mMoveOffset = mMoveGoal = VisVector_cl(0.0f, 0.0f, 0.0f);
+    ReleaseTrail();
+    mTrailStarted = false;
+    if (mRenderFrame < 0)
+    {
+        // A wobbling bullet's trail follows a share of the model's swing.
+        const bool wobbles = bulletClass && !bulletClass->mCorkscrew && bulletClass->mRotation[0] > 0.0f;
+        mRenderFrame = BulletRenderFrame_Add(*this, mModelOffset, wobbles ? bulletClass->mRotation[3] : 1.0f);
+    }
+    mHitSounds[SOUND_GROUND].SetEventName(bulletClass ? bulletClass->mHitSoundGround.AsChar() : "");
+    mHitSounds[SOUND_METAL].SetEventName(bulletClass ? bulletClass->mHitSoundMetal.AsChar() : "");
+    mHitSounds[SOUND_BUILDING].SetEventName(bulletClass ? bulletClass->mHitSoundBuilding.AsChar() : "");
+    mHitSounds[SOUND_WATER].SetEventName(bulletClass ? bulletClass->mHitSoundWater.AsChar() : "");
     mMoveTimer = 0.0f;
     mChaffDistance = -1.0f;
     mTurnAngle = bulletClass ? bulletClass->mBulletTurnAngle : 30.0f;
@@ -314,6 +374,37 @@ void cBullet::Activate(const VisVector_cl& position, const VisVector_cl& velocit
         mInWater = true;
     if (mPoolType == BULLET_POOL_SPRAY)
         mTarget.Clear();
+    if (mDropTimer <= 0.0f && !mTorpedo)
+        StartTrail(velocity);
+}
+
+void cBullet::StartTrail(const VisVector_cl& direction)
+{
+    if (mTrailStarted)
+        return;
+    mTrailStarted = true;
+    const cWeapon* weapon = GetWeapon();
+    const char* file = weapon ? weapon->GetTrailEffectFile() : "";
+    if (!file || !*file)
+        return;
+    cEffectSystem& effects = cEffectSystem::Get();
+    effects.PrepareEffect(TRAIL_FALLBACK);
+    mTrailEffect = effects.SpawnParticleEffect(file, GetPosition(), EulerOf(direction), 1.0f);
+    if (VisParticleEffect_cl* trail = mTrailEffect.GetPtr())
+    {
+        trail->SetHandleWhenVisible(true);
+        BulletRenderFrame_SetTrail(*this, mRenderFrame, trail);
+    }
+}
+
+void cBullet::ReleaseTrail()
+{
+    if (VisParticleEffect_cl* trail = mTrailEffect.GetPtr())
+    {
+        trail->SetFinished();
+        trail->SetHandleWhenVisible(false);
+    }
+    mTrailEffect = nullptr;
 }
 
 cBullet* cBullet::LaunchFromMessage(const cMsgCreateBullet& msg, cBulletClass* bulletClass, cRefTargetEntity* shooter,
@@ -561,6 +652,7 @@ void cBullet::ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit)
         VisVector_cl at = point;
         if (mPoolType != BULLET_POOL_FLAK)
             at.z = MyGameManager::GlobalManager().GetGroundHeightBelow(point) + 1.0f;
+        PlayHitSound(SOUND_GROUND, at);
         effects.PrepareEffect(FALLBACK_GROUND);
         (void)effects.CreateImpactEffect(em_Ground, impactType, at, EulerOf(up), 1.0f);
     };
@@ -572,6 +664,7 @@ void cBullet::ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit)
         ground();
         break;
     case cMsgBulletRemove::EFFECT_WATER:
+        PlayHitSound(SOUND_WATER, point);
         effects.PrepareEffect(FALLBACK_WATER);
         if (visible())
             (void)effects.CreateImpactEffect(em_Water, impactType, point, EulerOf(up), 1.0f);
@@ -586,6 +679,7 @@ void cBullet::ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit)
         }
         else if (dynamic_cast<cBuildingParts*>(hit) || dynamic_cast<cStaticBaseEntity*>(hit))
         {
+            PlayHitSound(SOUND_BUILDING, point);
             effects.PrepareEffect(FALLBACK_BRICK);
             const int material = hit->GetEntityClass() ? hit->GetEntityClass()->mMaterial : 0;
             if (visible())
@@ -596,11 +690,15 @@ void cBullet::ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit)
             effects.PrepareEffect(FALLBACK_MISC);
             const int material = unit->GetEntityClass() ? unit->GetEntityClass()->mMaterial : 0;
             const bool granted = !unit->IsControlledByLocalPlayer() || effects.TryCountPlayerHitEffect();
+            if (granted)
+                PlayUnitHitSound(*unit, point);
             if (granted && visible())
                 (void)effects.CreateImpactEffect(material, impactType, point, EulerOf(reversed), 1.0f);
         }
         else
             ground();
+        if (auto* shooter = dynamic_cast<cAiUnit*>(mShooter.Get()))
+            shooter->AddKillScore(hit);
         break;
     }
     case cMsgBulletRemove::EFFECT_AIR:
@@ -611,6 +709,32 @@ void cBullet::ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit)
     default:
         break;
     }
+}
+
+void cBullet::PlayHitSound(int sound, const VisVector_cl& point)
+{
+    if (sound < 0 || sound >= SOUND_COUNT)
+        return;
+    mHitSounds[sound].SetPosition(point);
+    mHitSounds[sound].Play();
+}
+
+void cBullet::PlayUnitHitSound(const cAiUnit& unit, const VisVector_cl& point)
+{
+    const cAiActorClass* unitClass = unit.GetActorClass();
+    const int pool = std::clamp(mPoolType, 0, cAiActorClass::HIT_SOUND_COUNT - 1);
+    if (unitClass && unitClass->mHitSounds[pool][0] != '\0')
+    {
+        cSoundTemplate sound;
+        sound.SetEventName(unitClass->mHitSounds[pool]);
+        sound.SetPosition(point);
+        sound.Play();
+        return;
+    }
+    if (unit.IsOfType(cMachineGunAI::GetClassTypeId()) || unit.IsOfType(cCritterAI::GetClassTypeId()))
+        PlayHitSound(SOUND_GROUND, point);
+    else
+        PlayHitSound(SOUND_METAL, point);
 }
 
 void cBullet::ApplyBlast(cPhysXEntity* entity, const VisVector_cl& position, float scale)
@@ -673,11 +797,78 @@ void cBullet::ApplyBlast(cPhysXEntity* entity, const VisVector_cl& position, flo
 
 void cBullet::Die(bool blast, cPhysXEntity* entity, const VisVector_cl& position, float scale)
 {
+    BulletRenderFrame_Remove(*this, mRenderFrame);
     if (!mActiveFlight)
         return;
     mActiveFlight = false;
     if (blast)
+    {
+        if (cWeapon* weapon = GetWeapon())
+            weapon->SetKinematicBulletLife(mAge - FLAK_FUSE_LEAD);
         ApplyBlast(entity, position, scale);
+        CreateExplosionFlash(position);
+    }
+    ShakeCameras(entity);
+    ReportLastBullet();
+    ReleaseTrail();
+}
+
+void cBullet::CreateExplosionFlash(const VisVector_cl& position) const
+{
+    if (!IsFiniteVector(position))
+        return;
+    const cFlashRanges& ranges = mPoolType <= 0                  ? FLASH_HIT_SCAN
+                                 : mPoolType == BULLET_POOL_ROCKET ? FLASH_ROCKET
+                                                                   : FLASH_OTHER;
+    VisVector_cl at = position;
+    at.x += SignedDraw(ranges.mOffset);
+    at.y += SignedDraw(ranges.mOffset);
+    at.z += SignedDraw(ranges.mOffset);
+    at.w = 1.0f;
+    const float duration = Draw(ranges.mDuration);
+    const float rise = Draw(ranges.mRise);
+    const float radius = Draw(ranges.mRadius);
+    (void)cEffectSystem::Get().CreateFlashLight(at, duration, ranges.mIntensity, rise, radius);
+}
+
+void cBullet::ShakeCameras(const cPhysXEntity* hit) const
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cPlayer* first = game.GetPlayer(0);
+    const bool flak = mPoolType == BULLET_POOL_FLAK;
+    const bool playerHit = hit && first && dynamic_cast<const cPhysXEntity*>(first->GetControlledUnit()) == hit;
+    if (!flak && !playerHit)
+        return;
+    cPlayer* second = game.GetPlayer(1);
+    cPlayerTPSGameCamera* cameras[2] = {first ? first->GetTPSCamera() : nullptr,
+                                        second ? second->GetTPSCamera() : nullptr};
+    if (cameras[1] == cameras[0])
+        cameras[1] = nullptr;
+    const bool primary = GetWeapon() && mWeaponPrimary;
+    const int preset = flak ? cPlayerTPSGameCamera::SHAKE_HIT
+                       : primary && mPoolType != BULLET_POOL_ROCKET ? cPlayerTPSGameCamera::SHAKE_PRIMARY_FIRE
+                                                                     : cPlayerTPSGameCamera::SHAKE_SECONDARY_FIRE;
+    for (cPlayerTPSGameCamera* camera : cameras)
+    {
+        if (!camera)
+            continue;
+        float amount = 0.0f;
+        float seconds = 0.0f;
+        camera->GetShakePreset(preset, amount, seconds);
+        if (amount > 0.0f && seconds > 0.0f)
+            camera->AddShake(amount, seconds);
+    }
+}
+
+void cBullet::ReportLastBullet() const
+{
+    cRefTargetEntity* shooter = mShooter.Get();
+    const cWeapon* weapon = GetWeapon();
+    cMission* mission = Mission();
+    if (!shooter || !weapon || !mission || cGameState::GetRequestedGameState() != cGameState::PLAY)
+        return;
+    if (weapon->GetIndexInGroup() == 0 && weapon->GetCurrentPackCount() == 0)
+        mission->PostScriptEvent(shooter, "LastBulletDied", weapon->GetSettingsName());
 }
 
 void cBullet::RunDeath()
@@ -699,6 +890,8 @@ void cBullet::RunDeath()
 
 void cBullet::ReturnToPool()
 {
+    BulletRenderFrame_Remove(*this, mRenderFrame);
+    ReleaseTrail();
     SetActors(nullptr, nullptr);
     mTarget.Clear();
     mNextTarget.Clear();
@@ -720,6 +913,9 @@ void cBullet::ReturnToPool()
     mHitPriority = 0;
     mPendingRemove = cPendingRemove();
     mSentStage = 0;
+    mImpactMarker = nullptr;
+    for (cSoundTemplate& sound : mHitSounds)
+        sound.SetEventName("");
     SetScaling(VisVector_cl(1.0f, 1.0f, 1.0f, 1.0f));
     SetModelFile("");
 }
@@ -751,6 +947,7 @@ void cBullet::UpdateSpeed()
             if (length > 0.0f)
                 mVelocity *= mStartSpeed / length;
             mAccelTime = std::max(mAccelTime, 0.1f);
+            StartTrail(mDropDir);
         }
         SetFlightVelocity(mVelocity);
         if (!mTorpedo)
@@ -1051,6 +1248,7 @@ bool cBullet::UpdateLife()
         {
             VisVector_cl burst = (mPreviousPos + position) * 0.5f;
             burst.w = 1.0f;
+            PlayHitSound(SOUND_GROUND, burst);
             cEffectSystem::Get().PrepareEffect(FALLBACK_MISC);
             (void)cEffectSystem::Get().CreateImpactEffect(em_Air, bulletClass ? bulletClass->mImpactType : 0, burst,
                                                           EulerOf(VisVector_cl(0.0f, 0.0f, 1.0f)), 1.0f);
@@ -1080,6 +1278,7 @@ bool cBullet::UpdateLife()
             VisVector_cl placed = position;
             placed.z = runHeight;
             SetPosition(placed);
+            StartTrail(mVelocity);
         }
         return false;
     }

@@ -1,8 +1,12 @@
 #pragma once
+#include "audio/cSoundTemplate.h"
 #include "entities/cPhysXEntity.h"
+
+#include "Vision/VSmartPtr.h"
 
 #include <cstdint>
 
+class cAiUnit;
 class cBulletClass;
 class cMsgBase;
 class cMsgBulletRemove;
@@ -10,6 +14,8 @@ class cMsgBulletSync;
 class cMsgCreateBullet;
 class cMsgSplitBullet;
 class cWeapon;
+class VisLightSource_cl;
+class VisParticleEffect_cl;
 
 // A projectile that flies as an entity (rockets, grenades, flak, spray, mortar shells,
 // torpedoes, the children of a cluster). Bullets are pre-created by the pools, launched by a
@@ -30,6 +36,18 @@ public:
     static constexpr float COLLISION_ENABLE_AGE = 0.06f;
     static constexpr float NEAR_GROUND = 20.0f;
     static constexpr int SWITCHED_COLLISION_GROUP = 20;
+
+    static constexpr float MARKER_HEIGHT = 500.0f;
+    static constexpr float MARKER_RADIUS = 1000.0f;
+    static constexpr float FLAK_FUSE_LEAD = 0.075f;
+    static constexpr const char* TRAIL_FALLBACK = "data\\effect\\trail_helirocket_medium.xml";
+
+    // The class's hit sounds, by what was hit.
+    static constexpr int SOUND_GROUND = 0;
+    static constexpr int SOUND_METAL = 1;
+    static constexpr int SOUND_BUILDING = 2;
+    static constexpr int SOUND_WATER = 3;
+    static constexpr int SOUND_COUNT = 4;
 
     // Death states.
     static constexpr int DEATH_NONE = 0;
@@ -94,6 +112,13 @@ public:
     bool RequestDeath(bool blast, cPhysXEntity* entity, const VisVector_cl& position, bool crater);
     void Die(bool blast, cPhysXEntity* entity, const VisVector_cl& position, float scale);
 
+    // The trail, once a flight, when the weapon names one.
+    void StartTrail(const VisVector_cl& direction);
+    VisParticleEffect_cl* GetTrail() const { return mTrailEffect.GetPtr(); }
+    // The record in the render-frame manager; -1 for none.
+    int32_t GetRenderFrameSlot() const { return mRenderFrame; }
+    VisLightSource_cl* GetImpactMarker() const { return mImpactMarker.GetPtr(); }
+
     // The firing weapon while the shooter lives, else null.
     cWeapon* GetWeapon() const;
     cRefTargetEntity* GetShooter() const { return mShooter.Get(); }
@@ -149,6 +174,13 @@ private:
     void ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit);
     void ApplyBlast(cPhysXEntity* entity, const VisVector_cl& position, float scale);
     float GetLifeLimit() const;
+    void PlayHitSound(int sound, const VisVector_cl& point);
+    void PlayUnitHitSound(const cAiUnit& unit, const VisVector_cl& point);
+    void CreateImpactMarker(const VisVector_cl& impactPosition);
+    void CreateExplosionFlash(const VisVector_cl& position) const;
+    void ShakeCameras(const cPhysXEntity* hit) const;
+    void ReportLastBullet() const;
+    void ReleaseTrail();
 
     cEntityHandle mShooter;
     cEntityHandle mTarget;
@@ -223,6 +255,11 @@ private:
         VisVector_cl mDirection{0.0f, 0.0f, 1.0f};
     } mPendingRemove;
     int mSentStage = 0;                      // strongest contact end told so far this flight
+    int32_t mRenderFrame = -1;
+    bool mTrailStarted = false;
+    VSmartPtr<VisParticleEffect_cl> mTrailEffect;
+    VSmartPtr<VisLightSource_cl> mImpactMarker;
+    cSoundTemplate mHitSounds[SOUND_COUNT];
 };
 
 // Slots of the removal, split and sync messages; the plug-in's start calls it.

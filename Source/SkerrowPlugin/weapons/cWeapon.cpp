@@ -29,6 +29,8 @@ void cWeapon::LoadSettings(const char* settingsName)
         return;
     const cSettingsGroup& group = settings->GetGroup(mSettingsName.AsChar());
     mBulletClassName = group.GetString("BulletClass");
+    const char* trail = group.GetString("TrailEffect");
+    mTrailEffectFile = *trail ? VString("data/effect/") + trail : VString();
     (void)group.GetBool("Secondary", &mSecondary);
     float continuous = 0.0f;
     if (group.GetFloat("ContinuousDamage", &continuous) && std::isfinite(continuous))

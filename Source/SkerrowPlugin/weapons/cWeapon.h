@@ -76,6 +76,12 @@ public:
     float GetContinuousDamage() const { return mContinuousDamage; }
     float GetContinuousDamageTimerDefault() const { return mContinuousDamageTimerDefault; }
     int32_t GetCurrentPackCount() const { return mCurrentPackCount; }
+    // "data/effect/" and the "TrailEffect" setting; empty for a weapon without trail.
+    const char* GetTrailEffectFile() const { return mTrailEffectFile.AsChar(); }
+    // The longest life handed to this weapon's next kinematic bullets; a flak burst sets it
+    // so the next shells burst at the range that reached.
+    float GetKinematicBulletLife() const { return mKinematicBulletLife; }
+    void SetKinematicBulletLife(float seconds) { mKinematicBulletLife = seconds; }
 
     // Targets.
     void SetTargetEntity(const cRefTargetEntity* target);   // explicit target; restarts selection
@@ -134,6 +140,8 @@ protected:
     float mContinuousDamageTimerDefault = 0.0f;
     int32_t mCurrentPackCount = 1;
     int mFireMode = 0;
+    VString mTrailEffectFile;
+    float mKinematicBulletLife = 20.0f;
     cEntityHandle mTargetEntity;
     cEntityHandle mUnitTarget;
     cEntityHandle mAimTarget;
