@@ -1,4 +1,4 @@
-#include "AiUnitTestSupport.h"
+#include "UnitLifeFixture.h"
 
 #include "ai/AiUnitsRegistration.h"
 #include "ai/cDriver.h"
@@ -29,46 +29,27 @@
 
 namespace
 {
-// Units of a single-player host: messages sent in one step execute in the next.
-class UnitSharedOps : public AiUnitFixture
+// Units of a single-player host: messages sent in one step execute in the next; the
+// vehicle-entry handlers are the game's own.
+class UnitSharedOps : public UnitLifeFixture
 {
 protected:
-    UnitSharedOps() : AiUnitFixture("") {}
+    UnitSharedOps() : UnitLifeFixture("") {}
 
     void SetUp() override
     {
-        AiUnitFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        MyGameManager::GlobalManager().ClearPlayers();
-        mPreviousClock = cMsgStream::sCurrentTimeMs;
-        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgEnterVehicleStartVehicle::sHandler,
-                     cMsgEnterVehicleEnteringVehicle::sHandler, cMsgLeaveVehicleStartVehicle::sHandler};
-        cMsgStream::sCurrentTimeMs = [] { return 1000u; };
-        BaseEntity_RegisterMessageHandlers();
-        AiUnits_Register();
-        Net().GetPlayerManager()->SetHostPlayer(true);
-        Net().SetState(cNetworkManager::STATE_IN_GAME);
-        cGameState::RequestGameState(cGameState::NONE);
-        PendingDestruction_Clear();
-        ComponentManagers2_ResetAll();
+        mVehicleHandlers = {cMsgEnterVehicleStartVehicle::sHandler, cMsgEnterVehicleEnteringVehicle::sHandler,
+                            cMsgLeaveVehicleStartVehicle::sHandler};
+        UnitLifeFixture::SetUp();
     }
 
     void TearDown() override
     {
-        Net().ClearQueues();
-        cGameState::RequestGameState(cGameState::TITLE);
-        PendingDestruction_Clear();
-        cMsgSetHP::sHandler = mPrevious.setHP;
-        cMsgKill::sHandler = mPrevious.kill;
-        cMsgEnterVehicleStartVehicle::sHandler = mPrevious.enterStart;
-        cMsgEnterVehicleEnteringVehicle::sHandler = mPrevious.entering;
-        cMsgLeaveVehicleStartVehicle::sHandler = mPrevious.leaveStart;
-        cMsgStream::sCurrentTimeMs = mPreviousClock;
-        AiUnitFixture::TearDown();
+        UnitLifeFixture::TearDown();
+        cMsgEnterVehicleStartVehicle::sHandler = mVehicleHandlers.enterStart;
+        cMsgEnterVehicleEnteringVehicle::sHandler = mVehicleHandlers.entering;
+        cMsgLeaveVehicleStartVehicle::sHandler = mVehicleHandlers.leaveStart;
     }
-
-    static cNetworkManager& Net() { return *MyGameManager::GlobalManager().GetNetworkManager(); }
 
     cAiUnit* Live(const char* team = "Enemy", const VisVector_cl& position = VisVector_cl(0.0f, 0.0f, 0.0f))
     {
@@ -78,29 +59,12 @@ protected:
         return unit;
     }
 
-    static void Step()
+    struct cVehicleHandlers
     {
-        Net().Update();
-        ComponentManagers_UpdateFrameList();
-        ComponentManagers2_UpdateGroupA();
-        Net().Flush();
-    }
-
-    static void Deliver()
-    {
-        Step();
-        Step();
-    }
-
-    struct cHandlers
-    {
-        decltype(cMsgSetHP::sHandler) setHP;
-        decltype(cMsgKill::sHandler) kill;
         decltype(cMsgEnterVehicleStartVehicle::sHandler) enterStart;
         decltype(cMsgEnterVehicleEnteringVehicle::sHandler) entering;
         decltype(cMsgLeaveVehicleStartVehicle::sHandler) leaveStart;
-    } mPrevious{};
-    decltype(cMsgStream::sCurrentTimeMs) mPreviousClock = nullptr;
+    } mVehicleHandlers{};
 };
 
 // A message as it arrives: the unit's id in the header, from the given peer.
