@@ -1,4 +1,4 @@
-#include "core/GameWalkFixture.h"
+#include "OutpostAiFixture.h"
 
 #include "ai/AiUnitsRegistration.h"
 #include "ai/StateMachineTables.h"
@@ -12,35 +12,9 @@
 namespace
 {
 // The outpost as it loads: every unit ends its load with the area it lives in.
-class OutpostAiAreas : public GameWalkFixture
+class OutpostAiAreas : public OutpostAiFixture
 {
 protected:
-    void SetUp() override
-    {
-        GameWalkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        AiUnits_Register();
-        ComponentManagers2_ResetAll();
-        BecomeHost();
-        StartLevelLoading(0);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
-        mRegistry = cUnitRegistry::Instance();
-        ASSERT_NE(mRegistry, nullptr);
-    }
-
-    void EnterPlay()
-    {
-        for (int frame = 0; frame < 6; ++frame)
-            RunFrame();
-        TapKey(CT_KB_SPACE);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
-    }
-
-    cAiUnit* Unit(const char* scriptId) const { return mRegistry->FindEntityByScriptId(scriptId); }
-
     static bool Lists(const cAiArea& area, const cAiUnit* unit)
     {
         int found = 0;
@@ -48,8 +22,6 @@ protected:
             found += handle.Get() == unit ? 1 : 0;
         return found == 1;
     }
-
-    cUnitRegistry* mRegistry = nullptr;
 };
 
 const char* const GUARDS[] = {"guard_1", "guard_2", "guard_3", "guard_4"};

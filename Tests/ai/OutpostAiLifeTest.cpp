@@ -1,4 +1,4 @@
-#include "core/GameWalkFixture.h"
+#include "OutpostAiFixture.h"
 
 #include "ConsoleActions.h"
 #include "ai/AiUnitsRegistration.h"
@@ -29,77 +29,8 @@
 namespace
 {
 // The outpost in play: its units live, die and come back through the game's own steps.
-class OutpostAiLife : public GameWalkFixture
+class OutpostAiLife : public OutpostAiFixture
 {
-protected:
-    void SetUp() override
-    {
-        GameWalkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The message effects the plug-in's start sets.
-        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
-                     cMsgRespawnUnit::sHandler};
-        BaseEntity_RegisterMessageHandlers();
-        AiUnits_Register();
-        // As the menu's start does: the heap-stored managers are empty and have their storage.
-        ComponentManagers2_ResetAll();
-        BecomeHost();
-        StartLevelLoading(0);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
-        mRegistry = cUnitRegistry::Instance();
-        ASSERT_NE(mRegistry, nullptr);
-    }
-
-    void TearDown() override
-    {
-        GameWalkFixture::TearDown();
-        cMsgSetHP::sHandler = mPrevious.setHP;
-        cMsgKill::sHandler = mPrevious.kill;
-        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
-        cMsgRespawnUnit::sHandler = mPrevious.respawn;
-    }
-
-    void EnterPlay()
-    {
-        for (int frame = 0; frame < 6; ++frame)
-            RunFrame();
-        TapKey(CT_KB_SPACE);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
-    }
-
-    cAiUnit* Unit(const char* scriptId) const { return mRegistry->FindEntityByScriptId(scriptId); }
-
-    static uint32_t StepCount() { return MyGameManager::GlobalManager().GetStepCount(); }
-
-    static void SendKill(cAiUnit& unit, bool dying, float burnTime)
-    {
-        cMsgKill* msg = CreateMsgKill();
-        ASSERT_NE(msg, nullptr);
-        msg->mDying = dying ? 1 : 0;
-        msg->mBurnTime = burnTime;
-        cNetworkManager::Instance()->Send(&unit, msg, cNetworkManager::TARGET_ALL);
-    }
-
-    static int CountEvents(const char* name)
-    {
-        const cScriptEventQueue& queue = cScriptEventQueue::Instance();
-        int count = 0;
-        for (int i = 0; i < queue.GetCount(); ++i)
-            count += std::strcmp(queue.Get(i)->mEventName, name) == 0 ? 1 : 0;
-        return count;
-    }
-
-    struct cHandlers
-    {
-        decltype(cMsgSetHP::sHandler) setHP;
-        decltype(cMsgKill::sHandler) kill;
-        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
-        decltype(cMsgRespawnUnit::sHandler) respawn;
-    } mPrevious{};
-    cUnitRegistry* mRegistry = nullptr;
 };
 
 const char* const UNITS[] = {"guard_1", "guard_2", "guard_3", "guard_4", "enemy_tank", "villager_1", "villager_2"};

@@ -1,4 +1,4 @@
-#include "core/GameWalkFixture.h"
+#include "OutpostAiFixture.h"
 
 #include "ai/AiUnitsRegistration.h"
 #include "ai/cAiUnit.h"
@@ -15,55 +15,8 @@
 namespace
 {
 // The outpost in play: a blast of the player's helicopter frightens the units around it.
-class OutpostAiPanic : public GameWalkFixture
+class OutpostAiPanic : public OutpostAiFixture
 {
-protected:
-    void SetUp() override
-    {
-        GameWalkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
-                     cMsgRespawnUnit::sHandler};
-        BaseEntity_RegisterMessageHandlers();
-        AiUnits_Register();
-        ComponentManagers2_ResetAll();
-        BecomeHost();
-        StartLevelLoading(0);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
-        mRegistry = cUnitRegistry::Instance();
-        ASSERT_NE(mRegistry, nullptr);
-    }
-
-    void TearDown() override
-    {
-        GameWalkFixture::TearDown();
-        cMsgSetHP::sHandler = mPrevious.setHP;
-        cMsgKill::sHandler = mPrevious.kill;
-        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
-        cMsgRespawnUnit::sHandler = mPrevious.respawn;
-    }
-
-    void EnterPlay()
-    {
-        for (int frame = 0; frame < 6; ++frame)
-            RunFrame();
-        TapKey(CT_KB_SPACE);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
-    }
-
-    cAiUnit* Unit(const char* scriptId) const { return mRegistry->FindEntityByScriptId(scriptId); }
-
-    struct cHandlers
-    {
-        decltype(cMsgSetHP::sHandler) setHP;
-        decltype(cMsgKill::sHandler) kill;
-        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
-        decltype(cMsgRespawnUnit::sHandler) respawn;
-    } mPrevious{};
-    cUnitRegistry* mRegistry = nullptr;
 };
 }
 
