@@ -8,9 +8,11 @@
 #include "ai/cDriver.h"
 #include "ai/cUnitRegistry.h"
 #include "entities/cComponentManagerBase2.h"
+#include "mission/cScriptEventQueue.h"
 #include "physics/cBlastReactions.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -43,6 +45,16 @@ protected:
     }
 
     cAiUnit* Unit(const char* scriptId) const { return mRegistry->FindEntityByScriptId(scriptId); }
+
+    static int CountEvents(const char* name, const char* parameter)
+    {
+        const cScriptEventQueue& queue = cScriptEventQueue::Instance();
+        int count = 0;
+        for (int i = 0; i < queue.GetCount(); ++i)
+            count += std::strcmp(queue.Get(i)->mEventName, name) == 0 &&
+                     std::strcmp(queue.Get(i)->mParameter, parameter) == 0;
+        return count;
+    }
 
     float FromPostCentre(const VisVector_cl& point) const
     {
@@ -147,13 +159,16 @@ TEST_F(OutpostAiBehaviour, CiviliansWanderInThePostAndRunFromTheBlastOfThePlayer
     const VisVector_cl near = worker->GetPosition();
     const VisVector_cl blast(near.x - 30.0f, near.y, near.z);
     ASSERT_NE(cBlastReactions::sCloseImpact, nullptr);
+    const int heard = CountEvents("CloseImpact", worker->GetObjectKey());
     cBlastReactions::sCloseImpact(*worker, blast);
     cBlastReactions::sAddPanicSource(*heli, blast, 150.0f);
     EXPECT_TRUE(worker->GetBehaviourOnceFlag()) << "frightened";
+    EXPECT_EQ(CountEvents("CloseImpact", worker->GetObjectKey()), heard + 1) << "the script hears it";
     ASSERT_FALSE(worker->GetDriver()->GetRoute().IsEmpty()) << "runs at once";
     const VisVector_cl refuge = worker->GetDriver()->GetRoute().GetPoint(0)->mPosition;
     EXPECT_NEAR(FromPostCentre(refuge), 400.0f, 1.0f) << "to the border";
     EXPECT_GT(refuge.x, near.x) << "away from the blast";
+    EXPECT_TRUE(RunFramesUntil([&] { return worker->IsPanicking(); }, 4)) << "the blast's panic reaches it";
     ASSERT_TRUE(RunFramesUntil([&] { return worker->GetDriver()->GetRoute().IsEmpty(); }, 800));
     EXPECT_LT(std::hypot(worker->GetPosition().x - refuge.x, worker->GetPosition().y - refuge.y), 1.0f);
     ASSERT_TRUE(RunFramesUntil([&] { return worker->GetFsmStep() == 1; }, 8));

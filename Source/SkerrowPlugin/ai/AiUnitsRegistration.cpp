@@ -7,6 +7,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cPanicComponent.h"
 #include "ai/RoamingBehaviours.h"
+#include "ai/BehaviourEvents.h"
 #include "physics/cBlastReactions.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cWeapon.h"
@@ -155,4 +156,5 @@ void AiUnits_Register()
     cBlastReactions::sAddPanicSource = &AddBlastPanicSource;
     cBlastReactions::sPanicRangeOf = &PanicRangeOf;
     RoamingBehaviours_Register();
+    BehaviourEvents_Register();
 }
