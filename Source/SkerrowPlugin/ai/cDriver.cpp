@@ -127,7 +127,12 @@ void cDriver::Update(float dtSeconds)
         mRoute.RemoveAt(0);
     }
     if (mFollowTerrain)
-        position.z = GetGroundHeight(position, 0.0f);
+    {
+        // Off the terrain the unit keeps its height.
+        const float ground = GetGroundHeight(position, 0.0f);
+        if (std::isfinite(ground))
+            position.z = ground;
+    }
     mOwner->SetPosition(position);
     mLastPosition = position;
     mVelocity = VisVector_cl((position.x - from.x) / dtSeconds, (position.y - from.y) / dtSeconds,
