@@ -241,7 +241,8 @@ TEST_F(OutpostAiLife, ARespawnedSoldierIsToldAgainWhichAreaToTakeOnEntering)
     // Not alive, the record ends its wait; the respawn makes it again from the subscription.
     ASSERT_TRUE(RunFramesUntil([&] { return soldier->GetAutoAreaChange() == nullptr; }, 4));
     ASSERT_TRUE(RunFramesUntil([&] { return soldier->IsAlive(); }, 40));
-    ASSERT_NE(soldier->GetAutoAreaChange(), nullptr);
-    EXPECT_EQ(soldier->GetAutoAreaChange()->GetArea(), post);
-    EXPECT_EQ(soldier->GetAutoAreaChange()->mBehaviour, 7);
+    // Back at its spawn place inside the post, the remade record does its work at once.
+    EXPECT_EQ(soldier->GetAutoAreaChange(), nullptr);
+    EXPECT_EQ(soldier->GetCurrentArea(), post);
+    EXPECT_EQ(soldier->GetStateMachine(), 7);
 }

@@ -6,6 +6,8 @@
 #include "player/cPlayer.h"
 #include "ai/cAiUnit.h"
 #include "ai/cPanicComponent.h"
+#include "ai/RoamingBehaviours.h"
+#include "ai/BehaviourEvents.h"
 #include "physics/cBlastReactions.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cWeapon.h"
@@ -153,4 +155,6 @@ void AiUnits_Register()
     cBlastReactions::sCloseImpact = &NoticeCloseImpact;
     cBlastReactions::sAddPanicSource = &AddBlastPanicSource;
     cBlastReactions::sPanicRangeOf = &PanicRangeOf;
+    RoamingBehaviours_Register();
+    BehaviourEvents_Register();
 }

@@ -1,9 +1,51 @@
 #include "ai/cAiCircleArea.h"
 
+#include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/cAiActorClass.h"
+#include "ai/cAiUnit.h"
+#include "ai/cRoutePointList.h"
+#include "core/cMersenneTwister.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float TWO_PI = 6.2831855f;
+constexpr float JITTER_SHARE = 0.2f;
+constexpr float DEFAULT_ARRIVAL_DISTANCE = 30.0f;
+
+// The unit's own arrival distance when it has one, else its class's.
+float ArrivalDistance(const cAiUnit& unit)
+{
+    const float own = unit.GetAreaQueryValue();
+    if (own != 0.0f)
+        return own;
+    const cAiActorClass* actorClass = unit.GetActorClass();
+    return actorClass ? actorClass->mMovingTreshold : DEFAULT_ARRIVAL_DISTANCE;
+}
+
+float Distance3(const VisVector_cl& a, const VisVector_cl& b)
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool IsFinite3(const VisVector_cl& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+void SetOnePoint(cRoutePointList& list, const VisVector_cl& position)
+{
+    list.Clear();
+    cRoutePoint point;
+    point.mPosition = VisVector_cl(position.x, position.y, position.z, 1.0f);
+    (void)list.AddPoint(point);
+}
+}
 
 V_IMPLEMENT_SERIAL(cAiCircleArea, cAiArea, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cAiCircleArea, cAiArea, "cAiCircleArea", VCLASS_FLAG_HIDE, "")
@@ -22,4 +64,105 @@ void cAiCircleArea::Serialize(VArchive& archive)
     if (!ReadShapeSizes(archive, sizes, 1))
         return;
     mRadius = sizes[0];
+}
+
+void cAiCircleArea::Snap(VisVector_cl& point) const
+{
+    if (mFollowTerrain)
+        MyGameManager::GlobalManager().SnapToGround(point);
+}
+
+bool cAiCircleArea::IsInside(const VisVector_cl& point) const
+{
+    const VisVector_cl& centre = GetPosition();
+    const float dx = point.x - centre.x;
+    const float dy = point.y - centre.y;
+    return std::sqrt(dx * dx + dy * dy) < mRadius;
+}
+
+bool cAiCircleArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
+{
+    cMersenneTwister& random = cMersenneTwister::Global();
+    const float angle = random.NextFloat() * TWO_PI;
+    const float distance = random.NextFloat() * mRadius;
+    const VisVector_cl& centre = GetPosition();
+    VisVector_cl point(centre.x + distance * std::cos(angle), centre.y + distance * std::sin(angle), centre.z, 1.0f);
+    Snap(point);
+    SetOnePoint(list, point);
+    return true;
+}
+
+bool cAiCircleArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
+                                    cRoutePointList& list, float spread)
+{
+    // A goal that is no number would put the unit nowhere.
+    if (!IsFinite3(goal) || !IsFinite3(from))
+        return false;
+    cMersenneTwister& random = cMersenneTwister::Global();
+    const VisVector_cl& centre = GetPosition();
+    const float arrival = ArrivalDistance(unit);
+    VisVector_cl anchor;
+    float limit = mRadius * JITTER_SHARE;
+    if (IsInside(goal))
+    {
+        anchor = VisVector_cl(goal.x, goal.y, goal.z, 1.0f);
+        if (spread >= 0.0f && spread < limit)
+            limit = spread;
+    }
+    else
+    {
+        float dx = goal.x - centre.x;
+        float dy = goal.y - centre.y;
+        const float length = std::sqrt(dx * dx + dy * dy);
+        if (length > 0.0f)
+        {
+            dx /= length;
+            dy /= length;
+        }
+        anchor = VisVector_cl(centre.x + mRadius * dx, centre.y + mRadius * dy, centre.z, 1.0f);
+    }
+    Snap(anchor);
+    // The jitter only ever adds.
+    const float jx = random.NextFloat() * limit;
+    const float jy = random.NextFloat() * limit;
+    const VisVector_cl jittered(anchor.x + jx, anchor.y + jy, anchor.z, 1.0f);
+    if (Distance3(from, jittered) < arrival)
+        return false;
+    SetOnePoint(list, IsInside(jittered) ? jittered : anchor);
+    return true;
+}
+
+bool cAiCircleArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
+                                            const VisVector_cl& threatPosition, cRoutePointList& list)
+{
+    float dx = unitPosition.x - threatPosition.x;
+    float dy = unitPosition.y - threatPosition.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length >= 0.01f) || !std::isfinite(length))
+        return false;
+    dx /= length;
+    dy /= length;
+    // The line threat + t * d against the circle; d is of unit length.
+    const VisVector_cl& centre = GetPosition();
+    const float ex = threatPosition.x - centre.x;
+    const float ey = threatPosition.y - centre.y;
+    const float f = ex * dx + ey * dy;
+    const float disc = f * f - (ex * ex + ey * ey - mRadius * mRadius);
+    if (disc < 0.0f)
+        return false;
+    const float root = std::sqrt(disc);
+    const float t[2] = {-f - root, root - f};
+    // A crossing beyond the threat in the unit's direction; else the farther one.
+    const bool ahead[2] = {t[0] >= 0.0f, t[1] >= 0.0f};
+    int chosen;
+    if (ahead[0] && !ahead[1])
+        chosen = 0;
+    else if (!ahead[0] && ahead[1])
+        chosen = 1;
+    else
+        chosen = std::fabs(t[0]) > std::fabs(t[1]) ? 0 : 1;
+    VisVector_cl point(threatPosition.x + dx * t[chosen], threatPosition.y + dy * t[chosen], centre.z, 1.0f);
+    Snap(point);
+    SetOnePoint(list, point);
+    return true;
 }

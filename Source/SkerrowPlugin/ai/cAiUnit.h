@@ -323,6 +323,8 @@ public:
     float GetTravelSpeedFactor() const;
     bool GetAlwaysRun() const { return mAlwaysRun != 0; }
     void SetAlwaysRun(bool on) { mAlwaysRun = on ? 1 : 0; }
+    bool GetNeverStop() const { return mNeverStop != 0; }
+    void SetNeverStop(bool on) { mNeverStop = on ? 1 : 0; }
     bool GetPathWalkerStopAtEndPoint() const { return mPathWalkerStopAtEndPoint != 0; }
 
     int mMarkerKind = 0;                       // the mission's unit marker: 1 and 4 count as enemy

@@ -59,6 +59,9 @@ public:
     virtual void ForgetCarrier() {}
     virtual void DebugRender() {}
     bool IsMoving() const { return mRoute.GetCount() > 0; }
+    // The route is empty, or its last point lies closer than the distance (above 0),
+    // horizontally while the driver follows the terrain.
+    bool IsTargetReached(float distance) const;
     void SetReplanCountdown(int32_t steps) { mReplanCountdown = steps; }
     int32_t GetReplanCountdown() const { return mReplanCountdown; }
     void SetGoalPosition(const VisVector_cl& position) { mGoalPosition = position; }
@@ -87,8 +90,11 @@ public:
     virtual void Stop();
     uint32_t GetStopCount() const { return mStopCount; }
 
-    // The regular update, once a fixed step while the unit carries a driver record.
-    virtual void Update(float dtSeconds) {}
+    // The regular update, once a fixed step while the unit carries a driver record: a running
+    // driver walks its unit toward the route's first point in a straight line at the speed
+    // limit, on the ground while it follows the terrain; a point reached leaves the route.
+    // The route's end restarts the driver on the empty route.
+    virtual void Update(float dtSeconds);
     virtual void OnLifeStateChanged() {}
     virtual void OnUnitActivated() {}
     // A running driver moves the unit; activation and respawn set it, death clears it.

@@ -2,6 +2,7 @@
 
 #include "SkerrowModule.h"
 #include "ai/UnitArchiveFields.h"
+#include "ai/cDriver.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
@@ -12,7 +13,12 @@ V_START_VAR_TABLE(cMachineGunAI, cAiUnit, "cMachineGunAI", VCLASS_FLAG_HIDE, "")
                       "Stand,Lie,StandUpFloor,StandUpConcrete", 0, nullptr)
 V_END_VAR_TABLE
 
-cMachineGunAI::cMachineGunAI(int team, float range) : cAiUnit(team, range) {}
+cMachineGunAI::cMachineGunAI(int team, float range) : cAiUnit(team, range)
+{
+    // Soldiers walk their routes in straight lines on the ground until they get a driver
+    // that steers around others.
+    SetDriver(std::make_unique<cDriver>(*this));
+}
 
 void cMachineGunAI::Serialize(VArchive& archive)
 {

@@ -1,0 +1,291 @@
+#include "UnitMovesSupport.h"
+
+#include "ai/cAiCircleArea.h"
+#include "ai/cStateMachine.h"
+#include "core/cMersenneTwister.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+class DriverWalk : public UnitMovesFixture
+{
+protected:
+    cDriver* WalkingDriver(cAiUnit*& unit, float speed)
+    {
+        unit = MovingUnit(VisVector_cl(0.0f, 0.0f, 0.0f));
+        if (!unit)
+            return nullptr;
+        mDriver->SetBaseMaxSpeed(speed);
+        mDriver->SetFollowTerrain(false);
+        mDriver->SetRunning(true);
+        return mDriver;
+    }
+
+    static void AddPoint(cDriver& driver, float x, float y, float z)
+    {
+        cRoutePoint point;
+        point.mPosition = VisVector_cl(x, y, z);
+        ASSERT_TRUE(driver.GetRoute().AddPoint(point));
+    }
+};
+
+class CountingMachine : public cStateMachine
+{
+public:
+    void OnRouteFinished() override { ++mFinished; }
+    int mFinished = 0;
+};
+
+float Horizontal(const VisVector_cl& a, const VisVector_cl& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+}
+
+TEST_F(DriverWalk, ARunningDriverWalksItsRoutePointByPointAtItsSpeedLimit)
+{
+    cAiUnit* unit = nullptr;
+    cDriver* driver = WalkingDriver(unit, 100.0f);          // 5 a step of 0.05 s
+    ASSERT_NE(driver, nullptr);
+    AddPoint(*driver, 20.0f, 0.0f, 0.0f);
+    AddPoint(*driver, 20.0f, 30.0f, 10.0f);
+    auto machine = std::make_unique<CountingMachine>();
+    CountingMachine* finished = machine.get();
+    unit->SetCoverStateMachine(std::move(machine));
+    driver->StartRoute(true);
+    const uint32_t phase = unit->GetBehaviourPhase();
+
+    VisVector_cl last = unit->GetPosition();
+    int steps = 0;
+    while (!driver->GetRoute().IsEmpty() && steps < 100)
+    {
+        driver->Update(0.05f);
+        ++steps;
+        const VisVector_cl now = unit->GetPosition();
+        const float moved = std::sqrt((now.x - last.x) * (now.x - last.x) + (now.y - last.y) * (now.y - last.y) +
+                                      (now.z - last.z) * (now.z - last.z));
+        EXPECT_LE(moved, 5.0f + 1e-3f) << "never faster than the limit, step " << steps;
+        if (steps == 4)
+        {
+            EXPECT_NEAR(now.x, 20.0f, 1e-3f);
+            EXPECT_EQ(driver->GetRoute().GetCount(), 1u) << "the reached point leaves the route";
+        }
+        last = now;
+    }
+    // 20 + sqrt(30^2 + 10^2) = 51.6: eleven steps of 5.
+    EXPECT_EQ(steps, 11);
+    EXPECT_NEAR(last.x, 20.0f, 1e-3f);
+    EXPECT_NEAR(last.y, 30.0f, 1e-3f);
+    EXPECT_NEAR(last.z, 10.0f, 1e-3f);
+    EXPECT_EQ(finished->mFinished, 1) << "the cover machine hears the route's end";
+    EXPECT_EQ(unit->GetBehaviourPhase(), 10u) << "the behaviour runs at its next tick";
+    EXPECT_NE(phase, 10u);
+
+    driver->Update(0.05f);
+    EXPECT_EQ(finished->mFinished, 1) << "an empty route is not finished again";
+    EXPECT_FLOAT_EQ(driver->GetMotionVelocity().x, 0.0f);
+}
+
+TEST_F(DriverWalk, AStoppedOrSlowedDriverAndBadStepsMoveNothingAndTheGroundCarriesTheUnit)
+{
+    struct cCase
+    {
+        const char* name;
+        bool running;
+        float multiplier;
+        float dt;
+        float expectedX;
+    };
+    const cCase cases[] = {
+        {"not running", false, 1.0f, 0.05f, 0.0f},
+        {"half speed", true, 0.5f, 0.05f, 2.5f},
+        {"speed 0", true, 0.0f, 0.05f, 0.0f},
+        {"no time", true, 1.0f, 0.0f, 0.0f},
+        {"time that is no number", true, 1.0f, std::nanf(""), 0.0f},
+    };
+    for (const cCase& c : cases)
+    {
+        cAiUnit* unit = nullptr;
+        cDriver* driver = WalkingDriver(unit, 100.0f);
+        ASSERT_NE(driver, nullptr);
+        driver->SetRunning(c.running);
+        driver->SetSpeedMultiplier(c.multiplier);
+        AddPoint(*driver, 100.0f, 0.0f, 0.0f);
+        driver->Update(c.dt);
+        EXPECT_NEAR(unit->GetPosition().x, c.expectedX, 1e-4f) << c.name;
+        EXPECT_EQ(driver->GetRoute().GetCount(), 1u) << c.name;
+    }
+
+    cAiUnit* unit = nullptr;
+    cDriver* driver = WalkingDriver(unit, 100.0f);
+    ASSERT_NE(driver, nullptr);
+    driver->SetFollowTerrain(true);
+    AddPoint(*driver, 100.0f, 0.0f, 500.0f);
+    driver->Update(0.05f);
+    const VisVector_cl place = unit->GetPosition();
+    EXPECT_NEAR(place.x, 5.0f, 1e-3f) << "the point's height plays no part on the ground";
+    EXPECT_FLOAT_EQ(place.z, cDriver::GetGroundHeight(place, 0.0f));
+}
+
+TEST_F(DriverWalk, TargetReachedAsksForAnEmptyRouteOrOneLastPointWithinTheDistance)
+{
+    cAiUnit* unit = nullptr;
+    cDriver* driver = WalkingDriver(unit, 100.0f);
+    ASSERT_NE(driver, nullptr);
+    EXPECT_TRUE(driver->IsTargetReached(-1.0f)) << "empty";
+    AddPoint(*driver, 30.0f, 0.0f, 40.0f);
+    struct cCase
+    {
+        bool followTerrain;
+        float distance;
+        bool reached;
+    };
+    const cCase cases[] = {{false, 51.0f, true}, {false, 49.0f, false}, {true, 31.0f, true}, {true, 29.0f, false},
+                           {true, 0.0f, false},  {true, -5.0f, false}};
+    for (const cCase& c : cases)
+    {
+        driver->SetFollowTerrain(c.followTerrain);
+        EXPECT_EQ(driver->IsTargetReached(c.distance), c.reached) << c.followTerrain << " " << c.distance;
+    }
+    AddPoint(*driver, 1.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(driver->IsTargetReached(1000.0f)) << "two points left";
+}
+
+namespace
+{
+class CircleAreaQueries : public UnitMovesFixture
+{
+protected:
+    void SetUp() override
+    {
+        UnitMovesFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        cMersenneTwister::Global().Seed(99);
+        mCircle = std::make_unique<cAiCircleArea>();
+        mCircle->SetPosition(VisVector_cl(1000.0f, 0.0f, 20.0f));
+        mCircle->mRadius = 100.0f;
+        mCircle->mFollowTerrain = 0;
+        mUnit = MovingUnit(VisVector_cl(1000.0f, 0.0f, 20.0f));
+        ASSERT_NE(mUnit, nullptr);
+    }
+
+    void TearDown() override
+    {
+        mCircle.reset();
+        UnitMovesFixture::TearDown();
+    }
+
+    // A list holding one marker point, to see whether a query touched it.
+    static cRoutePointList Marked()
+    {
+        cRoutePointList list;
+        (void)list.AddPoint(MarkedPoint(-7.0f, 9));
+        return list;
+    }
+
+    std::unique_ptr<cAiCircleArea> mCircle;
+    cAiUnit* mUnit = nullptr;
+};
+}
+
+TEST_F(CircleAreaQueries, RandomPointsLieWithinTheRadiusAtTheCentresHeight)
+{
+    float farthest = 0.0f;
+    for (int i = 0; i < 300; ++i)
+    {
+        cRoutePointList list = Marked();
+        ASSERT_TRUE(mCircle->FindRandomPoint(*mUnit, mUnit->GetPosition(), list));
+        ASSERT_EQ(list.GetCount(), 1u);
+        const VisVector_cl p = list.GetPoint(0)->mPosition;
+        const float d = Horizontal(p, mCircle->GetPosition());
+        EXPECT_LE(d, 100.0f);
+        EXPECT_FLOAT_EQ(p.z, 20.0f);
+        farthest = std::max(farthest, d);
+    }
+    EXPECT_GT(farthest, 80.0f) << "the whole circle is used";
+    EXPECT_TRUE(mCircle->IsInside(VisVector_cl(1099.0f, 0.0f, 500.0f)));
+    EXPECT_FALSE(mCircle->IsInside(VisVector_cl(1100.0f, 0.0f, 20.0f))) << "the border is outside";
+}
+
+TEST_F(CircleAreaQueries, PointTowardTakesTheGoalOrTheBorderJitteredAndRefusesAnArrivedUnit)
+{
+    struct cCase
+    {
+        const char* name;
+        VisVector_cl from;
+        VisVector_cl goal;
+        float spread;
+        bool found;
+        float x, y;        // the point before jitter
+        float jitter;      // at most added to x and y
+    };
+    const cCase cases[] = {
+        {"inside goal, spread 5", {900.0f, 0.0f, 20.0f}, {1050.0f, 10.0f, 20.0f}, 5.0f, true, 1050.0f, 10.0f, 5.0f},
+        {"inside goal, own jitter", {900.0f, 0.0f, 20.0f}, {1050.0f, 10.0f, 20.0f}, -1.0f, true, 1050.0f, 10.0f,
+         20.0f},
+        {"spread above the own jitter", {900.0f, 0.0f, 20.0f}, {1000.0f, 0.0f, 20.0f}, 80.0f, true, 1000.0f, 0.0f,
+         20.0f},
+        {"outside goal: the border toward it", {1000.0f, 0.0f, 20.0f}, {1000.0f, -500.0f, 20.0f}, 5.0f, true,
+         1000.0f, -100.0f, 20.0f},
+        {"already there", {1050.0f, 10.0f, 20.0f}, {1050.0f, 10.0f, 20.0f}, 0.0f, false, 0.0f, 0.0f, 0.0f},
+        {"a goal that is no number", {900.0f, 0.0f, 20.0f}, {std::nanf(""), 0.0f, 20.0f}, 5.0f, false, 0.0f, 0.0f,
+         0.0f},
+    };
+    for (const cCase& c : cases)
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            cRoutePointList list = Marked();
+            ASSERT_EQ(mCircle->FindPointToward(*mUnit, c.from, c.goal, list, c.spread), c.found) << c.name;
+            ASSERT_EQ(list.GetCount(), 1u) << c.name;
+            const VisVector_cl p = list.GetPoint(0)->mPosition;
+            if (!c.found)
+            {
+                EXPECT_EQ(list.GetPoint(0)->mFlags[0], 9) << c.name << ": list untouched";
+                continue;
+            }
+            EXPECT_GE(p.x, c.x - 1e-3f) << c.name;
+            EXPECT_LE(p.x, c.x + c.jitter + 1e-3f) << c.name;
+            EXPECT_GE(p.y, c.y - 1e-3f) << c.name;
+            EXPECT_LE(p.y, c.y + c.jitter + 1e-3f) << c.name;
+            EXPECT_LT(Horizontal(p, mCircle->GetPosition()), 100.0f + 1e-3f) << c.name << ": never outside";
+        }
+    }
+}
+
+TEST_F(CircleAreaQueries, BorderAwayFromAThreatLiesBeyondTheUnitSeenFromTheThreat)
+{
+    struct cCase
+    {
+        const char* name;
+        VisVector_cl unit;
+        VisVector_cl threat;
+        bool found;
+        float x, y;
+    };
+    const cCase cases[] = {
+        {"threat inside, behind the unit", {1000.0f, 0.0f, 20.0f}, {950.0f, 0.0f, 20.0f}, true, 1100.0f, 0.0f},
+        {"threat outside", {1050.0f, 0.0f, 20.0f}, {700.0f, 0.0f, 20.0f}, true, 1100.0f, 0.0f},
+        {"threat ahead of a unit outside", {800.0f, 0.0f, 20.0f}, {700.0f, 0.0f, 20.0f}, true, 1100.0f, 0.0f},
+        {"diagonal", {1000.0f, 0.0f, 20.0f}, {990.0f, -10.0f, 0.0f}, true, 1070.7107f, 70.7107f},
+        {"threat on the unit", {1000.0f, 0.0f, 20.0f}, {1000.005f, 0.0f, 90.0f}, false, 0.0f, 0.0f},
+        {"the line misses the circle", {700.0f, 300.0f, 20.0f}, {600.0f, 300.0f, 20.0f}, false, 0.0f, 0.0f},
+    };
+    for (const cCase& c : cases)
+    {
+        cRoutePointList list = Marked();
+        ASSERT_EQ(mCircle->FindBorderPointAwayFrom(*mUnit, c.unit, c.threat, list), c.found) << c.name;
+        ASSERT_EQ(list.GetCount(), 1u) << c.name;
+        const VisVector_cl p = list.GetPoint(0)->mPosition;
+        if (!c.found)
+        {
+            EXPECT_EQ(list.GetPoint(0)->mFlags[0], 9) << c.name;
+            continue;
+        }
+        EXPECT_NEAR(p.x, c.x, 1e-2f) << c.name;
+        EXPECT_NEAR(p.y, c.y, 1e-2f) << c.name;
+        EXPECT_FLOAT_EQ(p.z, 20.0f) << c.name << ": at the area's height";
+    }
+}
