@@ -1,4 +1,4 @@
-#include "core/GameWalkFixture.h"
+#include "OutpostAiFixture.h"
 
 #include "ai/AiUnitsRegistration.h"
 #include "ai/StateMachineTables.h"
@@ -19,32 +19,20 @@ namespace
 {
 // The outpost in play with units given roaming behaviours: they walk their post on the
 // ground, pause and run from the player's blasts.
-class OutpostAiBehaviour : public GameWalkFixture
+class OutpostAiBehaviour : public OutpostAiFixture
 {
 protected:
     void SetUp() override
     {
-        GameWalkFixture::SetUp();
+        OutpostAiFixture::SetUp();
         if (HasFatalFailure())
             return;
-        AiUnits_Register();
-        ComponentManagers2_ResetAll();
-        BecomeHost();
-        StartLevelLoading(0);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
-        mRegistry = cUnitRegistry::Instance();
-        ASSERT_NE(mRegistry, nullptr);
-        for (int frame = 0; frame < 6; ++frame)
-            RunFrame();
-        TapKey(CT_KB_SPACE);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+        EnterPlay();
+        if (HasFatalFailure())
+            return;
         mPost = dynamic_cast<cAiCircleArea*>(mRegistry->FindAreaByObjectKey("GuardPost"));
         ASSERT_NE(mPost, nullptr);
     }
-
-    cAiUnit* Unit(const char* scriptId) const { return mRegistry->FindEntityByScriptId(scriptId); }
 
     static int CountEvents(const char* name, const char* parameter)
     {
@@ -62,7 +50,6 @@ protected:
         return std::hypot(point.x - centre.x, point.y - centre.y);
     }
 
-    cUnitRegistry* mRegistry = nullptr;
     cAiCircleArea* mPost = nullptr;
 };
 }
