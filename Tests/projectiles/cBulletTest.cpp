@@ -1,6 +1,7 @@
 // Pooled bullets on a flat fixture: class settings, pools, flight, impacts, splits and the
 // messages that end them, including what a hostile peer might send.
 #include "MyGameManager.h"
+#include "Support/cGameInPlayFixture.h"
 #include "ai/cUnitRegistry.h"
 #include "cGameState.h"
 #include "core/cSettingsDatabase.h"
@@ -90,25 +91,16 @@ const char* const CLASSES =
     "Crate.EntityClass = Destructible_Dynamic\n"
     "Crate.mHP = 1000\n";
 
-class BulletFixture : public testing::Test
+class BulletFixture : public cGameInPlayFixture
 {
 protected:
     void SetUp() override
     {
-        Vision::SetApplication(&mApp);
+        cGameInPlayFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         MyGameManager& game = MyGameManager::GlobalManager();
-        game.OneTimeInit();
-        game.ClearPlayers();
-        mPreviousClock = cMsgStream::sCurrentTimeMs;
-        mPreviousSetHP = cMsgSetHP::sHandler;
-        mPreviousKill = cMsgKill::sHandler;
-        cMsgStream::sCurrentTimeMs = [] { return 1000u; };
-        BaseEntity_RegisterMessageHandlers();
         Bullet_RegisterMessageHandlers();
-        Net().GetPlayerManager()->SetHostPlayer(true);
-        Net().SetState(cNetworkManager::STATE_IN_GAME);
-        cGameState::RequestGameState(cGameState::NONE);
-        PendingDestruction_Clear();
         ASSERT_TRUE(cUnitRegistry::Instance()->CreateLookupTables(VisVector_cl(-10000, -10000, 0),
                                                                   VisVector_cl(10000, 10000, 0), 1024));
         game.GetSettings()->LoadText(CLASSES, std::strlen(CLASSES), "bullet test");
@@ -128,17 +120,8 @@ protected:
                 entity->Free();
         Vision::Game().FreeRemovedEntities();
         VisScene_cl::Get().SetTerrain(nullptr);
-        MyGameManager& game = MyGameManager::GlobalManager();
-        game.GetMission()->mWaterHeight = cMission::NO_WATER_HEIGHT;
-        cGameState::RequestGameState(cGameState::TITLE);
-        PendingDestruction_Clear();
-        EntityClassRegistry_Clear();
-        cMsgSetHP::sHandler = mPreviousSetHP;
-        cMsgKill::sHandler = mPreviousKill;
-        cMsgStream::sCurrentTimeMs = mPreviousClock;
-        game.OnQuit();
-        game.OneTimeDeInit();
-        Vision::SetApplication(nullptr);
+        MyGameManager::GlobalManager().GetMission()->mWaterHeight = cMission::NO_WATER_HEIGHT;
+        cGameInPlayFixture::TearDown();
     }
 
     static cNetworkManager& Net() { return *MyGameManager::GlobalManager().GetNetworkManager(); }
@@ -211,13 +194,9 @@ protected:
 
     static int RocketsInUse() { return Pools().GetSubPool(BULLET_POOL_ROCKET, 1)->GetInUseCount(); }
 
-    VisionApp_cl mApp;
     std::vector<std::unique_ptr<cBaseEntity>> mEntities;
 
 private:
-    uint32_t (*mPreviousClock)() = nullptr;
-    cMsgSetHP::tHandler mPreviousSetHP = nullptr;
-    cMsgKill::tHandler mPreviousKill = nullptr;
 };
 
 // ---------------------------------------------------------------- class settings
