@@ -56,7 +56,7 @@ protected:
     cTargetEntity* Target(int first, int second, int firstEffect = 0, int secondEffect = 1)
     {
         cTargetEntity source;
-        source.SetObjectKey("Cocaine_Field");
+        source.SetObjectKey("Crop_Field");
         source.SetPosition(VisVector_cl(50.0f, 60.0f, 7.0f));
         const char* weapons[] = {"MachineGun", "Rocket", "Grenade", "Flak", "Spray", "Mortar", "ALL", "None"};
         const char* effects[] = {"CocaBurn1", "CocaBurn2"};
