@@ -17,7 +17,7 @@
 #include <cstring>
 
 // The outpost loading as the menu starts it, with the message effects the plug-in's start
-// sets; EnterPlay takes it into play. Its units are found by script id.
+// sets; EnterPlay (the walk fixture's) takes it into play. Its units are found by script id.
 class OutpostAiFixture : public GameWalkFixture
 {
 protected:
@@ -32,10 +32,9 @@ protected:
         AiUnits_Register();
         // As the menu's start does: the heap-stored managers are empty and have their storage.
         ComponentManagers2_ResetAll();
-        BecomeHost();
-        StartLevelLoading(0);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
+        StartFirstLevelAsHost();
+        if (HasFatalFailure())
+            return;
         mRegistry = cUnitRegistry::Instance();
         ASSERT_NE(mRegistry, nullptr);
     }
@@ -47,15 +46,6 @@ protected:
         cMsgKill::sHandler = mPrevious.kill;
         cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
         cMsgRespawnUnit::sHandler = mPrevious.respawn;
-    }
-
-    void EnterPlay()
-    {
-        for (int frame = 0; frame < 6; ++frame)
-            RunFrame();
-        TapKey(CT_KB_SPACE);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
     }
 
     cAiUnit* Unit(const char* scriptId) const { return mRegistry->FindEntityByScriptId(scriptId); }

@@ -25,10 +25,9 @@ protected:
         GameWalkFixture::SetUp();
         if (HasFatalFailure())
             return;
-        BecomeHost();
-        StartLevelLoading(0);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
+        StartFirstLevelAsHost();
+        if (HasFatalFailure())
+            return;
         mRegistry = cUnitRegistry::Instance();
         ASSERT_NE(mRegistry, nullptr);
     }
@@ -150,11 +149,7 @@ TEST_F(OutpostAiUnits, TheLevelStepsSearchForTargetsOnTheirOwn)
     heli->Teleport(VisVector_cl(1500.0f, 1000.0f, 300.0f));
     for (const char* guard : GUARDS)
         (void)Unit(guard)->GetTarget();
-    for (int frame = 0; frame < 6; ++frame)
-        RunFrame();
-    TapKey(CT_KB_SPACE);
-    RunFrame();
-    ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+    EnterPlay();
     ASSERT_TRUE(RunFramesUntil(
         [&]
         {

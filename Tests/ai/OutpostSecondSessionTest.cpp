@@ -16,10 +16,9 @@ protected:
     // The outpost loaded from the title as the level-loading state loads it.
     void LoadOutpost()
     {
-        BecomeHost();
-        StartLevelLoading(0);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
+        StartFirstLevelAsHost();
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(cUnitRegistry::Instance(), nullptr);
     }
 
@@ -38,11 +37,7 @@ protected:
             (void)soldier->GetTarget();
             EXPECT_NE(soldier->GetTargetSelectComponent(), nullptr) << guard << " has its target search";
         }
-        for (int frame = 0; frame < 6; ++frame)
-            RunFrame();
-        TapKey(CT_KB_SPACE);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+        EnterPlay();
         EXPECT_TRUE(RunFramesUntil(
             [&]
             {

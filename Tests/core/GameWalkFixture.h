@@ -148,6 +148,25 @@ protected:
         network->GetPlayerManager()->SetHostPlayer(true);
     }
 
+    // As the menus start a level: this peer hosts and the first level starts loading.
+    void StartFirstLevelAsHost()
+    {
+        BecomeHost();
+        StartLevelLoading(0);
+        RunFrame();
+        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
+    }
+
+    // The loaded level waits for the player: a key takes it into play.
+    void EnterPlay()
+    {
+        for (int frame = 0; frame < 6; ++frame)
+            RunFrame();
+        TapKey(CT_KB_SPACE);
+        RunFrame();
+        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+    }
+
     VScriptedTimer mClock;
     VisionApp_cl mApp;
     cTempDataDirectory mScratch;   // first in the search order, so no test writes into the repository

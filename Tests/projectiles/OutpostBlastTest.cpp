@@ -32,15 +32,8 @@ protected:
         mPreviousSetHP = cMsgSetHP::sHandler;
         mPreviousKill = cMsgKill::sHandler;
         BaseEntity_RegisterMessageHandlers();
-        BecomeHost();
-        StartLevelLoading(0);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
-        for (int frame = 0; frame < 6; ++frame)
-            RunFrame();
-        TapKey(CT_KB_SPACE);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+        StartFirstLevelAsHost();
+        EnterPlay();
     }
 
     void TearDown() override

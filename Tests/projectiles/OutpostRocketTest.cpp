@@ -59,15 +59,8 @@ protected:
         gRealRemoval = cMsgBulletRemove::sHandler;
         cMsgBulletRemove::sHandler = &CountRemoval;
         gRemovals = 0;
-        BecomeHost();
-        StartLevelLoading(0);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
-        for (int frame = 0; frame < 6; ++frame)
-            RunFrame();
-        TapKey(CT_KB_SPACE);
-        RunFrame();
-        ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+        StartFirstLevelAsHost();
+        EnterPlay();
     }
 
     void TearDown() override
