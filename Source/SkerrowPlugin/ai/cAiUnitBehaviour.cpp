@@ -245,12 +245,9 @@ void cAiUnit::UpdateTeamMarker(bool show)
     }
     position.z += mMarkerHeightOffset;
     position.w = 1.0f;
-    VisLightSource_cl* light = Vision::Game().CreateLight(position, cSpotlightDefLight::TYPE_POINT, mMarkerRadius);
+    VisLightSource_cl* light = cMission::CreateLevelLight(position, cSpotlightDefLight::TYPE_POINT, mMarkerRadius);
     if (!light)
         return;
-    if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
-        (void)mission->ApplyFarClipToFadeRange(light);
-    light->SetUseCorona(false);
     light->SetColor(hostile ? VColorRef(0, 0, 255, 255) : VColorRef(0, 192, 0, 192));
     light->SetIntensity(hostile ? mMarkerHostileIntensity : mMarkerFriendlyIntensity);
     mTeamMarkerLight = light;

@@ -1,6 +1,8 @@
 #include "mission/cMission.h"
 
+#include "Vision/VisGame_cl.h"
 #include "Vision/VisLightSource_cl.h"
+#include "Vision/Vision.h"
 
 #include "entities/cEntityVisibility2.h"
 
@@ -223,6 +225,17 @@ VisLightSource_cl* cMission::ApplyFarClipToFadeRange(VisLightSource_cl* light) c
         light->SetFadeDistances(nearDistance * farClip / farDistance, farClip);
     else
         light->SetFadeDistances(farClip, farClip);
+    return light;
+}
+
+VisLightSource_cl* cMission::CreateLevelLight(const VisVector_cl& position, int type, float radius)
+{
+    VisLightSource_cl* light = Vision::Game().CreateLight(position, type, radius);
+    if (!light)
+        return nullptr;
+    if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
+        (void)mission->ApplyFarClipToFadeRange(light);
+    light->SetUseCorona(false);
     return light;
 }
 

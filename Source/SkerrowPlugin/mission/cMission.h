@@ -89,6 +89,9 @@ public:
     // The light fades out at the level's far clip: a fade range it has keeps its proportion,
     // any other becomes the far clip at both ends. Returns the light.
     VisLightSource_cl* ApplyFarClipToFadeRange(VisLightSource_cl* light) const;
+    // A light the level owns (explosion flashes, impact markers, team markers): made, handed
+    // to the running mission's fade by far clip, corona off. Null when none can be made.
+    static VisLightSource_cl* CreateLevelLight(const VisVector_cl& position, int type, float radius);
     // Remembers a killed entity once, by its handle's index and serial.
     void AddKilledEntity(int32_t handleIndex, int32_t handleSerial);
     // Health and damage taken of a player or friendly unit, by the balance table for the

@@ -494,12 +494,9 @@ void cEffectSystem::FinishLevelPreload()
 VisLightSource_cl* cEffectSystem::CreateFlashLight(const VisVector_cl& position, float fadeInSeconds,
                                                    float peakIntensity, float delaySeconds, float radius)
 {
-    VisLightSource_cl* light = Vision::Game().CreateLight(position, POINT_LIGHT, radius);
+    VisLightSource_cl* light = cMission::CreateLevelLight(position, POINT_LIGHT, radius);
     if (!light)
         return nullptr;
-    if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
-        (void)mission->ApplyFarClipToFadeRange(light);
-    light->SetUseCorona(false);
     light->SetIntensity(0.0f);
     // Warm: full red, green and blue each 223 to 254.
     cMersenneTwister& random = cMersenneTwister::Global();
@@ -552,17 +549,14 @@ VisLightSource_cl* CreateProjectedLight(const VisVector_cl& position, float yawD
 {
     VisMatrix3x3_cl rotation;
     rotation.SetEuler(yawDeg, 90.0f, 0.0f);
-    VisLightSource_cl* light = Vision::Game().CreateLight(position, PROJECTED_LIGHT, radius);
+    VisLightSource_cl* light = cMission::CreateLevelLight(position, PROJECTED_LIGHT, radius);
     if (!light)
         return nullptr;
-    if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
-        (void)mission->ApplyFarClipToFadeRange(light);
     light->SetRotationMatrix(rotation);
     light->SetColor(colour);
     light->SetIntensity(static_cast<float>(colour.GetAlpha()) / 255.0f);
     light->SetProjectionTexture(texture);
     light->SetProjectionAngle(projectionAngleDeg);
-    light->SetUseCorona(false);
     light->SetUseLensFlares(false);
     light->SetInfluenceFlags(groundOnly ? GROUND_ONLY_INFLUENCE : FULL_INFLUENCE);
     return light;
