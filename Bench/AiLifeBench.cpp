@@ -17,6 +17,7 @@
 #include "Vision/VisionApp_cl.h"
 
 #include <benchmark/benchmark.h>
+#include <cRatioReporter.h>
 
 #include <cstdio>
 #include <cstring>
@@ -134,52 +135,18 @@ static void BM_Baseline1000Units(benchmark::State& state)
 }
 BENCHMARK(BM_Baseline1000Units)->Unit(benchmark::kMillisecond);
 
-namespace
-{
-// The usual table, then the step's share of the fixed step and its ratio to the baseline.
-class cRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.benchmark_name();
-            // Adjusted times come in the run's unit (ms here).
-            if (name.find("BM_FullStep1000Units") == 0)
-                mStepMs = run.GetAdjustedRealTime();
-            else if (name.find("BM_Baseline1000Units") == 0)
-                mBaselineMs = run.GetAdjustedRealTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        if (mStepMs <= 0.0)
-            return;
-        std::printf("step BM_FullStep1000Units: %.3f ms, %.1f %% of the %.0f ms step\n", mStepMs,
-                    mStepMs / STEP_MS * 100.0, static_cast<double>(STEP_MS));
-        if (mBaselineMs > 0.0)
-            std::printf("ratio BM_FullStep1000Units: %.2f\n", mStepMs / mBaselineMs);
-    }
-
-private:
-    double mStepMs = 0.0;
-    double mBaselineMs = 0.0;
-};
-}
-
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     cRatioReporter reporter;
+    reporter.AddRatio("BM_FullStep1000Units", "BM_FullStep1000Units", "BM_Baseline1000Units");
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The step's share of the fixed step (times in ms, the runs' unit).
+    if (const double stepMs = reporter.GetTime("BM_FullStep1000Units"); stepMs > 0.0)
+        std::printf("step BM_FullStep1000Units: %.3f ms, %.1f %% of the %.0f ms step\n", stepMs,
+                    stepMs / STEP_MS * 100.0, static_cast<double>(STEP_MS));
     benchmark::Shutdown();
     return 0;
 }

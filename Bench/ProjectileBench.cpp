@@ -20,6 +20,7 @@
 #include "Vision/VisionApp_cl.h"
 
 #include <benchmark/benchmark.h>
+#include <cRatioReporter.h>
 
 #include <cstdio>
 #include <cstring>
@@ -214,43 +215,15 @@ void BM_RaysNearestHitOfThePhysicsLibrary(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * RAY_COUNT);
 }
 BENCHMARK(BM_RaysNearestHitOfThePhysicsLibrary)->Unit(benchmark::kMicrosecond);
-
-class cRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                mNs[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        Print("bullet_step_vs_plain_boxes", "BM_StepPooledBulletsInFlight", "BM_StepAsManyPlainBoxes");
-        Print("raycast_filtered_vs_library_nearest", "BM_RaysThroughPerformRaycast",
-              "BM_RaysNearestHitOfThePhysicsLibrary");
-    }
-
-private:
-    void Print(const char* name, const char* measured, const char* baseline)
-    {
-        const auto a = mNs.find(measured);
-        const auto b = mNs.find(baseline);
-        if (a != mNs.end() && b != mNs.end() && b->second > 0.0)
-            std::printf("ratio %s: %.3f\n", name, a->second / b->second);
-    }
-
-    std::map<std::string, double> mNs;
-};
 }
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     cRatioReporter reporter;
+    reporter.AddRatio("bullet_step_vs_plain_boxes", "BM_StepPooledBulletsInFlight", "BM_StepAsManyPlainBoxes");
+    reporter.AddRatio("raycast_filtered_vs_library_nearest", "BM_RaysThroughPerformRaycast",
+                      "BM_RaysNearestHitOfThePhysicsLibrary");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
