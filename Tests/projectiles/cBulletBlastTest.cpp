@@ -1,7 +1,7 @@
 // A bullet's blast among units: the attacker's own side takes a share, helicopters are pushed
 // and their players' cameras shaken only in broken-control mode, the AI hears of the blast,
 // and computer units queue their blasts for later steps.
-#include "ai/AiUnitTestSupport.h"
+#include "ai/UnitLifeFixture.h"
 
 #include "ai/AiUnitsRegistration.h"
 #include "ai/cHeliAI.h"
@@ -78,28 +78,16 @@ std::vector<cImpulseCall> gImpulses;
 std::vector<const cAiUnit*> gCloseImpacts;
 std::vector<cPanicCall> gPanics;
 
-class BulletBlast : public AiUnitFixture
+class BulletBlast : public UnitLifeFixture
 {
 protected:
-    BulletBlast() : AiUnitFixture(SETTINGS) {}
+    BulletBlast() : UnitLifeFixture(SETTINGS) {}
 
     void SetUp() override
     {
-        AiUnitFixture::SetUp();
+        UnitLifeFixture::SetUp();
         if (HasFatalFailure())
             return;
-        MyGameManager::GlobalManager().ClearPlayers();
-        mPreviousClock = cMsgStream::sCurrentTimeMs;
-        mPreviousSetHP = cMsgSetHP::sHandler;
-        mPreviousKill = cMsgKill::sHandler;
-        cMsgStream::sCurrentTimeMs = [] { return 1000u; };
-        BaseEntity_RegisterMessageHandlers();
-        AiUnits_Register();
-        Net().GetPlayerManager()->SetHostPlayer(true);
-        Net().SetState(cNetworkManager::STATE_IN_GAME);
-        cGameState::RequestGameState(cGameState::NONE);
-        PendingDestruction_Clear();
-        ComponentManagers2_ResetAll();
         ASSERT_TRUE(Registry()->CreateLookupTables(VisVector_cl(-10000, -10000, 0), VisVector_cl(10000, 10000, 0),
                                                    1024));
         gImpulses.clear();
@@ -123,17 +111,10 @@ protected:
         cBlastReactions::sCloseImpact = nullptr;
         cBlastReactions::sAddPanicSource = nullptr;
         Mission().SetEnableBrokenControl(false);
-        Net().ClearQueues();
-        cGameState::RequestGameState(cGameState::TITLE);
-        PendingDestruction_Clear();
         ComponentManagers2_ResetAll();
-        cMsgSetHP::sHandler = mPreviousSetHP;
-        cMsgKill::sHandler = mPreviousKill;
-        cMsgStream::sCurrentTimeMs = mPreviousClock;
-        AiUnitFixture::TearDown();
+        UnitLifeFixture::TearDown();
     }
 
-    static cNetworkManager& Net() { return *MyGameManager::GlobalManager().GetNetworkManager(); }
     static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
 
     // A unit of the team at the place, filed in both grids as the running game files it.
@@ -166,25 +147,9 @@ protected:
         return mBlast;
     }
 
-    static void Steps(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            Net().Update();
-            ComponentManagers_UpdateFrameList();
-            ComponentManagers2_UpdateGroupA();
-            Net().Flush();
-        }
-    }
-
     cEntityClass mRocket{"TestRocket"};
     cBlastDamage mBlast;
     cAiUnit* mAttacker = nullptr;
-
-private:
-    uint32_t (*mPreviousClock)() = nullptr;
-    cMsgSetHP::tHandler mPreviousSetHP = nullptr;
-    cMsgKill::tHandler mPreviousKill = nullptr;
 };
 
 TEST_F(BulletBlast, TheAttackersOwnSideTakesThreeTenths)
