@@ -196,3 +196,21 @@ TEST_F(OutpostWeapons, CreateMessagesFromTheWrongPeerPoolOrPlaceAreDropped)
         EXPECT_EQ(table->GetAllocatedCount(), allocated) << "a local id is free again, a foreign one untouched";
     }
 }
+
+TEST_F(OutpostWeapons, ScriptWeaponCommandsComeOnlyFromTheScriptsPeer)
+{
+    auto* gun = dynamic_cast<cAiUnit*>(ByKey("Gun1"));
+    ASSERT_NE(gun, nullptr);
+    cWeapon* launcher = gun->GetWeapon(true, 0, 0);
+    ASSERT_NE(launcher, nullptr);
+    cMsgAddUnitWeaponTarget order;
+    order.mUnitName = "nobody;Gun1;";
+    order.mTargetName = "warehouse;enemy_tank;no such thing";
+    order.mIsLocal = false;
+    order.mSenderPeer = 2;
+    cMsgAddUnitWeaponTarget::sHandler(order, nullptr);
+    EXPECT_TRUE(launcher->GetTargetList().empty()) << "a joining peer runs no script";
+    order.mSenderPeer = 0;
+    cMsgAddUnitWeaponTarget::sHandler(order, nullptr);
+    EXPECT_EQ(launcher->GetTargetList().size(), 2u) << "the host's: every name that is found";
+}

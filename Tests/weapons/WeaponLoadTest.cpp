@@ -2,6 +2,7 @@
 
 #include "msggen/msGenCreateBullet.h"
 #include "weapons/BulletTypes.h"
+#include "weapons/cBulletClass.h"
 
 #include <string>
 
@@ -81,7 +82,8 @@ TEST_F(WeaponLoad, SettingsGiveTheirValuesAndTheDefaultsTheRest)
         EXPECT_FLOAT_EQ(weapon->GetAimRange().mMin.z, c.minDistance);
         EXPECT_EQ(weapon->HasContinuousMuzzle(), c.continuousMuzzle);
         EXPECT_EQ(weapon->GetPoolIndex(), c.pool);
-        EXPECT_STREQ(weapon->GetBulletClassName(), c.section) << "the section is also the bullet class";
+        ASSERT_NE(weapon->GetBulletClass(), nullptr);
+        EXPECT_STREQ(weapon->GetBulletClass()->GetSettingsKey(), c.section) << "the section is also the bullet class";
     }
     auto packed = MakeWeapon(owner, "Plain");
     packed->RefillPack(false);

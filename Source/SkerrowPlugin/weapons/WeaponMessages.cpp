@@ -26,9 +26,9 @@ cRefTargetEntity* FindTarget(const cUnitRegistry& registry, const char* name)
     return registry.FindByScriptId(name);
 }
 
-// Each ';'-separated name: the unit of that script id, else every unit of that object key.
+// Each ';'-separated name of a list that arrived from a peer, bounded.
 template <class tVisit>
-void ForEachNamedUnit(const cUnitRegistry& registry, const char* names, tVisit visit)
+void ForEachName(const char* names, tVisit visit)
 {
     if (!names)
         return;
@@ -39,19 +39,29 @@ void ForEachNamedUnit(const cUnitRegistry& registry, const char* names, tVisit v
         const size_t end = std::min(list.find(';', start), list.size());
         const std::string name = list.substr(start, end - start);
         start = end + 1;
-        if (name.empty())
-            continue;
-        if (cAiUnit* unit = registry.FindEntityByScriptId(name.c_str()))
-        {
-            visit(*unit);
-            continue;
-        }
-        cBaseEntity* found[64] = {};
-        const int count = registry.FindByObjectKey(name.c_str(), found, 64);
-        for (int i = 0; i < count && i < 64; ++i)
-            if (auto* unit = dynamic_cast<cAiUnit*>(found[i]))
-                visit(*unit);
+        if (!name.empty())
+            visit(name.c_str());
     }
+}
+
+// The unit of that script id, else every unit of that object key.
+template <class tVisit>
+void ForEachNamedUnit(const cUnitRegistry& registry, const char* names, tVisit visit)
+{
+    ForEachName(names,
+                [&](const char* name)
+                {
+                    if (cAiUnit* unit = registry.FindEntityByScriptId(name))
+                    {
+                        visit(*unit);
+                        return;
+                    }
+                    cBaseEntity* found[64] = {};
+                    const int count = registry.FindByObjectKey(name, found, 64);
+                    for (int i = 0; i < count && i < 64; ++i)
+                        if (auto* unit = dynamic_cast<cAiUnit*>(found[i]))
+                            visit(*unit);
+                });
 }
 }
 
@@ -62,10 +72,14 @@ void OnAddUnitWeaponTarget(cMsgAddUnitWeaponTarget& msg, VisBaseEntity_cl*)
     const cUnitRegistry* registry = cUnitRegistry::Instance();
     if (!registry || !IsFromScriptRunner(msg))
         return;
-    cRefTargetEntity* target = FindTarget(*registry, msg.mTargetName.AsChar());
-    if (!target)
-        return;
-    ForEachNamedUnit(*registry, msg.mUnitName.AsChar(), [&](cAiUnit& unit) { unit.GetWeapons().AddWeaponsTarget(target); });
+    ForEachName(msg.mTargetName.AsChar(),
+                [&](const char* targetName)
+                {
+                    cRefTargetEntity* target = FindTarget(*registry, targetName);
+                    if (target)
+                        ForEachNamedUnit(*registry, msg.mUnitName.AsChar(),
+                                         [&](cAiUnit& unit) { unit.GetWeapons().AddWeaponsTarget(target); });
+                });
 }
 
 void OnSetUnitForceFire(cMsgSetUnitForceFire& msg, VisBaseEntity_cl*)

@@ -204,9 +204,7 @@ void cWeapon::LoadSettings(const char* settingsName)
     mAimErrorSinMax = std::sin(errorMax * 2.0f * PI / 360.0f);
     // The bullet class shares the weapon's section unless the section names another.
     mBulletClassName = group.GetString("BulletClass");
-    if (mBulletClassName.IsEmpty())
-        mBulletClassName = mSettingsName;
-    mBulletClass = CreateBulletClass(mBulletClassName.AsChar());
+    mBulletClass = CreateBulletClass(mBulletClassName.IsEmpty() ? mSettingsName.AsChar() : mBulletClassName.AsChar());
     mReloadTimer = mBulletClass ? mBulletClass->mReloadTimeWhenDepleted : -1.0f;
     int mode = 0;
     (void)group.GetInt("ShootAAOrSTS", &mode);
