@@ -89,6 +89,8 @@ static void BM_WeaponStep256(benchmark::State& state)
         }
         for (int search = 0; search < SEARCHES_PER_STEP; ++search)
         {
+            // A weapon without a live target searches; one that has it would keep it.
+            weapons[next]->SetTarget(nullptr);
             weapons[next]->UpdateAutoTarget();
             next = (next + 1) % weapons.size();
         }
