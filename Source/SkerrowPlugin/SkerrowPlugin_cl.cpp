@@ -10,6 +10,7 @@
 #include "entities/cPhysXEntity.h"
 #include "mission/cLevelTable.h"
 #include "weapons/cBullet.h"
+#include "weapons/WeaponMessages.h"
 
 #include "Vision/VActionManager.h"
 #include "Vision/VModule.h"
@@ -52,6 +53,7 @@ void SkerrowPlugin_cl::InitPlugin()
     AiUnits_Register();
     Physics_Register();
     Bullet_RegisterMessageHandlers();
+    Weapons_RegisterMessageHandlers();
     PhysXEntity_InstallNotifySwitch();
     VisParticleGroup_cl::SetParticleGroupSorter(&gSorter);
     if (!Vision::GetActionManager().RegisterModule(&gSkerrowModule))

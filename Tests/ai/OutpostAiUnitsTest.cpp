@@ -72,6 +72,9 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
     ASSERT_NE(tank, nullptr);
     EXPECT_TRUE(tank->IsOfType(cTankAI::GetClassTypeId()));
     enemies.insert(tank);
+    cAiUnit* gun = Unit("Gun1");
+    ASSERT_NE(gun, nullptr);
+    enemies.insert(gun);
     EXPECT_EQ(TeamList(1), enemies);
     EXPECT_EQ(TeamList(14), (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2")}));
 

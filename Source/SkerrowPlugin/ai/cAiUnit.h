@@ -124,6 +124,21 @@ public:
     [[nodiscard]] bool AddWeaponsAreaTarget(const char* objectKey);
     void SetFireMode(int mode) { mWeapons.SetFireMode(mode); }
     void FireWeaponGroup(bool primary, int group, int slot) { mWeapons.FireWeaponGroup(primary, group, slot); }
+    // The weapons' hold on the unit's turrets and bones. A unit without turrets aims with its
+    // whole body: its attach points are always aimed and every shot is allowed.
+    virtual bool IsWeaponAttachPointAimed(int attachPoint) const { return true; }
+    virtual void AimWeaponAttachPoint(const VisVector_cl& point, int attachPoint) {}
+    virtual void ReleaseWeaponAttachPoint(int attachPoint) {}
+    // True when the unit carries the effect on that attach point itself.
+    [[nodiscard]] virtual bool AttachWeaponEffect(int attachPoint, VisParticleEffect_cl* effect,
+                                                  const VisVector_cl& offset) { return false; }
+    virtual bool IsShotAllowed() { return true; }
+    // How the weapons pick from their script targets: 0 first in list, 1 nearest, 2 random, 3 none.
+    int GetWeaponTargetChoiceMode() const { return mWeaponTargetChoiceMode; }
+    void SetWeaponTargetChoiceMode(int mode) { mWeaponTargetChoiceMode = mode >= 0 && mode <= 3 ? mode : 0; }
+    // How far a player's lock on this unit has come for the primary or secondary weapons; 1 locked.
+    float GetLockValue(bool primary) const { return mLockValues[primary ? 0 : 1]; }
+    void SetLockValue(bool primary, float value) { mLockValues[primary ? 0 : 1] = value; }
 
     // Skills: store the name and apply it at once.
     void SetCombatSkill(const char* name);
@@ -521,6 +536,8 @@ private:
     float mOverheatDecreaseModifierPercent = 0.0f;
     std::unique_ptr<cDriver> mDriver;
     cUnitWeapons mWeapons;
+    int mWeaponTargetChoiceMode = 0;
+    float mLockValues[2] = {0.0f, 0.0f};
     cEntityHandle mTarget;
     std::map<cEntityHandle, int32_t> mTargetPriorities;
     tComponentHandle<cAiUnitTargetSelectComponent> mTargetSelect;

@@ -29,6 +29,7 @@
 #include "physics/cBlastTimer.h"
 #include "weapons/cBulletRenderFrameManager.h"
 #include "weapons/cRaycastManager.h"
+#include "weapons/cWeaponComponents.h"
 
 #include <string_view>
 
@@ -108,12 +109,12 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"ThinkDeadComponent", "cThinkDeadComponent", 2048, A, BUDGET_ALL, true, &CreateHeapManager<cThinkDeadComponent>},
     {"ThinkDyingComponent", "cThinkDyingComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cThinkDyingComponent>},
     {"UnitHighlightComponent", "cUnitHighlightComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cUnitHighlightComponent>},
-    {"WeaponUpdateComponent", "cWeaponMainUpdateComponent", 256, A, BUDGET_ALL, true, nullptr},
-    {"WeaponReloadComponent", "cWeaponPrepareToDeactivateComponent", 256, A, BUDGET_ALL, true, nullptr},
-    {"WeaponNotMainUpdateComponent", "cWeaponNotMainShootComponent", 160, A, BUDGET_ALL, true, nullptr},
-    {"WeaponScriptedTargetSelectComponent", "cWeaponScriptedTargetSelectComponent", 160, A, 4, true, nullptr},
-    {"WeaponAutoTargetSelectComponent", "cWeaponAutoTargetSelectComponent", 160, A, 4, true, nullptr},
-    {"WeaponLineOfSightComponent", "cWeaponLineOfSightComponent", 160, A, 4, true, nullptr},
+    {"WeaponUpdateComponent", "cWeaponMainUpdateComponent", 256, A, BUDGET_ALL, true, &CreateHeapManager<cWeaponMainUpdateComponent>},
+    {"WeaponReloadComponent", "cWeaponPrepareToDeactivateComponent", 256, A, BUDGET_ALL, true, &CreateHeapManager<cWeaponPrepareToDeactivateComponent>},
+    {"WeaponNotMainUpdateComponent", "cWeaponNotMainShootComponent", 160, A, BUDGET_ALL, true, &CreateHeapManager<cWeaponNotMainShootComponent>},
+    {"WeaponScriptedTargetSelectComponent", "cWeaponScriptedTargetSelectComponent", 160, A, 4, true, &CreateHeapManager<cWeaponScriptedTargetSelectComponent>},
+    {"WeaponAutoTargetSelectComponent", "cWeaponAutoTargetSelectComponent", 160, A, 4, true, &CreateHeapManager<cWeaponAutoTargetSelectComponent>},
+    {"WeaponLineOfSightComponent", "cWeaponLineOfSightComponent", 160, A, 4, true, &CreateHeapManager<cWeaponLineOfSightComponent>},
     {"Wire", "cWireComponent", 1024, B, BUDGET_ALL, true, nullptr},
     {"AnimationSequenceSetComponent", "cAnimationSequenceSetComponent", 1024, A, BUDGET_ALL, true, nullptr},
     {"ChainExplosionComponent", "cChainExplosionMonitorComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cChainExplosionMonitorComponent>},
@@ -138,6 +139,12 @@ constexpr bool MatchesHeapEntry(std::string_view componentClass)
 }
 static_assert(MatchesHeapEntry<cImpulseComponent>("cImpulseComponent"));
 static_assert(MatchesHeapEntry<cAiUnitTargetSelectComponent>("cAiUnitTargetSelectComponent"));
+static_assert(MatchesHeapEntry<cWeaponMainUpdateComponent>("cWeaponMainUpdateComponent"));
+static_assert(MatchesHeapEntry<cWeaponPrepareToDeactivateComponent>("cWeaponPrepareToDeactivateComponent"));
+static_assert(MatchesHeapEntry<cWeaponNotMainShootComponent>("cWeaponNotMainShootComponent"));
+static_assert(MatchesHeapEntry<cWeaponAutoTargetSelectComponent>("cWeaponAutoTargetSelectComponent"));
+static_assert(MatchesHeapEntry<cWeaponScriptedTargetSelectComponent>("cWeaponScriptedTargetSelectComponent"));
+static_assert(MatchesHeapEntry<cWeaponLineOfSightComponent>("cWeaponLineOfSightComponent"));
 static_assert(MatchesHeapEntry<cChainExplosionMonitorComponent>("cChainExplosionMonitorComponent"));
 static_assert(MatchesHeapEntry<cDelayedDieEffectComponent>("cDelayedDieEffectComponent"));
 static_assert(MatchesHeapEntry<cDelayKillComponent>("cDelayKillComponent"));

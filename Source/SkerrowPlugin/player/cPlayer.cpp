@@ -76,6 +76,7 @@ void cPlayer::PostThink()
     VRecorder::Record("Player%d::PostThink", mIndex);
     if (auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get()))
         unit->RegenerateHitPoints();
+    mRocketMalfunction.Update(dynamic_cast<cAiUnit*>(mControlledUnit.Get()));
     mDetectionCooldown -= STEP;
     mHitCueCooldown -= STEP;
     mKillCueCooldown -= STEP;
@@ -94,6 +95,7 @@ void cPlayer::ReadSettings(cSettingsDatabase& settings)
     const cSettingsGroup& curves = settings.GetGroup("PlayerDamageHackCurves");
     ReadCurve(curves, "HP", mHealthCurve);
     ReadCurve(curves, "Speed", mSpeedCurve);
+    mRocketMalfunction.LoadSettings(settings);
 }
 
 void cPlayer::SetControlledUnit(const cRefTargetEntity* unit)

@@ -7,6 +7,7 @@ class cPlayerTPSGameCamera;
 #include "entities/cControlCurve.h"
 #include "entities/cEntityHandle.h"
 #include "player/cGameStatistics.h"
+#include "player/cRocketMalfunction.h"
 #include "ui/cPlayerHud.h"
 
 #include <cstdint>
@@ -56,6 +57,7 @@ public:
     void SetControlledUnit(const cRefTargetEntity* unit);
     cRefTargetEntity* GetControlledUnit() const { return mControlledUnit.Get(); }
     bool IsThermalViewOn() const { return mThermalView; }
+    const cRocketMalfunction& GetRocketMalfunction() const { return mRocketMalfunction; }
     void SetThermalView(bool on) { mThermalView = on; }
     cGameStatistics& GetStatistics() { return mStatistics; }
     const cGameStatistics& GetStatistics() const { return mStatistics; }
@@ -114,6 +116,7 @@ private:
     cPlayerTPSGameCamera* mTPSCamera = nullptr;
     cEntityHandle mControlledUnit;
     bool mThermalView = false;
+    cRocketMalfunction mRocketMalfunction;
     cGameStatistics mStatistics;
     int mScoreCounter = 0;
     float mMouseSensitivityMin = 1.0f;

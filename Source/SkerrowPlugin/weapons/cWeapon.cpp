@@ -1,13 +1,40 @@
 #include "weapons/cWeapon.h"
 
 #include "MyGameManager.h"
+#include "ai/cAiArea.h"
 #include "ai/cAiUnit.h"
+#include "ai/cAirPlaneOnPath.h"
+#include "ai/cHeliAI.h"
+#include "ai/cUnitRegistry.h"
+#include "core/DebugLog.h"
+#include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
+#include "msggen/msGenCreateBullet.h"
+#include "net/cNetEntityTable.h"
+#include "net/cNetworkManager.h"
+#include "physics/cEffectSystem.h"
+#include "physics/cRaycastResults.h"
+#include "player/cPadVibration.h"
+#include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
+#include "weapons/BulletTypes.h"
+#include "weapons/cBullet.h"
+#include "weapons/cBulletClass.h"
+#include "weapons/cWeaponRocket.h"
+
+#include "Vision/VisMath_cl.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+template class tComponentManager2<cWeaponMainUpdateComponent>;
+template class tComponentManager2<cWeaponPrepareToDeactivateComponent>;
+template class tComponentManager2<cWeaponNotMainShootComponent>;
+template class tComponentManager2<cWeaponAutoTargetSelectComponent>;
+template class tComponentManager2<cWeaponScriptedTargetSelectComponent>;
+template class tComponentManager2<cWeaponLineOfSightComponent>;
 
 namespace
 {
@@ -15,9 +42,99 @@ constexpr const char* WEAPON_CATEGORIES[] = {"Laser",          "SentryGunTurret"
                                              "RocketLauncher", "Airstrike",       "Geiger"};
 // How many steps a peer's aim stays in force without a newer one.
 constexpr int NETWORK_AIM_STEPS = 10;
+constexpr float PI = 3.14159265358979f;
+constexpr float LINE_OF_SIGHT_FRESH = 0.6f;
+constexpr float LINE_OF_SIGHT_MAX = 1.25f;
+constexpr float AUTO_TARGET_KEEP = 3.0f;
+constexpr uint32_t RAY_SHORTCUT_FRAMES = 50;
+constexpr uint32_t FRESH_RENEWAL_FRAMES = 12;
+constexpr float NEAREST_START = 350000.0f;
+constexpr float REFUSAL_CUE_INTERVAL = 0.25f;
+
+bool IsFinite(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The owner may run its weapons: it exists, is in play and alive.
+bool CanRun(const cAiUnit* owner) { return owner && owner->IsActive() && owner->IsAlive(); }
+
+template <class C>
+void RemoveSelf(C& record)
+{
+    tComponentManager2<C>::Instance().Remove(record.mIndex, record.mSerial, true);
 }
 
-cWeapon::cWeapon(cAiUnit* owner, const char* category) : mOwner(owner), mCategory(category ? category : "") {}
+bool IsAirTarget(const cRefTargetEntity* entity)
+{
+    return dynamic_cast<const cHeliAI*>(entity) || dynamic_cast<const cAirPlaneOnPath*>(entity);
+}
+
+VisVector_cl PositionOf(const cRefTargetEntity* entity)
+{
+    VisVector_cl position = entity->GetPosition();
+    position.w = 1.0f;
+    return position;
+}
+
+VisVector_cl AimPointOf(const cRefTargetEntity* entity)
+{
+    if (const auto* physics = dynamic_cast<const cPhysXEntity*>(entity))
+    {
+        VisVector_cl point = physics->GetCenterOfMassPosition();
+        point.w = 1.0f;
+        return point;
+    }
+    return PositionOf(entity);
+}
+}
+
+void cWeaponMainUpdateComponent::Update(float)
+{
+    if (mOwner && CanRun(mOwner->GetOwner()))
+        mOwner->UpdateMain(cWeapon::STEP);
+}
+
+void cWeaponPrepareToDeactivateComponent::Update(float)
+{
+    if (mOwner && !mOwner->UpdateCoolDown(cWeapon::STEP))
+        RemoveSelf(*this);
+}
+
+void cWeaponNotMainShootComponent::Update(float)
+{
+    if (mOwner && CanRun(mOwner->GetOwner()) && !mOwner->UpdateFollowerShot(cWeapon::STEP))
+        RemoveSelf(*this);
+}
+
+void cWeaponAutoTargetSelectComponent::Update(float)
+{
+    if (mOwner)
+        mOwner->UpdateAutoTarget();
+}
+
+void cWeaponScriptedTargetSelectComponent::Update(float)
+{
+    if (mOwner)
+        mOwner->UpdateScriptedTarget();
+}
+
+void cWeaponLineOfSightComponent::Update(float)
+{
+    cWeapon* weapon = mOwner;
+    const int record = mRecord;
+    RemoveSelf(*this);
+    if (weapon)
+        weapon->CastLineOfSight(record);
+}
+
+cWeapon::cWeapon(cAiUnit* owner, const char* category) : mOwner(owner), mCategory(category ? category : "")
+{
+    if (mOwner)
+    {
+        mAimRange.mMax.z = mOwner->GetUnitRange() + 500.0f;
+        VisVector_cl position = mOwner->GetPosition();
+        position.w = 1.0f;
+        mPrevMuzzleWorld = mMuzzleWorld = mMuzzlePosition = position;
+    }
+}
 
 cWeapon::~cWeapon() = default;
 
@@ -28,22 +145,99 @@ void cWeapon::LoadSettings(const char* settingsName)
     if (!settings || mSettingsName.IsEmpty())
         return;
     const cSettingsGroup& group = settings->GetGroup(mSettingsName.AsChar());
-    mBulletClassName = group.GetString("BulletClass");
+    mAimRange = cWeaponAimRange();
+    auto readFloat = [&](const char* key, float& value)
+    {
+        float read = 0.0f;
+        if (group.GetFloat(key, &read) && std::isfinite(read))
+            value = read;
+    };
+    (void)group.GetBool("Enabled", &mEnabled);
+    readFloat("FireRateDelay", mFireRateDelay);
+    readFloat("FireRange", mAimRange.mMax.z);
+    readFloat("FireRangeMin", mAimRange.mMin.z);
+    readFloat("ShootDelay", mShootDelay);
+    readFloat("VerticalStartDirMul", mVerticalStartDirMul);
+    (void)group.GetBool("IgnoreLineOfSight", &mIgnoreLineOfSight);
+    (void)group.GetInt("TurnTurretToTarget", &mTurnTurretToTarget);
+    const char* muzzle = group.GetString("MuzzleEffect");
+    mMuzzleEffectFile = *muzzle ? VString("data/effect/") + muzzle : VString();
     const char* trail = group.GetString("TrailEffect");
     mTrailEffectFile = *trail ? VString("data/effect/") + trail : VString();
-    (void)group.GetBool("Secondary", &mSecondary);
-    float continuous = 0.0f;
-    if (group.GetFloat("ContinuousDamage", &continuous) && std::isfinite(continuous))
-        mContinuousDamage = continuous;
-    float continuousTime = 0.0f;
-    if (group.GetFloat("ContinuousDamageTimerDefault", &continuousTime) && std::isfinite(continuousTime))
-        mContinuousDamageTimerDefault = continuousTime;
+    // A weapon whose bullets have no known type takes none: its shots are refused.
+    int pool = NO_POOL;
+    int typeId = 0;
+    bool muzzleFlashes = true;
+    if (GetBulletTypeInfo(group.GetString("BulletType"), pool, typeId, muzzleFlashes))
+    {
+        mPoolIndex = static_cast<uint8_t>(pool);
+        mEffectBaseType = typeId;
+    }
+    else
+    {
+        mPoolIndex = NO_POOL;
+        if (!mUnknownBulletTypeReported && *group.GetString("BulletType"))
+            DebugLog("Weapon %s: unknown BulletType \"%s\", it fires nothing", mSettingsName.AsChar(),
+                     group.GetString("BulletType"));
+        mUnknownBulletTypeReported = true;
+    }
+    mMuzzleEffectEnabled = muzzleFlashes;
+    mContinuousMuzzle = mPoolIndex == BULLET_POOL_HITSCAN;
+    (void)group.GetBool("ContinuousMuzzle", &mContinuousMuzzle);
+    (void)group.GetBool("ChaffBait", &mChaffBait);
     int packs = mPackCount;
     if (group.GetInt("PackCount", &packs))
-    {
         mPackCount = packs;
-        mCurrentPackCount = packs;
+    mCurrentPackCount = mPackCount;
+    float errorMin = 0.0f;
+    float errorMax = 0.0f;
+    readFloat("AimErrorAngleMin", errorMin);
+    readFloat("AimErrorAngleMax", errorMax);
+    readFloat("AimErrorChangeTime", mAimErrorChangeTime);
+    (void)group.GetBool("AimingLock", &mAimingLock);
+    readFloat("LockTime", mLockTime);
+    readFloat("LockTimeBeforeShoot", mLockTimeBeforeShoot);
+    readFloat("LockTargetMaxDistance", mLockTargetMaxDistance);
+    readFloat("ContinuousDamageTimerDefault", mContinuousDamageTimerDefault);
+    readFloat("ContinuousDamage", mContinuousDamage);
+    mAimErrorSinMin = std::sin(errorMin * 2.0f * PI / 360.0f);
+    mAimErrorSinMax = std::sin(errorMax * 2.0f * PI / 360.0f);
+    // The bullet class shares the weapon's section unless the section names another.
+    mBulletClassName = group.GetString("BulletClass");
+    mBulletClass = CreateBulletClass(mBulletClassName.IsEmpty() ? mSettingsName.AsChar() : mBulletClassName.AsChar());
+    mReloadTimer = mBulletClass ? mBulletClass->mReloadTimeWhenDepleted : -1.0f;
+    int mode = 0;
+    (void)group.GetInt("ShootAAOrSTS", &mode);
+    mTargetMode = mode == TARGET_GROUND || mode == TARGET_AIR || mode == TARGET_ANY ? mode : TARGET_ANY;
+    // A projectile overheats with every shot and cools within the rest between two.
+    if (mPoolIndex != BULLET_POOL_HITSCAN)
+    {
+        mOverheatIncPerBullet = 1.0f;
+        mOverheatDecPerSec = 1.0f / std::max(mFireRateDelay, 0.1f);
     }
+    readFloat("OverheatIncPerBullet", mOverheatIncPerBullet);
+    readFloat("OverheatDecPerSec", mOverheatDecPerSec);
+    VisVector_cl vector;
+    if (group.GetVector3("Aim_RangeMin", &vector) && IsFinite(vector))
+        mAimRange.mMin = vector;
+    if (group.GetVector3("Aim_RangeMax", &vector) && IsFinite(vector))
+        mAimRange.mMax = vector;
+    if (group.GetVector3("BulletCreateOffset", &vector) && IsFinite(vector))
+    {
+        mBulletCreateOffset = vector;
+        mBulletCreateOffset.w = 0.0f;
+    }
+    const char* aimingType = group.GetString("AimingType");
+    if (std::strcmp(aimingType, "WeaponRange") == 0)
+        mAimingType = 0;
+    else if (std::strcmp(aimingType, "UnitBounding") == 0)
+        mAimingType = 1;
+    const char* gui = group.GetString("WeaponGUI");
+    if (std::strcmp(gui, "Normal") == 0)
+        mWeaponGui = 0;
+    else if (std::strcmp(gui, "Airstrike") == 0)
+        mWeaponGui = 1;
+    (void)group.GetBool("Secondary", &mSecondary);
 }
 
 void cWeapon::SetMembership(bool primary, int group, int index)
@@ -65,27 +259,85 @@ void cWeapon::SetEnabled(bool enabled)
         ActivateComponents();
 }
 
+void cWeapon::SetPlayerControlled(bool on)
+{
+    mPlayerControlled = on;
+    if (on)
+    {
+        mAutoFire = false;
+        mAutoTargetSelect.Remove();
+    }
+}
+
+void cWeapon::PrepareActivation()
+{
+    UpdateMuzzleTransform();
+    const float bonus = mOwner ? 1.0f + mOwner->GetOverheatDecreaseModifier() * 0.01f : 1.0f;
+    mHeatDropPerStep = bonus * mOverheatDecPerSec * STEP;
+}
+
 void cWeapon::ActivateComponents()
 {
-    if (mLeadWeapon || !mEnabled)
+    if (mLeadWeapon || mMainUpdate.Get())
         return;
-    mComponentsActive = true;
+    if (!mEnabled || !CanRun(mOwner))
+        return;
+    mReload.Remove();
+    PrepareActivation();
+    (void)mMainUpdate.Create();
+    if (!mScriptedTargetSelect.Get())
+        (void)mScriptedTargetSelect.Create();
+}
+
+void cWeapon::RemoveComponents()
+{
+    if (mMainUpdate.Get())
+    {
+        mMainUpdate.Remove();
+        if (!mReload.Get())
+            (void)mReload.Create();
+    }
+    mScriptedTargetSelect.Remove();
+    mAutoTargetSelect.Remove();
+    mLineOfSightCast.Remove();
 }
 
 void cWeapon::Deactivate()
 {
-    StopFiring();
+    mFireState = FIRE_IDLE;
+    StopFireSound();
+    UpdateFireEffect(false);
     StopFireEffect();
     RemoveComponents();
 }
 
 void cWeapon::Trigger()
 {
-    if (mEnabled)
-    {
-        ++mTriggerCount;
-        mFiring = true;
-    }
+    if (!mEnabled)
+        return;
+    ++mTriggerCount;
+    TryStartFiring();
+}
+
+void cWeapon::StopFiring()
+{
+    StopFireEffect();
+    StopFireSound();
+    mShootDelayTimer = -110.0f;
+    mFireState = FIRE_IDLE;
+    mLockTimer = 0.0f;
+    mRestTimer = -1.0f;
+    mCueTimer = 0.0f;
+}
+
+void cWeapon::StopAttack()
+{
+    if (mFireState == FIRE_IDLE)
+        return;
+    mShootDelayTimer = -110.0f;
+    mFireState = FIRE_IDLE;
+    mLockTimer = 0.0f;
+    StopFireSound();
 }
 
 void cWeapon::RefillPack(bool force)
@@ -101,61 +353,968 @@ void cWeapon::AddPacks(int packs)
     mCurrentPackCount = std::min(mCurrentPackCount + packs, mPackCount);
 }
 
+// ---- Targets ----
+
 void cWeapon::SetTargetEntity(const cRefTargetEntity* target)
 {
-    mTargetEntity.Set(target);
-    mUnitTarget.Clear();
+    if (target)
+    {
+        mTargetEntity.Set(target);
+        mAutoTargetSelect.Remove();
+        return;
+    }
+    mTargetEntity.Clear();
 }
 
 void cWeapon::SetTarget(const cRefTargetEntity* unit) { mUnitTarget.Set(unit); }
 
 void cWeapon::AttackTarget(const cRefTargetEntity* target, bool forced)
 {
-    mFireMode = forced ? 3 : 4;
-    if (!target)
-        return;
-    mTargetEntity.Set(target);
-    if (target->IsOfType(cAiUnit::GetClassTypeId()))
-        mUnitTarget.Set(target);
+    if (!mMainUpdate.Get() && !mLeadWeapon)
+        (void)mMainUpdate.Create();
+    mFireMode = forced ? FIRE_ATTACK_ONCE : FIRE_ATTACK;
+    mFireState = mFireMode;
+    if (mShootDelay > 0.0f)
+        mShootDelayTimer = mShootDelay;
+    if (target)
+    {
+        mTargetEntity.Set(target);
+        if (dynamic_cast<const cAiUnit*>(target))
+            mUnitTarget.Set(target);
+        else
+            mUnitTarget.Clear();
+    }
+    UpdateAim();
 }
 
 void cWeapon::AddToTargetList(const cRefTargetEntity* target)
 {
-    if (!target)
+    if (!target || mLeadWeapon)
         return;
     const cEntityHandle handle(target);
-    if (std::find(mTargetList.begin(), mTargetList.end(), handle) == mTargetList.end())
-        mTargetList.push_back(handle);
+    if (std::find(mTargetList.begin(), mTargetList.end(), handle) != mTargetList.end())
+        return;
+    mTargetList.push_back(handle);
+    if (mMainUpdate.Get() && !mScriptedTargetSelect.Get())
+        (void)mScriptedTargetSelect.Create();
+    mAutoTargetSelect.Remove();
+}
+
+void cWeapon::RemoveTargetAt(size_t index)
+{
+    if (index >= mTargetList.size())
+        return;
+    if (mTargetList[index] == mTargetEntity)
+        mTargetEntity.Clear();
+    mTargetList.erase(mTargetList.begin() + static_cast<std::ptrdiff_t>(index));
+    if (mTargetList.empty())
+    {
+        mTargetEntity.Clear();
+        mScriptedTargetSelect.Remove();
+    }
 }
 
 void cWeapon::RemoveFromTargetList(const cRefTargetEntity* target)
 {
-    if (target)
-        EntityHandleVector_Remove(mTargetList, target);
+    if (!target)
+        return;
+    for (size_t i = 0; i < mTargetList.size(); ++i)
+        if (mTargetList[i].Get() == target)
+        {
+            RemoveTargetAt(i);
+            return;
+        }
 }
 
-bool cWeapon::AcceptsTarget(const cAiUnit&) const { return true; }
+void cWeapon::RemoveAreaTargets()
+{
+    for (size_t i = 0; i < mTargetList.size();)
+    {
+        if (dynamic_cast<const cAiArea*>(mTargetList[i].Get()))
+            RemoveTargetAt(i);
+        else
+            ++i;
+    }
+    if (mTargetList.empty())
+        mScriptedTargetSelect.Remove();
+}
 
-float cWeapon::GetRecentReportPenalty(const cRefTargetEntity*, float, float) const { return 0.0f; }
+void cWeapon::ClearTargetList()
+{
+    mTargetList.clear();
+    mTargetEntity.Clear();
+}
 
-bool cWeapon::WasReportedWithin(const cRefTargetEntity*, float) const { return false; }
+cRefTargetEntity* cWeapon::GetNearestTargetListEntry() const
+{
+    if (!mOwner)
+        return nullptr;
+    const VisVector_cl origin = mOwner->GetPosition();
+    cRefTargetEntity* nearest = nullptr;
+    float best = 0.0f;
+    for (const cEntityHandle& handle : mTargetList)
+    {
+        cRefTargetEntity* entity = handle.Get();
+        if (!entity)
+            continue;
+        const float distance = (PositionOf(entity) - origin).GetLengthSquared();
+        if (!nearest || distance < best)
+        {
+            nearest = entity;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+cRefTargetEntity* cWeapon::GetPhysicsTarget() const
+{
+    cRefTargetEntity* target = mTargetEntity.Get();
+    if (target && dynamic_cast<cPhysXEntity*>(target))
+        return target;
+    return mUnitTarget.Get();
+}
+
+cRefTargetEntity* cWeapon::GetBaseEntityTarget() const
+{
+    cRefTargetEntity* target = mTargetEntity.Get();
+    if (target && dynamic_cast<cBaseEntity*>(target))
+        return target;
+    target = mUnitTarget.Get();
+    return target && dynamic_cast<cBaseEntity*>(target) ? target : nullptr;
+}
+
+bool cWeapon::CanTarget(const cRefTargetEntity* entity) const
+{
+    if (!entity || !mOwner)
+        return false;
+    const float distance = (PositionOf(entity) - PositionOf(mOwner)).GetLength();
+    if (distance > mAimRange.mMax.z || distance < mAimRange.mMin.z)
+        return false;
+    // Planes on a path are air targets without being units.
+    const bool air = IsAirTarget(entity);
+    if (!dynamic_cast<const cAiUnit*>(entity) && !air)
+        return false;
+    if (mTargetMode == TARGET_AIR)
+        return air;
+    if (mTargetMode == TARGET_GROUND)
+        return !air;
+    return true;
+}
+
+bool cWeapon::AcceptsTarget(const cAiUnit& unit) const { return CanTarget(&unit); }
+
+bool cWeapon::IsTargetInAimRange() const
+{
+    if (!mOwner)
+        return false;
+    const cRefTargetEntity* target = mUnitTarget.Get();
+    if (!target)
+        target = mTargetEntity.Get();
+    if (!target)
+        return false;
+    if (mAimRange.mMax.x - mAimRange.mMin.x >= 360.0f)
+        return true;
+    VisVector_cl v = PositionOf(target) - PositionOf(mOwner);
+    v.z = 0.0f;
+    const float distance = v.GetLength();
+    if (distance < mAimRange.mMin.z || distance > mAimRange.mMax.z)
+        return false;
+    VisVector_cl f = mOwner->GetForwardDirection();
+    f.z = 0.0f;
+    float angle = VisMath_cl::AngleBetweenVectors(v, f);
+    if (v.x * f.y - v.y * f.x > 0.0f)
+        angle = -angle;
+    float offset = angle - mAimRange.mMin.x;
+    while (offset < 0.0f)
+        offset += 360.0f;
+    float span = mAimRange.mMax.x - mAimRange.mMin.x;
+    while (span < 0.0f)
+        span += 360.0f;
+    return offset <= span;
+}
+
+float cWeapon::GetRecentReportPenalty(const cRefTargetEntity* target, float windowSeconds, float penalty) const
+{
+    return GetLineOfSightPenalty(target, windowSeconds, penalty);
+}
+
+bool cWeapon::WasReportedWithin(const cRefTargetEntity* target, float seconds) const
+{
+    return IsLineOfSightBlocked(target, seconds);
+}
+
+// ---- Line of sight ----
+
+uint32_t cWeapon::CurrentFrame() const
+{
+    const cNetworkManager* network = cNetworkManager::Instance();
+    return network ? network->GetFrameNumber() : 0;
+}
+
+VisVector_cl cWeapon::GetOwnerVelocity() const
+{
+    return mOwner ? mOwner->GetVelocity() : VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+// Frame differences are 16-bit modular: a counter that wrapped still ages answers.
+float cWeapon::FrameAge(uint32_t frame) const
+{
+    const uint16_t frames = static_cast<uint16_t>(CurrentFrame() - frame);
+    return static_cast<float>(frames) * STEP;
+}
+
+void cWeapon::AgeLineOfSight()
+{
+    for (cLineOfSightRecord& record : mLineOfSight)
+    {
+        if (record.mCode == cLineOfSightRecord::NO_ANSWER)
+            continue;
+        const float age = FrameAge(record.mResultFrame);
+        if (age > LINE_OF_SIGHT_MAX)
+            record.mCode = cLineOfSightRecord::NO_ANSWER;
+        else if (age > LINE_OF_SIGHT_FRESH && record.mCode == cLineOfSightRecord::CLEAR)
+            record.mCode = cLineOfSightRecord::CLEAR_AGEING;
+        else if (age > LINE_OF_SIGHT_FRESH && record.mCode == cLineOfSightRecord::BLOCKED)
+            record.mCode = cLineOfSightRecord::BLOCKED_AGEING;
+    }
+}
+
+bool cWeapon::IsLineOfSightBlocked(const cRefTargetEntity* entity, float maxAgeSeconds) const
+{
+    if (!entity)
+        return false;
+    for (const cLineOfSightRecord& record : mLineOfSight)
+        if (record.mTarget.Get() == entity && FrameAge(record.mResultFrame) < maxAgeSeconds)
+            return record.mCode == cLineOfSightRecord::BLOCKED || record.mCode == cLineOfSightRecord::BLOCKED_AGEING;
+    return false;
+}
+
+void cWeapon::SetLineOfSightResult(const cRefTargetEntity* entity, int32_t code, float fraction)
+{
+    if (!entity)
+        return;
+    for (cLineOfSightRecord& record : mLineOfSight)
+        if (record.mTarget.Get() == entity)
+        {
+            record.mResultFrame = CurrentFrame();
+            record.mCode = code;
+            record.mFraction = std::clamp(std::isfinite(fraction) ? fraction : 0.0f, 0.0f, 1.0f);
+            record.mRayStart = mMuzzlePosition;
+            record.mRayEnd = PositionOf(entity);
+            return;
+        }
+}
+
+float cWeapon::GetLineOfSightPenalty(const cRefTargetEntity* entity, float maxAgeSeconds, float scale) const
+{
+    if (!entity || maxAgeSeconds < STEP)
+        return 0.0f;
+    for (const cLineOfSightRecord& record : mLineOfSight)
+    {
+        if (record.mTarget.Get() != entity)
+            continue;
+        const float age = FrameAge(record.mResultFrame);
+        const bool blocked =
+            record.mCode == cLineOfSightRecord::BLOCKED || record.mCode == cLineOfSightRecord::BLOCKED_AGEING;
+        return blocked && age < maxAgeSeconds ? scale * (1.0f - age / maxAgeSeconds) : 0.0f;
+    }
+    return 0.0f;
+}
+
+bool cWeapon::IsTargetNotKnownBlocked() const
+{
+    if (mIgnoreLineOfSight)
+        return true;
+    const cRefTargetEntity* target = mTargetEntity.Get();
+    if (target && !dynamic_cast<const cPhysXEntity*>(target))
+        return true;
+    if (!target)
+        target = mUnitTarget.Get();
+    return !target || !IsLineOfSightBlocked(target, 5.0f);
+}
+
+bool cWeapon::HasLineOfSight(const cRefTargetEntity* entity, float freshSeconds, float maxSeconds)
+{
+    if (mIgnoreLineOfSight || !entity || mPlayerControlled)
+        return true;
+    int found = -1;
+    int oldest = 0;
+    for (int i = 0; i < LINE_OF_SIGHT_RECORDS; ++i)
+    {
+        if (found < 0 && mLineOfSight[i].mTarget.Get() == entity)
+            found = i;
+        if (mLineOfSight[i].mResultFrame < mLineOfSight[oldest].mResultFrame)
+            oldest = i;
+    }
+    bool answer = false;
+    if (found >= 0)
+    {
+        const cLineOfSightRecord& record = mLineOfSight[found];
+        const float age = FrameAge(record.mResultFrame);
+        if (record.mCode != cLineOfSightRecord::NO_ANSWER && age <= maxSeconds)
+        {
+            answer = record.mCode == cLineOfSightRecord::CLEAR || record.mCode == cLineOfSightRecord::CLEAR_AGEING;
+            if (age <= freshSeconds)
+                return answer;
+        }
+    }
+    // One ray per weapon at a time.
+    if (!mLineOfSightCast.Get())
+    {
+        const int index = found >= 0 ? found : oldest;
+        mLineOfSight[index].mTarget.Set(entity);
+        if (cWeaponLineOfSightComponent* cast = mLineOfSightCast.Create())
+            cast->mRecord = index;
+    }
+    return answer;
+}
+
+void cWeapon::CastLineOfSight(int index)
+{
+    if (index < 0 || index >= LINE_OF_SIGHT_RECORDS || !mOwner)
+        return;
+    cLineOfSightRecord& record = mLineOfSight[index];
+    const cRefTargetEntity* target = record.mTarget.Get();
+    if (!target)
+        return;
+    const auto* physicsTarget = dynamic_cast<const cPhysXEntity*>(target);
+    const VisVector_cl end = AimPointOf(target);
+    const VisVector_cl start = mMuzzlePosition;
+    const uint32_t now = CurrentFrame();
+    const bool recent = static_cast<uint16_t>(now - record.mRayFrame) < RAY_SHORTCUT_FRAMES &&
+                        record.mCode != cLineOfSightRecord::NO_ANSWER;
+    if (recent && (start - record.mRayStart).GetLengthSquared() < 900.0f &&
+        (end - record.mRayEnd).GetLengthSquared() < 3600.0f)
+    {
+        // Hardly anything moved: the old answer counts as fresh again.
+        const uint32_t renewed = now - FRESH_RENEWAL_FRAMES;
+        if (static_cast<int16_t>(static_cast<uint16_t>(renewed - record.mResultFrame)) > 0)
+            record.mResultFrame = renewed;
+        return;
+    }
+    cLineOfSightReport report(mOwner, physicsTarget);
+    report.Reset();
+    report.vRayStart = start;
+    report.vRayEnd = end;
+    PerformRaycast(nullptr, report);
+    const float ratio =
+        std::clamp(report.mBlocking.fHitFraction / std::max(report.mTargetFraction, 0.001f), 0.001f, 1.0f);
+    record.mRayStart = start;
+    record.mRayStart.w = 1.0f;
+    record.mRayEnd = end;
+    record.mFraction = ratio;
+    record.mCode = ratio >= 1.0f ? cLineOfSightRecord::CLEAR : cLineOfSightRecord::BLOCKED;
+    record.mResultFrame = record.mRayFrame = now;
+}
+
+// ---- Target selection ----
+
+void cWeapon::UpdateAutoTarget()
+{
+    if (mFireState > FIRE_FIRING || !mOwner)
+        return;
+    const auto* unit = dynamic_cast<const cAiUnit*>(mUnitTarget.Get());
+    if (unit && FrameAge(mLastAutoSelectFrame) <= AUTO_TARGET_KEEP && unit->IsAttackableBy(mOwner, -1.0f) &&
+        CanTarget(unit) && !IsLineOfSightBlocked(unit, 5.0f))
+        return;
+    cUnitRegistry* registry = cUnitRegistry::Instance();
+    mUnitTarget.Set(registry ? registry->FindTargets(*mOwner, this, -1.0f) : nullptr);
+    mLastAutoSelectFrame = CurrentFrame();
+}
+
+void cWeapon::UpdateScriptedTarget()
+{
+    if (mFireState > FIRE_FIRING || !mOwner)
+        return;
+    for (size_t i = 0; i < mTargetList.size();)
+    {
+        const auto* base = dynamic_cast<const cBaseEntity*>(mTargetList[i].Get());
+        if (base && (!base->IsAlive() || !base->IsActive()))
+            RemoveTargetAt(i);
+        else
+            ++i;
+    }
+    if (mTargetList.empty())
+    {
+        mTargetEntity.Clear();
+        mScriptedTargetSelect.Remove();
+        return;
+    }
+    mUnitTarget.Clear();
+    const VisVector_cl origin = PositionOf(mOwner);
+    auto acceptable = [&](const cRefTargetEntity* entity)
+    {
+        if (!entity)
+            return false;
+        if (const auto* unit = dynamic_cast<const cAiUnit*>(entity))
+            return unit->IsAttackableBy(mOwner, -1.0f) && CanTarget(unit);
+        const auto* base = dynamic_cast<const cBaseEntity*>(entity);
+        if (base && !base->IsAlive())
+            return false;
+        VisVector_cl d = PositionOf(entity) - origin;
+        d.z = 0.0f;
+        const float squared = d.GetLengthSquared();
+        return squared >= mAimRange.mMin.z * mAimRange.mMin.z && squared <= mAimRange.mMax.z * mAimRange.mMax.z;
+    };
+    const int mode = mOwner->GetWeaponTargetChoiceMode();
+    if (mode == 3)
+        return;
+    if (mode == 0)
+    {
+        mTargetEntity.Clear();
+        for (const cEntityHandle& handle : mTargetList)
+            if (acceptable(handle.Get()))
+            {
+                mTargetEntity = handle;
+                return;
+            }
+        return;
+    }
+    if (acceptable(mTargetEntity.Get()))
+        return;
+    if (mode == 1)
+    {
+        float best = NEAREST_START;
+        const cRefTargetEntity* nearest = nullptr;
+        for (const cEntityHandle& handle : mTargetList)
+        {
+            const cRefTargetEntity* entity = handle.Get();
+            if (!acceptable(entity))
+                continue;
+            const float distance = (PositionOf(entity) - origin).GetLength();
+            if (distance < best)
+            {
+                best = distance;
+                nearest = entity;
+            }
+        }
+        if (nearest)
+            mTargetEntity.Set(nearest);
+        return;
+    }
+    // Random: no more than 64 acceptable entries take part; none chooses nothing.
+    cEntityHandle choices[MAX_RANDOM_CHOICES];
+    uint32_t count = 0;
+    for (const cEntityHandle& handle : mTargetList)
+        if (count < MAX_RANDOM_CHOICES && acceptable(handle.Get()))
+            choices[count++] = handle;
+    if (count > 0)
+        mTargetEntity = choices[cMersenneTwister::Global().NextBelow(count)];
+}
+
+// ---- Aim ----
+
+void cWeapon::UpdateMuzzleTransform()
+{
+    if (!mOwner)
+        return;
+    mPrevMuzzleWorld = mMuzzleWorld;
+    mMuzzleWorld = mOwner->GetCachedWorldMatrix().TransformPoint(mShootPosition);
+    mMuzzleWorld.w = 1.0f;
+}
+
+float cWeapon::ComputeLeadTime(const VisVector_cl& shooter, const VisVector_cl& target, const VisVector_cl& velocity,
+                               float speed)
+{
+    const VisVector_cl d = target - shooter;
+    const float a = velocity.Dot(velocity) - speed * speed;
+    const float b = velocity.Dot(d) - 100.0f * speed;
+    const float c = d.Dot(d) - 10000.0f;
+    float t = 0.0f;
+    if (a != 0.0f)
+    {
+        const float discriminant = b * b - a * c;
+        if (discriminant >= 0.0f)
+        {
+            t = (-b - std::sqrt(discriminant)) / a;
+            if (t < 0.0f)
+                t = (std::sqrt(discriminant) - b) / a;
+        }
+    }
+    else if (b != 0.0f)
+        t = -c / (2.0f * b);
+    t -= STEP;
+    return std::isfinite(t) && t > 0.0f ? t : 0.0f;
+}
+
+void cWeapon::UpdateAim()
+{
+    const float blend = MyGameManager::GlobalManager().GetInterpolationFactor();
+    mMuzzlePosition = mPrevMuzzleWorld + (mMuzzleWorld - mPrevMuzzleWorld) * blend;
+    mMuzzlePosition.w = 1.0f;
+    VisVector_cl velocity(0.0f, 0.0f, 0.0f, 0.0f);
+    if (cRefTargetEntity* physicsTarget = GetPhysicsTarget())
+    {
+        mTargetPosition = AimPointOf(physicsTarget);
+        if (const auto* physics = dynamic_cast<const cPhysXEntity*>(physicsTarget))
+            velocity = physics->GetVelocity();
+    }
+    else if (cRefTargetEntity* target = mTargetEntity.Get())
+    {
+        if (!dynamic_cast<const cAiArea*>(target))
+            mTargetPosition = PositionOf(target);
+        else if ((mFireState > FIRE_RESTING || mAutoFire) && !mOverheated)
+            mTargetPosition = PositionOf(target);
+    }
+    else
+    {
+        if (mLeadWeapon)
+        {
+            mAimDirection = mLeadWeapon->mAimDirection;
+            mTargetDistance = mLeadWeapon->mTargetDistance;
+            mTargetPosition = mLeadWeapon->mTargetPosition;
+        }
+        return;
+    }
+    const float addon = mBulletClass ? mBulletClass->mAimShootTimeAddon : 0.0f;
+    if (IsFinite(velocity) && (velocity.GetLengthSquared() > 1.0f || addon > 0.0f))
+    {
+        const float speed = mBulletClass ? mBulletClass->mSpeed : 0.0f;
+        const float t = ComputeLeadTime(mMuzzlePosition, mTargetPosition, velocity, speed) + addon;
+        if (t > 0.0f)
+            mTargetPosition += VisVector_cl(velocity.x, velocity.y, velocity.z, 0.0f) * t;
+    }
+    if (mBulletClass && mBulletClass->mAimTargetPosErrorRange > 0.0f)
+    {
+        cMersenneTwister& random = cMersenneTwister::Global();
+        const float range = mBulletClass->mAimTargetPosErrorRange;
+        mTargetPosition.x += (random.NextFloat() * 2.0f - 1.0f) * range;
+        mTargetPosition.y += (random.NextFloat() * 2.0f - 1.0f) * range;
+    }
+    mTargetPosition.w = 1.0f;
+    VisVector_cl d = mTargetPosition - (mMuzzlePosition + mBulletCreateOffset);
+    d.w = 0.0f;
+    const float length = d.GetLength();
+    // A zero or broken aim keeps the previous direction: no NaN reaches a bullet.
+    if (length > 0.0f && std::isfinite(length))
+    {
+        mTargetDistance = length;
+        mAimDirection = d / length;
+        mAimDirection.w = 1.0f;
+    }
+    mAimSourcePositions[0] = mAimSourcePositions[1];
+    mAimSourcePositions[1] = mMuzzlePosition;
+    mAimTargetPositions[0] = mAimTargetPositions[1];
+    mAimTargetPositions[1] = mTargetPosition;
+}
+
+VisVector_cl cWeapon::GetAimErrorOffset() const
+{
+    const VisMatrix3x3_cl frame = VisMath_cl::MatrixLookAt(VisVector_cl(0.0f, 0.0f, 0.0f), mAimDirection);
+    VisVector_cl offset = frame * VisVector_cl(mAimErrorOffset.x, mAimErrorOffset.y, mAimErrorOffset.z, 0.0f);
+    offset.w = 0.0f;
+    return offset;
+}
 
 void cWeapon::TakeNetworkAim(const cRefTargetEntity* target, const VisVector_cl& sourcePosition,
                              const VisVector_cl& targetPosition)
 {
+    if (!IsFinite(sourcePosition) || !IsFinite(targetPosition))
+        return;
     mTargetEntity.Set(target);
     mAimSourcePositions[0] = mAimSourcePositions[1];
     mAimSourcePositions[1] = sourcePosition;
     mAimTargetPositions[0] = mAimTargetPositions[1];
     mAimTargetPositions[1] = targetPosition;
     mNetworkAimSteps = NETWORK_AIM_STEPS;
+    mTargetPosition = targetPosition;
+    mTargetPosition.w = 1.0f;
+    VisVector_cl d = targetPosition - sourcePosition;
+    d.w = 0.0f;
+    const float length = d.GetLength();
+    if (length > 0.0f && std::isfinite(length))
+    {
+        mTargetDistance = length;
+        mAimDirection = d / length;
+        mAimDirection.w = 1.0f;
+    }
 }
 
-// The settings name is the weapon kinds' business once they read their own settings here.
+// ---- Firing cycle ----
+
+void cWeapon::TryStartFiring()
+{
+    if (mFireState >= FIRE_FIRING || !mEnabled)
+        return;
+    if (mPlayerControlled && mCueTimer > REFUSAL_CUE_INTERVAL &&
+        ((mOverheated && mHeat < 0.9f) || (mFireRateDelay > 3.0f && mRestTimer > 0.0f)))
+    {
+        ++mRefusalCueCount;
+        mCueTimer = 0.0f;
+    }
+    if (mOverheated || !mCanStartFiring)
+        return;
+    mCueTimer = -1.0f;
+    if ((mCurrentPackCount != 0 || mInfiniteAmmo) && (mPlayerControlled || mUnitTarget.Get() || mTargetEntity.Get()))
+        mFireState = FIRE_FIRING;
+}
+
+void cWeapon::CameraShakeForShot()
+{
+    cPlayer* player = mOwner ? mOwner->GetLocalController() : nullptr;
+    cPlayerTPSGameCamera* camera = player ? player->GetTPSCamera() : nullptr;
+    if (!camera)
+        return;
+    float amount = 0.0f;
+    float seconds = 0.0f;
+    if (mPrimary)
+        camera->GetPrimaryFireShake(amount, seconds);
+    else
+        camera->GetSecondaryFireShake(amount, seconds);
+    camera->AddShake(amount, seconds);
+}
+
+void cWeapon::UpdateMain(float step)
+{
+    bool fired = false;
+    mCueTimer += step;
+    mShootDelayTimer -= step;
+    UpdateMuzzleTransform();
+    AgeLineOfSight();
+    const cUnitWeapons& weapons = mOwner->GetWeapons();
+    const bool fireEnabled = mPrimary ? weapons.IsPrimaryFireEnabled() : weapons.IsSecondaryFireEnabled();
+    const bool scriptAuto = mPrimary ? weapons.IsPrimaryAutoFireAllowed() : weapons.AreSecondaryWeaponsAllowed();
+    mAutoFire = fireEnabled && scriptAuto && !mPlayerControlled && mLockTimeBeforeShoot <= 0.0f;
+    if (mPlayerAimCountdown > 0)
+        --mPlayerAimCountdown;
+    if (mNetworkAimSteps > 0)
+        --mNetworkAimSteps;
+    if (mHeat > 0.0f)
+    {
+        mHeat -= mHeatDropPerStep;
+        if (mHeat <= 0.0f)
+        {
+            mHeat = 0.0f;
+            mOverheated = false;
+        }
+    }
+    if (mAutoFire && !mTargetEntity.Get() && mTargetList.empty())
+    {
+        if (!mAutoTargetSelect.Get())
+            (void)mAutoTargetSelect.Create();
+    }
+    else
+    {
+        mAutoTargetSelect.Remove();
+        // The weapon target lasts only while the target list holds entries.
+        if (mTargetList.empty())
+            mTargetEntity.Clear();
+    }
+    UpdateAim();
+    UpdateKind();
+    cRefTargetEntity* target = mTargetEntity.Get();
+    if (!target)
+        target = mUnitTarget.Get();
+    cRefTargetEntity* physicsTarget = dynamic_cast<cPhysXEntity*>(target) ? target : nullptr;
+    if (target && (mFireState > FIRE_FIRING || mAutoFire))
+    {
+        if (mTurnTurretToTarget == 1)
+            mOwner->AimWeaponAttachPoint(mTargetPosition, mTurretIndex);
+        else if (mTurnTurretToTarget >= 2)
+            mOwner->AimWeaponAttachPoint(PositionOf(target), mTurretIndex);
+        if (!mOverheated && mFireState < FIRE_FIRING &&
+            (mTurnTurretToTarget == 0 || mOwner->IsWeaponAttachPointAimed(mTurretIndex)) && IsTargetInAimRange())
+            TryStartFiring();
+    }
+    else if (!target && !mPlayerControlled)
+        mOwner->ReleaseWeaponAttachPoint(mTurretIndex);
+
+    if (mFireState == FIRE_IDLE)
+    {
+        mKinematicBulletLife = 20.0f;
+        if (mLockTimeBeforeShoot > 0.0f)
+        {
+            mLockTimer = 0.0f;
+            mUnitTarget.Clear();
+        }
+        StopFireSound();
+    }
+    else
+    {
+        if (mFireState == FIRE_FIRING && mLockTimeBeforeShoot > 0.0f)
+        {
+            if (physicsTarget && mPlayerControlled)
+            {
+                if (mLockTimer == 0.0f)
+                    OnLockStarted();
+                mLockTimer += step;
+            }
+            else
+            {
+                mFireState = FIRE_RESTING;
+                mLockTimer = 0.0f;
+            }
+        }
+        const bool shotBranch = mFireState > FIRE_FIRING ||
+                                (mFireState == FIRE_FIRING && mOwner->IsControlFireEnabled() && mRestTimer <= 0.0f);
+        if (shotBranch)
+        {
+            const bool lockComplete = mLockTimeBeforeShoot <= 0.0f || mLockTimer / mLockTimeBeforeShoot >= 1.0f;
+            bool ready = lockComplete;
+            if (mShootDelay > 0.0f)
+            {
+                if (mShootDelayTimer < -99.0f)
+                    mShootDelayTimer = mShootDelay;
+                ready = mShootDelayTimer < 0.0f;
+            }
+            ready = ready && mOwner->IsShotAllowed();
+            if (!ready || (mFireState == FIRE_ATTACK && mOverheated))
+            {
+                if (mLockTimeBeforeShoot > 0.0f)
+                    mFireState = FIRE_RESTING;
+            }
+            else if (mCurrentPackCount == 0 && !mInfiniteAmmo)
+            {
+            }
+            else if (physicsTarget && !mPlayerControlled && mFireState <= FIRE_FIRING &&
+                     !HasLineOfSight(physicsTarget, LINE_OF_SIGHT_FRESH, LINE_OF_SIGHT_MAX))
+            {
+            }
+            else
+            {
+                if (!mInfiniteAmmo && mCurrentPackCount > 0)
+                    --mCurrentPackCount;
+                mShootDelayTimer = -100.0f;
+                mHeat += mOverheatIncPerBullet;
+                fired = true;
+                ++mShotCount;
+                Fire();
+                if (mIndexInGroup == 0 && mGroupFollow)
+                {
+                    const cWeaponSet& set = mOwner->GetWeapons().GetSet(mPrimary);
+                    if (set.IsGroupIndex(mGroupIndex))
+                    {
+                        const cWeaponGroup& group = set.mGroups[static_cast<size_t>(mGroupIndex)];
+                        if (!group.mUnique)
+                            for (size_t i = 1; i < group.mWeapons.size(); ++i)
+                                group.mWeapons[i]->StartFollowerShot();
+                    }
+                }
+                mLockTimer = 0.0f;
+                CameraShakeForShot();
+                if (mFireState >= FIRE_ATTACK_ONCE)
+                {
+                    mUnitTarget.Clear();
+                    mTargetEntity.Clear();
+                }
+                if (mFireState == FIRE_FIRING || mFireState == FIRE_ATTACK_ONCE)
+                    mFireState = FIRE_RESTING;
+            }
+        }
+        else
+        {
+            if (mContinuousMuzzle && mOwner->IsControlFireEnabled())
+                fired = true;
+            mFireState = FIRE_RESTING;
+            if (mLockTimeBeforeShoot > 0.0f)
+            {
+                mUnitTarget.Clear();
+                mLockTimer = 0.0f;
+                mFireState = FIRE_IDLE;
+            }
+        }
+        if (mFireState < FIRE_FIRING && mShootDelayTimer < 0.0f && !(mLockTimeBeforeShoot > 0.0f && mLockTimer > 0.0f))
+        {
+            mRestTimer = mRestTimer < 0.0f ? step : mRestTimer + step;
+            if (mRestTimer > mFireRateDelay)
+            {
+                mRestTimer = -1.0f;
+                if (mFireState == FIRE_RESTING)
+                    mFireState = FIRE_IDLE;
+            }
+        }
+    }
+    UpdateFireEffect(fired);
+    (void)UpdateReload(step);
+    if (!mEnabled)
+        mMainUpdate.Remove();
+}
+
+bool cWeapon::UpdateReload(float step)
+{
+    if (mLeadWeapon || mCurrentPackCount >= mPackCount || !mBulletClass || mBulletClass->mReloadTimeWhenDepleted < 0.0f)
+        return false;
+    mReloadTimer -= step;
+    if (mReloadTimer <= 0.0f)
+    {
+        mReloadTimer = mBulletClass->mReloadTimeWhenDepleted;
+        // The group reloads together; a weapon outside its owner's sets reloads alone.
+        if (mOwner && mOwner->GetWeapon(mPrimary, mGroupIndex, mIndexInGroup) == this)
+            mOwner->GetWeapons().AddGroupAmmo(mPrimary, mGroupIndex, 1);
+        else
+            AddPacks(1);
+    }
+    return true;
+}
+
+bool cWeapon::UpdateCoolDown(float step)
+{
+    bool cooling = false;
+    if (mOwner && mHeat > 0.0f)
+    {
+        mHeat -= mHeatDropPerStep;
+        cooling = true;
+        if (mHeat <= 0.0f)
+        {
+            mHeat = 0.0f;
+            mOverheated = false;
+            const float bonus = 1.0f + mOwner->GetOverheatDecreaseModifier() * 0.01f;
+            mHeatDropPerStep = bonus * mOverheatDecPerSec * step;
+            if (!mPlayerControlled)
+                mHeatDropPerStep *= 0.9f + 0.2f * cMersenneTwister::Global().NextFloat();
+            cooling = false;
+        }
+    }
+    const bool reloading = UpdateReload(step);
+    return cooling || reloading;
+}
+
+void cWeapon::StartFollowerShot()
+{
+    mFollowerShot.Remove();
+    mReload.Remove();
+    PrepareActivation();
+    if (mFollowerShot.Create() && !UpdateFollowerShot(STEP))
+        mFollowerShot.Remove();
+}
+
+bool cWeapon::UpdateFollowerShot(float step)
+{
+    mCueTimer += step;
+    mShootDelayTimer -= step;
+    UpdateMuzzleTransform();
+    if (mPlayerAimCountdown > 0)
+        --mPlayerAimCountdown;
+    mHeat = 0.0f;
+    mOverheated = false;
+    mFireState = FIRE_FIRING;
+    mAutoFire = false;
+    mRestTimer = 0.0f;
+    if (mLeadWeapon)
+    {
+        mUnitTarget.Set(mLeadWeapon->GetPhysicsTarget());
+        mTargetEntity = mLeadWeapon->mTargetEntity;
+    }
+    UpdateAim();
+    UpdateKind();
+    if (mShootDelay > 0.0f)
+    {
+        if (mShootDelayTimer < -99.0f)
+            mShootDelayTimer = mShootDelay;
+        if (mShootDelayTimer >= 0.0f)
+            return true;
+    }
+    if (mCurrentPackCount > 0 && !mInfiniteAmmo)
+        --mCurrentPackCount;
+    mShootDelayTimer = -100.0f;
+    mHeat += mOverheatIncPerBullet;
+    ++mShotCount;
+    Fire();
+    mLockTimer = 0.0f;
+    CameraShakeForShot();
+    if (mFireState == FIRE_FIRING || mFireState == FIRE_ATTACK_ONCE)
+        mFireState = FIRE_RESTING;
+    UpdateFireEffect(false);
+    return false;
+}
+
+void cWeapon::UpdateFireEffect(bool) {}
+
+void cWeapon::ShowMuzzleFlash()
+{
+    if (!mOwner || !mOwner->IsAlive())
+        return;
+    if (mPoolIndex == BULLET_POOL_SPRAY && mIndexInGroup > 0)
+        return;
+    if (!mMuzzleEffectEnabled)
+        return;
+    if (!mPlayerControlled && !IsInCameraView(mMuzzlePosition))
+        return;
+    cEffectSystem& effects = cEffectSystem::Get();
+    (void)effects.CreateFlashLight(mMuzzlePosition, 1.0f, 1.0f, 0.0f, 10.0f);
+    if (!mMuzzleEffectFile.IsEmpty())
+    {
+        const VisVector_cl angles = VisMath_cl::MatrixToEuler(
+            VisMath_cl::MatrixLookAt(VisVector_cl(0.0f, 0.0f, 0.0f), mAimDirection));
+        (void)effects.SpawnParticleEffect(mMuzzleEffectFile.AsChar(), mMuzzlePosition, angles, 1.0f);
+    }
+}
+
+// ---- Bullet launch ----
+
+void cWeapon::ConfigureBulletByType(uint8_t& bulletTypeId, bool& chaffBait, bool& useTrailEffect, bool& useTileSet,
+                                    bool& useTime) const
+{
+    bulletTypeId = static_cast<uint8_t>(mEffectBaseType);
+    chaffBait = mChaffBait;
+    useTrailEffect = useTileSet = useTime = false;
+    (void)GetBulletEffectFlags(mEffectBaseType, useTrailEffect, useTileSet, useTime);
+}
+
+void cWeapon::FillCreateBulletMessage(cMsgCreateBullet& msg) const
+{
+    if (msg.mBulletID == 0)
+        if (cNetEntityTable* table = cNetEntityTable::Instance())
+            msg.mBulletID = table->AllocateId();
+    ConfigureBulletByType(msg.mEffectBaseType, msg.mChaffBait, msg.mUseTrailEffect, msg.mUseTileSet, msg.mUseTime);
+    msg.mImpactPos = mTargetPosition;
+}
+
+void cWeapon::SendCreateBullet(cMsgCreateBullet* msg)
+{
+    if (!msg)
+        return;
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (!network || !mOwner)
+    {
+        if (cNetEntityTable* table = cNetEntityTable::Instance())
+            table->FreeId(msg->mBulletID);
+        msg->Release();
+        return;
+    }
+    network->Send(mOwner, msg, cNetworkManager::TARGET_ALL);
+}
+
+cBullet* cWeapon::CreateBullet(const cMsgCreateBullet& msg)
+{
+    if (mHeat >= 1.0f)
+    {
+        mHeat = 1.0f;
+        mOverheated = true;
+        StopFireSound();
+    }
+    // Only the weapon's own pool: a message naming another would take foreign bullets.
+    if (!TakesBullets() || msg.mBulletType != mPoolIndex || mPoolIndex == BULLET_POOL_HITSCAN)
+        return nullptr;
+    cMsgCreateBullet launch = msg;
+    if (mOwner && mLockTimeBeforeShoot <= 0.0f)
+    {
+        const VisVector_cl velocity = GetOwnerVelocity();
+        if (IsFinite(velocity))
+            launch.mPos += VisVector_cl(velocity.x, velocity.y, velocity.z, 0.0f) * STEP;
+    }
+    cBullet* bullet = cBullet::LaunchFromMessage(launch, mBulletClass, mOwner, this);
+    if (!bullet)
+        return nullptr;
+    ShowMuzzleFlash();
+    // Pad motor values run 0..65535.
+    if (mOwner && mOwner->IsControlledByLocalPlayer() && mBulletClass->mRumbleEnabled)
+        if (cPadVibration* vibration = cPadVibration::Instance())
+            vibration->Start(static_cast<float>(mBulletClass->mRumbleIntensity) / 65535.0f,
+                             static_cast<float>(mBulletClass->mRumbleIntensity2) / 65535.0f,
+                             mBulletClass->mMinRumbleTime);
+    if (mPlayerControlled && (mPoolIndex == BULLET_POOL_ROCKET || mPoolIndex == BULLET_POOL_GRENADE))
+        mFireSoundPlaying = true;
+    return bullet;
+}
+
 cWeapon* CreateWeaponByType(const char* category, cAiUnit* owner, const char*)
 {
     if (!category)
         return nullptr;
+    if (std::strcmp(category, "RocketLauncher") == 0)
+        return new cWeaponRocket(owner);
     for (const char* known : WEAPON_CATEGORIES)
         if (std::strcmp(category, known) == 0)
             return new cWeapon(owner, known);

@@ -1,5 +1,7 @@
 #pragma once
 #include "entities/cEntityHandle.h"
+#include "entities/tComponentHandle.h"
+#include "weapons/cWeaponComponents.h"
 
 #include "Vision/VString.h"
 #include "Vision/VisVector_cl.h"
@@ -8,17 +10,62 @@
 #include <vector>
 
 class cAiUnit;
+class cBullet;
+class cBulletClass;
 class cMsgCreateBullet;
 class cMsgLaserBullet;
 class cRefTargetEntity;
 class cSettingsDatabase;
 
-// One weapon of a unit: its place in the unit's weapon sets, its enabled and active state,
-// its targets, ammunition packs and aim settings. The unit owns it. Aiming and firing
-// belong to the weapon kinds; a trigger here is only counted.
+// One cached answer to "does the muzzle see this target", with the ray that gave it.
+struct cLineOfSightRecord
+{
+    static constexpr int32_t BLOCKED = 0;
+    static constexpr int32_t BLOCKED_AGEING = 1;
+    static constexpr int32_t CLEAR = 2;
+    static constexpr int32_t CLEAR_AGEING = 3;
+    static constexpr int32_t NO_ANSWER = 4;
+
+    cEntityHandle mTarget;
+    uint32_t mResultFrame = 0;
+    uint32_t mRayFrame = 0;
+    VisVector_cl mRayStart{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mRayEnd{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t mCode = NO_ANSWER;
+    float mFraction = 1.0f;
+};
+
+// The aim ranges: x yaw and y pitch in degrees, z distance.
+struct cWeaponAimRange
+{
+    VisVector_cl mMin{-30.0f, -30.0f, 100.0f, 1.0f};
+    VisVector_cl mMax{30.0f, 30.0f, 10000.0f, 1.0f};
+};
+
+// One weapon of a unit: its place in the unit's weapon sets, its settings, ammunition, heat,
+// targets and aim, and the firing cycle its update components run. The unit owns it; the
+// weapon refers to every other entity by handle. A kind fills Fire (its one shot).
 class cWeapon
 {
 public:
+    static constexpr float STEP = 0.05f;
+    static constexpr uint8_t NO_POOL = 255;
+    static constexpr int LINE_OF_SIGHT_RECORDS = 4;
+    static constexpr size_t MAX_RANDOM_CHOICES = 64;
+
+    enum eFireState : int32_t
+    {
+        FIRE_IDLE = 0,
+        FIRE_RESTING = 1,
+        FIRE_FIRING = 2,
+        FIRE_ATTACK_ONCE = 3,
+        FIRE_ATTACK = 4,
+    };
+    // Target modes (ShootAAOrSTS).
+    static constexpr int TARGET_GROUND = 1;
+    static constexpr int TARGET_AIR = 10;
+    static constexpr int TARGET_ANY = 11;
+
     cWeapon(cAiUnit* owner, const char* category);
     virtual ~cWeapon();
     cWeapon(const cWeapon&) = delete;
@@ -29,6 +76,7 @@ public:
     const char* GetSettingsName() const { return mSettingsName.AsChar(); }
     const char* GetCategory() const { return mCategory.AsChar(); }
     const char* GetBulletClassName() const { return mBulletClassName.AsChar(); }
+    cBulletClass* GetBulletClass() const { return mBulletClass; }
     bool IsSecondaryWeapon() const { return mSecondary; }
     cAiUnit* GetOwner() const { return mOwner; }
 
@@ -49,12 +97,14 @@ public:
     bool IsEnabled() const { return mEnabled; }
     // Into its update, target and line-of-sight components; not for a follower of a lead weapon.
     void ActivateComponents();
-    void RemoveComponents() { mComponentsActive = false; }
-    bool HasActiveComponents() const { return mComponentsActive; }
+    // Out of the firing cycle into the cool-down and reload component.
+    void RemoveComponents();
+    bool HasActiveComponents() const { return mMainUpdate.Get() != nullptr; }
     void Deactivate();
+    // A player's or the script's fire order for the weapon's group.
     void Trigger();
     uint32_t GetTriggerCount() const { return mTriggerCount; }
-    virtual void StopFiring() { mFiring = false; }
+    virtual void StopFiring();
     virtual void StopFireEffect() {}
     void ResetAim() { mAimTarget.Clear(); }
 
@@ -71,6 +121,7 @@ public:
     void RefillPack(bool force);
     // Adds packs up to the pack count; a negative current count means unlimited and stays.
     void AddPacks(int packs);
+    // The full pack; -1 never runs out.
     int32_t GetPackCount() const { return mPackCount; }
     // The burn a hit of this weapon leaves on a unit: damage per second and seconds.
     float GetContinuousDamage() const { return mContinuousDamage; }
@@ -78,6 +129,7 @@ public:
     int32_t GetCurrentPackCount() const { return mCurrentPackCount; }
     // "data/effect/" and the "TrailEffect" setting; empty for a weapon without trail.
     const char* GetTrailEffectFile() const { return mTrailEffectFile.AsChar(); }
+    const char* GetMuzzleEffectFile() const { return mMuzzleEffectFile.AsChar(); }
     // The longest life handed to this weapon's next kinematic bullets; a flak burst sets it
     // so the next shells burst at the range that reached.
     float GetKinematicBulletLife() const { return mKinematicBulletLife; }
@@ -88,38 +140,139 @@ public:
     cRefTargetEntity* GetTargetEntity() const { return mTargetEntity.Get(); }
     void SetTarget(const cRefTargetEntity* unit);             // the unit target
     cRefTargetEntity* GetTarget() const { return mUnitTarget.Get(); }
-    // An order to fire: forced (mode 3) ignores the weapon's own choice, else mode 4. A target
+    // An order to fire: forced (mode 3) fires one shot, else mode 4 until stopped. A target
     // becomes the explicit one (and the unit target when it is a unit); none keeps the targets.
     void AttackTarget(const cRefTargetEntity* target, bool forced);
     int GetFireMode() const { return mFireMode; }
+    void StopAttack();
     void AddToTargetList(const cRefTargetEntity* target);     // once
     void RemoveFromTargetList(const cRefTargetEntity* target);
+    void RemoveTargetAt(size_t index);
+    void RemoveAreaTargets();
+    void ClearTargetList();
+    cRefTargetEntity* GetNearestTargetListEntry() const;
     const std::vector<cEntityHandle>& GetTargetList() const { return mTargetList; }
-    // Whether the weapon may attack the unit at all (its target kinds).
-    virtual bool AcceptsTarget(const cAiUnit& unit) const;
-    // penalty * (1 - age / window) for a target reported within the window, else 0.
+    // The weapon target when it is a physics entity, else the unit target.
+    cRefTargetEntity* GetPhysicsTarget() const;
+    cRefTargetEntity* GetBaseEntityTarget() const;
+    // Whether the weapon may attack the entity: a unit in its aim distances and target mode.
+    virtual bool CanTarget(const cRefTargetEntity* entity) const;
+    bool AcceptsTarget(const cAiUnit& unit) const;
+    bool IsTargetInAimRange() const;
+    // penalty * (1 - age / window) for a target seen blocked within the window, else 0.
     virtual float GetRecentReportPenalty(const cRefTargetEntity* target, float windowSeconds, float penalty) const;
+    // Whether the target was seen blocked within that time.
     virtual bool WasReportedWithin(const cRefTargetEntity* target, float seconds) const;
+
+    // Line of sight.
+    bool IsLineOfSightBlocked(const cRefTargetEntity* entity, float maxAgeSeconds) const;
+    void SetLineOfSightResult(const cRefTargetEntity* entity, int32_t code, float fraction);
+    float GetLineOfSightPenalty(const cRefTargetEntity* entity, float maxAgeSeconds, float scale) const;
+    bool IsTargetNotKnownBlocked() const;
+    // The cached answer, asking for a new ray when it is missing or older than fresh.
+    bool HasLineOfSight(const cRefTargetEntity* entity, float freshSeconds, float maxSeconds);
+    void CastLineOfSight(int record);
+    const cLineOfSightRecord& GetLineOfSightRecord(int index) const { return mLineOfSight[index]; }
+    void AgeLineOfSight();
+
+    // Firing cycle (the update components).
+    void UpdateMain(float step);
+    [[nodiscard]] bool UpdateCoolDown(float step);
+    [[nodiscard]] bool UpdateReload(float step);
+    // One shot of a follower weapon; false once it has fired (the component then goes).
+    [[nodiscard]] bool UpdateFollowerShot(float step);
+    void StartFollowerShot();
+    void TryStartFiring();
+    void UpdateAutoTarget();
+    void UpdateScriptedTarget();
+    void UpdateAim();
+    void UpdateMuzzleTransform();
+    void StopFireSound() { mFireSoundPlaying = false; }
+    void UpdateFireEffect(bool fired);
+    void ShowMuzzleFlash();
+    // Seconds until a bullet of that speed, starting 100 ahead, meets the moving target,
+    // less one step; never negative.
+    static float ComputeLeadTime(const VisVector_cl& shooter, const VisVector_cl& target, const VisVector_cl& velocity,
+                                 float speed);
+
+    // Bullet launch.
+    void ConfigureBulletByType(uint8_t& bulletTypeId, bool& chaffBait, bool& useTrailEffect, bool& useTileSet,
+                               bool& useTime) const;
+    // Id, effect flags and impact point of a shot about to be sent.
+    void FillCreateBulletMessage(cMsgCreateBullet& msg) const;
+    // The executed shot: a pooled bullet launched; null when none could be taken.
+    cBullet* CreateBullet(const cMsgCreateBullet& msg);
+    uint8_t GetPoolIndex() const { return mPoolIndex; }
+    int GetEffectBaseType() const { return mEffectBaseType; }
+    bool ShowsMuzzleFlashes() const { return mMuzzleEffectEnabled; }
+    // True when a shot of this weapon can become a bullet here.
+    bool TakesBullets() const { return mPoolIndex < 6 && mBulletClass; }
 
     // Network entries: the shots and aims of the peer that simulates the owner.
     virtual void OnLaserBullet(const cMsgLaserBullet& msg) {}
     // False when the weapon refuses to make the bullet.
-    [[nodiscard]] virtual bool CreateBulletFromMessage(const cMsgCreateBullet& msg) { return false; }
+    [[nodiscard]] bool CreateBulletFromMessage(const cMsgCreateBullet& msg) { return CreateBullet(msg) != nullptr; }
     void TakeNetworkAim(const cRefTargetEntity* target, const VisVector_cl& sourcePosition, const VisVector_cl& targetPosition);
     const VisVector_cl& GetAimTargetPosition(int age) const { return mAimTargetPositions[age]; }
     const VisVector_cl& GetAimSourcePosition(int age) const { return mAimSourcePositions[age]; }
     int GetNetworkAimSteps() const { return mNetworkAimSteps; }
 
-    bool IsFiring() const { return mFiring; }
+    bool IsFiring() const { return mFireState >= FIRE_FIRING; }
     // A player's unit aims and fires its weapons by the player's hand, not by the AI.
-    void SetPlayerControlled(bool on) { mPlayerControlled = on; }
+    void SetPlayerControlled(bool on);
     bool IsPlayerControlled() const { return mPlayerControlled; }
 
+    // State the firing cycle keeps, for the owner's displays and for tests.
+    int32_t GetFireState() const { return mFireState; }
+    float GetHeat() const { return mHeat; }
+    bool IsOverheated() const { return mOverheated; }
+    float GetRestTimer() const { return mRestTimer; }
+    float GetShootDelayTimer() const { return mShootDelayTimer; }
+    float GetLockTimer() const { return mLockTimer; }
+    float GetFireRateDelay() const { return mFireRateDelay; }
+    float GetShootDelay() const { return mShootDelay; }
+    float GetOverheatIncPerBullet() const { return mOverheatIncPerBullet; }
+    float GetOverheatDecPerSec() const { return mOverheatDecPerSec; }
+    float GetLockTimeBeforeShoot() const { return mLockTimeBeforeShoot; }
+    int GetTargetMode() const { return mTargetMode; }
+    bool HasContinuousMuzzle() const { return mContinuousMuzzle; }
+    bool IsAutoFire() const { return mAutoFire; }
+    const cWeaponAimRange& GetAimRange() const { return mAimRange; }
+    void SetAimRange(const cWeaponAimRange& range) { mAimRange = range; }
+    const VisVector_cl& GetTargetPosition() const { return mTargetPosition; }
+    const VisVector_cl& GetAimDirection() const { return mAimDirection; }
+    const VisVector_cl& GetMuzzlePosition() const { return mMuzzlePosition; }
+    cRefTargetEntity* GetAutoTarget() const { return mUnitTarget.Get(); }
+    uint32_t GetShotCount() const { return mShotCount; }
+    uint32_t GetRefusalCueCount() const { return mRefusalCueCount; }
+    bool IsInMainUpdate() const { return mMainUpdate.Get() != nullptr; }
+    bool IsInReload() const { return mReload.Get() != nullptr; }
+    bool IsInFollowerShot() const { return mFollowerShot.Get() != nullptr; }
+    bool IsInAutoTargetSelect() const { return mAutoTargetSelect.Get() != nullptr; }
+    bool IsInScriptedTargetSelect() const { return mScriptedTargetSelect.Get() != nullptr; }
+    bool IsInLineOfSight() const { return mLineOfSightCast.Get() != nullptr; }
+
 protected:
+    // The kind's one shot; the base kind fires nothing.
+    virtual void Fire() {}
+    virtual void UpdateKind() {}
+    virtual void OnLockStarted() {}
+    // Aim error offsets in the aim frame (x along the aim).
+    VisVector_cl GetAimErrorOffset() const;
+    void SendCreateBullet(cMsgCreateBullet* msg);
+    // The network frame and the owner's velocity, as the firing cycle sees them.
+    virtual uint32_t CurrentFrame() const;
+    virtual VisVector_cl GetOwnerVelocity() const;
+    float FrameAge(uint32_t frame) const;
+    void PrepareActivation();
+    void CameraShakeForShot();
+    void StartFireSound();
+
     cAiUnit* mOwner;
     VString mCategory;
     VString mSettingsName;
     VString mBulletClassName;
+    cBulletClass* mBulletClass = nullptr;
     bool mSecondary = false;
     bool mPrimary = true;
     int mGroupIndex = -1;
@@ -128,28 +281,88 @@ protected:
     bool mGroupFollow = true;
     bool mEnabled = false;
     bool mSelected = false;
-    bool mComponentsActive = false;
-    bool mFiring = false;
     bool mInfiniteAmmo = false;
     uint32_t mTriggerCount = 0;
     int mTurretIndex = 0;
     VisVector_cl mShootPosition{0.0f, 0.0f, 0.0f, 1.0f};
     float mAimErrorFactor = 1.0f;
-    int32_t mPackCount = 1;
-    float mContinuousDamage = 0.0f;
+    int32_t mPackCount = -1;            // the full pack
+    float mContinuousDamage = -1.0f;
     float mContinuousDamageTimerDefault = 0.0f;
-    int32_t mCurrentPackCount = 1;
+    int32_t mCurrentPackCount = -1;     // shots left; negative never runs out
     int mFireMode = 0;
     VString mTrailEffectFile;
+    VString mMuzzleEffectFile;
     float mKinematicBulletLife = 20.0f;
-    cEntityHandle mTargetEntity;
-    cEntityHandle mUnitTarget;
+    cEntityHandle mTargetEntity;       // the weapon target
+    cEntityHandle mUnitTarget;         // the automatic target
     cEntityHandle mAimTarget;
     std::vector<cEntityHandle> mTargetList;
     VisVector_cl mAimTargetPositions[2];       // previous, current
     VisVector_cl mAimSourcePositions[2];
     int mNetworkAimSteps = 0;
     bool mPlayerControlled = false;
+
+    // Firing cycle.
+    int32_t mFireState = FIRE_IDLE;
+    float mFireRateDelay = 0.0f;
+    float mRestTimer = -1.0f;
+    bool mContinuousMuzzle = false;
+    bool mChaffBait = false;
+    int32_t mTurnTurretToTarget = 1;
+    bool mCanStartFiring = true;
+    bool mAutoFire = false;
+    float mShootDelay = -100.0f;
+    float mShootDelayTimer = -100.0f;
+    float mHeat = 0.0f;
+    bool mOverheated = false;
+    float mOverheatDecPerSec = 0.25f;
+    float mHeatDropPerStep = 0.0f;
+    float mOverheatIncPerBullet = 0.05f;
+    bool mAimingLock = false;
+    float mLockTime = 0.5f;
+    float mLockTimeBeforeShoot = -1.0f;
+    float mLockTimer = 0.0f;
+    float mLockTargetMaxDistance = 5000.0f;
+    float mVerticalStartDirMul = 0.1f;
+    bool mIgnoreLineOfSight = false;
+    float mReloadTimer = -1.0f;
+    int mTargetMode = TARGET_ANY;
+    int mAimingType = 0;
+    int mWeaponGui = 0;
+    float mCueTimer = 0.0f;
+    uint32_t mRefusalCueCount = 0;
+    uint32_t mShotCount = 0;
+    bool mFireSoundPlaying = false;
+    float mAimErrorSinMin = 0.0f;
+    float mAimErrorSinMax = 0.0f;
+    float mAimErrorChangeTime = 1.0f;
+    VisVector_cl mAimErrorOffset{0.0f, 0.0f, 0.0f, 0.0f};
+    cWeaponAimRange mAimRange;
+    VisVector_cl mBulletCreateOffset{0.0f, 0.0f, 0.0f, 0.0f};
+    uint8_t mPoolIndex = NO_POOL;
+    int mEffectBaseType = 0;
+    bool mMuzzleEffectEnabled = true;
+    bool mUnknownBulletTypeReported = false;
+
+    // Aim.
+    VisVector_cl mMuzzlePosition{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mPrevMuzzleWorld{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mMuzzleWorld{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mTargetPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mAimDirection{1.0f, 0.0f, 0.0f, 1.0f};
+    float mTargetDistance = 0.0f;
+    int mPlayerAimCountdown = 0;
+    uint32_t mLastAutoSelectFrame = 0;
+
+    cLineOfSightRecord mLineOfSight[LINE_OF_SIGHT_RECORDS];
+
+    tComponentHandle<cWeaponMainUpdateComponent> mMainUpdate{this};
+    tComponentHandle<cWeaponPrepareToDeactivateComponent> mReload{this};
+    tComponentHandle<cWeaponNotMainShootComponent> mFollowerShot{this};
+    tComponentHandle<cWeaponAutoTargetSelectComponent> mAutoTargetSelect{this};
+    tComponentHandle<cWeaponScriptedTargetSelectComponent> mScriptedTargetSelect{this};
+    tComponentHandle<cWeaponLineOfSightComponent> mLineOfSightCast{this};
 };
 
 // The weapon of a settings category ("Laser", "SentryGunTurret", "Ballistic", "FlakGunTurret",

@@ -1,0 +1,124 @@
+#include "weapons/cWeaponRocket.h"
+
+#include "ai/cAiUnit.h"
+#include "core/cMersenneTwister.h"
+#include "msggen/msGenCreateBullet.h"
+#include "weapons/BulletTypes.h"
+#include "weapons/cBulletClass.h"
+
+#include "Vision/VisMath_cl.h"
+#include "Vision/VisMatrix4x4_cl.h"
+
+#include <cmath>
+
+namespace
+{
+// A zero or broken direction keeps the fallback: no NaN reaches a bullet.
+VisVector_cl NormalizedOr(const VisVector_cl& v, const VisVector_cl& fallback)
+{
+    VisVector_cl d(v.x, v.y, v.z, 0.0f);
+    const float length = d.GetLength();
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return fallback;
+    d /= length;
+    return d;
+}
+}
+
+cWeaponRocket::cWeaponRocket(cAiUnit* owner) : cWeapon(owner, "RocketLauncher")
+{
+    mFireRateDelay = 0.5f;
+    mPoolIndex = BULLET_POOL_ROCKET;
+}
+
+cMsgCreateBullet* cWeaponRocket::PrepareShot()
+{
+    cMsgCreateBullet* msg = CreateMsgCreateBullet();
+    if (!msg)
+        return nullptr;
+    msg->mPos = mMuzzlePosition + VisVector_cl(mBulletCreateOffset.x, mBulletCreateOffset.y, mBulletCreateOffset.z, 0.0f);
+    msg->mPos.w = 1.0f;
+    msg->mBulletType = mPoolIndex;
+    msg->mPrimaryWeapon = mPrimary;
+    msg->mGroupIndex = static_cast<uint8_t>(mGroupIndex);
+    msg->mWeaponIndex = static_cast<uint8_t>(mIndexInGroup);
+    msg->mTargetType = cMsgCreateBullet::TARGET_NONE;
+    FillCreateBulletMessage(*msg);
+
+    const VisVector_cl aim = NormalizedOr(mAimDirection, VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
+    const cBulletClass* bulletClass = mBulletClass;
+    VisVector_cl direction = aim + GetAimErrorOffset();
+    if (bulletClass && !bulletClass->mInitialFireDir.IsZero())
+    {
+        if (bulletClass->mDropTime > 0.0f)
+        {
+            msg->mTargetDir = NormalizedOr(aim + GetAimErrorOffset(), aim);
+            msg->mTargetType = cMsgCreateBullet::TARGET_DIRECTION;
+        }
+        VisVector_cl reference(1.0f, 0.0f, 0.0f, 0.0f);
+        if (mOwner)
+            reference = mOwner->GetCachedWorldMatrix().TransformDirection(VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
+        reference.z *= mVerticalStartDirMul;
+        const VisMatrix3x3_cl frame = VisMath_cl::MatrixLookAt(VisVector_cl(0.0f, 0.0f, 0.0f), reference);
+        VisVector_cl initial = bulletClass->mInitialFireDir;
+        initial.w = 0.0f;
+        if (bulletClass->mRandomizeZ)
+            initial.z *= 2.0f * cMersenneTwister::Global().NextFloat() - 1.0f;
+        direction = frame * initial;
+    }
+    direction = NormalizedOr(direction, aim);
+    float speed = bulletClass ? bulletClass->mStartSpeed : 0.0f;
+    if (mOwner && bulletClass)
+    {
+        const VisVector_cl velocity = GetOwnerVelocity();
+        if (std::isfinite(velocity.x) && std::isfinite(velocity.y) && std::isfinite(velocity.z))
+            speed += velocity.Dot(direction) * bulletClass->mUnitSpeedAddon;
+    }
+    msg->mVel = direction * speed;
+    msg->mVel.w = 1.0f;
+
+    if (bulletClass && bulletClass->mIsHoming)
+    {
+        cRefTargetEntity* target = GetBaseEntityTarget();
+        if (target && mAimingLock)
+        {
+            const auto* unit = dynamic_cast<const cAiUnit*>(target);
+            if (!unit || unit->GetLockValue(mPrimary) < 1.0f)
+                target = nullptr;
+        }
+        const auto* physicsTarget = dynamic_cast<const cPhysXEntity*>(target);
+        const uint32_t targetId = physicsTarget ? physicsTarget->GetNetId() : 0;
+        if (targetId != 0)
+        {
+            msg->mTargetType = cMsgCreateBullet::TARGET_ENTITY;
+            msg->mTargetID = targetId;
+        }
+        else
+        {
+            msg->mTargetType = cMsgCreateBullet::TARGET_DIRECTION;
+            msg->mTargetDir = aim;
+        }
+    }
+    if (bulletClass && bulletClass->mIsBulletControl)
+    {
+        msg->mPlayerControl = true;
+        msg->mTurnSpeed = bulletClass->mBulletTurnSpeed;
+        msg->mTurnAccel = bulletClass->mBulletTurnAccel;
+        msg->mBoostSpeed = bulletClass->mBulletBoostSpeed;
+    }
+    if (bulletClass)
+    {
+        msg->mTorpedo = bulletClass->mIsTorpedo;
+        msg->mDisableWaterHit = bulletClass->mDisableWaterHit;
+        msg->mDontTurnTime = bulletClass->mDontTurnTime;
+    }
+    return msg;
+}
+
+// A launcher whose bullets have no known type sends nothing: the shot is spent.
+void cWeaponRocket::Fire()
+{
+    if (!TakesBullets())
+        return;
+    SendCreateBullet(PrepareShot());
+}

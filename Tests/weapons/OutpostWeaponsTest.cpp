@@ -1,0 +1,216 @@
+// The outpost in play: the rocket emplacement "Gun1", given the warehouse by the script's
+// weapon-target command, fires on its own through create-bullet messages that every peer
+// executes one step after the shot; its rockets hit, its pack empties and reloads, and the
+// warehouse is destroyed.
+#include "core/GameWalkFixture.h"
+
+#include "ai/AiUnitsRegistration.h"
+#include "ai/cAiUnit.h"
+#include "ai/cUnitWeapons.h"
+#include "entities/cBaseEntity.h"
+#include "msggen/msGenAddUnitWeaponTarget.h"
+#include "msggen/msGenCreateBullet.h"
+#include "msggen/msGenKill.h"
+#include "msggen/msGenSetHP.h"
+#include "net/cNetEntityTable.h"
+#include "net/cNetworkManager.h"
+#include "weapons/BulletTypes.h"
+#include "weapons/cBulletPoolManager.h"
+#include "weapons/WeaponMessages.h"
+#include "weapons/cBullet.h"
+#include "weapons/cWeapon.h"
+
+#include "Physics/vPhysXModule.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+int gCreates = 0;
+int gCreatesOutOfStep = 0;
+cMsgCreateBullet::tHandler gRealCreate = nullptr;
+
+void CountCreate(cMsgCreateBullet& msg, VisBaseEntity_cl* entity)
+{
+    ++gCreates;
+    const cNetworkManager* network = cNetworkManager::Instance();
+    if (!network || network->GetFrameNumber() != msg.mFrame)
+        ++gCreatesOutOfStep;
+    gRealCreate(msg, entity);
+}
+
+class OutpostWeapons : public GameWalkFixture
+{
+protected:
+    void SetUp() override
+    {
+        vPhysXModule::Install();
+        GameWalkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        mPreviousSetHP = cMsgSetHP::sHandler;
+        mPreviousKill = cMsgKill::sHandler;
+        mPreviousTarget = cMsgAddUnitWeaponTarget::sHandler;
+        BaseEntity_RegisterMessageHandlers();
+        Bullet_RegisterMessageHandlers();
+        AiUnits_Register();
+        Weapons_RegisterMessageHandlers();
+        gRealCreate = cMsgCreateBullet::sHandler;
+        cMsgCreateBullet::sHandler = &CountCreate;
+        gCreates = 0;
+        gCreatesOutOfStep = 0;
+        StartFirstLevelAsHost();
+        EnterPlay();
+    }
+
+    void TearDown() override
+    {
+        GameWalkFixture::TearDown();
+        vPhysXModule::Uninstall();
+        cMsgCreateBullet::sHandler = gRealCreate;
+        cMsgSetHP::sHandler = mPreviousSetHP;
+        cMsgKill::sHandler = mPreviousKill;
+        cMsgAddUnitWeaponTarget::sHandler = mPreviousTarget;
+    }
+
+    // A frame, then the think and physics passes of its steps, which the walk leaves out.
+    void PlayFrame()
+    {
+        RunFrame();
+        vPhysXModule* physics = vPhysXModule::GetInstance();
+        for (int step = 0; step < 5; ++step)
+        {
+            Vision::Game().RunThink();
+            if (physics)
+            {
+                physics->Step(STEP_SECONDS);
+                physics->FetchResults();
+            }
+        }
+    }
+
+    static cBaseEntity* ByKey(const char* key)
+    {
+        for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+            if (auto* entity = dynamic_cast<cBaseEntity*>(Vision::Game().GetEntity(i)))
+                if (entity->GetObjectKey() && std::strcmp(entity->GetObjectKey(), key) == 0)
+                    return entity;
+        return nullptr;
+    }
+
+    cMsgSetHP::tHandler mPreviousSetHP = nullptr;
+    cMsgKill::tHandler mPreviousKill = nullptr;
+    cMsgAddUnitWeaponTarget::tHandler mPreviousTarget = nullptr;
+};
+}
+
+TEST_F(OutpostWeapons, Gun1DestroysTheWarehouseItIsGivenByTheScript)
+{
+    auto* gun = dynamic_cast<cAiUnit*>(ByKey("Gun1"));
+    ASSERT_NE(gun, nullptr) << "the outpost's rocket emplacement";
+    cBaseEntity* warehouse = ByKey("Warehouse");
+    ASSERT_NE(warehouse, nullptr);
+    cWeapon* launcher = gun->GetWeapon(true, 0, 0);
+    ASSERT_NE(launcher, nullptr);
+    EXPECT_STREQ(launcher->GetCategory(), "RocketLauncher");
+    ASSERT_TRUE(launcher->TakesBullets());
+    EXPECT_EQ(launcher->GetCurrentPackCount(), 3);
+    EXPECT_TRUE(launcher->IsInMainUpdate()) << "its selected group is in the firing cycle";
+    // The script's fire order and its weapon target, as the mission sends them.
+    gun->GetWeapons().SetFireMode(3);
+    cMsgAddUnitWeaponTarget* order = CreateMsgAddUnitWeaponTarget();
+    ASSERT_NE(order, nullptr);
+    order->mUnitName = "Gun1";
+    order->mTargetName = "warehouse";
+    cNetworkManager::Instance()->Send(nullptr, order, cNetworkManager::TARGET_ALL);
+    PlayFrame();
+    ASSERT_EQ(launcher->GetTargetList().size(), 1u) << "the executed command gave the warehouse";
+    EXPECT_EQ(launcher->GetTargetList()[0].Get(), warehouse);
+
+    const float hp = warehouse->GetHP();
+    int lowestPack = launcher->GetCurrentPackCount();
+    bool reloaded = false;
+    for (int frame = 0; frame < 240 && (warehouse->GetHP() > 0.0f || !reloaded); ++frame)
+    {
+        PlayFrame();
+        const int pack = launcher->GetCurrentPackCount();
+        reloaded = reloaded || (lowestPack == 0 && pack > 0);
+        lowestPack = std::min(lowestPack, pack);
+    }
+    EXPECT_LE(warehouse->GetHP(), 0.0f) << "from " << hp << " after " << gCreates << " rockets";
+    EXPECT_GE(gCreates, 3);
+    EXPECT_EQ(gCreatesOutOfStep, 0) << "every create executes in the step after its shot";
+    EXPECT_EQ(launcher->GetShotCount(), static_cast<uint32_t>(gCreates)) << "one message a shot";
+    EXPECT_EQ(lowestPack, 0) << "the pack emptied; " << gCreates << " rockets, HP " << warehouse->GetHP();
+    EXPECT_TRUE(reloaded) << "and came back one rocket at a time";
+    PlayFrame();
+    EXPECT_NE(warehouse->GetLifeState(), cBaseEntity::LIFE_ALIVE) << "its destruction has begun";
+}
+
+TEST_F(OutpostWeapons, CreateMessagesFromTheWrongPeerPoolOrPlaceAreDropped)
+{
+    auto* gun = dynamic_cast<cAiUnit*>(ByKey("Gun1"));
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(gun->GetNetId(), 0u);
+    cNetEntityTable* table = cNetEntityTable::Instance();
+    cBulletPoolManager* pools = cBulletPoolManager::Instance();
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(pools, nullptr);
+    const uint32_t localPeer = table->GetLocalPeerIndex();
+    const int inUse = pools->GetInUseCount();
+
+    struct cCase
+    {
+        const char* what;
+        bool local;
+        uint32_t sender;
+        uint8_t pool;
+        uint8_t group;
+    };
+    const cCase cases[] = {
+        {"a peer that does not run the gun", false, localPeer + 3, BULLET_POOL_ROCKET, 0},
+        {"another weapon's pool", true, localPeer, BULLET_POOL_FLAK, 0},
+        {"a pool past the pools", true, localPeer, 200, 0},
+        {"no weapon in that place", true, localPeer, BULLET_POOL_ROCKET, 9},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const uint32_t allocated = table->GetAllocatedCount();
+        cMsgCreateBullet msg;
+        msg.mHasNetId = true;
+        msg.mNetId = gun->GetNetId();
+        msg.mIsLocal = c.local;
+        msg.mSenderPeer = c.sender;
+        msg.mBulletID = c.local ? table->AllocateId() : ((c.sender << 14) | 77u);
+        msg.mBulletType = c.pool;
+        msg.mGroupIndex = c.group;
+        msg.mPrimaryWeapon = true;
+        msg.mCreatePhysics = true;
+        msg.mPos = gun->GetPosition();
+        msg.mVel = VisVector_cl(100.0f, 0.0f, 0.0f, 1.0f);
+        cMsgCreateBullet::sHandler(msg, gun);
+        EXPECT_EQ(pools->GetInUseCount(), inUse) << "no bullet";
+        EXPECT_EQ(table->Get(msg.mBulletID), nullptr);
+        EXPECT_EQ(table->GetAllocatedCount(), allocated) << "a local id is free again, a foreign one untouched";
+    }
+}
+
+TEST_F(OutpostWeapons, ScriptWeaponCommandsComeOnlyFromTheScriptsPeer)
+{
+    auto* gun = dynamic_cast<cAiUnit*>(ByKey("Gun1"));
+    ASSERT_NE(gun, nullptr);
+    cWeapon* launcher = gun->GetWeapon(true, 0, 0);
+    ASSERT_NE(launcher, nullptr);
+    cMsgAddUnitWeaponTarget order;
+    order.mUnitName = "nobody;Gun1;";
+    order.mTargetName = "warehouse;enemy_tank;no such thing";
+    order.mIsLocal = false;
+    order.mSenderPeer = 2;
+    cMsgAddUnitWeaponTarget::sHandler(order, nullptr);
+    EXPECT_TRUE(launcher->GetTargetList().empty()) << "a joining peer runs no script";
+    order.mSenderPeer = 0;
+    cMsgAddUnitWeaponTarget::sHandler(order, nullptr);
+    EXPECT_EQ(launcher->GetTargetList().size(), 2u) << "the host's: every name that is found";
+}
