@@ -72,6 +72,12 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
     ASSERT_NE(tank, nullptr);
     EXPECT_TRUE(tank->IsOfType(cTankAI::GetClassTypeId()));
     enemies.insert(tank);
+    for (const char* squad : {"squad_1", "squad_2"})
+    {
+        cAiUnit* soldier = Unit(squad);
+        ASSERT_NE(soldier, nullptr) << squad;
+        enemies.insert(soldier);
+    }
     EXPECT_EQ(TeamList(1), enemies);
     EXPECT_EQ(TeamList(14), (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2")}));
 
