@@ -161,3 +161,44 @@ TEST_F(OutpostAiBehaviour, CiviliansWanderInThePostAndRunFromTheBlastOfThePlayer
     ASSERT_TRUE(RunFramesUntil([&] { return worker->GetFsmStep() == 1; }, 8));
     EXPECT_FALSE(worker->GetBehaviourOnceFlag()) << "calm again at the end of its flight";
 }
+
+TEST_F(OutpostAiBehaviour, TheSquadSpotsTheHelicopterHoveringInReachThenFightsItFiringAndCloses)
+{
+    cAiUnit* heli = Unit("player_heli");
+    ASSERT_NE(heli, nullptr);
+    const struct
+    {
+        const char* name;
+        int32_t behaviour;
+    } squad[] = {{"squad_1", ab_Rambo}, {"squad_2", ab_RamboCover}};
+    float startDistance[2] = {};
+    // The helicopter hovers beside the squad's post, within a soldier's reach.
+    heli->Teleport(VisVector_cl(-1500.0f, 1050.0f, 300.0f));
+    auto horizontal = [&](const cAiUnit* unit)
+    {
+        return std::hypot(unit->GetPosition().x - heli->GetPosition().x,
+                          unit->GetPosition().y - heli->GetPosition().y);
+    };
+    for (int i = 0; i < 2; ++i)
+    {
+        cAiUnit* soldier = Unit(squad[i].name);
+        ASSERT_NE(soldier, nullptr) << squad[i].name;
+        EXPECT_EQ(soldier->GetStateMachine(), squad[i].behaviour) << "the level gives it";
+        startDistance[i] = horizontal(soldier);
+    }
+    ASSERT_TRUE(RunFramesUntil([&] { return Unit("squad_1")->GetFsmStep() == 1 && Unit("squad_2")->GetFsmStep() == 1; },
+                               200))
+        << "both enter their fight step";
+    for (int i = 0; i < 2; ++i)
+    {
+        const cAiUnit* soldier = Unit(squad[i].name);
+        EXPECT_EQ(soldier->GetTargetEntity(), heli) << squad[i].name;
+        EXPECT_TRUE(soldier->GetWeapons().IsPrimaryFireEnabled()) << squad[i].name;
+        EXPECT_TRUE(soldier->GetWeapons().IsSecondaryFireEnabled()) << squad[i].name;
+    }
+    ASSERT_TRUE(RunFramesUntil([&] { return horizontal(Unit("squad_1")) < startDistance[0] - 100.0f &&
+                                            horizontal(Unit("squad_2")) < startDistance[1] - 100.0f; },
+                               400))
+        << "both close in on it";
+    EXPECT_GT(heli->GetPosition().z, 200.0f) << "it still hovers";
+}

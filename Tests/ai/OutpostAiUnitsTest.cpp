@@ -75,6 +75,12 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
     cAiUnit* gun = Unit("Gun1");
     ASSERT_NE(gun, nullptr);
     enemies.insert(gun);
+    for (const char* squad : {"squad_1", "squad_2"})
+    {
+        cAiUnit* soldier = Unit(squad);
+        ASSERT_NE(soldier, nullptr) << squad;
+        enemies.insert(soldier);
+    }
     EXPECT_EQ(TeamList(1), enemies);
     EXPECT_EQ(TeamList(14), (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2")}));
 

@@ -8,6 +8,7 @@
 #include "ai/cPanicComponent.h"
 #include "ai/RoamingBehaviours.h"
 #include "ai/BehaviourEvents.h"
+#include "ai/FightingBehaviours.h"
 #include "physics/cBlastReactions.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cWeapon.h"
@@ -157,4 +158,5 @@ void AiUnits_Register()
     cBlastReactions::sPanicRangeOf = &PanicRangeOf;
     RoamingBehaviours_Register();
     BehaviourEvents_Register();
+    FightingBehaviours_Register();
 }

@@ -1,6 +1,7 @@
 #include "ai/cUnitPathFollower.h"
 
 #include "ai/cAiUnit.h"
+#include "ai/cDriver.h"
 #include "ai/cRoutePointList.h"
 
 void cUnitPathFollower::SetUnit(const cAiUnit* unit, bool nonCombatant)
@@ -45,3 +46,55 @@ bool cUnitPathFollower::PlanCoverExit(cRoutePointList& list)
     list.Clear();
     return true;
 }
+
+bool cUnitPathFollower::LeaveCover()
+{
+    if (!mReservedCover || mFollowState == STATE_NONE)
+        return true;
+    const bool holding = mFollowState == STATE_ENTERED || mFollowState == STATE_IN_COVER;
+    cRoutePointList exit;
+    if (!PlanCoverExit(exit))
+        return !holding;
+    // A follower still running in or already leaving gave its reservation up while planning.
+    if (!holding)
+        return true;
+    cAiUnit* unit = GetUnit();
+    cDriver* driver = unit ? unit->GetDriver() : nullptr;
+    if (!driver)
+    {
+        ReleaseCover();
+        return true;
+    }
+    cRoute& route = driver->GetRoute();
+    const cRoutePointList rest = route;
+    route.Clear();
+    (void)route.AddPoints(exit);
+    (void)route.AddPoints(rest);
+    mFollowState = STATE_LEAVING;
+    if (route.IsEmpty())
+        ReleaseCover();
+    driver->StartRoute(true);
+    return true;
+}
+
+bool cUnitPathFollower::TakeCoverFromTarget() { return false; }
+
+bool cUnitPathFollower::TakeCoverAgainstTarget()
+{
+    if (mFollowState == STATE_LEAVING)
+        return false;
+    return mReservedCover && mFollowState != STATE_NONE;
+}
+
+bool cUnitPathFollower::TakeCoverToward(const VisVector_cl&) { return false; }
+
+bool cUnitPathFollower::IsCoverSafeFromTarget() const
+{
+    if (!IsInCover())
+        return false;
+    const cAiUnit* unit = GetUnit();
+    return !unit || !unit->GetTargetEntity() || unit->IsCoverSafeFromTarget();
+}
+
+// No cover is reserved together with its owner before the cover search.
+bool cUnitPathFollower::IsCoverEntityDead() const { return false; }

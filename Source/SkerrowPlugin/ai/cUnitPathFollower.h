@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class VisVector_cl;
 class cAiUnit;
 class cRoutePointList;
 struct cCoverNode;
@@ -46,6 +47,25 @@ public:
     // its cover or already leaving it only gives the reservation up. False when no way out
     // can be planned.
     [[nodiscard]] virtual bool PlanCoverExit(cRoutePointList& list);
+
+    // The cover moves and questions of the fighting behaviours. Until units search the cover
+    // graph no new cover is ever found: the searches answer false and only a cover already
+    // held or approached counts.
+    // Puts the way out of the held cover in front of the driver's route and restarts the
+    // driver; nothing left of the route clears the cover. False only when the unit holds its
+    // cover (entered or in) and no way out can be planned; true without cover.
+    [[nodiscard]] virtual bool LeaveCover();
+    // Runs to a point hidden from the unit's target; true when it is on its way.
+    [[nodiscard]] virtual bool TakeCoverFromTarget();
+    // True while the unit already holds or approaches a cover, or runs to a new one; false
+    // while it is leaving one.
+    [[nodiscard]] virtual bool TakeCoverAgainstTarget();
+    // Runs to a cover in the direction of the position; true when it is on its way.
+    [[nodiscard]] virtual bool TakeCoverToward(const VisVector_cl& position);
+    // In cover and shielded from the unit's target, or in cover without a target.
+    virtual bool IsCoverSafeFromTarget() const;
+    // The entity whose cover the unit reserved is no longer alive.
+    virtual bool IsCoverEntityDead() const;
 
 private:
     cEntityHandle mUnit;
