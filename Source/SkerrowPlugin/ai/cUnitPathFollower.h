@@ -6,6 +6,7 @@
 class cAiUnit;
 class cRoutePointList;
 struct cCoverNode;
+struct cRoutePoint;
 
 // How a unit stands to cover: the point it has reserved and how far it got with it. The unit
 // owns it; it names the unit only by handle.
@@ -46,6 +47,10 @@ public:
     // its cover or already leaving it only gives the reservation up. False when no way out
     // can be planned.
     [[nodiscard]] virtual bool PlanCoverExit(cRoutePointList& list);
+
+    // The driver reached the route's first point; next is the point after it, if any. The
+    // cover marks of the points move the follow state on; plain points change nothing.
+    virtual void OnRoutePointReached(const cRoutePoint& reached, const cRoutePoint* next) {}
 
 private:
     cEntityHandle mUnit;
