@@ -46,6 +46,7 @@
 #include "Vision/VisCallbackData.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisError_cl.h"
+#include "ai/cUnitTrace.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
@@ -481,6 +482,8 @@ void MyGameManager::PostThink()
     if (mLevelActive)
     {
         cGameState::CurrentPostThink();
+        if (cGameState::GetCurrentGameState() == cGameState::PLAY)
+            cUnitTrace::Step(mGameTime);
         if (mNetworkManager)
             mNetworkManager->Flush();
         if (cGuiOverlay* overlay = cGuiOverlay::Instance())

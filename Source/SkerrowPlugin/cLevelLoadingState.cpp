@@ -1,5 +1,6 @@
 #include "cLevelLoadingState.h"
 
+#include "ai/cRailLinks.h"
 #include "entities/cEntityMeshLoader.h"
 
 #include "MyGameManager.h"
@@ -189,6 +190,7 @@ void cLevelLoadingState::Init(bool inEditor)
             mission->mWaterHeight = cMission::NO_WATER_HEIGHT;
             mission->mWaterName = "Ocean";
         }
+        cRailLinks::Get().Clear();   // the links name the last level's rails
         if (level && level != gPreviousLevel)
         {
             mBriefingVoiceStarted = true;

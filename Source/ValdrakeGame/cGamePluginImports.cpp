@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowPlugin_cl.h"
+#include "ai/cUnitTrace.h"
 #include "audio/cSoundManager.h"
 #include "cGameState.h"
 #include "cLevelLoadingState.h"
@@ -37,6 +38,7 @@ cGamePluginImports MakeRealImports()
         test.mHostSession = options.mNetHostSession;
         test.mJoinSession = options.mNetJoinSession;
         Game().SetNetTestOptions(test);
+        cUnitTrace::SetInterval(static_cast<float>(options.mTraceUnitsSeconds));
     };
     t.SetFrameTime = [](float seconds) { Game().mFrameTime = seconds; };
     t.PreThink = [] { Game().PreThink(); };

@@ -21,6 +21,7 @@ protected:
             return nullptr;
         mDriver->SetBaseMaxSpeed(speed);
         mDriver->SetFollowTerrain(false);
+        mDriver->SetCanFollowTerrain(false);   // a route does not switch following back on
         mDriver->SetRunning(true);
         return mDriver;
     }

@@ -57,6 +57,9 @@ protected:
     cAiUnit* UnitInArea()
     {
         cAiUnit* unit = MovingUnit(VisVector_cl(100.0f, 0.0f, 0.0f));
+        // Off the ground: the driver keeps the heights the orders give its route.
+        mDriver->SetCanFollowTerrain(false);
+        mDriver->SetFollowTerrain(false);
         mArea = NewArea();
         unit->SetArea(mArea, false);
         mTarget = MakeUnit("Player", VisVector_cl(300.0f, 0.0f, 0.0f));

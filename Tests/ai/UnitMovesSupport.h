@@ -2,7 +2,7 @@
 #include "AiUnitTestSupport.h"
 
 #include "ai/cAiArea.h"
-#include "ai/cDriver.h"
+#include "ai/cWalkingDriver.h"
 #include "ai/cRoutePointList.h"
 #include "ai/cUnitPathFollower.h"
 
@@ -80,15 +80,15 @@ private:
 };
 
 // A driver that writes down how it was started and reset.
-class cRecordingDriver : public cDriver
+class cRecordingDriver : public cWalkingDriver
 {
 public:
-    explicit cRecordingDriver(cAiUnit& owner) : cDriver(owner) {}
+    explicit cRecordingDriver(cAiUnit& owner) : cWalkingDriver(owner) {}
 
     void StartRoute(bool keepCover) override
     {
         mStarts.push_back(keepCover);
-        cDriver::StartRoute(keepCover);
+        cWalkingDriver::StartRoute(keepCover);
     }
     void ForgetAvoidedEntity() override { ++mForgets; }
 

@@ -507,3 +507,39 @@ void vPhysXActor::PutToSleep()
     rigid->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
     rigid->setActivationState(ISLAND_SLEEPING);
 }
+
+int vPhysXActor::RaycastShapes(const VisVector_cl& start, const VisVector_cl& end,
+                               std::vector<VisPhysicsHit_cl>& hits) const
+{
+    if (!mBody || !mBody->mRigidBody || !mBody->mRootShape || !IsFinite(start) || !IsFinite(end))
+        return 0;
+    const btVector3 from = ToMetres(start);
+    const btVector3 to = ToMetres(end);
+    if (from.distance2(to) <= 0.0f)
+        return 0;
+    btTransform fromTransform;
+    fromTransform.setIdentity();
+    fromTransform.setOrigin(from);
+    btTransform toTransform;
+    toTransform.setIdentity();
+    toTransform.setOrigin(to);
+    btCollisionWorld::AllHitsRayResultCallback all(from, to);
+    btCollisionWorld::rayTestSingle(fromTransform, toTransform, mBody->mRigidBody.get(), mBody->mRootShape,
+                                    mBody->mRigidBody->getWorldTransform(), all);
+    const size_t first = hits.size();
+    for (int i = 0; i < all.m_hitFractions.size(); ++i)
+    {
+        VisPhysicsHit_cl hit;
+        hit.fHitFraction = all.m_hitFractions[i];
+        hit.vImpactPoint = ToUnits(all.m_hitPointWorld[i]);
+        hit.vImpactNormal = FromBulletDirection(all.m_hitNormalWorld[i]);
+        hit.eHitType = IsDynamic() ? VIS_PHYSX_HIT_DYNAMIC
+                                   : (mOwner ? VIS_PHYSX_HIT_STATIC_OBJECT : VIS_PHYSX_HIT_STATIC_GEOMETRY);
+        hit.pHitObject = mOwner;
+        hit.pActor = const_cast<vPhysXActor*>(this);
+        hits.push_back(hit);
+    }
+    std::stable_sort(hits.begin() + static_cast<std::ptrdiff_t>(first), hits.end(),
+                     [](const VisPhysicsHit_cl& a, const VisPhysicsHit_cl& b) { return a.fHitFraction < b.fHitFraction; });
+    return static_cast<int>(hits.size() - first);
+}

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Physics/VisPhysicsRaycastBase_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisVector_cl.h"
 
@@ -126,6 +127,11 @@ public:
     // each other, on top of the scene's group pair table. All groups by default.
     uint32_t GetCollisionBitmask() const { return mCollisionBitmask; }
     void SetCollisionBitmask(uint32_t mask);
+
+    // Every hit of the segment with every shape of this actor, whatever the collision groups,
+    // nearest first, appended to the list; how many were appended. Nothing for a segment
+    // that is no number or of no length.
+    int RaycastShapes(const VisVector_cl& start, const VisVector_cl& end, std::vector<VisPhysicsHit_cl>& hits) const;
 
     bool IsSleeping() const;
     // Wakes the actor and keeps it awake for at least the given time once it comes to rest.

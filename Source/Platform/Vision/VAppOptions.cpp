@@ -86,6 +86,7 @@ const char* VAppOptions::GetHelpText()
            "  --peer-port N       the joining peer's own UDP port (0: any free one)\n"
            "  --net-trace FILE    write each executed message and a clock line a second to FILE\n"
            "  --net-probe F       at network frame F the host halves the first destructible entity's hit points\n"
+           "  --trace-units S     in play, every S seconds of game time, print one line per live unit\n"
            "  --help              this text\n"
            "Game words: a level name starts that level; pc, ps3 or xbox set the platform; cook sets cooking.\n";
 }
@@ -146,6 +147,15 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
             if (!hasValue || !ParseSeconds(argv[i + 1], mFrameTime))
             {
                 outError = "--frame-time needs seconds above 0 and at most 10";
+                return false;
+            }
+            ++i;
+        }
+        else if (strcmp(arg, "--trace-units") == 0)
+        {
+            if (!hasValue || !ParseSeconds(argv[i + 1], mTraceUnitsSeconds))
+            {
+                outError = "--trace-units needs seconds above 0 and at most 10";
                 return false;
             }
             ++i;

@@ -43,6 +43,8 @@ struct VAppOptions
     // Network play through the store's lobbies: host a session, or search and join one.
     bool mNetHostSession = false;
     bool mNetJoinSession = false;
+    // Seconds of game time between two unit trace blocks; 0: no trace.
+    double mTraceUnitsSeconds = 0.0;
 
     // False with a reason on an unknown flag or a bad value.
     [[nodiscard]] bool Parse(int argc, const char* const* argv, VString& outError);

@@ -83,3 +83,57 @@ bool VisPath_cl::EvalPointAndTangent(float t, VisVector_cl& position, VisVector_
     tangent.w = 0.0f;
     return EvalPoint(clamped, position);
 }
+
+bool VisPath_cl::EvalPointSmooth(float t, VisVector_cl& position, VisVector_cl* direction) const
+{
+    const int segments = GetSegmentCount();
+    if (segments == 0)
+        return false;
+    const int nodes = GetPathNodeCount();
+    double total = 0.0;
+    for (int i = 0; i < segments; ++i)
+        total += mNodes[static_cast<size_t>(i)].GetDistanceTo(mNodes[static_cast<size_t>((i + 1) % nodes)]);
+    // A path of no length has nowhere to spread the parameter: its first node.
+    if (!(total > 0.0))
+        return EvalPoint(0.0f, position, direction);
+    const float clamped = std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f;
+    const double wanted = clamped * total;
+    double covered = 0.0;
+    for (int i = 0; i < segments; ++i)
+    {
+        const double length =
+            mNodes[static_cast<size_t>(i)].GetDistanceTo(mNodes[static_cast<size_t>((i + 1) % nodes)]);
+        if (length <= 0.0)
+            continue;
+        if (covered + length >= wanted || i == segments - 1)
+        {
+            const float along = static_cast<float>(std::clamp((wanted - covered) / length, 0.0, 1.0));
+            const VisVector_cl from = GetNodeWorldPosition(i);
+            const VisVector_cl to = GetNodeWorldPosition((i + 1) % nodes);
+            position = from + (to - from) * along;
+            position.w = 1.0f;
+            if (direction)
+                *direction = (to - from).GetNormalized();
+            return true;
+        }
+        covered += length;
+    }
+    return EvalPoint(clamped, position, direction);
+}
+
+bool VisPath_cl::SetNodeKey(int index, const char* key)
+{
+    if (index < 0 || index >= GetPathNodeCount())
+        return false;
+    if (mNodeKeys.size() < mNodes.size())
+        mNodeKeys.resize(mNodes.size());
+    mNodeKeys[static_cast<size_t>(index)] = key ? key : "";
+    return true;
+}
+
+const char* VisPath_cl::GetNodeKey(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= mNodeKeys.size())
+        return "";
+    return mNodeKeys[static_cast<size_t>(index)].AsChar();
+}

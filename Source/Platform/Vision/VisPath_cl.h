@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Vision/VRefCounter.h"
+#include "Vision/VString.h"
 #include "Vision/VisObject3D_cl.h"
 
 // An engine path: a named list of nodes placed with the path object, open or closed
@@ -35,10 +36,18 @@ public:
     // the segment, as long as the segment times the segment count.
     [[nodiscard]] bool EvalPointAndTangent(float t, VisVector_cl& position, VisVector_cl& tangent) const;
 
+    // Rail and corridor evaluation: the parameter spread along the length, so equal steps of
+    // t cover equal distances. Same answers otherwise as EvalPoint.
+    [[nodiscard]] bool EvalPointSmooth(float t, VisVector_cl& position, VisVector_cl* direction = nullptr) const;
+    // Each node's key text; empty when none was given. False for an index outside the nodes.
+    [[nodiscard]] bool SetNodeKey(int index, const char* key);
+    const char* GetNodeKey(int index) const;
+
 private:
     int GetSegmentCount() const;
 
     std::vector<VisVector_cl> mNodes;
     bool mClosed = false;
     float mLength = -1.0f;
+    std::vector<VString> mNodeKeys;
 };

@@ -16,6 +16,8 @@
 #include "msggen/msGenDamageOverTime.h"
 #include "msggen/msGenRespawnUnit.h"
 #include "msggen/msGenDriverParamsChanged.h"
+#include "msggen/msGenDriverPathChanged.h"
+#include "ai/cDriver.h"
 #include "msggen/msGenEnterVehicleEnteringVehicle.h"
 #include "msggen/msGenEnterVehicleStartVehicle.h"
 #include "msggen/msGenLeaveVehicleStartVehicle.h"
@@ -56,10 +58,39 @@ void OnCreateBullet(cMsgCreateBullet& msg, VisBaseEntity_cl* entity)
         table->FreeId(msg.mBulletID);
 }
 
+uint32_t gDroppedDriverMessages = 0;
+
+bool IsFinite3(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 void OnDriverParamsChanged(cMsgDriverParamsChanged& msg, VisBaseEntity_cl* entity)
 {
+    if ((msg.mParamFlags & cMsgDriverParamsChanged::PARAM_ACT_MAX_SPEED) &&
+        !(std::isfinite(msg.mActMaxSpeed) && msg.mActMaxSpeed >= 0.0f))
+    {
+        ++gDroppedDriverMessages;
+        return;
+    }
     if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
         unit->OnMsgDriverParamsChanged(msg);
+}
+
+// Nothing sends it; a peer that does must own the unit and name only real places.
+void OnDriverPathChanged(cMsgDriverPathChanged& msg, VisBaseEntity_cl* entity)
+{
+    bool finite = IsFinite3(msg.mUnitPosition) && msg.mPathPointCount <= cMsgDriverPathChanged::MAX_PATH_POINTS;
+    for (uint32_t i = 0; finite && i < msg.mPathPointCount; ++i)
+        finite = IsFinite3(msg.mPathPoints[i].mPosition) &&
+                 (!(msg.mPathPoints[i].mFlags & cMsgRoutePoint::HAS_FACING) || IsFinite3(msg.mPathPoints[i].mFacing));
+    if (!finite)
+    {
+        ++gDroppedDriverMessages;
+        return;
+    }
+    cAiUnit* unit = UnitOfItsSimulator(msg, entity);
+    if (!unit || unit->RunsOnAllPeers())
+        return;
+    if (cDriver* driver = unit->GetDriver())
+        driver->ApplyPathMessage(msg);
 }
 
 void OnSetWeaponAim(cMsgSetWeaponAim& msg, VisBaseEntity_cl* entity)
@@ -136,11 +167,14 @@ float PanicRangeOf(const cWeapon& weapon)
     return bulletClass ? bulletClass->mPanicRange : 0.0f;
 }
 
+uint32_t AiUnits_DroppedDriverMessages() { return gDroppedDriverMessages; }
+
 void AiUnits_Register()
 {
     cMsgLaserBullet::sHandler = &OnLaserBullet;
     cMsgCreateBullet::sHandler = &OnCreateBullet;
     cMsgDriverParamsChanged::sHandler = &OnDriverParamsChanged;
+    cMsgDriverPathChanged::sHandler = &OnDriverPathChanged;
     cMsgSetWeaponAim::sHandler = &OnSetWeaponAim;
     cMsgSelectActWeapon::sHandler = &OnSelectActWeapon;
     cMsgDamageOverTime::sHandler = &OnDamageOverTime;

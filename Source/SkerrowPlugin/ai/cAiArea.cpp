@@ -9,6 +9,7 @@
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
 
+#include <algorithm>
 #include <cmath>
 
 V_IMPLEMENT_SERIAL(cAiArea, cRefTargetEntity, 0, &gSkerrowModule)
@@ -99,6 +100,11 @@ void cAiArea::Serialize(VArchive& archive)
                 << static_cast<uint32_t>(mAreaLandingBehavior) << mCoverObjectKeys;
         std::vector<const VisBaseEntity_cl*> staticChildren;
         GatherStaticChildren(*this, staticChildren);
+        // A child already listed is written once: otherwise every save would grow the list.
+        std::erase_if(staticChildren, [this](const VisBaseEntity_cl* child) {
+            return std::any_of(mCoverEntities.begin(), mCoverEntities.end(),
+                               [child](const cEntityHandle& handle) { return handle.Get() == child; });
+        });
         archive << static_cast<uint32_t>(mCoverEntities.size() + staticChildren.size());
         WriteHandles(archive, mCoverEntities);
         for (const VisBaseEntity_cl* child : staticChildren)

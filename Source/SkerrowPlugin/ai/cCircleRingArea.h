@@ -13,6 +13,22 @@ public:
     // The area's record, then the sizes as floats in table order.
     void Serialize(VArchive& archive) override;
 
+    bool IsInside(const VisVector_cl& point) const override;
+    bool IsInsideWithMargin(const VisVector_cl& point, float margin) const;
+    [[nodiscard]] bool GetRandomPoint(VisVector_cl& point) const;
+    // The inner radius long, from the centre toward the point, or from the point through it.
+    VisVector_cl GetDirectionTo(const VisVector_cl& point) const;
+    VisVector_cl GetDirectionFrom(const VisVector_cl& point) const;
+    // An arc in the band from the start direction, turning the short way by the angle in
+    // steps of 12 degrees; at most 16 points.
+    bool PlanArcRoute(const VisVector_cl& start, float angleDegrees, cRoutePointList& list) const;
+    // Routes go round the centre, never across it.
+    [[nodiscard]] bool FindRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;
+    [[nodiscard]] bool FindBorderPointAwayFrom(cAiUnit& unit, const VisVector_cl& unitPosition,
+                                               const VisVector_cl& threatPosition, cRoutePointList& list) override;
+    [[nodiscard]] bool FindPointToward(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
+                                       cRoutePointList& list, float spread) override;
+
     float mRadiusOuter = 2.0f;
     float mRadiusInner = 1.0f;
 };

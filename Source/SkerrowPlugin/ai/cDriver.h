@@ -6,18 +6,27 @@
 #include <memory>
 
 class cAiUnit;
+class cHeightMap;
+class cMsgDriverParamsChanged;
+class cMsgDriverPathChanged;
 class cRefTargetEntity;
+class vPhysXActor;
+class VArchive;
 struct cTerrainMeshList;
 struct cTerrainObjectList;
 
-// What moves a unit: its speed limits and terrain following, with the change bits that
-// tell the peers about a change. The unit owns its driver. Steering and routes belong to
-// the driver kinds.
+// What moves a unit along its route: once a fixed step it checks (every few steps) whether
+// the first route point is reached, consumes it, lets the driver kind steer, and tells the
+// other peers about a changed speed limit or terrain following. The unit owns its driver.
+// A plain driver steers nothing.
 class cDriver
 {
 public:
     static constexpr uint16_t CHANGED_FOLLOW_TERRAIN = 1;
     static constexpr uint16_t CHANGED_ACT_MAX_SPEED = 2;
+    static constexpr float STEP_SECONDS = 0.05f;
+    static constexpr float DEFAULT_REACH_DISTANCE = 2.0f;
+    static constexpr int32_t MAX_CHECK_COUNTDOWN = 15;
 
     explicit cDriver(cAiUnit& owner);
     virtual ~cDriver();
@@ -29,9 +38,10 @@ public:
     // The speed limit in force: the base maximum speed times the multiplier.
     float GetActMaxSpeed() const { return mActMaxSpeed; }
     float GetBaseMaxSpeed() const { return mBaseMaxSpeed; }
-    float GetSpeedMultiplier() const { return mSpeedMultiplier; }
+    virtual float GetSpeedMultiplier() const { return mSpeedMultiplier; }
     void SetBaseMaxSpeed(float speed);
-    void SetSpeedMultiplier(float multiplier);
+    void SetMaxSpeed(float speed) { SetBaseMaxSpeed(speed); }
+    virtual void SetSpeedMultiplier(float multiplier);
     void SetFollowTerrain(bool follow);
     bool GetFollowTerrain() const { return mFollowTerrain; }
     uint16_t GetChangeBits() const { return mChangeBits; }
@@ -39,17 +49,21 @@ public:
     // A peer's values, stored as they are: nothing is derived and no change bit rises.
     void StoreNetworkParams(uint16_t flags, bool followTerrain, float actMaxSpeed);
 
-    // Stops where the unit stands: goal and last position become the unit's. In full, a route
-    // with points is emptied (the driver restarts on the empty route) and the speed limit is
-    // derived again.
+    // Stops where the unit stands: goal and driver position become the unit's, the motion and
+    // the pending change bits are dropped. In full, a route with points is emptied (the driver
+    // restarts on the empty route), the speed limit is derived from the unit's class again and
+    // the reach distance from it.
     virtual void Reset(bool full);
     uint32_t GetResetCount() const { return mResetCount; }
+    // The speed limit from the unit's class again; a speed reset is never broadcast.
+    virtual void ResetSpeed();
 
     // The route the unit follows; move orders replace it whole.
     cRoute& GetRoute() { return mRoute; }
     const cRoute& GetRoute() const { return mRoute; }
-    // Follows the route from its first point. Without keep-cover a pending move to cover is
-    // dropped.
+    // Follows the route from its first point: the points are lifted onto the ground while the
+    // driver follows the terrain, and a first point off the ground switches following off.
+    // Without keep-cover a pending move to cover is dropped.
     virtual void StartRoute(bool keepCover);
     bool IsRouteInProgress() const { return mRouteInProgress; }
     // Runs the driver unless its unit's behaviour is parked; the unit.
@@ -62,13 +76,26 @@ public:
     // The route is empty, or its last point lies closer than the distance (above 0),
     // horizontally while the driver follows the terrain.
     bool IsTargetReached(float distance) const;
+    // Steps until the next arrival check.
     void SetReplanCountdown(int32_t steps) { mReplanCountdown = steps; }
     int32_t GetReplanCountdown() const { return mReplanCountdown; }
     void SetGoalPosition(const VisVector_cl& position) { mGoalPosition = position; }
     const VisVector_cl& GetGoalPosition() const { return mGoalPosition; }
+    // The goal, and the first route point's place when there is one.
+    void SetGoal(const VisVector_cl& goal);
     const VisVector_cl& GetLastPosition() const { return mLastPosition; }
     // Ground or water under the position, the higher, plus the offset.
     static float GetGroundHeight(const VisVector_cl& position, float offset);
+    // The surface under the point: the height map, the water when asked, and the tops of the
+    // terrain meshes and objects within 40 above the point; never more than `depth` below it
+    // when nothing is found (see the source for the fallbacks). Marks a height taken from a
+    // mesh or object.
+    float GetGroundHeight(const VisVector_cl& point, const cHeightMap* heightMap, bool includeWater, float depth,
+                          bool lookAhead);
+    bool IsOnTerrainObject() const { return mOnTerrainObject; }
+    // Resolves a terrain mesh key to the static actor rays are tested against; null (the
+    // default) leaves meshes out of the height search.
+    static vPhysXActor* (*sTerrainMeshActor)(uint32_t key);
 
     // Terrain besides the ground that the driver may drive on; the lists are made on first
     // use. Every add, a refused one too, ANDs its flag into the combined flag byte.
@@ -90,10 +117,9 @@ public:
     virtual void Stop();
     uint32_t GetStopCount() const { return mStopCount; }
 
-    // The regular update, once a fixed step while the unit carries a driver record: a running
-    // driver walks its unit toward the route's first point in a straight line at the speed
-    // limit, on the ground while it follows the terrain; a point reached leaves the route.
-    // The route's end restarts the driver on the empty route.
+    // The regular update, once a fixed step while the unit lives and has no carrier: the
+    // arrival check (every few steps, sooner near the goal), the reached point consumed, the
+    // steering, and the changed parameters sent to the other peers.
     virtual void Update(float dtSeconds);
     virtual void OnLifeStateChanged() {}
     virtual void OnUnitActivated() {}
@@ -101,18 +127,55 @@ public:
     void SetRunning(bool running) { mRunning = running; }
     bool IsRunning() const { return mRunning; }
 
+    // Arrival: the distance at which the goal counts as reached (derived from the speed at a
+    // full reset unless overridden with a value of 0 or more).
+    float GetReachDistance() const { return mReachDistance; }
+    void SetReachDistance(float distance) { mReachDistance = distance; }
+    void SetReachDistanceOverride(float distance) { mReachDistanceOverride = distance; }
+    // The next update takes the next point without measuring.
+    void SetForceNextPoint(bool force) { mForceNextPoint = force; }
+    bool GetCanFollowTerrain() const { return mCanFollowTerrain; }
+    void SetCanFollowTerrain(bool can) { mCanFollowTerrain = can; }
+
+    // A peer's new route for the unit: a unit far from the sender's position is put there.
+    void ApplyPathMessage(const cMsgDriverPathChanged& msg);
+    // Speeds, terrain following, position and motion, and the running flag; a loaded speed
+    // limit that does not match base speed times multiplier is corrected and sent on.
+    virtual void Serialize(VArchive& archive);
+    // Sends the pending change bits to the other peers; they stay pending when no message
+    // can be had.
+    void SendChangedParams();
+
+protected:
+    // The driver kind's steering, after the arrival check; a plain driver does nothing.
+    virtual void Steer(float dtSeconds) {}
+    // Hands the filled message to the network; tests listen here.
+    virtual void DeliverParams(cMsgDriverParamsChanged* msg, int32_t target);
+    void SetMotionVelocity(const VisVector_cl& velocity) { mVelocity = velocity; }
+    void SetLastPosition(const VisVector_cl& position) { mLastPosition = position; }
+    void SetCurrentPoint(const VisVector_cl& point) { mCurrentPoint = point; }
+
 private:
     void SetActMaxSpeed(float speed);
+    // True when the goal counts as reached this step.
+    bool CheckArrival();
+    // Casts the ray down through every shape of the actor, raising lo on a hit.
+    static bool RaySearch(const vPhysXActor& actor, float x, float y, float hi, float& lo, float& length);
 
     cAiUnit* mOwner;
     float mBaseMaxSpeed = 15.0f;
     float mSpeedMultiplier = 1.0f;
     float mActMaxSpeed = 15.0f;
     bool mFollowTerrain = true;
+    bool mCanFollowTerrain = true;
     uint16_t mChangeBits = 0;
     uint32_t mResetCount = 0;
     bool mRunning = false;
     bool mRouteInProgress = false;
+    bool mForceNextPoint = false;
+    bool mOnTerrainObject = false;
+    float mReachDistance = DEFAULT_REACH_DISTANCE;
+    float mReachDistanceOverride = -1.0f;
     int32_t mReplanCountdown = 0;
     VisVector_cl mGoalPosition{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mLastPosition{0.0f, 0.0f, 0.0f, 1.0f};

@@ -2,7 +2,7 @@
 
 #include "SkerrowModule.h"
 #include "ai/UnitArchiveFields.h"
-#include "ai/cDriver.h"
+#include "ai/cWalkingDriver.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
@@ -17,7 +17,7 @@ cMachineGunAI::cMachineGunAI(int team, float range) : cAiUnit(team, range)
 {
     // Soldiers walk their routes in straight lines on the ground until they get a driver
     // that steers around others.
-    SetDriver(std::make_unique<cDriver>(*this));
+    SetDriver(std::make_unique<cWalkingDriver>(*this));
 }
 
 void cMachineGunAI::Serialize(VArchive& archive)

@@ -4,12 +4,26 @@
 #include <cstdint>
 
 // One place on a route: where to go, which way to face there (zero for no prescribed facing)
-// and the cover planner's three flag words (0 on plain points).
+// and three small words (0 on plain points): the terrain mode, the producer's marker, and the
+// cover flags in the low byte of the third with a byte carried along in its high byte.
 struct cRoutePoint
 {
+    static constexpr int16_t TERRAIN_MODE_OFF_GROUND = 1;   // not on the ground: no terrain following
+    static constexpr uint8_t COVER_FIRST_POINT = 1;
+    static constexpr uint8_t COVER_LAST_POINT = 2;
+
     VisVector_cl mPosition{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mFacing{0.0f, 0.0f, 0.0f, 1.0f};
     uint16_t mFlags[3] = {0, 0, 0};
+
+    int16_t GetTerrainMode() const { return static_cast<int16_t>(mFlags[0]); }
+    void SetTerrainMode(int16_t mode) { mFlags[0] = static_cast<uint16_t>(mode); }
+    int16_t GetMarker() const { return static_cast<int16_t>(mFlags[1]); }
+    void SetMarker(int16_t marker) { mFlags[1] = static_cast<uint16_t>(marker); }
+    uint8_t GetCoverFlags() const { return static_cast<uint8_t>(mFlags[2] & 0xFFu); }
+    void SetCoverFlags(uint8_t flags) { mFlags[2] = static_cast<uint16_t>((mFlags[2] & 0xFF00u) | flags); }
+    uint8_t GetExtraByte() const { return static_cast<uint8_t>(mFlags[2] >> 8); }
+    void SetExtraByte(uint8_t value) { mFlags[2] = static_cast<uint16_t>((mFlags[2] & 0x00FFu) | (value << 8)); }
 };
 
 // A route of at most 128 points in fixed storage; the moves of a unit are assembled in such

@@ -1,9 +1,17 @@
 #include "ai/cTrainAI.h"
 
+#include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/cTrainClass.h"
+#include "ai/cTrainDriver.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
+#include "Vision/VisScene_cl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 V_IMPLEMENT_SERIAL(cTrainAI, cAiUnit, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cTrainAI, cAiUnit, "cTrainAI", VCLASS_FLAG_HIDE, "")
@@ -11,7 +19,18 @@ V_START_VAR_TABLE(cTrainAI, cAiUnit, "cTrainAI", VCLASS_FLAG_HIDE, "")
     V_DEFINE_VAR_VSTRING(cTrainAI, mPathKey, "A sin neve, amin mozogni fog", "", 0, nullptr)
 V_END_VAR_TABLE
 
-cTrainAI::cTrainAI(int team, float range) : cAiUnit(team, range) {}
+cTrainAI::cTrainAI(int team, float range) : cAiUnit(team, range)
+{
+    SetDriver(std::make_unique<cTrainDriver>(*this));
+}
+
+cEntityClass* cTrainAI::CreateEntityClass(const char* settingsKey)
+{
+    auto configuration = std::make_unique<cTrainClass>(settingsKey);
+    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
+        configuration->Load(*settings);
+    return configuration.release();
+}
 
 void cTrainAI::Serialize(VArchive& archive)
 {
@@ -30,4 +49,130 @@ void cTrainAI::Serialize(VArchive& archive)
         return;  // the loader drops the entity with the broken record
     mReverseAtInit = reverseAtInit;
     mPathKey = pathKey;
+}
+
+cTrainDriver* cTrainAI::GetTrainDriver() const { return dynamic_cast<cTrainDriver*>(GetDriver()); }
+
+cTrainAI* cTrainAI::GetNextWagon() const { return dynamic_cast<cTrainAI*>(mFrontCoupling.Get()); }
+
+cTrainAI* cTrainAI::GetRearWagon() const { return dynamic_cast<cTrainAI*>(mRearCoupling.Get()); }
+
+void cTrainAI::BecomePathHead(bool stopAtEnd)
+{
+    mPathHead = true;
+    if (stopAtEnd)
+        mPathWalkerStopAtEndPoint = 1;
+}
+
+void cTrainAI::CoupleBehind(cTrainAI* front)
+{
+    if (!front || front == this)
+        return;
+    mPathHead = false;
+    mFrontCoupling.Set(front);
+    front->mRearCoupling.Set(this);
+    mRail = front->mRail;
+}
+
+void cTrainAI::DetachWagon()
+{
+    cTrainAI* front = GetNextWagon();
+    if (!front)
+        return;
+    front->mRearCoupling.Clear();
+    mFrontCoupling.Clear();
+    if (cTrainDriver* driver = GetTrainDriver())
+        driver->UpdateLinks();
+}
+
+void cTrainAI::ResetDriverOnRail()
+{
+    if (cDriver* driver = GetDriver())
+        driver->Reset(true);
+}
+
+void cTrainAI::OnDeserializationCallback()
+{
+    cAiUnit::OnDeserializationCallback();
+    VisVector_cl grounded = GetPosition();
+    const float terrain = MyGameManager::GlobalManager().GetTerrainHeight(grounded);
+    if (std::isfinite(terrain))
+    {
+        grounded.z = terrain;
+        Teleport(grounded);
+    }
+
+    VisPath_cl* candidate = dynamic_cast<VisPath_cl*>(GetParent());
+    if (!mPathKey.IsEmpty())
+        if (VisPath_cl* named = VisScene_cl::Get().SearchPath(mPathKey.AsChar()))
+            candidate = named;
+    if (GetNextWagon() || !candidate)
+    {
+        auto* parentTrain = dynamic_cast<cTrainAI*>(GetParent());
+        if (!GetNextWagon() && parentTrain)
+        {
+            CoupleBehind(parentTrain);
+            ResetDriverOnRail();
+        }
+    }
+    else
+    {
+        mRail = candidate;
+        mPathHead = true;
+        ResetDriverOnRail();
+    }
+
+    // Train children follow in child order, each behind the one before.
+    cTrainAI* previous = this;
+    for (int i = 0; i < GetChildCount(); ++i)
+    {
+        auto* child = dynamic_cast<cTrainAI*>(GetChild(i));
+        if (!child || child == this)
+            continue;
+        child->CoupleBehind(previous);
+        child->ResetDriverOnRail();
+        previous = child;
+    }
+    // The cars move on their own from now on: a child taken out shifts the others down.
+    while (GetChildCount() > 0)
+    {
+        auto* child = dynamic_cast<cTrainAI*>(GetChild(0));
+        if (!child)
+            break;
+        child->DetachFromParent();
+    }
+    if (dynamic_cast<cTrainAI*>(GetParent()) || dynamic_cast<VisPath_cl*>(GetParent()))
+        DetachFromParent();
+}
+
+void cTrainAI::OnKilled()
+{
+    cAiUnit::OnKilled();
+    DetachWagon();
+    if (cTrainAI* rear = GetRearWagon())
+        rear->DetachWagon();
+}
+
+float cTrainAI::SmokeIntensity(float speed, float speedMax, bool modelShown)
+{
+    if (!modelShown || !(speedMax > 0.0f) || !std::isfinite(speed))
+        return 0.0f;
+    return std::clamp(2.0f * speed / speedMax - 0.1f, 0.0f, 1.0f);
+}
+
+void cTrainAI::UpdateSmoke(float cameraDistance)
+{
+    const cTrainDriver* driver = GetTrainDriver();
+    const cAiActorClass* actorClass = GetActorClass();
+    if (!driver)
+        return;
+    mSmokeIntensity =
+        SmokeIntensity(driver->GetTrainSpeed(), actorClass ? actorClass->mSpeedMax : 0.0f, GetVisibleBitmask() != 0);
+    mSmokeRunning = mSmokeIntensity > 0.0f && !(cameraDistance > SMOKE_PAUSE_DISTANCE);
+}
+
+void cTrainAI::ThinkAlive()
+{
+    const VisVector_cl view = MyGameManager::GlobalManager().GetViewPosition();
+    UpdateSmoke(view.GetDistanceTo(GetPosition()));
 }

@@ -7,6 +7,7 @@ class VisVector_cl;
 class cAiUnit;
 class cRoutePointList;
 struct cCoverNode;
+struct cRoutePoint;
 
 // How a unit stands to cover: the point it has reserved and how far it got with it. The unit
 // owns it; it names the unit only by handle.
@@ -66,6 +67,9 @@ public:
     virtual bool IsCoverSafeFromTarget() const;
     // The entity whose cover the unit reserved is no longer alive.
     virtual bool IsCoverEntityDead() const;
+    // The driver reached the route's first point; next is the point after it, if any. The
+    // cover marks of the points move the follow state on; plain points change nothing.
+    virtual void OnRoutePointReached(const cRoutePoint& reached, const cRoutePoint* next) {}
 
 private:
     cEntityHandle mUnit;

@@ -39,6 +39,69 @@ uint16_t cHeightMap::QuantiseHeight(float height, float baseHeight)
     return static_cast<uint16_t>(above * 8.0f + 0.5f);
 }
 
+bool cHeightMap::SetGrid(int width, int height, float cellSizeX, float cellSizeY, float originX, float originY,
+                         float baseHeight, std::vector<uint16_t> samples)
+{
+    if (width < 1 || height < 1 || !(cellSizeX > 0.0f) || !(cellSizeY > 0.0f) ||
+        !AllFinite({cellSizeX, cellSizeY, originX, originY, baseHeight}) ||
+        samples.size() != (static_cast<size_t>(width) + 1) * (static_cast<size_t>(height) + 1))
+        return false;
+    mWidth = width;
+    mHeight = height;
+    mCellSizeX = cellSizeX;
+    mCellSizeY = cellSizeY;
+    mInvCellSizeX = 1.0f / cellSizeX;
+    mInvCellSizeY = 1.0f / cellSizeY;
+    mOriginX = originX;
+    mOriginY = originY;
+    mBaseHeight = baseHeight;
+    mSamples = std::move(samples);
+    return true;
+}
+
+bool cHeightMap::ContainsPoint(float x, float y) const
+{
+    if (mSamples.empty())
+        return false;
+    const float gx = (x - mOriginX) * mInvCellSizeX;
+    const float gy = (y - mOriginY) * mInvCellSizeY;
+    // NaN fails every comparison.
+    return gx >= 0.0f && gy >= 0.0f && gx <= static_cast<float>(mWidth) && gy <= static_cast<float>(mHeight);
+}
+
+float cHeightMap::GetHeight(float x, float y, float defaultHeight, bool clampToGrid) const
+{
+    const size_t rows = static_cast<size_t>(mHeight) + 1;
+    if (mSamples.empty() || mSamples.size() != (static_cast<size_t>(mWidth) + 1) * rows)
+        return defaultHeight;
+    float gx = (x - mOriginX) * mInvCellSizeX;
+    float gy = (y - mOriginY) * mInvCellSizeY;
+    if (!std::isfinite(gx) || !std::isfinite(gy))
+        return defaultHeight;
+    const float maxX = static_cast<float>(mWidth);
+    const float maxY = static_cast<float>(mHeight);
+    if (gx < 0.0f || gy < 0.0f || gx > maxX || gy > maxY)
+    {
+        if (!clampToGrid)
+            return defaultHeight;
+        gx = std::clamp(gx, 0.0f, maxX);
+        gy = std::clamp(gy, 0.0f, maxY);
+    }
+    // The far edge reads its own cell's last samples.
+    const int ix = std::min(static_cast<int>(gx), std::max(mWidth - 1, 0));
+    const int iy = std::min(static_cast<int>(gy), std::max(mHeight - 1, 0));
+    const int ix1 = std::min(ix + 1, mWidth);
+    const int iy1 = std::min(iy + 1, mHeight);
+    const float fx = gx - static_cast<float>(ix);
+    const float fy = gy - static_cast<float>(iy);
+    auto sample = [&](int sx, int sy) {
+        return static_cast<float>(mSamples[static_cast<size_t>(sx) * rows + static_cast<size_t>(sy)]);
+    };
+    const float low = sample(ix, iy) + (sample(ix1, iy) - sample(ix, iy)) * fx;
+    const float high = sample(ix, iy1) + (sample(ix1, iy1) - sample(ix, iy1)) * fx;
+    return mBaseHeight + (low + (high - low) * fy) * SAMPLE_STEP;
+}
+
 void cHeightMap::Serialize(VArchive& archive)
 {
     VisBaseEntity_cl::Serialize(archive);

@@ -1,0 +1,53 @@
+#include "ai/cUnitTrace.h"
+
+#include "ai/cAiUnit.h"
+#include "ai/cUnitRegistry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+constexpr float STEP_SECONDS = 0.05f;
+float gInterval = 0.0f;
+// Counted in fixed steps: summed float seconds drift off the interval within a minute.
+int64_t gStepsToNext = 0;
+int64_t gIntervalSteps = 0;
+}
+
+void cUnitTrace::SetInterval(float seconds)
+{
+    gInterval = std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f;
+    gIntervalSteps = gInterval > 0.0f ? std::max<int64_t>(1, std::llround(gInterval / STEP_SECONDS)) : 0;
+    gStepsToNext = 0;
+}
+
+float cUnitTrace::GetInterval() { return gInterval; }
+
+void cUnitTrace::Step(float gameTime, FILE* out)
+{
+    if (gInterval <= 0.0f || !out)
+        return;
+    if (gStepsToNext > 0)
+    {
+        --gStepsToNext;
+        if (gStepsToNext > 0)
+            return;
+    }
+    gStepsToNext = gIntervalSteps;
+    const cUnitRegistry* registry = cUnitRegistry::Instance();
+    if (!registry)
+        return;
+    for (const cEntityHandle& handle : registry->GetUnits())
+    {
+        const auto* unit = dynamic_cast<const cAiUnit*>(handle.Get());
+        if (!unit || unit->GetLifeState() == cAiUnit::LIFE_DEAD)
+            continue;
+        const VisVector_cl position = unit->GetPosition();
+        const VType* type = unit->GetTypeId();
+        fprintf(out, "unit %.2f %s %s %.2f %.2f %.2f\n", gameTime, unit->GetObjectKey(),
+                type ? type->GetClassName() : "?", position.x, position.y, position.z);
+    }
+    fflush(out);
+}

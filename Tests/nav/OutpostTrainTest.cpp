@@ -1,0 +1,85 @@
+#include "ai/OutpostAiFixture.h"
+
+#include "ai/cTrainAI.h"
+#include "ai/cTrainDriver.h"
+
+#include "Vision/VisPath_cl.h"
+#include "Vision/VisScene_cl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Distance in the ground plane from the point to the rail's nearest segment, and the height
+// difference there.
+float OffRail(const VisPath_cl& rail, const VisVector_cl& point)
+{
+    float best = 1e30f;
+    const int nodes = rail.GetPathNodeCount();
+    for (int i = 0; i < nodes; ++i)
+    {
+        const VisVector_cl a = rail.GetNodeWorldPosition(i);
+        const VisVector_cl b = rail.GetNodeWorldPosition((i + 1) % nodes);
+        const VisVector_cl ab = b - a;
+        const float lengthSquared = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
+        float t = lengthSquared > 0.0f ? ((point - a).x * ab.x + (point - a).y * ab.y + (point - a).z * ab.z) / lengthSquared
+                                       : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        best = std::min(best, (a + ab * t - point).GetLength());
+    }
+    return best;
+}
+
+class OutpostTrain : public OutpostAiFixture
+{
+};
+}
+
+TEST_F(OutpostTrain, TheLocomotiveRunsItsRailAtSpeedAndTheWagonsKeepTheirGap)
+{
+    EnterPlay();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* loco = dynamic_cast<cTrainAI*>(Unit("train_loco"));
+    auto* first = dynamic_cast<cTrainAI*>(Unit("train_wagon_1"));
+    auto* second = dynamic_cast<cTrainAI*>(Unit("train_wagon_2"));
+    ASSERT_TRUE(loco && first && second);
+    const VisPath_cl* rail = VisScene_cl::Get().SearchPath("TrainRail");
+    ASSERT_NE(rail, nullptr);
+    ASSERT_EQ(loco->GetRail(), rail);
+    EXPECT_EQ(first->GetNextWagon(), loco);
+    EXPECT_EQ(second->GetNextWagon(), first);
+    const cTrainDriver& head = *loco->GetTrainDriver();
+
+    const uint32_t start = StepCount();
+    float distanceAt20 = -1.0f;
+    uint32_t stepAt20 = 0;
+    // Thirty seconds of play: 600 fixed steps.
+    while (StepCount() - start < 600)
+    {
+        RunFrame();
+        for (const cTrainAI* car : {loco, first, second})
+        {
+            const cTrainDriver& driver = *car->GetTrainDriver();
+            ASSERT_LT(OffRail(*rail, driver.GetFrontBogie()), 0.5f) << car->GetObjectKey();
+            ASSERT_LT(OffRail(*rail, driver.GetRearBogie()), 0.5f) << car->GetObjectKey();
+        }
+        // A car moves at most 0.2 s of its speed ahead of the one behind between their movements.
+        const float gapFront = head.GetPathDistance() - first->GetTrainDriver()->GetPathDistance();
+        const float gapRear =
+            first->GetTrainDriver()->GetPathDistance() - second->GetTrainDriver()->GetPathDistance();
+        ASSERT_NEAR(gapFront, 500.0f, 10.0f) << "step " << StepCount() - start;
+        ASSERT_NEAR(gapRear, 500.0f, 10.0f) << "step " << StepCount() - start;
+        if (distanceAt20 < 0.0f && StepCount() - start >= 400)
+        {
+            distanceAt20 = head.GetPathDistance();
+            stepAt20 = StepCount();
+        }
+    }
+    ASSERT_GE(distanceAt20, 0.0f);
+    EXPECT_NEAR(head.GetTrainSpeed(), 40.0f, 0.5f) << "accelerated to its class speed";
+    const float seconds = static_cast<float>(StepCount() - stepAt20) * 0.05f;
+    EXPECT_NEAR(head.GetPathDistance() - distanceAt20, 40.0f * seconds, 0.03f * 40.0f * seconds + 8.0f);
+}
