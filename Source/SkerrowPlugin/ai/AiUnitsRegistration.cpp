@@ -7,6 +7,8 @@
 #include "ai/cAiUnit.h"
 #include "ai/cPanicComponent.h"
 #include "ai/RoamingBehaviours.h"
+#include "ai/PathBehaviours.h"
+#include "ai/BossAndHeliBehaviours.h"
 #include "ai/BehaviourEvents.h"
 #include "physics/cBlastReactions.h"
 #include "weapons/cBulletClass.h"
@@ -157,4 +159,6 @@ void AiUnits_Register()
     cBlastReactions::sPanicRangeOf = &PanicRangeOf;
     RoamingBehaviours_Register();
     BehaviourEvents_Register();
+    PathBehaviours_Register();
+    BossAndHeliBehaviours_Register();
 }
