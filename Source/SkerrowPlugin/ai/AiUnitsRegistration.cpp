@@ -7,6 +7,8 @@
 #include "ai/cAiUnit.h"
 #include "ai/cPanicComponent.h"
 #include "ai/RoamingBehaviours.h"
+#include "ai/PathBehaviours.h"
+#include "ai/BossAndHeliBehaviours.h"
 #include "ai/BehaviourEvents.h"
 #include "ai/FightingBehaviours.h"
 #include "physics/cBlastReactions.h"
@@ -193,4 +195,6 @@ void AiUnits_Register()
     RoamingBehaviours_Register();
     BehaviourEvents_Register();
     FightingBehaviours_Register();
+    PathBehaviours_Register();
+    BossAndHeliBehaviours_Register();
 }

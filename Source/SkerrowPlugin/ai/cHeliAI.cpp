@@ -1,6 +1,7 @@
 #include "ai/cHeliAI.h"
 
 #include "SkerrowModule.h"
+#include "ai/cHeliDriver.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
@@ -27,3 +28,5 @@ void cHeliAI::Serialize(VArchive& archive)
         return;  // the loader drops the entity with the broken record
     mStartAsLanded = startAsLanded;
 }
+
+cHeliDriver* cHeliAI::GetHeliDriver() const { return dynamic_cast<cHeliDriver*>(GetDriver()); }

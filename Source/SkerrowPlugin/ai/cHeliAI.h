@@ -1,5 +1,8 @@
 #pragma once
 #include "ai/cAiUnit.h"
+#include "entities/cEntityHandle.h"
+
+class cHeliDriver;
 
 // The helicopter unit: enemy and allied helicopters and the player's own.
 class cHeliAI : public cAiUnit
@@ -20,6 +23,23 @@ public:
 
     bool StartsAsLanded() const { return mStartAsLanded != 0; }
 
+    // The driver when it is a helicopter driver; null otherwise.
+    cHeliDriver* GetHeliDriver() const;
+    // The winch's load and errands, null when none or gone: the entity hanging on the winch,
+    // the area to drop it into, the entity to winch up. The winch and the script commands
+    // set them; nothing does yet, so they answer none in play.
+    cRefTargetEntity* GetWinchedEntity() const { return mWinchedEntity.Get(); }
+    cRefTargetEntity* GetDropTarget() const { return mDropTarget.Get(); }
+    cRefTargetEntity* GetWinchUpTarget() const { return mWinchUpTarget.Get(); }
+    void SetWinchedEntity(const cRefTargetEntity* entity) { mWinchedEntity.Set(entity); }
+    void SetDropTarget(const cRefTargetEntity* area) { mDropTarget.Set(area); }
+    void SetWinchUpTarget(const cRefTargetEntity* entity) { mWinchUpTarget.Set(entity); }
+
 protected:
     int mStartAsLanded = 0;                    // editor "mStartAsLanded"
+
+private:
+    cEntityHandle mWinchedEntity;
+    cEntityHandle mDropTarget;
+    cEntityHandle mWinchUpTarget;
 };

@@ -20,6 +20,15 @@ public:
 
     int GetStartingAnimation() const { return mStartingAnimation; }
 
+    // Hands the soldier over from the civil and soldier records to the animated-infantry
+    // component. That component comes with the infantry animation layer; until then the
+    // request is counted.
+    void SwitchToAnimatedComponent() { ++mAnimatedSwitchRequests; }
+    uint32_t GetAnimatedSwitchRequests() const { return mAnimatedSwitchRequests; }
+
 protected:
     int mStartingAnimation = 0;                // editor "mStartingAnimation"
+
+private:
+    uint32_t mAnimatedSwitchRequests = 0;
 };
