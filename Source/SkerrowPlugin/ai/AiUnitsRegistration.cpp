@@ -6,6 +6,7 @@
 #include "player/cPlayer.h"
 #include "ai/cAiUnit.h"
 #include "ai/cPanicComponent.h"
+#include "ai/InfantryMessages.h"
 #include "ai/RoamingBehaviours.h"
 #include "ai/BehaviourEvents.h"
 #include "physics/cBlastReactions.h"
@@ -157,4 +158,5 @@ void AiUnits_Register()
     cBlastReactions::sPanicRangeOf = &PanicRangeOf;
     RoamingBehaviours_Register();
     BehaviourEvents_Register();
+    InfantryMessages_Register();
 }
