@@ -7,14 +7,17 @@
 #include "ai/cFSMControlledCivilComponent.h"
 #include "ai/cFSMControlledSoldierComponent.h"
 #include "ai/cHeliAI.h"
+#include "ai/cHeliTransportComponent.h"
 #include "ai/cMachineGunAI.h"
 #include "ai/cSoldierTransportComponent.h"
+#include "ai/cTankAI.h"
 #include "mission/cMission.h"
 #include "net/cNetEntityTable.h"
 
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +27,40 @@ class OutpostAiComponents : public OutpostAiFixture
 {
 protected:
     cMachineGunAI* Infantry(const char* scriptId) const { return dynamic_cast<cMachineGunAI*>(Unit(scriptId)); }
+
+    // A helicopter of the given model hovering over the guard post, known to the network.
+    cHeliAI* Transporter(const VisVector_cl& position)
+    {
+        auto* heli = dynamic_cast<cHeliAI*>(Vision::Game().CreateEntity("cHeliAI", position));
+        if (!heli)
+            return nullptr;
+        heli->SetModelFileName("data\\level\\asset\\units\\gunship.Model");
+        heli->SetObjectKey("Transporter");
+        EXPECT_NE(cNetworkManager::Instance()->GetEntityTable()->Register(heli), 0u);
+        return heli;
+    }
+
+    cAiArea* GuardPost() const
+    {
+        cMission* mission = MyGameManager::GlobalManager().GetMission();
+        return mission ? dynamic_cast<cAiArea*>(mission->FindEntity("GuardPost")) : nullptr;
+    }
+
+    // The guards handed to the helicopter in list order.
+    std::vector<cMachineGunAI*> Board(cHeliAI& heli, cAiArea* area, int mode)
+    {
+        std::vector<cMachineGunAI*> soldiers;
+        for (const char* name : {"guard_1", "guard_2", "guard_3"})
+        {
+            cMachineGunAI* soldier = Infantry(name);
+            EXPECT_NE(soldier, nullptr) << name;
+            if (!soldier || !heli.AddTransportSoldier(soldier))
+                break;
+            soldier->StartSoldierTransport(&heli, area, mode, 0.0f, static_cast<int>(soldiers.size()));
+            soldiers.push_back(soldier);
+        }
+        return soldiers;
+    }
 
     static std::vector<int> EventPositions(const char* name)
     {
@@ -103,7 +140,20 @@ TEST_F(OutpostAiComponents, ATransportHelicopterDropsThreeSoldiersAtTheGuardPost
         EXPECT_FALSE(soldier->HasSoldierRecord() || soldier->HasCivilRecord());
     }
 
-    ASSERT_TRUE(RunFramesUntil([] { return CountEvents("Event_HeliTransportCompleted") > 0; }, 600));
+    // They leave one after another, 2 s apart.
+    int frame = 0;
+    int leftAt[3] = {-1, -1, -1};
+    ASSERT_TRUE(RunFramesUntil(
+        [&] {
+            for (int i = 0; i < 3; ++i)
+                if (leftAt[i] < 0 && soldiers[i]->GetSoldierTransportState() != 7)
+                    leftAt[i] = frame;
+            ++frame;
+            return CountEvents("Event_HeliTransportCompleted") > 0;
+        },
+        600));
+    EXPECT_EQ(leftAt[1] - leftAt[0], 8);      // frames of 0.25 s
+    EXPECT_EQ(leftAt[2] - leftAt[0], 16);
     EXPECT_EQ(CountEvents("Event_SoldierTransportCompleted"), 3);
     EXPECT_EQ(CountEvents("Event_HeliTransportCompleted"), 1);
     const std::vector<int> soldierEvents = EventPositions("Event_SoldierTransportCompleted");
@@ -119,6 +169,8 @@ TEST_F(OutpostAiComponents, ATransportHelicopterDropsThreeSoldiersAtTheGuardPost
         EXPECT_FALSE(soldier->IsStateMachinePaused());
         EXPECT_TRUE(soldier->HasSoldierRecord() || soldier->HasCivilRecord());
         EXPECT_FALSE(soldier->IsRiding());
+        EXPECT_NE(soldier->GetVisibleBitmask(), 0u);
+        EXPECT_EQ(soldier->GetAttachParent(), nullptr);
     }
     EXPECT_EQ(heli->GetTransportRecord(), nullptr);
     EXPECT_FALSE(heli->IsStateMachinePaused());
@@ -128,4 +180,150 @@ TEST_F(OutpostAiComponents, ATransportHelicopterDropsThreeSoldiersAtTheGuardPost
         RunFrame();
     EXPECT_EQ(CountEvents("Event_SoldierTransportCompleted"), 3);
     EXPECT_EQ(CountEvents("Event_HeliTransportCompleted"), 1);
+}
+
+TEST_F(OutpostAiComponents, LandedSoldiersStayInsideAndEveryEndOfATransportIsToldOnce)
+{
+    EnterPlay();
+    cAiArea* area = GuardPost();
+    ASSERT_NE(area, nullptr);
+    cHeliAI* heli = Transporter(VisVector_cl(1500.0f, 1900.0f, 60.0f));
+    ASSERT_NE(heli, nullptr);
+    ASSERT_TRUE(heli->StartTransport(area, etm_LandDontStopRotor, 0.0f));
+    const std::vector<cMachineGunAI*> soldiers = Board(*heli, area, etm_LandDontStopRotor);
+    ASSERT_EQ(soldiers.size(), 3u);
+    cScriptEventQueue::Instance().Clear();
+
+    for (int frame = 0; frame < 40; ++frame)
+        RunFrame();
+    for (cMachineGunAI* soldier : soldiers)
+    {
+        EXPECT_EQ(soldier->GetSoldierTransportState(), 7);
+        EXPECT_TRUE(soldier->IsRiding());
+        EXPECT_EQ(soldier->GetVisibleBitmask(), 0u);
+    }
+    // The helicopter lands for good; it tells of its first soldier once.
+    ASSERT_NE(heli->GetTransportRecord(), nullptr);
+    EXPECT_EQ(heli->GetTransportRecord()->mState, 5);
+    EXPECT_EQ(CountEvents("Event_SoldierTransportCompleted"), 1);
+    EXPECT_EQ(CountEvents("Event_HeliTransportCompleted"), 0);
+
+    // A reset ends every soldier's transport, each told once.
+    cSoldierTransportComponentManager::Instance().Reset();
+    EXPECT_EQ(CountEvents("Event_SoldierTransportCompleted"), 4);
+    cSoldierTransportComponentManager::Instance().Reset();
+    RunFrame();
+    EXPECT_EQ(CountEvents("Event_SoldierTransportCompleted"), 4);
+    for (cMachineGunAI* soldier : soldiers)
+        EXPECT_EQ(soldier->GetSoldierTransportState(), -1);
+}
+
+TEST_F(OutpostAiComponents, APickupBoardsTheNearestSoldierFirstAndTellsOnceAllAreIn)
+{
+    EnterPlay();
+    cAiArea* area = GuardPost();
+    ASSERT_NE(area, nullptr);
+    cHeliAI* heli = Transporter(VisVector_cl(1500.0f, 1600.0f, 25.0f));
+    ASSERT_NE(heli, nullptr);
+    ASSERT_TRUE(heli->StartTransport(area, etm_PickupLandedDontStopRotor, 0.0f));
+    const std::vector<cMachineGunAI*> soldiers = Board(*heli, area, etm_PickupLandedDontStopRotor);
+    ASSERT_EQ(soldiers.size(), 3u);
+    cScriptEventQueue::Instance().Clear();
+
+    std::vector<cMachineGunAI*> aboardOrder;
+    ASSERT_TRUE(RunFramesUntil(
+        [&] {
+            for (cMachineGunAI* soldier : soldiers)
+                if (soldier->GetSoldierTransportState() == cSoldierTransportComponent::STATE_ABOARD &&
+                    std::find(aboardOrder.begin(), aboardOrder.end(), soldier) == aboardOrder.end())
+                    aboardOrder.push_back(soldier);
+            return CountEvents("Event_HeliTransportCompleted") > 0;
+        },
+        800));
+    EXPECT_EQ(CountEvents("Event_AllSoldiersInTransporter"), 1);
+    ASSERT_EQ(aboardOrder.size(), 3u);
+    for (cMachineGunAI* soldier : soldiers)
+    {
+        EXPECT_EQ(soldier->GetSoldierTransportState(), cSoldierTransportComponent::STATE_ABOARD);
+        EXPECT_TRUE(soldier->IsRiding());
+    }
+    const std::vector<int> allIn = EventPositions("Event_AllSoldiersInTransporter");
+    const std::vector<int> completed = EventPositions("Event_HeliTransportCompleted");
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_LT(allIn[0], completed[0]);
+}
+
+TEST_F(OutpostAiComponents, AGuardGetsIntoTheTankAndOutAgain)
+{
+    EnterPlay();
+    cMachineGunAI* soldier = Infantry("guard_4");
+    auto* tank = dynamic_cast<cTankAI*>(Unit("enemy_tank"));
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(tank, nullptr);
+    cScriptEventQueue::Instance().Clear();
+    // As the plug-in's start installs it: queued deactivations take effect after the step.
+    PhysXEntity_InstallNotifySwitch();
+
+    soldier->StartEnterVehicle(tank);
+    EXPECT_EQ(soldier->GetEnterVehicleState(), 0);
+    EXPECT_TRUE(soldier->IsStateMachinePaused());
+    ASSERT_TRUE(RunFramesUntil([&] { return soldier->GetEnterVehicleState() == 5; }, 400));
+    RunFrame();
+    EXPECT_FALSE(soldier->IsActive());          // inside, out of the scene
+    EXPECT_TRUE(tank->IsCrewVisible());
+    EXPECT_EQ(soldier->GetVehicleDependency(), tank);
+    EXPECT_EQ(CountEvents("Event_EnteredVehicle"), 1);
+
+    soldier->StartLeaveVehicle(tank);
+    EXPECT_TRUE(soldier->IsActive());
+    ASSERT_TRUE(RunFramesUntil([&] { return soldier->GetEnterVehicleState() < 0; }, 100));
+    RunFrame();
+    EXPECT_FALSE(tank->IsCrewVisible());
+    EXPECT_TRUE(soldier->IsActive());
+    EXPECT_FALSE(soldier->IsStateMachinePaused());
+    EXPECT_TRUE(soldier->HasSoldierRecord() || soldier->HasCivilRecord());
+    EXPECT_EQ(CountEvents("Event_EnteredVehicle"), 1);
+    EXPECT_EQ(CountEvents("Event_LeavedVehicle"), 1);
+    PhysXEntity_UninstallNotifySwitch();
+}
+
+TEST_F(OutpostAiComponents, SoldiersSlideDownTheRopeOfAHoveringHelicopter)
+{
+    EnterPlay();
+    cAiArea* area = GuardPost();
+    ASSERT_NE(area, nullptr);
+    cHeliAI* heli = Transporter(VisVector_cl(1500.0f, 1700.0f, 300.0f));
+    ASSERT_NE(heli, nullptr);
+    ASSERT_TRUE(heli->StartTransport(area, etm_DropInAir, 300.0f));
+    const std::vector<cMachineGunAI*> soldiers = Board(*heli, area, etm_DropInAir);
+    ASSERT_EQ(soldiers.size(), 3u);
+    cScriptEventQueue::Instance().Clear();
+
+    std::vector<int32_t> firstStates;
+    bool ropeSeen = false;
+    ASSERT_TRUE(RunFramesUntil(
+        [&] {
+            // The third waits 4 s inside, long enough to be seen there.
+            const int32_t state = soldiers[2]->GetSoldierTransportState();
+            if (state >= 0 && (firstStates.empty() || firstStates.back() != state))
+                firstStates.push_back(state);
+            ropeSeen = ropeSeen || heli->GetRopeEntity() != nullptr;
+            return CountEvents("Event_HeliTransportCompleted") > 0;
+        },
+        600));
+    // Out by the rope: 7, 12, 10 (frames are coarser than steps: some states may pass unseen).
+    const auto inside = std::find(firstStates.begin(), firstStates.end(), 7);
+    ASSERT_NE(inside, firstStates.end());
+    EXPECT_NE(std::find(inside, firstStates.end(), 12), firstStates.end());
+    EXPECT_EQ(std::find(firstStates.begin(), firstStates.end(), 8), firstStates.end());   // no jump
+    EXPECT_TRUE(ropeSeen);
+    EXPECT_EQ(heli->GetRopeEntity(), nullptr);
+    EXPECT_EQ(heli->GetRopeUserCount(), 0);
+    EXPECT_EQ(CountEvents("Event_SoldierTransportCompleted"), 3);
+    EXPECT_EQ(CountEvents("Event_HeliTransportCompleted"), 1);
+    for (cMachineGunAI* soldier : soldiers)
+    {
+        EXPECT_LT(soldier->GetPosition().z, 100.0f);
+        EXPECT_FALSE(soldier->IsStateMachinePaused());
+    }
 }
