@@ -494,3 +494,42 @@ TEST_F(InfantryComponents, EnteringAVehicleWithoutModelPointsEndsOnceOutOfCover)
     EXPECT_TRUE(soldier->HasCivilRecord());
     EXPECT_FALSE(soldier->IsStateMachinePaused());
 }
+
+TEST_F(InfantryComponents, BoardingSendsTheNearestKneelingSoldierAndKneelsTheOthersNearTheDoor)
+{
+    cHeliAI* heli = Vehicle<cHeliAI>("cHeliAI", 0.0f);
+    ASSERT_NE(heli, nullptr);
+    ASSERT_TRUE(heli->StartTransport(nullptr, etm_PickupLandedDontStopRotor, 0.0f));
+    struct cPlace
+    {
+        float x;
+        int32_t anim;
+        int32_t expected;
+    };
+    const cPlace places[] = {
+        {60.0f, cMachineGunAI::ANM_KNEE_DOWN, cMachineGunAI::ANM_KNEE_DOWN},   // waits its turn
+        {40.0f, cMachineGunAI::ANM_KNEE_DOWN, cMachineGunAI::ANM_RUN1},        // the nearest goes
+        {80.0f, cMachineGunAI::ANM_RUN1, cMachineGunAI::ANM_KNEE_DOWN},        // close and running: kneels
+        {200.0f, cMachineGunAI::ANM_RUN1, cMachineGunAI::ANM_RUN1},            // still far off
+    };
+    std::vector<cMachineGunAI*> soldiers;
+    for (const cPlace& place : places)
+    {
+        cMachineGunAI* soldier = Infantry(true, place.x);
+        ASSERT_NE(soldier, nullptr);
+        ASSERT_TRUE(heli->AddTransportSoldier(soldier));
+        soldier->StartSoldierTransport(heli, nullptr, etm_PickupLandedDontStopRotor, 0.0f, 0);
+        soldiers.push_back(soldier);
+    }
+    heli->GetTransportRecord()->SetState(1);
+    Step();
+    for (size_t i = 0; i < soldiers.size(); ++i)
+    {
+        ASSERT_EQ(soldiers[i]->GetSoldierTransportState(), 1) << i;
+        soldiers[i]->SetAnimState(places[i].anim, places[i].anim == cMachineGunAI::ANM_RUN1 ? 2 : 4);
+    }
+    Step();
+    for (size_t i = 0; i < soldiers.size(); ++i)
+        EXPECT_EQ(soldiers[i]->GetAnimState(), places[i].expected) << "soldier at " << places[i].x;
+    EXPECT_EQ(heli->GetTransportRecord()->mState, 1);    // nobody is in yet
+}
