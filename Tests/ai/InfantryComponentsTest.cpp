@@ -11,6 +11,7 @@
 #include "ai/cHeliTransportComponent.h"
 #include "ai/cSoldierTransportComponent.h"
 #include "ai/cTankAI.h"
+#include "weapons/cWeapon.h"
 #include "msggen/msGenFSMControlledCivil.h"
 #include "msggen/msGenFSMControlledSoldier.h"
 #include "msggen/msGenSetHeliTransportState.h"
@@ -28,6 +29,10 @@ Walker.mSpeedMax = 20
 Walker.mWalkSpeedRatio = 0.5
 Walker.mSpeedRunNormal = 40
 Walker.mSpeedWalkNormal = 10
+Rifle.WeaponCategory = Ballistic
+Rifle.BulletClass = RifleRound
+Shooter.mRange = 1000
+Shooter.mWeaponNamePrimary = Rifle
 )";
 
 class InfantryComponents : public UnitLifeFixture
@@ -532,4 +537,48 @@ TEST_F(InfantryComponents, BoardingSendsTheNearestKneelingSoldierAndKneelsTheOth
     for (size_t i = 0; i < soldiers.size(); ++i)
         EXPECT_EQ(soldiers[i]->GetAnimState(), places[i].expected) << "soldier at " << places[i].x;
     EXPECT_EQ(heli->GetTransportRecord()->mState, 1);    // nobody is in yet
+}
+
+TEST_F(InfantryComponents, AStrafingSoldierPicksItsRunAndFacingByTheTargetsSide)
+{
+    struct cCase
+    {
+        float angle;        // degrees, positive to the left of the route
+        int32_t main;
+        int32_t run;        // -1: not checked
+        float faceX;        // +1 along the route, -1 backwards
+    };
+    const cCase cases[] = {
+        {60.0f, 2, 64, 1.0f},  {120.0f, 2, 62, -1.0f}, {-60.0f, 2, 62, 1.0f},
+        {-120.0f, 2, 64, -1.0f}, {10.0f, 1, -1, 1.0f}, {170.0f, 1, -1, 1.0f},
+    };
+    for (const cCase& c : cases)
+    {
+        cUnitDesc desc;
+        desc.className = "cMachineGunAI";
+        desc.settingsKey = "Shooter";
+        auto* soldier = dynamic_cast<cMachineGunAI*>(Live(desc));
+        ASSERT_NE(soldier, nullptr);
+        cWeapon* rifle = soldier->GetWeapons().GetCurrentPrimaryWeapon();
+        ASSERT_NE(rifle, nullptr);
+        const float radians = c.angle * 3.14159265f / 180.0f;
+        cUnitDesc foeDesc;
+        foeDesc.team = "Player";
+        foeDesc.position = VisVector_cl(300.0f * std::cos(radians), 300.0f * std::sin(radians), 0.0f);
+        cAiUnit* foe = MakeUnit(foeDesc);
+        ASSERT_NE(foe, nullptr);
+        rifle->SetTarget(foe);
+        soldier->SetWeaponKind(1);
+        soldier->RemoveCivilRecord(true);
+        soldier->SetupFsmComponents();
+        soldier->SetAiMainState(2);
+        Walk(*soldier, 200.0f);
+        MotionStep();
+        EXPECT_EQ(soldier->GetAiMainState(), c.main) << c.angle;
+        if (c.run >= 0)
+            EXPECT_EQ(soldier->mRunAnim, c.run) << c.angle;
+        EXPECT_FLOAT_EQ(soldier->GetFaceDirection().x, c.faceX) << c.angle;
+        soldier->Free();
+        foe->Free();
+    }
 }
