@@ -6,6 +6,7 @@
 #include "player/cPlayer.h"
 #include "ai/cAiUnit.h"
 #include "ai/cPanicComponent.h"
+#include "ai/InfantryMessages.h"
 #include "ai/RoamingBehaviours.h"
 #include "ai/PathBehaviours.h"
 #include "ai/BossAndHeliBehaviours.h"
@@ -197,4 +198,5 @@ void AiUnits_Register()
     FightingBehaviours_Register();
     PathBehaviours_Register();
     BossAndHeliBehaviours_Register();
+    InfantryMessages_Register();
 }

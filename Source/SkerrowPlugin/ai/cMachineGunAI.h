@@ -1,5 +1,28 @@
 #pragma once
 #include "ai/cAiUnit.h"
+#include "ai/cUnitDependencyComponent.h"
+
+class cAiArea;
+class cHeliAI;
+class cMsgEnterVehicleKilledSoldier;
+class cMsgEnterVehicleStartSoldier;
+class cMsgEnteredVehicle;
+class cMsgFSMControlledCivil;
+class cMsgFSMControlledSoldier;
+class cMsgLeaveVehicleStartSoldier;
+class cMsgLeavedVehicle;
+class cMsgSetSoldierTransportState;
+
+// One step's motion of an infantry unit: what its state machine asks for, shown alike on
+// every peer.
+struct cInfantryMotion
+{
+    int32_t mAiMainState = 0;
+    int32_t mAnimState = 0;
+    int32_t mAnimFlag = 0;
+    float mAnimSpeed = 1.0f;
+    float mSpeedRatio = 1.0f;
+};
 
 // The infantry unit: every soldier and civilian on foot.
 class cMachineGunAI : public cAiUnit
@@ -25,10 +48,153 @@ public:
     // request is counted.
     void SwitchToAnimatedComponent() { ++mAnimatedSwitchRequests; }
     uint32_t GetAnimatedSwitchRequests() const { return mAnimatedSwitchRequests; }
+    // Infantry motion. The main state machine (0..33) runs in the FSM-controlled records;
+    // the animation layer here keeps what they ask for.
+    static constexpr int32_t MAIN_STATE_COUNT = 34;
+    static constexpr int32_t ANIM_STATE_COUNT = 78;     // ANM_NONE 0 .. ANM_LAST 77
+    static constexpr int32_t ANM_IDLE1 = 1;
+    static constexpr int32_t ANM_RUN1 = 8;
+    static constexpr int32_t ANM_KNEE_DOWN = 14;
+    static constexpr int32_t ANM_PICKUP_UP = 37;
+    static constexpr int32_t ANM_PICKUP = 38;
+    static constexpr int32_t ANM_JUMP_IN_HELI = 69;
+    static constexpr int32_t ANM_JUMP_OUT_HELI = 73;
+    static constexpr int32_t ANM_GUN_ROPE = 74;
+    static constexpr int32_t ANM_JUMP_OUT_TRUCK = 76;
+    // Route point marks in the first flag word.
+    static constexpr uint16_t MARK_CLIMB = 1;
+    static constexpr uint16_t MARK_SHORT_CLIMB = 2;
+    static constexpr uint16_t MARK_CLIMB_END = 4;
+    static constexpr uint16_t MARK_NO_CLIMB = 8;
+
+    // 0 unarmed, 1 to 3 armed; the unit class's weapons decide it at set-up.
+    int GetWeaponKind() const { return mWeaponKind; }
+    void SetWeaponKind(int kind) { mWeaponKind = kind < 0 || kind > 3 ? 0 : kind; }
+
+    int32_t GetAiMainState() const { return mAiMainState; }
+    void SetAiMainState(int32_t state) { mAiMainState = state; }
+    int32_t GetAnimState() const { return mAnimState; }
+    int32_t GetAnimFlag() const { return mAnimFlag; }
+    float GetAnimSpeed() const { return mAnimSpeed; }
+    void SetAnimSpeed(float speed) { mAnimSpeed = speed; }
+    // Asks for an animation; a new state or flag restarts it.
+    void SetAnimState(int32_t state, int32_t flags);
+    // An animation is done one step after it was asked for (until the animation layer plays
+    // real lengths). The records driving the unit age it once per step.
+    bool IsAnimStateDone() const { return mAnimAge >= 1; }
+    void AgeAnimation();
+    void UpdateAnimState() {}
+    // Until the behaviours' animation groups and transition tables exist: stand and 0.
+    int32_t PickAnimState(int group) const;
+    int32_t PickNextMainState(int selector) const;
+    int32_t PickAimAnimState(int kind) const;
+    bool IsNewMainState();
+    int GetClimbDirection();
+    bool IsClimbFinished();
+    bool HasShortClimbMark() const;
+    bool CheckTargetSideways();
+    void UpdateFirePermission();
+    bool IsFirePermitted() const { return mFirePermitted != 0; }
+    void SetFirePermitted(bool on) { mFirePermitted = on ? 1 : 0; }
+    float GetTargetAngle() const { return mTargetAngle; }
+    const VisVector_cl& GetFaceDirection() const { return mFaceDirection; }
+    void SetFaceDirection(const VisVector_cl& direction) { mFaceDirection = direction; }
+    // The primary weapon's target and firing flag.
+    cRefTargetEntity* GetPrimaryWeaponTarget() const;
+    bool IsPrimaryWeaponFiring() const;
+    // Applies a published step: main state, animation, speed, the driver's speed multiplier.
+    void SetFsmControlledState(const cInfantryMotion& motion);
+    // The unit's current values as a step starts from them.
+    cInfantryMotion GetCurrentMotion() const;
+    // A changed step: applied at once with a single player record, else sent to every peer
+    // (this one too) as the armed or unarmed message; without a message it waits a step.
+    void PublishMotion(const cInfantryMotion& motion, bool armed);
+    // Apply flags of the driver (bit 0 position, 1 height, 2 turning); the driver kinds read them.
+    void SetApplyFlags(int32_t flags) { mApplyFlags = flags; }
+    int32_t GetApplyFlags() const { return mApplyFlags; }
+    bool GetTerrainPermission() const { return mTerrainPermission; }
+    void SetTerrainPermission(bool allowed);
+    int32_t mStandAnim = ANM_IDLE1;
+    int32_t mWalkAnim = ANM_IDLE1;
+    int32_t mRunAnim = ANM_RUN1;
+    VisVector_cl mClimbPoint{0.0f, 0.0f, 0.0f, 1.0f};
+    bool mHasClimbPoint = false;
+
+    // The records that drive the unit, one of each at most.
+    void SetupFsmComponents();
+    bool HasCivilRecord() const;
+    bool HasSoldierRecord() const;
+    bool HasEnterVehicleRecord() const;
+    bool HasSoldierTransportRecord() const;
+    void RemoveCivilRecord(bool force);
+    void RemoveSoldierRecord(bool force);
+    void RemoveEnterVehicleRecord(bool force);
+    void RemoveSoldierTransportRecord(bool force);
+    bool EnsureCivilRecord();
+    bool EnsureSoldierRecord();
+    int32_t* GetCivilSlot() { return &mCivilSlot; }
+    int32_t* GetSoldierSlot() { return &mSoldierSlot; }
+    int32_t* GetEnterVehicleSlot() { return &mEnterVehicleSlot; }
+    int32_t* GetSoldierTransportSlot() { return &mTransportSlot; }
+
+    // Vehicles and transports.
+    void StartEnterVehicle(cAiUnit* vehicle);
+    void StartLeaveVehicle(cAiUnit* vehicle);
+    void FinishVehicleUse();
+    void StartSoldierTransport(cHeliAI* transporter, cAiArea* area, int mode, float protectionTime, int listIndex);
+    // The transport record's state; -1 without one.
+    int32_t GetSoldierTransportState() const;
+    float GetSoldierTransportTimer() const;
+    void SetSoldierTransportState(int32_t state);
+    int32_t GetEnterVehicleState() const;
+    // A soldier down a rope keeps its behaviour as its default; one without a behaviour runs
+    // the default soldier behaviour, always running, never stopping.
+    void AdoptBehaviourAfterRope();
+    // The vehicle the soldier sits in; null while none.
+    void SetVehicleDependency(const cRefTargetEntity* vehicle);
+    cRefTargetEntity* GetVehicleDependency() const;
+    // The ride flag: set while the unit sits inside a transporter.
+    bool IsRiding() const { return mRiding; }
+    void SetRiding(bool riding) { mRiding = riding; }
+
+    // Network entries.
+    void OnMsgFSMControlledCivil(const cMsgFSMControlledCivil& msg);
+    void OnMsgFSMControlledSoldier(const cMsgFSMControlledSoldier& msg);
+    void OnMsgEnterVehicleStartSoldier(const cMsgEnterVehicleStartSoldier& msg);
+    void OnMsgLeaveVehicleStartSoldier(const cMsgLeaveVehicleStartSoldier& msg);
+    void OnMsgEnterVehicleKilledSoldier(const cMsgEnterVehicleKilledSoldier& msg);
+    void OnMsgSetSoldierTransportState(const cMsgSetSoldierTransportState& msg);
+    void RaiseEnteredVehicle(const cMsgEnteredVehicle& msg);
+    void RaiseLeavedVehicle(const cMsgLeavedVehicle& msg);
+
+    // Death, destruction and deactivation take the records along.
+    bool SetLifeState(int state) override;
+    void SetActive(bool active) override;
+    // Once the level is read the unit gets its FSM-controlled record.
+    void OnDeserializationCallback() override;
+    ~cMachineGunAI() override;
 
 protected:
     int mStartingAnimation = 0;                // editor "mStartingAnimation"
 
 private:
     uint32_t mAnimatedSwitchRequests = 0;
+    int mWeaponKind = 0;
+    int32_t mAiMainState = 0;
+    int32_t mSeenMainState = -1;
+    int32_t mAnimState = 0;
+    int32_t mAnimFlag = 0;
+    float mAnimSpeed = 1.0f;
+    int32_t mAnimAge = 0;
+    uint8_t mFirePermitted = 0;
+    float mTargetAngle = 0.0f;
+    VisVector_cl mFaceDirection{1.0f, 0.0f, 0.0f, 1.0f};
+    int32_t mApplyFlags = 7;
+    bool mTerrainPermission = true;
+    bool mRiding = false;
+    int32_t mCivilSlot = -1;
+    int32_t mSoldierSlot = -1;
+    int32_t mEnterVehicleSlot = -1;
+    int32_t mTransportSlot = -1;
+    tComponentHandle<cUnitDependencyComponent> mDependency{this};
 };

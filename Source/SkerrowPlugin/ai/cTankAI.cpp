@@ -44,3 +44,10 @@ void cTankAI::Serialize(VArchive& archive)
     // Above the int range the stored word reads as negative, which the check refuses too.
     mGunnerType = CheckedChoice(static_cast<int32_t>(gunnerType), GUNNER_TYPE_COUNT, 0, *this, "gunner type");
 }
+
+void cTankAI::SetCrewVisible(bool visible)
+{
+    // The crew figure is one of the tank's attached objects; until the tank builds it, the
+    // flag is what the render side and the tests read.
+    mCrewVisible = visible;
+}

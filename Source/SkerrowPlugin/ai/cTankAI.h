@@ -19,8 +19,14 @@ public:
 
     int GetGunnerType() const { return mGunnerType; }
     float GetForcedReachThreshold() const { return mForcedReachThreshold; }
+    // The crew figure in the hatch: shown while a soldier sits in the tank.
+    void SetCrewVisible(bool visible);
+    bool IsCrewVisible() const { return mCrewVisible; }
 
 protected:
     float mForcedReachThreshold = -1.0f;       // editor "mForcedReachThreshold"; not above 0 keeps the driver's
     int mGunnerType = 0;                       // editor "mGunnerType"
+
+private:
+    bool mCrewVisible = false;
 };

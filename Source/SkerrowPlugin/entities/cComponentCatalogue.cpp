@@ -2,13 +2,20 @@
 
 #include "ai/cAiUnitTargetSelectComponent.h"
 #include "ai/cAutoAreaChange.h"
+#include "ai/cBirthVehicleDropTimer.h"
 #include "ai/cBuildingAlertComponent.h"
 #include "ai/cDamagePerSecond.h"
+#include "ai/cEnterVehicleComponent.h"
+#include "ai/cFSMControlledCivilComponent.h"
+#include "ai/cFSMControlledSoldierComponent.h"
+#include "ai/cHeliTransportComponent.h"
 #include "ai/cPanicComponent.h"
 #include "ai/cRespawn.h"
+#include "ai/cSoldierTransportComponent.h"
 #include "ai/cThinkAliveComponent.h"
 #include "ai/cTrafficComponent.h"
 #include "ai/cUnitActivateTimer.h"
+#include "ai/cUnitDependencyComponent.h"
 #include "ai/cUnitGridComponent.h"
 #include "ai/cUnitHighlightComponent.h"
 #include "entities/cBoneAttachEffectComponent.h"
@@ -50,14 +57,14 @@ cComponentManagerBase2* CreateHeapManager(const char* name, uint32_t capacity)
 constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"cEntityGridComponent", "cEntityGridComponentManager", "cEntityGridComponent", "cBaseEntity", 1024, FRAME, BUDGET_ALL, false, &EntityGrid_GetManager},
     {"LaserBullet", "cLaserBulletManager", "cLaserBullet", "cWeaponLaser", 1024, RENDER, BUDGET_ALL, false, nullptr},
-    {"BirthVehicleDropTimer", "cBirthVehicleDropTimerManager", "cBirthVehicleDropTimer", "cBaseEntity", 32, FRAME, BUDGET_ALL, false, nullptr},
+    {"BirthVehicleDropTimer", "cBirthVehicleDropTimerManager", "cBirthVehicleDropTimer", "cBaseEntity", 32, FRAME, BUDGET_ALL, false, &BirthVehicleDropTimer_GetManager},
     {"KillEffect", "cKillEffectManager", "cKillEffect", "cBaseEntity", 128, FRAME, 10, false, nullptr},
     {"BulletRenderFrame", "cBulletRenderFrameManager", "cBulletRenderFrame", "cBullet", 256, RENDER, BUDGET_ALL, false, &BulletRenderFrame_GetManager},
-    {"cVehiclePickupComponent", "cEnterVehicleComponentManager", "cEnterVehicleComponent", "cMachineGunAI", 128, FRAME, BUDGET_ALL, false, nullptr},
-    {"cFSMControlledCivilComponent", "cFSMControlledCivilComponentManager", "cFSMControlledCivilComponent", "cMachineGunAI", 256, FRAME, BUDGET_ALL, false, nullptr},
-    {"cFSMControlledSoldierComponent", "cFSMControlledSoldierComponentManager", "cFSMControlledSoldierComponent", "cMachineGunAI", 512, FRAME, BUDGET_ALL, false, nullptr},
+    {"cVehiclePickupComponent", "cEnterVehicleComponentManager", "cEnterVehicleComponent", "cMachineGunAI", 128, FRAME, BUDGET_ALL, false, &EnterVehicle_GetManager},
+    {"cFSMControlledCivilComponent", "cFSMControlledCivilComponentManager", "cFSMControlledCivilComponent", "cMachineGunAI", 256, FRAME, BUDGET_ALL, false, &FSMControlledCivil_GetManager},
+    {"cFSMControlledSoldierComponent", "cFSMControlledSoldierComponentManager", "cFSMControlledSoldierComponent", "cMachineGunAI", 512, FRAME, BUDGET_ALL, false, &FSMControlledSoldier_GetManager},
     {"Panic", "cPanicComponentManager", "cPanicComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, &Panic_GetManager},
-    {"cSoldierTransportComponent", "cSoldierTransportComponentManager", "cSoldierTransportComponent", "cMachineGunAI", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"cSoldierTransportComponent", "cSoldierTransportComponentManager", "cSoldierTransportComponent", "cMachineGunAI", 128, FRAME, BUDGET_ALL, false, &SoldierTransport_GetManager},
     {"BlastTimer", "cBlastTimerManager", "cBlastTimer", "cBaseEntity", 512, FRAME, BUDGET_ALL, false, &BlastTimer_GetManager},
     {"Buoyancy", "cBuoyancyManager", "cBuoyancy", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"CopyPhysicsToRender", "cCopyPhysicsToRenderManager", "cCopyPhysicsToRender", "cPhysXEntity", 8192, FRAME, NO_UPDATE, false, nullptr},
@@ -73,7 +80,7 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"Respawn", "cRespawnManager", "cRespawn", "cAiUnit", 256, FRAME, BUDGET_ALL, false, &Respawn_GetManager},
     {"AlertComponent", "cAlertComponentManager", "cAlertComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"BuildingAlertComponent", "cBuildingAlertComponentManager", "cBuildingAlertComponent", "cStaticBaseEntity", 128, FRAME, BUDGET_ALL, false, &BuildingAlert_GetManager},
-    {"cHeliTransportComponent", "cHeliTransportComponentManager", "cHeliTransportComponent", "cHeliAI", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"cHeliTransportComponent", "cHeliTransportComponentManager", "cHeliTransportComponent", "cHeliAI", 128, FRAME, BUDGET_ALL, false, &HeliTransport_GetManager},
     {"PickupableComponentManager", "cPickupableComponentManager", "cPickupableComponent", "cPhysXEntity", 80, FRAME, 10, true, nullptr},
     {"RadarDetectComponent", "cRadarDetectComponentManager", "cRadarDetectComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"Raycast", "cRaycastManager", "cRaycast", "cWeapon", 128, FRAME, 10, false, &Raycast_GetManager},
@@ -122,7 +129,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"DelayKillComponent", "cDelayKillComponent", 128, A, BUDGET_ALL, true, &CreateHeapManager<cDelayKillComponent>},
     {"cForceComponent", "cForceComponent", 256, A, BUDGET_ALL, true, nullptr},
     {"cSelfKill", "cSelfKill", 1024, A, BUDGET_ALL, true, nullptr},
-    {"UnitDependencyComponent", "cUnitDependencyComponent", 1024, A, BUDGET_ALL, true, nullptr},
+    {"UnitDependencyComponent", "cUnitDependencyComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cUnitDependencyComponent>},
     {"(unnamed)", "cUnitCollisionComponent", 256, A, BUDGET_ALL, false, nullptr},
 };
 

@@ -1,0 +1,125 @@
+#include "ai/cHeliAI.h"
+
+#include "MyGameManager.h"
+#include "ai/ModelPointTable.h"
+#include "ai/cAiArea.h"
+#include "ai/cHeliTransportComponent.h"
+#include "mission/cMission.h"
+#include "msggen/msGenAllSoldiersInTransporter.h"
+#include "msggen/msGenHeliTransportCompleted.h"
+#include "msggen/msGenSetHeliTransportState.h"
+#include "net/cNetworkManager.h"
+
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr const char* ROPE_MODEL = "data/weapon/rope.Model";
+}
+
+// The rope stays to the scene: at a level's end it may already be gone.
+cHeliAI::~cHeliAI() { RemoveTransportRecord(true); }
+
+cHeliTransportComponent* cHeliAI::GetTransportRecord()
+{
+    return cHeliTransportComponentManager::Instance().Find(mTransportSlot, this);
+}
+
+void cHeliAI::RemoveTransportRecord(bool force)
+{
+    cHeliTransportComponentManager::Instance().Remove(this, &mTransportSlot, force);
+}
+
+bool cHeliAI::StartTransport(cAiArea* area, int mode, float height)
+{
+    cHeliTransportComponent* record = GetTransportRecord();
+    if (!record)
+    {
+        mTransportSlot = cHeliTransportComponentManager::Instance().Add(this);
+        record = GetTransportRecord();
+        if (!record)
+            return false;
+    }
+    record->mMode = mode;
+    record->SetState(0);
+    record->mHeight = height;
+    record->ClearSoldiers();
+    record->mArea.Set(area);
+    record->mModelPoints = ModelPointTable_Find(GetModelFileName());
+    PauseStateMachine();
+    // Until the helicopter driver flies to the area, the helicopter is in position where it is.
+    mTransportManeuverState = MANEUVER_IN_POSITION;
+    return true;
+}
+
+bool cHeliAI::AddTransportSoldier(cAiUnit* unit)
+{
+    cHeliTransportComponent* record = GetTransportRecord();
+    if (!record || !unit || record->mSoldierCount >= cHeliTransportComponent::MAX_SOLDIERS)
+        return false;
+    record->mSoldiers[record->mSoldierCount++].Set(unit);
+    return true;
+}
+
+VisBaseEntity_cl* cHeliAI::GetOrCreateRopeEntity()
+{
+    if (!mRopeEntity)
+    {
+        mRopeEntity = Vision::Game().CreateEntity("VisBaseEntity_cl", GetPosition());
+        if (mRopeEntity)
+            mRopeEntity->SetModelFileName(ROPE_MODEL);
+    }
+    return mRopeEntity;
+}
+
+VisBaseEntity_cl* cHeliAI::GetRopeEntity() const { return mRopeEntity; }
+
+void cHeliAI::AddRopeUser(cAiUnit* soldier)
+{
+    if (mRopeUserCount == 0)
+        (void)GetOrCreateRopeEntity();
+    ++mRopeUserCount;
+    cEntityHandle handle;
+    handle.Set(soldier);
+    mRopeUsers.push_back(handle);
+}
+
+void cHeliAI::RemoveRopeUser(const cAiUnit* soldier)
+{
+    if (mRopeUserCount <= 1)
+    {
+        ReleaseRope();
+        mRopeUserCount = 0;
+    }
+    else
+        --mRopeUserCount;
+    std::erase_if(mRopeUsers, [soldier](const cEntityHandle& user) { return user.Get() == soldier; });
+}
+
+void cHeliAI::ReleaseRope()
+{
+    if (mRopeEntity)
+        mRopeEntity->Free();
+    mRopeEntity = nullptr;
+}
+
+void cHeliAI::OnMsgSetHeliTransportState(const cMsgSetHeliTransportState& msg)
+{
+    if (cHeliTransportComponent* record = GetTransportRecord())
+        record->SetState(msg.mTransportState);
+}
+
+void cHeliAI::RaiseHeliTransportCompleted(const cMsgHeliTransportCompleted& msg)
+{
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->PostScriptEvent(this, "Event_HeliTransportCompleted", msg.mUnitScriptId.AsChar());
+}
+
+void cHeliAI::RaiseAllSoldiersInTransporter(const cMsgAllSoldiersInTransporter& msg)
+{
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->PostScriptEvent(this, "Event_AllSoldiersInTransporter", msg.mSoldierObjectKey.AsChar());
+}

@@ -1,0 +1,196 @@
+#include "ai/cMachineGunAI.h"
+
+#include "ai/InfantryMotionStep.h"
+#include "ai/cAiArea.h"
+#include "ai/cDriver.h"
+#include "ai/cRoutePointList.h"
+#include "weapons/cWeapon.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float RAD_TO_DEG = 57.29577951f;
+constexpr float CLIMB_MIN_DISTANCE = 30.0f;
+constexpr float CLIMB_MIN_ANGLE = 80.0f;
+constexpr float CLIMB_POINT_FORGET = 100.0f;
+constexpr float AIM_STEEP_ANGLE = 20.0f;
+
+VisVector_cl Flattened(const VisVector_cl& v)
+{
+    VisVector_cl flat(v.x, v.y, 0.0f, 1.0f);
+    (void)flat.Normalize();
+    return flat;
+}
+
+// The angle between d and (d.x, d.y, facing height): how steeply d climbs against the facing.
+float SteepnessDegrees(const VisVector_cl& d, float facingHeight)
+{
+    const VisVector_cl level(d.x, d.y, facingHeight, 0.0f);
+    const float lengths = d.GetLength() * level.GetLength();
+    if (lengths <= 0.0f)
+        return 0.0f;
+    const float c = std::fmax(-1.0f, std::fmin(1.0f, d.Dot(level) / lengths));
+    return std::acos(c) * RAD_TO_DEG;
+}
+}
+
+void cMachineGunAI::SetAnimState(int32_t state, int32_t flags)
+{
+    if (state != mAnimState || flags != mAnimFlag)
+        mAnimAge = 0;
+    mAnimState = state;
+    mAnimFlag = flags;
+}
+
+void cMachineGunAI::AgeAnimation()
+{
+    if (mAnimAge < 1000000)
+        ++mAnimAge;
+}
+
+int32_t cMachineGunAI::PickAnimState(int) const { return ANM_IDLE1; }
+
+int32_t cMachineGunAI::PickNextMainState(int) const { return 0; }
+
+int32_t cMachineGunAI::PickAimAnimState(int kind) const
+{
+    static constexpr int32_t STEEP[3] = {20, 5, 25};
+    static constexpr int32_t LEVEL[3] = {21, 6, 26};
+    if (kind < 0 || kind > 2)
+        return 5;
+    const cRefTargetEntity* target = GetPrimaryWeaponTarget();
+    if (!target)
+        return LEVEL[kind];
+    const VisVector_cl d = target->GetPosition() - GetPosition();
+    const VisVector_cl facing = GetForwardDirection().GetNormalized();
+    return SteepnessDegrees(d, facing.z) > AIM_STEEP_ANGLE ? STEEP[kind] : LEVEL[kind];
+}
+
+bool cMachineGunAI::IsNewMainState()
+{
+    if (mAiMainState == mSeenMainState)
+        return false;
+    mSeenMainState = mAiMainState;
+    return true;
+}
+
+int cMachineGunAI::GetClimbDirection()
+{
+    cDriver* driver = GetDriver();
+    if (!driver || driver->GetRoute().GetCount() == 0)
+        return 0;
+    const cRoutePoint& first = *driver->GetRoute().GetPoint(0);
+    const VisVector_cl toFirst = first.mPosition - GetPosition();
+    mFaceDirection = Flattened(toFirst);
+    if (first.mFlags[0] & MARK_CLIMB)
+        return first.mPosition.z > driver->GetCurrentPoint().z ? 1 : -1;
+    if (first.mFlags[0] & MARK_NO_CLIMB)
+        return 0;
+    const VisVector_cl point = first.mPosition;
+    const VisVector_cl d = point - GetPosition();
+    if (d.GetLength() < CLIMB_MIN_DISTANCE || (mHasClimbPoint && point == mClimbPoint))
+        return 0;
+    const VisVector_cl facing = GetForwardDirection().GetNormalized();
+    if (SteepnessDegrees(d, facing.z) <= CLIMB_MIN_ANGLE)
+        return 0;
+    mClimbPoint = point;
+    mHasClimbPoint = true;
+    // The area would say which way its wall faces; without one the unit faces the point.
+    mFaceDirection = GetCurrentArea() ? Flattened(d) : VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
+    return GetPosition().z > point.z ? -1 : 1;
+}
+
+bool cMachineGunAI::IsClimbFinished()
+{
+    const cDriver* driver = GetDriver();
+    if (!driver || driver->GetRoute().GetCount() == 0)
+        return true;
+    if (mHasClimbPoint && GetPosition().GetDistanceTo(mClimbPoint) < CLIMB_POINT_FORGET)
+        mHasClimbPoint = false;
+    return (driver->GetRoute().GetPoint(0)->mFlags[0] & MARK_CLIMB_END) != 0;
+}
+
+bool cMachineGunAI::HasShortClimbMark() const
+{
+    const cDriver* driver = GetDriver();
+    return driver && driver->GetRoute().GetCount() > 0 &&
+           (driver->GetRoute().GetPoint(0)->mFlags[0] & MARK_SHORT_CLIMB) != 0;
+}
+
+bool cMachineGunAI::CheckTargetSideways()
+{
+    const cRefTargetEntity* target = GetPrimaryWeaponTarget();
+    if (!mFirePermitted || !target)
+        return false;
+    const cDriver* driver = GetDriver();
+    VisVector_cl move(0.0f, 0.0f, 0.0f, 0.0f);
+    if (driver && driver->GetRoute().GetCount() > 0)
+    {
+        const VisVector_cl d = driver->GetRoute().GetPoint(0)->mPosition - GetPosition();
+        move.Set(d.x, d.y, 0.0f);
+    }
+    if (move.GetLength() < 0.1f)
+    {
+        mAiMainState = 1;
+        return false;
+    }
+    const VisVector_cl d = target->GetPosition() - GetPosition();
+    const VisVector_cl toTarget(d.x, d.y, 0.0f, 0.0f);
+    // Positive when the target lies to the left of the movement.
+    const float cross = move.x * toTarget.y - move.y * toTarget.x;
+    const float dot = move.x * toTarget.x + move.y * toTarget.y;
+    mTargetAngle = std::atan2(cross, dot) * RAD_TO_DEG;
+    const float a = std::fabs(mTargetAngle);
+    if (a > 30.0f && a < 150.0f)
+    {
+        mAiMainState = 2;
+        return true;
+    }
+    mAiMainState = 1;
+    return false;
+}
+
+void cMachineGunAI::UpdateFirePermission()
+{
+    switch (GetStateMachine())
+    {
+    case 0: case 1: case 3: case 7: case 8: case 10: case 16: case 18: case 24: case 25:
+        mFirePermitted = 1;
+        break;
+    default:
+        mFirePermitted = 0;
+        break;
+    }
+}
+
+cRefTargetEntity* cMachineGunAI::GetPrimaryWeaponTarget() const
+{
+    const cWeapon* weapon = GetWeapons().GetCurrentPrimaryWeapon();
+    return weapon ? weapon->GetTarget() : nullptr;
+}
+
+bool cMachineGunAI::IsPrimaryWeaponFiring() const
+{
+    const cWeapon* weapon = GetWeapons().GetCurrentPrimaryWeapon();
+    return weapon && weapon->IsFiring();
+}
+
+void cMachineGunAI::SetFsmControlledState(const cInfantryMotion& motion)
+{
+    mAiMainState = motion.mAiMainState;
+    SetAnimState(motion.mAnimState, motion.mAnimFlag);
+    if (cDriver* driver = GetDriver())
+        driver->SetSpeedMultiplier(motion.mSpeedRatio);
+    mAnimSpeed = motion.mAnimSpeed;
+}
+
+void cMachineGunAI::SetTerrainPermission(bool allowed)
+{
+    mTerrainPermission = allowed;
+    if (!allowed)
+        if (cDriver* driver = GetDriver())
+            driver->SetFollowTerrain(false);
+}
+
+cAnimationStepEnd::~cAnimationStepEnd() { mUnit.AgeAnimation(); }
