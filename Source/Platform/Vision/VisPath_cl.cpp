@@ -83,3 +83,40 @@ bool VisPath_cl::EvalPointAndTangent(float t, VisVector_cl& position, VisVector_
     tangent.w = 0.0f;
     return EvalPoint(clamped, position);
 }
+
+VisVector_cl VisPath_cl::GetSegmentControlPoint(int segment, int offset) const
+{
+    const int nodes = GetPathNodeCount();
+    int index = segment + offset;
+    if (mClosed)
+        index = ((index % nodes) + nodes) % nodes;
+    else
+        index = std::clamp(index, 0, nodes - 1);
+    return GetNodeWorldPosition(index);
+}
+
+bool VisPath_cl::EvalPointSmooth(float t, VisVector_cl& position, VisVector_cl& tangent) const
+{
+    const int segments = GetSegmentCount();
+    if (segments == 0)
+        return false;
+    const float clamped = std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f;
+    const float scaled = clamped * static_cast<float>(segments);
+    const int segment = std::min(static_cast<int>(scaled), segments - 1);
+    const float u = scaled - static_cast<float>(segment);
+    const VisVector_cl p0 = GetSegmentControlPoint(segment, -1);
+    const VisVector_cl p1 = GetSegmentControlPoint(segment, 0);
+    const VisVector_cl p2 = GetSegmentControlPoint(segment, 1);
+    const VisVector_cl p3 = GetSegmentControlPoint(segment, 2);
+    const float u2 = u * u, u3 = u2 * u;
+    // Catmull-Rom: passes through p1 at u = 0 and p2 at u = 1.
+    position = (p1 * 2.0f + (p2 - p0) * u + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * u2 +
+                (p1 * 3.0f - p0 - p2 * 3.0f + p3) * u3) *
+               0.5f;
+    position.w = 1.0f;
+    tangent = ((p2 - p0) + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * (2.0f * u) +
+               (p1 * 3.0f - p0 - p2 * 3.0f + p3) * (3.0f * u2)) *
+              (0.5f * static_cast<float>(segments));
+    tangent.w = 0.0f;
+    return true;
+}

@@ -35,8 +35,15 @@ public:
     // the segment, as long as the segment times the segment count.
     [[nodiscard]] bool EvalPointAndTangent(float t, VisVector_cl& position, VisVector_cl& tangent) const;
 
+    // The smooth form: a curve through every node (Catmull-Rom; the ends of an open path
+    // repeat their node), with the tangent as the change of position per unit of parameter.
+    // False for a path without segments.
+    [[nodiscard]] bool EvalPointSmooth(float t, VisVector_cl& position, VisVector_cl& tangent) const;
+
 private:
     int GetSegmentCount() const;
+    // The node before, at, after and two after a segment's start, wrapped on a closed path.
+    VisVector_cl GetSegmentControlPoint(int segment, int offset) const;
 
     std::vector<VisVector_cl> mNodes;
     bool mClosed = false;
