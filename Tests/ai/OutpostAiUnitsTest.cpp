@@ -72,6 +72,9 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
     ASSERT_NE(tank, nullptr);
     EXPECT_TRUE(tank->IsOfType(cTankAI::GetClassTypeId()));
     enemies.insert(tank);
+    // The supply truck and the soldier it brings in.
+    enemies.insert(Unit("supply_truck"));
+    enemies.insert(Unit("reinforcement_1"));
     EXPECT_EQ(TeamList(1), enemies);
     EXPECT_EQ(TeamList(14), (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2")}));
 

@@ -131,7 +131,7 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
     EXPECT_STREQ(cLevelLoadingState::GetLevelSceneName(), "data\\level\\outpost\\outpost");
     // The level's seventeen, and the bullets the pools made once its scene was in.
     EXPECT_EQ(CountEntitiesOfType(cBullet::GetClassTypeId()), 665);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 17 + 665);
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 20 + 665);
     EXPECT_EQ(CountEntitiesOfType(cStaticBaseEntity::GetClassTypeId()), 1);
     EXPECT_EQ(CountEntitiesOfType(cIndestructibleStatic::GetClassTypeId()), 1);
     EXPECT_EQ(CountEntitiesOfType(cBaseEntity::GetClassTypeId()), 12)
@@ -202,7 +202,7 @@ TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
     RunFrame();
     ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
     EXPECT_EQ(cNetworkManager::Instance()->GetState(), cNetworkManager::STATE_IN_GAME);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 17 + 665) << "the level and its pooled bullets stay for play";
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 20 + 665) << "the level and its pooled bullets stay for play";
     EXPECT_EQ(MyGameManager::GlobalManager().GetMission()->GetLevelStartCount(), 1);
 }
 
