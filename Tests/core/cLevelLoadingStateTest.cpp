@@ -129,13 +129,13 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
     const cLevelLoadingState* loading = cLevelLoadingState::Instance();
     ASSERT_NE(loading, nullptr);
     EXPECT_STREQ(cLevelLoadingState::GetLevelSceneName(), "data\\level\\outpost\\outpost");
-    // The level's seventeen, and the bullets the pools made once its scene was in.
+    // The level's twenty, and the bullets the pools made once its scene was in.
     EXPECT_EQ(CountEntitiesOfType(cBullet::GetClassTypeId()), 665);
     EXPECT_EQ(Vision::Game().GetEntityCount(), 20 + 665);
     EXPECT_EQ(CountEntitiesOfType(cStaticBaseEntity::GetClassTypeId()), 1);
     EXPECT_EQ(CountEntitiesOfType(cIndestructibleStatic::GetClassTypeId()), 1);
-    EXPECT_EQ(CountEntitiesOfType(cBaseEntity::GetClassTypeId()), 12)
-        << "the three loose objects, the warehouse and the eight units";
+    EXPECT_EQ(CountEntitiesOfType(cBaseEntity::GetClassTypeId()), 15)
+        << "the three loose objects, the warehouse, the ten units and the cargo plane";
     EXPECT_EQ(loading->GetPreloadedAssetCount(), 1) << "checkpoint 0 preloads the second list";
     EXPECT_FLOAT_EQ(mission->mWaterHeight, cMission::NO_WATER_HEIGHT);
     EXPECT_STREQ(mission->mWaterName.AsChar(), "Ocean");
