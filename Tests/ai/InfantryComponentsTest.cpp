@@ -328,16 +328,16 @@ TEST_F(InfantryComponents, ADropTimerOfOneSecondIsGoneAfterTwentySteps)
     cTankAI* truck = Vehicle<cTankAI>("cTankAI", 0.0f);
     ASSERT_NE(truck, nullptr);
     cBirthVehicleDropTimerManager& timers = cBirthVehicleDropTimerManager::Instance();
-    ASSERT_TRUE(timers.SetDropTimer(*truck, 1.0f));
+    truck->SetDropTimer(1.0f);
     int steps = 0;
-    while (timers.GetDropTimerLeft(*truck) > 0.0f && steps < 100)
+    while (truck->GetDropTimerLeft() > 0.0f && steps < 100)
     {
         timers.Update(0.05f);
         ++steps;
     }
     EXPECT_EQ(steps, 20);
     EXPECT_EQ(timers.GetCount(), 0u);
-    EXPECT_EQ(timers.GetDropTimerLeft(*truck), 0.0f);
+    EXPECT_EQ(truck->GetDropTimerLeft(), 0.0f);
 }
 
 TEST_F(InfantryComponents, HelicopterTransportStatesRunPerModeAndCompleteOnce)

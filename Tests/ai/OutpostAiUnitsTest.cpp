@@ -81,6 +81,9 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
         ASSERT_NE(soldier, nullptr) << squad;
         enemies.insert(soldier);
     }
+    // The supply truck and the soldier it brings in.
+    enemies.insert(Unit("supply_truck"));
+    enemies.insert(Unit("reinforcement_1"));
     EXPECT_EQ(TeamList(1), enemies);
     EXPECT_EQ(TeamList(14), (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2")}));
 

@@ -10,20 +10,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
-// Distance in the ground plane from the point to the rail's nearest segment, and the height
-// difference there.
-float OffRail(const VisPath_cl& rail, const VisVector_cl& point)
+// The rail as the cars run it: its smooth curve, sampled finely enough that the chords stand
+// for it.
+std::vector<VisVector_cl> RailSamples(const VisPath_cl& rail)
+{
+    constexpr int count = 4000;
+    std::vector<VisVector_cl> samples;
+    for (int i = 0; i <= count; ++i)
+    {
+        VisVector_cl point;
+        if (rail.EvalPointSmooth(static_cast<float>(i) / count, point))
+            samples.push_back(point);
+    }
+    return samples;
+}
+
+// Distance from the point to the nearest chord of the sampled rail.
+float OffRail(const std::vector<VisVector_cl>& rail, const VisVector_cl& point)
 {
     float best = 1e30f;
-    const int nodes = rail.GetPathNodeCount();
-    for (int i = 0; i < nodes; ++i)
+    for (size_t i = 0; i + 1 < rail.size(); ++i)
     {
-        const VisVector_cl a = rail.GetNodeWorldPosition(i);
-        const VisVector_cl b = rail.GetNodeWorldPosition((i + 1) % nodes);
-        const VisVector_cl ab = b - a;
+        const VisVector_cl a = rail[i];
+        const VisVector_cl ab = rail[i + 1] - a;
         const float lengthSquared = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
         float t = lengthSquared > 0.0f ? ((point - a).x * ab.x + (point - a).y * ab.y + (point - a).z * ab.z) / lengthSquared
                                        : 0.0f;
@@ -49,6 +62,7 @@ TEST_F(OutpostTrain, TheLocomotiveRunsItsRailAtSpeedAndTheWagonsKeepTheirGap)
     const VisPath_cl* rail = VisScene_cl::Get().SearchPath("TrainRail");
     ASSERT_NE(rail, nullptr);
     ASSERT_EQ(loco->GetRail(), rail);
+    const std::vector<VisVector_cl> samples = RailSamples(*rail);
     EXPECT_EQ(first->GetNextWagon(), loco);
     EXPECT_EQ(second->GetNextWagon(), first);
     const cTrainDriver& head = *loco->GetTrainDriver();
@@ -63,8 +77,8 @@ TEST_F(OutpostTrain, TheLocomotiveRunsItsRailAtSpeedAndTheWagonsKeepTheirGap)
         for (const cTrainAI* car : {loco, first, second})
         {
             const cTrainDriver& driver = *car->GetTrainDriver();
-            ASSERT_LT(OffRail(*rail, driver.GetFrontBogie()), 0.5f) << car->GetObjectKey();
-            ASSERT_LT(OffRail(*rail, driver.GetRearBogie()), 0.5f) << car->GetObjectKey();
+            ASSERT_LT(OffRail(samples, driver.GetFrontBogie()), 0.5f) << car->GetObjectKey();
+            ASSERT_LT(OffRail(samples, driver.GetRearBogie()), 0.5f) << car->GetObjectKey();
         }
         // A car moves at most 0.2 s of its speed ahead of the one behind between their movements.
         const float gapFront = head.GetPathDistance() - first->GetTrainDriver()->GetPathDistance();

@@ -70,3 +70,31 @@ TEST(VisPath_cl, NodesMoveWithThePathsPlacement)
     ExpectNear(point, VisVector_cl(100, 5, 5));
     EXPECT_FLOAT_EQ(path.CalcLen(), 10.0f);
 }
+
+TEST(VisPath_cl, SmoothEvaluationPassesThroughEveryNodeAndWrapsWhenClosed)
+{
+    const std::vector<VisVector_cl> nodes = {VisVector_cl(0, 0, 0), VisVector_cl(100, 0, 0), VisVector_cl(100, 100, 0),
+                                             VisVector_cl(0, 100, 0)};
+    for (const bool closed : {false, true})
+    {
+        VisPath_cl path;
+        ASSERT_TRUE(path.SetNodes(nodes, closed));
+        const int segments = closed ? 4 : 3;
+        for (int i = 0; i <= segments; ++i)
+        {
+            VisVector_cl point, tangent;
+            ASSERT_TRUE(path.EvalPointSmooth(static_cast<float>(i) / static_cast<float>(segments), point, &tangent));
+            ExpectNear(point, nodes[static_cast<size_t>(i % 4)]);
+        }
+        // Between the corners the curve bulges out of the straight chord, rounding the turn.
+        VisVector_cl middle, tangent;
+        ASSERT_TRUE(path.EvalPointSmooth(1.5f / static_cast<float>(segments), middle, &tangent));
+        EXPECT_GT(middle.x, 100.0f);
+        EXPECT_NEAR(middle.y, 50.0f, 1e-3f);
+        EXPECT_GT(tangent.y, 0.0f);
+        EXPECT_NEAR(tangent.x, 0.0f, 1e-3f);
+    }
+    VisPath_cl empty;
+    VisVector_cl point, tangent;
+    EXPECT_FALSE(empty.EvalPointSmooth(0.5f, point, &tangent));
+}

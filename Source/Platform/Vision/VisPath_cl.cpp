@@ -84,41 +84,68 @@ bool VisPath_cl::EvalPointAndTangent(float t, VisVector_cl& position, VisVector_
     return EvalPoint(clamped, position);
 }
 
-bool VisPath_cl::EvalPointSmooth(float t, VisVector_cl& position, VisVector_cl* direction) const
+VisVector_cl VisPath_cl::GetSegmentControlPoint(int segment, int offset) const
+{
+    const int nodes = GetPathNodeCount();
+    int index = segment + offset;
+    if (mClosed)
+        index = ((index % nodes) + nodes) % nodes;
+    else
+        index = std::clamp(index, 0, nodes - 1);
+    return GetNodeWorldPosition(index);
+}
+
+bool VisPath_cl::EvalPointSmooth(float t, VisVector_cl& position, VisVector_cl* tangent) const
 {
     const int segments = GetSegmentCount();
     if (segments == 0)
         return false;
     const int nodes = GetPathNodeCount();
+    auto segmentLength = [&](int i) {
+        return static_cast<double>(
+            mNodes[static_cast<size_t>(i)].GetDistanceTo(mNodes[static_cast<size_t>((i + 1) % nodes)]));
+    };
     double total = 0.0;
     for (int i = 0; i < segments; ++i)
-        total += mNodes[static_cast<size_t>(i)].GetDistanceTo(mNodes[static_cast<size_t>((i + 1) % nodes)]);
+        total += segmentLength(i);
     // A path of no length has nowhere to spread the parameter: its first node.
     if (!(total > 0.0))
-        return EvalPoint(0.0f, position, direction);
+        return EvalPoint(0.0f, position, tangent);
     const float clamped = std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f;
     const double wanted = clamped * total;
+    int segment = segments - 1;
     double covered = 0.0;
     for (int i = 0; i < segments; ++i)
     {
-        const double length =
-            mNodes[static_cast<size_t>(i)].GetDistanceTo(mNodes[static_cast<size_t>((i + 1) % nodes)]);
-        if (length <= 0.0)
-            continue;
-        if (covered + length >= wanted || i == segments - 1)
+        const double length = segmentLength(i);
+        if (length > 0.0 && (covered + length >= wanted || i == segments - 1))
         {
-            const float along = static_cast<float>(std::clamp((wanted - covered) / length, 0.0, 1.0));
-            const VisVector_cl from = GetNodeWorldPosition(i);
-            const VisVector_cl to = GetNodeWorldPosition((i + 1) % nodes);
-            position = from + (to - from) * along;
-            position.w = 1.0f;
-            if (direction)
-                *direction = (to - from).GetNormalized();
-            return true;
+            segment = i;
+            break;
         }
         covered += length;
     }
-    return EvalPoint(clamped, position, direction);
+    const double length = segmentLength(segment);
+    const float u = length > 0.0 ? static_cast<float>(std::clamp((wanted - covered) / length, 0.0, 1.0)) : 0.0f;
+    const VisVector_cl p0 = GetSegmentControlPoint(segment, -1);
+    const VisVector_cl p1 = GetSegmentControlPoint(segment, 0);
+    const VisVector_cl p2 = GetSegmentControlPoint(segment, 1);
+    const VisVector_cl p3 = GetSegmentControlPoint(segment, 2);
+    const float u2 = u * u, u3 = u2 * u;
+    // Catmull-Rom: passes through p1 at u = 0 and p2 at u = 1.
+    position = (p1 * 2.0f + (p2 - p0) * u + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * u2 +
+                (p1 * 3.0f - p0 - p2 * 3.0f + p3) * u3) *
+               0.5f;
+    position.w = 1.0f;
+    if (tangent)
+    {
+        const float perParameter = length > 0.0 ? static_cast<float>(total / length) : 0.0f;
+        *tangent = ((p2 - p0) + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * (2.0f * u) +
+                    (p1 * 3.0f - p0 - p2 * 3.0f + p3) * (3.0f * u2)) *
+                   (0.5f * perParameter);
+        tangent->w = 0.0f;
+    }
+    return true;
 }
 
 bool VisPath_cl::SetNodeKey(int index, const char* key)

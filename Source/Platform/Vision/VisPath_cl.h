@@ -36,15 +36,19 @@ public:
     // the segment, as long as the segment times the segment count.
     [[nodiscard]] bool EvalPointAndTangent(float t, VisVector_cl& position, VisVector_cl& tangent) const;
 
-    // Rail and corridor evaluation: the parameter spread along the length, so equal steps of
-    // t cover equal distances. Same answers otherwise as EvalPoint.
-    [[nodiscard]] bool EvalPointSmooth(float t, VisVector_cl& position, VisVector_cl* direction = nullptr) const;
+    // The smooth form: a curve through every node (Catmull-Rom; the ends of an open path
+    // repeat their node), its parameter spread along the length so equal steps of t cover
+    // about equal distances. The tangent is the change of position per unit of parameter.
+    // False for a path without segments.
+    [[nodiscard]] bool EvalPointSmooth(float t, VisVector_cl& position, VisVector_cl* tangent = nullptr) const;
     // Each node's key text; empty when none was given. False for an index outside the nodes.
     [[nodiscard]] bool SetNodeKey(int index, const char* key);
     const char* GetNodeKey(int index) const;
 
 private:
     int GetSegmentCount() const;
+    // The node before, at, after and two after a segment's start, wrapped on a closed path.
+    VisVector_cl GetSegmentControlPoint(int segment, int offset) const;
 
     std::vector<VisVector_cl> mNodes;
     bool mClosed = false;

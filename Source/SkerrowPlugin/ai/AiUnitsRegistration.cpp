@@ -171,6 +171,8 @@ float PanicRangeOf(const cWeapon& weapon)
 }
 
 uint32_t AiUnits_DroppedDriverMessages() { return gDroppedDriverMessages; }
+// A blast's push starts at once and lasts its time (mode 0: the push of a blast).
+void AddBlastImpulse(cAiUnit& unit, const VisVector_cl& force, float seconds) { unit.AddImpulse(force, seconds, false); }
 
 void AiUnits_Register()
 {
@@ -189,7 +191,8 @@ void AiUnits_Register()
     services.SetInfiniteAmmo = &SetInfiniteAmmo;
     services.ApplyActionMode = &ApplyActionMode;
     services.SetPlayerUnit = &SetPlayerUnit;
-    // Blasts reach the units' own reactions; pushes wait for unit impulses.
+    // Blasts reach the units' own reactions.
+    cBlastReactions::sAddImpulse = &AddBlastImpulse;
     cBlastReactions::sCloseImpact = &NoticeCloseImpact;
     cBlastReactions::sAddPanicSource = &AddBlastPanicSource;
     cBlastReactions::sPanicRangeOf = &PanicRangeOf;

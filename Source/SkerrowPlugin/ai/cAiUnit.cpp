@@ -1,4 +1,6 @@
 #include "ai/cAiUnit.h"
+#include "ai/cUnitImpulseComponent.h"
+#include "ai/cBirthBuildingComponent.h"
 #include "ai/cEventSubscribe.h"
 
 #include "MyGameManager.h"
@@ -137,6 +139,12 @@ cAiUnit::~cAiUnit()
     RemoveRespawnRecord();
     RemoveDamagePerSecond();
     mAutoAreaChange.Remove();
+    RemoveAllForceDamage();
+    mImpulse.reset();
+    RemoveBirthVehicle();
+    mBirthBuildingRecord.reset();
+    RemoveFromRadarDetect();
+    RemoveAlertRecord();
 }
 
 void cAiUnit::JoinTeamList()
@@ -321,6 +329,10 @@ void cAiUnit::OnDeserializationCallback()
     if (mDriver)
         mDriver->Reset(true);
     EnsureArea();
+    if (!mBirthVehicleScriptId.IsEmpty())
+        (void)AddBirthVehicle();
+    else if (!mBirthBuilding.IsEmpty() && mBirthPathKey.IsEmpty())
+        (void)AddBirthBuildingRecord();
 }
 
 void cAiUnit::ReapplyEntityClass()

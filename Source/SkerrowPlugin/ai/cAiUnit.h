@@ -43,6 +43,9 @@ class cMsgLaserBullet;
 class cMsgSetWeaponAim;
 class cPlayer;
 class cWeapon;
+class cUnitImpulseComponent;
+struct cBirthVehicle;
+struct cBirthBuildingComponent;
 
 // A vehicle, soldier or emplacement that the AI or a local player drives. The scene owns
 // it; the unit registry lists it by team from construction to destruction. Its class
@@ -483,6 +486,50 @@ public:
     // The status line as drawn above the unit, cut to fit the shared buffer.
     const char* BuildStatusLine() const;
 
+    // Damage a script forces on named entities, and the pushes the unit takes.
+    // Adds one force damage record against what the names match now (invulnerable entities
+    // left out); false when the force damage manager is full (logged, nothing changes).
+    bool AddForceDamage(const char* targetNames, float damagePerSecond);
+    // Every record added with these names (cut as stored) goes; stale entries are purged.
+    void StopForceDamage(const char* targetNames);
+    void RemoveAllForceDamage();
+    int GetForceDamageHandleCount() const { return static_cast<int>(mForceDamageSlots.size()); }
+    // Only a living, active unit allowed pushes whose driver flies (the helicopter) is pushed.
+    void AddImpulse(const VisVector_cl& impulse, float seconds, bool mode);
+    cUnitImpulseComponent* GetImpulseComponent() const;
+    void SetCanReceiveImpulse(bool on) { mCanReceiveImpulse = on ? 1 : 0; }
+    bool CanReceiveImpulse() const { return mCanReceiveImpulse != 0; }
+
+    // Births: a birth vehicle's passenger rides hidden until it is put down.
+    const VString& GetBirthVehicleScriptId() const { return mBirthVehicleScriptId; }
+    bool IsBirthPrecise() const { return mBirthPrecise != 0; }
+    const VisMatrix3x3_cl& GetSpawnRotation() const { return mSpawnRotation; }
+    cBirthVehicle* GetBirthVehicleRecord() const;
+    // At load completion: the record when the unit names a birth vehicle (false when the
+    // manager is full, logged).
+    bool AddBirthVehicle();
+    void RemoveBirthVehicle();
+
+    // Births from a building: the unit waits inside (behaviour paused) until it has a target.
+    const VString& GetBirthBuildingName() const { return mBirthBuilding; }
+    cBaseEntity* GetBirthBuildingEntity() const;
+    void SetBirthBuildingEntity(const cBaseEntity* building);
+    // The record, made when missing; the named building learns it is one.
+    bool AddBirthBuildingRecord();
+    void RemoveBirthBuildingRecord();
+    bool HasBirthBuildingRecord() const;
+    // The birth is over: no building any more, the behaviour runs.
+    void EndBirthFromBuilding();
+    // Dead inside a destroyed building: no message, no dying.
+    void KillInsideBuilding();
+
+    // Radar: the unit's record (made when missing) with the height and fill rate; false when
+    // the radar manager is full.
+    bool AddToRadarDetect(float minimumHeight, float fillRatePerSecond);
+    void RemoveFromRadarDetect();
+    bool IsRadar() const;
+    void RemoveAlertRecord();
+
     cPlayer* mLocalControllers[2] = {nullptr, nullptr};
     int mUnitKind = 0;
     int mTeam = TEAM_ENEMY;                    // editor "mTeam"; changed through SetTeam
@@ -616,6 +663,14 @@ private:
     float mCollisionDamageFactor = 1.0f;
     float mCollisionSizeMargin = 0.0f;
     bool mCollisionSpareVehicles = false;
+    std::vector<int32_t> mForceDamageSlots;    // slots in the force damage manager
+    std::unique_ptr<tComponentHandle<cUnitImpulseComponent>> mImpulse;
+    uint8_t mCanReceiveImpulse = 1;
+    int32_t mBirthVehicleSlot = -1;
+    std::unique_ptr<tComponentHandle<cBirthBuildingComponent>> mBirthBuildingRecord;
+    cEntityHandle mBirthBuildingEntity;
+    int32_t mRadarSlot = -1;
+    int32_t mAlertSlot = -1;
 
     std::unique_ptr<cUnitPathFollower> mPathFollower;
     std::unique_ptr<cUnitMoveOrders> mMoveOrders;

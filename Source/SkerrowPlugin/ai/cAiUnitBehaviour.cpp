@@ -1,4 +1,5 @@
 #include "ai/cAiUnit.h"
+#include "ai/cBirthVehicle.h"
 
 #include "MyGameManager.h"
 #include "ai/StateMachineTables.h"
@@ -201,6 +202,8 @@ void cAiUnit::OnControllerChanged()
     if (controlled && !IsActive())
         SetActive(true);
     mWeapons.ForEachWeapon([controlled](cWeapon& weapon) { weapon.SetPlayerControlled(controlled); });
+    if (cBirthVehicle* birth = GetBirthVehicleRecord())
+        birth->ResolveVehicle();
 }
 
 void cAiUnit::AddKillScore(VisBaseEntity_cl* victim)

@@ -1,6 +1,8 @@
 // The unit's life: think records by life state, activation, burning, death, the body and
 // the respawn.
 #include "ai/cAiUnit.h"
+#include "ai/cBirthVehicle.h"
+#include "ai/cUnitImpulseComponent.h"
 
 #include "MyGameManager.h"
 #include "ai/cAiActorClass.h"
@@ -138,6 +140,8 @@ bool cAiUnit::SetLifeState(int state)
         mFSM.Remove();
         mWeapons.StopFireEffects();
         mTargetSelect.Remove();
+        RemoveFromRadarDetect();
+        RemoveAlertRecord();
         break;
     case LIFE_DEAD:
         mThinkAlive.Remove();
@@ -149,6 +153,7 @@ bool cAiUnit::SetLifeState(int state)
         RemoveDamagePerSecond();
         mTargetSelect.Remove();
         mWeapons.StopFireEffects();
+        RemoveAlertRecord();
         break;
     default:
         break;
@@ -242,6 +247,8 @@ void cAiUnit::SetActive(bool active)
         mThinkDying.Remove();
         mInvulnerableRecord.Remove();
         mTargetSelect.Remove();
+        if (mImpulse)
+            mImpulse->Remove();
         if (mRespawnSlot >= 0)
             cRespawnManager::Instance().SetPaused(this, &mRespawnSlot, true);
         if (mDamagePerSecondSlot >= 0)
@@ -472,9 +479,12 @@ void cAiUnit::Die()
     }
 
     CreditKill();
-    // A unit that never comes back has no area to take on entering.
+    // A unit that never comes back has no area to take on entering and hurts nobody more.
     if (!CanRespawn())
+    {
         mAutoAreaChange.Remove();
+        RemoveAllForceDamage();
+    }
     LeaveFormation();
     mWeapons.StopFireEffects();
     RemoveDamagePerSecond();
@@ -502,6 +512,13 @@ void cAiUnit::Die()
             record->mPosition = mSpawnPosition;
             record->mRotation = mSpawnRotation;
             record->mSent = 0;
+            // A passenger comes back inside its vehicle, counting down while hidden there.
+            const cBirthVehicle* birth = GetBirthVehicleRecord();
+            if (const auto* vehicle = birth ? dynamic_cast<const cBaseEntity*>(birth->mVehicle.Get()) : nullptr)
+            {
+                record->mPosition = vehicle->GetPosition();
+                record->mCountWhileInactive = 1;
+            }
         }
     }
     else
@@ -654,6 +671,17 @@ void cAiUnit::OnMsgRespawnUnit(const cMsgRespawnUnit& msg)
         SetActive(true);
     Respawn(VisVector_cl(position.x, position.y, position.z, 1.0f), quaternion.GetMatrix());
     mRespawnCount = msg.mRespawnCount;
+    if (cBirthVehicle* birth = GetBirthVehicleRecord())
+    {
+        const auto* vehicle = dynamic_cast<const cBaseEntity*>(birth->mVehicle.Get());
+        if (!vehicle || !vehicle->IsAlive())
+        {
+            RemoveBirthVehicle();
+            return;
+        }
+        SetActive(false);
+        birth->Rebirth();
+    }
 }
 
 void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation)
@@ -700,6 +728,8 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
     RemoveDamagePerSecond();
     SetVisibleBitmask(0xFFFFFFFFu);
     SetChildObjectsVisible(true, true, false);
+    if (!mBirthBuilding.IsEmpty())
+        (void)AddBirthBuildingRecord();
     if (mRespawnSubscriptions)
         EventSubscriptions_Fire(*mRespawnSubscriptions);
 }

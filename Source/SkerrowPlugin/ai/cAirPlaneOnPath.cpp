@@ -37,7 +37,7 @@ V_START_VAR_TABLE(cAirPlaneOnPath, cBaseEntity, "cAirPlaneOnPath", VCLASS_FLAG_H
     V_DEFINE_VAR_BOOL(cAirPlaneOnPath, mLoopAnimation, "Ha TRUE, akkor loop-os az animacio", "TRUE", 0, nullptr)
 V_END_VAR_TABLE
 
-cAirPlaneOnPath::cAirPlaneOnPath() : cBaseEntity(true) {}
+cAirPlaneOnPath::cAirPlaneOnPath() : cBaseEntity(true) { ResetPathSpeedMuls(); }
 
 void cAirPlaneOnPath::Serialize(VArchive& archive)
 {

@@ -1,6 +1,7 @@
 #include "ai/cBirthVehicleDropTimer.h"
 
 #include "entities/cBaseEntity.h"
+#include "entities/tComponentManagerTable.h"
 
 namespace
 {
@@ -8,13 +9,17 @@ namespace
 constexpr float STEP_REST = 1e-4f;
 }
 
-void cBirthVehicleDropTimer::Update(float dtSeconds)
+void cBirthVehicleDropTimer::Update(float)
 {
-    mTimeLeft -= dtSeconds;
-    if (mTimeLeft > STEP_REST)
+    mTimeLeft -= COMPONENT_STEP_SECONDS;
+    cBaseEntity* owner = mOwner;
+    if (mTimeLeft > STEP_REST || !owner)
         return;
+    mTimeLeft = 0.0f;
     int32_t slot = mIndex;
-    cBirthVehicleDropTimerManager::Instance().Remove(mOwner, &slot, false);
+    cBirthVehicleDropTimerManager::Instance().Remove(owner, &slot, true);
+    // The vehicle's link reads the record as gone from now on.
+    owner->ForgetDropTimer();
 }
 
 cBirthVehicleDropTimerManager& cBirthVehicleDropTimerManager::Instance()
@@ -23,47 +28,26 @@ cBirthVehicleDropTimerManager& cBirthVehicleDropTimerManager::Instance()
     return manager;
 }
 
-namespace
-{
-cBirthVehicleDropTimer* FindTimer(const tComponentArray<cBirthVehicleDropTimer>& records, const cBaseEntity& entity)
-{
-    for (uint32_t pos = 0; pos < records.GetCount(); ++pos)
-    {
-        const cBirthVehicleDropTimer& record = records.At(pos);
-        if (record.mIndex >= 0 && record.mOwner == &entity)
-            return const_cast<cBirthVehicleDropTimer*>(&record);
-    }
-    return nullptr;
-}
-}
+cComponentManagerBase* BirthVehicleDropTimer_GetManager() { return &cBirthVehicleDropTimerManager::Instance(); }
 
-bool cBirthVehicleDropTimerManager::SetDropTimer(cBaseEntity& entity, float seconds)
+void cBaseEntity::SetDropTimer(float seconds)
 {
-    cBirthVehicleDropTimer* record = FindTimer(mRecords, entity);
+    cBirthVehicleDropTimerManager& manager = cBirthVehicleDropTimerManager::Instance();
+    cBirthVehicleDropTimer* record = manager.Find(mBirthVehicleDropTimer.mSlot, this);
     if (!record)
     {
-        const int32_t slot = Add(&entity);
-        record = Find(slot, &entity);
-        if (!record)
-            return false;
+        mBirthVehicleDropTimer.mSlot = manager.Add(this);
+        record = manager.Find(mBirthVehicleDropTimer.mSlot, this);
     }
-    record->mTimeLeft = seconds;
-    return true;
+    if (record)
+        record->mTimeLeft = seconds;
 }
 
-float cBirthVehicleDropTimerManager::GetDropTimerLeft(const cBaseEntity& entity)
+float cBaseEntity::GetDropTimerLeft() const
 {
-    const cBirthVehicleDropTimer* record = FindTimer(mRecords, entity);
+    const cBirthVehicleDropTimer* record =
+        cBirthVehicleDropTimerManager::Instance().Find(mBirthVehicleDropTimer.mSlot, this);
     return record ? record->mTimeLeft : 0.0f;
 }
 
-void cBirthVehicleDropTimerManager::RemoveDropTimer(const cBaseEntity& entity)
-{
-    if (cBirthVehicleDropTimer* record = FindTimer(mRecords, entity))
-    {
-        int32_t slot = record->mIndex;
-        Remove(&entity, &slot, true);
-    }
-}
-
-cComponentManagerBase* BirthVehicleDropTimer_GetManager() { return &cBirthVehicleDropTimerManager::Instance(); }
+void cBaseEntity::ForgetDropTimer() { mBirthVehicleDropTimer.mSlot = -1; }

@@ -4,12 +4,12 @@
 
 class cBaseEntity;
 
-// Spaces out the units a birth vehicle drops: the vehicle drops the next one once its
-// timer is gone.
+// A birth vehicle's pause between two passengers it puts down.
 struct cBirthVehicleDropTimer : tComponentRecord<cBaseEntity>
 {
     float mTimeLeft = 0.0f;
 
+    void OnCreate() { mTimeLeft = 0.0f; }
     void Update(float dtSeconds);
 };
 
@@ -18,13 +18,8 @@ class cBirthVehicleDropTimerManager final : public tComponentManager<cBirthVehic
 public:
     cBirthVehicleDropTimerManager() : tComponentManager("BirthVehicleDropTimer") {}
     void Update(float dtSeconds) override { UpdateAll(dtSeconds); }
-    static cBirthVehicleDropTimerManager& Instance();
 
-    // Adds the entity's timer when it has none; false when the manager is full.
-    bool SetDropTimer(cBaseEntity& entity, float seconds);
-    // 0 without a timer.
-    float GetDropTimerLeft(const cBaseEntity& entity);
-    void RemoveDropTimer(const cBaseEntity& entity);
+    static cBirthVehicleDropTimerManager& Instance();
 };
 
 cComponentManagerBase* BirthVehicleDropTimer_GetManager();

@@ -15,6 +15,15 @@ void cRespawn::Update(float)
         owner->RemoveRespawnRecord();
         return;
     }
+    // Its building is gone: nobody is born from it any more.
+    if (const cBaseEntity* building = owner->GetBirthBuildingEntity(); building && !building->IsAlive())
+    {
+        owner->EndBirthFromBuilding();
+        owner->SetRespawnCount(0);
+        owner->SetRespawnTime(0.0f);
+        owner->RemoveRespawnRecord();
+        return;
+    }
     mTimeLeft -= COMPONENT_STEP_SECONDS;
     if (mTimeLeft > 0.0f)
         return;

@@ -158,6 +158,11 @@ public:
     // time); the entity joins the thermal-view list that counts the time.
     void SetInvulnerableFor(float seconds);
     bool IsBirthBuilding() const { return mBirthBuilding != 0; }
+    // A birth vehicle's pause before its next passenger: set (made when missing) and read; 0
+    // once the pause has run out.
+    void SetDropTimer(float seconds);
+    float GetDropTimerLeft() const;
+    void ForgetDropTimer();
     void SetBirthBuilding(bool on) { mBirthBuilding = on ? 1 : 0; }
     bool IsHiddenForGood() const { return mHiddenForGood != 0; }
     void SetHiddenForGood(bool hidden) { mHiddenForGood = hidden ? 1 : 0; }

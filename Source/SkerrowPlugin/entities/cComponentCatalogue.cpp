@@ -4,12 +4,16 @@
 #include "ai/cAutoAreaChange.h"
 #include "ai/cBirthVehicleDropTimer.h"
 #include "ai/cBuildingAlertComponent.h"
+#include "ai/cBirthBuildingComponent.h"
+#include "ai/cBirthVehicle.h"
 #include "ai/cDamagePerSecond.h"
 #include "ai/cEnterVehicleComponent.h"
 #include "ai/cFSMControlledCivilComponent.h"
 #include "ai/cFSMControlledSoldierComponent.h"
 #include "ai/cHeliTransportComponent.h"
+#include "ai/cForceDamage.h"
 #include "ai/cPanicComponent.h"
+#include "ai/cRadarDetectComponent.h"
 #include "ai/cRespawn.h"
 #include "ai/cSoldierTransportComponent.h"
 #include "ai/cThinkAliveComponent.h"
@@ -74,15 +78,15 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"Ragdoll", "cRagdollManager", "cRagdoll", "cPhysXEntity", 256, FRAME, BUDGET_ALL, false, nullptr},
     {"RemoveUnderWater", "cRemoveUnderWaterManager", "cRemoveUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, nullptr},
     {"cDisableUnderWater", "cDisableUnderWaterManager", "cDisableUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, nullptr},
-    {"ForceDamage", "cForceDamageManager", "cForceDamage", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
-    {"BirthVehicle", "cBirthVehicleManager", "cBirthVehicle", "cAiUnit", 256, FRAME, BUDGET_ALL, false, nullptr},
+    {"ForceDamage", "cForceDamageManager", "cForceDamage", "cAiUnit", 128, FRAME, BUDGET_ALL, false, &ForceDamage_GetManager},
+    {"BirthVehicle", "cBirthVehicleManager", "cBirthVehicle", "cAiUnit", 256, FRAME, BUDGET_ALL, false, &BirthVehicle_GetManager},
     {"DamagePerSecond", "cDamagePerSecondManager", "cDamagePerSecond", "cAiUnit", 128, FRAME, BUDGET_ALL, false, &DamagePerSecond_GetManager},
     {"Respawn", "cRespawnManager", "cRespawn", "cAiUnit", 256, FRAME, BUDGET_ALL, false, &Respawn_GetManager},
-    {"AlertComponent", "cAlertComponentManager", "cAlertComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"AlertComponent", "cAlertComponentManager", "cAlertComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, &Alert_GetManager},
     {"BuildingAlertComponent", "cBuildingAlertComponentManager", "cBuildingAlertComponent", "cStaticBaseEntity", 128, FRAME, BUDGET_ALL, false, &BuildingAlert_GetManager},
     {"cHeliTransportComponent", "cHeliTransportComponentManager", "cHeliTransportComponent", "cHeliAI", 128, FRAME, BUDGET_ALL, false, &HeliTransport_GetManager},
     {"PickupableComponentManager", "cPickupableComponentManager", "cPickupableComponent", "cPhysXEntity", 80, FRAME, 10, true, nullptr},
-    {"RadarDetectComponent", "cRadarDetectComponentManager", "cRadarDetectComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"RadarDetectComponent", "cRadarDetectComponentManager", "cRadarDetectComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, &RadarDetect_GetManager},
     {"Raycast", "cRaycastManager", "cRaycast", "cWeapon", 128, FRAME, 10, false, &Raycast_GetManager},
     {"UnitActivateTimer", "cUnitActivateTimerManager", "cUnitActivateTimer", "cAiUnit", 128, FRAME, 20, false, &UnitActivateTimer_GetManager},
     {"cUnitGridComponent", "cUnitGridComponentManager", "cUnitGridComponent", "cAiUnit", 1024, FRAME, BUDGET_ALL, false, &UnitGrid_GetManager},
@@ -105,7 +109,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"AiBlastDamageRequest", "cAiBlastDamageRequest", 256, A, 1, true, &CreateHeapManager<cAiBlastDamageRequest>},
     {"AnimationComponent", "cAnimationComponent", 1024, A, BUDGET_ALL, true, nullptr},
     {"AutoAreaChange", "cAutoAreaChange", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cAutoAreaChange>},
-    {"BirthBuildingComponent", "cBirthBuildingComponent", 512, A, BUDGET_ALL, true, nullptr},
+    {"BirthBuildingComponent", "cBirthBuildingComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cBirthBuildingComponent>},
     {"BirthPathComponent", "cBirthPathComponent", 128, A, BUDGET_ALL, true, nullptr},
     {"DriverComponent", "cDriverComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cDriverComponent>},
     {"FSMComponent", "cFSMComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cFSMComponent>},
@@ -171,6 +175,7 @@ static_assert(MatchesHeapEntry<cDriverComponent>("cDriverComponent"));
 static_assert(MatchesHeapEntry<cInvulnerableComponent>("cInvulnerableComponent"));
 static_assert(MatchesHeapEntry<cUnitHighlightComponent>("cUnitHighlightComponent"));
 static_assert(MatchesHeapEntry<cAiBlastDamageRequest>("cAiBlastDamageRequest"));
+static_assert(MatchesHeapEntry<cBirthBuildingComponent>("cBirthBuildingComponent"));
 
 constinit bool gCreated = false;
 

@@ -77,8 +77,14 @@ bool cImpulseComponent::HasFreshImpulse() const
 
 void cImpulseComponent::Update(float dtSeconds)
 {
+    if (StepPushes(dtSeconds))
+        tComponentManager2<cImpulseComponent>::Instance().Remove(mIndex, mSerial, true);
+}
+
+bool cImpulseComponent::StepPushes(float dtSeconds)
+{
     if (mActiveCount == 0)
-        return;
+        return false;
     mActiveCount = 0;
     for (cImpulseSlot& slot : mSlots)
     {
@@ -96,6 +102,5 @@ void cImpulseComponent::Update(float dtSeconds)
                         1.0f);
         ++mActiveCount;
     }
-    if (mActiveCount == 0)
-        tComponentManager2<cImpulseComponent>::Instance().Remove(mIndex, mSerial, true);
+    return mActiveCount == 0;
 }

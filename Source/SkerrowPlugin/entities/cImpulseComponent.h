@@ -49,6 +49,10 @@ public:
 
     const cImpulseSlot& GetSlot(int slot) const { return mSlots[slot]; }
 
+protected:
+    // Fades the pushes by the step; true when the last one has just faded (the record goes).
+    bool StepPushes(float dtSeconds);
+
 private:
     cImpulseSlot mSlots[SLOT_COUNT];
     uint32_t mActiveCount = 0;      // active at the last update plus pushes since; 0 when fresh

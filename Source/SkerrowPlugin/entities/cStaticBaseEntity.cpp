@@ -4,6 +4,7 @@
 #include "cObjectGridCuller.h"
 #include "SkerrowModule.h"
 #include "ai/cAiUnit.h"
+#include "ai/cBirthBuildingComponent.h"
 #include "ai/cBuildingAlertComponent.h"
 #include "ai/cCoverData.h"
 #include "ai/cCoverDataTable.h"
@@ -301,6 +302,8 @@ void cStaticBaseEntity::OnKilled()
     SetThinkFunctionStatus(true);
     StopBuildingAlert();
     cBaseEntity::OnKilled();
+    if (IsBirthBuilding())
+        BirthBuildings_OnBuildingDestroyed(*this);
     if (mCoverSet)
         mCoverSet->OnOwnerDestroyed();
 

@@ -99,6 +99,26 @@ public:
     void ApplyDifficultyToUnit(cAiUnit& unit) const;
     int GetKilledEntityCount() const { return static_cast<int>(mKilledEntities.size()); }
 
+    // Unit commands of the script on every unit the names match. Force damage goes only to
+    // units alive or still able to come back.
+    void ForceDamage(const char* sourceNames, const char* targetNames, float damagePerSecond);
+    void StopForceDamage(const char* sourceNames, const char* targetNames);
+    void SetUnitCanReceiveImpulse(const char* unitNames, bool on);
+    // The part of its vehicle's last path segment a passenger counts as the drop point;
+    // a value that is no number is refused.
+    void SetBirthVehiclePositionTolerance(const char* unitNames, float tolerance);
+    // The radar meter: armed with its maximum and drain rate, disarmed (every radar dropped),
+    // and the units that fill it while the player flies above their minimum height.
+    void InitRadarDetect(float maximum, float drainRatePerSecond);
+    void DeInitRadarDetect();
+    void AddUnitToRadarDetect(const char* unitNames, float minimumHeight, float fillRatePerSecond);
+    void RemoveUnitFromRadarDetect(const char* unitNames);
+    // Script events "Event_RadarDetected" ("*") and "Event_BuildingAlert" ("*ss").
+    void RaiseRadarDetected();
+    void RaiseBuildingAlert(const char* objectKey, const char* scriptId);
+    // Script event "Event_AirPlaneOnPathCompleted" ("*ss": the plane's object key and script id).
+    void RaiseAirPlaneOnPathCompleted(const char* objectKey, const char* scriptId);
+
     float mBalanceMultipliers[BALANCE_ENTRIES] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     float mWaterHeight = NO_WATER_HEIGHT;
     bool mWaterFound = false;

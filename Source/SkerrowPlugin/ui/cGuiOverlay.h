@@ -42,8 +42,16 @@ public:
     bool IsVoiceOverPlaying() const { return mVoiceOverPlaying; }
     void SetVoiceOverPlaying(bool playing) { mVoiceOverPlaying = playing; }
 
+    // The second bar: how full the radar meter or the fullest building alarm is, in percent.
+    void SetBar2Visible(bool visible) { mBar2Visible = visible; }
+    void SetBar2Value(float percent) { mBar2Value = percent; }
+    bool IsBar2Visible() const { return mBar2Visible; }
+    float GetBar2Value() const { return mBar2Value; }
+
 private:
     cPlayer* mPlayer = nullptr;
+    bool mBar2Visible = false;
+    float mBar2Value = 0.0f;
     bool mVoiceOverPlaying = false;
     bool mHidden = false;
     int mVoiceEventRequests[VOICE_EVENT_COUNT] = {};
