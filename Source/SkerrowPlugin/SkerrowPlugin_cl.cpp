@@ -9,6 +9,7 @@
 #include "entities/cBaseEntity.h"
 #include "entities/cPhysXEntity.h"
 #include "mission/cLevelTable.h"
+#include "mission/cMission.h"
 #include "weapons/cBullet.h"
 
 #include "Vision/VActionManager.h"
@@ -52,6 +53,7 @@ void SkerrowPlugin_cl::InitPlugin()
     AiUnits_Register();
     Physics_Register();
     Bullet_RegisterMessageHandlers();
+    cMission::RegisterMissionHandlers();
     PhysXEntity_InstallNotifySwitch();
     VisParticleGroup_cl::SetParticleGroupSorter(&gSorter);
     if (!Vision::GetActionManager().RegisterModule(&gSkerrowModule))

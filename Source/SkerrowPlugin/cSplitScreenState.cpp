@@ -35,7 +35,7 @@ void cSplitScreenState::Init(bool inEditor)
     mSplitView = false;
     mLevelScene = cLevelLoadingState::GetLevelSceneName();
     mInputMap = std::make_unique<VInputMap>(TRIGGER_COUNT, ALTERNATIVE_COUNT);
-    if (game.GetStartLevel() != -1)
+    if (game.GetStartLevel() != -1 && !game.IsPlayToResult())
         if (cMission* mission = game.GetMission())
             mission->DelayedCall(COMMAND_LINE_END_DELAY_SECONDS, COMMAND_LINE_END_STATEMENT, false);
 
