@@ -1,7 +1,7 @@
 -- The outpost: bring the warehouse down before the deadline runs out.
 -- Every callback gets the mission first; `self` is the mission too.
 
-local DEADLINE_SECONDS = 40
+local DEADLINE_SECONDS = 180
 
 function ClientInit(mission)
 end
