@@ -9,6 +9,7 @@ packages=(
     zlib1g-dev nlohmann-json3-dev libbullet-dev libsqlite3-dev libenet-dev
     libepoxy-dev libsdl2-dev libpng-dev libegl-dev libegl-mesa0 libgl1-mesa-dri xvfb
     python3
+    liblua5.1-0-dev
 )
 
 missing=()

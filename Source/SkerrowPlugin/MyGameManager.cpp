@@ -1,5 +1,8 @@
 #include "MyGameManager.h"
 
+#include "script/ScriptModuleGame.h"
+#include "Vision/VScriptManager.h"
+
 #include "ai/cUnitRegistry.h"
 #include "audio/cMusicManager.h"
 #include "audio/cSoundManager.h"
@@ -246,7 +249,13 @@ void MyGameManager::OnHandleCallback(IVisCallbackDataObject_cl* data)
     else if (sender == &callbacks.OnFrameEnd)
         OnFrameEnd();
     else if (sender == &callbacks.OnRegisterScriptFunctions)
-        VisError_cl::Get().Warning("Unable to create Lua game Module, lua_State is NULL!");
+    {
+        lua_State* state = VScriptManager::Global().GetLuaState();
+        if (state)
+            ScriptModule_OpenGame(state);
+        else
+            VisError_cl::Get().Warning("Unable to create Lua game Module, lua_State is NULL!");
+    }
 }
 
 void MyGameManager::OnEngineInit()
@@ -618,6 +627,8 @@ void MyGameManager::SetCommandLine(const char* commandLine)
                 VisError_cl::Get().SetReportStatus(0);
             }
         }
+        if (strcasecmp(word, "play") == 0)
+            mPlayToResult = true;
         for (const char* platform : {"ps3", "pc", "xbox"})
             if (strcasecmp(word, platform) == 0)
                 mPlatformName = platform;

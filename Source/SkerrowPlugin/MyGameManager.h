@@ -115,6 +115,8 @@ public:
     bool AreSceneObjectsCreated() const { return mSceneObjectsCreated; }
     int GetStartLevel() const { return mStartLevel; }
     void ClearStartLevel() { mStartLevel = -1; }
+    // The command-line level plays until its result (the word "play"), without failing itself.
+    bool IsPlayToResult() const { return mPlayToResult; }
     bool IsCook() const { return mCook; }
     const char* GetPlatformName() const { return mPlatformName.AsChar(); }
     uint32_t GetStepCount() const { return mStepCount; }
@@ -124,6 +126,9 @@ public:
     float GetInterpolationFactor() const { return mInterpolation; }
     int GetPlayerMode() const { return mPlayerMode; }
     int GetGameMode() const { return mGameMode; }
+    // GAMETYPE_ 0 mission, 1 survive, 2 race, 3 rocket: picks the level script's suffix.
+    int GetGameType() const { return mGameType; }
+    void SetGameType(int gameType) { mGameType = gameType >= 0 && gameType <= 3 ? gameType : 0; }
     float GetPhysicsTurnOffRangeSquared() const { return mPhysicsTurnOffRangeSq; }
     const char* GetWaterMark() const { return mWaterMark.AsChar(); }
 
@@ -168,6 +173,8 @@ private:
     std::unique_ptr<cSettingsDatabase> mTreeSettings;
     int mPlayerMode = 0;
     int mGameMode = 0;
+    int mGameType = 0;
+    bool mPlayToResult = false;
     int mPlayerHeliModel = 0;
     uint32_t mStepCount = 0;
     std::unique_ptr<cMission> mMission;

@@ -9,6 +9,7 @@
 #include "entities/cBaseEntity.h"
 #include "entities/cPhysXEntity.h"
 #include "mission/cLevelTable.h"
+#include "mission/cMission.h"
 #include "weapons/cBullet.h"
 #include "weapons/WeaponMessages.h"
 
@@ -54,6 +55,7 @@ void SkerrowPlugin_cl::InitPlugin()
     Physics_Register();
     Bullet_RegisterMessageHandlers();
     Weapons_RegisterMessageHandlers();
+    cMission::RegisterMissionHandlers();
     PhysXEntity_InstallNotifySwitch();
     VisParticleGroup_cl::SetParticleGroupSorter(&gSorter);
     if (!Vision::GetActionManager().RegisterModule(&gSkerrowModule))

@@ -35,7 +35,11 @@ void cSplitScreenState::Init(bool inEditor)
     mSplitView = false;
     mLevelScene = cLevelLoadingState::GetLevelSceneName();
     mInputMap = std::make_unique<VInputMap>(TRIGGER_COUNT, ALTERNATIVE_COUNT);
-    if (game.GetStartLevel() != -1)
+    // The developer network tests play their level for their frames.
+    const cNetworkManager* network = cNetworkManager::Instance();
+    const bool networkTest =
+        network && (network->GetTestOptions().IsActive() || network->GetTestOptions().IsSessionActive());
+    if (game.GetStartLevel() != -1 && !game.IsPlayToResult() && !networkTest)
         if (cMission* mission = game.GetMission())
             mission->DelayedCall(COMMAND_LINE_END_DELAY_SECONDS, COMMAND_LINE_END_STATEMENT, false);
 

@@ -199,6 +199,8 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     {
         outSummary->mFixedSteps = app->GetFixedStepsRun();
         outSummary->mFinalGameState = plugin.GetCurrentGameState();
+        if (plugin.GetMissionResult)
+            outSummary->mMissionResult = plugin.GetMissionResult();
     }
 
     plugin.ReleaseRaycastScene();

@@ -10,6 +10,7 @@
 #include "core/cCustomFileSystem.h"
 #include "core/cFSProfiler.h"
 #include "core/cProfile.h"
+#include "mission/cMission.h"
 #include "net/cNetTestOptions.h"
 #include "physics/cRaycastScene.h"
 #include "ui/cLoadingBar.h"
@@ -88,6 +89,7 @@ cGamePluginImports MakeRealImports()
     t.ShutdownSound = [] { GetSoundManager()->Shutdown(); };
     t.ReleaseRaycastScene = &cRaycastScene::Release;
     t.DestroyFSProfiler = &cFSProfiler::Destroy;
+    t.GetMissionResult = &cMission::GetCurrentResultName;
     return t;
 }
 

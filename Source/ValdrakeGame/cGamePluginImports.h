@@ -51,6 +51,8 @@ struct cGamePluginImports
     void (*ShutdownSound)();
     void (*ReleaseRaycastScene)();
     void (*DestroyFSProfiler)();
+    // "won", "lost" or "running": the last level's mission result; null in a stand-in.
+    const char* (*GetMissionResult)();
 };
 
 // The table in use; the real plug-in's functions unless a test replaced it.

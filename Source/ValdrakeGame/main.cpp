@@ -32,6 +32,7 @@ int main(int argc, char** argv)
     {
         printf("Fixed steps run: %llu\n", summary.mFixedSteps);
         printf("Game state at exit: %d\n", summary.mFinalGameState);
+        printf("Mission result: %s\n", summary.mMissionResult);
     }
     return exitCode;
 }

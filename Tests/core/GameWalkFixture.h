@@ -9,6 +9,7 @@
 
 #include "core/cLevelArchiveList.h"
 #include "mission/cLevelTable.h"
+#include "mission/cMission.h"
 #include "net/cNetworkManager.h"
 #include "net/cNetworkPlayerManager.h"
 
@@ -41,6 +42,8 @@ protected:
         ASSERT_TRUE(disk->AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data"));
         ASSERT_TRUE(disk->AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data/levels/outpost"));
         Vision::SetEditorState(false, 0);
+        // These suites watch the game flow and the units; the level's mission script has suites of its own.
+        cMission::sLevelScriptsEnabled = false;
         Vision::SetTimer(&mClock);
         mClock.SetNextFrameTime(FRAME_SECONDS);
         VInputDeviceManagerPC::Get().Reset();
@@ -69,6 +72,7 @@ protected:
     {
         MyGameManager& game = MyGameManager::GlobalManager();
         cGameState::DestroyCurrent();
+        cMission::sLevelScriptsEnabled = true;
         cGameState::DeInitWorld();
         Vision::Game().FreeRemovedEntities();
         cLevelLoadingState::SetPreviousLevel(nullptr);

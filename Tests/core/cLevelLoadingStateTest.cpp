@@ -298,8 +298,8 @@ TEST_F(cLevelWalk, TitleToPlayAndOutWalksEveryStateOfACommandLineLevel)
     EXPECT_EQ(cGameState::GetCurrentLevel(), GetLevelRecord(0));
     const cMission* mission = game.GetMission();
     ASSERT_EQ(mission->GetDelayedCalls().size(), 1u);
-    EXPECT_EQ(mission->GetDelayedCalls()[0].mStatement, cSplitScreenState::COMMAND_LINE_END_STATEMENT);
-    EXPECT_FLOAT_EQ(mission->GetDelayedCalls()[0].mDelaySeconds, 1.0f);
+    EXPECT_STREQ(mission->GetDelayedCalls()[0].mCommand.AsChar(), cSplitScreenState::COMMAND_LINE_END_STATEMENT);
+    EXPECT_FLOAT_EQ(mission->GetDelayedCalls()[0].mDelay, 1.0f);
     const cPlatformManager* platform = cPlatformManager::Instance();
     for (int controller = 0; controller < cPlatformManager::CONTROLLER_COUNT; ++controller)
         EXPECT_EQ(platform->GetControllerUsage(controller), controller == 0 ? 1 : 0) << "controller " << controller;

@@ -168,7 +168,7 @@ TEST_F(cPhysXEntityActivity, WinchEventsReachTheScriptOnlyInPlay)
     EnterGameState(cGameState::PLAY);
     crate->OnWinchPickUp();
     crate->OnWinchDrop();
-    EXPECT_EQ(PostedEvents(), "WinchPickup(Barrel7,Barrel7) WinchDropped(Barrel7,) ");
+    EXPECT_EQ(PostedEvents(), "WinchPickup(,Barrel7) WinchDropped(,) ");
 }
 
 TEST_F(cPhysXEntityActivity, ForbiddingRemovalRebuildsAMissingActor)

@@ -51,17 +51,23 @@ fi
 grep -q "broken.txt:2: unknown key 'CT_KB_ENTR'" "$runtime/err" || { echo "unexpected error: $(cat "$runtime/err")" >&2; exit 1; }
 
 # A level named on the command line: Enter at the title after the splashes, the main menu starts
-# the level, it loads and is played until the frames run out.
+# the level, it loads and its mission script runs; a command-line level fails itself after a
+# second, and its end brings the game back to the main menu and out, before the frames run out.
 printf '9.5 key CT_KB_ENTER down\n9.6 key CT_KB_ENTER up\n' > "$runtime/enter.txt"
 level=$("$game" --input-script "$runtime/enter.txt" --frames 900 outpost)
-printf '%s\n' "$level" | grep -q '^Fixed steps run: 300$' || { echo "the level run did not last its frames: $level" >&2; exit 1; }
-printf '%s\n' "$level" | grep -q '^Game state at exit: 9$' || { echo "the level was not played: $level" >&2; exit 1; }
+steps=$(printf '%s\n' "$level" | sed -n 's/^Fixed steps run: \([0-9]*\)$/\1/p')
+if [ -z "$steps" ] || [ "$steps" -ge 300 ]; then
+    echo "the level did not end before its frames: $level" >&2
+    exit 1
+fi
+printf '%s\n' "$level" | grep -q '^Mission result: lost$' || { echo "the level was not played to its end: $level" >&2; exit 1; }
+printf '%s\n' "$level" | grep -q '^Game state at exit: 4$' || { echo "the level's end did not reach the main menu: $level" >&2; exit 1; }
 # Named on the command line alone, the level runs unattended: nobody needs to press Enter.
-"$game" --frames 900 outpost | grep -q '^Game state at exit: 9$' || { echo "the level did not run unattended" >&2; exit 1; }
-# From the archives alone: the level's scene comes out of its own level archive.
+"$game" --frames 900 outpost | grep -q '^Mission result: lost$' || { echo "the level did not run unattended" >&2; exit 1; }
+# From the archives alone: the level's scene and script come out of its own level archive.
 "$game" --data-root "$packed" --input-script "$runtime/enter.txt" --frames 900 --verbose outpost \
     >"$runtime/packed.out" 2>"$runtime/packed.err"
-grep -q '^Game state at exit: 9$' "$runtime/packed.out" || { echo "the level did not load from its archive" >&2; exit 1; }
+grep -q '^Mission result: lost$' "$runtime/packed.out" || { echo "the level did not load from its archive" >&2; exit 1; }
 if grep -q 'was not loaded' "$runtime/packed.err"; then
     echo "a scene failed to load: $(grep 'was not loaded' "$runtime/packed.err")" >&2
     exit 1

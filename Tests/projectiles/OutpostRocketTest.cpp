@@ -233,7 +233,7 @@ TEST_F(OutpostRocket, TheLastRocketOfAnEmptyPackTellsTheMissionScriptWhenItDies)
             {
                 ++events;
                 EXPECT_STREQ(queue.Get(i)->mParameter, c.weaponName);
-                EXPECT_STREQ(queue.Get(i)->mEntityName, shooter->GetObjectKey());
+                EXPECT_STREQ(queue.Get(i)->mEntityName, shooter->GetScriptId().AsChar()) << "the shooter's script id";
             }
         EXPECT_EQ(events, c.events) << c.weaponName;
     }

@@ -19,7 +19,7 @@ fi
 
 # Relative names are the player's, from where he started the game.
 mkdir pictures
-"$game" outpost --frames 600 --snapshot 599:pictures/outpost.png --snapshot 5:pictures/title.png >out 2>err || {
+"$game" --play outpost --frames 600 --snapshot 599:pictures/outpost.png --snapshot 5:pictures/title.png >out 2>err || {
     cat err >&2; exit 1; }
 for picture in pictures/outpost.png pictures/title.png; do
     [ -s "$picture" ] || { echo "$picture was not written" >&2; cat err >&2; exit 1; }

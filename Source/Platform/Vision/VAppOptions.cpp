@@ -77,6 +77,7 @@ const char* VAppOptions::GetHelpText()
            "  --realtime          use the wall clock, pacing frames at the frame time\n"
            "  --data-root DIR     the game's folder holding data/ and archives/ (default: the program's)\n"
            "  --input-script FILE play the timed key, mouse and pad events listed in FILE\n"
+           "  --play LEVEL        play LEVEL until its mission is won or lost, then quit\n"
            "  --verbose           print the engine's warnings and messages\n"
            "  --host              host the developer network test\n"
            "  --join ADDRESS      join the developer network test's host at ADDRESS\n"
@@ -132,6 +133,16 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
             mVerbose = true;
         else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0)
             mHelp = true;
+        else if (strcmp(arg, "--play") == 0)
+        {
+            if (!hasValue || !TakePath(argv[i + 1], mPlayLevel) || argv[i + 1][0] == '-' ||
+                strchr(argv[i + 1], ' '))
+            {
+                outError = "--play needs a level name";
+                return false;
+            }
+            ++i;
+        }
         else if (strcmp(arg, "--frames") == 0)
         {
             if (!hasValue || !ParseCount(argv[i + 1], mFrames))
@@ -223,6 +234,17 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
                 mGameCommandLine += ' ';
             mGameCommandLine += arg;
         }
+    }
+    // The played level is a game word, marked to end with its result; headless, it runs for
+    // at most ten minutes of game time unless told otherwise.
+    if (!mPlayLevel.IsEmpty())
+    {
+        if (!mGameCommandLine.IsEmpty())
+            mGameCommandLine += ' ';
+        mGameCommandLine += mPlayLevel;
+        mGameCommandLine += " play";
+        if (!mFramesGiven)
+            mFrames = PLAY_FRAME_LIMIT;
     }
     // A window is played by a person: in real time, until it is closed.
     if (!mHeadless)

@@ -17,6 +17,7 @@ struct VAppOptions
 {
     static constexpr int MAX_WINDOW_SIDE = 8192;
     static constexpr int MAX_SNAPSHOTS = 1024;
+    static constexpr long long PLAY_FRAME_LIMIT = 36000;
 
     bool mHeadless = true;        // false with --window
     long long mFrames = 180;      // frames to run (three seconds at 60 fps); negative: until the game quits
@@ -31,6 +32,8 @@ struct VAppOptions
     VString mDataRoot;            // the game's folder; empty: the executable's folder
     VString mInputScript;         // timed input events to play; empty: none
     VString mGameCommandLine;
+    // --play LEVEL: the level starts as the menus start it and the run ends with its result.
+    VString mPlayLevel;
     // The developer network test: host, or join the host at an address; ports replace the
     // game's settings (-1: keep them); a trace file of executed messages and the clock;
     // the frame of the hit-point probe (-1: none).

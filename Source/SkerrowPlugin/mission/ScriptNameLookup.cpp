@@ -2,6 +2,7 @@
 
 #include "ai/cUnitRegistry.h"
 #include "core/DebugLog.h"
+#include "Vision/VisError_cl.h"
 
 #include <cstring>
 
@@ -30,10 +31,14 @@ int FindEntitiesByScriptNames(const char* names, cBaseEntity** list, int& count,
         return AppendNamed(*registry, names, list, count, capacity);
     char buffer[NAME_LIST_CHARS];
     const size_t length = std::strlen(names);
+    // The wire cuts longer lists: refused here too, so every peer finds the same units.
     if (length >= NAME_LIST_CHARS)
-        DebugLog("%s: name list of %zu characters cut at %zu", label ? label : "Name lookup", length,
-                 NAME_LIST_CHARS - 1);
-    const size_t kept = length < NAME_LIST_CHARS ? length : NAME_LIST_CHARS - 1;
+    {
+        VisError_cl::Get().Warning("%s: a name list of %zu characters is refused (at most %zu)",
+                                   label ? label : "Name lookup", length, NAME_LIST_CHARS - 1);
+        return 0;
+    }
+    const size_t kept = length;
     std::memcpy(buffer, names, kept);
     buffer[kept] = '\0';
     int added = 0;

@@ -4,8 +4,8 @@ class cBaseEntity;
 
 // The entities a mission script or command names: one name or a ';'-separated list, each
 // name a unit script id, else an object key (every living holder). Matches are appended
-// until the list is full; the number appended is returned. A list is read in a buffer of
-// 256 characters: a longer one is cut (and logged under `label`).
+// until the list is full; the number appended is returned. A list of more than 255
+// characters is refused with a warning naming `label`.
 int FindEntitiesByScriptNames(const char* names, cBaseEntity** list, int& count, int capacity, const char* label);
 
 inline int FindEntitiesByScriptNames4(const char* names, cBaseEntity* (&list)[4], int& count,

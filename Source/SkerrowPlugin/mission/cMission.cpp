@@ -19,6 +19,8 @@
 #include "entities/EntityClassRegistry.h"
 #include "net/cNetworkManager.h"
 #include "player/cGameCamera.h"
+#include "mission/cMissionScript.h"
+#include "Vision/VInputMap.h"
 #include "mission/cScriptEventQueue.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "entities/cComponentManagerBase.h"
@@ -54,6 +56,7 @@ V_IMPLEMENT_SERIAL(cMission, VisTypedEngineObject_cl, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cMission, VisTypedEngineObject_cl, "cMission", 0, nullptr)
 V_END_VAR_TABLE
 
+cMission::cMission() = default;
 cMission::~cMission() = default;
 
 bool cMission::IsHost() const
@@ -101,14 +104,20 @@ void cMission::SetFreeCameraActive(bool on, bool movie)
 void cMission::Update()
 {
     EntityMeshStreaming_CaptureCamera();
-    ComponentManagers_UpdateFrameList();
-    ComponentManagers2_UpdateGroupA();
+    // Once the result has taken effect the units stop thinking.
+    if (!IsMissionEndDelayOver())
+    {
+        ComponentManagers_UpdateFrameList();
+        ComponentManagers2_UpdateGroupA();
+    }
     TimedInvulnerability_Step(COMPONENT_STEP_SECONDS);
     CopyTransformToVision_StepPass();
     EntityVisibility_StepPass();
     EntityNotifyQueue_Flush();
     EntityAttachments_Update(EntityAttachments_Get());
     PendingDestruction_Process();
+    if (cGameState::GetRequestedGameState() == cGameState::PLAY)
+        StepLevel();
 }
 
 void cMission::FrameTick(float frameSeconds)
@@ -130,7 +139,7 @@ void cMission::Reset()
     cIndestructibleStatic::ResetTable();
     EntityAttachments_Get().clear();
     cPhysXEntity::ClearGlobalLists();
-    mDelayedCalls.clear();
+    ResetLevelScript();
     mStartedLevel = nullptr;
 }
 
@@ -149,6 +158,7 @@ void cMission::StartLevel(const cLevelRecord* level)
                                      0.0f);
         BuildLevelGrids(minCorner, maxCorner);
     }
+    StartLevelScript(level);
 }
 
 void cMission::BuildLevelGrids(const VisVector_cl& minCorner, const VisVector_cl& maxCorner)
@@ -167,27 +177,6 @@ void cMission::BuildLevelGrids(const VisVector_cl& minCorner, const VisVector_cl
         }
     }
     ObjectGrid_Build(minCorner, maxCorner);
-}
-
-void cMission::DelayedCall(float delaySeconds, const char* statement, bool flag)
-{
-    if (!statement || !std::isfinite(delaySeconds) || mDelayedCalls.size() >= MAX_DELAYED_CALLS)
-        return;
-    mDelayedCalls.push_back({std::max(delaySeconds, 0.0f), statement});
-}
-
-void cMission::RaiseStartBuildingAlert(const char* objectKey, const char* scriptId)
-{
-    if (sScriptEventSink)
-        sScriptEventSink("Event_StartBuildingAlert", objectKey ? objectKey : "", scriptId ? scriptId : "");
-}
-
-void cMission::PostScriptEvent(VisBaseEntity_cl* entity, const char* eventName, const char* parameter)
-{
-    if (cGameState::GetCurrentGameState() != cGameState::PLAY)
-        return;
-    const char* key = entity ? entity->GetObjectKey() : "";
-    (void)cScriptEventQueue::Instance().Push(key, entity ? entity->GetEntityKey() : "", eventName, parameter);
 }
 
 void cMission::ReadBalanceFactors(cSettingsDatabase& settings)

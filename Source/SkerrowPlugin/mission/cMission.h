@@ -2,8 +2,13 @@
 
 #include "Vision/VString.h"
 #include "Vision/VisTypedEngineObject_cl.h"
+#include "entities/cEntityHandle.h"
+#include "mission/cDelayedCall.h"
+#include "mission/cObjective.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,17 @@ class VisVector_cl;
 class cGameCamera;
 class cAiUnit;
 class VisLightSource_cl;
+class cMissionScript;
+class cMsgSetMissionSuccessful;
+class cMsgSetMissionFailed;
+class cMsgRemoteCall;
+class cMsgAddUnitEvent;
+class cMsgRegisterObjective;
+class cMsgSetObjectiveParent;
+class cMsgSetObjectiveState;
+class cMsgCancelAllObjectives;
+class cMsgSetHealth;
+class VInputMap;
 
 // The mission object as the game flow sees it before missions exist: the level's
 // balance multipliers and water height, and the per-step and per-frame hooks
@@ -28,6 +44,7 @@ public:
     static constexpr int BALANCE_ENTRIES = 12;  // side x kind x difficulty, difficulty fastest
     static constexpr float NO_WATER_HEIGHT = -20000.0f;
 
+    cMission();
     ~cMission() override;
 
     // The step's component work: the fixed-capacity frame list, heap group A, then
@@ -53,13 +70,9 @@ public:
     void LoadCheckpoint(int checkpointIndex) { mLoadedCheckpoint = checkpointIndex; }
     int GetLoadedCheckpoint() const { return mLoadedCheckpoint; }
     void SetUpHeliBases() {}
-    // A script statement to run after a delay; kept in order until the level resets.
-    struct cDelayedCall
-    {
-        float mDelaySeconds = 0.0f;
-        std::string mStatement;
-    };
-    void DelayedCall(float delaySeconds, const char* statement, bool flag);
+    // Script code to run after a delay: on the fine list (every step) or the coarse one
+    // (every tenth step). `where` names the scheduling place for errors.
+    void DelayedCall(float delaySeconds, const char* statement, bool fine, const char* where = nullptr);
     const std::vector<cDelayedCall>& GetDelayedCalls() const { return mDelayedCalls; }
 
     cMusicManager* GetMusicManager();
@@ -73,8 +86,8 @@ public:
     float GetWaterHeight() const { return mWaterHeight; }
     // True on the network host, and always in single player.
     bool IsHost() const;
-    // Once the mission has its result and the end delay is over; no result exists yet.
-    bool IsMissionEndDelayOver() const { return false; }
+    // Once the mission has its result and the end delay is over.
+    bool IsMissionEndDelayOver() const;
     // The entity with this object key (an area first, then a base entity) or else this unit
     // script id; null for none, for null and for "".
     VisBaseEntity_cl* FindEntity(const char* name) const;
@@ -144,8 +157,138 @@ public:
     bool mForcedFreeCamera = false;          // a pause's end keeps the free camera
     bool mMovieCamera = false;
 
+    // ---- The level's script, its step, watches, objectives and result.
+    static constexpr int STEPS_PER_TICK = 10;
+    // Off, a level starts without its script (suites that watch the units alone).
+    static inline bool sLevelScriptsEnabled = true;
+    static constexpr int KEY_TRIGGERS = 37;
+    static constexpr int EVENT_NAME_CHARS = 62;   // "Event_" + name, as the wire keeps it
+    static constexpr int MAX_DELAYED_CALLS = 1024;
+    static constexpr int MAX_WATCHES = 1024;
+    enum eEndState { END_RUNNING = 0, END_WON = 1, END_LOST = 2 };
+
+    struct cUnitKilledWatch
+    {
+        VString mName;
+        VString mUnits;
+        int mCount = 0;
+        int mRemaining = 0;
+        bool mCountRespawning = false;
+        bool mFired = false;
+    };
+    struct cKeyWatch
+    {
+        int mControl = 0;
+        VString mCommand;
+        bool mDone = false;
+        VString mWhere;
+    };
+
+    // Loads the level's script text (the file name names it in errors) with this mission as
+    // its owner, then calls ClientInit on every peer and Init on the host. False, and no
+    // script, when it does not load.
+    bool LoadScript(const char* fileName, const char* text, size_t length);
+    // "<level>_mission.lua" (or the game type's suffix) in the folder of the level's scene.
+    static VString GetScriptPath(const cLevelRecord& level, int gameType);
+    cMissionScript* GetScript() const { return mScript.get(); }
+    bool HasScript() const;
+    // Calls a script function by name with the format letters ('*' the mission first).
+    bool CallScriptFunction(const char* name, const char* format, ...);
+    // Runs code on the script unless a state change is pending or the result took effect.
+    void RunScriptCommand(const char* code);
+    // The script's call stack, innermost first; empty with no script running.
+    VString FormatScriptTraceback() const;
+
+    // The running level's steps (the play state's pre-think): see the step's order in the .cpp.
+    void StepLevel();
+    float GetMissionTime() const { return mMissionTime; }
+    int GetEndState() const { return mEndState; }
+    float GetEndDelay() const { return mEndDelay; }
+    // "won", "lost" or "running"; a level left unfinished counts as lost.
+    const char* GetResultName() const;
+    int GetLastLevelResult() const { return mLastLevelResult; }
+    // The game's mission's result name; "running" without a mission.
+    static const char* GetCurrentResultName();
+
+    // Game functions of the script (each checks and replicates as its message says).
+    void StartTimer(const char* name, float seconds);
+    void ResetTimer(const char* name);
+    const std::map<VString, float>& GetTimers() const { return mTimers; }
+    void RemoveAllDelayedCalls();
+    const std::vector<cDelayedCall>& GetFineDelayedCalls() const { return mFineDelayedCalls; }
+    // False with an error text when the text is not a function name with literal arguments.
+    [[nodiscard]] bool RemoteCall(float delaySeconds, const char* call, VString& error);
+    void CheckUnitKilled(const char* name, const char* units, int count, bool countRespawning);
+    void UncheckUnitKilled(const char* name, const char* units, int count);
+    const std::vector<cUnitKilledWatch>& GetUnitKilledWatches() const { return mUnitKilledWatches; }
+    // '0'-'8' or 'A'-'Y' (any case) as a character code, or a trigger 0 to 36; false otherwise.
+    [[nodiscard]] bool DebugKeyPress(int trigger, const char* code, const char* where);
+    static int DebugKeyTrigger(char key);   // -1 for a key the map does not hold
+    int GetLivingCount(const char* names) const;
+    void SetHealth(const char* names, int percent, bool score);
+    void SetMissionSuccessful(float delaySeconds, bool showText);
+    void SetMissionFailed(float delaySeconds, bool showText);
+    void RegisterObjective(const char* identifier, int text, int description, bool primary, int score);
+    void SetObjectiveState(const char* identifier, int state, bool writeToGui);
+    void OverrideObjectiveState(const char* identifier, int state);
+    void SetObjectiveParent(const char* identifier, const char* parent);
+    void CancelAllObjectives();
+    int GetObjectiveState(const char* identifier) const;   // -1 for an unknown name
+    void SetExclusiveRootObjective(const char* identifier, bool show);
+    int FindObjective(const char* identifier) const;
+    int CollectObjectiveChildren(const char* parent, std::vector<int>* indices) const;
+    const std::vector<cObjective>& GetObjectives() const { return mObjectives; }
+    const VString& GetExclusiveRootObjective() const { return mExclusiveRootObjective; }
+
+    // Message handlers (installed by RegisterMissionHandlers).
+    static void RegisterMissionHandlers();
+    static void RegisterObjectiveHandlers();
+    void OnMsgSetMissionSuccessful(const cMsgSetMissionSuccessful& msg);
+    void OnMsgSetMissionFailed(const cMsgSetMissionFailed& msg);
+    void OnMsgRemoteCall(const cMsgRemoteCall& msg);
+    void OnMsgAddUnitEvent(const cMsgAddUnitEvent& msg);
+    void OnMsgRegisterObjective(const cMsgRegisterObjective& msg);
+    void OnMsgSetObjectiveParent(const cMsgSetObjectiveParent& msg);
+    void OnMsgSetObjectiveState(const cMsgSetObjectiveState& msg);
+    void OnMsgCancelAllObjectives(const cMsgCancelAllObjectives& msg);
+    void OnMsgSetHealth(const cMsgSetHealth& msg);
+
+    // The mission's own key map (debug keys, the cutscene skip); made at the first level start.
+    VInputMap* GetInputMap() const { return mInputMap.get(); }
+
 private:
-    static constexpr size_t MAX_DELAYED_CALLS = 64;
+    void StartLevelScript(const cLevelRecord* level);
+    void ApplySetHealth(const char* names, int percent, bool score);
+    void TickWatches();
+    void UpdateTimers(float tick);
+    void RaiseUnitKilledEvents();
+    void CheckDebugKeys();
+    void StepEndCountdown();
+    void ApplyObjectiveState(int index, int state, bool writeToGui, bool forceNoChecks);
+    bool ObjectiveParentMakesCycle(int index, int parent) const;
+    void ResetLevelScript();
+    // Host, or no network game; with the local-only flag set a client does nothing.
+    bool MayActAsHost() const;
+    void SendToOthers(class cMsgBase* msg);
+
+    std::unique_ptr<cMissionScript> mScript;
+    std::unique_ptr<VInputMap> mInputMap;
+    bool mInputLatch = false;
+    float mMissionTime = 0.0f;
+    int mStepCounter = 0;
+    VString mScriptState;
+    std::map<VString, float> mTimers;
+    std::vector<cDelayedCall> mFineDelayedCalls;
+    std::vector<cUnitKilledWatch> mUnitKilledWatches;
+    std::vector<cKeyWatch> mDebugKeyWatches;
+    std::vector<cObjective> mObjectives;
+    VString mExclusiveRootObjective;
+    int mEndState = END_RUNNING;
+    float mEndDelay = 0.0f;
+    float mEndDelayTotal = 1.0f;
+    int mLastLevelResult = END_RUNNING;
+    size_t mKilledExamined = 0;
+
     const cLevelRecord* mStartedLevel = nullptr;
     int mLevelStarts = 0;
     int mLoadedCheckpoint = -1;

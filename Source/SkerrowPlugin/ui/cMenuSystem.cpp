@@ -269,3 +269,10 @@ void MenuSystem_GetDesktopResolution(int& width, int& height)
     width = gDesktopWidth;
     height = gDesktopHeight;
 }
+
+void cMenuSystem::StartLoseMenu()
+{
+    ++mLoseMenus;
+    ExecuteScript("StartLoseMenu()");
+    cGameState::RequestGameState(cGameState::MENU_MAIN);
+}

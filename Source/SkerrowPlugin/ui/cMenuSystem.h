@@ -47,6 +47,14 @@ public:
     int GetModelClears() const { return mModelClears; }
     int GetImagePurges() const { return mImagePurges; }
 
+    // The won level's score and time (the statistics screen shows them).
+    void SetScore(int score, int time) { mScore = score; mScoreTime = time; }
+    int GetScore() const { return mScore; }
+    int GetScoreTime() const { return mScoreTime; }
+    // The lost level's menu: back to the main menu.
+    void StartLoseMenu();
+    int GetLoseMenuCount() const { return mLoseMenus; }
+
     // Closes the pause menu and quits the application.
     void Quit();
     // Makes that level of the level table the one to play, with this peer as the host.
@@ -76,6 +84,9 @@ private:
     std::vector<std::string> mStatements;
     int mScriptRestarts = 0;
     int mMenuInputMode = -1;
+    int mScore = 0;
+    int mScoreTime = 0;
+    int mLoseMenus = 0;
     bool mMenuActive = false;
     bool mInputDeviceChanged = false;
     bool mPauseMenuOpen = false;

@@ -1,0 +1,37 @@
+-- The outpost: bring the warehouse down before the deadline runs out.
+-- Every callback gets the mission first; `self` is the mission too.
+
+local DEADLINE_SECONDS = 180
+
+function ClientInit(mission)
+end
+
+function Init(mission)
+    mission:RegisterObjective("Outpost", 0, 0, true, 100)
+    mission:RegisterObjective("Warehouse", 0, 0, true, 50)
+    mission:SetObjectiveParent("Warehouse", "Outpost")
+    mission:SetObjectiveState("Outpost", game.os_Active)
+    mission:SetObjectiveState("Warehouse", game.os_Active)
+    mission:CheckUnitKilled("Warehouse", "Warehouse", 1, false)
+    mission:StartTimer("Deadline", DEADLINE_SECONDS)
+    -- A tester's shortcut: key 1 brings the warehouse down at once.
+    mission:DebugKeyPress("1", "self:SetHealth('Warehouse', 0, true)")
+end
+
+function UnitKilled_Warehouse(mission, scriptId, objectKey)
+    mission:SetObjectiveState("Warehouse", game.os_Completed)
+end
+
+function Event_EntityKilled(mission, scriptId, objectKey, parameter)
+    if mission:GetObjectiveState("Outpost") == game.os_Completed then
+        mission:ResetTimer("Deadline")
+        mission:SetMissionSuccessful(2.0, true)
+    end
+end
+
+function Timer_Deadline(mission)
+    if mission:GetObjectiveState("Outpost") ~= game.os_Completed then
+        mission:SetObjectiveState("Outpost", game.os_Failed)
+        mission:SetMissionFailed(2.0, true)
+    end
+end

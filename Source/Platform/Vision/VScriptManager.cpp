@@ -1,0 +1,483 @@
+#include "Vision/VScriptManager.h"
+
+#include "Vision/VCallback.h"
+#include "Vision/VisError_cl.h"
+#include "Vision/Vision.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+namespace
+{
+constexpr int HOOK_INSTRUCTIONS = 1000;
+
+// Lua errors unwind by longjmp: nothing in these C functions owns a C++ object when
+// one is raised.
+VScriptManager* ManagerOf(lua_State* state)
+{
+    void* user = nullptr;
+    lua_getallocf(state, &user);
+    return static_cast<VScriptManager*>(user);
+}
+
+void OpenLibrary(lua_State* state, lua_CFunction open, const char* name)
+{
+    lua_pushcfunction(state, open);
+    lua_pushstring(state, name);
+    lua_call(state, 1, 0);
+}
+
+void ClearGlobal(lua_State* state, const char* name)
+{
+    lua_pushnil(state);
+    lua_setglobal(state, name);
+}
+
+// One traceback line a Lua frame, innermost first, from `level` outwards. The frame the
+// game called by name has no name of its own in Lua: `entryName` gives it.
+void AppendFrames(lua_State* state, int level, luaL_Buffer* buffer, bool luaOnly, const char* entryName)
+{
+    lua_Debug frame;
+    lua_Debug outer;
+    char line[512];
+    while (lua_getstack(state, level++, &frame))
+    {
+        if (!lua_getinfo(state, "nSl", &frame))
+            continue;
+        if (luaOnly && frame.currentline < 0)
+            continue;
+        const char* name = frame.name;
+        if (!name && entryName && frame.linedefined > 0)
+        {
+            const bool outermost = !lua_getstack(state, level, &outer) ||
+                                   (lua_getinfo(state, "S", &outer) && std::strcmp(outer.what, "C") == 0);
+            name = outermost ? entryName : nullptr;
+        }
+        std::snprintf(line, sizeof(line), "%s(%d): in function %s (lineDefined %d)\n", frame.short_src,
+                      frame.currentline, name ? name : "(null)", frame.linedefined);
+        luaL_addstring(buffer, line);
+    }
+}
+}
+
+VScriptManager::VScriptManager()
+{
+    mState = lua_newstate(&VScriptManager::Allocate, this);
+    if (mState)
+        OpenSandbox();
+}
+
+VScriptManager::~VScriptManager()
+{
+    for (cInstance* instance : mInstances)
+        delete instance;
+    if (mState)
+        lua_close(mState);
+}
+
+VScriptManager& VScriptManager::Global()
+{
+    static VScriptManager manager;
+    // Announced after construction, so a handler may ask for the manager again.
+    static bool announced = false;
+    if (!announced)
+    {
+        announced = true;
+        Vision::Callbacks().OnRegisterScriptFunctions.TriggerCallbacks();
+    }
+    return manager;
+}
+
+void VScriptManager::SetLimits(long long instructionBudget, size_t memoryCap)
+{
+    mInstructionBudget = instructionBudget > 0 ? instructionBudget : DEFAULT_INSTRUCTION_BUDGET;
+    mMemoryCap = memoryCap > 0 ? memoryCap : DEFAULT_MEMORY_CAP;
+}
+
+void* VScriptManager::Allocate(void* user, void* block, size_t oldSize, size_t newSize)
+{
+    VScriptManager* manager = static_cast<VScriptManager*>(user);
+    if (newSize == 0)
+    {
+        std::free(block);
+        manager->mMemoryUsed -= oldSize;
+        return nullptr;
+    }
+    // Only growth is refused: Lua takes shrinking for granted.
+    if (newSize > oldSize && manager->mMemoryUsed - oldSize + newSize > manager->mMemoryCap)
+        return nullptr;
+    void* grown = std::realloc(block, newSize);
+    if (grown)
+        manager->mMemoryUsed = manager->mMemoryUsed - oldSize + newSize;
+    return grown;
+}
+
+void VScriptManager::CountHook(lua_State* state, lua_Debug*)
+{
+    VScriptManager* manager = ManagerOf(state);
+    manager->mInstructionsUsed += HOOK_INSTRUCTIONS;
+    // Over budget every instruction raises again, so a script's pcall cannot keep it running.
+    if (manager->mInstructionsUsed > manager->mInstructionBudget)
+    {
+        lua_sethook(state, &VScriptManager::CountHook, LUA_MASKCOUNT, 1);
+        char text[96];
+        std::snprintf(text, sizeof(text), "instruction budget of %lld exceeded", manager->mInstructionBudget);
+        luaL_error(state, "%s", text);
+    }
+}
+
+int VScriptManager::ErrorHandler(lua_State* state)
+{
+    luaL_Buffer buffer;
+    const char* message = lua_tostring(state, 1);
+    luaL_buffinit(state, &buffer);
+    luaL_addstring(&buffer, message ? message : "(error object is not a string)");
+    luaL_addstring(&buffer, "\nstack traceback:\n");
+    AppendFrames(state, 1, &buffer, true, ManagerOf(state)->mCallName);
+    luaL_pushresult(&buffer);
+    return 1;
+}
+
+void VScriptManager::OpenSandbox()
+{
+    OpenLibrary(mState, luaopen_base, "");
+    OpenLibrary(mState, luaopen_string, LUA_STRLIBNAME);
+    OpenLibrary(mState, luaopen_table, LUA_TABLIBNAME);
+    OpenLibrary(mState, luaopen_math, LUA_MATHLIBNAME);
+    // Scripts read no files and compile no text of their own.
+    ClearGlobal(mState, "dofile");
+    ClearGlobal(mState, "loadfile");
+    ClearGlobal(mState, "load");
+    ClearGlobal(mState, "loadstring");
+    lua_getglobal(mState, LUA_STRLIBNAME);
+    lua_pushnil(mState);
+    lua_setfield(mState, -2, "dump");
+    lua_pop(mState, 1);
+    lua_settop(mState, 0);
+}
+
+void VScriptManager::BeginEntry()
+{
+    if (mEntryDepth++ == 0)
+    {
+        mInstructionsUsed = 0;
+        lua_sethook(mState, &VScriptManager::CountHook, LUA_MASKCOUNT, HOOK_INSTRUCTIONS);
+    }
+}
+
+void VScriptManager::EndEntry()
+{
+    if (--mEntryDepth == 0)
+        lua_sethook(mState, nullptr, 0, 0);
+}
+
+void VScriptManager::Report(const char* what, const char* text)
+{
+    mLastError.Format("%s: %s", what, text ? text : "");
+    ++mErrorCount;
+    VisError_cl::Get().Warning("Script error in %s", mLastError.AsChar());
+}
+
+bool VScriptManager::ProtectedCall(int argumentCount, const char* what)
+{
+    const int functionIndex = lua_gettop(mState) - argumentCount;
+    lua_pushcfunction(mState, &VScriptManager::ErrorHandler);
+    lua_insert(mState, functionIndex);
+    BeginEntry();
+    const int status = lua_pcall(mState, argumentCount, 0, functionIndex);
+    EndEntry();
+    if (status != 0)
+    {
+        if (status == LUA_ERRMEM)
+        {
+            Report(what, "out of script memory");
+            lua_pop(mState, 1);
+            lua_gc(mState, LUA_GCCOLLECT, 0);
+        }
+        else
+        {
+            Report(what, lua_tostring(mState, -1));
+            lua_pop(mState, 1);
+        }
+    }
+    lua_remove(mState, functionIndex);
+    return status == 0;
+}
+
+bool VScriptManager::PushEnvironment(const cInstance* instance)
+{
+    if (!mState || !instance || instance->mEnvironmentRef < 0)
+        return false;
+    lua_rawgeti(mState, LUA_REGISTRYINDEX, instance->mEnvironmentRef);
+    return lua_istable(mState, -1);
+}
+
+VScriptManager::cInstance* VScriptManager::LoadScript(const char* fileName, const char* text, size_t length)
+{
+    const char* name = fileName ? fileName : "?";
+    if (!mState || !text)
+        return nullptr;
+    if (length > 0 && text[0] == LUA_SIGNATURE[0])
+    {
+        Report(name, "precompiled chunks are not loaded");
+        return nullptr;
+    }
+    char chunkName[256];
+    std::snprintf(chunkName, sizeof(chunkName), "@%s", name);
+    const int top = lua_gettop(mState);
+    const int loaded = luaL_loadbuffer(mState, text, length, chunkName);
+    if (loaded != 0)
+    {
+        Report(name, loaded == LUA_ERRMEM ? "out of script memory" : lua_tostring(mState, -1));
+        lua_settop(mState, top);
+        return nullptr;
+    }
+    // The environment: the instance's own globals, reading through to the shared ones.
+    lua_newtable(mState);
+    lua_newtable(mState);
+    lua_pushvalue(mState, LUA_GLOBALSINDEX);
+    lua_setfield(mState, -2, "__index");
+    lua_setmetatable(mState, -2);
+    lua_pushvalue(mState, -1);
+    const int environmentRef = luaL_ref(mState, LUA_REGISTRYINDEX);
+    lua_setfenv(mState, -2);
+    cInstance* instance = new cInstance();
+    instance->mEnvironmentRef = environmentRef;
+    instance->mFileName = name;
+    mInstances.push_back(instance);
+    if (!ProtectedCall(0, name))
+    {
+        DestroyInstance(instance);
+        lua_settop(mState, top);
+        return nullptr;
+    }
+    lua_settop(mState, top);
+    return instance;
+}
+
+void VScriptManager::DestroyInstance(cInstance* instance)
+{
+    for (size_t i = 0; i < mInstances.size(); ++i)
+    {
+        if (mInstances[i] != instance)
+            continue;
+        if (mState && instance->mEnvironmentRef >= 0)
+            luaL_unref(mState, LUA_REGISTRYINDEX, instance->mEnvironmentRef);
+        mInstances.erase(mInstances.begin() + static_cast<std::ptrdiff_t>(i));
+        delete instance;
+        if (mState)
+            lua_gc(mState, LUA_GCCOLLECT, 0);
+        return;
+    }
+}
+
+void VScriptManager::SetOwner(cInstance* instance, void* owner, tObjectPusher pusher)
+{
+    if (!instance)
+        return;
+    instance->mOwner = owner;
+    instance->mOwnerPusher = pusher;
+    if (!PushEnvironment(instance))
+    {
+        lua_settop(mState, 0);
+        return;
+    }
+    if (owner && pusher)
+        pusher(mState, owner);
+    else
+        lua_pushnil(mState);
+    lua_setfield(mState, -2, "self");
+    lua_pop(mState, 1);
+}
+
+bool VScriptManager::HasFunction(cInstance* instance, const char* name)
+{
+    if (!name || !PushEnvironment(instance))
+        return false;
+    lua_getfield(mState, -1, name);
+    const bool found = lua_isfunction(mState, -1);
+    lua_pop(mState, 2);
+    return found;
+}
+
+bool VScriptManager::CallFunction(cInstance* instance, const char* name, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const bool ran = CallFunctionV(instance, name, format, arguments);
+    va_end(arguments);
+    return ran;
+}
+
+bool VScriptManager::CallFunctionV(cInstance* instance, const char* name, const char* format, va_list arguments)
+{
+    if (!name || !PushEnvironment(instance))
+        return false;
+    const int top = lua_gettop(mState) - 1;
+    lua_getfield(mState, -1, name);
+    if (!lua_isfunction(mState, -1))
+    {
+        lua_settop(mState, top);
+        return false;
+    }
+    lua_remove(mState, -2);
+    int count = 0;
+    bool known = true;
+    for (const char* letter = format ? format : ""; *letter && known; ++letter, ++count)
+    {
+        switch (*letter)
+        {
+        case '*':
+            if (instance->mOwner && instance->mOwnerPusher)
+                instance->mOwnerPusher(mState, instance->mOwner);
+            else
+                lua_pushnil(mState);
+            break;
+        case 's':
+        {
+            const char* text = va_arg(arguments, const char*);
+            lua_pushstring(mState, text ? text : "");
+            break;
+        }
+        case 'i':
+            lua_pushinteger(mState, va_arg(arguments, int));
+            break;
+        case 'f':
+            lua_pushnumber(mState, va_arg(arguments, double));
+            break;
+        case 'b':
+            lua_pushboolean(mState, va_arg(arguments, int) != 0);
+            break;
+        case 'o':
+        {
+            void* object = va_arg(arguments, void*);
+            if (object && sObjectPusher)
+                sObjectPusher(mState, object);
+            else
+                lua_pushnil(mState);
+            break;
+        }
+        default:
+            known = false;
+            break;
+        }
+    }
+    if (!known)
+    {
+        char text[128];
+        std::snprintf(text, sizeof(text), "unknown argument format \"%s\" for %s", format, name);
+        Report(instance->mFileName.AsChar(), text);
+        lua_settop(mState, top);
+        return false;
+    }
+    char what[256];
+    std::snprintf(what, sizeof(what), "%s, function %s", instance->mFileName.AsChar(), name);
+    const char* savedName = mCallName;
+    mCallName = name;
+    const bool ran = ProtectedCall(count, what);
+    mCallName = savedName;
+    lua_settop(mState, top);
+    return ran;
+}
+
+bool VScriptManager::CallFunctionValues(cInstance* instance, const char* name, const std::vector<VScriptValue>& values,
+                                        const char* where)
+{
+    if (!name || !PushEnvironment(instance))
+        return false;
+    const int top = lua_gettop(mState) - 1;
+    lua_getfield(mState, -1, name);
+    if (!lua_isfunction(mState, -1) || !lua_checkstack(mState, static_cast<int>(values.size()) + 2))
+    {
+        char text[160];
+        std::snprintf(text, sizeof(text), "no function %.63s to call", name);
+        Report(where ? where : name, text);
+        lua_settop(mState, top);
+        return false;
+    }
+    lua_remove(mState, -2);
+    for (const VScriptValue& value : values)
+    {
+        switch (value.mType)
+        {
+        case VScriptValue::BOOLEAN: lua_pushboolean(mState, value.mNumber != 0.0); break;
+        case VScriptValue::NUMBER: lua_pushnumber(mState, value.mNumber); break;
+        case VScriptValue::STRING: lua_pushlstring(mState, value.mText.AsChar(), static_cast<size_t>(value.mText.GetLength())); break;
+        default: lua_pushnil(mState); break;
+        }
+    }
+    const char* savedName = mCallName;
+    mCallName = name;
+    const bool ran = ProtectedCall(static_cast<int>(values.size()), where ? where : name);
+    mCallName = savedName;
+    lua_settop(mState, top);
+    return ran;
+}
+
+bool VScriptManager::RunString(cInstance* instance, const char* code, const char* where)
+{
+    if (!PushEnvironment(instance))
+        return false;
+    const int top = lua_gettop(mState) - 1;
+    char chunkName[256];
+    std::snprintf(chunkName, sizeof(chunkName), "=%s", where && where[0] ? where : "code string");
+    const char* text = code ? code : "";
+    const size_t length = std::strlen(text);
+    if (length > 0 && text[0] == LUA_SIGNATURE[0])
+    {
+        Report(chunkName + 1, "precompiled chunks are not run");
+        lua_settop(mState, top);
+        return false;
+    }
+    const int loaded = luaL_loadbuffer(mState, text, length, chunkName);
+    if (loaded != 0)
+    {
+        Report(chunkName + 1, loaded == LUA_ERRMEM ? "out of script memory" : lua_tostring(mState, -1));
+        lua_settop(mState, top);
+        return false;
+    }
+    lua_pushvalue(mState, -2);
+    lua_setfenv(mState, -2);
+    lua_remove(mState, -2);
+    const bool ran = ProtectedCall(0, chunkName + 1);
+    lua_settop(mState, top);
+    return ran;
+}
+
+void VScriptManager::DescribeCaller(lua_State* state, char* buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return;
+    std::snprintf(buffer, size, "?");
+    lua_Debug frame;
+    for (int level = 0; state && lua_getstack(state, level, &frame); ++level)
+    {
+        if (lua_getinfo(state, "Sl", &frame) && frame.currentline >= 0)
+        {
+            std::snprintf(buffer, size, "%s:%d", frame.short_src, frame.currentline);
+            return;
+        }
+    }
+}
+
+VString VScriptManager::FormatTraceback(lua_State* state)
+{
+    VString text;
+    lua_Debug frame;
+    for (int level = 0; state && lua_getstack(state, level, &frame); ++level)
+    {
+        if (!lua_getinfo(state, "nSl", &frame))
+            continue;
+        text.FormatAppend("%s(%d): in function %s (lineDefined %d)\n", frame.short_src, frame.currentline,
+                          frame.name ? frame.name : "(null)", frame.linedefined);
+    }
+    return text;
+}

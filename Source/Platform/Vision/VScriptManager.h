@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Vision/VString.h"
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct lua_State;
+
+// A plain script value: what a peer may send as an argument (never code).
+struct VScriptValue
+{
+    enum eType { NIL, BOOLEAN, NUMBER, STRING };
+    eType mType = NIL;
+    double mNumber = 0.0;   // a boolean is 0 or 1
+    VString mText;
+};
+
+// The engine's script manager: one sandboxed Lua 5.1 state. Each script instance runs in
+// an environment of its own (reading through to the shared globals) whose `self` is the
+// instance's owner. Every entry into Lua is protected, counted against an instruction
+// budget and kept under a memory cap; an error is reported with file, line and a
+// traceback, and the caller carries on.
+class VScriptManager
+{
+public:
+    static constexpr long long DEFAULT_INSTRUCTION_BUDGET = 100000000;
+    static constexpr size_t DEFAULT_MEMORY_CAP = size_t(256) << 20;
+    static constexpr int MAX_ERROR_CHARS = 2048;
+
+    // Pushes the Lua value standing for a native object (the owner for '*', an entity for 'o').
+    using tObjectPusher = void (*)(lua_State* state, void* object);
+
+    // A script instance: a handle the manager hands out; null is no instance.
+    struct cInstance
+    {
+        int mEnvironmentRef = -1;   // the environment table in the registry
+        void* mOwner = nullptr;
+        tObjectPusher mOwnerPusher = nullptr;
+        VString mFileName;
+    };
+
+    VScriptManager();
+    ~VScriptManager();
+    VScriptManager(const VScriptManager&) = delete;
+    VScriptManager& operator=(const VScriptManager&) = delete;
+
+    lua_State* GetLuaState() const { return mState; }
+    // The budget counts virtual-machine instructions of one outermost entry.
+    void SetLimits(long long instructionBudget, size_t memoryCap);
+    size_t GetMemoryUsed() const { return mMemoryUsed; }
+
+    // Loads a text chunk into a new instance and runs its top level. Null when the text is
+    // precompiled, does not compile or fails while running (the error is reported).
+    [[nodiscard]] cInstance* LoadScript(const char* fileName, const char* text, size_t length);
+    void DestroyInstance(cInstance* instance);
+    // Sets the instance's owner and its `self`.
+    void SetOwner(cInstance* instance, void* owner, tObjectPusher pusher);
+    // Calls a global function of the instance. Format letters: '*' the owner, 's' a string
+    // (null as ""), 'i' an int, 'f' a double, 'b' a bool (int), 'o' a native object through
+    // the object pusher. False when the function is missing, a letter is unknown, or the
+    // call failed (reported).
+    bool CallFunction(cInstance* instance, const char* name, const char* format, ...);
+    bool CallFunctionV(cInstance* instance, const char* name, const char* format, va_list arguments);
+    // Calls a global function of the instance with plain values, compiling nothing.
+    bool CallFunctionValues(cInstance* instance, const char* name, const std::vector<VScriptValue>& values,
+                            const char* where);
+    // Runs a code string in the instance; `where` names it in errors (where it was scheduled).
+    bool RunString(cInstance* instance, const char* code, const char* where);
+    bool HasFunction(cInstance* instance, const char* name);
+
+    static void SetObjectPusher(tObjectPusher pusher) { sObjectPusher = pusher; }
+    // "file:line" of the innermost running script function, "?" outside one.
+    static void DescribeCaller(lua_State* state, char* buffer, size_t size);
+    // The running script's frames, innermost first: "source(line): in function name (lineDefined n)".
+    static VString FormatTraceback(lua_State* state);
+
+    // The last reported error text (with its traceback); errors also go to the engine's
+    // warning output.
+    const VString& GetLastError() const { return mLastError; }
+    int GetErrorCount() const { return mErrorCount; }
+
+    // The process's script manager; made on first use.
+    static VScriptManager& Global();
+
+private:
+    static void* Allocate(void* user, void* block, size_t oldSize, size_t newSize);
+    static void CountHook(lua_State* state, struct lua_Debug* debug);
+    static int ErrorHandler(lua_State* state);
+    void OpenSandbox();
+    bool ProtectedCall(int argumentCount, const char* what);
+    void Report(const char* what, const char* text);
+    void BeginEntry();
+    void EndEntry();
+    bool PushEnvironment(const cInstance* instance);
+
+    lua_State* mState = nullptr;
+    size_t mMemoryUsed = 0;
+    size_t mMemoryCap = DEFAULT_MEMORY_CAP;
+    long long mInstructionBudget = DEFAULT_INSTRUCTION_BUDGET;
+    long long mInstructionsUsed = 0;
+    int mEntryDepth = 0;
+    const char* mCallName = nullptr;   // the function the game called by name, for tracebacks
+    VString mLastError;
+    int mErrorCount = 0;
+    std::vector<cInstance*> mInstances;
+    static inline tObjectPusher sObjectPusher = nullptr;
+};

@@ -1,0 +1,760 @@
+// The mission's level script: loading it, the step's order, the watches, the script
+// events, delayed and remote calls, and the mission result.
+#include "mission/cMission.h"
+
+#include "MyGameManager.h"
+#include "ai/cAiUnit.h"
+#include "cGameState.h"
+#include "entities/cBaseEntity.h"
+#include "mission/ScriptNameLookup.h"
+#include "mission/cLevelRecord.h"
+#include "mission/cMissionScript.h"
+#include "mission/cRemoteCallText.h"
+#include "mission/cScriptEventQueue.h"
+#include "msggen/msGenAddUnitEvent.h"
+#include "msggen/msGenRemoteCall.h"
+#include "msggen/msGenSetHealth.h"
+#include "msggen/msGenSetMissionFailed.h"
+#include "msggen/msGenSetMissionSuccessful.h"
+#include "net/cNetworkManager.h"
+#include "player/cPlayer.h"
+#include "ui/cGuiOverlay.h"
+#include "ui/cMenuSystem.h"
+
+#include "Vision/VInputControl.h"
+#include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VInputMap.h"
+#include "Vision/VScriptManager.h"
+#include "Vision/VisError_cl.h"
+#include "Vision/VisFile_cl.h"
+#include "Vision/IVFileInStream.h"
+#include "Vision/IVFileStreamManager.h"
+#include "Vision/Vision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr float STEP_SECONDS = 0.05f;
+constexpr int DEBUG_DIGIT_TRIGGERS = 9;     // '0' .. '8'
+constexpr int FIRST_LETTER_TRIGGER = 11;    // 'A' .. 'Y' follow
+constexpr int SKIP_TRIGGER = 10;
+constexpr const char* SCRIPT_SUFFIXES[] = {"_mission.lua", "_survive.lua", "_race.lua", "_rocket.lua"};
+constexpr int64_t MAX_SCRIPT_BYTES = 4 << 20;
+
+const char* Text(const char* text) { return text ? text : ""; }
+
+bool IsNetworkGame()
+{
+    const cNetworkManager* network = cNetworkManager::Instance();
+    return network && network->GetPlayerCount() > 1;
+}
+
+// Script id and object key of an entity, as the callbacks pass them.
+const char* ScriptIdOf(const VisBaseEntity_cl* entity)
+{
+    const cBaseEntity* base = dynamic_cast<const cBaseEntity*>(entity);
+    return base ? base->GetScriptId().AsChar() : "";
+}
+
+// A name that is one of a ';'-list, compared exactly.
+bool ListHasName(const char* list, const char* name)
+{
+    if (!name || name[0] == '\0')
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* part = list; part && *part;)
+    {
+        const char* end = std::strchr(part, ';');
+        const size_t partLength = end ? static_cast<size_t>(end - part) : std::strlen(part);
+        if (partLength == length && std::strncmp(part, name, length) == 0)
+            return true;
+        part = end ? end + 1 : nullptr;
+    }
+    return false;
+}
+}
+
+bool cMission::HasScript() const { return mScript && mScript->IsLoaded(); }
+
+VString cMission::GetScriptPath(const cLevelRecord& level, int gameType)
+{
+    const int type = gameType >= 0 && gameType < 4 ? gameType : 0;
+    VString folder = level.mScenePath;
+    folder.ReplaceAll("\\", "/");
+    const int slash = folder.FindLastChar('/');
+    VString path = slash >= 0 ? folder.Left(slash + 1) : VString();
+    path += level.mName;
+    path += SCRIPT_SUFFIXES[type];
+    return path;
+}
+
+bool cMission::LoadScript(const char* fileName, const char* text, size_t length)
+{
+    if (!mScript)
+        mScript = std::make_unique<cMissionScript>(VScriptManager::Global());
+    if (!mScript->Load(fileName, text, length, this))
+        return false;
+    // ClientInit on every peer, applying its commands here only; Init once, on the host.
+    const int saved = cMissionScript::sLocalOnly;
+    cMissionScript::sLocalOnly = 1;
+    (void)mScript->Call("ClientInit", "*");
+    cMissionScript::sLocalOnly = saved;
+    if (!IsNetworkGame() || IsHost())
+        (void)mScript->Call("Init", "*");
+    return true;
+}
+
+void cMission::StartLevelScript(const cLevelRecord* level)
+{
+    mStepCounter = 0;
+    mEndState = END_RUNNING;
+    mEndDelay = 0.0f;
+    mEndDelayTotal = 1.0f;
+    mMissionTime = 0.0f;
+    mKilledEntities.clear();
+    if (!mInputMap)
+    {
+        mInputMap = std::make_unique<VInputMap>(KEY_TRIGGERS, 4);
+        VInputDeviceManagerPC& devices = VInputDeviceManagerPC::Get();
+        const VInputOptions value = VInputOptions::Value(0.2f, 0);
+        for (int digit = 0; digit < DEBUG_DIGIT_TRIGGERS; ++digit)
+            (void)mInputMap->MapTrigger(digit, devices.GetKeyboard(), CT_KB_0 + digit, value);
+        (void)mInputMap->MapTrigger(SKIP_TRIGGER, devices.GetKeyboard(), CT_KB_ENTER, value);
+        if (VPadPC* pad = devices.GetPad(0))
+            (void)mInputMap->MapTrigger(SKIP_TRIGGER, *pad, CT_PAD_A, VInputOptions::Value(0.2f, 1));
+        for (int letter = 0; letter <= 'Y' - 'A'; ++letter)
+            (void)mInputMap->MapTrigger(FIRST_LETTER_TRIGGER + letter, devices.GetKeyboard(), CT_KB_A + letter, value);
+    }
+    mInputLatch = true;
+    if (!level || !sLevelScriptsEnabled)
+        return;
+    const VString path = GetScriptPath(*level, MyGameManager::GlobalManager().GetGameType());
+    IVFileStreamManager* files = VisFile_cl::Get().GetManager();
+    IVFileInStream* stream = files ? files->Open(path.AsChar()) : nullptr;
+    if (!stream)
+    {
+        VisError_cl::Get().SystemMessage("The level has no mission script %s", path.AsChar());
+        return;
+    }
+    std::vector<char> text;
+    const int64_t size = stream->GetSize();
+    if (size > 0 && size <= MAX_SCRIPT_BYTES)
+    {
+        text.resize(static_cast<size_t>(size));
+        if (stream->Read(text.data(), static_cast<int>(size)) != static_cast<int>(size))
+            text.clear();
+    }
+    stream->Close();
+    if (text.empty())
+    {
+        VisError_cl::Get().Warning("The mission script %s is empty, unreadable or too large", path.AsChar());
+        return;
+    }
+    // A script that fails to load leaves the level without a mission; the manager said why.
+    (void)LoadScript(path.AsChar(), text.data(), text.size());
+}
+
+void cMission::ResetLevelScript()
+{
+    if (mEndState == END_RUNNING && HasScript())
+        mEndState = END_LOST;
+    if (HasScript())
+        mLastLevelResult = mEndState;
+    if (mScript)
+        mScript->Unload();
+    mInputMap.reset();
+    mTimers.clear();
+    mScriptState.Reset();
+    ClearDelayedCalls(mDelayedCalls);
+    ClearDelayedCalls(mFineDelayedCalls);
+    mUnitKilledWatches.clear();
+    mDebugKeyWatches.clear();
+    mKilledEntities.clear();
+    mObjectives.clear();
+    mExclusiveRootObjective.Reset();
+    cScriptEventQueue::Instance().ClearAll();
+}
+
+const char* cMission::GetResultName() const
+{
+    const int result = HasScript() ? mEndState : mLastLevelResult;
+    return result == END_WON ? "won" : result == END_LOST ? "lost" : "running";
+}
+
+const char* cMission::GetCurrentResultName()
+{
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    return mission ? mission->GetResultName() : "running";
+}
+
+bool cMission::CallScriptFunction(const char* name, const char* format, ...)
+{
+    if (!HasScript())
+        return false;
+    va_list arguments;
+    va_start(arguments, format);
+    const bool ran = mScript->CallV(name, format, arguments);
+    va_end(arguments);
+    return ran;
+}
+
+void cMission::RunScriptCommand(const char* code)
+{
+    if (cGameState::IsChangePending() || IsMissionEndDelayOver() || !HasScript())
+        return;
+    if (!mScript->Run(code, "script command"))
+        VisError_cl::Get().Warning("A %s-hez nem talalom az esemenykezelo eljarast (vagy lehet hibas is)", Text(code));
+}
+
+VString cMission::FormatScriptTraceback() const
+{
+    if (!HasScript())
+        return VString();
+    return VScriptManager::FormatTraceback(mScript->GetManager().GetLuaState());
+}
+
+bool cMission::IsMissionEndDelayOver() const
+{
+    const cGuiOverlay* overlay = cGuiOverlay::Instance();
+    return mEndState != END_RUNNING && mEndDelay <= 0.0f && !(overlay && overlay->IsHidden());
+}
+
+bool cMission::MayActAsHost() const { return IsHost() || cMissionScript::sLocalOnly != 1; }
+
+// ---- The step
+
+void cMission::StepLevel()
+{
+    if (!HasScript())
+        return;
+    // The input latch: a key held when the level starts counts once it was released.
+    if (mInputLatch && mInputMap)
+    {
+        bool anyDown = false;
+        for (int trigger = 0; trigger < KEY_TRIGGERS; ++trigger)
+            anyDown = anyDown || mInputMap->GetTrigger(trigger) != 0.0f;
+        mInputLatch = anyDown;
+    }
+    ProcessDelayedCalls(mFineDelayedCalls, *mScript, STEP_SECONDS);
+    if (mEndDelay <= 0.0f)
+        mMissionTime += STEP_SECONDS;
+    if (mEndState != END_RUNNING)
+    {
+        StepEndCountdown();
+        if (mEndDelay <= 0.0f)
+            return;
+    }
+    RaiseUnitKilledEvents();
+    CheckDebugKeys();
+    const bool slow = mStepCounter == 0;
+    mStepCounter = (mStepCounter + 1) % STEPS_PER_TICK;
+    if (slow)
+        TickWatches();
+}
+
+void cMission::TickWatches()
+{
+    const float tick = STEP_SECONDS * STEPS_PER_TICK;
+    UpdateTimers(tick);
+    ProcessDelayedCalls(mDelayedCalls, *mScript, tick);
+    cScriptEventQueue::Instance().Flush(*this);
+    if (!mExclusiveRootObjective.IsEmpty())
+        SetExclusiveRootObjective(mExclusiveRootObjective.AsChar(), true);
+    if (!mScriptState.IsEmpty())
+    {
+        const VString function = VString("State_") + mScriptState;
+        (void)CallScriptFunction(function.AsChar(), "*");
+    }
+}
+
+void cMission::StepEndCountdown()
+{
+    const bool commandLineLevel = MyGameManager::GlobalManager().GetStartLevel() != -1;
+    const cGuiOverlay* overlay = cGuiOverlay::Instance();
+    if (!commandLineLevel && overlay && overlay->IsHidden())
+        return;
+    mEndDelay -= STEP_SECONDS;
+    if (mEndDelay > 0.0f)
+        return;
+    mEndDelay = 0.0f;
+    mLastLevelResult = mEndState;
+    if (commandLineLevel)
+    {
+        cGameState::RequestGameState(cGameState::MENU_MAIN);
+        return;
+    }
+    cMenuSystem* menus = cMenuSystem::MainMenu();
+    if (mEndState == END_WON)
+    {
+        if (menus)
+        {
+            cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+            menus->SetScore(player ? player->GetScoreCounter() : 0, static_cast<int>(mMissionTime * 1.1f));
+        }
+        cGameState::RequestGameState(cGameState::MENU_STATISTICS);
+        return;
+    }
+    if (menus)
+        menus->StartLoseMenu();
+}
+
+// ---- Timers, watches, keys
+
+void cMission::StartTimer(const char* name, float seconds)
+{
+    if (!name || !std::isfinite(seconds))
+        return;
+    if (mTimers.find(VString(name)) == mTimers.end() && mTimers.size() >= static_cast<size_t>(MAX_WATCHES))
+    {
+        VisError_cl::Get().Warning("StartTimer: %d timers already run; %s is not started", MAX_WATCHES, name);
+        return;
+    }
+    mTimers[VString(name)] = seconds;
+}
+
+void cMission::ResetTimer(const char* name) { mTimers.erase(VString(Text(name))); }
+
+void cMission::UpdateTimers(float tick)
+{
+    if (!IsHost())
+        return;
+    // Collected first: a timer callback may start or reset timers.
+    std::vector<VString> expired;
+    for (auto& [name, seconds] : mTimers)
+    {
+        if (seconds <= 0.0f)
+            continue;
+        seconds -= tick;
+        if (seconds <= 0.0f)
+            expired.push_back(name);
+    }
+    for (const VString& name : expired)
+    {
+        const VString function = VString("Timer_") + name;
+        (void)CallScriptFunction(function.AsChar(), "*");
+    }
+}
+
+void cMission::CheckUnitKilled(const char* name, const char* units, int count, bool countRespawning)
+{
+    const VString watchName = Text(name);
+    const VString watchUnits = Text(units);
+    for (const cUnitKilledWatch& watch : mUnitKilledWatches)
+        if (watch.mName == watchName && watch.mUnits == watchUnits && watch.mCount == count)
+            return;
+    if (mUnitKilledWatches.size() >= static_cast<size_t>(MAX_WATCHES))
+    {
+        VisError_cl::Get().Warning("CheckUnitKilled: %d watches already set; %s is not", MAX_WATCHES, watchName.AsChar());
+        return;
+    }
+    cUnitKilledWatch watch;
+    watch.mName = watchName;
+    watch.mUnits = watchUnits;
+    watch.mCount = std::max(count, 0);
+    watch.mRemaining = watch.mCount;
+    watch.mCountRespawning = countRespawning;
+    mUnitKilledWatches.push_back(watch);
+}
+
+void cMission::UncheckUnitKilled(const char* name, const char* units, int count)
+{
+    const VString watchName = Text(name);
+    const VString watchUnits = Text(units);
+    std::erase_if(mUnitKilledWatches, [&](const cUnitKilledWatch& watch) {
+        return watch.mName == watchName && watch.mUnits == watchUnits && watch.mCount == count;
+    });
+}
+
+void cMission::RaiseUnitKilledEvents()
+{
+    if (mKilledEntities.empty())
+        return;
+    if (mUnitKilledWatches.empty())
+    {
+        mKilledEntities.clear();
+        return;
+    }
+    const int64_t packed = mKilledEntities.front();
+    mKilledEntities.erase(mKilledEntities.begin());
+    const cEntityHandle handle(static_cast<int32_t>(packed >> 32), static_cast<int32_t>(packed & 0xffffffff));
+    cRefTargetEntity* entity = handle.Get();
+    if (!entity)
+        return;
+    const char* scriptId = ScriptIdOf(entity);
+    const char* objectKey = entity->GetObjectKey();
+    const cAiUnit* killedUnit = dynamic_cast<const cAiUnit*>(entity);
+    const bool counted = !killedUnit || !killedUnit->CanRespawn();
+    std::vector<VString> fired;
+    for (cUnitKilledWatch& watch : mUnitKilledWatches)
+    {
+        if (!ListHasName(watch.mUnits.AsChar(), scriptId) && !ListHasName(watch.mUnits.AsChar(), objectKey))
+            continue;
+        if (watch.mCount > 0)
+        {
+            if ((watch.mCountRespawning || counted) && --watch.mRemaining <= 0)
+                watch.mFired = true;
+            continue;
+        }
+        cBaseEntity* list[256];
+        int found = 0;
+        (void)FindEntitiesByScriptNames256(watch.mUnits.AsChar(), list, found, "CheckUnitKilled");
+        bool allDead = true;
+        for (int i = 0; i < found && allDead; ++i)
+        {
+            if (list[i]->IsAlive())
+                allDead = false;
+            const cAiUnit* unit = dynamic_cast<const cAiUnit*>(list[i]);
+            if (!watch.mCountRespawning && unit && unit->CanRespawn())
+                allDead = false;
+        }
+        watch.mFired = allDead;
+    }
+    for (const cUnitKilledWatch& watch : mUnitKilledWatches)
+        if (watch.mFired)
+            fired.push_back(watch.mName);
+    std::erase_if(mUnitKilledWatches, [](const cUnitKilledWatch& watch) { return watch.mFired; });
+    for (const VString& name : fired)
+    {
+        const VString function = VString("UnitKilled_") + name;
+        (void)CallScriptFunction(function.AsChar(), "*ss", scriptId, objectKey);
+    }
+}
+
+int cMission::DebugKeyTrigger(char key)
+{
+    if (key >= '0' && key <= '8')
+        return key - '0';
+    if (key >= 'a' && key <= 'y')
+        key = static_cast<char>(key - 'a' + 'A');
+    if (key >= 'A' && key <= 'Y')
+        return key - 54;
+    return -1;
+}
+
+bool cMission::DebugKeyPress(int trigger, const char* code, const char* where)
+{
+    if (trigger < 0 || trigger >= KEY_TRIGGERS || mDebugKeyWatches.size() >= static_cast<size_t>(MAX_WATCHES))
+        return false;
+    cKeyWatch watch;
+    watch.mControl = trigger;
+    watch.mCommand = Text(code);
+    watch.mWhere = Text(where);
+    mDebugKeyWatches.push_back(watch);
+    return true;
+}
+
+void cMission::CheckDebugKeys()
+{
+    if (!mInputMap || mInputLatch || Vision::IsConsoleActive())
+        return;
+    for (size_t i = 0; i < mDebugKeyWatches.size(); ++i)
+    {
+        if (mDebugKeyWatches[i].mDone || mInputMap->GetTrigger(mDebugKeyWatches[i].mControl) == 0.0f)
+            continue;
+        mDebugKeyWatches[i].mDone = true;
+        const VString command = mDebugKeyWatches[i].mCommand;
+        const VString where = VString("DebugKeyPress at ") + mDebugKeyWatches[i].mWhere;
+        (void)mScript->Run(command.AsChar(), where.AsChar());
+        break;
+    }
+    std::erase_if(mDebugKeyWatches, [](const cKeyWatch& watch) { return watch.mDone; });
+}
+
+// ---- Delayed and remote calls
+
+void cMission::DelayedCall(float delaySeconds, const char* statement, bool fine, const char* where)
+{
+    std::vector<cDelayedCall>& list = fine ? mFineDelayedCalls : mDelayedCalls;
+    if (!statement || !std::isfinite(delaySeconds))
+        return;
+    if (list.size() >= static_cast<size_t>(MAX_DELAYED_CALLS))
+    {
+        VisError_cl::Get().Warning("DelayedCall: %d calls already wait; \"%s\" is dropped", MAX_DELAYED_CALLS, statement);
+        return;
+    }
+    cDelayedCall call;
+    call.mDelay = delaySeconds;
+    call.mCommand = statement;
+    call.mLocalOnly = cMissionScript::sLocalOnly;
+    call.mWhere = VString("DelayedCall at ") + Text(where);
+    list.push_back(call);
+}
+
+void cMission::RemoveAllDelayedCalls()
+{
+    mDelayedCalls.clear();
+    mFineDelayedCalls.clear();
+}
+
+bool cMission::RemoteCall(float delaySeconds, const char* call, VString& error)
+{
+    cRemoteCallText parsed;
+    if (!parsed.Parse(call, error))
+        return false;
+    cNetworkManager* network = cNetworkManager::Instance();
+    const float delay = std::isfinite(delaySeconds) && delaySeconds > 0.0f ? delaySeconds : 0.0f;
+    cMsgRemoteCall* msg = CreateMsgRemoteCall();
+    if (!msg || !network)
+    {
+        if (msg)
+            msg->Release();
+        // No network: the call runs here, at the same delay.
+        if (mFineDelayedCalls.size() < static_cast<size_t>(MAX_DELAYED_CALLS))
+        {
+            cDelayedCall local;
+            local.mDelay = delay;
+            local.mLocalOnly = 1;
+            local.mWhere = "RemoteCall";
+            local.mCommand = call;
+            local.mCallParsed = true;
+            mFineDelayedCalls.push_back(local);
+        }
+        return true;
+    }
+    msg->mLuaFunctionName = call;
+    msg->mTargetGameFrame = network->GetFrameNumber() + static_cast<uint32_t>(delay / STEP_SECONDS + 0.5f);
+    network->SendDelayed(nullptr, msg, cNetworkManager::TARGET_ALL, delay);
+    return true;
+}
+
+void cMission::OnMsgRemoteCall(const cMsgRemoteCall& msg)
+{
+    // A peer sends a function name and plain values, never code: anything else is dropped.
+    cRemoteCallText parsed;
+    VString error;
+    if (!parsed.Parse(msg.mLuaFunctionName.AsChar(), error))
+    {
+        VisError_cl::Get().Warning("RemoteCall from peer %u dropped: %s", msg.mSenderPeer, error.AsChar());
+        return;
+    }
+    if (!HasScript())
+        return;
+    const cNetworkManager* network = cNetworkManager::Instance();
+    const uint32_t now = network ? network->GetFrameNumber() : msg.mTargetGameFrame;
+    const float delay = msg.mTargetGameFrame > now ? STEP_SECONDS * static_cast<float>(msg.mTargetGameFrame - now) : 0.0f;
+    if (mFineDelayedCalls.size() >= static_cast<size_t>(MAX_DELAYED_CALLS))
+        return;
+    cDelayedCall call;
+    call.mDelay = delay;
+    call.mLocalOnly = 1;
+    call.mWhere = "RemoteCall";
+    call.mCommand = msg.mLuaFunctionName;
+    call.mCallParsed = true;
+    mFineDelayedCalls.push_back(call);
+}
+
+// ---- Script events
+
+void cMission::PostScriptEvent(VisBaseEntity_cl* entity, const char* eventName, const char* parameter)
+{
+    if (cGameState::GetRequestedGameState() != cGameState::PLAY || IsMissionEndDelayOver())
+        return;
+    cScriptEventQueue& queue = cScriptEventQueue::Instance();
+    const char* objectKey = entity ? entity->GetObjectKey() : "";
+    const char* scriptId = ScriptIdOf(entity);
+    // Without a level script the events stay queued for whoever reads them, until the reset.
+    if (HasScript() && !queue.HasEventFunction(*this, eventName))
+        return;
+    if (HasScript() && IsNetworkGame())
+    {
+        cMsgAddUnitEvent* msg = CreateMsgAddUnitEvent();
+        cNetworkManager* network = cNetworkManager::Instance();
+        if (!msg || !network)
+        {
+            if (msg)
+                msg->Release();
+            return;
+        }
+        msg->mEntity = cEntityHandle(dynamic_cast<const cRefTargetEntity*>(entity));
+        msg->mUnitScriptId = scriptId;
+        msg->mUnitObjectKey = objectKey;
+        msg->mEvent = Text(eventName);
+        msg->mParam = Text(parameter);
+        network->Send(nullptr, msg, cNetworkManager::TARGET_HOST);
+        return;
+    }
+    if (!queue.Push(scriptId, objectKey, eventName, parameter))
+        VisError_cl::Get().Warning("Script event %s dropped: the event queue is full", Text(eventName));
+}
+
+void cMission::OnMsgAddUnitEvent(const cMsgAddUnitEvent& msg)
+{
+    // Only the host runs event handlers, and only for events its script handles.
+    cScriptEventQueue& queue = cScriptEventQueue::Instance();
+    if (!IsHost() || !HasScript() || !cScriptEventQueue::IsEventName(msg.mEvent.AsChar()) ||
+        !queue.HasEventFunction(*this, msg.mEvent.AsChar()))
+        return;
+    if (!queue.Push(msg.mUnitScriptId.AsChar(), msg.mUnitObjectKey.AsChar(), msg.mEvent.AsChar(), msg.mParam.AsChar()))
+        VisError_cl::Get().Warning("Script event %s dropped: the event queue is full", msg.mEvent.AsChar());
+}
+
+void cMission::RaiseStartBuildingAlert(const char* objectKey, const char* scriptId)
+{
+    if (sScriptEventSink)
+        sScriptEventSink("Event_StartBuildingAlert", Text(objectKey), Text(scriptId));
+    (void)CallScriptFunction("Event_StartBuildingAlert", "*ss", Text(objectKey), Text(scriptId));
+}
+
+// ---- Units
+
+int cMission::GetLivingCount(const char* names) const
+{
+    cBaseEntity* list[128];
+    int found = 0;
+    (void)FindEntitiesByScriptNames128(names, list, found, "GetLivingCount");
+    int living = 0;
+    for (int i = 0; i < found; ++i)
+        living += list[i]->IsAlive() ? 1 : 0;
+    return living;
+}
+
+void cMission::SetHealth(const char* names, int percent, bool score)
+{
+    // The host decides health; a client's call does nothing.
+    if (IsNetworkGame() && !IsHost())
+        return;
+    if (cMissionScript::sLocalOnly != 1)
+        if (cMsgSetHealth* msg = CreateMsgSetHealth())
+        {
+            msg->mString = Text(names);
+            msg->mHealth = percent;
+            msg->mScore = score;
+            SendToOthers(msg);
+        }
+    ApplySetHealth(Text(names), percent, score);
+}
+
+void cMission::ApplySetHealth(const char* names, int percent, bool score)
+{
+    cBaseEntity* list[256];
+    int found = 0;
+    (void)FindEntitiesByScriptNames256(names, list, found, "SetHealth");
+    for (int i = 0; i < found; ++i)
+    {
+        if (!score)
+            list[i]->ClearScoreValueRecursive();
+        list[i]->SetHPPercent(percent);
+    }
+}
+
+void cMission::OnMsgSetHealth(const cMsgSetHealth& msg) { ApplySetHealth(msg.mString.AsChar(), msg.mHealth, msg.mScore); }
+
+void cMission::SendToOthers(cMsgBase* msg)
+{
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (!network || !IsNetworkGame())
+    {
+        msg->Release();
+        return;
+    }
+    network->Send(nullptr, msg, cNetworkManager::TARGET_OTHERS);
+}
+
+// ---- Result
+
+void cMission::SetMissionSuccessful(float delaySeconds, bool showText)
+{
+    if (!IsHost())
+        return;
+    cMsgSetMissionSuccessful* msg = CreateMsgSetMissionSuccessful();
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (!msg)
+        return;
+    msg->mTimer = std::isfinite(delaySeconds) && delaySeconds > 0.0f ? delaySeconds : 0.0f;
+    msg->mShowText = showText;
+    if (!network)
+    {
+        OnMsgSetMissionSuccessful(*msg);
+        msg->Release();
+        return;
+    }
+    network->Send(nullptr, msg, cNetworkManager::TARGET_ALL);
+}
+
+void cMission::SetMissionFailed(float delaySeconds, bool showText)
+{
+    if (!IsHost())
+        return;
+    cMsgSetMissionFailed* msg = CreateMsgSetMissionFailed();
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (!msg)
+        return;
+    msg->mTimer = std::isfinite(delaySeconds) && delaySeconds > 0.0f ? delaySeconds : 0.0f;
+    msg->mShowText = showText;
+    if (!network)
+    {
+        OnMsgSetMissionFailed(*msg);
+        msg->Release();
+        return;
+    }
+    network->Send(nullptr, msg, cNetworkManager::TARGET_ALL);
+}
+
+void cMission::OnMsgSetMissionSuccessful(const cMsgSetMissionSuccessful& msg)
+{
+    if (mEndDelay == 0.0f)
+    {
+        mEndDelay = mEndDelayTotal = msg.mTimer;
+        if (msg.mShowText)
+            VisError_cl::Get().SystemMessage("Mission completed");
+    }
+    mEndState = END_WON;
+}
+
+void cMission::OnMsgSetMissionFailed(const cMsgSetMissionFailed& msg)
+{
+    mEndState = END_LOST;
+    if (mEndDelay == 0.0f)
+    {
+        mEndDelay = mEndDelayTotal = msg.mTimer;
+        if (msg.mShowText)
+            VisError_cl::Get().SystemMessage("Mission failed");
+    }
+}
+
+// ---- Message handlers
+
+namespace
+{
+cMission* Mission() { return MyGameManager::GlobalManager().GetMission(); }
+
+// The host (peer 0) decides results and health; the same types from anyone else are dropped.
+template <class tMsg>
+bool IsFromHost(const tMsg& msg)
+{
+    if (msg.mSenderPeer == 0)
+        return true;
+    VisError_cl::Get().Warning("Message %d from peer %u dropped: only the host sends it", static_cast<int>(tMsg::TYPE_ID), msg.mSenderPeer);
+    return false;
+}
+}
+
+void cMission::RegisterMissionHandlers()
+{
+    cMsgRemoteCall::sHandler = [](cMsgRemoteCall& msg, VisBaseEntity_cl*) {
+        if (cMission* mission = Mission())
+            mission->OnMsgRemoteCall(msg);
+    };
+    cMsgAddUnitEvent::sHandler = [](cMsgAddUnitEvent& msg, VisBaseEntity_cl*) {
+        if (cMission* mission = Mission())
+            mission->OnMsgAddUnitEvent(msg);
+    };
+    cMsgSetHealth::sHandler = [](cMsgSetHealth& msg, VisBaseEntity_cl*) {
+        if (cMission* mission = Mission(); mission && IsFromHost(msg))
+            mission->OnMsgSetHealth(msg);
+    };
+    cMsgSetMissionSuccessful::sHandler = [](cMsgSetMissionSuccessful& msg, VisBaseEntity_cl*) {
+        if (cMission* mission = Mission(); mission && IsFromHost(msg))
+            mission->OnMsgSetMissionSuccessful(msg);
+    };
+    cMsgSetMissionFailed::sHandler = [](cMsgSetMissionFailed& msg, VisBaseEntity_cl*) {
+        if (cMission* mission = Mission(); mission && IsFromHost(msg))
+            mission->OnMsgSetMissionFailed(msg);
+    };
+    RegisterObjectiveHandlers();
+}
