@@ -14,6 +14,7 @@
 #include "net/cNetStringTable.h"
 #include "net/cNetworkManager.h"
 #include "net/cPlatformManager.h"
+#include "physics/cDebrisLimiter.h"
 #include "physics/cEffectSystem.h"
 #include "render/cFakeLightBatch.h"
 #include "render/cMeshManager.h"
@@ -252,6 +253,7 @@ void cLevelLoadingState::ApplyGfxDetail()
     }
     cEffectSystem::Get().SetFadeRange(detail.mEffectFadeMinDistance, detail.mEffectFadeMaxDistance,
                                       detail.mEffectFadeMinIntensity);
+    cDebrisLimiter::Get().SetLimits(detail.mMaxSmokeCount, detail.mMaxRemovablePartsCount);
     gAppliedGfxDetail = detail;
 }
 

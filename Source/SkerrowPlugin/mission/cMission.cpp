@@ -37,6 +37,8 @@
 #include "entities/tComponentManagerTable.h"
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisScene_cl.h"
+#include "physics/cBuildingParts.h"
+#include "physics/cDebrisLimiter.h"
 
 #include "SkerrowModule.h"
 #include "Vision/VVarTableRegistration.h"
@@ -100,6 +102,7 @@ void cMission::SetFreeCameraActive(bool on, bool movie)
 
 void cMission::Update()
 {
+    cBuildingParts::ResetCreationBudget();
     EntityMeshStreaming_CaptureCamera();
     ComponentManagers_UpdateFrameList();
     ComponentManagers2_UpdateGroupA();
@@ -109,6 +112,7 @@ void cMission::Update()
     EntityNotifyQueue_Flush();
     EntityAttachments_Update(EntityAttachments_Get());
     PendingDestruction_Process();
+    cDebrisLimiter::Get().RemoveOneHiddenPart();
 }
 
 void cMission::FrameTick(float frameSeconds)
@@ -132,6 +136,7 @@ void cMission::Reset()
     cPhysXEntity::ClearGlobalLists();
     mDelayedCalls.clear();
     mStartedLevel = nullptr;
+    cDebrisLimiter::Get().Reset();
 }
 
 void cMission::StartLevel(const cLevelRecord* level)
