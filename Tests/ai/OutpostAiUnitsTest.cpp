@@ -85,7 +85,8 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
     enemies.insert(Unit("supply_truck"));
     enemies.insert(Unit("reinforcement_1"));
     EXPECT_EQ(TeamList(1), enemies);
-    EXPECT_EQ(TeamList(14), (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2")}));
+    EXPECT_EQ(TeamList(14),
+              (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2"), Unit("corridor_walker")}));
 
     cBaseEntity* named[64] = {};
     int count = 0;

@@ -93,7 +93,8 @@ const char* const GOOD_SCENE = R"({
     { "key": "Lamp", "type": "spot", "position": [100, 0, 50], "radius": 300, "color": [1, 2, 3, 4], "parent": 0 }
   ],
   "paths": [
-    { "key": "Rail", "position": [1000, 0, 0], "orientation": [90, 0, 0], "nodes": [[0, 0, 0], [30, 0, 0], [30, 40, 0]] }
+    { "key": "Rail", "position": [1000, 0, 0], "orientation": [90, 0, 0], "nodes": [[0, 0, 0], [30, 0, 0], [30, 40, 0]],
+      "nodeKeys": ["2.5", "wide"] }
   ],
   "terrain": { "origin": [-100, -100], "sectorSize": 100, "sectorCount": [2, 1], "cellsPerSector": 1,
                "heights": [0, 10, 20,  30, 40, 50] }
@@ -210,6 +211,9 @@ TEST_F(VSceneLoaderTest, LoadsLightsPathsAndTerrainIntoTheScene)
     EXPECT_NEAR(node.x, 1000.0f, 1e-3f);
     EXPECT_NEAR(node.y, 30.0f, 1e-3f);
     EXPECT_FLOAT_EQ(rail->CalcLen(), 70.0f);
+    EXPECT_STREQ(rail->GetNodeKey(0), "2.5");
+    EXPECT_STREQ(rail->GetNodeKey(1), "wide");
+    EXPECT_STREQ(rail->GetNodeKey(2), "") << "a node past the list has no key";
 
     // Samples 0 10 20 / 30 40 50 on a 100-unit grid from (-100, -100): the middle of the
     // first cell averages 0, 10, 30 and 40.
@@ -304,6 +308,10 @@ TEST_F(VSceneLoaderTest, RefusesBrokenScenesNamingFileItemAndFieldAndKeepsNothin
         {"path node a text", R"({"paths":[{"nodes":[[0,0,0],["a",0,0]]}]})", {"\"nodes\"", "node 1"}},
         {"path without nodes", R"({"paths":[{"key":"P"}]})", {"\"nodes\"", "missing"}},
         {"path closed a number", R"({"paths":[{"closed":1,"nodes":[[0,0,0],[1,0,0]]}]})", {"\"closed\""}},
+        {"path keys past its nodes", R"({"paths":[{"nodes":[[0,0,0],[1,0,0]],"nodeKeys":["1","2","3"]}]})",
+         {"\"nodeKeys\""}},
+        {"path key a number", R"({"paths":[{"nodes":[[0,0,0],[1,0,0]],"nodeKeys":["1",2]}]})",
+         {"\"nodeKeys\"", "entry 1"}},
         {"terrain heights short", "{\"entities\":[" + unit + R"(],"terrain":{"origin":[0,0],"sectorSize":10,
            "sectorCount":[1,1],"cellsPerSector":1,"heights":[0,0,0]}})",
          {"terrain", "\"heights\"", "4 heights"}},

@@ -38,6 +38,7 @@ using Json = nlohmann::ordered_json;
 // Scene files are descriptions; anything bigger is not one of ours.
 constexpr int64_t MAX_SCENE_BYTES = 64 * 1024 * 1024;
 constexpr int PROGRESS_EVERY_ITEMS = 16;
+constexpr size_t MAX_NODE_KEY_LENGTH = 255;
 
 struct cLightTypeName
 {
@@ -438,7 +439,8 @@ bool cSceneBuild::CreateLight(const Json& description, int index)
 bool cSceneBuild::CreatePath(const Json& description, int index)
 {
     VString key;
-    if (!BeginItem("path", index, description, {"key", "closed", "position", "orientation", "nodes", "parent"}, key))
+    if (!BeginItem("path", index, description,
+                   {"key", "closed", "position", "orientation", "nodes", "nodeKeys", "parent"}, key))
         return false;
 
     bool closed = false;
@@ -468,6 +470,19 @@ bool cSceneBuild::CreatePath(const Json& description, int index)
         return false;
     if (!path->SetNodes(nodes, closed))
         return Fail("nodes", "refused by the path");
+    // Optional texts a node carries (a corridor reads its width factor there), one a node.
+    if (const Json* keys = Member(description, "nodeKeys"))
+    {
+        if (!keys->is_array() || keys->size() > nodes.size())
+            return Fail("nodeKeys", "not a list of at most one text a node");
+        for (size_t i = 0; i < keys->size(); ++i)
+        {
+            const Json& text = (*keys)[i];
+            if (!text.is_string() || text.get_ref<const std::string&>().size() > MAX_NODE_KEY_LENGTH)
+                return Fail("nodeKeys", "entry %zu is not a text of at most %zu characters", i, MAX_NODE_KEY_LENGTH);
+            (void)path->SetNodeKey(static_cast<int>(i), text.get_ref<const std::string&>().c_str());
+        }
+    }
     if (parent >= 0 && !path->AttachToParent(mEntities[static_cast<size_t>(parent)]))
         return Fail("parent", "entity #%d refused the path", parent);
     return true;

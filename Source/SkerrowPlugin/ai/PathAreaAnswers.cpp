@@ -2,7 +2,6 @@
 
 #include "ai/cAiArea.h"
 #include "ai/cAiPathAreaNode.h"
-#include "ai/cSplinePathArea.h"
 
 namespace
 {
@@ -15,8 +14,6 @@ bool PathArea_IsLoopPath(const cAiArea& area)
         return answers->IsLoopPath();
     if (const auto* nodes = dynamic_cast<const cAiPathAreaNode*>(&area))
         return nodes->mLoop == 1;
-    if (const auto* spline = dynamic_cast<const cSplinePathArea*>(&area))
-        return spline->mLoop == 1;
     return false;
 }
 

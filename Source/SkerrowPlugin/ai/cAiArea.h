@@ -74,6 +74,17 @@ public:
                                        float sideOffset, float distance, float heightOffset);
     // Whether the point lies inside the outline in the horizontal plane.
     virtual bool IsInside(const VisVector_cl& point) const { return false; }
+    // Inside the outline grown by the margin (a negative margin shrinks it).
+    virtual bool IsInsideWithMargin(const VisVector_cl& point, float margin) const { return false; }
+    // The point itself inside, else the nearest point of the area; false for a shape
+    // without one.
+    [[nodiscard]] virtual bool GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const
+    {
+        return false;
+    }
+    // Moves the point by up to the radius in the ground plane, back inside the area when
+    // it left it; nothing for an area that ignores randomness or a radius of 0 or less.
+    void JitterPoint(float radius, VisVector_cl& point) const;
     // The path's end point; only path areas have one.
     [[nodiscard]] virtual bool GetEndPoint(VisVector_cl& point) const { return false; }
     // The height of the area at the point: its own height for flat shapes.
@@ -97,6 +108,16 @@ public:
     void SetUnitsActive(bool active);
     // Removes from the scene every listed unit of that object key.
     void RemoveUnitsByObjectKey(const char* objectKey);
+
+    // What the area does when the entity carrying it dies: a burning-man area sets the
+    // infantry burning at the owner; any other kills the area's own children.
+    virtual void RunAreaFunction();
+    // Each area among the killed entity's children runs its function and is left in the
+    // level without a parent.
+    static void RunAreaFunctionsOfChildren(VisObject3D_cl& killed);
+    // Level start: the named cover entities, cover pins and flee paths among the children,
+    // and the objects an owning unit carries.
+    void InitAfterMissionInit();
 
     eAreaFunc GetAreaFunc() const { return mAreaFunc; }
     int GetLandingBehavior() const { return mAreaLandingBehavior; }

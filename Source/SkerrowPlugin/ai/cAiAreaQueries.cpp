@@ -1,17 +1,23 @@
 // The route queries every area answers, and what an area does with the units it lists.
 #include "ai/cAiArea.h"
 
+#include "ai/BurningInfantry.h"
+#include "ai/cAiCoverPin.h"
 #include "ai/cAiPathAreaNode.h"
 #include "ai/cAiUnit.h"
 #include "ai/cRoutePointList.h"
 #include "ai/cSplinePathArea.h"
+#include "ai/cUnitRegistry.h"
 #include "core/cMersenneTwister.h"
 #include "entities/PendingDestruction.h"
+#include "entities/cStaticBaseEntity.h"
 
 #include "Vision/VRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 bool cAiArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList&)
 {
@@ -68,6 +74,24 @@ bool cAiArea::FindPointBeside(cAiUnit& unit, const VisVector_cl& centre, cRouteP
     list.Clear();
     (void)list.AddPoint(chosen);
     return true;
+}
+
+void cAiArea::JitterPoint(float radius, VisVector_cl& point) const
+{
+    if (mIgnoreRandom || !(radius > 0.0f))
+        return;
+    cMersenneTwister& random = cMersenneTwister::Global();
+    // The length is not the square root of the draw: jittered points gather near the middle.
+    const float length = random.NextFloat() * radius;
+    const float angle = random.NextFloat() * 6.2831855f;
+    VisVector_cl moved(point.x + length * std::cos(angle), point.y + length * std::sin(angle), point.z, point.w);
+    if (!IsInside(moved))
+    {
+        VisVector_cl nearest;
+        if (GetNearestPointInside(moved, nearest))
+            moved = nearest;
+    }
+    point = moved;
 }
 
 void cAiArea::DebugRender()
@@ -157,4 +181,81 @@ void cAiArea::RemoveUnitsByObjectKey(const char* objectKey)
 
 bool cAiPathAreaNode::PlanPathRoute(cAiUnit&, bool, cRoutePointList&, bool) { return false; }
 
-bool cSplinePathArea::PlanPathRoute(cAiUnit&, bool, cRoutePointList&, bool) { return false; }
+namespace
+{
+constexpr int NAMED_COVER_CAPACITY = 128;
+
+void AddHandleOnce(std::vector<cEntityHandle>& list, const cRefTargetEntity* entity)
+{
+    for (const cEntityHandle& handle : list)
+        if (handle.Get() == entity)
+            return;
+    list.push_back(cEntityHandle(entity));
+}
+}
+
+void cAiArea::InitAfterMissionInit()
+{
+    // A cover already listed (saved with the area, or named twice) is listed once.
+    if (cUnitRegistry* registry = cUnitRegistry::Instance())
+    {
+        const char* text = mCoverObjectKeys.AsChar();
+        while (text && *text)
+        {
+            const char* end = std::strchr(text, ';');
+            const size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
+            if (length > 0)
+            {
+                const std::string name(text, length);
+                cBaseEntity* found[NAMED_COVER_CAPACITY] = {};
+                const int count =
+                    std::min(registry->CollectEntitiesByName(name.c_str(), found, NAMED_COVER_CAPACITY),
+                             NAMED_COVER_CAPACITY);
+                for (int i = 0; i < count; ++i)
+                    if (found[i] && found[i]->IsOfType(cStaticBaseEntity::GetClassTypeId()))
+                        AddHandleOnce(mCoverEntities, found[i]);
+            }
+            text = end ? end + 1 : nullptr;
+        }
+    }
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (const auto* pin = dynamic_cast<const cAiCoverPin*>(GetChild(i)))
+            if (const cRefTargetEntity* cover = pin->GetLinkedCover().Get())
+                AddHandleOnce(mCoverEntities, cover);
+    CollectFleePaths();
+}
+
+void cAiArea::RunAreaFunction()
+{
+    if (mAreaFunc == AreaFunc_BurningMan)
+    {
+        const VisObject3D_cl* owner = GetParent();
+        if (!owner)
+            owner = GetAttachParent();
+        BurningInfantry_Ignite(owner ? owner->GetPosition() : GetPosition(), *this);
+        return;
+    }
+    // Handles first: a death may change the child list.
+    std::vector<cEntityHandle> children;
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (auto* child = dynamic_cast<cBaseEntity*>(GetChild(i)))
+            children.push_back(cEntityHandle(child));
+    for (const cEntityHandle& handle : children)
+        if (auto* child = dynamic_cast<cBaseEntity*>(handle.Get()); child && child->IsAlive())
+            child->SendSetHPMessage(0.0f);
+}
+
+void cAiArea::RunAreaFunctionsOfChildren(VisObject3D_cl& killed)
+{
+    std::vector<cEntityHandle> areas;
+    for (int i = 0; i < killed.GetChildCount(); ++i)
+        if (auto* area = dynamic_cast<cAiArea*>(killed.GetChild(i)))
+            areas.push_back(cEntityHandle(area));
+    for (const cEntityHandle& handle : areas)
+        if (auto* area = dynamic_cast<cAiArea*>(handle.Get()))
+        {
+            area->RunAreaFunction();
+            if (area->GetParent() == &killed)
+                area->DetachFromParent();
+        }
+}

@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
 #include "ai/cAiUnit.h"
+#include "ai/cAiArea.h"
 #include "ai/cUnitRegistry.h"
 #include "core/DebugLog.h"
 #include "core/cProfile.h"
@@ -775,6 +776,8 @@ void cBaseEntity::OnKilled()
         mission->AddKilledEntity(GetHandle().GetIndex(), GetHandle().GetSerial());
     }
 
+    // Before the children are hidden: the areas stay in the level.
+    cAiArea::RunAreaFunctionsOfChildren(*this);
     ReleaseLights();
     HideSceneChildren(*this);
     SetChildObjectsVisible(false, false, true);

@@ -31,6 +31,7 @@
 #include "entities/cIndestructibleStatic.h"
 #include "entities/cPhysXEntity.h"
 #include "ai/TeamRelations.h"
+#include "ai/cAiArea.h"
 #include "ai/cUnitRegistry.h"
 #include "cObjectGridCuller.h"
 #include "entities/BaseEntityLists.h"
@@ -163,6 +164,10 @@ void cMission::StartLevel(const cLevelRecord* level)
                                      0.0f);
         BuildLevelGrids(minCorner, maxCorner);
     }
+    if (cUnitRegistry* registry = cUnitRegistry::Instance())
+        for (int row = 0; row < registry->GetAreaCount(); ++row)
+            if (auto* area = dynamic_cast<cAiArea*>(registry->GetArea(row)))
+                area->InitAfterMissionInit();
     StartLevelScript(level);
 }
 
