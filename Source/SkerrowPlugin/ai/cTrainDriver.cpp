@@ -198,22 +198,8 @@ void cTrainDriver::Reset(bool full)
         mPathIndex = leader->mPathIndex;
         CopyLeaderRails(*leader);
         mPathDistance = leader->GetDistanceOn(mPath) - (leader->mBogieOffset + mBogieOffset) * COUPLING_FACTOR;
-        if (mPathDistance < 0.0f)
-        {
-            if (mPrevPath)
-            {
-                mNextPath = mPath;
-                mNextPathLength = mPathLength;
-                SetFlag(mTrainFlags, FLAG_NEXT_BACKWARD, Flag(mTrainFlags, FLAG_PATH_BACKWARD));
-                mPath = mPrevPath;
-                mPathLength = mPrevPathLength;
-                SetFlag(mTrainFlags, FLAG_PATH_BACKWARD, Flag(mTrainFlags, FLAG_PREV_BACKWARD));
-                mPathDistance += mPrevPathLength;
-                mTrain->SetRail(mPath);
-            }
-            else
-                mPathDistance = 0.0f;
-        }
+        if (mPathDistance < 0.0f && !StepBackOntoPreviousRail())
+            mPathDistance = 0.0f;
         TakeSpeed(leader->mTrainSpeed);
     }
     HandleRailEnd();
@@ -273,22 +259,8 @@ void cTrainDriver::MoveAlongRail()
         if (leader->mPath != mPath || leader->mCopyCountdown >= 1)
             CopyLeaderRails(*leader);
         mPathDistance = leader->GetDistanceOn(mPath) - (leader->mBogieOffset + mBogieOffset) * COUPLING_FACTOR;
-        if (mPathDistance < 0.0f)
-        {
-            if (mPrevPath)
-            {
-                mNextPath = mPath;
-                mNextPathLength = mPathLength;
-                SetFlag(mTrainFlags, FLAG_NEXT_BACKWARD, Flag(mTrainFlags, FLAG_PATH_BACKWARD));
-                mPath = mPrevPath;
-                mPathLength = mPrevPathLength;
-                SetFlag(mTrainFlags, FLAG_PATH_BACKWARD, Flag(mTrainFlags, FLAG_PREV_BACKWARD));
-                mPathDistance += mPrevPathLength;
-                mTrain->SetRail(mPath);
-            }
-            else
-                mPathDistance = mBogieOffset + 1.0f;
-        }
+        if (mPathDistance < 0.0f && !StepBackOntoPreviousRail())
+            mPathDistance = mBogieOffset + 1.0f;
         mTrainSpeed = leader->mTrainSpeed;
     }
     else
@@ -426,4 +398,19 @@ void cTrainDriver::ShowBogies(float fraction, bool teleport)
         mTrain->SetRotation(rotation);
     }
     SetLastPosition(centre);
+}
+
+bool cTrainDriver::StepBackOntoPreviousRail()
+{
+    if (!mPrevPath)
+        return false;
+    mNextPath = mPath;
+    mNextPathLength = mPathLength;
+    SetFlag(mTrainFlags, FLAG_NEXT_BACKWARD, Flag(mTrainFlags, FLAG_PATH_BACKWARD));
+    mPath = mPrevPath;
+    mPathLength = mPrevPathLength;
+    SetFlag(mTrainFlags, FLAG_PATH_BACKWARD, Flag(mTrainFlags, FLAG_PREV_BACKWARD));
+    mPathDistance += mPrevPathLength;
+    mTrain->SetRail(mPath);
+    return true;
 }

@@ -66,6 +66,8 @@ private:
     void EvaluateBogies(bool keepOld);
     void ShowBogies(float fraction, bool teleport);
     void CopyLeaderRails(const cTrainDriver& leader);
+    // A car pushed back past its rail's start moves onto the rail before it; false when none.
+    bool StepBackOntoPreviousRail();
     cTrainDriver* GetLeaderDriver() const;
     static float RailLength(VisPath_cl* rail);
     static VisVector_cl EvalRail(const VisPath_cl* rail, float t, bool backward);
