@@ -1,7 +1,7 @@
 // The outpost in play: the warehouse killed by a set-HP message breaks into its twelve
 // blocks, which fall, come to rest and leave a wreck, rubble and smoke within the debris
 // limits; every peer shuffles its blocks the same way.
-#include "core/GameWalkFixture.h"
+#include "core/OutpostPlayFixture.h"
 
 #include "entities/cBaseEntity.h"
 #include "entities/cBaseEntityClass.h"
@@ -23,63 +23,9 @@ namespace
 {
 constexpr const char* KILL_EFFECT = "data\\effect\\explosion_ground_burning_s1.xml";
 
-class OutpostCollapse : public GameWalkFixture
+class OutpostCollapse : public OutpostPlayFixture
 {
 protected:
-    void SetUp() override
-    {
-        vPhysXModule::Install();
-        GameWalkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        mPreviousSetHP = cMsgSetHP::sHandler;
-        mPreviousKill = cMsgKill::sHandler;
-        BaseEntity_RegisterMessageHandlers();
-        StartFirstLevelAsHost();
-        EnterPlay();
-    }
-
-    void TearDown() override
-    {
-        GameWalkFixture::TearDown();
-        vPhysXModule::Uninstall();
-        cMsgSetHP::sHandler = mPreviousSetHP;
-        cMsgKill::sHandler = mPreviousKill;
-    }
-
-    // A frame, then the think and physics passes of its steps, which the walk leaves out.
-    void PlayFrame()
-    {
-        RunFrame();
-        vPhysXModule* physics = vPhysXModule::GetInstance();
-        for (int step = 0; step < 5; ++step)
-        {
-            Vision::Game().RunThink();
-            if (physics)
-            {
-                physics->Step(STEP_SECONDS);
-                physics->FetchResults();
-            }
-        }
-    }
-
-    template <class tPredicate>
-    bool PlayUntil(tPredicate done, int maxFrames)
-    {
-        for (int frame = 0; frame < maxFrames && !done(); ++frame)
-            PlayFrame();
-        return done();
-    }
-
-    static cBaseEntity* ByKey(const char* key)
-    {
-        for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
-            if (auto* entity = dynamic_cast<cBaseEntity*>(Vision::Game().GetEntity(i)))
-                if (entity->GetObjectKey() && std::strcmp(entity->GetObjectKey(), key) == 0)
-                    return entity;
-        return nullptr;
-    }
-
     static int CountLiveEffects(const char* fileName)
     {
         int count = 0;
@@ -96,8 +42,6 @@ protected:
         return bones;
     }
 
-    cMsgSetHP::tHandler mPreviousSetHP = nullptr;
-    cMsgKill::tHandler mPreviousKill = nullptr;
 };
 }
 

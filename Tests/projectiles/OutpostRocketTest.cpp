@@ -2,7 +2,7 @@
 // launched at the warehouse from 1,500 units flies, hits, ends by one removal, hurts the
 // warehouse by its class damage, shows its impact and goes back to its pool; leaving the
 // level empties the pools.
-#include "core/GameWalkFixture.h"
+#include "core/OutpostPlayFixture.h"
 
 #include "ai/cAiUnit.h"
 #include "ai/cUnitWeapons.h"
@@ -42,71 +42,23 @@ void CountRemoval(cMsgBulletRemove& msg, VisBaseEntity_cl* entity)
     gRealRemoval(msg, entity);
 }
 
-class OutpostRocket : public GameWalkFixture
+class OutpostRocket : public OutpostPlayFixture
 {
 protected:
-    void SetUp() override
+    // Bodies, contacts and the bullets' own steps, as the program runs them.
+    void RegisterHandlers() override
     {
-        // Bodies, contacts and the bullets' own steps, as the program runs them.
-        vPhysXModule::Install();
-        GameWalkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        mPreviousSetHP = cMsgSetHP::sHandler;
-        mPreviousKill = cMsgKill::sHandler;
-        BaseEntity_RegisterMessageHandlers();
         Bullet_RegisterMessageHandlers();
         gRealRemoval = cMsgBulletRemove::sHandler;
         cMsgBulletRemove::sHandler = &CountRemoval;
         gRemovals = 0;
-        StartFirstLevelAsHost();
-        EnterPlay();
     }
 
     void TearDown() override
     {
-        GameWalkFixture::TearDown();
-        vPhysXModule::Uninstall();
+        OutpostPlayFixture::TearDown();
         cMsgBulletRemove::sHandler = gRealRemoval;
-        cMsgSetHP::sHandler = mPreviousSetHP;
-        cMsgKill::sHandler = mPreviousKill;
     }
-
-    // A frame, then the think and physics passes of its steps, which the walk leaves out.
-    void PlayFrame()
-    {
-        RunFrame();
-        vPhysXModule* physics = vPhysXModule::GetInstance();
-        for (int step = 0; step < 5; ++step)
-        {
-            Vision::Game().RunThink();
-            if (physics)
-            {
-                physics->Step(STEP_SECONDS);
-                physics->FetchResults();
-            }
-        }
-    }
-
-    template <class tPredicate>
-    bool PlayUntil(tPredicate done, int maxFrames)
-    {
-        for (int frame = 0; frame < maxFrames && !done(); ++frame)
-            PlayFrame();
-        return done();
-    }
-
-    static cBaseEntity* ByKey(const char* key)
-    {
-        for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
-            if (auto* entity = dynamic_cast<cBaseEntity*>(Vision::Game().GetEntity(i)))
-                if (entity->GetObjectKey() && std::strcmp(entity->GetObjectKey(), key) == 0)
-                    return entity;
-        return nullptr;
-    }
-
-    cMsgSetHP::tHandler mPreviousSetHP = nullptr;
-    cMsgKill::tHandler mPreviousKill = nullptr;
 };
 
 TEST_F(OutpostRocket, APooledRocketHitsTheWarehouseOnceAndGoesBackToItsPool)

@@ -2,7 +2,7 @@
 // weapon-target command, fires on its own through create-bullet messages that every peer
 // executes one step after the shot; its rockets hit, its pack empties and reloads, and the
 // warehouse is destroyed.
-#include "core/GameWalkFixture.h"
+#include "core/OutpostPlayFixture.h"
 
 #include "ai/AiUnitsRegistration.h"
 #include "ai/cAiUnit.h"
@@ -40,19 +40,12 @@ void CountCreate(cMsgCreateBullet& msg, VisBaseEntity_cl* entity)
     gRealCreate(msg, entity);
 }
 
-class OutpostWeapons : public GameWalkFixture
+class OutpostWeapons : public OutpostPlayFixture
 {
 protected:
-    void SetUp() override
+    void RegisterHandlers() override
     {
-        vPhysXModule::Install();
-        GameWalkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        mPreviousSetHP = cMsgSetHP::sHandler;
-        mPreviousKill = cMsgKill::sHandler;
         mPreviousTarget = cMsgAddUnitWeaponTarget::sHandler;
-        BaseEntity_RegisterMessageHandlers();
         Bullet_RegisterMessageHandlers();
         AiUnits_Register();
         Weapons_RegisterMessageHandlers();
@@ -60,47 +53,15 @@ protected:
         cMsgCreateBullet::sHandler = &CountCreate;
         gCreates = 0;
         gCreatesOutOfStep = 0;
-        StartFirstLevelAsHost();
-        EnterPlay();
     }
 
     void TearDown() override
     {
-        GameWalkFixture::TearDown();
-        vPhysXModule::Uninstall();
+        OutpostPlayFixture::TearDown();
         cMsgCreateBullet::sHandler = gRealCreate;
-        cMsgSetHP::sHandler = mPreviousSetHP;
-        cMsgKill::sHandler = mPreviousKill;
         cMsgAddUnitWeaponTarget::sHandler = mPreviousTarget;
     }
 
-    // A frame, then the think and physics passes of its steps, which the walk leaves out.
-    void PlayFrame()
-    {
-        RunFrame();
-        vPhysXModule* physics = vPhysXModule::GetInstance();
-        for (int step = 0; step < 5; ++step)
-        {
-            Vision::Game().RunThink();
-            if (physics)
-            {
-                physics->Step(STEP_SECONDS);
-                physics->FetchResults();
-            }
-        }
-    }
-
-    static cBaseEntity* ByKey(const char* key)
-    {
-        for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
-            if (auto* entity = dynamic_cast<cBaseEntity*>(Vision::Game().GetEntity(i)))
-                if (entity->GetObjectKey() && std::strcmp(entity->GetObjectKey(), key) == 0)
-                    return entity;
-        return nullptr;
-    }
-
-    cMsgSetHP::tHandler mPreviousSetHP = nullptr;
-    cMsgKill::tHandler mPreviousKill = nullptr;
     cMsgAddUnitWeaponTarget::tHandler mPreviousTarget = nullptr;
 };
 }
