@@ -7,7 +7,11 @@
 #include "mission/cMissionScript.h"
 #include "mission/cRemoteCallText.h"
 #include "mission/cScriptEventQueue.h"
+#include "net/cNetEntityTable.h"
+#include "net/cNetworkManager.h"
 #include "msggen/msGenAddUnitEvent.h"
+#include "msggen/msGenRegisterObjective.h"
+#include "msggen/msGenSetObjectiveState.h"
 #include "msggen/msGenRemoteCall.h"
 #include "msggen/msGenSetHealth.h"
 #include "msggen/msGenSetMissionFailed.h"
@@ -346,7 +350,8 @@ TEST_F(MissionScript, EventsReachTheirHandlerInPostOrderAtTheNextFlush)
         EXPECT_EQ(queue.GetCount(), before + (test.queued ? 1 : 0)) << test.event;
     }
     StepMission(1);
-    EXPECT_EQ(Trace(), "||first;||second;guard|Guard|peer;");
+    // A peer names no unit by text: without an entity its event names none.
+    EXPECT_EQ(Trace(), "||first;||second;||peer;");
     EXPECT_EQ(queue.GetCount(), 0);
     cGameState::RequestGameState(cGameState::NONE);
 }
@@ -409,4 +414,76 @@ TEST_F(MissionScript, DebugKeysTakeDigitsLettersOrTriggers)
     const cCase cases[] = {{'0', 0}, {'8', 8}, {'9', -1}, {'A', 11}, {'a', 11}, {'Y', 35}, {'y', 35}, {'Z', -1}, {'*', -1}};
     for (const cCase& test : cases)
         EXPECT_EQ(cMission::DebugKeyTrigger(test.key), test.trigger) << test.key;
+}
+
+// A peer's event speaks for an entity only when that peer runs it, and the entity is named
+// as it is named here, whatever the message says.
+TEST_F(MissionScript, APeersEventSpeaksOnlyForTheEntitiesItRuns)
+{
+    ASSERT_TRUE(Load("function Event_Alarm(m, id, key, param) log(id .. '|' .. key .. '|' .. param) end\n"));
+    cGameState::RequestGameState(cGameState::PLAY);
+    auto* guard = static_cast<cBaseEntity*>(Vision::Game().CreateEntity("cBaseEntity", VisVector_cl(0, 0, 0)));
+    ASSERT_NE(guard, nullptr);
+    guard->SetObjectKey("Guard");
+    guard->SetScriptId("guard");
+    ASSERT_NE(Net().GetEntityTable()->Register(guard), 0u) << "this peer, the host, runs it";
+    cScriptEventQueue& queue = cScriptEventQueue::Instance();
+    cMsgAddUnitEvent msg;
+    msg.mEntity = cEntityHandle(guard);
+    msg.mUnitScriptId = "someone_else";
+    msg.mUnitObjectKey = "SomeoneElse";
+    msg.mEvent = "Alarm";
+    msg.mParam = "peer";
+    msg.mSenderPeer = 1;
+    Mission().OnMsgAddUnitEvent(msg);
+    EXPECT_EQ(queue.GetCount(), 0) << "peer 1 does not run the guard";
+    msg.mSenderPeer = 0;
+    msg.mIsLocal = true;
+    Mission().OnMsgAddUnitEvent(msg);
+    EXPECT_EQ(queue.GetCount(), 1);
+    StepMission(1);
+    EXPECT_EQ(Trace(), "guard|Guard|peer;");
+    cGameState::RequestGameState(cGameState::NONE);
+}
+
+// A peer's remote call waits a minute at the most, and received calls keep to a quarter of
+// the list so the script's own delayed calls find room.
+TEST_F(MissionScript, APeersRemoteCallsAreBoundedInDelayAndNumber)
+{
+    ASSERT_TRUE(Load("function Reinforce(n) log(n) end\n"));
+    cMsgRemoteCall msg;
+    msg.mSenderPeer = 1;
+    msg.mLuaFunctionName = "Reinforce(1)";
+    msg.mTargetGameFrame = 0xFFFFFFF0u;
+    Mission().OnMsgRemoteCall(msg);
+    ASSERT_EQ(Mission().GetFineDelayedCalls().size(), 1u);
+    EXPECT_LE(Mission().GetFineDelayedCalls()[0].mDelay, 60.0f);
+    for (int i = 0; i < cMission::MAX_DELAYED_CALLS; ++i)
+        Mission().OnMsgRemoteCall(msg);
+    EXPECT_EQ(Mission().GetFineDelayedCalls().size(), static_cast<size_t>(cMission::MAX_DELAYED_CALLS / 4));
+    ASSERT_TRUE(Run("self:DelayedCall(1, 'log(2)')"));
+    EXPECT_EQ(NewErrors(), 0) << LastError();
+}
+
+// Objectives follow the host's script: another peer's objective messages change nothing.
+TEST_F(MissionScript, ObjectiveMessagesFromAPeerOtherThanTheHostAreDropped)
+{
+    ASSERT_TRUE(Load("function Init(m) m:RegisterObjective('root', 1, 2, true) end\n"));
+    ASSERT_EQ(Mission().GetObjectives().size(), 1u);
+    cMsgRegisterObjective registration;
+    registration.mSenderPeer = 1;
+    registration.mIdentifier = "intruder";
+    cMsgRegisterObjective::sHandler(registration, nullptr);
+    EXPECT_EQ(Mission().GetObjectives().size(), 1u);
+    cMsgSetObjectiveState state;
+    state.mSenderPeer = 1;
+    state.mIdentifier = "root";
+    state.mState = os_Completed;
+    state.mForceNoChecks = true;
+    const int before = Mission().GetObjectiveState("root");
+    cMsgSetObjectiveState::sHandler(state, nullptr);
+    EXPECT_EQ(Mission().GetObjectiveState("root"), before);
+    state.mSenderPeer = 0;
+    cMsgSetObjectiveState::sHandler(state, nullptr);
+    EXPECT_EQ(Mission().GetObjectiveState("root"), os_Completed) << "the host's message applies";
 }

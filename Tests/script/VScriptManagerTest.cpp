@@ -138,6 +138,10 @@ TEST_F(VScriptManagerTest, FailuresAreReportedAndTheStateCarriesOn)
          {"out of script memory", nullptr, nullptr}},
         {"file library", "function Init(m) io.open('/etc/passwd') end\n", "Init", true,
          {"attempt to index global 'io'", nullptr, nullptr}},
+        {"huge repeat", "function Init(m) local s = string.rep('ab', 1e9) end\n", "Init", true,
+         {"string.rep: result over", nullptr, nullptr}},
+        {"empty repeats in a loop", "function Init(m) while true do string.rep('', 2^31 - 1) end end\n", "Init", true,
+         {"instruction budget", nullptr, nullptr}},
     };
     for (const cCase& test : cases)
     {
@@ -174,4 +178,40 @@ TEST_F(VScriptManagerTest, CodeStringsNameWhereTheyWereScheduled)
         << mManager.GetLastError().AsChar();
     EXPECT_FALSE(mManager.RunString(instance, "\x1bLua", "remote"));
     EXPECT_TRUE(mManager.RunString(instance, "", "empty"));
+}
+
+// Repeating stays what scripts expect within its bounds.
+TEST_F(VScriptManagerTest, RepeatAnswersAsBeforeWithinItsBounds)
+{
+    auto* instance = Load(EXPORT);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(Read(instance, "string.rep('ab', 3)"), "ababab");
+    EXPECT_EQ(Read(instance, "('x'):rep(2)"), "xx");
+    EXPECT_EQ(Read(instance, "string.rep('ab', 0)"), "");
+    EXPECT_EQ(Read(instance, "string.rep('ab', -4)"), "");
+    EXPECT_EQ(Read(instance, "string.rep('', 2^31 - 1)"), "");
+    mManager.DestroyInstance(instance);
+}
+
+// A call by name from another peer reaches only the script's own functions, never the
+// shared libraries behind its environment.
+TEST_F(VScriptManagerTest, CallsByNameReachOnlyTheScriptsOwnFunctions)
+{
+    auto* instance = Load("function Reinforce(n, side) _G.exported = side .. n end\n");
+    ASSERT_NE(instance, nullptr);
+    VScriptValue count;
+    count.mType = VScriptValue::NUMBER;
+    count.mNumber = 2;
+    VScriptValue side;
+    side.mType = VScriptValue::STRING;
+    side.mText = "north";
+    EXPECT_TRUE(mManager.CallFunctionValues(instance, "Reinforce", {count, side}, "RemoteCall"));
+    EXPECT_EQ(Read(instance, "exported"), "north2");
+    for (const char* library : {"collectgarbage", "print", "error", "setmetatable"})
+    {
+        const int errors = mManager.GetErrorCount();
+        EXPECT_FALSE(mManager.CallFunctionValues(instance, library, {}, "RemoteCall")) << library;
+        EXPECT_EQ(mManager.GetErrorCount(), errors + 1) << library;
+    }
+    mManager.DestroyInstance(instance);
 }

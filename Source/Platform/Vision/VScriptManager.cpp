@@ -41,6 +41,30 @@ void ClearGlobal(lua_State* state, const char* name)
     lua_setglobal(state, name);
 }
 
+// string.rep runs its count in C where the instruction budget never looks: an empty piece
+// repeated two billion times hangs the game without using memory. Same answers otherwise.
+constexpr lua_Number MAX_REP_BYTES = 16.0 * 1024.0 * 1024.0;
+
+int BoundedRep(lua_State* state)
+{
+    size_t length = 0;
+    const char* piece = luaL_checklstring(state, 1, &length);
+    const lua_Number count = luaL_checknumber(state, 2);
+    if (length == 0 || !(count >= 1.0))
+    {
+        lua_pushliteral(state, "");
+        return 1;
+    }
+    if (count * static_cast<lua_Number>(length) > MAX_REP_BYTES)
+        return luaL_error(state, "string.rep: result over %d bytes", static_cast<int>(MAX_REP_BYTES));
+    luaL_Buffer buffer;
+    luaL_buffinit(state, &buffer);
+    for (auto n = static_cast<long long>(count); n > 0; --n)
+        luaL_addlstring(&buffer, piece, length);
+    luaL_pushresult(&buffer);
+    return 1;
+}
+
 // One traceback line a Lua frame, innermost first, from `level` outwards. The frame the
 // game called by name has no name of its own in Lua: `entryName` gives it.
 void AppendFrames(lua_State* state, int level, luaL_Buffer* buffer, bool luaOnly, const char* entryName)
@@ -160,6 +184,8 @@ void VScriptManager::OpenSandbox()
     lua_getglobal(mState, LUA_STRLIBNAME);
     lua_pushnil(mState);
     lua_setfield(mState, -2, "dump");
+    lua_pushcfunction(mState, &BoundedRep);
+    lua_setfield(mState, -2, "rep");
     lua_pop(mState, 1);
     lua_settop(mState, 0);
 }
@@ -394,7 +420,10 @@ bool VScriptManager::CallFunctionValues(cInstance* instance, const char* name, c
     if (!name || !PushEnvironment(instance))
         return false;
     const int top = lua_gettop(mState) - 1;
-    lua_getfield(mState, -1, name);
+    // Only the script's own functions: the shared libraries behind the environment are no
+    // peer's to call.
+    lua_pushstring(mState, name);
+    lua_rawget(mState, -2);
     if (!lua_isfunction(mState, -1) || !lua_checkstack(mState, static_cast<int>(values.size()) + 2))
     {
         char text[160];

@@ -57,7 +57,8 @@ void OnCreateBullet(cMsgCreateBullet& msg, VisBaseEntity_cl* entity)
         unit->OnMsgCreateBullet(msg);
         return;
     }
-    if (cNetEntityTable* table = cNetEntityTable::Instance())
+    // Only the sender handed the id out; another peer's message must not free one of ours.
+    if (cNetEntityTable* table = cNetEntityTable::Instance(); table && msg.mIsLocal)
         table->FreeId(msg.mBulletID);
 }
 

@@ -563,8 +563,8 @@ void cAiUnit::OnMsgCreateBullet(const cMsgCreateBullet& msg)
     cWeapon* weapon = GetWeapon(msg.mPrimaryWeapon, msg.mGroupIndex, msg.mWeaponIndex);
     if (weapon && weapon->CreateBulletFromMessage(msg))
         return;
-    // The id was handed out for a bullet that will never exist here.
-    if (cNetEntityTable* table = cNetEntityTable::Instance())
+    // The id was handed out for a bullet that will never exist here; only its sender frees it.
+    if (cNetEntityTable* table = cNetEntityTable::Instance(); table && msg.mIsLocal)
         table->FreeId(msg.mBulletID);
 }
 

@@ -16,6 +16,8 @@
 #include "msggen/msGenSetHealth.h"
 #include "msggen/msGenSetMissionFailed.h"
 #include "msggen/msGenSetMissionSuccessful.h"
+#include "net/cNetEntityTable.h"
+#include "net/cNetIdentity.h"
 #include "net/cNetworkManager.h"
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
@@ -536,9 +538,20 @@ void cMission::OnMsgRemoteCall(const cMsgRemoteCall& msg)
         return;
     const cNetworkManager* network = cNetworkManager::Instance();
     const uint32_t now = network ? network->GetFrameNumber() : msg.mTargetGameFrame;
-    const float delay = msg.mTargetGameFrame > now ? STEP_SECONDS * static_cast<float>(msg.mTargetGameFrame - now) : 0.0f;
-    if (mFineDelayedCalls.size() >= static_cast<size_t>(MAX_DELAYED_CALLS))
+    // A sender's frame may lie: no call waits longer than a minute, and received calls keep to
+    // a quarter of the list so the script's own delayed calls always find room.
+    constexpr float MAX_REMOTE_DELAY_SECONDS = 60.0f;
+    constexpr size_t MAX_WAITING_REMOTE_CALLS = MAX_DELAYED_CALLS / 4;
+    const float delay = msg.mTargetGameFrame > now
+                            ? std::min(STEP_SECONDS * static_cast<float>(msg.mTargetGameFrame - now), MAX_REMOTE_DELAY_SECONDS)
+                            : 0.0f;
+    const auto waiting = static_cast<size_t>(std::count_if(mFineDelayedCalls.begin(), mFineDelayedCalls.end(),
+                                                           [](const cDelayedCall& call) { return call.mCallParsed; }));
+    if (mFineDelayedCalls.size() >= static_cast<size_t>(MAX_DELAYED_CALLS) || waiting >= MAX_WAITING_REMOTE_CALLS)
+    {
+        VisError_cl::Get().Warning("RemoteCall from peer %u dropped: too many calls wait", msg.mSenderPeer);
         return;
+    }
     cDelayedCall call;
     call.mDelay = delay;
     call.mLocalOnly = 1;
@@ -589,7 +602,22 @@ void cMission::OnMsgAddUnitEvent(const cMsgAddUnitEvent& msg)
     if (!IsHost() || !HasScript() || !cScriptEventQueue::IsEventName(msg.mEvent.AsChar()) ||
         !queue.HasEventFunction(*this, msg.mEvent.AsChar()))
         return;
-    if (!queue.Push(msg.mUnitScriptId.AsChar(), msg.mUnitObjectKey.AsChar(), msg.mEvent.AsChar(), msg.mParam.AsChar()))
+    // A peer speaks only for the entities it runs, and they are named as they are named here.
+    const cRefTargetEntity* about = msg.mEntity.Get();
+    if (!msg.mIsLocal && msg.mSenderPeer != 0)
+    {
+        const auto* identity = dynamic_cast<const cNetIdentity*>(about);
+        if (identity && identity->GetNetId() != 0 && NetIdOwnerPeer(identity->GetNetId()) != msg.mSenderPeer)
+        {
+            VisError_cl::Get().Warning("Script event %s from peer %u dropped: it does not run the entity",
+                                       msg.mEvent.AsChar(), msg.mSenderPeer);
+            return;
+        }
+    }
+    const char* scriptId = about ? ScriptIdOf(about) : (msg.mIsLocal ? msg.mUnitScriptId.AsChar() : "");
+    const char* objectKey = about ? (about->GetObjectKey() ? about->GetObjectKey() : "")
+                                  : (msg.mIsLocal ? msg.mUnitObjectKey.AsChar() : "");
+    if (!queue.Push(scriptId, objectKey, msg.mEvent.AsChar(), msg.mParam.AsChar()))
         VisError_cl::Get().Warning("Script event %s dropped: the event queue is full", msg.mEvent.AsChar());
 }
 
