@@ -43,6 +43,7 @@
 #include "ui/cGuiOverlay.h"
 #include "ui/cLocTable.h"
 #include "ui/cMenuSystem.h"
+#include "physics/cDebrisLimiter.h"
 #include "weapons/cBulletPoolManager.h"
 
 #include "Vision/VTerrainSectorManager.h"
@@ -379,7 +380,10 @@ void MyGameManager::OnAfterSceneLoaded()
     const eGameState state = cGameState::GetCurrentGameState();
     if (state != cGameState::TITLE && state != cGameState::MENU_MAIN && state != cGameState::MENU_QUICK_START &&
         state != cGameState::MENU_STATISTICS)
+    {
         cBulletPoolManager::Create();
+        cDebrisLimiter::Get().PreparePool();
+    }
 }
 
 void MyGameManager::OnSceneUnloaded()
@@ -411,6 +415,8 @@ void MyGameManager::OnSceneUnloaded()
     {
         mLevelActive = false;
         cBulletPoolManager::Destroy();
+        // The pool's entities go with the scene: free them while they exist.
+        cDebrisLimiter::Get().Reset();
     }
 }
 

@@ -15,6 +15,7 @@
 #include "net/cNetStringTable.h"
 #include "net/cNetworkManager.h"
 #include "net/cPlatformManager.h"
+#include "physics/cDebrisLimiter.h"
 #include "physics/cEffectSystem.h"
 #include "render/cFakeLightBatch.h"
 #include "render/cMeshManager.h"
@@ -254,6 +255,7 @@ void cLevelLoadingState::ApplyGfxDetail()
     }
     cEffectSystem::Get().SetFadeRange(detail.mEffectFadeMinDistance, detail.mEffectFadeMaxDistance,
                                       detail.mEffectFadeMinIntensity);
+    cDebrisLimiter::Get().SetLimits(detail.mMaxSmokeCount, detail.mMaxRemovablePartsCount);
     gAppliedGfxDetail = detail;
 }
 

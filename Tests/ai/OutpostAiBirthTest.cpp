@@ -17,7 +17,7 @@ std::vector<std::string> gCalls;
 
 // The outpost in play with the script's function calls recorded: its supply truck, its
 // cargo plane and the script's unit commands.
-class OutpostAiComponents : public OutpostAiFixture
+class OutpostAiBirth : public OutpostAiFixture
 {
 protected:
     void SetUp() override
@@ -46,7 +46,7 @@ protected:
 };
 }
 
-TEST_F(OutpostAiComponents, TheSupplyTruckBringsInItsSoldier)
+TEST_F(OutpostAiBirth, TheSupplyTruckBringsInItsSoldier)
 {
     cAiUnit* truck = Unit("supply_truck");
     cAiUnit* soldier = Unit("reinforcement_1");
@@ -64,7 +64,7 @@ TEST_F(OutpostAiComponents, TheSupplyTruckBringsInItsSoldier)
     EXPECT_GT(truck->GetDropTimerLeft(), 0.0f) << "the truck waits before its next passenger";
 }
 
-TEST_F(OutpostAiComponents, TheCargoPlaneLoopsTheOutpostPath)
+TEST_F(OutpostAiBirth, TheCargoPlaneLoopsTheOutpostPath)
 {
     auto* plane = dynamic_cast<cAirPlaneOnPath*>(Mission().FindEntity("cargo_plane"));
     ASSERT_NE(plane, nullptr);
@@ -95,7 +95,7 @@ TEST_F(OutpostAiComponents, TheCargoPlaneLoopsTheOutpostPath)
     EXPECT_EQ(plane->GetVisibleBitmask(), 0xFFFFFFFFu);
 }
 
-TEST_F(OutpostAiComponents, AForceDamageCommandDrainsASoldier)
+TEST_F(OutpostAiBirth, AForceDamageCommandDrainsASoldier)
 {
     EnterPlay();
     cAiUnit* guard = Unit("guard_1");

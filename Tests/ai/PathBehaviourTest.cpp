@@ -19,7 +19,11 @@ protected:
         ASSERT_EQ(unit->GetFsmStep(), walkStep);
     }
 
-    std::string Reached() const { return std::string("PathWalker_TargetReached(,") + mArea->GetObjectKey() + ")"; }
+    // Script events name the unit by its script id.
+    std::string Reached(const cAiUnit* unit) const
+    {
+        return std::string("PathWalker_TargetReached(") + unit->GetScriptId().AsChar() + "," + mArea->GetObjectKey() + ")";
+    }
 };
 }
 
@@ -108,7 +112,7 @@ TEST_F(PathBehaviours, PathWalkerReportsItsPathEndThenTurnsWaitsOrStaysAsTheLeve
 
         mArea->mAtEnd = true;
         Update(unit);
-        EXPECT_EQ(TakeEvents(), std::vector<std::string>{Reached()}) << c.name;
+        EXPECT_EQ(TakeEvents(), std::vector<std::string>{Reached(unit)}) << c.name;
         if (c.waitUpdates == 0)
         {
             EXPECT_EQ(unit->GetFsmStep(), 1) << c.name;
@@ -205,7 +209,7 @@ TEST_F(PathBehaviours, DontShootNeverFiresAndSniperGivesNoPathOrderBetweenTheEnd
         EndRoute(unit);
         Update(unit);
         EXPECT_EQ(unit->GetFsmStep(), 3);
-        EXPECT_EQ(TakeEvents(), std::vector<std::string>{Reached()});
+        EXPECT_EQ(TakeEvents(), std::vector<std::string>{Reached(unit)});
         EXPECT_EQ(UpdatesUntilStepLeaves(unit), 9);
         EXPECT_TRUE(FireOff(unit));
         const int autoWalks = Queries(mArea, "FindPathRoute");
@@ -233,7 +237,7 @@ TEST_F(PathBehaviours, DontShootNeverFiresAndSniperGivesNoPathOrderBetweenTheEnd
         unit->SetNeverStop(true);
         Update(unit);
         EXPECT_EQ(unit->GetFsmStep(), 1) << "never stopping, it turns at once";
-        EXPECT_EQ(TakeEvents(), std::vector<std::string>{Reached()});
+        EXPECT_EQ(TakeEvents(), std::vector<std::string>{Reached(unit)});
     }
 }
 
@@ -293,7 +297,7 @@ TEST_F(PathBehaviours, StopAtAttackStandsAtItsEndUntilARouteComesFromOutside)
     mArea->mAtEnd = true;
     Update(unit);
     EXPECT_EQ(unit->GetFsmStep(), 2);
-    EXPECT_EQ(TakeEvents(), std::vector<std::string>{Reached()});
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{Reached(unit)});
     for (int i = 0; i < 5; ++i)
         Update(unit);
     EXPECT_EQ(unit->GetFsmStep(), 2);
@@ -417,7 +421,7 @@ TEST_F(PathAttacker, TurnsAtThePathEndOnlyWhenToldNotToStop)
         mArea->mAtEnd = true;
         Update(unit);
         EXPECT_EQ(unit->GetFsmStep(), 4) << c.name;
-        EXPECT_EQ(TakeEvents(), std::vector<std::string>{Reached()}) << c.name;
+        EXPECT_EQ(TakeEvents(), std::vector<std::string>{Reached(unit)}) << c.name;
         const uint32_t stops = mDriver->GetStopCount();
         EXPECT_EQ(UpdatesUntilStepLeaves(unit, 30), c.waitUpdates) << c.name;
         EXPECT_GT(mDriver->GetStopCount(), stops) << c.name;
@@ -436,6 +440,7 @@ TEST_F(PathBehaviours, FleePathRunsItsPathThenReportsTheFlightAndStaysActive)
     cAiUnit* unit = Walker(ab_FleePath);
     ASSERT_NE(unit, nullptr);
     unit->SetObjectKey("runner");
+    unit->SetScriptId("runner");
     Update(unit);
     EXPECT_EQ(unit->GetFsmStep(), 1);
     EXPECT_FLOAT_EQ(SpeedOf(unit), unit->GetAttackSpeedFactor());
@@ -469,6 +474,7 @@ TEST_F(PathBehaviours, AlarmRunsItsAlarmPathAndRaisesTheAlarmOrFightsWhenTheBuil
         cAiUnit* unit = Walker(ab_Alarm);
         ASSERT_NE(unit, nullptr);
         unit->SetObjectKey("runner");
+        unit->SetScriptId("runner");
         mAreas.push_back(std::make_unique<cScriptedPathArea>());
         cScriptedPathArea* alarmArea = mAreas.back().get();
         const char* alarmKey = buildingStands ? "alarm_path_a" : "alarm_path_b";

@@ -4,6 +4,7 @@
 
 #include "SkerrowModule.h"
 #include "cGameState.h"
+#include "physics/cDebrisLimiter.h"
 #include "weapons/cBulletPoolManager.h"
 
 #include "Vision/VSceneLoader.h"
@@ -66,8 +67,9 @@ TEST_F(EveryClassLeak, OneEntityOfEveryClassLoadsAndUnloadsWithoutALeak)
     const int before = Vision::Game().GetEntityCount();
     VSceneLoader loader;
     ASSERT_TRUE(loader.LoadScene("data\\every.vscene", 0, false)) << loader.GetLastError();
-    // The scene load also fills the bullet pools.
-    const int pooled = cBulletPoolManager::Exists() ? cBulletPoolManager::Instance()->GetTotalCount() : 0;
+    // The scene load also fills the bullet pools and the debris pool.
+    const int pooled = (cBulletPoolManager::Exists() ? cBulletPoolManager::Instance()->GetTotalCount() : 0) +
+                       cDebrisLimiter::Get().GetPoolCount();
     EXPECT_EQ(Vision::Game().GetEntityCount() - before - pooled, static_cast<int>(classes.size()));
     // A few steps, so entities that set themselves up on their first think do so.
     for (int step = 0; step < 3; ++step)

@@ -10,6 +10,7 @@
 #include "entities/cDelayKillComponent.h"
 #include "entities/cDelayedDieEffectComponent.h"
 #include "physics/cBuildingParts.h"
+#include "physics/cDebrisLimiter.h"
 #include "physics/cEffectSystem.h"
 #include "platform/cScopedEnv.h"
 #include "render/cMeshManager.h"
@@ -382,6 +383,29 @@ TEST_F(EntityDestructionFixture, DieEffectsWaitForTheirFilesThenPlayAfterTheirDe
     EXPECT_EQ(cEffectSystem::Get().GetLiveEffectCount(), 1);
     // Every effect played: the component is gone.
     EXPECT_EQ(cEntityDestruction::GetDelayedDieEffect(*house), nullptr);
+}
+
+TEST_F(EntityDestructionFixture, EndlessDieEffectsAreHandedToTheDebrisLimiter)
+{
+    mClass->mDestructionRocket.mDieEffectSets.clear();
+    mClass->mDestructionRocket.mDieEffectSets.push_back(OneEffect("burning.xml", 0.0f));
+    const int listed = cDebrisLimiter::Get().GetEffectCount();
+    const int live = cEffectSystem::Get().GetLiveEffectCount();
+    cTestEntity* ahead = Create(HUT, VisVector_cl(1000.0f, 0.0f, 0.0f));
+    ahead->SetLastDamage(Hit(WEAPON_ROCKET));
+    ahead->Destroy();
+    ZipLoadRequest arrived;
+    arrived.kind = cEntityDestruction::KIND_DIE_EFFECT;
+    arrived.value = 0;
+    ahead->OnEntityEvent(&arrived);
+    sNow = 1.0;
+    auto& manager = tComponentManager2<cDelayedDieEffectComponent>::Instance();
+    manager.UpdateAll(0.0f);
+    manager.UpdateAll(0.0f);
+    EXPECT_EQ(cEffectSystem::Get().GetLiveEffectCount(), live + 1);
+    EXPECT_EQ(cDebrisLimiter::Get().GetEffectCount(), listed + 1) << "endless smoke stays bounded";
+    EXPECT_EQ(cEntityDestruction::GetDelayedDieEffect(*ahead), nullptr);
+    cDebrisLimiter::Get().Reset();
 }
 
 TEST_F(EntityDestructionFixture, DyingEffectIsSpawnedAndAttached)

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The outpost unattended for 2400 frames of 1/60 s; every second of play one line per live unit.
+# The outpost played unattended (as the menus start it) for 2400 frames of 1/60 s; every second of play one line per live unit.
 set -euo pipefail
 game="$1"
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
-out=$("$game" --frames 2400 --trace-units 1 outpost)
+out=$("$game" --frames 2400 --trace-units 1 --play outpost)
 loco=$(printf '%s\n' "$out" | grep '^unit [0-9.]* TrainLoco Unit_Train ' || true)
 lines=$(printf '%s\n' "$loco" | grep -c . || true)
 if [ "$lines" -lt 20 ]; then

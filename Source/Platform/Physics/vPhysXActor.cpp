@@ -19,6 +19,7 @@ using vPhysXUnits::ToMetres;
 using vPhysXUnits::ToUnits;
 using vPhysXUnits::ToBulletDirection;
 using vPhysXUnits::FromBulletDirection;
+using vPhysXUnits::METRES_PER_UNIT;
 
 btMatrix3x3 ToBullet(const VisMatrix3x3_cl& m)
 {
@@ -351,6 +352,64 @@ void vPhysXActor::AddForce(const VisVector_cl& force)
         return;
     mBody->mRigidBody->applyCentralForce(ToMetres(force));
     mBody->mRigidBody->activate(true);
+}
+
+void vPhysXActor::AddForceAtPosition(const VisVector_cl& force, const VisVector_cl& point)
+{
+    if (!IsDynamic() || IsKinematic() || !IsFinite(force) || !IsFinite(point))
+        return;
+    btRigidBody& body = *mBody->mRigidBody;
+    body.applyForce(ToMetres(force), ToMetres(point) - body.getCenterOfMassPosition());
+    body.activate(true);
+}
+
+void vPhysXActor::AddTorque(const VisVector_cl& torque)
+{
+    if (!IsDynamic() || IsKinematic() || !IsFinite(torque))
+        return;
+    // Force and lever arm both cross from centimetres.
+    mBody->mRigidBody->applyTorque(ToMetres(torque) * METRES_PER_UNIT);
+    mBody->mRigidBody->activate(true);
+}
+
+void vPhysXActor::AddLocalAngularImpulse(const VisVector_cl& impulse)
+{
+    if (!IsDynamic() || IsKinematic() || !IsFinite(impulse))
+        return;
+    btRigidBody& body = *mBody->mRigidBody;
+    const btVector3 world = body.getWorldTransform().getBasis() * (ToMetres(impulse) * METRES_PER_UNIT);
+    body.applyTorqueImpulse(world);
+    body.activate(true);
+}
+
+VisVector_cl vPhysXActor::GetPointVelocity(const VisVector_cl& point) const
+{
+    if (!IsFinite(point))
+        return VisVector_cl(0.0f, 0.0f, 0.0f);
+    const btRigidBody& body = *mBody->mRigidBody;
+    return ToUnits(body.getVelocityInLocalPoint(ToMetres(point) - body.getCenterOfMassPosition()));
+}
+
+namespace
+{
+// A rate per second as the share of speed Bullet takes away each second.
+btScalar DampingShare(float rate) { return static_cast<btScalar>(1.0 - std::exp(-static_cast<double>(rate))); }
+}
+
+void vPhysXActor::SetLinearDamping(float rate)
+{
+    if (!IsDynamic() || !std::isfinite(rate) || rate < 0.0f)
+        return;
+    mLinearDamping = rate;
+    mBody->mRigidBody->setDamping(DampingShare(mLinearDamping), DampingShare(mAngularDamping));
+}
+
+void vPhysXActor::SetAngularDamping(float rate)
+{
+    if (!IsDynamic() || !std::isfinite(rate) || rate < 0.0f)
+        return;
+    mAngularDamping = rate;
+    mBody->mRigidBody->setDamping(DampingShare(mLinearDamping), DampingShare(mAngularDamping));
 }
 
 VisVector_cl vPhysXActor::GetCenterOfMassPosition() const

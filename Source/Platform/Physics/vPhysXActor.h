@@ -108,6 +108,19 @@ public:
     void SetLinearVelocity(const VisVector_cl& velocity);   // dynamic, not kinematic
     void SetAngularVelocity(const VisVector_cl& velocity);
     void AddForce(const VisVector_cl& force);               // applied over the next step
+    // A force at a world point: pushes and turns. Wakes the actor.
+    void AddForceAtPosition(const VisVector_cl& force, const VisVector_cl& point);
+    // Torque in the world frame (force x lever arm, game units), applied over the next step.
+    void AddTorque(const VisVector_cl& torque);
+    // An angular impulse given in the actor's own frame; changes the spin at once.
+    void AddLocalAngularImpulse(const VisVector_cl& impulse);
+    // Velocity of the body's material at a world point (spin included).
+    VisVector_cl GetPointVelocity(const VisVector_cl& point) const;
+    // Damping as a rate per second (0: none); negative or non-finite values are ignored.
+    void SetLinearDamping(float rate);
+    void SetAngularDamping(float rate);
+    float GetLinearDamping() const { return mLinearDamping; }
+    float GetAngularDamping() const { return mAngularDamping; }
     VisVector_cl GetCenterOfMassPosition() const;
     float GetMass() const;
     // Recomputes the mass properties from the shapes for the given total mass.
@@ -165,6 +178,8 @@ private:
     int mCollisionGroup = 0;
     uint32_t mCollisionBitmask = 0xFFFFFFFFu;
     float mMass = 0.0f;
+    float mLinearDamping = 0.0f;
+    float mAngularDamping = 0.0f;
     bool mWasSleeping = false;       // as last told to the sleep notice
     bool mReleased = false;          // released while notices were being delivered
 };

@@ -104,7 +104,32 @@ bool ReadBones(const nlohmann::json& entry, VModelInfo& model, cEntryFault& faul
             for (float& part : rotation)
                 part /= length;
         }
+        int parent = -1;
+        if (bone.contains("parent"))
+        {
+            // Only an earlier bone may be a parent, so the hierarchy has no loops.
+            if (!bone["parent"].is_number_integer() || bone["parent"].get<int64_t>() < -1 ||
+                bone["parent"].get<int64_t>() >= static_cast<int64_t>(model.mBones.size()))
+                return Fail(fault, "bones.parent", "is not -1 or the index of an earlier bone");
+            parent = static_cast<int>(bone["parent"].get<int64_t>());
+        }
+        float boxMin[3] = {};
+        float boxMax[3] = {};
+        if (bone.contains("box"))
+        {
+            const nlohmann::json& box = bone["box"];
+            if (!box.is_object() || !box.contains("min") || !box.contains("max") ||
+                !VJsonFile::ReadNumbers(box["min"], 3, MAX_COORDINATE, boxMin) ||
+                !VJsonFile::ReadNumbers(box["max"], 3, MAX_COORDINATE, boxMax))
+                return Fail(fault, "bones.box", "is not a minimum and maximum of three finite coordinates");
+            for (int axis = 0; axis < 3; ++axis)
+                if (boxMin[axis] > boxMax[axis])
+                    return Fail(fault, "bones.box", "has a minimum above its maximum");
+        }
         VModelBone& added = model.mBones.emplace_back();
+        added.mParent = parent;
+        added.mBoxMin = VisVector_cl(boxMin[0], boxMin[1], boxMin[2]);
+        added.mBoxMax = VisVector_cl(boxMax[0], boxMax[1], boxMax[2]);
         added.mName = name.c_str();
         added.mPosition = VisVector_cl(position[0], position[1], position[2]);
         added.mRotation = VisQuaternion_cl(rotation[0], rotation[1], rotation[2], rotation[3]);

@@ -29,6 +29,9 @@ struct VModelBone
     VString mName;
     VisVector_cl mPosition;
     VisQuaternion_cl mRotation;
+    int mParent = -1;               // an earlier bone's index; -1 hangs from the model root
+    VisVector_cl mBoxMin;           // the bone's box in its own frame; empty (zero) when not given
+    VisVector_cl mBoxMax;
 };
 
 // What the closed model file would tell about one model.

@@ -131,18 +131,23 @@ bool VisPath_cl::EvalPointSmooth(float t, VisVector_cl& position, VisVector_cl* 
     const VisVector_cl p1 = GetSegmentControlPoint(segment, 0);
     const VisVector_cl p2 = GetSegmentControlPoint(segment, 1);
     const VisVector_cl p3 = GetSegmentControlPoint(segment, 2);
+    // Node slopes per unit of length, so unevenly spaced nodes on a straight line stay on it
+    // at an even pace; with equal spacing this is the usual Catmull-Rom curve.
+    const float before = (p1 - p0).GetLength();
+    const float here = static_cast<float>(length);
+    const float after = (p3 - p2).GetLength();
+    const VisVector_cl m1 = before + here > 0.0f ? (p2 - p0) * (here / (before + here)) : VisVector_cl(0, 0, 0);
+    const VisVector_cl m2 = here + after > 0.0f ? (p3 - p1) * (here / (here + after)) : VisVector_cl(0, 0, 0);
     const float u2 = u * u, u3 = u2 * u;
-    // Catmull-Rom: passes through p1 at u = 0 and p2 at u = 1.
-    position = (p1 * 2.0f + (p2 - p0) * u + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * u2 +
-                (p1 * 3.0f - p0 - p2 * 3.0f + p3) * u3) *
-               0.5f;
+    position = p1 * (2.0f * u3 - 3.0f * u2 + 1.0f) + m1 * (u3 - 2.0f * u2 + u) + p2 * (3.0f * u2 - 2.0f * u3) +
+               m2 * (u3 - u2);
     position.w = 1.0f;
     if (tangent)
     {
         const float perParameter = length > 0.0 ? static_cast<float>(total / length) : 0.0f;
-        *tangent = ((p2 - p0) + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * (2.0f * u) +
-                    (p1 * 3.0f - p0 - p2 * 3.0f + p3) * (3.0f * u2)) *
-                   (0.5f * perParameter);
+        *tangent = (p1 * (6.0f * u2 - 6.0f * u) + m1 * (3.0f * u2 - 4.0f * u + 1.0f) + p2 * (6.0f * u - 6.0f * u2) +
+                    m2 * (3.0f * u2 - 2.0f * u)) *
+                   perParameter;
         tangent->w = 0.0f;
     }
     return true;

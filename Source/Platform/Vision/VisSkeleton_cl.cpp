@@ -12,6 +12,9 @@ VisSkeleton_cl::VisSkeleton_cl(const std::vector<VModelBone>& bones)
     {
         mNames.push_back(bone.mName);
         mBindPoses.emplace_back(bone.mRotation.GetMatrix(), bone.mPosition);
+        mParents.push_back(bone.mParent);
+        mBoxes.push_back(bone.mBoxMin);
+        mBoxes.push_back(bone.mBoxMax);
     }
 }
 
@@ -37,5 +40,21 @@ bool VisSkeleton_cl::GetBindPose(int index, VisMatrix4x4_cl& placement) const
     if (index < 0 || index >= GetBoneCount())
         return false;
     placement = mBindPoses[static_cast<size_t>(index)];
+    return true;
+}
+
+int VisSkeleton_cl::GetBoneParent(int index) const
+{
+    if (index < 0 || index >= GetBoneCount())
+        return -1;
+    return mParents[static_cast<size_t>(index)];
+}
+
+bool VisSkeleton_cl::GetBoneBox(int index, VisVector_cl& boxMin, VisVector_cl& boxMax) const
+{
+    if (index < 0 || index >= GetBoneCount())
+        return false;
+    boxMin = mBoxes[2 * static_cast<size_t>(index)];
+    boxMax = mBoxes[2 * static_cast<size_t>(index) + 1];
     return true;
 }

@@ -7,8 +7,7 @@
 
 struct VModelBone;
 
-// The bones of a model: names and bind poses in model space. The model table has no bone
-// hierarchy, so every bone counts as a child of the model root. Counted.
+// The bones of a model: names, parents, boxes and bind poses in model space. Counted.
 class VisSkeleton_cl : public VRefCounter
 {
 public:
@@ -19,8 +18,13 @@ public:
     const char* GetBoneName(int index) const;           // "" outside the skeleton
     // False outside the skeleton.
     [[nodiscard]] bool GetBindPose(int index, VisMatrix4x4_cl& placement) const;
+    int GetBoneParent(int index) const;                 // -1 for a root bone and outside
+    // The bone's box in its own frame; false outside the skeleton.
+    [[nodiscard]] bool GetBoneBox(int index, VisVector_cl& boxMin, VisVector_cl& boxMax) const;
 
 private:
     std::vector<VString> mNames;
     std::vector<VisMatrix4x4_cl> mBindPoses;
+    std::vector<int> mParents;
+    std::vector<VisVector_cl> mBoxes;   // min, max per bone
 };

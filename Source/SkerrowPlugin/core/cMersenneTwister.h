@@ -17,6 +17,7 @@ public:
     uint32_t NextUInt32();
     float NextFloat();                  // [0, 1)
     uint32_t NextBelow(uint32_t count); // [0, count) by rejection; count 0 is a caller error and gives 0
+    float NextFloatRange(float a, float b) { return a + NextFloat() * (b - a); }
 
     // Seeded with 123456 when the plug-in loads; not synchronised: main thread only.
     static cMersenneTwister& Global();

@@ -27,6 +27,7 @@
 #include "net/cNetworkManager.h"
 #include "player/cPlayer.h"
 #include "physics/cBlastTimer.h"
+#include "entities/cSelfKill.h"
 #include "physics/cBuildingParts.h"
 #include "ui/cGuiOverlay.h"
 
@@ -495,6 +496,24 @@ void cBaseEntity::SetSelfKillRadius(float radius)
     if (!std::isfinite(radius))
         return;
     mSelfKillRadius = radius;
+    auto& manager = tComponentManager2<cSelfKill>::Instance();
+    cSelfKill* selfKill = manager.Find(mSelfKill.mIndex, mSelfKill.mSerial);
+    if (radius <= 0.0f)
+    {
+        if (selfKill)
+            manager.Remove(mSelfKill.mIndex, mSelfKill.mSerial, true);
+        mSelfKill = cComponentHandleSlot{};
+        return;
+    }
+    if (!selfKill)
+    {
+        // A full manager leaves the entity without its trigger (reported by the manager).
+        selfKill = manager.Add(this);
+        if (!selfKill)
+            return;
+        mSelfKill = cComponentHandleSlot{selfKill->mIndex, selfKill->mSerial};
+    }
+    selfKill->SetRadius(radius);
 }
 
 void cBaseEntity::SetMarkerArea(VisBaseEntity_cl* area)

@@ -112,6 +112,8 @@ public:
     void SendKill();
     // New hit points for every peer, this one included, without delay.
     void SendSetHPMessage(float hp) { SendHP(hp, 0.0f); }
+    // The same message held back by the network manager for the delay.
+    void SendSetHPMessageDelayed(float hp, float delaySeconds) { SendHP(hp, delaySeconds); }
     // Dead at once on this peer only: no message, no death sequence.
     void SetDeadSilently();
 

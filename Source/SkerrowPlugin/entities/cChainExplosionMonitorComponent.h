@@ -13,7 +13,7 @@ class cBaseEntity;
 class cChainExplosionMonitorComponent : public tComponentRecord2<cBaseEntity>
 {
 public:
-    static constexpr int MAX_TARGETS = 64;
+    static constexpr int MAX_TARGETS = 128;   // as many as a script's name search gives
 
     // Takes at most MAX_TARGETS handles, in order; speed in units per second, above 1.
     void Set(float speed, const cEntityHandle* targets, int count);

@@ -29,6 +29,8 @@
 #include "entities/cCopyTransformToVision.h"
 #include "entities/cDelayKillComponent.h"
 #include "entities/cDelayedDieEffectComponent.h"
+#include "entities/cSelfKill.h"
+#include "physics/cKillEffect.h"
 #include "entities/cEntityMeshLoader.h"
 #include "entities/cEntityMeshUnloader.h"
 #include "entities/cEntityVisibility2.h"
@@ -63,7 +65,7 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"cEntityGridComponent", "cEntityGridComponentManager", "cEntityGridComponent", "cBaseEntity", 1024, FRAME, BUDGET_ALL, false, &EntityGrid_GetManager},
     {"LaserBullet", "cLaserBulletManager", "cLaserBullet", "cWeaponLaser", 1024, RENDER, BUDGET_ALL, false, nullptr},
     {"BirthVehicleDropTimer", "cBirthVehicleDropTimerManager", "cBirthVehicleDropTimer", "cBaseEntity", 32, FRAME, BUDGET_ALL, false, &BirthVehicleDropTimer_GetManager},
-    {"KillEffect", "cKillEffectManager", "cKillEffect", "cBaseEntity", 128, FRAME, 10, false, nullptr},
+    {"KillEffect", "cKillEffectManager", "cKillEffect", "cBaseEntity", 128, FRAME, 10, false, &KillEffect_GetManager},
     {"BulletRenderFrame", "cBulletRenderFrameManager", "cBulletRenderFrame", "cBullet", 256, RENDER, BUDGET_ALL, false, &BulletRenderFrame_GetManager},
     {"cVehiclePickupComponent", "cEnterVehicleComponentManager", "cEnterVehicleComponent", "cMachineGunAI", 128, FRAME, BUDGET_ALL, false, &EnterVehicle_GetManager},
     {"cFSMControlledCivilComponent", "cFSMControlledCivilComponentManager", "cFSMControlledCivilComponent", "cMachineGunAI", 256, FRAME, BUDGET_ALL, false, &FSMControlledCivil_GetManager},
@@ -133,7 +135,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"DelayedDieEffectComponent", "cDelayedDieEffectComponent", 1024, A, 5, true, &CreateHeapManager<cDelayedDieEffectComponent>},
     {"DelayKillComponent", "cDelayKillComponent", 128, A, BUDGET_ALL, true, &CreateHeapManager<cDelayKillComponent>},
     {"cForceComponent", "cForceComponent", 256, A, BUDGET_ALL, true, nullptr},
-    {"cSelfKill", "cSelfKill", 1024, A, BUDGET_ALL, true, nullptr},
+    {"cSelfKill", "cSelfKill", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cSelfKill>},
     {"UnitDependencyComponent", "cUnitDependencyComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cUnitDependencyComponent>},
     {"(unnamed)", "cUnitCollisionComponent", 256, A, BUDGET_ALL, false, &CreateHeapManager<cUnitCollisionComponent>},
 };
@@ -160,6 +162,7 @@ static_assert(MatchesHeapEntry<cWeaponLineOfSightComponent>("cWeaponLineOfSightC
 static_assert(MatchesHeapEntry<cChainExplosionMonitorComponent>("cChainExplosionMonitorComponent"));
 static_assert(MatchesHeapEntry<cDelayedDieEffectComponent>("cDelayedDieEffectComponent"));
 static_assert(MatchesHeapEntry<cDelayKillComponent>("cDelayKillComponent"));
+static_assert(MatchesHeapEntry<cSelfKill>("cSelfKill"));
 static_assert(MatchesHeapEntry<cBoneAttachEntityComponent>("cBoneAttachEntityComponent"));
 static_assert(MatchesHeapEntry<cBoneAttachEffectComponent>("cBoneAttachEffectComponent"));
 static_assert(MatchesHeapEntry<cEntityMeshLoader>("cEntityMeshLoader"));

@@ -2,6 +2,7 @@
 
 #include "entities/cBaseEntity.h"
 
+#include <algorithm>
 #include <cmath>
 
 template class tComponentManager2<cDelayKillComponent>;
@@ -12,6 +13,15 @@ void cDelayKillComponent::SetDelay(float delaySeconds)
         return;
     if (mDelaySeconds < 0.0f || mDelaySeconds > delaySeconds)
         mDelaySeconds = delaySeconds;
+    // A delay of zero or less still kills, at once.
+    if (!(mDelaySeconds > 0.0f))
+    {
+        mKillSent = true;
+        if (mOwner && mOwnerHandle.RefersTo(mOwner))
+            mOwner->SendSetHPMessage(0.0f);
+        tComponentManager2<cDelayKillComponent>::Instance().Remove(mIndex, mSerial, true);
+        return;
+    }
     CountDown(0.0f);
 }
 
@@ -29,14 +39,20 @@ void cDelayKillComponent::Update(float dtSeconds)
 
 void cDelayKillComponent::CountDown(float dtSeconds)
 {
-    if (mKillSent || mDelaySeconds < 0.0f)
+    if (!(mDelaySeconds > 0.0f))
         return;
     mDelaySeconds -= dtSeconds;
-    if (mDelaySeconds > 0.0f)
-        return;
-    mDelaySeconds = 0.0f;
-    mKillSent = true;
-    if (mOwner && mOwnerHandle.RefersTo(mOwner) && mOwner->IsAlive() && !mOwner->IsInvulnerable())
-        mOwner->SetHPPercent(0);
-    tComponentManager2<cDelayKillComponent>::Instance().Remove(mIndex, mSerial, true);
+    // The kill goes out ahead, carrying the time still left as its delay, so it lands on
+    // every peer when the time runs out.
+    if (mDelaySeconds <= SEND_AHEAD_SECONDS && !mKillSent)
+    {
+        mKillSent = true;
+        if (mOwner && mOwnerHandle.RefersTo(mOwner))
+            mOwner->SendSetHPMessageDelayed(0.0f, std::max(0.0f, mDelaySeconds));
+    }
+    if (mDelaySeconds <= 0.0f)
+    {
+        mDelaySeconds = 0.0f;
+        tComponentManager2<cDelayKillComponent>::Instance().Remove(mIndex, mSerial, true);
+    }
 }

@@ -5,12 +5,15 @@
 
 class cBaseEntity;
 
-// Kills its entity once a delay has run out (a chain explosion reaching it). The kill goes
-// out as the usual zero-HP message; an invulnerable entity survives it. The component
-// removes itself after the kill, or once its entity is gone.
+// Kills its entity once a delay has run out (a chain explosion reaching it). The zero-HP
+// message goes out half a second ahead with the time left as its network delay, so every
+// peer applies it when the delay runs out. The component removes itself then, or once its
+// entity is gone.
 class cDelayKillComponent : public tComponentRecord2<cBaseEntity>
 {
 public:
+    static constexpr float SEND_AHEAD_SECONDS = 0.5f;
+
     // Takes the delay when none is set or it is sooner than the current one, then counts
     // down once with no time passed (a zero delay kills at once). Ignored after the kill.
     void SetDelay(float delaySeconds);

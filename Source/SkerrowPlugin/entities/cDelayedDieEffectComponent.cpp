@@ -3,7 +3,11 @@
 #include "MyGameManager.h"
 #include "core/cZipLoadTask.h"
 #include "entities/cBaseEntity.h"
+#include "physics/cDebrisLimiter.h"
 #include "physics/cEffectSystem.h"
+
+#include "Vision/VisMatrix4x4_cl.h"
+#include "Vision/VisParticleEffect_cl.h"
 
 #include "Vision/VisParticleEffectFile_cl.h"
 
@@ -105,14 +109,33 @@ void cDelayedDieEffectComponent::Update(float)
             continue;
         }
         entry.mPlayed = true;
-        VisVector_cl position = mOwner->GetPosition() + entry.mOffset;
-        position.w = 1.0f;
         cEffectSystem& effects = cEffectSystem::Get();
-        if (entry.mResource)
-            (void)effects.SpawnParticleEffect(*entry.mResource, position);
-        else
-            (void)effects.SpawnParticleEffect(entry.mFileName.AsChar(), position, VisVector_cl(0.0f, 0.0f, 0.0f), 1.0f);
+        if (!entry.mResource)
+            entry.mResource = effects.RequestParticleEffect(entry.mFileName.AsChar());
+        if (!entry.mResource)
+            continue;   // a file that cannot be loaded is passed over
+        VisVector_cl offset = entry.mOffset;
+        offset.w = 1.0f;
+        const VisVector_cl position = mOwner->GetWorldMatrix().TransformPoint(offset);
+        if (IsInCameraView(position))
+        {
+            VisParticleEffect_cl* instance = effects.SpawnParticleEffect(
+                entry.mFileName.AsChar(), position, VisVector_cl(0.0f, -90.0f, 0.0f), 1.0f);
+            if (instance)
+            {
+                if (instance->HasEndlessGroup())
+                    cDebrisLimiter::Get().AddEffect(instance);
+                effects.ApplySceneAmbient(*instance, effects.GetLevelParticleColor(), 0.07f, 0.25f);
+            }
+        }
+        // One a visit, so the effects of one death come at least a visit apart.
+        if (++mPlayedCount > MAX_PLAYED)
+            break;
+        for (int later = i + 1; later < mEntryCount; ++later)
+            if (!mEntries[later].mPlayed)
+                return;
+        break;
     }
-    if (allPlayed)
+    if (allPlayed || mPlayedCount > MAX_PLAYED)
         manager.Remove(mIndex, mSerial, true);
 }

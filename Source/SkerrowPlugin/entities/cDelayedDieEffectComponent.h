@@ -24,8 +24,9 @@ struct cDelayedDieEffectEntry
 };
 
 // The die effects of a destroyed entity, each played after its delay at the entity plus its
-// offset. Effects not preloaded are loaded in the background first; a component set to wait
-// starts its delays only once every one of them has arrived. It removes itself when all
+// offset, one a visit; one out of view is passed over. Effects not preloaded are loaded in
+// the background first; a component set to wait starts its delays only once every one of
+// them has arrived. Endless smoke goes to the debris limiter. It removes itself when all
 // have played, or once its entity is gone.
 class cDelayedDieEffectComponent : public tComponentRecord2<cBaseEntity>
 {
@@ -33,6 +34,7 @@ public:
     static constexpr int32_t UPDATE_BUDGET = 5;
     static constexpr int MAX_ENTRIES = 16;
     static constexpr int LOAD_KIND = 6;   // background-load kind; the entry index is its value
+    static constexpr int MAX_PLAYED = 999;
 
     // False when the list is full (the effect is dropped) or the name is empty.
     [[nodiscard]] bool AddEffect(float delaySeconds, const VisVector_cl& offset, const char* name);
@@ -63,6 +65,7 @@ private:
     bool mWaitForLoads = false;
     bool mStarted = false;
     double mStartSeconds = 0.0;
+    int mPlayedCount = 0;
 };
 
 extern template class tComponentManager2<cDelayedDieEffectComponent>;

@@ -17,6 +17,7 @@
 #include "mission/cMission.h"
 #include "physics/cBuildingParts.h"
 #include "physics/cEffectSystem.h"
+#include "physics/cModelSpawnList.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "render/cMeshManager.h"
 
@@ -161,24 +162,17 @@ void RequestPartsEffect(cBuildingParts& parts, const VString& effect)
                                         &parts.mPendingLoads, 0, nullptr);
 }
 
-// The persistent-parts list names model files separated by commas, semicolons or blanks.
+// The leftover models a building may scatter, read as the parts themselves read the list.
 void RequestPersistentParts(cBuildingParts& parts, const VString& fileNames)
 {
-    constexpr int MAX_SPAWN_MODELS = 32;
-    const char* text = fileNames.AsChar();
-    int models = 0;
-    while (*text && models < MAX_SPAWN_MODELS)
+    static cModelSpawnList list;
+    list.Init();
+    ParseModelSpawnList(fileNames.AsChar(), list);
+    for (uint32_t i = 0; i < list.GetCount(); ++i)
     {
-        const size_t skip = std::strspn(text, ",; \t");
-        text += skip;
-        const size_t length = std::strcspn(text, ",; \t");
-        if (length == 0)
-            break;
-        const VString model(text, static_cast<int>(length));
-        text += length;
-        ++models;
-        if (!IsCachedWithMesh(model.AsChar()))
-            RequestModelWithMaterials(parts, model.AsChar(), cEntityDestruction::KIND_PERSISTENT_PART);
+        const char* model = list.GetEntry(i).mPath;
+        if (!IsCachedWithMesh(model))
+            RequestModelWithMaterials(parts, model, cEntityDestruction::KIND_PERSISTENT_PART);
     }
 }
 }
@@ -291,6 +285,7 @@ void cEntityDestruction::SetUpBuildingParts(cBuildingParts& parts, cBaseEntity& 
     parts.mSourceEntity = entity.GetHandle();
     parts.mDamage = entity.mLastDamage;
     parts.mPersistentPartsLimit = block.mPersistentPartsMaxCountPerEntity;
+    parts.mPersistentPartsBudget = static_cast<int>(std::min(block.mPersistentPartsMaxCountPerEntity, 1000000u));
 
     VisVector_cl collisionMin;
     VisVector_cl collisionMax;

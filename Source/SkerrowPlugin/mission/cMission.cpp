@@ -39,6 +39,8 @@
 #include "entities/tComponentManagerTable.h"
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisScene_cl.h"
+#include "physics/cBuildingParts.h"
+#include "physics/cDebrisLimiter.h"
 
 #include "SkerrowModule.h"
 #include "Vision/VVarTableRegistration.h"
@@ -103,6 +105,7 @@ void cMission::SetFreeCameraActive(bool on, bool movie)
 
 void cMission::Update()
 {
+    cBuildingParts::ResetCreationBudget();
     EntityMeshStreaming_CaptureCamera();
     // Once the result has taken effect the units stop thinking.
     if (!IsMissionEndDelayOver())
@@ -116,6 +119,7 @@ void cMission::Update()
     EntityNotifyQueue_Flush();
     EntityAttachments_Update(EntityAttachments_Get());
     PendingDestruction_Process();
+    cDebrisLimiter::Get().RemoveOneHiddenPart();
     if (cGameState::GetRequestedGameState() == cGameState::PLAY)
         StepLevel();
 }
@@ -141,6 +145,7 @@ void cMission::Reset()
     cPhysXEntity::ClearGlobalLists();
     ResetLevelScript();
     mStartedLevel = nullptr;
+    cDebrisLimiter::Get().Reset();
 }
 
 void cMission::StartLevel(const cLevelRecord* level)

@@ -1,6 +1,9 @@
 #include "physics/DestructibleChild_KillEffect.h"
 
 #include "SkerrowModule.h"
+#include "core/DebugLog.h"
+#include "entities/cBaseEntity.h"
+#include "physics/cKillEffect.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
@@ -32,4 +35,15 @@ void DestructibleChild_KillEffect::Serialize(VArchive& archive)
         return;  // the loader drops the entity with the broken record
     mEffectName = effectName;
     mAttachToEntity = attach != 0 ? 1 : 0;
+}
+
+void DestructibleChild_KillEffect::OnDeserializationCallback()
+{
+    auto* owner = dynamic_cast<cBaseEntity*>(GetParent());
+    if (!owner)
+    {
+        DebugLog("Kill effect %s has no game entity as its parent: it shows nothing", GetObjectKey());
+        return;
+    }
+    (void)cKillEffectManager::Instance().Register(*owner, mEffectName.AsChar(), IsAttachedToEntity());
 }

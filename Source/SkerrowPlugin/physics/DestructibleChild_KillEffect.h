@@ -18,6 +18,9 @@ public:
 
     // The engine entity's record, then the effect name and the attach flag (32-bit).
     void Serialize(VArchive& archive) override;
+    // Once the level is loaded: files the kill effect on the parent entity.
+    bool WantsDeserializationCallback() const override { return true; }
+    void OnDeserializationCallback() override;
 
     const VString& GetEffectName() const { return mEffectName; }
     bool IsAttachedToEntity() const { return mAttachToEntity != 0; }

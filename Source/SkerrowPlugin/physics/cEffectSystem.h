@@ -115,6 +115,7 @@ public:
     // Level words and tint; the mission sets them.
     void SetLevelParameters(bool day, int environment) { mLevelIsDay = day; mLevelEnvironment = environment; }
     void SetLevelParticleColor(VColorRef colour) { mLevelParticleColor = colour; }
+    VColorRef GetLevelParticleColor() const { return mLevelParticleColor; }
     // The fade range in plain distances; the minimum intensity is clamped to 0..1.
     void SetFadeRange(float minDistance, float maxDistance, float minIntensity);
 
