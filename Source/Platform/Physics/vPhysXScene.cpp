@@ -108,6 +108,67 @@ private:
     btVector3 mFrom;
     btVector3 mTo;
 };
+
+// Collects the distinct shapes a query object touches, up to the buffer's size.
+class cOverlapCollector : public btCollisionWorld::ContactResultCallback
+{
+public:
+    cOverlapCollector(const btCollisionObject* query, uint32_t groupMask, vPhysXShapeOverlap* shapes)
+        : mQuery(query), mGroupMask(groupMask), mShapes(shapes)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const vPhysXActor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return actor && (mGroupMask & (1u << actor->GetCollisionGroup())) != 0;
+    }
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
+                             const btCollisionObjectWrapper* wrap1, int, int) override
+    {
+        const btCollisionObjectWrapper* other = wrap0->getCollisionObject() == mQuery ? wrap1 : wrap0;
+        vPhysXActor* actor = ActorOf(other->getCollisionObject());
+        if (!actor || point.getDistance() > 0.0f)
+            return 0.0f;
+        const int shape = ShapeIndexOf(other);
+        for (int i = 0; i < mCount; ++i)
+            if (mShapes[i].mActor == actor && mShapes[i].mShape == shape)
+                return 0.0f;
+        if (mCount >= vPhysXScene::MAX_OVERLAP_SHAPES)
+            return 0.0f;
+        mShapes[mCount].mActor = actor;
+        mShapes[mCount].mShape = shape;
+        ++mCount;
+        return 0.0f;
+    }
+
+    int mCount = 0;
+
+private:
+    // A compound's child wrapper sits right under the actor's own; anything deeper (triangles
+    // of a height field) still belongs to that child.
+    static int ShapeIndexOf(const btCollisionObjectWrapper* wrap)
+    {
+        const btCollisionObjectWrapper* below = nullptr;
+        while (wrap->m_parent)
+        {
+            below = wrap;
+            wrap = wrap->m_parent;
+        }
+        if (!below || !wrap->getCollisionShape()->isCompound())
+            return 0;
+        return below->m_index < 0 ? 0 : below->m_index;
+    }
+
+    const btCollisionObject* mQuery;
+    uint32_t mGroupMask;
+    vPhysXShapeOverlap* mShapes;
+};
+
+constexpr float MIN_QUERY_HALF_EXTENT = 0.5f;   // units: a flat model still finds what it lies on
+
+bool IsFiniteVector(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }
 
 struct vPhysXScene::cWorld
@@ -389,4 +450,28 @@ bool vPhysXScene::RaycastNearest(const VisVector_cl& start, const VisVector_cl& 
     hit.pActor = ActorOf(nearest.m_collisionObject);
     hit.pHitObject = hit.pActor ? hit.pActor->GetOwner() : nullptr;
     return true;
+}
+
+int vPhysXScene::OverlapOrientedBox(const VisVector_cl& centre, const VisVector_cl& halfExtents,
+                                   const VisMatrix3x3_cl& axes, uint32_t groupMask,
+                                   vPhysXShapeOverlap (&shapes)[MAX_OVERLAP_SHAPES])
+{
+    if (!IsFiniteVector(centre) || !IsFiniteVector(halfExtents) || halfExtents.x < 0.0f || halfExtents.y < 0.0f ||
+        halfExtents.z < 0.0f)
+        return 0;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (!std::isfinite(axes(row, column)))
+                return 0;
+    const VisVector_cl size(std::max(halfExtents.x, MIN_QUERY_HALF_EXTENT), std::max(halfExtents.y, MIN_QUERY_HALF_EXTENT),
+                            std::max(halfExtents.z, MIN_QUERY_HALF_EXTENT));
+    btBoxShape box(ToMetres(size));
+    btCollisionObject query;
+    query.setCollisionShape(&box);
+    const btMatrix3x3 basis(axes(0, 0), axes(0, 1), axes(0, 2), axes(1, 0), axes(1, 1), axes(1, 2), axes(2, 0),
+                            axes(2, 1), axes(2, 2));
+    query.setWorldTransform(btTransform(basis, ToMetres(centre)));
+    cOverlapCollector collector(&query, groupMask, shapes);
+    mWorld->mWorld.contactTest(&query, collector);
+    return collector.mCount;
 }

@@ -7,8 +7,19 @@
 #include "Physics/vPhysXActor.h"
 #include "Vision/VisVector_cl.h"
 
+class VisMatrix3x3_cl;
 class VisPhysicsRaycastBase_cl;
 struct VisPhysicsHit_cl;
+
+// One shape an overlap query found: the actor and the shape's place in its description.
+struct vPhysXShapeOverlap
+{
+    vPhysXActor* mActor = nullptr;
+    int mShape = 0;
+
+    // The entity the actor belongs to; null for level geometry without one.
+    VisBaseEntity_cl* GetOwner() const { return mActor ? mActor->GetOwner() : nullptr; }
+};
 
 // A physics world over Bullet. Owns its actors. Simulate steps it; FetchResults, on the
 // main thread, then tells owners what happened: sleep and wake notices first, then the
@@ -18,6 +29,7 @@ class vPhysXScene
 public:
     static constexpr int MAX_PENDING_CONTACTS = 2048;
     static constexpr int MAX_RAY_HITS = 64;
+    static constexpr int MAX_OVERLAP_SHAPES = 64;
 
     vPhysXScene();
     ~vPhysXScene();
@@ -54,6 +66,13 @@ public:
     // The physics library's own nearest-hit test, without the game's filters: the baseline
     // the game's queries are measured against. False when nothing lies on the ray.
     [[nodiscard]] bool RaycastNearest(const VisVector_cl& start, const VisVector_cl& end, VisPhysicsHit_cl& hit);
+
+    // Every shape, of every kind, touching or inside the box (axes: the columns of the
+    // rotation, of length 1) whose actor's group is set in the mask; each shape once, at most
+    // MAX_OVERLAP_SHAPES of them, the rest dropped. Returns how many were written. A box of
+    // negative or non-finite size finds nothing; a flat one gets a little thickness.
+    int OverlapOrientedBox(const VisVector_cl& centre, const VisVector_cl& halfExtents, const VisMatrix3x3_cl& axes,
+                           uint32_t groupMask, vPhysXShapeOverlap (&shapes)[MAX_OVERLAP_SHAPES]);
 
 private:
     struct cWorld;

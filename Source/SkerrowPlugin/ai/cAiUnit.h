@@ -4,6 +4,7 @@
 #include "ai/cFsmTimer.h"
 #include "ai/cThinkAliveComponent.h"
 #include "ai/cTrafficComponent.h"
+#include "ai/cUnitCollisionComponent.h"
 #include "ai/cUnitHighlightComponent.h"
 #include "ai/cUnitWeapons.h"
 #include "entities/cBaseEntity.h"
@@ -411,10 +412,12 @@ public:
 
     // Collision damage of the unit's body: switched by traffic and mission commands.
     void SetCollisionDamage(bool enable, float damageFactor, float sizeMargin, bool spareVehicles);
-    bool IsCollisionDamageOn() const { return mCollisionDamageOn; }
-    float GetCollisionDamageFactor() const { return mCollisionDamageFactor; }
-    float GetCollisionSizeMargin() const { return mCollisionSizeMargin; }
-    bool GetCollisionSparesVehicles() const { return mCollisionSpareVehicles; }
+    // The values of the unit's collision component; its creation values while it has none.
+    bool IsCollisionDamageOn() const { return GetCollisionComponent() != nullptr; }
+    float GetCollisionDamageFactor() const;
+    float GetCollisionSizeMargin() const;
+    bool GetCollisionSparesVehicles() const;
+    cUnitCollisionComponent* GetCollisionComponent() const { return mCollision.Get(); }
     // Traffic vehicles react to hits; null without the record.
     cTrafficComponent* GetTrafficComponent() const { return mTraffic.Get(); }
     cTrafficComponent* AddTrafficComponent();
@@ -659,10 +662,7 @@ private:
     std::unique_ptr<cEventList> mRespawnSubscriptions;    // made on first use
     tComponentHandle<cAutoAreaChange> mAutoAreaChange{this};
     tComponentHandle<cTrafficComponent> mTraffic{this};
-    bool mCollisionDamageOn = false;
-    float mCollisionDamageFactor = 1.0f;
-    float mCollisionSizeMargin = 0.0f;
-    bool mCollisionSpareVehicles = false;
+    tComponentHandle<cUnitCollisionComponent> mCollision{this};
     std::vector<int32_t> mForceDamageSlots;    // slots in the force damage manager
     std::unique_ptr<tComponentHandle<cUnitImpulseComponent>> mImpulse;
     uint8_t mCanReceiveImpulse = 1;

@@ -121,10 +121,35 @@ void cAiUnit::AttachAsTurretGunner(const cMsgEnterVehicleEnteringVehicle& msg)
 
 void cAiUnit::SetCollisionDamage(bool enable, float damageFactor, float sizeMargin, bool spareVehicles)
 {
-    mCollisionDamageOn = enable;
-    mCollisionDamageFactor = damageFactor;
-    mCollisionSizeMargin = sizeMargin;
-    mCollisionSpareVehicles = spareVehicles;
+    if (!enable)
+    {
+        mCollision.Remove();
+        return;
+    }
+    cUnitCollisionComponent* record = mCollision.Get();
+    if (!record)
+        record = mCollision.Create();
+    if (!record)
+        return;   // the manager reported it is full; the unit stays without
+    record->Configure(damageFactor, sizeMargin, spareVehicles);
+}
+
+float cAiUnit::GetCollisionDamageFactor() const
+{
+    const cUnitCollisionComponent* record = mCollision.Get();
+    return record ? record->GetDamageFactor() : 1.0f;
+}
+
+float cAiUnit::GetCollisionSizeMargin() const
+{
+    const cUnitCollisionComponent* record = mCollision.Get();
+    return record ? record->GetSizeMargin() : cUnitCollisionComponent::DEFAULT_SIZE_MARGIN;
+}
+
+bool cAiUnit::GetCollisionSparesVehicles() const
+{
+    const cUnitCollisionComponent* record = mCollision.Get();
+    return record && record->SparesVehicles();
 }
 
 cTrafficComponent* cAiUnit::AddTrafficComponent()

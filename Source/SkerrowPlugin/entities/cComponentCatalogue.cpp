@@ -19,6 +19,7 @@
 #include "ai/cThinkAliveComponent.h"
 #include "ai/cTrafficComponent.h"
 #include "ai/cUnitActivateTimer.h"
+#include "ai/cUnitCollisionComponent.h"
 #include "ai/cUnitDependencyComponent.h"
 #include "ai/cUnitGridComponent.h"
 #include "ai/cUnitHighlightComponent.h"
@@ -136,7 +137,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"cForceComponent", "cForceComponent", 256, A, BUDGET_ALL, true, nullptr},
     {"cSelfKill", "cSelfKill", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cSelfKill>},
     {"UnitDependencyComponent", "cUnitDependencyComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cUnitDependencyComponent>},
-    {"(unnamed)", "cUnitCollisionComponent", 256, A, BUDGET_ALL, false, nullptr},
+    {"(unnamed)", "cUnitCollisionComponent", 256, A, BUDGET_ALL, false, &CreateHeapManager<cUnitCollisionComponent>},
 };
 
 // A component type's own budget and group must be the ones its row gives.
@@ -179,6 +180,7 @@ static_assert(MatchesHeapEntry<cInvulnerableComponent>("cInvulnerableComponent")
 static_assert(MatchesHeapEntry<cUnitHighlightComponent>("cUnitHighlightComponent"));
 static_assert(MatchesHeapEntry<cAiBlastDamageRequest>("cAiBlastDamageRequest"));
 static_assert(MatchesHeapEntry<cBirthBuildingComponent>("cBirthBuildingComponent"));
+static_assert(MatchesHeapEntry<cUnitCollisionComponent>("cUnitCollisionComponent"));
 
 constinit bool gCreated = false;
 

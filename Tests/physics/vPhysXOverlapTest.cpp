@@ -1,0 +1,209 @@
+#include "Physics/vPhysXScene.h"
+
+#include "cPhysicsTestScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <utility>
+
+namespace
+{
+vPhysXShapeDesc Shape(vPhysXShapeDesc::eKind kind, const VisVector_cl& at)
+{
+    vPhysXShapeDesc shape;
+    shape.mKind = kind;
+    shape.mLocalPosition = at;
+    shape.mHalfExtents = InMetres(0.5f, 0.5f, 0.5f);
+    shape.mRadius = 0.5f * M;
+    shape.mHeight = 1.0f * M;
+    if (kind == vPhysXShapeDesc::eKind::Convex)
+        for (float x : {-0.5f, 0.5f})
+            for (float y : {-0.5f, 0.5f})
+                for (float z : {-0.5f, 0.5f})
+                    shape.mPoints.push_back(InMetres(x, y, z));
+    return shape;
+}
+
+vPhysXActorDesc StaticDesc(const VisVector_cl& at, VisBaseEntity_cl* owner, int group = 0)
+{
+    vPhysXActorDesc desc;
+    desc.mType = vPhysXActorType::Static;
+    desc.mPosition = at;
+    desc.mOwner = owner;
+    desc.mCollisionGroup = group;
+    return desc;
+}
+
+using cFound = std::set<std::pair<const vPhysXActor*, int>>;
+
+cFound Overlap(vPhysXScene& scene, const VisVector_cl& centre, const VisVector_cl& half,
+               const VisMatrix3x3_cl& axes = VisMatrix3x3_cl(), uint32_t mask = 0xFFFFFFFFu)
+{
+    vPhysXShapeOverlap shapes[vPhysXScene::MAX_OVERLAP_SHAPES];
+    const int count = scene.OverlapOrientedBox(centre, half, axes, mask, shapes);
+    cFound found;
+    for (int i = 0; i < count; ++i)
+        found.insert({shapes[i].mActor, shapes[i].mShape});
+    EXPECT_EQ(found.size(), static_cast<size_t>(count)) << "a shape came twice";
+    return found;
+}
+
+VisMatrix3x3_cl YawDegrees(float degrees)
+{
+    const float r = degrees * 3.14159265f / 180.0f;
+    VisMatrix3x3_cl m;
+    m(0, 0) = std::cos(r);
+    m(0, 1) = -std::sin(r);
+    m(1, 0) = std::sin(r);
+    m(1, 1) = std::cos(r);
+    return m;
+}
+
+// Ground, then a row of single shapes of every kind 3 m apart along x at 2 m height, and a
+// two-box actor along y.
+class OverlapScene : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mGround = mScene.CreateActor(FlatGroundDesc());
+        const vPhysXShapeDesc::eKind kinds[] = {vPhysXShapeDesc::eKind::Box, vPhysXShapeDesc::eKind::Sphere,
+                                                 vPhysXShapeDesc::eKind::Capsule, vPhysXShapeDesc::eKind::Convex};
+        for (int i = 0; i < 4; ++i)
+        {
+            vPhysXActorDesc desc = StaticDesc(InMetres(-30.0f + 3.0f * float(i), 0.0f, 2.0f), &mOwners[i]);
+            desc.mShapes.push_back(Shape(kinds[i], VisVector_cl(0.0f, 0.0f, 0.0f)));
+            mSingles[i] = mScene.CreateActor(desc);
+            ASSERT_NE(mSingles[i], nullptr) << i;
+        }
+        vPhysXActorDesc twin = StaticDesc(InMetres(0.0f, 20.0f, 2.0f), &mOwners[4]);
+        twin.mShapes.push_back(Shape(vPhysXShapeDesc::eKind::Box, InMetres(0.0f, -2.0f, 0.0f)));
+        twin.mShapes.push_back(Shape(vPhysXShapeDesc::eKind::Box, InMetres(0.0f, 2.0f, 0.0f)));
+        mTwin = mScene.CreateActor(twin);
+        ASSERT_NE(mGround, nullptr);
+        ASSERT_NE(mTwin, nullptr);
+    }
+
+    vPhysXScene mScene;
+    VisBaseEntity_cl mOwners[5];
+    vPhysXActor* mGround = nullptr;
+    vPhysXActor* mSingles[4] = {};
+    vPhysXActor* mTwin = nullptr;
+};
+}
+
+TEST_F(OverlapScene, FindsEachShapeOfEveryKindItTouchesAndNothingElse)
+{
+    struct cCase
+    {
+        const char* what;
+        VisVector_cl centre;
+        VisVector_cl half;
+        float yaw;
+        int single;   // index in mSingles, -1 none
+        int twinShape;   // -1 none
+        bool ground;
+    };
+    const cCase cases[] = {
+        {"box", InMetres(-30.0f, 0.0f, 2.9f), InMetres(0.5f, 0.5f, 0.5f), 0.0f, 0, -1, false},
+        {"sphere", InMetres(-27.0f, 0.0f, 2.0f), InMetres(0.2f, 0.2f, 0.2f), 0.0f, 1, -1, false},
+        {"capsule end", InMetres(-24.0f, 0.0f, 3.1f), InMetres(0.2f, 0.2f, 0.2f), 0.0f, 2, -1, false},
+        {"convex hull", InMetres(-21.0f, 0.6f, 2.0f), InMetres(0.3f, 0.3f, 0.3f), 0.0f, 3, -1, false},
+        {"gap between", InMetres(-28.5f, 0.0f, 2.0f), InMetres(0.4f, 0.4f, 0.4f), 0.0f, -1, -1, false},
+        {"second child only", InMetres(0.0f, 22.4f, 2.0f), InMetres(0.3f, 0.3f, 0.3f), 0.0f, -1, 1, false},
+        {"first child only", InMetres(0.0f, 17.6f, 2.0f), InMetres(0.3f, 0.3f, 0.3f), 0.0f, -1, 0, false},
+        {"on the ground", InMetres(1.0f, 1.0f, 0.2f), InMetres(0.5f, 0.5f, 0.5f), 0.0f, -1, -1, true},
+        {"flat box on the ground", InMetres(1.0f, 1.0f, 0.0f), InMetres(0.5f, 0.5f, 0.0f), 0.0f, -1, -1, true},
+        // A long thin box reaches the box actor only when turned towards it.
+        {"long, not turned", InMetres(-29.0f, 0.0f, 2.0f), InMetres(0.1f, 1.0f, 0.1f), 0.0f, -1, -1, false},
+        {"long, turned", InMetres(-29.0f, 0.0f, 2.0f), InMetres(0.1f, 1.0f, 0.1f), 90.0f, 0, -1, false},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const cFound found = Overlap(mScene, c.centre, c.half, YawDegrees(c.yaw));
+        cFound expected;
+        if (c.single >= 0)
+            expected.insert({mSingles[c.single], 0});
+        if (c.twinShape >= 0)
+            expected.insert({mTwin, c.twinShape});
+        if (c.ground)
+            expected.insert({mGround, 0});
+        EXPECT_EQ(found, expected);
+    }
+}
+
+TEST_F(OverlapScene, OwnersComeBackTypedAndTheMaskLeavesGroupsOut)
+{
+    vPhysXShapeOverlap shapes[vPhysXScene::MAX_OVERLAP_SHAPES];
+    const int count = mScene.OverlapOrientedBox(InMetres(0.0f, 20.0f, 2.0f), InMetres(0.5f, 3.0f, 0.5f),
+                                                VisMatrix3x3_cl(), 0xFFFFFFFFu, shapes);
+    ASSERT_EQ(count, 2);   // both children of one actor
+    EXPECT_EQ(shapes[0].GetOwner(), &mOwners[4]);
+    EXPECT_EQ(shapes[1].GetOwner(), &mOwners[4]);
+    EXPECT_NE(shapes[0].mShape, shapes[1].mShape);
+    EXPECT_EQ(shapes[0].mActor, mTwin);
+
+    vPhysXActorDesc other = StaticDesc(InMetres(0.0f, 20.0f, 4.0f), nullptr, 5);
+    other.mShapes.push_back(Shape(vPhysXShapeDesc::eKind::Sphere, VisVector_cl(0.0f, 0.0f, 0.0f)));
+    vPhysXActor* inGroupFive = mScene.CreateActor(other);
+    ASSERT_NE(inGroupFive, nullptr);
+    const VisVector_cl centre = InMetres(0.0f, 20.0f, 3.0f);
+    const VisVector_cl half = InMetres(0.5f, 3.0f, 1.0f);
+    EXPECT_EQ(Overlap(mScene, centre, half).size(), 3u);
+    EXPECT_EQ(Overlap(mScene, centre, half, VisMatrix3x3_cl(), ~(1u << 5)).size(), 2u);
+    EXPECT_EQ(Overlap(mScene, centre, half, VisMatrix3x3_cl(), 1u << 5), (cFound{{inGroupFive, 0}}));
+    EXPECT_EQ(Overlap(mScene, centre, half, VisMatrix3x3_cl(), 0u).size(), 0u);
+    // A released actor is no longer found.
+    mScene.ReleaseActor(inGroupFive);
+    EXPECT_EQ(Overlap(mScene, centre, half).size(), 2u);
+}
+
+TEST_F(OverlapScene, BadBoxesFindNothing)
+{
+    const float nan = std::nanf("");
+    const VisVector_cl centre = InMetres(0.0f, 20.0f, 2.0f);
+    EXPECT_TRUE(Overlap(mScene, VisVector_cl(nan, 0.0f, 0.0f), InMetres(1.0f, 1.0f, 1.0f)).empty());
+    EXPECT_TRUE(Overlap(mScene, centre, VisVector_cl(100.0f, -1.0f, 100.0f)).empty());
+    EXPECT_TRUE(Overlap(mScene, centre, VisVector_cl(100.0f, INFINITY, 100.0f)).empty());
+    VisMatrix3x3_cl broken;
+    broken(1, 1) = nan;
+    EXPECT_TRUE(Overlap(mScene, centre, InMetres(1.0f, 3.0f, 1.0f), broken).empty());
+}
+
+TEST(vPhysXOverlap, AtMostSixtyFourShapesComeBackEachOnce)
+{
+    vPhysXScene scene;
+    // 100 separate small boxes and one actor of 10 shapes, all inside one query box.
+    for (int i = 0; i < 100; ++i)
+    {
+        vPhysXActorDesc desc = StaticDesc(InMetres(float(i % 10), float(i / 10), 0.0f), nullptr);
+        desc.mShapes.push_back(Shape(vPhysXShapeDesc::eKind::Box, VisVector_cl(0.0f, 0.0f, 0.0f)));
+        desc.mShapes.back().mHalfExtents = InMetres(0.2f, 0.2f, 0.2f);
+        ASSERT_NE(scene.CreateActor(desc), nullptr);
+    }
+    vPhysXShapeOverlap shapes[vPhysXScene::MAX_OVERLAP_SHAPES];
+    const int count = scene.OverlapOrientedBox(InMetres(4.5f, 4.5f, 0.0f), InMetres(6.0f, 6.0f, 1.0f),
+                                               VisMatrix3x3_cl(), 0xFFFFFFFFu, shapes);
+    EXPECT_EQ(count, vPhysXScene::MAX_OVERLAP_SHAPES);
+    std::set<const vPhysXActor*> distinct;
+    for (int i = 0; i < count; ++i)
+        distinct.insert(shapes[i].mActor);
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(count));
+
+    vPhysXScene many;
+    vPhysXActorDesc desc = StaticDesc(VisVector_cl(0.0f, 0.0f, 0.0f), nullptr);
+    for (int i = 0; i < 10; ++i)
+    {
+        desc.mShapes.push_back(Shape(vPhysXShapeDesc::eKind::Sphere, InMetres(float(i), 0.0f, 0.0f)));
+        desc.mShapes.back().mRadius = 0.3f * M;
+    }
+    vPhysXActor* comb = many.CreateActor(desc);
+    ASSERT_NE(comb, nullptr);
+    cFound expected;
+    for (int i = 3; i <= 6; ++i)
+        expected.insert({comb, i});
+    EXPECT_EQ(Overlap(many, InMetres(4.5f, 0.0f, 0.0f), InMetres(1.6f, 0.5f, 0.5f)), expected);
+}
