@@ -228,8 +228,14 @@ TEST_F(UnitWeapons, PeerMessagesNamingMissingWeaponsAreIgnored)
     cMsgCreateBullet bullet;
     bullet.mBulletID = id;
     bullet.mGroupIndex = 200;
+    // Another peer's message naming one of our ids must not give it back.
+    bullet.mSenderPeer = 1;
     cMsgCreateBullet::sHandler(bullet, unit);
-    EXPECT_EQ(table->GetAllocatedCount(), allocated - 1) << "the bullet's id goes back";
+    EXPECT_EQ(table->GetAllocatedCount(), allocated) << "a foreign message frees none of our ids";
+    bullet.mSenderPeer = 0;
+    bullet.mIsLocal = true;
+    cMsgCreateBullet::sHandler(bullet, unit);
+    EXPECT_EQ(table->GetAllocatedCount(), allocated - 1) << "our own refused shot's id goes back";
 
     cMsgDriverParamsChanged params;
     params.mParamFlags = cDriver::CHANGED_ACT_MAX_SPEED;
