@@ -390,7 +390,7 @@ TEST_F(EffectSystemFixture, ProjectedLightsHangPointingDownWithTheirTextureAndRe
 
 TEST_F(EffectSystemFixture, BurningTargetEffectsAreTheirKindsRows)
 {
-    Write("data/effect/special_crop_burning_1.xml", "group 4 3\n");
+    Write("data/effect/field_fire.xml", "group 4 3\n");
     Write("data/effect/oilspill_fire2.xml", "group 6 3\n");
     struct Case
     {
@@ -398,8 +398,8 @@ TEST_F(EffectSystemFixture, BurningTargetEffectsAreTheirKindsRows)
         const char* file;
         float lifetime;
     } cases[] = {
-        {cEffectInstance::EFFECT_CROP_BURN_1, "special_crop_burning_1.xml", 4.0f},
-        {cEffectInstance::EFFECT_CROP_BURN_2, "oilspill_fire2.xml", 6.0f},
+        {cEffectInstance::EFFECT_FIELD_FIRE_1, "field_fire.xml", 4.0f},
+        {cEffectInstance::EFFECT_FIELD_FIRE_2, "oilspill_fire2.xml", 6.0f},
     };
     for (const Case& c : cases)
     {
@@ -419,7 +419,7 @@ TEST_F(EffectSystemFixture, BurningTargetEffectsAreTheirKindsRows)
     }
 
     VSmartPtr<cEffectInstance> stopped =
-        cEffectInstance::Spawn(cEffectInstance::EFFECT_CROP_BURN_1, VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0), 1.0f);
+        cEffectInstance::Spawn(cEffectInstance::EFFECT_FIELD_FIRE_1, VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0), 1.0f);
     ASSERT_NE(stopped, nullptr);
     stopped->Finish();
     EXPECT_FLOAT_EQ(stopped->GetActivity(), 0.0f);

@@ -28,9 +28,9 @@ constexpr float MAX_EFFECT_HEAD_START_SECONDS = 3.0f;
 void MapBurnEffect(int choice, int& effectId)
 {
     if (choice == 0)
-        effectId = cEffectInstance::EFFECT_CROP_BURN_1;
+        effectId = cEffectInstance::EFFECT_FIELD_FIRE_1;
     else if (choice == 1)
-        effectId = cEffectInstance::EFFECT_CROP_BURN_2;
+        effectId = cEffectInstance::EFFECT_FIELD_FIRE_2;
 }
 
 // Uniform in [-1, 1] from the C library's generator, whatever its range.

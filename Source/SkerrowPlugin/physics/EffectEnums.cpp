@@ -34,7 +34,7 @@ const char* const sEffectKindFileName[KIND_COUNT] = {
     "dieexp_bricksmall", "dieexp_concretebig", "dieexp_concretemed", "dieexp_concretesmall", "dieexp_stonebig",
     "dieexp_stonemed", "dieexp_stonesmall", "dieexp_woodbig", "dieexp_woodmed", "dieexp_woodsmall", "die_tentbig",
     "die_tentmed", "die_tentsmall", "hit_tent", "hit_inf", "fire_base", "heli_damaged_3", "heli_damaged_4",
-    "heli_damaged_4", "special_crop_burning_1", "oilspill_fire2", "smoke_start_high", "damage_dock", "hit_player",
+    "heli_damaged_4", "field_fire", "oilspill_fire2", "smoke_start_high", "damage_dock", "hit_player",
     "smoke", "die", "fire_s1", "die_lamp", "vehicle_damage", "building_damage", "heli_die", "rocketsmall",
     "impact_sand_rocketmedium", "mine_hit_water", "raindrops_mesh", "missile_explosion", "explosion_ground_s1",
     "explosion_ground_s4", "explosion_ground_s2", "heli_die_explosion", "explosion_air_s3", "water",

@@ -6,14 +6,14 @@
 class VisParticleEffect_cl;
 
 // One effect spawned by its effect id (a row of the effect kinds, so 62 names
-// "special_crop_burning_1"): the particle effect the effect system made for it, where it
+// "field_fire"): the particle effect the effect system made for it, where it
 // stands and whether it still shows. Holders keep counted references.
 class cEffectInstance : public VRefCounter
 {
 public:
     // Effect ids of the burning targets.
-    static constexpr int EFFECT_CROP_BURN_1 = 62;
-    static constexpr int EFFECT_CROP_BURN_2 = 63;
+    static constexpr int EFFECT_FIELD_FIRE_1 = 62;
+    static constexpr int EFFECT_FIELD_FIRE_2 = 63;
 
     ~cEffectInstance() override;
 
