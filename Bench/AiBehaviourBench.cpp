@@ -149,16 +149,5 @@ BENCHMARK(BM_Baseline1000Units)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    cRatioReporter reporter;
-    reporter.AddRatio("BM_FullStep1000Units", "BM_FullStep1000Units", "BM_Baseline1000Units");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // The step's share of the fixed step (times in ms, the runs' unit).
-    if (const double stepMs = reporter.GetTime("BM_FullStep1000Units"); stepMs > 0.0)
-        std::printf("step BM_FullStep1000Units: %.3f ms, %.1f %% of the %.0f ms step\n", stepMs,
-                    stepMs / STEP_MS * 100.0, static_cast<double>(STEP_MS));
-    benchmark::Shutdown();
-    return 0;
+    return RunStepBenchmarks(argc, argv, "BM_FullStep1000Units", "BM_Baseline1000Units", STEP_MS);
 }

@@ -35,3 +35,18 @@ void cRatioReporter::Finalize()
             std::printf("ratio %s: %.3f\n", ratio.mName.c_str(), measured / baseline);
     }
 }
+
+int RunStepBenchmarks(int argc, char** argv, const char* step, const char* baseline, double fixedStepMs)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    cRatioReporter reporter;
+    reporter.AddRatio(step, step, baseline);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double stepMs = reporter.GetTime(step); stepMs > 0.0)
+        std::printf("step %s: %.3f ms, %.1f %% of the %.0f ms step\n", step, stepMs, stepMs / fixedStepMs * 100.0,
+                    fixedStepMs);
+    benchmark::Shutdown();
+    return 0;
+}

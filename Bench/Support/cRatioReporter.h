@@ -27,3 +27,7 @@ private:
     std::vector<cRatio> mRatios;
     std::map<std::string, double> mTimes;
 };
+
+// The main of a unit-step bench: runs what the command line selects, prints the step's ratio
+// to its baseline and its share of the fixed step (times in ms, the runs' unit).
+int RunStepBenchmarks(int argc, char** argv, const char* step, const char* baseline, double fixedStepMs);
