@@ -242,6 +242,8 @@ public:
 
     // Message handlers (installed by RegisterMissionHandlers).
     static void RegisterMissionHandlers();
+    // True for a message the host sent (or, with ownToo, this peer); else warned and false.
+    static bool AcceptFromHost(const class cMsgBase& msg, bool ownToo);
     static void RegisterObjectiveHandlers();
     void OnMsgSetMissionSuccessful(const cMsgSetMissionSuccessful& msg);
     void OnMsgSetMissionFailed(const cMsgSetMissionFailed& msg);

@@ -231,36 +231,22 @@ void cMission::SetExclusiveRootObjective(const char* identifier, bool)
     mExclusiveRootObjective = Text(identifier);
 }
 
-namespace
-{
-// Objectives follow the host's script; a peer's own changes apply where they are made.
-template <class tMsg>
-bool IsFromHostOrHere(const tMsg& msg)
-{
-    if (msg.mIsLocal || msg.mSenderPeer == 0)
-        return true;
-    VisError_cl::Get().Warning("Message %d from peer %u dropped: only the host sends it", static_cast<int>(tMsg::TYPE_ID),
-                               msg.mSenderPeer);
-    return false;
-}
-}
-
 void cMission::RegisterObjectiveHandlers()
 {
     cMsgRegisterObjective::sHandler = [](cMsgRegisterObjective& msg, VisBaseEntity_cl*) {
-        if (cMission* mission = MyGameManager::GlobalManager().GetMission(); mission && IsFromHostOrHere(msg))
+        if (cMission* mission = MyGameManager::GlobalManager().GetMission(); mission && AcceptFromHost(msg, true))
             mission->OnMsgRegisterObjective(msg);
     };
     cMsgSetObjectiveParent::sHandler = [](cMsgSetObjectiveParent& msg, VisBaseEntity_cl*) {
-        if (cMission* mission = MyGameManager::GlobalManager().GetMission(); mission && IsFromHostOrHere(msg))
+        if (cMission* mission = MyGameManager::GlobalManager().GetMission(); mission && AcceptFromHost(msg, true))
             mission->OnMsgSetObjectiveParent(msg);
     };
     cMsgSetObjectiveState::sHandler = [](cMsgSetObjectiveState& msg, VisBaseEntity_cl*) {
-        if (cMission* mission = MyGameManager::GlobalManager().GetMission(); mission && IsFromHostOrHere(msg))
+        if (cMission* mission = MyGameManager::GlobalManager().GetMission(); mission && AcceptFromHost(msg, true))
             mission->OnMsgSetObjectiveState(msg);
     };
     cMsgCancelAllObjectives::sHandler = [](cMsgCancelAllObjectives& msg, VisBaseEntity_cl*) {
-        if (cMission* mission = MyGameManager::GlobalManager().GetMission(); mission && IsFromHostOrHere(msg))
+        if (cMission* mission = MyGameManager::GlobalManager().GetMission(); mission && AcceptFromHost(msg, true))
             mission->OnMsgCancelAllObjectives(msg);
     };
 }

@@ -750,16 +750,17 @@ void cMission::OnMsgSetMissionFailed(const cMsgSetMissionFailed& msg)
 namespace
 {
 cMission* Mission() { return MyGameManager::GlobalManager().GetMission(); }
-
-// The host (peer 0) decides results and health; the same types from anyone else are dropped.
-template <class tMsg>
-bool IsFromHost(const tMsg& msg)
-{
-    if (msg.mSenderPeer == 0)
-        return true;
-    VisError_cl::Get().Warning("Message %d from peer %u dropped: only the host sends it", static_cast<int>(tMsg::TYPE_ID), msg.mSenderPeer);
-    return false;
 }
+
+// The host (peer 0) decides results, health and objectives; the same types from anyone else
+// are dropped. Where a peer's own changes apply where they are made, `ownToo` takes them.
+bool cMission::AcceptFromHost(const cMsgBase& msg, bool ownToo)
+{
+    if (msg.mSenderPeer == 0 || (ownToo && msg.mIsLocal))
+        return true;
+    VisError_cl::Get().Warning("Message %d from peer %u dropped: only the host sends it", static_cast<int>(msg.mMsgType),
+                               msg.mSenderPeer);
+    return false;
 }
 
 void cMission::RegisterMissionHandlers()
@@ -773,15 +774,15 @@ void cMission::RegisterMissionHandlers()
             mission->OnMsgAddUnitEvent(msg);
     };
     cMsgSetHealth::sHandler = [](cMsgSetHealth& msg, VisBaseEntity_cl*) {
-        if (cMission* mission = Mission(); mission && IsFromHost(msg))
+        if (cMission* mission = Mission(); mission && AcceptFromHost(msg, false))
             mission->OnMsgSetHealth(msg);
     };
     cMsgSetMissionSuccessful::sHandler = [](cMsgSetMissionSuccessful& msg, VisBaseEntity_cl*) {
-        if (cMission* mission = Mission(); mission && IsFromHost(msg))
+        if (cMission* mission = Mission(); mission && AcceptFromHost(msg, false))
             mission->OnMsgSetMissionSuccessful(msg);
     };
     cMsgSetMissionFailed::sHandler = [](cMsgSetMissionFailed& msg, VisBaseEntity_cl*) {
-        if (cMission* mission = Mission(); mission && IsFromHost(msg))
+        if (cMission* mission = Mission(); mission && AcceptFromHost(msg, false))
             mission->OnMsgSetMissionFailed(msg);
     };
     RegisterObjectiveHandlers();
