@@ -2,6 +2,8 @@
 
 #include "ai/BurningInfantry.h"
 #include "ai/cAiCircleArea.h"
+#include "ai/cTrainAI.h"
+#include "entities/cEntityAttachment.h"
 #include "entities/cStaticBaseEntity.h"
 
 #include <gtest/gtest.h>
@@ -111,4 +113,45 @@ TEST_F(AreaBase, OnItsOwnersDeathAnAreaKillsItsChildrenUnlessItSetsInfantryBurni
         EXPECT_EQ(BurningInfantry_GetIgniteCount() - ignitesBefore, c.childDies ? 0 : 1) << c.function;
         Steps(5);
     }
+}
+
+TEST_F(AreaBase, AtLevelStartAnOwnedAreaHandsItsPhysicsObjectsToTheOwnerButNotSoldiersTrainsOrAreas)
+{
+    cAiUnit* owner = Soldier();
+    ASSERT_NE(owner, nullptr);
+    owner->Teleport(VisVector_cl(100.0f, 100.0f, 0.0f));
+    auto* area = Create<cAiCircleArea>("cAiCircleArea", VisVector_cl(100.0f, 100.0f, 0.0f));
+    auto* crate = Create<cBaseEntity>("Destructible_Dynamic", VisVector_cl(130.0f, 100.0f, 0.0f));
+    cAiUnit* soldier = Soldier();
+    auto* train = Create<cTrainAI>("cTrainAI", VisVector_cl(160.0f, 100.0f, 0.0f));
+    auto* inner = Create<cAiCircleArea>("cAiCircleArea", VisVector_cl(100.0f, 100.0f, 0.0f));
+    ASSERT_TRUE(area && crate && soldier && train && inner);
+    ASSERT_TRUE(area->AttachToParent(owner));
+    for (VisObject3D_cl* child : {static_cast<VisObject3D_cl*>(crate), static_cast<VisObject3D_cl*>(soldier),
+                                  static_cast<VisObject3D_cl*>(train), static_cast<VisObject3D_cl*>(inner)})
+        ASSERT_TRUE(child->AttachToParent(area));
+
+    area->InitAfterMissionInit();
+    EXPECT_EQ(crate->GetAttachParent(), owner) << "the crate rides with the owner";
+    for (const cRefTargetEntity* kept : {static_cast<cRefTargetEntity*>(soldier), static_cast<cRefTargetEntity*>(train),
+                                         static_cast<cRefTargetEntity*>(inner)})
+    {
+        EXPECT_EQ(kept->GetAttachParent(), nullptr) << (kept == train ? "train" : kept == inner ? "area" : "soldier");
+        EXPECT_EQ(kept->GetParent(), area) << (kept == train ? "train" : kept == inner ? "area" : "soldier");
+    }
+
+    // The owner moves: the crate keeps its place beside it.
+    owner->Teleport(VisVector_cl(400.0f, 100.0f, 0.0f));
+    EntityAttachments_Update(EntityAttachments_Get());
+    EXPECT_NEAR(crate->GetPosition().x, 430.0f, 0.5f);
+    EXPECT_NEAR(crate->GetPosition().y, 100.0f, 0.5f);
+
+    // Without an owning unit nothing is handed over.
+    auto* loose = Create<cAiCircleArea>("cAiCircleArea");
+    auto* barrel = Create<cBaseEntity>("Destructible_Dynamic", VisVector_cl(10.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(loose && barrel);
+    ASSERT_TRUE(barrel->AttachToParent(loose));
+    loose->InitAfterMissionInit();
+    EXPECT_EQ(barrel->GetAttachParent(), nullptr);
+    EXPECT_EQ(barrel->GetParent(), loose);
 }

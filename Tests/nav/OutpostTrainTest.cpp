@@ -3,6 +3,8 @@
 #include "ai/cTrainAI.h"
 #include "ai/cTrainDriver.h"
 
+#include "Vision/VisParticleEffect_cl.h"
+
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisScene_cl.h"
 
@@ -96,4 +98,32 @@ TEST_F(OutpostTrain, TheLocomotiveRunsItsRailAtSpeedAndTheWagonsKeepTheirGap)
     EXPECT_NEAR(head.GetTrainSpeed(), 40.0f, 0.5f) << "accelerated to its class speed";
     const float seconds = static_cast<float>(StepCount() - stepAt20) * 0.05f;
     EXPECT_NEAR(head.GetPathDistance() - distanceAt20, 40.0f * seconds, 0.03f * 40.0f * seconds + 8.0f);
+}
+
+TEST_F(OutpostTrain, TheLocomotiveCarriesItsSmokeWhichGrowsAsItDrives)
+{
+    EnterPlay();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* loco = dynamic_cast<cTrainAI*>(Unit("train_loco"));
+    auto* first = dynamic_cast<cTrainAI*>(Unit("train_wagon_1"));
+    ASSERT_TRUE(loco && first);
+    VisParticleEffect_cl* smoke = loco->GetSmokeEffect();
+    ASSERT_NE(smoke, nullptr) << "the locomotive's class names its smoke";
+    EXPECT_EQ(first->GetSmokeEffect(), nullptr) << "the wagons' class names none";
+
+    const uint32_t start = StepCount();
+    while (StepCount() - start < 300)
+        RunFrame();
+    EXPECT_GT(loco->GetSmokeIntensity(), 0.0f);
+    EXPECT_FLOAT_EQ(smoke->GetIntensity(), loco->GetSmokeIntensity());
+    if (loco->IsSmokeRunning())
+    {
+        EXPECT_FALSE(smoke->IsPaused());
+        EXPECT_EQ(smoke->GetParent(), loco);
+        EXPECT_NEAR(smoke->GetPosition().x, loco->GetPosition().x, 1.0f) << "it rides the locomotive";
+    }
+    else
+    {
+        EXPECT_TRUE(smoke->IsPaused()) << "seen from beyond 3500";
+    }
 }

@@ -5,6 +5,8 @@
 #include "ai/cAiCoverPin.h"
 #include "ai/cAiPathAreaNode.h"
 #include "ai/cAiUnit.h"
+#include "ai/UnitCarry.h"
+#include "ai/cMachineGunAI.h"
 #include "ai/cRoutePointList.h"
 #include "ai/cSplinePathArea.h"
 #include "ai/cUnitRegistry.h"
@@ -223,6 +225,21 @@ void cAiArea::InitAfterMissionInit()
             if (const cRefTargetEntity* cover = pin->GetLinkedCover().Get())
                 AddHandleOnce(mCoverEntities, cover);
     CollectFleePaths();
+
+    // Physics objects placed under an owning unit's area ride with the unit; soldiers walk.
+    auto* owner = dynamic_cast<cAiUnit*>(GetParent());
+    if (!owner)
+        return;
+    std::vector<cRefTargetEntity*> carried;
+    for (int i = 0; i < GetChildCount(); ++i)
+    {
+        auto* child = dynamic_cast<cPhysXEntity*>(GetChild(i));
+        if (child && !dynamic_cast<cMachineGunAI*>(child))
+            carried.push_back(child);
+    }
+    // Carrying takes the object out of the area's children, so they are gathered first.
+    for (cRefTargetEntity* child : carried)
+        (void)CarryObject(child, owner);
 }
 
 void cAiArea::RunAreaFunction()

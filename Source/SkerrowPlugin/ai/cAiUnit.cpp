@@ -7,6 +7,7 @@
 #include "SkerrowModule.h"
 #include "ai/StateMachineTables.h"
 #include "ai/UnitArchiveFields.h"
+#include "ai/UnitDriverRecord.h"
 #include "ai/cAiActorClass.h"
 #include "ai/cDriver.h"
 #include "ai/cStateMachine.h"
@@ -183,6 +184,7 @@ void cAiUnit::Serialize(VArchive& archive)
     cBaseEntity::Serialize(archive);
     if (archive.IsSaving())
     {
+        UnitDriverRecord::Write(archive, mDriver.get());
         archive << mDebugText << static_cast<int32_t>(mDisplayDebugText) << static_cast<int32_t>(mDrawRange)
                 << static_cast<int32_t>(mTeam) << static_cast<uint32_t>(mRespawnCount) << mRespawnTime
                 << mActivateTime << mBirthBuilding << static_cast<int32_t>(mBirthPrecise) << mBirthPathKey
@@ -193,6 +195,9 @@ void cAiUnit::Serialize(VArchive& archive)
         return;
     }
     if (archive.HasError())
+        return;
+    std::vector<uint8_t> driverBytes;
+    if (!UnitDriverRecord::Read(archive, driverBytes))
         return;
 
     VString debugText, birthBuilding, birthPathKey, combatSkill, defenseSkill, movementSkill, birthVehicleScriptId;
@@ -227,6 +232,7 @@ void cAiUnit::Serialize(VArchive& archive)
     mBirthVehicleScriptId = birthVehicleScriptId;
     mPathWalkerStopAtEndPoint = stopAtEndPoint;
     mBehaviourOnceFlag = onceFlag != 0;
+    UnitDriverRecord::Apply(driverBytes, mDriver.get());
     ApplyLoadedUnitFields();
 }
 

@@ -4,8 +4,15 @@
 #include "SkerrowModule.h"
 #include "ai/cTrainClass.h"
 #include "ai/cTrainDriver.h"
+#include "entities/cBaseEntityClass.h"
+#include "physics/cEffectSystem.h"
 
 #include "Vision/VArchive.h"
+#include "Vision/VDynamicMesh.h"
+#include "Vision/VisAnimConfig_cl.h"
+#include "Vision/VisParticleEffect_cl.h"
+#include "Vision/VisSkeleton_cl.h"
+#include "Vision/Vision.h"
 #include "Vision/VVarTableRegistration.h"
 #include "Vision/VisScene_cl.h"
 
@@ -22,6 +29,64 @@ V_END_VAR_TABLE
 cTrainAI::cTrainAI(int team, float range) : cAiUnit(team, range)
 {
     SetDriver(std::make_unique<cTrainDriver>(*this));
+}
+
+cTrainAI::~cTrainAI()
+{
+    if (VisParticleEffect_cl* smoke = mSmokeEffect.GetPtr())
+        smoke->SetFinished();
+}
+
+VisParticleEffect_cl* cTrainAI::GetSmokeEffect() const { return mSmokeEffect.GetPtr(); }
+
+void cTrainAI::SerializeGameState(VArchive& archive)
+{
+    cAiUnit::SerializeGameState(archive);
+    if (archive.IsSaving())
+    {
+        archive << (mHalt != 0);
+        return;
+    }
+    bool halted = false;
+    archive >> halted;
+    if (!archive.HasError())
+        mHalt = halted ? 1 : 0;
+}
+
+void cTrainAI::InitFunction()
+{
+    cAiUnit::InitFunction();
+    SetupBones();
+}
+
+void cTrainAI::SetupBones()
+{
+    if (Vision::IsInEditor())
+        return;
+    if (VisSkeleton_cl* skeleton = GetMesh() ? GetMesh()->GetSkeleton() : nullptr)
+    {
+        mBaseBone = skeleton->GetBoneIndexByName("base");
+        mTurretBone = skeleton->GetBoneIndexByName("turret");
+        if (!GetAnimConfig())
+        {
+            VSmartPtr<VisAnimConfig_cl> config(new VisAnimConfig_cl(skeleton));
+            config->SetHasFinalResult(true);
+            SetAnimConfig(config.GetPtr());
+        }
+    }
+    if (mSmokeEffect.GetPtr() || !IsAlive())
+        return;
+    const cBaseEntityClass* baseClass = GetBaseEntityClass();
+    if (!baseClass || baseClass->mDustEffectGround[0] == '\0')
+        return;
+    VisMatrix3x3_cl rotation = GetRotationMatrix();
+    const VisVector_cl angles = rotation.GetEulerAngles();
+    VisParticleEffect_cl* smoke = cEffectSystem::Get().SpawnParticleEffect(baseClass->mDustEffectGround,
+                                                                           GetPosition(), angles, 1.0f);
+    if (!smoke)
+        return;
+    mSmokeEffect = smoke;
+    (void)smoke->AttachToParent(this);
 }
 
 cEntityClass* cTrainAI::CreateEntityClass(const char* settingsKey)
@@ -169,6 +234,34 @@ void cTrainAI::UpdateSmoke(float cameraDistance)
     mSmokeIntensity =
         SmokeIntensity(driver->GetTrainSpeed(), actorClass ? actorClass->mSpeedMax : 0.0f, GetVisibleBitmask() != 0);
     mSmokeRunning = mSmokeIntensity > 0.0f && !(cameraDistance > SMOKE_PAUSE_DISTANCE);
+
+    VisParticleEffect_cl* smoke = mSmokeEffect.GetPtr();
+    if (!smoke)
+        return;
+    const bool far = mSmokeIntensity > 0.0f && !mSmokeRunning;
+    smoke->SetIntensity(mSmokeIntensity);
+    const auto alpha = static_cast<uint8_t>(far ? 0.0f : mSmokeIntensity * 255.5f);
+    for (int group = 0; group < smoke->GetGroupCount(); ++group)
+    {
+        VColorRef ambient = smoke->GetGroupAmbientColor(group);
+        ambient.SetAlpha(alpha);
+        smoke->SetGroupAmbientColor(group, ambient);
+    }
+    if (!mSmokeRunning)
+    {
+        smoke->SetPause(true);
+        // Far away the smoke is left behind; it rejoins the car once the view comes closer.
+        if (far)
+            smoke->DetachFromParent();
+        return;
+    }
+    smoke->SetPause(false);
+    if (smoke->GetParent() != this)
+    {
+        smoke->SetPosition(GetPosition());
+        smoke->SetRotationMatrix(GetRotationMatrix());
+        (void)smoke->AttachToParent(this);
+    }
 }
 
 void cTrainAI::ThinkAlive()

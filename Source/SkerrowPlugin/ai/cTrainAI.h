@@ -6,6 +6,7 @@
 #include "Vision/VisPath_cl.h"
 
 class cTrainDriver;
+class VisParticleEffect_cl;
 
 // A locomotive or a wagon running along a rail path. Wagons placed under a locomotive (or
 // under one another) couple into a chain at load: each follows the car in front of it.
@@ -18,6 +19,7 @@ public:
     static constexpr float SMOKE_PAUSE_DISTANCE = 3500.0f;
 
     explicit cTrainAI(int team = TEAM_ENEMY, float range = 1000.0f);
+    ~cTrainAI() override;
 
     void Serialize(VArchive& archive) override;
     // Couples the chain: the car takes its rail (its parent path or the path of its key), or
@@ -58,6 +60,18 @@ public:
     // Each step alive: the smoke follows the speed and the view.
     void ThinkAlive() override;
 
+    // Game state: the entity's, then the halt flag.
+    void SerializeGameState(VArchive& archive) override;
+    bool IsHalted() const { return mHalt != 0; }
+    void SetHalted(bool halted) { mHalt = halted ? 1 : 0; }
+    // Bones "base" and "turret" of the model's skeleton, a skeletal pose for the model, and the
+    // class's ground dust effect attached to a living car (the smoke).
+    void InitFunction() override;
+    void SetupBones();
+    int GetBaseBone() const { return mBaseBone; }
+    int GetTurretBone() const { return mTurretBone; }
+    VisParticleEffect_cl* GetSmokeEffect() const;
+
 protected:
     // Uncoupled on both sides.
     void OnKilled() override;
@@ -77,4 +91,7 @@ private:
     VSmartPtr<VisPath_cl> mRail;
     float mSmokeIntensity = 0.0f;
     bool mSmokeRunning = false;
+    VSmartPtr<VisParticleEffect_cl> mSmokeEffect;
+    int mBaseBone = -1;
+    int mTurretBone = -1;
 };
