@@ -1,6 +1,6 @@
 // The script's unit state commands on the outpost's units: what they change, who sends
 // them under which local-only flag, and which senders the handlers refuse.
-#include "core/GameWalkFixture.h"
+#include "ai/OutpostAiFixture.h"
 
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
@@ -47,15 +47,12 @@ bool InHudMarkerList(const cBaseEntity& entity)
     return false;
 }
 
-class MissionUnitMessages : public GameWalkFixture
+class MissionUnitMessages : public OutpostAiFixture
 {
 protected:
     void SetUp() override
     {
-        GameWalkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        StartFirstLevelAsHost();
+        OutpostAiFixture::SetUp();
         if (HasFatalFailure())
             return;
         EnterPlay();
@@ -82,12 +79,11 @@ protected:
             network->ClearQueues();
             network->GetPlayerManager()->SetHostPlayer(true);
         }
-        GameWalkFixture::TearDown();
+        OutpostAiFixture::TearDown();
     }
 
     static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
     static cNetworkManager& Net() { return *cNetworkManager::Instance(); }
-    static cAiUnit* Unit(const char* scriptId) { return cUnitRegistry::Instance()->FindEntityByScriptId(scriptId); }
 
     // Two peers in play; this one is the host (peer 0) or the joiner (peer 1).
     static void PlayAsPeer(uint32_t localPeer)
@@ -96,6 +92,7 @@ protected:
         players.SetHostPlayer(true);
         ASSERT_NE(players.AddPlayer(1), nullptr);
         players.SetLocalPlayer(localPeer);
+        Net().SetState(cNetworkManager::STATE_IN_GAME);
         ASSERT_EQ(Net().IsHost(), localPeer == 0);
         ASSERT_EQ(Net().GetPlayerCount(), 2u);
     }
@@ -175,6 +172,8 @@ TEST_F(MissionUnitMessages, APeerOtherThanTheHostCommandsNoUnitItDoesNotRun)
         EXPECT_TRUE(test.changed()) << test.name << " from the host";
     }
     // Health changes come from the host alone: peer 1's takes nothing off.
+    guard->SetSelfKillRadius(0.0f);
+    guard->SetActive(true);
     const float hp = guard->GetHP();
     cMsgChangeHP change;
     change.mSenderPeer = 1;
@@ -199,6 +198,8 @@ TEST_F(MissionUnitMessages, APeerCommandsTheUnitsItRuns)
     table.Unregister(own);
     ASSERT_TRUE(table.SetAt(own, (1u << 14) + 7u));
     ASSERT_EQ(NetIdOwnerPeer(own->GetNetId()), 1u);
+    own->SetHitBlink(0);
+    hosts->SetHitBlink(0);
     cMsgSetHitBlink blink;
     blink.mSenderPeer = 1;
     blink.mScriptId = "villager_1;villager_2";
