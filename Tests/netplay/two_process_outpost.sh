@@ -44,6 +44,13 @@ hp_host=$(grep '^probe ' "$work/host.trace" | sed 's/.*hp=//')
 hp_join=$(grep '^probe ' "$work/join.trace" | sed 's/.*hp=//')
 [ -n "$hp_host" ] && [ "$hp_host" = "$hp_join" ] || fail "hit points differ: '$hp_host' and '$hp_join'"
 
+# The mission script runs on the host; its unit commands reach the joiner from the host,
+# and the host, which applied them at once, never runs them again.
+for type in SetUnitMarker ShowUnitHealthBar DeactivateUnit; do
+    grep -q "type=$type sender=0 local=0" "$work/join.trace" || fail "the joiner never ran the host's $type"
+    ! grep -q "type=$type " "$work/host.trace" || fail "the host ran its own $type twice"
+done
+
 # The host saw the joiner go and ended in play, alone, at normal speed.
 grep -q '^Game state at exit: 9$' "$work/host.out" || fail "the host did not end in play"
 grep -q '^Players at exit: 1$' "$work/host.out" || fail "the host kept the joiner's record"

@@ -10,8 +10,22 @@ export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
 won=$("$game" --play outpost --input-script "$inputs/outpost_win.txt")
 printf '%s\n' "$won" | grep -q '^Mission result: won$' || { echo "the win script did not win: $won" >&2; exit 1; }
-lost=$("$game" --play outpost --input-script "$inputs/outpost_lose.txt")
+lost=$("$game" --play outpost --input-script "$inputs/outpost_lose.txt" --trace-units 5)
 printf '%s\n' "$lost" | grep -q '^Mission result: lost$' || { echo "the deadline did not lose: $lost" >&2; exit 1; }
+# The script holds the second squad soldier (the second "SquadSoldier" of each trace, placed
+# at -1450 1500) out of play while the first one already walks, and lets it in later.
+printf '%s\n' "$lost" | awk '
+    $1 == "unit" && $3 == "SquadSoldier" {
+        if ($2 != time) { time = $2; seen = 0 }
+        seen++
+        if (seen == 1) first_moved = ($5 != "-1550.00")
+        if (seen == 2) {
+            still = ($5 == "-1450.00" && $6 == "1500.00")
+            if (first_moved && still && !came) held = 1
+            if (held && !still) came = 1
+        }
+    }
+    END { exit (held && came) ? 0 : 1 }' || { echo "the second squad was not held back and let in" >&2; exit 1; }
 # A run without a level is still running when its frames end.
 "$game" --frames 30 | grep -q '^Mission result: running$' || { echo "an idle run reports no result" >&2; exit 1; }
 if "$game" --play >/dev/null 2>&1; then

@@ -32,3 +32,10 @@ void cAnimationSequence::Serialize(VArchive& archive)
     mDebugText = debugText;
     mDisplayDebugText = displayDebugText != 0;
 }
+
+void cAnimationSequence::Play(const char* sequence, float speed)
+{
+    mSequenceName = sequence ? sequence : "";
+    mSpeed = speed;
+    mActive = 1;
+}

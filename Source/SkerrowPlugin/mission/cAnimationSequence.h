@@ -20,4 +20,9 @@ public:
     VString mDebugText;
 
     VString mSequenceName;                        // the animation last started
+
+    // The mission's commands. Until skeletal playback lands the sequence is only recorded.
+    void Play(const char* sequence, float speed);
+    void Deactivate() { mActive = 0; }
+    float mSpeed = 0.0f;
 };

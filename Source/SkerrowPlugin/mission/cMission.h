@@ -295,5 +295,39 @@ private:
     int mLevelStarts = 0;
     int mLoadedCheckpoint = -1;
     std::vector<cDelayedCall> mDelayedCalls;
+
+public:
+    // ---- Unit state commands of the script (each replicates as its message says) and
+    // their handlers. A peer other than the host commands only the units it runs; markers,
+    // health bars, self-kill radii, health changes, the player unit and animation
+    // sequences follow the host alone.
+    void ActivateUnit(const char* names);
+    void DeactivateUnit(const char* names);
+    void EnableUnitControl(const char* names);
+    void DisableUnitControl(const char* names);
+    void SetPlayerUnit(const char* names);
+    void TeleportUnit(const char* names, const VisVector_cl& position);
+    void ChangeHealth(const char* names, int percent);
+    void SetSelfKillRadius(const char* names, float radius);
+    void SetUnitMarker(const char* names, int markerType, float markerHeight);
+    void ShowUnitHealthBar(const char* names, int show);
+    void SetFlirColor(const char* names, int colourType);
+    void SetHitBlink(const char* names, int blinkType);
+    void StartAnimationSequence(const char* identifier, const char* sequence, float speed);
+    void DeactivateAnimationSequence(const char* identifier);
+    static void RegisterUnitMessageHandlers();
+    void OnMsgActivateUnit(const class cMsgActivateUnit& msg);
+    void OnMsgDeactivateUnit(const class cMsgDeactivateUnit& msg);
+    void OnMsgDisableUnitControl(const class cMsgDisableUnitControl& msg);
+    void OnMsgSetPlayerUnit(const class cMsgSetPlayerUnit& msg);
+    void OnMsgTeleportUnit(const class cMsgTeleportUnit& msg);
+    void OnMsgChangeHP(const class cMsgChangeHP& msg);
+    void OnMsgSetSelfKillRadius(const class cMsgSetSelfKillRadius& msg);
+    void OnMsgSetUnitMarker(const class cMsgSetUnitMarker& msg);
+    void OnMsgShowUnitHealthBar(const class cMsgShowUnitHealthBar& msg);
+    void OnMsgSetFlirColor(const class cMsgSetFlirColor& msg);
+    void OnMsgSetHitBlink(const class cMsgSetHitBlink& msg);
+    void OnMsgStartAnimationSequence(const class cMsgStartAnimationSequence& msg);
+    void OnMsgDeactivateAnimationSequence(const class cMsgDeactivateAnimationSequence& msg);
 };
 

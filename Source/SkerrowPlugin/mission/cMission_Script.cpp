@@ -786,4 +786,5 @@ void cMission::RegisterMissionHandlers()
             mission->OnMsgSetMissionFailed(msg);
     };
     RegisterObjectiveHandlers();
+    RegisterUnitMessageHandlers();
 }

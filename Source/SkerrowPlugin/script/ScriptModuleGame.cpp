@@ -469,6 +469,7 @@ void ScriptModule_OpenGame(lua_State* state)
     luaL_newmetatable(state, MISSION_TYPE.mClassName);
     lua_newtable(state);
     luaL_register(state, nullptr, MISSION_METHODS);
+    ScriptModule_AddUnitMethods(state);
     lua_setfield(state, -2, "methods");
     lua_pushcfunction(state, MissionIndex);
     lua_setfield(state, -2, "__index");
@@ -484,6 +485,7 @@ void ScriptModule_OpenGame(lua_State* state)
         lua_pushnumber(state, constant.mValue);
         lua_setfield(state, -2, constant.mName);
     }
+    ScriptModule_AddUnitConstants(state);
     lua_setglobal(state, "game");
     lua_pushcfunction(state, SwigType);
     lua_setglobal(state, "swig_type");
@@ -491,4 +493,13 @@ void ScriptModule_OpenGame(lua_State* state)
     lua_setglobal(state, "swig_equals");
     lua_settop(state, top);
     cMissionScript::sOwnerPusher = &PushMissionObject;
+}
+
+int ScriptModule_CallChecked(lua_State* state, const char* method, const char* kinds, tScriptCall call)
+{
+    cArgs args;
+    if (!CheckArgs(state, method, kinds, args))
+        return Fail(state, args);
+    const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, lua_gettop(state)};
+    return call(state, view);
 }

@@ -11,3 +11,24 @@ void ScriptModule_OpenGame(lua_State* state);
 
 // Pushes the mission as a wrapped object the script does not own.
 void ScriptModule_PushMission(lua_State* state, cMission* mission);
+
+// ---- Method tables kept in other files.
+
+// The checked and converted arguments of one call (slot 0 is self).
+struct cScriptCallArgs
+{
+    cMission* mSelf;
+    const char* const* mText;
+    const int* mInt;
+    const float* mFloat;
+    const bool* mBool;
+    int mCount;   // the arguments given, self included
+};
+using tScriptCall = int (*)(lua_State* state, const cScriptCallArgs& args);
+// Checks the arguments against the kinds as every method of module "game" does (the same
+// letters and messages), then calls.
+int ScriptModule_CallChecked(lua_State* state, const char* method, const char* kinds, tScriptCall call);
+// The unit state methods, into the method table on the top of the stack, and their
+// constants, into the module table on the top of the stack.
+void ScriptModule_AddUnitMethods(lua_State* state);
+void ScriptModule_AddUnitConstants(lua_State* state);

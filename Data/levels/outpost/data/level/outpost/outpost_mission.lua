@@ -2,6 +2,7 @@
 -- Every callback gets the mission first; `self` is the mission too.
 
 local DEADLINE_SECONDS = 180
+local SQUAD_DELAY_SECONDS = 30
 
 function ClientInit(mission)
 end
@@ -14,6 +15,12 @@ function Init(mission)
     mission:SetObjectiveState("Warehouse", game.os_Active)
     mission:CheckUnitKilled("Warehouse", "Warehouse", 1, false)
     mission:StartTimer("Deadline", DEADLINE_SECONDS)
+    -- The warehouse is the target: marked, with its health on the HUD.
+    mission:SetUnitMarker("Warehouse", game.UMT_PRIMARY_ENEMY, 4)
+    mission:ShowUnitHealthBar("Warehouse", 1)
+    -- The second squad waits out of play and comes in after half a minute.
+    mission:DeactivateUnit("squad_2")
+    mission:DelayedCall(SQUAD_DELAY_SECONDS, "self:ActivateUnit('squad_2')")
     -- A tester's shortcut: key 1 brings the warehouse down at once.
     mission:DebugKeyPress("1", "self:SetHealth('Warehouse', 0, true)")
 end
