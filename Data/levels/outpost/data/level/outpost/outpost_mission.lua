@@ -14,6 +14,8 @@ function Init(mission)
     mission:SetObjectiveState("Warehouse", game.os_Active)
     mission:CheckUnitKilled("Warehouse", "Warehouse", 1, false)
     mission:StartTimer("Deadline", DEADLINE_SECONDS)
+    -- The deadline's clock on the overlay; the timer above decides.
+    mission:CountDownTimer(DEADLINE_SECONDS, -1, "", false)
     -- A tester's shortcut: key 1 brings the warehouse down at once.
     mission:DebugKeyPress("1", "self:SetHealth('Warehouse', 0, true)")
 end
@@ -25,6 +27,7 @@ end
 function Event_EntityKilled(mission, scriptId, objectKey, parameter)
     if mission:GetObjectiveState("Outpost") == game.os_Completed then
         mission:ResetTimer("Deadline")
+        mission:DisableCountDownTimer()
         mission:SetMissionSuccessful(2.0, true)
     end
 end
