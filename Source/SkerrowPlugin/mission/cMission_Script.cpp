@@ -295,7 +295,6 @@ void cMission::TickWatches()
     UpdateTimers(tick);
     CheckPlayerArriveEvents();
     CheckAreaEvents();
-    CheckLandingEvents();
     ProcessDelayedCalls(mDelayedCalls, *mScript, tick);
     CheckPlayerLeaveEvents();
     cScriptEventQueue::Instance().Flush(*this);

@@ -237,7 +237,8 @@ void cMission::CheckAreaEvents()
                                  call.mThird.AsChar());
 }
 
-// ---- Landings: the records; their evaluation needs the helicopters' landing state.
+// ---- Landings: the records. Their evaluation needs the helicopters' landing state (height,
+// fly state, rotor, landing speed), so scripts cannot set them yet.
 
 void cMission::CheckLanding(const char* area, const char* units)
 {
@@ -271,8 +272,6 @@ void cMission::UncheckLanding(const char* area, const char* units)
         return areaEntity && watch.mArea.Get() == areaEntity && Contains(list, found, watch.mUnit.Get());
     });
 }
-
-void cMission::CheckLandingEvents() {}
 
 // ---- Health
 

@@ -401,8 +401,6 @@ int UncheckAreaEnter(lua_State* state, cArgs& a)
     return 0;
 }
 int UncheckAreaLeave(lua_State*, cArgs& a) { a.mSelf->UncheckAreaLeave(a.mText[1], a.mText[2]); return 0; }
-int CheckLanding(lua_State*, cArgs& a) { a.mSelf->CheckLanding(a.mText[1], a.mText[2]); return 0; }
-int UncheckLanding(lua_State*, cArgs& a) { a.mSelf->UncheckLanding(a.mText[1], a.mText[2]); return 0; }
 int CheckUnitHealth(lua_State*, cArgs& a) { a.mSelf->CheckUnitHealth(a.mText[1], a.mText[2], a.mFloat[3]); return 0; }
 int CheckPlayerArrive(lua_State* state, cArgs& a)
 {
@@ -443,8 +441,6 @@ const cMethod MISSION_METHODS[] = {
     {"CheckAreaLeave", {{"Mss", CheckAreaLeave}, {"Mssb", CheckAreaLeave}}},
     {"UncheckAreaEnter", {{"Mss", UncheckAreaEnter}, {"MssB", UncheckAreaEnter}}},
     {"UncheckAreaLeave", {{"Mss", UncheckAreaLeave}}},
-    {"CheckLanding", {{"Mss", CheckLanding}}},
-    {"UncheckLanding", {{"Mss", UncheckLanding}}},
     {"CheckUnitHealth", {{"Mssf", CheckUnitHealth}}},
     {"CheckPlayerArrive", {{"Mssf", CheckPlayerArrive}, {"Mssfb", CheckPlayerArrive}}},
     {"CheckPlayerLeave", {{"Mssf", CheckPlayerLeave}}},
