@@ -253,7 +253,10 @@ void MyGameManager::OnHandleCallback(IVisCallbackDataObject_cl* data)
     {
         lua_State* state = VScriptManager::Global().GetLuaState();
         if (state)
-            ScriptModule_OpenGame(state);
+        {
+            (void)ScriptModule_OpenGame(state);
+            (void)ScriptModule_OpenText(state);
+        }
         else
             VisError_cl::Get().Warning("Unable to create Lua game Module, lua_State is NULL!");
     }

@@ -1,7 +1,7 @@
 // The level's mission script driven through the mission: level start, the step's two
 // rhythms, delayed and remote calls, events, objectives, the result, and the wrappers of
 // module "game" as a script meets them.
-#include "Support/cGameInPlayFixture.h"
+#include "mission/cMissionScriptFixture.h"
 
 #include "mission/cMission.h"
 #include "mission/cMissionScript.h"
@@ -27,64 +27,6 @@
 
 extern "C" {
 #include <lua.h>
-}
-
-namespace
-{
-// Every script here keeps a log: log(text) appends "text;" to the global `trace`.
-constexpr const char* PRELUDE =
-    "trace = ''\n"
-    "function log(text) trace = trace .. tostring(text) .. ';' end\n";
-
-class MissionScript : public cGameInPlayFixture
-{
-protected:
-    void SetUp() override
-    {
-        cGameInPlayFixture::SetUp();
-        ScriptModule_OpenGame(VScriptManager::Global().GetLuaState());
-        cMission::RegisterMissionHandlers();
-        mErrorsBefore = VScriptManager::Global().GetErrorCount();
-    }
-    void TearDown() override
-    {
-        Mission().Reset();
-        cMissionScript::sLocalOnly = 0;
-        cGameInPlayFixture::TearDown();
-    }
-
-    static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
-
-    bool Load(const std::string& body)
-    {
-        const std::string text = std::string(PRELUDE) + body;
-        return Mission().LoadScript("test_mission.lua", text.c_str(), text.size());
-    }
-    // The script's trace, read through a code string.
-    std::string Trace()
-    {
-        if (!Mission().GetScript()->Run("_G.exported = trace", "test"))
-            return "<error>";
-        lua_State* state = VScriptManager::Global().GetLuaState();
-        lua_getglobal(state, "exported");
-        std::string text = lua_tostring(state, -1) ? lua_tostring(state, -1) : "<nil>";
-        lua_pop(state, 1);
-        return text;
-    }
-    // Runs code in the script; false when it raised an error (its text in LastError()).
-    bool Run(const char* code) { return Mission().GetScript()->Run(code, "test"); }
-    static std::string LastError() { return VScriptManager::Global().GetLastError().AsChar(); }
-    int NewErrors() const { return VScriptManager::Global().GetErrorCount() - mErrorsBefore; }
-
-    // Mission steps with the network's step around each, so queued messages execute.
-    void StepMission(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            Step([] { Mission().StepLevel(); });
-    }
-
-    int mErrorsBefore = 0;
-};
 }
 
 TEST_F(MissionScript, LevelStartCallsClientInitEverywhereAndInitOnTheHostOnly)
@@ -368,13 +310,22 @@ TEST_F(MissionScript, WrappersCheckCountsKindsAndSelf)
         {"self:StartTimer('t')", "Error in StartTimer expected 3..3 args, got 2"},
         {"self:StartTimer('t', 1, 2)", "Error in StartTimer expected 3..3 args, got 4"},
         {"self:StartTimer('t', 'soon')", "Error in StartTimer (arg 3), expected 'float const' got 'string'"},
-        {"self:SetObjectiveState('a', 1, 1)", "Error in SetObjectiveState (arg 4), expected 'bool const' got 'number'"},
-        {"self:SetObjectiveState('a', 1, nil)", "Error in SetObjectiveState (arg 4), expected 'bool const' got 'nil'"},
+        {"self:SetObjectiveState('a', 1, 1)",
+         "Wrong arguments for overloaded function 'cMission_SetObjectiveState'\n  Possible C/C++ prototypes are:\n"
+         "    SetObjectiveState(cMission *,char const *,eObjectiveState const)\n"
+         "    SetObjectiveState(cMission *,char const *,eObjectiveState const,bool)\n"},
+        {"self:SetObjectiveState('a', 1, nil)", "Wrong arguments for overloaded function 'cMission_SetObjectiveState'"},
+        {"self:SetShowText(1)", "attempt to call method 'SetShowText'"},
+        {"self:ResetTimer(true)", "Error in ResetTimer (arg 2), expected 'char const *' got 'boolean'"},
         {"self.StartTimer(nil, 't', 1)", "Error in cMission_StartTimer (arg 1), expected 'cMission *' got 'nil'"},
         {"self.StartTimer({}, 't', 1)", "Error in StartTimer (arg 1), expected 'cMission *' got 'table'"},
         {"self:DebugKeyPress('Z', 'x')", "DebugKeyPress: the key is"},
         {"self:DebugKeyPress(37, 'x')", "DebugKeyPress: the key is"},
-        {"self:DebugKeyPress('ab', 'x')", "Error in DebugKeyPress (arg 2), expected 'char' got 'string'"},
+        {"self:DebugKeyPress('ab', 'x')",
+         "Wrong arguments for overloaded function 'cMission_DebugKeyPress'\n  Possible C/C++ prototypes are:\n"
+         "    DebugKeyPress(cMission *,int,char const *)\n    DebugKeyPress(cMission *,char,char const *)\n"},
+        {"self:CheckUnitKilled('w', 'a', -1)", "number must not be negative"},
+        {"self.SetHealth(nil, 'a', 1)", "Error in cMission_SetHealth (arg 1), expected 'cMission *' got 'nil'"},
         {"log(self:GetLivingCount(nil))", "0"},
         {"log(self:GetObjectiveState(12))", "-1"},
         {"self:StartTimer('n', '3') log(swig_type(self))", "cMission *"},

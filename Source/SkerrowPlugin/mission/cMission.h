@@ -329,5 +329,88 @@ public:
     void OnMsgSetHitBlink(const class cMsgSetHitBlink& msg);
     void OnMsgStartAnimationSequence(const class cMsgStartAnimationSequence& msg);
     void OnMsgDeactivateAnimationSequence(const class cMsgDeactivateAnimationSequence& msg);
+    // ---- Watches on areas, landings, health and the player's distance; player keys; the
+    // count-down timer. Unit lists resolve when the watch is set and are kept as handles.
+public:
+    struct cAreaWatch
+    {
+        int mInside = 0;              // leave watches: 1 once the unit was seen inside
+        bool mLeave = false;
+        cEntityHandle mUnit;
+        cEntityHandle mArea;
+        float mLastPosition[4] = {};
+        bool mUnitRecord = false;     // landing: a named unit (removed once landed); area: fired
+        bool mFromOutside = false;
+    };
+    struct cUnitHealthWatch
+    {
+        VString mName;
+        std::vector<cEntityHandle> mUnits;
+        float mThreshold = 0.0f;
+    };
+    struct cPlayerDistanceWatch
+    {
+        VString mName;
+        std::vector<cEntityHandle> mUnits;
+        float mRadius = 0.0f;
+        bool mUseHeight = false;
+    };
+    struct cCountDown
+    {
+        int mLimit = 0;
+        int mDirection = 0;           // +1 up, -1 down, 0 off
+        char mFunction[32] = {};
+        float mValue = 0.0f;
+        bool mAsBar = false;
+        int mIcon = 0;
+        bool mPaused = false;
+        float mPauseTime = 0.0f;
+    };
+    void CheckAreaEnter(const char* area, const char* units, bool fromOutside);
+    void CheckAreaLeave(const char* area, const char* units, bool fromOutside);
+    void UncheckAreaEnter(const char* area, const char* units, bool leaveKind);
+    void UncheckAreaLeave(const char* area, const char* units);
+    void CheckLanding(const char* area, const char* units);
+    void UncheckLanding(const char* area, const char* units);
+    void CheckUnitHealth(const char* name, const char* units, float percent);
+    void CheckPlayerArrive(const char* name, const char* units, float radius, bool useHeight);
+    void CheckPlayerLeave(const char* name, const char* units, float radius);
+    // A known control name of the player's input map; an empty code marks that control's
+    // watches done. False for an unknown control.
+    [[nodiscard]] bool PlayerKeyPress(const char* control, const char* code, const char* where);
+    void CountDownTimer(int limit, int direction, const char* function, bool asBar, int icon);
+    void DisableCountDownTimer();
+    // The count-down's clock text, "%d%d:%d%d" of its whole seconds.
+    static void FormatCountDownClock(float seconds, char* text, size_t size);
+    // A unit moved without crossing (teleport, wave placement): its area watches restart here.
+    void UpdateAreaWatchPositions(const VisBaseEntity_cl* entity);
+    // The local player whose helicopter the main view follows; null before a level runs.
+    class cPlayer* GetDrivingPlayer() const;
+    const std::vector<cAreaWatch>& GetAreaWatches() const { return mAreaWatches; }
+    const std::vector<cAreaWatch>& GetLandingWatches() const { return mLandingWatches; }
+    const std::vector<cUnitHealthWatch>& GetUnitHealthWatches() const { return mUnitHealthWatches; }
+    const std::vector<cPlayerDistanceWatch>& GetPlayerArriveWatches() const { return mPlayerArriveWatches; }
+    const std::vector<cPlayerDistanceWatch>& GetPlayerLeaveWatches() const { return mPlayerLeaveWatches; }
+    const std::vector<cKeyWatch>& GetPlayerKeyWatches() const { return mPlayerKeyWatches; }
+    const cCountDown& GetCountDown() const { return mCountDown; }
+
+private:
+    void CheckAreaEvents();
+    void CheckLandingEvents();
+    void CheckUnitHealthEvents();
+    void CheckPlayerArriveEvents();
+    void CheckPlayerLeaveEvents();
+    void CheckPlayerKeys();
+    void UpdateCountDownTimer(float tick);
+    void ShowCountDown();
+    void AddAreaWatches(const char* area, const char* units, bool leave, bool fromOutside);
+
+    std::vector<cAreaWatch> mAreaWatches;
+    std::vector<cAreaWatch> mLandingWatches;
+    std::vector<cUnitHealthWatch> mUnitHealthWatches;
+    std::vector<cPlayerDistanceWatch> mPlayerArriveWatches;
+    std::vector<cPlayerDistanceWatch> mPlayerLeaveWatches;
+    std::vector<cKeyWatch> mPlayerKeyWatches;
+    cCountDown mCountDown;
 };
 

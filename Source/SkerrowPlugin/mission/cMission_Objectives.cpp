@@ -9,6 +9,7 @@
 #include "msggen/msGenSetObjectiveParent.h"
 #include "msggen/msGenSetObjectiveState.h"
 #include "net/cNetworkManager.h"
+#include "player/cPlayer.h"
 
 #include "Vision/VisError_cl.h"
 
@@ -167,6 +168,21 @@ void cMission::ApplyObjectiveState(int index, int state, bool writeToGui, bool f
     cObjective& objective = mObjectives[static_cast<size_t>(index)];
     if (!forceNoChecks && objective.mState == os_Debug_Cancelled && state != os_Active)
         return;
+    // A completion counts for both local players' statistics, the second one in single play too.
+    if (objective.mState != os_Completed && state == os_Completed)
+    {
+        MyGameManager& game = MyGameManager::GlobalManager();
+        cPlayer* first = game.GetPlayer(0);
+        cPlayer* second = game.GetPlayer(1);
+        for (cPlayer* player : {first, second == first ? nullptr : second})
+            if (player)
+            {
+                if (objective.mPrimary)
+                    player->GetStatistics().AddPrimaryObjectiveCompleted();
+                else
+                    player->GetStatistics().AddSecondaryObjectiveCompleted();
+            }
+    }
     objective.mState = state;
     const int parent = objective.mParent;
     if (parent >= 0)

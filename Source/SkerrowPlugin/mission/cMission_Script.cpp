@@ -4,6 +4,7 @@
 
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
+#include "ai/cUnitRegistry.h"
 #include "cGameState.h"
 #include "entities/cBaseEntity.h"
 #include "mission/ScriptNameLookup.h"
@@ -61,6 +62,21 @@ const char* ScriptIdOf(const VisBaseEntity_cl* entity)
 {
     const cBaseEntity* base = dynamic_cast<const cBaseEntity*>(entity);
     return base ? base->GetScriptId().AsChar() : "";
+}
+
+// Until the local players pick their helicopters themselves, the driving player flies the
+// level's first "PlayerEntity" unit.
+void TakePlayerEntity(cPlayer* player)
+{
+    const cUnitRegistry* registry = cUnitRegistry::Instance();
+    cBaseEntity* found[8] = {};
+    const int count = registry ? registry->FindByObjectKey("PlayerEntity", found, 8) : 0;
+    for (int i = 0; i < count && player; ++i)
+        if (auto* unit = dynamic_cast<cAiUnit*>(found[i]))
+        {
+            player->SetControlledUnit(unit);
+            return;
+        }
 }
 
 // A name that is one of a ';'-list, compared exactly.
@@ -133,8 +149,11 @@ void cMission::StartLevelScript(const cLevelRecord* level)
             (void)mInputMap->MapTrigger(FIRST_LETTER_TRIGGER + letter, devices.GetKeyboard(), CT_KB_A + letter, value);
     }
     mInputLatch = true;
+    if (cNetworkManager* network = cNetworkManager::Instance())
+        network->SetEndFlag(false);
     if (!level || !sLevelScriptsEnabled)
         return;
+    TakePlayerEntity(GetDrivingPlayer());
     const VString path = GetScriptPath(*level, MyGameManager::GlobalManager().GetGameType());
     IVFileStreamManager* files = VisFile_cl::Get().GetManager();
     IVFileInStream* stream = files ? files->Open(path.AsChar()) : nullptr;
@@ -170,12 +189,20 @@ void cMission::ResetLevelScript()
     if (mScript)
         mScript->Unload();
     mInputMap.reset();
+    mStepCounter = 0;
     mTimers.clear();
     mScriptState.Reset();
     ClearDelayedCalls(mDelayedCalls);
     ClearDelayedCalls(mFineDelayedCalls);
     mUnitKilledWatches.clear();
     mDebugKeyWatches.clear();
+    mAreaWatches.clear();
+    mLandingWatches.clear();
+    mUnitHealthWatches.clear();
+    mPlayerArriveWatches.clear();
+    mPlayerLeaveWatches.clear();
+    mPlayerKeyWatches.clear();
+    mCountDown = cCountDown();
     mKilledEntities.clear();
     mObjectives.clear();
     mExclusiveRootObjective.Reset();
@@ -232,7 +259,9 @@ bool cMission::MayActAsHost() const { return IsHost() || cMissionScript::sLocalO
 
 void cMission::StepLevel()
 {
-    if (!HasScript())
+    // A running level: its script, and a driving player with a unit to fly.
+    const cPlayer* driving = GetDrivingPlayer();
+    if (!HasScript() || !driving || !driving->GetControlledUnit())
         return;
     // The input latch: a key held when the level starts counts once it was released.
     if (mInputLatch && mInputMap)
@@ -253,6 +282,7 @@ void cMission::StepLevel()
     }
     RaiseUnitKilledEvents();
     CheckDebugKeys();
+    CheckPlayerKeys();
     const bool slow = mStepCounter == 0;
     mStepCounter = (mStepCounter + 1) % STEPS_PER_TICK;
     if (slow)
@@ -263,8 +293,13 @@ void cMission::TickWatches()
 {
     const float tick = STEP_SECONDS * STEPS_PER_TICK;
     UpdateTimers(tick);
+    CheckPlayerArriveEvents();
+    CheckAreaEvents();
     ProcessDelayedCalls(mDelayedCalls, *mScript, tick);
+    CheckPlayerLeaveEvents();
     cScriptEventQueue::Instance().Flush(*this);
+    CheckUnitHealthEvents();
+    UpdateCountDownTimer(tick);
     if (!mExclusiveRootObjective.IsEmpty())
         SetExclusiveRootObjective(mExclusiveRootObjective.AsChar(), true);
     if (!mScriptState.IsEmpty())
@@ -301,6 +336,8 @@ void cMission::StepEndCountdown()
         cGameState::RequestGameState(cGameState::MENU_STATISTICS);
         return;
     }
+    if (cNetworkManager* network = cNetworkManager::Instance())
+        network->SetEndFlag(true);
     if (menus)
         menus->StartLoseMenu();
 }

@@ -83,6 +83,9 @@ public:
     bool IsLocallyOwnedId(uint32_t id) const;
     uint32_t GetFrameNumber() const { return mFrame; }
     uint32_t GetPlayStepCount() const { return mPlaySteps; }
+    // Set when a lost mission result takes effect; a level load clears it.
+    void SetEndFlag(bool on) { mEndFlag = on; }
+    bool GetEndFlag() const { return mEndFlag; }
     void SetLevelIndex(int levelIndex);
     int GetLevelIndex() const;
     float GetFixTimeStep() const;
@@ -197,6 +200,7 @@ private:
     std::unique_ptr<cPlatformManager> mPlatformManager;
     uint32_t mFrame = 0;      // +1 each step in state 5, 0 in every other state
     uint32_t mPlaySteps = 0;  // steps in state 5 since the overlay was last hidden
+    bool mEndFlag = false;
     std::unique_ptr<cMsgQueue> mOutgoing;
     std::unique_ptr<cMsgQueue> mCommandQueue;
     std::unique_ptr<cMsgQueue> mDirect;

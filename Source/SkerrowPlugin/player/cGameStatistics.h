@@ -17,4 +17,10 @@ struct cGameStatistics
     int mHits = 0;
     int mKills[KILL_KINDS] = {};
     int mLostUnits = 0;
+
+    // Objectives completed in the level, primary and secondary.
+    void AddPrimaryObjectiveCompleted() { ++mPrimaryObjectivesCompleted; }
+    void AddSecondaryObjectiveCompleted() { ++mSecondaryObjectivesCompleted; }
+    int mPrimaryObjectivesCompleted = 0;
+    int mSecondaryObjectivesCompleted = 0;
 };

@@ -99,7 +99,21 @@ public:
         CUE_COUNT,
     };
 
+    // The player's input triggers of the current step, as the mission's key watches read
+    // them. Until the player's input map exists they hold what was last handed in.
+    static constexpr int INPUT_TRIGGERS = 40;
+    float GetInputValue(int trigger) const
+    {
+        return trigger >= 0 && trigger < INPUT_TRIGGERS ? mInputValues[trigger] : 0.0f;
+    }
+    void SetInputValue(int trigger, float value)
+    {
+        if (trigger >= 0 && trigger < INPUT_TRIGGERS)
+            mInputValues[trigger] = value;
+    }
+
 private:
+    float mInputValues[INPUT_TRIGGERS] = {};
     struct cRecentKill
     {
         int32_t mShotId = 0;

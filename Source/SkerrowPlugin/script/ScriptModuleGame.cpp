@@ -1,5 +1,8 @@
 #include "script/ScriptModuleGame.h"
 
+#include "script/ScriptConstants.h"
+#include "ui/cTextIds.h"
+
 #include "mission/cMission.h"
 #include "mission/cMissionScript.h"
 #include "mission/cObjective.h"
@@ -37,8 +40,9 @@ struct cScriptObject
     void* mPointer;
 };
 
-// One argument's kind: 'M' the mission (self), 's' "char const *", 'i' "int const",
-// 'f' "float const", 'b' "bool const", 'k' a debug key (number, or a one-letter string).
+// One argument's kind, by letter: 'M' the mission (self), 's' "char const *", 'c' "char",
+// 'i' "int const", 'I' "int", 'u' "unsigned int const", 'f' "float const", 'F' "float",
+// 'b' "bool const", 'B' "bool", 't' "eText const", 'o' "eObjectiveState const".
 struct cArgs
 {
     cMission* mSelf = nullptr;
@@ -46,6 +50,7 @@ struct cArgs
     int mInt[MAX_ARGS] = {};
     float mFloat[MAX_ARGS] = {};
     bool mBool[MAX_ARGS] = {};
+    char mChar[MAX_ARGS] = {};
     char mErrorText[256] = {};
 };
 
@@ -55,12 +60,21 @@ const char* KindText(char kind)
     {
     case 'M': return "cMission *";
     case 's': return "char const *";
+    case 'c': return "char";
     case 'i': return "int const";
+    case 'I': return "int";
+    case 'u': return "unsigned int const";
     case 'f': return "float const";
+    case 'F': return "float";
     case 'b': return "bool const";
-    default: return "char";
+    case 'B': return "bool";
+    case 't': return "eText const";
+    case 'o': return "eObjectiveState const";
+    default: return "void*";
     }
 }
+
+bool IsNumberKind(char kind) { return std::strchr("iIufFto", kind) != nullptr; }
 
 const cScriptObject* AsObject(lua_State* state, int index)
 {
@@ -110,76 +124,78 @@ float ToFloat(double number)
     return static_cast<float>(number);
 }
 
-// Checks and converts the arguments against `kinds` (optional ones after '|'). False with
-// the message in args.mErrorText.
+// The Lua test of a kind. A dispatcher choosing a variant also wants a "char" to be a
+// string of exactly one character.
+bool PassesTest(lua_State* state, int arg, char kind, bool choosing)
+{
+    if (IsNumberKind(kind))
+        return lua_isnumber(state, arg) != 0;
+    switch (kind)
+    {
+    case 'M': return lua_isuserdata(state, arg) || lua_isnil(state, arg);
+    case 's': return lua_isstring(state, arg) || lua_isnil(state, arg);
+    case 'c':
+        if (choosing)
+            return lua_type(state, arg) == LUA_TSTRING && lua_objlen(state, arg) == 1;
+        return lua_isstring(state, arg) || lua_isnil(state, arg);
+    case 'b': case 'B': return lua_isboolean(state, arg);
+    default: return false;
+    }
+}
+
+bool IsMission(lua_State* state, int arg)
+{
+    const cScriptObject* object = AsObject(state, arg);
+    return object && object->mType == &MISSION_TYPE && object->mPointer;
+}
+
+// Checks and converts exactly `kinds`. False with the message in args.mErrorText.
 bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& args)
 {
-    const char* bar = std::strchr(kinds, '|');
-    const int minimum = bar ? static_cast<int>(bar - kinds) : static_cast<int>(std::strlen(kinds));
-    const int maximum = static_cast<int>(std::strlen(kinds)) - (bar ? 1 : 0);
+    const int expected = static_cast<int>(std::strlen(kinds));
     const int count = lua_gettop(state);
-    if (count < minimum || count > maximum)
+    if (count != expected)
     {
         std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in %s expected %d..%d args, got %d", method,
-                      minimum, maximum, count);
+                      expected, expected, count);
         return false;
     }
-    char plain[MAX_ARGS + 1] = {};
-    for (int i = 0, at = 0; kinds[i] && at < MAX_ARGS; ++i)
-        if (kinds[i] != '|')
-            plain[at++] = kinds[i];
-    // Kind checks, in order.
     for (int arg = 1; arg <= count; ++arg)
-    {
-        const char kind = plain[arg - 1];
-        bool ok = true;
-        switch (kind)
-        {
-        case 'M': ok = lua_isuserdata(state, arg) || lua_isnil(state, arg); break;
-        case 's': ok = lua_isstring(state, arg) || lua_isnil(state, arg); break;
-        case 'i': case 'f': ok = lua_isnumber(state, arg) != 0; break;
-        case 'b': ok = lua_isboolean(state, arg); break;
-        case 'k': ok = lua_isnumber(state, arg) || (lua_type(state, arg) == LUA_TSTRING && lua_objlen(state, arg) == 1); break;
-        default: ok = false; break;
-        }
-        if (!ok)
+        if (!PassesTest(state, arg, kinds[arg - 1], false))
         {
             std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in %s (arg %d), expected '%s' got '%s'",
-                          method, arg, kind == 'k' ? "char" : KindText(kind), TypeName(state, arg));
+                          method, arg, KindText(kinds[arg - 1]), TypeName(state, arg));
             return false;
         }
-    }
     // Pointer conversions: a nil or foreign self is refused.
-    if (plain[0] == 'M')
+    if (kinds[0] == 'M')
     {
-        const cScriptObject* object = AsObject(state, 1);
-        if (!object || object->mType != &MISSION_TYPE || !object->mPointer)
+        if (!IsMission(state, 1))
         {
             std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in cMission_%s (arg %d), expected '%s' got '%s'",
                           method, 1, "cMission *", TypeName(state, 1));
             return false;
         }
-        args.mSelf = static_cast<cMission*>(object->mPointer);
+        args.mSelf = static_cast<cMission*>(AsObject(state, 1)->mPointer);
     }
-    // Value conversions.
     for (int arg = 1; arg <= count; ++arg)
     {
         const int slot = arg - 1;
-        switch (plain[slot])
+        switch (kinds[slot])
         {
         case 's': args.mText[slot] = lua_isnil(state, arg) ? "" : lua_tostring(state, arg); break;
-        case 'i': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
-        case 'f': args.mFloat[slot] = ToFloat(lua_tonumber(state, arg)); break;
-        case 'b': args.mBool[slot] = lua_toboolean(state, arg) != 0; break;
-        case 'k':
-            if (lua_type(state, arg) == LUA_TSTRING)
-                args.mInt[slot] = cMission::DebugKeyTrigger(lua_tostring(state, arg)[0]);
-            else
+        case 'c': args.mChar[slot] = lua_isnil(state, arg) ? '\0' : lua_tostring(state, arg)[0]; break;
+        case 'i': case 'I': case 't': case 'o': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
+        case 'u':
+            if (lua_tonumber(state, arg) < 0)
             {
-                const int trigger = ToInt(lua_tonumber(state, arg));
-                args.mInt[slot] = trigger >= 0 && trigger < cMission::KEY_TRIGGERS ? trigger : -1;
+                std::snprintf(args.mErrorText, sizeof(args.mErrorText), "number must not be negative");
+                return false;
             }
+            args.mInt[slot] = ToInt(lua_tonumber(state, arg));
             break;
+        case 'f': case 'F': args.mFloat[slot] = ToFloat(lua_tonumber(state, arg)); break;
+        case 'b': case 'B': args.mBool[slot] = lua_toboolean(state, arg) != 0; break;
         default: break;
         }
     }
@@ -187,9 +203,9 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
 }
 
 // Raises the checked arguments' error; the frame owns nothing but plain values.
-int Fail(lua_State* state, const cArgs& args)
+int Fail(lua_State* state, const char* text)
 {
-    lua_pushstring(state, args.mErrorText);
+    lua_pushstring(state, text);
     return lua_error(state);
 }
 
@@ -201,30 +217,84 @@ int FailWhere(lua_State* state, const char* text)
     return lua_error(state);
 }
 
-#define WRAP(Name, Kinds)                                          \
-    int Wrap_##Name(lua_State* state)                              \
-    {                                                              \
-        cArgs args;                                                \
-        if (!CheckArgs(state, #Name, Kinds, args))                 \
-            return Fail(state, args);                              \
-        return Call_##Name(state, args);                           \
-    }
+// A method: its variants in the order its dispatcher tries them (fewest arguments first;
+// of two with one count, the one with a number first). One variant needs no dispatcher.
+struct cVariant
+{
+    const char* mKinds;
+    int (*mCall)(lua_State*, cArgs&);
+};
+struct cMethod
+{
+    const char* mName;
+    cVariant mVariants[3];
+};
 
-int Call_StartTimer(lua_State*, cArgs& a) { a.mSelf->StartTimer(a.mText[1], a.mFloat[2]); return 0; }
-WRAP(StartTimer, "Msf")
-int Call_ResetTimer(lua_State*, cArgs& a) { a.mSelf->ResetTimer(a.mText[1]); return 0; }
-WRAP(ResetTimer, "Ms")
-int Call_DelayedCall(lua_State* state, cArgs& a)
+int RunVariant(lua_State* state, const cMethod& method, const cVariant& variant)
+{
+    cArgs args;
+    if (!CheckArgs(state, method.mName, variant.mKinds, args))
+        return Fail(state, args.mErrorText);
+    return variant.mCall(state, args);
+}
+
+bool VariantFits(lua_State* state, const char* kinds)
+{
+    const int count = lua_gettop(state);
+    if (static_cast<int>(std::strlen(kinds)) != count)
+        return false;
+    for (int arg = 1; arg <= count; ++arg)
+    {
+        if (!PassesTest(state, arg, kinds[arg - 1], true))
+            return false;
+        if (kinds[arg - 1] == 'M' && !lua_isnil(state, arg) && !IsMission(state, arg))
+            return false;
+    }
+    return true;
+}
+
+// Every method's entry: the method record rides along as the closure's upvalue.
+int InvokeMethod(lua_State* state)
+{
+    const cMethod& method = *static_cast<const cMethod*>(lua_touserdata(state, lua_upvalueindex(1)));
+    if (!method.mVariants[1].mKinds)
+        return RunVariant(state, method, method.mVariants[0]);
+    for (const cVariant& variant : method.mVariants)
+        if (variant.mKinds && VariantFits(state, variant.mKinds))
+            return RunVariant(state, method, variant);
+    char text[512];
+    int used = std::snprintf(text, sizeof(text),
+                             "Wrong arguments for overloaded function 'cMission_%s'\n  Possible C/C++ prototypes are:\n",
+                             method.mName);
+    for (const cVariant& variant : method.mVariants)
+    {
+        if (!variant.mKinds || used < 0 || used >= static_cast<int>(sizeof(text)))
+            continue;
+        used += std::snprintf(text + used, sizeof(text) - used, "    %s(", method.mName);
+        for (const char* kind = variant.mKinds; *kind && used < static_cast<int>(sizeof(text)); ++kind)
+            used += std::snprintf(text + used, sizeof(text) - used, "%s%s", kind == variant.mKinds ? "" : ",",
+                                  KindText(*kind));
+        if (used < static_cast<int>(sizeof(text)))
+            used += std::snprintf(text + used, sizeof(text) - used, ")\n");
+    }
+    return Fail(state, text);
+}
+
+int Arity(lua_State* state) { return lua_gettop(state); }
+
+// ---- The operations behind the variants: slot n is argument n + 1 (slot 0 is self).
+
+int StartTimer(lua_State*, cArgs& a) { a.mSelf->StartTimer(a.mText[1], a.mFloat[2]); return 0; }
+int ResetTimer(lua_State*, cArgs& a) { a.mSelf->ResetTimer(a.mText[1]); return 0; }
+int DelayedCall(lua_State* state, cArgs& a)
 {
     char where[160];
     VScriptManager::DescribeCaller(state, where, sizeof(where));
-    a.mSelf->DelayedCall(a.mFloat[1], a.mText[2], lua_gettop(state) >= 4 && a.mBool[3], where);
+    a.mSelf->DelayedCall(a.mFloat[1], a.mText[2], Arity(state) >= 4 && a.mBool[3], where);
     return 0;
 }
-WRAP(DelayedCall, "Mfs|b")
-int Call_RemoveAllDelayedCalls(lua_State*, cArgs& a) { a.mSelf->RemoveAllDelayedCalls(); return 0; }
-WRAP(RemoveAllDelayedCalls, "M")
-int Call_RemoteCall(lua_State* state, cArgs& a)
+int RemoveAllDelayedCalls(lua_State*, cArgs& a) { a.mSelf->RemoveAllDelayedCalls(); return 0; }
+int RemoteCall(lua_State* state, cArgs& a)
 {
     bool sent = false;
     {
@@ -235,115 +305,147 @@ int Call_RemoteCall(lua_State* state, cArgs& a)
     }
     return sent ? 0 : FailWhere(state, a.mErrorText);
 }
-WRAP(RemoteCall, "Mfs")
-int Call_CheckUnitKilled(lua_State* state, cArgs& a)
+int CheckUnitKilled(lua_State* state, cArgs& a)
 {
-    a.mSelf->CheckUnitKilled(a.mText[1], a.mText[2], lua_gettop(state) >= 4 ? a.mInt[3] : 0,
-                             lua_gettop(state) >= 5 && a.mBool[4]);
+    a.mSelf->CheckUnitKilled(a.mText[1], a.mText[2], a.mInt[3], Arity(state) >= 5 && a.mBool[4]);
     return 0;
 }
-WRAP(CheckUnitKilled, "Mss|ib")
-int Call_UncheckUnitKilled(lua_State* state, cArgs& a)
-{
-    a.mSelf->UncheckUnitKilled(a.mText[1], a.mText[2], lua_gettop(state) >= 4 ? a.mInt[3] : 0);
-    return 0;
-}
-WRAP(UncheckUnitKilled, "Mss|i")
-int Call_DebugKeyPress(lua_State* state, cArgs& a)
+int UncheckUnitKilled(lua_State*, cArgs& a) { a.mSelf->UncheckUnitKilled(a.mText[1], a.mText[2], a.mInt[3]); return 0; }
+int DebugKeyPressWith(lua_State* state, cMission& mission, int trigger, const char* code)
 {
     char where[160];
     VScriptManager::DescribeCaller(state, where, sizeof(where));
-    if (a.mInt[1] < 0 || !a.mSelf->DebugKeyPress(a.mInt[1], a.mText[2], where))
+    if (trigger < 0 || !mission.DebugKeyPress(trigger, code, where))
         return FailWhere(state, "DebugKeyPress: the key is '0'-'8', 'A'-'Y' or a trigger 0-36");
     return 0;
 }
-WRAP(DebugKeyPress, "Mks")
-int Call_GetLivingCount(lua_State* state, cArgs& a)
+int DebugKeyPressNumber(lua_State* state, cArgs& a)
+{
+    const int trigger = a.mInt[1] >= 0 && a.mInt[1] < cMission::KEY_TRIGGERS ? a.mInt[1] : -1;
+    return DebugKeyPressWith(state, *a.mSelf, trigger, a.mText[2]);
+}
+int DebugKeyPressChar(lua_State* state, cArgs& a)
+{
+    return DebugKeyPressWith(state, *a.mSelf, cMission::DebugKeyTrigger(a.mChar[1]), a.mText[2]);
+}
+int PlayerKeyPress(lua_State* state, cArgs& a)
+{
+    char where[160];
+    VScriptManager::DescribeCaller(state, where, sizeof(where));
+    if (!a.mSelf->PlayerKeyPress(a.mText[1], a.mText[2], where))
+        return FailWhere(state, "PlayerKeyPress: no control of the player's input map has that name");
+    return 0;
+}
+int GetLivingCount(lua_State* state, cArgs& a)
 {
     lua_pushnumber(state, a.mSelf->GetLivingCount(a.mText[1]));
     return 1;
 }
-WRAP(GetLivingCount, "Ms")
-int Call_SetHealth(lua_State* state, cArgs& a)
+int SetHealth(lua_State* state, cArgs& a)
 {
-    a.mSelf->SetHealth(a.mText[1], a.mInt[2], lua_gettop(state) < 4 || a.mBool[3]);
+    a.mSelf->SetHealth(a.mText[1], a.mInt[2], Arity(state) >= 4 && a.mBool[3]);
     return 0;
 }
-WRAP(SetHealth, "Msi|b")
-int Call_SetMissionSuccessful(lua_State* state, cArgs& a)
+int SetMissionSuccessful(lua_State* state, cArgs& a)
 {
-    a.mSelf->SetMissionSuccessful(lua_gettop(state) >= 2 ? a.mFloat[1] : 0.0f, lua_gettop(state) < 3 || a.mBool[2]);
+    a.mSelf->SetMissionSuccessful(a.mFloat[1], Arity(state) < 3 || a.mBool[2]);
     return 0;
 }
-WRAP(SetMissionSuccessful, "M|fb")
-int Call_SetMissionFailed(lua_State* state, cArgs& a)
+int SetMissionFailed(lua_State* state, cArgs& a)
 {
     // The failure text shows only when asked.
-    a.mSelf->SetMissionFailed(lua_gettop(state) >= 2 ? a.mFloat[1] : 0.0f, lua_gettop(state) >= 3 && a.mBool[2]);
+    a.mSelf->SetMissionFailed(a.mFloat[1], Arity(state) >= 3 && a.mBool[2]);
     return 0;
 }
-WRAP(SetMissionFailed, "M|fb")
-int Call_RegisterObjective(lua_State* state, cArgs& a)
+int RegisterObjective(lua_State* state, cArgs& a)
 {
-    a.mSelf->RegisterObjective(a.mText[1], a.mInt[2], a.mInt[3], a.mBool[4], lua_gettop(state) >= 6 ? a.mInt[5] : 0);
+    a.mSelf->RegisterObjective(a.mText[1], a.mInt[2], a.mInt[3], a.mBool[4], Arity(state) >= 6 ? a.mInt[5] : 0);
     return 0;
 }
-WRAP(RegisterObjective, "Msiib|i")
-int Call_SetObjectiveState(lua_State* state, cArgs& a)
+int SetObjectiveState(lua_State* state, cArgs& a)
 {
-    a.mSelf->SetObjectiveState(a.mText[1], a.mInt[2], lua_gettop(state) < 4 || a.mBool[3]);
+    a.mSelf->SetObjectiveState(a.mText[1], a.mInt[2], Arity(state) < 4 || a.mBool[3]);
     return 0;
 }
-WRAP(SetObjectiveState, "Msi|b")
-int Call_OverrideObjectiveState(lua_State*, cArgs& a) { a.mSelf->OverrideObjectiveState(a.mText[1], a.mInt[2]); return 0; }
-WRAP(OverrideObjectiveState, "Msi")
-int Call_SetObjectiveParent(lua_State*, cArgs& a) { a.mSelf->SetObjectiveParent(a.mText[1], a.mText[2]); return 0; }
-WRAP(SetObjectiveParent, "Mss")
-int Call_CancelAllObjectives(lua_State*, cArgs& a) { a.mSelf->CancelAllObjectives(); return 0; }
-WRAP(CancelAllObjectives, "M")
-int Call_GetObjectiveState(lua_State* state, cArgs& a)
+int OverrideObjectiveState(lua_State*, cArgs& a) { a.mSelf->OverrideObjectiveState(a.mText[1], a.mInt[2]); return 0; }
+int SetObjectiveParent(lua_State*, cArgs& a) { a.mSelf->SetObjectiveParent(a.mText[1], a.mText[2]); return 0; }
+int CancelAllObjectives(lua_State*, cArgs& a) { a.mSelf->CancelAllObjectives(); return 0; }
+int GetObjectiveState(lua_State* state, cArgs& a)
 {
     lua_pushnumber(state, a.mSelf->GetObjectiveState(a.mText[1]));
     return 1;
 }
-WRAP(GetObjectiveState, "Ms")
-int Call_SetExclusiveRootObjective(lua_State* state, cArgs& a)
+int SetExclusiveRootObjective(lua_State* state, cArgs& a)
 {
-    a.mSelf->SetExclusiveRootObjective(a.mText[1], lua_gettop(state) < 3 || a.mBool[2]);
+    a.mSelf->SetExclusiveRootObjective(a.mText[1], Arity(state) < 3 || a.mBool[2]);
     return 0;
 }
-WRAP(SetExclusiveRootObjective, "Ms|b")
-int Call_GetMissionTime(lua_State* state, cArgs& a)
+int GetMissionTime(lua_State* state, cArgs& a)
 {
     lua_pushnumber(state, a.mSelf->GetMissionTime());
     return 1;
 }
-WRAP(GetMissionTime, "M")
+int CheckAreaEnter(lua_State* state, cArgs& a)
+{
+    a.mSelf->CheckAreaEnter(a.mText[1], a.mText[2], Arity(state) >= 4 && a.mBool[3]);
+    return 0;
+}
+int CheckAreaLeave(lua_State* state, cArgs& a)
+{
+    a.mSelf->CheckAreaLeave(a.mText[1], a.mText[2], Arity(state) >= 4 && a.mBool[3]);
+    return 0;
+}
+int UncheckAreaEnter(lua_State* state, cArgs& a)
+{
+    a.mSelf->UncheckAreaEnter(a.mText[1], a.mText[2], Arity(state) >= 4 && a.mBool[3]);
+    return 0;
+}
+int UncheckAreaLeave(lua_State*, cArgs& a) { a.mSelf->UncheckAreaLeave(a.mText[1], a.mText[2]); return 0; }
+int CheckUnitHealth(lua_State*, cArgs& a) { a.mSelf->CheckUnitHealth(a.mText[1], a.mText[2], a.mFloat[3]); return 0; }
+int CheckPlayerArrive(lua_State* state, cArgs& a)
+{
+    a.mSelf->CheckPlayerArrive(a.mText[1], a.mText[2], a.mFloat[3], Arity(state) >= 5 && a.mBool[4]);
+    return 0;
+}
+int CheckPlayerLeave(lua_State*, cArgs& a) { a.mSelf->CheckPlayerLeave(a.mText[1], a.mText[2], a.mFloat[3]); return 0; }
+int CountDownTimer(lua_State* state, cArgs& a)
+{
+    a.mSelf->CountDownTimer(a.mInt[1], a.mInt[2], a.mText[3], a.mBool[4], Arity(state) >= 6 ? a.mInt[5] : 0);
+    return 0;
+}
+int DisableCountDownTimer(lua_State*, cArgs& a) { a.mSelf->DisableCountDownTimer(); return 0; }
 
-#undef WRAP
-
-const luaL_Reg MISSION_METHODS[] = {
-    {"StartTimer", Wrap_StartTimer},
-    {"ResetTimer", Wrap_ResetTimer},
-    {"DelayedCall", Wrap_DelayedCall},
-    {"RemoveAllDelayedCalls", Wrap_RemoveAllDelayedCalls},
-    {"RemoteCall", Wrap_RemoteCall},
-    {"CheckUnitKilled", Wrap_CheckUnitKilled},
-    {"UncheckUnitKilled", Wrap_UncheckUnitKilled},
-    {"DebugKeyPress", Wrap_DebugKeyPress},
-    {"GetLivingCount", Wrap_GetLivingCount},
-    {"SetHealth", Wrap_SetHealth},
-    {"SetMissionSuccessful", Wrap_SetMissionSuccessful},
-    {"SetMissionFailed", Wrap_SetMissionFailed},
-    {"RegisterObjective", Wrap_RegisterObjective},
-    {"SetObjectiveState", Wrap_SetObjectiveState},
-    {"OverrideObjectiveState", Wrap_OverrideObjectiveState},
-    {"SetObjectiveParent", Wrap_SetObjectiveParent},
-    {"CancelAllObjectives", Wrap_CancelAllObjectives},
-    {"GetObjectiveState", Wrap_GetObjectiveState},
-    {"SetExclusiveRootObjective", Wrap_SetExclusiveRootObjective},
-    {"GetMissionTime", Wrap_GetMissionTime},
-    {nullptr, nullptr},
+const cMethod MISSION_METHODS[] = {
+    {"StartTimer", {{"Msf", StartTimer}}},
+    {"ResetTimer", {{"Ms", ResetTimer}}},
+    {"DelayedCall", {{"MFs", DelayedCall}, {"MFsb", DelayedCall}}},
+    {"RemoveAllDelayedCalls", {{"M", RemoveAllDelayedCalls}}},
+    {"RemoteCall", {{"Mfs", RemoteCall}}},
+    {"CheckUnitKilled", {{"Mssu", CheckUnitKilled}, {"Mssub", CheckUnitKilled}}},
+    {"UncheckUnitKilled", {{"Mssu", UncheckUnitKilled}}},
+    {"DebugKeyPress", {{"MIs", DebugKeyPressNumber}, {"Mcs", DebugKeyPressChar}}},
+    {"PlayerKeyPress", {{"Mss", PlayerKeyPress}}},
+    {"GetLivingCount", {{"Ms", GetLivingCount}}},
+    {"SetHealth", {{"Msi", SetHealth}, {"Msib", SetHealth}}},
+    {"SetMissionSuccessful", {{"Mf", SetMissionSuccessful}, {"Mfb", SetMissionSuccessful}}},
+    {"SetMissionFailed", {{"Mf", SetMissionFailed}, {"Mfb", SetMissionFailed}}},
+    {"RegisterObjective", {{"MsttB", RegisterObjective}, {"MsttBI", RegisterObjective}}},
+    {"SetObjectiveState", {{"Mso", SetObjectiveState}, {"MsoB", SetObjectiveState}}},
+    {"OverrideObjectiveState", {{"Mso", OverrideObjectiveState}}},
+    {"SetObjectiveParent", {{"Mss", SetObjectiveParent}}},
+    {"CancelAllObjectives", {{"M", CancelAllObjectives}}},
+    {"GetObjectiveState", {{"Ms", GetObjectiveState}}},
+    {"SetExclusiveRootObjective", {{"Ms", SetExclusiveRootObjective}, {"Msb", SetExclusiveRootObjective}}},
+    {"GetMissionTime", {{"M", GetMissionTime}}},
+    {"CheckAreaEnter", {{"Mss", CheckAreaEnter}, {"Mssb", CheckAreaEnter}}},
+    {"CheckAreaLeave", {{"Mss", CheckAreaLeave}, {"Mssb", CheckAreaLeave}}},
+    {"UncheckAreaEnter", {{"Mss", UncheckAreaEnter}, {"MssB", UncheckAreaEnter}}},
+    {"UncheckAreaLeave", {{"Mss", UncheckAreaLeave}}},
+    {"CheckUnitHealth", {{"Mssf", CheckUnitHealth}}},
+    {"CheckPlayerArrive", {{"Mssf", CheckPlayerArrive}, {"Mssfb", CheckPlayerArrive}}},
+    {"CheckPlayerLeave", {{"Mssf", CheckPlayerLeave}}},
+    {"CountDownTimer", {{"Miisb", CountDownTimer}, {"Miisbi", CountDownTimer}}},
+    {"DisableCountDownTimer", {{"M", DisableCountDownTimer}}},
 };
 
 // A name the class does not define: the script's own field, kept per reference in a
@@ -429,20 +531,22 @@ void PushMissionObject(lua_State* state, void* mission)
     lua_setmetatable(state, -2);
 }
 
-struct cConstant
+// The text ids as constants of a module table on the top of the stack: text_min, every
+// named id, text_max.
+void SetTextIdConstants(lua_State* state)
 {
-    const char* mName;
-    int mValue;
-};
-const cConstant CONSTANTS[] = {
-    {"os_Inactive", os_Inactive},   {"os_Active", os_Active},   {"os_Completed", os_Completed},
-    {"os_Failed", os_Failed},       {"os_Cancelled", os_Cancelled}, {"os_Debug_Cancelled", os_Debug_Cancelled},
-    {"os_MAX", os_MAX},             {"OT_NONE", OT_NONE},       {"OT_ENEMY", OT_ENEMY},
-    {"OT_FRIENDLY", OT_FRIENDLY},   {"OT_NEUTRAL", OT_NEUTRAL}, {"OT_WARNING", OT_WARNING},
-    {"DIFF_INVALID", 0},            {"DIFF_CASUAL", 1},         {"DIFF_NORMAL", 2},
-    {"DIFF_EXPERT", 3},             {"GAMETYPE_MISSION", 0},    {"GAMETYPE_SURVIVE", 1},
-    {"GAMETYPE_RACE", 2},           {"GAMETYPE_ROCKET", 3},
-};
+    lua_pushnumber(state, cTextIds::TEXT_MIN);
+    lua_setfield(state, -2, "text_min");
+    int count = 0;
+    const cTextIds::cEntry* ids = cTextIds::GetTable(count);
+    for (int i = 0; i < count; ++i)
+    {
+        lua_pushnumber(state, ids[i].mValue);
+        lua_setfield(state, -2, ids[i].mName);
+    }
+    lua_pushnumber(state, cTextIds::TEXT_MAX);
+    lua_setfield(state, -2, "text_max");
+}
 }
 
 void ScriptModule_PushMission(lua_State* state, cMission* mission)
@@ -453,10 +557,10 @@ void ScriptModule_PushMission(lua_State* state, cMission* mission)
         lua_pushnil(state);
 }
 
-void ScriptModule_OpenGame(lua_State* state)
+int ScriptModule_OpenGame(lua_State* state)
 {
     if (!state)
-        return;
+        return 1;
     const int top = lua_gettop(state);
     // The per-reference fields, weak by key.
     lua_newtable(state);
@@ -468,8 +572,13 @@ void ScriptModule_OpenGame(lua_State* state)
 
     luaL_newmetatable(state, MISSION_TYPE.mClassName);
     lua_newtable(state);
-    luaL_register(state, nullptr, MISSION_METHODS);
     ScriptModule_AddUnitMethods(state);
+    for (const cMethod& method : MISSION_METHODS)
+    {
+        lua_pushlightuserdata(state, const_cast<cMethod*>(&method));
+        lua_pushcclosure(state, InvokeMethod, 1);
+        lua_setfield(state, -2, method.mName);
+    }
     lua_setfield(state, -2, "methods");
     lua_pushcfunction(state, MissionIndex);
     lua_setfield(state, -2, "__index");
@@ -480,12 +589,14 @@ void ScriptModule_OpenGame(lua_State* state)
     lua_newtable(state);
     lua_pushcfunction(state, MissionCast);
     lua_setfield(state, -2, "cMission_Cast");
-    for (const cConstant& constant : CONSTANTS)
+    int count = 0;
+    const cScriptConstant* constants = ScriptConstants_GetGame(count);
+    for (int i = 0; i < count; ++i)
     {
-        lua_pushnumber(state, constant.mValue);
-        lua_setfield(state, -2, constant.mName);
+        lua_pushnumber(state, constants[i].mValue);
+        lua_setfield(state, -2, constants[i].mName);
     }
-    ScriptModule_AddUnitConstants(state);
+    SetTextIdConstants(state);
     lua_setglobal(state, "game");
     lua_pushcfunction(state, SwigType);
     lua_setglobal(state, "swig_type");
@@ -493,13 +604,61 @@ void ScriptModule_OpenGame(lua_State* state)
     lua_setglobal(state, "swig_equals");
     lua_settop(state, top);
     cMissionScript::sOwnerPusher = &PushMissionObject;
+    return 1;
+}
+
+int ScriptModule_OpenText(lua_State* state)
+{
+    if (!state)
+        return 1;
+    const int top = lua_gettop(state);
+    lua_newtable(state);
+    SetTextIdConstants(state);
+    lua_setglobal(state, "Text");
+    lua_settop(state, top);
+    return 1;
 }
 
 int ScriptModule_CallChecked(lua_State* state, const char* method, const char* kinds, tScriptCall call)
 {
+    // "Msi|f": an optional trailing argument makes two variants, dispatched as every
+    // overloaded method is.
+    char shortKinds[MAX_ARGS + 1] = {};
+    char longKinds[MAX_ARGS + 1] = {};
+    const char* bar = std::strchr(kinds, '|');
+    const size_t head = bar ? static_cast<size_t>(bar - kinds) : std::strlen(kinds);
+    if (head > MAX_ARGS || (bar && head + std::strlen(bar + 1) > MAX_ARGS))
+        return Fail(state, "bad method kinds");
+    std::memcpy(shortKinds, kinds, head);
+    std::snprintf(longKinds, sizeof(longKinds), "%s%s", shortKinds, bar ? bar + 1 : "");
+    const char* chosen = shortKinds;
+    if (bar)
+    {
+        chosen = VariantFits(state, shortKinds) ? shortKinds : VariantFits(state, longKinds) ? longKinds : nullptr;
+        if (!chosen)
+        {
+            char text[512];
+            std::snprintf(text, sizeof(text),
+                          "Wrong arguments for overloaded function 'cMission_%s'\n  Possible C/C++ prototypes are:\n",
+                          method);
+            for (const char* variant : {shortKinds, longKinds})
+            {
+                size_t used = std::strlen(text);
+                std::snprintf(text + used, sizeof(text) - used, "    %s(", method);
+                for (const char* kind = variant; *kind; ++kind)
+                {
+                    used = std::strlen(text);
+                    std::snprintf(text + used, sizeof(text) - used, "%s%s", kind == variant ? "" : ",", KindText(*kind));
+                }
+                used = std::strlen(text);
+                std::snprintf(text + used, sizeof(text) - used, ")\n");
+            }
+            return Fail(state, text);
+        }
+    }
     cArgs args;
-    if (!CheckArgs(state, method, kinds, args))
-        return Fail(state, args);
+    if (!CheckArgs(state, method, chosen, args))
+        return Fail(state, args.mErrorText);
     const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, lua_gettop(state)};
     return call(state, view);
 }

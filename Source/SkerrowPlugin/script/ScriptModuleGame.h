@@ -6,8 +6,10 @@ class cMission;
 // Opens module "game" in the state: the mission's methods (reached through the mission
 // object the scripts get as `self` and as the first argument of every callback), the
 // cast commands, the constants, and the global functions swig_type and swig_equals.
-// Opening it again refreshes it.
-void ScriptModule_OpenGame(lua_State* state);
+// Opening it again refreshes it. Returns 1.
+int ScriptModule_OpenGame(lua_State* state);
+// Opens module "Text": the text ids as constants, text_min and text_max around them. Returns 1.
+int ScriptModule_OpenText(lua_State* state);
 
 // Pushes the mission as a wrapped object the script does not own.
 void ScriptModule_PushMission(lua_State* state, cMission* mission);
@@ -28,7 +30,5 @@ using tScriptCall = int (*)(lua_State* state, const cScriptCallArgs& args);
 // Checks the arguments against the kinds as every method of module "game" does (the same
 // letters and messages), then calls.
 int ScriptModule_CallChecked(lua_State* state, const char* method, const char* kinds, tScriptCall call);
-// The unit state methods, into the method table on the top of the stack, and their
-// constants, into the module table on the top of the stack.
+// The unit state methods, into the method table on the top of the stack.
 void ScriptModule_AddUnitMethods(lua_State* state);
-void ScriptModule_AddUnitConstants(lua_State* state);

@@ -81,31 +81,6 @@ const luaL_Reg UNIT_METHODS[] = {
     {nullptr, nullptr},
 };
 
-struct cUnitConstant
-{
-    const char* mName;
-    int mValue;
-};
-const cUnitConstant UNIT_CONSTANTS[] = {
-    {"UMT_NONE", 0},
-    {"UMT_PRIMARY_ENEMY", 1},
-    {"UMT_PRIMARY_FRIENDLY", 2},
-    {"UMT_PRIMARY_NEUTRAL", 3},
-    {"UMT_SECONDARY_ENEMY", 4},
-    {"UMT_SECONDARY_FRIENDLY", 5},
-    {"UMT_SECONDARY_NEUTRAL", 6},
-    {"UMT_HIDE", 7},
-    {"UMT_MAX", 8},
-};
 }
 
 void ScriptModule_AddUnitMethods(lua_State* state) { luaL_register(state, nullptr, UNIT_METHODS); }
-
-void ScriptModule_AddUnitConstants(lua_State* state)
-{
-    for (const cUnitConstant& constant : UNIT_CONSTANTS)
-    {
-        lua_pushnumber(state, constant.mValue);
-        lua_setfield(state, -2, constant.mName);
-    }
-}

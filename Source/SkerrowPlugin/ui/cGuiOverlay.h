@@ -48,7 +48,34 @@ public:
     bool IsBar2Visible() const { return mBar2Visible; }
     float GetBar2Value() const { return mBar2Value; }
 
+    // The mission's count-down display: the clock text ("12:34"), the elapsed and remaining
+    // seconds, the direction and the icon; cleared, nothing shows.
+    void SetTimerDisplay(const char* clock, float elapsed, float remaining, int direction, int icon)
+    {
+        int length = 0;
+        for (; clock && clock[length] != '\0' && length < TIMER_TEXT_CHARS - 1; ++length)
+            mTimerClock[length] = clock[length];
+        mTimerClock[length] = '\0';
+        mTimerElapsed = elapsed;
+        mTimerRemaining = remaining;
+        mTimerDirection = direction;
+        mTimerIcon = icon;
+        mTimerShown = true;
+    }
+    void ClearTimerDisplay() { mTimerShown = false; mTimerClock[0] = '\0'; }
+    bool IsTimerShown() const { return mTimerShown; }
+    const char* GetTimerClock() const { return mTimerClock; }
+    float GetTimerElapsed() const { return mTimerElapsed; }
+    float GetTimerRemaining() const { return mTimerRemaining; }
+
 private:
+    static constexpr int TIMER_TEXT_CHARS = 16;
+    char mTimerClock[TIMER_TEXT_CHARS] = {};
+    float mTimerElapsed = 0.0f;
+    float mTimerRemaining = 0.0f;
+    int mTimerDirection = 0;
+    int mTimerIcon = 0;
+    bool mTimerShown = false;
     cPlayer* mPlayer = nullptr;
     bool mBar2Visible = false;
     float mBar2Value = 0.0f;

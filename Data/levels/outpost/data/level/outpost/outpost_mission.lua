@@ -21,6 +21,8 @@ function Init(mission)
     -- The second squad waits out of play and comes in after half a minute.
     mission:DeactivateUnit("squad_2")
     mission:DelayedCall(SQUAD_DELAY_SECONDS, "self:ActivateUnit('squad_2')")
+    -- The deadline's clock on the overlay; the timer above decides.
+    mission:CountDownTimer(DEADLINE_SECONDS, -1, "", false)
     -- A tester's shortcut: key 1 brings the warehouse down at once.
     mission:DebugKeyPress("1", "self:SetHealth('Warehouse', 0, true)")
 end
@@ -32,6 +34,7 @@ end
 function Event_EntityKilled(mission, scriptId, objectKey, parameter)
     if mission:GetObjectiveState("Outpost") == game.os_Completed then
         mission:ResetTimer("Deadline")
+        mission:DisableCountDownTimer()
         mission:SetMissionSuccessful(2.0, true)
     end
 end

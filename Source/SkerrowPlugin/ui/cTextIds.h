@@ -1,0 +1,23 @@
+#pragma once
+
+// The text ids: each names one row of the localisation table, and scripts see them as
+// constants of modules "game" and "Text". A name's value is its row's number.
+class cTextIds
+{
+public:
+    static constexpr int TEXT_MIN = 0;
+    static constexpr int TEXT_MAX = 2223;
+    static constexpr int ERROR_MISSING_TEXT = 1706;
+
+    struct cEntry
+    {
+        const char* mName;
+        int mValue;
+    };
+    // Every named id in ascending value order; `count` receives their number.
+    static const cEntry* GetTable(int& count);
+    // The id of a name; -1 for a name that is not an id.
+    static int Find(const char* name);
+    // The name of an id; null for an id without a name.
+    static const char* GetName(int id);
+};

@@ -1,0 +1,339 @@
+// The mission's watches as a script sets them: areas, health, the player's distance, the
+// player's keys, the count-down timer; the driving-player guard, the lost result's network
+// flag; modules "game" and "Text" with their constants and overloaded methods.
+#include "mission/cMissionScriptFixture.h"
+
+#include "ai/cAiCircleArea.h"
+#include "ai/cUnitRegistry.h"
+#include "net/cNetEntityTable.h"
+#include "ui/cTextIds.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+class MissionWatches : public MissionScript
+{
+protected:
+    // A plain entity with a script id and an object key, known to the unit registry.
+    cBaseEntity* Entity(const char* scriptId, float x, float y = 0.0f, float z = 0.0f)
+    {
+        auto* entity = static_cast<cBaseEntity*>(Vision::Game().CreateEntity("cBaseEntity", VisVector_cl(x, y, z)));
+        EXPECT_NE(entity, nullptr);
+        if (!entity)
+            return nullptr;
+        entity->SetScriptId(scriptId);
+        entity->SetObjectKey(scriptId);
+        cUnitRegistry::Instance()->RegisterEntityNames(*entity);
+        // Hit point changes travel as messages addressed to the entity's network id.
+        EXPECT_NE(Net().GetEntityTable()->Register(entity), 0u);
+        return entity;
+    }
+    cAiCircleArea* Circle(const char* key, float x, float y, float radius)
+    {
+        auto* area = static_cast<cAiCircleArea*>(Vision::Game().CreateEntity("cAiCircleArea", VisVector_cl(x, y, 0)));
+        EXPECT_NE(area, nullptr);
+        if (!area)
+            return nullptr;
+        area->SetObjectKey(key);
+        area->mRadius = radius;
+        return area;
+    }
+    static void Move(cBaseEntity* entity, float x, float y = 0.0f, float z = 0.0f)
+    {
+        entity->SetPosition(VisVector_cl(x, y, z));
+    }
+    static constexpr const char* CALLBACKS =
+        "function OnAreaEntered(m, area, key, id) log('in:' .. area .. ':' .. id) end\n"
+        "function OnAreaLeaved(m, area, key, id) log('out:' .. area .. ':' .. id) end\n"
+        "function UnitHealth_half(m) log('health:half') end\n"
+        "function UnitHealth_gone(m) log('health:gone') end\n"
+        "function PlayerArrive_near(m) log('arrive:near') end\n"
+        "function PlayerArrive_high(m) log('arrive:high') end\n"
+        "function PlayerArrive_nobody(m) log('arrive:nobody') end\n"
+        "function PlayerLeave_far(m) log('leave:far') end\n"
+        "function PlayerLeave_stay(m) log('leave:stay') end\n"
+        "function Done(m) log('done:' .. m:GetMissionTime()) end\n"
+        "function Up(m) log('up') end\n"
+        "function Timer_t(m) log('timer') end\n";
+};
+}
+
+// The first evaluation is the first step; the next ones come every tenth step.
+TEST_F(MissionWatches, AreaWatchesFireOnCrossingsSampledFinerThanTheArea)
+{
+    ASSERT_NE(Circle("Zone", 0, 0, 10), nullptr);
+    cBaseEntity* stayer = Entity("stayer", 0);
+    cBaseEntity* mover = Entity("mover", 0);
+    cBaseEntity* runner = Entity("runner", -100);
+    cBaseEntity* skipper = Entity("skipper", 100);
+    ASSERT_TRUE(Load(CALLBACKS));
+    ASSERT_TRUE(Run("self:CheckAreaEnter('Zone', 'stayer', true) self:CheckAreaEnter('Zone', 'mover')\n"
+                    "self:CheckAreaEnter('Zone', 'runner') self:CheckAreaLeave('Zone', 'mover')\n"
+                    "self:CheckAreaEnter('Zone', 'skipper') self:CheckAreaEnter('Nowhere', 'stayer')"));
+    ASSERT_EQ(Mission().GetAreaWatches().size(), 5u) << "an unknown area watches nothing";
+    Move(stayer, 1);     // starts inside and stays: no entry from outside
+    Move(mover, 2);      // already inside: an entry once it moves
+    Move(runner, 100);   // through the whole area between two evaluations
+    Move(skipper, 100.005f);   // under 0.01: no evaluation at all
+    StepMission(1);
+    EXPECT_EQ(Trace(), "in:Zone:mover;in:Zone:runner;");
+    Move(mover, 50);
+    StepMission(10);
+    EXPECT_EQ(Trace(), "in:Zone:mover;in:Zone:runner;out:Zone:mover;");
+    ASSERT_EQ(Mission().GetAreaWatches().size(), 2u) << "fired watches are gone";
+    // A teleport is no crossing.
+    Move(skipper, 0);
+    Mission().UpdateAreaWatchPositions(skipper);
+    Move(stayer, 60);
+    StepMission(10);
+    EXPECT_EQ(Trace(), "in:Zone:mover;in:Zone:runner;out:Zone:mover;");
+    ASSERT_TRUE(Run("self:UncheckAreaEnter('Zone', 'stayer;skipper')"));
+    EXPECT_TRUE(Mission().GetAreaWatches().empty());
+}
+
+TEST_F(MissionWatches, HealthWatchesFireOneAPassOnTheMeanOfTheUnitsLeft)
+{
+    cBaseEntity* first = Entity("h1", 0);
+    cBaseEntity* second = Entity("h2", 0);
+    ASSERT_TRUE(Load(CALLBACKS));
+    ASSERT_TRUE(Run("self:CheckUnitHealth('half', 'h1;h2', 50) self:CheckUnitHealth('gone', 'nobody', 1)"));
+    StepMission(1);
+    EXPECT_EQ(Trace(), "health:gone;") << "no unit left counts as no health";
+    first->SetHPPercent(10);
+    second->SetHPPercent(60);
+    StepMission(10);
+    EXPECT_EQ(Trace(), "health:gone;health:half;") << "the mean of 10 % and 60 % is below 50 %";
+    EXPECT_TRUE(Mission().GetUnitHealthWatches().empty());
+}
+
+TEST_F(MissionWatches, PlayerArriveAndLeaveMeasureToTheNearestLivingUnit)
+{
+    Entity("post", 100, 0, 50);
+    Entity("far_post", 500, 0, 0);
+    ASSERT_TRUE(Load(CALLBACKS));
+    ASSERT_TRUE(Run("self:CheckPlayerArrive('high', 'post', 105, true) self:CheckPlayerArrive('near', 'post;far_post', 120)\n"
+                    "self:CheckPlayerArrive('nobody', 'ghost', 1)\n"
+                    "self:CheckPlayerLeave('far', 'post', 90) self:CheckPlayerLeave('stay', 'post;far_post', 150)"));
+    StepMission(1);
+    // 'high' measures 3D (about 112), the others horizontally; a watch of no living unit
+    // arrives at once.
+    EXPECT_EQ(Trace(), "arrive:near;arrive:nobody;leave:far;");
+    EXPECT_EQ(Mission().GetPlayerArriveWatches().size(), 1u);
+    EXPECT_EQ(Mission().GetPlayerLeaveWatches().size(), 1u);
+    Move(mPlayerUnit, 40, 0, 50);
+    StepMission(10);
+    EXPECT_EQ(Trace(), "arrive:near;arrive:nobody;leave:far;arrive:high;");
+}
+
+TEST_F(MissionWatches, TheCountDownEndsOnItsWholeSecondsAndCallsItsFunctionOnce)
+{
+    ASSERT_TRUE(Load(CALLBACKS));
+    ASSERT_TRUE(Run("self:CountDownTimer(2, -1, 'Done', false)"));
+    EXPECT_FLOAT_EQ(Mission().GetCountDown().mValue, 2.0f);
+    StepMission(20);   // 1.5 and 1.0 left: whole seconds still 1
+    EXPECT_EQ(Trace(), "");
+    StepMission(1);
+    EXPECT_NE(Trace().find("done:"), std::string::npos);
+    EXPECT_EQ(Mission().GetCountDown().mDirection, 0);
+    StepMission(30);
+    EXPECT_EQ(Trace().find("done:", Trace().find("done:") + 1), std::string::npos) << "once";
+    // Counting up as a bar, with the optional icon missing.
+    ASSERT_TRUE(Run("trace = '' self:CountDownTimer(1, 1, 'Up', true)"));
+    StepMission(10);
+    EXPECT_EQ(Trace(), "") << "half a second up";
+    StepMission(10);
+    EXPECT_EQ(Trace(), "up;");
+    ASSERT_TRUE(Run("trace = '' self:CountDownTimer(1, 0, 'Up', false, 3)"));
+    StepMission(30);
+    EXPECT_EQ(Trace(), "") << "a timer that does not run never ends";
+
+    struct cCase
+    {
+        float seconds;
+        const char* clock;
+    };
+    const cCase cases[] = {{0.0f, "00:00"},  {59.9f, "00:59"}, {61.0f, "01:01"},
+                           {754.0f, "12:34"}, {-5.0f, "00:00"}, {NAN, "00:00"}};
+    for (const cCase& test : cases)
+    {
+        char clock[16];
+        cMission::FormatCountDownClock(test.seconds, clock, sizeof(clock));
+        EXPECT_STREQ(clock, test.clock) << test.seconds;
+    }
+}
+
+TEST_F(MissionWatches, PlayerKeysRunTheEarliestWatchOfTheActiveControl)
+{
+    ASSERT_TRUE(Load(""));
+    ASSERT_TRUE(Run("self:PlayerKeyPress('Zoom', 'log(\"zoom1\")') self:PlayerKeyPress('Chaff', 'log(\"chaff\")')\n"
+                    "self:PlayerKeyPress('Zoom', 'log(\"zoom2\")')"));
+    EXPECT_FALSE(Run("self:PlayerKeyPress('Jump', 'log(1)')"));
+    EXPECT_NE(LastError().find("PlayerKeyPress: no control"), std::string::npos) << LastError();
+    cPlayer& player = *MyGameManager::GlobalManager().GetPlayer(0);
+    player.SetInputValue(21, 0.03f);
+    StepMission(1);
+    EXPECT_EQ(Trace(), "") << "0.04 is the threshold";
+    player.SetInputValue(21, -1.0f);
+    StepMission(1);
+    EXPECT_EQ(Trace(), "zoom1;");
+    StepMission(1);
+    EXPECT_EQ(Trace(), "zoom1;zoom2;");
+    player.SetInputValue(21, 0.0f);
+    ASSERT_TRUE(Run("self:PlayerKeyPress('Chaff', '')"));
+    player.SetInputValue(13, 1.0f);
+    StepMission(2);
+    EXPECT_EQ(Trace(), "zoom1;zoom2;") << "an empty code ends the control's watches";
+    player.SetInputValue(13, 0.0f);
+    EXPECT_TRUE(Mission().GetPlayerKeyWatches().empty());
+}
+
+TEST_F(MissionWatches, NothingRunsWithoutADrivingPlayerUnit)
+{
+    ASSERT_TRUE(Load(CALLBACKS));
+    ASSERT_TRUE(Run("self:StartTimer('t', 0.5)"));
+    MyGameManager::GlobalManager().GetPlayer(0)->SetControlledUnit(nullptr);
+    StepMission(30);
+    EXPECT_EQ(Trace(), "");
+    MyGameManager::GlobalManager().GetPlayer(0)->SetControlledUnit(mPlayerUnit);
+    StepMission(1);
+    EXPECT_EQ(Trace(), "timer;");
+}
+
+TEST_F(MissionWatches, ALostResultRaisesTheNetworkEndFlag)
+{
+    ASSERT_TRUE(Load(""));
+    Net().SetEndFlag(false);
+    ASSERT_TRUE(Run("self:SetMissionFailed(0.1)"));
+    StepMission(10);
+    EXPECT_STREQ(Mission().GetResultName(), "lost");
+    EXPECT_TRUE(Net().GetEndFlag());
+    Net().SetEndFlag(false);
+}
+
+TEST_F(MissionWatches, ModulesGameAndTextShareTheTextIds)
+{
+    ASSERT_TRUE(Load(""));
+    struct cCase
+    {
+        const char* expression;
+        const char* value;
+    };
+    const cCase cases[] = {
+        {"Text.text_min .. ',' .. Text.text_max .. ',' .. game.text_min .. ',' .. game.text_max", "0,2223,0,2223"},
+        {"Text.AFG1_BRIE_LIN_01 .. ',' .. Text.MENU_START_GAME .. ',' .. Text.ERROR_MISSING_TEXT", "1,1431,1706"},
+        {"game.ALIGN_CENTER_CENTER .. ',' .. game.ab_MAX .. ',' .. game.aat_Civil", "4,33,14"},
+        {"tostring(game.ANM_NONE == game.ANM_FIRST) .. ',' .. game.man_DefaultPathFollower", "true,1"},
+        {"game.PLATFORM_IS_WIN32 .. game.PLATFORM_IS_PS3 .. ',' .. game.FadeOutEnd .. ',' .. game.ldm_Rocket", "10,3,3"},
+        {"tostring(Text.ALIGN_LEFT_TOP) .. ',' .. tostring(Text.NO_SUCH_TEXT)", "nil,nil"},
+    };
+    for (const cCase& test : cases)
+    {
+        ASSERT_TRUE(Run((std::string("trace = '' log(") + test.expression + ")").c_str())) << LastError();
+        EXPECT_EQ(Trace(), std::string(test.value) + ";") << test.expression;
+    }
+    // Every id of "Text" has its value in "game" too.
+    ASSERT_TRUE(Run("trace = '' local n = 0\n"
+                    "for name, value in pairs(Text) do if game[name] ~= value then error(name) end n = n + 1 end\n"
+                    "log(n)"))
+        << LastError();
+    int count = 0;
+    (void)cTextIds::GetTable(count);
+    EXPECT_EQ(Trace(), std::to_string(count + 2) + ";");
+    // Opening again builds the tables anew.
+    ASSERT_TRUE(Run("Text.mine = 1 game.mine = 1"));
+    (void)ScriptModule_OpenGame(VScriptManager::Global().GetLuaState());
+    (void)ScriptModule_OpenText(VScriptManager::Global().GetLuaState());
+    ASSERT_TRUE(Run("trace = '' log(tostring(Text.mine) .. tostring(game.mine))"));
+    EXPECT_EQ(Trace(), "nilnil;");
+}
+
+TEST_F(MissionWatches, TextIdsAscendAndNameTheirRows)
+{
+    int count = 0;
+    const cTextIds::cEntry* table = cTextIds::GetTable(count);
+    ASSERT_GT(count, 2000);
+    for (int i = 1; i < count; ++i)
+        ASSERT_LT(table[i - 1].mValue, table[i].mValue) << table[i].mName;
+    EXPECT_GE(table[0].mValue, cTextIds::TEXT_MIN + 1);
+    EXPECT_LT(table[count - 1].mValue, cTextIds::TEXT_MAX);
+    struct cCase
+    {
+        const char* name;
+        int id;
+    };
+    const cCase cases[] = {{"AFG1_BRIE_LIN_01", 1}, {"MENU_START_GAME", 1431}, {"ERROR_MISSING_TEXT", 1706},
+                           {"AGF1_HINT_TIMER_END", 1852}, {"ACHIEVEMENT_POKEEYE_DESC", 2214}};
+    for (const cCase& test : cases)
+    {
+        EXPECT_EQ(cTextIds::Find(test.name), test.id) << test.name;
+        EXPECT_STREQ(cTextIds::GetName(test.id), test.name);
+    }
+    EXPECT_EQ(cTextIds::Find("text_max"), -1);
+    EXPECT_EQ(cTextIds::Find(nullptr), -1);
+    EXPECT_EQ(cTextIds::GetName(0), nullptr);
+    EXPECT_EQ(cTextIds::GetName(1527), nullptr) << "a gap between two runs";
+    EXPECT_EQ(cTextIds::GetName(2223), nullptr);
+}
+
+// Optional trailing arguments are overloads: each shorter form passes its default.
+TEST_F(MissionWatches, OverloadsPickTheirVariantByCountAndKind)
+{
+    ASSERT_TRUE(Load(""));
+    ASSERT_TRUE(Run("self:CheckUnitKilled('a', 'x', 2) self:CheckUnitKilled('b', 'x', 0, true)"));
+    ASSERT_EQ(Mission().GetUnitKilledWatches().size(), 2u);
+    EXPECT_EQ(Mission().GetUnitKilledWatches()[0].mCount, 2);
+    EXPECT_FALSE(Mission().GetUnitKilledWatches()[0].mCountRespawning);
+    EXPECT_TRUE(Mission().GetUnitKilledWatches()[1].mCountRespawning);
+    struct cCase
+    {
+        const char* code;
+        bool runs;
+    };
+    // A number (or a text that reads as one) is a trigger; a one-letter text a key.
+    const cCase cases[] = {
+        {"self:DebugKeyPress(1, 'x')", true},   {"self:DebugKeyPress('1', 'x')", true},
+        {"self:DebugKeyPress('12', 'x')", true}, {"self:DebugKeyPress('y', 'x')", true},
+        {"self:DebugKeyPress(36, 'x')", true},  {"self:DebugKeyPress(40, 'x')", false},
+        {"self:DebugKeyPress('9', 'x')", true},  // read as the number 9: a trigger
+        {"self:DebugKeyPress('Z', 'x')", false}, {"self:DebugKeyPress(true, 'x')", false},
+        {"self:SetMissionSuccessful()", false},  {"self:CheckUnitKilled('a', 'x')", false},
+        {"self:CountDownTimer(1, 1, 'f', false, 2, 3)", false},
+    };
+    for (const cCase& test : cases)
+        EXPECT_EQ(Run(test.code), test.runs) << test.code << ": " << LastError();
+    EXPECT_FALSE(Run("self:CountDownTimer(1, 1)"));
+    EXPECT_NE(LastError().find("    CountDownTimer(cMission *,int const,int const,char const *,bool const,int const)\n"),
+              std::string::npos)
+        << LastError();
+}
+
+TEST_F(MissionWatches, CompletedObjectivesCountOnceInBothPlayersStatistics)
+{
+    ASSERT_TRUE(Load("function Init(m)\n"
+                     "  m:RegisterObjective('main', 1, 2, true) m:RegisterObjective('side', 1, 2, false)\n"
+                     "  m:SetObjectiveState('main', game.os_Active) m:SetObjectiveState('side', game.os_Active)\n"
+                     "end\n"));
+    ASSERT_TRUE(Run("self:SetObjectiveState('main', game.os_Completed) self:SetObjectiveState('side', game.os_Completed)\n"
+                    "self:SetObjectiveState('main', game.os_Completed) self:OverrideObjectiveState('side', game.os_Failed)"));
+    StepMission(2);
+    for (int index = 0; index < 2; ++index)
+    {
+        const cGameStatistics& statistics = MyGameManager::GlobalManager().GetPlayer(index)->GetStatistics();
+        EXPECT_EQ(statistics.mPrimaryObjectivesCompleted, 1) << "player " << index;
+        EXPECT_EQ(statistics.mSecondaryObjectivesCompleted, 1) << "player " << index;
+    }
+}
+
+// Events the units raise reach the script by name, with their formats.
+TEST_F(MissionWatches, UnitEventsReachTheScript)
+{
+    ASSERT_TRUE(Load("function Event_RadarDetected(m) log('radar') end\n"
+                     "function Event_BuildingAlert(m, key, id) log('alert:' .. key .. ':' .. id) end\n"
+                     "function Event_AirPlaneOnPathCompleted(m, key, id) log('plane:' .. key .. ':' .. id) end\n"));
+    Mission().RaiseRadarDetected();
+    Mission().RaiseBuildingAlert("Bunker", "bunker_1");
+    Mission().RaiseAirPlaneOnPathCompleted(nullptr, "jet");
+    EXPECT_EQ(Trace(), "radar;alert:Bunker:bunker_1;plane::jet;");
+}
