@@ -1,6 +1,9 @@
 #include "cRagdollTestState.h"
 
 #include "core/iGameAppFrame.h"
+#include "entities/cComponentManagerBase.h"
+#include "physics/cCopyPhysicsToRender.h"
+#include "physics/cNoPhysics.h"
 
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
@@ -49,6 +52,10 @@ void cRagdollTestState::DeInit() { mInputMap.reset(); }
 
 void cRagdollTestState::Update()
 {
+    // No mission runs here: the state drives the body passes and the frame list itself.
+    cNoPhysicsManager::Instance().Pass();
+    CopyPhysicsToRender_StepPass();
+    ComponentManagers_UpdateFrameList();
     if (!mInputMap)
         return;
     if (mInputMap->GetTrigger(TRIGGER_QUIT) > 0.0f)

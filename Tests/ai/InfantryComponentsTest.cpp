@@ -11,6 +11,7 @@
 #include "ai/cHeliTransportComponent.h"
 #include "ai/cSoldierTransportComponent.h"
 #include "ai/cTankAI.h"
+#include "ai/cThinkAliveComponent.h"
 #include "weapons/cWeapon.h"
 #include "msggen/msGenFSMControlledCivil.h"
 #include "msggen/msGenFSMControlledSoldier.h"
@@ -581,4 +582,22 @@ TEST_F(InfantryComponents, AStrafingSoldierPicksItsRunAndFacingByTheTargetsSide)
         soldier->Free();
         foe->Free();
     }
+}
+
+TEST_F(InfantryComponents, GettingOffAVehicleGivesTheSoldierItsBehaviourRecordBack)
+{
+    cTankAI* tank = Vehicle<cTankAI>("cTankAI", 300.0f);
+    ASSERT_NE(tank, nullptr);
+    cMachineGunAI* soldier = Infantry(true, 0.0f);
+    ASSERT_NE(soldier, nullptr);
+    soldier->SetActive(false);
+    soldier->StartLeaveVehicle(tank);
+    Step();
+    ASSERT_EQ(soldier->GetEnterVehicleState(), 8);
+    // The record went while the soldier rode (its manager was emptied).
+    tComponentManager2<cFSMComponent>::Instance().Reset();
+    ASSERT_FALSE(soldier->HasBehaviourComponent());
+    Step();
+    EXPECT_EQ(soldier->GetEnterVehicleState(), -1);
+    EXPECT_TRUE(soldier->HasBehaviourComponent());
 }

@@ -1,5 +1,6 @@
 #include "UnitLifeFixture.h"
 
+#include "ai/cDriver.h"
 #include "ai/cUnitCollisionComponent.h"
 #include "core/cTempDataDirectory.h"
 #include "entities/cEntityNotifyQueue.h"
@@ -10,6 +11,7 @@
 #include "Physics/vPhysXScene.h"
 #include "Vision/VModelTable.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ Truck.mHP = 1000
 Armoured.EntityClass = Unit_LandVehicle
 Armoured.mHP = 1000
 Armoured.mCollisionSpeedChange = 1.0
+Slowing.EntityClass = Unit_LandVehicle
+Slowing.mHP = 1000
+Slowing.mCollisionSpeedChange = 0.4
 )";
 
 constexpr const char* TRUCK_MODEL = "data\\truck.Model";
@@ -362,4 +367,45 @@ TEST_F(UnitCollision, AReportThePoolCannotTakeWaitsAndGoesOutOnce)
     Ticks(5);
     Deliver();
     EXPECT_EQ(ReportsAbout(tank), 1);
+}
+
+namespace
+{
+// Keeps what the collision hands the driver.
+class cSlowdownRecorder : public cDriver
+{
+public:
+    explicit cSlowdownRecorder(cAiUnit& owner, std::vector<float>& handed) : cDriver(owner), mHanded(handed) {}
+    void OnCollisionSlowdown(float speedChange) override { mHanded.push_back(speedChange); }
+
+    std::vector<float>& mHanded;
+};
+}
+
+TEST_F(UnitCollision, TheDriverIsHandedASlowdownBelowFullSpeedChange)
+{
+    struct cCase
+    {
+        const char* victimKey;
+        std::vector<float> handed;
+    };
+    const cCase cases[] = {{"Slowing", {0.4f}}, {"Armoured", {}}};
+    for (const cCase& c : cases)
+    {
+        std::vector<float> handed;
+        cAiUnit* truck = Truck();
+        cAiUnit* victim = Unit("cTankAI", c.victimKey, Touching());
+        ASSERT_TRUE(truck && victim);
+        truck->SetDriver(std::make_unique<cSlowdownRecorder>(*truck, handed));
+        Deliver();
+        GiveBox(*victim, Touching());
+        truck->SetCollisionDamage(true, 0.05f, cUnitCollisionComponent::DEFAULT_SIZE_MARGIN, false);
+        Tick();
+        EXPECT_EQ(handed, c.handed) << c.victimKey;
+        truck->SetCollisionDamage(false, 0.0f, 0.0f, false);
+        Scene().ReleaseActor(mBoxes.back());
+        mBoxes.pop_back();
+        victim->Teleport(FarAway());
+        truck->Teleport(VisVector_cl(0.0f, -5000.0f, 0.0f));
+    }
 }

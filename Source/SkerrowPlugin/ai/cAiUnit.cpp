@@ -1,4 +1,6 @@
 #include "ai/cAiUnit.h"
+
+#include "Physics/vPhysXActor.h"
 #include "ai/cUnitImpulseComponent.h"
 #include "ai/cBirthBuildingComponent.h"
 #include "ai/cEventSubscribe.h"
@@ -315,6 +317,9 @@ bool cAiUnit::WantsDeserializationCallback() const { return true; }
 void cAiUnit::OnDeserializationCallback()
 {
     cBaseEntity::OnDeserializationCallback();
+    // A unit moves itself: its body hangs where it is put, as a rebuilt one does.
+    if (GetActor())
+        RaiseBodyFlag(V_PHYSX_BF_DISABLE_GRAVITY);
     SetSpawnPose(GetPosition(), GetRotationMatrix());
     // The activation sees a change and runs in full; the body keeps the group it was given.
     const bool active = IsActive();

@@ -268,6 +268,9 @@ public:
     void RunStateMachineNextStep() { mBehaviourPhase = BEHAVIOUR_PERIOD_STEPS; }
     // The time between two behaviour updates: ten fixed steps.
     static float GetStateMachinePeriod();
+    // The behaviour's FSM record, made when the unit has none (a full manager refuses, logged).
+    void EnsureBehaviourComponent();
+    [[nodiscard]] bool HasBehaviourComponent() const;
     // The driver stops where the unit stands.
     void StopDriver();
     bool GetBehaviourRestartFlag() const { return mBehaviourRestart != 0; }

@@ -524,6 +524,7 @@ void cAiUnit::Die()
     else
     {
         RemoveRespawnRecord();
+        EnsureRemoveUnderWater();
         if (!IsInfantry(*this) && !IsOfType(cCritterAI::GetClassTypeId()))
             SetBuoyancy(true, true);
     }
@@ -779,3 +780,7 @@ void cAiUnit::CreatePhysics()
     if (mActor)
         RaiseBodyFlag(BODY_FLAG_DISABLE_GRAVITY);
 }
+
+void cAiUnit::EnsureBehaviourComponent() { Ensure(mFSM); }
+
+bool cAiUnit::HasBehaviourComponent() const { return mFSM.Get() != nullptr; }

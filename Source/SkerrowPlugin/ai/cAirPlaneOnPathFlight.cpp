@@ -23,6 +23,7 @@ constexpr float DEG = 180.0f / PI;
 constexpr float NO_PATH_LENGTH = 5000.0f;
 constexpr int EMITTER_DELAY_UPDATES = 2;
 constexpr int DEATH_SMOKE_MATERIAL = 69;
+constexpr int PLANE_COLLISION_GROUP = 19;
 // Engine effect source per engine type: airplane, movement_jet, movement_c130, movement_ship_small.
 constexpr int ENGINE_EFFECT_SOURCES[cAirPlaneOnPath::ENGINE_TYPE_COUNT] = {22, 24, 25, 26};
 
@@ -184,6 +185,12 @@ const cAirplaneClass* cAirPlaneOnPath::GetAirplaneClass() const
 void cAirPlaneOnPath::OnDeserializationCallback()
 {
     cBaseEntity::OnDeserializationCallback();
+    // The plane flies its own way: its body is carried along, never pushed, in its own group.
+    if (GetActor())
+    {
+        SetCollisionGroup(PLANE_COLLISION_GROUP, true);
+        SetPhysicsFrozen(true);
+    }
     mPath = nullptr;
     if (!mPathKey.IsEmpty())
     {
@@ -215,6 +222,9 @@ void cAirPlaneOnPath::Start()
 {
     if (GetLifeState() != LIFE_ALIVE)
         return;
+    (void)GetOrCreateCopyTransformToVision();
+    if (GetActor())
+        EnsureCopyPhysicsToRender();
     SetChildObjectsVisible(true, true, false);
     mDiveElapsed = 0.0f;
     if (!HasFlyablePath())
@@ -235,8 +245,7 @@ void cAirPlaneOnPath::Start()
     rotation.SetColumn(0, t);
     rotation.SetColumn(1, Normalized(VisVector_cl(-t.y, t.x, 0.0f, 0.0f)));
     rotation.SetColumn(2, VisVector_cl(0.0f, 0.0f, 1.0f, 0.0f));
-    SetRotationMatrix(rotation);
-    ResetRotationHistory(rotation);
+    TeleportRotation(rotation);
     mEmitterCountdown = EMITTER_DELAY_UPDATES;
     mYaw = HorizontalAngleDeg(t);
     mYawRate = 0.0f;
@@ -258,6 +267,8 @@ void cAirPlaneOnPath::Hide()
     SetVisibleBitmask(0);
     ReleaseEmitters();
     SetChildObjectsVisible(false, true, false);
+    RemoveCopyTransformToVision();
+    CopyPhysicsToRenderLink().Remove();
 }
 
 bool cAirPlaneOnPath::StartOnPath(VisPath_cl* path, float seconds, float positionSmoothing, float rollSmoothing,
@@ -464,8 +475,10 @@ void cAirPlaneOnPath::MoveTo(const VisVector_cl& position, const VisMatrix3x3_cl
     SetPosition(position);
     if (body)
         TrackPosition(position);
-    SetRotationMatrix(rotation);
-    TrackRotation(rotation);
+    // The body's pose is copied onto the model each step: both turn together.
+    SetRotationNoWake(rotation);
+    if (body)
+        TrackRotation(rotation);
 }
 
 void cAirPlaneOnPath::UpdateFlight()

@@ -72,6 +72,8 @@ public:
     virtual void ForgetAvoidedEntity() {}
     virtual void ForgetCarrier() {}
     virtual void DebugRender() {}
+    // A collision cost the unit this share of its speed (0 to 1); no driver slows down yet.
+    virtual void OnCollisionSlowdown(float speedChange) {}
     bool IsMoving() const { return mRoute.GetCount() > 0; }
     // The route is empty, or its last point lies closer than the distance (above 0),
     // horizontally while the driver follows the terrain.

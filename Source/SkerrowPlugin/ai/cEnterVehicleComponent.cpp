@@ -68,6 +68,7 @@ void cEnterVehicleComponent::ReleaseGunner() const
     auto* gun = dynamic_cast<cArtilleryAI*>(mVehicle.Get());
     if (!gun)
         return;
+    gun->DetachFromBone(mOwner);
     (void)EntityAttachments_SetParent(EntityAttachments_Get(), *gun, nullptr);
     gun->GetWeapons().SetPrimaryFireEnabled(false);
     gun->GetWeapons().SetSecondaryFireEnabled(false);
@@ -232,6 +233,8 @@ void cEnterVehicleComponent::Update(float)
         if (driver)
             (void)driver->Activate();
         s.ResumeStateMachine();
+        // Off the vehicle the soldier thinks for itself again.
+        s.EnsureBehaviourComponent();
         mState = STATE_IN_VEHICLE;
         SendVehicleEvent(CreateMsgLeavedVehicle(), s, v);
         if (v)

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
+#include "ai/cDriver.h"
 #include "ai/cMachineGunAI.h"
 #include "ai/cTrainAI.h"
 #include "entities/cEntityClass.h"
@@ -153,9 +154,11 @@ void cUnitCollisionComponent::OnTouch(cPhysXEntity& entity)
             return;
     if (std::find(mExcluded.begin(), mExcluded.end(), handle) != mExcluded.end())
         return;
-    // How much speed the touch costs the owner; drivers take no slowdown from it yet.
+    // How much speed the touch costs the owner, handed to its driver.
     const cEntityClass* entityClass = entity.GetEntityClass();
     const float speedChange = entityClass ? entityClass->GetCollisionSpeedFactor(&entity, &owner) : 0.0f;
+    if (cDriver* driver = owner.GetDriver(); driver && speedChange > 0.0f && (IsContinuous() || speedChange < 1.0f))
+        driver->OnCollisionSlowdown(speedChange);
     if (!victim || !victim->IsAlive() || victim->IsInvulnerable())
         return;
     const bool repeat = IsRecentHit(handle);

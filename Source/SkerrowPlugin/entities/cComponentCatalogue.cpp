@@ -41,6 +41,10 @@
 #include "entities/tComponentManagerTable.h"
 #include "physics/cAiBlastDamageRequest.h"
 #include "physics/cBlastTimer.h"
+#include "physics/cBuoyancy.h"
+#include "physics/cCopyPhysicsToRender.h"
+#include "physics/cNoPhysics.h"
+#include "physics/cRemoveUnderWater.h"
 #include "weapons/cBulletRenderFrameManager.h"
 #include "weapons/cRaycastManager.h"
 #include "weapons/cWeaponComponents.h"
@@ -73,14 +77,14 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"Panic", "cPanicComponentManager", "cPanicComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, &Panic_GetManager},
     {"cSoldierTransportComponent", "cSoldierTransportComponentManager", "cSoldierTransportComponent", "cMachineGunAI", 128, FRAME, BUDGET_ALL, false, &SoldierTransport_GetManager},
     {"BlastTimer", "cBlastTimerManager", "cBlastTimer", "cBaseEntity", 512, FRAME, BUDGET_ALL, false, &BlastTimer_GetManager},
-    {"Buoyancy", "cBuoyancyManager", "cBuoyancy", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, nullptr},
-    {"CopyPhysicsToRender", "cCopyPhysicsToRenderManager", "cCopyPhysicsToRender", "cPhysXEntity", 8192, FRAME, NO_UPDATE, false, nullptr},
+    {"Buoyancy", "cBuoyancyManager", "cBuoyancy", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, &Buoyancy_GetManager},
+    {"CopyPhysicsToRender", "cCopyPhysicsToRenderManager", "cCopyPhysicsToRender", "cPhysXEntity", 8192, FRAME, NO_UPDATE, false, &CopyPhysicsToRender_GetManager},
     {"EntityLightComponent", "cEntityLightComponentManager", "cEntityLightComponent", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, nullptr},
-    {"NoPhysics", "cNoPhysicsManager", "cNoPhysics", "cPhysXEntity", 2048, FRAME, NO_UPDATE, false, nullptr},
+    {"NoPhysics", "cNoPhysicsManager", "cNoPhysics", "cPhysXEntity", 2048, FRAME, NO_UPDATE, false, &NoPhysics_GetManager},
     {"PickupChangeBombHp", "cPickupChangeBombHpManager", "cPickupChangeBombHp", "cPhysXEntity", 32, FRAME, BUDGET_ALL, false, nullptr},
     {"Ragdoll", "cRagdollManager", "cRagdoll", "cPhysXEntity", 256, FRAME, BUDGET_ALL, false, nullptr},
-    {"RemoveUnderWater", "cRemoveUnderWaterManager", "cRemoveUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, nullptr},
-    {"cDisableUnderWater", "cDisableUnderWaterManager", "cDisableUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, nullptr},
+    {"RemoveUnderWater", "cRemoveUnderWaterManager", "cRemoveUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, &RemoveUnderWater_GetManager},
+    {"cDisableUnderWater", "cDisableUnderWaterManager", "cDisableUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, &DisableUnderWater_GetManager},
     {"ForceDamage", "cForceDamageManager", "cForceDamage", "cAiUnit", 128, FRAME, BUDGET_ALL, false, &ForceDamage_GetManager},
     {"BirthVehicle", "cBirthVehicleManager", "cBirthVehicle", "cAiUnit", 256, FRAME, BUDGET_ALL, false, &BirthVehicle_GetManager},
     {"DamagePerSecond", "cDamagePerSecondManager", "cDamagePerSecond", "cAiUnit", 128, FRAME, BUDGET_ALL, false, &DamagePerSecond_GetManager},

@@ -1,6 +1,7 @@
 #include "entities/cPhysXEntity.h"
 
 #include "MyGameManager.h"
+#include "ai/cAiUnit.h"
 #include "SkerrowModule.h"
 #include "cGameState.h"
 #include "core/DebugLog.h"
@@ -813,7 +814,13 @@ void cPhysXEntity::LoadPhysics()
         else if (mEntityClass)
             mRadius = mEntityClass->mBoundingRadius;
         if (mActor->IsDynamic())
+        {
             mNoPhysics.Remove();
+            // Units place model and body together themselves; a copy would pull a vehicle's
+            // box into uneven ground and its neighbours.
+            if (!dynamic_cast<const cAiUnit*>(this))
+                EnsureCopyPhysicsToRender();
+        }
     }
 
     UpdateCachedBounds(true);
@@ -910,6 +917,7 @@ void cPhysXEntity::OnDeserializationCallback()
     }
     if (mActive != 0)
         LoadPhysics();
+    WatchUnderWaterAtLoad();
     RideWithMovingParent();
 }
 

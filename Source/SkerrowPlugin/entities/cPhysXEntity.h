@@ -319,6 +319,31 @@ public:
     const VisVector_cl& GetModelBoxMin() const { return mModelBoxMin; }
     const VisVector_cl& GetModelBoxMax() const { return mModelBoxMax; }
 
+    // The support records that keep a simulated body sane: render copy, buoyancy, the two
+    // under-water watches and the no-physics wait.
+    void EnsureCopyPhysicsToRender();
+    [[nodiscard]] bool HasCopyPhysicsToRender() const;
+    [[nodiscard]] bool HasBuoyancy() const;
+    void EnsureRemoveUnderWater();
+    void EnsureDisableUnderWater();
+    [[nodiscard]] bool HasRemoveUnderWater() const;
+    [[nodiscard]] bool HasDisableUnderWater() const;
+    void EnsureNoPhysics();
+    [[nodiscard]] bool HasNoPhysics() const;
+    cComponentLink& CopyPhysicsToRenderLink() { return mCopyPhysicsToRender; }
+    cComponentLink& BuoyancyLink() { return mBuoyancy; }
+    cComponentLink& RemoveUnderWaterLink() { return mRemoveUnderWater; }
+    cComponentLink& DisableUnderWaterLink() { return mDisableUnderWater; }
+    cComponentLink& NoPhysicsLink() { return mNoPhysics; }
+    // Above 0: the entity waits without an actor until the view comes near.
+    int GetPhysicsByRangeState() const { return mPhysicsByRangeState; }
+    void SetPhysicsByRangeState(int state) { mPhysicsByRangeState = state; }
+    // Where the entity was put while it had no actor.
+    const VisVector_cl& GetPendingPosition() const { return mPendingPosition; }
+    void SetPendingPosition(const VisVector_cl& position) { mPendingPosition = position; }
+    // After a level load: a free body sinking far below the water later loses its physics.
+    void WatchUnderWaterAtLoad();
+
     // Handles of the physics entities that are awake and listed, in listing order.
     static const std::vector<cEntityHandle>& GetActiveList();
     // Handles of the entities offered as pick-ups, read by the winch and the HUD.
@@ -409,6 +434,8 @@ protected:
     int32_t mRigidBodyGeometry = -1;
     VisVector_cl mTrackedPositions[2];         // previous, current
     VisQuaternion_cl mTrackedRotations[2];
+    int mPhysicsByRangeState = 0;
+    VisVector_cl mPendingPosition;
 };
 
 // Plug-in start and end: the notification queue's flush switches physics entities through

@@ -8,6 +8,8 @@
 #include "entities/cEntityAttachment.h"
 #include "entities/cEntityNotifyQueue.h"
 #include "entities/cEntityVisibility2.h"
+#include "entities/cStaticBaseEntity.h"
+#include "render/cTree.h"
 
 #include "MyGameManager.h"
 #include "mission/cMission.h"
@@ -169,12 +171,6 @@ void cPhysXEntity::SetPickupable(bool pickupable)
     mEntityFlags |= ENTITY_FLAG_PICKUP;
 }
 
-void cPhysXEntity::SetBuoyancy(bool on, bool waterCheck)
-{
-    if (!on || (waterCheck && IsOverLand(GetPosition())))
-        mBuoyancy.Remove();
-}
-
 void cPhysXEntity::SetCanRemovePhysics(bool allowed)
 {
     if (allowed)
@@ -210,8 +206,8 @@ void cPhysXEntity::OnWinchDrop()
     mPickupChangesBombHp.Remove();
     if (mCanRemovePhysics == CAN_REMOVE_PHYSICS_SUSPENDED)
         mCanRemovePhysics = 1;
-    if (mPickupType != PICKUP_BOMB && IsOverLand(GetPhysicsPosition()))
-        mBuoyancy.Remove();
+    if (mPickupType != PICKUP_BOMB)
+        SetBuoyancy(!IsOverLand(GetPhysicsPosition()), false);
     if (mPickupType != 0)
     {
         mPickupType = 0;
@@ -246,7 +242,20 @@ void cPhysXEntity::RideWithMovingParent()
         DebugLog("Entity %s: cannot ride on %s", GetObjectKey(), carrier->GetObjectKey());
         return;
     }
+    EnsureCopyPhysicsToRender();
     DetachFromParent();
+}
+
+void cPhysXEntity::WatchUnderWaterAtLoad()
+{
+    // Units, buildings and trees look after themselves.
+    if (dynamic_cast<const cAiUnit*>(this) || dynamic_cast<const cStaticBaseEntity*>(this) ||
+        dynamic_cast<const cTree*>(this))
+        return;
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    if (!mission || GetTrackedPosition().z < mission->GetWaterHeight())
+        return;
+    EnsureRemoveUnderWater();
 }
 
 void PhysXEntity_InstallNotifySwitch() { EntityNotifyQueue_SetActivitySwitch(&SwitchPhysXEntity); }

@@ -30,6 +30,7 @@
 #include "entities/PendingDestruction.h"
 #include "entities/cIndestructibleStatic.h"
 #include "entities/cPhysXEntity.h"
+#include "physics/cCopyPhysicsToRender.h"
 #include "ai/TeamRelations.h"
 #include "ai/cAiArea.h"
 #include "ai/cUnitRegistry.h"
@@ -108,6 +109,8 @@ void cMission::Update()
 {
     cBuildingParts::ResetCreationBudget();
     EntityMeshStreaming_CaptureCamera();
+    // Bodies moved in the last physics step: their models follow before anything reads them.
+    CopyPhysicsToRender_StepPass();
     // Once the result has taken effect the units stop thinking.
     if (!IsMissionEndDelayOver())
     {
