@@ -35,6 +35,7 @@
 #include "physics/cBlastDamage.h"
 #include "physics/cCollisionGroupPairs.h"
 #include "physics/cEffectSystem.h"
+#include "physics/cRagdoll.h"
 #include "physics/cRaycastScene.h"
 #include "player/cPadVibration.h"
 #include "render/cHeightMapList.h"
@@ -516,6 +517,7 @@ void MyGameManager::RenderFrameTick(float interpolation)
     mPrevRenderTime = mRenderTime;
     mRenderTime = mGameTime + 0.05f * interpolation;
     mInterpolation = interpolation;
+    cRagdollManager::Instance().ApplyAllToSkeletons(interpolation);
     if (mLevelActive)
     {
         EntityVisibility_FramePass();
@@ -666,9 +668,10 @@ cPlayer* MyGameManager::GetPlayer(int index)
 
 IVisPhysicsModule_cl* MyGameManager::GetPhysicsModule()
 {
-    if (!mPhysicsModule)
-        if (VisionApp_cl* app = Vision::GetVisionApp())
-            mPhysicsModule = app->GetPhysicsModule();
+    // The running application's module, whenever there is one: a module replaced without a
+    // quit must not be reached through a stale copy.
+    if (VisionApp_cl* app = Vision::GetVisionApp())
+        mPhysicsModule = app->GetPhysicsModule();
     return mPhysicsModule;
 }
 

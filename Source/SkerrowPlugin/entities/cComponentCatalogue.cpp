@@ -31,6 +31,7 @@
 #include "entities/cDelayedDieEffectComponent.h"
 #include "entities/cSelfKill.h"
 #include "physics/cKillEffect.h"
+#include "physics/cRagdoll.h"
 #include "entities/cEntityMeshLoader.h"
 #include "entities/cEntityMeshUnloader.h"
 #include "entities/cEntityVisibility2.h"
@@ -78,7 +79,7 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"EntityLightComponent", "cEntityLightComponentManager", "cEntityLightComponent", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"NoPhysics", "cNoPhysicsManager", "cNoPhysics", "cPhysXEntity", 2048, FRAME, NO_UPDATE, false, nullptr},
     {"PickupChangeBombHp", "cPickupChangeBombHpManager", "cPickupChangeBombHp", "cPhysXEntity", 32, FRAME, BUDGET_ALL, false, nullptr},
-    {"Ragdoll", "cRagdollManager", "cRagdoll", "cPhysXEntity", 256, FRAME, BUDGET_ALL, false, nullptr},
+    {"Ragdoll", "cRagdollManager", "cRagdoll", "cPhysXEntity", 256, FRAME, BUDGET_ALL, false, &Ragdoll_GetManager},
     {"RemoveUnderWater", "cRemoveUnderWaterManager", "cRemoveUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, nullptr},
     {"cDisableUnderWater", "cDisableUnderWaterManager", "cDisableUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, nullptr},
     {"ForceDamage", "cForceDamageManager", "cForceDamage", "cAiUnit", 128, FRAME, BUDGET_ALL, false, &ForceDamage_GetManager},
