@@ -668,10 +668,9 @@ cPlayer* MyGameManager::GetPlayer(int index)
 
 IVisPhysicsModule_cl* MyGameManager::GetPhysicsModule()
 {
-    // The running application's module whenever it has one: a module replaced without a quit
-    // must not be reached through a stale copy.
-    if (VisionApp_cl* app = Vision::GetVisionApp(); app && app->GetPhysicsModule())
-        mPhysicsModule = app->GetPhysicsModule();
+    if (!mPhysicsModule)
+        if (VisionApp_cl* app = Vision::GetVisionApp())
+            mPhysicsModule = app->GetPhysicsModule();
     return mPhysicsModule;
 }
 

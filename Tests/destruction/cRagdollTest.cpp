@@ -1,5 +1,6 @@
 #include "physics/cRagdoll.h"
 
+#include "MyGameManager.h"
 #include "cRagdollTestState.h"
 #include "core/cTempDataDirectory.h"
 #include "entities/cPhysXEntity.h"
@@ -69,6 +70,9 @@ class RagdollTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // The game keeps the physics module it first saw until a quit; an earlier engine's
+        // is gone.
+        MyGameManager::GlobalManager().OnQuit();
         Vision::SetApplication(&mApp);
         vPhysXModule::Install();
         const std::string table =
