@@ -35,6 +35,7 @@
 #include "physics/cBlastDamage.h"
 #include "physics/cCollisionGroupPairs.h"
 #include "physics/cEffectSystem.h"
+#include "physics/cRagdoll.h"
 #include "physics/cRaycastScene.h"
 #include "player/cPadVibration.h"
 #include "render/cHeightMapList.h"
@@ -519,6 +520,7 @@ void MyGameManager::RenderFrameTick(float interpolation)
     mPrevRenderTime = mRenderTime;
     mRenderTime = mGameTime + 0.05f * interpolation;
     mInterpolation = interpolation;
+    cRagdollManager::Instance().ApplyAllToSkeletons(interpolation);
     if (mLevelActive)
     {
         EntityVisibility_FramePass();

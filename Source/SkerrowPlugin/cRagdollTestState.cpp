@@ -2,14 +2,18 @@
 
 #include "core/iGameAppFrame.h"
 #include "entities/cComponentManagerBase.h"
+#include "entities/cPhysXEntity.h"
 #include "physics/cCopyPhysicsToRender.h"
 #include "physics/cNoPhysics.h"
 
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputMap.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -46,13 +50,14 @@ void cRagdollTestState::Init(bool inEditor)
     mYawDegrees = 180.0f;
     mPitchDegrees = 0.0f;
     mFrameLimiter = false;
+    mRagdollsStarted = false;
 }
 
 void cRagdollTestState::DeInit() { mInputMap.reset(); }
 
 void cRagdollTestState::Update()
 {
-    // No mission runs here: the state drives the body passes and the frame list itself.
+    // No mission runs here: the state drives the body passes and the components itself.
     cNoPhysicsManager::Instance().Pass();
     CopyPhysicsToRender_StepPass();
     ComponentManagers_UpdateFrameList();
@@ -70,4 +75,22 @@ void cRagdollTestState::Update()
         mYawDegrees -= yaw * LOOK_DEGREES_PER_UNIT;
         mPitchDegrees += pitch * LOOK_DEGREES_PER_UNIT;
     }
+    if (mInputMap->GetTrigger(TRIGGER_RAGDOLLS) > 0.0f)
+        DropRagdolls();
+}
+
+void cRagdollTestState::DropRagdolls()
+{
+    VisGame_cl& game = Vision::Game();
+    for (int i = 0; i < game.GetEntityCount(); ++i)
+    {
+        auto* entity = dynamic_cast<cPhysXEntity*>(game.GetEntity(i));
+        if (!entity || std::strcmp(entity->GetEntityKey(), RAGDOLL_KEY) != 0)
+            continue;
+        if (!mRagdollsStarted)
+            (void)entity->StartRagdoll(VisVector_cl(0.0f, 0.0f, 0.0f), VisVector_cl(0.0f, 0.0f, 0.0f), false);
+        else
+            entity->ResetRagdollPose();
+    }
+    mRagdollsStarted = true;
 }

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -513,4 +514,45 @@ TEST(cBuildingParts, IsCreatedByNameAndRoundTripsItsSavedFields)
     parts->Free();
     Vision::Game().FreeRemovedEntities();
     Vision::SetApplication(nullptr);
+}
+
+TEST_F(EntityDestructionFixture, DieEffectsOutOfViewArePassedOverButCounted)
+{
+    mClass->mDestructionRocket.mDieEffectSets.clear();
+    mClass->mDestructionRocket.mDieEffectSets.push_back(OneEffect("burning.xml", 0.0f));
+    // The main view stands at the origin looking along +x.
+    VisRenderContext_cl& view = *VisRenderContext_cl::GetMainRenderContext();
+    view.SetCamera(VisVector_cl(0.0f, 0.0f, 0.0f), VisMatrix3x3_cl());
+    const float halfView = 0.5f * (view.GetFovX() > 0.0f ? view.GetFovX() : 60.0f) * 3.14159265f / 180.0f;
+    const float inside = std::tan(halfView - 0.1f) * 1000.0f;
+    const float outside = std::tan(halfView + 0.1f) * 1000.0f;
+    struct Case { const char* name; VisVector_cl position; int shown; };
+    const Case cases[] = {
+        {"ahead", VisVector_cl(1000.0f, 0.0f, 0.0f), 1},
+        {"just inside the view's edge", VisVector_cl(1000.0f, inside, 0.0f), 1},
+        {"beside the view", VisVector_cl(1000.0f, outside, 0.0f), 0},
+        {"behind the camera", VisVector_cl(-1000.0f, 0.0f, 0.0f), 0},
+        {"beyond the far clip", VisVector_cl(50000.0f, 0.0f, 0.0f), 0},
+    };
+    auto& manager = tComponentManager2<cDelayedDieEffectComponent>::Instance();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int live = cEffectSystem::Get().GetLiveEffectCount();
+        cTestEntity* house = Create(HUT, c.position);
+        house->SetLastDamage(Hit(WEAPON_ROCKET));
+        house->Destroy();
+        ZipLoadRequest arrived;
+        arrived.kind = cEntityDestruction::KIND_DIE_EFFECT;
+        arrived.value = 0;
+        house->OnEntityEvent(&arrived);
+        sNow += 1.0;
+        manager.UpdateAll(0.0f);
+        manager.UpdateAll(0.0f);
+        EXPECT_EQ(cEffectSystem::Get().GetLiveEffectCount(), live + c.shown);
+        // Played or passed over, the effect is done with and so is the component.
+        EXPECT_EQ(cEntityDestruction::GetDelayedDieEffect(*house), nullptr);
+    }
+    view.ClearCamera();
+    cDebrisLimiter::Get().Reset();
 }

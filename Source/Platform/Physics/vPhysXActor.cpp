@@ -47,6 +47,8 @@ struct vPhysXActor::cBody
     std::unique_ptr<btRigidBody> mRigidBody;
     bool mInWorld = false;
     bool mMovePending = false;
+    bool mSmoothPending = false;
+    btVector3 mSmoothVelocity{0.0f, 0.0f, 0.0f};
     btVector3 mMoveStart;
     btVector3 mMoveTarget;
 };
@@ -381,6 +383,31 @@ void vPhysXActor::AddLocalAngularImpulse(const VisVector_cl& impulse)
     body.applyTorqueImpulse(world);
     body.activate(true);
 }
+
+void vPhysXActor::AddSmoothVelocityChange(const VisVector_cl& change)
+{
+    if (!IsDynamic() || IsKinematic() || !IsFinite(change))
+        return;
+    mBody->mSmoothVelocity += ToMetres(change);
+    mBody->mSmoothPending = true;
+    mBody->mRigidBody->activate(true);
+}
+
+void vPhysXActor::AdvanceSmoothVelocity(float share, bool last)
+{
+    if (!mBody->mSmoothPending)
+        return;
+    btRigidBody& body = *mBody->mRigidBody;
+    if (IsDynamic() && !IsKinematic())
+        body.setLinearVelocity(body.getLinearVelocity() + mBody->mSmoothVelocity * share * body.getLinearFactor());
+    if (last)
+    {
+        mBody->mSmoothVelocity.setZero();
+        mBody->mSmoothPending = false;
+    }
+}
+
+btRigidBody* vPhysXActor_GetRigidBody(const vPhysXActor& actor) { return actor.mBody->mRigidBody.get(); }
 
 VisVector_cl vPhysXActor::GetPointVelocity(const VisVector_cl& point) const
 {

@@ -9,6 +9,7 @@
 #include "Vision/VisVector_cl.h"
 
 class VisBaseEntity_cl;
+class btRigidBody;
 class vPhysXScene;
 class vPhysXSleepNotify;
 
@@ -114,6 +115,10 @@ public:
     void AddTorque(const VisVector_cl& torque);
     // An angular impulse given in the actor's own frame; changes the spin at once.
     void AddLocalAngularImpulse(const VisVector_cl& impulse);
+    // A velocity change spread over the sub-steps of the next step, as a force would act:
+    // once the step is done the velocity has changed by it. Wakes the actor. Dynamic, not
+    // kinematic, finite only.
+    void AddSmoothVelocityChange(const VisVector_cl& change);
     // Velocity of the body's material at a world point (spin included).
     VisVector_cl GetPointVelocity(const VisVector_cl& point) const;
     // Damping as a rate per second (0: none); negative or non-finite values are ignored.
@@ -155,6 +160,7 @@ public:
 
 private:
     friend class vPhysXScene;
+    friend btRigidBody* vPhysXActor_GetRigidBody(const vPhysXActor& actor);
 
     // Builds the Bullet body for the scene's world (passed opaque); null on a bad desc.
     static std::unique_ptr<vPhysXActor> Create(vPhysXScene* scene, void* world, const vPhysXActorDesc& desc);
@@ -167,6 +173,8 @@ private:
     // Kinematic move over sub-steps: fraction 1 arrives at the target.
     void AdvanceKinematicMove(float fraction);
     void FinishKinematicMove();
+    // Applies the share of a pending smooth velocity change; the last share clears it.
+    void AdvanceSmoothVelocity(float share, bool last);
 
     vPhysXScene* mScene = nullptr;
     vPhysXActorType mType = vPhysXActorType::Dynamic;

@@ -198,6 +198,7 @@ vPhysXScene::vPhysXScene() : mWorld(std::make_unique<cWorld>(mIgnoredPairs)) {}
 
 vPhysXScene::~vPhysXScene()
 {
+    mJoints.clear();   // constraints leave the world before their bodies
     mActors.clear();   // bodies leave the world before it goes
 }
 
@@ -219,6 +220,9 @@ void vPhysXScene::ReleaseActor(vPhysXActor* actor)
                               [actor](const std::unique_ptr<vPhysXActor>& held) { return held.get() == actor; });
     if (found == mActors.end())
         return;
+    for (const std::unique_ptr<vPhysXJoint>& joint : mJoints)
+        if (joint->Uses(actor))
+            joint->Break();
     if (mDelivering)
     {
         actor->RemoveFromWorld();
@@ -234,6 +238,23 @@ void vPhysXScene::ReleaseActor(vPhysXActor* actor)
             if (partner.mActor == actor)
                 partner.mActor = nullptr;
     mActors.erase(found);
+}
+
+vPhysXJoint* vPhysXScene::CreateJoint(vPhysXJointKind kind, vPhysXActor* first, vPhysXActor* second)
+{
+    if ((first && first->mReleased) || (second && second->mReleased))
+        return nullptr;
+    std::unique_ptr<vPhysXJoint> joint = vPhysXJoint::Create(this, &mWorld->mWorld, kind, first, second);
+    if (!joint)
+        return nullptr;
+    mJoints.push_back(std::move(joint));
+    return mJoints.back().get();
+}
+
+void vPhysXScene::ReleaseJoint(vPhysXJoint* joint)
+{
+    // Matched by address only: a joint of a scene that is gone is never read.
+    std::erase_if(mJoints, [joint](const std::unique_ptr<vPhysXJoint>& held) { return held.get() == joint; });
 }
 
 int vPhysXScene::GetActorCount() const
@@ -313,8 +334,12 @@ void vPhysXScene::Simulate(float seconds)
     for (int i = 0; i < substeps; ++i)
     {
         const float fraction = float(i + 1) / float(substeps);
+        const bool last = i + 1 == substeps;
         for (const std::unique_ptr<vPhysXActor>& actor : mActors)
+        {
             actor->AdvanceKinematicMove(fraction);
+            actor->AdvanceSmoothVelocity(1.0f / float(substeps), last);
+        }
         mWorld->mWorld.stepSimulation(substepSeconds, 0, substepSeconds);
     }
     for (const std::unique_ptr<vPhysXActor>& actor : mActors)

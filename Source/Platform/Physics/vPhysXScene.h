@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Physics/vPhysXActor.h"
+#include "Physics/vPhysXJoint.h"
 #include "Vision/VisVector_cl.h"
 
 class VisMatrix3x3_cl;
@@ -44,6 +45,13 @@ public:
     void ReleaseActor(vPhysXActor* actor);
     int GetActorCount() const;
 
+    // Null when the two actors cannot be jointed (null, the same actor, another scene's,
+    // both static). Releasing an actor breaks its joints; releasing a joint ignores null and
+    // anything that is not a joint of this scene, without reading it.
+    [[nodiscard]] vPhysXJoint* CreateJoint(vPhysXJointKind kind, vPhysXActor* first, vPhysXActor* second);
+    void ReleaseJoint(vPhysXJoint* joint);
+    int GetJointCount() const { return static_cast<int>(mJoints.size()); }
+
     void SetGravity(const VisVector_cl& gravity);
     VisVector_cl GetGravity() const;
 
@@ -82,6 +90,7 @@ private:
 
     std::unique_ptr<cWorld> mWorld;
     std::vector<std::unique_ptr<vPhysXActor>> mActors;
+    std::vector<std::unique_ptr<vPhysXJoint>> mJoints;
     uint32_t mIgnoredPairs[V_PHYSX_GROUP_COUNT] = {};
     int mDroppedContacts = 0;
     bool mDelivering = false;

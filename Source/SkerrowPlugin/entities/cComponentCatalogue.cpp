@@ -31,6 +31,7 @@
 #include "entities/cDelayedDieEffectComponent.h"
 #include "entities/cSelfKill.h"
 #include "physics/cKillEffect.h"
+#include "physics/cRagdoll.h"
 #include "entities/cEntityMeshLoader.h"
 #include "entities/cEntityMeshUnloader.h"
 #include "entities/cEntityVisibility2.h"
@@ -82,7 +83,7 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"EntityLightComponent", "cEntityLightComponentManager", "cEntityLightComponent", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, nullptr},
     {"NoPhysics", "cNoPhysicsManager", "cNoPhysics", "cPhysXEntity", 2048, FRAME, NO_UPDATE, false, &NoPhysics_GetManager},
     {"PickupChangeBombHp", "cPickupChangeBombHpManager", "cPickupChangeBombHp", "cPhysXEntity", 32, FRAME, BUDGET_ALL, false, nullptr},
-    {"Ragdoll", "cRagdollManager", "cRagdoll", "cPhysXEntity", 256, FRAME, BUDGET_ALL, false, nullptr},
+    {"Ragdoll", "cRagdollManager", "cRagdoll", "cPhysXEntity", 256, FRAME, BUDGET_ALL, false, &Ragdoll_GetManager},
     {"RemoveUnderWater", "cRemoveUnderWaterManager", "cRemoveUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, &RemoveUnderWater_GetManager},
     {"cDisableUnderWater", "cDisableUnderWaterManager", "cDisableUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, &DisableUnderWater_GetManager},
     {"ForceDamage", "cForceDamageManager", "cForceDamage", "cAiUnit", 128, FRAME, BUDGET_ALL, false, &ForceDamage_GetManager},

@@ -80,6 +80,7 @@ class cPhysXEntity : public cRefTargetEntity, public vPhysXSleepNotify, public c
 {
     V_DECLARE_DYNCREATE(cPhysXEntity)
     V_DECLARE_VARTABLE(cPhysXEntity)
+    friend struct cRagdoll;   // builds its bodies as bare physics objects
 
 public:
     static constexpr int PICKUP_COLLECTIBLE = 9;
@@ -227,7 +228,16 @@ public:
     const VisVector_cl& GetPreviousTrackedPosition() const { return mTrackedPositions[0]; }
     const VisQuaternion_cl& GetPreviousTrackedRotation() const { return mTrackedRotations[0]; }
     void RemoveRagdollComponent();
+    // Freezes the ragdoll where it lies and removes its record.
     void StopRagdoll();
+    // The skeleton falls as a ragdoll with the hips launched. Nothing when one runs already;
+    // false when the ragdolls are all taken or the skeleton cannot make one: the entity then
+    // loses its actor and is hidden. keepOwner: the entity moves along and is only frozen.
+    [[nodiscard]] bool StartRagdoll(const VisVector_cl& launchVelocity, const VisVector_cl& launchSpin,
+                                    bool keepOwner);
+    // Back to the pose the ragdoll started from, to fall again; nothing without one.
+    void ResetRagdollPose();
+    [[nodiscard]] bool HasRagdoll() const;
 
     // Lights from the definition tables by model file and spotlight key.
     void SetUpSpotlights();

@@ -14,6 +14,7 @@
 #include "MyGameManager.h"
 #include "mission/cMission.h"
 #include "net/cNetworkManager.h"
+#include "physics/cRagdoll.h"
 
 #include "Physics/vPhysXActor.h"
 
@@ -217,7 +218,54 @@ void cPhysXEntity::OnWinchDrop()
 
 void cPhysXEntity::RemoveRagdollComponent() { mRagdoll.Remove(); }
 
-void cPhysXEntity::StopRagdoll() { RemoveRagdollComponent(); }
+void cPhysXEntity::StopRagdoll()
+{
+    if (!HasRagdoll())
+        return;
+    if (cRagdoll* ragdoll = cRagdollManager::Instance().Find(mRagdoll.mSlot, this))
+        ragdoll->Freeze();
+    RemoveRagdollComponent();
+}
+
+bool cPhysXEntity::HasRagdoll() const
+{
+    return mRagdoll.mManager && cRagdollManager::Instance().Find(mRagdoll.mSlot, this) != nullptr;
+}
+
+bool cPhysXEntity::StartRagdoll(const VisVector_cl& launchVelocity, const VisVector_cl& launchSpin, bool keepOwner)
+{
+    cRagdollManager& manager = cRagdollManager::Instance();
+    if (HasRagdoll())
+        return true;
+    const int32_t slot = manager.GetCount() < cRagdollManager::MAX_ACTIVE ? manager.Add(this) : -1;
+    cRagdoll* ragdoll = slot >= 0 ? manager.Find(slot, this) : nullptr;
+    if (ragdoll)
+    {
+        mRagdoll.mManager = &manager;
+        mRagdoll.mOwner = this;
+        mRagdoll.mSlot = slot;
+        if (ragdoll->Create(launchVelocity, launchSpin))
+        {
+            ragdoll->mKeepOwner = keepOwner;
+            return true;
+        }
+        DebugLog("Entity %s: its skeleton makes no ragdoll", GetObjectKey());
+        RemoveRagdollComponent();
+    }
+    if (!ragdoll)
+        manager.ReportRefusal();
+    // No body to fall with: the entity goes from view instead.
+    mCopyPhysicsToRender.Remove();
+    RemovePhysicsActor();
+    SetVisibleBitmask(0);
+    return false;
+}
+
+void cPhysXEntity::ResetRagdollPose()
+{
+    if (cRagdoll* ragdoll = HasRagdoll() ? cRagdollManager::Instance().Find(mRagdoll.mSlot, this) : nullptr)
+        ragdoll->ResetToStartPose();
+}
 
 void cPhysXEntity::RideWithMovingParent()
 {
