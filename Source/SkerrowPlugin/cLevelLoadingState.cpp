@@ -23,6 +23,7 @@
 #include "ui/cLoadingBar.h"
 #include "ui/cPromptBar.h"
 #include "ui/cMenuSystem.h"
+#include "weapons/cWeapon.h"
 
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
@@ -203,6 +204,8 @@ void cLevelLoadingState::Init(bool inEditor)
             menus->LoadCameraPathTimes();
             menus->ClearModels();
         }
+        // Weapons wait until the level's units are set up (the first unit's set-up ends the wait).
+        cWeapon::SetUnitsReady(false);
         (void)LoadScene(gLevelSceneName, true, true);
     }
     if (game.IsAppQuitting())

@@ -52,6 +52,9 @@ public:
         GetShakePreset(SHAKE_SECONDARY_FIRE, amount, seconds);
     }
     void GetHitShake(float& amount, float& seconds) const { GetShakePreset(SHAKE_HIT, amount, seconds); }
+    // How far the player has zoomed in, 0..1; a zoomed aim wobbles less.
+    float GetZoom() const { return mZoom; }
+    void SetZoom(float zoom) { mZoom = zoom; }
     float GetPendingShake() const { return mPendingShake; }
     float GetPendingShakeSecond() const { return mPendingShakeSecond; }
 
@@ -62,5 +65,6 @@ private:
     float mPendingShake = 0.0f;
     float mPendingShakeSecond = 0.0f;
     int mCameraMode = 0;
+    float mZoom = 0.0f;
     float mShakePresets[3][2] = {};
 };

@@ -24,6 +24,7 @@
 #include "weapons/cWeaponRocket.h"
 
 #include "Vision/VisMath_cl.h"
+#include "Vision/VisParticleEffect_cl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,6 @@ constexpr const char* WEAPON_CATEGORIES[] = {"Laser",          "SentryGunTurret"
                                              "RocketLauncher", "Airstrike",       "Geiger"};
 // How many steps a peer's aim stays in force without a newer one.
 constexpr int NETWORK_AIM_STEPS = 10;
-constexpr float PI = 3.14159265358979f;
 constexpr float LINE_OF_SIGHT_FRESH = 0.6f;
 constexpr float LINE_OF_SIGHT_MAX = 1.25f;
 constexpr float AUTO_TARGET_KEEP = 3.0f;
@@ -52,6 +52,11 @@ constexpr float NEAREST_START = 350000.0f;
 constexpr float REFUSAL_CUE_INTERVAL = 0.25f;
 
 bool IsFinite(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+VisVector_cl AimAngles(const VisVector_cl& direction)
+{
+    return VisMath_cl::MatrixToEuler(VisMath_cl::MatrixLookAt(VisVector_cl(0.0f, 0.0f, 0.0f), direction));
+}
 
 // The owner may run its weapons: it exists, is in play and alive.
 bool CanRun(const cAiUnit* owner) { return owner && owner->IsActive() && owner->IsAlive(); }
@@ -136,7 +141,7 @@ cWeapon::cWeapon(cAiUnit* owner, const char* category) : mOwner(owner), mCategor
     }
 }
 
-cWeapon::~cWeapon() = default;
+cWeapon::~cWeapon() { cWeapon::StopFireEffect(); }
 
 void cWeapon::LoadSettings(const char* settingsName)
 {
@@ -182,6 +187,7 @@ void cWeapon::LoadSettings(const char* settingsName)
         mUnknownBulletTypeReported = true;
     }
     mMuzzleEffectEnabled = muzzleFlashes;
+    mCoolDownSound.SetEventName(group.GetString("CoolDownSoundName"));
     mContinuousMuzzle = mPoolIndex == BULLET_POOL_HITSCAN;
     (void)group.GetBool("ContinuousMuzzle", &mContinuousMuzzle);
     (void)group.GetBool("ChaffBait", &mChaffBait);
@@ -193,15 +199,15 @@ void cWeapon::LoadSettings(const char* settingsName)
     float errorMax = 0.0f;
     readFloat("AimErrorAngleMin", errorMin);
     readFloat("AimErrorAngleMax", errorMax);
-    readFloat("AimErrorChangeTime", mAimErrorChangeTime);
     (void)group.GetBool("AimingLock", &mAimingLock);
     readFloat("LockTime", mLockTime);
     readFloat("LockTimeBeforeShoot", mLockTimeBeforeShoot);
     readFloat("LockTargetMaxDistance", mLockTargetMaxDistance);
     readFloat("ContinuousDamageTimerDefault", mContinuousDamageTimerDefault);
     readFloat("ContinuousDamage", mContinuousDamage);
-    mAimErrorSinMin = std::sin(errorMin * 2.0f * PI / 360.0f);
-    mAimErrorSinMax = std::sin(errorMax * 2.0f * PI / 360.0f);
+    float changeTime = 1.0f;
+    readFloat("AimErrorChangeTime", changeTime);
+    mAimError.Configure(errorMin, errorMax, changeTime);
     // The bullet class shares the weapon's section unless the section names another.
     mBulletClassName = group.GetString("BulletClass");
     mBulletClass = CreateBulletClass(mBulletClassName.IsEmpty() ? mSettingsName.AsChar() : mBulletClassName.AsChar());
@@ -276,9 +282,18 @@ void cWeapon::PrepareActivation()
     mHeatDropPerStep = bonus * mOverheatDecPerSec * STEP;
 }
 
+namespace
+{
+bool gUnitsReady = true;
+}
+
+void cWeapon::SetUnitsReady(bool ready) { gUnitsReady = ready; }
+
+bool cWeapon::AreUnitsReady() { return gUnitsReady; }
+
 void cWeapon::ActivateComponents()
 {
-    if (mLeadWeapon || mMainUpdate.Get())
+    if (!gUnitsReady || mLeadWeapon || mMainUpdate.Get())
         return;
     if (!mEnabled || !CanRun(mOwner))
         return;
@@ -902,9 +917,21 @@ void cWeapon::UpdateAim()
 VisVector_cl cWeapon::GetAimErrorOffset() const
 {
     const VisMatrix3x3_cl frame = VisMath_cl::MatrixLookAt(VisVector_cl(0.0f, 0.0f, 0.0f), mAimDirection);
-    VisVector_cl offset = frame * VisVector_cl(mAimErrorOffset.x, mAimErrorOffset.y, mAimErrorOffset.z, 0.0f);
+    VisVector_cl offset = frame * VisVector_cl(mAimError.mOffset.x, mAimError.mOffset.y, mAimError.mOffset.z, 0.0f);
     offset.w = 0.0f;
     return offset;
+}
+
+void cWeapon::UpdateAimError(float step)
+{
+    if (mPlayerControlled)
+    {
+        const cPlayer* player = mOwner ? mOwner->GetLocalController() : nullptr;
+        const cPlayerTPSGameCamera* camera = player ? player->GetTPSCamera() : nullptr;
+        mAimError.Update(step, camera ? camera->GetZoom() : 0.0f);
+    }
+    else if (mFireState > FIRE_IDLE)
+        mAimError.Update(step, 0.0f);
 }
 
 void cWeapon::TakeNetworkAim(const cRefTargetEntity* target, const VisVector_cl& sourcePosition,
@@ -942,6 +969,12 @@ void cWeapon::TryStartFiring()
     {
         ++mRefusalCueCount;
         mCueTimer = 0.0f;
+        if (*mCoolDownSound.GetEventName())
+        {
+            mCoolDownSound.SetPosition(mOwner ? mOwner->GetPosition() : mMuzzlePosition);
+            mCoolDownSound.Play();
+            mCoolDownInstance.Start(mCoolDownSound.GetEventName());
+        }
     }
     if (mOverheated || !mCanStartFiring)
         return;
@@ -985,10 +1018,12 @@ void cWeapon::UpdateMain(float step)
         mHeat -= mHeatDropPerStep;
         if (mHeat <= 0.0f)
         {
+            mCoolDownInstance.Stop();
             mHeat = 0.0f;
             mOverheated = false;
         }
     }
+    UpdateAimError(step);
     if (mAutoFire && !mTargetEntity.Get() && mTargetList.empty())
     {
         if (!mAutoTargetSelect.Get())
@@ -1157,6 +1192,7 @@ bool cWeapon::UpdateCoolDown(float step)
         cooling = true;
         if (mHeat <= 0.0f)
         {
+            mCoolDownInstance.Stop();
             mHeat = 0.0f;
             mOverheated = false;
             const float bonus = 1.0f + mOwner->GetOverheatDecreaseModifier() * 0.01f;
@@ -1191,6 +1227,7 @@ bool cWeapon::UpdateFollowerShot(float step)
     mFireState = FIRE_FIRING;
     mAutoFire = false;
     mRestTimer = 0.0f;
+    UpdateAimError(step);
     if (mLeadWeapon)
     {
         mUnitTarget.Set(mLeadWeapon->GetPhysicsTarget());
@@ -1219,7 +1256,37 @@ bool cWeapon::UpdateFollowerShot(float step)
     return false;
 }
 
-void cWeapon::UpdateFireEffect(bool) {}
+void cWeapon::StopFireSound()
+{
+    mFireSoundInstance.Stop();
+    mFireSoundPlaying = false;
+}
+
+void cWeapon::StopFireEffect()
+{
+    if (!mFireEffect)
+        return;
+    mFireEffect->SetFinished();
+    (void)mFireEffect->Release();
+    mFireEffect = nullptr;
+}
+
+void cWeapon::UpdateFireEffect(bool fired)
+{
+    if (!mFireEffect)
+        return;
+    const bool runOut = mFireEffect->GetRemoveWhenFinished() && mFireEffect->IsDead();
+    if (!runOut && !(mContinuousMuzzle && !fired && mIndexInGroup <= 0))
+    {
+        // A lasting muzzle fire follows the muzzle and the aim.
+        mFireEffect->SetPosition(mMuzzlePosition);
+        mFireEffect->SetOrientationAngles(AimAngles(mAimDirection));
+        return;
+    }
+    StopFireEffect();
+    if (mIndexInGroup == 0 && mOwner)
+        mOwner->GetWeapons().StopOtherGroupWeaponEffects(*this);
+}
 
 void cWeapon::ShowMuzzleFlash()
 {
@@ -1227,6 +1294,13 @@ void cWeapon::ShowMuzzleFlash()
         return;
     if (mPoolIndex == BULLET_POOL_SPRAY && mIndexInGroup > 0)
         return;
+    if (!mContinuousMuzzle)
+        StopFireEffect();
+    if (mFireEffect)
+    {
+        mFireEffect->SetOrientationAngles(AimAngles(mAimDirection));
+        return;
+    }
     if (!mMuzzleEffectEnabled)
         return;
     if (!mPlayerControlled && !IsInCameraView(mMuzzlePosition))
@@ -1235,9 +1309,10 @@ void cWeapon::ShowMuzzleFlash()
     (void)effects.CreateFlashLight(mMuzzlePosition, 1.0f, 1.0f, 0.0f, 10.0f);
     if (!mMuzzleEffectFile.IsEmpty())
     {
-        const VisVector_cl angles = VisMath_cl::MatrixToEuler(
-            VisMath_cl::MatrixLookAt(VisVector_cl(0.0f, 0.0f, 0.0f), mAimDirection));
-        (void)effects.SpawnParticleEffect(mMuzzleEffectFile.AsChar(), mMuzzlePosition, angles, 1.0f);
+        mFireEffect = effects.SpawnParticleEffect(mMuzzleEffectFile.AsChar(), mMuzzlePosition,
+                                                  AimAngles(mAimDirection), 1.0f);
+        if (mFireEffect)
+            mFireEffect->AddRef();
     }
 }
 
@@ -1297,6 +1372,8 @@ cBullet* cWeapon::CreateBullet(const cMsgCreateBullet& msg)
     cBullet* bullet = cBullet::LaunchFromMessage(launch, mBulletClass, mOwner, this);
     if (!bullet)
         return nullptr;
+    if (!launch.mCreatePhysics)
+        bullet->SetMaxLife(mKinematicBulletLife);
     ShowMuzzleFlash();
     // Pad motor values run 0..65535.
     if (mOwner && mOwner->IsControlledByLocalPlayer() && mBulletClass->mRumbleEnabled)
@@ -1305,8 +1382,22 @@ cBullet* cWeapon::CreateBullet(const cMsgCreateBullet& msg)
                              static_cast<float>(mBulletClass->mRumbleIntensity2) / 65535.0f,
                              mBulletClass->mMinRumbleTime);
     if (mPlayerControlled && (mPoolIndex == BULLET_POOL_ROCKET || mPoolIndex == BULLET_POOL_GRENADE))
-        mFireSoundPlaying = true;
+        PlayFireSound();
     return bullet;
+}
+
+void cWeapon::PlayFireSound()
+{
+    // A playing sound follows the muzzle; a new one starts only after it was stopped.
+    const char* name = mBulletClass ? (mPlayerControlled ? mBulletClass->mFire1P : mBulletClass->mFire3P).AsChar() : "";
+    if (mFireSoundPlaying || !*name)
+        return;
+    cSoundTemplate sound;
+    sound.SetEventName(name);
+    sound.SetPosition(mMuzzlePosition);
+    sound.Play();
+    mFireSoundInstance.Start(name);
+    mFireSoundPlaying = true;
 }
 
 cWeapon* CreateWeaponByType(const char* category, cAiUnit* owner, const char*)

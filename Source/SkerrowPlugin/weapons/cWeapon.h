@@ -1,6 +1,9 @@
 #pragma once
+#include "audio/cSoundInstance.h"
+#include "audio/cSoundTemplate.h"
 #include "entities/cEntityHandle.h"
 #include "entities/tComponentHandle.h"
+#include "weapons/cWeaponAimError.h"
 #include "weapons/cWeaponComponents.h"
 
 #include "Vision/VString.h"
@@ -16,6 +19,7 @@ class cMsgCreateBullet;
 class cMsgLaserBullet;
 class cRefTargetEntity;
 class cSettingsDatabase;
+class VisParticleEffect_cl;
 
 // One cached answer to "does the muzzle see this target", with the ray that gave it.
 struct cLineOfSightRecord
@@ -95,8 +99,12 @@ public:
     void SetSelected(bool selected) { mSelected = selected; }
     bool IsSelected() const { return mSelected; }
     bool IsEnabled() const { return mEnabled; }
-    // Into its update, target and line-of-sight components; not for a follower of a lead weapon.
+    // Into its update, target and line-of-sight components; not for a follower of a lead weapon,
+    // and not while a level loads (its units are not set up yet).
     void ActivateComponents();
+    // Cleared by the level loading before the scene loads; the first unit set up sets it again.
+    static void SetUnitsReady(bool ready);
+    static bool AreUnitsReady();
     // Out of the firing cycle into the cool-down and reload component.
     void RemoveComponents();
     bool HasActiveComponents() const { return mMainUpdate.Get() != nullptr; }
@@ -105,15 +113,18 @@ public:
     void Trigger();
     uint32_t GetTriggerCount() const { return mTriggerCount; }
     virtual void StopFiring();
-    virtual void StopFireEffect() {}
+    // The muzzle effect finishes and is let go.
+    virtual void StopFireEffect();
+    VisParticleEffect_cl* GetFireEffect() const { return mFireEffect; }
     void ResetAim() { mAimTarget.Clear(); }
 
     void SetTurretIndex(int turret) { mTurretIndex = turret; }
     int GetTurretIndex() const { return mTurretIndex; }
     void SetShootPosition(const VisVector_cl& position) { mShootPosition = position; }
     const VisVector_cl& GetShootPosition() const { return mShootPosition; }
-    void SetAimErrorFactor(float factor) { mAimErrorFactor = factor; }
-    float GetAimErrorFactor() const { return mAimErrorFactor; }
+    void SetAimErrorFactor(float factor) { mAimError.mScale = factor; }
+    float GetAimErrorFactor() const { return mAimError.mScale; }
+    const cWeaponAimError& GetAimError() const { return mAimError; }
 
     void SetInfiniteAmmo(bool on) { mInfiniteAmmo = on; }
     bool HasInfiniteAmmo() const { return mInfiniteAmmo; }
@@ -187,7 +198,12 @@ public:
     void UpdateScriptedTarget();
     void UpdateAim();
     void UpdateMuzzleTransform();
-    void StopFireSound() { mFireSoundPlaying = false; }
+    void StopFireSound();
+    bool IsFireSoundPlaying() const { return mFireSoundPlaying; }
+    const cSoundInstance& GetFireSoundInstance() const { return mFireSoundInstance; }
+    // The cue a player hears when the weapon refuses to fire ("CoolDownSoundName").
+    const cSoundInstance& GetCoolDownInstance() const { return mCoolDownInstance; }
+    const char* GetCoolDownSoundName() const { return mCoolDownSound.GetEventName(); }
     void UpdateFireEffect(bool fired);
     void ShowMuzzleFlash();
     // Seconds until a bullet of that speed, starting 100 ahead, meets the moving target,
@@ -257,8 +273,10 @@ protected:
     virtual void Fire() {}
     virtual void UpdateKind() {}
     virtual void OnLockStarted() {}
-    // Aim error offsets in the aim frame (x along the aim).
+    // The aim error in world space, across the current aim direction.
     VisVector_cl GetAimErrorOffset() const;
+    // The wobble moves while a player aims or the weapon fires.
+    void UpdateAimError(float step);
     void SendCreateBullet(cMsgCreateBullet* msg);
     // The network frame and the owner's velocity, as the firing cycle sees them.
     virtual uint32_t CurrentFrame() const;
@@ -267,6 +285,7 @@ protected:
     void PrepareActivation();
     void CameraShakeForShot();
     void StartFireSound();
+    void PlayFireSound();
 
     cAiUnit* mOwner;
     VString mCategory;
@@ -285,7 +304,6 @@ protected:
     uint32_t mTriggerCount = 0;
     int mTurretIndex = 0;
     VisVector_cl mShootPosition{0.0f, 0.0f, 0.0f, 1.0f};
-    float mAimErrorFactor = 1.0f;
     int32_t mPackCount = -1;            // the full pack
     float mContinuousDamage = -1.0f;
     float mContinuousDamageTimerDefault = 0.0f;
@@ -334,10 +352,11 @@ protected:
     uint32_t mRefusalCueCount = 0;
     uint32_t mShotCount = 0;
     bool mFireSoundPlaying = false;
-    float mAimErrorSinMin = 0.0f;
-    float mAimErrorSinMax = 0.0f;
-    float mAimErrorChangeTime = 1.0f;
-    VisVector_cl mAimErrorOffset{0.0f, 0.0f, 0.0f, 0.0f};
+    cSoundTemplate mCoolDownSound;
+    cSoundInstance mCoolDownInstance;
+    cSoundInstance mFireSoundInstance;
+    VisParticleEffect_cl* mFireEffect = nullptr;   // counted reference
+    cWeaponAimError mAimError;
     cWeaponAimRange mAimRange;
     VisVector_cl mBulletCreateOffset{0.0f, 0.0f, 0.0f, 0.0f};
     uint8_t mPoolIndex = NO_POOL;
