@@ -175,3 +175,105 @@ TEST_F(OutpostWeapons, ScriptWeaponCommandsComeOnlyFromTheScriptsPeer)
     cMsgAddUnitWeaponTarget::sHandler(order, nullptr);
     EXPECT_EQ(launcher->GetTargetList().size(), 2u) << "the host's: every name that is found";
 }
+
+TEST_F(OutpostWeapons, ACreateFromThePeerInTheWeaponsSeatIsTakenAndNoOtherSeatCounts)
+{
+    auto* gun = dynamic_cast<cAiUnit*>(ByKey("Gun1"));
+    ASSERT_NE(gun, nullptr);
+    cNetEntityTable* table = cNetEntityTable::Instance();
+    cBulletPoolManager* pools = cBulletPoolManager::Instance();
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(pools, nullptr);
+    const uint32_t gunner = table->GetLocalPeerIndex() + 2;
+    struct cCase
+    {
+        const char* what;
+        int seat;   // the gunner's seat, -1 none
+        bool taken;
+    };
+    const cCase cases[] = {
+        {"a peer in no seat", -1, false},
+        {"a peer in the other seat", 1, false},
+        {"the peer in the rocket pod's seat", 0, true},
+    };
+    uint32_t serial = 90;
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gun->SetSeatPeer(0, -1);
+        gun->SetSeatPeer(1, -1);
+        if (c.seat >= 0)
+            gun->SetSeatPeer(c.seat, static_cast<int32_t>(gunner));
+        const int inUse = pools->GetInUseCount();
+        cMsgCreateBullet msg;
+        msg.mHasNetId = true;
+        msg.mNetId = gun->GetNetId();
+        msg.mIsLocal = false;
+        msg.mSenderPeer = gunner;
+        msg.mBulletID = (gunner << 14) | ++serial;
+        msg.mBulletType = BULLET_POOL_ROCKET;
+        msg.mPrimaryWeapon = true;
+        msg.mCreatePhysics = true;
+        msg.mPos = gun->GetPosition() + VisVector_cl(0.0f, 0.0f, 40.0f, 0.0f);
+        msg.mVel = VisVector_cl(100.0f, 0.0f, 0.0f, 1.0f);
+        cMsgCreateBullet::sHandler(msg, gun);
+        EXPECT_EQ(pools->GetInUseCount(), inUse + (c.taken ? 1 : 0));
+        EXPECT_EQ(table->Get(msg.mBulletID) != nullptr, c.taken);
+    }
+    gun->SetSeatPeer(0, -1);
+}
+
+TEST_F(OutpostWeapons, AKinematicBulletTakesTheWeaponsLifeLimit)
+{
+    auto* gun = dynamic_cast<cAiUnit*>(ByKey("Gun1"));
+    ASSERT_NE(gun, nullptr);
+    cWeapon* launcher = gun->GetWeapon(true, 0, 0);
+    ASSERT_NE(launcher, nullptr);
+    cNetEntityTable* table = cNetEntityTable::Instance();
+    ASSERT_NE(table, nullptr);
+    launcher->SetKinematicBulletLife(1.5f);
+    for (const bool physics : {false, true})
+    {
+        SCOPED_TRACE(physics ? "rigid body" : "kinematic");
+        cMsgCreateBullet msg;
+        msg.mHasNetId = true;
+        msg.mNetId = gun->GetNetId();
+        msg.mIsLocal = true;
+        msg.mSenderPeer = table->GetLocalPeerIndex();
+        msg.mBulletID = table->AllocateId();
+        msg.mBulletType = BULLET_POOL_ROCKET;
+        msg.mPrimaryWeapon = true;
+        msg.mCreatePhysics = physics;
+        msg.mPos = gun->GetPosition() + VisVector_cl(0.0f, 0.0f, 40.0f, 0.0f);
+        msg.mVel = VisVector_cl(100.0f, 0.0f, 0.0f, 1.0f);
+        cBullet* bullet = launcher->CreateBullet(msg);
+        ASSERT_NE(bullet, nullptr);
+        if (physics)
+            EXPECT_NE(bullet->GetMaxLife(), 1.5f) << "a rigid body keeps its own limit";
+        else
+            EXPECT_FLOAT_EQ(bullet->GetMaxLife(), 1.5f);
+    }
+}
+
+TEST_F(OutpostWeapons, TheEnemyTankFiresOnTheGunshipOnceItComesIntoReach)
+{
+    auto* tank = dynamic_cast<cAiUnit*>(ByKey("OutpostTank"));
+    auto* heli = dynamic_cast<cAiUnit*>(ByKey("player_heli"));
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(heli, nullptr);
+    cWeapon* launcher = tank->GetWeapon(true, 1, 0);
+    ASSERT_NE(launcher, nullptr);
+    EXPECT_STREQ(launcher->GetCategory(), "RocketLauncher");
+    ASSERT_TRUE(launcher->TakesBullets());
+    EXPECT_TRUE(launcher->IsInMainUpdate()) << "its seat's selected group fires on its own";
+    for (int frame = 0; frame < 8; ++frame)
+        PlayFrame();
+    EXPECT_EQ(launcher->GetShotCount(), 0u) << "the gunship is far away";
+
+    heli->Teleport(tank->GetPosition() + VisVector_cl(500.0f, 200.0f, 250.0f, 0.0f));
+    const int before = gCreates;
+    ASSERT_TRUE(PlayUntil([&] { return gCreates > before && launcher->GetShotCount() > 0; }, 60))
+        << "shots " << launcher->GetShotCount() << ", target " << launcher->GetAutoTarget();
+    EXPECT_EQ(launcher->GetAutoTarget(), heli) << "it found the gunship itself";
+    EXPECT_EQ(gCreatesOutOfStep, 0);
+}

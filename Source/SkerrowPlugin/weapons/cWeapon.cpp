@@ -132,6 +132,7 @@ void cWeaponLineOfSightComponent::Update(float)
 
 cWeapon::cWeapon(cAiUnit* owner, const char* category) : mOwner(owner), mCategory(category ? category : "")
 {
+    mAim.mWeapon = this;
     if (mOwner)
     {
         mAimRange.mMax.z = mOwner->GetUnitRange() + 500.0f;
@@ -223,16 +224,29 @@ void cWeapon::LoadSettings(const char* settingsName)
     }
     readFloat("OverheatIncPerBullet", mOverheatIncPerBullet);
     readFloat("OverheatDecPerSec", mOverheatDecPerSec);
+    mAim.mLockTarget.Clear();
+    mAim.mLockHoldTime = 0.0f;
+    mAim.mSpeed = 5000.0f;
+    mAim.mPosition = VisVector_cl(100.0f, 0.0f, -50.0f, 1.0f);
+    mAim.mAutoAim = VisVector_cl(1.0f, 1.0f, 1.0f, 1.0f);
+    readFloat("Aim_Speed", mAim.mSpeed);
     VisVector_cl vector;
+    if (group.GetVector3("Aim_Position", &vector) && IsFinite(vector))
+        mAim.mPosition = vector;
     if (group.GetVector3("Aim_RangeMin", &vector) && IsFinite(vector))
         mAimRange.mMin = vector;
     if (group.GetVector3("Aim_RangeMax", &vector) && IsFinite(vector))
         mAimRange.mMax = vector;
+    if (group.GetVector3("Aim_AutoAim", &vector) && IsFinite(vector))
+        mAim.mAutoAim = vector;
     if (group.GetVector3("BulletCreateOffset", &vector) && IsFinite(vector))
     {
         mBulletCreateOffset = vector;
         mBulletCreateOffset.w = 0.0f;
     }
+    mAim.mYaw = (mAimRange.mMin.x + mAimRange.mMax.x) * 0.5f;
+    mAim.mPitch = (mAimRange.mMin.y + mAimRange.mMax.y) * 0.5f;
+    mAim.mDistance = (mAimRange.mMin.z + mAimRange.mMax.z) * 0.5f;
     const char* aimingType = group.GetString("AimingType");
     if (std::strcmp(aimingType, "WeaponRange") == 0)
         mAimingType = 0;
@@ -858,6 +872,12 @@ void cWeapon::UpdateAim()
     const float blend = MyGameManager::GlobalManager().GetInterpolationFactor();
     mMuzzlePosition = mPrevMuzzleWorld + (mMuzzleWorld - mPrevMuzzleWorld) * blend;
     mMuzzlePosition.w = 1.0f;
+    const cWeaponAim& aim = mLeadWeapon ? mLeadWeapon->mAim : mAim;
+    if (aim.mPlayerAimCountdown > 0)
+    {
+        ApplyPlayerAim(aim);
+        return;
+    }
     VisVector_cl velocity(0.0f, 0.0f, 0.0f, 0.0f);
     if (cRefTargetEntity* physicsTarget = GetPhysicsTarget())
     {
@@ -912,6 +932,50 @@ void cWeapon::UpdateAim()
     mAimSourcePositions[1] = mMuzzlePosition;
     mAimTargetPositions[0] = mAimTargetPositions[1];
     mAimTargetPositions[1] = mTargetPosition;
+    mAim.mPrevMuzzle = mAim.mMuzzle;
+    mAim.mMuzzle = mMuzzlePosition;
+    mAim.mPrevTarget = mAim.mTarget;
+    mAim.mTarget = mTargetPosition;
+    mAim.mAimValid = 1;
+}
+
+void cWeapon::ApplyPlayerAim(const cWeaponAim& aim)
+{
+    mUnitTarget = aim.mPlayerTarget;
+    mTargetPosition = aim.GetAimPoint();
+    mTargetPosition.w = 1.0f;
+    VisVector_cl d = mTargetPosition - mMuzzlePosition;
+    d.w = 0.0f;
+    const float length = d.GetLength();
+    if (length > 0.0f && std::isfinite(length))
+    {
+        mTargetDistance = length;
+        mAimDirection = d / length;
+        mAimDirection.w = 1.0f;
+    }
+}
+
+void cWeapon::SearchLockTarget()
+{
+    if (mLockTimer <= 0.0f)
+    {
+        mAim.mLockTarget.Clear();
+        mAim.mLockHoldTime = 0.0f;
+    }
+    const cPlayer* player = mOwner ? mOwner->GetLocalController() : nullptr;
+    if (!player)
+        return;
+    cRefTargetEntity* target = player->GetTarget();
+    mUnitTarget.Set(target ? target : player->FindLockTarget(mAim, mLockTargetMaxDistance));
+}
+
+bool cWeapon::HoldsLock(const cRefTargetEntity* target)
+{
+    if (!target || !mPlayerControlled)
+        return false;
+    // A weapon a peer's player aims holds what that peer's aim names.
+    const cPlayer* player = mOwner ? mOwner->GetLocalController() : nullptr;
+    return !player || player->IsLockTarget(target, mAim, mLockTargetMaxDistance);
 }
 
 VisVector_cl cWeapon::GetAimErrorOffset() const
@@ -1009,8 +1073,8 @@ void cWeapon::UpdateMain(float step)
     const bool fireEnabled = mPrimary ? weapons.IsPrimaryFireEnabled() : weapons.IsSecondaryFireEnabled();
     const bool scriptAuto = mPrimary ? weapons.IsPrimaryAutoFireAllowed() : weapons.AreSecondaryWeaponsAllowed();
     mAutoFire = fireEnabled && scriptAuto && !mPlayerControlled && mLockTimeBeforeShoot <= 0.0f;
-    if (mPlayerAimCountdown > 0)
-        --mPlayerAimCountdown;
+    if (mAim.mPlayerAimCountdown > 0)
+        --mAim.mPlayerAimCountdown;
     if (mNetworkAimSteps > 0)
         --mNetworkAimSteps;
     if (mHeat > 0.0f)
@@ -1054,6 +1118,12 @@ void cWeapon::UpdateMain(float step)
     }
     else if (!target && !mPlayerControlled)
         mOwner->ReleaseWeaponAttachPoint(mTurretIndex);
+    if (mLockTimeBeforeShoot > 0.0f && mFireState == FIRE_FIRING && !target && mPlayerControlled)
+    {
+        SearchLockTarget();
+        target = mUnitTarget.Get();
+        physicsTarget = dynamic_cast<cPhysXEntity*>(target) ? target : nullptr;
+    }
 
     if (mFireState == FIRE_IDLE)
     {
@@ -1069,7 +1139,7 @@ void cWeapon::UpdateMain(float step)
     {
         if (mFireState == FIRE_FIRING && mLockTimeBeforeShoot > 0.0f)
         {
-            if (physicsTarget && mPlayerControlled)
+            if (HoldsLock(physicsTarget))
             {
                 if (mLockTimer == 0.0f)
                     OnLockStarted();
@@ -1161,6 +1231,8 @@ void cWeapon::UpdateMain(float step)
         }
     }
     UpdateFireEffect(fired);
+    if (mAim.mAimValid != 1)
+        mAim.mAimValid = 0;
     (void)UpdateReload(step);
     if (!mEnabled)
         mMainUpdate.Remove();
@@ -1220,8 +1292,8 @@ bool cWeapon::UpdateFollowerShot(float step)
     mCueTimer += step;
     mShootDelayTimer -= step;
     UpdateMuzzleTransform();
-    if (mPlayerAimCountdown > 0)
-        --mPlayerAimCountdown;
+    if (mAim.mPlayerAimCountdown > 0)
+        --mAim.mPlayerAimCountdown;
     mHeat = 0.0f;
     mOverheated = false;
     mFireState = FIRE_FIRING;

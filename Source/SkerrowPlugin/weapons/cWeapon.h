@@ -3,6 +3,7 @@
 #include "audio/cSoundTemplate.h"
 #include "entities/cEntityHandle.h"
 #include "entities/tComponentHandle.h"
+#include "weapons/cWeaponAim.h"
 #include "weapons/cWeaponAimError.h"
 #include "weapons/cWeaponComponents.h"
 
@@ -69,6 +70,9 @@ public:
     static constexpr int TARGET_GROUND = 1;
     static constexpr int TARGET_AIR = 10;
     static constexpr int TARGET_ANY = 11;
+    // Weapon displays (WeaponGUI).
+    static constexpr int GUI_NORMAL = 0;
+    static constexpr int GUI_AIRSTRIKE = 1;
 
     cWeapon(cAiUnit* owner, const char* category);
     virtual ~cWeapon();
@@ -125,6 +129,11 @@ public:
     void SetAimErrorFactor(float factor) { mAimError.mScale = factor; }
     float GetAimErrorFactor() const { return mAimError.mScale; }
     const cWeaponAimError& GetAimError() const { return mAimError; }
+    // The aim block the player's aiming writes and reads.
+    cWeaponAim& GetAim() { return mAim; }
+    const cWeaponAim& GetAim() const { return mAim; }
+    int GetWeaponGui() const { return mWeaponGui; }
+    int GetAimingType() const { return mAimingType; }
 
     void SetInfiniteAmmo(bool on) { mInfiniteAmmo = on; }
     bool HasInfiniteAmmo() const { return mInfiniteAmmo; }
@@ -277,6 +286,11 @@ protected:
     VisVector_cl GetAimErrorOffset() const;
     // The wobble moves while a player aims or the weapon fires.
     void UpdateAimError(float step);
+    // The player's aim of the block: target, aim point, distance and direction.
+    void ApplyPlayerAim(const cWeaponAim& aim);
+    // The firing cycle's lock-on: a lock-before-shoot weapon's search and its hold.
+    void SearchLockTarget();
+    [[nodiscard]] bool HoldsLock(const cRefTargetEntity* target);
     void SendCreateBullet(cMsgCreateBullet* msg);
     // The network frame and the owner's velocity, as the firing cycle sees them.
     virtual uint32_t CurrentFrame() const;
@@ -371,7 +385,7 @@ protected:
     VisVector_cl mTargetPosition{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mAimDirection{1.0f, 0.0f, 0.0f, 1.0f};
     float mTargetDistance = 0.0f;
-    int mPlayerAimCountdown = 0;
+    cWeaponAim mAim;
     uint32_t mLastAutoSelectFrame = 0;
 
     cLineOfSightRecord mLineOfSight[LINE_OF_SIGHT_RECORDS];
