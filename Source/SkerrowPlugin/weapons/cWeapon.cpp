@@ -24,7 +24,9 @@
 #include "weapons/cWeaponRocket.h"
 
 #include "Vision/VisMath_cl.h"
+#include "Vision/VisLightSource_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
+#include "Vision/VolumetricCone_cl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,7 +144,11 @@ cWeapon::cWeapon(cAiUnit* owner, const char* category) : mOwner(owner), mCategor
     }
 }
 
-cWeapon::~cWeapon() { cWeapon::StopFireEffect(); }
+cWeapon::~cWeapon()
+{
+    ReleaseSearchlight();
+    cWeapon::StopFireEffect();
+}
 
 void cWeapon::LoadSettings(const char* settingsName)
 {
@@ -257,6 +263,9 @@ void cWeapon::LoadSettings(const char* settingsName)
         mWeaponGui = 0;
     else if (std::strcmp(gui, "Airstrike") == 0)
         mWeaponGui = 1;
+    bool reflector = false;
+    if (group.GetBool("Reflector", &reflector) && reflector && mOwner)
+        LoadSearchlight(group);
     (void)group.GetBool("Secondary", &mSecondary);
 }
 
@@ -352,6 +361,12 @@ void cWeapon::StopFiring()
 {
     StopFireEffect();
     StopFireSound();
+    // Dark until the next frame's update finds the weapon aiming again.
+    if (HasSearchlight())
+    {
+        mSearchlightLight->SetVisibleBitmask(0);
+        mSearchlightCone->SetVisibleBitmask(0);
+    }
     mShootDelayTimer = -110.0f;
     mFireState = FIRE_IDLE;
     mLockTimer = 0.0f;
@@ -1233,6 +1248,7 @@ void cWeapon::UpdateMain(float step)
     UpdateFireEffect(fired);
     if (mAim.mAimValid != 1)
         mAim.mAimValid = 0;
+    UpdateSearchlightWatch(step);
     (void)UpdateReload(step);
     if (!mEnabled)
         mMainUpdate.Remove();

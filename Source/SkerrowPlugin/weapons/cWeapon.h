@@ -20,7 +20,10 @@ class cMsgCreateBullet;
 class cMsgLaserBullet;
 class cRefTargetEntity;
 class cSettingsDatabase;
+class cSettingsGroup;
+class VisLightSource_cl;
 class VisParticleEffect_cl;
+class VolumetricCone_cl;
 
 // One cached answer to "does the muzzle see this target", with the ray that gave it.
 struct cLineOfSightRecord
@@ -242,6 +245,24 @@ public:
     const VisVector_cl& GetAimSourcePosition(int age) const { return mAimSourcePositions[age]; }
     int GetNetworkAimSteps() const { return mNetworkAimSteps; }
 
+    // Searchlight ("Reflector"): a cone and a light along the aim, once a rendered frame.
+    bool HasSearchlight() const { return mSearchlightCone && mSearchlightLight; }
+    VolumetricCone_cl* GetSearchlightCone() const { return mSearchlightCone; }
+    VisLightSource_cl* GetSearchlightLight() const { return mSearchlightLight; }
+    uint32_t GetReflectorColor() const { return mReflectorColor; }
+    float GetReflectorAngle() const { return mReflectorAngle; }
+    float GetReflectorDensity() const { return mReflectorDensity; }
+    float GetReflectorMaxLength() const { return mReflectorMaxLength; }
+    void ReleaseSearchlight();
+    void UpdateSearchlight();
+    VisVector_cl GetSearchlightTarget() const;
+    // The script's watch: the entities of that script name, how long the beam must rest on
+    // one and how close it must pass.
+    void CheckReflector(const char* entityKey, float seconds, float radius);
+    void UncheckReflector();
+    float GetWatchTimer() const { return mWatchTimer; }
+    size_t GetWatchCount() const { return mWatchList.size(); }
+
     bool IsFiring() const { return mFireState >= FIRE_FIRING; }
     // A player's unit aims and fires its weapons by the player's hand, not by the AI.
     void SetPlayerControlled(bool on);
@@ -290,6 +311,8 @@ protected:
     void ApplyPlayerAim(const cWeaponAim& aim);
     // The firing cycle's lock-on: a lock-before-shoot weapon's search and its hold.
     void SearchLockTarget();
+    void LoadSearchlight(const cSettingsGroup& group);
+    void UpdateSearchlightWatch(float step);
     [[nodiscard]] bool HoldsLock(const cRefTargetEntity* target);
     void SendCreateBullet(cMsgCreateBullet* msg);
     // The network frame and the owner's velocity, as the firing cycle sees them.
@@ -370,6 +393,16 @@ protected:
     cSoundInstance mCoolDownInstance;
     cSoundInstance mFireSoundInstance;
     VisParticleEffect_cl* mFireEffect = nullptr;   // counted reference
+    VolumetricCone_cl* mSearchlightCone = nullptr;  // counted reference
+    VisLightSource_cl* mSearchlightLight = nullptr; // counted reference
+    std::vector<cEntityHandle> mWatchList;
+    float mWatchTime = 0.0f;
+    float mWatchRadius = 0.0f;
+    float mWatchTimer = 0.0f;
+    float mReflectorMaxLength = 1000.0f;
+    float mReflectorAngle = 20.0f;
+    float mReflectorDensity = 0.5f;
+    uint32_t mReflectorColor = 0xFFFFFFFFu;
     cWeaponAimError mAimError;
     cWeaponAimRange mAimRange;
     VisVector_cl mBulletCreateOffset{0.0f, 0.0f, 0.0f, 0.0f};
@@ -396,6 +429,7 @@ protected:
     tComponentHandle<cWeaponAutoTargetSelectComponent> mAutoTargetSelect{this};
     tComponentHandle<cWeaponScriptedTargetSelectComponent> mScriptedTargetSelect{this};
     tComponentHandle<cWeaponLineOfSightComponent> mLineOfSightCast{this};
+    tComponentHandle<cWeaponSearchlightComponent> mSearchlight{this};
 };
 
 // The weapon of a settings category ("Laser", "SentryGunTurret", "Ballistic", "FlakGunTurret",
