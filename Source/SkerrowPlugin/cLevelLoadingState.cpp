@@ -269,6 +269,8 @@ void cLevelLoadingState::AfterLoad()
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
         overlay->SetPlayer(game.GetPlayer(0));
     mSceneLoadPending = false;
+    // A level without placed units still arms the units its script brings in later.
+    cWeapon::SetUnitsReady(true);
     if (cMission* mission = game.GetMission())
         mission->StartLevel(GetCurrentLevel());
     if (cMenuSystem* menus = cMenuSystem::MainMenu())

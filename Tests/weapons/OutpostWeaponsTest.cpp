@@ -6,7 +6,9 @@
 
 #include "ai/AiUnitsRegistration.h"
 #include "ai/cAiUnit.h"
+#include "MyGameManager.h"
 #include "ai/cUnitWeapons.h"
+#include "core/cSettingsDatabase.h"
 #include "entities/cBaseEntity.h"
 #include "msggen/msGenAddUnitWeaponTarget.h"
 #include "msggen/msGenCreateBullet.h"
@@ -19,8 +21,10 @@
 #include "weapons/WeaponMessages.h"
 #include "weapons/cBullet.h"
 #include "weapons/cWeapon.h"
+#include "weapons/cWeaponRocket.h"
 
 #include "Physics/vPhysXModule.h"
+#include "Vision/VolumetricCone_cl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -227,21 +231,27 @@ TEST_F(OutpostWeapons, AKinematicBulletTakesTheWeaponsLifeLimit)
 {
     auto* gun = dynamic_cast<cAiUnit*>(ByKey("Gun1"));
     ASSERT_NE(gun, nullptr);
-    cWeapon* launcher = gun->GetWeapon(true, 0, 0);
-    ASSERT_NE(launcher, nullptr);
     cNetEntityTable* table = cNetEntityTable::Instance();
     ASSERT_NE(table, nullptr);
-    launcher->SetKinematicBulletLife(1.5f);
+    // Flak shells fly kinematic; rockets are rigid bodies.
+    const char flakSettings[] = "KinematicTestFlak.BulletType = Flak\nKinematicTestFlak.Speed = 800\n";
+    MyGameManager::GlobalManager().GetSettings()->LoadText(flakSettings, sizeof(flakSettings) - 1, "test");
+    cWeaponRocket flak(gun);
+    flak.LoadSettings("KinematicTestFlak");
+    ASSERT_EQ(flak.GetPoolIndex(), BULLET_POOL_FLAK);
     for (const bool physics : {false, true})
     {
         SCOPED_TRACE(physics ? "rigid body" : "kinematic");
+        cWeapon* launcher = physics ? gun->GetWeapon(true, 0, 0) : &flak;
+        ASSERT_NE(launcher, nullptr);
+        launcher->SetKinematicBulletLife(1.5f);
         cMsgCreateBullet msg;
         msg.mHasNetId = true;
         msg.mNetId = gun->GetNetId();
         msg.mIsLocal = true;
         msg.mSenderPeer = table->GetLocalPeerIndex();
         msg.mBulletID = table->AllocateId();
-        msg.mBulletType = BULLET_POOL_ROCKET;
+        msg.mBulletType = launcher->GetPoolIndex();
         msg.mPrimaryWeapon = true;
         msg.mCreatePhysics = physics;
         msg.mPos = gun->GetPosition() + VisVector_cl(0.0f, 0.0f, 40.0f, 0.0f);
@@ -266,6 +276,8 @@ TEST_F(OutpostWeapons, TheEnemyTankFiresOnTheGunshipOnceItComesIntoReach)
     EXPECT_STREQ(launcher->GetCategory(), "RocketLauncher");
     ASSERT_TRUE(launcher->TakesBullets());
     EXPECT_TRUE(launcher->IsInMainUpdate()) << "its seat's selected group fires on its own";
+    // The script's permission to fire, as the mission gives it; the target is the tank's own choice.
+    tank->GetWeapons().SetFireMode(1);
     for (int frame = 0; frame < 8; ++frame)
         PlayFrame();
     EXPECT_EQ(launcher->GetShotCount(), 0u) << "the gunship is far away";
@@ -273,7 +285,19 @@ TEST_F(OutpostWeapons, TheEnemyTankFiresOnTheGunshipOnceItComesIntoReach)
     heli->Teleport(tank->GetPosition() + VisVector_cl(500.0f, 200.0f, 250.0f, 0.0f));
     const int before = gCreates;
     ASSERT_TRUE(PlayUntil([&] { return gCreates > before && launcher->GetShotCount() > 0; }, 60))
-        << "shots " << launcher->GetShotCount() << ", target " << launcher->GetAutoTarget();
+        << "shots " << launcher->GetShotCount() << ", state " << launcher->GetFireState() << ", line of sight "
+        << launcher->GetLineOfSightRecord(0).mCode;
     EXPECT_EQ(launcher->GetAutoTarget(), heli) << "it found the gunship itself";
     EXPECT_EQ(gCreatesOutOfStep, 0);
+
+    // Its cannon's searchlight follows the cannon's aim onto the gunship.
+    cWeapon* cannon = tank->GetWeapon(true, 0, 0);
+    ASSERT_NE(cannon, nullptr);
+    ASSERT_TRUE(cannon->HasSearchlight());
+    ASSERT_TRUE(PlayUntil([&] { return cannon->GetSearchlightCone()->GetVisibleBitmask() != 0; }, 20));
+    VisVector_cl beam = cannon->GetSearchlightCone()->GetRotationMatrix().GetColumn(0);
+    VisVector_cl toHeli = heli->GetPosition() - cannon->GetSearchlightCone()->GetPosition();
+    toHeli.w = 0.0f;
+    ASSERT_GT(toHeli.Normalize(), 0.0f);
+    EXPECT_GT(beam.Dot(toHeli), 0.9f) << "the beam points at the gunship";
 }

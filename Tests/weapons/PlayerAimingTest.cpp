@@ -225,9 +225,9 @@ TEST_F(PlayerAiming, TheBulletCameraStartsAModeAndReturnsFromItsEntity)
     camera.BeginReturn();
     const cBulletTPSGameCamera::cPose& stored = camera.GetModePose(2);
     ExpectNear(stored.mPosition, VisVector_cl(700.0f, 0.0f, 20.0f));
-    ExpectNear(stored.mEyePoint, VisVector_cl(650.0f, 0.0f, 20.0f)) << "the viewing distance back";
+    ExpectNear(stored.mEyePoint, VisVector_cl(650.0f, 0.0f, 20.0f));   // the viewing distance back
     EXPECT_FLOAT_EQ(stored.mTimer, 1.5f);
     EXPECT_EQ(vibration->GetStartCount(), rumbles + 1);
     ASSERT_TRUE(camera.Start(1));
-    ExpectNear(camera.GetPreviousPose().mPosition, camera.GetPose().mPosition) << "the history starts at the pose";
+    ExpectNear(camera.GetPreviousPose().mPosition, camera.GetPose().mPosition);   // the history starts at the pose
 }
