@@ -23,6 +23,7 @@
 #include "ui/cLoadingBar.h"
 #include "ui/cPromptBar.h"
 #include "ui/cMenuSystem.h"
+#include "weapons/cWeapon.h"
 
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
@@ -203,6 +204,8 @@ void cLevelLoadingState::Init(bool inEditor)
             menus->LoadCameraPathTimes();
             menus->ClearModels();
         }
+        // Weapons wait until the level's units are set up (the first unit's set-up ends the wait).
+        cWeapon::SetUnitsReady(false);
         (void)LoadScene(gLevelSceneName, true, true);
     }
     if (game.IsAppQuitting())
@@ -266,6 +269,8 @@ void cLevelLoadingState::AfterLoad()
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
         overlay->SetPlayer(game.GetPlayer(0));
     mSceneLoadPending = false;
+    // A level without placed units still arms the units its script brings in later.
+    cWeapon::SetUnitsReady(true);
     if (cMission* mission = game.GetMission())
         mission->StartLevel(GetCurrentLevel());
     if (cMenuSystem* menus = cMenuSystem::MainMenu())

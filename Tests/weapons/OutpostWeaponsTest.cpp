@@ -6,7 +6,9 @@
 
 #include "ai/AiUnitsRegistration.h"
 #include "ai/cAiUnit.h"
+#include "MyGameManager.h"
 #include "ai/cUnitWeapons.h"
+#include "core/cSettingsDatabase.h"
 #include "entities/cBaseEntity.h"
 #include "msggen/msGenAddUnitWeaponTarget.h"
 #include "msggen/msGenCreateBullet.h"
@@ -19,8 +21,10 @@
 #include "weapons/WeaponMessages.h"
 #include "weapons/cBullet.h"
 #include "weapons/cWeapon.h"
+#include "weapons/cWeaponRocket.h"
 
 #include "Physics/vPhysXModule.h"
+#include "Vision/VolumetricCone_cl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -174,4 +178,126 @@ TEST_F(OutpostWeapons, ScriptWeaponCommandsComeOnlyFromTheScriptsPeer)
     order.mSenderPeer = 0;
     cMsgAddUnitWeaponTarget::sHandler(order, nullptr);
     EXPECT_EQ(launcher->GetTargetList().size(), 2u) << "the host's: every name that is found";
+}
+
+TEST_F(OutpostWeapons, ACreateFromThePeerInTheWeaponsSeatIsTakenAndNoOtherSeatCounts)
+{
+    auto* gun = dynamic_cast<cAiUnit*>(ByKey("Gun1"));
+    ASSERT_NE(gun, nullptr);
+    cNetEntityTable* table = cNetEntityTable::Instance();
+    cBulletPoolManager* pools = cBulletPoolManager::Instance();
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(pools, nullptr);
+    const uint32_t gunner = table->GetLocalPeerIndex() + 2;
+    struct cCase
+    {
+        const char* what;
+        int seat;   // the gunner's seat, -1 none
+        bool taken;
+    };
+    const cCase cases[] = {
+        {"a peer in no seat", -1, false},
+        {"a peer in the other seat", 1, false},
+        {"the peer in the rocket pod's seat", 0, true},
+    };
+    uint32_t serial = 90;
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gun->SetSeatPeer(0, -1);
+        gun->SetSeatPeer(1, -1);
+        if (c.seat >= 0)
+            gun->SetSeatPeer(c.seat, static_cast<int32_t>(gunner));
+        const int inUse = pools->GetInUseCount();
+        cMsgCreateBullet msg;
+        msg.mHasNetId = true;
+        msg.mNetId = gun->GetNetId();
+        msg.mIsLocal = false;
+        msg.mSenderPeer = gunner;
+        msg.mBulletID = (gunner << 14) | ++serial;
+        msg.mBulletType = BULLET_POOL_ROCKET;
+        msg.mPrimaryWeapon = true;
+        msg.mCreatePhysics = true;
+        msg.mPos = gun->GetPosition() + VisVector_cl(0.0f, 0.0f, 40.0f, 0.0f);
+        msg.mVel = VisVector_cl(100.0f, 0.0f, 0.0f, 1.0f);
+        cMsgCreateBullet::sHandler(msg, gun);
+        EXPECT_EQ(pools->GetInUseCount(), inUse + (c.taken ? 1 : 0));
+        EXPECT_EQ(table->Get(msg.mBulletID) != nullptr, c.taken);
+    }
+    gun->SetSeatPeer(0, -1);
+}
+
+TEST_F(OutpostWeapons, AKinematicBulletTakesTheWeaponsLifeLimit)
+{
+    auto* gun = dynamic_cast<cAiUnit*>(ByKey("Gun1"));
+    ASSERT_NE(gun, nullptr);
+    cNetEntityTable* table = cNetEntityTable::Instance();
+    ASSERT_NE(table, nullptr);
+    // Flak shells fly kinematic; rockets are rigid bodies.
+    const char flakSettings[] = "KinematicTestFlak.BulletType = Flak\nKinematicTestFlak.Speed = 800\n";
+    MyGameManager::GlobalManager().GetSettings()->LoadText(flakSettings, sizeof(flakSettings) - 1, "test");
+    cWeaponRocket flak(gun);
+    flak.LoadSettings("KinematicTestFlak");
+    ASSERT_EQ(flak.GetPoolIndex(), BULLET_POOL_FLAK);
+    for (const bool physics : {false, true})
+    {
+        SCOPED_TRACE(physics ? "rigid body" : "kinematic");
+        cWeapon* launcher = physics ? gun->GetWeapon(true, 0, 0) : &flak;
+        ASSERT_NE(launcher, nullptr);
+        launcher->SetKinematicBulletLife(1.5f);
+        cMsgCreateBullet msg;
+        msg.mHasNetId = true;
+        msg.mNetId = gun->GetNetId();
+        msg.mIsLocal = true;
+        msg.mSenderPeer = table->GetLocalPeerIndex();
+        msg.mBulletID = table->AllocateId();
+        msg.mBulletType = launcher->GetPoolIndex();
+        msg.mPrimaryWeapon = true;
+        msg.mCreatePhysics = physics;
+        msg.mPos = gun->GetPosition() + VisVector_cl(0.0f, 0.0f, 40.0f, 0.0f);
+        msg.mVel = VisVector_cl(100.0f, 0.0f, 0.0f, 1.0f);
+        cBullet* bullet = launcher->CreateBullet(msg);
+        ASSERT_NE(bullet, nullptr);
+        if (physics)
+            EXPECT_NE(bullet->GetMaxLife(), 1.5f) << "a rigid body keeps its own limit";
+        else
+            EXPECT_FLOAT_EQ(bullet->GetMaxLife(), 1.5f);
+    }
+}
+
+TEST_F(OutpostWeapons, TheEnemyTankFiresOnTheGunshipOnceItComesIntoReach)
+{
+    auto* tank = dynamic_cast<cAiUnit*>(ByKey("OutpostTank"));
+    auto* heli = dynamic_cast<cAiUnit*>(ByKey("player_heli"));
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(heli, nullptr);
+    cWeapon* launcher = tank->GetWeapon(true, 1, 0);
+    ASSERT_NE(launcher, nullptr);
+    EXPECT_STREQ(launcher->GetCategory(), "RocketLauncher");
+    ASSERT_TRUE(launcher->TakesBullets());
+    EXPECT_TRUE(launcher->IsInMainUpdate()) << "its seat's selected group fires on its own";
+    // The script's permission to fire, as the mission gives it; the target is the tank's own choice.
+    tank->GetWeapons().SetFireMode(1);
+    for (int frame = 0; frame < 8; ++frame)
+        PlayFrame();
+    EXPECT_EQ(launcher->GetShotCount(), 0u) << "the gunship is far away";
+
+    heli->Teleport(tank->GetPosition() + VisVector_cl(500.0f, 200.0f, 250.0f, 0.0f));
+    const int before = gCreates;
+    ASSERT_TRUE(PlayUntil([&] { return gCreates > before && launcher->GetShotCount() > 0; }, 60))
+        << "shots " << launcher->GetShotCount() << ", state " << launcher->GetFireState() << ", line of sight "
+        << launcher->GetLineOfSightRecord(0).mCode;
+    EXPECT_EQ(launcher->GetAutoTarget(), heli) << "it found the gunship itself";
+    EXPECT_EQ(gCreatesOutOfStep, 0);
+
+    // Its cannon's searchlight follows the cannon's aim onto the gunship.
+    cWeapon* cannon = tank->GetWeapon(true, 0, 0);
+    ASSERT_NE(cannon, nullptr);
+    ASSERT_TRUE(cannon->HasSearchlight());
+    ASSERT_TRUE(PlayUntil([&] { return cannon->GetSearchlightCone()->GetVisibleBitmask() != 0; }, 20));
+    VisVector_cl beam = cannon->GetSearchlightCone()->GetRotationMatrix().GetColumn(0);
+    VisVector_cl toHeli = heli->GetPosition() - cannon->GetSearchlightCone()->GetPosition();
+    toHeli.w = 0.0f;
+    ASSERT_GT(toHeli.Normalize(), 0.0f);
+    EXPECT_GT(beam.Dot(toHeli), 0.9f) << "the beam points at the gunship";
 }

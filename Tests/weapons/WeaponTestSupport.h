@@ -24,6 +24,7 @@ public:
         this->mOverheated = overheated;
     }
     void SetCueTimer(float seconds) { this->mCueTimer = seconds; }
+    void SetShootDelayTimer(float seconds) { this->mShootDelayTimer = seconds; }
     void SetAimDirection(const VisVector_cl& direction) { this->mAimDirection = direction; }
     void SetMuzzle(const VisVector_cl& position) { this->mMuzzlePosition = this->mMuzzleWorld = this->mPrevMuzzleWorld = position; }
     using tBase::CastLineOfSight;

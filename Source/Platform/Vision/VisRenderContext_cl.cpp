@@ -74,6 +74,25 @@ void VisRenderContext_cl::SetClipPlanes(float nearClip, float farClip)
     mFarClip = farClip;
 }
 
+bool VisRenderContext_cl::GetTraceDirFromScreenPos(float x, float y, float screenWidth, float screenHeight,
+                                                   VisVector_cl& direction, VisVector_cl& start) const
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || !(screenWidth >= 1.0f) || !(screenHeight >= 1.0f) ||
+        !std::isfinite(screenWidth) || !std::isfinite(screenHeight))
+        return false;
+    const float tanHalfX = std::tan(0.5f * mFovXDeg * DEG_TO_RAD);
+    const float tanHalfY = std::tan(0.5f * GetEffectiveFovY() * DEG_TO_RAD);
+    // Left of the camera is the screen's smaller x, up its smaller y (as Project2D).
+    VisVector_cl local(1.0f, (1.0f - 2.0f * x / screenWidth) * tanHalfX, (1.0f - 2.0f * y / screenHeight) * tanHalfY);
+    start = mCameraPosition + mCameraRotation * (local * mNearClip);
+    start.w = 1.0f;
+    direction = mCameraRotation * local;
+    if (direction.Normalize() <= 0.0f)
+        return false;
+    direction.w = 0.0f;
+    return true;
+}
+
 bool VisRenderContext_cl::Project2D(const VisVector_cl& world, float& x, float& y) const
 {
     const VisVector_cl local = mCameraRotation.TransformTransposed(world - mCameraPosition);

@@ -55,6 +55,10 @@ public:
     // Pixel position of a world point, (0, 0) at the top left. False for a point behind
     // the near plane or a non-finite one: it has no place on the screen.
     [[nodiscard]] bool Project2D(const VisVector_cl& world, float& x, float& y) const;
+    // The ray through a pixel of a screen of that size, the view stretched over the screen:
+    // its unit direction and its start on the near plane. False for a broken pixel or size.
+    [[nodiscard]] bool GetTraceDirFromScreenPos(float x, float y, float screenWidth, float screenHeight,
+                                                VisVector_cl& direction, VisVector_cl& start) const;
 
 private:
     VisVector_cl mCameraPosition{0.0f, 0.0f, 0.0f};

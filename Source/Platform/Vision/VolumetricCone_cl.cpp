@@ -38,6 +38,12 @@ VolumetricCone_cl::VolumetricCone_cl(float strength, float length)
 
 VolumetricCone_cl::~VolumetricCone_cl() { VRecorder::Record("Cone %d Destroy", mNumber); }
 
+void VolumetricCone_cl::SetLength(float length)
+{
+    if (std::isfinite(length) && length > 0.0f)
+        mLength = length;
+}
+
 void VolumetricCone_cl::SetConeAngles(float innerDeg, float outerDeg)
 {
     if (!IsUsableAmount(innerDeg) || !IsUsableAmount(outerDeg) || innerDeg >= 180.0f || outerDeg >= 180.0f)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Vision/VColorRef.h"
 #include "Vision/VRefCounter.h"
 #include "Vision/VisObject3D_cl.h"
 
@@ -22,6 +23,9 @@ public:
     int GetNumber() const { return mNumber; }
     float GetLength() const { return mLength; }
     float GetStrength() const { return mStrength; }
+    void SetLength(float length);                    // not positive and finite: ignored
+    void SetColor(VColorRef color) { mColor = color; }
+    VColorRef GetColor() const { return mColor; }
 
     // Degrees, each in [0, 180); the pair is ignored otherwise.
     void SetConeAngles(float innerDeg, float outerDeg);
@@ -57,4 +61,5 @@ private:
     float mFadeNear = 0.0f;
     float mFadeFar = 0.0f;
     uint32_t mVisibleBitmask = 0xFFFFFFFFu;
+    VColorRef mColor = VColorRef(255, 255, 255, 255);
 };

@@ -43,6 +43,15 @@ cAiUnit* UnitOfItsSimulator(const cMsgBase& msg, VisBaseEntity_cl* entity)
     return nullptr;
 }
 
+// A shot or an aim of a weapon may also come from the peer whose player sits in its seat.
+cAiUnit* UnitOfItsShooter(const cMsgBase& msg, VisBaseEntity_cl* entity, bool primary, int group)
+{
+    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
+        return unit;
+    auto* unit = dynamic_cast<cAiUnit*>(entity);
+    return unit && unit->IsWeaponSeatPeer(primary, group, msg.mSenderPeer) ? unit : nullptr;
+}
+
 // The unit checks the rest (the weapon place, the values).
 void OnLaserBullet(cMsgLaserBullet& msg, VisBaseEntity_cl* entity)
 {
@@ -52,7 +61,7 @@ void OnLaserBullet(cMsgLaserBullet& msg, VisBaseEntity_cl* entity)
 
 void OnCreateBullet(cMsgCreateBullet& msg, VisBaseEntity_cl* entity)
 {
-    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
+    if (cAiUnit* unit = UnitOfItsShooter(msg, entity, msg.mPrimaryWeapon, msg.mGroupIndex))
     {
         unit->OnMsgCreateBullet(msg);
         return;
@@ -99,7 +108,7 @@ void OnDriverPathChanged(cMsgDriverPathChanged& msg, VisBaseEntity_cl* entity)
 
 void OnSetWeaponAim(cMsgSetWeaponAim& msg, VisBaseEntity_cl* entity)
 {
-    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
+    if (cAiUnit* unit = UnitOfItsShooter(msg, entity, msg.mPrimaryWeapon, msg.mGroupIndex))
         unit->OnMsgSetWeaponAim(msg);
 }
 

@@ -320,6 +320,8 @@ void cAiUnit::OnDeserializationCallback()
     // A unit moves itself: its body hangs where it is put, as a rebuilt one does.
     if (GetActor())
         RaiseBodyFlag(V_PHYSX_BF_DISABLE_GRAVITY);
+    // The level's units are being set up: weapons may join their components from now on.
+    cWeapon::SetUnitsReady(true);
     SetSpawnPose(GetPosition(), GetRotationMatrix());
     // The activation sees a change and runs in full; the body keeps the group it was given.
     const bool active = IsActive();
@@ -586,6 +588,23 @@ void cAiUnit::OnMsgDriverParamsChanged(const cMsgDriverParamsChanged& msg)
     if ((msg.mParamFlags & cDriver::CHANGED_ACT_MAX_SPEED) && !std::isfinite(msg.mActMaxSpeed))
         return;
     mDriver->StoreNetworkParams(msg.mParamFlags, msg.mFollowTerrain, msg.mActMaxSpeed);
+}
+
+void cAiUnit::SetSeatPeer(int seat, int32_t peer)
+{
+    if (seat >= 0 && seat < GUNNER_SLOT_COUNT)
+        mSeatPeers[seat] = peer < 0 ? -1 : peer;
+}
+
+int32_t cAiUnit::GetSeatPeer(int seat) const { return seat >= 0 && seat < GUNNER_SLOT_COUNT ? mSeatPeers[seat] : -1; }
+
+bool cAiUnit::IsWeaponSeatPeer(bool primary, int group, uint32_t peer) const
+{
+    const cWeaponSet& set = mWeapons.GetSet(primary);
+    if (!set.IsGroupIndex(group))
+        return false;
+    const int32_t seatPeer = GetSeatPeer(set.mGroups[static_cast<size_t>(group)].mGunnerSlot);
+    return seatPeer >= 0 && static_cast<uint32_t>(seatPeer) == peer;
 }
 
 void cAiUnit::OnMsgSetWeaponAim(const cMsgSetWeaponAim& msg)

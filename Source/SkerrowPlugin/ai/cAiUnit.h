@@ -316,6 +316,12 @@ public:
     void SetControllingPlayer2(cPlayer* player);
     void DetachPlayer(const cPlayer* player);
     virtual void OnControllerChanged();
+    // Network play: the peer whose player sits in a gunner seat (0 or 1), -1 for none. That
+    // peer may aim and fire the seat's weapons although another peer runs the unit.
+    void SetSeatPeer(int seat, int32_t peer);
+    int32_t GetSeatPeer(int seat) const;
+    // The peer sits in the seat of that weapon's group.
+    bool IsWeaponSeatPeer(bool primary, int group, uint32_t peer) const;
     // A second-slot player scores the victim's class score.
     void AddKillScore(VisBaseEntity_cl* victim);
     // The light that shows the local player whether the unit is hostile.
@@ -537,6 +543,7 @@ public:
     void RemoveAlertRecord();
 
     cPlayer* mLocalControllers[2] = {nullptr, nullptr};
+    int32_t mSeatPeers[2] = {-1, -1};
     int mUnitKind = 0;
     int mTeam = TEAM_ENEMY;                    // editor "mTeam"; changed through SetTeam
     float mDamageBonusPercent = 0.0f;          // combat skill "Damage"

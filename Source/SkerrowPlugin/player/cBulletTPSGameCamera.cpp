@@ -1,7 +1,45 @@
 #include "player/cBulletTPSGameCamera.h"
 
 #include "MyGameManager.h"
+#include "entities/cRefTargetEntity.h"
+#include "player/cPadVibration.h"
 #include "player/cPlayer.h"
+
+#include "Vision/VisMath_cl.h"
+
+#include <cmath>
+
+namespace
+{
+// Pad motor values run 0..65535.
+constexpr float RETURN_RUMBLE = 10000.0f / 65535.0f;
+}
+
+bool cBulletTPSGameCamera::Start(int mode)
+{
+    if (mode < 0 || mode >= MODE_COUNT)
+        return false;
+    mMode = mode;
+    mPreviousPose = mPose;
+    return true;
+}
+
+void cBulletTPSGameCamera::BeginReturn()
+{
+    const cRefTargetEntity* followed = mFollowed.Get();
+    if (!followed)
+        return;
+    const VisMatrix3x3_cl rotation = VisMath_cl::EulerToMatrix(mPose.mEulerAngles);
+    mPose.mPosition = followed->GetPosition() + rotation * mOffset;
+    mPose.mPosition.w = 1.0f;
+    const float distance = std::isfinite(mViewDistance) ? mViewDistance : 0.0f;
+    // The camera looks along its x axis; the eye sits the viewing distance behind.
+    mPose.mEyePoint = mPose.mPosition - rotation.GetColumn(0) * distance;
+    mPose.mEyePoint.w = 1.0f;
+    mModePoses[mMode] = mPose;
+    if (cPadVibration* vibration = cPadVibration::Instance())
+        vibration->Start(RETURN_RUMBLE, RETURN_RUMBLE, 1.0f);
+}
 
 bool IsLocalBulletCameraActive()
 {

@@ -77,6 +77,8 @@ void cPlayer::PostThink()
     if (auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get()))
         unit->RegenerateHitPoints();
     mRocketMalfunction.Update(dynamic_cast<cAiUnit*>(mControlledUnit.Get()));
+    if (mHud.IsElementShown(cPlayerHud::ELEMENT_ROCKET_MALFUNCTION) != mRocketMalfunction.IsWarningShown())
+        mHud.SetElementShown(cPlayerHud::ELEMENT_ROCKET_MALFUNCTION, mRocketMalfunction.IsWarningShown());
     mDetectionCooldown -= STEP;
     mHitCueCooldown -= STEP;
     mKillCueCooldown -= STEP;

@@ -17,6 +17,7 @@ class cAiUnit;
 class cRefTargetEntity;
 class cSettingsDatabase;
 struct cDamageInfo;
+struct cWeaponAim;
 
 // A local player as the game flow sees it: its index, the unit it flies, its statistics
 // and score, its HUD, the pilot's voice cues and the per-step hooks the game manager calls.
@@ -70,6 +71,20 @@ public:
     // own settings set it.
     float GetMouseSensitivity() const;
     void SetMouseSensitivity(float minimum, float maximum, float blend);
+    // Aiming and lock-on. The target the player's aiming holds, none for none.
+    void SetTarget(const cRefTargetEntity* target) { mTarget.Set(target); }
+    cRefTargetEntity* GetTarget() const { return mTarget.Get(); }
+    // How long a sticky lock survives without a hit, seconds.
+    float GetLockGraceTime() const { return mLockGraceTime; }
+    void SetLockGraceTime(float seconds) { mLockGraceTime = seconds; }
+    // The aim of the current primary or secondary weapon of the player's seat; null without one.
+    cWeaponAim* GetPrimaryWeaponAim() const;
+    cWeaponAim* GetSecondaryWeaponAim() const;
+    // The entity the camera's ray toward the aim point hits within the distance; sticky for
+    // an airstrike-style weapon until the grace time has passed without a hit.
+    cRefTargetEntity* FindLockTarget(cWeaponAim& aim, float maxDistance) const;
+    // The player's target or the lock search's answer.
+    bool IsLockTarget(const cRefTargetEntity* entity, cWeaponAim& aim, float maxDistance) const;
     cPlayerHud* GetHud() { return &mHud; }
     const cPlayerHud* GetHud() const { return &mHud; }
 
@@ -129,6 +144,8 @@ private:
     cBulletTPSGameCamera* mBulletCamera = nullptr;
     cPlayerTPSGameCamera* mTPSCamera = nullptr;
     cEntityHandle mControlledUnit;
+    cEntityHandle mTarget;
+    float mLockGraceTime = 1.0f;
     bool mThermalView = false;
     cRocketMalfunction mRocketMalfunction;
     cGameStatistics mStatistics;

@@ -1,6 +1,8 @@
 #pragma once
 #include "Vision/VisVector_cl.h"
 
+class VisMatrix4x4_cl;
+
 // The third-person camera of a local player, as the entities see it before cameras exist:
 // its position, its shake base values, and the shakes it was asked for.
 class cPlayerTPSGameCamera
@@ -52,6 +54,23 @@ public:
         GetShakePreset(SHAKE_SECONDARY_FIRE, amount, seconds);
     }
     void GetHitShake(float& amount, float& seconds) const { GetShakePreset(SHAKE_HIT, amount, seconds); }
+    // The aiming pose: the pivot the camera turns about, the offset from it, the Euler angles
+    // (yaw, pitch, roll in degrees), the height adjustment and the extra angles of the aim.
+    void SetAimPose(const VisVector_cl& pivot, const VisVector_cl& offset, const VisVector_cl& eulerAngles,
+                    float heightAdjust, const VisVector_cl& aimAngles)
+    {
+        mPivot = pivot;
+        mOffset = offset;
+        mEulerAngles = eulerAngles;
+        mHeightAdjust = heightAdjust;
+        mAimAngles = aimAngles;
+    }
+    // Position: the pivot plus the offset turned by the Euler angles, raised by the height
+    // adjustment; orientation: the Euler angles plus the aim angles.
+    void GetAimMatrix(VisMatrix4x4_cl& matrix) const;
+    // How far the player has zoomed in, 0..1; a zoomed aim wobbles less.
+    float GetZoom() const { return mZoom; }
+    void SetZoom(float zoom) { mZoom = zoom; }
     float GetPendingShake() const { return mPendingShake; }
     float GetPendingShakeSecond() const { return mPendingShakeSecond; }
 
@@ -62,5 +81,11 @@ private:
     float mPendingShake = 0.0f;
     float mPendingShakeSecond = 0.0f;
     int mCameraMode = 0;
+    float mZoom = 0.0f;
+    VisVector_cl mPivot{0.0f, 0.0f, 0.0f};
+    VisVector_cl mOffset{0.0f, 0.0f, 0.0f};
+    VisVector_cl mEulerAngles{0.0f, 0.0f, 0.0f};
+    float mHeightAdjust = 0.0f;
+    VisVector_cl mAimAngles{0.0f, 0.0f, 0.0f};
     float mShakePresets[3][2] = {};
 };

@@ -13,7 +13,18 @@ public:
     // Once a frame: the indicator's time runs down while it is not below 0.
     void Update(float frameSeconds);
 
+    // HUD elements switched on and off by the game: the rocket pod's malfunction warning.
+    static constexpr int ELEMENT_ROCKET_MALFUNCTION = 4;
+    static constexpr int ELEMENT_COUNT = 8;
+    void SetElementShown(int element, bool shown)
+    {
+        if (element >= 0 && element < ELEMENT_COUNT)
+            mElementsShown[element] = shown;
+    }
+    bool IsElementShown(int element) const { return element >= 0 && element < ELEMENT_COUNT && mElementsShown[element]; }
+
 private:
     float mHitDirection = 0.0f;
     float mHitDirectionTime = -1.0f;
+    bool mElementsShown[ELEMENT_COUNT] = {};
 };

@@ -139,6 +139,8 @@ public:
     float GetAge() const { return mAge; }
     float GetLife() const { return mLife; }
     float GetMaxLife() const { return mMaxLife; }
+    // The firing weapon's limit for a kinematic flight (a flak fuse); never negative.
+    void SetMaxLife(float seconds) { mMaxLife = seconds > 0.0f ? seconds : 0.0f; }
     float GetDropTimer() const { return mDropTimer; }
     bool HasSplit() const { return mSplitDone; }
     bool HasSync() const { return mHasSync; }

@@ -24,6 +24,9 @@
 #include "weapons/cWeaponRocket.h"
 
 #include "Vision/VisMath_cl.h"
+#include "Vision/VisLightSource_cl.h"
+#include "Vision/VisParticleEffect_cl.h"
+#include "Vision/VolumetricCone_cl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +45,6 @@ constexpr const char* WEAPON_CATEGORIES[] = {"Laser",          "SentryGunTurret"
                                              "RocketLauncher", "Airstrike",       "Geiger"};
 // How many steps a peer's aim stays in force without a newer one.
 constexpr int NETWORK_AIM_STEPS = 10;
-constexpr float PI = 3.14159265358979f;
 constexpr float LINE_OF_SIGHT_FRESH = 0.6f;
 constexpr float LINE_OF_SIGHT_MAX = 1.25f;
 constexpr float AUTO_TARGET_KEEP = 3.0f;
@@ -52,6 +54,11 @@ constexpr float NEAREST_START = 350000.0f;
 constexpr float REFUSAL_CUE_INTERVAL = 0.25f;
 
 bool IsFinite(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+VisVector_cl AimAngles(const VisVector_cl& direction)
+{
+    return VisMath_cl::MatrixToEuler(VisMath_cl::MatrixLookAt(VisVector_cl(0.0f, 0.0f, 0.0f), direction));
+}
 
 // The owner may run its weapons: it exists, is in play and alive.
 bool CanRun(const cAiUnit* owner) { return owner && owner->IsActive() && owner->IsAlive(); }
@@ -127,6 +134,7 @@ void cWeaponLineOfSightComponent::Update(float)
 
 cWeapon::cWeapon(cAiUnit* owner, const char* category) : mOwner(owner), mCategory(category ? category : "")
 {
+    mAim.mWeapon = this;
     if (mOwner)
     {
         mAimRange.mMax.z = mOwner->GetUnitRange() + 500.0f;
@@ -136,7 +144,11 @@ cWeapon::cWeapon(cAiUnit* owner, const char* category) : mOwner(owner), mCategor
     }
 }
 
-cWeapon::~cWeapon() = default;
+cWeapon::~cWeapon()
+{
+    ReleaseSearchlight();
+    cWeapon::StopFireEffect();
+}
 
 void cWeapon::LoadSettings(const char* settingsName)
 {
@@ -182,6 +194,7 @@ void cWeapon::LoadSettings(const char* settingsName)
         mUnknownBulletTypeReported = true;
     }
     mMuzzleEffectEnabled = muzzleFlashes;
+    mCoolDownSound.SetEventName(group.GetString("CoolDownSoundName"));
     mContinuousMuzzle = mPoolIndex == BULLET_POOL_HITSCAN;
     (void)group.GetBool("ContinuousMuzzle", &mContinuousMuzzle);
     (void)group.GetBool("ChaffBait", &mChaffBait);
@@ -193,15 +206,15 @@ void cWeapon::LoadSettings(const char* settingsName)
     float errorMax = 0.0f;
     readFloat("AimErrorAngleMin", errorMin);
     readFloat("AimErrorAngleMax", errorMax);
-    readFloat("AimErrorChangeTime", mAimErrorChangeTime);
     (void)group.GetBool("AimingLock", &mAimingLock);
     readFloat("LockTime", mLockTime);
     readFloat("LockTimeBeforeShoot", mLockTimeBeforeShoot);
     readFloat("LockTargetMaxDistance", mLockTargetMaxDistance);
     readFloat("ContinuousDamageTimerDefault", mContinuousDamageTimerDefault);
     readFloat("ContinuousDamage", mContinuousDamage);
-    mAimErrorSinMin = std::sin(errorMin * 2.0f * PI / 360.0f);
-    mAimErrorSinMax = std::sin(errorMax * 2.0f * PI / 360.0f);
+    float changeTime = 1.0f;
+    readFloat("AimErrorChangeTime", changeTime);
+    mAimError.Configure(errorMin, errorMax, changeTime);
     // The bullet class shares the weapon's section unless the section names another.
     mBulletClassName = group.GetString("BulletClass");
     mBulletClass = CreateBulletClass(mBulletClassName.IsEmpty() ? mSettingsName.AsChar() : mBulletClassName.AsChar());
@@ -217,16 +230,29 @@ void cWeapon::LoadSettings(const char* settingsName)
     }
     readFloat("OverheatIncPerBullet", mOverheatIncPerBullet);
     readFloat("OverheatDecPerSec", mOverheatDecPerSec);
+    mAim.mLockTarget.Clear();
+    mAim.mLockHoldTime = 0.0f;
+    mAim.mSpeed = 5000.0f;
+    mAim.mPosition = VisVector_cl(100.0f, 0.0f, -50.0f, 1.0f);
+    mAim.mAutoAim = VisVector_cl(1.0f, 1.0f, 1.0f, 1.0f);
+    readFloat("Aim_Speed", mAim.mSpeed);
     VisVector_cl vector;
+    if (group.GetVector3("Aim_Position", &vector) && IsFinite(vector))
+        mAim.mPosition = vector;
     if (group.GetVector3("Aim_RangeMin", &vector) && IsFinite(vector))
         mAimRange.mMin = vector;
     if (group.GetVector3("Aim_RangeMax", &vector) && IsFinite(vector))
         mAimRange.mMax = vector;
+    if (group.GetVector3("Aim_AutoAim", &vector) && IsFinite(vector))
+        mAim.mAutoAim = vector;
     if (group.GetVector3("BulletCreateOffset", &vector) && IsFinite(vector))
     {
         mBulletCreateOffset = vector;
         mBulletCreateOffset.w = 0.0f;
     }
+    mAim.mYaw = (mAimRange.mMin.x + mAimRange.mMax.x) * 0.5f;
+    mAim.mPitch = (mAimRange.mMin.y + mAimRange.mMax.y) * 0.5f;
+    mAim.mDistance = (mAimRange.mMin.z + mAimRange.mMax.z) * 0.5f;
     const char* aimingType = group.GetString("AimingType");
     if (std::strcmp(aimingType, "WeaponRange") == 0)
         mAimingType = 0;
@@ -237,6 +263,9 @@ void cWeapon::LoadSettings(const char* settingsName)
         mWeaponGui = 0;
     else if (std::strcmp(gui, "Airstrike") == 0)
         mWeaponGui = 1;
+    bool reflector = false;
+    if (group.GetBool("Reflector", &reflector) && reflector && mOwner)
+        LoadSearchlight(group);
     (void)group.GetBool("Secondary", &mSecondary);
 }
 
@@ -276,9 +305,18 @@ void cWeapon::PrepareActivation()
     mHeatDropPerStep = bonus * mOverheatDecPerSec * STEP;
 }
 
+namespace
+{
+bool gUnitsReady = true;
+}
+
+void cWeapon::SetUnitsReady(bool ready) { gUnitsReady = ready; }
+
+bool cWeapon::AreUnitsReady() { return gUnitsReady; }
+
 void cWeapon::ActivateComponents()
 {
-    if (mLeadWeapon || mMainUpdate.Get())
+    if (!gUnitsReady || mLeadWeapon || mMainUpdate.Get())
         return;
     if (!mEnabled || !CanRun(mOwner))
         return;
@@ -323,6 +361,12 @@ void cWeapon::StopFiring()
 {
     StopFireEffect();
     StopFireSound();
+    // Dark until the next frame's update finds the weapon aiming again.
+    if (HasSearchlight())
+    {
+        mSearchlightLight->SetVisibleBitmask(0);
+        mSearchlightCone->SetVisibleBitmask(0);
+    }
     mShootDelayTimer = -110.0f;
     mFireState = FIRE_IDLE;
     mLockTimer = 0.0f;
@@ -843,6 +887,12 @@ void cWeapon::UpdateAim()
     const float blend = MyGameManager::GlobalManager().GetInterpolationFactor();
     mMuzzlePosition = mPrevMuzzleWorld + (mMuzzleWorld - mPrevMuzzleWorld) * blend;
     mMuzzlePosition.w = 1.0f;
+    const cWeaponAim& aim = mLeadWeapon ? mLeadWeapon->mAim : mAim;
+    if (aim.mPlayerAimCountdown > 0)
+    {
+        ApplyPlayerAim(aim);
+        return;
+    }
     VisVector_cl velocity(0.0f, 0.0f, 0.0f, 0.0f);
     if (cRefTargetEntity* physicsTarget = GetPhysicsTarget())
     {
@@ -897,14 +947,70 @@ void cWeapon::UpdateAim()
     mAimSourcePositions[1] = mMuzzlePosition;
     mAimTargetPositions[0] = mAimTargetPositions[1];
     mAimTargetPositions[1] = mTargetPosition;
+    mAim.mPrevMuzzle = mAim.mMuzzle;
+    mAim.mMuzzle = mMuzzlePosition;
+    mAim.mPrevTarget = mAim.mTarget;
+    mAim.mTarget = mTargetPosition;
+    mAim.mAimValid = 1;
+}
+
+void cWeapon::ApplyPlayerAim(const cWeaponAim& aim)
+{
+    mUnitTarget = aim.mPlayerTarget;
+    mTargetPosition = aim.GetAimPoint();
+    mTargetPosition.w = 1.0f;
+    VisVector_cl d = mTargetPosition - mMuzzlePosition;
+    d.w = 0.0f;
+    const float length = d.GetLength();
+    if (length > 0.0f && std::isfinite(length))
+    {
+        mTargetDistance = length;
+        mAimDirection = d / length;
+        mAimDirection.w = 1.0f;
+    }
+}
+
+void cWeapon::SearchLockTarget()
+{
+    if (mLockTimer <= 0.0f)
+    {
+        mAim.mLockTarget.Clear();
+        mAim.mLockHoldTime = 0.0f;
+    }
+    const cPlayer* player = mOwner ? mOwner->GetLocalController() : nullptr;
+    if (!player)
+        return;
+    cRefTargetEntity* target = player->GetTarget();
+    mUnitTarget.Set(target ? target : player->FindLockTarget(mAim, mLockTargetMaxDistance));
+}
+
+bool cWeapon::HoldsLock(const cRefTargetEntity* target)
+{
+    if (!target || !mPlayerControlled)
+        return false;
+    // A weapon a peer's player aims holds what that peer's aim names.
+    const cPlayer* player = mOwner ? mOwner->GetLocalController() : nullptr;
+    return !player || player->IsLockTarget(target, mAim, mLockTargetMaxDistance);
 }
 
 VisVector_cl cWeapon::GetAimErrorOffset() const
 {
     const VisMatrix3x3_cl frame = VisMath_cl::MatrixLookAt(VisVector_cl(0.0f, 0.0f, 0.0f), mAimDirection);
-    VisVector_cl offset = frame * VisVector_cl(mAimErrorOffset.x, mAimErrorOffset.y, mAimErrorOffset.z, 0.0f);
+    VisVector_cl offset = frame * VisVector_cl(mAimError.mOffset.x, mAimError.mOffset.y, mAimError.mOffset.z, 0.0f);
     offset.w = 0.0f;
     return offset;
+}
+
+void cWeapon::UpdateAimError(float step)
+{
+    if (mPlayerControlled)
+    {
+        const cPlayer* player = mOwner ? mOwner->GetLocalController() : nullptr;
+        const cPlayerTPSGameCamera* camera = player ? player->GetTPSCamera() : nullptr;
+        mAimError.Update(step, camera ? camera->GetZoom() : 0.0f);
+    }
+    else if (mFireState > FIRE_IDLE)
+        mAimError.Update(step, 0.0f);
 }
 
 void cWeapon::TakeNetworkAim(const cRefTargetEntity* target, const VisVector_cl& sourcePosition,
@@ -942,6 +1048,12 @@ void cWeapon::TryStartFiring()
     {
         ++mRefusalCueCount;
         mCueTimer = 0.0f;
+        if (*mCoolDownSound.GetEventName())
+        {
+            mCoolDownSound.SetPosition(mOwner ? mOwner->GetPosition() : mMuzzlePosition);
+            mCoolDownSound.Play();
+            mCoolDownInstance.Start(mCoolDownSound.GetEventName());
+        }
     }
     if (mOverheated || !mCanStartFiring)
         return;
@@ -976,8 +1088,8 @@ void cWeapon::UpdateMain(float step)
     const bool fireEnabled = mPrimary ? weapons.IsPrimaryFireEnabled() : weapons.IsSecondaryFireEnabled();
     const bool scriptAuto = mPrimary ? weapons.IsPrimaryAutoFireAllowed() : weapons.AreSecondaryWeaponsAllowed();
     mAutoFire = fireEnabled && scriptAuto && !mPlayerControlled && mLockTimeBeforeShoot <= 0.0f;
-    if (mPlayerAimCountdown > 0)
-        --mPlayerAimCountdown;
+    if (mAim.mPlayerAimCountdown > 0)
+        --mAim.mPlayerAimCountdown;
     if (mNetworkAimSteps > 0)
         --mNetworkAimSteps;
     if (mHeat > 0.0f)
@@ -985,10 +1097,12 @@ void cWeapon::UpdateMain(float step)
         mHeat -= mHeatDropPerStep;
         if (mHeat <= 0.0f)
         {
+            mCoolDownInstance.Stop();
             mHeat = 0.0f;
             mOverheated = false;
         }
     }
+    UpdateAimError(step);
     if (mAutoFire && !mTargetEntity.Get() && mTargetList.empty())
     {
         if (!mAutoTargetSelect.Get())
@@ -1019,6 +1133,12 @@ void cWeapon::UpdateMain(float step)
     }
     else if (!target && !mPlayerControlled)
         mOwner->ReleaseWeaponAttachPoint(mTurretIndex);
+    if (mLockTimeBeforeShoot > 0.0f && mFireState == FIRE_FIRING && !target && mPlayerControlled)
+    {
+        SearchLockTarget();
+        target = mUnitTarget.Get();
+        physicsTarget = dynamic_cast<cPhysXEntity*>(target) ? target : nullptr;
+    }
 
     if (mFireState == FIRE_IDLE)
     {
@@ -1034,7 +1154,7 @@ void cWeapon::UpdateMain(float step)
     {
         if (mFireState == FIRE_FIRING && mLockTimeBeforeShoot > 0.0f)
         {
-            if (physicsTarget && mPlayerControlled)
+            if (HoldsLock(physicsTarget))
             {
                 if (mLockTimer == 0.0f)
                     OnLockStarted();
@@ -1126,6 +1246,9 @@ void cWeapon::UpdateMain(float step)
         }
     }
     UpdateFireEffect(fired);
+    if (mAim.mAimValid != 1)
+        mAim.mAimValid = 0;
+    UpdateSearchlightWatch(step);
     (void)UpdateReload(step);
     if (!mEnabled)
         mMainUpdate.Remove();
@@ -1157,6 +1280,7 @@ bool cWeapon::UpdateCoolDown(float step)
         cooling = true;
         if (mHeat <= 0.0f)
         {
+            mCoolDownInstance.Stop();
             mHeat = 0.0f;
             mOverheated = false;
             const float bonus = 1.0f + mOwner->GetOverheatDecreaseModifier() * 0.01f;
@@ -1184,13 +1308,14 @@ bool cWeapon::UpdateFollowerShot(float step)
     mCueTimer += step;
     mShootDelayTimer -= step;
     UpdateMuzzleTransform();
-    if (mPlayerAimCountdown > 0)
-        --mPlayerAimCountdown;
+    if (mAim.mPlayerAimCountdown > 0)
+        --mAim.mPlayerAimCountdown;
     mHeat = 0.0f;
     mOverheated = false;
     mFireState = FIRE_FIRING;
     mAutoFire = false;
     mRestTimer = 0.0f;
+    UpdateAimError(step);
     if (mLeadWeapon)
     {
         mUnitTarget.Set(mLeadWeapon->GetPhysicsTarget());
@@ -1219,7 +1344,37 @@ bool cWeapon::UpdateFollowerShot(float step)
     return false;
 }
 
-void cWeapon::UpdateFireEffect(bool) {}
+void cWeapon::StopFireSound()
+{
+    mFireSoundInstance.Stop();
+    mFireSoundPlaying = false;
+}
+
+void cWeapon::StopFireEffect()
+{
+    if (!mFireEffect)
+        return;
+    mFireEffect->SetFinished();
+    (void)mFireEffect->Release();
+    mFireEffect = nullptr;
+}
+
+void cWeapon::UpdateFireEffect(bool fired)
+{
+    if (!mFireEffect)
+        return;
+    const bool runOut = mFireEffect->GetRemoveWhenFinished() && mFireEffect->IsDead();
+    if (!runOut && !(mContinuousMuzzle && !fired && mIndexInGroup <= 0))
+    {
+        // A lasting muzzle fire follows the muzzle and the aim.
+        mFireEffect->SetPosition(mMuzzlePosition);
+        mFireEffect->SetOrientationAngles(AimAngles(mAimDirection));
+        return;
+    }
+    StopFireEffect();
+    if (mIndexInGroup == 0 && mOwner)
+        mOwner->GetWeapons().StopOtherGroupWeaponEffects(*this);
+}
 
 void cWeapon::ShowMuzzleFlash()
 {
@@ -1227,6 +1382,13 @@ void cWeapon::ShowMuzzleFlash()
         return;
     if (mPoolIndex == BULLET_POOL_SPRAY && mIndexInGroup > 0)
         return;
+    if (!mContinuousMuzzle)
+        StopFireEffect();
+    if (mFireEffect)
+    {
+        mFireEffect->SetOrientationAngles(AimAngles(mAimDirection));
+        return;
+    }
     if (!mMuzzleEffectEnabled)
         return;
     if (!mPlayerControlled && !IsInCameraView(mMuzzlePosition))
@@ -1235,9 +1397,10 @@ void cWeapon::ShowMuzzleFlash()
     (void)effects.CreateFlashLight(mMuzzlePosition, 1.0f, 1.0f, 0.0f, 10.0f);
     if (!mMuzzleEffectFile.IsEmpty())
     {
-        const VisVector_cl angles = VisMath_cl::MatrixToEuler(
-            VisMath_cl::MatrixLookAt(VisVector_cl(0.0f, 0.0f, 0.0f), mAimDirection));
-        (void)effects.SpawnParticleEffect(mMuzzleEffectFile.AsChar(), mMuzzlePosition, angles, 1.0f);
+        mFireEffect = effects.SpawnParticleEffect(mMuzzleEffectFile.AsChar(), mMuzzlePosition,
+                                                  AimAngles(mAimDirection), 1.0f);
+        if (mFireEffect)
+            mFireEffect->AddRef();
     }
 }
 
@@ -1297,6 +1460,8 @@ cBullet* cWeapon::CreateBullet(const cMsgCreateBullet& msg)
     cBullet* bullet = cBullet::LaunchFromMessage(launch, mBulletClass, mOwner, this);
     if (!bullet)
         return nullptr;
+    if (!launch.mCreatePhysics)
+        bullet->SetMaxLife(mKinematicBulletLife);
     ShowMuzzleFlash();
     // Pad motor values run 0..65535.
     if (mOwner && mOwner->IsControlledByLocalPlayer() && mBulletClass->mRumbleEnabled)
@@ -1305,8 +1470,22 @@ cBullet* cWeapon::CreateBullet(const cMsgCreateBullet& msg)
                              static_cast<float>(mBulletClass->mRumbleIntensity2) / 65535.0f,
                              mBulletClass->mMinRumbleTime);
     if (mPlayerControlled && (mPoolIndex == BULLET_POOL_ROCKET || mPoolIndex == BULLET_POOL_GRENADE))
-        mFireSoundPlaying = true;
+        PlayFireSound();
     return bullet;
+}
+
+void cWeapon::PlayFireSound()
+{
+    // A playing sound follows the muzzle; a new one starts only after it was stopped.
+    const char* name = mBulletClass ? (mPlayerControlled ? mBulletClass->mFire1P : mBulletClass->mFire3P).AsChar() : "";
+    if (mFireSoundPlaying || !*name)
+        return;
+    cSoundTemplate sound;
+    sound.SetEventName(name);
+    sound.SetPosition(mMuzzlePosition);
+    sound.Play();
+    mFireSoundInstance.Start(name);
+    mFireSoundPlaying = true;
 }
 
 cWeapon* CreateWeaponByType(const char* category, cAiUnit* owner, const char*)

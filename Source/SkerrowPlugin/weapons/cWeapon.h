@@ -1,6 +1,10 @@
 #pragma once
+#include "audio/cSoundInstance.h"
+#include "audio/cSoundTemplate.h"
 #include "entities/cEntityHandle.h"
 #include "entities/tComponentHandle.h"
+#include "weapons/cWeaponAim.h"
+#include "weapons/cWeaponAimError.h"
 #include "weapons/cWeaponComponents.h"
 
 #include "Vision/VString.h"
@@ -16,6 +20,10 @@ class cMsgCreateBullet;
 class cMsgLaserBullet;
 class cRefTargetEntity;
 class cSettingsDatabase;
+class cSettingsGroup;
+class VisLightSource_cl;
+class VisParticleEffect_cl;
+class VolumetricCone_cl;
 
 // One cached answer to "does the muzzle see this target", with the ray that gave it.
 struct cLineOfSightRecord
@@ -65,6 +73,9 @@ public:
     static constexpr int TARGET_GROUND = 1;
     static constexpr int TARGET_AIR = 10;
     static constexpr int TARGET_ANY = 11;
+    // Weapon displays (WeaponGUI).
+    static constexpr int GUI_NORMAL = 0;
+    static constexpr int GUI_AIRSTRIKE = 1;
 
     cWeapon(cAiUnit* owner, const char* category);
     virtual ~cWeapon();
@@ -95,8 +106,12 @@ public:
     void SetSelected(bool selected) { mSelected = selected; }
     bool IsSelected() const { return mSelected; }
     bool IsEnabled() const { return mEnabled; }
-    // Into its update, target and line-of-sight components; not for a follower of a lead weapon.
+    // Into its update, target and line-of-sight components; not for a follower of a lead weapon,
+    // and not while a level loads (its units are not set up yet).
     void ActivateComponents();
+    // Cleared by the level loading before the scene loads; the first unit set up sets it again.
+    static void SetUnitsReady(bool ready);
+    static bool AreUnitsReady();
     // Out of the firing cycle into the cool-down and reload component.
     void RemoveComponents();
     bool HasActiveComponents() const { return mMainUpdate.Get() != nullptr; }
@@ -105,15 +120,23 @@ public:
     void Trigger();
     uint32_t GetTriggerCount() const { return mTriggerCount; }
     virtual void StopFiring();
-    virtual void StopFireEffect() {}
+    // The muzzle effect finishes and is let go.
+    virtual void StopFireEffect();
+    VisParticleEffect_cl* GetFireEffect() const { return mFireEffect; }
     void ResetAim() { mAimTarget.Clear(); }
 
     void SetTurretIndex(int turret) { mTurretIndex = turret; }
     int GetTurretIndex() const { return mTurretIndex; }
     void SetShootPosition(const VisVector_cl& position) { mShootPosition = position; }
     const VisVector_cl& GetShootPosition() const { return mShootPosition; }
-    void SetAimErrorFactor(float factor) { mAimErrorFactor = factor; }
-    float GetAimErrorFactor() const { return mAimErrorFactor; }
+    void SetAimErrorFactor(float factor) { mAimError.mScale = factor; }
+    float GetAimErrorFactor() const { return mAimError.mScale; }
+    const cWeaponAimError& GetAimError() const { return mAimError; }
+    // The aim block the player's aiming writes and reads.
+    cWeaponAim& GetAim() { return mAim; }
+    const cWeaponAim& GetAim() const { return mAim; }
+    int GetWeaponGui() const { return mWeaponGui; }
+    int GetAimingType() const { return mAimingType; }
 
     void SetInfiniteAmmo(bool on) { mInfiniteAmmo = on; }
     bool HasInfiniteAmmo() const { return mInfiniteAmmo; }
@@ -187,7 +210,12 @@ public:
     void UpdateScriptedTarget();
     void UpdateAim();
     void UpdateMuzzleTransform();
-    void StopFireSound() { mFireSoundPlaying = false; }
+    void StopFireSound();
+    bool IsFireSoundPlaying() const { return mFireSoundPlaying; }
+    const cSoundInstance& GetFireSoundInstance() const { return mFireSoundInstance; }
+    // The cue a player hears when the weapon refuses to fire ("CoolDownSoundName").
+    const cSoundInstance& GetCoolDownInstance() const { return mCoolDownInstance; }
+    const char* GetCoolDownSoundName() const { return mCoolDownSound.GetEventName(); }
     void UpdateFireEffect(bool fired);
     void ShowMuzzleFlash();
     // Seconds until a bullet of that speed, starting 100 ahead, meets the moving target,
@@ -216,6 +244,24 @@ public:
     const VisVector_cl& GetAimTargetPosition(int age) const { return mAimTargetPositions[age]; }
     const VisVector_cl& GetAimSourcePosition(int age) const { return mAimSourcePositions[age]; }
     int GetNetworkAimSteps() const { return mNetworkAimSteps; }
+
+    // Searchlight ("Reflector"): a cone and a light along the aim, once a rendered frame.
+    bool HasSearchlight() const { return mSearchlightCone && mSearchlightLight; }
+    VolumetricCone_cl* GetSearchlightCone() const { return mSearchlightCone; }
+    VisLightSource_cl* GetSearchlightLight() const { return mSearchlightLight; }
+    uint32_t GetReflectorColor() const { return mReflectorColor; }
+    float GetReflectorAngle() const { return mReflectorAngle; }
+    float GetReflectorDensity() const { return mReflectorDensity; }
+    float GetReflectorMaxLength() const { return mReflectorMaxLength; }
+    void ReleaseSearchlight();
+    void UpdateSearchlight();
+    VisVector_cl GetSearchlightTarget() const;
+    // The script's watch: the entities of that script name, how long the beam must rest on
+    // one and how close it must pass.
+    void CheckReflector(const char* entityKey, float seconds, float radius);
+    void UncheckReflector();
+    float GetWatchTimer() const { return mWatchTimer; }
+    size_t GetWatchCount() const { return mWatchList.size(); }
 
     bool IsFiring() const { return mFireState >= FIRE_FIRING; }
     // A player's unit aims and fires its weapons by the player's hand, not by the AI.
@@ -257,8 +303,17 @@ protected:
     virtual void Fire() {}
     virtual void UpdateKind() {}
     virtual void OnLockStarted() {}
-    // Aim error offsets in the aim frame (x along the aim).
+    // The aim error in world space, across the current aim direction.
     VisVector_cl GetAimErrorOffset() const;
+    // The wobble moves while a player aims or the weapon fires.
+    void UpdateAimError(float step);
+    // The player's aim of the block: target, aim point, distance and direction.
+    void ApplyPlayerAim(const cWeaponAim& aim);
+    // The firing cycle's lock-on: a lock-before-shoot weapon's search and its hold.
+    void SearchLockTarget();
+    void LoadSearchlight(const cSettingsGroup& group);
+    void UpdateSearchlightWatch(float step);
+    [[nodiscard]] bool HoldsLock(const cRefTargetEntity* target);
     void SendCreateBullet(cMsgCreateBullet* msg);
     // The network frame and the owner's velocity, as the firing cycle sees them.
     virtual uint32_t CurrentFrame() const;
@@ -267,6 +322,7 @@ protected:
     void PrepareActivation();
     void CameraShakeForShot();
     void StartFireSound();
+    void PlayFireSound();
 
     cAiUnit* mOwner;
     VString mCategory;
@@ -285,7 +341,6 @@ protected:
     uint32_t mTriggerCount = 0;
     int mTurretIndex = 0;
     VisVector_cl mShootPosition{0.0f, 0.0f, 0.0f, 1.0f};
-    float mAimErrorFactor = 1.0f;
     int32_t mPackCount = -1;            // the full pack
     float mContinuousDamage = -1.0f;
     float mContinuousDamageTimerDefault = 0.0f;
@@ -334,10 +389,21 @@ protected:
     uint32_t mRefusalCueCount = 0;
     uint32_t mShotCount = 0;
     bool mFireSoundPlaying = false;
-    float mAimErrorSinMin = 0.0f;
-    float mAimErrorSinMax = 0.0f;
-    float mAimErrorChangeTime = 1.0f;
-    VisVector_cl mAimErrorOffset{0.0f, 0.0f, 0.0f, 0.0f};
+    cSoundTemplate mCoolDownSound;
+    cSoundInstance mCoolDownInstance;
+    cSoundInstance mFireSoundInstance;
+    VisParticleEffect_cl* mFireEffect = nullptr;   // counted reference
+    VolumetricCone_cl* mSearchlightCone = nullptr;  // counted reference
+    VisLightSource_cl* mSearchlightLight = nullptr; // counted reference
+    std::vector<cEntityHandle> mWatchList;
+    float mWatchTime = 0.0f;
+    float mWatchRadius = 0.0f;
+    float mWatchTimer = 0.0f;
+    float mReflectorMaxLength = 1000.0f;
+    float mReflectorAngle = 20.0f;
+    float mReflectorDensity = 0.5f;
+    uint32_t mReflectorColor = 0xFFFFFFFFu;
+    cWeaponAimError mAimError;
     cWeaponAimRange mAimRange;
     VisVector_cl mBulletCreateOffset{0.0f, 0.0f, 0.0f, 0.0f};
     uint8_t mPoolIndex = NO_POOL;
@@ -352,7 +418,7 @@ protected:
     VisVector_cl mTargetPosition{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mAimDirection{1.0f, 0.0f, 0.0f, 1.0f};
     float mTargetDistance = 0.0f;
-    int mPlayerAimCountdown = 0;
+    cWeaponAim mAim;
     uint32_t mLastAutoSelectFrame = 0;
 
     cLineOfSightRecord mLineOfSight[LINE_OF_SIGHT_RECORDS];
@@ -363,6 +429,7 @@ protected:
     tComponentHandle<cWeaponAutoTargetSelectComponent> mAutoTargetSelect{this};
     tComponentHandle<cWeaponScriptedTargetSelectComponent> mScriptedTargetSelect{this};
     tComponentHandle<cWeaponLineOfSightComponent> mLineOfSightCast{this};
+    tComponentHandle<cWeaponSearchlightComponent> mSearchlight{this};
 };
 
 // The weapon of a settings category ("Laser", "SentryGunTurret", "Ballistic", "FlakGunTurret",
