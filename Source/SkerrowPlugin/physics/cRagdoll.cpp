@@ -260,9 +260,11 @@ bool cRagdoll::Create(const VisVector_cl& launchVelocity, const VisVector_cl& la
         body->SetBoxSize(VisVector_cl(BODY_BOX_EDGE, BODY_BOX_EDGE, BODY_BOX_EDGE, 0.0f));
         body->mPhysicsDescState = 1;
         body->LoadPhysics();
-        // A free physics object would sink away or be copied to a render model it lacks.
+        // A free physics object would sink away or be copied to a render model it lacks;
+        // under water a ragdoll body only stops.
         body->mRemoveUnderWater.Remove();
         body->mCopyPhysicsToRender.Remove();
+        body->EnsureDisableUnderWater();
         body->RemoveCopyTransformToVision();
         cRagdollPart& entry = mParts[static_cast<size_t>(part)];
         entry.mBody.Set(body);
