@@ -3,6 +3,7 @@
 #include "entities/cEntityHandle.h"
 
 class cHeliDriver;
+class cHeliClass;
 
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     explicit cHeliAI(int team = TEAM_ENEMY, float range = DEFAULT_RANGE);
 
     void Serialize(VArchive& archive) override;
+    // Helicopters share a cHeliClass per settings key.
+    cEntityClass* CreateEntityClass(const char* settingsKey) override;
+    const cHeliClass* GetHeliClass() const;
     const char* GetDefaultSettingsKey() const override { return "Apache"; }
     // A helicopter keeps its height in its area.
     bool PlacesOnAreaGround() const override { return false; }
