@@ -190,6 +190,31 @@ TEST_F(HeliUnit, AFlyStateWhosePoolIsEmptyGoesOutTheNextStep)
     EXPECT_EQ(Net().GetOutgoingCount(), before + 1);
 }
 
+TEST_F(HeliUnit, ALandingEventWhosePoolIsEmptyGoesOutTheNextStepInItsTurn)
+{
+    cHeliAI* heli = Heli();
+    ASSERT_NE(heli, nullptr);
+    auto* pad = Create<cAiCircleArea>("Area_Circle", VisVector_cl(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(pad, nullptr);
+    pad->SetObjectKey("Pad");
+    std::vector<cMsgLandingEvent*> taken;
+    while (cMsgLandingEvent* msg = CreateMsgLandingEvent())
+        taken.push_back(msg);
+    heli->StartLandingInArea(pad);
+    EXPECT_EQ(heli->GetPendingSendCount(), 1);
+    const uint32_t before = Net().GetOutgoingCount();
+    heli->UpdateFlyState();   // still no message free: it keeps waiting
+    EXPECT_EQ(heli->GetPendingSendCount(), 1);
+    EXPECT_EQ(Net().GetOutgoingCount(), before);
+    for (cMsgLandingEvent* msg : taken)
+        msg->Release();
+    heli->UpdateFlyState();
+    EXPECT_EQ(heli->GetPendingSendCount(), 0);
+    EXPECT_EQ(Net().GetOutgoingCount(), before + 1);
+    Deliver();
+    EXPECT_EQ(gEvents, std::vector<std::string>{"Event_HelicopterStartLanding|heli_1|heli_1"});
+}
+
 TEST_F(HeliUnit, ReceivedFlyStatesAndLandingEventsAreCheckedBeforeTheyAct)
 {
     cHeliAI* heli = Heli();

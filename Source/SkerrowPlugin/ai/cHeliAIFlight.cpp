@@ -4,6 +4,7 @@
 #include "ai/cAiArea.h"
 #include "ai/cHeliClass.h"
 #include "audio/cSoundTemplate.h"
+#include "core/DebugLog.h"
 #include "mission/cMission.h"
 #include "msggen/msGenLandingEvent.h"
 #include "msggen/msGenSetHeliFlyState.h"
@@ -76,12 +77,15 @@ void cHeliAI::SendLandingEvent(int kind, const char* areaName)
     if (!msg)
     {
         // Events keep their order: once one waits, the later ones wait behind it.
-        if (mPendingLandingEventCount < MAX_PENDING_LANDING_EVENTS)
+        if (mPendingLandingEventCount >= MAX_PENDING_LANDING_EVENTS)
         {
-            cPendingLandingEvent& pending = mPendingLandingEvents[mPendingLandingEventCount++];
-            pending.kind = kind;
-            pending.areaName = areaName ? areaName : "";
+            DebugLog("Helicopter %s: landing event %d dropped, %d already wait for a message", GetScriptId().AsChar(),
+                     kind, mPendingLandingEventCount);
+            return;
         }
+        cPendingLandingEvent& pending = mPendingLandingEvents[mPendingLandingEventCount++];
+        pending.kind = kind;
+        pending.areaName = areaName ? areaName : "";
         return;
     }
     msg->mEventType = static_cast<uint8_t>(kind);
