@@ -1,10 +1,16 @@
 #include "ai/cHeliAI.h"
 
 #include "SkerrowModule.h"
+#include "ai/cHeliClass.h"
 #include "ai/cHeliDriver.h"
+#include "core/cSettingsDatabase.h"
+#include "MyGameManager.h"
 
 #include "Vision/VArchive.h"
+#include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VVarTableRegistration.h"
+
+#include <memory>
 
 V_IMPLEMENT_SERIAL(cHeliAI, cAiUnit, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cHeliAI, cAiUnit, "cHeliAI", VCLASS_FLAG_HIDE, "")
@@ -30,3 +36,13 @@ void cHeliAI::Serialize(VArchive& archive)
 }
 
 cHeliDriver* cHeliAI::GetHeliDriver() const { return dynamic_cast<cHeliDriver*>(GetDriver()); }
+
+cEntityClass* cHeliAI::CreateEntityClass(const char* settingsKey)
+{
+    auto configuration = std::make_unique<cHeliClass>(settingsKey);
+    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
+        configuration->Load(*settings);
+    return configuration.release();
+}
+
+const cHeliClass* cHeliAI::GetHeliClass() const { return dynamic_cast<const cHeliClass*>(GetEntityClass()); }
