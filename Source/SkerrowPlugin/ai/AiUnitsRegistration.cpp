@@ -6,6 +6,7 @@
 #include "player/cPlayer.h"
 #include "ai/cAiUnit.h"
 #include "ai/cPanicComponent.h"
+#include "ai/HeliMessages.h"
 #include "ai/InfantryMessages.h"
 #include "ai/RoamingBehaviours.h"
 #include "ai/PathBehaviours.h"
@@ -203,4 +204,5 @@ void AiUnits_Register()
     PathBehaviours_Register();
     BossAndHeliBehaviours_Register();
     InfantryMessages_Register();
+    HeliMessages_Register();
 }

@@ -211,8 +211,8 @@ public:
     // Life cycle. The think records follow the life state while the unit is active.
     bool SetLifeState(int state) override;
     virtual void ThinkAlive() {}
-    void ThinkDying();
-    void ThinkDead();
+    virtual void ThinkDying();
+    virtual void ThinkDead();
     // In play or out of it; a first activation with an activate time waits for it.
     void SetActive(bool active) override;
     // A unit on the winch looks for no targets.
@@ -220,7 +220,7 @@ public:
     void StartDying(const cMsgKill& msg) override;
     // A kill without a dying phase, or the end of the burn: the final death.
     void OnKilled() override;
-    void Die();
+    virtual void Die();
     void Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
     void OnMsgRespawnUnit(const cMsgRespawnUnit& msg);
     // Sends the respawn to every peer; false when no message could be taken.

@@ -7,6 +7,7 @@
 #include "MyGameManager.h"
 
 #include "Vision/VArchive.h"
+#include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VVarTableRegistration.h"
 
 #include <memory>

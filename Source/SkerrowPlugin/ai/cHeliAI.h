@@ -1,6 +1,10 @@
 #pragma once
 #include "ai/cAiUnit.h"
+#include "audio/cSoundInstance.h"
+#include "audio/cSoundParameter.h"
 #include "entities/cEntityHandle.h"
+
+#include "Vision/VSmartPtr.h"
 
 class cHeliDriver;
 class cHeliClass;
@@ -8,6 +12,11 @@ class cHeliClass;
 #include <vector>
 
 class cMsgAllSoldiersInTransporter;
+class cMsgLandingEvent;
+class cMsgSetHeliFlyState;
+class cSoundTemplate;
+class VisParticleEffect_cl;
+struct vPhysXContactReport;
 class cMsgHeliTransportCompleted;
 class cMsgSetHeliTransportState;
 struct cHeliTransportComponent;
@@ -82,6 +91,105 @@ public:
     void RaiseAllSoldiersInTransporter(const cMsgAllSoldiersInTransporter& msg);
     ~cHeliAI() override;
 
+    // ---- Flight states, landing events and the rotor.
+    static constexpr int FLY_STEADY = 0;
+    static constexpr int FLY_TAKING_OFF = 1;
+    static constexpr int FLY_LANDING = 2;
+    static constexpr int LANDING_EVENT_START = 1;
+    static constexpr int LANDING_EVENT_LANDED = 2;
+    static constexpr int LANDING_EVENT_TAKE_OFF = 3;
+    static constexpr int ROTOR_COLLISION_GROUP = 18;
+    static constexpr float ROTOR_UP_PER_STEP = 0.0125f;     // 0.25 a second
+    static constexpr float ROTOR_DOWN_PER_STEP = 0.01f;     // 0.2 a second
+    static constexpr float ROTOR_HOLD = 0.9f;               // until the driver gives the go-ahead
+    static constexpr float REFUEL_ROTOR_PER_STEP = 0.00375f;
+    static constexpr float REFUEL_ROTOR_MIN = 0.2f;
+    static constexpr uint8_t FLAG_WINCH_ENABLED = 1;
+    static constexpr uint8_t FLAG_REFUELLING = 2;
+
+    int GetFlyState() const { return mFlyState; }
+    // A new state; announced to the other peers in network play (the same state again does nothing).
+    void SetFlyState(int state);
+    // Once a step while alive or dying: the rotor runs up or down and the states finish.
+    void UpdateFlyState();
+    void OnMsgSetHeliFlyState(const cMsgSetHeliFlyState& msg);
+    void OnMsgLandingEvent(const cMsgLandingEvent& msg);
+    bool GetFlyStateGoAhead() const { return mFlyStateGoAhead != 0; }
+    void SetFlyStateGoAhead(bool on) { mFlyStateGoAhead = on ? 1 : 0; }
+    // Above 0.95 the team's collision group, else 18.
+    void SetCollisionGroupByRotor();
+    // Into flight or onto the ground at once; optionally remembered as the start state.
+    void SetAirborne(bool airborne, bool rememberAsStart);
+    int GetLandedState() const { return mLandedState; }
+    // Only while steady with the rotor turning: the area is kept and its start event sent.
+    void StartLandingInArea(cAiArea* area);
+    cAiArea* GetLandingArea() const;
+    void CompleteAreaLanding();
+    float GetLandingHeightLimit() const { return mLandingHeightLimit; }
+    uint8_t GetHeliFlags() const { return mHeliFlags; }
+    void SetHeliFlag(uint8_t flag, bool on) { mHeliFlags = on ? (mHeliFlags | flag) : (mHeliFlags & ~flag); }
+    // Messages whose pool was empty, waiting for the next step.
+    int GetPendingSendCount() const;
+
+    // ---- Engine sound.
+    const cSoundInstance& GetEngineSound() const { return mEngineSound; }
+    const cSoundTemplate* GetEngineSoundTemplate() const { return mEngineSoundTemplate; }
+    // The class's first-person sound for a player's helicopter, the third-person one otherwise.
+    void SelectEngineSound(bool firstPerson);
+    const cSoundParameter& GetEngineRpm() const { return mEngineRpm; }
+    const cSoundParameter& GetEngineLoad() const { return mEngineLoad; }
+    const cSoundParameter& GetEngineDamage() const { return mEngineDamage; }
+    const cSoundParameter& GetEngineStartup() const { return mEngineStartup; }
+    // The four live values from the control inputs, the velocity, the rotor and the health.
+    void UpdateEngineSound(const float controls[4], const VisVector_cl& velocity, float gameSeconds);
+    // The driver's forward, side, climb and turn inputs of the step, as the engine hears them.
+    void SetEngineControlInputs(const float controls[4]);
+
+    // ---- Life.
+    void ThinkAlive() override;
+    void ThinkDying() override;
+    void ThinkDead() override;
+    void Die() override;
+    void SetActive(bool active) override;
+    void OnDeserializationCallback() override;
+    void OnControllerChanged() override;
+    // Outside the editor, once set up: the driver's heading, the damage smoke, the engine
+    // sound's place.
+    void FinishSetup();
+    void OnCutsceneStarted();
+    void OnCutsceneEnded();
+    float GetDyingTime() const { return mDyingTime; }
+    // A dying helicopter's vertical speed after this step's brake.
+    static float BrakeFall(float verticalSpeed, float dyingSeconds);
+    const VisVector_cl& GetDeathVelocity() const { return mDeathVelocity; }
+
+    // ---- Collisions and damage.
+    static constexpr int BOUNCE_BUILDING = 0;
+    static constexpr int BOUNCE_ENTITY = 1;
+    static constexpr int BOUNCE_TERRAIN = 2;
+    static constexpr float IMPULSE_STRENGTH = 0.4f;
+    void OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact) override;
+    void OnContactKindA(void* partner, const vPhysXContactReport& contact) override;
+    void OnContactKindB(void* partner, const vPhysXContactReport& contact) override;
+    void OnCollision(VisBaseEntity_cl* other, const vPhysXContactReport& contact);
+    void OnTerrainCollision(const vPhysXContactReport& contact);
+    void OnBuildingCollision(const vPhysXContactReport& contact);
+    // Pushes the helicopter off what it hit and damages both sides by the impact speed.
+    void ApplyBounceDamage(const vPhysXContactReport* contact, VisBaseEntity_cl* other, int kind);
+    // The push goes to the unit's impulse record, which the driver flies.
+    void ApplyImpulse(const VisVector_cl& impulse);
+    float GetBounceIgnoreTimer() const { return mBounceIgnoreTimer; }
+    // Smoke below two thirds of the health, thicker as it falls.
+    void UpdateDamageSmoke();
+    VisParticleEffect_cl* GetDamageSmoke() const;
+    int GetDamageSmokeAlpha() const { return mDamageSmokeAlpha; }
+    float GetDamageSmokeIntensity() const { return mDamageSmokeIntensity; }
+    // Building contacts of the wreck after its crash.
+    int GetCrashContactCount() const { return mCrashContactCount; }
+    void SetDamageSmoke(VisParticleEffect_cl* effect);
+    // The wreck crossing the water downwards splashes once.
+    int GetWaterSplashCount() const { return mWaterSplashCount; }
+
 protected:
     int mStartAsLanded = 0;                    // editor "mStartAsLanded"
 
@@ -97,4 +205,47 @@ private:
     VisBaseEntity_cl* mRopeEntity = nullptr;   // freed with the last user
     int32_t mRopeUserCount = 0;
     std::vector<cEntityHandle> mRopeUsers;
+
+    void SendFlyState();
+    void SendLandingEvent(int kind, const char* areaName);
+    void FlushPendingSends();
+    void RaiseLandingEventHere(int kind, const char* areaName);
+    void KeepEngineSound();
+
+    int32_t mFlyState = FLY_STEADY;
+    uint8_t mFlyStateGoAhead = 0;
+    uint8_t mHeliFlags = FLAG_WINCH_ENABLED;
+    int32_t mLandedState = 0;
+    float mLandingHeightLimit = 500.0f;
+    cEntityHandle mLandingArea;
+    bool mFlyStateSendPending = false;
+    struct cPendingLandingEvent
+    {
+        int kind = 0;
+        VString areaName;
+    };
+    static constexpr int MAX_PENDING_LANDING_EVENTS = 8;
+    cPendingLandingEvent mPendingLandingEvents[MAX_PENDING_LANDING_EVENTS];
+    int mPendingLandingEventCount = 0;
+
+    const cSoundTemplate* mEngineSoundTemplate = nullptr;
+    cSoundInstance mEngineSound;
+    cSoundParameter mEngineRpm{"rpm", &mEngineSound};
+    cSoundParameter mEngineLoad{"load", &mEngineSound};
+    cSoundParameter mEngineDamage{"damage", &mEngineSound};
+    cSoundParameter mEngineStartup{"Startup", &mEngineSound};
+
+    VisVector_cl mDeathVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    float mDyingTime = 0.0f;
+    float mBounceIgnoreTimer = 0.0f;
+    VSmartPtr<VisParticleEffect_cl> mDamageSmoke;
+    int mDamageSmokeAlpha = 0;
+    float mDamageSmokeIntensity = 0.0f;
+    int mCrashContactCount = 0;
+    float mEngineControls[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float mLastDeadHeight = 0.0f;
+    bool mLastDeadHeightKnown = false;
+    int mWaterSplashCount = 0;
+    uint8_t mCutsceneCollisionWasOn = 0;
+    uint8_t mCutsceneFrozen = 0;
 };

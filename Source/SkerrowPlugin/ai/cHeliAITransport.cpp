@@ -11,6 +11,7 @@
 #include "net/cNetworkManager.h"
 
 #include "Vision/VisGame_cl.h"
+#include "Vision/VisParticleEffect_cl.h"
 #include "Vision/Vision.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "audio/cSoundTemplate.h"
 
+#include "audio/cSoundInstance.h"
+
 #include "Vision/VRecorder.h"
 
 void cSoundTemplate::Play()
@@ -7,4 +9,12 @@ void cSoundTemplate::Play()
     if (mEventName.IsEmpty())
         return;
     VRecorder::Record("Sound %s at (%.2f %.2f %.2f)", mEventName.AsChar(), mPosition.x, mPosition.y, mPosition.z);
+}
+
+bool cSoundTemplate::Play(cSoundInstance& instance) const
+{
+    if (mEventName.IsEmpty())
+        return false;
+    instance.Start(mEventName.AsChar());
+    return true;
 }

@@ -2,6 +2,8 @@
 #include "Vision/VString.h"
 #include "Vision/VisVector_cl.h"
 
+class cSoundInstance;
+
 // A one-shot sound event played at a place in the world.
 class cSoundTemplate
 {
@@ -10,6 +12,9 @@ public:
     void SetPosition(const VisVector_cl& position) { mPosition = position; }
     // Nothing plays without an event name.
     void Play();
+    // A lasting sound: the event plays into the instance, which keeps it until stopped.
+    // False, playing nothing, without an event name.
+    bool Play(cSoundInstance& instance) const;
 
     const char* GetEventName() const { return mEventName.AsChar(); }
 

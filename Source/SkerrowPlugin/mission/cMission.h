@@ -131,6 +131,11 @@ public:
     void RaiseBuildingAlert(const char* objectKey, const char* scriptId);
     // Script event "Event_AirPlaneOnPathCompleted" ("*ss": the plane's object key and script id).
     void RaiseAirPlaneOnPathCompleted(const char* objectKey, const char* scriptId);
+    // Script events of a helicopter's landing ("*ss": its script id and object key; a start
+    // adds the landing area's name as a third text).
+    void RaiseHelicopterStartLanding(const char* scriptId, const char* objectKey, const char* areaName);
+    void RaiseHelicopterLanded(const char* scriptId, const char* objectKey);
+    void RaiseHelicopterTakeOff(const char* scriptId, const char* objectKey);
 
     float mBalanceMultipliers[BALANCE_ENTRIES] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     float mWaterHeight = NO_WATER_HEIGHT;
