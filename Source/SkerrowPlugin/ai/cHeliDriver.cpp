@@ -124,8 +124,7 @@ void cHeliDriver::ConfigureManeuver(int32_t type, const char* settingsName, bool
     maneuver->Configure(settingsName ? settingsName : "");
 }
 
-// The unit's fly state is not kept yet: a helicopter counts as in steady flight.
-int32_t cHeliDriver::GetFlyState() const { return 0; }
+int32_t cHeliDriver::GetFlyState() const { return mHeli ? mHeli->GetFlyState() : 0; }
 
 float cHeliDriver::GetRotorSpeed() const { return mHeli ? mHeli->GetRotorSpeed() : 1.0f; }
 
