@@ -20,6 +20,10 @@ protected:
 HeliTest.mHeliID = 1
 PathTest.TargetReachedThreshold = 50
 PathTest.ControlLimit = 0.5/0.5/0.5/1
+AggrNoFar.AltDiff = 999
+AggrFar.GoFarDist = 1500
+AggrFar.AltDiff = 300
+HeliAtk.EscapeRange = 900
 )";
     static constexpr float DT = cDriver::STEP_SECONDS;
 

@@ -65,6 +65,25 @@ TEST_F(HeliManeuvers, ConfigureKeepsANamedManeuverUnlessForced)
     mDriver->ConfigureManeuver(0, "PathTest", true);   // no such maneuver: nothing
 }
 
+// Keys after "GoFarDist" count only with it; the heli attack's start with 1 restores its defaults.
+TEST_F(HeliManeuvers, SettingsKeysFollowTheirManeuversRules)
+{
+    auto* aggressive = static_cast<cManeuverAgressiveAttack*>(mDriver->GetManeuver(3));
+    mDriver->ConfigureManeuver(3, "AggrNoFar", true);
+    EXPECT_FLOAT_EQ(aggressive->mAltDiff, 200.0f) << "ignored without GoFarDist";
+    mDriver->ConfigureManeuver(3, "AggrFar", true);
+    EXPECT_FLOAT_EQ(aggressive->mGoFarDist, 1500.0f);
+    EXPECT_FLOAT_EQ(aggressive->mAltDiff, 300.0f);
+    EXPECT_FLOAT_EQ(aggressive->mWorkingReach, 1500.0f) << "no random spread configured";
+
+    auto* attack = static_cast<cManeuverHeliAttack*>(mDriver->GetManeuver(11));
+    mDriver->ConfigureManeuver(11, "HeliAtk", true);
+    mDriver->StartManeuver(11, 0, false);
+    EXPECT_FLOAT_EQ(attack->mWorkingEscapeRange, 900.0f) << "argument 0 keeps the configured values";
+    mDriver->StartManeuver(11, 1, false);
+    EXPECT_FLOAT_EQ(attack->mWorkingEscapeRange, 5000.0f) << "argument 1 restores the defaults";
+}
+
 // The configured limits hold while the path follower runs: the forward input moves at most
 // 0.5 a step (the fourth value, the turn's, is 1: no limit).
 TEST_F(HeliManeuvers, ThePathFollowerAppliesItsControlLimits)

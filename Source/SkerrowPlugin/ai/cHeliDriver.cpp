@@ -383,7 +383,8 @@ void cHeliDriver::Steer(float /*dtSeconds*/)
 
     const bool scripted = IsScriptedMove() || mSettleFrames != 0;
     const int behaviour = unit.GetStateMachine();
-    if (!unit.IsPlayerControlled() && !scripted && behaviour != 8 && behaviour != 19 && behaviour != 32)
+    const bool transport = mHeli && mHeli->GetTransportRecord() != nullptr;
+    if (!unit.IsPlayerControlled() && !scripted && !transport && behaviour != 8 && behaviour != 19 && behaviour != 32)
     {
         const float s = (WaterHeight() + sAltitudeReferenceOffset) - BodyPosition().z;
         mCeilingFactor = s <= -100.0f ? 1.0f : s >= 100.0f ? 0.0f : 1.0f - (s + 100.0f) * 0.005f;
