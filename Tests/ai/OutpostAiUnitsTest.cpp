@@ -84,6 +84,11 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
     // The supply truck and the soldier it brings in.
     enemies.insert(Unit("supply_truck"));
     enemies.insert(Unit("reinforcement_1"));
+    // The helicopter patrolling the corridor.
+    cAiUnit* patrol = Unit("heli_patrol");
+    ASSERT_NE(patrol, nullptr);
+    EXPECT_TRUE(patrol->IsOfType(cHeliAI::GetClassTypeId()));
+    enemies.insert(patrol);
     EXPECT_EQ(TeamList(1), enemies);
     EXPECT_EQ(TeamList(14),
               (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2"), Unit("corridor_walker")}));
