@@ -22,7 +22,7 @@ TEST_F(BehaviourSeams, TheHelicopterDriverStartsAManoeuvreOnlyWhenItChangesOrIsF
     cAiUnit* heli = Walker(ab_None, "cHeliAI");
     ASSERT_NE(heli, nullptr);
     cHeliDriver& driver = *mHeliDriver;
-    EXPECT_EQ(driver.GetManeuverType(), cHeliDriver::NO_MANEUVER);
+    EXPECT_EQ(driver.GetManeuverType(), cHeliDriver::MANEUVER_PATH_FOLLOWER) << "the path follower flies first";
     struct cCall
     {
         int32_t type;

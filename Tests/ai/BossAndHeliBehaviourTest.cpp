@@ -173,10 +173,12 @@ TEST_F(BossAndHeliBehaviours, FollowerAndManeuverSelectFlyTheirManoeuvreOnlyOnHe
         const char* maneuverIndex;   // null: unset
         int32_t type;                // the current manoeuvre afterwards
         int fireMode;                // after the updates; -1: as it was
+        uint32_t starts = 1;         // manoeuvres started
     };
     const cCase cases[] = {
         {"follower", ab_Heli_Follower, "cHeliAI", nullptr, cHeliDriver::MANEUVER_FOLLOW, 1},
-        {"select unset: 0", ab_Heli_ManeuverSelect, "cHeliAI", nullptr, 0, -1},
+        // No manoeuvre has type 0: the path follower flies on.
+        {"select unset: 0", ab_Heli_ManeuverSelect, "cHeliAI", nullptr, cHeliDriver::MANEUVER_PATH_FOLLOWER, -1, 0},
         {"select 5", ab_Heli_ManeuverSelect, "cHeliAI", "5", 5, -1},
         {"follower on foot", ab_Heli_Follower, "cAiUnit", nullptr, cHeliDriver::NO_MANEUVER, -1},
         {"select on foot", ab_Heli_ManeuverSelect, "cAiUnit", "5", cHeliDriver::NO_MANEUVER, -1},
@@ -200,7 +202,7 @@ TEST_F(BossAndHeliBehaviours, FollowerAndManeuverSelectFlyTheirManoeuvreOnlyOnHe
         EXPECT_EQ(mHeliDriver->GetManeuverType(), c.type) << c.name;
         EXPECT_EQ(mHeliDriver->GetManeuverArgument(), 0) << c.name;
         EXPECT_EQ(mHeliDriver->GetManeuverRequests(), 3u) << c.name;
-        EXPECT_EQ(mHeliDriver->GetManeuverStarts(), 1u) << c.name << ": the current one is not started again";
+        EXPECT_EQ(mHeliDriver->GetManeuverStarts(), c.starts) << c.name << ": the current one is not started again";
     }
     // A new index is a new manoeuvre.
     cAiUnit* selector = Walker(ab_Heli_ManeuverSelect, "cHeliAI");

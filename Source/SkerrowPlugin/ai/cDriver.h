@@ -134,6 +134,7 @@ public:
     float GetReachDistance() const { return mReachDistance; }
     void SetReachDistance(float distance) { mReachDistance = distance; }
     void SetReachDistanceOverride(float distance) { mReachDistanceOverride = distance; }
+    float GetReachDistanceOverride() const { return mReachDistanceOverride; }
     // The next update takes the next point without measuring.
     void SetForceNextPoint(bool force) { mForceNextPoint = force; }
     bool GetCanFollowTerrain() const { return mCanFollowTerrain; }

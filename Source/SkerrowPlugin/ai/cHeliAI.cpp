@@ -17,7 +17,11 @@ V_START_VAR_TABLE(cHeliAI, cAiUnit, "cHeliAI", VCLASS_FLAG_HIDE, "")
     V_DEFINE_VAR_BOOL(cHeliAI, mStartAsLanded, "mStartAsLanded", "FALSE", 0, nullptr)
 V_END_VAR_TABLE
 
-cHeliAI::cHeliAI(int team, float range) : cAiUnit(team, range) {}
+cHeliAI::cHeliAI(int team, float range) : cAiUnit(team, range)
+{
+    // Every helicopter, enemy or player, flies through its own driver.
+    SetDriver(std::make_unique<cHeliDriver>(*this));
+}
 
 void cHeliAI::Serialize(VArchive& archive)
 {

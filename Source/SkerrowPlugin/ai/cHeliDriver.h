@@ -1,34 +1,260 @@
 #pragma once
 #include "ai/cDriver.h"
+#include "ai/cHeliManeuver.h"
+
+#include "Vision/VisVector_cl.h"
 
 #include <cstdint>
+#include <vector>
 
-// The helicopter's driver: besides the speed and route of every driver it flies one
-// manoeuvre at a time (follow, winch up, drop the winch ...). The manoeuvres themselves fly
-// with the helicopter unit; until then the driver keeps which one is current and counts the
-// requests, so that behaviours and tests see what was asked.
+class cHeliAI;
+class cHeliClass;
+class cHeightMap;
+struct cHeightMapSector;
+
+// Eight control inputs: [0] forward, [1] side, [2] climb, [3] turn (nominally -1..1), [4..7]
+// the player's aiming; the player's steering block has the same layout.
+struct cControlInputs
+{
+    static constexpr int COUNT = 8;
+    float mValues[COUNT] = {};
+    uint32_t mCount = COUNT;
+};
+void ControlInput_Reset(cControlInputs& block);
+
+// The helicopter's driver, enemy and player alike: each step a manoeuvre (or the player's
+// stick) gives the inputs, the control law steers, the flight model turns the inputs into a
+// velocity, a turn and a tilt, and the body update hands them to the helicopter.
 class cHeliDriver : public cDriver
 {
 public:
     static constexpr int32_t NO_MANEUVER = -1;
+    static constexpr int32_t MANEUVER_PATH_FOLLOWER = 1;
     static constexpr int32_t MANEUVER_FOLLOW = 2;
+    static constexpr int32_t MANEUVER_STAY_AND_LOOK = 7;
     static constexpr int32_t MANEUVER_WINCH_UP = 8;
     static constexpr int32_t MANEUVER_DROP_WINCH = 9;
+    static constexpr int32_t MANEUVER_COUNT = 11;
+    static constexpr int HISTORY_SIZE = 32;
+    static constexpr int MAX_SECTORS = 64;
+    static constexpr float NO_GROUND = -350000.0f;
+    // Level limits the mission does not keep yet: the altitude reference over the water
+    // (a ceiling far above any level until set) and the border rectangle (none until set).
+    static inline float sAltitudeReferenceOffset = 1.0e6f;
+    static inline bool sHasLevelBorder = false;
+    static inline float sLevelBorder[4] = {0.0f, 0.0f, 0.0f, 0.0f};   // min x, min y, max x, max y
 
-    explicit cHeliDriver(cAiUnit& owner) : cDriver(owner) {}
+    explicit cHeliDriver(cAiUnit& owner);
+    ~cHeliDriver() override;
 
-    // Makes the manoeuvre of the type current with the argument; the current one asked again
-    // with the same argument stays as it is unless forced.
+    // Manoeuvres. The current one asked again with the same argument stays unless forced; a
+    // type outside 1..11 changes nothing.
+    cHeliManeuver* GetManeuver(int32_t type);
     void StartManeuver(int32_t type, int32_t argument, bool force);
-    int32_t GetManeuverType() const { return mManeuverType; }
-    int32_t GetManeuverArgument() const { return mManeuverArgument; }
+    // Unless forced, a manoeuvre that already has a settings name keeps it.
+    void ConfigureManeuver(int32_t type, const char* settingsName, bool force);
+    cHeliManeuver* GetCurrentManeuver() const { return mCurrentManeuver; }
+    int32_t GetManeuverType() const { return mCurrentManeuver ? mCurrentManeuver->GetType() : NO_MANEUVER; }
+    int32_t GetManeuverArgument() const { return mCurrentManeuver ? mCurrentManeuver->GetStartArgument() : 0; }
     // Every request, and the ones that started a manoeuvre.
     uint32_t GetManeuverRequests() const { return mRequests; }
     uint32_t GetManeuverStarts() const { return mStarts; }
 
+    // The control law: the four movement inputs toward the target, facing lookAt.
+    void SteerTo(const VisVector_cl& target, const VisVector_cl& lookAt, float speed, float heightAboveGround,
+                 bool dontStop, float climbDistance, float approachDistance, float speedBias);
+
+    cControlInputs* GetSteeringState() { return &mControlInputs; }
+    const cControlInputs& GetControlInputs() const { return mControlInputs; }
+    bool AcceptsImpulses() const;
+    void Stop() override;
+    void ResetSpeed() override;
+    VisVector_cl GetOrientation() const { return mOrientation; }
+    float GetControlScale() const { return mDisturbanceState == 1 ? 0.2f : 1.0f; }
+    // Timed control: the four inputs for the duration, the body sent off at once.
+    void SetCurrentMotionState(float seconds, float forward, float side, float climb, float turn);
+    void SetMinimumAltitude(int heightMapKind, float value);
+    void SetControlRateLimits(const float (&limits)[4]);
+    void SetControlRateLimit(int axis, float value);   // axis 1..4
+    void SetControlMinimums(const float (&minimums)[4]);
+    void SetControlMinimum(int axis, float value);     // axis 1..4
+    void SetPull(const VisVector_cl& point, float weight);
+    void SetPullVelocity(const VisVector_cl& velocity) { mPullVelocity = velocity; }
+    void SetPullSpeedMax(float speed) { mPullSpeedMax = speed; }
+    bool IsPlayerPiloted() const;
+    void ResetVelocities();
+    // The player's steering block while a player flies the helicopter; null: none.
+    void SetPlayerSteering(const cControlInputs* block) { mPlayerSteering = block; }
+    void RequestTurbo(bool on);
+    bool IsTurboOn() const { return mTurboRequested && mTurboActive; }
+    void Serialize(VArchive& archive) override;
+
+    // The step's parts, in the order Steer runs them.
+    void Pilot();
+    void FlyFree();
+    VisVector_cl ComputeTilt(float turnRateMax);
+    void RefreshObstacles();
+    bool AvoidObstaclesLocal(VisVector_cl& localVelocity);
+    bool AvoidObstacles(VisVector_cl& velocity);
+    void ApplyFlight();
+    void ConstrainVelocity();
+    VisVector_cl AverageVelocityHistory(float a, float b) const;
+    void FillVelocityHistory(const VisVector_cl& v);
+    void ResetPointBuffer() { FillVelocityHistory(VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f)); }
+    // Moves a helicopter that another peer simulates toward its reference.
+    void FollowReference();
+    void SetReference(const VisVector_cl& position, const VisVector_cl& euler);
+    void UpdateTurbo();
+
+    // The helicopter's own state the flight reads (steady 0, taking off 1, landing 2).
+    int32_t GetFlyState() const;
+    float GetRotorSpeed() const;
+    const cHeliClass* GetHeliClass() const;
+    cHeliAI* GetHeli() const { return mHeli; }
+
+    // State, readable for the unit, the camera and tests.
+    const VisVector_cl& GetLocalVelocity() const { return mLocalVelocity; }
+    void SetLocalVelocity(const VisVector_cl& v) { mLocalVelocity = v; }
+    const VisVector_cl& GetAppliedVelocity() const { return mAppliedVelocity; }
+    const VisVector_cl& GetTilt() const { return mTilt; }
+    const VisVector_cl& GetMaxVelocity() const { return mMaxVelocity; }
+    const VisVector_cl& GetClassMaxVelocity() const { return mClassMaxVelocity; }
+    const VisVector_cl& GetAvgVelocity() const { return mAvgVelocity; }
+    const VisVector_cl& GetCameraCorrection() const { return mCameraCorrection; }
+    float GetYawRate() const { return mYawRate; }
+    float GetSpeedFactor() const { return mSpeedFactor; }
+    float GetCeilingFactor() const { return mCeilingFactor; }
+    float GetClimbFloor() const { return mClimbFloor; }
+    float GetAltitudeControlWeight() const { return mAltitudeControlWeight; }
+    float GetOutOfBoundsLevel() const { return mOutOfBoundsLevel; }
+    float GetPullWeight() const { return mPullWeight; }
+    float GetTimedControlTime() const { return mTimedControlTime; }
+    size_t GetObstacleGroupCount() const;
+    void SetObstacleGroups(std::vector<cHeightMapSector> groups);
+    void SetOrientation(const VisVector_cl& yawPitchRoll) { mOrientation = mAppliedOrientation = yawPitchRoll; }
+    const cHeightMap* GetHeightMap() const { return mHeightMap; }
+    const cHeightMap* GetHeightMapFallback() const { return mHeightMapFallback; }
+    void SetAltitudeControlOff() { mAltitudeControlWeight = 0.0f; }
+    void SetHeightMaps(const cHeightMap* map, const cHeightMap* fallback)
+    {
+        mHeightMap = map;
+        mHeightMapFallback = fallback;
+    }
+
+    // Tuning the flight; the fields keep the names the data and the script commands use.
+    float mApproachDistanceMin = 10.0f;
+    float mMinimumFlyingAltitude = 120.0f;
+    float mIdealFlyingAltitude = 350.0f;
+    float mTurnFactor = 1.0f;
+    float mAccelFactor = 1.0f;
+    float mInertiaTarget = 0.4f;
+    float mWinchAccelMul = 1.0f;
+    float mWinchSpeedMul = 1.0f;
+    VisVector_cl mWinchBrakeBonus{100.0f, 100.0f, 100.0f, 1.0f};
+    VisVector_cl mZoomBrakeBonus{0.0f, 0.0f, 0.0f, 1.0f};
+    // The unit's turn-to-target mode: never, always, or when the behaviour wishes it.
+    static constexpr int32_t TURN_TO_TARGET_FALSE = 0;
+    static constexpr int32_t TURN_TO_TARGET_TRUE = 1;
+    static constexpr int32_t TURN_TO_TARGET_FSM = 2;
+    int32_t mTurnToTargetMode = TURN_TO_TARGET_TRUE;
+    bool mTurnToTargetWish = false;
+    float mTurnToTargetDist = 0.0f;
+    float mTurboBlend = 0.0f;
+    float mTurboCharge = 1.0f;
+    bool mTurboRequested = false;
+    bool mTurboActive = false;
+    int32_t mDisturbanceState = 0;   // the disturbance controller's state; it is not built yet
+    int32_t mSettleFrames = 0;
+
+protected:
+    void Steer(float dtSeconds) override;
+
 private:
-    int32_t mManeuverType = NO_MANEUVER;
-    int32_t mManeuverArgument = 0;
+    void AiInputFilter();
+    void TakePlayerInputs();
+    // Ground under the point: the map with the default, or the game's ground (terrain or water).
+    static float GroundHeight(const cHeightMap* map, const VisVector_cl& point, float defaultHeight);
+    float WaterHeight() const;
+    // The helicopter's body: its velocity and rotation set, its position and velocity read.
+    VisVector_cl BodyPosition() const;
+    VisVector_cl BodyVelocity() const;
+    void SetBodyVelocity(const VisVector_cl& v);
+    void SetBodyRotation(const VisVector_cl& yawPitchRoll);
+    bool IsBodyDisabled() const;
+    bool IsScriptedMove() const { return false; }   // scripted path flight is not built yet
+
+    cHeliAI* mHeli = nullptr;
+    cControlInputs mControlInputs;
+    cControlInputs mPrevControlInputs;
+    const cControlInputs* mPlayerSteering = nullptr;
+    float mControlRateLimit[4] = {2.0f, 2.0f, 2.0f, 2.0f};
+    float mControlRateHold = 0.0f;
+    float mControlMinimum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float mControlMinimumHold = 0.0f;
+    float mSpeedFactor = 1.0f;
+    VisVector_cl mMaxVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    float mClimbFloor = 0.0f;
+    std::vector<cHeightMapSector> mObstacleGroups;
+    int32_t mObstacleRefreshFrames = 1;
+    VisVector_cl mLocalVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mCommandedAccel{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mTilt{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mAppliedVelocityPrev{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mBrakeSmoothing{1.0f, 1.0f, 1.0f, 1.0f};
+    VisVector_cl mExternalPush{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mAvgVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mSpeedRatio{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mTargetVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mCameraCorrectionPrev{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mCameraCorrection{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mVelocityHistory[HISTORY_SIZE];
+    int32_t mHistoryCount = HISTORY_SIZE;
+    int32_t mHistoryIndex = 0;
+    VisVector_cl mReserved[2];
+    float mYawRate = 0.0f;
+    float mGroundHeight = NO_GROUND;
+    float mCeilingFactor = 0.0f;
+    VisVector_cl mClassMaxVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mMaxAccel{0.0f, 0.0f, 0.0f, 1.0f};
+    const cHeightMap* mHeightMap = nullptr;
+    const cHeightMap* mHeightMapFallback = nullptr;
+    float mAltitudeControlWeight = 1.0f;
+    float mInertia = 0.0f;
+    float mVerticalCorrection = 0.0f;
+    VisVector_cl mAppliedVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    cHeliManeuver* mOverrideManeuver = nullptr;
+    cHeliManeuver* mCurrentManeuver = nullptr;
+    cHeliManeuver* mSavedManeuver = nullptr;
+    cManeuverAgressiveAttack mAgressiveAttack;
+    cManeuverCircleAttack mCircleAttack;
+    cManeuverHeliFollower mHeliFollower;
+    cManeuverPathFollower mPathFollower;
+    cManeuverGroundAttack mGroundAttack;
+    cManeuverGoAhead mGoAhead;
+    cManeuverStayAndLook mStayAndLook;
+    cManeuverGoAndWinchUp mGoAndWinchUp;
+    cManeuverGoAndDropWinch mGoAndDropWinch;
+    cManeuverStayFarFrom mStayFarFrom;
+    cManeuverHeliAttack mHeliAttack;
+    bool mWasScripted = false;
+    VisVector_cl mExtraVelocityA{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mExtraVelocityB{0.0f, 0.0f, 0.0f, 1.0f};
+    float mImpulseRatio = 0.0f;
+    float mPullWeight = -1.0f;
+    VisVector_cl mPullPoint{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mPullVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    float mPullSpeedMax = 0.0f;
+    VisVector_cl mOrientation{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mAppliedOrientation{0.0f, 0.0f, 0.0f, 1.0f};
+    float mTimedControlTime = 0.0f;
+    float mTimedControl[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool mOutOfBounds = false;
+    float mOutOfBoundsLevel = 0.0f;
+    // The body's velocity when the helicopter has no dynamic body: what the last step applied.
+    VisVector_cl mOwnBodyVelocity{0.0f, 0.0f, 0.0f, 0.0f};
+    VisVector_cl mReferencePosition{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mReferenceEuler{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mFollowGoal{0.0f, 0.0f, 0.0f, 1.0f};
     uint32_t mRequests = 0;
     uint32_t mStarts = 0;
 };

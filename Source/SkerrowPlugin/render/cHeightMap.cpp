@@ -257,3 +257,13 @@ void cHeightMap::CollectSectorsNear(const VisVector_cl& point, float reach,
         }
     }
 }
+
+void cHeightMap::FindObstacles(const VisVector_cl& point, float reach, std::vector<cHeightMapSector>& out) const
+{
+    std::vector<const cHeightMapSector*> near;
+    CollectSectorsNear(point, reach, near);
+    out.clear();
+    out.reserve(near.size());
+    for (const cHeightMapSector* sector : near)
+        out.push_back(*sector);
+}

@@ -13,6 +13,7 @@ struct cHeightMapSector
     {
         cEntityHandle mEntity;
         float mRadius = 0.0f;
+        float mTop = 1.0e30f;   // height of the object's top; unknown tops stand above any flight
     };
     float mMinX = 0.0f;
     float mMinY = 0.0f;
@@ -82,6 +83,8 @@ public:
     // The sectors holding a live object within `reach` of the point (plus the object's radius),
     // each once, in map order; `out` is emptied first.
     void CollectSectorsNear(const VisVector_cl& point, float reach, std::vector<const cHeightMapSector*>& out) const;
+    // The same sectors copied out, for a flier that keeps them between queries.
+    void FindObstacles(const VisVector_cl& point, float reach, std::vector<cHeightMapSector>& out) const;
 
     // Editor variables.
     int mDetailInSector = 48;                     // cells per terrain sector; the editor proposes 16

@@ -1,0 +1,278 @@
+#include "ai/cHeliDriver.h"
+
+#include "MyGameManager.h"
+#include "ai/cAiUnit.h"
+#include "ai/cHeliAI.h"
+#include "ai/cHeliClass.h"
+#include "render/cHeightMap.h"
+
+#include "Vision/VisMatrix3x3_cl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float DT = cDriver::STEP_SECONDS;
+constexpr float DEG_TO_RAD = 0.017453292519943295f;
+
+float Wrap180(float degrees)
+{
+    if (!std::isfinite(degrees))
+        return 0.0f;
+    degrees = std::fmod(degrees, 360.0f);
+    if (degrees > 180.0f)
+        degrees -= 360.0f;
+    else if (degrees <= -180.0f)
+        degrees += 360.0f;
+    return degrees;
+}
+
+VisVector_cl ByYaw(const VisVector_cl& v, float yawDeg)
+{
+    const float c = std::cos(yawDeg * DEG_TO_RAD);
+    const float s = std::sin(yawDeg * DEG_TO_RAD);
+    return VisVector_cl(v.x * c - v.y * s, v.x * s + v.y * c, v.z, v.w);
+}
+
+// A history count from a class value: at least one entry, at most the whole ring.
+int HistoryCount(float value)
+{
+    if (!std::isfinite(value))
+        return 1;
+    return std::clamp(static_cast<int>(value + 0.5f), 1, cHeliDriver::HISTORY_SIZE);
+}
+
+int HistoryOffset(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return std::clamp(static_cast<int>(value + 0.5f), 0, cHeliDriver::HISTORY_SIZE - 1);
+}
+}
+
+void cHeliDriver::FillVelocityHistory(const VisVector_cl& v)
+{
+    for (VisVector_cl& entry : mVelocityHistory)
+        entry = v;
+    mHistoryCount = HISTORY_SIZE;
+}
+
+VisVector_cl cHeliDriver::AverageVelocityHistory(float a, float b) const
+{
+    const cHeliClass& c = *GetHeliClass();
+    const VisVector_cl& slow = c.mAvgLinearVelocityRangeSlow;
+    const VisVector_cl& fast = c.mAvgLinearVelocityRangeFast;
+    const auto at = [this](int i) -> const VisVector_cl& {
+        return mVelocityHistory[((i % HISTORY_SIZE) + HISTORY_SIZE) % HISTORY_SIZE];
+    };
+    const auto mean = [&](float weight, int axis) {
+        const int n = HistoryCount(weight * slow.y + (1.0f - weight) * fast.y);
+        const int o = HistoryOffset(weight * slow.x + (1.0f - weight) * fast.x);
+        float sum = 0.0f;
+        for (int k = 0; k < n; ++k)
+            sum += at(mHistoryIndex - o + k)[axis];
+        return sum / static_cast<float>(n);
+    };
+    float x = mean(a, 0);
+    const float y = mean(b, 1);
+    x = (x + at(mHistoryIndex - 5).x + at(mHistoryIndex - 4).x + at(mHistoryIndex - 3).x +
+         at(mHistoryIndex - 2).x) *
+        0.25f;
+    return VisVector_cl(x, y, 0.0f, 1.0f);
+}
+
+void cHeliDriver::ApplyFlight()
+{
+    const cHeliClass& c = *GetHeliClass();
+    for (int i = 0; i < 3; ++i)
+    {
+        const float delta = Wrap180(mOrientation[i] - mAppliedOrientation[i]);
+        mOrientation[i] = Wrap180(mAppliedOrientation[i] + c.mGfxRotationSmooth[i] * delta);
+    }
+    mAppliedOrientation = mOrientation;
+    SetBodyRotation(mOrientation);
+
+    const bool parked = GetFlyState() == 0 && GetRotorSpeed() < 0.3f;
+    if (parked)
+    {
+        SetMotionVelocity(VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f));
+        mAppliedVelocity = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    else
+    {
+        VisVector_cl world = ByYaw(mLocalVelocity, mOrientation.x);
+        world.w = 0.0f;
+        SetMotionVelocity(world);
+        ConstrainVelocity();
+        mAppliedVelocity = mExtraVelocityA + GetMotionVelocity();
+    }
+
+    mVelocityHistory[mHistoryIndex] = mLocalVelocity;
+    mHistoryIndex = (mHistoryIndex + 1) % HISTORY_SIZE;
+
+    const VisVector_cl average = AverageVelocityHistory(mSpeedRatio.x, mSpeedRatio.y);
+    const VisVector_cl& wSlow = c.mAvgLinearVelocityLastWeightSlow;
+    const VisVector_cl& wFast = c.mAvgLinearVelocityLastWeightFast;
+    const float wx = (1.0f - mSpeedRatio.x) * wSlow.x + mSpeedRatio.x * wFast.x;
+    const float wy = (1.0f - mSpeedRatio.y) * wSlow.y + mSpeedRatio.y * wFast.y;
+    const float wz = (1.0f - mSpeedRatio.z) * wSlow.z + mSpeedRatio.z * wFast.z;
+    mAvgVelocity.x = (1.0f - wx) * average.x + wx * mAvgVelocity.x;
+    mAvgVelocity.y = (1.0f - wy) * average.y + wy * mAvgVelocity.y;
+    mAvgVelocity.z = wz * mAvgVelocity.z;
+
+    mAppliedVelocity.z += mVerticalCorrection;
+    mAppliedVelocity.w = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(mAppliedVelocity[i]))
+            mAppliedVelocity = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);   // never hand a broken velocity on
+    SetBodyVelocity(mAppliedVelocity);
+
+    cAiUnit& unit = GetOwner();
+    VisVector_cl position = BodyPosition() + mAppliedVelocity * DT;
+    position.w = 1.0f;
+    unit.SetPosition(position);
+    SetLastPosition(position);
+    SetCurrentPoint(position);
+}
+
+void cHeliDriver::ConstrainVelocity()
+{
+    cAiUnit& unit = GetOwner();
+    const cHeliClass& c = *GetHeliClass();
+    const VisVector_cl position = BodyPosition();
+    VisVector_cl v = GetMotionVelocity();
+    bool changed = false;
+
+    if (mPullWeight > 0.0f)
+    {
+        VisVector_cl p = (mPullPoint - position) * 2.0f;
+        p.w = 0.0f;
+        const float length = p.GetLength();
+        if (length < 1.0f)
+            p = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
+        else
+        {
+            const float top = std::max(mPullSpeedMax, GetActMaxSpeed());
+            if (length > top)
+                p *= top / length;
+            mPullSpeedMax = 0.0f;
+        }
+        const float f = mPullWeight;
+        for (int i = 0; i < 3; ++i)
+            v[i] = f * (mPullVelocity[i] + p[i]) + (1.0f - f) * v[i];
+        changed = true;
+    }
+
+    mExtraVelocityA *= 0.5f;
+    mExtraVelocityB *= 0.65f;
+    mImpulseRatio = mExtraVelocityA.GetLength() / std::max(c.mSpeedMax, 1.0f);
+
+    if (IsPlayerPiloted() && GetFlyState() == 0 && GetRotorSpeed() > 0.8f && !IsScriptedMove())
+    {
+        MyGameManager& game = MyGameManager::GlobalManager();
+        const float water = WaterHeight();
+        const float floorHeight = water + c.mLandingHeightOffset * (c.mScale > 0.0f ? c.mScale : 1.0f) + 20.0f;
+        const float ceiling = water + sAltitudeReferenceOffset;
+        bool touching = false;
+        if (game.mCheckLevelBorder && sHasLevelBorder)
+        {
+            const float nx = std::clamp(position.x + v.x, sLevelBorder[0], sLevelBorder[2]) - position.x;
+            const float ny = std::clamp(position.y + v.y, sLevelBorder[1], sLevelBorder[3]) - position.y;
+            touching = nx != v.x || ny != v.y;
+            v.x = nx;
+            v.y = ny;
+        }
+        if (game.mCheckMaxHeight && position.z + v.z > ceiling)
+            v.z = ceiling - position.z;
+        if (position.z + v.z < floorHeight)
+            v.z = floorHeight - position.z;
+        if (touching)
+        {
+            mOutOfBounds = true;
+            mOutOfBoundsLevel += 0.5f * DT;
+        }
+        else
+        {
+            mOutOfBoundsLevel -= 0.5f * DT;
+            mOutOfBounds = false;
+        }
+        mOutOfBoundsLevel = std::clamp(mOutOfBoundsLevel, 0.0f, 1.0f);
+        changed = true;
+    }
+
+    if (mInertia > 0.0f)
+    {
+        const float j = mInertia;
+        for (int i = 0; i < 3; ++i)
+            v[i] = j * mAppliedVelocityPrev[i] + (1.0f - j) * v[i];
+        changed = true;
+    }
+
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const bool aiFlown = !unit.IsPlayerControlled();
+    if (mAltitudeControlWeight > 0.0f && game.mCheckTerrainAvoidance &&
+        (aiFlown || mOverrideManeuver || mDisturbanceState == 0))
+    {
+        VisVector_cl probe(position.x + v.x, position.y + v.y, position.z + v.z, 1.0f);
+        float ground;
+        if (!game.mCheckLevelBorder)
+            ground = WaterHeight();
+        else
+        {
+            const cHeightMap* map = mHeightMap && !unit.IsPlayerControlled() ? mHeightMap : mHeightMapFallback;
+            if (game.mCheckWaterHeight)
+                ground = map ? map->GetHeight(probe.x, probe.y, WaterHeight(), true) : game.GetGroundHeight(probe);
+            else
+                ground = map ? map->GetHeight(probe.x, probe.y, NO_GROUND, true) : game.GetTerrainHeight(probe);
+        }
+        const float speed = std::fabs(mLocalVelocity.x);
+        const float s = speed <= 100.0f ? 0.5f : speed >= 350.0f ? 1.25f : 0.5f + 0.003f * (speed - 100.0f);
+        float lift = (s * mMinimumFlyingAltitude + ground - probe.z) * mAltitudeControlWeight;
+        if (aiFlown)
+            lift *= 1.5f;
+        if (lift > 0.0f && std::isfinite(lift))
+        {
+            probe.z += mMinimumFlyingAltitude < lift ? lift - 0.5f * mMinimumFlyingAltitude : 0.5f * lift;
+            v = VisVector_cl(probe.x - position.x, probe.y - position.y, probe.z - position.z, 0.0f);
+            changed = true;
+        }
+    }
+
+    if (AvoidObstacles(v))
+        changed = true;
+
+    v.w = 0.0f;
+    mAppliedVelocityPrev = v;
+    SetMotionVelocity(v);
+    if (changed)
+        mLocalVelocity = ByYaw(VisVector_cl(v.x, v.y, v.z, 1.0f), -mOrientation.x);
+}
+
+void cHeliDriver::SetReference(const VisVector_cl& position, const VisVector_cl& euler)
+{
+    mReferencePosition = position;
+    mReferenceEuler = euler;
+}
+
+void cHeliDriver::FollowReference()
+{
+    cAiUnit& unit = GetOwner();
+    if (!mWasScripted)
+    {
+        mWasScripted = true;
+        mFollowGoal = BodyPosition();
+    }
+    const VisVector_cl gap = mReferencePosition - mFollowGoal;
+    const float d = std::sqrt(gap.x * gap.x + gap.y * gap.y + gap.z * gap.z);
+    if (d > 15.0f && std::isfinite(d))
+    {
+        const float r = d >= 100.0f ? 0.3f : 0.3f * (d - 15.0f) / 85.0f;
+        mFollowGoal.x += gap.x * r;
+        mFollowGoal.y += gap.y * r;
+        mFollowGoal.z += gap.z * r;
+    }
+    mFollowGoal.w = 1.0f;
+    unit.SetPosition(mFollowGoal);
+    SetBodyRotation(mReferenceEuler);
+}

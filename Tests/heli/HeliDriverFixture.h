@@ -1,0 +1,86 @@
+#pragma once
+#include "ai/AiUnitTestSupport.h"
+
+#include "ai/cHeliAI.h"
+#include "ai/cHeliDriver.h"
+#include "core/cMersenneTwister.h"
+#include "render/cHeightMap.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// One AI helicopter of the class defaults at 1000 over a flat map at height 0, its driver
+// running; steps are whole driver updates of the fixed step.
+class HeliDriverFixture : public AiUnitFixture
+{
+protected:
+    static constexpr const char* SETTINGS = R"(
+HeliTest.mHeliID = 1
+PathTest.TargetReachedThreshold = 50
+PathTest.ControlLimit = 0.5/0.5/0.5/1
+AggrNoFar.AltDiff = 999
+AggrFar.GoFarDist = 1500
+AggrFar.AltDiff = 300
+HeliAtk.EscapeRange = 900
+)";
+    static constexpr float DT = cDriver::STEP_SECONDS;
+
+    HeliDriverFixture() : AiUnitFixture(SETTINGS) {}
+
+    void SetUp() override
+    {
+        AiUnitFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        cMersenneTwister::Global().Seed(1234);
+        mSavedReference = cHeliDriver::sAltitudeReferenceOffset;
+        mHeli = MakeHeli(VisVector_cl(0.0f, 0.0f, 1000.0f));
+        ASSERT_NE(mHeli, nullptr);
+        mDriver = mHeli->GetHeliDriver();
+        ASSERT_NE(mDriver, nullptr);
+        mMap = std::make_unique<cHeightMap>();
+        ASSERT_TRUE(mMap->SetGrid(4, 4, 10000.0f, 10000.0f, -20000.0f, -20000.0f, 0.0f,
+                                  std::vector<uint16_t>(25, 0)));
+        mDriver->SetHeightMaps(mMap.get(), mMap.get());
+    }
+
+    void TearDown() override
+    {
+        cHeliDriver::sAltitudeReferenceOffset = mSavedReference;
+        cHeliDriver::sHasLevelBorder = false;
+        mMap.reset();
+        AiUnitFixture::TearDown();
+    }
+
+    cHeliAI* MakeHeli(const VisVector_cl& position)
+    {
+        cUnitDesc desc;
+        desc.className = "cHeliAI";
+        desc.position = position;
+        desc.settingsKey = "HeliTest";
+        auto* heli = dynamic_cast<cHeliAI*>(MakeUnit(desc));
+        if (!heli)
+            return nullptr;
+        if (!heli->GetHeliDriver())
+            heli->SetDriver(std::make_unique<cHeliDriver>(*heli));
+        cHeliDriver* driver = heli->GetHeliDriver();
+        driver->ResetSpeed();
+        driver->SetRunning(true);
+        return heli;
+    }
+
+    void Step(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            mDriver->Update(DT);
+    }
+
+    float Input(int axis) const { return mDriver->GetControlInputs().mValues[axis]; }
+
+    cHeliAI* mHeli = nullptr;
+    cHeliDriver* mDriver = nullptr;
+    std::unique_ptr<cHeightMap> mMap;
+    float mSavedReference = 0.0f;
+};
