@@ -313,7 +313,7 @@ TEST_F(MissionUnitMessages, AScriptChangesTheUnitsThroughModuleGame)
         const char* error;
     };
     const cCase errors[] = {
-        {"self:SetUnitMarker('Gun1')", "Error in SetUnitMarker expected 3..4 args, got 2"},
+        {"self:SetUnitMarker('Gun1')", "Wrong arguments for overloaded function 'cMission_SetUnitMarker'"},
         {"self:ChangeHealth('guard_1', 'lots')", "Error in ChangeHealth (arg 3), expected 'int const' got 'string'"},
         {"self:ActivateUnit()", "Error in ActivateUnit expected 2..2 args, got 1"},
         {"game.cMission_Cast(nil)", nullptr},

@@ -268,7 +268,7 @@ TEST_F(OutpostWeapons, AKinematicBulletTakesTheWeaponsLifeLimit)
 TEST_F(OutpostWeapons, TheEnemyTankFiresOnTheGunshipOnceItComesIntoReach)
 {
     auto* tank = dynamic_cast<cAiUnit*>(ByKey("OutpostTank"));
-    auto* heli = dynamic_cast<cAiUnit*>(ByKey("player_heli"));
+    auto* heli = dynamic_cast<cAiUnit*>(ByKey("PlayerEntity"));
     ASSERT_NE(tank, nullptr);
     ASSERT_NE(heli, nullptr);
     cWeapon* launcher = tank->GetWeapon(true, 1, 0);
