@@ -3,11 +3,13 @@
 // ground, their parts' life (settling, pose tracking, contacts) run by their think, against
 // the same 90 boxes stepping bare in a scene of their own. Both restart every 60 steps, so
 // every measured step has blocks falling, landing or coming to rest. A second pair steps 12
-// ragdolls (60 jointed boxes) against 60 loose boxes.
+// ragdolls (60 jointed boxes) against 60 loose boxes. A third pair runs the physics-to-render
+// copy pass over 8,192 bodies, every other one asleep, against a plain walk of the same entities.
 #include "entities/cDestructionSettings.h"
 #include "entities/cEntityDestruction.h"
 #include "entities/cPhysXEntity.h"
 #include "physics/cBuildingParts.h"
+#include "physics/cCopyPhysicsToRender.h"
 #include "physics/cRagdoll.h"
 
 #include "Physics/vPhysXActor.h"
@@ -36,6 +38,7 @@ namespace
 constexpr int BUILDINGS = 8;
 constexpr int STEPS_PER_RUN = 60;
 constexpr int RAGDOLLS = 12;
+constexpr int COPY_RECORDS = 8192;
 constexpr float STEP_SECONDS = 0.05f;
 constexpr const char* PARTS_MODEL = "data/bench/warehouse_parts.Model";
 constexpr const char* SOLDIER_MODEL = "data/bench/soldier.Model";
@@ -330,6 +333,66 @@ void BM_Bare60Boxes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Bare60Boxes)->Unit(benchmark::kMillisecond);
+
+// Bodies hang in the air with no step run between passes, so every awake one is copied each
+// pass and every sleeping one skipped, as in a level where half the props have come to rest.
+std::vector<cPhysXEntity*> MakeCopyBodies()
+{
+    cWorld::FreeAll();
+    cCopyPhysicsToRenderManager::Instance().Reset();
+    std::vector<cPhysXEntity*> bodies;
+    for (int i = 0; i < COPY_RECORDS; ++i)
+    {
+        const VisVector_cl place(float(i % 128) * 100.0f - 6400.0f, float(i / 128) * 100.0f - 3200.0f, 1000.0f);
+        auto* body = static_cast<cPhysXEntity*>(Vision::Game().CreateEntity("cPhysXEntity", place));
+        body->SetModelFile(SOLDIER_MODEL);
+        (void)body->CreateRigidBody();
+        body->LoadPhysics();
+        if (!body->GetActor() || !body->HasCopyPhysicsToRender())
+            return {};
+        if (i % 2 == 1)
+            body->GetActor()->PutToSleep();
+        bodies.push_back(body);
+    }
+    return bodies;
+}
+
+void BM_CopyPass8192(benchmark::State& state)
+{
+    const std::vector<cPhysXEntity*> bodies = World().mReady ? MakeCopyBodies() : std::vector<cPhysXEntity*>();
+    if (bodies.size() != COPY_RECORDS)
+    {
+        state.SkipWithError("the copy records were not all made");
+        cWorld::FreeAll();
+        return;
+    }
+    for (auto _ : state)
+        CopyPhysicsToRender_StepPass();
+    cWorld::FreeAll();
+    cCopyPhysicsToRenderManager::Instance().Reset();
+}
+BENCHMARK(BM_CopyPass8192)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainWalk8192(benchmark::State& state)
+{
+    const std::vector<cPhysXEntity*> bodies = World().mReady ? MakeCopyBodies() : std::vector<cPhysXEntity*>();
+    if (bodies.size() != COPY_RECORDS)
+    {
+        state.SkipWithError("the copy records were not all made");
+        cWorld::FreeAll();
+        return;
+    }
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (const cPhysXEntity* body : bodies)
+            sum += body->GetPosition().z;
+        benchmark::DoNotOptimize(sum);
+    }
+    cWorld::FreeAll();
+    cCopyPhysicsToRenderManager::Instance().Reset();
+}
+BENCHMARK(BM_PlainWalk8192)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)
@@ -340,6 +403,7 @@ int main(int argc, char** argv)
     cRatioReporter reporter;
     reporter.AddRatio("collapse step at the 90-body cap / bare boxes", "BM_CollapseStep90Parts", "BM_Bare90Boxes");
     reporter.AddRatio("12 ragdolls / 60 bare boxes", "BM_RagdollStep12", "BM_Bare60Boxes");
+    reporter.AddRatio("copy pass over 8192 bodies / plain walk", "BM_CopyPass8192", "BM_PlainWalk8192");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     cWorld::FreeAll();
