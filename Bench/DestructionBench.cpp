@@ -357,31 +357,38 @@ std::vector<cPhysXEntity*> MakeCopyBodies()
     return bodies;
 }
 
-void BM_CopyPass8192(benchmark::State& state)
+void FreeCopyBodies()
 {
-    const std::vector<cPhysXEntity*> bodies = World().mReady ? MakeCopyBodies() : std::vector<cPhysXEntity*>();
-    if (bodies.size() != COPY_RECORDS)
-    {
-        state.SkipWithError("the copy records were not all made");
-        cWorld::FreeAll();
-        return;
-    }
-    for (auto _ : state)
-        CopyPhysicsToRender_StepPass();
     cWorld::FreeAll();
     cCopyPhysicsToRenderManager::Instance().Reset();
+}
+
+// The bodies, or none with the benchmark marked skipped.
+std::vector<cPhysXEntity*> CopyBodiesFor(benchmark::State& state)
+{
+    std::vector<cPhysXEntity*> bodies = World().mReady ? MakeCopyBodies() : std::vector<cPhysXEntity*>();
+    if (bodies.size() == COPY_RECORDS)
+        return bodies;
+    state.SkipWithError("the copy records were not all made");
+    FreeCopyBodies();
+    return {};
+}
+
+void BM_CopyPass8192(benchmark::State& state)
+{
+    if (CopyBodiesFor(state).empty())
+        return;
+    for (auto _ : state)
+        CopyPhysicsToRender_StepPass();
+    FreeCopyBodies();
 }
 BENCHMARK(BM_CopyPass8192)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainWalk8192(benchmark::State& state)
 {
-    const std::vector<cPhysXEntity*> bodies = World().mReady ? MakeCopyBodies() : std::vector<cPhysXEntity*>();
-    if (bodies.size() != COPY_RECORDS)
-    {
-        state.SkipWithError("the copy records were not all made");
-        cWorld::FreeAll();
+    const std::vector<cPhysXEntity*> bodies = CopyBodiesFor(state);
+    if (bodies.empty())
         return;
-    }
     for (auto _ : state)
     {
         float sum = 0.0f;
@@ -389,8 +396,7 @@ void BM_PlainWalk8192(benchmark::State& state)
             sum += body->GetPosition().z;
         benchmark::DoNotOptimize(sum);
     }
-    cWorld::FreeAll();
-    cCopyPhysicsToRenderManager::Instance().Reset();
+    FreeCopyBodies();
 }
 BENCHMARK(BM_PlainWalk8192)->Unit(benchmark::kMicrosecond);
 }

@@ -42,13 +42,21 @@ protected:
         unit->SetObjectKey(desc.objectKey);
         EXPECT_TRUE(unit->SetVariable("mTeam", desc.team));
         if (desc.settingsKey[0] != '\0')
+        {
             EXPECT_TRUE(unit->SetVariable("mSettingsKey", desc.settingsKey));
+        }
         if (desc.scriptId[0] != '\0')
+        {
             EXPECT_TRUE(unit->SetVariable("mUnitScriptID", desc.scriptId));
+        }
         if (desc.activateTime[0] != '\0')
+        {
             EXPECT_TRUE(unit->SetVariable("mActivateTime", desc.activateTime));
+        }
         if (desc.respawnCount[0] != '\0')
+        {
             EXPECT_TRUE(unit->SetVariable("mRespawnCount", desc.respawnCount));
+        }
         unit->OnSceneVariablesApplied();
         unit->OnDeserializationCallback();
         return unit;

@@ -573,3 +573,23 @@ void cHeliDriver::AiInputFilter()
     }
     mPrevControlInputs = mControlInputs;
 }
+
+float HeliDriver_Wrap180(float degrees)
+{
+    if (!std::isfinite(degrees))
+        return 0.0f;
+    degrees = std::fmod(degrees, 360.0f);
+    if (degrees > 180.0f)
+        degrees -= 360.0f;
+    else if (degrees <= -180.0f)
+        degrees += 360.0f;
+    return degrees;
+}
+
+VisVector_cl HeliDriver_ByYaw(const VisVector_cl& v, float yawDegrees)
+{
+    const float radians = yawDegrees * 0.017453292519943295f;
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    return VisVector_cl(v.x * c - v.y * s, v.x * s + v.y * c, v.z, v.w);
+}

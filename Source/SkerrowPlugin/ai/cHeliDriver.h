@@ -258,3 +258,8 @@ private:
     uint32_t mRequests = 0;
     uint32_t mStarts = 0;
 };
+
+// Angles and the yaw frame, shared by the driver's files: degrees wrapped into (-180, 180]
+// (0 for a non-finite angle), and a vector turned by a yaw in degrees.
+[[nodiscard]] float HeliDriver_Wrap180(float degrees);
+[[nodiscard]] VisVector_cl HeliDriver_ByYaw(const VisVector_cl& v, float yawDegrees);

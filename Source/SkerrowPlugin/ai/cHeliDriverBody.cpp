@@ -16,25 +16,6 @@ namespace
 constexpr float DT = cDriver::STEP_SECONDS;
 constexpr float DEG_TO_RAD = 0.017453292519943295f;
 
-float Wrap180(float degrees)
-{
-    if (!std::isfinite(degrees))
-        return 0.0f;
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180.0f)
-        degrees -= 360.0f;
-    else if (degrees <= -180.0f)
-        degrees += 360.0f;
-    return degrees;
-}
-
-VisVector_cl ByYaw(const VisVector_cl& v, float yawDeg)
-{
-    const float c = std::cos(yawDeg * DEG_TO_RAD);
-    const float s = std::sin(yawDeg * DEG_TO_RAD);
-    return VisVector_cl(v.x * c - v.y * s, v.x * s + v.y * c, v.z, v.w);
-}
-
 // A history count from a class value: at least one entry, at most the whole ring.
 int HistoryCount(float value)
 {
@@ -87,8 +68,8 @@ void cHeliDriver::ApplyFlight()
     const cHeliClass& c = *GetHeliClass();
     for (int i = 0; i < 3; ++i)
     {
-        const float delta = Wrap180(mOrientation[i] - mAppliedOrientation[i]);
-        mOrientation[i] = Wrap180(mAppliedOrientation[i] + c.mGfxRotationSmooth[i] * delta);
+        const float delta = HeliDriver_Wrap180(mOrientation[i] - mAppliedOrientation[i]);
+        mOrientation[i] = HeliDriver_Wrap180(mAppliedOrientation[i] + c.mGfxRotationSmooth[i] * delta);
     }
     mAppliedOrientation = mOrientation;
     SetBodyRotation(mOrientation);
@@ -101,7 +82,7 @@ void cHeliDriver::ApplyFlight()
     }
     else
     {
-        VisVector_cl world = ByYaw(mLocalVelocity, mOrientation.x);
+        VisVector_cl world = HeliDriver_ByYaw(mLocalVelocity, mOrientation.x);
         world.w = 0.0f;
         SetMotionVelocity(world);
         ConstrainVelocity();
@@ -246,7 +227,7 @@ void cHeliDriver::ConstrainVelocity()
     mAppliedVelocityPrev = v;
     SetMotionVelocity(v);
     if (changed)
-        mLocalVelocity = ByYaw(VisVector_cl(v.x, v.y, v.z, 1.0f), -mOrientation.x);
+        mLocalVelocity = HeliDriver_ByYaw(VisVector_cl(v.x, v.y, v.z, 1.0f), -mOrientation.x);
 }
 
 void cHeliDriver::SetReference(const VisVector_cl& position, const VisVector_cl& euler)

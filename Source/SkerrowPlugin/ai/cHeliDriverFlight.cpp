@@ -16,27 +16,8 @@ constexpr float DT = cDriver::STEP_SECONDS;
 constexpr float RAD_TO_DEG = 57.29577951308232f;
 constexpr float DEG_TO_RAD = 0.017453292519943295f;
 
-float Wrap180(float degrees)
-{
-    if (!std::isfinite(degrees))
-        return 0.0f;
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180.0f)
-        degrees -= 360.0f;
-    else if (degrees <= -180.0f)
-        degrees += 360.0f;
-    return degrees;
-}
-
 // Local (yaw frame) to world and back.
-VisVector_cl ByYaw(const VisVector_cl& v, float yawDeg)
-{
-    const float c = std::cos(yawDeg * DEG_TO_RAD);
-    const float s = std::sin(yawDeg * DEG_TO_RAD);
-    return VisVector_cl(v.x * c - v.y * s, v.x * s + v.y * c, v.z, v.w);
-}
-
-VisVector_cl ByYawInverse(const VisVector_cl& v, float yawDeg) { return ByYaw(v, -yawDeg); }
+VisVector_cl ByYawInverse(const VisVector_cl& v, float yawDeg) { return HeliDriver_ByYaw(v, -yawDeg); }
 
 float SafeDiv(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 
@@ -147,7 +128,7 @@ void cHeliDriver::FlyFree()
 
     mTilt = ComputeTilt(turnMax);
     const VisVector_cl& gfx = c.mGfxRotationVelocity;
-    mOrientation.x = Wrap180(mOrientation.x + r * DT);
+    mOrientation.x = HeliDriver_Wrap180(mOrientation.x + r * DT);
     mOrientation.y = mTilt.x + SafeDiv(mExternalPush.x, mClassMaxVelocity.x) * 3.0f * gfx.x;
     mOrientation.z = mTilt.y + mTilt.z + SafeDiv(mExternalPush.y, mClassMaxVelocity.y) * 3.0f * gfx.y;
     if (mImpulseRatio > 0.0f)
@@ -254,7 +235,7 @@ bool cHeliDriver::AvoidObstaclesLocal(VisVector_cl& localVelocity)
     if (mObstacleGroups.empty() || GetOwner().IsPlayerControlled() ||
         localVelocity.x * localVelocity.x + localVelocity.y * localVelocity.y < 5.0f)
         return false;
-    VisVector_cl world = ByYaw(localVelocity, mOrientation.x);
+    VisVector_cl world = HeliDriver_ByYaw(localVelocity, mOrientation.x);
     if (!AvoidObstacles(world))
         return false;
     localVelocity = ByYawInverse(world, mOrientation.x);
@@ -300,12 +281,12 @@ bool cHeliDriver::AvoidObstacles(VisVector_cl& velocity)
                 continue;
             }
             // Widen around the centre so the sector holds [bearing - half, bearing + half].
-            const float rel = Wrap180(bearing - centre);
+            const float rel = HeliDriver_Wrap180(bearing - centre);
             halfWidth = std::min(180.0f, std::max(halfWidth, std::max(std::fabs(rel - half), std::fabs(rel + half))));
         }
         if (!counted || sectorCount >= MAX_SECTORS)
             continue;
-        const float rel = Wrap180(centre - heading);
+        const float rel = HeliDriver_Wrap180(centre - heading);
         sectors[sectorCount++] = {rel - halfWidth, rel + halfWidth};
     }
 
