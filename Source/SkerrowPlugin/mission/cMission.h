@@ -405,6 +405,9 @@ private:
     void CheckUnitHealthEvents();
     void CheckPlayerArriveEvents();
     void CheckPlayerLeaveEvents();
+    // Fires (and drops) the first watch the test picks, again until none fires.
+    void CheckPlayerDistanceEvents(std::vector<cPlayerDistanceWatch>& watches, const char* prefix,
+                                   bool (*fires)(const cPlayerDistanceWatch&, const VisVector_cl&));
     void CheckPlayerKeys();
     void UpdateCountDownTimer(float tick);
     void ShowCountDown();

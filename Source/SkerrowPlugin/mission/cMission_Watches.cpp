@@ -377,6 +377,24 @@ float NearestLivingDistance(const cMission::cPlayerDistanceWatch& watch, const V
 
 void cMission::CheckPlayerArriveEvents()
 {
+    CheckPlayerDistanceEvents(mPlayerArriveWatches, "PlayerArrive_",
+                              [](const cPlayerDistanceWatch& watch, const VisVector_cl& position) {
+                                  return std::max(NearestLivingDistance(watch, position, watch.mUseHeight), 0.0f) <
+                                         watch.mRadius;
+                              });
+}
+
+void cMission::CheckPlayerLeaveEvents()
+{
+    CheckPlayerDistanceEvents(mPlayerLeaveWatches, "PlayerLeave_",
+                              [](const cPlayerDistanceWatch& watch, const VisVector_cl& position) {
+                                  return NearestLivingDistance(watch, position, false) > watch.mRadius;
+                              });
+}
+
+void cMission::CheckPlayerDistanceEvents(std::vector<cPlayerDistanceWatch>& watches, const char* prefix,
+                                         bool (*fires)(const cPlayerDistanceWatch&, const VisVector_cl&))
+{
     const cPlayer* player = GetDrivingPlayer();
     const cRefTargetEntity* unit = player ? player->GetControlledUnit() : nullptr;
     if (!unit)
@@ -385,43 +403,14 @@ void cMission::CheckPlayerArriveEvents()
     // A callback may set a watch that fires at once; the pass ends after that many firings.
     for (int firings = 0; firings < MAX_WATCHES;)
     {
-        size_t fired = mPlayerArriveWatches.size();
-        for (size_t i = 0; i < mPlayerArriveWatches.size() && fired == mPlayerArriveWatches.size(); ++i)
-        {
-            const cPlayerDistanceWatch& watch = mPlayerArriveWatches[i];
-            const float distance = std::max(NearestLivingDistance(watch, position, watch.mUseHeight), 0.0f);
-            if (distance < watch.mRadius)
+        size_t fired = watches.size();
+        for (size_t i = 0; i < watches.size() && fired == watches.size(); ++i)
+            if (fires(watches[i], position))
                 fired = i;
-        }
-        if (fired == mPlayerArriveWatches.size())
+        if (fired == watches.size())
             return;
-        const VString function = VString("PlayerArrive_") + mPlayerArriveWatches[fired].mName;
-        mPlayerArriveWatches.erase(mPlayerArriveWatches.begin() + static_cast<std::ptrdiff_t>(fired));
-        ++firings;
-        (void)CallScriptFunction(function.AsChar(), "*");
-    }
-}
-
-void cMission::CheckPlayerLeaveEvents()
-{
-    const cPlayer* player = GetDrivingPlayer();
-    const cRefTargetEntity* unit = player ? player->GetControlledUnit() : nullptr;
-    if (!unit)
-        return;
-    const VisVector_cl position = unit->GetPosition();
-    for (int firings = 0; firings < MAX_WATCHES;)
-    {
-        size_t fired = mPlayerLeaveWatches.size();
-        for (size_t i = 0; i < mPlayerLeaveWatches.size() && fired == mPlayerLeaveWatches.size(); ++i)
-        {
-            const cPlayerDistanceWatch& watch = mPlayerLeaveWatches[i];
-            if (NearestLivingDistance(watch, position, false) > watch.mRadius)
-                fired = i;
-        }
-        if (fired == mPlayerLeaveWatches.size())
-            return;
-        const VString function = VString("PlayerLeave_") + mPlayerLeaveWatches[fired].mName;
-        mPlayerLeaveWatches.erase(mPlayerLeaveWatches.begin() + static_cast<std::ptrdiff_t>(fired));
+        const VString function = VString(prefix) + watches[fired].mName;
+        watches.erase(watches.begin() + static_cast<std::ptrdiff_t>(fired));
         ++firings;
         (void)CallScriptFunction(function.AsChar(), "*");
     }

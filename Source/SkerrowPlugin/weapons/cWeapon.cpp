@@ -957,10 +957,16 @@ void cWeapon::UpdateAim()
 void cWeapon::ApplyPlayerAim(const cWeaponAim& aim)
 {
     mUnitTarget = aim.mPlayerTarget;
-    mTargetPosition = aim.GetAimPoint();
+    AimFromTo(mMuzzlePosition, aim.GetAimPoint());
+}
+
+void cWeapon::AimFromTo(const VisVector_cl& source, const VisVector_cl& target)
+{
+    mTargetPosition = target;
     mTargetPosition.w = 1.0f;
-    VisVector_cl d = mTargetPosition - mMuzzlePosition;
+    VisVector_cl d = target - source;
     d.w = 0.0f;
+    // A zero-length or broken aim keeps the previous direction.
     const float length = d.GetLength();
     if (length > 0.0f && std::isfinite(length))
     {
@@ -1024,17 +1030,7 @@ void cWeapon::TakeNetworkAim(const cRefTargetEntity* target, const VisVector_cl&
     mAimTargetPositions[0] = mAimTargetPositions[1];
     mAimTargetPositions[1] = targetPosition;
     mNetworkAimSteps = NETWORK_AIM_STEPS;
-    mTargetPosition = targetPosition;
-    mTargetPosition.w = 1.0f;
-    VisVector_cl d = targetPosition - sourcePosition;
-    d.w = 0.0f;
-    const float length = d.GetLength();
-    if (length > 0.0f && std::isfinite(length))
-    {
-        mTargetDistance = length;
-        mAimDirection = d / length;
-        mAimDirection.w = 1.0f;
-    }
+    AimFromTo(sourcePosition, targetPosition);
 }
 
 // ---- Firing cycle ----

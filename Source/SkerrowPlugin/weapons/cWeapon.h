@@ -309,6 +309,8 @@ protected:
     void UpdateAimError(float step);
     // The player's aim of the block: target, aim point, distance and direction.
     void ApplyPlayerAim(const cWeaponAim& aim);
+    // Target position, distance and direction from a source toward a target.
+    void AimFromTo(const VisVector_cl& source, const VisVector_cl& target);
     // The firing cycle's lock-on: a lock-before-shoot weapon's search and its hold.
     void SearchLockTarget();
     void LoadSearchlight(const cSettingsGroup& group);
