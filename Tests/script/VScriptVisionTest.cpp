@@ -23,7 +23,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(VScriptVision::Open(State()), 1);
-        mInstance = mManager.LoadScript("vectors.lua", "v = Vision.VisVector_cl(1, 2, 3)\n", 34);
+        const char* text = "v = Vision.VisVector_cl(1, 2, 3)\n";
+        mInstance = mManager.LoadScript("vectors.lua", text, std::strlen(text));
         ASSERT_NE(mInstance, nullptr) << mManager.GetLastError().AsChar();
     }
     lua_State* State() { return mManager.GetLuaState(); }
