@@ -2,6 +2,7 @@
 
 #include "script/ScriptModuleGame.h"
 #include "Vision/VScriptManager.h"
+#include "Vision/VScriptVision.h"
 
 #include "ai/cUnitRegistry.h"
 #include "audio/cMusicManager.h"
@@ -255,6 +256,8 @@ void MyGameManager::OnHandleCallback(IVisCallbackDataObject_cl* data)
         lua_State* state = VScriptManager::Global().GetLuaState();
         if (state)
         {
+            // The engine's own module first: module "game" takes its vectors.
+            (void)VScriptVision::Open(state);
             (void)ScriptModule_OpenGame(state);
             (void)ScriptModule_OpenText(state);
         }

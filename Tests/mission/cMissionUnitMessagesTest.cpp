@@ -29,6 +29,7 @@
 #include "script/ScriptModuleGame.h"
 
 #include "Vision/VScriptManager.h"
+#include "Vision/VScriptVision.h"
 
 #include <gtest/gtest.h>
 
@@ -357,4 +358,60 @@ TEST_F(MissionUnitMessages, TeleportMovesLivingUnitsToFinitePlaces)
     const VisVector_cl dead = guard->GetPosition();
     Mission().TeleportUnit("guard_3", target);
     EXPECT_NEAR(guard->GetPosition().x, dead.x, 0.01f) << "the dead stay where they fell";
+}
+
+// A script moves units with a vector of module "Vision"; what is no vector, or no finite
+// one, moves nothing.
+TEST_F(MissionUnitMessages, AScriptTeleportsUnitsWithAVisionVector)
+{
+    ASSERT_EQ(VScriptVision::Open(VScriptManager::Global().GetLuaState()), 1);
+    cAiUnit* heli = Unit("PLAYER_HELI");
+    cAiUnit* guard = Unit("guard_3");
+    ASSERT_TRUE(heli && guard);
+    auto* helicopter = dynamic_cast<cHeliAI*>(heli);
+    ASSERT_NE(helicopter, nullptr);
+    helicopter->SetRotorSpeed(0.2f);
+    const VisVector_cl start = guard->GetPosition();
+    const std::string script =
+        "function Init(m)\n"
+        "  local p = Vision.VisVector_cl(" + std::to_string(start.x + 12.0f) + ", " + std::to_string(start.y - 6.0f) +
+        ", " + std::to_string(start.z) + ")\n"
+        "  m:TeleportUnit('guard_3', p)\n"
+        "end\n";
+    ASSERT_TRUE(Mission().LoadScript("teleport_mission.lua", script.c_str(), script.size()))
+        << VScriptManager::Global().GetLastError().AsChar();
+    EXPECT_NEAR(guard->GetPosition().x, start.x + 12.0f, 0.01f);
+    EXPECT_NEAR(guard->GetPosition().y, start.y - 6.0f, 0.01f);
+
+    cMissionScript* run = Mission().GetScript();
+    ASSERT_TRUE(run->Run("local p = Vision.VisVector_cl(10, 20, 30); p.z = 45; self:TeleportUnit('PLAYER_HELI', p)", "test"))
+        << VScriptManager::Global().GetLastError().AsChar();
+    EXPECT_NEAR(heli->GetPosition().x, 10.0f, 0.01f);
+    EXPECT_NEAR(heli->GetPosition().z, 45.0f, 0.01f);
+    EXPECT_EQ(helicopter->GetRotorSpeed(), 1.0f);
+
+    const VisVector_cl moved = guard->GetPosition();
+    struct cCase
+    {
+        const char* code;
+        const char* error;
+    };
+    const cCase errors[] = {
+        {"self:TeleportUnit('guard_3')", "Error in TeleportUnit expected 3..3 args, got 2"},
+        {"self:TeleportUnit('guard_3', nil)", "Error in TeleportUnit (arg 3), expected 'VisVector_cl const &' got 'nil'"},
+        {"self:TeleportUnit('guard_3', {x = 1, y = 2, z = 3})",
+         "Error in TeleportUnit (arg 3), expected 'VisVector_cl const &' got 'table'"},
+        {"self:TeleportUnit('guard_3', self)", "Error in cMission_TeleportUnit (arg 3), expected 'VisVector_cl *' got 'cMission *'"},
+        {"self:TeleportUnit(Vision.VisVector_cl(), Vision.VisVector_cl())",
+         "Error in TeleportUnit (arg 2), expected 'char const *' got 'VisVector_cl *'"},
+        {"self:TeleportUnit('guard_3', Vision.VisVector_cl(0/0, 0, 0))", "number must be finite"},
+        {"local p = Vision.VisVector_cl(1, 2, 3); p.x = 1e300; self:TeleportUnit('guard_3', p)", "number must be finite"},
+    };
+    for (const cCase& test : errors)
+    {
+        EXPECT_FALSE(run->Run(test.code, "test")) << test.code;
+        EXPECT_NE(std::string(VScriptManager::Global().GetLastError().AsChar()).find(test.error), std::string::npos)
+            << test.code << ": " << VScriptManager::Global().GetLastError().AsChar();
+    }
+    EXPECT_EQ(guard->GetPosition(), moved) << "a refused call moves nothing";
 }

@@ -6,7 +6,10 @@
 #include "mission/cMission.h"
 #include "mission/cMissionScript.h"
 #include "mission/cObjective.h"
+#include "Vision/VScriptBinding.h"
 #include "Vision/VScriptManager.h"
+#include "Vision/VScriptVision.h"
+#include "Vision/VisVector_cl.h"
 
 #include <climits>
 #include <cmath>
@@ -25,24 +28,16 @@ namespace
 constexpr int MAX_ARGS = 8;
 constexpr const char* FIELDS_KEY = "valdrake.fields";
 
-struct cScriptType
-{
-    const char* mText;       // the native type text the messages name
-    const char* mClassName;  // its metatable in the registry
-};
-const cScriptType MISSION_TYPE = {"cMission *", "cMission"};
+using cScriptType = VScriptType;
+const cScriptType MISSION_TYPE = {"cMission *", "cMission", "_p_cMission"};
 
 // A wrapped object: what a script holds for a native one.
-struct cScriptObject
-{
-    const cScriptType* mType;
-    int mOwn;
-    void* mPointer;
-};
+using cScriptObject = VScriptObject;
 
 // One argument's kind, by letter: 'M' the mission (self), 's' "char const *", 'c' "char",
 // 'i' "int const", 'I' "int", 'u' "unsigned int const", 'f' "float const", 'F' "float",
-// 'b' "bool const", 'B' "bool", 't' "eText const", 'o' "eObjectiveState const".
+// 'b' "bool const", 'B' "bool", 't' "eText const", 'o' "eObjectiveState const",
+// 'V' "VisVector_cl const &", 'v' "VisVector_cl" (by value).
 struct cArgs
 {
     cMission* mSelf = nullptr;
@@ -51,6 +46,7 @@ struct cArgs
     float mFloat[MAX_ARGS] = {};
     bool mBool[MAX_ARGS] = {};
     char mChar[MAX_ARGS] = {};
+    VisVector_cl mVector[MAX_ARGS] = {};
     char mErrorText[256] = {};
 };
 
@@ -70,36 +66,19 @@ const char* KindText(char kind)
     case 'B': return "bool";
     case 't': return "eText const";
     case 'o': return "eObjectiveState const";
+    case 'V': return "VisVector_cl const &";
+    case 'v': return "VisVector_cl";
     default: return "void*";
     }
 }
 
 bool IsNumberKind(char kind) { return std::strchr("iIufFto", kind) != nullptr; }
 
-const cScriptObject* AsObject(lua_State* state, int index)
-{
-    if (!lua_isuserdata(state, index) || lua_islightuserdata(state, index) ||
-        lua_objlen(state, index) != sizeof(cScriptObject))
-        return nullptr;
-    const cScriptObject* object = static_cast<const cScriptObject*>(lua_touserdata(state, index));
-    // Ours only when its metatable is the class table its type names.
-    if (!object || !object->mType || !lua_getmetatable(state, index))
-        return nullptr;
-    luaL_getmetatable(state, object->mType->mClassName);
-    const bool ours = lua_rawequal(state, -1, -2) != 0;
-    lua_pop(state, 2);
-    return ours ? object : nullptr;
-}
+const cScriptObject* AsObject(lua_State* state, int index) { return VScriptBinding_ToObject(state, index); }
 
-const char* TypeName(lua_State* state, int index)
-{
-    if (lua_type(state, index) == LUA_TUSERDATA)
-    {
-        const cScriptObject* object = AsObject(state, index);
-        return object ? object->mType->mText : "userdata (unknown type)";
-    }
-    return lua_typename(state, lua_type(state, index));
-}
+const char* TypeName(lua_State* state, int index) { return VScriptBinding_TypeName(state, index); }
+
+bool IsVectorKind(char kind) { return kind == 'V' || kind == 'v'; }
 
 int ToInt(double number)
 {
@@ -139,6 +118,7 @@ bool PassesTest(lua_State* state, int arg, char kind, bool choosing)
             return lua_type(state, arg) == LUA_TSTRING && lua_objlen(state, arg) == 1;
         return lua_isstring(state, arg) || lua_isnil(state, arg);
     case 'b': case 'B': return lua_isboolean(state, arg);
+    case 'V': case 'v': return lua_isuserdata(state, arg) != 0;
     default: return false;
     }
 }
@@ -177,6 +157,19 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
             return false;
         }
         args.mSelf = static_cast<cMission*>(AsObject(state, 1)->mPointer);
+    }
+    for (int arg = 1; arg <= count; ++arg)
+    {
+        if (!IsVectorKind(kinds[arg - 1]))
+            continue;
+        const VisVector_cl* vector = VScriptVision::ToVector(state, arg);
+        if (!vector)
+        {
+            std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in cMission_%s (arg %d), expected '%s' got '%s'",
+                          method, arg, VScriptVision::VectorType().mText, TypeName(state, arg));
+            return false;
+        }
+        args.mVector[arg - 1] = *vector;
     }
     for (int arg = 1; arg <= count; ++arg)
     {
@@ -248,6 +241,8 @@ bool VariantFits(lua_State* state, const char* kinds)
         if (!PassesTest(state, arg, kinds[arg - 1], true))
             return false;
         if (kinds[arg - 1] == 'M' && !lua_isnil(state, arg) && !IsMission(state, arg))
+            return false;
+        if (IsVectorKind(kinds[arg - 1]) && !VScriptVision::ToVector(state, arg))
             return false;
     }
     return true;
@@ -570,6 +565,7 @@ int ScriptModule_OpenGame(lua_State* state)
     lua_setmetatable(state, -2);
     lua_setfield(state, LUA_REGISTRYINDEX, FIELDS_KEY);
 
+    (void)VScriptBinding_LinkType(state, MISSION_TYPE);
     luaL_newmetatable(state, MISSION_TYPE.mClassName);
     lua_newtable(state);
     ScriptModule_AddUnitMethods(state);
@@ -659,6 +655,6 @@ int ScriptModule_CallChecked(lua_State* state, const char* method, const char* k
     cArgs args;
     if (!CheckArgs(state, method, chosen, args))
         return Fail(state, args.mErrorText);
-    const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, lua_gettop(state)};
+    const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, lua_gettop(state), args.mVector};
     return call(state, view);
 }

@@ -2,6 +2,7 @@
 
 struct lua_State;
 class cMission;
+class VisVector_cl;
 
 // Opens module "game" in the state: the mission's methods (reached through the mission
 // object the scripts get as `self` and as the first argument of every callback), the
@@ -25,6 +26,7 @@ struct cScriptCallArgs
     const float* mFloat;
     const bool* mBool;
     int mCount;   // the arguments given, self included
+    const VisVector_cl* mVector;  // copies of the vector arguments
 };
 using tScriptCall = int (*)(lua_State* state, const cScriptCallArgs& args);
 // Checks the arguments against the kinds as every method of module "game" does (the same

@@ -2,6 +2,7 @@
 #include "script/ScriptModuleGame.h"
 
 #include "mission/cMission.h"
+#include "Vision/VisVector_cl.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -39,6 +40,11 @@ int Call_StartAnimationSequence(lua_State*, const cScriptCallArgs& a)
     a.mSelf->StartAnimationSequence(a.mText[1], a.mText[2], a.mCount >= 4 ? a.mFloat[3] : 1.0f);
     return 0;
 }
+int Call_TeleportUnit(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->TeleportUnit(a.mText[1], a.mVector[2]);
+    return 0;
+}
 int Call_DeactivateAnimationSequence(lua_State*, const cScriptCallArgs& a)
 {
     a.mSelf->DeactivateAnimationSequence(a.mText[1]);
@@ -61,6 +67,7 @@ UNIT_WRAP(SetFlirColor, "Msi")
 UNIT_WRAP(SetHitBlink, "Msi")
 UNIT_WRAP(StartAnimationSequence, "Mss|f")
 UNIT_WRAP(DeactivateAnimationSequence, "Ms")
+UNIT_WRAP(TeleportUnit, "MsV")
 
 #undef UNIT_WRAP
 
@@ -78,6 +85,7 @@ const luaL_Reg UNIT_METHODS[] = {
     {"SetHitBlink", Wrap_SetHitBlink},
     {"StartAnimationSequence", Wrap_StartAnimationSequence},
     {"DeactivateAnimationSequence", Wrap_DeactivateAnimationSequence},
+    {"TeleportUnit", Wrap_TeleportUnit},
     {nullptr, nullptr},
 };
 

@@ -1,0 +1,32 @@
+#pragma once
+
+struct lua_State;
+
+// The binding layer every script module of one Lua state shares: a wrapped object is a
+// userdata whose metatable is its class table, so objects made by one module pass
+// through the wrappers of another.
+
+// One native type as scripts see it.
+struct VScriptType
+{
+    const char* mText;            // the native type text messages name, e.g. "VisVector_cl *"
+    const char* mClassName;       // its class table in the registry
+    const char* mMangled = nullptr;  // its name in the state's shared type list, e.g. "_p_VisVector_cl"
+};
+
+// A wrapped object. The userdata may carry the object itself behind this header.
+struct VScriptObject
+{
+    const VScriptType* mType;
+    int mOwn;        // nonzero when the script owns the object
+    void* mPointer;
+};
+
+// The wrapped object at the index, or null for anything else (a foreign userdata too).
+const VScriptObject* VScriptBinding_ToObject(lua_State* state, int index);
+// The type name a message gives for the value at the index: the native type text of a
+// wrapped object, "userdata (unknown type)" for other userdata, else Lua's type name.
+const char* VScriptBinding_TypeName(lua_State* state, int index);
+// Enters the type into the state's shared type list under its mangled name; a type
+// already entered by another module stays and is returned.
+const VScriptType* VScriptBinding_LinkType(lua_State* state, const VScriptType& type);
