@@ -144,6 +144,7 @@ public:
     void UpdateEngineSound(const float controls[4], const VisVector_cl& velocity, float gameSeconds);
     // The driver's forward, side, climb and turn inputs of the step, as the engine hears them.
     void SetEngineControlInputs(const float controls[4]);
+    const float* GetEngineControlInputs() const { return mEngineControls; }
 
     // ---- Life.
     void ThinkAlive() override;

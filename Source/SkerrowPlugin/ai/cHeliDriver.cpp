@@ -5,6 +5,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
 #include "ai/cHeliClass.h"
+#include "ai/cUnitImpulseComponent.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cVornHelper.h"
 #include "mission/cMission.h"
@@ -22,6 +23,17 @@
 namespace
 {
 constexpr float DT = cDriver::STEP_SECONDS;
+
+bool IsPushed(const cAiUnit& unit)
+{
+    const cUnitImpulseComponent* pushes = unit.GetImpulseComponent();
+    if (!pushes)
+        return false;
+    for (int i = 0; i < cImpulseComponent::SLOT_COUNT; ++i)
+        if (pushes->GetSlot(i).IsActive())
+            return true;
+    return false;
+}
 
 // Defaults for a helicopter whose unit has no helicopter class.
 const cHeliClass& DefaultClass()
@@ -371,7 +383,9 @@ void cHeliDriver::Steer(float /*dtSeconds*/)
 
     if (IsBodyDisabled())
         return;
-    const float measuredShortfall = std::clamp(mAppliedVelocity.z - BodyVelocity().z, -20.0f, 20.0f);
+    // While a push runs, the body is meant to lag the commanded climb.
+    const float measuredShortfall =
+        IsPushed(unit) ? 0.0f : std::clamp(mAppliedVelocity.z - BodyVelocity().z, -20.0f, 20.0f);
     mVerticalCorrection = 0.9f * mVerticalCorrection + 0.1f * measuredShortfall;
     mCurrentManeuver->PreUpdate();
 
@@ -438,6 +452,8 @@ void cHeliDriver::Steer(float /*dtSeconds*/)
     FlyFree();
     ApplyFlight();
     mWasScripted = scripted;
+    if (mHeli)
+        mHeli->SetEngineControlInputs(mControlInputs.mValues);
 }
 
 void cHeliDriver::Pilot()

@@ -10,6 +10,7 @@
 class cHeliAI;
 class cHeliClass;
 class cHeightMap;
+class cImpulseComponent;
 struct cHeightMapSector;
 
 // Eight control inputs: [0] forward, [1] side, [2] climb, [3] turn (nominally -1..1), [4..7]
@@ -182,6 +183,9 @@ private:
     void SetBodyRotation(const VisVector_cl& yawPitchRoll);
     bool IsBodyDisabled() const;
     bool IsScriptedMove() const { return false; }   // scripted path flight is not built yet
+    // The unit's running pushes and impulses enter the extra velocities and brake v where
+    // they point along it; true when v changed.
+    bool TakePushes(const cImpulseComponent& pushes, VisVector_cl& v);
 
     cHeliAI* mHeli = nullptr;
     cControlInputs mControlInputs;

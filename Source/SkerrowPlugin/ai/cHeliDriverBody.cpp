@@ -4,6 +4,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
 #include "ai/cHeliClass.h"
+#include "ai/cUnitImpulseComponent.h"
 #include "render/cHeightMap.h"
 
 #include "Vision/VisMatrix3x3_cl.h"
@@ -147,6 +148,11 @@ void cHeliDriver::ConstrainVelocity()
 
     mExtraVelocityA *= 0.5f;
     mExtraVelocityB *= 0.65f;
+    if (const cUnitImpulseComponent* pushes = unit.GetImpulseComponent())
+    {
+        if (TakePushes(*pushes, v))
+            changed = true;
+    }
     mImpulseRatio = mExtraVelocityA.GetLength() / std::max(c.mSpeedMax, 1.0f);
 
     if (IsPlayerPiloted() && GetFlyState() == 0 && GetRotorSpeed() > 0.8f && !IsScriptedMove())
@@ -228,6 +234,49 @@ void cHeliDriver::ConstrainVelocity()
     SetMotionVelocity(v);
     if (changed)
         mLocalVelocity = HeliDriver_ByYaw(VisVector_cl(v.x, v.y, v.z, 1.0f), -mOrientation.x);
+}
+
+bool cHeliDriver::TakePushes(const cImpulseComponent& pushes, VisVector_cl& v)
+{
+    bool changed = false;
+    const VisVector_cl push = pushes.GetForce(true);
+    const VisVector_cl impulse = pushes.GetForce(false);
+    const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+
+    // A push along the flight eats into the velocity instead of adding to it.
+    mExtraVelocityB += push * 0.35f;
+    mExtraVelocityB.w = 1.0f;
+    if (mExtraVelocityB.GetLength() > 1.0f)
+    {
+        if (speed > 0.1f)
+        {
+            const float along = (push.x * v.x + push.y * v.y + push.z * v.z) / speed;
+            if (along > 0.0f)
+                v *= 1.0f - 0.6f * along / speed;
+        }
+        v.x += mExtraVelocityB.x;
+        v.y += mExtraVelocityB.y;
+        v.z += mExtraVelocityB.z;
+        changed = true;
+    }
+    else
+        mExtraVelocityB = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
+
+    mExtraVelocityA += impulse * 0.5f;
+    mExtraVelocityA.w = 1.0f;
+    if (mExtraVelocityA.GetLength() > 1.0f && speed > 0.1f)
+    {
+        const float along = (impulse.x * v.x + impulse.y * v.y + impulse.z * v.z) / speed;
+        if (along > 0.0f)
+        {
+            const float e = 0.6f * along / speed;
+            mExtraVelocityA.x -= e * v.x;
+            mExtraVelocityA.y -= e * v.y;
+            mExtraVelocityA.z -= e * v.z;
+            v *= 1.0f - e;
+        }
+    }
+    return changed;
 }
 
 void cHeliDriver::SetReference(const VisVector_cl& position, const VisVector_cl& euler)
