@@ -148,6 +148,14 @@ TEST_F(MissionWatches, TheCountDownEndsOnItsWholeSecondsAndCallsItsFunctionOnce)
     ASSERT_TRUE(Run("trace = '' self:CountDownTimer(1, 0, 'Up', false, 3)"));
     StepMission(30);
     EXPECT_EQ(Trace(), "") << "a timer that does not run never ends";
+    // A name the record cannot hold is refused; a limit past the int range is held to the largest.
+    ASSERT_TRUE(Run("self:CountDownTimer(5, -1, 'Up', false)"));
+    ASSERT_TRUE(Run("self:CountDownTimer(1, -1, string.rep('x', 40), false)"));
+    EXPECT_EQ(Mission().GetCountDown().mLimit, 5) << "the running timer stays";
+    ASSERT_TRUE(Run("self:CountDownTimer(2147483647, -1, 'Up', false)"));
+    StepMission(30);
+    EXPECT_EQ(Trace(), "") << "a huge count-down does not end at once";
+    EXPECT_EQ(Mission().GetCountDown().mLimit, 1000000);
 
     struct cCase
     {

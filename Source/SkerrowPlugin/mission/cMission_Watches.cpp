@@ -27,6 +27,7 @@ constexpr int GAME_MODE_COOP = 1;
 // A tiny area under a long path would take millions of samples; the path is cut into
 // at most this many.
 constexpr int MAX_AREA_SAMPLES = 4096;
+constexpr int MAX_COUNT_DOWN_SECONDS = 1000000;
 
 const char* Text(const char* text) { return text ? text : ""; }
 
@@ -200,7 +201,8 @@ void cMission::CheckAreaEvents()
         if (watch.mFromOutside && area->IsInside(Flat(previous)) != watch.mLeave)
             continue;
         const float distance = Distance(previous, current, true);
-        if (distance < 0.01f)
+        // A broken position would never be reached by the samples below.
+        if (!std::isfinite(distance) || distance < 0.01f)
             continue;
         // Samples closer than half the area's size: a fast unit cannot jump across it.
         const VisVector_cl& scaling = area->GetScaling();
@@ -517,13 +519,21 @@ void cMission::ShowCountDown()
 
 void cMission::CountDownTimer(int limit, int direction, const char* function, bool asBar, int icon)
 {
+    // A name the record cannot hold would call another function, or none, at the end.
+    if (std::strlen(Text(function)) >= sizeof(mCountDown.mFunction))
+    {
+        VisError_cl::Get().Warning("CountDownTimer: function name '%s' is longer than %d characters, refused",
+                                   Text(function), static_cast<int>(sizeof(mCountDown.mFunction)) - 1);
+        return;
+    }
     mCountDown = cCountDown();
-    mCountDown.mLimit = limit;
+    // Whole seconds stay exact in the float value and in an int.
+    mCountDown.mLimit = std::clamp(limit, 0, MAX_COUNT_DOWN_SECONDS);
     mCountDown.mDirection = direction > 0 ? 1 : direction < 0 ? -1 : 0;
     std::snprintf(mCountDown.mFunction, sizeof(mCountDown.mFunction), "%s", Text(function));
     mCountDown.mAsBar = asBar;
     mCountDown.mIcon = icon;
-    mCountDown.mValue = mCountDown.mDirection < 0 ? static_cast<float>(limit) : 0.0f;
+    mCountDown.mValue = mCountDown.mDirection < 0 ? static_cast<float>(mCountDown.mLimit) : 0.0f;
     ShowCountDown();
 }
 
