@@ -88,6 +88,8 @@ TEST_F(WeaponFeedback, AContinuousMuzzleFireLastsWhileShotsComeAndEndsWithThem)
         weapon->ShowMuzzleFlash();
         VisParticleEffect_cl* first = weapon->GetFireEffect();
         ASSERT_NE(first, nullptr) << "the muzzle effect is kept";
+        EXPECT_EQ(first->GetParent(), static_cast<VisObject3D_cl*>(mOwner))
+            << "a unit without an attach point of its own carries the fire itself";
         first->AddRef();
         weapon->ShowMuzzleFlash();
         EXPECT_EQ(weapon->GetFireEffect() == first, c.continuous)

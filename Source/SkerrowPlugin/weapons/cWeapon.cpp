@@ -1396,7 +1396,14 @@ void cWeapon::ShowMuzzleFlash()
         mFireEffect = effects.SpawnParticleEffect(mMuzzleEffectFile.AsChar(), mMuzzlePosition,
                                                   AimAngles(mAimDirection), 1.0f);
         if (mFireEffect)
+        {
             mFireEffect->AddRef();
+            // A unit that carries it on its attach point keeps it alive; else it rides the unit.
+            if (mOwner->AttachWeaponEffect(mTurretIndex, mFireEffect, mShootPosition))
+                mFireEffect->SetRemoveWhenFinished(false);
+            else
+                (void)mFireEffect->AttachToParent(mOwner);
+        }
     }
 }
 
