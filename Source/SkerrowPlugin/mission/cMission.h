@@ -401,7 +401,6 @@ public:
 
 private:
     void CheckAreaEvents();
-    void CheckLandingEvents();
     void CheckUnitHealthEvents();
     void CheckPlayerArriveEvents();
     void CheckPlayerLeaveEvents();

@@ -160,13 +160,11 @@ public:
     float mWaterHeight = 0.0f;
 
 private:
-    void ClearParts();
     void FinishPartEffect(VSmartPtr<VisParticleEffect_cl>& effect);
     VisParticleEffect_cl* SpawnPartEffect(const VString& name, const VisVector_cl& position,
                                           const VisVector_cl& orientation);
     void SpawnPartHitGroundEffect(cBuildingPart& part);
     void SpawnPartHitWaterEffect(cBuildingPart& part, const VisVector_cl& centre);
-    void TrackPose(cBuildingPart& part, const VisMatrix4x4_cl& inverseWorld, const VisMatrix3x3_cl& inverseRotation);
     void SetBoneTranslation(int bone, const VisVector_cl& translation, const VisQuaternion_cl* rotation);
     void ProcessWater(cBuildingPart& part);
     float GetMissionWaterHeight();

@@ -323,7 +323,6 @@ protected:
     float FrameAge(uint32_t frame) const;
     void PrepareActivation();
     void CameraShakeForShot();
-    void StartFireSound();
     void PlayFireSound();
 
     cAiUnit* mOwner;
