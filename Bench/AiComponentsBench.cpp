@@ -24,6 +24,7 @@
 #include "Vision/VisionApp_cl.h"
 
 #include <benchmark/benchmark.h>
+#include <UnitBaseline.h>
 #include <cRatioReporter.h>
 
 #include <cstdio>
@@ -213,16 +214,10 @@ BENCHMARK(BM_FullStep1000Units)->Unit(benchmark::kMillisecond);
 static void BM_Baseline1000Units(benchmark::State& state)
 {
     cComponentCrowd& crowd = Crowd();
-    std::vector<cEntityHandle> handles;
-    for (cAiUnit* unit : crowd.Units())
-        handles.push_back(unit->GetHandle());
+    std::vector<cEntityHandle> handles = HandlesOf(crowd.Units());
     for (cAirPlaneOnPath* plane : crowd.Planes())
         handles.push_back(plane->GetHandle());
-    for (auto _ : state)
-    {
-        for (const cEntityHandle& handle : handles)
-            benchmark::DoNotOptimize(dynamic_cast<cAiUnit*>(handle.Get()));
-    }
+    RunHandleBaseline(state, handles);
 }
 BENCHMARK(BM_Baseline1000Units)->Unit(benchmark::kMillisecond);
 

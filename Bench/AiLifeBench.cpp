@@ -17,6 +17,7 @@
 #include "Vision/VisionApp_cl.h"
 
 #include <benchmark/benchmark.h>
+#include <UnitBaseline.h>
 #include <cRatioReporter.h>
 
 #include <cstdio>
@@ -123,15 +124,7 @@ BENCHMARK(BM_FullStep1000Units)->Unit(benchmark::kMillisecond);
 
 static void BM_Baseline1000Units(benchmark::State& state)
 {
-    cLivingCrowd& crowd = Crowd();
-    std::vector<cEntityHandle> handles;
-    for (cAiUnit* unit : crowd.Units())
-        handles.push_back(unit->GetHandle());
-    for (auto _ : state)
-    {
-        for (const cEntityHandle& handle : handles)
-            benchmark::DoNotOptimize(dynamic_cast<cAiUnit*>(handle.Get()));
-    }
+    RunHandleBaseline(state, HandlesOf(Crowd().Units()));
 }
 BENCHMARK(BM_Baseline1000Units)->Unit(benchmark::kMillisecond);
 

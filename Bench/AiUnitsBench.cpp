@@ -13,6 +13,7 @@
 #include "Vision/VisionApp_cl.h"
 
 #include <benchmark/benchmark.h>
+#include <UnitBaseline.h>
 
 #include <vector>
 
@@ -72,13 +73,7 @@ BENCHMARK(BM_FullStep1000Units)->Unit(benchmark::kMillisecond);
 
 static void BM_Baseline1000Units(benchmark::State& state)
 {
-    cCrowd& crowd = Crowd();
-    cUnitRegistry& registry = crowd.Registry();
-    for (auto _ : state)
-    {
-        for (const cEntityHandle& handle : registry.GetUnits())
-            benchmark::DoNotOptimize(dynamic_cast<cAiUnit*>(handle.Get()));
-    }
+    RunHandleBaseline(state, Crowd().Registry().GetUnits());
 }
 BENCHMARK(BM_Baseline1000Units)->Unit(benchmark::kMillisecond);
 
