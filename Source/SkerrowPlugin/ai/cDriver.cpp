@@ -459,24 +459,28 @@ void cDriver::Serialize(VArchive& archive)
                 << mVelocity << mRunning;
         return;
     }
-    float baseMaxSpeed = 0.0f;
-    float actMaxSpeed = 0.0f;
-    float multiplier = 0.0f;
-    bool canFollow = false;
-    VisVector_cl position;
-    VisVector_cl velocity;
-    bool running = false;
-    archive >> baseMaxSpeed >> actMaxSpeed >> multiplier >> canFollow >> position >> velocity >> running;
     // A broken or senseless record keeps the driver as it was.
-    if (archive.HasError() || !std::isfinite(baseMaxSpeed) || !std::isfinite(multiplier) || !IsFinite3(position) ||
-        !IsFinite3(velocity))
-        return;
-    mBaseMaxSpeed = baseMaxSpeed;
-    mActMaxSpeed = actMaxSpeed;
-    mSpeedMultiplier = multiplier;
-    mCanFollowTerrain = canFollow;
-    mLastPosition = position;
-    mVelocity = velocity;
-    mRunning = running;
+    cBaseRecord record;
+    if (ReadBaseRecord(archive, record))
+        ApplyBaseRecord(record);
+}
+
+bool cDriver::ReadBaseRecord(VArchive& archive, cBaseRecord& r) const
+{
+    archive >> r.mBaseMaxSpeed >> r.mActMaxSpeed >> r.mMultiplier >> r.mCanFollowTerrain >> r.mPosition >> r.mVelocity >>
+        r.mRunning;
+    return !archive.HasError() && std::isfinite(r.mBaseMaxSpeed) && std::isfinite(r.mMultiplier) &&
+           IsFinite3(r.mPosition) && IsFinite3(r.mVelocity);
+}
+
+void cDriver::ApplyBaseRecord(const cBaseRecord& r)
+{
+    mBaseMaxSpeed = r.mBaseMaxSpeed;
+    mActMaxSpeed = r.mActMaxSpeed;
+    mSpeedMultiplier = r.mMultiplier;
+    mCanFollowTerrain = r.mCanFollowTerrain;
+    mLastPosition = r.mPosition;
+    mVelocity = r.mVelocity;
+    mRunning = r.mRunning;
     SetActMaxSpeed(mSpeedMultiplier * mBaseMaxSpeed);
 }

@@ -150,6 +150,21 @@ public:
     void SendChangedParams();
 
 protected:
+    // The base record, read whole before any of it is applied, so a kind with a record of
+    // its own can refuse both together.
+    struct cBaseRecord
+    {
+        float mBaseMaxSpeed = 0.0f;
+        float mActMaxSpeed = 0.0f;
+        float mMultiplier = 0.0f;
+        bool mCanFollowTerrain = false;
+        VisVector_cl mPosition;
+        VisVector_cl mVelocity;
+        bool mRunning = false;
+    };
+    // False for a broken or senseless record.
+    [[nodiscard]] bool ReadBaseRecord(VArchive& archive, cBaseRecord& record) const;
+    void ApplyBaseRecord(const cBaseRecord& record);
     // The driver kind's steering, after the arrival check; a plain driver does nothing.
     virtual void Steer(float dtSeconds) {}
     // Hands the filled message to the network; tests listen here.

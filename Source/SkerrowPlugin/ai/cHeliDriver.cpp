@@ -317,9 +317,9 @@ void cHeliDriver::RequestTurbo(bool on) { mTurboRequested = on && (mTurboRequest
 
 void cHeliDriver::Serialize(VArchive& archive)
 {
-    cDriver::Serialize(archive);
     if (archive.IsSaving())
     {
+        cDriver::Serialize(archive);
         for (int i = 0; i < 4; ++i)
             archive << mOrientation[i];
         archive << mSpeedFactor << mGroundHeight;
@@ -329,7 +329,9 @@ void cHeliDriver::Serialize(VArchive& archive)
         archive << mMinimumFlyingAltitude;
         return;
     }
-    if (archive.HasError())
+    // The driver keeps its own state rather than fly a broken record, base fields included.
+    cBaseRecord base;
+    if (!ReadBaseRecord(archive, base))
         return;
     float values[15] = {};
     for (float& value : values)
@@ -337,7 +339,8 @@ void cHeliDriver::Serialize(VArchive& archive)
             return;
     for (const float value : values)
         if (!std::isfinite(value))
-            return;   // the driver keeps its own state rather than fly a broken record
+            return;
+    ApplyBaseRecord(base);
     mOrientation = VisVector_cl(values[0], values[1], values[2], values[3]);
     mAppliedOrientation = mOrientation;
     mSpeedFactor = values[4];
