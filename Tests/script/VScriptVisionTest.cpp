@@ -151,4 +151,13 @@ TEST_F(VScriptVisionTest, TypesAreSharedThroughTheStatesTypeList)
     EXPECT_EQ(VScriptVision::ToVector(State(), -1), nullptr);
     EXPECT_STREQ(VScriptBinding_TypeName(State(), -1), "userdata (unknown type)");
     lua_pop(State(), 1);
+
+    // Another library's userdata with a metatable of its own: its bytes are never read as a type.
+    auto* foreign = static_cast<VScriptObject*>(lua_newuserdata(State(), sizeof(VScriptObject)));
+    std::memset(static_cast<void*>(foreign), 0xAB, sizeof(VScriptObject));
+    lua_newtable(State());
+    lua_setmetatable(State(), -2);
+    EXPECT_EQ(VScriptBinding_ToObject(State(), -1), nullptr);
+    EXPECT_STREQ(VScriptBinding_TypeName(State(), -1), "userdata (unknown type)");
+    lua_pop(State(), 1);
 }

@@ -8,20 +8,32 @@ extern "C" {
 namespace
 {
 constexpr const char* TYPE_LIST_KEY = "swig_runtime_data_type_pointer4";
+constexpr const char* TYPE_MARK_KEY = "__vtype";
 }
 
 const VScriptObject* VScriptBinding_ToObject(lua_State* state, int index)
 {
     if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) < sizeof(VScriptObject))
         return nullptr;
-    const auto* object = static_cast<const VScriptObject*>(lua_touserdata(state, index));
-    // Ours only when its metatable is the class table its type names.
-    if (!object || !object->mType || !object->mType->mClassName || !lua_getmetatable(state, index))
+    // Ours only when its metatable carries a type mark; only then is the payload read.
+    if (!lua_getmetatable(state, index))
         return nullptr;
-    luaL_getmetatable(state, object->mType->mClassName);
-    const bool ours = lua_rawequal(state, -1, -2) != 0;
+    lua_pushstring(state, TYPE_MARK_KEY);
+    lua_rawget(state, -2);
+    const void* mark = lua_type(state, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(state, -1) : nullptr;
     lua_pop(state, 2);
-    return ours ? object : nullptr;
+    if (!mark)
+        return nullptr;
+    const auto* object = static_cast<const VScriptObject*>(lua_touserdata(state, index));
+    return object && object->mType == mark ? object : nullptr;
+}
+
+void VScriptBinding_PushClassTable(lua_State* state, const VScriptType& type)
+{
+    luaL_newmetatable(state, type.mClassName);
+    lua_pushstring(state, TYPE_MARK_KEY);
+    lua_pushlightuserdata(state, const_cast<VScriptType*>(&type));
+    lua_rawset(state, -3);
 }
 
 const char* VScriptBinding_TypeName(lua_State* state, int index)

@@ -27,6 +27,9 @@ const VScriptObject* VScriptBinding_ToObject(lua_State* state, int index);
 // The type name a message gives for the value at the index: the native type text of a
 // wrapped object, "userdata (unknown type)" for other userdata, else Lua's type name.
 const char* VScriptBinding_TypeName(lua_State* state, int index);
+// Pushes the type's class table (made on first use) and marks it as that type's, the mark
+// the object check reads before it trusts any userdata's contents.
+void VScriptBinding_PushClassTable(lua_State* state, const VScriptType& type);
 // Enters the type into the state's shared type list under its mangled name; a type
 // already entered by another module stays and is returned.
 const VScriptType* VScriptBinding_LinkType(lua_State* state, const VScriptType& type);

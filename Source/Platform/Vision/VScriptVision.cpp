@@ -146,7 +146,7 @@ int VScriptVision::Open(lua_State* state)
         return 1;
     const int top = lua_gettop(state);
     (void)VScriptBinding_LinkType(state, VECTOR_TYPE);
-    luaL_newmetatable(state, VECTOR_TYPE.mClassName);
+    VScriptBinding_PushClassTable(state, VECTOR_TYPE);
     lua_pushcfunction(state, VectorIndex);
     lua_setfield(state, -2, "__index");
     lua_pushcfunction(state, VectorNewIndex);

@@ -566,7 +566,7 @@ int ScriptModule_OpenGame(lua_State* state)
     lua_setfield(state, LUA_REGISTRYINDEX, FIELDS_KEY);
 
     (void)VScriptBinding_LinkType(state, MISSION_TYPE);
-    luaL_newmetatable(state, MISSION_TYPE.mClassName);
+    VScriptBinding_PushClassTable(state, MISSION_TYPE);
     lua_newtable(state);
     ScriptModule_AddUnitMethods(state);
     for (const cMethod& method : MISSION_METHODS)
