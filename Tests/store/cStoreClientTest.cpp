@@ -277,6 +277,9 @@ TEST_F(StoreFixture, AChildKilledWhileWritingLeavesTheLastCommit)
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    // The child runs on while we read; words it sent before dying still wait in the pipe.
+    while (read(readEnd, &value, sizeof(value)) == static_cast<ssize_t>(sizeof(value)))
+        lastCommitted = value;
     close(readEnd);
     ASSERT_GE(lastCommitted, 40);
 
