@@ -22,6 +22,7 @@
 #include "msggen/msGenShowUnitHealthBar.h"
 #include "msggen/msGenStartAnimationSequence.h"
 #include "msggen/msGenTeleportUnit.h"
+#include "msggen/msGenUnitCollisionEvent.h"
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
 #include "net/cNetworkPlayerManager.h"
@@ -164,6 +165,22 @@ TEST_F(MissionUnitMessages, APeerOtherThanTheHostCommandsNoUnitItDoesNotRun)
          [](uint32_t s) { cMsgDeactivateAnimationSequence m; m.mSenderPeer = s; m.mIdentifier = "gate_anim"; cMsgDeactivateAnimationSequence::sHandler(m, nullptr); },
          [&] { return mSequence->mActive == 0; }},
     };
+    // A collision report is only taken from the peer that runs the unit.
+    {
+        cMsgUnitCollisionEvent report;
+        report.mUnit = guard->GetHandle();
+        report.mVictim = mCrate->GetHandle();
+        report.mSenderPeer = 1;
+        cMsgUnitCollisionEvent::sHandler(report, nullptr);
+        EXPECT_EQ(Mission().GetUnitCollisionEventCount(), 0u) << "105 from peer 1";
+        report.mUnit = mCrate->GetHandle();
+        report.mSenderPeer = 0;
+        cMsgUnitCollisionEvent::sHandler(report, nullptr);
+        EXPECT_EQ(Mission().GetUnitCollisionEventCount(), 0u) << "105 naming no unit";
+        report.mUnit = guard->GetHandle();
+        cMsgUnitCollisionEvent::sHandler(report, nullptr);
+        EXPECT_EQ(Mission().GetUnitCollisionEventCount(), 1u) << "105 from the host";
+    }
     for (const cCase& test : cases)
     {
         test.prepare();
@@ -318,6 +335,8 @@ TEST_F(MissionUnitMessages, AScriptChangesTheUnitsThroughModuleGame)
         {"self:ChangeHealth('guard_1', 'lots')", "Error in ChangeHealth (arg 3), expected 'int const' got 'string'"},
         {"self:ActivateUnit()", "Error in ActivateUnit expected 2..2 args, got 1"},
         {"game.cMission_Cast(nil)", nullptr},
+        {"game.DebugBreak()", nullptr},
+        {"game.DebugBreak(1)", "Error in DebugBreak expected 0..0 args, got 1"},
     };
     for (const cCase& test : errors)
     {

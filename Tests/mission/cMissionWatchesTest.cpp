@@ -5,6 +5,7 @@
 
 #include "ai/cAiCircleArea.h"
 #include "ai/cUnitRegistry.h"
+#include "msggen/msGenUnitCollisionEvent.h"
 #include "net/cNetEntityTable.h"
 #include "ui/cTextIds.h"
 
@@ -332,6 +333,42 @@ TEST_F(MissionWatches, CompletedObjectivesCountOnceInBothPlayersStatistics)
         EXPECT_EQ(statistics.mPrimaryObjectivesCompleted, 1) << "player " << index;
         EXPECT_EQ(statistics.mSecondaryObjectivesCompleted, 1) << "player " << index;
     }
+}
+
+// Collision reports wait for the slow tick; a pair whose entity went meanwhile raises
+// nothing, and a flood of reports within one tick is cut at the cap.
+TEST_F(MissionWatches, UnitCollisionsReachTheScriptOnTheSlowTick)
+{
+    cBaseEntity* tank = Entity("tank_1", 0);
+    cBaseEntity* hut = Entity("hut_1", 50);
+    cBaseEntity* fence = Entity("fence_1", 90);
+    ASSERT_TRUE(tank && hut && fence);
+    ASSERT_TRUE(Load("function Event_UnitCollision(m, id, key, otherId, otherKey)"
+                     " log(id .. ':' .. key .. '>' .. otherId .. ':' .. otherKey) end\n"));
+    StepMission(1);   // the first slow tick
+    auto report = [](const cBaseEntity* unit, const cBaseEntity* victim) {
+        cMsgUnitCollisionEvent msg;
+        msg.mUnit = unit->GetHandle();
+        msg.mVictim = victim->GetHandle();
+        Mission().OnMsgUnitCollisionEvent(msg);
+    };
+    report(tank, hut);
+    report(tank, fence);
+    fence->Free();
+    Vision::Game().FreeRemovedEntities();
+    StepMission(9);
+    EXPECT_EQ(Trace(), "") << "raised on the slow tick only";
+    StepMission(1);
+    EXPECT_EQ(Trace(), "tank_1:tank_1>hut_1:hut_1;");
+    EXPECT_EQ(Mission().GetUnitCollisionEventCount(), 0u);
+    StepMission(10);
+    EXPECT_EQ(Trace(), "tank_1:tank_1>hut_1:hut_1;") << "each report is raised once";
+
+    for (size_t i = 0; i < cMission::MAX_UNIT_COLLISION_EVENTS + 5; ++i)
+        report(tank, hut);
+    EXPECT_EQ(Mission().GetUnitCollisionEventCount(), cMission::MAX_UNIT_COLLISION_EVENTS);
+    Mission().Reset();
+    EXPECT_EQ(Mission().GetUnitCollisionEventCount(), 0u);
 }
 
 // Events the units raise reach the script by name, with their formats.

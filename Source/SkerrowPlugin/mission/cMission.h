@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct cLevelRecord;
@@ -419,5 +420,16 @@ private:
     std::vector<cPlayerDistanceWatch> mPlayerLeaveWatches;
     std::vector<cKeyWatch> mPlayerKeyWatches;
     cCountDown mCountDown;
+
+    // ---- Unit collisions the units' collision components report; raised on the slow tick.
+public:
+    static constexpr size_t MAX_UNIT_COLLISION_EVENTS = 256;
+    void OnMsgUnitCollisionEvent(const class cMsgUnitCollisionEvent& msg);
+    size_t GetUnitCollisionEventCount() const { return mUnitCollisionEvents.size(); }
+
+private:
+    void CheckUnitCollisionEvents();
+
+    std::vector<std::pair<cEntityHandle, cEntityHandle>> mUnitCollisionEvents;
 };
 

@@ -199,6 +199,7 @@ void cMission::ResetLevelScript()
     mAreaWatches.clear();
     mLandingWatches.clear();
     mUnitHealthWatches.clear();
+    mUnitCollisionEvents.clear();
     mPlayerArriveWatches.clear();
     mPlayerLeaveWatches.clear();
     mPlayerKeyWatches.clear();
@@ -299,6 +300,7 @@ void cMission::TickWatches()
     CheckPlayerLeaveEvents();
     cScriptEventQueue::Instance().Flush(*this);
     CheckUnitHealthEvents();
+    CheckUnitCollisionEvents();
     UpdateCountDownTimer(tick);
     if (!mExclusiveRootObjective.IsEmpty())
         SetExclusiveRootObjective(mExclusiveRootObjective.AsChar(), true);

@@ -25,6 +25,7 @@
 #include "msggen/msGenShowUnitHealthBar.h"
 #include "msggen/msGenStartAnimationSequence.h"
 #include "msggen/msGenTeleportUnit.h"
+#include "msggen/msGenUnitCollisionEvent.h"
 #include "net/cNetEntityTable.h"
 #include "player/cPlayer.h"
 
@@ -484,4 +485,38 @@ void cMission::RegisterUnitMessageHandlers()
         if (cMission* mission = Mission(); mission && AcceptFromHost(msg, false))
             mission->OnMsgDeactivateAnimationSequence(msg);
     };
+    // A peer reports collisions of the units it runs, nobody else's.
+    cMsgUnitCollisionEvent::sHandler = [](cMsgUnitCollisionEvent& msg, VisBaseEntity_cl*) {
+        const cBaseEntity* unit = dynamic_cast<const cAiUnit*>(msg.mUnit.Get());
+        if (cMission* mission = Mission(); mission && unit && SenderRuns(msg, *unit))
+            mission->OnMsgUnitCollisionEvent(msg);
+    };
+}
+
+void cMission::OnMsgUnitCollisionEvent(const cMsgUnitCollisionEvent& msg)
+{
+    if (mUnitCollisionEvents.size() >= MAX_UNIT_COLLISION_EVENTS)
+    {
+        VisError_cl::Get().Warning("Unit collision events: more than %d in one tick; the rest are dropped",
+                                   static_cast<int>(MAX_UNIT_COLLISION_EVENTS));
+        return;
+    }
+    mUnitCollisionEvents.emplace_back(msg.mUnit, msg.mVictim);
+}
+
+void cMission::CheckUnitCollisionEvents()
+{
+    // The script may report more collisions while it runs: raise what was there at the start.
+    std::vector<std::pair<cEntityHandle, cEntityHandle>> events;
+    events.swap(mUnitCollisionEvents);
+    for (const auto& [first, second] : events)
+    {
+        const cBaseEntity* unit = dynamic_cast<const cBaseEntity*>(first.Get());
+        const cBaseEntity* other = dynamic_cast<const cBaseEntity*>(second.Get());
+        if (!unit || !other)
+            continue;
+        (void)CallScriptFunction("Event_UnitCollision", "*ssss", unit->GetScriptId().AsChar(),
+                                 Text(unit->GetObjectKey()), other->GetScriptId().AsChar(),
+                                 Text(other->GetObjectKey()));
+    }
 }

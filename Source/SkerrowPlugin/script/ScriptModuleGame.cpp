@@ -516,6 +516,19 @@ int MissionCast(lua_State* state)
     return 1;
 }
 
+// DebugBreak: a place for a script author's breakpoint; the game does nothing.
+int DebugBreak(lua_State* state)
+{
+    const int count = lua_gettop(state);
+    if (count != 0)
+    {
+        char text[96];
+        std::snprintf(text, sizeof(text), "Error in DebugBreak expected 0..0 args, got %d", count);
+        return Fail(state, text);
+    }
+    return 0;
+}
+
 void PushMissionObject(lua_State* state, void* mission)
 {
     cScriptObject* object = static_cast<cScriptObject*>(lua_newuserdata(state, sizeof(cScriptObject)));
@@ -585,6 +598,8 @@ int ScriptModule_OpenGame(lua_State* state)
     lua_newtable(state);
     lua_pushcfunction(state, MissionCast);
     lua_setfield(state, -2, "cMission_Cast");
+    lua_pushcfunction(state, DebugBreak);
+    lua_setfield(state, -2, "DebugBreak");
     int count = 0;
     const cScriptConstant* constants = ScriptConstants_GetGame(count);
     for (int i = 0; i < count; ++i)
