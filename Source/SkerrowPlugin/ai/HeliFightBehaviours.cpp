@@ -384,9 +384,10 @@ void FsmUpdate_Heli_CircleAttack(cAiUnit& unit)
     {
         Wish(*driver, true);
         auto* maneuver = static_cast<cManeuverCircleAttack*>(driver->GetManeuver(MANEUVER_CIRCLE));
-        maneuver->SetWeaponUsage(weaponUsage.Get());
         Fsm_Speed(unit, attackSpeed.Get());
         driver->StartManeuver(MANEUVER_CIRCLE, 0, false);
+        // After the start, whose defaults would take the behaviour's weapons back.
+        maneuver->SetWeaponUsage(weaponUsage.Get());
         if (unit.IsFsmStepNew())
             maneuver->SetParams(circleDist.Get(), circleDistRandom.Get(), prepareMin.Get(), prepareMax.Get(),
                                 attackTime.Get(), circleSpeed.Get(), circleRandom.Get());
