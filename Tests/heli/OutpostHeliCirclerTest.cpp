@@ -1,9 +1,12 @@
 #include "ai/OutpostAiFixture.h"
 
+#include "MyGameManager.h"
+#include "ai/BossAndHeliBehaviours.h"
 #include "ai/StateMachineTables.h"
 #include "ai/cAiArea.h"
 #include "ai/cHeliAI.h"
 #include "ai/cHeliDriver.h"
+#include "mission/cMission.h"
 
 #include <gtest/gtest.h>
 
@@ -63,4 +66,24 @@ TEST_F(OutpostHeliCircler, TheCirclingHelicopterKeepsMovingWithinItsField)
     EXPECT_GT(farthest, 0.3f * radius) << "it flies about its field";
     EXPECT_GT(travelled, 2000.0f);
     EXPECT_GT(stillest, 100.0f) << "every ten seconds it has moved on";
+}
+
+// The hunters' shared attack flag belongs to one level: a hunter that found the gunship sets
+// it, and the next level start clears it again.
+TEST_F(OutpostHeliCircler, TheHuntersAttackFlagEndsWithTheLevel)
+{
+    auto* circler = dynamic_cast<cHeliAI*>(Unit("heli_circler"));
+    cAiUnit* gunship = Unit("player_heli");
+    ASSERT_NE(circler, nullptr);
+    ASSERT_NE(gunship, nullptr);
+    EnterPlay();
+    ASSERT_TRUE(circler->SetStateMachine(ab_Heli_TargetsLocker));
+    gunship->SetPosition(circler->GetPosition() + VisVector_cl(300.0f, 0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(RunFramesUntil([&] { return TargetsLocker_WasAttacked(); }, 40));
+    EXPECT_EQ(circler->GetTargetEntity(), gunship);
+
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+    mission->StartLevel(GetLevelRecord(0));
+    EXPECT_FALSE(TargetsLocker_WasAttacked()) << "a new level starts with no hunter having attacked";
 }
