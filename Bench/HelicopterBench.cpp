@@ -178,7 +178,8 @@ public:
                                   800.0f);
             cHeliAI* heli = sky.MakeHeli(at);
             heli->GetHeliDriver()->GetRoute().Clear();
-            auto* foe = static_cast<cAiUnit*>(Vision::Game().CreateEntity("cAiUnit", at + VisVector_cl(800.0f, 0.0f, -700.0f, 0.0f)));
+            const VisVector_cl foeAt = at + VisVector_cl(800.0f, 0.0f, -700.0f, 0.0f);
+            auto* foe = static_cast<cAiUnit*>(Vision::Game().CreateEntity("cAiUnit", foeAt));
             (void)foe->SetVariable("mTeam", "Player");
             foe->OnSceneVariablesApplied();
             foe->OnDeserializationCallback();

@@ -153,7 +153,8 @@ void cManeuverHeliFollower::Update()
     const VisVector_cl goal =
         Point(slot.x + 0.5f * leaderVelocity.x, slot.y + 0.5f * leaderVelocity.y, slot.z + 0.5f * leaderVelocity.z);
     const VisVector_cl forward = r.GetColumn(0);
-    VisVector_cl facing = Point(goal.x + 1500.0f * forward.x, goal.y + 1500.0f * forward.y, goal.z + 1500.0f * forward.z);
+    VisVector_cl facing =
+        Point(goal.x + 1500.0f * forward.x, goal.y + 1500.0f * forward.y, goal.z + 1500.0f * forward.z);
     if (const cRefTargetEntity* target = unit.GetWeapons().GetWeaponTarget(true); target && MayFaceTarget(driver))
         facing = target->GetPosition();
     driver.SteerTo(goal, facing, 1.0f, driver.mMinimumFlyingAltitude, false, -1.0f, 0.0f, 0.0f);
@@ -502,7 +503,8 @@ void cManeuverAgressiveAttack::Update()
         if (dir.GetLength() > 0.001f)
             dir = dir / dir.GetLength();
         const float reach = 4.0f * classSpeed;
-        const VisVector_cl goal = Point(q.x + dir.x * reach, q.y + dir.y * reach, t.z > own.z ? t.z - 300.0f : t.z + 300.0f);
+        const float height = t.z > own.z ? t.z - 300.0f : t.z + 300.0f;
+        const VisVector_cl goal = Point(q.x + dir.x * reach, q.y + dir.y * reach, height);
         driver.SteerTo(goal, goal, 1.0f, 100.0f, true, classSpeed, 0.0f, 0.0f);
         driver.SetGoalPosition(goal);
         if (mTimer > 1.2f)
@@ -554,7 +556,10 @@ cGroundChoice ChooseGroundTarget(const cManeuverGroundAttack& m, const cAiUnit& 
         const float r = Horizontal(own, at);
         float a = 0.0f;
         if (r >= m.mTooCloseDist)
-            a = std::fabs(HeliDriver_Wrap180(heading - SignedHeadingOf(VisVector_cl(at.x - own.x, at.y - own.y, 0.0f, 0.0f))));
+        {
+            const float bearing = SignedHeadingOf(VisVector_cl(at.x - own.x, at.y - own.y, 0.0f, 0.0f));
+            a = std::fabs(HeliDriver_Wrap180(heading - bearing));
+        }
         const float allowed = m.mTooCloseDist == m.mMaxTurnAngleDist
                                   ? r
                                   : Ramp(r, m.mTooCloseDist, m.mTooCloseTurnAngle, m.mMaxTurnAngleDist, farAngle);
@@ -739,7 +744,8 @@ void cManeuverGroundAttack::Update()
         driver.SteerTo(goal, facing, 1.0f, 40.0f + 0.005f * e, false, -1.0f, 0.0f, 0.0f);
         driver.SetGoalPosition(goal);
         unit.SetFireMode(fireMode);
-        unit.GetWeapons().SetWeaponsTarget(playerOverride ? static_cast<cRefTargetEntity*>(player) : GetCurrentTarget());
+        cRefTargetEntity* aimed = playerOverride ? static_cast<cRefTargetEntity*>(player) : GetCurrentTarget();
+        unit.GetWeapons().SetWeaponsTarget(aimed);
     }
     if (mState != before)
     {
@@ -825,7 +831,8 @@ void cManeuverGoAhead::Update()
         const VisVector_cl desired =
             Point(t.x + f.x * mDistanceAhead, t.y + f.y * mDistanceAhead, t.z - 0.1f * mDistanceAhead);
         const float w = std::min(mTimer, 0.95f);
-        mSmoothedGoal = Point(w * mSmoothedGoal.x + (1.0f - w) * desired.x, w * mSmoothedGoal.y + (1.0f - w) * desired.y,
+        mSmoothedGoal = Point(w * mSmoothedGoal.x + (1.0f - w) * desired.x,
+                              w * mSmoothedGoal.y + (1.0f - w) * desired.y,
                               w * mSmoothedGoal.z + (1.0f - w) * desired.z);
         driver.mApproachDistanceMin = classSpeed;
         driver.SetGoalPosition(mSmoothedGoal);
@@ -834,7 +841,9 @@ void cManeuverGoAhead::Update()
         const float pull = std::clamp(1.0f - w, 0.35f, 0.65f);
         driver.SetPull(mSmoothedGoal, pull);
         driver.SetPullSpeedMax(2.0f * pull * mSmoothedGoal.GetDistanceTo(desired));
-        if (mTimer > 3.0f || (s / std::max(driver.GetBaseMaxSpeed(), 1.0f) < 0.3f && own.GetDistanceTo(mSmoothedGoal) < 60.0f))
+        const bool settled =
+            s / std::max(driver.GetBaseMaxSpeed(), 1.0f) < 0.3f && own.GetDistanceTo(mSmoothedGoal) < 60.0f;
+        if (mTimer > 3.0f || settled)
             mState = 2;
     }
     else
