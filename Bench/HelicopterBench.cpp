@@ -1,9 +1,12 @@
 // Helicopter flight: the obstacle escape search among 64 obstacle groups standing in a ring
 // (every heading blocked, the longest search) against one obstacle ahead; and one fixed step
 // of 40 AI helicopters following their routes through their drivers against the same step
-// with the drivers off (only the handle walk and the update calls that return at once).
+// with the drivers off (only the handle walk and the update calls that return at once); and
+// the same step of 40 helicopters fighting under their behaviours (circling, aggressive,
+// circle attack, boss, lock-on hunter) against a foe each, beside the same with drivers off.
 #include "MyGameManager.h"
 #include "ai/AiUnitsRegistration.h"
+#include "ai/StateMachineTables.h"
 #include "ai/TeamRelations.h"
 #include "ai/cHeliAI.h"
 #include "ai/cHeliDriver.h"
@@ -157,6 +160,74 @@ static void BM_Step40HelicoptersDriversOff(benchmark::State& state)
 }
 BENCHMARK(BM_Step40HelicoptersDriversOff)->Unit(benchmark::kMicrosecond);
 
+namespace
+{
+// Forty helicopters, each running one of the fighting behaviours against a player unit
+// 800 away; their behaviours run every tenth step as in play.
+class cFightSky
+{
+public:
+    cFightSky()
+    {
+        cHeliSky& sky = Sky();
+        const int behaviours[] = {ab_CircleAround, ab_Heli_Agressive, ab_Heli_CircleAttack, ab_Heli_HindBoss,
+                                  ab_Heli_TargetsLocker};
+        for (int i = 0; i < HELICOPTERS; ++i)
+        {
+            const VisVector_cl at(static_cast<float>(i % 8) * 4000.0f, 40000.0f + static_cast<float>(i / 8) * 4000.0f,
+                                  800.0f);
+            cHeliAI* heli = sky.MakeHeli(at);
+            heli->GetHeliDriver()->GetRoute().Clear();
+            const VisVector_cl foeAt = at + VisVector_cl(800.0f, 0.0f, -700.0f, 0.0f);
+            auto* foe = static_cast<cAiUnit*>(Vision::Game().CreateEntity("cAiUnit", foeAt));
+            (void)foe->SetVariable("mTeam", "Player");
+            foe->OnSceneVariablesApplied();
+            foe->OnDeserializationCallback();
+            (void)heli->SetStateMachine(behaviours[i % 5]);
+            heli->SetTarget(foe);
+            mHelis.push_back(heli);
+        }
+    }
+
+    void Step()
+    {
+        for (cHeliAI* heli : mHelis)
+        {
+            heli->UpdateStateMachine();
+            heli->GetHeliDriver()->Update(DT);
+        }
+    }
+
+    std::vector<cHeliAI*> mHelis;
+};
+
+cFightSky& FightSky()
+{
+    static cFightSky sky;
+    return sky;
+}
+}
+
+static void BM_Step40FightingHelicopters(benchmark::State& state)
+{
+    cFightSky& sky = FightSky();
+    for (auto _ : state)
+        sky.Step();
+}
+BENCHMARK(BM_Step40FightingHelicopters)->Unit(benchmark::kMicrosecond);
+
+static void BM_Step40FightingHelicoptersDriversOff(benchmark::State& state)
+{
+    cFightSky& sky = FightSky();
+    for (cHeliAI* heli : sky.mHelis)
+        heli->GetHeliDriver()->SetRunning(false);
+    for (auto _ : state)
+        sky.Step();
+    for (cHeliAI* heli : sky.mHelis)
+        heli->GetHeliDriver()->SetRunning(true);
+}
+BENCHMARK(BM_Step40FightingHelicoptersDriversOff)->Unit(benchmark::kMicrosecond);
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
@@ -165,6 +236,8 @@ int main(int argc, char** argv)
     cRatioReporter reporter;
     reporter.AddRatio("avoid ring / one", "BM_AvoidRingOf64Groups", "BM_AvoidOneObstacle");
     reporter.AddRatio("40 helicopters / drivers off", "BM_Step40Helicopters", "BM_Step40HelicoptersDriversOff");
+    reporter.AddRatio("40 fighting helicopters / drivers off", "BM_Step40FightingHelicopters",
+                      "BM_Step40FightingHelicoptersDriversOff");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

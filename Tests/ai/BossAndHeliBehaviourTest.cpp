@@ -179,7 +179,8 @@ TEST_F(BossAndHeliBehaviours, FollowerAndManeuverSelectFlyTheirManoeuvreOnlyOnHe
         {"follower", ab_Heli_Follower, "cHeliAI", nullptr, cHeliDriver::MANEUVER_FOLLOW, 1},
         // No manoeuvre has type 0: the path follower flies on.
         {"select unset: 0", ab_Heli_ManeuverSelect, "cHeliAI", nullptr, cHeliDriver::MANEUVER_PATH_FOLLOWER, -1, 0},
-        {"select 5", ab_Heli_ManeuverSelect, "cHeliAI", "5", 5, -1},
+        // The ground attack starts with its fire mode off.
+        {"select 5", ab_Heli_ManeuverSelect, "cHeliAI", "5", 5, 0},
         {"follower on foot", ab_Heli_Follower, "cAiUnit", nullptr, cHeliDriver::NO_MANEUVER, -1},
         {"select on foot", ab_Heli_ManeuverSelect, "cAiUnit", "5", cHeliDriver::NO_MANEUVER, -1},
     };

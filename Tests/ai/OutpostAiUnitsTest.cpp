@@ -89,6 +89,11 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
     ASSERT_NE(patrol, nullptr);
     EXPECT_TRUE(patrol->IsOfType(cHeliAI::GetClassTypeId()));
     enemies.insert(patrol);
+    // The helicopter circling its field.
+    cAiUnit* circler = Unit("heli_circler");
+    ASSERT_NE(circler, nullptr);
+    EXPECT_TRUE(circler->IsOfType(cHeliAI::GetClassTypeId()));
+    enemies.insert(circler);
     EXPECT_EQ(TeamList(1), enemies);
     EXPECT_EQ(TeamList(14),
               (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2"), Unit("corridor_walker")}));

@@ -49,15 +49,18 @@ TEST_F(PathBehaviours, EveryPathBossAndHelicopterSlotHoldsItsUpdateBesideItsEven
         {ab_Heli_ObjectTransport, &FsmUpdate_Heli_ObjectTransport, &FsmEvent_Ignore},
         {ab_AnimatedInfantry, &FsmUpdate_AnimatedInfantry, &FsmEvent_Ignore},
         {ab_Heli_ManeuverSelect, &FsmUpdate_ManeuverSelect, &FsmEvent_Ignore},
+        {ab_CircleAround, &FsmUpdate_Heli_CircleAround, &FsmEvent_Heli_CircleAround},
+        {ab_Heli_Agressive, &FsmUpdate_Heli_Agressive, &FsmEvent_Heli_Agressive},
+        {ab_Heli_HindBoss, &FsmUpdate_Hind_Boss, &FsmEvent_Hind_Boss},
+        {ab_Heli_TargetsLocker, &FsmUpdate_Heli_TargetsLocker, &FsmEvent_Heli_TargetsLocker},
+        {ab_Heli_CircleAttack, &FsmUpdate_Heli_CircleAttack, &FsmEvent_Heli_CircleAttack},
+        {ab_CutscenePathWalker, &FsmUpdate_CutscenePathWalker, &FsmEvent_Ignore},
     };
     for (const cSlot& slot : slots)
     {
         EXPECT_EQ(StateMachine_GetUpdateFunction(slot.id), slot.update) << slot.id;
         EXPECT_EQ(StateMachine_GetEventFunction(slot.id), slot.event) << slot.id;
     }
-    for (int32_t helicopterOwn : {ab_CircleAround, ab_Heli_Agressive, ab_Heli_HindBoss, ab_Heli_TargetsLocker,
-                                  ab_Heli_CircleAttack, ab_CutscenePathWalker})
-        EXPECT_EQ(StateMachine_GetUpdateFunction(helicopterOwn), nullptr) << helicopterOwn;
 }
 
 // PathWalker: chooses its direction (writing it back), walks, reports the end, then turns at

@@ -317,4 +317,5 @@ void BossAndHeliBehaviours_Register()
     for (const cSlot& slot : SLOTS)
         if (!StateMachine_SetFunctions(slot.mId, slot.mUpdate, StateMachine_GetEventFunction(slot.mId)))
             DebugLog("Boss and helicopter behaviours: slot %d refused its function", slot.mId);
+    HeliFightBehaviours_Register();
 }

@@ -22,5 +22,41 @@ float ShilkaBoss_GetTimeInStep();
 float ShilkaBoss_GetRocketTime();
 void ShilkaBoss_ResetShared();
 
-// Plugs the update functions above into their slots, leaving each slot's event function.
+// Plugs the update functions above into their slots, leaving each slot's event function;
+// the fighting helicopters' behaviours below come with their event functions.
 void BossAndHeliBehaviours_Register();
+
+// The fighting helicopters: circling a target (Heli_CircleAround), aggressive runs
+// (Heli_Agressive), circle attacks (ab_Heli_CircleAttack), a path walk for cutscenes
+// (CutscenePathWalker), the boss (Hind_Boss) and the lock-on hunter (ab_Heli_TargetsLocker).
+void FsmUpdate_Heli_CircleAround(cAiUnit& unit);
+int32_t FsmEvent_Heli_CircleAround(cAiUnit& unit);
+void FsmUpdate_Heli_Agressive(cAiUnit& unit);
+int32_t FsmEvent_Heli_Agressive(cAiUnit& unit);
+void FsmUpdate_Heli_CircleAttack(cAiUnit& unit);
+int32_t FsmEvent_Heli_CircleAttack(cAiUnit& unit);
+void FsmUpdate_CutscenePathWalker(cAiUnit& unit);
+void FsmUpdate_Hind_Boss(cAiUnit& unit);
+int32_t FsmEvent_Hind_Boss(cAiUnit& unit);
+void FsmUpdate_Heli_TargetsLocker(cAiUnit& unit);
+int32_t FsmEvent_Heli_TargetsLocker(cAiUnit& unit);
+void HeliFightBehaviours_Register();
+
+// Values every boss shares, and the one every lock-on hunter shares. The boss values are
+// shared on purpose; the hunters' flag starts clear at each level start.
+int32_t HindBoss_GetPhase();
+bool HindBoss_IsEvadePending();
+int32_t HindBoss_GetPauseCount();
+bool TargetsLocker_WasAttacked();
+void HeliBehaviours_ResetLevelShared();
+
+// The disturbances these behaviours start; the disturbance controller plugs its operations
+// in, and until it does a request changes nothing.
+class cHeliDriver;
+struct cHeliDisturbanceHooks
+{
+    void (*mStartTurbulence)(cHeliDriver& driver, float duration, float magnitudeMax, float retargetTime) = nullptr;
+    void (*mStartWander)(cHeliDriver& driver, float a, float b, float c, float d, float e) = nullptr;
+    void (*mStopWander)(cHeliDriver& driver) = nullptr;
+};
+cHeliDisturbanceHooks& HeliBehaviours_DisturbanceHooks();

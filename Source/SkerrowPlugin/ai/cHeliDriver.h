@@ -261,6 +261,25 @@ private:
     VisVector_cl mFollowGoal{0.0f, 0.0f, 0.0f, 1.0f};
     uint32_t mRequests = 0;
     uint32_t mStarts = 0;
+
+public:
+    // Attack maneuvers: the override that holds the controls, and the last control-law call
+    // as the maneuvers made it (read by tests and traces).
+    struct cSteerCall
+    {
+        VisVector_cl mTarget{0.0f, 0.0f, 0.0f, 1.0f};
+        VisVector_cl mLookAt{0.0f, 0.0f, 0.0f, 1.0f};
+        float mSpeed = 0.0f;
+        float mHeight = 0.0f;
+        bool mDontStop = false;
+        float mClimbDistance = 0.0f;
+        uint32_t mCount = 0;
+    };
+    bool IsControlOverridden() const { return mOverrideManeuver != nullptr; }
+    const cSteerCall& GetLastSteerCall() const { return mLastSteer; }
+
+private:
+    cSteerCall mLastSteer;
 };
 
 // Angles and the yaw frame, shared by the driver's files: degrees wrapped into (-180, 180]

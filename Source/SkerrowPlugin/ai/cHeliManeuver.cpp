@@ -255,8 +255,9 @@ void cManeuverCircleAttack::SetDefaults()
     mPrepareTimeMin = 2.0f;
     mPrepareTimeMax = 8.0f;
     mAttackTimeBase = mAttackTime = 20.0f;
-    mCircleSpeedBase = mCircleSpeed = 700.0f;
+    mCircleSpeedBase = mCircleSpeed = mCircleSpeedCopy = 700.0f;
     mCircleSpeedRandom = 100.0f;
+    mSpare = -1.0f;
 }
 
 void cManeuverCircleAttack::ReadSettings(const cSettingsGroup& group)
@@ -277,6 +278,9 @@ void cManeuverCircleAttack::ReadSettings(const cSettingsGroup& group)
 void cManeuverCircleAttack::Start(int32_t argument)
 {
     cHeliManeuver::Start(argument);
+    mState = 0;
+    mTimer = 0.0f;
+    mTrack = cAttackTargetTrack();
     if (const cSettingsGroup* group = FindSettings())
         ReadSettings(*group);
     else
@@ -369,14 +373,32 @@ void cManeuverGroundAttack::Reset()
 
 void cManeuverGroundAttack::Start(int32_t argument)
 {
+    for (int i = 0; i < 4; ++i)
+        mControlLimit[i] = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        mControlMin[i] = 0.0f;
     Reset();
     cHeliManeuver::Start(argument);
-    const VisVector_cl& velocity = mDriver->GetMotionVelocity();
+    mState = 0;
+    mTimer = 0.0f;
+    mWeavePhase = 0.0f;
+    mTurnSide = 0;
+    mRetargetAllowed = true;
+    mCurrentTarget.Clear();
+    const VisVector_cl& velocity = mDriver->GetAppliedVelocity();
     mStartSpeed = velocity.GetLength();
     mDriver->mApproachDistanceMin = mStartToBreakDist;
+    cAiUnit& unit = mDriver->GetOwner();
+    (void)unit.GetWeapons().SelectWeaponGroup(false, 0, 0);
+    (void)unit.GetWeapons().SelectWeaponGroup(true, 0, 0);
+    unit.SetFireMode(0);
 }
 
-void cManeuverGroundAttack::Stop() { cHeliManeuver::Stop(); }
+void cManeuverGroundAttack::Stop()
+{
+    cHeliManeuver::Stop();
+    mDriver->GetOwner().GetWeapons().SetWeaponsTarget(nullptr);
+}
 
 // --- go ahead
 
@@ -386,6 +408,8 @@ void cManeuverGoAhead::Start(int32_t argument)
     mSecond = 500.0f;
     mThird = 100.0f;
     cHeliManeuver::Start(argument);
+    mState = 0;
+    mTimer = 0.0f;
 }
 
 // --- winch maneuvers

@@ -1,11 +1,20 @@
 #pragma once
 #include "Vision/VString.h"
 #include "Vision/VisVector_cl.h"
+#include "entities/cEntityHandle.h"
 
 #include <cstdint>
 
 class cHeliDriver;
 class cSettingsGroup;
+class cRefTargetEntity;
+
+// The attack maneuvers' view of their target: its position a step ago, for its velocity.
+struct cAttackTargetTrack
+{
+    cEntityHandle mEntity;
+    VisVector_cl mLastPosition{0.0f, 0.0f, 0.0f, 1.0f};
+};
 
 // The AI pilot of a helicopter: once a step it picks where to fly and what to face and hands
 // that to the driver's control law. The driver holds one of each kind and runs one.
@@ -72,6 +81,10 @@ class cManeuverHeliFollower : public cHeliManeuver
 {
 public:
     explicit cManeuverHeliFollower(cHeliDriver& driver) : cHeliManeuver(2, driver) {}
+
+    // Flying the wing slot of a leader helicopter.
+    void Update() override;
+    void PreUpdate() override;
 };
 
 class cManeuverAgressiveAttack : public cHeliManeuver
@@ -101,7 +114,16 @@ public:
     float mTooCloseDist = 350.0f;
     float mWorkingReach = 1000.0f;
     float mWorkingAltDiff = 200.0f;
-};
+    // The attack runs: close in, move away, run at the target, overshoot.
+    void Start(int32_t argument) override;
+    void Update() override;
+    // The first state against the target; the working reach is drawn anew.
+    void ChoosePhase(const cRefTargetEntity* target);
+    int32_t mState = 0;
+    float mTimer = 0.0f;
+    float mLeadFactor = 0.8f;
+    float mFireDelay = 0.5f;
+    cAttackTargetTrack mTrack;};
 
 class cManeuverCircleAttack : public cHeliManeuver
 {
@@ -121,6 +143,22 @@ public:
     float mCircleSpeedBase = 700.0f;
     float mCircleSpeed = 700.0f;
     float mCircleSpeedRandom = 100.0f;
+
+    // Circling the target: approach, choose the circle, prepare, attack, break off.
+    void Update() override;
+    // The behaviours' values; a named maneuver reads its section instead.
+    void SetParams(float distance, float distanceRandom, float prepareMin, float prepareMax, float attackTime,
+                   float speed, float speedRandom);
+    int32_t mState = 0;
+    float mTimer = 0.0f;
+    float mDirection = 0.0f;
+    float mAttackDuration = 20.0f;
+    float mSpare = -1.0f;
+    float mCircleSpeedCopy = 700.0f;
+    float mBreakSpread = 0.0f;
+    bool mBreakPending = false;
+    cAttackTargetTrack mTrack;
+    void SetWeaponUsage(int32_t usage) { mWeaponUsage = usage; }
 
 private:
     void SetDefaults();
@@ -155,6 +193,17 @@ public:
     float mTime = 0.0f;
     float mStartSpeed = 0.0f;
 
+    // Attack runs on ground targets with a weave, turning back when too close.
+    void Update() override;
+    // The current target, resolved each step; null once it is gone.
+    cRefTargetEntity* GetCurrentTarget() const;
+    int32_t mState = 0;
+    float mTimer = 0.0f;
+    float mWeavePhase = 0.0f;
+    bool mRetargetAllowed = true;
+    cEntityHandle mCurrentTarget;
+    int32_t mTurnSide = 0;
+
 private:
     void SetDefaults();
     void Redraw();
@@ -169,6 +218,12 @@ public:
     float mDistanceAhead = 2500.0f;
     float mSecond = 500.0f;
     float mThird = 100.0f;
+
+    // Getting ahead of the target and holding there.
+    void Update() override;
+    int32_t mState = 0;
+    float mTimer = 0.0f;
+    VisVector_cl mSmoothedGoal{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 // Holds its place and turns toward the target of the weapon set the start argument names.

@@ -31,6 +31,7 @@
 #include "entities/cIndestructibleStatic.h"
 #include "entities/cPhysXEntity.h"
 #include "physics/cCopyPhysicsToRender.h"
+#include "ai/BossAndHeliBehaviours.h"
 #include "ai/TeamRelations.h"
 #include "ai/cAiArea.h"
 #include "ai/cUnitRegistry.h"
@@ -158,6 +159,7 @@ void cMission::StartLevel(const cLevelRecord* level)
     ++mLevelStarts;
     // Relations a level's script added never carry into the next level.
     TeamRelation_Reset();
+    HeliBehaviours_ResetLevelShared();
     ObjectGrid_Destroy();
     if (const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain())
     {
