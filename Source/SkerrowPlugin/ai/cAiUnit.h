@@ -695,4 +695,14 @@ private:
     float mAlarmRange = 0.0f;
     bool mAlarmCloseImpact = false;
     float mAreaQueryValue = 0.0f;
+
+    // ---- The death health: the share of the maximum HP at or below which a vehicle counts
+    // as brought down for the players' achievements (the mission's SetUnitDeathHPPercentage).
+public:
+    float GetDeathHPFraction() const { return mDeathHPFraction; }
+    // A fraction that is no number is refused.
+    void SetDeathHPFraction(float fraction);
+
+private:
+    float mDeathHPFraction = 0.0f;
 };

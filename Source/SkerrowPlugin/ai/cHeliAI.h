@@ -249,4 +249,8 @@ private:
     int mWaterSplashCount = 0;
     uint8_t mCutsceneCollisionWasOn = 0;
     uint8_t mCutsceneFrozen = 0;
+
+    // ---- The HP change shared with the land vehicles.
+public:
+    float ChangeHP(int percent, const VisVector_cl& position, bool fromPlayer) override;
 };

@@ -1,4 +1,5 @@
 #include "ai/cHeliAI.h"
+#include "ai/UnitHPChange.h"
 
 #include "MyGameManager.h"
 #include "ai/cHeliClass.h"
@@ -328,5 +329,10 @@ void cHeliAI::ApplyBounceDamage(const vPhysXContactReport* contact, VisBaseEntit
     if (!(victimMaxHP > 0.0f))
         return;
     const float percent = std::clamp(-100.0f * heliClass->mBounceOtherDamage * otherFactor / victimMaxHP, -100000.0f, 0.0f);
-    (void)victim->AddHPPercentAt(static_cast<int>(percent) - 1, GetPosition());
+    (void)victim->ChangeHP(static_cast<int>(percent) - 1, GetPosition(), IsPlayerControlled());
+}
+
+float cHeliAI::ChangeHP(int percent, const VisVector_cl& position, bool fromPlayer)
+{
+    return UnitHP_Change(*this, percent, position, fromPlayer);
 }

@@ -118,7 +118,10 @@ void cHeliDriver::FlyFree()
     const float turnMax = turnPercent * c.mTurnSpeedMax * mSpeedFactor * k;
     const float accel = c.mTurnAccelMax * DT * mSpeedFactor * k;
     const float brakeTurn = c.mTurnBreakMax * DT * mSpeedFactor * k;
-    const float wish = in[3] * turnMax * mTurnFactor;
+    float wish = in[3] * turnMax * mTurnFactor;
+    float cameraRate = 0.0f;
+    if (GetCameraTurnRate(turnMax, cameraRate))
+        wish = cameraRate;
     float r = mYawRate;
     if (wish > r)
         r = r >= 0.0f ? std::min(wish, r + accel) : std::min(wish, r + brakeTurn);
