@@ -221,7 +221,7 @@ public:
     // A kill without a dying phase, or the end of the burn: the final death.
     void OnKilled() override;
     virtual void Die();
-    void Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
+    virtual void Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
     void OnMsgRespawnUnit(const cMsgRespawnUnit& msg);
     // Sends the respawn to every peer; false when no message could be taken.
     [[nodiscard]] bool SendRespawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation, int countAfter);
