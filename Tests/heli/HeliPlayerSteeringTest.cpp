@@ -367,3 +367,28 @@ TEST_F(HeliPlayerSteering, APlayersBlowThatBringsAHostileVehicleDownEarnsTheAchi
     const float before = mHeli->GetHP();
     EXPECT_NEAR(mHeli->ChangeHP(-10, mHeli->GetPosition(), true), before - 0.1f * max, 1e-3f);
 }
+
+TEST_F(HeliPlayerSteering, AWinchInUseSlowsThePlayerAndBrakesByTheWinchBonusElseByTheZoom)
+{
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
+    mDriver->OnPlayerTakeOver(VisVector_cl(4.0f, 5.0f, 6.0f), VisVector_cl(2.0f, 2.0f, 8.0f), 1.0f, 0.5f);
+    Stick(mPilot, 1.0f, 0.0f, 0.0f, 0.0f);
+    Step();
+    EXPECT_NEAR(Input(0), 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(mDriver->GetPlayerBrakeBonus().GetLength(), 0.0f) << "no winch, no camera to zoom";
+
+    cPlayerTPSGameCamera camera;
+    camera.SetZoom(0.5f);
+    mPilot.SetTPSCamera(&camera);
+    EXPECT_FLOAT_EQ(mDriver->GetPlayerBrakeBonus().z, 4.0f) << "half the zoom bonus at half zoom";
+
+    // A load hanging slack, close under the helicopter: the winch is in use.
+    cAiUnit* load = MakeUnit("Neutral", mHeli->GetPhysicsPosition() - VisVector_cl(0.0f, 0.0f, 50.0f), "WinchLoad");
+    ASSERT_NE(load, nullptr);
+    mHeli->SetWinchedEntity(load);
+    EXPECT_FLOAT_EQ(mDriver->GetPlayerBrakeBonus().y, 5.0f) << "the winch bonus instead of the zoom";
+    Step();
+    EXPECT_NEAR(Input(0), 0.5f, 1e-6f) << "the winch's speed factor carried by the stick";
+    mHeli->SetWinchedEntity(nullptr);
+    mPilot.SetTPSCamera(nullptr);
+}

@@ -263,6 +263,9 @@ public:
     bool ChangeConfig(const char* groupName);
     // Fly state and rotor speed after the entity's record.
     void SerializeGameState(VArchive& archive) override;
+    // The winch is in use (it holds a load); stands for the winch's own state until the
+    // winch keeps one.
+    bool IsWinchInUse() const { return GetWinchedEntity() != nullptr; }
     VisParticleEffect_cl* GetCrashEffect() const;
     VisParticleEffect_cl* GetDeathFireEffect() const;
     int GetCrashGroundEffectCount() const { return mCrashGroundEffectCount; }

@@ -413,7 +413,8 @@ void cHeliDriver::Steer(float /*dtSeconds*/)
         {
             UpdateTurbo();
             const float classSpeed = std::max(heliClass.mSpeedMax, 1.0f);
-            mSpeedFactor = GetActMaxSpeed() / classSpeed;
+            const float winchSlowdown = IsWinchInUse() ? mWinchSpeedMul : 1.0f;
+            mSpeedFactor = GetActMaxSpeed() * winchSlowdown / classSpeed;
         }
         mMaxVelocity = mClassMaxVelocity * mSpeedFactor;
         mMaxVelocity.w = 1.0f;

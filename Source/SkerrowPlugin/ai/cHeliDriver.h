@@ -275,6 +275,11 @@ public:
     bool GetCameraTurnRate(float turnRateMax, float& outRate) const;
     // Refuelling is docked: the pull holds the helicopter at the tanker and the turbo stays off.
     bool IsRefuelDocked() const;
+    // What a player's braking gains: the winch bonus while the winch is in use, else the zoom
+    // bonus by the pilot camera's zoom.
+    VisVector_cl GetPlayerBrakeBonus() const;
+    // The helicopter's winch is in use; a winch slows the flight by the player's factor.
+    bool IsWinchInUse() const;
 
 private:
     void AssistRefuelling();

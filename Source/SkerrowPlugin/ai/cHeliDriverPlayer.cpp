@@ -206,3 +206,16 @@ void cHeliDriver::OnPlayerLeave()
     mPullPoint = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
     mTurboRequested = false;
 }
+
+bool cHeliDriver::IsWinchInUse() const { return mHeli && mHeli->IsWinchInUse(); }
+
+VisVector_cl cHeliDriver::GetPlayerBrakeBonus() const
+{
+    if (IsWinchInUse())
+        return VisVector_cl(mWinchBrakeBonus.x, mWinchBrakeBonus.y, mWinchBrakeBonus.z, 1.0f);
+    const cPlayer* pilot = GetOwner().mLocalControllers[0];
+    const cPlayer* local = pilot ? pilot : GetOwner().mLocalControllers[1];
+    const cPlayerTPSGameCamera* camera = local ? local->GetTPSCamera() : nullptr;
+    const float zoom = camera && std::isfinite(camera->GetZoom()) ? camera->GetZoom() : 0.0f;
+    return VisVector_cl(mZoomBrakeBonus.x * zoom, mZoomBrakeBonus.y * zoom, mZoomBrakeBonus.z * zoom, 1.0f);
+}
