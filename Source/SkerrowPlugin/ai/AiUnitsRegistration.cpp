@@ -5,6 +5,7 @@
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
 #include "ai/cAiUnit.h"
+#include "ai/cHeliAI.h"
 #include "ai/cPanicComponent.h"
 #include "ai/HeliMessages.h"
 #include "ai/InfantryMessages.h"
@@ -202,6 +203,7 @@ void AiUnits_Register()
     services.SetInfiniteAmmo = &SetInfiniteAmmo;
     services.ApplyActionMode = &ApplyActionMode;
     services.SetPlayerUnit = &SetPlayerUnit;
+    services.ChangeHeliConfig = &HeliAI_ChangeConfigByKey;
     // Blasts reach the units' own reactions.
     cBlastReactions::sAddImpulse = &AddBlastImpulse;
     cBlastReactions::sCloseImpact = &NoticeCloseImpact;

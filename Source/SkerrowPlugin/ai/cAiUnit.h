@@ -221,7 +221,7 @@ public:
     // A kill without a dying phase, or the end of the burn: the final death.
     void OnKilled() override;
     virtual void Die();
-    void Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
+    virtual void Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
     void OnMsgRespawnUnit(const cMsgRespawnUnit& msg);
     // Sends the respawn to every peer; false when no message could be taken.
     [[nodiscard]] bool SendRespawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation, int countAfter);
@@ -695,4 +695,14 @@ private:
     float mAlarmRange = 0.0f;
     bool mAlarmCloseImpact = false;
     float mAreaQueryValue = 0.0f;
+
+    // ---- The death health: the share of the maximum HP at or below which a vehicle counts
+    // as brought down for the players' achievements (the mission's SetUnitDeathHPPercentage).
+public:
+    float GetDeathHPFraction() const { return mDeathHPFraction; }
+    // A fraction that is no number is refused.
+    void SetDeathHPFraction(float fraction);
+
+private:
+    float mDeathHPFraction = 0.0f;
 };

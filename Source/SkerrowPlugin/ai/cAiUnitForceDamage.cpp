@@ -1,6 +1,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cForceDamage.h"
 #include "ai/cHeliAI.h"
+#include "ai/cHeliDriver.h"
 #include "ai/cUnitImpulseComponent.h"
 #include "core/DebugLog.h"
 #include "mission/ScriptNameLookup.h"
@@ -13,8 +14,15 @@ namespace
 constexpr float LARGEST_IMPULSE = 1e10f;
 constexpr float SMALLEST_IMPULSE = 1e-6f;
 
-// Only the helicopter's flight takes pushes.
-bool FliesWithImpulses(const cAiUnit& unit) { return unit.IsOfType(cHeliAI::GetClassTypeId()); }
+// Only the helicopter's flight takes pushes, and only while its driver flies them (not on
+// the ground, taking off or landing, nor while a winch manoeuvre hovers).
+bool FliesWithImpulses(const cAiUnit& unit)
+{
+    if (!unit.IsOfType(cHeliAI::GetClassTypeId()))
+        return false;
+    const cHeliDriver* driver = static_cast<const cHeliAI&>(unit).GetHeliDriver();
+    return driver && driver->AcceptsImpulses();
+}
 }
 
 bool cAiUnit::AddForceDamage(const char* targetNames, float damagePerSecond)

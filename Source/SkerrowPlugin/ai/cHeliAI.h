@@ -249,4 +249,34 @@ private:
     int mWaterSplashCount = 0;
     uint8_t mCutsceneCollisionWasOn = 0;
     uint8_t mCutsceneFrozen = 0;
+
+    // ---- The HP change shared with the land vehicles; the player's collision cues, the crash
+    // and death-fire effects, respawn, a configuration change and the game-state record.
+public:
+    float ChangeHP(int percent, const VisVector_cl& position, bool fromPlayer) override;
+    // The overlay's collision voice and a rumble by the contact's force, for a local player's
+    // helicopter; false when nobody local flies it.
+    bool PlayCollisionFeedback(const vPhysXContactReport& contact);
+    void Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation) override;
+    // The flight keys of the settings group of that name into the helicopter's class; false
+    // when the group or the class is missing.
+    bool ChangeConfig(const char* groupName);
+    // Fly state and rotor speed after the entity's record.
+    void SerializeGameState(VArchive& archive) override;
+    // The winch is in use (it holds a load); stands for the winch's own state until the
+    // winch keeps one.
+    bool IsWinchInUse() const { return GetWinchedEntity() != nullptr; }
+    VisParticleEffect_cl* GetCrashEffect() const;
+    VisParticleEffect_cl* GetDeathFireEffect() const;
+    int GetCrashGroundEffectCount() const { return mCrashGroundEffectCount; }
+
+private:
+    void SpawnCrashEffect(const vPhysXContactReport& contact);
+    void FinishLifeEffects();
+    VSmartPtr<VisParticleEffect_cl> mCrashEffect;
+    VSmartPtr<VisParticleEffect_cl> mDeathFire;
+    int mCrashGroundEffectCount = 0;
 };
+
+// The console's "changeconfig": the helicopter of that object key takes the settings group.
+void HeliAI_ChangeConfigByKey(const char* objectKey, const char* settingsKey, int flag);

@@ -2,15 +2,21 @@
 
 #include "MyGameManager.h"
 #include "ai/cHeliClass.h"
+#include "ai/UnitHPChange.h"
+#include "ai/cHeliDriver.h"
 #include "core/StringUtils.h"
+#include "core/cSettingsDatabase.h"
 #include "entities/cStaticBaseEntity.h"
 #include "entities/cTargetEntity.h"
 #include "mission/cMission.h"
 #include "net/cNetworkManager.h"
 #include "physics/cEffectSystem.h"
+#include "player/cPadVibration.h"
+#include "ui/cGuiOverlay.h"
 #include "weapons/cBullet.h"
 
 #include "Physics/vPhysXContactReport.h"
+#include "Vision/VArchive.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VisParticleEffect_cl.h"
 
@@ -26,6 +32,28 @@ constexpr const char* BUILDING_HIT_EFFECT = "data\\effect\\rocket_building_hit.x
 constexpr int WRECK_NAME_MAX_CHARS = 255;
 // Building contacts right at the start of a game are the level settling, not crashes.
 constexpr uint32_t FIRST_BUILDING_BOUNCE_FRAME = 101;
+constexpr int EFFECT_SOURCE_HELI = 8;
+constexpr int EFFECT_KIND_TRAIL = 3;
+constexpr int CRASH_MATERIAL = 2;
+constexpr int CRASH_IMPACT_TYPE = 8;
+constexpr int VOICE_EVENT_COLLISION = 2;
+// A contact impulse of this size shakes the pad at full strength.
+constexpr float FULL_RUMBLE_IMPULSE = 5000.0f;
+constexpr float RUMBLE_SECONDS = 0.25f;
+constexpr int MAX_RESTORED_FLY_STATE = 2;
+
+// Angles (yaw, pitch, 0 in degrees) that point an effect along a direction.
+VisVector_cl AnglesAlong(const VisVector_cl& direction)
+{
+    constexpr float RAD_TO_DEG = 57.29577951308232f;
+    const float planar = std::hypot(direction.x, direction.y);
+    if (!(planar > 0.0f) && !(std::fabs(direction.z) > 0.0f))
+        return VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
+    return VisVector_cl(std::atan2(direction.y, direction.x) * RAD_TO_DEG, std::atan2(direction.z, planar) * RAD_TO_DEG,
+                        0.0f, 0.0f);
+}
+
+bool IsFinite(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 float Length(const VisVector_cl& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -95,6 +123,21 @@ void cHeliAI::Die()
                                   (position.z - previous.z) / STEP, 1.0f);
     mEngineSound.Stop();
     cAiUnit::Die();
+    // The burning trail the falling wreck draws.
+    if (VisParticleEffect_cl* previous = mDeathFire.GetPtr())
+        previous->SetFinished();
+    mDeathFire = nullptr;
+    static const cEffectDesc trail = [] {
+        cEffectDesc desc;
+        desc.Set(EFFECT_SOURCE_HELI, EFFECT_KIND_TRAIL, false, true, nullptr, 0, 0, 0);
+        return desc;
+    }();
+    if (VisParticleEffect_cl* fire =
+            cEffectSystem::Get().SpawnEffect(trail, GetPosition(), VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f), 1.0f))
+    {
+        mDeathFire = fire;
+        (void)fire->AttachToParent(this);
+    }
 }
 
 void cHeliAI::ThinkDead()
@@ -244,19 +287,33 @@ void cHeliAI::OnCollision(VisBaseEntity_cl* other, const vPhysXContactReport& co
     // The load on the winch swings against its own helicopter.
     if (other && IsControlledByLocalPlayer() && other == GetWinchedEntity())
         return;
+    (void)PlayCollisionFeedback(contact);
     ApplyBounceDamage(&contact, other, BOUNCE_ENTITY);
 }
 
-void cHeliAI::OnTerrainCollision(const vPhysXContactReport& contact) { ApplyBounceDamage(&contact, nullptr, BOUNCE_TERRAIN); }
+void cHeliAI::OnTerrainCollision(const vPhysXContactReport& contact)
+{
+    (void)PlayCollisionFeedback(contact);
+    ApplyBounceDamage(&contact, nullptr, BOUNCE_TERRAIN);
+}
 
 void cHeliAI::OnBuildingCollision(const vPhysXContactReport& contact)
 {
+    // A player's helicopter under a forced manoeuvre takes its building contacts silently.
+    if (IsControlledByLocalPlayer())
+    {
+        const cHeliDriver* driver = GetHeliDriver();
+        if (driver && !driver->IsPlayerPiloted())
+            return;
+        (void)PlayCollisionFeedback(contact);
+    }
     switch (GetLifeState())
     {
     case LIFE_DYING:
     {
         // The fall ends in the building: the wreck stays where it hit.
         mCrashContactCount = 0;
+        SpawnCrashEffect(contact);
         (void)cEffectSystem::Get().SpawnParticleEffect(BUILDING_HIT_EFFECT, GetPosition(),
                                                        VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f), 1.0f);
         SetDamageSmoke(nullptr);
@@ -269,6 +326,7 @@ void cHeliAI::OnBuildingCollision(const vPhysXContactReport& contact)
     }
     case LIFE_DEAD:
         ++mCrashContactCount;
+        SpawnCrashEffect(contact);
         return;
     default:
         break;
@@ -328,5 +386,127 @@ void cHeliAI::ApplyBounceDamage(const vPhysXContactReport* contact, VisBaseEntit
     if (!(victimMaxHP > 0.0f))
         return;
     const float percent = std::clamp(-100.0f * heliClass->mBounceOtherDamage * otherFactor / victimMaxHP, -100000.0f, 0.0f);
-    (void)victim->AddHPPercentAt(static_cast<int>(percent) - 1, GetPosition());
+    (void)victim->ChangeHP(static_cast<int>(percent) - 1, GetPosition(), IsPlayerControlled());
+}
+
+float cHeliAI::ChangeHP(int percent, const VisVector_cl& position, bool fromPlayer)
+{
+    return UnitHP_Change(*this, percent, position, fromPlayer);
+}
+
+bool cHeliAI::PlayCollisionFeedback(const vPhysXContactReport& contact)
+{
+    if (!IsControlledByLocalPlayer())
+        return false;
+    if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        overlay->PlayVoiceEvent(VOICE_EVENT_COLLISION);
+    const float force = std::isfinite(contact.mImpulse) ? std::fabs(contact.mImpulse) : 0.0f;
+    const float share = std::clamp(force / FULL_RUMBLE_IMPULSE, 0.0f, 1.0f);
+    if (cPadVibration* vibration = cPadVibration::Instance())
+        vibration->Start(std::min(1.0f, 0.3f + 0.7f * share), share, RUMBLE_SECONDS);
+    return true;
+}
+
+VisParticleEffect_cl* cHeliAI::GetCrashEffect() const { return mCrashEffect.GetPtr(); }
+
+VisParticleEffect_cl* cHeliAI::GetDeathFireEffect() const { return mDeathFire.GetPtr(); }
+
+void cHeliAI::SpawnCrashEffect(const vPhysXContactReport& contact)
+{
+    if (!IsFinite(contact.mPoint) || !IsFinite(contact.mNormal))
+        return;
+    // Built once for every helicopter: the fire at the impact and the burning ground.
+    static const cEffectDesc crash = [] {
+        cEffectDesc desc;
+        desc.Set(0, 1, true, true, nullptr, CRASH_MATERIAL, CRASH_IMPACT_TYPE, 0);
+        return desc;
+    }();
+    static const cEffectDesc crashGround = [] {
+        cEffectDesc desc;
+        desc.Set(0, 1, true, true, "2", CRASH_MATERIAL, CRASH_IMPACT_TYPE, 0);
+        return desc;
+    }();
+    const VisVector_cl angles = AnglesAlong(contact.mNormal);
+    if (GetLifeState() == LIFE_DEAD && mCrashEffect)
+    {
+        // The wreck slides on: its fire follows, and the ground where it hit burns.
+        mCrashEffect->SetPosition(contact.mPoint);
+        mCrashEffect->SetOrientationAngles(angles);
+        const VisVector_cl above = contact.mPoint + contact.mNormal;
+        if (cEffectSystem::Get().SpawnEffect(crashGround, above, angles, 1.0f))
+            ++mCrashGroundEffectCount;
+        return;
+    }
+    VisParticleEffect_cl* effect = cEffectSystem::Get().SpawnEffect(crash, contact.mPoint, angles, 1.0f);
+    if (VisParticleEffect_cl* previous = mCrashEffect.GetPtr(); previous && previous != effect)
+        previous->SetFinished();
+    mCrashEffect = effect;
+    if (effect)
+        (void)effect->AttachToParent(this);
+}
+
+void cHeliAI::FinishLifeEffects()
+{
+    SetDamageSmoke(nullptr);
+    for (VSmartPtr<VisParticleEffect_cl>* effect : {&mCrashEffect, &mDeathFire})
+    {
+        if (VisParticleEffect_cl* running = effect->GetPtr())
+            running->SetFinished();
+        *effect = nullptr;
+    }
+}
+
+void cHeliAI::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation)
+{
+    DisableCollision(false);
+    cAiUnit::Respawn(position, rotation);
+    if (cHeliDriver* driver = GetHeliDriver())
+        driver->ResetVelocities();
+    GetWeapons().RefillAll(true);
+    FinishLifeEffects();
+    // A second death brakes its fall from the start again.
+    mDyingTime = 0.0f;
+    mCrashContactCount = 0;
+    mLastDeadHeightKnown = false;
+    mLandedState = 0;
+    SetAirborne(mStartAsLanded == 0, false);
+    SetTarget(nullptr);
+    if (mRotorSpeed >= 1.0f)
+        EnableCollision();
+}
+
+bool cHeliAI::ChangeConfig(const char* groupName)
+{
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    auto* heliClass = dynamic_cast<cHeliClass*>(GetEntityClass());
+    if (!settings || !heliClass || !groupName || groupName[0] == '\0' || !settings->HasGroup(groupName))
+        return false;
+    heliClass->LoadAllGroups(settings->GetGroup(groupName));
+    return true;
+}
+
+void cHeliAI::SerializeGameState(VArchive& archive)
+{
+    cAiUnit::SerializeGameState(archive);
+    if (archive.IsSaving())
+    {
+        archive << mFlyState << mRotorSpeed;
+        return;
+    }
+    int32_t flyState = 0;
+    float rotor = 0.0f;
+    archive >> flyState >> rotor;
+    // A broken record keeps the helicopter as it flies.
+    if (archive.HasError() || flyState < FLY_STEADY || flyState > MAX_RESTORED_FLY_STATE || !std::isfinite(rotor))
+        return;
+    mFlyState = flyState;
+    mRotorSpeed = std::clamp(rotor, 0.0f, 1.0f);
+}
+
+void HeliAI_ChangeConfigByKey(const char* objectKey, const char* settingsKey, int /*flag*/)
+{
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    auto* heli = dynamic_cast<cHeliAI*>(mission && objectKey ? mission->FindEntity(objectKey) : nullptr);
+    if (heli)
+        (void)heli->ChangeConfig(settingsKey);
 }

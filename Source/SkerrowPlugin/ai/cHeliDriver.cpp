@@ -413,7 +413,8 @@ void cHeliDriver::Steer(float /*dtSeconds*/)
         {
             UpdateTurbo();
             const float classSpeed = std::max(heliClass.mSpeedMax, 1.0f);
-            mSpeedFactor = GetActMaxSpeed() / classSpeed;
+            const float winchSlowdown = IsWinchInUse() ? mWinchSpeedMul : 1.0f;
+            mSpeedFactor = GetActMaxSpeed() * winchSlowdown / classSpeed;
         }
         mMaxVelocity = mClassMaxVelocity * mSpeedFactor;
         mMaxVelocity.w = 1.0f;
@@ -489,6 +490,7 @@ void cHeliDriver::Pilot()
             else if (!unit.IsControlFireEnabled())
                 for (int i = 4; i < 8; ++i)
                     mControlInputs.mValues[i] = 0.0f;
+            AssistRefuelling();
         }
     }
     else if (!IsScriptedMove())
@@ -522,19 +524,6 @@ void cHeliDriver::Pilot()
         mControlInputs.mValues[2] = mClimbFloor;
 }
 
-void cHeliDriver::TakePlayerInputs()
-{
-    ControlInput_Reset(mControlInputs);
-    if (mPlayerSteering)
-        mControlInputs = *mPlayerSteering;
-    mControlInputs.mCount = cControlInputs::COUNT;
-    mAccelFactor = 1.0f;
-    mInertiaTarget = 0.0f;
-    mAltitudeControlWeight = 0.0f;
-    if (mDisturbanceState == 1 || mDisturbanceState == 2)
-        mControlInputs.mValues[3] *= 0.4f;
-}
-
 void cHeliDriver::UpdateTurbo()
 {
     const cHeliClass& heliClass = *GetHeliClass();
@@ -542,7 +531,7 @@ void cHeliDriver::UpdateTurbo()
     const float e = std::clamp((mLocalVelocity.GetLength() / classSpeed - 0.1f) * 1.25f, 0.0f, 1.0f);
     const bool possible = heliClass.mTurboUseTime > 0.0f && (mDisturbanceState == 0 || mDisturbanceState == 2) &&
                           e > 0.0f;
-    mTurboActive = possible && !mOverrideManeuver && !IsScriptedMove();
+    mTurboActive = possible && !mOverrideManeuver && !IsScriptedMove() && !IsRefuelDocked();
     if (!mTurboRequested || !mTurboActive)
     {
         mTurboBlend = std::max(0.0f, mTurboBlend - 0.2f);

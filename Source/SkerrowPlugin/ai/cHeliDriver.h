@@ -280,6 +280,27 @@ public:
 
 private:
     cSteerCall mLastSteer;
+    // ---- The player's steering: the take-over and leave of a local player, the load on the
+    // winch, the refuelling help and the turn toward the pilot camera's heading.
+public:
+    // A local player takes the helicopter: its winch and zoom brake bonuses and winch factors.
+    void OnPlayerTakeOver(const VisVector_cl& winchBrake, const VisVector_cl& zoomBrake, float winchAccelMul,
+                          float winchSpeedMul);
+    // The last local player leaves it: bonuses off, factors 1, the pull and the turbo request gone.
+    void OnPlayerLeave();
+    // For a player flying behind a third-person camera: the turn rate (degrees a second, within
+    // the largest rate of the step) toward the camera's heading; false when the stick turns.
+    bool GetCameraTurnRate(float turnRateMax, float& outRate) const;
+    // Refuelling is docked: the pull holds the helicopter at the tanker and the turbo stays off.
+    bool IsRefuelDocked() const;
+    // What a player's braking gains: the winch bonus while the winch is in use, else the zoom
+    // bonus by the pilot camera's zoom.
+    VisVector_cl GetPlayerBrakeBonus() const;
+    // The helicopter's winch is in use; a winch slows the flight by the player's factor.
+    bool IsWinchInUse() const;
+
+private:
+    void AssistRefuelling();
 };
 
 // Angles and the yaw frame, shared by the driver's files: degrees wrapped into (-180, 180]

@@ -96,7 +96,7 @@ void cHeliDriver::FlyFree()
     VisVector_cl brake(1.0f, 1.0f, 1.0f, 1.0f);
     if (IsPlayerPiloted())
     {
-        const VisVector_cl bonus = mWinchBrakeBonus * 0.0f;   // the zoom level and the winch are not read yet
+        const VisVector_cl bonus = GetPlayerBrakeBonus();
         for (int i = 0; i < 3; ++i)
         {
             const bool braking = std::fabs(mLocalVelocity[i]) > 1.0f && mCommandedAccel[i] * mLocalVelocity[i] < 0.0f;
@@ -118,7 +118,10 @@ void cHeliDriver::FlyFree()
     const float turnMax = turnPercent * c.mTurnSpeedMax * mSpeedFactor * k;
     const float accel = c.mTurnAccelMax * DT * mSpeedFactor * k;
     const float brakeTurn = c.mTurnBreakMax * DT * mSpeedFactor * k;
-    const float wish = in[3] * turnMax * mTurnFactor;
+    float wish = in[3] * turnMax * mTurnFactor;
+    float cameraRate = 0.0f;
+    if (GetCameraTurnRate(turnMax, cameraRate))
+        wish = cameraRate;
     float r = mYawRate;
     if (wish > r)
         r = r >= 0.0f ? std::min(wish, r + accel) : std::min(wish, r + brakeTurn);

@@ -676,6 +676,11 @@ float cBaseEntity::AddHPPercentAt(int percent, const VisVector_cl& position)
     return AddHPPercent(percent);
 }
 
+float cBaseEntity::ChangeHP(int percent, const VisVector_cl& position, bool /*fromPlayer*/)
+{
+    return AddHPPercentAt(percent, position);
+}
+
 void cBaseEntity::Destroy() { cEntityDestruction::Destroy(*this); }
 
 void cBaseEntity::LoadFixModel() { cEntityDestruction::LoadFixModel(*this); }

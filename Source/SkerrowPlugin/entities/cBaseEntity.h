@@ -78,6 +78,9 @@ public:
     virtual float GetBurnTime() const { return 0.0f; }
     // Sends HP + percent of the maximum as a rocket hit from `position`; returns that HP.
     virtual float AddHPPercentAt(int percent, const VisVector_cl& position);
+    // The same change with whether a player's unit caused it; vehicles count a player's
+    // blow that brings them down toward the player's achievements. Returns the new HP.
+    virtual float ChangeHP(int percent, const VisVector_cl& position, bool fromPlayer);
     // The visible destruction, run from the pending-destruction list.
     virtual void Destroy();
     virtual void OnObjectAttached(cPhysXEntity* object) {}

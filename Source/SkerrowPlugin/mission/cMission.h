@@ -118,6 +118,8 @@ public:
     void ForceDamage(const char* sourceNames, const char* targetNames, float damagePerSecond);
     void StopForceDamage(const char* sourceNames, const char* targetNames);
     void SetUnitCanReceiveImpulse(const char* unitNames, bool on);
+    // The health percentage at which the named units count as brought down (0..100 of the maximum).
+    void SetUnitDeathHPPercentage(const char* unitNames, float percent);
     // The part of its vehicle's last path segment a passenger counts as the drop point;
     // a value that is no number is refused.
     void SetBirthVehiclePositionTolerance(const char* unitNames, float tolerance);

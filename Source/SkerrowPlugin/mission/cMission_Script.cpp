@@ -74,6 +74,9 @@ void TakePlayerEntity(cPlayer* player)
     for (int i = 0; i < count && player; ++i)
         if (auto* unit = dynamic_cast<cAiUnit*>(found[i]))
         {
+            // Alone, the player both flies and fights: both seats.
+            if (MyGameManager::GlobalManager().GetPlayerMode() != 1 && player->GetRole() == 0)
+                player->SetRole(cPlayer::ROLE_ALL);
             player->SetControlledUnit(unit);
             return;
         }

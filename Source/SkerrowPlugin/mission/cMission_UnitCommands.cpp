@@ -36,6 +36,14 @@ void cMission::StopForceDamage(const char* sourceNames, const char* targetNames)
                      [&](cAiUnit& unit) { unit.StopForceDamage(targetNames); });
 }
 
+void cMission::SetUnitDeathHPPercentage(const char* unitNames, float percent)
+{
+    if (!std::isfinite(percent))
+        return;
+    ForEachNamedUnit(unitNames, "SetUnitDeathHPPercentage",
+                     [&](cAiUnit& unit) { unit.SetDeathHPFraction(percent * 0.01f); });
+}
+
 void cMission::SetUnitCanReceiveImpulse(const char* unitNames, bool on)
 {
     ForEachNamedUnit(unitNames, "SetUnitCanReceiveImpulse", [&](cAiUnit& unit) { unit.SetCanReceiveImpulse(on); });

@@ -13,6 +13,7 @@
 #include "net/cNetworkManager.h"
 #include "net/cPlatformManager.h"
 #include "player/cPadVibration.h"
+#include "player/cPlayerFlightInput.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/VRecorder.h"
@@ -55,6 +56,13 @@ void ReadFloat(const cSettingsGroup& group, const char* key, float& field)
         field = value;
 }
 
+void ReadVector(const cSettingsGroup& group, const char* key, VisVector_cl& field)
+{
+    VisVector_cl value = field;
+    if (group.GetVector3(key, &value) && std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z))
+        field = VisVector_cl(value.x, value.y, value.z, 1.0f);
+}
+
 void ReadCurve(const cSettingsGroup& group, const char* key, cControlCurve& curve)
 {
     float points[cControlCurve::POINT_COUNT];
@@ -69,7 +77,11 @@ void ReadCurve(const cSettingsGroup& group, const char* key, cControlCurve& curv
 }
 }
 
-void cPlayer::PreThink() { VRecorder::Record("Player%d::PreThink", mIndex); }
+void cPlayer::PreThink()
+{
+    VRecorder::Record("Player%d::PreThink", mIndex);
+    cPlayerFlightInput::Read(*this);
+}
 
 void cPlayer::PostThink()
 {
@@ -98,6 +110,26 @@ void cPlayer::ReadSettings(cSettingsDatabase& settings)
     ReadCurve(curves, "HP", mHealthCurve);
     ReadCurve(curves, "Speed", mSpeedCurve);
     mRocketMalfunction.LoadSettings(settings);
+    const cSettingsGroup& hack = settings.GetGroup("PlayerHack");
+    float assist = mAltitudeAssist ? 1.0f : 0.0f;
+    ReadFloat(hack, "UseTerrainAvoidance", assist);
+    mAltitudeAssist = assist >= 1.0f;
+    ReadVector(hack, "HeliWinchBreak", mHeliWinchBrake);
+    ReadVector(hack, "HeliZoomBreak", mHeliZoomBrake);
+    ReadFloat(hack, "HeliWinchAccelMul", mHeliWinchAccelMul);
+    ReadFloat(hack, "HeliWinchSpeedMul", mHeliWinchSpeedMul);
+}
+
+void cPlayer::SetSteering(int axis, float value)
+{
+    if (axis >= 0 && axis < STEERING_COUNT)
+        mSteering[axis] = std::isfinite(value) ? value : 0.0f;
+}
+
+void cPlayer::ClearSteering()
+{
+    for (float& value : mSteering)
+        value = 0.0f;
 }
 
 void cPlayer::SetControlledUnit(const cRefTargetEntity* unit)
@@ -105,16 +137,25 @@ void cPlayer::SetControlledUnit(const cRefTargetEntity* unit)
     if (auto* previous = dynamic_cast<cAiUnit*>(mControlledUnit.Get()))
     {
         previous->DetachPlayer(this);
+        cPlayerFlightInput::OnUnitLeft(*this, *previous);
         // A unit the other local player still flies keeps its weapons in a player's hand.
         previous->OnControllerChanged();
     }
     mControlledUnit.Set(unit);
     if (auto* next = dynamic_cast<cAiUnit*>(mControlledUnit.Get()))
     {
-        if (mIndex == 1)
+        if (mRole != 0)
+        {
+            if (mRole & ROLE_DRIVER)
+                next->SetControllingPlayer1(this);
+            if (mRole & ROLE_GUNNER)
+                next->SetControllingPlayer2(this);
+        }
+        else if (mIndex == 1)
             next->SetControllingPlayer2(this);
         else
             next->SetControllingPlayer1(this);
+        cPlayerFlightInput::OnUnitTaken(*this, *next);
         next->OnControllerChanged();
     }
 }

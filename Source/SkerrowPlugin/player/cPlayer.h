@@ -127,7 +127,36 @@ public:
             mInputValues[trigger] = value;
     }
 
+    // ---- Flying: the helicopter stick of this step, laid out like the driver's control inputs
+    // ([0] forward, [1] side, [2] climb, [3] turn, [4..7] aiming), filled each step from the
+    // input map and already scaled by the driver's control scale; the altitude assist; the
+    // winch and zoom settings a helicopter takes when this player takes it.
+    static constexpr int STEERING_COUNT = 8;
+    float GetSteering(int axis) const { return axis >= 0 && axis < STEERING_COUNT ? mSteering[axis] : 0.0f; }
+    void SetSteering(int axis, float value);
+    void ClearSteering();
+    bool IsAltitudeAssistOn() const { return mAltitudeAssist; }
+    void SetAltitudeAssist(bool on) { mAltitudeAssist = on; }
+    const VisVector_cl& GetHeliWinchBrake() const { return mHeliWinchBrake; }
+    const VisVector_cl& GetHeliZoomBrake() const { return mHeliZoomBrake; }
+    float GetHeliWinchAccelMul() const { return mHeliWinchAccelMul; }
+    float GetHeliWinchSpeedMul() const { return mHeliWinchSpeedMul; }
+    // The seats the player takes in a unit: the driver's (first controller slot), the
+    // gunner's (second) or both. Without a role the player's index picks one seat.
+    static constexpr int ROLE_DRIVER = 1;
+    static constexpr int ROLE_GUNNER = 2;
+    static constexpr int ROLE_ALL = 3;
+    int GetRole() const { return mRole; }
+    void SetRole(int role) { mRole = role & ROLE_ALL; }
+
 private:
+    float mSteering[STEERING_COUNT] = {};
+    int mRole = 0;
+    bool mAltitudeAssist = false;
+    VisVector_cl mHeliWinchBrake{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mHeliZoomBrake{0.0f, 0.0f, 0.0f, 1.0f};
+    float mHeliWinchAccelMul = 1.0f;
+    float mHeliWinchSpeedMul = 1.0f;
     float mInputValues[INPUT_TRIGGERS] = {};
     struct cRecentKill
     {

@@ -68,6 +68,7 @@ public:
     // Position: the pivot plus the offset turned by the Euler angles, raised by the height
     // adjustment; orientation: the Euler angles plus the aim angles.
     void GetAimMatrix(VisMatrix4x4_cl& matrix) const;
+    const VisVector_cl& GetEulerAngles() const { return mEulerAngles; }
     // How far the player has zoomed in, 0..1; a zoomed aim wobbles less.
     float GetZoom() const { return mZoom; }
     void SetZoom(float zoom) { mZoom = zoom; }

@@ -1,0 +1,394 @@
+#include "ai/AiUnitTestSupport.h"
+
+#include "MyGameManager.h"
+#include "ai/UnitHPChange.h"
+#include "ai/cHeliAI.h"
+#include "ai/cHeliDriver.h"
+#include "ai/cHeliRefuelGuidance.h"
+#include "ai/cUnitImpulseComponent.h"
+#include "core/cMersenneTwister.h"
+#include "mission/cMission.h"
+#include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
+#include "render/cHeightMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// A helicopter of the class defaults at 1000 over a flat map, flown by local players; a
+// load class for the winch and a mini-boss class for the achievements.
+class HeliPlayerSteering : public AiUnitFixture
+{
+protected:
+    static constexpr const char* SETTINGS = R"(
+HeliTest.mHeliID = 1
+HeliTest.mRefuelTubeLocalPosition = 10/0/5
+WinchLoad.mWinchControlDownAddon = 0.8
+WinchLoad.mWinchControlAccelDown = 3
+WinchLoad.mWinchControlInertia = 0.6
+BossTest.mMiniBoss = 1
+)";
+    static constexpr float DT = cDriver::STEP_SECONDS;
+
+    HeliPlayerSteering() : AiUnitFixture(SETTINGS) {}
+
+    void SetUp() override
+    {
+        AiUnitFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        cMersenneTwister::Global().Seed(1234);
+        mSavedReference = cHeliDriver::sAltitudeReferenceOffset;
+        mHeli = MakeHeli(VisVector_cl(0.0f, 0.0f, 1000.0f), "HeliTest");
+        ASSERT_NE(mHeli, nullptr);
+        mDriver = mHeli->GetHeliDriver();
+        ASSERT_NE(mDriver, nullptr);
+        mMap = std::make_unique<cHeightMap>();
+        ASSERT_TRUE(mMap->SetGrid(4, 4, 10000.0f, 10000.0f, -20000.0f, -20000.0f, 0.0f,
+                                  std::vector<uint16_t>(25, 0)));
+        mDriver->SetHeightMaps(mMap.get(), mMap.get());
+    }
+
+    void TearDown() override
+    {
+        HeliRefuel_SetGuidance(nullptr);
+        cHeliDriver::sAltitudeReferenceOffset = mSavedReference;
+        if (mHeli)
+        {
+            mHeli->DetachPlayer(&mPilot);
+            mHeli->DetachPlayer(&mGunner);
+        }
+        mMap.reset();
+        AiUnitFixture::TearDown();
+    }
+
+    cHeliAI* MakeHeli(const VisVector_cl& position, const char* settingsKey)
+    {
+        cUnitDesc desc;
+        desc.className = "cHeliAI";
+        desc.position = position;
+        desc.settingsKey = settingsKey;
+        auto* heli = dynamic_cast<cHeliAI*>(MakeUnit(desc));
+        if (!heli)
+            return nullptr;
+        if (!heli->GetHeliDriver())
+            heli->SetDriver(std::make_unique<cHeliDriver>(*heli));
+        heli->GetHeliDriver()->ResetSpeed();
+        heli->GetHeliDriver()->SetRunning(true);
+        return heli;
+    }
+
+    void Step(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            mDriver->Update(DT);
+    }
+
+    static void Stick(cPlayer& player, float forward, float side, float climb, float turn)
+    {
+        const float values[] = {forward, side, climb, turn, 0.5f, -0.5f, 0.25f, -0.25f};
+        for (int axis = 0; axis < cPlayer::STEERING_COUNT; ++axis)
+            player.SetSteering(axis, values[axis]);
+    }
+
+    float Input(int axis) const { return mDriver->GetControlInputs().mValues[axis]; }
+
+    static float WaterHeight()
+    {
+        const cMission* mission = MyGameManager::GlobalManager().GetMission();
+        return mission ? mission->GetWaterHeight() : cMission::NO_WATER_HEIGHT;
+    }
+
+    cHeliAI* mHeli = nullptr;
+    cHeliDriver* mDriver = nullptr;
+    std::unique_ptr<cHeightMap> mMap;
+    float mSavedReference = 0.0f;
+    cPlayer mPilot;
+    cPlayer mGunner;
+};
+}
+
+TEST_F(HeliPlayerSteering, TheSeatsDecideWhichSticksSteer)
+{
+    Stick(mPilot, 0.6f, -0.4f, 0.3f, 0.8f);
+    Stick(mGunner, -1.0f, 1.0f, -1.0f, -1.0f);
+    struct cSeats
+    {
+        cPlayer* first;
+        cPlayer* second;
+        float expected[8];
+        const char* what;
+    };
+    const cSeats rows[] = {
+        {&mPilot, &mPilot, {0.6f, -0.4f, 0.3f, 0.8f, 0.5f, -0.5f, 0.25f, -0.25f}, "one player in both seats"},
+        {&mPilot, &mGunner, {0.6f, -0.4f, 0.3f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, "the pilot moves, never turns"},
+        {&mPilot, nullptr, {0.6f, -0.4f, 0.3f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, "a pilot alone in the first seat"},
+        {nullptr, &mGunner, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, "a gunner alone steers nothing"},
+    };
+    for (const cSeats& row : rows)
+    {
+        mHeli->mLocalControllers[0] = row.first;
+        mHeli->mLocalControllers[1] = row.second;
+        ASSERT_TRUE(mDriver->IsPlayerPiloted()) << row.what;
+        Step();
+        for (int axis = 0; axis < cControlInputs::COUNT; ++axis)
+            EXPECT_NEAR(Input(axis), row.expected[axis], 1e-6f) << row.what << ", axis " << axis;
+        EXPECT_EQ(mDriver->GetControlInputs().mCount, static_cast<uint32_t>(cControlInputs::COUNT));
+        EXPECT_FLOAT_EQ(mDriver->mAccelFactor, 1.0f);
+        EXPECT_FLOAT_EQ(mDriver->mInertiaTarget, 0.0f);
+    }
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = nullptr;
+}
+
+TEST_F(HeliPlayerSteering, AStickThatIsNoNumberSteersNothing)
+{
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
+    cControlInputs broken;
+    broken.mValues[0] = std::nanf("");
+    broken.mValues[3] = INFINITY;
+    mDriver->SetPlayerSteering(&broken);
+    Step(5);
+    mDriver->SetPlayerSteering(nullptr);
+    EXPECT_FLOAT_EQ(Input(0), 0.0f);
+    EXPECT_FLOAT_EQ(Input(3), 0.0f);
+    const VisVector_cl at = mHeli->GetPosition();
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+}
+
+TEST_F(HeliPlayerSteering, ALoadOnTheWinchPullsDownOnceTheRopeIsTaut)
+{
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
+    Stick(mPilot, 0.0f, 0.0f, 0.5f, 0.0f);
+    cAiUnit* load = MakeUnit("Neutral", VisVector_cl(0.0f, 0.0f, 0.0f), "WinchLoad");
+    ASSERT_NE(load, nullptr);
+    mHeli->SetWinchedEntity(load);
+    struct cRow
+    {
+        float below;
+        float e;
+    };
+    // Slack to 112, taut from 120, an eighth a unit in between.
+    const cRow rows[] = {{100.0f, 0.0f}, {112.0f, 0.0f}, {116.0f, 0.5f}, {119.0f, 0.875f}, {130.0f, 1.0f}};
+    for (const cRow& row : rows)
+    {
+        const VisVector_cl at = mHeli->GetPhysicsPosition();
+        load->SetPosition(VisVector_cl(at.x, at.y, at.z - row.below));
+        Step();
+        EXPECT_NEAR(Input(2), 0.5f - row.e * 0.8f, 1e-4f) << row.below;
+        EXPECT_NEAR(mDriver->mAccelFactor, 1.0f + row.e * 2.0f, 1e-4f) << row.below;
+        EXPECT_NEAR(mDriver->mInertiaTarget, row.e * 0.6f, 1e-4f) << row.below;
+    }
+    mHeli->SetWinchedEntity(nullptr);
+    Step();
+    EXPECT_NEAR(Input(2), 0.5f, 1e-6f) << "without a load the stick climbs as it says";
+}
+
+TEST_F(HeliPlayerSteering, TheAltitudeAssistWeighsTheGroundOnlyBelowTheReference)
+{
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
+    const float z = mHeli->GetPhysicsPosition().z;
+    struct cRow
+    {
+        bool assist;
+        float referenceAbove;
+        float weight;
+    };
+    const cRow rows[] = {{true, 50.0f, 0.5f}, {true, 300.0f, 1.0f}, {true, -40.0f, 0.0f}, {false, 50.0f, 0.0f}};
+    for (const cRow& row : rows)
+    {
+        mPilot.SetAltitudeAssist(row.assist);
+        mDriver->mMinimumFlyingAltitude = 120.0f;
+        cHeliDriver::sAltitudeReferenceOffset = z + row.referenceAbove - WaterHeight();
+        Step();
+        EXPECT_NEAR(mDriver->GetAltitudeControlWeight(), row.weight, 0.02f) << row.assist << " " << row.referenceAbove;
+        EXPECT_FLOAT_EQ(mDriver->mMinimumFlyingAltitude, row.assist ? 100.0f : 120.0f);
+    }
+}
+
+TEST_F(HeliPlayerSteering, RefuellingBlendsTheSticksAndHoldsTheDockedHelicopter)
+{
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
+    Stick(mPilot, 1.0f, 0.5f, 1.0f, 1.0f);
+    cHeliRefuelGuidance guidance;
+    guidance.mWeight = 0.5f;
+    guidance.mSteering.mValues[0] = 0.0f;
+    guidance.mSteering.mValues[2] = -1.0f;
+    HeliRefuel_SetGuidance(&guidance);
+
+    Step();
+    EXPECT_NEAR(Input(0), 0.5f, 1e-6f) << "forward by the weight";
+    EXPECT_NEAR(Input(1), 0.5f, 1e-6f) << "the side stick stays the player's";
+    EXPECT_NEAR(Input(2), 1.0f - 0.35f * 2.0f, 1e-6f) << "climb by at most 0.35 before the run";
+    EXPECT_FLOAT_EQ(Input(3), 0.0f);
+    EXPECT_FLOAT_EQ(Input(4), 0.0f);
+    EXPECT_FLOAT_EQ(Input(5), 0.0f);
+    EXPECT_FLOAT_EQ(Input(6), 0.25f) << "the last aiming inputs stay";
+
+    mHeli->SetHeliFlag(cHeliAI::FLAG_REFUELLING, true);
+    Step();
+    EXPECT_NEAR(Input(2), 1.0f - 0.75f * 2.0f, 1e-6f) << "climb by at least 0.75 during the run";
+    mHeli->SetHeliFlag(cHeliAI::FLAG_REFUELLING, false);
+
+    guidance.mState = cHeliRefuelGuidance::STATE_DOCKED;
+    guidance.mSteering.mValues[1] = 0.2f;
+    const VisVector_cl at = mHeli->GetPhysicsPosition();
+    guidance.mAttachPoint = VisVector_cl(at.x + 40.0f, at.y, at.z + 5.0f);
+    guidance.mTankerVelocity = VisVector_cl(30.0f, 0.0f, 0.0f, 0.0f);
+    mDriver->RequestTurbo(true);
+    Step();
+    EXPECT_TRUE(mDriver->IsRefuelDocked());
+    EXPECT_FALSE(mDriver->IsTurboOn()) << "no turbo while docked";
+    EXPECT_FLOAT_EQ(Input(0), 0.0f);
+    EXPECT_FLOAT_EQ(Input(1), 0.2f);
+    EXPECT_FLOAT_EQ(Input(2), -1.0f) << "docked, the controller's block alone";
+    EXPECT_FLOAT_EQ(Input(3), 0.0f);
+
+    HeliRefuel_SetGuidance(nullptr);
+    Step();
+    EXPECT_FLOAT_EQ(Input(0), 1.0f) << "the run over, the stick is the player's again";
+}
+
+TEST_F(HeliPlayerSteering, APilotCameraTurnsTheHelicopterAndTheTurnStickIsIgnored)
+{
+    cPlayerTPSGameCamera camera;
+    camera.SetAimPose(VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0), VisVector_cl(90.0f, 0.0f, 0.0f), 0.0f,
+                      VisVector_cl(0, 0, 0));
+    mPilot.SetTPSCamera(&camera);
+    mDriver->SetOrientation(VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f));
+    // Pilot and gunner share the helicopter; the pilot pushes the turn stick the wrong way.
+    mHeli->mLocalControllers[0] = &mPilot;
+    mHeli->mLocalControllers[1] = &mGunner;
+    Stick(mPilot, 0.0f, 0.0f, 0.0f, -1.0f);
+    Step(200);
+    EXPECT_NEAR(mDriver->GetOrientation().x, 90.0f, 1.0f) << "turned to the camera's heading";
+
+    float rate = 0.0f;
+    ASSERT_TRUE(mDriver->GetCameraTurnRate(40.0f, rate));
+    EXPECT_LE(std::fabs(rate), 40.0f);
+    mDriver->SetOrientation(VisVector_cl(-150.0f, 0.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(mDriver->GetCameraTurnRate(40.0f, rate));
+    EXPECT_FLOAT_EQ(rate, -40.0f) << "-150 to 90 is 120 clockwise, the rate at its bound";
+
+    mPilot.SetTPSCamera(nullptr);
+    EXPECT_FALSE(mDriver->GetCameraTurnRate(40.0f, rate)) << "without a camera the stick turns";
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = nullptr;
+    EXPECT_FALSE(mDriver->GetCameraTurnRate(40.0f, rate)) << "an AI helicopter never";
+}
+
+TEST_F(HeliPlayerSteering, TakingTheHelicopterSeatsThePlayerAndLeavingItDropsThePlayersSettings)
+{
+    mPilot.SetIndex(0);
+    mPilot.SetRole(cPlayer::ROLE_ALL);
+    mPilot.SetControlledUnit(mHeli);
+    EXPECT_EQ(mHeli->mLocalControllers[0], &mPilot);
+    EXPECT_EQ(mHeli->mLocalControllers[1], &mPilot) << "alone, the player takes both seats";
+
+    mDriver->RequestTurbo(true);
+    mDriver->SetPull(VisVector_cl(5.0f, 5.0f, 5.0f), 0.5f);
+    mDriver->mWinchSpeedMul = 2.0f;
+    mPilot.SetControlledUnit(nullptr);
+    EXPECT_EQ(mHeli->mLocalControllers[0], nullptr);
+    EXPECT_EQ(mHeli->mLocalControllers[1], nullptr);
+    EXPECT_FALSE(mDriver->mTurboRequested);
+    EXPECT_FLOAT_EQ(mDriver->GetPullWeight(), -1.0f);
+    EXPECT_FLOAT_EQ(mDriver->mWinchSpeedMul, 1.0f);
+    EXPECT_FLOAT_EQ(mDriver->mWinchBrakeBonus.GetLength(), 0.0f);
+
+    // Without a role the player's index picks the seat, as before.
+    mGunner.SetIndex(1);
+    mGunner.SetControlledUnit(mHeli);
+    EXPECT_EQ(mHeli->mLocalControllers[0], nullptr);
+    EXPECT_EQ(mHeli->mLocalControllers[1], &mGunner);
+    mGunner.SetControlledUnit(nullptr);
+}
+
+TEST_F(HeliPlayerSteering, PushesReachOnlyAHelicopterWhoseDriverFliesThem)
+{
+    ASSERT_TRUE(mDriver->AcceptsImpulses());
+    mHeli->AddImpulse(VisVector_cl(100.0f, 0.0f, 0.0f), 0.5f, false);
+    EXPECT_NE(mHeli->GetImpulseComponent(), nullptr);
+
+    cHeliAI* landing = MakeHeli(VisVector_cl(3000.0f, 0.0f, 1000.0f), "HeliTest");
+    ASSERT_NE(landing, nullptr);
+    landing->SetFlyState(cHeliAI::FLY_LANDING);
+    ASSERT_FALSE(landing->GetHeliDriver()->AcceptsImpulses());
+    landing->AddImpulse(VisVector_cl(100.0f, 0.0f, 0.0f), 0.5f, false);
+    EXPECT_EQ(landing->GetImpulseComponent(), nullptr) << "a landing helicopter flies its own way down";
+}
+
+TEST_F(HeliPlayerSteering, APlayersBlowThatBringsAHostileVehicleDownEarnsTheAchievements)
+{
+    cHeliAI* boss = MakeHeli(VisVector_cl(3000.0f, 0.0f, 1000.0f), "BossTest");
+    ASSERT_NE(boss, nullptr);
+    cAiUnit* friendly = MakeUnit("Player", VisVector_cl(0.0f, 3000.0f, 0.0f));
+    ASSERT_NE(friendly, nullptr);
+    mHeli->SetDeathHPFraction(0.25f);
+    boss->SetDeathHPFraction(0.25f);
+    friendly->SetDeathHPFraction(0.25f);
+    const float max = mHeli->GetMaxHP();
+    ASSERT_GT(max, 0.0f);
+    struct cRow
+    {
+        cAiUnit* unit;
+        bool fromPlayer;
+        float before, after;
+        int count;
+        const char* what;
+    };
+    const cRow rows[] = {
+        {mHeli, true, 0.5f, 0.25f, 1, "down to the death health"},
+        {mHeli, true, 0.5f, 0.1f, 1, "below it"},
+        {mHeli, true, 0.5f, 0.3f, 0, "still above it"},
+        {mHeli, true, 0.25f, 0.1f, 0, "already down"},
+        {mHeli, false, 0.5f, 0.1f, 0, "not the player's blow"},
+        {boss, true, 0.5f, 0.0f, 2, "a mini-boss earns both"},
+        {friendly, true, 0.5f, 0.0f, 0, "not a hostile unit"},
+    };
+    for (const cRow& row : rows)
+    {
+        int events[2] = {};
+        const float rowMax = row.unit->GetMaxHP();
+        EXPECT_EQ(UnitHP_AchievementEvents(*row.unit, row.before * rowMax, row.after * rowMax, row.fromPlayer, events),
+                  row.count)
+            << row.what;
+        if (row.count > 0)
+            EXPECT_EQ(events[0], 14) << row.what;
+        if (row.count > 1)
+            EXPECT_EQ(events[1], 15) << row.what;
+    }
+
+    mHeli->SetDeathHPFraction(std::nanf(""));
+    EXPECT_FLOAT_EQ(mHeli->GetDeathHPFraction(), 0.25f) << "a fraction that is no number is refused";
+    const float before = mHeli->GetHP();
+    EXPECT_NEAR(mHeli->ChangeHP(-10, mHeli->GetPosition(), true), before - 0.1f * max, 1e-3f);
+}
+
+TEST_F(HeliPlayerSteering, AWinchInUseSlowsThePlayerAndBrakesByTheWinchBonusElseByTheZoom)
+{
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
+    mDriver->OnPlayerTakeOver(VisVector_cl(4.0f, 5.0f, 6.0f), VisVector_cl(2.0f, 2.0f, 8.0f), 1.0f, 0.5f);
+    Stick(mPilot, 1.0f, 0.0f, 0.0f, 0.0f);
+    Step();
+    EXPECT_NEAR(Input(0), 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(mDriver->GetPlayerBrakeBonus().GetLength(), 0.0f) << "no winch, no camera to zoom";
+
+    cPlayerTPSGameCamera camera;
+    camera.SetZoom(0.5f);
+    mPilot.SetTPSCamera(&camera);
+    EXPECT_FLOAT_EQ(mDriver->GetPlayerBrakeBonus().z, 4.0f) << "half the zoom bonus at half zoom";
+
+    // A load hanging slack, close under the helicopter: the winch is in use.
+    cAiUnit* load = MakeUnit("Neutral", mHeli->GetPhysicsPosition() - VisVector_cl(0.0f, 0.0f, 50.0f), "WinchLoad");
+    ASSERT_NE(load, nullptr);
+    mHeli->SetWinchedEntity(load);
+    EXPECT_FLOAT_EQ(mDriver->GetPlayerBrakeBonus().y, 5.0f) << "the winch bonus instead of the zoom";
+    Step();
+    EXPECT_NEAR(Input(0), 0.5f, 1e-6f) << "the winch's speed factor carried by the stick";
+    mHeli->SetWinchedEntity(nullptr);
+    mPilot.SetTPSCamera(nullptr);
+}
