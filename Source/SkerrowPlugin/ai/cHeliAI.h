@@ -9,6 +9,7 @@
 class cHeliDriver;
 class cHeliClass;
 
+#include <memory>
 #include <vector>
 
 class cMsgAllSoldiersInTransporter;
@@ -20,6 +21,8 @@ struct vPhysXContactReport;
 class cMsgHeliTransportCompleted;
 class cMsgSetHeliTransportState;
 struct cHeliTransportComponent;
+class cHeliWinch;
+class cPhysXEntity;
 
 // The helicopter unit: enemy and allied helicopters and the player's own.
 class cHeliAI : public cAiUnit
@@ -249,4 +252,63 @@ private:
     int mWaterSplashCount = 0;
     uint8_t mCutsceneCollisionWasOn = 0;
     uint8_t mCutsceneFrozen = 0;
+
+public:
+    // ---- Transport queries the drop maneuver flies by; each answers for the record while
+    // its handle resolves.
+    bool HasSoldierTransport() { return GetTransportRecord() != nullptr; }
+    bool IsDropInAir();
+    cAiArea* GetTransportArea();
+    // The hover height over the destination; asked while a record exists (10 without one).
+    float GetTransportHeight();
+    bool IsTransportDone();
+    // Where dropped soldiers leave the helicopter (the model's rope point) in the air drop,
+    // else the helicopter's position.
+    VisVector_cl GetDropPoint();
+
+    // ---- Winch, rope and chaff.
+    static constexpr int32_t WINCH_RETRACTED = 0;
+    static constexpr int32_t WINCH_LOWERED = 1;
+    static constexpr int32_t WINCH_RAISING = 2;
+    static constexpr int32_t WINCH_LOWERING = 3;
+    static constexpr uint8_t FLAG_WINCH_RESTORE_GRAVITY = 4;
+    // The winch is made with the helicopter and lives as long as it.
+    cHeliWinch& GetWinch();
+    const cHeliWinch& GetWinch() const;
+    void CreateRope();
+    void RemoveRope();
+    void UpdateWinch();
+    void ToggleWinch();
+    void SetWinchDeployed(bool deployed);
+    void AttachToWinch(cPhysXEntity* entity);
+    void AttachWinched(cPhysXEntity* entity);
+    void DropWinched();
+    void RequestAutoWinch();
+    void UpdateRopePose(float renderFactor, float frameSeconds);
+    void ApplyRopeSway();
+    VisVector_cl GetHookPosition() const;
+    // One chaff request from a player or a behaviour; refused while cooling down or overheated.
+    void LaunchChaff();
+    float GetChaffCooldown() const { return mChaffCooldown; }
+    float GetChaffOverheat() const { return mChaffOverheat; }
+    bool IsChaffOverheated() const { return mChaffOverheated != 0; }
+    const VisVector_cl& GetChaffLaunchOffset() const { return mChaffLaunchOffset; }
+    void SetChaffLaunchOffset(const VisVector_cl& offset) { mChaffLaunchOffset = offset; }
+    int GetChaffLaunchCount() const { return mChaffLaunchCount; }
+    int GetChaffRefusedSoundCount() const { return mChaffRefusedSoundCount; }
+    // Once a step while alive: the chaff cools down.
+    void CoolChaff(float dtSeconds);
+
+private:
+    struct cHeliWinchDeleter
+    {
+        void operator()(cHeliWinch* winch) const;
+    };
+    std::unique_ptr<cHeliWinch, cHeliWinchDeleter> mWinch;
+    float mChaffCooldown = 0.0f;
+    float mChaffOverheat = 0.0f;
+    uint8_t mChaffOverheated = 0;
+    VisVector_cl mChaffLaunchOffset{0.0f, 0.0f, 0.0f, 1.0f};
+    int mChaffLaunchCount = 0;
+    int mChaffRefusedSoundCount = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/cHeliClass.h"
+#include "ai/cHeliWinch.h"
 #include "core/StringUtils.h"
 #include "entities/cStaticBaseEntity.h"
 #include "entities/cTargetEntity.h"
@@ -57,6 +58,11 @@ void cHeliAI::ThinkAlive()
         UpdateEngineSound(mEngineControls, GetVelocity(), MyGameManager::GlobalManager().GetGameTime());
     UpdateDamageSmoke();
     UpdateFlyState();
+    if (mWinch)
+        mWinch->CountDownRequest();
+    CoolChaff(STEP);
+    UpdateWinch();
+    ApplyRopeSway();
 }
 
 void cHeliAI::ThinkDying()
@@ -71,6 +77,7 @@ void cHeliAI::ThinkDying()
         SetVelocity(velocity);
     }
     UpdateFlyState();
+    ApplyRopeSway();
     cAiUnit::ThinkDying();
 }
 
@@ -95,6 +102,7 @@ void cHeliAI::Die()
                                   (position.z - previous.z) / STEP, 1.0f);
     mEngineSound.Stop();
     cAiUnit::Die();
+    RemoveRope();
 }
 
 void cHeliAI::ThinkDead()
@@ -124,6 +132,7 @@ void cHeliAI::SetActive(bool active)
         return;
     if (!active)
     {
+        RemoveRope();
         mEngineSound.Stop();
         if (VisParticleEffect_cl* smoke = mDamageSmoke.GetPtr())
         {

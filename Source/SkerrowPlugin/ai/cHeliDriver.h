@@ -261,6 +261,30 @@ private:
     VisVector_cl mFollowGoal{0.0f, 0.0f, 0.0f, 1.0f};
     uint32_t mRequests = 0;
     uint32_t mStarts = 0;
+
+public:
+    // ---- The last control-law call and its arguments, as the maneuver made it; the winch
+    // and stand-off maneuvers are checked against it.
+    struct cSteerCall
+    {
+        VisVector_cl mTarget{0.0f, 0.0f, 0.0f, 1.0f};
+        VisVector_cl mLookAt{0.0f, 0.0f, 0.0f, 1.0f};
+        float mSpeed = 0.0f;
+        float mHeight = 0.0f;
+        bool mDontStop = false;
+        float mClimbDistance = 0.0f;
+        float mApproachDistance = 0.0f;
+        float mSpeedBias = 0.0f;
+        uint32_t mCount = 0;   // calls so far
+    };
+    const cSteerCall& GetLastSteerCall() const { return mLastSteerCall; }
+    float GetControlRateLimitOf(int axis) const { return axis >= 1 && axis <= 4 ? mControlRateLimit[axis - 1] : 0.0f; }
+    float GetControlMinimumOf(int axis) const { return axis >= 1 && axis <= 4 ? mControlMinimum[axis - 1] : 0.0f; }
+    const VisVector_cl& GetPullPoint() const { return mPullPoint; }
+    const VisVector_cl& GetPullVelocity() const { return mPullVelocity; }
+
+private:
+    cSteerCall mLastSteerCall;
 };
 
 // Angles and the yaw frame, shared by the driver's files: degrees wrapped into (-180, 180]
