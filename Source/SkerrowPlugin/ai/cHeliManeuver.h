@@ -198,6 +198,7 @@ public:
     bool mFar = false;
     VisVector_cl mLastTargetPosition{0.0f, 0.0f, 0.0f, 1.0f};
     bool mHasLastTargetPosition = false;
+    const void* mLastTarget = nullptr;   // compared only, never followed
 };
 
 // Flies a load (the winched object, or the helicopter's own soldiers) to its destination,

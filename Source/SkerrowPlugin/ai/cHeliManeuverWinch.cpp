@@ -113,6 +113,13 @@ void cManeuverGoAndWinchUp::Update()
 
     const VisVector_cl at = EntityPosition(*target);
     VisVector_cl targetVelocity(0.0f, 0.0f, 0.0f, 1.0f);
+    // A new load has no speed yet: the jump from the last one is no motion.
+    if (target != mLastTarget)
+    {
+        mHasLastTargetPosition = false;
+        mSmoothedVelocity = Point(0.0f, 0.0f, 0.0f);
+        mLastTarget = target;
+    }
     if (mHasLastTargetPosition)
         targetVelocity = Point((at.x - mLastTargetPosition.x) / DT, (at.y - mLastTargetPosition.y) / DT, 0.0f);
     mLastTargetPosition = at;
