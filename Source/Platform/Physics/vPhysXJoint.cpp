@@ -105,7 +105,7 @@ void vPhysXJoint::Rebuild()
         if (mSwingLimit > 0.0f)
         {
             auto cone = std::make_unique<btConeTwistConstraint>(a, b, inA, inB);
-            cone->setLimit(mSwingLimit, mSwingLimit, SIMD_PI);
+            cone->setLimit(mSwingLimit, mSwingLimit, SIMD_PI, 0.8f, 0.6f, 1.0f);
             mConstraint->mBullet = std::move(cone);
         }
         else

@@ -300,6 +300,9 @@ void cHeliWinch::Update()
         mFraction += GROW_PER_STEP;
         if (mFraction > 1.0f)
         {
+            // The finished joint ends at its full length, not at its last step short of it.
+            if (mSegmentIndex <= 4 && mJoints[mSegmentIndex])
+                mJoints[mSegmentIndex]->SetLocalAnchor(1, VisVector_cl(0.0f, 0.0f, SEGMENT_LENGTH));
             mFraction -= 1.0f;
             --mSegmentIndex;
             if (mSegmentIndex < 1)
@@ -316,6 +319,8 @@ void cHeliWinch::Update()
         mFraction -= GROW_PER_STEP;
         if (mFraction < 0.0f)
         {
+            if (mSegmentIndex >= 1 && mJoints[mSegmentIndex])
+                mJoints[mSegmentIndex]->SetLocalAnchor(1, VisVector_cl(0.0f, 0.0f, 0.0f));
             mFraction += 1.0f;
             ++mSegmentIndex;
             if (mSegmentIndex >= 1 && mSegmentIndex <= 4)
