@@ -382,3 +382,21 @@ TEST_F(HeliWinch, AThrownChaffTakesItsLaunchStateAndAHeldOneItsBeam)
     orphan->Launch(nullptr, 3.0f, 1000.0f, VisVector_cl(1.0f, 0.0f, 0.0f), VisVector_cl(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(orphan->GetOwner(), nullptr);
 }
+
+// While the rope is out the driver flies at its winch speed share; in again, at full speed.
+TEST_F(HeliWinch, ARopeOutSlowsTheFlightByTheWinchSpeedShare)
+{
+    mDriver->mWinchSpeedMul = 0.5f;
+    const auto forward = [&] {
+        mDriver->SetCurrentMotionState(2.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        Step(30);
+        return Input(0);
+    };
+    const float free = forward();
+    EXPECT_GT(free, 0.9f);
+    mHeli->SetWinchDeployed(true);
+    EXPECT_EQ(mHeli->GetWinchState(), cHeliAI::WINCH_LOWERED);
+    EXPECT_NEAR(forward(), 0.5f * free, 0.02f);
+    mHeli->SetWinchDeployed(false);
+    EXPECT_NEAR(forward(), free, 0.02f);
+}

@@ -287,6 +287,8 @@ public:
     void UpdateRopePose(float renderFactor, float frameSeconds);
     void ApplyRopeSway();
     VisVector_cl GetHookPosition() const;
+    // 0 (retracted) without a rope: the winch is in use in any other state.
+    int32_t GetWinchState() const;
     // One chaff request from a player or a behaviour; refused while cooling down or overheated.
     void LaunchChaff();
     float GetChaffCooldown() const { return mChaffCooldown; }

@@ -62,6 +62,8 @@ void cHeliAI::ApplyRopeSway()
         mWinch->ApplySway();
 }
 
+int32_t cHeliAI::GetWinchState() const { return mWinch && mWinch->HasRope() ? mWinch->GetState() : WINCH_RETRACTED; }
+
 VisVector_cl cHeliAI::GetHookPosition() const { return mWinch ? mWinch->GetHookPosition() : GetPhysicsPosition(); }
 
 void cHeliAI::CoolChaff(float dtSeconds)

@@ -413,7 +413,8 @@ void cHeliDriver::Steer(float /*dtSeconds*/)
         {
             UpdateTurbo();
             const float classSpeed = std::max(heliClass.mSpeedMax, 1.0f);
-            mSpeedFactor = GetActMaxSpeed() / classSpeed;
+            const bool winchInUse = mHeli && mHeli->GetWinchState() != cHeliAI::WINCH_RETRACTED;
+            mSpeedFactor = GetActMaxSpeed() * (winchInUse ? mWinchSpeedMul : 1.0f) / classSpeed;
         }
         mMaxVelocity = mClassMaxVelocity * mSpeedFactor;
         mMaxVelocity.w = 1.0f;

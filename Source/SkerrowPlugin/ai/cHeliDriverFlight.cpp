@@ -96,7 +96,8 @@ void cHeliDriver::FlyFree()
     VisVector_cl brake(1.0f, 1.0f, 1.0f, 1.0f);
     if (IsPlayerPiloted())
     {
-        const VisVector_cl bonus = mWinchBrakeBonus * 0.0f;   // the zoom level and the winch are not read yet
+        const bool winchInUse = mHeli && mHeli->GetWinchState() != cHeliAI::WINCH_RETRACTED;
+        const VisVector_cl bonus = winchInUse ? mWinchBrakeBonus : mZoomBrakeBonus * 0.0f;   // the zoom is not read yet
         for (int i = 0; i < 3; ++i)
         {
             const bool braking = std::fabs(mLocalVelocity[i]) > 1.0f && mCommandedAccel[i] * mLocalVelocity[i] < 0.0f;
