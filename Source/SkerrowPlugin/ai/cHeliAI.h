@@ -49,8 +49,8 @@ public:
     // The driver when it is a helicopter driver; null otherwise.
     cHeliDriver* GetHeliDriver() const;
     // The winch's load and errands, null when none or gone: the entity hanging on the winch,
-    // the area to drop it into, the entity to winch up. The winch and the script commands
-    // set them; nothing does yet, so they answer none in play.
+    // the area to drop it into, the entity to winch up. The winch sets the load; the errands
+    // come from the script commands, and the winch-up maneuver forgets its errand once taken.
     cRefTargetEntity* GetWinchedEntity() const { return mWinchedEntity.Get(); }
     cRefTargetEntity* GetDropTarget() const { return mDropTarget.Get(); }
     cRefTargetEntity* GetWinchUpTarget() const { return mWinchUpTarget.Get(); }
