@@ -4,6 +4,7 @@
 #include "ai/cHeliClass.h"
 #include "ai/cHeliWinch.h"
 #include "core/cSettingsDatabase.h"
+#include "player/cPlayer.h"
 #include "weapons/cChaff.h"
 
 #include "Physics/vPhysXActor.h"
@@ -399,4 +400,63 @@ TEST_F(HeliWinch, ARopeOutSlowsTheFlightByTheWinchSpeedShare)
     EXPECT_NEAR(forward(), 0.5f * free, 0.02f);
     mHeli->SetWinchDeployed(false);
     EXPECT_NEAR(forward(), free, 0.02f);
+}
+
+// In auto-winch mode the rope follows requests: one lowers it for 11 steps, a toggle against
+// the request is refused, and the rope comes up again once requests stop.
+TEST_F(HeliWinch, AutoWinchRequestsLowerTheRopeAndItRisesWhenTheyStop)
+{
+    static constexpr const char* AUTO = "AutoWinch.Enabled = 1\n";
+    MyGameManager::GlobalManager().GetSettings()->LoadText(AUTO, std::strlen(AUTO), "auto winch");
+    mHeli->ToggleWinch();
+    EXPECT_EQ(Winch().GetState(), cHeliAI::WINCH_RETRACTED) << "no request: refused";
+    mHeli->RequestAutoWinch();
+    EXPECT_EQ(Winch().GetState(), cHeliAI::WINCH_LOWERING);
+    EXPECT_EQ(Winch().GetRequestCounter(), 11);
+    mHeli->ToggleWinch();
+    EXPECT_EQ(Winch().GetState(), cHeliAI::WINCH_LOWERING) << "against the request: refused";
+    for (int step = 0; step < 10; ++step)
+    {
+        Winch().CountDownRequest();
+        mHeli->UpdateRopePose(1.0f, DT);
+    }
+    EXPECT_EQ(Winch().GetState(), cHeliAI::WINCH_LOWERING) << "still asked for";
+    Winch().CountDownRequest();
+    mHeli->UpdateRopePose(1.0f, DT);
+    EXPECT_EQ(Winch().GetState(), cHeliAI::WINCH_RAISING);
+
+    // A load on the hook takes no more requests.
+    mHeli->SetWinchDeployed(true);
+    cPhysXEntity* crate = Pickup(4, HookPoint());
+    ASSERT_NE(crate, nullptr);
+    mHeli->AttachWinched(crate);
+    ASSERT_EQ(mHeli->GetWinchedEntity(), crate);
+    mHeli->RequestAutoWinch();
+    EXPECT_EQ(Winch().GetRequestCounter(), 0);
+    mHeli->SetWinchDeployed(false);
+    crate->SetPickupType(0);
+}
+
+// A player hears the refusal of an overheated launcher; a plain cooldown refuses silently.
+TEST_F(HeliWinch, APlayerHearsTheChaffRefusalOnlyWhenOverheated)
+{
+    auto* heliClass = const_cast<cHeliClass*>(mHeli->GetHeliClass());
+    ASSERT_NE(heliClass, nullptr);
+    heliClass->mChaffChance = 0;   // a player's launch does not roll
+    heliClass->mChaffFireOverheatInc = 0.6f;
+    cPlayer player;
+    mHeli->SetControllingPlayer1(&player);
+    mHeli->LaunchChaff();
+    EXPECT_EQ(mHeli->GetChaffLaunchCount(), 1);
+    mHeli->LaunchChaff();
+    EXPECT_EQ(mHeli->GetChaffLaunchCount(), 1);
+    EXPECT_EQ(mHeli->GetChaffRefusedSoundCount(), 0) << "cooling down: silent";
+    for (int i = 0; i < 20; ++i)
+        mHeli->CoolChaff(DT);
+    mHeli->LaunchChaff();
+    EXPECT_EQ(mHeli->GetChaffLaunchCount(), 2);
+    EXPECT_TRUE(mHeli->IsChaffOverheated());
+    mHeli->LaunchChaff();
+    EXPECT_EQ(mHeli->GetChaffRefusedSoundCount(), 1);
+    mHeli->DetachPlayer(&player);
 }
