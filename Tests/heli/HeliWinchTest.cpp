@@ -236,6 +236,17 @@ TEST_F(HeliWinch, ATimedVehicleIsTakenAfterThreeSecondsInTheBox)
     mHeli->UpdateWinch();
     EXPECT_EQ(mHeli->GetWinchedEntity(), vehicle);
     mHeli->SetWinchDeployed(false);
+
+    // A load already on another hook is not taken.
+    mHeli->SetWinchDeployed(true);
+    cPhysXEntity* carried = Pickup(5, HookPoint());
+    ASSERT_NE(carried, nullptr);
+    carried->SetWinched(true);
+    for (int i = 0; i < 61; ++i)
+        mHeli->UpdateWinch();
+    EXPECT_EQ(mHeli->GetWinchedEntity(), nullptr);
+    carried->SetPickupType(0);
+    mHeli->SetWinchDeployed(false);
 }
 
 // Out and under the physics step, each segment hangs 25 below the last, turned against it no

@@ -260,7 +260,9 @@ void cHeliWinch::ScanPickups()
     for (const cEntityHandle& handle : list)
     {
         auto* object = dynamic_cast<cPhysXEntity*>(handle.Get());
-        if (!object || object == mHeli || object->GetVisibleBitmask() == 0 || !object->GetActor())
+        // A load on another hook stays there.
+        if (!object || object == mHeli || object->GetVisibleBitmask() == 0 || !object->GetActor() ||
+            object->IsWinched())
             continue;
         const VisVector_cl e = BodyPosition(*object);
         const float dx = e.x - h.x;
