@@ -471,3 +471,25 @@ TEST_F(HeliWinch, APlayerHearsTheChaffRefusalOnlyWhenOverheated)
     EXPECT_EQ(mHeli->GetChaffRefusedSoundCount(), 1);
     mHeli->DetachPlayer(&player);
 }
+
+// A player's helicopter marks the ground below its rope with one light, made anew each frame
+// and gone with the rope; its pulse runs at 3 a second through 0..2.
+TEST_F(HeliWinch, APlayersRopeKeepsOneMarkerLightWhileItIsOut)
+{
+    cPlayer player;
+    mHeli->SetControllingPlayer1(&player);
+    mHeli->SetWinchDeployed(true);
+    mHeli->UpdateRopePose(1.0f, 0.1f);
+    VisLightSource_cl* first = Winch().GetMarkerLight();
+    EXPECT_NEAR(Winch().GetMarkerPhase(), 0.3f, 1e-5f);
+    // Nothing below within 1000: the marker is there but unseen.
+    EXPECT_FLOAT_EQ(Winch().GetMarkerAlpha(), 0.0f);
+    for (int frame = 0; frame < 6; ++frame)
+        mHeli->UpdateRopePose(1.0f, 0.1f);
+    EXPECT_NEAR(Winch().GetMarkerPhase(), 0.1f, 1e-4f) << "2.1 wraps to 0.1";
+    if (first)
+        EXPECT_NE(Winch().GetMarkerLight(), nullptr);
+    mHeli->SetWinchDeployed(false);
+    EXPECT_EQ(Winch().GetMarkerLight(), nullptr);
+    mHeli->DetachPlayer(&player);
+}

@@ -238,6 +238,7 @@ void cHeliWinch::RemoveRope()
     mHoverTimer = 0.0f;
     mHeli->SetWinchedEntity(nullptr);
     mMarkerAlpha = 0.0f;
+    mMarkerLight = nullptr;
 }
 
 void cHeliWinch::ReleaseHookJoint() { ReleaseJoint(mHookJoint); }
@@ -334,6 +335,7 @@ void cHeliWinch::Update()
             mState = cHeliAI::WINCH_RETRACTED;
             ShowRope(false);
             mMarkerAlpha = 0.0f;
+            mMarkerLight = nullptr;
             auto* object = dynamic_cast<cPhysXEntity*>(mHeli->GetWinchedEntity());
             if (object && mHookJoint)
             {
@@ -428,6 +430,7 @@ void cHeliWinch::SetDeployed(bool deployed)
     mState = cHeliAI::WINCH_RETRACTED;
     ShowRope(false);
     mMarkerAlpha = 0.0f;
+    mMarkerLight = nullptr;
     auto* object = dynamic_cast<cPhysXEntity*>(mHeli->GetWinchedEntity());
     if (mHookJoint && object)
     {
@@ -534,6 +537,7 @@ void cHeliWinch::UpdatePose(float renderFactor, float frameSeconds)
     if (mState == cHeliAI::WINCH_RETRACTED)
     {
         mMarkerAlpha = 0.0f;
+        mMarkerLight = nullptr;
         return;
     }
     const VisVector_cl previous = mHeli->GetPreviousTrackedPosition();
@@ -543,6 +547,7 @@ void cHeliWinch::UpdatePose(float renderFactor, float frameSeconds)
                                    previous.z + (current.z - previous.z) * renderFactor);
     mRopeEntity->SetPosition(top);
     mRopeEntity->SetRotationMatrix(mHeli->GetRotationMatrix());
+    mMarkerLight = nullptr;
     if (!mHeli->IsControlledByLocalPlayer())
         return;
 
@@ -561,8 +566,8 @@ void cHeliWinch::UpdatePose(float renderFactor, float frameSeconds)
     const float g = std::clamp(0.8f * p + 0.2f, 0.0f, 1.0f);
     mMarkerAlpha = 255.0f * g * e * f;
     VColorRef colour(255, 255, 255, static_cast<uint8_t>(std::clamp(mMarkerAlpha, 0.0f, 255.0f)));
-    (void)CreateProjectedLight(top, 0.0f, MARKER_TEXTURE, 2.0f * std::atan2(140.0f, d) * 57.29578f, 1000.0f,
-                               colour, false);
+    mMarkerLight = CreateProjectedLight(top, 0.0f, MARKER_TEXTURE, 2.0f * std::atan2(140.0f, d) * 57.29578f,
+                                        1000.0f, colour, false);
     if (std::isfinite(frameSeconds) && frameSeconds > 0.0f)
         mMarkerPhase = std::fmod(mMarkerPhase + 3.0f * frameSeconds, 2.0f);
 }

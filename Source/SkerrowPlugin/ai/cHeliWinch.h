@@ -1,6 +1,8 @@
 #pragma once
 #include "entities/cEntityHandle.h"
 
+#include "Vision/VSmartPtr.h"
+#include "Vision/VisLightSource_cl.h"
 #include "Vision/VisVector_cl.h"
 
 #include <cstdint>
@@ -71,6 +73,7 @@ public:
     float GetSwayRadius() const { return mSwayRadius; }
     float GetMarkerAlpha() const { return mMarkerAlpha; }
     float GetMarkerPhase() const { return mMarkerPhase; }
+    VisLightSource_cl* GetMarkerLight() const { return mMarkerLight.GetPtr(); }
     const VisVector_cl& GetPickupBox() const { return mPickupBox; }   // radius, lowest, highest
     cPhysXEntity* GetSegment(int index) const;
     vPhysXJoint* GetJoint(int index) const { return index > 0 && index < SEGMENTS ? mJoints[index] : nullptr; }
@@ -100,6 +103,7 @@ private:
     float mHoverTimer = 0.0f;
     vPhysXJoint* mHookJoint = nullptr;
     float mMarkerPhase = 0.0f;
+    VSmartPtr<VisLightSource_cl> mMarkerLight;   // made anew each frame
     float mMarkerAlpha = 0.0f;
     VisVector_cl mPickupBox{35.0f, -80.0f, 80.0f, 0.0f};
     float mSavedMass = 0.1f;
