@@ -265,6 +265,9 @@ public:
     // Where dropped soldiers leave the helicopter (the model's rope point) in the air drop,
     // else the helicopter's position.
     VisVector_cl GetDropPoint();
+    // An air drop to an area with a running driver: the drop maneuver's states are the
+    // transport's "in position" and "over" while the record lasts.
+    bool IsTransportFlown() { return mTransportFlown && IsDropInAir(); }
 
     // ---- Winch, rope and chaff.
     static constexpr int32_t WINCH_RETRACTED = 0;
@@ -313,4 +316,5 @@ private:
     VisVector_cl mChaffLaunchOffset{0.0f, 0.0f, 0.0f, 1.0f};
     int mChaffLaunchCount = 0;
     int mChaffRefusedSoundCount = 0;
+    bool mTransportFlown = false;
 };

@@ -188,7 +188,9 @@ void cManeuverGoAndDropWinch::SetState(int32_t state)
     (void)unit.NotifyBehaviourManeuver(mType, mState, state);
     mState = state;
     mTimer = 0.0f;
-
+    // An air drop to an area is flown here: the transport waits on these states.
+    if (cHeliAI* heli = mDriver->GetHeli(); heli && heli->IsTransportFlown())
+        heli->SetTransportManeuverState(state);
 }
 
 void cManeuverGoAndDropWinch::Update()
@@ -297,8 +299,11 @@ void cManeuverGoAndDropWinch::Update()
         c = std::max(c, driver.mIdealFlyingAltitude);
         if (s < 15.0f)
         {
+            // Near the point the heading holds: turning swings a drop point off the middle
+            // of the helicopter round, and a facing that chased it would circle for good.
+            const float lever = std::hypot(hook.x - own.x, hook.y - own.y);
             const bool offsetZero = mOffset.x == 0.0f && mOffset.y == 0.0f && mOffset.z == 0.0f;
-            if (u > 5.0f || offsetZero)
+            if (u > 5.0f + lever || offsetZero)
                 mOffset = Point(D.x * 400.0f / u, D.y * 400.0f / u, 0.0f);
             if (inAir && destination && v < 50.0f)
             {
@@ -333,20 +338,22 @@ void cManeuverGoAndDropWinch::Update()
         driver.SetControlRateLimit(3, 0.4f * approach + 0.2f);
         mSavedSpeedFactor = attackSpeed;
         const float r = std::hypot(ownVelocity.x - F.x, ownVelocity.y - F.y);
-        bool settled = false;
+        // Held still over the point for a quarter second: the drop. The timer runs only while
+        // the hover holds (restarting it on every step short of the quarter would never let
+        // it get there).
+        bool steady = false;
         if (r < 100.0f && approach < mHoverTime + 0.5f)
         {
             if (approach < 0.2f || mHoverTime < DT)
                 mHoverTime += DT;
-            settled = r < 5.0f * mHoverTime + 15.0f && 0.1f * mHoverTime > approach &&
-                      2.0f * mHoverTime + 5.0f > own.z - goal.z && 5.0f * mHoverTime + 5.0f > std::fabs(z - v) &&
-                      mTimer > 0.25f;
+            steady = r < 5.0f * mHoverTime + 15.0f && 0.1f * mHoverTime > approach &&
+                     2.0f * mHoverTime + 5.0f > own.z - goal.z && 5.0f * mHoverTime + 5.0f > std::fabs(z - v);
         }
         else
             mHoverTime = std::max(0.0f, mHoverTime - 2.0f * DT);
-        if (settled)
+        if (steady && mTimer > 0.25f)
             SetState(STATE_DROP);
-        else
+        else if (!steady)
         {
             mTimer = 0.0f;
             if (Horizontal(hook, dest) > (inAir ? 1800.0f : 2200.0f))
