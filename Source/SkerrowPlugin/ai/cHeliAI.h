@@ -57,9 +57,10 @@ public:
     void SetWinchedEntity(const cRefTargetEntity* entity) { mWinchedEntity.Set(entity); }
     void SetDropTarget(const cRefTargetEntity* area) { mDropTarget.Set(area); }
     void SetWinchUpTarget(const cRefTargetEntity* entity) { mWinchUpTarget.Set(entity); }
-    // Transport side. The transport maneuver's state stands in for the helicopter driver's
-    // until it flies one: a started transport hovers where the helicopter is (3), and a
-    // transport that finishes ends it (5).
+    // Transport side. An air drop to an area is flown by the drop maneuver, whose states
+    // this follows (3 hovering, 5 done); the landed modes, and a helicopter whose driver does
+    // not run, stand in: a started transport is in position where the helicopter is (3),
+    // and a transport that finishes ends it (5).
     static constexpr int32_t MANEUVER_NONE = -1;
     static constexpr int32_t MANEUVER_IN_POSITION = 3;
     static constexpr int32_t MANEUVER_DONE = 5;
