@@ -4,6 +4,7 @@
 #include "Vision/VScriptManager.h"
 #include "Vision/VScriptVision.h"
 
+#include "ai/cHeliWinch.h"
 #include "ai/cUnitRegistry.h"
 #include "audio/cMusicManager.h"
 #include "audio/cSoundManager.h"
@@ -529,6 +530,7 @@ void MyGameManager::RenderFrameTick(float interpolation)
         EntityVisibility_FramePass();
         CopyTransformToVision_FramePass(interpolation);
         AutoRotate_UpdateAll(mRenderTime - mPrevRenderTime);
+        HeliWinch_FramePass(interpolation, mRenderTime - mPrevRenderTime);
         for (cPlayer& player : mPlayers)
             player.GetHud()->Update(mRenderTime - mPrevRenderTime);
     }

@@ -36,6 +36,8 @@ TEST(vPhysXJoint, PendulumSwingsAsTheJointAllows)
         // Pushed between the two swing axes, both 20 degree swings open: about 28 degrees.
         {"six-degree stops at its swing limits", vPhysXJointKind::SixDegree, 20.0f * DEGREES, 10.0f, 31.0f},
         {"six-degree with locked swings holds", vPhysXJointKind::SixDegree, 0.0f, 0.0f, 3.0f},
+        // A round cone: the diagonal push stops at the one limit.
+        {"spherical stops at its swing limit", vPhysXJointKind::Spherical, 20.0f * DEGREES, 10.0f, 24.0f},
     };
     for (const Case& c : cases)
     {
@@ -58,6 +60,8 @@ TEST(vPhysXJoint, PendulumSwingsAsTheJointAllows)
             motions.mSwing2 = c.swing;
             ASSERT_TRUE(joint->SetMotions(motions));
         }
+        else if (c.kind == vPhysXJointKind::Spherical && c.swing > 0.0f)
+            ASSERT_TRUE(joint->SetSwingLimit(c.swing));
         bob->SetLinearVelocity(InMetres(3.0f, 2.0f, 0.0f));
         float widest = 0.0f;
         float drift = 0.0f;
@@ -185,4 +189,39 @@ TEST(vPhysXActor, SmoothVelocityChangeArrivesOverOneStep)
     EXPECT_NEAR(kinematic->GetPosition().x, 0.0f, 1e-3f);
     RunSteps(scene, 1);
     EXPECT_NEAR(smooth->GetLinearVelocity().x, 100.0f, 0.01f) << "applied once, not every step";
+}
+
+// Moving the second actor's local anchor pulls it to the new spacing; the limit is a spherical
+// joint's alone and only within a right angle.
+TEST(vPhysXJoint, ALocalAnchorSetsTheSpacingAndTheSwingLimitIsChecked)
+{
+    vPhysXScene scene;
+    vPhysXActor* anchor = scene.CreateActor(BoxDesc(InMetres(0.0f, 0.0f, 10.0f), 0, V_PHYSX_BF_KINEMATIC));
+    vPhysXActor* bob = scene.CreateActor(BoxDesc(InMetres(0.0f, 0.0f, 10.0f)));
+    ASSERT_TRUE(anchor && bob);
+    vPhysXJoint* joint = scene.CreateJoint(vPhysXJointKind::Spherical, anchor, bob);
+    ASSERT_NE(joint, nullptr);
+    joint->SetGlobalAxis(VisVector_cl(0.0f, 0.0f, 1.0f));
+    joint->SetGlobalAnchor(InMetres(0.0f, 0.0f, 10.0f));
+    ASSERT_TRUE(joint->SetSwingLimit(2.0f * DEGREES));
+    for (const float drop : {1.0f, 2.0f, 0.5f})
+    {
+        joint->SetLocalAnchor(1, InMetres(0.0f, 0.0f, drop));
+        EXPECT_NEAR(joint->GetLocalAnchor(1).z, M * drop, 1e-3f);
+        RunSteps(scene, 60);
+        EXPECT_NEAR(bob->GetPosition().z, M * (10.0f - drop), M * 0.05f) << drop;
+    }
+    joint->SetLocalAnchor(1, VisVector_cl(NAN, 0.0f, 0.0f));
+    EXPECT_NEAR(joint->GetLocalAnchor(1).z, M * 0.5f, 1e-3f) << "non-finite ignored";
+
+    EXPECT_FALSE(joint->SetSwingLimit(-0.1f));
+    EXPECT_FALSE(joint->SetSwingLimit(NAN));
+    EXPECT_FALSE(joint->SetSwingLimit(100.0f * DEGREES));
+    EXPECT_NEAR(joint->GetSwingLimit(), 2.0f * DEGREES, 1e-6f);
+    EXPECT_TRUE(joint->SetSwingLimit(0.0f));
+    EXPECT_NEAR(joint->GetLocalAnchor(1).z, M * 0.5f, 1e-3f) << "the anchor carries over";
+    vPhysXActor* other = scene.CreateActor(BoxDesc(InMetres(3.0f, 0.0f, 10.0f)));
+    vPhysXJoint* fixed = scene.CreateJoint(vPhysXJointKind::Fixed, anchor, other);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_FALSE(fixed->SetSwingLimit(0.1f));
 }

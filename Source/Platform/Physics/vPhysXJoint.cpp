@@ -102,7 +102,14 @@ void vPhysXJoint::Rebuild()
     switch (mKind)
     {
     case vPhysXJointKind::Spherical:
-        mConstraint->mBullet = std::make_unique<btPoint2PointConstraint>(a, b, inA.getOrigin(), inB.getOrigin());
+        if (mSwingLimit > 0.0f)
+        {
+            auto cone = std::make_unique<btConeTwistConstraint>(a, b, inA, inB);
+            cone->setLimit(mSwingLimit, mSwingLimit, SIMD_PI, 0.8f, 0.6f, 1.0f);
+            mConstraint->mBullet = std::move(cone);
+        }
+        else
+            mConstraint->mBullet = std::make_unique<btPoint2PointConstraint>(a, b, inA.getOrigin(), inB.getOrigin());
         break;
     case vPhysXJointKind::Fixed:
         mConstraint->mBullet = std::make_unique<btFixedConstraint>(a, b, inA, inB);
@@ -167,7 +174,12 @@ VisVector_cl vPhysXJoint::GetAnchorOf(int side) const
     const btTypedConstraint& bullet = *mConstraint->mBullet;
     const btRigidBody& body = side == 0 ? bullet.getRigidBodyA() : bullet.getRigidBodyB();
     btVector3 local;
-    if (mKind == vPhysXJointKind::Spherical)
+    if (mKind == vPhysXJointKind::Spherical && mSwingLimit > 0.0f)
+    {
+        const auto& cone = static_cast<const btConeTwistConstraint&>(bullet);
+        local = (side == 0 ? cone.getAFrame() : cone.getBFrame()).getOrigin();
+    }
+    else if (mKind == vPhysXJointKind::Spherical)
     {
         const auto& ball = static_cast<const btPoint2PointConstraint&>(bullet);
         local = side == 0 ? ball.getPivotInA() : ball.getPivotInB();
@@ -196,4 +208,79 @@ bool vPhysXJoint::SetMotions(const vPhysXD6JointDesc& desc)
     mMotions = desc;
     Rebuild();
     return true;
+}
+
+bool vPhysXJoint::SetSwingLimit(float radians)
+{
+    if (mKind != vPhysXJointKind::Spherical || !std::isfinite(radians) || radians < 0.0f || radians > MAX_SWING)
+        return false;
+    // The local anchors carry over: the new constraint holds where the old one did.
+    const VisVector_cl localA = GetLocalAnchor(0);
+    const VisVector_cl localB = GetLocalAnchor(1);
+    mSwingLimit = radians;
+    Rebuild();
+    if (!IsBroken())
+    {
+        SetLocalAnchor(0, localA);
+        SetLocalAnchor(1, localB);
+    }
+    return true;
+}
+
+VisVector_cl vPhysXJoint::GetLocalAnchor(int side) const
+{
+    if (IsBroken() || (side != 0 && side != 1) || !mConstraint->mBullet)
+        return VisVector_cl(0.0f, 0.0f, 0.0f);
+    const btTypedConstraint& bullet = *mConstraint->mBullet;
+    btVector3 local;
+    if (mKind == vPhysXJointKind::Spherical && mSwingLimit > 0.0f)
+    {
+        const auto& cone = static_cast<const btConeTwistConstraint&>(bullet);
+        local = (side == 0 ? cone.getAFrame() : cone.getBFrame()).getOrigin();
+    }
+    else if (mKind == vPhysXJointKind::Spherical)
+    {
+        const auto& ball = static_cast<const btPoint2PointConstraint&>(bullet);
+        local = side == 0 ? ball.getPivotInA() : ball.getPivotInB();
+    }
+    else
+    {
+        const auto& d6 = static_cast<const btGeneric6DofSpring2Constraint&>(bullet);
+        local = (side == 0 ? d6.getFrameOffsetA() : d6.getFrameOffsetB()).getOrigin();
+    }
+    return ToUnits(local);
+}
+
+void vPhysXJoint::SetLocalAnchor(int side, const VisVector_cl& anchor)
+{
+    if (IsBroken() || (side != 0 && side != 1) || !mConstraint->mBullet || !IsFinite(anchor))
+        return;
+    btTypedConstraint& bullet = *mConstraint->mBullet;
+    const btVector3 local = ToMetres(anchor);
+    if (mKind == vPhysXJointKind::Spherical && mSwingLimit > 0.0f)
+    {
+        auto& cone = static_cast<btConeTwistConstraint&>(bullet);
+        btTransform frameA = cone.getAFrame();
+        btTransform frameB = cone.getBFrame();
+        (side == 0 ? frameA : frameB).setOrigin(local);
+        cone.setFrames(frameA, frameB);
+    }
+    else if (mKind == vPhysXJointKind::Spherical)
+    {
+        auto& ball = static_cast<btPoint2PointConstraint&>(bullet);
+        if (side == 0)
+            ball.setPivotA(local);
+        else
+            ball.setPivotB(local);
+    }
+    else
+    {
+        auto& d6 = static_cast<btGeneric6DofSpring2Constraint&>(bullet);
+        btTransform frameA = d6.getFrameOffsetA();
+        btTransform frameB = d6.getFrameOffsetB();
+        (side == 0 ? frameA : frameB).setOrigin(local);
+        d6.setFrames(frameA, frameB);
+    }
+    bullet.getRigidBodyA().activate(true);
+    bullet.getRigidBodyB().activate(true);
 }

@@ -63,6 +63,15 @@ public:
     VisVector_cl GetAnchorOf(int side) const;
     // Six-degree joints only; limits out of order or out of range are refused.
     [[nodiscard]] bool SetMotions(const vPhysXD6JointDesc& desc);
+    // Spherical joints only: how far (radians) the second actor may swing against the first
+    // away from the joint axis, from their turn when the limit is set; twisting about the
+    // axis stays free. 0 lifts the limit; negative, non-finite or too wide is refused.
+    [[nodiscard]] bool SetSwingLimit(float radians);
+    float GetSwingLimit() const { return mSwingLimit; }
+    // Where the joint holds on side's actor, in that actor's frame; moving it pulls the
+    // actors to the new spacing. The global anchor gave it at first. Non-finite is ignored.
+    void SetLocalAnchor(int side, const VisVector_cl& anchor);
+    VisVector_cl GetLocalAnchor(int side) const;
 
     struct cConstraint;   // the Bullet side, defined inside the physics layer only
 
@@ -83,5 +92,6 @@ private:
     VisVector_cl mAnchor;
     VisVector_cl mAxis{1.0f, 0.0f, 0.0f};
     vPhysXD6JointDesc mMotions;
+    float mSwingLimit = 0.0f;
     std::unique_ptr<cConstraint> mConstraint;
 };

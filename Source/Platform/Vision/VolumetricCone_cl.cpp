@@ -29,6 +29,21 @@ VolumetricCone_cl* VolumetricCone_cl::CreateFromSpotlight(const VisLightSource_c
     return cone;
 }
 
+VolumetricCone_cl* VolumetricCone_cl::CreateAt(const VisVector_cl& position, const VisMatrix3x3_cl& rotation,
+                                                float angleDeg, float strength, float length)
+{
+    if (!std::isfinite(length) || length <= 0.0f || !std::isfinite(strength) || !std::isfinite(angleDeg) ||
+        !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return nullptr;
+    auto* cone = new VolumetricCone_cl(strength, length);
+    cone->SetPosition(position);
+    cone->SetRotationMatrix(rotation);
+    cone->SetConeAngles(angleDeg, angleDeg);
+    VRecorder::Record("Cone %d CreateAt angle %.2f strength %.2f length %.2f", cone->mNumber, angleDeg, strength,
+                      length);
+    return cone;
+}
+
 VolumetricCone_cl::VolumetricCone_cl(float strength, float length)
     : mNumber(++gConesMade)
     , mStrength(strength)

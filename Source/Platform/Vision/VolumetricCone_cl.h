@@ -18,6 +18,10 @@ public:
     // length that is not positive and finite.
     [[nodiscard]] static VolumetricCone_cl* CreateFromSpotlight(const VisLightSource_cl* light, float strength,
                                                                 float length);
+    // A cone of its own at a placement (no light behind it), opening at the angle (degrees,
+    // in [0, 180)); null for a length that is not positive and finite or a non-finite input.
+    [[nodiscard]] static VolumetricCone_cl* CreateAt(const VisVector_cl& position, const VisMatrix3x3_cl& rotation,
+                                                     float angleDeg, float strength, float length);
     ~VolumetricCone_cl() override;
 
     int GetNumber() const { return mNumber; }

@@ -9,6 +9,7 @@
 class cHeliDriver;
 class cHeliClass;
 
+#include <memory>
 #include <vector>
 
 class cMsgAllSoldiersInTransporter;
@@ -20,6 +21,8 @@ struct vPhysXContactReport;
 class cMsgHeliTransportCompleted;
 class cMsgSetHeliTransportState;
 struct cHeliTransportComponent;
+class cHeliWinch;
+class cPhysXEntity;
 
 // The helicopter unit: enemy and allied helicopters and the player's own.
 class cHeliAI : public cAiUnit
@@ -46,17 +49,18 @@ public:
     // The driver when it is a helicopter driver; null otherwise.
     cHeliDriver* GetHeliDriver() const;
     // The winch's load and errands, null when none or gone: the entity hanging on the winch,
-    // the area to drop it into, the entity to winch up. The winch and the script commands
-    // set them; nothing does yet, so they answer none in play.
+    // the area to drop it into, the entity to winch up. The winch sets the load; the errands
+    // come from the script commands, and the winch-up maneuver forgets its errand once taken.
     cRefTargetEntity* GetWinchedEntity() const { return mWinchedEntity.Get(); }
     cRefTargetEntity* GetDropTarget() const { return mDropTarget.Get(); }
     cRefTargetEntity* GetWinchUpTarget() const { return mWinchUpTarget.Get(); }
     void SetWinchedEntity(const cRefTargetEntity* entity) { mWinchedEntity.Set(entity); }
     void SetDropTarget(const cRefTargetEntity* area) { mDropTarget.Set(area); }
     void SetWinchUpTarget(const cRefTargetEntity* entity) { mWinchUpTarget.Set(entity); }
-    // Transport side. The transport maneuver's state stands in for the helicopter driver's
-    // until it flies one: a started transport hovers where the helicopter is (3), and a
-    // transport that finishes ends it (5).
+    // Transport side. An air drop to an area is flown by the drop maneuver, whose states
+    // this follows (3 hovering, 5 done); the landed modes, and a helicopter whose driver does
+    // not run, stand in: a started transport is in position where the helicopter is (3),
+    // and a transport that finishes ends it (5).
     static constexpr int32_t MANEUVER_NONE = -1;
     static constexpr int32_t MANEUVER_IN_POSITION = 3;
     static constexpr int32_t MANEUVER_DONE = 5;
@@ -263,9 +267,8 @@ public:
     bool ChangeConfig(const char* groupName);
     // Fly state and rotor speed after the entity's record.
     void SerializeGameState(VArchive& archive) override;
-    // The winch is in use (it holds a load); stands for the winch's own state until the
-    // winch keeps one.
-    bool IsWinchInUse() const { return GetWinchedEntity() != nullptr; }
+    // The winch is in use: its rope is out or a load hangs on it.
+    bool IsWinchInUse() const { return GetWinchState() != WINCH_RETRACTED || GetWinchedEntity() != nullptr; }
     VisParticleEffect_cl* GetCrashEffect() const;
     VisParticleEffect_cl* GetDeathFireEffect() const;
     int GetCrashGroundEffectCount() const { return mCrashGroundEffectCount; }
@@ -276,6 +279,70 @@ private:
     VSmartPtr<VisParticleEffect_cl> mCrashEffect;
     VSmartPtr<VisParticleEffect_cl> mDeathFire;
     int mCrashGroundEffectCount = 0;
+public:
+    // ---- Transport queries the drop maneuver flies by; each answers for the record while
+    // its handle resolves.
+    bool HasSoldierTransport() { return GetTransportRecord() != nullptr; }
+    bool IsDropInAir();
+    cAiArea* GetTransportArea();
+    // The hover height over the destination; asked while a record exists (10 without one).
+    float GetTransportHeight();
+    bool IsTransportDone();
+    // Where dropped soldiers leave the helicopter (the model's rope point) in the air drop,
+    // else the helicopter's position.
+    VisVector_cl GetDropPoint();
+    // An air drop to an area with a running driver: the drop maneuver's states are the
+    // transport's "in position" and "over" while the record lasts.
+    bool IsTransportFlown() { return mTransportFlown && IsDropInAir(); }
+
+    // ---- Winch, rope and chaff.
+    static constexpr int32_t WINCH_RETRACTED = 0;
+    static constexpr int32_t WINCH_LOWERED = 1;
+    static constexpr int32_t WINCH_RAISING = 2;
+    static constexpr int32_t WINCH_LOWERING = 3;
+    static constexpr uint8_t FLAG_WINCH_RESTORE_GRAVITY = 4;
+    // The winch is made with the helicopter and lives as long as it.
+    cHeliWinch& GetWinch();
+    const cHeliWinch& GetWinch() const;
+    void CreateRope();
+    void RemoveRope();
+    void UpdateWinch();
+    void ToggleWinch();
+    void SetWinchDeployed(bool deployed);
+    void AttachToWinch(cPhysXEntity* entity);
+    void AttachWinched(cPhysXEntity* entity);
+    void DropWinched();
+    void RequestAutoWinch();
+    void UpdateRopePose(float renderFactor, float frameSeconds);
+    void ApplyRopeSway();
+    VisVector_cl GetHookPosition() const;
+    // 0 (retracted) without a rope: the winch is in use in any other state.
+    int32_t GetWinchState() const;
+    // One chaff request from a player or a behaviour; refused while cooling down or overheated.
+    void LaunchChaff();
+    float GetChaffCooldown() const { return mChaffCooldown; }
+    float GetChaffOverheat() const { return mChaffOverheat; }
+    bool IsChaffOverheated() const { return mChaffOverheated != 0; }
+    const VisVector_cl& GetChaffLaunchOffset() const { return mChaffLaunchOffset; }
+    void SetChaffLaunchOffset(const VisVector_cl& offset) { mChaffLaunchOffset = offset; }
+    int GetChaffLaunchCount() const { return mChaffLaunchCount; }
+    int GetChaffRefusedSoundCount() const { return mChaffRefusedSoundCount; }
+    // Once a step while alive: the chaff cools down.
+    void CoolChaff(float dtSeconds);
+
+private:
+    struct cHeliWinchDeleter
+    {
+        void operator()(cHeliWinch* winch) const;
+    };
+    std::unique_ptr<cHeliWinch, cHeliWinchDeleter> mWinch;
+    float mChaffCooldown = 0.0f;
+    float mChaffOverheat = 0.0f;
+    uint8_t mChaffOverheated = 0;
+    VisVector_cl mChaffLaunchOffset{0.0f, 0.0f, 0.0f, 1.0f};
+    int mChaffLaunchCount = 0;
+    int mChaffRefusedSoundCount = 0;
+    bool mTransportFlown = false;
 };
 
 // The console's "changeconfig": the helicopter of that object key takes the settings group.

@@ -4,6 +4,7 @@
 #include "ai/cHeliClass.h"
 #include "ai/UnitHPChange.h"
 #include "ai/cHeliDriver.h"
+#include "ai/cHeliWinch.h"
 #include "core/StringUtils.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cStaticBaseEntity.h"
@@ -85,6 +86,11 @@ void cHeliAI::ThinkAlive()
         UpdateEngineSound(mEngineControls, GetVelocity(), MyGameManager::GlobalManager().GetGameTime());
     UpdateDamageSmoke();
     UpdateFlyState();
+    if (mWinch)
+        mWinch->CountDownRequest();
+    CoolChaff(STEP);
+    UpdateWinch();
+    ApplyRopeSway();
 }
 
 void cHeliAI::ThinkDying()
@@ -99,6 +105,7 @@ void cHeliAI::ThinkDying()
         SetVelocity(velocity);
     }
     UpdateFlyState();
+    ApplyRopeSway();
     cAiUnit::ThinkDying();
 }
 
@@ -138,6 +145,7 @@ void cHeliAI::Die()
         mDeathFire = fire;
         (void)fire->AttachToParent(this);
     }
+    RemoveRope();
 }
 
 void cHeliAI::ThinkDead()
@@ -167,6 +175,7 @@ void cHeliAI::SetActive(bool active)
         return;
     if (!active)
     {
+        RemoveRope();
         mEngineSound.Stop();
         if (VisParticleEffect_cl* smoke = mDamageSmoke.GetPtr())
         {

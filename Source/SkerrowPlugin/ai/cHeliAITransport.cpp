@@ -3,7 +3,9 @@
 #include "MyGameManager.h"
 #include "ai/ModelPointTable.h"
 #include "ai/cAiArea.h"
+#include "ai/cDriver.h"
 #include "ai/cHeliTransportComponent.h"
+#include "ai/cSoldierTransportComponent.h"
 #include "mission/cMission.h"
 #include "msggen/msGenAllSoldiersInTransporter.h"
 #include "msggen/msGenHeliTransportCompleted.h"
@@ -51,8 +53,11 @@ bool cHeliAI::StartTransport(cAiArea* area, int mode, float height)
     record->mArea.Set(area);
     record->mModelPoints = ModelPointTable_Find(GetModelFileName());
     PauseStateMachine();
-    // Until the helicopter driver flies to the area, the helicopter is in position where it is.
-    mTransportManeuverState = MANEUVER_IN_POSITION;
+    // The drop maneuver flies an air drop to its area and says when it hovers there; other
+    // transports, and a helicopter whose driver is not running, are in position where it is.
+    const cDriver* driver = GetDriver();
+    mTransportFlown = mode == etm_DropInAir && area && driver && driver->IsRunning();
+    mTransportManeuverState = mTransportFlown ? 0 : MANEUVER_IN_POSITION;
     return true;
 }
 

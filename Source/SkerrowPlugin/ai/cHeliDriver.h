@@ -263,8 +263,8 @@ private:
     uint32_t mStarts = 0;
 
 public:
-    // Attack maneuvers: the override that holds the controls, and the last control-law call
-    // as the maneuvers made it (read by tests and traces).
+    // ---- The last control-law call and its arguments, as the maneuver made it (read by
+    // tests and traces); the override that holds the controls.
     struct cSteerCall
     {
         VisVector_cl mTarget{0.0f, 0.0f, 0.0f, 1.0f};
@@ -273,13 +273,19 @@ public:
         float mHeight = 0.0f;
         bool mDontStop = false;
         float mClimbDistance = 0.0f;
-        uint32_t mCount = 0;
+        float mApproachDistance = 0.0f;
+        float mSpeedBias = 0.0f;
+        uint32_t mCount = 0;   // calls so far
     };
     bool IsControlOverridden() const { return mOverrideManeuver != nullptr; }
-    const cSteerCall& GetLastSteerCall() const { return mLastSteer; }
+    const cSteerCall& GetLastSteerCall() const { return mLastSteerCall; }
+    float GetControlRateLimitOf(int axis) const { return axis >= 1 && axis <= 4 ? mControlRateLimit[axis - 1] : 0.0f; }
+    float GetControlMinimumOf(int axis) const { return axis >= 1 && axis <= 4 ? mControlMinimum[axis - 1] : 0.0f; }
+    const VisVector_cl& GetPullPoint() const { return mPullPoint; }
+    const VisVector_cl& GetPullVelocity() const { return mPullVelocity; }
 
 private:
-    cSteerCall mLastSteer;
+    cSteerCall mLastSteerCall;
     // ---- The player's steering: the take-over and leave of a local player, the load on the
     // winch, the refuelling help and the turn toward the pilot camera's heading.
 public:

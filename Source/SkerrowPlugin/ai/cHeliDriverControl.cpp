@@ -29,13 +29,8 @@ void cHeliDriver::SteerTo(const VisVector_cl& target, const VisVector_cl& lookAt
                           float heightAboveGround, bool dontStop, float climbDistance, float approachDistance,
                           float speedBias)
 {
-    mLastSteer.mTarget = target;
-    mLastSteer.mLookAt = lookAt;
-    mLastSteer.mSpeed = speed;
-    mLastSteer.mHeight = heightAboveGround;
-    mLastSteer.mDontStop = dontStop;
-    mLastSteer.mClimbDistance = climbDistance;
-    ++mLastSteer.mCount;
+    mLastSteerCall = {target,          lookAt,         speed,    heightAboveGround, dontStop,
+                      climbDistance,   approachDistance, speedBias, mLastSteerCall.mCount + 1};
     const cAiUnit& unit = GetOwner();
     const cHeliClass& heliClass = *GetHeliClass();
     const float classSpeed = std::max(heliClass.mSpeedMax, 1.0f);

@@ -235,35 +235,68 @@ public:
     void PreUpdate() override;
 };
 
+// Flies to the winch-up target, hovers over it until the hook takes it, then carries it off.
 class cManeuverGoAndWinchUp : public cHeliManeuver
 {
 public:
     explicit cManeuverGoAndWinchUp(cHeliDriver& driver) : cHeliManeuver(8, driver) {}
-    bool AcceptsImpulses() const override { return mDone; }
+    // Far from its load (or with none) the behaviour may take the helicopter elsewhere.
+    bool AcceptsImpulses() const override { return mFar; }
+    void Update() override;
     void PreUpdate() override;
     void Stop() override;
 
-    bool mDone = false;
+    float mTimer = 0.0f;
+    VisVector_cl mSmoothedVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    float mLeadFactor = 1.25f;
+    float mSpeedFactor = 1.0f;
+    bool mFar = false;
+    VisVector_cl mLastTargetPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    bool mHasLastTargetPosition = false;
+    const void* mLastTarget = nullptr;   // compared only, never followed
 };
 
+// Flies a load (the winched object, or the helicopter's own soldiers) to its destination,
+// settles over it, sets it down and climbs away.
 class cManeuverGoAndDropWinch : public cHeliManeuver
 {
 public:
+    static constexpr int32_t STATE_FLY = 0;
+    static constexpr int32_t STATE_SETTLE = 1;
+    static constexpr int32_t STATE_DROP = 3;
+    static constexpr int32_t STATE_CLIMB = 4;
+    static constexpr int32_t STATE_DONE = 5;
+
     explicit cManeuverGoAndDropWinch(cHeliDriver& driver) : cHeliManeuver(9, driver) {}
-    bool AcceptsImpulses() const override { return mState == 0 || mState == 5; }
+    bool AcceptsImpulses() const override { return mState == STATE_FLY || mState == STATE_DONE; }
+    void Update() override;
     void PreUpdate() override;
     void Stop() override;
+    int32_t GetState() const { return mState; }
 
-    int32_t mState = 0;
+    int32_t mState = STATE_FLY;
+    float mTimer = 0.0f;
+    VisVector_cl mOffset{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mPreviousDestination{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mCurrentDestination{0.0f, 0.0f, 0.0f, 1.0f};
+    bool mHasDestination = false;
+    float mSavedSpeedFactor = 1.0f;
+    float mHoverTime = 0.0f;
+
+private:
+    void SetState(int32_t state);
 };
 
+// Keeps a stand-off distance from its target while firing at it.
 class cManeuverStayFarFrom : public cHeliManeuver
 {
 public:
     explicit cManeuverStayFarFrom(cHeliDriver& driver) : cHeliManeuver(10, driver) {}
+    void Update() override;
     void Start(int32_t argument) override;
     void Configure(const char* settingsName) override;
 
+    float mTimer = 0.0f;
     float mCircleDist = 1800.0f;
     float mTargetAvoidDist = 800.0f;
     float mMoveBlendWeight = 0.1f;
@@ -272,16 +305,18 @@ public:
     float mStayCloseTime = 5.0f;
     float mStayCloseDistRatio = 0.4f;
     VisVector_cl mControlLimit{0.2f, 0.4f, 0.4f, 1.0f};
-    float mFarValue = 5000.0f;
+    float mFarValue = 5000.0f;   // the farthest the anchor may be from the target
     float mComeCloseTimer = 0.0f;
     float mStayCloseTimer = 0.0f;
-    VisVector_cl mAnchor{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mAnchor{0.0f, 0.0f, 0.0f, 1.0f};   // the smoothed goal
 };
 
+// Fights another helicopter: runs past it, turns in hard, and breaks off to come again.
 class cManeuverHeliAttack : public cHeliManeuver
 {
 public:
     explicit cManeuverHeliAttack(cHeliDriver& driver) : cHeliManeuver(11, driver) {}
+    void Update() override;
     void Start(int32_t argument) override;
     void Configure(const char* settingsName) override;
 
@@ -293,5 +328,11 @@ public:
     float mTurnValueAddon = 0.2f;
     float mWorkingEscapeRange = 5000.0f;
     float mWorkingEscapeTime = 6.0f;
-    int32_t mPhase = 0;
+    int32_t mPhase = 0;   // 1 while escaping
+    float mTimer = 0.0f;
+    float mTurnDirection = -1.0f;
+    bool mTurning = false;
+    float mTurnValue = 0.0f;
+    // The view of the player who flies the target, while one does.
+    const void* mTargetCamera = nullptr;
 };

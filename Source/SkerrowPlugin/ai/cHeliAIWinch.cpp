@@ -1,0 +1,139 @@
+#include "ai/cHeliAI.h"
+
+#include "MyGameManager.h"
+#include "ai/cHeliClass.h"
+#include "ai/cHeliWinch.h"
+#include "audio/cSoundTemplate.h"
+#include "core/cMersenneTwister.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
+#include "weapons/cChaff.h"
+
+#include "Vision/VisGame_cl.h"
+#include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/Vision.h"
+
+void cHeliAI::cHeliWinchDeleter::operator()(cHeliWinch* winch) const { delete winch; }
+
+cHeliWinch& cHeliAI::GetWinch()
+{
+    if (!mWinch)
+        mWinch.reset(new cHeliWinch(*this));
+    return *mWinch;
+}
+
+const cHeliWinch& cHeliAI::GetWinch() const { return const_cast<cHeliAI*>(this)->GetWinch(); }
+
+void cHeliAI::CreateRope() { GetWinch().CreateRope(); }
+
+void cHeliAI::RemoveRope()
+{
+    if (mWinch)
+        mWinch->RemoveRope();
+}
+
+void cHeliAI::UpdateWinch()
+{
+    if (mWinch)
+        mWinch->Update();
+}
+
+void cHeliAI::ToggleWinch() { GetWinch().Toggle(); }
+
+void cHeliAI::SetWinchDeployed(bool deployed) { GetWinch().SetDeployed(deployed); }
+
+void cHeliAI::AttachToWinch(cPhysXEntity* entity) { GetWinch().AttachToWinch(entity); }
+
+void cHeliAI::AttachWinched(cPhysXEntity* entity) { GetWinch().Attach(entity); }
+
+void cHeliAI::DropWinched() { GetWinch().Drop(); }
+
+void cHeliAI::RequestAutoWinch() { GetWinch().RequestAutoWinch(); }
+
+void cHeliAI::UpdateRopePose(float renderFactor, float frameSeconds)
+{
+    if (mWinch)
+        mWinch->UpdatePose(renderFactor, frameSeconds);
+}
+
+void cHeliAI::ApplyRopeSway()
+{
+    if (mWinch)
+        mWinch->ApplySway();
+}
+
+int32_t cHeliAI::GetWinchState() const { return mWinch && mWinch->HasRope() ? mWinch->GetState() : WINCH_RETRACTED; }
+
+VisVector_cl cHeliAI::GetHookPosition() const { return mWinch ? mWinch->GetHookPosition() : GetPhysicsPosition(); }
+
+void cHeliAI::CoolChaff(float dtSeconds)
+{
+    if (mChaffCooldown > 0.0f)
+        mChaffCooldown -= dtSeconds;
+    if (mChaffOverheat > 0.0f)
+    {
+        const cHeliClass* heliClass = GetHeliClass();
+        mChaffOverheat -= (heliClass ? heliClass->mChaffFireOverheatDec : 0.05f) * dtSeconds;
+        if (mChaffOverheat <= 0.0f)
+        {
+            mChaffOverheat = 0.0f;
+            mChaffOverheated = 0;
+        }
+    }
+}
+
+void cHeliAI::LaunchChaff()
+{
+    const cHeliClass* heliClass = GetHeliClass();
+    if (!heliClass)
+        return;
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    if (mChaffCooldown > 0.0f || mChaffOverheated)
+    {
+        if (mChaffOverheated && IsControlledByLocalPlayer())
+        {
+            ++mChaffRefusedSoundCount;
+            cSoundTemplate refused;
+            if (settings)
+                refused.SetEventName(settings->GetGroup("Sound").GetString("ChaffCooldown"));
+            refused.SetPosition(GetPosition());
+            refused.Play();
+        }
+        return;
+    }
+    mChaffCooldown = heliClass->mChaffFireRate;
+    if (!IsControlledByLocalPlayer())
+    {
+        const uint32_t roll = cMersenneTwister::Global().NextUInt32() % 100u;
+        if (heliClass->mChaffChance < 0 || roll >= static_cast<uint32_t>(heliClass->mChaffChance))
+        {
+            mChaffCooldown = heliClass->mChaffRandomFailDelay;
+            return;
+        }
+    }
+    VisVector_cl at = GetPhysicsPosition() + GetRotationMatrix() * mChaffLaunchOffset;
+    at.w = 1.0f;
+    for (int32_t i = 0; i < heliClass->mChaffCount; ++i)
+    {
+        auto* chaff = dynamic_cast<cChaff*>(Vision::Game().CreateEntity("cChaff", at));
+        if (!chaff)
+            break;
+        if (heliClass->mChaffLaser)
+            chaff->LaunchLaser(this, heliClass->mChaffMaxLifeTime, heliClass->mChaffRange);
+        else
+            chaff->Launch(this, heliClass->mChaffMaxLifeTime, heliClass->mChaffRange, heliClass->mChaffStartVelocity,
+                          heliClass->mChaffGravity);
+        ++mChaffLaunchCount;
+    }
+    cSoundTemplate sound;
+    sound.SetEventName(IsControlledByLocalPlayer() && settings ? settings->GetGroup("Sound").GetString("Chaff")
+                                                              : "TEST/HeliChaff");
+    sound.SetPosition(GetPosition());
+    sound.Play();
+    mChaffOverheat += heliClass->mChaffFireOverheatInc;
+    if (mChaffOverheat >= 1.0f)
+    {
+        mChaffOverheat = 1.0f;
+        mChaffOverheated = 1;
+    }
+}

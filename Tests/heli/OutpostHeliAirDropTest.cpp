@@ -1,0 +1,78 @@
+#include "ai/OutpostAiFixture.h"
+
+#include "MyGameManager.h"
+#include "ai/cAiArea.h"
+#include "ai/cHeliAI.h"
+#include "ai/cHeliDriver.h"
+#include "ai/cHeliTransportComponent.h"
+#include "ai/cMachineGunAI.h"
+#include "ai/cSoldierTransportComponent.h"
+#include "mission/cMission.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+// The patrol helicopter takes three guards to the guard post and lets them down the rope:
+// the drop maneuver flies it there, and the soldiers leave only while it hovers.
+TEST_F(OutpostAiFixture, ThePatrolHelicopterFliesAnAirDropToTheGuardPost)
+{
+    EnterPlay();
+    auto* heli = dynamic_cast<cHeliAI*>(Unit("heli_patrol"));
+    ASSERT_NE(heli, nullptr);
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+    auto* area = dynamic_cast<cAiArea*>(mission->FindEntity("GuardPost"));
+    ASSERT_NE(area, nullptr);
+    cHeliDriver* driver = heli->GetHeliDriver();
+    ASSERT_NE(driver, nullptr);
+    ASSERT_TRUE(driver->IsRunning());
+
+    ASSERT_TRUE(heli->StartTransport(area, etm_DropInAir, 300.0f));
+    EXPECT_TRUE(heli->IsTransportFlown());
+    EXPECT_FALSE(heli->IsTransportInPosition()) << "it has to get there first";
+    std::vector<cMachineGunAI*> soldiers;
+    for (const char* name : {"guard_1", "guard_2", "guard_3"})
+    {
+        auto* soldier = dynamic_cast<cMachineGunAI*>(Unit(name));
+        ASSERT_NE(soldier, nullptr) << name;
+        ASSERT_TRUE(heli->AddTransportSoldier(soldier));
+        soldier->StartSoldierTransport(heli, area, etm_DropInAir, 0.0f, static_cast<int>(soldiers.size()));
+        soldiers.push_back(soldier);
+    }
+    cScriptEventQueue::Instance().Clear();
+
+    std::vector<int32_t> maneuverStates;
+    float hoverDistance = -1.0f;
+    const bool done = RunFramesUntil(
+        [&] {
+            const int32_t state = heli->GetTransportManeuverState();
+            if (maneuverStates.empty() || maneuverStates.back() != state)
+            {
+                maneuverStates.push_back(state);
+                const VisVector_cl at = heli->GetDropPoint();
+                const VisVector_cl goal = area->GetPosition();
+                if (state == cHeliAI::MANEUVER_IN_POSITION)
+                    hoverDistance = std::hypot(at.x - goal.x, at.y - goal.y);
+            }
+            return CountEvents("Event_HeliTransportCompleted") > 0;
+        },
+        1200);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(CountEvents("Event_SoldierTransportCompleted"), 3);
+    ASSERT_FALSE(maneuverStates.empty());
+    EXPECT_EQ(maneuverStates.front(), 0);
+    EXPECT_EQ(maneuverStates.back(), cHeliAI::MANEUVER_DONE);
+    // Fly, settle, drop, climb away, done: in that order, none skipped.
+    EXPECT_EQ(maneuverStates, (std::vector<int32_t>{0, 1, 3, 4, 5}));
+    for (const cMachineGunAI* soldier : soldiers)
+        EXPECT_LT(std::hypot(soldier->GetPosition().x - area->GetPosition().x,
+                             soldier->GetPosition().y - area->GetPosition().y),
+                  400.0f)
+            << "down by the post";
+    EXPECT_EQ(driver->GetManeuverType(), cHeliDriver::MANEUVER_PATH_FOLLOWER) << "back to its lane";
+    EXPECT_GE(hoverDistance, 0.0f) << "it hovered";
+    EXPECT_LT(hoverDistance, 60.0f) << "the rope hangs over the post";
+    EXPECT_EQ(heli->GetTransportRecord(), nullptr);
+}
