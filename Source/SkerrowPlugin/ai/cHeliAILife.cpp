@@ -57,6 +57,7 @@ void cHeliAI::ThinkAlive()
         UpdateEngineSound(mEngineControls, GetVelocity(), MyGameManager::GlobalManager().GetGameTime());
     UpdateDamageSmoke();
     UpdateFlyState();
+    UpdateRotorDust();
 }
 
 void cHeliAI::ThinkDying()
@@ -94,6 +95,7 @@ void cHeliAI::Die()
     mDeathVelocity = VisVector_cl((position.x - previous.x) / STEP, (position.y - previous.y) / STEP,
                                   (position.z - previous.z) / STEP, 1.0f);
     mEngineSound.Stop();
+    mPathMove.Reset();
     cAiUnit::Die();
 }
 
