@@ -424,7 +424,10 @@ void cHeliPathMove::Update(float dt)
 {
     if (mBlendTimeLeft > 0.0f && dt > 0.0f)
     {
-        const float left = std::max(mBlendTimeLeft - dt, 0.0f);
+        // A remainder within float error of the step counts as spent.
+        float left = mBlendTimeLeft - dt;
+        if (left < 1e-6f)
+            left = 0.0f;
         mBlendWeight = left <= 0.0f ? 1.0f : 1.0f - (1.0f - mBlendWeight) * left / (left + dt);
         mBlendTimeLeft = left;
     }
