@@ -6,6 +6,7 @@
 #include "ai/cSplinePathArea.h"
 #include "mission/cMission.h"
 #include "mission/cMissionScript.h"
+#include "player/cPlayer.h"
 #include "msggen/msGenEndHeliMoveOnPath.h"
 #include "msggen/msGenStartHeliMoveOnPath.h"
 #include "msggen/msGenStartHeliMoveOnPathNew.h"
@@ -44,6 +45,11 @@ protected:
         cMission::RegisterMissionHandlers();
         mMission = MyGameManager::GlobalManager().GetMission();
         ASSERT_NE(mMission, nullptr);
+        // A mission script of its own: the watches and the script commands run with one.
+        const char* script = "function Init(m)\nend\n";
+        ASSERT_TRUE(mMission->LoadScript("flight_mission.lua", script, std::strlen(script)))
+            << VScriptManager::Global().GetLastError().AsChar();
+        ASSERT_NE(mMission->GetScript(), nullptr);
     }
 
     static cMsgStartHeliMoveOnPath ShowFlight(float speed)
@@ -142,10 +148,6 @@ TEST_F(OutpostHeliShowFlight, AStartedFlightFliesTheShowPathAtItsSpeedAndItsEndR
 TEST_F(OutpostHeliShowFlight, StartsEndsAndRefusals)
 {
     cMission* mission = mMission;
-    const char* script = "function Init(m)\nend\n";
-    ASSERT_TRUE(mission->LoadScript("flight_mission.lua", script, std::strlen(script)))
-        << VScriptManager::Global().GetLastError().AsChar();
-    ASSERT_NE(mission->GetScript(), nullptr);
     struct Case
     {
         const char* method;
@@ -185,4 +187,34 @@ TEST_F(OutpostHeliShowFlight, StartsEndsAndRefusals)
     nowhere.mPathMove = "NoSuchPath";
     cMsgStartHeliMoveOnPath::sHandler(nowhere, nullptr);
     EXPECT_FALSE(mPatrol->IsPathMoveActive()) << "a path that is not there";
+}
+
+// A landing watch tells the helicopter to land once it is over the area, low and slow; too
+// high it flies on and the watch waits.
+TEST_F(OutpostHeliShowFlight, ALandingWatchTellsALowSlowHelicopterOverItsAreaToLand)
+{
+    struct Case
+    {
+        float height;
+        bool lands;
+    };
+    // The watches run while the driving player has a unit to fly.
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    if (!player->GetControlledUnit())
+        player->SetControlledUnit(Unit("player_heli"));
+    ASSERT_NE(player->GetControlledUnit(), nullptr);
+    for (const Case& c : {Case{600.0f, false}, Case{140.0f, true}})
+    {
+        mMission->CheckLanding("Airfield", "heli_patrol");
+        ASSERT_EQ(mMission->GetLandingWatches().size(), 1u);
+        mMission->TeleportUnit("heli_patrol", VisVector_cl(-2500.0f, -2500.0f, 60.0f + c.height));
+        // Watch ticks come every ten steps; the patrol speeds up past its landing speed soon.
+        for (int frame = 0; frame < 4 && !mPatrol->GetLandingArea(); ++frame)
+            RunFrame();
+
+        EXPECT_EQ(mPatrol->GetLandingArea() != nullptr, c.lands) << c.height;
+        EXPECT_EQ(mMission->GetLandingWatches().size(), c.lands ? 0u : 1u) << c.height;
+        mMission->UncheckLanding("Airfield", "heli_patrol");
+    }
 }

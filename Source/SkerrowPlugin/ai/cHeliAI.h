@@ -277,6 +277,10 @@ public:
     void StartPathMoveByDistance(const cPathMoveOrder& order);
     // The landing area is let go (a take-off away from it).
     void ForgetLandingArea() { mLandingArea.Clear(); }
+    // What a landing watch asks: the speed below which the helicopter may land (the class's
+    // top speed times its landing factor), and the landing height back to its class default.
+    float GetLandingSpeedLimit() const;
+    void ResetLandingHeightLimit();
     // The named sway section into the driver; false when the helicopter has no helicopter driver.
     bool LoadSwaySettings(const char* section);
     // The dust or spray under a low helicopter; once a frame from the visual update.

@@ -1,6 +1,7 @@
 // The helicopter's side of scripted path flight: starting a flight order on its mover.
 #include "ai/cHeliAI.h"
 
+#include "ai/cHeliClass.h"
 #include "ai/cHeliDriver.h"
 
 #include "Vision/VisMath_cl.h"
@@ -51,4 +52,16 @@ bool cHeliAI::LoadSwaySettings(const char* section)
 {
     cHeliDriver* driver = GetHeliDriver();
     return driver && driver->LoadSway(section);
+}
+
+float cHeliAI::GetLandingSpeedLimit() const
+{
+    const cHeliClass* heliClass = GetHeliClass();
+    return heliClass ? heliClass->mSpeedMax * heliClass->mLandingSpeedRatio : 0.0f;
+}
+
+void cHeliAI::ResetLandingHeightLimit()
+{
+    if (const cHeliClass* heliClass = GetHeliClass())
+        mLandingHeightLimit = heliClass->mLandingHeightCheck;
 }

@@ -446,5 +446,7 @@ public:
     void OnMsgStartHeliMoveOnPathNew(const class cMsgStartHeliMoveOnPathNew& msg);
     void OnMsgEndHeliMoveOnPath(const class cMsgEndHeliMoveOnPath& msg);
     static void RegisterHeliPathMessageHandlers();
+    // The landing watches, every tick: a qualifying helicopter is told to land in the area.
+    void CheckLandingEvents();
 };
 
