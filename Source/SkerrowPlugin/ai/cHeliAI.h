@@ -297,6 +297,12 @@ public:
     float mDustSpeedMul = 0.5f;
     float mDustDist0 = 100.0f;
     float mDustScaleMul = 0.0022f;
+    // The editor's preview of a path flight: while set, the editor think runs the flight
+    // from the saved progress by the editor's clock.
+    void SetEditorPreview(bool on) { mEditorPreview = on; }
+    bool IsEditorPreview() const { return mEditorPreview; }
+    void SetPreviewParameter(float parameter) { mPreviewParameter = parameter; }
+    void EditorThinkFunction() override;
 
 private:
     void StartPathMoveWith(const cPathMoveOrder& order, bool byDistance);
@@ -306,4 +312,7 @@ private:
     int mDustAlpha = 0;
     float mDustScale = 0.0f;
     VisVector_cl mDustPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    bool mEditorPreview = false;
+    float mPreviewParameter = 0.0f;
+    float mPreviewSpeed = -1.0f;
 };

@@ -6,6 +6,8 @@
 
 #include "Vision/VisMath_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/Vision.h"
+#include "Vision/IVTimer.h"
 
 #include <cmath>
 
@@ -64,4 +66,26 @@ void cHeliAI::ResetLandingHeightLimit()
 {
     if (const cHeliClass* heliClass = GetHeliClass())
         mLandingHeightLimit = heliClass->mLandingHeightCheck;
+}
+
+void cHeliAI::EditorThinkFunction()
+{
+    cAiUnit::EditorThinkFunction();
+    if (!mEditorPreview || !Vision::IsInEditor() || !mPathMove.IsActive())
+        return;
+    // Restarted at the saved progress each frame, so a stopped clock keeps the picture.
+    mPathMove.RestartAtProgress(mPreviewParameter, mPreviewSpeed);
+    const int mode = Vision::GetEditorMode();
+    const float dt = (mode == 2 || mode == 3) && Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
+    mPathMove.Update(std::isfinite(dt) && dt > 0.0f ? dt : 0.0f);
+    const VisVector_cl at = mPathMove.GetPosition();
+    const VisVector_cl look = mPathMove.GetLookTarget();
+    Teleport(at);
+    if (look.x != at.x || look.y != at.y)
+    {
+        VisMatrix3x3_cl rotation;
+        rotation.SetEuler(VisMath_cl::RadToDeg(std::atan2(look.y - at.y, look.x - at.x)), 0.0f, 0.0f);
+        TeleportRotation(rotation);
+    }
+    mPathMove.GetProgress(mPreviewParameter, mPreviewSpeed);
 }
