@@ -10,12 +10,14 @@
 #include "ai/TeamRelations.h"
 #include "ai/cHeliAI.h"
 #include "ai/cHeliDriver.h"
+#include "ai/cHeliPathMove.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cComponentManagerBase2.h"
 #include "render/cHeightMap.h"
 
 #include "Physics/vPhysXModule.h"
 #include "Vision/VisGame_cl.h"
+#include "Vision/VisPath_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
 
@@ -227,6 +229,52 @@ static void BM_Step40FightingHelicoptersDriversOff(benchmark::State& state)
         heli->GetHeliDriver()->SetRunning(true);
 }
 BENCHMARK(BM_Step40FightingHelicoptersDriversOff)->Unit(benchmark::kMicrosecond);
+// Scripted path flight: one step of the mover on a winding 200-node path (its segment
+// bookkeeping, speed limit and three path evaluations) against one plain path evaluation.
+namespace
+{
+VSmartPtr<VisPath_cl> WindingPath()
+{
+    std::vector<VisVector_cl> nodes;
+    for (int i = 0; i < 200; ++i)
+        nodes.emplace_back(static_cast<float>(i) * 100.0f, 400.0f * std::sin(static_cast<float>(i) * 0.3f),
+                           800.0f + 50.0f * std::cos(static_cast<float>(i) * 0.2f));
+    VSmartPtr<VisPath_cl> path(new VisPath_cl());
+    (void)path->SetNodes(nodes, false);
+    return path;
+}
+}
+
+static void BM_PathFlightStep200Nodes(benchmark::State& state)
+{
+    VSmartPtr<VisPath_cl> path = WindingPath();
+    cHeliPathMove move;
+    move.SetPaths(path.GetPtr(), nullptr, nullptr, 0.0f, false);
+    move.SetSpeed(300.0f, 0.0f);
+    move.SetAcceleration(250.0f);
+    for (auto _ : state)
+    {
+        move.Update(DT);
+        benchmark::DoNotOptimize(move.GetPosition());
+    }
+}
+BENCHMARK(BM_PathFlightStep200Nodes);
+
+static void BM_PathEvalPoint200Nodes(benchmark::State& state)
+{
+    VSmartPtr<VisPath_cl> path = WindingPath();
+    float t = 0.0f;
+    for (auto _ : state)
+    {
+        t += 0.0001f;
+        if (t > 1.0f)
+            t = 0.0f;
+        VisVector_cl p;
+        benchmark::DoNotOptimize(path->EvalPoint(t, p));
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(BM_PathEvalPoint200Nodes);
 
 int main(int argc, char** argv)
 {
@@ -238,6 +286,7 @@ int main(int argc, char** argv)
     reporter.AddRatio("40 helicopters / drivers off", "BM_Step40Helicopters", "BM_Step40HelicoptersDriversOff");
     reporter.AddRatio("40 fighting helicopters / drivers off", "BM_Step40FightingHelicopters",
                       "BM_Step40FightingHelicoptersDriversOff");
+    reporter.AddRatio("path-flight step / EvalPoint (200 nodes)", "BM_PathFlightStep200Nodes", "BM_PathEvalPoint200Nodes");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -5,6 +5,8 @@
 #include "ai/cBirthVehicle.h"
 #include "ai/cBuildingAlertComponent.h"
 #include "ai/cForceDamage.h"
+#include "ai/cHeliAI.h"
+#include "ai/cHeliDriver.h"
 #include "ai/cRadarDetectComponent.h"
 #include "ai/cUnitImpulseComponent.h"
 #include "entities/cEntityNotifyQueue.h"
@@ -381,6 +383,9 @@ TEST_F(UnitComponents, PassengersOfOneVehicleArePutDownASecondApartTowardThePlay
     cAiUnit* truck = Named("cTankAI", "Tank", "truck", VisVector_cl(1000.0f, 0.0f, 0.0f));
     cAiUnit* own = Named("cHeliAI", "Heli", "own", VisVector_cl(1000.0f, 500.0f, 0.0f));
     ASSERT_TRUE(truck && own);
+    // The helicopter holds still: its sway would drift the direction the drops take.
+    if (cHeliDriver* driver = dynamic_cast<cHeliAI*>(own) ? dynamic_cast<cHeliAI*>(own)->GetHeliDriver() : nullptr)
+        driver->GetSway().mStrength = 0.0f;
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     ASSERT_NE(player, nullptr);
     player->SetControlledUnit(own);

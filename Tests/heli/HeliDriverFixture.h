@@ -44,6 +44,8 @@ HeliAtk.EscapeRange = 900
         ASSERT_TRUE(mMap->SetGrid(4, 4, 10000.0f, 10000.0f, -20000.0f, -20000.0f, 0.0f,
                                   std::vector<uint16_t>(25, 0)));
         mDriver->SetHeightMaps(mMap.get(), mMap.get());
+        // The sway is a random wobble with tests of its own; the flight is tested without it.
+        mDriver->GetSway().mStrength = 0.0f;
     }
 
     void TearDown() override

@@ -24,6 +24,7 @@ TestHeli.EntityClass = Unit_Helicopter
 TestHeli.mHP = 300
 TestHeli.Engine3P = heli/engine_3p
 TestHeli.Engine1P = heli/engine_1p
+TestHeli.mTakeoffHeight = 100000
 QuietHeli.EntityClass = Unit_Helicopter
 QuietHeli.Engine3P = heli/engine_3p
 QuietHeli.EngineSoundEnabled = 0
@@ -112,7 +113,8 @@ TEST_F(HeliUnit, ALandingInAnAreaAnnouncesItsStartAndEndAndRestoresTheHealth)
 {
     cHeliAI* heli = Heli();
     ASSERT_NE(heli, nullptr);
-    auto* area = Create<cAiCircleArea>("Area_Circle", VisVector_cl(0.0f, 0.0f, 0.0f));
+    // Far below: the landing pilot does not touch down before the test gives the go-ahead.
+    auto* area = Create<cAiCircleArea>("Area_Circle", VisVector_cl(0.0f, 0.0f, -100000.0f));
     ASSERT_NE(area, nullptr);
     area->SetObjectKey("Helipad");
     ASSERT_TRUE(area->SetVariable("mAreaLandingBehavior", "Restore_Hp"));

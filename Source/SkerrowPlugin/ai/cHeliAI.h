@@ -3,6 +3,7 @@
 #include "audio/cSoundInstance.h"
 #include "audio/cSoundParameter.h"
 #include "entities/cEntityHandle.h"
+#include "ai/cHeliPathMove.h"
 
 #include "Vision/VSmartPtr.h"
 
@@ -343,6 +344,70 @@ private:
     int mChaffLaunchCount = 0;
     int mChaffRefusedSoundCount = 0;
     bool mTransportFlown = false;
+    // ---- Scripted path flight, sway sections and the rotor wash.
+public:
+    // One flight order: paths, speed (or speed over a distance), look and timing.
+    struct cPathMoveOrder
+    {
+        VisPath_cl* mMove = nullptr;
+        VisPath_cl* mLook = nullptr;
+        VisPath_cl* mUp = nullptr;
+        float mStart = 0.0f;
+        float mMoveSpeed = 0.0f;
+        float mMoveDistance = 0.0f;        // the distance form only
+        float mAcceleration = 0.0f;
+        float mLookDirectionDegrees = 0.0f;
+        bool mLookMode = false;
+        bool mTurnPhysicsOff = false;
+        float mFlyTime = -1.0f;
+        float mSmoothTime = 0.0f;
+        float mCurveBlendTime = -1.0f;     // 0 or less: placed on the path at once
+    };
+    cHeliPathMove& GetPathMove() { return mPathMove; }
+    const cHeliPathMove& GetPathMove() const { return mPathMove; }
+    bool IsPathMoveActive() const { return mPathMove.IsActive(); }
+    void StartPathMove(const cPathMoveOrder& order);
+    void StartPathMoveByDistance(const cPathMoveOrder& order);
+    // The landing area is let go (a take-off away from it).
+    void ForgetLandingArea() { mLandingArea.Clear(); }
+    // What a landing watch asks: the speed below which the helicopter may land (the class's
+    // top speed times its landing factor), and the landing height back to its class default.
+    float GetLandingSpeedLimit() const;
+    void ResetLandingHeightLimit();
+    // The named sway section into the driver; false when the helicopter has no helicopter driver.
+    bool LoadSwaySettings(const char* section);
+    // The dust or spray under a low helicopter; once a frame from the visual update.
+    void UpdateRotorDust();
+    void ReleaseDustEffect();
+    static constexpr int DUST_NONE = 0;
+    static constexpr int DUST_GROUND = 1;
+    static constexpr int DUST_WATER = 2;
+    int GetDustKind() const { return mDustKind; }
+    int GetDustAlpha() const { return mDustAlpha; }
+    const VisVector_cl& GetDustPosition() const { return mDustPosition; }
+    float GetDustScale() const { return mDustScale; }
+    // Rotor-wash tuning: look-ahead seconds, wash height, speed scale.
+    float mDustSpeedMul = 0.5f;
+    float mDustDist0 = 100.0f;
+    float mDustScaleMul = 0.0022f;
+    // The editor's preview of a path flight: while set, the editor think runs the flight
+    // from the saved progress by the editor's clock.
+    void SetEditorPreview(bool on) { mEditorPreview = on; }
+    bool IsEditorPreview() const { return mEditorPreview; }
+    void SetPreviewParameter(float parameter) { mPreviewParameter = parameter; }
+    void EditorThinkFunction() override;
+
+private:
+    void StartPathMoveWith(const cPathMoveOrder& order, bool byDistance);
+    cHeliPathMove mPathMove;
+    VSmartPtr<VisParticleEffect_cl> mDustEffect;
+    int mDustKind = DUST_NONE;
+    int mDustAlpha = 0;
+    float mDustScale = 0.0f;
+    VisVector_cl mDustPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    bool mEditorPreview = false;
+    float mPreviewParameter = 0.0f;
+    float mPreviewSpeed = -1.0f;
 };
 
 // The console's "changeconfig": the helicopter of that object key takes the settings group.

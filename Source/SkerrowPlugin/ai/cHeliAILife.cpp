@@ -91,6 +91,7 @@ void cHeliAI::ThinkAlive()
     CoolChaff(STEP);
     UpdateWinch();
     ApplyRopeSway();
+    UpdateRotorDust();
 }
 
 void cHeliAI::ThinkDying()
@@ -129,6 +130,7 @@ void cHeliAI::Die()
     mDeathVelocity = VisVector_cl((position.x - previous.x) / STEP, (position.y - previous.y) / STEP,
                                   (position.z - previous.z) / STEP, 1.0f);
     mEngineSound.Stop();
+    mPathMove.Reset();
     cAiUnit::Die();
     // The burning trail the falling wreck draws.
     if (VisParticleEffect_cl* previous = mDeathFire.GetPtr())

@@ -240,6 +240,7 @@ void cHeliDriver::ResetSpeed()
         SetFollowTerrain(false);
     mVerticalCorrection = 0.0f;
     mAppliedOrientation = mOrientation;
+    (void)LoadSway(GetOwner().GetSettingsKey().AsChar());
 }
 
 void cHeliDriver::SetCurrentMotionState(float seconds, float forward, float side, float climb, float turn)
@@ -430,6 +431,7 @@ void cHeliDriver::Steer(float /*dtSeconds*/)
         else
         {
             mTimedControlTime = 0.0f;
+            UpdateDisturbance();
             Pilot();
         }
         if (mSpeedFactor < 1.0f)
@@ -444,6 +446,7 @@ void cHeliDriver::Steer(float /*dtSeconds*/)
     {
         mSpeedFactor = 1.0f;
         mMaxVelocity = mClassMaxVelocity;
+        UpdateDisturbance();
         if (IsPlayerPiloted() || mDisturbanceState != 0)
             Pilot();
     }
@@ -451,9 +454,15 @@ void cHeliDriver::Steer(float /*dtSeconds*/)
     if (!IsPlayerPiloted())
         AiInputFilter();
 
-    if (mSettleFrames > 0)
+    if (IsScriptedMove())
+        FlyScriptedPath();
+    else if (mSettleFrames > 0)
+    {
+        FlySettle();
         --mSettleFrames;
-    FlyFree();
+    }
+    else
+        FlyFree();
     ApplyFlight();
     mWasScripted = scripted;
     if (mHeli)
@@ -467,8 +476,8 @@ void cHeliDriver::Pilot()
     mClimbFloor = -10.0f;
     if (GetRotorSpeed() < 1.0f)
     {
-        // Take-off and landing pilot themselves (not built yet): the inputs stay at rest.
         mAltitudeControlWeight = 0.0f;
+        PilotLanding();
         return;
     }
     if (mPullWeight > 0.0f)
@@ -477,6 +486,7 @@ void cHeliDriver::Pilot()
         if (mPullWeight <= 0.0f)
             mPullVelocity = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
     }
+    SpinYaw();
     if (!unit.IsControlEnabled() && !IsScriptedMove() && unit.GetStateMachine() == 0 && !IsPlayerPiloted())
         return;
     if (IsPlayerPiloted())
@@ -519,6 +529,19 @@ void cHeliDriver::Pilot()
             }
         }
         mCurrentManeuver->Update();
+    }
+    if (mDisturbanceState >= 1 && mDisturbanceState <= 3)
+    {
+        float* in = mControlInputs.mValues;
+        in[0] += mDisturbance.mForward;
+        in[1] += mDisturbance.mSide;
+        in[2] += mDisturbance.mClimb;
+        if (mDisturbanceState == 3)
+        {
+            in[0] = std::clamp(in[0], -1.2f, 1.2f);
+            in[1] = std::clamp(in[1], -1.2f, 1.2f);
+            in[2] = std::clamp(in[2], -1.0f, 1.0f);
+        }
     }
     if (mControlInputs.mValues[2] < mClimbFloor)
         mControlInputs.mValues[2] = mClimbFloor;

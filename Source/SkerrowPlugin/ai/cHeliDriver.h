@@ -1,6 +1,7 @@
 #pragma once
 #include "ai/cDriver.h"
 #include "ai/cHeliManeuver.h"
+#include "entities/cEntityHandle.h"
 
 #include "Vision/VisVector_cl.h"
 
@@ -182,7 +183,7 @@ private:
     void SetBodyVelocity(const VisVector_cl& v);
     void SetBodyRotation(const VisVector_cl& yawPitchRoll);
     bool IsBodyDisabled() const;
-    bool IsScriptedMove() const { return false; }   // scripted path flight is not built yet
+    bool IsScriptedMove() const;   // the unit's scripted path flight runs
     // The unit's running pushes and impulses enter the extra velocities and brake v where
     // they point along it; true when v changed.
     bool TakePushes(const cImpulseComponent& pushes, VisVector_cl& v);
@@ -307,6 +308,98 @@ public:
 
 private:
     void AssistRefuelling();
+    // ---- Take-off and landing, scripted path flight, settling, sway and disturbances.
+public:
+    // The wobble of the orientation and velocity, strongest in a hover.
+    struct cSway
+    {
+        VisVector_cl mOrientationOffset{0.0f, 0.0f, 0.0f, 1.0f};
+        VisVector_cl mVelocityOffset{0.0f, 0.0f, 0.0f, 1.0f};
+        VisVector_cl mPosition{0.0f, 0.0f, 0.0f, 1.0f};
+        VisVector_cl mTarget{0.0f, 0.0f, 0.0f, 1.0f};
+        float mSwayTargetPosMul = 0.015f;
+        float mSwaySpeed = 0.45f;
+        float mRetargetTimer = 0.0f;
+        float mSwayRotationArea = 8.0f;
+        float mSwayTargetChangeTimeMin = 0.3f;
+        float mSwayTargetChangeTimeMax = 1.0f;
+        float mSwayPosChangeSpeed = 0.15f;
+        float mSwayEffectMinSpeed = 1.0f;
+        float mSwayEffectMaxSpeed = 0.05f;
+        float mStrength = 1.0f;
+        VisVector_cl mVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    };
+    // Input offsets on top of the pilot's: wander (1), refuel wake (2), turbulence (3); the
+    // state itself is mDisturbanceState.
+    struct cDisturbance
+    {
+        float mForward = 0.0f;
+        float mSide = 0.0f;
+        float mClimb = 0.0f;
+        float mDuration = 0.0f;
+        float mYawRate = 0.0f;
+        float mYawRateTarget = 0.0f;
+        float mYawRateChange = 0.0f;
+        float mYawRateBase = 160.0f;
+        float mYawRateRange = 40.0f;
+        float mYawRateGain = 0.5f;
+        float mHeading = 0.0f;
+        float mHeadingTarget = 0.0f;
+        float mHeadingChange = 0.0f;
+        float mHeadingGain = 0.6f;
+        float mClimbCentre = -0.5f;
+        float mClimbRange = 0.5f;
+        float mClimbTarget = 0.0f;
+        float mDamping = 1.0f;
+        float mMagnitude = 0.0f;
+        float mMagnitudeTarget = 0.0f;
+        float mMagnitudeChange = 0.0f;
+        float mMagnitudeMax = 0.8f;
+        float mMagnitudeGain = 1.0f;
+        cEntityHandle mWakeSource;
+        float mWakeRange = 2000.0f;
+        float mTurbulenceTimer = 0.0f;
+        float mTurbulenceRetargetTime = 0.0f;
+        std::vector<cEntityHandle> mTurbulenceSources;
+    };
+    void PilotLanding();
+    void PrepareLanding();
+    void FlyScriptedPath();
+    void FlySettle();
+    void UpdateSway();
+    void UpdateDisturbance();
+    void SpinYaw();
+    // Sets the sway keys the named group holds; false when there is no such group.
+    bool LoadSway(const char* section);
+    void StartWander(float baseRate, float magnitudeMax, float climbCentre, float rangeFactor, float climbRange);
+    void StartTurbulence(float duration, float magnitudeMax, float retargetTime);
+    void StartRefuelWake(const cRefTargetEntity* source);
+    void AddTurbulenceSource(const cRefTargetEntity* source);
+    // A network correction to settle toward over the given frames.
+    void SetSync(const VisVector_cl& position, const VisVector_cl& velocity, float yaw, int32_t frame,
+                 int32_t settleFrames);
+    cSway& GetSway() { return mSway; }
+    const cSway& GetSway() const { return mSway; }
+    cDisturbance& GetDisturbance() { return mDisturbance; }
+    const cDisturbance& GetDisturbance() const { return mDisturbance; }
+    float GetGroundHeightUsed() const { return mGroundHeight; }
+    const VisVector_cl& GetPullPoint() const { return mPullPoint; }
+    const VisVector_cl& GetCommandedAccel() const { return mCommandedAccel; }
+    bool WasScripted() const { return mWasScripted; }
+    // The landing's own saved collision group; -1 when none is saved.
+    int32_t GetLandingSavedGroup() const { return mLandingSavedGroup; }
+
+private:
+    void SaveLandingGroup();
+    void ScriptedAcceleration(const VisVector_cl& v);
+    void ScriptedTilt(float wantedRate, float turnMax);
+    cSway mSway;
+    cDisturbance mDisturbance;
+    VisVector_cl mSyncPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mSyncVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    float mSyncYaw = 0.0f;
+    int32_t mSyncFrame = 0;
+    int32_t mLandingSavedGroup = -1;
 };
 
 // Angles and the yaw frame, shared by the driver's files: degrees wrapped into (-180, 180]

@@ -76,14 +76,25 @@ void cHeliDriver::ApplyFlight()
     SetBodyRotation(mOrientation);
 
     const bool parked = GetFlyState() == 0 && GetRotorSpeed() < 0.3f;
-    if (parked)
+    if (IsScriptedMove())
+    {
+        // The path decides the velocity: no pulls, pushes or ground avoidance.
+        VisVector_cl world = HeliDriver_ByYaw(mLocalVelocity, mOrientation.x);
+        world.w = 0.0f;
+        SetMotionVelocity(world);
+        mAppliedVelocity = world;
+    }
+    else if (parked)
     {
         SetMotionVelocity(VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f));
         mAppliedVelocity = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
     }
     else
     {
-        VisVector_cl world = HeliDriver_ByYaw(mLocalVelocity, mOrientation.x);
+        const VisVector_cl& sway = mSway.mVelocityOffset;
+        VisVector_cl world = HeliDriver_ByYaw(VisVector_cl(mLocalVelocity.x + sway.x, mLocalVelocity.y + sway.y,
+                                                           mLocalVelocity.z + sway.z, 1.0f),
+                                              mOrientation.x);
         world.w = 0.0f;
         SetMotionVelocity(world);
         ConstrainVelocity();
@@ -109,6 +120,14 @@ void cHeliDriver::ApplyFlight()
         if (!std::isfinite(mAppliedVelocity[i]))
             mAppliedVelocity = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);   // never hand a broken velocity on
     SetBodyVelocity(mAppliedVelocity);
+    if (!parked)
+    {
+        UpdateSway();
+        const VisVector_cl& offset = mSway.mOrientationOffset;
+        if (offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f)
+            SetBodyRotation(VisVector_cl(mOrientation.x + offset.x, mOrientation.y + offset.y,
+                                         mOrientation.z + offset.z, 1.0f));
+    }
 
     cAiUnit& unit = GetOwner();
     VisVector_cl position = BodyPosition() + mAppliedVelocity * DT;
@@ -288,11 +307,15 @@ void cHeliDriver::SetReference(const VisVector_cl& position, const VisVector_cl&
 void cHeliDriver::FollowReference()
 {
     cAiUnit& unit = GetOwner();
+    UpdateSway();
     if (!mWasScripted)
     {
         mWasScripted = true;
         mFollowGoal = BodyPosition();
     }
+    mFollowGoal.x += mSway.mVelocityOffset.x * DT;
+    mFollowGoal.y += mSway.mVelocityOffset.y * DT;
+    mFollowGoal.z += mSway.mVelocityOffset.z * DT;
     const VisVector_cl gap = mReferencePosition - mFollowGoal;
     const float d = std::sqrt(gap.x * gap.x + gap.y * gap.y + gap.z * gap.z);
     if (d > 15.0f && std::isfinite(d))
@@ -304,5 +327,7 @@ void cHeliDriver::FollowReference()
     }
     mFollowGoal.w = 1.0f;
     unit.SetPosition(mFollowGoal);
-    SetBodyRotation(mReferenceEuler);
+    const VisVector_cl& offset = mSway.mOrientationOffset;
+    SetBodyRotation(VisVector_cl(mReferenceEuler.x + offset.x, mReferenceEuler.y + offset.y,
+                                 mReferenceEuler.z + offset.z, 1.0f));
 }

@@ -1,6 +1,11 @@
 #pragma once
 #include "Vision/VString.h"
 #include "Vision/VisBaseEntity_cl.h"
+#include "entities/cEntityHandle.h"
+
+#include <cstdint>
+
+class cHeliAI;
 
 // The level editor's tester of scripted path flight: flies a helicopter along a move,
 // a look and an up path to preview a flight. The scene owns it.
@@ -28,4 +33,14 @@ public:
     float mSmoothTime = 0.0f;
     float mLookAngle = 0.0f;                      // degrees off the nose towards the target
     int mLook3D = 1;
+
+    // Inside the editor: finds the helicopter by its key and starts the preview flight; the
+    // flight values apply at once as they are edited.
+    void EditorThinkFunction() override;
+    void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
+    cHeliAI* GetHeli() const;
+
+private:
+    uint8_t mInitialised = 0;
+    cEntityHandle mHeli;
 };

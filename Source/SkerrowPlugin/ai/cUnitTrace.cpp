@@ -1,6 +1,7 @@
 #include "ai/cUnitTrace.h"
 
 #include "ai/cAiUnit.h"
+#include "ai/cHeliAI.h"
 #include "ai/cUnitRegistry.h"
 
 #include <algorithm>
@@ -48,6 +49,14 @@ void cUnitTrace::Step(float gameTime, FILE* out)
         const VType* type = unit->GetTypeId();
         fprintf(out, "unit %.2f %s %s %.2f %.2f %.2f\n", gameTime, unit->GetObjectKey(),
                 type ? type->GetClassName() : "?", position.x, position.y, position.z);
+        // A scripted path flight shows where on its path the helicopter is and how fast.
+        if (const auto* heli = dynamic_cast<const cHeliAI*>(unit); heli && heli->IsPathMoveActive())
+        {
+            float parameter = 0.0f;
+            float speed = 0.0f;
+            heli->GetPathMove().GetProgress(parameter, speed);
+            fprintf(out, "pathflight %.2f %s %.4f %.1f\n", gameTime, unit->GetObjectKey(), parameter, speed);
+        }
     }
     fflush(out);
 }

@@ -433,5 +433,33 @@ private:
     void CheckUnitCollisionEvents();
 
     std::vector<std::pair<cEntityHandle, cEntityHandle>> mUnitCollisionEvents;
+    // ---- Scripted helicopter path flights: the script's start, blend and end commands and
+    // their handlers; the same peers may send them as the unit state commands above.
+public:
+    struct cHeliPathCommand
+    {
+        const char* mNames = "";
+        const char* mPathMove = "";
+        const char* mPathLook = "";
+        const char* mPathUp = "";
+        float mMoveSpeed = 0.0f;
+        float mMoveDist = 0.0f;          // the distance form only
+        float mAccelSpeed = 0.0f;
+        int mLookMode = 0;
+        float mLookDir = 0.0f;           // degrees
+        bool mTurnPhysicsOff = false;
+        float mForcedFinishTime = 0.0f;
+        float mSmoothTime = 0.0f;
+        float mCurveBlendTime = -1.0f;   // the Start commands: placed on the path at once
+    };
+    void StartHeliMoveOnPath(const cHeliPathCommand& command);
+    void StartHeliMoveOnPathNew(const cHeliPathCommand& command);
+    void EndHeliMoveOnPath(const char* names);
+    void OnMsgStartHeliMoveOnPath(const class cMsgStartHeliMoveOnPath& msg);
+    void OnMsgStartHeliMoveOnPathNew(const class cMsgStartHeliMoveOnPathNew& msg);
+    void OnMsgEndHeliMoveOnPath(const class cMsgEndHeliMoveOnPath& msg);
+    static void RegisterHeliPathMessageHandlers();
+    // The landing watches, every tick: a qualifying helicopter is told to land in the area.
+    void CheckLandingEvents();
 };
 

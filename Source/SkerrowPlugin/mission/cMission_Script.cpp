@@ -299,6 +299,7 @@ void cMission::TickWatches()
     UpdateTimers(tick);
     CheckPlayerArriveEvents();
     CheckAreaEvents();
+    CheckLandingEvents();
     ProcessDelayedCalls(mDelayedCalls, *mScript, tick);
     CheckPlayerLeaveEvents();
     cScriptEventQueue::Instance().Flush(*this);

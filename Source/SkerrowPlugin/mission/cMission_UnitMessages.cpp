@@ -7,6 +7,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cDriver.h"
 #include "ai/cHeliAI.h"
+#include "ai/cHeliDriver.h"
 #include "entities/BaseEntityLists.h"
 #include "entities/cBaseEntity.h"
 #include "mission/ScriptNameLookup.h"
@@ -26,11 +27,15 @@
 #include "msggen/msGenStartAnimationSequence.h"
 #include "msggen/msGenTeleportUnit.h"
 #include "msggen/msGenUnitCollisionEvent.h"
+#include "msggen/msGenEndHeliMoveOnPath.h"
+#include "msggen/msGenStartHeliMoveOnPath.h"
+#include "msggen/msGenStartHeliMoveOnPathNew.h"
 #include "net/cNetEntityTable.h"
 #include "player/cPlayer.h"
 
 #include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
+#include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
 
 #include <cmath>
@@ -349,9 +354,14 @@ void cMission::OnMsgTeleportUnit(const cMsgTeleportUnit& msg)
         entity.Teleport(position);
         if (driver)
             driver->Teleport(position);
-        // A helicopter flies on from there at full rotor speed.
+        // A helicopter flies on from there at full rotor speed, its path flight ended.
         if (auto* heli = dynamic_cast<cHeliAI*>(&entity))
+        {
             heli->SetRotorSpeed(1.0f);
+            heli->GetPathMove().Reset();
+            if (cHeliDriver* heliDriver = heli->GetHeliDriver())
+                heliDriver->ResetVelocities();
+        }
     });
 }
 
@@ -519,4 +529,144 @@ void cMission::CheckUnitCollisionEvents()
                                  Text(unit->GetObjectKey()), other->GetScriptId().AsChar(),
                                  Text(other->GetObjectKey()));
     }
+    RegisterHeliPathMessageHandlers();
+}
+
+// ---- Scripted helicopter path flights
+
+namespace
+{
+// A path named in a message; an empty name or one that matches nothing gives none.
+VisPath_cl* NamedPath(const VString& name) { return name.IsEmpty() ? nullptr : VisScene_cl::Get().SearchPath(name.AsChar()); }
+
+template <class tMsg>
+bool HasFiniteValues(const tMsg& m)
+{
+    return std::isfinite(m.mMoveSpeed) && std::isfinite(m.mAccelSpeed) && std::isfinite(m.mLookDir) &&
+           std::isfinite(m.mForcedFinishTime) && std::isfinite(m.mSmoothTime) && std::isfinite(m.mCurveBlendTime);
+}
+
+template <class tMsg>
+cHeliAI::cPathMoveOrder OrderFrom(const tMsg& m)
+{
+    cHeliAI::cPathMoveOrder order;
+    order.mMove = NamedPath(m.mPathMove);
+    order.mLook = NamedPath(m.mPathLook);
+    order.mUp = NamedPath(m.mPathUp);
+    order.mMoveSpeed = m.mMoveSpeed;
+    order.mAcceleration = m.mAccelSpeed;
+    order.mLookDirectionDegrees = m.mLookDir;
+    order.mLookMode = m.mLookMode > 0;
+    order.mTurnPhysicsOff = m.mTurnPhysicsOff;
+    order.mFlyTime = m.mForcedFinishTime;
+    order.mSmoothTime = m.mSmoothTime;
+    order.mCurveBlendTime = m.mCurveBlendTime;
+    return order;
+}
+
+template <class tMsg>
+void FillHeliPath(tMsg& m, const cMission::cHeliPathCommand& c)
+{
+    m.mHeliName = Text(c.mNames);
+    m.mPathMove = Text(c.mPathMove);
+    m.mPathLook = Text(c.mPathLook);
+    m.mMoveSpeed = c.mMoveSpeed;
+    m.mAccelSpeed = c.mAccelSpeed;
+    m.mLookMode = c.mLookMode;
+    m.mLookDir = c.mLookDir;
+    m.mTurnPhysicsOff = c.mTurnPhysicsOff;
+    m.mForcedFinishTime = c.mForcedFinishTime;
+    m.mSmoothTime = c.mSmoothTime;
+    m.mCurveBlendTime = c.mCurveBlendTime;
+    m.mPathUp = Text(c.mPathUp);
+}
+}
+
+void cMission::StartHeliMoveOnPath(const cHeliPathCommand& command)
+{
+    Replicate(PlanFor(eReplication::UnlessLocal, false, IsHost()), "StartHeliMoveOnPath", &CreateMsgStartHeliMoveOnPath,
+              [&](cMsgStartHeliMoveOnPath& m) { FillHeliPath(m, command); },
+              [this](const cMsgStartHeliMoveOnPath& m) { OnMsgStartHeliMoveOnPath(m); },
+              [this](cMsgBase* m) { SendToOthers(m); });
+}
+
+void cMission::StartHeliMoveOnPathNew(const cHeliPathCommand& command)
+{
+    Replicate(PlanFor(eReplication::UnlessLocal, false, IsHost()), "StartHeliMoveOnPathNew",
+              &CreateMsgStartHeliMoveOnPathNew,
+              [&](cMsgStartHeliMoveOnPathNew& m) {
+                  FillHeliPath(m, command);
+                  m.mMoveDist = command.mMoveDist;
+              },
+              [this](const cMsgStartHeliMoveOnPathNew& m) { OnMsgStartHeliMoveOnPathNew(m); },
+              [this](cMsgBase* m) { SendToOthers(m); });
+}
+
+void cMission::EndHeliMoveOnPath(const char* names)
+{
+    Replicate(PlanFor(eReplication::UnlessLocal, false, IsHost()), "EndHeliMoveOnPath", &CreateMsgEndHeliMoveOnPath,
+              [&](cMsgEndHeliMoveOnPath& m) { m.mHeliName = Text(names); },
+              [this](const cMsgEndHeliMoveOnPath& m) { OnMsgEndHeliMoveOnPath(m); },
+              [this](cMsgBase* m) { SendToOthers(m); });
+}
+
+void cMission::OnMsgStartHeliMoveOnPath(const cMsgStartHeliMoveOnPath& msg)
+{
+    if (!HasFiniteValues(msg))
+    {
+        VisError_cl::Get().Warning("StartHeliMoveOnPath %s: a value is not a number; nothing flies", msg.mHeliName.AsChar());
+        return;
+    }
+    const cHeliAI::cPathMoveOrder order = OrderFrom(msg);
+    ForEachNamed<64>(msg, msg.mHeliName, "StartHeliMoveOnPath", [&](cBaseEntity& entity) {
+        auto* heli = dynamic_cast<cHeliAI*>(&entity);
+        if (!heli)
+            return;
+        if (!heli->IsActive())
+            heli->SetActive(true);
+        heli->StartPathMove(order);
+    });
+}
+
+void cMission::OnMsgStartHeliMoveOnPathNew(const cMsgStartHeliMoveOnPathNew& msg)
+{
+    if (!HasFiniteValues(msg) || !std::isfinite(msg.mMoveDist))
+    {
+        VisError_cl::Get().Warning("StartHeliMoveOnPathNew %s: a value is not a number; nothing flies",
+                                   msg.mHeliName.AsChar());
+        return;
+    }
+    cHeliAI::cPathMoveOrder order = OrderFrom(msg);
+    order.mMoveDistance = msg.mMoveDist;
+    ForEachNamed<64>(msg, msg.mHeliName, "StartHeliMoveOnPathNew", [&](cBaseEntity& entity) {
+        auto* heli = dynamic_cast<cHeliAI*>(&entity);
+        if (!heli)
+            return;
+        heli->SetActive(true);
+        heli->StartPathMoveByDistance(order);
+    });
+}
+
+void cMission::OnMsgEndHeliMoveOnPath(const cMsgEndHeliMoveOnPath& msg)
+{
+    ForEachNamed<64>(msg, msg.mHeliName, "EndHeliMoveOnPath", [](cBaseEntity& entity) {
+        if (auto* heli = dynamic_cast<cHeliAI*>(&entity))
+            heli->GetPathMove().Reset();
+    });
+}
+
+void cMission::RegisterHeliPathMessageHandlers()
+{
+    cMsgStartHeliMoveOnPath::sHandler = [](cMsgStartHeliMoveOnPath& msg, VisBaseEntity_cl*) {
+        if (cMission* mission = Mission())
+            mission->OnMsgStartHeliMoveOnPath(msg);
+    };
+    cMsgStartHeliMoveOnPathNew::sHandler = [](cMsgStartHeliMoveOnPathNew& msg, VisBaseEntity_cl*) {
+        if (cMission* mission = Mission())
+            mission->OnMsgStartHeliMoveOnPathNew(msg);
+    };
+    cMsgEndHeliMoveOnPath::sHandler = [](cMsgEndHeliMoveOnPath& msg, VisBaseEntity_cl*) {
+        if (cMission* mission = Mission())
+            mission->OnMsgEndHeliMoveOnPath(msg);
+    };
 }

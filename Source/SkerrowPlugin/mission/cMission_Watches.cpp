@@ -4,6 +4,8 @@
 
 #include "MyGameManager.h"
 #include "ai/cAiArea.h"
+#include "ai/cHeliAI.h"
+#include "ai/cHeliDriver.h"
 #include "ai/cUnitRegistry.h"
 #include "entities/cBaseEntity.h"
 #include "mission/ScriptNameLookup.h"
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -239,8 +242,7 @@ void cMission::CheckAreaEvents()
                                  call.mThird.AsChar());
 }
 
-// ---- Landings: the records. Their evaluation needs the helicopters' landing state (height,
-// fly state, rotor, landing speed), so scripts cannot set them yet.
+// ---- Landings
 
 void cMission::CheckLanding(const char* area, const char* units)
 {
@@ -273,6 +275,42 @@ void cMission::UncheckLanding(const char* area, const char* units)
     std::erase_if(mLandingWatches, [&](const cAreaWatch& watch) {
         return areaEntity && watch.mArea.Get() == areaEntity && Contains(list, found, watch.mUnit.Get());
     });
+}
+
+void cMission::CheckLandingEvents()
+{
+    const cPlayer* driving = GetDrivingPlayer();
+    cHeliAI* playerHeli = driving ? dynamic_cast<cHeliAI*>(driving->GetControlledUnit()) : nullptr;
+    bool playerOverABase = false;
+    std::vector<size_t> spent;
+    for (size_t i = 0; i < mLandingWatches.size(); ++i)
+    {
+        const cAreaWatch& watch = mLandingWatches[i];
+        cAiArea* area = dynamic_cast<cAiArea*>(watch.mArea.Get());
+        cHeliAI* heli = watch.mUnitRecord ? dynamic_cast<cHeliAI*>(watch.mUnit.Get()) : playerHeli;
+        if (!area || !heli || !heli->IsAlive())
+            continue;
+        const VisVector_cl at = heli->GetPosition();
+        if (!area->IsInside(Flat(at)))
+            continue;
+        if (!watch.mUnitRecord)
+            playerOverABase = true;
+        // The flight's own velocity: the body's tracked one jumps with a teleport.
+        const cHeliDriver* driver = heli->GetHeliDriver();
+        const VisVector_cl velocity = driver ? driver->GetAppliedVelocity() : heli->GetVelocity();
+        const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
+        if (!(at.z - area->GetPosition().z < heli->GetLandingHeightLimit()) || heli->GetFlyState() != cHeliAI::FLY_STEADY ||
+            !(heli->GetRotorSpeed() > 0.0f) || !(speed < heli->GetLandingSpeedLimit()))
+            continue;
+        heli->StartLandingInArea(area);
+        // A named unit's watch is spent; a base keeps its record.
+        if (watch.mUnitRecord)
+            spent.push_back(i);
+    }
+    for (auto it = spent.rbegin(); it != spent.rend(); ++it)
+        mLandingWatches.erase(mLandingWatches.begin() + static_cast<std::ptrdiff_t>(*it));
+    if (playerHeli && !playerOverABase)
+        playerHeli->ResetLandingHeightLimit();
 }
 
 // ---- Health

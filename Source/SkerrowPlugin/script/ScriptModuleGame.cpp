@@ -25,7 +25,7 @@ extern "C" {
 // and raises only from a frame that owns no C++ object.
 namespace
 {
-constexpr int MAX_ARGS = 8;
+constexpr int MAX_ARGS = 16;   // the path-flight commands take up to 14
 constexpr const char* FIELDS_KEY = "valdrake.fields";
 
 using cScriptType = VScriptType;
@@ -582,6 +582,7 @@ int ScriptModule_OpenGame(lua_State* state)
     VScriptBinding_PushClassTable(state, MISSION_TYPE);
     lua_newtable(state);
     ScriptModule_AddUnitMethods(state);
+    ScriptModule_AddHeliPathMethods(state);
     for (const cMethod& method : MISSION_METHODS)
     {
         lua_pushlightuserdata(state, const_cast<cMethod*>(&method));

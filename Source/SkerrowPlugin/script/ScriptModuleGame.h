@@ -34,3 +34,5 @@ using tScriptCall = int (*)(lua_State* state, const cScriptCallArgs& args);
 int ScriptModule_CallChecked(lua_State* state, const char* method, const char* kinds, tScriptCall call);
 // The unit state methods, into the method table on the top of the stack.
 void ScriptModule_AddUnitMethods(lua_State* state);
+// The scripted helicopter path-flight methods, into the method table on the top of the stack.
+void ScriptModule_AddHeliPathMethods(lua_State* state);

@@ -3,6 +3,10 @@
 
 local DEADLINE_SECONDS = 180
 local SQUAD_DELAY_SECONDS = 30
+-- The patrol helicopter's show flight: out along its show path at 300 and back to its lane
+-- near the path's end (the path is about 4550 long: some 15 s), after the first minute.
+local SHOW_FLIGHT_START_SECONDS = 62
+local SHOW_FLIGHT_SECONDS = 14.5
 
 function ClientInit(mission)
 end
@@ -25,6 +29,9 @@ function Init(mission)
     mission:CountDownTimer(DEADLINE_SECONDS, -1, "", false)
     -- A tester's shortcut: key 1 brings the warehouse down at once.
     mission:DebugKeyPress("1", "self:SetHealth('Warehouse', 0, true)")
+    mission:DelayedCall(SHOW_FLIGHT_START_SECONDS,
+        [[self:StartHeliMoveOnPath("heli_patrol", "HeliShowPath", "", 300, 250, 0, 0, false, -1, 0, "")]])
+    mission:DelayedCall(SHOW_FLIGHT_START_SECONDS + SHOW_FLIGHT_SECONDS, [[self:EndHeliMoveOnPath("heli_patrol")]])
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
