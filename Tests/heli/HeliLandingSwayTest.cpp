@@ -1,6 +1,7 @@
 #include "HeliDriverFixture.h"
 
 #include "MyGameManager.h"
+#include "ai/BossAndHeliBehaviours.h"
 #include "ai/cHeliClass.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
@@ -242,6 +243,25 @@ TEST_F(HeliSway, AWanderSpinsAroundItsBaseRateAndKeepsAFifthOfTheStick)
     const float yaw = mDriver->GetOrientation().x;
     mDriver->SpinYaw();
     EXPECT_NEAR(HeliDriver_Wrap180(mDriver->GetOrientation().x - yaw), HeliDriver_Wrap180(d.mYawRate * DT), 1e-3f);
+}
+
+// The behaviours' disturbance requests reach the driver: a wander starts and stops, and a
+// turbulence waits for a running wander to end.
+TEST_F(HeliSway, TheBehavioursRequestsDriveTheDisturbance)
+{
+    const cHeliDisturbanceHooks& hooks = HeliBehaviours_DisturbanceHooks();
+    ASSERT_TRUE(hooks.mStartWander && hooks.mStopWander && hooks.mStartTurbulence);
+    hooks.mStartWander(*mDriver, 260.0f, 1.2f, 0.0f, 0.1f, 0.0f);
+    EXPECT_FLOAT_EQ(mDriver->GetControlScale(), 0.2f);
+    EXPECT_FLOAT_EQ(mDriver->GetDisturbance().mYawRateBase, 260.0f);
+    hooks.mStartTurbulence(*mDriver, 3.0f, 1.0f, 0.5f);
+    EXPECT_FLOAT_EQ(mDriver->GetDisturbance().mDuration, 0.0f) << "no turbulence over a wander";
+    hooks.mStopWander(*mDriver);
+    EXPECT_FLOAT_EQ(mDriver->GetControlScale(), 1.0f);
+    hooks.mStartTurbulence(*mDriver, 3.0f, 1.0f, 0.5f);
+    EXPECT_FLOAT_EQ(mDriver->GetDisturbance().mDuration, 3.0f);
+    hooks.mStopWander(*mDriver);
+    EXPECT_FLOAT_EQ(mDriver->GetDisturbance().mDuration, 3.0f) << "stopping a wander leaves turbulence running";
 }
 
 // The refuel wake: nothing beyond its range of 900, full within a quarter of it.

@@ -50,8 +50,8 @@ int32_t HindBoss_GetPauseCount();
 bool TargetsLocker_WasAttacked();
 void HeliBehaviours_ResetLevelShared();
 
-// The disturbances these behaviours start; the disturbance controller plugs its operations
-// in, and until it does a request changes nothing.
+// The disturbances these behaviours start: the driver's own operations, replaceable so a
+// test can watch the requests.
 class cHeliDriver;
 struct cHeliDisturbanceHooks
 {

@@ -38,7 +38,20 @@ int32_t gBossPhase = 0;
 bool gBossEvadePending = false;
 int32_t gBossPauseCount = 0;
 bool gLockerAttacked = false;
-cHeliDisturbanceHooks gHooks;
+cHeliDisturbanceHooks MakeDriverHooks()
+{
+    cHeliDisturbanceHooks hooks;
+    hooks.mStartTurbulence = [](cHeliDriver& driver, float duration, float magnitudeMax, float retargetTime) {
+        driver.StartTurbulence(duration, magnitudeMax, retargetTime);
+    };
+    hooks.mStartWander = [](cHeliDriver& driver, float a, float b, float c, float d, float e) {
+        driver.StartWander(a, b, c, d, e);
+    };
+    hooks.mStopWander = [](cHeliDriver& driver) { driver.StopWander(); };
+    return hooks;
+}
+
+cHeliDisturbanceHooks gHooks = MakeDriverHooks();
 
 cHeliAI* AsHeli(cAiUnit& unit) { return dynamic_cast<cHeliAI*>(&unit); }
 

@@ -373,6 +373,8 @@ public:
     bool LoadSway(const char* section);
     void StartWander(float baseRate, float magnitudeMax, float climbCentre, float rangeFactor, float climbRange);
     void StartTurbulence(float duration, float magnitudeMax, float retargetTime);
+    // Ends a running wander (states 1 and 2); turbulence runs on.
+    void StopWander();
     void StartRefuelWake(const cRefTargetEntity* source);
     void AddTurbulenceSource(const cRefTargetEntity* source);
     // A network correction to settle toward over the given frames.
@@ -383,7 +385,6 @@ public:
     cDisturbance& GetDisturbance() { return mDisturbance; }
     const cDisturbance& GetDisturbance() const { return mDisturbance; }
     float GetGroundHeightUsed() const { return mGroundHeight; }
-    const VisVector_cl& GetPullPoint() const { return mPullPoint; }
     const VisVector_cl& GetCommandedAccel() const { return mCommandedAccel; }
     bool WasScripted() const { return mWasScripted; }
     // The landing's own saved collision group; -1 when none is saved.

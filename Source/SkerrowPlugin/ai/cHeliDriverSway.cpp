@@ -123,6 +123,12 @@ void cHeliDriver::StartWander(float baseRate, float magnitudeMax, float climbCen
     d.mClimbRange = climbRange;
 }
 
+void cHeliDriver::StopWander()
+{
+    if (mDisturbanceState == 1 || mDisturbanceState == 2)
+        mDisturbanceState = 0;
+}
+
 void cHeliDriver::StartTurbulence(float duration, float magnitudeMax, float retargetTime)
 {
     if (mDisturbanceState != 0 || !std::isfinite(duration) || !std::isfinite(magnitudeMax) ||

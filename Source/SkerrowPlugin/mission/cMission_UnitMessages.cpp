@@ -501,6 +501,7 @@ void cMission::RegisterUnitMessageHandlers()
         if (cMission* mission = Mission(); mission && unit && SenderRuns(msg, *unit))
             mission->OnMsgUnitCollisionEvent(msg);
     };
+    RegisterHeliPathMessageHandlers();
 }
 
 void cMission::OnMsgUnitCollisionEvent(const cMsgUnitCollisionEvent& msg)
@@ -529,7 +530,6 @@ void cMission::CheckUnitCollisionEvents()
                                  Text(unit->GetObjectKey()), other->GetScriptId().AsChar(),
                                  Text(other->GetObjectKey()));
     }
-    RegisterHeliPathMessageHandlers();
 }
 
 // ---- Scripted helicopter path flights
