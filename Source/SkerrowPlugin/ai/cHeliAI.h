@@ -8,7 +8,9 @@
 
 class cHeliDriver;
 class cHeliClass;
+struct cHeliVisuals;
 
+#include <memory>
 #include <vector>
 
 class cMsgAllSoldiersInTransporter;
@@ -249,4 +251,35 @@ private:
     int mWaterSplashCount = 0;
     uint8_t mCutsceneCollisionWasOn = 0;
     uint8_t mCutsceneFrozen = 0;
+
+    // ---- Rotors, turrets and exhaust haze drawn by the game (members at the end of the class).
+public:
+    // From the model file name's row; a model of no row keeps what it had.
+    void SetupRotors();
+    // Once a rendered frame, from the visual hook.
+    void UpdateRotorVisuals();
+    void RemoveRotorEntities();
+    // Unless kept, the marks of the last frame leave the wallmark manager.
+    void RemoveWallmarks(bool keep);
+    void FindTurretBones();
+    // Every turret aims at the point, whichever index is given.
+    void AimTurretsAt(const VisVector_cl& point, int turretIndex);
+    void ResetTurretAim();
+    void UpdateTurrets();
+    void ApplyTurretBones();
+    // The barrel's world matrix of a turret, once a network frame; the unit's for other indices.
+    using cAiUnit::GetCachedWorldMatrix;
+    const VisMatrix4x4_cl& GetCachedWorldMatrix(int turretIndex);
+    // False without an entity, for a turret not listed, or a turret without bones.
+    [[nodiscard]] bool AttachToTurret(int turretIndex, cPhysXEntity* entity, float x, float y, float z);
+    void CreateHeatHaze();
+    void RemoveHeatHaze();
+    const cHeliVisuals& GetVisuals() const { return *mVisuals; }
+    void VisibleFrameTick() override;
+    // Leaving the view range takes the rotor marks away and hides the rotor heads.
+    void OnVisibilityChanged(bool visible) override;
+    void AimWeaponAttachPoint(const VisVector_cl& point, int attachPoint) override;
+
+private:
+    std::unique_ptr<cHeliVisuals> mVisuals;
 };

@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "ai/cHeliClass.h"
 #include "core/StringUtils.h"
+#include "entities/cEntityVisibility2.h"
 #include "entities/cStaticBaseEntity.h"
 #include "entities/cTargetEntity.h"
 #include "mission/cMission.h"
@@ -57,6 +58,7 @@ void cHeliAI::ThinkAlive()
         UpdateEngineSound(mEngineControls, GetVelocity(), MyGameManager::GlobalManager().GetGameTime());
     UpdateDamageSmoke();
     UpdateFlyState();
+    UpdateTurrets();
 }
 
 void cHeliAI::ThinkDying()
@@ -71,6 +73,7 @@ void cHeliAI::ThinkDying()
         SetVelocity(velocity);
     }
     UpdateFlyState();
+    UpdateTurrets();
     cAiUnit::ThinkDying();
 }
 
@@ -124,6 +127,8 @@ void cHeliAI::SetActive(bool active)
         return;
     if (!active)
     {
+        RemoveHeatHaze();
+        OnVisibilityChanged(false);
         mEngineSound.Stop();
         if (VisParticleEffect_cl* smoke = mDamageSmoke.GetPtr())
         {
@@ -136,6 +141,7 @@ void cHeliAI::SetActive(bool active)
     if (!IsActive())
         return;
     SetAirborne(mStartAsLanded == 0, false);
+    CreateHeatHaze();
 }
 
 void cHeliAI::OnDeserializationCallback()
@@ -143,6 +149,7 @@ void cHeliAI::OnDeserializationCallback()
     cAiUnit::OnDeserializationCallback();
     SetAirborne(mStartAsLanded == 0, false);
     FinishSetup();
+    CreateHeatHaze();
 }
 
 void cHeliAI::OnControllerChanged()
@@ -153,6 +160,11 @@ void cHeliAI::OnControllerChanged()
 
 void cHeliAI::FinishSetup()
 {
+    SetupRotors();
+    FindTurretBones();
+    // Out of the view range the frame hook stops: the rotor marks must go with it.
+    if (cEntityVisibility2* visibility = GetVisibility())
+        visibility->SetNotify(true, false);
     SelectEngineSound(IsControlledByLocalPlayer());
     VisParticleEffect_cl* smoke = cEffectSystem::Get().SpawnParticleEffect(
         DAMAGE_SMOKE_EFFECT, GetPosition(), VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f), 1.0f);

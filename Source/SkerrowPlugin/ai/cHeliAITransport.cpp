@@ -4,6 +4,7 @@
 #include "ai/ModelPointTable.h"
 #include "ai/cAiArea.h"
 #include "ai/cHeliTransportComponent.h"
+#include "ai/cHeliVisuals.h"
 #include "mission/cMission.h"
 #include "msggen/msGenAllSoldiersInTransporter.h"
 #include "msggen/msGenHeliTransportCompleted.h"
@@ -22,7 +23,13 @@ constexpr const char* ROPE_MODEL = "data/weapon/rope.Model";
 }
 
 // The rope stays to the scene: at a level's end it may already be gone.
-cHeliAI::~cHeliAI() { RemoveTransportRecord(true); }
+cHeliAI::~cHeliAI()
+{
+    RemoveTransportRecord(true);
+    RemoveWallmarks(false);
+    RemoveRotorEntities();
+    RemoveHeatHaze();
+}
 
 cHeliTransportComponent* cHeliAI::GetTransportRecord()
 {
