@@ -1,7 +1,8 @@
 // Helicopter flight: the obstacle escape search among 64 obstacle groups standing in a ring
 // (every heading blocked, the longest search) against one obstacle ahead; and one fixed step
 // of 40 AI helicopters following their routes through their drivers against the same step
-// with the drivers off (only the handle walk and the update calls that return at once).
+// with the drivers off (only the handle walk and the update calls that return at once). Both
+// steps draw every helicopter's rotors and turn its turrets.
 #include "MyGameManager.h"
 #include "ai/AiUnitsRegistration.h"
 #include "ai/TeamRelations.h"
@@ -28,6 +29,16 @@ namespace
 constexpr int HELICOPTERS = 40;
 constexpr int RING_GROUPS = 64;
 constexpr float DT = cDriver::STEP_SECONDS;
+// A model with a rotor row: four blade marks, two discs and two rotor heads each frame.
+constexpr const char* ROTOR_MODEL = "data\\level\\asset\\helicopters\\apache.Model";
+
+// What a helicopter shows of itself, once a step and once a frame (one frame a step here).
+void StepVisuals(cHeliAI& heli)
+{
+    heli.UpdateTurrets();
+    heli.UpdateRotorVisuals();
+    heli.ApplyTurretBones();
+}
 
 class cHeliSky
 {
@@ -63,6 +74,7 @@ public:
     {
         auto* heli = static_cast<cHeliAI*>(Vision::Game().CreateEntity("cHeliAI", position));
         (void)heli->SetVariable("mTeam", "Enemy");
+        heli->SetModelFileName(ROTOR_MODEL);
         heli->OnSceneVariablesApplied();
         heli->OnDeserializationCallback();
         if (!heli->GetHeliDriver())
@@ -140,7 +152,10 @@ static void BM_Step40Helicopters(benchmark::State& state)
     cHeliSky& sky = Sky();
     for (auto _ : state)
         for (cHeliAI* heli : sky.mHelis)
+        {
             heli->GetHeliDriver()->Update(DT);
+            StepVisuals(*heli);
+        }
 }
 BENCHMARK(BM_Step40Helicopters)->Unit(benchmark::kMicrosecond);
 
@@ -151,7 +166,10 @@ static void BM_Step40HelicoptersDriversOff(benchmark::State& state)
         heli->GetHeliDriver()->SetRunning(false);
     for (auto _ : state)
         for (cHeliAI* heli : sky.mHelis)
+        {
             heli->GetHeliDriver()->Update(DT);
+            StepVisuals(*heli);
+        }
     for (cHeliAI* heli : sky.mHelis)
         heli->GetHeliDriver()->SetRunning(true);
 }

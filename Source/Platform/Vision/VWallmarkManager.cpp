@@ -18,6 +18,12 @@ bool IsFinite(const VisMatrix3x3_cl& m)
 }
 }  // namespace
 
+VWallmarkManager::VWallmarkManager()
+{
+    for (int slot = CAPACITY - 1; slot >= 0; --slot)
+        mFreeSlots[mFreeCount++] = slot;
+}
+
 VWallmarkManager& VWallmarkManager::GlobalManager()
 {
     static VWallmarkManager manager;
@@ -30,10 +36,9 @@ VProjectedWallmark* VWallmarkManager::CreateWallmark(VTextureObject* texture, in
 {
     if (!texture || !IsFinite(position) || !IsFinite(orientation))
         return nullptr;
-    for (VProjectedWallmark& mark : mMarks)
+    if (mFreeCount > 0)
     {
-        if (mark.mInUse)
-            continue;
+        VProjectedWallmark& mark = mMarks[mFreeSlots[--mFreeCount]];
         mark = VProjectedWallmark();
         mark.mInUse = true;
         mark.mNumber = mNextNumber++;
@@ -63,6 +68,7 @@ void VWallmarkManager::RemoveWallmark(VProjectedWallmark* mark)
         return;
     VRecorder::Record("Wallmark %d Remove", mark->mNumber);
     *mark = VProjectedWallmark();
+    mFreeSlots[mFreeCount++] = static_cast<int>(mark - mMarks);
     --mLiveCount;
     mReportedFull = false;
 }

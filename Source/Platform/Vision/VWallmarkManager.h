@@ -57,6 +57,7 @@ public:
     static constexpr int CAPACITY = 2048;
 
     static VWallmarkManager& GlobalManager();
+    VWallmarkManager();
 
     // Null without a texture, for a non-finite place or orientation, or when every mark is
     // taken (reported once until a mark is free again).
@@ -73,6 +74,8 @@ public:
 
 private:
     VProjectedWallmark mMarks[CAPACITY];
+    int mFreeSlots[CAPACITY];           // a stack: the slot freed last is taken first
+    int mFreeCount = 0;
     int mLiveCount = 0;
     int mNextNumber = 1;
     bool mReportedFull = false;

@@ -248,7 +248,7 @@ VProjectedWallmark* CreateMark(VTextureObject* texture, const VisVector_cl& posi
 }
 
 void DrawRotor(cHeliRotor& rotor, const VisVector_cl& worldPosition, const VisMatrix3x3_cl& worldRotation,
-               float angleDeg, float tiltZ, VColorRef bladeColour, VColorRef discColour)
+               float angleDeg, const VisMatrix3x3_cl& tilt, VColorRef bladeColour, VColorRef discColour)
 {
     VisVector_cl hub = worldRotation * rotor.mHubPosition + worldPosition;
     hub.w = 1.0f;
@@ -265,7 +265,7 @@ void DrawRotor(cHeliRotor& rotor, const VisVector_cl& worldPosition, const VisMa
         for (int i = 0; blades > 1 && i < blades; ++i)
         {
             const float turn = static_cast<float>(360 * i / blades) + angleDeg;
-            const VisMatrix3x3_cl orientation = frame * TurnX(turn) * TurnY(BLADE_TILT_Y) * TurnZ(tiltZ);
+            const VisMatrix3x3_cl orientation = frame * TurnX(turn) * tilt;
             if (VProjectedWallmark* mark = CreateMark(blade, hub, Scaled(orientation, 0.5f * rotor.mRadius),
                                                       bladeColour))
                 rotor.mBladeMarks[rotor.mBladeMarkCount++] = mark;
@@ -463,8 +463,10 @@ void cHeliAI::UpdateRotorVisuals()
         HeliVisuals_RotorAlphas(mRotorSpeed, CameraRotorVisibility(*this), bladeAlpha, discAlpha);
         const VColorRef bladeColour(255, 255, 255, static_cast<uint8_t>(bladeAlpha));
         const VColorRef discColour(255, 255, 255, static_cast<uint8_t>(discAlpha));
-        DrawRotor(visuals.mMain, position, rotation, angle, MAIN_BLADE_TILT_Z, bladeColour, discColour);
-        DrawRotor(visuals.mTail, position, rotation, angle, TAIL_BLADE_TILT_Z, bladeColour, discColour);
+        static const VisMatrix3x3_cl mainTilt = TurnY(BLADE_TILT_Y) * TurnZ(MAIN_BLADE_TILT_Z);
+        static const VisMatrix3x3_cl tailTilt = TurnY(BLADE_TILT_Y) * TurnZ(TAIL_BLADE_TILT_Z);
+        DrawRotor(visuals.mMain, position, rotation, angle, mainTilt, bladeColour, discColour);
+        DrawRotor(visuals.mTail, position, rotation, angle, tailTilt, bladeColour, discColour);
     }
     PlaceRotorHead(visuals.mMain, position, rotation, cHeliVisuals::ROTOR_HEAD_SPIN * angle);
     PlaceRotorHead(visuals.mTail, position, rotation, cHeliVisuals::ROTOR_HEAD_SPIN * angle);
