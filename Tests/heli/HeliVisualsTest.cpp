@@ -261,6 +261,21 @@ TEST_F(HeliVisuals, HiddenDeadOrDestroyedHelicoptersLeaveNoMarksBehind)
     EXPECT_EQ(Vision::Game().GetEntityCount(), entities - 3) << "the helicopter and both heads";
 }
 
+TEST_F(HeliVisuals, AFallingHelicopterKeepsItsRotorAndAWreckShowsNone)
+{
+    cHeliAI* heli = Heli(APACHE);
+    ASSERT_NE(heli, nullptr);
+    SendKill(*heli, true, 3.0f);
+    ASSERT_GE(StepsUntil([&] { return heli->GetLifeState() == cBaseEntity::LIFE_DYING; }, 3), 0);
+    Frame(*heli, 0.05f);
+    EXPECT_EQ(VWallmarkManager::GlobalManager().GetLiveCount(), 6);
+    const int dying = StepsUntil([heli] { return heli->GetLifeState() == cBaseEntity::LIFE_DEAD; });
+    ASSERT_GE(dying, 0);
+    Frame(*heli, 0.05f);
+    EXPECT_EQ(VWallmarkManager::GlobalManager().GetLiveCount(), 0);
+    EXPECT_EQ(heli->GetVisuals().mMain.mHead->GetVisibleBitmask(), 0u);
+}
+
 TEST_F(HeliVisuals, ATurretOneRadianOffNeedsSeventeenStepsAndItsMatrixFollowsTheTurretBone)
 {
     cHeliAI* heli = Heli(GUNNER);

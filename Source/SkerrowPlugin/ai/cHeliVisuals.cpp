@@ -438,7 +438,8 @@ void cHeliAI::UpdateRotorVisuals()
 {
     cHeliVisuals& visuals = *mVisuals;
     RemoveWallmarks(false);
-    if (!IsAlive() || !IsActive() || IsHiddenForGood())
+    // A falling helicopter still shows its rotor running down; a wreck shows none.
+    if (GetLifeState() == LIFE_DEAD || !IsActive() || IsHiddenForGood())
     {
         for (cHeliRotor* rotor : {&visuals.mMain, &visuals.mTail})
             if (rotor->mHead)
