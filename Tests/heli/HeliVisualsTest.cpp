@@ -4,6 +4,7 @@
 #include "ai/cHeliVisuals.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cTempDataDirectory.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "PostProcesses/cHeatHazePostProcessor.h"
 
 #include "Vision/VModelTable.h"
@@ -20,6 +21,10 @@ namespace
 {
 constexpr const char* SETTINGS = R"(
 TestHeli.EntityClass = Unit_Helicopter
+CockpitHeli.EntityClass = Unit_Helicopter
+CockpitHeli.Camera_1_Translation = 0/0/0
+CockpitHeli.Camera_1_RotorVisible = 0
+CockpitHeli.Camera_2_Translation = 0/-500/100
 )";
 constexpr const char* APACHE = "data\\level\\asset\\helicopters\\apache_d.Model";
 constexpr const char* GUNNER = "data\\level\\asset\\helicopters\\gunner.Model";
@@ -56,11 +61,11 @@ protected:
         VModelTable::Global().Clear();
     }
 
-    cHeliAI* Heli(const char* model)
+    cHeliAI* Heli(const char* model, const char* settingsKey = "TestHeli")
     {
         cUnitDesc desc;
         desc.className = "cHeliAI";
-        desc.settingsKey = "TestHeli";
+        desc.settingsKey = settingsKey;
         desc.position = VisVector_cl(0.0f, 0.0f, 300.0f);
         auto* heli = dynamic_cast<cHeliAI*>(Live(desc));
         if (heli && model)
@@ -201,6 +206,34 @@ TEST_F(HeliVisuals, BladesFadeInBetweenTheTwoRotorSpeedThresholds)
     Frame(*heli, 0.05f);
     EXPECT_EQ(CountLog("Wallmark", "rotor_single.dds", "colour 255 255 255 0"), 4);
     EXPECT_EQ(CountLog("Wallmark", "fix.dds", "colour 255 255 255 255"), 2);
+}
+
+TEST_F(HeliVisuals, ACameraModeThatHidesTheRotorDrawsItsMarksInvisible)
+{
+    cHeliAI* heli = Heli(APACHE, "CockpitHeli");
+    ASSERT_NE(heli, nullptr);
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    cPlayerTPSGameCamera camera;
+    player->SetTPSCamera(&camera);
+    heli->SetControllingPlayer1(player);
+    ASSERT_EQ(heli->GetLocalController(), player);
+    struct Case
+    {
+        int mode;
+        const char* colour;
+    };
+    const Case cases[] = {{0, "colour 255 255 255 0"}, {1, "colour 255 255 255 255"}, {7, "colour 255 255 255 255"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        camera.SetCameraMode(c.mode);
+        VRecorder::Clear();
+        Frame(*heli, 0.05f);
+        EXPECT_EQ(CountLog("Wallmark", "rotor_single.dds", c.colour), 4);
+    }
+    heli->SetControllingPlayer1(nullptr);
+    player->SetTPSCamera(nullptr);
 }
 
 TEST_F(HeliVisuals, AtFullSpeedTheRotorTurnsOneAndAQuarterTimesASecondAndTheHeadsThreeTimesFaster)

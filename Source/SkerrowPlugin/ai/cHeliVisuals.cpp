@@ -2,12 +2,15 @@
 
 #include "MyGameManager.h"
 #include "PostProcesses/cHeatHazePostProcessor.h"
+#include "ai/cAiActorClass.h"
 #include "ai/cHeliAI.h"
 #include "ai/cHeliClass.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "net/cNetworkManager.h"
 #include "physics/cEffectSystem.h"
+#include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "weapons/cBulletRenderFrameManager.h"
 
 #include "Vision/VDynamicMesh.h"
@@ -300,10 +303,19 @@ bool BoneObjectTransform(const VisBaseEntity_cl& entity, int bone, VisMatrix4x4_
     return skeleton && skeleton->GetBindPose(bone, out);
 }
 
+// Whether the controlling player's camera mode shows the rotor (its camera settings row);
+// 1 without a local player or a known mode.
 float CameraRotorVisibility(const cHeliAI& heli)
 {
-    (void)heli;
-    return 1.0f;
+    const cPlayer* player = heli.GetLocalController();
+    const cPlayerTPSGameCamera* camera = player ? player->GetTPSCamera() : nullptr;
+    const cAiActorClass* actorClass = heli.GetActorClass();
+    if (!camera || !actorClass)
+        return 1.0f;
+    const int mode = camera->GetCameraMode();
+    if (mode < 0 || mode >= actorClass->mCameraModeCount || mode >= cAiActorClass::MAX_CAMERA_SETTINGS)
+        return 1.0f;
+    return actorClass->mCameraSettings[mode].mRotorVisible ? 1.0f : 0.0f;
 }
 }  // namespace
 
