@@ -348,6 +348,8 @@ TEST_F(HeliVisuals, ATurretOneRadianOffNeedsSeventeenStepsAndItsMatrixFollowsThe
     EXPECT_NEAR(muzzle.z, 295.0f, 1e-3f);
     EXPECT_GE(turret.mMatrixStamp, 0);
     EXPECT_NEAR(heli->GetCachedWorldMatrix(1).GetTranslation().z, 300.0f, 1e-3f) << "not a turret: the unit";
+    cAiUnit& unit = *heli;     // as a weapon asks for its attach point
+    EXPECT_NEAR(unit.GetCachedWorldMatrix(0).GetTranslation().z, 295.0f, 1e-3f);
     EXPECT_FALSE(heli->AttachToTurret(1, heli, 0.0f, 0.0f, 0.0f));
     EXPECT_FALSE(heli->AttachToTurret(0, nullptr, 0.0f, 0.0f, 0.0f));
 }

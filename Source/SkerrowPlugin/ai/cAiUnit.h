@@ -695,4 +695,9 @@ private:
     float mAlarmRange = 0.0f;
     bool mAlarmCloseImpact = false;
     float mAreaQueryValue = 0.0f;
+
+    // ---- The world transform a weapon fires from (units with turrets or bones answer the
+    // attach point's; the unit's own otherwise).
+public:
+    virtual const VisMatrix4x4_cl& GetCachedWorldMatrix(int attachPoint) { return GetCachedWorldMatrix(); }
 };

@@ -269,7 +269,7 @@ public:
     void ApplyTurretBones();
     // The barrel's world matrix of a turret, once a network frame; the unit's for other indices.
     using cAiUnit::GetCachedWorldMatrix;
-    const VisMatrix4x4_cl& GetCachedWorldMatrix(int turretIndex);
+    const VisMatrix4x4_cl& GetCachedWorldMatrix(int turretIndex) override;
     // False without an entity, for a turret not listed, or a turret without bones.
     [[nodiscard]] bool AttachToTurret(int turretIndex, cPhysXEntity* entity, float x, float y, float z);
     void CreateHeatHaze();
