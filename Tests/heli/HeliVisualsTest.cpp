@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace
@@ -341,6 +342,8 @@ TEST_F(HeliVisuals, ATurretOneRadianOffNeedsSeventeenStepsAndItsMatrixFollowsThe
 
     heli->ResetTurretAim();
     EXPECT_FLOAT_EQ(turret.mTargetYaw, 1.57f);
+    heli->AimTurretsAt(VisVector_cl(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f), -1);
+    EXPECT_FLOAT_EQ(turret.mTargetYaw, 1.57f) << "a broken point is no aim";
 
     // No barrel: the turret bone's place in the world.
     const VisVector_cl muzzle = heli->GetCachedWorldMatrix(0).GetTranslation();

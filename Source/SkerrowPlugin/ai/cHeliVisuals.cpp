@@ -543,10 +543,9 @@ void cHeliAI::AimTurretsAt(const VisVector_cl& point, int turretIndex)
         VisMatrix4x4_cl bone;
         if (turret.mTurretBone >= 0 && BoneObjectTransform(*this, turret.mTurretBone, bone))
             v = v - bone.GetTranslation();
-        const float yaw = WrapPi(std::atan2(v.x, -v.y) - 0.5f * PI - turret.mRestYaw);
         if (!std::isfinite(v.x + v.y + v.z))
             continue;
-        turret.mTargetYaw = yaw;
+        turret.mTargetYaw = WrapPi(std::atan2(v.x, -v.y) - 0.5f * PI - turret.mRestYaw);
         if (turret.mTurretBoneRef >= 0 && turret.mTurretBone >= 0)
             turret.mTargetPitch = WrapPi(-std::atan2(v.z, std::sqrt(v.x * v.x + v.y * v.y)));
     }
