@@ -353,6 +353,11 @@ TEST_F(HeliVisuals, ATurretOneRadianOffNeedsSeventeenStepsAndItsMatrixFollowsThe
     EXPECT_NEAR(heli->GetCachedWorldMatrix(1).GetTranslation().z, 300.0f, 1e-3f) << "not a turret: the unit";
     cAiUnit& unit = *heli;     // as a weapon asks for its attach point
     EXPECT_NEAR(unit.GetCachedWorldMatrix(0).GetTranslation().z, 295.0f, 1e-3f);
+    VSmartPtr<VisParticleEffect_cl> flash(new VisParticleEffect_cl("muzzle.xml", VisVector_cl()));
+    EXPECT_FALSE(heli->AttachWeaponEffect(1, flash.GetPtr(), VisVector_cl(5.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(heli->GetBoneAttachedEffects().empty());
+    EXPECT_TRUE(heli->AttachWeaponEffect(0, flash.GetPtr(), VisVector_cl(5.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(heli->GetBoneAttachedEffects().size(), 1u) << "the flash rides the turret bone";
     EXPECT_FALSE(heli->AttachToTurret(1, heli, 0.0f, 0.0f, 0.0f));
     EXPECT_FALSE(heli->AttachToTurret(0, nullptr, 0.0f, 0.0f, 0.0f));
 }

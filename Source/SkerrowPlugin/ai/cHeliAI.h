@@ -279,6 +279,9 @@ public:
     // Leaving the view range takes the rotor marks away and hides the rotor heads.
     void OnVisibilityChanged(bool visible) override;
     void AimWeaponAttachPoint(const VisVector_cl& point, int attachPoint) override;
+    // A listed turret carries a weapon's muzzle effect on its barrel (or turret) bone.
+    [[nodiscard]] bool AttachWeaponEffect(int attachPoint, VisParticleEffect_cl* effect,
+                                          const VisVector_cl& offset) override;
 
 private:
     std::unique_ptr<cHeliVisuals> mVisuals;

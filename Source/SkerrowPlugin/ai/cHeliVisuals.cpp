@@ -643,6 +643,20 @@ bool cHeliAI::AttachToTurret(int turretIndex, cPhysXEntity* entity, float x, flo
     return AttachToBone(entity, skeleton->GetBoneName(bone), offset, false) != nullptr;
 }
 
+bool cHeliAI::AttachWeaponEffect(int attachPoint, VisParticleEffect_cl* effect, const VisVector_cl& offset)
+{
+    const cHeliVisuals& visuals = *mVisuals;
+    if (!effect || attachPoint < 0 || attachPoint >= visuals.mTurretCount || !GetAnimConfig())
+        return false;
+    const cHeliTurret& turret = visuals.mTurrets[attachPoint];
+    const int32_t bone = turret.mBarrelBoneRef >= 0 ? turret.mBarrelBoneRef : turret.mTurretBoneRef;
+    if (bone < 0 || !std::isfinite(offset.x + offset.y + offset.z))
+        return false;
+    VisMatrix4x4_cl placement;
+    placement.SetTranslation(VisVector_cl(offset.x, offset.y, offset.z, 1.0f));
+    return AttachEffectToBoneIndex(effect, bone, placement, false) != nullptr;
+}
+
 // ---- Exhaust haze
 
 void cHeliAI::CreateHeatHaze()
