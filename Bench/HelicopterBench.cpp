@@ -4,6 +4,8 @@
 // with the drivers off (only the handle walk and the update calls that return at once); and
 // the same step of 40 helicopters fighting under their behaviours (circling, aggressive,
 // circle attack, boss, lock-on hunter) against a foe each, beside the same with drivers off.
+// The route steps also draw every helicopter's rotors and turn its turrets. Last, a step of
+// scripted path flight on a 200-node path against one plain path evaluation.
 #include "MyGameManager.h"
 #include "ai/AiUnitsRegistration.h"
 #include "ai/StateMachineTables.h"
@@ -33,6 +35,16 @@ namespace
 constexpr int HELICOPTERS = 40;
 constexpr int RING_GROUPS = 64;
 constexpr float DT = cDriver::STEP_SECONDS;
+// A model with a rotor row: four blade marks, two discs and two rotor heads each frame.
+constexpr const char* ROTOR_MODEL = "data\\level\\asset\\helicopters\\apache.Model";
+
+// What a helicopter shows of itself, once a step and once a frame (one frame a step here).
+void StepVisuals(cHeliAI& heli)
+{
+    heli.UpdateTurrets();
+    heli.UpdateRotorVisuals();
+    heli.ApplyTurretBones();
+}
 
 class cHeliSky
 {
@@ -68,6 +80,7 @@ public:
     {
         auto* heli = static_cast<cHeliAI*>(Vision::Game().CreateEntity("cHeliAI", position));
         (void)heli->SetVariable("mTeam", "Enemy");
+        heli->SetModelFileName(ROTOR_MODEL);
         heli->OnSceneVariablesApplied();
         heli->OnDeserializationCallback();
         if (!heli->GetHeliDriver())
@@ -145,7 +158,10 @@ static void BM_Step40Helicopters(benchmark::State& state)
     cHeliSky& sky = Sky();
     for (auto _ : state)
         for (cHeliAI* heli : sky.mHelis)
+        {
             heli->GetHeliDriver()->Update(DT);
+            StepVisuals(*heli);
+        }
 }
 BENCHMARK(BM_Step40Helicopters)->Unit(benchmark::kMicrosecond);
 
@@ -156,7 +172,10 @@ static void BM_Step40HelicoptersDriversOff(benchmark::State& state)
         heli->GetHeliDriver()->SetRunning(false);
     for (auto _ : state)
         for (cHeliAI* heli : sky.mHelis)
+        {
             heli->GetHeliDriver()->Update(DT);
+            StepVisuals(*heli);
+        }
     for (cHeliAI* heli : sky.mHelis)
         heli->GetHeliDriver()->SetRunning(true);
 }

@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "cObjectGridCuller.h"
 #include "cLevelLoadingState.h"
+#include "core/TimedDebugCircles.h"
 #include "core/iGameAppFrame.h"
 #include "mission/cMission.h"
 #include "net/cNetworkManager.h"
@@ -71,6 +72,7 @@ void cSplitScreenState::PreThink()
         return;
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())
         mission->Update();
+    UpdateTimedDebugCircles();
     cEffectSystem::Get().UpdateFlashLights();
 }
 

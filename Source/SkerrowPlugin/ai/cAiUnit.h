@@ -705,4 +705,8 @@ public:
 
 private:
     float mDeathHPFraction = 0.0f;
+    // ---- The world transform a weapon fires from (units with turrets or bones answer the
+    // attach point's; the unit's own otherwise).
+public:
+    virtual const VisMatrix4x4_cl& GetCachedWorldMatrix(int attachPoint) { return GetCachedWorldMatrix(); }
 };

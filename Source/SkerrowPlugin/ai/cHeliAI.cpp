@@ -3,6 +3,7 @@
 #include "SkerrowModule.h"
 #include "ai/cHeliClass.h"
 #include "ai/cHeliDriver.h"
+#include "ai/cHeliVisuals.h"
 #include "core/cSettingsDatabase.h"
 #include "MyGameManager.h"
 
@@ -17,7 +18,7 @@ V_START_VAR_TABLE(cHeliAI, cAiUnit, "cHeliAI", VCLASS_FLAG_HIDE, "")
     V_DEFINE_VAR_BOOL(cHeliAI, mStartAsLanded, "mStartAsLanded", "FALSE", 0, nullptr)
 V_END_VAR_TABLE
 
-cHeliAI::cHeliAI(int team, float range) : cAiUnit(team, range)
+cHeliAI::cHeliAI(int team, float range) : cAiUnit(team, range), mVisuals(std::make_unique<cHeliVisuals>())
 {
     // Every helicopter, enemy or player, flies through its own driver.
     SetDriver(std::make_unique<cHeliDriver>(*this));

@@ -9,6 +9,7 @@
 
 class cHeliDriver;
 class cHeliClass;
+struct cHeliVisuals;
 
 #include <memory>
 #include <vector>
@@ -408,6 +409,39 @@ private:
     bool mEditorPreview = false;
     float mPreviewParameter = 0.0f;
     float mPreviewSpeed = -1.0f;
+    // ---- Rotors, turrets and exhaust haze drawn by the game (members at the end of the class).
+public:
+    // From the model file name's row; a model of no row keeps what it had.
+    void SetupRotors();
+    // Once a rendered frame, from the visual hook.
+    void UpdateRotorVisuals();
+    void RemoveRotorEntities();
+    // Unless kept, the marks of the last frame leave the wallmark manager.
+    void RemoveWallmarks(bool keep);
+    void FindTurretBones();
+    // Every turret aims at the point, whichever index is given.
+    void AimTurretsAt(const VisVector_cl& point, int turretIndex);
+    void ResetTurretAim();
+    void UpdateTurrets();
+    void ApplyTurretBones();
+    // The barrel's world matrix of a turret, once a network frame; the unit's for other indices.
+    using cAiUnit::GetCachedWorldMatrix;
+    const VisMatrix4x4_cl& GetCachedWorldMatrix(int turretIndex) override;
+    // False without an entity, for a turret not listed, or a turret without bones.
+    [[nodiscard]] bool AttachToTurret(int turretIndex, cPhysXEntity* entity, float x, float y, float z);
+    void CreateHeatHaze();
+    void RemoveHeatHaze();
+    const cHeliVisuals& GetVisuals() const { return *mVisuals; }
+    void VisibleFrameTick() override;
+    // Leaving the view range takes the rotor marks away and hides the rotor heads.
+    void OnVisibilityChanged(bool visible) override;
+    void AimWeaponAttachPoint(const VisVector_cl& point, int attachPoint) override;
+    // A listed turret carries a weapon's muzzle effect on its barrel (or turret) bone.
+    [[nodiscard]] bool AttachWeaponEffect(int attachPoint, VisParticleEffect_cl* effect,
+                                          const VisVector_cl& offset) override;
+
+private:
+    std::unique_ptr<cHeliVisuals> mVisuals;
 };
 
 // The console's "changeconfig": the helicopter of that object key takes the settings group.

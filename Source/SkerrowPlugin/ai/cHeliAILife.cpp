@@ -7,6 +7,7 @@
 #include "ai/cHeliWinch.h"
 #include "core/StringUtils.h"
 #include "core/cSettingsDatabase.h"
+#include "entities/cEntityVisibility2.h"
 #include "entities/cStaticBaseEntity.h"
 #include "entities/cTargetEntity.h"
 #include "mission/cMission.h"
@@ -92,6 +93,7 @@ void cHeliAI::ThinkAlive()
     UpdateWinch();
     ApplyRopeSway();
     UpdateRotorDust();
+    UpdateTurrets();
 }
 
 void cHeliAI::ThinkDying()
@@ -107,6 +109,7 @@ void cHeliAI::ThinkDying()
     }
     UpdateFlyState();
     ApplyRopeSway();
+    UpdateTurrets();
     cAiUnit::ThinkDying();
 }
 
@@ -178,6 +181,8 @@ void cHeliAI::SetActive(bool active)
     if (!active)
     {
         RemoveRope();
+        RemoveHeatHaze();
+        OnVisibilityChanged(false);
         mEngineSound.Stop();
         if (VisParticleEffect_cl* smoke = mDamageSmoke.GetPtr())
         {
@@ -190,6 +195,7 @@ void cHeliAI::SetActive(bool active)
     if (!IsActive())
         return;
     SetAirborne(mStartAsLanded == 0, false);
+    CreateHeatHaze();
 }
 
 void cHeliAI::OnDeserializationCallback()
@@ -197,6 +203,7 @@ void cHeliAI::OnDeserializationCallback()
     cAiUnit::OnDeserializationCallback();
     SetAirborne(mStartAsLanded == 0, false);
     FinishSetup();
+    CreateHeatHaze();
 }
 
 void cHeliAI::OnControllerChanged()
@@ -207,6 +214,11 @@ void cHeliAI::OnControllerChanged()
 
 void cHeliAI::FinishSetup()
 {
+    SetupRotors();
+    FindTurretBones();
+    // Out of the view range the frame hook stops: the rotor marks must go with it.
+    if (cEntityVisibility2* visibility = GetVisibility())
+        visibility->SetNotify(true, false);
     SelectEngineSound(IsControlledByLocalPlayer());
     VisParticleEffect_cl* smoke = cEffectSystem::Get().SpawnParticleEffect(
         DAMAGE_SMOKE_EFFECT, GetPosition(), VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f), 1.0f);

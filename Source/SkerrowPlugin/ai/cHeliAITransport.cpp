@@ -6,6 +6,7 @@
 #include "ai/cDriver.h"
 #include "ai/cHeliTransportComponent.h"
 #include "ai/cSoldierTransportComponent.h"
+#include "ai/cHeliVisuals.h"
 #include "mission/cMission.h"
 #include "msggen/msGenAllSoldiersInTransporter.h"
 #include "msggen/msGenHeliTransportCompleted.h"
@@ -24,7 +25,13 @@ constexpr const char* ROPE_MODEL = "data/weapon/rope.Model";
 }
 
 // The rope stays to the scene: at a level's end it may already be gone.
-cHeliAI::~cHeliAI() { RemoveTransportRecord(true); }
+cHeliAI::~cHeliAI()
+{
+    RemoveTransportRecord(true);
+    RemoveWallmarks(false);
+    RemoveRotorEntities();
+    RemoveHeatHaze();
+}
 
 cHeliTransportComponent* cHeliAI::GetTransportRecord()
 {

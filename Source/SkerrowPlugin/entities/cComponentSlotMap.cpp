@@ -32,19 +32,23 @@ void cComponentSlotMap::Clear(uint32_t usedWords)
     mPositionCount = 0;
 }
 
+uint32_t cComponentSlotMap::FindFirstClear()
+{
+    // A full word costs one comparison.
+    for (uint32_t word = 0; word < mUsedWords; ++word)
+        if (mWords[word] != 0xFFFFFFFFu)
+            return word * 32u + static_cast<uint32_t>(std::countr_one(mWords[word]));
+    if (mUsedWords >= mWordCapacity)
+        return NO_SLOT;
+    mWords[mUsedWords] = 0;
+    return mUsedWords++ * 32u;
+}
+
 int32_t cComponentSlotMap::Take()
 {
-    uint32_t slot = mUsedWords * 32u;
-    for (uint32_t word = 0; word < mUsedWords; ++word)
-    {
-        if (mWords[word] != 0xFFFFFFFFu)
-        {
-            slot = word * 32u + static_cast<uint32_t>(std::countr_one(mWords[word]));
-            break;
-        }
-    }
+    const uint32_t slot = FindFirstClear();
     // The last word may reach past the capacity when it is not a multiple of 32.
-    if (slot >= mSlotCapacity)
+    if (slot == NO_SLOT || slot >= mSlotCapacity)
         return -1;
     while (mPositionCount <= slot)
         mPositions[mPositionCount++] = NO_POSITION;

@@ -14,6 +14,12 @@ public:
     void Detach();                                  // storage gone: no slot is in use
     void Clear(uint32_t usedWords);                 // every bit clear, no position entries
 
+    static constexpr uint32_t NO_SLOT = 0xFFFFFFFFu;
+
+    // The lowest clear slot, without setting it. When every word in use is full the next
+    // word is taken into use (clear) and its first slot answered; NO_SLOT when no word is
+    // left. A slot past the capacity in the last word is answered too: Take refuses it.
+    [[nodiscard]] uint32_t FindFirstClear();
     // Marks the lowest free slot used; its position entry reads NO_POSITION until set.
     // -1 when every slot is taken.
     [[nodiscard]] int32_t Take();

@@ -177,6 +177,20 @@ public:
         Sweep();
     }
 
+    // The last record leaves the count, copied out when asked; its slot stays as it is, so
+    // the caller has emptied the record first. False, nothing changed, on an empty array.
+    [[nodiscard]] bool PopBack(C* removed)
+    {
+        if (mCount == 0)
+            return false;
+        --mCount;
+        if (mFirstActive > mCount)
+            mFirstActive = mCount;
+        if (removed)
+            *removed = std::move(mRecords[mCount]);
+        return true;
+    }
+
     bool IsUpdating() const { return mUpdating; }
     uint32_t GetCount() const { return mCount; }
     uint32_t GetCapacity() const { return mCapacity; }
@@ -221,7 +235,7 @@ private:
         if (hole != last)
             Move(last, hole);
         mRecords[last] = C{};
-        --mCount;
+        (void)PopBack(nullptr);
     }
 
     // From the top down, so every record that fills a hole has been looked at already.

@@ -44,6 +44,7 @@
 #include "Vision/VisScene_cl.h"
 #include "physics/cBuildingParts.h"
 #include "physics/cDebrisLimiter.h"
+#include "physics/MaxForceMul.h"
 
 #include "SkerrowModule.h"
 #include "Vision/VVarTableRegistration.h"
@@ -173,6 +174,7 @@ void cMission::StartLevel(const cLevelRecord* level)
         for (int row = 0; row < registry->GetAreaCount(); ++row)
             if (auto* area = dynamic_cast<cAiArea*>(registry->GetArea(row)))
                 area->InitAfterMissionInit();
+    LoadMaxForceMul();
     StartLevelScript(level);
 }
 

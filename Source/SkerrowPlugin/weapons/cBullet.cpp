@@ -8,6 +8,7 @@
 #include "ai/cCritterAI.h"
 #include "ai/cMachineGunAI.h"
 #include "cGameState.h"
+#include "core/TimedDebugCircles.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cBaseEntityClass.h"
@@ -162,7 +163,7 @@ void OnMsgBulletSync(cMsgBulletSync& msg, VisBaseEntity_cl* entity)
 }
 
 // Pooled bullets wait off the active list until a launch lists them.
-cBullet::cBullet() : cPhysXEntity(false) {}
+cBullet::cBullet() : cPhysXEntity(false) { TimedDebugCircles_FillIdle(); }
 
 cBullet::~cBullet()
 {

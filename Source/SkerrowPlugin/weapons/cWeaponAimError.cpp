@@ -32,16 +32,17 @@ void cWeaponAimError::Update(float dt, float zoom)
     mOffset += mVelocity * dt;
     mOffset.w = 0.0f;
     const float allowed = GetAllowedSize(zoom);
-    if (mTimer <= 0.0f)
+    // A timer that lands exactly on 0 waits one more step; the draw order (angle, size,
+    // interval) is the same on every peer.
+    if (mTimer < 0.0f)
     {
         cMersenneTwister& random = cMersenneTwister::Global();
         const float angle = random.NextFloat() * 2.0f * PI;
         const float size = (mSinMin + random.NextFloat() * (mSinMax - mSinMin)) * mScale;
+        const float interval = (random.NextFloat() + 1.0f) * 0.5f * mChangeTime;
         mGoal = VisVector_cl(0.0f, size * std::sin(angle), size * std::cos(angle) * 0.6f, 0.0f);
-        const float first = (random.NextFloat() + 1.0f) * 0.5f * mChangeTime;
-        mTimer = STEP > first ? STEP : (random.NextFloat() + 1.0f) * 0.5f * mChangeTime;
-        // A zero change time still moves at a finite pace.
-        mTimer = std::max(mTimer, STEP);
+        // A zero or broken change time still moves at a finite pace.
+        mTimer = IsFinite(interval) ? std::max(interval, STEP) : STEP;
         mVelocity = (mGoal - mOffset) * (0.8f / mTimer);
         mVelocity.w = 0.0f;
     }

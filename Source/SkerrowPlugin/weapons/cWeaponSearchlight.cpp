@@ -5,6 +5,7 @@
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
 #include "ai/cTankAI.h"
+#include "core/LerpColor.h"
 #include "core/cSettingsGroup.h"
 #include "entities/cBaseEntity.h"
 #include "mission/ScriptNameLookup.h"
@@ -32,14 +33,6 @@ constexpr int MAX_WATCHED = 128;
 constexpr uint32_t ALL_BITS = 0xFFFFFFFFu;
 
 uint8_t ColorByte(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
-
-VColorRef Lerp(VColorRef a, VColorRef b, float t)
-{
-    const float f = std::clamp(std::isfinite(t) ? t : 0.0f, 0.0f, 1.0f);
-    auto mix = [f](uint8_t x, uint8_t y) { return static_cast<uint8_t>(std::lround(x + (y - x) * f)); };
-    return VColorRef(mix(a.GetRed(), b.GetRed()), mix(a.GetGreen(), b.GetGreen()), mix(a.GetBlue(), b.GetBlue()),
-                     mix(a.GetAlpha(), b.GetAlpha()));
-}
 
 VisVector_cl Blend(const VisVector_cl& previous, const VisVector_cl& current, float f)
 {
@@ -198,7 +191,7 @@ void cWeapon::UpdateSearchlight()
     {
         // While the delay runs the beam turns green and sweeps around the aim line.
         const float w = std::clamp(mShootDelayTimer / mShootDelay * 1.2f - 0.2f, 0.0f, 1.0f);
-        color = Lerp(color, VColorRef(0, 255, 0, 255), w);
+        LerpColor(color, color, VColorRef(0, 255, 0, 255), w);
         mSearchlightLight->SetColor(color);
         VisMatrix3x3_cl basis;
         basis.SetColumn(0, d);
