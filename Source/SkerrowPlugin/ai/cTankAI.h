@@ -68,7 +68,7 @@ public:
     int GetBaseBone() const { return mBaseBone; }
     const cTankWheelBones* GetWheelBones() const { return mWheelBones.get(); }
     cTankWheelBones* GetWheelBones() { return mWheelBones.get(); }
-    VisBaseEntity_cl* GetGunnerEntity() const { return mGunnerEntity; }
+    VisBaseEntity_cl* GetGunnerEntity() const { return mGunner.mEntity; }
     const VString& GetGunnerModelPath() const { return mGunnerModelPath; }
     const VisVector_cl& GetGunnerWorldPosition() const { return mGunnerWorldPos; }
     // The class's turret values; until the class hands them over, they are read from the
@@ -85,7 +85,7 @@ private:
     int mTurretCount = 0;
     int32_t mBaseBone = -1;
     std::unique_ptr<cTankWheelBones> mWheelBones;
-    VisBaseEntity_cl* mGunnerEntity = nullptr;     // the scene owns it
+    cTankGunnerFigure mGunner;
     VString mGunnerModelPath;
     VisVector_cl mGunnerWorldPos{0.0f, 0.0f, 0.0f, 1.0f};
     cTankTurretClassValues mTurretClass;

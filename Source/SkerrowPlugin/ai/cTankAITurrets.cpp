@@ -357,32 +357,34 @@ void cTankAI::CreateGunner()
     // The editor offers 1..22; anything else a record carries makes no gunner.
     if (mGunnerType <= 0 || mGunnerType >= GUNNER_TYPE_COUNT)
         return;
-    if (mTurrets[0].mTurretBone < 0 || mGunnerEntity)
+    if (mTurrets[0].mTurretBone < 0 || mGunner.mEntity)
         return;
     const int model = (mGunnerType - 1) % VISIBLE_GUNNER_TYPES;
     mGunnerModelPath = GUNNER_MODEL_FOLDER;
     mGunnerModelPath += GUNNER_MODELS[model];
-    mGunnerEntity = Vision::Game().CreateEntity("VisBaseEntity_cl", GetPosition());
-    if (!mGunnerEntity)
+    mGunner.mEntity = Vision::Game().CreateEntity("VisBaseEntity_cl", GetPosition());
+    if (!mGunner.mEntity)
         return;
-    mGunnerEntity->SetModelFileName(mGunnerModelPath.AsChar());
+    mGunner.mEntity->SetModelFileName(mGunnerModelPath.AsChar());
     const cEntityClass* entityClass = GetEntityClass();
     const float scale = entityClass && entityClass->mScale > 0.0f ? entityClass->mScale : 1.0f;
-    mGunnerEntity->SetScaling(VisVector_cl(scale, scale, scale));
+    mGunner.mEntity->SetScaling(VisVector_cl(scale, scale, scale));
     SetGunnerVisible(IsActive() && mGunnerType <= VISIBLE_GUNNER_TYPES);
 }
 
-void cTankAI::ReleaseGunner()
+void cTankGunnerFigure::Release()
 {
-    if (mGunnerEntity)
-        mGunnerEntity->Free();
-    mGunnerEntity = nullptr;
+    if (mEntity)
+        mEntity->Free();
+    mEntity = nullptr;
 }
+
+void cTankAI::ReleaseGunner() { mGunner.Release(); }
 
 void cTankAI::SetGunnerVisible(bool visible)
 {
-    if (mGunnerEntity)
-        mGunnerEntity->SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u);
+    if (mGunner.mEntity)
+        mGunner.mEntity->SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u);
 }
 
 VisVector_cl cTankAI::GetTurretPointInWorld(int turret, const VisVector_cl& localPoint) const
@@ -397,7 +399,7 @@ VisVector_cl cTankAI::GetTurretPointInWorld(int turret, const VisVector_cl& loca
 
 void cTankAI::PlaceGunner(const VisVector_cl& bodySwing)
 {
-    if (!mGunnerEntity || mTurretCount == 0)
+    if (!mGunner.mEntity || mTurretCount == 0)
         return;
     const VisMatrix3x3_cl body = GetRotationMatrix() * VisMath_cl::EulerToMatrix(0.0f, bodySwing.x, bodySwing.y);
     const VisVector_cl at = GetInterpolatedPosition();
@@ -413,8 +415,8 @@ void cTankAI::PlaceGunner(const VisVector_cl& bodySwing)
     const VisVector_cl turned(pivot.x + c * dx - s * dy, pivot.y + s * dx + c * dy, seat.z, 0.0f);
     const VisVector_cl world = body * turned;
     mGunnerWorldPos = VisVector_cl(world.x + at.x, world.y + at.y, world.z + at.z, 1.0f);
-    mGunnerEntity->SetPosition(mGunnerWorldPos);
-    mGunnerEntity->SetRotationMatrix(body * VisMath_cl::EulerToMatrix(yaw * 360.0f / TWO_PI, 0.0f, 0.0f));
+    mGunner.mEntity->SetPosition(mGunnerWorldPos);
+    mGunner.mEntity->SetRotationMatrix(body * VisMath_cl::EulerToMatrix(yaw * 360.0f / TWO_PI, 0.0f, 0.0f));
 }
 
 void cTankAI::UpdateTurretBones(const VisVector_cl& bodySwing)

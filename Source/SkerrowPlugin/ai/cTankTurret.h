@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class cSettingsGroup;
+class VisBaseEntity_cl;
 
 // One turret's motion limits as a land vehicle class gives them; angles in radians.
 struct cTankTurretSetting
@@ -66,3 +67,16 @@ struct cTankWheelBones
 
 // Wraps an angle into (-pi, pi].
 float WrapTurretAngle(float angle);
+
+// The gunner figure of a vehicle: the scene owns the entity; the vehicle frees it when the
+// vehicle goes, or when asked.
+struct cTankGunnerFigure
+{
+    cTankGunnerFigure() = default;
+    cTankGunnerFigure(const cTankGunnerFigure&) = delete;
+    cTankGunnerFigure& operator=(const cTankGunnerFigure&) = delete;
+    ~cTankGunnerFigure() { Release(); }
+    void Release();
+
+    VisBaseEntity_cl* mEntity = nullptr;
+};
