@@ -101,6 +101,15 @@ void cArtilleryAI::SetupFromModel()
         return;
     (void)SetMeshFromModelFile();
     FindBones();
+    ApplyFireSwitches();
+    const cArtilleryClass* gunClass = GetArtilleryClass();
+    if (gunClass && gunClass->mRemoveFromSceneAfterKilled)
+        AddRemovalFlags(REMOVAL_REMOVE);
+    ResetTurretAngles();
+}
+
+void cArtilleryAI::ApplyFireSwitches()
+{
     GetWeapons().SetPrimaryFireEnabled(true);
     const cArtilleryClass* gunClass = GetArtilleryClass();
     if (gunClass && gunClass->mNeedInfantryToOperate)
@@ -110,9 +119,6 @@ void cArtilleryAI::SetupFromModel()
         GetWeapons().SetSecondaryFireEnabled(false);
         GetWeapons().EnableAll(false);
     }
-    if (gunClass && gunClass->mRemoveFromSceneAfterKilled)
-        AddRemovalFlags(REMOVAL_REMOVE);
-    ResetTurretAngles();
 }
 
 void cArtilleryAI::ResetTurretAngles()
@@ -142,6 +148,9 @@ void cArtilleryAI::OnDeserializationCallback()
 {
     cAiUnit::OnDeserializationCallback();
     RemoveDriverComponent();
+    // The activation armed every weapon of the action mode; the gun starts as its class says.
+    if (!Vision::IsInEditor())
+        ApplyFireSwitches();
 }
 
 void cArtilleryAI::ReloadPhysics()

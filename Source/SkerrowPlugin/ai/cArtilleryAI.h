@@ -66,6 +66,8 @@ protected:
 
 private:
     void ResetTurretAngles();
+    // Primary fire on, or every weapon silent for a gun that needs its crew.
+    void ApplyFireSwitches();
 
     float mCurrentYaw = 0.0f;
     float mTargetYaw = 0.0f;
