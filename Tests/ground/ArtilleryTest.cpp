@@ -238,6 +238,7 @@ TEST_F(Artillery, TheBonesShowTheYawAndAPitchStoppedAtTheVerticalLimit)
         bone.mName = name;
         model.mBones.push_back(bone);
     }
+    model.mBones[1].mPosition = VisVector_cl(0.0f, 0.0f, 30.0f);
     VSmartPtr<VDynamicMesh> mesh(new VDynamicMesh(model.mPath.AsChar(), model));
     gun->SetMesh(mesh.GetPtr());
     gun->FindBones();
@@ -259,4 +260,8 @@ TEST_F(Artillery, TheBonesShowTheYawAndAPitchStoppedAtTheVerticalLimit)
     ASSERT_TRUE(pose->GetBoneTransformationMatrix(1, turret));
     EXPECT_TRUE(base.GetRotation().IsEqual(VisMath_cl::EulerToMatrix(90.0f, 0.0f, 0.0f), 1e-4f));
     EXPECT_TRUE(turret.GetRotation().IsEqual(VisMath_cl::EulerToMatrix(90.0f, 0.0f, 60.0f), 1e-4f));
+    // The weapons fire from the turret bone.
+    const VisVector_cl muzzle = gun->GetWeaponWorldMatrix(0).GetTranslation();
+    EXPECT_NEAR(muzzle.x, at.x, 1e-3f);
+    EXPECT_NEAR(muzzle.z, at.z + 30.0f, 1e-3f);
 }

@@ -700,6 +700,8 @@ private:
 public:
     // The driver component goes: a unit that must never be moved by its driver.
     void RemoveDriverComponent() { mDriverRecord.Remove(); }
+    // The matrix a weapon on that turret fires from; the unit's own without turrets.
+    virtual const VisMatrix4x4_cl& GetWeaponWorldMatrix(int turret) { return GetCachedWorldMatrix(); }
 
 protected:
     // Runs at the end of every respawn, before the respawn subscriptions fire.

@@ -45,6 +45,7 @@ public:
     void ReleaseWeaponAttachPoint(int) override { ResetTurretAim(); }
     // The turret bone's world matrix (the base bone's without one), once a frame.
     const VisMatrix4x4_cl& GetTurretWorldMatrix();
+    const VisMatrix4x4_cl& GetWeaponWorldMatrix(int) override { return GetTurretWorldMatrix(); }
 
     // One step: the turret turns while a selected weapon is enabled, the barrel follows.
     void ThinkAlive() override;

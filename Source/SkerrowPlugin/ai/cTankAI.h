@@ -79,6 +79,7 @@ public:
     bool IsWeaponAttachPointAimed(int attachPoint) const override { return IsAimedToFire(attachPoint); }
     void AimWeaponAttachPoint(const VisVector_cl& point, int attachPoint) override { AimTurretsAt(point, attachPoint); }
     void ReleaseWeaponAttachPoint(int attachPoint) override { ResetTurretAim(attachPoint); }
+    const VisMatrix4x4_cl& GetWeaponWorldMatrix(int turret) override { return GetCachedWorldMatrix(turret); }
 
 private:
     cTankTurret mTurrets[MAX_TURRETS];

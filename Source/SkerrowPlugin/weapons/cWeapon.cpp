@@ -854,7 +854,7 @@ void cWeapon::UpdateMuzzleTransform()
     if (!mOwner)
         return;
     mPrevMuzzleWorld = mMuzzleWorld;
-    mMuzzleWorld = mOwner->GetCachedWorldMatrix().TransformPoint(mShootPosition);
+    mMuzzleWorld = mOwner->GetWeaponWorldMatrix(mTurretIndex).TransformPoint(mShootPosition);
     mMuzzleWorld.w = 1.0f;
 }
 
