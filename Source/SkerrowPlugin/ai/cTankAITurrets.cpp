@@ -154,12 +154,13 @@ void cTankAI::SetTurretClassValues(const cTankTurretClassValues& values)
 
 const cTankTurretClassValues& cTankAI::GetTurretClassValues()
 {
-    if (!mTurretClassSet)
+    // Asked before the unit has its class, the defaults answer and the class is read later.
+    const cEntityClass* entityClass = mTurretClassSet ? nullptr : GetEntityClass();
+    if (entityClass)
     {
         mTurretClassSet = true;
-        const cEntityClass* entityClass = GetEntityClass();
         cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
-        if (entityClass && settings && entityClass->GetSettingsKey()[0] != '\0')
+        if (settings && entityClass->GetSettingsKey()[0] != '\0')
             mTurretClass.Load(settings->GetGroup(entityClass->GetSettingsKey()));
     }
     return mTurretClass;
