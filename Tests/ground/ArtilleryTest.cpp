@@ -265,3 +265,31 @@ TEST_F(Artillery, TheBonesShowTheYawAndAPitchStoppedAtTheVerticalLimit)
     EXPECT_NEAR(muzzle.x, at.x, 1e-3f);
     EXPECT_NEAR(muzzle.z, at.z + 30.0f, 1e-3f);
 }
+
+TEST_F(Artillery, TheWeaponsAimThroughTheTurret)
+{
+    cArtilleryAI* gun = Gun("Round");
+    cAiUnit* unit = gun;
+    unit->AimWeaponAttachPoint(AtBearing(gun, 45.0f), 0);
+    EXPECT_FALSE(unit->IsWeaponAttachPointAimed(0));
+    for (int step = 0; step < 20; ++step)
+        gun->ThinkAlive();
+    EXPECT_TRUE(unit->IsWeaponAttachPointAimed(0));
+    unit->ReleaseWeaponAttachPoint(0);
+    EXPECT_EQ(gun->GetRequestedYaw(), 0.0f);
+
+    // A gun resting across its body goes back to its rest angle, never out of its arc.
+    cArtilleryAI* across = Gun("Arc");
+    for (int step = 0; step < 20; ++step)
+    {
+        across->AimTurretsAt(AtBearing(across, 60.0f));
+        across->ThinkAlive();
+    }
+    across->ResetTurretAim();
+    for (int step = 0; step < 40; ++step)
+    {
+        across->ThinkAlive();
+        ASSERT_GE(across->GetCurrentYaw(), 45.0f * DEG - 1e-5f);
+    }
+    EXPECT_NEAR(across->GetCurrentYaw(), 90.0f * DEG, 1e-4f);
+}

@@ -380,3 +380,19 @@ TEST_F(TankTurrets, TheGunnerSeatTurnsWithTheTurretAboutItsPivot)
     const VisVector_cl placed = tank->GetGunnerEntity()->GetPosition();
     EXPECT_NEAR(placed.y, seat.y, 1e-4f);
 }
+
+TEST_F(TankTurrets, TheWeaponsAimThroughTheTurretTheyAreMountedOn)
+{
+    cTankAI* tank = TankWithTurret(90.0f, -1.0f);
+    cAiUnit* unit = tank;
+    unit->AimWeaponAttachPoint(AtBearing(tank, 90.0f), 0);
+    EXPECT_FALSE(unit->IsWeaponAttachPointAimed(0)) << "the turret has yet to turn";
+    EXPECT_TRUE(unit->IsWeaponAttachPointAimed(1)) << "no such turret: the body aims";
+    for (int step = 0; step < 20; ++step)
+        tank->UpdateTurrets();
+    EXPECT_TRUE(unit->IsWeaponAttachPointAimed(0));
+    // Released, the turret goes home.
+    unit->ReleaseWeaponAttachPoint(0);
+    EXPECT_EQ(tank->GetTurret(0)->mRequestedYaw, 0.0f);
+    EXPECT_FALSE(unit->IsWeaponAttachPointAimed(0));
+}

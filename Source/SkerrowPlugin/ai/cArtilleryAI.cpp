@@ -221,6 +221,12 @@ void cArtilleryAI::AimTurretsAt(const VisVector_cl& point)
     }
 }
 
+void cArtilleryAI::ResetTurretAim()
+{
+    const cArtilleryClass* gunClass = GetArtilleryClass();
+    mRequestedYaw = gunClass ? gunClass->mTurretDefaultAngle : 0.0f;
+}
+
 bool cArtilleryAI::IsAimedToFire() const
 {
     return std::fabs(WrapTurretAngle(mTargetYaw - mCurrentYaw)) < AIMED_TOLERANCE;

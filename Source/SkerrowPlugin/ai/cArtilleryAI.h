@@ -37,7 +37,8 @@ public:
     // True when the last aim point's bearing is within 0.05 rad of the turret's yaw: a
     // target outside the arc never counts.
     bool IsAimedToFire() const;
-    void ResetTurretAim() { mRequestedYaw = 0.0f; }
+    // Back to the rest angle: the body's forward axis may lie outside a limited arc.
+    void ResetTurretAim();
     // A set pitch ends the automatic pitch for good.
     void SetTurretPitch(float angle);
     bool IsWeaponAttachPointAimed(int) const override { return IsAimedToFire(); }
