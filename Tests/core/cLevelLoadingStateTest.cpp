@@ -132,10 +132,10 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
     EXPECT_STREQ(cLevelLoadingState::GetLevelSceneName(), "data\\level\\outpost\\outpost");
     // The level's thirty-six, and the bullets and debris entities the pools made once its scene was in.
     EXPECT_EQ(CountEntitiesOfType(cBullet::GetClassTypeId()), 665);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 36 + 665 + cDebrisLimiter::POOL_SIZE);
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 38 + 665 + cDebrisLimiter::POOL_SIZE);
     EXPECT_EQ(CountEntitiesOfType(cStaticBaseEntity::GetClassTypeId()), 1);
     EXPECT_EQ(CountEntitiesOfType(cIndestructibleStatic::GetClassTypeId()), 1);
-    EXPECT_EQ(CountEntitiesOfType(cBaseEntity::GetClassTypeId()), 24)
+    EXPECT_EQ(CountEntitiesOfType(cBaseEntity::GetClassTypeId()), 25)
         << "the three loose objects, the warehouse, the sixteen units, the three train cars and the cargo plane";
     EXPECT_EQ(loading->GetPreloadedAssetCount(), 1) << "checkpoint 0 preloads the second list";
     EXPECT_FLOAT_EQ(mission->mWaterHeight, cMission::NO_WATER_HEIGHT);
@@ -203,7 +203,7 @@ TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
     RunFrame();
     ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
     EXPECT_EQ(cNetworkManager::Instance()->GetState(), cNetworkManager::STATE_IN_GAME);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 36 + 665 + cDebrisLimiter::POOL_SIZE)
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 38 + 665 + cDebrisLimiter::POOL_SIZE)
         << "the level and its pooled bullets and debris stay for play";
     EXPECT_EQ(MyGameManager::GlobalManager().GetMission()->GetLevelStartCount(), 1);
 }

@@ -26,6 +26,12 @@ printf '%s\n' "$lost" | awk '
         }
     }
     END { exit (held && came) ? 0 : 1 }' || { echo "the second squad was not held back and let in" >&2; exit 1; }
+# The gun emplacement never leaves its place; the goat roams its meadow.
+printf '%s\n' "$lost" | awk '
+    $1 == "unit" && $3 == "Gun1" { guns++; if (gun == "") gun = $5 " " $6 " " $7; else if (gun != $5 " " $6 " " $7) moved = 1 }
+    $1 == "unit" && $3 == "Critter1" { goats++; places[$5 " " $6]++ }
+    END { n = 0; for (p in places) n++; exit (guns > 1 && !moved && goats > 1 && n > 1) ? 0 : 1 }' ||
+    { echo "the gun moved or the goat stood still" >&2; exit 1; }
 # A run without a level is still running when its frames end.
 "$game" --frames 30 | grep -q '^Mission result: running$' || { echo "an idle run reports no result" >&2; exit 1; }
 if "$game" --play >/dev/null 2>&1; then

@@ -709,4 +709,12 @@ private:
     // attach point's; the unit's own otherwise).
 public:
     virtual const VisMatrix4x4_cl& GetCachedWorldMatrix(int attachPoint) { return GetCachedWorldMatrix(); }
+    // ---- Hooks of the ground unit kinds (gun emplacements, critters) ----
+public:
+    // The driver component goes: a unit that must never be moved by its driver.
+    void RemoveDriverComponent() { mDriverRecord.Remove(); }
+
+protected:
+    // Runs at the end of every respawn, before the respawn subscriptions fire.
+    virtual void OnRespawned() {}
 };
