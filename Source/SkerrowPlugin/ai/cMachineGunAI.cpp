@@ -2,7 +2,7 @@
 
 #include "SkerrowModule.h"
 #include "ai/UnitArchiveFields.h"
-#include "ai/cWalkingDriver.h"
+#include "ai/cSimpleDriverWithAvoidance.h"
 #include "MyGameManager.h"
 #include "ai/cDriver.h"
 #include "ai/cEnterVehicleComponent.h"
@@ -34,9 +34,7 @@ V_END_VAR_TABLE
 
 cMachineGunAI::cMachineGunAI(int team, float range) : cAiUnit(team, range)
 {
-    // Soldiers walk their routes in straight lines on the ground until they get a driver
-    // that steers around others.
-    SetDriver(std::make_unique<cWalkingDriver>(*this));
+    SetDriver(std::make_unique<cSimpleDriverWithAvoidance>(*this));
 }
 
 void cMachineGunAI::Serialize(VArchive& archive)
@@ -402,4 +400,37 @@ cRefTargetEntity* cMachineGunAI::GetVehicleDependency() const
 {
     const cUnitDependencyComponent* record = mDependency.Get();
     return record ? record->mDependsOn.Get() : nullptr;
+}
+
+// Walking.
+
+cSimpleDriverWithAvoidance* cMachineGunAI::GetWalkingDriver() const
+{
+    return dynamic_cast<cSimpleDriverWithAvoidance*>(GetDriver());
+}
+
+void cMachineGunAI::SetFaceDirection(const VisVector_cl& direction)
+{
+    mFaceDirection = direction;
+    if (cSimpleDriverWithAvoidance* driver = GetWalkingDriver())
+        driver->SetFaceDirection(direction);
+}
+
+void cMachineGunAI::SetApplyFlags(int32_t flags)
+{
+    mApplyFlags = flags;
+    if (cSimpleDriverWithAvoidance* driver = GetWalkingDriver())
+        (void)driver->SetApplyFlags(flags);
+}
+
+void cMachineGunAI::RideCarrier()
+{
+    cSimpleDriverWithAvoidance* driver = GetWalkingDriver();
+    if (!driver || GetLifeState() == LIFE_DEAD)
+        return;
+    // Put on the carrier without a stop: the frame is taken now, where the unit stands.
+    if (!driver->GetCarrier())
+        driver->TakeCarrier();
+    driver->FollowCarrier();
+    driver->Update(cDriver::STEP_SECONDS);
 }

@@ -3,6 +3,7 @@
 #include "ai/cUnitDependencyComponent.h"
 
 class cAiArea;
+class cSimpleDriverWithAvoidance;
 class cHeliAI;
 class cMsgEnterVehicleKilledSoldier;
 class cMsgEnterVehicleStartSoldier;
@@ -98,7 +99,8 @@ public:
     void SetFirePermitted(bool on) { mFirePermitted = on ? 1 : 0; }
     float GetTargetAngle() const { return mTargetAngle; }
     const VisVector_cl& GetFaceDirection() const { return mFaceDirection; }
-    void SetFaceDirection(const VisVector_cl& direction) { mFaceDirection = direction; }
+    // The walking driver turns the unit this way.
+    void SetFaceDirection(const VisVector_cl& direction);
     // The primary weapon's target and firing flag.
     cRefTargetEntity* GetPrimaryWeaponTarget() const;
     bool IsPrimaryWeaponFiring() const;
@@ -110,7 +112,7 @@ public:
     // (this one too) as the armed or unarmed message; without a message it waits a step.
     void PublishMotion(const cInfantryMotion& motion, bool armed);
     // Apply flags of the driver (bit 0 position, 1 height, 2 turning); the driver kinds read them.
-    void SetApplyFlags(int32_t flags) { mApplyFlags = flags; }
+    void SetApplyFlags(int32_t flags);
     int32_t GetApplyFlags() const { return mApplyFlags; }
     bool GetTerrainPermission() const { return mTerrainPermission; }
     void SetTerrainPermission(bool allowed);
@@ -197,4 +199,10 @@ private:
     int32_t mEnterVehicleSlot = -1;
     int32_t mTransportSlot = -1;
     tComponentHandle<cUnitDependencyComponent> mDependency{this};
+
+    // Walking, riding and the animation tables.
+public:
+    // The carrier moved this step: the walking driver carries the unit along and steps it.
+    void RideCarrier();
+    cSimpleDriverWithAvoidance* GetWalkingDriver() const;
 };
