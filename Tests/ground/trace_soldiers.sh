@@ -18,7 +18,7 @@ for n in 1 2 3 4; do
     # Inside the field (600 x 400 around 2200, -800) and walking: the places spread over 50.
     printf '%s\n' "$lines" | awk -v name="Soldier$n" '
         { x = $5; y = $6
-          if (x < 1895 || x > 2505 || y < -1105 || y > -495) { print name " outside its field at " x ", " y; bad = 1 }
+          if (x < 1895 || x > 2505 || y < -1005 || y > -595) { print name " outside its field at " x ", " y; bad = 1 }
           if (NR == 1 || x < xmin) xmin = x; if (NR == 1 || x > xmax) xmax = x
           if (NR == 1 || y < ymin) ymin = y; if (NR == 1 || y > ymax) ymax = y }
         END { if (xmax - xmin < 50 && ymax - ymin < 50) { print name " did not walk"; bad = 1 }
