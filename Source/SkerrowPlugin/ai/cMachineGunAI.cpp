@@ -1,6 +1,7 @@
 #include "ai/cMachineGunAI.h"
 
 #include "SkerrowModule.h"
+#include "ai/InfantryAnimationTables.h"
 #include "ai/UnitArchiveFields.h"
 #include "ai/cSimpleDriverWithAvoidance.h"
 #include "MyGameManager.h"
@@ -65,6 +66,7 @@ void cMachineGunAI::OnDeserializationCallback()
 {
     cAiUnit::OnDeserializationCallback();
     SetupFsmComponents();
+    BuildBehaviourActionTable();
 }
 
 bool cMachineGunAI::SetLifeState(int state)
@@ -426,7 +428,8 @@ void cMachineGunAI::SetApplyFlags(int32_t flags)
 void cMachineGunAI::RideCarrier()
 {
     cSimpleDriverWithAvoidance* driver = GetWalkingDriver();
-    if (!driver || GetLifeState() == LIFE_DEAD)
+    // A soldier in a transport is placed by the transport step itself.
+    if (!driver || GetLifeState() == LIFE_DEAD || HasSoldierTransportRecord())
         return;
     // Put on the carrier without a stop: the frame is taken now, where the unit stands.
     if (!driver->GetCarrier())
