@@ -377,16 +377,30 @@ void cMachineGunAI::OnMsgSetSoldierTransportState(const cMsgSetSoldierTransportS
         SetSoldierTransportState(msg.mTransportState);
 }
 
+namespace
+{
+// The four texts reach the script only as string values; an absent one is "".
+template <class Msg>
+void RaiseVehicleEvent(cMachineGunAI& unit, const char* function, const Msg& msg)
+{
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    if (!mission)
+        return;
+    mission->PostScriptEvent(&unit, function, msg.mVehicleObjectKey.AsChar());
+    (void)mission->CallScriptFunction(function, "*ssss", msg.mVehicleObjectKey.AsChar(),
+                                      msg.mVehicleUnitScriptId.AsChar(), msg.mObjectKey.AsChar(),
+                                      msg.mUnitScriptId.AsChar());
+}
+}
+
 void cMachineGunAI::RaiseEnteredVehicle(const cMsgEnteredVehicle& msg)
 {
-    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-        mission->PostScriptEvent(this, "Event_EnteredVehicle", msg.mVehicleObjectKey.AsChar());
+    RaiseVehicleEvent(*this, "Event_EnteredVehicle", msg);
 }
 
 void cMachineGunAI::RaiseLeavedVehicle(const cMsgLeavedVehicle& msg)
 {
-    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-        mission->PostScriptEvent(this, "Event_LeavedVehicle", msg.mVehicleObjectKey.AsChar());
+    RaiseVehicleEvent(*this, "Event_LeavedVehicle", msg);
 }
 
 void cMachineGunAI::SetVehicleDependency(const cRefTargetEntity* vehicle)
