@@ -205,4 +205,10 @@ public:
     // The carrier moved this step: the walking driver carries the unit along and steps it.
     void RideCarrier();
     cSimpleDriverWithAvoidance* GetWalkingDriver() const;
+    static constexpr int32_t ANM_DIE = 7;
+    static constexpr int32_t DIE_BLEND_MODE = 4;
+    // Leaves whatever carries it, then falls as a ragdoll with the body's motion.
+    void Die() override;
+    // How the body goes at death: true to fall as a ragdoll (the kill effect shows otherwise).
+    bool ShouldBecomeRagdoll() const;
 };
