@@ -5,6 +5,8 @@
 #include "ai/cMachineGunAI.h"
 #include "ai/cSimpleDriverWithAvoidance.h"
 
+#include "Vision/VTransitionStateMachine.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,4 +71,42 @@ TEST_F(OutpostSoldiers, TheFieldSoldiersRoamInsideTheirAreaWithTheirFeetOnTheGro
         EXPECT_GT(w.travelled, 200.0f) << w.unit->GetScriptId().AsChar() << " hardly walked";
         EXPECT_GT(w.farthest, 50.0f) << w.unit->GetScriptId().AsChar() << " stayed where it stood";
     }
+}
+
+// The soldiers animate through their transition state machine: they start standing, and a
+// new animation blends in before the soldier counts as aimed.
+TEST_F(OutpostSoldiers, ANewAnimationBlendsInAndAimingWaitsForTheBlend)
+{
+    auto* soldier = dynamic_cast<cMachineGunAI*>(Unit("soldier_1"));
+    ASSERT_NE(soldier, nullptr);
+    VTransitionStateMachine* machine = soldier->GetTransitionStateMachine();
+    ASSERT_NE(machine, nullptr) << "a soldier with its model animates";
+    EXPECT_STREQ(machine->GetStateName(), "Gun_Idle1") << "the starting animation \"Stand\"";
+    EXPECT_TRUE(soldier->IsAimedToFire());
+
+    soldier->SetAnimState(5, 0);   // attack
+    soldier->ThinkAlive();
+    EXPECT_STREQ(machine->GetStateName(), "Gun_Attack");
+    EXPECT_FALSE(soldier->IsAimedToFire()) << "still blending";
+    EXPECT_FALSE(soldier->IsWeaponAttachPointAimed(0));
+    int steps = 1;
+    while (!soldier->IsAimedToFire() && steps < 100)
+    {
+        soldier->ThinkAlive();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 4) << "0.2 s of blend at 0.05 s a step";
+    // A request for animation 0 (an empty pool) keeps the animation that plays.
+    soldier->SetAnimState(0, 0);
+    soldier->ThinkAlive();
+    EXPECT_STREQ(machine->GetStateName(), "Gun_Attack");
+    // Reversed playback runs the control backwards.
+    soldier->SetAnimState(4, 1);
+    soldier->SetAnimSpeed(1.5f);
+    soldier->ThinkAlive();
+    for (int i = 0; i < 5; ++i)
+        soldier->ThinkAlive();
+    ASSERT_NE(machine->GetActiveControl(), nullptr);
+    EXPECT_STREQ(machine->GetStateName(), "Gun_Walk");
+    EXPECT_FLOAT_EQ(machine->GetActiveControl()->GetSpeed(), -1.5f);
 }

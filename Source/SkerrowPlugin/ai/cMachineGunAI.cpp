@@ -23,6 +23,7 @@
 #include "net/cNetworkManager.h"
 
 #include "Vision/VArchive.h"
+#include "Vision/VTransitionStateMachine.h"
 #include "Vision/VVarTableRegistration.h"
 
 #include <cmath>
@@ -67,6 +68,7 @@ void cMachineGunAI::OnDeserializationCallback()
     cAiUnit::OnDeserializationCallback();
     SetupFsmComponents();
     BuildBehaviourActionTable();
+    SetupAnimation();
 }
 
 bool cMachineGunAI::SetLifeState(int state)

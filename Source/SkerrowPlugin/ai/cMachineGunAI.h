@@ -4,6 +4,7 @@
 
 class cAiArea;
 class cSimpleDriverWithAvoidance;
+class VTransitionStateMachine;
 class cHeliAI;
 class cMsgEnterVehicleKilledSoldier;
 class cMsgEnterVehicleStartSoldier;
@@ -82,9 +83,9 @@ public:
     void SetAnimState(int32_t state, int32_t flags);
     // An animation is done one step after it was asked for (until the animation layer plays
     // real lengths). The records driving the unit age it once per step.
-    bool IsAnimStateDone() const { return mAnimAge >= 1; }
+    bool IsAnimStateDone() const;
     void AgeAnimation();
-    void UpdateAnimState() {}
+    void UpdateAnimState();
     // Until the behaviours' animation groups and transition tables exist: stand and 0.
     int32_t PickAnimState(int group) const;
     int32_t PickNextMainState(int selector) const;
@@ -211,4 +212,18 @@ public:
     void Die() override;
     // How the body goes at death: true to fall as a ragdoll (the kill effect shows otherwise).
     bool ShouldBecomeRagdoll() const;
+    // The transition state machine: made with the unit's animation, stepped by its think.
+    void SetupAnimation();
+    VTransitionStateMachine* GetTransitionStateMachine() const { return mTransitions.get(); }
+    // The starting animation's state, animation and AI main state; nothing for other values.
+    void ApplyStartingAnimation();
+    int32_t GetShownAnimState() const { return mShownAnimState; }
+    // Aiming waits while the skeleton blends into its new animation.
+    bool IsAimedToFire() const;
+    bool IsWeaponAttachPointAimed(int attachPoint) const override;
+    void ThinkAlive() override;
+
+private:
+    std::unique_ptr<VTransitionStateMachine> mTransitions;
+    int32_t mShownAnimState = 0;
 };

@@ -8,6 +8,8 @@
 #include "core/DebugLog.h"
 #include "weapons/cWeapon.h"
 
+#include "Vision/VTransitionStateMachine.h"
+
 #include <cmath>
 
 namespace
@@ -43,6 +45,15 @@ void cMachineGunAI::SetAnimState(int32_t state, int32_t flags)
         mAnimAge = 0;
     mAnimState = state;
     mAnimFlag = flags;
+}
+
+bool cMachineGunAI::IsAnimStateDone() const
+{
+    // Animations of a unit out of view do not run: they count as done once asked for a step.
+    if (!mTransitions || !WasVisibleInAnyLastFrame())
+        return mAnimAge >= 1;
+    const VisAnimControl_cl* control = mTransitions->GetActiveControl();
+    return !mTransitions->IsBlending() && (!control || control->IsEndReached());
 }
 
 void cMachineGunAI::AgeAnimation()
