@@ -44,6 +44,7 @@ void cMachineGunAI::Serialize(VArchive& archive)
     cAiUnit::Serialize(archive);
     if (archive.IsSaving())
     {
+        UpdateLegacySettingsKey();
         archive << static_cast<int32_t>(mStartingAnimation);
         return;
     }

@@ -222,6 +222,8 @@ public:
     bool IsAimedToFire() const;
     bool IsWeaponAttachPointAimed(int attachPoint) const override;
     void ThinkAlive() override;
+    // In the level editor: an old settings key becomes its base key with the skill it stood for.
+    void UpdateLegacySettingsKey();
 
 private:
     std::unique_ptr<VTransitionStateMachine> mTransitions;
