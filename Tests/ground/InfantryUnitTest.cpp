@@ -25,6 +25,8 @@ OutpostSoldier.EntityClass = Unit_Infantry
 SoldierBase.EntityClass = Unit_Infantry
 SoldierSmall.EntityClass = Unit_Infantry
 BazookaBase.EntityClass = Unit_Infantry
+InfantryBBoxSize.Enemy = 20/30/90
+InfantryBBoxSize.Player = 0/40/90
 )";
 
 class InfantryUnit : public AiUnitFixture
@@ -100,4 +102,26 @@ TEST_F(InfantryUnit, TheFireGateFollowsTheBehaviour)
                                behaviour == 24 || behaviour == 25;
         EXPECT_EQ(unit->IsFirePermitted(), permitted) << behaviour;
     }
+}
+
+TEST_F(InfantryUnit, TheCapsuleSizeComesFromItsSideOrFallsBackToTheModelBox)
+{
+    cUnitDesc enemyDesc;
+    enemyDesc.className = "cMachineGunAI";
+    enemyDesc.team = "Enemy";
+    auto* enemy = dynamic_cast<cMachineGunAI*>(MakeUnit(enemyDesc));
+    cUnitDesc friendDesc = enemyDesc;
+    friendDesc.team = "Friendly";
+    auto* friendly = dynamic_cast<cMachineGunAI*>(MakeUnit(friendDesc));
+    ASSERT_TRUE(enemy && friendly);
+    const VisVector_cl size = enemy->ComputeCollisionCapsuleSize();
+    EXPECT_FLOAT_EQ(size.x, 20.0f);
+    EXPECT_FLOAT_EQ(size.y, 30.0f);
+    EXPECT_FLOAT_EQ(size.z, 90.0f);
+    EXPECT_FLOAT_EQ(enemy->GetCollisionRadius(), 90.0f) << "the larger of x and z";
+    // The player's side has x = 0: the model's box stands in.
+    const VisVector_cl box = friendly->ComputeCollisionCapsuleSize();
+    EXPECT_FLOAT_EQ(box.x, friendly->GetModelBoxMax().x - friendly->GetModelBoxMin().x);
+    EXPECT_FLOAT_EQ(box.z, friendly->GetModelBoxMax().z - friendly->GetModelBoxMin().z);
+    EXPECT_NE(box.y, 40.0f);
 }

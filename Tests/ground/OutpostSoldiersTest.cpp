@@ -110,3 +110,46 @@ TEST_F(OutpostSoldiers, ANewAnimationBlendsInAndAimingWaitsForTheBlend)
     EXPECT_STREQ(machine->GetStateName(), "Gun_Walk");
     EXPECT_FLOAT_EQ(machine->GetActiveControl()->GetSpeed(), -1.5f);
 }
+
+// Dropped from the winch, a soldier falls until it is less than two collision radii above the
+// ground, then stands, takes its behaviour back and walks to the ground below.
+TEST_F(OutpostSoldiers, AWinchDroppedSoldierSettlesBelowTwoRadiiAndTakesItsBehaviourBack)
+{
+    auto* soldier = dynamic_cast<cMachineGunAI*>(Unit("soldier_2"));
+    ASSERT_NE(soldier, nullptr);
+    EnterPlay();
+    const int behaviour = soldier->GetStateMachine();
+    ASSERT_NE(behaviour, cAiUnit::BEHAVIOUR_NONE);
+    const float radius = soldier->GetCollisionRadius();
+    ASSERT_GT(radius, 0.0f);
+    const MyGameManager& game = MyGameManager::GlobalManager();
+    VisVector_cl at = soldier->GetPosition();
+    const float ground = game.GetTerrainHeight(at);
+
+    soldier->OnWinchPickUp();
+    EXPECT_EQ(soldier->GetWinchState(), behaviour + 1);
+    EXPECT_EQ(soldier->GetStateMachine(), cAiUnit::BEHAVIOUR_NONE);
+    at.z = ground + 3.0f * radius;
+    soldier->SetPosition(at);
+    soldier->OnWinchDrop();
+    EXPECT_EQ(soldier->GetWinchState(), behaviour + 1 + cMachineGunAI::WINCH_DROPPED);
+    const int dropped = CountEvents("InfantryDropped");
+    struct cRow
+    {
+        float heightInRadii;
+        bool settled;
+    };
+    for (const cRow row : {cRow{3.0f, false}, cRow{2.0f, false}, cRow{1.9f, true}})
+    {
+        at.z = ground + row.heightInRadii * radius;
+        soldier->SetPosition(at);
+        soldier->ThinkAlive();
+        EXPECT_EQ(soldier->GetWinchState() == 0, row.settled) << row.heightInRadii << " radii up";
+    }
+    EXPECT_EQ(soldier->GetStateMachine(), behaviour);
+    EXPECT_EQ(CountEvents("InfantryDropped"), dropped + 1);
+    const cDriver* driver = soldier->GetDriver();
+    ASSERT_NE(driver, nullptr);
+    ASSERT_EQ(driver->GetRoute().GetCount(), 2u);
+    EXPECT_NEAR(driver->GetRoute().GetPoint(1)->mPosition.z, ground, 1e-3f);
+}

@@ -224,8 +224,20 @@ public:
     void ThinkAlive() override;
     // In the level editor: an old settings key becomes its base key with the skill it stood for.
     void UpdateLegacySettingsKey();
+    // The collision capsule's size: the side's "InfantryBBoxSize" vector, or the model's box
+    // when that vector's x is not above 0.
+    VisVector_cl ComputeCollisionCapsuleSize() const;
+    float GetCollisionRadius() const;
+    // The winch: picked up it remembers its behaviour; dropped it falls until it stands.
+    void OnWinchPickUp() override;
+    void OnWinchDrop() override;
+    int32_t GetWinchState() const { return mWinchState; }
+    static constexpr int32_t WINCH_DROPPED = 100;
 
 private:
     std::unique_ptr<VTransitionStateMachine> mTransitions;
     int32_t mShownAnimState = 0;
+    int32_t mWinchState = 0;   // 0 free; behaviour + 1 while carried; + 100 once dropped
+    // Stands the dropped soldier on the ground once it is low enough.
+    void SettleAfterWinchDrop();
 };

@@ -92,6 +92,7 @@ bool cMachineGunAI::IsWeaponAttachPointAimed(int) const { return IsAimedToFire()
 
 void cMachineGunAI::ThinkAlive()
 {
+    SettleAfterWinchDrop();
     if (!mTransitions)
         return;
     UpdateAnimState();
