@@ -119,9 +119,9 @@ TEST_F(InfantryUnit, TheCapsuleSizeComesFromItsSideOrFallsBackToTheModelBox)
     EXPECT_FLOAT_EQ(size.y, 30.0f);
     EXPECT_FLOAT_EQ(size.z, 90.0f);
     EXPECT_FLOAT_EQ(enemy->GetCollisionRadius(), 90.0f) << "the larger of x and z";
-    // The player's side has x = 0: the model's box stands in.
+    // The player's side has x = 0: the model's box stands in; without a model there is none.
     const VisVector_cl box = friendly->ComputeCollisionCapsuleSize();
-    EXPECT_FLOAT_EQ(box.x, friendly->GetModelBoxMax().x - friendly->GetModelBoxMin().x);
-    EXPECT_FLOAT_EQ(box.z, friendly->GetModelBoxMax().z - friendly->GetModelBoxMin().z);
-    EXPECT_NE(box.y, 40.0f);
+    EXPECT_EQ(box.x, 0.0f);
+    EXPECT_EQ(box.y, 0.0f) << "not the settings' 40";
+    EXPECT_EQ(box.z, 0.0f);
 }

@@ -122,6 +122,10 @@ TEST_F(OutpostSoldiers, AWinchDroppedSoldierSettlesBelowTwoRadiiAndTakesItsBehav
     ASSERT_NE(behaviour, cAiUnit::BEHAVIOUR_NONE);
     const float radius = soldier->GetCollisionRadius();
     ASSERT_GT(radius, 0.0f);
+    // The outpost gives no capsule size: the soldier model's box stands in.
+    const VisVector_cl lo = soldier->GetModelBoxMin();
+    const VisVector_cl hi = soldier->GetModelBoxMax();
+    EXPECT_FLOAT_EQ(radius, std::fmax(hi.x - lo.x, hi.z - lo.z));
     const MyGameManager& game = MyGameManager::GlobalManager();
     VisVector_cl at = soldier->GetPosition();
     const float ground = game.GetTerrainHeight(at);
