@@ -242,3 +242,26 @@ TEST_F(SimpleDriver, ApplyFlagsDecideMovingAndTurning)
         EXPECT_NEAR(forward.x, c.turns ? 1.0f : 0.0f, 1e-4f) << "flags " << c.flags;
     }
 }
+
+TEST_F(SimpleDriver, AUnitPutElsewhereFromOutsideWalksOnFromWhereItStands)
+{
+    cAiUnit* unit = nullptr;
+    cFramedDriver* driver = Walker(VisVector_cl(0.0f, 0.0f, 0.0f), 20.0f, 4, false, &unit);
+    ASSERT_NE(driver, nullptr);
+    for (uint32_t frame = 0; frame < 4; ++frame)
+    {
+        driver->mFrame = frame;
+        driver->Update(cDriver::STEP_SECONDS);
+    }
+    ASSERT_NEAR(unit->GetPosition().x, 4.0f, 1e-4f);
+    // A script teleport moves the entity, not the driver.
+    unit->Teleport(VisVector_cl(300.0f, 50.0f, 0.0f));
+    for (uint32_t frame = 4; frame < 6; ++frame)
+    {
+        driver->mFrame = frame;
+        driver->Update(cDriver::STEP_SECONDS);
+        EXPECT_GT(unit->GetPosition().x, 300.0f - 1e-3f) << "frame " << frame << ": never back at the old place";
+        EXPECT_NEAR(unit->GetPosition().y, 50.0f, 0.05f) << "heading for the far point again";
+    }
+    EXPECT_NEAR(unit->GetPosition().x, 302.0f, 1e-2f);
+}

@@ -19,6 +19,8 @@ namespace
 {
 constexpr float PI = 3.14159265f;
 constexpr float MIN_TURN_SPEED_SQUARED = 0.01f;
+// Farther than this from where the driver put it, the unit was placed from outside.
+constexpr float PLACEMENT_TOLERANCE = 0.1f;
 
 bool IsFinite3(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -34,6 +36,28 @@ cSimpleDriverWithAvoidance::cSimpleDriverWithAvoidance(cAiUnit& owner) : cDriver
 {
     // Ids are handed out after construction; the parity is taken again once the unit has one.
     mParity = static_cast<int32_t>(owner.GetNetId() & 1u);
+    VisVector_cl here = owner.GetPosition();
+    here.w = 1.0f;
+    SetLastPosition(here);
+    mPreviousStepPosition = here;
+    mStepPosition = here;
+}
+
+void cSimpleDriverWithAvoidance::FollowOutsidePlacement()
+{
+    if (!mPlaced)
+        return;
+    const VisVector_cl body = GetOwner().GetPhysicsPosition();
+    const float dx = body.x - mPlacedAt.x;
+    const float dy = body.y - mPlacedAt.y;
+    const float dz = body.z - mPlacedAt.z;
+    if (!(dx * dx + dy * dy + dz * dz > PLACEMENT_TOLERANCE * PLACEMENT_TOLERANCE) || !IsFinite3(body))
+        return;
+    const VisVector_cl here(body.x - mPositionOffset.x, body.y - mPositionOffset.y, body.z - mPositionOffset.z, 1.0f);
+    SetLastPosition(here);
+    mPreviousStepPosition = here;
+    mStepPosition = here;
+    mPlaced = false;
 }
 
 uint32_t cSimpleDriverWithAvoidance::CurrentFrame() const
@@ -143,6 +167,7 @@ int32_t cSimpleDriverWithAvoidance::GetCandidateVelocities(VisVector_cl* out, in
 void cSimpleDriverWithAvoidance::Steer(float)
 {
     cAiUnit& unit = GetOwner();
+    FollowOutsidePlacement();
     mParity = static_cast<int32_t>(unit.GetNetId() & 1u);
     const bool carried = GetCarrier() != nullptr;
     float dt = STEP_SECONDS;
@@ -222,8 +247,10 @@ void cSimpleDriverWithAvoidance::ApplyMovement(const VisVector_cl& position, con
     {
         // Placed outright: a kinematic move would arrive only after the next physics step, and
         // the arrival check reads the body's place this step.
-        unit.SetPosition(VisVector_cl(position.x + mPositionOffset.x, position.y + mPositionOffset.y,
-                                      position.z + mPositionOffset.z, 1.0f));
+        mPlacedAt = VisVector_cl(position.x + mPositionOffset.x, position.y + mPositionOffset.y,
+                                 position.z + mPositionOffset.z, 1.0f);
+        unit.SetPosition(mPlacedAt);
+        mPlaced = true;
     }
     if (IsFinite3(velocity))
         SetMotionVelocity(velocity);

@@ -75,4 +75,10 @@ private:
     VisVector_cl mPreviousStepPosition{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mStepPosition{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mPositionOffset{0.0f, 0.0f, 0.0f, 1.0f};
+    // Where the driver last put the unit's body, to notice a unit placed from outside.
+    bool mPlaced = false;
+    VisVector_cl mPlacedAt{0.0f, 0.0f, 0.0f, 1.0f};
+    // A unit put elsewhere than the driver left it starts again from where it stands.
+    void FollowOutsidePlacement();
+
 };
