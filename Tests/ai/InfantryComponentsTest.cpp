@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <vector>
 
 namespace
@@ -118,7 +119,24 @@ struct cStateCase
     int32_t main;
     int32_t anim;     // -1: not checked
     int32_t flag;     // -1: not checked
+    // Where the behaviour's tables draw at random: every state and animation the draw may give.
+    std::set<int32_t> mainDraws = {};
+    std::set<int32_t> animDraws = {};
 };
+
+void ExpectState(const cMachineGunAI& unit, const cStateCase& c)
+{
+    if (c.mainDraws.empty())
+        EXPECT_EQ(unit.GetAiMainState(), c.main) << testing::PrintToString(c);
+    else
+        EXPECT_EQ(c.mainDraws.count(unit.GetAiMainState()), 1u) << unit.GetAiMainState() << testing::PrintToString(c);
+    if (!c.animDraws.empty())
+        EXPECT_EQ(c.animDraws.count(unit.GetAnimState()), 1u) << unit.GetAnimState() << testing::PrintToString(c);
+    else if (c.anim >= 0)
+        EXPECT_EQ(unit.GetAnimState(), c.anim) << testing::PrintToString(c);
+    if (c.flag >= 0)
+        EXPECT_EQ(unit.GetAnimFlag(), c.flag) << testing::PrintToString(c);
+}
 
 // Every helicopter transport state that executes, in order.
 std::vector<int32_t> gExecutedHeliStates;
@@ -136,16 +154,17 @@ void PrintTo(const cStateCase& c, std::ostream* os) { *os << "state " << c.start
 TEST_F(InfantryComponents, UnarmedStatesFollowTheirTable)
 {
     const cStateCase cases[] = {
-        {0, false, 1, 0, 1, 2},     // stands: the stand animation
+        // Stands: the stand animation, then the behaviour's next state for standing.
+        {0, false, 1, 0, 1, 2, {8, 6}, {1, 2, 3}},
         {0, true, 1, 1, -1, -1},    // a route: it moves
         {1, false, 1, 0, -1, 2},    // no route: it stands
         {3, true, 1, 7, 19, 4},     // kneeling, then up
         {6, false, 1, 6, 14, 4},    // kneels down ...
         {6, false, 2, 3, 14, 4},    // ... and kneels once the animation is done
-        {7, false, 2, 0, 22, 4},    // up from kneeling
+        {7, false, 2, 0, 22, 4, {4, 6}},   // up from kneeling
         {8, false, 1, 4, -1, -1},
         {9, false, 2, 5, 23, 4},
-        {10, false, 2, 0, 24, 4},
+        {10, false, 2, 0, 24, 4, {8, 6}},
         {22, false, 1, 24, 34, 2},  // lying idle, not moving: gets up
         {22, true, 1, 22, 34, 2},
         {23, false, 1, 0, -1, -1},
@@ -166,11 +185,7 @@ TEST_F(InfantryComponents, UnarmedStatesFollowTheirTable)
             Walk(*unit, 200.0f);
         for (int i = 0; i < c.steps; ++i)
             MotionStep();
-        EXPECT_EQ(unit->GetAiMainState(), c.main) << testing::PrintToString(c);
-        if (c.anim >= 0)
-            EXPECT_EQ(unit->GetAnimState(), c.anim) << testing::PrintToString(c);
-        if (c.flag >= 0)
-            EXPECT_EQ(unit->GetAnimFlag(), c.flag) << testing::PrintToString(c);
+        ExpectState(*unit, c);
         unit->Free();
     }
 }
@@ -178,7 +193,7 @@ TEST_F(InfantryComponents, UnarmedStatesFollowTheirTable)
 TEST_F(InfantryComponents, ArmedStatesFollowTheirTable)
 {
     const cStateCase cases[] = {
-        {0, false, 1, 0, 1, 2},
+        {0, false, 1, 0, 1, 2, {8, 6}, {1, 2, 3}},
         {0, true, 1, 1, -1, -1},
         {6, false, 1, 3, 14, 4},    // one step without a firing weapon
         {7, false, 1, 7, -1, 4},    // sets no animation of its own
@@ -203,11 +218,7 @@ TEST_F(InfantryComponents, ArmedStatesFollowTheirTable)
             Walk(*unit, 200.0f);
         for (int i = 0; i < c.steps; ++i)
             MotionStep();
-        EXPECT_EQ(unit->GetAiMainState(), c.main) << testing::PrintToString(c);
-        if (c.anim >= 0)
-            EXPECT_EQ(unit->GetAnimState(), c.anim) << testing::PrintToString(c);
-        if (c.flag >= 0)
-            EXPECT_EQ(unit->GetAnimFlag(), c.flag) << testing::PrintToString(c);
+        ExpectState(*unit, c);
         unit->Free();
     }
 }

@@ -75,7 +75,8 @@ TEST_F(OutpostAiBehaviour, APatrolWalksFromRandomPointToRandomPointOfItsPostPaus
         RunFrame();
         const VisVector_cl place = guard->GetPosition();
         ASSERT_LT(FromPostCentre(place), 400.0f + 1.0f) << "stays in its post, frame " << frame;
-        ASSERT_NEAR(place.z, game.GetGroundHeight(place), 1e-2f) << "walks on the ground, frame " << frame;
+        // Between two moves the walker is shown halfway, on the chord of the curved ground.
+        ASSERT_NEAR(place.z, game.GetGroundHeight(place), 0.2f) << "walks on the ground, frame " << frame;
         const bool hasRoute = !driver.GetRoute().IsEmpty();
         if (hasRoute)
         {

@@ -94,6 +94,13 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
     ASSERT_NE(circler, nullptr);
     EXPECT_TRUE(circler->IsOfType(cHeliAI::GetClassTypeId()));
     enemies.insert(circler);
+    // The soldiers roaming their field.
+    for (const char* roamer : {"soldier_1", "soldier_2", "soldier_3", "soldier_4"})
+    {
+        cAiUnit* soldier = Unit(roamer);
+        ASSERT_NE(soldier, nullptr) << roamer;
+        enemies.insert(soldier);
+    }
     EXPECT_EQ(TeamList(1), enemies);
     EXPECT_EQ(TeamList(14),
               (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2"), Unit("corridor_walker")}));

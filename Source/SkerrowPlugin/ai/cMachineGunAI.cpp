@@ -1,8 +1,9 @@
 #include "ai/cMachineGunAI.h"
 
 #include "SkerrowModule.h"
+#include "ai/InfantryAnimationTables.h"
 #include "ai/UnitArchiveFields.h"
-#include "ai/cWalkingDriver.h"
+#include "ai/cSimpleDriverWithAvoidance.h"
 #include "MyGameManager.h"
 #include "ai/cDriver.h"
 #include "ai/cEnterVehicleComponent.h"
@@ -22,6 +23,7 @@
 #include "net/cNetworkManager.h"
 
 #include "Vision/VArchive.h"
+#include "Vision/VTransitionStateMachine.h"
 #include "Vision/VVarTableRegistration.h"
 
 #include <cmath>
@@ -34,9 +36,7 @@ V_END_VAR_TABLE
 
 cMachineGunAI::cMachineGunAI(int team, float range) : cAiUnit(team, range)
 {
-    // Soldiers walk their routes in straight lines on the ground until they get a driver
-    // that steers around others.
-    SetDriver(std::make_unique<cWalkingDriver>(*this));
+    SetDriver(std::make_unique<cSimpleDriverWithAvoidance>(*this));
 }
 
 void cMachineGunAI::Serialize(VArchive& archive)
@@ -44,6 +44,7 @@ void cMachineGunAI::Serialize(VArchive& archive)
     cAiUnit::Serialize(archive);
     if (archive.IsSaving())
     {
+        UpdateLegacySettingsKey();
         archive << static_cast<int32_t>(mStartingAnimation);
         return;
     }
@@ -67,6 +68,8 @@ void cMachineGunAI::OnDeserializationCallback()
 {
     cAiUnit::OnDeserializationCallback();
     SetupFsmComponents();
+    BuildBehaviourActionTable();
+    SetupAnimation();
 }
 
 bool cMachineGunAI::SetLifeState(int state)
@@ -377,16 +380,30 @@ void cMachineGunAI::OnMsgSetSoldierTransportState(const cMsgSetSoldierTransportS
         SetSoldierTransportState(msg.mTransportState);
 }
 
+namespace
+{
+// The four texts reach the script only as string values; an absent one is "".
+template <class Msg>
+void RaiseVehicleEvent(cMachineGunAI& unit, const char* function, const Msg& msg)
+{
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    if (!mission)
+        return;
+    mission->PostScriptEvent(&unit, function, msg.mVehicleObjectKey.AsChar());
+    (void)mission->CallScriptFunction(function, "*ssss", msg.mVehicleObjectKey.AsChar(),
+                                      msg.mVehicleUnitScriptId.AsChar(), msg.mObjectKey.AsChar(),
+                                      msg.mUnitScriptId.AsChar());
+}
+}
+
 void cMachineGunAI::RaiseEnteredVehicle(const cMsgEnteredVehicle& msg)
 {
-    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-        mission->PostScriptEvent(this, "Event_EnteredVehicle", msg.mVehicleObjectKey.AsChar());
+    RaiseVehicleEvent(*this, "Event_EnteredVehicle", msg);
 }
 
 void cMachineGunAI::RaiseLeavedVehicle(const cMsgLeavedVehicle& msg)
 {
-    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-        mission->PostScriptEvent(this, "Event_LeavedVehicle", msg.mVehicleObjectKey.AsChar());
+    RaiseVehicleEvent(*this, "Event_LeavedVehicle", msg);
 }
 
 void cMachineGunAI::SetVehicleDependency(const cRefTargetEntity* vehicle)
@@ -402,4 +419,38 @@ cRefTargetEntity* cMachineGunAI::GetVehicleDependency() const
 {
     const cUnitDependencyComponent* record = mDependency.Get();
     return record ? record->mDependsOn.Get() : nullptr;
+}
+
+// Walking.
+
+cSimpleDriverWithAvoidance* cMachineGunAI::GetWalkingDriver() const
+{
+    return dynamic_cast<cSimpleDriverWithAvoidance*>(GetDriver());
+}
+
+void cMachineGunAI::SetFaceDirection(const VisVector_cl& direction)
+{
+    mFaceDirection = direction;
+    if (cSimpleDriverWithAvoidance* driver = GetWalkingDriver())
+        driver->SetFaceDirection(direction);
+}
+
+void cMachineGunAI::SetApplyFlags(int32_t flags)
+{
+    mApplyFlags = flags;
+    if (cSimpleDriverWithAvoidance* driver = GetWalkingDriver())
+        (void)driver->SetApplyFlags(flags);
+}
+
+void cMachineGunAI::RideCarrier()
+{
+    cSimpleDriverWithAvoidance* driver = GetWalkingDriver();
+    // A soldier in a transport is placed by the transport step itself.
+    if (!driver || GetLifeState() == LIFE_DEAD || HasSoldierTransportRecord())
+        return;
+    // Put on the carrier without a stop: the frame is taken now, where the unit stands.
+    if (!driver->GetCarrier())
+        driver->TakeCarrier();
+    driver->FollowCarrier();
+    driver->Update(cDriver::STEP_SECONDS);
 }

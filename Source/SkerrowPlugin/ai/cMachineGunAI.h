@@ -3,6 +3,8 @@
 #include "ai/cUnitDependencyComponent.h"
 
 class cAiArea;
+class cSimpleDriverWithAvoidance;
+class VTransitionStateMachine;
 class cHeliAI;
 class cMsgEnterVehicleKilledSoldier;
 class cMsgEnterVehicleStartSoldier;
@@ -81,9 +83,9 @@ public:
     void SetAnimState(int32_t state, int32_t flags);
     // An animation is done one step after it was asked for (until the animation layer plays
     // real lengths). The records driving the unit age it once per step.
-    bool IsAnimStateDone() const { return mAnimAge >= 1; }
+    bool IsAnimStateDone() const;
     void AgeAnimation();
-    void UpdateAnimState() {}
+    void UpdateAnimState();
     // Until the behaviours' animation groups and transition tables exist: stand and 0.
     int32_t PickAnimState(int group) const;
     int32_t PickNextMainState(int selector) const;
@@ -98,7 +100,8 @@ public:
     void SetFirePermitted(bool on) { mFirePermitted = on ? 1 : 0; }
     float GetTargetAngle() const { return mTargetAngle; }
     const VisVector_cl& GetFaceDirection() const { return mFaceDirection; }
-    void SetFaceDirection(const VisVector_cl& direction) { mFaceDirection = direction; }
+    // The walking driver turns the unit this way.
+    void SetFaceDirection(const VisVector_cl& direction);
     // The primary weapon's target and firing flag.
     cRefTargetEntity* GetPrimaryWeaponTarget() const;
     bool IsPrimaryWeaponFiring() const;
@@ -110,7 +113,7 @@ public:
     // (this one too) as the armed or unarmed message; without a message it waits a step.
     void PublishMotion(const cInfantryMotion& motion, bool armed);
     // Apply flags of the driver (bit 0 position, 1 height, 2 turning); the driver kinds read them.
-    void SetApplyFlags(int32_t flags) { mApplyFlags = flags; }
+    void SetApplyFlags(int32_t flags);
     int32_t GetApplyFlags() const { return mApplyFlags; }
     bool GetTerrainPermission() const { return mTerrainPermission; }
     void SetTerrainPermission(bool allowed);
@@ -197,4 +200,44 @@ private:
     int32_t mEnterVehicleSlot = -1;
     int32_t mTransportSlot = -1;
     tComponentHandle<cUnitDependencyComponent> mDependency{this};
+
+    // Walking, riding and the animation tables.
+public:
+    // The carrier moved this step: the walking driver carries the unit along and steps it.
+    void RideCarrier();
+    cSimpleDriverWithAvoidance* GetWalkingDriver() const;
+    static constexpr int32_t ANM_DIE = 7;
+    static constexpr int32_t DIE_BLEND_MODE = 4;
+    // Leaves whatever carries it, then falls as a ragdoll with the body's motion.
+    void Die() override;
+    // How the body goes at death: true to fall as a ragdoll (the kill effect shows otherwise).
+    bool ShouldBecomeRagdoll() const;
+    // The transition state machine: made with the unit's animation, stepped by its think.
+    void SetupAnimation();
+    VTransitionStateMachine* GetTransitionStateMachine() const { return mTransitions.get(); }
+    // The starting animation's state, animation and AI main state; nothing for other values.
+    void ApplyStartingAnimation();
+    int32_t GetShownAnimState() const { return mShownAnimState; }
+    // Aiming waits while the skeleton blends into its new animation.
+    bool IsAimedToFire() const;
+    bool IsWeaponAttachPointAimed(int attachPoint) const override;
+    void ThinkAlive() override;
+    // In the level editor: an old settings key becomes its base key with the skill it stood for.
+    void UpdateLegacySettingsKey();
+    // The collision capsule's size: the side's "InfantryBBoxSize" vector, or the model's box
+    // when that vector's x is not above 0.
+    VisVector_cl ComputeCollisionCapsuleSize() const;
+    float GetCollisionRadius() const;
+    // The winch: picked up it remembers its behaviour; dropped it falls until it stands.
+    void OnWinchPickUp() override;
+    void OnWinchDrop() override;
+    int32_t GetWinchState() const { return mWinchState; }
+    static constexpr int32_t WINCH_DROPPED = 100;
+
+private:
+    std::unique_ptr<VTransitionStateMachine> mTransitions;
+    int32_t mShownAnimState = 0;
+    int32_t mWinchState = 0;   // 0 free; behaviour + 1 while carried; + 100 once dropped
+    // Stands the dropped soldier on the ground once it is low enough.
+    void SettleAfterWinchDrop();
 };

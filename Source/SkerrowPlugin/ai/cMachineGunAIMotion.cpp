@@ -1,10 +1,14 @@
 #include "ai/cMachineGunAI.h"
 
+#include "ai/InfantryAnimationTables.h"
 #include "ai/InfantryMotionStep.h"
 #include "ai/cAiArea.h"
 #include "ai/cDriver.h"
 #include "ai/cRoutePointList.h"
+#include "core/DebugLog.h"
 #include "weapons/cWeapon.h"
+
+#include "Vision/VTransitionStateMachine.h"
 
 #include <cmath>
 
@@ -43,15 +47,27 @@ void cMachineGunAI::SetAnimState(int32_t state, int32_t flags)
     mAnimFlag = flags;
 }
 
+bool cMachineGunAI::IsAnimStateDone() const
+{
+    // Animations of a unit out of view do not run: they count as done once asked for a step.
+    if (!mTransitions || !WasVisibleInAnyLastFrame())
+        return mAnimAge >= 1;
+    const VisAnimControl_cl* control = mTransitions->GetActiveControl();
+    return !mTransitions->IsBlending() && (!control || control->IsEndReached());
+}
+
 void cMachineGunAI::AgeAnimation()
 {
     if (mAnimAge < 1000000)
         ++mAnimAge;
 }
 
-int32_t cMachineGunAI::PickAnimState(int) const { return ANM_IDLE1; }
+int32_t cMachineGunAI::PickAnimState(int group) const { return InfantryPoolAnimation(GetStateMachine(), group); }
 
-int32_t cMachineGunAI::PickNextMainState(int) const { return 0; }
+int32_t cMachineGunAI::PickNextMainState(int selector) const
+{
+    return InfantryBehaviourAction(GetStateMachine(), selector);
+}
 
 int32_t cMachineGunAI::PickAimAnimState(int kind) const
 {
@@ -158,8 +174,12 @@ void cMachineGunAI::UpdateFirePermission()
     case 0: case 1: case 3: case 7: case 8: case 10: case 16: case 18: case 24: case 25:
         mFirePermitted = 1;
         break;
+    case 2: case 4: case 6: case 13: case 14: case 15: case 19: case 20: case 23:
+        mFirePermitted = 0;
+        break;
     default:
         mFirePermitted = 0;
+        DebugLog("Ehhez a state machine-hez nem tartozik CanFireInAiMainState ertek: %d\n", GetStateMachine());
         break;
     }
 }
@@ -180,8 +200,9 @@ void cMachineGunAI::SetFsmControlledState(const cInfantryMotion& motion)
 {
     mAiMainState = motion.mAiMainState;
     SetAnimState(motion.mAnimState, motion.mAnimFlag);
+    // The speed itself: a walking driver's own multiplier is only the ratio the records read.
     if (cDriver* driver = GetDriver())
-        driver->SetSpeedMultiplier(motion.mSpeedRatio);
+        driver->cDriver::SetSpeedMultiplier(motion.mSpeedRatio);
     mAnimSpeed = motion.mAnimSpeed;
 }
 

@@ -230,9 +230,14 @@ void EntityAttachments_UpdateChildren(std::vector<cEntityHandle>& roots, cRefTar
     {
         cRefTargetEntity* child = children[i].Get();
         cEntityAttachment* childRecord = child ? child->GetAttachment() : nullptr;
-        // Soldiers move with their carrier through their own driver.
-        if (!childRecord || dynamic_cast<cMachineGunAI*>(child))
+        if (!childRecord)
             continue;
+        // Soldiers move with their carrier through their own driver.
+        if (auto* soldier = dynamic_cast<cMachineGunAI*>(child))
+        {
+            soldier->RideCarrier();
+            continue;
+        }
         NormaliseAxes(record->mRelative);
         PlaceChild(*child, *childRecord, world * childRecord->mRelative);
     }

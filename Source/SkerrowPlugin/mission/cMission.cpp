@@ -1,5 +1,7 @@
 #include "mission/cMission.h"
 
+#include "ai/InfantryAnimationTables.h"
+
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/Vision.h"
@@ -161,6 +163,8 @@ void cMission::StartLevel(const cLevelRecord* level)
     // Relations a level's script added never carry into the next level.
     TeamRelation_Reset();
     HeliBehaviours_ResetLevelShared();
+    // Sequences found on the last level's models are not the next one's.
+    ClearInfantryAnimCache();
     ObjectGrid_Destroy();
     if (const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain())
     {
