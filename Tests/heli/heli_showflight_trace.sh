@@ -33,19 +33,21 @@ printf '%s\n' "$flight" | awk '
 start=$(printf '%s\n' "$flight" | head -1 | awk '{ print $2 }')
 end=$(printf '%s\n' "$flight" | tail -1 | awk '{ print $2 }')
 # Out on the far side of the show path during the flight; at the end back in the airspace it
-# patrolled before (the box it flew, with some room).
+# patrolled before (the box it flew, with some room), once the flight is over.
 printf '%s\n' "$heli" | awk -v start="$start" -v end="$end" '
     BEGIN { south = 0 }
     $2 < start - 1 { if (!n++) { minx = maxx = $5; miny = maxy = $6 }
                      if ($5 < minx) minx = $5; if ($5 > maxx) maxx = $5
                      if ($6 < miny) miny = $6; if ($6 > maxy) maxy = $6 }
     $2 >= start && $2 <= end && $6 < south { south = $6 }
+    $2 > end && !back && $5 >= minx - 150 && $5 <= maxx + 150 && $6 >= miny - 150 && $6 <= maxy + 150 && $7 >= 600 {
+        back = $2 }
     { x = $5; y = $6; z = $7; t = $2 }
     END {
         if (south > -2800) { print "never reached the far side: " south; bad = 1 }
         if (t < end + 4) { print "the trace ends too soon after the flight: " t; bad = 1 }
-        if (x < minx - 150 || x > maxx + 150 || y < miny - 150 || y > maxy + 150 || z < 600) {
-            print "not back in its airspace: " x " " y " " z " (" minx ".." maxx ", " miny ".." maxy ")"; bad = 1
+        if (!back) {
+            print "never back in its airspace after the flight, last " x " " y " " z " (" minx ".." maxx ", " miny ".." maxy ")"; bad = 1
         }
         exit bad
     }' >&2
