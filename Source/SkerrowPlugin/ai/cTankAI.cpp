@@ -2,6 +2,7 @@
 
 #include "SkerrowModule.h"
 #include "ai/UnitArchiveFields.h"
+#include "ai/cTankDriver.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
@@ -26,6 +27,7 @@ V_END_VAR_TABLE
 cTankAI::cTankAI(int team, float range) : cAiUnit(team, range)
 {
     mAlwaysRun = 1;
+    SetDriver(std::make_unique<cTankDriver>(*this));
 }
 
 void cTankAI::Serialize(VArchive& archive)
@@ -33,6 +35,7 @@ void cTankAI::Serialize(VArchive& archive)
     cAiUnit::Serialize(archive);
     if (archive.IsSaving())
     {
+        UpdateLegacySettingsKey();
         archive << static_cast<uint32_t>(mGunnerType);
         return;
     }
