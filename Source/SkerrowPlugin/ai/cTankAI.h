@@ -91,6 +91,8 @@ public:
     static bool MapLegacySettingsKey(const char* key, const char*& newKey, const char*& skillName, const char*& skill);
     // In the level editor: rewrites an old key into a current one plus a skill.
     void UpdateLegacySettingsKey();
+    // The tank's message slots (the driver's motion values).
+    static void RegisterMessages();
 
 private:
     float mBodyLength = DEFAULT_BODY_LENGTH;

@@ -424,6 +424,8 @@ void cTankDriver::ControlInput(float& v, float& h, float& distance)
     distance = 5000.0f;
 }
 
+void cTankDriver::OnSyncMessage(const cMsgTankSync&) { ++mSyncMessages; }
+
 void cTankDriver::AddPlayerTankMovementArea(cSplinePathArea* area)
 {
     if (!area)

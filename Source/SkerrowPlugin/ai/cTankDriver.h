@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class cMsgTankSync;
 class cPlayer;
 class cSplinePathArea;
 class cTankAI;
@@ -78,6 +79,10 @@ public:
     void SetAIDrive(bool on) { mAIDrive = on ? 1 : 0; }
     // The next ground probe reaches far down.
     void RequestFirstProbe() { mFirstProbe = 1; }
+
+    // A peer's motion values: taken by nobody, only counted.
+    void OnSyncMessage(const cMsgTankSync& msg);
+    uint32_t GetSyncMessageCount() const { return mSyncMessages; }
 
     // Player vehicles' keep-on-course: 0 inside (or nothing to keep to), 1 outside the player
     // tank movement areas with the way back and its length.
@@ -182,6 +187,7 @@ private:
     VisVector_cl mPosition{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mVelocityState{0.0f, 0.0f, 0.0f, 0.0f};
     uint32_t mProbeCount = 0;
+    uint32_t mSyncMessages = 0;
 };
 
 // Wraps an angle into (-pi, pi].
