@@ -695,4 +695,13 @@ private:
     float mAlarmRange = 0.0f;
     bool mAlarmCloseImpact = false;
     float mAreaQueryValue = 0.0f;
+
+    // ---- Hooks of the ground unit kinds (gun emplacements, critters) ----
+public:
+    // The driver component goes: a unit that must never be moved by its driver.
+    void RemoveDriverComponent() { mDriverRecord.Remove(); }
+
+protected:
+    // Runs at the end of every respawn, before the respawn subscriptions fire.
+    virtual void OnRespawned() {}
 };

@@ -731,6 +731,7 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
     SetChildObjectsVisible(true, true, false);
     if (!mBirthBuilding.IsEmpty())
         (void)AddBirthBuildingRecord();
+    OnRespawned();
     if (mRespawnSubscriptions)
         EventSubscriptions_Fire(*mRespawnSubscriptions);
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include "ai/cAiUnit.h"
+#include "ai/cTankTurret.h"
 #include "audio/cSoundInstance.h"
 #include "audio/cSoundParameter.h"
+
+#include <memory>
 
 class cTankClass;
 class cTankDriver;
@@ -115,4 +118,62 @@ private:
     VString mPlayedAnimation;
     float mPlayedAnimationSpeed = 0.0f;
     uint32_t mWinchState = 0;
+
+    // ---- Turrets, wheel bones and the gunner (cTankAITurrets.cpp) ----
+public:
+    static constexpr int MAX_TURRETS = cTankTurretClassValues::MAX_TURRETS;
+    // The turret records from the model's skeleton (one bone-less record without a mesh,
+    // skeleton or skeleton use), and the wheel bones; runs at setup and activation.
+    void FindTurretBones();
+    // The gunner figure on the first turret, at the end of loading.
+    void CreateGunner();
+    // One step of turret motion; the alive-think runs it.
+    void UpdateTurrets();
+    // True outside the turret table; otherwise the yaw is within 0.05 rad of the request.
+    bool IsAimedToFire(int turret) const;
+    // A negative turret index aims them all.
+    void AimTurretsAt(const VisVector_cl& point, int turret);
+    void ResetTurretAim(int turret);
+    // The barrel pitch as given, held for 5 steps against aiming.
+    void SetTurretPitch(float angle, int turret);
+    using cAiUnit::GetCachedWorldMatrix;
+    // The barrel's world matrix (the turret bone's without a barrel), once a frame; the
+    // unit's own for a bone-less turret and past the table.
+    const VisMatrix4x4_cl& GetCachedWorldMatrix(int turret);
+    void SetGunnerVisible(bool visible);
+    // The gunner figure leaves the scene (the vehicle's end).
+    void ReleaseGunner();
+    // Render frame: turret and barrel bones turned by the current angles, then the gunner
+    // placed with the body's swing (x, y).
+    void UpdateTurretBones(const VisVector_cl& bodySwing);
+    void PlaceGunner(const VisVector_cl& bodySwing);
+    VisVector_cl GetTurretPointInWorld(int turret, const VisVector_cl& localPoint) const;
+    int GetTurretCount() const { return mTurretCount; }
+    // Null past the table.
+    const cTankTurret* GetTurret(int turret) const;
+    int GetBaseBone() const { return mBaseBone; }
+    const cTankWheelBones* GetWheelBones() const { return mWheelBones.get(); }
+    cTankWheelBones* GetWheelBones() { return mWheelBones.get(); }
+    VisBaseEntity_cl* GetGunnerEntity() const { return mGunner.mEntity; }
+    const VString& GetGunnerModelPath() const { return mGunnerModelPath; }
+    const VisVector_cl& GetGunnerWorldPosition() const { return mGunnerWorldPos; }
+    // The class's turret values; until the class hands them over, they are read from the
+    // settings group of the unit's class key.
+    void SetTurretClassValues(const cTankTurretClassValues& values);
+    const cTankTurretClassValues& GetTurretClassValues();
+    // The weapons aim through the turrets.
+    bool IsWeaponAttachPointAimed(int attachPoint) const override { return IsAimedToFire(attachPoint); }
+    void AimWeaponAttachPoint(const VisVector_cl& point, int attachPoint) override { AimTurretsAt(point, attachPoint); }
+    void ReleaseWeaponAttachPoint(int attachPoint) override { ResetTurretAim(attachPoint); }
+
+private:
+    cTankTurret mTurrets[MAX_TURRETS];
+    int mTurretCount = 0;
+    int32_t mBaseBone = -1;
+    std::unique_ptr<cTankWheelBones> mWheelBones;
+    cTankGunnerFigure mGunner;
+    VString mGunnerModelPath;
+    VisVector_cl mGunnerWorldPos{0.0f, 0.0f, 0.0f, 1.0f};
+    cTankTurretClassValues mTurretClass;
+    bool mTurretClassSet = false;
 };

@@ -66,6 +66,8 @@ void cTankAI::OnDeserializationCallback()
 {
     cAiUnit::OnDeserializationCallback();
     MeasureBody();
+    FindTurretBones();
+    CreateGunner();
     cTankDriver* driver = GetTankDriver();
     if (driver && mForcedReachThreshold > 0.0f)
     {
@@ -226,6 +228,9 @@ void cTankAI::ThinkAlive()
         mAnimLoops = false;
     }
     UpdateAnimation();
+    UpdateTurrets();
+    // Headless there is no frame of its own: the bones and the gunner follow the step.
+    UpdateTurretBones(mSwing);
 
     const bool player = mLocalControllers[0] || mLocalControllers[1];
     if (player || (tankClass && tankClass->mEngineSoundEnabled))

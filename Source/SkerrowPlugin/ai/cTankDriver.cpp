@@ -114,9 +114,12 @@ void cTankDriver::Reset(bool full)
     // The motion is dropped with the base's.
     mCurrentSpeed = mLastSpeed = mSpeedChange = mTravelSpeed = 0.0f;
     TakeSettings();
-    mDirectMoveValue = 0.0f;
     mPosition = mTank->GetPhysicsPosition();
     mPosition.w = 1.0f;
+    mTank->AimTurretsAt(VisVector_cl(mPosition.x + mForward.x * 1000.0f, mPosition.y + mForward.y * 1000.0f,
+                                     mPosition.z, 1.0f),
+                        -1);
+    mDirectMoveValue = 0.0f;
     for (float& height : mCornerHeights)
         height = mPosition.z;
     mSteeringInput = cSteeringInput();
