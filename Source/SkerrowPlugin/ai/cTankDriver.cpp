@@ -255,6 +255,13 @@ void cTankDriver::Steer(float dtSeconds)
 
 void cTankDriver::Control(float& v, float& h, float& distance)
 {
+    if (!mClass)
+    {
+        v = 0.0f;
+        h = mHeading;
+        distance = 0.0f;
+        return;
+    }
     mHeading = TankDriver_Wrap(mHeading);
     mMoveHeading = TankDriver_Wrap(mMoveHeading);
     if (mStateFlags & STATE_DEAD)

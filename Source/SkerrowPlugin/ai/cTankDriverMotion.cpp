@@ -54,6 +54,8 @@ float SlopeFactor(float p, float start, float end, float mul)
 
 void cTankDriver::Dynamics(float a, float b, float c)
 {
+    if (!mClass)
+        return;
     const float dt = mStepTime;
     const float T = MaxTurnRate();
     const float S = mClass->mSpeedMax;
@@ -212,6 +214,8 @@ void cTankDriver::DriveCarLike(float s)
 
 void cTankDriver::Integrate()
 {
+    if (!mClass)
+        return;
     const float dt = mStepTime;
     if (mCurrentSpeed == 0.0f && mRestTimer > 0.0f && mHeading == mLastHeading)
     {
@@ -253,6 +257,8 @@ float cTankDriver::ProbeCorner(const VisVector_cl& corner, const cHeightMap* map
 
 void cTankDriver::AlignToGround()
 {
+    if (!mClass)
+        return;
     const float dt = mStepTime;
     const bool water = (mStateFlags & STATE_WATER) != 0;
     if (std::fabs(mTravelSpeed) < 0.01f && mRestTimer > 0.0f && std::fabs(mCurrentSpeed) < 1.0f &&
