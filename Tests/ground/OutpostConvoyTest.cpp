@@ -9,6 +9,8 @@
 #include "msggen/msGenTankSync.h"
 #include "player/cPlayer.h"
 
+#include "Vision/VisParticleEffect_cl.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -257,4 +259,33 @@ TEST_F(OutpostConvoy, TheEngineRpmFollowsTheSpeed)
     const float speed = tank->GetTankDriver()->GetCurrentSpeed();
     ASSERT_GT(speed, 10.0f);
     EXPECT_GT(tank->GetEngineRpm().GetValue(), 1000.0f);
+}
+
+// The convoy tanks throw up their class's dust while they drive: none at a stand or with the
+// model hidden, full from half their top speed; a dead tank's dust ends.
+TEST_F(OutpostConvoy, DrivingTanksThrowUpDust)
+{
+    struct cCase
+    {
+        float speed;
+        bool shown;
+        float intensity;
+    };
+    for (const cCase& c : {cCase{0.0f, true, 0.0f}, cCase{62.5f, true, 0.5f}, cCase{125.0f, true, 1.0f},
+                           cCase{250.0f, true, 1.0f}, cCase{250.0f, false, 0.0f}})
+        EXPECT_NEAR(cTankAI::DustIntensity(c.speed, 250.0f, c.shown), c.intensity, 1e-6f) << c.speed;
+
+    cTankAI* tank = Convoy(1);
+    ASSERT_NE(tank, nullptr);
+    EnterPlay();
+    for (int frame = 0; frame < 20; ++frame)
+        RunFrame();
+    VisParticleEffect_cl* dust = tank->GetDustEffect();
+    ASSERT_NE(dust, nullptr);
+    EXPECT_EQ(dust->GetParent(), tank);
+    EXPECT_GT(dust->GetIntensity(), 0.0f) << "it drives";
+    ASSERT_TRUE(tank->GetTankDriver()->GetCurrentSpeed() > 10.0f);
+    tank->Die();
+    EXPECT_EQ(tank->GetDustEffect(), nullptr);
+    EXPECT_TRUE(dust->IsFinished());
 }

@@ -5,6 +5,7 @@
 #include "ai/cTankDriver.h"
 
 #include "Vision/VArchive.h"
+#include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VVarTableRegistration.h"
 
 namespace

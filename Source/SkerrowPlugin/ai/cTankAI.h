@@ -96,6 +96,15 @@ public:
     void UpdateLegacySettingsKey();
     // The tank's message slots (the driver's motion values).
     static void RegisterMessages();
+    ~cTankAI() override;
+    // The class's ground (or water) dust, spawned once while alive and attached to the tank.
+    void EnsureDustEffect();
+    void ReleaseDustEffect();
+    // Twice the speed over the class's top speed, at most 1; 0 while the model is hidden.
+    static float DustIntensity(float speed, float speedMax, bool modelShown);
+    // Alpha and intensity by speed; far from the camera the dust pauses and stays behind.
+    void UpdateDust(float cameraDistanceSq);
+    VisParticleEffect_cl* GetDustEffect() const { return mDustEffect.GetPtr(); }
 
 private:
     float mBodyLength = DEFAULT_BODY_LENGTH;
@@ -118,6 +127,7 @@ private:
     VString mPlayedAnimation;
     float mPlayedAnimationSpeed = 0.0f;
     uint32_t mWinchState = 0;
+    VSmartPtr<VisParticleEffect_cl> mDustEffect;
 
     // ---- Turrets, wheel bones and the gunner (cTankAITurrets.cpp) ----
 public:

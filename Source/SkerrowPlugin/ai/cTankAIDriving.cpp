@@ -10,6 +10,7 @@
 
 #include "Physics/vPhysXActor.h"
 #include "Vision/VRecorder.h"
+#include "Vision/VisParticleEffect_cl.h"
 #include "Vision/Vision.h"
 
 #include <algorithm>
@@ -89,8 +90,11 @@ void cTankAI::LoadPhysics()
 void cTankAI::Die()
 {
     cAiUnit::Die();
+    ReleaseDustEffect();
     StopEngineSound();
 }
+
+cTankAI::~cTankAI() { ReleaseDustEffect(); }
 
 void cTankAI::MeasureBody()
 {
@@ -231,6 +235,11 @@ void cTankAI::ThinkAlive()
     UpdateTurrets();
     // Headless there is no frame of its own: the bones and the gunner follow the step.
     UpdateTurretBones(mSwing);
+
+    EnsureDustEffect();
+    const VisVector_cl view = game.GetViewPosition();
+    const VisVector_cl at = GetPosition();
+    UpdateDust((view.x - at.x) * (view.x - at.x) + (view.y - at.y) * (view.y - at.y) + (view.z - at.z) * (view.z - at.z));
 
     const bool player = mLocalControllers[0] || mLocalControllers[1];
     if (player || (tankClass && tankClass->mEngineSoundEnabled))
