@@ -90,6 +90,8 @@ public:
     void OnAnimationEnded() { mAnimationEnded = true; }
     void SetHasAnimationControl(bool has) { mHasAnimationControl = has; }
     uint32_t GetWinchState() const { return mWinchState; }
+    // The entity's game state, then the winch state; a loaded tank's driver stops where it stands.
+    void SerializeGameState(VArchive& archive) override;
     // Old settings keys of levels: the current key and the skill to set; false when the key stays.
     static bool MapLegacySettingsKey(const char* key, const char*& newKey, const char*& skillName, const char*& skill);
     // In the level editor: rewrites an old key into a current one plus a skill.

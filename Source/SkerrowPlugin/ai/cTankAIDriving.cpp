@@ -9,6 +9,7 @@
 #include "weapons/cWeapon.h"
 
 #include "Physics/vPhysXActor.h"
+#include "Vision/VArchive.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/Vision.h"
@@ -148,7 +149,7 @@ void cTankAI::AnimateRunningGear(float turn, float speed, float climbFactor)
     mWheelRolls[0] = std::fmod(mWheelRolls[0] - dt * speed * climbFactor * tankClass->mFrontWheelTurnSpeed, twoPi);
     const float rear = climbFactor > 1.0f ? speed * climbFactor : speed;
     mWheelRolls[1] = std::fmod(mWheelRolls[1] - dt * rear * tankClass->mRearWheelTurnSpeed, twoPi);
-    // The inner wheel of the turn steers less.
+    // The wheel on the outside of the turn steers less: the left one turning right.
     const float degrees = turn * 360.0f / twoPi;
     mWheelSteer[0] = turn < 0.0f ? degrees * 0.85f : degrees;
     mWheelSteer[1] = turn > 0.0f ? degrees * 0.85f : degrees;
@@ -279,6 +280,31 @@ void cTankAI::OnWinchDrop()
     cBaseEntity::OnWinchDrop();
     if (mWinchState != 0)
         mWinchState += WINCH_DROPPED;
+}
+
+void cTankAI::SerializeGameState(VArchive& archive)
+{
+    cAiUnit::SerializeGameState(archive);
+    if (archive.IsSaving())
+    {
+        archive << mWinchState;
+        return;
+    }
+    uint32_t winch = 0;
+    if (!archive.ReadU32(winch))
+        return;
+    // Free, carried (behaviour + 1) or dropped (behaviour + 101): anything else is no state.
+    const auto behaviours = static_cast<uint32_t>(BEHAVIOUR_COUNT);
+    const bool carried = winch >= 1 && winch <= behaviours;
+    const bool dropped = winch > WINCH_DROPPED && winch <= WINCH_DROPPED + behaviours;
+    if (winch != 0 && !carried && !dropped)
+    {
+        DebugLog("Land vehicle %s: winch state %u refused", GetObjectKey(), winch);
+        return;
+    }
+    mWinchState = winch;
+    if (cDriver* driver = GetDriver())
+        driver->Reset(true);
 }
 
 void cTankAI::UpdateAnimation()
