@@ -62,7 +62,8 @@ void cTankDriver::SetHeading(float heading)
 float cTankDriver::MaxTurnRate() const
 {
     const float turnMax = mClass ? mClass->mTurnMax : TankClass_Radians(90.0f);
-    return turnMax * (1.0f + mTank->GetTurnMaxModifier() / 100.0f);
+    // A turn skill of -100 % or less would leave nothing to divide by.
+    return std::max(turnMax * (1.0f + mTank->GetTurnMaxModifier() / 100.0f), cTankClass::MIN_DIVISOR);
 }
 
 cPlayer* cTankDriver::FirstController() const { return mTank->mLocalControllers[0]; }
