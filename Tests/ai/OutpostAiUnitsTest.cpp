@@ -101,6 +101,14 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
         ASSERT_NE(soldier, nullptr) << roamer;
         enemies.insert(soldier);
     }
+    // The convoy tanks driving the road loop.
+    for (const char* convoy : {"convoy_tank_1", "convoy_tank_2"})
+    {
+        cAiUnit* tank = Unit(convoy);
+        ASSERT_NE(tank, nullptr) << convoy;
+        EXPECT_TRUE(tank->IsOfType(cTankAI::GetClassTypeId()));
+        enemies.insert(tank);
+    }
     EXPECT_EQ(TeamList(1), enemies);
     EXPECT_EQ(TeamList(14),
               (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2"), Unit("corridor_walker")}));

@@ -9,6 +9,7 @@
 #include "ai/cPanicComponent.h"
 #include "ai/HeliMessages.h"
 #include "ai/InfantryMessages.h"
+#include "ai/cTankAI.h"
 #include "ai/RoamingBehaviours.h"
 #include "ai/PathBehaviours.h"
 #include "ai/BossAndHeliBehaviours.h"
@@ -216,4 +217,5 @@ void AiUnits_Register()
     BossAndHeliBehaviours_Register();
     InfantryMessages_Register();
     HeliMessages_Register();
+    cTankAI::RegisterMessages();
 }

@@ -2,8 +2,10 @@
 
 #include "SkerrowModule.h"
 #include "ai/UnitArchiveFields.h"
+#include "ai/cTankDriver.h"
 
 #include "Vision/VArchive.h"
+#include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VVarTableRegistration.h"
 
 namespace
@@ -26,6 +28,7 @@ V_END_VAR_TABLE
 cTankAI::cTankAI(int team, float range) : cAiUnit(team, range)
 {
     mAlwaysRun = 1;
+    SetDriver(std::make_unique<cTankDriver>(*this));
 }
 
 void cTankAI::Serialize(VArchive& archive)
@@ -33,6 +36,7 @@ void cTankAI::Serialize(VArchive& archive)
     cAiUnit::Serialize(archive);
     if (archive.IsSaving())
     {
+        UpdateLegacySettingsKey();
         archive << static_cast<uint32_t>(mGunnerType);
         return;
     }

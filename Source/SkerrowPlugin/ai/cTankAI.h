@@ -1,8 +1,13 @@
 #pragma once
 #include "ai/cAiUnit.h"
 #include "ai/cTankTurret.h"
+#include "audio/cSoundInstance.h"
+#include "audio/cSoundParameter.h"
 
 #include <memory>
+
+class cTankClass;
+class cTankDriver;
 
 // The land vehicle unit: tanks, carriers, cars, trucks, swimming vehicles and parked aircraft.
 class cTankAI : public cAiUnit
@@ -32,6 +37,99 @@ protected:
 
 private:
     bool mCrewVisible = false;
+
+    // Driving: the class, the driver, the body measures, swing, running gear, engine,
+    // animation and the winch.
+public:
+    static constexpr int ANIM_IDLE = 0;
+    static constexpr int ANIM_ATTACK = 1;
+    static constexpr int ANIM_ATTACK2 = 2;
+    static constexpr float DEFAULT_BODY_LENGTH = 80.0f;
+    static constexpr float DEFAULT_BODY_WIDTH = 40.0f;
+
+    cEntityClass* CreateEntityClass(const char* settingsKey) override;
+    const cTankClass* GetTankClass() const;
+    cTankDriver* GetTankDriver() const;
+    void OnDeserializationCallback() override;
+    void ThinkAlive() override;
+    void OnWinchPickUp() override;
+    void OnWinchDrop() override;
+    // The body of a living vehicle is kinematic: its driver places it.
+    void LoadPhysics() override;
+    void Die() override;
+    // Body length and width from the collision box (at least 10 and 5), 80 and 40 without.
+    void MeasureBody();
+    float GetBodyLength() const { return mBodyLength; }
+    float GetBodyWidth() const { return mBodyWidth; }
+    // The driver's swing offset of this step; the last two are kept for the render update.
+    void RecordSwing(float x, float y);
+    const VisVector_cl& GetSwing() const { return mSwing; }
+    const VisVector_cl& GetPreviousSwing() const { return mPreviousSwing; }
+    // Scrolls the tracks or rolls and steers the wheels (turn in radians per second).
+    void AnimateRunningGear(float turn, float speed, float climbFactor);
+    float GetTrackOffset(bool left) const { return left ? mTrackOffsets[0] : mTrackOffsets[1]; }
+    void SetTrackSurfaces(int left, int right);
+    float GetWheelRoll(bool front) const { return front ? mWheelRolls[0] : mWheelRolls[1]; }
+    float GetWheelSteer(bool left) const { return left ? mWheelSteer[0] : mWheelSteer[1]; }
+    // The engine's "rpm" from the body's speed, with the class's wobble.
+    float ComputeEngineRpm(float speed, float gameSeconds) const;
+    const cSoundParameter& GetEngineRpm() const { return mEngineRpm; }
+    const cSoundInstance& GetEngineSound() const { return mEngineSound; }
+    bool IsEngineSoundPlaying() const { return mEngineSoundPlaying; }
+    void StartEngineSound();
+    void StopEngineSound();
+    // "idle", "attack", "attack2": a weapon fires once per attack cycle of a skeletal model.
+    void UpdateAnimation();
+    // A script's animation: looping, at the speed.
+    void PlayAnimation(const char* name, float speed);
+    bool IsReadyToFire();
+    int GetAnimationState() const { return mAnimState; }
+    const VString& GetPlayedAnimation() const { return mPlayedAnimation; }
+    float GetPlayedAnimationSpeed() const { return mPlayedAnimationSpeed; }
+    // The model's animation reports the end of the running animation.
+    void OnAnimationEnded() { mAnimationEnded = true; }
+    void SetHasAnimationControl(bool has) { mHasAnimationControl = has; }
+    uint32_t GetWinchState() const { return mWinchState; }
+    // The entity's game state, then the winch state; a loaded tank's driver stops where it stands.
+    void SerializeGameState(VArchive& archive) override;
+    // Old settings keys of levels: the current key and the skill to set; false when the key stays.
+    static bool MapLegacySettingsKey(const char* key, const char*& newKey, const char*& skillName, const char*& skill);
+    // In the level editor: rewrites an old key into a current one plus a skill.
+    void UpdateLegacySettingsKey();
+    // The tank's message slots (the driver's motion values).
+    static void RegisterMessages();
+    ~cTankAI() override;
+    // The class's ground (or water) dust, spawned once while alive and attached to the tank.
+    void EnsureDustEffect();
+    void ReleaseDustEffect();
+    // Twice the speed over the class's top speed, at most 1; 0 while the model is hidden.
+    static float DustIntensity(float speed, float speedMax, bool modelShown);
+    // Alpha and intensity by speed; far from the camera the dust pauses and stays behind.
+    void UpdateDust(float cameraDistanceSq);
+    VisParticleEffect_cl* GetDustEffect() const { return mDustEffect.GetPtr(); }
+
+private:
+    float mBodyLength = DEFAULT_BODY_LENGTH;
+    float mBodyWidth = DEFAULT_BODY_WIDTH;
+    VisVector_cl mPreviousSwing{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mSwing{0.0f, 0.0f, 0.0f, 1.0f};
+    int mTrackSurfaces[2] = {-1, -1};
+    float mTrackOffsets[2] = {0.0f, 0.0f};
+    float mWheelRolls[2] = {0.0f, 0.0f};
+    float mWheelSteer[2] = {0.0f, 0.0f};
+    cSoundInstance mEngineSound;
+    cSoundParameter mEngineRpm{"rpm", &mEngineSound};
+    bool mEngineSoundPlaying = false;
+    int mAnimState = ANIM_IDLE;
+    int mAnimStarted = ANIM_ATTACK;
+    bool mAnimLoops = false;
+    bool mFireReady = false;
+    bool mHasAnimationControl = false;
+    bool mAnimationEnded = false;
+    VString mPlayedAnimation;
+    float mPlayedAnimationSpeed = 0.0f;
+    uint32_t mWinchState = 0;
+    VSmartPtr<VisParticleEffect_cl> mDustEffect;
 
     // ---- Turrets, wheel bones and the gunner (cTankAITurrets.cpp) ----
 public:

@@ -8,6 +8,7 @@
 #include "ai/cDriver.h"
 #include "ai/cHeliAI.h"
 #include "ai/cHeliDriver.h"
+#include "ai/cTankAI.h"
 #include "entities/BaseEntityLists.h"
 #include "entities/cBaseEntity.h"
 #include "mission/ScriptNameLookup.h"
@@ -427,6 +428,8 @@ void cMission::OnMsgStartAnimationSequence(const cMsgStartAnimationSequence& msg
     ForEachWithObjectKey(msg.mIdentifier, [&](VisBaseEntity_cl& entity) {
         if (auto* sequence = dynamic_cast<cAnimationSequence*>(&entity))
             sequence->Play(msg.mSequenceName.AsChar(), msg.mSpeed);
+        else if (auto* tank = dynamic_cast<cTankAI*>(&entity))
+            tank->PlayAnimation(msg.mSequenceName.AsChar(), msg.mSpeed);
     });
 }
 
