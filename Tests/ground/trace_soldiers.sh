@@ -15,10 +15,10 @@ for n in 1 2 3 4; do
         printf '%s\n' "$out" | head -40 >&2
         exit 1
     fi
-    # Inside the field (600 x 400 around 2200, -800) and walking: the places spread over 50.
+    # Inside the field (600 x 400 around -400, 2400) and walking: the places spread over 50.
     printf '%s\n' "$lines" | awk -v name="Soldier$n" '
         { x = $5; y = $6
-          if (x < 1895 || x > 2505 || y < -1005 || y > -595) { print name " outside its field at " x ", " y; bad = 1 }
+          if (x < -705 || x > -95 || y < 2195 || y > 2605) { print name " outside its field at " x ", " y; bad = 1 }
           if (NR == 1 || x < xmin) xmin = x; if (NR == 1 || x > xmax) xmax = x
           if (NR == 1 || y < ymin) ymin = y; if (NR == 1 || y > ymax) ymax = y }
         END { if (xmax - xmin < 50 && ymax - ymin < 50) { print name " did not walk"; bad = 1 }
