@@ -2,7 +2,7 @@
 
 #include "SkerrowModule.h"
 #include "ai/cAiActorClass.h"
-#include "ai/cWalkingDriver.h"
+#include "ai/cSimpleDriverWithAvoidance.h"
 
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VRecorder.h"
@@ -27,7 +27,7 @@ constexpr float BODY_OFFSET_Z = 12.0f;
 
 cCritterAI::cCritterAI(int team, float range) : cAiUnit(team, range)
 {
-    auto driver = std::make_unique<cWalkingDriver>(*this);
+    auto driver = std::make_unique<cSimpleDriverWithAvoidance>(*this);
     driver->SetMaxSpeed(MAX_SPEED);
     SetDriver(std::move(driver));
     mLastPosition = GetPosition();

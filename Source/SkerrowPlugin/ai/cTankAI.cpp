@@ -1,6 +1,7 @@
 #include "ai/cTankAI.h"
 
 #include "SkerrowModule.h"
+#include "ai/UnitHPChange.h"
 #include "ai/UnitArchiveFields.h"
 #include "ai/cTankDriver.h"
 
@@ -54,4 +55,9 @@ void cTankAI::SetCrewVisible(bool visible)
     // The crew figure is one of the tank's attached objects; until the tank builds it, the
     // flag is what the render side and the tests read.
     mCrewVisible = visible;
+}
+
+float cTankAI::ChangeHP(int percent, const VisVector_cl& position, bool fromPlayer)
+{
+    return UnitHP_Change(*this, percent, position, fromPlayer);
 }

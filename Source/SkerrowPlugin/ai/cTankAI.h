@@ -131,6 +131,11 @@ private:
     uint32_t mWinchState = 0;
     VSmartPtr<VisParticleEffect_cl> mDustEffect;
 
+public:
+    // The vehicles' HP change: a player's blow that brings the tank down counts toward the
+    // player's achievements, as for helicopters.
+    float ChangeHP(int percent, const VisVector_cl& position, bool fromPlayer) override;
+
     // ---- Turrets, wheel bones and the gunner (cTankAITurrets.cpp) ----
 public:
     static constexpr int MAX_TURRETS = cTankTurretClassValues::MAX_TURRETS;
