@@ -256,6 +256,72 @@ TEST_F(HeliPathMoveTest, PhysicsOffHoldsGroup15UntilTheFlightStops)
     EXPECT_EQ(mHeli->GetCollisionGroup(), 15) << "a saved 0 stays unrestored";
 }
 
+// A flight blended from a physics-off flight: once the blend is over the old flight stops,
+// and the end of the new one restores the group found before either.
+TEST_F(HeliPathMoveTest, ABlendEndsTheOldFlightAndTheLastEndRestoresTheFirstGroup)
+{
+    const int before = mHeli->GetCollisionGroup();
+    ASSERT_NE(before, 15);
+    cHeliPathMove move;
+    move.SetHeli(mHeli);
+    move.SetPaths(mLine.GetPtr(), nullptr, nullptr, 0.0f, true);
+    move.SetSpeed(200.0f, 0.0f);
+    move.BeginBlend(1.0f);
+    move.SetHeli(mHeli);
+    move.SetPaths(mBeside.GetPtr(), nullptr, nullptr, 0.0f, true);
+    move.SetSpeed(200.0f, 0.0f);
+    Run(move, 10);
+    EXPECT_EQ(mHeli->GetCollisionGroup(), 15);
+    Run(move, 11);
+    EXPECT_FLOAT_EQ(move.GetBlendWeight(), 1.0f);
+    EXPECT_EQ(mHeli->GetCollisionGroup(), 15) << "the new flight still flies without physics";
+    move.Reset();
+    EXPECT_EQ(mHeli->GetCollisionGroup(), before);
+
+    // A flight that names no path ends the one running instead of holding its place.
+    mHeli->StartPathMove(Order(mLine.GetPtr(), 200.0f));
+    ASSERT_TRUE(mHeli->IsPathMoveActive());
+    mHeli->StartPathMove(Order(nullptr, 200.0f));
+    EXPECT_FALSE(mHeli->IsPathMoveActive());
+}
+
+// Speeds and times no helicopter can fly are held to what it can: the flight stays on its
+// path with finite places.
+TEST_F(HeliPathMoveTest, ExtremeSpeedsAndTimesKeepTheFlightFinite)
+{
+    struct cCase
+    {
+        const char* name;
+        float speed, distance, flyTime, smoothTime;
+    };
+    const cCase cases[] = {
+        {"a huge speed", 1e30f, 0.0f, -1.0f, -1.0f},
+        {"a speed over a tiny distance", 300.0f, 1e-30f, -1.0f, -1.0f},
+        {"a tiny fly time", 300.0f, 0.0f, 1e-20f, 0.0f},
+        {"a tiny fly time with a long smoothing", 300.0f, 0.0f, 1e-20f, 1e30f},
+    };
+    for (const cCase& c : cases)
+    {
+        cHeliPathMove move;
+        move.SetHeli(mHeli);
+        move.SetPaths(mLine.GetPtr(), nullptr, nullptr, 0.0f, false);
+        if (c.distance != 0.0f)
+            move.SetSpeedByDistance(c.distance, c.speed);
+        else
+            move.SetSpeed(c.speed, 0.0f);
+        move.SetAcceleration(1e30f);
+        move.SetFlyTime(c.flyTime, c.smoothTime);
+        for (int i = 0; i < 40; ++i)
+        {
+            move.Update(DT);
+            const VisVector_cl at = move.GetPosition();
+            ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << c.name << " step " << i;
+            EXPECT_GE(at.x, -1.0f) << c.name;
+            EXPECT_LE(at.x, 1001.0f) << c.name;
+        }
+    }
+}
+
 // The driver flies the helicopter along the path: the first step puts the velocity at once,
 // and the helicopter keeps to the path at the flight's speed.
 TEST_F(HeliPathMoveTest, TheDriverFliesTheHelicopterAlongThePath)

@@ -225,6 +225,19 @@ TEST_F(MissionUnitMessages, APeerCommandsTheUnitsItRuns)
     cMsgSetHitBlink::sHandler(blink, nullptr);
     EXPECT_EQ(own->GetHitBlink(), 4);
     EXPECT_EQ(hosts->GetHitBlink(), 0);
+
+    // Collision reports of its own units go to the host; a joiner keeps none it is sent.
+    cMsgUnitCollisionEvent report;
+    report.mSenderPeer = 1;
+    report.mUnit = own->GetHandle();
+    report.mVictim = hosts->GetHandle();
+    cMsgUnitCollisionEvent::sHandler(report, nullptr);
+    EXPECT_EQ(Mission().GetUnitCollisionEventCount(), 1u) << "the host takes the report of the unit peer 1 runs";
+    PlayAsPeer(1);
+    report.mSenderPeer = 0;
+    report.mUnit = hosts->GetHandle();
+    cMsgUnitCollisionEvent::sHandler(report, nullptr);
+    EXPECT_EQ(Mission().GetUnitCollisionEventCount(), 1u) << "a joiner collects nothing";
 }
 
 // Who sends, by the function's class, the local-only flag and whether this peer hosts.

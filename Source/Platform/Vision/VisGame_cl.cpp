@@ -84,6 +84,11 @@ void VisGame_cl::FreeRemovedEntities()
     mFreeingEntities = false;
 }
 
+bool VisGame_cl::IsListed(const VisBaseEntity_cl* entity) const
+{
+    return entity && std::find(mEntities.begin(), mEntities.end(), entity) != mEntities.end();
+}
+
 VisBaseEntity_cl* VisGame_cl::GetEntity(int index) const
 {
     if (index < 0 || index >= GetEntityCount())

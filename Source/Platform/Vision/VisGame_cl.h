@@ -28,6 +28,9 @@ public:
     // are still listed.
     int GetEntityCount() const { return static_cast<int>(mEntities.size()); }
     VisBaseEntity_cl* GetEntity(int index) const;     // null outside the table
+    // Whether the entity is still in the table: for owners of plain entities that the scene's
+    // end may already have destroyed.
+    [[nodiscard]] bool IsListed(const VisBaseEntity_cl* entity) const;
     // The engine's per-step entity passes: every listed entity that is not freed and has
     // that function switched on, in creation order. Entities made during a pass wait for
     // the next one.

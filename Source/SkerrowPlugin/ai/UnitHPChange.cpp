@@ -5,6 +5,7 @@
 #include "ai/cAiUnit.h"
 #include "net/cPlatformManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -48,5 +49,5 @@ float UnitHP_Change(cAiUnit& unit, int percent, const VisVector_cl& position, bo
 void cAiUnit::SetDeathHPFraction(float fraction)
 {
     if (std::isfinite(fraction))
-        mDeathHPFraction = fraction;
+        mDeathHPFraction = std::clamp(fraction, 0.0f, 1.0f);
 }

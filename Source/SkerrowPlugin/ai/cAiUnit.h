@@ -700,7 +700,7 @@ private:
     // as brought down for the players' achievements (the mission's SetUnitDeathHPPercentage).
 public:
     float GetDeathHPFraction() const { return mDeathHPFraction; }
-    // A fraction that is no number is refused.
+    // Held to 0..1; a fraction that is no number is refused.
     void SetDeathHPFraction(float fraction);
 
 private:

@@ -14,6 +14,12 @@ namespace
 constexpr float STEP = 0.05f;
 constexpr float PI = 3.14159265358979f;
 constexpr int32_t SCRIPTED_COLLISION_GROUP = 15;
+// Bounds on what scripts and peers may ask of a flight: faster than this, or a timed flight
+// shorter than one step, is no flight the driver can follow.
+constexpr float MAX_PATH_SPEED = 100000.0f;
+constexpr float MIN_FLY_TIME = STEP;
+constexpr float MAX_FLIGHT_SECONDS = 3600.0f;
+constexpr float MIN_SPEED_DISTANCE = 1.0f;
 
 cHeliAI* Resolve(const cEntityHandle& handle) { return dynamic_cast<cHeliAI*>(handle.Get()); }
 
@@ -83,7 +89,11 @@ void cHeliPathMoveEntry::Start(VisPath_cl* move, VisPath_cl* look, VisPath_cl* u
     }
     mUpPath = up;
     if (!move)
+    {
+        // No path to fly: an entry that was flying stops rather than hold its last place.
+        Stop();
         return;
+    }
     cHeliAI* heli = Resolve(mHeli);
     if (!mActive && heli && turnPhysicsOff)
     {
@@ -312,7 +322,7 @@ void cHeliPathMoveEntry::Update(float dt)
             Stop();
             return;
         }
-        mParameter -= 1.0f;
+        mParameter -= std::floor(mParameter);
     }
     Evaluate(mParameter);
 }
@@ -327,10 +337,12 @@ void cHeliPathMove::SetPaths(VisPath_cl* move, VisPath_cl* look, VisPath_cl* up,
 void cHeliPathMove::SetSpeed(float speed, float blendTime)
 {
     cHeliPathMoveEntry& e = Current();
-    if (e.mFlyTime > 0.0f || !std::isfinite(speed))
+    if (e.mFlyTime > 0.0f || !std::isfinite(speed) || !std::isfinite(blendTime))
         return;
     if (!(e.mPathLength > 0.0f))
         return;
+    speed = std::clamp(speed, -MAX_PATH_SPEED, MAX_PATH_SPEED);
+    blendTime = std::min(blendTime, MAX_FLIGHT_SECONDS);
     const float nominal = STEP * speed / e.mPathLength;
     if (!(blendTime > 0.0f))
     {
@@ -352,9 +364,10 @@ void cHeliPathMove::SetSpeed(float speed, float blendTime)
 void cHeliPathMove::SetSpeedByDistance(float distance, float speed)
 {
     cHeliPathMoveEntry& e = Current();
-    if (e.mFlyTime > 0.0f || !std::isfinite(speed) || !std::isfinite(distance) || distance == 0.0f)
+    if (e.mFlyTime > 0.0f || !std::isfinite(speed) || !std::isfinite(distance) ||
+        std::fabs(distance) < MIN_SPEED_DISTANCE)
         return;
-    const float rate = speed / std::fabs(distance);
+    const float rate = std::clamp(speed, -MAX_PATH_SPEED, MAX_PATH_SPEED) / std::fabs(distance);
     const int32_t segments = distance < 0.0f ? e.mNodeCount - 1 : e.mNodeCount;
     if (segments <= 0)
         return;
@@ -366,7 +379,7 @@ void cHeliPathMove::SetSpeedByDistance(float distance, float speed)
 void cHeliPathMove::SetAcceleration(float acceleration)
 {
     if (std::isfinite(acceleration))
-        Current().mAcceleration = acceleration * STEP;
+        Current().mAcceleration = std::clamp(acceleration, -MAX_PATH_SPEED, MAX_PATH_SPEED) * STEP;
 }
 
 void cHeliPathMove::SetFlyTime(float flyTime, float smoothTime)
@@ -374,8 +387,10 @@ void cHeliPathMove::SetFlyTime(float flyTime, float smoothTime)
     if (!std::isfinite(flyTime) || !std::isfinite(smoothTime))
         return;
     cHeliPathMoveEntry& e = Current();
+    if (flyTime > 0.0f)
+        flyTime = std::clamp(flyTime, MIN_FLY_TIME, MAX_FLIGHT_SECONDS);
     e.mFlyTime = flyTime;
-    e.mSmoothTime = smoothTime;
+    e.mSmoothTime = std::clamp(smoothTime, 0.0f, MAX_FLIGHT_SECONDS);
     if (flyTime > 0.0f)
         e.mParameterSpeed = STEP / flyTime;
 }
@@ -422,6 +437,7 @@ void cHeliPathMove::BeginBlend(float seconds)
 
 void cHeliPathMove::Update(float dt)
 {
+    bool blendDone = false;
     if (mBlendTimeLeft > 0.0f && dt > 0.0f)
     {
         // A remainder within float error of the step counts as spent.
@@ -430,10 +446,24 @@ void cHeliPathMove::Update(float dt)
             left = 0.0f;
         mBlendWeight = left <= 0.0f ? 1.0f : 1.0f - (1.0f - mBlendWeight) * left / (left + dt);
         mBlendTimeLeft = left;
+        blendDone = left <= 0.0f;
     }
     for (cHeliPathMoveEntry& entry : mEntries)
         if (entry.IsActive())
             entry.Update(dt);
+    if (blendDone)
+    {
+        // The flight blended from ends; the group it found before any scripted flight is the
+        // one to restore when the new flight ends.
+        cHeliPathMoveEntry& old = mEntries[1 - mCurrentIndex];
+        cHeliPathMoveEntry& now = Current();
+        if (old.mSavedCollisionGroup != 0 && now.mSavedCollisionGroup != 0)
+        {
+            now.mSavedCollisionGroup = old.mSavedCollisionGroup;
+            old.mSavedCollisionGroup = 0;
+        }
+        old.Stop();
+    }
 }
 
 void cHeliPathMove::Reset()

@@ -215,15 +215,8 @@ VisBaseEntity_cl* CreateRotorHead(const char* model, const VisVector_cl& positio
 // The scene may have destroyed a head already when the level ends before the helicopter.
 void FreeRotorHead(VisBaseEntity_cl*& head)
 {
-    if (!head)
-        return;
-    VisGame_cl& game = Vision::Game();
-    for (int i = 0; i < game.GetEntityCount(); ++i)
-        if (game.GetEntity(i) == head)
-        {
-            head->Free();
-            break;
-        }
+    if (head && Vision::Game().IsListed(head))
+        head->Free();
     head = nullptr;
 }
 

@@ -63,7 +63,8 @@ void cMachineGunAI::OnWinchDrop()
 {
     cBaseEntity::OnWinchDrop();
     // Dropped while carried: falls until it stands; a drop without a pick-up changes nothing more.
-    if (mWinchState <= 0 || mWinchState > WINCH_DROPPED)
+    // A soldier that died on the hook stays dead: the stand-up below is a respawn.
+    if (mWinchState <= 0 || mWinchState > WINCH_DROPPED || !IsAlive())
         return;
     mWinchState += WINCH_DROPPED;
     Respawn(GetPosition(), GetRotationMatrix());

@@ -135,6 +135,8 @@ public:
     // The vehicles' HP change: a player's blow that brings the tank down counts toward the
     // player's achievements, as for helicopters.
     float ChangeHP(int percent, const VisVector_cl& position, bool fromPlayer) override;
+    // The gunner figure shows with the living, active tank only.
+    void SetActive(bool active) override;
 
     // ---- Turrets, wheel bones and the gunner (cTankAITurrets.cpp) ----
 public:

@@ -93,6 +93,7 @@ void cTankAI::Die()
     cAiUnit::Die();
     ReleaseDustEffect();
     StopEngineSound();
+    SetGunnerVisible(false);
 }
 
 cTankAI::~cTankAI() { ReleaseDustEffect(); }

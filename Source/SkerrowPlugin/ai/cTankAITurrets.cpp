@@ -375,12 +375,19 @@ void cTankAI::CreateGunner()
 
 void cTankGunnerFigure::Release()
 {
-    if (mEntity)
+    // The scene's end may have destroyed the figure before the tank.
+    if (mEntity && Vision::Game().IsListed(mEntity))
         mEntity->Free();
     mEntity = nullptr;
 }
 
 void cTankAI::ReleaseGunner() { mGunner.Release(); }
+
+void cTankAI::SetActive(bool active)
+{
+    cAiUnit::SetActive(active);
+    SetGunnerVisible(active && IsAlive() && mGunnerType <= VISIBLE_GUNNER_TYPES);
+}
 
 void cTankAI::SetGunnerVisible(bool visible)
 {

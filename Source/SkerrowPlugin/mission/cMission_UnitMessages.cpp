@@ -498,10 +498,10 @@ void cMission::RegisterUnitMessageHandlers()
         if (cMission* mission = Mission(); mission && AcceptFromHost(msg, false))
             mission->OnMsgDeactivateAnimationSequence(msg);
     };
-    // A peer reports collisions of the units it runs, nobody else's.
+    // The host collects them; a peer reports collisions of the units it runs, nobody else's.
     cMsgUnitCollisionEvent::sHandler = [](cMsgUnitCollisionEvent& msg, VisBaseEntity_cl*) {
         const cBaseEntity* unit = dynamic_cast<const cAiUnit*>(msg.mUnit.Get());
-        if (cMission* mission = Mission(); mission && unit && SenderRuns(msg, *unit))
+        if (cMission* mission = Mission(); mission && mission->IsHost() && unit && SenderRuns(msg, *unit))
             mission->OnMsgUnitCollisionEvent(msg);
     };
     RegisterHeliPathMessageHandlers();
@@ -623,7 +623,8 @@ void cMission::OnMsgStartHeliMoveOnPath(const cMsgStartHeliMoveOnPath& msg)
     const cHeliAI::cPathMoveOrder order = OrderFrom(msg);
     ForEachNamed<64>(msg, msg.mHeliName, "StartHeliMoveOnPath", [&](cBaseEntity& entity) {
         auto* heli = dynamic_cast<cHeliAI*>(&entity);
-        if (!heli)
+        // A wreck flies no path.
+        if (!heli || !heli->IsAlive())
             return;
         if (!heli->IsActive())
             heli->SetActive(true);
@@ -643,7 +644,8 @@ void cMission::OnMsgStartHeliMoveOnPathNew(const cMsgStartHeliMoveOnPathNew& msg
     order.mMoveDistance = msg.mMoveDist;
     ForEachNamed<64>(msg, msg.mHeliName, "StartHeliMoveOnPathNew", [&](cBaseEntity& entity) {
         auto* heli = dynamic_cast<cHeliAI*>(&entity);
-        if (!heli)
+        // A wreck flies no path.
+        if (!heli || !heli->IsAlive())
             return;
         heli->SetActive(true);
         heli->StartPathMoveByDistance(order);

@@ -282,7 +282,9 @@ void cMission::CheckLandingEvents()
     const cPlayer* driving = GetDrivingPlayer();
     cHeliAI* playerHeli = driving ? dynamic_cast<cHeliAI*>(driving->GetControlledUnit()) : nullptr;
     bool playerOverABase = false;
+    // Landing may call the script, which may change the watches: decide first, act after.
     std::vector<size_t> spent;
+    std::vector<std::pair<cEntityHandle, cEntityHandle>> landings;
     for (size_t i = 0; i < mLandingWatches.size(); ++i)
     {
         const cAreaWatch& watch = mLandingWatches[i];
@@ -302,7 +304,7 @@ void cMission::CheckLandingEvents()
         if (!(at.z - area->GetPosition().z < heli->GetLandingHeightLimit()) || heli->GetFlyState() != cHeliAI::FLY_STEADY ||
             !(heli->GetRotorSpeed() > 0.0f) || !(speed < heli->GetLandingSpeedLimit()))
             continue;
-        heli->StartLandingInArea(area);
+        landings.emplace_back(cEntityHandle(heli), cEntityHandle(area));
         // A named unit's watch is spent; a base keeps its record.
         if (watch.mUnitRecord)
             spent.push_back(i);
@@ -311,6 +313,13 @@ void cMission::CheckLandingEvents()
         mLandingWatches.erase(mLandingWatches.begin() + static_cast<std::ptrdiff_t>(*it));
     if (playerHeli && !playerOverABase)
         playerHeli->ResetLandingHeightLimit();
+    for (const auto& [heliHandle, areaHandle] : landings)
+    {
+        cHeliAI* heli = dynamic_cast<cHeliAI*>(heliHandle.Get());
+        cAiArea* area = dynamic_cast<cAiArea*>(areaHandle.Get());
+        if (heli && area && heli->IsAlive())
+            heli->StartLandingInArea(area);
+    }
 }
 
 // ---- Health
