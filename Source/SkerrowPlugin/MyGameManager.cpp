@@ -726,6 +726,13 @@ void MyGameManager::ResetPlayersForLevel()
     if (mSettings)
         for (cPlayer& player : mPlayers)
             player.ReadSettings(*mSettings);
+    // Each level starts with the players' bindings rebuilt and their input blocked.
+    for (cPlayer& player : mPlayers)
+    {
+        if (player.GetDevice() == -1)
+            player.ReadControlSettings();
+        player.InitInput();
+    }
     if (mPlayerCount < 2)
         return;
     for (cPlayer& player : mPlayers)

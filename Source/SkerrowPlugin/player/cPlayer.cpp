@@ -4,6 +4,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
 #include "ai/cTankAI.h"
+#include "cGameState.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/cBaseEntity.h"
@@ -69,7 +70,12 @@ void ReadCurve(const cSettingsGroup& group, const char* key, cControlCurve& curv
 }
 }
 
-void cPlayer::PreThink() { VRecorder::Record("Player%d::PreThink", mIndex); }
+void cPlayer::PreThink()
+{
+    VRecorder::Record("Player%d::PreThink", mIndex);
+    if (mControlledUnit.Get() && cGameState::IsPlayState())
+        StepInput();
+}
 
 void cPlayer::PostThink()
 {
