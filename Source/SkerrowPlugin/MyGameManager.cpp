@@ -726,6 +726,14 @@ void MyGameManager::ResetPlayersForLevel()
     if (mSettings)
         for (cPlayer& player : mPlayers)
             player.ReadSettings(*mSettings);
+    if (mPlayerCount < 2)
+        return;
+    for (cPlayer& player : mPlayers)
+        player.Reset();
+}
+
+void MyGameManager::InitPlayersInput()
+{
     // Each level starts with the players' bindings rebuilt and their input blocked.
     for (cPlayer& player : mPlayers)
     {
@@ -733,10 +741,6 @@ void MyGameManager::ResetPlayersForLevel()
             player.ReadControlSettings();
         player.InitInput();
     }
-    if (mPlayerCount < 2)
-        return;
-    for (cPlayer& player : mPlayers)
-        player.Reset();
 }
 
 VString MyGameManager::GetPlayerHeliSettingsGroup() const
