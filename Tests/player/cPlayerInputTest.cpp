@@ -358,6 +358,33 @@ TEST_F(PlayerInput, FollowingABulletLeavesTheHelicopterWithoutSteeringOrFire)
         Key(key, false);
 }
 
+TEST_F(PlayerInput, TheDriversSeatFliesAndTheGunnersSeatOnlyAims)
+{
+    struct cCase
+    {
+        int role;
+        bool flies;
+    };
+    for (const cCase& c : {cCase{cPlayer::ROLE_ALL, true}, cCase{cPlayer::ROLE_DRIVER, true},
+                           cCase{cPlayer::ROLE_GUNNER, false}})
+    {
+        Player().SetRole(c.role);
+        Player().InitInput();
+        for (int key : {CT_KB_W, CT_KB_LEFT, CT_KB_UP})
+            Key(key, true);
+        std::vector<float> steer;
+        for (int step = 0; step < 2; ++step)
+            steer = Step();
+        EXPECT_EQ(steer[0] > 0.0f, c.flies) << c.role;
+        EXPECT_EQ(steer[3] > 0.0f, c.flies) << c.role;
+        // Either seat turns and raises the guns.
+        EXPECT_GT(steer[4], 0.0f) << c.role;
+        EXPECT_GT(steer[5], 0.0f) << c.role;
+        for (int key : {CT_KB_W, CT_KB_LEFT, CT_KB_UP})
+            Key(key, false);
+    }
+}
+
 TEST_F(PlayerInput, APlayerOwnsItsMapAndReturnsToItsConstructedStateWithoutIt)
 {
     static_assert(!std::is_copy_constructible_v<cPlayer> && !std::is_copy_assignable_v<cPlayer>);

@@ -472,6 +472,8 @@ void cPlayer::UpdateControls()
     // A followed bullet has the view: the helicopter takes no steering then.
     bool guided = GetFollowedBullet() != nullptr;
     bool cameraChange = false;
+    // The pilot camera's gunner views (its view kinds 2 and 3) come with that camera.
+    const bool gunnerView = false;
     if (guided)
         controllable = false;
     else if (controllable)
@@ -585,7 +587,7 @@ void cPlayer::UpdateControls()
         guided = false;
     }
 
-    if (gunner && !guided)
+    if ((!gunnerView || gunner) && !guided)
     {
         mSteer[5] = pitch;
         mSteer[4] = turn;
