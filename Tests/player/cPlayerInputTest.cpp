@@ -21,6 +21,10 @@ namespace
 // The default layout, with the movement of pad layout 1 on the left stick and a trigger.
 constexpr const char* SETTINGS = R"(
 Heli.EntityClass = Unit_Helicopter
+Heli.mWeaponNameSecondary = "Rocket,Rocket"
+Rocket.WeaponCategory = RocketLauncher
+Rocket.Secondary = 1
+Sound.WeaponSwitch = weapon_switch
 Sound.Boost = boost_on
 Sound.BoostEmpty = boost_empty
 Player.Control.Sensitivity = 100
@@ -383,6 +387,71 @@ TEST_F(PlayerInput, TheDriversSeatFliesAndTheGunnersSeatOnlyAims)
         for (int key : {CT_KB_W, CT_KB_LEFT, CT_KB_UP})
             Key(key, false);
     }
+}
+
+TEST_F(PlayerInput, AfterThirtySecondsWithoutInputTheUnitStopsRegenerating)
+{
+    mHeli->SetOriginalHP(1000.0f);
+    Deliver();
+    const float maximum = mHeli->GetMaxHP();
+    mHeli->SendSetHP(maximum / 2.0f);
+    Deliver();
+    // 610 idle steps are 30.5 s; then half a second of post-thinks gives nothing back.
+    for (int step = 0; step < 610; ++step)
+        Player().StepInput();
+    EXPECT_NEAR(Player().GetIdleTime(), 30.5f, 1e-3f);
+    for (int step = 0; step < 10; ++step)
+    {
+        Player().PostThink();
+        Step();
+    }
+    Deliver();
+    EXPECT_FLOAT_EQ(mHeli->GetHP(), maximum / 2.0f);
+    // A key pressed ends the idle time and the regeneration comes back.
+    Key(CT_KB_W, true);
+    Player().StepInput();
+    Key(CT_KB_W, false);
+    EXPECT_EQ(Player().GetIdleTime(), 0.0f);
+    for (int step = 0; step < 10; ++step)
+    {
+        Player().PostThink();
+        Step();
+    }
+    Deliver();
+    EXPECT_GT(mHeli->GetHP(), maximum / 2.0f);
+}
+
+TEST_F(PlayerInput, TheWeaponKeysStepThroughTheSecondaryGroupsWithACue)
+{
+    const cWeaponSet& rockets = mHeli->GetWeapons().GetSet(false);
+    ASSERT_EQ(rockets.mGroups.size(), 2u);
+    const int first = rockets.mSelectedGroups[0];
+    struct cCase
+    {
+        int key;
+        int selected;
+        int cues;
+    };
+    const cCase cases[] = {{CT_KB_1, 1 - first, 1}, {CT_KB_2, first, 2}, {CT_KB_2, 1 - first, 3}};
+    for (const cCase& c : cases)
+    {
+        Key(c.key, true);
+        // Held down, a weapon key counts once.
+        for (int step = 0; step < 3; ++step)
+            Step();
+        Key(c.key, false);
+        Step();
+        EXPECT_EQ(rockets.mSelectedGroups[0], c.selected) << c.key;
+        EXPECT_EQ(Player().GetWeaponSwitchSound().GetStartCount(), c.cues) << c.key;
+    }
+    // Without secondary weapons allowed the keys select nothing.
+    mHeli->GetWeapons().SetSecondaryWeaponsAllowed(false);
+    const int held = rockets.mSelectedGroups[0];
+    Key(CT_KB_1, true);
+    Step();
+    Key(CT_KB_1, false);
+    EXPECT_EQ(rockets.mSelectedGroups[0], held);
+    EXPECT_EQ(Player().GetWeaponSwitchSound().GetStartCount(), 3);
 }
 
 TEST_F(PlayerInput, APlayerOwnsItsMapAndReturnsToItsConstructedStateWithoutIt)

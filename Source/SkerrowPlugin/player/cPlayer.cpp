@@ -80,7 +80,7 @@ void cPlayer::PreThink()
 void cPlayer::PostThink()
 {
     VRecorder::Record("Player%d::PostThink", mIndex);
-    if (auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get()))
+    if (auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get()); unit && mIdleTime < IDLE_REGENERATION_LIMIT)
         unit->RegenerateHitPoints();
     mRocketMalfunction.Update(dynamic_cast<cAiUnit*>(mControlledUnit.Get()));
     if (mHud.IsElementShown(cPlayerHud::ELEMENT_ROCKET_MALFUNCTION) != mRocketMalfunction.IsWarningShown())

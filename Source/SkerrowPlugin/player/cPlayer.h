@@ -280,6 +280,9 @@ public:
     bool IsBoostCueArmed() const { return mBoostCueArmed; }
     const cSoundInstance& GetBoostSound() const { return mBoostSound; }
     const cSoundInstance& GetBoostEmptySound() const { return mBoostEmptySound; }
+    const cSoundInstance& GetWeaponSwitchSound() const { return mWeaponSwitchSound; }
+    // Past this long without input the unit stops regenerating its health.
+    static constexpr float IDLE_REGENERATION_LIMIT = 30.0f;
     // The helicopter driver's turbo charge (0..1) as the boost cue sees it; null reads full.
     using tTurboChargeQuery = float (*)(const cAiUnit& unit);
     static void SetTurboChargeQuery(tTurboChargeQuery query) { sTurboChargeQuery = query; }
@@ -303,6 +306,7 @@ private:
     void BindPad(int layout);
     void ApplyFireGate(cAiUnit* unit);
     void UpdateBoost(cAiUnit* unit, bool pressed);
+    void SelectSecondaryWeapon(cAiUnit& unit);
     float RateLimit(int axis, float value);
 
     static tTurboChargeQuery sTurboChargeQuery;
@@ -343,4 +347,5 @@ private:
     bool mFiringSecondary = false;
     cSoundInstance mBoostSound;
     cSoundInstance mBoostEmptySound;
+    cSoundInstance mWeaponSwitchSound;
 };

@@ -593,10 +593,9 @@ void cPlayer::UpdateControls()
         mSteer[4] = turn;
         mSteer[7] = fire2;
         mSteer[6] = fire1;
-        // Read so the mission's key watches see them; weapon selection and lock cycling
-        // belong to the weapons panel and the aiming.
-        (void)ReadInputValue(TRIGGER_NEXT_WEAPON_SECONDARY);
-        (void)ReadInputValue(TRIGGER_PREV_WEAPON_SECONDARY);
+        if (unit)
+            SelectSecondaryWeapon(*unit);
+        // Lock cycling is the aiming's; read so the mission's key watches see it.
         (void)ReadInputValue(TRIGGER_CHANGE_TARGET);
     }
     for (int index : {3, 4, 5})
@@ -629,6 +628,20 @@ void cPlayer::UpdateControls()
     }
     else
         mIdleTime = 0.0f;
+}
+
+void cPlayer::SelectSecondaryWeapon(cAiUnit& unit)
+{
+    cUnitWeapons& weapons = unit.GetWeapons();
+    if (!weapons.AreSecondaryWeaponsAllowed())
+        return;
+    const int before = weapons.GetSet(false).mSelectedGroups[mWeaponSet];
+    if (std::fabs(ReadInputValue(TRIGGER_NEXT_WEAPON_SECONDARY)) > INPUT_ACTIVE)
+        weapons.SelectNextSecondaryGroup(mWeaponSet);
+    if (std::fabs(ReadInputValue(TRIGGER_PREV_WEAPON_SECONDARY)) > INPUT_ACTIVE)
+        weapons.SelectPreviousSecondaryGroup(mWeaponSet);
+    if (weapons.GetSet(false).mSelectedGroups[mWeaponSet] != before)
+        (void)PlaySettingsSound("Sound", "WeaponSwitch", mWeaponSwitchSound);
 }
 
 void cPlayer::UpdateBoost(cAiUnit* unit, bool pressed)
@@ -702,6 +715,7 @@ void cPlayer::StepInput()
     mActivitySeen = false;
     mIdleThisStep = true;
     mBoostEmptySound.Update();
+    mWeaponSwitchSound.Update();
     // What no read touched this step reads 0 to the key watches.
     std::fill(std::begin(mInputValues), std::end(mInputValues), 0.0f);
     UpdateControls();
