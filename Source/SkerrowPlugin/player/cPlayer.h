@@ -221,7 +221,7 @@ public:
     static constexpr int ROLE_GUNNER = 2;
     static constexpr int ROLE_ALL = 3;
 
-    // Cut loose from the devices: the map is owned and dies with the player.
+    // Not copyable: the player owns its input map, which dies with it.
     cPlayer();
     ~cPlayer();
     cPlayer(const cPlayer&) = delete;
@@ -335,14 +335,12 @@ private:
     float mGunnerAimPitch = 0.0f;
     float mMouseTurnH = 0.0f;
     float mMouseTurnV = 0.0f;
-    float mDeadTime = 0.0f;
     float mDeadReturnTime = 5.0f;
     int mRole = 0;
     int mWeaponSet = 0;
     int mCameraChangeAllowed = 1;
     cEntityHandle mFollowedBullet;
     bool mBoostCueArmed = true;
-    bool mOutOfRocketsCueArmed = false;
     bool mFiringPrimary = false;
     bool mFiringSecondary = false;
     cSoundInstance mBoostSound;

@@ -394,7 +394,6 @@ void cPlayer::InitInput()
     mInputBlocked = true;
     mIdleThisStep = false;
     mIdleTime = 0.0f;
-    mDeadTime = 0.0f;
     std::fill(std::begin(mSteer), std::end(mSteer), 0.0f);
     std::fill(std::begin(mSteerFiltered), std::end(mSteerFiltered), 0.0f);
     mMouseSteering.mSmoothedX = mMouseSteering.mSmoothedY = 0.0f;
