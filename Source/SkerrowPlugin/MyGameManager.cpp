@@ -734,6 +734,17 @@ void MyGameManager::ResetPlayersForLevel()
         player.Reset();
 }
 
+void MyGameManager::InitPlayersInput()
+{
+    // Each level starts with the players' bindings rebuilt and their input blocked.
+    for (cPlayer& player : mPlayers)
+    {
+        if (player.GetDevice() == -1)
+            player.ReadControlSettings();
+        player.InitInput();
+    }
+}
+
 VString MyGameManager::GetPlayerHeliSettingsGroup() const
 {
     const cLevelRecord* level = cGameState::GetCurrentLevel();

@@ -78,6 +78,8 @@ public:
     void ApplyControlLayouts();
     void ClearPlayers();
     void ResetPlayersForLevel();
+    // At the play state's start: the players' input maps for their devices and layouts.
+    void InitPlayersInput();
     // The player helicopter of the current level and game mode, from its settings group.
     VString GetPlayerHeliSettingsGroup() const;
     VString GetPlayerHeliModel(int token) const;

@@ -36,6 +36,7 @@ void cSplitScreenState::Init(bool inEditor)
     mSplitView = false;
     mLevelScene = cLevelLoadingState::GetLevelSceneName();
     mInputMap = std::make_unique<VInputMap>(TRIGGER_COUNT, ALTERNATIVE_COUNT);
+    game.InitPlayersInput();
     // The developer network tests play their level for their frames.
     const cNetworkManager* network = cNetworkManager::Instance();
     const bool networkTest =

@@ -92,7 +92,7 @@ BossTest.mMiniBoss = 1
     static void Stick(cPlayer& player, float forward, float side, float climb, float turn)
     {
         const float values[] = {forward, side, climb, turn, 0.5f, -0.5f, 0.25f, -0.25f};
-        for (int axis = 0; axis < cPlayer::STEERING_COUNT; ++axis)
+        for (int axis = 0; axis < cPlayer::STEER_COUNT; ++axis)
             player.SetSteering(axis, values[axis]);
     }
 

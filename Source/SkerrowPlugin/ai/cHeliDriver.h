@@ -88,6 +88,7 @@ public:
     // The player's steering block while a player flies the helicopter; null: none.
     void SetPlayerSteering(const cControlInputs* block) { mPlayerSteering = block; }
     void RequestTurbo(bool on);
+    float GetTurboCharge() const { return mTurboCharge; }
     bool IsTurboOn() const { return mTurboRequested && mTurboActive; }
     void Serialize(VArchive& archive) override;
 

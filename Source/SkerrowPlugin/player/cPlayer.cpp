@@ -4,6 +4,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
 #include "ai/cTankAI.h"
+#include "cGameState.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/cBaseEntity.h"
@@ -80,13 +81,14 @@ void ReadCurve(const cSettingsGroup& group, const char* key, cControlCurve& curv
 void cPlayer::PreThink()
 {
     VRecorder::Record("Player%d::PreThink", mIndex);
-    cPlayerFlightInput::Read(*this);
+    if (mControlledUnit.Get() && cGameState::IsPlayState())
+        StepInput();
 }
 
 void cPlayer::PostThink()
 {
     VRecorder::Record("Player%d::PostThink", mIndex);
-    if (auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get()))
+    if (auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get()); unit && mIdleTime < IDLE_REGENERATION_LIMIT)
         unit->RegenerateHitPoints();
     mRocketMalfunction.Update(dynamic_cast<cAiUnit*>(mControlledUnit.Get()));
     if (mHud.IsElementShown(cPlayerHud::ELEMENT_ROCKET_MALFUNCTION) != mRocketMalfunction.IsWarningShown())
@@ -122,13 +124,13 @@ void cPlayer::ReadSettings(cSettingsDatabase& settings)
 
 void cPlayer::SetSteering(int axis, float value)
 {
-    if (axis >= 0 && axis < STEERING_COUNT)
-        mSteering[axis] = std::isfinite(value) ? value : 0.0f;
+    if (axis >= 0 && axis < STEER_COUNT)
+        mSteer[axis] = std::isfinite(value) ? value : 0.0f;
 }
 
 void cPlayer::ClearSteering()
 {
-    for (float& value : mSteering)
+    for (float& value : mSteer)
         value = 0.0f;
 }
 

@@ -11,7 +11,9 @@ class cPlayerTPSGameCamera;
 #include "ui/cPlayerHud.h"
 
 #include <cstdint>
+#include <memory>
 
+class VInputMap;
 class VisBaseEntity_cl;
 class cAiUnit;
 class cRefTargetEntity;
@@ -127,12 +129,8 @@ public:
             mInputValues[trigger] = value;
     }
 
-    // ---- Flying: the helicopter stick of this step, laid out like the driver's control inputs
-    // ([0] forward, [1] side, [2] climb, [3] turn, [4..7] aiming), filled each step from the
-    // input map and already scaled by the driver's control scale; the altitude assist; the
-    // winch and zoom settings a helicopter takes when this player takes it.
-    static constexpr int STEERING_COUNT = 8;
-    float GetSteering(int axis) const { return axis >= 0 && axis < STEERING_COUNT ? mSteering[axis] : 0.0f; }
+    // ---- Flying: the step's stick (see GetSteering) as a script or test hands it in; the
+    // altitude assist; the winch and zoom settings a helicopter takes when this player takes it.
     void SetSteering(int axis, float value);
     void ClearSteering();
     bool IsAltitudeAssistOn() const { return mAltitudeAssist; }
@@ -141,17 +139,8 @@ public:
     const VisVector_cl& GetHeliZoomBrake() const { return mHeliZoomBrake; }
     float GetHeliWinchAccelMul() const { return mHeliWinchAccelMul; }
     float GetHeliWinchSpeedMul() const { return mHeliWinchSpeedMul; }
-    // The seats the player takes in a unit: the driver's (first controller slot), the
-    // gunner's (second) or both. Without a role the player's index picks one seat.
-    static constexpr int ROLE_DRIVER = 1;
-    static constexpr int ROLE_GUNNER = 2;
-    static constexpr int ROLE_ALL = 3;
-    int GetRole() const { return mRole; }
-    void SetRole(int role) { mRole = role & ROLE_ALL; }
 
 private:
-    float mSteering[STEERING_COUNT] = {};
-    int mRole = 0;
     bool mAltitudeAssist = false;
     VisVector_cl mHeliWinchBrake{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mHeliZoomBrake{0.0f, 0.0f, 0.0f, 1.0f};
@@ -199,4 +188,176 @@ private:
     // Neutral until the settings shape them: every hit counts in full.
     cControlCurve mHealthCurve{{100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}};
     cControlCurve mSpeedCurve{{100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}};
+
+    // ---- Input map and controls: the player's 40 triggers bound from the profile and the
+    // settings for its devices and layouts, read once a step into the steering block that
+    // the helicopter's driver takes, plus the player's direct actions.
+public:
+    enum eTrigger
+    {
+        TRIGGER_FORWARD = 0,
+        TRIGGER_BACK = 1,
+        TRIGGER_LEFT = 2,
+        TRIGGER_RIGHT = 3,
+        TRIGGER_UP = 4,
+        TRIGGER_DOWN = 5,
+        TRIGGER_TURN_LEFT = 6,
+        TRIGGER_TURN_RIGHT = 7,
+        TRIGGER_FIRE_PRIMARY = 8,
+        TRIGGER_FIRE_SECONDARY = 9,
+        TRIGGER_NEXT_WEAPON_SECONDARY = 10,
+        TRIGGER_PREV_WEAPON_SECONDARY = 11,
+        TRIGGER_SKIP_GUIDED_HIT = 12,
+        TRIGGER_CHAFF = 13,
+        TRIGGER_RELOAD = 14,
+        TRIGGER_FLIR = 15,
+        TRIGGER_TURBO_BOOST = 16,
+        TRIGGER_CHANGE_TARGET = 18,
+        TRIGGER_CHANGE_CAMERA = 19,
+        TRIGGER_LOOK_AROUND = 20,
+        TRIGGER_ZOOM = 21,
+        TRIGGER_TIME_BOOST = 29,
+        TRIGGER_AIM_UP = 30,
+        TRIGGER_AIM_DOWN = 31,
+        TRIGGER_SECONDARY_UP_ACTIVATE = 34,
+        TRIGGER_SECONDARY_UP = 35,
+        TRIGGER_SECONDARY_DOWN = 36,
+        TRIGGER_START_GAME = 37,
+        TRIGGER_BUTTON_A = 38,
+        TRIGGER_BUTTON_Y = 39,
+    };
+    static constexpr int INPUT_ALTERNATIVES = 16;
+    static constexpr int DEVICE_KEYBOARD = 1;
+    static constexpr int DEVICE_PAD = 2;
+    static constexpr int DEVICE_PS3 = 4;
+    static constexpr int STEER_COUNT = 8;
+    static constexpr float INPUT_ACTIVE = 0.04f;
+    // The seats a player takes in a unit: driver (flies), gunner (aims and fires) or both.
+    static constexpr int ROLE_DRIVER = 1;
+    static constexpr int ROLE_GUNNER = 2;
+    static constexpr int ROLE_ALL = 3;
+
+    // Not copyable: the player owns its input map, which dies with it.
+    cPlayer();
+    ~cPlayer();
+    cPlayer(const cPlayer&) = delete;
+    cPlayer& operator=(const cPlayer&) = delete;
+    cPlayer(cPlayer&&) noexcept;
+    cPlayer& operator=(cPlayer&&) noexcept;
+
+    // Device bits and keyboard layout from "Player.Control" for this player's place, the
+    // steering rate limit and the lose-menu delay.
+    void ReadControlSettings();
+    // Rebuilds every binding for the device bits and layouts; the map is made on first use.
+    void InitInputMap(int device, int keyboardLayout, int padLayout);
+    // Level start: the map for the stored (or default) devices, and input blocked until
+    // every fire, weapon, camera and boost control has been let go.
+    void InitInput();
+    // Reads, records and returns one trigger; 0 while blocked or the console is shown.
+    float ReadInputValue(int trigger);
+    // The control step: trigger values into the steering block and the direct actions.
+    void UpdateControls();
+    // The pre-think's input part: the control step with the block's bookkeeping around it.
+    void StepInput();
+
+    VInputMap* GetInputMap() const { return mInputMap.get(); }
+    int GetDevice() const { return mDevice; }
+    void SetDevice(int device) { mDevice = device; }
+    int GetKeyboardLayout() const { return mKeyboardLayout; }
+    int GetPadLayout() const { return mPadLayout; }
+    int GetPadIndex() const { return mPadIndex; }
+    void SetPadIndex(int pad) { mPadIndex = pad; }
+    int GetWheelUpTrigger() const { return mWheelUpTrigger; }
+    int GetWheelDownTrigger() const { return mWheelDownTrigger; }
+    bool IsInputBlocked() const { return mInputBlocked; }
+    void SetInputBlocked(bool blocked) { mInputBlocked = blocked; }
+    float GetIdleTime() const { return mIdleTime; }
+    float GetSensitivity() const { return mSensitivity; }
+    float GetMaxControlChange() const { return mMaxControlChange; }
+    float GetDeadReturnTime() const { return mDeadReturnTime; }
+    bool IsMouseSteeringOn() const { return mMouseSteering.mEnabled; }
+    bool IsSecondaryUpActive() const { return mSecondaryUpActive; }
+    float GetMouseTurnH() const { return mMouseTurnH; }
+    float GetMouseTurnV() const { return mMouseTurnV; }
+    // The step's steering: [0] forward, [1] side (left +), [2] climb, [3] turn (left +),
+    // [4] turn for the gunner's aim, [5] aim pitch, [6] and [7] primary and secondary fire.
+    float GetSteering(int axis) const { return axis >= 0 && axis < STEER_COUNT ? mSteer[axis] : 0.0f; }
+    // The role the game gave, or for a player without one: all of it for the first local
+    // player outside co-op, else the seats the unit gives it.
+    int GetRole() const { return mRole; }
+    void SetRole(int role) { mRole = role & ROLE_ALL; }
+    int GetControlRole() const;
+    int GetWeaponSet() const { return mWeaponSet; }
+    void SetWeaponSet(int set) { mWeaponSet = set == 1 ? 1 : 0; }
+    // The bullet the bullet camera follows; its steering takes the player's turn and pitch.
+    void SetFollowedBullet(const cRefTargetEntity* bullet);
+    cRefTargetEntity* GetFollowedBullet() const;
+    bool IsBoostCueArmed() const { return mBoostCueArmed; }
+    const cSoundInstance& GetBoostSound() const { return mBoostSound; }
+    const cSoundInstance& GetBoostEmptySound() const { return mBoostEmptySound; }
+    const cSoundInstance& GetWeaponSwitchSound() const { return mWeaponSwitchSound; }
+    // Past this long without input the unit stops regenerating its health.
+    static constexpr float IDLE_REGENERATION_LIMIT = 30.0f;
+    // The helicopter driver's turbo charge (0..1) as the boost cue sees it; null reads the driver's.
+    using tTurboChargeQuery = float (*)(const cAiUnit& unit);
+    static void SetTurboChargeQuery(tTurboChargeQuery query) { sTurboChargeQuery = query; }
+
+private:
+    struct cMouseSteering
+    {
+        bool mEnabled = true;
+        float mMoveWeight = 0.8f;
+        float mTurnMulH = 2.5f;
+        float mTurnMulV = 2.2f;
+        float mTurnAtMax = 4.0f;
+        float mSensitivityMin = 50.0f;
+        float mSensitivityMax = 80.0f;
+        float mMouseSpeed = 1.0f;
+        cControlCurve mMoveToTurnCurve{{100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}};
+        float mSmoothedX = 0.0f;
+        float mSmoothedY = 0.0f;
+    };
+    void BindKeyboard(int layout);
+    void BindPad(int layout);
+    void ApplyFireGate(cAiUnit* unit);
+    void UpdateBoost(cAiUnit* unit, bool pressed);
+    void SelectSecondaryWeapon(cAiUnit& unit);
+    float RateLimit(int axis, float value);
+
+    static tTurboChargeQuery sTurboChargeQuery;
+    std::unique_ptr<VInputMap> mInputMap;
+    int mDevice = -1;
+    int mKeyboardLayout = 0;
+    int mPadLayout = 0;
+    int mPadIndex = 0;
+    int mWheelUpTrigger = -1;
+    int mWheelDownTrigger = -1;
+    uint64_t mActivityMask = 0;
+    bool mInputBlocked = false;
+    bool mActivitySeen = false;
+    bool mIdleThisStep = false;
+    float mIdleTime = 0.0f;
+    float mSensitivity = 1.0f;
+    cMouseSteering mMouseSteering;
+    bool mSecondaryUpActiveIfPushed = true;
+    bool mSecondaryUpActive = false;
+    float mSteer[STEER_COUNT] = {};
+    float mSteerFiltered[3] = {};
+    float mMaxControlChange = 0.2f;
+    float mAutoZoomTime = -1.0f;
+    float mGunnerAimYaw = 0.0f;
+    float mGunnerAimPitch = 0.0f;
+    float mMouseTurnH = 0.0f;
+    float mMouseTurnV = 0.0f;
+    float mDeadReturnTime = 5.0f;
+    int mRole = 0;
+    int mWeaponSet = 0;
+    int mCameraChangeAllowed = 1;
+    cEntityHandle mFollowedBullet;
+    bool mBoostCueArmed = true;
+    bool mFiringPrimary = false;
+    bool mFiringSecondary = false;
+    cSoundInstance mBoostSound;
+    cSoundInstance mBoostEmptySound;
+    cSoundInstance mWeaponSwitchSound;
 };

@@ -27,6 +27,10 @@ function Init(mission)
     mission:DelayedCall(SQUAD_DELAY_SECONDS, "self:ActivateUnit('squad_2')")
     -- The deadline's clock on the overlay; the timer above decides.
     mission:CountDownTimer(DEADLINE_SECONDS, -1, "", false)
+    -- The pilot signals the outpost's spotters by switching the vision mode once.
+    mission:RegisterObjective("Signal", 0, 0, false, 10)
+    mission:SetObjectiveState("Signal", game.os_Active)
+    mission:PlayerKeyPress("Flir", "self:SetObjectiveState('Signal', game.os_Completed)")
     -- A tester's shortcut: key 1 brings the warehouse down at once.
     mission:DebugKeyPress("1", "self:SetHealth('Warehouse', 0, true)")
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS,

@@ -1,0 +1,82 @@
+#include "core/GameWalkFixture.h"
+
+#include "MyGameManager.h"
+#include "ai/AiUnitsRegistration.h"
+#include "ai/cAiUnit.h"
+#include "entities/cBaseEntity.h"
+#include "entities/cComponentManagerBase2.h"
+#include "mission/cMission.h"
+#include "mission/cObjective.h"
+#include "msggen/msGenDamageOverTime.h"
+#include "msggen/msGenKill.h"
+#include "msggen/msGenRespawnUnit.h"
+#include "msggen/msGenSetHP.h"
+#include "player/cPlayer.h"
+
+#include "Vision/VInputDeviceManagerPC.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The outpost in play with its mission script, as the menu starts it.
+class OutpostPlayerInput : public GameWalkFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameWalkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        cMission::sLevelScriptsEnabled = true;
+        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
+                     cMsgRespawnUnit::sHandler};
+        BaseEntity_RegisterMessageHandlers();
+        AiUnits_Register();
+        ComponentManagers2_ResetAll();
+        StartFirstLevelAsHost();
+        if (HasFatalFailure())
+            return;
+        EnterPlay();
+    }
+
+    void TearDown() override
+    {
+        GameWalkFixture::TearDown();
+        cMsgSetHP::sHandler = mPrevious.setHP;
+        cMsgKill::sHandler = mPrevious.kill;
+        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
+        cMsgRespawnUnit::sHandler = mPrevious.respawn;
+    }
+
+    static cPlayer& Player() { return *MyGameManager::GlobalManager().GetPlayer(0); }
+    static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
+    static void Key(int key, bool down) { ASSERT_TRUE(VInputDeviceManagerPC::Get().GetKeyboard().SetKeyDown(key, down)); }
+
+    struct cHandlers
+    {
+        decltype(cMsgSetHP::sHandler) setHP;
+        decltype(cMsgKill::sHandler) kill;
+        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
+        decltype(cMsgRespawnUnit::sHandler) respawn;
+    } mPrevious{};
+};
+
+TEST_F(OutpostPlayerInput, TheGunshipTakesTheKeyboardsStickAndTheVisionKeySignals)
+{
+    ASSERT_NE(Player().GetControlledUnit(), nullptr);
+    ASSERT_NE(Player().GetInputMap(), nullptr);
+    EXPECT_EQ(Mission().GetObjectiveState("Signal"), os_Active);
+
+    // Forward held: the steering block rises by the change limit each step.
+    Key(CT_KB_W, true);
+    ASSERT_TRUE(RunFramesUntil([] { return Player().GetSteering(0) >= 1.0f; }, 40));
+    Key(CT_KB_W, false);
+    ASSERT_TRUE(RunFramesUntil([] { return Player().GetSteering(0) == 0.0f; }, 40));
+
+    // The vision key fires the mission's player-key watch.
+    TapKey(CT_KB_C);
+    ASSERT_TRUE(RunFramesUntil([] { return Mission().GetObjectiveState("Signal") == os_Completed; }, 40));
+    EXPECT_EQ(Mission().GetEndState(), cMission::END_RUNNING);
+}
+}

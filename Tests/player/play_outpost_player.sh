@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The outpost played with the player's own controls: the vision key signals the spotters,
+# then key 1 brings the warehouse down and the mission is won.
+set -euo pipefail
+game="$1"
+inputs="$2"
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
+
+result=$("$game" --play outpost --input-script "$inputs/outpost_player.txt")
+printf '%s\n' "$result" | grep -q '^Mission result: won$' || { echo "the player's run did not win: $result" >&2; exit 1; }
