@@ -22,6 +22,7 @@
 #include "weapons/cBullet.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cWeaponRocket.h"
+#include "weapons/cWeaponAirstrike.h"
 #include "weapons/cWeaponFlak.h"
 #include "weapons/cWeaponGeigerScanner.h"
 #include "weapons/cWeaponSentryGun.h"
@@ -1506,6 +1507,8 @@ cWeapon* CreateWeaponByType(const char* category, cAiUnit* owner, const char*)
         return new cWeaponGeigerScanner(owner);
     if (std::strcmp(category, "FlakGunTurret") == 0)
         return new cWeaponFlak(owner);
+    if (std::strcmp(category, "Airstrike") == 0)
+        return new cWeaponAirstrike(owner);
     for (const char* known : WEAPON_CATEGORIES)
         if (std::strcmp(category, known) == 0)
             return new cWeapon(owner, known);
