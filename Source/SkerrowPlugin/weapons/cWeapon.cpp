@@ -23,6 +23,7 @@
 #include "weapons/cBulletClass.h"
 #include "weapons/cWeaponRocket.h"
 #include "weapons/cWeaponAirstrike.h"
+#include "weapons/cWeaponBallistic.h"
 #include "weapons/cWeaponFlak.h"
 #include "weapons/cWeaponGeigerScanner.h"
 #include "weapons/cWeaponSentryGun.h"
@@ -1509,6 +1510,8 @@ cWeapon* CreateWeaponByType(const char* category, cAiUnit* owner, const char*)
         return new cWeaponFlak(owner);
     if (std::strcmp(category, "Airstrike") == 0)
         return new cWeaponAirstrike(owner);
+    if (std::strcmp(category, "Ballistic") == 0)
+        return new cWeaponBallistic(owner);
     for (const char* known : WEAPON_CATEGORIES)
         if (std::strcmp(category, known) == 0)
             return new cWeapon(owner, known);
