@@ -1,4 +1,5 @@
 #include "MyGameManager.h"
+#include "weapons/cChaff.h"
 
 #include "script/ScriptModuleGame.h"
 #include "Vision/VScriptManager.h"
@@ -531,6 +532,7 @@ void MyGameManager::RenderFrameTick(float interpolation)
         CopyTransformToVision_FramePass(interpolation);
         AutoRotate_UpdateAll(mRenderTime - mPrevRenderTime);
         HeliWinch_FramePass(interpolation, mRenderTime - mPrevRenderTime);
+        Chaff_FramePass(interpolation);
         for (cPlayer& player : mPlayers)
             player.GetHud()->Update(mRenderTime - mPrevRenderTime);
     }

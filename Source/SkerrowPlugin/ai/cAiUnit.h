@@ -717,4 +717,8 @@ public:
 protected:
     // Runs at the end of every respawn, before the respawn subscriptions fire.
     virtual void OnRespawned() {}
+    // ---- Countermeasures ----
+public:
+    // A baiting rocket homing on the unit asks for chaff each step; only helicopters answer.
+    virtual void LaunchChaff() {}
 };

@@ -321,7 +321,7 @@ public:
     // 0 (retracted) without a rope: the winch is in use in any other state.
     int32_t GetWinchState() const;
     // One chaff request from a player or a behaviour; refused while cooling down or overheated.
-    void LaunchChaff();
+    void LaunchChaff() override;
     float GetChaffCooldown() const { return mChaffCooldown; }
     float GetChaffOverheat() const { return mChaffOverheat; }
     bool IsChaffOverheated() const { return mChaffOverheated != 0; }

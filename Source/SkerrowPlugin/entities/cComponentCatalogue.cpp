@@ -30,6 +30,7 @@
 #include "entities/cDelayKillComponent.h"
 #include "entities/cDelayedDieEffectComponent.h"
 #include "entities/cSelfKill.h"
+#include "physics/cEntityLightComponent.h"
 #include "physics/cKillEffect.h"
 #include "physics/cRagdoll.h"
 #include "entities/cEntityMeshLoader.h"
@@ -80,7 +81,7 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"BlastTimer", "cBlastTimerManager", "cBlastTimer", "cBaseEntity", 512, FRAME, BUDGET_ALL, false, &BlastTimer_GetManager},
     {"Buoyancy", "cBuoyancyManager", "cBuoyancy", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, &Buoyancy_GetManager},
     {"CopyPhysicsToRender", "cCopyPhysicsToRenderManager", "cCopyPhysicsToRender", "cPhysXEntity", 8192, FRAME, NO_UPDATE, false, &CopyPhysicsToRender_GetManager},
-    {"EntityLightComponent", "cEntityLightComponentManager", "cEntityLightComponent", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, nullptr},
+    {"EntityLightComponent", "cEntityLightComponentManager", "cEntityLightComponent", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, &EntityLight_GetManager},
     {"NoPhysics", "cNoPhysicsManager", "cNoPhysics", "cPhysXEntity", 2048, FRAME, NO_UPDATE, false, &NoPhysics_GetManager},
     {"PickupChangeBombHp", "cPickupChangeBombHpManager", "cPickupChangeBombHp", "cPhysXEntity", 32, FRAME, BUDGET_ALL, false, nullptr},
     {"Ragdoll", "cRagdollManager", "cRagdoll", "cPhysXEntity", 256, FRAME, BUDGET_ALL, false, &Ragdoll_GetManager},

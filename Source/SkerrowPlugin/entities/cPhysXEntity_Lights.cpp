@@ -1,4 +1,5 @@
 #include "entities/cPhysXEntity.h"
+#include "physics/cEntityLightComponent.h"
 
 #include "core/DebugLog.h"
 #include "core/cMersenneTwister.h"
@@ -142,6 +143,8 @@ void cPhysXEntity::CreateSpotlight(const cSpotlightDefLight& definition)
             cone->SetFadeDistances(LIGHT_FADE_NEAR, LIGHT_FADE_FAR);
         }
     }
+    if (definition.mPulse)
+        EntityLight_AddFlicker(mEntityLight, *this, light, definition);
     mLights.push_back(std::move(record));
 }
 

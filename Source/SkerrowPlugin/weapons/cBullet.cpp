@@ -1373,6 +1373,7 @@ void cBullet::Fly()
     UpdateSplit();
     if (UpdateLife())
         return;
+    AskTargetForChaff();
 
     if (mPlayerControl && mOwnedLocally)
     {

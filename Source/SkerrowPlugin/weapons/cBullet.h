@@ -8,6 +8,7 @@
 
 class cAiUnit;
 class cBulletClass;
+class cChaff;
 class cMsgBase;
 class cMsgBulletRemove;
 class cMsgBulletSync;
@@ -262,6 +263,20 @@ private:
     VSmartPtr<VisParticleEffect_cl> mTrailEffect;
     VSmartPtr<VisLightSource_cl> mImpactMarker;
     cSoundTemplate mHitSounds[SOUND_COUNT];
+
+    // ---- Chaff ----
+public:
+    bool IsChaffBait() const { return mChaffBait; }
+    // The target a chaff took the bullet from, to go back to when the chaff is gone.
+    cRefTargetEntity* GetNextTarget() const { return mNextTarget.Get(); }
+    // In flight and not dying: what a chaff may divert or hold.
+    bool IsActiveFlight() const { return mActiveFlight && mDeathState == DEATH_NONE; }
+    // The bullet homes on the chaff; a target that is no chaff stays as the one to go back to.
+    void DivertToChaff(cChaff& chaff);
+
+private:
+    // A baiting rocket makes the unit it homes on put out chaff.
+    void AskTargetForChaff();
 };
 
 // Slots of the removal, split and sync messages; the plug-in's start calls it.

@@ -2,6 +2,8 @@
 
 #include "weapons/BulletTypes.h"
 #include "weapons/cBullet.h"
+#include "weapons/cChaff.h"
+#include "ai/cAiUnit.h"
 
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
@@ -162,4 +164,36 @@ void cBulletPoolManager::Forget(const cBullet* bullet)
     for (auto& pool : mPools)
         for (cBulletSubPool& subPool : pool)
             subPool.Forget(bullet);
+}
+
+void cBulletSubPool::DivertToChaff(cChaff& chaff) const
+{
+    const cAiUnit* owner = chaff.GetOwner();
+    if (!owner)
+        return;
+    const VisVector_cl at = chaff.GetPhysicsPosition();
+    const float range = chaff.GetRange();
+    // A diversion never changes the list, but a held rocket must not be taken twice.
+    for (cBullet* bullet : mInUse)
+    {
+        if (!bullet || !bullet->IsActiveFlight() || !bullet->IsChaffBait() ||
+            bullet->GetPoolType() != BULLET_POOL_ROCKET)
+            continue;
+        const auto* shooter = dynamic_cast<const cAiUnit*>(bullet->GetShooter());
+        if (!shooter || !shooter->IsAlive() || !owner->IsEnemyOf(*shooter))
+            continue;
+        if (!(bullet->GetPhysicsPosition().GetDistanceTo(at) <= range))
+            continue;
+        if (chaff.IsHoldOnly())
+            chaff.HoldBullet(bullet);
+        else
+            bullet->DivertToChaff(chaff);
+    }
+}
+
+void cBulletPoolManager::DivertToChaff(cChaff& chaff)
+{
+    for (int pool : {BULLET_POOL_GRENADE, BULLET_POOL_ROCKET})
+        for (int subPool : {0, 1})
+            mPools[pool][subPool].DivertToChaff(chaff);
 }

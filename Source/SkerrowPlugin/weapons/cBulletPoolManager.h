@@ -2,6 +2,7 @@
 #include <vector>
 
 class cBullet;
+class cChaff;
 
 // The bullets of one pool and physics mode: free ones are taken from the front, used ones
 // come back to the end. Both lists are sized when filled, so no shot allocates.
@@ -29,6 +30,12 @@ private:
     int mPhysicsMode = 0;
     std::vector<cBullet*> mFree;
     std::vector<cBullet*> mInUse;
+
+    // ---- Chaff ----
+public:
+    // Each rocket in use that may be baited towards the chaff is diverted (thrown chaff) or
+    // held (held chaff). Nothing for a chaff without owner.
+    void DivertToChaff(cChaff& chaff) const;
 };
 
 // Every projectile entity of a level, made while the level loads: six pools (0 hit-scan
@@ -64,6 +71,11 @@ private:
 
     cBulletSubPool mPools[POOL_COUNT][SUB_POOL_COUNT];
     static inline cBulletPoolManager* sInstance = nullptr;
+
+    // ---- Chaff ----
+public:
+    // The chaff's scan over the rockets and grenades in flight.
+    void DivertToChaff(cChaff& chaff);
 };
 
 // The game manager's name for the destruction at world de-initialisation.

@@ -22,6 +22,11 @@
 #include "weapons/cBullet.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cWeaponRocket.h"
+#include "weapons/cWeaponAirstrike.h"
+#include "weapons/cWeaponBallistic.h"
+#include "weapons/cWeaponFlak.h"
+#include "weapons/cWeaponGeigerScanner.h"
+#include "weapons/cWeaponSentryGun.h"
 
 #include "Vision/VisMath_cl.h"
 #include "Vision/VisLightSource_cl.h"
@@ -1497,6 +1502,16 @@ cWeapon* CreateWeaponByType(const char* category, cAiUnit* owner, const char*)
         return nullptr;
     if (std::strcmp(category, "RocketLauncher") == 0)
         return new cWeaponRocket(owner);
+    if (std::strcmp(category, "SentryGunTurret") == 0)
+        return new cWeaponSentryGun(owner);
+    if (std::strcmp(category, "Geiger") == 0)
+        return new cWeaponGeigerScanner(owner);
+    if (std::strcmp(category, "FlakGunTurret") == 0)
+        return new cWeaponFlak(owner);
+    if (std::strcmp(category, "Airstrike") == 0)
+        return new cWeaponAirstrike(owner);
+    if (std::strcmp(category, "Ballistic") == 0)
+        return new cWeaponBallistic(owner);
     for (const char* known : WEAPON_CATEGORIES)
         if (std::strcmp(category, known) == 0)
             return new cWeapon(owner, known);

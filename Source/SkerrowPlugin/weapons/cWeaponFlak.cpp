@@ -1,0 +1,93 @@
+#include "weapons/cWeaponFlak.h"
+
+#include "MyGameManager.h"
+#include "ai/cAiUnit.h"
+#include "core/cMersenneTwister.h"
+#include "core/cSettingsDatabase.h"
+#include "msggen/msGenCreateBullet.h"
+#include "weapons/BulletTypes.h"
+#include "weapons/cBulletClass.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float DEG_TO_RAD = 3.14159265f / 180.0f;
+
+VisVector_cl NormalizedOr(const VisVector_cl& v, const VisVector_cl& fallback)
+{
+    VisVector_cl d(v.x, v.y, v.z, 0.0f);
+    const float length = d.GetLength();
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return fallback;
+    d /= length;
+    return d;
+}
+}
+
+cWeaponFlak::cWeaponFlak(cAiUnit* owner)
+    : cWeapon(owner, "FlakGunTurret"), mFireAngleMax(DEFAULT_FIRE_ANGLE_DEGREES * DEG_TO_RAD)
+{
+    mPoolIndex = BULLET_POOL_FLAK;
+    if (owner)
+        mAimRange.mMax.z = owner->GetUnitRange();
+}
+
+void cWeaponFlak::LoadSettings(const char* settingsName)
+{
+    cWeapon::LoadSettings(settingsName);
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    if (!settings || !settingsName || !*settingsName)
+        return;
+    float degrees = 0.0f;
+    if (settings->GetGroup(settingsName).GetFloat("FireAngleMax", &degrees) && std::isfinite(degrees))
+        mFireAngleMax = degrees * DEG_TO_RAD;
+}
+
+void cWeaponFlak::UpdateKind()
+{
+    if (!mUnitTarget.Get())
+    {
+        mBurstOffsetTimer = IDLE_TIMER;
+        return;
+    }
+    mBurstOffsetTimer -= STEP;
+    if (mBurstOffsetTimer < 0.0f)
+    {
+        mBurstOffsetTimer = BURST_OFFSET_SECONDS;
+        mBurstOffset = BurstOffsetOf(cMersenneTwister::Global().NextFloat());
+    }
+    const float speed = mBulletClass ? mBulletClass->mSpeed : 0.0f;
+    // A life below one step still flies that step: the shell bursts clear of the gun.
+    if (speed > 0.0f && std::isfinite(mTargetDistance))
+        mKinematicBulletLife = (mBurstOffset + mTargetDistance) / speed;
+}
+
+cMsgCreateBullet* cWeaponFlak::PrepareShot()
+{
+    cMsgCreateBullet* msg = CreateMsgCreateBullet();
+    if (!msg)
+        return nullptr;
+    msg->mPos = mMuzzlePosition;
+    msg->mPos.w = 1.0f;
+    msg->mBulletType = mPoolIndex;
+    msg->mPrimaryWeapon = mPrimary;
+    msg->mGroupIndex = static_cast<uint8_t>(mGroupIndex);
+    msg->mWeaponIndex = static_cast<uint8_t>(mIndexInGroup);
+    FillCreateBulletMessage(*msg);
+    msg->mCreatePhysics = false;
+    msg->mTargetType = cMsgCreateBullet::TARGET_NONE;
+    msg->mTargetID = 0;
+    const VisVector_cl aim = NormalizedOr(mAimDirection, VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
+    const VisVector_cl direction = NormalizedOr(aim + GetAimErrorOffset(), aim);
+    msg->mVel = direction * (mBulletClass ? mBulletClass->mStartSpeed : 0.0f);
+    msg->mVel.w = 1.0f;
+    return msg;
+}
+
+void cWeaponFlak::Fire()
+{
+    if (!TakesBullets())
+        return;
+    SendCreateBullet(PrepareShot());
+}

@@ -1,0 +1,15 @@
+#pragma once
+#include "weapons/cWeapon.h"
+
+// The Geiger scanner ("Geiger"): selects targets like any weapon and never fires.
+class cWeaponGeigerScanner : public cWeapon
+{
+public:
+    explicit cWeaponGeigerScanner(cAiUnit* owner) : cWeapon(owner, "Geiger") {}
+
+    // As any weapon, with the rest after a shot ending at once.
+    void LoadSettings(const char* settingsName) override;
+
+protected:
+    void Fire() override {}
+};
