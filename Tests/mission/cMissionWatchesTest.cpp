@@ -9,6 +9,9 @@
 #include "net/cNetEntityTable.h"
 #include "ui/cTextIds.h"
 
+#include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VMousePC.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -196,6 +199,24 @@ TEST_F(MissionWatches, PlayerKeysRunTheEarliestWatchOfTheActiveControl)
     EXPECT_EQ(Trace(), "zoom1;zoom2;") << "an empty code ends the control's watches";
     player.SetInputValue(13, 0.0f);
     EXPECT_TRUE(Mission().GetPlayerKeyWatches().empty());
+}
+
+// The mouse wheel steps the driving player's secondary weapons: up is "next", down "previous".
+TEST_F(MissionWatches, TheWheelRunsTheSecondaryWeaponKeyWatches)
+{
+    ASSERT_TRUE(Load(""));
+    ASSERT_TRUE(Run("self:PlayerKeyPress('PrevWeaponSecondary', 'log(\"prev\")')\n"
+                    "self:PlayerKeyPress('NextWeaponSecondary', 'log(\"next\")')"));
+    VMousePC& mouse = VInputDeviceManagerPC::Get().GetMouse();
+    mouse.Reset();
+    mouse.TurnWheel(1.0f);
+    StepMission(1);
+    EXPECT_EQ(Trace(), "next;");
+    mouse.BeginFrame();
+    mouse.TurnWheel(-2.0f);
+    StepMission(1);
+    EXPECT_EQ(Trace(), "next;prev;");
+    mouse.Reset();
 }
 
 TEST_F(MissionWatches, NothingRunsWithoutADrivingPlayerUnit)

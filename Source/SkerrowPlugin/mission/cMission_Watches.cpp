@@ -13,6 +13,7 @@
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
 
+#include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisVector_cl.h"
 #include "Vision/Vision.h"
@@ -499,6 +500,8 @@ void cMission::CheckPlayerKeys()
     if (other == driving)
         other = nullptr;
     const bool coop = game.GetGameMode() == GAME_MODE_COOP;
+    // The wheel steps through the secondary weapons for the driving player.
+    const float wheel = VInputDeviceManagerPC::Get().GetMouse().GetWheelDelta();
     int active = -1;
     for (const cKeyWatch& watch : mPlayerKeyWatches)
     {
@@ -507,7 +510,9 @@ void cMission::CheckPlayerKeys()
         const int control = watch.mControl;
         // In co-op the driver's weapon keys belong to the gunner.
         const bool drivingCounts = driving && !(coop && control >= 9 && control <= 11);
-        if ((drivingCounts && std::fabs(driving->GetInputValue(control)) > INPUT_ACTIVE) ||
+        const bool wheeled = (control == cPlayer::TRIGGER_NEXT_WEAPON_SECONDARY && wheel > 0.0f) ||
+                             (control == cPlayer::TRIGGER_PREV_WEAPON_SECONDARY && wheel < 0.0f);
+        if ((drivingCounts && (wheeled || std::fabs(driving->GetInputValue(control)) > INPUT_ACTIVE)) ||
             (other && std::fabs(other->GetInputValue(control)) > INPUT_ACTIVE))
         {
             active = control;
