@@ -316,6 +316,20 @@ TEST_F(PlayerInput, InvertYNegatesStickAndMousePitchAndKeysWinOverTheMouse)
     }
 }
 
+// The chaff key launches the flown helicopter's chaff; its cooldown then holds the next.
+TEST_F(PlayerInput, TheChaffKeyLaunchesTheHelicoptersChaff)
+{
+    ASSERT_FLOAT_EQ(mHeli->GetChaffCooldown(), 0.0f);
+    const int before = mHeli->GetChaffLaunchCount();
+    Key(CT_KB_F, true);
+    Step();
+    EXPECT_EQ(mHeli->GetChaffLaunchCount(), before + 1);
+    EXPECT_GT(mHeli->GetChaffCooldown(), 0.0f);
+    Step();
+    EXPECT_EQ(mHeli->GetChaffLaunchCount(), before + 1) << "no second chaff while it cools down";
+    Key(CT_KB_F, false);
+}
+
 TEST_F(PlayerInput, AnEmptyBoostPlaysItsCueOncePerPress)
 {
     cPlayer::SetTurboChargeQuery([](const cAiUnit&) { return 0.1f; });

@@ -569,9 +569,9 @@ void cPlayer::UpdateControls()
             mSteer[4] = 0.0f;
             mSteer[3] = turn;
         }
-        // Read for the key watches; launching chaff is the helicopter's, still to come.
-        if (!guided)
-            (void)ReadInputValue(TRIGGER_CHAFF);
+        // The unit's own cooldown and overheat decide whether a chaff goes out.
+        if (!guided && std::fabs(ReadInputValue(TRIGGER_CHAFF)) > INPUT_ACTIVE && unit)
+            unit->LaunchChaff();
         UpdateBoost(unit, ReadInputValue(TRIGGER_TURBO_BOOST) > BOOST_PRESSED);
     }
 
