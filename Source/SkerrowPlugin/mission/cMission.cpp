@@ -50,6 +50,7 @@
 
 #include "SkerrowModule.h"
 #include "Vision/VVarTableRegistration.h"
+#include "weapons/cLaserBulletManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +121,7 @@ void cMission::Update()
     {
         ComponentManagers_UpdateFrameList();
         ComponentManagers2_UpdateGroupA();
+        cLaserBulletManager::Instance().ProcessExpired();
     }
     TimedInvulnerability_Step(COMPONENT_STEP_SECONDS);
     CopyTransformToVision_StepPass();
@@ -136,6 +138,7 @@ void cMission::FrameTick(float frameSeconds)
 {
     ComponentManagers_UpdateRenderList(frameSeconds);
     ComponentManagers2_UpdateGroupB(frameSeconds);
+    cLaserBulletManager::Instance().Update(frameSeconds);
 }
 
 void cMission::Reset()
@@ -154,6 +157,7 @@ void cMission::Reset()
     ResetLevelScript();
     mStartedLevel = nullptr;
     cDebrisLimiter::Get().Reset();
+    cLaserBulletManager::Instance().Reset();
 }
 
 void cMission::StartLevel(const cLevelRecord* level)

@@ -21,6 +21,7 @@
 #include "weapons/BulletTypes.h"
 #include "weapons/cBullet.h"
 #include "weapons/cBulletClass.h"
+#include "weapons/cWeaponLaser.h"
 #include "weapons/cWeaponRocket.h"
 
 #include "Vision/VisMath_cl.h"
@@ -1497,6 +1498,8 @@ cWeapon* CreateWeaponByType(const char* category, cAiUnit* owner, const char*)
         return nullptr;
     if (std::strcmp(category, "RocketLauncher") == 0)
         return new cWeaponRocket(owner);
+    if (std::strcmp(category, "Laser") == 0)
+        return new cWeaponLaser(owner);
     for (const char* known : WEAPON_CATEGORIES)
         if (std::strcmp(category, known) == 0)
             return new cWeapon(owner, known);
