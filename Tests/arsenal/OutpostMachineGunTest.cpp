@@ -8,6 +8,7 @@
 #include "player/cPlayer.h"
 #include "ai/cAiUnit.h"
 #include "ai/cUnitWeapons.h"
+#include "mission/cMission.h"
 #include "msggen/msGenLaserBullet.h"
 #include "net/cNetEntityTable.h"
 #include "render/cFakeMuzzleBatch.h"
@@ -274,4 +275,51 @@ TEST_F(OutpostMachineGun, Gun1sMachineGunKillsTheFuelBarrelWhoseBlastBreaksTheCr
     player->SetControlledUnit(flown);
     EXPECT_TRUE(PlayUntil([&] { return crates[0]->GetHP() < crateHP && crates[1]->GetHP() < crateHP; }, 200))
         << "the barrel's blast reaches both crates";
+}
+
+TEST_F(OutpostMachineGun, AShotAtTheBarrelNamesItAndAShotIntoWaterEndsOneAboveIt)
+{
+    cBaseEntity* barrel = ByKey("FuelBarrel");
+    ASSERT_NE(barrel, nullptr);
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+    const float water = mission->mWaterHeight;
+    auto aim = [&]
+    {
+        mMachineGun->SetTargetEntity(barrel);
+        mMachineGun->UpdateMuzzleTransform();
+        mMachineGun->UpdateAim();
+    };
+    auto shoot = [&]
+    {
+        aim();
+        return std::unique_ptr<cMsgLaserBullet, void (*)(cMsgLaserBullet*)>(mMachineGun->PrepareShot(),
+                                                                            [](cMsgLaserBullet* m) { m->Release(); });
+    };
+    // The first real shot queues the ray; the step casts it; the next real shot reads it.
+    ASSERT_NE(shoot(), nullptr);
+    PlayFrame();
+    ASSERT_FALSE(mMachineGun->IsRayPending());
+    ASSERT_EQ(mMachineGun->GetFakeShotsLeft(), 0);
+    auto hit = shoot();
+    ASSERT_NE(hit, nullptr);
+    ASSERT_TRUE(mMachineGun->GetRay().mHit) << "the ray reached the barrel";
+    EXPECT_EQ(mMachineGun->GetRay().mKind, cWeaponLaserRaycastClosestResult::KIND_ENTITY);
+    EXPECT_EQ(hit->mHitEntity, barrel->GetHandle());
+    EXPECT_EQ(hit->mHitType, cMsgLaserBullet::HIT_NOTHING) << "a loose object is no static, unit or plane";
+    EXPECT_TRUE(hit->mEnableDamage);
+    EXPECT_NEAR(hit->mHitTimeAfterShot * 3000.0f, (hit->mHitPosition - hit->mStartPosition).GetLength(), 1.0f);
+
+    // Water between the muzzle and the barrel: the same real hit now ends on the water.
+    PlayFrame();
+    ASSERT_FALSE(mMachineGun->IsRayPending());
+    const float surface = hit->mHitPosition.z + 10.0f;
+    mission->mWaterHeight = surface;
+    auto wet = shoot();
+    mission->mWaterHeight = water;
+    ASSERT_NE(wet, nullptr);
+    EXPECT_EQ(wet->mHitType, cMsgLaserBullet::HIT_WATER);
+    EXPECT_FLOAT_EQ(wet->mHitPosition.z, surface + 1.0f);
+    EXPECT_FLOAT_EQ(wet->mHitNormal.z, 1.0f);
+    EXPECT_TRUE(wet->mHitEntity.IsEmpty());
 }

@@ -121,8 +121,9 @@ void cMission::Update()
     {
         ComponentManagers_UpdateFrameList();
         ComponentManagers2_UpdateGroupA();
-        cLaserBulletManager::Instance().ProcessExpired();
     }
+    // Tracers in flight still land after the result.
+    cLaserBulletManager::Instance().ProcessExpired();
     TimedInvulnerability_Step(COMPONENT_STEP_SECONDS);
     CopyTransformToVision_StepPass();
     EntityVisibility_StepPass();
