@@ -117,13 +117,18 @@ TEST_F(OutpostMachineGun, AFullRayQueueRefusesThe129thRay)
         slots.push_back(-1);
         ASSERT_TRUE(Raycast_Queue(*holders.back(), slots.back(), *rays.back(), nullptr));
     }
+    EXPECT_EQ(mMachineGun->PrepareShot(), nullptr) << "the 129th ray is refused and the real shot waits";
+    EXPECT_FALSE(mMachineGun->IsRayPending());
+    EXPECT_EQ(mMachineGun->GetFakeShotsLeft(), 0) << "the next shot is still the real one";
+    Raycast_Remove(*holders.back(), slots.back());
     std::unique_ptr<cMsgLaserBullet, void (*)(cMsgLaserBullet*)> msg(mMachineGun->PrepareShot(),
                                                                       [](cMsgLaserBullet* m) { m->Release(); });
-    ASSERT_NE(msg, nullptr) << "the shot itself goes, decided by the last ray";
-    EXPECT_FALSE(mMachineGun->IsRayPending()) << "the 129th ray is refused, not queued";
-    for (size_t i = 0; i < holders.size(); ++i)
+    ASSERT_NE(msg, nullptr) << "with room again it fires";
+    EXPECT_TRUE(mMachineGun->IsRayPending());
+    EXPECT_EQ(mMachineGun->GetFakeShotsLeft(), 3);
+    for (size_t i = 0; i + 1 < holders.size(); ++i)
         Raycast_Remove(*holders[i], slots[i]);
-    EXPECT_EQ(cRaycastManager::Instance().GetCount(), 0u);
+    EXPECT_EQ(cRaycastManager::Instance().GetCount(), 1u) << "only the gun's own ray is left";
 }
 
 TEST_F(OutpostMachineGun, AShotBecomesATracerOnlyFromThePeerThatRunsTheGun)

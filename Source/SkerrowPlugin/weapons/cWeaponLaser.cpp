@@ -209,6 +209,10 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
     const cBulletClass* bulletClass = mBulletClass;
     if (!bulletClass || !mOwner)
         return nullptr;
+    // A computer's real shot needs room for its ray: with the queue full it fires later.
+    if (mFakeShotsLeft <= 0 && mShotsUntilRay <= 0 && !IsShooterPlayer() && !Raycast_IsPending(*this, mRaySlot) &&
+        cRaycastManager::Instance().GetCount() >= cRaycastManager::CAPACITY)
+        return nullptr;
     cMsgLaserBullet* msg = CreateMsgLaserBullet();
     if (!msg)
         return nullptr;
