@@ -58,6 +58,8 @@
 #include "Vision/VisFile_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
+#include "render/cFakeMuzzleBatch.h"
+#include "weapons/cLaserBulletManager.h"
 
 #include <algorithm>
 #include <array>
@@ -253,6 +255,8 @@ void MyGameManager::OnHandleCallback(IVisCallbackDataObject_cl* data)
         OnFrameBegin();
     else if (sender == &callbacks.OnFrameEnd)
         OnFrameEnd();
+    else if (sender == &callbacks.OnRenderHook)
+        OnRenderHook(static_cast<VisRenderHookData_cl*>(data)->mStage);
     else if (sender == &callbacks.OnRegisterScriptFunctions)
     {
         lua_State* state = VScriptManager::Global().GetLuaState();
@@ -419,6 +423,9 @@ void MyGameManager::OnSceneUnloaded()
     if (mNetworkManager)
         mNetworkManager->ClearQueues();
     cEffectSystem::Get().Clear();
+    cLaserBulletManager::Instance().Reset();
+    cLaserBulletManager::Instance().ClearTrailBatches();
+    FakeMuzzles_DestroyAll();
     EntityClassRegistry_Clear();
     if (!inEditor)
     {
@@ -550,6 +557,24 @@ void MyGameManager::RenderFrameTick(float interpolation)
 }
 
 void MyGameManager::RenderScene() { cGameState::CurrentRender(); }
+
+void MyGameManager::OnRenderHook(unsigned int stage)
+{
+    // Sprites belong to a view that has a unit to follow; the editor draws them always.
+    if (!Vision::IsInEditor())
+    {
+        const cPlayer* player = GetPlayer(0);
+        if (!player || !player->GetControlledUnit())
+            return;
+    }
+    if (stage == RENDER_HOOK_SPRITES)
+    {
+        cLaserBulletManager::Instance().RenderTrailBatches();
+        FakeMuzzles_RenderAll();
+    }
+    else if (stage == RENDER_HOOK_PLAYER_SPRITES)
+        cLaserBulletManager::Instance().RenderPlayerTrailBatches();
+}
 
 void MyGameManager::UpdateNetworkConnection()
 {

@@ -190,6 +190,13 @@ private:
     int mStartLevel = -1;
     bool mCook = false;
     VString mPlatformName;
+
+public:
+    // The render hook: laser trails and muzzle flashes at the sprite stage, the player's
+    // trails again at the second stage; nothing at other stages.
+    static constexpr unsigned int RENDER_HOOK_SPRITES = 0x8000u;
+    static constexpr unsigned int RENDER_HOOK_PLAYER_SPRITES = 0x10000u;
+    void OnRenderHook(unsigned int stage);
 };
 
 // The engine's current file stream manager: the game's own while it is installed.

@@ -24,6 +24,10 @@ public:
     int mNewMode;
 };
 
+// Render hook stages the application triggers after the scene each frame.
+constexpr unsigned int VIS_RENDERHOOK_SPRITES = 0x8000u;
+constexpr unsigned int VIS_RENDERHOOK_PLAYER_SPRITES = 0x10000u;
+
 class VisRenderHookData_cl : public IVisCallbackDataObject_cl
 {
 public:

@@ -5,6 +5,7 @@
 #include "Vision/IVTimer.h"
 #include "Vision/IVisRenderBackend.h"
 #include "Vision/VCallback.h"
+#include "Vision/VisCallbackData.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputScript.h"
 #include "Vision/VModelTable.h"
@@ -86,6 +87,12 @@ bool VisionApp_cl::Run()
     FeedInputDevices(timer->GetTimeDifference());
     UpdateScene();
     OnRenderScene();
+    // The sprite passes after the scene: first every sprite batch, then the player's second pass.
+    for (unsigned int stage : {VIS_RENDERHOOK_SPRITES, VIS_RENDERHOOK_PLAYER_SPRITES})
+    {
+        VisRenderHookData_cl hook(&Vision::Callbacks().OnRenderHook, stage);
+        Vision::Callbacks().OnRenderHook.TriggerCallbacks(&hook);
+    }
     if (!drawList.HasScreenMasks())
         drawList.GatherScreenMasks();
     if (IVisRenderBackend* backend = VisVideo_cl::GetRenderBackend(); backend && !VisVideo_cl::IsRenderingSuspended())

@@ -58,7 +58,7 @@ cAiUnit* UnitOfItsShooter(const cMsgBase& msg, VisBaseEntity_cl* entity, bool pr
 // The unit checks the rest (the weapon place, the values).
 void OnLaserBullet(cMsgLaserBullet& msg, VisBaseEntity_cl* entity)
 {
-    if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
+    if (cAiUnit* unit = UnitOfItsShooter(msg, entity, msg.mPrimaryWeapon, msg.mGroupIndex))
         unit->OnMsgLaserBullet(msg);
 }
 

@@ -50,6 +50,7 @@
 
 #include "SkerrowModule.h"
 #include "Vision/VVarTableRegistration.h"
+#include "weapons/cLaserBulletManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +122,8 @@ void cMission::Update()
         ComponentManagers_UpdateFrameList();
         ComponentManagers2_UpdateGroupA();
     }
+    // Tracers in flight still land after the result.
+    cLaserBulletManager::Instance().ProcessExpired();
     TimedInvulnerability_Step(COMPONENT_STEP_SECONDS);
     CopyTransformToVision_StepPass();
     EntityVisibility_StepPass();
@@ -136,6 +139,7 @@ void cMission::FrameTick(float frameSeconds)
 {
     ComponentManagers_UpdateRenderList(frameSeconds);
     ComponentManagers2_UpdateGroupB(frameSeconds);
+    cLaserBulletManager::Instance().Update(frameSeconds);
 }
 
 void cMission::Reset()
@@ -154,6 +158,7 @@ void cMission::Reset()
     ResetLevelScript();
     mStartedLevel = nullptr;
     cDebrisLimiter::Get().Reset();
+    cLaserBulletManager::Instance().Reset();
 }
 
 void cMission::StartLevel(const cLevelRecord* level)

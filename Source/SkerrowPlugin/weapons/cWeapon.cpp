@@ -21,6 +21,7 @@
 #include "weapons/BulletTypes.h"
 #include "weapons/cBullet.h"
 #include "weapons/cBulletClass.h"
+#include "weapons/cWeaponLaser.h"
 #include "weapons/cWeaponRocket.h"
 #include "weapons/cWeaponAirstrike.h"
 #include "weapons/cWeaponBallistic.h"
@@ -1512,6 +1513,8 @@ cWeapon* CreateWeaponByType(const char* category, cAiUnit* owner, const char*)
         return new cWeaponAirstrike(owner);
     if (std::strcmp(category, "Ballistic") == 0)
         return new cWeaponBallistic(owner);
+    if (std::strcmp(category, "Laser") == 0)
+        return new cWeaponLaser(owner);
     for (const char* known : WEAPON_CATEGORIES)
         if (std::strcmp(category, known) == 0)
             return new cWeapon(owner, known);

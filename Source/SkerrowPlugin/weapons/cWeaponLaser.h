@@ -1,0 +1,96 @@
+#pragma once
+#include "render/cFakeMuzzleSprite.h"
+#include "weapons/cWeapon.h"
+
+#include "Physics/VisPhysicsRaycastBase_cl.h"
+
+class cMsgLaserBullet;
+struct cLaserBullet;
+
+// The laser's ray: the closest hit it accepts, skipping the shooter, entities without
+// collision, friends of a computer shooter and inactive units.
+class cWeaponLaserRaycastClosestResult : public VisPhysicsRaycastBase_cl
+{
+public:
+    // The laser's own kinds: 3 any physics entity's actor (units move, so they are never static).
+    static constexpr int KIND_ENTITY = 3;
+    static constexpr uint32_t INACTIVE_BIT = 0x2000u;
+
+    void Reset() override;
+    bool onHit(VisPhysicsHit_cl& hit) override;
+
+    uint32_t mGroupMask = 0xFFFFFFFFu;
+    cEntityHandle mShooter;
+    bool mShooterIsPlayer = false;
+    bool mHit = false;
+    float mFraction = 2.0f;
+    VisVector_cl mPoint;
+    VisVector_cl mNormal{0.0f, 0.0f, 1.0f, 0.0f};
+    int mKind = 0;
+    cEntityHandle mHitEntity;
+};
+
+// True with the time a bullet of that speed from the origin takes to meet the moving target.
+[[nodiscard]] bool SolveInterceptTime(const VisVector_cl& origin, float speed, const VisVector_cl& target,
+                                      const VisVector_cl& velocity, float& time);
+
+// The hit-scan weapon ("Laser"), the kind of the machine guns: one ray decides a real shot,
+// the fake shots after it reuse its flight time; every shot travels to all peers as a
+// laser message and becomes a tracer there.
+class cWeaponLaser : public cWeapon
+{
+public:
+    static constexpr float DEFAULT_FIRE_RATE_DELAY = 0.2f;
+    static constexpr unsigned DEFAULT_MAX_BULLETS_IN_FLIGHT = 10;
+
+    explicit cWeaponLaser(cAiUnit* owner);
+    ~cWeaponLaser() override;
+
+    void LoadSettings(const char* settingsName) override;
+    void StopFireEffect() override;
+    void OnLaserBullet(const cMsgLaserBullet& msg) override;
+    // The executed shot: the muzzle flash and, when there is room, a tracer.
+    void SpawnLaserBullet(const cMsgLaserBullet& msg);
+    void SetLeadTimeBias(float seconds) { mLeadTimeBias = seconds; }
+    // The shot the next Fire would send, decided but not sent; null without a message pool.
+    [[nodiscard]] cMsgLaserBullet* PrepareShot();
+
+    int GetFakeShotsLeft() const { return mFakeShotsLeft; }
+    float GetLastHitTime() const { return mLastHitTime; }
+    unsigned GetMaxBulletsInFlight() const { return mMaxBulletsInFlight; }
+    int GetBulletsInFlight() const { return mBulletsInFlight; }
+    int GetTrailCounter() const { return mTrailCounter; }
+    bool IsRayPending();
+    const cWeaponLaserRaycastClosestResult& GetRay() const { return mRay; }
+    const cFakeMuzzleSprite& GetFakeMuzzle() const { return mFakeMuzzle; }
+    bool IsFakeMuzzleEnabled() const { return mFakeMuzzleEnabled; }
+    float GetLeadTimeBias() const { return mLeadTimeBias; }
+
+    // The tracer's side, for the laser bullet manager.
+    void OnBulletGone() { mBulletsInFlight = mBulletsInFlight > 0 ? mBulletsInFlight - 1 : 0; }
+    bool IsLocalPlayerWeapon() const;
+    bool IsShooterPlayer() const;
+
+protected:
+    void Fire() override;
+    void UpdateKind() override;
+
+private:
+    void SendShot(cMsgLaserBullet* msg);
+    bool ApplyWater(const VisVector_cl& from, const VisVector_cl& to, cMsgLaserBullet& msg) const;
+
+    int mFakeShotsLeft = 0;
+    float mLastHitTime = 0.0f;
+    int mRayInterval = 1;
+    int mShotsUntilRay = 0;
+    unsigned mMaxBulletsInFlight = DEFAULT_MAX_BULLETS_IN_FLIGHT;
+    int mBulletsInFlight = 0;
+    float mLeadTimeBias = 0.0f;
+    int mTrailCounter = 0;
+    bool mRayWasPending = false;
+    cWeaponLaserRaycastClosestResult mRay;
+    int32_t mRaySlot = -1;
+    cFakeMuzzleSprite mFakeMuzzle;
+    bool mFakeMuzzleEnabled = false;
+    uint32_t mShotCountAtLastStep = 0;
+};

@@ -1,0 +1,330 @@
+// The outpost in play with Gun1's machine gun: its laser shots become tracers on every peer,
+// the computer's ray waits its turn in the queue, only the peer that runs the gun may send
+// its shots, and its fire kills the fuel barrel, whose blast breaks the crates.
+#include "core/OutpostPlayFixture.h"
+
+#include "MyGameManager.h"
+#include "ai/AiUnitsRegistration.h"
+#include "player/cPlayer.h"
+#include "ai/cAiUnit.h"
+#include "ai/cUnitWeapons.h"
+#include "mission/cMission.h"
+#include "msggen/msGenLaserBullet.h"
+#include "net/cNetEntityTable.h"
+#include "render/cFakeMuzzleBatch.h"
+#include "weapons/cBulletClass.h"
+#include "weapons/cLaserBulletManager.h"
+#include "weapons/cRaycastManager.h"
+#include "weapons/cWeaponLaser.h"
+
+#include "Vision/VisCallbackData.h"
+#include "Vision/VisMeshBuffer_cl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+class OutpostMachineGun : public OutpostPlayFixture
+{
+protected:
+    void RegisterHandlers() override
+    {
+        mPreviousLaser = cMsgLaserBullet::sHandler;
+        AiUnits_Register();
+    }
+
+    void TearDown() override
+    {
+        cLaserBulletManager::Instance().Reset();
+        OutpostPlayFixture::TearDown();
+        cMsgLaserBullet::sHandler = mPreviousLaser;
+    }
+
+    void SetUp() override
+    {
+        OutpostPlayFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        mGun = dynamic_cast<cAiUnit*>(ByKey("Gun1"));
+        ASSERT_NE(mGun, nullptr);
+        mMachineGun = dynamic_cast<cWeaponLaser*>(mGun->GetWeapon(true, 1, 0));
+        ASSERT_NE(mMachineGun, nullptr) << "Gun1's second group is its machine gun";
+    }
+
+    // The application's frame ends with the two sprite stages of the render hook.
+    static void FireRenderHook()
+    {
+        for (unsigned int stage : {VIS_RENDERHOOK_SPRITES, VIS_RENDERHOOK_PLAYER_SPRITES})
+        {
+            VisRenderHookData_cl hook(&Vision::Callbacks().OnRenderHook, stage);
+            Vision::Callbacks().OnRenderHook.TriggerCallbacks(&hook);
+        }
+    }
+
+    cMsgLaserBullet::tHandler mPreviousLaser = nullptr;
+    cAiUnit* mGun = nullptr;
+    cWeaponLaser* mMachineGun = nullptr;
+};
+}
+
+TEST_F(OutpostMachineGun, TheMachineGunIsALaserWithFakeShotsAndAFakeMuzzle)
+{
+    EXPECT_STREQ(mMachineGun->GetCategory(), "Laser");
+    ASSERT_NE(mMachineGun->GetBulletClass(), nullptr);
+    EXPECT_EQ(mMachineGun->GetBulletClass()->mFakeBulletCount, 3);
+    EXPECT_EQ(mMachineGun->GetMaxBulletsInFlight(), 10u);
+    EXPECT_TRUE(mMachineGun->IsFakeMuzzleEnabled());
+    EXPECT_FALSE(mMachineGun->ShowsMuzzleFlashes()) << "the fake muzzle replaces the particle flash";
+    EXPECT_FLOAT_EQ(mMachineGun->GetFireRateDelay(), 0.1f);
+}
+
+TEST_F(OutpostMachineGun, RealThenThreeFakeShotsAndTheComputersRayWaitsItsQueue)
+{
+    ASSERT_FALSE(mMachineGun->IsRayPending());
+    const int expected[] = {3, 2, 1, 0, 3};
+    for (int shot = 0; shot < 5; ++shot)
+    {
+        std::unique_ptr<cMsgLaserBullet, void (*)(cMsgLaserBullet*)> msg(mMachineGun->PrepareShot(),
+                                                                          [](cMsgLaserBullet* m) { m->Release(); });
+        ASSERT_NE(msg, nullptr) << shot;
+        EXPECT_EQ(mMachineGun->GetFakeShotsLeft(), expected[shot]) << shot;
+        EXPECT_TRUE(std::isfinite(msg->mHitTimeAfterShot));
+        EXPECT_GT(msg->mHitTimeAfterShot, 0.0f);
+        if (shot == 0)
+            EXPECT_TRUE(mMachineGun->IsRayPending()) << "a computer's ray joins the queue";
+        if (shot == 3)
+        {
+            PlayFrame();
+            EXPECT_FALSE(mMachineGun->IsRayPending()) << "and is cast within the step's budget";
+            EXPECT_EQ(mMachineGun->GetFakeShotsLeft(), 0) << "an idle weapon starts with a real shot";
+        }
+    }
+}
+
+TEST_F(OutpostMachineGun, AFullRayQueueRefusesThe129thRay)
+{
+    std::vector<std::unique_ptr<cWeapon>> holders;
+    std::vector<std::unique_ptr<cWeaponLaserRaycastClosestResult>> rays;
+    std::vector<int32_t> slots;
+    while (cRaycastManager::Instance().GetCount() < cRaycastManager::CAPACITY)
+    {
+        holders.push_back(std::make_unique<cWeapon>(nullptr, "Laser"));
+        rays.push_back(std::make_unique<cWeaponLaserRaycastClosestResult>());
+        slots.push_back(-1);
+        ASSERT_TRUE(Raycast_Queue(*holders.back(), slots.back(), *rays.back(), nullptr));
+    }
+    EXPECT_EQ(mMachineGun->PrepareShot(), nullptr) << "the 129th ray is refused and the real shot waits";
+    EXPECT_FALSE(mMachineGun->IsRayPending());
+    EXPECT_EQ(mMachineGun->GetFakeShotsLeft(), 0) << "the next shot is still the real one";
+    Raycast_Remove(*holders.back(), slots.back());
+    std::unique_ptr<cMsgLaserBullet, void (*)(cMsgLaserBullet*)> msg(mMachineGun->PrepareShot(),
+                                                                      [](cMsgLaserBullet* m) { m->Release(); });
+    ASSERT_NE(msg, nullptr) << "with room again it fires";
+    EXPECT_TRUE(mMachineGun->IsRayPending());
+    EXPECT_EQ(mMachineGun->GetFakeShotsLeft(), 3);
+    for (size_t i = 0; i + 1 < holders.size(); ++i)
+        Raycast_Remove(*holders[i], slots[i]);
+    EXPECT_EQ(cRaycastManager::Instance().GetCount(), 1u) << "only the gun's own ray is left";
+}
+
+TEST_F(OutpostMachineGun, AShotBecomesATracerOnlyFromThePeerThatRunsTheGun)
+{
+    cNetEntityTable* table = cNetEntityTable::Instance();
+    ASSERT_NE(table, nullptr);
+    cLaserBulletManager& tracers = cLaserBulletManager::Instance();
+    tracers.Reset();
+    cMsgLaserBullet msg;
+    msg.mHasNetId = true;
+    msg.mNetId = mGun->GetNetId();
+    msg.mPrimaryWeapon = true;
+    msg.mGroupIndex = 1;
+    msg.mWeaponIndex = 0;
+    msg.mStartPosition = mGun->GetPosition();
+    msg.mDirection = VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f);
+    msg.mHitPosition = mGun->GetPosition() + VisVector_cl(300.0f, 0.0f, 0.0f, 0.0f);
+    msg.mHitTimeAfterShot = 0.1f;
+    msg.mIsLocal = false;
+    msg.mSenderPeer = table->GetLocalPeerIndex() + 3;
+    cMsgLaserBullet::sHandler(msg, mGun);
+    EXPECT_EQ(tracers.GetCount(), 0) << "a peer that does not run the gun";
+    msg.mGroupIndex = 9;
+    msg.mIsLocal = true;
+    cMsgLaserBullet::sHandler(msg, mGun);
+    EXPECT_EQ(tracers.GetCount(), 0) << "no weapon in that place";
+    msg.mGroupIndex = 1;
+    msg.mHitTimeAfterShot = std::nanf("");
+    cMsgLaserBullet::sHandler(msg, mGun);
+    EXPECT_EQ(tracers.GetCount(), 0) << "a flight time that is no number";
+    msg.mHitTimeAfterShot = 0.1f;
+    cMsgLaserBullet::sHandler(msg, mGun);
+    EXPECT_EQ(tracers.GetCount(), 1);
+    EXPECT_EQ(mMachineGun->GetBulletsInFlight(), 1);
+    PlayFrame();
+    PlayFrame();
+    EXPECT_EQ(tracers.GetCount(), 0) << "landed and handled";
+    EXPECT_EQ(mMachineGun->GetBulletsInFlight(), 0);
+}
+
+TEST_F(OutpostMachineGun, EveryThirdTracerAfterIdleCarriesASprite)
+{
+    cBulletClass* bulletClass = mMachineGun->GetBulletClass();
+    ASSERT_NE(bulletClass, nullptr);
+    const unsigned every = bulletClass->mLaserTrailEveryNthBullet;
+    bulletClass->mLaserTrailEveryNthBullet = 3;
+    PlayFrame();
+    ASSERT_EQ(mMachineGun->GetTrailCounter(), -1) << "idle";
+    cLaserBulletManager& tracers = cLaserBulletManager::Instance();
+    tracers.Reset();
+    cMsgLaserBullet msg;
+    msg.mIsLocal = true;
+    msg.mStartPosition = mGun->GetPosition();
+    msg.mDirection = VisVector_cl(-1.0f, 0.0f, 0.0f, 0.0f);
+    msg.mHitPosition = mGun->GetPosition() + VisVector_cl(-900.0f, 0.0f, 0.0f, 0.0f);
+    msg.mHitTimeAfterShot = 0.3f;
+    std::vector<int> withSprite;
+    for (int shot = 0; shot < 7; ++shot)
+    {
+        mMachineGun->SpawnLaserBullet(msg);
+        ASSERT_EQ(tracers.GetCount(), shot + 1);
+        if (tracers.At(shot)->mTrailSprite >= 0)
+            withSprite.push_back(shot);
+    }
+    EXPECT_EQ(withSprite, (std::vector<int>{0, 3, 6}));
+    bulletClass->mLaserTrailEveryNthBullet = every;
+    tracers.Reset();
+}
+
+TEST_F(OutpostMachineGun, ABulletMarkedOnAUnitThatMovedAwayLosesItsUnitHit)
+{
+    auto* unit = dynamic_cast<cAiUnit*>(ByKey("Critter1"));
+    ASSERT_NE(unit, nullptr);
+    cLaserBulletManager& tracers = cLaserBulletManager::Instance();
+    tracers.Reset();
+    cLaserBullet* record = tracers.Add(*mMachineGun, false);
+    ASSERT_NE(record, nullptr);
+    record->mShooter = mGun->GetHandle();
+    record->mSpeed = 1000.0f;
+    record->mVelocity = VisVector_cl(1000.0f, 0.0f, 0.0f, 1.0f);
+    // The unit stands 500 to the side of the tracer's line.
+    record->mPosition = unit->GetPosition() + VisVector_cl(0.0f, 500.0f, 0.0f, 0.0f);
+    record->mPosition.w = 1.0f;
+    record->mTimeToHit = 0.5f;
+    record->mCaptureTime = 0.01f;
+    record->mCaptureRadius = 100.0f;
+    record->mHitType = cMsgLaserBullet::HIT_AI_UNIT;
+    record->mHitEntity = unit->GetHandle();
+    tracers.Update(0.02f);
+    EXPECT_EQ(tracers.At(0)->mHitType, cMsgLaserBullet::HIT_NOTHING);
+    EXPECT_TRUE(tracers.At(0)->mHitEntity.IsEmpty());
+
+    // On the line the unit is caught: its hit moves onto the unit and the tracer lands now.
+    record = tracers.At(0);
+    // After this frame's 20 of flight the closest point is taken 55 to 75 ahead: on the unit.
+    record->mPosition = unit->GetPosition() - VisVector_cl(80.0f, 0.0f, 0.0f, 0.0f);
+    record->mPosition.w = 1.0f;
+    record->mTimeToHit = 0.5f;
+    record->mCaptureTime = 0.01f;
+    record->mHitType = cMsgLaserBullet::HIT_NOTHING;
+    record->mHitEntity = unit->GetHandle();
+    tracers.Update(0.02f);
+    EXPECT_EQ(tracers.At(0)->mHitType, cMsgLaserBullet::HIT_AI_UNIT);
+    EXPECT_FLOAT_EQ(tracers.At(0)->mTimeToHit, 0.0f);
+    tracers.Reset();
+}
+
+TEST_F(OutpostMachineGun, Gun1sMachineGunKillsTheFuelBarrelWhoseBlastBreaksTheCrates)
+{
+    cBaseEntity* barrel = ByKey("FuelBarrel");
+    ASSERT_NE(barrel, nullptr);
+    std::vector<cBaseEntity*> crates;
+    for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+        if (auto* entity = dynamic_cast<cBaseEntity*>(Vision::Game().GetEntity(i)))
+            if (entity->GetObjectKey() && std::strcmp(entity->GetObjectKey(), "Crate") == 0)
+                crates.push_back(entity);
+    ASSERT_EQ(crates.size(), 2u);
+    const float crateHP = crates[0]->GetHP();
+    mGun->GetWeapons().SetFireMode(3);
+    mMachineGun->AddToTargetList(barrel);
+    // The view's player flies the outpost's helicopter, as in the game; without a unit the
+    // sprite stages draw nothing.
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    const cRefTargetEntity* flown = player->GetControlledUnit();
+    player->SetControlledUnit(nullptr);
+    VisRenderLoopHelper_cl::ClearLog();
+    FireRenderHook();
+    PlayFrame();
+    FireRenderHook();
+    EXPECT_TRUE(VisRenderLoopHelper_cl::GetLog().empty());
+    player->SetControlledUnit(ByKey("PlayerEntity"));
+    int most = 0;
+    bool trails = false;
+    ASSERT_TRUE(PlayUntil(
+        [&]
+        {
+            most = std::max(most, cLaserBulletManager::Instance().GetCount());
+            FireRenderHook();
+            for (const VisRecordedMeshDraw& draw : VisRenderLoopHelper_cl::GetLog())
+                trails = trails || draw.mEffect == VString("SK_TrailEffect");
+            return barrel->GetHP() <= 0.0f;
+        },
+        900))
+        << "shots " << mMachineGun->GetShotCount() << ", barrel HP " << barrel->GetHP();
+    EXPECT_GT(most, 0) << "tracers flew";
+    EXPECT_LE(most, 10) << "no more than the weapon's limit in flight";
+    EXPECT_TRUE(trails) << "the trail and muzzle batches were drawn from the render hook";
+    player->SetControlledUnit(flown);
+    EXPECT_TRUE(PlayUntil([&] { return crates[0]->GetHP() < crateHP && crates[1]->GetHP() < crateHP; }, 200))
+        << "the barrel's blast reaches both crates";
+}
+
+TEST_F(OutpostMachineGun, AShotAtTheBarrelNamesItAndAShotIntoWaterEndsOneAboveIt)
+{
+    cBaseEntity* barrel = ByKey("FuelBarrel");
+    ASSERT_NE(barrel, nullptr);
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+    const float water = mission->mWaterHeight;
+    auto aim = [&]
+    {
+        mMachineGun->SetTargetEntity(barrel);
+        mMachineGun->UpdateMuzzleTransform();
+        mMachineGun->UpdateAim();
+    };
+    auto shoot = [&]
+    {
+        aim();
+        return std::unique_ptr<cMsgLaserBullet, void (*)(cMsgLaserBullet*)>(mMachineGun->PrepareShot(),
+                                                                            [](cMsgLaserBullet* m) { m->Release(); });
+    };
+    // The first real shot queues the ray; the step casts it; the next real shot reads it.
+    ASSERT_NE(shoot(), nullptr);
+    PlayFrame();
+    ASSERT_FALSE(mMachineGun->IsRayPending());
+    ASSERT_EQ(mMachineGun->GetFakeShotsLeft(), 0);
+    auto hit = shoot();
+    ASSERT_NE(hit, nullptr);
+    ASSERT_TRUE(mMachineGun->GetRay().mHit) << "the ray reached the barrel";
+    EXPECT_EQ(mMachineGun->GetRay().mKind, cWeaponLaserRaycastClosestResult::KIND_ENTITY);
+    EXPECT_EQ(hit->mHitEntity, barrel->GetHandle());
+    EXPECT_EQ(hit->mHitType, cMsgLaserBullet::HIT_NOTHING) << "a loose object is no static, unit or plane";
+    EXPECT_TRUE(hit->mEnableDamage);
+    EXPECT_NEAR(hit->mHitTimeAfterShot * 3000.0f, (hit->mHitPosition - hit->mStartPosition).GetLength(), 1.0f);
+
+    // Water between the muzzle and the barrel: the same real hit now ends on the water.
+    PlayFrame();
+    ASSERT_FALSE(mMachineGun->IsRayPending());
+    const float surface = hit->mHitPosition.z + 10.0f;
+    mission->mWaterHeight = surface;
+    auto wet = shoot();
+    mission->mWaterHeight = water;
+    ASSERT_NE(wet, nullptr);
+    EXPECT_EQ(wet->mHitType, cMsgLaserBullet::HIT_WATER);
+    EXPECT_FLOAT_EQ(wet->mHitPosition.z, surface + 1.0f);
+    EXPECT_FLOAT_EQ(wet->mHitNormal.z, 1.0f);
+    EXPECT_TRUE(wet->mHitEntity.IsEmpty());
+}
