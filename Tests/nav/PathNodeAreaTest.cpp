@@ -168,3 +168,34 @@ TEST_F(PathNodeArea, LoopsWrapTheShorterWay)
     EXPECT_EQ(ring[0]->GetFarPathEndIndex(ring[0]->GetPosition()), 5);
     EXPECT_EQ(ring[0]->GetFarPathEndIndex(ring[5]->GetPosition()), 0);
 }
+
+// In the editor, scaling one node sets the radius of its whole chain, and a node's changed
+// debug settings are copied to every node of the chain on the first node's tick.
+TEST_F(PathNodeArea, EditorScaleAndDebugSettingsSpreadOverTheChain)
+{
+    cAiPathAreaNode* first = Node("Edited", 0.0f, 0.0f);
+    cAiPathAreaNode* second = Node("Edited", 500.0f, 0.0f);
+    cAiPathAreaNode* third = Node("Edited", 1000.0f, 0.0f);
+    ASSERT_TRUE(first && second && third);
+    for (cAiPathAreaNode* node : {first, second, third})
+        node->SetScaling(VisVector_cl(100.0f, 0.0f, 0.0f));    // their radius of 100
+    second->SetScaling(VisVector_cl(2.0f, 2.0f, 1.0f));
+    second->EditorThinkFunction();
+    EXPECT_FLOAT_EQ(second->mRadius, 3.0f);
+    first->EditorThinkFunction();
+    third->EditorThinkFunction();
+    for (const cAiPathAreaNode* node : {first, second, third})
+        EXPECT_FLOAT_EQ(node->mRadius, 3.0f);
+
+    ASSERT_TRUE(third->SetVariable("mDebugText", "kanyar"));
+    ASSERT_TRUE(third->SetVariable("mDebugDisplay", "True"));
+    third->MessageFunction(VIS_MSG_EDITOR_PROPERTY_CHANGED, reinterpret_cast<intptr_t>("mDebugText"), 0);
+    second->EditorThinkFunction();
+    EXPECT_STREQ(second->mDebugText.AsChar(), "") << "only the chain's first node copies";
+    first->EditorThinkFunction();
+    for (const cAiPathAreaNode* node : {first, second})
+    {
+        EXPECT_STREQ(node->mDebugText.AsChar(), "kanyar");
+        EXPECT_EQ(node->mDebugDisplay, 1);
+    }
+}

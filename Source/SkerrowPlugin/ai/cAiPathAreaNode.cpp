@@ -10,11 +10,15 @@
 #include "core/cStringKey64.h"
 
 #include "Vision/VArchive.h"
+#include "Vision/VisEditorManager_cl.h"
 #include "Vision/VVarTableRegistration.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <strings.h>
 
 V_IMPLEMENT_SERIAL(cAiPathAreaNode, cAiArea, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cAiPathAreaNode, cAiArea, "cAiPathAreaNode", VCLASS_FLAG_HIDE, "")
@@ -203,6 +207,75 @@ void cAiPathAreaNode::EditorThinkFunction()
 {
     cAiArea::EditorThinkFunction();
     RegisterInGroup();
+    ApplyEditorScale(GetScaling());
+    SyncDebugSettings();
+}
+
+void cAiPathAreaNode::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
+{
+    cAiArea::MessageFunction(id, paramA, paramB);
+    const char* name = reinterpret_cast<const char*>(paramA);
+    if (id != VIS_MSG_EDITOR_PROPERTY_CHANGED || !name)
+        return;
+    if (strcasecmp(name, "mDebugDisplay") != 0 && strcasecmp(name, "mDisplayDebugText") != 0 &&
+        strcasecmp(name, "mDebugText") != 0)
+        return;
+    const std::vector<cAiPathAreaNode*>& chain = GetChain();
+    if (chain.size() < 2)
+        return;
+    chain.front()->mDebugSyncSource = mGroupIndex;
+    chain.front()->mDebugSyncPending = true;
+}
+
+void cAiPathAreaNode::ApplyEditorScale(const VisVector_cl& scale)
+{
+    const float radius = std::sqrt(scale.x * scale.x + scale.y * scale.y + scale.z * scale.z);
+    if (!std::isfinite(radius) || std::fabs(radius - mRadius) < 0.001f)
+        return;
+    mRadius = radius;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%f", radius);
+    (void)VisEditorManager_cl::SetVariableInEditor(this, "mRadius", text);
+    // Each other node takes the scale and, on its own tick, the radius.
+    for (cAiPathAreaNode* node : GetChain())
+    {
+        if (node == this || node->mRadius == radius)
+            continue;
+        node->SetScaling(scale);
+        for (const char* axis : {"ScaleX", "ScaleY", "ScaleZ"})
+        {
+            const float value = axis[5] == 'X' ? scale.x : (axis[5] == 'Y' ? scale.y : scale.z);
+            std::snprintf(text, sizeof(text), "%f", value);
+            (void)VisEditorManager_cl::SetVariableInEditor(node, axis, text);
+        }
+    }
+}
+
+void cAiPathAreaNode::SyncDebugSettings()
+{
+    const std::vector<cAiPathAreaNode*>& chain = GetChain();
+    if (!mDebugSyncPending || chain.size() < 2 || chain.front() != this || mDebugSyncSource < 0 ||
+        mDebugSyncSource >= static_cast<int>(chain.size()))
+        return;
+    const cAiPathAreaNode& source = *chain[static_cast<size_t>(mDebugSyncSource)];
+    char text[16];
+    for (cAiPathAreaNode* node : chain)
+    {
+        if (node->mDebugDisplay != source.mDebugDisplay)
+            (void)VisEditorManager_cl::SetVariableInEditor(node, "mDebugDisplay", source.mDebugDisplay ? "True" : "False");
+        if (node->mDisplayDebugText != source.mDisplayDebugText)
+            (void)VisEditorManager_cl::SetVariableInEditor(node, "mDisplayDebugText",
+                                                           source.mDisplayDebugText ? "True" : "False");
+        if (std::strcmp(node->mDebugText.AsChar(), source.mDebugText.AsChar()) != 0)
+            (void)VisEditorManager_cl::SetVariableInEditor(node, "mDebugText", source.mDebugText.AsChar());
+        if (node->mAreaFunc != source.mAreaFunc)
+        {
+            std::snprintf(text, sizeof(text), "%d", static_cast<int>(source.mAreaFunc));
+            (void)VisEditorManager_cl::SetVariableInEditor(node, "mAreaFunc", text);
+        }
+    }
+    mDebugSyncPending = false;
+    mDebugSyncSource = -1;
 }
 
 float cAiPathAreaNode::FindNearestPathPosition(const VisVector_cl& point) const

@@ -29,7 +29,14 @@ public:
     // Joins the chain of the object key as the scene creates the node.
     void OnSceneVariablesApplied() override;
     void InitFunction() override;
+    // Editor tick: re-registers, takes the editor's scaling as the chain's radius and copies
+    // a node's changed debug settings to the whole chain.
     void EditorThinkFunction() override;
+    // A changed debug setting marks the chain's first node to copy it from this node.
+    void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
+    // Radius = the scale's length; the other nodes of the chain get the same scale.
+    void ApplyEditorScale(const VisVector_cl& scale);
+    void SyncDebugSettings();
 
     // The chain of the name; empty (and made) when no node carries it.
     static std::vector<cAiPathAreaNode*>& GetGroup(const char* name);
@@ -84,4 +91,6 @@ private:
 
     std::string mGroupName;
     int mGroupIndex = -1;
+    bool mDebugSyncPending = false;
+    int mDebugSyncSource = -1;
 };

@@ -21,10 +21,11 @@ V_END_VAR_TABLE
 
 namespace
 {
+// Never torn down: nodes may still leave the list while the program ends.
 std::vector<cTrafficNode*>& AllNodes()
 {
-    static std::vector<cTrafficNode*> nodes;
-    return nodes;
+    static auto* nodes = new std::vector<cTrafficNode*>();
+    return *nodes;
 }
 }
 
