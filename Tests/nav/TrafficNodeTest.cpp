@@ -33,6 +33,7 @@ protected:
             return nullptr;
         node->mID = id;
         node->mLinkList = links;
+        node->OnSceneVariablesApplied();    // as loaded with these values
         return node;
     }
 
@@ -184,4 +185,28 @@ TEST_F(TrafficNodes, AFleeingUnitRunsAtTripleSpeedThenDies)
     Deliver();
     EXPECT_EQ(unit->GetHP(), 0.0f);
     EXPECT_GE(StepsUntil([&] { return !unit->IsAlive(); }, 20), 0) << "and dies of it";
+}
+
+// Ids are never edited by hand, and a copy carrying another node's id is numbered afresh.
+TEST_F(TrafficNodes, HandEditedIdsAreUndoneAndCopiesRenumbered)
+{
+    cTrafficNode* original = Node(4);
+    cTrafficNode* other = Node(6);
+    ASSERT_TRUE(original && other);
+    cTrafficNode::RebuildLinks();
+    ASSERT_TRUE(original->SetVariable("mID", "11"));
+    original->MessageFunction(VIS_MSG_EDITOR_PROPERTY_CHANGED, reinterpret_cast<intptr_t>("mid"), 0);
+    EXPECT_EQ(original->mID, 4u);
+
+    cTrafficNode* copy = Node(4, "6");
+    ASSERT_NE(copy, nullptr);
+    other->MessageFunction(VIS_MSG_EDITOR_RESET_SAVE_ID, 1, 0);
+    EXPECT_EQ(other->mID, 6u) << "its id is its own";
+    copy->MessageFunction(VIS_MSG_EDITOR_RESET_SAVE_ID, 1, 0);
+    EXPECT_EQ(copy->mID, 0u);
+    copy->MessageFunction(VIS_MSG_EDITOR_PROPERTY_CHANGED, reinterpret_cast<intptr_t>("mLinkList"), 0);
+    ASSERT_TRUE(cTrafficNode::sLinksDirty);
+    copy->EditorThinkFunction();
+    EXPECT_FALSE(cTrafficNode::sLinksDirty);
+    EXPECT_EQ(copy->mID, 7u);
 }
