@@ -153,3 +153,18 @@ TEST_F(Hazards, AHitOilFieldBurnsTheRegisteredUnitsInRange)
     EXPECT_FALSE(far->IsBurning());
     EXPECT_FALSE(stranger->IsBurning());
 }
+
+// A hostile unit coming into range arms the mine by the unit's own target search.
+TEST_F(Hazards, AHostileUnitInRangeArmsTheMine)
+{
+    cMine* mine = Mine(false);
+    ASSERT_NE(mine, nullptr);
+    Steps(40);
+    EXPECT_EQ(mine->GetLifeState(), cBaseEntity::LIFE_ALIVE) << "nobody near";
+    cUnitDesc desc;
+    desc.className = "cMachineGunAI";
+    desc.team = "Player";
+    desc.position = VisVector_cl(30.0f, 0.0f, 100.0f);
+    ASSERT_NE(Live(desc), nullptr);
+    EXPECT_GE(StepsUntil([&] { return mine->GetLifeState() != cBaseEntity::LIFE_ALIVE; }, 200), 0);
+}
