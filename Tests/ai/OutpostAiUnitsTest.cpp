@@ -109,9 +109,21 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
         EXPECT_TRUE(tank->IsOfType(cTankAI::GetClassTypeId()));
         enemies.insert(tank);
     }
+    // The hidden soldiers kept for the barn fire, and the land mine west of the traffic loop.
+    {
+        cBaseEntity* burning[64] = {};
+        int burningCount = 0;
+        EXPECT_EQ(FindEntitiesByScriptNames64("BurningInfantry", burning, burningCount), 3);
+        for (int i = 0; i < burningCount; ++i)
+            enemies.insert(dynamic_cast<const cAiUnit*>(burning[i]));
+    }
+    cAiUnit* mine = Unit("land_mine_1");
+    ASSERT_NE(mine, nullptr);
+    enemies.insert(mine);
     EXPECT_EQ(TeamList(1), enemies);
     EXPECT_EQ(TeamList(14),
-              (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2"), Unit("corridor_walker")}));
+              (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2"), Unit("corridor_walker"),
+                                        Unit("traffic_car_1"), Unit("node_walker")}));
 
     cBaseEntity* named[64] = {};
     int count = 0;

@@ -10,6 +10,7 @@
 #include "ai/HeliMessages.h"
 #include "ai/InfantryMessages.h"
 #include "ai/cTankAI.h"
+#include "ai/cOilField.h"
 #include "ai/RoamingBehaviours.h"
 #include "ai/PathBehaviours.h"
 #include "ai/BossAndHeliBehaviours.h"
@@ -218,4 +219,5 @@ void AiUnits_Register()
     InfantryMessages_Register();
     HeliMessages_Register();
     cTankAI::RegisterMessages();
+    cOilField::RegisterMessageHandlers();
 }

@@ -181,8 +181,6 @@ void cAiArea::RemoveUnitsByObjectKey(const char* objectKey)
     }
 }
 
-bool cAiPathAreaNode::PlanPathRoute(cAiUnit&, bool, cRoutePointList&, bool) { return false; }
-
 namespace
 {
 constexpr int NAMED_COVER_CAPACITY = 128;

@@ -346,6 +346,7 @@ void cAiUnit::OnDeserializationCallback()
         (void)AddBirthVehicle();
     else if (!mBirthBuilding.IsEmpty() && mBirthPathKey.IsEmpty())
         (void)AddBirthBuildingRecord();
+    TrafficComponent_AttachAtLoad(*this);
 }
 
 void cAiUnit::ReapplyEntityClass()

@@ -240,4 +240,11 @@ private:
     int32_t mWinchState = 0;   // 0 free; behaviour + 1 while carried; + 100 once dropped
     // Stands the dropped soldier on the ground once it is low enough.
     void SettleAfterWinchDrop();
+    // ---- A hidden soldier kept for the burning infantry: its death skips the death launch.
+public:
+    bool IsBurningSoldier() const { return mBurningSoldier; }
+    void SetBurningSoldier(bool on) { mBurningSoldier = on; }
+
+private:
+    bool mBurningSoldier = false;
 };

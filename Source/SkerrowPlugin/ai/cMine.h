@@ -32,4 +32,39 @@ protected:
 private:
     // What loading derives from the level's values, from a record or from a scene's texts.
     void ApplyLoadedMineFields();
+    // ---- Arming, countdown and explosion.
+public:
+    cEntityClass* CreateEntityClass(const char* settingsKey) override;
+    void OnDeserializationCallback() override;
+    // Bobbing and searching; a hostile unit in range arms the mine.
+    void ThinkAlive() override;
+    // The countdown with the blinking light, then the explosion.
+    void ThinkDying() override;
+    void Die() override;
+    // The spring toward the anchor and, in water, the waves.
+    void UpdateWaves();
+    void Arm();
+    float GetDyingTimer() const { return mDyingTimer; }
+    float GetBlinkSpeed() const { return mBlinkSpeed; }
+    float GetBlinkPhase() const { return mBlinkPhase; }
+    float GetBlinkIntensity() const { return mBlinkIntensity; }
+    float GetWaveTime() const { return mWaveTime; }
+    const VisVector_cl& GetLastForce() const { return mLastForce; }
+    const VisVector_cl& GetWaveAngles() const { return mWaveAngles; }
+    bool HasExploded() const { return mExploded; }
+
+private:
+    const class cMineClass* GetMineClass() const;
+    void ApplyHazardPhysics();
+    void UpdateBlink();
+
+    float mWaveTime = 0.0f;
+    VisVector_cl mWaveAngles{0.0f, 0.0f, 0.0f, 1.0f};
+    float mDeathValue = 0.0f;
+    float mDyingTimer = 5.0f;
+    float mBlinkSpeed = 1.0f;
+    float mBlinkPhase = 0.0f;
+    float mBlinkIntensity = 0.0f;
+    VisVector_cl mLastForce{0.0f, 0.0f, 0.0f, 0.0f};
+    bool mExploded = false;
 };

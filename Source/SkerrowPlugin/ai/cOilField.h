@@ -35,4 +35,29 @@ protected:
 private:
     // What loading derives from the level's values, from a record or from a scene's texts.
     void ApplyLoadedOilFieldFields();
+    // ---- Burning once hit: the registered units in range take damage over time.
+public:
+    cEntityClass* CreateEntityClass(const char* settingsKey) override;
+    void OnDeserializationCallback() override;
+    // Hidden every think.
+    void ThinkAlive() override;
+    void ThinkDying() override;
+    // An executed hit: the living units the script id names are registered and the field
+    // starts burning, once.
+    void OnHitByBullet();
+    // A hit tells every peer once, from the peer that owns the bullet.
+    void OnHit(const cDamageInfo& damage, float delaySeconds) override;
+    static constexpr int MAX_REGISTERED_UNITS = 64;
+    const std::vector<cEntityHandle>& GetRegisteredUnits() const { return mRegisteredUnits; }
+    void RegisterUnit(const cRefTargetEntity* unit) { mRegisteredUnits.push_back(cEntityHandle(unit)); }
+    int GetDamageSendCount() const { return mDamageSends; }
+    bool IsHit() const { return mHit; }
+    static void RegisterMessageHandlers();
+
+private:
+    std::vector<cEntityHandle> mRegisteredUnits;
+    bool mHit = false;
+    bool mHitSent = false;
+    float mBurnTime = 0.0f;
+    int mDamageSends = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "ai/cAiUnit.h"
 #include "ai/cDriver.h"
+#include "ai/cTrafficNode.h"
+#include "core/MathUtils.h"
 #include "core/cMersenneTwister.h"
 
 #include "Vision/VisMatrix4x4_cl.h"
@@ -56,4 +58,76 @@ void cTrafficComponent::PlanDriveOff()
         driver->StartRoute(false);
     unit.SetCollisionDamage(true, RUN_DAMAGE_FACTOR, RUN_SIZE_MARGIN, true);
     mRunPlanned = true;
+}
+
+void cTrafficComponent::OnCreate()
+{
+    mRunPlanned = false;
+    mFleeTime = 0.0f;
+    mCurrentNode = 0;
+    mPreviousNode = 0;
+}
+
+void cTrafficComponent::Update(float dtSeconds)
+{
+    if (!mOwner || !mOwner->IsAlive())
+        return;
+    if (mRunPlanned)
+    {
+        mFleeTime += dtSeconds;
+        if (mFleeTime > FLEE_SECONDS)
+            mOwner->SetHPPercent(0);
+        else if (cDriver* driver = mOwner->GetDriver())
+            driver->SetSpeedMultiplier(FLEE_SPEED_MULTIPLIER);
+        return;
+    }
+    DriveToNextNode();
+}
+
+void cTrafficComponent::DriveToNextNode()
+{
+    cTrafficNode* current = GetCurrentNode();
+    cDriver* driver = mOwner ? mOwner->GetDriver() : nullptr;
+    if (!current || !driver)
+        return;
+    cRoute& route = driver->GetRoute();
+    if (route.GetCount() > 1)
+        return;
+    cTrafficNode* next = current->PickNextLink(GetPreviousNode());
+    if (!next)
+        return;
+    VisVector_cl target = next->GetPosition();
+    if (!route.IsEmpty())
+    {
+        const VisVector_cl& from = route.GetPoint(route.GetCount() - 1)->mPosition;
+        VisVector_cl d(target.x - from.x, target.y - from.y, target.z - from.z, 0.0f);
+        NormalizeVector(d);
+        // Keep to the right-hand lane.
+        target.x += LANE_OFFSET * d.y;
+        target.y -= LANE_OFFSET * d.x;
+        target.z += LANE_OFFSET * d.z;
+    }
+    cRoutePoint point;
+    point.mPosition = VisVector_cl(target.x, target.y, target.z, 1.0f);
+    if (!route.AddPoint(point))
+        return;
+    driver->StartRoute(true);
+    driver->Activate();
+    mPreviousNode = mCurrentNode;
+    mCurrentNode = next->GetSerial();
+}
+
+void cTrafficComponent::SetCurrentNode(const cTrafficNode* node) { mCurrentNode = node ? node->GetSerial() : 0; }
+
+cTrafficNode* cTrafficComponent::GetCurrentNode() const { return cTrafficNode::FindBySerial(mCurrentNode); }
+
+cTrafficNode* cTrafficComponent::GetPreviousNode() const { return cTrafficNode::FindBySerial(mPreviousNode); }
+
+void TrafficComponent_AttachAtLoad(cAiUnit& unit)
+{
+    const auto* node = dynamic_cast<const cTrafficNode*>(unit.GetParent());
+    if (!node)
+        return;
+    if (cTrafficComponent* record = unit.AddTrafficComponent())
+        record->SetCurrentNode(node);
 }

@@ -7,7 +7,11 @@
 #include "Vision/VVarTableRegistration.h"
 #include "Vision/Vision.h"
 
+#include "core/cMersenneTwister.h"
+
 #include <algorithm>
+#include <string>
+#include <strings.h>
 
 V_IMPLEMENT_SERIAL(cTrafficNode, VisBaseEntity_cl, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cTrafficNode, VisBaseEntity_cl, "cTrafficNode", VCLASS_FLAG_HIDE, "")
@@ -17,16 +21,29 @@ V_END_VAR_TABLE
 
 namespace
 {
+// Never torn down: nodes may still leave the list while the program ends.
 std::vector<cTrafficNode*>& AllNodes()
 {
-    static std::vector<cTrafficNode*> nodes;
-    return nodes;
+    static auto* nodes = new std::vector<cTrafficNode*>();
+    return *nodes;
 }
 }
 
 cTrafficNode::cTrafficNode()
 {
+    static uint32_t lastSerial = 0;
+    mSerial = ++lastSerial;
     AllNodes().push_back(this);
+}
+
+cTrafficNode* cTrafficNode::FindBySerial(uint32_t serial)
+{
+    if (serial == 0)
+        return nullptr;
+    for (cTrafficNode* node : AllNodes())
+        if (node->mSerial == serial)
+            return node;
+    return nullptr;
 }
 
 cTrafficNode::~cTrafficNode()
@@ -80,12 +97,17 @@ void cTrafficNode::Serialize(VArchive& archive)
 bool cTrafficNode::WantsDeserializationCallback() const
 {
     // In the editor the links are rebuilt from the link texts instead.
-    return !Vision::IsInEditor() && !mPendingLinks.empty();
+    return !Vision::IsInEditor() && (!mPendingLinks.empty() || sLinksDirty);
 }
 
 void cTrafficNode::OnDeserializationCallback()
 {
     VisBaseEntity_cl::OnDeserializationCallback();
+    if (sLinksDirty)
+    {
+        sLinksDirty = false;
+        RebuildLinks();
+    }
     for (const cEntityArchiveRef& ref : mPendingLinks)
     {
         // A missing node would be a hole in the graph that traffic drives into: skip it.
@@ -95,4 +117,121 @@ void cTrafficNode::OnDeserializationCallback()
             DebugLog("Traffic node %u: saved link #%d is no traffic node, dropped", mID, ref.GetEntityIndex());
     }
     mPendingLinks.clear();
+}
+
+bool cTrafficNode::sLinksDirty = false;
+
+void cTrafficNode::AddLink(cTrafficNode* node)
+{
+    if (node && std::find(mLinks.begin(), mLinks.end(), node) == mLinks.end())
+        mLinks.push_back(node);
+}
+
+cTrafficNode* cTrafficNode::PickNextLink(const cTrafficNode* previous) const
+{
+    const auto count = static_cast<uint32_t>(mLinks.size());
+    if (count == 0)
+        return nullptr;
+    cMersenneTwister& random = cMersenneTwister::Global();
+    const uint32_t i = random.NextBelow(count);
+    if (mLinks[i] != previous || count == 1)
+        return mLinks[i];
+    // Uniform among the other links.
+    uint32_t j = random.NextBelow(count - 1);
+    if (j >= i)
+        ++j;
+    return mLinks[j];
+}
+
+namespace
+{
+// The ids a link text names; parts that are no integer are skipped.
+std::vector<int> ParseLinkIds(const char* text)
+{
+    std::vector<int> ids;
+    std::string part;
+    auto flush = [&]()
+    {
+        if (!part.empty())
+        {
+            int value = 0;
+            if (VString(part.c_str()).NumericParse(value))
+                ids.push_back(value);
+        }
+        part.clear();
+    };
+    for (const char* c = text ? text : ""; *c; ++c)
+    {
+        if (*c == ',')
+            flush();
+        else
+            part.push_back(*c);
+    }
+    flush();
+    return ids;
+}
+}
+
+void cTrafficNode::RebuildLinks()
+{
+    std::vector<cTrafficNode*>& nodes = AllNodes();
+    unsigned int nextId = 0;
+    for (const cTrafficNode* node : nodes)
+        nextId = std::max(nextId, node->mID + 1);
+    for (cTrafficNode* node : nodes)
+    {
+        if (node->mID != 0)
+            continue;
+        node->mID = nextId++;
+        node->mAssignedID = static_cast<int>(node->mID);
+        // A freshly numbered node starts without links in its text.
+        node->mLinkList = "";
+    }
+    for (cTrafficNode* node : nodes)
+        for (const int id : ParseLinkIds(node->mLinkList.AsChar()))
+            for (cTrafficNode* other : nodes)
+                if (static_cast<int>(other->mID) == id)
+                {
+                    node->AddLink(other);
+                    other->AddLink(node);
+                }
+}
+
+void cTrafficNode::OnSceneVariablesApplied()
+{
+    VisBaseEntity_cl::OnSceneVariablesApplied();
+    mAssignedID = static_cast<int>(mID);
+    sLinksDirty = true;
+}
+
+void cTrafficNode::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
+{
+    VisBaseEntity_cl::MessageFunction(id, paramA, paramB);
+    if (id == VIS_MSG_EDITOR_PROPERTY_CHANGED)
+    {
+        const char* name = reinterpret_cast<const char*>(paramA);
+        if (!name)
+            return;
+        if (strcasecmp(name, "mID") == 0 && mAssignedID != static_cast<int>(mID))
+            mID = static_cast<unsigned int>(mAssignedID);    // ids are never edited by hand
+        else if (strcasecmp(name, "mLinkList") == 0)
+            sLinksDirty = true;
+    }
+    else if (id == VIS_MSG_EDITOR_RESET_SAVE_ID)
+    {
+        for (const cTrafficNode* node : AllNodes())
+            if (node != this && node->mID == mID)
+            {
+                mID = 0;    // a copy is numbered afresh
+                break;
+            }
+    }
+}
+
+void cTrafficNode::EditorThinkFunction()
+{
+    if (!sLinksDirty)
+        return;
+    sLinksDirty = false;
+    RebuildLinks();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "Vision/VString.h"
@@ -28,11 +29,31 @@ public:
     // Every existing node, in creation order.
     static const std::vector<cTrafficNode*>& GetAllNodes();
 
+    // Appends the node unless it is linked already.
+    void AddLink(cTrafficNode* node);
+    // The next node to drive to from here: a uniform pick among the links, never the node
+    // the unit came from while there is another way. Null without links.
+    cTrafficNode* PickNextLink(const cTrafficNode* previous) const;
+    // Numbers the nodes without an id after the highest one, then links every node both ways
+    // to the ids its link text names. Links only grow.
+    static void RebuildLinks();
+    // A scene file keeps the links as texts: they are rebuilt once the scene stands.
+    void OnSceneVariablesApplied() override;
+    // Editor: a hand-edited id is put back, a changed link text marks the links for a rebuild.
+    void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
+    void EditorThinkFunction() override;
+    static bool sLinksDirty;
+    // A number no other node of this run carries: what holders of a node keep, so a gone
+    // node is found gone instead of dangling.
+    uint32_t GetSerial() const { return mSerial; }
+    static cTrafficNode* FindBySerial(uint32_t serial);
+
     unsigned int mID = 0;          // 0: not numbered yet
     VString mLinkList;             // ids of the linked nodes, separated by ","
 
 private:
     int mAssignedID = 0;
+    uint32_t mSerial = 0;
     std::vector<cTrafficNode*> mLinks;                  // not owned
     std::vector<cEntityArchiveRef> mPendingLinks;
 };

@@ -183,6 +183,7 @@ void cMission::StartLevel(const cLevelRecord* level)
         for (int row = 0; row < registry->GetAreaCount(); ++row)
             if (auto* area = dynamic_cast<cAiArea*>(registry->GetArea(row)))
                 area->InitAfterMissionInit();
+    mBurningInfantry.CollectSoldiers();
     LoadMaxForceMul();
     StartLevelScript(level);
 }

@@ -2,6 +2,7 @@
 
 #include "Vision/VString.h"
 #include "Vision/VisTypedEngineObject_cl.h"
+#include "ai/BurningInfantry.h"
 #include "entities/cEntityHandle.h"
 #include "mission/cDelayedCall.h"
 #include "mission/cObjective.h"
@@ -461,5 +462,11 @@ public:
     static void RegisterHeliPathMessageHandlers();
     // The landing watches, every tick: a qualifying helicopter is told to land in the area.
     void CheckLandingEvents();
+    // ---- The hidden soldiers that a burning-man area sets running on fire.
+public:
+    cBurningInfantryManager& GetBurningInfantry() { return mBurningInfantry; }
+
+private:
+    cBurningInfantryManager mBurningInfantry;
 };
 
