@@ -558,6 +558,11 @@ void MyGameManager::RenderFrameTick(float interpolation)
 
 void MyGameManager::RenderScene() { cGameState::CurrentRender(); }
 
+// The engine calls the hook with its own stage numbers.
+static_assert(MyGameManager::RENDER_HOOK_SPRITES == VIS_RENDERHOOK_SPRITES &&
+                  MyGameManager::RENDER_HOOK_PLAYER_SPRITES == VIS_RENDERHOOK_PLAYER_SPRITES,
+              "render hook stages follow the engine's");
+
 void MyGameManager::OnRenderHook(unsigned int stage)
 {
     // Sprites belong to a view that has a unit to follow; the editor draws them always.

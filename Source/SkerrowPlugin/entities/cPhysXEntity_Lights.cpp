@@ -156,6 +156,8 @@ void cPhysXEntity::ReleaseLights()
         record.mCone = nullptr;
     }
     mLights.clear();
+    // The flicker record holds the lights too; lights set up again start a new one.
+    mEntityLight.Remove();
 }
 
 void cPhysXEntity::SetUpModelLights()

@@ -176,6 +176,7 @@ void cPlayer::ReadControlSettings()
         mKeyboardLayout = layout;
     mPadLayout = 0;
     ReadFloatKey(control, "MaxControlChange", mMaxControlChange);
+    mMaxControlChange = std::max(mMaxControlChange, 0.0f);
     ReadFloatKey(settings->GetGroup("Global"), "PlayerDead_ReturnToMenuTimer", mDeadReturnTime);
 }
 
@@ -222,8 +223,9 @@ void cPlayer::InitInputMap(int device, int keyboardLayout, int padLayout)
     if (!mInputMap)
         mInputMap = std::make_unique<VInputMap>(INPUT_TRIGGERS, INPUT_ALTERNATIVES);
     mAutoZoomTime = -1.0f;
+    // 29 (time boost) is bound below too: without it each rebuild added one more binding.
     static constexpr int UNMAPPED[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 18, 13, 14,
-                                       15, 19, 20, 21, 30, 31, 34, 35, 36, 16, 37, 38, 39};
+                                       15, 19, 20, 21, 30, 31, 34, 35, 36, 16, 37, 38, 39, 29};
     for (int trigger : UNMAPPED)
         mInputMap->UnmapTrigger(trigger);
     mWheelUpTrigger = -1;

@@ -1373,7 +1373,9 @@ void cBullet::Fly()
     UpdateSplit();
     if (UpdateLife())
         return;
-    AskTargetForChaff();
+    // Only the peer that flies the bullet asks: every peer asking would each roll its own chaff.
+    if (mOwnedLocally)
+        AskTargetForChaff();
 
     if (mPlayerControl && mOwnedLocally)
     {

@@ -466,7 +466,11 @@ void cWeaponLaser::SpawnLaserBullet(const cMsgLaserBullet& msg)
 
     const cBulletClass* bulletClass = mBulletClass;
     if (!bulletClass || !IsFinite(msg.mStartPosition) || !IsFinite(msg.mDirection) || !IsFinite(msg.mHitPosition) ||
-        !std::isfinite(msg.mHitTimeAfterShot))
+        !IsFinite(msg.mHitNormal) || !std::isfinite(msg.mHitTimeAfterShot) || msg.mHitType > cMsgLaserBullet::HIT_WATER)
+        return;
+    // A unit hit names a unit (or nothing this peer knows).
+    if (msg.mHitType == cMsgLaserBullet::HIT_AI_UNIT && msg.mHitEntity.Get() &&
+        !dynamic_cast<const cAiUnit*>(msg.mHitEntity.Get()))
         return;
     const bool player = IsShooterPlayer();
     if (!player && mBulletsInFlight >= static_cast<int>(mMaxBulletsInFlight))
@@ -497,7 +501,8 @@ void cWeaponLaser::SpawnLaserBullet(const cMsgLaserBullet& msg)
     record->mVelocity = dir * speed;
     record->mVelocity.w = 1.0f;
     record->mSpeed = speed;
-    record->mTimeToHit = msg.mHitTimeAfterShot;
+    // No tracer outlives its class's bullets: a longer flight would hold its record for ever.
+    record->mTimeToHit = std::clamp(msg.mHitTimeAfterShot, 0.0f, std::max(bulletClass->mLifeTime, 0.0f));
     record->mCaptureRadius = bulletClass->mLaserBulletCollisionCheckRadius;
     const auto* unit = dynamic_cast<const cAiUnit*>(msg.mHitEntity.Get());
     if (record->mCaptureRadius > 0.0f && unit)

@@ -58,7 +58,12 @@ cWeaponAirstrike::cWeaponAirstrike(cAiUnit* owner) : cWeapon(owner, "Airstrike")
     ExtendEnds(mPoints);
 }
 
-cWeaponAirstrike::~cWeaponAirstrike() = default;
+cWeaponAirstrike::~cWeaponAirstrike()
+{
+    // The called plane is this weapon's alone: it leaves with it.
+    if (cAirPlaneOnPath* plane = GetPlane())
+        plane->Free();
+}
 
 cAirPlaneOnPath* cWeaponAirstrike::GetPlane() const { return dynamic_cast<cAirPlaneOnPath*>(mPlane.Get()); }
 

@@ -76,8 +76,11 @@ cMsgCreateBullet* cWeaponSentryGun::PrepareShot()
     msg->mVel = direction * (mBulletClass ? mBulletClass->mStartSpeed : 0.0f);
     msg->mVel.w = 1.0f;
     if (mBulletClass && mBulletClass->mIsHoming)
-        if (const auto* target = dynamic_cast<const cPhysXEntity*>(mUnitTarget.Get()))
+        if (const auto* target = dynamic_cast<const cPhysXEntity*>(mUnitTarget.Get()); target && target->GetNetId() != 0)
+        {
             msg->mTargetID = target->GetNetId();
+            msg->mTargetType = cMsgCreateBullet::TARGET_ENTITY;
+        }
     return msg;
 }
 
