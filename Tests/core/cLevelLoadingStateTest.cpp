@@ -130,10 +130,10 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
     const cLevelLoadingState* loading = cLevelLoadingState::Instance();
     ASSERT_NE(loading, nullptr);
     EXPECT_STREQ(cLevelLoadingState::GetLevelSceneName(), "data\\level\\outpost\\outpost");
-    // The level's forty-six, and the bullets and debris entities the pools made once its scene was in.
+    // The level's fifty, and the bullets and debris entities the pools made once its scene was in.
     EXPECT_EQ(CountEntitiesOfType(cBullet::GetClassTypeId()), 665);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 46 + 665 + cDebrisLimiter::POOL_SIZE);
-    EXPECT_EQ(CountEntitiesOfType(cStaticBaseEntity::GetClassTypeId()), 1);
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 50 + 665 + cDebrisLimiter::POOL_SIZE);
+    EXPECT_EQ(CountEntitiesOfType(cStaticBaseEntity::GetClassTypeId()), 3);
     EXPECT_EQ(CountEntitiesOfType(cIndestructibleStatic::GetClassTypeId()), 1);
     EXPECT_EQ(CountEntitiesOfType(cBaseEntity::GetClassTypeId()), 31)
         << "the three loose objects, the warehouse, the twenty-three units, the three train cars and the cargo plane";
@@ -203,7 +203,7 @@ TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
     RunFrame();
     ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
     EXPECT_EQ(cNetworkManager::Instance()->GetState(), cNetworkManager::STATE_IN_GAME);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 46 + 665 + cDebrisLimiter::POOL_SIZE)
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 50 + 665 + cDebrisLimiter::POOL_SIZE)
         << "the level and its pooled bullets and debris stay for play";
     EXPECT_EQ(MyGameManager::GlobalManager().GetMission()->GetLevelStartCount(), 1);
 }
