@@ -20,7 +20,7 @@ printf '%s\n' "$lines" | awk '
     seated && ($4 != 3 || $6 != 1) { print "left cover or unshielded: " $0; bad = 1 }
     END { if (!seated) { print "never sat in cover"; bad = 1 } exit bad }' >&2
 last=$(printf '%s\n' "$out" | grep "^unit [0-9.]* CoverSoldier " | tail -1)
-# The seat is a node beside one of the two sandbags at (-1900, -2420) and (-1900, -2580).
+# The seat is a node beside one of the two sandbags at (-2250, -2420) and (-2250, -2580).
 printf '%s\n' "$last" | awk '{ x = $5; y = $6
-    d1 = (x + 1900) ^ 2 + (y + 2420) ^ 2; d2 = (x + 1900) ^ 2 + (y + 2580) ^ 2
+    d1 = (x + 2250) ^ 2 + (y + 2420) ^ 2; d2 = (x + 2250) ^ 2 + (y + 2580) ^ 2
     if (d1 > 40 ^ 2 && d2 > 40 ^ 2) { print "sits away from the sandbags at " x ", " y; exit 1 } }' >&2
