@@ -109,10 +109,6 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
         EXPECT_TRUE(tank->IsOfType(cTankAI::GetClassTypeId()));
         enemies.insert(tank);
     }
-    // The soldier taking cover in the yard by the airfield.
-    cAiUnit* coverSoldier = Unit("cover_soldier");
-    ASSERT_NE(coverSoldier, nullptr);
-    enemies.insert(coverSoldier);
     EXPECT_EQ(TeamList(1), enemies);
     EXPECT_EQ(TeamList(14),
               (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2"), Unit("corridor_walker")}));

@@ -10,6 +10,9 @@
 #include "entities/cStaticBaseEntity.h"
 
 #include "Vision/IVFileStreamManager.h"
+#include "Vision/VDynamicMesh.h"
+#include "Vision/VModelTable.h"
+#include "Vision/Vision.h"
 
 #include <gtest/gtest.h>
 
@@ -187,4 +190,36 @@ TEST_F(CoverEntities, ARunsFirstExportStartsTheFileAfreshAndEveryExportAppends)
     (void)files->SetOutputDirectory(before.AsChar());
     CoverData_ResetExportRun();
     std::filesystem::remove_all(dir);
+}
+
+// In the editor the mesh's own file name is looked up: one leading separator is dropped,
+// a doubled backslash, a "/" spelling or another case finds nothing.
+TEST_F(CoverEntities, InTheEditorTheMeshNameFindsItsRowWithoutOneLeadingSeparator)
+{
+    const struct
+    {
+        const char* meshName;
+        bool found;
+    } cases[] = {
+        {"\\data\\level\\asset\\objects\\sandbag.Model", true},
+        {"/data\\level\\asset\\objects\\sandbag.Model", true},
+        {"data\\level\\asset\\objects\\sandbag.Model", true},
+        {"\\\\data\\level\\asset\\objects\\sandbag.Model", false},
+        {"data/level/asset/objects/sandbag.Model", false},
+        {"data\\level\\asset\\objects\\SANDBAG.Model", false},
+    };
+    for (const auto& c : cases)
+    {
+        auto* entity = Create<cStaticBaseEntity>("cStaticBaseEntity", VisVector_cl(0.0f, 0.0f, 0.0f));
+        ASSERT_NE(entity, nullptr);
+        VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh(c.meshName, VModelInfo{});
+        entity->SetMesh(mesh.GetPtr());
+        Vision::SetEditorState(true, 0);
+        const bool found = entity->CreateCoverSet();
+        Vision::SetEditorState(false, 0);
+        EXPECT_EQ(found, c.found) << c.meshName;
+        if (found)
+            EXPECT_EQ(entity->GetCoverPoints()->GetNodeCount(), 12) << c.meshName;
+        entity->SetMesh(nullptr);
+    }
 }
