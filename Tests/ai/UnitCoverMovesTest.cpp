@@ -76,7 +76,8 @@ TEST_F(UnitCoverMoves, AWayOutThatLeavesNoRouteClearsTheCover)
     ASSERT_EQ(mDriver->mStarts.size(), 1u) << "the driver restarts on the empty route: the behaviour hears it";
 }
 
-// Before units search the cover graph only a cover already held or approached counts.
+// A cover already held or approached answers without a search; with no target and no
+// cover entities nothing new is found.
 TEST_F(UnitCoverMoves, CoverQuestionsAnswerFromTheCoverTheUnitHolds)
 {
     struct cCase
@@ -101,7 +102,7 @@ TEST_F(UnitCoverMoves, CoverQuestionsAnswerFromTheCoverTheUnitHolds)
             follower.ReserveCover(&COVER_NODE, c.state);
         EXPECT_EQ(follower.TakeCoverAgainstTarget(), c.against) << c.state;
         EXPECT_EQ(follower.IsCoverSafeFromTarget(), c.safeWithoutTarget) << c.state;
-        EXPECT_FALSE(follower.TakeCoverFromTarget()) << c.state;
+        EXPECT_EQ(follower.TakeCoverFromTarget(), c.state != cUnitPathFollower::STATE_NONE) << c.state;
         EXPECT_FALSE(follower.TakeCoverToward(VisVector_cl(100.0f, 0.0f, 0.0f))) << c.state;
         EXPECT_FALSE(follower.IsCoverEntityDead()) << c.state;
     }

@@ -147,4 +147,9 @@ private:
     // References read from the record, resolved in the deserialisation callback.
     std::vector<cEntityArchiveRef> mPendingCovers;
     std::vector<cEntityArchiveRef> mPendingUnits;
+
+public:
+    // An AUTOCOVER area's cover: the registry's live cover entities with an entry point
+    // inside, in the registry's order. Other areas keep their list.
+    virtual void UpdateAutoCover();
 };

@@ -196,6 +196,7 @@ void AddHandleOnce(std::vector<cEntityHandle>& list, const cRefTargetEntity* ent
 
 void cAiArea::InitAfterMissionInit()
 {
+    UpdateAutoCover();
     // A cover already listed (saved with the area, or named twice) is listed once.
     if (cUnitRegistry* registry = cUnitRegistry::Instance())
     {

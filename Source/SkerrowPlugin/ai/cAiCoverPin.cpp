@@ -1,11 +1,20 @@
 #include "ai/cAiCoverPin.h"
 
+#include "ai/cCoverData.h"
+#include "ai/cUnitRegistry.h"
+
 #include "SkerrowModule.h"
 #include "core/DebugLog.h"
 #include "entities/cStaticBaseEntity.h"
 
 #include "Vision/VArchive.h"
+#include "Vision/VisEditorManager_cl.h"
 #include "Vision/VVarTableRegistration.h"
+
+namespace
+{
+constexpr const char* PIN_MODEL = "data\\helper\\pin.Model";
+}
 
 V_IMPLEMENT_SERIAL(cAiCoverPin, cBaseEntity, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cAiCoverPin, cBaseEntity, "cAiCoverPin", VCLASS_FLAG_HIDE, "")
@@ -47,4 +56,44 @@ void cAiCoverPin::OnDeserializationCallback()
         DebugLog("Cover pin %s: saved cover #%d is no static entity, pin unlinked", GetObjectKey(),
                  mPendingCover.GetEntityIndex());
     mLinkedCover.Set(cover);
+}
+
+void cAiCoverPin::EditorThinkFunction()
+{
+    cBaseEntity::EditorThinkFunction();
+    if (GetModelFileName() == nullptr || GetModelFileName()[0] == '\0')
+    {
+        SetModelFileName(PIN_MODEL);
+        (void)VisEditorManager_cl::SetVariableInEditor(this, "ModelFile", PIN_MODEL);
+    }
+    UpdateLink();
+}
+
+void cAiCoverPin::UpdateLink()
+{
+    const VisVector_cl position = GetPosition();
+    if (position.x == mLastPosition.x && position.y == mLastPosition.y && position.z == mLastPosition.z)
+        return;
+    mLastPosition = VisVector_cl(position.x, position.y, position.z, 1.0f);
+    mLinkedCover.Clear();
+    const cUnitRegistry* registry = cUnitRegistry::Instance();
+    if (!registry)
+        return;
+    std::vector<VisVector_cl> entries;
+    for (int row = 0; row < registry->GetCoverEntityCount(); ++row)
+    {
+        const auto* cover = dynamic_cast<const cStaticBaseEntity*>(registry->GetCoverEntity(row));
+        const cCoverData* data = cover ? cover->GetCoverPoints() : nullptr;
+        if (!data)
+            continue;
+        entries.clear();
+        data->CollectEntryPositions(entries);
+        for (const VisVector_cl& entry : entries)
+        {
+            const float dx = entry.x - position.x;
+            const float dy = entry.y - position.y;
+            if (dx * dx + dy * dy <= LINK_RANGE * LINK_RANGE)
+                mLinkedCover.Set(cover);
+        }
+    }
 }

@@ -19,6 +19,13 @@ public:
     bool WantsDeserializationCallback() const override;
     void OnDeserializationCallback() override;
 
+    // The editor frame: a moved pin links to the cover entity with an entry point within
+    // LINK_RANGE of it in the ground plane (the last such one in registry order).
+    void EditorThinkFunction() override;
+    // Recomputes the link when the pin stands elsewhere than at the last computation.
+    void UpdateLink();
+    static constexpr float LINK_RANGE = 30.0f;
+
     const cEntityHandle& GetLinkedCover() const { return mLinkedCover; }
     void SetLinkedCover(const cRefTargetEntity* cover) { mLinkedCover.Set(cover); }
 

@@ -1,6 +1,7 @@
 // Where hits on a unit enter: cover, player involvement, the controlling player's HUD,
 // damage over time; and the burn a dying kill carries.
 #include "ai/cAiUnit.h"
+#include "ai/cUnitPathFollower.h"
 
 #include "MyGameManager.h"
 #include "core/cMersenneTwister.h"
@@ -57,6 +58,9 @@ bool cAiUnit::IsCoverSafeFromTarget() const
 void cAiUnit::OnHit(const cDamageInfo& damage, float delaySeconds)
 {
     cDamageInfo hit = damage;
+    // The target may have moved round the cover since the unit sat down.
+    if (mPathFollower)
+        mPathFollower->SyncUnitCover();
     // Good cover takes most of the hit, whichever side it came from.
     if (IsCoverSafeFromTarget())
         hit.mDamage *= COVER_DAMAGE_SHARE;

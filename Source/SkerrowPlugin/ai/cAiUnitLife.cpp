@@ -1,6 +1,7 @@
 // The unit's life: think records by life state, activation, burning, death, the body and
 // the respawn.
 #include "ai/cAiUnit.h"
+#include "ai/cUnitPathFollower.h"
 #include "ai/cBirthVehicle.h"
 #include "ai/cUnitImpulseComponent.h"
 
@@ -486,6 +487,9 @@ void cAiUnit::Die()
         RemoveAllForceDamage();
     }
     LeaveFormation();
+    // The dead hold no cover node.
+    if (mPathFollower)
+        mPathFollower->ReleaseCover();
     mWeapons.StopFireEffects();
     RemoveDamagePerSecond();
     mHighlight.Remove();

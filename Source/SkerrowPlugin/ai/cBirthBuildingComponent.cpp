@@ -60,9 +60,13 @@ void cBirthBuildingComponent::Update(float)
             RemoveRecord(*this);
             return;
         }
-        // Inside: at the building, standing still.
-        unit->Teleport(building->GetPosition());
-        unit->StopDriver();
+        // Inside: at the building, standing still, in its cover when it has one.
+        cUnitPathFollower* follower = unit->GetPathFollower();
+        if (!follower || !follower->EnterCoverAt(building))
+        {
+            unit->Teleport(building->GetPosition());
+            unit->StopDriver();
+        }
         unit->SetBirthBuildingEntity(building);
         mBuildingToResolve = 0;
         return;

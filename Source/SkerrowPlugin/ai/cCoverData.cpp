@@ -45,9 +45,20 @@ void cCoverData::AddNode(int32_t flags, float x, float y, float z, float armor)
     node.mArmor = armor;
 }
 
+void cCoverData::AddFacingNode(int32_t flags, float x, float y, float z, float fx, float fy, float fz, float armor)
+{
+    if (mNodeCount >= MAX_NODES)
+        return;
+    AddNode(flags, x, y, z, armor);
+    cCoverNode& node = mNodes[mNodeCount - 1];
+    node.mHasFacing = 1;
+    node.mFacing = VisVector_cl(fx, fy, fz, 1.0f);
+}
+
 cCoverEdge* cCoverData::AddEdge(int32_t kind, int32_t from, int32_t to)
 {
-    if (mEdgeCount >= MAX_EDGES)
+    // The path search and the drawing index the nodes by the edge's ends.
+    if (mEdgeCount >= MAX_EDGES || from < 0 || to < 0 || from >= mNodeCount || to >= mNodeCount)
         return nullptr;
     cCoverEdge& edge = mEdges[mEdgeCount++];
     edge = cCoverEdge{kind, from, to};
@@ -69,12 +80,6 @@ VisVector_cl cCoverData::GetNodeWorldPosition(int32_t index) const
         for (int column = 0; column < 4; ++column)
             world[row] += mTransform[row * 4 + column] * p[column];
     return VisVector_cl(world[0], world[1], world[2]);
-}
-
-void cCoverData::OnOwnerDestroyed()
-{
-    for (int32_t i = 0; i < mNodeCount; ++i)
-        mNodes[i].mReservedBy = cEntityHandle();
 }
 
 void cCoverData::DebugDraw() { ++mDebugDrawCount; }

@@ -27,3 +27,8 @@ private:
 };
 
 cCoverDataTable& CoverData_GetTable();
+
+// The two builders of the game's table, run once when the unit registry starts: the
+// buildings and objects first (clearing the table), then the vehicles.
+void InitCoverData();
+void InitCoverDataUnits();

@@ -1,9 +1,13 @@
 #include "ai/cCoverHelper.h"
 
 #include "SkerrowModule.h"
+#include "entities/cStaticBaseEntity.h"
+
+#include <cstdio>
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
+#include "Vision/VisEditorManager_cl.h"
 
 #define NEIGHBOUR_HELP                                                                                        \
     "Allitsd be valami ertelmesre es a rendszer osszekoti ellel a ket pontot (mindkettonek uaz kell legyen a " \
@@ -33,4 +37,47 @@ void cCoverHelper::Serialize(VArchive& archive)
     VisBaseEntity_cl::Serialize(archive);
     if (archive.IsLoading())
         SetModelFileName("");
+}
+
+void cCoverHelper::EditorThinkFunction()
+{
+    if (GetModelFileName() == nullptr || GetModelFileName()[0] == '\0')
+        SetModelFileName("data\\helper\\cover_arrow.Model");
+    AssignIndex();
+}
+
+void cCoverHelper::AssignIndex()
+{
+    const VisObject3D_cl* parent = GetParent();
+    if (!dynamic_cast<const cStaticBaseEntity*>(parent))
+    {
+        mIndex = -1;
+        return;
+    }
+    if (mIndex >= 0)
+        return;
+    int index = mIndex;
+    for (int i = 0; i < parent->GetChildCount(); ++i)
+    {
+        const auto* sibling = dynamic_cast<const cCoverHelper*>(parent->GetChild(i));
+        if (sibling && sibling != this && sibling->mIndex >= index)
+            index = sibling->mIndex + 1;
+    }
+    if (index == mIndex)
+        return;
+    mIndex = index;
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", mIndex);
+    (void)VisEditorManager_cl::SetVariableInEditor(this, "mIndex", text);
+}
+
+cCoverHelper* cCoverHelper::FindSibling(int index) const
+{
+    const VisObject3D_cl* parent = GetParent();
+    if (index < 0 || !dynamic_cast<const cStaticBaseEntity*>(parent))
+        return nullptr;
+    for (int i = 0; i < parent->GetChildCount(); ++i)
+        if (auto* sibling = dynamic_cast<cCoverHelper*>(parent->GetChild(i)); sibling && sibling->mIndex == index)
+            return sibling;
+    return nullptr;
 }

@@ -14,6 +14,14 @@ public:
     // The engine entity's record only; a loaded helper carries no model until the editor
     // gives it its arrow again.
     void Serialize(VArchive& archive) override;
+    // The editor frame: the arrow model and the helper's number.
+    void EditorThinkFunction() override;
+
+    // A helper under a static entity takes one more than the largest number of its sibling
+    // helpers, once; elsewhere it has none (-1).
+    void AssignIndex();
+    // The helper of the same static parent with that number (this one included); null for none.
+    cCoverHelper* FindSibling(int index) const;
 
     int mIndex = -1;               // number among the helpers of the same parent
     int mExportNumber = -1;        // written by the cover data export

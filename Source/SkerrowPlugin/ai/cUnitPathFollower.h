@@ -3,10 +3,18 @@
 
 #include <cstdint>
 
+#include <vector>
+
 class VisVector_cl;
 class cAiUnit;
+class cCoverData;
+class cCoverRoute;
+class cRefTargetEntity;
 class cRoutePointList;
+class cStaticBaseEntity;
+struct cCoverCandidate;
 struct cCoverNode;
+struct cCoverSearchRequest;
 struct cRoutePoint;
 
 // How a unit stands to cover: the point it has reserved and how far it got with it. The unit
@@ -35,7 +43,7 @@ public:
 
     eFollowState GetFollowState() const { return mFollowState; }
     const cCoverNode* GetReservedCover() const { return mReservedCover; }
-    bool IsInCover() const { return mReservedCover && mFollowState == STATE_IN_COVER; }
+    bool IsInCover() const { return HasCover() && mFollowState == STATE_IN_COVER; }
     // Entered, in or leaving cover: a way out must be planned before the unit moves.
     bool HoldsCover() const;
     void ReserveCover(const cCoverNode* cover, eFollowState state);
@@ -49,17 +57,16 @@ public:
     // can be planned.
     [[nodiscard]] virtual bool PlanCoverExit(cRoutePointList& list);
 
-    // The cover moves and questions of the fighting behaviours. Until units search the cover
-    // graph no new cover is ever found: the searches answer false and only a cover already
-    // held or approached counts.
+    // The cover moves and questions of the fighting behaviours. The searches may be called
+    // every update: a cover in use answers true without a new search.
     // Puts the way out of the held cover in front of the driver's route and restarts the
     // driver; nothing left of the route clears the cover. False only when the unit holds its
     // cover (entered or in) and no way out can be planned; true without cover.
     [[nodiscard]] virtual bool LeaveCover();
     // Runs to a point hidden from the unit's target; true when it is on its way.
     [[nodiscard]] virtual bool TakeCoverFromTarget();
-    // True while the unit already holds or approaches a cover, or runs to a new one; false
-    // while it is leaving one.
+    // A shooting cover against the target: true while the unit already holds or approaches
+    // a cover, or runs to a new one; false while it is leaving one.
     [[nodiscard]] virtual bool TakeCoverAgainstTarget();
     // Runs to a cover in the direction of the position; true when it is on its way.
     [[nodiscard]] virtual bool TakeCoverToward(const VisVector_cl& position);
@@ -69,13 +76,51 @@ public:
     virtual bool IsCoverEntityDead() const;
     // The driver reached the route's first point; next is the point after it, if any. The
     // cover marks of the points move the follow state on; plain points change nothing.
-    virtual void OnRoutePointReached(const cRoutePoint& reached, const cRoutePoint* next) {}
+    virtual void OnRoutePointReached(const cRoutePoint& reached, const cRoutePoint* next);
+
+    // Cover of the level's static entities: searches of the unit's area, and the graph
+    // cover the unit uses.
+    // A shooting cover shielding from the target; true while one is already in use.
+    [[nodiscard]] bool TakeShootingCover();
+    // Puts the unit into the entity's cover at once (born inside a building); no node is
+    // reserved. False without cover data.
+    [[nodiscard]] bool EnterCoverAt(cStaticBaseEntity* entity);
+    // Null in follow state 0, or when the cover entity is gone.
+    cStaticBaseEntity* GetCoverEntity() const;
+    // Null while the cover entity is gone.
+    cCoverData* GetCoverData() const;
+    const cEntityHandle& GetPreviousCoverEntity() const { return mPrevCoverEntity; }
+
+    // The area's live cover entities scored by distance (farthest first) or by direction
+    // (nearer and straighter ahead first); false when none is left.
+    [[nodiscard]] bool CollectCoverCandidatesByDistance(const cCoverSearchRequest& request,
+                                                        std::vector<cCoverCandidate>& candidates) const;
+    [[nodiscard]] bool CollectCoverCandidatesByDirection(const cCoverSearchRequest& request,
+                                                         std::vector<cCoverCandidate>& candidates) const;
+    // Picks, reserves and remembers a cover node of the area and writes the way there
+    // (across the area from the start position, then through the graph). False changes
+    // nothing.
+    [[nodiscard]] bool FindCover(const cCoverSearchRequest& request, const VisVector_cl& start, cCoverRoute* route);
+    static void CopyCoverRouteToRoute(const cCoverRoute& cover, cRoutePointList& route);
+    void StartCoverRoute(const cCoverRoute& cover);
+    // Tells the unit whether it sits in cover, shielded from its target, and its armor there.
+    void SyncUnitCover() const;
 
 private:
+    bool HasCover() const { return mReservedCover || mCoverData; }
+    // The graph cover in use while its entity exists.
+    cCoverData* LiveCoverData() const;
+    VisVector_cl UnitPosition() const;
+    void ForgetCover();
+    bool StartSearchedCover(const cCoverSearchRequest& request);
+
     cEntityHandle mUnit;
     bool mNonCombatant = false;
     const cCoverNode* mReservedCover = nullptr;   // not owned
     const cCoverNode* mPreviousCover = nullptr;
     eFollowState mFollowState = STATE_NONE;
-    float mProtection = 0.0f;
+    float mProtection = 0.0f;                    // armor of the occupied node
+    cCoverData* mCoverData = nullptr;            // not owned: the cover entity's copy
+    cEntityHandle mCoverEntity;
+    cEntityHandle mPrevCoverEntity;
 };

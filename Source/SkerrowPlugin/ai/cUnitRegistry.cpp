@@ -1,5 +1,7 @@
 #include "ai/cUnitRegistry.h"
 
+#include "ai/cCoverDataTable.h"
+
 #include "ai/cAiActorClass.h"
 #include "ai/cAiUnit.h"
 #include "ai/cFormation.h"
@@ -57,7 +59,11 @@ float HorizontalAngleDeg(const VisVector_cl& forward, const VisVector_cl& direct
 }
 }
 
-cUnitRegistry::cUnitRegistry() : mCandidates(new cTargetCandidate[MAX_TARGET_CANDIDATES]) {}
+cUnitRegistry::cUnitRegistry() : mCandidates(new cTargetCandidate[MAX_TARGET_CANDIDATES])
+{
+    InitCoverData();
+    InitCoverDataUnits();
+}
 
 cUnitRegistry::~cUnitRegistry() { FreeFormations(); }
 

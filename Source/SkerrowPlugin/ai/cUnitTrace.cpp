@@ -2,7 +2,9 @@
 
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
+#include "ai/cUnitPathFollower.h"
 #include "ai/cUnitRegistry.h"
+#include "entities/cStaticBaseEntity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +58,14 @@ void cUnitTrace::Step(float gameTime, FILE* out)
             float speed = 0.0f;
             heli->GetPathMove().GetProgress(parameter, speed);
             fprintf(out, "pathflight %.2f %s %.4f %.1f\n", gameTime, unit->GetObjectKey(), parameter, speed);
+        }
+        // A unit using cover: its follow state, the cover entity, whether it is shielded.
+        if (const cUnitPathFollower* follower = unit->GetPathFollower(); follower && follower->GetCoverData())
+        {
+            const cStaticBaseEntity* cover = follower->GetCoverEntity();
+            fprintf(out, "cover %.2f %s %d %s %d\n", gameTime, unit->GetObjectKey(),
+                    static_cast<int>(follower->GetFollowState()), cover ? cover->GetObjectKey() : "-",
+                    follower->IsCoverSafeFromTarget() ? 1 : 0);
         }
     }
     fflush(out);

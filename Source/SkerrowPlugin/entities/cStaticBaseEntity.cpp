@@ -7,6 +7,7 @@
 #include "ai/cBirthBuildingComponent.h"
 #include "ai/cBuildingAlertComponent.h"
 #include "ai/cCoverData.h"
+#include "ai/cCoverDataExport.h"
 #include "ai/cCoverDataTable.h"
 #include "ai/cUnitRegistry.h"
 #include "audio/cMusicManager.h"
@@ -115,6 +116,9 @@ void cStaticBaseEntity::Serialize(VArchive& archive)
     {
         archive << static_cast<int32_t>(mFollowTerrainOnDebugDraw);
         archive.WriteString(mCustomCoverType);
+        // A level saved in the editor writes out the cover graphs authored under its buildings.
+        if (Vision::IsInEditor())
+            CoverData_ExportEntity(*this);
         return;
     }
     if (archive.HasError())
