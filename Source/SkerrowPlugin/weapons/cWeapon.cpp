@@ -1433,6 +1433,48 @@ void cWeapon::FillCreateBulletMessage(cMsgCreateBullet& msg) const
     msg.mImpactPos = mTargetPosition;
 }
 
+VisVector_cl Weapon_NormalizedOr(const VisVector_cl& v, const VisVector_cl& fallback)
+{
+    VisVector_cl d(v.x, v.y, v.z, 0.0f);
+    const float length = d.GetLength();
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return fallback;
+    d /= length;
+    return d;
+}
+
+cMsgCreateBullet* cWeapon::NewShotMessage(const VisVector_cl& position) const
+{
+    cMsgCreateBullet* msg = CreateMsgCreateBullet();
+    if (!msg)
+        return nullptr;
+    msg->mPos = position;
+    msg->mPos.w = 1.0f;
+    msg->mBulletType = mPoolIndex;
+    msg->mPrimaryWeapon = mPrimary;
+    // A weapon outside the sets (-1) goes out as 255, which receivers find no weapon for.
+    msg->mGroupIndex = static_cast<uint8_t>(mGroupIndex);
+    msg->mWeaponIndex = static_cast<uint8_t>(mIndexInGroup);
+    msg->mTargetType = cMsgCreateBullet::TARGET_NONE;
+    msg->mTargetID = 0;
+    FillCreateBulletMessage(*msg);
+    return msg;
+}
+
+void cWeapon::AimShotWithError(cMsgCreateBullet& msg) const
+{
+    const VisVector_cl aim = Weapon_NormalizedOr(mAimDirection, VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
+    const VisVector_cl direction = Weapon_NormalizedOr(aim + GetAimErrorOffset(), aim);
+    msg.mVel = direction * (mBulletClass ? mBulletClass->mStartSpeed : 0.0f);
+    msg.mVel.w = 1.0f;
+    if (mBulletClass && mBulletClass->mIsHoming)
+        if (const auto* target = dynamic_cast<const cPhysXEntity*>(mUnitTarget.Get()); target && target->GetNetId() != 0)
+        {
+            msg.mTargetType = cMsgCreateBullet::TARGET_ENTITY;
+            msg.mTargetID = target->GetNetId();
+        }
+}
+
 void cWeapon::SendCreateBullet(cMsgCreateBullet* msg)
 {
     if (!msg)

@@ -228,6 +228,12 @@ public:
                                bool& useTime) const;
     // Id, effect flags and impact point of a shot about to be sent.
     void FillCreateBulletMessage(cMsgCreateBullet& msg) const;
+    // A shot of this weapon leaving from the position: pool, place in the owner's sets, id,
+    // effect flags and impact point, no target. Null when no message is free.
+    [[nodiscard]] cMsgCreateBullet* NewShotMessage(const VisVector_cl& position) const;
+    // The shot flies along the aim plus this step's aim error at the class's start speed; a
+    // homing class homes on the unit target when it has a network id.
+    void AimShotWithError(cMsgCreateBullet& msg) const;
     // The executed shot: a pooled bullet launched; null when none could be taken.
     cBullet* CreateBullet(const cMsgCreateBullet& msg);
     uint8_t GetPoolIndex() const { return mPoolIndex; }
@@ -436,3 +442,6 @@ protected:
 // The weapon of a settings category ("Laser", "SentryGunTurret", "Ballistic", "FlakGunTurret",
 // "RocketLauncher", "Airstrike", "Geiger") for the owner; null for any other category.
 [[nodiscard]] cWeapon* CreateWeaponByType(const char* category, cAiUnit* owner, const char* settingsName);
+
+// The direction of v (w 0), or the fallback for a zero or non-finite v.
+[[nodiscard]] VisVector_cl Weapon_NormalizedOr(const VisVector_cl& v, const VisVector_cl& fallback);

@@ -33,15 +33,6 @@ constexpr float ROT_SMOOTH = 0.8f;
 constexpr float UP_ADDON = 250.0f;
 constexpr float POS_SMOOTH = 0.35f;
 
-VisVector_cl NormalizedOr(const VisVector_cl& v, const VisVector_cl& fallback)
-{
-    VisVector_cl d(v.x, v.y, v.z, 0.0f);
-    const float length = d.GetLength();
-    if (!(length > 0.0f) || !std::isfinite(length))
-        return fallback;
-    d /= length;
-    return d;
-}
 
 void ExtendEnds(VisVector_cl (&points)[cWeaponAirstrike::PATH_POINTS])
 {
@@ -244,29 +235,22 @@ void cWeaponAirstrike::FirePlaneRocket()
     const cAirPlaneOnPath* plane = GetPlane();
     if (!plane || !TakesBullets())
         return;
-    cMsgCreateBullet* msg = CreateMsgCreateBullet();
-    if (!msg)
-        return;
     VisVector_cl at = plane->GetPosition();
     at.w = 1.0f;
     mMuzzlePosition = at;
-    msg->mPos = at;
-    msg->mBulletType = mPoolIndex;
-    msg->mPrimaryWeapon = mPrimary;
-    msg->mGroupIndex = static_cast<uint8_t>(mGroupIndex);
-    msg->mWeaponIndex = static_cast<uint8_t>(mIndexInGroup);
-    msg->mTargetType = cMsgCreateBullet::TARGET_NONE;
-    FillCreateBulletMessage(*msg);
+    cMsgCreateBullet* msg = NewShotMessage(at);
+    if (!msg)
+        return;
     const cRefTargetEntity* target = mPassTarget.Get();
     const VisVector_cl aim = target ? target->GetPosition() : mTargetPosition;
-    mAimDirection = NormalizedOr(aim - at, plane->GetRotationMatrix().GetColumn(0));
+    mAimDirection = Weapon_NormalizedOr(aim - at, plane->GetRotationMatrix().GetColumn(0));
     VisVector_cl direction = mAimDirection;
     const cBulletClass* bulletClass = mBulletClass;
     if (bulletClass && !bulletClass->mInitialFireDir.IsZero())
     {
         VisVector_cl initial = bulletClass->mInitialFireDir;
         initial.w = 0.0f;
-        direction = NormalizedOr(plane->GetRotationMatrix() * initial, mAimDirection);
+        direction = Weapon_NormalizedOr(plane->GetRotationMatrix() * initial, mAimDirection);
     }
     msg->mVel = direction * (bulletClass ? bulletClass->mStartSpeed : 0.0f);
     msg->mVel.w = 1.0f;

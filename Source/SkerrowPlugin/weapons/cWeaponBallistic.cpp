@@ -16,16 +16,6 @@ namespace
 constexpr float DEG_TO_RAD = 3.14159265f / 180.0f;
 // The arc is solved on a tenth of every length: the same times, smaller powers.
 constexpr float ARC_SCALE = 0.1f;
-
-VisVector_cl NormalizedOr(const VisVector_cl& v, const VisVector_cl& fallback)
-{
-    VisVector_cl d(v.x, v.y, v.z, 0.0f);
-    const float length = d.GetLength();
-    if (!(length > 0.0f) || !std::isfinite(length))
-        return fallback;
-    d /= length;
-    return d;
-}
 }
 
 cWeaponBallistic::cWeaponBallistic(cAiUnit* owner)
@@ -121,7 +111,7 @@ void cWeaponBallistic::UpdateKind()
     else
         mCanStartFiring = false;
     const float t2 = mFlightTime * mFlightTime;
-    mAimDirection = NormalizedOr(VisVector_cl(aimPoint.x - muzzle.x, aimPoint.y - muzzle.y,
+    mAimDirection = Weapon_NormalizedOr(VisVector_cl(aimPoint.x - muzzle.x, aimPoint.y - muzzle.y,
                                               t2 * gravity * 0.5f + aimPoint.z - muzzle.z, 0.0f),
                                  mAimDirection);
     // The turret takes the arctangent of the rise, not the elevation itself.
@@ -130,29 +120,11 @@ void cWeaponBallistic::UpdateKind()
 
 cMsgCreateBullet* cWeaponBallistic::PrepareShot()
 {
-    cMsgCreateBullet* msg = CreateMsgCreateBullet();
+    cMsgCreateBullet* msg = NewShotMessage(mMuzzlePosition);
     if (!msg)
         return nullptr;
-    msg->mPos = mMuzzlePosition;
-    msg->mPos.w = 1.0f;
-    msg->mBulletType = mPoolIndex;
-    msg->mPrimaryWeapon = mPrimary;
-    msg->mGroupIndex = static_cast<uint8_t>(mGroupIndex);
-    msg->mWeaponIndex = static_cast<uint8_t>(mIndexInGroup);
-    FillCreateBulletMessage(*msg);
     msg->mCreatePhysics = true;
-    msg->mTargetType = cMsgCreateBullet::TARGET_NONE;
-    msg->mTargetID = 0;
-    const VisVector_cl aim = NormalizedOr(mAimDirection, VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
-    const VisVector_cl direction = NormalizedOr(aim + GetAimErrorOffset(), aim);
-    msg->mVel = direction * (mBulletClass ? mBulletClass->mStartSpeed : 0.0f);
-    msg->mVel.w = 1.0f;
-    if (mBulletClass && mBulletClass->mIsHoming)
-        if (const auto* target = dynamic_cast<const cPhysXEntity*>(mUnitTarget.Get()); target && target->GetNetId())
-        {
-            msg->mTargetType = cMsgCreateBullet::TARGET_ENTITY;
-            msg->mTargetID = target->GetNetId();
-        }
+    AimShotWithError(*msg);
     return msg;
 }
 

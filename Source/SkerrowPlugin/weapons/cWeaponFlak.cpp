@@ -13,16 +13,6 @@
 namespace
 {
 constexpr float DEG_TO_RAD = 3.14159265f / 180.0f;
-
-VisVector_cl NormalizedOr(const VisVector_cl& v, const VisVector_cl& fallback)
-{
-    VisVector_cl d(v.x, v.y, v.z, 0.0f);
-    const float length = d.GetLength();
-    if (!(length > 0.0f) || !std::isfinite(length))
-        return fallback;
-    d /= length;
-    return d;
-}
 }
 
 cWeaponFlak::cWeaponFlak(cAiUnit* owner)
@@ -65,23 +55,11 @@ void cWeaponFlak::UpdateKind()
 
 cMsgCreateBullet* cWeaponFlak::PrepareShot()
 {
-    cMsgCreateBullet* msg = CreateMsgCreateBullet();
+    cMsgCreateBullet* msg = NewShotMessage(mMuzzlePosition);
     if (!msg)
         return nullptr;
-    msg->mPos = mMuzzlePosition;
-    msg->mPos.w = 1.0f;
-    msg->mBulletType = mPoolIndex;
-    msg->mPrimaryWeapon = mPrimary;
-    msg->mGroupIndex = static_cast<uint8_t>(mGroupIndex);
-    msg->mWeaponIndex = static_cast<uint8_t>(mIndexInGroup);
-    FillCreateBulletMessage(*msg);
     msg->mCreatePhysics = false;
-    msg->mTargetType = cMsgCreateBullet::TARGET_NONE;
-    msg->mTargetID = 0;
-    const VisVector_cl aim = NormalizedOr(mAimDirection, VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
-    const VisVector_cl direction = NormalizedOr(aim + GetAimErrorOffset(), aim);
-    msg->mVel = direction * (mBulletClass ? mBulletClass->mStartSpeed : 0.0f);
-    msg->mVel.w = 1.0f;
+    AimShotWithError(*msg);
     return msg;
 }
 

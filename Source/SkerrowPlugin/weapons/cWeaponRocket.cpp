@@ -11,20 +11,6 @@
 
 #include <cmath>
 
-namespace
-{
-// A zero or broken direction keeps the fallback: no NaN reaches a bullet.
-VisVector_cl NormalizedOr(const VisVector_cl& v, const VisVector_cl& fallback)
-{
-    VisVector_cl d(v.x, v.y, v.z, 0.0f);
-    const float length = d.GetLength();
-    if (!(length > 0.0f) || !std::isfinite(length))
-        return fallback;
-    d /= length;
-    return d;
-}
-}
-
 cWeaponRocket::cWeaponRocket(cAiUnit* owner) : cWeapon(owner, "RocketLauncher")
 {
     mFireRateDelay = 0.5f;
@@ -33,26 +19,19 @@ cWeaponRocket::cWeaponRocket(cAiUnit* owner) : cWeapon(owner, "RocketLauncher")
 
 cMsgCreateBullet* cWeaponRocket::PrepareShot()
 {
-    cMsgCreateBullet* msg = CreateMsgCreateBullet();
+    cMsgCreateBullet* msg = NewShotMessage(
+        mMuzzlePosition + VisVector_cl(mBulletCreateOffset.x, mBulletCreateOffset.y, mBulletCreateOffset.z, 0.0f));
     if (!msg)
         return nullptr;
-    msg->mPos = mMuzzlePosition + VisVector_cl(mBulletCreateOffset.x, mBulletCreateOffset.y, mBulletCreateOffset.z, 0.0f);
-    msg->mPos.w = 1.0f;
-    msg->mBulletType = mPoolIndex;
-    msg->mPrimaryWeapon = mPrimary;
-    msg->mGroupIndex = static_cast<uint8_t>(mGroupIndex);
-    msg->mWeaponIndex = static_cast<uint8_t>(mIndexInGroup);
-    msg->mTargetType = cMsgCreateBullet::TARGET_NONE;
-    FillCreateBulletMessage(*msg);
 
-    const VisVector_cl aim = NormalizedOr(mAimDirection, VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
+    const VisVector_cl aim = Weapon_NormalizedOr(mAimDirection, VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
     const cBulletClass* bulletClass = mBulletClass;
     VisVector_cl direction = aim + GetAimErrorOffset();
     if (bulletClass && !bulletClass->mInitialFireDir.IsZero())
     {
         if (bulletClass->mDropTime > 0.0f)
         {
-            msg->mTargetDir = NormalizedOr(aim + GetAimErrorOffset(), aim);
+            msg->mTargetDir = Weapon_NormalizedOr(aim + GetAimErrorOffset(), aim);
             msg->mTargetType = cMsgCreateBullet::TARGET_DIRECTION;
         }
         VisVector_cl reference(1.0f, 0.0f, 0.0f, 0.0f);
@@ -66,7 +45,7 @@ cMsgCreateBullet* cWeaponRocket::PrepareShot()
             initial.z *= 2.0f * cMersenneTwister::Global().NextFloat() - 1.0f;
         direction = frame * initial;
     }
-    direction = NormalizedOr(direction, aim);
+    direction = Weapon_NormalizedOr(direction, aim);
     float speed = bulletClass ? bulletClass->mStartSpeed : 0.0f;
     if (mOwner && bulletClass)
     {

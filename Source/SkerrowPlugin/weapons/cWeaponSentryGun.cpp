@@ -11,16 +11,6 @@
 namespace
 {
 constexpr float DEG_TO_RAD = 3.14159265f / 180.0f;
-
-VisVector_cl NormalizedOr(const VisVector_cl& v, const VisVector_cl& fallback)
-{
-    VisVector_cl d(v.x, v.y, v.z, 0.0f);
-    const float length = d.GetLength();
-    if (!(length > 0.0f) || !std::isfinite(length))
-        return fallback;
-    d /= length;
-    return d;
-}
 }
 
 cWeaponSentryGun::cWeaponSentryGun(cAiUnit* owner)
@@ -49,7 +39,7 @@ bool cWeaponSentryGun::CanTarget(const cRefTargetEntity* entity) const
 {
     if (!entity || !mOwner || !cWeapon::CanTarget(entity))
         return false;
-    const VisVector_cl toTarget = NormalizedOr(entity->GetPosition() - mOwner->GetPosition(), VisVector_cl());
+    const VisVector_cl toTarget = Weapon_NormalizedOr(entity->GetPosition() - mOwner->GetPosition(), VisVector_cl());
     if (toTarget.IsZero())
         return false;
     const VisVector_cl facing = mOwner->GetRotationMatrix() * VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f);
@@ -58,29 +48,11 @@ bool cWeaponSentryGun::CanTarget(const cRefTargetEntity* entity) const
 
 cMsgCreateBullet* cWeaponSentryGun::PrepareShot()
 {
-    cMsgCreateBullet* msg = CreateMsgCreateBullet();
+    cMsgCreateBullet* msg = NewShotMessage(mMuzzlePosition);
     if (!msg)
         return nullptr;
-    msg->mPos = mMuzzlePosition;
-    msg->mPos.w = 1.0f;
-    msg->mBulletType = mPoolIndex;
-    msg->mPrimaryWeapon = mPrimary;
-    msg->mGroupIndex = static_cast<uint8_t>(mGroupIndex);
-    msg->mWeaponIndex = static_cast<uint8_t>(mIndexInGroup);
-    FillCreateBulletMessage(*msg);
     msg->mCreatePhysics = true;
-    msg->mTargetType = cMsgCreateBullet::TARGET_NONE;
-    msg->mTargetID = 0;
-    const VisVector_cl aim = NormalizedOr(mAimDirection, VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
-    const VisVector_cl direction = NormalizedOr(aim + GetAimErrorOffset(), aim);
-    msg->mVel = direction * (mBulletClass ? mBulletClass->mStartSpeed : 0.0f);
-    msg->mVel.w = 1.0f;
-    if (mBulletClass && mBulletClass->mIsHoming)
-        if (const auto* target = dynamic_cast<const cPhysXEntity*>(mUnitTarget.Get()); target && target->GetNetId() != 0)
-        {
-            msg->mTargetID = target->GetNetId();
-            msg->mTargetType = cMsgCreateBullet::TARGET_ENTITY;
-        }
+    AimShotWithError(*msg);
     return msg;
 }
 
