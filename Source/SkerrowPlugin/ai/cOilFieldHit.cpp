@@ -5,7 +5,6 @@
 #include "mission/ScriptNameLookup.h"
 #include "net/cNetworkManager.h"
 
-
 namespace
 {
 // Any peer's bullet may set a field burning; the field itself takes the hit once.
@@ -47,7 +46,7 @@ void cOilField::OnHitByBullet()
     {
         auto* unit = dynamic_cast<cAiUnit*>(named[i]);
         if (unit && unit != this && unit->IsAlive())
-            mRegisteredUnits.push_back(cEntityHandle(unit));
+            RegisterUnit(unit);
     }
     (void)SetLifeState(LIFE_DYING);
 }
