@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/PathWalk.h"
 #include "ai/cAiUnit.h"
 #include "ai/cDriver.h"
 #include "ai/cRoutePointList.h"
@@ -59,7 +60,6 @@ namespace
 constexpr float NO_SEGMENT_DISTANCE = 1000000.0f;
 constexpr float END_REACH_EXTRA = 100.0f;
 constexpr float FORWARD_SHARE = 5.0f / 11.0f;
-constexpr float SKIP_LAST_WITHIN = 0.01f;
 
 // Never torn down: nodes may still leave their chains while the program ends.
 std::map<cStringKey64, std::vector<cAiPathAreaNode*>>& Groups()
@@ -348,43 +348,16 @@ bool cAiPathAreaNode::PlanRouteBetween(float from, float to, cRoutePointList& ro
         (void)route.AddPoint(routePoint);
     };
 
-    int c = direction < 0 ? std::max(static_cast<int>(from), 0) : static_cast<int>(from + 1.0f);
-    if (direction > 0 && (c >= n || c < 0))
-        c = 0;
-    int e = static_cast<int>(to);
-    if (direction > 0)
-    {
-        ++e;
-        if (e >= n)
-            e = 0;
-    }
-    int lastUsed = -1;
     // The walk stops short of the route's size so the end always fits.
-    while (c != e && route.GetCount() < MAX_WALK_POINTS)
-    {
-        if (c == n)
-            c = 0;
-        else if (c == -1)
-            c = n - 1;
-        if (c == e)
-            break;
-        append(place(chain[static_cast<size_t>(c)]->GetPosition()));
-        lastUsed = c;
-        c += direction;
-    }
-
-    int k = static_cast<int>(to);
-    float f = std::clamp(to - static_cast<float>(k), 0.0f, 1.0f);
-    int k2 = k + 1;
-    if (k2 >= n)
-    {
-        k = k2 = n - 1;
-        f = 0.0f;
-    }
-    if ((lastUsed == k && f < SKIP_LAST_WITHIN) || (lastUsed == k2 && f > 1.0f - SKIP_LAST_WITHIN))
+    const int lastUsed = PathWalk_Nodes(
+        n, from, to, direction, [&] { return route.GetCount() < MAX_WALK_POINTS; },
+        [&](int c) { append(place(chain[static_cast<size_t>(c)]->GetPosition())); });
+    cPathWalkEnd walkEnd;
+    if (!PathWalk_End(n, to, lastUsed, walkEnd))
         return true;
-    const VisVector_cl a = chain[static_cast<size_t>(k)]->GetPosition();
-    const VisVector_cl b = chain[static_cast<size_t>(k2)]->GetPosition();
+    const float f = walkEnd.mFraction;
+    const VisVector_cl a = chain[static_cast<size_t>(walkEnd.mFrom)]->GetPosition();
+    const VisVector_cl b = chain[static_cast<size_t>(walkEnd.mTo)]->GetPosition();
     const VisVector_cl end = place(VisVector_cl(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, 1.0f));
     cMersenneTwister& random = cMersenneTwister::Global();
     VisVector_cl moved = end;

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/PathWalk.h"
 #include "ai/cAiUnit.h"
 #include "ai/cDriver.h"
 #include "ai/cRoutePointList.h"
@@ -406,48 +407,16 @@ bool cSplinePathArea::PlanRouteBetween(float from, float to, cRoutePointList& ro
         (void)route.AddPoint(routePoint);
     };
 
-    int c = direction < 0 ? std::max(static_cast<int>(from), 0) : static_cast<int>(from + 1.0f);
-    if (direction > 0 && (c >= n || c < 0))
-        c = 0;
-    int e = static_cast<int>(to);
-    if (direction > 0)
-    {
-        ++e;
-        if (e >= n)
-            e = 0;
-    }
-    int lastUsed = -1;
     // The walk stops short of the route's size so the exact end always fits.
-    while (c != e && route.GetCount() < MAX_WALK_POINTS)
-    {
-        if (c == n)
-            c = 0;
-        else if (c == -1)
-            c = n - 1;
-        if (c == e)
-            break;
-        append(SampleWorld(transform, c), SampleRadius(c));
-        lastUsed = c;
-        c += direction;
-    }
-
-    int k = static_cast<int>(to);
-    float f = std::clamp(to - static_cast<float>(k), 0.0f, 1.0f);
-    int k2 = k + 1;
-    if (k < 0)
-    {
-        k = k2 = 0;
-        f = 0.0f;
-    }
-    else if (k2 >= n)
-    {
-        k = k2 = n - 1;
-        f = 0.0f;
-    }
-    if ((lastUsed == k && f < 0.01f) || (lastUsed == k2 && f > 0.99f))
+    const int lastUsed = PathWalk_Nodes(
+        n, from, to, direction, [&] { return route.GetCount() < MAX_WALK_POINTS; },
+        [&](int c) { append(SampleWorld(transform, c), SampleRadius(c)); });
+    cPathWalkEnd walkEnd;
+    if (!PathWalk_End(n, to, lastUsed, walkEnd))
         return true;
-    const cSplineSample& s0 = mSamples[static_cast<size_t>(k)];
-    const cSplineSample& s1 = mSamples[static_cast<size_t>(k2)];
+    const float f = walkEnd.mFraction;
+    const cSplineSample& s0 = mSamples[static_cast<size_t>(walkEnd.mFrom)];
+    const cSplineSample& s1 = mSamples[static_cast<size_t>(walkEnd.mTo)];
     VisVector_cl local(s0.x + (s1.x - s0.x) * f, s0.y + (s1.y - s0.y) * f, s0.z + (s1.z - s0.z) * f, 1.0f);
     VisVector_cl end = transform * local;
     end.w = 1.0f;

@@ -1,0 +1,21 @@
+#pragma once
+#include <functional>
+
+// Route walks along node paths (a corridor's samples or a chain of path nodes): the nodes a
+// walk passes from one path position to another, and the segment it ends on.
+
+// The segment a walk ends on: between node mFrom and node mTo at mFraction.
+struct cPathWalkEnd
+{
+    int mFrom = 0;
+    int mTo = 0;
+    float mFraction = 0.0f;
+};
+
+// Visits the nodes after position `from` up to the node before `to` in `direction` (+1 or -1),
+// around the n nodes, while hasRoom() answers true. Returns the last node visited, -1 for none.
+int PathWalk_Nodes(int n, float from, float to, int direction, const std::function<bool()>& hasRoom,
+                   const std::function<void(int)>& visit);
+// The segment position `to` lies on (held to the path's ends); false when the walk's last
+// node already stands at that end (within a hundredth of a segment).
+[[nodiscard]] bool PathWalk_End(int n, float to, int lastVisited, cPathWalkEnd& end);
