@@ -3,8 +3,11 @@
 #include "commands/cMissionCommandsFixture.h"
 
 #include "ai/TeamRelations.h"
+#include "ai/cAiArea.h"
 #include "ai/cRailLinks.h"
+#include "ai/cUnitRegistry.h"
 #include "core/iGameAppFrame.h"
+#include "entities/PendingDestruction.h"
 #include "entities/cBaseEntity.h"
 #include "msggen/msGenPlayerRocketHitEvent.h"
 #include "msggen/msGenSetPlayerActionArea.h"
@@ -18,6 +21,7 @@
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisionApp_cl.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -327,4 +331,41 @@ TEST_F(MissionCommands, SetNextPathLinksRailsInTheNamedTable)
     ASSERT_TRUE(Run("self:SetNextPath('TrainRail', 'no such rail', 2)"));
     EXPECT_EQ(cRailLinks::Get().GetNextPath(rail, 3), nullptr) << "a missing next rail links to none";
     cRailLinks::Get().Clear();
+}
+
+// A LOD area switched off keeps what each unit was; switched on, only the units that were
+// active come back. Areas of another function, and unknown names, change nothing.
+TEST_F(MissionCommands, LodAreasSwitchTheirUnitsAndRememberWhoWasActive)
+{
+    auto* area = dynamic_cast<cAiArea*>(cUnitRegistry::Instance()->FindAreaByObjectKey("GuardPost"));
+    cAiUnit* guards[3] = {Unit("guard_1"), Unit("guard_2"), Unit("guard_3")};
+    ASSERT_TRUE(area && guards[0] && guards[1] && guards[2]);
+    for (cAiUnit* guard : guards)
+    {
+        const auto& listed = area->GetUnits();
+        if (std::find(listed.begin(), listed.end(), guard->GetHandle()) == listed.end())
+            area->AddUnit(guard);
+    }
+    ASSERT_TRUE(Run("self:SetLODAreaActive('GuardPost', false)"));
+    EXPECT_TRUE(guards[0]->IsActive()) << "not a LOD area yet";
+    ASSERT_TRUE(area->SetVariable("mAreaFunc", "LOD"));
+    guards[2]->SetActive(false);
+    ASSERT_TRUE(Run("self:SetLODAreaActive('GuardPost')")) << LastError();   // the flag's default: off
+    for (cAiUnit* guard : guards)
+        EXPECT_FALSE(guard->IsActive()) << guard->GetScriptId().AsChar();
+    ASSERT_TRUE(Run("self:SetLODAreaActive('GuardPost', true) self:SetLODAreaActive('nothing', true)"));
+    // A soldier may take its activation delay first.
+    EXPECT_TRUE(RunFramesUntil([&] { return guards[0]->IsActive() && guards[1]->IsActive(); }, 40));
+    EXPECT_FALSE(guards[2]->IsActive()) << "inactive before, inactive after";
+    const auto queued = [&] {
+        int count = 0;
+        for (int row = 0; row < PendingDestruction_GetCount(); ++row)
+            for (cAiUnit* guard : guards)
+                count += PendingDestruction_GetHandle(row) == guard->GetHandle() ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(Run("self:RemoveUnitFromLODArea('GuardPost', '') self:RemoveUnitFromLODArea('nothing', 'OutpostGuard')"));
+    EXPECT_EQ(queued(), 0) << "an empty key or an unknown area removes nobody";
+    ASSERT_TRUE(Run("self:RemoveUnitFromLODArea('GuardPost', 'OutpostGuard')"));
+    EXPECT_EQ(queued(), 3) << "the area's units of that key go to the scene's removal";
 }
