@@ -369,3 +369,55 @@ TEST_F(MissionCommands, LodAreasSwitchTheirUnitsAndRememberWhoWasActive)
     ASSERT_TRUE(Run("self:RemoveUnitFromLODArea('GuardPost', 'OutpostGuard')"));
     EXPECT_EQ(queued(), 3) << "the area's units of that key go to the scene's removal";
 }
+
+// In local co-op the player outside the action area joins the one inside: 100 along the
+// other unit's local y axis (ahead of it for the second player, behind it for the driver),
+// turned as it is and untouchable for 5 s. Both inside, or both outside, moves no one.
+TEST_F(MissionCommands, InCoopThePlayerOutsideTheActionAreaJoinsTheOneInside)
+{
+    cAiUnit* heli = Unit("PLAYER_HELI");
+    cAiUnit* other = Unit("guard_1");
+    ASSERT_TRUE(heli && other);
+    MyGameManager::GlobalManager().SetCoopMode(1);
+    Player(1).SetControlledUnit(other);
+    const VisVector_cl inYard(300.0f, -1800.0f, 300.0f);
+    const VisVector_cl alsoInYard(500.0f, -1700.0f, 40.0f);
+    const VisVector_cl outside(1500.0f, 1500.0f, 25.0f);
+    struct cCase
+    {
+        VisVector_cl driver;
+        VisVector_cl second;
+        int moved;   // 0 nobody, 1 the driver's unit, 2 the second player's
+    };
+    const cCase cases[] = {
+        {inYard, alsoInYard, 0},
+        {outside, outside, 0},
+        {inYard, outside, 2},
+        {outside, alsoInYard, 1},
+    };
+    for (const cCase& c : cases)
+    {
+        heli->Teleport(c.driver);
+        other->Teleport(c.second);
+        heli->SetInvulnerable(false);
+        other->SetInvulnerable(false);
+        Mission().SetPlayerActionArea("Yard");
+        const cAiUnit& stays = c.moved == 1 ? *other : *heli;
+        cAiUnit* moves = c.moved == 0 ? nullptr : c.moved == 1 ? heli : other;
+        if (!moves)
+        {
+            EXPECT_FLOAT_EQ(heli->GetPosition().x, c.driver.x);
+            EXPECT_FLOAT_EQ(other->GetPosition().x, c.second.x);
+            EXPECT_FALSE(heli->IsInvulnerable() || other->IsInvulnerable());
+            continue;
+        }
+        const VisVector_cl axis = stays.GetRotationMatrix().GetColumn(1);
+        const float sign = c.moved == 2 ? 1.0f : -1.0f;
+        EXPECT_NEAR(moves->GetPosition().x, stays.GetPosition().x + sign * 100.0f * axis.x, 0.01f) << c.moved;
+        EXPECT_NEAR(moves->GetPosition().y, stays.GetPosition().y + sign * 100.0f * axis.y, 0.01f) << c.moved;
+        EXPECT_TRUE(moves->IsInvulnerable()) << c.moved;
+        EXPECT_FLOAT_EQ(moves->GetInvulnerableSeconds(), 5.0f) << c.moved;
+    }
+    Player(1).SetControlledUnit(nullptr);
+    MyGameManager::GlobalManager().SetCoopMode(0);
+}
