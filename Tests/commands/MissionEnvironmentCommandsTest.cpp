@@ -18,6 +18,7 @@
 #include "Vision/VisParticleGroupManager_cl.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisRenderContext_cl.h"
+#include "Vision/VisRendererNode_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisionApp_cl.h"
 
@@ -46,6 +47,8 @@ public:
 TEST_F(MissionCommands, FarClipReachesEveryContextEntityAndLight)
 {
     VisRenderContext_cl second;
+    VisRendererNode_cl splitNode;
+    VisRendererNode_cl::SetRendererNode(3, &splitNode);
     VisLightSource_cl* ranged = Vision::Game().CreateLight(VisVector_cl(0, 0, 100), 1, 300.0f);
     VisLightSource_cl* flat = Vision::Game().CreateLight(VisVector_cl(0, 0, 100), 1, 300.0f);
     ASSERT_TRUE(ranged && flat);
@@ -67,6 +70,10 @@ TEST_F(MissionCommands, FarClipReachesEveryContextEntityAndLight)
         EXPECT_FLOAT_EQ(VisRenderContext_cl::GetContext(i)->GetNearClip(), nearClip) << "context " << i;
     }
     EXPECT_FLOAT_EQ(Mission().mFarClipDistance, 2000.0f);
+    EXPECT_FLOAT_EQ(VisRendererNode_cl::GetRendererNode(0)->GetFarClip(), 2000.0f);
+    EXPECT_FLOAT_EQ(splitNode.GetFarClip(), 2000.0f);
+    EXPECT_FLOAT_EQ(splitNode.GetNearClip(), nearClip);
+    VisRendererNode_cl::SetRendererNode(3, nullptr);
     EXPECT_FLOAT_EQ(ranged->GetFadeNear(), 1000.0f);
     EXPECT_FLOAT_EQ(ranged->GetFadeFar(), 2000.0f);
     EXPECT_FLOAT_EQ(flat->GetFadeNear(), 2000.0f);
@@ -420,4 +427,36 @@ TEST_F(MissionCommands, InCoopThePlayerOutsideTheActionAreaJoinsTheOneInside)
     }
     Player(1).SetControlledUnit(nullptr);
     MyGameManager::GlobalManager().SetCoopMode(0);
+}
+
+// Fog on the driving player's view: distances by the view-distance scale, the two curves at
+// (0, 0) and (0, 1), one colour point a channel and a lookup of 24 colours; switched off and
+// on. A view without depth fog changes nothing.
+TEST_F(MissionCommands, FogGoesToTheDrivingPlayersDepthFog)
+{
+    VDeferredShadingDepthFog* fog = VisRendererNode_cl::GetRendererNode(0)->GetDepthFog();
+    ASSERT_NE(fog, nullptr);
+    Mission().SetFarClipScale(0.5f);
+    ASSERT_TRUE(Run("self:SetFog(1000, 3000, 255, 128, 0)")) << LastError();
+    EXPECT_FLOAT_EQ(fog->GetStart(), 500.0f);
+    EXPECT_FLOAT_EQ(fog->GetEnd(), 1500.0f);
+    ASSERT_EQ(fog->GetCurve(0).size(), 1u);
+    EXPECT_FLOAT_EQ(fog->GetCurve(0)[0].mValue, 0.0f);
+    ASSERT_EQ(fog->GetCurve(1).size(), 1u);
+    EXPECT_FLOAT_EQ(fog->GetCurve(1)[0].mValue, 1.0f);
+    ASSERT_EQ(fog->GetColorCurve(1).size(), 1u);
+    EXPECT_FLOAT_EQ(fog->GetColorCurve(1)[0].mValue, 128.0f / 255.0f);
+    ASSERT_EQ(fog->GetColorLookup().size(), 24u);
+    for (unsigned int colour : fog->GetColorLookup())
+        EXPECT_EQ(colour, 0xFFFF8000u);
+    ASSERT_TRUE(Run("self:EnableFog(false)"));
+    EXPECT_FALSE(fog->IsEnabled());
+    ASSERT_TRUE(Run("self:EnableFog(true) self:EnableSky(false)"));
+    EXPECT_TRUE(fog->IsEnabled());
+    // Distances that are no number leave the fog as it was.
+    const int rebuilds = fog->GetRebuildCount();
+    Mission().SetFog(std::numeric_limits<float>::infinity(), 10.0f, 0, 0, 0);
+    EXPECT_FLOAT_EQ(fog->GetStart(), 500.0f);
+    EXPECT_EQ(fog->GetRebuildCount(), rebuilds + 1);
+    Mission().SetFarClipScale(1.0f);
 }

@@ -24,6 +24,7 @@
 #include "Vision/VisParticleGroupManager_cl.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisRenderContext_cl.h"
+#include "Vision/VisRendererNode_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisTextureManager_cl.h"
 #include "Vision/Vision.h"
@@ -36,7 +37,7 @@
 namespace
 {
 constexpr int DIRECTIONAL_LIGHT = 3;
-constexpr int PRECACHE_REFRESH_EVERY = 10;
+constexpr int FOG_LOOKUP_ENTRIES = 24;
 
 // The collections hold a reference to each member, so an index read later never finds a
 // freed effect or light.
@@ -86,6 +87,9 @@ void cMission::SetFarClip(float distance)
     for (int i = 0; i < VisRenderContext_cl::GetContextCount(); ++i)
         if (VisRenderContext_cl* context = VisRenderContext_cl::GetContext(i))
             context->SetClipPlanes(nearClip, farClip);
+    for (int slot = 0; slot < VisRendererNode_cl::MAX_NODES; ++slot)
+        if (VisRendererNode_cl* node = VisRendererNode_cl::GetRendererNode(slot))
+            node->SetClipPlanes(nearClip, farClip);
     mNearClipDistance = nearClip;
     mFarClipDistance = farClip;
     VisGame_cl& game = Vision::Game();
@@ -105,13 +109,44 @@ void cMission::ApplyFarClip(VisBaseEntity_cl* entity) const
         physical->SetFarClipDistance(mFarClipDistance);
 }
 
-// ---- Fog and sky: the renderer has no depth fog and the world no sky, so these change
-// nothing (as with a level that has neither).
+// ---- Fog and sky
 
-void cMission::SetFog(float, float, float, float, float) {}
+namespace
+{
+// The depth fog of the driving player's view: the main view's renderer node.
+VDeferredShadingDepthFog* DrivingPlayersDepthFog()
+{
+    const VisRendererNode_cl* node = VisRendererNode_cl::GetRendererNode(0);
+    return node ? node->GetDepthFog() : nullptr;
+}
+}
 
-void cMission::EnableFog(bool) {}
+void cMission::SetFog(float firstDistance, float secondDistance, float red, float green, float blue)
+{
+    VDeferredShadingDepthFog* fog = DrivingPlayersDepthFog();
+    if (!fog)
+        return;
+    fog->SetDistances(mFarClipScale * firstDistance, mFarClipScale * secondDistance);
+    const VDeferredShadingDepthFog::cPoint start{0.0f, 0.0f};
+    const VDeferredShadingDepthFog::cPoint full{0.0f, 1.0f};
+    fog->SetCurve(0, &start, 1);
+    fog->SetCurve(1, &full, 1);
+    const float channels[4] = {red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f};
+    for (int channel = 0; channel < 4; ++channel)
+    {
+        const VDeferredShadingDepthFog::cPoint point{0.0f, channels[channel]};
+        fog->SetColorCurve(channel, &point, 1);
+    }
+    (void)fog->BuildColorLookup(FOG_LOOKUP_ENTRIES);
+}
 
+void cMission::EnableFog(bool on)
+{
+    if (VDeferredShadingDepthFog* fog = DrivingPlayersDepthFog())
+        fog->SetEnabled(on);
+}
+
+// The world has no sky in this build: nothing to show or hide.
 void cMission::EnableSky(bool) {}
 
 // ---- Collected effects and lights
