@@ -451,7 +451,7 @@ TEST_F(MissionCommands, FogGoesToTheDrivingPlayersDepthFog)
         EXPECT_EQ(colour, 0xFFFF8000u);
     ASSERT_TRUE(Run("self:EnableFog(false)"));
     EXPECT_FALSE(fog->IsEnabled());
-    ASSERT_TRUE(Run("self:EnableFog(true) self:EnableSky(false)"));
+    ASSERT_TRUE(Run("self:EnableFog(true)"));
     EXPECT_TRUE(fog->IsEnabled());
     // Distances that are no number leave the fog as it was.
     const int rebuilds = fog->GetRebuildCount();
@@ -459,4 +459,19 @@ TEST_F(MissionCommands, FogGoesToTheDrivingPlayersDepthFog)
     EXPECT_FLOAT_EQ(fog->GetStart(), 500.0f);
     EXPECT_EQ(fog->GetRebuildCount(), rebuilds + 1);
     Mission().SetFarClipScale(1.0f);
+}
+
+// The outpost's sky hides and shows again; a world without one has nothing to switch.
+TEST_F(MissionCommands, EnableSkySwitchesTheWorldsSky)
+{
+    VisScene_cl& scene = VisScene_cl::Get();
+    ASSERT_TRUE(scene.HasSky());
+    EXPECT_TRUE(scene.IsSkyVisible());
+    ASSERT_TRUE(Run("self:EnableSky(false)")) << LastError();
+    EXPECT_FALSE(scene.IsSkyVisible());
+    ASSERT_TRUE(Run("self:EnableSky(true)"));
+    EXPECT_TRUE(scene.IsSkyVisible());
+    VisScene_cl none;
+    none.SetSkyVisible(true);
+    EXPECT_FALSE(none.IsSkyVisible());
 }

@@ -146,8 +146,7 @@ void cMission::EnableFog(bool on)
         fog->SetEnabled(on);
 }
 
-// The world has no sky in this build: nothing to show or hide.
-void cMission::EnableSky(bool) {}
+void cMission::EnableSky(bool on) { VisScene_cl::Get().SetSkyVisible(on); }
 
 // ---- Collected effects and lights
 
