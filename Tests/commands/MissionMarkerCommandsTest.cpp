@@ -11,6 +11,7 @@
 #include "Vision/VisScene_cl.h"
 
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -90,6 +91,13 @@ TEST_F(MissionCommands, AnAreaMarkerStandsRaisedByItsHeight)
     EXPECT_EQ(Mission().GetPathMarker(44).mPath, nullptr);
     // The frame's updates leave an area's marker where it is.
     RunFrame();
+    ExpectMarkerAt(44, 1500.0f, 1500.0f, 270.0f, 3, 9);
+    // A height that is no number, even from the host, drops the message.
+    cMsgPrimaryObjective broken;
+    broken.mString = "Yard";
+    broken.mId = 44;
+    broken.mHeight = std::numeric_limits<float>::quiet_NaN();
+    cMsgPrimaryObjective::sHandler(broken, nullptr);
     ExpectMarkerAt(44, 1500.0f, 1500.0f, 270.0f, 3, 9);
 }
 

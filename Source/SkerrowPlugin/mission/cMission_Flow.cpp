@@ -191,9 +191,12 @@ void cMission::ApplyPrimaryObjective(const cMsgBase&, const VString& names, int 
                                      const VString& closest, int type)
 {
     const int slot = MarkerSlot(id);
-    // A height that is no number would put the marker nowhere: it counts as none.
+    // A height that is no number would put the marker nowhere.
     if (!std::isfinite(height))
-        height = 0.0f;
+    {
+        VisError_cl::Get().Warning("Objective marker %d: the height is not a number; dropped", slot);
+        return;
+    }
     const cEntityHandle none;
     const cUnitRegistry* registry = cUnitRegistry::Instance();
     if (auto* area = registry && !names.IsEmpty()
