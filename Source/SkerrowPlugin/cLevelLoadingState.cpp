@@ -272,7 +272,10 @@ void cLevelLoadingState::AfterLoad()
     // A level without placed units still arms the units its script brings in later.
     cWeapon::SetUnitsReady(true);
     if (cMission* mission = game.GetMission())
+    {
+        mission->LoadAllTerrainSectors();
         mission->StartLevel(GetCurrentLevel());
+    }
     if (cMenuSystem* menus = cMenuSystem::MainMenu())
         menus->PurgeImages();
 }

@@ -298,6 +298,8 @@ TEST_F(VSceneLoaderTest, RefusesBrokenScenesNamingFileItemAndFieldAndKeepsNothin
          {"light #0 \"L\"", "\"type\""}},
         {"light type a number", R"({"lights":[{"type":1}]})", {"light #0", "\"type\""}},
         {"light colour channel too big", R"({"lights":[{"color":[256,0,0]}]})", {"\"color\"", "0..255"}},
+        {"sky colour channel too big", R"({"sky":{"color":[0,256,0]}})", {"sky", "\"color\"", "0..255"}},
+        {"sky with an unknown field", R"({"sky":{"colour":[0,0,0]}})", {"sky", "\"colour\"", "unknown field"}},
         {"light colour too short", R"({"lights":[{"color":[1,2]}]})", {"\"color\""}},
         {"light radius negative", R"({"lights":[{"radius":-1}]})", {"\"radius\""}},
         {"light parent without entities", R"({"lights":[{"parent":0}]})", {"light #0", "\"parent\"", "no entities"}},

@@ -162,6 +162,7 @@ private:
     bool CreateLight(const Json& description, int index);
     bool CreatePath(const Json& description, int index);
     bool CreateTerrain(const Json& description);
+    bool CreateSky(const Json& description);
 
     // Counts one finished item and tells the application now and then; false once
     // the application asked for the load to stop.
@@ -537,6 +538,23 @@ bool cSceneBuild::CreateTerrain(const Json& description)
     return true;
 }
 
+bool cSceneBuild::CreateSky(const Json& description)
+{
+    mItem = "sky";
+    if (!description.is_object())
+        return Fail(nullptr, "not an object");
+    if (!CheckFields(description, {"color"}))
+        return false;
+    const Json* color = Member(description, "color");
+    int rgb[3] = {};
+    if (!color || !color->is_array() || color->size() != 3 || !ReadInteger((*color)[0], 0, 255, rgb[0]) ||
+        !ReadInteger((*color)[1], 0, 255, rgb[1]) || !ReadInteger((*color)[2], 0, 255, rgb[2]))
+        return Fail("color", "not three whole numbers 0..255");
+    mStaged.SetSky(0xFF000000u | static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 |
+                   static_cast<uint32_t>(rgb[2]));
+    return true;
+}
+
 bool cSceneBuild::CountItem()
 {
     ++mItemsDone;
@@ -559,7 +577,7 @@ eLoadResult cSceneBuild::Run()
         return Fail(nullptr, "%s", jsonError.c_str()), eLoadResult::FAILED;
     if (!scene.is_object())
         return Fail(nullptr, "not a scene description (a JSON object)"), eLoadResult::FAILED;
-    if (!CheckFields(scene, {"format", "version", "entities", "lights", "paths", "terrain"}))
+    if (!CheckFields(scene, {"format", "version", "entities", "lights", "paths", "terrain", "sky"}))
         return eLoadResult::FAILED;
     if (const Json* format = Member(scene, "format"); format && *format != "valdrake-scene")
         return Fail("format", "not \"valdrake-scene\""), eLoadResult::FAILED;
@@ -631,6 +649,8 @@ eLoadResult cSceneBuild::Run()
         if (!CountItem())
             return eLoadResult::ABORTED;
     }
+    if (const Json* sky = Member(scene, "sky"); sky && !CreateSky(*sky))
+        return eLoadResult::FAILED;
     ReportStatus(VSceneLoader::STATUS_PROGRESS, 1.0f, mFileName);
     if (mAborted)
         return eLoadResult::ABORTED;

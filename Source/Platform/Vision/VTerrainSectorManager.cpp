@@ -46,6 +46,8 @@ bool VTerrainSectorManager::SetGrid(float originX, float originY, float sectorSi
     mSectorsY = sectorsY;
     mCellsPerSector = cellsPerSector;
     mHeights = std::move(heights);
+    mSectorLastUse.assign(static_cast<size_t>(sectorsX) * static_cast<size_t>(sectorsY), 0u);
+    mLoadedSectors = 0;
     static std::atomic<uint64_t> gridsSet{0};
     mRevision = ++gridsSet;
     return true;
@@ -124,4 +126,27 @@ bool VTerrainSectorManager::GetSectorAtWorldPos(const VisVector_cl& position, in
     sectorX = c.mX / mCellsPerSector;
     sectorY = c.mY / mCellsPerSector;
     return true;
+}
+
+void VTerrainSectorManager::MarkSectorUsed(int sectorX, int sectorY, uint32_t now)
+{
+    if (sectorX < 0 || sectorY < 0 || sectorX >= mSectorsX || sectorY >= mSectorsY)
+        return;
+    uint32_t& lastUse = mSectorLastUse[static_cast<size_t>(sectorY) * static_cast<size_t>(mSectorsX) + sectorX];
+    if (lastUse == 0)
+        ++mLoadedSectors;
+    // 0 stands for "not loaded": a use at time 0 still loads the sector.
+    lastUse = now == 0 ? 1u : now;
+}
+
+bool VTerrainSectorManager::IsSectorLoaded(int sectorX, int sectorY) const
+{
+    return GetSectorLastUse(sectorX, sectorY) != 0;
+}
+
+uint32_t VTerrainSectorManager::GetSectorLastUse(int sectorX, int sectorY) const
+{
+    if (sectorX < 0 || sectorY < 0 || sectorX >= mSectorsX || sectorY >= mSectorsY)
+        return 0;
+    return mSectorLastUse[static_cast<size_t>(sectorY) * static_cast<size_t>(mSectorsX) + sectorX];
 }

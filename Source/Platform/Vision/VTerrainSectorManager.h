@@ -40,6 +40,13 @@ public:
     [[nodiscard]] bool GetNormalAtWorldPos(const VisVector_cl& position, VisVector_cl& normal) const;
     [[nodiscard]] bool GetSectorAtWorldPos(const VisVector_cl& position, int& sectorX, int& sectorY) const;
 
+    // Sector residency: a sector is loaded on first use and remembers when it was last used
+    // (the caller's clock). Sectors outside the grid are ignored; a new grid starts unloaded.
+    void MarkSectorUsed(int sectorX, int sectorY, uint32_t now);
+    bool IsSectorLoaded(int sectorX, int sectorY) const;
+    uint32_t GetSectorLastUse(int sectorX, int sectorY) const;   // 0 outside or never used
+    int GetLoadedSectorCount() const { return mLoadedSectors; }
+
 private:
     struct cCell;
     // The cell holding the position, where in it, and its corner heights.
@@ -54,4 +61,6 @@ private:
     int mCellsPerSector = 0;
     std::vector<float> mHeights;
     uint64_t mRevision = 0;
+    std::vector<uint32_t> mSectorLastUse;   // per sector, row by row; 0: not loaded
+    int mLoadedSectors = 0;
 };

@@ -1,5 +1,7 @@
 #include "Vision/VisParticleGroupManager_cl.h"
 
+#include <cmath>
+
 #include "Vision/VisParticleEffectFile_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 
@@ -28,7 +30,7 @@ void VisParticleGroupManager_cl::Tick(float seconds)
     for (size_t i = 0; i < mInstances.size();)
     {
         VisParticleEffect_cl* effect = mInstances[i].GetPtr();
-        effect->Advance(seconds);
+        effect->Advance(seconds * mTimeScale);
         if (effect->IsFinished() && effect->GetRemoveWhenFinished())
             effect->Remove();
         if (effect->IsRemoved())
@@ -51,4 +53,10 @@ void VisParticleGroupManager_cl::RemoveAllInstances()
 VisParticleEffectFile_cl* VisParticleGroupManager_cl::LoadFromFile(const char* path, bool)
 {
     return VisParticleEffectFile_cl::LoadFromFile(path);
+}
+
+void VisParticleGroupManager_cl::SetTimeScale(float scale)
+{
+    if (std::isfinite(scale) && scale >= 0.0f)
+        mTimeScale = scale;
 }

@@ -16,8 +16,12 @@ public:
     void AddInstance(VisParticleEffect_cl* effect);
     int GetInstanceCount() const { return static_cast<int>(mInstances.size()); }
     VisParticleEffect_cl* GetInstance(int index) const;   // null outside
-    // Ages every effect; removed ones and finished ones flagged so are let go.
+    // Ages every effect by the seconds times the time scale; removed ones and finished ones
+    // flagged so are let go.
     void Tick(float seconds);
+    // Not finite or below 0: ignored.
+    void SetTimeScale(float scale);
+    float GetTimeScale() const { return mTimeScale; }
     // A scene unload: every effect is removed and let go.
     void RemoveAllInstances();
 
@@ -26,4 +30,5 @@ public:
 
 private:
     std::vector<VSmartPtr<VisParticleEffect_cl>> mInstances;
+    float mTimeScale = 1.0f;
 };

@@ -1,5 +1,7 @@
 #include "Vision/VisScene_cl.h"
 
+#include <utility>
+
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/VisPath_cl.h"
@@ -70,6 +72,9 @@ void VisScene_cl::Clear()
     mLights.clear();
     mPaths.clear();
     mTerrain.reset();
+    mHasSky = false;
+    mSkyVisible = true;
+    mSkyColor = 0;
     ++gTerrainGeneration;
 }
 
@@ -78,5 +83,8 @@ void VisScene_cl::Swap(VisScene_cl& other)
     mLights.swap(other.mLights);
     mPaths.swap(other.mPaths);
     mTerrain.swap(other.mTerrain);
+    std::swap(mHasSky, other.mHasSky);
+    std::swap(mSkyVisible, other.mSkyVisible);
+    std::swap(mSkyColor, other.mSkyColor);
     ++gTerrainGeneration;
 }

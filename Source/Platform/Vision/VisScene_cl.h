@@ -31,6 +31,18 @@ public:
     const VTerrainSectorManager* GetTerrain() const { return mTerrain.get(); }  // null: no terrain
     // Counts every change of any scene's terrain, so what was built from one can tell it is stale.
     static uint32_t GetTerrainGeneration();
+    // The world's sky, a colour (0xAARRGGBB) behind everything; a scene may have none.
+    bool HasSky() const { return mHasSky; }
+    uint32_t GetSkyColor() const { return mSkyColor; }
+    bool IsSkyVisible() const { return mHasSky && mSkyVisible; }
+    // Nothing without a sky.
+    void SetSkyVisible(bool visible) { mSkyVisible = visible; }
+    void SetSky(uint32_t color)
+    {
+        mHasSky = true;
+        mSkyColor = color;
+        mSkyVisible = true;
+    }
 
     // The scene holds a reference to each light and path it lists.
     void AddLight(VisLightSource_cl* light);
@@ -43,4 +55,7 @@ private:
     std::vector<VSmartPtr<VisLightSource_cl>> mLights;
     std::vector<VSmartPtr<VisPath_cl>> mPaths;
     std::unique_ptr<VTerrainSectorManager> mTerrain;
+    bool mHasSky = false;
+    bool mSkyVisible = true;
+    uint32_t mSkyColor = 0;
 };

@@ -85,6 +85,14 @@ void cMission::ReloadAllConfig()
     for (int row = 0; row < BaseEntityList_GetCount(); ++row)
         if (cBaseEntity* entity = BaseEntityList_Get(row))
             entity->ReapplyEntityClass();
+    // The players take their units again, so what they copied from the settings is fresh.
+    for (int i = 0; i < MyGameManager::PLAYER_COUNT; ++i)
+        if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(i); player && player->GetControlledUnit())
+        {
+            const cEntityHandle unit(player->GetControlledUnit());
+            player->SetControlledUnit(nullptr);
+            player->SetControlledUnit(unit.Get());
+        }
 }
 
 void cMission::SetFreeCameraActive(bool on, bool movie)
@@ -140,6 +148,8 @@ void cMission::FrameTick(float frameSeconds)
     ComponentManagers_UpdateRenderList(frameSeconds);
     ComponentManagers2_UpdateGroupB(frameSeconds);
     cLaserBulletManager::Instance().Update(frameSeconds);
+    UpdateUnitMarkers();
+    UpdatePathMarkers();
 }
 
 void cMission::Reset()
@@ -156,6 +166,8 @@ void cMission::Reset()
     EntityAttachments_Get().clear();
     cPhysXEntity::ClearGlobalLists();
     ResetLevelScript();
+    ResetObjectiveMarkers();
+    ClearCollectedEnvironment();
     mStartedLevel = nullptr;
     cDebrisLimiter::Get().Reset();
     cLaserBulletManager::Instance().Reset();
@@ -184,6 +196,7 @@ void cMission::StartLevel(const cLevelRecord* level)
             if (auto* area = dynamic_cast<cAiArea*>(registry->GetArea(row)))
                 area->InitAfterMissionInit();
     mBurningInfantry.CollectSoldiers();
+    ResetObjectiveMarkers();
     LoadMaxForceMul();
     StartLevelScript(level);
 }

@@ -468,5 +468,120 @@ public:
 
 private:
     cBurningInfantryManager mBurningInfantry;
-};
 
+    // ---- Mission flow, objective markers and game mode; the environment, rendering and
+    // resources. Markers follow the host (host-if-local); the environment is local.
+public:
+    static constexpr int OBJECTIVE_MARKER_SLOTS = 256;
+    struct cUnitMarker
+    {
+        std::vector<cEntityHandle> mUnits;   // empty: the slot has no unit marker
+        int mType = 0;                       // 1 objective, 2 friendly, 3 neutral, 0 none
+        float mHeight = 0.0f;
+        int mParam = -1;
+        cEntityHandle mClosestTo;            // the unit nearest to it is marked
+    };
+    struct cPathMarker
+    {
+        const class VisPath_cl* mPath = nullptr;   // held by the scene; null: no path marker
+        int mType = 0;
+        float mReach = 0.0f;
+        int mParam = -1;
+        int mNode = 0;
+    };
+    struct cCheckpointCopy
+    {
+        float mMissionTime = 0.0f;
+        int mScore = 0;
+        int mAmmo[2][2] = {};   // the driving player's, then the other local player's
+    };
+    // The marker slot of a script or wire id: its low byte.
+    static int MarkerSlot(int id) { return id & 0xFF; }
+    void SetPrimaryObjective(const char* names, int id, float height, int param, const char* closest);
+    void SetPrimaryObjective_Friendly(const char* names, int id, float height, int param, const char* closest);
+    void SetPrimaryObjective_Neutral(const char* names, int id, float height, int param, const char* closest);
+    // Exactly -1 clears every slot; any other id its low byte's.
+    void ClearPrimaryObjective(int id);
+    void SetObjectiveUnitMarker(int slot, const cEntityHandle* units, int count, int type, float height, int param,
+                                const cEntityHandle& closestTo);
+    void SetObjectivePathMarker(int slot, const class VisPath_cl* path, int type, float reach, int param);
+    void ResetObjectiveMarkers();
+    // Every rendered frame, for the driving player.
+    void UpdateUnitMarkers();
+    void UpdatePathMarkers();
+    const cUnitMarker& GetUnitMarker(int slot) const { return mUnitMarkers[MarkerSlot(slot)]; }
+    const cPathMarker& GetPathMarker(int slot) const { return mPathMarkers[MarkerSlot(slot)]; }
+    void OnMsgPrimaryObjective(const class cMsgPrimaryObjective& msg);
+    void OnMsgPrimaryObjective_Friendly(const class cMsgPrimaryObjective_Friendly& msg);
+    void OnMsgPrimaryObjective_Neutral(const class cMsgPrimaryObjective_Neutral& msg);
+    void OnMsgClearPrimaryObjective(const class cMsgClearPrimaryObjective& msg);
+    void OnMsgSetPlayerActionArea(const class cMsgSetPlayerActionArea& msg);
+    void OnMsgPlayerRocketHitEvent(const class cMsgPlayerRocketHitEvent& msg);
+    static void RegisterFlowMessageHandlers();
+
+    // "SINGLE", "COOP" or "PVP"; false (nothing changes) for any other name.
+    bool SetGameMode(const char* mode);
+    bool IsCoop() const;
+    bool IsSinglePlayer() const;
+    void SetState(const char* stateName);
+    const VString& GetScriptState() const { return mScriptState; }
+    void SetWorldBorder(const VisVector_cl& minCorner, const VisVector_cl& maxCorner);
+    void SetPlayerHeightLimit(float height);
+    void SetSupplyStartHeight(float height);
+    // False for a team outside 0-14.
+    bool SetTeamAttack(int attacker, int target);
+    void SetCheckpoint(int checkpoint);
+    static int GetCurrentCheckpoint() { return sCurrentCheckpoint; }
+    const cCheckpointCopy& GetCheckpointCopy() const { return mCheckpointCopy; }
+    // Above 0 (and finite): the game's speed; 0 or below: pauses a running game, resumes a paused one.
+    void SetGameSpeedMultiplier(float factor);
+    static bool IsGamePaused();
+    void SetPlayerActionArea(const char* areaName);
+    const float* GetWorldBorder() const { return mWorldBorder; }
+    float GetPlayerHeightLimit() const { return mPlayerHeightLimit; }
+    float GetSupplyStartHeight() const { return mSupplyStartHeight; }
+
+    // The environment (every peer's script calls these; nothing travels).
+    void SetFarClip(float distance);
+    void SetFarClipScale(float scale);
+    float GetNearClip() const { return mNearClipDistance; }
+    void ApplyFarClip(VisBaseEntity_cl* entity) const;
+    void SetFog(float firstDistance, float secondDistance, float red, float green, float blue);
+    void EnableFog(bool on);
+    void EnableSky(bool on);
+    int CollectParticles(const char* key);
+    class VisParticleEffect_cl* GetParticleFromList(int index) const;
+    int CollectLights(const char* key);
+    VisLightSource_cl* GetLightFromList(int index) const;
+    void EnableLight(const char* key, bool on);
+    // The level's end lets go of the collected effects and lights.
+    void ClearCollectedEnvironment();
+    // False: each unit of the LOD area remembers whether it was active and is switched off;
+    // true: those that were active come back.
+    void SetLODAreaActive(const char* areaName, bool active);
+    void RemoveUnitFromLODArea(const char* areaName, const char* objectKey);
+    void LoadTerrainSectors(const VisVector_cl& position, int radius);
+    void LoadAllTerrainSectors();
+    void PurgeResources();
+    // False (with a warning) for a name outside the data roots.
+    bool PrecacheEffect(const char* fileName, size_t length);
+    int GetPrecacheCount() const { return mPrecacheCount; }
+    // The rail after `path` in link table `table` (0-3) becomes `next` (none when no such path).
+    void SetNextPath(const char* path, const char* next, int table);
+    // The first entity with that object key when it is an area; null otherwise (script FindArea).
+    class cAiArea* FindAreaEntity(const char* name) const;
+    VisVector_cl GetPathFirstPos(const char* areaName) const;
+
+private:
+    void ApplyPrimaryObjective(const cMsgBase& msg, const VString& names, int id, float height, int param,
+                               const VString& closest, int type);
+    static inline int sCurrentCheckpoint = -1;   // survives level restarts
+    cUnitMarker mUnitMarkers[OBJECTIVE_MARKER_SLOTS];
+    cPathMarker mPathMarkers[OBJECTIVE_MARKER_SLOTS];
+    cCheckpointCopy mCheckpointCopy;
+    float mWorldBorder[6] = {};   // minimum corner, then maximum corner
+    float mPlayerHeightLimit = 0.0f;
+    float mSupplyStartHeight = 0.0f;
+    float mNearClipDistance = 5.0f;
+    int mPrecacheCount = 0;
+};

@@ -360,4 +360,12 @@ private:
     cSoundInstance mBoostSound;
     cSoundInstance mBoostEmptySound;
     cSoundInstance mWeaponSwitchSound;
+
+    // ---- The action area the mission gives the local players (a rectangle area; none: anywhere).
+public:
+    void SetActionArea(const cRefTargetEntity* area) { mActionArea.Set(area); }
+    cRefTargetEntity* GetActionArea() const { return mActionArea.Get(); }
+
+private:
+    cEntityHandle mActionArea;
 };

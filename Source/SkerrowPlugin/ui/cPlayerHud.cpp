@@ -15,3 +15,21 @@ void cPlayerHud::Update(float frameSeconds)
     if (mHitDirectionTime >= 0.0f && std::isfinite(frameSeconds) && frameSeconds > 0.0f)
         mHitDirectionTime -= frameSeconds;
 }
+
+void cPlayerHud::SetMarker(float x, float y, float z, int type, int slot, int param)
+{
+    if (slot < 0 || slot >= MARKER_SLOTS)
+        return;
+    cMarker& marker = mMarkers[slot];
+    marker.mPosition[0] = x;
+    marker.mPosition[1] = y;
+    marker.mPosition[2] = z;
+    marker.mType = type;
+    marker.mParam = param;
+}
+
+const cPlayerHud::cMarker& cPlayerHud::GetMarker(int slot) const
+{
+    static const cMarker empty;
+    return slot >= 0 && slot < MARKER_SLOTS ? mMarkers[slot] : empty;
+}

@@ -27,4 +27,21 @@ private:
     float mHitDirection = 0.0f;
     float mHitDirectionTime = -1.0f;
     bool mElementsShown[ELEMENT_COUNT] = {};
+
+    // ---- Objective markers: 256 slots the mission keeps pointed at its goals.
+public:
+    static constexpr int MARKER_SLOTS = 256;
+    struct cMarker
+    {
+        float mPosition[3] = {};
+        int mType = 0;     // 0: no marker
+        int mParam = -1;   // the script's marker parameter, handed on as it came
+    };
+    // A slot outside 0-255 is ignored.
+    void SetMarker(float x, float y, float z, int type, int slot, int param);
+    void ClearMarker(int slot) { SetMarker(0.0f, 0.0f, 0.0f, 0, slot, -1); }
+    const cMarker& GetMarker(int slot) const;   // an empty marker for a slot outside
+
+private:
+    cMarker mMarkers[MARKER_SLOTS];
 };

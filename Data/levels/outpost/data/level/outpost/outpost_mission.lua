@@ -22,6 +22,7 @@ function Init(mission)
     -- The warehouse is the target: marked, with its health on the HUD.
     mission:SetUnitMarker("Warehouse", game.UMT_PRIMARY_ENEMY, 4)
     mission:ShowUnitHealthBar("Warehouse", 1)
+    MarkWarehouseObjective(mission)
     -- The second squad waits out of play and comes in after half a minute.
     mission:DeactivateUnit("squad_2")
     mission:DelayedCall(SQUAD_DELAY_SECONDS, "self:ActivateUnit('squad_2')")
@@ -40,6 +41,7 @@ end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
     mission:SetObjectiveState("Warehouse", game.os_Completed)
+    mission:ClearPrimaryObjective(WAREHOUSE_MARKER_SLOT)
 end
 
 function Event_EntityKilled(mission, scriptId, objectKey, parameter)
@@ -55,4 +57,13 @@ function Timer_Deadline(mission)
         mission:SetObjectiveState("Outpost", game.os_Failed)
         mission:SetMissionFailed(2.0, true)
     end
+end
+
+-- The warehouse's primary-objective marker: the HUD points at it from anywhere, a little
+-- above its roof, until it comes down.
+WAREHOUSE_MARKER_SLOT = 0
+local WAREHOUSE_MARKER_HEIGHT = 400
+
+function MarkWarehouseObjective(mission)
+    mission:SetPrimaryObjective("Warehouse", WAREHOUSE_MARKER_SLOT, WAREHOUSE_MARKER_HEIGHT)
 end
