@@ -548,6 +548,8 @@ void MyGameManager::RenderFrameTick(float interpolation)
     cGameState::CurrentFrameTick();
     if (mMission)
         mMission->FrameTick2();
+    if (mMission)
+        mMission->FrameUpdateCameras();
     if (!mLevelActive)
         return;
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())

@@ -132,6 +132,7 @@ void cSplitScreenState::PostThink()
 {
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())
         mission->PostStep();
+    cCutsceneCamera::UpdateFadeList();
     ObjectGrid_Update(false);
 }
 

@@ -468,5 +468,15 @@ public:
 
 private:
     cBurningInfantryManager mBurningInfantry;
+
+    // ---- Game cameras: player 2's view in a split screen, and the rendered frame's camera work.
+public:
+    cGameCamera* mSecondCamera = nullptr;
+    // Once a rendered frame: the fade mask takes its colour, the active cameras place the view.
+    void FrameUpdateCameras();
+    // The name of the camera that drove the last rendered frame of play; "" before any.
+    static const char* GetLastFrameCameraName();
+    // A camera going away must not stay the mission's choice.
+    void ForgetCamera(const cGameCamera* camera);
 };
 
