@@ -16,18 +16,3 @@ cGameCamera::~cGameCamera()
     if (cMission* mission = game.GetMission())
         mission->ForgetCamera(this);
 }
-
-void cGameCamera::GetShakePreset(int preset, float& first, float& second) const
-{
-    switch (preset)
-    {
-    case 0: GetShakePreset0(first, second); return;
-    case 1: GetShakePreset1(first, second); return;
-    case 2: GetShakePreset2(first, second); return;
-    case 3: GetShakePreset3(first, second); return;
-    case 4: GetShakePreset4(first, second); return;
-    case 5: GetShakePreset5(first, second); return;
-    case 6: GetShakePreset6(first, second); return;
-    default: first = second = 0.0f; return;
-    }
-}

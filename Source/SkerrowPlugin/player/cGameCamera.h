@@ -50,8 +50,6 @@ public:
     // The shake offset a reader applies itself.
     virtual VisVector_cl GetShakeOffset() const { return mShakeOffset; }
 
-    // Preset k (0..6) through its slot; (0, 0) outside.
-    void GetShakePreset(int preset, float& first, float& second) const;
     const VString& GetName() const { return mName; }
     cPlayer* GetOwner() const { return mOwner; }
 

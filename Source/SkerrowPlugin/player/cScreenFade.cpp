@@ -163,6 +163,15 @@ void ScreenFade_Shutdown()
     ReleaseScreenFadeMask(true);
 }
 
+void ScreenFade_LevelLoaded(bool scripted)
+{
+    if (!scripted)
+        return;
+    AcquireScreenFadeMask();
+    if (ScreenFadeList().empty())
+        cCutsceneCamera::AddFade(FadeInStart, LEVEL_FADE_IN_SECONDS, LEVEL_FADE_IN_HOLD_SECONDS, VColorRef(0, 0, 0), false);
+}
+
 void cCutsceneCamera::AddFade(eFade type, float fadeTime, float holdTime, VColorRef color, bool delayed)
 {
     cScreenFade& fade = ScreenFadeList().emplace_back();

@@ -61,3 +61,8 @@ VColorRef GetScreenFadeColor();
 void UpdateScreenFadeMask();
 // The plug-in's unload: the list's records and the mask go.
 void ScreenFade_Shutdown();
+// Loading has ended: a scripted level starts behind the opaque mask, and fades in from it
+// unless its script already asked for a fade.
+void ScreenFade_LevelLoaded(bool scripted);
+static constexpr float LEVEL_FADE_IN_SECONDS = 1.0f;
+static constexpr float LEVEL_FADE_IN_HOLD_SECONDS = 0.5f;
