@@ -3,11 +3,15 @@
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
 #include "mission/cMission.h"
+#include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
 #include "net/cNetworkPlayerManager.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
+
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
 
 #include <gtest/gtest.h>
 
@@ -186,5 +190,48 @@ TEST_F(PlayerLevelStart, ResetReleasesWhatTheLevelStartMadeAndASecondStartMakesN
     EXPECT_TRUE(Game().GetCameras().empty());
     EXPECT_EQ(Mission().mActiveCamera, nullptr);
     EXPECT_NE(First().GetHud(), nullptr) << "a new player has its HUD";
+}
+}
+
+namespace
+{
+// A second "PlayerEntity" named "PlayerEntity2": each local player, or each peer, flies its own.
+TEST_F(PlayerLevelStart, WithTwoPlayerEntitiesEachPlayerOrPeerTakesItsOwn)
+{
+    auto* second = dynamic_cast<cAiUnit*>(Vision::Game().CreateEntity("cHeliAI", VisVector_cl(-2000.0f, -2500.0f, 400.0f)));
+    ASSERT_NE(second, nullptr);
+    second->SetModelFileName("data\\level\\asset\\units\\gunship.Model");
+    second->SetObjectKey("PlayerEntity");
+    second->SetScriptId("PlayerEntity2");
+    mRegistry->RegisterEntityNames(*second);
+    EXPECT_NE(cNetworkManager::Instance()->GetEntityTable()->Register(second), 0u);
+
+    ResetPlayers();
+    Game().SetGameMode(2);
+    Game().InitPlayersForLevel();
+    EXPECT_EQ(First().GetControlledUnit(), mGunship);
+    EXPECT_EQ(Second().GetControlledUnit(), second);
+
+    struct cCase
+    {
+        uint32_t peer;
+        const cAiUnit* taken;
+    };
+    const cCase cases[] = {{0, mGunship}, {1, second}};
+    for (const cCase& c : cases)
+    {
+        ResetPlayers();
+        Game().SetGameMode(0);
+        second->SetActive(false);
+        PlayAsPeer(c.peer);
+        Game().InitPlayersForLevel();
+        EXPECT_EQ(First().GetControlledUnit(), c.taken) << "peer " << c.peer;
+        EXPECT_EQ(First().GetRole(), cPlayer::ROLE_ALL) << "a helicopter of its own: every seat";
+        EXPECT_TRUE(second->IsActive()) << "in network play both are in the game";
+        EXPECT_EQ(mGunship->GetSeatPeer(1), 0);
+        EXPECT_EQ(second->GetSeatPeer(0), 1);
+        cNetworkManager::Instance()->GetPlayerManager()->SetLocalPlayer(0);
+    }
+    ResetPlayers();
 }
 }
