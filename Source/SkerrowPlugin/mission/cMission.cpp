@@ -103,7 +103,7 @@ void cMission::SetFreeCameraActive(bool on, bool movie)
         if (mFreeCamera && mActiveCamera != mFreeCamera)
         {
             mPreviousCamera = mActiveCamera;
-            mFreeCamera->Activate();
+            mFreeCamera->Reset();
             mActiveCamera = mFreeCamera;
         }
         mMovieCamera = movie;
@@ -111,7 +111,7 @@ void cMission::SetFreeCameraActive(bool on, bool movie)
     }
     if (mPreviousCamera)
     {
-        mPreviousCamera->Activate();
+        mPreviousCamera->Reset();
         mActiveCamera = mPreviousCamera;
         mPreviousCamera = nullptr;
     }

@@ -469,6 +469,16 @@ public:
 private:
     cBurningInfantryManager mBurningInfantry;
 
+    // ---- Game cameras: player 2's view in a split screen, and the rendered frame's camera work.
+public:
+    cGameCamera* mSecondCamera = nullptr;
+    // Once a rendered frame: the fade mask takes its colour, the active cameras place the view.
+    void FrameUpdateCameras();
+    // The name of the camera that drove the last rendered frame of play; "" before any.
+    static const char* GetLastFrameCameraName();
+    // A camera going away must not stay the mission's choice.
+    void ForgetCamera(const cGameCamera* camera);
+
     // ---- Mission flow, objective markers and game mode; the environment, rendering and
     // resources. Markers follow the host (host-if-local); the environment is local.
 public:

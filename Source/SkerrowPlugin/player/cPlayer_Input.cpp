@@ -12,7 +12,9 @@
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "mission/cMission.h"
+#include "player/PlayerCameras.h"
 #include "player/cBulletTPSGameCamera.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/VInputDeviceManagerPC.h"
@@ -152,7 +154,7 @@ float DeadZone(float value) { return std::fabs(value) < cPlayer::INPUT_ACTIVE ? 
 
 cPlayer::tTurboChargeQuery cPlayer::sTurboChargeQuery = nullptr;
 
-cPlayer::cPlayer() = default;
+cPlayer::cPlayer() : mHud(std::make_unique<cPlayerHud>()) {}
 cPlayer::~cPlayer() = default;
 cPlayer::cPlayer(cPlayer&&) noexcept = default;
 cPlayer& cPlayer::operator=(cPlayer&&) noexcept = default;
@@ -470,13 +472,14 @@ void cPlayer::UpdateControls()
     // A followed bullet has the view: the helicopter takes no steering then.
     bool guided = GetFollowedBullet() != nullptr;
     bool cameraChange = false;
-    // The pilot camera's gunner views (its view kinds 2 and 3) come with that camera.
-    const bool gunnerView = false;
+    // The driver camera's gunner views (its view kinds 2 and 3) leave the weapons to the gunner.
+    cPlayerTPSGameCamera* driverCamera = GetLocalPlayerTPSCamera();
+    const cCameraSettings* view = driverCamera ? driverCamera->GetSetting(driverCamera->GetCurrentSetting()) : nullptr;
+    const bool gunnerView = view && (view->mCameraGui == 2 || view->mCameraGui == 3);
     if (guided)
         controllable = false;
     else if (controllable)
         cameraChange = ReadInputValue(TRIGGER_CHANGE_CAMERA) > INPUT_ACTIVE && mCameraChangeAllowed;
-    (void)cameraChange;
     const int actionMode = unit ? unit->GetActionMode() : 0;
 
     auto axis = [this](int positive, int negative) {
@@ -584,6 +587,11 @@ void cPlayer::UpdateControls()
         mFollowedBullet.Set(nullptr);
         guided = false;
     }
+
+    // The camera key asks the driver camera for its next fitting setting; the step blends to it.
+    const bool weaponsHere = (!gunnerView || gunner) && !guided;
+    if (cameraChange && driverCamera && ((driver && !guided) || weaponsHere))
+        driverCamera->SelectCameraSetting(-1, false);
 
     if ((!gunnerView || gunner) && !guided)
     {

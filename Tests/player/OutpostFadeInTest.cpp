@@ -1,0 +1,87 @@
+#include "core/GameWalkFixture.h"
+
+#include "MyGameManager.h"
+#include "ai/AiUnitsRegistration.h"
+#include "entities/cBaseEntity.h"
+#include "entities/cComponentManagerBase2.h"
+#include "mission/cMission.h"
+#include "msggen/msGenDamageOverTime.h"
+#include "msggen/msGenKill.h"
+#include "msggen/msGenRespawnUnit.h"
+#include "msggen/msGenSetHP.h"
+#include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
+#include "player/cScreenFade.h"
+
+#include "Vision/VisScreenMask_cl.h"
+#include "Vision/Vision.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The outpost started with its mission script, as the menu starts it.
+class OutpostFadeIn : public GameWalkFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameWalkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        cMission::sLevelScriptsEnabled = true;
+        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
+                     cMsgRespawnUnit::sHandler};
+        BaseEntity_RegisterMessageHandlers();
+        AiUnits_Register();
+        ComponentManagers2_ResetAll();
+        StartFirstLevelAsHost();
+    }
+
+    void TearDown() override
+    {
+        GameWalkFixture::TearDown();
+        cMsgSetHP::sHandler = mPrevious.setHP;
+        cMsgKill::sHandler = mPrevious.kill;
+        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
+        cMsgRespawnUnit::sHandler = mPrevious.respawn;
+    }
+
+    struct cHandlers
+    {
+        decltype(cMsgSetHP::sHandler) setHP;
+        decltype(cMsgKill::sHandler) kill;
+        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
+        decltype(cMsgRespawnUnit::sHandler) respawn;
+    } mPrevious{};
+};
+
+TEST_F(OutpostFadeIn, TheLevelOpensBlackAndFadesInBehindThePlayersCamera)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    EnterPlay();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(ScreenFadeMask(), nullptr) << "loading ends behind the mask";
+    ASSERT_EQ(ScreenFadeList().size(), 1u);
+    EXPECT_EQ(ScreenFadeList().front().mTargetAlpha, 0.0f);
+
+    cPlayer& player = *MyGameManager::GlobalManager().GetPlayer(0);
+    cMission& mission = *MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(player.GetTPSCamera(), nullptr);
+    EXPECT_EQ(mission.mActiveCamera, player.GetTPSCamera());
+
+    // Covered through the hold, then clearing; gone once the fade has run.
+    RunFrame();
+    EXPECT_EQ(GetScreenFadeColor().GetAlpha(), 255);
+    const float seconds = LEVEL_FADE_IN_SECONDS + LEVEL_FADE_IN_HOLD_SECONDS;
+    ASSERT_TRUE(RunFramesUntil([] { return ScreenFadeMask() == nullptr; }, static_cast<int>(seconds * 20.0f) * 10));
+    EXPECT_TRUE(ScreenFadeList().empty());
+
+    // The view is the player's: the main camera sits by the gunship.
+    RunFrame();
+    const auto* gunship = dynamic_cast<const cBaseEntity*>(player.GetControlledUnit());
+    ASSERT_NE(gunship, nullptr);
+    EXPECT_LT((Vision::GetMainCameraPosition() - gunship->GetPosition()).GetLength(), 2000.0f);
+    EXPECT_STREQ(cMission::GetLastFrameCameraName(), "PlayerTPSCamera");
+}
+}
