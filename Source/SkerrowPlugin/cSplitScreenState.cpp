@@ -9,6 +9,7 @@
 #include "net/cNetworkManager.h"
 #include "net/cPlatformManager.h"
 #include "physics/cEffectSystem.h"
+#include "player/cCutsceneCamera.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/VInputControl.h"

@@ -98,6 +98,12 @@ void cPlayer::PostThink()
     mKillCueCooldown -= STEP;
     for (cSoundInstance& cue : mCues)
         cue.Update();
+    if (mControlledUnit.Get() && cGameState::IsPlayState())
+    {
+        StepBulletCamera();
+        UpdateAimingStep();
+        PlaySmartLockCue();
+    }
 }
 
 void cPlayer::ReadSettings(cSettingsDatabase& settings)

@@ -577,12 +577,25 @@ void cPlayer::UpdateControls()
         UpdateBoost(unit, ReadInputValue(TRIGGER_TURBO_BOOST) > BOOST_PRESSED);
     }
 
-    if (guided && std::fabs(ReadInputValue(TRIGGER_SKIP_GUIDED_HIT)) > INPUT_ACTIVE)
+    if (guided)
     {
-        if (cBulletTPSGameCamera* camera = GetBulletCamera())
-            camera->BeginReturn();
-        mFollowedBullet.Set(nullptr);
-        guided = false;
+        cBulletTPSGameCamera* camera = mBulletViewActive ? GetBulletCamera() : nullptr;
+        // The bullet view looks around within its mode's ranges.
+        if (camera)
+            camera->SetLookOffset(ReadInputValue(TRIGGER_TURN_LEFT) - ReadInputValue(TRIGGER_TURN_RIGHT),
+                                  ReadInputValue(TRIGGER_AIM_DOWN) - ReadInputValue(TRIGGER_AIM_UP));
+        if (std::fabs(ReadInputValue(TRIGGER_SKIP_GUIDED_HIT)) > INPUT_ACTIVE)
+        {
+            // The view refuses a skip until the bullet has flown its skip time; a bullet followed
+            // without a view is simply let go.
+            if (camera)
+                guided = !camera->EndBulletView(false);
+            else
+            {
+                mFollowedBullet.Clear();
+                guided = false;
+            }
+        }
     }
 
     if ((!gunnerView || gunner) && !guided)
@@ -719,5 +732,6 @@ void cPlayer::StepInput()
     UpdateControls();
     if (mInputBlocked && !mActivitySeen)
         mInputBlocked = false;
+    mMaskedActivityThisStep = mActivitySeen;
     mActivitySeen = false;
 }

@@ -36,3 +36,5 @@ int ScriptModule_CallChecked(lua_State* state, const char* method, const char* k
 void ScriptModule_AddUnitMethods(lua_State* state);
 // The scripted helicopter path-flight methods, into the method table on the top of the stack.
 void ScriptModule_AddHeliPathMethods(lua_State* state);
+// The mission's camera methods, into the method table on the top of the stack.
+void ScriptModule_AddCameraMethods(lua_State* state);

@@ -36,6 +36,7 @@ function Init(mission)
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS,
         [[self:StartHeliMoveOnPath("heli_patrol", "HeliShowPath", "", 300, 250, 0, 0, false, -1, 0, "")]])
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS + SHOW_FLIGHT_SECONDS, [[self:EndHeliMoveOnPath("heli_patrol")]])
+    SetUpFlyby(mission)
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
@@ -55,4 +56,10 @@ function Timer_Deadline(mission)
         mission:SetObjectiveState("Outpost", game.os_Failed)
         mission:SetMissionFailed(2.0, true)
     end
+end
+
+-- A tester's fly-by: key 3 sweeps the camera from the airfield over to the warehouse in four
+-- seconds (25 % of the path a second), then gives the view back.
+function SetUpFlyby(mission)
+    mission:DebugKeyPress("3", "self:StartPathWalkerCamera('FlybyCamera', 'FlybyLook', 25)")
 end
