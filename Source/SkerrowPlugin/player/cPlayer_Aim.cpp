@@ -219,26 +219,23 @@ bool cPlayer::IsLockCandidate(const cRefTargetEntity& entity, const cAiUnit* own
                               bool secondary, const cAimView& view, float lockRange, bool isUnit) const
 {
     const auto* base = dynamic_cast<const cBaseEntity*>(&entity);
-    if (!base || &entity == mControlledUnit.Get() || !base->IsAlive())
+    if (!base || &entity == mControlledUnit.Get() || !base->IsAlive() || !base->IsActive())
         return false;
-    const auto* physics = dynamic_cast<const cPhysXEntity*>(&entity);
-    if (physics && !physics->IsActive())
+    // Behind the camera or beyond the lock range: dropped before anything dearer.
+    const VisVector_cl position = base->GetPosition();
+    if (!view.IsInFront(position) || Distance3(position, view.mPosition) > lockRange)
         return false;
     const auto* unit = dynamic_cast<const cAiUnit*>(&entity);
     if (unit && unit->mExcludedFromPlayerLock)
         return false;
-    if (isUnit)
-    {
-        if (!unit)
-            return false;
-        const float reach = weapon ? RangeOf(weapon->GetAim()).mMax.z : 0.0f;
-        if (!own || !unit->IsAttackableBy(own, reach))
-            return false;
-        if (secondary && dynamic_cast<const cMachineGunAI*>(unit))
-            return false;
-    }
-    const VisVector_cl position = base->GetPosition();
-    return view.IsInFront(position) && Distance3(position, view.mPosition) <= lockRange;
+    if (!isUnit)
+        return true;
+    if (!unit || !own)
+        return false;
+    const float reach = weapon ? RangeOf(weapon->GetAim()).mMax.z : 0.0f;
+    if (!unit->IsAttackableBy(own, reach))
+        return false;
+    return !(secondary && dynamic_cast<const cMachineGunAI*>(unit));
 }
 
 void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
