@@ -618,7 +618,16 @@ void cPlayer::UpdateControls()
         mMouseTurnV = driver ? mSteer[3] : mSteer[4];
         if (gunner)
         {
-            (void)ReadInputValue(TRIGGER_ZOOM);
+            // Zooming in starts the zoom lock of the aiming (the view's zoom is the camera's).
+            const int mode = MyGameManager::GlobalManager().GetGameMode();
+            const bool zoomAllowed = !cGameState::IsPlayState() || (mode != 1 && mode != 2) || gunnerView;
+            if (zoomAllowed && std::fabs(ReadInputValue(TRIGGER_ZOOM)) > INPUT_ACTIVE)
+            {
+                if (mZoomState == 0 && !gunnerView)
+                    mZoomState = 2;
+            }
+            else
+                mZoomState = 0;
             if (controllable)
                 (void)ReadInputValue(TRIGGER_FLIR);
         }
