@@ -154,7 +154,9 @@ TEST_F(PendingDestructionFixture, ActiveBulletCameraOverridesTheThrottle)
     Step(0.2);
     EXPECT_TRUE(cRecordingEntity::sDestroyed.empty());
 
-    camera.SetActivity(0.5f);
+    auto* shot = new cRecordingEntity();   // the bullet the camera follows
+    mEntities.push_back(shot);
+    camera.SetBullet(shot);
     Step(0.2);
     EXPECT_EQ(cRecordingEntity::sDestroyed.size(), 1u);
     first->SetControllerAssignmentFlags(flags);

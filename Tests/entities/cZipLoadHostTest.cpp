@@ -61,7 +61,7 @@ TEST_F(cZipLoadHostTest, LivePlayOnlyWhileThePlayerWatchesThePlayState)
     player->SetControllerAssignmentFlags(3);   // single player: player 0 owns the camera
     player->SetBulletCamera(&camera);
     EXPECT_TRUE(host.IsLivePlay());
-    camera.SetActivity(0.5f);
+    camera.SetBullet(Create(VisVector_cl(0.0f, 0.0f, 0.0f), false));
     EXPECT_FALSE(host.IsLivePlay()) << "the player follows a guided shot";
     player->SetBulletCamera(nullptr);
     player->SetControllerAssignmentFlags(1);

@@ -11,9 +11,12 @@
 #include "msggen/msGenKill.h"
 #include "msggen/msGenRespawnUnit.h"
 #include "msggen/msGenSetHP.h"
+#include "player/cGameCamera.h"
+#include "player/cPathWalkerCamera.h"
 #include "player/cPlayer.h"
 
 #include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/Vision.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,27 @@ TEST_F(OutpostPlayerInput, TheGunshipTakesTheKeyboardsStickAndTheVisionKeySignal
     // The vision key fires the mission's player-key watch.
     TapKey(CT_KB_C);
     ASSERT_TRUE(RunFramesUntil([] { return Mission().GetObjectiveState("Signal") == os_Completed; }, 40));
+    EXPECT_EQ(Mission().GetEndState(), cMission::END_RUNNING);
+}
+
+TEST_F(OutpostPlayerInput, KeyFiveFliesTheCameraOverTheOutpostAndGivesTheViewBack)
+{
+    cGameCamera* before = Mission().mActiveCamera;
+    TapKey(CT_KB_5);
+    ASSERT_TRUE(RunFramesUntil([] { return Mission().mActiveCamera == Mission().GetPathWalkerCamera(); }, 40));
+    cPathWalkerCamera* walker = Mission().GetPathWalkerCamera();
+    EXPECT_TRUE(walker->HasPaths()) << "the level has both fly-by paths";
+    // Along the way the view looks at the warehouse.
+    ASSERT_TRUE(RunFramesUntil([walker] { return walker->GetProgress() > 0.5f; }, 600));
+    VisVector_cl toWarehouse = VisVector_cl(800.0f, 600.0f, 60.0f) - Vision::GetMainCameraPosition();
+    toWarehouse.w = 0.0f;
+    toWarehouse.Normalize();
+    const VisVector_cl view = Vision::GetMainCameraRotation().GetColumn(0);
+    EXPECT_GT(view.x * toWarehouse.x + view.y * toWarehouse.y + view.z * toWarehouse.z, 0.99f);
+    // Four seconds in all, then the view is the one before.
+    ASSERT_TRUE(RunFramesUntil([] { return Mission().mActiveCamera != Mission().GetPathWalkerCamera(); }, 600));
+    EXPECT_EQ(Mission().mActiveCamera, before);
+    EXPECT_FLOAT_EQ(walker->GetProgress(), 1.0f);
     EXPECT_EQ(Mission().GetEndState(), cMission::END_RUNNING);
 }
 }

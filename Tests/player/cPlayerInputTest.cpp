@@ -480,4 +480,18 @@ TEST_F(PlayerInput, APlayerOwnsItsMapAndReturnsToItsConstructedStateWithoutIt)
     EXPECT_EQ(Player().GetInputMap(), nullptr);
     EXPECT_EQ(Player().GetDevice(), -1);
 }
+
+TEST_F(PlayerInput, ZoomingInArmsTheZoomLockOnceAndLettingGoEndsIt)
+{
+    ASSERT_TRUE(Pad().SetTrigger(VPadPC::STICK_LEFT, 1.0f));
+    Step();
+    EXPECT_EQ(Player().GetZoomState(), 2);
+    Player().SetZoomState(1);   // the aiming took the lock
+    Step();
+    EXPECT_EQ(Player().GetZoomState(), 1) << "held: the lock stays";
+    ASSERT_TRUE(Pad().SetTrigger(VPadPC::STICK_LEFT, 0.0f));
+    Step();
+    EXPECT_EQ(Player().GetZoomState(), 0);
 }
+}
+

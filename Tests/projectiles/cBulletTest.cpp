@@ -21,6 +21,8 @@
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
 #include "net/cNetworkPlayerManager.h"
+#include "player/cBulletTPSGameCamera.h"
+#include "player/cPlayer.h"
 #include "weapons/BulletTypes.h"
 #include "weapons/cBullet.h"
 #include "weapons/cBulletClass.h"
@@ -1012,4 +1014,62 @@ TEST_F(BulletFixture, HitSoundsPlayAtTheImpactByWhatWasHit)
     Think(*quiet, 12);
     EXPECT_EQ(CountRecorded("Sound "), 0);
     VRecorder::SetEnabled(wasRecording);
+}
+
+// ---------------------------------------------------------------- the bullet view
+
+TEST_F(BulletFixture, AFollowedBulletLetsASkipEndItsViewOnlyAfterTheSkipTime)
+{
+    cPlayer& player = *MyGameManager::GlobalManager().GetPlayer(0);
+    player.SetRole(cPlayer::ROLE_ALL);
+    cMission& mission = *MyGameManager::GlobalManager().GetMission();
+    cBullet* bullet = Launch("Plain", Shot(BULLET_POOL_ROCKET, VisVector_cl(0, 0, 3000), VisVector_cl(500, 0, 0)));
+    ASSERT_NE(bullet, nullptr);
+    player.FollowBullet(bullet, false);
+    cBulletTPSGameCamera* camera = player.GetBulletCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(bullet->GetFollowingPlayer(), &player);
+    EXPECT_EQ(mission.mActiveCamera, camera);
+    EXPECT_EQ(camera->GetMode(), cBulletTPSGameCamera::MODE_EXPLODE) << "neither guided nor a torpedo";
+    EXPECT_FLOAT_EQ(camera->GetSkipTime(), 1.0f);
+
+    Think(*bullet, 10);   // half a second of flight
+    EXPECT_FALSE(camera->EndBulletView(false));
+    EXPECT_EQ(camera->GetBullet(), bullet);
+    Think(*bullet, 11);   // past a second
+    EXPECT_TRUE(camera->EndBulletView(false));
+    EXPECT_EQ(bullet->GetFollowingPlayer(), nullptr);
+    EXPECT_EQ(player.GetFollowedBullet(), nullptr);
+    EXPECT_FALSE(camera->IsViewing()) << "a skip shows no hit";
+    EXPECT_FALSE(player.IsBulletViewActive());
+    EXPECT_NE(mission.mActiveCamera, camera);
+    player.SetRole(0);
+}
+
+TEST_F(BulletFixture, TheEndOfAFollowedBulletShowsItsHitFromFurtherBack)
+{
+    cPlayer& player = *MyGameManager::GlobalManager().GetPlayer(0);
+    player.SetRole(cPlayer::ROLE_GUNNER);
+    cBullet* bullet = Launch("Plain", Shot(BULLET_POOL_ROCKET, VisVector_cl(0, 0, 3000), VisVector_cl(500, 0, 0)));
+    ASSERT_NE(bullet, nullptr);
+    player.FollowBullet(bullet, false);
+    cBulletTPSGameCamera* camera = player.GetBulletCamera();
+    ASSERT_NE(camera, nullptr);
+    Think(*bullet, 3);
+    cBulletPoolManager::Destroy();   // the flight ends
+    Steps(2);
+    EXPECT_EQ(camera->GetBullet(), nullptr) << "the camera never holds an ended bullet";
+    EXPECT_EQ(player.GetFollowedBullet(), nullptr);
+    EXPECT_FLOAT_EQ(camera->GetHitTimer(), camera->GetHitTime());
+    EXPECT_TRUE(player.IsBulletViewActive());
+    // The hit view runs its time out, then the player's own view is back.
+    int steps = 0;
+    while (player.IsBulletViewActive() && steps < 100)
+    {
+        camera->StepUpdate();
+        ++steps;
+    }
+    EXPECT_NEAR(steps, 60, 1) << "three seconds of steps";
+    EXPECT_FALSE(camera->IsViewing());
+    player.SetRole(0);
 }

@@ -202,7 +202,7 @@ TEST(PlayerCameraAim, PivotPlusTurnedOffsetRaisedAndTurnedByTheAimAngles)
     EXPECT_NEAR(angles.y, 10.0f, 1e-2f) << "the aim's extra pitch";
 }
 
-TEST_F(PlayerAiming, TheBulletCameraStartsAModeAndReturnsFromItsEntity)
+TEST_F(PlayerAiming, TheBulletCameraTakesAModeAndBacksOffFromItsBulletsEnd)
 {
     std::unique_ptr<cPadVibration> pad;
     if (!cPadVibration::Instance())
@@ -210,24 +210,28 @@ TEST_F(PlayerAiming, TheBulletCameraStartsAModeAndReturnsFromItsEntity)
     cPadVibration* vibration = cPadVibration::Instance();
     ASSERT_NE(vibration, nullptr);
     cBulletTPSGameCamera camera;
-    EXPECT_FALSE(camera.Start(3));
-    EXPECT_FALSE(camera.Start(-1));
-    ASSERT_TRUE(camera.Start(2));
-    EXPECT_EQ(camera.GetMode(), 2);
+    camera.SetMode(3);
+    camera.SetMode(-1);
+    EXPECT_EQ(camera.GetMode(), cBulletTPSGameCamera::MODE_GUIDED);
+    camera.SetMode(cBulletTPSGameCamera::MODE_EXPLODE);
+    EXPECT_EQ(camera.GetMode(), cBulletTPSGameCamera::MODE_EXPLODE);
 
     const int rumbles = vibration->GetStartCount();
-    camera.BeginReturn();
-    EXPECT_EQ(vibration->GetStartCount(), rumbles) << "nothing to return from";
+    camera.StartHitView();
+    EXPECT_EQ(vibration->GetStartCount(), rumbles) << "nothing to back off from";
+    EXPECT_FALSE(camera.IsViewing());
 
-    camera.SetFollowed(mTarget);
-    camera.SetView(VisVector_cl(-100.0f, 0.0f, 20.0f), VisVector_cl(0.0f, 0.0f, 0.0f), 50.0f);
-    camera.SetTimer(1.5f);
-    camera.BeginReturn();
-    const cBulletTPSGameCamera::cPose& stored = camera.GetModePose(2);
-    ExpectNear(stored.mPosition, VisVector_cl(700.0f, 0.0f, 20.0f));
-    ExpectNear(stored.mEyePoint, VisVector_cl(650.0f, 0.0f, 20.0f));   // the viewing distance back
-    EXPECT_FLOAT_EQ(stored.mTimer, 1.5f);
+    camera.SetBullet(mTarget);
+    EXPECT_TRUE(camera.IsViewing());
+    const VisVector_cl behind = mTarget->GetPosition() + camera.GetRotationMatrix() *
+                                                             camera.GetModeRecord(camera.GetMode()).mTranslation;
+    camera.StartHitView();
+    const VisVector_cl stored = camera.GetModeRecord(camera.GetMode()).mPosition;
+    VisVector_cl back = behind - stored;
+    back.w = 0.0f;
+    EXPECT_NEAR(back.GetLength(), camera.GetHitDistance(), 0.5f) << "the hit distance further back";
+    EXPECT_FLOAT_EQ(camera.GetHitTimer(), camera.GetHitTime());
+    EXPECT_EQ(camera.GetBullet(), nullptr);
+    EXPECT_TRUE(camera.IsViewing());
     EXPECT_EQ(vibration->GetStartCount(), rumbles + 1);
-    ASSERT_TRUE(camera.Start(1));
-    ExpectNear(camera.GetPreviousPose().mPosition, camera.GetPose().mPosition);   // the history starts at the pose
 }

@@ -721,4 +721,9 @@ protected:
 public:
     // A baiting rocket homing on the unit asks for chaff each step; only helicopters answer.
     virtual void LaunchChaff() {}
+    // ---- A player's lock: a unit may refuse to be locked by a player's aim, or be left out
+    // of the players' lock search altogether.
+public:
+    bool mPlayerLockable = true;
+    bool mExcludedFromPlayerLock = false;
 };

@@ -20,7 +20,9 @@
 #include "MyGameManager.h"
 #include "entities/EntityClassRegistry.h"
 #include "net/cNetworkManager.h"
+#include "player/cFreeGameCamera.h"
 #include "player/cGameCamera.h"
+#include "player/cPathWalkerCamera.h"
 #include "mission/cMissionScript.h"
 #include "Vision/VInputMap.h"
 #include "mission/cScriptEventQueue.h"
@@ -99,6 +101,8 @@ void cMission::SetFreeCameraActive(bool on, bool movie)
 {
     if (on || mForcedFreeCamera)
     {
+        if (!mFreeCamera)
+            mFreeCamera = GetFreeGameCamera();
         // Without a free camera the view stays where it is rather than going blank.
         if (mFreeCamera && mActiveCamera != mFreeCamera)
         {

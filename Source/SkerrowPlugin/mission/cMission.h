@@ -20,6 +20,8 @@ class VisBaseEntity_cl;
 class cSettingsDatabase;
 class VisVector_cl;
 class cGameCamera;
+class cFreeGameCamera;
+class cPathWalkerCamera;
 class cAiUnit;
 class VisLightSource_cl;
 class cMissionScript;
@@ -478,6 +480,30 @@ public:
     static const char* GetLastFrameCameraName();
     // A camera going away must not stay the mission's choice.
     void ForgetCamera(const cGameCamera* camera);
+    // ---- The mission's own cameras: the free camera of the console and the pause, and the
+    // path walker of scripted fly-bys, started at the next rendered frame after the request.
+public:
+    cFreeGameCamera* GetFreeGameCamera();
+    cPathWalkerCamera* GetPathWalkerCamera();
+    bool IsFreeCameraActive() const;
+    bool IsMovieCameraActive() const;
+    // The script's StartPathWalkerCamera: a later request before the next frame wins.
+    void RequestPathWalkerCamera(const char* pathName, const char* lookPathName, float speed, bool smooth);
+    bool IsPathWalkerRequested() const { return mPathWalkerRequest; }
+    // The pending request starts: both paths looked up by name, the path walker made active.
+    void BeginPathWalkerCamera();
+    // Once a rendered frame: a finished path walker gives the view back.
+    void EndFinishedPathWalker();
+
+private:
+    std::unique_ptr<cFreeGameCamera> mOwnedFreeCamera;
+    std::unique_ptr<cPathWalkerCamera> mPathWalkerCamera;
+    cGameCamera* mCameraBeforePathWalker = nullptr;   // checked against the camera list at use
+    bool mPathWalkerRequest = false;
+    bool mPathWalkerFlag = true;
+    VString mPathWalkerPath;
+    VString mPathWalkerLookPath;
+    float mPathWalkerSpeed = 0.0f;
 
     // ---- Mission flow, objective markers and game mode; the environment, rendering and
     // resources. Markers follow the host (host-if-local); the environment is local.

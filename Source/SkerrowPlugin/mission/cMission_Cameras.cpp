@@ -21,6 +21,8 @@ bool IsSplitScreenShown()
 
 void cMission::FrameUpdateCameras()
 {
+    BeginPathWalkerCamera();
+    EndFinishedPathWalker();
     UpdateScreenFadeMask();
     if (mActiveCamera)
     {

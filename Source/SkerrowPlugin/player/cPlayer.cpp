@@ -115,6 +115,12 @@ void cPlayer::PostThink()
         if (mission->mSecondCamera == own)
             own->StepUpdate();
     }
+    if (mControlledUnit.Get() && cGameState::IsPlayState())
+    {
+        StepBulletCamera();
+        UpdateAimingStep();
+        PlaySmartLockCue();
+    }
 }
 
 void cPlayer::ReadSettings(cSettingsDatabase& settings)

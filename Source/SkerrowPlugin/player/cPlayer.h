@@ -8,6 +8,7 @@ class cPlayerTPSGameCamera;
 #include "entities/cControlCurve.h"
 #include "entities/cEntityHandle.h"
 #include "player/cGameStatistics.h"
+#include "player/cPlayerAim.h"
 #include "player/cRocketMalfunction.h"
 #include "ui/cPlayerHud.h"
 
@@ -21,6 +22,7 @@ class cRefTargetEntity;
 class cSettingsDatabase;
 struct cDamageInfo;
 struct cWeaponAim;
+class cWeapon;
 
 // A local player as the game flow sees it: its index, the unit it flies, its statistics
 // and score, its HUD, the pilot's voice cues and the per-step hooks the game manager calls.
@@ -412,4 +414,68 @@ private:
     const cSoundInstance* mVoiceCues[VOICE_CUE_CAPACITY] = {};
     int mVoiceCueCount = 0;
     float mDeadTime = 0.0f;
+    // ---- Aiming and target lock: once a step after the units have thought, the gunner's
+    // stick moves the crosshair, the crosshair's ray and the units near it give each weapon
+    // of the current set its aim point and lock target.
+public:
+    static constexpr uint32_t AIM_RAY_MASK = 0x3807400u;   // groups 10, 12-14, 23-25
+    static constexpr float AIM_JITTER = 6.0f;
+    void UpdateGunnerAimOffsets(cWeaponAim& aim);
+    void UpdateAiming(cWeaponAim& aim, float dt);
+    // The post-think's aiming: offsets, then the primary and the secondary weapon.
+    void UpdateAimingStep();
+    void PlaySmartLockCue();
+    float GetGunnerAimYaw() const { return mGunnerAimYaw; }
+    float GetGunnerAimPitch() const { return mGunnerAimPitch; }
+    void SetGunnerAim(float yaw, float pitch);
+    // The entity the crosshair ray hit this step (null for none) and the last aim point.
+    cRefTargetEntity* GetAimPointEntity() const { return mAimPointEntity.Get(); }
+    const VisVector_cl& GetAimPoint() const { return mAimPointValue; }
+    const VisVector_cl& GetAimVector(int age) const { return mAimVectors[age == 0 ? 0 : 1]; }
+    // 2 the step zooming starts, 1 while its lock is held, 0 otherwise.
+    int GetZoomState() const { return mZoomState; }
+    void SetZoomState(int state) { mZoomState = state; }
+    const cEntityHandle& GetZoomLock() const { return mZoomLock; }
+    // The driver camera's setting and view as the aiming reads them; a test may fix either.
+    void GetAimSetting(cAimSetting& setting) const;
+    // False without a view: no camera has placed the engine's main camera.
+    [[nodiscard]] bool GetAimView(cAimView& view) const;
+    static void SetAimSettingOverride(const cAimSetting* setting);
+    static void SetAimViewOverride(const cAimView* view);
+    static void SetAimRaycast(tAimRaycast raycast);
+    const cSoundInstance& GetSmartLockSound() const { return mSmartLockSound; }
+
+private:
+    bool IsLockCandidate(const cRefTargetEntity& entity, const cAiUnit* own, const cWeapon* weapon, bool secondary,
+                         const cAimView& view, float lockRange, bool isUnit) const;
+    void SendWeaponAim(const cWeaponAim& aim, bool primary) const;
+    const cWeaponAim* mLastPrimaryAim = nullptr;     // compared only, never followed
+    const cWeaponAim* mLastSecondaryAim = nullptr;
+    cEntityHandle mAimPointEntity;
+    VisVector_cl mAimPointValue{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mAimVectors[2];                    // previous, current
+    cEntityHandle mZoomLock;
+    int mZoomState = 0;
+    cSoundInstance mSmartLockSound;
+
+    // ---- The bullet view: firing a bullet the camera follows switches this player's view to
+    // its bullet camera until the bullet view ends.
+public:
+    // With a bullet: the bullet camera follows it (a guided one, a torpedo or an exploding
+    // shot); with none: the view returns, at once or after the hit view. Gunners only.
+    void FollowBullet(const cRefTargetEntity* bullet, bool atOnce);
+    // Ends the bullet view when the bullet camera is this player's view and the bullet lets go.
+    void StopBulletCamera(bool atOnce);
+    // The bullet camera is this player's view (following, or showing the hit).
+    bool IsBulletViewActive() const { return mBulletViewActive; }
+    // Any fire, weapon, camera or boost control touched in the last control step.
+    bool HasSeenMaskedActivity() const { return mMaskedActivityThisStep; }
+    // The post-think's camera part for the bullet camera.
+    void StepBulletCamera();
+
+private:
+    std::unique_ptr<cBulletTPSGameCamera> mOwnedBulletCamera;
+    cGameCamera* mCameraBeforeBullet = nullptr;   // checked against the camera list at use
+    bool mBulletViewActive = false;
+    bool mMaskedActivityThisStep = false;
 };

@@ -580,12 +580,25 @@ void cPlayer::UpdateControls()
         UpdateBoost(unit, ReadInputValue(TRIGGER_TURBO_BOOST) > BOOST_PRESSED);
     }
 
-    if (guided && std::fabs(ReadInputValue(TRIGGER_SKIP_GUIDED_HIT)) > INPUT_ACTIVE)
+    if (guided)
     {
-        if (cBulletTPSGameCamera* camera = GetBulletCamera())
-            camera->BeginReturn();
-        mFollowedBullet.Set(nullptr);
-        guided = false;
+        cBulletTPSGameCamera* camera = mBulletViewActive ? GetBulletCamera() : nullptr;
+        // The bullet view looks around within its mode's ranges.
+        if (camera)
+            camera->SetLookOffset(ReadInputValue(TRIGGER_TURN_LEFT) - ReadInputValue(TRIGGER_TURN_RIGHT),
+                                  ReadInputValue(TRIGGER_AIM_DOWN) - ReadInputValue(TRIGGER_AIM_UP));
+        if (std::fabs(ReadInputValue(TRIGGER_SKIP_GUIDED_HIT)) > INPUT_ACTIVE)
+        {
+            // The view refuses a skip until the bullet has flown its skip time; a bullet followed
+            // without a view is simply let go.
+            if (camera)
+                guided = !camera->EndBulletView(false);
+            else
+            {
+                mFollowedBullet.Clear();
+                guided = false;
+            }
+        }
     }
 
     // The camera key asks the driver camera for its next fitting setting; the step blends to it.
@@ -613,7 +626,16 @@ void cPlayer::UpdateControls()
         mMouseTurnV = driver ? mSteer[3] : mSteer[4];
         if (gunner)
         {
-            (void)ReadInputValue(TRIGGER_ZOOM);
+            // Zooming in starts the zoom lock of the aiming (the view's zoom is the camera's).
+            const int mode = MyGameManager::GlobalManager().GetGameMode();
+            const bool zoomAllowed = !cGameState::IsPlayState() || (mode != 1 && mode != 2) || gunnerView;
+            if (zoomAllowed && std::fabs(ReadInputValue(TRIGGER_ZOOM)) > INPUT_ACTIVE)
+            {
+                if (mZoomState == 0 && !gunnerView)
+                    mZoomState = 2;
+            }
+            else
+                mZoomState = 0;
             if (controllable)
                 (void)ReadInputValue(TRIGGER_FLIR);
         }
@@ -727,5 +749,6 @@ void cPlayer::StepInput()
     UpdateControls();
     if (mInputBlocked && !mActivitySeen)
         mInputBlocked = false;
+    mMaskedActivityThisStep = mActivitySeen;
     mActivitySeen = false;
 }

@@ -584,6 +584,7 @@ int ScriptModule_OpenGame(lua_State* state)
     ScriptModule_AddUnitMethods(state);
     ScriptModule_AddHeliPathMethods(state);
     ScriptModule_AddFlowMethods(state);
+    ScriptModule_AddCameraMethods(state);
     for (const cMethod& method : MISSION_METHODS)
     {
         lua_pushlightuserdata(state, const_cast<cMethod*>(&method));

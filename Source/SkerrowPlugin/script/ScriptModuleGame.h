@@ -39,3 +39,5 @@ void ScriptModule_AddHeliPathMethods(lua_State* state);
 // The mission-flow, objective-marker, game-mode and environment methods, into the method
 // table on the top of the stack.
 void ScriptModule_AddFlowMethods(lua_State* state);
+// The mission's camera methods, into the method table on the top of the stack.
+void ScriptModule_AddCameraMethods(lua_State* state);

@@ -377,6 +377,11 @@ void cBullet::Activate(const VisVector_cl& position, const VisVector_cl& velocit
         mTarget.Clear();
     if (mDropTimer <= 0.0f && !mTorpedo)
         StartTrail(velocity);
+    // A guided bullet of this peer takes its gunner's view along.
+    if (mPlayerControl && mOwnedLocally)
+        if (const auto* shooter = dynamic_cast<const cAiUnit*>(mShooter.Get()))
+            if (cPlayer* gunner = shooter->mLocalControllers[1] ? shooter->mLocalControllers[1] : shooter->mLocalControllers[0])
+                gunner->FollowBullet(this, false);
 }
 
 void cBullet::StartTrail(const VisVector_cl& direction)
@@ -802,6 +807,7 @@ void cBullet::Die(bool blast, cPhysXEntity* entity, const VisVector_cl& position
     if (!mActiveFlight)
         return;
     mActiveFlight = false;
+    EndFollowView();
     if (blast)
     {
         if (cWeapon* weapon = GetWeapon())
@@ -891,6 +897,7 @@ void cBullet::RunDeath()
 
 void cBullet::ReturnToPool()
 {
+    EndFollowView();
     BulletRenderFrame_Remove(*this, mRenderFrame);
     ReleaseTrail();
     SetActors(nullptr, nullptr);
@@ -1413,4 +1420,20 @@ void Bullet_RegisterMessageHandlers()
     cMsgBulletRemove::sHandler = &OnMsgBulletRemove;
     cMsgSplitBullet::sHandler = &OnMsgSplitBullet;
     cMsgBulletSync::sHandler = &OnMsgBulletSync;
+}
+
+bool cBullet::ReleaseFollowView(float minimumAge)
+{
+    if (!mFollowingPlayer || mAge < minimumAge)
+        return false;
+    mFollowingPlayer = nullptr;
+    return true;
+}
+
+void cBullet::EndFollowView()
+{
+    cPlayer* player = mFollowingPlayer;
+    mFollowingPlayer = nullptr;
+    if (player)
+        player->FollowBullet(nullptr, false);
 }

@@ -15,6 +15,7 @@ class cMsgBulletSync;
 class cMsgCreateBullet;
 class cMsgSplitBullet;
 class cWeapon;
+class cPlayer;
 class VisLightSource_cl;
 class VisParticleEffect_cl;
 
@@ -277,6 +278,18 @@ public:
 private:
     // A baiting rocket makes the unit it homes on put out chaff.
     void AskTargetForChaff();
+
+    // ---- The bullet view: the local player whose camera follows this bullet hears when the
+    // flight ends; a request to leave the view early is refused while the bullet is younger
+    // than the threshold.
+public:
+    void SetFollowingPlayer(cPlayer* player) { mFollowingPlayer = player; }
+    cPlayer* GetFollowingPlayer() const { return mFollowingPlayer; }
+    [[nodiscard]] bool ReleaseFollowView(float minimumAge);
+
+private:
+    void EndFollowView();
+    cPlayer* mFollowingPlayer = nullptr;   // players live for the whole run
 };
 
 // Slots of the removal, split and sync messages; the plug-in's start calls it.

@@ -304,6 +304,12 @@ public:
     bool IsInScriptedTargetSelect() const { return mScriptedTargetSelect.Get() != nullptr; }
     bool IsInLineOfSight() const { return mLineOfSightCast.Get() != nullptr; }
 
+    // ---- The player's aiming reads these: the lock time of a lock-on weapon and whether the
+    // weapon's aim travels to the other peers (no kind does; a weapon may be told to).
+    float GetLockTime() const { return mLockTime; }
+    bool ReplicatesAim() const { return mReplicatesAim; }
+    void SetReplicatesAim(bool on) { mReplicatesAim = on; }
+
 protected:
     // The kind's one shot; the base kind fires nothing.
     virtual void Fire() {}
@@ -391,6 +397,7 @@ protected:
     float mReloadTimer = -1.0f;
     int mTargetMode = TARGET_ANY;
     int mAimingType = 0;
+    bool mReplicatesAim = false;
     int mWeaponGui = 0;
     float mCueTimer = 0.0f;
     uint32_t mRefusalCueCount = 0;

@@ -49,4 +49,14 @@ struct cWeaponAim
     // The player's aiming: origin, aim point and the entity aimed at (none for none). Broken
     // points are refused.
     [[nodiscard]] bool SetPlayerAim(const VisVector_cl& origin, const VisVector_cl& aimPoint, const cRefTargetEntity* target);
+
+    // ---- What the player's aiming keeps besides: the aim end it turned to, the origin's and
+    // the aim end's screen point history (previous, current), the gun point's and the aim
+    // point's history, and whether the player's own crosshair drives this aim.
+    VisVector_cl mAimEnd{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mOriginHistory[2];
+    VisVector_cl mScreenPoints[2];
+    VisVector_cl mGunPointHistory[2];
+    VisVector_cl mAimPointHistory[2];
+    bool mPlayerDriven = false;
 };

@@ -37,6 +37,7 @@ function Init(mission)
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS,
         [[self:StartHeliMoveOnPath("heli_patrol", "HeliShowPath", "", 300, 250, 0, 0, false, -1, 0, "")]])
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS + SHOW_FLIGHT_SECONDS, [[self:EndHeliMoveOnPath("heli_patrol")]])
+    SetUpFlyby(mission)
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
@@ -66,4 +67,10 @@ local WAREHOUSE_MARKER_HEIGHT = 400
 
 function MarkWarehouseObjective(mission)
     mission:SetPrimaryObjective("Warehouse", WAREHOUSE_MARKER_SLOT, WAREHOUSE_MARKER_HEIGHT)
+end
+
+-- A tester's fly-by: key 5 sweeps the camera from the airfield over to the warehouse in four
+-- seconds (25 % of the path a second), then gives the view back.
+function SetUpFlyby(mission)
+    mission:DebugKeyPress("5", "self:StartPathWalkerCamera('FlybyCamera', 'FlybyLook', 25)")
 end

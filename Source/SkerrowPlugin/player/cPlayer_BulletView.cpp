@@ -1,0 +1,105 @@
+#include "player/cPlayer.h"
+
+#include "MyGameManager.h"
+#include "mission/cMission.h"
+#include "player/cBulletTPSGameCamera.h"
+#include "player/cGameCamera.h"
+#include "weapons/cBullet.h"
+#include "weapons/cBulletClass.h"
+
+#include <algorithm>
+
+namespace
+{
+// A remembered camera counts only while it is still listed: cameras come and go with levels.
+cGameCamera* Listed(cGameCamera* camera)
+{
+    if (!camera)
+        return nullptr;
+    const std::vector<cGameCamera*>& cameras = MyGameManager::GlobalManager().GetCameras();
+    return std::find(cameras.begin(), cameras.end(), camera) != cameras.end() ? camera : nullptr;
+}
+
+int ModeFor(const cRefTargetEntity& followed)
+{
+    const auto* bullet = dynamic_cast<const cBullet*>(&followed);
+    if (bullet && bullet->IsPlayerControlled())
+        return cBulletTPSGameCamera::MODE_GUIDED;
+    const cBulletClass* bulletClass = bullet ? bullet->GetBulletClass() : nullptr;
+    if (bulletClass && bulletClass->mIsTorpedo)
+        return cBulletTPSGameCamera::MODE_TORPEDO;
+    return cBulletTPSGameCamera::MODE_EXPLODE;
+}
+}
+
+void cPlayer::FollowBullet(const cRefTargetEntity* bullet, bool atOnce)
+{
+    if ((GetControlRole() & ROLE_GUNNER) == 0)
+        return;
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    if (!GetBulletCamera())
+    {
+        if (!bullet)
+            return;
+        mOwnedBulletCamera = std::make_unique<cBulletTPSGameCamera>(this);
+        SetBulletCamera(mOwnedBulletCamera.get());
+    }
+    cBulletTPSGameCamera* camera = GetBulletCamera();
+    auto* previous = dynamic_cast<cBullet*>(mFollowedBullet.Get());
+    if (bullet)
+    {
+        if (previous && previous != bullet)
+            previous->SetFollowingPlayer(nullptr);
+        mFollowedBullet.Set(bullet);
+        if (auto* flying = dynamic_cast<cBullet*>(mFollowedBullet.Get()))
+            flying->SetFollowingPlayer(this);
+        camera->SetMode(ModeFor(*bullet));
+        camera->SetBullet(bullet);
+        if (mission && mission->mActiveCamera != camera)
+        {
+            mCameraBeforeBullet = mission->mActiveCamera;
+            mission->mActiveCamera = camera;
+        }
+        mBulletViewActive = true;
+        return;
+    }
+    const bool wasFollowing = mFollowedBullet.Get() != nullptr;
+    if (previous)
+        previous->SetFollowingPlayer(nullptr);
+    mFollowedBullet.Clear();
+    // Without the bullet in the camera (a skip let it go) there is no hit to show.
+    if (!wasFollowing || atOnce || !camera->GetBullet())
+    {
+        camera->Reset();
+        // The view goes back to where it was, unless something else has taken it meanwhile.
+        if (mission && mission->mActiveCamera == camera)
+            mission->mActiveCamera = Listed(mCameraBeforeBullet);
+        mCameraBeforeBullet = nullptr;
+        mBulletViewActive = false;
+        return;
+    }
+    camera->StartHitView();
+}
+
+void cPlayer::StopBulletCamera(bool atOnce)
+{
+    cBulletTPSGameCamera* camera = GetBulletCamera();
+    if (!camera || !mBulletViewActive)
+        return;
+    if (camera->GetBullet())
+        (void)camera->EndBulletView(atOnce);
+    else if (atOnce)
+        FollowBullet(nullptr, true);
+}
+
+void cPlayer::StepBulletCamera()
+{
+    cBulletTPSGameCamera* camera = GetBulletCamera();
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    if (!camera || !mission)
+        return;
+    if (mission->mActiveCamera == camera || mission->mSecondCamera == camera)
+        camera->StepUpdate();
+    else if (mBulletViewActive && mission->mActiveCamera)
+        FollowBullet(nullptr, true);
+}

@@ -1,0 +1,387 @@
+#include "ai/UnitLifeFixture.h"
+
+#include "MyGameManager.h"
+#include "ai/cHeliAI.h"
+#include "mission/cMission.h"
+#include "msggen/msGenSetWeaponAim.h"
+#include "player/cPlayer.h"
+#include "weapons/cWeapon.h"
+#include "weapons/cWeaponAim.h"
+
+#include "Vision/VisMath_cl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr const char* SETTINGS = R"(
+Gunship.EntityClass = Unit_Helicopter
+Gunship.mWeaponNamePrimary = Gun
+Gunship.mWeaponNameSecondary = Hellfire
+Gun.WeaponCategory = Ballistic
+Gun.Aim_RangeMin = -30/-30/100
+Gun.Aim_RangeMax = 30/30/10000
+Gun.Aim_Speed = 20
+Hellfire.WeaponCategory = RocketLauncher
+Hellfire.Secondary = 1
+Hellfire.LockTime = 2
+Target.EntityClass = Unit_Helicopter
+Bounder.EntityClass = Unit_Helicopter
+Bounder.mWeaponNamePrimary = Sight
+Sight.WeaponCategory = Ballistic
+Sight.AimingType = UnitBounding
+Sound.SmartLock = smart_lock
+)";
+
+// The scripted world the crosshair's ray meets: a ground plane at height 0 and, when set, one
+// entity standing in the ray's way at a given distance along it.
+struct cScriptedWorld
+{
+    static inline cRefTargetEntity* sBlocker = nullptr;
+    static inline float sBlockerFraction = 2.0f;
+    static inline int sCasts = 0;
+
+    static bool Cast(const VisVector_cl& start, const VisVector_cl& end, uint32_t mask, VisVector_cl& hit,
+                     cRefTargetEntity*& entity)
+    {
+        ++sCasts;
+        EXPECT_EQ(mask, cPlayer::AIM_RAY_MASK);
+        entity = nullptr;
+        if (sBlocker && sBlockerFraction < 1.0f)
+        {
+            hit = start + (end - start) * sBlockerFraction;
+            hit.w = 1.0f;
+            entity = sBlocker;
+            return true;
+        }
+        if (start.z > 0.0f && end.z < 0.0f)
+        {
+            const float t = start.z / (start.z - end.z);
+            hit = start + (end - start) * t;
+            hit.w = 1.0f;
+            return true;
+        }
+        return false;
+    }
+};
+
+// Player 0 guns a helicopter at (0, 0, 500) facing +x; the view sits behind and above it.
+class PlayerAim : public UnitLifeFixture
+{
+protected:
+    PlayerAim() : UnitLifeFixture(SETTINGS) {}
+
+    void SetUp() override
+    {
+        UnitLifeFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        cScriptedWorld::sBlocker = nullptr;
+        cScriptedWorld::sBlockerFraction = 2.0f;
+        cScriptedWorld::sCasts = 0;
+        cPlayer::SetAimRaycast(&cScriptedWorld::Cast);
+        mView.mPosition = VisVector_cl(-300.0f, 0.0f, 600.0f, 1.0f);
+        mView.mRotation = VisMath_cl::EulerToMatrix(0.0f, 20.0f, 0.0f);   // looking down ahead
+        mView.mFovX = 90.0f;
+        mSetting.mSpaceWeight = 0.0f;   // the crosshair's own ray
+        cPlayer::SetAimViewOverride(&mView);
+        cPlayer::SetAimSettingOverride(&mSetting);
+        Player().SetRole(cPlayer::ROLE_ALL);
+        Fly("Gunship");
+        ASSERT_NE(mHeli, nullptr);
+        ASSERT_NE(Player().GetPrimaryWeaponAim(), nullptr);
+        ASSERT_NE(Player().GetSecondaryWeaponAim(), nullptr);
+        if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        {
+            mWater = mission->mWaterHeight;
+            mission->mWaterHeight = cMission::NO_WATER_HEIGHT;
+        }
+    }
+
+    void TearDown() override
+    {
+        Player().SetControlledUnit(nullptr);
+        cPlayer::SetAimRaycast(nullptr);
+        cPlayer::SetAimViewOverride(nullptr);
+        cPlayer::SetAimSettingOverride(nullptr);
+        if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+            mission->mWaterHeight = mWater;
+        UnitLifeFixture::TearDown();
+    }
+
+    // The player takes a new helicopter of that class at (0, 0, 500), facing +x.
+    void Fly(const char* settingsKey)
+    {
+        cUnitDesc desc;
+        desc.className = "cHeliAI";
+        desc.team = "Player";
+        desc.settingsKey = settingsKey;
+        desc.position = VisVector_cl(0.0f, 0.0f, 500.0f);
+        mHeli = dynamic_cast<cHeliAI*>(Live(desc));
+        Player().SetControlledUnit(mHeli);
+    }
+
+    static cPlayer& Player() { return *MyGameManager::GlobalManager().GetPlayer(0); }
+    cWeaponAim& Primary() { return *Player().GetPrimaryWeaponAim(); }
+    cWeaponAim& Secondary() { return *Player().GetSecondaryWeaponAim(); }
+
+    cAiUnit* Enemy(const VisVector_cl& position)
+    {
+        cUnitDesc desc;
+        desc.className = "cHeliAI";
+        desc.team = "Enemy";
+        desc.settingsKey = "Target";
+        desc.position = position;
+        return Live(desc);
+    }
+
+    // Where the crosshair looks at the given distance ahead of the view.
+    VisVector_cl AheadOfView(float distance) const
+    {
+        VisVector_cl direction;
+        EXPECT_TRUE(mView.DirectionThrough(0.0f, 0.0f, direction));
+        VisVector_cl point = mView.mPosition + direction * distance;
+        point.w = 1.0f;
+        return point;
+    }
+
+    // Messages of the aim type still free in their pool.
+    static int FreeAimMessages()
+    {
+        std::vector<cMsgSetWeaponAim*> taken;
+        while (cMsgSetWeaponAim* msg = CreateMsgSetWeaponAim())
+            taken.push_back(msg);
+        for (cMsgSetWeaponAim* msg : taken)
+            msg->Release();
+        return static_cast<int>(taken.size());
+    }
+
+    cAimView mView;
+    cAimSetting mSetting;
+    cHeliAI* mHeli = nullptr;
+    float mWater = cMission::NO_WATER_HEIGHT;
+};
+
+struct cYawCase
+{
+    float start;
+    float expected;   // after one step with the stick fully over
+};
+
+TEST_F(PlayerAim, TheGunnersYawSlowsOverTheLastFifthAndStopsAtTheLimit)
+{
+    // Limit 0.5, speed 0.05 a step: full speed up to 0.4, then 5 - 5 x (yaw / 0.5) of it.
+    const cYawCase cases[] = {{0.0f, 0.05f}, {0.4f, 0.45f}, {0.45f, 0.475f}, {0.49f, 0.495f}, {0.5f, 0.5f}};
+    for (const cYawCase& c : cases)
+    {
+        Player().SetGunnerAim(c.start, 0.0f);
+        Player().SetSteering(4, -1.0f);
+        Player().UpdateGunnerAimOffsets(Primary());
+        EXPECT_NEAR(Player().GetGunnerAimYaw(), c.expected, 1e-4f) << "from " << c.start;
+    }
+    Player().SetGunnerAim(0.0f, 0.0f);
+    for (int i = 0; i < 200; ++i)
+    {
+        Player().SetSteering(4, -1.0f);
+        Player().UpdateGunnerAimOffsets(Primary());
+    }
+    EXPECT_LE(Player().GetGunnerAimYaw(), 0.5f);
+    EXPECT_GT(Player().GetGunnerAimYaw(), 0.49f);
+    // The other side has its own limit.
+    for (int i = 0; i < 200; ++i)
+    {
+        Player().SetSteering(4, 1.0f);
+        Player().UpdateGunnerAimOffsets(Primary());
+    }
+    EXPECT_GE(Player().GetGunnerAimYaw(), -0.5f);
+    EXPECT_LT(Player().GetGunnerAimYaw(), -0.49f);
+    // Pitch moves by the screen's aspect and is clamped to its limits.
+    Player().SetGunnerAim(0.0f, 0.0f);
+    Player().SetSteering(4, 0.0f);
+    Player().SetSteering(5, 1.0f);
+    Player().UpdateGunnerAimOffsets(Primary());
+    EXPECT_NEAR(Player().GetGunnerAimPitch(), 0.05f * 1280.0f / 720.0f, 1e-4f);
+    for (int i = 0; i < 50; ++i)
+        Player().UpdateGunnerAimOffsets(Primary());
+    EXPECT_FLOAT_EQ(Player().GetGunnerAimPitch(), 0.3f);
+}
+
+TEST_F(PlayerAim, WithoutALockTheWeaponAimsAtWhatTheCrosshairHits)
+{
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    EXPECT_EQ(cScriptedWorld::sCasts, 1);
+    // The crosshair's ray meets the ground: the weapon aims there, at once.
+    const VisVector_cl point = Primary().GetAimPoint();
+    EXPECT_NEAR(point.z, 0.0f, 0.01f);
+    EXPECT_GT(point.x, 0.0f);
+    EXPECT_EQ(Primary().mPlayerAimCountdown, cWeaponAim::PLAYER_AIM_STEPS);
+    EXPECT_TRUE(Primary().mPlayerDriven);
+    EXPECT_EQ(Primary().mPlayerTarget.Get(), nullptr);
+    EXPECT_EQ(Player().GetAimPointEntity(), nullptr);
+    // The weapon's turn toward it is not limited by its aim speed.
+    VisVector_cl toPoint = point - Primary().GetOrigin();
+    toPoint.w = 0.0f;
+    EXPECT_NEAR(Primary().mDistance, toPoint.GetLength(), 10.0f);
+
+    // The crosshair moved to the right turns the aim to the right (negative y) as well.
+    Player().SetGunnerAim(0.5f, 0.0f);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    EXPECT_LT(Primary().GetAimPoint().y, -1.0f);
+}
+
+TEST_F(PlayerAim, AnAimIntoTheSeaStopsAtItsSurface)
+{
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+    mission->mWaterHeight = 100.0f;
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    EXPECT_NEAR(Primary().GetAimPoint().z, 100.0f, 0.01f);
+}
+
+struct cLockCase
+{
+    const char* name;
+    bool unitBounding;
+    bool lockable;
+    bool rayHitsIt;
+    float box;          // lock box half size, device coordinates
+    float sideOffset;   // how far off the crosshair the unit stands, world units
+    bool locked;
+};
+
+TEST_F(PlayerAim, TheLockSearchFollowsTheWeaponsAimingType)
+{
+    const cLockCase cases[] = {
+        {"in the box", false, true, false, 1.0f, 200.0f, true},
+        {"in the box, not lockable", false, false, false, 1.0f, 200.0f, false},
+        {"outside a small box", false, true, false, 0.05f, 600.0f, false},
+        {"outside a small box, hit by the ray", false, true, true, 0.05f, 600.0f, false},
+        {"unit bounding, hit by the ray", true, false, true, 0.05f, 600.0f, true},
+        {"unit bounding, not hit", true, true, false, 1.0f, 0.0f, false},
+    };
+    for (const cLockCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Fly(c.unitBounding ? "Bounder" : "Gunship");
+        ASSERT_NE(Player().GetPrimaryWeaponAim(), nullptr);
+        ASSERT_NE(Primary().mWeapon, nullptr);
+        ASSERT_EQ(Primary().mWeapon->GetAimingType(), c.unitBounding ? 1 : 0);
+        VisVector_cl place = AheadOfView(1500.0f);
+        place.y -= c.sideOffset;
+        cAiUnit* enemy = Enemy(place);
+        ASSERT_NE(enemy, nullptr);
+        enemy->mPlayerLockable = c.lockable;
+        Primary().mAutoAim = VisVector_cl(c.box, c.box, 1.0f, 1.0f);
+        cScriptedWorld::sBlocker = c.rayHitsIt ? enemy : nullptr;
+        cScriptedWorld::sBlockerFraction = c.rayHitsIt ? 0.2f : 2.0f;
+        Primary().mPlayerTarget.Clear();
+        Player().UpdateAiming(Primary(), cWeapon::STEP);
+        EXPECT_EQ(Primary().mPlayerTarget.Get() == enemy, c.locked);
+        EXPECT_FLOAT_EQ(enemy->GetLockValue(true), c.locked ? 1.0f : 0.0f);
+        enemy->mPlayerLockable = true;
+        enemy->SetActive(false);
+        Player().UpdateAiming(Primary(), cWeapon::STEP);
+        EXPECT_NE(Primary().mPlayerTarget.Get(), enemy) << "an inactive unit is never locked";
+    }
+}
+
+TEST_F(PlayerAim, ALockedWeaponTurnsAtItsAimSpeed)
+{
+    Player().UpdateAiming(Primary(), cWeapon::STEP);   // aimed at the ground ahead
+    const float yawBefore = Primary().mYaw;
+    const float pitchBefore = Primary().mPitch;
+    const float distanceBefore = Primary().mDistance;
+    VisVector_cl place = AheadOfView(1500.0f);
+    place.y += 400.0f;
+    cAiUnit* enemy = Enemy(place);
+    ASSERT_NE(enemy, nullptr);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    ASSERT_EQ(Primary().mPlayerTarget.Get(), enemy);
+    const float dy = Primary().mYaw - yawBefore, dp = Primary().mPitch - pitchBefore;
+    const float dd = Primary().mDistance - distanceBefore;
+    // Aim speed 20 a second: one step moves the aim one unit along its difference.
+    EXPECT_NEAR(std::sqrt(dy * dy + dp * dp + dd * dd), 20.0f * cWeapon::STEP, 1e-3f);
+    EXPECT_GT(dy, 0.0f);
+}
+
+TEST_F(PlayerAim, ZoomingInHoldsThePrimaryLockUntilZoomEndsOrTheTargetDies)
+{
+    cAiUnit* enemy = Enemy(AheadOfView(1500.0f));
+    ASSERT_NE(enemy, nullptr);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    ASSERT_EQ(Primary().mPlayerTarget.Get(), enemy);
+    Player().SetZoomState(2);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    EXPECT_EQ(Player().GetZoomState(), 1);
+    EXPECT_EQ(Primary().mForcedPick.Get(), enemy);
+    EXPECT_EQ(Player().GetZoomLock().Get(), enemy);
+
+    // A second unit nearer the crosshair does not take the lock while zoomed.
+    cAiUnit* other = Enemy(AheadOfView(1000.0f));
+    ASSERT_NE(other, nullptr);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    EXPECT_EQ(Primary().mPlayerTarget.Get(), enemy);
+
+    // Zoom ends: the lock is searched again.
+    Player().SetZoomState(0);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    EXPECT_EQ(Player().GetZoomLock().Get(), nullptr);
+    EXPECT_EQ(Primary().mForcedPick.Get(), nullptr);
+
+    // Zoomed on a target that then stops being lockable.
+    Player().SetZoomState(2);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    cAiUnit* held = dynamic_cast<cAiUnit*>(Player().GetZoomLock().Get());
+    ASSERT_NE(held, nullptr);
+    held->mPlayerLockable = false;
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    EXPECT_EQ(Player().GetZoomLock().Get(), nullptr);
+    EXPECT_EQ(Primary().mForcedPick.Get(), nullptr);
+}
+
+TEST_F(PlayerAim, TheSecondaryLockFillsOverTheLockTimeAndDrainsAgain)
+{
+    cAiUnit* enemy = Enemy(AheadOfView(1500.0f));
+    ASSERT_NE(enemy, nullptr);
+    for (int i = 0; i < 10; ++i)
+        Player().UpdateAiming(Secondary(), cWeapon::STEP);
+    ASSERT_EQ(Secondary().mPlayerTarget.Get(), enemy);
+    // Lock time 2 s: ten steps make a quarter.
+    EXPECT_NEAR(enemy->GetLockValue(false), 0.25f, 1e-4f);
+    EXPECT_FLOAT_EQ(enemy->GetLockValue(true), 0.0f);
+    for (int i = 0; i < 40; ++i)
+        Player().UpdateAiming(Secondary(), cWeapon::STEP);
+    EXPECT_FLOAT_EQ(enemy->GetLockValue(false), 1.0f);
+    Player().PlaySmartLockCue();
+    EXPECT_TRUE(Player().GetSmartLockSound().IsStarted());
+    enemy->mExcludedFromPlayerLock = true;
+    for (int i = 0; i < 5; ++i)
+        Player().UpdateAiming(Secondary(), cWeapon::STEP);
+    EXPECT_EQ(Secondary().mPlayerTarget.Get(), nullptr);
+    EXPECT_NEAR(enemy->GetLockValue(false), 0.875f, 1e-4f);
+    Player().PlaySmartLockCue();
+    EXPECT_FALSE(Player().GetSmartLockSound().IsStarted());
+    // A soldier is never a secondary weapon's lock; the player's own unit never either.
+    EXPECT_NE(Secondary().mPlayerTarget.Get(), mHeli);
+}
+
+TEST_F(PlayerAim, TheAimTravelsToOtherPeersOnlyWithMoreThanOnePlayer)
+{
+    cWeapon* weapon = Primary().mWeapon;
+    ASSERT_NE(weapon, nullptr);
+    const int idle = FreeAimMessages();
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    EXPECT_EQ(FreeAimMessages(), idle) << "no weapon replicates its aim unless told";
+    weapon->SetReplicatesAim(true);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    EXPECT_EQ(FreeAimMessages(), idle) << "one player: nobody to tell";
+    ASSERT_NE(Net().GetPlayerManager()->AddPlayer(1), nullptr);
+    ASSERT_GT(Net().GetPlayerCount(), 1u);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    EXPECT_EQ(FreeAimMessages(), idle - 1);
+    Net().ClearQueues();
+}
+}
