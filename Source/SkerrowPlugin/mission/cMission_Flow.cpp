@@ -86,8 +86,12 @@ void SetHudMarkerForAllPlayers(const VisVector_cl& position, int type, int slot,
 {
     MyGameManager& game = MyGameManager::GlobalManager();
     for (int i = 0; i < MyGameManager::PLAYER_COUNT; ++i)
-        if (cPlayer* player = game.GetPlayer(i))
-            player->GetHud()->SetMarker(position.x, position.y, position.z, type, slot, param);
+    {
+        cPlayer* player = game.GetPlayer(i);
+        // A player between levels has released its HUD.
+        if (cPlayerHud* hud = player ? player->GetHud() : nullptr)
+            hud->SetMarker(position.x, position.y, position.z, type, slot, param);
+    }
 }
 
 void ClearHudMarkerForAllPlayers(int slot) { SetHudMarkerForAllPlayers(VisVector_cl(0, 0, 0), 0, slot, -1); }

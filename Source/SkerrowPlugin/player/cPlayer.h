@@ -474,7 +474,6 @@ public:
     void StepBulletCamera();
 
 private:
-    std::unique_ptr<cBulletTPSGameCamera> mOwnedBulletCamera;
     cGameCamera* mCameraBeforeBullet = nullptr;   // checked against the camera list at use
     bool mBulletViewActive = false;
     bool mMaskedActivityThisStep = false;

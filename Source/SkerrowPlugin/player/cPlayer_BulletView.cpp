@@ -4,6 +4,7 @@
 #include "mission/cMission.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cGameCamera.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "weapons/cBullet.h"
 #include "weapons/cBulletClass.h"
 
@@ -61,6 +62,7 @@ void cPlayer::FollowBullet(const cRefTargetEntity* bullet, bool atOnce)
             mission->mActiveCamera = camera;
         }
         mBulletViewActive = true;
+        mActiveCamera = camera;
         return;
     }
     const bool wasFollowing = mFollowedBullet.Get() != nullptr;
@@ -76,6 +78,8 @@ void cPlayer::FollowBullet(const cRefTargetEntity* bullet, bool atOnce)
             mission->mActiveCamera = Listed(mCameraBeforeBullet);
         mCameraBeforeBullet = nullptr;
         mBulletViewActive = false;
+        if (mActiveCamera == camera)
+            mActiveCamera = (mRole & ROLE_DRIVER) ? mOwnedTPSCamera.get() : nullptr;
         return;
     }
     camera->StartHitView();

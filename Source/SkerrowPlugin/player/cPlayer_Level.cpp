@@ -86,7 +86,7 @@ void cPlayer::Init()
         }
     }
     if ((mRole & ROLE_GUNNER) && !mOwnedBulletCamera)
-        mOwnedBulletCamera = std::make_unique<cBulletTPSGameCamera>();
+        mOwnedBulletCamera = std::make_unique<cBulletTPSGameCamera>(this);
     mActiveCamera = (mRole & ROLE_DRIVER) ? mOwnedTPSCamera.get() : nullptr;
 
     if (!mHud)
