@@ -156,7 +156,7 @@ protected:
     void StartFirstLevelAsHost()
     {
         BecomeHost();
-        StartLevelLoading(0);
+        StartLevelLoading(cLevelTable::FindLevel("outpost"));
         RunFrame();
         ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
     }

@@ -105,8 +105,8 @@ TEST(cLevelLoadingState, TheCheckpointChoosesItsAssetListAndNothingPastTheTableI
     const char* const second[] = {"second.Model", nullptr};
     const char* const third[] = {"third.Model", "smoke.vfx", nullptr};
     const char* const* const lists[] = {start, first, second, third, nullptr};
-    cLevelRecord level;
-    level.mCheckpointAssets = lists;
+    cLevelInfo level;
+    level.mPreloadLists = lists;
     struct Case
     {
         int checkpoint;
@@ -115,7 +115,7 @@ TEST(cLevelLoadingState, TheCheckpointChoosesItsAssetListAndNothingPastTheTableI
     const Case cases[] = {{-1, start}, {0, first}, {2, third}, {3, nullptr}, {100, nullptr}, {-2, nullptr}};
     for (const Case& c : cases)
         EXPECT_EQ(cLevelLoadingState::GetCheckpointAssets(level, c.checkpoint), c.expected) << "checkpoint " << c.checkpoint;
-    EXPECT_EQ(cLevelLoadingState::GetCheckpointAssets(cLevelRecord(), -1), nullptr) << "a level without lists";
+    EXPECT_EQ(cLevelLoadingState::GetCheckpointAssets(cLevelInfo(), -1), nullptr) << "a level without lists";
 }
 
 TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
@@ -142,7 +142,7 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
     EXPECT_FLOAT_EQ(mission->mWaterHeight, cMission::NO_WATER_HEIGHT);
     EXPECT_STREQ(mission->mWaterName.AsChar(), "Ocean");
     EXPECT_FALSE(loading->IsSceneLoadPending()) << "the after-load set-up ran at the end of the frame";
-    EXPECT_EQ(mission->GetStartedLevel(), GetLevelRecord(0));
+    EXPECT_EQ(mission->GetStartedLevel(), GetLevelInfo(cLevelTable::FindLevel("outpost")));
     EXPECT_TRUE(loading->IsGameStarted());
     EXPECT_EQ(cNetworkManager::Instance()->GetState(), cNetworkManager::STATE_LOADED_WAITING);
     for (const std::string& warning : mWarnings.GetTexts())
@@ -298,7 +298,7 @@ TEST_F(cLevelWalk, TitleToPlayAndOutWalksEveryStateOfACommandLineLevel)
     const cSplitScreenState* play = cSplitScreenState::Instance();
     ASSERT_NE(play, nullptr);
     EXPECT_STREQ(play->GetLevelScene(), "data\\level\\outpost\\outpost");
-    EXPECT_EQ(cGameState::GetCurrentLevel(), GetLevelRecord(0));
+    EXPECT_EQ(cGameState::GetCurrentLevel(), GetLevelInfo(cLevelTable::FindLevel("outpost")));
     const cMission* mission = game.GetMission();
     ASSERT_EQ(mission->GetDelayedCalls().size(), 1u);
     EXPECT_STREQ(mission->GetDelayedCalls()[0].mCommand.AsChar(), cSplitScreenState::COMMAND_LINE_END_STATEMENT);

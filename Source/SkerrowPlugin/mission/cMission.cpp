@@ -13,6 +13,7 @@
 #include "entities/cEntityMeshLoader.h"
 
 #include "audio/cMusicManager.h"
+#include "mission/cRefuel.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -140,6 +141,8 @@ void cMission::FrameTick(float frameSeconds)
     ComponentManagers_UpdateRenderList(frameSeconds);
     ComponentManagers2_UpdateGroupB(frameSeconds);
     cLaserBulletManager::Instance().Update(frameSeconds);
+    if (cRefuel* refuel = cRefuel::Find())
+        refuel->RenderRotors(frameSeconds);
 }
 
 void cMission::Reset()
@@ -161,7 +164,7 @@ void cMission::Reset()
     cLaserBulletManager::Instance().Reset();
 }
 
-void cMission::StartLevel(const cLevelRecord* level)
+void cMission::StartLevel(const cLevelInfo* level)
 {
     mStartedLevel = level;
     ++mLevelStarts;

@@ -36,3 +36,7 @@ int ScriptModule_CallChecked(lua_State* state, const char* method, const char* k
 void ScriptModule_AddUnitMethods(lua_State* state);
 // The scripted helicopter path-flight methods, into the method table on the top of the stack.
 void ScriptModule_AddHeliPathMethods(lua_State* state);
+// The mission's GetRefuel and the script class "cRefuel", into the method table on the top of the stack.
+void ScriptModule_AddRefuelMethods(lua_State* state);
+// The helicopter configuration, flight tuning, path-speed and winch methods, into the method table on the top of the stack.
+void ScriptModule_AddHeliMethods(lua_State* state);
