@@ -94,7 +94,7 @@ TEST_F(cTitlePicture, LoadingBarFollowsTheProgress)
 TEST_F(cTitlePicture, LoadingScreenPromptPulsesOnceTheSceneIsIn)
 {
     BecomeHost();
-    StartLevelLoading(cLevelTable::FindLevel("outpost"));
+    StartLevelLoading(OutpostRow());
     DrawFrame();
     const cLevelLoadingState* loading = cLevelLoadingState::Instance();
     ASSERT_NE(loading, nullptr);
