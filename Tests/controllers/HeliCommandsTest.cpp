@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -151,6 +152,36 @@ TEST_F(HeliCommands, FlightTuningByNameAndTurnToTargetWords)
         ASSERT_TRUE(Run(std::string("self:SetHeliTurnToTargetEnabled('heli_patrol', '") + w.word + "', -1, 0)"));
         EXPECT_EQ(driver.mTurnToTargetMode, w.mode) << w.word;
     }
+    driver.mTurnToTargetDist = 700.0f;
+    ASSERT_TRUE(Run("self:SetHeliTurnToTargetEnabled('heli_patrol', 'fsm', -1, 0)"));
+    EXPECT_EQ(driver.mTurnToTargetDist, 700.0f) << "a negative distance keeps the driver's";
+    ASSERT_TRUE(Run("self:SetHeliTurnToTargetEnabled('heli_patrol', 'true', 0, 0)"));
+    EXPECT_EQ(driver.mTurnToTargetDist, 0.0f);
+}
+
+// The damaged-control wander starts by script and is cleared by either command; the plain
+// clear leaves another disturbance (the refuel wake) alone.
+TEST_F(HeliCommands, DamagedControlIsTheSpinningWanderAndItsClearsTakeItOff)
+{
+    cHeliDriver& driver = *mPatrol->GetHeliDriver();
+    driver.mDisturbanceState = 0;
+    ASSERT_TRUE(Run("self:SetHeliDamagedControl('heli_patrol', 40, 1.2, 0, 0.5, 20)"));
+    EXPECT_EQ(driver.mDisturbanceState, 1);
+    ASSERT_TRUE(Run("self:ClearHeliDamagedControl('heli_patrol')"));
+    EXPECT_EQ(driver.mDisturbanceState, 0);
+    ASSERT_TRUE(Run("self:SetHeliDamagedControl('heli_patrol', 40, 1.2, 0, 0.5, 20)"));
+    ASSERT_TRUE(Run("self:ClearAnyHeliControlModifier('heli_patrol')"));
+    EXPECT_EQ(driver.mDisturbanceState, 0);
+
+    driver.StartRefuelWake(mPatrol);
+    ASSERT_EQ(driver.mDisturbanceState, 2);
+    ASSERT_TRUE(Run("self:ClearHeliDamagedControl('heli_patrol')"));
+    EXPECT_EQ(driver.mDisturbanceState, 2) << "not the damaged control";
+    ASSERT_TRUE(Run("self:ClearAnyHeliControlModifier('heli_patrol')"));
+    EXPECT_EQ(driver.mDisturbanceState, 0);
+    const float broken[5] = {std::nanf(""), 1.0f, 0.0f, 1.0f, 0.0f};
+    mMission->SetHeliDamagedControl("heli_patrol", broken);
+    EXPECT_EQ(driver.mDisturbanceState, 0) << "a value that is no number starts nothing";
 }
 
 // The winch commands find one helicopter by object key or script id; a name that finds none

@@ -480,8 +480,14 @@ public:
     void SetManeuverConfig(const char* names, int type, const char* section);
     void SetHeliIdealFlyingAlt(const char* names, float altitude);
     void SetHeliMinimumFlyingAlt(const char* names, float altitude);
-    // "true", "false", or "fsm" (and any other word): the behaviour decides.
-    void SetHeliTurnToTargetEnabled(const char* names, const char* mode);
+    // "true", "false", or "fsm" (and any other word): the behaviour decides. A distance of 0
+    // or more limits the turn to targets within it; a negative one keeps the driver's.
+    void SetHeliTurnToTargetEnabled(const char* names, const char* mode, float distance);
+    // The damaged helicopter's spinning wander (base turn rate, magnitude, climb centre, range
+    // factor, climb range); cleared again, or any control disturbance taken off.
+    void SetHeliDamagedControl(const char* names, const float (&values)[5]);
+    void ClearHeliDamagedControl(const char* names);
+    void ClearAnyHeliControlModifier(const char* names);
     void SetHeliMoveOnPathSpeed(const char* names, float speed, float acceleration, float seconds);
     void ChangeHeliMoveOnPathSpeed(const char* names, float speed, float seconds);
     void ChangeHeliMoveOnPathLookMode(const char* names, int mode, float seconds);

@@ -18,6 +18,7 @@
 namespace
 {
 constexpr int WINCH_BEHAVIOUR = 29;
+constexpr int32_t DISTURBANCE_WANDER = 1;   // the damaged helicopter's spinning wander
 
 const char* Text(const char* text) { return text ? text : ""; }
 
@@ -73,13 +74,40 @@ void cMission::SetHeliMinimumFlyingAlt(const char* names, float altitude)
                       [&](cHeliDriver& driver) { driver.mMinimumFlyingAltitude = altitude; });
 }
 
-void cMission::SetHeliTurnToTargetEnabled(const char* names, const char* mode)
+void cMission::SetHeliTurnToTargetEnabled(const char* names, const char* mode, float distance)
 {
     const char* word = Text(mode);
     const int32_t value = std::strcmp(word, "true") == 0    ? cHeliDriver::TURN_TO_TARGET_TRUE
                           : std::strcmp(word, "false") == 0 ? cHeliDriver::TURN_TO_TARGET_FALSE
                                                             : cHeliDriver::TURN_TO_TARGET_FSM;
-    ForEachHeliDriver(names, "SetHeliTurnToTargetEnabled", [&](cHeliDriver& driver) { driver.mTurnToTargetMode = value; });
+    ForEachHeliDriver(names, "SetHeliTurnToTargetEnabled", [&](cHeliDriver& driver) {
+        driver.mTurnToTargetMode = value;
+        if (Finite(distance) && distance >= 0.0f)
+            driver.mTurnToTargetDist = distance;
+    });
+}
+
+void cMission::SetHeliDamagedControl(const char* names, const float (&values)[5])
+{
+    for (float value : values)
+        if (!Finite(value))
+            return;
+    ForEachHeliDriver(names, "SetHeliDamagedControl", [&](cHeliDriver& driver) {
+        driver.StartWander(values[0], values[1], values[2], values[3], values[4]);
+    });
+}
+
+void cMission::ClearHeliDamagedControl(const char* names)
+{
+    ForEachHeliDriver(names, "ClearHeliDamagedControl", [](cHeliDriver& driver) {
+        if (driver.mDisturbanceState == DISTURBANCE_WANDER)
+            driver.StopWander();
+    });
+}
+
+void cMission::ClearAnyHeliControlModifier(const char* names)
+{
+    ForEachHeliDriver(names, "ClearAnyHeliControlModifier", [](cHeliDriver& driver) { driver.StopWander(); });
 }
 
 void cMission::SetHeliMoveOnPathSpeed(const char* names, float speed, float acceleration, float seconds)

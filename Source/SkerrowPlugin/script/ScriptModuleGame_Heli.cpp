@@ -19,10 +19,22 @@ int Call_SetManeuverConfig(lua_State*, const cScriptCallArgs& a)
 }
 int Call_SetHeliIdealFlyingAlt(lua_State*, const cScriptCallArgs& a) { a.mSelf->SetHeliIdealFlyingAlt(a.mText[1], a.mFloat[2]); return 0; }
 int Call_SetHeliMinimumFlyingAlt(lua_State*, const cScriptCallArgs& a) { a.mSelf->SetHeliMinimumFlyingAlt(a.mText[1], a.mFloat[2]); return 0; }
-// The two turn values belong to a driver that has no use for them yet; the mode is taken.
+// The second value has no use in the driver; the mode and the distance are taken.
 int Call_SetHeliTurnToTargetEnabled(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->SetHeliTurnToTargetEnabled(a.mText[1], a.mText[2]);
+    a.mSelf->SetHeliTurnToTargetEnabled(a.mText[1], a.mText[2], a.mFloat[3]);
+    return 0;
+}
+int Call_SetHeliDamagedControl(lua_State*, const cScriptCallArgs& a)
+{
+    const float values[5] = {a.mFloat[2], a.mFloat[3], a.mFloat[4], a.mFloat[5], a.mFloat[6]};
+    a.mSelf->SetHeliDamagedControl(a.mText[1], values);
+    return 0;
+}
+int Call_ClearHeliDamagedControl(lua_State*, const cScriptCallArgs& a) { a.mSelf->ClearHeliDamagedControl(a.mText[1]); return 0; }
+int Call_ClearAnyHeliControlModifier(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->ClearAnyHeliControlModifier(a.mText[1]);
     return 0;
 }
 int Call_SetHeliMoveOnPathSpeed(lua_State*, const cScriptCallArgs& a)
@@ -64,6 +76,9 @@ HELI_WRAP(SetManeuverConfig, "Msis")
 HELI_WRAP(SetHeliIdealFlyingAlt, "Msf")
 HELI_WRAP(SetHeliMinimumFlyingAlt, "Msf")
 HELI_WRAP(SetHeliTurnToTargetEnabled, "Mssff")
+HELI_WRAP(SetHeliDamagedControl, "Msfffff")
+HELI_WRAP(ClearHeliDamagedControl, "Ms")
+HELI_WRAP(ClearAnyHeliControlModifier, "Ms")
 HELI_WRAP(SetHeliMoveOnPathSpeed, "Msfff")
 HELI_WRAP(ChangeHeliMoveOnPathSpeed, "Msff")
 HELI_WRAP(ChangeHeliMoveOnPathLookMode, "Msif")
@@ -83,6 +98,9 @@ const luaL_Reg HELI_METHODS[] = {
     {"SetHeliIdealFlyingAlt", Wrap_SetHeliIdealFlyingAlt},
     {"SetHeliMinimumFlyingAlt", Wrap_SetHeliMinimumFlyingAlt},
     {"SetHeliTurnToTargetEnabled", Wrap_SetHeliTurnToTargetEnabled},
+    {"SetHeliDamagedControl", Wrap_SetHeliDamagedControl},
+    {"ClearHeliDamagedControl", Wrap_ClearHeliDamagedControl},
+    {"ClearAnyHeliControlModifier", Wrap_ClearAnyHeliControlModifier},
     {"SetHeliMoveOnPathSpeed", Wrap_SetHeliMoveOnPathSpeed},
     {"ChangeHeliMoveOnPathSpeed", Wrap_ChangeHeliMoveOnPathSpeed},
     {"ChangeHeliMoveOnPathLookMode", Wrap_ChangeHeliMoveOnPathLookMode},
