@@ -1,3 +1,4 @@
+#include "ai/cAiUnitTargetSelectComponent.h"
 #include "ai/cRoutePointList.h"
 #include "cObjectGrid.h"
 #include "mission/MissionUtilities.h"
@@ -173,4 +174,21 @@ TEST(RoutePointWire, TheDriverPathMessageCarriesItsPointsInTheSameForm)
     cMsgRoutePoint cut;
     EXPECT_FALSE(cut.Read(shortStream));
     EXPECT_TRUE(shortStream.HasReadError() || shortStream.GetRemaining() < 16u);
+}
+
+// A record store of no capacity (what a refused allocation leaves) is empty, never null: it
+// takes nothing and stays usable through a reset.
+TEST(ComponentRecordStore, AStoreOfNoCapacityTakesNothingAndAFullOneStartsEmpty)
+{
+    tComponentManager2<cAiUnitTargetSelectComponent> none("record store test", 0);
+    EXPECT_EQ(none.GetCapacity(), 0u);
+    EXPECT_EQ(none.GetCount(), 0u);
+    EXPECT_EQ(none.Add(nullptr), nullptr);
+    none.AllocateStorage();
+    EXPECT_EQ(none.Add(nullptr), nullptr);
+    EXPECT_EQ(none.GetCount(), 0u);
+
+    tComponentManager2<cAiUnitTargetSelectComponent> store("record store test 256", 256);
+    EXPECT_EQ(store.GetCapacity(), 256u);
+    EXPECT_EQ(store.GetCount(), 0u);
 }
