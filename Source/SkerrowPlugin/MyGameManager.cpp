@@ -8,6 +8,7 @@
 #include "ai/cHeliWinch.h"
 #include "ai/cUnitRegistry.h"
 #include "audio/cMusicManager.h"
+#include "mission/cRefuel.h"
 #include "audio/cSoundManager.h"
 #include "cGameState.h"
 #include "cSplitScreenState.h"
@@ -418,6 +419,7 @@ void MyGameManager::OnSceneUnloaded()
         }
         delete cMenuSystem::MainMenu();
         cMusicManager::Destroy();
+        cRefuel::Destroy();
     }
     mEventSubscriptions.clear();
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
@@ -676,7 +678,7 @@ void MyGameManager::SetCommandLine(const char* commandLine)
     {
         for (int level = 0; level < GetLevelCount(); ++level)
         {
-            const cLevelRecord* record = GetLevelRecord(level);
+            const cLevelInfo* record = GetLevelInfo(level);
             if (record && strcasecmp(word, record->mName) == 0)
             {
                 mStartLevel = level;
@@ -787,7 +789,7 @@ void MyGameManager::InitPlayersInput()
 
 VString MyGameManager::GetPlayerHeliSettingsGroup() const
 {
-    const cLevelRecord* level = cGameState::GetCurrentLevel();
+    const cLevelInfo* level = cGameState::GetCurrentLevel();
     if (!level || mGameMode < 0 || mGameMode > 3)
         return VString();
     VString group;

@@ -2,7 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
-#include "mission/cLevelRecord.h"
+#include "mission/cLevelInfo.h"
 #include "mission/cMission.h"
 #include "ui/cGuiOverlay.h"
 
@@ -37,7 +37,7 @@ cControlTestState::~cControlTestState() = default;
 void cControlTestState::Init(bool inEditor)
 {
     MyGameManager& game = MyGameManager::GlobalManager();
-    const cLevelRecord* level = GetCurrentLevel();
+    const cLevelInfo* level = GetCurrentLevel();
     if (!inEditor)
     {
         const int gameMode = game.GetGameMode();

@@ -27,7 +27,7 @@ namespace
 // Owning. Raw, so a state left at exit is not torn down among the statics.
 cGameState* gCurrent = nullptr;
 eGameState gRequested = cGameState::TITLE;  // the first switch of a run shows the title screen
-const cLevelRecord* gCurrentLevel = nullptr;
+const cLevelInfo* gCurrentLevel = nullptr;
 cGameState::tStateFactory gFactory = nullptr;
 
 cGameState* CreateGameState(eGameState id)
@@ -231,13 +231,13 @@ void cGameState::DeInitWorld()
     callbacks.OnWorldDeInitDone.TriggerCallbacks();
 }
 
-const cLevelRecord* cGameState::GetCurrentLevel() { return gCurrentLevel; }
-void cGameState::SetCurrentLevel(const cLevelRecord* level) { gCurrentLevel = level; }
+const cLevelInfo* cGameState::GetCurrentLevel() { return gCurrentLevel; }
+void cGameState::SetCurrentLevel(const cLevelInfo* level) { gCurrentLevel = level; }
 void cGameState::SetStateFactory(tStateFactory factory) { gFactory = factory; }
 
 void StartLevelLoading(int levelIndex)
 {
-    const cLevelRecord* level = GetLevelRecord(levelIndex);
+    const cLevelInfo* level = GetLevelInfo(levelIndex);
     if (!level)
     {
         VisError_cl::Get().Warning("Level %d is not in the level table (%d levels); it is not loaded", levelIndex,

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-struct cLevelRecord;
+struct cLevelInfo;
 
 // Game state ids: 0 none, 2 title, 3/4/6 menu modes 0/1/2, 5 level loading,
 // 7 controller test, 8 network test, 9 play, 10 ragdoll test. 1 names no state.
@@ -77,8 +77,8 @@ public:
     static void DeInitWorld();
 
     // The level chosen to be played; null when none is.
-    static const cLevelRecord* GetCurrentLevel();
-    static void SetCurrentLevel(const cLevelRecord* level);
+    static const cLevelInfo* GetCurrentLevel();
+    static void SetCurrentLevel(const cLevelInfo* level);
 
     // Makes the state objects for the switch in place of the game's classes; an
     // answer of null falls back to the game's class. Null removes the factory.

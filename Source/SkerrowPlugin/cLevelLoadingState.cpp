@@ -8,7 +8,8 @@
 #include "core/cSettingsGroup.h"
 #include "entities/cEntityNotifyQueue.h"
 #include "entities/cRefTargetEntity.h"
-#include "mission/cLevelRecord.h"
+#include "mission/cLevelInfo.h"
+#include "mission/cLevelTable.h"
 #include "mission/cMission.h"
 #include "player/cScreenFade.h"
 #include "msggen/msGenStartGame.h"
@@ -26,6 +27,7 @@
 #include "ui/cMenuSystem.h"
 #include "weapons/cWeapon.h"
 
+#include "Vision/VisError_cl.h"
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputMap.h"
@@ -40,7 +42,7 @@
 namespace
 {
 bool gFullDraw = true;
-const cLevelRecord* gPreviousLevel = nullptr;
+const cLevelInfo* gPreviousLevel = nullptr;
 char gLevelSceneName[cLevelLoadingState::SCENE_NAME_CHARS] = {};
 cGfxDetailSettings gAppliedGfxDetail;
 
@@ -155,24 +157,24 @@ bool cLevelLoadingState::OnLoadSceneStatus()
 void cLevelLoadingState::SetFullDraw(bool fullDraw) { gFullDraw = fullDraw; }
 bool cLevelLoadingState::IsFullDraw() { return gFullDraw; }
 const char* cLevelLoadingState::GetLevelSceneName() { return gLevelSceneName; }
-void cLevelLoadingState::SetPreviousLevel(const cLevelRecord* level) { gPreviousLevel = level; }
+void cLevelLoadingState::SetPreviousLevel(const cLevelInfo* level) { gPreviousLevel = level; }
 const cGfxDetailSettings& cLevelLoadingState::GetAppliedGfxDetail() { return gAppliedGfxDetail; }
 
-const char* const* cLevelLoadingState::GetCheckpointAssets(const cLevelRecord& level, int checkpointIndex)
+const char* const* cLevelLoadingState::GetCheckpointAssets(const cLevelInfo& level, int checkpointIndex)
 {
-    if (!level.mCheckpointAssets || checkpointIndex < -1)
+    if (!level.mPreloadLists || checkpointIndex < -1)
         return nullptr;
     // The table ends at its first null list: nothing past it is read.
-    for (int list = 0; level.mCheckpointAssets[list]; ++list)
+    for (int list = 0; level.mPreloadLists[list]; ++list)
         if (list == checkpointIndex + 1)
-            return level.mCheckpointAssets[list];
+            return level.mPreloadLists[list];
     return nullptr;
 }
 
 void cLevelLoadingState::Init(bool inEditor)
 {
     MyGameManager& game = MyGameManager::GlobalManager();
-    const cLevelRecord* level = GetCurrentLevel();
+    const cLevelInfo* level = GetCurrentLevel();
     cMission* mission = game.GetMission();
     FakeLights_Init();
     mPrompt = std::make_unique<cPromptBar>();
@@ -207,7 +209,10 @@ void cLevelLoadingState::Init(bool inEditor)
         }
         // Weapons wait until the level's units are set up (the first unit's set-up ends the wait).
         cWeapon::SetUnitsReady(false);
-        (void)LoadScene(gLevelSceneName, true, true);
+        // The table names levels whose data this game does not ship: say so plainly.
+        if (!LoadScene(gLevelSceneName, true, true) && level)
+            VisError_cl::Get().Warning("Level %s (row %d) is not shipped with this game: its scene %s is missing",
+                                       level->mName, GetLevelIndex(level), gLevelSceneName);
     }
     if (game.IsAppQuitting())
         return;
@@ -226,7 +231,7 @@ void cLevelLoadingState::Init(bool inEditor)
 
 void cLevelLoadingState::PreloadCheckpointAssets()
 {
-    const cLevelRecord* level = GetCurrentLevel();
+    const cLevelInfo* level = GetCurrentLevel();
     const cMission* mission = MyGameManager::GlobalManager().GetMission();
     const char* const* assets = level ? GetCheckpointAssets(*level, mission ? mission->mCheckpointIndex : -1) : nullptr;
     if (!assets)

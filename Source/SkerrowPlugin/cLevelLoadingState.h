@@ -76,12 +76,12 @@ public:
     // The scene of the level being loaded: its path with the game mode's suffix.
     static const char* GetLevelSceneName();
     // The level loaded last time; a restart of it skips the spoken briefing.
-    static void SetPreviousLevel(const cLevelRecord* level);
+    static void SetPreviousLevel(const cLevelInfo* level);
     // The detail settings the last level load applied.
     static const cGfxDetailSettings& GetAppliedGfxDetail();
 
     // Asset list (checkpoint index + 1) of the level; null past the level's lists.
-    static const char* const* GetCheckpointAssets(const cLevelRecord& level, int checkpointIndex);
+    static const char* const* GetCheckpointAssets(const cLevelInfo& level, int checkpointIndex);
 
     bool IsSceneLoadPending() const { return mSceneLoadPending; }
     bool IsGameStarted() const { return mGameStarted; }

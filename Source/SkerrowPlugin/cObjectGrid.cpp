@@ -1,6 +1,7 @@
 #include "cObjectGrid.h"
 
 #include "entities/cPhysXEntity.h"
+#include "mission/MissionUtilities.h"
 
 #include <algorithm>
 #include <new>
@@ -33,10 +34,10 @@ bool cObjectGrid::Add(cPhysXEntity& entity)
         cell->mBoxMin.Set(position.x, position.y, position.z);
         cell->mBoxMax.Set(position.x, position.y, position.z);
     }
-    cell->mBoxMin.Set(std::min(cell->mBoxMin.x, position.x), std::min(cell->mBoxMin.y, position.y),
-                      std::min(cell->mBoxMin.z, position.z));
-    cell->mBoxMax.Set(std::max(cell->mBoxMax.x, position.x), std::max(cell->mBoxMax.y, position.y),
-                      std::max(cell->mBoxMax.z, position.z));
+    cAlignedBBox box{cell->mBoxMin, cell->mBoxMax};
+    AlignedBBoxExpand(box, cAlignedBBox{position, position});
+    cell->mBoxMin = box.mMin;
+    cell->mBoxMax = box.mMax;
     cell->mEntities.push_back(entity.GetHandle());
     return true;
 }

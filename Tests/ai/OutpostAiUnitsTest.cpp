@@ -215,7 +215,7 @@ TEST_F(OutpostAiUnits, RelationsAScriptAddedEndWithTheLevel)
 {
     ASSERT_TRUE(TeamRelation_SetAttack(6, 1));
     cMission* mission = MyGameManager::GlobalManager().GetMission();
-    mission->StartLevel(GetLevelRecord(0));
+    mission->StartLevel(GetLevelInfo(cLevelTable::FindLevel("outpost")));
     EXPECT_FALSE(TeamRelation_Attacks(6, 1)) << "a level start brings the defaults back";
     EXPECT_TRUE(TeamRelation_Attacks(1, 0));
 }

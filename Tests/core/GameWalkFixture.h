@@ -152,11 +152,14 @@ protected:
         network->GetPlayerManager()->SetHostPlayer(true);
     }
 
-    // As the menus start a level: this peer hosts and the first level starts loading.
+    // The sample level's row of the game's level table.
+    static int OutpostRow() { return cLevelTable::FindLevel("outpost"); }
+
+    // As the menus start a level: this peer hosts and the sample level starts loading.
     void StartFirstLevelAsHost()
     {
         BecomeHost();
-        StartLevelLoading(0);
+        StartLevelLoading(OutpostRow());
         RunFrame();
         ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
     }

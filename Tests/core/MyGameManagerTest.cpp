@@ -193,7 +193,7 @@ TEST_F(GameManagerFixture, BalanceMultipliersArePercentagesOnTopOfOne)
 
 TEST_F(GameManagerFixture, CommandLineWordsPickLevelPlatformAndCook)
 {
-    cLevelRecord levels[4];
+    cLevelInfo levels[4];
     const char* names[] = {"afg1", "afg2", "level03", "afg3"};
     for (int i = 0; i < 4; ++i)
         snprintf(levels[i].mName, sizeof(levels[i].mName), "%s", names[i]);
@@ -410,10 +410,10 @@ TEST_F(GameManagerFixture, PlayerHelicopterSettingsFollowLevelAndGameMode)
     EXPECT_TRUE(game.GetPlayerHeliSettingsGroup().IsEmpty()) << "no level chosen";
     EXPECT_TRUE(game.GetPlayerHeliSettingsKey(0).IsEmpty());
 
-    cLevelRecord level;
+    cLevelInfo level;
     snprintf(level.mName, sizeof(level.mName), "afg1");
     ASSERT_TRUE(cLevelTable::SetLevels(&level, 1));
-    cGameState::SetCurrentLevel(GetLevelRecord(0));
+    cGameState::SetCurrentLevel(GetLevelInfo(0));
     EXPECT_STREQ(game.GetPlayerHeliSettingsGroup().AsChar(), "PlayerHelicopters.afg1.mission");
     EXPECT_STREQ(game.GetPlayerHeliModel(-1).AsChar(), "heli_a.model, heli_b.model");
     EXPECT_STREQ(game.GetPlayerHeliModel(1).AsChar(), "heli_b.model");

@@ -624,16 +624,16 @@ TEST_F(cGameStateTest, LoadSceneWarnsWhenTheSceneCannotBeLoaded)
     EXPECT_NE(mWarnings.GetTexts()[0].find("Scenes/Missing.vscene"), std::string::npos) << mWarnings.GetTexts()[0];
 }
 
-cLevelRecord MakeLevel(const char* name)
+cLevelInfo MakeLevel(const char* name)
 {
-    cLevelRecord level;
+    cLevelInfo level;
     snprintf(level.mName, sizeof(level.mName), "%s", name);
     return level;
 }
 
 TEST_F(cGameStateTest, StartLevelLoadingChoosesTheLevelAndAsksForTheLoadingState)
 {
-    const cLevelRecord levels[] = {MakeLevel("afg1"), MakeLevel("afg2"), MakeLevel("afg3")};
+    const cLevelInfo levels[] = {MakeLevel("afg1"), MakeLevel("afg2"), MakeLevel("afg3")};
     ASSERT_TRUE(cLevelTable::SetLevels(levels, 3));
     SwitchTo(cGameState::MENU_MAIN);
 
@@ -649,7 +649,7 @@ TEST_F(cGameStateTest, StartLevelLoadingChoosesTheLevelAndAsksForTheLoadingState
 
 TEST_F(cGameStateTest, StartLevelLoadingRefusesARowOutsideTheTable)
 {
-    const cLevelRecord levels[] = {MakeLevel("afg1"), MakeLevel("afg2")};
+    const cLevelInfo levels[] = {MakeLevel("afg1"), MakeLevel("afg2")};
     ASSERT_TRUE(cLevelTable::SetLevels(levels, 2));
     StartLevelLoading(0);
     cGameState::RequestGameState(cGameState::MENU_MAIN);

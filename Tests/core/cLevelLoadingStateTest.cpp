@@ -105,8 +105,8 @@ TEST(cLevelLoadingState, TheCheckpointChoosesItsAssetListAndNothingPastTheTableI
     const char* const second[] = {"second.Model", nullptr};
     const char* const third[] = {"third.Model", "smoke.vfx", nullptr};
     const char* const* const lists[] = {start, first, second, third, nullptr};
-    cLevelRecord level;
-    level.mCheckpointAssets = lists;
+    cLevelInfo level;
+    level.mPreloadLists = lists;
     struct Case
     {
         int checkpoint;
@@ -115,7 +115,7 @@ TEST(cLevelLoadingState, TheCheckpointChoosesItsAssetListAndNothingPastTheTableI
     const Case cases[] = {{-1, start}, {0, first}, {2, third}, {3, nullptr}, {100, nullptr}, {-2, nullptr}};
     for (const Case& c : cases)
         EXPECT_EQ(cLevelLoadingState::GetCheckpointAssets(level, c.checkpoint), c.expected) << "checkpoint " << c.checkpoint;
-    EXPECT_EQ(cLevelLoadingState::GetCheckpointAssets(cLevelRecord(), -1), nullptr) << "a level without lists";
+    EXPECT_EQ(cLevelLoadingState::GetCheckpointAssets(cLevelInfo(), -1), nullptr) << "a level without lists";
 }
 
 TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
@@ -124,7 +124,7 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
     cMission* mission = MyGameManager::GlobalManager().GetMission();
     mission->mCheckpointIndex = 0;
     mission->mWaterHeight = 5.0f;
-    StartLevelLoading(0);
+    StartLevelLoading(OutpostRow());
     RunFrame();
     ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::LEVEL_LOADING);
     const cLevelLoadingState* loading = cLevelLoadingState::Instance();
@@ -142,7 +142,7 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
     EXPECT_FLOAT_EQ(mission->mWaterHeight, cMission::NO_WATER_HEIGHT);
     EXPECT_STREQ(mission->mWaterName.AsChar(), "Ocean");
     EXPECT_FALSE(loading->IsSceneLoadPending()) << "the after-load set-up ran at the end of the frame";
-    EXPECT_EQ(mission->GetStartedLevel(), GetLevelRecord(0));
+    EXPECT_EQ(mission->GetStartedLevel(), GetLevelInfo(OutpostRow()));
     EXPECT_TRUE(loading->IsGameStarted());
     EXPECT_EQ(cNetworkManager::Instance()->GetState(), cNetworkManager::STATE_LOADED_WAITING);
     for (const std::string& warning : mWarnings.GetTexts())
@@ -152,7 +152,7 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
 TEST_F(cLevelWalk, TheDetailLevelOfTheProfileIsAppliedWithTheMissionsFarClip)
 {
     BecomeHost();
-    StartLevelLoading(0);
+    StartLevelLoading(OutpostRow());
     RunFrame();
     const cGfxDetailSettings& applied = cLevelLoadingState::GetAppliedGfxDetail();
     cGfxDetailSettings expected;
@@ -173,7 +173,7 @@ TEST_P(cLevelWalkDetail, FarClipFollowsTheDetailLevel)
     cProfile* profile = GetProfile();
     ASSERT_NE(profile, nullptr);
     ASSERT_TRUE(profile->Set(cProfile::Field::GraphicsDetail, int16_t(detail)));
-    StartLevelLoading(0);
+    StartLevelLoading(OutpostRow());
     RunFrame();
     EXPECT_FLOAT_EQ(MyGameManager::GlobalManager().GetMission()->mFarClipDistance, farClip);
     const VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(SampleDetailLevels, cLevelWalkDetail,
 TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
 {
     BecomeHost();
-    StartLevelLoading(0);
+    StartLevelLoading(OutpostRow());
     for (int frame = 0; frame < 6; ++frame)
         RunFrame();
     const cLevelLoadingState* loading = cLevelLoadingState::Instance();
@@ -212,7 +212,7 @@ TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
 TEST_F(cLevelWalk, MouseMotionInPlayReachesTheNextStepsShare)
 {
     BecomeHost();
-    StartLevelLoading(0);
+    StartLevelLoading(OutpostRow());
     for (int frame = 0; frame < 6; ++frame)
         RunFrame();
     TapKey(CT_KB_SPACE);
@@ -234,12 +234,12 @@ TEST_F(cLevelWalk, MouseMotionInPlayReachesTheNextStepsShare)
 TEST_F(cLevelWalk, TheLoadedEntityListHoldsOnlyTheCurrentLevelsEntities)
 {
     BecomeHost();
-    StartLevelLoading(0);
+    StartLevelLoading(OutpostRow());
     RunFrame();
     const size_t firstLoad = cRefTargetEntity::GetLoadedEntities().size();
     ASSERT_GT(firstLoad, 0u);
     SwitchTo(cGameState::MENU_MAIN);
-    StartLevelLoading(0);
+    StartLevelLoading(OutpostRow());
     RunFrame();
     EXPECT_EQ(cRefTargetEntity::GetLoadedEntities().size(), firstLoad) << "the first load's entities went with it";
 }
@@ -248,7 +248,7 @@ TEST_F(cLevelWalk, ACommandLineLevelSendsTheStartGameMessageOnceWithoutAKey)
 {
     MyGameManager::GlobalManager().SetCommandLine("outpost");
     // No player record: the message goes nowhere and the state stays, frame after frame.
-    StartLevelLoading(0);
+    StartLevelLoading(OutpostRow());
     for (int frame = 0; frame < 10; ++frame)
         RunFrame();
     const cLevelLoadingState* loading = cLevelLoadingState::Instance();
@@ -260,11 +260,11 @@ TEST_F(cLevelWalk, ACommandLineLevelSendsTheStartGameMessageOnceWithoutAKey)
 TEST_F(cLevelWalk, ARestartOfTheSameLevelDoesNotReplayTheBriefingVoice)
 {
     BecomeHost();
-    StartLevelLoading(0);
+    StartLevelLoading(OutpostRow());
     RunFrame();
     EXPECT_TRUE(cLevelLoadingState::Instance()->WasBriefingVoiceStarted());
     SwitchTo(cGameState::MENU_MAIN);
-    StartLevelLoading(0);
+    StartLevelLoading(OutpostRow());
     RunFrame();
     ASSERT_NE(cLevelLoadingState::Instance(), nullptr);
     EXPECT_FALSE(cLevelLoadingState::Instance()->WasBriefingVoiceStarted());
@@ -275,7 +275,7 @@ TEST_F(cLevelWalk, LeavingTheLoadingScreenForTheMenusTearsTheLevelDown)
     BecomeHost();
     cMission* mission = MyGameManager::GlobalManager().GetMission();
     mission->mCheckpointIndex = 1;
-    StartLevelLoading(0);
+    StartLevelLoading(OutpostRow());
     RunFrame();
     ASSERT_NE(mission->GetStartedLevel(), nullptr);
     SwitchTo(cGameState::MENU_MAIN);
@@ -287,7 +287,7 @@ TEST_F(cLevelWalk, TitleToPlayAndOutWalksEveryStateOfACommandLineLevel)
 {
     MyGameManager& game = MyGameManager::GlobalManager();
     game.SetCommandLine("outpost");
-    ASSERT_EQ(game.GetStartLevel(), 0);
+    ASSERT_EQ(game.GetStartLevel(), OutpostRow());
 
     RunThroughTheSplashes();
     EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::TITLE) << "the title waits for a button";
@@ -298,7 +298,7 @@ TEST_F(cLevelWalk, TitleToPlayAndOutWalksEveryStateOfACommandLineLevel)
     const cSplitScreenState* play = cSplitScreenState::Instance();
     ASSERT_NE(play, nullptr);
     EXPECT_STREQ(play->GetLevelScene(), "data\\level\\outpost\\outpost");
-    EXPECT_EQ(cGameState::GetCurrentLevel(), GetLevelRecord(0));
+    EXPECT_EQ(cGameState::GetCurrentLevel(), GetLevelInfo(OutpostRow()));
     const cMission* mission = game.GetMission();
     ASSERT_EQ(mission->GetDelayedCalls().size(), 1u);
     EXPECT_STREQ(mission->GetDelayedCalls()[0].mCommand.AsChar(), cSplitScreenState::COMMAND_LINE_END_STATEMENT);

@@ -56,7 +56,7 @@ TEST_F(cMenuWalk, MenuScenesLoadOnceAndTheFirstAfterTheTitleIsAdopted)
 TEST_F(cMenuWalk, AMenuSceneAfterACommandLineLevelQuitsTheApplication)
 {
     MyGameManager::GlobalManager().SetCommandLine("outpost");
-    ASSERT_EQ(MyGameManager::GlobalManager().GetStartLevel(), 0);
+    ASSERT_EQ(MyGameManager::GlobalManager().GetStartLevel(), OutpostRow());
     SwitchTo(cGameState::MENU_MAIN);
     ASSERT_TRUE(cMenuState::Instance()->LoadMenuScene(cTitleScreenState::MAIN_MENU_SCENE));
     EXPECT_TRUE(mApp.WantsToQuit());

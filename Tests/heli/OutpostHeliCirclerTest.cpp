@@ -84,6 +84,6 @@ TEST_F(OutpostHeliCircler, TheHuntersAttackFlagEndsWithTheLevel)
 
     cMission* mission = MyGameManager::GlobalManager().GetMission();
     ASSERT_NE(mission, nullptr);
-    mission->StartLevel(GetLevelRecord(0));
+    mission->StartLevel(GetLevelInfo(cLevelTable::FindLevel("outpost")));
     EXPECT_FALSE(TargetsLocker_WasAttacked()) << "a new level starts with no hunter having attacked";
 }

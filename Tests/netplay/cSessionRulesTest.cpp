@@ -271,7 +271,7 @@ TEST_F(cSessionRulesTest, LeavingDropsEveryRecordAndALevelAfterIsPeerZeroAlone)
     // A level of its own, even from a joiner's records that were never left.
     Players().OnPeerStarted("", cNetGuid{0x20, 0});
     ASSERT_EQ(mNetwork.GetLocalPeerIndex(), 1u);
-    cLevelRecord level;
+    cLevelInfo level;
     snprintf(level.mName, sizeof(level.mName), "%s", "outpost");
     ASSERT_TRUE(cLevelTable::SetLevels(&level, 1));
     cMenuSystem menus;

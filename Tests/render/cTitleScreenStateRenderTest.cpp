@@ -94,7 +94,7 @@ TEST_F(cTitlePicture, LoadingBarFollowsTheProgress)
 TEST_F(cTitlePicture, LoadingScreenPromptPulsesOnceTheSceneIsIn)
 {
     BecomeHost();
-    StartLevelLoading(0);
+    StartLevelLoading(OutpostRow());
     DrawFrame();
     const cLevelLoadingState* loading = cLevelLoadingState::Instance();
     ASSERT_NE(loading, nullptr);

@@ -1,4 +1,5 @@
 #include "ai/cHeliDriver.h"
+#include "ai/cHeliRefuelGuidance.h"
 
 #include "MyGameManager.h"
 #include "ai/cAiActorClass.h"
@@ -491,6 +492,9 @@ void cHeliDriver::Pilot()
         return;
     if (IsPlayerPiloted())
     {
+        // The tanker's wake shakes a player's helicopter while a refuelling has a target.
+        if (const cHeliRefuelGuidance* refuel = HeliRefuel_GetGuidance(); refuel && refuel->mTanker && mDisturbanceState == 0)
+            StartRefuelWake(refuel->mTanker);
         if (unit.IsControlEnabled() || unit.IsControlFireEnabled())
         {
             TakePlayerInputs();

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class cRefTargetEntity;
+
 // What the mission's in-air refuelling tells the player's helicopter while it has a target:
 // its own steering block and blend weight, the tanker's attach point and velocity, and its
 // state (1 and 3: docked). The mission's refuel controller publishes one while it runs.
@@ -20,6 +22,8 @@ struct cHeliRefuelGuidance
     float mWeight = 0.0f;
     VisVector_cl mAttachPoint{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mTankerVelocity{0.0f, 0.0f, 0.0f, 0.0f};
+    // The tanker itself: its wake shakes the helicopter while the run has a target.
+    const cRefTargetEntity* mTanker = nullptr;
 };
 
 // The running refuelling's guidance; null while the refuelling has no target. Not owned.

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class cMsgStream;
+
 // One place on a route: where to go, which way to face there (zero for no prescribed facing)
 // and three small words (0 on plain points): the terrain mode, the producer's marker, and the
 // cover flags in the low byte of the third with a byte carried along in its high byte.
@@ -24,6 +26,13 @@ struct cRoutePoint
     void SetCoverFlags(uint8_t flags) { mFlags[2] = static_cast<uint16_t>((mFlags[2] & 0xFF00u) | flags); }
     uint8_t GetExtraByte() const { return static_cast<uint8_t>(mFlags[2] >> 8); }
     void SetExtraByte(uint8_t value) { mFlags[2] = static_cast<uint16_t>((mFlags[2] & 0x00FFu) | (value << 8)); }
+
+    // On the message stream: the position, the low byte of each word, and the facing only
+    // when bit 0 of the second word asks for it (19 or 35 bytes). A read that runs past the
+    // stream's end fails and leaves the point as it was; a facing not sent is kept.
+    static constexpr uint16_t FACING_SENT = 1;
+    [[nodiscard]] bool Write(cMsgStream& stream) const;
+    [[nodiscard]] bool Read(cMsgStream& stream);
 };
 
 // A route of at most 128 points in fixed storage; the moves of a unit are assembled in such

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 // The only manager of component type C (a tComponentRecord2), reached through Instance; its
 // records live in heap arrays of the capacity given when it was created. Owners keep a
@@ -102,10 +103,18 @@ public:
             mRecords.Clear(0);
             return;
         }
-        mStorage.reset(new C[mCapacity]);
-        mSlotWords.reset(new uint32_t[(mCapacity + 31) / 32]);
-        mIndexMap.reset(new int32_t[mCapacity]);
-        mRecords.Attach(mStorage.get(), mSlotWords.get(), mIndexMap.get(), mCapacity);
+        mStorage.reset(new (std::nothrow) C[mCapacity]);
+        mSlotWords.reset(new (std::nothrow) uint32_t[(mCapacity + 31) / 32]);
+        mIndexMap.reset(new (std::nothrow) int32_t[mCapacity]);
+        // Storage the allocator refused is an empty store that takes nothing, never a null one.
+        const bool allocated = mStorage && mSlotWords && mIndexMap;
+        if (!allocated)
+        {
+            mStorage.reset();
+            mSlotWords.reset();
+            mIndexMap.reset();
+        }
+        mRecords.Attach(mStorage.get(), mSlotWords.get(), mIndexMap.get(), allocated ? mCapacity : 0);
     }
 
     uint32_t GetMemorySize() const override

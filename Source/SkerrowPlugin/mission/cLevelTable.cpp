@@ -1,23 +1,28 @@
 #include "mission/cLevelTable.h"
 
+#include "cGameState.h"
+
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <strings.h>
 
 namespace
 {
-cLevelRecord gLevels[cLevelTable::MAX_LEVELS];
+cLevelInfo gLevels[cLevelTable::MAX_LEVELS];
 int gLevelCount = 0;
 
 // Rows may come from data files: a field that fills its array still ends in a NUL.
-void TerminateTexts(cLevelRecord& level)
+void TerminateTexts(cLevelInfo& level)
 {
-    char* texts[] = {level.mName, level.mDisplayName, level.mScenePath, level.mMusicNames[0],
-                     level.mMusicNames[1], level.mLoadingPicture};
+    char* texts[] = {level.mName, level.mDisplayName, level.mScenePath, level.mAmbientMusic,
+                     level.mActionMusic, level.mBriefingImage};
     for (char* text : texts)
-        text[cLevelRecord::TEXT_CHARS - 1] = '\0';
+        text[cLevelInfo::TEXT_CHARS - 1] = '\0';
 }
 }
 
-bool cLevelTable::SetLevels(const cLevelRecord* records, int count)
+bool cLevelTable::SetLevels(const cLevelInfo* records, int count)
 {
     if (count < 0 || count > MAX_LEVELS || (count > 0 && !records))
         return false;
@@ -41,25 +46,97 @@ const char* const OUTPOST_START_ASSETS[] = {"data\\level\\asset\\objects\\crate.
 const char* const OUTPOST_CHECKPOINT0_ASSETS[] = {"data\\level\\asset\\buildings\\watchtower.Model", nullptr};
 const char* const* const OUTPOST_ASSETS[] = {OUTPOST_START_ASSETS, OUTPOST_CHECKPOINT0_ASSETS, nullptr};
 
-void CopyText(char (&field)[cLevelRecord::TEXT_CHARS], const char* text) { snprintf(field, sizeof(field), "%s", text); }
+constexpr const char* MUSIC_A = "TEST/MUSIC_AFG1_A";
+constexpr const char* MUSIC_C = "TEST/MUSIC_AFG1_C";
+constexpr int32_t NO_TEXT = cLevelInfo::NO_BRIEFING_TEXT;
+
+// Rows 0-15 keep the indices the command line, the menus and peers use. The campaign rows'
+// own data is not shipped with this game: their scenes fail to load with a message.
+const cLevelInfo& Row(int row)
+{
+    static const cLevelInfo ROWS[] = {
+        {"debug_menu", "TEST MENU", "debug_menu", "debug_menu", "debug_menu", nullptr, NO_TEXT, nullptr},
+        {"afg2", "Afghan 2", "data\\level\\afg2\\afg2", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\afg2_briefing.dds", 71, nullptr},
+        {"ira1", "Iraq 1", "data\\level\\ira1\\ira1", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\ira1_briefing.dds", 766, nullptr},
+        {"som3", "Somalia 3", "data\\level\\som3\\som3", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\som3_briefing.dds", 1023, nullptr},
+        {"ira2", "Iraq 2", "data\\level\\ira2\\ira2", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\ira2_briefing.dds", 847, nullptr},
+        {"afg1", "Afghan 1", "data\\level\\afg1\\afg1", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\afg1_briefing.dds", 1, nullptr},
+        {"afg3", "Afghan 3", "data\\level\\afg3\\afg3", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\afg3_briefing.dds", 461, nullptr},
+        {"afg4", "Afghan 4", "data\\level\\afg4\\afg4", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\afg4_briefing.dds", 369, nullptr},
+        {"ira3", "Iraq 3", "data\\level\\ira3\\ira3", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\ira3_briefing.dds", 1121, nullptr},
+        {"som1", "Somalia 1", "data\\level\\som1\\som1", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\som1_briefing.dds", 160, nullptr},
+        {"som2", "Somalia 2", "data\\level\\som2\\som2", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\som2_briefing.dds", 663, nullptr},
+        {"col1", "Colombia 1", "data\\level\\col1\\col1", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\col1_briefing.dds", 277, nullptr},
+        {"col2", "Colombia 2", "data\\level\\col2\\col2", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\col2_briefing.dds", 919, nullptr},
+        {"col4", "Colombia 4", "data\\level\\col4\\col4", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\col4_briefing.dds", 560, nullptr},
+        {"HOST", "HOST", "data\\level\\afg1\\afg1", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\afg1_briefing.dds", NO_TEXT, nullptr},
+        {"PEER", "PEER", "data\\level\\afg1\\afg1", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\afg1_briefing.dds", NO_TEXT, nullptr},
+        {"outpost", "Outpost", "data\\level\\outpost\\outpost", MUSIC_A, MUSIC_C, "data\\menu\\asset\\loading\\outpost.dds", NO_TEXT, OUTPOST_ASSETS},
+    };
+    static_assert(std::size(ROWS) == cLevelTable::OWN_LEVELS_FIRST_ROW + 1);
+    return ROWS[row];
+}
+constexpr int GAME_ROW_COUNT = cLevelTable::OWN_LEVELS_FIRST_ROW + 1;
+
+// The campaign's order of play, by row.
+constexpr int CAMPAIGN_NUMBERS[cLevelTable::CAMPAIGN_LAST_ROW + 1] = {0, 2, 9, 12, 10, 1, 6, 5, 13, 3, 8, 4, 11, 7};
+
+void CopyText(char (&field)[cLevelInfo::TEXT_CHARS], const char* text)
+{
+    std::memset(field, 0, sizeof(field));
+    if (text)
+        std::snprintf(field, sizeof(field), "%s", text);
+}
+}
+
+cLevelInfo::cLevelInfo(const char* name, const char* displayName, const char* scenePath, const char* ambientMusic,
+                       const char* actionMusic, const char* briefingImage, int32_t briefingTextId,
+                       const char* const* const* preloadLists)
+    : mBriefingTextId(briefingTextId), mPreloadLists(preloadLists)
+{
+    CopyText(mName, name);
+    CopyText(mDisplayName, displayName);
+    CopyText(mScenePath, scenePath);
+    CopyText(mAmbientMusic, ambientMusic);
+    CopyText(mActionMusic, actionMusic);
+    CopyText(mBriefingImage, briefingImage);
 }
 
 bool cLevelTable::SetGameLevels()
 {
-    cLevelRecord outpost;
-    CopyText(outpost.mName, "outpost");
-    CopyText(outpost.mDisplayName, "Outpost");
-    CopyText(outpost.mScenePath, "data\\level\\outpost\\outpost");
-    CopyText(outpost.mLoadingPicture, "data\\menu\\asset\\loading\\outpost.dds");
-    outpost.mCheckpointAssets = OUTPOST_ASSETS;
-    return SetLevels(&outpost, 1);
+    cLevelInfo rows[GAME_ROW_COUNT];
+    for (int row = 0; row < GAME_ROW_COUNT; ++row)
+        rows[row] = Row(row);
+    return SetLevels(rows, GAME_ROW_COUNT);
+}
+
+int cLevelTable::FindLevel(const char* name)
+{
+    for (int row = 0; name && row < gLevelCount; ++row)
+        if (strcasecmp(name, gLevels[row].mName) == 0)
+            return row;
+    return -1;
 }
 
 int GetLevelCount() { return gLevelCount; }
 
-const cLevelRecord* GetLevelRecord(int index)
+const cLevelInfo* GetLevelInfo(int index)
 {
     if (index < 0 || index >= gLevelCount)
         return nullptr;
     return &gLevels[index];
+}
+
+int GetLevelIndex(const cLevelInfo* level)
+{
+    for (int row = 0; level && row < gLevelCount; ++row)
+        if (level == &gLevels[row])
+            return row;
+    return -1;
+}
+
+int GetLevelCampaignNumber(const cLevelInfo* level)
+{
+    const int row = GetLevelIndex(level ? level : cGameState::GetCurrentLevel());
+    return row >= cLevelTable::CAMPAIGN_FIRST_ROW && row <= cLevelTable::CAMPAIGN_LAST_ROW ? CAMPAIGN_NUMBERS[row] : 0;
 }

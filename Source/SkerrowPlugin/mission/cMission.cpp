@@ -13,6 +13,7 @@
 #include "entities/cEntityMeshLoader.h"
 
 #include "audio/cMusicManager.h"
+#include "mission/cRefuel.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -154,6 +155,8 @@ void cMission::FrameTick(float frameSeconds)
     cLaserBulletManager::Instance().Update(frameSeconds);
     UpdateUnitMarkers();
     UpdatePathMarkers();
+    if (cRefuel* refuel = cRefuel::Find())
+        refuel->RenderRotors(frameSeconds);
 }
 
 void cMission::Reset()
@@ -177,7 +180,7 @@ void cMission::Reset()
     cLaserBulletManager::Instance().Reset();
 }
 
-void cMission::StartLevel(const cLevelRecord* level)
+void cMission::StartLevel(const cLevelInfo* level)
 {
     mStartedLevel = level;
     ++mLevelStarts;

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-struct cLevelRecord;
+struct cLevelInfo;
 class cMusicManager;
 class VisBaseEntity_cl;
 class cSettingsDatabase;
@@ -63,12 +63,12 @@ public:
 
     // The level start once its scene is loaded; the level stays the started one until the
     // next start or reset.
-    void StartLevel(const cLevelRecord* level);
+    void StartLevel(const cLevelInfo* level);
     // The level box's grids: the unit registry's spatial grids, filled with every active,
     // living base entity, and the static object grid. The level start builds them over the
     // scene's terrain; a level without terrain gets them from its script's world border.
     void BuildLevelGrids(const VisVector_cl& minCorner, const VisVector_cl& maxCorner);
-    const cLevelRecord* GetStartedLevel() const { return mStartedLevel; }
+    const cLevelInfo* GetStartedLevel() const { return mStartedLevel; }
     int GetLevelStartCount() const { return mLevelStarts; }
     // Restores the checkpoint the level was entered at (-1: the start of the level).
     void LoadCheckpoint(int checkpointIndex) { mLoadedCheckpoint = checkpointIndex; }
@@ -200,7 +200,7 @@ public:
     // script, when it does not load.
     bool LoadScript(const char* fileName, const char* text, size_t length);
     // "<level>_mission.lua" (or the game type's suffix) in the folder of the level's scene.
-    static VString GetScriptPath(const cLevelRecord& level, int gameType);
+    static VString GetScriptPath(const cLevelInfo& level, int gameType);
     cMissionScript* GetScript() const { return mScript.get(); }
     bool HasScript() const;
     // Calls a script function by name with the format letters ('*' the mission first).
@@ -270,7 +270,7 @@ public:
     VInputMap* GetInputMap() const { return mInputMap.get(); }
 
 private:
-    void StartLevelScript(const cLevelRecord* level);
+    void StartLevelScript(const cLevelInfo* level);
     void ApplySetHealth(const char* names, int percent, bool score);
     void TickWatches();
     void UpdateTimers(float tick);
@@ -302,7 +302,7 @@ private:
     int mLastLevelResult = END_RUNNING;
     size_t mKilledExamined = 0;
 
-    const cLevelRecord* mStartedLevel = nullptr;
+    const cLevelInfo* mStartedLevel = nullptr;
     int mLevelStarts = 0;
     int mLoadedCheckpoint = -1;
     std::vector<cDelayedCall> mDelayedCalls;
@@ -470,6 +470,39 @@ public:
 
 private:
     cBurningInfantryManager mBurningInfantry;
+    // ---- In-air refuelling: the run's controller, made on first use and stepped with the level.
+public:
+    class cRefuel& GetRefuel();
+    void StepRefuel();
+    static void RegisterRefuelMessageHandlers();
+    // ---- Scripted helicopters: configuration, flight tuning, path-flight speeds and the
+    // winch. Names resolve as for every unit command; what is no helicopter is skipped.
+public:
+    void ChangeHeliConfig(const char* names, const char* settingsKey);
+    void SetManeuverConfig(const char* names, int type, const char* section);
+    void SetHeliIdealFlyingAlt(const char* names, float altitude);
+    void SetHeliMinimumFlyingAlt(const char* names, float altitude);
+    // "true", "false", or "fsm" (and any other word): the behaviour decides. A distance of 0
+    // or more limits the turn to targets within it; a negative one keeps the driver's.
+    void SetHeliTurnToTargetEnabled(const char* names, const char* mode, float distance);
+    // The damaged helicopter's spinning wander (base turn rate, magnitude, climb centre, range
+    // factor, climb range); cleared again, or any control disturbance taken off.
+    void SetHeliDamagedControl(const char* names, const float (&values)[5]);
+    void ClearHeliDamagedControl(const char* names);
+    void ClearAnyHeliControlModifier(const char* names);
+    void SetHeliMoveOnPathSpeed(const char* names, float speed, float acceleration, float seconds);
+    void ChangeHeliMoveOnPathSpeed(const char* names, float speed, float seconds);
+    void ChangeHeliMoveOnPathLookMode(const char* names, int mode, float seconds);
+    // One helicopter by object key, else by unit script id; null for none.
+    class cHeliAI* FindWinchHelicopter(const char* name) const;
+    void SetEnableWinch(const char* heliName, int mode);
+    void ControlWinch(const char* heliName);
+    void AttachToWinch(const char* heliName, const char* objectKey);
+    void SetHeliWinchState(const char* names, int state);
+    void HeliReleaseWinch(const char* names);
+    void SetHeliWinchUpObjectBehaviour(const char* heliNames, const char* objectNames);
+    void SetHeliDropObjectToAreaBehaviour(const char* heliNames, const char* areaName);
+    VisBaseEntity_cl* GetWinchPickup(const char* heliName) const;
 
     // ---- Game cameras: player 2's view in a split screen, and the rendered frame's camera work.
 public:

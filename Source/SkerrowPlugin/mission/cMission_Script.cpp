@@ -8,7 +8,7 @@
 #include "cGameState.h"
 #include "entities/cBaseEntity.h"
 #include "mission/ScriptNameLookup.h"
-#include "mission/cLevelRecord.h"
+#include "mission/cLevelInfo.h"
 #include "mission/cMissionScript.h"
 #include "mission/cRemoteCallText.h"
 #include "mission/cScriptEventQueue.h"
@@ -84,7 +84,7 @@ bool ListHasName(const char* list, const char* name)
 
 bool cMission::HasScript() const { return mScript && mScript->IsLoaded(); }
 
-VString cMission::GetScriptPath(const cLevelRecord& level, int gameType)
+VString cMission::GetScriptPath(const cLevelInfo& level, int gameType)
 {
     const int type = gameType >= 0 && gameType < 4 ? gameType : 0;
     VString folder = level.mScenePath;
@@ -112,7 +112,7 @@ bool cMission::LoadScript(const char* fileName, const char* text, size_t length)
     return true;
 }
 
-void cMission::StartLevelScript(const cLevelRecord* level)
+void cMission::StartLevelScript(const cLevelInfo* level)
 {
     mStepCounter = 0;
     mEndState = END_RUNNING;
@@ -270,6 +270,7 @@ void cMission::StepLevel()
     RaiseUnitKilledEvents();
     CheckDebugKeys();
     CheckPlayerKeys();
+    StepRefuel();
     const bool slow = mStepCounter == 0;
     mStepCounter = (mStepCounter + 1) % STEPS_PER_TICK;
     if (slow)
@@ -814,4 +815,5 @@ void cMission::RegisterMissionHandlers()
     RegisterObjectiveHandlers();
     RegisterUnitMessageHandlers();
     RegisterFlowMessageHandlers();
+    RegisterRefuelMessageHandlers();
 }

@@ -1,13 +1,11 @@
 #include "msggen/msGenDriverPathChanged.h"
 
+#include "ai/cRoutePointList.h"
 #include "msggen/MsgOptionalField.h"
 #include "net/cMsgField.h"
 
 namespace
 {
-// Each 16-bit word of a route point travels as its low byte.
-constexpr uint32_t ROUTE_WORD_BITS = 4;
-
 const cMsgDriverPathChanged& Of(const cMsgBase& msg) { return static_cast<const cMsgDriverPathChanged&>(msg); }
 cMsgDriverPathChanged& Of(cMsgBase& msg) { return static_cast<cMsgDriverPathChanged&>(msg); }
 
@@ -72,18 +70,33 @@ bool cMsgDriverPathChanged::AddPathPoint(const cMsgRoutePoint& point)
     return true;
 }
 
-bool cMsgRoutePoint::Write(cMsgStream& stream) const
+// The message's point is the drivers' route point under the message's field names; one wire
+// form serves both.
+namespace
 {
-    if (!stream.WriteBlock16(mPosition) || !stream.WriteU16(mFirstWord, ROUTE_WORD_BITS)
-        || !stream.WriteU16(mFlags, ROUTE_WORD_BITS) || !stream.WriteU16(mThirdWord, ROUTE_WORD_BITS))
-        return false;
-    return (mFlags & HAS_FACING) == 0 || stream.WriteBlock16(mFacing);
+cRoutePoint AsRoutePoint(const cMsgRoutePoint& point)
+{
+    cRoutePoint routePoint;
+    routePoint.mPosition = point.mPosition;
+    routePoint.mFacing = point.mFacing;
+    routePoint.mFlags[0] = point.mFirstWord;
+    routePoint.mFlags[1] = point.mFlags;
+    routePoint.mFlags[2] = point.mThirdWord;
+    return routePoint;
 }
+}
+
+bool cMsgRoutePoint::Write(cMsgStream& stream) const { return AsRoutePoint(*this).Write(stream); }
 
 bool cMsgRoutePoint::Read(cMsgStream& stream)
 {
-    if (!stream.ReadBlock16(mPosition) || !stream.ReadU16(mFirstWord, ROUTE_WORD_BITS)
-        || !stream.ReadU16(mFlags, ROUTE_WORD_BITS) || !stream.ReadU16(mThirdWord, ROUTE_WORD_BITS))
+    cRoutePoint routePoint = AsRoutePoint(*this);
+    if (!routePoint.Read(stream))
         return false;
-    return (mFlags & HAS_FACING) == 0 || stream.ReadBlock16(mFacing);
+    mPosition = routePoint.mPosition;
+    mFacing = routePoint.mFacing;
+    mFirstWord = routePoint.mFlags[0];
+    mFlags = routePoint.mFlags[1];
+    mThirdWord = routePoint.mFlags[2];
+    return true;
 }

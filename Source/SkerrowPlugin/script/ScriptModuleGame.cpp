@@ -585,6 +585,8 @@ int ScriptModule_OpenGame(lua_State* state)
     ScriptModule_AddHeliPathMethods(state);
     ScriptModule_AddFlowMethods(state);
     ScriptModule_AddCameraMethods(state);
+    ScriptModule_AddRefuelMethods(state);
+    ScriptModule_AddHeliMethods(state);
     for (const cMethod& method : MISSION_METHODS)
     {
         lua_pushlightuserdata(state, const_cast<cMethod*>(&method));

@@ -94,7 +94,7 @@ void cMenuSystem::Quit()
 
 bool cMenuSystem::StartLevel(int levelIndex)
 {
-    const cLevelRecord* level = GetLevelRecord(levelIndex);
+    const cLevelInfo* level = GetLevelInfo(levelIndex);
     if (!level)
     {
         VisError_cl::Get().Warning("Level %d is not in the level table; it is not started", levelIndex);
@@ -135,7 +135,7 @@ void cMenuSystem::RunNetworkTest(int startLevel)
         }
         return;
     }
-    if (!options.mHost || !network.HasJoinerInfo() || !GetLevelRecord(startLevel))
+    if (!options.mHost || !network.HasJoinerInfo() || !GetLevelInfo(startLevel))
         return;
     mCommandLineLevelStarted = true;
     network.SetLevelIndex(startLevel);
@@ -204,7 +204,7 @@ void cMenuSystem::RunSessionTest(int startLevel)
             return;
         }
         if (!lobby.mIsOtherReady || !network.HasJoinerInfo() || !platform->IsPeerAdmitted(1) ||
-            !GetLevelRecord(startLevel))
+            !GetLevelInfo(startLevel))
             return;
         mCommandLineLevelStarted = true;
         network.SetLevelIndex(startLevel);
