@@ -11,7 +11,6 @@
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
 #include "weapons/cBullet.h"
-#include "weapons/WeaponMessages.h"
 
 #include "Vision/VActionManager.h"
 #include "Vision/VModule.h"
@@ -54,7 +53,6 @@ void SkerrowPlugin_cl::InitPlugin()
     AiUnits_Register();
     Physics_Register();
     Bullet_RegisterMessageHandlers();
-    Weapons_RegisterMessageHandlers();
     cMission::RegisterMissionHandlers();
     PhysXEntity_InstallNotifySwitch();
     VisParticleGroup_cl::SetParticleGroupSorter(&gSorter);

@@ -211,6 +211,7 @@ void cMission::ResetLevelScript()
     mObjectives.clear();
     mExclusiveRootObjective.Reset();
     cScriptEventQueue::Instance().ClearAll();
+    ClearFireOnPath();
 }
 
 const char* cMission::GetResultName() const
@@ -287,6 +288,7 @@ void cMission::StepLevel()
     RaiseUnitKilledEvents();
     CheckDebugKeys();
     CheckPlayerKeys();
+    StepFireOnPath();
     const bool slow = mStepCounter == 0;
     mStepCounter = (mStepCounter + 1) % STEPS_PER_TICK;
     if (slow)
@@ -830,4 +832,5 @@ void cMission::RegisterMissionHandlers()
     };
     RegisterObjectiveHandlers();
     RegisterUnitMessageHandlers();
+    RegisterUnitOrderHandlers();
 }

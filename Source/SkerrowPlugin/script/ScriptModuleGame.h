@@ -36,3 +36,6 @@ int ScriptModule_CallChecked(lua_State* state, const char* method, const char* k
 void ScriptModule_AddUnitMethods(lua_State* state);
 // The scripted helicopter path-flight methods, into the method table on the top of the stack.
 void ScriptModule_AddHeliPathMethods(lua_State* state);
+// The mission's orders to units (AI, formations, trains, weapons, targets, combat), into the
+// method table on the top of the stack.
+void ScriptModule_AddUnitOrderMethods(lua_State* state);
