@@ -15,6 +15,7 @@
 #include "ai/cUnitWeapons.h"
 #include "entities/cBaseEntity.h"
 #include "mission/ScriptNameLookup.h"
+#include "weapons/cWeapon.h"
 
 #include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
@@ -169,7 +170,10 @@ void cMission::SetUnitWeaponTargetArea(const char* units, const char* area)
 
 void cMission::ClearUnitWeaponTargetArea(const char* units)
 {
-    ForEachUnit<64>(units, "ClearUnitWeaponTargetArea", [](cAiUnit& unit) { unit.GetWeapons().ClearWeaponTargets(); });
+    // Every target of the lists goes, not only the areas.
+    ForEachUnit<64>(units, "ClearUnitWeaponTargetArea", [](cAiUnit& unit) {
+        unit.GetWeapons().ForEachWeapon([](cWeapon& weapon) { weapon.ClearTargetList(); });
+    });
 }
 
 void cMission::SelectUnitPrimaryWeapon(const char* units, int group)
