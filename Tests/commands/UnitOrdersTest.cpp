@@ -6,9 +6,12 @@
 #include "ai/cAiUnit.h"
 #include "ai/cDriver.h"
 #include "ai/cFormation.h"
+#include "ai/cTrainAI.h"
+#include "ai/cTrainDriver.h"
 #include "ai/cUnitRegistry.h"
 #include "ai/cUnitWeapons.h"
 #include "weapons/cWeapon.h"
+#include "mission/ScriptNameLookup.h"
 #include "mission/cMission.h"
 #include "mission/cMissionScript.h"
 #include "msggen/msGenSetAutoFireEnabled.h"
@@ -20,6 +23,7 @@
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
 #include "net/cNetworkPlayerManager.h"
+#include "player/cPlayer.h"
 #include "script/ScriptModuleGame.h"
 
 #include "Vision/VScriptManager.h"
@@ -29,6 +33,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -328,4 +333,72 @@ TEST_F(UnitOrders, EachOrderSendsAsItsClassAndTheFlagSay)
         }
         Net().ClearQueues();
     }
+}
+
+TEST_F(UnitOrders, TrainsTakeSpeedsPathIndicesAndPlaces)
+{
+    cBaseEntity* found[1] = {};
+    int count = 0;
+    (void)FindEntitiesByScriptNames("TrainLoco", found, count, 1, "test");
+    auto* loco = dynamic_cast<cTrainAI*>(found[0]);
+    ASSERT_NE(loco, nullptr);
+    std::vector<cTrainAI*> cars;
+    for (cTrainAI* car = loco; car && cars.size() < 8; car = car->GetRearWagon())
+        cars.push_back(car);
+    ASSERT_GE(cars.size(), 3u) << "the outpost's locomotive pulls two wagons";
+    cTrainAI* last = cars.back();
+    last->SetScriptId("last_wagon");
+    mRegistry->RegisterEntityNames(*last);
+
+    Mission().InitTrainSpeed("TrainLoco", 40.0f);
+    Mission().InitTrainSpeed("last_wagon", 10.0f);
+    for (size_t i = 0; i < cars.size(); ++i)
+        EXPECT_EQ(cars[i]->GetTrainDriver()->GetTrainSpeed(), i + 1 == cars.size() ? 10.0f : 40.0f) << "car " << i;
+
+    Mission().SetTrainPathIndex("TrainLoco", 2);
+    EXPECT_EQ(loco->GetTrainDriver()->GetTrainPathIndex(), 2);
+    mWarnings.Clear();
+    Mission().SetTrainPathIndex("TrainLoco", 7);
+    EXPECT_EQ(loco->GetTrainDriver()->GetTrainPathIndex(), 2);
+    EXPECT_EQ(mWarnings.GetCount(), 1);
+
+    const VisVector_cl before = loco->GetPosition();
+    const VisVector_cl target(-2000.0f, 1200.0f, 80.0f);
+    Mission().TeleportTrain("TrainLoco", "NoSuchRail", target, true);
+    Mission().TeleportTrain("TrainLoco", "", target, true);
+    EXPECT_EQ(loco->GetPosition().x, before.x) << "no rail of that name: nothing moves";
+    EXPECT_FALSE(loco->IsHalted());
+    Mission().TeleportTrain("TrainLoco", "TrainRail", target, true);
+    const VisVector_cl after = loco->GetPosition();
+    // The driver puts it back on the rail (a smooth curve through the nodes) nearest the place.
+    EXPECT_NEAR(after.x, target.x, 250.0f);
+    EXPECT_NEAR(after.y, target.y, 250.0f);
+    for (const cTrainAI* car : cars)
+        EXPECT_TRUE(car->IsHalted());
+}
+
+TEST_F(UnitOrders, PrioritiesLockObjectsAndChaff)
+{
+    cAiUnit* gun = Unit("Gun1");
+    cAiUnit* guard = Unit("guard_1");
+    ASSERT_TRUE(gun && guard);
+    LoadEmptyScript();
+    ASSERT_TRUE(Run("self:SetTargetPriority('Gun1', 'guard_1;warehouse', 7)"));
+    EXPECT_EQ(gun->GetTargetPriority(guard), 7);
+
+    mRegistry->ClearPlayerLockObjects();
+    ASSERT_TRUE(Run("self:AddObjectToPlayerLock('warehouse;guard_1')"));
+    EXPECT_EQ(mRegistry->GetPlayerLockCount(), 1u) << "units are not lock objects";
+    ASSERT_TRUE(Run("self:ClearPlayerLockObjects()"));
+    EXPECT_EQ(mRegistry->GetPlayerLockCount(), 0u);
+
+    cPlayer* first = MyGameManager::GlobalManager().GetPlayer(0);
+    cPlayer* second = MyGameManager::GlobalManager().GetPlayer(1);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(Run("self:SetChaffEnabledForPlayer(false)"));
+    EXPECT_FALSE(first->IsChaffEnabled());
+    EXPECT_FALSE(second->IsChaffEnabled());
+    Mission().ResetUnitOrders();
+    EXPECT_TRUE(first->IsChaffEnabled()) << "the next level allows chaff again";
+    EXPECT_TRUE(second->IsChaffEnabled());
 }

@@ -501,6 +501,8 @@ public:
     void RemoveUnitFromFormation(const char* names, const char* formation);
     void SetTrainPathIndex(const char* names, int index);
     void InitTrainSpeed(const char* names, float speed);
+    // The named trains take the path, stand at the position, and store the flag as halted.
+    void TeleportTrain(const char* names, const char* path, const VisVector_cl& position, bool halted);
     void RemovePlayerTankMovementArea(const char* area);
     void SetTarget(const char* units, const char* targets);
     void AddUnitWeaponTarget(const char* units, const char* targets);
@@ -521,6 +523,8 @@ public:
     void SetFireOnPath(const char* path, float speed, float spawnInterval, const char* effect, float hitDamage,
                        float hitRadius);
     void AddObjectToPlayerLock(const char* names);
+    // The driving and the gunning local player may throw chaff, or not.
+    void SetChaffEnabledForPlayer(bool enable);
     int GetFireOnPathCount() const { return mFireOnPathCount; }
     const cFireOnPath& GetFireOnPath(int index) const { return mFireOnPath[index]; }
     static void RegisterUnitOrderHandlers();
@@ -543,6 +547,8 @@ public:
     // Each step of a running level: the fires advance along their paths.
     void StepFireOnPath();
     void ClearFireOnPath();
+    // Leaving a level: no fire runs on, and the players may throw chaff again.
+    void ResetUnitOrders();
 
 private:
     cFireOnPath mFireOnPath[MAX_FIRE_ON_PATH];

@@ -3,6 +3,7 @@
 #include "mission/cMission.h"
 
 #include "MyGameManager.h"
+#include "core/ScriptFileName.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cEntityHandle.h"
 #include "mission/ScriptNameLookup.h"
@@ -37,36 +38,14 @@ constexpr float BLAST_FALLOFF_SCALE = 1.1f;
 // A fire spawns at most this many points a step; a shorter interval loses the rest of the
 // step's time rather than stalling the step.
 constexpr int MAX_FIRE_SPAWNS_PER_STEP = 64;
-constexpr size_t MAX_DATA_FILE_NAME = 255;
 
 const char* Text(const char* text) { return text ? text : ""; }
 
 cMission* Mission() { return MyGameManager::GlobalManager().GetMission(); }
 
-// A file name from a script or a peer stays under the data roots: no absolute path, drive
-// letter or ".." part, and a bounded length. An empty name is allowed (nothing to load).
-bool IsDataFileName(const char* name)
-{
-    const size_t length = std::strlen(name);
-    if (length > MAX_DATA_FILE_NAME)
-        return false;
-    if (name[0] == '/' || name[0] == '\\' || (length >= 2 && name[1] == ':'))
-        return false;
-    const char* part = name;
-    for (const char* c = name;; ++c)
-        if (*c == '/' || *c == '\\' || *c == '\0')
-        {
-            if (c - part == 2 && part[0] == '.' && part[1] == '.')
-                return false;
-            if (*c == '\0')
-                return true;
-            part = c + 1;
-        }
-}
-
 // The values of a fire that can run: a spawn interval above 0 and numbers everywhere.
 bool IsRunnableFire(float speed, float spawnInterval, float hitDamage, float hitRadius, const char* effect,
-                    const char* where)
+                    size_t effectLength, const char* where)
 {
     if (!std::isfinite(spawnInterval) || !(spawnInterval > 0.0f))
     {
@@ -78,12 +57,8 @@ bool IsRunnableFire(float speed, float spawnInterval, float hitDamage, float hit
         VisError_cl::Get().Warning("%s: a value is not a number; no fire", where);
         return false;
     }
-    if (!IsDataFileName(effect))
-    {
-        VisError_cl::Get().Warning("%s: the effect name leaves the data folders; no fire", where);
-        return false;
-    }
-    return true;
+    // No effect is a fire that only burns.
+    return effectLength == 0 || ScriptFileName_Check(effect, effectLength, where);
 }
 
 vPhysXScene* PhysicsScene()
@@ -190,7 +165,8 @@ void cMission::DoBlast(const char* name, float radius, float impulse, float dama
 void cMission::SetFireOnPath(const char* path, float speed, float spawnInterval, const char* effect, float hitDamage,
                              float hitRadius)
 {
-    if (!IsRunnableFire(speed, spawnInterval, hitDamage, hitRadius, Text(effect), "SetFireOnPath"))
+    if (!IsRunnableFire(speed, spawnInterval, hitDamage, hitRadius, Text(effect), std::strlen(Text(effect)),
+                        "SetFireOnPath"))
         return;
     cMsgSetFireOnPath local;
     const auto fill = [&](cMsgSetFireOnPath& m) {
@@ -220,7 +196,7 @@ void cMission::SetFireOnPath(const char* path, float speed, float spawnInterval,
 void cMission::OnMsgSetFireOnPath(const cMsgSetFireOnPath& msg)
 {
     if (!IsRunnableFire(msg.mSpeed, msg.mSpawnTime, msg.mHitDamage, msg.mHitRadius, msg.mEffectFileName.AsChar(),
-                        "SetFireOnPath message"))
+                        static_cast<size_t>(msg.mEffectFileName.GetLength()), "SetFireOnPath message"))
         return;
     if (msg.mPathObjectKey.IsEmpty())
         return;

@@ -211,7 +211,7 @@ void cMission::ResetLevelScript()
     mObjectives.clear();
     mExclusiveRootObjective.Reset();
     cScriptEventQueue::Instance().ClearAll();
-    ClearFireOnPath();
+    ResetUnitOrders();
 }
 
 const char* cMission::GetResultName() const

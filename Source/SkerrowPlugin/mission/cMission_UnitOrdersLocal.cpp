@@ -3,6 +3,7 @@
 // weapon targets and selections, the players' lock list and secondary weapons.
 #include "mission/cMission.h"
 
+#include "MyGameManager.h"
 #include "ai/cAiArea.h"
 #include "ai/cAiUnit.h"
 #include "ai/cDriver.h"
@@ -15,10 +16,13 @@
 #include "ai/cUnitWeapons.h"
 #include "entities/cBaseEntity.h"
 #include "mission/ScriptNameLookup.h"
+#include "player/cPlayer.h"
 #include "weapons/cWeapon.h"
 
 #include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
+#include "Vision/VisPath_cl.h"
+#include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
 
 #include <cmath>
@@ -27,6 +31,8 @@
 namespace
 {
 const char* Text(const char* text) { return text ? text : ""; }
+
+constexpr int COOP_PLAY_MODE = 1;
 
 // Wagons behind one car: a broken chain that loops ends here.
 constexpr int MAX_TRAIN_CARS = 256;
@@ -146,6 +152,33 @@ void cMission::InitTrainSpeed(const char* names, float speed)
     });
 }
 
+void cMission::TeleportTrain(const char* names, const char* path, const VisVector_cl& position, bool halted)
+{
+    VisPath_cl* rail = path && path[0] != '\0' ? VisScene_cl::Get().SearchPath(path) : nullptr;
+    if (!rail)
+        return;
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+    {
+        VisError_cl::Get().Warning("TeleportTrain %s: the position is not a number; nothing moves", Text(names));
+        return;
+    }
+    const VisVector_cl place(position.x, position.y, position.z);
+    ForEachUnit<128>(names, "TeleportTrain", [&](cAiUnit& unit) {
+        auto* train = dynamic_cast<cTrainAI*>(&unit);
+        if (!train)
+            return;
+        train->SetRail(rail);
+        train->Teleport(place);
+        auto* car = train;
+        for (int cars = 0; car && cars < MAX_TRAIN_CARS; ++cars, car = car->GetRearWagon())
+        {
+            car->SetHalted(halted);
+            if (cTrainDriver* driver = car->GetTrainDriver())
+                driver->Reset(true);
+        }
+    });
+}
+
 void cMission::RemovePlayerTankMovementArea(const char* area)
 {
     ForEachWithObjectKey(area, [](VisBaseEntity_cl& entity) {
@@ -220,4 +253,26 @@ void cMission::SetEnableSecondaryWeapon(const char* units, int enable)
             weapons.SetSecondaryFireEnabled(true);
         unit.ApplyActionMode();
     });
+}
+
+void cMission::SetChaffEnabledForPlayer(bool enable)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cPlayer* first = game.GetPlayer(0);
+    cPlayer* second = game.GetPlayer(1);
+    const bool coop = game.GetPlayerMode() == COOP_PLAY_MODE;
+    cPlayer* gunning = coop && first && (first->GetRole() & cPlayer::ROLE_GUNNER) != 0 ? first : second;
+    if (cPlayer* driving = GetDrivingPlayer())
+        driving->SetChaffEnabled(enable);
+    if (gunning)
+        gunning->SetChaffEnabled(enable);
+}
+
+void cMission::ResetUnitOrders()
+{
+    ClearFireOnPath();
+    MyGameManager& game = MyGameManager::GlobalManager();
+    for (int slot = 0; slot < 2; ++slot)
+        if (cPlayer* player = game.GetPlayer(slot))
+            player->SetChaffEnabled(true);
 }

@@ -360,4 +360,13 @@ private:
     cSoundInstance mBoostSound;
     cSoundInstance mBoostEmptySound;
     cSoundInstance mWeaponSwitchSound;
+
+    // ---- Whether the mission lets this player's helicopter throw chaff; every level starts
+    // with it allowed.
+public:
+    void SetChaffEnabled(bool on) { mChaffEnabled = on; }
+    bool IsChaffEnabled() const { return mChaffEnabled; }
+
+private:
+    bool mChaffEnabled = true;
 };

@@ -71,6 +71,11 @@ int Call_SetTrainPathIndex(lua_State*, const cScriptCallArgs& a)
     return 0;
 }
 int Call_InitTrainSpeed(lua_State*, const cScriptCallArgs& a) { a.mSelf->InitTrainSpeed(a.mText[1], a.mFloat[2]); return 0; }
+int Call_TeleportTrain(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->TeleportTrain(a.mText[1], a.mText[2], a.mVector[3], a.mCount >= 5 && a.mBool[4]);
+    return 0;
+}
 int Call_RemovePlayerTankMovementArea(lua_State*, const cScriptCallArgs& a)
 {
     a.mSelf->RemovePlayerTankMovementArea(a.mText[1]);
@@ -155,6 +160,11 @@ int Call_SetFireOnPath(lua_State*, const cScriptCallArgs& a)
     a.mSelf->SetFireOnPath(a.mText[1], a.mFloat[2], a.mFloat[3], a.mText[4], a.mFloat[5], a.mFloat[6]);
     return 0;
 }
+int Call_SetChaffEnabledForPlayer(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->SetChaffEnabledForPlayer(a.mBool[1]);
+    return 0;
+}
 int Call_AddObjectToPlayerLock(lua_State*, const cScriptCallArgs& a)
 {
     a.mSelf->AddObjectToPlayerLock(a.mText[1]);
@@ -178,6 +188,7 @@ ORDER_WRAP(SetFormationKeepDistance, "Msb|f")
 ORDER_WRAP(RemoveUnitFromFormation, "Mss")
 ORDER_WRAP(SetTrainPathIndex, "Msi")
 ORDER_WRAP(InitTrainSpeed, "Msf")
+ORDER_WRAP(TeleportTrain, "MssV|b")
 ORDER_WRAP(RemovePlayerTankMovementArea, "Ms")
 ORDER_WRAP(SetTarget, "Mss")
 ORDER_WRAP(AddUnitWeaponTarget, "Mss")
@@ -199,6 +210,7 @@ ORDER_WRAP(SetChainExplosion, "Msf|f")
 ORDER_WRAP(DoBlast, "Msffff")
 ORDER_WRAP(SetFireOnPath, "Msffsff")
 ORDER_WRAP(AddObjectToPlayerLock, "Ms")
+ORDER_WRAP(SetChaffEnabledForPlayer, "Mb")
 
 #undef ORDER_WRAP
 
@@ -226,6 +238,7 @@ const luaL_Reg ORDER_METHODS[] = {
     {"RemoveUnitFromFormation", Wrap_RemoveUnitFromFormation},
     {"SetTrainPathIndex", Wrap_SetTrainPathIndex},
     {"InitTrainSpeed", Wrap_InitTrainSpeed},
+    {"TeleportTrain", Wrap_TeleportTrain},
     {"RemovePlayerTankMovementArea", Wrap_RemovePlayerTankMovementArea},
     {"SetTarget", Wrap_SetTarget},
     {"AddUnitWeaponTarget", Wrap_AddUnitWeaponTarget},
@@ -247,6 +260,7 @@ const luaL_Reg ORDER_METHODS[] = {
     {"DoBlast", Wrap_DoBlast},
     {"SetFireOnPath", Wrap_SetFireOnPath},
     {"AddObjectToPlayerLock", Wrap_AddObjectToPlayerLock},
+    {"SetChaffEnabledForPlayer", Wrap_SetChaffEnabledForPlayer},
     {nullptr, nullptr},
 };
 }
