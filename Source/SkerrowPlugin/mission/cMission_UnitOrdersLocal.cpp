@@ -111,8 +111,8 @@ void cMission::SetTargetPriority(const char* units, const char* targets, int pri
         for (int i = 0; i < count; ++i)
             if (const auto* target = dynamic_cast<const cAiUnit*>(found[i]))
                 unit.SetTargetPriority(target, priority);
-        // The next behaviour step chooses again with the new priorities.
-        unit.RunStateMachineNextStep();
+        // The unit's target selection runs with the new priorities.
+        (void)unit.GetTarget();
     });
 }
 
