@@ -402,3 +402,27 @@ TEST_F(UnitOrders, PrioritiesLockObjectsAndChaff)
     EXPECT_TRUE(first->IsChaffEnabled()) << "the next level allows chaff again";
     EXPECT_TRUE(second->IsChaffEnabled());
 }
+
+TEST_F(UnitOrders, UnitsLookAndWeaponsSwitchByName)
+{
+    cAiUnit* guard = Unit("guard_1");
+    cAiUnit* gun = Unit("Gun1");
+    ASSERT_TRUE(guard && gun);
+    const VisVector_cl at = guard->GetPosition();
+    Mission().SetUnitLook("guard_1", VisVector_cl(at.x, at.y + 100.0f, at.z));
+    EXPECT_GT(guard->GetForwardDirection().y, 0.99f) << "the guard turns to the point";
+    mWarnings.Clear();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Mission().SetUnitLook("guard_1", VisVector_cl(nan, at.y, at.z));
+    EXPECT_GT(guard->GetForwardDirection().y, 0.99f) << "a point that is no number turns nobody";
+    EXPECT_EQ(mWarnings.GetCount(), 1);
+
+    cWeapon* launcher = gun->GetWeapon(true, 0, 0);
+    ASSERT_NE(launcher, nullptr);
+    const std::string name = launcher->GetSettingsName();
+    LoadEmptyScript();
+    ASSERT_TRUE(Run(("self:SetEnableWeapon('Gun1', '" + name + "', 0)").c_str()));
+    EXPECT_FALSE(launcher->IsEnabled());
+    ASSERT_TRUE(Run(("self:SetEnableWeapon('Gun1', '" + name + "', 1)").c_str()));
+    EXPECT_TRUE(launcher->IsEnabled());
+}
