@@ -12,7 +12,6 @@
 #include "mission/cMission.h"
 #include "player/cScreenFade.h"
 #include "weapons/cBullet.h"
-#include "weapons/WeaponMessages.h"
 
 #include "Vision/VActionManager.h"
 #include "Vision/VModule.h"
@@ -55,7 +54,6 @@ void SkerrowPlugin_cl::InitPlugin()
     AiUnits_Register();
     Physics_Register();
     Bullet_RegisterMessageHandlers();
-    Weapons_RegisterMessageHandlers();
     cMission::RegisterMissionHandlers();
     PhysXEntity_InstallNotifySwitch();
     VisParticleGroup_cl::SetParticleGroupSorter(&gSorter);

@@ -132,7 +132,7 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
     EXPECT_STREQ(cLevelLoadingState::GetLevelSceneName(), "data\\level\\outpost\\outpost");
     // The level's sixty-five, and the bullets and debris entities the pools made once its scene was in.
     EXPECT_EQ(CountEntitiesOfType(cBullet::GetClassTypeId()), 665);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 65 + 665 + cDebrisLimiter::POOL_SIZE);
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 66 + 665 + cDebrisLimiter::POOL_SIZE);
     EXPECT_EQ(CountEntitiesOfType(cStaticBaseEntity::GetClassTypeId()), 4) << "the warehouse, the barn and the two sandbags";
     EXPECT_EQ(CountEntitiesOfType(cIndestructibleStatic::GetClassTypeId()), 1);
     EXPECT_EQ(CountEntitiesOfType(cBaseEntity::GetClassTypeId()), 40)
@@ -204,7 +204,7 @@ TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
     RunFrame();
     ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
     EXPECT_EQ(cNetworkManager::Instance()->GetState(), cNetworkManager::STATE_IN_GAME);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 65 + 665 + cDebrisLimiter::POOL_SIZE)
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 66 + 665 + cDebrisLimiter::POOL_SIZE)
         << "the level and its pooled bullets and debris stay for play";
     EXPECT_EQ(MyGameManager::GlobalManager().GetMission()->GetLevelStartCount(), 1);
 }

@@ -18,7 +18,7 @@
 #include "net/cNetworkManager.h"
 #include "weapons/BulletTypes.h"
 #include "weapons/cBulletPoolManager.h"
-#include "weapons/WeaponMessages.h"
+#include "mission/cMission.h"
 #include "weapons/cBullet.h"
 #include "weapons/cWeapon.h"
 #include "weapons/cWeaponRocket.h"
@@ -52,7 +52,7 @@ protected:
         mPreviousTarget = cMsgAddUnitWeaponTarget::sHandler;
         Bullet_RegisterMessageHandlers();
         AiUnits_Register();
-        Weapons_RegisterMessageHandlers();
+        cMission::RegisterMissionHandlers();
         gRealCreate = cMsgCreateBullet::sHandler;
         cMsgCreateBullet::sHandler = &CountCreate;
         gCreates = 0;

@@ -113,8 +113,9 @@ private:
 class cOverlapCollector : public btCollisionWorld::ContactResultCallback
 {
 public:
-    cOverlapCollector(const btCollisionObject* query, uint32_t groupMask, vPhysXShapeOverlap* shapes)
-        : mQuery(query), mGroupMask(groupMask), mShapes(shapes)
+    cOverlapCollector(const btCollisionObject* query, uint32_t groupMask, vPhysXShapeOverlap* shapes,
+                      int capacity = vPhysXScene::MAX_OVERLAP_SHAPES)
+        : mQuery(query), mGroupMask(groupMask), mShapes(shapes), mCapacity(capacity)
     {
     }
 
@@ -135,7 +136,7 @@ public:
         for (int i = 0; i < mCount; ++i)
             if (mShapes[i].mActor == actor && mShapes[i].mShape == shape)
                 return 0.0f;
-        if (mCount >= vPhysXScene::MAX_OVERLAP_SHAPES)
+        if (mCount >= mCapacity)
             return 0.0f;
         mShapes[mCount].mActor = actor;
         mShapes[mCount].mShape = shape;
@@ -164,6 +165,7 @@ private:
     const btCollisionObject* mQuery;
     uint32_t mGroupMask;
     vPhysXShapeOverlap* mShapes;
+    int mCapacity;
 };
 
 constexpr float MIN_QUERY_HALF_EXTENT = 0.5f;   // units: a flat model still finds what it lies on
@@ -497,6 +499,20 @@ int vPhysXScene::OverlapOrientedBox(const VisVector_cl& centre, const VisVector_
                             axes(2, 1), axes(2, 2));
     query.setWorldTransform(btTransform(basis, ToMetres(centre)));
     cOverlapCollector collector(&query, groupMask, shapes);
+    mWorld->mWorld.contactTest(&query, collector);
+    return collector.mCount;
+}
+
+int vPhysXScene::OverlapSphere(const VisVector_cl& centre, float radius, uint32_t groupMask, vPhysXShapeOverlap* shapes,
+                               int capacity)
+{
+    if (!shapes || capacity <= 0 || !IsFiniteVector(centre) || !std::isfinite(radius) || !(radius > 0.0f))
+        return 0;
+    btSphereShape sphere(ToMetres(radius));
+    btCollisionObject query;
+    query.setCollisionShape(&sphere);
+    query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToMetres(centre)));
+    cOverlapCollector collector(&query, groupMask, shapes, capacity);
     mWorld->mWorld.contactTest(&query, collector);
     return collector.mCount;
 }

@@ -82,6 +82,12 @@ public:
     int OverlapOrientedBox(const VisVector_cl& centre, const VisVector_cl& halfExtents, const VisMatrix3x3_cl& axes,
                            uint32_t groupMask, vPhysXShapeOverlap (&shapes)[MAX_OVERLAP_SHAPES]);
 
+    // Every shape within the sphere, as the box query: whose actor's group is set in the mask,
+    // each shape once, at most `capacity` of them. A radius that is not above 0 or not finite
+    // finds nothing.
+    int OverlapSphere(const VisVector_cl& centre, float radius, uint32_t groupMask, vPhysXShapeOverlap* shapes,
+                      int capacity);
+
 private:
     struct cWorld;
     void RefreshAllPairs();

@@ -7,6 +7,7 @@
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
+#include "player/cPlayer.h"
 #include "weapons/cChaff.h"
 
 #include "Vision/VisGame_cl.h"
@@ -110,6 +111,12 @@ void cHeliAI::LaunchChaff()
             mChaffCooldown = heliClass->mChaffRandomFailDelay;
             return;
         }
+    }
+    else if (const cPlayer* player = mLocalControllers[1] ? mLocalControllers[1] : mLocalControllers[0];
+             player && !player->IsChaffEnabled())
+    {
+        mChaffCooldown = heliClass->mChaffRandomFailDelay;
+        return;
     }
     VisVector_cl at = GetPhysicsPosition() + GetRotationMatrix() * mChaffLaunchOffset;
     at.w = 1.0f;

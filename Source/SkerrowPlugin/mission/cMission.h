@@ -653,4 +653,89 @@ private:
     float mSupplyStartHeight = 0.0f;
     float mNearClipDistance = 5.0f;
     int mPrecacheCount = 0;
+    // ---- Script orders to units: their AI, speed, formations and trains, their weapons and
+    // targets, and combat (auto fire, chain explosions, blasts, fire along paths), with the
+    // handlers of their messages. A peer other than the host commands only the units it runs;
+    // ranges are checked where the order is given and again where a message arrives.
+public:
+    static constexpr int MAX_FIRE_ON_PATH = 16;
+    static constexpr int MAX_BLAST_SHAPES = 200;
+    struct cFireOnPath
+    {
+        class VisPath_cl* mPath = nullptr;   // the scene's; null once the fire reached the end
+        float mRate = 0.0f;                  // path parameter a second
+        float mSpawnInterval = 0.0f;
+        VString mEffectName;
+        float mHitDamage = 0.0f;             // percent of the maximum HP a second of exposure
+        float mHitRadius = 0.0f;
+        float mParam = 0.0f;
+        float mTime = 0.0f;
+    };
+    void SetUnitArea(const char* names, const char* area, bool reAttach);
+    void AddUnitRandomPathArea(const char* names, const char* area);
+    void SetUnitBehaviour(const char* names, int behaviour);
+    void SetUnitActionMode(const char* names, int mode);
+    void SetUnitLook(const char* names, const VisVector_cl& position);
+    void SetMaxSpeed(const char* names, float speed);
+    void SetMaxSpeedPercent(const char* names, float percent);
+    void SetUnitRange(const char* names, float range);
+    void SetTargetPriority(const char* units, const char* targets, int priority);
+    void SetFormationRange(const char* formation, float range);
+    void SetFormationKeepDistance(const char* formation, bool keep, float distance);
+    void AddUnitToFormation(const char* names, const char* formation, float range);
+    void RemoveUnitFromFormation(const char* names, const char* formation);
+    void SetTrainPathIndex(const char* names, int index);
+    void InitTrainSpeed(const char* names, float speed);
+    // The named trains take the path, stand at the position, and store the flag as halted.
+    void TeleportTrain(const char* names, const char* path, const VisVector_cl& position, bool halted);
+    void RemovePlayerTankMovementArea(const char* area);
+    void SetTarget(const char* units, const char* targets);
+    void AddUnitWeaponTarget(const char* units, const char* targets);
+    void RemoveUnitWeaponTarget(const char* units, const char* target);
+    void SetUnitWeaponTargetArea(const char* units, const char* area);
+    void ClearUnitWeaponTargetArea(const char* units);
+    void SetUnitForceFire(const char* units, int primary, const char* target);
+    void SelectUnitPrimaryWeapon(const char* units, int group);
+    void SelectUnitSecondaryWeapon(const char* units, int group);
+    void SetEnableWeapon(const char* units, const char* weapon, int enable);
+    void ClearPlayerLockObjects();
+    void SetEnableSecondaryWeapon(const char* units, int enable);
+    void SetAutoFireEnabled(const char* units, int primary, int enabled);
+    void EnableUnitControlFire(const char* units);
+    void DisableUnitControlFire(const char* units);
+    void SetChainExplosion(const char* names, float speed, float randomSpeedRatio);
+    void DoBlast(const char* name, float radius, float impulse, float damage, float exponent);
+    void SetFireOnPath(const char* path, float speed, float spawnInterval, const char* effect, float hitDamage,
+                       float hitRadius);
+    void AddObjectToPlayerLock(const char* names);
+    // The driving and the gunning local player may throw chaff, or not.
+    void SetChaffEnabledForPlayer(bool enable);
+    int GetFireOnPathCount() const { return mFireOnPathCount; }
+    const cFireOnPath& GetFireOnPath(int index) const { return mFireOnPath[index]; }
+    static void RegisterUnitOrderHandlers();
+    static void RegisterFireOnPathHandler();
+    void OnMsgSetUnitArea(const class cMsgSetUnitArea& msg);
+    void OnMsgSetUnitBehaviour(const class cMsgSetUnitBehaviour& msg);
+    void OnMsgSetUnitActionMode(const class cMsgSetUnitActionMode& msg);
+    void OnMsgSetUnitLook(const class cMsgSetUnitLook& msg);
+    void OnMsgSetMaxSpeed(const class cMsgSetMaxSpeed& msg);
+    void OnMsgAddUnitToFormation(const class cMsgAddUnitToFormation& msg);
+    void OnMsgRemoveUnitFromFormation(const class cMsgRemoveUnitFromFormation& msg);
+    void OnMsgSetTarget(const class cMsgSetTarget& msg);
+    void OnMsgAddUnitWeaponTarget(const class cMsgAddUnitWeaponTarget& msg);
+    void OnMsgSetUnitForceFire(const class cMsgSetUnitForceFire& msg);
+    void OnMsgEnableWeapon(const class cMsgEnableWeapon& msg);
+    void OnMsgSetAutoFireEnabled(const class cMsgSetAutoFireEnabled& msg);
+    void OnMsgEnableUnitControlFire(const class cMsgEnableUnitControlFire& msg);
+    void OnMsgSetChainExplosion(const class cMsgSetChainExplosion& msg);
+    void OnMsgSetFireOnPath(const class cMsgSetFireOnPath& msg);
+    // Each step of a running level: the fires advance along their paths.
+    void StepFireOnPath();
+    void ClearFireOnPath();
+    // Leaving a level: no fire runs on, and the players may throw chaff again.
+    void ResetUnitOrders();
+
+private:
+    cFireOnPath mFireOnPath[MAX_FIRE_ON_PATH];
+    int mFireOnPathCount = 0;
 };

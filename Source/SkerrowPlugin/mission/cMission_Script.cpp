@@ -194,6 +194,7 @@ void cMission::ResetLevelScript()
     mObjectives.clear();
     mExclusiveRootObjective.Reset();
     cScriptEventQueue::Instance().ClearAll();
+    ResetUnitOrders();
 }
 
 const char* cMission::GetResultName() const
@@ -271,6 +272,7 @@ void cMission::StepLevel()
     CheckDebugKeys();
     CheckPlayerKeys();
     StepRefuel();
+    StepFireOnPath();
     const bool slow = mStepCounter == 0;
     mStepCounter = (mStepCounter + 1) % STEPS_PER_TICK;
     if (slow)
@@ -816,4 +818,5 @@ void cMission::RegisterMissionHandlers()
     RegisterUnitMessageHandlers();
     RegisterFlowMessageHandlers();
     RegisterRefuelMessageHandlers();
+    RegisterUnitOrderHandlers();
 }

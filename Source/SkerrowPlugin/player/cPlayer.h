@@ -477,4 +477,12 @@ private:
     cGameCamera* mCameraBeforeBullet = nullptr;   // checked against the camera list at use
     bool mBulletViewActive = false;
     bool mMaskedActivityThisStep = false;
+    // ---- Whether the mission lets this player's helicopter throw chaff; every level starts
+    // with it allowed.
+public:
+    void SetChaffEnabled(bool on) { mChaffEnabled = on; }
+    bool IsChaffEnabled() const { return mChaffEnabled; }
+
+private:
+    bool mChaffEnabled = true;
 };

@@ -587,6 +587,7 @@ int ScriptModule_OpenGame(lua_State* state)
     ScriptModule_AddCameraMethods(state);
     ScriptModule_AddRefuelMethods(state);
     ScriptModule_AddHeliMethods(state);
+    ScriptModule_AddUnitOrderMethods(state);
     for (const cMethod& method : MISSION_METHODS)
     {
         lua_pushlightuserdata(state, const_cast<cMethod*>(&method));

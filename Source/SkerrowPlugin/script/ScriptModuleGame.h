@@ -45,3 +45,6 @@ void ScriptModule_AddCameraMethods(lua_State* state);
 void ScriptModule_AddRefuelMethods(lua_State* state);
 // The helicopter configuration, flight tuning, path-speed and winch methods, into the method table on the top of the stack.
 void ScriptModule_AddHeliMethods(lua_State* state);
+// The mission's orders to units (AI, formations, trains, weapons, targets, combat), into the
+// method table on the top of the stack.
+void ScriptModule_AddUnitOrderMethods(lua_State* state);

@@ -34,6 +34,8 @@ function Init(mission)
     mission:PlayerKeyPress("Flir", "self:SetObjectiveState('Signal', game.os_Completed)")
     -- A tester's shortcut: key 1 brings the warehouse down at once.
     mission:DebugKeyPress("1", "self:SetHealth('Warehouse', 0, true)")
+    -- Key 2 sets off the charge beside the warehouse.
+    mission:DebugKeyPress("2", "BlowWarehouseCharge(self)")
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS,
         [[self:StartHeliMoveOnPath("heli_patrol", "HeliShowPath", "", 300, 250, 0, 0, false, -1, 0, "")]])
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS + SHOW_FLIGHT_SECONDS, [[self:EndHeliMoveOnPath("heli_patrol")]])
@@ -73,4 +75,22 @@ end
 -- seconds (25 % of the path a second), then gives the view back.
 function SetUpFlyby(mission)
     mission:DebugKeyPress("5", "self:StartPathWalkerCamera('FlybyCamera', 'FlybyLook', 25)")
+end
+
+-- The charge beside the warehouse: its blast brings the warehouse down, and a fire runs along
+-- the trail in front of it for four seconds.
+local CHARGE_RADIUS = 300
+local CHARGE_IMPULSE = 20000
+local CHARGE_DAMAGE = 4000
+local CHARGE_EXPONENT = 1
+local TRAIL_FIRE_SPEED = 100
+local TRAIL_FIRE_INTERVAL = 0.5
+local TRAIL_FIRE_EFFECT = "data\\effect\\explosion_ground_burning_s1.xml"
+local TRAIL_FIRE_DAMAGE = 2
+local TRAIL_FIRE_RADIUS = 100
+
+function BlowWarehouseCharge(mission)
+    mission:DoBlast("WarehouseCharge", CHARGE_RADIUS, CHARGE_IMPULSE, CHARGE_DAMAGE, CHARGE_EXPONENT)
+    mission:SetFireOnPath("WarehouseFireTrail", TRAIL_FIRE_SPEED, TRAIL_FIRE_INTERVAL, TRAIL_FIRE_EFFECT,
+        TRAIL_FIRE_DAMAGE, TRAIL_FIRE_RADIUS)
 end
