@@ -830,4 +830,5 @@ void cMission::RegisterMissionHandlers()
     };
     RegisterObjectiveHandlers();
     RegisterUnitMessageHandlers();
+    RegisterCommandMessageHandlers();
 }

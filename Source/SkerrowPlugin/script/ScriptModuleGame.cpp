@@ -583,6 +583,7 @@ int ScriptModule_OpenGame(lua_State* state)
     lua_newtable(state);
     ScriptModule_AddUnitMethods(state);
     ScriptModule_AddHeliPathMethods(state);
+    ScriptModule_AddUnitCommandMethods(state);
     for (const cMethod& method : MISSION_METHODS)
     {
         lua_pushlightuserdata(state, const_cast<cMethod*>(&method));

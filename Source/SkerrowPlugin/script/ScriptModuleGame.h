@@ -36,3 +36,6 @@ int ScriptModule_CallChecked(lua_State* state, const char* method, const char* k
 void ScriptModule_AddUnitMethods(lua_State* state);
 // The scripted helicopter path-flight methods, into the method table on the top of the stack.
 void ScriptModule_AddHeliPathMethods(lua_State* state);
+// The unit state, lifecycle, vehicle, placement and sensor methods, into the method table
+// on the top of the stack.
+void ScriptModule_AddUnitCommandMethods(lua_State* state);

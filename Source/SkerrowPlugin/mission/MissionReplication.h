@@ -1,0 +1,55 @@
+#pragma once
+// How a script command of the mission reaches the peers: applied here through its
+// message's handler, sent to the others, or both, by its replication class and the
+// script's local-only flag.
+
+class cMsgBase;
+class cBaseEntity;
+
+enum class eMissionReplication
+{
+    Always,        // sent and applied whatever the flag
+    UnlessLocal,   // with the local-only flag set: applied here only
+    HostIfLocal,   // with the flag set: only the host acts
+    Host,          // only the host acts
+};
+
+struct cMissionReplicationPlan
+{
+    bool mApply = false;
+    bool mSend = false;
+};
+
+// What this peer does for a command of the class. A type the others take only from the
+// host is never sent by another peer: it would be dropped there.
+cMissionReplicationPlan MissionReplication_Plan(eMissionReplication kind, bool hostOnlyOnTheWire, bool isHost);
+
+// The host commands every entity; another peer only those it runs (its own network ids).
+bool MissionReplication_SenderRuns(const cMsgBase& msg, const cBaseEntity& entity);
+
+// Sends a filled pool message (the sender owns it from then on) and applies a filled copy
+// here. An empty pool applies here only, with a warning naming the command.
+void MissionReplication_WarnNoMessage(const char* name);
+
+template <class tMsg, class tFill, class tApply, class tSend>
+void MissionReplication_Run(const cMissionReplicationPlan& plan, const char* name, tMsg* (*create)(), tFill fill,
+                            tApply apply, tSend send)
+{
+    if (plan.mSend)
+    {
+        if (tMsg* msg = create())
+        {
+            fill(*msg);
+            send(msg);
+        }
+        else
+            MissionReplication_WarnNoMessage(name);
+    }
+    if (plan.mApply)
+    {
+        tMsg local;
+        local.mIsLocal = true;
+        fill(local);
+        apply(local);
+    }
+}
