@@ -155,3 +155,63 @@ TEST_F(VehicleCommands, TerrainObjectsJoinAndLeaveADriversList)
     EXPECT_EQ(list->mCount, 64u);
     EXPECT_TRUE(Warned("AddUnitTerrainObject"));
 }
+
+// The outpost in play with its own mission script, as the menu starts it.
+class OutpostMissionCommands : public GameWalkFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameWalkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        cMission::sLevelScriptsEnabled = true;
+        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
+                     cMsgRespawnUnit::sHandler};
+        BaseEntity_RegisterMessageHandlers();
+        AiUnits_Register();
+        cMission::RegisterMissionHandlers();
+        ComponentManagers2_ResetAll();
+        StartFirstLevelAsHost();
+        if (HasFatalFailure())
+            return;
+        EnterPlay();
+    }
+    void TearDown() override
+    {
+        GameWalkFixture::TearDown();
+        cMsgSetHP::sHandler = mPrevious.setHP;
+        cMsgKill::sHandler = mPrevious.kill;
+        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
+        cMsgRespawnUnit::sHandler = mPrevious.respawn;
+    }
+    struct
+    {
+        decltype(cMsgSetHP::sHandler) setHP;
+        decltype(cMsgKill::sHandler) kill;
+        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
+        decltype(cMsgRespawnUnit::sHandler) respawn;
+    } mPrevious{};
+};
+
+// The outpost's own script slows the cargo plane for its drop run after 20 s.
+TEST_F(OutpostMissionCommands, TheOutpostMissionSlowsTheCargoPlane)
+{
+    cMission& mission = *MyGameManager::GlobalManager().GetMission();
+    auto* plane = dynamic_cast<cAirPlaneOnPath*>(cUnitRegistry::Instance()->FindByScriptId("cargo_plane"));
+    ASSERT_TRUE(plane && plane->GetPath());
+    ASSERT_TRUE(mission.HasScript());
+    const float length = std::max(1.0f, plane->GetPath()->GetLen() < 0.0f ? plane->GetPath()->CalcLen()
+                                                                          : plane->GetPath()->GetLen());
+    const float before = plane->GetSpeed();
+    EXPECT_GT(before * length, 400.0f);
+    ASSERT_TRUE(RunFramesUntil(
+        [&] {
+            Vision::Game().RunThink();
+            return mission.GetMissionTime() >= 27.0f;
+        },
+        2000));
+    // On its way down to 300 (the plane steps its change with the engine's think).
+    EXPECT_LT(plane->GetSpeed() * length, 450.0f);
+    EXPECT_GE(plane->GetSpeed() * length, 299.0f);
+}

@@ -36,6 +36,7 @@ function Init(mission)
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS,
         [[self:StartHeliMoveOnPath("heli_patrol", "HeliShowPath", "", 300, 250, 0, 0, false, -1, 0, "")]])
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS + SHOW_FLIGHT_SECONDS, [[self:EndHeliMoveOnPath("heli_patrol")]])
+    OutpostCargoRun(mission)
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
@@ -55,4 +56,13 @@ function Timer_Deadline(mission)
         mission:SetObjectiveState("Outpost", game.os_Failed)
         mission:SetMissionFailed(2.0, true)
     end
+end
+
+-- The cargo plane slows for its drop run over the outpost, then picks up speed again.
+local CARGO_SLOW_SECONDS = 20
+local CARGO_FAST_SECONDS = 40
+
+function OutpostCargoRun(mission)
+    mission:DelayedCall(CARGO_SLOW_SECONDS, "self:ChangeAirplaneSpeed('cargo_plane', 300, 5)")
+    mission:DelayedCall(CARGO_FAST_SECONDS, "self:ChangeAirplaneSpeed('cargo_plane', 480, 5)")
 end
