@@ -538,6 +538,22 @@ public:
     void SetEntityVisible(const char* objectKey, bool visible, bool alsoPhysics);
     void StopBuildingAlarm(const char* names);
     static void RegisterCommandMessageHandlers();
+    // Every searchlight weapon of the units watches the targets; the driving player's unit
+    // stops watching.
+    void CheckReflector(const char* unitNames, const char* targetNames, float seconds, float radius);
+    void UncheckReflector();
+    // The units damage what they run into at the strength; empty lists keep the units' own.
+    void EnableEntityCollisions(const char* unitNames, float strength, const char* excludedNames,
+                                const char* includedNames);
+    void DisableEntityCollisions(const char* unitNames);
+    // Hangs the entity on the owners' bone at the offset (position, Euler angles in degrees).
+    void AttachEntityToBone(const char* ownerNames, VisBaseEntity_cl* entity, const char* bone,
+                            const VisVector_cl& position, const VisVector_cl& rotation);
+    // Every child and rider of the owners moves onto the bone where it stands.
+    void AttachAllChildrenToBone(const char* ownerNames, const char* bone);
+    // The distance at which a unit's last route point counts as reached; negative: only the
+    // forced value (none).
+    void SetUnitTargetReachThreshold(const char* names, float distance);
 
 private:
     std::map<VString, VisBaseEntity_cl*> mEntityNameCache;

@@ -409,3 +409,18 @@ void cMission::SetAIDriveOnTank(const char* names, bool on)
             driver->SetAIDrive(on);
     });
 }
+
+void cMission::SetUnitTargetReachThreshold(const char* names, float distance)
+{
+    if (!std::isfinite(distance))
+        return;
+    ForEachNamedLocal<64>(names, "SetUnitTargetReachThreshold", [&](cBaseEntity& entity) {
+        auto* unit = dynamic_cast<cAiUnit*>(&entity);
+        cDriver* driver = unit ? unit->GetDriver() : nullptr;
+        if (!driver)
+            return;
+        driver->SetReachDistanceOverride(distance);
+        if (distance >= 0.0f)
+            driver->SetReachDistance(distance);
+    });
+}

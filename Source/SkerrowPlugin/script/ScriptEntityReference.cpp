@@ -107,3 +107,5 @@ VisBaseEntity_cl* ScriptEntityReference_Get(lua_State* state, int index)
     const cEntityBox* box = ToBox(state, index);
     return box ? Resolve(*box) : nullptr;
 }
+
+bool ScriptEntityReference_Is(lua_State* state, int index) { return ToBox(state, index) != nullptr; }

@@ -10,3 +10,5 @@ class VisBaseEntity_cl;
 void ScriptEntityReference_Push(lua_State* state, VisBaseEntity_cl* entity);
 // The live entity a reference at the index names; null for a gone entity or anything else.
 VisBaseEntity_cl* ScriptEntityReference_Get(lua_State* state, int index);
+// True for a reference made by Push, its entity gone or not.
+bool ScriptEntityReference_Is(lua_State* state, int index);

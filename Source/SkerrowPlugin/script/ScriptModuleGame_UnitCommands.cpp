@@ -5,6 +5,8 @@
 #include "mission/cMission.h"
 #include "script/ScriptEntityReference.h"
 
+#include "Vision/VisVector_cl.h"
+
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -138,6 +140,43 @@ int Call_RemoveUnitFromRadarDetect(lua_State*, const cScriptCallArgs& a)
 }
 int Call_StopBuildingAlarm(lua_State*, const cScriptCallArgs& a) { a.mSelf->StopBuildingAlarm(a.mText[1]); return 0; }
 
+int Call_CheckReflector(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->CheckReflector(a.mText[1], a.mText[2], a.mFloat[3], a.mFloat[4]);
+    return 0;
+}
+int Call_UncheckReflector(lua_State*, const cScriptCallArgs& a) { a.mSelf->UncheckReflector(); return 0; }
+int Call_EnableEntityCollisions(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->EnableEntityCollisions(a.mText[1], a.mFloat[2], a.mCount >= 4 ? a.mText[3] : "",
+                                    a.mCount >= 5 ? a.mText[4] : "");
+    return 0;
+}
+int Call_DisableEntityCollisions(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->DisableEntityCollisions(a.mText[1]);
+    return 0;
+}
+int Call_AttachAllChildrenToBone(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->AttachAllChildrenToBone(a.mText[1], a.mText[2]);
+    return 0;
+}
+int Call_SetUnitTargetReachThreshold(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->SetUnitTargetReachThreshold(a.mText[1], a.mFloat[2]);
+    return 0;
+}
+
+// The entity argument of AttachEntityToBone, read before the checked call (main thread
+// only); the checked call sees a text in its place.
+VisBaseEntity_cl* sBoneEntity = nullptr;
+int Call_AttachEntityToBone(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->AttachEntityToBone(a.mText[1], sBoneEntity, a.mText[3], a.mVector[4], a.mVector[5]);
+    return 0;
+}
+
 #define COMMAND_WRAP(Name, Kinds) \
     int Wrap_##Name(lua_State* state) { return ScriptModule_CallChecked(state, #Name, Kinds, &Call_##Name); }
 
@@ -182,7 +221,44 @@ COMMAND_WRAP(AddUnitToRadarDetect, "Msff")
 COMMAND_WRAP(RemoveUnitFromRadarDetect, "Ms")
 COMMAND_WRAP(StopBuildingAlarm, "Ms")
 
+COMMAND_WRAP(CheckReflector, "Mssff")
+COMMAND_WRAP(UncheckReflector, "M")
+COMMAND_WRAP(DisableEntityCollisions, "Ms")
+COMMAND_WRAP(AttachAllChildrenToBone, "Mss")
+COMMAND_WRAP(SetUnitTargetReachThreshold, "Msf")
+
 #undef COMMAND_WRAP
+
+// Three forms: without lists, with the excluded list, with both.
+int Wrap_EnableEntityCollisions(lua_State* state)
+{
+    const int count = lua_gettop(state);
+    const char* kinds = count >= 5 ? "Msfss" : count == 4 ? "Msfs" : "Msf";
+    return ScriptModule_CallChecked(state, "EnableEntityCollisions", kinds, &Call_EnableEntityCollisions);
+}
+
+// A reference that names no live entity (or nil) attaches nothing; any other value is an
+// error.
+int Wrap_AttachEntityToBone(lua_State* state)
+{
+    if (lua_gettop(state) == 6 && !lua_isnil(state, 3))
+    {
+        sBoneEntity = ScriptEntityReference_Get(state, 3);
+        if (!sBoneEntity && !ScriptEntityReference_Is(state, 3))
+        {
+            lua_pushstring(state, "Error in AttachEntityToBone (arg 3), expected 'VisObject3D_cl *'");
+            return lua_error(state);
+        }
+    }
+    else
+        sBoneEntity = nullptr;
+    if (lua_gettop(state) == 6)
+    {
+        lua_pushstring(state, "");
+        lua_replace(state, 3);
+    }
+    return ScriptModule_CallChecked(state, "AttachEntityToBone", "MsssVV", &Call_AttachEntityToBone);
+}
 
 #define COMMAND_ROW(Name) {#Name, Wrap_##Name},
 const luaL_Reg COMMAND_METHODS[] = {
@@ -198,7 +274,9 @@ const luaL_Reg COMMAND_METHODS[] = {
     COMMAND_ROW(AddPlayerTankMovementArea) COMMAND_ROW(SetAIDriveOnTank) COMMAND_ROW(FindEntity)
     COMMAND_ROW(ParentEntityTo) COMMAND_ROW(DetachEntity) COMMAND_ROW(SetEntityVisible) COMMAND_ROW(InitRadarDetect)
     COMMAND_ROW(DeInitRadarDetect) COMMAND_ROW(AddUnitToRadarDetect) COMMAND_ROW(RemoveUnitFromRadarDetect)
-    COMMAND_ROW(StopBuildingAlarm)
+    COMMAND_ROW(StopBuildingAlarm) COMMAND_ROW(CheckReflector) COMMAND_ROW(UncheckReflector)
+    COMMAND_ROW(EnableEntityCollisions) COMMAND_ROW(DisableEntityCollisions) COMMAND_ROW(AttachEntityToBone)
+    COMMAND_ROW(AttachAllChildrenToBone) COMMAND_ROW(SetUnitTargetReachThreshold)
     {nullptr, nullptr},
 };
 #undef COMMAND_ROW
