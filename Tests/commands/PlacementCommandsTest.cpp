@@ -167,4 +167,16 @@ TEST_F(PlacementCommands, AnAnimationSequenceReportsItsEndOnce)
         Vision::Game().RunThink();
     }
     EXPECT_EQ(Global("played"), "gate_anim;");
+
+    // Only the host tells its script.
+    PlayAsPeer(1);
+    ASSERT_TRUE(Run("self:DeactivateAnimationSequence('gate_anim')"));
+    gate->Play("open", 1.0f);
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        RunFrame();
+        Vision::Game().RunThink();
+    }
+    EXPECT_FALSE(gate->IsPlaying());
+    EXPECT_EQ(Global("played"), "gate_anim;");
 }

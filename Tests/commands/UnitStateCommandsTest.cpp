@@ -6,6 +6,8 @@
 #include "ai/cUnitRegistry.h"
 #include "msggen/msGenChangeAreaOnEnter.h"
 #include "msggen/msGenSetInvulnerable.h"
+#include "msggen/msGenSetUnitServerPeer.h"
+#include "physics/cBuildingParts.h"
 #include "msggen/msGenSetUnitTeam.h"
 #include "net/cNetEntityTable.h"
 
@@ -235,4 +237,45 @@ TEST_F(UnitStateCommands, EachCommandSendsAsItsClassAndTheFlagSay)
         }
         Net().ClearQueues();
     }
+}
+
+// Destroy kills with its mode and no score; on a building already down with the mode
+// "none", its destruction parts go at once.
+TEST_F(UnitStateCommands, DestroyKillsWithoutScoreAndClearsADeadBuildingsParts)
+{
+    cBaseEntity* warehouse = mRegistry->FindByScriptId("warehouse");
+    ASSERT_NE(warehouse, nullptr);
+    Load("function Init(m) end\n");
+    ASSERT_TRUE(Run("self:Destroy('warehouse', 3)"));
+    EXPECT_EQ(warehouse->GetDestroyMode(), 3);
+    EXPECT_EQ(warehouse->GetScoreValue(), 0.0f);
+    for (int frame = 0; frame < 8 && warehouse->IsAlive(); ++frame)
+        RunFrame();
+    EXPECT_FALSE(warehouse->IsAlive());
+    for (int frame = 0; frame < 40 && !warehouse->GetBuildingPartsEntity(); ++frame)
+        RunFrame();
+    if (cBuildingParts* parts = warehouse->GetBuildingPartsEntity())
+    {
+        ASSERT_TRUE(Run("self:Destroy('warehouse', 1)"));
+        EXPECT_TRUE(parts->IsRemoved());
+    }
+    mWarnings.Clear();
+    ASSERT_TRUE(Run("self:Destroy('warehouse', 7)"));
+    EXPECT_TRUE(Warned("Destroy"));
+}
+
+// Who runs which unit is the host's to say, and only a peer that exists is named.
+TEST_F(UnitStateCommands, UnitServerPeerMessagesComeFromTheHostAndNameAPeer)
+{
+    mWarnings.Clear();
+    cMsgSetUnitServerPeer msg;
+    msg.mUnitName = "guard_1";
+    msg.mNewServerPeer = 99;
+    cMsgSetUnitServerPeer::sHandler(msg, nullptr);
+    EXPECT_TRUE(Warned("no such peer"));
+    mWarnings.Clear();
+    msg.mNewServerPeer = 0;
+    msg.mSenderPeer = 1;
+    cMsgSetUnitServerPeer::sHandler(msg, nullptr);
+    EXPECT_TRUE(Warned("only the host sends it"));
 }
