@@ -279,3 +279,24 @@ TEST_F(UnitStateCommands, UnitServerPeerMessagesComeFromTheHostAndNameAPeer)
     cMsgSetUnitServerPeer::sHandler(msg, nullptr);
     EXPECT_TRUE(Warned("only the host sends it"));
 }
+
+// Run on every peer: the entity takes an id of this peer's; off, its owner's id again.
+TEST_F(UnitStateCommands, AnEntityRunsOnAllPeersAndBackOnItsOwner)
+{
+    cAiUnit* guard = Unit("guard_3");
+    ASSERT_NE(guard, nullptr);
+    PlayAsPeer(1);
+    cNetEntityTable& table = *Net().GetEntityTable();
+    table.Unregister(guard);
+    const uint32_t hostId = 77u;
+    ASSERT_TRUE(table.SetAt(guard, hostId));
+    Load("function Init(m) end\n");
+    ASSERT_TRUE(Run("self:SetEntityRunOnAllPeers('guard_3', true)"));
+    EXPECT_NE(guard->GetNetId(), hostId);
+    EXPECT_EQ(NetIdOwnerPeer(guard->GetNetId()), 1u);
+    const uint32_t ownId = guard->GetNetId();
+    ASSERT_TRUE(Run("self:SetEntityRunOnAllPeers('guard_3', true)"));
+    EXPECT_EQ(guard->GetNetId(), ownId) << "already running on all peers";
+    ASSERT_TRUE(Run("self:SetEntityRunOnAllPeers('guard_3', false)"));
+    EXPECT_EQ(guard->GetNetId(), hostId);
+}

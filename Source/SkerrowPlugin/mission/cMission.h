@@ -489,6 +489,8 @@ public:
     void ChangeAreaOnEnter(const char* names, const char* areaName, int behaviour);
     void UnchangeAreaOnEnter(const char* names, const char* areaName);
     void SetUnitServerPeer(const char* names, int peer);
+    // On: this peer simulates the entities under ids of its own; off: back to their owner.
+    void SetEntityRunOnAllPeers(const char* names, bool on);
     // Removes what the names find, else every entity whose key is the whole text.
     void RemoveUnits(const char* names);
     // The script's Destroy: killed with the destruction mode (0 to 3), scoring nothing.

@@ -21,6 +21,7 @@
 #include "msggen/msGenSetInvulnerable.h"
 #include "msggen/msGenSetUnitServerPeer.h"
 #include "msggen/msGenSetUnitTeam.h"
+#include "net/cNetEntityTable.h"
 #include "net/cNetwork.h"
 #include "net/cNetworkManager.h"
 #include "physics/cBuildingParts.h"
@@ -417,5 +418,20 @@ void cMission::DestroyNamed(const char* names, int mode)
         if (!wasAlive && mode == DESTROY_MODE_NONE)
             if (cBuildingParts* parts = entity.GetBuildingPartsEntity())
                 parts->Free();
+    });
+}
+
+void cMission::SetEntityRunOnAllPeers(const char* names, bool on)
+{
+    cNetworkManager* network = cNetworkManager::Instance();
+    cNetEntityTable* table = network ? network->GetEntityTable() : nullptr;
+    if (!table)
+        return;
+    // The table leaves an entity that already runs so (or does not) as it is.
+    ForEachNamedLocal<256>(names, "SetEntityRunOnAllPeers", [&](cBaseEntity& entity) {
+        if (on)
+            table->RunOnAllPeers(&entity);
+        else
+            table->RunOnOwnerOnly(&entity);
     });
 }

@@ -63,6 +63,11 @@ int Call_SetUnitCanReceiveImpulse(lua_State*, const cScriptCallArgs& a)
     a.mSelf->SetUnitCanReceiveImpulse(a.mText[1], a.mBool[2]);
     return 0;
 }
+int Call_SetEntityRunOnAllPeers(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->SetEntityRunOnAllPeers(a.mText[1], a.mBool[2]);
+    return 0;
+}
 int Call_RemoveUnits(lua_State*, const cScriptCallArgs& a) { a.mSelf->RemoveUnits(a.mText[1]); return 0; }
 int Call_Destroy(lua_State*, const cScriptCallArgs& a) { a.mSelf->DestroyNamed(a.mText[1], a.mInt[2]); return 0; }
 
@@ -196,6 +201,7 @@ COMMAND_WRAP(UnchangeAreaOnEnter, "Mss")
 COMMAND_WRAP(SetBirthVehiclePositionTolerance, "Msf")
 COMMAND_WRAP(SetUnitServerPeer, "Msi")
 COMMAND_WRAP(SetUnitCanReceiveImpulse, "Msb")
+COMMAND_WRAP(SetEntityRunOnAllPeers, "Msb")
 COMMAND_WRAP(RemoveUnits, "Ms")
 COMMAND_WRAP(Destroy, "Msi")
 COMMAND_WRAP(EnterVehicle, "Mss")
@@ -267,7 +273,7 @@ const luaL_Reg COMMAND_METHODS[] = {
     COMMAND_ROW(SetRespawnCount) COMMAND_ROW(SetOriginalHP) COMMAND_ROW(GetRelativeHealth)
     COMMAND_ROW(IsAnyUnitInArea) COMMAND_ROW(ChangeAreaOnEnter) COMMAND_ROW(UnchangeAreaOnEnter)
     COMMAND_ROW(SetBirthVehiclePositionTolerance) COMMAND_ROW(SetUnitServerPeer) COMMAND_ROW(SetUnitCanReceiveImpulse)
-    COMMAND_ROW(RemoveUnits) COMMAND_ROW(Destroy) COMMAND_ROW(EnterVehicle) COMMAND_ROW(LeaveVehicle)
+    COMMAND_ROW(SetEntityRunOnAllPeers) COMMAND_ROW(RemoveUnits) COMMAND_ROW(Destroy) COMMAND_ROW(EnterVehicle) COMMAND_ROW(LeaveVehicle)
     COMMAND_ROW(StartTransporter) COMMAND_ROW(StartAirPlaneOnPath) COMMAND_ROW(HideAirPlaneOnPath)
     COMMAND_ROW(ChangeAirPlaneSway) COMMAND_ROW(ChangeAirplaneSpeed) COMMAND_ROW(SetAirPlanePathSpeedMul)
     COMMAND_ROW(AddUnitTerrainObject) COMMAND_ROW(RemoveUnitTerrainObject) COMMAND_ROW(DetachWagon)
