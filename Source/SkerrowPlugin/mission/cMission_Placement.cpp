@@ -107,10 +107,12 @@ void cMission::DetachEntity(const char* names)
         cRefTargetEntity* parent = entity.GetAttachParent();
         if (!parent)
             continue;
-        if (dynamic_cast<cAirPlaneOnPath*>(parent))
-            static_cast<cAirPlaneOnPath*>(parent)->RemovePassenger(&entity);
-        else if (dynamic_cast<cAiUnit*>(parent))
-            (void)EntityAttachments_SetParent(EntityAttachments_Get(), entity, nullptr);
+        // A plane also lets go of it as a passenger; other carriers are left alone.
+        if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(parent))
+            plane->RemovePassenger(&entity);
+        else if (!dynamic_cast<cAiUnit*>(parent))
+            continue;
+        (void)EntityAttachments_SetParent(EntityAttachments_Get(), entity, nullptr);
     }
 }
 

@@ -192,7 +192,7 @@ void cMission::OnMsgStartTransporter(const cMsgStartTransporter& msg)
     for (int i = 0; i < count; ++i)
     {
         auto* soldier = dynamic_cast<cMachineGunAI*>(found[i]);
-        if (!soldier || !soldier->IsActive())
+        if (!soldier || !soldier->IsActive() || !MissionReplication_SenderRuns(msg, *soldier))
             continue;
         if (carried >= MAX_TRANSPORT_SOLDIERS)
         {
