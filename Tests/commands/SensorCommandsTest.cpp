@@ -85,3 +85,32 @@ TEST_F(SensorCommands, TheReachThresholdIsForcedAndUsed)
     EXPECT_EQ(driver.GetReachDistanceOverride(), 50.0f);
     EXPECT_EQ(driver.GetReachDistance(), 50.0f);
 }
+
+// Two scene children of an owner move onto its bone where they stand and leave the scene
+// graph.
+TEST_F(SensorCommands, AllChildrenMoveOntoTheBoneWhereTheyStand)
+{
+    auto make = [](const char* key, const VisVector_cl& at) {
+        auto* entity = static_cast<cBaseEntity*>(Vision::Game().CreateEntity("cBaseEntity", at));
+        if (entity)
+            entity->SetObjectKey(key);
+        return entity;
+    };
+    cBaseEntity* owner = make("CraneBody", VisVector_cl(100, 200, 10));
+    cBaseEntity* hook = make("CraneHook", VisVector_cl(130, 200, 60));
+    cBaseEntity* load = make("CraneLoad", VisVector_cl(100, 260, 5));
+    ASSERT_TRUE(owner && hook && load);
+    ASSERT_TRUE(hook->AttachToParent(owner));
+    ASSERT_TRUE(load->AttachToParent(owner));
+    ASSERT_EQ(owner->GetChildCount(), 2);
+    const VisVector_cl hookAt = hook->GetPosition();
+    const VisVector_cl loadAt = load->GetPosition();
+    Load("function Init(m) end\n");
+    ASSERT_TRUE(Run("self:AttachAllChildrenToBone('CraneBody', 'arm')"));
+    EXPECT_EQ(owner->GetChildCount(), 0);
+    EXPECT_EQ(owner->GetBoneAttachedEntities().size(), 2u);
+    EXPECT_NEAR(hook->GetPosition().x, hookAt.x, 0.01f);
+    EXPECT_NEAR(hook->GetPosition().z, hookAt.z, 0.01f);
+    EXPECT_NEAR(load->GetPosition().y, loadAt.y, 0.01f);
+    ASSERT_TRUE(Run("self:AttachAllChildrenToBone('', 'arm'); self:AttachAllChildrenToBone('NoSuchOwner', 'arm')"));
+}
