@@ -6,6 +6,10 @@
 #include "net/cNetEntityTable.h"
 
 #include "Vision/VisError_cl.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
+
+#include <cstring>
 
 cMissionReplicationPlan MissionReplication_Plan(eMissionReplication kind, bool hostOnlyOnTheWire, bool isHost)
 {
@@ -41,3 +45,13 @@ void MissionReplication_WarnNoMessage(const char* name)
 {
     VisError_cl::Get().Warning("%s: no message left to send; applied on this peer only", name);
 }
+
+bool MissionReplication_HasWholeKey(const VisBaseEntity_cl* entity, const char* key)
+{
+    return entity && key && key[0] != '\0' && !entity->IsRemoved() && entity->GetObjectKey() &&
+           std::strcmp(entity->GetObjectKey(), key) == 0;
+}
+
+int MissionReplication_EntityCount() { return Vision::Game().GetEntityCount(); }
+
+VisBaseEntity_cl* MissionReplication_EntityAt(int index) { return Vision::Game().GetEntity(index); }

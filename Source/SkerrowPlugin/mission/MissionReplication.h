@@ -3,8 +3,12 @@
 // message's handler, sent to the others, or both, by its replication class and the
 // script's local-only flag.
 
+#include "Vision/VString.h"
+#include "Vision/VisBaseEntity_cl.h"
+#include "entities/cBaseEntity.h"
+#include "mission/ScriptNameLookup.h"
+
 class cMsgBase;
-class cBaseEntity;
 
 enum class eMissionReplication
 {
@@ -51,5 +55,47 @@ void MissionReplication_Run(const cMissionReplicationPlan& plan, const char* nam
         local.mIsLocal = true;
         fill(local);
         apply(local);
+    }
+}
+
+// The entities the names resolve to, at most N.
+template <int N, class tVisit>
+void MissionReplication_ForEachNamed(const char* names, const char* label, tVisit visit)
+{
+    cBaseEntity* found[N] = {};
+    int count = 0;
+    (void)FindEntitiesByScriptNames(names ? names : "", found, count, N, label);
+    for (int i = 0; i < count; ++i)
+        if (found[i])
+            visit(*found[i]);
+}
+
+// The same, keeping only the entities the message's sender may command.
+template <int N, class tVisit>
+void MissionReplication_ForEachNamedFrom(const cMsgBase& msg, const VString& names, const char* label, tVisit visit)
+{
+    MissionReplication_ForEachNamed<N>(names.AsChar(), label, [&](cBaseEntity& entity) {
+        if (MissionReplication_SenderRuns(msg, entity))
+            visit(entity);
+    });
+}
+
+// Every engine entity of the class whose object key is the whole text; "" matches nothing.
+bool MissionReplication_HasWholeKey(const VisBaseEntity_cl* entity, const char* key);
+int MissionReplication_EntityCount();
+VisBaseEntity_cl* MissionReplication_EntityAt(int index);
+
+template <class tEntity, class tVisit>
+void MissionReplication_ForEachOfKey(const char* key, tVisit visit)
+{
+    if (!key || key[0] == '\0')
+        return;
+    for (int i = 0; i < MissionReplication_EntityCount(); ++i)
+    {
+        VisBaseEntity_cl* entity = MissionReplication_EntityAt(i);
+        if (!MissionReplication_HasWholeKey(entity, key))
+            continue;
+        if (auto* typed = dynamic_cast<tEntity*>(entity))
+            visit(*typed);
     }
 }

@@ -118,27 +118,20 @@ void cMission::DetachEntity(const char* names)
 
 void cMission::SetEntityVisible(const char* objectKey, bool visible, bool alsoPhysics)
 {
-    if (!objectKey || objectKey[0] == '\0')
-        return;
-    VisGame_cl& game = Vision::Game();
-    for (int i = 0; i < game.GetEntityCount(); ++i)
-    {
-        VisBaseEntity_cl* entity = game.GetEntity(i);
-        if (!entity || entity->IsRemoved() || !entity->GetObjectKey() || std::strcmp(entity->GetObjectKey(), objectKey) != 0)
-            continue;
-        entity->SetVisibleBitmask(Mask(visible));
-        for (int child = 0; child < entity->GetChildCount(); ++child)
-            if (auto* light = dynamic_cast<VisLightSource_cl*>(entity->GetChild(child)))
+    MissionReplication_ForEachOfKey<VisBaseEntity_cl>(objectKey, [&](VisBaseEntity_cl& entity) {
+        entity.SetVisibleBitmask(Mask(visible));
+        for (int child = 0; child < entity.GetChildCount(); ++child)
+            if (auto* light = dynamic_cast<VisLightSource_cl*>(entity.GetChild(child)))
                 light->SetVisibleBitmask(Mask(visible));
-        auto* physics = alsoPhysics ? dynamic_cast<cPhysXEntity*>(entity) : nullptr;
+        auto* physics = alsoPhysics ? dynamic_cast<cPhysXEntity*>(&entity) : nullptr;
         if (!physics)
-            continue;
+            return;
         if (visible)
             physics->EnableCollision();
         else
             physics->DisableCollision(false);
         physics->SetPickupable(visible);
-    }
+    });
 }
 
 void cMission::StopBuildingAlarm(const char* names)

@@ -38,27 +38,6 @@ namespace
 {
 const char* Text(const char* text) { return text ? text : ""; }
 
-template <int N, class tVisit>
-void ForEachNamedLocal(const char* names, const char* label, tVisit visit)
-{
-    cBaseEntity* found[N] = {};
-    int count = 0;
-    (void)FindEntitiesByScriptNames(Text(names), found, count, N, label);
-    for (int i = 0; i < count; ++i)
-        if (found[i])
-            visit(*found[i]);
-}
-
-// The entities the names resolve to that the message's sender may command.
-template <int N, class tVisit>
-void ForEachNamedFrom(const cMsgBase& msg, const VString& names, const char* label, tVisit visit)
-{
-    ForEachNamedLocal<N>(names.AsChar(), label, [&](cBaseEntity& entity) {
-        if (MissionReplication_SenderRuns(msg, entity))
-            visit(entity);
-    });
-}
-
 bool IsTeam(int team) { return team >= 0 && team < cAiUnit::TEAM_COUNT; }
 bool IsBehaviour(int behaviour) { return behaviour >= 0 && behaviour < cAiUnit::BEHAVIOUR_COUNT; }
 
@@ -68,21 +47,6 @@ cAiArea* AreaByKey(const char* name)
     if (!registry || !name || name[0] == '\0')
         return nullptr;
     return dynamic_cast<cAiArea*>(registry->FindAreaByObjectKey(name));
-}
-
-// Every engine entity whose object key is the whole text; an empty text matches nothing.
-template <class tVisit>
-void ForEachWithWholeKey(const char* key, tVisit visit)
-{
-    if (!key || key[0] == '\0')
-        return;
-    VisGame_cl& game = Vision::Game();
-    for (int i = 0; i < game.GetEntityCount(); ++i)
-    {
-        VisBaseEntity_cl* entity = game.GetEntity(i);
-        if (entity && !entity->IsRemoved() && entity->GetObjectKey() && std::strcmp(entity->GetObjectKey(), key) == 0)
-            visit(*entity);
-    }
 }
 }
 
@@ -221,7 +185,7 @@ void cMission::OnMsgSetBehaviourParameter(const cMsgSetBehaviourParameter& msg)
 {
     if (msg.mParamName.IsEmpty())
         return;
-    ForEachNamedFrom<128>(msg, msg.mUnitId, "SetBehaviourParameter", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamedFrom<128>(msg, msg.mUnitId, "SetBehaviourParameter", [&](cBaseEntity& entity) {
         if (auto* unit = dynamic_cast<cAiUnit*>(&entity))
             unit->SetBehaviourParameter(msg.mParamName.AsChar(), msg.mParamValue.AsChar());
     });
@@ -229,7 +193,7 @@ void cMission::OnMsgSetBehaviourParameter(const cMsgSetBehaviourParameter& msg)
 
 void cMission::OnMsgResetFSMTimer(const cMsgResetFSMTimer& msg)
 {
-    ForEachNamedFrom<64>(msg, msg.mObjectKey, "ResetFSMTimer", [](cBaseEntity& entity) {
+    MissionReplication_ForEachNamedFrom<64>(msg, msg.mObjectKey, "ResetFSMTimer", [](cBaseEntity& entity) {
         if (auto* soldier = dynamic_cast<cMachineGunAI*>(&entity))
             soldier->RunStateMachineNextStep();
     });
@@ -237,7 +201,7 @@ void cMission::OnMsgResetFSMTimer(const cMsgResetFSMTimer& msg)
 
 void cMission::OnMsgSetInvulnerable(const cMsgSetInvulnerable& msg)
 {
-    ForEachNamedFrom<256>(msg, msg.mString, "SetInvulnerable", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamedFrom<256>(msg, msg.mString, "SetInvulnerable", [&](cBaseEntity& entity) {
         if (entity.IsAlive())
             entity.SetInvulnerable(msg.mInvulnerable != 0);
     });
@@ -246,7 +210,7 @@ void cMission::OnMsgSetInvulnerable(const cMsgSetInvulnerable& msg)
 void cMission::OnMsgSetEntityKey(const cMsgSetEntityKey& msg)
 {
     cUnitRegistry* registry = cUnitRegistry::Instance();
-    ForEachNamedFrom<64>(msg, msg.mUnitId, "SetEntityKey", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamedFrom<64>(msg, msg.mUnitId, "SetEntityKey", [&](cBaseEntity& entity) {
         const VString oldKey = Text(entity.GetObjectKey());
         if (registry)
             registry->SetEntityKey(entity, oldKey.AsChar(), msg.mNewEntityKey.AsChar());
@@ -256,7 +220,7 @@ void cMission::OnMsgSetEntityKey(const cMsgSetEntityKey& msg)
 
 void cMission::OnMsgSetUnitTeam(const cMsgSetUnitTeam& msg)
 {
-    ForEachNamedFrom<128>(msg, msg.mIdentifier, "SetUnitTeam", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamedFrom<128>(msg, msg.mIdentifier, "SetUnitTeam", [&](cBaseEntity& entity) {
         auto* unit = dynamic_cast<cAiUnit*>(&entity);
         if (!unit || !unit->IsAlive() || unit->GetTeam() == msg.mTeam)
             return;
@@ -268,7 +232,7 @@ void cMission::OnMsgSetUnitTeam(const cMsgSetUnitTeam& msg)
 void cMission::OnMsgChangeAreaOnEnter(const cMsgChangeAreaOnEnter& msg)
 {
     cAiArea* area = AreaByKey(msg.mAreaName.AsChar());
-    ForEachNamedFrom<64>(msg, msg.mUnitName, "ChangeAreaOnEnter", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamedFrom<64>(msg, msg.mUnitName, "ChangeAreaOnEnter", [&](cBaseEntity& entity) {
         auto* unit = dynamic_cast<cAiUnit*>(&entity);
         if (unit && unit->IsAlive())
             unit->ChangeAreaOnEnter(area, msg.mBehaviour);
@@ -277,7 +241,7 @@ void cMission::OnMsgChangeAreaOnEnter(const cMsgChangeAreaOnEnter& msg)
 
 void cMission::OnMsgSetBirthVehiclePositionTolerance(const cMsgSetBirthVehiclePositionTolerance& msg)
 {
-    ForEachNamedFrom<128>(msg, msg.mUnitId, "SetBirthVehiclePositionTolerance", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamedFrom<128>(msg, msg.mUnitId, "SetBirthVehiclePositionTolerance", [&](cBaseEntity& entity) {
         auto* unit = dynamic_cast<cAiUnit*>(&entity);
         if (cBirthVehicle* birth = unit ? unit->GetBirthVehicleRecord() : nullptr)
             birth->mPositionTolerance = msg.mTolerance;
@@ -292,14 +256,14 @@ void cMission::OnMsgSetUnitServerPeer(const cMsgSetUnitServerPeer& msg)
     const uint32_t local = network ? network->GetLocalPeerIndex() : 0;
     if (msg.mNewServerPeer != local)
         return;
-    ForEachNamedLocal<256>(msg.mUnitName.AsChar(), "SetUnitServerPeer", [](cBaseEntity&) {});
+    MissionReplication_ForEachNamed<256>(msg.mUnitName.AsChar(), "SetUnitServerPeer", [](cBaseEntity&) {});
 }
 
 // ---- Local commands and queries
 
 void cMission::ResetUnitBehaviour(const char* names)
 {
-    ForEachNamedLocal<256>(names, "ResetUnitBehaviour", [](cBaseEntity& entity) {
+    MissionReplication_ForEachNamed<256>(names, "ResetUnitBehaviour", [](cBaseEntity& entity) {
         if (auto* unit = dynamic_cast<cAiUnit*>(&entity))
             unit->RestoreDefaultStateMachine();
     });
@@ -319,7 +283,7 @@ int cMission::GetStateMachine(const char* name) const
 
 void cMission::SetRespawnCount(const char* names, int count)
 {
-    ForEachNamedLocal<64>(names, "SetRespawnCount", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamed<64>(names, "SetRespawnCount", [&](cBaseEntity& entity) {
         auto* unit = dynamic_cast<cAiUnit*>(&entity);
         if (unit && unit->IsAlive())
             unit->SetRespawnCount(std::max(count, 0));
@@ -330,7 +294,7 @@ void cMission::SetOriginalHP(const char* names, float baseHP)
 {
     if (!std::isfinite(baseHP) || baseHP <= 0.0f)
         return;
-    ForEachNamedLocal<128>(names, "SetOriginalHP", [&](cBaseEntity& entity) { entity.SetOriginalHP(baseHP); });
+    MissionReplication_ForEachNamed<128>(names, "SetOriginalHP", [&](cBaseEntity& entity) { entity.SetOriginalHP(baseHP); });
 }
 
 float cMission::GetRelativeHealth(const char* names, bool aliveOnly) const
@@ -380,7 +344,7 @@ void cMission::UnchangeAreaOnEnter(const char* names, const char* areaName)
     const cAiArea* area = AreaByKey(areaName);
     if (!area)
         return;
-    ForEachNamedLocal<64>(names, "UnchangeAreaOnEnter", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamed<64>(names, "UnchangeAreaOnEnter", [&](cBaseEntity& entity) {
         auto* unit = dynamic_cast<cAiUnit*>(&entity);
         if (unit && unit->IsAlive())
             unit->UnchangeAreaOnEnter(area);
@@ -394,7 +358,7 @@ void cMission::RemoveUnits(const char* names)
     (void)FindEntitiesByScriptNames128(Text(names), found, count, "RemoveUnits");
     if (count == 0)
     {
-        ForEachWithWholeKey(names, [](VisBaseEntity_cl& entity) { entity.Free(); });
+        MissionReplication_ForEachOfKey<VisBaseEntity_cl>(names, [](VisBaseEntity_cl& entity) { entity.Free(); });
         return;
     }
     for (int i = 0; i < count; ++i)
@@ -410,7 +374,7 @@ void cMission::DestroyNamed(const char* names, int mode)
                                    mode);
         return;
     }
-    ForEachNamedLocal<256>(names, "Destroy", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamed<256>(names, "Destroy", [&](cBaseEntity& entity) {
         const bool wasAlive = entity.IsAlive();
         entity.SetDestroyMode(mode);
         entity.ClearScoreValueRecursive();
@@ -428,7 +392,7 @@ void cMission::SetEntityRunOnAllPeers(const char* names, bool on)
     if (!table)
         return;
     // The table leaves an entity that already runs so (or does not) as it is.
-    ForEachNamedLocal<256>(names, "SetEntityRunOnAllPeers", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamed<256>(names, "SetEntityRunOnAllPeers", [&](cBaseEntity& entity) {
         if (on)
             table->RunOnAllPeers(&entity);
         else

@@ -44,43 +44,6 @@ namespace
 {
 const char* Text(const char* text) { return text ? text : ""; }
 
-template <int N, class tVisit>
-void ForEachNamedLocal(const char* names, const char* label, tVisit visit)
-{
-    cBaseEntity* found[N] = {};
-    int count = 0;
-    (void)FindEntitiesByScriptNames(Text(names), found, count, N, label);
-    for (int i = 0; i < count; ++i)
-        if (found[i])
-            visit(*found[i]);
-}
-
-template <int N, class tVisit>
-void ForEachNamedFrom(const cMsgBase& msg, const VString& names, const char* label, tVisit visit)
-{
-    ForEachNamedLocal<N>(names.AsChar(), label, [&](cBaseEntity& entity) {
-        if (MissionReplication_SenderRuns(msg, entity))
-            visit(entity);
-    });
-}
-
-// Every engine entity of the class whose object key is the whole text; "" matches nothing.
-template <class tEntity, class tVisit>
-void ForEachOfKey(const char* key, tVisit visit)
-{
-    if (!key || key[0] == '\0')
-        return;
-    VisGame_cl& game = Vision::Game();
-    for (int i = 0; i < game.GetEntityCount(); ++i)
-    {
-        VisBaseEntity_cl* entity = game.GetEntity(i);
-        if (!entity || entity->IsRemoved() || !entity->GetObjectKey() || std::strcmp(entity->GetObjectKey(), key) != 0)
-            continue;
-        if (auto* typed = dynamic_cast<tEntity*>(entity))
-            visit(*typed);
-    }
-}
-
 // The first entity of the names when it is a unit.
 cAiUnit* FirstUnit(const char* names, const char* label)
 {
@@ -116,7 +79,7 @@ void SendVehicleUse(const char* soldierNames, const char* vehicleName, tVehicleM
             MissionReplication_WarnNoMessage(label);
     }
     const cEntityHandle vehicleHandle = vehicle ? vehicle->GetHandle() : cEntityHandle();
-    ForEachNamedLocal<64>(soldierNames, label, [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamed<64>(soldierNames, label, [&](cBaseEntity& entity) {
         auto* soldier = dynamic_cast<cMachineGunAI*>(&entity);
         if (!soldier)
             return;
@@ -179,7 +142,7 @@ void cMission::OnMsgStartTransporter(const cMsgStartTransporter& msg)
     if (!heli || !MissionReplication_SenderRuns(msg, *heli))
         return;
     cAiArea* area = nullptr;
-    ForEachOfKey<cAiArea>(msg.mTransportAreaEntityKey.AsChar(), [&](cAiArea& found) {
+    MissionReplication_ForEachOfKey<cAiArea>(msg.mTransportAreaEntityKey.AsChar(), [&](cAiArea& found) {
         if (!area)
             area = &found;
     });
@@ -249,7 +212,7 @@ void cMission::OnMsgStartAirPlaneOnPath(const cMsgStartAirPlaneOnPath& msg)
     VisPath_cl* path = msg.mPathName.IsEmpty() ? nullptr : VisScene_cl::Get().SearchPath(msg.mPathName.AsChar());
     if (!path)
         return;
-    ForEachNamedFrom<64>(msg, msg.mString, "StartAirPlaneOnPath", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamedFrom<64>(msg, msg.mString, "StartAirPlaneOnPath", [&](cBaseEntity& entity) {
         if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(&entity))
             (void)plane->StartOnPath(path, msg.mDurationTime, msg.mPosSmooth, msg.mRotSmooth, msg.mAheadTime,
                                      msg.mUpAddon, msg.mLoopEnabled);
@@ -258,7 +221,7 @@ void cMission::OnMsgStartAirPlaneOnPath(const cMsgStartAirPlaneOnPath& msg)
 
 void cMission::HideAirPlaneOnPath(const char* names)
 {
-    ForEachNamedLocal<64>(names, "HideAirPlaneOnPath", [](cBaseEntity& entity) {
+    MissionReplication_ForEachNamed<64>(names, "HideAirPlaneOnPath", [](cBaseEntity& entity) {
         if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(&entity))
             plane->Hide();
     });
@@ -268,7 +231,7 @@ void cMission::ChangeAirPlaneSway(const char* names, const char* settingsGroup)
 {
     if (!settingsGroup || settingsGroup[0] == '\0')
         return;
-    ForEachNamedLocal<64>(names, "ChangeAirPlaneSway", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamed<64>(names, "ChangeAirPlaneSway", [&](cBaseEntity& entity) {
         if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(&entity))
             plane->ChangeSway(settingsGroup);
     });
@@ -298,7 +261,7 @@ void cMission::OnMsgChangeAirplaneSpeed(const cMsgChangeAirplaneSpeed& msg)
 {
     if (!AllFinite({msg.mNewSpeed, msg.mChangeTime}))
         return;
-    ForEachNamedFrom<64>(msg, msg.mUnitName, "ChangeAirplaneSpeed", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamedFrom<64>(msg, msg.mUnitName, "ChangeAirplaneSpeed", [&](cBaseEntity& entity) {
         if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(&entity))
             plane->ChangeSpeed(msg.mNewSpeed, msg.mChangeTime);
     });
@@ -313,7 +276,7 @@ void cMission::SetAirPlanePathSpeedMul(const char* names, int node, float multip
                                    Text(names), node, cAirPlaneOnPath::SPEED_MUL_NODES);
         return;
     }
-    ForEachNamedLocal<64>(names, "SetAirPlanePathSpeedMul", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamed<64>(names, "SetAirPlanePathSpeedMul", [&](cBaseEntity& entity) {
         if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(&entity))
             (void)plane->SetPathSpeedMul(node, multiplier);
     });
@@ -349,10 +312,10 @@ void cMission::RemoveUnitTerrainObject(const char* names, const char* objectName
 void cMission::OnMsgAddUnitTerrainObject(const cMsgAddUnitTerrainObject& msg)
 {
     std::vector<cPhysXEntity*> objects;
-    ForEachOfKey<cPhysXEntity>(msg.mObjectName.AsChar(), [&](cPhysXEntity& object) { objects.push_back(&object); });
+    MissionReplication_ForEachOfKey<cPhysXEntity>(msg.mObjectName.AsChar(), [&](cPhysXEntity& object) { objects.push_back(&object); });
     if (objects.empty())
         return;
-    ForEachNamedFrom<128>(msg, msg.mEntityName, "AddUnitTerrainObject", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamedFrom<128>(msg, msg.mEntityName, "AddUnitTerrainObject", [&](cBaseEntity& entity) {
         auto* unit = dynamic_cast<cAiUnit*>(&entity);
         cDriver* driver = unit ? unit->GetDriver() : nullptr;
         if (!driver)
@@ -375,10 +338,10 @@ void cMission::OnMsgAddUnitTerrainObject(const cMsgAddUnitTerrainObject& msg)
 void cMission::OnMsgRemoveUnitTerrainObject(const cMsgRemoveUnitTerrainObject& msg)
 {
     std::vector<cPhysXEntity*> objects;
-    ForEachOfKey<cPhysXEntity>(msg.mObjectName.AsChar(), [&](cPhysXEntity& object) { objects.push_back(&object); });
+    MissionReplication_ForEachOfKey<cPhysXEntity>(msg.mObjectName.AsChar(), [&](cPhysXEntity& object) { objects.push_back(&object); });
     if (objects.empty())
         return;
-    ForEachNamedFrom<128>(msg, msg.mEntityName, "RemoveUnitTerrainObject", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamedFrom<128>(msg, msg.mEntityName, "RemoveUnitTerrainObject", [&](cBaseEntity& entity) {
         auto* unit = dynamic_cast<cAiUnit*>(&entity);
         if (cDriver* driver = unit ? unit->GetDriver() : nullptr)
             for (const cPhysXEntity* object : objects)
@@ -390,7 +353,7 @@ void cMission::OnMsgRemoveUnitTerrainObject(const cMsgRemoveUnitTerrainObject& m
 
 void cMission::DetachWagon(const char* names)
 {
-    ForEachNamedLocal<64>(names, "DetachWagon", [](cBaseEntity& entity) {
+    MissionReplication_ForEachNamed<64>(names, "DetachWagon", [](cBaseEntity& entity) {
         if (auto* train = dynamic_cast<cTrainAI*>(&entity))
             train->DetachWagon();
     });
@@ -398,12 +361,12 @@ void cMission::DetachWagon(const char* names)
 
 void cMission::AddPlayerTankMovementArea(const char* areaName)
 {
-    ForEachOfKey<cSplinePathArea>(areaName, [](cSplinePathArea& area) { cTankDriver::AddPlayerTankMovementArea(&area); });
+    MissionReplication_ForEachOfKey<cSplinePathArea>(areaName, [](cSplinePathArea& area) { cTankDriver::AddPlayerTankMovementArea(&area); });
 }
 
 void cMission::SetAIDriveOnTank(const char* names, bool on)
 {
-    ForEachNamedLocal<64>(names, "SetAIDriveOnTank", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamed<64>(names, "SetAIDriveOnTank", [&](cBaseEntity& entity) {
         auto* tank = dynamic_cast<cTankAI*>(&entity);
         if (auto* driver = tank ? dynamic_cast<cTankDriver*>(tank->GetDriver()) : nullptr)
             driver->SetAIDrive(on);
@@ -414,7 +377,7 @@ void cMission::SetUnitTargetReachThreshold(const char* names, float distance)
 {
     if (!std::isfinite(distance))
         return;
-    ForEachNamedLocal<64>(names, "SetUnitTargetReachThreshold", [&](cBaseEntity& entity) {
+    MissionReplication_ForEachNamed<64>(names, "SetUnitTargetReachThreshold", [&](cBaseEntity& entity) {
         auto* unit = dynamic_cast<cAiUnit*>(&entity);
         cDriver* driver = unit ? unit->GetDriver() : nullptr;
         if (!driver)
