@@ -1,11 +1,17 @@
 // The mission's per-frame objective markers: 256 unit-marker slots of 128 units each,
 // refreshed as every rendered frame does, against a plain walk of the same handles in the
-// same run (each resolved and its distance taken, nothing else).
+// same run (each resolved and its distance taken, nothing else). And a script's unit command
+// through module "game": SetUnitTeam over five names (the check, the name resolution, the
+// message built, applied and released) through its wrapper, against a bare call of a Lua
+// function of the same shape.
 #include "MyGameManager.h"
 #include "entities/cBaseEntity.h"
 #include "mission/cMission.h"
+#include "mission/cMissionScript.h"
 #include "player/cPlayer.h"
+#include "script/ScriptModuleGame.h"
 
+#include "Vision/VScriptManager.h"
 #include "Vision/Vision.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisionApp_cl.h"
@@ -14,12 +20,24 @@
 #include <cRatioReporter.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
 {
 constexpr int SLOTS = cMission::OBJECTIVE_MARKER_SLOTS;
 constexpr int UNITS = 128;
+constexpr int CALLS_PER_RUN = 1000;
+
+constexpr const char* SCRIPT = R"(
+function bare(names, team) return 0 end
+function CallSetUnitTeam()
+    for i = 1, 1000 do self:SetUnitTeam("a;b;c;d;e", i % 2) end
+end
+function CallBare()
+    for i = 1, 1000 do bare("a;b;c;d;e", i % 2) end
+end
+)";
 
 class cMarkerWorld
 {
@@ -30,6 +48,8 @@ public:
         MyGameManager& game = MyGameManager::GlobalManager();
         game.OneTimeInit();
         mMission = game.GetMission();
+        (void)ScriptModule_OpenGame(VScriptManager::Global().GetLuaState());
+        mScriptLoaded = mMission && mMission->LoadScript("bench_mission.lua", SCRIPT, std::strlen(SCRIPT));
         mPlayerUnit = static_cast<cBaseEntity*>(Vision::Game().CreateEntity("cBaseEntity", VisVector_cl(0, 0, 500)));
         if (!mMission || !mPlayerUnit || !game.GetPlayer(0))
             return;
@@ -70,6 +90,7 @@ public:
     cBaseEntity* mPlayerUnit = nullptr;
     std::vector<cEntityHandle> mHandles;
     bool mReady = false;
+    bool mScriptLoaded = false;
 };
 
 cMarkerWorld& World()
@@ -119,6 +140,24 @@ void BM_PlainHandleWalk256x128(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * SLOTS * UNITS);
 }
 BENCHMARK(BM_PlainHandleWalk256x128);
+
+void RunCalls(benchmark::State& state, const char* function)
+{
+    cMarkerWorld& world = World();
+    for (auto _ : state)
+        if (!world.mScriptLoaded || !world.mMission->GetScript()->Call(function, ""))
+        {
+            state.SkipWithError("the script call failed");
+            return;
+        }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * CALLS_PER_RUN);
+}
+
+void BM_SetUnitTeamWrapped(benchmark::State& state) { RunCalls(state, "CallSetUnitTeam"); }
+BENCHMARK(BM_SetUnitTeamWrapped);
+
+void BM_BareLuaCall(benchmark::State& state) { RunCalls(state, "CallBare"); }
+BENCHMARK(BM_BareLuaCall);
 }
 
 int main(int argc, char** argv)
@@ -128,6 +167,7 @@ int main(int argc, char** argv)
         return 1;
     cRatioReporter reporter;
     reporter.AddRatio("unit markers 256 x 128 / plain handle walk", "BM_UnitMarkers256x128", "BM_PlainHandleWalk256x128");
+    reporter.AddRatio("SetUnitTeam over five names wrapped vs bare", "BM_SetUnitTeamWrapped", "BM_BareLuaCall");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -51,6 +51,17 @@ for type in SetUnitMarker ShowUnitHealthBar DeactivateUnit; do
     ! grep -q "type=$type " "$work/host.trace" || fail "the host ran its own $type twice"
 done
 
+# A queued command (the cargo plane's slow-down at 20 s) runs once on every peer, the
+# sender included, in one frame; the joiner may have quit before it came.
+grep -q 'type=ChangeAirplaneSpeed sender=0 local=1' "$work/host.trace" || fail "the host never ran its queued ChangeAirplaneSpeed"
+plane_join=$(grep 'type=ChangeAirplaneSpeed ' "$work/join.trace" | head -n1 | sed 's/.*frame=\([0-9]*\).*/\1/')
+if [ -n "$plane_join" ]; then
+    plane_host=$(grep 'type=ChangeAirplaneSpeed ' "$work/host.trace" | head -n1 | sed 's/.*frame=\([0-9]*\).*/\1/')
+    [ "$plane_join" = "$plane_host" ] || fail "ChangeAirplaneSpeed ran at '$plane_host' and '$plane_join'"
+    grep -q 'type=ChangeAirplaneSpeed sender=0 local=0' "$work/join.trace" || fail "the joiner took the host's ChangeAirplaneSpeed as its own"
+    [ "$(grep -c "frame=$plane_join type=ChangeAirplaneSpeed " "$work/join.trace")" = 1 ] || fail "the joiner ran ChangeAirplaneSpeed twice"
+fi
+
 # The host saw the joiner go and ended in play, alone, at normal speed.
 grep -q '^Game state at exit: 9$' "$work/host.out" || fail "the host did not end in play"
 grep -q '^Players at exit: 1$' "$work/host.out" || fail "the host kept the joiner's record"

@@ -1,18 +1,26 @@
 #pragma once
+#include "Vision/VSmartPtr.h"
 #include "Vision/VString.h"
 #include "entities/cRefTargetEntity.h"
 
+class VisSkeletalAnimControl_cl;
+
 // A level-placed animated model whose animations the mission script starts by the
-// entity's key. The scene owns it.
+// entity's key; when one has played to its end the script hears
+// "AnimationSequencePlayed" once. The scene owns it.
 class cAnimationSequence : public cRefTargetEntity
 {
     V_DECLARE_DYNCREATE(cAnimationSequence)
     V_DECLARE_VARTABLE(cAnimationSequence)
 
 public:
-    cAnimationSequence() = default;
+    cAnimationSequence();
+    ~cAnimationSequence() override;
 
     void Serialize(VArchive& archive) override;
+    bool WantsDeserializationCallback() const override { return true; }
+    void OnDeserializationCallback() override;
+    void ThinkFunction() override;
 
     // Editor variables.
     int mActive = 1;
@@ -21,8 +29,18 @@ public:
 
     VString mSequenceName;                        // the animation last started
 
-    // The mission's commands. Until skeletal playback lands the sequence is only recorded.
+    // Shows the entity and starts the named animation, unless one still runs (logged).
     void Play(const char* sequence, float speed);
-    void Deactivate() { mActive = 0; }
-    float mSpeed = 0.0f;
+    // Shown with every bit of its mask when active; hidden otherwise.
+    void SetActive(bool active);
+    void Deactivate() { SetActive(false); }
+    bool IsPlaying() const;
+    // On the host, with a level script: "AnimationSequencePlayed" ("*s", the object key).
+    static void RaisePlayed(const char* objectKey);
+    float mSpeed = 0.0f;                          // the speed of the last start
+
+private:
+    void ApplyVisibility();
+
+    VSmartPtr<VisSkeletalAnimControl_cl> mAnimControl;
 };

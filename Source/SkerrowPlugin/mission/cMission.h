@@ -504,6 +504,97 @@ public:
     void SetHeliDropObjectToAreaBehaviour(const char* heliNames, const char* areaName);
     VisBaseEntity_cl* GetWinchPickup(const char* heliName) const;
 
+    // ---- Unit state and lifecycle, movement and vehicles, placement and visibility: the
+    // script's commands and the handlers of their messages. Teams are 0 to 14, behaviours
+    // 0 to 32; a value outside is refused at the command and dropped by the handler.
+public:
+    void SetBehaviourParameter(const char* names, const char* parameter, const char* value);
+    void ResetUnitBehaviour(const char* names);
+    // The behaviour id of the first unit the name finds; -1 for none.
+    int GetStateMachine(const char* name) const;
+    void ResetFSMTimer(const char* names);
+    void SetInvulnerable(const char* names, int invulnerable);
+    void SetEntityKey(const char* names, const char* newKey);
+    void SetUnitTeam(const char* names, int team);
+    void SetRespawnCount(const char* names, int count);
+    void SetOriginalHP(const char* names, float baseHP);
+    // Percent of the maximum: one entity's own share, else the mean over the active ones.
+    float GetRelativeHealth(const char* names, bool aliveOnly) const;
+    bool IsAnyUnitInArea(const char* names, const char* areaName, bool aliveOnly) const;
+    void ChangeAreaOnEnter(const char* names, const char* areaName, int behaviour);
+    void UnchangeAreaOnEnter(const char* names, const char* areaName);
+    void SetUnitServerPeer(const char* names, int peer);
+    // On: this peer simulates the entities under ids of its own; off: back to their owner.
+    void SetEntityRunOnAllPeers(const char* names, bool on);
+    // Removes what the names find, else every entity whose key is the whole text.
+    void RemoveUnits(const char* names);
+    // The script's Destroy: killed with the destruction mode (0 to 3), scoring nothing.
+    void DestroyNamed(const char* names, int mode);
+    void OnMsgSetBehaviourParameter(const class cMsgSetBehaviourParameter& msg);
+    void OnMsgResetFSMTimer(const class cMsgResetFSMTimer& msg);
+    void OnMsgSetInvulnerable(const class cMsgSetInvulnerable& msg);
+    void OnMsgSetEntityKey(const class cMsgSetEntityKey& msg);
+    void OnMsgSetUnitTeam(const class cMsgSetUnitTeam& msg);
+    void OnMsgChangeAreaOnEnter(const class cMsgChangeAreaOnEnter& msg);
+    void OnMsgSetBirthVehiclePositionTolerance(const class cMsgSetBirthVehiclePositionTolerance& msg);
+    void OnMsgSetUnitServerPeer(const class cMsgSetUnitServerPeer& msg);
+
+    static constexpr int MAX_TRANSPORT_SOLDIERS = 12;
+    static constexpr int TRANSPORT_MODES = 6;   // the script's etm_ modes, 0 to 5
+    void EnterVehicle(const char* soldierNames, const char* vehicleName);
+    void LeaveVehicle(const char* soldierNames, const char* vehicleName);
+    void StartTransporter(const char* soldierNames, const char* heliName, const char* areaName, int mode, float height,
+                          float invulnerableSeconds);
+    // Refused for a duration that is not a positive number.
+    void StartAirPlaneOnPath(const char* names, const char* pathName, float duration, float positionSmoothing,
+                             float aheadTime, float rotationSmoothing, float upAddon, bool loop);
+    void HideAirPlaneOnPath(const char* names);
+    void ChangeAirPlaneSway(const char* names, const char* settingsGroup);
+    // Queued for every peer, this one too: the change comes when the message executes.
+    void ChangeAirplaneSpeed(const char* names, float speed, float changeSeconds);
+    // Nodes 1 to 100.
+    void SetAirPlanePathSpeedMul(const char* names, int node, float multiplier);
+    void AddUnitTerrainObject(const char* names, const char* objectName, bool keepGround);
+    void RemoveUnitTerrainObject(const char* names, const char* objectName);
+    void DetachWagon(const char* names);
+    void AddPlayerTankMovementArea(const char* areaName);
+    void SetAIDriveOnTank(const char* names, bool on);
+    void OnMsgStartTransporter(const class cMsgStartTransporter& msg);
+    void OnMsgStartAirPlaneOnPath(const class cMsgStartAirPlaneOnPath& msg);
+    void OnMsgChangeAirplaneSpeed(const class cMsgChangeAirplaneSpeed& msg);
+    void OnMsgAddUnitTerrainObject(const class cMsgAddUnitTerrainObject& msg);
+    void OnMsgRemoveUnitTerrainObject(const class cMsgRemoveUnitTerrainObject& msg);
+
+    // The level's named script positions, by name; a name already taken keeps its first.
+    void RegisterNamedEntity(const char* name, VisBaseEntity_cl* entity);
+    // The script's FindEntity: a named script position, else the first entity the name
+    // resolves to; null for none.
+    VisBaseEntity_cl* FindScriptEntity(const char* name) const;
+    void ParentEntityTo(const char* entityName, const char* parentName);
+    void DetachEntity(const char* names);
+    void SetEntityVisible(const char* objectKey, bool visible, bool alsoPhysics);
+    void StopBuildingAlarm(const char* names);
+    static void RegisterCommandMessageHandlers();
+    // Every searchlight weapon of the units watches the targets; the driving player's unit
+    // stops watching.
+    void CheckReflector(const char* unitNames, const char* targetNames, float seconds, float radius);
+    void UncheckReflector();
+    // The units damage what they run into at the strength; empty lists keep the units' own.
+    void EnableEntityCollisions(const char* unitNames, float strength, const char* excludedNames,
+                                const char* includedNames);
+    void DisableEntityCollisions(const char* unitNames);
+    // Hangs the entity on the owners' bone at the offset (position, Euler angles in degrees).
+    void AttachEntityToBone(const char* ownerNames, VisBaseEntity_cl* entity, const char* bone,
+                            const VisVector_cl& position, const VisVector_cl& rotation);
+    // Every child and rider of the owners moves onto the bone where it stands.
+    void AttachAllChildrenToBone(const char* ownerNames, const char* bone);
+    // The distance at which a unit's last route point counts as reached; negative: only the
+    // forced value (none).
+    void SetUnitTargetReachThreshold(const char* names, float distance);
+
+private:
+    std::map<VString, VisBaseEntity_cl*> mEntityNameCache;
+
     // ---- Game cameras: player 2's view in a split screen, and the rendered frame's camera work.
 public:
     cGameCamera* mSecondCamera = nullptr;

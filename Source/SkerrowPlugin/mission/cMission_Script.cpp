@@ -819,4 +819,5 @@ void cMission::RegisterMissionHandlers()
     RegisterFlowMessageHandlers();
     RegisterRefuelMessageHandlers();
     RegisterUnitOrderHandlers();
+    RegisterCommandMessageHandlers();
 }

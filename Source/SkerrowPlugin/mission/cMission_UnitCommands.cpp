@@ -1,7 +1,6 @@
 #include "mission/cMission.h"
 
 #include "ai/cAiUnit.h"
-#include "ai/cBirthVehicle.h"
 #include "ai/cRadarDetectComponent.h"
 #include "mission/ScriptNameLookup.h"
 
@@ -47,16 +46,6 @@ void cMission::SetUnitDeathHPPercentage(const char* unitNames, float percent)
 void cMission::SetUnitCanReceiveImpulse(const char* unitNames, bool on)
 {
     ForEachNamedUnit(unitNames, "SetUnitCanReceiveImpulse", [&](cAiUnit& unit) { unit.SetCanReceiveImpulse(on); });
-}
-
-void cMission::SetBirthVehiclePositionTolerance(const char* unitNames, float tolerance)
-{
-    if (!std::isfinite(tolerance))
-        return;
-    ForEachNamedUnit(unitNames, "SetBirthVehiclePositionTolerance", [&](cAiUnit& unit) {
-        if (cBirthVehicle* birth = unit.GetBirthVehicleRecord())
-            birth->mPositionTolerance = tolerance;
-    });
 }
 
 void cMission::InitRadarDetect(float maximum, float drainRatePerSecond)

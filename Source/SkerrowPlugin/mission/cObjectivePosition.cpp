@@ -1,6 +1,8 @@
 #include "mission/cObjectivePosition.h"
 
+#include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "mission/cMission.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
@@ -27,4 +29,11 @@ void cObjectivePosition::Serialize(VArchive& archive)
     archive >> key;
     if (!archive.HasError())
         mKey = key;
+}
+
+void cObjectivePosition::OnSceneVariablesApplied()
+{
+    VisBaseEntity_cl::OnSceneVariablesApplied();
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->RegisterNamedEntity(mKey.AsChar(), this);
 }

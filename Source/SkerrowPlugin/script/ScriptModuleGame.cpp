@@ -588,6 +588,7 @@ int ScriptModule_OpenGame(lua_State* state)
     ScriptModule_AddRefuelMethods(state);
     ScriptModule_AddHeliMethods(state);
     ScriptModule_AddUnitOrderMethods(state);
+    ScriptModule_AddUnitCommandMethods(state);
     for (const cMethod& method : MISSION_METHODS)
     {
         lua_pushlightuserdata(state, const_cast<cMethod*>(&method));

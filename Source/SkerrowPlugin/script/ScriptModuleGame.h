@@ -48,3 +48,6 @@ void ScriptModule_AddHeliMethods(lua_State* state);
 // The mission's orders to units (AI, formations, trains, weapons, targets, combat), into the
 // method table on the top of the stack.
 void ScriptModule_AddUnitOrderMethods(lua_State* state);
+// The unit state, lifecycle, vehicle, placement and sensor methods, into the method table
+// on the top of the stack.
+void ScriptModule_AddUnitCommandMethods(lua_State* state);

@@ -40,6 +40,7 @@ function Init(mission)
         [[self:StartHeliMoveOnPath("heli_patrol", "HeliShowPath", "", 300, 250, 0, 0, false, -1, 0, "")]])
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS + SHOW_FLIGHT_SECONDS, [[self:EndHeliMoveOnPath("heli_patrol")]])
     SetUpFlyby(mission)
+    OutpostCargoRun(mission)
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
@@ -93,4 +94,13 @@ function BlowWarehouseCharge(mission)
     mission:DoBlast("WarehouseCharge", CHARGE_RADIUS, CHARGE_IMPULSE, CHARGE_DAMAGE, CHARGE_EXPONENT)
     mission:SetFireOnPath("WarehouseFireTrail", TRAIL_FIRE_SPEED, TRAIL_FIRE_INTERVAL, TRAIL_FIRE_EFFECT,
         TRAIL_FIRE_DAMAGE, TRAIL_FIRE_RADIUS)
+end
+
+-- The cargo plane slows for its drop run over the outpost, then picks up speed again.
+local CARGO_SLOW_SECONDS = 20
+local CARGO_FAST_SECONDS = 40
+
+function OutpostCargoRun(mission)
+    mission:DelayedCall(CARGO_SLOW_SECONDS, "self:ChangeAirplaneSpeed('cargo_plane', 300, 5)")
+    mission:DelayedCall(CARGO_FAST_SECONDS, "self:ChangeAirplaneSpeed('cargo_plane', 480, 5)")
 end

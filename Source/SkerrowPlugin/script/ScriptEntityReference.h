@@ -1,0 +1,14 @@
+#pragma once
+// What a script holds for an engine entity ("VisBaseEntity_cl *"): a game entity by its
+// handle, any other entity by pointer checked against the engine's list at every use. A
+// reference to an entity that is gone resolves to null; its methods then do nothing.
+
+struct lua_State;
+class VisBaseEntity_cl;
+
+// Pushes a reference the script does not own, or nil for null.
+void ScriptEntityReference_Push(lua_State* state, VisBaseEntity_cl* entity);
+// The live entity a reference at the index names; null for a gone entity or anything else.
+VisBaseEntity_cl* ScriptEntityReference_Get(lua_State* state, int index);
+// True for a reference made by Push, its entity gone or not.
+bool ScriptEntityReference_Is(lua_State* state, int index);
