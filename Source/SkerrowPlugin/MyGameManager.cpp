@@ -40,6 +40,7 @@
 #include "physics/cEffectSystem.h"
 #include "physics/cRagdoll.h"
 #include "physics/cRaycastScene.h"
+#include "player/cGameStatistics.h"
 #include "player/cPadVibration.h"
 #include "render/cHeightMapList.h"
 #include "render/cMeshManager.h"
@@ -189,7 +190,7 @@ void MyGameManager::OneTimeInit()
     const bool inEditor = Vision::IsInEditor();
     if (!inEditor)
     {
-        new cPadVibration();
+        cPadVibration::Create();
         if (!cWin32FileSystem::Instance())
             new cWin32FileSystem();
     }
@@ -223,7 +224,7 @@ void MyGameManager::OnQuit()
     delete cLocTable::Instance();
     ClearPlayers();
     if (!Vision::IsInEditor())
-        delete cPadVibration::Instance();
+        cPadVibration::Destroy();
     if (mNetworkManager && mNetworkManager->GetTestOptions().IsActive())
         mNetworkManager->PrintExitReport(stdout);
     mNetworkManager.reset();
@@ -552,6 +553,7 @@ void MyGameManager::RenderFrameTick(float interpolation)
         return;
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
         overlay->Draw();
+    DrawGameStatisticsOverlay();
     if (cMenuSystem* menus = cMenuSystem::MainMenu())
         menus->UpdateInput();
 }

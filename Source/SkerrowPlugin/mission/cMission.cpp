@@ -21,6 +21,7 @@
 #include "entities/EntityClassRegistry.h"
 #include "net/cNetworkManager.h"
 #include "player/cGameCamera.h"
+#include "player/cGameStatistics.h"
 #include "mission/cMissionScript.h"
 #include "Vision/VInputMap.h"
 #include "mission/cScriptEventQueue.h"
@@ -165,6 +166,7 @@ void cMission::StartLevel(const cLevelRecord* level)
 {
     mStartedLevel = level;
     ++mLevelStarts;
+    ResetPlayerStatistics();
     // Relations a level's script added never carry into the next level.
     TeamRelation_Reset();
     HeliBehaviours_ResetLevelShared();

@@ -11,6 +11,7 @@
 #include "mission/cLevelRecord.h"
 #include "mission/cMissionScript.h"
 #include "mission/cRemoteCallText.h"
+#include "player/cGameStatistics.h"
 #include "mission/cScriptEventQueue.h"
 #include "msggen/msGenAddUnitEvent.h"
 #include "msggen/msGenRemoteCall.h"
@@ -277,7 +278,10 @@ void cMission::StepLevel()
     }
     ProcessDelayedCalls(mFineDelayedCalls, *mScript, STEP_SECONDS);
     if (mEndDelay <= 0.0f)
+    {
         mMissionTime += STEP_SECONDS;
+        CountPlayerMissionStep();
+    }
     if (mEndState != END_RUNNING)
     {
         StepEndCountdown();
@@ -780,6 +784,7 @@ void cMission::OnMsgSetMissionSuccessful(const cMsgSetMissionSuccessful& msg)
 void cMission::OnMsgSetMissionFailed(const cMsgSetMissionFailed& msg)
 {
     mEndState = END_LOST;
+    StopAllRumbles();
     if (mEndDelay == 0.0f)
     {
         mEndDelay = mEndDelayTotal = msg.mTimer;
@@ -829,5 +834,6 @@ void cMission::RegisterMissionHandlers()
             mission->OnMsgSetMissionFailed(msg);
     };
     RegisterObjectiveHandlers();
+    RegisterPresentationMessageHandlers();
     RegisterUnitMessageHandlers();
 }

@@ -12,7 +12,7 @@
 namespace
 {
 // Pad motor values run 0..65535.
-constexpr float RETURN_RUMBLE = 10000.0f / 65535.0f;
+constexpr int RETURN_RUMBLE = 10000;
 }
 
 bool cBulletTPSGameCamera::Start(int mode)

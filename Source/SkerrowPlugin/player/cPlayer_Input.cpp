@@ -606,8 +606,8 @@ void cPlayer::UpdateControls()
         if (gunner)
         {
             (void)ReadInputValue(TRIGGER_ZOOM);
-            if (controllable)
-                (void)ReadInputValue(TRIGGER_FLIR);
+            if (controllable && ReadInputValue(TRIGGER_FLIR) > INPUT_ACTIVE)
+                CycleFlirMode();
         }
     }
 

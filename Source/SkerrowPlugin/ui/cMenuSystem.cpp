@@ -11,6 +11,7 @@
 #include "net/cNetworkPlayerManager.h"
 #include "net/cNetworkSessionSettings.h"
 #include "net/cPlatformManager.h"
+#include "player/cPadVibration.h"
 
 #include "Vision/VVideo.h"
 #include "Vision/VisError_cl.h"
@@ -273,6 +274,21 @@ void MenuSystem_GetDesktopResolution(int& width, int& height)
 void cMenuSystem::StartLoseMenu()
 {
     ++mLoseMenus;
+    if (mLoseMenus == 1 && !Vision::IsInEditor())
+        if (cPadVibration* vibration = GetPadVibration())
+            vibration->StopAll();
     ExecuteScript("StartLoseMenu()");
     cGameState::RequestGameState(cGameState::MENU_MAIN);
+}
+
+void cMenuSystem::StartWinMenu()
+{
+    SetMenuActive(true);
+    ExecuteScript("StartWinMenu()");
+}
+
+void cMenuSystem::StartFinalCredits()
+{
+    SetMenuActive(true);
+    ExecuteScript("StartFinalCredits()");
 }

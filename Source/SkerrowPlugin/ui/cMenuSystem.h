@@ -103,6 +103,11 @@ private:
     int mCameraPathTimeLoads = 0;
     int mModelClears = 0;
     int mImagePurges = 0;
+
+    // ---- The end screens after a won level: the win menu and the final credits.
+public:
+    void StartWinMenu();
+    void StartFinalCredits();
 };
 
 // Records the desktop resolution for the menus' resolution choices.

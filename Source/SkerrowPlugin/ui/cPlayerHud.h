@@ -27,4 +27,22 @@ private:
     float mHitDirection = 0.0f;
     float mHitDirectionTime = -1.0f;
     bool mElementsShown[ELEMENT_COUNT] = {};
+
+    // ---- Script presentation: the distortion effect, score added through the HUD and
+    // the achievement pictures queued (the latest texture name and time).
+public:
+    void SetScreenDistortion(bool on) { mScreenDistortion = on; }
+    bool IsScreenDistortionOn() const { return mScreenDistortion; }
+    void AddScore(float points) { mScoreAdded += points; }
+    float GetScoreAdded() const { return mScoreAdded; }
+    void QueueAchievement(const char* textureName, float seconds);
+    int GetAchievementCount() const { return mAchievementCount; }
+    const char* GetLastAchievement() const { return mLastAchievement; }
+
+private:
+    bool mScreenDistortion = false;
+    float mScoreAdded = 0.0f;
+    int mAchievementCount = 0;
+    char mLastAchievement[64] = {};
+    float mLastAchievementTime = 0.0f;
 };

@@ -12,6 +12,7 @@ function ClientInit(mission)
 end
 
 function Init(mission)
+    FadeInFromBlack(mission)
     mission:RegisterObjective("Outpost", 0, 0, true, 100)
     mission:RegisterObjective("Warehouse", 0, 0, true, 50)
     mission:SetObjectiveParent("Warehouse", "Outpost")
@@ -55,4 +56,9 @@ function Timer_Deadline(mission)
         mission:SetObjectiveState("Outpost", game.os_Failed)
         mission:SetMissionFailed(2.0, true)
     end
+end
+
+-- The level opens from black.
+function FadeInFromBlack(mission)
+    mission:Fade(0, 1.5)
 end
