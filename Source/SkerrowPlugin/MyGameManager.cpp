@@ -166,7 +166,12 @@ MyGameManager::MyGameManager()
         mPlayers[i].SetIndex(i);
 }
 
-MyGameManager::~MyGameManager() = default;
+MyGameManager::~MyGameManager()
+{
+    // The players' cameras leave the camera list while it still exists.
+    for (cPlayer& player : mPlayers)
+        player.Reset();
+}
 
 void MyGameManager::OneTimeInit()
 {
@@ -542,13 +547,16 @@ void MyGameManager::RenderFrameTick(float interpolation)
         HeliWinch_FramePass(interpolation, mRenderTime - mPrevRenderTime);
         Chaff_FramePass(interpolation);
         for (cPlayer& player : mPlayers)
-            player.GetHud()->Update(mRenderTime - mPrevRenderTime);
+            if (cPlayerHud* hud = player.GetHud())
+                hud->Update(mRenderTime - mPrevRenderTime);
     }
     if (mLevelActive && mMission)
         mMission->FrameTick(mRenderTime - mPrevRenderTime);
     cGameState::CurrentFrameTick();
     if (mMission)
         mMission->FrameTick2();
+    if (mMission)
+        mMission->FrameUpdateCameras();
     if (!mLevelActive)
         return;
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())

@@ -197,6 +197,29 @@ public:
     static constexpr unsigned int RENDER_HOOK_SPRITES = 0x8000u;
     static constexpr unsigned int RENDER_HOOK_PLAYER_SPRITES = 0x10000u;
     void OnRenderHook(unsigned int stage);
+
+    // ---- The local players at level start: roles, weapon sets, pads and which
+    // "PlayerEntity" each takes by game mode (network play counts as mode 3), then each
+    // player's level initialisation in the mode's order (the driver first).
+public:
+    void InitPlayersForLevel();
+    void ArrangePlayersForLevel();
+    // The order the last arrangement initialises the players in.
+    int GetPlayerInitOrder(int position) const { return mPlayerInitOrder[position == 1 ? 1 : 0]; }
+    // The effective game mode: 3 in a network session, else the chosen one.
+    int GetArrangementMode() const;
+    // Co-op: player 1 drives (else player 2 does); input 0 keyboard + pad, 1 pad + keyboard,
+    // 2 two pads.
+    void SetCoopDriverChoice(bool player1Drives) { mCoopPlayer1Drives = player1Drives; }
+    void SetCoopInputArrangement(int arrangement)
+    {
+        mCoopInputArrangement = arrangement >= 0 && arrangement <= 2 ? arrangement : 0;
+    }
+
+private:
+    bool mCoopPlayer1Drives = true;
+    int mCoopInputArrangement = 0;
+    int mPlayerInitOrder[PLAYER_COUNT] = {0, 1};
 };
 
 // The engine's current file stream manager: the game's own while it is installed.

@@ -10,6 +10,7 @@
 #include "entities/cPhysXEntity.h"
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
+#include "player/cScreenFade.h"
 #include "weapons/cBullet.h"
 #include "weapons/WeaponMessages.h"
 
@@ -65,6 +66,7 @@ void SkerrowPlugin_cl::InitPlugin()
 void SkerrowPlugin_cl::DeInitPlugin()
 {
     MyGameManager::GlobalManager().OneTimeDeInit();
+    ScreenFade_Shutdown();
     PhysXEntity_UninstallNotifySwitch();
     if (VisParticleGroup_cl::GetParticleGroupSorter() == &gSorter)
         VisParticleGroup_cl::SetParticleGroupSorter(nullptr);

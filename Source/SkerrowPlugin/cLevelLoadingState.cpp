@@ -10,6 +10,7 @@
 #include "entities/cRefTargetEntity.h"
 #include "mission/cLevelRecord.h"
 #include "mission/cMission.h"
+#include "player/cScreenFade.h"
 #include "msggen/msGenStartGame.h"
 #include "net/cNetEntityTable.h"
 #include "net/cNetStringTable.h"
@@ -365,7 +366,10 @@ void cLevelLoadingState::DeInit()
                 mission->LoadCheckpoint(mission->mCheckpointIndex);
         }
     if (GetRequestedGameState() == PLAY)
+    {
+        ScreenFade_LevelLoaded(mission && mission->HasScript());
         return;
+    }
     game.ResetPlayersForLevel();
     if (!Vision::IsInEditor())
     {

@@ -9,6 +9,7 @@
 #include "net/cNetworkManager.h"
 #include "net/cPlatformManager.h"
 #include "physics/cEffectSystem.h"
+#include "player/cCutsceneCamera.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/VInputControl.h"
@@ -132,6 +133,7 @@ void cSplitScreenState::PostThink()
 {
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())
         mission->PostStep();
+    cCutsceneCamera::UpdateFadeList();
     ObjectGrid_Update(false);
 }
 

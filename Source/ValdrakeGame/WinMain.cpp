@@ -201,6 +201,8 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
         outSummary->mFinalGameState = plugin.GetCurrentGameState();
         if (plugin.GetMissionResult)
             outSummary->mMissionResult = plugin.GetMissionResult();
+        if (plugin.GetActiveCameraName && plugin.GetActiveCameraName())
+            outSummary->mActiveCamera = plugin.GetActiveCameraName();
     }
 
     plugin.ReleaseRaycastScene();

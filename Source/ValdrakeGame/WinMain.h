@@ -11,6 +11,7 @@ struct cRunSummary
     unsigned long long mFixedSteps = 0;
     int mFinalGameState = 0;
     const char* mMissionResult = "running";
+    const char* mActiveCamera = "";
 };
 
 int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary* outSummary = nullptr);

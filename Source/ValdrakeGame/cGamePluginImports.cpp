@@ -90,6 +90,7 @@ cGamePluginImports MakeRealImports()
     t.ReleaseRaycastScene = &cRaycastScene::Release;
     t.DestroyFSProfiler = &cFSProfiler::Destroy;
     t.GetMissionResult = &cMission::GetCurrentResultName;
+    t.GetActiveCameraName = &cMission::GetLastFrameCameraName;
     return t;
 }
 

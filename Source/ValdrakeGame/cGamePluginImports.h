@@ -53,6 +53,8 @@ struct cGamePluginImports
     void (*DestroyFSProfiler)();
     // "won", "lost" or "running": the last level's mission result; null in a stand-in.
     const char* (*GetMissionResult)();
+    // The name of the camera of the last rendered play frame; "" or null when there was none.
+    const char* (*GetActiveCameraName)();
 };
 
 // The table in use; the real plug-in's functions unless a test replaced it.

@@ -33,6 +33,8 @@ int main(int argc, char** argv)
         printf("Fixed steps run: %llu\n", summary.mFixedSteps);
         printf("Game state at exit: %d\n", summary.mFinalGameState);
         printf("Mission result: %s\n", summary.mMissionResult);
+        if (summary.mActiveCamera[0] != '\0')
+            printf("Active camera: %s\n", summary.mActiveCamera);
     }
     return exitCode;
 }

@@ -52,7 +52,13 @@ public:
 class cTestCamera : public cGameCamera
 {
 public:
-    void Activate() override { ++mActivations; }
+    cTestCamera() : cGameCamera("TestCamera", nullptr) {}
+    // Becoming the active camera starts it afresh.
+    void Reset() override { ++mActivations; }
+    VisVector_cl GetPosition() const override { return VisVector_cl(0.0f, 0.0f, 0.0f); }
+    VisVector_cl GetRenderPosition() const override { return VisVector_cl(0.0f, 0.0f, 0.0f); }
+    VisMatrix3x3_cl GetRotationMatrix() const override { return VisMatrix3x3_cl(); }
+    VisVector_cl GetDirection() const override { return VisVector_cl(1.0f, 0.0f, 0.0f); }
     int mActivations = 0;
 };
 

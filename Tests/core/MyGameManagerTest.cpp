@@ -647,13 +647,18 @@ TEST_F(GameManagerFixture, CamerasKeepTheirOrderAndTheFirstEqualOneGoes)
 {
     struct cStillCamera : cGameCamera
     {
-        void Activate() override {}
+        cStillCamera() : cGameCamera("Still", nullptr) {}
+        VisVector_cl GetPosition() const override { return VisVector_cl(0.0f, 0.0f, 0.0f); }
+        VisVector_cl GetRenderPosition() const override { return VisVector_cl(0.0f, 0.0f, 0.0f); }
+        VisMatrix3x3_cl GetRotationMatrix() const override { return VisMatrix3x3_cl(); }
+        VisVector_cl GetDirection() const override { return VisVector_cl(1.0f, 0.0f, 0.0f); }
     };
+    MyGameManager& game = MyGameManager::GlobalManager();
+    ASSERT_TRUE(game.GetCameras().empty());
+    // A camera lists itself when it is made.
     cStillCamera a;
     cStillCamera b;
-    MyGameManager& game = MyGameManager::GlobalManager();
-    game.AddCamera(&a);
-    game.AddCamera(&b);
+    EXPECT_EQ(game.GetCameras(), (std::vector<cGameCamera*>{&a, &b}));
     game.AddCamera(&a);
     game.AddCamera(nullptr);
     game.RemoveCamera(&a);

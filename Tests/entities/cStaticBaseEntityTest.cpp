@@ -270,11 +270,12 @@ TEST_F(StaticBaseEntityFixture, BuildingAlertStartsOnceAndEndsWithTheBuilding)
 
 TEST_F(StaticBaseEntityFixture, DeathCountsTheBuildingFreesItsCoversAndShakesANearCamera)
 {
-    cPlayerTPSGameCamera camera;
-    camera.SetShakeBase(2.0f, 0.7f);
+    // Cameras are listed with the game by address: each case takes a fresh one.
+    auto camera = std::make_unique<cPlayerTPSGameCamera>();
+    camera->SetShakeBase(2.0f, 0.7f);
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     ASSERT_NE(player, nullptr);
-    player->SetTPSCamera(&camera);
+    player->SetTPSCamera(camera.get());
     cPlatformManager* platform = cPlatformManager::Instance();
     ASSERT_NE(platform, nullptr);
     const int destroyedBefore = platform->GetAchievementCount(cStaticBaseEntity::ACHIEVEMENT_BUILDING_DESTROYED);
@@ -295,16 +296,17 @@ TEST_F(StaticBaseEntityFixture, DeathCountsTheBuildingFreesItsCoversAndShakesANe
         Load(*entity, Save(source));
         ASSERT_NE(entity->GetCoverPoints(), nullptr);
         entity->GetCoverPoints()->GetNode(0).mReservedBy = entity->GetHandle();
-        camera = cPlayerTPSGameCamera();
-        camera.SetShakeBase(2.0f, 0.7f);
-        camera.SetPosition(VisVector_cl(c.cameraX, 0.0f, 0.0f));
+        camera = std::make_unique<cPlayerTPSGameCamera>();
+        player->SetTPSCamera(camera.get());
+        camera->SetShakeBase(2.0f, 0.7f);
+        camera->SetPosition(VisVector_cl(c.cameraX, 0.0f, 0.0f));
 
         entity->OnKilled();
         ++deaths;
         EXPECT_EQ(entity->GetLifeState(), cBaseEntity::LIFE_DEAD);
         EXPECT_TRUE(entity->GetCoverPoints()->GetNode(0).mReservedBy.IsEmpty()) << "the unit leaves its cover";
-        EXPECT_NEAR(camera.GetPendingShake(), c.shake, 1e-5f);
-        EXPECT_FLOAT_EQ(camera.GetPendingShakeSecond(), c.shake > 0.0f ? 0.7f : 0.0f);
+        EXPECT_NEAR(camera->GetPendingShake(), c.shake, 1e-5f);
+        EXPECT_FLOAT_EQ(camera->GetPendingShakeSecond(), c.shake > 0.0f ? 0.7f : 0.0f);
     }
     EXPECT_EQ(platform->GetAchievementCount(cStaticBaseEntity::ACHIEVEMENT_BUILDING_DESTROYED),
               destroyedBefore + deaths);

@@ -1,6 +1,6 @@
 #include "mission/cMissionScriptFixture.h"
 
-#include "mission/ScreenFadeRequest.h"
+#include "player/cScreenFade.h"
 #include "msggen/msGenHealthIndicator.h"
 #include "msggen/msGenHint.h"
 #include "msggen/msGenRadioMessage.h"
@@ -92,19 +92,24 @@ TEST_F(Presentation, AddRumbleCapsTheStrengthsAsUnsignedNumbers)
 
 TEST_F(Presentation, FadeWithoutAColourIsOpaqueBlack)
 {
-    const int before = ScreenFadeRequest_GetCount();
-    ASSERT_TRUE(Run("self:Fade(1, 2.5)")) << LastError();
-    EXPECT_EQ(ScreenFadeRequest_GetCount(), before + 1);
-    EXPECT_EQ(ScreenFadeRequest_GetLast().mColour, VColorRef(0, 0, 0, 255));
-    EXPECT_EQ(ScreenFadeRequest_GetLast().mType, 1);
-    EXPECT_FLOAT_EQ(ScreenFadeRequest_GetLast().mTimeIn, 2.5f);
-    EXPECT_FLOAT_EQ(ScreenFadeRequest_GetLast().mTimeOut, 0.0f);
+    ScreenFadeList().clear();
+    ASSERT_TRUE(Run("self:Fade(2, 2.5)")) << LastError();
+    ASSERT_EQ(ScreenFadeList().size(), 1u);
+    const cScreenFade& fade = ScreenFadeList().back();
+    EXPECT_EQ(fade.mColor, VColorRef(0, 0, 0, 255));
+    EXPECT_FLOAT_EQ(fade.mFadeTime, 2.5f);
+    EXPECT_FLOAT_EQ(fade.mHoldTime, 0.0f);
+    EXPECT_FLOAT_EQ(fade.mTargetAlpha, 1.0f);
 
-    ASSERT_TRUE(Run("self:FadeColor(2, 1, 3, '255,128,0')")) << LastError();
-    EXPECT_EQ(ScreenFadeRequest_GetLast().mColour, VColorRef(255, 128, 0, 255));
+    ASSERT_TRUE(Run("self:FadeColor(0, 1, 3, '255,128,0,17')")) << LastError();
+    ASSERT_EQ(ScreenFadeList().size(), 2u);
+    EXPECT_EQ(ScreenFadeList().back().mColor, VColorRef(255, 128, 0, 255)) << "always opaque";
+    EXPECT_FLOAT_EQ(ScreenFadeList().back().mTargetAlpha, 0.0f);
     EXPECT_FALSE(Run("self:FadeColor(2, 1, 3, 'orange')"));
     EXPECT_FALSE(Run("self:Fade(1, 2, 3, 4)"));
     EXPECT_NE(LastError().find("Wrong arguments for overloaded function 'cMission_Fade'"), std::string::npos);
+    EXPECT_EQ(ScreenFadeList().size(), 2u);
+    ScreenFadeList().clear();
 }
 
 TEST_F(Presentation, ACountDownWithoutDirectionClearsTheDisplay)

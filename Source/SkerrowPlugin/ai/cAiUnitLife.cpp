@@ -432,7 +432,7 @@ void cAiUnit::ShakeCameras()
         if (!camera)
             continue;
         const float a = camera->GetShakeBaseStrength();
-        const VisVector_cl offset = camera->GetPosition() - GetPosition();
+        const VisVector_cl offset = camera->GetRenderPosition() - GetPosition();
         const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
         if (a * 1000.0f > distance)
             camera->AddShake(a + (size - distance) * a * 0.1f * 0.001f, camera->GetShakeSecondValue());

@@ -325,7 +325,7 @@ void cStaticBaseEntity::OnKilled()
     const auto* configuration = dynamic_cast<const cStaticBaseEntityClass*>(GetEntityClass());
     const float factor = configuration ? configuration->mCameraShakeFactor : 1.0f;
     const float strength = ComputeDeathShake(camera->GetShakeBaseStrength(),
-                                             Distance(camera->GetPosition(), GetPosition()), diagonal, factor);
+                                             Distance(camera->GetRenderPosition(), GetPosition()), diagonal, factor);
     if (strength != 0.0f)
         camera->AddShake(strength, camera->GetShakeSecondValue());
 }

@@ -21,7 +21,6 @@
 #include "entities/EntityClassRegistry.h"
 #include "net/cNetworkManager.h"
 #include "player/cGameCamera.h"
-#include "player/cGameStatistics.h"
 #include "mission/cMissionScript.h"
 #include "Vision/VInputMap.h"
 #include "mission/cScriptEventQueue.h"
@@ -96,7 +95,7 @@ void cMission::SetFreeCameraActive(bool on, bool movie)
         if (mFreeCamera && mActiveCamera != mFreeCamera)
         {
             mPreviousCamera = mActiveCamera;
-            mFreeCamera->Activate();
+            mFreeCamera->Reset();
             mActiveCamera = mFreeCamera;
         }
         mMovieCamera = movie;
@@ -104,7 +103,7 @@ void cMission::SetFreeCameraActive(bool on, bool movie)
     }
     if (mPreviousCamera)
     {
-        mPreviousCamera->Activate();
+        mPreviousCamera->Reset();
         mActiveCamera = mPreviousCamera;
         mPreviousCamera = nullptr;
     }
@@ -166,7 +165,6 @@ void cMission::StartLevel(const cLevelRecord* level)
 {
     mStartedLevel = level;
     ++mLevelStarts;
-    ResetPlayerStatistics();
     // Relations a level's script added never carry into the next level.
     TeamRelation_Reset();
     HeliBehaviours_ResetLevelShared();

@@ -470,6 +470,16 @@ public:
 private:
     cBurningInfantryManager mBurningInfantry;
 
+    // ---- Game cameras: player 2's view in a split screen, and the rendered frame's camera work.
+public:
+    cGameCamera* mSecondCamera = nullptr;
+    // Once a rendered frame: the fade mask takes its colour, the active cameras place the view.
+    void FrameUpdateCameras();
+    // The name of the camera that drove the last rendered frame of play; "" before any.
+    static const char* GetLastFrameCameraName();
+    // A camera going away must not stay the mission's choice.
+    void ForgetCamera(const cGameCamera* camera);
+
     // ---- Presentation and HUD functions of the script: subtitles, hints, radio lines, the
     // health indicator, fades, banners, score, vision modes, tone mapping and rumble.
 public:
@@ -525,22 +535,11 @@ public:
     const VString& GetHealthIndicatorNames() const { return mHealthIndicatorNames; }
     const VString& GetHealthIndicatorCommand() const { return mHealthIndicatorCommand; }
     float GetUnitMarkerDistance(int index) const { return index == 1 ? mUnitMarkerDistance[1] : mUnitMarkerDistance[0]; }
-    // The latest camera shake asked for, until the player's camera takes it.
-    struct cCameraShakeRequest
-    {
-        float mStrength = 0.0f;
-        float mTime = 0.0f;
-        int mFirst = 0;
-        int mSecond = 0;
-        int mCount = 0;
-    };
-    const cCameraShakeRequest& GetCameraShakeRequest() const { return mCameraShakeRequest; }
 
 private:
     cPathWalkerRequest mPathWalkerRequest;
     VString mHealthIndicatorNames;
     VString mHealthIndicatorCommand;
     float mUnitMarkerDistance[2] = {0.0f, 0.0f};
-    cCameraShakeRequest mCameraShakeRequest;
     float mDefaultToneMapping[6] = {1.0f, 255.0f, 255.0f, 255.0f, 1.0f, 0.0f};
 };

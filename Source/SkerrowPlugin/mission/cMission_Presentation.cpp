@@ -5,13 +5,15 @@
 #include "MyGameManager.h"
 #include "mission/cMissionScript.h"
 #include "mission/cRemoteCallText.h"
-#include "mission/ScreenFadeRequest.h"
 #include "msggen/msGenHealthIndicator.h"
 #include "msggen/msGenHint.h"
 #include "msggen/msGenRadioMessage.h"
 #include "msggen/msGenSubtitle.h"
+#include "player/cCutsceneCamera.h"
 #include "player/cPadVibration.h"
 #include "player/cPlayer.h"
+#include "player/PlayerCameras.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cTextIds.h"
 
@@ -287,7 +289,13 @@ void cMission::Fade(int fadeType, float timeIn, float timeOut) { FadeColor(fadeT
 
 void cMission::FadeColor(int fadeType, float timeIn, float timeOut, VColorRef colour)
 {
-    ScreenFadeRequest_Add(fadeType, timeIn, timeOut, colour);
+    // Another number fades to covered, as every kind but the two fade-ins does.
+    if (fadeType < FadeIn || fadeType >= Fade_MAX)
+    {
+        VisError_cl::Get().Warning("Fade: fade type %d is not 0 to %d; fading out", fadeType, Fade_MAX - 1);
+        fadeType = FadeOut;
+    }
+    cCutsceneCamera::AddFade(static_cast<eFade>(fadeType), timeIn, timeOut, colour, false);
 }
 
 void cMission::DebugPrint(const char* text, int kind)
@@ -304,8 +312,9 @@ void cMission::RadioMessage_Objective(const char* text)
 
 void cMission::ShowAchievement(const char* textureName, float time)
 {
-    if (cPlayer* driving = MyGameManager::GlobalManager().GetPlayer(0))
-        driving->GetHud()->QueueAchievement(textureName, time);
+    cPlayer* driving = MyGameManager::GlobalManager().GetPlayer(0);
+    if (cPlayerHud* hud = driving ? driving->GetHud() : nullptr)
+        hud->QueueAchievement(textureName, time);
 }
 
 void cMission::AddScore(int playerIndex, int points)
@@ -318,7 +327,10 @@ void cMission::AddScoreValue(float points)
 {
     if (!std::isfinite(points))
         return;
-    ForBothLocalPlayers([&](cPlayer& player) { player.GetHud()->AddScore(points); });
+    ForBothLocalPlayers([&](cPlayer& player) {
+        if (cPlayerHud* hud = player.GetHud())
+            hud->AddScore(points);
+    });
 }
 
 void cMission::Awesome(int textId, int points)
@@ -363,7 +375,8 @@ void cMission::SetGuiDistortion(bool on)
 
 void cMission::AddCameraShake(float strength, float time, int first, int second)
 {
-    mCameraShakeRequest = cCameraShakeRequest{strength, time, first, second, mCameraShakeRequest.mCount + 1};
+    if (cPlayerTPSGameCamera* camera = GetLocalPlayerTPSCamera())
+        camera->AddCameraShake(strength, time, first, second);
 }
 
 void cMission::SetEnableFlir(int playerIndex, int mode, bool allowed)

@@ -65,24 +65,6 @@ const char* ScriptIdOf(const VisBaseEntity_cl* entity)
     return base ? base->GetScriptId().AsChar() : "";
 }
 
-// Until the local players pick their helicopters themselves, the driving player flies the
-// level's first "PlayerEntity" unit.
-void TakePlayerEntity(cPlayer* player)
-{
-    const cUnitRegistry* registry = cUnitRegistry::Instance();
-    cBaseEntity* found[8] = {};
-    const int count = registry ? registry->FindByObjectKey("PlayerEntity", found, 8) : 0;
-    for (int i = 0; i < count && player; ++i)
-        if (auto* unit = dynamic_cast<cAiUnit*>(found[i]))
-        {
-            // Alone, the player both flies and fights: both seats.
-            if (MyGameManager::GlobalManager().GetPlayerMode() != 1 && player->GetRole() == 0)
-                player->SetRole(cPlayer::ROLE_ALL);
-            player->SetControlledUnit(unit);
-            return;
-        }
-}
-
 // A name that is one of a ';'-list, compared exactly.
 bool ListHasName(const char* list, const char* name)
 {
@@ -157,7 +139,8 @@ void cMission::StartLevelScript(const cLevelRecord* level)
         network->SetEndFlag(false);
     if (!level || !sLevelScriptsEnabled)
         return;
-    TakePlayerEntity(GetDrivingPlayer());
+    // The local players take their seats and cameras before the script's Init sees them.
+    MyGameManager::GlobalManager().InitPlayersForLevel();
     const VString path = GetScriptPath(*level, MyGameManager::GlobalManager().GetGameType());
     IVFileStreamManager* files = VisFile_cl::Get().GetManager();
     IVFileInStream* stream = files ? files->Open(path.AsChar()) : nullptr;

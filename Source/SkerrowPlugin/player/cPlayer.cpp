@@ -10,10 +10,12 @@
 #include "entities/cBaseEntity.h"
 #include "entities/cBaseEntityClass.h"
 #include "entities/cDamageInfo.h"
+#include "mission/cMission.h"
 #include "msggen/msGenSetHP.h"
 #include "net/cNetworkManager.h"
 #include "net/cPlatformManager.h"
 #include "player/cPadVibration.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "player/cPlayerFlightInput.h"
 #include "ui/cGuiOverlay.h"
 
@@ -91,8 +93,8 @@ void cPlayer::PostThink()
     if (auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get()); unit && mIdleTime < IDLE_REGENERATION_LIMIT)
         unit->RegenerateHitPoints();
     mRocketMalfunction.Update(dynamic_cast<cAiUnit*>(mControlledUnit.Get()));
-    if (mHud.IsElementShown(cPlayerHud::ELEMENT_ROCKET_MALFUNCTION) != mRocketMalfunction.IsWarningShown())
-        mHud.SetElementShown(cPlayerHud::ELEMENT_ROCKET_MALFUNCTION, mRocketMalfunction.IsWarningShown());
+    if (mHud && mHud->IsElementShown(cPlayerHud::ELEMENT_ROCKET_MALFUNCTION) != mRocketMalfunction.IsWarningShown())
+        mHud->SetElementShown(cPlayerHud::ELEMENT_ROCKET_MALFUNCTION, mRocketMalfunction.IsWarningShown());
     mDetectionCooldown -= STEP;
     mHitCueCooldown -= STEP;
     mKillCueCooldown -= STEP;
@@ -100,6 +102,21 @@ void cPlayer::PostThink()
         cue.Update();
     UpdateToneMapping();
     UpdateDepthOfField();
+
+    auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get());
+    if (!unit)
+        return;
+    mDeadTime = unit->IsAlive() ? 0.0f : mDeadTime + STEP;
+    // This player's cameras step while the mission shows them.
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    cGameCamera* own = mOwnedTPSCamera.get();
+    if (mission && own)
+    {
+        if (mission->mActiveCamera == own)
+            own->StepUpdate();
+        if (mission->mSecondCamera == own)
+            own->StepUpdate();
+    }
 }
 
 void cPlayer::ReadSettings(cSettingsDatabase& settings)

@@ -1,6 +1,7 @@
 #pragma once
 
 class cBulletTPSGameCamera;
+class cGameCamera;
 class cPlayerTPSGameCamera;
 
 #include "audio/cSoundInstance.h"
@@ -43,17 +44,21 @@ public:
     int GetIndex() const { return mIndex; }
     void PreThink();
     void PostThink();
-    void Reset() {}
+    // Leaving the play state: the HUD and both cameras go, the per-level state returns to its
+    // start; the unit is dropped without detaching (the level's units are going).
+    void Reset();
     // The cue intervals, the detection distance and the damage curves from the settings;
     // what is missing keeps its default.
     void ReadSettings(cSettingsDatabase& settings);
     // In local co-op, bit i set: game player i is this record's controller.
     int GetControllerAssignmentFlags() const { return mControllerAssignmentFlags; }
     void SetControllerAssignmentFlags(int flags) { mControllerAssignmentFlags = flags; }
-    // The camera that follows a guided shot; null while the player has none. Not owned.
-    cBulletTPSGameCamera* GetBulletCamera() const { return mBulletCamera; }
+    // The camera that follows a guided shot and the third-person camera; null while the player
+    // has none. The player owns the ones its level start makes; a camera handed in with a
+    // setter is borrowed (not owned) and is used in their place until null is handed in.
+    cBulletTPSGameCamera* GetBulletCamera() const;
     void SetBulletCamera(cBulletTPSGameCamera* camera) { mBulletCamera = camera; }
-    cPlayerTPSGameCamera* GetTPSCamera() const { return mTPSCamera; }
+    cPlayerTPSGameCamera* GetTPSCamera() const;
     void SetTPSCamera(cPlayerTPSGameCamera* camera) { mTPSCamera = camera; }
 
     // The unit the player flies, resolved at every use. A unit taken over gets this player
@@ -88,8 +93,9 @@ public:
     cRefTargetEntity* FindLockTarget(cWeaponAim& aim, float maxDistance) const;
     // The player's target or the lock search's answer.
     bool IsLockTarget(const cRefTargetEntity* entity, cWeaponAim& aim, float maxDistance) const;
-    cPlayerHud* GetHud() { return &mHud; }
-    const cPlayerHud* GetHud() const { return &mHud; }
+    // Null between a reset and the next level start.
+    cPlayerHud* GetHud() { return mHud.get(); }
+    const cPlayerHud* GetHud() const { return mHud.get(); }
 
     // Reactions to what happens to units.
     // The overlay's radio or one of the pilot's cues is playing.
@@ -172,7 +178,7 @@ private:
     float mMouseSensitivityMin = 1.0f;
     float mMouseSensitivityMax = 1.0f;
     float mMouseSensitivityBlend = 0.0f;
-    cPlayerHud mHud;
+    std::unique_ptr<cPlayerHud> mHud;
 
     float mDetectionCooldown = 0.0f;
     float mDetectionInterval = 10.0f;
@@ -361,6 +367,45 @@ private:
     cSoundInstance mBoostSound;
     cSoundInstance mBoostEmptySound;
     cSoundInstance mWeaponSwitchSound;
+
+    // ---- Level start and seating: the cameras and HUD the player owns, the unit it takes
+    // and the seats it holds in it.
+public:
+    static constexpr int VOICE_CUE_CAPACITY = 10;
+    static constexpr int VOICE_CUES_AT_INIT = 9;
+    // The level's initialisation: input map, cameras for the role's seats (the third-person
+    // camera becomes the view), the HUD, and for a player with a role the level's
+    // "PlayerEntity" unit.
+    void Init();
+    // Gives the unit (or none) and, when role is not 0, the role; the same unit again only
+    // repeats its set-up.
+    void SetControlledUnit(const cRefTargetEntity* unit, int role);
+    // Which "PlayerEntity" the player takes when the level has two.
+    int GetPlayerEntityIndex() const { return mPlayerEntityIndex; }
+    void SetPlayerEntityIndex(int index) { mPlayerEntityIndex = index; }
+    // The player's own current view: its third-person camera, or its bullet camera while that
+    // follows a shot.
+    cGameCamera* GetActiveCamera() const { return mActiveCamera; }
+    void SetActiveCamera(cGameCamera* camera) { mActiveCamera = camera; }
+    bool IsGunnerCameraActive() const;
+    int GetVoiceCueCount() const { return mVoiceCueCount; }
+    const cSoundInstance* GetVoiceCue(int index) const
+    {
+        return index >= 0 && index < mVoiceCueCount ? mVoiceCues[index] : nullptr;
+    }
+    float GetDeadTime() const { return mDeadTime; }
+
+private:
+    void TakeLevelPlayerEntity();
+    void AppendVoiceCue(const cSoundInstance* cue);
+
+    std::unique_ptr<cPlayerTPSGameCamera> mOwnedTPSCamera;
+    std::unique_ptr<cBulletTPSGameCamera> mOwnedBulletCamera;
+    cGameCamera* mActiveCamera = nullptr;
+    int mPlayerEntityIndex = -1;
+    const cSoundInstance* mVoiceCues[VOICE_CUE_CAPACITY] = {};
+    int mVoiceCueCount = 0;
+    float mDeadTime = 0.0f;
 
     // ---- Vision modes, post-processing and collectibles. The vision state lives with the
     // driving player: a call on the other local player acts on it.

@@ -1,14 +1,87 @@
 #pragma once
+#include "ai/cCameraSettings.h"
+#include "entities/cEntityHandle.h"
+#include "player/cGameCamera.h"
+
 #include "Vision/VisVector_cl.h"
 
-class VisMatrix4x4_cl;
+#include <vector>
 
-// The third-person camera of a local player, as the entities see it before cameras exist:
-// its position, its shake base values, and the shakes it was asked for.
-class cPlayerTPSGameCamera
+class VisMatrix4x4_cl;
+class cAiUnit;
+class cPlayer;
+
+// The camera a local player flies through: it follows the player's unit, looks around within
+// the unit's camera settings, zooms, keeps off the ground and out of walls, shakes, and blends
+// between the unit's camera settings. Angles are degrees, yaw wrapped into (-180, 180].
+class cPlayerTPSGameCamera : public cGameCamera
 {
 public:
-    const VisVector_cl& GetPosition() const { return mPosition; }
+    static constexpr int SETTING_COUNT = 12;
+    static constexpr int SHAKE_KIND_COUNT = 6;
+    static constexpr int WINCH_ACTION_MODE = 9;
+
+    explicit cPlayerTPSGameCamera(cPlayer* owner = nullptr);
+    ~cPlayerTPSGameCamera() override;
+
+    // ---- The game camera's operations.
+    void Reset() override;
+    void FrameUpdate() override;
+    void StepUpdate() override;
+    void AddLookOffset(float yawDegrees, float pitchDegrees) override;
+    // The effective translation of the last step, relative to the look-at point.
+    VisVector_cl GetPosition() const override { return mEffTranslation[1]; }
+    // Where the last rendered frame placed the camera (or where it was put).
+    VisVector_cl GetRenderPosition() const override { return mPosition; }
+    VisMatrix3x3_cl GetRotationMatrix() const override;
+    VisVector_cl GetDirection() const override { return GetRotationMatrix().GetColumn(0); }
+    VisVector_cl GetVelocity() const override;
+    void AddCameraShake(float amplitude, float duration, int lowMotor, int highMotor) override;
+    void GetShakePreset0(float& first, float& second) const override { ShakePreset(0, first, second); }
+    void GetShakePreset1(float& first, float& second) const override { ShakePreset(1, first, second); }
+    void GetShakePreset2(float& first, float& second) const override { ShakePreset(2, first, second); }
+    void GetShakePreset3(float& first, float& second) const override { ShakePreset(3, first, second); }
+    void GetShakePreset4(float& first, float& second) const override { ShakePreset(4, first, second); }
+    void GetShakePreset5(float& first, float& second) const override { ShakePreset(5, first, second); }
+    void GetShakePreset6(float& first, float& second) const override { ShakePreset(6, first, second); }
+    // The shake offset scaled by the view share of the current shake kind (w = 1).
+    VisVector_cl GetShakeOffset() const override;
+
+    // ---- Its own operations.
+    // Follows the unit (or none): its kind, a copy of its class's camera settings, then Reset.
+    void AttachUnit(cAiUnit* unit);
+    cAiUnit* GetUnit() const;
+    // -1 picks the next setting of the unit's action mode for the owner's role. Applied, the
+    // change is immediate; otherwise the step blends toward it.
+    void SelectCameraSetting(int index, bool apply);
+    void ResetToUnitOrientation();
+    // The eased progress of a setting change; 0 when none runs.
+    float GetModeChangeBlend() const;
+    bool IsLookEnabled() const;
+    // The horizontal view angle, widened for screens wider than 16:9 (the vertical angle of a
+    // 1280 x 720 view is kept), then narrowed for a shared screen.
+    static float WidenFieldOfView(float fovDegrees, int width, int height, bool splitScreen);
+    // The smoothed height above the ground after one sample: half-way below 50, else most of it.
+    static float SmoothGroundClearance(float previous, float sample);
+    int GetSettingCount() const { return mSettingCount; }
+    int GetCurrentSetting() const { return mCurrent; }
+    int GetNextSetting() const { return mNextSetting; }
+    float GetBlend() const { return mBlend; }
+    const cCameraSettings* GetSetting(int index) const;
+    float GetLookYaw() const { return mLookYaw; }
+    float GetLookPitch() const { return mLookPitch; }
+    float GetGroundClearance() const { return mGroundClearance; }
+    float GetViewFov() const { return mViewFov[1]; }
+    float GetPullIn() const { return mPullIn[1]; }
+    float GetPullInSpeed() const { return mPullInSpeed; }
+    int GetShakeCount() const { return static_cast<int>(mShakes.size()); }
+    const VisVector_cl& GetRawShakeOffset() const { return mShakeOffset; }
+    const VisVector_cl& GetEffRotation() const { return mEffRotation[1]; }
+    const VisVector_cl& GetLookAtPoint() const { return mLookAtPoint; }
+    float GetZoomTurnMultiplier() const { return mZoomTurnMultiplier; }
+
+    // ---- What the entities and weapons read and hand in.
+    // Puts the camera somewhere until a frame places it.
     void SetPosition(const VisVector_cl& position) { mPosition = position; }
     float GetShakeBaseStrength() const { return mShakeBaseStrength; }
     float GetShakeSecondValue() const { return mShakeSecondValue; }
@@ -17,7 +90,7 @@ public:
         mShakeBaseStrength = strength;
         mShakeSecondValue = secondValue;
     }
-    // The strongest shake asked for wins until the camera plays it.
+    // A shake of (strength, seconds); the strongest asked for in a step is the one played.
     void AddShake(float strength, float secondValue)
     {
         if (strength > mPendingShake)
@@ -32,8 +105,13 @@ public:
     static constexpr int SHAKE_SECONDARY_FIRE = 1;
     static constexpr int SHAKE_HIT = 2;
     static constexpr int CAMERA_MODE_COUNT = 12;
-    void SetCameraMode(int mode) { mCameraMode = mode; }
-    int GetCameraMode() const { return mCameraMode; }
+    // The setting in use, without blending.
+    void SetCameraMode(int mode)
+    {
+        mCurrent = mNextSetting = mode;
+        mBlend = 0.0f;
+    }
+    int GetCameraMode() const { return mCurrent; }
     void SetShakePreset(int preset, float amount, float seconds)
     {
         if (preset >= 0 && preset < 3)
@@ -44,7 +122,7 @@ public:
     }
     void GetShakePreset(int preset, float& amount, float& seconds) const
     {
-        const bool known = preset >= 0 && preset < 3 && mCameraMode >= 0 && mCameraMode < CAMERA_MODE_COUNT;
+        const bool known = preset >= 0 && preset < 3 && mCurrent >= 0 && mCurrent < CAMERA_MODE_COUNT;
         amount = known ? mShakePresets[preset][0] : 0.0f;
         seconds = known ? mShakePresets[preset][1] : 0.0f;
     }
@@ -55,7 +133,8 @@ public:
     }
     void GetHitShake(float& amount, float& seconds) const { GetShakePreset(SHAKE_HIT, amount, seconds); }
     // The aiming pose: the pivot the camera turns about, the offset from it, the Euler angles
-    // (yaw, pitch, roll in degrees), the height adjustment and the extra angles of the aim.
+    // (yaw, pitch, roll), the height adjustment and the extra angles of the aim. Each step
+    // sets it to the look-at point, the translation and the view rotation.
     void SetAimPose(const VisVector_cl& pivot, const VisVector_cl& offset, const VisVector_cl& eulerAngles,
                     float heightAdjust, const VisVector_cl& aimAngles)
     {
@@ -69,20 +148,98 @@ public:
     // adjustment; orientation: the Euler angles plus the aim angles.
     void GetAimMatrix(VisMatrix4x4_cl& matrix) const;
     const VisVector_cl& GetEulerAngles() const { return mEulerAngles; }
-    // How far the player has zoomed in, 0..1; a zoomed aim wobbles less.
+    // How far the player has zoomed in, 0..1.
     float GetZoom() const { return mZoom; }
     void SetZoom(float zoom) { mZoom = zoom; }
     float GetPendingShake() const { return mPendingShake; }
     float GetPendingShakeSecond() const { return mPendingShakeSecond; }
 
 private:
+    struct cShake
+    {
+        float mAmplitude = 0.0f;
+        float mRemaining = 0.0f;
+    };
+    // A setting with the camera's running state.
+    struct cSetting
+    {
+        cCameraSettings mValues;
+        VisVector_cl mCurTranslation{0.0f, 0.0f, 0.0f};
+        VisVector_cl mCurRotation{0.0f, 0.0f, 0.0f};
+        VisVector_cl mRotationLag{0.0f, 0.0f, 0.0f};
+    };
+
+    void ShakePreset(int preset, float& first, float& second) const;
+    int ShakeKind() const;
+    const cSetting& Current() const { return mSettings[ValidIndex(mCurrent)]; }
+    int ValidIndex(int index) const { return index >= 0 && index < mSettingCount ? index : 0; }
+    bool ChangeUsesWinch() const;
+    // Yaw, pitch and roll of the followed unit as its driver reports them (zeros without one).
+    VisVector_cl UnitAngles(const cAiUnit& unit) const;
+    void ComputeLookAtPoint(float renderFactor);
+    void ComputeEffectiveValues();
+    void ApplyVision(int previousActionMode);
+    void StepLook(const cAiUnit* unit, float step);
+    void StepSprings(const cAiUnit* unit);
+    void StepGroundClearance();
+    void StepShakes(float step);
+    void StepObstacles(const cAiUnit* unit);
+    VisVector_cl DesiredPosition(float pullIn) const;
+    int GetRoleBit() const;
+    cPlayer* InputPlayer() const;
+
+    cEntityHandle mUnit;
+    int mUnitKind = 2;
+    VisVector_cl mLookAtPoint{0.0f, 0.0f, 0.0f};
+    VisVector_cl mTargetOffset[2];
+    VisVector_cl mEffTranslation[2];
+    VisVector_cl mEffRotation[2];
+    VisVector_cl mEffOrientationWeight{0.0f, 0.0f, 0.0f};
+    float mEffFov = 90.0f;
+    float mFovScale = 1.0f;
+    float mViewFov[2] = {90.0f, 90.0f};
+    VisVector_cl mZoomAimCorrection{0.0f, 0.0f, 0.0f};
+    VisVector_cl mViewRotation[2];
+    VisVector_cl mUnitPivot[2];
+    float mLookYaw = 0.0f;
+    float mLookPitch = 0.0f;
+    float mZoomTurnMultiplier = 1.0f;
+    int mLastNetFrame = 0;
+    float mGroundClearance = 200.0f;
+    cSetting mSettings[SETTING_COUNT];
+    int mSettingCount = 0;
+    int mCurrent = 0;
+    int mNextSetting = 0;
+    float mBlend = 0.0f;
+    float mChangeSpeed = 0.1f;
+    float mChangePower = 1.0f;
+    float mChangeSpeedWinch = 0.1f;
+    float mChangePowerWinch = 1.0f;
+    float mZoom = 0.0f;
+    float mObjectiveMarkerMinDistance = 0.0f;
+    float mUnitMarkerFadeDistance = 1000.0f;
+    float mUnitMarkerMaxDistance = 5000.0f;
+    float mUnitMarkerMinSize = 0.0f;
+    float mUnitMarkerMaxAlpha[3] = {1.0f, 1.0f, 1.0f};
+    float mUnitMarkerCoverAlpha[3] = {0.5f, 0.5f, 0.5f};
+    std::vector<cShake> mShakes;
+    float mInputYaw = 0.0f;
+    float mInputPitch = 0.0f;
+    float mPullIn[2] = {0.0f, 0.0f};
+    float mPullInSpeed = 0.0f;
+    float mCollisionRadius = 100.0f;
+    float mCollisionAcc = 1.0f;
+    float mCollisionMaxSpeed = 10.0f;
+    float mCollisionMaxDistance = 1000.0f;
+    float mBulletTimeLength = 1.0f;
+    float mBulletTimeSpeed = 0.1f;
+    float mBulletTimeElapsed = 0.0f;
+
     VisVector_cl mPosition{0.0f, 0.0f, 0.0f};
     float mShakeBaseStrength = 1.0f;
     float mShakeSecondValue = 1.0f;
     float mPendingShake = 0.0f;
     float mPendingShakeSecond = 0.0f;
-    int mCameraMode = 0;
-    float mZoom = 0.0f;
     VisVector_cl mPivot{0.0f, 0.0f, 0.0f};
     VisVector_cl mOffset{0.0f, 0.0f, 0.0f};
     VisVector_cl mEulerAngles{0.0f, 0.0f, 0.0f};

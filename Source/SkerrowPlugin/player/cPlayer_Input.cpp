@@ -13,6 +13,7 @@
 #include "core/cSettingsGroup.h"
 #include "mission/cMission.h"
 #include "player/cBulletTPSGameCamera.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/VInputDeviceManagerPC.h"
@@ -152,7 +153,7 @@ float DeadZone(float value) { return std::fabs(value) < cPlayer::INPUT_ACTIVE ? 
 
 cPlayer::tTurboChargeQuery cPlayer::sTurboChargeQuery = nullptr;
 
-cPlayer::cPlayer() = default;
+cPlayer::cPlayer() : mHud(std::make_unique<cPlayerHud>()) {}
 cPlayer::~cPlayer() = default;
 cPlayer::cPlayer(cPlayer&&) noexcept = default;
 cPlayer& cPlayer::operator=(cPlayer&&) noexcept = default;

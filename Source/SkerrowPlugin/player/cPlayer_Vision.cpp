@@ -176,7 +176,8 @@ void cPlayer::ApplyVisionMode(int mode)
                             last);
     }
     mVisionMode = mode;
-    mHud.SetScreenDistortion(mode == 3 || mode == 4);
+    if (mHud)
+        mHud->SetScreenDistortion(mode == 3 || mode == 4);
 }
 
 void cPlayer::ClearVisionMode(int mode)
@@ -281,7 +282,8 @@ void cPlayer::ResetVision()
     mCustomTone[0] = mCustomTone[1] = 1.0f;
     mCustomTone[2] = 0.0f;
     mCustomColour[0] = mCustomColour[1] = mCustomColour[2] = 255.0f;
-    mHud.SetScreenDistortion(false);
+    if (mHud)
+        mHud->SetScreenDistortion(false);
 }
 
 cCollectibleManager& cPlayer::GetCollectibleManager()

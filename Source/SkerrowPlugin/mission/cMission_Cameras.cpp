@@ -1,0 +1,49 @@
+#include "mission/cMission.h"
+
+#include "MyGameManager.h"
+#include "cGameState.h"
+#include "player/cGameCamera.h"
+#include "player/cScreenFade.h"
+
+#include <cstdio>
+
+namespace
+{
+char gLastFrameCamera[64] = "";
+
+// Local co-op and local versus show two views side by side.
+bool IsSplitScreenShown()
+{
+    const int mode = MyGameManager::GlobalManager().GetGameMode();
+    return mode == 1 || mode == 2;
+}
+}
+
+void cMission::FrameUpdateCameras()
+{
+    UpdateScreenFadeMask();
+    if (mActiveCamera)
+    {
+        mActiveCamera->FrameUpdate();
+        if (cGameState::IsPlayState())
+            std::snprintf(gLastFrameCamera, sizeof(gLastFrameCamera), "%s", mActiveCamera->GetName().AsChar());
+    }
+    if (mSecondCamera && IsSplitScreenShown())
+        mSecondCamera->FrameUpdate();
+}
+
+const char* cMission::GetLastFrameCameraName() { return gLastFrameCamera; }
+
+void cMission::ForgetCamera(const cGameCamera* camera)
+{
+    if (!camera)
+        return;
+    if (mActiveCamera == camera)
+        mActiveCamera = nullptr;
+    if (mSecondCamera == camera)
+        mSecondCamera = nullptr;
+    if (mFreeCamera == camera)
+        mFreeCamera = nullptr;
+    if (mPreviousCamera == camera)
+        mPreviousCamera = nullptr;
+}

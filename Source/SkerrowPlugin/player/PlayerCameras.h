@@ -1,0 +1,12 @@
+#pragma once
+
+class cBulletTPSGameCamera;
+class cPlayerTPSGameCamera;
+
+// The driver camera: player 1's third-person camera when player 1 flies, else player 2's.
+// The gunner camera: player 1's bullet camera when player 1 mans the guns, else player 2's.
+// Either may be null.
+cPlayerTPSGameCamera* GetLocalPlayerTPSCamera();
+cBulletTPSGameCamera* GetLocalPlayerBulletCamera();
+// The driver camera's zoom, 0..1; 0 without one.
+float GetActivePlayerCameraZoom();

@@ -1,0 +1,208 @@
+#include "player/cPlayer.h"
+
+#include "MyGameManager.h"
+#include "ai/cAiUnit.h"
+#include "ai/cUnitRegistry.h"
+#include "entities/cBaseEntity.h"
+#include "mission/cMission.h"
+#include "net/cNetworkManager.h"
+#include "player/cBulletTPSGameCamera.h"
+#include "player/PlayerCameras.h"
+#include "player/cPlayerTPSGameCamera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace
+{
+constexpr const char* PLAYER_ENTITY_KEY = "PlayerEntity";
+constexpr const char* SECOND_PLAYER_ENTITY_ID = "PlayerEntity2";
+constexpr int PLAYER_ENTITY_SEARCH = 8;
+constexpr int NETWORK_MODE = 3;
+
+bool IsNetworkArrangement() { return MyGameManager::GlobalManager().GetArrangementMode() == NETWORK_MODE; }
+
+bool IsNetworkClient()
+{
+    const cNetworkManager* network = cNetworkManager::Instance();
+    return network && !network->IsHost();
+}
+
+// The weapon set a peer's player uses is its seat in the unit.
+constexpr int HOST_SEAT = 1;
+constexpr int JOINER_SEAT = 0;
+constexpr int32_t HOST_PEER = 0;
+constexpr int32_t JOINER_PEER = 1;
+
+void SeatPeer(cBaseEntity* entity, int seat, int32_t peer)
+{
+    if (auto* unit = dynamic_cast<cAiUnit*>(entity))
+        unit->SetSeatPeer(seat, peer);
+}
+
+void Activate(cBaseEntity& entity)
+{
+    if (!entity.IsActive())
+        entity.SetActive(true);
+}
+}
+
+cPlayerTPSGameCamera* cPlayer::GetTPSCamera() const { return mTPSCamera ? mTPSCamera : mOwnedTPSCamera.get(); }
+
+cBulletTPSGameCamera* cPlayer::GetBulletCamera() const
+{
+    return mBulletCamera ? mBulletCamera : mOwnedBulletCamera.get();
+}
+
+bool cPlayer::IsGunnerCameraActive() const
+{
+    return mActiveCamera && static_cast<const void*>(mActiveCamera) == static_cast<const void*>(GetBulletCamera());
+}
+
+void cPlayer::AppendVoiceCue(const cSoundInstance* cue)
+{
+    if (cue && mVoiceCueCount < VOICE_CUE_CAPACITY)
+        mVoiceCues[mVoiceCueCount++] = cue;
+}
+
+void cPlayer::Init()
+{
+    mDeadTime = 0.0f;
+    mStatistics.Clear();
+    InitInput();
+
+    if (mRole & ROLE_DRIVER)
+    {
+        if (!mOwnedTPSCamera)
+            mOwnedTPSCamera = std::make_unique<cPlayerTPSGameCamera>(this);
+        // The first local player's view is the main one, the other's the split screen's second.
+        if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        {
+            if (!mission->mActiveCamera || mission->mActiveCamera == mOwnedTPSCamera.get() || mIndex == 0)
+                mission->mActiveCamera = mOwnedTPSCamera.get();
+            else
+                mission->mSecondCamera = mOwnedTPSCamera.get();
+        }
+    }
+    if ((mRole & ROLE_GUNNER) && !mOwnedBulletCamera)
+        mOwnedBulletCamera = std::make_unique<cBulletTPSGameCamera>();
+    mActiveCamera = (mRole & ROLE_DRIVER) ? mOwnedTPSCamera.get() : nullptr;
+
+    if (!mHud)
+        mHud = std::make_unique<cPlayerHud>();
+
+    if (!GetControlledUnit() && mRole != 0)
+        TakeLevelPlayerEntity();
+    // A camera made for a unit the player already had follows it too.
+    auto* unit = dynamic_cast<cAiUnit*>(GetControlledUnit());
+    if (unit && mOwnedTPSCamera && mOwnedTPSCamera->GetUnit() != unit)
+        mOwnedTPSCamera->AttachUnit(unit);
+
+    // A second level start without a reset in between starts the list afresh.
+    std::fill(std::begin(mVoiceCues), std::end(mVoiceCues), nullptr);
+    mVoiceCueCount = 0;
+    for (const cSoundInstance& cue : mCues)
+        AppendVoiceCue(&cue);
+    mBoostCueArmed = true;
+    std::fill(std::begin(mRecentKills), std::end(mRecentKills), cRecentKill{});
+    ResetVision();
+    ApplyVisionMode(0);
+}
+
+void cPlayer::TakeLevelPlayerEntity()
+{
+    const cUnitRegistry* registry = cUnitRegistry::Instance();
+    cBaseEntity* found[PLAYER_ENTITY_SEARCH] = {};
+    const int count = registry ? registry->FindByObjectKey(PLAYER_ENTITY_KEY, found, PLAYER_ENTITY_SEARCH) : 0;
+    if (count <= 0)
+        return;
+    const bool network = IsNetworkArrangement();
+    cBaseEntity* taken = found[0];
+    const bool pair = count == 2 && (std::strcmp(found[0]->GetScriptId().AsChar(), SECOND_PLAYER_ENTITY_ID) == 0 ||
+                                     std::strcmp(found[1]->GetScriptId().AsChar(), SECOND_PLAYER_ENTITY_ID) == 0);
+    if (pair)
+    {
+        if (network)
+        {
+            for (int i = 0; i < count; ++i)
+                Activate(*found[i]);
+            taken = found[IsNetworkClient() ? 1 : 0];
+            // Each peer flies its own: the host with set 1, the joiner with set 0.
+            SeatPeer(found[0], HOST_SEAT, HOST_PEER);
+            SeatPeer(found[1], JOINER_SEAT, JOINER_PEER);
+        }
+        else
+            taken = found[mPlayerEntityIndex == 1 ? 1 : 0];
+    }
+    else if (count == 1 && network)
+    {
+        // One shared helicopter: the host flies it, the client mans its guns. Every peer
+        // knows who sits where, so a remote gunner's shots are taken from its peer.
+        SetRole(IsNetworkClient() ? ROLE_GUNNER : ROLE_DRIVER);
+        SeatPeer(taken, HOST_SEAT, HOST_PEER);
+        SeatPeer(taken, JOINER_SEAT, JOINER_PEER);
+    }
+    if (auto* unit = dynamic_cast<cAiUnit*>(taken))
+    {
+        Activate(*unit);
+        SetControlledUnit(unit, mRole);
+    }
+}
+
+void cPlayer::SetControlledUnit(const cRefTargetEntity* unit, int role)
+{
+    const bool sameUnit = mControlledUnit.RefersTo(unit);
+    const int previousRole = mRole;
+    if (role != 0)
+        SetRole(role);
+    if (!sameUnit || mRole != previousRole)
+        SetControlledUnit(unit);
+    auto* next = dynamic_cast<cAiUnit*>(mControlledUnit.Get());
+    if (!next)
+        return;
+    Activate(*next);
+    if (mOwnedTPSCamera)
+        mOwnedTPSCamera->AttachUnit(next);
+}
+
+void cPlayer::Reset()
+{
+    mHud.reset();
+    std::fill(std::begin(mVoiceCues), std::end(mVoiceCues), nullptr);
+    mVoiceCueCount = 0;
+    mDetectionCooldown = mHitCueCooldown = mKillCueCooldown = 0.0f;
+    mCameraChangeAllowed = 1;
+    mBoostCueArmed = true;
+    // The level's units are going: the link is dropped, not undone.
+    mControlledUnit.Set(nullptr);
+    mActiveCamera = nullptr;
+    mOwnedTPSCamera.reset();
+    mOwnedBulletCamera.reset();
+    mDeadTime = 0.0f;
+    ResetVision();
+}
+
+cPlayerTPSGameCamera* GetLocalPlayerTPSCamera()
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const cPlayer* first = game.GetPlayer(0);
+    const cPlayer* player = first && (first->GetRole() & cPlayer::ROLE_DRIVER) ? first : game.GetPlayer(1);
+    return player ? player->GetTPSCamera() : nullptr;
+}
+
+cBulletTPSGameCamera* GetLocalPlayerBulletCamera()
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const cPlayer* first = game.GetPlayer(0);
+    const cPlayer* player = first && (first->GetRole() & cPlayer::ROLE_GUNNER) ? first : game.GetPlayer(1);
+    return player ? player->GetBulletCamera() : nullptr;
+}
+
+float GetActivePlayerCameraZoom()
+{
+    const cPlayerTPSGameCamera* camera = GetLocalPlayerTPSCamera();
+    const float zoom = camera ? camera->GetZoom() : 0.0f;
+    return std::isfinite(zoom) ? std::clamp(zoom, 0.0f, 1.0f) : 0.0f;
+}

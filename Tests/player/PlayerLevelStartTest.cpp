@@ -1,0 +1,190 @@
+#include "ai/OutpostAiFixture.h"
+
+#include "MyGameManager.h"
+#include "ai/cAiUnit.h"
+#include "mission/cMission.h"
+#include "net/cNetworkManager.h"
+#include "net/cNetworkPlayerManager.h"
+#include "player/cBulletTPSGameCamera.h"
+#include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+// The outpost in play with its one "PlayerEntity" gunship, the players as the level start
+// arranges them.
+class PlayerLevelStart : public OutpostAiFixture
+{
+protected:
+    void SetUp() override
+    {
+        OutpostAiFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        EnterPlay();
+        if (HasFatalFailure())
+            return;
+        mGunship = Unit("player_heli");
+        ASSERT_NE(mGunship, nullptr);
+    }
+
+    void TearDown() override
+    {
+        MyGameManager& game = MyGameManager::GlobalManager();
+        for (int i = 0; i < MyGameManager::PLAYER_COUNT; ++i)
+            game.GetPlayer(i)->SetControlledUnit(nullptr);
+        game.SetGameMode(0);
+        game.SetCoopDriverChoice(true);
+        if (cNetworkManager* network = cNetworkManager::Instance())
+        {
+            network->ClearQueues();
+            network->GetPlayerManager()->SetHostPlayer(true);
+        }
+        OutpostAiFixture::TearDown();
+    }
+
+    static MyGameManager& Game() { return MyGameManager::GlobalManager(); }
+    static cPlayer& First() { return *Game().GetPlayer(0); }
+    static cPlayer& Second() { return *Game().GetPlayer(1); }
+    static cMission& Mission() { return *Game().GetMission(); }
+    static bool IsListed(const cGameCamera* camera)
+    {
+        const auto& cameras = Game().GetCameras();
+        return std::find(cameras.begin(), cameras.end(), camera) != cameras.end();
+    }
+
+    // Both players back to a level's start: no unit, no cameras, no HUD.
+    static void ResetPlayers()
+    {
+        for (int i = 0; i < MyGameManager::PLAYER_COUNT; ++i)
+        {
+            Game().GetPlayer(i)->SetControlledUnit(nullptr);
+            Game().GetPlayer(i)->Reset();
+        }
+    }
+
+    // Two peers in play; this one the host (peer 0) or the joiner (peer 1).
+    static void PlayAsPeer(uint32_t localPeer)
+    {
+        cNetworkPlayerManager& players = *cNetworkManager::Instance()->GetPlayerManager();
+        players.SetHostPlayer(true);
+        ASSERT_NE(players.AddPlayer(1), nullptr);
+        players.SetLocalPlayer(localPeer);
+        ASSERT_EQ(cNetworkManager::Instance()->IsHost(), localPeer == 0);
+    }
+
+    cAiUnit* mGunship = nullptr;
+};
+
+TEST_F(PlayerLevelStart, EachGameModeSeatsThePlayersAndTheDriverFirst)
+{
+    struct cCase
+    {
+        const char* name;
+        int gameMode;
+        int networkPeer;      // -1: no network session
+        bool firstDrives;     // co-op only
+        int role[2];
+        int weaponSet[2];
+        int initFirst;
+        bool hasUnit[2];
+        int cameraRole[2];    // the role the player held when its cameras were made
+    };
+    const cCase cases[] = {
+        {"single", 0, -1, true, {cPlayer::ROLE_ALL, 0}, {0, 0}, 0, {true, false}, {cPlayer::ROLE_ALL, 0}},
+        {"co-op, player 1 drives", 1, -1, true, {cPlayer::ROLE_DRIVER, cPlayer::ROLE_GUNNER}, {1, 0}, 0, {true, true},
+         {cPlayer::ROLE_DRIVER, cPlayer::ROLE_GUNNER}},
+        {"co-op, player 2 drives", 1, -1, false, {cPlayer::ROLE_GUNNER, cPlayer::ROLE_DRIVER}, {0, 1}, 1, {true, true},
+         {cPlayer::ROLE_GUNNER, cPlayer::ROLE_DRIVER}},
+        {"versus", 2, -1, true, {cPlayer::ROLE_ALL, cPlayer::ROLE_ALL}, {0, 0}, 0, {true, true},
+         {cPlayer::ROLE_ALL, cPlayer::ROLE_ALL}},
+        // One shared gunship: the host flies it with set 1, the joiner mans its guns with set 0;
+        // both watch it through the cameras their whole seat gave them.
+        {"network host", 0, 0, true, {cPlayer::ROLE_DRIVER, 0}, {1, 0}, 0, {true, false}, {cPlayer::ROLE_ALL, 0}},
+        {"network joiner", 0, 1, true, {cPlayer::ROLE_GUNNER, 0}, {0, 0}, 0, {true, false}, {cPlayer::ROLE_ALL, 0}},
+    };
+    for (const cCase& c : cases)
+    {
+        ResetPlayers();
+        Game().SetGameMode(c.gameMode);
+        Game().SetCoopDriverChoice(c.firstDrives);
+        if (c.networkPeer >= 0)
+            PlayAsPeer(static_cast<uint32_t>(c.networkPeer));
+        Game().InitPlayersForLevel();
+        EXPECT_EQ(Game().GetPlayerInitOrder(0), c.initFirst) << c.name;
+        for (int i = 0; i < 2; ++i)
+        {
+            cPlayer& player = *Game().GetPlayer(i);
+            EXPECT_EQ(player.GetRole(), c.role[i]) << c.name << " player " << i + 1;
+            EXPECT_EQ(player.GetWeaponSet(), c.weaponSet[i]) << c.name << " player " << i + 1;
+            EXPECT_EQ(player.GetControlledUnit() == mGunship, c.hasUnit[i]) << c.name << " player " << i + 1;
+            const bool driver = (c.cameraRole[i] & cPlayer::ROLE_DRIVER) != 0;
+            const bool gunner = (c.cameraRole[i] & cPlayer::ROLE_GUNNER) != 0;
+            EXPECT_EQ(player.GetTPSCamera() != nullptr, driver) << c.name << " player " << i + 1;
+            EXPECT_EQ(player.GetBulletCamera() != nullptr, gunner) << c.name << " player " << i + 1;
+            EXPECT_EQ(player.GetActiveCamera(), static_cast<cGameCamera*>(player.GetTPSCamera())) << c.name;
+            EXPECT_NE(player.GetHud(), nullptr) << c.name;
+        }
+        // The mission shows the first local player's flying view.
+        cPlayer& driver = (c.cameraRole[0] & cPlayer::ROLE_DRIVER) ? First() : Second();
+        if (driver.GetTPSCamera())
+        {
+            EXPECT_TRUE(Mission().mActiveCamera == driver.GetTPSCamera() ||
+                        Mission().mSecondCamera == driver.GetTPSCamera())
+                << c.name;
+            EXPECT_STREQ(driver.GetTPSCamera()->GetName().AsChar(), "PlayerTPSCamera");
+            EXPECT_EQ(driver.GetTPSCamera()->GetUnit(), mGunship) << c.name;
+        }
+        if (c.networkPeer >= 0)
+        {
+            EXPECT_EQ(mGunship->GetSeatPeer(1), 0) << c.name << ": the host's seat";
+            EXPECT_EQ(mGunship->GetSeatPeer(0), 1) << c.name << ": the joiner's seat";
+            cNetworkManager::Instance()->GetPlayerManager()->SetHostPlayer(true);
+            cNetworkManager::Instance()->GetPlayerManager()->SetLocalPlayer(0);
+        }
+    }
+}
+
+TEST_F(PlayerLevelStart, ResetReleasesWhatTheLevelStartMadeAndASecondStartMakesNoMore)
+{
+    ResetPlayers();
+    Game().SetGameMode(0);
+    Game().InitPlayersForLevel();
+    cPlayerTPSGameCamera* camera = First().GetTPSCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(IsListed(camera));
+    EXPECT_EQ(Mission().mActiveCamera, camera);
+    const int cues = First().GetVoiceCueCount();
+    EXPECT_GT(cues, 0);
+
+    // A second start without a reset keeps the cameras and starts the cue list afresh.
+    Game().InitPlayersForLevel();
+    EXPECT_EQ(First().GetTPSCamera(), camera);
+    EXPECT_EQ(First().GetVoiceCueCount(), cues);
+    EXPECT_LE(First().GetVoiceCueCount(), cPlayer::VOICE_CUE_CAPACITY);
+
+    First().Reset();
+    EXPECT_EQ(First().GetTPSCamera(), nullptr);
+    EXPECT_EQ(First().GetBulletCamera(), nullptr);
+    EXPECT_EQ(First().GetHud(), nullptr);
+    EXPECT_EQ(First().GetActiveCamera(), nullptr);
+    EXPECT_EQ(First().GetControlledUnit(), nullptr);
+    EXPECT_EQ(First().GetVoiceCueCount(), 0);
+    EXPECT_EQ(Mission().mActiveCamera, nullptr) << "the mission forgets the camera that went";
+    EXPECT_TRUE(Game().GetCameras().empty());
+
+    // Back to its constructed state by assignment, a player with cameras gives them up.
+    Game().InitPlayersForLevel();
+    ASSERT_NE(First().GetTPSCamera(), nullptr);
+    First().SetControlledUnit(nullptr);
+    First() = cPlayer();
+    First().SetIndex(0);
+    EXPECT_TRUE(Game().GetCameras().empty());
+    EXPECT_EQ(Mission().mActiveCamera, nullptr);
+    EXPECT_NE(First().GetHud(), nullptr) << "a new player has its HUD";
+}
+}

@@ -1,0 +1,295 @@
+#include "ai/UnitLifeFixture.h"
+
+#include "MyGameManager.h"
+#include "ai/cHeliAI.h"
+#include "core/cProfile.h"
+#include "mission/cMission.h"
+#include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
+
+#include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/Vision.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+// A helicopter class with four camera settings: a chase view, a rail view that shakes the
+// picture not the camera, a winch view, and a view the driver alone may not take.
+constexpr const char* SETTINGS = R"(
+Heli.EntityClass = Unit_Helicopter
+Heli.mTurnSpeedMax = 50
+Heli.Camera_1_Translation = -900/0/300
+Heli.Camera_1_Target = 0/0/100
+Heli.Camera_1_TurnSpeedHorizontal = 100
+Heli.Camera_2_Translation = -500/0/100
+Heli.Camera_2_CameraShake = RailMode
+Heli.Camera_3_Translation = -300/0/-200
+Heli.Camera_3_ActionMode = 9
+Heli.Camera_4_Translation = -100/0/0
+Heli.Camera_4_PlayerRoleMask = 4
+Player.Camera.ChangeSpeed = 0.1
+Player.Camera.ChangeSpeedWinch = 0.25
+PlayerHack.ZoomModeTurnMultiplier = 0.5
+Player.Control.Sensitivity = 100
+)";
+
+class PlayerTPSCamera : public UnitLifeFixture
+{
+protected:
+    PlayerTPSCamera() : UnitLifeFixture(SETTINGS) {}
+
+    void SetUp() override
+    {
+        UnitLifeFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!GetProfile())
+            mProfile = std::make_unique<cProfile>(nullptr, nullptr);
+        GetProfile()->SetDefaults();
+        VInputDeviceManagerPC::Get().Reset();
+        cUnitDesc desc;
+        desc.className = "cHeliAI";
+        desc.team = "Player";
+        desc.settingsKey = "Heli";
+        desc.position = VisVector_cl(0.0f, 0.0f, 500.0f);
+        mHeli = dynamic_cast<cHeliAI*>(Live(desc));
+        ASSERT_NE(mHeli, nullptr);
+        Player().SetRole(cPlayer::ROLE_ALL);
+        Player().SetControlledUnit(mHeli);
+        mCamera = std::make_unique<cPlayerTPSGameCamera>(&Player());
+        mCamera->AttachUnit(mHeli);
+        ASSERT_EQ(mCamera->GetSettingCount(), 4);
+    }
+
+    void TearDown() override
+    {
+        mCamera.reset();
+        VInputDeviceManagerPC::Get().Reset();
+        Player().SetControlledUnit(nullptr);
+        mProfile.reset();
+        UnitLifeFixture::TearDown();
+    }
+
+    static cPlayer& Player() { return *MyGameManager::GlobalManager().GetPlayer(0); }
+
+    // The turn stick held to the left until the player's turn input is full.
+    static void HoldTurnLeft()
+    {
+        Player().InitInputMap(cPlayer::DEVICE_KEYBOARD, 0, 0);
+        Player().SetInputBlocked(false);
+        ASSERT_TRUE(VInputDeviceManagerPC::Get().GetKeyboard().SetKeyDown(CT_KB_LEFT, true));
+        for (int i = 0; i < 20 && Player().GetMouseTurnV() < 1.0f; ++i)
+            Player().StepInput();
+        ASSERT_FLOAT_EQ(Player().GetMouseTurnV(), 1.0f);
+    }
+
+    // The first step after a long pause lines the look up with the unit again.
+    void Settle() { mCamera->StepUpdate(); }
+
+    static float Wrap(float degrees) { return std::remainder(degrees, 360.0f); }
+
+    std::unique_ptr<cProfile> mProfile;
+    cHeliAI* mHeli = nullptr;
+    std::unique_ptr<cPlayerTPSGameCamera> mCamera;
+};
+
+TEST_F(PlayerTPSCamera, ASettingChangeBlendsOverTenStepsAlongTheCosineEase)
+{
+    EXPECT_EQ(mCamera->GetCurrentSetting(), 0);
+    mCamera->SelectCameraSetting(1, false);
+    EXPECT_EQ(mCamera->GetCurrentSetting(), 0) << "not applied: it blends";
+    EXPECT_FLOAT_EQ(mCamera->GetModeChangeBlend(), 0.0f);
+    for (int step = 1; step <= 9; ++step)
+    {
+        mCamera->StepUpdate();
+        EXPECT_EQ(mCamera->GetCurrentSetting(), 0) << step;
+        const float progress = mCamera->GetBlend();
+        EXPECT_NEAR(mCamera->GetModeChangeBlend(), (1.0f - std::cos(3.14159265f * progress)) / 2.0f, 1e-5f) << step;
+        if (step == 5)
+        {
+            EXPECT_NEAR(mCamera->GetModeChangeBlend(), 0.5f, 1e-5f);
+        }
+    }
+    mCamera->StepUpdate();
+    EXPECT_EQ(mCamera->GetCurrentSetting(), 1) << "ten additions of 0.1 pass 1";
+    EXPECT_EQ(mCamera->GetNextSetting(), 1);
+    EXPECT_FLOAT_EQ(mCamera->GetBlend(), 0.0f);
+
+    // Into the winch view the winch speed runs: four quarters reach 1, the fifth passes it.
+    mCamera->SelectCameraSetting(2, false);
+    for (int step = 0; step < 4; ++step)
+        mCamera->StepUpdate();
+    EXPECT_EQ(mCamera->GetCurrentSetting(), 1);
+    mCamera->StepUpdate();
+    EXPECT_EQ(mCamera->GetCurrentSetting(), 2);
+
+    // Out of range is ignored; -1 picks the next setting of the unit's mode the role may take.
+    mCamera->SelectCameraSetting(4, true);
+    EXPECT_EQ(mCamera->GetNextSetting(), 2);
+    mCamera->SelectCameraSetting(-1, true);
+    EXPECT_EQ(mCamera->GetCurrentSetting(), 0) << "setting 3 is the winch's, setting 4 a gunner's";
+}
+
+TEST_F(PlayerTPSCamera, TheLookTurnsNoFasterThanMostOfTheHelicoptersTurnAndSlowsWhenZoomed)
+{
+    HoldTurnLeft();
+    Settle();
+    struct cCase
+    {
+        float zoom;
+        float degreesPerStep;
+    };
+    // 100 degrees a second asked, 95 % of the class's 50 allowed: 47.5; fully zoomed the
+    // turn factor is the zoom multiplier 0.5.
+    const cCase cases[] = {{0.0f, 0.05f * 47.5f}, {1.0f, 0.05f * 47.5f * 0.5f}, {0.75f, 0.05f * 47.5f * 0.5f}};
+    for (const cCase& c : cases)
+    {
+        mCamera->SetZoom(c.zoom);
+        const float before = mCamera->GetLookYaw();
+        mCamera->StepUpdate();
+        EXPECT_NEAR(Wrap(mCamera->GetLookYaw() - before), c.degreesPerStep, 1e-3f) << "zoom " << c.zoom;
+    }
+}
+
+TEST_F(PlayerTPSCamera, TheFieldOfViewWidensOnScreensWiderThanSixteenByNine)
+{
+    struct cCase
+    {
+        int width;
+        int height;
+        bool split;
+        float expected;
+    };
+    const cCase cases[] = {
+        {2560, 1080, false, 75.2f}, {1280, 1024, false, 60.0f}, {1920, 1080, false, 60.0f},
+        {1280, 720, true, 36.0f},   {0, 720, false, 60.0f},
+    };
+    for (const cCase& c : cases)
+        EXPECT_NEAR(cPlayerTPSGameCamera::WidenFieldOfView(60.0f, c.width, c.height, c.split), c.expected, 0.05f)
+            << c.width << " x " << c.height;
+}
+
+TEST_F(PlayerTPSCamera, GroundClearanceFollowsCloseSamplesHalfWayAndFarOnesMostOfTheWay)
+{
+    struct cCase
+    {
+        float previous;
+        float sample;
+        float expected;
+    };
+    const cCase cases[] = {{200.0f, 30.0f, 115.0f}, {200.0f, 100.0f, 112.5f}, {0.0f, 49.0f, 24.5f}, {0.0f, 50.0f, 43.75f}};
+    for (const cCase& c : cases)
+        EXPECT_FLOAT_EQ(cPlayerTPSGameCamera::SmoothGroundClearance(c.previous, c.sample), c.expected) << c.sample;
+    EXPECT_FLOAT_EQ(mCamera->GetGroundClearance(), 200.0f) << "a reset starts high";
+}
+
+TEST_F(PlayerTPSCamera, AShakeFadesOverItsTwentyStepsAndTheRailViewLeavesTheCameraStill)
+{
+    for (const auto& bad : {std::pair{0.0f, 1.0f}, std::pair{1.0f, 0.0f}, std::pair{-1.0f, 1.0f}, std::pair{NAN, 1.0f}})
+        mCamera->AddCameraShake(bad.first, bad.second, 0, 0);
+    EXPECT_EQ(mCamera->GetShakeCount(), 0);
+
+    mCamera->AddCameraShake(2.0f, 1.0f, 0, 0);
+    float amplitude = 2.0f;
+    float remaining = 1.0f;
+    bool moved = false;
+    for (int step = 1; step < 20; ++step)
+    {
+        mCamera->StepUpdate();
+        ASSERT_EQ(mCamera->GetShakeCount(), 1) << step;
+        const VisVector_cl& offset = mCamera->GetRawShakeOffset();
+        for (const float axis : {offset.x, offset.y, offset.z})
+            EXPECT_LE(std::fabs(axis), amplitude + 1e-4f) << step;
+        moved = moved || offset.x != 0.0f;
+        remaining -= 0.05f;
+        amplitude -= amplitude * 0.05f / remaining;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_LT(amplitude, 0.11f) << "down to a twentieth by the last step";
+    mCamera->StepUpdate();
+    EXPECT_EQ(mCamera->GetShakeCount(), 0) << "gone after 20 steps";
+    EXPECT_FLOAT_EQ(mCamera->GetRawShakeOffset().x, 0.0f);
+
+    // The normal view moves the camera by the whole shake; the rail view hands it all on.
+    mCamera->AddCameraShake(2.0f, 1.0f, 0, 0);
+    mCamera->StepUpdate();
+    EXPECT_NE(mCamera->GetPosition().x, -900.0f);
+    EXPECT_FLOAT_EQ(mCamera->GetShakeOffset().x, 0.0f) << "nothing left for others to apply";
+
+    mCamera->SelectCameraSetting(1, true);
+    mCamera->StepUpdate();
+    mCamera->AddCameraShake(2.0f, 1.0f, 0, 0);
+    mCamera->StepUpdate();
+    EXPECT_FLOAT_EQ(mCamera->GetPosition().x, -500.0f);
+    EXPECT_FLOAT_EQ(mCamera->GetPosition().z, 100.0f);
+    EXPECT_FLOAT_EQ(mCamera->GetShakeOffset().x, mCamera->GetRawShakeOffset().x);
+    EXPECT_NE(mCamera->GetRawShakeOffset().GetLength(), 0.0f);
+}
+
+TEST_F(PlayerTPSCamera, ShakePresetsComeFromTheCurrentViewsShakeKind)
+{
+    struct cCase
+    {
+        int setting;
+        int preset;
+        float first;
+        float second;
+    };
+    const cCase cases[] = {{0, 0, 0.0f, 0.0f}, {0, 1, 1.5f, 0.6f}, {0, 6, 1.3f, 0.6f},
+                           {1, 0, 0.1f, 0.05f}, {1, 5, 1.5f, 0.15f}};
+    for (const cCase& c : cases)
+    {
+        mCamera->SelectCameraSetting(c.setting, true);
+        float first = -1.0f;
+        float second = -1.0f;
+        cGameCamera& base = *mCamera;
+        switch (c.preset)
+        {
+        case 0: base.GetShakePreset0(first, second); break;
+        case 1: base.GetShakePreset1(first, second); break;
+        case 5: base.GetShakePreset5(first, second); break;
+        default: base.GetShakePreset6(first, second); break;
+        }
+        EXPECT_FLOAT_EQ(first, c.first) << c.setting << "/" << c.preset;
+        EXPECT_FLOAT_EQ(second, c.second) << c.setting << "/" << c.preset;
+    }
+}
+
+TEST_F(PlayerTPSCamera, AResultThatIsNoNumberKeepsTheLastStepsValue)
+{
+    mCamera->StepUpdate();
+    const float fov = mCamera->GetViewFov();
+    const float yaw = mCamera->GetLookYaw();
+    mCamera->SetZoom(NAN);
+    mCamera->AddLookOffset(NAN, INFINITY);
+    mCamera->StepUpdate();
+    EXPECT_FLOAT_EQ(mCamera->GetViewFov(), fov);
+    EXPECT_TRUE(std::isfinite(mCamera->GetLookYaw()));
+    EXPECT_TRUE(std::isfinite(mCamera->GetLookPitch()));
+    EXPECT_NEAR(mCamera->GetLookYaw(), yaw, 1e-3f);
+}
+
+TEST_F(PlayerTPSCamera, AsTheMissionsActiveCameraItPlacesTheMainViewBehindTheHelicopter)
+{
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+    mission->mActiveCamera = mCamera.get();
+    mCamera->StepUpdate();
+    mCamera->StepUpdate();
+    mission->FrameUpdateCameras();
+    const VisVector_cl placed = Vision::GetMainCameraPosition();
+    EXPECT_FLOAT_EQ(placed.x, mCamera->GetRenderPosition().x);
+    EXPECT_FLOAT_EQ(placed.z, mCamera->GetRenderPosition().z);
+    // 900 back and 300 up of a look-at point 100 above the helicopter.
+    const VisVector_cl fromHeli = placed - mHeli->GetPosition();
+    EXPECT_NEAR(fromHeli.GetLength(), std::sqrt(900.0f * 900.0f + 400.0f * 400.0f), 20.0f);
+    EXPECT_NEAR(fromHeli.z, 400.0f, 20.0f);
+    EXPECT_STREQ(cMission::GetLastFrameCameraName(), "") << "only play frames are remembered";
+    mCamera.reset();
+    EXPECT_EQ(mission->mActiveCamera, nullptr);
+}
+}
