@@ -2,6 +2,7 @@
 #include "weapons/cChaff.h"
 
 #include "script/ScriptModuleGame.h"
+#include "Vision/VPostProcessToneMapping.h"
 #include "Vision/VScriptManager.h"
 #include "Vision/VScriptVision.h"
 
@@ -228,6 +229,8 @@ void MyGameManager::OnQuit()
     delete cUnitRegistry::Instance();
     delete cLocTable::Instance();
     ClearPlayers();
+    VPostProcessToneMapping::ReleaseFromRendererNode();
+    VPostProcessDepthOfField::ReleaseFromRendererNode();
     if (!Vision::IsInEditor())
         cPadVibration::Destroy();
     if (mNetworkManager && mNetworkManager->GetTestOptions().IsActive())

@@ -13,6 +13,8 @@
 #include "msggen/msGenSetHP.h"
 #include "player/cPlayer.h"
 
+#include "Vision/VPostProcessToneMapping.h"
+
 #include "Vision/VInputDeviceManagerPC.h"
 
 #include <gtest/gtest.h>
@@ -78,5 +80,25 @@ TEST_F(OutpostPlayerInput, TheGunshipTakesTheKeyboardsStickAndTheVisionKeySignal
     TapKey(CT_KB_C);
     ASSERT_TRUE(RunFramesUntil([] { return Mission().GetObjectiveState("Signal") == os_Completed; }, 40));
     EXPECT_EQ(Mission().GetEndState(), cMission::END_RUNNING);
+}
+
+TEST_F(OutpostPlayerInput, TheVisionKeyCyclesTheViewAndThePlayersClockRuns)
+{
+    ASSERT_EQ(Player().GetVisionMode(), 0);
+    const int stepsBefore = Player().GetStatistics().mMissionSteps;
+    TapKey(CT_KB_C);
+    ASSERT_TRUE(RunFramesUntil([] { return Player().GetVisionMode() == 1; }, 40));
+    const VPostProcessToneMapping* tone = VPostProcessToneMapping::FindOnRendererNode();
+    ASSERT_NE(tone, nullptr);
+    EXPECT_TRUE(tone->IsActive());
+    EXPECT_FLOAT_EQ(tone->GetValue(1), 1.1f) << "night vision's tone";
+    EXPECT_TRUE(Player().IsThermalViewOn());
+    TapKey(CT_KB_C);
+    ASSERT_TRUE(RunFramesUntil([] { return Player().GetVisionMode() == 2; }, 40));
+    EXPECT_EQ(tone->GetColour(), VColorRef(127, 255, 127, 255));
+    TapKey(CT_KB_C);
+    ASSERT_TRUE(RunFramesUntil([] { return Player().GetVisionMode() == 0; }, 40));
+    EXPECT_FALSE(Player().IsThermalViewOn());
+    EXPECT_GT(Player().GetStatistics().mMissionSteps, stepsBefore) << "the level's steps count";
 }
 }

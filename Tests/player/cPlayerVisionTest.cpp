@@ -1,6 +1,7 @@
 #include "Support/cGameInPlayFixture.h"
 
 #include "MyGameManager.h"
+#include "entities/cBaseEntity.h"
 #include "mission/cMission.h"
 #include "msggen/msGenSetMissionFailed.h"
 #include "player/cPlayer.h"
@@ -172,3 +173,29 @@ TEST_F(PlayerVision, FlirModesAndPlayerIndicesOutsideTheirRangesAreIgnored)
     mission.SetGuiDistortion(false);
     EXPECT_EQ(Driving().GetVisionMode(), 2);
 }
+
+TEST_F(PlayerVision, TheDepthOfFieldFocusesOnItsEntityUntilItIsCleared)
+{
+    cBaseEntity* target = static_cast<cBaseEntity*>(Vision::Game().CreateEntity("cBaseEntity", VisVector_cl(300, 400, 0)));
+    ASSERT_NE(target, nullptr);
+    Vision::SetMainCameraPosition(VisVector_cl(0, 0, 0));
+    Driving().UpdateDepthOfField();
+    EXPECT_EQ(VPostProcessDepthOfField::FindOnRendererNode(), nullptr) << "made on first use";
+
+    Other().SetDepthOfField(target, 2.0f, 3.0f);
+    VPostProcessDepthOfField* dof = VPostProcessDepthOfField::FindOnRendererNode();
+    ASSERT_NE(dof, nullptr);
+    Driving().UpdateDepthOfField();
+    EXPECT_TRUE(dof->IsActive());
+    EXPECT_NEAR(dof->GetParam(0), 500.0f, 1e-2f);
+    EXPECT_FLOAT_EQ(dof->GetParam(1), 2.0f);
+    EXPECT_FLOAT_EQ(dof->GetParam(2), 3.0f);
+
+    Driving().SetDepthOfField(nullptr, 0.0f, 0.0f);
+    EXPECT_FALSE(dof->IsActive());
+    const int sets = dof->GetSetCount();
+    Driving().UpdateDepthOfField();
+    EXPECT_EQ(dof->GetSetCount(), sets);
+    target->Free();
+}
+
