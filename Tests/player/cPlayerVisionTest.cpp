@@ -199,3 +199,22 @@ TEST_F(PlayerVision, TheDepthOfFieldFocusesOnItsEntityUntilItIsCleared)
     target->Free();
 }
 
+
+TEST_F(PlayerVision, TheScriptsToneColoursNormalViewAndTheDefaultBringsTheLevelsToneBack)
+{
+    cMission& mission = *MyGameManager::GlobalManager().GetMission();
+    mission.StoreDefaultToneMapping();
+    ASSERT_NE(Tone(), nullptr);
+    EXPECT_FALSE(Tone()->IsActive()) << "made switched off";
+    mission.SetToneMapping(0.2f, 10.0f, 20.0f, 30.0f, 2.0f, 0.1f);
+    EXPECT_TRUE(Tone()->IsActive());
+    EXPECT_FLOAT_EQ(Tone()->GetValue(0), 0.2f);
+    EXPECT_FLOAT_EQ(Tone()->GetValue(1), 2.0f);
+    EXPECT_FLOAT_EQ(Tone()->GetValue(2), 0.1f);
+    EXPECT_EQ(Tone()->GetColour(), VColorRef(30, 20, 10, 255));
+    mission.SetToneMappingDefault();
+    EXPECT_FLOAT_EQ(Tone()->GetValue(0), 1.0f);
+    EXPECT_FLOAT_EQ(Tone()->GetValue(1), 1.0f);
+    EXPECT_FLOAT_EQ(Tone()->GetValue(2), 0.0f);
+    EXPECT_EQ(Tone()->GetColour(), VColorRef(255, 255, 255, 255));
+}

@@ -33,7 +33,7 @@ private:
     bool mActive = true;
     int mType = 1;
     float mValues[3] = {};
-    VColorRef mColour;
+    VColorRef mColour = VColorRef(255, 255, 255, 255);
     float mLast = 0.0f;
     VisMatrix4x4_cl mMatrix;
     int mSetCount = 0;

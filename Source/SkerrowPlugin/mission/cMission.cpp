@@ -23,6 +23,7 @@
 #include "player/cGameCamera.h"
 #include "mission/cMissionScript.h"
 #include "Vision/VInputMap.h"
+#include "Vision/VPostProcessToneMapping.h"
 #include "mission/cScriptEventQueue.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "entities/cComponentManagerBase.h"
@@ -185,6 +186,10 @@ void cMission::StartLevel(const cLevelRecord* level)
                 area->InitAfterMissionInit();
     mBurningInfantry.CollectSoldiers();
     LoadMaxForceMul();
+    // The new scene's renderer node comes without the last level's post-processors.
+    VPostProcessToneMapping::ReleaseFromRendererNode();
+    VPostProcessDepthOfField::ReleaseFromRendererNode();
+    StoreDefaultToneMapping();
     StartLevelScript(level);
 }
 
