@@ -166,6 +166,11 @@ TEST_F(GameStatistics, ShotsCountInTheMachineGunOrRocketCounterOnlyWithUseInStat
         EXPECT_EQ(counted.mRocketsShot, c.rockets);
         weapon.UseBullets(nullptr);
     }
+    Gunning().GetStatistics().mRocketsShot = 2;
+    EXPECT_EQ(cMenuSystem::Stats_GetNumRocketsShooted(0), 0);
+    EXPECT_EQ(cMenuSystem::Stats_GetNumRocketsShooted(1), 2);
+    EXPECT_EQ(cMenuSystem::Stats_GetNumRocketsShooted(-1), 2) << "both players summed";
+    EXPECT_EQ(cMenuSystem::Stats_GetNumMachineGunBulletsShooted(-1), 0);
     cAiUnit computer;
     cCountedWeapon computers(&computer);
     CountPlayerShot(computers);

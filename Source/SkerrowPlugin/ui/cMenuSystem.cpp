@@ -12,6 +12,7 @@
 #include "net/cNetworkSessionSettings.h"
 #include "net/cPlatformManager.h"
 #include "player/cPadVibration.h"
+#include "player/cPlayer.h"
 
 #include "Vision/VVideo.h"
 #include "Vision/VisError_cl.h"
@@ -292,3 +293,28 @@ void cMenuSystem::StartFinalCredits()
     SetMenuActive(true);
     ExecuteScript("StartFinalCredits()");
 }
+
+namespace
+{
+int SumOfCounter(int player, int cGameStatistics::*counter)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const cPlayer* driving = game.GetPlayer(0);
+    const cPlayer* gunning = game.GetPlayer(1);
+    const auto count = [counter](const cPlayer* who) { return who ? who->GetStatistics().*counter : 0; };
+    if (player == 0)
+        return count(driving);
+    if (player == 1)
+        return count(gunning);
+    if (player < 0)
+        return count(driving) + (gunning != driving ? count(gunning) : 0);
+    return 0;
+}
+}
+
+int cMenuSystem::Stats_GetNumMachineGunBulletsShooted(int player)
+{
+    return SumOfCounter(player, &cGameStatistics::mMachineGunBulletsShot);
+}
+
+int cMenuSystem::Stats_GetNumRocketsShooted(int player) { return SumOfCounter(player, &cGameStatistics::mRocketsShot); }

@@ -108,6 +108,9 @@ private:
 public:
     void StartWinMenu();
     void StartFinalCredits();
+    // The end screen's shot counts: player 0 the driving, 1 the gunning one, negative both.
+    static int Stats_GetNumMachineGunBulletsShooted(int player);
+    static int Stats_GetNumRocketsShooted(int player);
 };
 
 // Records the desktop resolution for the menus' resolution choices.
