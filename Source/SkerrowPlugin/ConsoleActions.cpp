@@ -8,6 +8,7 @@
 #include "entities/cVornHelper.h"
 #include "mission/cMission.h"
 #include "msggen/msGenSetHP.h"
+#include "player/cGameStatistics.h"
 #include "msggen/msGenSetMissionSuccessful.h"
 #include "net/cNetworkManager.h"
 #include "player/cPlayer.h"
@@ -31,7 +32,6 @@ constexpr int INPUT_CONFIG_COUNT = 4;
 
 bool gPlayerInvulnerable = false;
 bool gInvulnerabilityUsed = false;
-bool gShowGameStatistics = false;
 int gTextureFilterMode = FIRST_TEXTURE_FILTER_MODE;
 cConsoleServices gServices;
 
@@ -104,7 +104,7 @@ void ToggleForcedFreeCamera(const VAction& action, bool movie, const char* onTex
 
 bool ConsoleActions_IsPlayerInvulnerable() { return gPlayerInvulnerable; }
 bool ConsoleActions_WasInvulnerabilityUsed() { return gInvulnerabilityUsed; }
-bool ConsoleActions_IsGameStatisticsShown() { return gShowGameStatistics; }
+bool ConsoleActions_IsGameStatisticsShown() { return IsGameStatisticsShown(); }
 int ConsoleActions_GetTextureFilterMode() { return gTextureFilterMode; }
 cConsoleServices& ConsoleActions_Services() { return gServices; }
 
@@ -112,7 +112,7 @@ void ConsoleActions_ResetState()
 {
     gPlayerInvulnerable = false;
     gInvulnerabilityUsed = false;
-    gShowGameStatistics = false;
+    SetShowGameStatistics(false);
     gTextureFilterMode = FIRST_TEXTURE_FILTER_MODE;
 }
 
@@ -301,7 +301,7 @@ int Console_ShowGameStatistics::Do(const VArgList& args)
         Print("showstat <0|1>: show game statistics OFF or ON");
         return 1;
     }
-    gShowGameStatistics = args.AsInt(1) != 0;
+    SetShowGameStatistics(args.AsInt(1) != 0);
     return 1;
 }
 

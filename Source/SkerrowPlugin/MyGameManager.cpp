@@ -2,6 +2,7 @@
 #include "weapons/cChaff.h"
 
 #include "script/ScriptModuleGame.h"
+#include "Vision/VPostProcessToneMapping.h"
 #include "Vision/VScriptManager.h"
 #include "Vision/VScriptVision.h"
 
@@ -41,6 +42,7 @@
 #include "physics/cEffectSystem.h"
 #include "physics/cRagdoll.h"
 #include "physics/cRaycastScene.h"
+#include "player/cGameStatistics.h"
 #include "player/cPadVibration.h"
 #include "render/cHeightMapList.h"
 #include "render/cMeshManager.h"
@@ -195,7 +197,7 @@ void MyGameManager::OneTimeInit()
     const bool inEditor = Vision::IsInEditor();
     if (!inEditor)
     {
-        new cPadVibration();
+        cPadVibration::Create();
         if (!cWin32FileSystem::Instance())
             new cWin32FileSystem();
     }
@@ -228,8 +230,10 @@ void MyGameManager::OnQuit()
     delete cUnitRegistry::Instance();
     delete cLocTable::Instance();
     ClearPlayers();
+    VPostProcessToneMapping::ReleaseFromRendererNode();
+    VPostProcessDepthOfField::ReleaseFromRendererNode();
     if (!Vision::IsInEditor())
-        delete cPadVibration::Instance();
+        cPadVibration::Destroy();
     if (mNetworkManager && mNetworkManager->GetTestOptions().IsActive())
         mNetworkManager->PrintExitReport(stdout);
     mNetworkManager.reset();
@@ -562,6 +566,7 @@ void MyGameManager::RenderFrameTick(float interpolation)
         return;
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
         overlay->Draw();
+    DrawGameStatisticsOverlay();
     if (cMenuSystem* menus = cMenuSystem::MainMenu())
         menus->UpdateInput();
 }

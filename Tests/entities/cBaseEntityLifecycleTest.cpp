@@ -120,7 +120,7 @@ TEST_F(BaseEntityGameFixture, BalanceFactorsScaleWhatGetsPastTheArmourByWhoHits)
         HitAndSettle(entity, Hit(30.0f, c.attacker, c.sourceKind));
         EXPECT_FLOAT_EQ(entity.GetHP(), c.hpAfter);
     }
-    EXPECT_EQ(Player(0).GetStatistics().mHits, 4) << "hits by the player's units are counted";
+    EXPECT_EQ(Player(0).GetStatistics().mBulletsHit, 4) << "hits by the player's units are counted";
 }
 
 TEST_F(BaseEntityGameFixture, BalanceFactorsComeFromPlayerHackAndOnlyPositiveNumbersCount)
@@ -246,7 +246,7 @@ TEST_F(BaseEntityGameFixture, KillsByThePlayerScoreCountAndTellTheRadio)
     EXPECT_EQ(foe.GetLifeState(), cBaseEntity::LIFE_DEAD);
     EXPECT_EQ(Player(0).GetScoreCounter(), 40);
     EXPECT_EQ(overlay.GetVoiceEventRequests(12), 1);
-    EXPECT_EQ(Player(0).GetStatistics().mKills[cGameStatistics::KILL_OTHER], 1);
+    EXPECT_EQ(Player(0).GetStatistics().mKilledObjects, 1);
 
     cAiUnit ally;
     Prepare(ally, "Enemy");
@@ -261,7 +261,7 @@ TEST_F(BaseEntityGameFixture, KillsByThePlayerScoreCountAndTellTheRadio)
     HitAndSettle(byAi, Hit(50.0f, &ai));
     EXPECT_EQ(Player(0).GetScoreCounter(), 40) << "no points for what the AI kills";
     EXPECT_EQ(overlay.GetVoiceEventRequests(12), 1);
-    EXPECT_EQ(Player(0).GetStatistics().mKills[cGameStatistics::KILL_OTHER], 2) << "the ally counts as a kill";
+    EXPECT_EQ(Player(0).GetStatistics().mKilledObjects, 2) << "the ally counts as a kill";
 }
 
 TEST_F(BaseEntityGameFixture, DeathHidesQueuesForDestructionAndDelaysTheBlast)
@@ -307,7 +307,7 @@ TEST_F(BaseEntityGameFixture, DeathOfThePlayersUnitCountsAsLostAndHidesItsChildr
     ASSERT_TRUE(rotor.AttachToParent(&heli));
     ASSERT_NE(rotor.GetVisibleBitmask(), 0u);
     heli.OnKilled();
-    EXPECT_EQ(Player(0).GetStatistics().mLostUnits, 1);
+    EXPECT_EQ(Player(0).GetStatistics().mDeaths, 1);
     EXPECT_EQ(rotor.GetVisibleBitmask(), 0u);
     rotor.DetachFromParent();
 }

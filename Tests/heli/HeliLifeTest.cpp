@@ -92,13 +92,13 @@ TEST_F(HeliLife, OnlyALocalPlayersHelicopterCallsOutItsCollisions)
     heli->OnTerrainCollision(contact);
     EXPECT_EQ(overlay.GetVoiceEventRequests(2), 1);
     EXPECT_EQ(vibration.GetStartCount(), started + 1);
-    EXPECT_FLOAT_EQ(vibration.GetHighMotor(), 0.5f) << "half the full-rumble impulse";
-    EXPECT_FLOAT_EQ(vibration.GetLowMotor(), 0.65f);
+    EXPECT_NEAR(vibration.GetHighMotor(), 32767, 1) << "half the full-rumble impulse";
+    EXPECT_NEAR(vibration.GetLowMotor(), 42597, 1);
 
     // A contact whose force is no number still rumbles, gently.
     heli->OnTerrainCollision(Contact(heli->GetPosition(), VisVector_cl(0.0f, 0.0f, 1.0f), NAN));
     EXPECT_EQ(vibration.GetStartCount(), started + 2);
-    EXPECT_FLOAT_EQ(vibration.GetHighMotor(), 0.0f);
+    EXPECT_EQ(vibration.GetHighMotor(), 0);
     heli->DetachPlayer(&player);
 }
 

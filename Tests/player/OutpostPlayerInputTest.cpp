@@ -15,6 +15,8 @@
 #include "player/cPathWalkerCamera.h"
 #include "player/cPlayer.h"
 
+#include "Vision/VPostProcessToneMapping.h"
+
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/Vision.h"
 
@@ -102,5 +104,25 @@ TEST_F(OutpostPlayerInput, KeyFiveFliesTheCameraOverTheOutpostAndGivesTheViewBac
     EXPECT_EQ(Mission().mActiveCamera, before);
     EXPECT_FLOAT_EQ(walker->GetProgress(), 1.0f);
     EXPECT_EQ(Mission().GetEndState(), cMission::END_RUNNING);
+}
+
+TEST_F(OutpostPlayerInput, TheVisionKeyCyclesTheViewAndThePlayersClockRuns)
+{
+    ASSERT_EQ(Player().GetVisionMode(), 0);
+    const int stepsBefore = Player().GetStatistics().mMissionSteps;
+    TapKey(CT_KB_C);
+    ASSERT_TRUE(RunFramesUntil([] { return Player().GetVisionMode() == 1; }, 40));
+    const VPostProcessToneMapping* tone = VPostProcessToneMapping::FindOnRendererNode();
+    ASSERT_NE(tone, nullptr);
+    EXPECT_TRUE(tone->IsActive());
+    EXPECT_FLOAT_EQ(tone->GetValue(1), 1.1f) << "night vision's tone";
+    EXPECT_TRUE(Player().IsThermalViewOn());
+    TapKey(CT_KB_C);
+    ASSERT_TRUE(RunFramesUntil([] { return Player().GetVisionMode() == 2; }, 40));
+    EXPECT_EQ(tone->GetColour(), VColorRef(127, 255, 127, 255));
+    TapKey(CT_KB_C);
+    ASSERT_TRUE(RunFramesUntil([] { return Player().GetVisionMode() == 0; }, 40));
+    EXPECT_FALSE(Player().IsThermalViewOn());
+    EXPECT_GT(Player().GetStatistics().mMissionSteps, stepsBefore) << "the level's steps count";
 }
 }

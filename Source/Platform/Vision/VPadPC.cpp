@@ -65,8 +65,16 @@ void VPadPC::BeginFrame()
     PublishSticks();
 }
 
+void VPadPC::SetVibration(int lowMotor, int highMotor)
+{
+    mLowMotor = std::clamp(lowMotor, 0, 65535);
+    mHighMotor = std::clamp(highMotor, 0, 65535);
+    ++mVibrationSets;
+}
+
 void VPadPC::Reset()
 {
+    mLowMotor = mHighMotor = mVibrationSets = 0;
     for (int stick = 0; stick < 2; ++stick)
         mStickX[stick] = mStickY[stick] = mFrameStartX[stick] = mFrameStartY[stick] = 0.0f;
     IVInputDevice::Reset();

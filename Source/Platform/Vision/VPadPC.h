@@ -28,8 +28,19 @@ public:
     void BeginFrame() override;
     void Reset() override;
 
+    // The two rumble motors, 0 to 65535 each (values outside are clamped). The pad keeps
+    // what it was last told and how often, so a headless run can show the rumble.
+    void SetVibration(int lowMotor, int highMotor);
+    int GetLowMotor() const { return mLowMotor; }
+    int GetHighMotor() const { return mHighMotor; }
+    int GetVibrationSetCount() const { return mVibrationSets; }
+
 private:
     void PublishSticks();
+
+    int mLowMotor = 0;
+    int mHighMotor = 0;
+    int mVibrationSets = 0;
 
     float mStickX[2] = {};
     float mStickY[2] = {};

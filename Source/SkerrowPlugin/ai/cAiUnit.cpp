@@ -656,8 +656,6 @@ cPlayer* cAiUnit::GetLocalController() const
     return mLocalControllers[0] ? mLocalControllers[0] : mLocalControllers[1];
 }
 
-int cAiUnit::GetKillStatisticsKind() const { return cGameStatistics::KILL_OTHER; }
-
 bool cAiUnit::RequestBlastDamage(const cBlastDamage& blast, const cBaseEntity* target)
 {
     if (mBlastRequest.Get())

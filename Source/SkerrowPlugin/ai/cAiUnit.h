@@ -183,8 +183,6 @@ public:
     // The local player driving the unit through either controller slot; null for none.
     cPlayer* GetLocalController() const;
     bool IsControlledByLocalPlayer() const { return GetLocalController() != nullptr; }
-    // Which kill counter of the player's statistics a kill of this unit raises.
-    virtual int GetKillStatisticsKind() const;
 
     int GetStateMachine() const { return mStateMachine; }
     int GetDefaultStateMachine() const { return mDefaultStateMachine; }

@@ -426,7 +426,8 @@ bool cHeliAI::PlayCollisionFeedback(const vPhysXContactReport& contact)
     const float force = std::isfinite(contact.mImpulse) ? std::fabs(contact.mImpulse) : 0.0f;
     const float share = std::clamp(force / FULL_RUMBLE_IMPULSE, 0.0f, 1.0f);
     if (cPadVibration* vibration = cPadVibration::Instance())
-        vibration->Start(std::min(1.0f, 0.3f + 0.7f * share), share, RUMBLE_SECONDS);
+        vibration->Start(cPadVibration::MotorValue(0.3f + 0.7f * share), cPadVibration::MotorValue(share),
+                         RUMBLE_SECONDS);
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "msggen/msGenSetUnitRunsOnAll.h"
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
+#include "player/cGameStatistics.h"
 #include "player/cPlayer.h"
 #include "physics/cBlastTimer.h"
 #include "entities/cSelfKill.h"
@@ -594,8 +595,7 @@ void cBaseEntity::OnHit(const cDamageInfo& damage, float delaySeconds)
 {
     cRefTargetEntity* attacker = damage.mAttacker.Get();
     cPlayer* player = LocalPlayerOf(attacker);
-    if (player)
-        ++player->GetStatistics().mHits;
+    CountPlayerHit(damage);
     mLastDamage = damage;
 
     float amount = damage.mDamage;
@@ -747,9 +747,7 @@ void cBaseEntity::OnKilled()
     RemoveComponentLink(mShadowMesh);
     ClearDamagedEffects();
     MyGameManager& game = MyGameManager::GlobalManager();
-    for (int i = 0; i < MyGameManager::PLAYER_COUNT; ++i)
-        if (cPlayer* player = game.GetPlayer(i); player && player->GetControlledUnit() == this)
-            ++player->GetStatistics().mLostUnits;
+    CountPlayerDeath(*this);
 
     SetLifeState(LIFE_DEAD);
     RemoveComponentLink(mPickup);
@@ -806,18 +804,10 @@ bool cBaseEntity::PassesBurningTest() const
     return speedSq > BURN_SPEED_SQ;
 }
 
-void cBaseEntity::CountKill() const
-{
-    cPlayer* player = LocalPlayerOf(mLastDamage.mAttacker.Get());
-    if (!player)
-        return;
-    const auto* unit = dynamic_cast<const cAiUnit*>(this);
-    player->GetStatistics().AddKill(unit ? unit->GetKillStatisticsKind() : cGameStatistics::KILL_OTHER);
-}
+void cBaseEntity::CountKill() const { CountPlayerKill(*this, mLastDamage); }
 
 void cBaseEntity::DecideKill()
 {
-    CountKill();
     bool burns = false;
     if (PassesBurningTest())
     {
@@ -906,6 +896,9 @@ void cBaseEntity::HandleSetHPMessage(cMsgSetHP& msg, VisBaseEntity_cl* target)
         entity->UpdateDamagedEffects();
         return;
     }
+    // Every peer counts the kill for its own local players.
+    if (entity->mLifeState == LIFE_ALIVE)
+        entity->CountKill();
     // One peer decides how it dies, so every peer shows the same death.
     if (entity->mLifeState == LIFE_ALIVE && (entity->GetNetId() == 0 || msg.mIsLocal))
         entity->DecideKill();

@@ -24,6 +24,8 @@
 #include "mission/cMission.h"
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
+#include "player/cCollectibleManager.h"
+#include "player/cPlayer.h"
 
 #include "Physics/vPhysXActor.h"
 #include "Physics/vPhysXContactReport.h"
@@ -392,6 +394,11 @@ void cPhysXEntity::ApplyLoadedPhysXFields(VString settingsKey, int32_t pickupTyp
     SetPickupable(mPickupType != 0);
     mStoredPosition = GetPosition();
     mStoredRotation = GetRotationMatrix();
+    // A collectible picked up once in this run never comes back.
+    if (mPickupType == PICKUP_COLLECTIBLE)
+        if (cPlayer* driving = MyGameManager::GlobalManager().GetPlayer(0);
+            driving && driving->GetCollectibleManager().IsCollected(GetObjectKey()))
+            SetActive(false);
 }
 
 void cPhysXEntity::MessageFunction(int id, intptr_t paramA, intptr_t paramB)

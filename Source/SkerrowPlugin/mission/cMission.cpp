@@ -26,6 +26,7 @@
 #include "player/cPathWalkerCamera.h"
 #include "mission/cMissionScript.h"
 #include "Vision/VInputMap.h"
+#include "Vision/VPostProcessToneMapping.h"
 #include "mission/cScriptEventQueue.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "entities/cComponentManagerBase.h"
@@ -205,6 +206,10 @@ void cMission::StartLevel(const cLevelInfo* level)
     mBurningInfantry.CollectSoldiers();
     ResetObjectiveMarkers();
     LoadMaxForceMul();
+    // The new scene's renderer node comes without the last level's post-processors.
+    VPostProcessToneMapping::ReleaseFromRendererNode();
+    VPostProcessDepthOfField::ReleaseFromRendererNode();
+    StoreDefaultToneMapping();
     StartLevelScript(level);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vision/VColorRef.h"
 #include "Vision/VString.h"
 #include "Vision/VisTypedEngineObject_cl.h"
 #include "ai/BurningInfantry.h"
@@ -829,4 +830,67 @@ public:
 private:
     cFireOnPath mFireOnPath[MAX_FIRE_ON_PATH];
     int mFireOnPathCount = 0;
+
+    // ---- Presentation and HUD functions of the script: subtitles, hints, radio lines, the
+    // health indicator, fades, banners, score, vision modes, tone mapping and rumble.
+public:
+    float GetEndDelayTotal() const { return mEndDelayTotal; }
+    void Subtitle(int textId, float time);
+    // False (with the reason) for a command that is not a plain call.
+    [[nodiscard]] bool Hint(int textId, float time, bool autoHide, const char* command, int type, VString& error);
+    void HideHint();
+    void RemoveAllHints();
+    void GuiSetBar2Visible(int mode);
+    void GuiSetBar2Text(int textId);
+    void GuiSetBar2Value(float value);
+    void SetShowObjectives(bool show);
+    // False (with the reason) for a command that is not a plain call.
+    [[nodiscard]] bool HealthIndicator(const char* names, int textId, const char* command, int barType, VString& error);
+    void DisableHealthIndicator();
+    void Fade(int fadeType, float timeIn, float timeOut);
+    void FadeColor(int fadeType, float timeIn, float timeOut, VColorRef colour);
+    void DebugPrint(const char* text, int kind);
+    void RadioMessage(const char* text);
+    void RadioMessage_Objective(const char* text);
+    void ShowAchievement(const char* textureName, float time);
+    void AddScore(int playerIndex, int points);
+    void AddScoreValue(float points);
+    void Awesome(int textId, int points);
+    void SetUnitMarkerDistance(float nearDistance, float farDistance);
+    void SetGuiDistortion(bool on);
+    void AddCameraShake(float strength, float time, int first, int second);
+    void SetEnableFlir(int playerIndex, int mode, bool allowed);
+    void SetFlirType(int playerIndex, int mode);
+    void SetToneMapping(float f1, float c1, float c2, float c3, float f2, float f3);
+    void SetToneMappingDefault();
+    void StoreDefaultToneMapping();
+    void AddRumble(int lowMotor, int highMotor, float seconds);
+    void StopAllRumbles();
+    void StartPathWalkerCamera(const char* pathName, const char* secondName, float speed, bool flag);
+    void OnMsgSubtitle(const class cMsgSubtitle& msg);
+    void OnMsgHint(const class cMsgHint& msg);
+    void OnMsgHealthIndicator(const class cMsgHealthIndicator& msg);
+    void OnMsgRadioMessage(const class cMsgRadioMessage& msg);
+    static void RegisterPresentationMessageHandlers();
+    struct cPathWalkerRequest
+    {
+        VString mPath;
+        VString mSecondName;
+        float mSpeed = 0.0f;
+        bool mFlag = true;
+        bool mRequested = false;
+    };
+    const cPathWalkerRequest& GetPathWalkerRequest() const { return mPathWalkerRequest; }
+    float GetDefaultToneMapping(int index) const { return index >= 0 && index < 6 ? mDefaultToneMapping[index] : 0.0f; }
+
+    const VString& GetHealthIndicatorNames() const { return mHealthIndicatorNames; }
+    const VString& GetHealthIndicatorCommand() const { return mHealthIndicatorCommand; }
+    float GetUnitMarkerDistance(int index) const { return index == 1 ? mUnitMarkerDistance[1] : mUnitMarkerDistance[0]; }
+
+private:
+    cPathWalkerRequest mPathWalkerRequest;
+    VString mHealthIndicatorNames;
+    VString mHealthIndicatorCommand;
+    float mUnitMarkerDistance[2] = {0.0f, 0.0f};
+    float mDefaultToneMapping[6] = {1.0f, 255.0f, 255.0f, 255.0f, 1.0f, 0.0f};
 };

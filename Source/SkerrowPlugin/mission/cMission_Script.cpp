@@ -11,6 +11,7 @@
 #include "mission/cLevelInfo.h"
 #include "mission/cMissionScript.h"
 #include "mission/cRemoteCallText.h"
+#include "player/cGameStatistics.h"
 #include "mission/cScriptEventQueue.h"
 #include "msggen/msGenAddUnitEvent.h"
 #include "msggen/msGenRemoteCall.h"
@@ -261,7 +262,10 @@ void cMission::StepLevel()
     }
     ProcessDelayedCalls(mFineDelayedCalls, *mScript, STEP_SECONDS);
     if (mEndDelay <= 0.0f)
+    {
         mMissionTime += STEP_SECONDS;
+        CountPlayerMissionStep();
+    }
     if (mEndState != END_RUNNING)
     {
         StepEndCountdown();
@@ -766,6 +770,7 @@ void cMission::OnMsgSetMissionSuccessful(const cMsgSetMissionSuccessful& msg)
 void cMission::OnMsgSetMissionFailed(const cMsgSetMissionFailed& msg)
 {
     mEndState = END_LOST;
+    StopAllRumbles();
     if (mEndDelay == 0.0f)
     {
         mEndDelay = mEndDelayTotal = msg.mTimer;
@@ -815,6 +820,7 @@ void cMission::RegisterMissionHandlers()
             mission->OnMsgSetMissionFailed(msg);
     };
     RegisterObjectiveHandlers();
+    RegisterPresentationMessageHandlers();
     RegisterUnitMessageHandlers();
     RegisterFlowMessageHandlers();
     RegisterRefuelMessageHandlers();

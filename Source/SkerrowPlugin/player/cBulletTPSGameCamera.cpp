@@ -22,7 +22,7 @@ namespace
 {
 constexpr float STEP = 0.05f;
 // Pad motor values run 0..65535.
-constexpr float HIT_RUMBLE = 10000.0f / 65535.0f;
+constexpr int HIT_RUMBLE = 10000;
 constexpr float HIT_RUMBLE_SECONDS = 1.0f;
 // The look-ahead along the bullet's last step.
 constexpr float LOOK_AHEAD = 0.85f;

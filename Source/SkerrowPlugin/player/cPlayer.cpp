@@ -100,6 +100,8 @@ void cPlayer::PostThink()
     mKillCueCooldown -= STEP;
     for (cSoundInstance& cue : mCues)
         cue.Update();
+    UpdateToneMapping();
+    UpdateDepthOfField();
 
     auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get());
     if (!unit)
@@ -257,7 +259,7 @@ void cPlayer::OnControlledUnitHit(cAiUnit& unit, const cDamageInfo& damage)
             float low = 0.0f;
             float high = 0.0f;
             HitVibrationStrengths(damage.mDamage, maxHP, low, high);
-            vibration->Start(low, high, HIT_VIBRATION_SECONDS);
+            vibration->Start(cPadVibration::MotorValue(low), cPadVibration::MotorValue(high), HIT_VIBRATION_SECONDS);
         }
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
         overlay->PlayVoiceEvent(VOICE_ON_HIT);

@@ -7,6 +7,7 @@ class cPlayerTPSGameCamera;
 #include "audio/cSoundInstance.h"
 #include "entities/cControlCurve.h"
 #include "entities/cEntityHandle.h"
+#include "player/cCollectibleManager.h"
 #include "player/cGameStatistics.h"
 #include "player/cPlayerAim.h"
 #include "player/cRocketMalfunction.h"
@@ -485,4 +486,55 @@ public:
 
 private:
     bool mChaffEnabled = true;
+
+    // ---- Vision modes, post-processing and collectibles. The vision state lives with the
+    // driving player: a call on the other local player acts on it.
+public:
+    static constexpr int VISION_MODE_COUNT = 12;
+    static constexpr int VISION_PAUSE = 11;
+    void ApplyVisionMode(int mode);
+    void ClearVisionMode(int mode);
+    int GetTopVisionMode() const;
+    int GetTopFlirMode() const;
+    int GetVisionMode() const { return VisionOwner().mVisionMode; }
+    bool IsVisionModeRequested(int mode) const;
+    // The Flir control: normal, night, thermal, normal; a forbidden mode is skipped.
+    void CycleFlirMode();
+    // Bit i allows mode i.
+    void SetVisionModeAllowed(int mode, bool allowed);
+    uint32_t GetVisionMask() const { return VisionOwner().mVisionMask; }
+    // The script's tone (f1, c1, c2, c3, f2, f3); the saved looks of modes 0 and 8 are dropped.
+    void SetCustomToneMapping(float f1, float c1, float c2, float c3, float f2, float f3);
+    void UpdateToneMapping();
+    void UpdateDepthOfField();
+    void SetDepthOfField(const cRefTargetEntity* entity, float second, float third);
+    // Back to normal view, everything allowed, the custom tone and focus dropped.
+    void ResetVision();
+    // Made on first use; it lives as long as the player.
+    class cCollectibleManager& GetCollectibleManager();
+
+private:
+    struct cToneMapRecord
+    {
+        bool mSaved = false;
+        bool mActive = false;
+        int mType = 0;
+        float mMatrix[16] = {};
+        float mValue = 0.0f;
+    };
+    cPlayer& VisionOwner();
+    const cPlayer& VisionOwner() const;
+    float DeadUnitToneValue() const;
+    uint8_t mVisionRequests[VISION_MODE_COUNT] = {1};
+    int mVisionMode = 0;
+    uint32_t mVisionMask = 0xFFFFFFFFu;
+    float mFlirPhase = 0.0f;
+    bool mCustomToneMapping = false;
+    float mCustomTone[3] = {1.0f, 1.0f, 0.0f};
+    float mCustomColour[3] = {255.0f, 255.0f, 255.0f};
+    cToneMapRecord mToneMapSettings[VISION_MODE_COUNT];
+    cEntityHandle mDofTarget;
+    float mDofParam2 = 0.0f;
+    float mDofParam3 = 0.0f;
+    std::unique_ptr<class cCollectibleManager> mCollectibles;
 };

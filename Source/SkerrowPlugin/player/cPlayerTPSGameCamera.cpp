@@ -40,7 +40,6 @@ constexpr float LOW_CLEARANCE = 80.0f;
 constexpr float SHAKE_END = 1e-6f;
 // Every group but 6 (the player's own units) and 19.
 constexpr uint32_t OBSTACLE_GROUPS = 0xFFF7FFBFu;
-constexpr float MOTOR_FULL = 65535.0f;
 
 // Columns 0..13: the pairs of presets 0..6; column 14: the view's share of the shake.
 constexpr float SHAKE_TABLE[cPlayerTPSGameCamera::SHAKE_KIND_COUNT][15] = {
@@ -788,8 +787,7 @@ void cPlayerTPSGameCamera::AddCameraShake(float amplitude, float duration, int l
     mShakes.push_back({amplitude, duration});
     if (lowMotor != 0 || highMotor != 0)
         if (cPadVibration* vibration = cPadVibration::Instance())
-            vibration->Start(std::clamp(lowMotor / MOTOR_FULL, 0.0f, 1.0f), std::clamp(highMotor / MOTOR_FULL, 0.0f, 1.0f),
-                             duration);
+            vibration->Start(lowMotor, highMotor, duration);
 }
 
 int cPlayerTPSGameCamera::ShakeKind() const

@@ -636,8 +636,8 @@ void cPlayer::UpdateControls()
             }
             else
                 mZoomState = 0;
-            if (controllable)
-                (void)ReadInputValue(TRIGGER_FLIR);
+            if (controllable && ReadInputValue(TRIGGER_FLIR) > INPUT_ACTIVE)
+                CycleFlirMode();
         }
     }
 

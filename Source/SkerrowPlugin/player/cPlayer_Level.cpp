@@ -70,6 +70,7 @@ void cPlayer::AppendVoiceCue(const cSoundInstance* cue)
 void cPlayer::Init()
 {
     mDeadTime = 0.0f;
+    mStatistics.Clear();
     InitInput();
 
     if (mRole & ROLE_DRIVER)
@@ -106,6 +107,8 @@ void cPlayer::Init()
         AppendVoiceCue(&cue);
     mBoostCueArmed = true;
     std::fill(std::begin(mRecentKills), std::end(mRecentKills), cRecentKill{});
+    ResetVision();
+    ApplyVisionMode(0);
 }
 
 void cPlayer::TakeLevelPlayerEntity()
@@ -178,6 +181,7 @@ void cPlayer::Reset()
     mOwnedTPSCamera.reset();
     mOwnedBulletCamera.reset();
     mDeadTime = 0.0f;
+    ResetVision();
 }
 
 cPlayerTPSGameCamera* GetLocalPlayerTPSCamera()

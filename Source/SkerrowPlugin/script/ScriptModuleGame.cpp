@@ -68,11 +68,14 @@ const char* KindText(char kind)
     case 'o': return "eObjectiveState const";
     case 'V': return "VisVector_cl const &";
     case 'v': return "VisVector_cl";
+    case 'h': return "eHintType const";
+    case 'e': return "eFade const";
+    case 'C': return "VColorRef const";
     default: return "void*";
     }
 }
 
-bool IsNumberKind(char kind) { return std::strchr("iIufFto", kind) != nullptr; }
+bool IsNumberKind(char kind) { return std::strchr("iIufFtohe", kind) != nullptr; }
 
 const cScriptObject* AsObject(lua_State* state, int index) { return VScriptBinding_ToObject(state, index); }
 
@@ -119,6 +122,7 @@ bool PassesTest(lua_State* state, int arg, char kind, bool choosing)
         return lua_isstring(state, arg) || lua_isnil(state, arg);
     case 'b': case 'B': return lua_isboolean(state, arg);
     case 'V': case 'v': return lua_isuserdata(state, arg) != 0;
+    case 'C': return lua_type(state, arg) == LUA_TSTRING;
     default: return false;
     }
 }
@@ -178,7 +182,8 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
         {
         case 's': args.mText[slot] = lua_isnil(state, arg) ? "" : lua_tostring(state, arg); break;
         case 'c': args.mChar[slot] = lua_isnil(state, arg) ? '\0' : lua_tostring(state, arg)[0]; break;
-        case 'i': case 'I': case 't': case 'o': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
+        case 'i': case 'I': case 't': case 'o': case 'h': case 'e': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
+        case 'C': args.mText[slot] = lua_tostring(state, arg); break;
         case 'u':
             if (lua_tonumber(state, arg) < 0)
             {
@@ -589,6 +594,7 @@ int ScriptModule_OpenGame(lua_State* state)
     ScriptModule_AddHeliMethods(state);
     ScriptModule_AddUnitOrderMethods(state);
     ScriptModule_AddUnitCommandMethods(state);
+    ScriptModule_AddPresentationMethods(state);
     for (const cMethod& method : MISSION_METHODS)
     {
         lua_pushlightuserdata(state, const_cast<cMethod*>(&method));
@@ -680,3 +686,40 @@ int ScriptModule_CallChecked(lua_State* state, const char* method, const char* k
     const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, lua_gettop(state), args.mVector};
     return call(state, view);
 }
+
+int ScriptModule_CallOverloads(lua_State* state, const char* method, const char* const* variants, int variantCount,
+                               tScriptCall call)
+{
+    // Chosen by the argument count alone; the variants run from the shortest to the longest.
+    const int count = lua_gettop(state);
+    const char* chosen = nullptr;
+    for (int i = 0; i < variantCount; ++i)
+        if (static_cast<int>(std::strlen(variants[i])) == count && VariantFits(state, variants[i]))
+            chosen = variants[i];
+    if (!chosen)
+    {
+        char text[768];
+        std::snprintf(text, sizeof(text),
+                      "Wrong arguments for overloaded function 'cMission_%s'\n  Possible C/C++ prototypes are:\n", method);
+        for (int i = variantCount - 1; i >= 0; --i)
+        {
+            size_t used = std::strlen(text);
+            std::snprintf(text + used, sizeof(text) - used, "    %s(", method);
+            for (const char* kind = variants[i]; *kind; ++kind)
+            {
+                used = std::strlen(text);
+                std::snprintf(text + used, sizeof(text) - used, "%s%s", kind == variants[i] ? "" : ",", KindText(*kind));
+            }
+            used = std::strlen(text);
+            std::snprintf(text + used, sizeof(text) - used, ")\n");
+        }
+        return Fail(state, text);
+    }
+    cArgs args;
+    if (!CheckArgs(state, method, chosen, args))
+        return Fail(state, args.mErrorText);
+    const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, count, args.mVector};
+    return call(state, view);
+}
+
+int ScriptModule_FailWhere(lua_State* state, const char* text) { return FailWhere(state, text); }

@@ -51,3 +51,11 @@ void ScriptModule_AddUnitOrderMethods(lua_State* state);
 // The unit state, lifecycle, vehicle, placement and sensor methods, into the method table
 // on the top of the stack.
 void ScriptModule_AddUnitCommandMethods(lua_State* state);
+// Like ScriptModule_CallChecked for a family of variants, shortest first: the argument
+// count picks one; any failure gives the overload message listing them all.
+int ScriptModule_CallOverloads(lua_State* state, const char* method, const char* const* variants, int variantCount,
+                               tScriptCall call);
+// Raises the text with the script's file and line in front.
+int ScriptModule_FailWhere(lua_State* state, const char* text);
+// The presentation and HUD methods, into the method table on the top of the stack.
+void ScriptModule_AddPresentationMethods(lua_State* state);

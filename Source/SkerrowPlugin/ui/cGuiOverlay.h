@@ -82,4 +82,73 @@ private:
     bool mVoiceOverPlaying = false;
     bool mHidden = false;
     int mVoiceEventRequests[VOICE_EVENT_COUNT] = {};
+
+    // ---- What the mission's script shows, recorded until the HUD draws it: subtitles,
+    // hints, radio and objective lines, the bar-2 text, the objective list switch, the
+    // "awesome" banner and the debug lines.
+public:
+    static constexpr int TEXT_CHARS = 256;
+    struct cSubtitle
+    {
+        int mTextId = 0;
+        float mTime = 0.0f;
+    };
+    struct cHint
+    {
+        int mTextId = 0;
+        float mTime = 0.0f;
+        bool mAutoHide = true;
+        int mType = 0;
+        bool mClosing = false;
+        char mCommand[TEXT_CHARS] = {};
+    };
+    struct cBanner
+    {
+        int mTextId = 0;
+        char mText[64] = {};
+        unsigned mColour = 0;
+        char mNumber[16] = {};
+        unsigned mNumberColour = 0;
+        bool mShown = false;
+    };
+    static constexpr int MAX_QUEUED = 16;
+    static constexpr int DEBUG_LINES = 10;
+    // A negative time clears the queue first.
+    void ShowSubtitle(int textId, float time);
+    int GetSubtitleCount() const { return mSubtitleCount; }
+    const cSubtitle* GetSubtitle(int index) const;
+    void ShowHint(int textId, float time, bool autoHide, const char* command, int type);
+    int GetHintCount() const { return mHintCount; }
+    const cHint* GetHint(int index) const;
+    void CloseCurrentHint();
+    void RemoveAllHints() { mHintCount = 0; }
+    // A radio or objective line: kind 0 radio.
+    void AddMessage(const char* text, int kind);
+    int GetMessageCount() const { return mMessageCount; }
+    const char* GetMessage(int index) const;
+    void SetBar2TextId(int textId) { mBar2TextId = textId; }
+    int GetBar2TextId() const { return mBar2TextId; }
+    void SetObjectivesShown(bool shown) { mObjectivesShown = shown; }
+    bool AreObjectivesShown() const { return mObjectivesShown; }
+    void ShowBanner(const cBanner& banner) { mBanner = banner; mBanner.mShown = true; }
+    const cBanner& GetBanner() const { return mBanner; }
+    // At most 10 lines, the oldest dropped.
+    void AddDebugMessage(const char* text, int kind);
+    int GetDebugMessageCount() const { return mDebugCount; }
+    const char* GetDebugMessage(int index) const;
+    int GetDebugMessageKind(int index) const;
+
+private:
+    cSubtitle mSubtitles[MAX_QUEUED];
+    int mSubtitleCount = 0;
+    cHint mHints[MAX_QUEUED];
+    int mHintCount = 0;
+    char mMessages[MAX_QUEUED][TEXT_CHARS] = {};
+    int mMessageCount = 0;
+    int mBar2TextId = 0;
+    bool mObjectivesShown = true;
+    cBanner mBanner;
+    char mDebugLines[DEBUG_LINES][TEXT_CHARS] = {};
+    int mDebugKinds[DEBUG_LINES] = {};
+    int mDebugCount = 0;
 };

@@ -11,6 +11,8 @@
 #include "net/cNetworkPlayerManager.h"
 #include "net/cNetworkSessionSettings.h"
 #include "net/cPlatformManager.h"
+#include "player/cPadVibration.h"
+#include "player/cPlayer.h"
 
 #include "Vision/VVideo.h"
 #include "Vision/VisError_cl.h"
@@ -273,6 +275,46 @@ void MenuSystem_GetDesktopResolution(int& width, int& height)
 void cMenuSystem::StartLoseMenu()
 {
     ++mLoseMenus;
+    if (mLoseMenus == 1 && !Vision::IsInEditor())
+        if (cPadVibration* vibration = GetPadVibration())
+            vibration->StopAll();
     ExecuteScript("StartLoseMenu()");
     cGameState::RequestGameState(cGameState::MENU_MAIN);
 }
+
+void cMenuSystem::StartWinMenu()
+{
+    SetMenuActive(true);
+    ExecuteScript("StartWinMenu()");
+}
+
+void cMenuSystem::StartFinalCredits()
+{
+    SetMenuActive(true);
+    ExecuteScript("StartFinalCredits()");
+}
+
+namespace
+{
+int SumOfCounter(int player, int cGameStatistics::*counter)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const cPlayer* driving = game.GetPlayer(0);
+    const cPlayer* gunning = game.GetPlayer(1);
+    const auto count = [counter](const cPlayer* who) { return who ? who->GetStatistics().*counter : 0; };
+    if (player == 0)
+        return count(driving);
+    if (player == 1)
+        return count(gunning);
+    if (player < 0)
+        return count(driving) + (gunning != driving ? count(gunning) : 0);
+    return 0;
+}
+}
+
+int cMenuSystem::Stats_GetNumMachineGunBulletsShooted(int player)
+{
+    return SumOfCounter(player, &cGameStatistics::mMachineGunBulletsShot);
+}
+
+int cMenuSystem::Stats_GetNumRocketsShooted(int player) { return SumOfCounter(player, &cGameStatistics::mRocketsShot); }

@@ -103,6 +103,14 @@ private:
     int mCameraPathTimeLoads = 0;
     int mModelClears = 0;
     int mImagePurges = 0;
+
+    // ---- The end screens after a won level: the win menu and the final credits.
+public:
+    void StartWinMenu();
+    void StartFinalCredits();
+    // The end screen's shot counts: player 0 the driving, 1 the gunning one, negative both.
+    static int Stats_GetNumMachineGunBulletsShooted(int player);
+    static int Stats_GetNumRocketsShooted(int player);
 };
 
 // Records the desktop resolution for the menus' resolution choices.

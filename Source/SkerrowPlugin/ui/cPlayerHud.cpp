@@ -1,5 +1,7 @@
 #include "ui/cPlayerHud.h"
 
+#include <cstdio>
+
 #include <cmath>
 
 void cPlayerHud::SetHitDirection(float degrees, float seconds)
@@ -32,4 +34,11 @@ const cPlayerHud::cMarker& cPlayerHud::GetMarker(int slot) const
 {
     static const cMarker empty;
     return slot >= 0 && slot < MARKER_SLOTS ? mMarkers[slot] : empty;
+}
+
+void cPlayerHud::QueueAchievement(const char* textureName, float seconds)
+{
+    std::snprintf(mLastAchievement, sizeof(mLastAchievement), "%s", textureName ? textureName : "");
+    mLastAchievementTime = seconds;
+    ++mAchievementCount;
 }

@@ -44,4 +44,21 @@ public:
 
 private:
     cMarker mMarkers[MARKER_SLOTS];
+    // ---- Script presentation: the distortion effect, score added through the HUD and
+    // the achievement pictures queued (the latest texture name and time).
+public:
+    void SetScreenDistortion(bool on) { mScreenDistortion = on; }
+    bool IsScreenDistortionOn() const { return mScreenDistortion; }
+    void AddScore(float points) { mScoreAdded += points; }
+    float GetScoreAdded() const { return mScoreAdded; }
+    void QueueAchievement(const char* textureName, float seconds);
+    int GetAchievementCount() const { return mAchievementCount; }
+    const char* GetLastAchievement() const { return mLastAchievement; }
+
+private:
+    bool mScreenDistortion = false;
+    float mScoreAdded = 0.0f;
+    int mAchievementCount = 0;
+    char mLastAchievement[64] = {};
+    float mLastAchievementTime = 0.0f;
 };

@@ -15,6 +15,7 @@
 #include "net/cNetworkManager.h"
 #include "physics/cEffectSystem.h"
 #include "physics/cRaycastResults.h"
+#include "player/cGameStatistics.h"
 #include "player/cPadVibration.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
@@ -1514,11 +1515,11 @@ cBullet* cWeapon::CreateBullet(const cMsgCreateBullet& msg)
     if (!launch.mCreatePhysics)
         bullet->SetMaxLife(mKinematicBulletLife);
     ShowMuzzleFlash();
+    CountPlayerShot(*this);
     // Pad motor values run 0..65535.
     if (mOwner && mOwner->IsControlledByLocalPlayer() && mBulletClass->mRumbleEnabled)
         if (cPadVibration* vibration = cPadVibration::Instance())
-            vibration->Start(static_cast<float>(mBulletClass->mRumbleIntensity) / 65535.0f,
-                             static_cast<float>(mBulletClass->mRumbleIntensity2) / 65535.0f,
+            vibration->Start(mBulletClass->mRumbleIntensity, mBulletClass->mRumbleIntensity2,
                              mBulletClass->mMinRumbleTime);
     if (mPlayerControlled && (mPoolIndex == BULLET_POOL_ROCKET || mPoolIndex == BULLET_POOL_GRENADE))
         PlayFireSound();

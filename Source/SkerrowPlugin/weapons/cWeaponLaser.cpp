@@ -12,6 +12,7 @@
 #include "msggen/msGenLaserBullet.h"
 #include "net/cNetworkManager.h"
 #include "physics/cBuildingParts.h"
+#include "player/cGameStatistics.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cLaserBulletManager.h"
 #include "weapons/cRaycastManager.h"
@@ -403,6 +404,7 @@ void cWeaponLaser::SendShot(cMsgLaserBullet* msg)
         return;
     }
     network->Send(mOwner, msg, cNetworkManager::TARGET_ALL);
+    CountPlayerShot(*this);
 }
 
 void cWeaponLaser::UpdateKind()

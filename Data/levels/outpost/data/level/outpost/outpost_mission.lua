@@ -12,6 +12,7 @@ function ClientInit(mission)
 end
 
 function Init(mission)
+    FadeInFromBlack(mission)
     mission:RegisterObjective("Outpost", 0, 0, true, 100)
     mission:RegisterObjective("Warehouse", 0, 0, true, 50)
     mission:SetObjectiveParent("Warehouse", "Outpost")
@@ -103,4 +104,9 @@ local CARGO_FAST_SECONDS = 40
 function OutpostCargoRun(mission)
     mission:DelayedCall(CARGO_SLOW_SECONDS, "self:ChangeAirplaneSpeed('cargo_plane', 300, 5)")
     mission:DelayedCall(CARGO_FAST_SECONDS, "self:ChangeAirplaneSpeed('cargo_plane', 480, 5)")
+end
+
+-- The level opens from black.
+function FadeInFromBlack(mission)
+    mission:Fade(0, 1.5)
 end
