@@ -201,8 +201,8 @@ TEST_F(Presentation, TheOverlaysSmallerCallsReachIt)
     EXPECT_EQ(mOverlay->GetDebugMessageKind(0), 3);
     EXPECT_EQ(mOverlay->GetDebugMessageKind(9), 2);
     ASSERT_TRUE(Run("self:StartPathWalkerCamera('Walk', 'Look', 150)")) << LastError();
-    EXPECT_TRUE(Mission().GetPathWalkerRequest().mRequested);
-    EXPECT_TRUE(Mission().GetPathWalkerRequest().mFlag) << "the short form passes true";
+    EXPECT_TRUE(Mission().IsPathWalkerRequested());
+    EXPECT_TRUE(Mission().IsPathWalkerSmooth()) << "the short form passes true";
     EXPECT_FALSE(Run("self:RadioMessage({})"));
     EXPECT_NE(LastError().find("Error in RadioMessage (arg 2), expected 'char const *' got 'table'"),
               std::string::npos)

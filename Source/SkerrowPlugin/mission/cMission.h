@@ -615,6 +615,7 @@ public:
     // The script's StartPathWalkerCamera: a later request before the next frame wins.
     void RequestPathWalkerCamera(const char* pathName, const char* lookPathName, float speed, bool smooth);
     bool IsPathWalkerRequested() const { return mPathWalkerRequest; }
+    bool IsPathWalkerSmooth() const { return mPathWalkerFlag; }
     // The pending request starts: both paths looked up by name, the path walker made active.
     void BeginPathWalkerCamera();
     // Once a rendered frame: a finished path walker gives the view back.
@@ -872,15 +873,6 @@ public:
     void OnMsgHealthIndicator(const class cMsgHealthIndicator& msg);
     void OnMsgRadioMessage(const class cMsgRadioMessage& msg);
     static void RegisterPresentationMessageHandlers();
-    struct cPathWalkerRequest
-    {
-        VString mPath;
-        VString mSecondName;
-        float mSpeed = 0.0f;
-        bool mFlag = true;
-        bool mRequested = false;
-    };
-    const cPathWalkerRequest& GetPathWalkerRequest() const { return mPathWalkerRequest; }
     float GetDefaultToneMapping(int index) const { return index >= 0 && index < 6 ? mDefaultToneMapping[index] : 0.0f; }
 
     const VString& GetHealthIndicatorNames() const { return mHealthIndicatorNames; }
@@ -888,7 +880,6 @@ public:
     float GetUnitMarkerDistance(int index) const { return index == 1 ? mUnitMarkerDistance[1] : mUnitMarkerDistance[0]; }
 
 private:
-    cPathWalkerRequest mPathWalkerRequest;
     VString mHealthIndicatorNames;
     VString mHealthIndicatorCommand;
     float mUnitMarkerDistance[2] = {0.0f, 0.0f};

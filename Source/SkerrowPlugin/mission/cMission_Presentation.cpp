@@ -437,9 +437,5 @@ void cMission::StopAllRumbles()
 
 void cMission::StartPathWalkerCamera(const char* pathName, const char* secondName, float speed, bool flag)
 {
-    mPathWalkerRequest.mPath = pathName ? pathName : "";
-    mPathWalkerRequest.mSecondName = secondName ? secondName : "";
-    mPathWalkerRequest.mSpeed = std::isfinite(speed) ? speed : 0.0f;
-    mPathWalkerRequest.mFlag = flag;
-    mPathWalkerRequest.mRequested = true;
+    RequestPathWalkerCamera(pathName, secondName, speed, flag);
 }

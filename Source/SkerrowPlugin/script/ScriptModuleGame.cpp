@@ -589,7 +589,6 @@ int ScriptModule_OpenGame(lua_State* state)
     ScriptModule_AddUnitMethods(state);
     ScriptModule_AddHeliPathMethods(state);
     ScriptModule_AddFlowMethods(state);
-    ScriptModule_AddCameraMethods(state);
     ScriptModule_AddRefuelMethods(state);
     ScriptModule_AddHeliMethods(state);
     ScriptModule_AddUnitOrderMethods(state);

@@ -39,8 +39,6 @@ void ScriptModule_AddHeliPathMethods(lua_State* state);
 // The mission-flow, objective-marker, game-mode and environment methods, into the method
 // table on the top of the stack.
 void ScriptModule_AddFlowMethods(lua_State* state);
-// The mission's camera methods, into the method table on the top of the stack.
-void ScriptModule_AddCameraMethods(lua_State* state);
 // The mission's GetRefuel and the script class "cRefuel", into the method table on the top of the stack.
 void ScriptModule_AddRefuelMethods(lua_State* state);
 // The helicopter configuration, flight tuning, path-speed and winch methods, into the method table on the top of the stack.

@@ -106,7 +106,7 @@ function OutpostCargoRun(mission)
     mission:DelayedCall(CARGO_FAST_SECONDS, "self:ChangeAirplaneSpeed('cargo_plane', 480, 5)")
 end
 
--- The level opens from black.
+-- The level opens from black: covered for half a second, then clearing over one.
 function FadeInFromBlack(mission)
-    mission:Fade(0, 1.5)
+    mission:Fade(game.FadeInStart, 1.0, 0.5)
 end
