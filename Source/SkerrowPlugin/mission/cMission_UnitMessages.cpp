@@ -1,6 +1,7 @@
 // The script's unit state commands: each applies its message here through its handler and
 // sends it to the other peers as its replication class says; the handlers check who sent.
 #include "mission/cMission.h"
+#include "mission/MissionReplication.h"
 
 #include "MyGameManager.h"
 #include "ai/cAirPlaneOnPath.h"
@@ -50,86 +51,26 @@ const char* Text(const char* text) { return text ? text : ""; }
 
 cMission* Mission() { return MyGameManager::GlobalManager().GetMission(); }
 
-enum class eReplication
-{
-    Always,        // sent and applied whatever the flag
-    UnlessLocal,   // with the local-only flag set: applied here only
-    HostIfLocal,   // with the flag set: only the host acts
-    Host,          // only the host acts
-};
+using eReplication = eMissionReplication;
+using cPlan = cMissionReplicationPlan;
 
-struct cPlan
-{
-    bool mApply = false;
-    bool mSend = false;
-};
-
-// What this peer does for a command of the class. A type the others take only from the
-// host is never sent by another peer: it would be dropped there.
 cPlan PlanFor(eReplication kind, bool hostOnlyOnTheWire, bool isHost)
 {
-    const bool localOnly = cMissionScript::sLocalOnly == 1;
-    cPlan plan{true, true};
-    switch (kind)
-    {
-    case eReplication::Always: break;
-    case eReplication::UnlessLocal: plan.mSend = !localOnly; break;
-    case eReplication::HostIfLocal:
-        if (localOnly && !isHost)
-            plan = cPlan{};
-        break;
-    case eReplication::Host:
-        if (!isHost)
-            plan = cPlan{};
-        break;
-    }
-    if (hostOnlyOnTheWire && !isHost)
-        plan.mSend = false;
-    return plan;
+    return MissionReplication_Plan(kind, hostOnlyOnTheWire, isHost);
 }
 
-// Sends a filled pool message (the sender owns it from then on) and applies a filled copy
-// here. An empty pool applies here only, with a warning.
 template <class tMsg, class tFill, class tApply, class tSend>
 void Replicate(const cPlan& plan, const char* name, tMsg* (*create)(), tFill fill, tApply apply, tSend send)
 {
-    if (plan.mSend)
-    {
-        if (tMsg* msg = create())
-        {
-            fill(*msg);
-            send(msg);
-        }
-        else
-            VisError_cl::Get().Warning("%s: no message left to send; applied on this peer only", name);
-    }
-    if (plan.mApply)
-    {
-        tMsg local;
-        fill(local);
-        apply(local);
-    }
+    MissionReplication_Run(plan, name, create, fill, apply, send);
 }
 
-// The host commands every unit; another peer only those it runs (its own network ids).
-bool SenderRuns(const cMsgBase& msg, const cBaseEntity& entity)
-{
-    if (msg.mIsLocal || msg.mSenderPeer == 0)
-        return true;
-    const uint32_t id = entity.GetNetId();
-    return id != 0 && NetIdOwnerPeer(id) == msg.mSenderPeer;
-}
+bool SenderRuns(const cMsgBase& msg, const cBaseEntity& entity) { return MissionReplication_SenderRuns(msg, entity); }
 
-// The entities the names resolve to, at most N, that the message's sender may command.
 template <int N, class tVisit>
 void ForEachNamed(const cMsgBase& msg, const VString& names, const char* label, tVisit visit)
 {
-    cBaseEntity* found[N] = {};
-    int count = 0;
-    (void)FindEntitiesByScriptNames(names.AsChar(), found, count, N, label);
-    for (int i = 0; i < count; ++i)
-        if (found[i] && SenderRuns(msg, *found[i]))
-            visit(*found[i]);
+    MissionReplication_ForEachNamedFrom<N>(msg, names, label, visit);
 }
 
 // Every engine entity under the object key, exactly as written.

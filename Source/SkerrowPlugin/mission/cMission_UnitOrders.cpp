@@ -3,6 +3,7 @@
 // function applies its message through the handler here and sends it as its replication
 // class says; the handlers check who sent it and drop values out of range.
 #include "mission/cMission.h"
+#include "mission/MissionReplication.h"
 
 #include "MyGameManager.h"
 #include "ai/cAiActorClass.h"
@@ -44,77 +45,28 @@ const char* Text(const char* text) { return text ? text : ""; }
 
 cMission* Mission() { return MyGameManager::GlobalManager().GetMission(); }
 
-enum class eReplication
-{
-    Always,        // sent and applied whatever the flag
-    UnlessLocal,   // with the local-only flag set: applied here only
-    HostIfLocal,   // with the flag set: only the host acts
-};
+using eReplication = eMissionReplication;
 
-struct cPlan
-{
-    bool mApply = false;
-    bool mSend = false;
-};
-
-cPlan PlanFor(eReplication kind, bool isHost)
-{
-    const bool localOnly = cMissionScript::sLocalOnly == 1;
-    cPlan plan{true, true};
-    if (kind == eReplication::UnlessLocal)
-        plan.mSend = !localOnly;
-    else if (kind == eReplication::HostIfLocal && localOnly && !isHost)
-        plan = cPlan{};
-    return plan;
-}
-
-// Sends a filled pool message (the network owns it from then on) and applies a filled copy
-// here. An empty pool applies here only, with a warning.
+// Applies here and sends to the others as the class says; alone, nothing goes out.
 template <class tMsg, class tFill, class tApply>
 void Replicate(cMission& mission, eReplication kind, const char* name, tMsg* (*create)(), tFill fill, tApply apply)
 {
-    const cPlan plan = PlanFor(kind, mission.IsHost());
-    if (plan.mSend)
-    {
-        if (tMsg* msg = create())
-        {
-            fill(*msg);
-            if (cNetworkManager* network = cNetworkManager::Instance(); network && network->GetPlayerCount() > 1)
-                network->Send(nullptr, msg, cNetworkManager::TARGET_OTHERS);
-            else
-                msg->Release();
-        }
-        else
-            VisError_cl::Get().Warning("%s: no message left to send; applied on this peer only", name);
-    }
-    if (plan.mApply)
-    {
-        tMsg local;
-        local.mIsLocal = true;
-        fill(local);
-        apply(local);
-    }
+    MissionReplication_Run(MissionReplication_Plan(kind, false, mission.IsHost()), name, create, fill, apply,
+                           [](tMsg* msg) {
+                               cNetworkManager* network = cNetworkManager::Instance();
+                               if (network && network->GetPlayerCount() > 1)
+                                   network->Send(nullptr, msg, cNetworkManager::TARGET_OTHERS);
+                               else
+                                   msg->Release();
+                           });
 }
 
-// The host commands every unit; another peer only those it runs (its own network ids).
-bool SenderRuns(const cMsgBase& msg, const cBaseEntity& entity)
-{
-    if (msg.mIsLocal || msg.mSenderPeer == 0)
-        return true;
-    const uint32_t id = entity.GetNetId();
-    return id != 0 && NetIdOwnerPeer(id) == msg.mSenderPeer;
-}
+bool SenderRuns(const cMsgBase& msg, const cBaseEntity& entity) { return MissionReplication_SenderRuns(msg, entity); }
 
-// The entities the names resolve to, at most N, that the message's sender may command.
 template <int N, class tVisit>
 void ForEachNamed(const cMsgBase& msg, const VString& names, const char* label, tVisit visit)
 {
-    cBaseEntity* found[N] = {};
-    int count = 0;
-    (void)FindEntitiesByScriptNames(names.AsChar(), found, count, N, label);
-    for (int i = 0; i < count; ++i)
-        if (found[i] && SenderRuns(msg, *found[i]))
-            visit(*found[i]);
+    MissionReplication_ForEachNamedFrom<N>(msg, names, label, visit);
 }
 
 template <int N, class tVisit>
