@@ -28,6 +28,8 @@
 #include "entities/EntityClassRegistry.h"
 #include "entities/cBaseEntity.h"
 #include "msggen/msGenSetHP.h"
+#include "mission/cSupply.h"
+#include "mission/cWave.h"
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
 #include "net/cNetEntityTable.h"
@@ -414,6 +416,9 @@ void MyGameManager::OnSceneUnloaded()
         delete cMenuSystem::MainMenu();
         cMusicManager::Destroy();
     }
+    // The mission's controllers go with the world; the next level makes fresh ones.
+    cWave::Destroy();
+    cSupply::Destroy();
     mEventSubscriptions.clear();
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
     {

@@ -468,5 +468,29 @@ public:
 
 private:
     cBurningInfantryManager mBurningInfantry;
+    // ---- Controllers and helper entities: waves and gates, supply drops, the names of
+    // objective positions, items dropped into areas.
+public:
+    float mSupplyStartHeight = 2000.0f;   // absolute height supply drops fall from
+    // The entity enters under the name unless the name is taken (the first one stays).
+    void RegisterNamedEntity(const char* name, VisBaseEntity_cl* entity);
+    void UnregisterNamedEntity(const VisBaseEntity_cl* entity);
+    VisBaseEntity_cl* FindNamedEntity(const char* name) const;
+    size_t GetNamedEntityCount() const { return mEntityNameCache.size(); }
+    // The wave, gate and supply work of one mission step.
+    void StepControllers();
+    // A level's end: waves and supply groups cleared, random points and names forgotten.
+    void ResetControllers();
+    // The wave controller's current stages count as won; nothing without a controller.
+    void WaveWin();
+    // The countdown as the waves hold it: paused until resumed, extended, stopped.
+    void PauseCountDown();
+    void ResumeCountDown();
+    void AddCountDownTime(int seconds);
+    // The handlers of the item drops and the console's "wavewin".
+    static void RegisterControllerHandlers();
+
+private:
+    std::map<VString, VisBaseEntity_cl*> mEntityNameCache;
 };
 

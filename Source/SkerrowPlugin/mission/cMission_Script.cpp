@@ -211,6 +211,7 @@ void cMission::ResetLevelScript()
     mObjectives.clear();
     mExclusiveRootObjective.Reset();
     cScriptEventQueue::Instance().ClearAll();
+    ResetControllers();
 }
 
 const char* cMission::GetResultName() const
@@ -275,6 +276,7 @@ void cMission::StepLevel()
             anyDown = anyDown || mInputMap->GetTrigger(trigger) != 0.0f;
         mInputLatch = anyDown;
     }
+    StepControllers();
     ProcessDelayedCalls(mFineDelayedCalls, *mScript, STEP_SECONDS);
     if (mEndDelay <= 0.0f)
         mMissionTime += STEP_SECONDS;
@@ -830,4 +832,5 @@ void cMission::RegisterMissionHandlers()
     };
     RegisterObjectiveHandlers();
     RegisterUnitMessageHandlers();
+    RegisterControllerHandlers();
 }

@@ -1,6 +1,8 @@
 #include "mission/cObjectivePosition.h"
 
+#include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "mission/cMission.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
@@ -25,6 +27,23 @@ void cObjectivePosition::Serialize(VArchive& archive)
         return;
     VString key;
     archive >> key;
-    if (!archive.HasError())
-        mKey = key;
+    if (archive.HasError())
+        return;
+    mKey = key;
+    OnSceneVariablesApplied();
+}
+
+void cObjectivePosition::OnSceneVariablesApplied()
+{
+    SetVisibleBitmask(0);
+    if (mKey.IsEmpty())
+        return;
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->RegisterNamedEntity(mKey.AsChar(), this);
+}
+
+cObjectivePosition::~cObjectivePosition()
+{
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->UnregisterNamedEntity(this);
 }

@@ -36,3 +36,8 @@ int ScriptModule_CallChecked(lua_State* state, const char* method, const char* k
 void ScriptModule_AddUnitMethods(lua_State* state);
 // The scripted helicopter path-flight methods, into the method table on the top of the stack.
 void ScriptModule_AddHeliPathMethods(lua_State* state);
+// The wave, supply and wave-win methods, into the method table on the top of the stack.
+void ScriptModule_AddControllerMethods(lua_State* state);
+// The classes cWave, cSupply and cEventActivator with their cast commands, into the module
+// table on the top of the stack; callbacks then hand engine objects over as these classes.
+void ScriptModule_AddControllerCommands(lua_State* state);

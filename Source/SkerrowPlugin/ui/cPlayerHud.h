@@ -1,5 +1,7 @@
 #pragma once
 
+class VisVector_cl;
+
 // The local player's head-up display as the units see it: the indicator that shows where
 // the last hit on the player's unit came from.
 class cPlayerHud
@@ -27,4 +29,21 @@ private:
     float mHitDirection = 0.0f;
     float mHitDirectionTime = -1.0f;
     bool mElementsShown[ELEMENT_COUNT] = {};
+
+    // ---- World markers by slot: a position, a marker type (0 clears the slot) and a parameter.
+public:
+    static constexpr int MARKER_SLOTS = 64;
+    struct cMarker
+    {
+        float mPosition[3] = {};
+        int mType = 0;
+        int mParameter = 0;
+    };
+    // A slot outside 0..63 is ignored.
+    void SetMarker(int slot, const VisVector_cl& position, int type, int parameter);
+    // Null outside 0..63.
+    const cMarker* GetMarker(int slot) const { return slot >= 0 && slot < MARKER_SLOTS ? &mMarkers[slot] : nullptr; }
+
+private:
+    cMarker mMarkers[MARKER_SLOTS];
 };
