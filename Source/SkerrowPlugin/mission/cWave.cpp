@@ -155,11 +155,12 @@ void cWave::StartWave()
         if (driver)
             (void)driver->Activate();
         unit->Teleport(position);
+        // The driver starts over from the new place: its own step positions would pull the
+        // unit back, and its route restarts from there.
         if (driver)
         {
             driver->Teleport(position);
-            if (driver->GetRoute().GetCount() > 0)
-                driver->StartRoute(false);
+            driver->Reset(true);
         }
         if (mission)
             mission->UpdateAreaWatchPositions(unit);
