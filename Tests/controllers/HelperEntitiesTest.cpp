@@ -16,11 +16,26 @@ namespace
 class HelperEntities : public MissionScript
 {
 protected:
-    template <class T>
-    static T* Create(const char* className, const VisVector_cl& position)
+    void TearDown() override
     {
-        return dynamic_cast<T*>(Vision::Game().CreateEntity(className, position));
+        // Those a test freed itself are gone already.
+        for (VisBaseEntity_cl* entity : mCreated)
+            if (Vision::Game().IsListed(entity) && !entity->IsRemoved())
+                entity->Free();
+        Vision::Game().FreeRemovedEntities();
+        MissionScript::TearDown();
     }
+
+    template <class T>
+    T* Create(const char* className, const VisVector_cl& position)
+    {
+        VisBaseEntity_cl* entity = Vision::Game().CreateEntity(className, position);
+        if (entity)
+            mCreated.push_back(entity);
+        return dynamic_cast<T*>(entity);
+    }
+
+    std::vector<VisBaseEntity_cl*> mCreated;
 
     cEventActivator* MakeActivator(float radius, bool use3D)
     {

@@ -41,6 +41,7 @@
 #include "entities/cInvulnerableComponent.h"
 #include "entities/tComponentManager2.h"
 #include "entities/tComponentManagerTable.h"
+#include "mission/cDropItemToArea.h"
 #include "physics/cAiBlastDamageRequest.h"
 #include "physics/cBlastTimer.h"
 #include "physics/cBuoyancy.h"
@@ -109,7 +110,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"Reflector", "cReflectorComponent", 1024, B, BUDGET_ALL, true, nullptr},
     {"AnimationInfantryComponent", "cAnimationInfantryComponent", 256, A, BUDGET_ALL, true, nullptr},
     {"CopyTformToVis.", "cCopyTransformToVision", 4096, NONE, BUDGET_ALL, true, &CreateHeapManager<cCopyTransformToVision>},
-    {"DropItemToArea", "cDropItemToArea", 128, A, BUDGET_ALL, true, nullptr},
+    {"DropItemToArea", "cDropItemToArea", 128, A, BUDGET_ALL, true, &CreateHeapManager<cDropItemToArea>},
     {"EntityVisibility2", "cEntityVisibility2", 16384, NONE, BUDGET_ALL, true, &CreateHeapManager<cEntityVisibility2>},
     {"BoneAttachedEntityComponent", "cBoneAttachEntityComponent", 192, A, BUDGET_ALL, true, &CreateHeapManager<cBoneAttachEntityComponent>},
     {"BoneAttachedEffectComponent", "cBoneAttachEffectComponent", 128, B, BUDGET_ALL, true, &CreateHeapManager<cBoneAttachEffectComponent>},

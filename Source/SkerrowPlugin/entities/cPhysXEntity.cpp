@@ -1,5 +1,7 @@
 #include "entities/cPhysXEntity.h"
 
+#include "mission/cDropItemToArea.h"
+
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
 #include "SkerrowModule.h"
@@ -241,6 +243,7 @@ cPhysXEntity::~cPhysXEntity()
     tComponentManager2<cEntityMeshLoader>::Instance().Remove(mMeshLoader.mIndex, mMeshLoader.mSerial, false);
     tComponentManager2<cEntityVisibility2>::Instance().Remove(mVisibility.mIndex, mVisibility.mSerial, false);
     RemoveCopyTransformToVision();
+    cDropItemToArea::Stop(*this);
     ReleaseLights();
     ListActive(GetHandle(), false);
     SetPickupable(false);

@@ -1,4 +1,5 @@
 #include "entities/cPhysXEntity.h"
+#include "mission/cDropItemToArea.h"
 
 #include "ai/cAiUnit.h"
 #include "ai/cAirPlaneOnPath.h"
@@ -197,6 +198,7 @@ void cPhysXEntity::OnWinchPickUp()
         mCanRemovePhysics = CAN_REMOVE_PHYSICS_SUSPENDED;
     mBuoyancy.Remove();
     mPickup.Remove();
+    cDropItemToArea::SetPaused(*this, true);
 }
 
 void cPhysXEntity::OnWinchDrop()
@@ -204,6 +206,7 @@ void cPhysXEntity::OnWinchDrop()
     if (IsHost())
         PostScriptEvent(this, "WinchDropped", "");
     mWinched = false;
+    cDropItemToArea::SetPaused(*this, false);
     mPickupChangesBombHp.Remove();
     if (mCanRemovePhysics == CAN_REMOVE_PHYSICS_SUSPENDED)
         mCanRemovePhysics = 1;

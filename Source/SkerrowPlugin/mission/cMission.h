@@ -487,6 +487,19 @@ public:
     void PauseCountDown();
     void ResumeCountDown();
     void AddCountDownTime(int seconds);
+    // Items (names, else every physics entity with that key) are to be brought into the
+    // area and rest there. A peer other than the host does nothing while the script runs
+    // on every peer; otherwise the drop is sent to the others and applied here.
+    void DropItemToArea(const char* items, const char* area, float maxLocalVelocity, float maxHeight,
+                        float holdTime, const VisVector_cl& forceParameters);
+    void CancelDropItemToArea(const char* items);
+    // The handlers' work: the drop watches of the items start (the number of named items
+    // found) or stop.
+    int StartDropItemToArea(const char* items, const char* area, float maxLocalVelocity, float maxHeight,
+                            float holdTime, const VisVector_cl& forceParameters);
+    void StopDropItemToArea(const char* items);
+    void OnMsgDropItemToArea(const class cMsgDropItemToArea& msg);
+    void OnMsgCancelDropItemToArea(const class cMsgCancelDropItemToArea& msg);
     // The handlers of the item drops and the console's "wavewin".
     static void RegisterControllerHandlers();
 

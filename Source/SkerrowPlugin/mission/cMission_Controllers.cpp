@@ -3,6 +3,9 @@
 #include "mission/cMission.h"
 
 #include "ConsoleActions.h"
+#include "MyGameManager.h"
+#include "msggen/msGenCancelDropItemToArea.h"
+#include "msggen/msGenDropItemToArea.h"
 #include "mission/cRandomPosition.h"
 #include "mission/cSupply.h"
 #include "mission/cWave.h"
@@ -89,6 +92,14 @@ void cMission::AddCountDownTime(int seconds)
 
 void cMission::RegisterControllerHandlers()
 {
+    cMsgDropItemToArea::sHandler = [](cMsgDropItemToArea& msg, VisBaseEntity_cl*) {
+        if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+            mission->OnMsgDropItemToArea(msg);
+    };
+    cMsgCancelDropItemToArea::sHandler = [](cMsgCancelDropItemToArea& msg, VisBaseEntity_cl*) {
+        if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+            mission->OnMsgCancelDropItemToArea(msg);
+    };
     cConsoleServices& services = ConsoleActions_Services();
     services.HasWave = [] { return cWave::Existing() != nullptr; };
     services.WinCurrentWave = [] {

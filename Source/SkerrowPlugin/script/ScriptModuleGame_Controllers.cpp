@@ -1,4 +1,4 @@
-// Module "game": the mission's wave, supply and helper-entity methods, the script classes
+// Module "game": the mission's wave, supply, item-drop and helper-entity methods, the script classes
 // cWave, cSupply and cEventActivator, and their cast commands.
 #include "script/ScriptModuleGame.h"
 
@@ -219,6 +219,25 @@ int Call_WaveWin(lua_State*, const cScriptCallArgs& a)
     return 0;
 }
 
+int Call_DropItemToArea(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->DropItemToArea(a.mText[1], a.mText[2], a.mFloat[3], a.mFloat[4], a.mFloat[5], a.mVector[6]);
+    return 0;
+}
+int Call_CancelDropItemToArea(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->CancelDropItemToArea(a.mText[1]);
+    return 0;
+}
+
+int Wrap_DropItemToArea(lua_State* state)
+{
+    return ScriptModule_CallChecked(state, "DropItemToArea", "MssfffV", &Call_DropItemToArea);
+}
+int Wrap_CancelDropItemToArea(lua_State* state)
+{
+    return ScriptModule_CallChecked(state, "CancelDropItemToArea", "Ms", &Call_CancelDropItemToArea);
+}
 int Wrap_GetWave(lua_State* state) { return ScriptModule_CallChecked(state, "GetWave", "M", &Call_GetWave); }
 int Wrap_GetSupply(lua_State* state) { return ScriptModule_CallChecked(state, "GetSupply", "M", &Call_GetSupply); }
 int Wrap_WaveWin(lua_State* state) { return ScriptModule_CallChecked(state, "WaveWin", "M", &Call_WaveWin); }
@@ -227,6 +246,8 @@ const luaL_Reg CONTROLLER_METHODS[] = {
     {"GetWave", Wrap_GetWave},
     {"GetSupply", Wrap_GetSupply},
     {"WaveWin", Wrap_WaveWin},
+    {"DropItemToArea", Wrap_DropItemToArea},
+    {"CancelDropItemToArea", Wrap_CancelDropItemToArea},
     {nullptr, nullptr},
 };
 
