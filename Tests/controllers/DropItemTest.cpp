@@ -4,6 +4,7 @@
 
 #include "entities/cPhysXEntity.h"
 #include "mission/cDropItemToArea.h"
+#include "mission/cPickupChangeBombHp.h"
 #include "msggen/msGenCancelDropItemToArea.h"
 #include "msggen/msGenDropItemToArea.h"
 
@@ -161,4 +162,44 @@ TEST_F(DropItems, AFullManagerRefusesWithAWarning)
     Vision::Game().FreeRemovedEntities();
     EXPECT_NE(cDropItemToArea::Start(*mCrates[0], nullptr, 1.0f, 1.0f, 1.0f, VisVector_cl(1, 100, 10)), nullptr)
         << "records free again once their items are gone";
+}
+
+TEST_F(DropItems, ACarriedBombLosesAPointForEachKnockUntilItIsDropped)
+{
+    // A crate of the level made a bomb: the level's entities are the ones the peers know.
+    auto* bomb = dynamic_cast<cBaseEntity*>(mCrates[0]);
+    ASSERT_NE(bomb, nullptr);
+    bomb->SetPickupType(cPhysXEntity::PICKUP_BOMB);
+    bomb->SetBaseHP(5.0f);
+    ASSERT_FLOAT_EQ(bomb->GetHP(), 5.0f);
+    bomb->OnWinchPickUp();
+    cPickupChangeBombHpManager& manager = cPickupChangeBombHpManager::Instance();
+    ASSERT_NE(manager.Find(bomb->BombHPLink().mSlot, bomb), nullptr);
+    struct cStep
+    {
+        bool knocked;
+        float hpAfter;
+    };
+    const cStep steps[] = {{true, 4.0f}, {false, 4.0f}, {true, 3.0f}, {true, 2.0f}};
+    for (const cStep& step : steps)
+    {
+        if (step.knocked)
+            bomb->mPendingCarryDamage = 1.0f;
+        manager.Update(cDropItemToArea::STEP_SECONDS);
+        RunFrame();
+        RunFrame();
+        EXPECT_FLOAT_EQ(bomb->GetHP(), step.hpAfter);
+        EXPECT_EQ(bomb->mPendingCarryDamage, 0.0f);
+    }
+    // Two knocks in a row count twice, though the first is still on its way.
+    bomb->mPendingCarryDamage = 1.0f;
+    manager.Update(cDropItemToArea::STEP_SECONDS);
+    bomb->mPendingCarryDamage = 1.0f;
+    manager.Update(cDropItemToArea::STEP_SECONDS);
+    RunFrame();
+    RunFrame();
+    EXPECT_FLOAT_EQ(bomb->GetHP(), 0.0f);
+    // Dropped, it is no longer watched.
+    bomb->OnWinchDrop();
+    EXPECT_EQ(manager.Find(bomb->BombHPLink().mSlot, bomb), nullptr);
 }

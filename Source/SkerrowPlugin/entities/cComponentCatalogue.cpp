@@ -42,6 +42,7 @@
 #include "entities/tComponentManager2.h"
 #include "entities/tComponentManagerTable.h"
 #include "mission/cDropItemToArea.h"
+#include "mission/cPickupChangeBombHp.h"
 #include "physics/cAiBlastDamageRequest.h"
 #include "physics/cBlastTimer.h"
 #include "physics/cBuoyancy.h"
@@ -84,7 +85,7 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"CopyPhysicsToRender", "cCopyPhysicsToRenderManager", "cCopyPhysicsToRender", "cPhysXEntity", 8192, FRAME, NO_UPDATE, false, &CopyPhysicsToRender_GetManager},
     {"EntityLightComponent", "cEntityLightComponentManager", "cEntityLightComponent", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, &EntityLight_GetManager},
     {"NoPhysics", "cNoPhysicsManager", "cNoPhysics", "cPhysXEntity", 2048, FRAME, NO_UPDATE, false, &NoPhysics_GetManager},
-    {"PickupChangeBombHp", "cPickupChangeBombHpManager", "cPickupChangeBombHp", "cPhysXEntity", 32, FRAME, BUDGET_ALL, false, nullptr},
+    {"PickupChangeBombHp", "cPickupChangeBombHpManager", "cPickupChangeBombHp", "cPhysXEntity", 32, FRAME, BUDGET_ALL, false, &PickupChangeBombHp_GetManager},
     {"Ragdoll", "cRagdollManager", "cRagdoll", "cPhysXEntity", 256, FRAME, BUDGET_ALL, false, &Ragdoll_GetManager},
     {"RemoveUnderWater", "cRemoveUnderWaterManager", "cRemoveUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, &RemoveUnderWater_GetManager},
     {"cDisableUnderWater", "cDisableUnderWaterManager", "cDisableUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, &DisableUnderWater_GetManager},

@@ -439,6 +439,8 @@ void cPhysXEntity::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
         own = 1;
     if (own < 0)
         return;
+    if (mWinched)
+        mPendingCarryDamage = 1.0f;
     const vPhysXContactReport::cPartner& other = contact.mPartners[1 - own];
     if (other.mActor && other.mActor->GetOwner())
         OnContactEntity(other.mActor->GetOwner(), contact);

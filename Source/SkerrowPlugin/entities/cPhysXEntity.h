@@ -451,6 +451,9 @@ protected:
 public:
     cComponentHandleSlot& DropItemToAreaSlot() { return mDropItemToArea; }
     const cComponentHandleSlot& DropItemToAreaSlot() const { return mDropItemToArea; }
+    // A carried bomb's hit points: a collision on the hook leaves one point of damage pending.
+    float mPendingCarryDamage = 0.0f;
+    cComponentLink& BombHPLink() { return mPickupChangesBombHp; }
 };
 
 // Plug-in start and end: the notification queue's flush switches physics entities through

@@ -1,5 +1,6 @@
 #include "entities/cPhysXEntity.h"
 #include "mission/cDropItemToArea.h"
+#include "mission/cPickupChangeBombHp.h"
 
 #include "ai/cAiUnit.h"
 #include "ai/cAirPlaneOnPath.h"
@@ -199,6 +200,8 @@ void cPhysXEntity::OnWinchPickUp()
     mBuoyancy.Remove();
     mPickup.Remove();
     cDropItemToArea::SetPaused(*this, true);
+    if (mPickupType == PICKUP_BOMB)
+        cPickupChangeBombHpManager::Instance().Watch(*this);
 }
 
 void cPhysXEntity::OnWinchDrop()
