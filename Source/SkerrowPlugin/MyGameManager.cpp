@@ -419,6 +419,8 @@ void MyGameManager::OnSceneUnloaded()
     // The mission's controllers go with the world; the next level makes fresh ones.
     cWave::Destroy();
     cSupply::Destroy();
+    if (app && app->WantsToQuit())
+        cMission::FreeHelperEntities();
     mEventSubscriptions.clear();
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
     {

@@ -203,3 +203,4 @@ TEST_F(DropItems, ACarriedBombLosesAPointForEachKnockUntilItIsDropped)
     bomb->OnWinchDrop();
     EXPECT_EQ(manager.Find(bomb->BombHPLink().mSlot, bomb), nullptr);
 }
+

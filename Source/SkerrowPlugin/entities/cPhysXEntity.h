@@ -454,6 +454,7 @@ public:
     // A carried bomb's hit points: a collision on the hook leaves one point of damage pending.
     float mPendingCarryDamage = 0.0f;
     cComponentLink& BombHPLink() { return mPickupChangesBombHp; }
+    cComponentLink& PickupLink() { return mPickup; }
 };
 
 // Plug-in start and end: the notification queue's flush switches physics entities through

@@ -502,6 +502,9 @@ public:
     void OnMsgCancelDropItemToArea(const class cMsgCancelDropItemToArea& msg);
     // The handlers of the item drops and the console's "wavewin".
     static void RegisterControllerHandlers();
+    // The level's helper entities (random points, objective positions, event activators)
+    // are plain engine entities no entity table keeps: the program's end frees them.
+    static void FreeHelperEntities();
 
 private:
     std::map<VString, VisBaseEntity_cl*> mEntityNameCache;

@@ -6,11 +6,15 @@
 #include "MyGameManager.h"
 #include "msggen/msGenCancelDropItemToArea.h"
 #include "msggen/msGenDropItemToArea.h"
+#include "mission/cEventActivator.h"
+#include "mission/cObjectivePosition.h"
 #include "mission/cRandomPosition.h"
 #include "mission/cSupply.h"
 #include "mission/cWave.h"
 
 #include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -106,4 +110,23 @@ void cMission::RegisterControllerHandlers()
         if (cWave* wave = cWave::Existing())
             wave->WinCurrentWave();
     };
+}
+
+void cMission::FreeHelperEntities()
+{
+    VisGame_cl& game = Vision::Game();
+    bool freed = false;
+    for (int i = 0; i < game.GetEntityCount(); ++i)
+    {
+        VisBaseEntity_cl* entity = game.GetEntity(i);
+        if (entity && !entity->IsRemoved() &&
+            (dynamic_cast<cRandomPosition*>(entity) || dynamic_cast<cObjectivePosition*>(entity) ||
+             dynamic_cast<cEventActivator*>(entity)))
+        {
+            entity->Free();
+            freed = true;
+        }
+    }
+    if (freed)
+        game.FreeRemovedEntities();
 }
