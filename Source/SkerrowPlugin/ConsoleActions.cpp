@@ -289,6 +289,11 @@ int ConsoleCheat_SelectUnit::Do(const VArgList& args)
 
 int ConsoleCheat_WaveWin::Do(const VArgList&)
 {
+    if (gServices.HasWave && !gServices.HasWave())
+    {
+        Print("No wave!");
+        return 1;
+    }
     if (gServices.WinCurrentWave)
         gServices.WinCurrentWave();
     return 1;

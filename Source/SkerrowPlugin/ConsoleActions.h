@@ -27,5 +27,7 @@ struct cConsoleServices
     void (*ChangeHeliConfig)(const char* objectKey, const char* settingsKey, int flag) = nullptr;
     void (*WinCurrentWave)() = nullptr;
     void (*ExportVPFX)() = nullptr;
+    // Whether a wave controller exists ("wavewin" answers "No wave!" without one).
+    bool (*HasWave)() = nullptr;
 };
 cConsoleServices& ConsoleActions_Services();

@@ -30,6 +30,8 @@
 #include "entities/EntityClassRegistry.h"
 #include "entities/cBaseEntity.h"
 #include "msggen/msGenSetHP.h"
+#include "mission/cSupply.h"
+#include "mission/cWave.h"
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
 #include "net/cNetEntityTable.h"
@@ -425,6 +427,11 @@ void MyGameManager::OnSceneUnloaded()
         cMusicManager::Destroy();
         cRefuel::Destroy();
     }
+    // The mission's controllers go with the world; the next level makes fresh ones.
+    cWave::Destroy();
+    cSupply::Destroy();
+    if (app && app->WantsToQuit())
+        cMission::FreeHelperEntities();
     mEventSubscriptions.clear();
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
     {

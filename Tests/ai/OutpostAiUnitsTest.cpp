@@ -120,6 +120,14 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
     cAiUnit* mine = Unit("land_mine_1");
     ASSERT_NE(mine, nullptr);
     enemies.insert(mine);
+    // The raiders held out of play until their waves.
+    for (const char* raider : {"raider_1", "raider_2"})
+    {
+        cAiUnit* held = Unit(raider);
+        ASSERT_NE(held, nullptr) << raider;
+        EXPECT_FALSE(held->IsActive()) << raider;
+        enemies.insert(held);
+    }
     EXPECT_EQ(TeamList(1), enemies);
     EXPECT_EQ(TeamList(14),
               (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2"), Unit("corridor_walker"),

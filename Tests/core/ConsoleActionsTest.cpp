@@ -84,6 +84,7 @@ void InstallLoggingServices()
         gLog->mCalls.push_back(std::string("config ") + key + " " + settingsKey + " " + std::to_string(flag));
     };
     services.WinCurrentWave = [] { gLog->mCalls.push_back("wave won"); };
+    services.HasWave = [] { return true; };
     services.ExportVPFX = [] { gLog->mCalls.push_back("export"); };
 }
 
@@ -366,6 +367,10 @@ TEST_F(ConsoleFixture, MissionAndDataCommandsHandOverTheirArguments)
     EXPECT_TRUE(Run("wavewin").empty());
     EXPECT_TRUE(Run("exportvpfx").empty());
     EXPECT_EQ(mLog.mCalls, (Lines{"unit HeliB", "unit 42", "config HeliA Apache2 1", "wave won", "export"}));
+    // Without a wave controller the command only says so.
+    ConsoleActions_Services().HasWave = [] { return false; };
+    EXPECT_EQ(Run("wavewin"), Lines{"No wave!"});
+    EXPECT_EQ(mLog.mCalls.size(), 5u);
 
     EXPECT_TRUE(Run("showstat 1").empty());
     EXPECT_TRUE(ConsoleActions_IsGameStatisticsShown());

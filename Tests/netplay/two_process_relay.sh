@@ -22,6 +22,13 @@ XDG_RUNTIME_DIR="$work/host" XDG_DATA_HOME="$work/host/data" \
     "$game" --realtime --frames 3000 outpost --host --port "$host_port" --net-trace "$work/host.trace" \
     > "$work/host.out" 2>&1 &
 host=$!
+# The joiner's connect attempt gives up after a few seconds: it starts once the host runs
+# its loop (its first clock line), which on a loaded machine can take a while.
+for _ in $(seq 1 1200); do
+    grep -q '^clock ' "$work/host.trace" 2>/dev/null && break
+    kill -0 "$host" 2>/dev/null || fail "the host ended before it ran"
+    sleep 0.1
+done
 XDG_RUNTIME_DIR="$work/join" XDG_DATA_HOME="$work/join/data" \
     "$game" --realtime --frames 2700 outpost --join 127.0.0.1 --port "$relay_port" --peer-port 0 \
     --net-trace "$work/join.trace" > "$work/join.out" 2>&1 &

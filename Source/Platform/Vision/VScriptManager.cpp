@@ -1,6 +1,8 @@
 #include "Vision/VScriptManager.h"
 
 #include "Vision/VCallback.h"
+#include "Vision/VScriptVision.h"
+#include "Vision/VisVector_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
 
@@ -387,6 +389,15 @@ bool VScriptManager::CallFunctionV(cInstance* instance, const char* name, const 
             void* object = va_arg(arguments, void*);
             if (object && sObjectPusher)
                 sObjectPusher(mState, object);
+            else
+                lua_pushnil(mState);
+            break;
+        }
+        case 'v':
+        {
+            const VisVector_cl* vector = va_arg(arguments, const VisVector_cl*);
+            if (vector)
+                VScriptVision::PushVector(mState, *vector);
             else
                 lua_pushnil(mState);
             break;

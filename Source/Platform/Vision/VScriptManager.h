@@ -60,7 +60,7 @@ public:
     void SetOwner(cInstance* instance, void* owner, tObjectPusher pusher);
     // Calls a global function of the instance. Format letters: '*' the owner, 's' a string
     // (null as ""), 'i' an int, 'f' a double, 'b' a bool (int), 'o' a native object through
-    // the object pusher. False when the function is missing, a letter is unknown, or the
+    // the object pusher, 'v' a copy of a `const VisVector_cl*` (null as nil). False when the function is missing, a letter is unknown, or the
     // call failed (reported).
     bool CallFunction(cInstance* instance, const char* name, const char* format, ...);
     bool CallFunctionV(cInstance* instance, const char* name, const char* format, va_list arguments);

@@ -150,4 +150,12 @@ private:
     std::unique_ptr<cTargetCandidate[]> mCandidates;
     uint32_t mCandidateCount = 0;
     bool mCandidatesFullReported = false;
+
+    // ---- The listed helicopters by row, for the mission's item drops.
+public:
+    // Null outside the list or when the helicopter is gone.
+    cRefTargetEntity* GetHelicopter(int row) const
+    {
+        return row >= 0 && row < GetHelicopterCount() ? mHelicopters[static_cast<size_t>(row)].Get() : nullptr;
+    }
 };

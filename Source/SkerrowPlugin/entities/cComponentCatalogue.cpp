@@ -41,6 +41,8 @@
 #include "entities/cInvulnerableComponent.h"
 #include "entities/tComponentManager2.h"
 #include "entities/tComponentManagerTable.h"
+#include "mission/cDropItemToArea.h"
+#include "mission/cPickupChangeBombHp.h"
 #include "physics/cAiBlastDamageRequest.h"
 #include "physics/cBlastTimer.h"
 #include "physics/cBuoyancy.h"
@@ -83,7 +85,7 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"CopyPhysicsToRender", "cCopyPhysicsToRenderManager", "cCopyPhysicsToRender", "cPhysXEntity", 8192, FRAME, NO_UPDATE, false, &CopyPhysicsToRender_GetManager},
     {"EntityLightComponent", "cEntityLightComponentManager", "cEntityLightComponent", "cPhysXEntity", 128, FRAME, BUDGET_ALL, false, &EntityLight_GetManager},
     {"NoPhysics", "cNoPhysicsManager", "cNoPhysics", "cPhysXEntity", 2048, FRAME, NO_UPDATE, false, &NoPhysics_GetManager},
-    {"PickupChangeBombHp", "cPickupChangeBombHpManager", "cPickupChangeBombHp", "cPhysXEntity", 32, FRAME, BUDGET_ALL, false, nullptr},
+    {"PickupChangeBombHp", "cPickupChangeBombHpManager", "cPickupChangeBombHp", "cPhysXEntity", 32, FRAME, BUDGET_ALL, false, &PickupChangeBombHp_GetManager},
     {"Ragdoll", "cRagdollManager", "cRagdoll", "cPhysXEntity", 256, FRAME, BUDGET_ALL, false, &Ragdoll_GetManager},
     {"RemoveUnderWater", "cRemoveUnderWaterManager", "cRemoveUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, &RemoveUnderWater_GetManager},
     {"cDisableUnderWater", "cDisableUnderWaterManager", "cDisableUnderWater", "cPhysXEntity", 4096, FRAME, 32, false, &DisableUnderWater_GetManager},
@@ -109,7 +111,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"Reflector", "cReflectorComponent", 1024, B, BUDGET_ALL, true, nullptr},
     {"AnimationInfantryComponent", "cAnimationInfantryComponent", 256, A, BUDGET_ALL, true, nullptr},
     {"CopyTformToVis.", "cCopyTransformToVision", 4096, NONE, BUDGET_ALL, true, &CreateHeapManager<cCopyTransformToVision>},
-    {"DropItemToArea", "cDropItemToArea", 128, A, BUDGET_ALL, true, nullptr},
+    {"DropItemToArea", "cDropItemToArea", 128, A, BUDGET_ALL, true, &CreateHeapManager<cDropItemToArea>},
     {"EntityVisibility2", "cEntityVisibility2", 16384, NONE, BUDGET_ALL, true, &CreateHeapManager<cEntityVisibility2>},
     {"BoneAttachedEntityComponent", "cBoneAttachEntityComponent", 192, A, BUDGET_ALL, true, &CreateHeapManager<cBoneAttachEntityComponent>},
     {"BoneAttachedEffectComponent", "cBoneAttachEffectComponent", 128, B, BUDGET_ALL, true, &CreateHeapManager<cBoneAttachEffectComponent>},

@@ -1,5 +1,7 @@
 #include "entities/cPhysXEntity.h"
 
+#include "mission/cDropItemToArea.h"
+
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
 #include "SkerrowModule.h"
@@ -243,6 +245,7 @@ cPhysXEntity::~cPhysXEntity()
     tComponentManager2<cEntityMeshLoader>::Instance().Remove(mMeshLoader.mIndex, mMeshLoader.mSerial, false);
     tComponentManager2<cEntityVisibility2>::Instance().Remove(mVisibility.mIndex, mVisibility.mSerial, false);
     RemoveCopyTransformToVision();
+    cDropItemToArea::Stop(*this);
     ReleaseLights();
     ListActive(GetHandle(), false);
     SetPickupable(false);
@@ -443,6 +446,8 @@ void cPhysXEntity::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
         own = 1;
     if (own < 0)
         return;
+    if (mWinched)
+        mPendingCarryDamage = 1.0f;
     const vPhysXContactReport::cPartner& other = contact.mPartners[1 - own];
     if (other.mActor && other.mActor->GetOwner())
         OnContactEntity(other.mActor->GetOwner(), contact);

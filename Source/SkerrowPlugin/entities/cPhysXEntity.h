@@ -446,6 +446,15 @@ protected:
     VisQuaternion_cl mTrackedRotations[2];
     int mPhysicsByRangeState = 0;
     VisVector_cl mPendingPosition;
+
+    // ---- The mission's drop into an area that watches this entity, when there is one.
+public:
+    cComponentHandleSlot& DropItemToAreaSlot() { return mDropItemToArea; }
+    const cComponentHandleSlot& DropItemToAreaSlot() const { return mDropItemToArea; }
+    // A carried bomb's hit points: a collision on the hook leaves one point of damage pending.
+    float mPendingCarryDamage = 0.0f;
+    cComponentLink& BombHPLink() { return mPickupChangesBombHp; }
+    cComponentLink& PickupLink() { return mPickup; }
 };
 
 // Plug-in start and end: the notification queue's flush switches physics entities through

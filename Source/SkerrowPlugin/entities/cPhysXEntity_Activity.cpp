@@ -1,4 +1,6 @@
 #include "entities/cPhysXEntity.h"
+#include "mission/cDropItemToArea.h"
+#include "mission/cPickupChangeBombHp.h"
 
 #include "ai/cAiUnit.h"
 #include "ai/cAirPlaneOnPath.h"
@@ -197,6 +199,9 @@ void cPhysXEntity::OnWinchPickUp()
         mCanRemovePhysics = CAN_REMOVE_PHYSICS_SUSPENDED;
     mBuoyancy.Remove();
     mPickup.Remove();
+    cDropItemToArea::SetPaused(*this, true);
+    if (mPickupType == PICKUP_BOMB)
+        cPickupChangeBombHpManager::Instance().Watch(*this);
 }
 
 void cPhysXEntity::OnWinchDrop()
@@ -204,6 +209,7 @@ void cPhysXEntity::OnWinchDrop()
     if (IsHost())
         PostScriptEvent(this, "WinchDropped", "");
     mWinched = false;
+    cDropItemToArea::SetPaused(*this, false);
     mPickupChangesBombHp.Remove();
     if (mCanRemovePhysics == CAN_REMOVE_PHYSICS_SUSPENDED)
         mCanRemovePhysics = 1;

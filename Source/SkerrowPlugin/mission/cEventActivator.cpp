@@ -1,6 +1,12 @@
 #include "mission/cEventActivator.h"
 
+#include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "entities/cRefTargetEntity.h"
+#include "mission/cMission.h"
+#include "player/cPlayer.h"
+
+#include "Vision/VisMatrix3x3_cl.h"
 
 #include "Vision/VVarTableRegistration.h"
 
@@ -24,3 +30,36 @@ V_START_VAR_TABLE(cEventActivator, VisBaseEntity_cl, "cEventActivator", VCLASS_F
                       "a hoston. Jol gondold vegig.",
                       "TRUE", 0, nullptr)
 V_END_VAR_TABLE
+
+void cEventActivator::ThinkFunction()
+{
+    if (!mActive)
+    {
+        SetThinkFunctionStatus(false);
+        return;
+    }
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const cPlayer* player = game.GetPlayer(0);
+    const cRefTargetEntity* unit = player ? player->GetControlledUnit() : nullptr;
+    // Without a unit there is nothing to measure: the activator waits.
+    if (!unit)
+        return;
+    VisVector_cl offset = unit->GetPosition() - GetPosition();
+    if (!mUse3DDistance)
+        offset.z = 0.0f;
+    if (!(offset.GetLength() < mRadius))
+        return;
+    SetThinkFunctionStatus(false);
+    mActive = 0;
+    mActivatingUnit.Set(unit);
+    cMission* mission = game.GetMission();
+    if (!mission)
+        return;
+    const VString function = VString("EventActivator_") + mLuaFunctionName;
+    const VisVector_cl position = GetPosition();
+    const VisVector_cl rotation = GetRotationMatrix().GetEulerAngles();
+    (void)mission->CallScriptFunction(function.AsChar(), "*ovv", static_cast<VTypedObject*>(this), &position,
+                                      &rotation);
+}
+
+VisBaseEntity_cl* cEventActivator::GetActivatingPlayer() const { return mActivatingUnit.Get(); }

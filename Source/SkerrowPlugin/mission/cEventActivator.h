@@ -15,6 +15,12 @@ class cEventActivator : public VisBaseEntity_cl
 public:
     cEventActivator() = default;
 
+    // Once a step: fires when the driving player's unit is strictly closer than the radius
+    // (horizontally unless 3-D distance is set), then never thinks again.
+    void ThinkFunction() override;
+    // The unit that set it off; null before it fired or once that unit is gone.
+    VisBaseEntity_cl* GetActivatingPlayer() const;
+
     // Editor variables.
     int mActive = 0;
     VString mLuaFunctionName;                     // called as "EventActivator_" + this name

@@ -306,6 +306,8 @@ VisBaseEntity_cl* cMission::FindEntity(const char* name) const
     const cUnitRegistry* registry = cUnitRegistry::Instance();
     if (!name || name[0] == '\0' || !registry)
         return nullptr;
+    if (VisBaseEntity_cl* named = FindNamedEntity(name))
+        return named;
     if (cRefTargetEntity* area = registry->FindAreaByObjectKey(name))
         return area;
     cBaseEntity* found = nullptr;

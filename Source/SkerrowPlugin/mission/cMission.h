@@ -504,6 +504,46 @@ public:
     void SetHeliWinchUpObjectBehaviour(const char* heliNames, const char* objectNames);
     void SetHeliDropObjectToAreaBehaviour(const char* heliNames, const char* areaName);
     VisBaseEntity_cl* GetWinchPickup(const char* heliName) const;
+    // ---- Controllers and helper entities: waves and gates, supply drops, the names of
+    // objective positions, items dropped into areas.
+public:
+    float mSupplyStartHeight = 2000.0f;   // absolute height supply drops fall from
+    // The entity enters under the name unless the name is taken (the first one stays).
+    void RegisterNamedEntity(const char* name, VisBaseEntity_cl* entity);
+    void UnregisterNamedEntity(const VisBaseEntity_cl* entity);
+    VisBaseEntity_cl* FindNamedEntity(const char* name) const;
+    size_t GetNamedEntityCount() const { return mEntityNameCache.size(); }
+    // The wave, gate and supply work of one mission step.
+    void StepControllers();
+    // A level's end: waves and supply groups cleared, random points and names forgotten.
+    void ResetControllers();
+    // The wave controller's current stages count as won; nothing without a controller.
+    void WaveWin();
+    // The countdown as the waves hold it: paused until resumed, extended, stopped.
+    void PauseCountDown();
+    void ResumeCountDown();
+    void AddCountDownTime(int seconds);
+    // Items (names, else every physics entity with that key) are to be brought into the
+    // area and rest there. A peer other than the host does nothing while the script runs
+    // on every peer; otherwise the drop is sent to the others and applied here.
+    void DropItemToArea(const char* items, const char* area, float maxLocalVelocity, float maxHeight,
+                        float holdTime, const VisVector_cl& forceParameters);
+    void CancelDropItemToArea(const char* items);
+    // The handlers' work: the drop watches of the items start (the number of named items
+    // found) or stop.
+    int StartDropItemToArea(const char* items, const char* area, float maxLocalVelocity, float maxHeight,
+                            float holdTime, const VisVector_cl& forceParameters);
+    void StopDropItemToArea(const char* items);
+    void OnMsgDropItemToArea(const class cMsgDropItemToArea& msg);
+    void OnMsgCancelDropItemToArea(const class cMsgCancelDropItemToArea& msg);
+    // The handlers of the item drops and the console's "wavewin".
+    static void RegisterControllerHandlers();
+    // The level's helper entities (random points, objective positions, event activators)
+    // are plain engine entities no entity table keeps: the program's end frees them.
+    static void FreeHelperEntities();
+
+private:
+    std::map<VString, VisBaseEntity_cl*> mEntityNameCache;
 
     // ---- Unit state and lifecycle, movement and vehicles, placement and visibility: the
     // script's commands and the handlers of their messages. Teams are 0 to 14, behaviours
@@ -566,8 +606,6 @@ public:
     void OnMsgAddUnitTerrainObject(const class cMsgAddUnitTerrainObject& msg);
     void OnMsgRemoveUnitTerrainObject(const class cMsgRemoveUnitTerrainObject& msg);
 
-    // The level's named script positions, by name; a name already taken keeps its first.
-    void RegisterNamedEntity(const char* name, VisBaseEntity_cl* entity);
     // The script's FindEntity: a named script position, else the first entity the name
     // resolves to; null for none.
     VisBaseEntity_cl* FindScriptEntity(const char* name) const;
@@ -592,9 +630,6 @@ public:
     // The distance at which a unit's last route point counts as reached; negative: only the
     // forced value (none).
     void SetUnitTargetReachThreshold(const char* names, float distance);
-
-private:
-    std::map<VString, VisBaseEntity_cl*> mEntityNameCache;
 
     // ---- Game cameras: player 2's view in a split screen, and the rendered frame's camera work.
 public:
@@ -743,7 +778,6 @@ private:
     cCheckpointCopy mCheckpointCopy;
     float mWorldBorder[6] = {};   // minimum corner, then maximum corner
     float mPlayerHeightLimit = 0.0f;
-    float mSupplyStartHeight = 0.0f;
     float mNearClipDistance = 5.0f;
     int mPrecacheCount = 0;
     // ---- Script orders to units: their AI, speed, formations and trains, their weapons and

@@ -62,26 +62,12 @@ uint32_t Mask(bool visible) { return visible ? 0xFFFFFFFFu : 0u; }
 
 // ---- Finding entities
 
-void cMission::RegisterNamedEntity(const char* name, VisBaseEntity_cl* entity)
-{
-    if (!name || name[0] == '\0' || !entity)
-        return;
-    const VString key(name);
-    auto found = mEntityNameCache.find(key);
-    // An entry of a level that is gone no longer takes the name.
-    if (found != mEntityNameCache.end() && StillNamed(found->second, key))
-        return;
-    mEntityNameCache[key] = entity;
-}
-
 VisBaseEntity_cl* cMission::FindScriptEntity(const char* name) const
 {
     if (!name || name[0] == '\0')
         return nullptr;
-    const VString key(name);
-    const auto found = mEntityNameCache.find(key);
-    if (found != mEntityNameCache.end() && StillNamed(found->second, key))
-        return found->second;
+    if (VisBaseEntity_cl* named = FindNamedEntity(name); named && StillNamed(named, VString(name)))
+        return named;
     return FirstNamed(name, "FindEntity");
 }
 

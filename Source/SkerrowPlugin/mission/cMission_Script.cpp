@@ -196,6 +196,7 @@ void cMission::ResetLevelScript()
     mExclusiveRootObjective.Reset();
     cScriptEventQueue::Instance().ClearAll();
     ResetUnitOrders();
+    ResetControllers();
 }
 
 const char* cMission::GetResultName() const
@@ -260,6 +261,7 @@ void cMission::StepLevel()
             anyDown = anyDown || mInputMap->GetTrigger(trigger) != 0.0f;
         mInputLatch = anyDown;
     }
+    StepControllers();
     ProcessDelayedCalls(mFineDelayedCalls, *mScript, STEP_SECONDS);
     if (mEndDelay <= 0.0f)
     {
@@ -826,4 +828,5 @@ void cMission::RegisterMissionHandlers()
     RegisterRefuelMessageHandlers();
     RegisterUnitOrderHandlers();
     RegisterCommandMessageHandlers();
+    RegisterControllerHandlers();
 }

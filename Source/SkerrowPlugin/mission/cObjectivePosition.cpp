@@ -27,8 +27,25 @@ void cObjectivePosition::Serialize(VArchive& archive)
         return;
     VString key;
     archive >> key;
-    if (!archive.HasError())
-        mKey = key;
+    if (archive.HasError())
+        return;
+    mKey = key;
+    OnSceneVariablesApplied();
+}
+
+void cObjectivePosition::OnSceneVariablesApplied()
+{
+    SetVisibleBitmask(0);
+    if (mKey.IsEmpty())
+        return;
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->RegisterNamedEntity(mKey.AsChar(), this);
+}
+
+cObjectivePosition::~cObjectivePosition()
+{
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->UnregisterNamedEntity(this);
 }
 
 void cObjectivePosition::OnSceneVariablesApplied()

@@ -11,8 +11,12 @@ class cObjectivePosition : public VisBaseEntity_cl
 
 public:
     cObjectivePosition() = default;
+    ~cObjectivePosition() override;
 
     void Serialize(VArchive& archive) override;
+    // Loaded: hidden, and entered into the mission's name cache under its key unless an
+    // earlier position took that key.
+    void OnSceneVariablesApplied() override;
 
     // Editor variable: the objective's key, unique in the level.
     VString mKey;

@@ -594,6 +594,7 @@ int ScriptModule_OpenGame(lua_State* state)
     ScriptModule_AddUnitOrderMethods(state);
     ScriptModule_AddUnitCommandMethods(state);
     ScriptModule_AddPresentationMethods(state);
+    ScriptModule_AddControllerMethods(state);
     for (const cMethod& method : MISSION_METHODS)
     {
         lua_pushlightuserdata(state, const_cast<cMethod*>(&method));
@@ -612,6 +613,7 @@ int ScriptModule_OpenGame(lua_State* state)
     lua_setfield(state, -2, "cMission_Cast");
     lua_pushcfunction(state, DebugBreak);
     lua_setfield(state, -2, "DebugBreak");
+    ScriptModule_AddControllerCommands(state);
     int count = 0;
     const cScriptConstant* constants = ScriptConstants_GetGame(count);
     for (int i = 0; i < count; ++i)

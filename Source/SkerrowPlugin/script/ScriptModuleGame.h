@@ -57,3 +57,8 @@ int ScriptModule_CallOverloads(lua_State* state, const char* method, const char*
 int ScriptModule_FailWhere(lua_State* state, const char* text);
 // The presentation and HUD methods, into the method table on the top of the stack.
 void ScriptModule_AddPresentationMethods(lua_State* state);
+// The wave, supply and wave-win methods, into the method table on the top of the stack.
+void ScriptModule_AddControllerMethods(lua_State* state);
+// The classes cWave, cSupply and cEventActivator with their cast commands, into the module
+// table on the top of the stack; callbacks then hand engine objects over as these classes.
+void ScriptModule_AddControllerCommands(lua_State* state);

@@ -1,5 +1,7 @@
 #pragma once
 
+class VisVector_cl;
+
 // The local player's head-up display as the units see it: the indicator that shows where
 // the last hit on the player's unit came from.
 class cPlayerHud

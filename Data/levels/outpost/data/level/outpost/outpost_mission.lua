@@ -37,6 +37,8 @@ function Init(mission)
     mission:DebugKeyPress("1", "self:SetHealth('Warehouse', 0, true)")
     -- Key 2 sets off the charge beside the warehouse.
     mission:DebugKeyPress("2", "BlowWarehouseCharge(self)")
+    -- A tester's shortcut: key 3 starts the raider waves.
+    mission:DebugKeyPress("3", "StartWaves(self)")
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS,
         [[self:StartHeliMoveOnPath("heli_patrol", "HeliShowPath", "", 300, 250, 0, 0, false, -1, 0, "")]])
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS + SHOW_FLIGHT_SECONDS, [[self:EndHeliMoveOnPath("heli_patrol")]])
@@ -109,4 +111,36 @@ end
 -- The level opens from black: covered for half a second, then clearing over one.
 function FadeInFromBlack(mission)
     mission:Fade(game.FadeInStart, 1.0, 0.5)
+end
+
+-- The raider waves: two raiders held out of play, each its own wave, appearing at the
+-- "RaiderDrop" points; the wave clock replaces the warehouse deadline. Supply crates fall
+-- at the same points while the waves run.
+local WAVE_SECONDS = 40
+local SUPPLY_INTERVAL_SECONDS = 10
+local RAIDER_WAVES = 2
+
+function StartWaves(mission)
+    mission:ResetTimer("Deadline")
+    local wave = mission:GetWave()
+    for index = 0, RAIDER_WAVES - 1 do
+        wave:SetUnits(index, "raider_" .. (index + 1), "RaiderDrop")
+    end
+    wave:AddTime(WAVE_SECONDS)
+    mission:GetSupply():AddObjects("Crate", "RaiderDrop", SUPPLY_INTERVAL_SECONDS)
+end
+
+-- A tester's shortcut while a wave runs: key 4 brings its raider down.
+function Event_Wave(mission, index)
+    mission:DebugKeyPress("4", "self:SetHealth('raider_" .. (index + 1) .. "', 0, true)")
+end
+
+function Event_WaveWin(mission, index)
+    if index == RAIDER_WAVES - 1 then
+        mission:SetMissionSuccessful(2.0, true)
+    end
+end
+
+function Event_TimeLeft(mission)
+    mission:SetMissionFailed(2.0, true)
 end

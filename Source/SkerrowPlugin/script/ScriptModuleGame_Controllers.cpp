@@ -1,0 +1,291 @@
+// Module "game": the mission's wave, supply, item-drop and helper-entity methods, the script classes
+// cWave, cSupply and cEventActivator, and their cast commands.
+#include "script/ScriptModuleGame.h"
+
+#include "mission/cEventActivator.h"
+#include "mission/cMission.h"
+#include "mission/cSupply.h"
+#include "mission/cWave.h"
+
+#include "Vision/VScriptBinding.h"
+#include "Vision/VScriptManager.h"
+
+#include <cstdio>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace
+{
+const VScriptType WAVE_TYPE = {"cWave *", "cWave", "_p_cWave"};
+const VScriptType SUPPLY_TYPE = {"cSupply *", "cSupply", "_p_cSupply"};
+const VScriptType ACTIVATOR_TYPE = {"cEventActivator *", "cEventActivator", "_p_cEventActivator"};
+const VScriptType ENTITY_TYPE = {"VisBaseEntity_cl *", "VisBaseEntity_cl", "_p_VisBaseEntity_cl"};
+
+// The types as this state knows them: another module may have entered one first.
+const VScriptType* gWaveType = &WAVE_TYPE;
+const VScriptType* gSupplyType = &SUPPLY_TYPE;
+const VScriptType* gActivatorType = &ACTIVATOR_TYPE;
+const VScriptType* gEntityType = &ENTITY_TYPE;
+
+void PushObject(lua_State* state, const VScriptType* type, void* pointer)
+{
+    if (!pointer)
+    {
+        lua_pushnil(state);
+        return;
+    }
+    auto* object = static_cast<VScriptObject*>(lua_newuserdata(state, sizeof(VScriptObject)));
+    object->mType = type;
+    object->mOwn = 0;
+    object->mPointer = pointer;
+    luaL_getmetatable(state, type->mClassName);
+    lua_setmetatable(state, -2);
+}
+
+// What a script gets for an engine object a callback passes ('o'): the activator as its
+// own class, any other entity as an engine entity, anything else as nil.
+void PushEngineObject(lua_State* state, void* pointer)
+{
+    auto* typed = static_cast<VTypedObject*>(pointer);
+    if (auto* activator = dynamic_cast<cEventActivator*>(typed))
+        PushObject(state, gActivatorType, activator);
+    else if (auto* entity = dynamic_cast<VisBaseEntity_cl*>(typed))
+        PushObject(state, gEntityType, entity);
+    else
+        lua_pushnil(state);
+}
+
+int Raise(lua_State* state, const char* text)
+{
+    lua_pushstring(state, text);
+    return lua_error(state);
+}
+
+int RaiseWhere(lua_State* state, const char* text)
+{
+    luaL_where(state, 1);
+    lua_pushstring(state, text);
+    lua_concat(state, 2);
+    return lua_error(state);
+}
+
+// Self and the count; false with the message written.
+bool CheckSelf(lua_State* state, const char* method, const VScriptType* type, int expected, void** self, char* error,
+               size_t size)
+{
+    const int count = lua_gettop(state);
+    if (count != expected)
+    {
+        std::snprintf(error, size, "Error in %s expected %d..%d args, got %d", method, expected, expected, count);
+        return false;
+    }
+    const VScriptObject* object = VScriptBinding_ToObject(state, 1);
+    if (!object || object->mType != type || !object->mPointer)
+    {
+        std::snprintf(error, size, "Error in %s (arg 1), expected '%s' got '%s'", method, type->mText,
+                      VScriptBinding_TypeName(state, 1));
+        return false;
+    }
+    *self = object->mPointer;
+    return true;
+}
+
+bool CheckKind(lua_State* state, const char* method, int arg, bool number, char* error, size_t size)
+{
+    const bool ok = number ? lua_isnumber(state, arg) != 0 : (lua_isstring(state, arg) || lua_isnil(state, arg));
+    if (!ok)
+        std::snprintf(error, size, "Error in %s (arg %d), expected '%s' got '%s'", method, arg,
+                      number ? "int const" : "char const *", VScriptBinding_TypeName(state, arg));
+    return ok;
+}
+
+const char* TextAt(lua_State* state, int arg) { return lua_isnil(state, arg) ? "" : lua_tostring(state, arg); }
+
+int NumberToInt(lua_Number number)
+{
+    if (!(number == number))
+        return 0;
+    if (number <= -2147483648.0)
+        return INT32_MIN;
+    if (number >= 2147483647.0)
+        return INT32_MAX;
+    return static_cast<int>(number);
+}
+
+// cWave:SetUnits(index, units, positions) and cWave:SetGates(index, gates).
+int StageCall(lua_State* state, const char* method, bool units)
+{
+    char error[256] = {};
+    void* self = nullptr;
+    const int expected = units ? 4 : 3;
+    if (!CheckSelf(state, method, gWaveType, expected, &self, error, sizeof(error)) ||
+        !CheckKind(state, method, 2, true, error, sizeof(error)) ||
+        !CheckKind(state, method, 3, false, error, sizeof(error)) ||
+        (units && !CheckKind(state, method, 4, false, error, sizeof(error))))
+        return Raise(state, error);
+    const int index = NumberToInt(lua_tonumber(state, 2));
+    auto* wave = static_cast<cWave*>(self);
+    const bool done = units ? wave->SetUnits(index, TextAt(state, 3), TextAt(state, 4))
+                            : wave->SetGates(index, TextAt(state, 3));
+    if (!done)
+    {
+        std::snprintf(error, sizeof(error), "%s: stage index %d is outside 0..%d; refused", method, index,
+                      cWave::MAX_STAGE_INDEX);
+        return RaiseWhere(state, error);
+    }
+    return 0;
+}
+
+int WaveSetUnits(lua_State* state) { return StageCall(state, "cWave_SetUnits", true); }
+int WaveSetGates(lua_State* state) { return StageCall(state, "cWave_SetGates", false); }
+
+int WaveAddTime(lua_State* state)
+{
+    char error[256] = {};
+    void* self = nullptr;
+    if (!CheckSelf(state, "cWave_AddTime", gWaveType, 2, &self, error, sizeof(error)) ||
+        !CheckKind(state, "cWave_AddTime", 2, true, error, sizeof(error)))
+        return Raise(state, error);
+    static_cast<cWave*>(self)->AddTime(NumberToInt(lua_tonumber(state, 2)));
+    return 0;
+}
+
+int SupplyAddObjects(lua_State* state)
+{
+    char error[256] = {};
+    void* self = nullptr;
+    const char* method = "cSupply_AddObjects";
+    if (!CheckSelf(state, method, gSupplyType, 4, &self, error, sizeof(error)) ||
+        !CheckKind(state, method, 2, false, error, sizeof(error)) ||
+        !CheckKind(state, method, 3, false, error, sizeof(error)) ||
+        !CheckKind(state, method, 4, true, error, sizeof(error)))
+        return Raise(state, error);
+    const double interval = lua_tonumber(state, 4);
+    static_cast<cSupply*>(self)->AddObjects(TextAt(state, 2), TextAt(state, 3), static_cast<float>(interval));
+    return 0;
+}
+
+int SupplyClear(lua_State* state)
+{
+    char error[256] = {};
+    void* self = nullptr;
+    if (!CheckSelf(state, "cSupply_Clear", gSupplyType, 1, &self, error, sizeof(error)))
+        return Raise(state, error);
+    static_cast<cSupply*>(self)->Clear();
+    return 0;
+}
+
+int ActivatorGetActivatingPlayer(lua_State* state)
+{
+    char error[256] = {};
+    void* self = nullptr;
+    if (!CheckSelf(state, "cEventActivator_GetActivatingPlayer", gActivatorType, 1, &self, error, sizeof(error)))
+        return Raise(state, error);
+    PushObject(state, gEntityType, static_cast<cEventActivator*>(self)->GetActivatingPlayer());
+    return 1;
+}
+
+// cX_Cast(object): the object when it is of that class, else nil.
+template <const VScriptType** tType>
+int Cast(lua_State* state)
+{
+    const VScriptObject* object = VScriptBinding_ToObject(state, 1);
+    if (lua_gettop(state) != 1 || !object || object->mType != *tType)
+    {
+        lua_pushnil(state);
+        return 1;
+    }
+    lua_pushvalue(state, 1);
+    return 1;
+}
+
+// ---- Mission methods.
+int Call_GetWave(lua_State* state, const cScriptCallArgs&)
+{
+    PushObject(state, gWaveType, &cWave::Instance());
+    return 1;
+}
+int Call_GetSupply(lua_State* state, const cScriptCallArgs&)
+{
+    PushObject(state, gSupplyType, &cSupply::Instance());
+    return 1;
+}
+int Call_WaveWin(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->WaveWin();
+    return 0;
+}
+
+int Call_DropItemToArea(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->DropItemToArea(a.mText[1], a.mText[2], a.mFloat[3], a.mFloat[4], a.mFloat[5], a.mVector[6]);
+    return 0;
+}
+int Call_CancelDropItemToArea(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->CancelDropItemToArea(a.mText[1]);
+    return 0;
+}
+
+int Wrap_DropItemToArea(lua_State* state)
+{
+    return ScriptModule_CallChecked(state, "DropItemToArea", "MssfffV", &Call_DropItemToArea);
+}
+int Wrap_CancelDropItemToArea(lua_State* state)
+{
+    return ScriptModule_CallChecked(state, "CancelDropItemToArea", "Ms", &Call_CancelDropItemToArea);
+}
+int Wrap_GetWave(lua_State* state) { return ScriptModule_CallChecked(state, "GetWave", "M", &Call_GetWave); }
+int Wrap_GetSupply(lua_State* state) { return ScriptModule_CallChecked(state, "GetSupply", "M", &Call_GetSupply); }
+int Wrap_WaveWin(lua_State* state) { return ScriptModule_CallChecked(state, "WaveWin", "M", &Call_WaveWin); }
+
+const luaL_Reg CONTROLLER_METHODS[] = {
+    {"GetWave", Wrap_GetWave},
+    {"GetSupply", Wrap_GetSupply},
+    {"WaveWin", Wrap_WaveWin},
+    {"DropItemToArea", Wrap_DropItemToArea},
+    {"CancelDropItemToArea", Wrap_CancelDropItemToArea},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg WAVE_METHODS[] = {
+    {"SetUnits", WaveSetUnits}, {"SetGates", WaveSetGates}, {"AddTime", WaveAddTime}, {nullptr, nullptr}};
+const luaL_Reg SUPPLY_METHODS[] = {{"AddObjects", SupplyAddObjects}, {"Clear", SupplyClear}, {nullptr, nullptr}};
+const luaL_Reg ACTIVATOR_METHODS[] = {{"GetActivatingPlayer", ActivatorGetActivatingPlayer}, {nullptr, nullptr}};
+const luaL_Reg NO_METHODS[] = {{nullptr, nullptr}};
+
+// The class table of a type: its methods reached through __index.
+const VScriptType* OpenClass(lua_State* state, const VScriptType& type, const luaL_Reg* methods)
+{
+    const VScriptType* linked = VScriptBinding_LinkType(state, type);
+    VScriptBinding_PushClassTable(state, *linked);
+    lua_newtable(state);
+    luaL_register(state, nullptr, methods);
+    lua_setfield(state, -2, "__index");
+    lua_pop(state, 1);
+    return linked;
+}
+}
+
+void ScriptModule_AddControllerMethods(lua_State* state) { luaL_register(state, nullptr, CONTROLLER_METHODS); }
+
+void ScriptModule_AddControllerCommands(lua_State* state)
+{
+    gWaveType = OpenClass(state, WAVE_TYPE, WAVE_METHODS);
+    gSupplyType = OpenClass(state, SUPPLY_TYPE, SUPPLY_METHODS);
+    gActivatorType = OpenClass(state, ACTIVATOR_TYPE, ACTIVATOR_METHODS);
+    // Engine entities a callback hands over; another module may give them methods.
+    gEntityType = VScriptBinding_LinkType(state, ENTITY_TYPE);
+    if (gEntityType == &ENTITY_TYPE)
+        (void)OpenClass(state, ENTITY_TYPE, NO_METHODS);
+    lua_pushcfunction(state, &Cast<&gWaveType>);
+    lua_setfield(state, -2, "cWave_Cast");
+    lua_pushcfunction(state, &Cast<&gSupplyType>);
+    lua_setfield(state, -2, "cSupply_Cast");
+    lua_pushcfunction(state, &Cast<&gActivatorType>);
+    lua_setfield(state, -2, "cEventActivator_Cast");
+    VScriptManager::SetObjectPusher(&PushEngineObject);
+}
