@@ -35,6 +35,7 @@ void cObjectivePosition::Serialize(VArchive& archive)
 
 void cObjectivePosition::OnSceneVariablesApplied()
 {
+    VisBaseEntity_cl::OnSceneVariablesApplied();
     SetVisibleBitmask(0);
     if (mKey.IsEmpty())
         return;
@@ -46,11 +47,4 @@ cObjectivePosition::~cObjectivePosition()
 {
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())
         mission->UnregisterNamedEntity(this);
-}
-
-void cObjectivePosition::OnSceneVariablesApplied()
-{
-    VisBaseEntity_cl::OnSceneVariablesApplied();
-    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-        mission->RegisterNamedEntity(mKey.AsChar(), this);
 }

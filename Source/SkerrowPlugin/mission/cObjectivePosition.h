@@ -20,7 +20,4 @@ public:
 
     // Editor variable: the objective's key, unique in the level.
     VString mKey;
-
-    // A named position is known to the running mission's FindEntity.
-    void OnSceneVariablesApplied() override;
 };
