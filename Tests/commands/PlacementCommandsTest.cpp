@@ -45,7 +45,8 @@ TEST_F(PlacementCommands, FindEntityLooksInTheNameCacheFirst)
     ASSERT_TRUE(Run("local e = self:FindEntity('guard_1'); sx = e:GetPosition().x;"
                     "local u = self:FindEntity('guard_2'); ux = u:GetPosition().x;"
                     "none = self:FindEntity('nobody'); empty = self:FindEntity('');"
-                    "kept = self:FindEntity('guard_2')"));
+                    "kept = self:FindEntity('guard_2')"))
+        << VScriptManager::Global().GetLastError().AsChar();
     EXPECT_EQ(Number("sx"), 11.0);
     EXPECT_EQ(Number("ux"), Unit("guard_2")->GetPosition().x);
     EXPECT_EQ(Global("none"), "nil");

@@ -1,5 +1,6 @@
 // Module "game": the mission's wave, supply, item-drop and helper-entity methods, the script classes
 // cWave, cSupply and cEventActivator, and their cast commands.
+#include "script/ScriptEntityReference.h"
 #include "script/ScriptModuleGame.h"
 
 #include "mission/cEventActivator.h"
@@ -22,13 +23,11 @@ namespace
 const VScriptType WAVE_TYPE = {"cWave *", "cWave", "_p_cWave"};
 const VScriptType SUPPLY_TYPE = {"cSupply *", "cSupply", "_p_cSupply"};
 const VScriptType ACTIVATOR_TYPE = {"cEventActivator *", "cEventActivator", "_p_cEventActivator"};
-const VScriptType ENTITY_TYPE = {"VisBaseEntity_cl *", "VisBaseEntity_cl", "_p_VisBaseEntity_cl"};
 
 // The types as this state knows them: another module may have entered one first.
 const VScriptType* gWaveType = &WAVE_TYPE;
 const VScriptType* gSupplyType = &SUPPLY_TYPE;
 const VScriptType* gActivatorType = &ACTIVATOR_TYPE;
-const VScriptType* gEntityType = &ENTITY_TYPE;
 
 void PushObject(lua_State* state, const VScriptType* type, void* pointer)
 {
@@ -53,7 +52,7 @@ void PushEngineObject(lua_State* state, void* pointer)
     if (auto* activator = dynamic_cast<cEventActivator*>(typed))
         PushObject(state, gActivatorType, activator);
     else if (auto* entity = dynamic_cast<VisBaseEntity_cl*>(typed))
-        PushObject(state, gEntityType, entity);
+        ScriptEntityReference_Push(state, entity);
     else
         lua_pushnil(state);
 }
@@ -184,7 +183,7 @@ int ActivatorGetActivatingPlayer(lua_State* state)
     void* self = nullptr;
     if (!CheckSelf(state, "cEventActivator_GetActivatingPlayer", gActivatorType, 1, &self, error, sizeof(error)))
         return Raise(state, error);
-    PushObject(state, gEntityType, static_cast<cEventActivator*>(self)->GetActivatingPlayer());
+    ScriptEntityReference_Push(state, static_cast<cEventActivator*>(self)->GetActivatingPlayer());
     return 1;
 }
 
@@ -255,7 +254,6 @@ const luaL_Reg WAVE_METHODS[] = {
     {"SetUnits", WaveSetUnits}, {"SetGates", WaveSetGates}, {"AddTime", WaveAddTime}, {nullptr, nullptr}};
 const luaL_Reg SUPPLY_METHODS[] = {{"AddObjects", SupplyAddObjects}, {"Clear", SupplyClear}, {nullptr, nullptr}};
 const luaL_Reg ACTIVATOR_METHODS[] = {{"GetActivatingPlayer", ActivatorGetActivatingPlayer}, {nullptr, nullptr}};
-const luaL_Reg NO_METHODS[] = {{nullptr, nullptr}};
 
 // The class table of a type: its methods reached through __index.
 const VScriptType* OpenClass(lua_State* state, const VScriptType& type, const luaL_Reg* methods)
@@ -277,10 +275,6 @@ void ScriptModule_AddControllerCommands(lua_State* state)
     gWaveType = OpenClass(state, WAVE_TYPE, WAVE_METHODS);
     gSupplyType = OpenClass(state, SUPPLY_TYPE, SUPPLY_METHODS);
     gActivatorType = OpenClass(state, ACTIVATOR_TYPE, ACTIVATOR_METHODS);
-    // Engine entities a callback hands over; another module may give them methods.
-    gEntityType = VScriptBinding_LinkType(state, ENTITY_TYPE);
-    if (gEntityType == &ENTITY_TYPE)
-        (void)OpenClass(state, ENTITY_TYPE, NO_METHODS);
     lua_pushcfunction(state, &Cast<&gWaveType>);
     lua_setfield(state, -2, "cWave_Cast");
     lua_pushcfunction(state, &Cast<&gSupplyType>);
