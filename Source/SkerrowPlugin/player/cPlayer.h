@@ -67,7 +67,7 @@ public:
     // as its controller; the one left behind is let go.
     void SetControlledUnit(const cRefTargetEntity* unit);
     cRefTargetEntity* GetControlledUnit() const { return mControlledUnit.Get(); }
-    bool IsThermalViewOn() const { return mThermalView; }
+    bool IsThermalViewOn() const { return VisionOwner().mThermalView; }
     const cRocketMalfunction& GetRocketMalfunction() const { return mRocketMalfunction; }
     void SetThermalView(bool on) { mThermalView = on; }
     cGameStatistics& GetStatistics() { return mStatistics; }

@@ -43,7 +43,6 @@ void cPlayer::FollowBullet(const cRefTargetEntity* bullet, bool atOnce)
         if (!bullet)
             return;
         mOwnedBulletCamera = std::make_unique<cBulletTPSGameCamera>(this);
-        SetBulletCamera(mOwnedBulletCamera.get());
     }
     cBulletTPSGameCamera* camera = GetBulletCamera();
     auto* previous = dynamic_cast<cBullet*>(mFollowedBullet.Get());
@@ -56,10 +55,16 @@ void cPlayer::FollowBullet(const cRefTargetEntity* bullet, bool atOnce)
             flying->SetFollowingPlayer(this);
         camera->SetMode(ModeFor(*bullet));
         camera->SetBullet(bullet);
-        if (mission && mission->mActiveCamera != camera)
+        if (mission)
         {
-            mCameraBeforeBullet = mission->mActiveCamera;
-            mission->mActiveCamera = camera;
+            // The bullet takes this player's own half of a split screen.
+            cGameCamera* own = GetTPSCamera();
+            cGameCamera*& slot = own && mission->mSecondCamera == own ? mission->mSecondCamera : mission->mActiveCamera;
+            if (slot != camera)
+            {
+                mCameraBeforeBullet = slot;
+                slot = camera;
+            }
         }
         mBulletViewActive = true;
         mActiveCamera = camera;
@@ -76,6 +81,8 @@ void cPlayer::FollowBullet(const cRefTargetEntity* bullet, bool atOnce)
         // The view goes back to where it was, unless something else has taken it meanwhile.
         if (mission && mission->mActiveCamera == camera)
             mission->mActiveCamera = Listed(mCameraBeforeBullet);
+        else if (mission && mission->mSecondCamera == camera)
+            mission->mSecondCamera = Listed(mCameraBeforeBullet);
         mCameraBeforeBullet = nullptr;
         mBulletViewActive = false;
         if (mActiveCamera == camera)

@@ -473,7 +473,8 @@ void cPlayer::UpdateControls()
     bool guided = GetFollowedBullet() != nullptr;
     bool cameraChange = false;
     // The driver camera's gunner views (its view kinds 2 and 3) leave the weapons to the gunner.
-    cPlayerTPSGameCamera* driverCamera = GetLocalPlayerTPSCamera();
+    cPlayerTPSGameCamera* driverCamera =
+        driver && GetTPSCamera() ? GetTPSCamera() : GetLocalPlayerTPSCamera();
     const cCameraSettings* view = driverCamera ? driverCamera->GetSetting(driverCamera->GetCurrentSetting()) : nullptr;
     const bool gunnerView = view && (view->mCameraGui == 2 || view->mCameraGui == 3);
     if (guided)
