@@ -5,6 +5,7 @@
 #include "mission/cMission.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
 
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VisMath_cl.h"
@@ -151,5 +152,32 @@ TEST_F(BulletCamera, OnlyAGunnerFollowsAndALostViewEndsAtOnce)
     Player().StopBulletCamera(true);
     EXPECT_FALSE(Player().IsBulletViewActive());
     EXPECT_FALSE(Player().GetBulletCamera()->IsViewing());
+}
+
+// In a split screen the player's own half is the mission's second view: the bullet takes that
+// half and gives it back, and the other player's half stays as it was.
+TEST_F(BulletCamera, TheSecondPlayersBulletTakesOnlyItsOwnHalf)
+{
+    cMission& mission = *MyGameManager::GlobalManager().GetMission();
+    cPlayerTPSGameCamera otherHalf;
+    cPlayerTPSGameCamera ownHalf(&Player());
+    Player().SetTPSCamera(&ownHalf);
+    mission.mActiveCamera = &otherHalf;
+    mission.mSecondCamera = &ownHalf;
+
+    Player().FollowBullet(mShot, false);
+    ASSERT_TRUE(Player().IsBulletViewActive());
+    EXPECT_EQ(mission.mActiveCamera, &otherHalf);
+    EXPECT_EQ(mission.mSecondCamera, Player().GetBulletCamera());
+    Player().StepBulletCamera();
+    EXPECT_TRUE(Player().IsBulletViewActive()) << "its own half still shows the bullet";
+
+    Player().StopBulletCamera(true);
+    EXPECT_FALSE(Player().IsBulletViewActive());
+    EXPECT_EQ(mission.mActiveCamera, &otherHalf);
+    EXPECT_EQ(mission.mSecondCamera, &ownHalf);
+    Player().SetTPSCamera(nullptr);
+    mission.mActiveCamera = nullptr;
+    mission.mSecondCamera = nullptr;
 }
 }
