@@ -187,6 +187,10 @@ TEST_F(OutpostConvoy, APlayerTankOffTheRoadIsHeldToIt)
     }
     tank->mLocalControllers[0] = nullptr;
     EXPECT_EQ(driver.FindRoadDirection(back, away), 0) << "no controlling player: nothing to keep";
+
+    // Leaving the level forgets the roads: the next level's script names its own.
+    MyGameManager::GlobalManager().GetMission()->ResetUnitOrders();
+    EXPECT_EQ(cTankDriver::GetPlayerTankMovementAreaCount(), 0);
 }
 
 // A script's animation reaches the tank by its name; the tank keeps what it plays.

@@ -3,6 +3,7 @@
 #include "entities/cBaseEntity.h"
 #include "mission/cMissionScript.h"
 #include "net/cMsgBase.h"
+#include "net/cNetIdentity.h"
 #include "net/cNetEntityTable.h"
 
 #include "Vision/VisError_cl.h"
@@ -33,7 +34,7 @@ cMissionReplicationPlan MissionReplication_Plan(eMissionReplication kind, bool h
     return plan;
 }
 
-bool MissionReplication_SenderRuns(const cMsgBase& msg, const cBaseEntity& entity)
+bool MissionReplication_SenderRuns(const cMsgBase& msg, const cNetIdentity& entity)
 {
     if (msg.mIsLocal || msg.mSenderPeer == 0)
         return true;

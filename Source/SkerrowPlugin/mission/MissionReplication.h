@@ -9,6 +9,7 @@
 #include "mission/ScriptNameLookup.h"
 
 class cMsgBase;
+class cNetIdentity;
 
 enum class eMissionReplication
 {
@@ -29,7 +30,7 @@ struct cMissionReplicationPlan
 cMissionReplicationPlan MissionReplication_Plan(eMissionReplication kind, bool hostOnlyOnTheWire, bool isHost);
 
 // The host commands every entity; another peer only those it runs (its own network ids).
-bool MissionReplication_SenderRuns(const cMsgBase& msg, const cBaseEntity& entity);
+bool MissionReplication_SenderRuns(const cMsgBase& msg, const cNetIdentity& entity);
 
 // Sends a filled pool message (the sender owns it from then on) and applies a filled copy
 // here. An empty pool applies here only, with a warning naming the command.

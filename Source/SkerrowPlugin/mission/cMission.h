@@ -283,7 +283,6 @@ private:
     void ResetLevelScript();
     // Host, or no network game; with the local-only flag set a client does nothing.
     bool MayActAsHost() const;
-    void SendToOthers(class cMsgBase* msg);
 
     std::unique_ptr<cMissionScript> mScript;
     std::unique_ptr<VInputMap> mInputMap;
@@ -426,6 +425,10 @@ private:
     std::vector<cPlayerDistanceWatch> mPlayerLeaveWatches;
     std::vector<cKeyWatch> mPlayerKeyWatches;
     cCountDown mCountDown;
+
+    // A filled pool message goes to the other peers of a network game; alone it is released.
+public:
+    void SendToOthers(class cMsgBase* msg);
 
     // ---- Unit collisions the units' collision components report; raised on the slow tick.
 public:

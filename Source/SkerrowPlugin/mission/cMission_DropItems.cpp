@@ -1,6 +1,7 @@
 // Items the mission wants brought into areas: the script's commands, their messages and
 // the handlers that start and stop the drop watches.
 #include "mission/cMission.h"
+#include "mission/MissionReplication.h"
 
 #include "MyGameManager.h"
 #include "ai/cUnitRegistry.h"
@@ -33,10 +34,7 @@ cMission* Mission() { return MyGameManager::GlobalManager().GetMission(); }
 // The host commands every item; another peer only those it runs.
 bool MayCommand(const cMsgBase* sender, const cPhysXEntity& item)
 {
-    if (!sender || sender->mIsLocal || sender->mSenderPeer == 0)
-        return true;
-    const uint32_t id = item.GetNetId();
-    return id != 0 && NetIdOwnerPeer(id) == sender->mSenderPeer;
+    return !sender || MissionReplication_SenderRuns(*sender, item);
 }
 
 // The items the names find (at most 16), or, when none, every physics entity carrying the

@@ -1,6 +1,7 @@
 // The script's mission-flow commands: objective markers (host-if-local), the players'
 // action area (always), the rocket-hit report, game mode, checkpoints and game speed.
 #include "mission/cMission.h"
+#include "mission/MissionReplication.h"
 
 #include "MyGameManager.h"
 #include "ai/TeamRelations.h"
@@ -40,46 +41,13 @@ const char* Text(const char* text) { return text ? text : ""; }
 
 cMission* Mission() { return MyGameManager::GlobalManager().GetMission(); }
 
-// What this peer does with a marker command: with the local-only flag set only the host
-// acts; the others take markers from the host alone, so only the host sends them.
-struct cPlan
-{
-    bool mApply = false;
-    bool mSend = false;
-};
-
-cPlan HostIfLocalPlan(bool isHost)
-{
-    if (cMissionScript::sLocalOnly == 1 && !isHost)
-        return {};
-    return {true, isHost};
-}
-
-// Sends a filled pool message (the network owns it from then on) and applies a filled copy here.
+// Markers are host-if-local, and the others take them from the host alone, so only the host
+// sends them.
 template <class tMsg, class tFill, class tApply>
-void Replicate(const cPlan& plan, const char* name, tMsg* (*create)(), tFill fill, tApply apply)
+void ReplicateMarker(cMission& mission, const char* name, tMsg* (*create)(), tFill fill, tApply apply)
 {
-    if (plan.mSend)
-    {
-        cNetworkManager* network = cNetworkManager::Instance();
-        if (network && network->GetPlayerCount() > 1)
-        {
-            if (tMsg* msg = create())
-            {
-                fill(*msg);
-                network->Send(nullptr, msg, cNetworkManager::TARGET_OTHERS);
-            }
-            else
-                VisError_cl::Get().Warning("%s: no message left to send; applied on this peer only", name);
-        }
-    }
-    if (plan.mApply)
-    {
-        tMsg local;
-        fill(local);
-        local.mIsLocal = true;
-        apply(local);
-    }
+    MissionReplication_Run(MissionReplication_Plan(eMissionReplication::HostIfLocal, true, mission.IsHost()), name,
+                           create, fill, apply, [&mission](tMsg* msg) { mission.SendToOthers(msg); });
 }
 
 void SetHudMarkerForAllPlayers(const VisVector_cl& position, int type, int slot, int param)
@@ -132,7 +100,7 @@ bool FromHost(const cMsgBase& msg)
 
 void cMission::SetPrimaryObjective(const char* names, int id, float height, int param, const char* closest)
 {
-    Replicate(HostIfLocalPlan(IsHost()), "SetPrimaryObjective", &CreateMsgPrimaryObjective,
+    ReplicateMarker(*this, "SetPrimaryObjective", &CreateMsgPrimaryObjective,
               [&](cMsgPrimaryObjective& m) {
                   m.mString = Text(names);
                   m.mId = id;
@@ -145,7 +113,7 @@ void cMission::SetPrimaryObjective(const char* names, int id, float height, int 
 
 void cMission::SetPrimaryObjective_Friendly(const char* names, int id, float height, int param, const char* closest)
 {
-    Replicate(HostIfLocalPlan(IsHost()), "SetPrimaryObjective_Friendly", &CreateMsgPrimaryObjective_Friendly,
+    ReplicateMarker(*this, "SetPrimaryObjective_Friendly", &CreateMsgPrimaryObjective_Friendly,
               [&](cMsgPrimaryObjective_Friendly& m) {
                   m.mString = Text(names);
                   m.mId = id;
@@ -158,7 +126,7 @@ void cMission::SetPrimaryObjective_Friendly(const char* names, int id, float hei
 
 void cMission::SetPrimaryObjective_Neutral(const char* names, int id, float height, int param, const char* closest)
 {
-    Replicate(HostIfLocalPlan(IsHost()), "SetPrimaryObjective_Neutral", &CreateMsgPrimaryObjective_Neutral,
+    ReplicateMarker(*this, "SetPrimaryObjective_Neutral", &CreateMsgPrimaryObjective_Neutral,
               [&](cMsgPrimaryObjective_Neutral& m) {
                   m.mString = Text(names);
                   m.mId = id;
@@ -171,7 +139,7 @@ void cMission::SetPrimaryObjective_Neutral(const char* names, int id, float heig
 
 void cMission::ClearPrimaryObjective(int id)
 {
-    Replicate(HostIfLocalPlan(IsHost()), "ClearPrimaryObjective", &CreateMsgClearPrimaryObjective,
+    ReplicateMarker(*this, "ClearPrimaryObjective", &CreateMsgClearPrimaryObjective,
               [&](cMsgClearPrimaryObjective& m) { m.mId = id; },
               [this](const cMsgClearPrimaryObjective& m) { OnMsgClearPrimaryObjective(m); });
 }

@@ -47,18 +47,12 @@ cMission* Mission() { return MyGameManager::GlobalManager().GetMission(); }
 
 using eReplication = eMissionReplication;
 
-// Applies here and sends to the others as the class says; alone, nothing goes out.
+// Applies here and sends to the others as the class says.
 template <class tMsg, class tFill, class tApply>
 void Replicate(cMission& mission, eReplication kind, const char* name, tMsg* (*create)(), tFill fill, tApply apply)
 {
     MissionReplication_Run(MissionReplication_Plan(kind, false, mission.IsHost()), name, create, fill, apply,
-                           [](tMsg* msg) {
-                               cNetworkManager* network = cNetworkManager::Instance();
-                               if (network && network->GetPlayerCount() > 1)
-                                   network->Send(nullptr, msg, cNetworkManager::TARGET_OTHERS);
-                               else
-                                   msg->Release();
-                           });
+                           [&mission](tMsg* msg) { mission.SendToOthers(msg); });
 }
 
 bool SenderRuns(const cMsgBase& msg, const cBaseEntity& entity) { return MissionReplication_SenderRuns(msg, entity); }

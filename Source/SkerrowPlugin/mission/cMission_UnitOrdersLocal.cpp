@@ -271,6 +271,8 @@ void cMission::SetChaffEnabledForPlayer(bool enable)
 void cMission::ResetUnitOrders()
 {
     ClearFireOnPath();
+    // The player-tank areas are kept class-wide; the next level's script names its own.
+    cTankDriver::ClearPlayerTankMovementAreas();
     MyGameManager& game = MyGameManager::GlobalManager();
     for (int slot = 0; slot < 2; ++slot)
         if (cPlayer* player = game.GetPlayer(slot))
