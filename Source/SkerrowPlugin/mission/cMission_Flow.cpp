@@ -77,23 +77,6 @@ VisVector_cl MarkerPoint(const cBaseEntity& entity)
     return point;
 }
 
-float Distance(const VisVector_cl& a, const VisVector_cl& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-// Only the host sends the marker types: another peer's is dropped with a warning.
-bool FromHost(const cMsgBase& msg)
-{
-    if (msg.mIsLocal || msg.mSenderPeer == 0)
-        return true;
-    VisError_cl::Get().Warning("Message %d from peer %u dropped: only the host sends it", static_cast<int>(msg.mMsgType),
-                               msg.mSenderPeer);
-    return false;
-}
 }
 
 // ---- Objective markers
@@ -277,7 +260,7 @@ void cMission::UpdateUnitMarkers()
             const auto* unit = dynamic_cast<const cBaseEntity*>(handle.Get());
             if (!unit || !unit->IsAlive() || !unit->IsActive())
                 continue;
-            const float distance = Distance(unit->GetPosition(), from);
+            const float distance = unit->GetPosition().GetDistanceTo(from);
             if (!nearest || distance < nearestDistance)
             {
                 nearest = unit;
@@ -308,7 +291,7 @@ void cMission::UpdatePathMarkers()
             continue;
         // The node reached stays marked this frame; the next one shows from the next frame.
         const VisVector_cl node = marker.mPath->GetNodeWorldPosition(marker.mNode);
-        if (Distance(player, node) < marker.mReach)
+        if (player.GetDistanceTo(node) < marker.mReach)
         {
             ++marker.mNode;
             if (marker.mNode >= marker.mPath->GetPathNodeCount())
@@ -480,19 +463,19 @@ void cMission::SetGameSpeedMultiplier(float factor)
 void cMission::RegisterFlowMessageHandlers()
 {
     cMsgPrimaryObjective::sHandler = [](cMsgPrimaryObjective& msg, VisBaseEntity_cl*) {
-        if (cMission* mission = Mission(); mission && FromHost(msg))
+        if (cMission* mission = Mission(); mission && cMission::AcceptFromHost(msg, true))
             mission->OnMsgPrimaryObjective(msg);
     };
     cMsgPrimaryObjective_Friendly::sHandler = [](cMsgPrimaryObjective_Friendly& msg, VisBaseEntity_cl*) {
-        if (cMission* mission = Mission(); mission && FromHost(msg))
+        if (cMission* mission = Mission(); mission && cMission::AcceptFromHost(msg, true))
             mission->OnMsgPrimaryObjective_Friendly(msg);
     };
     cMsgPrimaryObjective_Neutral::sHandler = [](cMsgPrimaryObjective_Neutral& msg, VisBaseEntity_cl*) {
-        if (cMission* mission = Mission(); mission && FromHost(msg))
+        if (cMission* mission = Mission(); mission && cMission::AcceptFromHost(msg, true))
             mission->OnMsgPrimaryObjective_Neutral(msg);
     };
     cMsgClearPrimaryObjective::sHandler = [](cMsgClearPrimaryObjective& msg, VisBaseEntity_cl*) {
-        if (cMission* mission = Mission(); mission && FromHost(msg))
+        if (cMission* mission = Mission(); mission && cMission::AcceptFromHost(msg, true))
             mission->OnMsgClearPrimaryObjective(msg);
     };
     cMsgSetPlayerActionArea::sHandler = [](cMsgSetPlayerActionArea& msg, VisBaseEntity_cl*) {
