@@ -68,6 +68,13 @@ float CameraView_WidenFov(float fovDegrees)
         return fovDegrees;
     float width = 0.0f, height = 0.0f;
     ScreenSize(width, height);
+    return CameraView_WidenFovFor(fovDegrees, width, height);
+}
+
+float CameraView_WidenFovFor(float fovDegrees, float width, float height)
+{
+    if (!std::isfinite(fovDegrees) || !(width > 0.0f) || !(height > 0.0f))
+        return fovDegrees;
     const float horizontal = width / 1280.0f;
     const float k = horizontal / std::min(height / 720.0f, horizontal);
     const float widened =

@@ -9,6 +9,8 @@ VisMatrix3x3_cl CameraView_BlendRotation(const VisVector_cl& fromAngles, const V
 // The horizontal field of view that keeps a 1280 x 720 view's vertical one on the current
 // screen; a non-finite or non-positive one stays as it is.
 float CameraView_WidenFov(float fovDegrees);
+// The same for a screen of that size.
+float CameraView_WidenFovFor(float fovDegrees, float width, float height);
 // The view of that player index (0 for a camera without owner) takes the horizontal field of
 // view, the vertical one derived.
 void CameraView_SetFov(int playerIndex, float fovDegrees);

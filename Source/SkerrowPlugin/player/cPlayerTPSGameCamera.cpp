@@ -1,4 +1,5 @@
 #include "player/cPlayerTPSGameCamera.h"
+#include "player/cCameraView.h"
 
 #include "MyGameManager.h"
 #include "ai/cAiActorClass.h"
@@ -74,20 +75,6 @@ VisVector_cl Lerp(const VisVector_cl& a, const VisVector_cl& b, float t)
 VisVector_cl BlendAngles(const VisVector_cl& a, const VisVector_cl& b, float t)
 {
     return VisVector_cl(Wrap180(a.x + Wrap180(b.x - a.x) * t), a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
-}
-
-VisMatrix3x3_cl BlendRotations(const VisVector_cl& a, const VisVector_cl& b, float t)
-{
-    VisQuaternion_cl qa;
-    VisQuaternion_cl qb;
-    qa.SetEuler(a.x, a.y, a.z);
-    qb.SetEuler(b.x, b.y, b.z);
-    const float sign = qa.Dot(qb) < 0.0f ? -1.0f : 1.0f;
-    VisQuaternion_cl q((1.0f - t) * qa.x + t * sign * qb.x, (1.0f - t) * qa.y + t * sign * qb.y,
-                       (1.0f - t) * qa.z + t * sign * qb.z, (1.0f - t) * qa.w + t * sign * qb.w);
-    if (q.Normalize() <= 0.0f)
-        return VisMath_cl::EulerToMatrix(b);
-    return q.GetMatrix();
 }
 
 float RenderFactor() { return std::clamp(MyGameManager::GlobalManager().GetInterpolationFactor(), 0.0f, 1.0f); }
@@ -712,10 +699,7 @@ float cPlayerTPSGameCamera::WidenFieldOfView(float fovDegrees, int width, int he
 {
     if (!std::isfinite(fovDegrees) || width <= 0 || height <= 0)
         return fovDegrees;
-    const float w = static_cast<float>(width) / 1280.0f;
-    const float h = static_cast<float>(height) / 720.0f;
-    const float k = w / std::min(h, w);
-    float fov = VisMath_cl::RadToDeg(2.0f * std::atan(std::tan(VisMath_cl::DegToRad(fovDegrees) * 0.5f) * k));
+    float fov = CameraView_WidenFovFor(fovDegrees, static_cast<float>(width), static_cast<float>(height));
     if (splitScreen)
         fov *= 0.6f;
     return fov;
@@ -771,7 +755,7 @@ void cPlayerTPSGameCamera::FrameUpdate()
 
 VisMatrix3x3_cl cPlayerTPSGameCamera::GetRotationMatrix() const
 {
-    return BlendRotations(mViewRotation[0], mViewRotation[1], RenderFactor());
+    return CameraView_BlendRotation(mViewRotation[0], mViewRotation[1], RenderFactor());
 }
 
 VisVector_cl cPlayerTPSGameCamera::GetVelocity() const
