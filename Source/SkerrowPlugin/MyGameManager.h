@@ -220,6 +220,21 @@ private:
     bool mCoopPlayer1Drives = true;
     int mCoopInputArrangement = 0;
     int mPlayerInitOrder[PLAYER_COUNT] = {0, 1};
+    // ---- Long loads that do not come back to the main loop (a level script precaching its
+    // effects) redraw the loading screen now and then: at most every 0.33 s.
+public:
+    // Always true (the load goes on).
+    bool RefreshLoadingScreen(bool fullDraw);
+    int GetLoadingRefreshRequests() const { return mLoadingRefreshRequests; }
+    bool IsLoadingScreenFullDraw() const { return mLoadingFullDraw; }
+    // The next request redraws whatever the clock says.
+    void ResetLoadingRefresh() { mLoadingRefreshed = false; }
+
+private:
+    int64_t mLastLoadingRefresh = 0;
+    bool mLoadingRefreshed = false;
+    bool mLoadingFullDraw = true;
+    int mLoadingRefreshRequests = 0;
 };
 
 // The engine's current file stream manager: the game's own while it is installed.

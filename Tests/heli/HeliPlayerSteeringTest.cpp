@@ -392,3 +392,27 @@ TEST_F(HeliPlayerSteering, AWinchInUseSlowsThePlayerAndBrakesByTheWinchBonusElse
     mHeli->SetWinchedEntity(nullptr);
     mPilot.SetTPSCamera(nullptr);
 }
+
+// The ceiling holds the player's helicopter only while the mission checks the height; the
+// next level load switches the check on again.
+TEST_F(HeliPlayerSteering, TheCeilingHoldsThePlayerOnlyWhileTheMissionChecksTheHeight)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cMission* mission = game.GetMission();
+    ASSERT_NE(mission, nullptr);
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
+    Stick(mPilot, 0.0f, 0.0f, 1.0f, 0.0f);
+    const float ceiling = mHeli->GetPhysicsPosition().z + 30.0f;
+    cHeliDriver::sAltitudeReferenceOffset = ceiling - WaterHeight();
+    Step(100);
+    EXPECT_LE(mHeli->GetPhysicsPosition().z, ceiling + 1.0f) << "checked: held under the ceiling";
+    mission->CheckMaxHeight(false);
+    Step(100);
+    const float unchecked = mHeli->GetPhysicsPosition().z;
+    EXPECT_GT(unchecked, ceiling + 50.0f) << "unchecked: it climbs on";
+    game.ResetMissionChecks();
+    ASSERT_TRUE(game.mCheckMaxHeight);
+    Step(100);
+    EXPECT_LT(mHeli->GetPhysicsPosition().z, unchecked) << "checked again: brought back down";
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = nullptr;
+}

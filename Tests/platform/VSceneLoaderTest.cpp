@@ -11,12 +11,14 @@
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisScene_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -333,6 +335,13 @@ TEST_F(VSceneLoaderTest, RefusesBrokenScenesNamingFileItemAndFieldAndKeepsNothin
            "heights":[0,0,0,0]}})", {"\"origin\"", "missing"}},
         {"terrain edge past float range", R"({"terrain":{"origin":[3e38,0],"sectorSize":3e38,"sectorCount":[2,1],
            "cellsPerSector":1,"heights":[0,0,0,0,0,0]}})", {"terrain", "not finite"}},
+        {"static meshes not a list", R"({"staticMeshes":{}})", {"\"staticMeshes\"", "not a list"}},
+        {"static mesh without submeshes", R"({"staticMeshes":[{"key":"Rock","submeshes":0}]})",
+         {"static mesh #0 \"Rock\"", "\"submeshes\"", "1..64"}},
+        {"static mesh with too many submeshes", R"({"staticMeshes":[{},{"submeshes":65}]})",
+         {"static mesh #1", "\"submeshes\""}},
+        {"static mesh model a number", R"({"staticMeshes":[{"model":3}]})", {"\"model\"", "not a text"}},
+        {"static mesh misspelt field", R"({"staticMeshes":[{"postion":[0,0,0]}]})", {"\"postion\"", "unknown field"}},
     };
     const int refusingBefore = cRefusingTestEntity::sLiveCount;
     for (const auto& c : cases)
@@ -362,7 +371,49 @@ TEST_F(VSceneLoaderTest, RefusesBrokenScenesNamingFileItemAndFieldAndKeepsNothin
         EXPECT_EQ(VisScene_cl::Get().GetLightCount(), 0);
         EXPECT_EQ(VisScene_cl::Get().GetPathCount(), 0);
         EXPECT_EQ(VisScene_cl::Get().GetTerrain(), nullptr);
+        EXPECT_EQ(VisScene_cl::Get().GetStaticMeshInstanceCount(), 0);
     }
+}
+
+TEST_F(VSceneLoaderTest, LoadsStaticMeshesWithTheirSubmeshesAndDropsThemWithTheScene)
+{
+    Write("meshes.vscene", R"({"staticMeshes":[{"key":"Rocks","model":"rocks.Model","position":[1,2,3],"submeshes":2},
+                                               {"key":"Shed"}]})");
+    VSceneLoader loader;
+    ASSERT_TRUE(loader.LoadScene("meshes.vscene", 0, false)) << loader.GetLastError();
+    const VisScene_cl& scene = VisScene_cl::Get();
+    ASSERT_EQ(scene.GetStaticMeshInstanceCount(), 2);
+    VisStaticMeshInstance_cl* rocks = scene.GetStaticMeshInstance(0);
+    EXPECT_STREQ(rocks->GetObjectKey(), "Rocks");
+    EXPECT_STREQ(rocks->GetModelName(), "rocks.Model");
+    EXPECT_EQ(rocks->GetPosition(), VisVector_cl(1.0f, 2.0f, 3.0f));
+    ASSERT_EQ(rocks->GetSubmeshInstanceCount(), 2);
+    EXPECT_EQ(rocks->GetSubmeshInstance(2), nullptr);
+    EXPECT_EQ(rocks->GetSubmeshInstance(-1), nullptr);
+    EXPECT_EQ(scene.GetStaticMeshInstance(0)->GetSubmeshInstanceCount(), 2);
+    EXPECT_EQ(scene.GetStaticMeshInstance(1)->GetSubmeshInstanceCount(), 1) << "one submesh unless told";
+
+    // Clip settings: drawn between near and far; settings that make no range are ignored.
+    VisStaticSubmeshInstance_cl& submesh = *rocks->GetSubmeshInstance(1);
+    EXPECT_TRUE(submesh.IsDrawnAt(1e9f)) << "no clip set: always drawn";
+    submesh.SetClipSettings(5.0f, 2000.0f);
+    struct
+    {
+        float nearClip;
+        float farClip;
+    } const ignored[] = {{10.0f, 5.0f}, {-1.0f, 100.0f}, {0.0f, std::numeric_limits<float>::infinity()},
+                         {std::numeric_limits<float>::quiet_NaN(), 100.0f}};
+    for (const auto& c : ignored)
+        submesh.SetClipSettings(c.nearClip, c.farClip);
+    EXPECT_FLOAT_EQ(submesh.GetNearClip(), 5.0f);
+    EXPECT_FLOAT_EQ(submesh.GetFarClip(), 2000.0f);
+    EXPECT_TRUE(submesh.IsDrawnAt(1999.0f));
+    EXPECT_FALSE(submesh.IsDrawnAt(2001.0f));
+    EXPECT_FALSE(submesh.IsDrawnAt(4.0f));
+
+    Write("empty.vscene", "{}");
+    ASSERT_TRUE(loader.LoadScene("empty.vscene", 0, false)) << loader.GetLastError();
+    EXPECT_EQ(scene.GetStaticMeshInstanceCount(), 0) << "the next scene replaces them";
 }
 
 TEST_F(VSceneLoaderTest, AnAbortDuringProgressLeavesNothingAndIsNoFailure)

@@ -16,6 +16,7 @@
 #include "Vision/VisMath_cl.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisScene_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/VisVariable_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
@@ -38,6 +39,7 @@ using Json = nlohmann::ordered_json;
 // Scene files are descriptions; anything bigger is not one of ours.
 constexpr int64_t MAX_SCENE_BYTES = 64 * 1024 * 1024;
 constexpr int PROGRESS_EVERY_ITEMS = 16;
+constexpr int MAX_STATIC_MESH_MODEL_CHARS = 255;
 constexpr size_t MAX_NODE_KEY_LENGTH = 255;
 
 struct cLightTypeName
@@ -163,6 +165,7 @@ private:
     bool CreatePath(const Json& description, int index);
     bool CreateTerrain(const Json& description);
     bool CreateSky(const Json& description);
+    bool CreateStaticMesh(const Json& description, int index);
 
     // Counts one finished item and tells the application now and then; false once
     // the application asked for the load to stop.
@@ -555,6 +558,30 @@ bool cSceneBuild::CreateSky(const Json& description)
     return true;
 }
 
+bool cSceneBuild::CreateStaticMesh(const Json& description, int index)
+{
+    VString key;
+    if (!BeginItem("static mesh", index, description, {"key", "model", "position", "submeshes"}, key))
+        return false;
+    std::string model;
+    if (const Json* value = Member(description, "model"))
+    {
+        if (!value->is_string() || value->get_ref<const std::string&>().size() > MAX_STATIC_MESH_MODEL_CHARS)
+            return Fail("model", "not a text of at most %d characters", MAX_STATIC_MESH_MODEL_CHARS);
+        model = value->get_ref<const std::string&>();
+    }
+    int submeshes = 1;
+    if (const Json* value = Member(description, "submeshes"))
+        if (!ReadInteger(*value, 1, VisStaticMeshInstance_cl::MAX_SUBMESHES, submeshes))
+            return Fail("submeshes", "not a whole number 1..%d", VisStaticMeshInstance_cl::MAX_SUBMESHES);
+    VisVector_cl position(0.0f, 0.0f, 0.0f);
+    if (!ReadPosition(description, position))
+        return false;
+    mStaged.AddStaticMeshInstance(
+        std::make_unique<VisStaticMeshInstance_cl>(key.AsChar(), model.c_str(), position, submeshes));
+    return true;
+}
+
 bool cSceneBuild::CountItem()
 {
     ++mItemsDone;
@@ -577,7 +604,7 @@ eLoadResult cSceneBuild::Run()
         return Fail(nullptr, "%s", jsonError.c_str()), eLoadResult::FAILED;
     if (!scene.is_object())
         return Fail(nullptr, "not a scene description (a JSON object)"), eLoadResult::FAILED;
-    if (!CheckFields(scene, {"format", "version", "entities", "lights", "paths", "terrain", "sky"}))
+    if (!CheckFields(scene, {"format", "version", "entities", "lights", "paths", "terrain", "sky", "staticMeshes"}))
         return eLoadResult::FAILED;
     if (const Json* format = Member(scene, "format"); format && *format != "valdrake-scene")
         return Fail("format", "not \"valdrake-scene\""), eLoadResult::FAILED;
@@ -592,7 +619,8 @@ eLoadResult cSceneBuild::Run()
         const Json* mItems;
     } lists[] = {{"entities", VSceneLoader::MAX_ENTITIES, &emptyList},
                  {"lights", VSceneLoader::MAX_LIGHTS, &emptyList},
-                 {"paths", VSceneLoader::MAX_PATHS, &emptyList}};
+                 {"paths", VSceneLoader::MAX_PATHS, &emptyList},
+                 {"staticMeshes", VSceneLoader::MAX_STATIC_MESHES, &emptyList}};
     for (cList& list : lists)
     {
         const Json* items = Member(scene, list.mName);
@@ -607,8 +635,10 @@ eLoadResult cSceneBuild::Run()
     const Json& entities = *lists[0].mItems;
     const Json& lights = *lists[1].mItems;
     const Json& paths = *lists[2].mItems;
+    const Json& staticMeshes = *lists[3].mItems;
     const Json* terrain = Member(scene, "terrain");
-    mItemsTotal = static_cast<int>(entities.size() + lights.size() + paths.size()) + (terrain ? 1 : 0);
+    mItemsTotal =
+        static_cast<int>(entities.size() + lights.size() + paths.size() + staticMeshes.size()) + (terrain ? 1 : 0);
     mEntities.reserve(entities.size());
     mEntityItems.reserve(entities.size());
 
@@ -638,6 +668,13 @@ eLoadResult cSceneBuild::Run()
     for (size_t i = 0; i < paths.size(); ++i)
     {
         if (!CreatePath(paths[i], static_cast<int>(i)))
+            return eLoadResult::FAILED;
+        if (!CountItem())
+            return eLoadResult::ABORTED;
+    }
+    for (size_t i = 0; i < staticMeshes.size(); ++i)
+    {
+        if (!CreateStaticMesh(staticMeshes[i], static_cast<int>(i)))
             return eLoadResult::FAILED;
         if (!CountItem())
             return eLoadResult::ABORTED;

@@ -38,6 +38,7 @@ public:
     static constexpr int MAX_LIGHTS = 16384;
     static constexpr int MAX_PATHS = 16384;
     static constexpr int MAX_PATH_NODES = 65536;
+    static constexpr int MAX_STATIC_MESHES = 16384;
 
     // False, with the reason in GetLastError (naming the file, the item and the field), when
     // the scene cannot be loaded; nothing of it then stays in the engine. An abort asked for

@@ -5,6 +5,7 @@
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/VisPath_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 
 #include <cstring>
 
@@ -72,6 +73,7 @@ void VisScene_cl::Clear()
     mLights.clear();
     mPaths.clear();
     mTerrain.reset();
+    mStaticMeshes.clear();
     mHasSky = false;
     mSkyVisible = true;
     mSkyColor = 0;
@@ -83,8 +85,21 @@ void VisScene_cl::Swap(VisScene_cl& other)
     mLights.swap(other.mLights);
     mPaths.swap(other.mPaths);
     mTerrain.swap(other.mTerrain);
+    mStaticMeshes.swap(other.mStaticMeshes);
     std::swap(mHasSky, other.mHasSky);
     std::swap(mSkyVisible, other.mSkyVisible);
     std::swap(mSkyColor, other.mSkyColor);
     ++gTerrainGeneration;
+}
+
+VisStaticMeshInstance_cl* VisScene_cl::GetStaticMeshInstance(int index) const
+{
+    return index >= 0 && index < GetStaticMeshInstanceCount() ? mStaticMeshes[static_cast<size_t>(index)].get()
+                                                               : nullptr;
+}
+
+void VisScene_cl::AddStaticMeshInstance(std::unique_ptr<VisStaticMeshInstance_cl> instance)
+{
+    if (instance)
+        mStaticMeshes.push_back(std::move(instance));
 }

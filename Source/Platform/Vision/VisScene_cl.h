@@ -7,6 +7,7 @@
 
 class VisLightSource_cl;
 class VisPath_cl;
+class VisStaticMeshInstance_cl;
 class VTerrainSectorManager;
 
 // What the loaded scene holds besides its entities: its light sources, paths and terrain,
@@ -58,4 +59,12 @@ private:
     bool mHasSky = false;
     bool mSkyVisible = true;
     uint32_t mSkyColor = 0;
+    // ---- The scene's placed static meshes, owned by the scene.
+public:
+    int GetStaticMeshInstanceCount() const { return static_cast<int>(mStaticMeshes.size()); }
+    VisStaticMeshInstance_cl* GetStaticMeshInstance(int index) const;   // null outside
+    void AddStaticMeshInstance(std::unique_ptr<VisStaticMeshInstance_cl> instance);
+
+private:
+    std::vector<std::unique_ptr<VisStaticMeshInstance_cl>> mStaticMeshes;
 };

@@ -12,6 +12,16 @@ public:
 
 private:
     bool mInitialized = false;
+
+    // ---- Reverb: a preset by name until the event system plays sounds; the last name set
+    // is what a level asked for. Null or empty switches reverb off.
+public:
+    void SetReverb(const char* presetName);
+    const char* GetReverbName() const { return mReverbName; }
+
+private:
+    static constexpr int REVERB_NAME_CHARS = 64;
+    char mReverbName[REVERB_NAME_CHARS] = {};
 };
 
 cSoundManager* GetSoundManager();

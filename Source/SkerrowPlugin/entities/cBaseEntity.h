@@ -288,6 +288,10 @@ private:
     void DecideKill();
     void AwardKillScore();
     void UpdateDamagedEffects();
+
+public:
+    // The points this entity's death gives from now on (a mission script sets it).
+    void SetScoreValue(float points) { mScoreValue = points; }
 };
 
 // Fills the handler slots of the messages the base entity applies; the plug-in entry calls it.

@@ -176,6 +176,7 @@ void cMission::Reset()
     ResetLevelScript();
     ResetObjectiveMarkers();
     ClearCollectedEnvironment();
+    SetReverb(nullptr);
     mStartedLevel = nullptr;
     cDebrisLimiter::Get().Reset();
     cLaserBulletManager::Instance().Reset();
@@ -210,6 +211,7 @@ void cMission::StartLevel(const cLevelInfo* level)
     VPostProcessToneMapping::ReleaseFromRendererNode();
     VPostProcessDepthOfField::ReleaseFromRendererNode();
     StoreDefaultToneMapping();
+    StartLevelSettings();
     StartLevelScript(level);
 }
 

@@ -921,4 +921,53 @@ private:
     VString mHealthIndicatorCommand;
     float mUnitMarkerDistance[2] = {0.0f, 0.0f};
     float mDefaultToneMapping[6] = {1.0f, 255.0f, 255.0f, 255.0f, 1.0f, 0.0f};
+
+    // ---- The flight-limit checks, water, level words, score values, reverb, ground hits,
+    // tree waving and mesh unloading of the script; all local. A few old commands are kept
+    // for the scripts that still call them and do nothing.
+public:
+    void CheckLevelBorder(bool on);
+    void CheckMaxHeight(bool on);
+    void CheckWaterHeight(bool on);
+    void CheckTerrainAvoidance(bool on);
+    // True as soon as one living named entity (64 at most) stands below the water height.
+    bool IsUnderWater(const char* names) const;
+    // The level's water height from now on, also where the level has no water surface.
+    // False (nothing changes) for a height that is not a number.
+    bool SetWaterHeight(float height);
+    // The water surface whose key gives the level's water height; the height is looked up again.
+    void SetWaterName(const char* name);
+    const VString& GetWaterName() const { return mWaterName; }
+    // "day" or "night", "savanna" or "highland"; any other word leaves its half alone.
+    void SetLevelParameters(const char* daytime, const char* climate);
+    int GetLevelDaytime() const { return mLevelDaytime; }
+    int GetLevelClimate() const { return mLevelClimate; }
+    // The points each named entity's death gives (64 at most).
+    void SetScoreValue(const char* names, float value);
+    // A null or empty name switches reverb off.
+    void SetReverb(const char* presetName);
+    // False (with a warning) for a value that names no material.
+    bool SetGroundHitMaterial(int material);
+    // False for a radius that is not a number.
+    bool SetTreeWaveRadius(float radius);
+    void SetEnableTreeWave(const char* names, bool on);
+    void EnableMeshUnloadingForActionAreas(bool on) { mMeshUnloadingForActionAreas = on; }
+    bool IsMeshUnloadingForActionAreas() const { return mMeshUnloadingForActionAreas; }
+    int GetDifficulty() const { return mDifficulty; }
+    // Checkpoints are set with SetCheckpoint; this one is kept for old scripts.
+    void SaveCheckpoint(int) {}
+    // Appends a marker set to the objective: every physics entity whose key is the entity key.
+    void AddMarkerToObjective(const char* identifier, int type, const char* entityKey, float height);
+    // Shows the markers of the exclusive root objective's tree on both local players' HUDs.
+    void ShowObjectiveMarkers();
+    // Every submesh of the placed static mesh is drawn between the mission's near and far clip.
+    void ApplyFarClipToStaticMesh(class VisStaticMeshInstance_cl* instance) const;
+    // At a level start: mesh unloading off, the ground's own hit material, and the level's
+    // static meshes drawn to the mission's far clip.
+    void StartLevelSettings();
+
+private:
+    int mLevelDaytime = 1;   // 1 day, 0 night
+    int mLevelClimate = 1;   // 1 savanna, 2 highland
+    bool mMeshUnloadingForActionAreas = false;
 };

@@ -8,6 +8,7 @@
 #include "ai/cRailLinks.h"
 #include "ai/cSplinePathArea.h"
 #include "ai/cUnitRegistry.h"
+#include "cGameState.h"
 #include "core/ScriptFileName.h"
 #include "core/cCustomFileSystem.h"
 #include "core/cZipCache.h"
@@ -26,6 +27,7 @@
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/VisRendererNode_cl.h"
 #include "Vision/VisScene_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/VisTextureManager_cl.h"
 #include "Vision/Vision.h"
 
@@ -38,6 +40,7 @@ namespace
 {
 constexpr int DIRECTIONAL_LIGHT = 3;
 constexpr int FOG_LOOKUP_ENTRIES = 24;
+constexpr int PRECACHE_CALLS_PER_REDRAW = 10;
 
 // The collections hold a reference to each member, so an index read later never finds a
 // freed effect or light.
@@ -96,11 +99,21 @@ void cMission::SetFarClip(float distance)
     for (int i = 0; i < game.GetEntityCount(); ++i)
         ApplyFarClip(game.GetEntity(i));
     const VisScene_cl& scene = VisScene_cl::Get();
+    for (int i = 0; i < scene.GetStaticMeshInstanceCount(); ++i)
+        ApplyFarClipToStaticMesh(scene.GetStaticMeshInstance(i));
     for (int i = 0; i < scene.GetLightCount(); ++i)
         if (VisLightSource_cl* light = scene.GetLight(i); light && light->GetType() != DIRECTIONAL_LIGHT)
             (void)ApplyFarClipToFadeRange(light);
     for (int row = 0; row < BaseEntityList_GetCount(); ++row)
         ApplyFarClip(BaseEntityList_Get(row));
+}
+
+void cMission::ApplyFarClipToStaticMesh(VisStaticMeshInstance_cl* instance) const
+{
+    if (!instance)
+        return;
+    for (int i = 0; i < instance->GetSubmeshInstanceCount(); ++i)
+        instance->GetSubmeshInstance(i)->SetClipSettings(mNearClipDistance, mFarClipDistance);
 }
 
 void cMission::ApplyFarClip(VisBaseEntity_cl* entity) const
@@ -260,6 +273,9 @@ bool cMission::PrecacheEffect(const char* fileName, size_t length)
 {
     if (!ScriptFileName_Check(fileName, length, "PrecacheEffect"))
         return false;
+    // A level script precaching many effects keeps the loading screen alive.
+    if ((mPrecacheCount + 1) % PRECACHE_CALLS_PER_REDRAW == 0 && cGameState::IsLevelLoading())
+        (void)MyGameManager::GlobalManager().RefreshLoadingScreen(true);
     (void)cEffectSystem::Get().RequestParticleEffect(fileName);
     ++mPrecacheCount;
     return true;

@@ -432,8 +432,19 @@ void cMission::SetCheckpoint(int checkpoint)
     sCurrentCheckpoint = checkpoint;
     mCheckpointCopy = cCheckpointCopy();
     mCheckpointCopy.mMissionTime = GetMissionTime();
-    if (const cPlayer* driving = GetDrivingPlayer())
+    const cPlayer* driving = GetDrivingPlayer();
+    if (driving)
         mCheckpointCopy.mScore = driving->GetScoreCounter();
+    // The shot counters of the driving player, then of the other local player.
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const cPlayer* other = game.GetPlayer(0) == driving ? game.GetPlayer(1) : game.GetPlayer(0);
+    const cPlayer* players[2] = {driving, other};
+    for (int i = 0; i < 2; ++i)
+        if (players[i])
+        {
+            mCheckpointCopy.mAmmo[i][0] = players[i]->GetStatistics().mMachineGunBulletsShot;
+            mCheckpointCopy.mAmmo[i][1] = players[i]->GetStatistics().mRocketsShot;
+        }
 }
 
 bool cMission::IsGamePaused()

@@ -243,8 +243,9 @@ void cMission::OnMsgCancelAllObjectives(const cMsgCancelAllObjectives&)
 
 void cMission::SetExclusiveRootObjective(const char* identifier, bool)
 {
-    // The HUD's objective markers follow this root once the HUD shows them.
+    // The HUD's objective markers follow this root.
     mExclusiveRootObjective = Text(identifier);
+    ShowObjectiveMarkers();
 }
 
 void cMission::RegisterObjectiveHandlers()

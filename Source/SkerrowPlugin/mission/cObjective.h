@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Vision/VString.h"
+#include "entities/cEntityHandle.h"
+
+#include <vector>
 
 // Objective states and marker kinds as the scripts see them.
 enum eObjectiveState : int
@@ -33,4 +36,14 @@ struct cObjective
     int mDescription = 0;
     bool mPrimary = false;
     int mScore = 0;
+
+    // One set of markers: the physics entities the key found when the set was added.
+    struct cMarker
+    {
+        VString mEntityKey;
+        int mType = OT_NONE;
+        std::vector<cEntityHandle> mEntities;
+        float mHeight = 0.0f;
+    };
+    std::vector<cMarker> mMarkers;
 };

@@ -37,7 +37,8 @@ using cScriptObject = VScriptObject;
 // One argument's kind, by letter: 'M' the mission (self), 's' "char const *", 'c' "char",
 // 'i' "int const", 'I' "int", 'u' "unsigned int const", 'f' "float const", 'F' "float",
 // 'b' "bool const", 'B' "bool", 't' "eText const", 'o' "eObjectiveState const",
-// 'V' "VisVector_cl const &", 'v' "VisVector_cl" (by value).
+// 'V' "VisVector_cl const &", 'v' "VisVector_cl" (by value), 'g' "eMaterial const",
+// 'y' "eObjectiveType".
 struct cArgs
 {
     cMission* mSelf = nullptr;
@@ -71,11 +72,13 @@ const char* KindText(char kind)
     case 'h': return "eHintType const";
     case 'e': return "eFade const";
     case 'C': return "VColorRef const";
+    case 'g': return "eMaterial const";
+    case 'y': return "eObjectiveType";
     default: return "void*";
     }
 }
 
-bool IsNumberKind(char kind) { return std::strchr("iIufFtohe", kind) != nullptr; }
+bool IsNumberKind(char kind) { return std::strchr("iIufFtohegy", kind) != nullptr; }
 
 const cScriptObject* AsObject(lua_State* state, int index) { return VScriptBinding_ToObject(state, index); }
 
@@ -183,6 +186,7 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
         case 's': args.mText[slot] = lua_isnil(state, arg) ? "" : lua_tostring(state, arg); break;
         case 'c': args.mChar[slot] = lua_isnil(state, arg) ? '\0' : lua_tostring(state, arg)[0]; break;
         case 'i': case 'I': case 't': case 'o': case 'h': case 'e': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
+        case 'g': case 'y': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
         case 'C': args.mText[slot] = lua_tostring(state, arg); break;
         case 'u':
             if (lua_tonumber(state, arg) < 0)
@@ -595,6 +599,7 @@ int ScriptModule_OpenGame(lua_State* state)
     ScriptModule_AddUnitCommandMethods(state);
     ScriptModule_AddPresentationMethods(state);
     ScriptModule_AddControllerMethods(state);
+    ScriptModule_AddCheckMethods(state);
     for (const cMethod& method : MISSION_METHODS)
     {
         lua_pushlightuserdata(state, const_cast<cMethod*>(&method));

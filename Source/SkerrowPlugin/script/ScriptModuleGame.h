@@ -62,3 +62,7 @@ void ScriptModule_AddControllerMethods(lua_State* state);
 // The classes cWave, cSupply and cEventActivator with their cast commands, into the module
 // table on the top of the stack; callbacks then hand engine objects over as these classes.
 void ScriptModule_AddControllerCommands(lua_State* state);
+// The flight-limit checks, water, level words, score values, reverb, ground hits, tree
+// waving, objective markers and the old commands kept as no-ops, into the method table on
+// the top of the stack.
+void ScriptModule_AddCheckMethods(lua_State* state);

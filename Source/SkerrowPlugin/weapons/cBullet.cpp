@@ -28,6 +28,7 @@
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "weapons/BulletTypes.h"
+#include "weapons/GroundHitMaterial.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cBulletPoolManager.h"
 #include "weapons/cBulletRenderFrameManager.h"
@@ -660,7 +661,7 @@ void cBullet::ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit)
             at.z = MyGameManager::GlobalManager().GetGroundHeightBelow(point) + 1.0f;
         PlayHitSound(SOUND_GROUND, at);
         effects.PrepareEffect(FALLBACK_GROUND);
-        (void)effects.CreateImpactEffect(em_Ground, impactType, at, EulerOf(up), 1.0f);
+        (void)effects.CreateImpactEffect(GetGroundHitMaterial(), impactType, at, EulerOf(up), 1.0f);
     };
     auto visible = [&] { return playerShot || IsInCameraView(point); };
 

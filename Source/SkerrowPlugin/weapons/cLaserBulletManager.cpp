@@ -13,6 +13,7 @@
 #include "physics/cEffectSystem.h"
 #include "render/cFakeMuzzleBatch.h"
 #include "weapons/cBulletClass.h"
+#include "weapons/GroundHitMaterial.h"
 #include "weapons/cWeaponLaser.h"
 
 #include "Vision/VisRenderContext_cl.h"
@@ -288,7 +289,7 @@ void cLaserBulletManager::Hit(int position, bool force)
                                 angles.z + random.NextFloatRange(-10.0f, 10.0f), 0.0f);
             if (!std::isfinite(at.z))
                 at.z = record.mHitPosition.z;
-            ShowImpact("data\\effect\\impact_Ground_MachineGun.xml", em_Ground, record, at, jitter);
+            ShowImpact("data\\effect\\impact_Ground_MachineGun.xml", GetGroundHitMaterial(), record, at, jitter);
         }
         break;
     case cMsgLaserBullet::HIT_STATIC_ENTITY:

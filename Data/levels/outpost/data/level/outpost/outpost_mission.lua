@@ -44,6 +44,7 @@ function Init(mission)
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS + SHOW_FLIGHT_SECONDS, [[self:EndHeliMoveOnPath("heli_patrol")]])
     SetUpFlyby(mission)
     OutpostCargoRun(mission)
+    SetUpOutpostSurroundings(mission)
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
@@ -143,4 +144,13 @@ end
 
 function Event_TimeLeft(mission)
     mission:SetMissionFailed(2.0, true)
+end
+
+-- The outpost's surroundings: a dry day on the savanna heard in the open, the trail fire's
+-- effect loaded ahead, and the trees waving under the patrol helicopter too once play runs.
+function SetUpOutpostSurroundings(mission)
+    mission:SetLevelParameters("day", "savanna")
+    mission:SetReverb("Outdoor")
+    mission:PrecacheEffect(TRAIL_FIRE_EFFECT)
+    mission:DelayedCall(1, "self:SetEnableTreeWave('heli_patrol', true)")
 end
