@@ -71,11 +71,12 @@ const char* KindText(char kind)
     case 'h': return "eHintType const";
     case 'e': return "eFade const";
     case 'C': return "VColorRef const";
+    case 'p': return "ePickupType const";
     default: return "void*";
     }
 }
 
-bool IsNumberKind(char kind) { return std::strchr("iIufFtohe", kind) != nullptr; }
+bool IsNumberKind(char kind) { return std::strchr("iIufFtohep", kind) != nullptr; }
 
 const cScriptObject* AsObject(lua_State* state, int index) { return VScriptBinding_ToObject(state, index); }
 
@@ -182,7 +183,7 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
         {
         case 's': args.mText[slot] = lua_isnil(state, arg) ? "" : lua_tostring(state, arg); break;
         case 'c': args.mChar[slot] = lua_isnil(state, arg) ? '\0' : lua_tostring(state, arg)[0]; break;
-        case 'i': case 'I': case 't': case 'o': case 'h': case 'e': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
+        case 'i': case 'I': case 't': case 'o': case 'h': case 'e': case 'p': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
         case 'C': args.mText[slot] = lua_tostring(state, arg); break;
         case 'u':
             if (lua_tonumber(state, arg) < 0)
