@@ -208,3 +208,29 @@ TEST_F(HeliControlRows, LandingWatchesComeAndGoByTheirRows)
     ASSERT_TRUE(Run("self:UncheckLanding('GuardPost', 'heli_patrol')")) << LastError();
     EXPECT_EQ(Mission().GetLandingWatches().size(), before);
 }
+
+// In play, a pickupable box below the player's helicopter has it let its winch down by itself
+// (the level's auto-winch is on by default); once the box is no pickup the rope comes up.
+TEST_F(HeliControlRows, APickupableBoxBelowThePlayersHelicopterLowersItsWinch)
+{
+    auto* heli = dynamic_cast<cHeliAI*>(mPlayerUnit);
+    ASSERT_NE(heli, nullptr) << "the player flies a helicopter";
+    heli->SetHeliFlag(cHeliAI::FLAG_WINCH_ENABLED, true);
+    RunFrame();
+    ASSERT_EQ(heli->GetWinchState(), cHeliAI::WINCH_RETRACTED);
+    VisVector_cl below = heli->GetPosition();
+    below.z -= 300.0f;
+    auto* box = static_cast<cPhysXEntity*>(Vision::Game().CreateEntity("cPhysXEntity", below));
+    ASSERT_NE(box, nullptr);
+    box->SetObjectKey("winch_box");
+    ASSERT_TRUE(Run("self:SetPickupType('winch_box', game.PT_AMMO)")) << LastError();
+    ASSERT_TRUE(RunFramesUntil([heli] { return heli->GetWinchState() != cHeliAI::WINCH_RETRACTED; }, 10))
+        << "asked by the box";
+    const int state = heli->GetWinchState();
+    EXPECT_TRUE(state == cHeliAI::WINCH_LOWERING || state == cHeliAI::WINCH_LOWERED) << state;
+
+    ASSERT_TRUE(Run("self:SetPickupType('winch_box', game.PT_NONE)")) << LastError();
+    EXPECT_TRUE(RunFramesUntil([heli] { return heli->GetWinchState() == cHeliAI::WINCH_RAISING ||
+                                               heli->GetWinchState() == cHeliAI::WINCH_RETRACTED; }, 20))
+        << "no more requests: the rope comes up";
+}
