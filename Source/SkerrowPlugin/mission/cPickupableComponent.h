@@ -21,8 +21,6 @@ struct cPickupableComponent : tComponentRecord<cPhysXEntity>
     void Update(float dtSeconds);
     // Asks every listed helicopter within the detection box and below the speed.
     void AskHelicopters(const cAutoWinchSettings& settings) const;
-
-    uint8_t mFlag = 0;
 };
 
 class cPickupableComponentManager final : public tComponentManager<cPickupableComponent, cPhysXEntity, 80>
