@@ -2,6 +2,8 @@
 
 #include "MyGameManager.h"
 #include "ai/cHeliAI.h"
+#include "ai/cHeliClass.h"
+#include "core/cProfile.h"
 #include "ai/cHeliRefuelGuidance.h"
 #include "mission/cMission.h"
 #include "mission/cMissionScript.h"
@@ -12,6 +14,7 @@
 #include "player/cPlayer.h"
 #include "script/ScriptModuleGame.h"
 
+#include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VWallmarkManager.h"
 #include "Vision/VScriptManager.h"
@@ -281,4 +284,66 @@ TEST_F(RefuelRun, TheHostHearsOfCouplingAndOnlyTheHostEndsTheRun)
     cMsgRefuelEnd::sHandler(end, nullptr);
     EXPECT_FALSE(mRefuel->HasTarget());
     EXPECT_EQ(mHeli->GetActionMode(), 0);
+}
+
+// While the hose is coupled the turn keys give no mouse turn: the movement keys steer the
+// coupling. Released, the turn comes back.
+TEST_F(RefuelRun, TheMouseTurnRestsWhileTheHoseIsCoupled)
+{
+    std::unique_ptr<cProfile> profile;
+    if (!GetProfile())
+        profile = std::make_unique<cProfile>(nullptr, nullptr);
+    GetProfile()->SetDefaults();
+    VInputDeviceManagerPC::Get().Reset();
+    cPlayer& player = *MyGameManager::GlobalManager().GetPlayer(0);
+    player.SetRole(cPlayer::ROLE_ALL);
+    player.InitInputMap(cPlayer::DEVICE_KEYBOARD, 0, 0);
+    player.SetInputBlocked(false);
+    const auto holdTurn = [&] {
+        for (int i = 0; i < 20; ++i)
+            player.StepInput();
+    };
+    StartRun();
+    ASSERT_TRUE(RunUntilState(cRefuel::STATE_COUPLED));
+    ASSERT_TRUE(mRefuel->IsActive());
+    ASSERT_TRUE(VInputDeviceManagerPC::Get().GetKeyboard().SetKeyDown(CT_KB_LEFT, true));
+    holdTurn();
+    EXPECT_EQ(player.GetMouseTurnV(), 0.0f);
+    EXPECT_EQ(player.GetMouseTurnH(), 0.0f);
+
+    ASSERT_TRUE(Run("self:GetRefuel():ForceDetach()"));
+    RunFrame();
+    ASSERT_FALSE(mRefuel->IsActive());
+    holdTurn();
+    EXPECT_NE(player.GetMouseTurnV(), 0.0f) << "the turn key turns again";
+    VInputDeviceManagerPC::Get().Reset();
+}
+
+// The class's tube model is made once at the start, on the helicopter at its offset; a class
+// without a model gets none.
+TEST_F(RefuelRun, TheStartGivesTheHelicopterItsProbeOnce)
+{
+    StartRun();
+    EXPECT_EQ(mHeli->GetRefuelProbe(), nullptr) << "the gunship's class names no probe";
+    ASSERT_TRUE(Run("self:GetRefuel():Stop()"));
+
+    auto* heliClass = const_cast<cHeliClass*>(mHeli->GetHeliClass());
+    ASSERT_NE(heliClass, nullptr);
+    const VString savedModel = heliClass->mRefuelTubeModelFileName;
+    const VisVector_cl savedOffset = heliClass->mRefuelTubeLocalGfxOffset;
+    heliClass->mRefuelTubeModelFileName = "data\\level\\asset\\objects\\crate.Model";
+    heliClass->mRefuelTubeLocalGfxOffset = VisVector_cl(120.0f, 0.0f, 10.0f);
+    StartRun();
+    VisBaseEntity_cl* probe = mHeli->GetRefuelProbe();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->GetParent(), mHeli);
+    EXPECT_STREQ(probe->GetModelFileName(), "data\\level\\asset\\objects\\crate.Model");
+    const VisVector_cl expected = mHeli->GetRotationMatrix() * VisVector_cl(120.0f, 0.0f, 10.0f) + mHeli->GetPosition();
+    EXPECT_NEAR(probe->GetPosition().x, expected.x, 1e-2f);
+    EXPECT_NEAR(probe->GetPosition().z, expected.z, 1e-2f);
+    EXPECT_EQ(probe->GetVisibleBitmask(), 0xFFFFFFFFu);
+    StartRun();
+    EXPECT_EQ(mHeli->GetRefuelProbe(), probe) << "one probe";
+    heliClass->mRefuelTubeModelFileName = savedModel;
+    heliClass->mRefuelTubeLocalGfxOffset = savedOffset;
 }

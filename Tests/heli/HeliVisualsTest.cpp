@@ -417,3 +417,26 @@ TEST_F(HeliVisuals, HeatHazeIsMadeOnlyForDetailValuesOneAndTwo)
     }
 }
 }  // namespace
+
+// A script that hides the rotor hides blades and discs at every rotor speed; shown again,
+// the marks come back at full strength.
+TEST_F(HeliVisuals, AHelicopterWhoseRotorIsSwitchedOffDrawsEveryMarkInvisible)
+{
+    cHeliAI* heli = Heli(APACHE);
+    ASSERT_NE(heli, nullptr);
+    ASSERT_TRUE(heli->IsRotorVisible());
+    heli->SetRotorVisible(false);
+    for (const float rotorSpeed : {0.0f, 0.5f, 1.0f})
+    {
+        SCOPED_TRACE(rotorSpeed);
+        heli->SetRotorSpeed(rotorSpeed);
+        VRecorder::Clear();
+        Frame(*heli, 0.05f);
+        EXPECT_EQ(CountLog("Wallmark", "rotor_single.dds", "colour 255 255 255 0"), 4);
+        EXPECT_EQ(CountLog("Wallmark", "fix.dds", "colour 255 255 255 0"), 2);
+    }
+    heli->SetRotorVisible(true);
+    VRecorder::Clear();
+    Frame(*heli, 0.05f);
+    EXPECT_EQ(CountLog("Wallmark", "rotor_single.dds", "colour 255 255 255 255"), 4);
+}

@@ -4,6 +4,8 @@
 #include "ai/cHeliClass.h"
 #include "ai/cHeliWinch.h"
 #include "core/cSettingsDatabase.h"
+#include "ai/cUnitRegistry.h"
+#include "mission/cPickupableComponent.h"
 #include "player/cPlayer.h"
 #include "weapons/cChaff.h"
 
@@ -492,4 +494,117 @@ TEST_F(HeliWinch, APlayersRopeKeepsOneMarkerLightWhileItIsOut)
     mHeli->SetWinchDeployed(false);
     EXPECT_EQ(Winch().GetMarkerLight(), nullptr);
     mHeli->DetachPlayer(&player);
+}
+
+// A helicopter is asked when it hovers below 800 above the object, within 500 across and
+// slower than 250 across.
+TEST(PickupableAutoWinch, OnlyHelicoptersLowNearAndSlowAboveTheObjectAreAsked)
+{
+    const cAutoWinchSettings settings;
+    const VisVector_cl object(100.0f, 100.0f, 50.0f);
+    const VisVector_cl still(0.0f, 0.0f, 0.0f, 0.0f);
+    struct Case
+    {
+        const char* what;
+        VisVector_cl heli;
+        VisVector_cl velocity;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"right above", VisVector_cl(100.0f, 100.0f, 500.0f), still, true},
+        {"below the object", VisVector_cl(100.0f, 100.0f, -500.0f), still, true},
+        {"at the edges", VisVector_cl(599.0f, 100.0f, 849.0f), VisVector_cl(0.0f, 249.0f, 900.0f, 0.0f), true},
+        {"too high", VisVector_cl(100.0f, 100.0f, 850.0f), still, false},
+        {"too far across", VisVector_cl(400.0f, 500.0f, 60.0f), still, false},
+        {"too fast", VisVector_cl(100.0f, 100.0f, 500.0f), VisVector_cl(150.0f, 200.0f, 0.0f, 0.0f), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Pickupable_AsksHelicopter(c.heli, c.velocity, object, settings), c.asked) << c.what;
+    cAutoWinchSettings negative;
+    negative.mDetectRange = -500.0f;
+    EXPECT_FALSE(Pickupable_AsksHelicopter(object, still, object, negative)) << "a negative range asks nobody";
+    negative = cAutoWinchSettings{};
+    negative.mDetectSpeed = -250.0f;
+    EXPECT_FALSE(Pickupable_AsksHelicopter(object, still, object, negative)) << "a negative speed asks nobody";
+}
+
+// In play the manager asks the listed helicopters above its objects, only while the level's
+// auto-winch is on.
+TEST_F(HeliWinch, APickupableObjectBelowAsksTheHelicopterWhileAutoWinchIsOn)
+{
+    static constexpr const char* AUTO = "AutoWinch.Enabled = 1\n";
+    MyGameManager::GlobalManager().GetSettings()->LoadText(AUTO, std::strlen(AUTO), "auto winch");
+    cPickupableComponentManager& manager = cPickupableComponentManager::Instance();
+    manager.Reset();
+    cUnitRegistry::Instance()->AddHelicopter(*mHeli);
+    struct Case
+    {
+        const char* what;
+        VisVector_cl at;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"right below", VisVector_cl(0.0f, 0.0f, 500.0f), true},
+        {"too far below", VisVector_cl(0.0f, 0.0f, 200.0f), false},
+        {"too far across", VisVector_cl(300.0f, 400.0f, 900.0f), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        manager.Reset();
+        while (Winch().GetRequestCounter() > 0)
+            Winch().CountDownRequest();
+        cPhysXEntity* object = Pickup(1, c.at);
+        ASSERT_NE(object, nullptr);
+        manager.Update(DT);
+        EXPECT_EQ(Winch().GetRequestCounter(), c.asked ? 11 : 0);
+        object->SetPickupType(0);
+    }
+
+    static constexpr const char* OFF = "AutoWinch.Enabled = 0\n";
+    MyGameManager::GlobalManager().GetSettings()->LoadText(OFF, std::strlen(OFF), "auto winch off");
+    while (Winch().GetRequestCounter() > 0)
+        Winch().CountDownRequest();
+    cPhysXEntity* below = Pickup(1, VisVector_cl(0.0f, 0.0f, 500.0f));
+    ASSERT_NE(below, nullptr);
+    manager.Update(DT);
+    EXPECT_EQ(Winch().GetRequestCounter(), 0) << "switched off for the level";
+    below->SetPickupType(0);
+}
+
+// Ten objects a step: the eleventh is seen in the next step. A carried object is no longer
+// watched; the eighty-first object is refused while eighty are.
+TEST_F(HeliWinch, PickupablesAreVisitedTenAStepAndAtMostEightyAreWatched)
+{
+    static constexpr const char* AUTO = "AutoWinch.Enabled = 1\n";
+    MyGameManager::GlobalManager().GetSettings()->LoadText(AUTO, std::strlen(AUTO), "auto winch");
+    cPickupableComponentManager& manager = cPickupableComponentManager::Instance();
+    manager.Reset();
+    cUnitRegistry::Instance()->AddHelicopter(*mHeli);
+    std::vector<cPhysXEntity*> objects;
+    for (int i = 0; i < 10; ++i)
+        objects.push_back(Pickup(1, VisVector_cl(5000.0f + 100.0f * static_cast<float>(i), 0.0f, 0.0f)));
+    objects.push_back(Pickup(1, VisVector_cl(0.0f, 0.0f, 500.0f)));
+    for (cPhysXEntity* object : objects)
+        ASSERT_NE(object, nullptr);
+    ASSERT_EQ(manager.GetCount(), 11u);
+    manager.Update(DT);
+    EXPECT_EQ(Winch().GetRequestCounter(), 0) << "the one below waits its turn";
+    manager.Update(DT);
+    EXPECT_EQ(Winch().GetRequestCounter(), 11);
+
+    cPhysXEntity* carried = objects.back();
+    carried->OnWinchPickUp();
+    EXPECT_EQ(manager.GetCount(), 10u) << "a carried object asks for nothing";
+    carried->SetPickupType(0);
+    carried->OnWinchDrop();
+
+    while (manager.GetCount() < cPickupableComponentManager::CAPACITY)
+        ASSERT_NE(Pickup(1, VisVector_cl(-5000.0f, 0.0f, 0.0f)), nullptr);
+    cPhysXEntity* extra = Pickup(1, VisVector_cl(-5000.0f, 0.0f, 0.0f));
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(manager.GetCount(), cPickupableComponentManager::CAPACITY);
+    EXPECT_EQ(manager.Find(extra->PickupLink().mSlot, extra), nullptr) << "refused when full";
+    EXPECT_EQ(extra->GetPickupType(), 1) << "still a pickup the winch may take by hand";
+    manager.Reset();
 }

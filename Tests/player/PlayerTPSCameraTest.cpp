@@ -312,3 +312,30 @@ TEST_F(PlayerTPSCamera, TheCameraKeyAsksForTheNextSettingAndTheStepsBlendToIt)
     Player().SetTPSCamera(nullptr);
 }
 }
+
+// The n-th setting of the unit's action mode, counted in setting order whatever the role may
+// take; a current setting stays, a missing one changes nothing.
+TEST_F(PlayerTPSCamera, ActionModeSettingsAreCountedWithinTheUnitsMode)
+{
+    struct Case
+    {
+        int actionMode;
+        int n;
+        int setting;   // the current setting afterwards
+    };
+    const Case cases[] = {{0, 1, 1}, {0, 2, 3}, {0, 0, 0}, {0, 3, 0}, {0, -1, 0}, {9, 0, 2}, {9, 1, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.actionMode << " n " << c.n);
+        mCamera->SelectCameraSetting(0, true);
+        ASSERT_TRUE(mHeli->SetActionMode(c.actionMode));
+        mCamera->SelectActionModeSetting(c.n, true);
+        EXPECT_EQ(mCamera->GetCurrentSetting(), c.setting);
+        EXPECT_EQ(mCamera->GetNextSetting(), c.setting);
+    }
+    ASSERT_TRUE(mHeli->SetActionMode(0));
+    mCamera->SelectCameraSetting(0, true);
+    mCamera->SelectActionModeSetting(1, false);
+    EXPECT_EQ(mCamera->GetCurrentSetting(), 0) << "not applied: it blends";
+    EXPECT_EQ(mCamera->GetNextSetting(), 1);
+}

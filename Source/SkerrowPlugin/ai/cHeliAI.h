@@ -442,6 +442,22 @@ public:
 
 private:
     std::unique_ptr<cHeliVisuals> mVisuals;
+
+    // ---- The script's rotor switch (members at the end of the class).
+public:
+    // A hidden rotor draws neither blades nor disc, whatever the camera shows.
+    void SetRotorVisible(bool visible) { mRotorVisible = visible; }
+    bool IsRotorVisible() const { return mRotorVisible; }
+
+    // The class's refuel tube model, made once and carried by the helicopter; nothing when
+    // the class names no model.
+    void CreateRefuelProbe();
+    // The probe while it stands, else null.
+    VisBaseEntity_cl* GetRefuelProbe() const;
+
+private:
+    bool mRotorVisible = true;
+    VisBaseEntity_cl* mRefuelProbe = nullptr;
 };
 
 // The console's "changeconfig": the helicopter of that object key takes the settings group.

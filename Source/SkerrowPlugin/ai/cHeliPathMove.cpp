@@ -545,3 +545,21 @@ void cHeliPathMove::GetProgress(float& parameter, float& speed) const
     parameter = Current().mParameter;
     speed = Current().mCurrentSpeed;
 }
+
+void cHeliPathMove::SetLookUnit(const cRefTargetEntity* unit, float fadeTime, float extraRadians, float weight,
+                                float smoothing)
+{
+    if (!std::isfinite(fadeTime) || !std::isfinite(extraRadians) || !std::isfinite(weight) || !std::isfinite(smoothing))
+        return;
+    cHeliPathMoveEntry& e = Current();
+    if (unit && !e.mLookUnit.Get())
+    {
+        const VisVector_cl at = unit->GetPosition();
+        e.mLookUnitPosition = VisVector_cl(at.x, at.y, at.z, 1.0f);
+    }
+    e.mLookUnit = cEntityHandle(unit);
+    e.mLookUnitFadeTime = std::max(fadeTime, 0.0f);
+    e.mLookUnitWeight = std::clamp(weight, 0.0f, 1.0f);
+    e.mLookUnitSmoothing = std::clamp(smoothing, 0.0f, 1.0f);
+    e.mLookUnitExtraAngle = extraRadians;
+}

@@ -128,4 +128,10 @@ private:
     int32_t mCurrentIndex = 0;
     float mBlendWeight = 1.0f;
     float mBlendTimeLeft = 0.0f;
+
+public:
+    // The current entry looks toward the unit (none fades the look away). A unit taken over
+    // from none starts its smoothed position where the unit stands. Weight and smoothing are
+    // blend factors, kept within 0 to 1.
+    void SetLookUnit(const cRefTargetEntity* unit, float fadeTime, float extraRadians, float weight, float smoothing);
 };

@@ -466,7 +466,8 @@ void cHeliAI::UpdateRotorVisuals()
     {
         int bladeAlpha = 0;
         int discAlpha = 0;
-        HeliVisuals_RotorAlphas(mRotorSpeed, CameraRotorVisibility(*this), bladeAlpha, discAlpha);
+        HeliVisuals_RotorAlphas(mRotorSpeed, mRotorVisible ? CameraRotorVisibility(*this) : 0.0f, bladeAlpha,
+                                discAlpha);
         const VColorRef bladeColour(255, 255, 255, static_cast<uint8_t>(bladeAlpha));
         const VColorRef discColour(255, 255, 255, static_cast<uint8_t>(discAlpha));
         static const VisMatrix3x3_cl mainTilt = TurnY(BLADE_TILT_Y) * TurnZ(MAIN_BLADE_TILT_Z);

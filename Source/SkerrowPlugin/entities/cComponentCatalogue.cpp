@@ -43,6 +43,7 @@
 #include "entities/tComponentManagerTable.h"
 #include "mission/cDropItemToArea.h"
 #include "mission/cPickupChangeBombHp.h"
+#include "mission/cPickupableComponent.h"
 #include "physics/cAiBlastDamageRequest.h"
 #include "physics/cBlastTimer.h"
 #include "physics/cBuoyancy.h"
@@ -96,7 +97,7 @@ constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"AlertComponent", "cAlertComponentManager", "cAlertComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, &Alert_GetManager},
     {"BuildingAlertComponent", "cBuildingAlertComponentManager", "cBuildingAlertComponent", "cStaticBaseEntity", 128, FRAME, BUDGET_ALL, false, &BuildingAlert_GetManager},
     {"cHeliTransportComponent", "cHeliTransportComponentManager", "cHeliTransportComponent", "cHeliAI", 128, FRAME, BUDGET_ALL, false, &HeliTransport_GetManager},
-    {"PickupableComponentManager", "cPickupableComponentManager", "cPickupableComponent", "cPhysXEntity", 80, FRAME, 10, true, nullptr},
+    {"PickupableComponentManager", "cPickupableComponentManager", "cPickupableComponent", "cPhysXEntity", 80, FRAME, 10, true, &Pickupable_GetManager},
     {"RadarDetectComponent", "cRadarDetectComponentManager", "cRadarDetectComponent", "cAiUnit", 128, FRAME, BUDGET_ALL, false, &RadarDetect_GetManager},
     {"Raycast", "cRaycastManager", "cRaycast", "cWeapon", 128, FRAME, 10, false, &Raycast_GetManager},
     {"UnitActivateTimer", "cUnitActivateTimerManager", "cUnitActivateTimer", "cAiUnit", 128, FRAME, 20, false, &UnitActivateTimer_GetManager},

@@ -1,6 +1,7 @@
 #include "entities/cPhysXEntity.h"
 #include "mission/cDropItemToArea.h"
 #include "mission/cPickupChangeBombHp.h"
+#include "mission/cPickupableComponent.h"
 
 #include "ai/cAiUnit.h"
 #include "ai/cAirPlaneOnPath.h"
@@ -168,10 +169,16 @@ void cPhysXEntity::SetPickupable(bool pickupable)
     }
     const bool listed = std::any_of(pickups.begin(), pickups.end(),
                                     [this](const cEntityHandle& handle) { return handle.RefersTo(this); });
-    if (listed || GetHandle().IsEmpty())
+    if (GetHandle().IsEmpty())
         return;
-    pickups.push_back(GetHandle());
-    mEntityFlags |= ENTITY_FLAG_PICKUP;
+    if (!listed)
+    {
+        pickups.push_back(GetHandle());
+        mEntityFlags |= ENTITY_FLAG_PICKUP;
+    }
+    // A carried object asks no helicopter for itself.
+    if (!mWinched)
+        cPickupableComponentManager::Instance().Watch(*this);
 }
 
 void cPhysXEntity::SetCanRemovePhysics(bool allowed)

@@ -970,4 +970,17 @@ private:
     int mLevelDaytime = 1;   // 1 day, 0 night
     int mLevelClimate = 1;   // 1 savanna, 2 highland
     bool mMeshUnloadingForActionAreas = false;
+    // ---- Helicopter rotors, acceleration, take-off and landing, path look target, pickup types.
+public:
+    void SetHeliRotorVisibility(const char* names, bool visible);
+    void SetHeliAccelParameters(const char* names, float accelFactor, float inertiaTarget);
+    // Takes its arguments and changes nothing: the game draws no rotation acceleration.
+    void SetHeliGfxRotationAccel(const char* names, float x, float y, float z);
+    void StartTakeOff(const char* names);
+    void StartLanding(const char* names);
+    // The look entity must be a physics entity; anything else clears the look target.
+    void SetHeliMoveOnPathLookUnit(const char* names, const char* lookName, float fadeTime, float smoothing,
+                                   float weight, float degrees);
+    // A type outside none to collectible is refused with a warning.
+    void SetPickupType(const char* names, int pickupType);
 };

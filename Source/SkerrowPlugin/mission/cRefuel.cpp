@@ -15,7 +15,10 @@
 #include "msggen/msGenRefuelForceDetach.h"
 #include "msggen/msGenRefuelStart.h"
 #include "net/cNetworkManager.h"
+#include "player/PlayerCameras.h"
 #include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
+#include "ui/cGuiOverlay.h"
 
 #include "Vision/VWallmarkManager.h"
 #include "Vision/VisAnimConfig_cl.h"
@@ -142,6 +145,8 @@ void cRefuel::Start(const char* tankerName, float attachDistance, float holdTime
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     cHeliAI* heli = player ? dynamic_cast<cHeliAI*>(player->GetControlledUnit()) : nullptr;
     mHelicopter.Set(heli);
+    if (heli)
+        heli->CreateRefuelProbe();
 
     mDriftVelocity = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
     mState = STATE_APPROACH;
@@ -283,6 +288,17 @@ float cRefuel::CouplingDistance(const VisVector_cl& attach, const VisVector_cl& 
 
 // ---- The step
 
+namespace
+{
+// The approach and the released tanker take the refuel mode's first camera setting, the
+// coupled hose its second.
+void SelectRefuelCamera(int n, bool apply)
+{
+    if (cPlayerTPSGameCamera* camera = GetLocalPlayerTPSCamera())
+        camera->SelectActionModeSetting(n, apply);
+}
+}
+
 void cRefuel::Update()
 {
     cHeliAI* heli = GetHelicopter();
@@ -306,6 +322,7 @@ void cRefuel::Update()
 
 void cRefuel::UpdateApproach(cHeliAI& heli)
 {
+    SelectRefuelCamera(0, true);
     mCooldown = Clamp(mCooldown - STEP, 0.0f, mCooldownTime);
     if (mFuel > 0.0f)
     {
@@ -345,6 +362,7 @@ void cRefuel::Couple(cHeliAI&)
 
 void cRefuel::UpdateCoupled(cHeliAI& heli)
 {
+    SelectRefuelCamera(1, true);
     mFuel = Clamp(mFuel + mFillRate * STEP, 0.0f, 1.0f);
     UpdateGuidance();
     if (mState == STATE_FULL)
@@ -390,6 +408,9 @@ void cRefuel::TearOff(cHeliAI&)
 
 void cRefuel::UpdateReleased()
 {
+    const cGuiOverlay* overlay = cGuiOverlay::Instance();
+    if (GetHelicopter() && !(overlay && overlay->IsHidden()))
+        SelectRefuelCamera(0, true);
     const auto* tanker = dynamic_cast<const cPhysXEntity*>(GetTanker());
     if (tanker && !tanker->IsActive())
         Forget();
@@ -510,6 +531,7 @@ void cRefuel::OnMsgRefuelEnd()
     {
         if (heli->SetActionMode(0))
             heli->ApplyActionMode();
+        SelectRefuelCamera(0, false);
         heli->SetHeliFlag(cHeliAI::FLAG_REFUELLING, false);
     }
     Forget();

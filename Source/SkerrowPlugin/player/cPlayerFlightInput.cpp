@@ -3,6 +3,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
 #include "ai/cHeliDriver.h"
+#include "ai/cUnitRegistry.h"
 #include "player/cPlayer.h"
 
 namespace
@@ -17,8 +18,13 @@ cHeliDriver* HeliDriverOf(cAiUnit* unit)
 void cPlayerFlightInput::OnUnitTaken(const cPlayer& player, cAiUnit& unit)
 {
     if (cHeliDriver* driver = HeliDriverOf(&unit))
+    {
         driver->OnPlayerTakeOver(player.GetHeliWinchBrake(), player.GetHeliZoomBrake(), player.GetHeliWinchAccelMul(),
                                  player.GetHeliWinchSpeedMul());
+        // Listed, the player's helicopter hears the pickups' auto-winch requests.
+        if (cUnitRegistry* registry = cUnitRegistry::Instance())
+            registry->AddHelicopter(unit);
+    }
 }
 
 void cPlayerFlightInput::OnUnitLeft(cPlayer& player, cAiUnit& unit)

@@ -246,4 +246,12 @@ private:
     float mHeightAdjust = 0.0f;
     VisVector_cl mAimAngles{0.0f, 0.0f, 0.0f};
     float mShakePresets[3][2] = {};
+
+    // ---- Settings by the followed unit's action mode.
+public:
+    // The n-th setting (from 0, in setting order) of the unit's current action mode, selected
+    // unless it is current already. Nothing without such a setting.
+    void SelectActionModeSetting(int n, bool apply);
+    // That setting's index, or -1.
+    int FindActionModeSetting(int n) const;
 };

@@ -12,6 +12,7 @@
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "mission/cMission.h"
+#include "mission/cRefuel.h"
 #include "player/PlayerCameras.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayerTPSGameCamera.h"
@@ -625,6 +626,9 @@ void cPlayer::UpdateControls()
     {
         mMouseTurnH = mSteer[5];
         mMouseTurnV = driver ? mSteer[3] : mSteer[4];
+        // The coupled hose is steered with the movement keys only.
+        if (const cRefuel* refuel = cRefuel::Find(); refuel && refuel->IsActive())
+            mMouseTurnH = mMouseTurnV = 0.0f;
         if (gunner)
         {
             // Zooming in starts the zoom lock of the aiming (the view's zoom is the camera's).

@@ -74,11 +74,12 @@ const char* KindText(char kind)
     case 'C': return "VColorRef const";
     case 'g': return "eMaterial const";
     case 'y': return "eObjectiveType";
+    case 'p': return "ePickupType const";
     default: return "void*";
     }
 }
 
-bool IsNumberKind(char kind) { return std::strchr("iIufFtohegy", kind) != nullptr; }
+bool IsNumberKind(char kind) { return std::strchr("iIufFtohegyp", kind) != nullptr; }
 
 const cScriptObject* AsObject(lua_State* state, int index) { return VScriptBinding_ToObject(state, index); }
 
@@ -185,7 +186,7 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
         {
         case 's': args.mText[slot] = lua_isnil(state, arg) ? "" : lua_tostring(state, arg); break;
         case 'c': args.mChar[slot] = lua_isnil(state, arg) ? '\0' : lua_tostring(state, arg)[0]; break;
-        case 'i': case 'I': case 't': case 'o': case 'h': case 'e': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
+        case 'i': case 'I': case 't': case 'o': case 'h': case 'e': case 'p': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
         case 'g': case 'y': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
         case 'C': args.mText[slot] = lua_tostring(state, arg); break;
         case 'u':

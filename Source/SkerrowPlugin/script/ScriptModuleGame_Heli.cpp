@@ -3,6 +3,7 @@
 #include "script/ScriptModuleGame.h"
 
 #include "mission/cMission.h"
+#include "script/ScriptEntityReference.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -115,4 +116,66 @@ const luaL_Reg HELI_METHODS[] = {
 };
 }
 
-void ScriptModule_AddHeliMethods(lua_State* state) { luaL_register(state, nullptr, HELI_METHODS); }
+// ---- Rotors, winch pickups, pickup types, acceleration, take-off, landing and landing watches.
+namespace
+{
+int Call_SetHeliRotorVisibility(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->SetHeliRotorVisibility(a.mText[1], a.mBool[2]);
+    return 0;
+}
+int Call_GetWinchPickup(lua_State* state, const cScriptCallArgs& a)
+{
+    ScriptEntityReference_Push(state, a.mSelf->GetWinchPickup(a.mText[1]));
+    return 1;
+}
+int Call_SetPickupType(lua_State*, const cScriptCallArgs& a) { a.mSelf->SetPickupType(a.mText[1], a.mInt[2]); return 0; }
+int Call_SetHeliAccelParameters(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->SetHeliAccelParameters(a.mText[1], a.mFloat[2], a.mFloat[3]);
+    return 0;
+}
+int Call_SetHeliGfxRotationAccel(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->SetHeliGfxRotationAccel(a.mText[1], a.mFloat[2], a.mFloat[3], a.mFloat[4]);
+    return 0;
+}
+int Call_StartTakeOff(lua_State*, const cScriptCallArgs& a) { a.mSelf->StartTakeOff(a.mText[1]); return 0; }
+int Call_StartLanding(lua_State*, const cScriptCallArgs& a) { a.mSelf->StartLanding(a.mText[1]); return 0; }
+int Call_CheckLanding(lua_State*, const cScriptCallArgs& a) { a.mSelf->CheckLanding(a.mText[1], a.mText[2]); return 0; }
+int Call_UncheckLanding(lua_State*, const cScriptCallArgs& a) { a.mSelf->UncheckLanding(a.mText[1], a.mText[2]); return 0; }
+
+#define HELI_WRAP(Name, Kinds) \
+    int Wrap_##Name(lua_State* state) { return ScriptModule_CallChecked(state, #Name, Kinds, &Call_##Name); }
+
+HELI_WRAP(SetHeliRotorVisibility, "Msb")
+HELI_WRAP(GetWinchPickup, "Ms")
+HELI_WRAP(SetPickupType, "Msp")
+HELI_WRAP(SetHeliAccelParameters, "Msff")
+HELI_WRAP(SetHeliGfxRotationAccel, "Msfff")
+HELI_WRAP(StartTakeOff, "Ms")
+HELI_WRAP(StartLanding, "Ms")
+HELI_WRAP(CheckLanding, "Mss")
+HELI_WRAP(UncheckLanding, "Mss")
+
+#undef HELI_WRAP
+
+const luaL_Reg HELI_CONTROL_METHODS[] = {
+    {"SetHeliRotorVisibility", Wrap_SetHeliRotorVisibility},
+    {"GetWinchPickup", Wrap_GetWinchPickup},
+    {"SetPickupType", Wrap_SetPickupType},
+    {"SetHeliAccelParameters", Wrap_SetHeliAccelParameters},
+    {"SetHeliGfxRotationAccel", Wrap_SetHeliGfxRotationAccel},
+    {"StartTakeOff", Wrap_StartTakeOff},
+    {"StartLanding", Wrap_StartLanding},
+    {"CheckLanding", Wrap_CheckLanding},
+    {"UncheckLanding", Wrap_UncheckLanding},
+    {nullptr, nullptr},
+};
+}
+
+void ScriptModule_AddHeliMethods(lua_State* state)
+{
+    luaL_register(state, nullptr, HELI_METHODS);
+    luaL_register(state, nullptr, HELI_CONTROL_METHODS);
+}

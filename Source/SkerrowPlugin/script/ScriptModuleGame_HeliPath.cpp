@@ -84,4 +84,34 @@ const luaL_Reg HELI_PATH_METHODS[] = {
 };
 }
 
-void ScriptModule_AddHeliPathMethods(lua_State* state) { luaL_register(state, nullptr, HELI_PATH_METHODS); }
+// ---- The path flight's look target.
+namespace
+{
+// Left out, the smoothing is 0.1, the weight 0.8 and the extra angle 0 degrees.
+int Call_SetHeliMoveOnPathLookUnit(lua_State*, const cScriptCallArgs& a)
+{
+    const float smoothing = a.mCount > 4 ? a.mFloat[4] : 0.1f;
+    const float weight = a.mCount > 5 ? a.mFloat[5] : 0.8f;
+    const float degrees = a.mCount > 6 ? a.mFloat[6] : 0.0f;
+    a.mSelf->SetHeliMoveOnPathLookUnit(a.mText[1], a.mText[2], a.mFloat[3], smoothing, weight, degrees);
+    return 0;
+}
+
+int Wrap_SetHeliMoveOnPathLookUnit(lua_State* state)
+{
+    static const char* const variants[] = {"Mssf", "Mssff", "Mssfff", "Mssffff"};
+    return ScriptModule_CallOverloads(state, "SetHeliMoveOnPathLookUnit", variants,
+                                      sizeof(variants) / sizeof(variants[0]), &Call_SetHeliMoveOnPathLookUnit);
+}
+
+const luaL_Reg HELI_PATH_LOOK_METHODS[] = {
+    {"SetHeliMoveOnPathLookUnit", Wrap_SetHeliMoveOnPathLookUnit},
+    {nullptr, nullptr},
+};
+}
+
+void ScriptModule_AddHeliPathMethods(lua_State* state)
+{
+    luaL_register(state, nullptr, HELI_PATH_METHODS);
+    luaL_register(state, nullptr, HELI_PATH_LOOK_METHODS);
+}
