@@ -246,4 +246,12 @@ private:
     float mHeightAdjust = 0.0f;
     VisVector_cl mAimAngles{0.0f, 0.0f, 0.0f};
     float mShakePresets[3][2] = {};
+    // ---- The script's collision radius of the view (a value that is no number is ignored).
+public:
+    void SetCollisionRadius(float radius)
+    {
+        if (radius == radius)
+            mCollisionRadius = radius;
+    }
+    float GetCollisionRadius() const { return mCollisionRadius; }
 };

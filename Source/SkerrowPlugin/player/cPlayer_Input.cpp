@@ -13,6 +13,7 @@
 #include "core/cSettingsGroup.h"
 #include "mission/cMission.h"
 #include "player/PlayerCameras.h"
+#include "player/PlayerControlSwitches.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
@@ -480,7 +481,8 @@ void cPlayer::UpdateControls()
     if (guided)
         controllable = false;
     else if (controllable)
-        cameraChange = ReadInputValue(TRIGGER_CHANGE_CAMERA) > INPUT_ACTIVE && mCameraChangeAllowed;
+        cameraChange = ReadInputValue(TRIGGER_CHANGE_CAMERA) > INPUT_ACTIVE && mCameraChangeAllowed &&
+                       PlayerControl_IsCameraChangeAllowed(mIndex);
     const int actionMode = unit ? unit->GetActionMode() : 0;
 
     auto axis = [this](int positive, int negative) {

@@ -62,3 +62,7 @@ void ScriptModule_AddControllerMethods(lua_State* state);
 // The classes cWave, cSupply and cEventActivator with their cast commands, into the module
 // table on the top of the stack; callbacks then hand engine objects over as these classes.
 void ScriptModule_AddControllerCommands(lua_State* state);
+// The cutscene and player-camera methods, into the method table on the top of the stack.
+void ScriptModule_AddCutsceneMethods(lua_State* state);
+// The class cCutsceneCamera and its commands, into the module table on the top of the stack.
+void ScriptModule_AddCutsceneCommands(lua_State* state);

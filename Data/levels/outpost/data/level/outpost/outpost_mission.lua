@@ -44,6 +44,7 @@ function Init(mission)
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS + SHOW_FLIGHT_SECONDS, [[self:EndHeliMoveOnPath("heli_patrol")]])
     SetUpFlyby(mission)
     OutpostCargoRun(mission)
+    OutpostIntroCutscene(mission)
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
@@ -143,4 +144,33 @@ end
 
 function Event_TimeLeft(mission)
     mission:SetMissionFailed(2.0, true)
+end
+
+-- The opening cutscene: the camera sweeps once round the patrol route, looking over the
+-- airfield toward the warehouse, and opens from black itself. Enter skips it once it has
+-- run a second; either way the player flies on.
+local INTRO_SECONDS = 3
+
+function OutpostIntroCutscene(mission)
+    local camera = mission:AddCutsceneCamera()
+    camera:SetPaths("PatrolRoute", "FlybyLook")
+    camera:SetMoveSpeed(INTRO_SECONDS)
+    camera:Fade(game.FadeInStart, 1.0, 0.5)
+    mission:SetCutsceneIdentifier("OutpostIntro")
+    mission:EnableCutsceneSkip("OutpostIntroSkipped(self)")
+    mission:RunCommandAfterCutscene("OutpostIntroOver(self)")
+    mission:ActivateCutsceneCamera(camera)
+    camera:Start()
+end
+
+function Event_CutsceneFinished(mission, identifier)
+    print("cutscene finished")
+end
+
+function OutpostIntroSkipped(mission)
+    print("cutscene skipped")
+end
+
+function OutpostIntroOver(mission)
+    print("after the cutscene")
 end
