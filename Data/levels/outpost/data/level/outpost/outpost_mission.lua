@@ -9,6 +9,8 @@ local SHOW_FLIGHT_START_SECONDS = 62
 local SHOW_FLIGHT_SECONDS = 14.5
 
 function ClientInit(mission)
+    -- Every peer shows the opening cutscene with its own camera.
+    OutpostIntroCutscene(mission)
 end
 
 function Init(mission)
@@ -44,7 +46,6 @@ function Init(mission)
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS + SHOW_FLIGHT_SECONDS, [[self:EndHeliMoveOnPath("heli_patrol")]])
     SetUpFlyby(mission)
     OutpostCargoRun(mission)
-    OutpostIntroCutscene(mission)
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
@@ -148,7 +149,7 @@ end
 
 -- The opening cutscene: the camera sweeps once round the patrol route, looking over the
 -- airfield toward the warehouse, and opens from black itself. Enter skips it once it has
--- run a second; either way the player flies on.
+-- run a second (in single play only); either way the player flies on.
 local INTRO_SECONDS = 3
 
 function OutpostIntroCutscene(mission)
