@@ -226,25 +226,26 @@ void cMission::DetectCutsceneEnd()
         return;
     mCutsceneEndSent = true;
     cNetworkManager* network = cNetworkManager::Instance();
-    if (!network)
+    // The host's own end needs no trip through the network: its handler runs here and now.
+    if (!network || IsHost())
     {
         cMsgStopCutscene local;
         local.mIsLocal = true;
-        OnMsgStopCutscene(local);
+        if (cMsgStopCutscene::sHandler)
+            cMsgStopCutscene::sHandler(local, nullptr);
+        else
+            OnMsgStopCutscene(local);
         return;
     }
     if (cMsgStopCutscene* msg = CreateMsgStopCutscene())
         network->Send(nullptr, msg, cNetworkManager::TARGET_HOST);
     else
-        VisError_cl::Get().Warning("StopCutscene: no message is free; the cutscene ends here only");
+        VisError_cl::Get().Warning("StopCutscene: no message is free; the host is not told");
     // A client's players get their view and control back at once; the host ends the rest.
-    if (!IsHost())
-    {
-        RestoreAfterCutscene();
-        mCutsceneRunning = false;
-        EventSubscriptions_Fire(GetCutsceneEndEvent());
-        mCutsceneEndSent = false;
-    }
+    RestoreAfterCutscene();
+    mCutsceneRunning = false;
+    EventSubscriptions_Fire(GetCutsceneEndEvent());
+    mCutsceneEndSent = false;
 }
 
 void cMission::OnMsgStopCutscene(const cMsgStopCutscene&)
