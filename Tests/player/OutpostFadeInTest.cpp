@@ -62,20 +62,22 @@ TEST_F(OutpostFadeIn, TheLevelOpensBlackAndFadesInBehindThePlayersCamera)
     EnterPlay();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(ScreenFadeMask(), nullptr) << "loading ends behind the mask";
-    ASSERT_EQ(ScreenFadeList().size(), 1u);
-    EXPECT_EQ(ScreenFadeList().front().mTargetAlpha, 0.0f);
 
     cPlayer& player = *MyGameManager::GlobalManager().GetPlayer(0);
     cMission& mission = *MyGameManager::GlobalManager().GetMission();
     ASSERT_NE(player.GetTPSCamera(), nullptr);
-    EXPECT_EQ(mission.mActiveCamera, player.GetTPSCamera());
+    // The level opens with its cutscene, whose camera fades in from black itself.
+    ASSERT_NE(mission.mActiveCamera, nullptr);
+    EXPECT_TRUE(mission.mActiveCamera->IsScripted());
 
-    // Covered through the hold, then clearing; gone once the fade has run.
+    // Covered through the hold, then clearing; the mask goes with the cutscene.
     RunFrame();
     EXPECT_EQ(GetScreenFadeColor().GetAlpha(), 255);
     const float seconds = LEVEL_FADE_IN_SECONDS + LEVEL_FADE_IN_HOLD_SECONDS;
-    ASSERT_TRUE(RunFramesUntil([] { return ScreenFadeMask() == nullptr; }, static_cast<int>(seconds * 20.0f) * 10));
+    ASSERT_TRUE(RunFramesUntil([] { return GetScreenFadeColor().GetAlpha() == 0; }, static_cast<int>(seconds * 20.0f) * 10));
+    ASSERT_TRUE(RunFramesUntil([] { return ScreenFadeMask() == nullptr; }, 600));
     EXPECT_TRUE(ScreenFadeList().empty());
+    EXPECT_EQ(mission.mActiveCamera, player.GetTPSCamera());
 
     // The view is the player's: the main camera sits by the gunship.
     RunFrame();

@@ -43,6 +43,10 @@ protected:
         if (HasFatalFailure())
             return;
         EnterPlay();
+        if (HasFatalFailure())
+            return;
+        // The level opens with its cutscene; the player takes over once it has played out.
+        ASSERT_TRUE(RunFramesUntil([] { return !Mission().IsCutsceneRunning(); }, 600));
     }
 
     void TearDown() override

@@ -10,6 +10,7 @@
 #include "core/cMersenneTwister.h"
 #include "entities/cVornHelper.h"
 #include "mission/cMission.h"
+#include "player/PlayerControlSwitches.h"
 #include "render/cHeightMap.h"
 #include "render/cHeightMapList.h"
 
@@ -504,6 +505,10 @@ void cHeliDriver::Pilot()
             else if (!unit.IsControlFireEnabled())
                 for (int i = 4; i < 8; ++i)
                     mControlInputs.mValues[i] = 0.0f;
+            // While a cutscene runs the player's steering does not reach the helicopter.
+            if (!PlayerControl_IsUnitInputEnabled(&unit))
+                for (float& value : mControlInputs.mValues)
+                    value = 0.0f;
             AssistRefuelling();
         }
     }

@@ -983,4 +983,61 @@ public:
                                    float weight, float degrees);
     // A type outside none to collectible is refused with a warning.
     void SetPickupType(const char* names, int pickupType);
+    // ---- Cutscenes: the scripted cameras the script makes, the cutscene's identifier, skip
+    // and after-command, its own delayed calls, its end (one message to the host) and skip.
+public:
+    class cCutsceneCamera* AddCutsceneCamera();
+    // Null leaves no active camera; the overlay hides and the local players' units stop
+    // taking input all the same.
+    void ActivateCutsceneCamera(class cCutsceneCamera* camera);
+    void SetCutsceneCameraFov(float startFov, float endFov, float ratePercent);
+    void SetCutsceneIdentifier(const char* name);
+    // Stored only while the network game holds at most one player.
+    void EnableCutsceneSkip(const char* code);
+    void RunCommandAfterCutscene(const char* code);
+    void CutsceneDelayedCall(float delaySeconds, const char* code);
+    void SelectPlayerCamera(int index);
+    void EnablePlayerCameraChange(bool enable);
+    void SetPlayerCameraCollisionRadius(float radius);
+    // Script event "Event_CutsceneFinished" ("*s") of a camera whose path has ended.
+    void RaiseCutsceneFinished(const char* identifier);
+    void SkipCutscene();
+    void OnMsgStopCutscene(const class cMsgStopCutscene& msg);
+    static void RegisterCutsceneHandlers();
+    // The play state's post-think: every cutscene camera steps.
+    void StepCutsceneCameras();
+    // Once a rendered frame: a finished scripted camera sends the end to the host once; a
+    // client gives its own players their view and control back at the same time.
+    void DetectCutsceneEnd();
+    // The mission step: the cutscene's delayed calls, then the skip window. True while the
+    // window is open (the mission time then stands still).
+    bool StepCutscene();
+    // The level's end: every cutscene camera goes, with the cutscene's state.
+    void ResetCutscenes();
+    bool IsCutsceneRunning() const { return mCutsceneRunning; }
+    float GetCutsceneSkipTime() const { return mCutsceneSkipTime; }
+    const VString& GetCutsceneSkipCommand() const { return mCutsceneSkipCommand; }
+    const VString& GetCommandAfterCutscene() const { return mCommandAfterCutscene; }
+    const VString& GetCutsceneIdentifier() const { return mCutsceneIdentifier; }
+    const std::vector<cDelayedCall>& GetCutsceneDelayedCalls() const { return mCutsceneDelayedCalls; }
+    int GetCutsceneCameraCount() const { return static_cast<int>(mCutsceneCameras.size()); }
+    bool IsCutsceneEndSent() const { return mCutsceneEndSent; }
+    int GetCutsceneEndCount() const { return mCutsceneEnds; }
+    class cEventList& GetCutsceneStartEvent();
+    class cEventList& GetCutsceneEndEvent();
+
+private:
+    // The local half of a cutscene's end: cameras, delayed calls, menu, overlay, players.
+    void RestoreAfterCutscene();
+    std::vector<std::shared_ptr<class cCutsceneCamera>> mCutsceneCameras;
+    VString mCutsceneIdentifier;
+    VString mCutsceneSkipCommand;
+    VString mCommandAfterCutscene;
+    float mCutsceneSkipTime = 0.0f;
+    std::vector<cDelayedCall> mCutsceneDelayedCalls;
+    bool mCutsceneEndSent = false;
+    bool mCutsceneRunning = false;
+    int mCutsceneEnds = 0;
+    std::shared_ptr<class cEventList> mCutsceneStartEvent;
+    std::shared_ptr<class cEventList> mCutsceneEndEvent;
 };

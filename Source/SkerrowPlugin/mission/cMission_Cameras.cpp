@@ -32,6 +32,7 @@ void cMission::FrameUpdateCameras()
     }
     if (mSecondCamera && IsSplitScreenShown())
         mSecondCamera->FrameUpdate();
+    DetectCutsceneEnd();
 }
 
 const char* cMission::GetLastFrameCameraName() { return gLastFrameCamera; }

@@ -1,6 +1,7 @@
 #include "mission/cMission.h"
 
 #include "MyGameManager.h"
+#include "player/PlayerControlSwitches.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cFreeGameCamera.h"
 #include "player/cGameCamera.h"
@@ -24,6 +25,8 @@ cGameCamera* Listed(cGameCamera* camera)
     const std::vector<cGameCamera*>& cameras = MyGameManager::GlobalManager().GetCameras();
     return std::find(cameras.begin(), cameras.end(), camera) != cameras.end() ? camera : nullptr;
 }
+
+constexpr int PATH_WALKER_VISION = 8;   // the cutscene view
 
 VisPath_cl* FindPath(const VString& name) { return name.IsEmpty() ? nullptr : VisScene_cl::Get().SearchPath(name.AsChar()); }
 }
@@ -78,6 +81,13 @@ void cMission::BeginPathWalkerCamera()
     mActiveCamera = walker;
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
         overlay->SetHidden(true);
+    // A fly-by is a cutscene: its view for both players, and no steering for their units.
+    for (int index = 0; index < 2; ++index)
+        if (cPlayer* player = game.GetPlayer(index))
+        {
+            player->ApplyVisionMode(PATH_WALKER_VISION);
+            PlayerControl_SetUnitInputEnabled(player->GetControlledUnit(), false);
+        }
 }
 
 void cMission::EndFinishedPathWalker()
@@ -91,4 +101,11 @@ void cMission::EndFinishedPathWalker()
     walker->Release();
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
         overlay->SetHidden(false);
+    MyGameManager& game = MyGameManager::GlobalManager();
+    for (int index = 0; index < 2; ++index)
+        if (cPlayer* player = game.GetPlayer(index))
+        {
+            player->ClearVisionMode(PATH_WALKER_VISION);
+            PlayerControl_SetUnitInputEnabled(player->GetControlledUnit(), true);
+        }
 }

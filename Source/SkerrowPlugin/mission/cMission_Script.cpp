@@ -181,6 +181,7 @@ void cMission::ResetLevelScript()
     mScriptState.Reset();
     ClearDelayedCalls(mDelayedCalls);
     ClearDelayedCalls(mFineDelayedCalls);
+    ResetCutscenes();
     mUnitKilledWatches.clear();
     mDebugKeyWatches.clear();
     mAreaWatches.clear();
@@ -263,7 +264,8 @@ void cMission::StepLevel()
     }
     StepControllers();
     ProcessDelayedCalls(mFineDelayedCalls, *mScript, STEP_SECONDS);
-    if (mEndDelay <= 0.0f)
+    // A skippable cutscene holds the mission time.
+    if (!StepCutscene() && mEndDelay <= 0.0f)
     {
         mMissionTime += STEP_SECONDS;
         CountPlayerMissionStep();
@@ -829,4 +831,5 @@ void cMission::RegisterMissionHandlers()
     RegisterUnitOrderHandlers();
     RegisterCommandMessageHandlers();
     RegisterControllerHandlers();
+    RegisterCutsceneHandlers();
 }

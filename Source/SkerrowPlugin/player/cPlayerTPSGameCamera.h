@@ -254,4 +254,12 @@ public:
     void SelectActionModeSetting(int n, bool apply);
     // That setting's index, or -1.
     int FindActionModeSetting(int n) const;
+    // ---- The script's collision radius of the view (a value that is no number is ignored).
+public:
+    void SetCollisionRadius(float radius)
+    {
+        if (radius == radius)
+            mCollisionRadius = radius;
+    }
+    float GetCollisionRadius() const { return mCollisionRadius; }
 };

@@ -14,6 +14,7 @@
 #include "mission/cMission.h"
 #include "mission/cRefuel.h"
 #include "player/PlayerCameras.h"
+#include "player/PlayerControlSwitches.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
@@ -481,7 +482,8 @@ void cPlayer::UpdateControls()
     if (guided)
         controllable = false;
     else if (controllable)
-        cameraChange = ReadInputValue(TRIGGER_CHANGE_CAMERA) > INPUT_ACTIVE && mCameraChangeAllowed;
+        cameraChange = ReadInputValue(TRIGGER_CHANGE_CAMERA) > INPUT_ACTIVE && mCameraChangeAllowed &&
+                       PlayerControl_IsCameraChangeAllowed(mIndex);
     const int actionMode = unit ? unit->GetActionMode() : 0;
 
     auto axis = [this](int positive, int negative) {

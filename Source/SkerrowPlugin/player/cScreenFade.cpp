@@ -203,6 +203,3 @@ void cCutsceneCamera::UpdateFadeList()
     if (hadFades && list.empty() && overlay && !overlay->IsHidden())
         ReleaseScreenFadeMask(false);
 }
-
-// No camera carries a fade record of its own until cutscene cameras exist.
-const cScreenFade* cCutsceneCamera::GetOwnFade(const cGameCamera*) { return nullptr; }

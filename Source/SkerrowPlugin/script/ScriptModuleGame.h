@@ -66,3 +66,7 @@ void ScriptModule_AddControllerCommands(lua_State* state);
 // waving, objective markers and the old commands kept as no-ops, into the method table on
 // the top of the stack.
 void ScriptModule_AddCheckMethods(lua_State* state);
+// The cutscene and player-camera methods, into the method table on the top of the stack.
+void ScriptModule_AddCutsceneMethods(lua_State* state);
+// The class cCutsceneCamera and its commands, into the module table on the top of the stack.
+void ScriptModule_AddCutsceneCommands(lua_State* state);

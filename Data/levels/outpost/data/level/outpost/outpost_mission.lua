@@ -9,6 +9,8 @@ local SHOW_FLIGHT_START_SECONDS = 62
 local SHOW_FLIGHT_SECONDS = 14.5
 
 function ClientInit(mission)
+    -- Every peer shows the opening cutscene with its own camera.
+    OutpostIntroCutscene(mission)
 end
 
 function Init(mission)
@@ -153,4 +155,33 @@ function SetUpOutpostSurroundings(mission)
     mission:SetReverb("Outdoor")
     mission:PrecacheEffect(TRAIL_FIRE_EFFECT)
     mission:DelayedCall(1, "self:SetEnableTreeWave('heli_patrol', true)")
+end
+
+-- The opening cutscene: the camera sweeps once round the patrol route, looking over the
+-- airfield toward the warehouse, and opens from black itself. Enter skips it once it has
+-- run a second (in single play only); either way the player flies on.
+local INTRO_SECONDS = 3
+
+function OutpostIntroCutscene(mission)
+    local camera = mission:AddCutsceneCamera()
+    camera:SetPaths("PatrolRoute", "FlybyLook")
+    camera:SetMoveSpeed(INTRO_SECONDS)
+    camera:Fade(game.FadeInStart, 1.0, 0.5)
+    mission:SetCutsceneIdentifier("OutpostIntro")
+    mission:EnableCutsceneSkip("OutpostIntroSkipped(self)")
+    mission:RunCommandAfterCutscene("OutpostIntroOver(self)")
+    mission:ActivateCutsceneCamera(camera)
+    camera:Start()
+end
+
+function Event_CutsceneFinished(mission, identifier)
+    print("cutscene finished")
+end
+
+function OutpostIntroSkipped(mission)
+    print("cutscene skipped")
+end
+
+function OutpostIntroOver(mission)
+    print("after the cutscene")
 end

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Two game processes play the outpost over loopback: each shows the opening cutscene with its
+# own camera. The joiner's finished camera gives its player the view and the controls back by
+# itself; the host ends the cutscene once and alone runs the script's callbacks.
+set -euo pipefail
+game="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+port=$("$here/../netplay/free_port.py")
+
+mkdir -p "$work/host" "$work/join"
+XDG_RUNTIME_DIR="$work/host" XDG_DATA_HOME="$work/host/data" \
+    "$game" --realtime --frames 1500 outpost --host --port "$port" --net-trace "$work/host.trace" \
+    > "$work/host.out" 2>&1 &
+host=$!
+XDG_RUNTIME_DIR="$work/join" XDG_DATA_HOME="$work/join/data" \
+    "$game" --realtime --frames 1200 outpost --join 127.0.0.1 --port "$port" --peer-port 0 \
+    --net-trace "$work/join.trace" > "$work/join.out" 2>&1 &
+joiner=$!
+
+fail() {
+    echo "$1" >&2
+    for f in host.out join.out; do echo "== $f" >&2; tail -n 25 "$work/$f" >&2 || true; done
+    exit 1
+}
+wait "$joiner" || fail "the joiner failed"
+wait "$host" || fail "the host failed"
+
+grep -q 'players=2' "$work/host.trace" || fail "the host never saw two players in play"
+count() { grep -c "^$2\$" "$work/$1" || true; }
+[ "$(count host.out 'cutscene finished')" = 1 ] || fail "the host did not call back exactly once"
+[ "$(count host.out 'after the cutscene')" = 1 ] || fail "the host did not run the after-cutscene command once"
+[ "$(count join.out 'cutscene finished')" = 0 ] || fail "the joiner ran the host's callback"
+[ "$(count join.out 'after the cutscene')" = 0 ] || fail "the joiner ran the after-cutscene command"
+[ "$(count host.out 'cutscene skipped')$(count join.out 'cutscene skipped')" = 00 ] || fail "a network cutscene was skipped"
+# Each ended seeing through its player's own camera.
+for side in host join; do
+    grep -q '^Active camera: PlayerTPSCamera$' "$work/$side.out" || fail "the $side was left without its player's view"
+done
