@@ -288,6 +288,11 @@ private:
     void DecideKill();
     void AwardKillScore();
     void UpdateDamagedEffects();
+    // ---- Render model the script gives the entity.
+public:
+    // The entity draws and collides with the model from now on; false, unchanged, for a
+    // model the game does not know.
+    [[nodiscard]] bool SetRenderModel(const char* modelFile);
 };
 
 // Fills the handler slots of the messages the base entity applies; the plug-in entry calls it.

@@ -62,3 +62,7 @@ void ScriptModule_AddControllerMethods(lua_State* state);
 // The classes cWave, cSupply and cEventActivator with their cast commands, into the module
 // table on the top of the stack; callbacks then hand engine objects over as these classes.
 void ScriptModule_AddControllerCommands(lua_State* state);
+// The direct unit controls (collisions, player units and skin, lights, forced sounds,
+// infantry animations, motion states, terrain meshes, birth, render model), into the method
+// table on the top of the stack.
+void ScriptModule_AddUnitControlMethods(lua_State* state);
