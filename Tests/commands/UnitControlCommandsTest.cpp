@@ -360,3 +360,27 @@ TEST_F(UnitControlCommands, BirthIsForcedOnlyOnLivingActiveUnits)
     EXPECT_FALSE(inactive->GetBirthPathComponent()->IsForced());
     EXPECT_EQ(none->GetBirthPathComponent(), nullptr);
 }
+
+// In local co-op the unit of the second key goes to the second player instead.
+TEST_F(UnitControlCommands, InLocalCoopTheSecondKeysUnitGoesToTheSecondPlayer)
+{
+    cAiUnit* heli = Unit("player_heli");
+    cAiUnit* patrol = Unit("heli_patrol");
+    ASSERT_TRUE(heli && patrol);
+    Load("function Init(m) end\n");
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const int previousMode = game.GetPlayerMode();
+    game.SetCoopMode(1);
+    const std::string secondKey = patrol->GetObjectKey();
+    ASSERT_TRUE(Run("self:SetPlayerUnit2('player_heli;heli_patrol', 'NoFirst', '" + secondKey + "')")) << LastError();
+    EXPECT_EQ(game.GetPlayer(0)->GetControlledUnit(), heli);
+    EXPECT_EQ(game.GetPlayer(1)->GetControlledUnit(), patrol);
+    EXPECT_EQ(game.GetPlayer(1)->GetRole(), 3);
+    EXPECT_FALSE(patrol->IsRemoved());
+    // A unit that also has the first key stays with the first player.
+    ASSERT_TRUE(Run("self:SetPlayerUnit2('heli_patrol', '" + secondKey + "', '" + secondKey + "')"));
+    EXPECT_EQ(game.GetPlayer(0)->GetControlledUnit(), patrol);
+    game.GetPlayer(0)->SetControlledUnit(nullptr);
+    game.GetPlayer(1)->SetControlledUnit(nullptr);
+    game.SetCoopMode(previousMode);
+}
