@@ -3,6 +3,8 @@
 
 #include "mission/cMission.h"
 
+#include "Physics/vPhysXModule.h"
+
 namespace
 {
 constexpr const char* SETTINGS = R"(
@@ -14,6 +16,20 @@ class UnitControlPhysics : public UnitLifeFixture
 {
 protected:
     UnitControlPhysics() : UnitLifeFixture(SETTINGS) {}
+
+    // The outpost's fixtures in this program run without a physics module: one this test
+    // installs goes again.
+    void SetUp() override
+    {
+        mHadPhysics = vPhysXModule::GetInstance() != nullptr;
+        UnitLifeFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        UnitLifeFixture::TearDown();
+        if (!mHadPhysics)
+            vPhysXModule::Uninstall();
+    }
 
     cAiUnit* Tank()
     {
@@ -31,6 +47,8 @@ protected:
         }
         return unit;
     }
+
+    bool mHadPhysics = false;
 };
 }
 
