@@ -235,6 +235,19 @@ private:
     bool mLoadingRefreshed = false;
     bool mLoadingFullDraw = true;
     int mLoadingRefreshRequests = 0;
+
+    // ---- Skins: the variant (0 to 2) the players' helicopters wear.
+public:
+    static constexpr int SKIN_COUNT = 3;
+    int GetSelectedSkin() const { return mSelectedSkin; }
+    void SetSelectedSkin(int skin) { mSelectedSkin = skin >= 0 && skin < SKIN_COUNT ? skin : 0; }
+    int GetPlayerHeliModelIndex() const { return mPlayerHeliModel; }
+    // The entity's model wears the variant's textures; nothing for a variant outside 0 to 2
+    // or an entity without a model.
+    static void ApplyModelSkin(class cPhysXEntity* entity, int skin);
+
+private:
+    int mSelectedSkin = 0;
 };
 
 // The engine's current file stream manager: the game's own while it is installed.

@@ -108,4 +108,13 @@ private:
     VString mModelFileName;
     VSmartPtr<VisAnimConfig_cl> mAnimConfig;
     VisObject3DVisData_cl mVisData;
+
+    // ---- The custom texture set of the entity's model, recorded as its skin variant (the
+    // model table lists no surfaces to swap): -1 for the model's own textures.
+public:
+    void SetCustomTextureSkin(int skin) { mCustomTextureSkin = skin; }
+    int GetCustomTextureSkin() const { return mCustomTextureSkin; }
+
+private:
+    int mCustomTextureSkin = -1;
 };

@@ -344,7 +344,9 @@ void cAiUnit::OnDeserializationCallback()
     EnsureArea();
     if (!mBirthVehicleScriptId.IsEmpty())
         (void)AddBirthVehicle();
-    else if (!mBirthBuilding.IsEmpty() && mBirthPathKey.IsEmpty())
+    else if (!mBirthPathKey.IsEmpty())
+        AddBirthPathComponent();
+    else if (!mBirthBuilding.IsEmpty())
         (void)AddBirthBuildingRecord();
     TrafficComponent_AttachAtLoad(*this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "ai/cAiUnitTargetSelectComponent.h"
 #include "ai/cAutoAreaChange.h"
+#include "ai/cBirthPathComponent.h"
 #include "ai/cFsmTimer.h"
 #include "ai/cThinkAliveComponent.h"
 #include "ai/cTrafficComponent.h"
@@ -724,4 +725,11 @@ public:
 public:
     bool mPlayerLockable = true;
     bool mExcludedFromPlayerLock = false;
+    // ---- Birth along a path: the record a unit with a birth path gets at load.
+public:
+    cBirthPathComponent* GetBirthPathComponent() const { return mBirthPath.Get(); }
+    void AddBirthPathComponent();
+
+private:
+    tComponentHandle<cBirthPathComponent> mBirthPath{this};
 };

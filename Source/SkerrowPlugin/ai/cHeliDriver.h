@@ -402,6 +402,9 @@ private:
     float mSyncYaw = 0.0f;
     int32_t mSyncFrame = 0;
     int32_t mLandingSavedGroup = -1;
+    // ---- The timed control inputs a script set: forward, side, climb, turn.
+public:
+    float GetTimedControl(int axis) const { return axis >= 0 && axis < 4 ? mTimedControl[axis] : 0.0f; }
 };
 
 // Angles and the yaw frame, shared by the driver's files: degrees wrapped into (-180, 180]

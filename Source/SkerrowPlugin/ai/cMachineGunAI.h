@@ -1,5 +1,6 @@
 #pragma once
 #include "ai/cAiUnit.h"
+#include "ai/cAnimationInfantryComponent.h"
 #include "ai/cUnitDependencyComponent.h"
 
 class cAiArea;
@@ -247,4 +248,14 @@ public:
 
 private:
     bool mBurningSoldier = false;
+    // ---- Scripted animation: a list of animations the script plays in place of the behaviour.
+public:
+    // The list is made on first use; a duration of 0 lasts until the animation has played out.
+    void AddAnimation(int32_t animState, float duration, float speed);
+    // Drops the behaviour records and plays the list from its first entry.
+    void StartAnimation(bool loop);
+    cAnimationInfantryComponent* GetAnimationList() const { return mAnimationList.Get(); }
+
+private:
+    tComponentHandle<cAnimationInfantryComponent> mAnimationList{this};
 };

@@ -188,6 +188,10 @@ private:
     VisVector_cl mVelocityState{0.0f, 0.0f, 0.0f, 0.0f};
     uint32_t mProbeCount = 0;
     uint32_t mSyncMessages = 0;
+    // ---- The timed motion state a script set.
+public:
+    float GetMotionTimer() const { return mMotionTimer; }
+    float GetMotionThrottle() const { return mMotionThrottle; }
 };
 
 // Wraps an angle into (-pi, pi].

@@ -1,7 +1,11 @@
 #include "audio/cSoundEntity.h"
 
 #include "SkerrowModule.h"
+#include "MyGameManager.h"
 #include "core/DebugLog.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
+#include "player/cPlayer.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
@@ -25,6 +29,7 @@ void cSoundEntity::Serialize(VArchive& archive)
     {
         archive << static_cast<int32_t>(mActive) << mDebugText << static_cast<int32_t>(mDisplayDebugText) << mRadius
                 << mEventName << mEventNameFromSetting;
+        SetActive(mActive != 0);
         return;
     }
     if (archive.HasError())
@@ -48,4 +53,53 @@ void cSoundEntity::Serialize(VArchive& archive)
         DebugLog("Sound entity %s: radius is not a number, kept %g", GetObjectKey(), mRadius);
     mEventName = eventName;
     mEventNameFromSetting = eventNameFromSetting;
+    SetActive(mActive != 0);
+    SetThinkFunctionStatus(true);
+}
+
+void cSoundEntity::SetActive(bool active)
+{
+    mActive = active ? 1 : 0;
+    if (!active)
+    {
+        mInstance.Stop();
+        return;
+    }
+    if (!mEventName.IsEmpty())
+        mTemplate.SetEventName(mEventName.AsChar());
+    else if (!mEventNameFromSetting.IsEmpty())
+        if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
+            mTemplate.SetEventName(settings->GetGroup("Sound").GetString(mEventNameFromSetting.AsChar()));
+    mTemplate.SetPosition(GetPosition());
+}
+
+void cSoundEntity::InitFunction()
+{
+    SetActive(mActive != 0);
+    SetThinkFunctionStatus(true);
+}
+
+void cSoundEntity::ThinkFunction()
+{
+    if (!mActive)
+        return;
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    const cRefTargetEntity* unit = player ? player->GetControlledUnit() : nullptr;
+    if (!unit)
+        return;
+    if (const VisObject3D_cl* parent = GetParent())
+        SetPosition(parent->GetPosition());
+    if (!mForcePlay)
+    {
+        // A distance that is not a number counts as out of range.
+        const float distance = GetPosition().GetDistanceTo(unit->GetPosition());
+        if (!(distance <= mRadius))
+        {
+            mInstance.Stop();
+            return;
+        }
+    }
+    mTemplate.SetPosition(GetPosition());
+    if (!mInstance.IsStarted())
+        (void)mTemplate.Play(mInstance);
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include "Vision/VString.h"
+#include "audio/cSoundInstance.h"
+#include "audio/cSoundTemplate.h"
 #include "entities/cRefTargetEntity.h"
 
 // The level designer's sound emitter: plays its sound event while a player is near.
@@ -21,4 +23,23 @@ public:
     float mRadius = 100.0f;                       // a player nearer than this hears it
     VString mEventName;
     VString mEventNameFromSetting;
+
+    // ---- Playing: while active it plays near the first player's unit, or anywhere while
+    // forced by the script.
+    // Inactive: the sound stops. Active: the event is taken from the entity (or the "Sound"
+    // settings) and placed at the entity.
+    void SetActive(bool active);
+    bool IsForcePlay() const { return mForcePlay; }
+    void SetForcePlay(bool on) { mForcePlay = on; }
+    void ThinkFunction() override;
+    // Placed by a level: the editor's active flag takes effect.
+    void InitFunction() override;
+    const cSoundInstance& GetInstance() const { return mInstance; }
+    cSoundInstance& GetInstance() { return mInstance; }
+    const cSoundTemplate& GetTemplate() const { return mTemplate; }
+
+private:
+    cSoundTemplate mTemplate;
+    cSoundInstance mInstance;
+    bool mForcePlay = false;
 };

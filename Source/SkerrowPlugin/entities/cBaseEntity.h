@@ -292,6 +292,11 @@ private:
 public:
     // The points this entity's death gives from now on (a mission script sets it).
     void SetScoreValue(float points) { mScoreValue = points; }
+    // ---- Render model the script gives the entity.
+public:
+    // The entity draws and collides with the model from now on; false, unchanged, for a
+    // model the game does not know.
+    [[nodiscard]] bool SetRenderModel(const char* modelFile);
 };
 
 // Fills the handler slots of the messages the base entity applies; the plug-in entry calls it.

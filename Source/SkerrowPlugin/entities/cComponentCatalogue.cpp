@@ -1,10 +1,12 @@
 #include "entities/cComponentCatalogue.h"
 
 #include "ai/cAiUnitTargetSelectComponent.h"
+#include "ai/cAnimationInfantryComponent.h"
 #include "ai/cAutoAreaChange.h"
 #include "ai/cBirthVehicleDropTimer.h"
 #include "ai/cBuildingAlertComponent.h"
 #include "ai/cBirthBuildingComponent.h"
+#include "ai/cBirthPathComponent.h"
 #include "ai/cBirthVehicle.h"
 #include "ai/cDamagePerSecond.h"
 #include "ai/cEnterVehicleComponent.h"
@@ -110,7 +112,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"UnitTargetSelectComponent", "cAiUnitTargetSelectComponent", 256, A, 4, true, &CreateHeapManager<cAiUnitTargetSelectComponent>},
     {"cImpulseComponent", "cImpulseComponent", 16, A, BUDGET_ALL, true, &CreateHeapManager<cImpulseComponent>},
     {"Reflector", "cReflectorComponent", 1024, B, BUDGET_ALL, true, nullptr},
-    {"AnimationInfantryComponent", "cAnimationInfantryComponent", 256, A, BUDGET_ALL, true, nullptr},
+    {"AnimationInfantryComponent", "cAnimationInfantryComponent", 256, A, BUDGET_ALL, true, &CreateHeapManager<cAnimationInfantryComponent>},
     {"CopyTformToVis.", "cCopyTransformToVision", 4096, NONE, BUDGET_ALL, true, &CreateHeapManager<cCopyTransformToVision>},
     {"DropItemToArea", "cDropItemToArea", 128, A, BUDGET_ALL, true, &CreateHeapManager<cDropItemToArea>},
     {"EntityVisibility2", "cEntityVisibility2", 16384, NONE, BUDGET_ALL, true, &CreateHeapManager<cEntityVisibility2>},
@@ -122,7 +124,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"AnimationComponent", "cAnimationComponent", 1024, A, BUDGET_ALL, true, nullptr},
     {"AutoAreaChange", "cAutoAreaChange", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cAutoAreaChange>},
     {"BirthBuildingComponent", "cBirthBuildingComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cBirthBuildingComponent>},
-    {"BirthPathComponent", "cBirthPathComponent", 128, A, BUDGET_ALL, true, nullptr},
+    {"BirthPathComponent", "cBirthPathComponent", 128, A, BUDGET_ALL, true, &CreateHeapManager<cBirthPathComponent>},
     {"DriverComponent", "cDriverComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cDriverComponent>},
     {"FSMComponent", "cFSMComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cFSMComponent>},
     {"FuelComponent", "cFuelComponent", 512, A, BUDGET_ALL, true, nullptr},

@@ -49,4 +49,8 @@ private:
                                    const cDestructionSettings& block, const char* partsModel);
     static cDelayedDieEffectComponent* GetOrCreateDelayedDieEffect(cBaseEntity& entity);
     static void QueueDieEffects(cBaseEntity& entity, const cDestructionSettings& block);
+    // ---- The direction a script gives the entity's destruction, in place of the hit's.
+public:
+    static void SetDestroyDirection(cBaseEntity& entity, const VisVector_cl& direction);
+    static const VisVector_cl& GetDestroyDirection(const cBaseEntity& entity);
 };

@@ -1040,4 +1040,38 @@ private:
     int mCutsceneEnds = 0;
     std::shared_ptr<class cEventList> mCutsceneStartEvent;
     std::shared_ptr<class cEventList> mCutsceneEndEvent;
+    // ---- Unit controls of the script, each acting on this peer only: collision groups and
+    // switches, physics removal, destruction direction, the players' units and skin, lights,
+    // forced sound emitters, scripted infantry animations, motion states, terrain meshes,
+    // birth and render model. Collision groups are 0 to 31; a motion time must be positive.
+public:
+    static constexpr int COLLISION_GROUP_COUNT = 32;
+    void SetCollisionGroup(const char* names, int group);
+    void TurnCollisionOn(const char* names, int on);
+    void SetUnitCanRemovePhysx(const char* names, bool allowed);
+    void SetDestroyDirection(const char* names, const VisVector_cl& direction);
+    void UnmountUnit(const char* names);
+    // The unit keyed `secondKey` (and not `firstKey`) goes to player 2 in local co-op and
+    // leaves the scene otherwise; every other one goes to player 1.
+    void SetPlayerUnit2(const char* names, const char* firstKey, const char* secondKey);
+    void SetPlayerSkin(const char* names);
+    int GetModelIndex() const;
+    // Light kinds 0 lamp, 1 reflector, 2 brake light.
+    void SetLightForEntity(const char* names, int lightKind, bool on);
+    void SetAllLightsForEntity(const char* names, bool on);
+    void EnableForcePlaySoundEntity(const char* objectKey);
+    void DisableForcePlaySoundEntity(const char* objectKey);
+    // A duration of 0 lasts until the animation has played out.
+    void AddAnimationForInfantry(const char* names, int animState, float duration, float speed);
+    void StartAnimationForInfantry(const char* names, bool loop);
+    void SetUnitCurrentMotionState(const char* names, float duration, float forward, float side, float vertical,
+                                   float fifth, bool flag);
+    void SetPlayerCurrentMotionState(float duration, float forward, float side, float vertical, float fifth);
+    // The inputs that carry each unit to the target in the time.
+    void SetUnitCurrentMotionStateToMove(const char* names, const VisVector_cl& target, float seconds, bool flag);
+    void AddUnitTerrainMesh(const char* names, const char* meshName, bool keepGround);
+    void RemoveUnitTerrainMesh(const char* names, const char* meshName);
+    void ForceBirth(const char* names);
+    // Refuses an unsafe file name and a model the game does not know.
+    void SetRenderModel(const char* names, const char* modelFile);
 };

@@ -38,7 +38,8 @@ using cScriptObject = VScriptObject;
 // 'i' "int const", 'I' "int", 'u' "unsigned int const", 'f' "float const", 'F' "float",
 // 'b' "bool const", 'B' "bool", 't' "eText const", 'o' "eObjectiveState const",
 // 'V' "VisVector_cl const &", 'v' "VisVector_cl" (by value), 'g' "eMaterial const",
-// 'y' "eObjectiveType".
+// 'y' "eObjectiveType", 'p' "ePickupType const", 'm' the mission of a const method,
+// 'A' "eAnimState const", 'L' "eLightType const".
 struct cArgs
 {
     cMission* mSelf = nullptr;
@@ -75,11 +76,14 @@ const char* KindText(char kind)
     case 'g': return "eMaterial const";
     case 'y': return "eObjectiveType";
     case 'p': return "ePickupType const";
+    case 'm': return "cMission const *";
+    case 'A': return "eAnimState const";
+    case 'L': return "eLightType const";
     default: return "void*";
     }
 }
 
-bool IsNumberKind(char kind) { return std::strchr("iIufFtohegyp", kind) != nullptr; }
+bool IsNumberKind(char kind) { return std::strchr("iIufFtohegypAL", kind) != nullptr; }
 
 const cScriptObject* AsObject(lua_State* state, int index) { return VScriptBinding_ToObject(state, index); }
 
@@ -118,7 +122,7 @@ bool PassesTest(lua_State* state, int arg, char kind, bool choosing)
         return lua_isnumber(state, arg) != 0;
     switch (kind)
     {
-    case 'M': return lua_isuserdata(state, arg) || lua_isnil(state, arg);
+    case 'M': case 'm': return lua_isuserdata(state, arg) || lua_isnil(state, arg);
     case 's': return lua_isstring(state, arg) || lua_isnil(state, arg);
     case 'c':
         if (choosing)
@@ -156,12 +160,12 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
             return false;
         }
     // Pointer conversions: a nil or foreign self is refused.
-    if (kinds[0] == 'M')
+    if (kinds[0] == 'M' || kinds[0] == 'm')
     {
         if (!IsMission(state, 1))
         {
             std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in cMission_%s (arg %d), expected '%s' got '%s'",
-                          method, 1, "cMission *", TypeName(state, 1));
+                          method, 1, KindText(kinds[0]), TypeName(state, 1));
             return false;
         }
         args.mSelf = static_cast<cMission*>(AsObject(state, 1)->mPointer);
@@ -187,7 +191,7 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
         case 's': args.mText[slot] = lua_isnil(state, arg) ? "" : lua_tostring(state, arg); break;
         case 'c': args.mChar[slot] = lua_isnil(state, arg) ? '\0' : lua_tostring(state, arg)[0]; break;
         case 'i': case 'I': case 't': case 'o': case 'h': case 'e': case 'p': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
-        case 'g': case 'y': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
+        case 'g': case 'y': case 'A': case 'L': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
         case 'C': args.mText[slot] = lua_tostring(state, arg); break;
         case 'u':
             if (lua_tonumber(state, arg) < 0)
@@ -250,7 +254,7 @@ bool VariantFits(lua_State* state, const char* kinds)
     {
         if (!PassesTest(state, arg, kinds[arg - 1], true))
             return false;
-        if (kinds[arg - 1] == 'M' && !lua_isnil(state, arg) && !IsMission(state, arg))
+        if ((kinds[arg - 1] == 'M' || kinds[arg - 1] == 'm') && !lua_isnil(state, arg) && !IsMission(state, arg))
             return false;
         if (IsVectorKind(kinds[arg - 1]) && !VScriptVision::ToVector(state, arg))
             return false;
@@ -602,6 +606,7 @@ int ScriptModule_OpenGame(lua_State* state)
     ScriptModule_AddControllerMethods(state);
     ScriptModule_AddCheckMethods(state);
     ScriptModule_AddCutsceneMethods(state);
+    ScriptModule_AddUnitControlMethods(state);
     for (const cMethod& method : MISSION_METHODS)
     {
         lua_pushlightuserdata(state, const_cast<cMethod*>(&method));

@@ -70,3 +70,7 @@ void ScriptModule_AddCheckMethods(lua_State* state);
 void ScriptModule_AddCutsceneMethods(lua_State* state);
 // The class cCutsceneCamera and its commands, into the module table on the top of the stack.
 void ScriptModule_AddCutsceneCommands(lua_State* state);
+// The direct unit controls (collisions, player units and skin, lights, forced sounds,
+// infantry animations, motion states, terrain meshes, birth, render model), into the method
+// table on the top of the stack.
+void ScriptModule_AddUnitControlMethods(lua_State* state);
