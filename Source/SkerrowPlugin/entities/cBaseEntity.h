@@ -288,6 +288,13 @@ private:
     void DecideKill();
     void AwardKillScore();
     void UpdateDamagedEffects();
+
+    // ---- Set by the mission script: the points a death gives, and the direction a
+    // destruction takes when its last damage carried none.
+public:
+    void SetScoreValue(float value) { mScoreValue = value; }
+    void SetDestroyDirection(const VisVector_cl& direction) { mDestroyDirection = direction; }
+    const VisVector_cl& GetDestroyDirection() const { return mDestroyDirection; }
 };
 
 // Fills the handler slots of the messages the base entity applies; the plug-in entry calls it.

@@ -921,4 +921,26 @@ private:
     VString mHealthIndicatorCommand;
     float mUnitMarkerDistance[2] = {0.0f, 0.0f};
     float mDefaultToneMapping[6] = {1.0f, 255.0f, 255.0f, 255.0f, 1.0f, 0.0f};
+
+public:
+    // The level's two player units by object key: a unit keyed `secondKey` (and not
+    // `firstKey`) is player 2's in local co-op and leaves the scene otherwise; the rest
+    // go to player 1. Applied on this peer only.
+    void SetPlayerUnit2(const char* names, const char* firstKey, const char* secondKey);
+    // The local player who mans the guns of the shared helicopter: player 1 in local co-op when it
+    // has the gunner bit, else player 2.
+    class cPlayer* GetGunningPlayer() const;
+    // Unit state commands of the script, applied on this peer only.
+    // Resolves the names and changes nothing.
+    void UnmountUnit(const char* names);
+    // True once a living one of the named stands below the level's water.
+    bool IsUnderWater(const char* names);
+    void SetDestroyDirection(const char* names, const VisVector_cl& direction);
+    void SetScoreValue(const char* names, float value);
+    void SetCollisionGroup(const char* names, int group);
+    void TurnCollisionOn(const char* names, int on);
+    // False: the entity keeps a physics body for good (one it had dropped comes back now).
+    void SetUnitCanRemovePhysx(const char* names, bool canRemove);
+    // Units by name, else the plain physics entities keyed with the whole text.
+    void SetPickupType(const char* names, int type);
 };

@@ -17,6 +17,40 @@ int Call_DeactivateUnit(lua_State*, const cScriptCallArgs& a) { a.mSelf->Deactiv
 int Call_EnableUnitControl(lua_State*, const cScriptCallArgs& a) { a.mSelf->EnableUnitControl(a.mText[1]); return 0; }
 int Call_DisableUnitControl(lua_State*, const cScriptCallArgs& a) { a.mSelf->DisableUnitControl(a.mText[1]); return 0; }
 int Call_SetPlayerUnit(lua_State*, const cScriptCallArgs& a) { a.mSelf->SetPlayerUnit(a.mText[1]); return 0; }
+int Call_SetPlayerUnit2(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->SetPlayerUnit2(a.mText[1], a.mText[2], a.mText[3]);
+    return 0;
+}
+int Call_UnmountUnit(lua_State*, const cScriptCallArgs& a) { a.mSelf->UnmountUnit(a.mText[1]); return 0; }
+int Call_IsUnderWater(lua_State* state, const cScriptCallArgs& a)
+{
+    lua_pushboolean(state, a.mSelf->IsUnderWater(a.mText[1]));
+    return 1;
+}
+int Call_SetUnitDeathHPPercentage(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->SetUnitDeathHPPercentage(a.mText[1], a.mFloat[2]);
+    return 0;
+}
+int Call_SetDestroyDirection(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->SetDestroyDirection(a.mText[1], a.mVector[2]);
+    return 0;
+}
+int Call_SetScoreValue(lua_State*, const cScriptCallArgs& a) { a.mSelf->SetScoreValue(a.mText[1], a.mFloat[2]); return 0; }
+int Call_SetCollisionGroup(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->SetCollisionGroup(a.mText[1], a.mInt[2]);
+    return 0;
+}
+int Call_TurnCollisionOn(lua_State*, const cScriptCallArgs& a) { a.mSelf->TurnCollisionOn(a.mText[1], a.mInt[2]); return 0; }
+int Call_SetUnitCanRemovePhysx(lua_State*, const cScriptCallArgs& a)
+{
+    a.mSelf->SetUnitCanRemovePhysx(a.mText[1], a.mBool[2]);
+    return 0;
+}
+int Call_SetPickupType(lua_State*, const cScriptCallArgs& a) { a.mSelf->SetPickupType(a.mText[1], a.mInt[2]); return 0; }
 int Call_ChangeHealth(lua_State*, const cScriptCallArgs& a) { a.mSelf->ChangeHealth(a.mText[1], a.mInt[2]); return 0; }
 int Call_SetSelfKillRadius(lua_State*, const cScriptCallArgs& a)
 {
@@ -59,6 +93,16 @@ UNIT_WRAP(DeactivateUnit, "Ms")
 UNIT_WRAP(EnableUnitControl, "Ms")
 UNIT_WRAP(DisableUnitControl, "Ms")
 UNIT_WRAP(SetPlayerUnit, "Ms")
+UNIT_WRAP(SetPlayerUnit2, "Msss")
+UNIT_WRAP(UnmountUnit, "Ms")
+UNIT_WRAP(IsUnderWater, "Ms")
+UNIT_WRAP(SetUnitDeathHPPercentage, "Msf")
+UNIT_WRAP(SetDestroyDirection, "MsV")
+UNIT_WRAP(SetScoreValue, "Msf")
+UNIT_WRAP(SetCollisionGroup, "Msi")
+UNIT_WRAP(TurnCollisionOn, "MsI")
+UNIT_WRAP(SetUnitCanRemovePhysx, "Msb")
+UNIT_WRAP(SetPickupType, "Msp")
 UNIT_WRAP(ChangeHealth, "Msi")
 UNIT_WRAP(SetSelfKillRadius, "Msf")
 UNIT_WRAP(SetUnitMarker, "Msi|f")
@@ -86,6 +130,16 @@ const luaL_Reg UNIT_METHODS[] = {
     {"StartAnimationSequence", Wrap_StartAnimationSequence},
     {"DeactivateAnimationSequence", Wrap_DeactivateAnimationSequence},
     {"TeleportUnit", Wrap_TeleportUnit},
+    {"SetPlayerUnit2", Wrap_SetPlayerUnit2},
+    {"UnmountUnit", Wrap_UnmountUnit},
+    {"IsUnderWater", Wrap_IsUnderWater},
+    {"SetUnitDeathHPPercentage", Wrap_SetUnitDeathHPPercentage},
+    {"SetDestroyDirection", Wrap_SetDestroyDirection},
+    {"SetScoreValue", Wrap_SetScoreValue},
+    {"SetCollisionGroup", Wrap_SetCollisionGroup},
+    {"TurnCollisionOn", Wrap_TurnCollisionOn},
+    {"SetUnitCanRemovePhysx", Wrap_SetUnitCanRemovePhysx},
+    {"SetPickupType", Wrap_SetPickupType},
     {nullptr, nullptr},
 };
 
