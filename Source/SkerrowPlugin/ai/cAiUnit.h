@@ -724,4 +724,8 @@ public:
 public:
     bool mPlayerLockable = true;
     bool mExcludedFromPlayerLock = false;
+    // ---- Turret elevation the lobbing weapons ask for, radians, on the weapon's mount; a
+    // unit without a turret that pitches ignores it.
+public:
+    virtual void SetTurretPitch(float pitch, int mountIndex) {}
 };
