@@ -2,7 +2,9 @@
 // refusal of every value that is no finite float.
 #include "Vision/VScriptBinding.h"
 #include "Vision/VScriptManager.h"
+#include "Vision/VColorRef.h"
 #include "Vision/VScriptVision.h"
+#include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisVector_cl.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +162,76 @@ TEST_F(VScriptVisionTest, TypesAreSharedThroughTheStatesTypeList)
     EXPECT_EQ(VScriptBinding_ToObject(State(), -1), nullptr);
     EXPECT_STREQ(VScriptBinding_TypeName(State(), -1), "userdata (unknown type)");
     lua_pop(State(), 1);
+}
+
+// Colours and rotation matrices are the other engine types the game's wrappers take and give.
+TEST_F(VScriptVisionTest, ColoursHoldBytesAndMatricesTheirNineCells)
+{
+    struct cColorCase
+    {
+        const char* expression;
+        VColorRef expected;
+    };
+    const cColorCase colours[] = {
+        {"Vision.VColorRef()", VColorRef(0, 0, 0, 255)},
+        {"Vision.VColorRef(255, 128, 0)", VColorRef(255, 128, 0, 255)},
+        {"Vision.VColorRef(10.9, -4, 300, 7)", VColorRef(10, 0, 255, 7)},  // truncated, held to a byte
+        {"Vision.VColorRef(0/0, 1, 2)", VColorRef(0, 1, 2, 255)},
+    };
+    for (const cColorCase& test : colours)
+    {
+        ASSERT_TRUE(Run(std::string("_G.probe = ") + test.expression)) << test.expression << ": " << Error();
+        lua_getglobal(State(), "probe");
+        const VColorRef* colour = VScriptVision::ToColor(State(), -1);
+        ASSERT_NE(colour, nullptr) << test.expression;
+        EXPECT_EQ(colour->GetARGB(), test.expected.GetARGB()) << test.expression;
+        EXPECT_EQ(VScriptVision::ToVector(State(), -1), nullptr) << "a colour is no vector";
+        EXPECT_STREQ(VScriptBinding_TypeName(State(), -1), "VColorRef *");
+        lua_pop(State(), 1);
+    }
+    ASSERT_TRUE(Run("c = Vision.VColorRef(1, 2, 3); c.g = 200; c.a = 9; assert(c.r == 1 and c.g == 200 and c.b == 3 "
+                    "and c.a == 9 and c.x == nil)"))
+        << Error();
+
+    ASSERT_TRUE(Run("m = Vision.VisMatrix3x3_cl(1, 2, 3, 4, 5, 6, 7, 8, 9); i = Vision.VisMatrix3x3_cl(); "
+                    "m:Set(2, 0, -1.5); assert(m:Get(0, 2) == 3 and m:Get(2, 0) == -1.5 and i:Get(1, 1) == 1 "
+                    "and i:Get(0, 1) == 0); _G.probe = m"))
+        << Error();
+    lua_getglobal(State(), "probe");
+    const VisMatrix3x3_cl* matrix = VScriptVision::ToMatrix(State(), -1);
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_EQ((*matrix)(1, 2), 6.0f);
+    EXPECT_EQ((*matrix)(2, 0), -1.5f);
+    lua_pop(State(), 1);
+    // A matrix the game hands over is the script's own copy.
+    VisMatrix3x3_cl given;
+    given(0, 0) = 4.0f;
+    VScriptVision::PushMatrix(State(), given);
+    lua_setglobal(State(), "given");
+    ASSERT_TRUE(Run("given:Set(0, 0, 5); assert(given:Get(0, 0) == 5)")) << Error();
+    EXPECT_EQ(given(0, 0), 4.0f);
+
+    struct cCase
+    {
+        const char* code;
+        const char* error;
+    };
+    const cCase cases[] = {
+        {"Vision.VColorRef(1, 2)", "Wrong arguments for overloaded function 'new_VColorRef'"},
+        {"Vision.VColorRef(1, 'red', 3)", "Error in VColorRef (arg 2), expected 'int' got 'string'"},
+        {"c.r = 'red'", "Error in r (arg 2), expected 'int' got 'string'"},
+        {"c.x = 1", "VColorRef has no field 'x'"},
+        {"Vision.VisMatrix3x3_cl(1, 2, 3)", "Wrong arguments for overloaded function 'new_VisMatrix3x3_cl'"},
+        {"Vision.VisMatrix3x3_cl(1, 2, 3, 4, 5, 6, 7, 8, 0/0)", "number must be finite"},
+        {"m:Get(3, 0)", "row and column run from 0 to 2"},
+        {"m:Set(0, 1.5, 2)", "row and column run from 0 to 2"},
+        {"m:Set(0, 0, 1/0)", "number must be finite"},
+        {"m.Get(v, 0, 0)", "Error in VisMatrix3x3_cl::Get (arg 1)"},
+    };
+    for (const cCase& test : cases)
+    {
+        EXPECT_FALSE(Run(test.code)) << test.code;
+        EXPECT_NE(Error().find(test.error), std::string::npos) << test.code << ": " << Error();
+    }
+    ASSERT_TRUE(Run("assert(c.r == 1 and m:Get(0, 0) == 1)")) << "a refused change changes nothing: " << Error();
 }

@@ -732,4 +732,8 @@ public:
 
 private:
     tComponentHandle<cBirthPathComponent> mBirthPath{this};
+    // ---- Turret elevation the lobbing weapons ask for, radians, on the weapon's mount; a
+    // unit without a turret that pitches ignores it.
+public:
+    virtual void SetTurretPitch(float pitch, int mountIndex) {}
 };

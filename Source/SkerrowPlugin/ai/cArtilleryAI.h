@@ -41,6 +41,7 @@ public:
     void ResetTurretAim();
     // A set pitch ends the automatic pitch for good.
     void SetTurretPitch(float angle);
+    void SetTurretPitch(float angle, int) override { SetTurretPitch(angle); }
     bool IsWeaponAttachPointAimed(int) const override { return IsAimedToFire(); }
     void AimWeaponAttachPoint(const VisVector_cl& point, int) override { AimTurretsAt(point); }
     void ReleaseWeaponAttachPoint(int) override { ResetTurretAim(); }

@@ -154,7 +154,7 @@ public:
     void AimTurretsAt(const VisVector_cl& point, int turret);
     void ResetTurretAim(int turret);
     // The barrel pitch as given, held for 5 steps against aiming.
-    void SetTurretPitch(float angle, int turret);
+    void SetTurretPitch(float angle, int turret) override;
     using cAiUnit::GetCachedWorldMatrix;
     // The barrel's world matrix (the turret bone's without a barrel), once a frame; the
     // unit's own for a bone-less turret and past the table.

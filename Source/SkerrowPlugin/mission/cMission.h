@@ -1074,4 +1074,9 @@ public:
     void ForceBirth(const char* names);
     // Refuses an unsafe file name and a model the game does not know.
     void SetRenderModel(const char* names, const char* modelFile);
+
+    // ---- The local player who mans the guns of the shared helicopter: player 1 in local co-op
+    // when it has the gunner bit, else player 2.
+public:
+    class cPlayer* GetGunningPlayer() const;
 };

@@ -271,9 +271,9 @@ void cMission::OnMsgSetPlayerUnit(const cMsgSetPlayerUnit& msg)
             return;
         // In local co-op both players share the unit, the first flying, the second gunning.
         if (cPlayer* first = game.GetPlayer(0))
-            first->SetControlledUnit(unit);
+            first->SetControlledUnit(unit, coop ? cPlayer::ROLE_DRIVER : cPlayer::ROLE_ALL);
         if (cPlayer* second = coop ? game.GetPlayer(1) : nullptr)
-            second->SetControlledUnit(unit);
+            second->SetControlledUnit(unit, cPlayer::ROLE_GUNNER);
     });
 }
 

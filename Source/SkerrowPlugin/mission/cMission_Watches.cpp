@@ -98,8 +98,13 @@ struct cPendingCall
 
 cPlayer* cMission::GetDrivingPlayer() const
 {
-    // Player roles come with the local players' input; until then player 1 drives.
-    return MyGameManager::GlobalManager().GetPlayer(0);
+    // In local co-op a first player without the driver role (given, or the seat it holds)
+    // hands the flying to the other.
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cPlayer* first = game.GetPlayer(0);
+    if (game.GetPlayerMode() == 1 && first && (first->GetControlRole() & cPlayer::ROLE_DRIVER) == 0)
+        return game.GetPlayer(1);
+    return first;
 }
 
 // ---- Areas

@@ -106,6 +106,7 @@ void cPlayer::PostThink()
     auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get());
     if (!unit)
         return;
+    StepSamLockCue();
     mDeadTime = unit->IsAlive() ? 0.0f : mDeadTime + STEP;
     // This player's cameras step while the mission shows them.
     cMission* mission = MyGameManager::GlobalManager().GetMission();
@@ -133,6 +134,7 @@ void cPlayer::ReadSettings(cSettingsDatabase& settings)
     ReadFloat(sound, "HitPlayersUnitTimerDefault", mHitCueInterval);
     ReadFloat(sound, "HitPlayersUnitHPTreshold", mHitCueHealthThreshold);
     ReadFloat(sound, "KilledByPlayerTimerDefault", mKillCueInterval);
+    ReadFloat(sound, "SamLockTimerDefault", mSamLockTimerDefault);
     const cSettingsGroup& curves = settings.GetGroup("PlayerDamageHackCurves");
     ReadCurve(curves, "HP", mHealthCurve);
     ReadCurve(curves, "Speed", mSpeedCurve);

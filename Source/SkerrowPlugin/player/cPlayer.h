@@ -537,4 +537,18 @@ private:
     float mDofParam2 = 0.0f;
     float mDofParam3 = 0.0f;
     std::unique_ptr<class cCollectibleManager> mCollectibles;
+
+    // ---- The lock warning of a shell or missile locked on the player's unit: it sounds for
+    // "SamLockTimerDefault" seconds, and calls while it sounds do not restart it.
+public:
+    void PlaySamLockCue();
+    // Once a step while the player has a unit: the warning's time runs down and it stops.
+    void StepSamLockCue();
+    const cSoundInstance& GetSamLockSound() const { return mSamLockSound; }
+    float GetSamLockTimer() const { return mSamLockTimer; }
+
+private:
+    cSoundInstance mSamLockSound;
+    float mSamLockTimer = 0.0f;
+    float mSamLockTimerDefault = 5.0f;
 };

@@ -181,6 +181,8 @@ void cPlayer::Reset()
     mOwnedTPSCamera.reset();
     mOwnedBulletCamera.reset();
     mDeadTime = 0.0f;
+    mSamLockTimer = 0.0f;
+    mSamLockSound.Stop();
     ResetVision();
 }
 

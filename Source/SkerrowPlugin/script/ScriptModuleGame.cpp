@@ -6,6 +6,7 @@
 #include "mission/cMission.h"
 #include "mission/cMissionScript.h"
 #include "mission/cObjective.h"
+#include "Vision/VColorRef.h"
 #include "Vision/VScriptBinding.h"
 #include "Vision/VScriptManager.h"
 #include "Vision/VScriptVision.h"
@@ -50,6 +51,7 @@ struct cArgs
     char mChar[MAX_ARGS] = {};
     VisVector_cl mVector[MAX_ARGS] = {};
     char mErrorText[256] = {};
+    char mColorText[MAX_ARGS][20] = {};   // a Vision colour, as the "r,g,b,a" text colours also take
 };
 
 const char* KindText(char kind)
@@ -130,7 +132,7 @@ bool PassesTest(lua_State* state, int arg, char kind, bool choosing)
         return lua_isstring(state, arg) || lua_isnil(state, arg);
     case 'b': case 'B': return lua_isboolean(state, arg);
     case 'V': case 'v': return lua_isuserdata(state, arg) != 0;
-    case 'C': return lua_type(state, arg) == LUA_TSTRING;
+    case 'C': return lua_type(state, arg) == LUA_TSTRING || VScriptVision::ToColor(state, arg) != nullptr;
     default: return false;
     }
 }
@@ -192,7 +194,17 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
         case 'c': args.mChar[slot] = lua_isnil(state, arg) ? '\0' : lua_tostring(state, arg)[0]; break;
         case 'i': case 'I': case 't': case 'o': case 'h': case 'e': case 'p': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
         case 'g': case 'y': case 'A': case 'L': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
-        case 'C': args.mText[slot] = lua_tostring(state, arg); break;
+        case 'C':
+            if (const VColorRef* colour = VScriptVision::ToColor(state, arg))
+            {
+                std::snprintf(args.mColorText[slot], sizeof(args.mColorText[slot]), "%u,%u,%u,%u",
+                              unsigned(colour->GetRed()), unsigned(colour->GetGreen()), unsigned(colour->GetBlue()),
+                              unsigned(colour->GetAlpha()));
+                args.mText[slot] = args.mColorText[slot];
+            }
+            else
+                args.mText[slot] = lua_tostring(state, arg);
+            break;
         case 'u':
             if (lua_tonumber(state, arg) < 0)
             {

@@ -1,7 +1,15 @@
 #include "weapons/cLaserBulletManager.h"
 
 #include "MyGameManager.h"
+#include "ai/cAiActorClass.h"
 #include "ai/cAiUnit.h"
+#include "ai/cArtilleryAI.h"
+#include "ai/cCritterAI.h"
+#include "ai/cHeliAI.h"
+#include "ai/cMachineGunAI.h"
+#include "ai/cTankAI.h"
+#include "ai/cTrainAI.h"
+#include "audio/cSoundTemplate.h"
 #include "core/MathUtils.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cBaseEntity.h"
@@ -11,6 +19,8 @@
 #include "physics/EffectEnums.h"
 #include "physics/cBlastDamage.h"
 #include "physics/cEffectSystem.h"
+#include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "render/cFakeMuzzleBatch.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/GroundHitMaterial.h"
@@ -70,6 +80,66 @@ void ShowImpact(const char* file, int material, const cLaserBullet& record, cons
     effects.PrepareEffect(file);
     const int impact = record.mBulletClass ? record.mBulletClass->mImpactType : 0;
     (void)effects.CreateImpactEffect(material, impact, position, angles, 1.0f);
+}
+
+void PlayHitSound(const char* event, const VisVector_cl& at)
+{
+    cSoundTemplate sound;
+    sound.SetEventName(event);
+    sound.SetPosition(at);
+    sound.Play();
+}
+
+// The class's own machine-gun hit sound of a unit, else one by the kind of unit: soft
+// targets sound like ground, vehicles like metal; mines and the rest make none.
+void PlayUnitHitSound(const cAiUnit& unit, const cBulletClass* bulletClass, const VisVector_cl& at)
+{
+    const cAiActorClass* unitClass = unit.GetActorClass();
+    if (unitClass && unitClass->mHitSounds[0][0] != '\0')
+    {
+        PlayHitSound(unitClass->mHitSounds[0], at);
+        return;
+    }
+    if (!bulletClass)
+        return;
+    if (dynamic_cast<const cMachineGunAI*>(&unit) || dynamic_cast<const cCritterAI*>(&unit))
+        PlayHitSound(bulletClass->mHitSoundGround.AsChar(), at);
+    else if (dynamic_cast<const cTankAI*>(&unit) || dynamic_cast<const cTrainAI*>(&unit) ||
+             dynamic_cast<const cHeliAI*>(&unit) || dynamic_cast<const cArtilleryAI*>(&unit))
+        PlayHitSound(bulletClass->mHitSoundMetal.AsChar(), at);
+}
+
+// The shooter's own impacts sound where they land; a computer's are seen, not heard.
+void PlayShooterHitSound(const cLaserBullet& record, const VString cBulletClass::*sound)
+{
+    if (record.mLocalPlayerWeapon && record.mBulletClass)
+        PlayHitSound((record.mBulletClass->*sound).AsChar(), record.mHitPosition);
+}
+
+// A hit on the first local player's unit shakes every distinct third-person view of the
+// local players.
+void ShakeForPlayersUnit(const cBaseEntity* hit, const cLaserBullet& record)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const cPlayer* first = game.GetPlayer(0);
+    if (!hit || !first || dynamic_cast<const cBaseEntity*>(first->GetControlledUnit()) != hit)
+        return;
+    const cPlayer* second = game.GetPlayer(1);
+    cPlayerTPSGameCamera* cameras[2] = {first->GetTPSCamera(), second ? second->GetTPSCamera() : nullptr};
+    if (cameras[1] == cameras[0])
+        cameras[1] = nullptr;
+    const int preset =
+        record.mPrimaryWeapon ? cPlayerTPSGameCamera::SHAKE_PRIMARY_FIRE : cPlayerTPSGameCamera::SHAKE_SECONDARY_FIRE;
+    for (cPlayerTPSGameCamera* camera : cameras)
+    {
+        if (!camera)
+            continue;
+        float amount = 0.0f;
+        float seconds = 0.0f;
+        camera->GetShakePreset(preset, amount, seconds);
+        if (amount > 0.0f && seconds > 0.0f)
+            camera->AddShake(amount, seconds);
+    }
 }
 
 // The main camera and its far clip; false without a camera.
@@ -289,6 +359,7 @@ void cLaserBulletManager::Hit(int position, bool force)
                                 angles.z + random.NextFloatRange(-10.0f, 10.0f), 0.0f);
             if (!std::isfinite(at.z))
                 at.z = record.mHitPosition.z;
+            PlayShooterHitSound(record, &cBulletClass::mHitSoundGround);
             ShowImpact("data\\effect\\impact_Ground_MachineGun.xml", GetGroundHitMaterial(), record, at, jitter);
         }
         break;
@@ -299,8 +370,11 @@ void cLaserBulletManager::Hit(int position, bool force)
             return;
         }
         if (show)
+        {
+            PlayShooterHitSound(record, &cBulletClass::mHitSoundBuilding);
             ShowImpact("data\\effect\\impact_Brick_MachineGun.xml", EntityMaterial(entity, em_Brick), record,
                        record.mHitPosition, angles);
+        }
         if (record.mDamageEnabled && shooter)
             shooter->AddKillScore(entity);
         apply = true;
@@ -309,9 +383,15 @@ void cLaserBulletManager::Hit(int position, bool force)
     {
         auto* unit = dynamic_cast<cAiUnit*>(entity);
         entity = unit;
-        if (unit && show)
+        // A player's unit under fire takes one of the effect system's slots for such hits a
+        // second; without one the hit is neither shown nor heard.
+        if (unit && show && (!unit->IsControlledByLocalPlayer() || cEffectSystem::Get().TryCountPlayerHitEffect()))
+        {
+            if (unit->IsPlayerControlled())
+                PlayUnitHitSound(*unit, record.mBulletClass, record.mHitPosition);
             ShowImpact("data\\effect\\impact_Misc_MachineGun.xml", EntityMaterial(unit, em_Misc), record,
                        record.mHitPosition, angles);
+        }
         if (unit && record.mDamageEnabled && shooter)
             shooter->AddKillScore(unit);
         apply = true;
@@ -319,12 +399,18 @@ void cLaserBulletManager::Hit(int position, bool force)
     }
     case cMsgLaserBullet::HIT_PLANE_ON_PATH:
         if (show)
+        {
+            PlayShooterHitSound(record, &cBulletClass::mHitSoundMetal);
             ShowImpact("data\\effect\\impact_Metal_MachineGun.xml", em_Metal, record, record.mHitPosition, angles);
+        }
         break;
     case cMsgLaserBullet::HIT_WATER:
         entity = nullptr;
         if (show)
+        {
+            PlayShooterHitSound(record, &cBulletClass::mHitSoundWater);
             ShowImpact("data\\effect\\impact_Water_MachineGun.xml", em_Water, record, record.mHitPosition, angles);
+        }
         break;
     case cMsgLaserBullet::HIT_NOTHING:
         entity = nullptr;
@@ -366,6 +452,7 @@ void LaserBullet_ApplyDamage(bool apply, cBaseEntity* hitEntity, const cLaserBul
     damage.mWeaponGroup = std::max(record.mGroupIndex, 0);
     damage.mPrimarySet = record.mPrimaryWeapon;
 
+    ShakeForPlayersUnit(hitEntity, record);
     const VisVector_cl from = shooter ? shooter->GetPosition() : record.mHitPosition;
     const float d = IsFinite(from) ? VisVector_cl(from.x, from.y, from.z, 1.0f).GetDistanceTo(record.mHitPosition) : 0.0f;
     auto setUp = [&](cBlastDamage& blast, cBaseEntity* direct, float extraReach)

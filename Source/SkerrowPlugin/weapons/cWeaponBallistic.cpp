@@ -5,6 +5,7 @@
 #include "core/cSettingsDatabase.h"
 #include "entities/cPhysXEntity.h"
 #include "msggen/msGenCreateBullet.h"
+#include "player/cPlayer.h"
 #include "weapons/BulletTypes.h"
 #include "weapons/cBulletClass.h"
 
@@ -116,6 +117,8 @@ void cWeaponBallistic::UpdateKind()
                                  mAimDirection);
     // The turret takes the arctangent of the rise, not the elevation itself.
     mTurretPitch = std::clamp(std::atan(mAimDirection.z), mMinPitch, mMaxPitch);
+    if (mOwner)
+        mOwner->SetTurretPitch(mTurretPitch, mTurretIndex);
 }
 
 cMsgCreateBullet* cWeaponBallistic::PrepareShot()
@@ -132,5 +135,13 @@ void cWeaponBallistic::Fire()
 {
     if (!TakesBullets())
         return;
-    SendCreateBullet(PrepareShot());
+    cMsgCreateBullet* shot = PrepareShot();
+    if (!shot)
+        return;
+    SendCreateBullet(shot);
+    // A rocket-pool shell locked on a player's unit warns its first local player.
+    const auto* target = dynamic_cast<const cAiUnit*>(GetPhysicsTarget());
+    if (mPoolIndex == BULLET_POOL_ROCKET && target && target->IsPlayerControlled())
+        if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+            player->PlaySamLockCue();
 }

@@ -39,8 +39,13 @@ void cWeaponFlak::UpdateKind()
     if (!mUnitTarget.Get())
     {
         mBurstOffsetTimer = IDLE_TIMER;
+        if (mOwner)
+            mOwner->SetTurretPitch(IDLE_PITCH, mTurretIndex);
         return;
     }
+    // The turret takes the arctangent of the rise, as the lobbing gun does.
+    if (mOwner && std::isfinite(mAimDirection.z))
+        mOwner->SetTurretPitch(std::atan(mAimDirection.z), mTurretIndex);
     mBurstOffsetTimer -= STEP;
     if (mBurstOffsetTimer < 0.0f)
     {

@@ -9,6 +9,7 @@ public:
     static constexpr float DEFAULT_FIRE_ANGLE_DEGREES = 80.0f;
     static constexpr float BURST_OFFSET_SECONDS = 0.8f;
     static constexpr float IDLE_TIMER = -1.0f;
+    static constexpr float IDLE_PITCH = 0.1f;   // radians, the barrel's rest without a target
 
     explicit cWeaponFlak(cAiUnit* owner);
 

@@ -1,0 +1,144 @@
+// What a machine-gun tracer's landing makes heard and felt: the shooter's own impacts sound,
+// a hit on a player's unit takes one of the effect system's slots a second (none left: no
+// sound, no effect) and shakes the players' views.
+#include "weapons/WeaponTestSupport.h"
+
+#include "MyGameManager.h"
+#include "ai/cArtilleryAI.h"
+#include "msggen/msGenLaserBullet.h"
+#include "physics/cEffectSystem.h"
+#include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
+#include "weapons/cBulletClass.h"
+#include "weapons/cLaserBulletManager.h"
+#include "weapons/cWeaponLaser.h"
+
+#include "Vision/VRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+constexpr const char* SETTINGS = R"(
+Emplacement.EntityClass = Unit_Artillery
+)";
+
+class LaserImpactFeedback : public WeaponFixture
+{
+protected:
+    LaserImpactFeedback() : WeaponFixture(SETTINGS) {}
+
+    void SetUp() override
+    {
+        WeaponFixture::SetUp();
+        cLaserBulletManager::Instance().Reset();
+        mBulletClass.mHitSoundWater = "impact/water";
+        mBulletClass.mHitSoundMetal = "impact/metal";
+        mBulletClass.mHitSoundGround = "impact/ground";
+        mWasRecording = VRecorder::IsEnabled();
+        VRecorder::SetEnabled(true);
+        VRecorder::Clear();
+    }
+    void TearDown() override
+    {
+        VRecorder::SetEnabled(mWasRecording);
+        VRecorder::Clear();
+        cEffectSystem::Get().mPlayerHitEffectMaxPerSec = 10;
+        cLaserBulletManager::Instance().Reset();
+        if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+        {
+            player->SetTPSCamera(nullptr);
+            player->SetControlledUnit(nullptr);
+        }
+        WeaponFixture::TearDown();
+    }
+
+    // A tracer that has just arrived, of a player's gun or a computer's.
+    void Land(bool playersGun, int hitType, const cBaseEntity* hit = nullptr)
+    {
+        cLaserBullet* record = cLaserBulletManager::Instance().Add(mWeapon, playersGun);
+        ASSERT_NE(record, nullptr);
+        record->mShooterIsPlayer = playersGun;
+        record->mLocalPlayerWeapon = playersGun;
+        record->mBulletClass = &mBulletClass;
+        record->mHitType = hitType;
+        record->mHitPosition = VisVector_cl(10.0f, 20.0f, 30.0f, 1.0f);
+        record->mHitEntity = hit ? hit->GetHandle() : cEntityHandle();
+        record->mTimeToHit = -0.01f;
+        cLaserBulletManager::Instance().ProcessExpired();
+        cLaserBulletManager::Instance().Update(0.02f);   // a rendered frame renews the hit budget
+    }
+
+    static int Heard(const char* sound)
+    {
+        const std::string wanted = std::string("Sound ") + sound + " at";
+        int count = 0;
+        for (int i = 0; i < VRecorder::GetCount(); ++i)
+            count += std::string(VRecorder::GetEntry(i)).rfind(wanted, 0) == 0 ? 1 : 0;
+        return count;
+    }
+
+    cBulletClass mBulletClass{"TestTracer"};
+    cWeaponLaser mWeapon{nullptr};
+    bool mWasRecording = false;
+};
+}
+
+TEST_F(LaserImpactFeedback, APlayersImpactsSoundWhereTheyLandAComputersDoNot)
+{
+    struct cCase
+    {
+        bool playersGun;
+        int hitType;
+        const char* sound;
+        int heard;
+    };
+    const cCase cases[] = {
+        {true, cMsgLaserBullet::HIT_WATER, "impact/water", 1},
+        {true, cMsgLaserBullet::HIT_PLANE_ON_PATH, "impact/metal", 1},
+        {true, cMsgLaserBullet::HIT_SCENE, "impact/ground", 1},
+        {false, cMsgLaserBullet::HIT_WATER, "impact/water", 0},   // unseen and not the player's
+        {true, cMsgLaserBullet::HIT_NOTHING, "impact/ground", 0},
+    };
+    for (const cCase& test : cases)
+    {
+        VRecorder::Clear();
+        Land(test.playersGun, test.hitType);
+        EXPECT_EQ(Heard(test.sound), test.heard) << test.hitType << (test.playersGun ? " player" : " computer");
+    }
+}
+
+TEST_F(LaserImpactFeedback, HitsOnAPlayersUnitTakeABudgetSlotAndShakeTheView)
+{
+    cUnitDesc desc;
+    desc.className = "cArtilleryAI";
+    desc.settingsKey = "Emplacement";
+    cAiUnit* gun = MakeUnit(desc);
+    ASSERT_NE(gun, nullptr);
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    cPlayerTPSGameCamera camera;
+    camera.SetShakePreset(cPlayerTPSGameCamera::SHAKE_PRIMARY_FIRE, 3.0f, 0.5f);
+    player->SetTPSCamera(&camera);
+
+    // Nobody's unit: neither heard (it sounds only for a player's unit) nor felt.
+    Land(true, cMsgLaserBullet::HIT_AI_UNIT, gun);
+    EXPECT_EQ(Heard("impact/metal"), 0);
+    EXPECT_FLOAT_EQ(camera.GetPendingShake(), 0.0f);
+
+    player->SetControlledUnit(gun);
+    ASSERT_TRUE(gun->IsControlledByLocalPlayer());
+    cEffectSystem::Get().mPlayerHitEffectMaxPerSec = 1000;   // slots other tests took this second stay free
+    Land(true, cMsgLaserBullet::HIT_AI_UNIT, gun);
+    EXPECT_EQ(Heard("impact/metal"), 1) << "a gun emplacement rings like metal";
+    EXPECT_FLOAT_EQ(camera.GetPendingShake(), 3.0f);
+    EXPECT_FLOAT_EQ(camera.GetPendingShakeSecond(), 0.5f);
+
+    // With the second's slots used up the hit is neither shown nor heard.
+    cEffectSystem::Get().mPlayerHitEffectMaxPerSec = 0;
+    VRecorder::Clear();
+    Land(true, cMsgLaserBullet::HIT_AI_UNIT, gun);
+    EXPECT_EQ(Heard("impact/metal"), 0);
+}
