@@ -147,6 +147,8 @@ void cMission::Update()
     cDebrisLimiter::Get().RemoveOneHiddenPart();
     if (cGameState::GetRequestedGameState() == cGameState::PLAY)
         StepLevel();
+    if (cGameState::GetRequestedGameState() == cGameState::PLAY)
+        StepAmbience();
 }
 
 void cMission::FrameTick(float frameSeconds)
@@ -176,6 +178,7 @@ void cMission::Reset()
     ResetLevelScript();
     ResetObjectiveMarkers();
     ClearCollectedEnvironment();
+    ResetAmbience();
     mStartedLevel = nullptr;
     cDebrisLimiter::Get().Reset();
     cLaserBulletManager::Instance().Reset();
@@ -210,6 +213,7 @@ void cMission::StartLevel(const cLevelInfo* level)
     VPostProcessToneMapping::ReleaseFromRendererNode();
     VPostProcessDepthOfField::ReleaseFromRendererNode();
     StoreDefaultToneMapping();
+    StartAmbience();
     StartLevelScript(level);
 }
 
@@ -300,6 +304,8 @@ void cMusicManager::Destroy()
     delete gMusicManager;
     gMusicManager = nullptr;
 }
+
+cMusicManager* cMusicManager::FindInstance() { return gMusicManager; }
 
 VisBaseEntity_cl* cMission::FindEntity(const char* name) const
 {

@@ -824,6 +824,7 @@ void cMission::RegisterMissionHandlers()
     RegisterObjectiveHandlers();
     RegisterPresentationMessageHandlers();
     RegisterUnitMessageHandlers();
+    RegisterEffectMessageHandlers();
     RegisterFlowMessageHandlers();
     RegisterRefuelMessageHandlers();
     RegisterUnitOrderHandlers();

@@ -595,6 +595,7 @@ int ScriptModule_OpenGame(lua_State* state)
     ScriptModule_AddUnitCommandMethods(state);
     ScriptModule_AddPresentationMethods(state);
     ScriptModule_AddControllerMethods(state);
+    ScriptModule_AddEffectsMethods(state);
     for (const cMethod& method : MISSION_METHODS)
     {
         lua_pushlightuserdata(state, const_cast<cMethod*>(&method));
@@ -614,6 +615,7 @@ int ScriptModule_OpenGame(lua_State* state)
     lua_pushcfunction(state, DebugBreak);
     lua_setfield(state, -2, "DebugBreak");
     ScriptModule_AddControllerCommands(state);
+    ScriptModule_AddEffectsCommands(state);
     int count = 0;
     const cScriptConstant* constants = ScriptConstants_GetGame(count);
     for (int i = 0; i < count; ++i)

@@ -62,3 +62,7 @@ void ScriptModule_AddControllerMethods(lua_State* state);
 // The classes cWave, cSupply and cEventActivator with their cast commands, into the module
 // table on the top of the stack; callbacks then hand engine objects over as these classes.
 void ScriptModule_AddControllerCommands(lua_State* state);
+// The presentation-effect, ambience, sound and voice-over methods, into the method table on the top of the stack.
+void ScriptModule_AddEffectsMethods(lua_State* state);
+// The class cMusicManager and its cast command, into the module table on the top of the stack.
+void ScriptModule_AddEffectsCommands(lua_State* state);

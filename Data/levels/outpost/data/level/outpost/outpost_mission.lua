@@ -44,6 +44,7 @@ function Init(mission)
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS + SHOW_FLIGHT_SECONDS, [[self:EndHeliMoveOnPath("heli_patrol")]])
     SetUpFlyby(mission)
     OutpostCargoRun(mission)
+    OutpostAmbience(mission)
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
@@ -143,4 +144,14 @@ end
 
 function Event_TimeLeft(mission)
     mission:SetMissionFailed(2.0, true)
+end
+
+-- The outpost's air: a warm dry day, dust around the camera that thickens with speed, the
+-- warehouse in focus, and three smoke columns rising over the meadow one after another.
+function OutpostAmbience(mission)
+    mission:SetLevelParameters("day", "savanna")
+    mission:SetCameraEffect("ambient_dust.xml")
+    mission:SetCameraEffectParameter(0, 1, Vision.VisVector_cl(230, 210, 170), 255)
+    mission:SetDepthOfField(true, "Warehouse", 1500, 6000)
+    mission:CreateEffectsInArea("Meadow", "building_smoke_static.xml", 3, 4, 8, Vision.VisVector_cl(0, 0, 0), false)
 end
