@@ -94,7 +94,12 @@ TEST_F(OutpostAmbience, TheScriptsDustFollowsTheCameraAndTheMeadowSmokesInTurn)
         EXPECT_GE(ambience.GetNatureParameter(parameter), 0.0f);
         EXPECT_LE(ambience.GetNatureParameter(parameter), 1.0f);
     }
-    EXPECT_NE(VPostProcessDepthOfField::FindOnRendererNode(), nullptr);
+    const VPostProcessDepthOfField* focus = VPostProcessDepthOfField::FindOnRendererNode();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->IsActive());
+    EXPECT_GT(focus->GetParam(0), 0.0f);   // the distance from the camera to the warehouse
+    EXPECT_FLOAT_EQ(focus->GetParam(1), 1500.0f);
+    EXPECT_FLOAT_EQ(focus->GetParam(2), 6000.0f);
 
     // Three smoke columns over the meadow, one every 4 to 8 s, then the record ends.
     const auto smoke = [] { return LiveEffectsOf("data\\effect\\building_smoke_static.xml"); };

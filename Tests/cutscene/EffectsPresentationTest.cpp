@@ -15,6 +15,7 @@
 #include "physics/cEffectSystem.h"
 #include "ui/cGuiOverlay.h"
 
+#include "Vision/VPostProcessToneMapping.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VisParticleEffectFile_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
@@ -381,4 +382,16 @@ TEST_F(PresentationEffects, PlayAudioPlaysItsKeysEventAtTheNamedUnit)
     EXPECT_STREQ(VRecorder::GetEntry(1), "Sound fx/horn at (1.00 2.00 3.00)");   // where the player listens
     VRecorder::SetEnabled(false);
     field->Free();
+}
+
+TEST_F(PresentationEffects, DepthOfFieldWithoutAFocusSwitchesTheEffectOff)
+{
+    ASSERT_TRUE(Run("self:SetDepthOfField(false, 'Nobody', 100, 200)")) << LastError();
+    const VPostProcessDepthOfField* focus = VPostProcessDepthOfField::FindOnRendererNode();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_FALSE(focus->IsActive());
+    EXPECT_FALSE(Run("self:SetDepthOfField('yes', 'Nobody', 100, 200)"));
+    EXPECT_NE(LastError().find("Error in SetDepthOfField (arg 2), expected 'bool const' got 'string'"),
+              std::string::npos)
+        << LastError();
 }
