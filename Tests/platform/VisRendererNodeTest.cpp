@@ -61,3 +61,21 @@ TEST(VisRendererNode, TheFogLookupSamplesItsColourCurves)
     EXPECT_TRUE(fog.GetCurve(2).empty());
     EXPECT_TRUE(fog.GetColorCurve(4).empty());
 }
+
+TEST(VisRendererNode, FogCurvesKeepTheirTangentsAndRefuseOnesThatAreNoNumber)
+{
+    VDeferredShadingDepthFog fog;
+    VDeferredShadingDepthFog::cPoint point{0.5f, 0.25f};
+    point.mTangentIn[0] = -1.0f;
+    point.mTangentOut[1] = 2.0f;
+    fog.SetCurve(0, &point, 1);
+    ASSERT_EQ(fog.GetCurve(0).size(), 1u);
+    EXPECT_FLOAT_EQ(fog.GetCurve(0)[0].mTangentIn[0], -1.0f);
+    EXPECT_FLOAT_EQ(fog.GetCurve(0)[0].mTangentOut[1], 2.0f);
+    VDeferredShadingDepthFog::cPoint broken = point;
+    broken.mTangentOut[0] = std::numeric_limits<float>::quiet_NaN();
+    fog.SetCurve(0, &broken, 1);
+    fog.SetColorCurve(1, &broken, 1);
+    EXPECT_FLOAT_EQ(fog.GetCurve(0)[0].mTangentOut[0], 0.0f);
+    EXPECT_TRUE(fog.GetColorCurve(1).empty());
+}

@@ -65,6 +65,13 @@ public:
     float GetScale() const { return mScale; }
     void SetOrientationAngles(const VisVector_cl& angles) { mOrientationAngles = angles; }
     const VisVector_cl& GetOrientationAngles() const { return mOrientationAngles; }
+    // The tint every particle is drawn with; its alpha fades the whole effect.
+    void SetColor(VColorRef colour) { mColor = colour; }
+    VColorRef GetColor() const { return mColor; }
+    // An object whose mesh emits the particles in place of the effect's own emitter; null:
+    // the effect's own. Not owned: whoever sets it clears it before the object goes.
+    void SetMeshEmitter(const VisObject3D_cl* object) { mMeshEmitter = object; }
+    const VisObject3D_cl* GetMeshEmitter() const { return mMeshEmitter; }
 
 private:
     struct cGroupState
@@ -78,6 +85,8 @@ private:
     float mIntensity = 1.0f;
     float mScale = 1.0f;
     VisVector_cl mOrientationAngles;
+    VColorRef mColor = VColorRef(255, 255, 255);
+    const VisObject3D_cl* mMeshEmitter = nullptr;
     VString mFileName;
     int mNumber;
     bool mFinished = false;

@@ -16,7 +16,9 @@ const std::vector<VDeferredShadingDepthFog::cPoint>& NoPoints()
 bool AllFinite(const VDeferredShadingDepthFog::cPoint* points, int count)
 {
     for (int i = 0; i < count; ++i)
-        if (!std::isfinite(points[i].mPosition) || !std::isfinite(points[i].mValue))
+        if (!std::isfinite(points[i].mPosition) || !std::isfinite(points[i].mValue) ||
+            !std::isfinite(points[i].mTangentIn[0]) || !std::isfinite(points[i].mTangentIn[1]) ||
+            !std::isfinite(points[i].mTangentOut[0]) || !std::isfinite(points[i].mTangentOut[1]))
             return false;
     return true;
 }

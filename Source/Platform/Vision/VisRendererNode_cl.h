@@ -12,10 +12,14 @@ public:
     static constexpr int CHANNEL_COUNT = 4;
     static constexpr int MAX_CURVE_POINTS = 16;
     static constexpr int MAX_LOOKUP_ENTRIES = 256;
+    // A curve point: where it sits (position along the depth range, value) and the
+    // tangents into and out of it, as the level's editor saved them.
     struct cPoint
     {
         float mPosition = 0.0f;
         float mValue = 0.0f;
+        float mTangentIn[2] = {0.0f, 0.0f};
+        float mTangentOut[2] = {0.0f, 0.0f};
     };
 
     void SetEnabled(bool on) { mEnabled = on; }

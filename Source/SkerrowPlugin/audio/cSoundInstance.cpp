@@ -6,12 +6,20 @@
 
 #include "Vision/VRecorder.h"
 
+#include <cmath>
+
 void cSoundInstance::Start(const char* eventName)
 {
     mEventName = eventName ? eventName : "";
     mStarted = true;
     ++mStartCount;
     VRecorder::Record("Sound %s", mEventName.AsChar());
+}
+
+void cSoundInstance::SetPosition(const VisVector_cl& position)
+{
+    if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
+        mPosition = position;
 }
 
 bool PlaySettingsSound(const char* group, const char* key, cSoundInstance& instance)

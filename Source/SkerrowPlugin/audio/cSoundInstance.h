@@ -1,5 +1,6 @@
 #pragma once
 #include "Vision/VString.h"
+#include "Vision/VisVector_cl.h"
 
 // One playing slot of a sound event: a cue plays into its instance, and the instance
 // tells whether its sound still runs.
@@ -14,11 +15,15 @@ public:
     void Update() { mStarted = false; }
     const char* GetEventName() const { return mEventName.AsChar(); }
     int GetStartCount() const { return mStartCount; }
+    // Where a 3D sound plays from; a position that is not finite is ignored.
+    void SetPosition(const VisVector_cl& position);
+    const VisVector_cl& GetPosition() const { return mPosition; }
 
 private:
     VString mEventName;
     bool mStarted = false;
     int mStartCount = 0;
+    VisVector_cl mPosition{0.0f, 0.0f, 0.0f};
 };
 
 // Plays the event the settings name under `key` of `group` into the instance; nothing plays

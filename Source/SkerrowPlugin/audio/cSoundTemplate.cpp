@@ -16,5 +16,6 @@ bool cSoundTemplate::Play(cSoundInstance& instance) const
     if (mEventName.IsEmpty())
         return false;
     instance.Start(mEventName.AsChar());
+    instance.SetPosition(mPosition);
     return true;
 }

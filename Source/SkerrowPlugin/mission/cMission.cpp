@@ -147,6 +147,8 @@ void cMission::Update()
     cDebrisLimiter::Get().RemoveOneHiddenPart();
     if (cGameState::GetRequestedGameState() == cGameState::PLAY)
         StepLevel();
+    if (cGameState::GetRequestedGameState() == cGameState::PLAY)
+        StepAmbience();
 }
 
 void cMission::FrameTick(float frameSeconds)
@@ -177,6 +179,7 @@ void cMission::Reset()
     ResetObjectiveMarkers();
     ClearCollectedEnvironment();
     SetReverb(nullptr);
+    ResetAmbience();
     mStartedLevel = nullptr;
     cDebrisLimiter::Get().Reset();
     cLaserBulletManager::Instance().Reset();
@@ -212,6 +215,7 @@ void cMission::StartLevel(const cLevelInfo* level)
     VPostProcessDepthOfField::ReleaseFromRendererNode();
     StoreDefaultToneMapping();
     StartLevelSettings();
+    StartAmbience();
     StartLevelScript(level);
 }
 
@@ -302,6 +306,8 @@ void cMusicManager::Destroy()
     delete gMusicManager;
     gMusicManager = nullptr;
 }
+
+cMusicManager* cMusicManager::FindInstance() { return gMusicManager; }
 
 VisBaseEntity_cl* cMission::FindEntity(const char* name) const
 {

@@ -1079,4 +1079,57 @@ public:
     // when it has the gunner bit, else player 2.
 public:
     class cPlayer* GetGunningPlayer() const;
+    // ---- Presentation effects and level ambience: the level's fog and depth of field, its
+    // daytime, climate and particle tint, the camera-following, vision-mode and area effects,
+    // the nature sound, one-shot sounds and effects on every peer, the voice-over switches.
+    // All but PlayAV change this peer only.
+public:
+    static constexpr int CUTSCENE_SOUND_SLOTS = 256;
+    static constexpr int FOG_CURVE_VECTORS = 6;
+    static constexpr int FOG_POINT_FLOATS = 6;
+    void CaptureDepthFog();
+    void SetFogDefault();
+    void SetDepthOfField(bool withFocus, const char* names, float first, float second);
+    void SetLevelParticleColor(int c1, int c2, int c3, int alpha);
+    void SetCameraEffect(const char* name, bool fixedIntensity, bool fixedDirection, bool meshEmitter);
+    void SetCameraEffectParameter(int flickerValue, int flickerPeriod, const VisVector_cl& colour, float alpha);
+    void PlayFlirEffect(const char* name, const VisVector_cl& position, const VisVector_cl& orientation, int mask);
+    void CreateEffectsInArea(const char* areaName, const char* effectName, int count, float minInterval,
+                             float maxInterval, const VisVector_cl& orientation, bool flag);
+    void EnableVO(bool on);
+    void EnableCrankleVO(bool on);
+    void PlayAV(const char* soundKey, const char* effectName, const VisVector_cl& position,
+                const VisVector_cl& orientation);
+    void PlayAudio(const char* soundKey, const char* names);
+    void OnMsgPlayAV(const class cMsgPlayAV& msg);
+    static void RegisterEffectMessageHandlers();
+    // The driving player's vision mode changed: the vision-mode effects show or hide.
+    void ApplyFlirEffectVisibility();
+    // Stops the one-shot sounds that started while a cutscene hid the overlay.
+    void StopCutsceneSounds();
+    // The colour of four script numbers (c1 red, c2 green, c3 blue): each truncated, then
+    // its low 8 bits; in memory the bytes run c3, c2, c1, alpha.
+    static VColorRef ScriptColour(float c1, float c2, float c3, float alpha);
+    class cLevelAmbience& GetAmbience() { return *mAmbience; }
+    const class cSoundInstance& GetCutsceneSound(int slot) const;
+    bool IsCutsceneSoundPausedWithMenu(int slot) const;
+    const std::vector<float>& GetFogCurve(int index) const;
+
+    VColorRef mAmbientColor = VColorRef(255, 255, 255);
+
+private:
+    // The level start, every step and the level's end.
+    void StartAmbience();
+    void StepAmbience();
+    void ResetAmbience();
+
+    struct cCutsceneSounds;
+    static class cLevelAmbience* NewAmbience();
+    static void DeleteAmbience(class cLevelAmbience* ambience);
+    static cCutsceneSounds* NewCutsceneSounds();
+    static void DeleteCutsceneSounds(cCutsceneSounds* sounds);
+    std::unique_ptr<class cLevelAmbience, void (*)(class cLevelAmbience*)> mAmbience{NewAmbience(), &DeleteAmbience};
+    std::unique_ptr<cCutsceneSounds, void (*)(cCutsceneSounds*)> mCutsceneSounds{NewCutsceneSounds(),
+                                                                               &DeleteCutsceneSounds};
+    std::vector<float> mFogCurves[FOG_CURVE_VECTORS];
 };

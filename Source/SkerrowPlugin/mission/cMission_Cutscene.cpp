@@ -184,6 +184,7 @@ void cMission::RestoreAfterCutscene()
         if (camera)
             camera->Deactivate();
     ClearDelayedCalls(mCutsceneDelayedCalls);
+    StopCutsceneSounds();
     if (cMenuSystem* menus = cMenuSystem::MainMenu())
         menus->SetMenuActive(false);
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())

@@ -826,6 +826,7 @@ void cMission::RegisterMissionHandlers()
     RegisterObjectiveHandlers();
     RegisterPresentationMessageHandlers();
     RegisterUnitMessageHandlers();
+    RegisterEffectMessageHandlers();
     RegisterFlowMessageHandlers();
     RegisterRefuelMessageHandlers();
     RegisterUnitOrderHandlers();

@@ -71,17 +71,23 @@ const char* Row(const char* const* rows, int count, int index)
     return index >= 0 && index < count ? rows[index] : "";
 }
 
-uint8_t RandomizeChannel(uint8_t channel, float variation)
+uint8_t RandomizeChannel(uint8_t channel, float variation, cMersenneTwister& random)
 {
-    const float value = float(channel) * RandomFloatRange(1.0f - variation, 1.0f + variation);
+    // As RandomFloatRange, from the given generator.
+    const float low = 1.0f - variation;
+    const float high = 1.0f + variation;
+    float factor = low + random.NextFloat() * (high - low);
+    if (factor == high && low != high)
+        factor = std::nextafter(high, low);
+    const float value = float(channel) * factor;
     return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
 }
 
-VColorRef RandomizeColor(VColorRef colour, float variation)
+VColorRef RandomizeColor(VColorRef colour, float variation, cMersenneTwister& random)
 {
-    const uint8_t red = RandomizeChannel(colour.GetRed(), variation);
-    const uint8_t green = RandomizeChannel(colour.GetGreen(), variation);
-    const uint8_t blue = RandomizeChannel(colour.GetBlue(), variation);
+    const uint8_t red = RandomizeChannel(colour.GetRed(), variation, random);
+    const uint8_t green = RandomizeChannel(colour.GetGreen(), variation, random);
+    const uint8_t blue = RandomizeChannel(colour.GetBlue(), variation, random);
     return VColorRef(red, green, blue, colour.GetAlpha());
 }
 
@@ -220,6 +226,13 @@ void cEffectSystem::SetCachedEffect(const char* path, VisParticleEffectFile_cl* 
 VisParticleEffect_cl* cEffectSystem::SpawnParticleEffect(const char* path, const VisVector_cl& position,
                                                          const VisVector_cl& orientation, float scale)
 {
+    return SpawnParticleEffect(path, position, orientation, scale, cMersenneTwister::Global());
+}
+
+VisParticleEffect_cl* cEffectSystem::SpawnParticleEffect(const char* path, const VisVector_cl& position,
+                                                         const VisVector_cl& orientation, float scale,
+                                                         cMersenneTwister& tintRandom)
+{
     if (IsEffectFolderPath(path) || std::strlen(path) >= PATH_CHARS)
         return nullptr;
     const cStringKey64 key = MakePathKey(path);
@@ -247,7 +260,7 @@ VisParticleEffect_cl* cEffectSystem::SpawnParticleEffect(const char* path, const
         if (!file)
             return nullptr;
     }
-    return SpawnFromFile(*file, position, orientation, scale);
+    return SpawnFromFile(*file, position, orientation, scale, &tintRandom);
 }
 
 VisParticleEffect_cl* cEffectSystem::SpawnParticleEffect(VisParticleEffectFile_cl& file, const VisVector_cl& position)
@@ -256,13 +269,14 @@ VisParticleEffect_cl* cEffectSystem::SpawnParticleEffect(VisParticleEffectFile_c
 }
 
 VisParticleEffect_cl* cEffectSystem::SpawnFromFile(VisParticleEffectFile_cl& file, const VisVector_cl& position,
-                                                   const VisVector_cl& orientation, float scale)
+                                                   const VisVector_cl& orientation, float scale,
+                                                   cMersenneTwister* tintRandom)
 {
     VSmartPtr<VisParticleEffectFile_cl> keep(&file);
     VisParticleEffect_cl* instance = file.CreateParticleEffectInstance(position, orientation, scale, 0);
     if (instance)
     {
-        ApplySceneAmbient(*instance, mLevelParticleColor, 0.02f, 0.175f);
+        ApplySceneAmbient(*instance, mLevelParticleColor, 0.02f, 0.175f, tintRandom);
         if (!instance->HasEndlessGroup())
         {
             instance->SetRemoveWhenFinished(true);
@@ -305,10 +319,11 @@ void cEffectSystem::PrepareEffect(const char* path)
 }
 
 void cEffectSystem::ApplySceneAmbient(VisParticleEffect_cl& instance, VColorRef colour, float levelVariation,
-                                      float whiteVariation)
+                                      float whiteVariation, cMersenneTwister* random)
 {
-    const VColorRef level = RandomizeColor(colour, levelVariation);
-    const VColorRef white = RandomizeColor(VColorRef(255, 255, 255, 255), whiteVariation);
+    cMersenneTwister& draw = random ? *random : cMersenneTwister::Global();
+    const VColorRef level = RandomizeColor(colour, levelVariation, draw);
+    const VColorRef white = RandomizeColor(VColorRef(255, 255, 255, 255), whiteVariation, draw);
     for (int i = 0; i < instance.GetGroupCount(); ++i)
     {
         const bool additive =

@@ -9,6 +9,7 @@
 #include <vector>
 
 class VisLightSource_cl;
+class cMersenneTwister;
 class VisParticleEffect_cl;
 class VisParticleEffectFile_cl;
 class VTextureObject;
@@ -70,6 +71,11 @@ public:
     // A new instance the scene owns, or nothing. Orientation: three angles in degrees.
     VisParticleEffect_cl* SpawnParticleEffect(const char* path, const VisVector_cl& position,
                                               const VisVector_cl& orientation, float scale);
+    // The same, tinted with numbers from the caller's generator: scenery that draws from the
+    // game's generator would change what the units do.
+    VisParticleEffect_cl* SpawnParticleEffect(const char* path, const VisVector_cl& position,
+                                              const VisVector_cl& orientation, float scale,
+                                              cMersenneTwister& tintRandom);
     VisParticleEffect_cl* SpawnParticleEffect(VisParticleEffectFile_cl& file, const VisVector_cl& position);
     VisParticleEffect_cl* SpawnEffect(const cEffectDesc& desc, const VisVector_cl& position,
                                       const VisVector_cl& orientation, float scale);
@@ -80,8 +86,9 @@ public:
     void PrepareEffect(const char* path);
     VisParticleEffectFile_cl* GetPreparedEffect() const { return mPreparedEffect.GetPtr(); }
 
+    // The variations are drawn from `random`, the game's generator when null.
     void ApplySceneAmbient(VisParticleEffect_cl& instance, VColorRef colour, float levelVariation,
-                           float whiteVariation);
+                           float whiteVariation, cMersenneTwister* random = nullptr);
 
     // An explosion or muzzle flash: a warm light rising to its peak over the fade-in time after
     // the delay, then falling back and going. The effect system keeps it until then.
@@ -146,7 +153,8 @@ private:
     };
 
     VisParticleEffect_cl* SpawnFromFile(VisParticleEffectFile_cl& file, const VisVector_cl& position,
-                                        const VisVector_cl& orientation, float scale);
+                                        const VisVector_cl& orientation, float scale,
+                                        cMersenneTwister* tintRandom = nullptr);
 
     std::map<cStringKey64, VSmartPtr<VisParticleEffectFile_cl>> mCache;
     std::vector<cFlashLight> mFlashLights;

@@ -178,6 +178,8 @@ void cPlayer::ApplyVisionMode(int mode)
     mVisionMode = mode;
     if (mHud)
         mHud->SetScreenDistortion(mode == 3 || mode == 4);
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->ApplyFlirEffectVisibility();
 }
 
 void cPlayer::ClearVisionMode(int mode)

@@ -619,6 +619,7 @@ int ScriptModule_OpenGame(lua_State* state)
     ScriptModule_AddCheckMethods(state);
     ScriptModule_AddCutsceneMethods(state);
     ScriptModule_AddUnitControlMethods(state);
+    ScriptModule_AddEffectsMethods(state);
     for (const cMethod& method : MISSION_METHODS)
     {
         lua_pushlightuserdata(state, const_cast<cMethod*>(&method));
@@ -639,6 +640,7 @@ int ScriptModule_OpenGame(lua_State* state)
     lua_setfield(state, -2, "DebugBreak");
     ScriptModule_AddControllerCommands(state);
     ScriptModule_AddCutsceneCommands(state);
+    ScriptModule_AddEffectsCommands(state);
     int count = 0;
     const cScriptConstant* constants = ScriptConstants_GetGame(count);
     for (int i = 0; i < count; ++i)

@@ -74,3 +74,7 @@ void ScriptModule_AddCutsceneCommands(lua_State* state);
 // infantry animations, motion states, terrain meshes, birth, render model), into the method
 // table on the top of the stack.
 void ScriptModule_AddUnitControlMethods(lua_State* state);
+// The presentation-effect, ambience, sound and voice-over methods, into the method table on the top of the stack.
+void ScriptModule_AddEffectsMethods(lua_State* state);
+// The class cMusicManager and its cast command, into the module table on the top of the stack.
+void ScriptModule_AddEffectsCommands(lua_State* state);

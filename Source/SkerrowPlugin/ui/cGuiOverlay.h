@@ -30,7 +30,7 @@ public:
     // Until the radio exists the overlay only counts the requests; other indices are ignored.
     void PlayVoiceEvent(int eventIndex)
     {
-        if (eventIndex >= 0 && eventIndex < VOICE_EVENT_COUNT)
+        if (mVoiceOverEnabled && eventIndex >= 0 && eventIndex < VOICE_EVENT_COUNT)
             ++mVoiceEventRequests[eventIndex];
     }
     int GetVoiceEventRequests(int eventIndex) const
@@ -41,6 +41,15 @@ public:
     // While a radio voice-over plays, the pilot's own cues keep quiet.
     bool IsVoiceOverPlaying() const { return mVoiceOverPlaying; }
     void SetVoiceOverPlaying(bool playing) { mVoiceOverPlaying = playing; }
+
+    // The script's voice-over switches, both on at every level start: off, no radio
+    // voice-over event plays; the speaker switch picks the first speaker's variants
+    // ("VOEvent_MaxCrankle_") or, clear, the second's ("VOEvent_MaxVessa_").
+    void SetVoiceOverEnabled(bool on) { mVoiceOverEnabled = on; }
+    bool IsVoiceOverEnabled() const { return mVoiceOverEnabled; }
+    void SetFirstSpeaker(bool on) { mFirstSpeaker = on; }
+    bool IsFirstSpeaker() const { return mFirstSpeaker; }
+    const char* GetVoiceEventPrefix() const { return mFirstSpeaker ? "VOEvent_MaxCrankle_" : "VOEvent_MaxVessa_"; }
 
     // The second bar: how full the radar meter or the fullest building alarm is, in percent.
     void SetBar2Visible(bool visible) { mBar2Visible = visible; }
@@ -80,6 +89,8 @@ private:
     bool mBar2Visible = false;
     float mBar2Value = 0.0f;
     bool mVoiceOverPlaying = false;
+    bool mVoiceOverEnabled = true;
+    bool mFirstSpeaker = true;
     bool mHidden = false;
     int mVoiceEventRequests[VOICE_EVENT_COUNT] = {};
 

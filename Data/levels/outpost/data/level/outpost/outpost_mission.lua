@@ -47,6 +47,7 @@ function Init(mission)
     SetUpFlyby(mission)
     OutpostCargoRun(mission)
     SetUpOutpostSurroundings(mission)
+    OutpostAmbience(mission)
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
@@ -184,4 +185,13 @@ end
 
 function OutpostIntroOver(mission)
     print("after the cutscene")
+end
+
+-- The outpost's air: a warm dry day, dust around the camera that thickens with speed, the
+-- warehouse in focus, and three smoke columns rising over the meadow one after another.
+function OutpostAmbience(mission)
+    mission:SetCameraEffect("ambient_dust.xml")
+    mission:SetCameraEffectParameter(0, 1, Vision.VisVector_cl(230, 210, 170), 255)
+    mission:SetDepthOfField(true, "Warehouse", 1500, 6000)
+    mission:CreateEffectsInArea("Meadow", "building_smoke_static.xml", 3, 4, 8, Vision.VisVector_cl(0, 0, 0), false)
 end
