@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/cHeliAI.h"
+#include "ai/cHeliDriver.h"
 #include "core/cProfile.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
@@ -207,5 +208,26 @@ TEST_F(PlayerLookZoom, AnAimAtItsEdgeSlowsTheTurnTowardTheOtherSideAndDriftsTheV
         EXPECT_NEAR(mCamera->GetLookYaw() - before, c.lookYawPerStep, 1e-4f) << "aim " << c.aimYaw;
         Key(c.key, false);
     }
+}
+TEST_F(PlayerLookZoom, TheViewTurnsByTheHelicoptersTurnFactor)
+{
+    cHeliDriver* driver = mHeli->GetHeliDriver();
+    ASSERT_NE(driver, nullptr);
+    Key(CT_KB_LEFT, true);
+    struct cCase
+    {
+        float factor;
+        float turn;
+    };
+    const cCase cases[] = {{1.0f, 1.0f}, {0.25f, 0.25f}, {0.0f, 0.0f}};
+    for (const cCase& c : cases)
+    {
+        driver->mTurnFactor = c.factor;
+        Player().StepInput();
+        EXPECT_FLOAT_EQ(Player().GetSteering(3), 1.0f) << "the helicopter's own steering is untouched";
+        EXPECT_FLOAT_EQ(Player().GetMouseTurnV(), c.turn) << "factor " << c.factor;
+    }
+    driver->mTurnFactor = 1.0f;
+    Key(CT_KB_LEFT, false);
 }
 } // namespace

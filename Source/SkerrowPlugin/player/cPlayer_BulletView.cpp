@@ -51,7 +51,8 @@ void cPlayer::FollowBullet(const cRefTargetEntity* bullet, bool atOnce)
         // A steered bullet is seen in its class's view (normal, night or thermal).
         if (const auto* flying = dynamic_cast<const cBullet*>(bullet); flying && flying->IsPlayerControlled())
             if (const cBulletClass* bulletClass = flying->GetBulletClass())
-                ApplyVisionMode(std::clamp(bulletClass->mFlirView, cBulletClass::VIEW_NORMAL, cBulletClass::VIEW_NIGHT));
+                ApplyVisionMode(
+                    std::clamp(bulletClass->mFlirView, cBulletClass::VIEW_NORMAL, cBulletClass::VIEW_NIGHT));
         if (previous && previous != bullet)
             previous->SetFollowingPlayer(nullptr);
         mFollowedBullet.Set(bullet);

@@ -636,6 +636,11 @@ void cPlayer::UpdateControls()
         mMouseTurnV = driver ? mSteer[3] : mSteer[4];
         if (driver)
             mMouseTurnH *= mMouseTurnH >= 0.0f ? limits.mPitchPos : limits.mPitchNeg;
+        // The view turns no faster than the helicopter is let turn.
+        if (const auto* heli = dynamic_cast<const cHeliAI*>(unit))
+            if (const cHeliDriver* heliDriver = heli->GetHeliDriver();
+                heliDriver && std::isfinite(heliDriver->mTurnFactor))
+                mMouseTurnV *= heliDriver->mTurnFactor;
         if (gunner)
         {
             // Zooming in starts the zoom lock of the aiming (the view's zoom is the camera's).
