@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
+#include "core/cSettingsDatabase.h"
 #include "mission/cMission.h"
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
@@ -9,6 +10,7 @@
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
+#include "ui/cPlayerHud.h"
 
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -233,5 +236,39 @@ TEST_F(PlayerLevelStart, WithTwoPlayerEntitiesEachPlayerOrPeerTakesItsOwn)
         cNetworkManager::Instance()->GetPlayerManager()->SetLocalPlayer(0);
     }
     ResetPlayers();
+}
+}
+
+namespace
+{
+TEST_F(PlayerLevelStart, TheLevelStartBindsTheHudAndKeepsThePeersPlayerRecordAndMissTime)
+{
+    constexpr const char* MISS_TIME = "Player.AirstrikeMissTime = 2.5\n";
+    Game().GetSettings()->LoadText(MISS_TIME, std::strlen(MISS_TIME), "miss time");
+    ResetPlayers();
+    Game().SetGameMode(0);
+    Game().InitPlayersForLevel();
+
+    const cPlayerHud* hud = First().GetHud();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->GetPlayer(), &First());
+    EXPECT_EQ(hud->GetUnit(), mGunship);
+    EXPECT_EQ(hud->GetUnitRole(), cPlayer::ROLE_ALL);
+    EXPECT_FLOAT_EQ(First().GetAirstrikeMissTime(), 2.5f);
+    const cNetworkPlayer* record = cNetworkManager::Instance()->GetPlayerManager()->GetLocalPlayer();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(First().GetNetworkPlayer(), record);
+
+    // A new role for the same unit reaches the HUD; so does losing the unit.
+    First().SetControlledUnit(mGunship, cPlayer::ROLE_DRIVER);
+    EXPECT_EQ(hud->GetUnitRole(), cPlayer::ROLE_DRIVER);
+    EXPECT_EQ(hud->GetUnit(), mGunship);
+
+    First().Reset();
+    EXPECT_EQ(First().GetNetworkPlayer(), nullptr) << "the record is the session's; a reset lets go";
+    constexpr const char* NO_MISS_TIME = "Player.AirstrikeMissTime = \"not a number\"\n";
+    Game().GetSettings()->LoadText(NO_MISS_TIME, std::strlen(NO_MISS_TIME), "miss time");
+    Game().InitPlayersForLevel();
+    EXPECT_FLOAT_EQ(First().GetAirstrikeMissTime(), 1.0f) << "an unreadable time keeps the default";
 }
 }

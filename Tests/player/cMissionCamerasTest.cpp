@@ -5,6 +5,8 @@
 #include "player/cFreeGameCamera.h"
 #include "player/cGameCamera.h"
 #include "player/cPathWalkerCamera.h"
+#include "player/cPlayer.h"
+#include "ui/cFontCache.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/VPadPC.h"
@@ -264,5 +266,50 @@ TEST_F(MissionCameras, TheFreeCameraTakesOverAndGivesTheViewBack)
     Mission().SetFreeCameraActive(false, false);
     EXPECT_EQ(Mission().mActiveCamera, &before);
     EXPECT_FALSE(Mission().IsMovieCameraActive());
+}
+}
+
+namespace
+{
+TEST_F(MissionCameras, TheFreeCameraReadsOutWhereItIsWhileTheOverlayShows)
+{
+    cFontCache fonts;
+    cPlayer& driver = *MyGameManager::GlobalManager().GetPlayer(0);
+    driver.InitInputMap(cPlayer::DEVICE_PAD, 0, 0);
+    Mission().SetFreeCameraActive(true, false);
+    cFreeGameCamera* free = Mission().GetFreeGameCamera();
+    ASSERT_NE(free, nullptr);
+    free->SetPose(VisVector_cl(100.0f, -250.5f, 1200.0f), VisMath_cl::EulerToMatrix(0.0f, 0.0f, 0.0f));
+    Mission().FrameUpdateCameras();
+
+    struct cLine
+    {
+        float y;
+        const char* text;
+    };
+    // Looking along +x: the target 200 ahead, the direction ten times the forward axis.
+    const cLine lines[] = {
+        {500.0f, "Pos:     100.00,    -250.50,    1200.00"},
+        {550.0f, "Target:     300.00,    -250.50,    1200.00"},
+        {600.0f, "Dir: 10.0000, 0.0000, 0.0000"},
+        {650.0f, "Fov: 90.00"},
+    };
+    ASSERT_EQ(fonts.GetDrawnTextCount(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        const cFontCache::cDrawnText* drawn = fonts.GetDrawnText(i);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_FLOAT_EQ(drawn->mX, 0.0f);
+        EXPECT_FLOAT_EQ(drawn->mY, lines[i].y);
+        EXPECT_STREQ(drawn->mText, lines[i].text);
+    }
+
+    // Behind a hidden overlay nothing is read out.
+    fonts.ClearDrawnTexts();
+    cGuiOverlay::Instance()->SetHidden(true);
+    Mission().FrameUpdateCameras();
+    EXPECT_EQ(fonts.GetDrawnTextCount(), 0);
+    cGuiOverlay::Instance()->SetHidden(false);
+    Mission().SetFreeCameraActive(false, false);
 }
 }

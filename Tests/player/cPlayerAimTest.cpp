@@ -5,6 +5,7 @@
 #include "mission/cMission.h"
 #include "msggen/msGenSetWeaponAim.h"
 #include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "weapons/cWeapon.h"
 #include "weapons/cWeaponAim.h"
 
@@ -34,6 +35,9 @@ Bounder.mWeaponNamePrimary = Sight
 Sight.WeaponCategory = Ballistic
 Sight.AimingType = UnitBounding
 Sound.SmartLock = smart_lock
+Lockship.EntityClass = Unit_Helicopter
+Lockship.mWeaponNamePrimary = Gun
+Lockship.Camera_1_Translation = -900/0/300
 )";
 
 // The scripted world the crosshair's ray meets: a ground plane at height 0 and, when set, one
@@ -383,5 +387,49 @@ TEST_F(PlayerAim, TheAimTravelsToOtherPeersOnlyWithMoreThanOnePlayer)
     Player().UpdateAiming(Primary(), cWeapon::STEP);
     EXPECT_EQ(FreeAimMessages(), idle - 1);
     Net().ClearQueues();
+}
+}
+
+namespace
+{
+TEST_F(PlayerAim, TheThirdPersonViewHoldsTheZoomLockInSightUntilTheLockEnds)
+{
+    // A helicopter with a chase view of its own action mode, which the camera keeps.
+    Fly("Lockship");
+    ASSERT_NE(mHeli, nullptr);
+    ASSERT_NE(Player().GetPrimaryWeaponAim(), nullptr);
+    cAiUnit* enemy = Enemy(AheadOfView(1500.0f));
+    ASSERT_NE(enemy, nullptr);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    Player().SetZoomState(2);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    ASSERT_EQ(Player().GetZoomLock().Get(), enemy);
+
+    cPlayerTPSGameCamera camera(&Player());
+    camera.AttachUnit(mHeli);
+    camera.SetPosition(VisVector_cl(-900.0f, 0.0f, 800.0f, 1.0f));
+    // The locked unit moves off to the left; the view turns after it, not after the stick.
+    const VisVector_cl moved(1200.0f, 900.0f, 500.0f, 1.0f);
+    enemy->SetPosition(moved);
+    const float towardYaw = std::atan2(moved.y - 0.0f, moved.x + 900.0f) * 180.0f / 3.14159265f;
+    float gap = 1000.0f;
+    for (int step = 0; step < 5; ++step)
+    {
+        Player().UpdateAiming(Primary(), cWeapon::STEP);
+        camera.StepUpdate();
+        EXPECT_TRUE(camera.IsFollowingLock()) << step;
+        EXPECT_NEAR(camera.GetLookYaw(), towardYaw, 0.5f) << step;
+        const float now = std::fabs(std::remainder(camera.GetEffRotation().x - towardYaw, 360.0f));
+        EXPECT_LT(now, gap) << "the view closes in on the target, step " << step;
+        gap = now;
+    }
+    EXPECT_LT(gap, 5.0f);
+
+    // Zoom ends: the lock goes, and the view is the player's again.
+    Player().SetZoomState(0);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    ASSERT_EQ(Player().GetZoomLock().Get(), nullptr);
+    camera.StepUpdate();
+    EXPECT_FALSE(camera.IsFollowingLock());
 }
 }

@@ -2,6 +2,8 @@
 
 #include "MyGameManager.h"
 #include "cGameState.h"
+#include "player/PauseVision.h"
+#include "player/SoundListener.h"
 #include "player/cGameCamera.h"
 #include "player/cScreenFade.h"
 
@@ -33,6 +35,8 @@ void cMission::FrameUpdateCameras()
     if (mSecondCamera && IsSplitScreenShown())
         mSecondCamera->FrameUpdate();
     DetectCutsceneEnd();
+    SoundListener_FollowCamera(mActiveCamera);
+    PauseVision_Follow(IsGamePaused());
 }
 
 const char* cMission::GetLastFrameCameraName() { return gLastFrameCamera; }

@@ -159,4 +159,5 @@ void cFreeGameCamera::FrameUpdate()
     Vision::SetMainCameraRotation(mRotation);
     Vision::SetMainCameraPosition(mPosition);
     CameraView_SetFov(0, mFov);
+    DrawReadout();
 }

@@ -43,4 +43,14 @@ private:
     bool mOrbit = false;
     float mOrbitDistance = -1.0f;
     VisVector_cl mOrbitOffset{0.0f, 0.0f, 0.0f, 0.0f};
+
+    // ---- The read-out of where the camera is, for placing scripted views.
+public:
+    static constexpr int READOUT_LINES = 4;
+    static constexpr int READOUT_CHARS = 64;
+    // Line 0 position, 1 the point 200 ahead, 2 ten times the forward axis, 3 the field of
+    // view, with the screen height it is drawn at; false for a line outside 0..3.
+    bool FormatReadoutLine(int line, char (&text)[READOUT_CHARS], float& y) const;
+    // Draws the four lines while the overlay is shown.
+    void DrawReadout() const;
 };

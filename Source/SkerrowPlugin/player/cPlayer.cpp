@@ -90,7 +90,9 @@ void cPlayer::PreThink()
 void cPlayer::PostThink()
 {
     VRecorder::Record("Player%d::PostThink", mIndex);
-    if (auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get()); unit && mIdleTime < IDLE_REGENERATION_LIMIT)
+    // Only the unit's pilot regenerates it, and only on the peer that runs the unit.
+    if (auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get());
+        unit && mIdleTime < IDLE_REGENERATION_LIMIT && unit->mLocalControllers[0] == this && OwnsUnitHere(*unit))
         unit->RegenerateHitPoints();
     mRocketMalfunction.Update(dynamic_cast<cAiUnit*>(mControlledUnit.Get()));
     if (mHud && mHud->IsElementShown(cPlayerHud::ELEMENT_ROCKET_MALFUNCTION) != mRocketMalfunction.IsWarningShown())

@@ -19,6 +19,7 @@ class cPlayerTPSGameCamera;
 class VInputMap;
 class VisBaseEntity_cl;
 class cAiUnit;
+class cNetworkPlayer;
 class cRefTargetEntity;
 class cSettingsDatabase;
 struct cDamageInfo;
@@ -551,4 +552,41 @@ private:
     cSoundInstance mSamLockSound;
     float mSamLockTimer = 0.0f;
     float mSamLockTimerDefault = 5.0f;
+    // ---- Look-around, aim limits and the steering of a followed bullet in the control step.
+public:
+    struct cAimLimitFactors
+    {
+        float mYawNeg = 1.0f;
+        float mYawPos = 1.0f;
+        float mPitchNeg = 1.0f;
+        float mPitchPos = 1.0f;
+        float mLookYaw = 0.0f;     // the aim offsets over their limits, -1..1
+        float mLookPitch = 0.0f;
+    };
+    // 0.15 up to the threshold, 1 from 0.9, linear between; a threshold of exactly 0.9 grades
+    // by the ratio itself.
+    static float GradeAimLimit(float ratio, float threshold);
+    cAimLimitFactors ComputeAimLimitFactors(const cPlayerTPSGameCamera* camera, const cAiUnit* unit,
+                                            bool guided) const;
+    float GetBulletSteerYaw() const { return mBulletSteer[0]; }
+    float GetBulletSteerPitch() const { return mBulletSteer[1]; }
+
+private:
+    void HandLookOffsets(cPlayerTPSGameCamera* camera, const cAimLimitFactors& limits, bool lookAround, float& turn,
+                         float& vertical);
+    void SteerFollowedBullet(float yaw, float pitch, bool boost);
+    float mBulletSteer[2] = {};
+
+    // ---- Level-start records: the peer's network player, the air-strike miss time, the HUD's
+    // binding to this player and its unit.
+public:
+    cNetworkPlayer* GetNetworkPlayer() const { return mNetworkPlayer; }
+    float GetAirstrikeMissTime() const { return mAirstrikeMissTime; }
+    // The unit belongs to this peer: no network player, or the unit's id is this peer's.
+    bool OwnsUnitHere(const cAiUnit& unit) const;
+
+private:
+    void BindHud();
+    cNetworkPlayer* mNetworkPlayer = nullptr;   // the session owns it; refreshed at each level start
+    float mAirstrikeMissTime = 1.0f;
 };

@@ -437,7 +437,9 @@ void cPlayerTPSGameCamera::StepLook(const cAiUnit* unit, float step)
         return std::fabs(value) >= 0.6f ? 0.0f : limit * (1.0f - std::fabs(value) / 0.6f);
     };
     mLookYaw -= setting.mRotationLag.x * brake(values.mTurnBreakH, turn) * step;
-    mLookYaw += step * turn * yawSpeed;
+    // A held lock steers the view itself.
+    if (!GetGunnerLockTarget())
+        mLookYaw += step * turn * yawSpeed;
     mInputYaw = turn;
     if (!(input && input->IsSecondaryUpActive()))
     {
@@ -505,9 +507,11 @@ void cPlayerTPSGameCamera::StepSprings(const cAiUnit* unit)
         const cCameraSettings& values = setting.mValues;
         const float baseYaw = values.mLockedCamera ? mLookYaw + unitAngles.x : mLookYaw;
         const float basePitch = values.mLockedCamera ? mLookPitch + unitAngles.y : mLookPitch;
-        const VisVector_cl goal(Wrap180(values.mRotation.x + baseYaw), values.mRotation.y + basePitch,
-                                values.mRotation.z * unitAngles.z);
-        const VisVector_cl& k = values.mRotationSpring;
+        VisVector_cl goal(Wrap180(values.mRotation.x + baseYaw), values.mRotation.y + basePitch,
+                          values.mRotation.z * unitAngles.z);
+        VisVector_cl k = values.mRotationSpring;
+        if (i == ValidIndex(mCurrent))
+            FollowLock(values, goal, k);
         VisVector_cl& current = setting.mCurRotation;
         current.x += (1.0f - k.x) * Wrap180(goal.x - current.x);
         current.y += (1.0f - k.y) * (goal.y - current.y);

@@ -10,6 +10,7 @@
 class VisMatrix4x4_cl;
 class cAiUnit;
 class cPlayer;
+class cRefTargetEntity;
 
 // The camera a local player flies through: it follows the player's unit, looks around within
 // the unit's camera settings, zooms, keeps off the ground and out of walls, shakes, and blends
@@ -262,4 +263,40 @@ public:
             mCollisionRadius = radius;
     }
     float GetCollisionRadius() const { return mCollisionRadius; }
+    // ---- Zoom and the aim-limit records the controls read.
+public:
+    // The current setting narrows its view when zoomed (blended with the next one).
+    bool HasZoomRange() const;
+    // tan(half the effective fov) / tan(half the blended zoom-out fov); 1 without a range.
+    float GetZoomFovRatio() const;
+    // One zoom step in or out by the blended zoom speed, the level kept within 0..1; the view
+    // then turns so the gunner's aim point stays under the crosshair.
+    void ZoomIn();
+    void ZoomOut();
+    const VisVector_cl& GetZoomAimCorrection() const { return mZoomAimCorrection; }
+    // The current setting's manual-aim limits for a gunner-only player or the others.
+    VisVector_cl GetAimLimitsNegative(bool gunnerOnly) const;
+    VisVector_cl GetAimLimitsPositive(bool gunnerOnly) const;
+    // The look offsets the controls hand in count only while this is set (or looking around).
+    bool HasTurnLimit() const { return Current().mValues.mCameraTurnLimit; }
+    float GetAimControlRatio() const { return Current().mValues.mManualAimControlRatio; }
+
+private:
+    float BlendedSettingValue(float cCameraSettings::*field) const;
+    void UpdateZoomAimCorrection();
+
+    // ---- The gunner's zoom lock held in view.
+public:
+    // The unit the gunner-role local player holds locked, or null.
+    static cRefTargetEntity* GetGunnerLockTarget();
+    bool IsFollowingLock() const { return mFollowingLock; }
+
+private:
+    // The view angles toward the locked target from where the camera was drawn; false without
+    // a lock (or from where the target cannot be looked at).
+    bool LockGoal(VisVector_cl& goal) const;
+    // Follows the lock with the current setting: the look offsets and the goal; k the springs.
+    void FollowLock(const cCameraSettings& values, VisVector_cl& goal, VisVector_cl& k);
+    bool mFollowingLock = false;
+    VisVector_cl mLastLockGoal{0.0f, 0.0f, 0.0f};
 };

@@ -48,6 +48,11 @@ void cPlayer::FollowBullet(const cRefTargetEntity* bullet, bool atOnce)
     auto* previous = dynamic_cast<cBullet*>(mFollowedBullet.Get());
     if (bullet)
     {
+        // A steered bullet is seen in its class's view (normal, night or thermal).
+        if (const auto* flying = dynamic_cast<const cBullet*>(bullet); flying && flying->IsPlayerControlled())
+            if (const cBulletClass* bulletClass = flying->GetBulletClass())
+                ApplyVisionMode(
+                    std::clamp(bulletClass->mFlirView, cBulletClass::VIEW_NORMAL, cBulletClass::VIEW_NIGHT));
         if (previous && previous != bullet)
             previous->SetFollowingPlayer(nullptr);
         mFollowedBullet.Set(bullet);
@@ -71,6 +76,10 @@ void cPlayer::FollowBullet(const cRefTargetEntity* bullet, bool atOnce)
         return;
     }
     const bool wasFollowing = mFollowedBullet.Get() != nullptr;
+    if (wasFollowing)
+        for (int mode = cBulletClass::VIEW_NORMAL; mode <= cBulletClass::VIEW_NIGHT; ++mode)
+            if (IsVisionModeRequested(mode))
+                ClearVisionMode(mode);
     if (previous)
         previous->SetFollowingPlayer(nullptr);
     mFollowedBullet.Clear();

@@ -542,6 +542,12 @@ void cPlayer::UpdateControls()
     else
         mSecondaryUpActive = false;
     const bool same = pitch == vertical;
+    // Look-around takes the turn and climb inputs for the view; the gunner's aim offsets
+    // slow the helicopter's turn toward the edge they press against.
+    const cAimLimitFactors limits = ComputeAimLimitFactors(driverCamera, unit, guided);
+    const bool lookAround = controllable && driverCamera && driverCamera->IsLookEnabled() &&
+                            ReadInputValue(TRIGGER_LOOK_AROUND) > INPUT_ACTIVE;
+    HandLookOffsets(driverCamera, limits, lookAround, turn, vertical);
 
     const float fire1 = std::fabs(ReadInputValue(TRIGGER_FIRE_PRIMARY)) >= INPUT_ACTIVE ? 1.0f : 0.0f;
     const float fire2 = std::fabs(ReadInputValue(TRIGGER_FIRE_SECONDARY)) >= INPUT_ACTIVE ? 1.0f : 0.0f;
@@ -555,7 +561,10 @@ void cPlayer::UpdateControls()
         side *= scale;
     }
     if (guided)
+    {
+        SteerFollowedBullet(turn, vertical != 0.0f ? -vertical : -pitch, fire1 != 0.0f || fire2 != 0.0f);
         turn = pitch = vertical = side = move = 0.0f;
+    }
     if (!controllable)
         turn = vertical = side = move = 0.0f;
 
@@ -567,9 +576,9 @@ void cPlayer::UpdateControls()
         if (gunner)
         {
             mSteer[5] = pitch;
-            mSteer[2] = climb;
+            mSteer[2] = climb * (same ? (vertical >= 0.0f ? limits.mPitchNeg : limits.mPitchPos) : 1.0f);
             mSteer[4] = turn;
-            mSteer[3] = turn;
+            mSteer[3] = turn * (turn >= 0.0f ? limits.mYawNeg : limits.mYawPos);
         }
         else
         {
@@ -628,6 +637,13 @@ void cPlayer::UpdateControls()
     {
         mMouseTurnH = mSteer[5];
         mMouseTurnV = driver ? mSteer[3] : mSteer[4];
+        if (driver)
+            mMouseTurnH *= mMouseTurnH >= 0.0f ? limits.mPitchPos : limits.mPitchNeg;
+        // The view turns no faster than the helicopter is let turn.
+        if (const auto* heli = dynamic_cast<const cHeliAI*>(unit))
+            if (const cHeliDriver* heliDriver = heli->GetHeliDriver();
+                heliDriver && std::isfinite(heliDriver->mTurnFactor))
+                mMouseTurnV *= heliDriver->mTurnFactor;
         // The coupled hose is steered with the movement keys only.
         if (const cRefuel* refuel = cRefuel::Find(); refuel && refuel->IsActive())
             mMouseTurnH = mMouseTurnV = 0.0f;
@@ -636,13 +652,21 @@ void cPlayer::UpdateControls()
             // Zooming in starts the zoom lock of the aiming (the view's zoom is the camera's).
             const int mode = MyGameManager::GlobalManager().GetGameMode();
             const bool zoomAllowed = !cGameState::IsPlayState() || (mode != 1 && mode != 2) || gunnerView;
-            if (zoomAllowed && std::fabs(ReadInputValue(TRIGGER_ZOOM)) > INPUT_ACTIVE)
+            // Without a driver camera the zoom lock still arms; the view has nothing to narrow.
+            const bool hasRange = !driverCamera || driverCamera->HasZoomRange();
+            if (zoomAllowed && hasRange && std::fabs(ReadInputValue(TRIGGER_ZOOM)) > INPUT_ACTIVE)
             {
+                if (driverCamera)
+                    driverCamera->ZoomIn();
                 if (mZoomState == 0 && !gunnerView)
                     mZoomState = 2;
             }
             else
+            {
+                if (driverCamera)
+                    driverCamera->ZoomOut();
                 mZoomState = 0;
+            }
             if (controllable && ReadInputValue(TRIGGER_FLIR) > INPUT_ACTIVE)
                 CycleFlirMode();
         }

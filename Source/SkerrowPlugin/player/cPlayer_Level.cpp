@@ -5,7 +5,10 @@
 #include "ai/cUnitRegistry.h"
 #include "entities/cBaseEntity.h"
 #include "mission/cMission.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
 #include "net/cNetworkManager.h"
+#include "net/cNetworkPlayerManager.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/PlayerCameras.h"
 #include "player/cPlayerTPSGameCamera.h"
@@ -92,6 +95,7 @@ void cPlayer::Init()
 
     if (!mHud)
         mHud = std::make_unique<cPlayerHud>();
+    BindHud();
 
     if (!GetControlledUnit() && mRole != 0)
         TakeLevelPlayerEntity();
@@ -109,6 +113,31 @@ void cPlayer::Init()
     std::fill(std::begin(mRecentKills), std::end(mRecentKills), cRecentKill{});
     ResetVision();
     ApplyVisionMode(0);
+
+    mAirstrikeMissTime = 1.0f;
+    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
+    {
+        float missTime = mAirstrikeMissTime;
+        if (settings->GetGroup("Player").GetFloat("AirstrikeMissTime", &missTime) && std::isfinite(missTime))
+            mAirstrikeMissTime = missTime;
+    }
+    const cNetworkManager* network = cNetworkManager::Instance();
+    const cNetworkPlayerManager* players = network ? network->GetPlayerManager() : nullptr;
+    mNetworkPlayer = players ? players->GetLocalPlayer() : nullptr;
+}
+
+void cPlayer::BindHud()
+{
+    if (!mHud)
+        return;
+    mHud->SetPlayer(this);
+    mHud->SetUnit(GetControlledUnit());
+}
+
+bool cPlayer::OwnsUnitHere(const cAiUnit& unit) const
+{
+    const cNetworkManager* network = cNetworkManager::Instance();
+    return !mNetworkPlayer || !network || network->IsLocallyOwnedId(unit.GetNetId());
 }
 
 void cPlayer::TakeLevelPlayerEntity()
@@ -165,6 +194,7 @@ void cPlayer::SetControlledUnit(const cRefTargetEntity* unit, int role)
     Activate(*next);
     if (mOwnedTPSCamera)
         mOwnedTPSCamera->AttachUnit(next);
+    BindHud();
 }
 
 void cPlayer::Reset()
@@ -183,6 +213,7 @@ void cPlayer::Reset()
     mDeadTime = 0.0f;
     mSamLockTimer = 0.0f;
     mSamLockSound.Stop();
+    mNetworkPlayer = nullptr;
     ResetVision();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/cPlayerHud.h"
 
+#include "player/cPlayer.h"
+
 #include <cstdio>
 
 #include <cmath>
@@ -41,4 +43,13 @@ void cPlayerHud::QueueAchievement(const char* textureName, float seconds)
     std::snprintf(mLastAchievement, sizeof(mLastAchievement), "%s", textureName ? textureName : "");
     mLastAchievementTime = seconds;
     ++mAchievementCount;
+}
+
+void cPlayerHud::SetUnit(const cRefTargetEntity* unit)
+{
+    const int role = mPlayer ? mPlayer->GetRole() : 0;
+    if (mUnit.RefersTo(unit) && mUnitRole == role)
+        return;
+    mUnit.Set(unit);
+    mUnitRole = role;
 }

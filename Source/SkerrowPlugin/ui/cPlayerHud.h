@@ -1,6 +1,9 @@
 #pragma once
+#include "entities/cEntityHandle.h"
 
 class VisVector_cl;
+class cPlayer;
+class cRefTargetEntity;
 
 // The local player's head-up display as the units see it: the indicator that shows where
 // the last hit on the player's unit came from.
@@ -63,4 +66,18 @@ private:
     int mAchievementCount = 0;
     char mLastAchievement[64] = {};
     float mLastAchievementTime = 0.0f;
+
+    // ---- Whose HUD it is: the owning player, and the unit it shows with the player's role.
+public:
+    void SetPlayer(cPlayer* player) { mPlayer = player; }
+    cPlayer* GetPlayer() const { return mPlayer; }
+    // Keeps the unit (by handle) and the player's role, both replaced when either changed.
+    void SetUnit(const cRefTargetEntity* unit);
+    cRefTargetEntity* GetUnit() const { return mUnit.Get(); }
+    int GetUnitRole() const { return mUnitRole; }
+
+private:
+    cPlayer* mPlayer = nullptr;   // the player owns this HUD
+    cEntityHandle mUnit;
+    int mUnitRole = 0;
 };

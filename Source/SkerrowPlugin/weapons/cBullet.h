@@ -290,6 +290,14 @@ public:
 private:
     void EndFollowView();
     cPlayer* mFollowingPlayer = nullptr;   // players live for the whole run
+
+    // ---- Steering by the player whose camera follows the bullet.
+public:
+    // Yaw and pitch inputs (-1..1) turn a steerable bullet; boost adds the class's boost speed
+    // to the body. A bullet that is not steerable (not in its steered run) ignores it.
+    void SteerByPlayer(const float (&input)[2], bool boost);
+    bool IsSteerable() const { return mInWater && mActiveFlight; }
+    const VisVector_cl& GetPlayerTurnSpeed() const { return mTurnSpeed; }
 };
 
 // Slots of the removal, split and sync messages; the plug-in's start calls it.
