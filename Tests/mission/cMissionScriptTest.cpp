@@ -312,8 +312,8 @@ TEST_F(MissionScript, WrappersCheckCountsKindsAndSelf)
         {"self:StartTimer('t', 'soon')", "Error in StartTimer (arg 3), expected 'float const' got 'string'"},
         {"self:SetObjectiveState('a', 1, 1)",
          "Wrong arguments for overloaded function 'cMission_SetObjectiveState'\n  Possible C/C++ prototypes are:\n"
-         "    SetObjectiveState(cMission *,char const *,eObjectiveState const)\n"
-         "    SetObjectiveState(cMission *,char const *,eObjectiveState const,bool)\n"},
+         "    SetObjectiveState(cMission *,char const *,eObjectiveState const,bool)\n"
+         "    SetObjectiveState(cMission *,char const *,eObjectiveState const)\n"},
         {"self:SetObjectiveState('a', 1, nil)", "Wrong arguments for overloaded function 'cMission_SetObjectiveState'"},
         {"self:SetShowText(1)", "attempt to call method 'SetShowText'"},
         {"self:ResetTimer(true)", "Error in ResetTimer (arg 2), expected 'char const *' got 'boolean'"},

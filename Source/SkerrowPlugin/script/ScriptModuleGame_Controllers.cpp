@@ -231,7 +231,7 @@ int Call_CancelDropItemToArea(lua_State*, const cScriptCallArgs& a)
 
 int Wrap_DropItemToArea(lua_State* state)
 {
-    return ScriptModule_CallChecked(state, "DropItemToArea", "MssfffV", &Call_DropItemToArea);
+    return ScriptModule_CallForms(state, "DropItemToArea", "MssfffV", "(1,100,500)", &Call_DropItemToArea);
 }
 int Wrap_CancelDropItemToArea(lua_State* state)
 {
