@@ -455,7 +455,7 @@ protected:
     }
     std::string ErrorOf(const std::string& code)
     {
-        if (!Run(("ok, err = pcall(function() " + code + " end); _G.err = err or ''").c_str()))
+        if (!Run(("local ok, e = pcall(function() " + code + " end); _G.err = e or ''").c_str()))
             return "<script failed: " + LastError() + ">";
         lua_State* state = VScriptManager::Global().GetLuaState();
         lua_getglobal(state, "err");
