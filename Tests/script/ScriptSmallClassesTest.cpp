@@ -39,6 +39,10 @@ TEST_F(ScriptSmallClasses, WrongCallsRaiseTheWrapperMessages)
     } cases[] = {
         {"game.DebugBreak(1)", "Error in DebugBreak expected 0..0 args, got 1"},
         {"game.DebugBreak()", ""},
+        {"game.cWave_Cast(1)", "Error in cWave::Cast (arg 1), expected 'VisTypedEngineObject_cl *' got 'number'"},
+        {"game.cSupply_Cast(nil, nil)", "Error in cSupply::Cast expected 1..1 args, got 2"},
+        {"assert(game.cEventActivator_Cast(nil) == nil)", ""},
+        {"assert(game.cWave_Cast(supply) == nil)", ""},
         {"wave:AddTime()", "Error in AddTime expected 2..2 args, got 1"},
         {"wave:AddTime('soon')", "Error in AddTime (arg 2), expected 'int const' got 'string'"},
         {"wave.AddTime(supply, 1)", "Error in cWave_AddTime (arg 1), expected 'cWave *' got 'cSupply *'"},

@@ -582,11 +582,15 @@ int SwigEquals(lua_State* state)
     return 1;
 }
 
-// cMission_Cast: the object when it is the mission, else nil.
+// cMission_Cast: the object when it is the mission, else nil. Anything but one engine
+// object (or nil) is refused as every wrapper refuses it.
 int MissionCast(lua_State* state)
 {
+    char text[160];
+    if (ScriptModule_CheckCast(state, "cMission::Cast", text, sizeof(text)))
+        return Fail(state, text);
     const cScriptObject* object = AsObject(state, 1);
-    if (lua_gettop(state) != 1 || !object || object->mType != &MISSION_TYPE)
+    if (!object || object->mType != &MISSION_TYPE)
     {
         lua_pushnil(state);
         return 1;
@@ -912,3 +916,20 @@ int ScriptModule_CallForms(lua_State* state, const char* method, const char* kin
 }
 
 void ScriptModule_SetCallObserver(tScriptCallObserver observer) { gCallObserver = observer; }
+
+bool ScriptModule_CheckCast(lua_State* state, const char* reported, char* text, size_t size)
+{
+    const int count = lua_gettop(state);
+    if (count != 1)
+    {
+        std::snprintf(text, size, "Error in %s expected 1..1 args, got %d", reported, count);
+        return true;
+    }
+    if (!lua_isuserdata(state, 1) && !lua_isnil(state, 1))
+    {
+        std::snprintf(text, size, "Error in %s (arg 1), expected 'VisTypedEngineObject_cl *' got '%s'", reported,
+                      TypeName(state, 1));
+        return true;
+    }
+    return false;
+}

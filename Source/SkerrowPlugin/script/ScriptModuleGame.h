@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 struct lua_State;
 class cMission;
 class VisVector_cl;
@@ -92,3 +94,6 @@ struct cScriptCallRecord
 // running. Null in the game.
 using tScriptCallObserver = bool (*)(const cScriptCallRecord& record);
 void ScriptModule_SetCallObserver(tScriptCallObserver observer);
+// The count and kind checks of a cast command (one engine object or nil). True with the
+// message written when they fail.
+bool ScriptModule_CheckCast(lua_State* state, const char* reported, char* text, size_t size);

@@ -204,8 +204,13 @@ int ActivatorGetActivatingPlayer(lua_State* state)
 template <const VScriptType** tType>
 int Cast(lua_State* state)
 {
+    char reported[64];
+    char text[160];
+    std::snprintf(reported, sizeof(reported), "%s::Cast", (*tType)->mClassName);
+    if (ScriptModule_CheckCast(state, reported, text, sizeof(text)))
+        return Raise(state, text);
     const VScriptObject* object = VScriptBinding_ToObject(state, 1);
-    if (lua_gettop(state) != 1 || !object || object->mType != *tType)
+    if (!object || object->mType != *tType)
     {
         lua_pushnil(state);
         return 1;
