@@ -516,4 +516,52 @@ TEST_F(MissionOverloadMessages, ListEveryFormLongestFirst)
     for (const auto& c : cases)
         EXPECT_EQ(ErrorOf(c.mCode), c.mMessage) << c.mCode;
 }
+
+// What the game function receives: numbers cut toward zero for integer parameters, texts
+// for numbers, numbers read from texts, and the given value over a default.
+class MissionCallConversions : public MissionScript
+{
+protected:
+    void SetUp() override
+    {
+        MissionScript::SetUp();
+        ASSERT_TRUE(Load("function Init() end\n"));
+        gSeen = cSeen();
+        gLetThrough = false;
+        ScriptModule_SetCallObserver(&Record);
+    }
+    void TearDown() override
+    {
+        ScriptModule_SetCallObserver(nullptr);
+        MissionScript::TearDown();
+    }
+};
+
+TEST_F(MissionCallConversions, ArgumentsReachTheGameFunctionConverted)
+{
+    ASSERT_TRUE(Run("self:ChangeHealth('guard', -25.9)")) << LastError();
+    EXPECT_EQ(gSeen.mMethod, "ChangeHealth");
+    EXPECT_EQ(gSeen.mInt[2], -25);
+    ASSERT_TRUE(Run("self:SetUnitActionMode(12, '2.9')")) << LastError();
+    EXPECT_EQ(gSeen.mText[1], "12");
+    EXPECT_EQ(gSeen.mInt[2], 2);
+    ASSERT_TRUE(Run("self:ClearPrimaryObjective(2.9)")) << LastError();
+    EXPECT_EQ(gSeen.mInt[1], 2);
+    ASSERT_TRUE(Run("self:StartTimer('t', '1.5')")) << LastError();
+    EXPECT_FLOAT_EQ(gSeen.mFloat[2], 1.5f);
+    // A given trailing value wins over the default; the count is always the whole form.
+    ASSERT_TRUE(Run("self:SetHealth('guard', 10, true)")) << LastError();
+    EXPECT_EQ(gSeen.mCount, 4);
+    EXPECT_TRUE(gSeen.mBool[3]);
+    ASSERT_TRUE(Run("self:StartHeliMoveOnPathNew('h', 'move', 'look', 20, 300, 5)")) << LastError();
+    EXPECT_EQ(gSeen.mCount, 13);
+    EXPECT_FLOAT_EQ(gSeen.mFloat[5], 300.0f);   // the move distance
+    EXPECT_FLOAT_EQ(gSeen.mFloat[6], 5.0f);     // the acceleration
+    EXPECT_EQ(gSeen.mInt[7], 0);
+    EXPECT_TRUE(gSeen.mBool[9]);
+    EXPECT_TRUE(gSeen.mTextNull[12]);
+    ASSERT_TRUE(Run("self:StartHeliMoveOnPath('h', 'move', 'look', 20, 5, 1.7)")) << LastError();
+    EXPECT_EQ(gSeen.mInt[6], 1);   // the look mode
+    EXPECT_FLOAT_EQ(gSeen.mFloat[7], 0.0f);
+}
 }
