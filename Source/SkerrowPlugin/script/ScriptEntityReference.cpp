@@ -2,6 +2,7 @@
 
 #include "entities/cEntityHandle.h"
 #include "entities/cRefTargetEntity.h"
+#include "mission/cEventActivator.h"
 
 #include "Vision/VScriptBinding.h"
 #include "Vision/VScriptVision.h"
@@ -25,6 +26,7 @@ namespace
 const VScriptType ENTITY_TYPE = {"VisBaseEntity_cl *", "VisBaseEntity_cl", "_p_VisBaseEntity_cl"};
 // An area is an entity with a class of its own; its references answer the entity methods.
 const VScriptType AREA_TYPE = {"cAiArea *", "cAiArea", "_p_cAiArea"};
+constexpr const char* ACTIVATOR_MANGLED = "_p_cEventActivator";
 const VScriptType MATRIX_TYPE = {"VisMatrix3x3_cl *", "VisMatrix3x3_cl", "_p_VisMatrix3x3_cl"};
 
 // A rotation the script owns, in its own userdata like the engine's vectors.
@@ -103,7 +105,7 @@ bool CheckEntityCall(lua_State* state, const char* method, const char* selfText,
             return false;
         }
     }
-    if (!lua_isnil(state, 1) && !ToBox(state, 1))
+    if (!lua_isnil(state, 1) && !ScriptEntityReference_Is(state, 1))
     {
         std::snprintf(call.mError, sizeof(call.mError), "Error in VisBaseEntity_cl_%s (arg 1), expected '%s' got '%s'",
                       method, ENTITY_TYPE.mText, VScriptBinding_TypeName(state, 1));
@@ -113,7 +115,7 @@ bool CheckEntityCall(lua_State* state, const char* method, const char* selfText,
     {
         const char kind = kinds[arg - 2];
         const bool converts = kind == 'V' ? VScriptVision::ToVector(state, arg) != nullptr
-                              : kind == 'O' ? lua_isnil(state, arg) || ToBox(state, arg) != nullptr
+                              : kind == 'O' ? lua_isnil(state, arg) || ScriptEntityReference_Is(state, arg)
                                             : true;
         if (!converts)
         {
@@ -264,10 +266,34 @@ void ScriptEntityReference_Push(lua_State* state, VisBaseEntity_cl* entity) { Pu
 
 void ScriptEntityReference_PushArea(lua_State* state, VisBaseEntity_cl* area) { PushAs(state, area, AREA_TYPE); }
 
-VisBaseEntity_cl* ScriptEntityReference_Get(lua_State* state, int index)
+namespace
 {
-    const cEntityBox* box = ToBox(state, index);
-    return box ? Resolve(*box) : nullptr;
+// An activator reference holds the activator itself; it is an entity while the engine
+// lists it.
+const VScriptObject* ToActivator(lua_State* state, int index)
+{
+    const VScriptObject* object = VScriptBinding_ToObject(state, index);
+    return object && object->mType && object->mType->mMangled &&
+                   std::strcmp(object->mType->mMangled, ACTIVATOR_MANGLED) == 0
+               ? object
+               : nullptr;
+}
 }
 
-bool ScriptEntityReference_Is(lua_State* state, int index) { return ToBox(state, index) != nullptr; }
+VisBaseEntity_cl* ScriptEntityReference_Get(lua_State* state, int index)
+{
+    if (const cEntityBox* box = ToBox(state, index))
+        return Resolve(*box);
+    const VScriptObject* activator = ToActivator(state, index);
+    if (!activator || !activator->mPointer)
+        return nullptr;
+    VisBaseEntity_cl* entity = static_cast<cEventActivator*>(activator->mPointer);
+    return Vision::Game().IsListed(entity) && !entity->IsRemoved() ? entity : nullptr;
+}
+
+bool ScriptEntityReference_Is(lua_State* state, int index)
+{
+    return ToBox(state, index) != nullptr || ToActivator(state, index) != nullptr;
+}
+
+void ScriptEntityReference_AddMethods(lua_State* state) { luaL_register(state, nullptr, ENTITY_METHODS); }

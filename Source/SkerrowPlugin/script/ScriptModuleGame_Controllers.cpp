@@ -293,6 +293,11 @@ void ScriptModule_AddControllerCommands(lua_State* state)
     gWaveType = OpenClass(state, WAVE_TYPE, WAVE_METHODS);
     gSupplyType = OpenClass(state, SUPPLY_TYPE, SUPPLY_METHODS);
     gActivatorType = OpenClass(state, ACTIVATOR_TYPE, ACTIVATOR_METHODS);
+    // An activator is an entity: its references answer the entity methods too.
+    VScriptBinding_PushClassTable(state, *gActivatorType);
+    lua_getfield(state, -1, "__index");
+    ScriptEntityReference_AddMethods(state);
+    lua_pop(state, 2);
     lua_pushcfunction(state, &Cast<&gWaveType>);
     lua_setfield(state, -2, "cWave_Cast");
     lua_pushcfunction(state, &Cast<&gSupplyType>);
