@@ -186,3 +186,18 @@ TEST_F(HelperEntities, TheControllersAreOneEachAndCastOnlyToThemselves)
     cSupply bareSupply;
     EXPECT_EQ(bareSupply.mBlockRadius, 200.0f);
 }
+
+TEST_F(HelperEntities, AnActivatorAnswersTheEntityMethods)
+{
+    ASSERT_TRUE(Load("function EventActivator_Door(m, activator)\n"
+                     "  activator:SetPosition(Vision.VisVector_cl(5, 6, 7))\n"
+                     "  log(activator:GetPosition().x)\n"
+                     "  log(swig_type(activator:GetRotationMatrix()))\n"
+                     "end\n"));
+    cEventActivator* activator = MakeActivator(100.0f, false);
+    ASSERT_NE(activator, nullptr);
+    mPlayerUnit->SetPosition(VisVector_cl(0, 0, 50));
+    activator->ThinkFunction();
+    EXPECT_EQ(Trace(), "5;VisMatrix3x3_cl *;");
+    EXPECT_EQ(activator->GetPosition().y, 6.0f);
+}

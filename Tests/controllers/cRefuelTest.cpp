@@ -171,7 +171,7 @@ TEST_F(RefuelRun, TheScriptStartsARunThatFindsTheHoseAndGuidesThePlayersHelicopt
     EXPECT_EQ(mHeli->GetActionMode(), 0);
 
     EXPECT_FALSE(Run("self:GetRefuel():Start(true, 1, 1, true)")) << "a tanker name that is no text";
-    EXPECT_NE(std::string(VScriptManager::Global().GetLastError().AsChar()).find("cRefuel_Start (arg 2)"),
+    EXPECT_NE(std::string(VScriptManager::Global().GetLastError().AsChar()).find("Error in Start (arg 2), expected 'char const *' got 'boolean'"),
               std::string::npos);
     ASSERT_TRUE(Run("self:GetRefuel():Start('NoSuchTanker', 10, 1, true)"));
     EXPECT_FALSE(mRefuel->HasTarget()) << "a tanker name that names nothing";

@@ -312,8 +312,8 @@ TEST_F(MissionScript, WrappersCheckCountsKindsAndSelf)
         {"self:StartTimer('t', 'soon')", "Error in StartTimer (arg 3), expected 'float const' got 'string'"},
         {"self:SetObjectiveState('a', 1, 1)",
          "Wrong arguments for overloaded function 'cMission_SetObjectiveState'\n  Possible C/C++ prototypes are:\n"
-         "    SetObjectiveState(cMission *,char const *,eObjectiveState const)\n"
-         "    SetObjectiveState(cMission *,char const *,eObjectiveState const,bool)\n"},
+         "    SetObjectiveState(cMission *,char const *,eObjectiveState const,bool)\n"
+         "    SetObjectiveState(cMission *,char const *,eObjectiveState const)\n"},
         {"self:SetObjectiveState('a', 1, nil)", "Wrong arguments for overloaded function 'cMission_SetObjectiveState'"},
         {"self:SetShowText(1)", "attempt to call method 'SetShowText'"},
         {"self:ResetTimer(true)", "Error in ResetTimer (arg 2), expected 'char const *' got 'boolean'"},
@@ -332,7 +332,8 @@ TEST_F(MissionScript, WrappersCheckCountsKindsAndSelf)
         {"log(swig_type(1) .. swig_type('') .. swig_type(nil))", "numberstringnil"},
         {"log(swig_equals(self, game.cMission_Cast(self)))", "true"},
         {"log(swig_equals(self, 1))", "nil"},
-        {"log(game.cMission_Cast(1))", "nil"},
+        {"log(game.cMission_Cast(1))", "Error in cMission::Cast (arg 1), expected 'VisTypedEngineObject_cl *' got 'number'"},
+        {"log(game.cMission_Cast())", "Error in cMission::Cast expected 1..1 args, got 0"},
         {"self.note = 'mine' log(self.note)", "mine"},
         {"log(game.os_Completed + game.OT_WARNING + game.DIFF_EXPERT)", "9"},
     };

@@ -8,7 +8,12 @@ class VisBaseEntity_cl;
 
 // Pushes a reference the script does not own, or nil for null.
 void ScriptEntityReference_Push(lua_State* state, VisBaseEntity_cl* entity);
+// Pushes an area's reference: class "cAiArea", with the entity methods.
+void ScriptEntityReference_PushArea(lua_State* state, VisBaseEntity_cl* area);
 // The live entity a reference at the index names; null for a gone entity or anything else.
 VisBaseEntity_cl* ScriptEntityReference_Get(lua_State* state, int index);
-// True for a reference made by Push, its entity gone or not.
+// True for a reference made by Push or PushArea, or an event activator's, its entity gone
+// or not.
 bool ScriptEntityReference_Is(lua_State* state, int index);
+// The six entity methods, into the method table on the top of the stack.
+void ScriptEntityReference_AddMethods(lua_State* state);

@@ -1,6 +1,7 @@
 #include "script/ScriptModuleGame.h"
 
 #include "script/ScriptConstants.h"
+#include "script/ScriptEntityReference.h"
 #include "ui/cTextIds.h"
 
 #include "mission/cMission.h"
@@ -38,9 +39,8 @@ using cScriptObject = VScriptObject;
 // One argument's kind, by letter: 'M' the mission (self), 's' "char const *", 'c' "char",
 // 'i' "int const", 'I' "int", 'u' "unsigned int const", 'f' "float const", 'F' "float",
 // 'b' "bool const", 'B' "bool", 't' "eText const", 'o' "eObjectiveState const",
-// 'V' "VisVector_cl const &", 'v' "VisVector_cl" (by value), 'g' "eMaterial const",
-// 'y' "eObjectiveType", 'p' "ePickupType const", 'm' the mission of a const method,
-// 'A' "eAnimState const", 'L' "eLightType const".
+// 'V' "VisVector_cl const &", 'v' "VisVector_cl" (by value); the enumerations and the
+// other classes as KindText names them.
 struct cArgs
 {
     cMission* mSelf = nullptr;
@@ -50,6 +50,7 @@ struct cArgs
     bool mBool[MAX_ARGS] = {};
     char mChar[MAX_ARGS] = {};
     VisVector_cl mVector[MAX_ARGS] = {};
+    VisBaseEntity_cl* mEntity[MAX_ARGS] = {};
     char mErrorText[256] = {};
     char mColorText[MAX_ARGS][20] = {};   // a Vision colour, as the "r,g,b,a" text colours also take
 };
@@ -75,17 +76,25 @@ const char* KindText(char kind)
     case 'h': return "eHintType const";
     case 'e': return "eFade const";
     case 'C': return "VColorRef const";
-    case 'g': return "eMaterial const";
-    case 'y': return "eObjectiveType";
+    case 'K': return "cMission const *";
+    case 'm': return "eMaterial const";
+    case 'a': return "eAiActorTeam const";
+    case 'r': return "eAiBehaviour const";
+    case 'k': return "eUnitMarkerType const";
     case 'p': return "ePickupType const";
-    case 'm': return "cMission const *";
-    case 'A': return "eAnimState const";
-    case 'L': return "eLightType const";
+    case 'y': return "eObjectiveType";
+    case 'T': return "eTransportMode";
+    case 'l': return "eLightType const";
+    case 'n': return "eAnimState const";
+    case 'N': return "eManeuver";
+    case 'd': return "eLuaDestructionMode const";
+    case 'O': return "VisObject3D_cl *";
     default: return "void*";
     }
 }
 
-bool IsNumberKind(char kind) { return std::strchr("iIufFtohegypAL", kind) != nullptr; }
+bool IsNumberKind(char kind) { return std::strchr("iIufFtohemarkpyTlnNd", kind) != nullptr; }
+bool IsSelfKind(char kind) { return kind == 'M' || kind == 'K'; }
 
 const cScriptObject* AsObject(lua_State* state, int index) { return VScriptBinding_ToObject(state, index); }
 
@@ -124,7 +133,7 @@ bool PassesTest(lua_State* state, int arg, char kind, bool choosing)
         return lua_isnumber(state, arg) != 0;
     switch (kind)
     {
-    case 'M': case 'm': return lua_isuserdata(state, arg) || lua_isnil(state, arg);
+    case 'M': case 'K': case 'O': return lua_isuserdata(state, arg) || lua_isnil(state, arg);
     case 's': return lua_isstring(state, arg) || lua_isnil(state, arg);
     case 'c':
         if (choosing)
@@ -162,7 +171,7 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
             return false;
         }
     // Pointer conversions: a nil or foreign self is refused.
-    if (kinds[0] == 'M' || kinds[0] == 'm')
+    if (IsSelfKind(kinds[0]))
     {
         if (!IsMission(state, 1))
         {
@@ -185,6 +194,19 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
         }
         args.mVector[arg - 1] = *vector;
     }
+    // Entities: nil, or a reference whose entity may be gone (then null).
+    for (int arg = 1; arg <= count; ++arg)
+    {
+        if (kinds[arg - 1] != 'O' || lua_isnil(state, arg))
+            continue;
+        if (!ScriptEntityReference_Is(state, arg))
+        {
+            std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in cMission_%s (arg %d), expected '%s' got '%s'",
+                          method, arg, KindText('O'), TypeName(state, arg));
+            return false;
+        }
+        args.mEntity[arg - 1] = ScriptEntityReference_Get(state, arg);
+    }
     for (int arg = 1; arg <= count; ++arg)
     {
         const int slot = arg - 1;
@@ -192,8 +214,8 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
         {
         case 's': args.mText[slot] = lua_isnil(state, arg) ? "" : lua_tostring(state, arg); break;
         case 'c': args.mChar[slot] = lua_isnil(state, arg) ? '\0' : lua_tostring(state, arg)[0]; break;
-        case 'i': case 'I': case 't': case 'o': case 'h': case 'e': case 'p': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
-        case 'g': case 'y': case 'A': case 'L': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
+        case 'i': case 'I': case 't': case 'o': case 'h': case 'e': case 'm': case 'a': case 'r': case 'k': case 'p':
+        case 'y': case 'T': case 'l': case 'n': case 'N': case 'd': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
         case 'C':
             if (const VColorRef* colour = VScriptVision::ToColor(state, arg))
             {
@@ -249,11 +271,24 @@ struct cMethod
     cVariant mVariants[3];
 };
 
+tScriptCallObserver gCallObserver = nullptr;
+
+// False when the observer keeps the game function from running.
+bool Observe(const char* method, const char* kinds, int count, const cArgs& args)
+{
+    if (!gCallObserver)
+        return true;
+    const cScriptCallRecord record{method, kinds, count, args.mText, args.mInt, args.mFloat, args.mBool, args.mVector};
+    return gCallObserver(record);
+}
+
 int RunVariant(lua_State* state, const cMethod& method, const cVariant& variant)
 {
     cArgs args;
     if (!CheckArgs(state, method.mName, variant.mKinds, args))
         return Fail(state, args.mErrorText);
+    if (!Observe(method.mName, variant.mKinds, lua_gettop(state), args))
+        return 0;
     return variant.mCall(state, args);
 }
 
@@ -266,9 +301,11 @@ bool VariantFits(lua_State* state, const char* kinds)
     {
         if (!PassesTest(state, arg, kinds[arg - 1], true))
             return false;
-        if ((kinds[arg - 1] == 'M' || kinds[arg - 1] == 'm') && !lua_isnil(state, arg) && !IsMission(state, arg))
+        if (IsSelfKind(kinds[arg - 1]) && !lua_isnil(state, arg) && !IsMission(state, arg))
             return false;
         if (IsVectorKind(kinds[arg - 1]) && !VScriptVision::ToVector(state, arg))
+            return false;
+        if (kinds[arg - 1] == 'O' && !lua_isnil(state, arg) && !ScriptEntityReference_Is(state, arg))
             return false;
     }
     return true;
@@ -287,9 +324,18 @@ int InvokeMethod(lua_State* state)
     int used = std::snprintf(text, sizeof(text),
                              "Wrong arguments for overloaded function 'cMission_%s'\n  Possible C/C++ prototypes are:\n",
                              method.mName);
-    for (const cVariant& variant : method.mVariants)
+    // The prototype lines run from the longest form to the shortest; forms of one length
+    // keep their order.
+    const cVariant* ordered[3] = {};
+    int forms = 0;
+    for (int length = MAX_ARGS; length >= 0; --length)
+        for (const cVariant& variant : method.mVariants)
+            if (variant.mKinds && static_cast<int>(std::strlen(variant.mKinds)) == length)
+                ordered[forms++] = &variant;
+    for (int form = 0; form < forms; ++form)
     {
-        if (!variant.mKinds || used < 0 || used >= static_cast<int>(sizeof(text)))
+        const cVariant& variant = *ordered[form];
+        if (used < 0 || used >= static_cast<int>(sizeof(text)))
             continue;
         used += std::snprintf(text + used, sizeof(text) - used, "    %s(", method.mName);
         for (const char* kind = variant.mKinds; *kind && used < static_cast<int>(sizeof(text)); ++kind)
@@ -301,17 +347,16 @@ int InvokeMethod(lua_State* state)
     return Fail(state, text);
 }
 
-int Arity(lua_State* state) { return lua_gettop(state); }
 
 // ---- The operations behind the variants: slot n is argument n + 1 (slot 0 is self).
 
 int StartTimer(lua_State*, cArgs& a) { a.mSelf->StartTimer(a.mText[1], a.mFloat[2]); return 0; }
 int ResetTimer(lua_State*, cArgs& a) { a.mSelf->ResetTimer(a.mText[1]); return 0; }
-int DelayedCall(lua_State* state, cArgs& a)
+int DelayedCall(lua_State* state, const cScriptCallArgs& a)
 {
     char where[160];
     VScriptManager::DescribeCaller(state, where, sizeof(where));
-    a.mSelf->DelayedCall(a.mFloat[1], a.mText[2], Arity(state) >= 4 && a.mBool[3], where);
+    a.mSelf->DelayedCall(a.mFloat[1], a.mText[2], a.mBool[3], where);
     return 0;
 }
 int RemoveAllDelayedCalls(lua_State*, cArgs& a) { a.mSelf->RemoveAllDelayedCalls(); return 0; }
@@ -326,9 +371,9 @@ int RemoteCall(lua_State* state, cArgs& a)
     }
     return sent ? 0 : FailWhere(state, a.mErrorText);
 }
-int CheckUnitKilled(lua_State* state, cArgs& a)
+int CheckUnitKilled(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->CheckUnitKilled(a.mText[1], a.mText[2], a.mInt[3], Arity(state) >= 5 && a.mBool[4]);
+    a.mSelf->CheckUnitKilled(a.mText[1], a.mText[2], a.mInt[3], a.mBool[4]);
     return 0;
 }
 int UncheckUnitKilled(lua_State*, cArgs& a) { a.mSelf->UncheckUnitKilled(a.mText[1], a.mText[2], a.mInt[3]); return 0; }
@@ -362,30 +407,29 @@ int GetLivingCount(lua_State* state, cArgs& a)
     lua_pushnumber(state, a.mSelf->GetLivingCount(a.mText[1]));
     return 1;
 }
-int SetHealth(lua_State* state, cArgs& a)
+int SetHealth(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->SetHealth(a.mText[1], a.mInt[2], Arity(state) >= 4 && a.mBool[3]);
+    a.mSelf->SetHealth(a.mText[1], a.mInt[2], a.mBool[3]);
     return 0;
 }
-int SetMissionSuccessful(lua_State* state, cArgs& a)
+int SetMissionSuccessful(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->SetMissionSuccessful(a.mFloat[1], Arity(state) < 3 || a.mBool[2]);
+    a.mSelf->SetMissionSuccessful(a.mFloat[1], a.mBool[2]);
     return 0;
 }
-int SetMissionFailed(lua_State* state, cArgs& a)
+int SetMissionFailed(lua_State*, const cScriptCallArgs& a)
 {
-    // The failure text shows only when asked.
-    a.mSelf->SetMissionFailed(a.mFloat[1], Arity(state) >= 3 && a.mBool[2]);
+    a.mSelf->SetMissionFailed(a.mFloat[1], a.mBool[2]);
     return 0;
 }
-int RegisterObjective(lua_State* state, cArgs& a)
+int RegisterObjective(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->RegisterObjective(a.mText[1], a.mInt[2], a.mInt[3], a.mBool[4], Arity(state) >= 6 ? a.mInt[5] : 0);
+    a.mSelf->RegisterObjective(a.mText[1], a.mInt[2], a.mInt[3], a.mBool[4], a.mInt[5]);
     return 0;
 }
-int SetObjectiveState(lua_State* state, cArgs& a)
+int SetObjectiveState(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->SetObjectiveState(a.mText[1], a.mInt[2], Arity(state) < 4 || a.mBool[3]);
+    a.mSelf->SetObjectiveState(a.mText[1], a.mInt[2], a.mBool[3]);
     return 0;
 }
 int OverrideObjectiveState(lua_State*, cArgs& a) { a.mSelf->OverrideObjectiveState(a.mText[1], a.mInt[2]); return 0; }
@@ -396,9 +440,9 @@ int GetObjectiveState(lua_State* state, cArgs& a)
     lua_pushnumber(state, a.mSelf->GetObjectiveState(a.mText[1]));
     return 1;
 }
-int SetExclusiveRootObjective(lua_State* state, cArgs& a)
+int SetExclusiveRootObjective(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->SetExclusiveRootObjective(a.mText[1], Arity(state) < 3 || a.mBool[2]);
+    a.mSelf->SetExclusiveRootObjective(a.mText[1], a.mBool[2]);
     return 0;
 }
 int GetMissionTime(lua_State* state, cArgs& a)
@@ -406,32 +450,32 @@ int GetMissionTime(lua_State* state, cArgs& a)
     lua_pushnumber(state, a.mSelf->GetMissionTime());
     return 1;
 }
-int CheckAreaEnter(lua_State* state, cArgs& a)
+int CheckAreaEnter(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->CheckAreaEnter(a.mText[1], a.mText[2], Arity(state) >= 4 && a.mBool[3]);
+    a.mSelf->CheckAreaEnter(a.mText[1], a.mText[2], a.mBool[3]);
     return 0;
 }
-int CheckAreaLeave(lua_State* state, cArgs& a)
+int CheckAreaLeave(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->CheckAreaLeave(a.mText[1], a.mText[2], Arity(state) >= 4 && a.mBool[3]);
+    a.mSelf->CheckAreaLeave(a.mText[1], a.mText[2], a.mBool[3]);
     return 0;
 }
-int UncheckAreaEnter(lua_State* state, cArgs& a)
+int UncheckAreaEnter(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->UncheckAreaEnter(a.mText[1], a.mText[2], Arity(state) >= 4 && a.mBool[3]);
+    a.mSelf->UncheckAreaEnter(a.mText[1], a.mText[2], a.mBool[3]);
     return 0;
 }
 int UncheckAreaLeave(lua_State*, cArgs& a) { a.mSelf->UncheckAreaLeave(a.mText[1], a.mText[2]); return 0; }
 int CheckUnitHealth(lua_State*, cArgs& a) { a.mSelf->CheckUnitHealth(a.mText[1], a.mText[2], a.mFloat[3]); return 0; }
-int CheckPlayerArrive(lua_State* state, cArgs& a)
+int CheckPlayerArrive(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->CheckPlayerArrive(a.mText[1], a.mText[2], a.mFloat[3], Arity(state) >= 5 && a.mBool[4]);
+    a.mSelf->CheckPlayerArrive(a.mText[1], a.mText[2], a.mFloat[3], a.mBool[4]);
     return 0;
 }
 int CheckPlayerLeave(lua_State*, cArgs& a) { a.mSelf->CheckPlayerLeave(a.mText[1], a.mText[2], a.mFloat[3]); return 0; }
-int CountDownTimer(lua_State* state, cArgs& a)
+int CountDownTimer(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->CountDownTimer(a.mInt[1], a.mInt[2], a.mText[3], a.mBool[4], Arity(state) >= 6 ? a.mInt[5] : 0);
+    a.mSelf->CountDownTimer(a.mInt[1], a.mInt[2], a.mText[3], a.mBool[4], a.mInt[5]);
     return 0;
 }
 int DisableCountDownTimer(lua_State*, cArgs& a) { a.mSelf->DisableCountDownTimer(); return 0; }
@@ -439,34 +483,56 @@ int DisableCountDownTimer(lua_State*, cArgs& a) { a.mSelf->DisableCountDownTimer
 const cMethod MISSION_METHODS[] = {
     {"StartTimer", {{"Msf", StartTimer}}},
     {"ResetTimer", {{"Ms", ResetTimer}}},
-    {"DelayedCall", {{"MFs", DelayedCall}, {"MFsb", DelayedCall}}},
     {"RemoveAllDelayedCalls", {{"M", RemoveAllDelayedCalls}}},
     {"RemoteCall", {{"Mfs", RemoteCall}}},
-    {"CheckUnitKilled", {{"Mssu", CheckUnitKilled}, {"Mssub", CheckUnitKilled}}},
     {"UncheckUnitKilled", {{"Mssu", UncheckUnitKilled}}},
     {"DebugKeyPress", {{"MIs", DebugKeyPressNumber}, {"Mcs", DebugKeyPressChar}}},
     {"PlayerKeyPress", {{"Mss", PlayerKeyPress}}},
     {"GetLivingCount", {{"Ms", GetLivingCount}}},
-    {"SetHealth", {{"Msi", SetHealth}, {"Msib", SetHealth}}},
-    {"SetMissionSuccessful", {{"Mf", SetMissionSuccessful}, {"Mfb", SetMissionSuccessful}}},
-    {"SetMissionFailed", {{"Mf", SetMissionFailed}, {"Mfb", SetMissionFailed}}},
-    {"RegisterObjective", {{"MsttB", RegisterObjective}, {"MsttBI", RegisterObjective}}},
-    {"SetObjectiveState", {{"Mso", SetObjectiveState}, {"MsoB", SetObjectiveState}}},
     {"OverrideObjectiveState", {{"Mso", OverrideObjectiveState}}},
     {"SetObjectiveParent", {{"Mss", SetObjectiveParent}}},
     {"CancelAllObjectives", {{"M", CancelAllObjectives}}},
-    {"GetObjectiveState", {{"Ms", GetObjectiveState}}},
-    {"SetExclusiveRootObjective", {{"Ms", SetExclusiveRootObjective}, {"Msb", SetExclusiveRootObjective}}},
+    {"GetObjectiveState", {{"Ks", GetObjectiveState}}},
     {"GetMissionTime", {{"M", GetMissionTime}}},
-    {"CheckAreaEnter", {{"Mss", CheckAreaEnter}, {"Mssb", CheckAreaEnter}}},
-    {"CheckAreaLeave", {{"Mss", CheckAreaLeave}, {"Mssb", CheckAreaLeave}}},
-    {"UncheckAreaEnter", {{"Mss", UncheckAreaEnter}, {"MssB", UncheckAreaEnter}}},
     {"UncheckAreaLeave", {{"Mss", UncheckAreaLeave}}},
     {"CheckUnitHealth", {{"Mssf", CheckUnitHealth}}},
-    {"CheckPlayerArrive", {{"Mssf", CheckPlayerArrive}, {"Mssfb", CheckPlayerArrive}}},
     {"CheckPlayerLeave", {{"Mssf", CheckPlayerLeave}}},
-    {"CountDownTimer", {{"Miisb", CountDownTimer}, {"Miisbi", CountDownTimer}}},
     {"DisableCountDownTimer", {{"M", DisableCountDownTimer}}},
+};
+
+// The methods whose last parameters have defaults.
+#define FORMS(Name, Kinds, Defaults) \
+    int Forms_##Name(lua_State* state) { return ScriptModule_CallForms(state, #Name, Kinds, Defaults, &Name); }
+FORMS(DelayedCall, "MFsb", "false")
+FORMS(CheckUnitKilled, "Mssub", "false")
+FORMS(SetHealth, "Msib", "false")
+FORMS(SetMissionSuccessful, "Mfb", "true")
+FORMS(SetMissionFailed, "Mfb", "true")
+FORMS(RegisterObjective, "MsttBI", "0")
+FORMS(SetObjectiveState, "MsoB", "true")
+FORMS(SetExclusiveRootObjective, "Msb", "true")
+FORMS(CheckAreaEnter, "Mssb", "false")
+FORMS(CheckAreaLeave, "Mssb", "false")
+FORMS(UncheckAreaEnter, "MssB", "false")
+FORMS(CheckPlayerArrive, "Mssfb", "false")
+FORMS(CountDownTimer, "Miisbi", "0")
+#undef FORMS
+
+const luaL_Reg MISSION_FORMS[] = {
+    {"DelayedCall", Forms_DelayedCall},
+    {"CheckUnitKilled", Forms_CheckUnitKilled},
+    {"SetHealth", Forms_SetHealth},
+    {"SetMissionSuccessful", Forms_SetMissionSuccessful},
+    {"SetMissionFailed", Forms_SetMissionFailed},
+    {"RegisterObjective", Forms_RegisterObjective},
+    {"SetObjectiveState", Forms_SetObjectiveState},
+    {"SetExclusiveRootObjective", Forms_SetExclusiveRootObjective},
+    {"CheckAreaEnter", Forms_CheckAreaEnter},
+    {"CheckAreaLeave", Forms_CheckAreaLeave},
+    {"UncheckAreaEnter", Forms_UncheckAreaEnter},
+    {"CheckPlayerArrive", Forms_CheckPlayerArrive},
+    {"CountDownTimer", Forms_CountDownTimer},
+    {nullptr, nullptr},
 };
 
 // A name the class does not define: the script's own field, kept per reference in a
@@ -529,11 +595,15 @@ int SwigEquals(lua_State* state)
     return 1;
 }
 
-// cMission_Cast: the object when it is the mission, else nil.
+// cMission_Cast: the object when it is the mission, else nil. Anything but one engine
+// object (or nil) is refused as every wrapper refuses it.
 int MissionCast(lua_State* state)
 {
+    char text[160];
+    if (ScriptModule_CheckCast(state, "cMission::Cast", text, sizeof(text)))
+        return Fail(state, text);
     const cScriptObject* object = AsObject(state, 1);
-    if (lua_gettop(state) != 1 || !object || object->mType != &MISSION_TYPE)
+    if (!object || object->mType != &MISSION_TYPE)
     {
         lua_pushnil(state);
         return 1;
@@ -626,6 +696,7 @@ int ScriptModule_OpenGame(lua_State* state)
         lua_pushcclosure(state, InvokeMethod, 1);
         lua_setfield(state, -2, method.mName);
     }
+    luaL_register(state, nullptr, MISSION_FORMS);
     lua_setfield(state, -2, "methods");
     lua_pushcfunction(state, MissionIndex);
     lua_setfield(state, -2, "__index");
@@ -693,7 +764,7 @@ int ScriptModule_CallChecked(lua_State* state, const char* method, const char* k
             std::snprintf(text, sizeof(text),
                           "Wrong arguments for overloaded function 'cMission_%s'\n  Possible C/C++ prototypes are:\n",
                           method);
-            for (const char* variant : {shortKinds, longKinds})
+            for (const char* variant : {longKinds, shortKinds})
             {
                 size_t used = std::strlen(text);
                 std::snprintf(text + used, sizeof(text) - used, "    %s(", method);
@@ -711,7 +782,9 @@ int ScriptModule_CallChecked(lua_State* state, const char* method, const char* k
     cArgs args;
     if (!CheckArgs(state, method, chosen, args))
         return Fail(state, args.mErrorText);
-    const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, lua_gettop(state), args.mVector};
+    if (!Observe(method, chosen, lua_gettop(state), args))
+        return 0;
+    const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, lua_gettop(state), args.mVector, args.mEntity};
     return call(state, view);
 }
 
@@ -746,8 +819,136 @@ int ScriptModule_CallOverloads(lua_State* state, const char* method, const char*
     cArgs args;
     if (!CheckArgs(state, method, chosen, args))
         return Fail(state, args.mErrorText);
-    const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, count, args.mVector};
+    if (!Observe(method, chosen, count, args))
+        return 0;
+    const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, count, args.mVector, args.mEntity};
     return call(state, view);
 }
 
 int ScriptModule_FailWhere(lua_State* state, const char* text) { return FailWhere(state, text); }
+
+// ---- Forms with defaults and the call observer.
+
+namespace
+{
+// One default, by the kind of its slot: "null" no string, "" (two quotes) the empty
+// string, "(x,y,z)" a vector, true/false, else a number.
+bool SetDefault(char kind, const char* text, size_t length, int slot, cArgs& args)
+{
+    char value[32] = {};
+    if (length >= sizeof(value))
+        return false;
+    std::memcpy(value, text, length);
+    if (kind == 's')
+    {
+        args.mText[slot] = std::strcmp(value, "null") == 0 ? nullptr : std::strcmp(value, "\"\"") == 0 ? "" : nullptr;
+        return std::strcmp(value, "null") == 0 || std::strcmp(value, "\"\"") == 0;
+    }
+    if (kind == 'b' || kind == 'B')
+    {
+        args.mBool[slot] = std::strcmp(value, "true") == 0;
+        return args.mBool[slot] || std::strcmp(value, "false") == 0;
+    }
+    if (IsVectorKind(kind))
+    {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        if (std::sscanf(value, "(%f,%f,%f)", &x, &y, &z) != 3)
+            return false;
+        args.mVector[slot] = VisVector_cl(x, y, z);
+        return true;
+    }
+    char* end = nullptr;
+    const double number = std::strtod(value, &end);
+    if (end != value + length)
+        return false;
+    if (kind == 'f' || kind == 'F')
+        args.mFloat[slot] = static_cast<float>(number);
+    else
+        args.mInt[slot] = ToInt(number);
+    return true;
+}
+}
+
+int ScriptModule_CallForms(lua_State* state, const char* method, const char* kinds, const char* defaults,
+                           tScriptCall call)
+{
+    // The trailing parameters that have defaults: one form for every count from the
+    // required ones to all of them.
+    const int length = static_cast<int>(std::strlen(kinds));
+    int optional = 0;
+    for (const char* d = defaults; *d; ++optional)
+    {
+        while (*d == ' ')
+            ++d;
+        if (!*d)
+            break;
+        while (*d && *d != ' ')
+            ++d;
+    }
+    if (length > MAX_ARGS || optional > length - 1)
+        return Fail(state, "bad method kinds");
+    const int count = lua_gettop(state);
+    char given[MAX_ARGS + 1] = {};
+    const bool fits = count >= length - optional && count <= length;
+    if (fits)
+        std::memcpy(given, kinds, static_cast<size_t>(count));
+    if (!fits || !VariantFits(state, given))
+    {
+        char text[1536];
+        std::snprintf(text, sizeof(text),
+                      "Wrong arguments for overloaded function 'cMission_%s'\n  Possible C/C++ prototypes are:\n", method);
+        for (int form = length; form >= length - optional; --form)
+        {
+            size_t used = std::strlen(text);
+            std::snprintf(text + used, sizeof(text) - used, "    %s(", method);
+            for (int i = 0; i < form; ++i)
+            {
+                used = std::strlen(text);
+                std::snprintf(text + used, sizeof(text) - used, "%s%s", i == 0 ? "" : ",", KindText(kinds[i]));
+            }
+            used = std::strlen(text);
+            std::snprintf(text + used, sizeof(text) - used, ")\n");
+        }
+        return Fail(state, text);
+    }
+    cArgs args;
+    if (!CheckArgs(state, method, given, args))
+        return Fail(state, args.mErrorText);
+    // The defaults of the forms left out fill their slots, so the game function always
+    // receives the whole list.
+    const char* d = defaults;
+    for (int slot = length - optional; slot < length; ++slot)
+    {
+        while (*d == ' ')
+            ++d;
+        const char* end = d;
+        while (*end && *end != ' ')
+            ++end;
+        if (slot >= count && !SetDefault(kinds[slot], d, static_cast<size_t>(end - d), slot, args))
+            return Fail(state, "bad method default");
+        d = end;
+    }
+    if (!Observe(method, kinds, length, args))
+        return 0;
+    const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, length, args.mVector, args.mEntity};
+    return call(state, view);
+}
+
+void ScriptModule_SetCallObserver(tScriptCallObserver observer) { gCallObserver = observer; }
+
+bool ScriptModule_CheckCast(lua_State* state, const char* reported, char* text, size_t size)
+{
+    const int count = lua_gettop(state);
+    if (count != 1)
+    {
+        std::snprintf(text, size, "Error in %s expected 1..1 args, got %d", reported, count);
+        return true;
+    }
+    if (!lua_isuserdata(state, 1) && !lua_isnil(state, 1))
+    {
+        std::snprintf(text, size, "Error in %s (arg 1), expected 'VisTypedEngineObject_cl *' got '%s'", reported,
+                      TypeName(state, 1));
+        return true;
+    }
+    return false;
+}

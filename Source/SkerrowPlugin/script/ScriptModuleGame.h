@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
+
 struct lua_State;
 class cMission;
 class VisVector_cl;
+class VisBaseEntity_cl;
 
 // Opens module "game" in the state: the mission's methods (reached through the mission
 // object the scripts get as `self` and as the first argument of every callback), the
@@ -27,6 +30,7 @@ struct cScriptCallArgs
     const bool* mBool;
     int mCount;   // the arguments given, self included
     const VisVector_cl* mVector;  // copies of the vector arguments
+    VisBaseEntity_cl* const* mEntity = nullptr;  // the "VisObject3D_cl *" arguments (null for nil or a gone entity)
 };
 using tScriptCall = int (*)(lua_State* state, const cScriptCallArgs& args);
 // Checks the arguments against the kinds as every method of module "game" does (the same
@@ -78,3 +82,34 @@ void ScriptModule_AddUnitControlMethods(lua_State* state);
 void ScriptModule_AddEffectsMethods(lua_State* state);
 // The class cMusicManager and its cast command, into the module table on the top of the stack.
 void ScriptModule_AddEffectsCommands(lua_State* state);
+
+// ---- Forms with defaults, and the call observer.
+
+// Like ScriptModule_CallChecked for a method whose last parameters have defaults: kinds is
+// the longest form, defaults the values of its trailing parameters separated by blanks
+// ("null" no string, two quotes the empty string, "(x,y,z)" a vector, true, false or a
+// number). The game function always receives every slot; mCount is the whole length.
+int ScriptModule_CallForms(lua_State* state, const char* method, const char* kinds, const char* defaults,
+                           tScriptCall call);
+// A method registered by ScriptModule_CallForms around its Call_<Name>.
+#define SCRIPT_MODULE_FORMS(Name, Kinds, Defaults) \
+    int Wrap_##Name(lua_State* state) { return ScriptModule_CallForms(state, #Name, Kinds, Defaults, &Call_##Name); }
+// One checked and converted call as the game function receives it (slot 0 is self).
+struct cScriptCallRecord
+{
+    const char* mMethod;
+    const char* mKinds;   // the kind letters of the slots
+    int mCount;
+    const char* const* mText;
+    const int* mInt;
+    const float* mFloat;
+    const bool* mBool;
+    const VisVector_cl* mVector;
+};
+// Sees every method call after its checks; returning false keeps the game function from
+// running. Null in the game.
+using tScriptCallObserver = bool (*)(const cScriptCallRecord& record);
+void ScriptModule_SetCallObserver(tScriptCallObserver observer);
+// The count and kind checks of a cast command (one engine object or nil). True with the
+// message written when they fail.
+bool ScriptModule_CheckCast(lua_State* state, const char* reported, char* text, size_t size);

@@ -12,6 +12,8 @@
 #include "Vision/VScriptManager.h"
 
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
 extern "C" {
 #include <lauxlib.h>
@@ -71,34 +73,47 @@ int RaiseWhere(lua_State* state, const char* text)
     return lua_error(state);
 }
 
-// Self and the count; false with the message written.
-bool CheckSelf(lua_State* state, const char* method, const VScriptType* type, int expected, void** self, char* error,
-               size_t size)
+// The checks of every wrapper: the count, each argument's kind (self a userdata or nil),
+// then self's conversion to the class. Messages name the method, and the conversion the
+// class and method joined. False with the message written.
+bool CheckCall(lua_State* state, const char* method, const VScriptType* type, const char* selfText,
+               std::initializer_list<const char*> params, void** self, char* error, size_t size)
 {
+    const int expected = 1 + static_cast<int>(params.size());
     const int count = lua_gettop(state);
     if (count != expected)
     {
         std::snprintf(error, size, "Error in %s expected %d..%d args, got %d", method, expected, expected, count);
         return false;
     }
+    if (!lua_isuserdata(state, 1) && !lua_isnil(state, 1))
+    {
+        std::snprintf(error, size, "Error in %s (arg 1), expected '%s' got '%s'", method, selfText,
+                      VScriptBinding_TypeName(state, 1));
+        return false;
+    }
+    int arg = 2;
+    for (const char* text : params)
+    {
+        const bool number = std::strstr(text, "int") != nullptr || std::strstr(text, "float") != nullptr;
+        const bool ok = number ? lua_isnumber(state, arg) != 0 : (lua_isstring(state, arg) || lua_isnil(state, arg));
+        if (!ok)
+        {
+            std::snprintf(error, size, "Error in %s (arg %d), expected '%s' got '%s'", method, arg, text,
+                          VScriptBinding_TypeName(state, arg));
+            return false;
+        }
+        ++arg;
+    }
     const VScriptObject* object = VScriptBinding_ToObject(state, 1);
     if (!object || object->mType != type || !object->mPointer)
     {
-        std::snprintf(error, size, "Error in %s (arg 1), expected '%s' got '%s'", method, type->mText,
-                      VScriptBinding_TypeName(state, 1));
+        std::snprintf(error, size, "Error in %s_%s (arg 1), expected '%s' got '%s'", type->mClassName, method,
+                      type->mText, VScriptBinding_TypeName(state, 1));
         return false;
     }
     *self = object->mPointer;
     return true;
-}
-
-bool CheckKind(lua_State* state, const char* method, int arg, bool number, char* error, size_t size)
-{
-    const bool ok = number ? lua_isnumber(state, arg) != 0 : (lua_isstring(state, arg) || lua_isnil(state, arg));
-    if (!ok)
-        std::snprintf(error, size, "Error in %s (arg %d), expected '%s' got '%s'", method, arg,
-                      number ? "int const" : "char const *", VScriptBinding_TypeName(state, arg));
-    return ok;
 }
 
 const char* TextAt(lua_State* state, int arg) { return lua_isnil(state, arg) ? "" : lua_tostring(state, arg); }
@@ -119,11 +134,12 @@ int StageCall(lua_State* state, const char* method, bool units)
 {
     char error[256] = {};
     void* self = nullptr;
-    const int expected = units ? 4 : 3;
-    if (!CheckSelf(state, method, gWaveType, expected, &self, error, sizeof(error)) ||
-        !CheckKind(state, method, 2, true, error, sizeof(error)) ||
-        !CheckKind(state, method, 3, false, error, sizeof(error)) ||
-        (units && !CheckKind(state, method, 4, false, error, sizeof(error))))
+    const bool checked =
+        units ? CheckCall(state, method, gWaveType, "cWave *", {"int const", "char const *", "char const *"}, &self,
+                          error, sizeof(error))
+              : CheckCall(state, method, gWaveType, "cWave *", {"int const", "char const *"}, &self, error,
+                          sizeof(error));
+    if (!checked)
         return Raise(state, error);
     const int index = NumberToInt(lua_tonumber(state, 2));
     auto* wave = static_cast<cWave*>(self);
@@ -131,22 +147,21 @@ int StageCall(lua_State* state, const char* method, bool units)
                             : wave->SetGates(index, TextAt(state, 3));
     if (!done)
     {
-        std::snprintf(error, sizeof(error), "%s: stage index %d is outside 0..%d; refused", method, index,
+        std::snprintf(error, sizeof(error), "cWave_%s: stage index %d is outside 0..%d; refused", method, index,
                       cWave::MAX_STAGE_INDEX);
         return RaiseWhere(state, error);
     }
     return 0;
 }
 
-int WaveSetUnits(lua_State* state) { return StageCall(state, "cWave_SetUnits", true); }
-int WaveSetGates(lua_State* state) { return StageCall(state, "cWave_SetGates", false); }
+int WaveSetUnits(lua_State* state) { return StageCall(state, "SetUnits", true); }
+int WaveSetGates(lua_State* state) { return StageCall(state, "SetGates", false); }
 
 int WaveAddTime(lua_State* state)
 {
     char error[256] = {};
     void* self = nullptr;
-    if (!CheckSelf(state, "cWave_AddTime", gWaveType, 2, &self, error, sizeof(error)) ||
-        !CheckKind(state, "cWave_AddTime", 2, true, error, sizeof(error)))
+    if (!CheckCall(state, "AddTime", gWaveType, "cWave *", {"int const"}, &self, error, sizeof(error)))
         return Raise(state, error);
     static_cast<cWave*>(self)->AddTime(NumberToInt(lua_tonumber(state, 2)));
     return 0;
@@ -156,11 +171,8 @@ int SupplyAddObjects(lua_State* state)
 {
     char error[256] = {};
     void* self = nullptr;
-    const char* method = "cSupply_AddObjects";
-    if (!CheckSelf(state, method, gSupplyType, 4, &self, error, sizeof(error)) ||
-        !CheckKind(state, method, 2, false, error, sizeof(error)) ||
-        !CheckKind(state, method, 3, false, error, sizeof(error)) ||
-        !CheckKind(state, method, 4, true, error, sizeof(error)))
+    if (!CheckCall(state, "AddObjects", gSupplyType, "cSupply *", {"char const *", "char const *", "float const"}, &self,
+                   error, sizeof(error)))
         return Raise(state, error);
     const double interval = lua_tonumber(state, 4);
     static_cast<cSupply*>(self)->AddObjects(TextAt(state, 2), TextAt(state, 3), static_cast<float>(interval));
@@ -171,7 +183,7 @@ int SupplyClear(lua_State* state)
 {
     char error[256] = {};
     void* self = nullptr;
-    if (!CheckSelf(state, "cSupply_Clear", gSupplyType, 1, &self, error, sizeof(error)))
+    if (!CheckCall(state, "Clear", gSupplyType, "cSupply *", {}, &self, error, sizeof(error)))
         return Raise(state, error);
     static_cast<cSupply*>(self)->Clear();
     return 0;
@@ -181,7 +193,8 @@ int ActivatorGetActivatingPlayer(lua_State* state)
 {
     char error[256] = {};
     void* self = nullptr;
-    if (!CheckSelf(state, "cEventActivator_GetActivatingPlayer", gActivatorType, 1, &self, error, sizeof(error)))
+    if (!CheckCall(state, "GetActivatingPlayer", gActivatorType, "cEventActivator const *", {}, &self, error,
+                   sizeof(error)))
         return Raise(state, error);
     ScriptEntityReference_Push(state, static_cast<cEventActivator*>(self)->GetActivatingPlayer());
     return 1;
@@ -191,8 +204,13 @@ int ActivatorGetActivatingPlayer(lua_State* state)
 template <const VScriptType** tType>
 int Cast(lua_State* state)
 {
+    char reported[64];
+    char text[160];
+    std::snprintf(reported, sizeof(reported), "%s::Cast", (*tType)->mClassName);
+    if (ScriptModule_CheckCast(state, reported, text, sizeof(text)))
+        return Raise(state, text);
     const VScriptObject* object = VScriptBinding_ToObject(state, 1);
-    if (lua_gettop(state) != 1 || !object || object->mType != *tType)
+    if (!object || object->mType != *tType)
     {
         lua_pushnil(state);
         return 1;
@@ -231,7 +249,7 @@ int Call_CancelDropItemToArea(lua_State*, const cScriptCallArgs& a)
 
 int Wrap_DropItemToArea(lua_State* state)
 {
-    return ScriptModule_CallChecked(state, "DropItemToArea", "MssfffV", &Call_DropItemToArea);
+    return ScriptModule_CallForms(state, "DropItemToArea", "MssfffV", "(1,100,500)", &Call_DropItemToArea);
 }
 int Wrap_CancelDropItemToArea(lua_State* state)
 {
@@ -275,6 +293,11 @@ void ScriptModule_AddControllerCommands(lua_State* state)
     gWaveType = OpenClass(state, WAVE_TYPE, WAVE_METHODS);
     gSupplyType = OpenClass(state, SUPPLY_TYPE, SUPPLY_METHODS);
     gActivatorType = OpenClass(state, ACTIVATOR_TYPE, ACTIVATOR_METHODS);
+    // An activator is an entity: its references answer the entity methods too.
+    VScriptBinding_PushClassTable(state, *gActivatorType);
+    lua_getfield(state, -1, "__index");
+    ScriptEntityReference_AddMethods(state);
+    lua_pop(state, 2);
     lua_pushcfunction(state, &Cast<&gWaveType>);
     lua_setfield(state, -2, "cWave_Cast");
     lua_pushcfunction(state, &Cast<&gSupplyType>);

@@ -2,7 +2,9 @@
 #include "script/ScriptModuleGame.h"
 
 #include "MyGameManager.h"
+#include "ai/cAiArea.h"
 #include "mission/cMission.h"
+#include "script/ScriptEntityReference.h"
 
 #include "Vision/VScriptBinding.h"
 #include "Vision/VScriptVision.h"
@@ -16,7 +18,6 @@ extern "C" {
 namespace
 {
 // Objects the script gets a reference to but never owns.
-const VScriptType AREA_TYPE = {"cAiArea *", "cAiArea", "_p_cAiArea"};
 const VScriptType PARTICLE_TYPE = {"VisParticleEffect_cl *", "VisParticleEffect_cl", "_p_VisParticleEffect_cl"};
 const VScriptType LIGHT_TYPE = {"VisLightSource_cl *", "VisLightSource_cl", "_p_VisLightSource_cl"};
 
@@ -49,16 +50,13 @@ int Count(const cScriptCallArgs& a) { return a.mCount; }
 template <void (cMission::*tSet)(const char*, int, float, int, const char*)>
 int Call_Objective(lua_State*, const cScriptCallArgs& a)
 {
-    (a.mSelf->*tSet)(a.mText[1], a.mInt[2], a.mFloat[3], Count(a) >= 5 ? a.mInt[4] : -1,
-                     Count(a) >= 6 ? a.mText[5] : "");
+    (a.mSelf->*tSet)(a.mText[1], a.mInt[2], a.mFloat[3], a.mInt[4], a.mText[5]);
     return 0;
 }
-// Three variants: the optional pair is dispatched by the argument count.
-const char* ObjectiveKinds(lua_State* state) { return lua_gettop(state) >= 6 ? "Msifi|s" : "Msif|i"; }
 
 int Call_ClearPrimaryObjective(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->ClearPrimaryObjective(Count(a) >= 2 ? a.mInt[1] : -1);
+    a.mSelf->ClearPrimaryObjective(a.mInt[1]);
     return 0;
 }
 int Call_SetGameMode(lua_State*, const cScriptCallArgs& a) { (void)a.mSelf->SetGameMode(a.mText[1]); return 0; }
@@ -145,7 +143,8 @@ int Call_SetNextPath(lua_State*, const cScriptCallArgs& a)
 int Call_CreateFakeDestructionFromScript(lua_State*, const cScriptCallArgs&) { return 0; }
 int Call_FindArea(lua_State* state, const cScriptCallArgs& a)
 {
-    return PushReference(state, AREA_TYPE, a.mSelf->FindAreaEntity(a.mText[1]));
+    ScriptEntityReference_PushArea(state, a.mSelf->FindAreaEntity(a.mText[1]));
+    return 1;
 }
 int Call_GetPathFirstPos(lua_State* state, const cScriptCallArgs& a)
 {
@@ -155,35 +154,35 @@ int Call_GetPathFirstPos(lua_State* state, const cScriptCallArgs& a)
 
 int Wrap_SetPrimaryObjective(lua_State* state)
 {
-    return ScriptModule_CallChecked(state, "SetPrimaryObjective", ObjectiveKinds(state),
+    return ScriptModule_CallForms(state, "SetPrimaryObjective", "Msifis", "-1 null",
                                     &Call_Objective<&cMission::SetPrimaryObjective>);
 }
 int Wrap_SetPrimaryObjective_Friendly(lua_State* state)
 {
-    return ScriptModule_CallChecked(state, "SetPrimaryObjective_Friendly", ObjectiveKinds(state),
+    return ScriptModule_CallForms(state, "SetPrimaryObjective_Friendly", "Msifis", "-1 null",
                                     &Call_Objective<&cMission::SetPrimaryObjective_Friendly>);
 }
 int Wrap_SetPrimaryObjective_Neutral(lua_State* state)
 {
-    return ScriptModule_CallChecked(state, "SetPrimaryObjective_Neutral", ObjectiveKinds(state),
+    return ScriptModule_CallForms(state, "SetPrimaryObjective_Neutral", "Msifis", "-1 null",
                                     &Call_Objective<&cMission::SetPrimaryObjective_Neutral>);
 }
 
 #define FLOW_WRAP(Name, Kinds) \
     int Wrap_##Name(lua_State* state) { return ScriptModule_CallChecked(state, #Name, Kinds, &Call_##Name); }
 
-FLOW_WRAP(ClearPrimaryObjective, "M|i")
+SCRIPT_MODULE_FORMS(ClearPrimaryObjective, "Mi", "-1")
 FLOW_WRAP(SetGameMode, "Ms")
 FLOW_WRAP(IsCoop, "M")
-FLOW_WRAP(IsHost, "M")
-FLOW_WRAP(IsSinglePlayer, "M")
+FLOW_WRAP(IsHost, "K")
+FLOW_WRAP(IsSinglePlayer, "K")
 FLOW_WRAP(SetState, "Ms")
 FLOW_WRAP(SetWorldBorder, "MVV")
 FLOW_WRAP(SetPlayerHeightLimit, "Mf")
 FLOW_WRAP(SetSupplyStartHeight, "Mf")
-FLOW_WRAP(SetTeamAttack, "Mii")
-FLOW_WRAP(SetCheckpoint, "Mi")
-FLOW_WRAP(SetEnableBrokenControl, "Mb")
+FLOW_WRAP(SetTeamAttack, "Maa")
+FLOW_WRAP(SetCheckpoint, "MI")
+FLOW_WRAP(SetEnableBrokenControl, "MB")
 FLOW_WRAP(IsEnabledBrokenControl, "M")
 FLOW_WRAP(SetGameSpeedMultiplier, "Mf")
 FLOW_WRAP(ReloadAllConfig, "M")
@@ -197,9 +196,9 @@ FLOW_WRAP(GetParticleFromList, "Mi")
 FLOW_WRAP(CollectLights, "Ms")
 FLOW_WRAP(GetLightFromList, "Mi")
 FLOW_WRAP(EnableLight, "Msb")
-FLOW_WRAP(SetLODAreaActive, "Ms|b")
+SCRIPT_MODULE_FORMS(SetLODAreaActive, "Msb", "false")
 FLOW_WRAP(RemoveUnitFromLODArea, "Mss")
-FLOW_WRAP(LoadTerrainSectors, "MV|i")
+SCRIPT_MODULE_FORMS(LoadTerrainSectors, "MVi", "0")
 FLOW_WRAP(PurgeResources, "M")
 FLOW_WRAP(PrecacheEffect, "Ms")
 FLOW_WRAP(SetNextPath, "Mssi")

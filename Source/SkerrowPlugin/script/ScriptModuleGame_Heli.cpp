@@ -56,7 +56,7 @@ int Call_ChangeHeliMoveOnPathLookMode(lua_State*, const cScriptCallArgs& a)
 int Call_SetEnableWinch(lua_State*, const cScriptCallArgs& a) { a.mSelf->SetEnableWinch(a.mText[1], a.mInt[2]); return 0; }
 int Call_ControlWinch(lua_State*, const cScriptCallArgs& a) { a.mSelf->ControlWinch(a.mText[1]); return 0; }
 int Call_AttachToWinch(lua_State*, const cScriptCallArgs& a) { a.mSelf->AttachToWinch(a.mText[1], a.mText[2]); return 0; }
-int Call_SetHeliWinchState(lua_State*, const cScriptCallArgs& a) { a.mSelf->SetHeliWinchState(a.mText[1], a.mInt[2]); return 0; }
+int Call_SetHeliWinchState(lua_State*, const cScriptCallArgs& a) { a.mSelf->SetHeliWinchState(a.mText[1], a.mBool[2] ? 1 : 0); return 0; }
 int Call_HeliReleaseWinch(lua_State*, const cScriptCallArgs& a) { a.mSelf->HeliReleaseWinch(a.mText[1]); return 0; }
 int Call_SetHeliWinchUpObjectBehaviour(lua_State*, const cScriptCallArgs& a)
 {
@@ -71,27 +71,30 @@ int Call_SetHeliDropObjectToAreaBehaviour(lua_State*, const cScriptCallArgs& a)
 
 #define HELI_WRAP(Name, Kinds) \
     int Wrap_##Name(lua_State* state) { return ScriptModule_CallChecked(state, #Name, Kinds, &Call_##Name); }
+#define HELI_FORMS(Name, Kinds, Defaults) \
+    int Wrap_##Name(lua_State* state) { return ScriptModule_CallForms(state, #Name, Kinds, Defaults, &Call_##Name); }
 
 HELI_WRAP(ChangeHeliConfig, "Mss")
-HELI_WRAP(SetManeuverConfig, "Msis")
+HELI_WRAP(SetManeuverConfig, "MsNs")
 HELI_WRAP(SetHeliIdealFlyingAlt, "Msf")
 HELI_WRAP(SetHeliMinimumFlyingAlt, "Msf")
-HELI_WRAP(SetHeliTurnToTargetEnabled, "Mssff")
-HELI_WRAP(SetHeliDamagedControl, "Msfffff")
+HELI_FORMS(SetHeliTurnToTargetEnabled, "Mssff", "-1.0 200.0")
+HELI_FORMS(SetHeliDamagedControl, "Msfffff", "0.3 0.0")
 HELI_WRAP(ClearHeliDamagedControl, "Ms")
 HELI_WRAP(ClearAnyHeliControlModifier, "Ms")
-HELI_WRAP(SetHeliMoveOnPathSpeed, "Msfff")
-HELI_WRAP(ChangeHeliMoveOnPathSpeed, "Msff")
+HELI_FORMS(SetHeliMoveOnPathSpeed, "Msfff", "0.1")
+HELI_FORMS(ChangeHeliMoveOnPathSpeed, "Msff", "0.5")
 HELI_WRAP(ChangeHeliMoveOnPathLookMode, "Msif")
 HELI_WRAP(SetEnableWinch, "Msi")
 HELI_WRAP(ControlWinch, "Ms")
 HELI_WRAP(AttachToWinch, "Mss")
-HELI_WRAP(SetHeliWinchState, "Msi")
+HELI_WRAP(SetHeliWinchState, "Msb")
 HELI_WRAP(HeliReleaseWinch, "Ms")
 HELI_WRAP(SetHeliWinchUpObjectBehaviour, "Mss")
 HELI_WRAP(SetHeliDropObjectToAreaBehaviour, "Mss")
 
 #undef HELI_WRAP
+#undef HELI_FORMS
 
 const luaL_Reg HELI_METHODS[] = {
     {"ChangeHeliConfig", Wrap_ChangeHeliConfig},

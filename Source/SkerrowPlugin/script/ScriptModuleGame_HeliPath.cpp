@@ -61,16 +61,24 @@ int Call_EndHeliMoveOnPath(lua_State*, const cScriptCallArgs& a)
 
 #define HELI_PATH_WRAP(Name, Kinds) \
     int Wrap_##Name(lua_State* state) { return ScriptModule_CallChecked(state, #Name, Kinds, &Call_##Name); }
+// Look mode, look direction, physics switch, the two times and the up path may be left
+// out from the end.
+#define HELI_PATH_FORMS(Name, Kinds) \
+    int Wrap_##Name(lua_State* state)                                                                   \
+    {                                                                                                   \
+        return ScriptModule_CallForms(state, #Name, Kinds, "0 0.0 true -1.0 -1.0 null", &Call_##Name); \
+    }
 
-HELI_PATH_WRAP(StartHeliMoveOnPath, "Msssffifbffs")
-HELI_PATH_WRAP(BlendHeliMoveOnPath, "Mfsssffifbffs")
-HELI_PATH_WRAP(StartHeliMoveOnPathNew, "Msssfffifbffs")
-HELI_PATH_WRAP(BlendHeliMoveOnPathNew, "Mfsssfffifbffs")
-HELI_PATH_WRAP(StartHeliMoveOnPathFixed, "Msssfffifbffs")
-HELI_PATH_WRAP(BlendHeliMoveOnPathFixed, "Mfsssfffifbffs")
+HELI_PATH_FORMS(StartHeliMoveOnPath, "Msssffifbffs")
+HELI_PATH_FORMS(BlendHeliMoveOnPath, "MFsssffifbffs")
+HELI_PATH_FORMS(StartHeliMoveOnPathNew, "Msssfffifbffs")
+HELI_PATH_FORMS(BlendHeliMoveOnPathNew, "MFsssfffifbffs")
+HELI_PATH_FORMS(StartHeliMoveOnPathFixed, "Msssfffifbffs")
+HELI_PATH_FORMS(BlendHeliMoveOnPathFixed, "MFsssfffifbffs")
 HELI_PATH_WRAP(EndHeliMoveOnPath, "Ms")
 
 #undef HELI_PATH_WRAP
+#undef HELI_PATH_FORMS
 
 const luaL_Reg HELI_PATH_METHODS[] = {
     {"StartHeliMoveOnPath", Wrap_StartHeliMoveOnPath},

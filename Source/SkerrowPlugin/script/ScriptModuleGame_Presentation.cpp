@@ -97,7 +97,7 @@ int Call_AddCameraShake(lua_State*, const cScriptCallArgs& a)
 }
 int Call_SetEnableFlir(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->SetEnableFlir(a.mInt[1], a.mInt[2], a.mBool[3]);
+    a.mSelf->SetEnableFlir(a.mInt[1], a.mInt[2], a.mInt[3] != 0);
     return 0;
 }
 int Call_SetFlirType(lua_State*, const cScriptCallArgs& a) { a.mSelf->SetFlirType(a.mInt[1], a.mInt[2]); return 0; }
@@ -126,28 +126,28 @@ int Call_StopAllRumbles(lua_State*, const cScriptCallArgs& a) { a.mSelf->StopAll
 
 WRAP(RadioMessage, "Ms")
 WRAP(RadioMessage_Objective, "Ms")
-WRAP_FAMILY(StartPathWalkerCamera, "Mssf", "Mssfb")
+SCRIPT_MODULE_FORMS(StartPathWalkerCamera, "Mssfb", "true")
 WRAP(Subtitle, "Mtf")
-WRAP_FAMILY(Hint, "Mtf", "Mtfb", "Mtfbs", "Mtfbsh")
+SCRIPT_MODULE_FORMS(Hint, "Mtfbsh", "true null 0")
 WRAP(HideHint, "M")
 WRAP(RemoveAllHints, "M")
-WRAP_FAMILY(Awesome, "Mt", "MtI")
+SCRIPT_MODULE_FORMS(Awesome, "MtI", "0")
 WRAP(GuiSetBar2Visible, "Mi")
 WRAP(GuiSetBar2Text, "Mt")
 WRAP(GuiSetBar2Value, "Mf")
 WRAP(SetShowObjectives, "Mb")
-WRAP(HealthIndicator, "Mstsi")
+SCRIPT_MODULE_FORMS(HealthIndicator, "Mstsi", "\"\" 1")
 WRAP(DisableHealthIndicator, "M")
-WRAP_FAMILY(Fade, "Mef", "Meff")
+SCRIPT_MODULE_FORMS(Fade, "Meff", "0.0")
 WRAP(FadeColor, "MeffC")
-WRAP(DebugPrint, "Msi")
+SCRIPT_MODULE_FORMS(DebugPrint, "Msu", "0")
 WRAP(ShowAchievement, "Msf")
-WRAP(AddScore, "Mii")
+WRAP(AddScore, "Mui")
 WRAP(AddScoreValue, "Mf")
 WRAP(SetUnitMarkerDistance, "Mff")
 WRAP(SetGuiDistortion, "Mb")
 WRAP(AddCameraShake, "Mffii")
-WRAP(SetEnableFlir, "Miib")
+WRAP(SetEnableFlir, "Miii")
 WRAP(SetFlirType, "Mii")
 WRAP(SetToneMapping, "Mffffff")
 WRAP(SetToneMappingDefault, "M")

@@ -36,8 +36,8 @@ const char* KindText(char kind)
     {
     case 'R': return "cRefuel *";
     case 's': return "char const *";
-    case 'f': return "float";
-    case 'b': return "bool";
+    case 'f': return "float const";
+    case 'b': return "bool const";
     default: return "void*";
     }
 }
@@ -46,11 +46,7 @@ bool Passes(lua_State* state, int arg, char kind)
 {
     switch (kind)
     {
-    case 'R':
-    {
-        const VScriptObject* object = VScriptBinding_ToObject(state, arg);
-        return object && object->mType == &REFUEL_TYPE && object->mPointer;
-    }
+    case 'R': return lua_isuserdata(state, arg) || lua_isnil(state, arg);
     case 's': return lua_isstring(state, arg) || lua_isnil(state, arg);
     case 'f': return lua_isnumber(state, arg) != 0;
     case 'b': return lua_isboolean(state, arg);
@@ -65,8 +61,8 @@ bool Check(lua_State* state, const char* method, const char* kinds, cRefuelArgs&
     const int count = lua_gettop(state);
     if (count != expected)
     {
-        std::snprintf(args.mError, sizeof(args.mError), "Error in cRefuel_%s expected %d..%d args, got %d", method,
-                      expected, expected, count);
+        std::snprintf(args.mError, sizeof(args.mError), "Error in %s expected %d..%d args, got %d", method, expected,
+                      expected, count);
         return false;
     }
     int floats = 0;
@@ -75,13 +71,26 @@ bool Check(lua_State* state, const char* method, const char* kinds, cRefuelArgs&
         const char kind = kinds[arg - 1];
         if (!Passes(state, arg, kind))
         {
-            std::snprintf(args.mError, sizeof(args.mError), "Error in cRefuel_%s (arg %d), expected '%s' got '%s'",
-                          method, arg, KindText(kind), VScriptBinding_TypeName(state, arg));
+            // GetRefuelPercent reads only: its self is const.
+            const char* text = kind == 'R' && std::strcmp(method, "GetRefuelPercent") == 0 ? "cRefuel const *" : KindText(kind);
+            std::snprintf(args.mError, sizeof(args.mError), "Error in %s (arg %d), expected '%s' got '%s'", method, arg,
+                          text, VScriptBinding_TypeName(state, arg));
             return false;
         }
         switch (kind)
         {
-        case 'R': args.mSelf = static_cast<cRefuel*>(VScriptBinding_ToObject(state, arg)->mPointer); break;
+        case 'R':
+        {
+            const VScriptObject* object = VScriptBinding_ToObject(state, arg);
+            if (!object || object->mType != &REFUEL_TYPE || !object->mPointer)
+            {
+                std::snprintf(args.mError, sizeof(args.mError), "Error in cRefuel_%s (arg 1), expected 'cRefuel *' got '%s'",
+                              method, VScriptBinding_TypeName(state, arg));
+                return false;
+            }
+            args.mSelf = static_cast<cRefuel*>(object->mPointer);
+            break;
+        }
         case 's': args.mText = lua_isnil(state, arg) ? "" : lua_tostring(state, arg); break;
         case 'f': args.mFloat[floats++] = static_cast<float>(lua_tonumber(state, arg)); break;
         case 'b': args.mBool = lua_toboolean(state, arg) != 0; break;

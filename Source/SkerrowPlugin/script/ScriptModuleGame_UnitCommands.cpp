@@ -173,12 +173,10 @@ int Call_SetUnitTargetReachThreshold(lua_State*, const cScriptCallArgs& a)
     return 0;
 }
 
-// The entity argument of AttachEntityToBone, read before the checked call (main thread
-// only); the checked call sees a text in its place.
-VisBaseEntity_cl* sBoneEntity = nullptr;
+// A reference that names no live entity (or nil) attaches nothing.
 int Call_AttachEntityToBone(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->AttachEntityToBone(a.mText[1], sBoneEntity, a.mText[3], a.mVector[4], a.mVector[5]);
+    a.mSelf->AttachEntityToBone(a.mText[1], a.mEntity[2], a.mText[3], a.mVector[4], a.mVector[5]);
     return 0;
 }
 
@@ -191,28 +189,28 @@ COMMAND_WRAP(GetStateMachine, "Ms")
 COMMAND_WRAP(ResetFSMTimer, "Ms")
 COMMAND_WRAP(SetInvulnerable, "Msi")
 COMMAND_WRAP(SetEntityKey, "Mss")
-COMMAND_WRAP(SetUnitTeam, "Msi")
+COMMAND_WRAP(SetUnitTeam, "Msa")
 COMMAND_WRAP(SetRespawnCount, "Msi")
 COMMAND_WRAP(SetOriginalHP, "Msf")
-COMMAND_WRAP(GetRelativeHealth, "Ms|b")
-COMMAND_WRAP(IsAnyUnitInArea, "Mss|b")
-COMMAND_WRAP(ChangeAreaOnEnter, "Mssi")
+SCRIPT_MODULE_FORMS(GetRelativeHealth, "Msb", "true")
+SCRIPT_MODULE_FORMS(IsAnyUnitInArea, "Mssb", "true")
+COMMAND_WRAP(ChangeAreaOnEnter, "Mssr")
 COMMAND_WRAP(UnchangeAreaOnEnter, "Mss")
 COMMAND_WRAP(SetBirthVehiclePositionTolerance, "Msf")
 COMMAND_WRAP(SetUnitServerPeer, "Msi")
 COMMAND_WRAP(SetUnitCanReceiveImpulse, "Msb")
 COMMAND_WRAP(SetEntityRunOnAllPeers, "Msb")
 COMMAND_WRAP(RemoveUnits, "Ms")
-COMMAND_WRAP(Destroy, "Msi")
+COMMAND_WRAP(Destroy, "Msd")
 COMMAND_WRAP(EnterVehicle, "Mss")
 COMMAND_WRAP(LeaveVehicle, "Mss")
-COMMAND_WRAP(StartTransporter, "Msssif|f")
+SCRIPT_MODULE_FORMS(StartTransporter, "MsssTff", "0.0")
 COMMAND_WRAP(StartAirPlaneOnPath, "Mssfffffb")
 COMMAND_WRAP(HideAirPlaneOnPath, "Ms")
 COMMAND_WRAP(ChangeAirPlaneSway, "Mss")
 COMMAND_WRAP(ChangeAirplaneSpeed, "Msff")
-COMMAND_WRAP(SetAirPlanePathSpeedMul, "Msif")
-COMMAND_WRAP(AddUnitTerrainObject, "Mss|b")
+COMMAND_WRAP(SetAirPlanePathSpeedMul, "MsIF")
+SCRIPT_MODULE_FORMS(AddUnitTerrainObject, "MssB", "true")
 COMMAND_WRAP(RemoveUnitTerrainObject, "Mss")
 COMMAND_WRAP(DetachWagon, "Ms")
 COMMAND_WRAP(AddPlayerTankMovementArea, "Ms")
@@ -220,7 +218,7 @@ COMMAND_WRAP(SetAIDriveOnTank, "Msb")
 COMMAND_WRAP(FindEntity, "Ms")
 COMMAND_WRAP(ParentEntityTo, "Mss")
 COMMAND_WRAP(DetachEntity, "Ms")
-COMMAND_WRAP(SetEntityVisible, "Msb|b")
+SCRIPT_MODULE_FORMS(SetEntityVisible, "Msbb", "true")
 COMMAND_WRAP(InitRadarDetect, "Mff")
 COMMAND_WRAP(DeInitRadarDetect, "M")
 COMMAND_WRAP(AddUnitToRadarDetect, "Msff")
@@ -235,35 +233,12 @@ COMMAND_WRAP(SetUnitTargetReachThreshold, "Msf")
 
 #undef COMMAND_WRAP
 
-// Three forms: without lists, with the excluded list, with both.
-int Wrap_EnableEntityCollisions(lua_State* state)
-{
-    const int count = lua_gettop(state);
-    const char* kinds = count >= 5 ? "Msfss" : count == 4 ? "Msfs" : "Msf";
-    return ScriptModule_CallChecked(state, "EnableEntityCollisions", kinds, &Call_EnableEntityCollisions);
-}
+// Without lists, with the excluded list, with both.
+SCRIPT_MODULE_FORMS(EnableEntityCollisions, "Msfss", "\"\" \"\"")
 
-// A reference that names no live entity (or nil) attaches nothing; any other value is an
-// error.
 int Wrap_AttachEntityToBone(lua_State* state)
 {
-    if (lua_gettop(state) == 6 && !lua_isnil(state, 3))
-    {
-        sBoneEntity = ScriptEntityReference_Get(state, 3);
-        if (!sBoneEntity && !ScriptEntityReference_Is(state, 3))
-        {
-            lua_pushstring(state, "Error in AttachEntityToBone (arg 3), expected 'VisObject3D_cl *'");
-            return lua_error(state);
-        }
-    }
-    else
-        sBoneEntity = nullptr;
-    if (lua_gettop(state) == 6)
-    {
-        lua_pushstring(state, "");
-        lua_replace(state, 3);
-    }
-    return ScriptModule_CallChecked(state, "AttachEntityToBone", "MsssVV", &Call_AttachEntityToBone);
+    return ScriptModule_CallChecked(state, "AttachEntityToBone", "MsOsVV", &Call_AttachEntityToBone);
 }
 
 #define COMMAND_ROW(Name) {#Name, Wrap_##Name},

@@ -174,9 +174,9 @@ int Call_AddObjectToPlayerLock(lua_State*, const cScriptCallArgs& a)
 #define ORDER_WRAP(Name, Kinds) \
     int Wrap_##Name(lua_State* state) { return ScriptModule_CallChecked(state, #Name, Kinds, &Call_##Name); }
 
-ORDER_WRAP(SetUnitArea, "Mss|b")
+SCRIPT_MODULE_FORMS(SetUnitArea, "Mssb", "false")
 ORDER_WRAP(AddUnitRandomPathArea, "Mss")
-ORDER_WRAP(SetUnitBehaviour, "Msi")
+ORDER_WRAP(SetUnitBehaviour, "Msr")
 ORDER_WRAP(SetUnitActionMode, "Msi")
 ORDER_WRAP(SetUnitLook, "MsV")
 ORDER_WRAP(SetMaxSpeed, "Msf")
@@ -184,18 +184,18 @@ ORDER_WRAP(SetMaxSpeedPercent, "Msf")
 ORDER_WRAP(SetUnitRange, "Msf")
 ORDER_WRAP(SetTargetPriority, "Mssi")
 ORDER_WRAP(SetFormationRange, "Msf")
-ORDER_WRAP(SetFormationKeepDistance, "Msb|f")
+SCRIPT_MODULE_FORMS(SetFormationKeepDistance, "Msbf", "1.0")
 ORDER_WRAP(RemoveUnitFromFormation, "Mss")
 ORDER_WRAP(SetTrainPathIndex, "Msi")
-ORDER_WRAP(InitTrainSpeed, "Msf")
-ORDER_WRAP(TeleportTrain, "MssV|b")
+ORDER_WRAP(InitTrainSpeed, "MsF")
+SCRIPT_MODULE_FORMS(TeleportTrain, "MssVb", "false")
 ORDER_WRAP(RemovePlayerTankMovementArea, "Ms")
 ORDER_WRAP(SetTarget, "Mss")
 ORDER_WRAP(AddUnitWeaponTarget, "Mss")
 ORDER_WRAP(RemoveUnitWeaponTarget, "Mss")
 ORDER_WRAP(SetUnitWeaponTargetArea, "Mss")
 ORDER_WRAP(ClearUnitWeaponTargetArea, "Ms")
-ORDER_WRAP(SetUnitForceFire, "Msi|s")
+SCRIPT_MODULE_FORMS(SetUnitForceFire, "Msis", "\"\"")
 ORDER_WRAP(SelectUnitPrimaryWeapon, "Msi")
 ORDER_WRAP(SelectUnitSecondaryWeapon, "MsI")
 ORDER_WRAP(SetEnableWeapon, "Mssi")
@@ -206,7 +206,7 @@ ORDER_WRAP(EnableUnitControlFire, "Ms")
 ORDER_WRAP(DisableUnitControlFire, "Ms")
 ORDER_WRAP(ForceDamage, "Mssf")
 ORDER_WRAP(StopForceDamage, "Mss")
-ORDER_WRAP(SetChainExplosion, "Msf|f")
+SCRIPT_MODULE_FORMS(SetChainExplosion, "Msff", "0.0")
 ORDER_WRAP(DoBlast, "Msffff")
 ORDER_WRAP(SetFireOnPath, "Msffsff")
 ORDER_WRAP(AddObjectToPlayerLock, "Ms")
@@ -214,13 +214,8 @@ ORDER_WRAP(SetChaffEnabledForPlayer, "Mb")
 
 #undef ORDER_WRAP
 
-// Three forms: the range and the unused flag are optional in turn.
-int Wrap_AddUnitToFormation(lua_State* state)
-{
-    const int given = lua_gettop(state);
-    const char* kinds = given >= 5 ? "Mssfb" : given == 4 ? "Mssf" : "Mss";
-    return ScriptModule_CallChecked(state, "AddUnitToFormation", kinds, &Call_AddUnitToFormation);
-}
+// The range and the unused flag are optional in turn.
+SCRIPT_MODULE_FORMS(AddUnitToFormation, "Mssfb", "-1.0 false")
 
 const luaL_Reg ORDER_METHODS[] = {
     {"SetUnitArea", Wrap_SetUnitArea},
