@@ -181,17 +181,24 @@ end
 
 function OutpostIntroSkipped(mission)
     print("cutscene skipped")
+    OutpostFocusOnWarehouse(mission)
 end
 
 function OutpostIntroOver(mission)
     print("after the cutscene")
+    OutpostFocusOnWarehouse(mission)
 end
 
--- The outpost's air: a warm dry day, dust around the camera that thickens with speed, the
--- warehouse in focus, and three smoke columns rising over the meadow one after another.
+-- The outpost's air: a warm dry day, dust around the camera that thickens with speed, and
+-- three smoke columns rising over the meadow one after another.
 function OutpostAmbience(mission)
     mission:SetCameraEffect("ambient_dust.xml")
     mission:SetCameraEffectParameter(0, 1, Vision.VisVector_cl(230, 210, 170), 255)
-    mission:SetDepthOfField(true, "Warehouse", 1500, 6000)
     mission:CreateEffectsInArea("Meadow", "building_smoke_static.xml", 3, 4, 8, Vision.VisVector_cl(0, 0, 0), false)
+end
+
+-- Once the opening cutscene has given the view back (its end clears the focus), the
+-- warehouse is in focus.
+function OutpostFocusOnWarehouse(mission)
+    mission:SetDepthOfField(true, "Warehouse", 1500, 6000)
 end
