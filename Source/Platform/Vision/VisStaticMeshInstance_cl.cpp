@@ -8,8 +8,9 @@ namespace
 {
 std::vector<VisStaticMeshInstance_cl*>& Instances()
 {
-    static std::vector<VisStaticMeshInstance_cl*> instances;
-    return instances;
+    // Never destroyed: instances held by other statics leave it at exit, after its own end.
+    static auto* instances = new std::vector<VisStaticMeshInstance_cl*>;
+    return *instances;
 }
 
 uint32_t NextMeshKey()
