@@ -13,11 +13,11 @@ port=$("$here/free_port.py")
 
 mkdir -p "$work/host" "$work/join"
 XDG_RUNTIME_DIR="$work/host" XDG_DATA_HOME="$work/host/data" \
-    "$game" --realtime --frames 3000 --input-script "$keys" outpost --host --port "$port" \
+    "$game" --realtime --frames 3600 --input-script "$keys" outpost --host --port "$port" \
     --net-trace "$work/host.trace" > "$work/host.out" 2>&1 &
 host=$!
 XDG_RUNTIME_DIR="$work/join" XDG_DATA_HOME="$work/join/data" \
-    "$game" --realtime --frames 3000 outpost --join 127.0.0.1 --port "$port" --peer-port 0 \
+    "$game" --realtime --frames 3600 outpost --join 127.0.0.1 --port "$port" --peer-port 0 \
     --net-trace "$work/join.trace" > "$work/join.out" 2>&1 &
 joiner=$!
 
