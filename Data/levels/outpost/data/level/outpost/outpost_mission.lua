@@ -48,6 +48,7 @@ function Init(mission)
     OutpostCargoRun(mission)
     SetUpOutpostSurroundings(mission)
     OutpostAmbience(mission)
+    SetUpPeerCommandCheck(mission)
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
@@ -201,4 +202,18 @@ end
 -- warehouse is in focus.
 function OutpostFocusOnWarehouse(mission)
     mission:SetDepthOfField(true, "Warehouse", 1500, 6000)
+end
+
+-- A tester's check of network play: key 7 gives one command of each way of reaching the
+-- peers: sent and applied here always (team), unless local-only (invulnerability), by the
+-- host when local-only (a birth tolerance), and queued for every peer, this one too (a target).
+function SetUpPeerCommandCheck(mission)
+    mission:DebugKeyPress("7", "CommandEveryPeer(self)")
+end
+
+function CommandEveryPeer(mission)
+    mission:SetUnitTeam("villager_1", 2)
+    mission:SetInvulnerable("villager_2", 1)
+    mission:SetBirthVehiclePositionTolerance("villager_1", 50)
+    mission:SetTarget("Gun1", "Watchtower")
 end
