@@ -389,12 +389,16 @@ TEST_P(MissionMethodTable, MatchesItsRow)
         const std::string type = ResultType(0);
         EXPECT_EQ(ResultCount(), 1);
         if (row.mResult == "number" || row.mResult == "boolean")
+        {
             EXPECT_EQ(type, row.mResult);
+        }
         else
         {
             EXPECT_TRUE(type == "userdata" || type == "nil") << type;
             if (type == "userdata")
+            {
                 EXPECT_EQ(ResultClass(), row.mResult + " *");
+            }
         }
     }
 }

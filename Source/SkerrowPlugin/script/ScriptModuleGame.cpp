@@ -102,8 +102,9 @@ const cScriptObject* AsObject(lua_State* state, int index) { return VScriptBindi
 const char* TypeName(lua_State* state, int index) { return VScriptBinding_TypeName(state, index); }
 
 bool IsVectorKind(char kind) { return kind == 'V' || kind == 'v'; }
+}
 
-int ToInt(double number)
+int ScriptModule_ToInt(double number)
 {
     if (std::isnan(number))
         return 0;
@@ -115,7 +116,7 @@ int ToInt(double number)
     return static_cast<int>(truncated);
 }
 
-float ToFloat(double number)
+float ScriptModule_ToFloat(double number)
 {
     if (std::isnan(number))
         return 0.0f;
@@ -125,6 +126,11 @@ float ToFloat(double number)
         return -3.4028234663852886e38f;
     return static_cast<float>(number);
 }
+
+namespace
+{
+int ToInt(double number) { return ScriptModule_ToInt(number); }
+float ToFloat(double number) { return ScriptModule_ToFloat(number); }
 
 // The Lua test of a kind. A dispatcher choosing a variant also wants a "char" to be a
 // string of exactly one character.

@@ -57,6 +57,10 @@ void ScriptModule_AddUnitCommandMethods(lua_State* state);
 // count picks one; any failure gives the overload message listing them all.
 int ScriptModule_CallOverloads(lua_State* state, const char* method, const char* const* variants, int variantCount,
                                tScriptCall call);
+// A script number as an int: truncated toward zero, clamped to the int range, NaN 0.
+int ScriptModule_ToInt(double number);
+// A script number as a float: clamped to the float range, NaN 0.
+float ScriptModule_ToFloat(double number);
 // Raises the text with the script's file and line in front.
 int ScriptModule_FailWhere(lua_State* state, const char* text);
 // The presentation and HUD methods, into the method table on the top of the stack.

@@ -65,29 +65,6 @@ bool Passes(lua_State* state, int arg, char kind)
     }
 }
 
-int ToInt(double number)
-{
-    if (std::isnan(number))
-        return 0;
-    const double truncated = std::trunc(number);
-    if (truncated <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    if (truncated >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    return static_cast<int>(truncated);
-}
-
-float ToFloat(double number)
-{
-    if (std::isnan(number))
-        return 0.0f;
-    if (number > 3.4028234663852886e38)
-        return 3.4028234663852886e38f;
-    if (number < -3.4028234663852886e38)
-        return -3.4028234663852886e38f;
-    return static_cast<float>(number);
-}
-
 struct cCameraArgs
 {
     cCutsceneCamera* mSelf = nullptr;
@@ -137,8 +114,8 @@ bool Check(lua_State* state, const char* method, const char* kinds, cCameraArgs&
         case 'K': args.mSelf = ToCamera(state, arg); break;
         case 's': args.mText[slot] = lua_isnil(state, arg) ? "" : lua_tostring(state, arg); break;
         case 'C': args.mText[slot] = lua_tostring(state, arg); break;
-        case 'f': case 'F': args.mFloat[slot] = ToFloat(lua_tonumber(state, arg)); break;
-        case 'i': case 'e': args.mInt[slot] = ToInt(lua_tonumber(state, arg)); break;
+        case 'f': case 'F': args.mFloat[slot] = ScriptModule_ToFloat(lua_tonumber(state, arg)); break;
+        case 'i': case 'e': args.mInt[slot] = ScriptModule_ToInt(lua_tonumber(state, arg)); break;
         case 'v': args.mVector[slot] = *VScriptVision::ToVector(state, arg); break;
         default: break;
         }
