@@ -45,18 +45,6 @@ void ReadVector(const cSettingsGroup& group, const char* key, VisVector_cl& fiel
         field = VisVector_cl(value.x, value.y, value.z, 1.0f);
 }
 
-float Wrap180(float degrees)
-{
-    if (!std::isfinite(degrees))
-        return 0.0f;
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180.0f)
-        degrees -= 360.0f;
-    else if (degrees <= -180.0f)
-        degrees += 360.0f;
-    return degrees;
-}
-
 VisVector_cl AnglesOf(const cRefTargetEntity& entity) { return VisMath_cl::MatrixToEuler(entity.GetRotationMatrix()); }
 
 VisVector_cl VelocityOf(const cRefTargetEntity& entity)
@@ -128,7 +116,7 @@ void cBulletTPSGameCamera::SetMode(int mode)
     mMode = mode;
     mStepPosition = mModes[mode].mPosition;
     mStepAngles = mModes[mode].mAngles;
-    mStepAngles.x = Wrap180(mStepAngles.x);
+    mStepAngles.x = CameraView_WrapDegrees(mStepAngles.x);
     mPositions[0] = mPositions[1] = mStepPosition;
     mAngles[0] = mAngles[1] = mStepAngles;
     mFovs[0] = mFovs[1] = mFov;
@@ -147,7 +135,7 @@ void cBulletTPSGameCamera::Reset()
     }
     mStepPosition = mModes[mMode].mPosition;
     mStepAngles = mModes[mMode].mAngles;
-    mStepAngles.x = Wrap180(mStepAngles.x);
+    mStepAngles.x = CameraView_WrapDegrees(mStepAngles.x);
     mPositions[0] = mPositions[1] = mStepPosition;
     mAngles[0] = mAngles[1] = mStepAngles;
     mFovs[0] = mFovs[1] = mFov;
@@ -223,7 +211,7 @@ void cBulletTPSGameCamera::StepUpdate()
             returnNow = true;
         }
     }
-    mStepAngles.x = Wrap180(mStepAngles.x);
+    mStepAngles.x = CameraView_WrapDegrees(mStepAngles.x);
     mPositions[0] = mPositions[1];
     mPositions[1] = mStepPosition;
     mAngles[0] = mAngles[1];

@@ -14,17 +14,6 @@ namespace
 constexpr float LOCK_SPRING = 0.08f;
 constexpr float LOCK_INPUT_DEGREES = 5.0f;
 
-float WrapDegrees(float degrees)
-{
-    if (!std::isfinite(degrees))
-        return 0.0f;
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180.0f)
-        degrees -= 360.0f;
-    else if (degrees <= -180.0f)
-        degrees += 360.0f;
-    return degrees;
-}
 } // namespace
 
 cRefTargetEntity* cPlayerTPSGameCamera::GetGunnerLockTarget()
@@ -61,13 +50,13 @@ void cPlayerTPSGameCamera::FollowLock(const cCameraSettings& values, VisVector_c
     {
         if (mFollowingLock)
         {
-            mLookYaw = WrapDegrees(mLookYaw + WrapDegrees(lock.x - mLastLockGoal.x));
+            mLookYaw = CameraView_WrapDegrees(mLookYaw + CameraView_WrapDegrees(lock.x - mLastLockGoal.x));
             mLookPitch += lock.y - mLastLockGoal.y;
         }
     }
     else
     {
-        mLookYaw = WrapDegrees(lock.x - values.mRotation.x);
+        mLookYaw = CameraView_WrapDegrees(lock.x - values.mRotation.x);
         mLookPitch = lock.y - values.mRotation.y;
     }
     mLastLockGoal = lock;
@@ -75,6 +64,6 @@ void cPlayerTPSGameCamera::FollowLock(const cCameraSettings& values, VisVector_c
     const cPlayer* owner = mOwner;
     const float turn = owner && std::isfinite(owner->GetMouseTurnV()) ? owner->GetMouseTurnV() : 0.0f;
     const float pitch = owner && std::isfinite(owner->GetMouseTurnH()) ? owner->GetMouseTurnH() : 0.0f;
-    goal = VisVector_cl(WrapDegrees(lock.x + LOCK_INPUT_DEGREES * turn), lock.y - LOCK_INPUT_DEGREES * pitch, lock.z);
+    goal = VisVector_cl(CameraView_WrapDegrees(lock.x + LOCK_INPUT_DEGREES * turn), lock.y - LOCK_INPUT_DEGREES * pitch, lock.z);
     k = VisVector_cl(LOCK_SPRING, LOCK_SPRING, LOCK_SPRING);
 }

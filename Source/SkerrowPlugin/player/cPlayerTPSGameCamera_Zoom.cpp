@@ -12,18 +12,6 @@
 
 namespace
 {
-float WrapDegrees(float degrees)
-{
-    if (!std::isfinite(degrees))
-        return 0.0f;
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180.0f)
-        degrees -= 360.0f;
-    else if (degrees <= -180.0f)
-        degrees += 360.0f;
-    return degrees;
-}
-
 float HalfTan(float fovDegrees) { return std::tan(VisMath_cl::DegToRad(fovDegrees) * 0.5f); }
 } // namespace
 
@@ -87,8 +75,8 @@ void cPlayerTPSGameCamera::UpdateZoomAimCorrection()
         return;
     const VisVector_cl look = VisMath_cl::MatrixToEuler(CameraView_LookAt(mPosition, aimPoint));
     const float share = 1.0f - GetZoomFovRatio();
-    const float yaw = WrapDegrees(look.x - mEffRotation[1].x) * share;
-    const float pitch = WrapDegrees(look.y - mEffRotation[1].y) * share;
+    const float yaw = CameraView_WrapDegrees(look.x - mEffRotation[1].x) * share;
+    const float pitch = CameraView_WrapDegrees(look.y - mEffRotation[1].y) * share;
     if (std::isfinite(yaw) && std::isfinite(pitch))
         mZoomAimCorrection = VisVector_cl(yaw, pitch, 0.0f);
 }
