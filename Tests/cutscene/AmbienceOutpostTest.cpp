@@ -69,8 +69,8 @@ TEST_F(OutpostAmbience, TheScriptsDustFollowsTheCameraAndTheMeadowSmokesInTurn)
     cMission& mission = *MyGameManager::GlobalManager().GetMission();
     cLevelAmbience& ambience = mission.GetAmbience();
     EXPECT_STREQ(ambience.GetCameraEffectName().AsChar(), "data\\effect\\ambient_dust.xml");
-    EXPECT_EQ(mission.mLevelDaytime, 1);
-    EXPECT_EQ(mission.mLevelClimate, 1);
+    EXPECT_EQ(mission.GetLevelDaytime(), 1);
+    EXPECT_EQ(mission.GetLevelClimate(), 1);
 
     for (int frame = 0; frame < 20; ++frame)
         RunFrame();

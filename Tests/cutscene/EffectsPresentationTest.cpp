@@ -157,8 +157,8 @@ TEST_F(PresentationEffects, LevelParametersChangeOnlyForTheWordsTheyKnow)
     {
         SCOPED_TRACE(c.call);
         ASSERT_TRUE(Run(c.call)) << LastError();
-        EXPECT_EQ(Mission().mLevelDaytime, c.daytime);
-        EXPECT_EQ(Mission().mLevelClimate, c.climate);
+        EXPECT_EQ(Mission().GetLevelDaytime(), c.daytime);
+        EXPECT_EQ(Mission().GetLevelClimate(), c.climate);
     }
 }
 

@@ -6,10 +6,12 @@
 
 namespace
 {
+// Never destroyed: a scene that is itself a static may drop its meshes after this list
+// would otherwise be gone.
 std::vector<VisStaticMeshInstance_cl*>& Instances()
 {
-    static std::vector<VisStaticMeshInstance_cl*> instances;
-    return instances;
+    static auto* instances = new std::vector<VisStaticMeshInstance_cl*>();
+    return *instances;
 }
 
 uint32_t NextMeshKey()
