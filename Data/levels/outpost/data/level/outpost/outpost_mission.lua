@@ -181,10 +181,12 @@ end
 
 function OutpostIntroSkipped(mission)
     print("cutscene skipped")
+    OutpostFocusAfterCutscene(mission)
 end
 
 function OutpostIntroOver(mission)
     print("after the cutscene")
+    OutpostFocusAfterCutscene(mission)
 end
 
 -- The outpost's air: a warm dry day, dust around the camera that thickens with speed, the
@@ -194,4 +196,10 @@ function OutpostAmbience(mission)
     mission:SetCameraEffectParameter(0, 1, Vision.VisVector_cl(230, 210, 170), 255)
     mission:SetDepthOfField(true, "Warehouse", 1500, 6000)
     mission:CreateEffectsInArea("Meadow", "building_smoke_static.xml", 3, 4, 8, Vision.VisVector_cl(0, 0, 0), false)
+end
+
+-- A cutscene's end gives the players their own view back, focus included: the warehouse
+-- comes back into focus once the opening is over.
+function OutpostFocusAfterCutscene(mission)
+    mission:SetDepthOfField(true, "Warehouse", 1500, 6000)
 end
