@@ -1,5 +1,7 @@
 #include "OutpostAiFixture.h"
 
+#include "Support/cScriptEventRecorder.h"
+
 #include "ai/cAirPlaneOnPath.h"
 #include "ai/cBirthVehicle.h"
 #include "mission/cMission.h"
@@ -13,24 +15,14 @@
 
 namespace
 {
-std::vector<std::string> gCalls;
-
-// The outpost in play with the script's function calls recorded: its supply truck, its
-// cargo plane and the script's unit commands.
+// The outpost in play with the script's events recorded: its supply truck, its cargo plane
+// and the script's unit commands.
 class OutpostAiBirth : public OutpostAiFixture
 {
 protected:
-    void SetUp() override
-    {
-        OutpostAiFixture::SetUp();
-        gCalls.clear();
-        cMission::sScriptEventSink = [](const char* name, const char* first, const char*)
-        { gCalls.push_back(std::string(name) + "|" + first); };
-    }
-
     void TearDown() override
     {
-        cMission::sScriptEventSink = nullptr;
+        mEvents.Uninstall();
         OutpostAiFixture::TearDown();
     }
 
@@ -43,6 +35,17 @@ protected:
         RunFrame();
         Vision::Game().RunThink();
     }
+
+    // Every event the mission raises for its units, as the level script receives them.
+    [[nodiscard]] bool RecordUnitEvents()
+    {
+        return mEvents.Install(Mission(), {"Event_AirPlaneOnPathCompleted", "Event_RadarDetected",
+                                           "Event_StartBuildingAlert", "Event_BuildingAlert",
+                                           "Event_HelicopterStartLanding", "Event_HelicopterLanded",
+                                           "Event_HelicopterTakeOff"});
+    }
+
+    cScriptEventRecorder mEvents;
 };
 }
 
@@ -69,6 +72,7 @@ TEST_F(OutpostAiBirth, TheCargoPlaneLoopsTheOutpostPath)
     auto* plane = dynamic_cast<cAirPlaneOnPath*>(Mission().FindEntity("cargo_plane"));
     ASSERT_NE(plane, nullptr);
     EnterPlay();
+    ASSERT_TRUE(RecordUnitEvents());
     ASSERT_TRUE(plane->IsRunning());
     ASSERT_NE(plane->GetPath(), nullptr);
     const float start = plane->GetProgress();
@@ -84,7 +88,7 @@ TEST_F(OutpostAiBirth, TheCargoPlaneLoopsTheOutpostPath)
     }
     ASSERT_TRUE(wrapped);
     EXPECT_TRUE(plane->IsRunning()) << "a looping path starts over";
-    EXPECT_TRUE(gCalls.empty());
+    EXPECT_TRUE(mEvents.Events().empty());
     // It keeps near the route around the outpost, at the route's height.
     for (int frame = 0; frame < 10; ++frame)
         FrameWithThinks();

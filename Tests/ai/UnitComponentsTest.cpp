@@ -1,5 +1,7 @@
 #include "UnitLifeFixture.h"
 
+#include "Support/cScriptEventRecorder.h"
+
 #include "ai/cAirPlaneOnPath.h"
 #include "ai/cBirthBuildingComponent.h"
 #include "ai/cBirthVehicle.h"
@@ -30,8 +32,6 @@ Tank.EntityClass = Unit_LandVehicle
 Tank.mHP = 1000
 )";
 
-std::vector<std::string> gEvents;
-
 // Units of a host in play with the component managers stepping, the entity notices applied
 // at the end of each step and the script's events recorded.
 class UnitComponents : public UnitLifeFixture
@@ -43,14 +43,15 @@ protected:
     {
         UnitLifeFixture::SetUp();
         PhysXEntity_InstallNotifySwitch();
-        gEvents.clear();
-        cMission::sScriptEventSink = [](const char* name, const char* first, const char* second)
-        { gEvents.push_back(std::string(name) + "|" + first + "|" + second); };
+        cMission* mission = MyGameManager::GlobalManager().GetMission();
+        ASSERT_NE(mission, nullptr);
+        ASSERT_TRUE(sEvents.Install(*mission, {"Event_RadarDetected", "Event_StartBuildingAlert", "Event_BuildingAlert",
+                                               "Event_AirPlaneOnPathCompleted"}));
     }
 
     void TearDown() override
     {
-        cMission::sScriptEventSink = nullptr;
+        sEvents.Uninstall();
         PhysXEntity_UninstallNotifySwitch();
         UnitLifeFixture::TearDown();
     }
@@ -90,13 +91,10 @@ protected:
         return -1;
     }
 
-    static int CountEvents(const char* name)
-    {
-        int count = 0;
-        for (const std::string& event : gEvents)
-            count += event.rfind(name, 0) == 0 ? 1 : 0;
-        return count;
-    }
+    static int CountEvents(const char* name) { return sEvents.Count(name); }
+
+    // What the level script's event handlers received.
+    static inline cScriptEventRecorder sEvents;
 };
 }
 
@@ -591,7 +589,7 @@ TEST_F(PlaneOnPath, AnOpenPathEndsAfterItsTimeWithOneEventAndTheHiddenPlane)
     }
     EXPECT_GE(updates, 199);
     EXPECT_LE(updates, 201);
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"Event_AirPlaneOnPathCompleted|strike|"}));
+    EXPECT_EQ(sEvents.Events(), (std::vector<std::string>{"Event_AirPlaneOnPathCompleted|strike|"}));
     EXPECT_EQ(mPlane->GetVisibleBitmask(), 0u);
     EXPECT_FALSE(mPlane->GetThinkFunctionStatus());
 }
@@ -608,7 +606,7 @@ TEST_F(PlaneOnPath, ALoopingPathWrapsWithoutAnEvent)
     mPlane->ThinkFunction();
     EXPECT_NEAR(mPlane->GetProgress(), 0.0015f, 1e-4f);
     EXPECT_TRUE(mPlane->IsRunning());
-    EXPECT_TRUE(gEvents.empty());
+    EXPECT_TRUE(sEvents.Events().empty());
 }
 
 TEST_F(PlaneOnPath, SpeedMultipliersBlendFromNodeToNodeAndRefuseNodesOutside1To100)

@@ -6,7 +6,6 @@
 #include "mission/cMission.h"
 #include "msggen/msGenStopCutscene.h"
 #include "player/cCutsceneCamera.h"
-#include "player/PlayerControlSwitches.h"
 #include "player/cPlayer.h"
 #include "player/cScreenFade.h"
 #include "ui/cGuiOverlay.h"
@@ -382,7 +381,7 @@ TEST_F(CutsceneControl, ActivationHidesTheOverlayAndTakesTheSteeringAway)
 {
     ASSERT_TRUE(LoadCutscene());
     EXPECT_TRUE(mOverlay->IsHidden());
-    EXPECT_FALSE(PlayerControl_IsUnitInputEnabled(mUnit));
+    EXPECT_FALSE(mUnit->IsPlayerInputEnabled());
     EXPECT_TRUE(Mission().mActiveCamera && Mission().mActiveCamera->IsScripted());
     EXPECT_EQ(Mission().GetCutsceneCameraCount(), 1);
     // The mission time stands still while the cutscene can be skipped.
@@ -398,7 +397,7 @@ TEST_F(CutsceneControl, TheEndIsSentOnceCallsBackAndRunsTheAfterCommand)
     EXPECT_EQ(Mission().GetCutsceneEndCount(), 1);
     EXPECT_EQ(Trace(), "delayed;finished:intro;after;");
     EXPECT_FALSE(mOverlay->IsHidden());
-    EXPECT_TRUE(PlayerControl_IsUnitInputEnabled(mUnit));
+    EXPECT_TRUE(mUnit->IsPlayerInputEnabled());
     EXPECT_FALSE(Mission().IsCutsceneRunning());
     EXPECT_TRUE(Mission().GetCommandAfterCutscene().IsEmpty());
     EXPECT_TRUE(Mission().GetCutsceneSkipCommand().IsEmpty());
@@ -429,7 +428,7 @@ TEST_F(CutsceneControl, TheSkipNeedsMoreThanASecondAndTheKey)
     EXPECT_TRUE(Mission().GetCutsceneDelayedCalls().empty()) << "the delayed calls are dropped";
     EXPECT_TRUE(Mission().GetCommandAfterCutscene().IsEmpty());
     EXPECT_FALSE(mOverlay->IsHidden());
-    EXPECT_TRUE(PlayerControl_IsUnitInputEnabled(mUnit));
+    EXPECT_TRUE(mUnit->IsPlayerInputEnabled());
     PressSkip(false);
     Play(60);
     EXPECT_EQ(Trace(), "skipped;") << "the skipped camera never reports its end";
@@ -499,13 +498,30 @@ TEST_F(CutsceneControl, TheClientRestoresItselfAndTheHostCallsBackOnce)
         Mission().FrameUpdateCameras();
     }
     EXPECT_FALSE(mOverlay->IsHidden());
-    EXPECT_TRUE(PlayerControl_IsUnitInputEnabled(mUnit));
+    EXPECT_TRUE(mUnit->IsPlayerInputEnabled());
     EXPECT_FALSE(Mission().mActiveCamera && Mission().mActiveCamera->IsScripted());
     EXPECT_EQ(Trace(), "") << "the callbacks stay on the host";
     cMsgStopCutscene atClient;
     atClient.mSenderPeer = 1;
     cMsgStopCutscene::sHandler(atClient, nullptr);
     EXPECT_EQ(Trace(), "") << "a client drops the end message";
+}
+
+// A level that ends inside a cutscene leaves no unit without its steering and no player
+// without the camera change the script took away.
+TEST_F(CutsceneControl, TheResetGivesBackTheSteeringAndTheCameraChange)
+{
+    cPlayer& player = *MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_TRUE(LoadCutscene());
+    ASSERT_TRUE(Run("self:EnablePlayerCameraChange(false)"));
+    EXPECT_FALSE(player.IsCameraChangeAllowed());
+    EXPECT_FALSE(mUnit->IsPlayerInputEnabled());
+    ASSERT_TRUE(Run("self:EnablePlayerCameraChange(true)"));
+    EXPECT_TRUE(player.IsCameraChangeAllowed());
+    ASSERT_TRUE(Run("self:EnablePlayerCameraChange(false)"));
+    Mission().Reset();
+    EXPECT_TRUE(mUnit->IsPlayerInputEnabled());
+    EXPECT_TRUE(player.IsCameraChangeAllowed());
 }
 
 TEST_F(CutsceneControl, ScriptMessagesOfTheCameraClass)

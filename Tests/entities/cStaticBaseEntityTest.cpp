@@ -1,6 +1,7 @@
 #include "entities/cStaticBaseEntity.h"
 
 #include "StaticEntityTestSupport.h"
+#include "Support/cScriptEventRecorder.h"
 #include "ai/cBuildingAlertComponent.h"
 #include "ai/cCoverData.h"
 #include "ai/cCoverDataTable.h"
@@ -70,14 +71,11 @@ protected:
     {
         StaticEntityFixture::SetUp();
         FillCoverTable();
-        sEvents.clear();
-        cMission::sScriptEventSink = [](const char* name, const char* first, const char* second)
-        { sEvents.push_back(std::string(name) + "|" + first + "|" + second); };
     }
 
     void TearDown() override
     {
-        cMission::sScriptEventSink = nullptr;
+        mEvents.Uninstall();
         CoverData_GetTable().Clear();
         StaticEntityFixture::TearDown();
     }
@@ -105,7 +103,8 @@ protected:
         return count > 0 && cUnitRegistry::Instance()->GetCoverEntity(count - 1) == entity;
     }
 
-    static inline std::vector<std::string> sEvents;
+    // What the level script's event handlers received.
+    cScriptEventRecorder mEvents;
 };
 } // namespace
 
@@ -246,16 +245,20 @@ TEST_F(StaticBaseEntityFixture, EditorChangeReplacesTheCoverAndDestructionUnregi
 
 TEST_F(StaticBaseEntityFixture, BuildingAlertStartsOnceAndEndsWithTheBuilding)
 {
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_TRUE(mEvents.Install(*mission, {"Event_StartBuildingAlert"}));
     auto* entity = Create<cStaticBaseEntity>("cStaticBaseEntity");
     ASSERT_NE(entity, nullptr);
     entity->SetObjectKey("Depot_3");
     entity->StartBuildingAlert(10.0f, 60.0f);
     ASSERT_TRUE(entity->HasBuildingAlert());
-    ASSERT_EQ(sEvents.size(), 1u);
-    EXPECT_EQ(sEvents[0], "Event_StartBuildingAlert|Depot_3|" + std::string(entity->GetScriptId().AsChar()));
+    const std::vector<std::string> started = mEvents.Events();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], "Event_StartBuildingAlert|Depot_3|" + std::string(entity->GetScriptId().AsChar()));
 
     entity->StartBuildingAlert(99.0f, 1.0f);
-    EXPECT_EQ(sEvents.size(), 1u) << "a running alarm raises no second start";
+    EXPECT_EQ(mEvents.Events().size(), 1u) << "a running alarm raises no second start";
     cBuildingAlertComponentManager& manager = cBuildingAlertComponentManager::Instance();
     manager.Update(0.05f);
     ASSERT_EQ(manager.GetCount(), 1u);

@@ -1,3 +1,4 @@
+#include "Support/cScriptEventRecorder.h"
 #include "ai/UnitLifeFixture.h"
 #include "ai/cAiCircleArea.h"
 #include "ai/cHeliAI.h"
@@ -35,8 +36,6 @@ Hangar.EntityClass = Destructible_Static
 Hangar.mHP = 1000
 )";
 
-std::vector<std::string> gEvents;
-
 class HeliUnit : public UnitLifeFixture
 {
 protected:
@@ -47,14 +46,15 @@ protected:
         UnitLifeFixture::SetUp();
         if (HasFatalFailure())
             return;
-        gEvents.clear();
-        cMission::sScriptEventSink = [](const char* name, const char* first, const char* second)
-        { gEvents.push_back(std::string(name) + "|" + first + "|" + second); };
+        cMission* mission = MyGameManager::GlobalManager().GetMission();
+        ASSERT_NE(mission, nullptr);
+        ASSERT_TRUE(mEvents.Install(*mission, {"Event_HelicopterStartLanding", "Event_HelicopterLanded",
+                                               "Event_HelicopterTakeOff"}));
     }
 
     void TearDown() override
     {
-        cMission::sScriptEventSink = nullptr;
+        mEvents.Uninstall();
         UnitLifeFixture::TearDown();
     }
 
@@ -69,13 +69,10 @@ protected:
         return dynamic_cast<cHeliAI*>(Live(desc));
     }
 
-    static int CountEvents(const char* name)
-    {
-        int count = 0;
-        for (const std::string& event : gEvents)
-            count += event.rfind(name, 0) == 0 ? 1 : 0;
-        return count;
-    }
+    int CountEvents(const char* name) const { return mEvents.Count(name); }
+
+    // What the level script's landing handlers received: script id, object key (and area).
+    cScriptEventRecorder mEvents;
 };
 
 TEST_F(HeliUnit, ATakeOffHoldsTheRotorUntilTheGoAheadThenAnnouncesItOnce)
@@ -106,7 +103,7 @@ TEST_F(HeliUnit, ATakeOffHoldsTheRotorUntilTheGoAheadThenAnnouncesItOnce)
     EXPECT_NE(heli->GetCollisionGroup(), cHeliAI::ROTOR_COLLISION_GROUP);
     Steps(40);
     EXPECT_EQ(CountEvents("Event_HelicopterTakeOff"), 1);
-    EXPECT_EQ(gEvents.back(), "Event_HelicopterTakeOff|heli_1|heli_1");
+    EXPECT_EQ(mEvents.Events().back(), "Event_HelicopterTakeOff|heli_1|heli_1");
 }
 
 TEST_F(HeliUnit, ALandingInAnAreaAnnouncesItsStartAndEndAndRestoresTheHealth)
@@ -214,7 +211,7 @@ TEST_F(HeliUnit, ALandingEventWhosePoolIsEmptyGoesOutTheNextStepInItsTurn)
     EXPECT_EQ(heli->GetPendingSendCount(), 0);
     EXPECT_EQ(Net().GetOutgoingCount(), before + 1);
     Deliver();
-    EXPECT_EQ(gEvents, std::vector<std::string>{"Event_HelicopterStartLanding|heli_1|heli_1"});
+    EXPECT_EQ(mEvents.Events(), std::vector<std::string>{"Event_HelicopterStartLanding|heli_1|heli_1|Pad"});
 }
 
 TEST_F(HeliUnit, ReceivedFlyStatesAndLandingEventsAreCheckedBeforeTheyAct)
@@ -262,14 +259,14 @@ TEST_F(HeliUnit, ReceivedFlyStatesAndLandingEventsAreCheckedBeforeTheyAct)
     } const eventCases[] = {
         {0, "", nullptr},
         {4, "", nullptr},
-        {1, "pad'); os.exit(", "Event_HelicopterStartLanding|heli_1|heli_1"},
+        {1, "pad'); os.exit(", "Event_HelicopterStartLanding|heli_1|heli_1|pad'); os.exit("},
         {2, "", "Event_HelicopterLanded|heli_1|heli_1"},
         {3, "", "Event_HelicopterTakeOff|heli_1|heli_1"},
     };
     for (const tEventCase& c : eventCases)
     {
         SCOPED_TRACE(c.kind);
-        gEvents.clear();
+        mEvents.Clear();
         cMsgLandingEvent* msg = CreateMsgLandingEvent();
         ASSERT_NE(msg, nullptr);
         msg->mEventType = c.kind;
@@ -279,9 +276,9 @@ TEST_F(HeliUnit, ReceivedFlyStatesAndLandingEventsAreCheckedBeforeTheyAct)
         cMsgLandingEvent::sHandler(*msg, heli);
         msg->Release();
         if (!c.wantEvent)
-            EXPECT_TRUE(gEvents.empty());
+            EXPECT_TRUE(mEvents.Events().empty());
         else
-            EXPECT_EQ(gEvents, std::vector<std::string>{c.wantEvent});
+            EXPECT_EQ(mEvents.Events(), std::vector<std::string>{c.wantEvent});
     }
 }
 

@@ -736,4 +736,12 @@ private:
     // unit without a turret that pitches ignores it.
 public:
     virtual void SetTurretPitch(float pitch, int mountIndex) {}
+    // ---- The player's steering: a cutscene or a fly-by holds it back from the unit it
+    // drives; a level's cutscene reset gives it back.
+public:
+    void SetPlayerInputEnabled(bool enabled) { mPlayerInputEnabled = enabled; }
+    bool IsPlayerInputEnabled() const { return mPlayerInputEnabled; }
+
+private:
+    bool mPlayerInputEnabled = true;
 };

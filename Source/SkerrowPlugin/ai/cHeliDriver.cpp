@@ -10,7 +10,6 @@
 #include "core/cMersenneTwister.h"
 #include "entities/cVornHelper.h"
 #include "mission/cMission.h"
-#include "player/PlayerControlSwitches.h"
 #include "render/cHeightMap.h"
 #include "render/cHeightMapList.h"
 
@@ -506,7 +505,7 @@ void cHeliDriver::Pilot()
                 for (int i = 4; i < 8; ++i)
                     mControlInputs.mValues[i] = 0.0f;
             // While a cutscene runs the player's steering does not reach the helicopter.
-            if (!PlayerControl_IsUnitInputEnabled(&unit))
+            if (!unit.IsPlayerInputEnabled())
                 for (float& value : mControlInputs.mValues)
                     value = 0.0f;
             AssistRefuelling();

@@ -84,8 +84,6 @@ public:
     // Script event "Event_StartBuildingAlert" ("*ss": the building's object key and script id).
     void RaiseStartBuildingAlert(const char* objectKey, const char* scriptId);
 
-    // Receives the script events the mission raises; unset, they go nowhere.
-    static inline void (*sScriptEventSink)(const char* eventName, const char* first, const char* second) = nullptr;
     // Queues a named unit event for the mission script; only the play state takes events.
     void PostScriptEvent(VisBaseEntity_cl* entity, const char* eventName, const char* parameter);
     float GetWaterHeight() const { return mWaterHeight; }

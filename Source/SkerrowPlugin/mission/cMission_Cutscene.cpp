@@ -3,11 +3,11 @@
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
 #include "ai/cEventSubscribe.h"
+#include "ai/cUnitRegistry.h"
 #include "mission/cMissionScript.h"
 #include "msggen/msGenStopCutscene.h"
 #include "net/cNetworkManager.h"
 #include "player/PlayerCameras.h"
-#include "player/PlayerControlSwitches.h"
 #include "player/cCutsceneCamera.h"
 #include "player/cPathWalkerCamera.h"
 #include "player/cPlayer.h"
@@ -86,7 +86,7 @@ void cMission::ActivateCutsceneCamera(cCutsceneCamera* camera)
         overlay->SetHidden(true);
     ForEachLocalPlayer([](cPlayer& player) {
         if (cAiUnit* unit = ControlledUnit(player))
-            PlayerControl_SetUnitInputEnabled(unit, false);
+            unit->SetPlayerInputEnabled(false);
     });
     mCutsceneRunning = true;
     mCutsceneEndSent = false;
@@ -137,8 +137,8 @@ void cMission::SelectPlayerCamera(int index)
 
 void cMission::EnablePlayerCameraChange(bool enable)
 {
-    if (const cPlayer* player = GetDrivingPlayer())
-        PlayerControl_SetCameraChangeAllowed(player->GetIndex(), enable);
+    if (cPlayer* player = GetDrivingPlayer())
+        player->SetCameraChangeAllowed(enable);
 }
 
 void cMission::SetPlayerCameraCollisionRadius(float radius)
@@ -196,7 +196,7 @@ void cMission::RestoreAfterCutscene()
         cAiUnit* unit = ControlledUnit(player);
         if (!unit)
             return;
-        PlayerControl_SetUnitInputEnabled(unit, true);
+        unit->SetPlayerInputEnabled(true);
         for (int mode = CUTSCENE_VISION_FIRST; mode <= CUTSCENE_VISION_LAST; ++mode)
             player.ClearVisionMode(mode);
         player.SetDepthOfField(nullptr, 0.0f, 0.0f);
@@ -292,7 +292,16 @@ void cMission::ResetCutscenes()
     mCutsceneEndSent = false;
     mCutsceneRunning = false;
     mCutsceneEnds = 0;
-    PlayerControl_Reset();
+    // Every unit gets its steering back, every local player its camera change.
+    if (const cUnitRegistry* registry = cUnitRegistry::Instance())
+        for (const cEntityHandle& handle : registry->GetUnits())
+            if (auto* unit = dynamic_cast<cAiUnit*>(handle.Get()))
+                unit->SetPlayerInputEnabled(true);
+    ForEachLocalPlayer([](cPlayer& player) {
+        if (cAiUnit* unit = ControlledUnit(player))
+            unit->SetPlayerInputEnabled(true);
+        player.SetCameraChangeAllowed(true);
+    });
     if (mCutsceneStartEvent)
         EventSubscriptions_Clear(*mCutsceneStartEvent);
     if (mCutsceneEndEvent)

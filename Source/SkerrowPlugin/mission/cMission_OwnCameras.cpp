@@ -1,7 +1,7 @@
 #include "mission/cMission.h"
 
 #include "MyGameManager.h"
-#include "player/PlayerControlSwitches.h"
+#include "ai/cAiUnit.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cFreeGameCamera.h"
 #include "player/cGameCamera.h"
@@ -86,7 +86,8 @@ void cMission::BeginPathWalkerCamera()
         if (cPlayer* player = game.GetPlayer(index))
         {
             player->ApplyVisionMode(PATH_WALKER_VISION);
-            PlayerControl_SetUnitInputEnabled(player->GetControlledUnit(), false);
+            if (auto* unit = dynamic_cast<cAiUnit*>(player->GetControlledUnit()))
+                unit->SetPlayerInputEnabled(false);
         }
 }
 
@@ -106,6 +107,7 @@ void cMission::EndFinishedPathWalker()
         if (cPlayer* player = game.GetPlayer(index))
         {
             player->ClearVisionMode(PATH_WALKER_VISION);
-            PlayerControl_SetUnitInputEnabled(player->GetControlledUnit(), true);
+            if (auto* unit = dynamic_cast<cAiUnit*>(player->GetControlledUnit()))
+                unit->SetPlayerInputEnabled(true);
         }
 }

@@ -660,8 +660,6 @@ void cMission::OnMsgAddUnitEvent(const cMsgAddUnitEvent& msg)
 
 void cMission::RaiseStartBuildingAlert(const char* objectKey, const char* scriptId)
 {
-    if (sScriptEventSink)
-        sScriptEventSink("Event_StartBuildingAlert", Text(objectKey), Text(scriptId));
     (void)CallScriptFunction("Event_StartBuildingAlert", "*ss", Text(objectKey), Text(scriptId));
 }
 

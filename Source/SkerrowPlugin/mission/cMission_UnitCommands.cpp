@@ -70,22 +70,16 @@ void cMission::RemoveUnitFromRadarDetect(const char* unitNames)
 
 void cMission::RaiseRadarDetected()
 {
-    if (sScriptEventSink)
-        sScriptEventSink("Event_RadarDetected", "", "");
     (void)CallScriptFunction("Event_RadarDetected", "*");
 }
 
 void cMission::RaiseBuildingAlert(const char* objectKey, const char* scriptId)
 {
-    if (sScriptEventSink)
-        sScriptEventSink("Event_BuildingAlert", objectKey ? objectKey : "", scriptId ? scriptId : "");
     (void)CallScriptFunction("Event_BuildingAlert", "*ss", objectKey ? objectKey : "", scriptId ? scriptId : "");
 }
 
 void cMission::RaiseAirPlaneOnPathCompleted(const char* objectKey, const char* scriptId)
 {
-    if (sScriptEventSink)
-        sScriptEventSink("Event_AirPlaneOnPathCompleted", objectKey ? objectKey : "", scriptId ? scriptId : "");
     (void)CallScriptFunction("Event_AirPlaneOnPathCompleted", "*ss", objectKey ? objectKey : "",
                              scriptId ? scriptId : "");
 }

@@ -589,4 +589,10 @@ private:
     void BindHud();
     cNetworkPlayer* mNetworkPlayer = nullptr;   // the session owns it; refreshed at each level start
     float mAirstrikeMissTime = 1.0f;
+
+    // ---- Whether the player may change camera: the script's EnablePlayerCameraChange;
+    // on again at each reset.
+public:
+    void SetCameraChangeAllowed(bool allowed) { mCameraChangeAllowed = allowed ? 1 : 0; }
+    bool IsCameraChangeAllowed() const { return mCameraChangeAllowed != 0; }
 };

@@ -14,7 +14,6 @@
 #include "mission/cMission.h"
 #include "mission/cRefuel.h"
 #include "player/PlayerCameras.h"
-#include "player/PlayerControlSwitches.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
@@ -482,8 +481,7 @@ void cPlayer::UpdateControls()
     if (guided)
         controllable = false;
     else if (controllable)
-        cameraChange = ReadInputValue(TRIGGER_CHANGE_CAMERA) > INPUT_ACTIVE && mCameraChangeAllowed &&
-                       PlayerControl_IsCameraChangeAllowed(mIndex);
+        cameraChange = ReadInputValue(TRIGGER_CHANGE_CAMERA) > INPUT_ACTIVE && IsCameraChangeAllowed();
     const int actionMode = unit ? unit->GetActionMode() : 0;
 
     auto axis = [this](int positive, int negative) {
