@@ -107,7 +107,7 @@ TEST_F(UnitControlCommands, BadValuesAreRefusedWithAWarning)
     } typeCases[] = {
         {"self:SetLightForEntity('guard_1', 'lamp', true)", "eLightType const"},
         {"self:AddAnimationForInfantry('guard_1', 'walk')", "eAnimState const"},
-        {"self.GetModelIndex(nil)", "expected 'cMission const *' got 'nil'"},
+        {"self.GetModelIndex(nil)", "expected 'cMission *' got 'nil'"},
         {"self:SetDestroyDirection('guard_1', nil)", "VisVector_cl const &"},
         {"self:AddAnimationForInfantry('guard_1', 1, 2, 3, 4)", "AddAnimationForInfantry(cMission *,char const *,eAnimState const,float const,float const)"},
         {"self:AddUnitTerrainMesh('guard_1', 'Bridge', 1)", "bool"},

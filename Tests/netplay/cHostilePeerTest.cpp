@@ -1,9 +1,13 @@
 #include "msggen/msGenAllPlayerNetworkInfoFromHost.h"
+#include "msggen/msGenChangeAreaOnEnter.h"
 #include "msggen/msGenChangeNetEntityID.h"
 #include "msggen/msGenLevelLoadingReady.h"
 #include "msggen/msGenMultiGameSettings.h"
 #include "msggen/msGenPlayerNetworkInfo.h"
+#include "msggen/msGenSetUnitBehaviour.h"
 #include "msggen/msGenSetUnitRunsOnAll.h"
+#include "msggen/msGenSetUnitTeam.h"
+#include "msggen/msGenStartAirPlaneOnPath.h"
 #include "msggen/msGenStartGame.h"
 #include "msggen/msGenStartLevelLoading.h"
 #include "msggen/msGenUnregisterEntityID.h"
@@ -68,7 +72,7 @@ T* WithNetId(T* msg, uint32_t id)
 class cHostProcess
 {
 public:
-    cHostProcess()
+    explicit cHostProcess(int frames = 3600, const std::string& options = "")
     {
         char folder[] = "/tmp/valdrake-hostile-XXXXXX";
         mFolder = mkdtemp(folder) ? folder : "/tmp";
@@ -82,8 +86,9 @@ public:
         const std::string game = std::string(VALDRAKE_BIN_DIR) + "/ValdrakeGame";
         const std::string port = std::to_string(mPort);
         const std::string command = "cd '" + mFolder + "' && XDG_RUNTIME_DIR='" + mFolder + "' XDG_DATA_HOME='" +
-                                    mFolder + "/data' exec '" + game + "' --realtime --frames 3600 outpost --host --port " +
-                                    port + " --net-trace '" + mTrace + "' > '" + mOutput + "' 2>&1";
+                                    mFolder + "/data' exec '" + game + "' --realtime --frames " + std::to_string(frames) +
+                                    options + " outpost --host --port " + port + " --net-trace '" + mTrace + "' > '" +
+                                    mOutput + "' 2>&1";
         const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
         if (posix_spawn(&mPid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
             mPid = -1;
@@ -347,5 +352,133 @@ TEST(HostilePeer, HostStepsOnThroughEveryAttack)
     EXPECT_EQ(output.find("Dropped packets: 0\n"), std::string::npos) << "drops were not counted";
     EXPECT_EQ(output.find("Refused messages: 0\n"), std::string::npos) << "no message was refused";
     EXPECT_EQ(output.find("Refused connections: 0\n"), std::string::npos) << "no connection was refused";
+    EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos) << output;
+}
+
+namespace
+{
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+}
+
+// A joiner's mission commands whose values mean nothing reach the host through its command
+// queue; the host drops each whole, with a warning, and plays on.
+TEST(HostilePeer, MissionCommandsOutOfRangeAreDroppedByTheHost)
+{
+    cHostProcess host(3000, " --verbose");
+    ASSERT_GT(host.mPid, 0);
+    ASSERT_NE(host.mPort, 0);
+
+    cNetPeer joiner;
+    ASSERT_TRUE(joiner.Start(0));
+    ASSERT_TRUE(ConnectTo(joiner, host.mPort, std::chrono::seconds(90))) << ReadFile(host.mOutput);
+    const std::vector<cNetPeer::cTraffic> connections = joiner.GetTraffic();
+    ASSERT_FALSE(connections.empty());
+    const uint64_t hostGuid = connections[0].mGuid;
+    auto send = [&](const std::vector<uint8_t>& bytes) {
+        EXPECT_TRUE(joiner.Send(hostGuid, bytes.data(), static_cast<uint32_t>(bytes.size()), true));
+    };
+    cMsgPlayerNetworkInfo* info = CreateMsgPlayerNetworkInfo();
+    ASSERT_TRUE(info);
+    info->mPlayerInfo.mGuid.mValue = joiner.GetGuid();
+    info->mPlayerInfo.mName = "Joiner";
+    send(GamePacketBytes(SYSTEM, 1, 1, {info}));
+    ASSERT_TRUE(WaitFor(joiner, [](const auto& e) { return IsSystemMessage(e, cMsgStartLevelLoading::TYPE_ID); },
+                        std::chrono::seconds(60)));
+    send(GamePacketBytes(SYSTEM, 1, 1, {CreateMsgLevelLoadingReady()}));
+    ASSERT_TRUE(WaitFor(joiner, [](const auto& e) { return IsSystemMessage(e, cMsgStartGame::TYPE_ID); },
+                        std::chrono::seconds(90)))
+        << ReadFile(host.mOutput);
+    const auto inPlay = Clock::now() + std::chrono::seconds(60);
+    while (LastTracedFrame(ReadFile(host.mTrace)) < 20 && Clock::now() < inPlay)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_GE(LastTracedFrame(ReadFile(host.mTrace)), 20) << "the host never got into play";
+
+    struct cCase
+    {
+        const char* what;
+        std::function<cMsgBase*()> make;
+        const char* warning;
+    };
+    const cCase cases[] = {
+        {"team 99",
+         [] {
+             cMsgSetUnitTeam* msg = CreateMsgSetUnitTeam();
+             if (msg)
+             {
+                 msg->mIdentifier = "villager_1";
+                 msg->mTeam = 99;
+             }
+             return msg;
+         },
+         "Message 48 from peer 1 dropped: no such team"},
+        {"behaviour 40",
+         [] {
+             cMsgSetUnitBehaviour* msg = CreateMsgSetUnitBehaviour();
+             if (msg)
+             {
+                 msg->mString = "villager_1";
+                 msg->mFSM = 40;
+             }
+             return msg;
+         },
+         "Message 80 from peer 1 dropped: the behaviour is out of range"},
+        {"behaviour 40 on entering an area",
+         [] {
+             cMsgChangeAreaOnEnter* msg = CreateMsgChangeAreaOnEnter();
+             if (msg)
+             {
+                 msg->mUnitName = "villager_1";
+                 msg->mAreaName = "Village";
+                 msg->mBehaviour = 40;
+             }
+             return msg;
+         },
+         "Message 88 from peer 1 dropped: no such behaviour"},
+        {"a plane's path of no duration",
+         [] {
+             cMsgStartAirPlaneOnPath* msg = CreateMsgStartAirPlaneOnPath();
+             if (msg)
+             {
+                 msg->mString = "cargo_plane";
+                 msg->mPathName = "PatrolRoute";
+                 msg->mDurationTime = 0.0f;
+             }
+             return msg;
+         },
+         "StartAirPlaneOnPath from peer 1 dropped: the duration must be a positive number"},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const long frame = LastTracedFrame(ReadFile(host.mTrace));
+        send(GamePacketBytes(COMMAND, 1, static_cast<uint32_t>(frame > 0 ? frame : 1), {c.make()}));
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (ReadFile(host.mOutput).find(c.warning) == std::string::npos && Clock::now() < deadline &&
+               host.IsRunning())
+        {
+            cNetPeer::cEvent event;
+            while (joiner.Receive(event))
+            {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(CountOf(ReadFile(host.mOutput), c.warning), 1u) << ReadFile(host.mOutput);
+        ASSERT_TRUE(host.IsRunning());
+    }
+    // The host took each from its queue as the joiner's, and no other message of the kind.
+    const std::string trace = ReadFile(host.mTrace);
+    for (const char* type : {"SetUnitTeam", "SetUnitBehaviour", "ChangeAreaOnEnter", "StartAirPlaneOnPath"})
+        EXPECT_EQ(CountOf(trace, std::string("type=") + type + " sender=1 local=0"), 1u) << type;
+
+    joiner.Shutdown();
+    EXPECT_EQ(host.WaitForExit(std::chrono::seconds(180)), 0) << ReadFile(host.mOutput);
+    const std::string output = ReadFile(host.mOutput);
+    EXPECT_NE(output.find("Game state at exit: 9"), std::string::npos) << output;
     EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos) << output;
 }

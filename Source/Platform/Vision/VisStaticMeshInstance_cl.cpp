@@ -6,10 +6,12 @@
 
 namespace
 {
+// Never destroyed: the scene's own meshes are freed by static destructors at exit and
+// still take themselves off this list.
 std::vector<VisStaticMeshInstance_cl*>& Instances()
 {
-    static std::vector<VisStaticMeshInstance_cl*> instances;
-    return instances;
+    static auto* instances = new std::vector<VisStaticMeshInstance_cl*>();
+    return *instances;
 }
 
 uint32_t NextMeshKey()

@@ -5,6 +5,8 @@
 #include "net/cMsgBase.h"
 #include "net/cNetIdentity.h"
 #include "net/cNetEntityTable.h"
+#include "net/cMsgTypeTable.h"
+#include "net/cNetworkManager.h"
 
 #include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
@@ -45,6 +47,18 @@ bool MissionReplication_SenderRuns(const cMsgBase& msg, const cNetIdentity& enti
 void MissionReplication_WarnNoMessage(const char* name)
 {
     VisError_cl::Get().Warning("%s: no message left to send; applied on this peer only", name);
+}
+
+void MissionReplication_TraceApplied(const cMsgBase& msg)
+{
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (!network)
+        return;
+    const char* name = cMsgTypeTable::GetName(msg.mMsgType);
+    if (!name)
+        return;
+    network->Trace("applied frame=%u command=%s", network->GetFrameNumber(),
+                   std::strncmp(name, "mt_", 3) == 0 ? name + 3 : name);
 }
 
 bool MissionReplication_HasWholeKey(const VisBaseEntity_cl* entity, const char* key)

@@ -36,6 +36,9 @@ bool MissionReplication_SenderRuns(const cMsgBase& msg, const cNetIdentity& enti
 // here. An empty pool applies here only, with a warning naming the command.
 void MissionReplication_WarnNoMessage(const char* name);
 
+// The network trace's line for a command applied here at once, outside the message queue.
+void MissionReplication_TraceApplied(const cMsgBase& msg);
+
 template <class tMsg, class tFill, class tApply, class tSend>
 void MissionReplication_Run(const cMissionReplicationPlan& plan, const char* name, tMsg* (*create)(), tFill fill,
                             tApply apply, tSend send)
@@ -56,6 +59,7 @@ void MissionReplication_Run(const cMissionReplicationPlan& plan, const char* nam
         local.mIsLocal = true;
         fill(local);
         apply(local);
+        MissionReplication_TraceApplied(local);
     }
 }
 

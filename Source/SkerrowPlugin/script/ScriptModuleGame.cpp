@@ -89,6 +89,7 @@ const char* KindText(char kind)
     case 'N': return "eManeuver";
     case 'd': return "eLuaDestructionMode const";
     case 'O': return "VisObject3D_cl *";
+    case 'P': return "cCutsceneCamera *";   // checked and converted by its own wrapper
     default: return "void*";
     }
 }
@@ -133,7 +134,7 @@ bool PassesTest(lua_State* state, int arg, char kind, bool choosing)
         return lua_isnumber(state, arg) != 0;
     switch (kind)
     {
-    case 'M': case 'K': case 'O': return lua_isuserdata(state, arg) || lua_isnil(state, arg);
+    case 'M': case 'K': case 'O': case 'P': return lua_isuserdata(state, arg) || lua_isnil(state, arg);
     case 's': return lua_isstring(state, arg) || lua_isnil(state, arg);
     case 'c':
         if (choosing)
@@ -176,7 +177,7 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
         if (!IsMission(state, 1))
         {
             std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in cMission_%s (arg %d), expected '%s' got '%s'",
-                          method, 1, KindText(kinds[0]), TypeName(state, 1));
+                          method, 1, "cMission *", TypeName(state, 1));
             return false;
         }
         args.mSelf = static_cast<cMission*>(AsObject(state, 1)->mPointer);

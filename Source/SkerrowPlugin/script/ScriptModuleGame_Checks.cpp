@@ -11,10 +11,6 @@ extern "C" {
 
 namespace
 {
-constexpr float DEFAULT_TREE_WAVE_RADIUS = 1500.0f;
-
-int Count(const cScriptCallArgs& a) { return a.mCount; }
-
 int PushBool(lua_State* state, bool value)
 {
     lua_pushboolean(state, value ? 1 : 0);
@@ -44,7 +40,7 @@ int Call_SetScoreValue(lua_State*, const cScriptCallArgs& a) { a.mSelf->SetScore
 // Without a name (or with nil) reverb goes off.
 int Call_SetReverb(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->SetReverb(Count(a) >= 2 ? a.mText[1] : nullptr);
+    a.mSelf->SetReverb(a.mText[1]);
     return 0;
 }
 int Call_SetGroundHitMaterial(lua_State*, const cScriptCallArgs& a)
@@ -54,7 +50,7 @@ int Call_SetGroundHitMaterial(lua_State*, const cScriptCallArgs& a)
 }
 int Call_SetTreeWaveRadius(lua_State*, const cScriptCallArgs& a)
 {
-    (void)a.mSelf->SetTreeWaveRadius(Count(a) >= 2 ? a.mFloat[1] : DEFAULT_TREE_WAVE_RADIUS);
+    (void)a.mSelf->SetTreeWaveRadius(a.mFloat[1]);
     return 0;
 }
 int Call_SetEnableTreeWave(lua_State*, const cScriptCallArgs& a) { a.mSelf->SetEnableTreeWave(a.mText[1], a.mBool[2]); return 0; }
@@ -71,7 +67,7 @@ int Call_GetDifficulty(lua_State* state, const cScriptCallArgs& a)
 int Call_SaveCheckpoint(lua_State*, const cScriptCallArgs& a) { a.mSelf->SaveCheckpoint(a.mInt[1]); return 0; }
 int Call_AddMarkerToObjective(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->AddMarkerToObjective(a.mText[1], a.mInt[2], a.mText[3], Count(a) >= 5 ? a.mFloat[4] : 0.0f);
+    a.mSelf->AddMarkerToObjective(a.mText[1], a.mInt[2], a.mText[3], a.mFloat[4]);
     return 0;
 }
 // Kept for the scripts that still call them: the arguments are checked, nothing happens.
@@ -81,13 +77,6 @@ int Call_DebugMessage(lua_State*, const cScriptCallArgs&) { return 0; }
 
 #define CHECK_WRAP(Name, Kinds) \
     int Wrap_##Name(lua_State* state) { return ScriptModule_CallChecked(state, #Name, Kinds, &Call_##Name); }
-#define CHECK_WRAP_FAMILY(Name, ...)                                                                 \
-    int Wrap_##Name(lua_State* state)                                                                \
-    {                                                                                                \
-        static const char* const variants[] = {__VA_ARGS__};                                        \
-        return ScriptModule_CallOverloads(state, #Name, variants, sizeof(variants) / sizeof(variants[0]), \
-                                          &Call_##Name);                                             \
-    }
 
 CHECK_WRAP(CheckLevelBorder, "Mb")
 CHECK_WRAP(CheckMaxHeight, "Mb")
@@ -98,20 +87,19 @@ CHECK_WRAP(SetWaterHeight, "MF")
 CHECK_WRAP(SetWaterName, "Ms")
 CHECK_WRAP(SetLevelParameters, "Mss")
 CHECK_WRAP(SetScoreValue, "Msf")
-CHECK_WRAP_FAMILY(SetReverb, "M", "Ms")
-CHECK_WRAP(SetGroundHitMaterial, "Mg")
-CHECK_WRAP_FAMILY(SetTreeWaveRadius, "M", "Mf")
+SCRIPT_MODULE_FORMS(SetReverb, "Ms", "null")
+CHECK_WRAP(SetGroundHitMaterial, "Mm")
+SCRIPT_MODULE_FORMS(SetTreeWaveRadius, "Mf", "1500.0")
 CHECK_WRAP(SetEnableTreeWave, "Msb")
 CHECK_WRAP(EnableMeshUnloadingForActionAreas, "Mb")
-CHECK_WRAP(GetDifficulty, "M")
+CHECK_WRAP(GetDifficulty, "K")
 CHECK_WRAP(SaveCheckpoint, "MI")
-CHECK_WRAP_FAMILY(AddMarkerToObjective, "Msys", "Msysf")
+SCRIPT_MODULE_FORMS(AddMarkerToObjective, "Msysf", "0.0")
 CHECK_WRAP(ReloadPlayerWeapons, "M")
 CHECK_WRAP(RemoveBuildingMeshes, "Msbb")
 CHECK_WRAP(DebugMessage, "Ms")
 
 #undef CHECK_WRAP
-#undef CHECK_WRAP_FAMILY
 
 const luaL_Reg CHECK_METHODS[] = {
     {"CheckLevelBorder", Wrap_CheckLevelBorder},

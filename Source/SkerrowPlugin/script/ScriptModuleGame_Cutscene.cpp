@@ -313,9 +313,8 @@ int Wrap_ActivateCutsceneCamera(lua_State* state)
                       VScriptBinding_TypeName(state, 2));
         return Raise(state, error);
     }
-    lua_settop(state, 1);
     gActivatedCamera = camera;
-    const int results = ScriptModule_CallChecked(state, "ActivateCutsceneCamera", "M", &Call_ActivateCutsceneCamera);
+    const int results = ScriptModule_CallChecked(state, "ActivateCutsceneCamera", "MP", &Call_ActivateCutsceneCamera);
     gActivatedCamera = nullptr;
     return results;
 }

@@ -50,8 +50,7 @@ int Call_SetLevelParticleColor(lua_State*, const cScriptCallArgs& a)
 // Missing flags are false.
 int Call_SetCameraEffect(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->SetCameraEffect(a.mText[1], a.mCount >= 3 && a.mBool[2], a.mCount >= 4 && a.mBool[3],
-                             a.mCount >= 5 && a.mBool[4]);
+    a.mSelf->SetCameraEffect(a.mText[1], a.mBool[2], a.mBool[3], a.mBool[4]);
     return 0;
 }
 int Call_SetCameraEffectParameter(lua_State*, const cScriptCallArgs& a)
@@ -100,11 +99,7 @@ EFFECTS_METHOD(PlayFlirEffect, "MsvvI")
 EFFECTS_METHOD(CreateEffectsInArea, "MssIFFvB")
 #undef EFFECTS_METHOD
 
-int Wrap_SetCameraEffect(lua_State* state)
-{
-    static const char* const VARIANTS[] = {"Ms", "Msb", "Msbb", "Msbbb"};
-    return ScriptModule_CallOverloads(state, "SetCameraEffect", VARIANTS, 4, &Call_SetCameraEffect);
-}
+SCRIPT_MODULE_FORMS(SetCameraEffect, "Msbbb", "false false false")
 
 const luaL_Reg EFFECTS_METHODS[] = {
     {"SetFogDefault", Wrap_SetFogDefault},

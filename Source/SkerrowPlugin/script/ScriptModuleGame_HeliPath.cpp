@@ -95,22 +95,14 @@ const luaL_Reg HELI_PATH_METHODS[] = {
 // ---- The path flight's look target.
 namespace
 {
-// Left out, the smoothing is 0.1, the weight 0.8 and the extra angle 0 degrees.
 int Call_SetHeliMoveOnPathLookUnit(lua_State*, const cScriptCallArgs& a)
 {
-    const float smoothing = a.mCount > 4 ? a.mFloat[4] : 0.1f;
-    const float weight = a.mCount > 5 ? a.mFloat[5] : 0.8f;
-    const float degrees = a.mCount > 6 ? a.mFloat[6] : 0.0f;
-    a.mSelf->SetHeliMoveOnPathLookUnit(a.mText[1], a.mText[2], a.mFloat[3], smoothing, weight, degrees);
+    a.mSelf->SetHeliMoveOnPathLookUnit(a.mText[1], a.mText[2], a.mFloat[3], a.mFloat[4], a.mFloat[5], a.mFloat[6]);
     return 0;
 }
 
-int Wrap_SetHeliMoveOnPathLookUnit(lua_State* state)
-{
-    static const char* const variants[] = {"Mssf", "Mssff", "Mssfff", "Mssffff"};
-    return ScriptModule_CallOverloads(state, "SetHeliMoveOnPathLookUnit", variants,
-                                      sizeof(variants) / sizeof(variants[0]), &Call_SetHeliMoveOnPathLookUnit);
-}
+// Left out, the smoothing is 0.1, the weight 0.8 and the extra angle 0 degrees.
+SCRIPT_MODULE_FORMS(SetHeliMoveOnPathLookUnit, "Mssffff", "0.1 0.8 0.0")
 
 const luaL_Reg HELI_PATH_LOOK_METHODS[] = {
     {"SetHeliMoveOnPathLookUnit", Wrap_SetHeliMoveOnPathLookUnit},

@@ -53,12 +53,12 @@ int Call_SetPlayerCurrentMotionState(lua_State*, const cScriptCallArgs& a)
 int Call_SetUnitCurrentMotionState(lua_State*, const cScriptCallArgs& a)
 {
     a.mSelf->SetUnitCurrentMotionState(a.mText[1], a.mFloat[2], a.mFloat[3], a.mFloat[4], a.mFloat[5], a.mFloat[6],
-                                       a.mCount >= 8 && a.mBool[7]);
+                                       a.mBool[7]);
     return 0;
 }
 int Call_SetUnitCurrentMotionStateToMove(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->SetUnitCurrentMotionStateToMove(a.mText[1], a.mVector[2], a.mFloat[3], a.mCount >= 5 && a.mBool[4]);
+    a.mSelf->SetUnitCurrentMotionStateToMove(a.mText[1], a.mVector[2], a.mFloat[3], a.mBool[4]);
     return 0;
 }
 int Call_EnableForcePlaySoundEntity(lua_State*, const cScriptCallArgs& a)
@@ -83,7 +83,7 @@ int Call_SetLightForEntity(lua_State*, const cScriptCallArgs& a)
 }
 int Call_AddUnitTerrainMesh(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->AddUnitTerrainMesh(a.mText[1], a.mText[2], a.mCount < 4 || a.mBool[3]);
+    a.mSelf->AddUnitTerrainMesh(a.mText[1], a.mText[2], a.mBool[3]);
     return 0;
 }
 int Call_RemoveUnitTerrainMesh(lua_State*, const cScriptCallArgs& a)
@@ -93,13 +93,12 @@ int Call_RemoveUnitTerrainMesh(lua_State*, const cScriptCallArgs& a)
 }
 int Call_AddAnimationForInfantry(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->AddAnimationForInfantry(a.mText[1], a.mInt[2], a.mCount >= 4 ? a.mFloat[3] : 0.0f,
-                                     a.mCount >= 5 ? a.mFloat[4] : 1.0f);
+    a.mSelf->AddAnimationForInfantry(a.mText[1], a.mInt[2], a.mFloat[3], a.mFloat[4]);
     return 0;
 }
 int Call_StartAnimationForInfantry(lua_State*, const cScriptCallArgs& a)
 {
-    a.mSelf->StartAnimationForInfantry(a.mText[1], a.mCount < 3 || a.mBool[2]);
+    a.mSelf->StartAnimationForInfantry(a.mText[1], a.mBool[2]);
     return 0;
 }
 
@@ -114,28 +113,25 @@ CONTROL_WRAP(SetDestroyDirection, "MsV")
 CONTROL_WRAP(UnmountUnit, "Ms")
 CONTROL_WRAP(SetPlayerUnit2, "Msss")
 CONTROL_WRAP(SetPlayerSkin, "Ms")
-CONTROL_WRAP(GetModelIndex, "m")
+CONTROL_WRAP(GetModelIndex, "K")
 CONTROL_WRAP(ForceBirth, "Ms")
 CONTROL_WRAP(SetRenderModel, "Mss")
 CONTROL_WRAP(SetPlayerCurrentMotionState, "Mfffff")
-CONTROL_WRAP(SetUnitCurrentMotionState, "Msfffff|b")
-CONTROL_WRAP(SetUnitCurrentMotionStateToMove, "Msvf|b")
 CONTROL_WRAP(EnableForcePlaySoundEntity, "Ms")
 CONTROL_WRAP(DisableForcePlaySoundEntity, "Ms")
 CONTROL_WRAP(SetAllLightsForEntity, "Msb")
-CONTROL_WRAP(SetLightForEntity, "MsLb")
-CONTROL_WRAP(AddUnitTerrainMesh, "Mss|B")
+CONTROL_WRAP(SetLightForEntity, "Mslb")
 CONTROL_WRAP(RemoveUnitTerrainMesh, "Mss")
-CONTROL_WRAP(StartAnimationForInfantry, "Ms|b")
 
 #undef CONTROL_WRAP
 
-// Duration and speed may be left out (0, until the animation has played out; 1).
-int Wrap_AddAnimationForInfantry(lua_State* state)
-{
-    static const char* const variants[] = {"MsA", "MsAf", "MsAff"};
-    return ScriptModule_CallOverloads(state, "AddAnimationForInfantry", variants, 3, &Call_AddAnimationForInfantry);
-}
+// Left out: the flags false, the terrain kept, the duration 0 (until the animation has
+// played out), the speed 1, the list looping.
+SCRIPT_MODULE_FORMS(SetUnitCurrentMotionState, "Msfffffb", "false")
+SCRIPT_MODULE_FORMS(SetUnitCurrentMotionStateToMove, "Msvfb", "false")
+SCRIPT_MODULE_FORMS(AddUnitTerrainMesh, "MssB", "true")
+SCRIPT_MODULE_FORMS(AddAnimationForInfantry, "Msnff", "0.0 1.0")
+SCRIPT_MODULE_FORMS(StartAnimationForInfantry, "Msb", "true")
 
 #define CONTROL_ROW(Name) {#Name, Wrap_##Name},
 const luaL_Reg CONTROL_METHODS[] = {

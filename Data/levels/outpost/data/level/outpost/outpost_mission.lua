@@ -48,6 +48,7 @@ function Init(mission)
     OutpostCargoRun(mission)
     SetUpOutpostSurroundings(mission)
     OutpostAmbience(mission)
+    SetUpPeerCommandCheck(mission)
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
@@ -181,17 +182,38 @@ end
 
 function OutpostIntroSkipped(mission)
     print("cutscene skipped")
+    OutpostFocusOnWarehouse(mission)
 end
 
 function OutpostIntroOver(mission)
     print("after the cutscene")
+    OutpostFocusOnWarehouse(mission)
 end
 
--- The outpost's air: a warm dry day, dust around the camera that thickens with speed, the
--- warehouse in focus, and three smoke columns rising over the meadow one after another.
+-- The outpost's air: a warm dry day, dust around the camera that thickens with speed, and
+-- three smoke columns rising over the meadow one after another.
 function OutpostAmbience(mission)
     mission:SetCameraEffect("ambient_dust.xml")
     mission:SetCameraEffectParameter(0, 1, Vision.VisVector_cl(230, 210, 170), 255)
-    mission:SetDepthOfField(true, "Warehouse", 1500, 6000)
     mission:CreateEffectsInArea("Meadow", "building_smoke_static.xml", 3, 4, 8, Vision.VisVector_cl(0, 0, 0), false)
+end
+
+-- Once the opening cutscene has given the view back (its end clears the focus), the
+-- warehouse is in focus.
+function OutpostFocusOnWarehouse(mission)
+    mission:SetDepthOfField(true, "Warehouse", 1500, 6000)
+end
+
+-- A tester's check of network play: key 7 gives one command of each way of reaching the
+-- peers: sent and applied here always (team), unless local-only (invulnerability), by the
+-- host when local-only (a birth tolerance), and queued for every peer, this one too (a target).
+function SetUpPeerCommandCheck(mission)
+    mission:DebugKeyPress("7", "CommandEveryPeer(self)")
+end
+
+function CommandEveryPeer(mission)
+    mission:SetUnitTeam("villager_1", 2)
+    mission:SetInvulnerable("villager_2", 1)
+    mission:SetBirthVehiclePositionTolerance("villager_1", 50)
+    mission:SetTarget("Gun1", "Watchtower")
 end
