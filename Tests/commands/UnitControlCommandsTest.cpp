@@ -349,6 +349,9 @@ TEST_F(UnitControlCommands, BirthIsForcedOnlyOnLivingActiveUnits)
     cAiUnit* inactive = Unit("guard_2");
     cAiUnit* none = Unit("guard_3");
     ASSERT_TRUE(active && inactive && none);
+    // Paths not in the level: both wait for theirs.
+    active->SetBirthPathKey("gate_road");
+    inactive->SetBirthPathKey("gate_road");
     active->AddBirthPathComponent();
     inactive->AddBirthPathComponent();
     inactive->SetActive(false);

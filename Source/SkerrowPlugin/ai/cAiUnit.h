@@ -729,6 +729,17 @@ public:
 public:
     cBirthPathComponent* GetBirthPathComponent() const { return mBirthPath.Get(); }
     void AddBirthPathComponent();
+    const VString& GetBirthPathKey() const { return mBirthPathKey; }
+    void SetBirthPathKey(const char* key) { mBirthPathKey = key; }
+    // The unit's part of each birth step: false while the walk waits. A unit waits for its
+    // first enemy unless the mission forced its birth.
+    virtual bool BirthPathStep(const cBirthPathComponent& record);
+    // The walk's driver step, unless the unit's driver record runs the driver already.
+    void UpdateBirthPathDriver(float dtSeconds);
+    // The walk is over: the unit thinks again, its behaviour runs, and the record goes.
+    void FinishBirthPath();
+    // The walk stops while the unit is inactive.
+    void PauseBirthPath(bool paused);
 
 private:
     tComponentHandle<cBirthPathComponent> mBirthPath{this};

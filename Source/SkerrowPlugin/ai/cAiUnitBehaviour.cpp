@@ -100,7 +100,8 @@ void cAiUnit::RestoreDefaultStateMachine()
 
 void cAiUnit::UpdateStateMachine()
 {
-    if (mStateMachinePaused)
+    // A unit still walking its birth path is driven by that walk alone.
+    if (mStateMachinePaused || mBirthPath.Get())
         return;
     if (++mBehaviourPhase < BEHAVIOUR_PERIOD_STEPS)
         return;

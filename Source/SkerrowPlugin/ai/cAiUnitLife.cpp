@@ -220,6 +220,7 @@ void cAiUnit::SetActive(bool active)
             AddUnitGridComponent();
             AddEntityGridComponent();
         }
+        PauseBirthPath(false);
         RestoreDefaultStateMachine();
         ResetStateMachine();
         if (mRespawnSlot >= 0)
@@ -246,6 +247,7 @@ void cAiUnit::SetActive(bool active)
         mThinkAlive.Remove();
         mThinkDead.Remove();
         mThinkDying.Remove();
+        PauseBirthPath(true);
         mInvulnerableRecord.Remove();
         mTargetSelect.Remove();
         if (mImpulse)

@@ -27,8 +27,12 @@ bool VehiclePathDone(const cAiUnit& vehicle)
     const cAiArea* area = vehicle.GetCurrentArea();
     if (dynamic_cast<const cAiPathAreaNode*>(area) || dynamic_cast<const cSplinePathArea*>(area))
         return false;
-    // No birth path leads it: it stands where it drops.
-    return true;
+    // A vehicle still walking its birth path arrives at that path's end.
+    const cBirthPathComponent* birth = vehicle.GetBirthPathComponent();
+    if (!birth || !birth->GetPath() || birth->IsDone())
+        return true;
+    const cDriver* driver = vehicle.GetDriver();
+    return birth->mState == cBirthPathComponent::STATE_WALKING && (!driver || !driver->IsMoving());
 }
 
 // Where a passenger without a precise place faces: the mission's camera (the main view),
