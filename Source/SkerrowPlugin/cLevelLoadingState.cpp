@@ -179,6 +179,8 @@ void cLevelLoadingState::Init(bool inEditor)
     FakeLights_Init();
     mPrompt = std::make_unique<cPromptBar>();
     mSceneLoadPending = true;
+    // A new load shows its loading screen at its first long step, whatever the clock says.
+    game.ResetLoadingRefresh();
     if (cNetEntityTable* entities = cNetEntityTable::Instance())
         entities->Reset(true);
     cRefTargetEntity::ClearLoadedEntities();
@@ -254,11 +256,11 @@ void cLevelLoadingState::ApplyGfxDetail()
         detail.Read(*settings, game.GetDetailLevelName());
     if (cMission* mission = game.GetMission())
     {
-        // A broken scale would hide the whole level or nothing; the level's own distance stays.
-        const float scale =
-            std::isfinite(detail.mFarClipScale) && detail.mFarClipScale > 0.0f ? detail.mFarClipScale : 1.0f;
-        mission->mFarClipScale = scale;
-        mission->mFarClipDistance = mission->mViewDistance * scale;
+        // A broken scale would hide the whole level or nothing: the setting where it is a
+        // usable scale, 1 otherwise; the level's own distance stays.
+        mission->SetFarClipScale(1.0f);
+        mission->SetFarClipScale(detail.mFarClipScale);
+        mission->mFarClipDistance = mission->mViewDistance * mission->mFarClipScale;
         if (VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext())
             context->SetClipPlanes(context->GetNearClip(), mission->mFarClipDistance);
     }

@@ -10,3 +10,6 @@ cPlayerTPSGameCamera* GetLocalPlayerTPSCamera();
 cBulletTPSGameCamera* GetLocalPlayerBulletCamera();
 // The driver camera's zoom, 0..1; 0 without one.
 float GetActivePlayerCameraZoom();
+// Each distinct third-person camera of the two local players shakes by its preset (one of
+// cPlayerTPSGameCamera's SHAKE_ values), where that preset has one.
+void ShakeLocalPlayerCameras(int preset);

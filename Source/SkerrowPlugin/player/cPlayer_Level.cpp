@@ -233,6 +233,27 @@ cBulletTPSGameCamera* GetLocalPlayerBulletCamera()
     return player ? player->GetBulletCamera() : nullptr;
 }
 
+void ShakeLocalPlayerCameras(int preset)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const cPlayer* first = game.GetPlayer(0);
+    const cPlayer* second = game.GetPlayer(1);
+    cPlayerTPSGameCamera* cameras[2] = {first ? first->GetTPSCamera() : nullptr,
+                                        second ? second->GetTPSCamera() : nullptr};
+    if (cameras[1] == cameras[0])
+        cameras[1] = nullptr;
+    for (cPlayerTPSGameCamera* camera : cameras)
+    {
+        if (!camera)
+            continue;
+        float amount = 0.0f;
+        float seconds = 0.0f;
+        camera->GetShakePreset(preset, amount, seconds);
+        if (amount > 0.0f && seconds > 0.0f)
+            camera->AddShake(amount, seconds);
+    }
+}
+
 float GetActivePlayerCameraZoom()
 {
     const cPlayerTPSGameCamera* camera = GetLocalPlayerTPSCamera();

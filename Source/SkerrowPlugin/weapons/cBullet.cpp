@@ -26,6 +26,7 @@
 #include "physics/cBuildingParts.h"
 #include "physics/cEffectSystem.h"
 #include "player/cPlayer.h"
+#include "player/PlayerCameras.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "weapons/BulletTypes.h"
 #include "weapons/GroundHitMaterial.h"
@@ -847,25 +848,10 @@ void cBullet::ShakeCameras(const cPhysXEntity* hit) const
     const bool playerHit = hit && first && dynamic_cast<const cPhysXEntity*>(first->GetControlledUnit()) == hit;
     if (!flak && !playerHit)
         return;
-    cPlayer* second = game.GetPlayer(1);
-    cPlayerTPSGameCamera* cameras[2] = {first ? first->GetTPSCamera() : nullptr,
-                                        second ? second->GetTPSCamera() : nullptr};
-    if (cameras[1] == cameras[0])
-        cameras[1] = nullptr;
     const bool primary = GetWeapon() && mWeaponPrimary;
-    const int preset = flak ? cPlayerTPSGameCamera::SHAKE_HIT
-                       : primary && mPoolType != BULLET_POOL_ROCKET ? cPlayerTPSGameCamera::SHAKE_PRIMARY_FIRE
-                                                                     : cPlayerTPSGameCamera::SHAKE_SECONDARY_FIRE;
-    for (cPlayerTPSGameCamera* camera : cameras)
-    {
-        if (!camera)
-            continue;
-        float amount = 0.0f;
-        float seconds = 0.0f;
-        camera->GetShakePreset(preset, amount, seconds);
-        if (amount > 0.0f && seconds > 0.0f)
-            camera->AddShake(amount, seconds);
-    }
+    ShakeLocalPlayerCameras(flak ? cPlayerTPSGameCamera::SHAKE_HIT
+                            : primary && mPoolType != BULLET_POOL_ROCKET ? cPlayerTPSGameCamera::SHAKE_PRIMARY_FIRE
+                                                                          : cPlayerTPSGameCamera::SHAKE_SECONDARY_FIRE);
 }
 
 void cBullet::ReportLastBullet() const

@@ -20,6 +20,7 @@
 #include "physics/cBlastDamage.h"
 #include "physics/cEffectSystem.h"
 #include "player/cPlayer.h"
+#include "player/PlayerCameras.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "render/cFakeMuzzleBatch.h"
 #include "weapons/cBulletClass.h"
@@ -124,22 +125,8 @@ void ShakeForPlayersUnit(const cBaseEntity* hit, const cLaserBullet& record)
     const cPlayer* first = game.GetPlayer(0);
     if (!hit || !first || dynamic_cast<const cBaseEntity*>(first->GetControlledUnit()) != hit)
         return;
-    const cPlayer* second = game.GetPlayer(1);
-    cPlayerTPSGameCamera* cameras[2] = {first->GetTPSCamera(), second ? second->GetTPSCamera() : nullptr};
-    if (cameras[1] == cameras[0])
-        cameras[1] = nullptr;
-    const int preset =
-        record.mPrimaryWeapon ? cPlayerTPSGameCamera::SHAKE_PRIMARY_FIRE : cPlayerTPSGameCamera::SHAKE_SECONDARY_FIRE;
-    for (cPlayerTPSGameCamera* camera : cameras)
-    {
-        if (!camera)
-            continue;
-        float amount = 0.0f;
-        float seconds = 0.0f;
-        camera->GetShakePreset(preset, amount, seconds);
-        if (amount > 0.0f && seconds > 0.0f)
-            camera->AddShake(amount, seconds);
-    }
+    ShakeLocalPlayerCameras(record.mPrimaryWeapon ? cPlayerTPSGameCamera::SHAKE_PRIMARY_FIRE
+                                                  : cPlayerTPSGameCamera::SHAKE_SECONDARY_FIRE);
 }
 
 // The main camera and its far clip; false without a camera.
