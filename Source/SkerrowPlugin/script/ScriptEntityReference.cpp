@@ -1,4 +1,5 @@
 #include "script/ScriptEntityReference.h"
+#include "script/ScriptModuleGame.h"
 
 #include "entities/cEntityHandle.h"
 #include "entities/cRefTargetEntity.h"
@@ -129,18 +130,12 @@ bool CheckEntityCall(lua_State* state, const char* method, const char* selfText,
     return true;
 }
 
-int Raise(lua_State* state, const char* text)
-{
-    lua_pushstring(state, text);
-    return lua_error(state);
-}
-
 // A gone entity, or nil, reads as nil and changes nothing.
 int GetPosition(lua_State* state)
 {
     cEntityCall call;
     if (!CheckEntityCall(state, "GetPosition", "VisBaseEntity_cl const *", "", call))
-        return Raise(state, call.mError);
+        return ScriptModule_Fail(state, call.mError);
     if (!call.mEntity)
     {
         lua_pushnil(state);
@@ -154,7 +149,7 @@ int GetRotationMatrix(lua_State* state)
 {
     cEntityCall call;
     if (!CheckEntityCall(state, "GetRotationMatrix", "VisBaseEntity_cl const *", "", call))
-        return Raise(state, call.mError);
+        return ScriptModule_Fail(state, call.mError);
     if (!call.mEntity)
     {
         lua_pushnil(state);
@@ -175,7 +170,7 @@ int DetachFromParent(lua_State* state)
 {
     cEntityCall call;
     if (!CheckEntityCall(state, "DetachFromParent", "VisBaseEntity_cl *", "", call))
-        return Raise(state, call.mError);
+        return ScriptModule_Fail(state, call.mError);
     if (call.mEntity)
         call.mEntity->DetachFromParent();
     return 0;
@@ -185,7 +180,7 @@ int SetPosition(lua_State* state)
 {
     cEntityCall call;
     if (!CheckEntityCall(state, "SetPosition", "VisBaseEntity_cl *", "V", call))
-        return Raise(state, call.mError);
+        return ScriptModule_Fail(state, call.mError);
     if (call.mEntity)
         call.mEntity->SetPosition(*VScriptVision::ToVector(state, 2));
     return 0;
@@ -197,7 +192,7 @@ int AttachToParent(lua_State* state)
 {
     cEntityCall call;
     if (!CheckEntityCall(state, "AttachToParent", "VisBaseEntity_cl *", "O", call))
-        return Raise(state, call.mError);
+        return ScriptModule_Fail(state, call.mError);
     VisBaseEntity_cl* parent = ScriptEntityReference_Get(state, 2);
     if (call.mEntity && parent)
         (void)call.mEntity->AttachToParent(parent);
@@ -208,7 +203,7 @@ int SetVisible(lua_State* state)
 {
     cEntityCall call;
     if (!CheckEntityCall(state, "SetVisible", "VisBaseEntity_cl *", "B", call))
-        return Raise(state, call.mError);
+        return ScriptModule_Fail(state, call.mError);
     if (call.mEntity)
         call.mEntity->SetVisibleBitmask(lua_toboolean(state, 2) ? 0xFFFFFFFFu : 0u);
     return 0;

@@ -832,6 +832,7 @@ int ScriptModule_CallOverloads(lua_State* state, const char* method, const char*
     return call(state, view);
 }
 
+int ScriptModule_Fail(lua_State* state, const char* text) { return Fail(state, text); }
 int ScriptModule_FailWhere(lua_State* state, const char* text) { return FailWhere(state, text); }
 
 // ---- Forms with defaults and the call observer.

@@ -61,6 +61,8 @@ int ScriptModule_CallOverloads(lua_State* state, const char* method, const char*
 int ScriptModule_ToInt(double number);
 // A script number as a float: clamped to the float range, NaN 0.
 float ScriptModule_ToFloat(double number);
+// Raises the text as it stands.
+int ScriptModule_Fail(lua_State* state, const char* text);
 // Raises the text with the script's file and line in front.
 int ScriptModule_FailWhere(lua_State* state, const char* text);
 // The presentation and HUD methods, into the method table on the top of the stack.

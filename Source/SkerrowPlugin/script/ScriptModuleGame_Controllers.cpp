@@ -59,20 +59,6 @@ void PushEngineObject(lua_State* state, void* pointer)
         lua_pushnil(state);
 }
 
-int Raise(lua_State* state, const char* text)
-{
-    lua_pushstring(state, text);
-    return lua_error(state);
-}
-
-int RaiseWhere(lua_State* state, const char* text)
-{
-    luaL_where(state, 1);
-    lua_pushstring(state, text);
-    lua_concat(state, 2);
-    return lua_error(state);
-}
-
 // The checks of every wrapper: the count, each argument's kind (self a userdata or nil),
 // then self's conversion to the class. Messages name the method, and the conversion the
 // class and method joined. False with the message written.
@@ -140,7 +126,7 @@ int StageCall(lua_State* state, const char* method, bool units)
               : CheckCall(state, method, gWaveType, "cWave *", {"int const", "char const *"}, &self, error,
                           sizeof(error));
     if (!checked)
-        return Raise(state, error);
+        return ScriptModule_Fail(state, error);
     const int index = NumberToInt(lua_tonumber(state, 2));
     auto* wave = static_cast<cWave*>(self);
     const bool done = units ? wave->SetUnits(index, TextAt(state, 3), TextAt(state, 4))
@@ -149,7 +135,7 @@ int StageCall(lua_State* state, const char* method, bool units)
     {
         std::snprintf(error, sizeof(error), "cWave_%s: stage index %d is outside 0..%d; refused", method, index,
                       cWave::MAX_STAGE_INDEX);
-        return RaiseWhere(state, error);
+        return ScriptModule_FailWhere(state, error);
     }
     return 0;
 }
@@ -162,7 +148,7 @@ int WaveAddTime(lua_State* state)
     char error[256] = {};
     void* self = nullptr;
     if (!CheckCall(state, "AddTime", gWaveType, "cWave *", {"int const"}, &self, error, sizeof(error)))
-        return Raise(state, error);
+        return ScriptModule_Fail(state, error);
     static_cast<cWave*>(self)->AddTime(NumberToInt(lua_tonumber(state, 2)));
     return 0;
 }
@@ -173,7 +159,7 @@ int SupplyAddObjects(lua_State* state)
     void* self = nullptr;
     if (!CheckCall(state, "AddObjects", gSupplyType, "cSupply *", {"char const *", "char const *", "float const"}, &self,
                    error, sizeof(error)))
-        return Raise(state, error);
+        return ScriptModule_Fail(state, error);
     const double interval = lua_tonumber(state, 4);
     static_cast<cSupply*>(self)->AddObjects(TextAt(state, 2), TextAt(state, 3), static_cast<float>(interval));
     return 0;
@@ -184,7 +170,7 @@ int SupplyClear(lua_State* state)
     char error[256] = {};
     void* self = nullptr;
     if (!CheckCall(state, "Clear", gSupplyType, "cSupply *", {}, &self, error, sizeof(error)))
-        return Raise(state, error);
+        return ScriptModule_Fail(state, error);
     static_cast<cSupply*>(self)->Clear();
     return 0;
 }
@@ -195,7 +181,7 @@ int ActivatorGetActivatingPlayer(lua_State* state)
     void* self = nullptr;
     if (!CheckCall(state, "GetActivatingPlayer", gActivatorType, "cEventActivator const *", {}, &self, error,
                    sizeof(error)))
-        return Raise(state, error);
+        return ScriptModule_Fail(state, error);
     ScriptEntityReference_Push(state, static_cast<cEventActivator*>(self)->GetActivatingPlayer());
     return 1;
 }
@@ -208,7 +194,7 @@ int Cast(lua_State* state)
     char text[160];
     std::snprintf(reported, sizeof(reported), "%s::Cast", (*tType)->mClassName);
     if (ScriptModule_CheckCast(state, reported, text, sizeof(text)))
-        return Raise(state, text);
+        return ScriptModule_Fail(state, text);
     const VScriptObject* object = VScriptBinding_ToObject(state, 1);
     if (!object || object->mType != *tType)
     {

@@ -123,20 +123,6 @@ bool Check(lua_State* state, const char* method, const char* kinds, cCameraArgs&
     return true;
 }
 
-int Raise(lua_State* state, const char* text)
-{
-    lua_pushstring(state, text);
-    return lua_error(state);
-}
-
-int RaiseWhere(lua_State* state, const char* text)
-{
-    luaL_where(state, 1);
-    lua_pushstring(state, text);
-    lua_concat(state, 2);
-    return lua_error(state);
-}
-
 void PushCamera(lua_State* state, cCutsceneCamera* camera)
 {
     if (!camera)
@@ -159,14 +145,14 @@ bool ParseColour(const char* text, VColorRef& colour) { return VColorRef::ParseT
     {                                                                           \
         cCameraArgs a;                                                          \
         if (!Check(state, "cCutsceneCamera_" #Name, Kinds, a))                  \
-            return Raise(state, a.mError);                                      \
+            return ScriptModule_Fail(state, a.mError);                                      \
         Body                                                                    \
     }
 
 CAMERA_METHOD(SetPaths, "Kss", a.mSelf->SetPaths(a.mText[1], a.mText[2]); return 0;)
 CAMERA_METHOD(SetPathStartTime, "Kf", a.mSelf->SetPathStartTime(a.mFloat[1]); return 0;)
 CAMERA_METHOD(SetMoveSpeed, "Kf",
-              if (!a.mSelf->SetMoveSpeed(a.mFloat[1])) return RaiseWhere(state, "SetMoveSpeed: the time must be above 0");
+              if (!a.mSelf->SetMoveSpeed(a.mFloat[1])) return ScriptModule_FailWhere(state, "SetMoveSpeed: the time must be above 0");
               return 0;)
 CAMERA_METHOD(SetMoveDirection, "Kf", a.mSelf->SetMoveDirection(a.mFloat[1]); return 0;)
 CAMERA_METHOD(SetMoveEntity, "Ksv", a.mSelf->SetMoveEntity(a.mText[1], a.mVector[2]); return 0;)
@@ -188,7 +174,7 @@ CAMERA_METHOD(Focus, "Ksf", a.mSelf->Focus(a.mText[1], a.mFloat[2]); return 0;)
 CAMERA_METHOD(Start, "K", a.mSelf->Start(); return 0;)
 CAMERA_METHOD(Stop, "K", a.mSelf->Stop(); return 0;)
 CAMERA_METHOD(FadeColor, "KeffC",
-              VColorRef colour; if (!ParseColour(a.mText[4], colour)) return RaiseWhere(
+              VColorRef colour; if (!ParseColour(a.mText[4], colour)) return ScriptModule_FailWhere(
                   state, "FadeColor: the colour is \"red,green,blue[,alpha]\", each 0 to 255");
               a.mSelf->FadeColor(a.mInt[1], a.mFloat[2], a.mFloat[3], colour); return 0;)
 CAMERA_METHOD(SetRollPath, "Ksf", a.mSelf->SetRollPath(a.mText[1], a.mFloat[2]); return 0;)
@@ -208,11 +194,11 @@ int Camera_Fade(lua_State* state)
             continue;
         cCameraArgs a;
         if (!Check(state, "cCutsceneCamera_Fade", kinds, a))
-            return Raise(state, a.mError);
+            return ScriptModule_Fail(state, a.mError);
         a.mSelf->Fade(a.mInt[1], a.mFloat[2], a.mCount >= 4 ? a.mFloat[3] : 0.0f);
         return 0;
     }
-    return Raise(state, "Wrong arguments for overloaded function 'cCutsceneCamera_Fade'\n"
+    return ScriptModule_Fail(state, "Wrong arguments for overloaded function 'cCutsceneCamera_Fade'\n"
                         "  Possible C/C++ prototypes are:\n"
                         "    Fade(cCutsceneCamera *,eFade const,float const,float const)\n"
                         "    Fade(cCutsceneCamera *,eFade const,float const)\n");
@@ -224,12 +210,12 @@ int Command_AddFade(lua_State* state)
 {
     cCameraArgs a;
     if (!Check(state, "cCutsceneCamera_AddFade", "effC", a))
-        return Raise(state, a.mError);
+        return ScriptModule_Fail(state, a.mError);
     VColorRef colour;
     if (!ParseColour(a.mText[3], colour))
-        return RaiseWhere(state, "AddFade: the colour is \"red,green,blue[,alpha]\", each 0 to 255");
+        return ScriptModule_FailWhere(state, "AddFade: the colour is \"red,green,blue[,alpha]\", each 0 to 255");
     if (a.mInt[0] < FadeIn || a.mInt[0] >= Fade_MAX)
-        return RaiseWhere(state, "AddFade: the fade type is FadeIn, FadeInStart, FadeOut or FadeOutEnd");
+        return ScriptModule_FailWhere(state, "AddFade: the fade type is FadeIn, FadeInStart, FadeOut or FadeOutEnd");
     cCutsceneCamera::AddFade(static_cast<eFade>(a.mInt[0]), a.mFloat[1], a.mFloat[2], colour, true);
     return 0;
 }
@@ -238,7 +224,7 @@ int Command_UpdateFadeList(lua_State* state)
 {
     cCameraArgs a;
     if (!Check(state, "cCutsceneCamera_UpdateFadeList", "", a))
-        return Raise(state, a.mError);
+        return ScriptModule_Fail(state, a.mError);
     cCutsceneCamera::UpdateFadeList();
     return 0;
 }
@@ -249,7 +235,7 @@ int Command_Cast(lua_State* state)
     {
         char error[128];
         std::snprintf(error, sizeof(error), "Error in cCutsceneCamera_Cast expected 1..1 args, got %d", lua_gettop(state));
-        return Raise(state, error);
+        return ScriptModule_Fail(state, error);
     }
     if (ToCamera(state, 1))
         lua_pushvalue(state, 1);
@@ -280,7 +266,7 @@ int Wrap_ActivateCutsceneCamera(lua_State* state)
     {
         char error[128];
         std::snprintf(error, sizeof(error), "Error in ActivateCutsceneCamera expected 2..2 args, got %d", lua_gettop(state));
-        return Raise(state, error);
+        return ScriptModule_Fail(state, error);
     }
     cCutsceneCamera* camera = ToCamera(state, 2);
     if (!camera && !lua_isnil(state, 2))
@@ -288,7 +274,7 @@ int Wrap_ActivateCutsceneCamera(lua_State* state)
         char error[160];
         std::snprintf(error, sizeof(error), "Error in ActivateCutsceneCamera (arg 2), expected 'cCutsceneCamera *' got '%s'",
                       VScriptBinding_TypeName(state, 2));
-        return Raise(state, error);
+        return ScriptModule_Fail(state, error);
     }
     gActivatedCamera = camera;
     const int results = ScriptModule_CallChecked(state, "ActivateCutsceneCamera", "MP", &Call_ActivateCutsceneCamera);

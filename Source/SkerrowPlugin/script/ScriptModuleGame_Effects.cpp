@@ -118,12 +118,6 @@ const luaL_Reg EFFECTS_METHODS[] = {
 };
 
 // ---- cMusicManager. A wrapper checks and converts into plain values before it raises.
-int Raise(lua_State* state, const char* text)
-{
-    lua_pushstring(state, text);
-    return lua_error(state);
-}
-
 // The count, self's kind and self's conversion, then the one argument's kind ('s', 'b' or
 // none); null with the message written.
 cMusicManager* CheckMusicCall(lua_State* state, const char* method, char argKind, char* error, size_t size)
@@ -166,7 +160,7 @@ int MusicCall(lua_State* state, const char* method)
     char error[256] = {};
     cMusicManager* music = CheckMusicCall(state, method, 0, error, sizeof(error));
     if (!music)
-        return Raise(state, error);
+        return ScriptModule_Fail(state, error);
     (music->*tCall)();
     return 0;
 }
@@ -177,7 +171,7 @@ int MusicKeyCall(lua_State* state, const char* method)
     char error[256] = {};
     cMusicManager* music = CheckMusicCall(state, method, 's', error, sizeof(error));
     if (!music)
-        return Raise(state, error);
+        return ScriptModule_Fail(state, error);
     (music->*tCall)(lua_isnil(state, 2) ? nullptr : lua_tostring(state, 2));
     return 0;
 }
@@ -195,7 +189,7 @@ int Music_SetForcePlayActionMusic(lua_State* state)
     char error[256] = {};
     cMusicManager* music = CheckMusicCall(state, "SetForcePlayActionMusic", 'b', error, sizeof(error));
     if (!music)
-        return Raise(state, error);
+        return ScriptModule_Fail(state, error);
     music->SetForcePlayActionMusic(lua_toboolean(state, 2) != 0);
     return 0;
 }

@@ -100,12 +100,6 @@ bool Check(lua_State* state, const char* method, const char* kinds, cRefuelArgs&
     return true;
 }
 
-int Raise(lua_State* state, const char* text)
-{
-    lua_pushstring(state, text);
-    return lua_error(state);
-}
-
 void PushRefuel(lua_State* state, cRefuel* refuel)
 {
     auto* object = static_cast<VScriptObject*>(lua_newuserdata(state, sizeof(VScriptObject)));
@@ -129,7 +123,7 @@ int Wrap_GetRefuel(lua_State* state) { return ScriptModule_CallChecked(state, "G
     {                                                          \
         cRefuelArgs a;                                         \
         if (!Check(state, #Name, Kinds, a))                    \
-            return Raise(state, a.mError);                     \
+            return ScriptModule_Fail(state, a.mError);                     \
         Body                                                   \
     }
 
