@@ -950,6 +950,13 @@ void MyGameManager::RemoveCamera(cGameCamera* camera)
         mCameras.erase(found);
 }
 
+cGameCamera* MyGameManager::FindListedCamera(cGameCamera* camera) const
+{
+    if (!camera)
+        return nullptr;
+    return std::find(mCameras.begin(), mCameras.end(), camera) != mCameras.end() ? camera : nullptr;
+}
+
 VisVector_cl MyGameManager::GetViewPosition() const
 {
     return Vision::GetMainCameraPosition();

@@ -99,6 +99,9 @@ public:
     void AddCamera(cGameCamera* camera);
     void RemoveCamera(cGameCamera* camera);
     const std::vector<cGameCamera*>& GetCameras() const { return mCameras; }
+    // The camera while it is still listed, else null: a remembered camera may have gone
+    // with its level.
+    cGameCamera* FindListedCamera(cGameCamera* camera) const;
     VisVector_cl GetViewPosition() const;   // the engine's main camera
     // The graphics detail name of the signed-in user's profile.
     const char* GetDetailLevelName() const;

@@ -31,6 +31,7 @@
 #include "net/cNetworkManager.h"
 #include "physics/cEffectSystem.h"
 #include "player/cPlayer.h"
+#include "player/PlayerCameras.h"
 #include "player/cPlayerTPSGameCamera.h"
 
 #include "Vision/VisParticleEffect_cl.h"
@@ -422,13 +423,8 @@ void cAiUnit::ShakeCameras()
         return;
     const VisVector_cl diagonal = boxMax - boxMin;
     const float size = std::sqrt(diagonal.x * diagonal.x + diagonal.y * diagonal.y + diagonal.z * diagonal.z);
-    MyGameManager& game = MyGameManager::GlobalManager();
-    cPlayer* first = game.GetPlayer(0);
-    cPlayer* second = game.GetPlayer(1);
-    cPlayerTPSGameCamera* cameras[2] = {first ? first->GetTPSCamera() : nullptr,
-                                        second ? second->GetTPSCamera() : nullptr};
-    if (cameras[1] == cameras[0])
-        cameras[1] = nullptr;
+    cPlayerTPSGameCamera* cameras[2] = {};
+    GetLocalPlayerTPSCameras(cameras);
     for (cPlayerTPSGameCamera* camera : cameras)
     {
         if (!camera)

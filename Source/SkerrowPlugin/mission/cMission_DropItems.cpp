@@ -29,8 +29,6 @@ const VisVector_cl FALLBACK_FORCE(1.0f, 100.0f, 500.0f, 1.0f);
 
 const char* Text(const char* text) { return text ? text : ""; }
 
-cMission* Mission() { return MyGameManager::GlobalManager().GetMission(); }
-
 // The host commands every item; another peer only those it runs.
 bool MayCommand(const cMsgBase* sender, const cPhysXEntity& item)
 {

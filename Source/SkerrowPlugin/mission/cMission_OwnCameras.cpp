@@ -17,15 +17,6 @@
 
 namespace
 {
-// A remembered camera counts only while it is still listed.
-cGameCamera* Listed(cGameCamera* camera)
-{
-    if (!camera)
-        return nullptr;
-    const std::vector<cGameCamera*>& cameras = MyGameManager::GlobalManager().GetCameras();
-    return std::find(cameras.begin(), cameras.end(), camera) != cameras.end() ? camera : nullptr;
-}
-
 constexpr int PATH_WALKER_VISION = 8;   // the cutscene view
 
 VisPath_cl* FindPath(const VString& name) { return name.IsEmpty() ? nullptr : VisScene_cl::Get().SearchPath(name.AsChar()); }
@@ -97,7 +88,7 @@ void cMission::EndFinishedPathWalker()
     if (!walker || mActiveCamera != walker || !walker->IsFinished())
         return;
     // The fly-by is over: the view and the overlay come back.
-    mActiveCamera = Listed(mCameraBeforePathWalker);
+    mActiveCamera = MyGameManager::GlobalManager().FindListedCamera(mCameraBeforePathWalker);
     mCameraBeforePathWalker = nullptr;
     walker->Release();
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())

@@ -10,6 +10,9 @@ cPlayerTPSGameCamera* GetLocalPlayerTPSCamera();
 cBulletTPSGameCamera* GetLocalPlayerBulletCamera();
 // The driver camera's zoom, 0..1; 0 without one.
 float GetActivePlayerCameraZoom();
+// The two local players' third-person cameras, each at most once (split screen has two,
+// a shared helicopter one); missing ones are null.
+void GetLocalPlayerTPSCameras(cPlayerTPSGameCamera* (&cameras)[2]);
 // Each distinct third-person camera of the two local players shakes by its preset (one of
 // cPlayerTPSGameCamera's SHAKE_ values), where that preset has one.
 void ShakeLocalPlayerCameras(int preset);

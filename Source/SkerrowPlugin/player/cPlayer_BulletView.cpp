@@ -12,15 +12,6 @@
 
 namespace
 {
-// A remembered camera counts only while it is still listed: cameras come and go with levels.
-cGameCamera* Listed(cGameCamera* camera)
-{
-    if (!camera)
-        return nullptr;
-    const std::vector<cGameCamera*>& cameras = MyGameManager::GlobalManager().GetCameras();
-    return std::find(cameras.begin(), cameras.end(), camera) != cameras.end() ? camera : nullptr;
-}
-
 int ModeFor(const cRefTargetEntity& followed)
 {
     const auto* bullet = dynamic_cast<const cBullet*>(&followed);
@@ -89,9 +80,9 @@ void cPlayer::FollowBullet(const cRefTargetEntity* bullet, bool atOnce)
         camera->Reset();
         // The view goes back to where it was, unless something else has taken it meanwhile.
         if (mission && mission->mActiveCamera == camera)
-            mission->mActiveCamera = Listed(mCameraBeforeBullet);
+            mission->mActiveCamera = MyGameManager::GlobalManager().FindListedCamera(mCameraBeforeBullet);
         else if (mission && mission->mSecondCamera == camera)
-            mission->mSecondCamera = Listed(mCameraBeforeBullet);
+            mission->mSecondCamera = MyGameManager::GlobalManager().FindListedCamera(mCameraBeforeBullet);
         mCameraBeforeBullet = nullptr;
         mBulletViewActive = false;
         if (mActiveCamera == camera)

@@ -233,15 +233,21 @@ cBulletTPSGameCamera* GetLocalPlayerBulletCamera()
     return player ? player->GetBulletCamera() : nullptr;
 }
 
-void ShakeLocalPlayerCameras(int preset)
+void GetLocalPlayerTPSCameras(cPlayerTPSGameCamera* (&cameras)[2])
 {
     MyGameManager& game = MyGameManager::GlobalManager();
     const cPlayer* first = game.GetPlayer(0);
     const cPlayer* second = game.GetPlayer(1);
-    cPlayerTPSGameCamera* cameras[2] = {first ? first->GetTPSCamera() : nullptr,
-                                        second ? second->GetTPSCamera() : nullptr};
+    cameras[0] = first ? first->GetTPSCamera() : nullptr;
+    cameras[1] = second ? second->GetTPSCamera() : nullptr;
     if (cameras[1] == cameras[0])
         cameras[1] = nullptr;
+}
+
+void ShakeLocalPlayerCameras(int preset)
+{
+    cPlayerTPSGameCamera* cameras[2] = {};
+    GetLocalPlayerTPSCameras(cameras);
     for (cPlayerTPSGameCamera* camera : cameras)
     {
         if (!camera)
