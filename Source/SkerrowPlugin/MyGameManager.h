@@ -3,6 +3,7 @@
 #include "player/cPlayer.h"
 
 #include "Vision/VCallback.h"
+#include "Vision/VColorRef.h"
 #include "Vision/VString.h"
 #include "Vision/VisVector_cl.h"
 
@@ -115,6 +116,15 @@ public:
     // z := the height; x and y stay. A non-finite answer leaves the position alone.
     void SnapToTerrain(VisVector_cl& position) const;
     void SnapToGround(VisVector_cl& position) const;
+    // Editor drawing through the frame's debug lines; each does nothing outside the editor.
+    // With follow ground, points sit on the higher of terrain and water plus the offset.
+    void DrawGroundCircle(const VisVector_cl& centre, float radius, bool followGround, VColorRef color,
+                          float heightOffset) const;
+    void DrawWireSphere(const VisVector_cl& centre, float radius, VColorRef color) const;
+    void DrawGroundLine(const VisVector_cl& from, const VisVector_cl& to, int segments, bool followGround,
+                        VColorRef color, float heightOffset) const;
+    void DrawGroundBand(const VisVector_cl& from, const VisVector_cl& to, int segments, bool followGround,
+                        VColorRef color, float heightOffset, float width) const;
 
     bool IsLevelActive() const { return mLevelActive; }
     bool AreSceneObjectsCreated() const { return mSceneObjectsCreated; }

@@ -42,7 +42,7 @@ bool VisDrawList_cl::AddText(float x, float y, const char* text, VColorRef color
     return true;
 }
 
-bool VisDrawList_cl::AddLine(const VisVector_cl& start, const VisVector_cl& end, VColorRef color)
+bool VisDrawList_cl::AddLine(const VisVector_cl& start, const VisVector_cl& end, VColorRef color, float width)
 {
     const bool finite = std::isfinite(start.x) && std::isfinite(start.y) && std::isfinite(start.z) &&
                         std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(end.z);
@@ -51,7 +51,7 @@ bool VisDrawList_cl::AddLine(const VisVector_cl& start, const VisVector_cl& end,
         ++mDropped;
         return false;
     }
-    mLines.push_back({start, end, color});
+    mLines.push_back({start, end, color, width});
     return true;
 }
 

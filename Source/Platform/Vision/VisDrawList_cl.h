@@ -39,6 +39,7 @@ struct VisDebugLine
     VisVector_cl mStart;
     VisVector_cl mEnd;
     VColorRef mColor;
+    float mWidth = 1.0f;    // as asked; the core-profile renderer draws every line one pixel wide
 };
 
 // The frame's draw list: what the 2D layer shows this frame, and the frame's debug lines.
@@ -57,7 +58,7 @@ public:
     // False, and nothing is added, once the list is full or for a value that is not finite.
     bool AddText(float x, float y, const char* text, VColorRef color, int order, float lineHeight,
                  uint32_t contextMask = 0xFFFFFFFFu);
-    bool AddLine(const VisVector_cl& start, const VisVector_cl& end, VColorRef color);
+    bool AddLine(const VisVector_cl& start, const VisVector_cl& end, VColorRef color, float width = 1.0f);
     // Replaces the masks taken before with every visible live mask, in creation order.
     void GatherScreenMasks();
     bool HasScreenMasks() const { return mMasksGathered; }
