@@ -197,7 +197,14 @@ void cWeaponAirstrike::CallPlane()
     }
     if (!plane)
         return;
-    (void)plane->StartOnPath(mPath.GetPtr(), 1.0f / mPathSpeed, POS_SMOOTH, ROT_SMOOTH, AHEAD_TIME, UP_ADDON, false);
+    // Every pass flies at the path's own pace, whatever a script set on the plane before.
+    plane->ResetPathSpeedMuls();
+    // A plane linked to an entity plays its animation where it is instead of flying the pass.
+    if (plane->GetLinkedEntity())
+        plane->Start();
+    else
+        (void)plane->StartOnPath(mPath.GetPtr(), 1.0f / mPathSpeed, POS_SMOOTH, ROT_SMOOTH, AHEAD_TIME, UP_ADDON,
+                                 false);
     plane->DisableCollision(false);
     mFlightTime = 0.0f;
 }
