@@ -23,9 +23,18 @@ Sentry.FireAngleMax = 80
 Sentry.SensorCylinderRadius = 350
 Locking.BulletType = Rocket
 Locking.FireRange = 3000
+Locking.LockTimeBeforeShoot = 2
 )";
 
 constexpr float DEG = 3.14159265f / 180.0f;
+
+// A weapon whose held lock the test sets.
+class cLockingWeapon : public tTestWeapon<cWeapon>
+{
+public:
+    explicit cLockingWeapon(cAiUnit* owner) : tTestWeapon<cWeapon>(owner, "Ballistic") {}
+    void SetLockHeld(float seconds) { mLockTimer = seconds; }
+};
 
 class WeaponDebugDraw : public WeaponFixture
 {
@@ -120,19 +129,37 @@ TEST_F(WeaponDebugDraw, TheCommonLinesShowTheTargetAndTheLockHeldAgainstItsTime)
     cAiUnit* target = MakeUnit("Player", VisVector_cl(1000.0f, 0.0f, 0.0f, 1.0f));
     ASSERT_NE(owner, nullptr);
     ASSERT_NE(target, nullptr);
-    auto weapon = MakeWeapon(owner, "Locking");
-    weapon->SetMuzzle(VisVector_cl(0.0f, 0.0f, 30.0f, 1.0f));
+    cLockingWeapon weapon(owner);
+    weapon.LoadSettings("Locking");
+    weapon.SetMembership(true, 0, 0);
+    ASSERT_FLOAT_EQ(weapon.GetLockTimeBeforeShoot(), 2.0f);
+    weapon.SetMuzzle(VisVector_cl(0.0f, 0.0f, 30.0f, 1.0f));
 
-    weapon->DebugDraw();
+    weapon.DebugDraw();
     ASSERT_EQ(Lines(), 3) << "a cross of three arms, no target";
     EXPECT_TRUE(Near(Line(2).mStart, VisVector_cl(0.0f, 0.0f, 10.0f)));
     EXPECT_EQ(Line(0).mColor, VColorRef(0, 255, 0)) << "a primary weapon's colour";
 
-    weapon->SetTarget(target);
-    VisDrawList_cl::Frame().Clear();
-    weapon->DebugDraw();
-    ASSERT_EQ(Lines(), 4) << "no lock time: no bar";
-    EXPECT_TRUE(Near(Line(3).mEnd, VisVector_cl(1000.0f, 0.0f, 0.0f)));
+    // With a target: the line to it and the lock bar above it, lit as far as the lock is held.
+    weapon.SetTarget(target);
+    struct cCase
+    {
+        float held;
+        int lines;
+        float litEndX;
+    };
+    for (const cCase c : {cCase{0.0f, 5, 0.0f}, cCase{0.5f, 6, 950.0f}, cCase{5.0f, 6, 1100.0f}})
+    {
+        weapon.SetLockHeld(c.held);
+        VisDrawList_cl::Frame().Clear();
+        weapon.DebugDraw();
+        ASSERT_EQ(Lines(), c.lines) << c.held;
+        EXPECT_TRUE(Near(Line(3).mEnd, VisVector_cl(1000.0f, 0.0f, 0.0f)));
+        EXPECT_TRUE(Near(Line(4).mStart, VisVector_cl(900.0f, 0.0f, 100.0f))) << "the bar's start, 100 above";
+        EXPECT_TRUE(Near(Line(4).mEnd, VisVector_cl(1100.0f, 0.0f, 100.0f)));
+        if (c.lines == 6)
+            EXPECT_NEAR(Line(5).mEnd.x, c.litEndX, 0.05f) << c.held;
+    }
 }
 
 TEST_F(WeaponDebugDraw, AUnitDrawsItsSelectedGroupsWeaponsOnlyNearTheView)
