@@ -128,6 +128,11 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
         EXPECT_FALSE(held->IsActive()) << raider;
         enemies.insert(held);
     }
+    // The flak nest south of the yard sleeps until the gunship comes near.
+    cAiUnit* nest = Unit("flak_nest");
+    ASSERT_NE(nest, nullptr);
+    EXPECT_FALSE(nest->IsActive());
+    enemies.insert(nest);
     EXPECT_EQ(TeamList(1), enemies);
     EXPECT_EQ(TeamList(14),
               (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2"), Unit("corridor_walker"),

@@ -6,6 +6,7 @@
 #include "MyGameManager.h"
 #include "ai/cArtilleryAI.h"
 #include "msggen/msGenLaserBullet.h"
+#include "physics/EffectEnums.h"
 #include "physics/cEffectSystem.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
@@ -14,6 +15,8 @@
 #include "weapons/cWeaponLaser.h"
 
 #include "Vision/VRecorder.h"
+#include "Vision/VisParticleEffectFile_cl.h"
+#include "Vision/VisParticleEffect_cl.h"
 
 #include <gtest/gtest.h>
 
@@ -141,4 +144,58 @@ TEST_F(LaserImpactFeedback, HitsOnAPlayersUnitTakeABudgetSlotAndShakeTheView)
     VRecorder::Clear();
     Land(true, cMsgLaserBullet::HIT_AI_UNIT, gun);
     EXPECT_EQ(Heard("impact/metal"), 0);
+}
+
+TEST_F(LaserImpactFeedback, ImpactSparksRideAlongOnAPlayersUnitOnly)
+{
+    cUnitDesc desc;
+    desc.className = "cArtilleryAI";
+    desc.settingsKey = "Emplacement";
+    cAiUnit* gun = MakeUnit(desc);
+    ASSERT_NE(gun, nullptr);
+    mBulletClass.mImpactType = 1;   // any impact kind names an effect
+    cEffectSystem::Get().mPlayerHitEffectMaxPerSec = 1000;
+    // A lasting effect file under the name of each material's impact of that kind.
+    for (int material = 1; material < em_Last; ++material)
+    {
+        cEffectDesc desc;
+        desc.Set(EffectEnums::SOURCE_IMPACT, EffectEnums::KIND_NO_WORD, false, false, nullptr, material, 1, 0);
+        char name[cEffectSystem::PATH_CHARS];
+        ASSERT_TRUE(cEffectSystem::BuildEffectFileName(desc, name));
+        auto* file = new VisParticleEffectFile_cl(name);
+        VisParticleGroupDesc_cl group;
+        group.mEndless = true;
+        file->AddGroup(group);
+        cEffectSystem::Get().SetCachedEffect(name, file);
+    }
+    auto attachedEffects = [gun]
+    {
+        int count = 0;
+        for (int i = 0; i < gun->GetChildCount(); ++i)
+            count += dynamic_cast<VisParticleEffect_cl*>(gun->GetChild(i)) ? 1 : 0;
+        return count;
+    };
+
+    // Nobody's unit: the sparks stay where the tracer landed.
+    Land(true, cMsgLaserBullet::HIT_AI_UNIT, gun);
+    EXPECT_EQ(attachedEffects(), 0);
+
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->SetControlledUnit(gun);
+    const VisVector_cl before = gun->GetPosition();
+    Land(true, cMsgLaserBullet::HIT_AI_UNIT, gun);
+    ASSERT_EQ(attachedEffects(), 1);
+    const auto* sparks = dynamic_cast<VisParticleEffect_cl*>(gun->GetChild(gun->GetChildCount() - 1));
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_FLOAT_EQ(sparks->GetPosition().x, 10.0f) << "attached where the tracer landed";
+
+    // The unit moves on: its sparks move with it.
+    gun->SetPosition(before + VisVector_cl(100.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(sparks->GetPosition().x, 110.0f);
+
+    // No slot left this second: no sparks at all.
+    cEffectSystem::Get().mPlayerHitEffectMaxPerSec = 0;
+    Land(true, cMsgLaserBullet::HIT_AI_UNIT, gun);
+    EXPECT_EQ(attachedEffects(), 1);
 }

@@ -3,13 +3,16 @@
 #include "core/OutpostPlayFixture.h"
 
 #include "ai/cAiUnit.h"
+#include "MyGameManager.h"
 #include "ai/cAirPlaneOnPath.h"
 #include "core/cSettingsDatabase.h"
+#include "mission/cMission.h"
 #include "mission/cScriptEventQueue.h"
 #include "weapons/cBullet.h"
 #include "weapons/cBulletPoolManager.h"
 #include "weapons/cWeaponAirstrike.h"
 
+#include "Vision/VisDrawList_cl.h"
 #include "Vision/VisPath_cl.h"
 
 #include <gtest/gtest.h>
@@ -147,4 +150,51 @@ TEST_F(OutpostAirstrike, APassCallsThePlaneFiresTwoRocketsAndTheLockedTurretsFal
     EXPECT_EQ(strike.GetPlane(), plane) << "the same plane flies every pass";
     EXPECT_EQ(LockEvents(), eventsAfterFirst) << "the lock event fires once";
     EXPECT_EQ(strike.GetKillCountdown(), 0);
+}
+
+TEST_F(OutpostAirstrike, TheCalledPlaneVanishesAtTheLevelsFarClip)
+{
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+    mission->SetFarClip(4321.0f);
+    const auto* gun = dynamic_cast<const cPhysXEntity*>(ByKey("Gun1"));
+    ASSERT_NE(gun, nullptr);
+    const float levelClip = gun->GetFarClipDistance();
+    ASSERT_GT(levelClip, 0.0f);
+
+    cProbeStrike strike(mOwner);
+    strike.LoadSettings("Strike");
+    strike.SetTarget(ByKey("Warehouse"));
+    strike.Fire();
+    ASSERT_NE(strike.GetPlane(), nullptr);
+    EXPECT_FLOAT_EQ(strike.GetPlane()->GetFarClipDistance(), levelClip);
+}
+
+TEST_F(OutpostAirstrike, TheEditorShowsThePassAsACurveItsLegsAndAMarkAtEachNode)
+{
+    cProbeStrike strike(mOwner);
+    strike.LoadSettings("Strike");
+    strike.SetTarget(ByKey("Warehouse"));
+    Vision::SetEditorState(true, 1);
+    VisDrawList_cl::Frame().Clear();
+    strike.DebugDraw();
+    EXPECT_EQ(VisDrawList_cl::Frame().GetLineCount(), 3 + 1) << "before a pass: the common lines alone";
+
+    strike.Fire();
+    const VisPath_cl* path = strike.GetPath();
+    ASSERT_NE(path, nullptr);
+    VisDrawList_cl::Frame().Clear();
+    strike.DebugDraw();
+    const VisDrawList_cl& lines = VisDrawList_cl::Frame();
+    ASSERT_EQ(lines.GetLineCount(), 4 + 50 + 6 + 7);
+    // The curve runs from the first node to the last.
+    EXPECT_TRUE(Same(lines.GetLine(4)->mStart, path->GetNodeWorldPosition(0)));
+    EXPECT_TRUE(Same(lines.GetLine(53)->mEnd, path->GetNodeWorldPosition(6)));
+    // Each node's mark stands 100 below to 100 above it.
+    const VisDebugLine* mark = lines.GetLine(lines.GetLineCount() - 1);
+    const VisVector_cl last = path->GetNodeWorldPosition(6);
+    EXPECT_TRUE(Same(mark->mStart, last - VisVector_cl(0.0f, 0.0f, 100.0f, 0.0f)));
+    EXPECT_TRUE(Same(mark->mEnd, last + VisVector_cl(0.0f, 0.0f, 100.0f, 0.0f)));
+    Vision::SetEditorState(false, 0);
+    VisDrawList_cl::Frame().Clear();
 }

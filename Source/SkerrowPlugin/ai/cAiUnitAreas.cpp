@@ -2,6 +2,7 @@
 #include "ai/cAiUnit.h"
 
 #include "MyGameManager.h"
+#include "ai/AiUnitWeaponDebugDraw.h"
 #include "ai/cAiArea.h"
 #include "ai/cAiCircleArea.h"
 #include "ai/cAirPlaneOnPath.h"
@@ -341,6 +342,7 @@ void cAiUnit::DrawDebugText()
     cBaseEntity::DrawDebugText();
     if ((GetDebugFlags() & DEBUG_UNIT_DISPLAY) == 0)
         return;
+    AiUnit_DrawWeaponDebug(*this);
     const VisVector_cl& position = GetPosition();
     const bool dead = GetLifeState() == LIFE_DEAD;
     if (!IsActive())

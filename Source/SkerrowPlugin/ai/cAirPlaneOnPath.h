@@ -8,6 +8,7 @@
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisPath_cl.h"
+#include "Vision/VisSkeletalAnimation.h"
 
 #include <vector>
 
@@ -197,4 +198,21 @@ private:
     float mDiveTurnRate = 15.0f;
     float mDiveRollRate = 5.0f;
     bool mKillSent = false;
+
+public:
+    // A plane linked to another entity stays where it is and plays its animation sequence
+    // instead of flying a path; it runs while that entity is active. A plane the scene sets on
+    // an entity (its parent) rides with it and is linked to it when it loads.
+    void SetLinkedEntity(const cRefTargetEntity* entity);
+    cRefTargetEntity* GetLinkedEntity() const { return mLinkedEntity.Get(); }
+    // The running animation sequence; null when none plays.
+    const VisSkeletalAnimControl_cl* GetSequenceControl() const { return mSequence.GetPtr(); }
+
+private:
+    void StartSequence();
+    // The linked entity's activity, or -1 without a linked entity.
+    int LinkedActivity() const;
+
+    cEntityHandle mLinkedEntity;
+    VSmartPtr<VisSkeletalAnimControl_cl> mSequence;
 };

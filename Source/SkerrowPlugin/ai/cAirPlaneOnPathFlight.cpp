@@ -192,7 +192,13 @@ void cAirPlaneOnPath::OnDeserializationCallback()
         SetPhysicsFrozen(true);
     }
     mPath = nullptr;
-    if (!mPathKey.IsEmpty())
+    // Set on an entity in the scene, the plane rides with it (the load made it its carrier).
+    if (!GetLinkedEntity())
+        if (const auto* carrier = dynamic_cast<const cBaseEntity*>(GetAttachParent()))
+            SetLinkedEntity(carrier);
+    if (const int linkedActivity = LinkedActivity(); linkedActivity >= 0)
+        mActive = linkedActivity;
+    else if (!mPathKey.IsEmpty())
     {
         mPath = VisScene_cl::Get().SearchPath(mPathKey.AsChar());
         if (!mPath)
@@ -227,6 +233,14 @@ void cAirPlaneOnPath::Start()
         EnsureCopyPhysicsToRender();
     SetChildObjectsVisible(true, true, false);
     mDiveElapsed = 0.0f;
+    if (GetLinkedEntity())
+    {
+        mActive = 1;
+        SetThinkFunctionStatus(true);
+        SetVisibleBitmask(0xFFFFFFFFu);
+        StartSequence();
+        return;
+    }
     if (!HasFlyablePath())
     {
         Hide();
@@ -247,6 +261,7 @@ void cAirPlaneOnPath::Start()
     rotation.SetColumn(2, VisVector_cl(0.0f, 0.0f, 1.0f, 0.0f));
     TeleportRotation(rotation);
     mEmitterCountdown = EMITTER_DELAY_UPDATES;
+    StartSequence();
     mYaw = HorizontalAngleDeg(t);
     mYawRate = 0.0f;
     VisVector_cl ahead;
@@ -260,6 +275,14 @@ void cAirPlaneOnPath::Hide()
     if (VisParticleEffect_cl* smoke = mDeathSmoke.GetPtr())
         smoke->SetFinished();
     mDeathSmoke = nullptr;
+    mSequence = nullptr;
+    if (GetLinkedEntity())
+    {
+        mActive = 0;
+        SetThinkFunctionStatus(false);
+        SetVisibleBitmask(0);
+        return;
+    }
     mActive = 0;
     mSpeedRampTime = 0.0f;
     mEngineSound.Stop();
@@ -446,6 +469,22 @@ void cAirPlaneOnPath::ThinkFunction()
         return;
     }
     mLoopThisUpdate = mLoopEnabled;
+    if (const int linkedActivity = LinkedActivity(); linkedActivity >= 0)
+    {
+        // A linked plane only follows its entity's activity; its sequence plays on.
+        if (linkedActivity != mActive)
+        {
+            if (linkedActivity)
+                Start();
+            else
+                Hide();
+        }
+        if (mSequence)
+            mSequence->Advance(STEP);
+        return;
+    }
+    if (mSequence)
+        mSequence->Advance(STEP);
     if (!mActive || !HasFlyablePath())
     {
         Hide();
@@ -671,4 +710,32 @@ void cAirPlaneOnPath::OnKilled()
     KillPassengers();
     RemovePhysicsActor();
     mEngineSound.Stop();
+}
+
+void cAirPlaneOnPath::SetLinkedEntity(const cRefTargetEntity* entity)
+{
+    if (entity == this)
+        return;
+    mLinkedEntity.Set(entity);
+}
+
+int cAirPlaneOnPath::LinkedActivity() const
+{
+    const cRefTargetEntity* linked = GetLinkedEntity();
+    if (!linked)
+        return -1;
+    // An entity without an activity of its own counts as active.
+    const auto* body = dynamic_cast<const cPhysXEntity*>(linked);
+    return !body || body->IsActive() ? 1 : 0;
+}
+
+void cAirPlaneOnPath::StartSequence()
+{
+    constexpr unsigned LOOPED = 1;
+    mSequence = nullptr;
+    if (mSequenceName.IsEmpty())
+        return;
+    // A sequence the model lacks gives no control: the plane shows without it.
+    mSequence = VisAnimConfig_StartSkeletalAnimation(this, mSequenceName.AsChar(), mLoopAnimation ? LOOPED : 0u,
+                                                     1.0f);
 }

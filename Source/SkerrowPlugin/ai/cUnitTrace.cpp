@@ -1,5 +1,6 @@
 #include "ai/cUnitTrace.h"
 
+#include "ai/UnitTraceArsenal.h"
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
 #include "ai/cUnitPathFollower.h"
@@ -51,6 +52,7 @@ void cUnitTrace::Step(float gameTime, FILE* out)
         const VType* type = unit->GetTypeId();
         fprintf(out, "unit %.2f %s %s %.2f %.2f %.2f\n", gameTime, unit->GetObjectKey(),
                 type ? type->GetClassName() : "?", position.x, position.y, position.z);
+        UnitTrace_WriteArsenal(*unit, gameTime, out);
         // A scripted path flight shows where on its path the helicopter is and how fast.
         if (const auto* heli = dynamic_cast<const cHeliAI*>(unit); heli && heli->IsPathMoveActive())
         {
@@ -68,5 +70,6 @@ void cUnitTrace::Step(float gameTime, FILE* out)
                     follower->IsCoverSafeFromTarget() ? 1 : 0);
         }
     }
+    UnitTrace_WriteCues(gameTime, out);
     fflush(out);
 }

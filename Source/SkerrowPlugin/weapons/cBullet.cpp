@@ -31,6 +31,7 @@
 #include "weapons/BulletTypes.h"
 #include "weapons/GroundHitMaterial.h"
 #include "weapons/cBulletClass.h"
+#include "weapons/cFlakBurstLog.h"
 #include "weapons/cBulletPoolManager.h"
 #include "weapons/cBulletRenderFrameManager.h"
 #include "weapons/cChaff.h"
@@ -1243,6 +1244,7 @@ bool cBullet::UpdateLife()
         {
             VisVector_cl burst = (mPreviousPos + position) * 0.5f;
             burst.w = 1.0f;
+            cFlakBurstLog::Add(burst);
             PlayHitSound(SOUND_GROUND, burst);
             cEffectSystem::Get().PrepareEffect(FALLBACK_MISC);
             (void)cEffectSystem::Get().CreateImpactEffect(em_Air, bulletClass ? bulletClass->mImpactType : 0, burst,

@@ -27,6 +27,7 @@
 #include "weapons/GroundHitMaterial.h"
 #include "weapons/cWeaponLaser.h"
 
+#include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/VisTextureManager_cl.h"
 
@@ -74,13 +75,13 @@ cBlastDamage& NoEntityBlast()
     return blast;
 }
 
-void ShowImpact(const char* file, int material, const cLaserBullet& record, const VisVector_cl& position,
-                VisVector_cl angles)
+VisParticleEffect_cl* ShowImpact(const char* file, int material, const cLaserBullet& record,
+                                 const VisVector_cl& position, VisVector_cl angles)
 {
     cEffectSystem& effects = cEffectSystem::Get();
     effects.PrepareEffect(file);
     const int impact = record.mBulletClass ? record.mBulletClass->mImpactType : 0;
-    (void)effects.CreateImpactEffect(material, impact, position, angles, 1.0f);
+    return effects.CreateImpactEffect(material, impact, position, angles, 1.0f);
 }
 
 void PlayHitSound(const char* event, const VisVector_cl& at)
@@ -376,8 +377,13 @@ void cLaserBulletManager::Hit(int position, bool force)
         {
             if (unit->IsPlayerControlled())
                 PlayUnitHitSound(*unit, record.mBulletClass, record.mHitPosition);
-            ShowImpact("data\\effect\\impact_Misc_MachineGun.xml", EntityMaterial(unit, em_Misc), record,
-                       record.mHitPosition, angles);
+            VisParticleEffect_cl* effect = ShowImpact("data\\effect\\impact_Misc_MachineGun.xml",
+                                                      EntityMaterial(unit, em_Misc), record, record.mHitPosition,
+                                                      angles);
+            // The sparks on a player's own unit ride along with it instead of hanging in the air
+            // it just left.
+            if (effect && unit->IsPlayerControlled())
+                (void)effect->AttachToParent(unit);
         }
         if (unit && record.mDamageEnabled && shooter)
             shooter->AddKillScore(unit);

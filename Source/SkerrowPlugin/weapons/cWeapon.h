@@ -444,6 +444,11 @@ protected:
     tComponentHandle<cWeaponScriptedTargetSelectComponent> mScriptedTargetSelect{this};
     tComponentHandle<cWeaponLineOfSightComponent> mLineOfSightCast{this};
     tComponentHandle<cWeaponSearchlightComponent> mSearchlight{this};
+
+public:
+    // Editor lines: a cross at the muzzle (green for the primary set, blue for the secondary),
+    // a line to the target and above it a bar of the lock held against the lock time.
+    virtual void DebugDraw();
 };
 
 // The weapon of a settings category ("Laser", "SentryGunTurret", "Ballistic", "FlakGunTurret",

@@ -4,7 +4,9 @@
 #include "ai/cAiUnit.h"
 #include "ai/cAirPlaneOnPath.h"
 #include "entities/cBaseEntity.h"
+#include "core/DebugDrawLine.h"
 #include "core/cSettingsDatabase.h"
+#include "entities/cVornHelper.h"
 #include "mission/cMission.h"
 #include "msggen/msGenCreateBullet.h"
 #include "net/cNetEntityTable.h"
@@ -32,6 +34,9 @@ constexpr float AHEAD_TIME = 0.8f;
 constexpr float ROT_SMOOTH = 0.8f;
 constexpr float UP_ADDON = 250.0f;
 constexpr float POS_SMOOTH = 0.35f;
+constexpr int DEBUG_PATH_SEGMENTS = 50;
+constexpr float DEBUG_NODE_MARK = 100.0f;
+constexpr float DEBUG_LINE_WIDTH = 100.0f;
 
 
 void ExtendEnds(VisVector_cl (&points)[cWeaponAirstrike::PATH_POINTS])
@@ -180,6 +185,9 @@ void cWeaponAirstrike::CallPlane()
             return;
         if (cNetEntityTable* table = cNetEntityTable::Instance(); table && plane->GetNetId() == 0)
             (void)table->Register(plane);
+        // A called-in plane vanishes at the distance the level's own entities do.
+        if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
+            mission->ApplyFarClip(plane);
         plane->SetModelFileName(mPlaneModel.AsChar());
         (void)plane->CreateRigidBody();
         plane->LoadPhysics();
@@ -189,7 +197,14 @@ void cWeaponAirstrike::CallPlane()
     }
     if (!plane)
         return;
-    (void)plane->StartOnPath(mPath.GetPtr(), 1.0f / mPathSpeed, POS_SMOOTH, ROT_SMOOTH, AHEAD_TIME, UP_ADDON, false);
+    // Every pass flies at the path's own pace, whatever a script set on the plane before.
+    plane->ResetPathSpeedMuls();
+    // A plane linked to an entity plays its animation where it is instead of flying the pass.
+    if (plane->GetLinkedEntity())
+        plane->Start();
+    else
+        (void)plane->StartOnPath(mPath.GetPtr(), 1.0f / mPathSpeed, POS_SMOOTH, ROT_SMOOTH, AHEAD_TIME, UP_ADDON,
+                                 false);
     plane->DisableCollision(false);
     mFlightTime = 0.0f;
 }
@@ -271,4 +286,35 @@ void cWeaponAirstrike::FirePlaneRocket()
     if (bulletClass)
         msg->mDontTurnTime = bulletClass->mDontTurnTime;
     SendCreateBullet(msg);
+}
+
+void cWeaponAirstrike::DebugDraw()
+{
+    if (!cVornHelper::AllowsDebugDraw())
+        return;
+    cWeapon::DebugDraw();
+    const VisPath_cl* path = mPath.GetPtr();
+    if (!path || path->GetPathNodeCount() < 2)
+        return;
+    VisDrawList_cl& lines = GetDebugRenderInterface();
+    VisVector_cl previous;
+    if (!path->EvalPointSmooth(0.0f, previous))
+        return;
+    for (int i = 1; i <= DEBUG_PATH_SEGMENTS; ++i)
+    {
+        VisVector_cl next;
+        if (!path->EvalPointSmooth(static_cast<float>(i) / DEBUG_PATH_SEGMENTS, next))
+            return;
+        DebugDrawLine(lines, previous, next, VColorRef(255, 128, 0), DEBUG_LINE_WIDTH);
+        previous = next;
+    }
+    const VisVector_cl mark(0.0f, 0.0f, DEBUG_NODE_MARK, 0.0f);
+    for (int i = 0; i < path->GetPathNodeCount(); ++i)
+    {
+        const VisVector_cl node = path->GetNodeWorldPosition(i);
+        if (i > 0)
+            DebugDrawLine(lines, path->GetNodeWorldPosition(i - 1), node, VColorRef(128, 128, 128),
+                          DEBUG_LINE_WIDTH);
+        DebugDrawLine(lines, node - mark, node + mark, VColorRef(255, 255, 255), DEBUG_LINE_WIDTH);
+    }
 }

@@ -26,6 +26,9 @@ public:
     void LoadSettings(const char* settingsName) override;
     // One rocket from the plane towards the pass target.
     void FirePlaneRocket();
+    // The common lines, then the pass's smooth path, its straight legs and a mark at each
+    // node; nothing while the level's helper turns drawing off.
+    void DebugDraw() override;
 
     const VisVector_cl& GetPathPoint(int index) const { return mPoints[index]; }
     int GetRocketCount() const { return mRocketCount; }

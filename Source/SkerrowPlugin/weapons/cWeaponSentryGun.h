@@ -18,6 +18,10 @@ public:
     // The message the next shot would send, filled but not sent; null without a message pool.
     [[nodiscard]] cMsgCreateBullet* PrepareShot();
 
+    // In place of the common lines: the heading, the sensing cylinder as four rings along the
+    // facing and the two edges of the cone; nothing while the level's helper turns drawing off.
+    void DebugDraw() override;
+
     float GetFireAngleMax() const { return mFireAngleMax; }
     float GetSensorCylinderRadius() const { return mSensorCylinderRadius; }
 

@@ -49,6 +49,7 @@ function Init(mission)
     SetUpOutpostSurroundings(mission)
     OutpostAmbience(mission)
     SetUpPeerCommandCheck(mission)
+    SetUpFlakNest(mission)
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
@@ -216,4 +217,15 @@ function CommandEveryPeer(mission)
     mission:SetInvulnerable("villager_2", 1)
     mission:SetBirthVehiclePositionTolerance("villager_1", 50)
     mission:SetTarget("Gun1", "Watchtower")
+end
+
+-- The flak nest south of the yard sleeps until the player's gunship comes within this distance.
+local FLAK_NEST_WAKE_DISTANCE = 1300
+
+function SetUpFlakNest(mission)
+    mission:CheckPlayerArrive("FlakNest", "flak_nest", FLAK_NEST_WAKE_DISTANCE, false)
+end
+
+function PlayerArrive_FlakNest(mission)
+    mission:ActivateUnit("flak_nest")
 end

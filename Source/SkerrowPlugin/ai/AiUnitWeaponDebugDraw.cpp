@@ -1,0 +1,52 @@
+#include "ai/AiUnitWeaponDebugDraw.h"
+
+#include "MyGameManager.h"
+#include "ai/cAiUnit.h"
+#include "mission/cMission.h"
+#include "player/cGameCamera.h"
+#include "player/cPlayer.h"
+#include "weapons/cWeapon.h"
+
+#include <memory>
+
+namespace
+{
+constexpr float DRAW_RANGE = 150000.0f;
+
+VisVector_cl Viewpoint()
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    if (const cMission* mission = game.GetMission(); mission && mission->mActiveCamera)
+        return mission->mActiveCamera->GetPosition();
+    const cPlayer* player = game.GetPlayer(0);
+    if (const cRefTargetEntity* unit = player ? player->GetControlledUnit() : nullptr)
+        return unit->GetPosition();
+    // No view at all: far out of range, so nothing draws.
+    return VisVector_cl(0.0f, 0.0f, 350000.0f);
+}
+
+void DrawSelectedGroups(const cWeaponSet& set)
+{
+    for (int slot = 0; slot < GUNNER_SLOT_COUNT; ++slot)
+    {
+        const int group = set.mSelectedGroups[slot];
+        // Both gunners on one group draw it once.
+        if (!set.IsGroupIndex(group) || (slot > 0 && set.mSelectedGroups[0] == group))
+            continue;
+        for (const std::unique_ptr<cWeapon>& weapon : set.mGroups[group].mWeapons)
+            if (weapon)
+                weapon->DebugDraw();
+    }
+}
+}
+
+void AiUnit_DrawWeaponDebug(cAiUnit& unit)
+{
+    if (unit.GetLifeState() == cAiUnit::LIFE_DEAD)
+        return;
+    if (!(unit.GetPosition().GetDistanceTo(Viewpoint()) < DRAW_RANGE))
+        return;
+    const cUnitWeapons& weapons = unit.GetWeapons();
+    DrawSelectedGroups(weapons.GetSet(true));
+    DrawSelectedGroups(weapons.GetSet(false));
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdio>
+
+class cAiUnit;
+
+// Lines of the unit trace about the guns that aim at aircraft: for each flak gun and each
+// shell-firing lobbing weapon of the unit, "arsenal <time> <unit> <weapon> <turret pitch in
+// degrees> <target or ->".
+void UnitTrace_WriteArsenal(const cAiUnit& unit, float gameTime, FILE* out);
+// Once a block: "flak <time> <bursts so far> <x> <y> <z>" after new flak bursts (the last
+// one's point), and "samlock <time> <sound> <seconds left>" while the first local player's lock
+// warning sounds.
+void UnitTrace_WriteCues(float gameTime, FILE* out);
