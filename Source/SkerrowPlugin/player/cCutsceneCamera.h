@@ -180,7 +180,7 @@ private:
     int mFlirType = 0;
     cPathSpeedProfile mProfile;
 
-    // ---- The move path's frame and the projection.
+    // ---- The move path's frame.
 public:
     // A point (or, with `direction`, a direction) taken from the pose of the physics entity the
     // move path hangs under into that entity's visual pose; unchanged for a path under no
