@@ -6,10 +6,12 @@
 
 #include "Vision/VCallback.h"
 #include "Vision/VTerrainSectorManager.h"
+#include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/VisPath_cl.h"
+#include "Vision/VisRendererNode_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
@@ -440,4 +442,84 @@ TEST_F(VSceneLoaderTest, AnAbortDuringProgressLeavesNothingAndIsNoFailure)
     ASSERT_TRUE(loader.LoadScene("many.vscene", 0, false));
     EXPECT_EQ(mApp.mProgress, (std::vector<float>{0.8f, 1.0f}));
     EXPECT_EQ(Vision::Game().GetEntityCount(), mEntitiesBefore + 20);
+}
+
+namespace
+{
+int CollectWarnings(int kind, const char* text, void* user)
+{
+    if (kind == VIS_ERROR_WARNING)
+        static_cast<std::vector<std::string>*>(user)->push_back(text);
+    return 1;
+}
+} // namespace
+
+// The fog never fails a load: each broken field is refused with a warning naming it and
+// keeps its default, and the next scene without fog clears the last one's.
+TEST_F(VSceneLoaderTest, ReadsTheDepthFogRefusingBrokenFieldsWithAWarning)
+{
+    const struct
+    {
+        const char* name;
+        const char* fog;
+        bool enabled;
+        float start, end;
+        size_t firstCurvePoints, redPoints;
+        const char* warningPart;   // null: no warning
+    } cases[] = {
+        {"whole", R"({"start":2500,"end":9000,"curves":[[[0,0],[1,1]],[[0,0,1,1,1,1]]],"colorCurves":[[[0,0.7]],[[0,0.75]],[[0,0.8]],[[0,1]]]})",
+         true, 2500.0f, 9000.0f, 2, 1, nullptr},
+        {"missing keys keep the defaults", R"({"end":4000})", true, 0.0f, 4000.0f, 0, 0, nullptr},
+        {"switched off", R"({"enabled":false,"start":10,"end":20})", false, 10.0f, 20.0f, 0, 0, nullptr},
+        {"negative start", R"({"start":-5,"end":100})", true, 0.0f, 100.0f, 0, 0, "\"start\""},
+        {"start past the float range", R"({"start":1e300,"end":100})", true, 0.0f, 100.0f, 0, 0, "\"start\""},
+        {"end as text", R"({"end":"far"})", true, 0.0f, 0.0f, 0, 0, "\"end\""},
+        {"end nearer than the start", R"({"start":500,"end":100})", true, 0.0f, 0.0f, 0, 0, "nearer"},
+        {"three curves", R"({"end":10,"curves":[[],[],[]]})", true, 0.0f, 10.0f, 0, 0, "\"curves\""},
+        {"a point of three numbers", R"({"end":10,"curves":[[[0,1,2]]],"colorCurves":[[[0,1]]]})", true, 0.0f,
+         10.0f, 0, 1, "\"curves\""},
+        {"seventeen points", R"({"end":10,"colorCurves":[[[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0]]]})",
+         true, 0.0f, 10.0f, 0, 0, "\"colorCurves\""},
+        {"unknown field", R"({"end":10,"density":3})", true, 0.0f, 10.0f, 0, 0, "\"density\""},
+        {"not an object", R"([1,2])", true, 0.0f, 0.0f, 0, 0, "not an object"},
+    };
+    VDeferredShadingDepthFog& fog = *VisRendererNode_cl::GetRendererNode(0)->GetDepthFog();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(VisError_cl::Get().AddCallback(CollectWarnings, &warnings));
+        Write("fog.vscene", std::string(R"({"entities":[],"fog":)") + c.fog + "}");
+        VSceneLoader loader;
+        const bool loaded = loader.LoadScene("fog.vscene", 0, false);
+        (void)VisError_cl::Get().RemoveCallback(CollectWarnings, &warnings);
+        ASSERT_TRUE(loaded) << loader.GetLastError();
+        EXPECT_EQ(fog.IsEnabled(), c.enabled);
+        EXPECT_FLOAT_EQ(fog.GetStart(), c.start);
+        EXPECT_FLOAT_EQ(fog.GetEnd(), c.end);
+        EXPECT_EQ(fog.GetCurve(0).size(), c.firstCurvePoints);
+        EXPECT_EQ(fog.GetColorCurve(0).size(), c.redPoints);
+        if (!c.warningPart)
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+        else
+        {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find("fog.vscene"), std::string::npos) << warnings[0];
+            EXPECT_NE(warnings[0].find(c.warningPart), std::string::npos) << warnings[0];
+        }
+    }
+    // The whole fog's values as the file gave them, tangents too.
+    Write("fog.vscene", std::string(R"({"fog":)") + cases[0].fog + "}");
+    VSceneLoader loader;
+    ASSERT_TRUE(loader.LoadScene("fog.vscene", 0, false));
+    ASSERT_EQ(fog.GetCurve(1).size(), 1u);
+    EXPECT_FLOAT_EQ(fog.GetCurve(1)[0].mTangentOut[1], 1.0f);
+    EXPECT_FLOAT_EQ(fog.GetColorCurve(2)[0].mValue, 0.8f);
+    EXPECT_EQ(fog.SampleColor(1.0f), 0xFFB3BFCCu);
+    EXPECT_TRUE(fog.IsVisible());
+
+    Write("plain.vscene", R"({"entities":[]})");
+    ASSERT_TRUE(loader.LoadScene("plain.vscene", 0, false));
+    EXPECT_FALSE(fog.IsVisible()) << "the last scene's fog does not carry over";
+    EXPECT_TRUE(fog.GetColorCurve(0).empty());
 }

@@ -11,6 +11,7 @@
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/VisPath_cl.h"
+#include "Vision/VisRendererNode_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
 
@@ -245,4 +246,43 @@ TEST_F(cFixtureScene, AProjectedLightPaintsAPoolOfItsColourWhereItsConeMeetsTheG
         else
             EXPECT_TRUE(IsNear(lit, unlit, 3)) << lit << " over " << unlit;
     }
+}
+
+// The main view's depth fog: nothing nearer than its start, its far colour by its far alpha
+// beyond its end, and a fog that is off or has no depth range draws nothing.
+TEST_F(cFixtureScene, TheDepthFogFadesWhatLiesBeyondItsStartTowardItsColour)
+{
+    VDeferredShadingDepthFog& fog = *VisRendererNode_cl::GetRendererNode(0)->GetDepthFog();
+    const VDeferredShadingDepthFog::cPoint white{0.0f, 1.0f};
+    const VDeferredShadingDepthFog::cPoint half{0.0f, 0.5f};
+    for (int channel = 0; channel < 3; ++channel)
+        fog.SetColorCurve(channel, &white, 1);
+    fog.SetColorCurve(3, &half, 1);
+    // The red box stands about 3000 from the camera.
+    const struct
+    {
+        const char* what;
+        bool enabled;
+        float start, end;
+        bool fogged;
+    } cases[] = {
+        {"beyond the end: half white", true, 100.0f, 1000.0f, true},
+        {"before the start: untouched", true, 10000.0f, 20000.0f, false},
+        {"switched off", false, 100.0f, 1000.0f, false},
+        {"no depth range", true, 1000.0f, 1000.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fog.SetEnabled(c.enabled);
+        fog.SetDistances(c.start, c.end);
+        Draw();
+        const cRgb red = BoxCentre(mRed->GetPosition());
+        if (c.fogged)
+            EXPECT_TRUE(red.g > 100 && red.b > 100 && red.r > red.g) << red;
+        else
+            EXPECT_TRUE(IsReddish(red)) << red;
+        EXPECT_TRUE(IsNear(PixelAt(2, 2), {140, 173, 217}, 3)) << "the sky is not fogged";
+    }
+    fog.ResetSettings();
 }

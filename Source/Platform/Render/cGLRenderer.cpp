@@ -15,6 +15,7 @@
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisRenderContext_cl.h"
+#include "Vision/VisRendererNode_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
 
@@ -381,14 +382,19 @@ layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vColor;
-void main() { gl_Position = uViewProj * vec4(aPos, 1.0); vNormal = aNormal; vColor = aColor; }
+out vec3 vWorld;
+void main() { gl_Position = uViewProj * vec4(aPos, 1.0); vNormal = aNormal; vColor = aColor; vWorld = aPos; }
 )";
 const char* const LIT_FRAGMENT = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColor;
+in vec3 vWorld;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform vec2 uFogRange;   // start, end; an end not beyond the start draws no fog
+uniform vec4 uFogColor;   // alpha: how much of the colour the far end takes
 out vec4 oColor;
 void main()
 {
@@ -396,7 +402,11 @@ void main()
     float diffuse = max(dot(normal, -uSunDir), 0.0);
     // The sky lights what faces up more than what faces down.
     float sky = 0.7 + 0.3 * normal.z;
-    oColor = vec4(vColor.rgb * (uAmbient * sky + uSunColor * diffuse), vColor.a);
+    vec3 lit = vColor.rgb * (uAmbient * sky + uSunColor * diffuse);
+    float fog = 0.0;
+    if (uFogRange.y > uFogRange.x)
+        fog = clamp((distance(vWorld, uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0) * uFogColor.a;
+    oColor = vec4(mix(lit, uFogColor.rgb, fog), vColor.a);
 }
 )";
 // Lines and points; points are round sprites sized in world units.
@@ -964,6 +974,20 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     glUniform3f(glGetUniformLocation(mLitProgram, "uSunDir"), sunDirection.x, sunDirection.y, sunDirection.z);
     glUniform3f(glGetUniformLocation(mLitProgram, "uSunColor"), sunColor.x, sunColor.y, sunColor.z);
     glUniform3f(glGetUniformLocation(mLitProgram, "uAmbient"), 0.48f, 0.50f, 0.55f);
+    // A linear depth fog toward the colour of the fog's far end.
+    glUniform3f(glGetUniformLocation(mLitProgram, "uEye"), camera.mPosition.x, camera.mPosition.y, camera.mPosition.z);
+    const VisRendererNode_cl* mainNode = VisRendererNode_cl::GetRendererNode(0);
+    const VDeferredShadingDepthFog* fog = mainNode ? mainNode->GetDepthFog() : nullptr;
+    if (fog && fog->IsVisible() && context.HasCamera())
+    {
+        const unsigned int colour = fog->SampleColor(1.0f);
+        glUniform2f(glGetUniformLocation(mLitProgram, "uFogRange"), fog->GetStart(), fog->GetEnd());
+        glUniform4f(glGetUniformLocation(mLitProgram, "uFogColor"), static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                    static_cast<float>((colour >> 8) & 0xFF) / 255.0f, static_cast<float>(colour & 0xFF) / 255.0f,
+                    static_cast<float>(colour >> 24) / 255.0f);
+    }
+    else
+        glUniform2f(glGetUniformLocation(mLitProgram, "uFogRange"), 0.0f, 0.0f);
 
     const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
     if (terrain && terrain->HasGrid())

@@ -10,11 +10,13 @@
 #include "Vision/VType.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisCallbackData.h"
+#include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/VisMath_cl.h"
 #include "Vision/VisPath_cl.h"
+#include "Vision/VisRendererNode_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/VisVariable_cl.h"
@@ -166,6 +168,11 @@ private:
     bool CreateTerrain(const Json& description);
     bool CreateSky(const Json& description);
     bool CreateStaticMesh(const Json& description, int index);
+    // The scene's depth fog; a broken value is refused with a warning and keeps its default,
+    // so a level never fails to load over its fog.
+    void ReadFog(const Json& description);
+    void FogWarning(const char* field, const char* reason);
+    bool ReadFogPoints(const Json& list, const char* field, std::vector<VDeferredShadingDepthFog::cPoint>& points);
 
     // Counts one finished item and tells the application now and then; false once
     // the application asked for the load to stop.
@@ -181,6 +188,7 @@ private:
     std::vector<VisBaseEntity_cl*> mEntities;       // created, in file order
     std::vector<VString> mEntityItems;              // how the messages name each of them
     VisScene_cl mStaged;                            // lights, paths and terrain
+    VDeferredShadingDepthFog mFog;                  // the main view's depth fog once committed
     int mItemsDone = 0;
     int mItemsTotal = 0;
 };
@@ -582,6 +590,98 @@ bool cSceneBuild::CreateStaticMesh(const Json& description, int index)
     return true;
 }
 
+void cSceneBuild::FogWarning(const char* field, const char* reason)
+{
+    VisError_cl::Get().Warning("Scene '%s': fog: field \"%s\": %s; the default is kept", mFileName, field, reason);
+}
+
+bool cSceneBuild::ReadFogPoints(const Json& list, const char* field, std::vector<VDeferredShadingDepthFog::cPoint>& points)
+{
+    if (!list.is_array() || list.size() > VDeferredShadingDepthFog::MAX_CURVE_POINTS)
+        return FogWarning(field, "not a list of at most 16 points"), false;
+    points.clear();
+    for (const Json& item : list)
+    {
+        // (position, value) or (position, value, tangent in x, y, tangent out x, y).
+        float numbers[6] = {};
+        const size_t count = item.is_array() ? item.size() : 0;
+        if ((count != 2 && count != 6) || !ReadFloats(item, numbers, count))
+            return FogWarning(field, "a point is not 2 or 6 finite numbers"), false;
+        VDeferredShadingDepthFog::cPoint point;
+        point.mPosition = numbers[0];
+        point.mValue = numbers[1];
+        point.mTangentIn[0] = numbers[2];
+        point.mTangentIn[1] = numbers[3];
+        point.mTangentOut[0] = numbers[4];
+        point.mTangentOut[1] = numbers[5];
+        points.push_back(point);
+    }
+    return true;
+}
+
+void cSceneBuild::ReadFog(const Json& description)
+{
+    if (!description.is_object())
+        return FogWarning("fog", "not an object");
+    for (const auto& field : description.items())
+        if (field.key() != "enabled" && field.key() != "start" && field.key() != "end" && field.key() != "curves" &&
+            field.key() != "colorCurves")
+            FogWarning(field.key().c_str(), "unknown field, ignored");
+    if (const Json* enabled = Member(description, "enabled"))
+    {
+        if (enabled->is_boolean())
+            mFog.SetEnabled(enabled->get<bool>());
+        else
+            FogWarning("enabled", "not true or false");
+    }
+    float distances[2] = {mFog.GetStart(), mFog.GetEnd()};
+    const char* const names[2] = {"start", "end"};
+    for (int i = 0; i < 2; ++i)
+        if (const Json* value = Member(description, names[i]))
+        {
+            float distance = 0.0f;
+            // A number too large for a float is as broken as no number.
+            if (!ReadFloat(*value, distance) || !std::isfinite(distance) || distance < 0.0f)
+                FogWarning(names[i], "not a finite distance of 0 or more");
+            else
+                distances[i] = distance;
+        }
+    if (distances[1] < distances[0])
+        FogWarning("end", "nearer than the start");
+    else
+        mFog.SetDistances(distances[0], distances[1]);
+
+    struct cCurveList
+    {
+        const char* mField;
+        int mCount;
+        bool mColor;
+    };
+    for (const cCurveList& list : {cCurveList{"curves", VDeferredShadingDepthFog::CURVE_COUNT, false},
+                                   cCurveList{"colorCurves", VDeferredShadingDepthFog::CHANNEL_COUNT, true}})
+    {
+        const Json* curves = Member(description, list.mField);
+        if (!curves)
+            continue;
+        if (!curves->is_array() || curves->size() > static_cast<size_t>(list.mCount))
+        {
+            FogWarning(list.mField, list.mColor ? "not a list of at most 4 curves (red, green, blue, alpha)"
+                                                : "not a list of at most 2 curves");
+            continue;
+        }
+        for (size_t i = 0; i < curves->size(); ++i)
+        {
+            std::vector<VDeferredShadingDepthFog::cPoint> points;
+            if (!ReadFogPoints((*curves)[i], list.mField, points))
+                continue;
+            if (list.mColor)
+                mFog.SetColorCurve(static_cast<int>(i), points.data(), static_cast<int>(points.size()));
+            else
+                mFog.SetCurve(static_cast<int>(i), points.data(), static_cast<int>(points.size()));
+        }
+    }
+}
+
 bool cSceneBuild::CountItem()
 {
     ++mItemsDone;
@@ -604,7 +704,7 @@ eLoadResult cSceneBuild::Run()
         return Fail(nullptr, "%s", jsonError.c_str()), eLoadResult::FAILED;
     if (!scene.is_object())
         return Fail(nullptr, "not a scene description (a JSON object)"), eLoadResult::FAILED;
-    if (!CheckFields(scene, {"format", "version", "entities", "lights", "paths", "terrain", "sky", "staticMeshes"}))
+    if (!CheckFields(scene, {"format", "version", "entities", "lights", "paths", "terrain", "sky", "staticMeshes", "fog"}))
         return eLoadResult::FAILED;
     if (const Json* format = Member(scene, "format"); format && *format != "valdrake-scene")
         return Fail("format", "not \"valdrake-scene\""), eLoadResult::FAILED;
@@ -688,6 +788,8 @@ eLoadResult cSceneBuild::Run()
     }
     if (const Json* sky = Member(scene, "sky"); sky && !CreateSky(*sky))
         return eLoadResult::FAILED;
+    if (const Json* fog = Member(scene, "fog"))
+        ReadFog(*fog);
     ReportStatus(VSceneLoader::STATUS_PROGRESS, 1.0f, mFileName);
     if (mAborted)
         return eLoadResult::ABORTED;
@@ -699,6 +801,18 @@ void cSceneBuild::Commit()
 {
     // The scene owns everything from here on; entities find the lights and paths already.
     VisScene_cl::Get().Swap(mStaged);
+    // A scene without fog shows none: the last level's fog never carries over.
+    VisRendererNode_cl* mainNode = VisRendererNode_cl::GetRendererNode(0);
+    mainNode->AddDepthFog();
+    VDeferredShadingDepthFog& fog = *mainNode->GetDepthFog();
+    fog.ResetSettings();
+    fog.SetEnabled(mFog.IsEnabled());
+    fog.SetDistances(mFog.GetStart(), mFog.GetEnd());
+    for (int curve = 0; curve < VDeferredShadingDepthFog::CURVE_COUNT; ++curve)
+        fog.SetCurve(curve, mFog.GetCurve(curve).data(), static_cast<int>(mFog.GetCurve(curve).size()));
+    for (int channel = 0; channel < VDeferredShadingDepthFog::CHANNEL_COUNT; ++channel)
+        fog.SetColorCurve(channel, mFog.GetColorCurve(channel).data(),
+                          static_cast<int>(mFog.GetColorCurve(channel).size()));
     std::vector<VisBaseEntity_cl*> entities;
     entities.swap(mEntities);
     // Entities finish their load only once the scene is in place, so a load that fails

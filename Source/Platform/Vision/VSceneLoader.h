@@ -20,9 +20,15 @@
 //     "paths": [ { "key": "Rail1", "closed": false, "position": [...], "orientation": [...],
 //         "nodes": [[x, y, z], ...] (relative to the path's placement), "parent": 0 } ],
 //     "terrain": { "origin": [x, y], "sectorSize": 3200, "sectorCount": [nx, ny],
-//         "cellsPerSector": 16, "heights": [...] (row by row along x, see VTerrainSectorManager) } }
+//         "cellsPerSector": 16, "heights": [...] (row by row along x, see VTerrainSectorManager) },
+//     "fog": { "enabled": true, "start": 2500, "end": 9000,   the main view's depth fog, distances >= 0
+//         "curves": [[[position, value], ...], [...]],         up to two curves over the depth range
+//         "colorCurves": [red, green, blue, alpha] } }         each a curve of values 0..1; a point is
+//                                                              2 numbers or 6 (with both tangents)
 // Only an entity's "class", a path's "nodes" and the terrain's fields are required; unknown
-// fields are refused. An entity's variables not given take their defaults. After everything
+// fields are refused. The fog alone never fails a load: a broken or unknown field of it is
+// refused with a warning and the field keeps its default; a scene without fog shows none.
+// An entity's variables not given take their defaults. After everything
 // is created and linked, each entity gets OnSceneVariablesApplied, then those that want it get
 // OnDeserializationCallback, then each gets InitFunction, every pass in file order.
 class VSceneLoader

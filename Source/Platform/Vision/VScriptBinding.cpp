@@ -1,5 +1,9 @@
 #include "Vision/VScriptBinding.h"
 
+#include "Vision/VTypedObject.h"
+
+#include <cstring>
+
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -69,4 +73,34 @@ const VScriptType* VScriptBinding_LinkType(lua_State* state, const VScriptType& 
     }
     lua_settop(state, top);
     return linked;
+}
+
+const VScriptType& VScriptBinding_EngineObjectType()
+{
+    static const VScriptType type = {"VisTypedEngineObject_cl *", "VisTypedEngineObject_cl", "_p_VisTypedEngineObject_cl"};
+    return type;
+}
+
+void VScriptBinding_PushEngineObject(lua_State* state, VTypedObject* object)
+{
+    if (!object)
+    {
+        lua_pushnil(state);
+        return;
+    }
+    const VScriptType* type = VScriptBinding_LinkType(state, VScriptBinding_EngineObjectType());
+    auto* reference = static_cast<VScriptObject*>(lua_newuserdata(state, sizeof(VScriptObject)));
+    reference->mType = type;
+    reference->mOwn = 0;
+    reference->mPointer = object;
+    VScriptBinding_PushClassTable(state, *type);
+    lua_setmetatable(state, -2);
+}
+
+VTypedObject* VScriptBinding_ToEngineObject(lua_State* state, int index)
+{
+    const VScriptObject* reference = VScriptBinding_ToObject(state, index);
+    if (!reference || std::strcmp(reference->mType->mClassName, VScriptBinding_EngineObjectType().mClassName) != 0)
+        return nullptr;
+    return static_cast<VTypedObject*>(reference->mPointer);
 }

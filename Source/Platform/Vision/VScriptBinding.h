@@ -1,6 +1,7 @@
 #pragma once
 
 struct lua_State;
+class VTypedObject;
 
 // The binding layer every script module of one Lua state shares: a wrapped object is a
 // userdata whose metatable is its class table, so objects made by one module pass
@@ -33,3 +34,11 @@ void VScriptBinding_PushClassTable(lua_State* state, const VScriptType& type);
 // Enters the type into the state's shared type list under its mangled name; a type
 // already entered by another module stays and is returned.
 const VScriptType* VScriptBinding_LinkType(lua_State* state, const VScriptType& type);
+
+// An engine object before it has a class of its own: type "VisTypedEngineObject_cl *".
+const VScriptType& VScriptBinding_EngineObjectType();
+// Pushes a reference to the engine object as that type, which the script does not own; nil
+// for null.
+void VScriptBinding_PushEngineObject(lua_State* state, VTypedObject* object);
+// The engine object such a reference holds; null for any other value.
+VTypedObject* VScriptBinding_ToEngineObject(lua_State* state, int index);

@@ -1,6 +1,7 @@
 #include "Vision/VScriptManager.h"
 
 #include "Vision/VCallback.h"
+#include "Vision/VScriptBinding.h"
 #include "Vision/VScriptVision.h"
 #include "Vision/VisVector_cl.h"
 #include "Vision/VisError_cl.h"
@@ -520,4 +521,98 @@ VString VScriptManager::FormatTraceback(lua_State* state)
                           frame.name ? frame.name : "(null)", frame.linedefined);
     }
     return text;
+}
+
+VCallback& VScriptManager_OnScriptProxyCreation()
+{
+    static VCallback callback("OnScriptProxyCreation");
+    return callback;
+}
+
+bool VScriptManager_PushScriptProxy(lua_State* state, VTypedObject* object)
+{
+    if (!object)
+    {
+        lua_pushnil(state);
+        return false;
+    }
+    const int top = lua_gettop(state);
+    VScriptProxyCreationData_cl data(&VScriptManager_OnScriptProxyCreation(), state, object);
+    VScriptManager_OnScriptProxyCreation().TriggerCallbacks(&data);
+    // A handler that gave it a class left exactly that reference; anything else goes.
+    if (data.mHandled && lua_gettop(state) > top)
+    {
+        lua_insert(state, top + 1);
+        lua_settop(state, top + 1);
+        return true;
+    }
+    lua_settop(state, top);
+    VScriptBinding_PushEngineObject(state, object);
+    return false;
+}
+
+int LUA_CallStaticFunction(lua_State* state, const char* module, const char* className, const char* function,
+                           const char* format, ...)
+{
+    if (!state || !module || !className || !function || !format)
+        return -1;
+    const int top = lua_gettop(state);
+    lua_getglobal(state, module);
+    if (!lua_istable(state, -1))
+    {
+        lua_settop(state, top);
+        return -1;
+    }
+    lua_getfield(state, -1, className);
+    if (lua_istable(state, -1))
+        lua_getfield(state, -1, function);
+    else
+        lua_pushnil(state);
+    if (!lua_isfunction(state, -1))
+    {
+        lua_pop(state, 2);
+        char joined[256];
+        std::snprintf(joined, sizeof(joined), "%s_%s", className, function);
+        lua_getfield(state, -1, joined);
+    }
+    else
+        lua_remove(state, -2);
+    lua_remove(state, -2);   // the module table
+    if (!lua_isfunction(state, -1))
+    {
+        lua_settop(state, top);
+        return -1;
+    }
+    va_list arguments;
+    va_start(arguments, format);
+    int argumentCount = 0;
+    const char* letter = format;
+    for (; *letter && *letter != '>'; ++letter, ++argumentCount)
+        switch (*letter)
+        {
+        case 'O': VScriptBinding_PushEngineObject(state, va_arg(arguments, VTypedObject*)); break;
+        case 's':
+        {
+            const char* text = va_arg(arguments, const char*);
+            lua_pushstring(state, text ? text : "");
+            break;
+        }
+        case 'i': lua_pushinteger(state, va_arg(arguments, int)); break;
+        case 'f': lua_pushnumber(state, va_arg(arguments, double)); break;
+        case 'b': lua_pushboolean(state, va_arg(arguments, int)); break;
+        default:
+            va_end(arguments);
+            lua_settop(state, top);
+            return -1;
+        }
+    va_end(arguments);
+    const int resultCount = *letter == '>' ? static_cast<int>(std::strlen(letter + 1)) : 0;
+    if (lua_pcall(state, argumentCount, resultCount, 0) != 0)
+    {
+        VisError_cl::Get().Warning("%s.%s_%s failed: %s", module, className, function,
+                                   lua_isstring(state, -1) ? lua_tostring(state, -1) : "(no message)");
+        lua_settop(state, top);
+        return -1;
+    }
+    return resultCount;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vision/VCallback.h"
 #include "Vision/VString.h"
 
 #include <cstdarg>
@@ -8,6 +9,7 @@
 #include <vector>
 
 struct lua_State;
+class VTypedObject;
 
 // A plain script value: what a peer may send as an argument (never code).
 struct VScriptValue
@@ -108,3 +110,34 @@ private:
     std::vector<cInstance*> mInstances;
     static inline tObjectPusher sObjectPusher = nullptr;
 };
+
+// What the script manager's proxy creation hands its handlers: the engine object being
+// wrapped. A handler that gives it a class leaves that reference on top of the state's stack
+// and sets mHandled; later handlers then leave it alone.
+class VScriptProxyCreationData_cl : public IVisCallbackDataObject_cl
+{
+public:
+    VScriptProxyCreationData_cl(VCallback* sender, lua_State* state, VTypedObject* object)
+        : IVisCallbackDataObject_cl(sender), mState(state), mObject(object)
+    {
+    }
+    lua_State* mState;
+    VTypedObject* mObject;
+    bool mHandled = false;
+};
+
+// Raised whenever an engine object gets its script proxy.
+VCallback& VScriptManager_OnScriptProxyCreation();
+// Pushes the script proxy of an engine object: the reference a proxy-creation handler made
+// (true), else a plain engine-object reference; nil for null.
+bool VScriptManager_PushScriptProxy(lua_State* state, VTypedObject* object);
+
+// Calls the static function of a class in a script module: the module's table entry of the
+// class when it is a table holding the function, else the module's command that joins class
+// and function with an underscore ("cMission_Cast"). The format lists the arguments, a '>',
+// then one letter per result: 'O' an engine object (a plain engine-object reference), 's' a
+// string, 'i' an int, 'f' a double, 'b' a bool (int). The results stay on the stack; the
+// answer is how many, or -1 (nothing left on the stack) when the module, the function or a
+// letter is unknown or the call failed (reported as a warning).
+int LUA_CallStaticFunction(lua_State* state, const char* module, const char* className, const char* function,
+                           const char* format, ...);

@@ -110,3 +110,19 @@ bool VisRenderContext_cl::Project2D(const VisVector_cl& world, float& x, float& 
     y = halfHeight - local.z / forward * halfHeight / tanHalfY;
     return true;
 }
+
+void VisRenderContext_cl::UpdateProjection()
+{
+    const float tanHalfX = std::tan(0.5f * mFovXDeg * DEG_TO_RAD);
+    const float tanHalfY = std::tan(0.5f * GetEffectiveFovY() * DEG_TO_RAD);
+    const float n = mNearClip, f = mFarClip;
+    // Clip planes without depth between them have no projection: the last one stays.
+    if (!std::isfinite(n) || !std::isfinite(f) || !(n > 0.0f) || !(f > n) || !(tanHalfX > 0.0f) || !(tanHalfY > 0.0f))
+        return;
+    const float rows[16] = {0.0f, -1.0f / tanHalfX, 0.0f, 0.0f,
+                            0.0f, 0.0f, 1.0f / tanHalfY, 0.0f,
+                            (f + n) / (f - n), 0.0f, 0.0f, -2.0f * f * n / (f - n),
+                            1.0f, 0.0f, 0.0f, 0.0f};
+    mProjection = VisMatrix4x4_cl(rows);
+    ++mProjectionUpdates;
+}

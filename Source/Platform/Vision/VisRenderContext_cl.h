@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VisVector_cl.h"
 
 // A view the renderer draws: a camera placement, a field of view and a viewport in pixels.
@@ -73,4 +74,18 @@ private:
     float mFovYDeg = 0.0f;
     float mNearClip = 5.0f;
     float mFarClip = 7500.0f;
+
+    // ---- The projection matrix as last recomputed.
+public:
+    // From the field of view, the viewport's aspect and the clip planes: camera space (x
+    // forward, y left, z up) to clip space, x right and y up on the screen, depth -1 at the near
+    // plane and 1 at the far one. Counts every recompute; clip planes with no depth between them
+    // keep the last projection.
+    void UpdateProjection();
+    const VisMatrix4x4_cl& GetProjectionMatrix() const { return mProjection; }
+    int GetProjectionUpdateCount() const { return mProjectionUpdates; }
+
+private:
+    VisMatrix4x4_cl mProjection;
+    int mProjectionUpdates = 0;
 };

@@ -97,6 +97,24 @@ bool VDeferredShadingDepthFog::BuildColorLookup(int entries)
     return true;
 }
 
+void VDeferredShadingDepthFog::ResetSettings()
+{
+    mEnabled = true;
+    mStart = mEnd = 0.0f;
+    for (std::vector<cPoint>& curve : mCurves)
+        curve.clear();
+    for (std::vector<cPoint>& curve : mColorCurves)
+        curve.clear();
+    mLookup.clear();
+}
+
+unsigned int VDeferredShadingDepthFog::SampleColor(float t) const
+{
+    const float at = std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f;
+    return Channel(Sample(mColorCurves[3], at)) << 24 | Channel(Sample(mColorCurves[0], at)) << 16 |
+           Channel(Sample(mColorCurves[1], at)) << 8 | Channel(Sample(mColorCurves[2], at));
+}
+
 VisRendererNode_cl* VisRendererNode_cl::GetRendererNode(int slot)
 {
     static VisRendererNode_cl mainNode;

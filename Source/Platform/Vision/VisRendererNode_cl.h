@@ -39,6 +39,12 @@ public:
     [[nodiscard]] bool BuildColorLookup(int entries);
     const std::vector<unsigned int>& GetColorLookup() const { return mLookup; }
     int GetRebuildCount() const { return mRebuilds; }
+    // Everything but the rebuild count back to a node's first fog: on, no distances, no curves.
+    void ResetSettings();
+    // The colour curves at t (clamped to [0, 1]) as 0xAARRGGBB; a channel without points is 0.
+    unsigned int SampleColor(float t) const;
+    // Drawn at all: on, with an end beyond its start.
+    bool IsVisible() const { return mEnabled && mEnd > mStart; }
 
 private:
     bool mEnabled = true;

@@ -7,6 +7,7 @@
 #include "entities/cEntityHandle.h"
 #include "mission/cDelayedCall.h"
 #include "mission/cObjective.h"
+#include "mission/cScriptProxyHook.h"
 
 #include <cstdint>
 #include <map>
@@ -1130,4 +1131,7 @@ private:
     std::unique_ptr<cCutsceneSounds, void (*)(cCutsceneSounds*)> mCutsceneSounds{NewCutsceneSounds(),
                                                                                &DeleteCutsceneSounds};
     std::vector<float> mFogCurves[FOG_CURVE_VECTORS];
+
+    // ---- Script proxies: engine objects of the game's script classes reach scripts as their class.
+    cScriptProxyHook mScriptProxyHook;
 };

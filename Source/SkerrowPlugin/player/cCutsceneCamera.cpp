@@ -13,11 +13,14 @@
 #include "player/cPadVibration.h"
 #include "player/cPlayer.h"
 
+#include "Physics/vPhysXActor.h"
+
 #include "Vision/IVTimer.h"
 #include "Vision/VPostProcessToneMapping.h"
 #include "Vision/VisAnimConfig_cl.h"
 #include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VisPath_cl.h"
+#include "Vision/VisRenderContext_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisSkeletalAnimResult_cl.h"
 #include "Vision/VisSkeleton_cl.h"
@@ -705,6 +708,11 @@ void cCutsceneCamera::FrameUpdate()
     if (!Vision::IsInEditor())
         CameraView_SetFov(0, CameraView_WidenFov(fov));
     ApplyDepthOfField(Vision::GetMainCameraPosition());
+    // The view being drawn takes the new field of view into its projection now, not a frame late.
+    VisRenderContext_cl* context = VisRenderContext_cl::GetCurrentContext();
+    if (!context)
+        context = VisRenderContext_cl::GetMainRenderContext();
+    context->UpdateProjection();
     // A latched fade-in waits for the first rendered frame of its camera.
     if (mFade.mLatch)
         mFade.mDelay = 0.0f;
@@ -719,3 +727,23 @@ VisVector_cl cCutsceneCamera::GetPosition() const
 VisMatrix3x3_cl cCutsceneCamera::GetRotationMatrix() const { return Vision::GetMainCameraRotation(); }
 
 VisVector_cl cCutsceneCamera::GetDirection() const { return Vision::GetMainCameraRotation().GetColumn(0); }
+
+VisVector_cl cCutsceneCamera::ConvertToMovePathFrame(const VisVector_cl& point, bool direction) const
+{
+    const auto* parent = mMovePath ? dynamic_cast<const cPhysXEntity*>(mMovePath->GetParent()) : nullptr;
+    if (!parent)
+        return point;
+    // The body's pose now, against the pose the model shows.
+    const vPhysXActor* actor = parent->GetActor();
+    const VisVector_cl bodyPosition = actor ? actor->GetPosition() : parent->GetPosition();
+    const VisMatrix3x3_cl bodyRotation = actor ? actor->GetRotation() : parent->GetRotationMatrix();
+    VisVector_cl local(point.x, point.y, point.z, 0.0f);
+    if (!direction)
+        local = VisVector_cl(point.x - bodyPosition.x, point.y - bodyPosition.y, point.z - bodyPosition.z, 0.0f);
+    local = bodyRotation.TransformTransposed(local);
+    VisVector_cl out = parent->GetRotationMatrix() * VisVector_cl(local.x, local.y, local.z, 0.0f);
+    if (direction)
+        return VisVector_cl(out.x, out.y, out.z, 0.0f);
+    const VisVector_cl& shown = parent->GetPosition();
+    return VisVector_cl(out.x + shown.x, out.y + shown.y, out.z + shown.z, 1.0f);
+}

@@ -179,4 +179,11 @@ private:
     std::vector<cDelayedCall> mDelayedCalls;
     int mFlirType = 0;
     cPathSpeedProfile mProfile;
+
+    // ---- The move path's frame.
+public:
+    // A point (or, with `direction`, a direction) taken from the pose of the physics entity the
+    // move path hangs under into that entity's visual pose; unchanged for a path under no
+    // physics entity, or no path.
+    VisVector_cl ConvertToMovePathFrame(const VisVector_cl& point, bool direction) const;
 };

@@ -602,6 +602,8 @@ int SwigEquals(lua_State* state)
     return 1;
 }
 
+void PushMissionObject(lua_State* state, void* mission);
+
 // cMission_Cast: the object when it is the mission, else nil. Anything but one engine
 // object (or nil) is refused as every wrapper refuses it.
 int MissionCast(lua_State* state)
@@ -612,7 +614,12 @@ int MissionCast(lua_State* state)
     const cScriptObject* object = AsObject(state, 1);
     if (!object || object->mType != &MISSION_TYPE)
     {
-        lua_pushnil(state);
+        // A plain engine-object reference becomes the mission when it is one.
+        auto* mission = dynamic_cast<cMission*>(VScriptBinding_ToEngineObject(state, 1));
+        if (mission)
+            PushMissionObject(state, mission);
+        else
+            lua_pushnil(state);
         return 1;
     }
     lua_pushvalue(state, 1);
@@ -719,6 +726,7 @@ int ScriptModule_OpenGame(lua_State* state)
     ScriptModule_AddControllerCommands(state);
     ScriptModule_AddCutsceneCommands(state);
     ScriptModule_AddEffectsCommands(state);
+    ScriptModule_AddRefuelCommands(state);
     int count = 0;
     const cScriptConstant* constants = ScriptConstants_GetGame(count);
     for (int i = 0; i < count; ++i)

@@ -45,6 +45,8 @@ void ScriptModule_AddHeliPathMethods(lua_State* state);
 void ScriptModule_AddFlowMethods(lua_State* state);
 // The mission's GetRefuel and the script class "cRefuel", into the method table on the top of the stack.
 void ScriptModule_AddRefuelMethods(lua_State* state);
+// The module's cRefuel_Cast, into the module table on top of the stack.
+void ScriptModule_AddRefuelCommands(lua_State* state);
 // The helicopter configuration, flight tuning, path-speed and winch methods, into the method table on the top of the stack.
 void ScriptModule_AddHeliMethods(lua_State* state);
 // The mission's orders to units (AI, formations, trains, weapons, targets, combat), into the

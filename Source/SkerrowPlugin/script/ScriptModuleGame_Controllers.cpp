@@ -46,17 +46,25 @@ void PushObject(lua_State* state, const VScriptType* type, void* pointer)
     lua_setmetatable(state, -2);
 }
 
-// What a script gets for an engine object a callback passes ('o'): the activator as its
-// own class, any other entity as an engine entity, anything else as nil.
+// What a script gets for an engine object a callback passes ('o'): its script proxy, which the
+// game's script classes get as their class; failing that the activator as its own class, any
+// other entity as an engine entity, anything else as a plain engine-object reference.
 void PushEngineObject(lua_State* state, void* pointer)
 {
     auto* typed = static_cast<VTypedObject*>(pointer);
+    // The mission's proxy hook gives the game's script classes their class.
+    if (VScriptManager_PushScriptProxy(state, typed))
+        return;
     if (auto* activator = dynamic_cast<cEventActivator*>(typed))
+    {
+        lua_pop(state, 1);
         PushObject(state, gActivatorType, activator);
+    }
     else if (auto* entity = dynamic_cast<VisBaseEntity_cl*>(typed))
+    {
+        lua_pop(state, 1);
         ScriptEntityReference_Push(state, entity);
-    else
-        lua_pushnil(state);
+    }
 }
 
 // The checks of every wrapper: the count, each argument's kind (self a userdata or nil),
@@ -187,7 +195,7 @@ int ActivatorGetActivatingPlayer(lua_State* state)
 }
 
 // cX_Cast(object): the object when it is of that class, else nil.
-template <const VScriptType** tType>
+template <const VScriptType** tType, class tClass>
 int Cast(lua_State* state)
 {
     char reported[64];
@@ -198,7 +206,8 @@ int Cast(lua_State* state)
     const VScriptObject* object = VScriptBinding_ToObject(state, 1);
     if (!object || object->mType != *tType)
     {
-        lua_pushnil(state);
+        // A plain engine-object reference takes the class when the object is of it.
+        PushObject(state, *tType, dynamic_cast<tClass*>(VScriptBinding_ToEngineObject(state, 1)));
         return 1;
     }
     lua_pushvalue(state, 1);
@@ -284,11 +293,11 @@ void ScriptModule_AddControllerCommands(lua_State* state)
     lua_getfield(state, -1, "__index");
     ScriptEntityReference_AddMethods(state);
     lua_pop(state, 2);
-    lua_pushcfunction(state, &Cast<&gWaveType>);
+    lua_pushcfunction(state, (&Cast<&gWaveType, cWave>));
     lua_setfield(state, -2, "cWave_Cast");
-    lua_pushcfunction(state, &Cast<&gSupplyType>);
+    lua_pushcfunction(state, (&Cast<&gSupplyType, cSupply>));
     lua_setfield(state, -2, "cSupply_Cast");
-    lua_pushcfunction(state, &Cast<&gActivatorType>);
+    lua_pushcfunction(state, (&Cast<&gActivatorType, cEventActivator>));
     lua_setfield(state, -2, "cEventActivator_Cast");
     VScriptManager::SetObjectPusher(&PushEngineObject);
 }

@@ -240,7 +240,7 @@ int Command_Cast(lua_State* state)
     if (ToCamera(state, 1))
         lua_pushvalue(state, 1);
     else
-        lua_pushnil(state);
+        PushCamera(state, cCutsceneCamera::Cast(VScriptBinding_ToEngineObject(state, 1)));
     return 1;
 }
 

@@ -146,6 +146,26 @@ const luaL_Reg REFUEL_METHODS[] = {
     {nullptr, nullptr},
 };
 
+// cRefuel_Cast(object): the object as the refuelling controller when it is one, else nil.
+int RefuelCast(lua_State* state)
+{
+    char text[160];
+    if (ScriptModule_CheckCast(state, "cRefuel::Cast", text, sizeof(text)))
+        return ScriptModule_Fail(state, text);
+    const VScriptObject* object = VScriptBinding_ToObject(state, 1);
+    if (object && object->mType == &REFUEL_TYPE)
+    {
+        lua_pushvalue(state, 1);
+        return 1;
+    }
+    cRefuel* refuel = cRefuel::Cast(VScriptBinding_ToEngineObject(state, 1));
+    if (refuel)
+        PushRefuel(state, refuel);
+    else
+        lua_pushnil(state);
+    return 1;
+}
+
 const luaL_Reg MISSION_REFUEL_METHODS[] = {
     {"GetRefuel", Wrap_GetRefuel},
     {nullptr, nullptr},
@@ -163,4 +183,10 @@ void ScriptModule_AddRefuelMethods(lua_State* state)
     luaL_register(state, nullptr, REFUEL_METHODS);
     lua_setfield(state, -2, "__index");
     lua_settop(state, top);
+}
+
+void ScriptModule_AddRefuelCommands(lua_State* state)
+{
+    lua_pushcfunction(state, RefuelCast);
+    lua_setfield(state, -2, "cRefuel_Cast");
 }
