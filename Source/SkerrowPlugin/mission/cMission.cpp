@@ -1,4 +1,5 @@
 #include "mission/cMission.h"
+#include "ui/cHealthIndicator.h"
 
 #include "ai/InfantryAnimationTables.h"
 
@@ -146,6 +147,8 @@ void cMission::Update()
     PendingDestruction_Process();
     cDebrisLimiter::Get().RemoveOneHiddenPart();
     if (cGameState::GetRequestedGameState() == cGameState::PLAY)
+        cHealthIndicator::Instance().Update();
+    if (cGameState::GetRequestedGameState() == cGameState::PLAY)
         StepLevel();
     if (cGameState::GetRequestedGameState() == cGameState::PLAY)
         StepAmbience();
@@ -164,6 +167,7 @@ void cMission::FrameTick(float frameSeconds)
 
 void cMission::Reset()
 {
+    cHealthIndicator::Instance().Stop();
     ComponentManagers_ResetAll();
     ComponentManagers2_ResetAll();
     if (cUnitRegistry* registry = cUnitRegistry::Instance())

@@ -1,6 +1,7 @@
 // The mission's level script: loading it, the step's order, the watches, the script
 // events, delayed and remote calls, and the mission result.
 #include "mission/cMission.h"
+#include "ui/cHealthIndicator.h"
 
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
@@ -277,6 +278,7 @@ void cMission::StepLevel()
             return;
     }
     RaiseUnitKilledEvents();
+    cHealthIndicator::Instance().Update();
     CheckDebugKeys();
     CheckPlayerKeys();
     StepRefuel();
