@@ -1,5 +1,4 @@
 #include "mission/cMission.h"
-#include "ui/cHealthIndicator.h"
 
 #include "ai/InfantryAnimationTables.h"
 
@@ -14,6 +13,7 @@
 #include "entities/cEntityMeshLoader.h"
 
 #include "audio/cMusicManager.h"
+#include "ui/cHealthIndicator.h"
 #include "mission/cRefuel.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"

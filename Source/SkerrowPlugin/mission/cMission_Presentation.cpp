@@ -6,7 +6,6 @@
 #include "mission/cMissionScript.h"
 #include "mission/cRemoteCallText.h"
 #include "msggen/msGenHealthIndicator.h"
-#include "ui/cHealthIndicator.h"
 #include "msggen/msGenHint.h"
 #include "msggen/msGenRadioMessage.h"
 #include "msggen/msGenSubtitle.h"
@@ -16,6 +15,7 @@
 #include "player/PlayerCameras.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
+#include "ui/cHealthIndicator.h"
 #include "ui/cTextIds.h"
 
 #include "Vision/VPostProcessToneMapping.h"

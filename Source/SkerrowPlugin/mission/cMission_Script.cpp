@@ -1,7 +1,6 @@
 // The mission's level script: loading it, the step's order, the watches, the script
 // events, delayed and remote calls, and the mission result.
 #include "mission/cMission.h"
-#include "ui/cHealthIndicator.h"
 
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
@@ -24,6 +23,7 @@
 #include "net/cNetworkManager.h"
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
+#include "ui/cHealthIndicator.h"
 #include "ui/cMenuSystem.h"
 
 #include "Vision/VInputControl.h"
