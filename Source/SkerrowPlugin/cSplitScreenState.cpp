@@ -10,6 +10,7 @@
 #include "net/cPlatformManager.h"
 #include "physics/cEffectSystem.h"
 #include "player/cCutsceneCamera.h"
+#include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/VInputControl.h"
@@ -149,6 +150,8 @@ void cSplitScreenState::Render()
     if (side == mLastViewSide)
         return;
     mLastViewSide = side;
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cPlayer::RefreshThermalColours(game.GetRenderTime() - game.GetPrevRenderTime());
 }
 
 bool cSplitScreenState::SetTreeWaveEntity(const cRefTargetEntity* entity, bool enable)

@@ -109,3 +109,25 @@ TEST(VisBaseEntity_cl, RefusesSavedDataNoSaveWrites)
         ExpectUntouched(loaded);
     }
 }
+
+// The shader colour is kept as given until cleared; a colour that is not a number is refused.
+TEST(VisBaseEntity_cl, KeepsItsShaderColourAndRefusesBrokenOnes)
+{
+    VisBaseEntity_cl entity;
+    EXPECT_FALSE(entity.HasShaderColor());
+    entity.SetShaderColor(VisVector_cl(10.0f, 2.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(entity.HasShaderColor());
+    EXPECT_FLOAT_EQ(entity.GetShaderColor().x, 10.0f);
+    EXPECT_FLOAT_EQ(entity.GetShaderColor().y, 2.0f);
+    const float broken[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (const float value : broken)
+    {
+        entity.SetShaderColor(VisVector_cl(value, 0.0f, 0.0f, 1.0f));
+        EXPECT_FLOAT_EQ(entity.GetShaderColor().x, 10.0f) << value;
+        entity.SetShaderColor(VisVector_cl(0.0f, 0.0f, 0.0f, value));
+        EXPECT_FLOAT_EQ(entity.GetShaderColor().w, 1.0f) << value;
+    }
+    entity.ClearShaderColor();
+    EXPECT_FALSE(entity.HasShaderColor());
+    EXPECT_FLOAT_EQ(entity.GetShaderColor().x, 0.0f);
+}

@@ -153,6 +153,20 @@ TEST_F(cFixtureScene, WrecksAreDarkAndPartsLieScattered)
     EXPECT_TRUE(IsGrass(BoxCentre(mBlue->GetPosition()))) << BoxCentre(mBlue->GetPosition());
 }
 
+// The shader's added colour glows: a full white glow turns the red box white, none leaves it red.
+TEST_F(cFixtureScene, AnEntitysShaderColourGlowsOverItsOwnColour)
+{
+    mRed->SetShaderColor(VisVector_cl(2.0f, 2.0f, 2.0f, 1.0f));
+    Draw();
+    const cRgb glowing = BoxCentre(mRed->GetPosition());
+    EXPECT_GT(glowing.g, 150) << glowing;
+    EXPECT_GT(glowing.b, 150) << glowing;
+    EXPECT_TRUE(IsBluish(BoxCentre(mBlue->GetPosition()))) << "only its own entity glows";
+    mRed->ClearShaderColor();
+    Draw();
+    EXPECT_TRUE(IsReddish(BoxCentre(mRed->GetPosition()))) << BoxCentre(mRed->GetPosition());
+}
+
 TEST_F(cRenderFixture, EmptyClearFillsThePictureWithSky)
 {
     cGLRenderer renderer;

@@ -646,6 +646,13 @@ void PushBox(std::vector<float>& out, cVec3 lo, cVec3 hi, const VisMatrix3x3_cl&
 
 constexpr float SEE_THROUGH_ALPHA = 0.45f;
 
+// The entity shader's added colour: a glow of 1 turns a surface fully that colour.
+cVec3 AddGlow(cVec3 color, const VisVector_cl& glow)
+{
+    const auto channel = [](float base, float add) { return std::clamp(base + std::max(add, 0.0f), 0.0f, 1.0f); };
+    return {channel(color.x, glow.x), channel(color.y, glow.y), channel(color.z, glow.z)};
+}
+
 // The entity's model as its box in the model's colour (else its class's); a wreck burnt
 // dark and slumped, parts as scattered low blocks.
 void PushEntityBox(std::vector<float>& out, const cPlacedBox& box, float alpha)
@@ -665,6 +672,8 @@ void PushEntityBox(std::vector<float>& out, const cPlacedBox& box, float alpha)
                  box.mModel->mColor.GetBlue() / 255.0f};
     else
         color = ClassColor(entity.GetTypeId()->GetClassName());
+    if (entity.HasShaderColor())
+        color = AddGlow(color, entity.GetShaderColor());
     const VisMatrix3x3_cl& rotation = entity.GetRotationMatrix();
     const cVec3 scaling = FromEngine(entity.GetScaling());
     const cVec3 position = FromEngine(entity.GetPosition());

@@ -84,3 +84,18 @@ void VisBaseEntity_cl::Serialize(VArchive& archive)
     SetObjectKey(key.AsChar());
     SetLocalPlacement(position, rotation);
 }
+
+void VisBaseEntity_cl::SetShaderColor(const VisVector_cl& colour)
+{
+    // A broken colour would poison every pixel of the entity: it is not taken.
+    if (!std::isfinite(colour.x) || !std::isfinite(colour.y) || !std::isfinite(colour.z) || !std::isfinite(colour.w))
+        return;
+    mShaderColor = colour;
+    mHasShaderColor = true;
+}
+
+void VisBaseEntity_cl::ClearShaderColor()
+{
+    mHasShaderColor = false;
+    mShaderColor = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
+}

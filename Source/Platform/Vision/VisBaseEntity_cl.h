@@ -117,4 +117,18 @@ public:
 
 private:
     int mCustomTextureSkin = -1;
+
+    // ---- The colour the entity's shader adds to its surfaces (an emissive glow, as the
+    // thermal view and the editor's markers use it): (r, g, b, a), 0 none and 1 full; values
+    // above 1 glow brighter. Recorded until the entity's shaders exist; the GL renderer adds it.
+public:
+    void SetShaderColor(const VisVector_cl& colour);
+    void ClearShaderColor();
+    bool HasShaderColor() const { return mHasShaderColor; }
+    // (0, 0, 0, 0) while none is set.
+    const VisVector_cl& GetShaderColor() const { return mShaderColor; }
+
+private:
+    bool mHasShaderColor = false;
+    VisVector_cl mShaderColor{0.0f, 0.0f, 0.0f, 0.0f};
 };

@@ -755,4 +755,11 @@ public:
 
 private:
     bool mPlayerInputEnabled = true;
+    // ---- Items: the pick-up a unit collects (the winch raising it in), and whether its
+    // dead body has lain long enough to show cold in the thermal view.
+public:
+    // Applies the item's kind (ammunition, health, score, collectible), then tells the
+    // mission's script "ItemCollected" with the item's object key. Nothing for null.
+    void OnItemCollected(cPhysXEntity* item);
+    bool IsDeadBodyCooled() const;
 };

@@ -356,6 +356,8 @@ void cHeliWinch::Collect(cPhysXEntity& object)
         sound.SetEventName(settings->GetGroup("Sound").GetString("WinchPickup"));
     sound.SetPosition(mHeli->GetPosition());
     sound.Play();
+    // The item takes effect while it still says what it is.
+    mHeli->OnItemCollected(&object);
     object.RemovePhysicsActor();
     object.SetPickupType(0);
     object.Free();

@@ -22,6 +22,26 @@ public:
 private:
     static constexpr int REVERB_NAME_CHARS = 64;
     char mReverbName[REVERB_NAME_CHARS] = {};
+
+    // ---- The game sound's level and muffling: a linear fade of the game category toward a
+    // level, and the low-pass cut-off of the game sound (22000 Hz: open). Each change is
+    // recorded until the event system plays sounds.
+public:
+    static constexpr float OPEN_CUTOFF = 22000.0f;
+    // A fade of 0 s or less (or not finite) sets the level at once; a broken level is ignored.
+    void FadeGameVolume(float target, float seconds);
+    float GetGameVolumeTarget() const { return mGameVolumeTarget; }
+    float GetGameVolumeFadeSeconds() const { return mGameVolumeFadeSeconds; }
+    int GetGameVolumeFadeCount() const { return mGameVolumeFadeCount; }
+    // Clamped to 10..22000; a value that is not finite is ignored.
+    void SetLowPassCutoff(float hertz);
+    float GetLowPassCutoff() const { return mLowPassCutoff; }
+
+private:
+    float mGameVolumeTarget = 1.0f;
+    float mGameVolumeFadeSeconds = 0.0f;
+    int mGameVolumeFadeCount = 0;
+    float mLowPassCutoff = OPEN_CUTOFF;
 };
 
 cSoundManager* GetSoundManager();

@@ -90,7 +90,13 @@ int HudMarkerList_GetCount() { return HudMarkers().GetCount(); }
 cEntityHandle HudMarkerList_GetHandle(int row) { return HudMarkers().Get(row); }
 
 bool FlirColorEntities_Add(const cEntityHandle& handle) { return FlirEntities().AddOnce(handle); }
-void FlirColorEntities_Remove(const cEntityHandle& handle) { FlirEntities().Remove(handle); }
+void FlirColorEntities_Remove(const cEntityHandle& handle)
+{
+    FlirEntities().Remove(handle);
+    // Off the list, no thermal glow stays behind.
+    if (auto* entity = dynamic_cast<cBaseEntity*>(handle.Get()))
+        entity->ClearColorShader();
+}
 bool FlirColorEntities_Contains(const cEntityHandle& handle) { return FlirEntities().Contains(handle); }
 int FlirColorEntities_GetCount() { return FlirEntities().GetCount(); }
 cEntityHandle FlirColorEntities_GetHandle(int row) { return FlirEntities().Get(row); }

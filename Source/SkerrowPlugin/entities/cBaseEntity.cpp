@@ -440,15 +440,10 @@ void cBaseEntity::SetColorShader(const VisVector_cl& colour)
         ClearColorShader();
         return;
     }
-    mTint = colour;
-    mHasTint = true;
+    SetShaderColor(colour);
 }
 
-void cBaseEntity::ClearColorShader()
-{
-    mHasTint = false;
-    mTint = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
-}
+void cBaseEntity::ClearColorShader() { ClearShaderColor(); }
 
 int cBaseEntity::ChooseSkinIndex() const
 {

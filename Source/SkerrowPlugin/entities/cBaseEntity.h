@@ -127,8 +127,8 @@ public:
     // Ambient tint; (0, 0, 0) removes it.
     void SetColorShader(const VisVector_cl& colour);
     void ClearColorShader();
-    bool HasColorShader() const { return mHasTint; }
-    const VisVector_cl& GetColorShader() const { return mTint; }
+    bool HasColorShader() const { return HasShaderColor(); }
+    const VisVector_cl& GetColorShader() const { return GetShaderColor(); }
     // The skin index this entity is drawn with: the player's skin for a local player's unit.
     int ChooseSkinIndex() const;
     float GetUnitMarkerHeight() const;
@@ -270,8 +270,6 @@ protected:
     int mFlirColorKind = 0;
     float mFlirBlinkCounter = 0.0f;
     int mHitBlink = 0;
-    bool mHasTint = false;                     // the tint stands for the cloned shader passes
-    VisVector_cl mTint{0.0f, 0.0f, 0.0f, 0.0f};
     uint8_t mBirthBuilding = 0;
     int32_t mGridCell[2] = {-1, -1};
     uint8_t mHiddenForGood = 0;

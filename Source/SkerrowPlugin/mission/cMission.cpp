@@ -13,6 +13,7 @@
 #include "entities/cEntityMeshLoader.h"
 
 #include "audio/cMusicManager.h"
+#include "ui/cHealthIndicator.h"
 #include "mission/cRefuel.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
@@ -146,6 +147,8 @@ void cMission::Update()
     PendingDestruction_Process();
     cDebrisLimiter::Get().RemoveOneHiddenPart();
     if (cGameState::GetRequestedGameState() == cGameState::PLAY)
+        cHealthIndicator::Instance().Update();
+    if (cGameState::GetRequestedGameState() == cGameState::PLAY)
         StepLevel();
     if (cGameState::GetRequestedGameState() == cGameState::PLAY)
         StepAmbience();
@@ -164,6 +167,7 @@ void cMission::FrameTick(float frameSeconds)
 
 void cMission::Reset()
 {
+    cHealthIndicator::Instance().Stop();
     ComponentManagers_ResetAll();
     ComponentManagers2_ResetAll();
     if (cUnitRegistry* registry = cUnitRegistry::Instance())

@@ -73,7 +73,9 @@ public:
     const cLevelInfo* GetStartedLevel() const { return mStartedLevel; }
     int GetLevelStartCount() const { return mLevelStarts; }
     // Restores the checkpoint the level was entered at (-1: the start of the level).
-    void LoadCheckpoint(int checkpointIndex) { mLoadedCheckpoint = checkpointIndex; }
+    // Restores what SetCheckpoint saved (all zero for -1) into the mission time and both
+    // local players, then tells the host's script "Event_LoadCheckpoint".
+    void LoadCheckpoint(int checkpointIndex);
     int GetLoadedCheckpoint() const { return mLoadedCheckpoint; }
     void SetUpHeliBases() {}
     // Script code to run after a delay: on the fine list (every step) or the coarse one

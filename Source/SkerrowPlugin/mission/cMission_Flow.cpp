@@ -430,6 +430,8 @@ bool cMission::SetTeamAttack(int attacker, int target)
 void cMission::SetCheckpoint(int checkpoint)
 {
     sCurrentCheckpoint = checkpoint;
+    // The next load of the level starts from here.
+    mCheckpointIndex = checkpoint;
     mCheckpointCopy = cCheckpointCopy();
     mCheckpointCopy.mMissionTime = GetMissionTime();
     const cPlayer* driving = GetDrivingPlayer();

@@ -15,6 +15,7 @@
 #include "player/PlayerCameras.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
+#include "ui/cHealthIndicator.h"
 #include "ui/cTextIds.h"
 
 #include "Vision/VPostProcessToneMapping.h"
@@ -205,11 +206,8 @@ void cMission::OnMsgHealthIndicator(const cMsgHealthIndicator& msg)
     VString error;
     mHealthIndicatorCommand = CheckCommand(msg.mCmd.AsChar(), error) ? msg.mCmd : VString();
     mHealthIndicatorNames = msg.mObjectKey;
-    if (cGuiOverlay* overlay = Overlay())
-    {
-        overlay->SetBar2TextId(msg.mTextId);
-        overlay->SetBar2Visible(true);
-    }
+    cHealthIndicator::Instance().Start(mHealthIndicatorNames.AsChar(), msg.mTextId,
+                                       mHealthIndicatorCommand.AsChar(), msg.mHPBarType);
 }
 
 void cMission::OnMsgRadioMessage(const cMsgRadioMessage& msg)
@@ -281,8 +279,7 @@ void cMission::DisableHealthIndicator()
 {
     mHealthIndicatorNames = VString();
     mHealthIndicatorCommand = VString();
-    if (cGuiOverlay* overlay = Overlay())
-        overlay->SetBar2Visible(false);
+    cHealthIndicator::Instance().Stop();
 }
 
 void cMission::Fade(int fadeType, float timeIn, float timeOut) { FadeColor(fadeType, timeIn, timeOut, VColorRef(0, 0, 0, 255)); }

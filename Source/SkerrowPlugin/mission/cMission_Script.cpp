@@ -23,6 +23,7 @@
 #include "net/cNetworkManager.h"
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
+#include "ui/cHealthIndicator.h"
 #include "ui/cMenuSystem.h"
 
 #include "Vision/VInputControl.h"
@@ -277,6 +278,7 @@ void cMission::StepLevel()
             return;
     }
     RaiseUnitKilledEvents();
+    cHealthIndicator::Instance().Update();
     CheckDebugKeys();
     CheckPlayerKeys();
     StepRefuel();

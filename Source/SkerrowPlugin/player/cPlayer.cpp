@@ -95,8 +95,8 @@ void cPlayer::PostThink()
         unit && mIdleTime < IDLE_REGENERATION_LIMIT && unit->mLocalControllers[0] == this && OwnsUnitHere(*unit))
         unit->RegenerateHitPoints();
     mRocketMalfunction.Update(dynamic_cast<cAiUnit*>(mControlledUnit.Get()));
-    if (mHud && mHud->IsElementShown(cPlayerHud::ELEMENT_ROCKET_MALFUNCTION) != mRocketMalfunction.IsWarningShown())
-        mHud->SetElementShown(cPlayerHud::ELEMENT_ROCKET_MALFUNCTION, mRocketMalfunction.IsWarningShown());
+    if (mHud && mHud->IsCriticalWarningOn() != mRocketMalfunction.IsWarningShown())
+        mHud->SetCriticalWarning(mRocketMalfunction.IsWarningShown());
     mDetectionCooldown -= STEP;
     mHitCueCooldown -= STEP;
     mKillCueCooldown -= STEP;
@@ -109,6 +109,7 @@ void cPlayer::PostThink()
     if (!unit)
         return;
     StepSamLockCue();
+    UpdateCriticalHit();
     mDeadTime = unit->IsAlive() ? 0.0f : mDeadTime + STEP;
     // This player's cameras step while the mission shows them.
     cMission* mission = MyGameManager::GlobalManager().GetMission();
@@ -141,6 +142,7 @@ void cPlayer::ReadSettings(cSettingsDatabase& settings)
     ReadCurve(curves, "HP", mHealthCurve);
     ReadCurve(curves, "Speed", mSpeedCurve);
     mRocketMalfunction.LoadSettings(settings);
+    ReadCriticalHitSettings(settings);
     const cSettingsGroup& hack = settings.GetGroup("PlayerHack");
     float assist = mAltitudeAssist ? 1.0f : 0.0f;
     ReadFloat(hack, "UseTerrainAvoidance", assist);

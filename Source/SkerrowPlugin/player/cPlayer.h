@@ -595,4 +595,33 @@ private:
 public:
     void SetCameraChangeAllowed(bool allowed) { mCameraChangeAllowed = allowed ? 1 : 0; }
     bool IsCameraChangeAllowed() const { return mCameraChangeAllowed != 0; }
+    // ---- Thermal colouring: the glow each entity on the thermal list shows in a vision mode.
+public:
+    // The night and thermal views of the player and the bullet list every unit; any other
+    // view keeps only the units still blinking from a hit.
+    void UpdateThermalList(int mode) const;
+    // Every listed entity's glow in `mode`; blink counters first run down by `blinkRunDown`
+    // (a finished one leaves the list unless the script coloured its entity).
+    void ApplyThermalColours(int mode, float blinkRunDown) const;
+    // Once a rendered frame: the driving player's top mode with its pulse.
+    static void RefreshThermalColours(float frameSeconds);
+    // ---- Critical hits: the cue and the ducking of the game sound when the HUD's critical
+    // warning comes on, and the muffling of the game sound that grows with the damage.
+public:
+    // Once a step at the end of the post-think while the player has a unit.
+    void UpdateCriticalHit();
+    // The game sound is ducked for a critical hit.
+    bool IsCriticalHitFadeRunning() const { return mCriticalTimer > 0.0f; }
+    bool GetCriticalState() const { return mCriticalState != 0; }
+
+private:
+    void ReadCriticalHitSettings(cSettingsDatabase& settings);
+    uint8_t mCriticalState = 0;
+    float mCriticalTimer = 0.0f;
+    float mCriticalHitWait = 1.5f;
+    float mCriticalHitGameVolume = 0.2f;
+    float mCriticalHitGameFadeOut = 0.5f;
+    float mCriticalHitGameFadeIn = 0.5f;
+    float mCriticalHitFilterScale = 0.5f;
+    float mCriticalHitFilterMin = 500.0f;
 };

@@ -74,6 +74,8 @@ void cPlayer::Init()
 {
     mDeadTime = 0.0f;
     mStatistics.Clear();
+    mCriticalState = 0;
+    mCriticalTimer = 0.0f;
     InitInput();
 
     if (mRole & ROLE_DRIVER)

@@ -140,6 +140,7 @@ void cPlayer::ApplyVisionMode(int mode)
         return;
 
     mThermalView = mode == 1 || mode == 2 || mode == 6 || mode == 7;
+    UpdateThermalList(mode);
     VPostProcessToneMapping& tone = ToneMappingComponent();
     if (IsModeInRange(mVisionMode) && !mToneMapSettings[mVisionMode].mSaved && mode != mVisionMode)
     {
@@ -175,6 +176,9 @@ void cPlayer::ApplyVisionMode(int mode)
                                       ColourByte(mCustomColour[0]), 255),
                             last);
     }
+    // From the normal view into one that colours nothing new, the glow stays as it is.
+    if (!(mVisionMode == 0 && (mode == 0 || mode == 3 || mode == 4 || mode == 11)))
+        ApplyThermalColours(mode, 0.0f);
     mVisionMode = mode;
     if (mHud)
         mHud->SetScreenDistortion(mode == 3 || mode == 4);

@@ -80,4 +80,15 @@ private:
     cPlayer* mPlayer = nullptr;   // the player owns this HUD
     cEntityHandle mUnit;
     int mUnitRole = 0;
+    // ---- The critical-damage warning (the rocket pod failing) and the damage level the
+    // game sound's muffling follows.
+public:
+    // Shows or hides the warning element; nothing while the overlay is hidden.
+    void SetCriticalWarning(bool on);
+    bool IsCriticalWarningOn() const { return mCriticalWarning; }
+    // The share of its hit points the HUD's unit has lost, 0..1; 0 without a unit.
+    float GetDamageLevel() const;
+
+private:
+    bool mCriticalWarning = false;
 };
