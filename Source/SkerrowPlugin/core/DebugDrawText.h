@@ -7,5 +7,5 @@ class VisDrawList_cl;
 // A text at a world point for this frame, placed where the main view's camera sees that
 // point. False (nothing drawn) without a camera, for a point behind it, a non-finite point
 // or a full list.
-bool DebugDrawText3D(VisDrawList_cl& renderInterface, const VisVector_cl& position, const char* text,
-                     VColorRef color);
+[[nodiscard]] bool DebugDrawText3D(VisDrawList_cl& renderInterface, const VisVector_cl& position, const char* text,
+                                   VColorRef color);
