@@ -1,8 +1,11 @@
 #include "ai/UnitLifeFixture.h"
 
 #include "ai/BurningInfantry.h"
+#include "ai/cDamagePerSecond.h"
 #include "ai/cMachineGunAI.h"
 #include "core/cMersenneTwister.h"
+
+#include "Vision/VisLightSource_cl.h"
 
 #include <gtest/gtest.h>
 
@@ -85,11 +88,25 @@ TEST_F(BurningInfantry, ABurningSoldierIsShieldedThenBurnsForNoScore)
     EXPECT_TRUE(soldier.HasInvulnerableRecord());
     EXPECT_TRUE(soldier.IsBurning());
     EXPECT_EQ(soldier.GetScoreValue(), 0.0f);
+    // A soft white glow of radius 10 goes with him, and goes out with the burn.
+    const cDamagePerSecond* burn = cDamagePerSecondManager::Instance().FindByOwner(&soldier);
+    ASSERT_NE(burn, nullptr);
+    const VisLightSource_cl* glow = burn->mFireLight.GetPtr();
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->GetType(), 1);
+    EXPECT_FLOAT_EQ(glow->GetRadius(), 10.0f);
+    EXPECT_FLOAT_EQ(glow->GetMultiplier(), 0.7f);
+    EXPECT_EQ(glow->GetColor(), VColorRef(255, 255, 255, 255));
+    EXPECT_FALSE(glow->GetUseCorona());
+    EXPECT_EQ(glow->GetParent(), &soldier);
+    const int lights = VisLightSource_cl::GetLiveCount();
     const float full = soldier.GetHP();
     Steps(50);    // 2.5 s
     EXPECT_EQ(soldier.GetHP(), full) << "nothing burns through the first 3 seconds";
     Steps(60);
     EXPECT_LT(soldier.GetHP(), full);
+    soldier.RemoveDamagePerSecond();
+    EXPECT_EQ(VisLightSource_cl::GetLiveCount(), lights - 1) << "the glow goes out with the fire";
 }
 
 // A level without such soldiers leaves the list empty and ignites nobody.

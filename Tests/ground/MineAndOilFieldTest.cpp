@@ -4,6 +4,9 @@
 #include "ai/cMine.h"
 #include "ai/cOilField.h"
 #include "msggen/msGenOilHitByBullet.h"
+#include "physics/cBuildingParts.h"
+
+#include "Physics/vPhysXContactReport.h"
 
 #include <gtest/gtest.h>
 
@@ -167,4 +170,25 @@ TEST_F(Hazards, AHostileUnitInRangeArmsTheMine)
     desc.position = VisVector_cl(30.0f, 0.0f, 100.0f);
     ASSERT_NE(Live(desc), nullptr);
     EXPECT_GE(StepsUntil([&] { return mine->GetLifeState() != cBaseEntity::LIFE_ALIVE; }, 200), 0);
+}
+
+// Only bullets strike a mine: a falling building's parts that would take a share of any other
+// entity's health leave the mine whole and unarmed.
+TEST_F(Hazards, OnlyBulletsStrikeAMine)
+{
+    cMine* mine = Mine(false);
+    cAiUnit* soldier = Soldier("PartsWitness", VisVector_cl(5000.0f, 0.0f, 0.0f));
+    auto* parts = Create<cBuildingParts>("cBuildingParts", VisVector_cl(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(mine && soldier && parts);
+    parts->mPartHitDamage = 25.0f;
+    const vPhysXContactReport contact{};
+    const float mineHp = mine->GetHP();
+    const float soldierHp = soldier->GetHP();
+    mine->OnContactEntity(parts, contact);
+    // The same contact does strike another unit.
+    soldier->OnContactEntity(parts, contact);
+    Deliver();
+    EXPECT_EQ(mine->GetHP(), mineHp);
+    EXPECT_TRUE(mine->IsAlive());
+    EXPECT_LT(soldier->GetHP(), soldierHp);
 }

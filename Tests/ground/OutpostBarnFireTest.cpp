@@ -1,5 +1,6 @@
 #include "ai/OutpostAiFixture.h"
 
+#include "ai/cDamagePerSecond.h"
 #include "ai/cMachineGunAI.h"
 #include "mission/ScriptNameLookup.h"
 
@@ -66,6 +67,12 @@ TEST_F(OutpostBarnFire, TheBarnsSoldiersRunOutBurningWhenItFalls)
         EXPECT_TRUE(soldier->IsActive());
         EXPECT_TRUE(soldier->IsAlive());
         EXPECT_TRUE(soldier->IsBurning());
+        // In the level they burn with the burning man's own flames and glow.
+        const cDamagePerSecond* burn = cDamagePerSecondManager::Instance().FindByOwner(soldier);
+        ASSERT_NE(burn, nullptr);
+        ASSERT_NE(burn->mFireEffect.GetPtr(), nullptr);
+        EXPECT_EQ(burn->mFireEffect->GetParent(), soldier);
+        EXPECT_NE(burn->mFireLight.GetPtr(), nullptr);
         EXPECT_EQ(soldier->GetScoreValue(), 0.0f);
         const VisVector_cl there = soldier->GetPosition();
         EXPECT_LT(std::hypot(there.x - at.x, there.y - at.y), 300.0f) << "out of the barn";

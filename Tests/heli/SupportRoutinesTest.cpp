@@ -3,6 +3,7 @@
 #include "ai/UnitLifeFixture.h"
 #include "core/LerpColor.h"
 #include "core/TimedDebugCircles.h"
+#include "Vision/VisDrawList_cl.h"
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -211,8 +212,7 @@ TEST(TimedDebugCircles, ACircleIsDrawnOnItsLastStepAndNeverAgain)
     const bool wasInEditor = Vision::IsInEditor();
     const int mode = Vision::GetEditorMode();
     Vision::SetEditorState(true, mode);
-    VRecorder::SetEnabled(true);
-    VRecorder::Clear();
+    VisDrawList_cl::Frame().Clear();
     gTimedDebugCircles = cTimedDebugCircles();
     TimedDebugCircles_FillIdle();
     EXPECT_EQ(gTimedDebugCircles.mCount, 20u);
@@ -226,27 +226,28 @@ TEST(TimedDebugCircles, ACircleIsDrawnOnItsLastStepAndNeverAgain)
     UpdateTimedDebugCircles();
     UpdateTimedDebugCircles();
     UpdateTimedDebugCircles();
+    // A small circle is a ring of 12 lines.
     int blue = 0;
     int white = 0;
-    for (int i = 0; i < VRecorder::GetCount(); ++i)
+    for (int i = 0; i < VisDrawList_cl::Frame().GetLineCount(); ++i)
     {
-        blue += std::strstr(VRecorder::GetEntry(i), "radius 6 blue") ? 1 : 0;
-        white += std::strstr(VRecorder::GetEntry(i), "white") ? 1 : 0;
+        const VisDebugLine* line = VisDrawList_cl::Frame().GetLine(i);
+        blue += line->mColor == VColorRef(0, 0, 255, 255) ? 1 : 0;
+        white += line->mColor == VColorRef(255, 255, 255, 255) ? 1 : 0;
     }
-    EXPECT_EQ(blue, 1);
-    EXPECT_EQ(white, 3) << "0.12 s: drawn on three steps, the last at -0.03";
+    EXPECT_EQ(blue, 12);
+    EXPECT_EQ(white, 3 * 12) << "0.12 s: drawn on three steps, the last at -0.03";
     EXPECT_NEAR(gTimedDebugCircles.mCircles[3].mSecondsLeft, -0.02f, 1e-6f) << "left alone once spent";
 
     // Outside the editor a circle ages but is not drawn.
-    VRecorder::Clear();
+    VisDrawList_cl::Frame().Clear();
     gTimedDebugCircles.mCircles[0].mSecondsLeft = 1.0f;
     Vision::SetEditorState(false, mode);
     UpdateTimedDebugCircles();
-    EXPECT_EQ(VRecorder::GetCount(), 0);
+    EXPECT_EQ(VisDrawList_cl::Frame().GetLineCount(), 0);
     EXPECT_NEAR(gTimedDebugCircles.mCircles[0].mSecondsLeft, 0.95f, 1e-6f);
     Vision::SetEditorState(wasInEditor, mode);
-    VRecorder::SetEnabled(false);
-    VRecorder::Clear();
+    VisDrawList_cl::Frame().Clear();
     gTimedDebugCircles = cTimedDebugCircles();
 }
 

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/cAiArea.h"
+#include "ai/cDamagePerSecond.h"
 #include "ai/cDriver.h"
 #include "ai/cMachineGunAI.h"
 #include "core/DebugLog.h"
@@ -9,6 +10,9 @@
 #include "entities/cEntityAttachment.h"
 #include "mission/ScriptNameLookup.h"
 #include "mission/cMission.h"
+#include "physics/EffectEnums.h"
+#include "physics/cEffectSystem.h"
+#include "render/cSpotlightDef.h"
 
 namespace
 {
@@ -16,7 +20,47 @@ int gIgniteCount = 0;
 constexpr int BEHAVIOUR_RAMBO = 1;
 constexpr int ANIM_STATE_BURNING = 9;
 constexpr int ANIM_FLAGS_BURNING = 2;
+constexpr int EFFECT_KIND_BURNING_MAN = 88;
+constexpr float FIRE_LIGHT_RADIUS = 10.0f;
+constexpr float FIRE_LIGHT_MULTIPLIER = 0.7f;
 }
+
+namespace
+{
+// The burning man's own flames and glow on his burn record.
+void GiveBurningManFire(cAiUnit& soldier)
+{
+    cDamagePerSecond* burn = cDamagePerSecondManager::Instance().FindByOwner(&soldier);
+    if (!burn)
+        return;
+    const VisVector_cl& position = soldier.GetTrackedPosition();
+    // The burning man's own flames in place of a plain burn's, kept when they cannot load.
+    cEffectDesc desc;
+    desc.Set(EffectEnums::SOURCE_NONE, EFFECT_KIND_BURNING_MAN, false, false, nullptr, 0, 0, 0);
+    if (VisParticleEffect_cl* effect =
+            cEffectSystem::Get().SpawnEffect(desc, position, VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f), 1.0f))
+    {
+        if (VisParticleEffect_cl* plain = burn->mFireEffect.GetPtr())
+        {
+            plain->SetHandleWhenVisible(false);
+            plain->SetFinished();
+            plain->DetachFromParent();
+        }
+        (void)effect->AttachToParent(&soldier);
+        effect->SetHandleWhenVisible(true);
+        burn->mFireEffect = effect;
+    }
+    if (burn->mFireLight)
+        return;
+    VisLightSource_cl* light = cMission::CreateLevelLight(position, cSpotlightDefLight::TYPE_POINT, FIRE_LIGHT_RADIUS);
+    if (!light)
+        return;
+    light->SetMultiplier(FIRE_LIGHT_MULTIPLIER);
+    light->SetColor(VColorRef(255, 255, 255, 255));
+    (void)light->AttachToParent(&soldier);
+    burn->mFireLight = light;
+}
+}  // namespace
 
 void cBurningInfantryManager::CollectSoldiers()
 {
@@ -73,6 +117,8 @@ int cBurningInfantryManager::Ignite(const VisVector_cl& position, cAiArea* area)
         // Burns until it dies, once its invulnerability has ended.
         const float damagePerSecond = 1.0f + 10.0f * cMersenneTwister::Global().NextFloat();
         soldier->Burn(BURN_SECONDS, damagePerSecond, true);
+        soldier->RemoveRagdollComponent();
+        GiveBurningManFire(*soldier);
     }
     return ignited;
 }

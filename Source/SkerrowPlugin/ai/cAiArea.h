@@ -152,4 +152,21 @@ public:
     // An AUTOCOVER area's cover: the registry's live cover entities with an entry point
     // inside, in the registry's order. Other areas keep their list.
     virtual void UpdateAutoCover();
+
+    // Editor frame: with the debug display on and allowed, the outline, the named covers'
+    // links, the text and, near the camera, an AUTOCOVER area's cover; the lines to the
+    // area's units when the level asks for them.
+    void EditorThinkFunction() override;
+    // Lines from the static entities mCoverObjectKeys names to the area, in the editor.
+    void DrawCover() const;
+    // The area's main direction; zero for the plain shapes.
+    virtual VisVector_cl GetDirection() { return mDirection; }
+
+protected:
+    void ClearCoverEntities() { mCoverEntities.clear(); }
+    // Listed unless an equal handle is listed already.
+    void AddCoverEntityOnce(const cRefTargetEntity* entity);
+
+    VisVector_cl mDirection{0.0f, 0.0f, 0.0f, 1.0f};
+    bool mDirectionValid = false;   // mDirection holds a computed value
 };

@@ -14,7 +14,6 @@
 #include "entities/PendingDestruction.h"
 #include "entities/cStaticBaseEntity.h"
 
-#include "Vision/VRecorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,13 +95,8 @@ void cAiArea::JitterPoint(float radius, VisVector_cl& point) const
     point = moved;
 }
 
-void cAiArea::DebugRender()
-{
-    if (!mDebugDisplay)
-        return;
-    const VisVector_cl& position = GetPosition();
-    VRecorder::Record("DebugArea %s (%g, %g, %g)", GetObjectKey(), position.x, position.y, position.z);
-}
+// The plain area has no outline; the shapes draw their own.
+void cAiArea::DebugRender() {}
 
 namespace
 {

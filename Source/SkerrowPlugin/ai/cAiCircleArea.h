@@ -30,4 +30,9 @@ public:
 
 private:
     void Snap(VisVector_cl& point) const;
+
+    // ---- Editor outline.
+public:
+    // With the global outline flag: the shape on the ground in the area's colour.
+    void DebugRender() override;
 };

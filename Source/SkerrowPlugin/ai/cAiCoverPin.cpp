@@ -3,6 +3,7 @@
 #include "ai/cCoverData.h"
 #include "ai/cUnitRegistry.h"
 
+#include "MyGameManager.h"
 #include "SkerrowModule.h"
 #include "core/DebugLog.h"
 #include "entities/cStaticBaseEntity.h"
@@ -14,6 +15,7 @@
 namespace
 {
 constexpr const char* PIN_MODEL = "data\\helper\\pin.Model";
+constexpr float ENTRY_CIRCLE_RADIUS = 10.0f;
 }
 
 V_IMPLEMENT_SERIAL(cAiCoverPin, cBaseEntity, 0, &gSkerrowModule)
@@ -79,6 +81,7 @@ void cAiCoverPin::UpdateLink()
     const cUnitRegistry* registry = cUnitRegistry::Instance();
     if (!registry)
         return;
+    const MyGameManager& manager = MyGameManager::GlobalManager();
     std::vector<VisVector_cl> entries;
     for (int row = 0; row < registry->GetCoverEntityCount(); ++row)
     {
@@ -92,8 +95,12 @@ void cAiCoverPin::UpdateLink()
         {
             const float dx = entry.x - position.x;
             const float dy = entry.y - position.y;
-            if (dx * dx + dy * dy <= LINK_RANGE * LINK_RANGE)
+            const bool inRange = dx * dx + dy * dy <= LINK_RANGE * LINK_RANGE;
+            if (inRange)
                 mLinkedCover.Set(cover);
+            // Drawn in the frame the pin moved: blue where it links, cyan elsewhere.
+            manager.DrawGroundCircle(entry, ENTRY_CIRCLE_RADIUS, false,
+                                     inRange ? VColorRef(0, 0, 255, 255) : VColorRef(0, 255, 255, 255), 0.0f);
         }
     }
 }

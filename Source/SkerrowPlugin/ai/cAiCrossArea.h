@@ -46,4 +46,9 @@ private:
     void GetArmEnds(VisVector_cl (&ends)[4]) const;
     // Empties the list, adds the via point when needed, then the target.
     void PlanTo(const VisVector_cl& from, VisVector_cl target, cRoutePointList& list) const;
+
+    // ---- Editor outline.
+public:
+    // With the global outline flag: the shape on the ground in the area's colour.
+    void DebugRender() override;
 };

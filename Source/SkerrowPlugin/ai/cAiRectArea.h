@@ -36,4 +36,9 @@ private:
     VisVector_cl ToLocal(const VisVector_cl& point) const;
     VisVector_cl ToWorld(float x, float y, float z) const;
     void Snap(VisVector_cl& point) const;
+
+    // ---- Editor outline.
+public:
+    // With the global outline flag: the shape on the ground in the area's colour.
+    void DebugRender() override;
 };

@@ -10,6 +10,8 @@
 #include "ai/cUnitPathFollower.h"
 #include "ai/cUnitRegistry.h"
 #include "ai/cUnitStatusLine.h"
+#include "core/DebugDrawLine.h"
+#include "core/DebugDrawText.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cEntityAttachment.h"
 #include "entities/cEntityClass.h"
@@ -18,11 +20,11 @@
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
 
-#include "Vision/VRecorder.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -39,6 +41,15 @@ constexpr int DEBUG_UNIT_DISPLAY = 2;
 constexpr int ALARM_QUERY_CAPACITY = 4;
 constexpr int ALARM_START_CAPACITY = 32;
 constexpr size_t NAME_LIST_CHARS = 256;
+constexpr int BIRTH_LINE_SEGMENTS = 3;
+constexpr float TARGET_LINE_WIDTH = 100.0f;
+const VColorRef RANGE_COLOR(255, 0, 0, 0);
+const VColorRef TEXT_COLOR(255, 255, 255, 255);
+
+VisVector_cl Raised(const VisVector_cl& position, float height)
+{
+    return VisVector_cl(position.x, position.y, position.z + height);
+}
 
 cAiArea* AsArea(VisObject3D_cl* object) { return dynamic_cast<cAiArea*>(object); }
 
@@ -344,10 +355,11 @@ void cAiUnit::DrawDebugText()
         return;
     AiUnit_DrawWeaponDebug(*this);
     const VisVector_cl& position = GetPosition();
+    const MyGameManager& manager = MyGameManager::GlobalManager();
     const bool dead = GetLifeState() == LIFE_DEAD;
     if (!IsActive())
     {
-        VRecorder::Record("DebugCircle (%g, %g, %g) radius 10 cyan", position.x, position.y, position.z + 10.0f);
+        manager.DrawGroundCircle(Raised(position, 10.0f), 10.0f, false, VColorRef(0, 255, 255, 255), 10.0f);
         return;
     }
     if (cAiArea* area = GetCurrentArea())
@@ -358,25 +370,23 @@ void cAiUnit::DrawDebugText()
     {
         if (mDisplayDebugText)
         {
-            VRecorder::Record("DebugText (%g, %g, %g) %s", position.x, position.y, position.z + 30.0f,
-                              mDebugText.AsChar());
-            const VisVector_cl view = MyGameManager::GlobalManager().GetViewPosition();
+            (void)DebugDrawText3D(GetDebugRenderInterface(), Raised(position, 30.0f), mDebugText.AsChar(),
+                                  TEXT_COLOR);
+            const VisVector_cl view = manager.GetViewPosition();
             if (HorizontalDistanceSq(view, position) < STATUS_RANGE_SQ)
-                VRecorder::Record("DebugText (%g, %g, %g) %s", position.x, position.y, position.z + 45.0f,
-                                  BuildStatusLine());
+                (void)DebugDrawText3D(GetDebugRenderInterface(), Raised(position, 45.0f), BuildStatusLine(),
+                                      TEXT_COLOR);
         }
         if (mDrawRange)
-            VRecorder::Record("DebugCircle (%g, %g, %g) radius %g red", position.x, position.y, position.z + 20.0f,
-                              mUnitRange);
+            manager.DrawGroundCircle(Raised(position, 20.0f), mUnitRange, false, RANGE_COLOR, 20.0f);
         if (cDriver* driver = GetDriver())
             driver->DebugRender();
     }
     if (HasLiveTarget())
         if (const cRefTargetEntity* target = GetTargetEntity())
         {
-            const VisVector_cl& to = target->GetPosition();
-            VRecorder::Record("DebugLine (%g, %g, %g) (%g, %g, %g) red", position.x, position.y, position.z, to.x, to.y,
-                              to.z);
+            DebugDrawLine(GetDebugRenderInterface(), position, target->GetPosition(), RANGE_COLOR,
+                          TARGET_LINE_WIDTH);
         }
 }
 
@@ -387,11 +397,11 @@ void cAiUnit::EditorThinkFunction()
     if (!cVornHelper::AllowsDebugDraw() || GetVisibleBitmask() == 0)
         return;
     const VisVector_cl& position = GetPosition();
+    const MyGameManager& manager = MyGameManager::GlobalManager();
     if (mDisplayDebugText)
-        VRecorder::Record("DebugText (%g, %g, %g) %s", position.x, position.y, position.z, mDebugText.AsChar());
+        (void)DebugDrawText3D(GetDebugRenderInterface(), position, mDebugText.AsChar(), TEXT_COLOR);
     if (mDrawRange)
-        VRecorder::Record("DebugCircle (%g, %g, %g) radius %g red", position.x, position.y, position.z + 20.0f,
-                          mUnitRange);
+        manager.DrawGroundCircle(Raised(position, 20.0f), mUnitRange, false, RANGE_COLOR, 20.0f);
     if (mBirthBuilding.IsEmpty())
         return;
     cBaseEntity* found[ALARM_QUERY_CAPACITY] = {};
@@ -399,9 +409,8 @@ void cAiUnit::EditorThinkFunction()
     const auto* building = count == 1 ? dynamic_cast<const cStaticBaseEntity*>(found[0]) : nullptr;
     if (!building)
         return;
-    const VisVector_cl& to = building->GetPosition();
-    VRecorder::Record("DebugGroundLine (%g, %g, %g) (%g, %g, %g) blue", position.x, position.y, position.z, to.x, to.y,
-                      to.z);
+    manager.DrawGroundLine(position, building->GetPosition(), BIRTH_LINE_SEGMENTS, true, VColorRef(0, 0, 255, 255),
+                           10.0f);
 }
 
 void cAiUnit::DrawDebugIdentity(int)
@@ -412,7 +421,7 @@ void cAiUnit::DrawDebugIdentity(int)
     char className[64] = {};
     if (entityClass)
         std::strncpy(className, entityClass->GetSettingsKey(), sizeof(className) - 1);
-    const VisVector_cl& position = GetPosition();
-    VRecorder::Record("DebugText (%g, %g, %g) [ Class: %s, ID: %d ]", position.x, position.y, position.z + 10.0f,
-                      className, static_cast<int>(GetNetId()));
+    char text[96];
+    std::snprintf(text, sizeof(text), "[ Class: %s, ID: %d ]", className, static_cast<int>(GetNetId()));
+    (void)DebugDrawText3D(GetDebugRenderInterface(), Raised(GetPosition(), 10.0f), text, TEXT_COLOR);
 }

@@ -31,4 +31,9 @@ public:
 
     float mRadiusOuter = 2.0f;
     float mRadiusInner = 1.0f;
+
+    // ---- Editor outline.
+public:
+    // With the global outline flag: the shape on the ground in the area's colour.
+    void DebugRender() override;
 };

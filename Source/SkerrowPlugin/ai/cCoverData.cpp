@@ -82,4 +82,3 @@ VisVector_cl cCoverData::GetNodeWorldPosition(int32_t index) const
     return VisVector_cl(world[0], world[1], world[2]);
 }
 
-void cCoverData::DebugDraw() { ++mDebugDrawCount; }

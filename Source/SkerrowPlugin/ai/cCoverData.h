@@ -108,7 +108,8 @@ public:
     void OnOwnerDestroyed();
     bool HasEntryNodeInside(const cAiArea& area) const;
     void CollectEntryPositions(std::vector<VisVector_cl>& positions) const;
-    // The graph is drawn only through the editor's debug renderer; counts calls meanwhile.
+    // Node rings by kind, reservations, facings and edges in the editor; the node numbers in
+    // the game too. Counts its calls.
     void DebugDraw();
     uint32_t GetDebugDrawCount() const { return mDebugDrawCount; }
 

@@ -1,6 +1,9 @@
 #include "ai/cCoverHelper.h"
 
+#include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "core/DebugDrawLine.h"
+#include "core/DebugDrawText.h"
 #include "entities/cStaticBaseEntity.h"
 
 #include <cstdio>
@@ -44,6 +47,38 @@ void cCoverHelper::EditorThinkFunction()
     if (GetModelFileName() == nullptr || GetModelFileName()[0] == '\0')
         SetModelFileName("data\\helper\\cover_arrow.Model");
     AssignIndex();
+    DrawDebug();
+}
+
+namespace
+{
+constexpr float RING_RADIUS = 6.0f;
+constexpr float LINE_OFFSET = 1.5f;
+constexpr int LINK_SEGMENTS = 2;
+const VColorRef LINE_COLOR(255, 255, 255, 0);
+const VColorRef TEXT_COLOR(255, 255, 255, 255);
+}  // namespace
+
+void cCoverHelper::DrawDebug() const
+{
+    const VisVector_cl position = GetPosition();
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", mIndex);
+    (void)DebugDrawText3D(GetDebugRenderInterface(), position, text, TEXT_COLOR);
+    MyGameManager::GlobalManager().DrawGroundCircle(position, RING_RADIUS, false, LINE_COLOR, LINE_OFFSET);
+    if (!dynamic_cast<const cStaticBaseEntity*>(GetParent()))
+        return;
+    for (const int neighbour : {mNeighbour1, mNeighbour2, mNeighbour3, mNeighbour4, mNeighbour5, mNeighbour6})
+        DrawLinkTo(neighbour);
+}
+
+void cCoverHelper::DrawLinkTo(int neighbourIndex) const
+{
+    const cCoverHelper* sibling = FindSibling(neighbourIndex);
+    if (!sibling)
+        return;
+    MyGameManager::GlobalManager().DrawGroundLine(GetPosition(), sibling->GetPosition(), LINK_SEGMENTS, false,
+                                                  LINE_COLOR, LINE_OFFSET);
 }
 
 void cCoverHelper::AssignIndex()

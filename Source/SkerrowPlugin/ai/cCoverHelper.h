@@ -14,7 +14,7 @@ public:
     // The engine entity's record only; a loaded helper carries no model until the editor
     // gives it its arrow again.
     void Serialize(VArchive& archive) override;
-    // The editor frame: the arrow model and the helper's number.
+    // The editor frame: the arrow model, the helper's number and its drawing.
     void EditorThinkFunction() override;
 
     // A helper under a static entity takes one more than the largest number of its sibling
@@ -22,6 +22,11 @@ public:
     void AssignIndex();
     // The helper of the same static parent with that number (this one included); null for none.
     cCoverHelper* FindSibling(int index) const;
+    // The number, a ring and the links to the named neighbours; a link is drawn from both
+    // ends when both name each other.
+    void DrawDebug() const;
+    // A line to the sibling with that number; nothing when there is none.
+    void DrawLinkTo(int neighbourIndex) const;
 
     int mIndex = -1;               // number among the helpers of the same parent
     int mExportNumber = -1;        // written by the cover data export

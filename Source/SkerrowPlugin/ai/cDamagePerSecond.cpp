@@ -28,6 +28,9 @@ void cDamagePerSecond::OnClear()
         effect->DetachFromParent();
     }
     mFireEffect = nullptr;
+    if (VisLightSource_cl* light = mFireLight.GetPtr())
+        light->DetachFromParent();
+    mFireLight = nullptr;
 }
 
 void cDamagePerSecond::Update(float)
@@ -50,6 +53,16 @@ cDamagePerSecondManager& cDamagePerSecondManager::Instance()
 {
     static cDamagePerSecondManager manager;
     return manager;
+}
+
+cDamagePerSecond* cDamagePerSecondManager::FindByOwner(const cAiUnit* owner)
+{
+    if (!owner)
+        return nullptr;
+    for (uint32_t i = 0; i < mRecords.GetCount(); ++i)
+        if (mRecords.At(i).mOwner == owner)
+            return &mRecords.At(i);
+    return nullptr;
 }
 
 cComponentManagerBase* DamagePerSecond_GetManager() { return &cDamagePerSecondManager::Instance(); }

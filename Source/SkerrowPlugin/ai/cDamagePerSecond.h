@@ -3,6 +3,7 @@
 #include "entities/tComponentRecord.h"
 
 #include "Vision/VSmartPtr.h"
+#include "Vision/VisLightSource_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 
 class cAiUnit;
@@ -15,6 +16,7 @@ struct cDamagePerSecond : tComponentRecord<cAiUnit>
     float mPreviousTimeLeft = 0.0f;
     float mDamagePerSecond = 0.0f;
     VSmartPtr<VisParticleEffect_cl> mFireEffect;
+    VSmartPtr<VisLightSource_cl> mFireLight;     // a burning soldier's glow; most burns have none
 
     void OnClear();
     void Update(float dtSeconds);
@@ -27,6 +29,8 @@ public:
     void Update(float dtSeconds) override { UpdateAll(dtSeconds); }
 
     static cDamagePerSecondManager& Instance();
+    // The burn of that unit; null when it does not burn.
+    cDamagePerSecond* FindByOwner(const cAiUnit* owner);
 };
 
 cComponentManagerBase* DamagePerSecond_GetManager();

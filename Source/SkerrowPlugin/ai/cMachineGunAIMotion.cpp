@@ -112,8 +112,9 @@ int cMachineGunAI::GetClimbDirection()
         return 0;
     mClimbPoint = point;
     mHasClimbPoint = true;
-    // The area would say which way its wall faces; without one the unit faces the point.
-    mFaceDirection = GetCurrentArea() ? Flattened(d) : VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
+    // The climber faces the way its area's wall faces (a path chain knows it).
+    cAiArea* area = GetCurrentArea();
+    mFaceDirection = area ? Flattened(area->GetDirection()) : VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
     return GetPosition().z > point.z ? -1 : 1;
 }
 

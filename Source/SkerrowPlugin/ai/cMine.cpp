@@ -3,6 +3,7 @@
 #include "SkerrowModule.h"
 #include "ai/UnitArchiveFields.h"
 #include "core/cMersenneTwister.h"
+#include "weapons/cBullet.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
@@ -70,4 +71,10 @@ void cMine::ApplyLoadedMineFields()
     mChainLength = CheckedFloat(mChainLength, 150.0f, *this, "chain length");
     // Each mine bobs at its own pace, drawn from the game's generator so every peer agrees.
     mFrequency = RandomFloatRange(mFrequencyMin, mFrequencyMax);
+}
+
+void cMine::OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact)
+{
+    if (dynamic_cast<const cBullet*>(partner))
+        cAiUnit::OnContactEntity(partner, contact);
 }

@@ -52,6 +52,9 @@ public:
     const VisVector_cl& GetLastForce() const { return mLastForce; }
     const VisVector_cl& GetWaveAngles() const { return mWaveAngles; }
     bool HasExploded() const { return mExploded; }
+    // Only bullets strike a mine: other contacts (parts of a falling building, vehicles)
+    // neither damage nor trigger it.
+    void OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact) override;
 
 private:
     const class cMineClass* GetMineClass() const;

@@ -33,4 +33,9 @@ public:
 private:
     VisVector_cl GetSpot() const;
     void PlanToSpot(cRoutePointList& list) const;
+
+    // ---- Editor outline.
+public:
+    // With the global outline flag: the shape on the ground in the area's colour.
+    void DebugRender() override;
 };

@@ -1,15 +1,22 @@
 #include "ai/cTrafficNode.h"
 
+#include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "core/DebugDrawLine.h"
+#include "core/DebugDrawText.h"
 #include "core/DebugLog.h"
+#include "entities/cVornHelper.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
+#include "Vision/VisEditorManager_cl.h"
 #include "Vision/Vision.h"
 
 #include "core/cMersenneTwister.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <strings.h>
 
@@ -21,6 +28,9 @@ V_END_VAR_TABLE
 
 namespace
 {
+constexpr const char* MARKER_MODEL = "data\\level\\asset\\objects\\afghan_sign2.Model";
+constexpr float LINK_HEIGHT_OFFSET = 10.0f;
+
 // Never torn down: nodes may still leave the list while the program ends.
 std::vector<cTrafficNode*>& AllNodes()
 {
@@ -34,6 +44,20 @@ cTrafficNode::cTrafficNode()
     static uint32_t lastSerial = 0;
     mSerial = ++lastSerial;
     AllNodes().push_back(this);
+    if (Vision::IsInEditor())
+    {
+        SetModelFileName(MARKER_MODEL);
+        sLinksDirty = true;
+    }
+}
+
+void cTrafficNode::WriteIdToEditor()
+{
+    if (!Vision::IsInEditor())
+        return;
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", mAssignedID);
+    (void)VisEditorManager_cl::SetVariableInEditor(this, "mID", text);
 }
 
 cTrafficNode* cTrafficNode::FindBySerial(uint32_t serial)
@@ -50,6 +74,8 @@ cTrafficNode::~cTrafficNode()
 {
     std::vector<cTrafficNode*>& nodes = AllNodes();
     nodes.erase(std::remove(nodes.begin(), nodes.end(), this), nodes.end());
+    if (Vision::IsInEditor())
+        sLinksDirty = true;
     // A node that goes before the scene leaves no link behind pointing at it.
     for (cTrafficNode* node : nodes)
         node->mLinks.erase(std::remove(node->mLinks.begin(), node->mLinks.end(), this), node->mLinks.end());
@@ -92,6 +118,7 @@ void cTrafficNode::Serialize(VArchive& archive)
     mAssignedID = static_cast<int>(id);
     mLinkList = linkList;
     mPendingLinks = std::move(links);
+    WriteIdToEditor();
 }
 
 bool cTrafficNode::WantsDeserializationCallback() const
@@ -186,6 +213,9 @@ void cTrafficNode::RebuildLinks()
         node->mAssignedID = static_cast<int>(node->mID);
         // A freshly numbered node starts without links in its text.
         node->mLinkList = "";
+        node->WriteIdToEditor();
+        if (Vision::IsInEditor())
+            (void)VisEditorManager_cl::SetVariableInEditor(node, "mLinkList", "");
     }
     for (cTrafficNode* node : nodes)
         for (const int id : ParseLinkIds(node->mLinkList.AsChar()))
@@ -213,7 +243,10 @@ void cTrafficNode::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
         if (!name)
             return;
         if (strcasecmp(name, "mID") == 0 && mAssignedID != static_cast<int>(mID))
+        {
             mID = static_cast<unsigned int>(mAssignedID);    // ids are never edited by hand
+            WriteIdToEditor();
+        }
         else if (strcasecmp(name, "mLinkList") == 0)
             sLinksDirty = true;
     }
@@ -230,8 +263,27 @@ void cTrafficNode::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
 
 void cTrafficNode::EditorThinkFunction()
 {
-    if (!sLinksDirty)
-        return;
-    sLinksDirty = false;
-    RebuildLinks();
+    if (sLinksDirty)
+    {
+        sLinksDirty = false;
+        RebuildLinks();
+    }
+    if (GetVisibleBitmask() != 0 && cVornHelper::AllowsDebugDraw())
+        DrawLinks();
+}
+
+void cTrafficNode::DrawLinks() const
+{
+    const MyGameManager& manager = MyGameManager::GlobalManager();
+    const VisVector_cl& position = GetPosition();
+    for (const cTrafficNode* link : mLinks)
+    {
+        const VisVector_cl& to = link->GetPosition();
+        const float distance = position.GetDistanceTo(to);
+        const int segments = 1 + (std::isfinite(distance) ? static_cast<int>(std::min(distance, 1.0e6f) / 100.0f) : 0);
+        manager.DrawGroundLine(position, to, segments, true, VColorRef(0, 0, 0, 255), LINK_HEIGHT_OFFSET);
+    }
+    char text[16];
+    std::snprintf(text, sizeof(text), "%u", mID);
+    (void)DebugDrawText3D(GetDebugRenderInterface(), position, text, VColorRef(255, 255, 255, 255));
 }

@@ -41,7 +41,10 @@ public:
     void OnSceneVariablesApplied() override;
     // Editor: a hand-edited id is put back, a changed link text marks the links for a rebuild.
     void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
+    // Editor tick: a pending rebuild, then the links and the id drawn while allowed.
     void EditorThinkFunction() override;
+    // A ground line to every linked node and the id at the node.
+    void DrawLinks() const;
     static bool sLinksDirty;
     // A number no other node of this run carries: what holders of a node keep, so a gone
     // node is found gone instead of dangling.
@@ -52,6 +55,9 @@ public:
     VString mLinkList;             // ids of the linked nodes, separated by ","
 
 private:
+    // The editor shows the id given, never one typed by hand.
+    void WriteIdToEditor();
+
     int mAssignedID = 0;
     uint32_t mSerial = 0;
     std::vector<cTrafficNode*> mLinks;                  // not owned

@@ -1,6 +1,6 @@
 #include "core/TimedDebugCircles.h"
 
-#include "Vision/VRecorder.h"
+#include "MyGameManager.h"
 #include "Vision/Vision.h"
 
 namespace
@@ -30,7 +30,8 @@ void UpdateTimedDebugCircles()
         circle.mSecondsLeft -= STEP;
         if (!Vision::IsInEditor())
             continue;
-        VRecorder::Record("DebugCircle (%g, %g, %g) radius %g %s offset %g", circle.mPosition.x, circle.mPosition.y,
-                          circle.mPosition.z, circle.mRadius, circle.mBlue != 0 ? "blue" : "white", HEIGHT_OFFSET);
+        MyGameManager::GlobalManager().DrawGroundCircle(
+            circle.mPosition, circle.mRadius, true,
+            circle.mBlue != 0 ? VColorRef(0, 0, 255, 255) : VColorRef(255, 255, 255, 255), HEIGHT_OFFSET);
     }
 }

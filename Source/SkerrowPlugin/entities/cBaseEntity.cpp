@@ -5,6 +5,8 @@
 #include "ai/cAiUnit.h"
 #include "ai/cAiArea.h"
 #include "ai/cUnitRegistry.h"
+#include "core/DebugDrawLine.h"
+#include "core/DebugDrawText.h"
 #include "core/DebugLog.h"
 #include "core/cProfile.h"
 #include "core/cMersenneTwister.h"
@@ -35,7 +37,6 @@
 
 #include "Physics/vPhysXActor.h"
 #include "Vision/VArchive.h"
-#include "Vision/VRecorder.h"
 #include "Vision/VVarTableRegistration.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/Vision.h"
@@ -365,11 +366,14 @@ void cBaseEntity::DrawDebugText()
 {
     const VisVector_cl& position = GetPosition();
     if (gDebugFlags & DEBUG_NET_ID)
-        VRecorder::Record("DebugText (%g, %g, %g) ID: %u S: %u", position.x, position.y, position.z, GetNetId(),
-                          GetNetId() >> 14);
+    {
+        char text[48];
+        std::snprintf(text, sizeof(text), "ID: %u S: %u", GetNetId(), GetNetId() >> 14);
+        (void)DebugDrawText3D(GetDebugRenderInterface(), position, text, VColorRef(255, 255, 255, 255));
+    }
     if ((gDebugFlags & DEBUG_SELF_KILL_RADIUS) && mSelfKillRadius > 0.0f)
-        VRecorder::Record("DebugCircle (%g, %g, %g) radius %g red", position.x, position.y, position.z,
-                          mSelfKillRadius);
+        MyGameManager::GlobalManager().DrawGroundCircle(position, mSelfKillRadius, false, VColorRef(255, 0, 0, 255),
+                                                        0.0f);
 }
 
 void cBaseEntity::SetActive(bool active)

@@ -1,0 +1,110 @@
+#include "ai/cAiArea.h"
+
+#include "MyGameManager.h"
+#include "ai/cUnitRegistry.h"
+#include "core/DebugDrawLine.h"
+#include "core/DebugDrawText.h"
+#include "entities/cStaticBaseEntity.h"
+#include "entities/cVornHelper.h"
+
+#include "Vision/VisRenderContext_cl.h"
+#include "Vision/Vision.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr int NAMED_COVER_CAPACITY = 256;
+constexpr float COVER_LINE_WIDTH = 255.0f;
+const VColorRef COVER_LINE_COLOR(155, 155, 255, 0);
+constexpr float AUTOCOVER_VIEW_RANGE_SQ = 9000000.0f;   // 3000 squared
+constexpr float UNIT_LINK_RANGE = 7000.0f;
+constexpr int UNIT_LINK_SEGMENTS = 2;
+
+// Whether the main camera is near enough and looks toward the point.
+bool CameraSees(const VisVector_cl& point)
+{
+    const VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+    if (!context || !context->HasCamera())
+        return false;
+    const VisVector_cl toPoint = point - context->GetCameraPosition();
+    const float distanceSq = toPoint.x * toPoint.x + toPoint.y * toPoint.y + toPoint.z * toPoint.z;
+    if (distanceSq > AUTOCOVER_VIEW_RANGE_SQ)
+        return false;
+    const VisVector_cl forward = context->GetCameraRotation() * VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f);
+    return forward.x * toPoint.x + forward.y * toPoint.y + forward.z * toPoint.z >= 0.0f;
+}
+}  // namespace
+
+void cAiArea::EditorThinkFunction()
+{
+    cRefTargetEntity::EditorThinkFunction();
+    if (!mDebugDisplay || GetVisibleBitmask() == 0)
+        return;
+    const VisVector_cl& position = GetPosition();
+    if (cVornHelper::AllowsDebugDraw())
+    {
+        DebugRender();
+        DrawCover();
+        if (mDisplayDebugText)
+            (void)DebugDrawText3D(GetDebugRenderInterface(), position, mDebugText.AsChar(),
+                                  VColorRef(255, 255, 255, 255));
+        if (mAreaFunc == AreaFunc_AUTOCOVER && CameraSees(position))
+            UpdateAutoCover();
+    }
+    const cVornHelper* helper = cVornHelper::GetCurrent();
+    if (!helper || !helper->mConnectAreasAndUnits)
+        return;
+    const MyGameManager& manager = MyGameManager::GlobalManager();
+    const VisVector_cl view = manager.GetViewPosition();
+    for (const cEntityHandle& handle : mUnits)
+    {
+        const cRefTargetEntity* unit = handle.Get();
+        if (!unit)
+            continue;
+        const VisVector_cl to = unit->GetPosition();
+        const VisVector_cl fromView = to - view;
+        if (fromView.x * fromView.x + fromView.y * fromView.y + fromView.z * fromView.z >=
+            UNIT_LINK_RANGE * UNIT_LINK_RANGE)
+            continue;
+        manager.DrawGroundLine(position, to, UNIT_LINK_SEGMENTS, false, mDebugDisplayColor, 0.0f);
+    }
+}
+
+void cAiArea::DrawCover() const
+{
+    const cUnitRegistry* registry = cUnitRegistry::Instance();
+    if (!Vision::IsInEditor() || !registry)
+        return;
+    VisDrawList_cl& renderInterface = GetDebugRenderInterface();
+    const VisVector_cl& position = GetPosition();
+    const char* text = mCoverObjectKeys.AsChar();
+    while (text && *text)
+    {
+        const char* end = std::strchr(text, ';');
+        const size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
+        if (length > 0)
+        {
+            const std::string name(text, length);
+            cBaseEntity* found[NAMED_COVER_CAPACITY] = {};
+            const int count = registry->CollectEntitiesByName(name.c_str(), found, NAMED_COVER_CAPACITY);
+            for (int i = 0; i < count && i < NAMED_COVER_CAPACITY; ++i)
+                if (found[i] && found[i]->IsOfType(cStaticBaseEntity::GetClassTypeId()))
+                    DebugDrawLine(renderInterface, found[i]->GetPosition(), position, COVER_LINE_COLOR,
+                                  COVER_LINE_WIDTH);
+        }
+        text = end ? end + 1 : nullptr;
+    }
+}
+
+void cAiArea::AddCoverEntityOnce(const cRefTargetEntity* entity)
+{
+    if (!entity)
+        return;
+    const cEntityHandle handle(entity);
+    for (const cEntityHandle& listed : mCoverEntities)
+        if (listed == handle)
+            return;
+    mCoverEntities.push_back(handle);
+}
