@@ -7,13 +7,7 @@
 
 #include "Vision/VColorRef.h"
 #include "Vision/VScriptBinding.h"
-#include "Vision/VScriptVision.h"
 #include "Vision/VisVector_cl.h"
-
-#include <climits>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 
 extern "C" {
 #include <lauxlib.h>
