@@ -188,9 +188,14 @@ bool IsMission(lua_State* state, int arg)
 bool CheckArgs(lua_State* state, const char* bareMethod, const char* kinds, cArgs& args,
                const cOwner& owner = MISSION_OWNER)
 {
-    char qualified[128];
-    std::snprintf(qualified, sizeof(qualified), "%s_%s", owner.mClassName, bareMethod);
-    const char* method = owner.mClassCall ? qualified : bareMethod;
+    // "<class>_<method>", written only when a message or a class call needs it.
+    char qualifiedText[128] = {};
+    const auto qualified = [&]() -> const char* {
+        if (!qualifiedText[0])
+            std::snprintf(qualifiedText, sizeof(qualifiedText), "%s_%s", owner.mClassName, bareMethod);
+        return qualifiedText;
+    };
+    const char* method = owner.mClassCall ? qualified() : bareMethod;
     const int expected = static_cast<int>(std::strlen(kinds));
     const int count = lua_gettop(state);
     if (count != expected)
@@ -212,7 +217,7 @@ bool CheckArgs(lua_State* state, const char* bareMethod, const char* kinds, cArg
         if (!IsMission(state, 1))
         {
             std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in %s (arg %d), expected '%s' got '%s'",
-                          qualified, 1, "cMission *", TypeName(state, 1));
+                          qualified(), 1, "cMission *", TypeName(state, 1));
             return false;
         }
         args.mSelf = static_cast<cMission*>(AsObject(state, 1)->mPointer);
@@ -225,7 +230,7 @@ bool CheckArgs(lua_State* state, const char* bareMethod, const char* kinds, cArg
         if (!vector)
         {
             std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in %s (arg %d), expected '%s' got '%s'",
-                          qualified, arg, VScriptVision::VectorType().mText, TypeName(state, arg));
+                          qualified(), arg, VScriptVision::VectorType().mText, TypeName(state, arg));
             return false;
         }
         args.mVector[arg - 1] = *vector;
@@ -238,7 +243,7 @@ bool CheckArgs(lua_State* state, const char* bareMethod, const char* kinds, cArg
         if (!ScriptEntityReference_Is(state, arg))
         {
             std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in %s (arg %d), expected '%s' got '%s'",
-                          qualified, arg, KindText('O'), TypeName(state, arg));
+                          qualified(), arg, KindText('O'), TypeName(state, arg));
             return false;
         }
         args.mEntity[arg - 1] = ScriptEntityReference_Get(state, arg);
