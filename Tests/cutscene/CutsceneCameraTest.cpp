@@ -6,6 +6,7 @@
 #include "mission/cMission.h"
 #include "msggen/msGenStopCutscene.h"
 #include "player/cCutsceneCamera.h"
+#include "player/cPathWalkerCamera.h"
 #include "player/cPlayer.h"
 #include "player/cScreenFade.h"
 #include "ui/cGuiOverlay.h"
@@ -557,5 +558,91 @@ TEST_F(CutsceneControl, ScriptMessagesOfTheCameraClass)
                     "; game.cCutsceneCamera_UpdateFadeList()"))
         << LastError();
     EXPECT_EQ(Trace(), "true;true;");
+}
+
+// The camera class goes through the module's one checker: its self is the camera, checked
+// first, and every message keeps the class's name.
+TEST_F(CutsceneControl, TheCameraClassChecksItsSelfFirstAndNamesItselfInEveryMessage)
+{
+    ASSERT_TRUE(Load("function Init(self) camera = self:AddCutsceneCamera() end"));
+    struct cCase
+    {
+        const char* code;
+        const char* message;
+    };
+    const cCase cases[] = {
+        {"camera.Start(nil)", "Error in cCutsceneCamera_Start (arg 1), expected 'cCutsceneCamera *' got 'nil'"},
+        {"camera.SetPaths(self, 1, {})",
+         "Error in cCutsceneCamera_SetPaths (arg 1), expected 'cCutsceneCamera *' got 'cMission *'"},
+        {"camera:SetMoveEntity('x', 5)", "Error in cCutsceneCamera_SetMoveEntity (arg 3), expected 'VisVector_cl' got 'number'"},
+        {"camera:AddCameraShake(1, 2, 'a', 4)",
+         "Error in cCutsceneCamera_AddCameraShake (arg 4), expected 'int const' got 'string'"},
+        {"camera:FadeColor(game.FadeIn, 1, 0, 7)",
+         "Error in cCutsceneCamera_FadeColor (arg 5), expected 'VColorRef const' got 'number'"},
+        {"camera.Fade(nil, game.FadeIn, 1)",
+         "Wrong arguments for overloaded function 'cCutsceneCamera_Fade'\n  Possible C/C++ prototypes are:\n"
+         "    Fade(cCutsceneCamera *,eFade const,float const,float const)\n"
+         "    Fade(cCutsceneCamera *,eFade const,float const)\n"},
+        {"game.cCutsceneCamera_AddFade(game.FadeIn, 1, 0)", "Error in cCutsceneCamera_AddFade expected 4..4 args, got 3"},
+        {"game.cCutsceneCamera_AddFade(game.FadeIn, 'x', 0, '1,2,3')",
+         "Error in cCutsceneCamera_AddFade (arg 2), expected 'float const' got 'string'"},
+        {"game.cCutsceneCamera_UpdateFadeList(1)", "Error in cCutsceneCamera_UpdateFadeList expected 0..0 args, got 1"},
+        {"game.cCutsceneCamera_Cast()", "Error in cCutsceneCamera_Cast expected 1..1 args, got 0"},
+        {"self:ActivateCutsceneCamera(camera, 1)", "Error in ActivateCutsceneCamera expected 2..2 args, got 3"},
+        {"self.ActivateCutsceneCamera(camera, camera)",
+         "Error in cMission_ActivateCutsceneCamera (arg 1), expected 'cMission *' got 'cCutsceneCamera *'"},
+    };
+    for (const cCase& c : cases)
+    {
+        EXPECT_FALSE(Run(c.code)) << c.code;
+        EXPECT_NE(LastError().find(c.message), std::string::npos) << c.code << "\n" << LastError();
+    }
+    // The longest Fade form and a nil camera still pass.
+    ASSERT_TRUE(Run("camera:Fade(game.FadeOut, 1, 0.5); self:ActivateCutsceneCamera(nil)")) << LastError();
+    EXPECT_EQ(Mission().mActiveCamera, nullptr);
+    EXPECT_TRUE(Mission().IsCutsceneRunning());
+}
+
+// A fly-by of the path walker is a cutscene: on the host its end runs the cutscene's end once
+// (the script is called back); a client gives its own players back and calls nobody.
+TEST_F(CutsceneControl, ThePathWalkersEndIsTheCutscenesEnd)
+{
+    ASSERT_TRUE(Load("function Init(self) end\n"
+                     "function Event_CutsceneFinished(self, id) log('finished:' .. id) end\n"));
+    cPathWalkerCamera* walker = Mission().GetPathWalkerCamera();
+    const auto flyToTheEnd = [walker] {
+        for (int second = 0; second < 4 && !walker->IsFinished(); ++second)
+            walker->Advance(1.0f);
+        ASSERT_TRUE(walker->IsFinished());
+        Mission().FrameUpdateCameras();
+    };
+    Mission().RequestPathWalkerCamera("CamPath", "LookPath", 50.0f, true);
+    Mission().FrameUpdateCameras();
+    EXPECT_TRUE(Mission().IsCutsceneRunning());
+    EXPECT_TRUE(mOverlay->IsHidden());
+    EXPECT_FALSE(mUnit->IsPlayerInputEnabled());
+    flyToTheEnd();
+    EXPECT_EQ(Trace(), "finished:;");
+    EXPECT_EQ(Mission().GetCutsceneEndCount(), 1);
+    EXPECT_FALSE(Mission().IsCutsceneRunning());
+    EXPECT_FALSE(mOverlay->IsHidden());
+    EXPECT_TRUE(mUnit->IsPlayerInputEnabled());
+    EXPECT_NE(Mission().mActiveCamera, walker);
+    Mission().FrameUpdateCameras();
+    EXPECT_EQ(Mission().GetCutsceneEndCount(), 1) << "one end a fly-by";
+
+    cNetworkPlayerManager& players = *Net().GetPlayerManager();
+    ASSERT_NE(players.AddPlayer(1), nullptr);
+    players.SetLocalPlayer(1);
+    ASSERT_FALSE(Net().IsHost());
+    Mission().RequestPathWalkerCamera("CamPath", "LookPath", 50.0f, true);
+    Mission().FrameUpdateCameras();
+    EXPECT_TRUE(mOverlay->IsHidden());
+    flyToTheEnd();
+    EXPECT_FALSE(mOverlay->IsHidden());
+    EXPECT_TRUE(mUnit->IsPlayerInputEnabled());
+    EXPECT_NE(Mission().mActiveCamera, walker);
+    EXPECT_EQ(Trace(), "finished:;") << "the callbacks stay on the host";
+    EXPECT_EQ(Mission().GetCutsceneEndCount(), 1);
 }
 }

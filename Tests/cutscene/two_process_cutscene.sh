@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Two game processes play the outpost over loopback: each shows the opening cutscene with its
 # own camera. The joiner's finished camera gives its player the view and the controls back by
-# itself; the host ends the cutscene once and alone runs the script's callbacks.
+# itself; the host ends the cutscene once and alone runs the script's callbacks. The joiner
+# then flies key 5's fly-by, whose end reaches the host too, which has no cutscene left to end.
 set -euo pipefail
 game="$1"
+flyby="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -11,12 +13,12 @@ port=$("$here/../netplay/free_port.py")
 
 mkdir -p "$work/host" "$work/join"
 XDG_RUNTIME_DIR="$work/host" XDG_DATA_HOME="$work/host/data" \
-    "$game" --realtime --frames 1500 outpost --host --port "$port" --net-trace "$work/host.trace" \
+    "$game" --realtime --frames 3300 outpost --host --port "$port" --net-trace "$work/host.trace" \
     > "$work/host.out" 2>&1 &
 host=$!
 XDG_RUNTIME_DIR="$work/join" XDG_DATA_HOME="$work/join/data" \
-    "$game" --realtime --frames 1200 outpost --join 127.0.0.1 --port "$port" --peer-port 0 \
-    --net-trace "$work/join.trace" > "$work/join.out" 2>&1 &
+    "$game" --realtime --frames 3000 outpost --join 127.0.0.1 --port "$port" --peer-port 0 \
+    --input-script "$flyby" --net-trace "$work/join.trace" > "$work/join.out" 2>&1 &
 joiner=$!
 
 fail() {
@@ -38,3 +40,6 @@ count() { grep -c "^$2\$" "$work/$1" || true; }
 for side in host join; do
     grep -q '^Active camera: PlayerTPSCamera$' "$work/$side.out" || fail "the $side was left without its player's view"
 done
+# The joiner reported two ends to the host: its opening cutscene's and its fly-by's.
+[ "$(grep -c 'type=StopCutscene sender=[1-9]' "$work/host.trace" || true)" = 2 ] ||
+    fail "the host did not hear the joiner's two cutscene ends"

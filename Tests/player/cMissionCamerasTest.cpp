@@ -214,6 +214,14 @@ TEST_F(MissionCameras, TheScriptsPathWalkerStartsAtTheNextFrameWithTheLastReques
 {
     cPlainCamera before;
     Mission().mActiveCamera = &before;
+    // The fly-by ends as every cutscene does: the view goes back to the driving player's camera.
+    cPlayer& player = *MyGameManager::GlobalManager().GetPlayer(0);
+    player.SetActiveCamera(&before);
+    struct cForget
+    {
+        cPlayer& player;
+        ~cForget() { player.SetActiveCamera(nullptr); }
+    } forget{player};
     ASSERT_TRUE(Load("function Init(self) end"));
     ASSERT_TRUE(Run("self:StartPathWalkerCamera('Nowhere', 'LookPath', 5)"));
     ASSERT_TRUE(Run("self:StartPathWalkerCamera('CamPath', 'LookPath', 50, false)"));
@@ -231,9 +239,12 @@ TEST_F(MissionCameras, TheScriptsPathWalkerStartsAtTheNextFrameWithTheLastReques
     for (int frame = 0; frame < 3 && !walker->IsFinished(); ++frame)
         walker->Advance(1.0f);
     ASSERT_TRUE(walker->IsFinished());
+    EXPECT_TRUE(Mission().IsCutsceneRunning());
     Mission().FrameUpdateCameras();
     EXPECT_EQ(Mission().mActiveCamera, &before);
     EXPECT_FALSE(cGuiOverlay::Instance()->IsHidden());
+    EXPECT_FALSE(Mission().IsCutsceneRunning());
+    EXPECT_FALSE(walker->HasPaths());
     // Without its flag the walk is smooth; a wrong argument is the script's error.
     ASSERT_TRUE(Run("self:StartPathWalkerCamera('CamPath', 'LookPath', 5)"));
     Mission().FrameUpdateCameras();

@@ -163,8 +163,8 @@ public:
     // Outside the editor, once set up: the driver's heading, the damage smoke, the engine
     // sound's place.
     void FinishSetup();
-    void OnCutsceneStarted();
-    void OnCutsceneEnded();
+    void OnCutsceneStarted(class cEventParameter* parameter);
+    void OnCutsceneEnded(class cEventParameter* parameter);
     float GetDyingTime() const { return mDyingTime; }
     // A dying helicopter's vertical speed after this step's brake.
     static float BrakeFall(float verticalSpeed, float dyingSeconds);
@@ -458,6 +458,20 @@ public:
 private:
     bool mRotorVisible = true;
     VisBaseEntity_cl* mRefuelProbe = nullptr;
+
+    // ---- The mission's cutscenes: collisions rest while one runs (members at the end of the class).
+public:
+    // Outside the editor, with a mission: subscribes to its cutscene start and end.
+    void InitFunction() override;
+    // Once each; the destructor unsubscribes.
+    void SubscribeToCutscenes();
+    void UnsubscribeFromCutscenes();
+    bool IsSubscribedToCutscenes() const { return mCutsceneStartSubscription || mCutsceneEndSubscription; }
+    bool IsCutsceneFrozen() const { return mCutsceneFrozen != 0; }
+
+private:
+    class cEventSubscribe* mCutsceneStartSubscription = nullptr;   // owned by the mission's event
+    class cEventSubscribe* mCutsceneEndSubscription = nullptr;
 };
 
 // The console's "changeconfig": the helicopter of that object key takes the settings group.

@@ -238,7 +238,7 @@ void cHeliAI::FinishSetup()
     UpdateDamageSmoke();
 }
 
-void cHeliAI::OnCutsceneStarted()
+void cHeliAI::OnCutsceneStarted(cEventParameter*)
 {
     if (mCutsceneFrozen)
         return;
@@ -247,7 +247,7 @@ void cHeliAI::OnCutsceneStarted()
     DisableCollision(false);
 }
 
-void cHeliAI::OnCutsceneEnded()
+void cHeliAI::OnCutsceneEnded(cEventParameter*)
 {
     if (!mCutsceneFrozen)
         return;

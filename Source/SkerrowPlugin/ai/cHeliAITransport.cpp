@@ -27,6 +27,7 @@ constexpr const char* ROPE_MODEL = "data/weapon/rope.Model";
 // The rope stays to the scene: at a level's end it may already be gone.
 cHeliAI::~cHeliAI()
 {
+    UnsubscribeFromCutscenes();
     RemoveTransportRecord(true);
     RemoveWallmarks(false);
     RemoveRotorEntities();

@@ -24,7 +24,6 @@ bool IsSplitScreenShown()
 void cMission::FrameUpdateCameras()
 {
     BeginPathWalkerCamera();
-    EndFinishedPathWalker();
     UpdateScreenFadeMask();
     if (mActiveCamera)
     {

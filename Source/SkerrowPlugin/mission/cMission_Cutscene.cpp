@@ -183,6 +183,9 @@ void cMission::RestoreAfterCutscene()
     for (const std::shared_ptr<cCutsceneCamera>& camera : mCutsceneCameras)
         if (camera)
             camera->Deactivate();
+    // A fly-by's paths are let go with its end.
+    if (mPathWalkerCamera && mActiveCamera == mPathWalkerCamera.get())
+        mPathWalkerCamera->Release();
     ClearDelayedCalls(mCutsceneDelayedCalls);
     StopCutsceneSounds();
     if (cMenuSystem* menus = cMenuSystem::MainMenu())
@@ -221,9 +224,7 @@ void cMission::SkipCutscene()
 
 void cMission::DetectCutsceneEnd()
 {
-    // The path walker of fly-bys gives its view back by itself.
-    if (!mActiveCamera || !mActiveCamera->IsScripted() || !mActiveCamera->IsFinished() || mCutsceneEndSent ||
-        mActiveCamera == GetPathWalkerCamera())
+    if (!mActiveCamera || !mActiveCamera->IsScripted() || !mActiveCamera->IsFinished() || mCutsceneEndSent)
         return;
     mCutsceneEndSent = true;
     cNetworkManager* network = cNetworkManager::Instance();
@@ -281,8 +282,11 @@ void cMission::OnMsgStopCutscene(const cMsgStopCutscene&)
 
 void cMission::ResetCutscenes()
 {
-    if (mActiveCamera && dynamic_cast<cCutsceneCamera*>(mActiveCamera))
+    if (mActiveCamera && (dynamic_cast<cCutsceneCamera*>(mActiveCamera) || mActiveCamera == mPathWalkerCamera.get()))
         mActiveCamera = nullptr;
+    // A fly-by cut short keeps no path of the level that goes.
+    if (mPathWalkerCamera)
+        mPathWalkerCamera->Release();
     ClearDelayedCalls(mCutsceneDelayedCalls);
     mCutsceneCameras.clear();
     mCutsceneIdentifier.Reset();

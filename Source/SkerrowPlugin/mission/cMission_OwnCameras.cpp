@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
+#include "ai/cEventSubscribe.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cFreeGameCamera.h"
 #include "player/cGameCamera.h"
@@ -67,8 +68,6 @@ void cMission::BeginPathWalkerCamera()
         VRecorder::Record("PathWalkerCamera: no path '%s' or '%s'; the view stays", mPathWalkerPath.AsChar(),
                           mPathWalkerLookPath.AsChar());
     walker->Start(path, lookPath, mPathWalkerSpeed, mPathWalkerFlag);
-    if (mActiveCamera != walker)
-        mCameraBeforePathWalker = mActiveCamera;
     mActiveCamera = walker;
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
         overlay->SetHidden(true);
@@ -80,25 +79,8 @@ void cMission::BeginPathWalkerCamera()
             if (auto* unit = dynamic_cast<cAiUnit*>(player->GetControlledUnit()))
                 unit->SetPlayerInputEnabled(false);
         }
-}
-
-void cMission::EndFinishedPathWalker()
-{
-    cPathWalkerCamera* walker = mPathWalkerCamera.get();
-    if (!walker || mActiveCamera != walker || !walker->IsFinished())
-        return;
-    // The fly-by is over: the view and the overlay come back.
-    mActiveCamera = MyGameManager::GlobalManager().FindListedCamera(mCameraBeforePathWalker);
-    mCameraBeforePathWalker = nullptr;
-    walker->Release();
-    if (cGuiOverlay* overlay = cGuiOverlay::Instance())
-        overlay->SetHidden(false);
-    MyGameManager& game = MyGameManager::GlobalManager();
-    for (int index = 0; index < 2; ++index)
-        if (cPlayer* player = game.GetPlayer(index))
-        {
-            player->ClearVisionMode(PATH_WALKER_VISION);
-            if (auto* unit = dynamic_cast<cAiUnit*>(player->GetControlledUnit()))
-                unit->SetPlayerInputEnabled(true);
-        }
+    // A cutscene like any other: once finished, its end goes to the host (DetectCutsceneEnd).
+    mCutsceneRunning = true;
+    mCutsceneEndSent = false;
+    EventSubscriptions_Fire(GetCutsceneStartEvent());
 }

@@ -51,6 +51,7 @@ struct cArgs
     char mChar[MAX_ARGS] = {};
     VisVector_cl mVector[MAX_ARGS] = {};
     VisBaseEntity_cl* mEntity[MAX_ARGS] = {};
+    cCutsceneCamera* mCamera[MAX_ARGS] = {};
     char mErrorText[256] = {};
     char mColorText[MAX_ARGS][20] = {};   // a Vision colour, as the "r,g,b,a" text colours also take
 };
@@ -89,7 +90,7 @@ const char* KindText(char kind)
     case 'N': return "eManeuver";
     case 'd': return "eLuaDestructionMode const";
     case 'O': return "VisObject3D_cl *";
-    case 'P': return "cCutsceneCamera *";   // checked and converted by its own wrapper
+    case 'P': return "cCutsceneCamera *";
     default: return "void*";
     }
 }
@@ -102,6 +103,29 @@ const cScriptObject* AsObject(lua_State* state, int index) { return VScriptBindi
 const char* TypeName(lua_State* state, int index) { return VScriptBinding_TypeName(state, index); }
 
 bool IsVectorKind(char kind) { return kind == 'V' || kind == 'v'; }
+
+const cScriptType* gCameraType = nullptr;
+
+bool IsCamera(lua_State* state, int arg)
+{
+    const cScriptObject* object = AsObject(state, arg);
+    return object && gCameraType && object->mType == gCameraType && object->mPointer;
+}
+
+// Whose method is checked. The mission's messages name the bare method, its conversions
+// "cMission_<method>"; a script class's name "<class>_<method>" throughout, and its self
+// (kind 'P' first) must be one of its objects.
+struct cOwner
+{
+    const char* mClassName;
+    bool mClassCall;
+};
+constexpr cOwner MISSION_OWNER = {"cMission", false};
+
+bool IsClassSelf(const cOwner& owner, const char* kinds, int arg)
+{
+    return owner.mClassCall && arg == 1 && kinds[0] == 'P';
+}
 }
 
 int ScriptModule_ToInt(double number)
@@ -140,7 +164,8 @@ bool PassesTest(lua_State* state, int arg, char kind, bool choosing)
         return lua_isnumber(state, arg) != 0;
     switch (kind)
     {
-    case 'M': case 'K': case 'O': case 'P': return lua_isuserdata(state, arg) || lua_isnil(state, arg);
+    case 'M': case 'K': case 'O': return lua_isuserdata(state, arg) || lua_isnil(state, arg);
+    case 'P': return IsCamera(state, arg) || lua_isnil(state, arg);
     case 's': return lua_isstring(state, arg) || lua_isnil(state, arg);
     case 'c':
         if (choosing)
@@ -160,8 +185,17 @@ bool IsMission(lua_State* state, int arg)
 }
 
 // Checks and converts exactly `kinds`. False with the message in args.mErrorText.
-bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& args)
+bool CheckArgs(lua_State* state, const char* bareMethod, const char* kinds, cArgs& args,
+               const cOwner& owner = MISSION_OWNER)
 {
+    // "<class>_<method>", written only when a message or a class call needs it.
+    char qualifiedText[128] = {};
+    const auto qualified = [&]() -> const char* {
+        if (!qualifiedText[0])
+            std::snprintf(qualifiedText, sizeof(qualifiedText), "%s_%s", owner.mClassName, bareMethod);
+        return qualifiedText;
+    };
+    const char* method = owner.mClassCall ? qualified() : bareMethod;
     const int expected = static_cast<int>(std::strlen(kinds));
     const int count = lua_gettop(state);
     if (count != expected)
@@ -171,7 +205,7 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
         return false;
     }
     for (int arg = 1; arg <= count; ++arg)
-        if (!PassesTest(state, arg, kinds[arg - 1], false))
+        if (!PassesTest(state, arg, kinds[arg - 1], false) || (IsClassSelf(owner, kinds, arg) && lua_isnil(state, arg)))
         {
             std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in %s (arg %d), expected '%s' got '%s'",
                           method, arg, KindText(kinds[arg - 1]), TypeName(state, arg));
@@ -182,8 +216,8 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
     {
         if (!IsMission(state, 1))
         {
-            std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in cMission_%s (arg %d), expected '%s' got '%s'",
-                          method, 1, "cMission *", TypeName(state, 1));
+            std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in %s (arg %d), expected '%s' got '%s'",
+                          qualified(), 1, "cMission *", TypeName(state, 1));
             return false;
         }
         args.mSelf = static_cast<cMission*>(AsObject(state, 1)->mPointer);
@@ -195,8 +229,8 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
         const VisVector_cl* vector = VScriptVision::ToVector(state, arg);
         if (!vector)
         {
-            std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in cMission_%s (arg %d), expected '%s' got '%s'",
-                          method, arg, VScriptVision::VectorType().mText, TypeName(state, arg));
+            std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in %s (arg %d), expected '%s' got '%s'",
+                          qualified(), arg, VScriptVision::VectorType().mText, TypeName(state, arg));
             return false;
         }
         args.mVector[arg - 1] = *vector;
@@ -208,8 +242,8 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
             continue;
         if (!ScriptEntityReference_Is(state, arg))
         {
-            std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in cMission_%s (arg %d), expected '%s' got '%s'",
-                          method, arg, KindText('O'), TypeName(state, arg));
+            std::snprintf(args.mErrorText, sizeof(args.mErrorText), "Error in %s (arg %d), expected '%s' got '%s'",
+                          qualified(), arg, KindText('O'), TypeName(state, arg));
             return false;
         }
         args.mEntity[arg - 1] = ScriptEntityReference_Get(state, arg);
@@ -244,6 +278,9 @@ bool CheckArgs(lua_State* state, const char* method, const char* kinds, cArgs& a
             break;
         case 'f': case 'F': args.mFloat[slot] = ToFloat(lua_tonumber(state, arg)); break;
         case 'b': case 'B': args.mBool[slot] = lua_toboolean(state, arg) != 0; break;
+        case 'P':
+            args.mCamera[slot] = IsCamera(state, arg) ? static_cast<cCutsceneCamera*>(AsObject(state, arg)->mPointer) : nullptr;
+            break;
         default: break;
         }
     }
@@ -299,7 +336,7 @@ int RunVariant(lua_State* state, const cMethod& method, const cVariant& variant)
     return variant.mCall(state, args);
 }
 
-bool VariantFits(lua_State* state, const char* kinds)
+bool VariantFits(lua_State* state, const char* kinds, const cOwner& owner = MISSION_OWNER)
 {
     const int count = lua_gettop(state);
     if (static_cast<int>(std::strlen(kinds)) != count)
@@ -307,6 +344,8 @@ bool VariantFits(lua_State* state, const char* kinds)
     for (int arg = 1; arg <= count; ++arg)
     {
         if (!PassesTest(state, arg, kinds[arg - 1], true))
+            return false;
+        if (IsClassSelf(owner, kinds, arg) && lua_isnil(state, arg))
             return false;
         if (IsSelfKind(kinds[arg - 1]) && !lua_isnil(state, arg) && !IsMission(state, arg))
             return false;
@@ -757,7 +796,9 @@ int ScriptModule_OpenText(lua_State* state)
     return 1;
 }
 
-int ScriptModule_CallChecked(lua_State* state, const char* method, const char* kinds, tScriptCall call)
+namespace
+{
+int CallCheckedAs(lua_State* state, const cOwner& owner, const char* method, const char* kinds, tScriptCall call)
 {
     // "Msi|f": an optional trailing argument makes two variants, dispatched as every
     // overloaded method is.
@@ -772,13 +813,15 @@ int ScriptModule_CallChecked(lua_State* state, const char* method, const char* k
     const char* chosen = shortKinds;
     if (bar)
     {
-        chosen = VariantFits(state, shortKinds) ? shortKinds : VariantFits(state, longKinds) ? longKinds : nullptr;
+        chosen = VariantFits(state, shortKinds, owner)  ? shortKinds
+                 : VariantFits(state, longKinds, owner) ? longKinds
+                                                        : nullptr;
         if (!chosen)
         {
             char text[512];
             std::snprintf(text, sizeof(text),
-                          "Wrong arguments for overloaded function 'cMission_%s'\n  Possible C/C++ prototypes are:\n",
-                          method);
+                          "Wrong arguments for overloaded function '%s_%s'\n  Possible C/C++ prototypes are:\n",
+                          owner.mClassName, method);
             for (const char* variant : {longKinds, shortKinds})
             {
                 size_t used = std::strlen(text);
@@ -795,13 +838,29 @@ int ScriptModule_CallChecked(lua_State* state, const char* method, const char* k
         }
     }
     cArgs args;
-    if (!CheckArgs(state, method, chosen, args))
+    if (!CheckArgs(state, method, chosen, args, owner))
         return Fail(state, args.mErrorText);
-    if (!Observe(method, chosen, lua_gettop(state), args))
+    if (!owner.mClassCall && !Observe(method, chosen, lua_gettop(state), args))
         return 0;
-    const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, lua_gettop(state), args.mVector, args.mEntity};
+    const cScriptCallArgs view{args.mSelf, args.mText,  args.mInt,    args.mFloat, args.mBool,
+                               lua_gettop(state), args.mVector, args.mEntity, args.mCamera};
     return call(state, view);
 }
+}
+
+int ScriptModule_CallChecked(lua_State* state, const char* method, const char* kinds, tScriptCall call)
+{
+    return CallCheckedAs(state, MISSION_OWNER, method, kinds, call);
+}
+
+int ScriptModule_CallClassChecked(lua_State* state, const char* className, const char* method, const char* kinds,
+                                  tScriptCall call)
+{
+    return CallCheckedAs(state, cOwner{className, true}, method, kinds, call);
+}
+
+void ScriptModule_SetCameraType(const VScriptType* type) { gCameraType = type; }
+
 
 int ScriptModule_CallOverloads(lua_State* state, const char* method, const char* const* variants, int variantCount,
                                tScriptCall call)
@@ -836,7 +895,8 @@ int ScriptModule_CallOverloads(lua_State* state, const char* method, const char*
         return Fail(state, args.mErrorText);
     if (!Observe(method, chosen, count, args))
         return 0;
-    const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, count, args.mVector, args.mEntity};
+    const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, count, args.mVector, args.mEntity,
+                               args.mCamera};
     return call(state, view);
 }
 
@@ -946,7 +1006,8 @@ int ScriptModule_CallForms(lua_State* state, const char* method, const char* kin
     }
     if (!Observe(method, kinds, length, args))
         return 0;
-    const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, length, args.mVector, args.mEntity};
+    const cScriptCallArgs view{args.mSelf, args.mText, args.mInt, args.mFloat, args.mBool, length, args.mVector, args.mEntity,
+                               args.mCamera};
     return call(state, view);
 }
 

@@ -3,7 +3,9 @@
 #include <cstddef>
 
 struct lua_State;
+struct VScriptType;
 class cMission;
+class cCutsceneCamera;
 class VisVector_cl;
 class VisBaseEntity_cl;
 
@@ -31,6 +33,7 @@ struct cScriptCallArgs
     int mCount;   // the arguments given, self included
     const VisVector_cl* mVector;  // copies of the vector arguments
     VisBaseEntity_cl* const* mEntity = nullptr;  // the "VisObject3D_cl *" arguments (null for nil or a gone entity)
+    cCutsceneCamera* const* mCamera = nullptr;   // the "cCutsceneCamera *" arguments (null for nil); slot 0 a camera method's self
 };
 using tScriptCall = int (*)(lua_State* state, const cScriptCallArgs& args);
 // Checks the arguments against the kinds as every method of module "game" does (the same
@@ -121,3 +124,14 @@ void ScriptModule_SetCallObserver(tScriptCallObserver observer);
 // The count and kind checks of a cast command (one engine object or nil). True with the
 // message written when they fail.
 bool ScriptModule_CheckCast(lua_State* state, const char* reported, char* text, size_t size);
+
+// ---- Script classes through the same checks and messages.
+
+// Kind 'P' ("cCutsceneCamera *") takes objects of this type (or nil); set when the class is opened.
+void ScriptModule_SetCameraType(const VScriptType* type);
+// A method or command of a script class: every message names "<className>_<method>", an
+// overload message's prototypes the bare method. A first kind 'P' is the class method's
+// self, nil refused, handed over as mCamera[0] (mSelf is null). Kinds may end in "|x" as
+// for ScriptModule_CallChecked. The call observer does not see these calls.
+int ScriptModule_CallClassChecked(lua_State* state, const char* className, const char* method, const char* kinds,
+                                  tScriptCall call);

@@ -11,6 +11,8 @@ local SHOW_FLIGHT_SECONDS = 14.5
 function ClientInit(mission)
     -- Every peer shows the opening cutscene with its own camera.
     OutpostIntroCutscene(mission)
+    -- and flies the tester's fly-by with it.
+    SetUpFlyby(mission)
 end
 
 function Init(mission)
