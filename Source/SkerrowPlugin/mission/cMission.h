@@ -657,13 +657,10 @@ public:
     bool IsPathWalkerSmooth() const { return mPathWalkerFlag; }
     // The pending request starts: both paths looked up by name, the path walker made active.
     void BeginPathWalkerCamera();
-    // Once a rendered frame: a finished path walker gives the view back.
-    void EndFinishedPathWalker();
 
 private:
     std::unique_ptr<cFreeGameCamera> mOwnedFreeCamera;
     std::unique_ptr<cPathWalkerCamera> mPathWalkerCamera;
-    cGameCamera* mCameraBeforePathWalker = nullptr;   // checked against the camera list at use
     bool mPathWalkerRequest = false;
     bool mPathWalkerFlag = true;
     VString mPathWalkerPath;
