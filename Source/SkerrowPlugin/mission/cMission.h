@@ -1130,4 +1130,15 @@ private:
     std::unique_ptr<cCutsceneSounds, void (*)(cCutsceneSounds*)> mCutsceneSounds{NewCutsceneSounds(),
                                                                                &DeleteCutsceneSounds};
     std::vector<float> mFogCurves[FOG_CURVE_VECTORS];
+    // ---- The player-tank movement areas the script names: a player's vehicle is held to
+    // them (an area is listed once; a removed one drops out).
+public:
+    class cSplinePathArea* GetPlayerTankMovementArea(int index) const;   // null outside the list
+    int GetPlayerTankMovementAreaCount() const { return static_cast<int>(mPlayerTankMovementAreas.size()); }
+    void ListPlayerTankMovementArea(class cSplinePathArea* area);
+    void UnlistPlayerTankMovementArea(const class cSplinePathArea* area);
+    void ClearPlayerTankMovementAreas() { mPlayerTankMovementAreas.clear(); }
+
+private:
+    std::vector<cEntityHandle> mPlayerTankMovementAreas;
 };

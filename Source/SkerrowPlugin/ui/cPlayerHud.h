@@ -80,4 +80,14 @@ private:
     cPlayer* mPlayer = nullptr;   // the player owns this HUD
     cEntityHandle mUnit;
     int mUnitRole = 0;
+
+    // ---- The warning that the player's unit is outside its mission area: nothing while the
+    // overlay is hidden; raising it calls the radio's mission-area line.
+public:
+    static constexpr int VOICE_EVENT_MISSION_AREA = 10;
+    void SetMissionAreaWarning(bool outside);
+    bool IsMissionAreaWarningOn() const { return mMissionAreaWarning; }
+
+private:
+    bool mMissionAreaWarning = false;
 };
