@@ -156,7 +156,6 @@ void cTankAI::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
     }
     mWreckSettled = false;
     mDeadSeconds = 0.0f;
-    EnsureDustEffect();
 }
 
 void cTankAI::OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact)
@@ -206,7 +205,7 @@ void cTankAI::SetActive(bool active)
         cDriver* driver = GetDriver();
         if (driver && GetAttachParent())
             driver->Deactivate();
-        EnsureDustEffect();
+        // The dust comes with the next alive step, as for a vehicle that was never off.
         if (GetActor())
             SetPose(GetPosition(), GetRotationMatrix());
     }
