@@ -25,7 +25,8 @@ protected:
     void TearDown() override
     {
         cTankDriver::sPlayerSteering = nullptr;
-        cTankDriver::ClearPlayerTankMovementAreas();
+        if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+            mission->ClearPlayerTankMovementAreas();
         OutpostAiFixture::TearDown();
     }
 
@@ -165,7 +166,9 @@ TEST_F(OutpostConvoy, APlayerTankOffTheRoadIsHeldToIt)
     VisVector_cl back;
     float away = 0.0f;
     EXPECT_EQ(driver.FindRoadDirection(back, away), 0) << "no player-tank roads: nothing to keep to";
-    cTankDriver::AddPlayerTankMovementArea(road);
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+    mission->ListPlayerTankMovementArea(road);
     EXPECT_EQ(driver.FindRoadDirection(back, away), 1);
     EXPECT_NEAR(away, 400.0f, 5.0f) << "the road curves a little between its nodes";
 
@@ -189,8 +192,8 @@ TEST_F(OutpostConvoy, APlayerTankOffTheRoadIsHeldToIt)
     EXPECT_EQ(driver.FindRoadDirection(back, away), 0) << "no controlling player: nothing to keep";
 
     // Leaving the level forgets the roads: the next level's script names its own.
-    MyGameManager::GlobalManager().GetMission()->ResetUnitOrders();
-    EXPECT_EQ(cTankDriver::GetPlayerTankMovementAreaCount(), 0);
+    mission->ResetUnitOrders();
+    EXPECT_EQ(mission->GetPlayerTankMovementAreaCount(), 0);
 }
 
 // A script's animation reaches the tank by its name; the tank keeps what it plays.

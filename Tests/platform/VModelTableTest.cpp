@@ -154,6 +154,21 @@ TEST_F(VModelTableTest, RefusesABadEntryByFileModelAndFieldAndKeepsTheRest)
          "bbbb", "'sideFiles'"},
         {"same path as a later model", R"({"path":"DATA/GOOD.model","boundingBox":{"min":[0,0,0],"max":[1,1,1]}})",
          "data\\good.Model", "'path'"},
+        {"sequence without length",
+         R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"sequences":[{"name":"die"}]})",
+         "x.Model", "'sequences.seconds'"},
+        {"sequence of no time",
+         R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"sequences":[{"name":"die","seconds":0}]})",
+         "x.Model", "'sequences.seconds'"},
+        {"sequence named twice",
+         R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"sequences":[{"name":"Die","seconds":1},{"name":"die","seconds":2}]})",
+         "x.Model", "'sequences.name'"},
+        {"surface without name",
+         R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"surfaces":[{"parameters":["UVOffset"]}]})",
+         "x.Model", "'surfaces.name'"},
+        {"surface parameter not text",
+         R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"surfaces":[{"name":"track","parameters":[3]}]})",
+         "x.Model", "'surfaces.parameters'"},
     };
     for (const Case& c : cases)
     {
@@ -334,4 +349,21 @@ TEST(VModelTable, SampleDataLoadsWithoutComplaint)
     EXPECT_GE(table.GetModelCount(), 2);
     EXPECT_NE(table.FindModel("data\\level\\asset\\objects\\crate.Model"), nullptr);
     EXPECT_NE(table.FindModel("data\\level\\asset\\buildings\\warehouse.Model"), nullptr);
+}
+
+// A model's animations and the shader constants of its surfaces, as the table gives them.
+TEST_F(VModelTableTest, ReadsAModelsSequencesAndSurfaceParameters)
+{
+    ASSERT_TRUE(LoadText(Table(R"({"path":"data\\tank.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},
+        "sequences":[{"name":"attack","seconds":0.5},{"name":"die","seconds":2}],
+        "surfaces":[{"name":"body"},{"name":"l_caterpillar","parameters":["UVOffset","MaterialAmbient"]}]})")));
+    const VModelInfo* tank = mTable.FindModel("data/TANK.model");
+    ASSERT_NE(tank, nullptr);
+    ASSERT_EQ(tank->mSequences.size(), 2u);
+    EXPECT_STREQ(tank->mSequences[1].mName.AsChar(), "die");
+    EXPECT_EQ(tank->mSequences[1].mSeconds, 2.0f);
+    ASSERT_EQ(tank->mSurfaces.size(), 2u);
+    EXPECT_TRUE(tank->mSurfaces[0].mParameters.empty());
+    ASSERT_EQ(tank->mSurfaces[1].mParameters.size(), 2u);
+    EXPECT_STREQ(tank->mSurfaces[1].mParameters[0].AsChar(), "UVOffset");
 }

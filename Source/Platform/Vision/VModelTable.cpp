@@ -24,6 +24,7 @@ constexpr int64_t MAX_TABLE_BYTES = 16 * 1024 * 1024;
 // Model coordinates are centimetres in a world of a few kilometres.
 constexpr double MAX_COORDINATE = 1.0e6;
 constexpr size_t MAX_BONE_NAME_CHARS = 63;
+constexpr double MAX_SEQUENCE_SECONDS = 3600.0;
 
 constexpr const char* SIDE_FILE_NAMES[VMODEL_SIDE_COUNT] = {"lodFar", "lodMiddle", "collision", "physics", "parts"};
 constexpr const char* SIDE_FILE_SUFFIXES[VMODEL_SIDE_COUNT] = {"_bb.Model", "_lod.Model", "_physx.Model",
@@ -183,6 +184,69 @@ bool ReadColor(const nlohmann::json& entry, VModelInfo& model, cEntryFault& faul
     return true;
 }
 
+bool IsCleanName(const nlohmann::json& value)
+{
+    if (!value.is_string())
+        return false;
+    const std::string name = value.get<std::string>();
+    return !name.empty() && name.size() <= MAX_BONE_NAME_CHARS && IsCleanPath(name);
+}
+
+bool ReadSequences(const nlohmann::json& entry, VModelInfo& model, cEntryFault& fault)
+{
+    if (!entry.contains("sequences"))
+        return true;
+    const nlohmann::json& sequences = entry["sequences"];
+    if (!sequences.is_array() || sequences.size() > static_cast<size_t>(VModelTable::MAX_SEQUENCES))
+        return Fail(fault, "sequences", "is not a list of at most 256 sequences");
+    for (const nlohmann::json& sequence : sequences)
+    {
+        if (!sequence.is_object() || !sequence.contains("name") || !IsCleanName(sequence["name"]))
+            return Fail(fault, "sequences.name", "is missing, empty, too long or holds control characters");
+        const double seconds = sequence.contains("seconds") && sequence["seconds"].is_number()
+                                   ? sequence["seconds"].get<double>()
+                                   : -1.0;
+        if (!std::isfinite(seconds) || seconds <= 0.0 || seconds > MAX_SEQUENCE_SECONDS)
+            return Fail(fault, "sequences.seconds", "is not a length above 0 and at most 3600 seconds");
+        const std::string name = sequence["name"].get<std::string>();
+        for (const VModelSequence& earlier : model.mSequences)
+            if (strcasecmp(earlier.mName.AsChar(), name.c_str()) == 0)
+                return Fail(fault, "sequences.name", "names a sequence twice");
+        VModelSequence& added = model.mSequences.emplace_back();
+        added.mName = name.c_str();
+        added.mSeconds = static_cast<float>(seconds);
+    }
+    return true;
+}
+
+bool ReadSurfaces(const nlohmann::json& entry, VModelInfo& model, cEntryFault& fault)
+{
+    if (!entry.contains("surfaces"))
+        return true;
+    const nlohmann::json& surfaces = entry["surfaces"];
+    if (!surfaces.is_array() || surfaces.size() > static_cast<size_t>(VModelTable::MAX_SURFACES))
+        return Fail(fault, "surfaces", "is not a list of at most 40 surfaces");
+    for (const nlohmann::json& surface : surfaces)
+    {
+        if (!surface.is_object() || !surface.contains("name") || !IsCleanName(surface["name"]))
+            return Fail(fault, "surfaces.name", "is missing, empty, too long or holds control characters");
+        VModelSurface& added = model.mSurfaces.emplace_back();
+        added.mName = surface["name"].get<std::string>().c_str();
+        if (!surface.contains("parameters"))
+            continue;
+        const nlohmann::json& parameters = surface["parameters"];
+        if (!parameters.is_array() || parameters.size() > static_cast<size_t>(VModelTable::MAX_SURFACE_PARAMETERS))
+            return Fail(fault, "surfaces.parameters", "is not a list of at most 16 names");
+        for (const nlohmann::json& parameter : parameters)
+        {
+            if (!IsCleanName(parameter))
+                return Fail(fault, "surfaces.parameters", "holds a name that is empty, too long or not clean text");
+            added.mParameters.emplace_back(parameter.get<std::string>().c_str());
+        }
+    }
+    return true;
+}
+
 bool ReadModel(const nlohmann::json& entry, VModelInfo& model, cEntryFault& fault)
 {
     if (!entry.is_object())
@@ -203,7 +267,8 @@ bool ReadModel(const nlohmann::json& entry, VModelInfo& model, cEntryFault& faul
             return Fail(fault, "sizeValue", "is not a number from 0 to 1000000");
         model.mSizeValue = static_cast<float>(value);
     }
-    return ReadBones(entry, model, fault) && ReadSideFiles(entry, model, fault) && ReadColor(entry, model, fault);
+    return ReadBones(entry, model, fault) && ReadSideFiles(entry, model, fault) && ReadColor(entry, model, fault) &&
+           ReadSequences(entry, model, fault) && ReadSurfaces(entry, model, fault);
 }
 
 bool ReadWholeFile(const char* fileName, std::vector<char>& text)

@@ -34,6 +34,21 @@ struct VModelBone
     VisVector_cl mBoxMax;
 };
 
+// A named skeletal animation of a model and its length.
+struct VModelSequence
+{
+    VString mName;
+    float mSeconds = 0.0f;
+};
+
+// A surface of a model and the shader constants its material's passes take per entity
+// ("UVOffset": the texture offset that scrolls a track).
+struct VModelSurface
+{
+    VString mName;
+    std::vector<VString> mParameters;
+};
+
 // What the closed model file would tell about one model.
 struct VModelInfo
 {
@@ -46,6 +61,8 @@ struct VModelInfo
     VColorRef mColor;               // the renderer's colour for the model, when mHasColor
     bool mHasColor = false;
     std::vector<VModelShape> mShapes[VMODEL_SHAPES_COUNT];   // empty: the model keeps its box
+    std::vector<VModelSequence> mSequences;
+    std::vector<VModelSurface> mSurfaces;
 };
 
 // The model table: a JSON file standing in for the engine's model files. Paths follow the
@@ -55,6 +72,9 @@ class VModelTable
 public:
     static constexpr int MAX_MODELS = 4096;
     static constexpr int MAX_BONES = 256;
+    static constexpr int MAX_SEQUENCES = 256;
+    static constexpr int MAX_SURFACES = 40;              // a shader set holds at most 40 assignments
+    static constexpr int MAX_SURFACE_PARAMETERS = 16;
     static constexpr int MAX_PATH_CHARS = 255;   // the game builds names in 256-character buffers
 
     VModelTable() = default;

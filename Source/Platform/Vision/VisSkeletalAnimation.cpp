@@ -1,6 +1,10 @@
 #include "Vision/VisSkeletalAnimation.h"
 
+#include "Vision/VModelTable.h"
+#include "Vision/VRecorder.h"
 #include "Vision/VisBaseEntity_cl.h"
+
+#include <strings.h>
 
 #include <cmath>
 #include <map>
@@ -30,11 +34,23 @@ VSmartPtr<VisSkeletalAnimControl_cl> VisAnimConfig_StartSkeletalAnimation(VisBas
 {
     if (!entity || !name || name[0] == '\0' || !std::isfinite(speed))
         return nullptr;
-    const auto found = Sequences().find(KeyOf(entity->GetModelFileName(), name));
-    if (found == Sequences().end())
+    const char* model = entity->GetModelFileName();
+    float seconds = 0.0f;
+    const auto found = Sequences().find(KeyOf(model, name));
+    if (found != Sequences().end())
+        seconds = found->second;
+    else if (const VModelInfo* info = VModelTable::Global().FindModel(model))
+    {
+        for (const VModelSequence& sequence : info->mSequences)
+            if (strcasecmp(sequence.mName.AsChar(), name) == 0)
+                seconds = sequence.mSeconds;
+    }
+    if (!(seconds > 0.0f))
         return nullptr;
+    VRecorder::Record("SkeletalAnimation %s %s %d %g", model, name, (flags & FLAG_LOOPED) != 0 ? 1 : 0,
+                      static_cast<double>(speed));
     return VSmartPtr<VisSkeletalAnimControl_cl>(
-        new VisSkeletalAnimControl_cl(found->second, (flags & FLAG_LOOPED) != 0, speed));
+        new VisSkeletalAnimControl_cl(seconds, (flags & FLAG_LOOPED) != 0, speed));
 }
 
 bool VisSkeletalSequences_Register(const char* modelFile, const char* name, float lengthSeconds)

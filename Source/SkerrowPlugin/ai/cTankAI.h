@@ -3,6 +3,10 @@
 #include "ai/cTankTurret.h"
 #include "audio/cSoundInstance.h"
 #include "audio/cSoundParameter.h"
+#include "entities/cEntityHandle.h"
+
+#include "Vision/VisScrollingPasses_cl.h"
+#include "Vision/VisSkeletalAnimation.h"
 
 #include <memory>
 
@@ -86,9 +90,6 @@ public:
     int GetAnimationState() const { return mAnimState; }
     const VString& GetPlayedAnimation() const { return mPlayedAnimation; }
     float GetPlayedAnimationSpeed() const { return mPlayedAnimationSpeed; }
-    // The model's animation reports the end of the running animation.
-    void OnAnimationEnded() { mAnimationEnded = true; }
-    void SetHasAnimationControl(bool has) { mHasAnimationControl = has; }
     uint32_t GetWinchState() const { return mWinchState; }
     // The entity's game state, then the winch state; a loaded tank's driver stops where it stands.
     void SerializeGameState(VArchive& archive) override;
@@ -124,8 +125,6 @@ private:
     int mAnimStarted = ANIM_ATTACK;
     bool mAnimLoops = false;
     bool mFireReady = false;
-    bool mHasAnimationControl = false;
-    bool mAnimationEnded = false;
     VString mPlayedAnimation;
     float mPlayedAnimationSpeed = 0.0f;
     uint32_t mWinchState = 0;
@@ -195,4 +194,43 @@ private:
     VisVector_cl mGunnerWorldPos{0.0f, 0.0f, 0.0f, 1.0f};
     cTankTurretClassValues mTurretClass;
     bool mTurretClassSet = false;
+
+    // ---- Death, wreck and return (cTankAILife.cpp): the gunner falls as a ragdoll, the
+    // wreck plays "die", settles and sinks; infantry under the tracks dies.
+public:
+    static constexpr int ANIM_DIE = 3;
+    static constexpr float WRECK_SETTLE_HEIGHT = 30.0f;
+    void ThinkDead() override;
+    void Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation) override;
+    // Hostile infantry touched is run over; a player's vehicle takes no hits from falling parts.
+    void OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact) override;
+    // The gunner figure's model with its "_pic.Model" end (10 characters) made ".Model"; empty
+    // for a shorter name.
+    static VString RagdollModelOf(const char* figureModel);
+    cPhysXEntity* GetGunnerRagdoll() const;
+    bool IsWreckSettled() const { return mWreckSettled; }
+    // Shown with the living, active tank whose gunner kind has a figure.
+    void RefreshGunnerVisibility();
+    const VisSkeletalAnimControl_cl* GetAnimationControl() const { return mAnimControl.GetPtr(); }
+    // A firing weapon asks for "attack" (nothing while an earned shot waits).
+    void RequestAttackAnimation();
+    // A vehicle's weapon shoots once per finished "attack" while an animation control runs.
+    bool IsShotAllowed() override { return IsReadyToFire(); }
+    // The model's texture-offset passes, and the two track surfaces among them.
+    void PrepareTrackSurfaces();
+    const VisScrollingPasses_cl& GetScrollingPasses() const { return mScrollingPasses; }
+
+private:
+    void CreateGunnerRagdoll();
+    void RemoveGunnerRagdoll();
+    // Starts the named skeletal animation and holds its control; no sequence of that name
+    // leaves none.
+    void StartSkeletalAnimation(const char* name, bool looped, float speed);
+    void AdvanceAnimation();
+
+    cEntityHandle mGunnerRagdoll;
+    VSmartPtr<VisSkeletalAnimControl_cl> mAnimControl;
+    bool mWreckSettled = false;
+    float mDeadSeconds = 0.0f;
+    VisScrollingPasses_cl mScrollingPasses;
 };

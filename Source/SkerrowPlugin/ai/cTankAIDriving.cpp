@@ -69,6 +69,7 @@ void cTankAI::OnDeserializationCallback()
     cAiUnit::OnDeserializationCallback();
     MeasureBody();
     FindTurretBones();
+    PrepareTrackSurfaces();
     CreateGunner();
     cTankDriver* driver = GetTankDriver();
     if (driver && mForcedReachThreshold > 0.0f)
@@ -88,15 +89,13 @@ void cTankAI::LoadPhysics()
     MeasureBody();
 }
 
-void cTankAI::Die()
+cTankAI::~cTankAI()
 {
-    cAiUnit::Die();
+    if (cPhysXEntity* ragdoll = GetGunnerRagdoll())
+        ragdoll->Free();
+    mAnimControl = nullptr;
     ReleaseDustEffect();
-    StopEngineSound();
-    SetGunnerVisible(false);
 }
-
-cTankAI::~cTankAI() { ReleaseDustEffect(); }
 
 void cTankAI::MeasureBody()
 {
@@ -144,6 +143,8 @@ void cTankAI::AnimateRunningGear(float turn, float speed, float climbFactor)
         const float e = tankClass->mCaterpillarRadius * scale * turn * 2.0f;
         mTrackOffsets[0] = std::fmod(mTrackOffsets[0] + (speed - e) * dt / g, 1.0f);
         mTrackOffsets[1] = std::fmod(mTrackOffsets[1] + (speed + e) * dt / g, 1.0f);
+        mScrollingPasses.SetOffset(mTrackSurfaces[0], mTrackOffsets[0], 0.0f);
+        mScrollingPasses.SetOffset(mTrackSurfaces[1], mTrackOffsets[1], 0.0f);
         return;
     }
     const float twoPi = 2.0f * PI;
@@ -228,11 +229,8 @@ void cTankAI::ThinkAlive()
     }
 
     const cWeapon* weapon = GetWeapons().GetCurrentPrimaryWeapon();
-    if (weapon && weapon->GetFireState() != 0 && !mFireReady)
-    {
-        mAnimState = ANIM_ATTACK;
-        mAnimLoops = false;
-    }
+    if (weapon && weapon->GetFireState() != 0)
+        RequestAttackAnimation();
     UpdateAnimation();
     UpdateTurrets();
     // Headless there is no frame of its own: the bones and the gunner follow the step.
@@ -313,9 +311,9 @@ void cTankAI::UpdateAnimation()
     const cTankClass* tankClass = GetTankClass();
     if (tankClass && tankClass->mAirplaneUnit)
         return;
-    if (mHasAnimationControl && mAnimationEnded)
+    AdvanceAnimation();
+    if (mAnimControl && mAnimControl->IsFinished())
     {
-        mAnimationEnded = false;
         if (mAnimState == ANIM_ATTACK)
         {
             mAnimState = ANIM_ATTACK2;
@@ -335,6 +333,7 @@ void cTankAI::UpdateAnimation()
         mAnimLoops = true;
     mPlayedAnimation = ANIMATION_NAMES[mAnimState];
     mPlayedAnimationSpeed = 1.0f;
+    StartSkeletalAnimation(ANIMATION_NAMES[mAnimState], mAnimLoops, 1.0f);
     VRecorder::Record("TankAnimation %s %s %d", GetObjectKey(), ANIMATION_NAMES[mAnimState], mAnimLoops ? 1 : 0);
 }
 
@@ -344,12 +343,13 @@ void cTankAI::PlayAnimation(const char* name, float speed)
         return;
     mPlayedAnimation = name;
     mPlayedAnimationSpeed = speed;
+    StartSkeletalAnimation(name, true, speed);
     VRecorder::Record("TankAnimation %s %s 1 %g", GetObjectKey(), name, static_cast<double>(speed));
 }
 
 bool cTankAI::IsReadyToFire()
 {
-    if (!mHasAnimationControl)
+    if (!mAnimControl)
         return true;
     const bool ready = mFireReady;
     mFireReady = false;

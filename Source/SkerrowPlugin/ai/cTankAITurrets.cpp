@@ -1,4 +1,5 @@
 #include "ai/cTankAI.h"
+#include "ai/cTankClass.h"
 
 #include "MyGameManager.h"
 #include "core/cSettingsDatabase.h"
@@ -154,14 +155,12 @@ void cTankAI::SetTurretClassValues(const cTankTurretClassValues& values)
 
 const cTankTurretClassValues& cTankAI::GetTurretClassValues()
 {
-    // Asked before the unit has its class, the defaults answer and the class is read later.
-    const cEntityClass* entityClass = mTurretClassSet ? nullptr : GetEntityClass();
-    if (entityClass)
+    // Asked before the unit has its class, the defaults answer and the class's come later.
+    const cTankClass* tankClass = mTurretClassSet ? nullptr : GetTankClass();
+    if (tankClass)
     {
         mTurretClassSet = true;
-        cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
-        if (settings && entityClass->GetSettingsKey()[0] != '\0')
-            mTurretClass.Load(settings->GetGroup(entityClass->GetSettingsKey()));
+        mTurretClass = tankClass->GetTurretValues();
     }
     return mTurretClass;
 }
@@ -383,10 +382,9 @@ void cTankGunnerFigure::Release()
 
 void cTankAI::ReleaseGunner() { mGunner.Release(); }
 
-void cTankAI::SetActive(bool active)
+void cTankAI::RefreshGunnerVisibility()
 {
-    cAiUnit::SetActive(active);
-    SetGunnerVisible(active && IsAlive() && mGunnerType <= VISIBLE_GUNNER_TYPES);
+    SetGunnerVisible(IsActive() && IsAlive() && mGunnerType <= VISIBLE_GUNNER_TYPES);
 }
 
 void cTankAI::SetGunnerVisible(bool visible)

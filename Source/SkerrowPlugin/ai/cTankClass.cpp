@@ -41,15 +41,6 @@ void ReadEngineSound(const cSettingsGroup& group, const char* key, cSoundTemplat
         sound.SetEventName(name);
 }
 
-// The numbered key, else the key without the digit; false when neither reads.
-bool ReadTurretValue(const cSettingsGroup& group, const char* base, int turret, float& value)
-{
-    char key[48];
-    std::snprintf(key, sizeof key, "%s%d", base, turret);
-    if (group.GetFloat(key, &value))
-        return true;
-    return turret == 1 && group.GetFloat(base, &value);
-}
 
 const float LINEAR_POINTS[cControlCurve::POINT_COUNT] = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
 const float FULL_POINTS[cControlCurve::POINT_COUNT] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
@@ -66,15 +57,12 @@ cTankClass::cTankClass(const char* settingsKey)
     mTurnMax = TankClass_Radians(90.0f);
 }
 
-cTankClass::~cTankClass()
-{
-    mTurretCount = 0;
-}
+cTankClass::~cTankClass() { mTurretValues.mTurretCount = 0; }
 
 const cTankClass::cTurretSetting& cTankClass::GetTurret(int index) const
 {
     static const cTurretSetting none;
-    return index >= 0 && index < MAX_TURRETS ? mTurrets[index] : none;
+    return index >= 0 && index < MAX_TURRETS ? mTurretValues.mTurrets[index] : none;
 }
 
 void cTankClass::Load(cSettingsDatabase& settings)
@@ -100,20 +88,15 @@ void cTankClass::Load(cSettingsDatabase& settings)
     ReadFloat(group, "mFrontWheelTurnSpeed", mFrontWheelTurnSpeed);
     ReadFloat(group, "mRearWheelTurnSpeed", mRearWheelTurnSpeed);
     ReadCurve(group, "mTurnDefinedMaxSpeed", mTurnDefinedMaxSpeed);
-    ReadFloat(group, "mTurretMaxVerticalAngle", mTurretMaxVerticalAngle);
     ReadAngle(group, "mAccelTurnAddon", mAccelTurnAddon);
     if (mAccelTurnAddon < 0.0f)
         mAccelTurnAddon = 0.0f;
     ReadFloat(group, "mSlideWeight", mSlideWeight);
     ReadFloat(group, "mSlideBreak", mSlideBreak);
     ReadFloat(group, "mSlideExtraRotMul", mSlideExtraRotMul);
-    (void)group.GetVector3("mGunnerPos", &mGunnerPos);
-    ReadBool(group, "mInvertGunAngle", mInvertGunAngle);
     ReadBool(group, "mCarLike", mCarLike);
     ReadFloat(group, "mAxleDistFront", mAxleDistFront);
     ReadFloat(group, "mAxleDistRear", mAxleDistRear);
-    ReadBool(group, "mAirplaneUnit", mAirplaneUnit);
-    ReadBool(group, "mArtillerySkeleton", mArtillerySkeleton);
     ReadBool(group, "mWaterUnit", mWaterUnit);
     mWaveLength = 180.0f;
     ReadFloat(group, "mWaveLength", mWaveLength);
@@ -146,30 +129,14 @@ void cTankClass::Load(cSettingsDatabase& settings)
 
 void cTankClass::LoadTurrets(const cSettingsGroup& group)
 {
-    // Turret 1 keeps the construction values where neither of its keys reads.
-    cTurretSetting first;
-    (void)ReadTurretValue(group, "mTurretTurnSpd", 1, first.mTurnSpeed);
-    (void)ReadTurretValue(group, "mTurretMaxTurnAngle", 1, first.mMaxTurnAngle);
-    (void)ReadTurretValue(group, "mTurretDefaultAngle", 1, first.mDefaultAngle);
-    for (cTurretSetting& turret : mTurrets)
-        turret = cTurretSetting();
-    mTurretCount = 0;
-    mTurrets[mTurretCount++] = first;
-    for (int n = 2; n <= MAX_TURRETS; ++n)
-    {
-        cTurretSetting turret = mTurrets[n - 2];
-        if (!ReadTurretValue(group, "mTurretTurnSpd", n, turret.mTurnSpeed))
-            break;
-        (void)ReadTurretValue(group, "mTurretMaxTurnAngle", n, turret.mMaxTurnAngle);
-        (void)ReadTurretValue(group, "mTurretDefaultAngle", n, turret.mDefaultAngle);
-        mTurrets[mTurretCount++] = turret;
-    }
-    for (int i = 0; i < mTurretCount; ++i)
-    {
-        mTurrets[i].mTurnSpeed = TankClass_Radians(mTurrets[i].mTurnSpeed);
-        mTurrets[i].mMaxTurnAngle = TankClass_Radians(mTurrets[i].mMaxTurnAngle);
-        mTurrets[i].mDefaultAngle = TankClass_Radians(mTurrets[i].mDefaultAngle);
-    }
+    // The turret and gunner keys are read here only; the class keeps its copies of them.
+    mTurretValues = cTankTurretClassValues();
+    mTurretValues.Load(group);
+    mTurretMaxVerticalAngle = mTurretValues.mTurretMaxVerticalAngle * 360.0f / (2.0f * PI);
+    mGunnerPos = mTurretValues.mGunnerPos;
+    mInvertGunAngle = mTurretValues.mInvertGunAngle;
+    mAirplaneUnit = mTurretValues.mAirplaneUnit;
+    mArtillerySkeleton = mTurretValues.mArtillerySkeleton;
 }
 
 void cTankClass::RaiseDivisors()

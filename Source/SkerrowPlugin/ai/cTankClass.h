@@ -1,5 +1,6 @@
 #pragma once
 #include "ai/cAiActorClass.h"
+#include "ai/cTankTurret.h"
 #include "audio/cSoundTemplate.h"
 #include "entities/cControlCurve.h"
 
@@ -22,12 +23,7 @@ public:
     // The driver divides by these; a smaller value is raised to it (and logged).
     static constexpr float MIN_DIVISOR = 0.01f;
 
-    struct cTurretSetting
-    {
-        float mTurnSpeed = 60.0f;      // radians per second once loaded
-        float mMaxTurnAngle = -1.0f;   // radians; negative turns without limit
-        float mDefaultAngle = 0.0f;    // radians
-    };
+    using cTurretSetting = cTankTurretSetting;
 
     explicit cTankClass(const char* settingsKey);
     ~cTankClass() override;
@@ -37,8 +33,11 @@ public:
     // at full input.
     float GetMinTurnRadius() const;
 
-    int GetTurretCount() const { return mTurretCount; }
+    int GetTurretCount() const { return mTurretValues.mTurretCount; }
     const cTurretSetting& GetTurret(int index) const;
+    // The turret table and the gunner and skeleton keys, read once with the class; every
+    // vehicle of the class takes them from here.
+    const cTankTurretClassValues& GetTurretValues() const { return mTurretValues; }
 
     float mAccelMax = 1.0f;
     float mBreakMax = 1.0f;
@@ -93,8 +92,7 @@ private:
     void LoadTurrets(const cSettingsGroup& group);
     void RaiseDivisors();
 
-    cTurretSetting mTurrets[MAX_TURRETS];
-    int mTurretCount = 0;
+    cTankTurretClassValues mTurretValues;
 };
 
 // Degrees to radians, as the settings' angle keys are stored.

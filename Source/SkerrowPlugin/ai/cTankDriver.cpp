@@ -21,11 +21,6 @@ constexpr float TWO_PI = 2.0f * PI;
 
 float AngleOf(float x, float y) { return std::atan2(y, x); }
 
-std::vector<cEntityHandle>& MovementAreas()
-{
-    static std::vector<cEntityHandle> areas;
-    return areas;
-}
 }  // namespace
 
 float TankDriver_Wrap(float radians)
@@ -401,9 +396,10 @@ void cTankDriver::ControlInput(float& v, float& h, float& distance)
         steering.mSteer = mMotionSteer;
         mMotionTimer -= mStepTime;
     }
-    else if (cPlayer* player = FirstController(); player && sPlayerSteering)
+    else if (cPlayer* player = FirstController())
     {
-        if (!sPlayerSteering(*player, steering))
+        const tPlayerSteeringSource source = sPlayerSteering ? sPlayerSteering : &cTankDriver::ReadPlayerSteering;
+        if (!mTank->IsPlayerInputEnabled() || !source(*player, steering))
             steering = cPlayerSteering();
     }
     const float x = std::isfinite(steering.mThrottle) ? steering.mThrottle : 0.0f;
@@ -437,31 +433,3 @@ void cTankDriver::ControlInput(float& v, float& h, float& distance)
 
 void cTankDriver::OnSyncMessage(const cMsgTankSync&) { ++mSyncMessages; }
 
-void cTankDriver::AddPlayerTankMovementArea(cSplinePathArea* area)
-{
-    if (!area)
-        return;
-    for (const cEntityHandle& handle : MovementAreas())
-        if (handle.Get() == area)
-            return;
-    MovementAreas().emplace_back(area);
-}
-
-void cTankDriver::RemovePlayerTankMovementArea(const cSplinePathArea* area)
-{
-    auto& areas = MovementAreas();
-    areas.erase(std::remove_if(areas.begin(), areas.end(),
-                               [area](const cEntityHandle& handle) { return !handle.Get() || handle.Get() == area; }),
-                areas.end());
-}
-
-cSplinePathArea* cTankDriver::GetPlayerTankMovementArea(int index)
-{
-    if (index < 0 || index >= GetPlayerTankMovementAreaCount())
-        return nullptr;
-    return dynamic_cast<cSplinePathArea*>(MovementAreas()[static_cast<size_t>(index)].Get());
-}
-
-int cTankDriver::GetPlayerTankMovementAreaCount() { return static_cast<int>(MovementAreas().size()); }
-
-void cTankDriver::ClearPlayerTankMovementAreas() { MovementAreas().clear(); }

@@ -90,12 +90,6 @@ public:
     // Lowers the speed factor and bends the heading back toward the areas.
     void KeepOnCourse(float& factor, float& heading, float desiredSpeed);
 
-    // The mission's player-tank movement areas, which a script fills.
-    static void AddPlayerTankMovementArea(cSplinePathArea* area);
-    static void RemovePlayerTankMovementArea(const cSplinePathArea* area);
-    static cSplinePathArea* GetPlayerTankMovementArea(int index);
-    static int GetPlayerTankMovementAreaCount();
-    static void ClearPlayerTankMovementAreas();
 
     float GetCurrentSpeed() const { return mCurrentSpeed; }
     void SetCurrentSpeed(float speed) { mCurrentSpeed = speed; }
@@ -192,6 +186,20 @@ private:
 public:
     float GetMotionTimer() const { return mMotionTimer; }
     float GetMotionThrottle() const { return mMotionThrottle; }
+    // ---- The player at the wheel (cTankDriverPlayer.cpp): the sticks and the view's heading
+    // from the player's steering block and third-person camera (nothing while the mission's
+    // free camera runs or the unit takes no player input); the edge warning and the blur.
+public:
+    static bool ReadPlayerSteering(const cPlayer& player, cPlayerSteering& out);
+    // Result 2 of the road search: outside the player's mission area.
+    bool FindMissionAreaDirection(VisVector_cl& back, float& distance) const;
+    bool IsEdgeBlurShown() const { return mEdgeBlurShown; }
+
+private:
+    // The HUD's mission-area warning by the road search's result, and the view blur.
+    void ShowEdgeWarning(int result);
+    void ShowEdgeBlur();
+    bool mEdgeBlurShown = false;
 };
 
 // Wraps an angle into (-pi, pi].

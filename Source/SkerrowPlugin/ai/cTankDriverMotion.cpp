@@ -437,11 +437,16 @@ int cTankDriver::FindRoadDirection(VisVector_cl& back, float& distance) const
     distance = 0.0f;
     if (!IsPlayerControlled())
         return 0;
+    if (FindMissionAreaDirection(back, distance))
+        return 2;
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    if (!mission)
+        return 0;
     int result = 0;
     float nearest = 0.0f;
-    for (int i = 0; i < GetPlayerTankMovementAreaCount(); ++i)
+    for (int i = 0; i < mission->GetPlayerTankMovementAreaCount(); ++i)
     {
-        const cSplinePathArea* area = GetPlayerTankMovementArea(i);
+        const cSplinePathArea* area = mission->GetPlayerTankMovementArea(i);
         if (!area)
             continue;
         VisVector_cl clamped;
@@ -473,6 +478,7 @@ void cTankDriver::KeepOnCourse(float& factor, float& heading, float desiredSpeed
     VisVector_cl back;
     float K = 0.0f;
     const int result = FindRoadDirection(back, K);
+    ShowEdgeWarning(result);
     if (result == 0)
     {
         mEdgeBlur -= dt * 0.5f;
@@ -523,4 +529,5 @@ void cTankDriver::KeepOnCourse(float& factor, float& heading, float desiredSpeed
     else if (d > 1.0f)
         factor *= 1.0f - (d - 1.0f) / 1.2f;
     mEdgeBlur = std::clamp(mEdgeBlur, 0.0f, 1.0f);
+    ShowEdgeBlur();
 }

@@ -11,7 +11,7 @@ class VisBaseEntity_cl;
 struct cTankTurretSetting
 {
     float mTurnSpeed = 1.0471976f;      // 60 degrees a second
-    float mMaxTurnAngle = -1.0f;        // negative: no limit
+    float mMaxTurnAngle = -0.017453292f;   // -1 degree; negative: no limit
     float mDefaultAngle = 0.0f;
 };
 

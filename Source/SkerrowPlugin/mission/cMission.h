@@ -1133,4 +1133,15 @@ private:
 
     // ---- Script proxies: engine objects of the game's script classes reach scripts as their class.
     cScriptProxyHook mScriptProxyHook;
+    // ---- The player-tank movement areas the script names: a player's vehicle is held to
+    // them (an area is listed once; a removed one drops out).
+public:
+    class cSplinePathArea* GetPlayerTankMovementArea(int index) const;   // null outside the list
+    int GetPlayerTankMovementAreaCount() const { return static_cast<int>(mPlayerTankMovementAreas.size()); }
+    void ListPlayerTankMovementArea(class cSplinePathArea* area);
+    void UnlistPlayerTankMovementArea(const class cSplinePathArea* area);
+    void ClearPlayerTankMovementAreas() { mPlayerTankMovementAreas.clear(); }
+
+private:
+    std::vector<cEntityHandle> mPlayerTankMovementAreas;
 };

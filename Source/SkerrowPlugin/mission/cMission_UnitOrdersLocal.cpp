@@ -181,9 +181,9 @@ void cMission::TeleportTrain(const char* names, const char* path, const VisVecto
 
 void cMission::RemovePlayerTankMovementArea(const char* area)
 {
-    ForEachWithObjectKey(area, [](VisBaseEntity_cl& entity) {
+    ForEachWithObjectKey(area, [this](VisBaseEntity_cl& entity) {
         if (const auto* spline = dynamic_cast<const cSplinePathArea*>(&entity))
-            cTankDriver::RemovePlayerTankMovementArea(spline);
+            UnlistPlayerTankMovementArea(spline);
     });
 }
 
@@ -271,8 +271,8 @@ void cMission::SetChaffEnabledForPlayer(bool enable)
 void cMission::ResetUnitOrders()
 {
     ClearFireOnPath();
-    // The player-tank areas are kept class-wide; the next level's script names its own.
-    cTankDriver::ClearPlayerTankMovementAreas();
+    // The next level's script names its own player-tank areas.
+    ClearPlayerTankMovementAreas();
     MyGameManager& game = MyGameManager::GlobalManager();
     for (int slot = 0; slot < 2; ++slot)
         if (cPlayer* player = game.GetPlayer(slot))

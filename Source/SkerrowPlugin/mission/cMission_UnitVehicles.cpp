@@ -361,7 +361,7 @@ void cMission::DetachWagon(const char* names)
 
 void cMission::AddPlayerTankMovementArea(const char* areaName)
 {
-    MissionReplication_ForEachOfKey<cSplinePathArea>(areaName, [](cSplinePathArea& area) { cTankDriver::AddPlayerTankMovementArea(&area); });
+    MissionReplication_ForEachOfKey<cSplinePathArea>(areaName, [this](cSplinePathArea& area) { ListPlayerTankMovementArea(&area); });
 }
 
 void cMission::SetAIDriveOnTank(const char* names, bool on)

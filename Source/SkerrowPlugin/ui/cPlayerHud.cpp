@@ -1,6 +1,9 @@
 #include "ui/cPlayerHud.h"
 
 #include "player/cPlayer.h"
+#include "ui/cGuiOverlay.h"
+
+#include "Vision/VRecorder.h"
 
 #include <cstdio>
 
@@ -52,4 +55,16 @@ void cPlayerHud::SetUnit(const cRefTargetEntity* unit)
         return;
     mUnit.Set(unit);
     mUnitRole = role;
+}
+
+void cPlayerHud::SetMissionAreaWarning(bool outside)
+{
+    cGuiOverlay* overlay = cGuiOverlay::Instance();
+    if (overlay && overlay->IsHidden())
+        return;
+    if (outside && overlay)
+        overlay->PlayVoiceEvent(VOICE_EVENT_MISSION_AREA);
+    if (mMissionAreaWarning != outside)
+        VRecorder::Record("HudMissionAreaWarning %d", outside ? 1 : 0);
+    mMissionAreaWarning = outside;
 }

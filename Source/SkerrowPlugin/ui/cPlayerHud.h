@@ -91,4 +91,14 @@ public:
 
 private:
     bool mCriticalWarning = false;
+
+    // ---- The warning that the player's unit is outside its mission area: nothing while the
+    // overlay is hidden; raising it calls the radio's mission-area line.
+public:
+    static constexpr int VOICE_EVENT_MISSION_AREA = 10;
+    void SetMissionAreaWarning(bool outside);
+    bool IsMissionAreaWarningOn() const { return mMissionAreaWarning; }
+
+private:
+    bool mMissionAreaWarning = false;
 };

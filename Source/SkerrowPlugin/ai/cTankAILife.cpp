@@ -1,0 +1,230 @@
+#include "ai/cTankAI.h"
+
+#include "MyGameManager.h"
+#include "ai/cMachineGunAI.h"
+#include "ai/cTankClass.h"
+#include "ai/cTankDriver.h"
+#include "mission/cMission.h"
+#include "player/cPlayer.h"
+#include "ui/cPlayerHud.h"
+
+#include "Vision/VRecorder.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr uint32_t NO_GRAVITY = 1;   // body flag
+constexpr float GUNNER_RAGDOLL_MASS = 20.0f;
+constexpr float GUNNER_RAGDOLL_LAUNCH = 1.5f;
+constexpr size_t FIGURE_SUFFIX_CHARS = 10;   // "_pic.Model"
+
+VisVector_cl Scaled(const VisVector_cl& v, float k) { return VisVector_cl(v.x * k, v.y * k, v.z * k, 0.0f); }
+}  // namespace
+
+VString cTankAI::RagdollModelOf(const char* figureModel)
+{
+    const size_t length = figureModel ? std::strlen(figureModel) : 0;
+    if (length < FIGURE_SUFFIX_CHARS)
+        return VString("");
+    std::string base(figureModel, length - FIGURE_SUFFIX_CHARS);
+    base += ".Model";
+    return VString(base.c_str());
+}
+
+cPhysXEntity* cTankAI::GetGunnerRagdoll() const { return dynamic_cast<cPhysXEntity*>(mGunnerRagdoll.Get()); }
+
+void cTankAI::RemoveGunnerRagdoll()
+{
+    if (cPhysXEntity* ragdoll = GetGunnerRagdoll())
+    {
+        ragdoll->StopRagdoll();
+        ragdoll->Free();
+    }
+    mGunnerRagdoll = cEntityHandle();
+}
+
+void cTankAI::CreateGunnerRagdoll()
+{
+    VisBaseEntity_cl* figure = GetGunnerEntity();
+    if (!figure)
+        return;
+    SetGunnerVisible(false);
+    RemoveGunnerRagdoll();
+    const VString model = RagdollModelOf(figure->GetModelFileName());
+    auto* body = dynamic_cast<cPhysXEntity*>(Vision::Game().CreateEntity("cPhysXEntity", figure->GetPosition()));
+    if (!body)
+        return;
+    body->SetModelFileName(model.AsChar());
+    if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->ApplyFarClip(body);
+    (void)body->CreateRigidBody();
+    body->LoadPhysics();
+    body->Teleport(figure->GetPosition());
+    body->TeleportRotation(figure->GetRotationMatrix());
+    body->SetPhysicsFrozen(false);
+    body->SetMass(GUNNER_RAGDOLL_MASS);
+    const VisVector_cl velocity = GetVelocity();
+    const VisVector_cl spin = GetAngularVelocity();
+    body->SetVelocity(velocity);
+    body->SetAngularVelocity(spin);
+    // A model that makes no ragdoll leaves the body hidden and without actor.
+    (void)body->StartRagdoll(Scaled(velocity, GUNNER_RAGDOLL_LAUNCH), Scaled(spin, GUNNER_RAGDOLL_LAUNCH), false);
+    mGunnerRagdoll = cEntityHandle(body);
+    VRecorder::Record("TankGunnerRagdoll %s %s", GetObjectKey(), model.AsChar());
+}
+
+void cTankAI::Die()
+{
+    cAiUnit::Die();
+    ReleaseDustEffect();
+    // The wreck falls free: the driver no longer places it.
+    SetPhysicsFrozen(false);
+    if (!mDeathLaunchDone)
+    {
+        mDeathLaunchDone = true;
+        ApplyDeathLaunch(GetLastDamage().mWeaponType);
+    }
+    CreateGunnerRagdoll();
+    SetGunnerVisible(false);
+    StopEngineSound();
+    mWreckSettled = false;
+    mDeadSeconds = 0.0f;
+}
+
+void cTankAI::ThinkDead()
+{
+    cAiUnit::ThinkDead();
+    const cTankClass* tankClass = GetTankClass();
+    if (mAnimStarted != ANIM_DIE && !(tankClass && tankClass->mAirplaneUnit))
+    {
+        mAnimState = ANIM_DIE;
+        mAnimStarted = ANIM_DIE;
+        mPlayedAnimation = "die";
+        mPlayedAnimationSpeed = 1.0f;
+        StartSkeletalAnimation("die", mAnimLoops, 1.0f);
+        VRecorder::Record("TankAnimation %s die %d", GetObjectKey(), mAnimLoops ? 1 : 0);
+    }
+    AdvanceAnimation();
+
+    const cAiActorClass* actorClass = GetActorClass();
+    const float wait = actorClass ? actorClass->mBodyFadeOutWaitTime : 5.0f;
+    mDeadSeconds += cDriver::STEP_SECONDS;
+    if (mWreckSettled || !IsBodyRemovalPending() || !(mDeadSeconds > wait))
+        return;
+    mWreckSettled = true;
+    // Settled on the ground, the wreck sinks without pushing or being pushed.
+    const VisVector_cl at = GetPhysicsPosition();
+    if (GetActor() && at.z - MyGameManager::GlobalManager().GetGroundHeight(at) < WRECK_SETTLE_HEIGHT)
+    {
+        DisableCollision(false);
+        RaiseBodyFlag(NO_GRAVITY);
+        SetPhysicsFrozen(true);
+        SetVelocity(VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f));
+    }
+    RemoveGunnerRagdoll();
+}
+
+void cTankAI::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation)
+{
+    cAiUnit::Respawn(position, rotation);
+    const cTankClass* tankClass = GetTankClass();
+    if (!(tankClass && tankClass->mAirplaneUnit))
+    {
+        FindTurretBones();
+        // A fresh animation: the first alive step starts "idle" again.
+        mAnimControl = nullptr;
+        mAnimState = ANIM_IDLE;
+        mAnimStarted = ANIM_ATTACK;
+        mFireReady = false;
+    }
+    RemoveGunnerRagdoll();
+    RefreshGunnerVisibility();
+    if (mWreckSettled && GetActor())
+    {
+        // The settled wreck's collision and gravity come back with the vehicle.
+        EnableCollision();
+        ClearBodyFlag(NO_GRAVITY);
+    }
+    if (GetActor())
+    {
+        SetPhysicsFrozen(true);
+        SetAngularVelocity(VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f));
+    }
+    mWreckSettled = false;
+    mDeadSeconds = 0.0f;
+}
+
+void cTankAI::OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact)
+{
+    auto* infantry = dynamic_cast<cMachineGunAI*>(partner);
+    if (infantry && IsAlive() && infantry->IsAlive() && infantry->IsEnemyOf(*this))
+    {
+        infantry->SendSetHPMessage(0.0f);
+        VRecorder::Record("TankRunOver %s %s", GetObjectKey(), infantry->GetObjectKey());
+        cPlayer* player = mLocalControllers[0];
+        if (!player)
+            return;
+        if (cPlayerHud* hud = player->GetHud())
+            hud->AddScore(infantry->GetScoreValue());
+        if (infantry->GetFlirBlinkCounter() != 0.0f && player->IsThermalViewOn())
+            infantry->UpdateFlirState();
+        return;
+    }
+    if (infantry)
+        return;
+    // A player's vehicle shrugs off falling parts.
+    if (!IsPlayerControlled())
+        cAiUnit::OnContactEntity(partner, contact);
+}
+
+void cTankAI::StartSkeletalAnimation(const char* name, bool looped, float speed)
+{
+    mAnimControl = VisAnimConfig_StartSkeletalAnimation(this, name, looped ? 1u : 0u, speed);
+}
+
+void cTankAI::AdvanceAnimation()
+{
+    if (mAnimControl)
+        mAnimControl->Advance(cDriver::STEP_SECONDS);
+}
+
+void cTankAI::SetActive(bool active)
+{
+    cAiUnit::SetActive(active);
+    if (!active)
+    {
+        ReleaseDustEffect();
+        StopEngineSound();
+    }
+    else if (IsActive())
+    {
+        cDriver* driver = GetDriver();
+        if (driver && GetAttachParent())
+            driver->Deactivate();
+        // The dust comes with the next alive step, as for a vehicle that was never off.
+        if (GetActor())
+            SetPose(GetPosition(), GetRotationMatrix());
+    }
+    RefreshGunnerVisibility();
+}
+
+void cTankAI::PrepareTrackSurfaces()
+{
+    mScrollingPasses.Prepare(GetModelFileName());
+    if (mScrollingPasses.IsEmpty())
+        return;
+    SetTrackSurfaces(mScrollingPasses.Find("l_caterpillar"), mScrollingPasses.Find("r_caterpillar"));
+}
+
+void cTankAI::RequestAttackAnimation()
+{
+    // A shot already earned waits to be taken before the next attack starts.
+    if (mFireReady)
+        return;
+    mAnimState = ANIM_ATTACK;
+    mAnimLoops = false;
+}
