@@ -122,10 +122,8 @@ TEST_F(OutpostSoldiers, AWinchDroppedSoldierSettlesBelowTwoRadiiAndTakesItsBehav
     ASSERT_NE(behaviour, cAiUnit::BEHAVIOUR_NONE);
     const float radius = soldier->GetCollisionRadius();
     ASSERT_GT(radius, 0.0f);
-    // The outpost gives no capsule size: the soldier model's box stands in.
-    const VisVector_cl lo = soldier->GetModelBoxMin();
-    const VisVector_cl hi = soldier->GetModelBoxMax();
-    EXPECT_FLOAT_EQ(radius, std::fmax(hi.x - lo.x, hi.z - lo.z));
+    // The outpost's enemy capsule is 25/25/130: the radius is the larger of x and z.
+    EXPECT_FLOAT_EQ(radius, 130.0f);
     const MyGameManager& game = MyGameManager::GlobalManager();
     VisVector_cl at = soldier->GetPosition();
     const float ground = game.GetTerrainHeight(at);

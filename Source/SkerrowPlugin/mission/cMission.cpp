@@ -41,6 +41,7 @@
 #include "ai/TeamRelations.h"
 #include "ai/cAiArea.h"
 #include "ai/cUnitRegistry.h"
+#include "ai/InfantrySoundTimers.h"
 #include "cObjectGridCuller.h"
 #include "entities/BaseEntityLists.h"
 #include "entities/cBaseEntity.h"
@@ -139,6 +140,7 @@ void cMission::Update()
     // Tracers in flight still land after the result.
     cLaserBulletManager::Instance().ProcessExpired();
     TimedInvulnerability_Step(COMPONENT_STEP_SECONDS);
+    TickInfantrySoundTimers();
     CopyTransformToVision_StepPass();
     EntityVisibility_StepPass();
     EntityNotifyQueue_Flush();
