@@ -180,3 +180,23 @@ TEST_F(InfantryDeath, TheDieSoundWaitsForTheSharedTimer)
     VRecorder::Clear();
     VRecorder::SetEnabled(recording);
 }
+
+// A script's animation list waits while its soldier is inactive, keeping its place.
+TEST_F(InfantryDeath, TheScriptedListWaitsWhileTheSoldierIsInactive)
+{
+    cMachineGunAI* soldier = Infantry("Soldier");
+    ASSERT_NE(soldier, nullptr);
+    soldier->AddAnimation(46, 0.1f, 2.0f);
+    soldier->AddAnimation(2, 0.0f, 1.0f);
+    cAnimationInfantryComponent* list = soldier->GetAnimationList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->mEntries[1].mDuration, -999.0f) << "a time of 0 plays the animation out";
+    soldier->StartAnimation(false);
+    EXPECT_EQ(soldier->GetAnimState(), 46);
+    soldier->SetActive(false);
+    Steps(10);
+    EXPECT_EQ(soldier->GetAnimState(), 46) << "held while inactive";
+    EXPECT_EQ(soldier->GetAnimationList(), list);
+    soldier->SetActive(true);
+    EXPECT_GE(StepsUntil([&] { return soldier->GetAnimState() == 2; }, 10), 0);
+}

@@ -102,6 +102,7 @@ void cMachineGunAI::SetActive(bool active)
     cAiUnit::SetActive(active);
     cFSMControlledCivilComponentManager::Instance().SetPaused(this, &mCivilSlot, !active);
     cFSMControlledSoldierComponentManager::Instance().SetPaused(this, &mSoldierSlot, !active);
+    PauseAnimationList(!active);
 }
 
 cInfantryMotion cMachineGunAI::GetCurrentMotion() const

@@ -255,6 +255,9 @@ public:
     // Drops the behaviour records and plays the list from its first entry.
     void StartAnimation(bool loop);
     cAnimationInfantryComponent* GetAnimationList() const { return mAnimationList.Get(); }
+    // An inactive soldier's list waits where it is; a dead one's goes.
+    void PauseAnimationList(bool paused);
+    void DropAnimationList();
 
 private:
     tComponentHandle<cAnimationInfantryComponent> mAnimationList{this};

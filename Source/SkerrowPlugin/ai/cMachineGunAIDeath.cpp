@@ -45,6 +45,8 @@ void cMachineGunAI::Die()
     const VisVector_cl velocity = GetVelocity();
     const VisVector_cl spin = GetAngularVelocity();
     cAiUnit::Die();
+    DropAnimationList();
+    RemoveEnterVehicleRecord(false);
     SetAnimState(ANM_DIE, DIE_BLEND_MODE);
     PlayDieSound(GetPosition());
     const cBirthVehicle* birth = GetBirthVehicleRecord();
