@@ -9,6 +9,7 @@
 #include "entities/cPhysXEntity.h"
 #include "weapons/cWeapon.h"
 
+#include "Physics/vPhysXActor.h"
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VisAnimConfig_cl.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -95,6 +97,20 @@ TEST_F(InfantryBody, TheBodyIsACapsuleSizedByItsSideAndClass)
     EXPECT_FLOAT_EQ(body->mCapsuleRadius, 40.0f);
     EXPECT_FLOAT_EQ(body->mCapsuleHeight, 90.0f);
     EXPECT_FLOAT_EQ(body->mLocalOffset.z, 60.0f) << "the side's offset plus the class's";
+    // The actor is that capsule: from above a ray meets its top at 60 + 45 + 40, from the side
+    // its flank 40 out.
+    const vPhysXActor* actor = wide->GetActor();
+    ASSERT_NE(actor, nullptr);
+    const VisVector_cl at = actor->GetPosition();
+    std::vector<VisPhysicsHit_cl> hits;
+    ASSERT_GT(actor->RaycastShapes(VisVector_cl(at.x, at.y, at.z + 400.0f), VisVector_cl(at.x, at.y, at.z + 60.0f), hits),
+              0);
+    EXPECT_NEAR(hits[0].vImpactPoint.z, at.z + 145.0f, 1.0f) << "within the shape margin";
+    hits.clear();
+    ASSERT_GT(actor->RaycastShapes(VisVector_cl(at.x + 200.0f, at.y, at.z + 60.0f), VisVector_cl(at.x, at.y, at.z + 60.0f),
+                                   hits),
+              0);
+    EXPECT_NEAR(hits[0].vImpactPoint.x, at.x + 40.0f, 1.0f) << "within the shape margin";
 
     // The player's side has a negative length: the capsule keeps a sliver of one. Without an
     // offset of its own the side's capsule sits at 24.
