@@ -4,6 +4,8 @@
 
 #include "ai/cArtilleryAI.h"
 #include "ai/cArtilleryClass.h"
+#include "entities/cPhysXEntity.h"
+#include "Physics/vPhysXActor.h"
 #include "weapons/cWeapon.h"
 
 #include "Vision/VDynamicMesh.h"
@@ -292,4 +294,28 @@ TEST_F(Artillery, TheWeaponsAimThroughTheTurret)
         ASSERT_GE(across->GetCurrentYaw(), 45.0f * DEG - 1e-5f);
     }
     EXPECT_NEAR(across->GetCurrentYaw(), 90.0f * DEG, 1e-4f);
+}
+
+TEST_F(Artillery, AWreckStaysPutWithTheShapeOfItsModel)
+{
+    cArtilleryAI* gun = Gun("Round");
+    VModelInfo model;
+    model.mPath = "test_wreck.model";
+    model.mBoxMin = VisVector_cl(-150.0f, -100.0f, 0.0f);
+    model.mBoxMax = VisVector_cl(150.0f, 100.0f, 120.0f);
+    VSmartPtr<VDynamicMesh> mesh(new VDynamicMesh(model.mPath.AsChar(), model));
+    gun->SetMesh(mesh.GetPtr());
+    ASSERT_NE(gun->GetRigidBody(), nullptr);
+    EXPECT_EQ(gun->GetRigidBody()->mGeometry, cPhysXRigidBody::GEOM_BOX);
+    const VisVector_cl at = gun->GetPosition();
+    gun->Die();
+    ASSERT_FALSE(gun->IsAlive());
+    EXPECT_EQ(gun->GetRigidBody()->mGeometry, cPhysXRigidBody::GEOM_RENDER_MODEL);
+    ASSERT_NE(gun->GetActor(), nullptr) << "the wreck keeps a body";
+    EXPECT_TRUE(gun->GetActor()->IsKinematic()) << "and never yields to a push";
+    EXPECT_NEAR(gun->GetPosition().GetDistanceTo(at), 0.0f, 1e-3f);
+    // Back alive, the gun has its box again.
+    gun->Respawn(at, VisMatrix3x3_cl());
+    gun->ReloadPhysics();
+    EXPECT_EQ(gun->GetRigidBody()->mGeometry, cPhysXRigidBody::GEOM_BOX);
 }

@@ -4,6 +4,7 @@
 #include "ai/cAiArea.h"
 #include "ai/cMachineGunAI.h"
 #include "ai/cSimpleDriverWithAvoidance.h"
+#include "entities/cPhysXEntity.h"
 
 #include "Vision/VTransitionStateMachine.h"
 
@@ -122,10 +123,8 @@ TEST_F(OutpostSoldiers, AWinchDroppedSoldierSettlesBelowTwoRadiiAndTakesItsBehav
     ASSERT_NE(behaviour, cAiUnit::BEHAVIOUR_NONE);
     const float radius = soldier->GetCollisionRadius();
     ASSERT_GT(radius, 0.0f);
-    // The outpost gives no capsule size: the soldier model's box stands in.
-    const VisVector_cl lo = soldier->GetModelBoxMin();
-    const VisVector_cl hi = soldier->GetModelBoxMax();
-    EXPECT_FLOAT_EQ(radius, std::fmax(hi.x - lo.x, hi.z - lo.z));
+    // The outpost's enemy capsule is 25/25/130: the radius is the larger of x and z.
+    EXPECT_FLOAT_EQ(radius, 130.0f);
     const MyGameManager& game = MyGameManager::GlobalManager();
     VisVector_cl at = soldier->GetPosition();
     const float ground = game.GetTerrainHeight(at);
@@ -156,4 +155,24 @@ TEST_F(OutpostSoldiers, AWinchDroppedSoldierSettlesBelowTwoRadiiAndTakesItsBehav
     ASSERT_NE(driver, nullptr);
     ASSERT_EQ(driver->GetRoute().GetCount(), 2u);
     EXPECT_NEAR(driver->GetRoute().GetPoint(1)->mPosition.z, ground, 1e-3f);
+}
+
+// The outpost's soldiers stand in capsules from their feet to their heads; a soldier of the
+// class with no weapon named in its model is armed by its class.
+TEST_F(OutpostSoldiers, TheSoldiersStandInCapsulesFromFeetToHead)
+{
+    EnterPlay();
+    for (const char* id : {"soldier_1", "soldier_2", "guard_1"})
+    {
+        auto* soldier = dynamic_cast<cMachineGunAI*>(Unit(id));
+        ASSERT_NE(soldier, nullptr) << id;
+        const cPhysXRigidBody* body = soldier->GetRigidBody();
+        ASSERT_NE(body, nullptr) << id;
+        EXPECT_EQ(body->mGeometry, cPhysXRigidBody::GEOM_KEEP_OFFSET) << id;
+        EXPECT_FLOAT_EQ(body->mCapsuleRadius, 25.0f) << id;
+        EXPECT_FLOAT_EQ(body->mCapsuleHeight, 130.0f) << id;
+        // Centre 90 up: 90 - 65 - 25 = 0 at the feet, 90 + 65 + 25 = 180 at the head.
+        EXPECT_FLOAT_EQ(body->mLocalOffset.z, 90.0f) << id;
+        EXPECT_EQ(soldier->GetWeaponKind(), 1) << id;
+    }
 }

@@ -89,7 +89,10 @@ void cMachineGunAI::AddAnimation(int32_t animState, float duration, float speed)
 {
     cAnimationInfantryComponent* list = mAnimationList.Get();
     if (!list)
+    {
         list = mAnimationList.Create();
+        PauseAnimationList(!IsActive());
+    }
     if (list)
         (void)list->Add(animState, duration, speed);
 }
@@ -101,7 +104,18 @@ void cMachineGunAI::StartAnimation(bool loop)
     SetApplyFlags(7);
     cAnimationInfantryComponent* list = mAnimationList.Get();
     if (!list)
+    {
         list = mAnimationList.Create();
+        PauseAnimationList(!IsActive());
+    }
     if (list)
         list->Start(loop);
 }
+
+void cMachineGunAI::PauseAnimationList(bool paused)
+{
+    tComponentManager2<cAnimationInfantryComponent>::Instance().SetPaused(mAnimationList.GetIndex(),
+                                                                         mAnimationList.GetSerial(), paused);
+}
+
+void cMachineGunAI::DropAnimationList() { mAnimationList.Remove(); }

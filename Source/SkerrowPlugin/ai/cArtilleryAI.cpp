@@ -189,7 +189,17 @@ void cArtilleryAI::LoadPhysics()
 {
     // The emplacement never yields to a push, alive or wrecked.
     SetPhysicsType(PHYSICS_KINEMATIC);
+    // A wreck's body follows its model's shape, a live gun keeps its box.
+    SetRigidBodyGeometry(IsAlive() ? cPhysXRigidBody::GEOM_BOX : cPhysXRigidBody::GEOM_RENDER_MODEL);
     cAiUnit::LoadPhysics();
+}
+
+void cArtilleryAI::Die()
+{
+    cAiUnit::Die();
+    // The wreck stays where it stood, now with its model's shape.
+    if (GetActor())
+        LoadPhysics();
 }
 
 void cArtilleryAI::AimTurretsAt(const VisVector_cl& point)

@@ -85,4 +85,8 @@ private:
     int32_t mBarrelBone = -1;
     int32_t mMatrixFrame = -1;
     VisMatrix4x4_cl mTurretWorld;
+    // ---- The wreck.
+public:
+    // Dies as any unit; a gun left standing gets the body of its model's shape.
+    void Die() override;
 };

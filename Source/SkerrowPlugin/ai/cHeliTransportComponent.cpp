@@ -19,7 +19,6 @@ namespace
 constexpr float STATE_DELAY_SECONDS = 0.1f;
 // The rotor spins down or up at 0.8 a second, counted in fixed steps so that peers agree.
 constexpr float ROTOR_STEP = 0.8f * 0.05f;
-constexpr float ENTERING_LONG_ENOUGH = 0.5f;
 constexpr float KNEEL_DISTANCE_SQUARED = 8100.0f;
 
 bool gStateMessageMissingReported = false;
@@ -43,7 +42,7 @@ float Distance2DSquared(const VisVector_cl& a, const VisVector_cl& b)
 
 bool IsEntering(const cMachineGunAI& soldier)
 {
-    return soldier.GetSoldierTransportState() == cSoldierTransportComponent::STATE_BOARDING;
+    return soldier.IsTransportState5(nullptr);
 }
 }
 
@@ -111,12 +110,9 @@ void cHeliTransportComponent::UpdateBoarding(cHeliAI& heli)
         cMachineGunAI* soldier = Soldier(mSoldiers[i]);
         if (!soldier || !soldier->IsAlive())
             continue;
-        if (IsEntering(*soldier))
-        {
-            lastEnteringLongEnough = soldier->GetSoldierTransportTimer() > ENTERING_LONG_ENOUGH;
+        if (soldier->IsTransportState5(&lastEnteringLongEnough))
             continue;
-        }
-        if (soldier->GetSoldierTransportState() == cSoldierTransportComponent::STATE_ABOARD)
+        if (soldier->IsTransportState6())
             continue;
         const float distance = Distance2DSquared(soldier->GetPosition(), heliPosition);
         if (!picked || distance < pickedDistance)
@@ -131,8 +127,7 @@ void cHeliTransportComponent::UpdateBoarding(cHeliAI& heli)
     for (int32_t i = 0; i < mSoldierCount; ++i)
     {
         cMachineGunAI* soldier = Soldier(mSoldiers[i]);
-        if (!soldier || !soldier->IsAlive() ||
-            soldier->GetSoldierTransportState() == cSoldierTransportComponent::STATE_ABOARD)
+        if (!soldier || !soldier->IsAlive() || soldier->IsTransportState6())
             continue;
         waiting = true;
         if (IsEntering(*soldier))
@@ -250,7 +245,7 @@ void cHeliTransportComponent::Update(float)
             for (int32_t i = 0; i < mSoldierCount; ++i)
             {
                 const cMachineGunAI* soldier = Soldier(mSoldiers[i]);
-                if (soldier && soldier->IsAlive() && soldier->GetSoldierTransportState() >= 0)
+                if (soldier && soldier->IsAlive() && !soldier->HasNoTransport())
                     return;
             }
             GoTo(mMode == etm_DropLandedStopRotor ? 3 : mMode == etm_DropInAir ? 7 : 4);

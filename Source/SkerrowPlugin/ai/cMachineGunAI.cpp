@@ -2,6 +2,7 @@
 
 #include "SkerrowModule.h"
 #include "ai/InfantryAnimationTables.h"
+#include "ai/InfantrySoundTimers.h"
 #include "ai/UnitArchiveFields.h"
 #include "ai/cSimpleDriverWithAvoidance.h"
 #include "MyGameManager.h"
@@ -11,6 +12,7 @@
 #include "ai/cFSMControlledSoldierComponent.h"
 #include "ai/cSoldierTransportComponent.h"
 #include "core/DebugLog.h"
+#include "core/cSettingsDatabase.h"
 #include "mission/cMission.h"
 #include "msggen/msGenEnterVehicleKilledSoldier.h"
 #include "msggen/msGenEnterVehicleStartSoldier.h"
@@ -67,9 +69,13 @@ cMachineGunAI::~cMachineGunAI()
 void cMachineGunAI::OnDeserializationCallback()
 {
     cAiUnit::OnDeserializationCallback();
+    UpdateWeaponKind();
     SetupFsmComponents();
     BuildBehaviourActionTable();
+    SetupSkeleton();
     SetupAnimation();
+    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
+        LoadInfantrySoundTimers(*settings);
 }
 
 bool cMachineGunAI::SetLifeState(int state)
@@ -96,6 +102,7 @@ void cMachineGunAI::SetActive(bool active)
     cAiUnit::SetActive(active);
     cFSMControlledCivilComponentManager::Instance().SetPaused(this, &mCivilSlot, !active);
     cFSMControlledSoldierComponentManager::Instance().SetPaused(this, &mSoldierSlot, !active);
+    PauseAnimationList(!active);
 }
 
 cInfantryMotion cMachineGunAI::GetCurrentMotion() const

@@ -190,7 +190,7 @@ private:
     int32_t mAnimFlag = 0;
     float mAnimSpeed = 1.0f;
     int32_t mAnimAge = 0;
-    uint8_t mFirePermitted = 0;
+    uint8_t mFirePermitted = 1;
     float mTargetAngle = 0.0f;
     VisVector_cl mFaceDirection{1.0f, 0.0f, 0.0f, 1.0f};
     int32_t mApplyFlags = 7;
@@ -255,7 +255,42 @@ public:
     // Drops the behaviour records and plays the list from its first entry.
     void StartAnimation(bool loop);
     cAnimationInfantryComponent* GetAnimationList() const { return mAnimationList.Get(); }
+    // An inactive soldier's list waits where it is; a dead one's goes.
+    void PauseAnimationList(bool paused);
+    void DropAnimationList();
 
 private:
     tComponentHandle<cAnimationInfantryComponent> mAnimationList{this};
+    // ---- Body and gear: the capsule, the hand, the weapon kind, the transport queries.
+public:
+    cEntityClass* CreateEntityClass(const char* settingsKey) override;
+    cEntityClass* CreateRigidBody() override;
+    void LoadPhysics() override;
+    // The capsule is made again for the side the viewing player now sees the soldier on.
+    void OnControllerChanged() override;
+    // Size (when not yet known), radius, length and offset of the capsule body.
+    void RebuildCollisionCapsule();
+    const VisVector_cl& GetCapsuleSize() const { return mCapsuleSize; }
+    // "_gun." in the model file name: 1; "_baz.": 2; a "Molotov" weapon setting: 3; else 0.
+    static int WeaponKindFromModel(const char* modelFile, const char* weaponSetting);
+    void UpdateWeaponKind();
+    // The first bone named like "*finger01_r*" holds the weapon; -1 without one.
+    void SetupSkeleton();
+    int GetRightHandBone() const { return mRightHandBone; }
+    // The right hand's world matrix (the unit's without hand or pose), once a frame.
+    using cAiUnit::GetCachedWorldMatrix;
+    const VisMatrix4x4_cl& GetCachedWorldMatrix(int) override;
+    // Transport queries: false without a transport record. In state 5, progressed (when given)
+    // tells whether the soldier has been boarding long enough; otherwise it is left as it was.
+    [[nodiscard]] bool IsTransportState5(bool* progressed) const;
+    [[nodiscard]] bool IsTransportState6() const;
+    [[nodiscard]] bool HasNoTransport() const { return !HasSoldierTransportRecord(); }
+    // The kill-effect settings the soldier dies by: null for none.
+    const class cDestructionSettings* ChooseKillEffect() const;
+
+private:
+    VisVector_cl mCapsuleSize{0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t mRightHandBone = -1;
+    int32_t mHandMatrixFrame = -1;
+    VisMatrix4x4_cl mHandWorld;
 };

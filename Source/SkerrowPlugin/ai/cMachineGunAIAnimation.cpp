@@ -86,7 +86,10 @@ void cMachineGunAI::UpdateAnimState()
     }
 }
 
-bool cMachineGunAI::IsAimedToFire() const { return !mTransitions || !mTransitions->IsBlending(); }
+bool cMachineGunAI::IsAimedToFire() const
+{
+    return IsFirePermitted() && (!mTransitions || !mTransitions->IsBlending());
+}
 
 bool cMachineGunAI::IsWeaponAttachPointAimed(int) const { return IsAimedToFire(); }
 

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/cDriver.h"
+#include "ai/cMachineGunAIClass.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "mission/cMission.h"
@@ -29,8 +30,12 @@ VisVector_cl cMachineGunAI::ComputeCollisionCapsuleSize() const
     VisVector_cl size(0.0f, 0.0f, 0.0f, 1.0f);
     if (cSettingsDatabase* settings = game.GetSettings())
         (void)settings->GetGroup("InfantryBBoxSize").GetVector3(enemy ? "Enemy" : "Player", &size);
-    if (std::isfinite(size.x) && size.x > 0.0f && std::isfinite(size.y) && std::isfinite(size.z))
-        return VisVector_cl(size.x, size.y, size.z, 1.0f);
+    VisVector_cl scale(1.0f, 1.0f, 1.0f, 1.0f);
+    if (const auto* own = dynamic_cast<const cMachineGunAIClass*>(GetEntityClass()))
+        scale = own->mCollisionScale;
+    const VisVector_cl scaled(size.x * scale.x, size.y * scale.y, size.z * scale.z, 1.0f);
+    if (std::isfinite(scaled.x) && scaled.x > 0.0f && std::isfinite(scaled.y) && std::isfinite(scaled.z))
+        return scaled;
     const VisVector_cl lo = GetModelBoxMin();
     const VisVector_cl hi = GetModelBoxMax();
     // A model without a box (or none loaded yet) gives no size.

@@ -171,8 +171,23 @@ bool BuildShape(const cPhysXRigidBody& body, const VisVector_cl& modelBoxMin, co
     VisVector_cl max;
     switch (body.mGeometry)
     {
-    case cPhysXRigidBody::GEOM_BOX:
     case cPhysXRigidBody::GEOM_KEEP_OFFSET:
+        if (body.mCapsuleRadius > 0.0f)
+        {
+            // Round shapes take the mean of the scale factors, as the model shapes do.
+            const float mean = (std::fabs(scaling.x) + std::fabs(scaling.y) + std::fabs(scaling.z)) / 3.0f;
+            const float radius = body.mCapsuleRadius * mean;
+            const float height = std::fmax(body.mCapsuleHeight, 0.0f) * mean;
+            if (!std::isfinite(radius) || !std::isfinite(height) || !(radius > 0.0f))
+                return false;
+            shape.mKind = vPhysXShapeDesc::eKind::Capsule;
+            shape.mLocalPosition = MulPerAxis(body.mLocalOffset, scaling);
+            shape.mRadius = std::fmax(radius, MIN_HALF_EXTENT);
+            shape.mHeight = height;
+            return true;
+        }
+        [[fallthrough]];
+    case cPhysXRigidBody::GEOM_BOX:
         min = body.mLocalOffset - body.mBoxSize * 0.5f;
         max = body.mLocalOffset + body.mBoxSize * 0.5f;
         break;

@@ -64,6 +64,10 @@ struct cPhysXRigidBody
     float mMass = 1.0f;
     float mDensity = 1.0f;
     VSmartPtr<VDynamicMesh> mCustomMesh;
+    // A body of kind GEOM_KEEP_OFFSET with a radius above 0 is an upright capsule at the
+    // local offset: the radius and the straight part's length.
+    float mCapsuleRadius = 0.0f;
+    float mCapsuleHeight = 0.0f;
 };
 
 // One light an entity made from a spotlight definition; the references keep light and cone.
@@ -455,6 +459,10 @@ public:
     float mPendingCarryDamage = 0.0f;
     cComponentLink& BombHPLink() { return mPickupChangesBombHp; }
     cComponentLink& PickupLink() { return mPickup; }
+
+    // ---- A capsule body: radius and straight length, used by the next physics load.
+public:
+    void SetCapsule(float radius, float height);
 };
 
 // Plug-in start and end: the notification queue's flush switches physics entities through

@@ -69,6 +69,14 @@ void cPhysXEntity::SetRigidBodyGeometry(int geometry)
     mRigidBodyGeometry = geometry;
 }
 
+void cPhysXEntity::SetCapsule(float radius, float height)
+{
+    if (!mRigidBody || !std::isfinite(radius) || !std::isfinite(height))
+        return;
+    mRigidBody->mCapsuleRadius = radius;
+    mRigidBody->mCapsuleHeight = height;
+}
+
 void cPhysXEntity::SetCollisionGroup(int group, bool force)
 {
     if (group == mCollisionGroup && !force)

@@ -42,6 +42,7 @@
 #include "ai/TeamRelations.h"
 #include "ai/cAiArea.h"
 #include "ai/cUnitRegistry.h"
+#include "ai/InfantrySoundTimers.h"
 #include "cObjectGridCuller.h"
 #include "entities/BaseEntityLists.h"
 #include "entities/cBaseEntity.h"
@@ -140,6 +141,7 @@ void cMission::Update()
     // Tracers in flight still land after the result.
     cLaserBulletManager::Instance().ProcessExpired();
     TimedInvulnerability_Step(COMPONENT_STEP_SECONDS);
+    TickInfantrySoundTimers();
     CopyTransformToVision_StepPass();
     EntityVisibility_StepPass();
     EntityNotifyQueue_Flush();
