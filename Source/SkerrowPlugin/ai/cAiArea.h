@@ -9,6 +9,7 @@
 #include "entities/cRefTargetEntity.h"
 
 class cAiUnit;
+class cBaseEntity;
 class cRoutePointList;
 
 // What an area does besides being a place: the index the editor's enumeration stores.
@@ -166,6 +167,9 @@ protected:
     void ClearCoverEntities() { mCoverEntities.clear(); }
     // Listed unless an equal handle is listed already.
     void AddCoverEntityOnce(const cRefTargetEntity* entity);
+    // The static entities mCoverObjectKeys names (';' between names), in order, at most
+    // `perName` of each name.
+    void CollectNamedCovers(std::vector<cBaseEntity*>& covers, int perName) const;
 
     VisVector_cl mDirection{0.0f, 0.0f, 0.0f, 1.0f};
     bool mDirectionValid = false;   // mDirection holds a computed value

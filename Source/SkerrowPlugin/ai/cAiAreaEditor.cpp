@@ -1,17 +1,13 @@
 #include "ai/cAiArea.h"
 
 #include "MyGameManager.h"
-#include "ai/cUnitRegistry.h"
 #include "core/DebugDrawLine.h"
 #include "core/DebugDrawText.h"
-#include "entities/cStaticBaseEntity.h"
+#include "entities/cBaseEntity.h"
 #include "entities/cVornHelper.h"
 
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/Vision.h"
-
-#include <cstring>
-#include <string>
 
 namespace
 {
@@ -74,28 +70,13 @@ void cAiArea::EditorThinkFunction()
 
 void cAiArea::DrawCover() const
 {
-    const cUnitRegistry* registry = cUnitRegistry::Instance();
-    if (!Vision::IsInEditor() || !registry)
+    if (!Vision::IsInEditor())
         return;
+    std::vector<cBaseEntity*> named;
+    CollectNamedCovers(named, NAMED_COVER_CAPACITY);
     VisDrawList_cl& renderInterface = GetDebugRenderInterface();
-    const VisVector_cl& position = GetPosition();
-    const char* text = mCoverObjectKeys.AsChar();
-    while (text && *text)
-    {
-        const char* end = std::strchr(text, ';');
-        const size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
-        if (length > 0)
-        {
-            const std::string name(text, length);
-            cBaseEntity* found[NAMED_COVER_CAPACITY] = {};
-            const int count = registry->CollectEntitiesByName(name.c_str(), found, NAMED_COVER_CAPACITY);
-            for (int i = 0; i < count && i < NAMED_COVER_CAPACITY; ++i)
-                if (found[i] && found[i]->IsOfType(cStaticBaseEntity::GetClassTypeId()))
-                    DebugDrawLine(renderInterface, found[i]->GetPosition(), position, COVER_LINE_COLOR,
-                                  COVER_LINE_WIDTH);
-        }
-        text = end ? end + 1 : nullptr;
-    }
+    for (const cBaseEntity* cover : named)
+        DebugDrawLine(renderInterface, cover->GetPosition(), GetPosition(), COVER_LINE_COLOR, COVER_LINE_WIDTH);
 }
 
 void cAiArea::AddCoverEntityOnce(const cRefTargetEntity* entity)

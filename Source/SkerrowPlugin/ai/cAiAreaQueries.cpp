@@ -178,45 +178,44 @@ void cAiArea::RemoveUnitsByObjectKey(const char* objectKey)
 namespace
 {
 constexpr int NAMED_COVER_CAPACITY = 128;
-
-void AddHandleOnce(std::vector<cEntityHandle>& list, const cRefTargetEntity* entity)
-{
-    for (const cEntityHandle& handle : list)
-        if (handle.Get() == entity)
-            return;
-    list.push_back(cEntityHandle(entity));
 }
+
+void cAiArea::CollectNamedCovers(std::vector<cBaseEntity*>& covers, int perName) const
+{
+    const cUnitRegistry* registry = cUnitRegistry::Instance();
+    if (!registry || perName <= 0)
+        return;
+    std::vector<cBaseEntity*> found(static_cast<size_t>(perName));
+    const char* text = mCoverObjectKeys.AsChar();
+    while (text && *text)
+    {
+        const char* end = std::strchr(text, ';');
+        const size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
+        if (length > 0)
+        {
+            const std::string name(text, length);
+            std::fill(found.begin(), found.end(), nullptr);
+            const int count = std::min(registry->CollectEntitiesByName(name.c_str(), found.data(), perName), perName);
+            for (int i = 0; i < count; ++i)
+                if (found[i] && found[i]->IsOfType(cStaticBaseEntity::GetClassTypeId()))
+                    covers.push_back(found[i]);
+        }
+        text = end ? end + 1 : nullptr;
+    }
 }
 
 void cAiArea::InitAfterMissionInit()
 {
     UpdateAutoCover();
     // A cover already listed (saved with the area, or named twice) is listed once.
-    if (cUnitRegistry* registry = cUnitRegistry::Instance())
-    {
-        const char* text = mCoverObjectKeys.AsChar();
-        while (text && *text)
-        {
-            const char* end = std::strchr(text, ';');
-            const size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
-            if (length > 0)
-            {
-                const std::string name(text, length);
-                cBaseEntity* found[NAMED_COVER_CAPACITY] = {};
-                const int count =
-                    std::min(registry->CollectEntitiesByName(name.c_str(), found, NAMED_COVER_CAPACITY),
-                             NAMED_COVER_CAPACITY);
-                for (int i = 0; i < count; ++i)
-                    if (found[i] && found[i]->IsOfType(cStaticBaseEntity::GetClassTypeId()))
-                        AddHandleOnce(mCoverEntities, found[i]);
-            }
-            text = end ? end + 1 : nullptr;
-        }
-    }
+    std::vector<cBaseEntity*> named;
+    CollectNamedCovers(named, NAMED_COVER_CAPACITY);
+    for (cBaseEntity* cover : named)
+        AddCoverEntityOnce(cover);
     for (int i = 0; i < GetChildCount(); ++i)
         if (const auto* pin = dynamic_cast<const cAiCoverPin*>(GetChild(i)))
             if (const cRefTargetEntity* cover = pin->GetLinkedCover().Get())
-                AddHandleOnce(mCoverEntities, cover);
+                AddCoverEntityOnce(cover);
     CollectFleePaths();
 
     // Physics objects placed under an owning unit's area ride with the unit; soldiers walk.
