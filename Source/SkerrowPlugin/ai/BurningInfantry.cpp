@@ -20,23 +20,23 @@ int gIgniteCount = 0;
 constexpr int BEHAVIOUR_RAMBO = 1;
 constexpr int ANIM_STATE_BURNING = 9;
 constexpr int ANIM_FLAGS_BURNING = 2;
-constexpr int EFFECT_KIND_BURNING_MAN = 88;
+constexpr int EFFECT_KIND_SOLDIER_FLAMES = 88;
 constexpr float FIRE_LIGHT_RADIUS = 10.0f;
 constexpr float FIRE_LIGHT_MULTIPLIER = 0.7f;
 }
 
 namespace
 {
-// The burning man's own flames and glow on his burn record.
-void GiveBurningManFire(cAiUnit& soldier)
+// A burning soldier's own flames and glow on his burn record.
+void GiveSoldierFlames(cAiUnit& soldier)
 {
     cDamagePerSecond* burn = cDamagePerSecondManager::Instance().FindByOwner(&soldier);
     if (!burn)
         return;
     const VisVector_cl& position = soldier.GetTrackedPosition();
-    // The burning man's own flames in place of a plain burn's, kept when they cannot load.
+    // His own flames in place of a plain burn's, kept when they cannot load.
     cEffectDesc desc;
-    desc.Set(EffectEnums::SOURCE_NONE, EFFECT_KIND_BURNING_MAN, false, false, nullptr, 0, 0, 0);
+    desc.Set(EffectEnums::SOURCE_NONE, EFFECT_KIND_SOLDIER_FLAMES, false, false, nullptr, 0, 0, 0);
     if (VisParticleEffect_cl* effect =
             cEffectSystem::Get().SpawnEffect(desc, position, VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f), 1.0f))
     {
@@ -118,7 +118,7 @@ int cBurningInfantryManager::Ignite(const VisVector_cl& position, cAiArea* area)
         const float damagePerSecond = 1.0f + 10.0f * cMersenneTwister::Global().NextFloat();
         soldier->Burn(BURN_SECONDS, damagePerSecond, true);
         soldier->RemoveRagdollComponent();
-        GiveBurningManFire(*soldier);
+        GiveSoldierFlames(*soldier);
     }
     return ignited;
 }

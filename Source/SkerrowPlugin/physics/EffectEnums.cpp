@@ -38,7 +38,7 @@ const char* const sEffectKindFileName[KIND_COUNT] = {
     "smoke", "die", "fire_s1", "die_lamp", "vehicle_damage", "building_damage", "heli_die", "rocketsmall",
     "impact_sand_rocketmedium", "mine_hit_water", "raindrops_mesh", "missile_explosion", "explosion_ground_s1",
     "explosion_ground_s4", "explosion_ground_s2", "heli_die_explosion", "explosion_air_s3", "water",
-    "impact_ground_rocketheavy", "explosion_ground_burning_s1", "explosion_ground_s1", "special_burning_man", ""};
+    "impact_ground_rocketheavy", "explosion_ground_burning_s1", "explosion_ground_s1", "soldier_flames", ""};
 }
 
 namespace
