@@ -120,11 +120,8 @@ public:
     // With follow ground, points sit on the higher of terrain and water plus the offset.
     void DrawGroundCircle(const VisVector_cl& centre, float radius, bool followGround, VColorRef color,
                           float heightOffset) const;
-    void DrawWireSphere(const VisVector_cl& centre, float radius, VColorRef color) const;
     void DrawGroundLine(const VisVector_cl& from, const VisVector_cl& to, int segments, bool followGround,
                         VColorRef color, float heightOffset) const;
-    void DrawGroundBand(const VisVector_cl& from, const VisVector_cl& to, int segments, bool followGround,
-                        VColorRef color, float heightOffset, float width) const;
 
     bool IsLevelActive() const { return mLevelActive; }
     bool AreSceneObjectsCreated() const { return mSceneObjectsCreated; }

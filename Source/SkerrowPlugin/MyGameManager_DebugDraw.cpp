@@ -49,42 +49,12 @@ void MyGameManager::DrawGroundCircle(const VisVector_cl& centre, float radius, b
     }
 }
 
-void MyGameManager::DrawWireSphere(const VisVector_cl& centre, float radius, VColorRef color) const
+void MyGameManager::DrawGroundLine(const VisVector_cl& from, const VisVector_cl& to, int segments, bool followGround,
+                                   VColorRef color, float heightOffset) const
 {
-    if (!Vision::IsInEditor() || !Drawable(centre) || !std::isfinite(radius) || radius <= 0.0f)
+    if (!Vision::IsInEditor() || !Drawable(from) || !Drawable(to))
         return;
-    const int segments = CircleSegments(radius);
     VisDrawList_cl& lines = GetDebugRenderInterface();
-    for (int plane = 0; plane < 3; ++plane)
-    {
-        auto pointAt = [&](int i)
-        {
-            const float angle = 6.2831855f * static_cast<float>(i) / static_cast<float>(segments);
-            const float a = radius * std::cos(angle);
-            const float b = radius * std::sin(angle);
-            if (plane == 0)
-                return VisVector_cl(centre.x + a, centre.y + b, centre.z);
-            if (plane == 1)
-                return VisVector_cl(centre.x + a, centre.y, centre.z + b);
-            return VisVector_cl(centre.x, centre.y + a, centre.z + b);
-        };
-        VisVector_cl previous = pointAt(0);
-        for (int i = 1; i <= segments; ++i)
-        {
-            const VisVector_cl next = pointAt(i);
-            DebugDrawLine(lines, previous, next, color, DEFAULT_WIDTH);
-            previous = next;
-        }
-    }
-}
-
-namespace
-{
-// The points of a segmented line, lifted onto the ground when it follows it.
-template <typename Visit>
-void WalkGroundLine(const MyGameManager& manager, const VisVector_cl& from, const VisVector_cl& to, int segments,
-                    bool followGround, float heightOffset, Visit visit)
-{
     const int count = std::clamp(segments, 1, MAX_LINE_SEGMENTS);
     VisVector_cl previous;
     for (int i = 0; i <= count; ++i)
@@ -92,48 +62,9 @@ void WalkGroundLine(const MyGameManager& manager, const VisVector_cl& from, cons
         const float t = static_cast<float>(i) / static_cast<float>(count);
         VisVector_cl point(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t);
         if (followGround)
-            point.z = manager.GetGroundHeight(point) + GROUND_LINE_LIFT + heightOffset;
+            point.z = GetGroundHeight(point) + GROUND_LINE_LIFT + heightOffset;
         if (i > 0)
-            visit(previous, point);
+            DebugDrawLine(lines, previous, point, color, GROUND_LINE_WIDTH);
         previous = point;
     }
-}
-}  // namespace
-
-void MyGameManager::DrawGroundLine(const VisVector_cl& from, const VisVector_cl& to, int segments, bool followGround,
-                                   VColorRef color, float heightOffset) const
-{
-    if (!Vision::IsInEditor() || !Drawable(from) || !Drawable(to))
-        return;
-    VisDrawList_cl& lines = GetDebugRenderInterface();
-    WalkGroundLine(*this, from, to, segments, followGround, heightOffset,
-                   [&](const VisVector_cl& a, const VisVector_cl& b)
-                   { DebugDrawLine(lines, a, b, color, GROUND_LINE_WIDTH); });
-}
-
-void MyGameManager::DrawGroundBand(const VisVector_cl& from, const VisVector_cl& to, int segments, bool followGround,
-                                   VColorRef color, float heightOffset, float width) const
-{
-    if (!Vision::IsInEditor() || !Drawable(from) || !Drawable(to) || !std::isfinite(width))
-        return;
-    // The band's two edges lie half its width to either side, across the line's direction.
-    const float dx = to.x - from.x;
-    const float dy = to.y - from.y;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    const float half = 0.5f * width;
-    const float sideX = length > 0.0f ? -dy / length * half : 0.0f;
-    const float sideY = length > 0.0f ? dx / length * half : half;
-    VisDrawList_cl& lines = GetDebugRenderInterface();
-    WalkGroundLine(*this, from, to, segments, followGround, heightOffset,
-                   [&](const VisVector_cl& a, const VisVector_cl& b)
-                   {
-                       const VisVector_cl leftA(a.x + sideX, a.y + sideY, a.z);
-                       const VisVector_cl rightA(a.x - sideX, a.y - sideY, a.z);
-                       const VisVector_cl leftB(b.x + sideX, b.y + sideY, b.z);
-                       const VisVector_cl rightB(b.x - sideX, b.y - sideY, b.z);
-                       DebugDrawLine(lines, leftA, leftB, color, DEFAULT_WIDTH);
-                       DebugDrawLine(lines, rightA, rightB, color, DEFAULT_WIDTH);
-                       DebugDrawLine(lines, leftA, rightA, color, DEFAULT_WIDTH);
-                       DebugDrawLine(lines, leftB, rightB, color, DEFAULT_WIDTH);
-                   });
 }

@@ -50,8 +50,6 @@ TEST_F(EditorDebugDrawTest, CircleSegmentsFollowTheRadiusWithinTwelveAndSixty)
         EXPECT_FLOAT_EQ(first->mEnd.z, 50.0f);
         EXPECT_FLOAT_EQ(first->mWidth, 100.0f);
     }
-    mManager.DrawWireSphere(VisVector_cl(0, 0, 0), 10.0f, GREEN);
-    EXPECT_EQ(Lines(), 60 + 3 * 12);
 }
 
 TEST_F(EditorDebugDrawTest, GroundLinesSitOnTheGroundPlusTheirLift)
@@ -70,13 +68,6 @@ TEST_F(EditorDebugDrawTest, GroundLinesSitOnTheGroundPlusTheirLift)
     mManager.DrawGroundLine(from, to, 0, false, GREEN, 10.0f);
     ASSERT_EQ(Lines(), 1);
     EXPECT_FLOAT_EQ(VisDrawList_cl::Frame().GetLine(0)->mEnd.z, 500.0f);
-
-    // A band is its two edges and a rung at each end of every segment, its width apart.
-    VisDrawList_cl::Frame().Clear();
-    mManager.DrawGroundBand(from, to, 2, false, GREEN, 0.0f, 60.0f);
-    ASSERT_EQ(Lines(), 8);
-    const VisDebugLine* rung = VisDrawList_cl::Frame().GetLine(2);
-    EXPECT_FLOAT_EQ(std::fabs(rung->mStart.y - rung->mEnd.y), 60.0f);
 }
 
 TEST_F(EditorDebugDrawTest, NothingOutsideTheEditorOrForBadValues)
@@ -86,7 +77,6 @@ TEST_F(EditorDebugDrawTest, NothingOutsideTheEditorOrForBadValues)
     mManager.DrawGroundCircle(VisVector_cl(0, 0, 0), nan, false, GREEN, 0.0f);
     mManager.DrawGroundCircle(VisVector_cl(0, 0, 0), -5.0f, false, GREEN, 0.0f);
     mManager.DrawGroundLine(VisVector_cl(0, 0, 0), VisVector_cl(0, nan, 0), 3, false, GREEN, 0.0f);
-    mManager.DrawGroundBand(VisVector_cl(0, 0, 0), VisVector_cl(10, 0, 0), 3, false, GREEN, 0.0f, nan);
     EXPECT_EQ(Lines(), 0);
     // A huge editor segment count is capped.
     mManager.DrawGroundLine(VisVector_cl(0, 0, 0), VisVector_cl(10, 0, 0), 1 << 30, false, GREEN, 0.0f);
@@ -95,8 +85,6 @@ TEST_F(EditorDebugDrawTest, NothingOutsideTheEditorOrForBadValues)
     VisDrawList_cl::Frame().Clear();
     Vision::SetEditorState(false, 0);
     mManager.DrawGroundCircle(VisVector_cl(0, 0, 0), 100.0f, false, GREEN, 0.0f);
-    mManager.DrawWireSphere(VisVector_cl(0, 0, 0), 100.0f, GREEN);
     mManager.DrawGroundLine(VisVector_cl(0, 0, 0), VisVector_cl(10, 0, 0), 3, false, GREEN, 0.0f);
-    mManager.DrawGroundBand(VisVector_cl(0, 0, 0), VisVector_cl(10, 0, 0), 3, false, GREEN, 0.0f, 5.0f);
     EXPECT_EQ(Lines(), 0);
 }
