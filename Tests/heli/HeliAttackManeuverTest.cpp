@@ -6,6 +6,7 @@
 #include "ai/cHeliManeuverAttack.h"
 #include "core/cMersenneTwister.h"
 #include "render/cHeightMap.h"
+#include "core/MathUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ TEST_F(HeliAttackManeuvers, TheCircleAttackAimsByItsLeadAngle)
         circle->Update();
         ASSERT_EQ(circle->mState, 2) << c.ratio;
         const VisVector_cl aim = Steer().mTarget;
-        EXPECT_NEAR(HeliDriver_Wrap180(HeadingBetween(foe->GetPosition(), aim) - c.offset), 0.0f, 0.01f)
+        EXPECT_NEAR(WrapDegrees180(HeadingBetween(foe->GetPosition(), aim) - c.offset), 0.0f, 0.01f)
             << c.ratio << " " << c.direction;
         EXPECT_NEAR(std::hypot(aim.x - foe->GetPosition().x, aim.y - foe->GetPosition().y), 1000.0f, 0.5f);
         EXPECT_TRUE(Steer().mDontStop) << "the circle is flown without stopping";
@@ -187,7 +188,7 @@ TEST_F(HeliAttackManeuvers, TheCircleAttackBreaksOffAwayFromItsTargetAndCirclesA
     EXPECT_NEAR(own.GetDistanceTo(goal), 1000.0f, 0.5f);
     EXPECT_NEAR(goal.z, own.z, 1e-3f);
     const float away = HeadingBetween(foe->GetPosition(), own);
-    EXPECT_LE(std::fabs(HeliDriver_Wrap180(HeadingBetween(own, goal) - away)), 1.5f * 180.0f / PI + 0.01f);
+    EXPECT_LE(std::fabs(WrapDegrees180(HeadingBetween(own, goal) - away)), 1.5f * 180.0f / PI + 0.01f);
     EXPECT_EQ(Steer().mTarget, goal);
     EXPECT_FLOAT_EQ(mDriver->GetBaseMaxSpeed(), circle->mCircleSpeedBase + 0.5f * DT * circle->mCircleSpeedRandom);
     int updates = 1;

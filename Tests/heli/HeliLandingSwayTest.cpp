@@ -5,6 +5,7 @@
 #include "ai/cHeliClass.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
+#include "core/MathUtils.h"
 
 #include <cmath>
 #include <set>
@@ -242,7 +243,7 @@ TEST_F(HeliSway, AWanderSpinsAroundItsBaseRateAndKeepsAFifthOfTheStick)
     EXPECT_LE(mean, 200.0);
     const float yaw = mDriver->GetOrientation().x;
     mDriver->SpinYaw();
-    EXPECT_NEAR(HeliDriver_Wrap180(mDriver->GetOrientation().x - yaw), HeliDriver_Wrap180(d.mYawRate * DT), 1e-3f);
+    EXPECT_NEAR(WrapDegrees180(mDriver->GetOrientation().x - yaw), WrapDegrees180(d.mYawRate * DT), 1e-3f);
 }
 
 // The behaviours' disturbance requests reach the driver: a wander starts and stops, and a

@@ -613,18 +613,6 @@ void cHeliDriver::AiInputFilter()
     mPrevControlInputs = mControlInputs;
 }
 
-float HeliDriver_Wrap180(float degrees)
-{
-    if (!std::isfinite(degrees))
-        return 0.0f;
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180.0f)
-        degrees -= 360.0f;
-    else if (degrees <= -180.0f)
-        degrees += 360.0f;
-    return degrees;
-}
-
 VisVector_cl HeliDriver_ByYaw(const VisVector_cl& v, float yawDegrees)
 {
     const float radians = yawDegrees * 0.017453292519943295f;

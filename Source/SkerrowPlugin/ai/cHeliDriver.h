@@ -407,7 +407,5 @@ public:
     float GetTimedControl(int axis) const { return axis >= 0 && axis < 4 ? mTimedControl[axis] : 0.0f; }
 };
 
-// Angles and the yaw frame, shared by the driver's files: degrees wrapped into (-180, 180]
-// (0 for a non-finite angle), and a vector turned by a yaw in degrees.
-[[nodiscard]] float HeliDriver_Wrap180(float degrees);
+// The yaw frame, shared by the driver's files: a vector turned by a yaw in degrees.
 [[nodiscard]] VisVector_cl HeliDriver_ByYaw(const VisVector_cl& v, float yawDegrees);

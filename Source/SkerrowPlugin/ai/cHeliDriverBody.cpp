@@ -6,6 +6,7 @@
 #include "ai/cHeliClass.h"
 #include "ai/cUnitImpulseComponent.h"
 #include "render/cHeightMap.h"
+#include "core/MathUtils.h"
 
 #include "Vision/VisMatrix3x3_cl.h"
 
@@ -69,8 +70,8 @@ void cHeliDriver::ApplyFlight()
     const cHeliClass& c = *GetHeliClass();
     for (int i = 0; i < 3; ++i)
     {
-        const float delta = HeliDriver_Wrap180(mOrientation[i] - mAppliedOrientation[i]);
-        mOrientation[i] = HeliDriver_Wrap180(mAppliedOrientation[i] + c.mGfxRotationSmooth[i] * delta);
+        const float delta = WrapDegrees180(mOrientation[i] - mAppliedOrientation[i]);
+        mOrientation[i] = WrapDegrees180(mAppliedOrientation[i] + c.mGfxRotationSmooth[i] * delta);
     }
     mAppliedOrientation = mOrientation;
     SetBodyRotation(mOrientation);

@@ -5,6 +5,7 @@
 #include "ai/cHeliClass.h"
 #include "core/cMersenneTwister.h"
 #include "render/cHeightMap.h"
+#include "core/MathUtils.h"
 
 #include <algorithm>
 #include <array>
@@ -131,7 +132,7 @@ void cHeliDriver::FlyFree()
 
     mTilt = ComputeTilt(turnMax);
     const VisVector_cl& gfx = c.mGfxRotationVelocity;
-    mOrientation.x = HeliDriver_Wrap180(mOrientation.x + r * DT);
+    mOrientation.x = WrapDegrees180(mOrientation.x + r * DT);
     mOrientation.y = mTilt.x + SafeDiv(mExternalPush.x, mClassMaxVelocity.x) * 3.0f * gfx.x;
     mOrientation.z = mTilt.y + mTilt.z + SafeDiv(mExternalPush.y, mClassMaxVelocity.y) * 3.0f * gfx.y;
     if (mImpulseRatio > 0.0f)
@@ -284,12 +285,12 @@ bool cHeliDriver::AvoidObstacles(VisVector_cl& velocity)
                 continue;
             }
             // Widen around the centre so the sector holds [bearing - half, bearing + half].
-            const float rel = HeliDriver_Wrap180(bearing - centre);
+            const float rel = WrapDegrees180(bearing - centre);
             halfWidth = std::min(180.0f, std::max(halfWidth, std::max(std::fabs(rel - half), std::fabs(rel + half))));
         }
         if (!counted || sectorCount >= MAX_SECTORS)
             continue;
-        const float rel = HeliDriver_Wrap180(centre - heading);
+        const float rel = WrapDegrees180(centre - heading);
         sectors[sectorCount++] = {rel - halfWidth, rel + halfWidth};
     }
 

@@ -7,6 +7,7 @@
 #include "ai/cHeliAI.h"
 #include "ai/cHeliClass.h"
 #include "net/cNetworkManager.h"
+#include "core/MathUtils.h"
 
 #include "Vision/VisMath_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
@@ -204,7 +205,7 @@ void cHeliDriver::ScriptedTilt(float wantedRate, float turnMax)
                             t * q * m, 1.0f);
     if (mWasScripted)
         for (int i = 0; i < 3; ++i)
-            mTilt[i] += 0.35f * HeliDriver_Wrap180(tilt[i] - mTilt[i]);
+            mTilt[i] += 0.35f * WrapDegrees180(tilt[i] - mTilt[i]);
     else
         mTilt = tilt;
 }
@@ -269,7 +270,7 @@ void cHeliDriver::FlyScriptedPath()
     const cHeliClass& c = *GetHeliClass();
     const float turnMax = std::max((1.0f + GetOwner().GetTurnMaxModifier() / 100.0f) * c.mTurnSpeedMax, 0.001f);
     const float toLook = Heading(look.x - p.x, look.y - p.y) - mOrientation.x;
-    const float error = HeliDriver_Wrap180(toLook - Heading(lookDirection.x, lookDirection.y));
+    const float error = WrapDegrees180(toLook - Heading(lookDirection.x, lookDirection.y));
     const float wanted = std::clamp(3.0f * error, -turnMax, turnMax);
     if (mWasScripted)
     {
@@ -279,12 +280,12 @@ void cHeliDriver::FlyScriptedPath()
     else
         mYawRate = 0.0f;
     ScriptedTilt(wanted, turnMax);
-    mOrientation.x = HeliDriver_Wrap180(mOrientation.x + mYawRate * DT);
+    mOrientation.x = WrapDegrees180(mOrientation.x + mYawRate * DT);
     mOrientation.y = mTilt.x;
     mOrientation.z = mTilt.y + mTilt.z;
     if (f > 0.0f && f < 1.0f)
         for (int i = 0; i < 3; ++i)
-            mOrientation[i] = HeliDriver_Wrap180(mOrientation[i] + f * HeliDriver_Wrap180(full[i] - mOrientation[i]));
+            mOrientation[i] = WrapDegrees180(mOrientation[i] + f * WrapDegrees180(full[i] - mOrientation[i]));
 }
 
 void cHeliDriver::SetSync(const VisVector_cl& position, const VisVector_cl& velocity, float yaw, int32_t frame,
@@ -325,7 +326,7 @@ void cHeliDriver::FlySettle()
     mLocalVelocity = HeliDriver_ByYaw(VisVector_cl((e.x - body.x) / DT, (e.y - body.y) / DT, (e.z - body.z) / DT, 1.0f),
                                       -yaw);
     mCommandedAccel = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
-    const float turn = HeliDriver_Wrap180(mSyncYaw - yaw);
+    const float turn = WrapDegrees180(mSyncYaw - yaw);
     mYawRate = 0.8f * mYawRate + 0.2f * turn / DT;
     const cHeliClass& c = *GetHeliClass();
     mTilt = ComputeTilt((1.0f + GetOwner().GetTurnMaxModifier() / 100.0f) * c.mTurnSpeedMax);

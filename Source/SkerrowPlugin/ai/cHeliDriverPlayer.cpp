@@ -10,6 +10,7 @@
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
+#include "core/MathUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,7 +182,7 @@ bool cHeliDriver::GetCameraTurnRate(float turnRateMax, float& outRate) const
     }
     if (!std::isfinite(desired) || !std::isfinite(turnRateMax))
         return false;
-    const float error = HeliDriver_Wrap180(desired - mOrientation.x);
+    const float error = WrapDegrees180(desired - mOrientation.x);
     const float limit = std::fabs(turnRateMax);
     outRate = std::clamp(CAMERA_TURN_GAIN * error, -limit, limit);
     return true;

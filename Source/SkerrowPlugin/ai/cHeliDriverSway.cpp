@@ -8,6 +8,7 @@
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/cPhysXEntity.h"
+#include "core/MathUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,7 +253,7 @@ void cHeliDriver::UpdateDisturbance()
             if (d.mTurbulenceTimer < 0.0f)
             {
                 d.mTurbulenceTimer = Rand() * d.mTurbulenceRetargetTime;
-                d.mHeadingTarget = HeliDriver_Wrap180((2.0f * Rand() - 1.0f) * 90.0f - d.mHeadingTarget);
+                d.mHeadingTarget = WrapDegrees180((2.0f * Rand() - 1.0f) * 90.0f - d.mHeadingTarget);
             }
             const float damping = near ? 0.33f : 0.15f;
             const float limit = near ? 400.0f : 200.0f;
@@ -287,5 +288,5 @@ void cHeliDriver::SpinYaw()
     if (mDisturbanceState != 1 && mDisturbanceState != 2)
         return;
     if (std::isfinite(mDisturbance.mYawRate))
-        mOrientation.x = HeliDriver_Wrap180(mOrientation.x + DT * mDisturbance.mYawRate);
+        mOrientation.x = WrapDegrees180(mOrientation.x + DT * mDisturbance.mYawRate);
 }

@@ -10,6 +10,7 @@
 #include "core/cMersenneTwister.h"
 #include "player/cPlayer.h"
 #include "weapons/cWeapon.h"
+#include "core/MathUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,7 +245,7 @@ void cManeuverCircleAttack::Update()
         mState = 1;
     if (mState == 1)
     {
-        const float diff = HeliDriver_Wrap180(OwnHeading(driver) - bearing);
+        const float diff = WrapDegrees180(OwnHeading(driver) - bearing);
         mCircleDist = mCircleDistBase + Spread() * mCircleDistRandom;
         mCircleSpeed = mCircleSpeedBase + Spread() * mCircleSpeedRandom;
         mDirection = Spread() * 40.0f + diff >= 0.0f ? 1.0f : -1.0f;
@@ -458,7 +459,7 @@ void cManeuverAgressiveAttack::Update()
         driver.SteerTo(goal, goal, 1.0f, 100.0f, true, -1.0f, 0.0f, 0.0f);
         unit.SetFireMode(0);
         driver.SetGoalPosition(goal);
-        const float toTarget = HeliDriver_Wrap180(SignedHeadingOf(VisVector_cl(t.x - own.x, t.y - own.y, 0.0f, 0.0f)) -
+        const float toTarget = WrapDegrees180(SignedHeadingOf(VisVector_cl(t.x - own.x, t.y - own.y, 0.0f, 0.0f)) -
                                                   OwnHeading(driver));
         if (dist > mWorkingReach || std::fabs(toTarget) < 15.0f || mTimer > mEscapeMaxTime)
             mState = 3;
@@ -558,7 +559,7 @@ cGroundChoice ChooseGroundTarget(const cManeuverGroundAttack& m, const cAiUnit& 
         if (r >= m.mTooCloseDist)
         {
             const float bearing = SignedHeadingOf(VisVector_cl(at.x - own.x, at.y - own.y, 0.0f, 0.0f));
-            a = std::fabs(HeliDriver_Wrap180(heading - bearing));
+            a = std::fabs(WrapDegrees180(heading - bearing));
         }
         const float allowed = m.mTooCloseDist == m.mMaxTurnAngleDist
                                   ? r
@@ -648,7 +649,7 @@ void cManeuverGroundAttack::Update()
         int fireMode = 0;
         if (mState == 1)
         {
-            u = HeliDriver_Wrap180(bearing - v);
+            u = WrapDegrees180(bearing - v);
             if (std::fabs(u) > mMaxTurnAngle)
             {
                 if (e / std::max(mTurnBackDist, 1.0f) < 1.5f)
@@ -676,8 +677,8 @@ void cManeuverGroundAttack::Update()
         else
         {
             mRetargetAllowed = true;
-            const float away = HeliDriver_Wrap180(bearing + 180.0f);
-            u = HeliDriver_Wrap180(away - v);
+            const float away = WrapDegrees180(bearing + 180.0f);
+            u = WrapDegrees180(away - v);
             if (std::fabs(u) > mMaxTurnAngle)
                 desired = v + (u >= 0.0f ? mMaxTurnAngle : -mMaxTurnAngle);
             else
@@ -733,7 +734,7 @@ void cManeuverGroundAttack::Update()
         {
             const VisVector_cl p = player->GetPosition();
             const float toPlayer =
-                HeliDriver_Wrap180(SignedHeadingOf(VisVector_cl(p.x - own.x, p.y - own.y, 0.0f, 0.0f)) - v);
+                WrapDegrees180(SignedHeadingOf(VisVector_cl(p.x - own.x, p.y - own.y, 0.0f, 0.0f)) - v);
             if (own.GetDistanceTo(p) < mPlayerFireDist && std::fabs(toPlayer) <= mPlayerFireAngle)
             {
                 facing = p;

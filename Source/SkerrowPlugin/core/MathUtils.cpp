@@ -43,6 +43,18 @@ void ScaleToUnit(VisQuaternion_cl& q, float length)
 }
 }
 
+float WrapDegrees180(float degrees)
+{
+    if (!std::isfinite(degrees))
+        return 0.0f;
+    degrees = std::fmod(degrees, 360.0f);
+    if (degrees > 180.0f)
+        degrees -= 360.0f;
+    else if (degrees <= -180.0f)
+        degrees += 360.0f;
+    return degrees;
+}
+
 float Sign(float value)
 {
     if (value < 0.0f)

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/MathUtils.h"
 
 class VisVector_cl;
 class VisMatrix3x3_cl;
@@ -8,6 +9,8 @@ class VisQuaternion_cl;
 // Euler triples are the engine's (yaw, pitch, roll) in degrees.
 
 float Sign(float value);   // -1, 1, or 0 (also for NaN)
+// Degrees brought into (-180, 180]; a non-finite angle gives 0.
+[[nodiscard]] float WrapDegrees180(float degrees);
 
 // In place; a zero vector is left as it is, so callers never divide by zero.
 void NormalizeVector(VisVector_cl& v);

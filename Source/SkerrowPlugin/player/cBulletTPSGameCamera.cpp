@@ -10,6 +10,7 @@
 #include "player/cPadVibration.h"
 #include "player/cPlayer.h"
 #include "weapons/cBullet.h"
+#include "core/MathUtils.h"
 
 #include "Vision/VisMath_cl.h"
 #include "Vision/VisQuaternion_cl.h"
@@ -116,7 +117,7 @@ void cBulletTPSGameCamera::SetMode(int mode)
     mMode = mode;
     mStepPosition = mModes[mode].mPosition;
     mStepAngles = mModes[mode].mAngles;
-    mStepAngles.x = CameraView_WrapDegrees(mStepAngles.x);
+    mStepAngles.x = WrapDegrees180(mStepAngles.x);
     mPositions[0] = mPositions[1] = mStepPosition;
     mAngles[0] = mAngles[1] = mStepAngles;
     mFovs[0] = mFovs[1] = mFov;
@@ -135,7 +136,7 @@ void cBulletTPSGameCamera::Reset()
     }
     mStepPosition = mModes[mMode].mPosition;
     mStepAngles = mModes[mMode].mAngles;
-    mStepAngles.x = CameraView_WrapDegrees(mStepAngles.x);
+    mStepAngles.x = WrapDegrees180(mStepAngles.x);
     mPositions[0] = mPositions[1] = mStepPosition;
     mAngles[0] = mAngles[1] = mStepAngles;
     mFovs[0] = mFovs[1] = mFov;
@@ -211,7 +212,7 @@ void cBulletTPSGameCamera::StepUpdate()
             returnNow = true;
         }
     }
-    mStepAngles.x = CameraView_WrapDegrees(mStepAngles.x);
+    mStepAngles.x = WrapDegrees180(mStepAngles.x);
     mPositions[0] = mPositions[1];
     mPositions[1] = mStepPosition;
     mAngles[0] = mAngles[1];

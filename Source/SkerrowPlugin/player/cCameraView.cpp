@@ -96,15 +96,3 @@ VisMatrix3x3_cl CameraView_LookAt(const VisVector_cl& from, const VisVector_cl& 
 {
     return VisMath_cl::MatrixLookAt(from, to, VisVector_cl(0.0f, 0.0f, 1.0f));
 }
-
-float CameraView_WrapDegrees(float degrees)
-{
-    if (!std::isfinite(degrees))
-        return 0.0f;
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180.0f)
-        degrees -= 360.0f;
-    else if (degrees <= -180.0f)
-        degrees += 360.0f;
-    return degrees;
-}

@@ -16,5 +16,3 @@ float CameraView_WidenFovFor(float fovDegrees, float width, float height);
 void CameraView_SetFov(int playerIndex, float fovDegrees);
 // The look-at rotation from one point to another with the world's up axis.
 VisMatrix3x3_cl CameraView_LookAt(const VisVector_cl& from, const VisVector_cl& to);
-// An angle in degrees brought into (-180, 180]; a non-finite one gives 0.
-float CameraView_WrapDegrees(float degrees);

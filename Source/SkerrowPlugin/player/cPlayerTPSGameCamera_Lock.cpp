@@ -4,6 +4,7 @@
 #include "MyGameManager.h"
 #include "entities/cRefTargetEntity.h"
 #include "player/cPlayer.h"
+#include "core/MathUtils.h"
 
 #include "Vision/VisMath_cl.h"
 
@@ -50,13 +51,13 @@ void cPlayerTPSGameCamera::FollowLock(const cCameraSettings& values, VisVector_c
     {
         if (mFollowingLock)
         {
-            mLookYaw = CameraView_WrapDegrees(mLookYaw + CameraView_WrapDegrees(lock.x - mLastLockGoal.x));
+            mLookYaw = WrapDegrees180(mLookYaw + WrapDegrees180(lock.x - mLastLockGoal.x));
             mLookPitch += lock.y - mLastLockGoal.y;
         }
     }
     else
     {
-        mLookYaw = CameraView_WrapDegrees(lock.x - values.mRotation.x);
+        mLookYaw = WrapDegrees180(lock.x - values.mRotation.x);
         mLookPitch = lock.y - values.mRotation.y;
     }
     mLastLockGoal = lock;
@@ -64,6 +65,6 @@ void cPlayerTPSGameCamera::FollowLock(const cCameraSettings& values, VisVector_c
     const cPlayer* owner = mOwner;
     const float turn = owner && std::isfinite(owner->GetMouseTurnV()) ? owner->GetMouseTurnV() : 0.0f;
     const float pitch = owner && std::isfinite(owner->GetMouseTurnH()) ? owner->GetMouseTurnH() : 0.0f;
-    goal = VisVector_cl(CameraView_WrapDegrees(lock.x + LOCK_INPUT_DEGREES * turn), lock.y - LOCK_INPUT_DEGREES * pitch, lock.z);
+    goal = VisVector_cl(WrapDegrees180(lock.x + LOCK_INPUT_DEGREES * turn), lock.y - LOCK_INPUT_DEGREES * pitch, lock.z);
     k = VisVector_cl(LOCK_SPRING, LOCK_SPRING, LOCK_SPRING);
 }

@@ -4,6 +4,7 @@
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
 #include "player/cPlayer.h"
+#include "core/MathUtils.h"
 
 #include "Vision/VisMath_cl.h"
 
@@ -75,8 +76,8 @@ void cPlayerTPSGameCamera::UpdateZoomAimCorrection()
         return;
     const VisVector_cl look = VisMath_cl::MatrixToEuler(CameraView_LookAt(mPosition, aimPoint));
     const float share = 1.0f - GetZoomFovRatio();
-    const float yaw = CameraView_WrapDegrees(look.x - mEffRotation[1].x) * share;
-    const float pitch = CameraView_WrapDegrees(look.y - mEffRotation[1].y) * share;
+    const float yaw = WrapDegrees180(look.x - mEffRotation[1].x) * share;
+    const float pitch = WrapDegrees180(look.y - mEffRotation[1].y) * share;
     if (std::isfinite(yaw) && std::isfinite(pitch))
         mZoomAimCorrection = VisVector_cl(yaw, pitch, 0.0f);
 }

@@ -861,6 +861,22 @@ int ScriptModule_CallClassChecked(lua_State* state, const char* className, const
 
 void ScriptModule_SetCameraType(const VScriptType* type) { gCameraType = type; }
 
+namespace
+{
+// One "    Method(type,type)" line of an overload message: the first `count` kinds.
+void AppendPrototype(char* text, size_t size, const char* method, const char* kinds, int count)
+{
+    size_t used = std::strlen(text);
+    std::snprintf(text + used, size - used, "    %s(", method);
+    for (int i = 0; i < count; ++i)
+    {
+        used = std::strlen(text);
+        std::snprintf(text + used, size - used, "%s%s", i == 0 ? "" : ",", KindText(kinds[i]));
+    }
+    used = std::strlen(text);
+    std::snprintf(text + used, size - used, ")\n");
+}
+}  // namespace
 
 int ScriptModule_CallOverloads(lua_State* state, const char* method, const char* const* variants, int variantCount,
                                tScriptCall call)
@@ -877,17 +893,7 @@ int ScriptModule_CallOverloads(lua_State* state, const char* method, const char*
         std::snprintf(text, sizeof(text),
                       "Wrong arguments for overloaded function 'cMission_%s'\n  Possible C/C++ prototypes are:\n", method);
         for (int i = variantCount - 1; i >= 0; --i)
-        {
-            size_t used = std::strlen(text);
-            std::snprintf(text + used, sizeof(text) - used, "    %s(", method);
-            for (const char* kind = variants[i]; *kind; ++kind)
-            {
-                used = std::strlen(text);
-                std::snprintf(text + used, sizeof(text) - used, "%s%s", kind == variants[i] ? "" : ",", KindText(*kind));
-            }
-            used = std::strlen(text);
-            std::snprintf(text + used, sizeof(text) - used, ")\n");
-        }
+            AppendPrototype(text, sizeof(text), method, variants[i], static_cast<int>(std::strlen(variants[i])));
         return Fail(state, text);
     }
     cArgs args;
@@ -974,17 +980,7 @@ int ScriptModule_CallForms(lua_State* state, const char* method, const char* kin
         std::snprintf(text, sizeof(text),
                       "Wrong arguments for overloaded function 'cMission_%s'\n  Possible C/C++ prototypes are:\n", method);
         for (int form = length; form >= length - optional; --form)
-        {
-            size_t used = std::strlen(text);
-            std::snprintf(text + used, sizeof(text) - used, "    %s(", method);
-            for (int i = 0; i < form; ++i)
-            {
-                used = std::strlen(text);
-                std::snprintf(text + used, sizeof(text) - used, "%s%s", i == 0 ? "" : ",", KindText(kinds[i]));
-            }
-            used = std::strlen(text);
-            std::snprintf(text + used, sizeof(text) - used, ")\n");
-        }
+            AppendPrototype(text, sizeof(text), method, kinds, form);
         return Fail(state, text);
     }
     cArgs args;
