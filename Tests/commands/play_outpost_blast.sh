@@ -9,4 +9,4 @@ trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
 result=$("$game" --play outpost --input-script "$inputs/outpost_blast.txt")
-printf '%s\n' "$result" | grep -q '^Mission result: won$' || { echo "the blast did not win: $result" >&2; exit 1; }
+grep -q '^Mission result: won$' <<<"$result" || { echo "the blast did not win: $result" >&2; exit 1; }

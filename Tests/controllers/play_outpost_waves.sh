@@ -11,4 +11,4 @@ trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
 result=$("$game" --play outpost --input-script "$inputs/$script")
-printf '%s\n' "$result" | grep -q "^Mission result: $expected\$" || { echo "$script did not end $expected: $result" >&2; exit 1; }
+grep -q "^Mission result: $expected\$" <<<"$result" || { echo "$script did not end $expected: $result" >&2; exit 1; }

@@ -30,7 +30,7 @@ printf '%s\n' "$flight" | awk '
         if (last < 0.85) { print "stopped short at " last; bad = 1 }
         exit bad
     }' >&2
-start=$(printf '%s\n' "$flight" | head -1 | awk '{ print $2 }')
+start=$(printf '%s\n' "$flight" | sed -n 1p | awk '{ print $2 }')
 end=$(printf '%s\n' "$flight" | tail -1 | awk '{ print $2 }')
 # Out on the far side of the show path during the flight; at the end back in the airspace it
 # patrolled before (the box it flew, with some room), once the flight is over.

@@ -14,7 +14,7 @@ if [ "$lines" -lt 20 ]; then
     printf '%s\n' "$out" | head -40 >&2
     exit 1
 fi
-printf '%s\n' "$out" | grep -q '^unit [0-9.]* TrainWagon Unit_Train ' || { echo "no wagon traced" >&2; exit 1; }
+grep -q '^unit [0-9.]* TrainWagon Unit_Train ' <<<"$out" || { echo "no wagon traced" >&2; exit 1; }
 # One line per second: the times of the locomotive's lines step by 1.
 printf '%s\n' "$loco" | awk '
     NR > 1 { if ($2 - last < 0.99 || $2 - last > 1.01) { print "lines " last " and " $2 " are not a second apart"; bad = 1 } }

@@ -32,11 +32,11 @@ wait "$host" || fail "the host failed"
 for side in host join; do
     grep -q 'players=2' "$work/$side.trace" || fail "$side never saw two players in play"
 done
-start_host=$(grep 'type=StartGame ' "$work/host.trace" | head -n1 | sed 's/.*frame=\([0-9]*\).*/\1/')
-start_join=$(grep 'type=StartGame ' "$work/join.trace" | head -n1 | sed 's/.*frame=\([0-9]*\).*/\1/')
+start_host=$(grep -m1 'type=StartGame ' "$work/host.trace" | sed 's/.*frame=\([0-9]*\).*/\1/')
+start_join=$(grep -m1 'type=StartGame ' "$work/join.trace" | sed 's/.*frame=\([0-9]*\).*/\1/')
 [ -n "$start_host" ] && [ "$start_host" = "$start_join" ] || fail "StartGame ran at '$start_host' and '$start_join'"
-sethp_host=$(grep 'type=SetHP sender=0' "$work/host.trace" | head -n1 | sed 's/.*frame=\([0-9]*\).*/\1/')
-sethp_join=$(grep 'type=SetHP sender=0' "$work/join.trace" | head -n1 | sed 's/.*frame=\([0-9]*\).*/\1/')
+sethp_host=$(grep -m1 'type=SetHP sender=0' "$work/host.trace" | sed 's/.*frame=\([0-9]*\).*/\1/')
+sethp_join=$(grep -m1 'type=SetHP sender=0' "$work/join.trace" | sed 's/.*frame=\([0-9]*\).*/\1/')
 [ "$sethp_host" = "$((probe + 1))" ] && [ "$sethp_join" = "$sethp_host" ] || fail "the probe ran at '$sethp_host' and '$sethp_join'"
 grep -q 'type=SetHP sender=0 local=1' "$work/host.trace" || fail "the host's own SetHP was not local"
 grep -q 'type=SetHP sender=0 local=0' "$work/join.trace" || fail "the joiner took the host's SetHP as its own"
@@ -54,9 +54,9 @@ done
 # A queued command (the cargo plane's slow-down at 20 s) runs once on every peer, the
 # sender included, in one frame; the joiner may have quit before it came.
 grep -q 'type=ChangeAirplaneSpeed sender=0 local=1' "$work/host.trace" || fail "the host never ran its queued ChangeAirplaneSpeed"
-plane_join=$(grep 'type=ChangeAirplaneSpeed ' "$work/join.trace" | head -n1 | sed 's/.*frame=\([0-9]*\).*/\1/')
+plane_join=$(grep -m1 'type=ChangeAirplaneSpeed ' "$work/join.trace" | sed 's/.*frame=\([0-9]*\).*/\1/')
 if [ -n "$plane_join" ]; then
-    plane_host=$(grep 'type=ChangeAirplaneSpeed ' "$work/host.trace" | head -n1 | sed 's/.*frame=\([0-9]*\).*/\1/')
+    plane_host=$(grep -m1 'type=ChangeAirplaneSpeed ' "$work/host.trace" | sed 's/.*frame=\([0-9]*\).*/\1/')
     [ "$plane_join" = "$plane_host" ] || fail "ChangeAirplaneSpeed ran at '$plane_host' and '$plane_join'"
     grep -q 'type=ChangeAirplaneSpeed sender=0 local=0' "$work/join.trace" || fail "the joiner took the host's ChangeAirplaneSpeed as its own"
     [ "$(grep -c "frame=$plane_join type=ChangeAirplaneSpeed " "$work/join.trace")" = 1 ] || fail "the joiner ran ChangeAirplaneSpeed twice"

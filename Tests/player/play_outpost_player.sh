@@ -9,7 +9,7 @@ trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
 result=$("$game" --play outpost --input-script "$inputs/outpost_player.txt")
-printf '%s\n' "$result" | grep -q '^Mission result: won$' || { echo "the player's run did not win: $result" >&2; exit 1; }
+grep -q '^Mission result: won$' <<<"$result" || { echo "the player's run did not win: $result" >&2; exit 1; }
 # The last play frame was seen through the player's flying camera.
-printf '%s\n' "$result" | grep -q '^Active camera: PlayerTPSCamera$' || {
+grep -q '^Active camera: PlayerTPSCamera$' <<<"$result" || {
     echo "the player's camera did not show the level: $result" >&2; exit 1; }

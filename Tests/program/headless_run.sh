@@ -32,7 +32,7 @@ cp -r "$(dirname "$game")/archives" "$packed/"
 }
 
 # The game manager's first state switch brings up the title screen.
-printf '%s\n' "$out" | grep -q '^Game state at exit: 2$' || { echo "the title state was not reached" >&2; exit 1; }
+grep -q '^Game state at exit: 2$' <<<"$out" || { echo "the title state was not reached" >&2; exit 1; }
 
 # With no options the main job runs three seconds of game time and ends by itself.
 "$game" | grep -q '^Fixed steps run: 60$' || { echo "the default run did not end after three seconds" >&2; exit 1; }
@@ -60,8 +60,8 @@ if [ -z "$steps" ] || [ "$steps" -ge 300 ]; then
     echo "the level did not end before its frames: $level" >&2
     exit 1
 fi
-printf '%s\n' "$level" | grep -q '^Mission result: lost$' || { echo "the level was not played to its end: $level" >&2; exit 1; }
-printf '%s\n' "$level" | grep -q '^Game state at exit: 4$' || { echo "the level's end did not reach the main menu: $level" >&2; exit 1; }
+grep -q '^Mission result: lost$' <<<"$level" || { echo "the level was not played to its end: $level" >&2; exit 1; }
+grep -q '^Game state at exit: 4$' <<<"$level" || { echo "the level's end did not reach the main menu: $level" >&2; exit 1; }
 # Named on the command line alone, the level runs unattended: nobody needs to press Enter.
 "$game" --frames 900 outpost | grep -q '^Mission result: lost$' || { echo "the level did not run unattended" >&2; exit 1; }
 # From the archives alone: the level's scene and script come out of its own level archive.

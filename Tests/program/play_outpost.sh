@@ -9,9 +9,9 @@ trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
 won=$("$game" --play outpost --input-script "$inputs/outpost_win.txt")
-printf '%s\n' "$won" | grep -q '^Mission result: won$' || { echo "the win script did not win: $won" >&2; exit 1; }
+grep -q '^Mission result: won$' <<<"$won" || { echo "the win script did not win: $won" >&2; exit 1; }
 lost=$("$game" --play outpost --input-script "$inputs/outpost_lose.txt" --trace-units 5)
-printf '%s\n' "$lost" | grep -q '^Mission result: lost$' || { echo "the deadline did not lose: $lost" >&2; exit 1; }
+grep -q '^Mission result: lost$' <<<"$lost" || { echo "the deadline did not lose: $lost" >&2; exit 1; }
 # The script holds the second squad soldier (the second "SquadSoldier" of each trace, placed
 # at -1450 1500) out of play while the first one already walks, and lets it in later.
 printf '%s\n' "$lost" | awk '

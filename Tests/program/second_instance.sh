@@ -23,6 +23,6 @@ set -e
 elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 
 [ "$code" -eq 0 ] || { echo "second copy exited $code" >&2; exit 1; }
-printf '%s\n' "$second_err" | grep -q 'Valdrake already running!' || { echo "no message: $second_err" >&2; exit 1; }
+grep -q 'Valdrake already running!' <<<"$second_err" || { echo "no message: $second_err" >&2; exit 1; }
 kill -0 $first 2>/dev/null || { echo "the first copy did not keep running" >&2; cat "$runtime/first.out" >&2; exit 1; }
 echo "second copy refused in ${elapsed_ms} ms"

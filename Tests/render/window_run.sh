@@ -47,7 +47,7 @@ if grep -q "no window" "$runtime/err1"; then
     echo "no window on the virtual display: skipped"
     exit 77
 fi
-printf '%s\n' "$out" | grep -q '^Game state at exit: 4$' || {
+grep -q '^Game state at exit: 4$' <<<"$out" || {
     echo "the input script's Enter did not reach the title: $out" >&2; exit 1; }
 
 # 2. A real key press through the X server, then the window manager's close.

@@ -35,6 +35,6 @@ VALDRAKE_USER_ID=777 "$game" --frames 30 >/dev/null
 # A corrupt store: named on stderr, moved aside, and the game still runs its frames.
 head -c 4096 /dev/urandom > "$store/store.db"
 out=$("$game" --frames 30 2>"$runtime/err")
-printf '%s\n' "$out" | grep -q '^Fixed steps run: 10$' || { echo "the game did not run on: $out" >&2; exit 1; }
+grep -q '^Fixed steps run: 10$' <<<"$out" || { echo "the game did not run on: $out" >&2; exit 1; }
 grep -q "store.db.*corrupt" "$runtime/err" || { echo "no warning naming the corrupt file: $(cat "$runtime/err")" >&2; exit 1; }
 ls "$store" | grep -q '^store.db.corrupt-' || { echo "the corrupt file was not kept aside" >&2; exit 1; }
