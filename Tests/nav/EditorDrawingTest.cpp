@@ -14,7 +14,10 @@
 #include "ai/cTrafficNode.h"
 #include "ai/cUnitRegistry.h"
 #include "entities/cStaticBaseEntity.h"
+#include "entities/cVornHelper.h"
 
+#include "Vision/VDynamicMesh.h"
+#include "Vision/VModelTable.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VisDrawList_cl.h"
 #include "Vision/VisRenderContext_cl.h"
@@ -400,6 +403,104 @@ TEST_F(EditorDrawing, AnAutoCoverChainTakesTheCoversWithAnEntryInsideAnyNode)
 
     first->UpdateAutoCover();
     EXPECT_TRUE(first->GetCoverEntities().empty()) << "not an AUTOCOVER node";
+}
+
+// Near the camera an AUTOCOVER area gathers its cover in the editor frame and, with the
+// outline flag on, frames the top of each cover's box, grown to 110 % about its centre, on
+// the ground in its colour: four sides of five parts, 10 above the ground. Far off or behind
+// the camera the area shows nothing more, not even the links to its units.
+TEST_F(EditorDrawing, AnAutoCoverAreaFramesItsCoversBoxesWhileTheCameraSeesIt)
+{
+    cStaticBaseEntity* sandbag = Sandbag(VisVector_cl(100.0f, 50.0f, 0.0f));
+    ASSERT_NE(sandbag, nullptr);
+    VModelInfo model;
+    model.mPath = "test_cover_box.model";
+    model.mBoxMin = VisVector_cl(-40.0f, -20.0f, 0.0f);
+    model.mBoxMax = VisVector_cl(40.0f, 20.0f, 30.0f);
+    VSmartPtr<VDynamicMesh> mesh(new VDynamicMesh(model.mPath.AsChar(), model));
+    sandbag->SetMesh(mesh.GetPtr());
+    cUnitDesc desc;
+    desc.position = VisVector_cl(0.0f, 200.0f, 0.0f);
+    cAiUnit* unit = MakeUnit(desc);
+    auto* helper = Create<cVornHelper>("Editor_Helper");
+    ASSERT_TRUE(unit && helper);
+    helper->mEnableDebugDraw = 1;
+    helper->mConnectAreasAndUnits = 1;
+
+    const VColorRef color(70, 80, 90, 255);
+    // The grown top: x from 56 to 144, y from 28 to 72.
+    const float west = 56.0f, east = 144.0f, south = 28.0f, north = 72.0f;
+    const float lifted = MyGameManager::GlobalManager().GetGroundHeight(sandbag->GetPosition()) + 11.0f;
+    // Lines of the frame counted per side: south, east, north, west.
+    auto frameSides = [&]
+    {
+        std::vector<int> sides(4, 0);
+        auto near = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+        for (int i = 0; i < AllLines(); ++i)
+        {
+            const VisDebugLine* line = VisDrawList_cl::Frame().GetLine(i);
+            if (line->mColor != color || !near(line->mStart.z, lifted) || !near(line->mEnd.z, lifted))
+                continue;
+            const VisVector_cl& a = line->mStart;
+            const VisVector_cl& b = line->mEnd;
+            auto within = [](float v, float low, float high) { return v >= low - 1e-3f && v <= high + 1e-3f; };
+            const bool alongX = within(a.x, west, east) && within(b.x, west, east);
+            const bool alongY = within(a.y, south, north) && within(b.y, south, north);
+            sides[0] += alongX && near(a.y, south) && near(b.y, south) ? 1 : 0;
+            sides[1] += alongY && near(a.x, east) && near(b.x, east) ? 1 : 0;
+            sides[2] += alongX && near(a.y, north) && near(b.y, north) ? 1 : 0;
+            sides[3] += alongY && near(a.x, west) && near(b.x, west) ? 1 : 0;
+        }
+        return sides;
+    };
+    const std::vector<int> framed{5, 5, 5, 5};
+    const std::vector<int> unframed{0, 0, 0, 0};
+    const struct
+    {
+        eAreaFunc func;
+        bool outlines;
+        float cameraHeight;
+        bool lookingUp;
+        std::vector<int> sides;
+        bool linked;
+        size_t covers;
+        const char* what;
+    } cases[] = {
+        {AreaFunc_AUTOCOVER, true, 2000.0f, false, framed, true, 1, "seen"},
+        {AreaFunc_AUTOCOVER, false, 2000.0f, false, unframed, true, 1, "outline flag off: gathered, not framed"},
+        {AreaFunc_AUTOCOVER, true, 3500.0f, false, unframed, false, 0, "farther than 3000"},
+        {AreaFunc_AUTOCOVER, true, 2000.0f, true, unframed, false, 0, "behind the camera"},
+        {AreaFunc_None, true, 2000.0f, false, unframed, true, 0, "not AUTOCOVER"},
+    };
+    VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+    const int flags = cBaseEntity::GetDebugFlags();
+    for (const auto& c : cases)
+    {
+        VisMatrix3x3_cl view;
+        view.SetColumn(0, VisVector_cl(0.0f, 0.0f, c.lookingUp ? 1.0f : -1.0f, 0.0f));
+        view.SetColumn(1, VisVector_cl(0.0f, 1.0f, 0.0f, 0.0f));
+        view.SetColumn(2, VisVector_cl(c.lookingUp ? -1.0f : 1.0f, 0.0f, 0.0f, 0.0f));
+        context->SetCamera(VisVector_cl(0.0f, 0.0f, c.cameraHeight), view);
+        cBaseEntity::SetDebugFlags(c.outlines ? flags | 2 : flags & ~2);
+        auto* area = Create<cAiCircleArea>("cAiCircleArea", VisVector_cl(0.0f, 0.0f, 0.0f));
+        ASSERT_NE(area, nullptr) << c.what;
+        area->mRadius = 300.0f;
+        area->mAreaFunc = c.func;
+        area->mDebugDisplay = 1;
+        area->mDebugDisplayColor = color;
+        area->AddUnit(unit);
+        VisDrawList_cl::Frame().Clear();
+        area->EditorThinkFunction();
+        cBaseEntity::SetDebugFlags(flags);
+        EXPECT_EQ(frameSides(), c.sides) << c.what;
+        EXPECT_EQ(area->GetCoverEntities().size(), c.covers) << c.what;
+        const VisVector_cl from = area->GetPosition();
+        const VisVector_cl to = unit->GetPosition();
+        const VisVector_cl halfway((from.x + to.x) * 0.5f, (from.y + to.y) * 0.5f, (from.z + to.z) * 0.5f);
+        EXPECT_EQ(LinesBetween(from, halfway, color) + LinesBetween(halfway, to, color),
+                  c.linked ? 2 : 0)
+            << c.what;
+    }
 }
 
 // Traffic links are black ground lines in one part per 100 units plus one, 10 above the

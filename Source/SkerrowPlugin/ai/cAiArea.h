@@ -155,8 +155,9 @@ public:
     virtual void UpdateAutoCover();
 
     // Editor frame: with the debug display on and allowed, the outline, the named covers'
-    // links, the text and, near the camera, an AUTOCOVER area's cover; the lines to the
-    // area's units when the level asks for them.
+    // links, the text and, near the camera, an AUTOCOVER area's cover and its boxes (far off
+    // or behind the camera such an area shows nothing more); the lines to the area's units
+    // when the level asks for them.
     void EditorThinkFunction() override;
     // Lines from the static entities mCoverObjectKeys names to the area, in the editor.
     void DrawCover() const;

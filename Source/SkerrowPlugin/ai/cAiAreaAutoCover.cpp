@@ -1,7 +1,5 @@
 #include "ai/cAiArea.h"
-#include "ai/cCoverData.h"
 #include "ai/cUnitRegistry.h"
-#include "entities/cStaticBaseEntity.h"
 
 void cAiArea::UpdateAutoCover()
 {
@@ -10,12 +8,9 @@ void cAiArea::UpdateAutoCover()
     const cUnitRegistry* registry = cUnitRegistry::Instance();
     if (!registry)
         return;
+    std::vector<cRefTargetEntity*> found;
+    registry->CollectCoverEntitiesInArea(*this, found);
     mCoverEntities.clear();
-    for (int row = 0; row < registry->GetCoverEntityCount(); ++row)
-    {
-        const auto* entity = dynamic_cast<const cStaticBaseEntity*>(registry->GetCoverEntity(row));
-        const cCoverData* cover = entity ? entity->GetCoverPoints() : nullptr;
-        if (cover && entity->IsAlive() && cover->HasEntryNodeInside(*this))
-            mCoverEntities.push_back(entity->GetHandle());
-    }
+    for (const cRefTargetEntity* entity : found)
+        mCoverEntities.push_back(entity->GetHandle());
 }

@@ -4,6 +4,7 @@
 #include "core/DebugDrawLine.h"
 #include "core/DebugDrawText.h"
 #include "entities/cBaseEntity.h"
+#include "entities/cEntityDestruction.h"
 #include "entities/cVornHelper.h"
 
 #include "Vision/VisRenderContext_cl.h"
@@ -17,6 +18,10 @@ const VColorRef COVER_LINE_COLOR(155, 155, 255, 0);
 constexpr float AUTOCOVER_VIEW_RANGE_SQ = 9000000.0f;   // 3000 squared
 constexpr float UNIT_LINK_RANGE = 7000.0f;
 constexpr int UNIT_LINK_SEGMENTS = 2;
+constexpr int AREA_EDITOR_OUTLINE_FLAG = 2;
+constexpr float COVER_BOX_GROWTH = 1.1f;
+constexpr int COVER_BOX_SEGMENTS = 5;
+constexpr float COVER_BOX_LIFT = 10.0f;
 
 // Whether the main camera is near enough and looks toward the point.
 bool CameraSees(const VisVector_cl& point)
@@ -30,6 +35,33 @@ bool CameraSees(const VisVector_cl& point)
         return false;
     const VisVector_cl forward = context->GetCameraRotation() * VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f);
     return forward.x * toPoint.x + forward.y * toPoint.y + forward.z * toPoint.z >= 0.0f;
+}
+
+// The top of each listed cover's box, grown about its centre, as a frame on the ground.
+void DrawAutoCoverBoxes(const cAiArea& area)
+{
+    const MyGameManager& manager = MyGameManager::GlobalManager();
+    for (const cEntityHandle& handle : area.GetCoverEntities())
+    {
+        const auto* entity = dynamic_cast<const cBaseEntity*>(handle.Get());
+        if (!entity)
+            continue;
+        VisVector_cl boxMin;
+        VisVector_cl boxMax;
+        cEntityDestruction::GetWorldBoundingBox(*entity, boxMin, boxMax);
+        const VisVector_cl centre((boxMin.x + boxMax.x) * 0.5f, (boxMin.y + boxMax.y) * 0.5f,
+                                  (boxMin.z + boxMax.z) * 0.5f);
+        const float halfX = (boxMax.x - centre.x) * COVER_BOX_GROWTH;
+        const float halfY = (boxMax.y - centre.y) * COVER_BOX_GROWTH;
+        const float top = centre.z + (boxMax.z - centre.z) * COVER_BOX_GROWTH;
+        const VisVector_cl corners[4] = {VisVector_cl(centre.x - halfX, centre.y - halfY, top),
+                                         VisVector_cl(centre.x + halfX, centre.y - halfY, top),
+                                         VisVector_cl(centre.x + halfX, centre.y + halfY, top),
+                                         VisVector_cl(centre.x - halfX, centre.y + halfY, top)};
+        for (int i = 0; i < 4; ++i)
+            manager.DrawGroundLine(corners[i], corners[(i + 1) % 4], COVER_BOX_SEGMENTS, true,
+                                   area.mDebugDisplayColor, COVER_BOX_LIFT);
+    }
 }
 }  // namespace
 
@@ -46,8 +78,15 @@ void cAiArea::EditorThinkFunction()
         if (mDisplayDebugText)
             (void)DebugDrawText3D(GetDebugRenderInterface(), position, mDebugText.AsChar(),
                                   VColorRef(255, 255, 255, 255));
-        if (mAreaFunc == AreaFunc_AUTOCOVER && CameraSees(position))
+        if (mAreaFunc == AreaFunc_AUTOCOVER)
+        {
+            // Far off or behind the camera, the area shows nothing more this frame.
+            if (!CameraSees(position))
+                return;
             UpdateAutoCover();
+            if ((cBaseEntity::GetDebugFlags() & AREA_EDITOR_OUTLINE_FLAG) != 0)
+                DrawAutoCoverBoxes(*this);
+        }
     }
     const cVornHelper* helper = cVornHelper::GetCurrent();
     if (!helper || !helper->mConnectAreasAndUnits)

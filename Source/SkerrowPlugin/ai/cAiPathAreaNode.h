@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-class cUnitRegistry;
-
 // One node of a chain of path nodes placed by hand; the nodes that share an object key
 // form one path whose corridor is the nodes' radius wide. The chain's order is the order in
 // which its nodes registered; a node used as an area stands for the corridor from itself on,
@@ -87,7 +85,8 @@ public:
     // The facing of the first node whose way to the next climbs steeply against it; kept
     // once found, asked again while none is.
     VisVector_cl GetDirection() override;
-    // An AUTOCOVER node: the cover entities with an entry node inside any node of its chain.
+    // An AUTOCOVER node: the cover entities with an entry node inside any node carrying its
+    // object key, each once.
     void UpdateAutoCover() override;
 
     bool IsLoopPath() const override { return mLoop == 1; }
@@ -105,8 +104,3 @@ private:
     bool mDebugSyncPending = false;
     int mDebugSyncSource = -1;
 };
-
-// Emptied first; each live listed cover entity of the registry once per area that holds one
-// of its entry nodes, in list order and then area order.
-void CollectCoverEntitiesInAreas(const cUnitRegistry& registry, const std::vector<const cAiArea*>& areas,
-                                 std::vector<cRefTargetEntity*>& entities);

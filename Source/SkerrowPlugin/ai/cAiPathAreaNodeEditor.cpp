@@ -1,15 +1,16 @@
 #include "ai/cAiPathAreaNode.h"
 
 #include "MyGameManager.h"
-#include "ai/cCoverData.h"
 #include "ai/cUnitRegistry.h"
 #include "entities/cBaseEntity.h"
-#include "entities/cStaticBaseEntity.h"
 
+#include "Vision/VisGame_cl.h"
 #include "Vision/VisMath_cl.h"
+#include "Vision/Vision.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -94,28 +95,17 @@ void cAiPathAreaNode::UpdateAutoCover()
     const cUnitRegistry* registry = cUnitRegistry::Instance();
     if (!registry)
         return;
-    // The nodes carrying this key are the chain, in the order the level made them.
-    const std::vector<cAiPathAreaNode*>& chain = GetGroup(GetObjectKey());
-    const std::vector<const cAiArea*> areas(chain.begin(), chain.end());
-    std::vector<cRefTargetEntity*> entities;
-    CollectCoverEntitiesInAreas(*registry, areas, entities);
+    // Every node carrying the key now, in the engine's order: a renamed node counts before
+    // its next tick moves it to the new chain, a removed one no longer.
+    std::vector<const cAiArea*> nodes;
+    const VisGame_cl& game = Vision::Game();
+    for (int i = 0; i < game.GetEntityCount(); ++i)
+        if (const auto* node = dynamic_cast<const cAiPathAreaNode*>(game.GetEntity(i)))
+            if (!node->IsRemoved() && std::strcmp(node->GetObjectKey(), GetObjectKey()) == 0)
+                nodes.push_back(node);
     ClearCoverEntities();
+    std::vector<cRefTargetEntity*> entities;
+    registry->CollectCoverEntitiesInAreas(nodes, entities);
     for (const cRefTargetEntity* entity : entities)
         AddCoverEntityOnce(entity);
-}
-
-void CollectCoverEntitiesInAreas(const cUnitRegistry& registry, const std::vector<const cAiArea*>& areas,
-                                 std::vector<cRefTargetEntity*>& entities)
-{
-    entities.clear();
-    for (int row = 0; row < registry.GetCoverEntityCount(); ++row)
-    {
-        auto* entity = dynamic_cast<cStaticBaseEntity*>(registry.GetCoverEntity(row));
-        const cCoverData* cover = entity ? entity->GetCoverPoints() : nullptr;
-        if (!cover)
-            continue;
-        for (const cAiArea* area : areas)
-            if (area && cover->HasEntryNodeInside(*area))
-                entities.push_back(entity);
-    }
 }

@@ -4,11 +4,13 @@
 
 #include "ai/cAiActorClass.h"
 #include "ai/cAiUnit.h"
+#include "ai/cCoverData.h"
 #include "ai/cFormation.h"
 #include "core/DebugLog.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cSpatialGrid.h"
+#include "entities/cStaticBaseEntity.h"
 #include "weapons/cWeapon.h"
 
 #include "Vision/VisVector_cl.h"
@@ -170,6 +172,35 @@ void cUnitRegistry::RemoveCoverEntity(const cRefTargetEntity* entity)
 cRefTargetEntity* cUnitRegistry::GetCoverEntity(int row) const
 {
     return row >= 0 && row < GetCoverEntityCount() ? mCoverEntities[static_cast<size_t>(row)].Get() : nullptr;
+}
+
+int cUnitRegistry::CollectCoverEntitiesInArea(const cAiArea& area, std::vector<cRefTargetEntity*>& found) const
+{
+    const cAiArea* const areas[] = {&area};
+    CollectCoverEntities(areas, 1, found);
+    return static_cast<int>(found.size());
+}
+
+void cUnitRegistry::CollectCoverEntitiesInAreas(const std::vector<const cAiArea*>& areas,
+                                                std::vector<cRefTargetEntity*>& found) const
+{
+    CollectCoverEntities(areas.data(), areas.size(), found);
+}
+
+void cUnitRegistry::CollectCoverEntities(const cAiArea* const* areas, size_t areaCount,
+                                         std::vector<cRefTargetEntity*>& found) const
+{
+    found.clear();
+    for (const cEntityHandle& handle : mCoverEntities)
+    {
+        auto* entity = dynamic_cast<cStaticBaseEntity*>(handle.Get());
+        const cCoverData* cover = entity ? entity->GetCoverPoints() : nullptr;
+        if (!cover)
+            continue;
+        for (size_t i = 0; i < areaCount; ++i)
+            if (areas[i] && cover->HasEntryNodeInside(*areas[i]))
+                found.push_back(entity);
+    }
 }
 
 void cUnitRegistry::AddHelicopter(const cAiUnit& helicopter)

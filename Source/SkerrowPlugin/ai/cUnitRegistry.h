@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class cAiArea;
 class cAiUnit;
 class cBaseEntity;
 class cFormation;
@@ -74,6 +75,13 @@ public:
     void RemoveCoverEntity(const cRefTargetEntity* entity);   // closes the gap
     int GetCoverEntityCount() const { return static_cast<int>(mCoverEntities.size()); }
     cRefTargetEntity* GetCoverEntity(int row) const;          // null outside or when gone
+    // The listed cover entities with an entry node inside the area, in list order, stale
+    // handles skipped; `found` is emptied first. Their count.
+    int CollectCoverEntitiesInArea(const cAiArea& area, std::vector<cRefTargetEntity*>& found) const;
+    // The same over several areas: an entity comes once for each area holding one of its
+    // entry nodes, in list order and then area order. Null areas are skipped.
+    void CollectCoverEntitiesInAreas(const std::vector<const cAiArea*>& areas,
+                                     std::vector<cRefTargetEntity*>& found) const;
     void AddHelicopter(const cAiUnit& helicopter);            // listed once
     int GetHelicopterCount() const { return static_cast<int>(mHelicopters.size()); }
 
@@ -127,6 +135,8 @@ public:
     VString mDebugWeaponName;        // the one weapon debugged on its own; empty for none
 
 private:
+    void CollectCoverEntities(const cAiArea* const* areas, size_t areaCount,
+                              std::vector<cRefTargetEntity*>& found) const;
     bool CollectCandidate(cAiUnit& searcher, float hearing, cAiUnit& candidate, const cWeapon* weapon, float range,
                           const VisVector_cl& searcherPosition);
     cAiUnit* PickWithoutWeapon(const cAiUnit& searcher, float range, cAiUnit* current);
