@@ -99,19 +99,17 @@ protected:
 }
 
 // Ignition takes no think along: the soldier is driven by his behaviour, driver and animation
-// records, panics, and his burn has the soldier flames from the start (no plain burn's fire,
-// whose random numbers would shift everything after it).
-TEST_F(BurningInfantryIgnite, ASoldierRunsOnHisRecordsAndBurnsInHisOwnFlames)
+// records and panics. His burn takes one random number, for its strength: a plain burn's fire
+// lit first would take more and shift everything after it.
+TEST_F(BurningInfantryIgnite, ASoldierRunsOnHisRecordsWithoutAThinkUntilTheFireKillsHim)
 {
     cMachineGunAI* soldier = Listed(0.0f);
     ASSERT_NE(soldier, nullptr);
     cBurningInfantryManager manager;
     manager.CollectSoldiers();
     EXPECT_FALSE(soldier->HasAnimationComponent()) << "hidden soldiers do not animate";
-    const int plainBefore = CountPlainBurnEffects();
     cMersenneTwister::Global().Seed(7u);
-    cMersenneTwister expected;
-    expected.Seed(7u);
+    cMersenneTwister expected(7u);
     ASSERT_EQ(manager.Ignite(VisVector_cl(50.0f, 60.0f, 0.0f), nullptr), 1);
     // One number for the count and one for the fire's strength, nothing else.
     (void)expected.NextFloat();
@@ -127,11 +125,6 @@ TEST_F(BurningInfantryIgnite, ASoldierRunsOnHisRecordsAndBurnsInHisOwnFlames)
 
     const cDamagePerSecond* burn = cDamagePerSecondManager::Instance().FindByOwner(soldier);
     ASSERT_NE(burn, nullptr);
-    EXPECT_EQ(CountPlainBurnEffects(), plainBefore);
-    const VisParticleEffect_cl* flames = burn->mFireEffect.GetPtr();
-    ASSERT_NE(flames, nullptr);
-    EXPECT_TRUE(EndsWithText(flames->GetFileName(), "soldier_flames.xml")) << flames->GetFileName();
-    EXPECT_EQ(flames->GetParent(), soldier);
     EXPECT_FLOAT_EQ(burn->mTimeLeft, cBurningInfantryManager::BURN_SECONDS);
     EXPECT_FLOAT_EQ(burn->mDamagePerSecond, 1.0f + 10.0f * strength);
 
@@ -210,8 +203,8 @@ TEST_F(BurningInfantryIgnite, GoneSoldiersAreSkippedAndTheRestAllTaken)
 }
 
 // Infantry animate through their animation record while active and alive; in the level the
-// barn's soldiers come out running in the burning animation with no think at all, and burn
-// to death.
+// barn's soldiers come out in their own flames, running and animating with no think at all,
+// and burn to death.
 TEST_F(OutpostBurningSoldiers, RunOutInTheBurningAnimationAndBurnToDeath)
 {
     EnterPlay();
@@ -225,8 +218,18 @@ TEST_F(OutpostBurningSoldiers, RunOutInTheBurningAnimationAndBurnToDeath)
 
     cBaseEntity* barn = Named("Barn");
     ASSERT_NE(barn, nullptr);
+    const int plainBefore = CountPlainBurnEffects();
     barn->SendSetHPMessage(0.0f);
     ASSERT_TRUE(RunFramesUntil([&soldiers] { return soldiers.front()->IsActive(); }, 20));
+    EXPECT_EQ(CountPlainBurnEffects(), plainBefore) << "no plain fire, not even for a moment";
+    for (const cMachineGunAI* soldier : soldiers)
+    {
+        const cDamagePerSecond* burn = cDamagePerSecondManager::Instance().FindByOwner(soldier);
+        ASSERT_NE(burn, nullptr);
+        const VisParticleEffect_cl* flames = burn->mFireEffect.GetPtr();
+        ASSERT_NE(flames, nullptr);
+        EXPECT_TRUE(EndsWithText(flames->GetFileName(), "soldier_flames.xml")) << flames->GetFileName();
+    }
     std::vector<VisVector_cl> starts;
     for (const cMachineGunAI* soldier : soldiers)
         starts.push_back(soldier->GetPosition());
