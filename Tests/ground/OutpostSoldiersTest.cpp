@@ -86,27 +86,27 @@ TEST_F(OutpostSoldiers, ANewAnimationBlendsInAndAimingWaitsForTheBlend)
     EXPECT_TRUE(soldier->IsAimedToFire());
 
     soldier->SetAnimState(5, 0);   // attack
-    soldier->ThinkAlive();
+    soldier->UpdateAnimation();
     EXPECT_STREQ(machine->GetStateName(), "Gun_Attack");
     EXPECT_FALSE(soldier->IsAimedToFire()) << "still blending";
     EXPECT_FALSE(soldier->IsWeaponAttachPointAimed(0));
     int steps = 1;
     while (!soldier->IsAimedToFire() && steps < 100)
     {
-        soldier->ThinkAlive();
+        soldier->UpdateAnimation();
         ++steps;
     }
     EXPECT_EQ(steps, 4) << "0.2 s of blend at 0.05 s a step";
     // A request for animation 0 (an empty pool) keeps the animation that plays.
     soldier->SetAnimState(0, 0);
-    soldier->ThinkAlive();
+    soldier->UpdateAnimation();
     EXPECT_STREQ(machine->GetStateName(), "Gun_Attack");
     // Reversed playback runs the control backwards.
     soldier->SetAnimState(4, 1);
     soldier->SetAnimSpeed(1.5f);
-    soldier->ThinkAlive();
+    soldier->UpdateAnimation();
     for (int i = 0; i < 5; ++i)
-        soldier->ThinkAlive();
+        soldier->UpdateAnimation();
     ASSERT_NE(machine->GetActiveControl(), nullptr);
     EXPECT_STREQ(machine->GetStateName(), "Gun_Walk");
     EXPECT_FLOAT_EQ(machine->GetActiveControl()->GetSpeed(), -1.5f);

@@ -23,42 +23,42 @@ constexpr int ANIM_FLAGS_BURNING = 2;
 constexpr int EFFECT_KIND_SOLDIER_FLAMES = 88;
 constexpr float FIRE_LIGHT_RADIUS = 10.0f;
 constexpr float FIRE_LIGHT_MULTIPLIER = 0.7f;
-}
 
-namespace
+// The burning soldier's own flames and glow, kept where he already has them, and a fire that
+// lasts until he dies.
+void SetSoldierAlight(cAiUnit& soldier)
 {
-// A burning soldier's own flames and glow on his burn record.
-void GiveSoldierFlames(cAiUnit& soldier)
-{
-    cDamagePerSecond* burn = cDamagePerSecondManager::Instance().FindByOwner(&soldier);
+    cDamagePerSecond* burn = soldier.EnsureDamagePerSecond();
     if (!burn)
         return;
     const VisVector_cl& position = soldier.GetTrackedPosition();
-    // His own flames in place of a plain burn's, kept when they cannot load.
-    cEffectDesc desc;
-    desc.Set(EffectEnums::SOURCE_NONE, EFFECT_KIND_SOLDIER_FLAMES, false, false, nullptr, 0, 0, 0);
-    if (VisParticleEffect_cl* effect =
-            cEffectSystem::Get().SpawnEffect(desc, position, VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f), 1.0f))
+    if (!burn->mFireEffect)
     {
-        if (VisParticleEffect_cl* plain = burn->mFireEffect.GetPtr())
+        cEffectDesc desc;
+        desc.Set(EffectEnums::SOURCE_NONE, EFFECT_KIND_SOLDIER_FLAMES, false, false, nullptr, 0, 0, 0);
+        if (VisParticleEffect_cl* effect =
+                cEffectSystem::Get().SpawnEffect(desc, position, VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f), 1.0f))
         {
-            plain->SetHandleWhenVisible(false);
-            plain->SetFinished();
-            plain->DetachFromParent();
+            (void)effect->AttachToParent(&soldier);
+            effect->SetHandleWhenVisible(true);
+            burn->mFireEffect = effect;
         }
-        (void)effect->AttachToParent(&soldier);
-        effect->SetHandleWhenVisible(true);
-        burn->mFireEffect = effect;
     }
-    if (burn->mFireLight)
-        return;
-    VisLightSource_cl* light = cMission::CreateLevelLight(position, cSpotlightDefLight::TYPE_POINT, FIRE_LIGHT_RADIUS);
-    if (!light)
-        return;
-    light->SetMultiplier(FIRE_LIGHT_MULTIPLIER);
-    light->SetColor(VColorRef(255, 255, 255, 255));
-    (void)light->AttachToParent(&soldier);
-    burn->mFireLight = light;
+    if (!burn->mFireLight)
+    {
+        VisLightSource_cl* light =
+            cMission::CreateLevelLight(position, cSpotlightDefLight::TYPE_POINT, FIRE_LIGHT_RADIUS);
+        if (light)
+        {
+            light->SetMultiplier(FIRE_LIGHT_MULTIPLIER);
+            light->SetColor(VColorRef(255, 255, 255, 255));
+            (void)light->AttachToParent(&soldier);
+            burn->mFireLight = light;
+        }
+    }
+    burn->mTimeLeft = cBurningInfantryManager::BURN_SECONDS;
+    burn->mPreviousTimeLeft = cBurningInfantryManager::BURN_SECONDS;
+    burn->mDamagePerSecond = 1.0f + 10.0f * cMersenneTwister::Global().NextFloat();
 }
 }  // namespace
 
@@ -105,20 +105,23 @@ int cBurningInfantryManager::Ignite(const VisVector_cl& position, cAiArea* area)
             driver->Stop();
             driver->Activate();
         }
+        // He runs on his behaviour, driver and animation alone: no think would stop him.
+        soldier->EnsureFSMRecord();
+        soldier->EnsureAnimationComponent();
+        (void)soldier->StartEndlessPanic();
+        soldier->RemoveThinkRecords();
         soldier->SetAlwaysRun(true);
         soldier->SetNeverStop(true);
         (void)soldier->ChangeStateMachine(BEHAVIOUR_RAMBO, false);
         soldier->SetInvulnerable(true);
-        // Killing a burning soldier gives no points.
+        soldier->RemoveRagdollComponent();
+        // Whoever hit him before, and killing him now, gives no points.
+        soldier->ClearLastDamage();
         soldier->ClearScoreValueRecursive();
         soldier->SetInvulnerableTime(INVULNERABLE_SECONDS);
         soldier->SetAnimState(ANIM_STATE_BURNING, ANIM_FLAGS_BURNING);
         (void)EntityAttachments_SetParent(EntityAttachments_Get(), *soldier, nullptr);
-        // Burns until it dies, once its invulnerability has ended.
-        const float damagePerSecond = 1.0f + 10.0f * cMersenneTwister::Global().NextFloat();
-        soldier->Burn(BURN_SECONDS, damagePerSecond, true);
-        soldier->RemoveRagdollComponent();
-        GiveSoldierFlames(*soldier);
+        SetSoldierAlight(*soldier);
     }
     return ignited;
 }

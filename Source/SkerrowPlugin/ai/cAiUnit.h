@@ -47,6 +47,7 @@ class cPlayer;
 class cWeapon;
 class cUnitImpulseComponent;
 struct cBirthVehicle;
+struct cDamagePerSecond;
 struct cBirthBuildingComponent;
 
 // A vehicle, soldier or emplacement that the AI or a local player drives. The scene owns
@@ -237,6 +238,9 @@ public:
     void OnMsgDamageOverTime(const cMsgDamageOverTime& msg);
     bool IsBurning() const;
     float GetBurnTimeLeft() const;
+    // The unit's burn record, made without fire or time when missing; null while the unit is
+    // inactive or the burn manager is full.
+    cDamagePerSecond* EnsureDamagePerSecond();
     void RemoveDamagePerSecond();
     bool HasRespawnRecord() const;
     void RemoveRespawnRecord();
@@ -364,6 +368,12 @@ public:
     void SetSpawnPose(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
     bool HasThinkRecord(int lifeState) const;
     bool HasFSMRecord() const { return mFSM.Get() != nullptr; }
+    void EnsureFSMRecord();
+    // No think runs for the unit in any life state until a life-state change or a respawn
+    // brings one back; behaviour, driver and animation records go on.
+    void RemoveThinkRecords();
+    // Forgets who hit the unit last: a later death is credited to nobody.
+    void ClearLastDamage();
     bool HasDriverRecord() const { return mDriverRecord.Get() != nullptr; }
     // Queues the blast against the entity (or none) as this unit's one delayed blast; false
     // while one is pending or when the request manager is full.

@@ -100,6 +100,17 @@ int TeamCollisionGroup(int team)
 }
 }
 
+void cAiUnit::EnsureFSMRecord() { Ensure(mFSM); }
+
+void cAiUnit::RemoveThinkRecords()
+{
+    mThinkDying.Remove();
+    mThinkDead.Remove();
+    mThinkAlive.Remove();
+}
+
+void cAiUnit::ClearLastDamage() { mLastDamage.Clear(); }
+
 bool cAiUnit::HasThinkRecord(int lifeState) const
 {
     switch (lifeState)
@@ -284,6 +295,20 @@ float cAiUnit::GetBurnTimeLeft() const
     return record ? record->mTimeLeft : 0.0f;
 }
 
+cDamagePerSecond* cAiUnit::EnsureDamagePerSecond()
+{
+    if (!IsActive())
+        return nullptr;
+    cDamagePerSecondManager& manager = cDamagePerSecondManager::Instance();
+    if (!IsBurning())
+    {
+        mDamagePerSecondSlot = manager.Add(this);
+        if (mDamagePerSecondSlot < 0)
+            return nullptr;
+    }
+    return manager.Find(mDamagePerSecondSlot, this);
+}
+
 void cAiUnit::RemoveDamagePerSecond() { cDamagePerSecondManager::Instance().Remove(this, &mDamagePerSecondSlot, false); }
 
 bool cAiUnit::HasRespawnRecord() const
@@ -302,14 +327,7 @@ void cAiUnit::Burn(float seconds, float damagePerSecond, bool replace)
         seconds = 0.0f;
     if (!std::isfinite(damagePerSecond) || damagePerSecond < 0.0f)
         damagePerSecond = 0.0f;
-    cDamagePerSecondManager& manager = cDamagePerSecondManager::Instance();
-    if (!IsBurning())
-    {
-        mDamagePerSecondSlot = manager.Add(this);
-        if (mDamagePerSecondSlot < 0)
-            return;
-    }
-    cDamagePerSecond* record = manager.Find(mDamagePerSecondSlot, this);
+    cDamagePerSecond* record = EnsureDamagePerSecond();
     if (!record)
         return;
     if (!record->mFireEffect)

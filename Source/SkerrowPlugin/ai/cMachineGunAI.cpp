@@ -84,6 +84,10 @@ bool cMachineGunAI::SetLifeState(int state)
     const bool result = cAiUnit::SetLifeState(state);
     if (state == before)
         return result;
+    if (state == LIFE_DEAD)
+        mAnimation.Remove();
+    else if (state == LIFE_ALIVE && IsActive())
+        EnsureAnimationComponent();
     if (state == LIFE_ALIVE)
         SetupFsmComponents();
     else
@@ -100,6 +104,11 @@ bool cMachineGunAI::SetLifeState(int state)
 void cMachineGunAI::SetActive(bool active)
 {
     cAiUnit::SetActive(active);
+    // A delayed activation leaves the unit inactive for now.
+    if (IsActive() && GetLifeState() != LIFE_DEAD)
+        EnsureAnimationComponent();
+    else
+        mAnimation.Remove();
     cFSMControlledCivilComponentManager::Instance().SetPaused(this, &mCivilSlot, !active);
     cFSMControlledSoldierComponentManager::Instance().SetPaused(this, &mSoldierSlot, !active);
     PauseAnimationList(!active);

@@ -1,5 +1,6 @@
 #pragma once
 #include "ai/cAiUnit.h"
+#include "ai/cAnimationComponent.h"
 #include "ai/cAnimationInfantryComponent.h"
 #include "ai/cUnitDependencyComponent.h"
 
@@ -213,7 +214,8 @@ public:
     void Die() override;
     // How the body goes at death: true to fall as a ragdoll (the kill effect shows otherwise).
     bool ShouldBecomeRagdoll() const;
-    // The transition state machine: made with the unit's animation, stepped by its think.
+    // The transition state machine: made with the unit's animation, stepped by its animation
+    // component.
     void SetupAnimation();
     VTransitionStateMachine* GetTransitionStateMachine() const { return mTransitions.get(); }
     // The starting animation's state, animation and AI main state; nothing for other values.
@@ -222,7 +224,13 @@ public:
     // Aiming waits while the skeleton blends into its new animation.
     bool IsAimedToFire() const;
     bool IsWeaponAttachPointAimed(int attachPoint) const override;
+    // Lands a soldier the winch dropped.
     void ThinkAlive() override;
+    // One step of the animation: the requested animation goes to the skeleton, which plays on.
+    void UpdateAnimation();
+    // The animation runs while the unit is active, until it is dead.
+    bool HasAnimationComponent() const { return mAnimation.Get() != nullptr; }
+    void EnsureAnimationComponent();
     // In the level editor: an old settings key becomes its base key with the skill it stood for.
     void UpdateLegacySettingsKey();
     // The collision capsule's size: the side's "InfantryBBoxSize" vector, or the model's box
@@ -237,6 +245,7 @@ public:
 
 private:
     std::unique_ptr<VTransitionStateMachine> mTransitions;
+    tComponentHandle<cAnimationComponent> mAnimation{this};
     int32_t mShownAnimState = 0;
     int32_t mWinchState = 0;   // 0 free; behaviour + 1 while carried; + 100 once dropped
     // Stands the dropped soldier on the ground once it is low enough.

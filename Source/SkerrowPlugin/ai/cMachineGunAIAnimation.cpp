@@ -93,9 +93,17 @@ bool cMachineGunAI::IsAimedToFire() const
 
 bool cMachineGunAI::IsWeaponAttachPointAimed(int) const { return IsAimedToFire(); }
 
-void cMachineGunAI::ThinkAlive()
+void cMachineGunAI::ThinkAlive() { SettleAfterWinchDrop(); }
+
+void cMachineGunAI::EnsureAnimationComponent()
 {
-    SettleAfterWinchDrop();
+    // A full manager reports itself; the unit stands still in its pose.
+    if (!mAnimation.Get())
+        (void)mAnimation.Create();
+}
+
+void cMachineGunAI::UpdateAnimation()
+{
     if (!mTransitions)
         return;
     UpdateAnimState();

@@ -1,6 +1,7 @@
 #include "entities/cComponentCatalogue.h"
 
 #include "ai/cAiUnitTargetSelectComponent.h"
+#include "ai/cAnimationComponent.h"
 #include "ai/cAnimationInfantryComponent.h"
 #include "ai/cAutoAreaChange.h"
 #include "ai/cBirthVehicleDropTimer.h"
@@ -121,7 +122,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"Traffic", "cTrafficComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cTrafficComponent>},
     {"Tree", "cTreeComponent", 4096, NONE, BUDGET_ALL, true, nullptr},
     {"AiBlastDamageRequest", "cAiBlastDamageRequest", 256, A, 1, true, &CreateHeapManager<cAiBlastDamageRequest>},
-    {"AnimationComponent", "cAnimationComponent", 1024, A, BUDGET_ALL, true, nullptr},
+    {"AnimationComponent", "cAnimationComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cAnimationComponent>},
     {"AutoAreaChange", "cAutoAreaChange", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cAutoAreaChange>},
     {"BirthBuildingComponent", "cBirthBuildingComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cBirthBuildingComponent>},
     {"BirthPathComponent", "cBirthPathComponent", 128, A, BUDGET_ALL, true, &CreateHeapManager<cBirthPathComponent>},
@@ -186,6 +187,7 @@ static_assert(MatchesHeapEntry<cThinkAliveComponent>("cThinkAliveComponent"));
 static_assert(MatchesHeapEntry<cThinkDyingComponent>("cThinkDyingComponent"));
 static_assert(MatchesHeapEntry<cThinkDeadComponent>("cThinkDeadComponent"));
 static_assert(MatchesHeapEntry<cFSMComponent>("cFSMComponent"));
+static_assert(MatchesHeapEntry<cAnimationComponent>("cAnimationComponent"));
 static_assert(MatchesHeapEntry<cDriverComponent>("cDriverComponent"));
 static_assert(MatchesHeapEntry<cInvulnerableComponent>("cInvulnerableComponent"));
 static_assert(MatchesHeapEntry<cUnitHighlightComponent>("cUnitHighlightComponent"));
