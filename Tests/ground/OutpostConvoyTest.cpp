@@ -24,7 +24,8 @@ class OutpostConvoy : public OutpostAiFixture
 protected:
     void TearDown() override
     {
-        cTankDriver::sPlayerSteering = nullptr;
+        if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+            player->ClearSteering();
         if (cMission* mission = MyGameManager::GlobalManager().GetMission())
             mission->ClearPlayerTankMovementAreas();
         OutpostAiFixture::TearDown();
@@ -37,14 +38,6 @@ protected:
 
     static bool IsFinite(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 };
-
-// The player's sticks as a test holds them.
-cTankDriver::cPlayerSteering gSteering;
-bool HeldSteering(const cPlayer&, cTankDriver::cPlayerSteering& out)
-{
-    out = gSteering;
-    return true;
-}
 }
 
 // A minute of play: both convoy tanks drive the road loop, never leaving the corridor and
@@ -157,7 +150,7 @@ TEST_F(OutpostConvoy, APlayerTankOffTheRoadIsHeldToIt)
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     ASSERT_NE(player, nullptr);
     tank->mLocalControllers[0] = player;
-    cTankDriver::sPlayerSteering = &HeldSteering;
+    player->ClearSteering();
     cTankDriver& driver = *tank->GetTankDriver();
     // West of the road's west side (x 1600, radius 400, narrowed by 100): 400 beyond.
     tank->Teleport(VisVector_cl(900.0f, -800.0f, 40.0f));
@@ -183,7 +176,8 @@ TEST_F(OutpostConvoy, APlayerTankOffTheRoadIsHeldToIt)
     {
         SCOPED_TRACE(c.what);
         driver.SetHeading(c.yaw);
-        gSteering = cTankDriver::cPlayerSteering{1.0f, 0.0f, true, c.yaw};
+        // Full throttle on the player's stick; the camera looks where the vehicle heads.
+        player->SetSteering(0, 1.0f);
         float v = -1.0f, h = 0.0f, distance = 0.0f;
         driver.Control(v, h, distance);
         EXPECT_NEAR(v, c.speed, 1e-3f);

@@ -32,7 +32,6 @@ protected:
         ASSERT_NE(mPlayer, nullptr);
         mTank->mLocalControllers[0] = mPlayer;
         mPlayer->ClearSteering();
-        cTankDriver::sPlayerSteering = nullptr;
     }
 
     void TearDown() override

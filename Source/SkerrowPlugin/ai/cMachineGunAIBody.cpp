@@ -8,6 +8,7 @@
 #include "core/cSettingsGroup.h"
 #include "entities/cBaseEntityClass.h"
 #include "entities/cDestructionSettings.h"
+#include "entities/cEntityDestruction.h"
 #include "net/cNetworkManager.h"
 #include "player/cPlayer.h"
 
@@ -205,23 +206,8 @@ const cDestructionSettings* cMachineGunAI::ChooseKillEffect() const
     const auto* configuration = dynamic_cast<const cBaseEntityClass*>(GetEntityClass());
     if (!configuration)
         return nullptr;
-    const cDestructionSettings* normal = &configuration->mDestructionMG;
-    const cDestructionSettings* rocket = &configuration->mDestructionRocket;
-    const cDestructionSettings* chosen = nullptr;
-    switch (GetDestroyMode())
-    {
-    case DESTROY_DEFAULT:
-        chosen = GetLastDamage().mWeaponType == WEAPON_MACHINE_GUN ? normal : rocket;
-        break;
-    case DESTROY_NONE:
-        return nullptr;
-    case DESTROY_ROCKET:
-        chosen = rocket;
-        break;
-    default:
-        chosen = normal;
-        break;
-    }
+    const cDestructionSettings* chosen =
+        cEntityDestruction::ChooseBlock(*configuration, GetDestroyMode(), GetLastDamage().mWeaponType);
     // A class without a "Destruction" group has no kill effect to show.
-    return chosen->mGroupName.IsEmpty() ? nullptr : chosen;
+    return chosen && !chosen->mGroupName.IsEmpty() ? chosen : nullptr;
 }

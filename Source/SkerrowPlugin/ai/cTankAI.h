@@ -12,6 +12,7 @@
 
 class cTankClass;
 class cTankDriver;
+struct ZipLoadRequest;
 
 // The land vehicle unit: tanks, carriers, cars, trucks, swimming vehicles and parked aircraft.
 class cTankAI : public cAiUnit
@@ -134,7 +135,8 @@ public:
     // The vehicles' HP change: a player's blow that brings the tank down counts toward the
     // player's achievements, as for helicopters.
     float ChangeHP(int percent, const VisVector_cl& position, bool fromPlayer) override;
-    // The gunner figure shows with the living, active tank only.
+    // Off takes the model away; on sets it again from the model file. The gunner figure
+    // shows with the living, active tank only.
     void SetActive(bool active) override;
 
     // ---- Turrets, wheel bones and the gunner (cTankAITurrets.cpp) ----
@@ -214,6 +216,15 @@ public:
     const VisSkeletalAnimControl_cl* GetAnimationControl() const { return mAnimControl.GetPtr(); }
     // A firing weapon asks for "attack" (nothing while an earned shot waits).
     void RequestAttackAnimation();
+    // The selected primary or secondary weapon firing asks for "attack".
+    void RequestAttackWhileFiring();
+    // The background-load kind that brings a wreck's shape.
+    static constexpr int LOAD_KIND_WRECK_SHAPE = 7;
+    // The dead tank's body takes its model's shape when the class's kill effect for the last
+    // damage keeps a fix model with physics, on land, and the body is a plain box.
+    bool TakesWreckShape() const;
+    // A wreck shape read for a dead tank rebuilds its body and launches it again.
+    void OnEntityEvent(ZipLoadRequest* request) override;
     // A vehicle's weapon shoots once per finished "attack" while an animation control runs.
     bool IsShotAllowed() override { return IsReadyToFire(); }
     // The model's texture-offset passes, and the two track surfaces among them.
@@ -227,6 +238,12 @@ private:
     // leaves none.
     void StartSkeletalAnimation(const char* name, bool looped, float speed);
     void AdvanceAnimation();
+    // The first alive step starts "idle" again.
+    void ResetAnimation();
+    void SwitchToWreckShape();
+    // An inactive tank has no model; it comes back from the model file with its bones and passes.
+    void TakeModelAway();
+    void RestoreModel();
 
     cEntityHandle mGunnerRagdoll;
     VSmartPtr<VisSkeletalAnimControl_cl> mAnimControl;

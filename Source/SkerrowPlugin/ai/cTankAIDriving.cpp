@@ -228,9 +228,7 @@ void cTankAI::ThinkAlive()
         mEngineRpm.SetValue(ComputeEngineRpm(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), game.GetGameTime()));
     }
 
-    const cWeapon* weapon = GetWeapons().GetCurrentPrimaryWeapon();
-    if (weapon && weapon->GetFireState() != 0)
-        RequestAttackAnimation();
+    RequestAttackWhileFiring();
     UpdateAnimation();
     UpdateTurrets();
     // Headless there is no frame of its own: the bones and the gunner follow the step.

@@ -4,9 +4,14 @@
 #include "ai/cMachineGunAI.h"
 #include "ai/cTankClass.h"
 #include "ai/cTankDriver.h"
+#include "ai/cUnitWeapons.h"
+#include "core/cZipLoadTask.h"
+#include "entities/cDestructionSettings.h"
+#include "entities/cEntityDestruction.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
 #include "ui/cPlayerHud.h"
+#include "weapons/cWeapon.h"
 
 #include "Vision/VRecorder.h"
 #include "Vision/VisGame_cl.h"
@@ -21,6 +26,7 @@ constexpr uint32_t NO_GRAVITY = 1;   // body flag
 constexpr float GUNNER_RAGDOLL_MASS = 20.0f;
 constexpr float GUNNER_RAGDOLL_LAUNCH = 1.5f;
 constexpr size_t FIGURE_SUFFIX_CHARS = 10;   // "_pic.Model"
+constexpr int TANK_FIX_MODEL_WITH_PHYSICS = 2;   // the class key's 1
 
 VisVector_cl Scaled(const VisVector_cl& v, float k) { return VisVector_cl(v.x * k, v.y * k, v.z * k, 0.0f); }
 }  // namespace
@@ -77,10 +83,51 @@ void cTankAI::CreateGunnerRagdoll()
     VRecorder::Record("TankGunnerRagdoll %s %s", GetObjectKey(), model.AsChar());
 }
 
+bool cTankAI::TakesWreckShape() const
+{
+    const cTankClass* tankClass = GetTankClass();
+    const cPhysXRigidBody* body = GetRigidBody();
+    if (!tankClass || !body || tankClass->mWaterUnit || tankClass->mFixModelWithPhysics != TANK_FIX_MODEL_WITH_PHYSICS ||
+        body->mGeometry != cPhysXRigidBody::GEOM_BOX)
+        return false;
+    const cDestructionSettings* killEffect =
+        cEntityDestruction::ChooseBlock(*tankClass, DESTROY_DEFAULT, GetLastDamage().mWeaponType);
+    return killEffect && killEffect->mUseFixModel;
+}
+
+void cTankAI::SwitchToWreckShape()
+{
+    if (!TakesWreckShape())
+        return;
+    GetRigidBody()->mGeometry = cPhysXRigidBody::GEOM_RENDER_MODEL;
+    // Until the shape is read the wreck keeps the body it has.
+    const bool cooked = FindOrRequestCookedShapeGroup(LOAD_KIND_WRECK_SHAPE);
+    if (cooked)
+        LoadPhysics();
+    VRecorder::Record("TankWreckShape %s %s", GetObjectKey(), cooked ? "now" : "queued");
+}
+
+void cTankAI::OnEntityEvent(ZipLoadRequest* request)
+{
+    cAiUnit::OnEntityEvent(request);
+    // A body already removed or sinking stays as it is, however late the shape comes.
+    if (!request || request->kind != LOAD_KIND_WRECK_SHAPE || IsAlive() || !GetActor() || mWreckSettled)
+        return;
+    cPhysXRigidBody* body = GetRigidBody();
+    if (body && body->mGeometry == cPhysXRigidBody::GEOM_BOX)
+        body->mGeometry = cPhysXRigidBody::GEOM_RENDER_MODEL;
+    LoadPhysics();
+    // The new body starts at rest: it falls free and the death launch goes again.
+    SetPhysicsFrozen(false);
+    mDeathLaunchDone = true;
+    ApplyDeathLaunch(GetLastDamage().mWeaponType);
+}
+
 void cTankAI::Die()
 {
     cAiUnit::Die();
     ReleaseDustEffect();
+    SwitchToWreckShape();
     // The wreck falls free: the driver no longer places it.
     SetPhysicsFrozen(false);
     if (!mDeathLaunchDone)
@@ -135,11 +182,7 @@ void cTankAI::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
     if (!(tankClass && tankClass->mAirplaneUnit))
     {
         FindTurretBones();
-        // A fresh animation: the first alive step starts "idle" again.
-        mAnimControl = nullptr;
-        mAnimState = ANIM_IDLE;
-        mAnimStarted = ANIM_ATTACK;
-        mFireReady = false;
+        ResetAnimation();
     }
     RemoveGunnerRagdoll();
     RefreshGunnerVisibility();
@@ -192,6 +235,30 @@ void cTankAI::AdvanceAnimation()
         mAnimControl->Advance(cDriver::STEP_SECONDS);
 }
 
+void cTankAI::ResetAnimation()
+{
+    mAnimControl = nullptr;
+    mAnimState = ANIM_IDLE;
+    mAnimStarted = ANIM_ATTACK;
+    mFireReady = false;
+}
+
+void cTankAI::TakeModelAway()
+{
+    // The bones and the animation belong to the model: they go with it.
+    ResetAnimation();
+    SetAnimConfig(nullptr);
+    SetMesh(nullptr);
+}
+
+void cTankAI::RestoreModel()
+{
+    if (!SetMeshFromModelFile())
+        return;
+    FindTurretBones();
+    PrepareTrackSurfaces();
+}
+
 void cTankAI::SetActive(bool active)
 {
     cAiUnit::SetActive(active);
@@ -199,12 +266,15 @@ void cTankAI::SetActive(bool active)
     {
         ReleaseDustEffect();
         StopEngineSound();
+        TakeModelAway();
     }
     else if (IsActive())
     {
         cDriver* driver = GetDriver();
         if (driver && GetAttachParent())
             driver->Deactivate();
+        if (!GetMesh())
+            RestoreModel();
         // The dust comes with the next alive step, as for a vehicle that was never off.
         if (GetActor())
             SetPose(GetPosition(), GetRotationMatrix());
@@ -218,6 +288,16 @@ void cTankAI::PrepareTrackSurfaces()
     if (mScrollingPasses.IsEmpty())
         return;
     SetTrackSurfaces(mScrollingPasses.Find("l_caterpillar"), mScrollingPasses.Find("r_caterpillar"));
+}
+
+void cTankAI::RequestAttackWhileFiring()
+{
+    for (const bool primary : {true, false})
+    {
+        const cWeapon* weapon = GetWeapons().GetSet(primary).mSelectedWeapons[0];
+        if (weapon && weapon->GetFireState() != 0)
+            RequestAttackAnimation();
+    }
 }
 
 void cTankAI::RequestAttackAnimation()

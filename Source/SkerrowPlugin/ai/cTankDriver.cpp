@@ -35,8 +35,6 @@ float TankDriver_Wrap(float radians)
     return a;
 }
 
-cTankDriver::tPlayerSteeringSource cTankDriver::sPlayerSteering = nullptr;
-
 cTankDriver::cTankDriver(cTankAI& tank) : cDriver(tank), mTank(&tank)
 {
     const VisVector_cl x = tank.GetRotationMatrix().GetColumn(0);
@@ -398,8 +396,7 @@ void cTankDriver::ControlInput(float& v, float& h, float& distance)
     }
     else if (cPlayer* player = FirstController())
     {
-        const tPlayerSteeringSource source = sPlayerSteering ? sPlayerSteering : &cTankDriver::ReadPlayerSteering;
-        if (!mTank->IsPlayerInputEnabled() || !source(*player, steering))
+        if (!mTank->IsPlayerInputEnabled() || !ReadPlayerSteering(*player, steering))
             steering = cPlayerSteering();
     }
     const float x = std::isfinite(steering.mThrottle) ? steering.mThrottle : 0.0f;

@@ -42,9 +42,6 @@ public:
         bool mHasCamera = false;
         float mCameraYaw = 0.0f;   // radians
     };
-    using tPlayerSteeringSource = bool (*)(const cPlayer& player, cPlayerSteering& out);
-    // The player's throttle, steering and camera; null (the default) gives no input.
-    static tPlayerSteeringSource sPlayerSteering;
 
     explicit cTankDriver(cTankAI& tank);
     ~cTankDriver() override;

@@ -193,6 +193,9 @@ public:
     // The identifier of the shape group cooked for the model the body's shapes come from,
     // at the entity's scaling; true when the physics module holds that group already.
     [[nodiscard]] bool FindCookedShapeGroup(VString& id) const;
+    // True when that group is cooked already; otherwise the background loader is asked for it
+    // and tells the entity with the kind once it is read.
+    [[nodiscard]] bool FindOrRequestCookedShapeGroup(int notifyKind);
     // Terrain above the mission's water there: a dropped item lies on land instead of floating.
     static bool IsOverLand(const VisVector_cl& position);
     // After the scene loaded: under a unit, an air plane or a moving body, ride with it.

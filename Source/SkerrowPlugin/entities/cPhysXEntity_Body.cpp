@@ -4,6 +4,7 @@
 #include "entities/ModelShapes.h"
 #include "entities/cEntityClass.h"
 #include "core/DebugLog.h"
+#include "core/cZipLoadTask.h"
 #include "Physics/vPhysXActor.h"
 #include "Physics/vPhysXModule.h"
 #include "Vision/VModelTable.h"
@@ -128,6 +129,17 @@ bool cPhysXEntity::FindCookedShapeGroup(VString& id) const
     id += suffix;
     auto* module = dynamic_cast<vPhysXModule*>(MyGameManager::GlobalManager().GetPhysicsModule());
     return module && module->FindShapeGroup(id.AsChar());
+}
+
+bool cPhysXEntity::FindOrRequestCookedShapeGroup(int notifyKind)
+{
+    VString id;
+    if (FindCookedShapeGroup(id))
+        return true;
+    // The slot goes with the request: an entity removed meanwhile is not told.
+    const cZipLoadRequester requester{GetHandle().GetIndex(), GetHandle().GetSerial()};
+    cZipLoadTask::Instance().AddRequest(requester, id.AsChar(), 0, notifyKind, nullptr, 0, nullptr);
+    return false;
 }
 
 const std::vector<vPhysXShapeDesc>* cPhysXEntity::CookedShapes(const VModelInfo* model) const
