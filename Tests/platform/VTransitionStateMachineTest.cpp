@@ -69,3 +69,13 @@ TEST(VTransitionStateMachine, ControlsReachTheirEndForwardBackwardAndLooped)
     paused.SetSpeed(std::numeric_limits<float>::infinity());
     EXPECT_EQ(paused.GetSpeed(), 1.0f);
 }
+
+// Names may hold any printable character, so no two pairs may share a blend time.
+TEST(VTransitionStateMachine, PairsWhoseJoinedNamesMatchKeepTheirOwnBlendTimes)
+{
+    VTransitionTable table;
+    ASSERT_TRUE(table.SetBlendTime("a>b", "c", 0.5f));
+    ASSERT_TRUE(table.SetBlendTime("a", "b>c", 0.7f));
+    EXPECT_FLOAT_EQ(table.GetBlendTime("a>b", "c"), 0.5f);
+    EXPECT_FLOAT_EQ(table.GetBlendTime("a", "b>c"), 0.7f);
+}

@@ -7,9 +7,10 @@ namespace
 {
 bool IsTime(float seconds) { return std::isfinite(seconds) && seconds >= 0.0f; }
 
+// A name cannot hold '\0', so no two pairs share a key.
 std::string PairKey(const char* from, const char* to)
 {
-    return std::string(from ? from : "") + '>' + (to ? to : "");
+    return std::string(from ? from : "") + '\0' + (to ? to : "");
 }
 }
 

@@ -49,7 +49,6 @@ public:
     [[nodiscard]] bool AddSequence(const char* name, float lengthSeconds, bool looped);
     float GetBlendTime(const char* from, const char* to) const;
     bool HasSequence(const char* name) const;
-    bool HasSequences() const { return !mSequences.empty(); }
     float GetSequenceLength(const char* name) const;
     bool IsSequenceLooped(const char* name) const;
 
@@ -60,7 +59,7 @@ private:
         bool mLooped = true;
     };
     float mDefaultBlend = DEFAULT_BLEND_SECONDS;
-    std::map<std::string, float> mBlends;   // "from>to"
+    std::map<std::string, float> mBlends;   // from '\0' to
     std::map<std::string, cSequence> mSequences;
 };
 
@@ -74,6 +73,7 @@ public:
     // Starts the named state with a blend from the current one; the same state again, or a
     // name that is empty, changes nothing and returns false.
     bool SetState(const char* name);
+    const VTransitionTable* GetTransitionTable() const { return mTable; }
     const char* GetStateName() const { return mState.c_str(); }
     bool IsBlending() const { return mBlendLeft > 0.0f; }
     // 0 as a blend starts, 1 once it is over.

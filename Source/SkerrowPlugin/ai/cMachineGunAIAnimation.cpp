@@ -3,26 +3,22 @@
 #include "ai/InfantryAnimationTables.h"
 #include "ai/cDriver.h"
 
+#include "Vision/VTransitionManager.h"
 #include "Vision/VTransitionStateMachine.h"
+#include "Vision/VisAnimSequenceSet_cl.h"
 
 namespace
 {
 constexpr int32_t FLAG_REVERSED = 1;
 constexpr int32_t FLAG_HANDED = 2;
 
-// The infantry transition table: every change blends over the same time; the sequences are
-// the model's, of one second each until the model says otherwise.
-const VTransitionTable& InfantryTransitions()
-{
-    static const VTransitionTable table;
-    return table;
-}
+constexpr const char* INFANTRY_SEQUENCE_SET = "data/level/asset/units/infantry.anim";
+constexpr const char* INFANTRY_TRANSITION_TABLE = "data/level/asset/units/infantry.vTransition";
 
-bool TableHasSequence(const char* name, const void* table)
+// The table holds the sequences of the infantry's sequence set.
+bool InfantryTableHasSequence(const char* name, const void* table)
 {
-    const auto* transitions = static_cast<const VTransitionTable*>(table);
-    // A table that lists no sequences takes every name as it stands.
-    return !transitions->HasSequences() || transitions->HasSequence(name);
+    return static_cast<const VTransitionTable*>(table)->HasSequence(name);
 }
 
 struct cStartingAnimation
@@ -42,7 +38,15 @@ void cMachineGunAI::SetupAnimation()
     // the step-counted animations.
     if (!GetMesh() && GetModelFileName()[0] == '\0')
         return;
-    mTransitions = std::make_unique<VTransitionStateMachine>(&InfantryTransitions());
+    mTransitions.reset();
+    // Every soldier shares the one set and table; a file that is missing or refused has been
+    // reported by the engine, and the soldier stands without animations.
+    VisAnimSequenceSet_cl* sequences = VTransitionManager::LoadAnimSequenceSet(INFANTRY_SEQUENCE_SET);
+    const VTransitionTable* table =
+        sequences ? VTransitionManager::LoadTransitionTable(sequences, INFANTRY_TRANSITION_TABLE) : nullptr;
+    if (!table)
+        return;
+    mTransitions = std::make_unique<VTransitionStateMachine>(table);
     ApplyStartingAnimation();
 }
 
@@ -74,8 +78,8 @@ void cMachineGunAI::UpdateAnimState()
     {
         mShownAnimState = GetAnimState();
         // An animation the set has no sequence for (state 0 among them) keeps the one playing.
-        if (const char* name = ResolveInfantryAnimation(GetWeaponKind(), mShownAnimState, &TableHasSequence,
-                                                         &InfantryTransitions()))
+        if (const char* name = ResolveInfantryAnimation(GetWeaponKind(), mShownAnimState, &InfantryTableHasSequence,
+                                                         mTransitions->GetTransitionTable()))
             (void)mTransitions->SetState(name);
         control = mTransitions->GetActiveControl();
     }
