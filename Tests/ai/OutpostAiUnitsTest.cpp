@@ -133,6 +133,10 @@ TEST_F(OutpostAiUnits, TheGarrisonVillagersAndGunshipStandInTheirTeams)
     ASSERT_NE(nest, nullptr);
     EXPECT_FALSE(nest->IsActive());
     enemies.insert(nest);
+    // The soldier of the sandbag yard by the airfield.
+    cAiUnit* yardSoldier = Unit("yard_soldier");
+    ASSERT_NE(yardSoldier, nullptr);
+    enemies.insert(yardSoldier);
     EXPECT_EQ(TeamList(1), enemies);
     EXPECT_EQ(TeamList(14),
               (std::set<const cAiUnit*>{Unit("villager_1"), Unit("villager_2"), Unit("corridor_walker"),

@@ -2,6 +2,7 @@
 
 #include "ai/UnitTraceArsenal.h"
 #include "ai/cAiUnit.h"
+#include "ai/cCoverData.h"
 #include "ai/cHeliAI.h"
 #include "ai/cUnitPathFollower.h"
 #include "ai/cUnitRegistry.h"
@@ -18,6 +19,16 @@ float gInterval = 0.0f;
 // Counted in fixed steps: summed float seconds drift off the interval within a minute.
 int64_t gStepsToNext = 0;
 int64_t gIntervalSteps = 0;
+
+// The node of the cover the unit holds reserved; -1 when it holds none (a unit placed into a
+// building sits without a reservation).
+int32_t UnitTraceReservedNode(const cCoverData& cover, const cAiUnit& unit)
+{
+    for (int32_t i = 0; i < cover.GetNodeCount(); ++i)
+        if (cover.GetNode(i).mReservedBy.Get() == &unit)
+            return i;
+    return -1;
+}
 }
 
 void cUnitTrace::SetInterval(float seconds)
@@ -61,13 +72,15 @@ void cUnitTrace::Step(float gameTime, FILE* out)
             heli->GetPathMove().GetProgress(parameter, speed);
             fprintf(out, "pathflight %.2f %s %.4f %.1f\n", gameTime, unit->GetObjectKey(), parameter, speed);
         }
-        // A unit using cover: its follow state, the cover entity, whether it is shielded.
+        // A unit using cover: its follow state, the cover entity, whether it is shielded, the
+        // node it holds reserved.
         if (const cUnitPathFollower* follower = unit->GetPathFollower(); follower && follower->GetCoverData())
         {
             const cStaticBaseEntity* cover = follower->GetCoverEntity();
-            fprintf(out, "cover %.2f %s %d %s %d\n", gameTime, unit->GetObjectKey(),
+            fprintf(out, "cover %.2f %s %d %s %d %d\n", gameTime, unit->GetObjectKey(),
                     static_cast<int>(follower->GetFollowState()), cover ? cover->GetObjectKey() : "-",
-                    follower->IsCoverSafeFromTarget() ? 1 : 0);
+                    follower->IsCoverSafeFromTarget() ? 1 : 0,
+                    static_cast<int>(UnitTraceReservedNode(*follower->GetCoverData(), *unit)));
         }
     }
     UnitTrace_WriteCues(gameTime, out);

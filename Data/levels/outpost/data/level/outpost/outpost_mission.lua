@@ -52,6 +52,7 @@ function Init(mission)
     OutpostAmbience(mission)
     SetUpPeerCommandCheck(mission)
     SetUpFlakNest(mission)
+    SetUpYardSoldier(mission)
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
@@ -230,4 +231,10 @@ end
 
 function PlayerArrive_FlakNest(mission)
     mission:ActivateUnit("flak_nest")
+end
+
+-- The soldier of the sandbag yard east of the airfield stays out of play until a tester's
+-- key 8 wakes him; with the player's gunship in sight he takes cover behind a sandbag.
+function SetUpYardSoldier(mission)
+    mission:DebugKeyPress("8", "self:ActivateUnit('yard_soldier')")
 end
