@@ -12,8 +12,8 @@
 
 namespace
 {
-// A tracked model whose left track also takes the tint, a hull that takes only the tint,
-// and a model with no passes of its own.
+// A tracked model whose left track also takes the tint and whose hull takes only the tint,
+// a model with no constants and one with only the tint.
 class BaseEntityScrolling : public testing::Test
 {
 protected:
@@ -27,7 +27,9 @@ protected:
                          {"name":"l_track","parameters":["UVOffset","MaterialAmbient"]},
                          {"name":"r_track","parameters":["UVOffset"]}]},
             {"path":"data\\plain.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},
-             "surfaces":[{"name":"body"}]}]})");
+             "surfaces":[{"name":"body"}]},
+            {"path":"data\\tinted.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},
+             "surfaces":[{"name":"hull","parameters":["MaterialAmbient"]}]}]})");
         ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
     }
     void TearDown() override
@@ -81,12 +83,16 @@ TEST_F(BaseEntityScrolling, TheEntityScrollsItsOwnClonesOfTheModelsTrackPasses)
     tank.PrepareScrollingPasses();
     EXPECT_EQ(tank.GetScrollingPasses().GetCount(), 2) << "prepared once";
 
+    // A model without them leaves the entity to be prepared again with its next model.
     cBaseEntity car;
     car.SetModelFileName("data\\plain.Model");
     car.PrepareScrollingPasses();
     EXPECT_FALSE(car.HasScrollingPasses());
     EXPECT_EQ(car.GetCustomShaderSet(), nullptr) << "nothing to write: the model's set is drawn";
     car.SetScrollingOffset(0, 1.0f, 1.0f);
+    car.SetModelFileName("data\\tracked.Model");
+    car.PrepareScrollingPasses();
+    EXPECT_EQ(car.GetScrollingPasses().GetCount(), 2);
 }
 
 // The tint and the tracks share the entity's passes in either order: a pass with both
@@ -131,7 +137,7 @@ TEST_F(BaseEntityScrolling, TintAndTracksShareOnePassInEitherOrder)
 TEST_F(BaseEntityScrolling, ATintWithoutTracksLeavesTheModelsSetWhenRemoved)
 {
     cBaseEntity entity;
-    entity.SetModelFileName("data\\tracked.Model");
+    entity.SetModelFileName("data\\tinted.Model");
     const VCompiledShaderPass* model = DrawnPass(entity, "hull");
     entity.SetColorShader(VisVector_cl(3.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_NE(DrawnPass(entity, "hull"), model);

@@ -298,8 +298,8 @@ public:
     // ---- The entity's own passes of its model's surfaces that scroll their texture
     // ("UVOffset"): the tracks of a land vehicle.
 public:
-    // Once per entity: each pass with "UVOffset" is cloned into the entity's own shader set
-    // and listed with its surface's name.
+    // Until it finds some: each pass with "UVOffset" is cloned into the entity's own shader
+    // set and listed with its surface's name.
     void PrepareScrollingPasses();
     bool HasScrollingPasses() const { return !mScrollingPasses.IsEmpty(); }
     int FindScrollingPass(const char* surfaceName) const { return mScrollingPasses.Find(surfaceName); }

@@ -44,11 +44,10 @@ VCompiledShaderPass* cBaseEntity::MakeOwnPass(VisShaderSet_cl& set, int index)
 
 void cBaseEntity::PrepareScrollingPasses()
 {
-    // Once per entity, even when the tint listed some passes first: a pass it did not take
-    // (one without "MaterialAmbient") must still scroll.
+    // Once per entity that has scrolling passes, even when the tint listed some first: a
+    // pass it did not take (one without "MaterialAmbient") must still scroll.
     if (mScrollingPrepared)
         return;
-    mScrollingPrepared = true;
     const VisShaderSet_cl* current = GetActiveShaderSet();
     if (!current || !BaseEntity_AnyPassHas(*current, VisScrollingPasses_cl::UV_OFFSET))
         return;
@@ -71,6 +70,7 @@ void cBaseEntity::PrepareScrollingPasses()
                 mColorShaderPasses.emplace_back(pass);
         }
     }
+    mScrollingPrepared = HasScrollingPasses();
 }
 
 void cBaseEntity::SetColorShader(const VisVector_cl& colour)
