@@ -169,6 +169,15 @@ TEST_F(VModelTableTest, RefusesABadEntryByFileModelAndFieldAndKeepsTheRest)
         {"surface parameter not text",
          R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"surfaces":[{"name":"track","parameters":[3]}]})",
          "x.Model", "'surfaces.parameters'"},
+        {"surface box flat",
+         R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"surfaces":[{"name":"track","box":{"min":[0,0,0],"max":[1,0,1]}}]})",
+         "x.Model", "'surfaces.box'"},
+        {"surface box out of range",
+         R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"surfaces":[{"name":"track","box":{"min":[0,0,0],"max":[1,2e7,1]}}]})",
+         "x.Model", "'surfaces.box'"},
+        {"surface texture not text",
+         R"({"path":"data\\x.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},"surfaces":[{"name":"track","texture":7}]})",
+         "x.Model", "'surfaces.texture'"},
     };
     for (const Case& c : cases)
     {
@@ -356,7 +365,8 @@ TEST_F(VModelTableTest, ReadsAModelsSequencesAndSurfaceParameters)
 {
     ASSERT_TRUE(LoadText(Table(R"({"path":"data\\tank.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]},
         "sequences":[{"name":"attack","seconds":0.5},{"name":"die","seconds":2}],
-        "surfaces":[{"name":"body"},{"name":"l_caterpillar","parameters":["UVOffset","MaterialAmbient"]}]})")));
+        "surfaces":[{"name":"body"},{"name":"l_caterpillar","parameters":["UVOffset","MaterialAmbient"],
+                     "texture":"data\\track.png","box":{"min":[-5,1,0],"max":[5,2,1]}}]})")));
     const VModelInfo* tank = mTable.FindModel("data/TANK.model");
     ASSERT_NE(tank, nullptr);
     ASSERT_EQ(tank->mSequences.size(), 2u);
@@ -366,4 +376,10 @@ TEST_F(VModelTableTest, ReadsAModelsSequencesAndSurfaceParameters)
     EXPECT_TRUE(tank->mSurfaces[0].mParameters.empty());
     ASSERT_EQ(tank->mSurfaces[1].mParameters.size(), 2u);
     EXPECT_STREQ(tank->mSurfaces[1].mParameters[0].AsChar(), "UVOffset");
+    EXPECT_FALSE(tank->mSurfaces[0].mHasBox);
+    EXPECT_TRUE(tank->mSurfaces[0].mTexture.IsEmpty());
+    ASSERT_TRUE(tank->mSurfaces[1].mHasBox);
+    EXPECT_EQ(tank->mSurfaces[1].mBoxMin.x, -5.0f);
+    EXPECT_EQ(tank->mSurfaces[1].mBoxMax.y, 2.0f);
+    EXPECT_STREQ(tank->mSurfaces[1].mTexture.AsChar(), "data\\track.png");
 }

@@ -1,8 +1,10 @@
 #include "Render/cGLRenderer.h"
 
 #include "cRenderFixture.h"
+#include "Render/cPngWriter.h"
 #include "platform/cTempFolder.h"
 
+#include "Vision/VCompiledShaderPass.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -13,6 +15,7 @@
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisRendererNode_cl.h"
 #include "Vision/VisScene_cl.h"
+#include "Vision/VisShaderSet_cl.h"
 #include "Vision/Vision.h"
 
 #include <cmath>
@@ -299,4 +302,80 @@ TEST_F(cFixtureScene, TheDepthFogFadesWhatLiesBeyondItsStartTowardItsColour)
         EXPECT_TRUE(IsNear(PixelAt(2, 2), {140, 173, 217}, 3)) << "the sky is not fogged";
     }
     fog.ResetSettings();
+}
+
+namespace
+{
+// A picture's quarters: red and blue over green and white.
+char QuarterColour(cRgb c)
+{
+    if (c.r > 100 && c.g > 100 && c.b > 100)
+        return 'w';
+    if (IsReddish(c))
+        return 'r';
+    if (IsBluish(c))
+        return 'b';
+    return c.g > 40 && c.g > 2 * c.r && c.g > 2 * c.b ? 'g' : '?';
+}
+}  // namespace
+
+// A surface's picture is spread over its box, and the texture offset its entity's pass holds
+// shifts it (wrapping around); a glow in the pass lightens it. Another entity of the model
+// draws with the model's pass and stays as it was.
+TEST_F(cFixtureScene, ASurfacesPictureShiftsByItsEntitysTextureOffset)
+{
+    const std::vector<uint8_t> quarters = {255, 0, 0, 255, 0, 0, 255, 255, 0, 255, 0, 255, 255, 255, 255, 255};
+    const char* reason = "";
+    ASSERT_TRUE(cPngWriter::WriteRgba((mFolder / "data/quarters.png").c_str(), 2, 2, quarters, reason)) << reason;
+    mFolder.WriteFile("data/models.json", R"({"models":[
+        {"path":"data\\red.Model","boundingBox":{"min":[-100,-100,0],"max":[100,100,200]},"color":[220,20,20]},
+        {"path":"data\\blue.Model","boundingBox":{"min":[-100,-100,0],"max":[100,100,200]},"color":[20,20,220]},
+        {"path":"data\\band.Model","boundingBox":{"min":[-300,-50,0],"max":[300,50,300]},
+         "surfaces":[{"name":"band","parameters":["UVOffset","MaterialAmbient"],"texture":"data\\quarters.png",
+                      "box":{"min":[-300,-50,0],"max":[300,50,300]}}]}]})");
+    ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
+    VisBaseEntity_cl* band = Place("data\\band.Model", {0.0f, -800.0f, 0.0f});
+    VisBaseEntity_cl* still = Place("data\\band.Model", {0.0f, 800.0f, 0.0f});
+    VSmartPtr<VisShaderSet_cl> own = VisShaderSet_cl::GetModelShaderSet("data\\band.Model")->Clone();
+    VSmartPtr<VCompiledShaderPass> pass = own->GetPass(0)->Clone();
+    own->SetPass(0, pass.GetPtr());
+    band->SetCustomShaderSet(own.GetPtr());
+    const int offset = pass->FindRegister("UVOffset");
+    const int ambient = pass->FindRegister("MaterialAmbient");
+
+    // Upper left and lower right quarter of the face toward the camera, of each entity.
+    auto quarter = [this](const VisBaseEntity_cl* entity, float x, float z) {
+        const VisVector_cl& at = entity->GetPosition();
+        float px = 0.0f;
+        float py = 0.0f;
+        EXPECT_TRUE(VisRenderContext_cl::GetMainRenderContext()->Project2D(
+            VisVector_cl(at.x + x, at.y - 50.0f, at.z + z), px, py));
+        return QuarterColour(PixelAt(px, py));
+    };
+    const struct
+    {
+        float mU, mV, mGlow;
+        char mUpperLeft, mLowerRight;
+    } cases[] = {
+        {0.0f, 0.0f, 0.0f, 'r', 'w'},
+        {0.5f, 0.0f, 0.0f, 'b', 'g'},
+        {0.0f, 0.5f, 0.0f, 'g', 'b'},
+        {-0.5f, 0.5f, 0.0f, 'w', 'r'},
+        {1.0f, -1.0f, 0.0f, 'r', 'w'},
+        {0.5f, 0.0f, 1.0f, 'w', 'w'},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "offset " << c.mU << ", " << c.mV << " glow " << c.mGlow);
+        ASSERT_TRUE(pass->SetRegister(offset, c.mU, c.mV, 0.0f, 0.0f));
+        ASSERT_TRUE(pass->SetRegister(ambient, c.mGlow, c.mGlow, c.mGlow, 1.0f));
+        Draw();
+        EXPECT_EQ(quarter(band, -150.0f, 225.0f), c.mUpperLeft);
+        EXPECT_EQ(quarter(band, 150.0f, 75.0f), c.mLowerRight);
+        EXPECT_EQ(quarter(still, -150.0f, 225.0f), 'r');
+        EXPECT_EQ(quarter(still, 150.0f, 75.0f), 'w');
+    }
+    for (VisBaseEntity_cl* entity : {band, still})
+        entity->Free();
+    Vision::Game().FreeRemovedEntities();
 }

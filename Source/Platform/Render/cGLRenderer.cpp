@@ -17,6 +17,7 @@
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/VisRendererNode_cl.h"
 #include "Vision/VisScene_cl.h"
+#include "Vision/VisShaderSet_cl.h"
 #include "Vision/Vision.h"
 
 #include <epoxy/gl.h>
@@ -379,30 +380,47 @@ const char* const LIT_VERTEX = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vColor;
 out vec3 vWorld;
-void main() { gl_Position = uViewProj * vec4(aPos, 1.0); vNormal = aNormal; vColor = aColor; vWorld = aPos; }
+out vec2 vUV;
+void main()
+{
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+    vNormal = aNormal;
+    vColor = aColor;
+    vWorld = aPos;
+    vUV = aUV;
+}
 )";
 const char* const LIT_FRAGMENT = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColor;
 in vec3 vWorld;
+in vec2 vUV;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform vec2 uFogRange;   // start, end; an end not beyond the start draws no fog
 uniform vec4 uFogColor;   // alpha: how much of the colour the far end takes
+uniform int uTextured;    // 1: a surface's picture, its coordinates shifted by uUVOffset, glowing by uGlow
+uniform sampler2D uSurface;
+uniform vec2 uUVOffset;
+uniform vec3 uGlow;
 out vec4 oColor;
 void main()
 {
+    vec3 base = vColor.rgb;
+    if (uTextured == 1)
+        base *= clamp(texture(uSurface, vUV + uUVOffset).rgb + max(uGlow, vec3(0.0)), 0.0, 1.0);
     vec3 normal = normalize(vNormal);
     float diffuse = max(dot(normal, -uSunDir), 0.0);
     // The sky lights what faces up more than what faces down.
     float sky = 0.7 + 0.3 * normal.z;
-    vec3 lit = vColor.rgb * (uAmbient * sky + uSunColor * diffuse);
+    vec3 lit = base * (uAmbient * sky + uSunColor * diffuse);
     float fog = 0.0;
     if (uFogRange.y > uFogRange.x)
         fog = clamp((distance(vWorld, uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0) * uFogColor.a;
@@ -562,6 +580,7 @@ struct cStream
 constexpr int LIT_FLOATS = 10;      // position, normal, colour
 constexpr int UNLIT_FLOATS = 8;     // position, colour, size
 constexpr int OVERLAY_FLOATS = 8;   // position, texture coordinate, colour
+constexpr int SURFACE_FLOATS = 12;  // position, normal, colour, texture coordinate
 
 void PushLit(std::vector<float>& out, cVec3 p, cVec3 n, cVec3 c, float alpha = 1.0f)
 {
@@ -607,15 +626,27 @@ void PushProjectedPool(std::vector<float>& out, const VisLightSource_cl& light)
     }
 }
 
-// A box between lo and hi in the entity's frame, placed by rotation, scaling and position.
-void PushBox(std::vector<float>& out, cVec3 lo, cVec3 hi, const VisMatrix3x3_cl& rotation, cVec3 scaling,
-             cVec3 position, cVec3 color, float alpha)
+// A corner of a box's triangles: in the entity's frame, in the world, and its face.
+struct cBoxCorner
+{
+    cVec3 mLocal;
+    cVec3 mWorld;
+    cVec3 mNormal;
+    int mAxis = 0;   // the axis the face looks along
+};
+constexpr int BOX_CORNERS = 36;
+
+// The corners of the twelve triangles of the box between lo and hi in the entity's frame,
+// placed by rotation, scaling and position.
+void BoxCorners(cVec3 lo, cVec3 hi, const VisMatrix3x3_cl& rotation, cVec3 scaling, cVec3 position,
+                cBoxCorner (&out)[BOX_CORNERS])
 {
     const cVec3 axes[3] = {FromEngine(rotation.GetColumn(0)), FromEngine(rotation.GetColumn(1)),
                            FromEngine(rotation.GetColumn(2))};
-    auto place = [&](float x, float y, float z) {
-        return position + axes[0] * (x * scaling.x) + axes[1] * (y * scaling.y) + axes[2] * (z * scaling.z);
+    auto place = [&](cVec3 p) {
+        return position + axes[0] * (p.x * scaling.x) + axes[1] * (p.y * scaling.y) + axes[2] * (p.z * scaling.z);
     };
+    int emitted = 0;
     const float xs[2] = {lo.x, hi.x};
     const float ys[2] = {lo.y, hi.y};
     const float zs[2] = {lo.z, hi.z};
@@ -636,11 +667,51 @@ void PushBox(std::vector<float>& out, cVec3 lo, cVec3 hi, const VisMatrix3x3_cl&
                 index[axis] = side;
                 index[u] = side ? us[k] : vs[k];
                 index[v] = side ? vs[k] : us[k];
-                corners[k] = place(xs[index[0]], ys[index[1]], zs[index[2]]);
+                corners[k] = {xs[index[0]], ys[index[1]], zs[index[2]]};
             }
             for (int k : {0, 1, 2, 0, 2, 3})
-                PushLit(out, corners[k], normal, color, alpha);
+                out[emitted++] = cBoxCorner{corners[k], place(corners[k]), normal, axis};
         }
+}
+
+void PushBox(std::vector<float>& out, cVec3 lo, cVec3 hi, const VisMatrix3x3_cl& rotation, cVec3 scaling,
+             cVec3 position, cVec3 color, float alpha)
+{
+    cBoxCorner corners[BOX_CORNERS];
+    BoxCorners(lo, hi, rotation, scaling, position, corners);
+    for (const cBoxCorner& corner : corners)
+        PushLit(out, corner.mWorld, corner.mNormal, color, alpha);
+}
+
+// A surface's box with its picture spread once over the box's length (u) and, from the top
+// down, its height (v); the top and bottom faces take the width for v.
+void PushSurfaceBox(std::vector<float>& out, const VModelSurface& surface, const VisMatrix3x3_cl& rotation,
+                    cVec3 scaling, cVec3 position, cVec3 color, float alpha)
+{
+    const cVec3 lo = FromEngine(surface.mBoxMin);
+    const cVec3 hi = FromEngine(surface.mBoxMax);
+    const cVec3 size = hi - lo;   // the table gives every surface box a positive size
+    cBoxCorner corners[BOX_CORNERS];
+    BoxCorners(lo, hi, rotation, scaling, position, corners);
+    for (const cBoxCorner& corner : corners)
+    {
+        const float u = (corner.mLocal.x - lo.x) / size.x;
+        const float v = corner.mAxis == 2 ? (corner.mLocal.y - lo.y) / size.y : (hi.z - corner.mLocal.z) / size.z;
+        const cVec3& p = corner.mWorld;
+        const cVec3& n = corner.mNormal;
+        out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z, color.x, color.y, color.z, alpha, u, v});
+    }
+}
+
+// A model drawn by its surfaces' boxes instead of its bounding box.
+bool HasSurfaceBoxes(const VModelInfo* model)
+{
+    if (!model)
+        return false;
+    for (const VModelSurface& surface : model->mSurfaces)
+        if (surface.mHasBox)
+            return true;
+    return false;
 }
 }
 
@@ -697,6 +768,18 @@ void PushEntityBox(std::vector<float>& out, const cPlacedBox& box, float alpha)
     PushBox(out, lo, hi, rotation, scaling, position, color, alpha);
 }
 
+namespace
+{
+// A model with surface boxes is drawn by them, unless it is a wreck or its parts: those
+// keep their looks.
+bool IsDrawnBySurfaces(const cPlacedBox& box)
+{
+    const char* modelName = box.mEntity->GetModelFileName();
+    return HasSurfaceBoxes(box.mModel) && !EndsWithNoCase(modelName, "_parts.Model") &&
+           !EndsWithNoCase(modelName, "_fix.Model");
+}
+}  // namespace
+
 struct cGLRenderer::cState
 {
     GLuint mLitProgram = 0;
@@ -705,6 +788,9 @@ struct cGLRenderer::cState
     cStream mLit;
     cStream mUnlit;
     cStream mOverlay;
+    cStream mSurface;
+    // Surface pictures repeat, so a shifted texture coordinate wraps around.
+    GLuint mSurfaceSampler = 0;
     GLuint mFontTexture = 0;
     // The terrain's mesh, made again when the scene's terrain changes.
     GLuint mTerrainArray = 0;
@@ -722,6 +808,7 @@ struct cGLRenderer::cState
     GLuint FindTexture(const char* fileName);
     void BuildTerrain(const VTerrainSectorManager& terrain);
     void DrawScene(const VisRenderContext_cl& context, bool showPaths);
+    void DrawSurfaces(const std::vector<cPlacedBox>& placed, bool seeThrough);
     void DrawOverlay(const VisRenderContext_cl& context);
 };
 
@@ -749,6 +836,12 @@ bool cGLRenderer::Init(const char*& reason)
     mState->mLit.Create({3, 3, 4});
     mState->mUnlit.Create({3, 4, 1});
     mState->mOverlay.Create({2, 2, 4});
+    mState->mSurface.Create({3, 3, 4, 2});
+    glGenSamplers(1, &mState->mSurfaceSampler);
+    glSamplerParameteri(mState->mSurfaceSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(mState->mSurfaceSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(mState->mSurfaceSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(mState->mSurfaceSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
 
     std::vector<uint8_t> atlas;
     int atlasWidth = 0;
@@ -778,7 +871,9 @@ void cGLRenderer::Shutdown()
         s.mLit.Destroy();
         s.mUnlit.Destroy();
         s.mOverlay.Destroy();
+        s.mSurface.Destroy();
     }
+    glDeleteSamplers(1, &s.mSurfaceSampler);
     glDeleteTextures(1, &s.mFontTexture);
     for (const auto& known : s.mTextures)
         glDeleteTextures(1, &known.second);
@@ -1016,7 +1111,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     {
         vertices.clear();
         for (const cPlacedBox& box : placed)
-            if (box.mHoldsOthers == seeThrough)
+            if (box.mHoldsOthers == seeThrough && !IsDrawnBySurfaces(box))
                 PushEntityBox(vertices, box, seeThrough ? SEE_THROUGH_ALPHA : 1.0f);
         if (seeThrough)
         {
@@ -1025,6 +1120,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
             glDepthMask(GL_FALSE);
         }
         mLit.Draw(GL_TRIANGLES, vertices, LIT_FLOATS);
+        DrawSurfaces(placed, seeThrough);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -1126,6 +1222,57 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_PROGRAM_POINT_SIZE);
+}
+
+void cGLRenderer::cState::DrawSurfaces(const std::vector<cPlacedBox>& placed, bool seeThrough)
+{
+    const GLint texturedLocation = glGetUniformLocation(mLitProgram, "uTextured");
+    const GLint offsetLocation = glGetUniformLocation(mLitProgram, "uUVOffset");
+    const GLint glowLocation = glGetUniformLocation(mLitProgram, "uGlow");
+    glUniform1i(glGetUniformLocation(mLitProgram, "uSurface"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, mSurfaceSampler);
+    std::vector<float>& vertices = mScratch;
+    for (const cPlacedBox& box : placed)
+    {
+        if (box.mHoldsOthers != seeThrough || !IsDrawnBySurfaces(box))
+            continue;
+        const VisBaseEntity_cl& entity = *box.mEntity;
+        const VisShaderSet_cl* shaders = entity.GetActiveShaderSet();
+        const VisMatrix3x3_cl& rotation = entity.GetRotationMatrix();
+        const cVec3 scaling = FromEngine(entity.GetScaling());
+        const cVec3 position = FromEngine(entity.GetPosition());
+        const cVec3 modelColor = box.mModel->mHasColor
+                                     ? cVec3{box.mModel->mColor.GetRed() / 255.0f, box.mModel->mColor.GetGreen() / 255.0f,
+                                             box.mModel->mColor.GetBlue() / 255.0f}
+                                     : ClassColor(entity.GetTypeId()->GetClassName());
+        for (const VModelSurface& surface : box.mModel->mSurfaces)
+        {
+            if (!surface.mHasBox)
+                continue;
+            // The entity's pass of that surface gives the offset and, when it takes one,
+            // the glow; else the entity's own glow.
+            const VCompiledShaderPass* pass =
+                shaders ? shaders->GetPass(shaders->FindSurface(surface.mName.AsChar())) : nullptr;
+            const float* offset = pass ? pass->GetRegister(pass->FindRegister("UVOffset")) : nullptr;
+            const float* ambient = pass ? pass->GetRegister(pass->FindRegister("MaterialAmbient")) : nullptr;
+            VisVector_cl glow = entity.HasShaderColor() ? entity.GetShaderColor() : VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
+            if (ambient)
+                glow = VisVector_cl(ambient[0], ambient[1], ambient[2], ambient[3]);
+            const GLuint texture = surface.mTexture.IsEmpty() ? 0 : FindTexture(surface.mTexture.AsChar());
+            // Without its picture a surface shows in the model's colour.
+            const cVec3 color = texture ? cVec3{1.0f, 1.0f, 1.0f} : AddGlow(modelColor, glow);
+            vertices.clear();
+            PushSurfaceBox(vertices, surface, rotation, scaling, position, color, seeThrough ? SEE_THROUGH_ALPHA : 1.0f);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glUniform1i(texturedLocation, texture ? 1 : 0);
+            glUniform2f(offsetLocation, offset ? offset[0] : 0.0f, offset ? offset[1] : 0.0f);
+            glUniform3f(glowLocation, glow.x, glow.y, glow.z);
+            mSurface.Draw(GL_TRIANGLES, vertices, SURFACE_FLOATS);
+        }
+    }
+    glUniform1i(texturedLocation, 0);
+    glBindSampler(0, 0);
 }
 
 void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)

@@ -232,6 +232,29 @@ bool ReadSurfaces(const nlohmann::json& entry, VModelInfo& model, cEntryFault& f
             return Fail(fault, "surfaces.name", "is missing, empty, too long or holds control characters");
         VModelSurface& added = model.mSurfaces.emplace_back();
         added.mName = surface["name"].get<std::string>().c_str();
+        if (surface.contains("texture"))
+        {
+            const nlohmann::json& texture = surface["texture"];
+            if (!texture.is_string() || !IsCleanPath(texture.get<std::string>()))
+                return Fail(fault, "surfaces.texture", "is not a file name of at most 255 clean characters");
+            added.mTexture = texture.get<std::string>().c_str();
+        }
+        if (surface.contains("box"))
+        {
+            const nlohmann::json& box = surface["box"];
+            float boxMin[3] = {};
+            float boxMax[3] = {};
+            if (!box.is_object() || !box.contains("min") || !box.contains("max") ||
+                !VJsonFile::ReadNumbers(box["min"], 3, MAX_COORDINATE, boxMin) ||
+                !VJsonFile::ReadNumbers(box["max"], 3, MAX_COORDINATE, boxMax))
+                return Fail(fault, "surfaces.box", "is not a minimum and maximum of three finite coordinates");
+            for (int axis = 0; axis < 3; ++axis)
+                if (!(boxMin[axis] < boxMax[axis]))
+                    return Fail(fault, "surfaces.box", "is not a minimum below its maximum on every axis");
+            added.mHasBox = true;
+            added.mBoxMin = VisVector_cl(boxMin[0], boxMin[1], boxMin[2]);
+            added.mBoxMax = VisVector_cl(boxMax[0], boxMax[1], boxMax[2]);
+        }
         if (!surface.contains("parameters"))
             continue;
         const nlohmann::json& parameters = surface["parameters"];

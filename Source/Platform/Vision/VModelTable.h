@@ -42,11 +42,17 @@ struct VModelSequence
 };
 
 // A surface of a model and the shader constants its material's passes take per entity
-// ("UVOffset": the texture offset that scrolls a track).
+// ("UVOffset": the texture offset that scrolls a track). A surface with a box is drawn as
+// that box in the model's frame, its picture (a PNG) spread once over the box's length (u)
+// and height (v; the width on the top and bottom faces).
 struct VModelSurface
 {
     VString mName;
     std::vector<VString> mParameters;
+    VString mTexture;               // empty: drawn in the model's colour
+    bool mHasBox = false;
+    VisVector_cl mBoxMin;
+    VisVector_cl mBoxMax;
 };
 
 // What the closed model file would tell about one model.

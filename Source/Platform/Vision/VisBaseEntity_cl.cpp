@@ -5,6 +5,7 @@
 #include "Vision/VVarTableRegistration.h"
 #include "Vision/VisAnimConfig_cl.h"
 #include "Vision/VisMatrix4x4_cl.h"
+#include "Vision/VisShaderSet_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
@@ -98,4 +99,13 @@ void VisBaseEntity_cl::ClearShaderColor()
 {
     mHasShaderColor = false;
     mShaderColor = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void VisBaseEntity_cl::SetCustomShaderSet(VisShaderSet_cl* set) { mCustomShaderSet = set; }
+
+VisShaderSet_cl* VisBaseEntity_cl::GetCustomShaderSet() const { return mCustomShaderSet.GetPtr(); }
+
+VisShaderSet_cl* VisBaseEntity_cl::GetActiveShaderSet() const
+{
+    return mCustomShaderSet ? mCustomShaderSet.GetPtr() : VisShaderSet_cl::GetModelShaderSet(GetModelFileName());
 }

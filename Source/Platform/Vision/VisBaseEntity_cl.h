@@ -8,6 +8,7 @@
 class VArchive;
 class VisAnimConfig_cl;
 class VisMatrix4x4_cl;
+class VisShaderSet_cl;
 
 // Engine message: the editor changed a variable of the entity; the first parameter is the
 // variable's name.
@@ -131,4 +132,16 @@ public:
 private:
     bool mHasShaderColor = false;
     VisVector_cl mShaderColor{0.0f, 0.0f, 0.0f, 0.0f};
+
+    // ---- The entity's own shader set, a clone of its model's whose passes it writes
+    // constants into; null draws with the model's set. It stays when the model changes: a
+    // surface is drawn with the pass of its name.
+public:
+    void SetCustomShaderSet(VisShaderSet_cl* set);
+    VisShaderSet_cl* GetCustomShaderSet() const;
+    // The custom set, else the model's (null when the model has none).
+    VisShaderSet_cl* GetActiveShaderSet() const;
+
+private:
+    VSmartPtr<VisShaderSet_cl> mCustomShaderSet;
 };

@@ -48,12 +48,6 @@ bool VisMeshBuffer_cl::AllocateIndices(int indexCount, const uint16_t* data)
     return true;
 }
 
-void VCompiledShaderPass::ComputeStateHash()
-{
-    mStateHash = static_cast<uint32_t>(mTransparency) * 2654435761u ^ (mDepthWrite ? 0x10u : 0u) ^
-                 (mDoubleSided ? 0x20u : 0u);
-}
-
 VCompiledShaderPass* VisShaderLibrary_CreateDefaultPass(const char* library, const char* effect)
 {
     if (!library || !effect || !*effect)

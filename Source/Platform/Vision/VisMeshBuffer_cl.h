@@ -1,4 +1,5 @@
 #pragma once
+#include "Vision/VCompiledShaderPass.h"
 #include "Vision/VRefCounter.h"
 #include "Vision/VString.h"
 
@@ -26,31 +27,6 @@ private:
     std::vector<uint16_t> mIndices;
     int mVertexCount = 0;
     int mStride = 0;
-};
-
-// One pass of a shader technique: the effect it came from and the render states it draws
-// with. Counted.
-class VCompiledShaderPass : public VRefCounter
-{
-public:
-    // Transparency types of the blend state.
-    static constexpr int TRANSPARENCY_NONE = 0;
-    static constexpr int TRANSPARENCY_ADDITIVE = 3;
-
-    VCompiledShaderPass(const char* library, const char* effect) : mLibrary(library), mEffect(effect) {}
-    const char* GetLibrary() const { return mLibrary.AsChar(); }
-    const char* GetEffect() const { return mEffect.AsChar(); }
-
-    int mTransparency = TRANSPARENCY_NONE;
-    bool mDepthWrite = true;
-    bool mDoubleSided = false;
-    uint32_t mStateHash = 0;
-    // Recomputed after the states change.
-    void ComputeStateHash();
-
-private:
-    VString mLibrary;
-    VString mEffect;
 };
 
 // The pass of a technique: the first pass of the default technique of that effect in that

@@ -5,7 +5,6 @@
 #include "audio/cSoundParameter.h"
 #include "entities/cEntityHandle.h"
 
-#include "Vision/VisScrollingPasses_cl.h"
 #include "Vision/VisSkeletalAnimation.h"
 
 #include <memory>
@@ -229,7 +228,6 @@ public:
     bool IsShotAllowed() override { return IsReadyToFire(); }
     // The model's texture-offset passes, and the two track surfaces among them.
     void PrepareTrackSurfaces();
-    const VisScrollingPasses_cl& GetScrollingPasses() const { return mScrollingPasses; }
 
 private:
     void CreateGunnerRagdoll();
@@ -249,5 +247,4 @@ private:
     VSmartPtr<VisSkeletalAnimControl_cl> mAnimControl;
     bool mWreckSettled = false;
     float mDeadSeconds = 0.0f;
-    VisScrollingPasses_cl mScrollingPasses;
 };

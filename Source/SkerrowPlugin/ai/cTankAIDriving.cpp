@@ -143,8 +143,8 @@ void cTankAI::AnimateRunningGear(float turn, float speed, float climbFactor)
         const float e = tankClass->mCaterpillarRadius * scale * turn * 2.0f;
         mTrackOffsets[0] = std::fmod(mTrackOffsets[0] + (speed - e) * dt / g, 1.0f);
         mTrackOffsets[1] = std::fmod(mTrackOffsets[1] + (speed + e) * dt / g, 1.0f);
-        mScrollingPasses.SetOffset(mTrackSurfaces[0], mTrackOffsets[0], 0.0f);
-        mScrollingPasses.SetOffset(mTrackSurfaces[1], mTrackOffsets[1], 0.0f);
+        SetScrollingOffset(mTrackSurfaces[0], mTrackOffsets[0], 0.0f);
+        SetScrollingOffset(mTrackSurfaces[1], mTrackOffsets[1], 0.0f);
         return;
     }
     const float twoPi = 2.0f * PI;

@@ -284,10 +284,10 @@ void cTankAI::SetActive(bool active)
 
 void cTankAI::PrepareTrackSurfaces()
 {
-    mScrollingPasses.Prepare(GetModelFileName());
-    if (mScrollingPasses.IsEmpty())
+    PrepareScrollingPasses();
+    if (!HasScrollingPasses())
         return;
-    SetTrackSurfaces(mScrollingPasses.Find("l_caterpillar"), mScrollingPasses.Find("r_caterpillar"));
+    SetTrackSurfaces(FindScrollingPass("l_caterpillar"), FindScrollingPass("r_caterpillar"));
 }
 
 void cTankAI::RequestAttackWhileFiring()

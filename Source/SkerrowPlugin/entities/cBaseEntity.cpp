@@ -437,18 +437,6 @@ void cBaseEntity::RefreshHudMarker()
         DebugLog("HUD marker list is full: entity %s shows no marker", GetObjectKey());
 }
 
-void cBaseEntity::SetColorShader(const VisVector_cl& colour)
-{
-    if (colour.x == 0.0f && colour.y == 0.0f && colour.z == 0.0f)
-    {
-        ClearColorShader();
-        return;
-    }
-    SetShaderColor(colour);
-}
-
-void cBaseEntity::ClearColorShader() { ClearShaderColor(); }
-
 int cBaseEntity::ChooseSkinIndex() const
 {
     const auto* unit = dynamic_cast<const cAiUnit*>(this);

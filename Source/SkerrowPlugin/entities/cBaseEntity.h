@@ -1,12 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "Vision/VString.h"
+#include "Vision/VisScrollingPasses_cl.h"
 #include "Vision/VisVector_cl.h"
 #include "entities/cDamageInfo.h"
 #include "entities/cPhysXEntity.h"
 
 class VisParticleEffect_cl;
+class VisShaderSet_cl;
 class cBaseEntityClass;
 class cBuildingParts;
 class cMsgBase;
@@ -124,9 +127,11 @@ public:
     void UpdateFlirState();
     // Lists the entity for a HUD marker when it has one (or is a unit), else unlists it.
     void RefreshHudMarker();
-    // Ambient tint; (0, 0, 0) removes it.
+    // Ambient tint: the entity's glow and the "MaterialAmbient" of its passes that take it;
+    // (0, 0, 0) removes it.
     void SetColorShader(const VisVector_cl& colour);
     void ClearColorShader();
+    int GetColorShaderPassCount() const { return static_cast<int>(mColorShaderPasses.size()); }
     bool HasColorShader() const { return HasShaderColor(); }
     const VisVector_cl& GetColorShader() const { return GetShaderColor(); }
     // The skin index this entity is drawn with: the player's skin for a local player's unit.
@@ -290,6 +295,30 @@ private:
 public:
     // The points this entity's death gives from now on (a mission script sets it).
     void SetScoreValue(float points) { mScoreValue = points; }
+    // ---- The entity's own passes of its model's surfaces that scroll their texture
+    // ("UVOffset"): the tracks of a land vehicle.
+public:
+    // Until it finds some: each pass with "UVOffset" is cloned into the entity's own shader
+    // set and listed with its surface's name.
+    void PrepareScrollingPasses();
+    bool HasScrollingPasses() const { return !mScrollingPasses.IsEmpty(); }
+    int FindScrollingPass(const char* surfaceName) const { return mScrollingPasses.Find(surfaceName); }
+    // (u, v, 0, 0) into the pass's "UVOffset"; nothing for an index outside the list.
+    void SetScrollingOffset(int index, float u, float v) { mScrollingPasses.SetOffset(index, u, v); }
+    const VisScrollingPasses_cl& GetScrollingPasses() const { return mScrollingPasses; }
+
+private:
+    // The entity's own shader set, cloned from its model's on first need; null without one.
+    VisShaderSet_cl* MakeOwnShaderSet();
+    // The pass at the index of the entity's own set, cloned first unless it is already
+    // the entity's.
+    VCompiledShaderPass* MakeOwnPass(VisShaderSet_cl& set, int index);
+
+    VisScrollingPasses_cl mScrollingPasses;
+    // The tint's passes: those with "MaterialAmbient".
+    std::vector<VSmartPtr<VCompiledShaderPass>> mColorShaderPasses;
+    bool mScrollingPrepared = false;
+
     // ---- Render model the script gives the entity.
 public:
     // The entity draws and collides with the model from now on; false, unchanged, for a
