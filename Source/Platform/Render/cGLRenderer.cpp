@@ -212,7 +212,18 @@ bool Contains(const cPlacedBox& box, cVec3 p)
            p.z <= box.mHi.z;
 }
 
-void CollectBoxes(uint32_t contextBit, std::vector<cPlacedBox>& boxes)
+// Distance from the point to the nearest point of the box; 0 inside.
+float DistanceToBox(cVec3 p, cVec3 lo, cVec3 hi)
+{
+    const float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x});
+    const float dy = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
+    const float dz = std::max({lo.z - p.z, 0.0f, p.z - hi.z});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The drawn entities' boxes; with a viewpoint, those beyond their own far clip from it are left
+// out (the overview has none: it shows the whole level).
+void CollectBoxes(uint32_t contextBit, std::vector<cPlacedBox>& boxes, const cVec3* viewPoint = nullptr)
 {
     boxes.clear();
     const VisGame_cl& game = Vision::Game();
@@ -238,6 +249,9 @@ void CollectBoxes(uint32_t contextBit, std::vector<cPlacedBox>& boxes)
         box.mLo = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
         box.mHi = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
         box.mMiddle = (box.mLo + box.mHi) * 0.5f;
+        // Measured to the box, so a large building is not cut while its near wall is in range.
+        if (viewPoint && !entity->IsDrawnAt(DistanceToBox(*viewPoint, box.mLo, box.mHi)))
+            continue;
         boxes.push_back(box);
     }
     if (static_cast<int>(boxes.size()) > MAX_ENTITIES_JUDGED)
@@ -1105,7 +1119,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     // Solid boxes first; boxes that hold other entities (a building and the crates in it)
     // go last, see-through, so that what stands inside shows.
     std::vector<cPlacedBox>& placed = ReusedBoxes();
-    CollectBoxes(contextBit, placed);
+    CollectBoxes(contextBit, placed, context.HasCamera() ? &camera.mPosition : nullptr);
     std::vector<float>& vertices = mScratch;
     for (const bool seeThrough : {false, true})
     {

@@ -44,6 +44,11 @@ VisMatrix4x4_cl VisBaseEntity_cl::GetWorldMatrix() const { return VisMatrix4x4_c
 
 void VisBaseEntity_cl::SetAnimConfig(VisAnimConfig_cl* config) { mAnimConfig = config; }
 
+void VisBaseEntity_cl::SetFarClipDistance(float distance)
+{
+    mFarClipDistance = std::isfinite(distance) ? distance : 0.0f;
+}
+
 void VisBaseEntity_cl::Free()
 {
     mRemoved = true;

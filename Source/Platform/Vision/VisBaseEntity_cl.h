@@ -81,6 +81,13 @@ public:
     void SetVisibleBitmask(uint32_t mask) { mVisibleBitmask = mask; }
     uint32_t GetVisibleBitmask() const { return mVisibleBitmask; }
 
+    // How far from the camera the entity is still drawn; 0 or less: as far as the view reaches.
+    // A non-finite distance is taken as 0, so a broken value never hides the entity for good.
+    void SetFarClipDistance(float distance);
+    float GetFarClipDistance() const { return mFarClipDistance; }
+    // Whether a point of the entity this far from the camera is drawn.
+    bool IsDrawnAt(float distance) const { return mFarClipDistance <= 0.0f || distance <= mFarClipDistance; }
+
     // The world placement as one matrix: rotation upper-left, position in the fourth column.
     VisMatrix4x4_cl GetWorldMatrix() const;
 
@@ -106,6 +113,7 @@ private:
     bool mCreationRefused = false;
     bool mVisibleInLastFrames = true;
     int mListState = 0;                  // which of the game's lists holds the entity
+    float mFarClipDistance = 0.0f;
     VString mModelFileName;
     VSmartPtr<VisAnimConfig_cl> mAnimConfig;
     VisObject3DVisData_cl mVisData;

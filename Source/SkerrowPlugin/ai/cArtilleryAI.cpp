@@ -325,4 +325,8 @@ void cArtilleryAI::UpdateTurretBones()
         q.SetMatrix(yawTurn * rest.GetRotation() * VisMath_cl::EulerToMatrix(0.0f, 0.0f, pitchDegrees));
         (void)final->SetCustomBoneRotation(mTurretBone, q, VIS_BONE_MODE_REPLACE_OBJECT_SPACE);
     }
+    VisMatrix4x4_cl bone;
+    if (BoneObjectMatrix(config, mTurretBone, bone))
+        Weapon_PlaceSelectedPrimaryModels(GetWeapons(), -1,
+                                          VisMatrix4x4_cl(GetRotationMatrix(), GetInterpolatedPosition()) * bone);
 }

@@ -7,6 +7,7 @@
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
+#include "mission/cMission.h"
 #include "physics/cEffectSystem.h"
 #include "physics/cRaycastResults.h"
 
@@ -173,6 +174,8 @@ void cHeliWinch::CreateRope()
         return;
     mRopeEntity->SetModelFileName(ROPE_MODEL);
     mRopeEntity->SetRotationMatrix(rotation);
+    if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->ApplyFarClip(mRopeEntity);
     vPhysXScene* scene = Scene();
     for (int k = 1; k < SEGMENTS; ++k)
     {

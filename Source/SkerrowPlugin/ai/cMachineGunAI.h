@@ -286,6 +286,10 @@ public:
     // The first bone named like "*finger01_r*" holds the weapon; -1 without one.
     void SetupSkeleton();
     int GetRightHandBone() const { return mRightHandBone; }
+    // Each rendered frame: the selected primary weapon's model into the right hand; without a
+    // hand bone or pose it stays where it is.
+    void UpdateWeaponInHand();
+    void VisibleFrameTick() override;
     // The right hand's world matrix (the unit's without hand or pose), once a frame.
     using cAiUnit::GetCachedWorldMatrix;
     const VisMatrix4x4_cl& GetCachedWorldMatrix(int) override;

@@ -11,9 +11,11 @@
 #include "entities/cEntityDestruction.h"
 #include "net/cNetworkManager.h"
 #include "player/cPlayer.h"
+#include "weapons/cWeapon.h"
 
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VisAnimConfig_cl.h"
+#include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VisSkeleton_cl.h"
 #include "Vision/Vision.h"
 
@@ -30,6 +32,16 @@ constexpr int TEAM_ONLY_FRIENDLY_ENEMY = 8;
 constexpr float MIN_CAPSULE_HEIGHT = 0.01f;
 constexpr float BOARDED_LONG_ENOUGH = 0.5f;
 const VisVector_cl DEFAULT_CAPSULE_OFFSET(0.0f, 0.0f, 24.0f, 1.0f);
+
+// The hand bone's pose in the model's space: the blended pose when one is kept, else the local one.
+bool PoseOfHandBone(VisAnimConfig_cl* config, int bone, VisMatrix4x4_cl& matrix)
+{
+    if (!config || bone < 0)
+        return false;
+    if (const VisAnimFinalSkeletalResult_cl* final = config->GetFinalResult())
+        return final->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(bone, matrix);
+    return config->GetCurrentLocalSpaceResult()->GetBoneTransformationMatrix(bone, matrix);
+}
 
 std::string Lowered(const char* text)
 {
@@ -169,16 +181,25 @@ const VisMatrix4x4_cl& cMachineGunAI::GetCachedWorldMatrix(int)
         return mHandWorld;
     mHandMatrixFrame = frame;
     mHandWorld = GetWorldMatrix();
-    VisAnimConfig_cl* config = GetAnimConfig();
-    if (!config || mRightHandBone < 0)
-        return mHandWorld;
     VisMatrix4x4_cl bone;
-    const VisAnimFinalSkeletalResult_cl* final = config->GetFinalResult();
-    const bool posed = final ? final->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(mRightHandBone, bone)
-                             : config->GetCurrentLocalSpaceResult()->GetBoneTransformationMatrix(mRightHandBone, bone);
-    if (posed)
+    if (PoseOfHandBone(GetAnimConfig(), mRightHandBone, bone))
         mHandWorld = mHandWorld * bone;
     return mHandWorld;
+}
+
+void cMachineGunAI::UpdateWeaponInHand()
+{
+    cWeapon* weapon = GetWeapons().GetCurrentPrimaryWeapon();
+    VisMatrix4x4_cl bone;
+    if (!weapon || !PoseOfHandBone(GetAnimConfig(), mRightHandBone, bone))
+        return;
+    weapon->PlaceModelInHolder(VisMatrix4x4_cl(GetRotationMatrix(), GetInterpolatedPosition()) * bone);
+}
+
+void cMachineGunAI::VisibleFrameTick()
+{
+    cAiUnit::VisibleFrameTick();
+    UpdateWeaponInHand();
 }
 
 // Transport queries.

@@ -5,12 +5,15 @@
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/cEntityClass.h"
+#include "mission/cMission.h"
 #include "net/cNetworkManager.h"
+#include "weapons/cWeapon.h"
 
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VisAnimConfig_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisMath_cl.h"
+#include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VisQuaternion_cl.h"
 #include "Vision/Vision.h"
 
@@ -366,6 +369,8 @@ void cTankAI::CreateGunner()
     if (!mGunner.mEntity)
         return;
     mGunner.mEntity->SetModelFileName(mGunnerModelPath.AsChar());
+    if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->ApplyFarClip(mGunner.mEntity);
     const cEntityClass* entityClass = GetEntityClass();
     const float scale = entityClass && entityClass->mScale > 0.0f ? entityClass->mScale : 1.0f;
     mGunner.mEntity->SetScaling(VisVector_cl(scale, scale, scale));
@@ -457,6 +462,14 @@ void cTankAI::UpdateTurretBones(const VisVector_cl& bodySwing)
                 (void)final->SetCustomBoneRotation(turret.mBarrelBone, q, VIS_BONE_MODE_REPLACE_OBJECT_SPACE);
             }
         }
+    }
+    // Guns shown on a turret ride on its bone.
+    const VisMatrix4x4_cl placed(GetRotationMatrix(), GetInterpolatedPosition());
+    for (int index = 0; index < mTurretCount; ++index)
+    {
+        VisMatrix4x4_cl bone;
+        if (BoneObjectMatrix(config, mTurrets[index].mTurretBone, bone))
+            Weapon_PlaceSelectedPrimaryModels(GetWeapons(), index, placed * bone);
     }
     PlaceGunner(bodySwing);
 }

@@ -375,7 +375,7 @@ void cPhysXEntity::ApplyLoadedPhysXFields(VString settingsKey, int32_t pickupTyp
 
     if (!mMesh)
     {
-        mFarClipDistance = 0.0f;
+        SetFarClipDistance(0.0f);
         // A deferred model comes in once the camera nears the entity.
         if (mDeferredMesh && !mModelFile.IsEmpty())
             if (cEntityMeshLoader* loader = GetOrCreateMeshLoader())

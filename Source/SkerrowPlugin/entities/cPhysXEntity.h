@@ -303,9 +303,6 @@ public:
     // The loader gave the entity its model: the loader goes, and a static base entity
     // without a parent gets an unloader that knows the model's path.
     void OnModelStreamedIn();
-    // The entity's own streaming distance from the mission script; 0 or less for none.
-    void SetFarClipDistance(float distance);
-    float GetFarClipDistance() const { return mFarClipDistance; }
     VDynamicMesh* GetMesh() const { return mMesh.GetPtr(); }
     VDynamicMesh* GetCollisionModel() const { return mCollisionModel.GetPtr(); }
     cPhysXRigidBody* GetRigidBody() const { return mRigidBody.get(); }
@@ -419,7 +416,6 @@ protected:
     VisVector_cl mModelBoxMin;
     VisVector_cl mModelBoxMax;
     bool mDeferredMesh = false;
-    float mFarClipDistance = 0.0f;             // own streaming distance; 0 none
     VisVector_cl mBoxSize{0.0f, 0.0f, 0.0f, 0.0f};
     bool mListed = true;
     bool mFrozen = false;

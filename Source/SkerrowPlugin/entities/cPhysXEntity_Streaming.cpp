@@ -72,8 +72,3 @@ void cPhysXEntity::OnModelStreamedIn()
         unloader->SetModelPath(EntityMeshStreaming_NormalisePath(mMesh->GetFilename()));
 }
 
-void cPhysXEntity::SetFarClipDistance(float distance)
-{
-    // A script's NaN or infinity would keep the entity from ever streaming in.
-    mFarClipDistance = std::isfinite(distance) ? distance : 0.0f;
-}

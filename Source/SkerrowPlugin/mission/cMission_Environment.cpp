@@ -118,8 +118,8 @@ void cMission::ApplyFarClipToStaticMesh(VisStaticMeshInstance_cl* instance) cons
 
 void cMission::ApplyFarClip(VisBaseEntity_cl* entity) const
 {
-    if (auto* physical = dynamic_cast<cPhysXEntity*>(entity))
-        physical->SetFarClipDistance(mFarClipDistance);
+    if (entity)
+        entity->SetFarClipDistance(mFarClipDistance);
 }
 
 // ---- Fog and sky

@@ -10,6 +10,7 @@
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
+#include "entities/cRefTargetEntity.h"
 #include "msggen/msGenCreateBullet.h"
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
@@ -31,6 +32,8 @@
 #include "weapons/cWeaponSentryGun.h"
 
 #include "Vision/VisMath_cl.h"
+#include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VolumetricCone_cl.h"
@@ -155,6 +158,51 @@ cWeapon::~cWeapon()
 {
     ReleaseSearchlight();
     cWeapon::StopFireEffect();
+    SetModelObject(nullptr);
+}
+
+void cWeapon::SetModelObject(cRefTargetEntity* model)
+{
+    cRefTargetEntity* held = mModelObject.Get();
+    if (held && held != model)
+        held->Free();
+    mModelObject.Set(model);
+}
+
+void cWeapon::SetModelTransform(const VisVector_cl& position, const VisMatrix3x3_cl& rotation)
+{
+    cRefTargetEntity* model = mModelObject.Get();
+    if (!model)
+        return;
+    // A broken bone pose would throw the gun to infinity; it stays where it was instead.
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return;
+    for (float element : rotation.m)
+        if (!std::isfinite(element))
+            return;
+    model->SetPosition(VisVector_cl(position.x, position.y, position.z, 1.0f));
+    model->SetRotationMatrix(rotation);
+}
+
+void cWeapon::PlaceModelInHolder(const VisMatrix4x4_cl& holder)
+{
+    if (mFireMode == 0 || !mModelShown)
+        return;
+    const VisVector_cl grip = holder.TransformPoint(mGripOffset);
+    SetModelTransform(grip, VisMath_cl::MatrixLookAt(holder.GetTranslation(), grip));
+}
+
+void Weapon_PlaceSelectedPrimaryModels(const cUnitWeapons& weapons, int turret, const VisMatrix4x4_cl& holder)
+{
+    const cWeaponSet& set = weapons.GetSet(true);
+    for (const int32_t group : set.mSelectedGroups)
+    {
+        if (!set.IsGroupIndex(group))
+            continue;
+        for (const std::unique_ptr<cWeapon>& weapon : set.mGroups[static_cast<size_t>(group)].mWeapons)
+            if (weapon && (turret < 0 || weapon->GetTurretIndex() == turret))
+                weapon->PlaceModelInHolder(holder);
+    }
 }
 
 void cWeapon::LoadSettings(const char* settingsName)

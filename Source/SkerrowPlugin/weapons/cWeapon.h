@@ -21,7 +21,10 @@ class cMsgLaserBullet;
 class cRefTargetEntity;
 class cSettingsDatabase;
 class cSettingsGroup;
+class cUnitWeapons;
 class VisLightSource_cl;
+class VisMatrix3x3_cl;
+class VisMatrix4x4_cl;
 class VisParticleEffect_cl;
 class VolumetricCone_cl;
 
@@ -310,6 +313,23 @@ public:
     bool ReplicatesAim() const { return mReplicatesAim; }
     void SetReplicatesAim(bool on) { mReplicatesAim = on; }
 
+    // ---- The weapon's own model, a gun in a soldier's hand or on a turret. The owner places it
+    // each rendered frame while the flag is set; the model object belongs to the weapon and
+    // leaves the scene with it (a gun must not hang in the air after its soldier).
+    void SetModelShown(bool shown) { mModelShown = shown; }
+    bool IsModelShown() const { return mModelShown; }
+    // Takes the entity as the weapon's model; one held before leaves the scene. Null for none.
+    void SetModelObject(cRefTargetEntity* model);
+    cRefTargetEntity* GetModelObject() const { return mModelObject.Get(); }
+    // Where the hand or turret bone holds the gun, in the bone's frame.
+    void SetGripOffset(const VisVector_cl& offset) { mGripOffset = offset; }
+    const VisVector_cl& GetGripOffset() const { return mGripOffset; }
+    // Places the model object when there is one; a non-finite placement is not taken.
+    void SetModelTransform(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
+    // The model into the bone holding it (world matrix): at the grip point, pointing from the
+    // bone along the grip, upright. Only for a weapon in use (fire mode set) that shows its model.
+    void PlaceModelInHolder(const VisMatrix4x4_cl& holder);
+
 protected:
     // The kind's one shot; the base kind fires nothing.
     virtual void Fire() {}
@@ -437,6 +457,10 @@ protected:
 
     cLineOfSightRecord mLineOfSight[LINE_OF_SIGHT_RECORDS];
 
+    bool mModelShown = false;
+    cEntityHandle mModelObject;
+    VisVector_cl mGripOffset{0.0f, 0.0f, 0.0f, 1.0f};
+
     tComponentHandle<cWeaponMainUpdateComponent> mMainUpdate{this};
     tComponentHandle<cWeaponPrepareToDeactivateComponent> mReload{this};
     tComponentHandle<cWeaponNotMainShootComponent> mFollowerShot{this};
@@ -454,6 +478,10 @@ public:
 // The weapon of a settings category ("Laser", "SentryGunTurret", "Ballistic", "FlakGunTurret",
 // "RocketLauncher", "Airstrike", "Geiger") for the owner; null for any other category.
 [[nodiscard]] cWeapon* CreateWeaponByType(const char* category, cAiUnit* owner, const char* settingsName);
+
+// Each weapon of the unit's selected primary groups mounted on that turret (any turret for -1)
+// puts its model into the holder (a bone's world matrix).
+void Weapon_PlaceSelectedPrimaryModels(const cUnitWeapons& weapons, int turret, const VisMatrix4x4_cl& holder);
 
 // The direction of v (w 0), or the fallback for a zero or non-finite v.
 [[nodiscard]] VisVector_cl Weapon_NormalizedOr(const VisVector_cl& v, const VisVector_cl& fallback);
