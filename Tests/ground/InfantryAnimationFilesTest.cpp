@@ -102,7 +102,7 @@ TEST_F(InfantryAnimationFiles, WithoutTheFilesASoldierHasNoMachineAndWithThemItP
     EXPECT_NE(mWarnings.GetTexts()[0].find("infantry.anim' refused: the file is missing"), std::string::npos)
         << mWarnings.GetTexts()[0];
     soldier->SetAnimState(5, 0);
-    soldier->ThinkAlive();
+    soldier->UpdateAnimation();
     EXPECT_EQ(soldier->GetShownAnimState(), 0) << "requests without a machine are ignored";
 
     // A set without the table is no machine either.
@@ -130,12 +130,12 @@ TEST_F(InfantryAnimationFiles, WithoutTheFilesASoldierHasNoMachineAndWithThemItP
 
     // The file's blend and the sequence's length and loop.
     soldier->SetAnimState(5, 0);
-    soldier->ThinkAlive();
+    soldier->UpdateAnimation();
     EXPECT_STREQ(machine->GetStateName(), "Gun_Attack");
     int steps = 1;
     while (machine->IsBlending() && steps < 100)
     {
-        soldier->ThinkAlive();
+        soldier->UpdateAnimation();
         ++steps;
     }
     EXPECT_EQ(steps, 6) << "0.3 s of blend at 0.05 s a step";
@@ -144,14 +144,14 @@ TEST_F(InfantryAnimationFiles, WithoutTheFilesASoldierHasNoMachineAndWithThemItP
     EXPECT_FALSE(machine->GetActiveControl()->IsEndReached());
     while (!machine->GetActiveControl()->IsEndReached() && steps < 100)
     {
-        soldier->ThinkAlive();
+        soldier->UpdateAnimation();
         ++steps;
     }
     EXPECT_NEAR(steps, 10, 1) << "the one-shot attack ends after 0.5 s";
-    soldier->ThinkAlive();
+    soldier->UpdateAnimation();
     EXPECT_FLOAT_EQ(machine->GetActiveControl()->GetTime(), 0.5f) << "and stays at its end: not looped";
     // An animation the set has no sequence for, nor the idle fall-backs, keeps the one playing.
     soldier->SetAnimState(4, 0);
-    soldier->ThinkAlive();
+    soldier->UpdateAnimation();
     EXPECT_STREQ(machine->GetStateName(), "Gun_Attack");
 }

@@ -231,8 +231,9 @@ TEST_F(TankWreck, EitherWeaponSetFiringStartsTheAttackAnimation)
     }
 }
 
-// Switched off, the tank has no model; switched on, the model comes back from its file with
-// its bones. A model the table does not know stays away.
+// Switched off, the tank has no model and no body; switched on, the model comes back from its
+// file with its bones and the body is built again where the tank stands. A model the table does
+// not know stays away.
 TEST_F(TankWreck, TheModelLeavesWithActivityAndComesBackFromItsFile)
 {
     cTankAI* tank = HullTank("PlainTank");
@@ -240,13 +241,19 @@ TEST_F(TankWreck, TheModelLeavesWithActivityAndComesBackFromItsFile)
     tank->FindTurretBones();
     ASSERT_NE(tank->GetAnimConfig(), nullptr);
 
+    ASSERT_NE(tank->GetActor(), nullptr);
     tank->SetActive(false);
     EXPECT_EQ(tank->GetMesh(), nullptr);
+    EXPECT_EQ(tank->GetActor(), nullptr) << "an inactive tank blocks nothing";
     EXPECT_EQ(tank->GetAnimConfig(), nullptr) << "the bones go with the model";
     EXPECT_EQ(tank->GetAnimationControl(), nullptr);
 
+    const VisVector_cl moved(tank->GetPosition().x + 200.0f, tank->GetPosition().y, tank->GetPosition().z);
+    tank->SetPosition(moved);
     tank->SetActive(true);
     ASSERT_TRUE(tank->IsActive());
+    ASSERT_NE(tank->GetActor(), nullptr);
+    EXPECT_NEAR(tank->GetActor()->GetPosition().x, moved.x, 1.0f) << "the body follows the entity";
     ASSERT_NE(tank->GetMesh(), nullptr);
     EXPECT_STREQ(tank->GetMesh()->GetFilename(), HULL);
     ASSERT_NE(tank->GetAnimConfig(), nullptr);

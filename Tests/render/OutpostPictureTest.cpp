@@ -59,6 +59,8 @@ TEST_F(cOutpostPicture, TerrainAndEveryEntityOfTheLevelShowFromTheDefaultCamera)
         const VModelInfo* model = VModelTable::Global().FindModel(entity->GetModelFileName());
         if (model == nullptr)
             continue;  // areas and other shapes without a model draw nothing
+        if (masks[static_cast<size_t>(i)] == 0)
+            continue;  // hidden until the level wakes it
         VisVector_cl middle = entity->GetPosition();
         middle.z += 0.5f * (model->mBoxMin.z + model->mBoxMax.z);
         float x = 0.0f;

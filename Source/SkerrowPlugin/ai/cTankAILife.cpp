@@ -266,6 +266,7 @@ void cTankAI::SetActive(bool active)
     {
         ReleaseDustEffect();
         StopEngineSound();
+        RemovePhysicsActor();
         TakeModelAway();
     }
     else if (IsActive())
@@ -276,6 +277,7 @@ void cTankAI::SetActive(bool active)
         if (!GetMesh())
             RestoreModel();
         // The dust comes with the next alive step, as for a vehicle that was never off.
+        LoadPhysics();
         if (GetActor())
             SetPose(GetPosition(), GetRotationMatrix());
     }
