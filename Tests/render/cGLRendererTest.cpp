@@ -19,6 +19,7 @@
 #include "Vision/Vision.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -378,4 +379,30 @@ TEST_F(cFixtureScene, ASurfacesPictureShiftsByItsEntitysTextureOffset)
     for (VisBaseEntity_cl* entity : {band, still})
         entity->Free();
     Vision::Game().FreeRemovedEntities();
+}
+
+// The renderer leaves out an entity that stands beyond its own far clip from the camera,
+// measured to the entity's nearest part: the red box's nearest corner is 2862 cm from the
+// camera, its middle 3013 cm.
+TEST_F(cFixtureScene, AnEntityBeyondItsFarClipIsLeftOutMeasuredToItsNearestPart)
+{
+    struct cCase
+    {
+        float mFarClip;
+        bool mDrawn;
+    };
+    const cCase cases[] = {
+        {0.0f, true},      // none: as far as the view
+        {2900.0f, true},   // the middle is beyond, the near corner within
+        {2800.0f, false},
+        {500.0f, false},
+        {std::numeric_limits<float>::quiet_NaN(), true},
+    };
+    for (const cCase& c : cases)
+    {
+        mRed->SetFarClipDistance(c.mFarClip);
+        Draw();
+        const cRgb middle = BoxCentre(mRed->GetPosition());
+        EXPECT_EQ(IsReddish(middle), c.mDrawn) << c.mFarClip << ": " << middle;
+    }
 }

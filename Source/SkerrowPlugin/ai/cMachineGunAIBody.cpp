@@ -190,8 +190,11 @@ const VisMatrix4x4_cl& cMachineGunAI::GetCachedWorldMatrix(int)
 void cMachineGunAI::UpdateWeaponInHand()
 {
     cWeapon* weapon = GetWeapons().GetCurrentPrimaryWeapon();
+    // Every visible soldier comes here each frame: no hand pose for a gun that shows nothing.
+    if (!weapon || !weapon->IsModelShown() || !weapon->GetModelObject())
+        return;
     VisMatrix4x4_cl bone;
-    if (!weapon || !PoseOfHandBone(GetAnimConfig(), mRightHandBone, bone))
+    if (!PoseOfHandBone(GetAnimConfig(), mRightHandBone, bone))
         return;
     weapon->PlaceModelInHolder(VisMatrix4x4_cl(GetRotationMatrix(), GetInterpolatedPosition()) * bone);
 }
