@@ -12,7 +12,6 @@
 #include "ai/cTankAI.h"
 #include "ai/cTankDriver.h"
 #include "ai/cTrafficComponent.h"
-#include "ai/cTrafficNode.h"
 #include "ai/cUnitPathFollower.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cComponentManagerBase2.h"
@@ -24,6 +23,7 @@
 #include "Vision/VisionApp_cl.h"
 
 #include <benchmark/benchmark.h>
+#include <TrafficCarLoops.h>
 #include <cRatioReporter.h>
 
 #include <cstring>
@@ -149,32 +149,7 @@ private:
 
     void MakeCars()
     {
-        for (int car = 0; car < CARS; ++car)
-        {
-            // Loops beside the yards, each a square of 1000.
-            const float x0 = 20000.0f + static_cast<float>(car % 6) * 2000.0f;
-            const float y0 = static_cast<float>(car / 6) * 2000.0f;
-            const float corners[4][2] = {{0.0f, 0.0f}, {1000.0f, 0.0f}, {1000.0f, 1000.0f}, {0.0f, 1000.0f}};
-            std::vector<cTrafficNode*> loop;
-            for (int k = 0; k < 4; ++k)
-            {
-                auto* node = static_cast<cTrafficNode*>(Vision::Game().CreateEntity(
-                    "Traffic_Node", VisVector_cl(x0 + corners[k][0], y0 + corners[k][1], 0.0f)));
-                node->mID = static_cast<unsigned>(car * 4 + k + 1);
-                node->mLinkList = std::to_string(car * 4 + (k + 1) % 4 + 1).c_str();
-                loop.push_back(node);
-            }
-            auto* tank = static_cast<cTankAI*>(Vision::Game().CreateEntity("cTankAI", VisVector_cl(x0, y0, 0.0f)));
-            (void)tank->SetVariable("mSettingsKey", "BenchCar");
-            tank->OnSceneVariablesApplied();
-            tank->OnDeserializationCallback();
-            tank->GetTankDriver()->Reset(true);
-            cTrafficComponent* traffic = tank->AddTrafficComponent();
-            traffic->SetCurrentNode(loop[0]);
-            mCars.push_back(tank);
-            mTraffic.push_back(traffic);
-        }
-        cTrafficNode::RebuildLinks();
+        MakeTrafficCarLoops(CARS, 20000.0f, mCars, mTraffic);
     }
 
     VisionApp_cl mApp;
