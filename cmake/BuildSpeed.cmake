@@ -77,3 +77,11 @@ function(valdrake_precompile target)
         target_precompile_headers(${target} PRIVATE ${VALDRAKE_PCH_HEADERS} ${ARGN})
     endif()
 endfunction()
+
+# Every test is a process of its own, and with the sanitizers most of its start goes to the
+# loader patching the plug-in's million relative relocations; packed ones apply far faster.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" VALDRAKE_HAS_PACKED_RELOCS)
+if(VALDRAKE_HAS_PACKED_RELOCS)
+    add_link_options("-Wl,-z,pack-relative-relocs")
+endif()
