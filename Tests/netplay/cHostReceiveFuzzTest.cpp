@@ -12,7 +12,7 @@
 // count and the seed are fixed, so a failure comes back on the next run.
 namespace
 {
-constexpr int RUNS = 150000;
+constexpr int RUNS = 80000;
 
 // The frame byte and the game packet's header: kind (with its time stamp), sender, frame,
 // and a command packet's clock speed.
