@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev nlohmann-json3-dev libbullet-dev libsqlite3-dev libenet-dev
     libepoxy-dev libsdl2-dev libpng-dev libegl-dev libegl-mesa0 libgl1-mesa-dri xvfb
-    python3
+    python3 clang
     liblua5.1-0-dev
 )
 

@@ -13,6 +13,7 @@
 #include "msggen/msGenUnregisterEntityID.h"
 #include "net/cMsgStream.h"
 #include "netplay/cGamePacketBytes.h"
+#include "netplay/cRawEnetClient.h"
 
 #include "Net/cNetPeer.h"
 
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -68,6 +70,16 @@ T* WithNetId(T* msg, uint32_t id)
     return msg;
 }
 
+// The game sits beside the test program. Asked at run time: a path compiled in may come
+// from another checkout through the shared compiler cache.
+std::string ProgramFolder()
+{
+    char path[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    const std::string self = length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string(VALDRAKE_BIN_DIR) + "/x";
+    return self.substr(0, self.rfind('/'));
+}
+
 // A host process of the developer network test, on a free port and its own folders.
 class cHostProcess
 {
@@ -83,7 +95,7 @@ public:
         }
         mTrace = mFolder + "/host.trace";
         mOutput = mFolder + "/host.out";
-        const std::string game = std::string(VALDRAKE_BIN_DIR) + "/ValdrakeGame";
+        const std::string game = ProgramFolder() + "/ValdrakeGame";
         const std::string port = std::to_string(mPort);
         const std::string command = "cd '" + mFolder + "' && XDG_RUNTIME_DIR='" + mFolder + "' XDG_DATA_HOME='" +
                                     mFolder + "/data' exec '" + game + "' --realtime --frames " + std::to_string(frames) +
@@ -481,4 +493,125 @@ TEST(HostilePeer, MissionCommandsOutOfRangeAreDroppedByTheHost)
     const std::string output = ReadFile(host.mOutput);
     EXPECT_NE(output.find("Game state at exit: 9"), std::string::npos) << output;
     EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos) << output;
+}
+
+namespace
+{
+uint64_t GuidOfFirstConnection(cNetPeer& peer)
+{
+    const std::vector<cNetPeer::cTraffic> connections = peer.GetTraffic();
+    return connections.empty() ? 0 : connections.back().mGuid;
+}
+
+// Says who it is, as the game's joiner does, and waits for the host's table in answer.
+bool Introduce(cNetPeer& joiner, uint64_t hostGuid, const char* name)
+{
+    cMsgPlayerNetworkInfo* info = CreateMsgPlayerNetworkInfo();
+    if (!info)
+        return false;
+    info->mPlayerInfo.mGuid.mValue = joiner.GetGuid();
+    info->mPlayerInfo.mName = name;
+    const std::vector<uint8_t> bytes = GamePacketBytes(SYSTEM, 1, 1, {info});
+    return joiner.Send(hostGuid, bytes.data(), static_cast<uint32_t>(bytes.size()), true) &&
+           WaitFor(joiner, [](const auto& e) { return IsSystemMessage(e, cMsgAllPlayerNetworkInfoFromHost::TYPE_ID); },
+                   std::chrono::seconds(30));
+}
+}
+
+// Joiners come and go in turn on the host's one joiner slot, by every way of leaving; a
+// crowd, noise and strangers come in between. The host drops each one once, turns away
+// and counts the extra ones, takes the next joiner, and ends at its frame count with no
+// sanitizer report.
+TEST(HostilePeer, JoinersInTurnTakeTheHostsSlotAgainAndAgain)
+{
+    // Thirty seconds at least: the rounds take about twenty, the silent one ten of them.
+    cHostProcess host(1800);
+    ASSERT_GT(host.mPid, 0);
+    ASSERT_NE(host.mPort, 0);
+    auto peersLeft = [&] { return CountOf(ReadFile(host.mTrace), "peer left peer=1"); };
+    auto waitPeersLeft = [&](size_t count, std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (peersLeft() < count && Clock::now() < deadline && host.IsRunning())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return peersLeft() == count;
+    };
+
+    enum class eLeave
+    {
+        Closes,
+        ClosesAfterSends,
+        Vanishes,
+    };
+    struct cRound
+    {
+        const char* name;
+        eLeave leave;
+        bool crowd;  // others try to join while it is in
+    };
+    const cRound rounds[] = {
+        {"closes", eLeave::Closes, false},
+        {"closes once its packets are out, with a crowd at the door", eLeave::ClosesAfterSends, true},
+        {"closes again", eLeave::Closes, false},
+        {"vanishes", eLeave::Vanishes, false},
+    };
+    size_t left = 0;
+    for (const cRound& round : rounds)
+    {
+        SCOPED_TRACE(round.name);
+        cNetPeer::cOptions options;
+        options.mTimeoutMs = 2000;  // its own side gives up on a host that stops answering soon
+        cNetPeer joiner(options);
+        ASSERT_TRUE(joiner.Start(0));
+        ASSERT_TRUE(ConnectTo(joiner, host.mPort, std::chrono::seconds(90))) << ReadFile(host.mOutput);
+        const uint64_t hostGuid = GuidOfFirstConnection(joiner);
+        ASSERT_TRUE(Introduce(joiner, hostGuid, round.name)) << ReadFile(host.mOutput);
+        if (round.crowd)
+        {
+            // The session holds two: each of these is turned away.
+            std::vector<std::unique_ptr<cNetPeer>> crowd;
+            for (int i = 0; i < 3; ++i)
+            {
+                crowd.push_back(std::make_unique<cNetPeer>());
+                ASSERT_TRUE(crowd.back()->Start(0));
+                ASSERT_TRUE(crowd.back()->Connect("127.0.0.1", host.mPort));
+            }
+            for (std::unique_ptr<cNetPeer>& extra : crowd)
+                EXPECT_TRUE(WaitFor(*extra, [](const auto& e) {
+                    return e.mKind == eEvent::Disconnected || e.mKind == eEvent::Lost || e.mKind == eEvent::ConnectionFailed;
+                }, std::chrono::seconds(30))) << "the host kept a third player";
+            SendUdpJunk(host.mPort);
+        }
+        switch (round.leave)
+        {
+        case eLeave::Closes: joiner.Shutdown(); break;
+        case eLeave::ClosesAfterSends: joiner.CloseConnectionAfterSends(hostGuid); break;
+        case eLeave::Vanishes:
+        {
+            // Its place taken by a client that says the same and then falls silent for good.
+            joiner.Shutdown();
+            ASSERT_TRUE(waitPeersLeft(++left, std::chrono::seconds(30))) << ReadFile(host.mTrace);
+            cRawEnetClient silent(host.mPort);
+            ASSERT_TRUE(silent.WaitConnected());
+            silent.Hello(0x5113A7);
+            silent.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            silent.Pump();
+            break;
+        }
+        }
+        // The host's connection timeout is ten seconds.
+        ASSERT_TRUE(waitPeersLeft(++left, std::chrono::seconds(40))) << ReadFile(host.mTrace);
+        ASSERT_TRUE(host.IsRunning()) << ReadFile(host.mOutput);
+    }
+
+    EXPECT_EQ(host.WaitForExit(std::chrono::seconds(180)), 0) << ReadFile(host.mOutput);
+    const std::string output = ReadFile(host.mOutput);
+    EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos) << output;
+    EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
+    EXPECT_NE(output.find("Players at exit: 1"), std::string::npos) << output;
+    EXPECT_EQ(CountOf(ReadFile(host.mTrace), "peer left peer=1"), left) << "a joiner was dropped twice";
+    // The crowd of three, each counted once.
+    const size_t at = output.find("Refused connections: ");
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_GE(std::strtol(output.c_str() + at + 21, nullptr, 10), 3) << output;
 }

@@ -1,6 +1,7 @@
 #include "msggen/msGenAllPlayerNetworkInfoFromHost.h"
 #include "msggen/msGenChangeNetEntityID.h"
 #include "msggen/msGenMultiGameSettings.h"
+#include "msggen/msGenPlayerNetworkInfo.h"
 #include "msggen/msGenSetUnitRunsOnAll.h"
 #include "msggen/msGenStartGame.h"
 #include "msggen/msGenStartLevelLoading.h"
@@ -331,4 +332,40 @@ TEST_F(cSessionRulesTest, OneJitteryTransitMovesTheOffsetByAFractionOnly)
     for (int i = 0; i < 8; ++i)
         joiner->AddClockSample(1000, i < 7 ? 1000 : 960, 1000, 11, 1.0f, 10, 0.05f);
     EXPECT_NEAR(joiner->mFrameOffset, 0.1f, 1e-4f);
+}
+
+TEST_F(cSessionRulesTest, AJoinersPlayerInfoSpeaksOnlyForItsOwnConnection)
+{
+    cNetworkSessionSettings& settings = mNetwork.GetSessionSettings();
+    settings.mPlayerInfos[0].mGuid.mValue = 0x10;
+    settings.mPlayerInfos[0].mName = "Host";
+    auto infoFrom = [&](uint64_t guid, const char* name) {
+        cMsgPlayerNetworkInfo* info = CreateMsgPlayerNetworkInfo();
+        if (info)
+        {
+            info->mPlayerInfo.mGuid.mValue = guid;
+            info->mPlayerInfo.mName = name;
+        }
+        Receive(GamePacketBytes(SYSTEM, 1, mNetwork.GetFrameNumber() + 1, {info}), JOINER_GUID);
+    };
+    const struct
+    {
+        const char* name;
+        uint64_t guid;
+    } forged[] = {{"the host's GUID", 0x10}, {"a GUID of no connection", 0x77}, {"GUID 0", 0}};
+    for (const auto& c : forged)
+    {
+        SCOPED_TRACE(c.name);
+        infoFrom(c.guid, "Forger");
+        EXPECT_EQ(AsText(settings.mPlayerInfos[0].mName), "Host");
+        EXPECT_EQ(settings.mPlayerInfos[0].mGuid.mValue, 0x10u);
+        EXPECT_EQ(settings.mPlayerInfos[1].mGuid.mValue, JOINER_GUID);
+        EXPECT_NE(AsText(settings.mPlayerInfos[1].mName), "Forger");
+        EXPECT_TRUE(settings.mPlayerInfos[2].IsFree());
+        EXPECT_TRUE(settings.mPlayerInfos[3].IsFree());
+    }
+    // Its own, under its connection's GUID, is taken into its own entry.
+    infoFrom(JOINER_GUID, "Gunner");
+    EXPECT_EQ(AsText(settings.mPlayerInfos[1].mName), "Gunner");
+    EXPECT_TRUE(settings.mPlayerInfos[2].IsFree());
 }

@@ -1,5 +1,7 @@
 #include "Net/cNetPeer.h"
 
+#include "Net/cNetFrame.h"
+
 #include <enet/enet.h>
 
 #include <algorithm>
@@ -14,20 +16,12 @@
 
 namespace
 {
-// First byte of every datagram payload this layer sends: what the rest is.
-enum eFrame : uint8_t
-{
-    FRAME_HELLO = 1,
-    FRAME_GAME = 2,
-    FRAME_PING = 3,
-    FRAME_PONG = 4,
-};
-
-constexpr uint8_t HELLO_MAGIC[4] = {'V', 'D', 'R', 'K'};
-constexpr uint8_t PROTOCOL_VERSION = 1;
-constexpr uint32_t HELLO_BYTES = 1 + 4 + 1 + 8 + 4;
-constexpr uint32_t PING_BYTES = 1 + 4;
-constexpr uint32_t PONG_BYTES = 1 + 4 + 4;
+using eFrameKind = cNetFrame::eKind;
+constexpr uint8_t FRAME_GAME = cNetFrame::FRAME_GAME;
+constexpr uint8_t FRAME_PING = cNetFrame::FRAME_PING;
+constexpr uint8_t FRAME_PONG = cNetFrame::FRAME_PONG;
+constexpr uint32_t PING_BYTES = cNetFrame::PING_BYTES;
+constexpr uint32_t PONG_BYTES = cNetFrame::PONG_BYTES;
 constexpr uint8_t CHANNEL_RELIABLE = 0;
 constexpr uint8_t CHANNEL_UNRELIABLE = 1;
 constexpr uint32_t CHANNEL_COUNT = 2;
@@ -37,6 +31,8 @@ constexpr uint32_t PING_INTERVAL_MS = 1000;
 constexpr uint32_t CLOCK_SAMPLES = 8;
 constexpr uint32_t SERVICE_WAIT_MS = 5;
 constexpr uint32_t MAX_EVENTS_PER_SERVICE = 4096;  // a flood must not hold the lock for ever
+constexpr uint32_t HANDSHAKE_SLOTS = 4;
+constexpr size_t MAX_CLOSED_TRAFFIC = 64;
 
 std::mutex gEnetInitLock;
 int gEnetUsers = 0;
@@ -68,14 +64,6 @@ uint32_t GetU32(const uint8_t* at)
     return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
            static_cast<uint32_t>(at[3]) << 24;
 }
-
-void PutU64(uint8_t* at, uint64_t value)
-{
-    PutU32(at, static_cast<uint32_t>(value));
-    PutU32(at + 4, static_cast<uint32_t>(value >> 32));
-}
-
-uint64_t GetU64(const uint8_t* at) { return static_cast<uint64_t>(GetU32(at)) | static_cast<uint64_t>(GetU32(at + 4)) << 32; }
 
 uint64_t DrawGuid()
 {
@@ -128,6 +116,26 @@ struct cNetPeer::cImpl
         return nullptr;
     }
 
+    // The connection an ENet peer stands for. ENet hands a slot to the next connection with
+    // its user data as the last one left it, so the pointer counts only when it is one of
+    // ours and that connection still holds this very slot.
+    cConnection* Lookup(ENetPeer* peer)
+    {
+        if (!peer || !peer->data)
+            return nullptr;
+        for (std::unique_ptr<cConnection>& connection : mConnections)
+            if (connection.get() == peer->data && connection->mPeer == peer)
+                return connection.get();
+        peer->data = nullptr;
+        return nullptr;
+    }
+
+    uint32_t CountEstablished() const
+    {
+        return static_cast<uint32_t>(
+            std::count_if(mConnections.begin(), mConnections.end(), [](const auto& c) { return c->mHelloDone; }));
+    }
+
     cConnection* Adopt(ENetPeer* peer, bool outgoing)
     {
         auto connection = std::make_unique<cConnection>();
@@ -145,10 +153,7 @@ struct cNetPeer::cImpl
     void Forget(cConnection* connection, bool keepDelivered = false)
     {
         if (connection->mHelloDone)
-        {
-            mClosedTraffic.push_back(connection->mTraffic);
-            mClosedTraffic.back().mGuid = connection->mGuid;
-        }
+            KeepTraffic(*connection);
         if (connection->mHelloDone && !keepDelivered)
             std::erase_if(mQueue, [&](const cEvent& event) {
                 return event.mKind == eEvent::Packet && event.mGuid == connection->mGuid;
@@ -156,6 +161,25 @@ struct cNetPeer::cImpl
         if (connection->mPeer)
             connection->mPeer->data = nullptr;
         std::erase_if(mConnections, [&](const std::unique_ptr<cConnection>& c) { return c.get() == connection; });
+    }
+
+    // Joiners that come and go without end must not grow the report without end: past
+    // the limit the rest add up under GUID 0.
+    void KeepTraffic(const cConnection& connection)
+    {
+        if (mClosedTraffic.size() + 1 < MAX_CLOSED_TRAFFIC)
+        {
+            mClosedTraffic.push_back(connection.mTraffic);
+            mClosedTraffic.back().mGuid = connection.mGuid;
+            return;
+        }
+        if (mClosedTraffic.size() + 1 == MAX_CLOSED_TRAFFIC)
+            mClosedTraffic.push_back(cTraffic{});
+        cTraffic& rest = mClosedTraffic.back();
+        rest.mPayloadBytesSent += connection.mTraffic.mPayloadBytesSent;
+        rest.mPayloadBytesReceived += connection.mTraffic.mPayloadBytesReceived;
+        rest.mPacketsSent += connection.mTraffic.mPacketsSent;
+        rest.mPacketsReceived += connection.mTraffic.mPacketsReceived;
     }
 
     void Report(eEvent kind, const cConnection& connection)
@@ -204,49 +228,45 @@ struct cNetPeer::cImpl
     {
         if (!mSendHello)
             return;
-        uint8_t hello[HELLO_BYTES - 1];
-        memcpy(hello, HELLO_MAGIC, 4);
-        hello[4] = PROTOCOL_VERSION;
-        PutU64(hello + 5, mHelloGuid);
-        PutU32(hello + 13, NowMs());
-        (void)SendFramed(connection.mPeer, FRAME_HELLO, hello, sizeof(hello), true);
+        uint8_t hello[cNetFrame::HELLO_BYTES];
+        cNetFrame::WriteHello(hello, mHelloGuid, NowMs());
+        (void)SendFramed(connection.mPeer, hello[0], hello + 1, sizeof(hello) - 1, true);
     }
 
-    void OnHello(cConnection& connection, const uint8_t* data, uint32_t length)
+    void OnHello(cConnection& connection, const cNetFrame& frame)
     {
         if (connection.mHelloDone)
         {
             ++mDropped;  // said twice: the first one counts
             return;
         }
-        const bool wellFormed = length == HELLO_BYTES && memcmp(data + 1, HELLO_MAGIC, 4) == 0 && data[5] == PROTOCOL_VERSION;
-        const uint64_t guid = wellFormed ? GetU64(data + 6) : 0;
+        const uint64_t guid = frame.mKind == eFrameKind::Hello ? frame.mGuid : 0;
         if (guid == 0 || guid == mOwnGuid || Find(guid))
         {
             Refuse(&connection);
             return;
         }
+        if (CountEstablished() >= mOptions.mMaxConnections)
+        {
+            Refuse(&connection);  // ENet keeps spare slots for handshakes; players stop here
+            return;
+        }
         connection.mGuid = guid;
         connection.mHelloDone = true;
         // A first guess until the pings measure it: their clock at sending against ours at arrival.
-        connection.mClockOffsetMs = static_cast<int32_t>(GetU32(data + 14) - NowMs());
+        connection.mClockOffsetMs = static_cast<int32_t>(frame.mTimeMs - NowMs());
         enet_peer_timeout(connection.mPeer, 32, mOptions.mTimeoutMs / 2, mOptions.mTimeoutMs);
         Report(connection.mOutgoing ? eEvent::ConnectionAccepted : eEvent::NewIncoming, connection);
     }
 
-    void OnGame(cConnection& connection, const uint8_t* data, uint32_t length)
+    void OnGame(cConnection& connection, const cNetFrame& frame)
     {
-        const uint32_t payload = length - 1;
-        if (payload == 0 || payload > MAX_PACKET_BYTES)
-        {
-            ++mDropped;
-            return;
-        }
+        const uint32_t payload = frame.mPayloadBytes;
         cEvent event;
         event.mKind = eEvent::Packet;
         event.mGuid = connection.mGuid;
         event.mSystemIndex = static_cast<uint16_t>(connection.mPeer->incomingPeerID);
-        event.mData.assign(data + 1, data + length);
+        event.mData.assign(frame.mPayload, frame.mPayload + payload);
         if (event.mData[0] == TIME_STAMP_MARKER && payload >= 5)
             PutU32(event.mData.data() + 1, GetU32(event.mData.data() + 1) - static_cast<uint32_t>(connection.mClockOffsetMs));
         connection.mTraffic.mPayloadBytesReceived += payload;
@@ -262,19 +282,14 @@ struct cNetPeer::cImpl
         }
     }
 
-    void OnPong(cConnection& connection, const uint8_t* data, uint32_t length)
+    void OnPong(cConnection& connection, const cNetFrame& frame)
     {
-        if (length != PONG_BYTES)
-        {
-            ++mDropped;
-            return;
-        }
         const uint32_t now = NowMs();
-        const uint32_t sent = GetU32(data + 1);
+        const uint32_t sent = frame.mTimeMs;
         const uint32_t rtt = now - sent;
         if (rtt > 60000)
             return;  // not an answer to anything we asked recently
-        const int32_t offset = static_cast<int32_t>(GetU32(data + 5) + rtt / 2 - now);
+        const int32_t offset = static_cast<int32_t>(frame.mTheirTimeMs + rtt / 2 - now);
         const uint32_t slot = connection.mSampleCount++ % CLOCK_SAMPLES;
         connection.mSampleRtt[slot] = rtt;
         connection.mSampleOffset[slot] = offset;
@@ -289,18 +304,17 @@ struct cNetPeer::cImpl
 
     void OnReceive(ENetPeer* peer, ENetPacket* packet)
     {
-        auto* connection = static_cast<cConnection*>(peer->data);
-        const uint8_t* data = packet->data;
-        const uint32_t length = static_cast<uint32_t>(packet->dataLength);
-        if (!connection || length == 0)
+        cConnection* connection = Lookup(peer);
+        if (!connection || packet->dataLength == 0)
         {
             ++mDropped;
             return;
         }
-        const uint8_t frame = data[0];
-        if (frame == FRAME_HELLO)
+        const cNetFrame frame =
+            cNetFrame::Read(packet->data, static_cast<uint32_t>(packet->dataLength), MAX_PACKET_BYTES);
+        if (frame.mKind == eFrameKind::Hello || frame.mKind == eFrameKind::BadHello)
         {
-            OnHello(*connection, data, length);
+            OnHello(*connection, frame);
             return;
         }
         if (connection->mClosingHere)
@@ -315,24 +329,27 @@ struct cNetPeer::cImpl
             Refuse(connection);
             return;
         }
-        if (frame == FRAME_GAME)
-            OnGame(*connection, data, length);
-        else if (frame == FRAME_PING && length == PING_BYTES)
+        switch (frame.mKind)
+        {
+        case eFrameKind::Game: OnGame(*connection, frame); break;
+        case eFrameKind::Ping:
         {
             uint8_t pong[PONG_BYTES - 1];
-            memcpy(pong, data + 1, 4);
+            PutU32(pong, frame.mTimeMs);
             PutU32(pong + 4, NowMs());
             (void)SendFramed(peer, FRAME_PONG, pong, sizeof(pong), false);
+            break;
         }
-        else if (frame == FRAME_PONG)
-            OnPong(*connection, data, length);
-        else
-            ++mDropped;
+        case eFrameKind::Pong: OnPong(*connection, frame); break;
+        default: ++mDropped; break;
+        }
     }
 
     void OnDisconnect(ENetPeer* peer, uint32_t notice)
     {
-        auto* connection = static_cast<cConnection*>(peer->data);
+        cConnection* connection = Lookup(peer);
+        // The slot goes back to ENet for the next connection: nothing of this one may stay on it.
+        peer->data = nullptr;
         if (!connection)
             return;
         connection->mPeer = nullptr;
@@ -356,7 +373,7 @@ struct cNetPeer::cImpl
             {
             case ENET_EVENT_TYPE_CONNECT:
             {
-                auto* connection = static_cast<cConnection*>(event.peer->data);
+                cConnection* connection = Lookup(event.peer);
                 if (!connection)
                     connection = Adopt(event.peer, false);
                 enet_peer_timeout(event.peer, 32, mOptions.mTimeoutMs / 2, mOptions.mTimeoutMs);
@@ -370,6 +387,15 @@ struct cNetPeer::cImpl
             case ENET_EVENT_TYPE_DISCONNECT: OnDisconnect(event.peer, event.data); break;
             default: break;
             }
+        }
+        // A stranger's half-made connection holds an ENet slot for ENet's own half minute
+        // unless told otherwise: a burst of forged connects would lock real joiners out.
+        for (size_t i = 0; mHost && i < mHost->peerCount; ++i)
+        {
+            ENetPeer& peer = mHost->peers[i];
+            if (!peer.data && peer.state != ENET_PEER_STATE_DISCONNECTED && peer.state != ENET_PEER_STATE_CONNECTED &&
+                peer.timeoutMaximum != mOptions.mConnectTimeoutMs)
+                enet_peer_timeout(&peer, 32, mOptions.mConnectTimeoutMs, mOptions.mConnectTimeoutMs);
         }
         const uint32_t now = NowMs();
         for (size_t i = 0; i < mConnections.size();)
@@ -456,7 +482,10 @@ bool cNetPeer::Start(uint16_t port, const char* bindAddress)
     address.port = port;
     if (bindAddress && bindAddress[0] != '\0' && enet_address_set_host_ip(&address, bindAddress) != 0)
         return false;
-    ENetHost* host = enet_host_create(&address, std::max<uint32_t>(mImpl->mOptions.mMaxConnections, 1), CHANNEL_COUNT, 0, 0);
+    // Spare slots let strangers that never finish their hello wait out their time without
+    // keeping a real joiner out; the limit itself is held at the hello.
+    const uint32_t slots = std::max<uint32_t>(mImpl->mOptions.mMaxConnections, 1) + HANDSHAKE_SLOTS;
+    ENetHost* host = enet_host_create(&address, slots, CHANNEL_COUNT, 0, 0);
     if (!host)
         return false;
     // One framing byte rides on every packet; nothing beyond the limit is ever reassembled.
@@ -571,6 +600,19 @@ void cNetPeer::CloseConnection(uint64_t guid)
     std::lock_guard<std::mutex> lock(mImpl->mLock);
     if (cImpl::cConnection* connection = mImpl->Find(guid))
     {
+        mImpl->CloseSilently(connection, NOTICE_CLOSED);
+        if (mImpl->mHost)
+            enet_host_flush(mImpl->mHost);
+    }
+}
+
+void cNetPeer::RefuseConnection(uint64_t guid)
+{
+    std::lock_guard<std::mutex> lock(mImpl->mLock);
+    if (cImpl::cConnection* connection = mImpl->Find(guid))
+    {
+        // Told as a close: it is the owner's answer, not a fault of the layer's.
+        ++mImpl->mRefused;
         mImpl->CloseSilently(connection, NOTICE_CLOSED);
         if (mImpl->mHost)
             enet_host_flush(mImpl->mHost);

@@ -40,7 +40,7 @@ public:
 
     struct cOptions
     {
-        uint32_t mMaxConnections = 4;
+        uint32_t mMaxConnections = 4;  // one more is refused at its hello, and counted
         int64_t mClockSkewMs = 0;     // added to this peer's clock; tests simulate a far-off machine
         uint32_t mMaxPacketBytes = MAX_PACKET_BYTES;  // above the default only for tests that misbehave
         uint32_t mTimeoutMs = 10000;  // silence after which a connection is lost
@@ -74,6 +74,8 @@ public:
     [[nodiscard]] bool Receive(cEvent& out);
     // Closes one connection with a notice; no event follows for it here.
     void CloseConnection(uint64_t guid);
+    // The same for a connection the owner turns away; it counts as refused.
+    void RefuseConnection(uint64_t guid);
     // Ends one connection once what was sent to it is delivered (or given up on); its
     // Disconnected event follows like a remote close, and nothing more is taken from it.
     void CloseConnectionAfterSends(uint64_t guid);
@@ -88,7 +90,8 @@ public:
     // How far the other side's clock runs ahead of ours, in milliseconds; 0 when unknown.
     int32_t GetClockOffsetMs(uint64_t guid) const;
     uint32_t GetConnectionCount() const;
-    // Every connection since the start, closed ones included.
+    // Every connection since the start, closed ones included; beyond 63 closed ones the
+    // rest add up in one entry of GUID 0.
     std::vector<cTraffic> GetTraffic() const;
     // Bytes ENet put on the wire and took from it, headers and acknowledgements included.
     uint64_t GetWireBytesSent() const;

@@ -2,6 +2,10 @@
 
 #include "net/cMsgField.h"
 #include "net/cNetworkManager.h"
+#include "net/cNetworkPlayerManager.h"
+#include "net/cNetworkSessionSettings.h"
+
+#include "Vision/VisError_cl.h"
 
 namespace
 {
@@ -32,6 +36,20 @@ void cMsgPlayerNetworkInfo::Execute()
 {
     // Only the host keeps the session's player table.
     cNetworkManager* network = cNetworkManager::Instance();
-    if (network && network->IsHost())
-        network->OnPlayerInfo(mPlayerInfo);
+    if (!network || !network->IsHost())
+        return;
+    // A joiner speaks for the entry its connection made and no other: a GUID of its choosing
+    // would take over another player's entry, or fill free entries that no connection ever
+    // frees again.
+    const cNetworkPlayerInfo* own = mSenderPeer != network->GetLocalPeerIndex() &&
+                                            network->GetPlayerManager()->GetPlayer(mSenderPeer)
+                                        ? network->GetSessionSettings().GetPlayerInfo(mSenderPeer)
+                                        : nullptr;
+    if (!own || own->IsFree() || own->mGuid.mValue != mPlayerInfo.mGuid.mValue)
+    {
+        VisError_cl::Get().Warning("Player \"%s\" from peer %u cannot join: not the player of its connection",
+                                   mPlayerInfo.mName.AsChar(), mSenderPeer);
+        return;
+    }
+    network->OnPlayerInfo(mPlayerInfo);
 }

@@ -168,8 +168,9 @@ void cRakNetConnection::SendGamePacket(const cNetGuid& to, const uint8_t* data, 
 
 void cRakNetConnection::CloseConnection(const cNetGuid& peer)
 {
+    // The game closes a connection only to turn its peer away.
     if (mPeer)
-        mPeer->CloseConnection(peer.mValue);
+        mPeer->RefuseConnection(peer.mValue);
 }
 
 void cRakNetConnection::CloseConnectionAfterSends(const cNetGuid& peer)
@@ -209,9 +210,13 @@ void cRakNetConnection::WriteTrafficReport(char* buffer, uint32_t size) const
     uint32_t used = 0;
     for (const cNetPeer::cTraffic& traffic : mPeer->GetTraffic())
     {
-        const int written = snprintf(buffer + used, size - used,
-                                     "Peer %016" PRIx64 " bytes sent: %" PRIu64 " received: %" PRIu64 "\n",
-                                     traffic.mGuid, traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived);
+        const int written =
+            traffic.mGuid != 0
+                ? snprintf(buffer + used, size - used,
+                           "Peer %016" PRIx64 " bytes sent: %" PRIu64 " received: %" PRIu64 "\n", traffic.mGuid,
+                           traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived)
+                : snprintf(buffer + used, size - used, "Other peers bytes sent: %" PRIu64 " received: %" PRIu64 "\n",
+                           traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived);
         if (written < 0 || static_cast<uint32_t>(written) >= size - used)
             break;
         used += static_cast<uint32_t>(written);
