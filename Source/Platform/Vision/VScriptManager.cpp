@@ -2,11 +2,15 @@
 
 #include "Vision/VCallback.h"
 #include "Vision/VScriptBinding.h"
+#include "Vision/VScriptPatterns.h"
 #include "Vision/VScriptVision.h"
 #include "Vision/VisVector_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
 
+#include <algorithm>
+#include <ctime>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +25,15 @@ extern "C" {
 namespace
 {
 constexpr int HOOK_INSTRUCTIONS = 1000;
+
+// The thread's processor time: a loaded machine does not make a script's time run out.
+long long NowNanoseconds()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return 0;
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 // Lua errors unwind by longjmp: nothing in these C functions owns a C++ object when
 // one is raised.
@@ -68,6 +81,117 @@ int BoundedRep(lua_State* state)
     return 1;
 }
 
+// A script's message handler would run where the error was raised, and for an error the
+// budget raised that is inside the count hook, where Lua runs no hook: an endless handler
+// would never be stopped. This one runs the handler after the error has unwound, under
+// the budget, with the same answers: true and the results, or false and what the handler
+// made of the message (a memory error passes the handler by, as Lua's own does).
+int BoundedXpcall(lua_State* state)
+{
+    luaL_checkany(state, 2);
+    lua_settop(state, 2);
+    lua_insert(state, 1);
+    const int status = lua_pcall(state, 0, LUA_MULTRET, 0);
+    if (status == 0)
+    {
+        lua_pushboolean(state, 1);
+        lua_replace(state, 1);
+        return lua_gettop(state);
+    }
+    if (status != LUA_ERRMEM)
+    {
+        lua_pushvalue(state, 1);
+        lua_insert(state, 2);
+        (void)lua_pcall(state, 1, 1, 0);
+    }
+    lua_pushboolean(state, 0);
+    lua_replace(state, 1);
+    return 2;
+}
+
+// Lua runs a finalizer with hooks off; a script reaching the metatable of one of the game's
+// objects could give it one. Only a table's metatable is answered.
+int TableGetMetatable(lua_State* state)
+{
+    luaL_checkany(state, 1);
+    if (lua_type(state, 1) != LUA_TTABLE || !lua_getmetatable(state, 1))
+    {
+        lua_pushnil(state);
+        return 1;
+    }
+    (void)luaL_getmetafield(state, 1, "__metatable");
+    return 1;
+}
+
+// Library functions whose C work grows with their table: charged by its length first,
+// then the library's own (upvalue 1) does the work. Upvalue 2: 1 linear, 2 n log n.
+int ChargedTableFunction(lua_State* state)
+{
+    const double length = lua_type(state, 1) == LUA_TTABLE ? static_cast<double>(lua_objlen(state, 1)) : 0.0;
+    const double cost = lua_tointeger(state, lua_upvalueindex(2)) == 2 ? length * std::log2(length + 2.0) : length;
+    VScriptManager::ChargeWork(state, static_cast<long long>(cost) + 1);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// table.maxn walks every key in C: counted a key at a time.
+int ChargedMaxn(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    lua_Number most = 0;
+    long long keys = 0;
+    lua_pushnil(state);
+    while (lua_next(state, 1))
+    {
+        lua_pop(state, 1);
+        if (lua_type(state, -1) == LUA_TNUMBER && lua_tonumber(state, -1) > most)
+            most = lua_tonumber(state, -1);
+        if (++keys % 1024 == 0)
+            VScriptManager::ChargeWork(state, 1024);
+    }
+    lua_pushnumber(state, most);
+    return 1;
+}
+
+// A full collection walks the whole heap: charged by its size ("count" is free).
+int ChargedCollectGarbage(lua_State* state)
+{
+    const char* option = luaL_optstring(state, 1, "collect");
+    if (std::strcmp(option, "count") != 0)
+        VScriptManager::ChargeWork(state, lua_gc(state, LUA_GCCOUNT, 0) * 1024LL /
+                                              static_cast<long long>(VScriptManager::BYTES_PER_INSTRUCTION));
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+void WrapCharged(lua_State* state, const char* library, const char* name, lua_CFunction wrapper, int kind)
+{
+    lua_getglobal(state, library);
+    lua_getfield(state, -1, name);
+    lua_pushinteger(state, kind);
+    lua_pushcclosure(state, wrapper, 2);
+    lua_setfield(state, -2, name);
+    lua_pop(state, 1);
+}
+
+// The environment's value for a name (the environment on top), else the shared global's;
+// raw, since outside a protected entry a script's metamethod would run without a budget.
+void PushFunction(lua_State* state, const char* name)
+{
+    lua_pushstring(state, name);
+    lua_rawget(state, -2);
+    if (lua_isnil(state, -1))
+    {
+        lua_pop(state, 1);
+        lua_pushstring(state, name);
+        lua_rawget(state, LUA_GLOBALSINDEX);
+    }
+}
+
 // One traceback line a Lua frame, innermost first, from `level` outwards. The frame the
 // game called by name has no name of its own in Lua: `entryName` gives it.
 void AppendFrames(lua_State* state, int level, luaL_Buffer* buffer, bool luaOnly, const char* entryName)
@@ -75,8 +199,14 @@ void AppendFrames(lua_State* state, int level, luaL_Buffer* buffer, bool luaOnly
     lua_Debug frame;
     lua_Debug outer;
     char line[512];
+    int listed = 0;
     while (lua_getstack(state, level++, &frame))
     {
+        if (listed == VScriptManager::MAX_TRACEBACK_FRAMES)
+        {
+            luaL_addstring(buffer, "...\n");
+            return;
+        }
         if (!lua_getinfo(state, "nSl", &frame))
             continue;
         if (luaOnly && frame.currentline < 0)
@@ -91,6 +221,7 @@ void AppendFrames(lua_State* state, int level, luaL_Buffer* buffer, bool luaOnly
         std::snprintf(line, sizeof(line), "%s(%d): in function %s (lineDefined %d)\n", frame.short_src,
                       frame.currentline, name ? name : "(null)", frame.linedefined);
         luaL_addstring(buffer, line);
+        ++listed;
     }
 }
 }
@@ -99,7 +230,10 @@ VScriptManager::VScriptManager()
 {
     mState = lua_newstate(&VScriptManager::Allocate, this);
     if (mState)
+    {
+        lua_atpanic(mState, &VScriptManager::Panic);
         OpenSandbox();
+    }
 }
 
 VScriptManager::~VScriptManager()
@@ -138,9 +272,20 @@ void* VScriptManager::Allocate(void* user, void* block, size_t oldSize, size_t n
         manager->mMemoryUsed -= oldSize;
         return nullptr;
     }
-    // Only growth is refused: Lua takes shrinking for granted.
-    if (newSize > oldSize && manager->mMemoryUsed - oldSize + newSize > manager->mMemoryCap)
-        return nullptr;
+    // Only growth is refused (Lua takes shrinking for granted), and only where Lua turns the
+    // refusal into an error a protected call catches.
+    if (newSize > oldSize && manager->mGuardDepth > 0)
+    {
+        if (manager->mMemoryUsed - oldSize + newSize > manager->mMemoryCap)
+            return nullptr;
+        if (manager->mEntryDepth > 0 && !manager->mBuildingError)
+        {
+            // Copying and building big values is work the count hook does not see.
+            manager->mInstructionsUsed += static_cast<long long>((newSize - oldSize) / BYTES_PER_INSTRUCTION);
+            if (manager->mInstructionsUsed > manager->mInstructionBudget || manager->mOverTime)
+                return nullptr;
+        }
+    }
     void* grown = std::realloc(block, newSize);
     if (grown)
         manager->mMemoryUsed = manager->mMemoryUsed - oldSize + newSize;
@@ -150,26 +295,65 @@ void* VScriptManager::Allocate(void* user, void* block, size_t oldSize, size_t n
 void VScriptManager::CountHook(lua_State* state, lua_Debug*)
 {
     VScriptManager* manager = ManagerOf(state);
-    manager->mInstructionsUsed += HOOK_INSTRUCTIONS;
+    // A coroutine keeps the count it was given: after an earlier entry ran over, that is 1.
+    const int count = lua_gethookcount(state);
+    manager->mInstructionsUsed += count;
+    if (manager->mInstructionsUsed > manager->mInstructionBudget || manager->IsOverTime())
+        RaiseOverBudget(state, manager);
+    if (count != HOOK_INSTRUCTIONS)
+        lua_sethook(state, &VScriptManager::CountHook, LUA_MASKCOUNT, HOOK_INSTRUCTIONS);
+}
+
+void VScriptManager::RaiseOverBudget(lua_State* state, VScriptManager* manager)
+{
     // Over budget every instruction raises again, so a script's pcall cannot keep it running.
-    if (manager->mInstructionsUsed > manager->mInstructionBudget)
-    {
-        lua_sethook(state, &VScriptManager::CountHook, LUA_MASKCOUNT, 1);
-        char text[96];
-        std::snprintf(text, sizeof(text), "instruction budget of %lld exceeded", manager->mInstructionBudget);
-        luaL_error(state, "%s", text);
-    }
+    lua_sethook(state, &VScriptManager::CountHook, LUA_MASKCOUNT, 1);
+    if (manager->mOverTime)
+        luaL_error(state, "run time limit of %f s exceeded", manager->mTimeLimitSeconds);
+    luaL_error(state, "instruction budget of %d exceeded", static_cast<int>(std::min<long long>(
+                                                               manager->mInstructionBudget, 2147483647LL)));
+    std::abort();   // luaL_error does not return
+}
+
+void VScriptManager::ChargeWork(lua_State* state, long long units)
+{
+    VScriptManager* manager = state ? ManagerOf(state) : nullptr;
+    if (!manager || manager->mEntryDepth == 0 || units <= 0)
+        return;
+    manager->mInstructionsUsed += units;
+    if (manager->mInstructionsUsed > manager->mInstructionBudget || manager->IsOverTime())
+        RaiseOverBudget(state, manager);
+}
+
+bool VScriptManager::IsOverTime()
+{
+    if (!mOverTime && mEntryDepth > 0 &&
+        static_cast<double>(NowNanoseconds() - mEntryStartNanoseconds) > mTimeLimitSeconds * 1e9)
+        mOverTime = true;
+    return mOverTime;
+}
+
+int VScriptManager::Panic(lua_State* state)
+{
+    // Lua would exit() next, running the program's destructors under the frame that is
+    // still on the stack: stop here instead.
+    const char* text = lua_tostring(state, -1);
+    std::fprintf(stderr, "Unprotected script error: %s\n", text ? text : "?");
+    std::abort();
 }
 
 int VScriptManager::ErrorHandler(lua_State* state)
 {
+    VScriptManager* manager = ManagerOf(state);
+    manager->mBuildingError = true;
     luaL_Buffer buffer;
     const char* message = lua_tostring(state, 1);
     luaL_buffinit(state, &buffer);
     luaL_addstring(&buffer, message ? message : "(error object is not a string)");
     luaL_addstring(&buffer, "\nstack traceback:\n");
-    AppendFrames(state, 1, &buffer, true, ManagerOf(state)->mCallName);
+    AppendFrames(state, 1, &buffer, true, manager->mCallName);
     luaL_pushresult(&buffer);
+    manager->mBuildingError = false;
     return 1;
 }
 
@@ -184,6 +368,21 @@ void VScriptManager::OpenSandbox()
     ClearGlobal(mState, "loadfile");
     ClearGlobal(mState, "load");
     ClearGlobal(mState, "loadstring");
+    // A script-made userdata with a finalizer of its own.
+    ClearGlobal(mState, "newproxy");
+    lua_register(mState, "xpcall", &BoundedXpcall);
+    lua_register(mState, "getmetatable", &TableGetMetatable);
+    lua_getglobal(mState, "collectgarbage");
+    lua_pushcclosure(mState, &ChargedCollectGarbage, 1);
+    lua_setglobal(mState, "collectgarbage");
+    WrapCharged(mState, LUA_TABLIBNAME, "insert", &ChargedTableFunction, 1);
+    WrapCharged(mState, LUA_TABLIBNAME, "remove", &ChargedTableFunction, 1);
+    WrapCharged(mState, LUA_TABLIBNAME, "sort", &ChargedTableFunction, 2);
+    lua_getglobal(mState, LUA_TABLIBNAME);
+    lua_pushcfunction(mState, &ChargedMaxn);
+    lua_setfield(mState, -2, "maxn");
+    lua_pop(mState, 1);
+    VScriptPatterns::Open(mState);
     lua_getglobal(mState, LUA_STRLIBNAME);
     lua_pushnil(mState);
     lua_setfield(mState, -2, "dump");
@@ -195,17 +394,29 @@ void VScriptManager::OpenSandbox()
 
 void VScriptManager::BeginEntry()
 {
+    ++mGuardDepth;
     if (mEntryDepth++ == 0)
     {
         mInstructionsUsed = 0;
+        mOverTime = false;
+        mEntryStartNanoseconds = NowNanoseconds();
         lua_sethook(mState, &VScriptManager::CountHook, LUA_MASKCOUNT, HOOK_INSTRUCTIONS);
     }
 }
 
 void VScriptManager::EndEntry()
 {
+    --mGuardDepth;
     if (--mEntryDepth == 0)
         lua_sethook(mState, nullptr, 0, 0);
+}
+
+int VScriptManager::LoadChunk(const char* text, size_t length, const char* chunkName)
+{
+    ++mGuardDepth;
+    const int loaded = luaL_loadbuffer(mState, text, length, chunkName);
+    --mGuardDepth;
+    return loaded;
 }
 
 void VScriptManager::Report(const char* what, const char* text)
@@ -222,12 +433,19 @@ bool VScriptManager::ProtectedCall(int argumentCount, const char* what)
     lua_insert(mState, functionIndex);
     BeginEntry();
     const int status = lua_pcall(mState, argumentCount, 0, functionIndex);
+    const bool overBudget = IsOverBudget();
+    mBuildingError = false;
     EndEntry();
     if (status != 0)
     {
         if (status == LUA_ERRMEM)
         {
-            Report(what, "out of script memory");
+            char text[96];
+            if (overBudget && mOverTime)
+                std::snprintf(text, sizeof(text), "run time limit of %g s exceeded", mTimeLimitSeconds);
+            else if (overBudget)
+                std::snprintf(text, sizeof(text), "instruction budget of %lld exceeded", mInstructionBudget);
+            Report(what, overBudget ? text : "out of script memory");
             lua_pop(mState, 1);
             lua_gc(mState, LUA_GCCOLLECT, 0);
         }
@@ -262,7 +480,7 @@ VScriptManager::cInstance* VScriptManager::LoadScript(const char* fileName, cons
     char chunkName[256];
     std::snprintf(chunkName, sizeof(chunkName), "@%s", name);
     const int top = lua_gettop(mState);
-    const int loaded = luaL_loadbuffer(mState, text, length, chunkName);
+    const int loaded = LoadChunk(text, length, chunkName);
     if (loaded != 0)
     {
         Report(name, loaded == LUA_ERRMEM ? "out of script memory" : lua_tostring(mState, -1));
@@ -319,11 +537,12 @@ void VScriptManager::SetOwner(cInstance* instance, void* owner, tObjectPusher pu
         lua_settop(mState, 0);
         return;
     }
+    lua_pushliteral(mState, "self");
     if (owner && pusher)
         pusher(mState, owner);
     else
         lua_pushnil(mState);
-    lua_setfield(mState, -2, "self");
+    lua_rawset(mState, -3);
     lua_pop(mState, 1);
 }
 
@@ -331,7 +550,7 @@ bool VScriptManager::HasFunction(cInstance* instance, const char* name)
 {
     if (!name || !PushEnvironment(instance))
         return false;
-    lua_getfield(mState, -1, name);
+    PushFunction(mState, name);
     const bool found = lua_isfunction(mState, -1);
     lua_pop(mState, 2);
     return found;
@@ -351,7 +570,7 @@ bool VScriptManager::CallFunctionV(cInstance* instance, const char* name, const 
     if (!name || !PushEnvironment(instance))
         return false;
     const int top = lua_gettop(mState) - 1;
-    lua_getfield(mState, -1, name);
+    PushFunction(mState, name);
     if (!lua_isfunction(mState, -1))
     {
         lua_settop(mState, top);
@@ -478,7 +697,7 @@ bool VScriptManager::RunString(cInstance* instance, const char* code, const char
         lua_settop(mState, top);
         return false;
     }
-    const int loaded = luaL_loadbuffer(mState, text, length, chunkName);
+    const int loaded = LoadChunk(text, length, chunkName);
     if (loaded != 0)
     {
         Report(chunkName + 1, loaded == LUA_ERRMEM ? "out of script memory" : lua_tostring(mState, -1));
@@ -557,15 +776,21 @@ int LUA_CallStaticFunction(lua_State* state, const char* module, const char* cla
     if (!state || !module || !className || !function || !format)
         return -1;
     const int top = lua_gettop(state);
-    lua_getglobal(state, module);
+    // Raw lookups: a script's metamethod on these tables would run outside any budget.
+    lua_pushstring(state, module);
+    lua_rawget(state, LUA_GLOBALSINDEX);
     if (!lua_istable(state, -1))
     {
         lua_settop(state, top);
         return -1;
     }
-    lua_getfield(state, -1, className);
+    lua_pushstring(state, className);
+    lua_rawget(state, -2);
     if (lua_istable(state, -1))
-        lua_getfield(state, -1, function);
+    {
+        lua_pushstring(state, function);
+        lua_rawget(state, -2);
+    }
     else
         lua_pushnil(state);
     if (!lua_isfunction(state, -1))
@@ -573,12 +798,15 @@ int LUA_CallStaticFunction(lua_State* state, const char* module, const char* cla
         lua_pop(state, 2);
         char joined[256];
         std::snprintf(joined, sizeof(joined), "%s_%s", className, function);
-        lua_getfield(state, -1, joined);
+        lua_pushstring(state, joined);
+        lua_rawget(state, -2);
     }
     else
         lua_remove(state, -2);
     lua_remove(state, -2);   // the module table
-    if (!lua_isfunction(state, -1))
+    // Only the game's own commands: a script may have put a function of its own in the
+    // shared module table, and this call runs outside any budget.
+    if (!lua_iscfunction(state, -1))
     {
         lua_settop(state, top);
         return -1;

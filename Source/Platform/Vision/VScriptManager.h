@@ -24,13 +24,24 @@ struct VScriptValue
 // an environment of its own (reading through to the shared globals) whose `self` is the
 // instance's owner. Every entry into Lua is protected, counted against an instruction
 // budget and kept under a memory cap; an error is reported with file, line and a
-// traceback, and the caller carries on.
+// traceback, and the caller carries on. Work a script makes C code do (pattern matching,
+// allocation, collection, table shifting) is charged to the same budget; the error
+// handlers scripts give run after the error has unwound, under the budget; scripts make
+// no finalizers and reach no metatable but a table's.
 class VScriptManager
 {
 public:
     static constexpr long long DEFAULT_INSTRUCTION_BUDGET = 100000000;
     static constexpr size_t DEFAULT_MEMORY_CAP = size_t(256) << 20;
     static constexpr int MAX_ERROR_CHARS = 2048;
+    // Growing the heap by this many bytes costs one instruction.
+    static constexpr size_t BYTES_PER_INSTRUCTION = 64;
+    // Some C work no counter sees (comparing or joining long strings whose result exists
+    // already): an outermost entry also ends after this much processor time, checked where
+    // the budget is.
+    static constexpr double DEFAULT_TIME_LIMIT_SECONDS = 10.0;
+    // Frames a reported traceback lists, innermost first.
+    static constexpr int MAX_TRACEBACK_FRAMES = 24;
 
     // Pushes the Lua value standing for a native object (the owner for '*', an entity for 'o').
     using tObjectPusher = void (*)(lua_State* state, void* object);
@@ -53,6 +64,7 @@ public:
     // The budget counts virtual-machine instructions of one outermost entry.
     void SetLimits(long long instructionBudget, size_t memoryCap);
     size_t GetMemoryUsed() const { return mMemoryUsed; }
+    void SetTimeLimit(double seconds) { mTimeLimitSeconds = seconds > 0.0 ? seconds : DEFAULT_TIME_LIMIT_SECONDS; }
 
     // Loads a text chunk into a new instance and runs its top level. Null when the text is
     // precompiled, does not compile or fails while running (the error is reported).
@@ -60,7 +72,8 @@ public:
     void DestroyInstance(cInstance* instance);
     // Sets the instance's owner and its `self`.
     void SetOwner(cInstance* instance, void* owner, tObjectPusher pusher);
-    // Calls a global function of the instance. Format letters: '*' the owner, 's' a string
+    // Calls a global function of the instance (its own, else a shared one; no metamethod is
+    // consulted on the way). Format letters: '*' the owner, 's' a string
     // (null as ""), 'i' an int, 'f' a double, 'b' a bool (int), 'o' a native object through
     // the object pusher, 'v' a copy of a `const VisVector_cl*` (null as nil). False when the function is missing, a letter is unknown, or the
     // call failed (reported).
@@ -74,6 +87,9 @@ public:
     bool HasFunction(cInstance* instance, const char* name);
 
     static void SetObjectPusher(tObjectPusher pusher) { sObjectPusher = pusher; }
+    // Charges work done in C for the running script; raises the budget error once the
+    // outermost entry's budget is spent. Nothing outside an entry.
+    static void ChargeWork(lua_State* state, long long units);
     // "file:line" of the innermost running script function, "?" outside one.
     static void DescribeCaller(lua_State* state, char* buffer, size_t size);
     // The running script's frames, innermost first: "source(line): in function name (lineDefined n)".
@@ -91,6 +107,12 @@ private:
     static void* Allocate(void* user, void* block, size_t oldSize, size_t newSize);
     static void CountHook(lua_State* state, struct lua_Debug* debug);
     static int ErrorHandler(lua_State* state);
+    static int Panic(lua_State* state);
+    [[noreturn]] static void RaiseOverBudget(lua_State* state, VScriptManager* manager);
+    bool IsOverTime();
+    bool IsOverBudget() const { return mEntryDepth > 0 && (mInstructionsUsed > mInstructionBudget || mOverTime); }
+    // Loads a chunk under the memory cap.
+    int LoadChunk(const char* text, size_t length, const char* chunkName);
     void OpenSandbox();
     bool ProtectedCall(int argumentCount, const char* what);
     void Report(const char* what, const char* text);
@@ -103,7 +125,14 @@ private:
     size_t mMemoryCap = DEFAULT_MEMORY_CAP;
     long long mInstructionBudget = DEFAULT_INSTRUCTION_BUDGET;
     long long mInstructionsUsed = 0;
+    double mTimeLimitSeconds = DEFAULT_TIME_LIMIT_SECONDS;
+    long long mEntryStartNanoseconds = 0;
+    bool mOverTime = false;
     int mEntryDepth = 0;
+    // The cap refuses growth only inside a protected entry or a load: an allocation the game
+    // makes outside one (pushing arguments, looking up a function) cannot fail safely.
+    int mGuardDepth = 0;
+    bool mBuildingError = false;   // the error handler's own text is not charged
     const char* mCallName = nullptr;   // the function the game called by name, for tracebacks
     VString mLastError;
     int mErrorCount = 0;

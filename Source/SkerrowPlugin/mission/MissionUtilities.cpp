@@ -1,5 +1,7 @@
 #include "mission/MissionUtilities.h"
 
+#include "Vision/VisError_cl.h"
+
 #include <chrono>
 
 namespace
@@ -42,4 +44,12 @@ int64_t GetPerformanceFrequency()
         gFrequencyAsked = true;
     }
     return gFrequency;
+}
+
+void MissionUtilities_RefuseFull(int& refusals, const char* pool, int capacity)
+{
+    if (refusals < 0x40000000)
+        ++refusals;
+    if ((refusals & (refusals - 1)) == 0)
+        VisError_cl::Get().Warning("%s holds its %d; refused (%d times)", pool, capacity, refusals);
 }

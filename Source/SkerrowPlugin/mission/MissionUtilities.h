@@ -20,3 +20,8 @@ void AlignedBBoxExpand(cAlignedBBox& box, const cAlignedBBox& other);
 // Seconds between two counts are (later - earlier) / frequency.
 int64_t GetPerformanceCounter();
 int64_t GetPerformanceFrequency();
+
+// A pool that a script fills is full: the add is refused. The warning "<pool> holds its
+// <capacity>; refused (n times)" is written on the 1st, 2nd, 4th, 8th ... refusal counted
+// in `refusals`, so a script refused in a loop neither floods the log nor goes unseen.
+void MissionUtilities_RefuseFull(int& refusals, const char* pool, int capacity);

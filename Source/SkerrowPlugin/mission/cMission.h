@@ -671,6 +671,8 @@ private:
     // resources. Markers follow the host (host-if-local); the environment is local.
 public:
     static constexpr int OBJECTIVE_MARKER_SLOTS = 256;
+    // Marker sets one objective holds; AddMarkerToObjective refuses more.
+    static constexpr int MAX_MARKERS_PER_OBJECTIVE = 64;
     struct cUnitMarker
     {
         std::vector<cEntityHandle> mUnits;   // empty: the slot has no unit marker
@@ -1019,6 +1021,8 @@ public:
     const VString& GetCutsceneIdentifier() const { return mCutsceneIdentifier; }
     const std::vector<cDelayedCall>& GetCutsceneDelayedCalls() const { return mCutsceneDelayedCalls; }
     int GetCutsceneCameraCount() const { return static_cast<int>(mCutsceneCameras.size()); }
+    // Cutscene cameras a level's script may hold; AddCutsceneCamera refuses more (null).
+    static constexpr int MAX_CUTSCENE_CAMERAS = 64;
     bool IsCutsceneEndSent() const { return mCutsceneEndSent; }
     int GetCutsceneEndCount() const { return mCutsceneEnds; }
     class cEventList& GetCutsceneStartEvent();

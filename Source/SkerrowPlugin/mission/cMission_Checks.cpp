@@ -8,6 +8,7 @@
 #include "audio/cSoundManager.h"
 #include "cSplitScreenState.h"
 #include "entities/cBaseEntity.h"
+#include "mission/MissionUtilities.h"
 #include "mission/ScriptNameLookup.h"
 #include "physics/cEffectSystem.h"
 #include "player/cPlayer.h"
@@ -172,6 +173,12 @@ void cMission::AddMarkerToObjective(const char* identifier, int type, const char
     const int index = FindObjective(identifier);
     if (index < 0)
         return;
+    if (mObjectives[static_cast<size_t>(index)].mMarkers.size() >= static_cast<size_t>(MAX_MARKERS_PER_OBJECTIVE))
+    {
+        static int refusals = 0;
+        MissionUtilities_RefuseFull(refusals, "AddMarkerToObjective: the objective", MAX_MARKERS_PER_OBJECTIVE);
+        return;
+    }
     cObjective::cMarker marker;
     marker.mEntityKey = Text(entityKey);
     marker.mType = type;

@@ -4,6 +4,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cEventSubscribe.h"
 #include "ai/cUnitRegistry.h"
+#include "mission/MissionUtilities.h"
 #include "mission/cMissionScript.h"
 #include "msggen/msGenStopCutscene.h"
 #include "net/cNetworkManager.h"
@@ -67,6 +68,13 @@ cEventList& cMission::GetCutsceneEndEvent()
 
 cCutsceneCamera* cMission::AddCutsceneCamera()
 {
+    // Every camera steps every step and stays until the level ends.
+    if (mCutsceneCameras.size() >= static_cast<size_t>(MAX_CUTSCENE_CAMERAS))
+    {
+        static int refusals = 0;
+        MissionUtilities_RefuseFull(refusals, "AddCutsceneCamera: the mission", MAX_CUTSCENE_CAMERAS);
+        return nullptr;
+    }
     auto* camera = dynamic_cast<cCutsceneCamera*>(VType::CreateObject("cCutsceneCamera"));
     if (!camera)
         return nullptr;

@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
 #include "entities/cPhysXEntity.h"
+#include "mission/MissionUtilities.h"
 #include "mission/cMission.h"
 #include "mission/cRandomPosition.h"
 
@@ -59,6 +60,12 @@ cSupply* cSupply::Cast(VTypedObject* object) { return dynamic_cast<cSupply*>(obj
 
 void cSupply::AddObjects(const char* objectKey, const char* positionNames, float intervalSeconds)
 {
+    if (mGroups.size() >= static_cast<size_t>(MAX_GROUPS))
+    {
+        static int refusals = 0;
+        MissionUtilities_RefuseFull(refusals, "cSupply:AddObjects: the controller", MAX_GROUPS);
+        return;
+    }
     cGroup& group = mGroups.emplace_back();
     const char* key = objectKey ? objectKey : "";
     VisGame_cl& game = Vision::Game();

@@ -18,6 +18,8 @@ class cSupply : public VisTypedEngineObject_cl
 public:
     static constexpr float STEP_SECONDS = 0.05f;
     static constexpr float DEFAULT_BLOCK_RADIUS = 200.0f;
+    // Groups are stepped every step: past this AddObjects is refused.
+    static constexpr int MAX_GROUPS = 256;
 
     struct cGroup
     {
@@ -38,7 +40,8 @@ public:
     static void Destroy();
     static cSupply* Cast(VTypedObject* object);
 
-    // A new group of every physics entity with the object key, deactivated until its drop.
+    // A new group of every physics entity with the object key, deactivated until its drop;
+    // nothing (a warning) when MAX_GROUPS are held.
     void AddObjects(const char* objectKey, const char* positionNames, float intervalSeconds);
     void Clear();
     void Update();

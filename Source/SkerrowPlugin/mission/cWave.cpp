@@ -5,6 +5,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cDriver.h"
 #include "entities/cBaseEntity.h"
+#include "mission/MissionUtilities.h"
 #include "mission/ScriptNameLookup.h"
 #include "mission/cMission.h"
 #include "mission/cRandomPosition.h"
@@ -71,12 +72,23 @@ bool cWave::SetUnits(int index, const char* unitNames, const char* positionNames
     if (index < 0 || index > MAX_STAGE_INDEX)
         return false;
     ResizeTo(mWaves, index);
+    cWaveRecord& wave = mWaves[static_cast<size_t>(index)];
+    static int refusals = 0;
+    if (wave.mUnits.size() >= static_cast<size_t>(MAX_UNITS_PER_WAVE))
+    {
+        MissionUtilities_RefuseFull(refusals, "cWave:SetUnits: the wave", MAX_UNITS_PER_WAVE);
+        return true;
+    }
     cBaseEntity* found[MAX_NAMES_PER_CALL] = {};
     const int count = Collect(unitNames, found, "cWave:SetUnits");
-    cWaveRecord& wave = mWaves[static_cast<size_t>(index)];
     for (int i = 0; i < count; ++i)
         if (auto* unit = dynamic_cast<cAiUnit*>(found[i]))
         {
+            if (wave.mUnits.size() >= static_cast<size_t>(MAX_UNITS_PER_WAVE))
+            {
+                MissionUtilities_RefuseFull(refusals, "cWave:SetUnits: the wave", MAX_UNITS_PER_WAVE);
+                break;
+            }
             wave.mUnits.push_back(unit->GetHandle());
             unit->SetActive(false);
         }
@@ -90,11 +102,25 @@ bool cWave::SetGates(int index, const char* gateNames)
     if (index < 0 || index > MAX_STAGE_INDEX)
         return false;
     ResizeTo(mGates, index);
+    std::vector<cEntityHandle>& gates = mGates[static_cast<size_t>(index)];
+    static int refusals = 0;
+    if (gates.size() >= static_cast<size_t>(MAX_GATES_PER_STAGE))
+    {
+        MissionUtilities_RefuseFull(refusals, "cWave:SetGates: the stage", MAX_GATES_PER_STAGE);
+        return true;
+    }
     cBaseEntity* found[MAX_NAMES_PER_CALL] = {};
     const int count = Collect(gateNames, found, "cWave:SetGates");
     for (int i = 0; i < count; ++i)
         if (found[i])
-            mGates[static_cast<size_t>(index)].push_back(found[i]->GetHandle());
+        {
+            if (gates.size() >= static_cast<size_t>(MAX_GATES_PER_STAGE))
+            {
+                MissionUtilities_RefuseFull(refusals, "cWave:SetGates: the stage", MAX_GATES_PER_STAGE);
+                break;
+            }
+            gates.push_back(found[i]->GetHandle());
+        }
     return true;
 }
 

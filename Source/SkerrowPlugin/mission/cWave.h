@@ -19,6 +19,10 @@ class cWave : public VisTypedEngineObject_cl
 public:
     static constexpr int MAX_STAGE_INDEX = 63;
     static constexpr int MAX_NAMES_PER_CALL = 32;
+    // A wave's units and a gate stage's gates are checked every step: past these the adds
+    // are refused.
+    static constexpr int MAX_UNITS_PER_WAVE = 256;
+    static constexpr int MAX_GATES_PER_STAGE = 256;
     static constexpr int HUD_GATE_SLOT = 53;
     static constexpr int GATE_MARKER_TYPE = 3;
     static constexpr float STEP_SECONDS = 0.05f;
