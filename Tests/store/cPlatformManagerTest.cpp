@@ -67,7 +67,7 @@ TEST_F(PlatformManagerFixture, BoardsAndAchievementsAreRegisteredInTableOrder)
     cPlatformManager manager;
     Start(manager);
     cStoreDatabase store;
-    ASSERT_TRUE(store.Open((mFolder.StoreFolder() + "/store.db").c_str(), "SELECT 1"));
+    ASSERT_TRUE(store.Open((mFolder.StoreFolder() + "/store.db").c_str(), cStoreClient::StoreSchema()));
     cStoreStatement boards(store, "SELECT name FROM boards ORDER BY id");
     std::vector<std::string> names;
     while (boards.Step())
@@ -297,4 +297,31 @@ TEST_F(PlatformManagerFixture, TheProfileIsNamedAfterTheUserIdAndTheOldOneMovesO
     EXPECT_FALSE(std::filesystem::exists(folder + "/pilot.profile"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/4242.profile"));
     unsetenv("VALDRAKE_USER_ID");
+}
+
+TEST_F(PlatformManagerFixture, TwoRunsWithoutAStoreKeepOneProfileAndItsSettings)
+{
+    ASSERT_TRUE(std::filesystem::create_directories(mFolder.StoreFolder() + "/store.db"));
+    uint64_t id = 0;
+    {
+        cPlatformManager manager;
+        Start(manager);
+        id = manager.GetLocalUserId();
+        ASSERT_NE(GetProfile(), nullptr);
+        ASSERT_TRUE(GetProfile()->Set(cProfile::Field::MouseSpeed, 3));
+        ASSERT_TRUE(GetProfile()->Save());
+    }
+    {
+        cPlatformManager manager;
+        Start(manager);
+        EXPECT_EQ(manager.GetLocalUserId(), id);
+        ASSERT_NE(GetProfile(), nullptr);
+        EXPECT_EQ(GetProfile()->Get(cProfile::Field::MouseSpeed), 3);
+    }
+    int profiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder.Root() + "/Valdrake"))
+        if (entry.path().extension() == ".profile")
+            ++profiles;
+    EXPECT_EQ(profiles, 1);
+    EXPECT_TRUE(std::filesystem::exists(mFolder.Root() + "/Valdrake/" + std::to_string(id) + ".profile"));
 }

@@ -284,7 +284,7 @@ TEST_F(StoreFixture, AChildKilledWhileWritingLeavesTheLastCommit)
     ASSERT_GE(lastCommitted, 40);
 
     cStoreDatabase check;
-    ASSERT_TRUE(check.Open((mFolder.StoreFolder() + "/store.db").c_str(), "SELECT 1"));
+    ASSERT_TRUE(check.Open((mFolder.StoreFolder() + "/store.db").c_str(), cStoreClient::StoreSchema()));
     EXPECT_TRUE(check.IntegrityOk());
     check.Close();
 
@@ -371,7 +371,7 @@ TEST_F(StoreFixture, ALockedFileFailsClearlyAfterWaiting)
     cRecorder recorder;
     Start(client, recorder, "pilot");
     cStoreDatabase holder;
-    ASSERT_TRUE(holder.Open((mFolder.StoreFolder() + "/store.db").c_str(), "SELECT 1"));
+    ASSERT_TRUE(holder.Open((mFolder.StoreFolder() + "/store.db").c_str(), cStoreClient::StoreSchema()));
     ASSERT_TRUE(holder.Exec("BEGIN EXCLUSIVE"));
     ASSERT_TRUE(client.SetStat("Skill", 3.0f));
     client.StoreStats();
@@ -562,4 +562,74 @@ TEST_F(StoreFixture, AKilledHostsLobbyLeavesTheListOnTheRealClock)
     joiner.SetListener(&joinEvents);
     joiner.RunCallbacks();
     EXPECT_FALSE(joinEvents.mLastOk);
+}
+
+TEST_F(StoreFixture, TheUserIdIsKeptBesideTheProfileAndOutlivesTheStore)
+{
+    const std::string kept = mFolder.Root() + "/Valdrake/pilot.userid";
+    uint64_t id = 0;
+    {
+        cStoreClient client;
+        ASSERT_TRUE(client.Open("pilot"));
+        id = client.GetUserId();
+    }
+    struct stat info{};
+    ASSERT_EQ(lstat(kept.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ifstream keptFile(kept);
+    uint64_t written = 0;
+    keptFile >> written;
+    EXPECT_EQ(written, id);
+
+    // Two runs without a usable store, then a store made afresh: always the same id.
+    std::filesystem::remove_all(mFolder.StoreFolder());
+    ASSERT_TRUE(std::filesystem::create_directories(mFolder.StoreFolder() + "/store.db"));
+    for (int run = 0; run < 2; ++run)
+    {
+        cStoreClient client;
+        EXPECT_FALSE(client.Open("pilot"));
+        EXPECT_EQ(client.GetUserId(), id);
+    }
+    std::filesystem::remove_all(mFolder.StoreFolder());
+    {
+        cStoreClient client;
+        ASSERT_TRUE(client.Open("pilot"));
+        EXPECT_EQ(client.GetUserId(), id);
+    }
+    // The store has taken the kept id over: it stands even when the file goes.
+    std::filesystem::remove(kept);
+    cStoreClient client;
+    ASSERT_TRUE(client.Open("pilot"));
+    EXPECT_EQ(client.GetUserId(), id);
+}
+
+TEST_F(StoreFixture, WithNeitherStoreNorKeptFileTheIdComesFromTheName)
+{
+    const std::string outside = mFolder.Root() + "/outside.txt";
+    {
+        std::ofstream(outside) << "not ours";
+    }
+    ASSERT_TRUE(std::filesystem::create_directories(mFolder.StoreFolder() + "/store.db"));
+    std::filesystem::create_directories(mFolder.Root() + "/Valdrake");
+    const std::string kept = mFolder.Root() + "/Valdrake/pilot.userid";
+    std::filesystem::create_symlink(outside, kept);
+    uint64_t first = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        cStoreClient client;
+        EXPECT_FALSE(client.Open("pilot"));
+        EXPECT_NE(client.GetUserId(), 0u);
+        if (run == 0)
+            first = client.GetUserId();
+        EXPECT_EQ(client.GetUserId(), first);
+    }
+    cStoreClient other;
+    (void)other.Open("gunner");
+    EXPECT_NE(other.GetUserId(), first);
+    std::ifstream text(outside);
+    std::string content;
+    std::getline(text, content);
+    EXPECT_EQ(content, "not ours");
+    EXPECT_TRUE(std::filesystem::is_symlink(kept));
 }

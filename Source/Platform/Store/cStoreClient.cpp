@@ -9,21 +9,48 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
-const char* const STORE_SCHEMA =
+const cStoreTable STORE_TABLES[] = {
+    {"users", "name,id"},
+    {"stats", "user,name,value"},
+    {"achievements", "user,name"},
+    {"boards", "id,name"},
+    {"scores", "board,user,score"},
+};
+
+const cStoreSchema STORE_SCHEMA = {
+    0x564C4453,   // "VLDS"
+    1,
     "CREATE TABLE IF NOT EXISTS users(name TEXT PRIMARY KEY, id INTEGER NOT NULL UNIQUE);"
     "CREATE TABLE IF NOT EXISTS stats(user INTEGER NOT NULL, name TEXT NOT NULL, value REAL NOT NULL,"
     " PRIMARY KEY(user, name));"
     "CREATE TABLE IF NOT EXISTS achievements(user INTEGER NOT NULL, name TEXT NOT NULL, PRIMARY KEY(user, name));"
     "CREATE TABLE IF NOT EXISTS boards(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE);"
     "CREATE TABLE IF NOT EXISTS scores(board INTEGER NOT NULL, user INTEGER NOT NULL, score INTEGER NOT NULL,"
-    " PRIMARY KEY(board, user));";
+    " PRIMARY KEY(board, user));",
+    STORE_TABLES,
+    static_cast<int>(sizeof(STORE_TABLES) / sizeof(STORE_TABLES[0])),
+};
 
-const char* const DIRECTORY_SCHEMA =
+const cStoreTable DIRECTORY_TABLES[] = {
+    {"lobbies", "id,owner,type,max_members,port,server,heartbeat"},
+    {"lobby_data", "lobby,key,value"},
+    {"members", "lobby,user,name,joined"},
+    {"tickets", "ticket,user,server,expires"},
+};
+
+const cStoreSchema DIRECTORY_SCHEMA = {
+    0x564C444C,   // "VLDL"
+    1,
     "CREATE TABLE IF NOT EXISTS lobbies(id INTEGER PRIMARY KEY, owner INTEGER NOT NULL, type INTEGER NOT NULL,"
     " max_members INTEGER NOT NULL, port INTEGER NOT NULL DEFAULT 0, server INTEGER NOT NULL DEFAULT 0,"
     " heartbeat INTEGER NOT NULL);"
@@ -32,7 +59,13 @@ const char* const DIRECTORY_SCHEMA =
     "CREATE TABLE IF NOT EXISTS members(lobby INTEGER NOT NULL, user INTEGER NOT NULL, name TEXT NOT NULL,"
     " joined INTEGER NOT NULL, PRIMARY KEY(lobby, user));"
     "CREATE TABLE IF NOT EXISTS tickets(ticket BLOB PRIMARY KEY, user INTEGER NOT NULL, server INTEGER NOT NULL,"
-    " expires INTEGER NOT NULL);";
+    " expires INTEGER NOT NULL);",
+    DIRECTORY_TABLES,
+    static_cast<int>(sizeof(DIRECTORY_TABLES) / sizeof(DIRECTORY_TABLES[0])),
+};
+
+// A kept id file holds one decimal number and a newline.
+constexpr int KEPT_ID_MAX_BYTES = 32;
 
 // Every process on this machine reads the same monotonic clock: heartbeats compare.
 uint64_t MonotonicMs() { return static_cast<uint64_t>(cMonotonicClock::NowSeconds() * 1000.0); }
@@ -49,6 +82,91 @@ bool ParseUserId(const char* text, uint64_t& out)
     return ec == std::errc() && ptr == end && out != 0;
 }
 
+enum class eKeptId
+{
+    None,
+    Found,
+    Refused,
+};
+
+// Beside the player's profile, which is named after the id: "<data>/Valdrake/<name>.userid".
+// Empty without a data folder.
+std::string KeptIdPath(const std::string& userName)
+{
+    VString data;
+    if (!cSystemFolders::GetApplicationDataFolder(data))
+        return {};
+    const std::string folder = std::string(data.AsChar()) + "/Valdrake";
+    if (!cSystemFolders::CreateFolder(folder.c_str()))
+        return {};
+    return folder + "/" + cSystemFolders::MakeFileName(userName.c_str(), ".userid");
+}
+
+eKeptId ReadKeptId(const std::string& path, uint64_t& out, std::string& problem)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ENOENT)
+            return eKeptId::None;
+        problem = path + ": refused, " +
+                  (errno == ELOOP ? std::string("it is a symbolic link (links are never followed)") : std::strerror(errno));
+        return eKeptId::Refused;
+    }
+    struct stat info;
+    char text[KEPT_ID_MAX_BYTES + 1] = {};
+    ssize_t length = -1;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_size <= KEPT_ID_MAX_BYTES)
+        length = ::read(fd, text, KEPT_ID_MAX_BYTES);
+    ::close(fd);
+    if (length < 0)
+    {
+        problem = path + ": refused, it is not a small plain file of its own";
+        return eKeptId::Refused;
+    }
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
+        --length;
+    text[length] = '\0';
+    if (!ParseUserId(text, out) || out > INT64_MAX)
+    {
+        problem = path + ": holds no user id; another is kept there";
+        return eKeptId::None;
+    }
+    return eKeptId::Found;
+}
+
+// Written whole beside the old one and renamed over it: a crash leaves one id or the other.
+bool KeepId(const std::string& path, uint64_t id, std::string& problem)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);   // 0600, made new, never through a link
+    if (fd < 0)
+    {
+        problem = path + ": cannot keep the user id: " + std::strerror(errno);
+        return false;
+    }
+    char text[KEPT_ID_MAX_BYTES];
+    const int length = std::snprintf(text, sizeof(text), "%llu\n", static_cast<unsigned long long>(id));
+    bool kept = ::write(fd, text, static_cast<size_t>(length)) == length && fsync(fd) == 0;
+    kept = ::close(fd) == 0 && kept && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!kept)
+    {
+        problem = path + ": cannot keep the user id: " + std::strerror(errno);
+        ::unlink(temporary.c_str());
+    }
+    return kept;
+}
+
+// The same name always gives the same id: the last resort when no id can be kept.
+uint64_t IdFromName(const std::string& name)
+{
+    uint64_t hash = 0xCBF29CE484222325ull;   // FNV-1a
+    for (unsigned char c : name)
+        hash = (hash ^ c) * 0x100000001B3ull;
+    hash &= 0x7FFFFFFFFFFFFFFFull;
+    return hash ? hash : 1;
+}
+
 bool ParseInt(const std::string& text, int& out)
 {
     const char* end = text.data() + text.size();
@@ -58,6 +176,8 @@ bool ParseInt(const std::string& text, int& out)
 }
 
 cStoreClient::cStoreClient() : mClock(&MonotonicMs) {}
+const cStoreSchema& cStoreClient::StoreSchema() { return STORE_SCHEMA; }
+const cStoreSchema& cStoreClient::DirectorySchema() { return DIRECTORY_SCHEMA; }
 cStoreClient::~cStoreClient() { Close(); }
 
 uint64_t cStoreClient::MakeRandomId()
@@ -139,6 +259,17 @@ void cStoreClient::ReadUserId()
             return;
         Warn("VALDRAKE_USER_ID is not a non-zero decimal number; ignored");
     }
+    // The id is also kept in a file of its own, so the player keeps their profile on a run
+    // without the store, and across a store that was moved aside.
+    const std::string keptPath = KeptIdPath(mUserName);
+    uint64_t kept = 0;
+    std::string problem;
+    const eKeptId keptState = keptPath.empty() ? eKeptId::Refused : ReadKeptId(keptPath, kept, problem);
+    if (!problem.empty())
+        Warn(problem);
+    if (keptState != eKeptId::Found)
+        kept = 0;
+
     mUserId = 0;
     if (mStore.IsOpen())
     {
@@ -148,7 +279,7 @@ void cStoreClient::ReadUserId()
             mUserId = AsId(find.ColumnInt64(0));
         else if (!find.Failed())
         {
-            const uint64_t made = MakeRandomId();
+            const uint64_t made = kept ? kept : MakeRandomId();
             cStoreStatement add(mStore, "INSERT INTO users(name, id) VALUES(?1, ?2)");
             add.Bind(1, mUserName.c_str()).Bind(2, AsRow(made));
             if (add.Run())
@@ -157,9 +288,12 @@ void cStoreClient::ReadUserId()
     }
     if (mUserId == 0)
     {
-        mUserId = MakeRandomId();
-        Warn("the store cannot keep the user id of \"" + mUserName + "\"; this run plays under a new one");
+        mUserId = kept ? kept : IdFromName(mUserName);
+        if (!kept)
+            VisError_cl::Get().Warning("Store: neither the store nor a file keeps the user id of \"%s\"; it is made from the name", mUserName.c_str());
     }
+    if (keptState != eKeptId::Refused && mUserId != kept && !KeepId(keptPath, mUserId, problem))
+        Warn(problem);
 }
 
 uint64_t cStoreClient::Queue(std::function<void(uint64_t)> job)

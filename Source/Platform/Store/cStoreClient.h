@@ -60,8 +60,10 @@ public:
     cStoreClient& operator=(const cStoreClient&) = delete;
 
     // Signs `userName` in: the id comes from $VALDRAKE_USER_ID, else the one the store made
-    // for that name the first time it saw it. False when the store database cannot be used;
-    // the user then plays under an id of this run only.
+    // for that name the first time it saw it, which is also kept (owner-only) in
+    // "<data>/Valdrake/<name>.userid" beside the profile. False when the store database
+    // cannot be used; the user then plays under the kept id, or without one under an id made
+    // from the name, so every run of a name has the same id.
     [[nodiscard]] bool Open(const char* userName);
     void Close();
     void SetListener(iStoreListener* listener) { mListener = listener; }
@@ -78,6 +80,9 @@ public:
     std::string GetStorePath() const { return mStore.GetPath(); }
     std::string GetDirectoryPath() const { return mLobbies.GetPath(); }
     static uint64_t MakeRandomId();
+    // The shapes of the two files, for tests that read them.
+    static const cStoreSchema& StoreSchema();
+    static const cStoreSchema& DirectorySchema();
 
     // Delivers every answer due; the work of the requests queued so far runs here.
     void RunCallbacks();

@@ -12,9 +12,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
+// Virtual machine steps between two looks of the progress handler.
+constexpr int PROGRESS_PERIOD = 1000;
+// No value the store keeps comes near this; a longer one in a file is refused on reading.
+constexpr int MAX_VALUE_BYTES = 1 << 20;
+// SQLite's own files beside a database; each is opened by name, so each must be checked.
+constexpr const char* COMPANION_SUFFIXES[] = {"-journal", "-wal", "-shm"};
+
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -22,6 +30,60 @@ std::string FolderOf(const std::string& path)
 }
 
 bool IsCorruptCode(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
+bool IsTransientCode(int code)
+{
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_IOERR || code == SQLITE_NOMEM ||
+           code == SQLITE_FULL || code == SQLITE_CANTOPEN || code == SQLITE_READONLY;
+}
+
+// What is wrong with a place the store would open by name; null when it is a plain file
+// of its own (or nothing yet).
+const char* WhatIsWrong(const struct stat& info)
+{
+    if (S_ISLNK(info.st_mode))
+        return "a symbolic link (links are never followed)";
+    if (S_ISDIR(info.st_mode))
+        return "a folder";
+    if (!S_ISREG(info.st_mode))
+        return "not a plain file";
+    if (info.st_nlink > 1)
+        return "a file with another name elsewhere (a hard link)";
+    return nullptr;
+}
+
+// A name read from a file, fit to print on one short line.
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    for (char c : text.substr(0, 64))
+        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    return out;
+}
+
+bool IsListed(const cStoreSchema& schema, const std::string& table)
+{
+    for (int i = 0; i < schema.mTableCount; ++i)
+        if (table == schema.mTables[i].mName)
+            return true;
+    return false;
+}
+
+// Renames without ever replacing what stands at `to`.
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: the name was free a moment ago.
+    struct stat info;
+    if (lstat(to.c_str(), &info) == 0)
+    {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
 }
 
 cStoreDatabase::~cStoreDatabase() { Close(); }
@@ -36,65 +98,147 @@ void cStoreDatabase::Close()
 void cStoreDatabase::Fail(const char* what)
 {
     const char* reason = mDb ? sqlite3_errmsg(mDb) : "not open";
-    if (mDb && sqlite3_errcode(mDb) == SQLITE_BUSY)
+    const int code = mDb ? sqlite3_errcode(mDb) : SQLITE_OK;
+    if (code == SQLITE_BUSY)
         reason = "the file stayed locked by another process";
+    else if (code == SQLITE_INTERRUPT)
+        reason = "stopped after running past its bound";
     mLastError = mPath + ": " + what + ": " + reason;
     VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
 }
 
-bool cStoreDatabase::Open(const char* path, const char* schema)
+void cStoreDatabase::Refuse(const std::string& file, const char* reason)
+{
+    mLastError = file + ": refused, it is " + reason + "; the store does without it";
+    VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
+}
+
+int cStoreDatabase::OnProgress(void* self)
+{
+    cStoreDatabase& db = *static_cast<cStoreDatabase*>(self);
+    db.mStepsRun += PROGRESS_PERIOD;
+    return db.mStepsRun > db.mStepLimit ? 1 : 0;
+}
+
+bool cStoreDatabase::Open(const char* path, const cStoreSchema& schema)
 {
     Close();
     mPath = path ? path : "";
     mLastError.clear();
     mMovedAside.clear();
-    if (!cSystemFolders::CreateFolder(FolderOf(mPath).c_str()))
+    if (!IsPlaceSafe())
+        return false;
+    bool corrupt = false;
+    std::string reason;
+    if (OpenFile(corrupt))
+    {
+        const eShape shape = CheckShape(schema, reason);
+        if (shape == eShape::Ours)
+            return true;
+        Close();
+        if (shape == eShape::Unreadable)
+            return false;
+        MoveAside("foreign", reason);
+    }
+    else
+    {
+        if (!corrupt && mDb && IsCorruptCode(sqlite3_extended_errcode(mDb) & 0xff))
+            corrupt = true;
+        Close();
+        if (!corrupt)
+            return false;
+        // Never deleted: the player (or we) may still get something out of it.
+        MoveAside("corrupt", "corrupt");
+    }
+    if (!mMovedAside.empty() && IsPlaceSafe() && OpenFile(corrupt) && CheckShape(schema, reason) == eShape::Ours)
+        return true;
+    Close();
+    return false;
+}
+
+bool cStoreDatabase::IsPlaceSafe()
+{
+    const std::string folder = FolderOf(mPath);
+    struct stat info;
+    if (!cSystemFolders::CreateFolder(folder.c_str()) || lstat(folder.c_str(), &info) != 0)
     {
         mLastError = mPath + ": cannot create its folder";
         VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
         return false;
     }
-    bool corrupt = false;
-    if (OpenFile(corrupt) && Exec(schema))
-        return true;
-    if (!corrupt && mDb && IsCorruptCode(sqlite3_extended_errcode(mDb) & 0xff))
-        corrupt = true;
-    if (!corrupt)
+    // Through a linked folder every file would be made somewhere else.
+    if (S_ISLNK(info.st_mode))
     {
-        Close();
+        Refuse(folder, "a symbolic link (the store keeps its files in a folder of its own)");
         return false;
     }
-    // Never deleted: the player (or we) may still get something out of it.
-    Close();
-    MoveAside();
-    if (!mMovedAside.empty() && OpenFile(corrupt) && !corrupt && Exec(schema))
-        return true;
-    Close();
-    return false;
+    std::string names[1 + sizeof(COMPANION_SUFFIXES) / sizeof(COMPANION_SUFFIXES[0])] = {mPath};
+    for (size_t i = 0; i < sizeof(COMPANION_SUFFIXES) / sizeof(COMPANION_SUFFIXES[0]); ++i)
+        names[i + 1] = mPath + COMPANION_SUFFIXES[i];
+    for (const std::string& name : names)
+    {
+        if (lstat(name.c_str(), &info) != 0)
+        {
+            if (errno == ENOENT)
+                continue;
+            mLastError = name + ": cannot look at it: " + std::strerror(errno);
+            VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
+            return false;
+        }
+        if (const char* wrong = WhatIsWrong(info))
+        {
+            Refuse(name, wrong);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool cStoreDatabase::OpenFile(bool& corrupt)
 {
     corrupt = false;
     // Made here with 0600 so no other user ever reads it; SQLite gives its journal the
-    // same mode.
-    const int fd = ::open(mPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // same mode. The mode is set on what was opened, never on a name.
+    const int fd = ::open(mPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
     {
+        if (errno == ELOOP)
+        {
+            Refuse(mPath, "a symbolic link (links are never followed)");
+            return false;
+        }
         mLastError = mPath + ": cannot open: " + std::strerror(errno);
         VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
         return false;
     }
-    (void)::fchmod(fd, 0600);
+    struct stat info;
+    const char* wrong = fstat(fd, &info) == 0 ? WhatIsWrong(info) : "not readable";
+    if (!wrong)
+        (void)::fchmod(fd, 0600);
     ::close(fd);
+    if (wrong)
+    {
+        Refuse(mPath, wrong);
+        return false;
+    }
 
-    if (sqlite3_open_v2(mPath.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(mPath.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK)
     {
         Fail("cannot open");
         return false;
     }
     sqlite3_extended_result_codes(mDb, 1);
     sqlite3_busy_timeout(mDb, BUSY_WAIT_MS);
+    sqlite3_progress_handler(mDb, PROGRESS_PERIOD, &cStoreDatabase::OnProgress, this);
+    sqlite3_limit(mDb, SQLITE_LIMIT_LENGTH, MAX_VALUE_BYTES);
+    // A file is data, never code: nothing in its schema runs on our behalf.
+    sqlite3_db_config(mDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(mDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(mDb, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+#ifdef SQLITE_DBCONFIG_ENABLE_VIEW
+    sqlite3_db_config(mDb, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+#endif
     if (!Exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;"))
         return false;
     if (!IntegrityOk())
@@ -106,20 +250,124 @@ bool cStoreDatabase::OpenFile(bool& corrupt)
     return true;
 }
 
-void cStoreDatabase::MoveAside()
+cStoreDatabase::eShape cStoreDatabase::CheckShape(const cStoreSchema& schema, std::string& reason)
 {
-    char suffix[48];
-    std::snprintf(suffix, sizeof(suffix), ".corrupt-%lld", static_cast<long long>(std::time(nullptr)));
-    const std::string aside = mPath + suffix;
-    if (std::rename(mPath.c_str(), aside.c_str()) != 0)
+    // Taken for writing first, so two processes opening a new file do not both make it.
+    if (!Begin())
+        return eShape::Unreadable;
+    // A file that cannot be read now is left alone; one whose reading goes wrong is not ours.
+    const auto failed = [&]() {
+        const int code = sqlite3_errcode(mDb) & 0xff;
+        reason = std::string("its shape cannot be read: ") + sqlite3_errmsg(mDb);
+        Rollback();
+        return IsTransientCode(code) ? eShape::Unreadable : eShape::Foreign;
+    };
+    cStoreStatement idQuery(*this, "PRAGMA application_id");
+    if (!idQuery.Step())
+        return failed();
+    const int64_t applicationId = idQuery.ColumnInt64(0);
+    cStoreStatement versionQuery(*this, "PRAGMA user_version");
+    if (!versionQuery.Step())
+        return failed();
+    const int64_t version = versionQuery.ColumnInt64(0);
+
+    struct cObject
     {
-        mLastError = mPath + ": corrupt and cannot be moved aside: " + std::strerror(errno);
+        std::string mType, mName, mTable;
+    };
+    std::vector<cObject> objects;
+    cStoreStatement list(*this, "SELECT type, name, tbl_name FROM sqlite_schema");
+    while (list.Step())
+        objects.push_back({list.ColumnText(0), list.ColumnText(1), list.ColumnText(2)});
+    if (list.Failed())
+        return failed();
+
+    const bool stamped = applicationId == schema.mApplicationId && version == schema.mVersion;
+    // Files made before they were marked carry neither mark and are taken when their
+    // tables are ours.
+    const bool unmarked = applicationId == 0 && version == 0;
+    if (!stamped && !unmarked)
+    {
+        reason = "made by another program or version (application id " + std::to_string(applicationId) +
+                 ", version " + std::to_string(version) + ")";
+        Rollback();
+        return eShape::Foreign;
+    }
+    for (const cObject& object : objects)
+    {
+        const bool ourTable = object.mType == "table" && (IsListed(schema, object.mName) ||
+                                                          object.mName == "sqlite_sequence");
+        const bool ourIndex = object.mType == "index" && object.mName.rfind("sqlite_autoindex_", 0) == 0 &&
+                              IsListed(schema, object.mTable);
+        if (!ourTable && !ourIndex)
+        {
+            reason = "holds a " + Printable(object.mType) + " \"" + Printable(object.mName) + "\" the store never made";
+            Rollback();
+            return eShape::Foreign;
+        }
+    }
+    if (!objects.empty())
+    {
+        for (int i = 0; i < schema.mTableCount; ++i)
+            if (!IsTableOurs(schema.mTables[i]))
+            {
+                reason = std::string("its table \"") + schema.mTables[i].mName + "\" is missing or has other columns";
+                Rollback();
+                return eShape::Foreign;
+            }
+    }
+    char marks[96];
+    std::snprintf(marks, sizeof(marks), "PRAGMA application_id=%d; PRAGMA user_version=%d;",
+                  static_cast<int>(schema.mApplicationId), static_cast<int>(schema.mVersion));
+    const bool ready = (stamped || Exec(marks)) && (!objects.empty() || Exec(schema.mCreate)) && Commit();
+    if (!ready)
+    {
+        Rollback();
+        return eShape::Unreadable;
+    }
+    return eShape::Ours;
+}
+
+bool cStoreDatabase::IsTableOurs(const cStoreTable& table)
+{
+    cStoreStatement columns(*this, "SELECT name FROM pragma_table_info(?1) ORDER BY cid");
+    columns.Bind(1, table.mName);
+    std::string names;
+    while (columns.Step())
+        names += (names.empty() ? "" : ",") + columns.ColumnText(0);
+    return !columns.Failed() && names == table.mColumns;
+}
+
+void cStoreDatabase::MoveAside(const char* kind, const std::string& reason)
+{
+    std::string aside;
+    const long long now = static_cast<long long>(std::time(nullptr));
+    bool moved = false;
+    for (int attempt = 0; attempt < 100 && !moved; ++attempt)
+    {
+        aside = mPath + "." + kind + "-" + std::to_string(now) + (attempt ? "-" + std::to_string(attempt) : "");
+        moved = RenameNoReplace(mPath, aside);
+        if (!moved && errno != EEXIST)
+            break;
+    }
+    if (!moved)
+    {
+        mLastError = mPath + ": " + reason + " and cannot be moved aside: " + std::strerror(errno);
         VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
         return;
     }
-    std::remove((mPath + "-journal").c_str());
+    // A journal left beside a fresh file would be played back into it: it goes with its file.
+    for (const char* suffix : COMPANION_SUFFIXES)
+    {
+        const std::string companion = mPath + suffix;
+        struct stat info;
+        if (lstat(companion.c_str(), &info) != 0)
+            continue;
+        if (std::strcmp(suffix, "-shm") == 0 || !RenameNoReplace(companion, aside + suffix))
+            std::remove(companion.c_str());
+    }
     mMovedAside = aside;
-    mLastError = mPath + ": corrupt; moved aside to " + aside + " and started empty";
+    mLastError = mPath + ": " + reason + "; moved aside to " + aside + " and started empty";
     VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
 }
 
@@ -132,7 +380,7 @@ bool cStoreDatabase::IntegrityOk()
         return false;
     if (check.ColumnText(0) == "ok")
         return true;
-    mLastError = mPath + ": integrity check failed: " + check.ColumnText(0);
+    mLastError = mPath + ": integrity check failed: " + Printable(check.ColumnText(0));
     VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
     return false;
 }
@@ -141,6 +389,7 @@ bool cStoreDatabase::Exec(const char* sql)
 {
     if (!mDb)
         return false;
+    SetStepLimit(NewStatementLimit());
     if (sqlite3_exec(mDb, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
     Fail("statement failed");
@@ -159,12 +408,15 @@ bool cStoreDatabase::Commit()
 
 void cStoreDatabase::Rollback()
 {
-    if (mDb && !sqlite3_get_autocommit(mDb))
-        sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!mDb || sqlite3_get_autocommit(mDb))
+        return;
+    SetStepLimit(NewStatementLimit());
+    sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-cStoreStatement::cStoreStatement(cStoreDatabase& db, const char* sql) : mDb(db)
+cStoreStatement::cStoreStatement(cStoreDatabase& db, const char* sql) : mDb(db), mStepLimit(db.NewStatementLimit())
 {
+    db.SetStepLimit(mStepLimit);
     if (!db.Handle() || sqlite3_prepare_v2(db.Handle(), sql, -1, &mStmt, nullptr) != SQLITE_OK)
     {
         mStmt = nullptr;
@@ -208,6 +460,7 @@ bool cStoreStatement::Step()
 {
     if (!mStmt || mFailed)
         return false;
+    mDb.SetStepLimit(mStepLimit);
     const int code = sqlite3_step(mStmt);
     if (code == SQLITE_ROW)
         return true;

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
@@ -90,6 +92,39 @@ bool cSystemFolders::CreateFolder(const char* path)
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
     return IsFolder(folder);
+}
+
+std::string cSystemFolders::MakeFileName(const char* name, const char* extension)
+{
+    // A Linux file system takes 255 bytes a name; the rest leaves room for the suffix of
+    // the temporary file a save writes first.
+    constexpr int MAX_FILE_NAME_BYTES = 223;
+    if (!name || name[0] == '\0')
+        name = "unknown";
+    const int budget = MAX_FILE_NAME_BYTES - static_cast<int>(std::strlen(extension));
+    std::string out;
+    size_t characterStart = 0;
+    for (const char* at = name; *at != '\0'; ++at)
+    {
+        const unsigned char c = static_cast<unsigned char>(*at);
+        if ((c & 0xC0) != 0x80)
+            characterStart = out.size();
+        const bool escaped = c == '/' || c == '\\' || c == '%' || c < 0x20 || c == 0x7F || (at == name && c == '.');
+        if (static_cast<int>(out.size()) + (escaped ? 3 : 1) > budget)
+        {
+            out.resize(characterStart);
+            break;
+        }
+        if (escaped)
+        {
+            char code[4];
+            std::snprintf(code, sizeof(code), "%%%02X", c);
+            out += code;
+        }
+        else
+            out += static_cast<char>(c);
+    }
+    return out + extension;
 }
 
 bool cSystemFolders::GetCurrentFolder(VString& outFolder)

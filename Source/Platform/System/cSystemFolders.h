@@ -2,6 +2,8 @@
 
 #include "Vision/VString.h"
 
+#include <string>
+
 // Where things live on this machine: the user's folders (XDG base directories),
 // the temporary folder, the working directory and the program's own folder.
 class cSystemFolders
@@ -17,6 +19,11 @@ public:
 
     // Creates the folder and any missing parents; true when it exists afterwards.
     [[nodiscard]] static bool CreateFolder(const char* path);
+
+    // A name (a user's) made into one file name with `extension`. Separators, '%', control
+    // characters and a leading dot become %XX: no name climbs out of its folder or hides, and
+    // two different names never share a file. An overlong name is cut at a whole character.
+    static std::string MakeFileName(const char* name, const char* extension);
 
     [[nodiscard]] static bool GetCurrentFolder(VString& outFolder);
     [[nodiscard]] static bool SetCurrentFolder(const char* path);

@@ -242,42 +242,6 @@ bool ReadWhole(IVFileInStream& in, uint8_t* buffer, int size)
     }
     return true;
 }
-
-// A Linux file system takes 255 bytes a name; the rest leaves room for the suffix of the
-// temporary file a save writes first.
-constexpr int MAX_FILE_NAME_BYTES = 223;
-constexpr char PROFILE_EXTENSION[] = ".profile";
-
-// The user's name made into one file name. Separators, '%', control characters and a
-// leading dot become %XX: no name climbs out of the folder or hides, and two different
-// names never share a file. An overlong name is cut at a whole character.
-void MakeProfileFileName(const char* user, char (&out)[MAX_FILE_NAME_BYTES + 1])
-{
-    if (user[0] == '\0')
-        user = "unknown";
-    constexpr int budget = MAX_FILE_NAME_BYTES - static_cast<int>(sizeof(PROFILE_EXTENSION) - 1);
-    int length = 0;
-    int characterStart = 0;
-    for (const char* at = user; *at != '\0'; ++at)
-    {
-        const unsigned char c = static_cast<unsigned char>(*at);
-        if ((c & 0xC0) != 0x80)
-            characterStart = length;
-        const bool escaped = c == '/' || c == '\\' || c == '%' || c < 0x20 || c == 0x7F || (at == user && c == '.');
-        const int needed = escaped ? 3 : 1;
-        if (length + needed > budget)
-        {
-            length = characterStart;
-            break;
-        }
-        if (escaped)
-            std::snprintf(out + length, 4, "%%%02X", c);
-        else
-            out[length] = static_cast<char>(c);
-        length += needed;
-    }
-    std::memcpy(out + length, PROFILE_EXTENSION, sizeof(PROFILE_EXTENSION));
-}
 }
 
 cProfile::cProfile(const iUserNameQuery* network, cProfileListener* listener)
@@ -301,8 +265,8 @@ bool cProfile::GetFilePath(char (&path)[PATH_BUFFER_SIZE]) const
     char user[iUserNameQuery::NAME_BUFFER_SIZE] = "unknown";
     if (mNetwork)
         mNetwork->QueryUserName(user);
-    char fileName[MAX_FILE_NAME_BYTES + 1];
-    MakeProfileFileName(user, fileName);
+    const std::string name = cSystemFolders::MakeFileName(user, ".profile");
+    const char* fileName = name.c_str();
 
     int length = 0;
     VString folder;
