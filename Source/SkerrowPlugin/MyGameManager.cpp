@@ -61,6 +61,7 @@
 #include "Vision/VisError_cl.h"
 #include "ai/cUnitTrace.h"
 #include "Vision/VisFile_cl.h"
+#include "Vision/VisParticleGroupManager_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
 #include "render/cFakeMuzzleBatch.h"
@@ -139,7 +140,7 @@ constexpr float WATER_GROUND_DROP = 5000.0f;
 class cMainSettingsListener : public iSettingsLoadListener
 {
 public:
-    void OnSettingsLoaded(cSettingsDatabase&) override { MyGameManager::GlobalManager().ReadWaterMark(); }
+    void OnSettingsLoaded(cSettingsDatabase&) override { MyGameManager::GlobalManager().OnMainSettingsLoaded(); }
 };
 cMainSettingsListener gMainSettingsListener;
 
@@ -706,7 +707,13 @@ void MyGameManager::SetCommandLine(const char* commandLine)
     mCook = strstr(commandLine, "cook") != nullptr;
 }
 
-void MyGameManager::SetGameSpeedMultiplier(float multiplier) { mGameSpeedMultiplier = multiplier; }
+void MyGameManager::SetGameSpeedMultiplier(float multiplier)
+{
+    mGameSpeedMultiplier = multiplier;
+    // The particles slow down with the game, bullet time included.
+    if (multiplier > 0.0f && std::isfinite(multiplier))
+        VisParticleGroupManager_cl::GlobalManager().SetTimeScale(multiplier);
+}
 
 void MyGameManager::SetCoopMode(int mode)
 {
@@ -742,6 +749,19 @@ bool MyGameManager::IsAppQuitting() const
         return false;
     iGameAppFrame* frame = iGameAppFrame::Get();
     return frame && frame->QuitRequested();
+}
+
+void MyGameManager::OnMainSettingsLoaded()
+{
+    ReadWaterMark();
+    for (cPlayer& player : mPlayers)
+        player.ReadControlSettings();
+    if (Vision::IsInEditor())
+        return;
+    // The profile's rumble switch; without a profile the pads rumble.
+    const cProfile* profile = GetProfile();
+    if (cPadVibration* vibration = GetPadVibration())
+        vibration->SetEnabled(!profile || profile->Get(cProfile::Field::Vibration) != 0);
 }
 
 void MyGameManager::ReadWaterMark()

@@ -74,6 +74,8 @@ public:
     std::vector<std::unique_ptr<iEventSubscription>>& GetEventSubscriptions() { return mEventSubscriptions; }
     IVisPhysicsModule_cl* GetPhysicsModule();
     bool IsAppQuitting() const;
+    // After every load of the main settings: watermark, control configuration, rumble.
+    void OnMainSettingsLoaded();
     void ReadWaterMark();
     void ResetMissionChecks();
     void ApplyControlLayouts();

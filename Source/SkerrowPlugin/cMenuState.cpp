@@ -11,6 +11,7 @@
 #include "entities/cComponentManagerBase2.h"
 #include "entities/cIndestructibleStatic.h"
 #include "entities/cPhysXEntity.h"
+#include "mission/cMission.h"
 #include "net/cNetworkManager.h"
 #include "render/cFakeLightBatch.h"
 #include "ui/cLoadingBar.h"
@@ -100,10 +101,13 @@ bool cMenuState::LoadMenuScene(const char* sceneName)
     (void)LoadScene(name, true, true);
     cLoadingBar::DeInit();
     // A command-line level ends the run when its menu comes back; a player of the lobbies
-    // stays in them (the run ends with its frames).
+    // stays in them (the run ends with its frames) unless it plays to the result.
     const cNetworkManager* network = cNetworkManager::Instance();
     const bool inLobbies = network && network->GetTestOptions().IsSessionActive();
-    if (MyGameManager::GlobalManager().GetStartLevel() != -1 && !inLobbies)
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    const bool sessionPlayed = inLobbies && network->GetTestOptions().mPlayToResult && mission &&
+                               mission->GetLevelStartCount() > 0;
+    if (MyGameManager::GlobalManager().GetStartLevel() != -1 && (!inLobbies || sessionPlayed))
         if (cMenuSystem* menus = cMenuSystem::MainMenu())
             menus->Quit();
     return true;

@@ -12,12 +12,15 @@
 #include "player/cCutsceneCamera.h"
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
+#include "ui/cMenuSystem.h"
+#include "Vision/VisError_cl.h"
 
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputMap.h"
 #include "Vision/Vision.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -68,8 +71,26 @@ void cSplitScreenState::Start()
         mission->SetUpHeliBases();
 }
 
+void cSplitScreenState::EndRunWhenThePeerLeft()
+{
+    const cNetworkManager* network = cNetworkManager::Instance();
+    if (!network || !network->GetTestOptions().mPlayToResult ||
+        !(network->GetTestOptions().IsActive() || network->GetTestOptions().IsSessionActive()))
+        return;
+    const uint32_t players = network->GetPlayerCount();
+    mMostNetworkPlayers = std::max(mMostNetworkPlayers, players);
+    if (mMostNetworkPlayers < 2 || players >= 2)
+        return;
+    VisError_cl::Get().SystemMessage("The other peer left: the run ends");
+    if (cMenuSystem* menus = cMenuSystem::MainMenu())
+        menus->Quit();
+    else if (iGameAppFrame* frame = iGameAppFrame::Get())
+        frame->QuitRequested() = true;
+}
+
 void cSplitScreenState::PreThink()
 {
+    EndRunWhenThePeerLeft();
     // A switch asked for during the step leaves the mission where it stands.
     if (GetRequestedGameState() != PLAY)
         return;

@@ -6,6 +6,7 @@
 
 #include "Vision/VString.h"
 
+#include <cstdint>
 #include <memory>
 
 class VInputMap;
@@ -59,4 +60,8 @@ private:
     float mInputSeconds = 0.0f;
     bool mSplitView = false;
     int mLastViewSide = -1;
+    // The most network players seen in this play; a run played to its result ends when they
+    // drop to one.
+    uint32_t mMostNetworkPlayers = 0;
+    void EndRunWhenThePeerLeft();
 };

@@ -38,6 +38,7 @@ cGamePluginImports MakeRealImports()
         test.mProbeFrame = options.mNetProbeFrame;
         test.mHostSession = options.mNetHostSession;
         test.mJoinSession = options.mNetJoinSession;
+        test.mPlayToResult = !options.mFramesGiven;
         Game().SetNetTestOptions(test);
         cUnitTrace::SetInterval(static_cast<float>(options.mTraceUnitsSeconds));
     };

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cmath>
 #include <memory>
 
@@ -278,6 +280,8 @@ TEST_F(PlayerTPSCamera, AsTheMissionsActiveCameraItPlacesTheMainViewBehindTheHel
     cMission* mission = MyGameManager::GlobalManager().GetMission();
     ASSERT_NE(mission, nullptr);
     mission->mActiveCamera = mCamera.get();
+    // What an earlier play frame of the process left stays: this frame is no play frame.
+    const std::string lastPlayCamera = cMission::GetLastFrameCameraName();
     mCamera->StepUpdate();
     mCamera->StepUpdate();
     mission->FrameUpdateCameras();
@@ -288,7 +292,7 @@ TEST_F(PlayerTPSCamera, AsTheMissionsActiveCameraItPlacesTheMainViewBehindTheHel
     const VisVector_cl fromHeli = placed - mHeli->GetPosition();
     EXPECT_NEAR(fromHeli.GetLength(), std::sqrt(900.0f * 900.0f + 400.0f * 400.0f), 20.0f);
     EXPECT_NEAR(fromHeli.z, 400.0f, 20.0f);
-    EXPECT_STREQ(cMission::GetLastFrameCameraName(), "") << "only play frames are remembered";
+    EXPECT_EQ(cMission::GetLastFrameCameraName(), lastPlayCamera) << "only play frames are remembered";
     mCamera.reset();
     EXPECT_EQ(mission->mActiveCamera, nullptr);
 }

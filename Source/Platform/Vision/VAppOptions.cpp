@@ -246,6 +246,10 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
         if (!mFramesGiven)
             mFrames = PLAY_FRAME_LIMIT;
     }
+    // A network run plays its level to the result too, or until its peer leaves.
+    const bool network = mNetHost || !mNetJoinAddress.IsEmpty() || mNetHostSession || mNetJoinSession;
+    if (network && !mFramesGiven)
+        mFrames = PLAY_FRAME_LIMIT;
     // A window is played by a person: in real time, until it is closed.
     if (!mHeadless)
     {

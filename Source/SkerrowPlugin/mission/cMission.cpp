@@ -15,6 +15,7 @@
 #include "audio/cMusicManager.h"
 #include "ui/cHealthIndicator.h"
 #include "mission/cRefuel.h"
+#include "mission/cLevelTable.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -149,8 +150,6 @@ void cMission::Update()
     PendingDestruction_Process();
     cDebrisLimiter::Get().RemoveOneHiddenPart();
     if (cGameState::GetRequestedGameState() == cGameState::PLAY)
-        cHealthIndicator::Instance().Update();
-    if (cGameState::GetRequestedGameState() == cGameState::PLAY)
         StepLevel();
     if (cGameState::GetRequestedGameState() == cGameState::PLAY)
         StepAmbience();
@@ -169,6 +168,10 @@ void cMission::FrameTick(float frameSeconds)
 
 void cMission::Reset()
 {
+    SetGameSpeedMultiplier(1.0f);
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (network)
+        network->SetState(cNetworkManager::STATE_LEVEL_LOADING);
     cHealthIndicator::Instance().Stop();
     ComponentManagers_ResetAll();
     ComponentManagers2_ResetAll();
@@ -189,40 +192,85 @@ void cMission::Reset()
     mStartedLevel = nullptr;
     cDebrisLimiter::Get().Reset();
     cLaserBulletManager::Instance().Reset();
+    // Leaving the loading state releases every queue the level still held.
+    if (network)
+        network->SetState(cNetworkManager::STATE_NO_SESSION);
+}
+
+namespace
+{
+// The border grows to hold the terrain's box: x and y from its sectors, z from its heights.
+void WidenBoxToTerrain(float border[6], const VTerrainSectorManager& terrain)
+{
+    const float minX = terrain.GetOriginX();
+    const float minY = terrain.GetOriginY();
+    const float maxX = minX + terrain.GetSectorCountX() * terrain.GetSectorSize();
+    const float maxY = minY + terrain.GetSectorCountY() * terrain.GetSectorSize();
+    float lowest = 0.0f;
+    float highest = 0.0f;
+    bool any = false;
+    for (int y = 0; y < terrain.GetSampleCountY(); ++y)
+        for (int x = 0; x < terrain.GetSampleCountX(); ++x)
+        {
+            const float height = terrain.GetSample(x, y);
+            if (!std::isfinite(height))
+                continue;
+            lowest = any ? std::min(lowest, height) : height;
+            highest = any ? std::max(highest, height) : height;
+            any = true;
+        }
+    if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY))
+        return;
+    const float low[3] = {minX, minY, lowest};
+    const float high[3] = {maxX, maxY, highest};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (axis == 2 && !any)
+            break;
+        border[axis] = std::min(border[axis], low[axis]);
+        border[axis + 3] = std::max(border[axis + 3], high[axis]);
+    }
+}
 }
 
 void cMission::StartLevel(const cLevelInfo* level)
 {
     mStartedLevel = level;
     ++mLevelStarts;
+    ResetObjectiveMarkers();
+    SetGameSpeedMultiplier(1.0f);
+    MyGameManager& game = MyGameManager::GlobalManager();
+    if (cSettingsDatabase* settings = game.GetSettings())
+        ReadBalanceFactors(*settings);
+    mCampaignNumber = GetLevelCampaignNumber(level);
     // Relations a level's script added never carry into the next level.
     TeamRelation_Reset();
     HeliBehaviours_ResetLevelShared();
     // Sequences found on the last level's models are not the next one's.
     ClearInfantryAnimCache();
+    StartLevelSettings();
+    // The new scene's renderer node comes without the last level's post-processors.
+    VPostProcessToneMapping::ReleaseFromRendererNode();
+    VPostProcessDepthOfField::ReleaseFromRendererNode();
+    // The level's defaults come first: what the script's Init sets overrides them.
+    StoreDefaultToneMapping();
+    StartAmbience();
+    // The script's Init places and orders units before the grids and the areas see them.
+    StartLevelScript(level);
     ObjectGrid_Destroy();
     if (const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain())
     {
-        const VisVector_cl minCorner(terrain->GetOriginX(), terrain->GetOriginY(), 0.0f);
-        const VisVector_cl maxCorner(terrain->GetOriginX() + terrain->GetSectorCountX() * terrain->GetSectorSize(),
-                                     terrain->GetOriginY() + terrain->GetSectorCountY() * terrain->GetSectorSize(),
-                                     0.0f);
-        BuildLevelGrids(minCorner, maxCorner);
+        WidenBoxToTerrain(mWorldBorder, *terrain);
+        const float* border = mWorldBorder;
+        BuildLevelGrids(VisVector_cl(border[0], border[1], border[2]), VisVector_cl(border[3], border[4], border[5]));
     }
+    LoadMaxForceMul();
     if (cUnitRegistry* registry = cUnitRegistry::Instance())
         for (int row = 0; row < registry->GetAreaCount(); ++row)
             if (auto* area = dynamic_cast<cAiArea*>(registry->GetArea(row)))
                 area->InitAfterMissionInit();
+    FillObjectiveCues();
     mBurningInfantry.CollectSoldiers();
-    ResetObjectiveMarkers();
-    LoadMaxForceMul();
-    // The new scene's renderer node comes without the last level's post-processors.
-    VPostProcessToneMapping::ReleaseFromRendererNode();
-    VPostProcessDepthOfField::ReleaseFromRendererNode();
-    StoreDefaultToneMapping();
-    StartLevelSettings();
-    StartAmbience();
-    StartLevelScript(level);
 }
 
 void cMission::BuildLevelGrids(const VisVector_cl& minCorner, const VisVector_cl& maxCorner)

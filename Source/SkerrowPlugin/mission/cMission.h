@@ -4,6 +4,7 @@
 #include "Vision/VString.h"
 #include "Vision/VisTypedEngineObject_cl.h"
 #include "ai/BurningInfantry.h"
+#include "audio/cSoundTemplate.h"
 #include "entities/cEntityHandle.h"
 #include "mission/cDelayedCall.h"
 #include "mission/cObjective.h"
@@ -297,6 +298,12 @@ private:
     std::vector<cKeyWatch> mDebugKeyWatches;
     std::vector<cObjective> mObjectives;
     VString mExclusiveRootObjective;
+    // The objective cues: new, new mini, completed, mini completed, failed, cancelled, mission completed.
+    static constexpr int OBJECTIVE_CUE_COUNT = 7;
+    cSoundTemplate mObjectiveCues[OBJECTIVE_CUE_COUNT];
+    void FillObjectiveCues();
+    void PlayObjectiveCue(int cue, bool evenHidden);
+    void WriteObjectiveLine(const cObjective& objective, int state) const;
     int mEndState = END_RUNNING;
     float mEndDelay = 0.0f;
     float mEndDelayTotal = 1.0f;

@@ -9,7 +9,12 @@
 #include "msggen/msGenSetObjectiveParent.h"
 #include "msggen/msGenSetObjectiveState.h"
 #include "net/cNetworkManager.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
+#include "mission/cLevelInfo.h"
 #include "player/cPlayer.h"
+#include "ui/cGuiOverlay.h"
+#include "ui/cTextIds.h"
 
 #include "Vision/VisError_cl.h"
 
@@ -17,6 +22,66 @@ namespace
 {
 constexpr int MAX_OBJECTIVES = 256;
 const char* Text(const char* text) { return text ? text : ""; }
+
+enum eObjectiveCue
+{
+    CUE_NEW,
+    CUE_NEW_MINI,
+    CUE_COMPLETED,
+    CUE_MINI_COMPLETED,
+    CUE_FAILED,
+    CUE_CANCELLED,
+    CUE_MISSION_COMPLETED,
+};
+
+// The overlay's line kind for a state: 1 new, 4 new sub-objective, 2 completed, 3 failed or cancelled.
+int OverlayKind(int state, bool hasParent)
+{
+    switch (state)
+    {
+    case os_Active: return hasParent ? 4 : 1;
+    case os_Completed: return 2;
+    case os_Failed:
+    case os_Cancelled: return 3;
+    default: return 0;
+    }
+}
+
+bool IsScored(const cObjective& objective) { return objective.mPrimary && objective.mScore >= 0; }
+}
+
+void cMission::FillObjectiveCues()
+{
+    static const char* const KEYS[OBJECTIVE_CUE_COUNT - 1] = {"NewObjective",           "NewMiniObjective",
+                                                              "ObjectiveCompleted",     "MiniObjectiveCompleted",
+                                                              "ObjectiveFailed",        "ObjectiveCancelled"};
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    const cSettingsGroup* sound = settings ? &settings->GetGroup("Sound") : nullptr;
+    for (int cue = 0; cue < OBJECTIVE_CUE_COUNT - 1; ++cue)
+        mObjectiveCues[cue].SetEventName(sound ? sound->GetString(KEYS[cue]) : "");
+    VString levelCue("ObjectiveCompleted");
+    if (mStartedLevel && mStartedLevel->mName[0] != '\0')
+        levelCue = VString(mStartedLevel->mName) + "_MissionCompleted";
+    mObjectiveCues[CUE_MISSION_COMPLETED].SetEventName(sound ? sound->GetString(levelCue.AsChar()) : "");
+}
+
+void cMission::PlayObjectiveCue(int cue, bool evenHidden)
+{
+    const cGuiOverlay* overlay = cGuiOverlay::Instance();
+    if (cue < 0 || cue >= OBJECTIVE_CUE_COUNT || (!evenHidden && (!overlay || overlay->IsHidden())))
+        return;
+    mObjectiveCues[cue].Play();
+}
+
+void cMission::WriteObjectiveLine(const cObjective& objective, int state) const
+{
+    cGuiOverlay* overlay = cGuiOverlay::Instance();
+    // A negative score keeps the objective off the message line.
+    if (!overlay || objective.mScore < 0)
+        return;
+    // The line names its text id until the text tables are read.
+    const char* text = cTextIds::GetName(objective.mText);
+    overlay->AddMessage(text && text[0] ? text : objective.mIdentifier.AsChar(), OverlayKind(state, objective.mParent >= 0));
 }
 
 int cMission::FindObjective(const char* identifier) const
@@ -168,6 +233,8 @@ void cMission::ApplyObjectiveState(int index, int state, bool writeToGui, bool f
     cObjective& objective = mObjectives[static_cast<size_t>(index)];
     if (!forceNoChecks && objective.mState == os_Debug_Cancelled && state != os_Active)
         return;
+    if (writeToGui || state != os_Completed)
+        WriteObjectiveLine(objective, state);
     // A completion counts for both local players' statistics, the second one in single play too.
     if (objective.mState != os_Completed && state == os_Completed)
     {
@@ -183,6 +250,9 @@ void cMission::ApplyObjectiveState(int index, int state, bool writeToGui, bool f
                     player->GetStatistics().AddSecondaryObjectiveCompleted();
             }
     }
+    const bool scored = IsScored(objective);
+    if (objective.mState != os_Active && state == os_Active)
+        PlayObjectiveCue(scored ? CUE_NEW : CUE_NEW_MINI, true);
     objective.mState = state;
     const int parent = objective.mParent;
     if (parent >= 0)
@@ -209,12 +279,27 @@ void cMission::ApplyObjectiveState(int index, int state, bool writeToGui, bool f
         // The parent's own change goes the game function's way: to the peers, and here at once.
         const VString parentName = mObjectives[static_cast<size_t>(parent)].mIdentifier;
         if (failed)
+        {
+            PlayObjectiveCue(CUE_FAILED, false);
             SetObjectiveState(parentName.AsChar(), os_Failed, writeToGui);
+        }
         else if (allCancelled)
+        {
+            PlayObjectiveCue(CUE_CANCELLED, false);
             SetObjectiveState(parentName.AsChar(), os_Cancelled, writeToGui);
+        }
         else if (allClosed)
+        {
+            PlayObjectiveCue(scored ? CUE_COMPLETED : CUE_MINI_COMPLETED, false);
             SetObjectiveState(parentName.AsChar(), os_Completed, writeToGui);
+        }
     }
+    else if (state == os_Completed)
+        PlayObjectiveCue(scored ? CUE_COMPLETED : CUE_MINI_COMPLETED, false);
+    else if (state == os_Failed)
+        PlayObjectiveCue(CUE_FAILED, false);
+    else if (state == os_Cancelled)
+        PlayObjectiveCue(CUE_CANCELLED, false);
     if (mObjectives[static_cast<size_t>(index)].mPrimary && !mExclusiveRootObjective.IsEmpty())
         SetExclusiveRootObjective(mExclusiveRootObjective.AsChar(), true);
 }
@@ -239,13 +324,21 @@ void cMission::OnMsgCancelAllObjectives(const cMsgCancelAllObjectives&)
     for (cObjective& objective : mObjectives)
         if (objective.mState == os_Active)
             objective.mState = os_Debug_Cancelled;
+    if (cPlayer* first = MyGameManager::GlobalManager().GetPlayer(0))
+        first->SetActionArea(nullptr);
 }
 
-void cMission::SetExclusiveRootObjective(const char* identifier, bool)
+void cMission::SetExclusiveRootObjective(const char* identifier, bool show)
 {
+    const VString previous = mExclusiveRootObjective;
     // The HUD's objective markers follow this root.
     mExclusiveRootObjective = Text(identifier);
     ShowObjectiveMarkers();
+    if (previous == mExclusiveRootObjective || !show)
+        return;
+    // A new root: its line heads the overlay's objectives.
+    if (const int root = FindObjective(mExclusiveRootObjective.AsChar()); root >= 0)
+        WriteObjectiveLine(mObjectives[static_cast<size_t>(root)], mObjectives[static_cast<size_t>(root)].mState);
 }
 
 void cMission::RegisterObjectiveHandlers()

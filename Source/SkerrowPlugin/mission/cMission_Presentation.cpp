@@ -309,7 +309,7 @@ void cMission::RadioMessage_Objective(const char* text)
 
 void cMission::ShowAchievement(const char* textureName, float time)
 {
-    cPlayer* driving = MyGameManager::GlobalManager().GetPlayer(0);
+    cPlayer* driving = GetDrivingPlayer();
     if (cPlayerHud* hud = driving ? driving->GetHud() : nullptr)
         hud->QueueAchievement(textureName, time);
 }

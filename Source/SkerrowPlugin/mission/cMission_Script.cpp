@@ -3,6 +3,7 @@
 #include "mission/cMission.h"
 
 #include "MyGameManager.h"
+#include "audio/cSoundManager.h"
 #include "ai/cAiUnit.h"
 #include "ai/cUnitRegistry.h"
 #include "cGameState.h"
@@ -25,6 +26,7 @@
 #include "ui/cGuiOverlay.h"
 #include "ui/cHealthIndicator.h"
 #include "ui/cMenuSystem.h"
+#include "ui/cStatistics.h"
 
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
@@ -278,7 +280,6 @@ void cMission::StepLevel()
             return;
     }
     RaiseUnitKilledEvents();
-    cHealthIndicator::Instance().Update();
     CheckDebugKeys();
     CheckPlayerKeys();
     StepRefuel();
@@ -302,6 +303,7 @@ void cMission::TickWatches()
     CheckUnitHealthEvents();
     CheckUnitCollisionEvents();
     UpdateCountDownTimer(tick);
+    cHealthIndicator::Instance().Update();
     if (!mExclusiveRootObjective.IsEmpty())
         SetExclusiveRootObjective(mExclusiveRootObjective.AsChar(), true);
     if (!mScriptState.IsEmpty())
@@ -318,12 +320,22 @@ void cMission::StepEndCountdown()
     if (!commandLineLevel && overlay && overlay->IsHidden())
         return;
     mEndDelay -= STEP_SECONDS;
+    MyGameManager& game = MyGameManager::GlobalManager();
     if (mEndDelay > 0.0f)
+    {
+        for (int index = 0; index < MyGameManager::PLAYER_COUNT; ++index)
+            if (cPlayer* player = game.GetPlayer(index); player && player->GetFollowedBullet())
+                player->FollowBullet(nullptr, false);
         return;
+    }
     mEndDelay = 0.0f;
+    StopAllRumbles();
     mLastLevelResult = mEndState;
     if (commandLineLevel)
     {
+        // No statistics screen follows a level started from the command line: the win posts here.
+        if (mEndState == END_WON)
+            (void)cStatistics::PostWonMissionScore();
         cGameState::RequestGameState(cGameState::MENU_MAIN);
         return;
     }
@@ -760,15 +772,32 @@ void cMission::SetMissionFailed(float delaySeconds, bool showText)
     network->Send(nullptr, msg, cNetworkManager::TARGET_ALL);
 }
 
+namespace
+{
+// The overlay shows the text by its id's name until the text tables are read.
+void ShowResultMessage(const char* textName)
+{
+    if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        overlay->AddMessage(textName, 0);
+    VisError_cl::Get().SystemMessage("%s", textName);
+}
+}
+
 void cMission::OnMsgSetMissionSuccessful(const cMsgSetMissionSuccessful& msg)
 {
     if (mEndDelay == 0.0f)
     {
+        if (cSoundManager* sound = GetSoundManager())
+            sound->FadeGameVolume(0.0f, msg.mTimer);
         mEndDelay = mEndDelayTotal = msg.mTimer;
         if (msg.mShowText)
-            VisError_cl::Get().SystemMessage("Mission completed");
+            ShowResultMessage("INGAME_MISSION_COMPLETED");
     }
     mEndState = END_WON;
+    // A won mission is not lost any more to what still flies at the player.
+    if (const cPlayer* driving = GetDrivingPlayer())
+        if (auto* unit = dynamic_cast<cBaseEntity*>(driving->GetControlledUnit()))
+            unit->SetInvulnerable(true);
 }
 
 void cMission::OnMsgSetMissionFailed(const cMsgSetMissionFailed& msg)
@@ -779,7 +808,7 @@ void cMission::OnMsgSetMissionFailed(const cMsgSetMissionFailed& msg)
     {
         mEndDelay = mEndDelayTotal = msg.mTimer;
         if (msg.mShowText)
-            VisError_cl::Get().SystemMessage("Mission failed");
+            ShowResultMessage("INGAME_MISSION_FAILED");
     }
 }
 

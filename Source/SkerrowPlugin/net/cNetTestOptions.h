@@ -18,6 +18,9 @@ struct cNetTestOptions
     // Play through the platform instead: host a session of the level, or find one and join it.
     bool mHostSession = false;
     bool mJoinSession = false;
+    // No frame count was given: the run ends when its mission's result takes effect or its
+    // peer leaves.
+    bool mPlayToResult = false;
 
     bool IsActive() const { return mHost || !mJoinAddress.IsEmpty(); }
     bool IsSessionActive() const { return mHostSession || mJoinSession; }

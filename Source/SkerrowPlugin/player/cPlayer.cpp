@@ -10,6 +10,7 @@
 #include "entities/cBaseEntity.h"
 #include "entities/cBaseEntityClass.h"
 #include "entities/cDamageInfo.h"
+#include "entities/cPhysXEntity.h"
 #include "mission/cMission.h"
 #include "msggen/msGenSetHP.h"
 #include "net/cNetworkManager.h"
@@ -18,6 +19,7 @@
 #include "player/cPlayerTPSGameCamera.h"
 #include "player/cPlayerFlightInput.h"
 #include "ui/cGuiOverlay.h"
+#include "ui/cMenuSystem.h"
 
 #include "Vision/VRecorder.h"
 
@@ -83,7 +85,12 @@ void ReadCurve(const cSettingsGroup& group, const char* key, cControlCurve& curv
 void cPlayer::PreThink()
 {
     VRecorder::Record("Player%d::PreThink", mIndex);
-    if (mControlledUnit.Get() && cGameState::IsPlayState())
+    if (!mControlledUnit.Get())
+        return;
+    // A sleeping body would not feel the steering of this step.
+    if (auto* body = dynamic_cast<cPhysXEntity*>(mControlledUnit.Get()))
+        body->WakeUp();
+    if (cGameState::IsPlayState())
         StepInput();
 }
 
@@ -110,7 +117,7 @@ void cPlayer::PostThink()
         return;
     StepSamLockCue();
     UpdateCriticalHit();
-    mDeadTime = unit->IsAlive() ? 0.0f : mDeadTime + STEP;
+    StepDeadTime(*unit);
     // This player's cameras step while the mission shows them.
     cMission* mission = MyGameManager::GlobalManager().GetMission();
     cGameCamera* own = mOwnedTPSCamera.get();
@@ -151,6 +158,24 @@ void cPlayer::ReadSettings(cSettingsDatabase& settings)
     ReadVector(hack, "HeliZoomBreak", mHeliZoomBrake);
     ReadFloat(hack, "HeliWinchAccelMul", mHeliWinchAccelMul);
     ReadFloat(hack, "HeliWinchSpeedMul", mHeliWinchSpeedMul);
+}
+
+void cPlayer::StepDeadTime(const cAiUnit& unit)
+{
+    if (unit.IsAlive())
+    {
+        mDeadTime = 0.0f;
+        return;
+    }
+    const cMenuSystem* menus = cMenuSystem::MainMenu();
+    if (menus && menus->IsPauseMenuOpen())
+        return;
+    mDeadTime += STEP;
+    // A dead pilot's wreck is watched from the helicopter's view, not a bullet's.
+    MyGameManager& game = MyGameManager::GlobalManager();
+    for (int index = 0; index < MyGameManager::PLAYER_COUNT; ++index)
+        if (cPlayer* player = game.GetPlayer(index))
+            player->StopBulletCamera(true);
 }
 
 void cPlayer::SetSteering(int axis, float value)

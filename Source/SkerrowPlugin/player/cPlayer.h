@@ -329,6 +329,10 @@ private:
     };
     void BindKeyboard(int layout);
     void BindPad(int layout);
+    // Past the return time a dead pilot's level ends in the lose menu.
+    void StepDeadTimer();
+    void StepDeadTime(const cAiUnit& unit);
+    void MarkEmptyWeapons(cAiUnit& unit, bool firePrimary, bool fireSecondary);
     void ApplyFireGate(cAiUnit* unit);
     void UpdateBoost(cAiUnit* unit, bool pressed);
     void SelectSecondaryWeapon(cAiUnit& unit);

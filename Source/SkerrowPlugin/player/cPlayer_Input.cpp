@@ -13,10 +13,14 @@
 #include "core/cSettingsGroup.h"
 #include "mission/cMission.h"
 #include "mission/cRefuel.h"
+#include "net/cNetworkManager.h"
 #include "player/PlayerCameras.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
+#include "ui/cMenuSystem.h"
+#include "ui/cPlayerHud.h"
+#include "weapons/cWeapon.h"
 
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputMap.h"
@@ -624,7 +628,10 @@ void cPlayer::UpdateControls()
         mSteer[7] = fire2;
         mSteer[6] = fire1;
         if (unit)
+        {
+            MarkEmptyWeapons(*unit, fire1 != 0.0f, fire2 != 0.0f);
             SelectSecondaryWeapon(*unit);
+        }
         // Lock cycling is the aiming's; read so the mission's key watches see it.
         (void)ReadInputValue(TRIGGER_CHANGE_TARGET);
     }
@@ -676,6 +683,7 @@ void cPlayer::UpdateControls()
             for (int index = 0; index < 4; ++index)
                 mSteer[index] *= heliDriver->GetControlScale();
 
+    StepDeadTimer();
     ApplyFireGate(unit);
 
     if (mIdleThisStep)
@@ -685,6 +693,33 @@ void cPlayer::UpdateControls()
     }
     else
         mIdleTime = 0.0f;
+}
+
+void cPlayer::MarkEmptyWeapons(cAiUnit& unit, bool firePrimary, bool fireSecondary)
+{
+    // Fire on an empty weapon shows on this HUD; fire on a loaded one restarts the driver's no-fire timer.
+    cPlayerHud* driverHud = unit.mLocalControllers[0] ? unit.mLocalControllers[0]->GetHud() : nullptr;
+    const cUnitWeapons& weapons = unit.GetWeapons();
+    const int slot = mWeaponSet >= 0 && mWeaponSet < GUNNER_SLOT_COUNT ? mWeaponSet : 0;
+    const struct
+    {
+        bool mFire;
+        cWeapon* mWeapon;
+        bool mPrimary;
+    } groups[] = {{firePrimary, weapons.GetSet(true).mSelectedWeapons[slot], true},
+                  {fireSecondary, weapons.GetSet(false).mSelectedWeapons[slot], false}};
+    for (const auto& group : groups)
+    {
+        if (!group.mFire || !group.mWeapon)
+            continue;
+        const bool empty = !group.mWeapon->HasInfiniteAmmo() && group.mWeapon->GetCurrentPackCount() == 0;
+        if (empty && mHud && group.mPrimary)
+            mHud->SetPrimaryEmpty(true);
+        else if (empty && mHud)
+            mHud->SetSecondaryEmpty(true);
+        else if (!empty && driverHud)
+            driverHud->ClearNoFireTimer();
+    }
 }
 
 void cPlayer::SelectSecondaryWeapon(cAiUnit& unit)
@@ -737,6 +772,19 @@ void cPlayer::UpdateBoost(cAiUnit* unit, bool pressed)
         if (!mBoostEmptySound.IsStarted())
             (void)PlaySettingsSound("Sound", "BoostEmpty", mBoostEmptySound);
     }
+}
+
+void cPlayer::StepDeadTimer()
+{
+    if (mDeadTime <= mDeadReturnTime)
+        return;
+    mDeadTime = mDeadReturnTime;
+    // A network game goes on for the peers still flying; their result ends it.
+    const cNetworkManager* network = cNetworkManager::Instance();
+    if ((network && network->GetPlayerCount() > 1) || cGameState::IsChangePending())
+        return;
+    if (cMenuSystem* menus = cMenuSystem::MainMenu())
+        menus->StartLoseMenu();
 }
 
 void cPlayer::ApplyFireGate(cAiUnit* unit)

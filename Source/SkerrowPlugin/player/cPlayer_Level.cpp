@@ -1,7 +1,10 @@
 #include "player/cPlayer.h"
 
 #include "MyGameManager.h"
+#include "ai/cAiActorClass.h"
 #include "ai/cAiUnit.h"
+#include "ai/cDriver.h"
+#include "ai/cHeliAI.h"
 #include "ai/cUnitRegistry.h"
 #include "entities/cBaseEntity.h"
 #include "mission/cMission.h"
@@ -182,6 +185,11 @@ void cPlayer::TakeLevelPlayerEntity()
     }
 }
 
+namespace
+{
+constexpr float ROTOR_COLLISION_SPEED = 0.9f;
+}
+
 void cPlayer::SetControlledUnit(const cRefTargetEntity* unit, int role)
 {
     const bool sameUnit = mControlledUnit.RefersTo(unit);
@@ -193,7 +201,23 @@ void cPlayer::SetControlledUnit(const cRefTargetEntity* unit, int role)
     auto* next = dynamic_cast<cAiUnit*>(mControlledUnit.Get());
     if (!next)
         return;
+    if (!sameUnit)
+        MyGameManager::ApplyModelSkin(next, MyGameManager::GlobalManager().GetSelectedSkin());
+    // A helicopter whose rotor is still spinning up stays without collision until it runs.
+    const auto* heli = dynamic_cast<const cHeliAI*>(next);
+    if (!heli || heli->GetRotorSpeed() >= ROTOR_COLLISION_SPEED)
+    {
+        next->EnableCollision();
+        next->SetCollisionEnabled(true);
+    }
     Activate(*next);
+    // The player flies at the class's own limit, whatever the unit's orders had set.
+    if (cDriver* driver = next->GetDriver())
+    {
+        driver->SetSpeedMultiplier(1.0f);
+        if (const cAiActorClass* actorClass = next->GetActorClass())
+            driver->SetMaxSpeed(actorClass->mSpeedMax);
+    }
     if (mOwnedTPSCamera)
         mOwnedTPSCamera->AttachUnit(next);
     BindHud();

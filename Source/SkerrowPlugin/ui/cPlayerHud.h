@@ -101,4 +101,19 @@ public:
 
 private:
     bool mMissionAreaWarning = false;
+
+    // ---- Fire pressed on an empty weapon, and the time since the player last fired a loaded
+    // one; the controls set them, the drawing reads them.
+public:
+    void SetPrimaryEmpty(bool empty) { mPrimaryEmpty = empty; }
+    void SetSecondaryEmpty(bool empty) { mSecondaryEmpty = empty; }
+    bool IsPrimaryEmpty() const { return mPrimaryEmpty; }
+    bool IsSecondaryEmpty() const { return mSecondaryEmpty; }
+    void ClearNoFireTimer() { mNoFireTime = 0.0f; }
+    float GetNoFireTime() const { return mNoFireTime; }
+
+private:
+    bool mPrimaryEmpty = false;
+    bool mSecondaryEmpty = false;
+    float mNoFireTime = 0.0f;
 };

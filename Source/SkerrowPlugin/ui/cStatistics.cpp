@@ -4,6 +4,7 @@
 #include "core/cProfile.h"
 #include "mission/cMission.h"
 #include "net/cNetworkManager.h"
+#include "net/cNetwork.h"
 #include "net/cPlatformManager.h"
 #include "player/cPlayer.h"
 #include "ui/cMenuSystem.h"
@@ -11,6 +12,14 @@
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputMap.h"
+#include "Vision/VisError_cl.h"
+
+namespace
+{
+// The level start whose win was posted; a replayed screen posts nothing more.
+int gPostedLevelStart = 0;
+bool gStoreWarned = false;
+}
 
 cStatistics::cStatistics() : mInputMap(std::make_unique<VInputMap>(TRIGGER_COUNT, ALTERNATIVES))
 {
@@ -44,6 +53,27 @@ cStatistics::eNextMenu cStatistics::ChooseNextMenu(int endState, int deaths, int
     return othersDone && !finalRecorded && levelIndex == FINAL_LEVEL_INDEX ? eNextMenu::FinalCredits : eNextMenu::Win;
 }
 
+bool cStatistics::PostWonMissionScore()
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const cMission* mission = game.GetMission();
+    if (!mission || mission->GetLastLevelResult() != cMission::END_WON ||
+        mission->GetLevelStartCount() == gPostedLevelStart)
+        return false;
+    gPostedLevelStart = mission->GetLevelStartCount();
+    cPlatformManager* platform = cPlatformManager::Instance();
+    if (!platform || !platform->GetNetwork() || !platform->GetNetwork()->GetPlatform())
+    {
+        if (!gStoreWarned)
+            VisError_cl::Get().Warning("The store is not reachable: the mission's score is not kept");
+        gStoreWarned = true;
+        return false;
+    }
+    const cPlayer* driving = game.GetPlayer(0);
+    (void)platform->WriteScoreToLeaderboard(driving ? driving->GetScoreCounter() : 0, 0, 0, 0);
+    return true;
+}
+
 void cStatistics::SetActivate(bool active)
 {
     mActive = active;
@@ -70,8 +100,14 @@ void cStatistics::SetActivate(bool active)
     switch (mLastChoice)
     {
     case eNextMenu::Lose: menus->StartLoseMenu(); break;
-    case eNextMenu::Win: menus->StartWinMenu(); break;
-    case eNextMenu::FinalCredits: menus->StartFinalCredits(); break;
+    case eNextMenu::Win:
+        (void)PostWonMissionScore();
+        menus->StartWinMenu();
+        break;
+    case eNextMenu::FinalCredits:
+        (void)PostWonMissionScore();
+        menus->StartFinalCredits();
+        break;
     case eNextMenu::None: break;
     }
 }

@@ -36,6 +36,9 @@ public:
     // the final one is not yet recorded.
     static eNextMenu ChooseNextMenu(int endState, int deaths, int levelIndex, const short (&levels)[3][13]);
     eNextMenu GetLastChoice() const { return mLastChoice; }
+    // The won level's score goes to the store once, whichever screen follows the win; a store
+    // that takes nothing is warned about once. True when this call posted.
+    static bool PostWonMissionScore();
 
 private:
     std::unique_ptr<VInputMap> mInputMap;

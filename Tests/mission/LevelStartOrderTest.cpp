@@ -1,0 +1,186 @@
+// What the mission does when the outpost has loaded and when it is left: the script's Init
+// comes before the level box, the speed and the balance factors start afresh, and the
+// network session is wound down with its queues.
+#include "core/GameWalkFixture.h"
+
+#include "MyGameManager.h"
+#include "mission/cLevelTable.h"
+#include "mission/cMission.h"
+#include "net/cNetworkManager.h"
+#include "mission/cMissionScript.h"
+#include "player/cPlayer.h"
+#include "ui/cGuiOverlay.h"
+
+#include "Vision/VRecorder.h"
+
+#include "Vision/VTerrainSectorManager.h"
+#include "Vision/VisScene_cl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class LevelStartOrder : public GameWalkFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameWalkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        cMission::sLevelScriptsEnabled = true;
+        cMission::RegisterMissionHandlers();
+        // The script's own box is far smaller than the terrain's; the level start widens it.
+        const std::string script = "function Init(mission)\n"
+                                   "    mission:SetWorldBorder(Vision.VisVector_cl(-10, -10, -10),\n"
+                                   "                           Vision.VisVector_cl(10, 10, 10))\n"
+                                   "end\n";
+        mScratch.Write("data\\level\\outpost\\outpost_mission.lua", script);
+        cMission& mission = Mission();
+        mission.mBalanceEnemyWeaponDamageMul = 7.0f;
+        mission.mBalanceEnemyHPBalanceMul = 7.0f;
+        mission.mBalancePlayerWeaponDamageMul = 7.0f;
+        mission.mCampaignNumber = 9;
+        MyGameManager::GlobalManager().SetGameSpeedMultiplier(0.25f);
+        StartFirstLevelAsHost();
+        if (HasFatalFailure())
+            return;
+        EnterPlay();
+    }
+
+    static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
+};
+}
+
+TEST_F(LevelStartOrder, TheScriptsInitRunsBeforeTheLevelBoxIsWidenedToTheTerrain)
+{
+    ASSERT_TRUE(Mission().HasScript());
+    const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
+    ASSERT_NE(terrain, nullptr);
+    const float* border = Mission().GetWorldBorder();
+    const float terrainMax[2] = {terrain->GetOriginX() + terrain->GetSectorCountX() * terrain->GetSectorSize(),
+                                 terrain->GetOriginY() + terrain->GetSectorCountY() * terrain->GetSectorSize()};
+    EXPECT_LE(border[0], terrain->GetOriginX());
+    EXPECT_LE(border[1], terrain->GetOriginY());
+    EXPECT_GE(border[3], terrainMax[0]);
+    EXPECT_GE(border[4], terrainMax[1]);
+    // Heights: the script's box or lower, and up to the terrain's highest sample at least.
+    EXPECT_LE(border[2], -10.0f);
+    EXPECT_GE(border[5], 10.0f);
+}
+
+TEST_F(LevelStartOrder, SpeedBalanceAndCampaignStartAfresh)
+{
+    EXPECT_FLOAT_EQ(MyGameManager::GlobalManager().GetGameSpeedMultiplier(), 1.0f);
+    EXPECT_FLOAT_EQ(Mission().mBalanceEnemyWeaponDamageMul, 1.0f);
+    EXPECT_FLOAT_EQ(Mission().mBalanceEnemyHPBalanceMul, 1.0f);
+    EXPECT_FLOAT_EQ(Mission().mBalancePlayerWeaponDamageMul, 1.0f);
+    EXPECT_EQ(Mission().mCampaignNumber, 0) << "the outpost is no campaign mission";
+    EXPECT_EQ(GetLevelCampaignNumber(GetLevelInfo(5)), 1) << "afg1 is the first";
+}
+
+TEST_F(LevelStartOrder, LeavingTheLevelWindsTheNetworkDownThroughLevelLoading)
+{
+    cNetworkManager* network = cNetworkManager::Instance();
+    ASSERT_NE(network, nullptr);
+    ASSERT_EQ(network->GetState(), cNetworkManager::STATE_IN_GAME);
+    for (int frame = 0; frame < 4; ++frame)
+        RunFrame();
+    ASSERT_GT(network->GetFrameNumber(), 0u);
+    MyGameManager::GlobalManager().SetGameSpeedMultiplier(0.5f);
+    Mission().Reset();
+    EXPECT_EQ(network->GetState(), cNetworkManager::STATE_NO_SESSION);
+    // Only leaving the level-loading state restarts the clock: the reset went through it.
+    EXPECT_EQ(network->GetFrameNumber(), 0u);
+    EXPECT_EQ(network->GetPlayStepCount(), 0u);
+    EXPECT_FLOAT_EQ(MyGameManager::GlobalManager().GetGameSpeedMultiplier(), 1.0f);
+}
+
+namespace
+{
+// The overlay's message lines and the sounds played while the code ran.
+struct cObjectiveOutput
+{
+    std::vector<std::string> lines;
+    std::vector<std::string> sounds;
+};
+
+cObjectiveOutput RunObjectiveCode(cMission& mission, const char* code)
+{
+    cGuiOverlay* overlay = cGuiOverlay::Instance();
+    const int linesBefore = overlay ? overlay->GetMessageCount() : 0;
+    VRecorder::SetEnabled(true);
+    VRecorder::Clear();
+    EXPECT_TRUE(mission.GetScript()->Run(code, "test")) << code;
+    cObjectiveOutput output;
+    for (int i = 0; i < VRecorder::GetCount(); ++i)
+        if (std::string entry = VRecorder::GetEntry(i); entry.rfind("Sound mission/", 0) == 0)
+            output.sounds.push_back(entry.substr(6, entry.find(' ', 6) - 6));
+    VRecorder::Clear();
+    VRecorder::SetEnabled(false);
+    for (int i = linesBefore; overlay && i < overlay->GetMessageCount(); ++i)
+        output.lines.emplace_back(overlay->GetMessage(i));
+    return output;
+}
+}
+
+TEST_F(LevelStartOrder, ObjectiveChangesWriteTheirLineAndPlayTheirCue)
+{
+    ASSERT_NE(cGuiOverlay::Instance(), nullptr);
+    ASSERT_TRUE(Mission().GetScript()->Run("self:RegisterObjective('Root', 1, 0, true, 100)\n"
+                                           "self:RegisterObjective('Sub1', 2, 0, false, 10)\n"
+                                           "self:RegisterObjective('Sub2', 3, 0, false, 10)\n"
+                                           "self:RegisterObjective('Quiet', 4, 0, true, -1)\n"
+                                           "self:SetObjectiveParent('Sub1', 'Root')\n"
+                                           "self:SetObjectiveParent('Sub2', 'Root')",
+                                           "test"));
+    struct cCase
+    {
+        const char* code;
+        std::vector<std::string> sounds;
+        size_t lines;
+    };
+    const cCase cases[] = {
+        {"self:SetObjectiveState('Root', game.os_Active)", {"mission/new_objective"}, 1},
+        {"self:SetObjectiveState('Sub1', game.os_Active)", {"mission/new_mini_objective"}, 1},
+        {"self:SetObjectiveState('Sub2', game.os_Active)", {"mission/new_mini_objective"}, 1},
+        // The first sub-objective closes; the second still runs, so the root waits.
+        {"self:SetObjectiveState('Sub1', game.os_Completed)", {}, 1},
+        // The last one closes: its cue, then the root's roll-up with its own completion cue.
+        {"self:SetObjectiveState('Sub2', game.os_Completed)",
+         {"mission/mini_objective_completed", "mission/objective_completed"}, 2},
+        // A completion the script keeps off the overlay still sounds.
+        {"self:SetObjectiveState('Quiet', game.os_Active) self:SetObjectiveState('Quiet', game.os_Failed)",
+         {"mission/new_mini_objective", "mission/objective_failed"}, 0},
+        {"self:SetObjectiveState('Root', game.os_Cancelled)", {"mission/objective_cancelled"}, 1},
+    };
+    for (const cCase& test : cases)
+    {
+        const cObjectiveOutput output = RunObjectiveCode(Mission(), test.code);
+        EXPECT_EQ(output.sounds, test.sounds) << test.code;
+        EXPECT_EQ(output.lines.size(), test.lines) << test.code;
+    }
+}
+
+TEST_F(LevelStartOrder, CancelAllAndTheExclusiveRootFeedTheOverlay)
+{
+    ASSERT_TRUE(Mission().GetScript()->Run("self:RegisterObjective('Root', 1, 0, true, 100)\n"
+                                           "self:SetObjectiveState('Root', game.os_Active)",
+                                           "test"));
+    cPlayer* first = MyGameManager::GlobalManager().GetPlayer(0);
+    first->SetActionArea(first->GetControlledUnit());
+    const cObjectiveOutput cancelled = RunObjectiveCode(Mission(), "self:CancelAllObjectives()");
+    // The command is queued to every peer: it takes effect when its frame comes.
+    EXPECT_TRUE(RunFramesUntil([this] { return Mission().GetObjectiveState("Root") == os_Debug_Cancelled; }, 20));
+    EXPECT_TRUE(cancelled.sounds.empty() && cancelled.lines.empty()) << "cancel-all is silent";
+    EXPECT_EQ(first->GetActionArea(), nullptr) << "the first player's action area is cleared";
+
+    EXPECT_EQ(RunObjectiveCode(Mission(), "self:SetExclusiveRootObjective('Root', false)").lines.size(), 0u);
+    EXPECT_EQ(RunObjectiveCode(Mission(), "self:SetExclusiveRootObjective('Root', true)").lines.size(), 0u)
+        << "the same root again adds nothing";
+    EXPECT_EQ(RunObjectiveCode(Mission(), "self:SetExclusiveRootObjective('', true)").lines.size(), 0u);
+    EXPECT_EQ(RunObjectiveCode(Mission(), "self:SetExclusiveRootObjective('Root', true)").lines.size(), 1u);
+}

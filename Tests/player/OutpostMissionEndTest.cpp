@@ -1,0 +1,142 @@
+// How the outpost's play ends for the pilot: a dead gunship brings the lose menu once the dead
+// timer has run, a won mission keeps the gunship alive whatever follows.
+#include "core/GameWalkFixture.h"
+
+#include "MyGameManager.h"
+#include "ai/AiUnitsRegistration.h"
+#include "ai/cAiUnit.h"
+#include "entities/cBaseEntity.h"
+#include "entities/cComponentManagerBase2.h"
+#include "mission/cMission.h"
+#include "msggen/msGenDamageOverTime.h"
+#include "msggen/msGenKill.h"
+#include "msggen/msGenRespawnUnit.h"
+#include "msggen/msGenSetHP.h"
+#include "net/cNetworkManager.h"
+#include "net/cNetworkPlayerManager.h"
+#include "player/cPlayer.h"
+#include "ui/cMenuSystem.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class OutpostMissionEnd : public GameWalkFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameWalkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        cMission::sLevelScriptsEnabled = true;
+        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
+                     cMsgRespawnUnit::sHandler};
+        BaseEntity_RegisterMessageHandlers();
+        AiUnits_Register();
+        cMission::RegisterMissionHandlers();
+        ComponentManagers2_ResetAll();
+        StartFirstLevelAsHost();
+        if (HasFatalFailure())
+            return;
+        EnterPlay();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(RunFramesUntil([] { return !Mission().IsCutsceneRunning(); }, 600));
+        mGunship = dynamic_cast<cAiUnit*>(Player().GetControlledUnit());
+        ASSERT_NE(mGunship, nullptr);
+    }
+
+    void TearDown() override
+    {
+        GameWalkFixture::TearDown();
+        cMsgSetHP::sHandler = mPrevious.setHP;
+        cMsgKill::sHandler = mPrevious.kill;
+        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
+        cMsgRespawnUnit::sHandler = mPrevious.respawn;
+    }
+
+    static cPlayer& Player() { return *MyGameManager::GlobalManager().GetPlayer(0); }
+    static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
+    static int LoseMenus()
+    {
+        const cMenuSystem* menus = cMenuSystem::MainMenu();
+        return menus ? menus->GetLoseMenuCount() : -1;
+    }
+
+    // The gunship's death; then the game time the pilot is dead until the lose menu starts
+    // (its start leaves the level, so the wreck is not looked at again); -1 when it never starts.
+    float DeadSecondsUntilTheLoseMenu()
+    {
+        const int before = LoseMenus();
+        Mission().SetHealth("player_heli", 0, true);
+        // The command reaches every peer, this one too, a few steps later.
+        for (int step = 0; step < 40 && mGunship->IsAlive(); ++step)
+            RunOneStep();
+        if (mGunship->IsAlive())
+            return -1.0f;
+        float dead = 0.0f;
+        for (int step = 0; step < 4000 && LoseMenus() == before; ++step)
+        {
+            RunOneStep();
+            dead += STEP_SECONDS;
+        }
+        return LoseMenus() == before ? -1.0f : dead;
+    }
+
+    // Frames of one fixed step each: the dead timer is read step by step.
+    void RunOneStep()
+    {
+        mClock.SetNextFrameTime(STEP_SECONDS);
+        RunFrame();
+        mClock.SetNextFrameTime(FRAME_SECONDS);
+    }
+
+    cAiUnit* mGunship = nullptr;
+    struct cHandlers
+    {
+        decltype(cMsgSetHP::sHandler) setHP;
+        decltype(cMsgKill::sHandler) kill;
+        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
+        decltype(cMsgRespawnUnit::sHandler) respawn;
+    } mPrevious{};
+};
+}
+
+TEST_F(OutpostMissionEnd, TheDeadPilotsLevelEndsInTheLoseMenuFiveSecondsLater)
+{
+    ASSERT_GE(LoseMenus(), 0) << "the menus run the level";
+    EXPECT_FLOAT_EQ(Player().GetDeadReturnTime(), 5.0f);
+    const float dead = DeadSecondsUntilTheLoseMenu();
+    ASSERT_GT(dead, 0.0f) << "the lose menu never started";
+    // Fixed steps are game time: a bullet-time slow-down stretches them on screen only.
+    EXPECT_NEAR(dead, 5.0f, 0.2f);
+    EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::MENU_MAIN);
+    EXPECT_STREQ(Mission().GetResultName(), "lost") << "a level left while running is lost";
+}
+
+TEST_F(OutpostMissionEnd, TwoNetworkPlayersPlayOnPastTheDeadTimer)
+{
+    cNetworkPlayerManager* players = cNetworkManager::Instance()->GetPlayerManager();
+    ASSERT_NE(players->AddPlayer(1), nullptr);
+    ASSERT_GE(cNetworkManager::Instance()->GetPlayerCount(), 2u);
+    const int before = LoseMenus();
+    Mission().SetHealth("player_heli", 0, true);
+    for (int step = 0; step < 400; ++step)
+        RunOneStep();
+    EXPECT_FALSE(mGunship->IsAlive());
+    EXPECT_EQ(LoseMenus(), before);
+    EXPECT_LE(Player().GetDeadTime(), Player().GetDeadReturnTime() + STEP_SECONDS) << "the timer stops at its limit";
+}
+
+TEST_F(OutpostMissionEnd, AWonMissionKeepsTheGunshipAliveThroughALaterLoss)
+{
+    ASSERT_FALSE(mGunship->IsInvulnerable());
+    Mission().SetMissionSuccessful(2.0f, true);
+    ASSERT_TRUE(RunFramesUntil([] { return Mission().GetEndState() == cMission::END_WON; }, 20));
+    EXPECT_TRUE(mGunship->IsInvulnerable());
+    Mission().SetMissionFailed(2.0f, true);
+    EXPECT_TRUE(RunFramesUntil([] { return Mission().GetEndState() == cMission::END_LOST; }, 20));
+    EXPECT_TRUE(mGunship->IsInvulnerable()) << "a later result does not take it back";
+    EXPECT_FLOAT_EQ(Mission().GetEndDelay() > 0.0f ? 1.0f : 0.0f, 1.0f) << "the first result fixed the delay";
+}
