@@ -28,22 +28,49 @@ fail() {
 wait "$joiner" || fail "the joiner failed"
 wait "$host" || fail "the host failed"
 
-for heli in PlayerEntity HeliPatrol HeliCircler; do
-    grep -E "^unit [0-9.]+ $heli " "$work/host.out" > "$work/host.$heli" || true
-    grep -E "^unit [0-9.]+ $heli " "$work/join.out" > "$work/join.$heli" || true
-    # Lines of the same game time, side by side: time, host x y z, joiner x y z.
-    awk 'NR == FNR { at[$2] = $5 " " $6 " " $7; next } ($2 in at) { print $2, at[$2], $5, $6, $7 }' \
-        "$work/host.$heli" "$work/join.$heli" > "$work/pairs.$heli"
-    pairs=$(grep -c . "$work/pairs.$heli" || true)
-    [ "$pairs" -ge 15 ] || fail "$heli: only $pairs lines of the same time on both peers"
-    awk -v heli="$heli" '
-        { d = sqrt(($2 - $5) ^ 2 + ($3 - $6) ^ 2 + ($4 - $7) ^ 2); if (d > worst) { worst = d; at = $1 } }
-        NR == 1 { x0 = $2 } { x1 = $2 }
-        END {
-            printf "%s: worst gap %.1f at %s, host moved %.1f in x\n", heli, worst, at, x1 - x0
-            exit worst <= 150 ? 0 : 1
-        }' "$work/pairs.$heli" || fail "$heli: the peers saw it more than 150 apart"
-done
-# The gunship really flew: a copy left standing would be far behind.
-awk '{ if (NR == 1) x0 = $2; x1 = $2 } END { exit (x1 - x0 > 1000 || x0 - x1 > 1000) ? 0 : 1 }' \
-    "$work/pairs.PlayerEntity" || fail "the host's gunship never flew"
+# The peers' game clocks start apart by their load times: the joiner's clock is read at the
+# shift that best matches the gunship's flight, then every helicopter is compared at it, the
+# joiner's place taken between its two lines around each host time.
+python3 - "$work/host.out" "$work/join.out" <<'PY' || fail "the peers saw a helicopter more than 150 apart"
+import math, sys
+
+def read(path):
+    tracks = {}
+    for line in open(path):
+        f = line.split()
+        if len(f) == 7 and f[0] == "unit" and f[2] in ("PlayerEntity", "HeliPatrol", "HeliCircler"):
+            tracks.setdefault(f[2], []).append((float(f[1]), float(f[4]), float(f[5]), float(f[6])))
+    return tracks
+
+def at(track, t):
+    for a, b in zip(track, track[1:]):
+        if a[0] <= t <= b[0]:
+            f = (t - a[0]) / (b[0] - a[0]) if b[0] > a[0] else 0.0
+            return tuple(a[i] + f * (b[i] - a[i]) for i in (1, 2, 3))
+    return None
+
+def gaps(host, join, shift):
+    out = []
+    for t, x, y, z in host:
+        p = at(join, t + shift)
+        if p:
+            out.append((math.dist((x, y, z), p), t))
+    return out
+
+host, join = read(sys.argv[1]), read(sys.argv[2])
+for name in ("PlayerEntity", "HeliPatrol", "HeliCircler"):
+    if len(host.get(name, [])) < 15 or len(join.get(name, [])) < 15:
+        sys.exit(f"{name}: too few trace lines")
+flight = host["PlayerEntity"]
+if abs(flight[-1][1] - flight[0][1]) < 1000:
+    sys.exit("the host's gunship never flew")
+shifts = [k * 0.05 for k in range(-30, 31)]
+shift = min(shifts, key=lambda s: max((g for g, _ in gaps(flight, join["PlayerEntity"], s)), default=1e9))
+bad = False
+for name in ("PlayerEntity", "HeliPatrol", "HeliCircler"):
+    g = gaps(host[name], join[name], shift)
+    worst, when = max(g)
+    print(f"{name}: {len(g)} times, worst gap {worst:.1f} at {when:.2f} (joiner's clock {shift:+.2f} s)")
+    bad |= len(g) < 15 or worst > 150
+sys.exit(1 if bad else 0)
+PY
