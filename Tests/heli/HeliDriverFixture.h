@@ -2,8 +2,10 @@
 #include "ai/AiUnitTestSupport.h"
 
 #include "ai/cHeliAI.h"
+#include "MyGameManager.h"
 #include "ai/cHeliDriver.h"
 #include "core/cMersenneTwister.h"
+#include "mission/cMission.h"
 #include "render/cHeightMap.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +37,10 @@ HeliAtk.EscapeRange = 900
         if (HasFatalFailure())
             return;
         cMersenneTwister::Global().Seed(1234);
-        mSavedReference = cHeliDriver::sAltitudeReferenceOffset;
+        // The flight is tested far from the level's limits; tests of the limits set their own.
+        ASSERT_NE(Mission(), nullptr);
+        mDefaultHeightLimit = Mission()->GetPlayerHeightLimit();
+        Mission()->SetPlayerHeightLimit(1.0e6f);
         mHeli = MakeHeli(VisVector_cl(0.0f, 0.0f, 1000.0f));
         ASSERT_NE(mHeli, nullptr);
         mDriver = mHeli->GetHeliDriver();
@@ -50,8 +55,6 @@ HeliAtk.EscapeRange = 900
 
     void TearDown() override
     {
-        cHeliDriver::sAltitudeReferenceOffset = mSavedReference;
-        cHeliDriver::sHasLevelBorder = false;
         mMap.reset();
         AiUnitFixture::TearDown();
     }
@@ -79,10 +82,12 @@ HeliAtk.EscapeRange = 900
             mDriver->Update(DT);
     }
 
+    static cMission* Mission() { return MyGameManager::GlobalManager().GetMission(); }
+
     float Input(int axis) const { return mDriver->GetControlInputs().mValues[axis]; }
 
     cHeliAI* mHeli = nullptr;
     cHeliDriver* mDriver = nullptr;
     std::unique_ptr<cHeightMap> mMap;
-    float mSavedReference = 0.0f;
+    float mDefaultHeightLimit = 0.0f;   // the new mission's, before the fixture lifts it
 };

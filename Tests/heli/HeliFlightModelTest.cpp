@@ -121,8 +121,8 @@ TEST_F(HeliFlightModel, TheCeilingFactorRisesAboveTheReference)
     for (const cCase& c : cases)
     {
         const float z = mHeli->GetPosition().z;
-        // No mission: the water lies at the no-water height.
-        cHeliDriver::sAltitudeReferenceOffset = z - c.above - cMission::NO_WATER_HEIGHT;
+        // No water: the limit is measured from 0.
+        ASSERT_TRUE(Mission()->SetPlayerHeightLimit(z - c.above));
         Step();
         // The step moved the helicopter a little; the factor is of the height before it.
         EXPECT_NEAR(mDriver->GetCeilingFactor(), c.factor, 0.02f) << c.above;

@@ -91,14 +91,14 @@ TEST_F(HeliLife, OnlyALocalPlayersHelicopterCallsOutItsCollisions)
     heli->SetControllingPlayer1(&player);
     heli->OnTerrainCollision(contact);
     EXPECT_EQ(overlay.GetVoiceEventRequests(2), 1);
-    EXPECT_EQ(vibration.GetStartCount(), started + 1);
-    EXPECT_NEAR(vibration.GetHighMotor(), 32767, 1) << "half the full-rumble impulse";
-    EXPECT_NEAR(vibration.GetLowMotor(), 42597, 1);
+    EXPECT_EQ(vibration.GetStartCount(), started) << "the damage rumble wants a harder blow";
+    heli->OnTerrainCollision(Contact(heli->GetPosition(), VisVector_cl(0.0f, 0.0f, 1.0f), 60000.0f));
+    EXPECT_EQ(overlay.GetVoiceEventRequests(2), 2);
+    EXPECT_EQ(vibration.GetStartCount(), started + 1) << "a blow above 50000 rumbles";
 
-    // A contact whose force is no number still rumbles, gently.
+    // A contact whose force is no number does not rumble.
     heli->OnTerrainCollision(Contact(heli->GetPosition(), VisVector_cl(0.0f, 0.0f, 1.0f), NAN));
-    EXPECT_EQ(vibration.GetStartCount(), started + 2);
-    EXPECT_EQ(vibration.GetHighMotor(), 0);
+    EXPECT_EQ(vibration.GetStartCount(), started + 1);
     heli->DetachPlayer(&player);
 }
 

@@ -137,11 +137,8 @@ TEST_F(HeliManeuvers, StayAndLookHoldsItsPlaceAndTurnsToTheTarget)
 TEST_F(HeliBody, APlayerAtTheBorderIsCutAndTheOutOfBoundsLevelRisesToOne)
 {
     const VisVector_cl at = mHeli->GetPosition();
-    cHeliDriver::sHasLevelBorder = true;
-    cHeliDriver::sLevelBorder[0] = at.x - 5000.0f;
-    cHeliDriver::sLevelBorder[1] = at.y - 5000.0f;
-    cHeliDriver::sLevelBorder[2] = at.x + 1.0f;
-    cHeliDriver::sLevelBorder[3] = at.y + 5000.0f;
+    ASSERT_TRUE(Mission()->SetWorldBorder(VisVector_cl(at.x - 5000.0f, at.y - 5000.0f, 0.0f),
+                                          VisVector_cl(at.x + 1.0f, at.y + 5000.0f, 0.0f)));
     cPlayer player;
     mHeli->SetControllingPlayer1(&player);
     cControlInputs stick;
@@ -149,10 +146,19 @@ TEST_F(HeliBody, APlayerAtTheBorderIsCutAndTheOutOfBoundsLevelRisesToOne)
     mDriver->SetPlayerSteering(&stick);
     Step(40);
     EXPECT_LE(mHeli->GetPosition().x, at.x + 1.0f + 1e-3f) << "the border holds";
-    EXPECT_NEAR(mDriver->GetOutOfBoundsLevel(), 1.0f, 1e-4f);
+    EXPECT_GT(mHeli->GetPosition().x, at.x + 0.5f) << "cut toward the border, not stopped short";
+    EXPECT_TRUE(mDriver->IsOutOfBounds());
+    EXPECT_NEAR(mDriver->GetOutOfBoundsLevel(), 1.0f, 1e-4f) << "two seconds of touching";
+    EXPECT_NEAR(mDriver->GetBorderFocus(), 300.0f, 0.5f);
     stick.mValues[0] = -1.0f;
+    Step(20);
+    const float level = mDriver->GetOutOfBoundsLevel();
+    EXPECT_LT(level, 1.0f) << "falls back once it leaves the border";
+    EXPECT_NEAR(mDriver->GetBorderFocus(), (1.0f - level) * 30000.0f + 300.0f, 1.0f) << "the blur eases";
     Step(60);
-    EXPECT_LT(mDriver->GetOutOfBoundsLevel(), 1.0f) << "falls back away from the border";
+    EXPECT_FALSE(mDriver->IsOutOfBounds());
+    EXPECT_EQ(mDriver->GetOutOfBoundsLevel(), 0.0f) << "at the same rate: two seconds away from it";
+    EXPECT_LT(mDriver->GetBorderFocus(), 0.0f) << "the blur is cleared at level 0";
     mDriver->SetPlayerSteering(nullptr);
     mHeli->DetachPlayer(&player);
 }

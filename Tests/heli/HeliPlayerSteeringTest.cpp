@@ -11,6 +11,7 @@
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "render/cHeightMap.h"
+#include "ui/cMenuSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ BossTest.mMiniBoss = 1
         if (HasFatalFailure())
             return;
         cMersenneTwister::Global().Seed(1234);
-        mSavedReference = cHeliDriver::sAltitudeReferenceOffset;
+        ASSERT_NE(MyGameManager::GlobalManager().GetMission(), nullptr);
+        MyGameManager::GlobalManager().GetMission()->SetPlayerHeightLimit(1.0e6f);
         mHeli = MakeHeli(VisVector_cl(0.0f, 0.0f, 1000.0f), "HeliTest");
         ASSERT_NE(mHeli, nullptr);
         mDriver = mHeli->GetHeliDriver();
@@ -57,7 +59,6 @@ BossTest.mMiniBoss = 1
     void TearDown() override
     {
         HeliRefuel_SetGuidance(nullptr);
-        cHeliDriver::sAltitudeReferenceOffset = mSavedReference;
         if (mHeli)
         {
             mHeli->DetachPlayer(&mPilot);
@@ -98,16 +99,9 @@ BossTest.mMiniBoss = 1
 
     float Input(int axis) const { return mDriver->GetControlInputs().mValues[axis]; }
 
-    static float WaterHeight()
-    {
-        const cMission* mission = MyGameManager::GlobalManager().GetMission();
-        return mission ? mission->GetWaterHeight() : cMission::NO_WATER_HEIGHT;
-    }
-
     cHeliAI* mHeli = nullptr;
     cHeliDriver* mDriver = nullptr;
     std::unique_ptr<cHeightMap> mMap;
-    float mSavedReference = 0.0f;
     cPlayer mPilot;
     cPlayer mGunner;
 };
@@ -203,7 +197,7 @@ TEST_F(HeliPlayerSteering, TheAltitudeAssistWeighsTheGroundOnlyBelowTheReference
     {
         mPilot.SetAltitudeAssist(row.assist);
         mDriver->mMinimumFlyingAltitude = 120.0f;
-        cHeliDriver::sAltitudeReferenceOffset = z + row.referenceAbove - WaterHeight();
+        ASSERT_TRUE(MyGameManager::GlobalManager().GetMission()->SetPlayerHeightLimit(z + row.referenceAbove));
         Step();
         EXPECT_NEAR(mDriver->GetAltitudeControlWeight(), row.weight, 0.02f) << row.assist << " " << row.referenceAbove;
         EXPECT_FLOAT_EQ(mDriver->mMinimumFlyingAltitude, row.assist ? 100.0f : 120.0f);
@@ -403,7 +397,7 @@ TEST_F(HeliPlayerSteering, TheCeilingHoldsThePlayerOnlyWhileTheMissionChecksTheH
     mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
     Stick(mPilot, 0.0f, 0.0f, 1.0f, 0.0f);
     const float ceiling = mHeli->GetPhysicsPosition().z + 30.0f;
-    cHeliDriver::sAltitudeReferenceOffset = ceiling - WaterHeight();
+    ASSERT_TRUE(mission->SetPlayerHeightLimit(ceiling));
     Step(100);
     EXPECT_LE(mHeli->GetPhysicsPosition().z, ceiling + 1.0f) << "checked: held under the ceiling";
     mission->CheckMaxHeight(false);
@@ -414,5 +408,58 @@ TEST_F(HeliPlayerSteering, TheCeilingHoldsThePlayerOnlyWhileTheMissionChecksTheH
     ASSERT_TRUE(game.mCheckMaxHeight);
     Step(100);
     EXPECT_LT(mHeli->GetPhysicsPosition().z, unchecked) << "checked again: brought back down";
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = nullptr;
+}
+
+// The stick rides a disturbance out: the harder it is pushed, the less the disturbance moves.
+TEST_F(HeliPlayerSteering, TheStickDampsADisturbance)
+{
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
+    struct cCase
+    {
+        int state;
+        float forward;
+        float side;
+        float damping;
+    };
+    const cCase cases[] = {
+        {1, 1.0f, 0.0f, 0.3f}, {2, 0.5f, -0.8f, 0.44f}, {1, 0.0f, 0.0f, 1.0f}, {0, 1.0f, 1.0f, 1.0f}};
+    for (const cCase& c : cases)
+    {
+        mDriver->mDisturbanceState = c.state;
+        mDriver->GetDisturbance().mDamping = 1.0f;
+        Stick(mPilot, c.forward, c.side, 0.0f, 0.0f);
+        mDriver->Pilot();
+        EXPECT_NEAR(mDriver->GetDisturbance().mDamping, c.damping, 1e-5f) << c.state << " " << c.forward;
+    }
+    mDriver->mDisturbanceState = 0;
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = nullptr;
+}
+
+// A menu over the game takes the turbo away, and it stays off once the menu is gone.
+TEST_F(HeliPlayerSteering, AMenuOverTheGameClearsTheTurbo)
+{
+    std::unique_ptr<cMenuSystem> own;
+    cMenuSystem* menus = cMenuSystem::Instance();
+    if (!menus)
+    {
+        own = std::make_unique<cMenuSystem>();
+        menus = own.get();
+    }
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
+    Stick(mPilot, 1.0f, 0.0f, 0.0f, 0.0f);
+    Step(40);
+    mDriver->RequestTurbo(true);
+    Step(5);
+    ASSERT_TRUE(mDriver->IsTurboOn());
+    ASSERT_GT(mDriver->mTurboBlend, 0.0f);
+    menus->SetMenuOverlayVisible(true);
+    EXPECT_FALSE(mDriver->IsTurboOn()) << "not on while the menu shows";
+    Step();
+    EXPECT_FALSE(mDriver->mTurboRequested);
+    EXPECT_EQ(mDriver->mTurboBlend, 0.0f);
+    menus->SetMenuOverlayVisible(false);
+    Step(5);
+    EXPECT_FALSE(mDriver->IsTurboOn()) << "the request is gone, not held back";
     mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = nullptr;
 }

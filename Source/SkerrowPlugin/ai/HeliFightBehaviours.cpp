@@ -15,6 +15,7 @@
 #include "ai/iPathAreaAnswers.h"
 #include "core/DebugLog.h"
 #include "mission/cMission.h"
+#include "player/cPlayer.h"
 #include "weapons/cWeapon.h"
 
 #include <algorithm>
@@ -636,6 +637,8 @@ void FsmUpdate_Hind_Boss(cAiUnit& unit)
             unit.SetFireMode(FIRE_NONE);
             timerA.Start(6.0f);
             timerB.Start(1.5f);
+            if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+                player->PlayHindLockCue();
         }
         if (timerB.IsEnabled() && timerB.Update())
         {

@@ -36,8 +36,20 @@ void OnLandingEvent(cMsgLandingEvent& msg, VisBaseEntity_cl* entity)
         heli->OnMsgLandingEvent(msg);
 }
 
-// The driver takes nothing from a motion sync: each peer flies its helicopters itself.
-void OnHeliSync(cMsgHeliSync&, VisBaseEntity_cl*) {}
+// The owner's motion is the reference the other peers' copies follow; anyone else's is
+// refused and counted.
+void OnHeliSync(cMsgHeliSync& msg, VisBaseEntity_cl* entity)
+{
+    auto* heli = dynamic_cast<cHeliAI*>(entity);
+    if (!heli || msg.mIsLocal)
+        return;
+    if (NetIdOwnerPeer(msg.mNetId) != msg.mSenderPeer)
+    {
+        cHeliAI::CountRefusedSync();
+        return;
+    }
+    heli->OnMsgHeliSync(msg);
+}
 }  // namespace
 
 void HeliMessages_Register()

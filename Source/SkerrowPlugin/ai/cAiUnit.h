@@ -194,7 +194,7 @@ public:
     bool GetInitialActive() const { return mInitialActive != 0; }
     bool GetBehaviourOnceFlag() const { return mBehaviourOnceFlag; }
     void SetBehaviourOnceFlag(bool on) { mBehaviourOnceFlag = on; }
-    bool IsControlFireEnabled() const { return mPlayerFireControl; }
+    virtual bool IsControlFireEnabled() const { return mPlayerFireControl; }
     void SetControlFireEnabled(bool on) { mPlayerFireControl = on; }
     void SetControlEnabled(bool on) { mPlayerMoveControl = on; }
     bool IsControlEnabled() const { return mPlayerMoveControl; }

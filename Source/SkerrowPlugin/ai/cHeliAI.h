@@ -17,6 +17,7 @@ struct cHeliVisuals;
 class cMsgAllSoldiersInTransporter;
 class cMsgLandingEvent;
 class cMsgSetHeliFlyState;
+class cMsgHeliSync;
 class cSoundTemplate;
 class VisParticleEffect_cl;
 struct vPhysXContactReport;
@@ -84,6 +85,9 @@ public:
     // False, adding nothing, once 12 are listed or without a transport.
     bool AddTransportSoldier(cAiUnit* unit);
     cHeliTransportComponent* GetTransportRecord();
+    // Weapons hold fire while a transport is under way (its state below 8).
+    bool IsControlFireEnabled() const override;
+    static constexpr uint32_t TRANSPORT_BUSY_BELOW = 8;
     void RemoveTransportRecord(bool force);
     // The rope soldiers slide down: made with its first user, released with its last.
     VisBaseEntity_cl* GetOrCreateRopeEntity();
@@ -151,6 +155,35 @@ public:
     // The driver's forward, side, climb and turn inputs of the step, as the engine hears them.
     void SetEngineControlInputs(const float controls[4]);
     const float* GetEngineControlInputs() const { return mEngineControls; }
+
+    // ---- Network play: the peer that owns the helicopter's network id flies it and sends
+    // its motion every fourth network frame, unreliably; the other peers follow that
+    // reference once one has come.
+    static constexpr uint32_t SYNC_EVERY_FRAMES = 4;
+    // Another peer owns the id in a running network game and no local pilot flies it.
+    bool IsSimulatedElsewhere() const;
+    bool IsRemote() const { return mHasRemoteReference && IsSimulatedElsewhere(); }
+    // Off the physics, onto the reference: instead of the driver's own flight.
+    void UpdateRemote();
+    // From the alive think: the owner's send on every fourth network frame.
+    void SendSyncIfDue();
+    // Checked by the handler: from the owner, finite.
+    void OnMsgHeliSync(const cMsgHeliSync& msg);
+    uint32_t GetReceivedSyncCount() const { return mReceivedSyncs; }
+    static uint32_t GetRefusedSyncCount() { return sRefusedSyncs; }
+    static void CountRefusedSync() { ++sRefusedSyncs; }
+
+private:
+    bool mHasRemoteReference = false;
+    uint32_t mLastSyncFrame = 0;
+    uint32_t mReceivedSyncs = 0;
+    static inline uint32_t sRefusedSyncs = 0;
+
+public:
+    // ---- Turbulence: while the driver's turbulence runs, the other living helicopters are its
+    // sources, the 16 nearest.
+    static constexpr int MAX_TURBULENCE_SOURCES = 16;
+    void UpdateTurbulenceSources();
 
     // ---- Life.
     void ThinkAlive() override;
@@ -260,9 +293,15 @@ private:
     // and death-fire effects, respawn, a configuration change and the game-state record.
 public:
     float ChangeHP(int percent, const VisVector_cl& position, bool fromPlayer) override;
-    // The overlay's collision voice and a rumble by the contact's force, for a local player's
-    // helicopter; false when nobody local flies it.
-    bool PlayCollisionFeedback(const vPhysXContactReport& contact);
+    // What the helicopter hit, for the pilot's cue.
+    static constexpr int HIT_UNIT = 0;
+    static constexpr int HIT_BUILDING = 1;
+    static constexpr int HIT_TERRAIN = 2;
+    static constexpr int HIT_BUILDING_FALLING = 3;   // a dying wreck's building contact: the water cue
+    // The pilot's cue for what was hit (an impact cue while not alive), the overlay's collision
+    // voice and the damage rumble by the contact's force, for a local player's helicopter;
+    // false when nobody local flies it.
+    bool PlayCollisionFeedback(const vPhysXContactReport& contact, int hit);
     void Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation) override;
     // The flight keys of the settings group of that name into the helicopter's class; false
     // when the group or the class is missing.
@@ -271,6 +310,11 @@ public:
     void SerializeGameState(VArchive& archive) override;
     // The winch is in use: its rope is out or a load hangs on it.
     bool IsWinchInUse() const { return GetWinchState() != WINCH_RETRACTED || GetWinchedEntity() != nullptr; }
+    // The winch holds a load.
+    bool IsWinchBusy() const { return GetWinchState() != WINCH_RETRACTED && GetWinchedEntity() != nullptr; }
+    // The unit's own mode; else the winch mode (9) while the winch holds a load and the level's
+    // "AutoWinch" "ChangeCamera" is on.
+    int GetActionMode() const override;
     VisParticleEffect_cl* GetCrashEffect() const;
     VisParticleEffect_cl* GetDeathFireEffect() const;
     int GetCrashGroundEffectCount() const { return mCrashGroundEffectCount; }

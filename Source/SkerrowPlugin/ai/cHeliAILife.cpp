@@ -14,6 +14,7 @@
 #include "net/cNetworkManager.h"
 #include "physics/cEffectSystem.h"
 #include "player/cPadVibration.h"
+#include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
 #include "weapons/cBullet.h"
 
@@ -40,8 +41,6 @@ constexpr int CRASH_MATERIAL = 2;
 constexpr int CRASH_IMPACT_TYPE = 8;
 constexpr int VOICE_EVENT_COLLISION = 2;
 // A contact impulse of this size shakes the pad at full strength.
-constexpr float FULL_RUMBLE_IMPULSE = 5000.0f;
-constexpr float RUMBLE_SECONDS = 0.25f;
 constexpr int MAX_RESTORED_FLY_STATE = 2;
 
 // Angles (yaw, pitch, 0 in degrees) that point an effect along a direction.
@@ -94,6 +93,8 @@ void cHeliAI::ThinkAlive()
     ApplyRopeSway();
     UpdateRotorDust();
     UpdateTurrets();
+    UpdateTurbulenceSources();
+    SendSyncIfDue();
 }
 
 void cHeliAI::ThinkDying()
@@ -135,6 +136,10 @@ void cHeliAI::Die()
     mEngineSound.Stop();
     mPathMove.Reset();
     cAiUnit::Die();
+    // The wreck leaves no rotor marks, dust or heat shimmer behind.
+    RemoveWallmarks(false);
+    ReleaseDustEffect();
+    RemoveHeatHaze();
     // The burning trail the falling wreck draws.
     if (VisParticleEffect_cl* previous = mDeathFire.GetPtr())
         previous->SetFinished();
@@ -167,6 +172,8 @@ void cHeliAI::ThinkDead()
     if (!(height <= water && before > water))
         return;
     ++mWaterSplashCount;
+    if (cPlayer* player = GetLocalController())
+        player->PlayImpactWaterCue();
     VisVector_cl at = GetPosition();
     at.z = water;
     (void)cEffectSystem::Get().SpawnParticleEffect(WATER_SPLASH_EFFECT, at, VisVector_cl(0.0f, 0.0f, 1.0f, 0.0f), 1.0f);
@@ -215,6 +222,7 @@ void cHeliAI::OnControllerChanged()
 void cHeliAI::FinishSetup()
 {
     SetupRotors();
+    (void)LoadSwaySettings(GetSettingsKey().AsChar());
     FindTurretBones();
     // Out of the view range the frame hook stops: the rotor marks must go with it.
     if (cEntityVisibility2* visibility = GetVisibility())
@@ -310,13 +318,18 @@ void cHeliAI::OnCollision(VisBaseEntity_cl* other, const vPhysXContactReport& co
     // The load on the winch swings against its own helicopter.
     if (other && IsControlledByLocalPlayer() && other == GetWinchedEntity())
         return;
-    (void)PlayCollisionFeedback(contact);
+    int hit = HIT_TERRAIN;
+    if (other && other->IsOfType(cAiUnit::GetClassTypeId()))
+        hit = HIT_UNIT;
+    else if (other && other->IsOfType(cStaticBaseEntity::GetClassTypeId()))
+        hit = HIT_BUILDING;
+    (void)PlayCollisionFeedback(contact, hit);
     ApplyBounceDamage(&contact, other, BOUNCE_ENTITY);
 }
 
 void cHeliAI::OnTerrainCollision(const vPhysXContactReport& contact)
 {
-    (void)PlayCollisionFeedback(contact);
+    (void)PlayCollisionFeedback(contact, HIT_TERRAIN);
     ApplyBounceDamage(&contact, nullptr, BOUNCE_TERRAIN);
 }
 
@@ -328,7 +341,7 @@ void cHeliAI::OnBuildingCollision(const vPhysXContactReport& contact)
         const cHeliDriver* driver = GetHeliDriver();
         if (driver && !driver->IsPlayerPiloted())
             return;
-        (void)PlayCollisionFeedback(contact);
+        (void)PlayCollisionFeedback(contact, HIT_BUILDING_FALLING);
     }
     switch (GetLifeState())
     {
@@ -417,17 +430,31 @@ float cHeliAI::ChangeHP(int percent, const VisVector_cl& position, bool fromPlay
     return UnitHP_Change(*this, percent, position, fromPlayer);
 }
 
-bool cHeliAI::PlayCollisionFeedback(const vPhysXContactReport& contact)
+bool cHeliAI::PlayCollisionFeedback(const vPhysXContactReport& contact, int hit)
 {
-    if (!IsControlledByLocalPlayer())
+    cPlayer* player = GetLocalController();
+    if (!player)
         return false;
+    const bool alive = IsAlive();
+    switch (hit)
+    {
+    case HIT_UNIT:
+        alive ? player->PlayCollisionUnitCue() : player->PlayImpactBuildingCue();
+        break;
+    case HIT_BUILDING:
+        alive ? player->PlayCollisionBuildingCue() : player->PlayImpactBuildingCue();
+        break;
+    case HIT_BUILDING_FALLING:
+        alive ? player->PlayCollisionBuildingCue() : player->PlayImpactWaterCue();
+        break;
+    default:
+        alive ? player->PlayCollisionTerrainSound() : player->PlayImpactTerrainCue();
+        break;
+    }
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
         overlay->PlayVoiceEvent(VOICE_EVENT_COLLISION);
-    const float force = std::isfinite(contact.mImpulse) ? std::fabs(contact.mImpulse) : 0.0f;
-    const float share = std::clamp(force / FULL_RUMBLE_IMPULSE, 0.0f, 1.0f);
-    if (cPadVibration* vibration = cPadVibration::Instance())
-        vibration->Start(cPadVibration::MotorValue(0.3f + 0.7f * share), cPadVibration::MotorValue(share),
-                         RUMBLE_SECONDS);
+    if (cPadVibration* vibration = cPadVibration::Instance(); vibration && std::isfinite(contact.mImpulse))
+        vibration->StartDamageRumble(std::fabs(contact.mImpulse));
     return true;
 }
 
@@ -506,6 +533,7 @@ bool cHeliAI::ChangeConfig(const char* groupName)
     if (!settings || !heliClass || !groupName || groupName[0] == '\0' || !settings->HasGroup(groupName))
         return false;
     heliClass->LoadAllGroups(settings->GetGroup(groupName));
+    (void)LoadSwaySettings(groupName);
     return true;
 }
 

@@ -39,6 +39,15 @@ cHeliTransportComponent* cHeliAI::GetTransportRecord()
     return cHeliTransportComponentManager::Instance().Find(mTransportSlot, this);
 }
 
+bool cHeliAI::IsControlFireEnabled() const
+{
+    if (!cAiUnit::IsControlFireEnabled())
+        return false;
+    const cHeliTransportComponent* record =
+        cHeliTransportComponentManager::Instance().Find(mTransportSlot, this);
+    return !(record && static_cast<uint32_t>(record->mState) < TRANSPORT_BUSY_BELOW);
+}
+
 void cHeliAI::RemoveTransportRecord(bool force)
 {
     cHeliTransportComponentManager::Instance().Remove(this, &mTransportSlot, force);

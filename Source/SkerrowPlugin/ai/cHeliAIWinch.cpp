@@ -8,6 +8,7 @@
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "weapons/cChaff.h"
 
 #include "Vision/VisGame_cl.h"
@@ -143,4 +144,12 @@ void cHeliAI::LaunchChaff()
         mChaffOverheat = 1.0f;
         mChaffOverheated = 1;
     }
+}
+
+int cHeliAI::GetActionMode() const
+{
+    const int own = cAiUnit::GetActionMode();
+    if (own != 0)
+        return own;
+    return IsWinchBusy() && HeliWinch_GetAutoWinchSettings().mChangeCamera ? cPlayerTPSGameCamera::WINCH_ACTION_MODE : 0;
 }

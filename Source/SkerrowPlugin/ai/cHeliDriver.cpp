@@ -12,6 +12,7 @@
 #include "mission/cMission.h"
 #include "render/cHeightMap.h"
 #include "render/cHeightMapList.h"
+#include "ui/cMenuSystem.h"
 
 #include "Physics/vPhysXActor.h"
 #include "Vision/VArchive.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace
@@ -162,6 +164,28 @@ float cHeliDriver::WaterHeight() const
 {
     const cMission* mission = MyGameManager::GlobalManager().GetMission();
     return mission ? mission->GetWaterHeight() : cMission::NO_WATER_HEIGHT;
+}
+
+float cHeliDriver::CeilingHeight() const
+{
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    if (!mission)
+        return std::numeric_limits<float>::max();
+    const float water = mission->GetWaterHeight();
+    return (water <= cMission::NO_WATER_HEIGHT ? 0.0f : water) + mission->GetPlayerHeightLimit();
+}
+
+bool cHeliDriver::GetLevelBorder(float border[4]) const
+{
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    if (!mission)
+        return false;
+    const float* box = mission->GetWorldBorder();
+    border[0] = box[0];
+    border[1] = box[1];
+    border[2] = box[3];
+    border[3] = box[4];
+    return true;
 }
 
 float cHeliDriver::GroundHeight(const cHeightMap* map, const VisVector_cl& point, float defaultHeight)
@@ -355,6 +379,12 @@ void cHeliDriver::Serialize(VArchive& archive)
 void cHeliDriver::Steer(float /*dtSeconds*/)
 {
     cAiUnit& unit = GetOwner();
+    // Another peer flies this one; its copy here follows what that peer sends.
+    if (mHeli && mHeli->IsRemote())
+    {
+        mHeli->UpdateRemote();
+        return;
+    }
     const cHeliClass& heliClass = *GetHeliClass();
     const bool flying = GetFlyState() == 0 && GetRotorSpeed() > 0.8f;
 
@@ -405,7 +435,7 @@ void cHeliDriver::Steer(float /*dtSeconds*/)
     const bool transport = mHeli && mHeli->GetTransportRecord() != nullptr;
     if (!unit.IsPlayerControlled() && !scripted && !transport && behaviour != 8 && behaviour != 19 && behaviour != 32)
     {
-        const float s = (WaterHeight() + sAltitudeReferenceOffset) - BodyPosition().z;
+        const float s = CeilingHeight() - BodyPosition().z;
         mCeilingFactor = s <= -100.0f ? 1.0f : s >= 100.0f ? 0.0f : 1.0f - (s + 100.0f) * 0.005f;
     }
 
@@ -555,8 +585,21 @@ void cHeliDriver::Pilot()
         mControlInputs.mValues[2] = mClimbFloor;
 }
 
+bool cHeliDriver::IsMenuShown()
+{
+    const cMenuSystem* menus = cMenuSystem::Instance();
+    return menus && menus->IsMenuOverlayVisible();
+}
+
+bool cHeliDriver::IsTurboOn() const { return mTurboRequested && mTurboActive && !IsMenuShown(); }
+
 void cHeliDriver::UpdateTurbo()
 {
+    if (IsMenuShown())
+    {
+        mTurboRequested = false;
+        mTurboBlend = 0.0f;
+    }
     const cHeliClass& heliClass = *GetHeliClass();
     const float classSpeed = std::max(heliClass.mSpeedMax, 1.0f);
     const float e = std::clamp((mLocalVelocity.GetLength() / classSpeed - 0.1f) * 1.25f, 0.0f, 1.0f);

@@ -40,11 +40,6 @@ public:
     static constexpr int HISTORY_SIZE = 32;
     static constexpr int MAX_SECTORS = 64;
     static constexpr float NO_GROUND = -350000.0f;
-    // Level limits the mission does not keep yet: the altitude reference over the water
-    // (a ceiling far above any level until set) and the border rectangle (none until set).
-    static inline float sAltitudeReferenceOffset = 1.0e6f;
-    static inline bool sHasLevelBorder = false;
-    static inline float sLevelBorder[4] = {0.0f, 0.0f, 0.0f, 0.0f};   // min x, min y, max x, max y
 
     explicit cHeliDriver(cAiUnit& owner);
     ~cHeliDriver() override;
@@ -89,7 +84,9 @@ public:
     void SetPlayerSteering(const cControlInputs* block) { mPlayerSteering = block; }
     void RequestTurbo(bool on);
     float GetTurboCharge() const { return mTurboCharge; }
-    bool IsTurboOn() const { return mTurboRequested && mTurboActive; }
+    // Never while a menu shows over the game.
+    bool IsTurboOn() const;
+    static bool IsMenuShown();
     void Serialize(VArchive& archive) override;
 
     // The step's parts, in the order Steer runs them.
@@ -130,6 +127,9 @@ public:
     float GetClimbFloor() const { return mClimbFloor; }
     float GetAltitudeControlWeight() const { return mAltitudeControlWeight; }
     float GetOutOfBoundsLevel() const { return mOutOfBoundsLevel; }
+    bool IsOutOfBounds() const { return mOutOfBounds; }
+    // The focus distance the border blur last set; negative while none is set.
+    float GetBorderFocus() const { return mBorderFocus; }
     float GetPullWeight() const { return mPullWeight; }
     float GetTimedControlTime() const { return mTimedControlTime; }
     size_t GetObstacleGroupCount() const;
@@ -178,6 +178,13 @@ private:
     // Ground under the point: the map with the default, or the game's ground (terrain or water).
     static float GroundHeight(const cHeightMap* map, const VisVector_cl& point, float defaultHeight);
     float WaterHeight() const;
+    // The mission's player height limit over the water, or over 0 in a level without water
+    // (its water height would put the ceiling under the ground); no mission, no ceiling.
+    float CeilingHeight() const;
+    // The mission's border rectangle: min x, min y, max x, max y; false without a mission.
+    bool GetLevelBorder(float border[4]) const;
+    // The player's cues for the border: the HUD warning and the blur that rises with the level.
+    void ShowBorderCues(bool touching);
     // The helicopter's body: its velocity and rotation set, its position and velocity read.
     VisVector_cl BodyPosition() const;
     VisVector_cl BodyVelocity() const;
@@ -256,6 +263,7 @@ private:
     float mTimedControl[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool mOutOfBounds = false;
     float mOutOfBoundsLevel = 0.0f;
+    float mBorderFocus = -1.0f;
     // The body's velocity when the helicopter has no dynamic body: what the last step applied.
     VisVector_cl mOwnBodyVelocity{0.0f, 0.0f, 0.0f, 0.0f};
     VisVector_cl mReferencePosition{0.0f, 0.0f, 0.0f, 1.0f};
@@ -378,6 +386,7 @@ public:
     void StopWander();
     void StartRefuelWake(const cRefTargetEntity* source);
     void AddTurbulenceSource(const cRefTargetEntity* source);
+    void ClearTurbulenceSources() { mDisturbance.mTurbulenceSources.clear(); }
     // A network correction to settle toward over the given frames.
     void SetSync(const VisVector_cl& position, const VisVector_cl& velocity, float yaw, int32_t frame,
                  int32_t settleFrames);

@@ -1,11 +1,14 @@
 #include "ai/cHeliDriver.h"
 
 #include "MyGameManager.h"
+#include "ai/cAiArea.h"
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
 #include "ai/cHeliClass.h"
 #include "ai/cUnitImpulseComponent.h"
+#include "player/cPlayer.h"
 #include "render/cHeightMap.h"
+#include "ui/cPlayerHud.h"
 #include "core/MathUtils.h"
 
 #include "Vision/VisMatrix3x3_cl.h"
@@ -17,6 +20,10 @@ namespace
 {
 constexpr float DT = cDriver::STEP_SECONDS;
 constexpr float DEG_TO_RAD = 0.017453292519943295f;
+constexpr float BORDER_FAR_FOCUS = 30000.0f;
+constexpr float BORDER_NEAR_FOCUS = 300.0f;
+constexpr float BORDER_FOCUS_RANGE = 10.0f;
+constexpr float WINCH_LEASH = 200.0f;
 
 // A history count from a class value: at least one entry, at most the whole ring.
 int HistoryCount(float value)
@@ -180,20 +187,42 @@ void cHeliDriver::ConstrainVelocity()
         MyGameManager& game = MyGameManager::GlobalManager();
         const float water = WaterHeight();
         const float floorHeight = water + c.mLandingHeightOffset * (c.mScale > 0.0f ? c.mScale : 1.0f) + 20.0f;
-        const float ceiling = water + sAltitudeReferenceOffset;
+        const float ceiling = CeilingHeight();
         bool touching = false;
-        if (game.mCheckLevelBorder && sHasLevelBorder)
+        float border[4];
+        if (game.mCheckLevelBorder && GetLevelBorder(border))
         {
-            const float nx = std::clamp(position.x + v.x, sLevelBorder[0], sLevelBorder[2]) - position.x;
-            const float ny = std::clamp(position.y + v.y, sLevelBorder[1], sLevelBorder[3]) - position.y;
-            touching = nx != v.x || ny != v.y;
-            v.x = nx;
-            v.y = ny;
+            // Only a step that would leave the rectangle is cut (and counts as touching).
+            const float px = position.x + v.x;
+            const float py = position.y + v.y;
+            if (px < border[0] || px > border[2])
+            {
+                v.x = std::clamp(px, border[0], border[2]) - position.x;
+                touching = true;
+            }
+            if (py < border[1] || py > border[3])
+            {
+                v.y = std::clamp(py, border[1], border[3]) - position.y;
+                touching = true;
+            }
         }
         if (game.mCheckMaxHeight && position.z + v.z > ceiling)
             v.z = ceiling - position.z;
         if (position.z + v.z < floorHeight)
             v.z = floorHeight - position.z;
+        const cPlayer* player = unit.mLocalControllers[0] ? unit.mLocalControllers[0] : unit.mLocalControllers[1];
+        if (const auto* area = player ? dynamic_cast<const cAiArea*>(player->GetActionArea()) : nullptr)
+        {
+            // The nearest point inside is the rectangle's clamp in its own frame.
+            const VisVector_cl next(position.x + v.x, position.y + v.y, position.z + v.z, 1.0f);
+            VisVector_cl inside;
+            if (!area->IsInside(next) && area->GetNearestPointInside(next, inside))
+            {
+                v.x = inside.x - position.x;
+                v.y = inside.y - position.y;
+                touching = true;
+            }
+        }
         if (touching)
         {
             mOutOfBounds = true;
@@ -205,14 +234,20 @@ void cHeliDriver::ConstrainVelocity()
             mOutOfBounds = false;
         }
         mOutOfBoundsLevel = std::clamp(mOutOfBoundsLevel, 0.0f, 1.0f);
+        ShowBorderCues(touching);
         changed = true;
     }
 
+    const cRefTargetEntity* load = mHeli && mHeli->IsWinchBusy() ? mHeli->GetWinchedEntity() : nullptr;
     if (mInertia > 0.0f)
     {
         const float j = mInertia;
+        const float climbBefore = v.z;
         for (int i = 0; i < 3; ++i)
             v[i] = j * mAppliedVelocityPrev[i] + (1.0f - j) * v[i];
+        // A load on the winch never makes the climb faster than asked.
+        if (load && climbBefore > 0.0f && v.z > climbBefore)
+            v.z = climbBefore;
         changed = true;
     }
 
@@ -246,6 +281,24 @@ void cHeliDriver::ConstrainVelocity()
         }
     }
 
+    if (load)
+    {
+        // The leash: the helicopter is drawn back to 200 from its load.
+        const VisVector_cl partner = load->GetPosition();
+        const float dx = position.x - partner.x;
+        const float dy = position.y - partner.y;
+        const float dz = position.z - partner.z;
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (d > WINCH_LEASH && std::isfinite(d))
+        {
+            const float k = WINCH_LEASH / d;
+            v.x += partner.x + dx * k - position.x;
+            v.y += partner.y + dy * k - position.y;
+            v.z += partner.z + dz * k - position.z;
+            changed = true;
+        }
+    }
+
     if (AvoidObstacles(v))
         changed = true;
 
@@ -254,6 +307,27 @@ void cHeliDriver::ConstrainVelocity()
     SetMotionVelocity(v);
     if (changed)
         mLocalVelocity = HeliDriver_ByYaw(VisVector_cl(v.x, v.y, v.z, 1.0f), -mOrientation.x);
+}
+
+void cHeliDriver::ShowBorderCues(bool touching)
+{
+    cAiUnit& unit = GetOwner();
+    cPlayer* player = unit.mLocalControllers[0] ? unit.mLocalControllers[0] : unit.mLocalControllers[1];
+    if (!player)
+        return;
+    if (cPlayerHud* hud = player->GetHud())
+        hud->SetMissionAreaWarning(touching);
+    if (mOutOfBoundsLevel > 0.0f)
+    {
+        mBorderFocus = (1.0f - mOutOfBoundsLevel) * BORDER_FAR_FOCUS + BORDER_NEAR_FOCUS;
+        player->SetDepthOfField(&unit, mBorderFocus, BORDER_FOCUS_RANGE);
+    }
+    else if (mBorderFocus >= 0.0f)
+    {
+        // Cleared once; a view the border never blurred is left as it is.
+        mBorderFocus = -1.0f;
+        player->SetDepthOfField(nullptr, 0.0f, 0.0f);
+    }
 }
 
 bool cHeliDriver::TakePushes(const cImpulseComponent& pushes, VisVector_cl& v)

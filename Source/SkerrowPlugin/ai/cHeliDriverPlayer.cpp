@@ -104,7 +104,7 @@ void cHeliDriver::TakePlayerInputs()
 
     if (pilot && pilot->IsAltitudeAssistOn() && !IsScriptedMove())
     {
-        const float reference = WaterHeight() + sAltitudeReferenceOffset;
+        const float reference = CeilingHeight();
         mAltitudeControlWeight = std::clamp((reference - BodyPosition().z) * 0.01f, 0.0f, 1.0f);
         mMinimumFlyingAltitude = ASSIST_MINIMUM_ALTITUDE;
     }
@@ -112,7 +112,12 @@ void cHeliDriver::TakePlayerInputs()
         mAltitudeControlWeight = 0.0f;
 
     if (mDisturbanceState == 1 || mDisturbanceState == 2)
+    {
+        // A firm stick rides the disturbance out.
+        const float stickMax = std::max(std::fabs(mControlInputs.mValues[0]), std::fabs(mControlInputs.mValues[1]));
+        mDisturbance.mDamping = std::isfinite(stickMax) ? std::max(0.0f, 1.0f - 0.7f * stickMax) : 1.0f;
         mControlInputs.mValues[3] *= 0.4f;
+    }
 }
 
 void cHeliDriver::AssistRefuelling()
@@ -164,7 +169,7 @@ bool cHeliDriver::IsRefuelDocked() const
 
 bool cHeliDriver::GetCameraTurnRate(float turnRateMax, float& outRate) const
 {
-    if (!IsPlayerPiloted() || GetRotorSpeed() <= 0.8f || MovieCameraRuns())
+    if (!IsPlayerPiloted() || GetRotorSpeed() <= 0.8f || MovieCameraRuns() || IsMenuShown())
         return false;
     const cPlayer* pilot = GetOwner().mLocalControllers[0];
     const cPlayerTPSGameCamera* camera = pilot ? pilot->GetTPSCamera() : nullptr;

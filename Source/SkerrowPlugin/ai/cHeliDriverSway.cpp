@@ -272,7 +272,7 @@ void cHeliDriver::UpdateDisturbance()
             }
             if (d.mClimb > 0.0f)
             {
-                const float h = position.z - (WaterHeight() + sAltitudeReferenceOffset);
+                const float h = position.z - CeilingHeight();
                 if (h > -50.0f)
                     d.mClimb = h >= 150.0f ? -d.mClimb : d.mClimb * (1.0f - 0.01f * (h + 50.0f));
             }

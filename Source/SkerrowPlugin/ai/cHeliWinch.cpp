@@ -88,6 +88,7 @@ cAutoWinchSettings HeliWinch_GetAutoWinchSettings()
         return values;
     const cSettingsGroup& group = settings->GetGroup("AutoWinch");
     (void)group.GetBool("Enabled", &values.mEnabled);
+    (void)group.GetBool("ChangeCamera", &values.mChangeCamera);
     float value = 0.0f;
     if (group.GetFloat("DetectRange", &value) && std::isfinite(value))
         values.mDetectRange = value;

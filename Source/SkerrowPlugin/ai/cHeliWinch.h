@@ -20,6 +20,7 @@ struct cAutoWinchSettings
     float mDetectRange = 500.0f;
     float mDetectAlt = 800.0f;
     float mDetectSpeed = 250.0f;
+    bool mChangeCamera = false;   // a player's camera takes its winch mode while a load hangs
 };
 // Read from the settings group "AutoWinch"; the defaults without settings.
 [[nodiscard]] cAutoWinchSettings HeliWinch_GetAutoWinchSettings();

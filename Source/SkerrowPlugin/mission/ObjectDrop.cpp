@@ -1,5 +1,8 @@
 #include "mission/ObjectDrop.h"
 
+#include "entities/cPhysXEntity.h"
+#include "mission/cDropItemToArea.h"
+
 namespace
 {
 uint32_t gRequestCount = 0;
@@ -13,6 +16,9 @@ void StartObjectDrop(const cRefTargetEntity* object, const cRefTargetEntity* tar
         return;
     ++gRequestCount;
     gLastRequest = cObjectDropRequest{cEntityHandle(object), cEntityHandle(targetArea), speed, height, brake, spread};
+    // The drop component watches the load fall into the area and raises its event there.
+    if (auto* item = dynamic_cast<cPhysXEntity*>(const_cast<cRefTargetEntity*>(object)))
+        (void)cDropItemToArea::Start(*item, targetArea, speed, height, brake, spread);
 }
 
 uint32_t ObjectDrop_GetRequestCount() { return gRequestCount; }

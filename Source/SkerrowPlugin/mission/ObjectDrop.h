@@ -7,10 +7,9 @@
 
 class cRefTargetEntity;
 
-// Hands an object (a helicopter winch's load) over to a drop movement toward the target area:
-// it falls at the speed, brakes by the factor and is placed with the spread parameters. The
-// drop movement and its component come with the missions' drop objects; until then a drop is
-// written down as asked, so that callers can be followed.
+// Hands an object (a helicopter winch's load) over to the drop component toward the target
+// area with these parameters; each drop asked is also written down, so that callers can be
+// followed.
 void StartObjectDrop(const cRefTargetEntity* object, const cRefTargetEntity* targetArea, float speed, float height,
                      float brake, const VisVector_cl& spread);
 

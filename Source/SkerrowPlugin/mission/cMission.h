@@ -732,8 +732,10 @@ public:
     bool IsSinglePlayer() const;
     void SetState(const char* stateName);
     const VString& GetScriptState() const { return mScriptState; }
-    void SetWorldBorder(const VisVector_cl& minCorner, const VisVector_cl& maxCorner);
-    void SetPlayerHeightLimit(float height);
+    // A rectangle that is empty or not finite, or a height that is not finite, is refused
+    // (false, warned) and the previous limits stay.
+    bool SetWorldBorder(const VisVector_cl& minCorner, const VisVector_cl& maxCorner);
+    bool SetPlayerHeightLimit(float height);
     void SetSupplyStartHeight(float height);
     // False for a team outside 0-14.
     bool SetTeamAttack(int attacker, int target);
@@ -786,8 +788,9 @@ private:
     cUnitMarker mUnitMarkers[OBJECTIVE_MARKER_SLOTS];
     cPathMarker mPathMarkers[OBJECTIVE_MARKER_SLOTS];
     cCheckpointCopy mCheckpointCopy;
-    float mWorldBorder[6] = {};   // minimum corner, then maximum corner
-    float mPlayerHeightLimit = 0.0f;
+    // Minimum corner, then maximum corner; the level start widens it to the terrain.
+    float mWorldBorder[6] = {-22250.0f, -22250.0f, 0.0f, 22250.0f, 22250.0f, 0.0f};
+    float mPlayerHeightLimit = 1000.0f;
     float mNearClipDistance = 5.0f;
     int mPrecacheCount = 0;
     // ---- Script orders to units: their AI, speed, formations and trains, their weapons and

@@ -407,13 +407,37 @@ void cMission::SetState(const char* stateName)
         mScriptState = Text(stateName);
 }
 
-void cMission::SetWorldBorder(const VisVector_cl& minCorner, const VisVector_cl& maxCorner)
+bool cMission::SetWorldBorder(const VisVector_cl& minCorner, const VisVector_cl& maxCorner)
 {
     const float values[6] = {minCorner.x, minCorner.y, minCorner.z, maxCorner.x, maxCorner.y, maxCorner.z};
+    for (float value : values)
+    {
+        if (!std::isfinite(value))
+        {
+            VisError_cl::Get().Warning("SetWorldBorder: a corner is not finite; the border stays as it was");
+            return false;
+        }
+    }
+    if (!(values[0] < values[3]) || !(values[1] < values[4]))
+    {
+        VisError_cl::Get().Warning("SetWorldBorder: (%g, %g) is not below (%g, %g); the border stays as it was",
+                                   values[0], values[1], values[3], values[4]);
+        return false;
+    }
     std::memcpy(mWorldBorder, values, sizeof(values));
+    return true;
 }
 
-void cMission::SetPlayerHeightLimit(float height) { mPlayerHeightLimit = height; }
+bool cMission::SetPlayerHeightLimit(float height)
+{
+    if (!std::isfinite(height))
+    {
+        VisError_cl::Get().Warning("SetPlayerHeightLimit: %g is no height; the limit stays as it was", height);
+        return false;
+    }
+    mPlayerHeightLimit = height;
+    return true;
+}
 
 void cMission::SetSupplyStartHeight(float height) { mSupplyStartHeight = height; }
 

@@ -2,8 +2,8 @@
 #include "Vision/VisVector_cl.h"
 #include "net/cMsgBase.h"
 
-// A helicopter's motion state from the peer that simulates it. Nothing sends it; a
-// received one reaches the driver, which takes nothing from it.
+// A helicopter's motion state from the peer that owns it, every fourth network frame: its
+// position, velocity and heading (degrees), the reference the other peers' copies follow.
 class cMsgHeliSync : public cMsgBase, public cAllocated
 {
     VALDRAKE_MSG_CLASS(cMsgHeliSync, 19)

@@ -556,6 +556,37 @@ private:
     cSoundInstance mSamLockSound;
     float mSamLockTimer = 0.0f;
     float mSamLockTimerDefault = 5.0f;
+    // ---- The pilot's one-shot cues from the helicopter code: each plays "Sound" <key> on its own
+    // instance at the player's unit (a cue again stops the one before); all but the lock warning
+    // need a unit.
+public:
+    enum eUnitCue
+    {
+        UNIT_CUE_HIND_LOCK,
+        UNIT_CUE_COLLISION_TERRAIN,
+        UNIT_CUE_COLLISION_BUILDING,
+        UNIT_CUE_COLLISION_UNIT,
+        UNIT_CUE_IMPACT_TERRAIN,
+        UNIT_CUE_IMPACT_BUILDING,
+        UNIT_CUE_IMPACT_WATER,
+        UNIT_CUE_COUNT,
+    };
+    void PlayHindLockCue();
+    void PlayCollisionTerrainSound();
+    void PlayCollisionBuildingCue();
+    void PlayCollisionUnitCue();
+    void PlayImpactTerrainCue();
+    void PlayImpactBuildingCue();
+    void PlayImpactWaterCue();
+    const cSoundInstance& GetUnitCue(int cue) const { return mUnitCues[cue < 0 || cue >= UNIT_CUE_COUNT ? 0 : cue]; }
+    // How often each cue was asked to play and could (a test's and the trace's view).
+    int GetUnitCuePlays(int cue) const { return cue < 0 || cue >= UNIT_CUE_COUNT ? 0 : mUnitCuePlays[cue]; }
+
+private:
+    void PlayUnitCue(int cue, const char* key, bool needsUnit);
+    cSoundInstance mUnitCues[UNIT_CUE_COUNT];
+    int mUnitCuePlays[UNIT_CUE_COUNT] = {};
+
     // ---- Look-around, aim limits and the steering of a followed bullet in the control step.
 public:
     struct cAimLimitFactors
