@@ -152,6 +152,8 @@ public:
     void SetEngineControlInputs(const float controls[4]);
     const float* GetEngineControlInputs() const { return mEngineControls; }
 
+    bool IgnoresMissileWarning() const override { return false; }
+
     // ---- Life.
     void ThinkAlive() override;
     void ThinkDying() override;
