@@ -1,6 +1,7 @@
 #include "WinMain.h"
 #include "VisSampleApp.h"
 
+#include "Render/cGLRenderer.h"
 #include "System/cSingleInstanceLock.h"
 #include "Vision/VAppOptions.h"
 
@@ -35,6 +36,9 @@ int main(int argc, char** argv)
         printf("Mission result: %s\n", summary.mMissionResult);
         if (summary.mActiveCamera[0] != '\0')
             printf("Active camera: %s\n", summary.mActiveCamera);
+        if (cGLRenderer::GetFramesDrawn() > 0)
+            printf("Mesh buffer draws rendered: %llu\n",
+                   static_cast<unsigned long long>(cGLRenderer::GetMeshDrawsRendered()));
     }
     return exitCode;
 }

@@ -12,12 +12,14 @@
 #include "Vision/VSmartPtr.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisLightSource_cl.h"
+#include "Vision/VisMeshBuffer_cl.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisRendererNode_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisShaderSet_cl.h"
 #include "Vision/Vision.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -405,4 +407,78 @@ TEST_F(cFixtureScene, AnEntityBeyondItsFarClipIsLeftOutMeasuredToItsNearestPart)
         const cRgb middle = BoxCentre(mRed->GetPosition());
         EXPECT_EQ(IsReddish(middle), c.mDrawn) << c.mFarClip << ": " << middle;
     }
+}
+
+// The frame's sprite batches (fake muzzle flashes, tracer trails) are drawn where each
+// instance's matrix places the batch's quad: an additive batch brightens what lies behind it
+// toward warm light, and a frame that begins anew has none left.
+TEST_F(cFixtureScene, SpriteBatchesAreDrawnAtEveryInstanceInTheirPasssBlending)
+{
+    // A 300 cm square standing upright, facing the camera: position and texture coordinate.
+    const float quad[] = {-150.0f, 0.0f, -150.0f, 0.0f, 0.0f, 150.0f, 0.0f, -150.0f, 1.0f, 0.0f,
+                          150.0f,  0.0f, 150.0f,  1.0f, 1.0f, -150.0f, 0.0f, 150.0f, 0.0f, 1.0f};
+    const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    VSmartPtr<VisMeshBuffer_cl> buffer = new VisMeshBuffer_cl();
+    ASSERT_TRUE(buffer->AllocateVertices(4, 5 * static_cast<int>(sizeof(float)), quad));
+    ASSERT_TRUE(buffer->AllocateIndices(6, indices));
+    VCompiledShaderPass additive("Shaders\\Sprites.ShaderLib", "Additive");
+    additive.mTransparency = VCompiledShaderPass::TRANSPARENCY_ADDITIVE;
+    VCompiledShaderPass blended("Shaders\\Sprites.ShaderLib", "Blended");
+
+    // Two instances of the additive pass over the grass left and right of the middle, one of the
+    // other pass in the middle; rows of a 4x4 matrix, translation last in each row.
+    const VisVector_cl places[] = {{-1200.0f, 0.0f, 300.0f}, {1200.0f, 0.0f, 300.0f}, {0.0f, 0.0f, 300.0f}};
+    auto matrix = [](const VisVector_cl& at, float* out)
+    {
+        const float m[16] = {1, 0, 0, at.x, 0, 1, 0, at.y, 0, 0, 1, at.z, 0, 0, 0, 1};
+        std::copy(m, m + 16, out);
+    };
+    float pair[32];
+    matrix(places[0], pair);
+    matrix(places[1], pair + 16);
+    float single[16];
+    matrix(places[2], single);
+
+    Draw();
+    cRgb before[3];
+    float x[3];
+    float y[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(VisRenderContext_cl::GetMainRenderContext()->Project2D(places[i], x[i], y[i]));
+        before[i] = PixelAt(x[i], y[i]);
+    }
+
+    VisRenderLoopHelper_cl::ClearFrameDraws();
+    VisRenderLoopHelper_cl::BeginMeshRendering();
+    VisRenderLoopHelper_cl::AddMeshStreams(buffer.GetPtr(), 0x11u);
+    ASSERT_TRUE(VisRenderLoopHelper_cl::RenderMeshes(&additive, 2, pair, 64, VisRenderLoopHelper_cl::PRIMITIVE_INDEXED_TRIANGLES, 2, 4));
+    ASSERT_TRUE(VisRenderLoopHelper_cl::RenderMeshes(&blended, 1, single, 64, VisRenderLoopHelper_cl::PRIMITIVE_INDEXED_TRIANGLES, 2, 4));
+    VisRenderLoopHelper_cl::EndMeshRendering();
+    ASSERT_EQ(VisRenderLoopHelper_cl::GetFrameDraws().size(), 2u);
+    EXPECT_EQ(VisRenderLoopHelper_cl::GetFrameDraws()[0].mCorners.size(), 2u * 6u * 5u);
+
+    const uint64_t rendered = cGLRenderer::GetMeshDrawsRendered();
+    Draw();
+    EXPECT_GE(cGLRenderer::GetMeshDrawsRendered() - rendered, 2u);
+    // Reference colours with a tolerance: grass brightened by a warm flash, grass under grey.
+    for (int i = 0; i < 2; ++i)
+    {
+        const cRgb lit = PixelAt(x[i], y[i]);
+        EXPECT_GT(lit.r, before[i].r + 120) << lit << " over " << before[i];
+        EXPECT_GE(lit.r, lit.b) << lit;
+        EXPECT_TRUE(IsNear(lit, {255, std::min(255, before[i].g + 184), std::min(255, before[i].b + 120)}, 12)) << lit;
+    }
+    const cRgb grey = PixelAt(x[2], y[2]);
+    const cRgb expected{(before[2].r * 95 + 200 * 160) / 255, (before[2].g * 95 + 200 * 160) / 255,
+                        (before[2].b * 95 + 200 * 160) / 255};
+    EXPECT_TRUE(IsNear(grey, expected, 12)) << grey << " expected " << expected;
+    // Beside the quads the grass is untouched.
+    const cRgb beside = PixelAt(x[0], y[0] + 40.0f);
+    EXPECT_TRUE(IsGrass(beside)) << beside;
+
+    VisRenderLoopHelper_cl::ClearFrameDraws();
+    Draw();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(IsNear(PixelAt(x[i], y[i]), before[i], 3)) << i;
 }

@@ -12,6 +12,7 @@
 #include "Vision/VisFile_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisLightSource_cl.h"
+#include "Vision/VisMeshBuffer_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisRenderContext_cl.h"
@@ -609,6 +610,19 @@ void PushUnlit(std::vector<float>& out, cVec3 p, VColorRef c, float size)
 
 // The ground under a projected light lit by its cone: a disc of its colour, faint at the rim.
 // Nothing when the light points upwards, stands below the ground or cannot reach it.
+uint64_t gFramesDrawn = 0;
+uint64_t gMeshDrawsRendered = 0;
+
+// A sprite batch's triangles in the flat colour of its blending: the game's compressed
+// textures cannot be read, so additive flashes and tracers glow warm, others show grey.
+void PushMeshDraw(std::vector<float>& out, const VisFrameMeshDraw& draw)
+{
+    const bool additive = draw.mTransparency == VCompiledShaderPass::TRANSPARENCY_ADDITIVE;
+    const VColorRef colour = additive ? VColorRef(255, 214, 140, 220) : VColorRef(200, 200, 200, 160);
+    for (size_t at = 0; at + 5 <= draw.mCorners.size(); at += 5)
+        PushUnlit(out, cVec3{draw.mCorners[at], draw.mCorners[at + 1], draw.mCorners[at + 2]}, colour, 1.0f);
+}
+
 void PushProjectedPool(std::vector<float>& out, const VisLightSource_cl& light)
 {
     const cVec3 forward = Normalised(FromEngine(light.GetRotationMatrix().GetColumn(0)));
@@ -942,7 +956,12 @@ void cGLRenderer::DrawFrame(int width, int height)
         mState->DrawOverlay(*context);
     }
     glDisable(GL_SCISSOR_TEST);
+    ++gFramesDrawn;
 }
+
+uint64_t cGLRenderer::GetFramesDrawn() { return gFramesDrawn; }
+
+uint64_t cGLRenderer::GetMeshDrawsRendered() { return gMeshDrawsRendered; }
 
 void cGLRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba)
 {
@@ -1214,6 +1233,23 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     mUnlit.Draw(GL_POINTS, points, UNLIT_FLOATS);
+
+    // The sprite batches (fake muzzle flashes, tracer trails), each in its pass's blending.
+    glUniform1i(glGetUniformLocation(mUnlitProgram, "uRound"), 0);
+    for (const VisFrameMeshDraw& draw : VisRenderLoopHelper_cl::GetFrameDraws())
+    {
+        std::vector<float>& corners = mScratch;
+        corners.clear();
+        PushMeshDraw(corners, draw);
+        if (corners.empty())
+            continue;
+        if (draw.mTransparency == VCompiledShaderPass::TRANSPARENCY_ADDITIVE)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        mUnlit.Draw(GL_TRIANGLES, corners, UNLIT_FLOATS);
+        ++gMeshDrawsRendered;
+    }
 
     points.clear();
     for (int i = 0; i < VisLightSource_cl::GetLiveCount(); ++i)

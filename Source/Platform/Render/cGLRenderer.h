@@ -8,8 +8,8 @@ class VisVector_cl;
 
 // Draws the engine's scene and the frame's draw list with OpenGL 3.3 core into the
 // framebuffer bound when asked: every render context's view of the terrain, the visible
-// entities' model boxes, light sprites, particle points, paths and debug lines, then the
-// 2D layer on top. The owner keeps a context current around every call.
+// entities' model boxes, light sprites, particle points, the sprite batches' meshes, paths and
+// debug lines, then the 2D layer on top. The owner keeps a context current around every call.
 class cGLRenderer
 {
 public:
@@ -34,6 +34,10 @@ public:
     [[nodiscard]] static bool Project(const VisRenderContext_cl& context, const VisVector_cl& world, float& x, float& y);
     // Releases the GL objects; the context must still be current.
     void Shutdown();
+    // Over the program's life: frames drawn, and the recorded mesh-buffer draws (sprite
+    // batches) turned into GL draws.
+    static uint64_t GetFramesDrawn();
+    static uint64_t GetMeshDrawsRendered();
 
 private:
     struct cState;

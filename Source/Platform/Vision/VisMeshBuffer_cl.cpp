@@ -3,6 +3,7 @@
 #include "Vision/VRecorder.h"
 #include "Vision/VisTextureManager_cl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -17,7 +18,46 @@ struct cMeshState
     uint32_t mStreamMask = 0;
     VString mTexture;
     std::vector<VisRecordedMeshDraw> mLog;
+    std::vector<VisFrameMeshDraw> mFrameDraws;
+    const VCompiledShaderPass* mPass = nullptr;
+    size_t mFrameCorners = 0;
 };
+
+constexpr int CORNER_FLOATS = 5;
+
+// Each instance's triangles through its row-major matrix (translation in the fourth column).
+void AddFrameDraw(cMeshState& state, const float* matrices, int count, int strideBytes, int primitiveCount)
+{
+    const VisMeshBuffer_cl& buffer = *state.mBuffer;
+    if (buffer.GetStride() < CORNER_FLOATS * static_cast<int>(sizeof(float)) || primitiveCount < 1)
+        return;
+    const int indexCount = std::min(primitiveCount * 3, buffer.GetIndexCount());
+    const size_t corners = static_cast<size_t>(indexCount) * static_cast<size_t>(count);
+    if (indexCount < 3 || state.mFrameCorners + corners > VisRenderLoopHelper_cl::MAX_FRAME_CORNERS)
+        return;
+    VisFrameMeshDraw draw;
+    draw.mTexture = state.mTexture;
+    draw.mTransparency = state.mPass ? state.mPass->mTransparency : 0;
+    draw.mCorners.reserve(corners * CORNER_FLOATS);
+    const uint16_t* indices = buffer.GetIndices();
+    for (int instance = 0; instance < count; ++instance)
+    {
+        const float* m = matrices + static_cast<size_t>(instance) * static_cast<size_t>(strideBytes) / sizeof(float);
+        for (int i = 0; i < indexCount; ++i)
+        {
+            if (indices[i] >= buffer.GetVertexCount())
+                return;
+            float v[CORNER_FLOATS];
+            std::memcpy(v, buffer.GetVertexBytes() + static_cast<size_t>(indices[i]) * buffer.GetStride(), sizeof(v));
+            for (int row = 0; row < 3; ++row)
+                draw.mCorners.push_back(m[row * 4] * v[0] + m[row * 4 + 1] * v[1] + m[row * 4 + 2] * v[2] + m[row * 4 + 3]);
+            draw.mCorners.push_back(v[3]);
+            draw.mCorners.push_back(v[4]);
+        }
+    }
+    state.mFrameCorners += corners;
+    state.mFrameDraws.push_back(std::move(draw));
+}
 
 cMeshState& State()
 {
@@ -94,6 +134,9 @@ bool VisRenderLoopHelper_cl::RenderMeshes(const VCompiledShaderPass* pass, int c
     if (!state.mOpen || !state.mBuffer || !pass || !matrices || count < 1 || strideBytes < 64)
         return false;
     VRecorder::Record("RenderMeshes %s %d", pass->GetEffect(), count);
+    state.mPass = pass;
+    AddFrameDraw(state, matrices, count, strideBytes, primitiveCount);
+    state.mPass = nullptr;
     if (state.mLog.size() >= MAX_LOGGED_DRAWS)
         return true;
     VisRecordedMeshDraw draw;
@@ -116,3 +159,11 @@ bool VisRenderLoopHelper_cl::RenderMeshes(const VCompiledShaderPass* pass, int c
 const std::vector<VisRecordedMeshDraw>& VisRenderLoopHelper_cl::GetLog() { return State().mLog; }
 
 void VisRenderLoopHelper_cl::ClearLog() { State().mLog.clear(); }
+
+const std::vector<VisFrameMeshDraw>& VisRenderLoopHelper_cl::GetFrameDraws() { return State().mFrameDraws; }
+
+void VisRenderLoopHelper_cl::ClearFrameDraws()
+{
+    State().mFrameDraws.clear();
+    State().mFrameCorners = 0;
+}

@@ -47,6 +47,15 @@ struct VisRecordedMeshDraw
     float mFirstTranslation[3] = {0.0f, 0.0f, 0.0f};
 };
 
+// One instanced draw laid out for the renderer: every instance's triangles in world space,
+// three floats of position and two of texture coordinate a corner.
+struct VisFrameMeshDraw
+{
+    VString mTexture;
+    int mTransparency = 0;
+    std::vector<float> mCorners;
+};
+
 // Instanced mesh drawing between a begin and an end. Every draw is kept in the frame's log
 // (emptied by ClearLog) and written to the call log.
 class VisRenderLoopHelper_cl
@@ -67,4 +76,10 @@ public:
 
     static const std::vector<VisRecordedMeshDraw>& GetLog();
     static void ClearLog();
+
+    // The frame's draws as the renderer draws them; the application empties the list as each
+    // frame begins. Draws of a buffer without position and texture coordinate are not listed.
+    static constexpr size_t MAX_FRAME_CORNERS = 1u << 18;
+    static const std::vector<VisFrameMeshDraw>& GetFrameDraws();
+    static void ClearFrameDraws();
 };

@@ -1,5 +1,7 @@
 #include "Vision/VisionApp_cl.h"
 
+#include "Vision/VisMeshBuffer_cl.h"
+
 #include "Vision/VisGame_cl.h"
 
 #include "Vision/IVTimer.h"
@@ -84,6 +86,7 @@ bool VisionApp_cl::Run()
     timer->Update();
     VisDrawList_cl& drawList = VisDrawList_cl::Frame();
     drawList.Clear();
+    VisRenderLoopHelper_cl::ClearFrameDraws();
     FeedInputDevices(timer->GetTimeDifference());
     UpdateScene();
     OnRenderScene();

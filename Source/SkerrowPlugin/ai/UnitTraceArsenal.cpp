@@ -36,6 +36,19 @@ void UnitTrace_WriteArsenal(const cAiUnit& unit, float gameTime, FILE* out)
         });
 }
 
+void UnitTrace_WriteShots(const cAiUnit& unit, float gameTime, FILE* out)
+{
+    unit.GetWeapons().ForEachWeapon(
+        [&](const cWeapon& weapon)
+        {
+            if (weapon.GetLaunchCount() == 0)
+                return;
+            const char* type = weapon.GetBulletTypeName();
+            fprintf(out, "shots %.2f %s %s %s %u\n", gameTime, unit.GetObjectKey(), weapon.GetSettingsName(),
+                    *type ? type : "-", static_cast<unsigned>(weapon.GetLaunchCount()));
+        });
+}
+
 void UnitTrace_WriteCues(float gameTime, FILE* out)
 {
     const int bursts = cFlakBurstLog::GetCount();
@@ -50,4 +63,6 @@ void UnitTrace_WriteCues(float gameTime, FILE* out)
         fprintf(out, "samlock %.2f %s %.2f\n", gameTime,
                 player->GetSamLockSound().IsStarted() ? player->GetSamLockSound().GetEventName() : "-",
                 player->GetSamLockTimer());
+    if (const cPlayerHud* hud = player ? player->GetHud() : nullptr)
+        fprintf(out, "incoming %.2f %d\n", gameTime, hud->CountActiveIncomingMissiles());
 }

@@ -302,6 +302,8 @@ public:
     // the function runs.
     void NotifyBehaviourSoldierEvent();
     void NotifyBehaviourBullet(cBullet* bullet);
+    // A missile launched at the unit sounds no lock warning to its player; helicopters say no.
+    virtual bool IgnoresMissileWarning() const { return true; }
     int32_t NotifyBehaviourManeuver(int32_t kind, int32_t first, int32_t second);
     void OnCloseImpact(const VisVector_cl& impact);
     bool IsSoldierEventNotice() const { return mNoticeSoldierEvent != 0; }

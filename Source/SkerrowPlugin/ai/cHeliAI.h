@@ -184,6 +184,7 @@ public:
     // sources, the 16 nearest.
     static constexpr int MAX_TURBULENCE_SOURCES = 16;
     void UpdateTurbulenceSources();
+    bool IgnoresMissileWarning() const override { return false; }
 
     // ---- Life.
     void ThinkAlive() override;

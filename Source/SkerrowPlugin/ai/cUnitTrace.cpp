@@ -66,6 +66,7 @@ void cUnitTrace::Step(float gameTime, FILE* out)
                 type ? type->GetClassName() : "?", position.x, position.y, position.z);
         UnitTrace_WriteArsenal(*unit, gameTime, out);
         UnitTrace_WriteHeli(*unit, gameTime, out);
+        UnitTrace_WriteShots(*unit, gameTime, out);
         // A scripted path flight shows where on its path the helicopter is and how fast.
         if (const auto* heli = dynamic_cast<const cHeliAI*>(unit); heli && heli->IsPathMoveActive())
         {

@@ -14,6 +14,9 @@ public:
     // Values that are not finite are refused: the sound keeps the last good one.
     void SetValue(float value);
     float GetValue() const { return mValue; }
+    // Releases the parameter: a looping event plays its tail and ends by itself.
+    void KeyOff() { mKeyedOff = true; }
+    bool IsKeyedOff() const { return mKeyedOff; }
     const char* GetName() const { return mName.AsChar(); }
     const cSoundInstance* GetInstance() const { return mInstance; }
 
@@ -21,4 +24,5 @@ private:
     VString mName;
     const cSoundInstance* mInstance = nullptr;
     float mValue = 0.0f;
+    bool mKeyedOff = false;
 };

@@ -33,11 +33,13 @@
 #include "physics/cBlastTimer.h"
 #include "entities/cSelfKill.h"
 #include "physics/cBuildingParts.h"
+#include "physics/cEffectSystem.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Physics/vPhysXActor.h"
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
+#include "Vision/VisError_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/Vision.h"
 
@@ -46,6 +48,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -136,6 +140,49 @@ bool SameSlot(const cAttachedObjectSlot& slot, const cDamagedEffectDesc& desc)
 {
     return slot.mThresholdPercent == desc.thresholdPercent && slot.mEffectId == desc.effectId &&
            slot.mOffset.x == desc.offset.x && slot.mOffset.y == desc.offset.y && slot.mOffset.z == desc.offset.z;
+}
+
+// The effect of a damaged-effect id, attached to the entity at its offset; null, warned once a
+// file, when the file does not load.
+VisParticleEffect_cl* SpawnDamagedEffect(cBaseEntity& entity, const cAttachedObjectSlot& slot)
+{
+    cEffectDesc desc;
+    desc.Set(0, slot.mEffectId, false, false, nullptr, 0, 0, 0);
+    char path[cEffectSystem::PATH_CHARS];
+    if (!cEffectSystem::BuildEffectFileName(desc, path))
+        return nullptr;
+    cEffectSystem& effects = cEffectSystem::Get();
+    (void)effects.LoadParticleEffect(path);
+    if (!effects.IsCached(path))
+    {
+        static std::set<std::string> reported;
+        if (reported.insert(path).second)
+            VisError_cl::Get().Warning("Damaged effect %d of %s: %s does not load; nothing shows", slot.mEffectId,
+                                       entity.GetObjectKey() ? entity.GetObjectKey() : "?", path);
+        return nullptr;
+    }
+    const VisVector_cl offset(slot.mOffset.x, slot.mOffset.y, slot.mOffset.z, 0.0f);
+    VisVector_cl position = entity.GetPosition() + entity.GetRotationMatrix() * offset;
+    position.w = 1.0f;
+    VisParticleEffect_cl* effect =
+        effects.SpawnParticleEffect(path, position, VisVector_cl(0.0f, -90.0f, 0.0f, 0.0f), 1.0f);
+    if (!effect)
+        return nullptr;
+    effect->AddRef();
+    (void)effect->AttachToParent(&entity);
+    return effect;
+}
+
+void ReleaseDamagedEffect(cAttachedObjectSlot& slot)
+{
+    VisParticleEffect_cl* effect = slot.mEffect;
+    slot.mEffect = nullptr;
+    if (!effect)
+        return;
+    effect->SetFinished();
+    effect->SetVisible(false);
+    effect->DetachFromParent();
+    (void)effect->Release();
 }
 
 // Score values come from settings files; out of the int range they would be undefined.
@@ -776,7 +823,10 @@ void cBaseEntity::OnKilled()
 void cBaseEntity::ClearDamagedEffects()
 {
     for (uint32_t i = 0; i < mDamagedEffectCount; ++i)
+    {
+        ReleaseDamagedEffect(mDamagedEffects[i]);
         mDamagedEffects[i] = cAttachedObjectSlot();
+    }
     mDamagedEffectCount = 0;
 }
 
@@ -857,12 +907,14 @@ void cBaseEntity::UpdateDamagedEffects()
             slot.mThresholdPercent = desc.thresholdPercent;
             slot.mEffectId = desc.effectId;
             slot.mOffset = VisVector_cl(desc.offset.x, desc.offset.y, desc.offset.z, 1.0f);
+            slot.mEffect = SpawnDamagedEffect(*this, slot);
         }
     }
     for (uint32_t s = mDamagedEffectCount; s-- > 0;)
     {
         if (mDamagedEffects[s].mThresholdPercent >= percent)
             continue;
+        ReleaseDamagedEffect(mDamagedEffects[s]);
         mDamagedEffects[s] = mDamagedEffects[mDamagedEffectCount - 1];
         mDamagedEffects[--mDamagedEffectCount] = cAttachedObjectSlot();
     }

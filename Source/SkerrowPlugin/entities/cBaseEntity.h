@@ -19,13 +19,15 @@ class cMsgSetHP;
 class cMsgSetUnitRunsOnAll;
 class cScorePopup;
 
-// A damaged effect shown while HP stays at or below its threshold. The effect object
-// itself belongs to the effect system; the slot keeps what decides when it shows.
+// A damaged effect shown while HP stays at or below its threshold: what decides when it
+// shows, and the spawned effect with one reference the entity holds (null when its file did
+// not load).
 struct cAttachedObjectSlot
 {
     float mThresholdPercent = 0.0f;
     int32_t mEffectId = 0;
     VisVector_cl mOffset{0.0f, 0.0f, 0.0f, 1.0f};
+    VisParticleEffect_cl* mEffect = nullptr;
 };
 
 // The destructible game entity: hit points, armour, damaged effects and the life states

@@ -1,6 +1,8 @@
 #pragma once
 #include "entities/cEntityHandle.h"
 
+#include <cstdint>
+
 class VisVector_cl;
 class cPlayer;
 class cRefTargetEntity;
@@ -116,4 +118,24 @@ private:
     bool mPrimaryEmpty = false;
     bool mSecondaryEmpty = false;
     float mNoFireTime = 0.0f;
+    // ---- Incoming missiles: each step a missile homing on the HUD's unit reports its place;
+    // the frame's indicators are drawn from the active records, which the frame then frees.
+public:
+    static constexpr int MAX_INCOMING_MISSILES = 32;
+    struct cIncomingMissile
+    {
+        bool mActive = false;
+        float mPosition[3] = {};
+        uint32_t mOrder = 0;   // when it was filled: a full list reuses the lowest
+    };
+    // Reuses a free record, else appends one, else reuses the oldest. Broken positions are refused.
+    void AddIncomingMissile(const VisVector_cl& position);
+    int GetIncomingMissileCount() const { return mIncomingMissileCount; }
+    const cIncomingMissile& GetIncomingMissile(int index) const;   // an empty record outside
+    int CountActiveIncomingMissiles() const;
+
+private:
+    cIncomingMissile mIncomingMissiles[MAX_INCOMING_MISSILES];
+    int mIncomingMissileCount = 0;
+    uint32_t mIncomingMissileOrder = 0;
 };

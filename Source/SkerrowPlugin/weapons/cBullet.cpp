@@ -378,6 +378,7 @@ void cBullet::Activate(const VisVector_cl& position, const VisVector_cl& velocit
         mInWater = true;
     if (mPoolType == BULLET_POOL_SPRAY)
         mTarget.Clear();
+    WarnTarget();
     if (mDropTimer <= 0.0f && !mTorpedo)
         StartTrail(velocity);
     // A guided bullet of this peer takes its gunner's view along.
@@ -385,6 +386,28 @@ void cBullet::Activate(const VisVector_cl& position, const VisVector_cl& velocit
         if (const auto* shooter = dynamic_cast<const cAiUnit*>(mShooter.Get()))
             if (cPlayer* gunner = shooter->mLocalControllers[1] ? shooter->mLocalControllers[1] : shooter->mLocalControllers[0])
                 gunner->FollowBullet(this, false);
+}
+
+void cBullet::WarnTarget()
+{
+    const cBulletClass* bulletClass = GetBulletClass();
+    auto* unit = dynamic_cast<cAiUnit*>(mTarget.Get());
+    if (!unit || !bulletClass || !bulletClass->mDetectable ||
+        (mPoolType != BULLET_POOL_ROCKET && mPoolType != BULLET_POOL_GRENADE))
+        return;
+    unit->NotifyBehaviourBullet(this);
+    if (unit->IgnoresMissileWarning())
+        return;
+    if (cPlayer* player = unit->GetLocalController())
+        player->PlaySamLockCue();
+}
+
+void cBullet::ReportIncoming() const
+{
+    const auto* unit = dynamic_cast<const cAiUnit*>(mTarget.Get());
+    cPlayer* player = unit ? unit->GetLocalController() : nullptr;
+    if (cPlayerHud* hud = player ? player->GetHud() : nullptr)
+        hud->AddIncomingMissile(GetPhysicsPosition());
 }
 
 void cBullet::StartTrail(const VisVector_cl& direction)
@@ -1350,6 +1373,7 @@ void cBullet::Fly()
         }
     }
     UpdateSteering();
+    ReportIncoming();
     if (!mActiveFlight || mHitPriority != 0)
         return;
     if (!mActor)

@@ -169,6 +169,10 @@ private:
     void RunDeath();
     void UpdateSpeed();
     void UpdateSteering();
+    // At launch a detectable rocket or grenade tells its unit target, and its pilot hears the lock.
+    void WarnTarget();
+    // Each step of flight at a player's unit: the missile's place goes on that player's HUD.
+    void ReportIncoming() const;
     void UpdateSplit();
     bool UpdateLife();
     void UpdateModelOffset();

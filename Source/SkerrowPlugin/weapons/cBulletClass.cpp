@@ -6,6 +6,8 @@
 #include "entities/EntityClassRegistry.h"
 #include "physics/EffectEnums.h"
 
+#include "Vision/VisError_cl.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -218,6 +220,24 @@ void cBulletClass::ApplyCoopDamageMul()
 {
     for (float& value : mDamage.values)
         value *= mCoopDamageMul;
+}
+
+void cBulletClass::ApplyHitWarningRule()
+{
+    if (std::isfinite(mHitWarningRange) && mHitWarningRange >= 0.0f)
+        return;
+    const float widened = HIT_WARNING_RANGE_MUL * mDamageRange;
+    if (std::isfinite(mHitWarningRange) && std::isfinite(widened))
+    {
+        mHitWarningRange = widened;
+        return;
+    }
+    mHitWarningRange = -1.0f;
+    if (mHitWarningRangeReported)
+        return;
+    mHitWarningRangeReported = true;
+    VisError_cl::Get().Warning("Bullet class %s: the hit-warning range is not a number; no close-impact notices",
+                               mSettingsKey);
 }
 
 cBulletClass* CreateBulletClass(const char* settingsKey)

@@ -26,6 +26,10 @@ public:
     void Load(cSettingsDatabase& settings) override;
     // Local co-operative play: once per level, on the three damage values only.
     void ApplyCoopDamageMul();
+    // A weapon's class: a negative hit-warning range becomes 1.5 x the damage range, so blasts
+    // send close-impact notices; one that is not finite stays negative, warned once.
+    void ApplyHitWarningRule();
+    static constexpr float HIT_WARNING_RANGE_MUL = 1.5f;
     // Difficulty 1..3, clamped.
     float GetDamage(int difficulty) const { return mDamage.ForDifficulty(difficulty); }
 
@@ -106,6 +110,7 @@ public:
     VString mFire3P;
     VString mOverheat1P;
     VString mOverheat3P;
+    bool mHitWarningRangeReported = false;
 };
 
 // The bullet class of the key: the registered one, else made, loaded and registered. Null

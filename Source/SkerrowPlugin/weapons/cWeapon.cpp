@@ -35,12 +35,15 @@
 #include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VisLightSource_cl.h"
+#include "Vision/VisError_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VolumetricCone_cl.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <string>
 
 template class tComponentManager2<cWeaponMainUpdateComponent>;
 template class tComponentManager2<cWeaponPrepareToDeactivateComponent>;
@@ -89,6 +92,18 @@ VisVector_cl PositionOf(const cRefTargetEntity* entity)
     VisVector_cl position = entity->GetPosition();
     position.w = 1.0f;
     return position;
+}
+
+// Once per weapon name in the program's life: every soldier loads the same section.
+void ReportMissingBulletType(const char* weapon, const char* bulletType)
+{
+    static std::set<std::string> reported;
+    if (!reported.insert(weapon).second)
+        return;
+    if (*bulletType)
+        VisError_cl::Get().Warning("Weapon %s: unknown BulletType \"%s\"; it fires nothing", weapon, bulletType);
+    else
+        VisError_cl::Get().Warning("Weapon %s: no BulletType; it fires nothing", weapon);
 }
 
 VisVector_cl AimPointOf(const cRefTargetEntity* entity)
@@ -239,14 +254,13 @@ void cWeapon::LoadSettings(const char* settingsName)
     {
         mPoolIndex = static_cast<uint8_t>(pool);
         mEffectBaseType = typeId;
+        mBulletTypeName = group.GetString("BulletType");
     }
     else
     {
         mPoolIndex = NO_POOL;
-        if (!mUnknownBulletTypeReported && *group.GetString("BulletType"))
-            DebugLog("Weapon %s: unknown BulletType \"%s\", it fires nothing", mSettingsName.AsChar(),
-                     group.GetString("BulletType"));
-        mUnknownBulletTypeReported = true;
+        mBulletTypeName = "";
+        ReportMissingBulletType(mSettingsName.AsChar(), group.GetString("BulletType"));
     }
     mMuzzleEffectEnabled = muzzleFlashes;
     mCoolDownSound.SetEventName(group.GetString("CoolDownSoundName"));
@@ -273,6 +287,8 @@ void cWeapon::LoadSettings(const char* settingsName)
     // The bullet class shares the weapon's section unless the section names another.
     mBulletClassName = group.GetString("BulletClass");
     mBulletClass = CreateBulletClass(mBulletClassName.IsEmpty() ? mSettingsName.AsChar() : mBulletClassName.AsChar());
+    if (mBulletClass)
+        mBulletClass->ApplyHitWarningRule();
     mReloadTimer = mBulletClass ? mBulletClass->mReloadTimeWhenDepleted : -1.0f;
     int mode = 0;
     (void)group.GetInt("ShootAAOrSTS", &mode);
@@ -1134,6 +1150,9 @@ void cWeapon::UpdateMain(float step)
     mCueTimer += step;
     mShootDelayTimer -= step;
     UpdateMuzzleTransform();
+    // The fire sound goes along with its gun.
+    if (mFireSoundPlaying)
+        mFireSoundInstance.SetPosition(mMuzzlePosition);
     AgeLineOfSight();
     const cUnitWeapons& weapons = mOwner->GetWeapons();
     const bool fireEnabled = mPrimary ? weapons.IsPrimaryFireEnabled() : weapons.IsSecondaryFireEnabled();
@@ -1397,6 +1416,9 @@ bool cWeapon::UpdateFollowerShot(float step)
 
 void cWeapon::StopFireSound()
 {
+    // A player's fire sound loops: released, it plays its tail out.
+    if (mPlayerControlled && mFireSoundPlaying)
+        mFireSoundLoop.KeyOff();
     mFireSoundInstance.Stop();
     mFireSoundPlaying = false;
 }
@@ -1562,6 +1584,7 @@ cBullet* cWeapon::CreateBullet(const cMsgCreateBullet& msg)
         return nullptr;
     if (!launch.mCreatePhysics)
         bullet->SetMaxLife(mKinematicBulletLife);
+    ++mLaunchCount;
     ShowMuzzleFlash();
     CountPlayerShot(*this);
     // Pad motor values run 0..65535.
@@ -1579,12 +1602,17 @@ void cWeapon::PlayFireSound()
     // A playing sound follows the muzzle; a new one starts only after it was stopped.
     const char* name = mBulletClass ? (mPlayerControlled ? mBulletClass->mFire1P : mBulletClass->mFire3P).AsChar() : "";
     if (mFireSoundPlaying || !*name)
+    {
+        mFireSoundInstance.SetPosition(mMuzzlePosition);
         return;
+    }
     cSoundTemplate sound;
     sound.SetEventName(name);
     sound.SetPosition(mMuzzlePosition);
     sound.Play();
     mFireSoundInstance.Start(name);
+    mFireSoundInstance.SetPosition(mMuzzlePosition);
+    mFireSoundLoop = cSoundParameter("Loop", &mFireSoundInstance);
     mFireSoundPlaying = true;
 }
 

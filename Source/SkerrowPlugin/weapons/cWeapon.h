@@ -1,5 +1,6 @@
 #pragma once
 #include "audio/cSoundInstance.h"
+#include "audio/cSoundParameter.h"
 #include "audio/cSoundTemplate.h"
 #include "entities/cEntityHandle.h"
 #include "entities/tComponentHandle.h"
@@ -216,6 +217,7 @@ public:
     void StopFireSound();
     bool IsFireSoundPlaying() const { return mFireSoundPlaying; }
     const cSoundInstance& GetFireSoundInstance() const { return mFireSoundInstance; }
+    const cSoundParameter& GetFireSoundLoop() const { return mFireSoundLoop; }
     // The cue a player hears when the weapon refuses to fire ("CoolDownSoundName").
     const cSoundInstance& GetCoolDownInstance() const { return mCoolDownInstance; }
     const char* GetCoolDownSoundName() const { return mCoolDownSound.GetEventName(); }
@@ -299,6 +301,10 @@ public:
     const VisVector_cl& GetMuzzlePosition() const { return mMuzzlePosition; }
     cRefTargetEntity* GetAutoTarget() const { return mUnitTarget.Get(); }
     uint32_t GetShotCount() const { return mShotCount; }
+    // Bullets launched and real hit-scan shots sent (fake ones not counted); the trace reads it.
+    uint32_t GetLaunchCount() const { return mLaunchCount; }
+    // The settings' `BulletType`, empty when the weapon has none.
+    const char* GetBulletTypeName() const { return mBulletTypeName.AsChar(); }
     uint32_t GetRefusalCueCount() const { return mRefusalCueCount; }
     bool IsInMainUpdate() const { return mMainUpdate.Get() != nullptr; }
     bool IsInReload() const { return mReload.Get() != nullptr; }
@@ -422,10 +428,13 @@ protected:
     float mCueTimer = 0.0f;
     uint32_t mRefusalCueCount = 0;
     uint32_t mShotCount = 0;
+    uint32_t mLaunchCount = 0;
+    VString mBulletTypeName;
     bool mFireSoundPlaying = false;
     cSoundTemplate mCoolDownSound;
     cSoundInstance mCoolDownInstance;
     cSoundInstance mFireSoundInstance;
+    cSoundParameter mFireSoundLoop;   // the playing fire sound's "Loop"
     VisParticleEffect_cl* mFireEffect = nullptr;   // counted reference
     VolumetricCone_cl* mSearchlightCone = nullptr;  // counted reference
     VisLightSource_cl* mSearchlightLight = nullptr; // counted reference
@@ -443,7 +452,6 @@ protected:
     uint8_t mPoolIndex = NO_POOL;
     int mEffectBaseType = 0;
     bool mMuzzleEffectEnabled = true;
-    bool mUnknownBulletTypeReported = false;
 
     // Aim.
     VisVector_cl mMuzzlePosition{0.0f, 0.0f, 0.0f, 1.0f};

@@ -390,21 +390,24 @@ void cWeaponLaser::Fire()
     // A computer's ray still waits in the queue: no shot until it is cast.
     if (Raycast_IsPending(*this, mRaySlot))
         return;
-    SendShot(PrepareShot());
+    const bool real = mFakeShotsLeft <= 0;
+    if (SendShot(PrepareShot()) && real)
+        ++mLaunchCount;
 }
 
-void cWeaponLaser::SendShot(cMsgLaserBullet* msg)
+bool cWeaponLaser::SendShot(cMsgLaserBullet* msg)
 {
     if (!msg)
-        return;
+        return false;
     cNetworkManager* network = cNetworkManager::Instance();
     if (!network || !mOwner)
     {
         msg->Release();
-        return;
+        return false;
     }
     network->Send(mOwner, msg, cNetworkManager::TARGET_ALL);
     CountPlayerShot(*this);
+    return true;
 }
 
 void cWeaponLaser::UpdateKind()

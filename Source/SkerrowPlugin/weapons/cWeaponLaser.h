@@ -76,7 +76,7 @@ protected:
     void UpdateKind() override;
 
 private:
-    void SendShot(cMsgLaserBullet* msg);
+    bool SendShot(cMsgLaserBullet* msg);
     bool ApplyWater(const VisVector_cl& from, const VisVector_cl& to, cMsgLaserBullet& msg) const;
 
     int mFakeShotsLeft = 0;

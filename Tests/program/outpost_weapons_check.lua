@@ -1,0 +1,32 @@
+
+-- The weapons check, appended to a copy of the outpost's mission script: key 6 makes the
+-- player's gunship invulnerable and hovers it north-east of the warehouse, where the tank and
+-- the guard guard_2 are brought to fight it. Nothing the fight breaks ends the mission.
+local WEAPONS_CHECK_HELI = Vision.VisVector_cl(1500, 1250, 300)
+local WEAPONS_CHECK_TANK = Vision.VisVector_cl(1250, 950, 25)
+local WEAPONS_CHECK_GUARD = Vision.VisVector_cl(1650, 1450, 120)
+local weaponsCheckRunning = false
+
+local OutpostInit = Init
+function Init(mission)
+    OutpostInit(mission)
+    mission:DebugKeyPress("6", "StartWeaponsCheck(self)")
+end
+
+local OutpostEntityKilled = Event_EntityKilled
+function Event_EntityKilled(mission, scriptId, objectKey, parameter)
+    if not weaponsCheckRunning then
+        OutpostEntityKilled(mission, scriptId, objectKey, parameter)
+    end
+end
+
+function StartWeaponsCheck(mission)
+    weaponsCheckRunning = true
+    mission:SetInvulnerable("player_heli", 1)
+    mission:TeleportUnit("player_heli", WEAPONS_CHECK_HELI)
+    mission:TeleportUnit("enemy_tank", WEAPONS_CHECK_TANK)
+    mission:TeleportUnit("guard_2", WEAPONS_CHECK_GUARD)
+    mission:SetUnitBehaviour("enemy_tank;guard_2", 1)
+    mission:SetTarget("enemy_tank;guard_2", "player_heli")
+    print("weapons check started")
+end
