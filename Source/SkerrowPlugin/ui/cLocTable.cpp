@@ -38,10 +38,10 @@ void cLocTable::Load()
         return;
     IVFileStreamManager* files = GetFileManager();
     IVFileInStream* stream = files ? files->Open(FILE_NAME) : nullptr;
+    // Without the file every text stays empty and the game goes on.
     if (!stream)
     {
         mLoaded = true;
-        VisError_cl::Get().Warning("Localisation table %s not found: texts stay empty", FILE_NAME);
         return;
     }
     const int64_t size = stream->GetSize();
