@@ -10,6 +10,7 @@ packages=(
     libepoxy-dev libsdl2-dev libpng-dev libegl-dev libegl-mesa0 libgl1-mesa-dri xvfb
     python3 clang
     liblua5.1-0-dev
+    libfreetype-dev fonts-dejavu-extra
 )
 
 missing=()

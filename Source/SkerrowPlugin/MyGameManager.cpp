@@ -572,6 +572,10 @@ void MyGameManager::RenderFrameTick(float interpolation)
         mMission->FrameUpdateCameras();
     if (!mLevelActive)
         return;
+    // Two views share the frame: the fonts' queued text of the last frame goes first.
+    if (const cSplitScreenState* split = cSplitScreenState::Instance(); split && split->IsSplitView())
+        if (cFontCache* fonts = cFontCache::Instance())
+            fonts->ClearAllTextEntries();
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
         overlay->Draw();
     DrawGameStatisticsOverlay();

@@ -21,7 +21,12 @@
 #include "physics/cEffectSystem.h"
 #include "render/cFakeLightBatch.h"
 #include "render/cMeshManager.h"
+#include "ui/TextBlock.h"
+#include "ui/cFontCache.h"
 #include "ui/cGuiOverlay.h"
+#include "ui/cLocTable.h"
+#include "ui/cRichText.h"
+#include "Vision/VisScreenMask_cl.h"
 #include "ui/cLoadingBar.h"
 #include "ui/cPromptBar.h"
 #include "ui/cMenuSystem.h"
@@ -41,6 +46,10 @@
 
 namespace
 {
+constexpr float BRIEFING_IMAGE_Y = -60.0f;
+constexpr float BRIEFING_TEXT_Y = 260.0f;
+constexpr float BRIEFING_TEXT_WRAP = 900.0f;
+constexpr int BRIEFING_IMAGE_ORDER = 900;
 bool gFullDraw = true;
 const cLevelInfo* gPreviousLevel = nullptr;
 char gLevelSceneName[cLevelLoadingState::SCENE_NAME_CHARS] = {};
@@ -178,6 +187,7 @@ void cLevelLoadingState::Init(bool inEditor)
     cMission* mission = game.GetMission();
     FakeLights_Init();
     mPrompt = std::make_unique<cPromptBar>();
+    ShowBriefing(level);
     mSceneLoadPending = true;
     // A new load shows its loading screen at its first long step, whatever the clock says.
     game.ResetLoadingRefresh();
@@ -229,6 +239,28 @@ void cLevelLoadingState::Init(bool inEditor)
     PreloadCheckpointAssets();
     EntityMeshLoader_LoadAllPending();
     ApplyGfxDetail();
+}
+
+void cLevelLoadingState::ShowBriefing(const cLevelInfo* level)
+{
+    mBriefingMask = nullptr;
+    mBriefingText.reset();
+    if (!level)
+        return;
+    if (level->mBriefingImage[0])
+        mBriefingMask = CreateScreenMask(level->mBriefingImage, 0.0f, BRIEFING_IMAGE_Y, ALIGN_CENTER_CENTER,
+                                         BRIEFING_IMAGE_ORDER, true);
+    // The missing-text id stands for a level without a briefing text.
+    const char16_t* text = level->mBriefingTextId != cLevelInfo::NO_BRIEFING_TEXT
+                               ? GetLocalizedText(level->mBriefingTextId)
+                               : nullptr;
+    cFontCache* fonts = cFontCache::Instance();
+    if (text && fonts)
+    {
+        mBriefingText = std::make_unique<cRichText>();
+        mBriefingText->SetText(fonts->GetFont(cFontCache::THIN20), 0.0f, BRIEFING_TEXT_Y, text, ALIGN_CENTER_CENTER,
+                               BRIEFING_IMAGE_ORDER, nullptr, 0, BRIEFING_TEXT_WRAP, 1.0f);
+    }
 }
 
 void cLevelLoadingState::PreloadCheckpointAssets()
@@ -357,8 +389,14 @@ void cLevelLoadingState::Render()
         if (mPrompt)
             mPrompt->Show(mPromptAlpha);
     }
+    if (mBriefingText)
+        mBriefingText->Draw(0.0f, 0.0f, VColorRef(255, 255, 255, 255));
     if (mVoiceCountdown > 0 && --mVoiceCountdown == 0)
+    {
         mBriefingVoicePaused = false;
+        if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+            (void)overlay->PlayBriefingLine();
+    }
 }
 
 void cLevelLoadingState::DeInit()
@@ -367,6 +405,10 @@ void cLevelLoadingState::DeInit()
     gPreviousLevel = GetCurrentLevel();
     cLoadingBar::DeInit();
     mPrompt.reset();
+    if (mBriefingText)
+        mBriefingText->Clear();
+    mBriefingText.reset();
+    mBriefingMask = nullptr;
     cMission* mission = game.GetMission();
     if (!game.IsAppQuitting())
         if (cMenuSystem* menus = cMenuSystem::MainMenu())

@@ -2,12 +2,14 @@
 
 #include "cGameState.h"
 #include "core/tGlobalInstance.h"
+#include "Vision/VSmartPtr.h"
 
 #include <memory>
 
 class VInputMap;
 class VisScreenMask_cl;
 class cPromptBar;
+class cRichText;
 class cSettingsDatabase;
 
 // The graphics detail values of one detail level, each with the default a missing key keeps.
@@ -92,11 +94,15 @@ public:
     // The prompt's alpha of the last drawing, 0 to 255; -1 while it is not drawn.
     int GetPromptAlpha() const { return mPromptAlpha; }
     bool IsWaitingTextShown() const { return mWaitingTextShown; }
+    // The level's briefing picture and text on the loading screen; null outside Init .. DeInit.
+    const VisScreenMask_cl* GetBriefingMask() const { return mBriefingMask.GetPtr(); }
+    const cRichText* GetBriefingText() const { return mBriefingText.get(); }
     // The prompt's bar on the screen; null outside Init .. DeInit.
     const VisScreenMask_cl* GetPromptMask() const;
 
 private:
     void AfterLoad();
+    void ShowBriefing(const cLevelInfo* level);
     void PreloadCheckpointAssets();
     void ApplyGfxDetail();
     bool IsBriefingOver();
@@ -105,6 +111,8 @@ private:
     bool mSceneLoadPending = false;
     std::unique_ptr<VInputMap> mInputMap;
     std::unique_ptr<cPromptBar> mPrompt;
+    VSmartPtr<VisScreenMask_cl> mBriefingMask;
+    std::unique_ptr<cRichText> mBriefingText;
     bool mBriefingVoiceStarted = false;
     bool mBriefingVoicePaused = false;
     int mVoiceCountdown = 0;

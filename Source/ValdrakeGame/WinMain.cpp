@@ -148,6 +148,8 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     VSmartPtr<VisSampleApp> app(new VisSampleApp());
     app->SetFrameLimit(windowLost && !options.mFramesGiven ? VAppOptions().mFrames : options.mFrames);
     app->SetInputScript(std::move(inputScript));
+    for (const VAppSnapshot& drawList : options.mDrawLists)
+        app->AddDrawListRequest(drawList.mFrame, drawList.mFileName.AsChar());
     if (realTime)
         app->SetFramePacing(options.mFrameTime);
     if (renderHost)

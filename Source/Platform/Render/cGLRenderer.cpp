@@ -15,6 +15,8 @@
 #include "Vision/VisMeshBuffer_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisPath_cl.h"
+#include "Vision/VImageReader.h"
+#include "Vision/VisFont_cl.h"
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/VisRendererNode_cl.h"
 #include "Vision/VisScene_cl.h"
@@ -820,6 +822,11 @@ struct cGLRenderer::cState
     // Surface pictures repeat, so a shifted texture coordinate wraps around.
     GLuint mSurfaceSampler = 0;
     GLuint mFontTexture = 0;
+    // The game's faces: each line is drawn from its own coverage picture.
+    GLuint mLineTexture = 0;
+    std::vector<uint8_t> mLineCoverage;
+    int mLineWidth = 0;
+    int mLineHeight = 0;
     // The terrain's mesh, made again when the scene's terrain changes.
     GLuint mTerrainArray = 0;
     GLuint mTerrainBuffer = 0;
@@ -903,6 +910,8 @@ void cGLRenderer::Shutdown()
     }
     glDeleteSamplers(1, &s.mSurfaceSampler);
     glDeleteTextures(1, &s.mFontTexture);
+    if (s.mLineTexture)
+        glDeleteTextures(1, &s.mLineTexture);
     for (const auto& known : s.mTextures)
         glDeleteTextures(1, &known.second);
     glDeleteBuffers(1, &s.mTerrainBuffer);
@@ -985,8 +994,10 @@ void cGLRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba)
 
 GLuint cGLRenderer::cState::FindTexture(const char* fileName)
 {
-    // Only PNG pictures are decoded; the game's compressed textures show as flat colour.
-    if (!fileName || !EndsWithNoCase(fileName, ".png"))
+    // PNG and our own uncompressed DDS and TGA pictures are decoded; the game's compressed
+    // textures show as flat colour.
+    const VImageReader::Format format = VImageReader::FormatOfName(fileName);
+    if (format == VImageReader::FORMAT_UNKNOWN)
         return 0;
     for (const auto& known : mTextures)
         if (known.first == fileName)
@@ -999,8 +1010,14 @@ GLuint cGLRenderer::cState::FindTexture(const char* fileName)
     int width = 0;
     int height = 0;
     const char* reason = "";
-    if (ReadEngineFile(fileName, bytes) &&
-        cPngReader::ReadRgba(bytes.data(), bytes.size(), rgba, width, height, reason))
+    bool decoded = ReadEngineFile(fileName, bytes);
+    if (decoded && format == VImageReader::FORMAT_PNG)
+        decoded = cPngReader::ReadRgba(bytes.data(), bytes.size(), rgba, width, height, reason);
+    else if (decoded && format == VImageReader::FORMAT_DDS)
+        decoded = VImageReader::ReadDds(bytes.data(), bytes.size(), rgba, width, height, reason);
+    else if (decoded)
+        decoded = VImageReader::ReadTga(bytes.data(), bytes.size(), rgba, width, height, reason);
+    if (decoded)
     {
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -1364,6 +1381,25 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
                      item.mV1);
             glBindTexture(GL_TEXTURE_2D, texture);
             glUniform1i(modeLocation, texture ? 2 : 0);
+        }
+        else if (item.mFontSlot >= 0 &&
+                 VisFont_cl::RasterizeLine(item.mFontSlot, item.mText.AsChar(), item.mHeight, mLineCoverage,
+                                           mLineWidth, mLineHeight))
+        {
+            // A line in one of the game's faces: its coverage as a texture of its own.
+            if (!mLineTexture)
+                glGenTextures(1, &mLineTexture);
+            glBindTexture(GL_TEXTURE_2D, mLineTexture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, mLineWidth, mLineHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         mLineCoverage.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            pushQuad(item.mX, item.mY, item.mX + static_cast<float>(mLineWidth), item.mY + static_cast<float>(mLineHeight),
+                     0.0f, 0.0f, 1.0f, 1.0f);
+            glUniform1i(modeLocation, 1);
         }
         else
         {

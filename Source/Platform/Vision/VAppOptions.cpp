@@ -72,6 +72,7 @@ const char* VAppOptions::GetHelpText()
            "  --window            play in a window (real-time; runs until the window is closed)\n"
            "  --window-size WxH   the window's size, or the pictures' when headless (default 1280x720)\n"
            "  --snapshot F:FILE   after frame F (from 0) write the picture to FILE as PNG; repeatable\n"
+"  --draw-list F:FILE  after frame F (from 0) write its 2D draw list to FILE as text; repeatable\n"
            "  --frames N          run N rendered frames, then quit (default 180, three seconds at 60 fps)\n"
            "  --frame-time T      seconds per frame of the scripted clock (default 0.016667)\n"
            "  --realtime          use the wall clock, pacing frames at the frame time\n"
@@ -125,6 +126,22 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
                 return false;
             }
             mSnapshots.push_back(snapshot);
+            ++i;
+        }
+        else if (strcmp(arg, "--draw-list") == 0)
+        {
+            VAppSnapshot drawList;
+            if (!hasValue || !ParseSnapshot(argv[i + 1], drawList))
+            {
+                outError = "--draw-list needs FRAME:FILE, a frame from 0 and a file name";
+                return false;
+            }
+            if (static_cast<int>(mDrawLists.size()) >= MAX_SNAPSHOTS)
+            {
+                outError = "--draw-list is given more than 1024 times";
+                return false;
+            }
+            mDrawLists.push_back(drawList);
             ++i;
         }
         else if (strcmp(arg, "--realtime") == 0)

@@ -25,6 +25,8 @@ struct VAppOptions
     int mWindowWidth = 1280;      // the window's or the off-screen picture's size
     int mWindowHeight = 720;
     std::vector<VAppSnapshot> mSnapshots;
+    // --draw-list FRAME:FILE: after that frame its 2D draw list is written as text.
+    std::vector<VAppSnapshot> mDrawLists;
     double mFrameTime = 1.0 / 60.0;
     bool mRealTime = false;       // wall clock, frames paced at mFrameTime
     bool mVerbose = false;        // keep the engine's messages on stderr

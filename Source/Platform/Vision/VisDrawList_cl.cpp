@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 VisDrawList_cl& VisDrawList_cl::Frame()
 {
@@ -21,7 +24,7 @@ void VisDrawList_cl::Clear()
 }
 
 bool VisDrawList_cl::AddText(float x, float y, const char* text, VColorRef color, int order, float lineHeight,
-                             uint32_t contextMask)
+                             uint32_t contextMask, int fontSlot)
 {
     if (!text || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(lineHeight) || lineHeight <= 0.0f ||
         GetItemCount() >= MAX_ITEMS)
@@ -38,6 +41,7 @@ bool VisDrawList_cl::AddText(float x, float y, const char* text, VColorRef color
     item.mOrder = order;
     item.mContextMask = contextMask;
     item.mText = VString(text, static_cast<int>(strnlen(text, MAX_TEXT_CHARS)));
+    item.mFontSlot = fontSlot;
     mItems.push_back(std::move(item));
     return true;
 }
@@ -106,4 +110,37 @@ void VisDrawList_cl::GetPaintOrder(std::vector<int>& indices) const
 const VisDebugLine* VisDrawList_cl::GetLine(int index) const
 {
     return index >= 0 && index < GetLineCount() ? &mLines[static_cast<size_t>(index)] : nullptr;
+}
+
+bool VisDrawList_cl::WriteText(const char* fileName) const
+{
+    if (!fileName || fileName[0] == '\0')
+        return false;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName, "w"), &std::fclose);
+    if (!file)
+        return false;
+    std::vector<int> order;
+    GetPaintOrder(order);
+    for (int index : order)
+    {
+        const VisDrawItem2D& item = mItems[static_cast<size_t>(index)];
+        if (item.mKind == VisDrawItem2D::KIND_MASK)
+        {
+            std::fprintf(file.get(), "mask %d %x %g %g %g %g %08X %s\n", item.mOrder, item.mContextMask, item.mX,
+                         item.mY, item.mWidth, item.mHeight, item.mColor.GetARGB(),
+                         item.mTexture.IsEmpty() ? "-" : item.mTexture.AsChar());
+            continue;
+        }
+        // One item a line: control characters would break the line.
+        std::string text(item.mText.AsChar());
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20)
+                c = ' ';
+        char slot[16] = "-";
+        if (item.mFontSlot >= 0)
+            std::snprintf(slot, sizeof(slot), "%d", item.mFontSlot);
+        std::fprintf(file.get(), "text %d %x %g %g %s %08X %s\n", item.mOrder, item.mContextMask, item.mX, item.mY,
+                     slot, item.mColor.GetARGB(), text.c_str());
+    }
+    return std::fflush(file.get()) == 0 && !std::ferror(file.get());
 }

@@ -31,6 +31,7 @@ struct VisDrawItem2D
     int mOrder = 0;
     uint32_t mContextMask = 0xFFFFFFFFu;
     VString mText;
+    int mFontSlot = -1;   // the game's font a text is drawn in; -1 the built-in font
 };
 
 // A line in the world the game asked to see for one frame.
@@ -57,7 +58,7 @@ public:
     void Clear();
     // False, and nothing is added, once the list is full or for a value that is not finite.
     bool AddText(float x, float y, const char* text, VColorRef color, int order, float lineHeight,
-                 uint32_t contextMask = 0xFFFFFFFFu);
+                 uint32_t contextMask = 0xFFFFFFFFu, int fontSlot = -1);
     bool AddLine(const VisVector_cl& start, const VisVector_cl& end, VColorRef color, float width = 1.0f);
     // Replaces the masks taken before with every visible live mask, in creation order.
     void GatherScreenMasks();
@@ -71,6 +72,11 @@ public:
     int GetLineCount() const { return static_cast<int>(mLines.size()); }
     const VisDebugLine* GetLine(int index) const;    // null outside
     int GetDroppedCount() const { return mDropped; }
+    // The 2D items in paint order, bottom first, one a line:
+    //   mask <order> <contexts hex> <x> <y> <w> <h> <AARRGGBB> <texture or ->
+    //   text <order> <contexts hex> <x> <y> <font slot or -> <AARRGGBB> <UTF-8 text>
+    // False when the file cannot be written.
+    [[nodiscard]] bool WriteText(const char* fileName) const;
 
 private:
     bool AddMask(const VisScreenMask_cl& mask);

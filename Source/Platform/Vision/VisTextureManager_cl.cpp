@@ -1,6 +1,9 @@
 #include "Vision/VisTextureManager_cl.h"
 
 #include "Vision/VRecorder.h"
+#include "Vision/IVFileInStream.h"
+#include "Vision/VImageReader.h"
+#include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
 
 #include <algorithm>
@@ -20,6 +23,29 @@ bool SamePath(const char* a, const char* b)
             return true;
     }
 }
+
+// The picture's size from its header; a file of another format or with a damaged header is
+// refused with a warning naming it.
+void ReadSize(VTextureObject& texture)
+{
+    const char* name = texture.GetFileName();
+    const VImageReader::Format format = VImageReader::FormatOfName(name);
+    IVFileInStream* stream = VisFile_cl::Get().Open(name);
+    if (!stream)
+        return;
+    uint8_t header[VImageReader::HEADER_BYTES] = {};
+    const int read = stream->Read(header, sizeof(header));
+    stream->Close();
+    int width = 0;
+    int height = 0;
+    const char* reason = "";
+    if (!VImageReader::ReadSize(format, header, read > 0 ? static_cast<size_t>(read) : 0, width, height, reason))
+    {
+        VisError_cl::Get().Warning("Texture %s refused: %s", name, reason);
+        return;
+    }
+    texture.SetSize(width, height);
+}
 }
 
 VisTextureManager_cl& VisTextureManager_cl::GlobalManager()
@@ -38,6 +64,8 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName)
     const bool found = VisFile_cl::Get().Exists(fileName);
     VRecorder::Record("Texture Load %s%s", fileName, found ? "" : " (missing)");
     mTextures.emplace_back(new VTextureObject(fileName, found));
+    if (found)
+        ReadSize(*mTextures.back());
     return mTextures.back().GetPtr();
 }
 

@@ -15,10 +15,18 @@ public:
     const char* GetFileName() const { return mFileName.AsChar(); }
     // A missing file still gives a texture: the engine draws its placeholder.
     bool IsMissing() const { return !mFound; }
+    // A DDS, TGA or PNG picture whose header was read; its pixel size. 0 x 0 when the file is
+    // missing or was refused (another format, a damaged header).
+    bool HasSize() const { return mWidth > 0 && mHeight > 0; }
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    void SetSize(int width, int height) { mWidth = width; mHeight = height; }
 
 private:
     VString mFileName;
     bool mFound;
+    int mWidth = 0;
+    int mHeight = 0;
 };
 
 // The engine's texture manager: one texture a file name, letter case and slashes aside. It

@@ -13,10 +13,12 @@
 #include "Vision/VModelTable.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VisDrawList_cl.h"
+#include "Vision/VisFont_cl.h"
 #include "Vision/VisVideo_cl.h"
 #include "Vision/Vision.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace
@@ -96,10 +98,14 @@ bool VisionApp_cl::Run()
         VisRenderHookData_cl hook(&Vision::Callbacks().OnRenderHook, stage);
         Vision::Callbacks().OnRenderHook.TriggerCallbacks(&hook);
     }
+    VisFont_cl::FlushAllTextEntries(drawList);
     if (!drawList.HasScreenMasks())
         drawList.GatherScreenMasks();
     if (IVisRenderBackend* backend = VisVideo_cl::GetRenderBackend(); backend && !VisVideo_cl::IsRenderingSuspended())
         backend->PresentFrame(mFramesRun);
+    for (const auto& [frame, fileName] : mDrawListRequests)
+        if (frame == mFramesRun && !drawList.WriteText(fileName.AsChar()))
+            std::fprintf(stderr, "ValdrakeGame: draw list of frame %lld: cannot write %s\n", frame, fileName.AsChar());
     ++mFramesRun;
     if (mFramePacingSeconds > 0.0)
     {
@@ -108,6 +114,11 @@ bool VisionApp_cl::Run()
             std::this_thread::sleep_for(std::chrono::duration<double>(left));
     }
     return !mWantsToQuit;
+}
+
+void VisionApp_cl::AddDrawListRequest(long long frame, const char* fileName)
+{
+    mDrawListRequests.emplace_back(frame, VString(fileName));
 }
 
 void VisionApp_cl::SetInputScript(std::unique_ptr<VInputScript> script)

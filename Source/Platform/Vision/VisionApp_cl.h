@@ -3,6 +3,10 @@
 #include "Vision/VRefCounter.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
+
+#include "Vision/VString.h"
 
 class IVisPhysicsModule_cl;
 class VInputScript;
@@ -72,6 +76,9 @@ public:
     bool WantsToQuit() const { return mWantsToQuit; }
     // Headless runs end after this many frames; negative runs until asked to quit.
     void SetFrameLimit(long long frames) { mFrameLimit = frames; }
+    // After each listed frame its 2D draw list goes to the file; a file that cannot be
+    // written is reported and the run goes on.
+    void AddDrawListRequest(long long frame, const char* fileName);
     long long GetFramesRun() const { return mFramesRun; }
     // With a real clock, each frame is stretched to at least this many seconds, as a
     // display's refresh would; 0 runs frames back to back.
@@ -90,6 +97,7 @@ private:
     bool mWantsToQuit = false;
     long long mFrameLimit = -1;
     long long mFramesRun = 0;
+    std::vector<std::pair<long long, VString>> mDrawListRequests;
     double mFramePacingSeconds = 0.0;
     std::unique_ptr<VInputScript> mInputScript;
     double mInputScriptSeconds = 0.0;   // start of the next frame on the script's clock

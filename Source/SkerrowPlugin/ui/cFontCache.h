@@ -1,24 +1,58 @@
 #pragma once
 
 #include "core/tGlobalInstance.h"
+#include "Vision/VSmartPtr.h"
 
-// The font cache as the game flow sees it before fonts exist: made after the
-// first scene load and destroyed when the application quits.
+class VisFont_cl;
+
+// The game's seven GUI fonts, loaded on first use from our font descriptions, and the
+// letter-case tables. Made after the first scene load, destroyed when the application quits.
 class cFontCache : public tGlobalInstance<cFontCache>
 {
 public:
-    void Destroy() {}
-    void ReleaseFonts() {}
-    // Every font the game draws with; asked again, it keeps what it has.
-    void LoadFonts() { mFontsLoaded = true; }
-    bool AreFontsLoaded() const { return mFontsLoaded; }
-    void FrameUpdate() {}
+    static constexpr int FONT_COUNT = 7;
+    enum eSlot : int
+    {
+        THIN20 = 0,
+        THIN50 = 1,
+        THIN50BOLD = 2,
+        BOLD25 = 3,
+        BOLD36 = 4,
+        BOLD25STROKE = 5,
+        BOLD36STROKE = 6,
+    };
+    static const char* const FONT_FILES[FONT_COUNT];
+    // Settings "GUI" key naming the folder the faces are opened from.
+    static constexpr const char* FONT_FOLDER_KEY = "FontFolder";
 
-private:
-    bool mFontsLoaded = false;
+    cFontCache();
+    ~cFontCache();
+    cFontCache(const cFontCache&) = delete;
+    cFontCache& operator=(const cFontCache&) = delete;
 
-    // ---- Text drawing: until the GUI draws, the cache records the texts it is given
-    // (the latest 32, each cut to 63 characters) at their screen position.
+    // Releases every font; the cache stays usable and loads again on demand.
+    void Destroy() { Release(); }
+    void Release();
+    void ReleaseFonts() { Release(); }
+    // The slot's font, loaded on first use; null when its description cannot be read (the
+    // next request tries again) or outside the slots.
+    VisFont_cl* GetFont(int slot);
+    VisFont_cl* GetFontThin20() { return GetFont(THIN20); }
+    VisFont_cl* GetFontThin50() { return GetFont(THIN50); }
+    VisFont_cl* GetFontThin50Bold() { return GetFont(THIN50BOLD); }
+    VisFont_cl* GetFontBold36() { return GetFont(BOLD36); }
+    VisFont_cl* GetFontBold36Stroke() { return GetFont(BOLD36STROKE); }
+    void LoadAllFonts();
+    void LoadFonts() { LoadAllFonts(); }
+    bool AreFontsLoaded() const;
+    void ClearAllTextEntries();
+
+    // Mode 0 leaves the text, a positive mode upper-cases, a negative mode lower-cases.
+    // Characters outside Latin-1 and Cyrillic become "_" when the case changes.
+    static void ConvertCase(char16_t* text, int mode);
+
+    // ---- The debug readouts' texts: drawn in the thin font at reference positions, and
+    // the latest 32 kept (each cut to 63 characters) for the console and tests to read.
 public:
     static constexpr int DRAWN_TEXT_COUNT = 32;
     static constexpr int DRAWN_TEXT_CHARS = 64;
@@ -37,6 +71,7 @@ public:
     void ClearDrawnTexts() { mDrawnCount = 0; mDrawnNext = 0; }
 
 private:
+    VSmartPtr<VisFont_cl> mFonts[FONT_COUNT];
     cDrawnText mDrawn[DRAWN_TEXT_COUNT];
     int mDrawnCount = 0;
     int mDrawnNext = 0;

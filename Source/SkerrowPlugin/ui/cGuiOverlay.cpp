@@ -1,82 +1,320 @@
 #include "ui/cGuiOverlay.h"
 
+#include "MyGameManager.h"
+#include "Vision/VisError_cl.h"
+#include "Vision/VisScreenMask_cl.h"
+#include "audio/cSoundManager.h"
+#include "cGameState.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
+#include "mission/cLevelInfo.h"
+#include "mission/cMission.h"
+#include "player/cPlayer.h"
+#include "ui/TextBlock.h"
+#include "ui/cFontCache.h"
+#include "ui/cKeyCurve.h"
+#include "ui/cLocTable.h"
+#include "ui/cMenuSystem.h"
+#include "ui/cRichText.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace
 {
-// A full queue drops its oldest entry.
-template <class T, int N>
-int Append(T (&queue)[N], int& count)
+constexpr int MESSAGE_BACKGROUND_ORDER = 1450;
+constexpr float MESSAGE_Y = -150.0f;
+constexpr float DEBUG_X = 50.0f;
+constexpr float DEBUG_Y = 300.0f;
+constexpr float DEBUG_LINE_HEIGHT = 25.0f;
+
+// Fills the recorded seam's part: there is no sound system that streams files yet.
+class cRecordedVoiceSeam : public iVoiceSeam
 {
-    if (count == N)
+public:
+    void StartRadioLine(cGuiOverlay& overlay, const char*, cSoundInstance& instance) override
     {
-        for (int i = 1; i < N; ++i)
-            std::memcpy(&queue[i - 1], &queue[i], sizeof(T));
-        --count;
+        instance.Start(cGuiOverlay::RADIO_EVENT);
+        overlay.OnRadioSoundCreated(false);
     }
-    return count++;
-}
+    bool IsRadioLinePlaying(const cSoundInstance&) const override { return false; }
+};
+
+cSettingsGroup* Group(const char* name)
+{
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    return settings ? &settings->GetGroup(name) : nullptr;
 }
 
-void cGuiOverlay::ShowSubtitle(int textId, float time)
+VColorRef KindColour(int kind, float alpha)
 {
-    if (time < 0.0f)
-        mSubtitleCount = 0;
-    const int slot = Append(mSubtitles, mSubtitleCount);
-    mSubtitles[slot] = cSubtitle{textId, time};
+    const uint8_t a = static_cast<uint8_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+    if (kind == 2 || kind == 5)
+        return VColorRef(64, 240, 40, a);
+    if (kind == 3)
+        return VColorRef(255, 41, 0, a);
+    return VColorRef(255, 255, 255, a);
 }
 
-const cGuiOverlay::cSubtitle* cGuiOverlay::GetSubtitle(int index) const
+VColorRef WithAlpha(VColorRef colour, float alpha)
 {
-    return index >= 0 && index < mSubtitleCount ? &mSubtitles[index] : nullptr;
+    const uint32_t a = static_cast<uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+    return VColorRef::FromARGB((colour.GetARGB() & 0x00FFFFFFu) | (a << 24));
 }
 
-void cGuiOverlay::ShowHint(int textId, float time, bool autoHide, const char* command, int type)
-{
-    const int slot = Append(mHints, mHintCount);
-    cHint& hint = mHints[slot];
-    hint = cHint();
-    hint.mTextId = textId;
-    hint.mTime = time;
-    hint.mAutoHide = autoHide;
-    hint.mType = type;
-    std::snprintf(hint.mCommand, sizeof(hint.mCommand), "%s", command ? command : "");
 }
 
-const cGuiOverlay::cHint* cGuiOverlay::GetHint(int index) const
+bool cGuiOverlay::QueueHasRoom(size_t size, const char* what)
 {
-    return index >= 0 && index < mHintCount ? &mHints[index] : nullptr;
+    if (size < static_cast<size_t>(MAX_QUEUED))
+        return true;
+    VisError_cl::Get().Warning("Overlay: the %s queue holds %d entries; the new one is dropped", what, MAX_QUEUED);
+    return false;
 }
 
-void cGuiOverlay::CloseCurrentHint()
+const char* const cGuiOverlay::VOICE_EVENT_NAMES[VOICE_EVENT_COUNT] = {
+    "Boost",   "Boring",      "Collision", "Detecting",   "Dontshootcvbuilding", "Dontshootcvunit",
+    "Dontshootfrbuilding", "Dontshootfrunit", "Furymode", "Idle", "Missionarea", "Neardeath",
+    "Nmidown", "Onhit",       "Timeisup",  "Warning",     "Timeremain1",         "Timeremain2",
+    "Timeremain3", "Timeremain4", "Timeremain5", "Timeremain10", "Timeremain30", "Timeremain60",
+};
+
+cGuiOverlay::cGuiOverlay() : mRecordedSeam(std::make_unique<cRecordedVoiceSeam>())
 {
-    if (mHintCount > 0)
-        mHints[0].mClosing = true;
+    mVoiceSeam = mRecordedSeam.get();
+    if (cSettingsGroup* global = Group("Global"))
+    {
+        global->GetBool("ShowSubtitles", &mShowSubtitles);
+        global->GetBool("EnableDebugMessages", &mDebugEnabled);
+    }
+    if (cSettingsGroup* gui = Group("GUI"))
+    {
+        gui->GetFloat("SubtitleMinimumTime", &mSubtitleMinimumTime);
+        gui->GetFloat("SubtitleTimePerChar", &mSubtitleTimePerChar);
+        gui->GetFloat("HintTimePerChar", &mHintTimePerChar);
+    }
+    cSettingsGroup* sound = Group("Sound");
+    if (sound)
+    {
+        sound->GetFloat("VoiceOverGameVolume", &mVoiceOverGameVolume);
+        sound->GetFloat("VoiceOverGameFadeOut", &mVoiceOverGameFadeOut);
+        sound->GetFloat("VoiceOverGameFadeIn", &mVoiceOverGameFadeIn);
+    }
+    for (int e = 0; e < VOICE_EVENT_COUNT; ++e)
+    {
+        cVoiceEvent& event = mVoiceEvents[e];
+        if (!sound)
+            continue;
+        char key[96];
+        std::snprintf(key, sizeof(key), "VOEvent_MaxCrankle_%s", VOICE_EVENT_NAMES[e]);
+        event.mTemplates[0].SetEventName(sound->GetString(key));
+        std::snprintf(key, sizeof(key), "VOEvent_MaxVessa_%s", VOICE_EVENT_NAMES[e]);
+        event.mTemplates[1].SetEventName(sound->GetString(key));
+        // Only the first fourteen events read their chance and spacing.
+        if (e <= 13)
+        {
+            std::snprintf(key, sizeof(key), "VOPercent_%s", VOICE_EVENT_NAMES[e]);
+            sound->GetFloat(key, &event.mPercent);
+            std::snprintf(key, sizeof(key), "VODelay_%s", VOICE_EVENT_NAMES[e]);
+            sound->GetFloat(key, &event.mDelay);
+        }
+    }
+    mRadioTemplate.SetEventName(RADIO_EVENT);
+
+    mPortraitMask = CreateScreenMask("data\\gui\\subtitle\\char1.dds", 100.0f, 65.0f, ALIGN_LEFT_BOTTOM, 1000, false);
+    mChatBackground = CreateScreenMask("data\\gui\\subtitle\\ChatBg.dds", 85.0f, 55.0f, ALIGN_LEFT_BOTTOM, 1020, false);
+    mChatLine = CreateScreenMask("data\\gui\\subtitle\\ChatLine.dds", 230.0f, 140.0f, ALIGN_LEFT_BOTTOM, 1010, false);
+    mMessageBackground = CreateScreenMask("data\\gui\\objective_text\\ObjectiveBg.dds", 0.0f, 0.0f,
+                                          ALIGN_CENTER_CENTER, MESSAGE_BACKGROUND_ORDER, false);
+    if (const cLocTable* table = cLocTable::Instance())
+        mLayoutLanguage = table->GetCurrentLanguage();
 }
 
-void cGuiOverlay::AddMessage(const char* text, int)
+cGuiOverlay::~cGuiOverlay() { Destroy(); }
+
+void cGuiOverlay::Destroy()
 {
-    if (!text || !*text)
+    StopAllVoiceEvents();
+    StopRadioLine();
+    mSubtitles.clear();
+    RemoveAllHints();
+    mMessages.clear();
+    for (VSmartPtr<VisScreenMask_cl>* mask : {&mPortraitMask, &mChatBackground, &mChatLine, &mMessageBackground})
+        if (*mask)
+            (*mask)->SetVisibleBitmask(0);
+}
+
+float cGuiOverlay::FrameTime() const
+{
+    if (mFrameTimeOverride >= 0.0f)
+        return mFrameTimeOverride;
+    const MyGameManager& manager = MyGameManager::GlobalManager();
+    const float dt = manager.GetRenderTime() - manager.GetPrevRenderTime();
+    return std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
+}
+
+bool cGuiOverlay::IsAnyHudActive() const
+{
+    if (const cMenuSystem* menus = cMenuSystem::MainMenu(); menus && menus->IsMenuActive())
+        return false;
+    MyGameManager& manager = MyGameManager::GlobalManager();
+    for (int i = 0; i < 2; ++i)
+        if (cPlayer* player = manager.GetPlayer(i); player && player->GetHud())
+            return true;
+    return false;
+}
+
+bool cGuiOverlay::IsHudVisible() const
+{
+    const cMenuSystem* menus = cMenuSystem::MainMenu();
+    return menus && !menus->IsMenuActive() && !mHidden && IsAnyHudActive();
+}
+
+void cGuiOverlay::SetHidden(bool hidden, bool secondFlag)
+{
+    if (hidden && !mHidden)
+    {
+        ClearSubtitles();
+        StopRadioLine();
+        StopAllVoiceEvents();
+    }
+    mHidden = hidden;
+    mHiddenSecondFlag = secondFlag;
+}
+
+void cGuiOverlay::StepUpdate()
+{
+    // The speech instances learn each step whether their sound still runs.
+    for (cVoiceEvent& event : mVoiceEvents)
+    {
+        event.mInstances[0].Update();
+        event.mInstances[1].Update();
+    }
+}
+
+void cGuiOverlay::Draw()
+{
+    const float dt = FrameTime();
+    if (const cLocTable* table = cLocTable::Instance(); table && table->GetCurrentLanguage() != mLayoutLanguage)
+    {
+        mLayoutLanguage = table->GetCurrentLanguage();
+        for (cHint& hint : mHints)
+            LayOutHint(hint);
+    }
+    DrawMessages(dt);
+    DrawSubtitles(dt);
+    UpdateVoiceDucking(dt);
+    DrawHints(dt);
+    DrawDebugLines(dt);
+}
+
+// ---- Messages
+
+void cGuiOverlay::AddMessage(const char* text, int kind)
+{
+    if (!text || !*text || !QueueHasRoom(mMessages.size(), "message"))
         return;
-    const int slot = Append(mMessages, mMessageCount);
-    std::snprintf(mMessages[slot], sizeof(mMessages[slot]), "%s", text);
+    cMessage message;
+    std::snprintf(message.mText, sizeof(message.mText), "%s", text);
+    message.mKind = kind;
+    mMessages.push_back(message);
+}
+
+void cGuiOverlay::AddMessageId(int textId, int kind)
+{
+    if (textId == 0 || !QueueHasRoom(mMessages.size(), "message"))
+        return;
+    cMessage message;
+    message.mTextId = textId;
+    message.mKind = kind;
+    mMessages.push_back(message);
 }
 
 const char* cGuiOverlay::GetMessage(int index) const
 {
-    return index >= 0 && index < mMessageCount ? mMessages[index] : nullptr;
+    return index >= 0 && index < GetMessageCount() ? mMessages[static_cast<size_t>(index)].mText : nullptr;
 }
+
+int cGuiOverlay::GetMessageTextId(int index) const
+{
+    return index >= 0 && index < GetMessageCount() ? mMessages[static_cast<size_t>(index)].mTextId : 0;
+}
+
+void cGuiOverlay::DrawMessages(float dt)
+{
+    if (mMessages.empty())
+    {
+        mMessageBackground->SetVisibleBitmask(0);
+        return;
+    }
+    const float a = mMessageAge;
+    float alpha = 0.0f;
+    if (a < 0.0f)
+        alpha = 0.0f;
+    else if (a <= 1.064918f)
+        alpha = a * 0.9390394f;
+    else if (a <= 3.2236066f)
+        alpha = 1.0f;
+    else if (a <= 4.0f)
+        alpha = (4.0f - a) * 1.2880068f;
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
+    if (IsHudVisible())
+    {
+        const cMessage& front = mMessages.front();
+        float x = OverlaySlideCurve(a * 0.25f) * 2600.0f;
+        if (const cTextScreen screen = GetTextScreen(); screen.mReferenceWidth < 1280.0f && !mHidden)
+            x += 640.0f;
+        char16_t text[MESSAGE_CHARS + 1] = {};
+        const char16_t* source = front.mTextId != 0 ? GetLocalizedText(front.mTextId) : nullptr;
+        int length = 0;
+        if (front.mTextId != 0)
+            for (; source && source[length] != 0 && length < MESSAGE_CHARS; ++length)
+                text[length] = source[length];
+        else
+            for (; front.mText[length] != '\0' && length < MESSAGE_CHARS; ++length)
+                text[length] = static_cast<unsigned char>(front.mText[length]);
+        text[length] = 0;
+        cFontCache::ConvertCase(text, 1);
+        if (cFontCache* fonts = cFontCache::Instance())
+            DrawTextBlockW(fonts->GetFont(cFontCache::THIN50), x, MESSAGE_Y, text, ALIGN_CENTER_CENTER,
+                           KindColour(front.mKind, alpha), fonts->GetFont(cFontCache::THIN50BOLD), 0.0f, 1.0f,
+                           VColorRef(0, 0, 0, 255));
+        PlaceScreenMask(mMessageBackground.GetPtr(), mMessageBackground->GetTextureFileName(), x * 0.5f, -75.0f,
+                        ALIGN_CENTER_CENTER);
+        mMessageBackground->SetColor(WithAlpha(VColorRef(255, 255, 255, 255), alpha));
+        mMessageBackground->SetVisibleBitmask(0xFFFFFFFFu);
+    }
+    else
+        mMessageBackground->SetVisibleBitmask(0);
+    mMessageAge += dt;
+    if (mMessageAge > MESSAGE_LIFE)
+    {
+        mMessages.pop_front();
+        mMessageAge -= MESSAGE_LIFE;
+        if (mMessages.empty())
+            mMessageAge = 0.0f;
+    }
+}
+
+// ---- Debug lines
 
 void cGuiOverlay::AddDebugMessage(const char* text, int kind)
 {
-    // The kinds move with their lines.
     if (mDebugCount == DEBUG_LINES)
+    {
         for (int i = 1; i < DEBUG_LINES; ++i)
+        {
+            std::memcpy(mDebugLines[i - 1], mDebugLines[i], sizeof(mDebugLines[i]));
             mDebugKinds[i - 1] = mDebugKinds[i];
-    const int slot = Append(mDebugLines, mDebugCount);
-    std::snprintf(mDebugLines[slot], sizeof(mDebugLines[slot]), "%s", text ? text : "");
-    mDebugKinds[slot] = kind;
+        }
+        --mDebugCount;
+    }
+    std::snprintf(mDebugLines[mDebugCount], sizeof(mDebugLines[mDebugCount]), "%s", text ? text : "");
+    mDebugKinds[mDebugCount] = kind;
+    ++mDebugCount;
+    mDebugDisplayTime = std::max(mDebugDisplayTime, 5.0f);
 }
 
 const char* cGuiOverlay::GetDebugMessage(int index) const
@@ -87,4 +325,43 @@ const char* cGuiOverlay::GetDebugMessage(int index) const
 int cGuiOverlay::GetDebugMessageKind(int index) const
 {
     return index >= 0 && index < mDebugCount ? mDebugKinds[index] : 0;
+}
+
+VColorRef cGuiOverlay::GetDebugMessageColour(int index) const
+{
+    switch (GetDebugMessageKind(index))
+    {
+    case 1: return VColorRef(0, 255, 0, 255);
+    case 2: return VColorRef(255, 255, 0, 255);
+    case 3: return VColorRef(255, 0, 0, 255);
+    case 4: return VColorRef(255, 128, 0, 255);
+    default: return VColorRef(255, 255, 255, 255);
+    }
+}
+
+void cGuiOverlay::DrawDebugLines(float dt)
+{
+    if (mDebugCount == 0 || !mDebugEnabled || mDebugDisplayTime <= 0.0f)
+        return;
+    mDebugDisplayTime -= dt;
+    cFontCache* fonts = cFontCache::Instance();
+    if (!fonts)
+        return;
+    for (int i = 0; i < mDebugCount; ++i)
+        DrawTextBlock(fonts->GetFont(cFontCache::BOLD25), DEBUG_X, DEBUG_Y + DEBUG_LINE_HEIGHT * i, mDebugLines[i],
+                      ALIGN_LEFT_TOP, GetDebugMessageColour(i), fonts->GetFont(cFontCache::BOLD25STROKE), 0.0f, 1.0f,
+                      VColorRef(0, 0, 0, 255));
+}
+
+void cGuiOverlay::SetTimerDisplay(const char* clock, float elapsed, float remaining, int direction, int icon)
+{
+    int length = 0;
+    for (; clock && clock[length] != '\0' && length < TIMER_TEXT_CHARS - 1; ++length)
+        mTimerClock[length] = clock[length];
+    mTimerClock[length] = '\0';
+    mTimerElapsed = elapsed;
+    mTimerRemaining = remaining;
+    mTimerDirection = direction;
+    mTimerIcon = icon;
+    mTimerShown = true;
 }

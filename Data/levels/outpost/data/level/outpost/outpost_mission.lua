@@ -53,6 +53,9 @@ function Init(mission)
     SetUpPeerCommandCheck(mission)
     SetUpFlakNest(mission)
     SetUpYardSoldier(mission)
+    -- Once the opening cutscene is over: the wingman's first line, then how to fire.
+    mission:DelayedCall(4, "self:Subtitle(game.AFG1_START_MAX_02, 0)")
+    mission:DelayedCall(7, "self:Hint(game.AFG1_HINT_FIRE_MG, 0)")
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)

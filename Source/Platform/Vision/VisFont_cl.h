@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Vision/VColorRef.h"
+#include "Vision/VRefCounter.h"
+#include "Vision/VString.h"
+
+class VisDrawList_cl;
+
+// A font of the 2D layer, made from one of our font descriptions (JSON: "face", the file
+// of a TrueType face in the font folder; "size", pixels; "outline", pixels of outline). The
+// face is measured through FreeType; a face that cannot be opened leaves the built-in font's
+// metrics (advance size / 2, line height size). Text given to a font waits in its queue until
+// the frame is drawn. Counted, starting with no reference.
+class VisFont_cl : public VRefCounter
+{
+public:
+    static constexpr int MAX_QUEUED_ENTRIES = 1024;
+    static constexpr float MIN_SIZE = 1.0f;
+    static constexpr float MAX_SIZE = 512.0f;
+    static constexpr int MAX_DESCRIPTION_BYTES = 4096;
+
+    // The font system: FreeType starts with the first call and ends with the last Shutdown
+    // once no font holds a face.
+    static void InitFontSystem();
+    static void ShutdownFontSystem();
+    // Where faces are opened from; the default is Debian's DejaVu folder.
+    static void SetFontFolder(const char* folder);
+    static const char* GetFontFolder();
+
+    // Null when the description cannot be read or is not one (reported with the file's name).
+    static VisFont_cl* LoadFont(const char* descriptionFile, int slot);
+    // The built-in font at that size; the slot is what the draw list names.
+    static VisFont_cl* CreateBuiltIn(float size, int slot);
+    ~VisFont_cl() override;
+
+    bool HasFace() const { return mFace != nullptr; }
+    const char* GetFaceName() const { return mFaceName.AsChar(); }
+    const char* GetDescriptionFile() const { return mDescriptionFile.AsChar(); }
+    float GetSize() const { return mSize; }
+    float GetOutlineWidth() const { return mOutline; }
+    int GetSlot() const { return mSlot; }
+
+    // Pixels at scale 1.
+    float GetLineHeight() const;
+    float GetCharAdvance(char16_t c) const;
+    // Up to the first zero or `length` units (negative: to the zero).
+    float GetTextWidth(const char16_t* text, int length = -1) const;
+
+    // Queues one line of text, top-left at (x, y) in pixels, `scale` times the font's size.
+    // False when the queue is full, for a null text or a value that is not finite.
+    bool PrintText(float x, float y, const char16_t* text, int length, VColorRef color, float scale, int order = 0,
+                   uint32_t contextMask = 1u);
+    int GetTextEntryCount() const { return static_cast<int>(mEntries.size()); }
+    void ClearTextEntries() { mEntries.clear(); }
+    // One line of UTF-8 text in the face of the live font of that slot, `lineHeight` pixels a
+    // line: one byte of coverage a pixel, rows top first. False when no font of the slot has a
+    // face (the renderer then draws the built-in font) or the line would exceed 4096 x 512.
+    static bool RasterizeLine(int slot, const char* utf8, float lineHeight, std::vector<uint8_t>& coverage,
+                              int& width, int& height);
+    // Every live font's queue into the draw list, in the order the fonts were made; the
+    // queues are left empty.
+    static void FlushAllTextEntries(VisDrawList_cl& drawList);
+
+private:
+    VisFont_cl(float size, int slot);
+    struct cEntry
+    {
+        float mX;
+        float mY;
+        VString mText;  // UTF-8
+        VColorRef mColor;
+        float mScale;
+        int mOrder;
+        uint32_t mContextMask;
+    };
+    struct cFace;
+
+    VString mDescriptionFile;
+    VString mFaceName;
+    float mSize;
+    float mOutline = 0.0f;
+    int mSlot;
+    std::unique_ptr<cFace> mFace;
+    std::vector<cEntry> mEntries;
+};

@@ -1,0 +1,325 @@
+#include "cTextFixture.h"
+
+#include "Vision/VisScreenMask_cl.h"
+#include "core/cMersenneTwister.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
+#include "mission/cMission.h"
+#include "player/cPlayer.h"
+#include "ui/ControlTokens.h"
+#include "ui/cFontCache.h"
+#include "ui/cGuiOverlay.h"
+#include "ui/cMenuSystem.h"
+#include "ui/cRichText.h"
+
+#include <memory>
+
+namespace
+{
+// A radio line of a fixed length for every file that "exists".
+class cFakeVoiceSeam : public iVoiceSeam
+{
+public:
+    void StartRadioLine(cGuiOverlay& overlay, const char* fileName, cSoundInstance& instance) override
+    {
+        mFiles.push_back(fileName);
+        instance.Start(cGuiOverlay::RADIO_EVENT);
+        overlay.OnRadioSoundCreated(mLength > 0.0f);
+        if (mLength > 0.0f)
+            overlay.OnRadioSoundLength(mLength);
+    }
+    bool IsRadioLinePlaying(const cSoundInstance&) const override { return mPlaying; }
+    std::vector<std::string> mFiles;
+    float mLength = 0.0f;
+    bool mPlaying = true;
+};
+
+std::u16string LongHintRow()
+{
+    std::u16string row = u"LONG_HINT\t-\t";
+    for (int i = 0; i < 80; ++i)
+        row += u"#Up#";
+    return row + u"\tru5\n";
+}
+
+// The overlay on a scripted clock, a menu system that shows no menu and the texts below.
+class Overlay : public cTextFixture
+{
+protected:
+    void SetUp() override
+    {
+        cTextFixture::SetUp();
+        LoadTexts(u"AFG1_START_MAX_02\t-\t123456789012345678901234567890\tru\n"
+                  u"AFG1_START_MAX_03\t-\tSecond line\tru2\n"
+                  u"AFG1_HINT_FIRE_MG\t-\tFire #FirePrimary#\tru3\n"
+                  u"LOC_WHERE\t-\tthe bridge\tru4\n" +
+                  LongHintRow());
+        mMenus = std::make_unique<cMenuSystem>();
+        mFonts = std::make_unique<cFontCache>();
+    }
+    void TearDown() override
+    {
+        mOverlay.reset();
+        mFonts.reset();
+        mMenus.reset();
+        cTextFixture::TearDown();
+    }
+    cSettingsGroup& Settings(const char* group) { return MyGameManager::GlobalManager().GetSettings()->GetGroup(group); }
+    cGuiOverlay& Make()
+    {
+        mOverlay = std::make_unique<cGuiOverlay>();
+        mOverlay->SetVoiceSeam(&mSeam);
+        mOverlay->SetFrameTimeOverride(FRAME);
+        return *mOverlay;
+    }
+    static constexpr float FRAME = 0.125f;
+    void Run(float seconds)
+    {
+        for (int i = 0; i < static_cast<int>(seconds / FRAME + 0.5f); ++i)
+        {
+            mOverlay->Draw();
+            TakeTexts();
+        }
+    }
+    std::unique_ptr<cMenuSystem> mMenus;
+    std::unique_ptr<cFontCache> mFonts;
+    std::unique_ptr<cGuiOverlay> mOverlay;
+    cFakeVoiceSeam mSeam;
+};
+}
+
+TEST_F(Overlay, SubtitleTimesComeFromTheTextAndTheSettings)
+{
+    Settings("GUI").SetString("SubtitleMinimumTime", "1.5");
+    cGuiOverlay& overlay = Make();
+    struct cCase
+    {
+        float time;
+        float expected;
+        int queued;
+    } cases[] = {{0.0f, 3.0f, 1}, {-4.0f, 4.0f, 1}, {0.2f, 1.5f, 2}, {-1.0f, 3.0f, 1}};
+    for (const cCase& c : cases)
+    {
+        overlay.ShowSubtitle(1, c.time);   // AFG1_START_MAX_02: 30 characters
+        ASSERT_EQ(overlay.GetSubtitleCount(), c.queued) << c.time;
+        EXPECT_FLOAT_EQ(overlay.GetSubtitle(c.queued - 1)->mTotal, c.expected) << c.time;
+    }
+}
+
+TEST_F(Overlay, ASpeakerInTheKeyGivesThePortraitAndConsecutiveLinesDoNotSlide)
+{
+    cGuiOverlay& overlay = Make();
+    overlay.ShowSubtitle(1, 0.0f);
+    overlay.ShowSubtitle(2, 0.0f);
+    overlay.ShowSubtitle(4, 0.0f);   // no speaker in the key
+    ASSERT_EQ(overlay.GetSubtitleCount(), 3);
+    EXPECT_STREQ(overlay.GetSubtitle(0)->mSpeaker, "_MAX_");
+    EXPECT_STREQ(overlay.GetSubtitle(0)->mPortrait.AsChar(), "data\\gui\\subtitle\\max.dds");
+    EXPECT_STREQ(overlay.GetSubtitle(0)->mText.ToUtf8().AsChar(), "123456789012345678901234567890");
+    EXPECT_TRUE(overlay.GetSubtitle(0)->mSlideIn);
+    EXPECT_FALSE(overlay.GetSubtitle(0)->mSlideOut);
+    EXPECT_FALSE(overlay.GetSubtitle(1)->mSlideIn);
+    EXPECT_STREQ(overlay.GetSubtitle(2)->mSpeaker, "");
+    EXPECT_STREQ(overlay.GetSubtitle(2)->mPortrait.AsChar(), "data\\gui\\subtitle\\char1.dds");
+
+    // Drawn: the text, wrapped at 500 from x 230, with the portrait, chat background and line.
+    overlay.Draw();
+    const auto texts = TakeTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].mText, "123456789012345678901234567890");
+    EXPECT_FLOAT_EQ(texts[0].mX, 230.0f);
+    VisDrawList_cl::Frame().GatherScreenMasks();
+    int subtitleMasks = 0;
+    for (int i = 0; i < VisDrawList_cl::Frame().GetItemCount(); ++i)
+        if (std::string(VisDrawList_cl::Frame().GetItem(i)->mTexture.AsChar()).find("gui\\subtitle\\") != std::string::npos)
+            ++subtitleMasks;
+    EXPECT_EQ(subtitleMasks, 3);
+    EXPECT_EQ(mSeam.mFiles.at(0), "data/sound/radio/AFG1_START_MAX_02.wav");
+}
+
+TEST_F(Overlay, AShortSubtitleFadesInAndOutOverHalfItsTime)
+{
+    cGuiOverlay& overlay = Make();
+    overlay.ShowSubtitle(2, 1.5f);
+    // The alpha of the last of the frames; -1 when it drew nothing.
+    auto alphaAfter = [&](int frames) {
+        std::vector<cText> texts;
+        for (int i = 0; i < frames; ++i)
+        {
+            overlay.Draw();
+            texts = TakeTexts();
+        }
+        return texts.empty() ? -1 : static_cast<int>(texts.back().mColour >> 24);
+    };
+    EXPECT_EQ(alphaAfter(1), 42) << "0.125 of 0.75 s";
+    EXPECT_EQ(alphaAfter(2), 127);
+    EXPECT_EQ(alphaAfter(3), 255) << "0.75 s shown, 0.75 s left";
+    EXPECT_NEAR(alphaAfter(2), 170, 1) << "0.5 s left of a 0.75 s fade";
+    EXPECT_EQ(alphaAfter(4), -1) << "1.5 s: gone";
+    EXPECT_EQ(overlay.GetSubtitleCount(), 0);
+}
+
+TEST_F(Overlay, ARadioLineTimesItsSubtitle)
+{
+    Settings("GUI").SetString("SubtitleMinimumTime", "1.5");
+    cGuiOverlay& overlay = Make();
+    mSeam.mLength = 1.05f;
+    overlay.ShowSubtitle(2, 10.0f);
+    overlay.Draw();
+    // The file does not exist: the sound's report still times the line.
+    EXPECT_FLOAT_EQ(overlay.GetSubtitle(0)->mTotal, 10.0f) << "only a waiting line takes the sound's length";
+    overlay.ClearSubtitles();
+
+    ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(VALDRAKE_SOURCE_DIR "/Tests/text/data"));
+    overlay.ShowSubtitle(2, 10.0f);
+    overlay.Draw();
+    ASSERT_EQ(overlay.GetSubtitleCount(), 1);
+    EXPECT_EQ(overlay.GetSubtitle(0)->mState, 2);
+    EXPECT_FLOAT_EQ(overlay.GetSubtitle(0)->mTotal, 1.5f) << "a 1.05 s recording keeps the minimum";
+    Run(1.5f);
+    EXPECT_EQ(overlay.GetSubtitleCount(), 0);
+}
+
+TEST_F(Overlay, AHintWaitsForItsTimeFadesAndRunsItsCommandOnce)
+{
+    cGuiOverlay& overlay = Make();
+    overlay.ShowHint(3, 2.0f, true, "", cGuiOverlay::HT_DEFAULT);
+    overlay.ShowHint(3, 0.0f, false, "", cGuiOverlay::HT_DEFAULT);
+    ASSERT_EQ(overlay.GetHintCount(), 2);
+    // "Fire " and one icon: 5 + 10 reading characters at 0.2 s.
+    EXPECT_FLOAT_EQ(overlay.GetHint(1)->mTime, 3.0f);
+    Run(2.0f);
+    ASSERT_EQ(overlay.GetHintCount(), 1) << "the first is gone after its 2 s";
+    Run(10.0f);
+    EXPECT_EQ(overlay.GetHintCount(), 1) << "without auto-hide it stays";
+    EXPECT_FLOAT_EQ(overlay.GetHintTimer(), 1.0f);
+    overlay.CloseCurrentHint();
+    Run(1.5f);
+    EXPECT_EQ(overlay.GetHintCount(), 1);
+    Run(0.625f);
+    EXPECT_EQ(overlay.GetHintCount(), 0) << "hidden, it runs out its time";
+
+    overlay.ShowHint(4, 1.0f, true, "", cGuiOverlay::HT_LOCATION);
+    std::vector<cText> frames[2];
+    for (auto& frame : frames)
+    {
+        overlay.Draw();
+        for (const cText& text : TakeTexts())
+            if (text.mSlot == cFontCache::BOLD36)
+                frame.push_back(text);
+        ASSERT_EQ(frame.size(), 1u);
+    }
+    EXPECT_EQ(frames[1][0].mText, "THE BRIDGE");
+    EXPECT_EQ(frames[1][0].mColour & 0x00FFFFFFu, 0x00FFDD00u) << "yellow";
+    EXPECT_FLOAT_EQ(frames[0][0].mX, frames[1][0].mX) << "no slide";
+    overlay.ShowHint(4, -5.0f, true, "", cGuiOverlay::HT_DEFAULT);
+    EXPECT_EQ(overlay.GetHintCount(), 1) << "a negative time clears the queue first";
+    EXPECT_FLOAT_EQ(overlay.GetHint(0)->mTime, 5.0f);
+}
+
+TEST_F(Overlay, QueuesAreBoundedAndALongTokenHintIsCut)
+{
+    cGuiOverlay& overlay = Make();
+    for (int i = 0; i < cGuiOverlay::MAX_QUEUED + 10; ++i)
+    {
+        overlay.ShowSubtitle(1, 1.0f);
+        overlay.ShowHint(3, 1.0f, true, "", 0);
+        overlay.AddMessage("radio", 0);
+    }
+    EXPECT_EQ(overlay.GetSubtitleCount(), cGuiOverlay::MAX_QUEUED);
+    EXPECT_EQ(overlay.GetHintCount(), cGuiOverlay::MAX_QUEUED);
+    EXPECT_EQ(overlay.GetMessageCount(), cGuiOverlay::MAX_QUEUED);
+    overlay.RemoveAllHints();
+    EXPECT_EQ(overlay.GetHintCount(), 0);
+
+    // 320 characters of "#Up#": cut at 255, laid out and drawn without harm.
+    SetKeyboardMode(true);
+    overlay.ShowHint(5, 1.0f, true, "", 0);
+    ASSERT_EQ(overlay.GetHintCount(), 1);
+    EXPECT_LE(overlay.GetHint(0)->mText->GetReadingLength(), 255 * cRichText::ICON_READING_LENGTH);
+    Run(0.5f);
+}
+
+TEST_F(Overlay, AMessageLivesItsTimeAndTheDebugLinesKeepTen)
+{
+    cGuiOverlay& overlay = Make();
+    overlay.AddMessage("first", 0);
+    overlay.AddMessage("second", 3);
+    // 34 frames are 4.25 s, 35 are 4.375 s: past 4.327869.
+    Run(34 * FRAME);
+    EXPECT_EQ(overlay.GetMessageCount(), 2);
+    overlay.Draw();
+    ASSERT_EQ(overlay.GetMessageCount(), 1);
+    EXPECT_STREQ(overlay.GetMessage(0), "second");
+    EXPECT_NEAR(overlay.GetMessageAge(), 0.047131f, 1e-4f);
+    overlay.Draw();
+    const auto texts = TakeTexts();
+    bool red = false;
+    for (const auto& text : texts)
+        red = red || (text.mText == "SECOND" && (text.mColour & 0x00FFFFFFu) == 0x00FF2900u);
+    EXPECT_TRUE(red) << "upper case, in the kind's red";
+
+    for (int i = 1; i <= 11; ++i)
+        overlay.AddDebugMessage(("line " + std::to_string(i)).c_str(), i % 5);
+    ASSERT_EQ(overlay.GetDebugMessageCount(), cGuiOverlay::DEBUG_LINES);
+    EXPECT_STREQ(overlay.GetDebugMessage(0), "line 2");
+    EXPECT_EQ(overlay.GetDebugMessageColour(0).GetARGB(), 0xFFFFFF00u) << "kind 2 yellow";
+    EXPECT_EQ(overlay.GetDebugMessageColour(2).GetARGB(), 0xFFFF8000u) << "kind 4 orange";
+}
+
+TEST_F(Overlay, VoiceEventsFollowTheirChanceSpacingAndSpeaker)
+{
+    cSettingsGroup& sound = Settings("Sound");
+    sound.SetString("VOEvent_MaxCrankle_Onhit", "VO/ONHIT_A");
+    sound.SetString("VOEvent_MaxVessa_Onhit", "VO/ONHIT_B");
+    sound.SetString("VODelay_Onhit", "5");
+    sound.SetString("VOEvent_MaxCrankle_Boost", "VO/BOOST_A");
+    sound.SetString("VOPercent_Boost", "0");
+    cGuiOverlay& overlay = Make();
+    constexpr int BOOST = 0;
+    constexpr int ONHIT = 13;
+
+    overlay.SetMissionTimeOverride(10.0f);
+    overlay.PlayVoiceEvent(BOOST);
+    EXPECT_FALSE(overlay.IsAnyVoiceEventPlaying()) << "0 percent never plays";
+
+    overlay.PlayVoiceEvent(ONHIT);
+    EXPECT_TRUE(overlay.IsVoiceEventPlaying(ONHIT));
+    EXPECT_STREQ(overlay.GetVoiceInstance(ONHIT, true).GetEventName(), "VO/ONHIT_A");
+    EXPECT_TRUE(overlay.IsDucking());
+    overlay.StopAllVoiceEvents();
+
+    overlay.SetMissionTimeOverride(13.0f);
+    overlay.PlayVoiceEvent(ONHIT);
+    EXPECT_FALSE(overlay.IsAnyVoiceEventPlaying()) << "3 s after the last: within the 5 s spacing";
+
+    // Queued behind a subtitle the event is dropped, and its time is still taken.
+    overlay.SetMissionTimeOverride(16.0f);
+    overlay.ShowSubtitle(1, 5.0f);
+    overlay.PlayVoiceEvent(ONHIT);
+    EXPECT_FALSE(overlay.IsAnyVoiceEventPlaying());
+    overlay.ClearSubtitles();
+    overlay.SetMissionTimeOverride(19.0f);
+    overlay.PlayVoiceEvent(ONHIT);
+    EXPECT_FALSE(overlay.IsAnyVoiceEventPlaying()) << "16 s counted as its last play";
+
+    overlay.SetFirstSpeaker(false);
+    overlay.SetMissionTimeOverride(30.0f);
+    overlay.PlayVoiceEvent(ONHIT);
+    EXPECT_TRUE(overlay.IsVoiceEventPlaying(ONHIT));
+    EXPECT_STREQ(overlay.GetVoiceInstance(ONHIT, false).GetEventName(), "VO/ONHIT_B");
+
+    overlay.SetHidden(true);
+    EXPECT_FALSE(overlay.IsAnyVoiceEventPlaying()) << "hiding the overlay stops it";
+    overlay.SetHidden(false);
+    overlay.SetMissionTimeOverride(40.0f);
+    overlay.PlayVoiceEvent(ONHIT);
+    EXPECT_TRUE(overlay.IsAnyVoiceEventPlaying());
+    // The line ends with the step (no sound device): ducking ends once its time has run.
+    overlay.StepUpdate();
+    EXPECT_TRUE(overlay.IsAnyVoiceEventPlaying()) << "until the ducking time has run";
+    Run(1.0f);
+    EXPECT_FALSE(overlay.IsAnyVoiceEventPlaying());
+    EXPECT_FALSE(overlay.IsDucking());
+    EXPECT_EQ(overlay.GetVoiceEventRequests(ONHIT), 6);
+}

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Writes the game's own GUI pictures (uncompressed 32-bit DDS, or TGA by the name's
+ending) into Data/data: flat shapes that stand where the overlay, the hints and the
+loading screen show pictures. Run from anywhere: python3 Tools/GuiTextures/make_gui_textures.py"""
+import os
+import struct
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Data", "data")
+
+
+def dds(width, height, pixels):
+    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, 0x100F, height, width, width * 4, 0, 0)
+    pixel_format = struct.pack("<IIIIIIII", 32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+    caps = struct.pack("<IIIII", 0x1000, 0, 0, 0, 0)
+    body = b"".join(struct.pack("<BBBB", b, g, r, a) for (r, g, b, a) in pixels)
+    return header + pixel_format + caps + body
+
+
+def tga(width, height, pixels):
+    # Rows top first (descriptor bit 5), 8 bits of alpha.
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
+    body = b"".join(struct.pack("<BBBB", b, g, r, a) for (r, g, b, a) in pixels)
+    return header + body
+
+
+def picture(width, height, paint):
+    return [paint(x, y, width, height) for y in range(height) for x in range(width)]
+
+
+def frame(colour, border):
+    def paint(x, y, w, h):
+        edge = x < 2 or y < 2 or x >= w - 2 or y >= h - 2
+        return border if edge else colour
+    return paint
+
+
+def disc(colour):
+    def paint(x, y, w, h):
+        dx, dy = x - w / 2 + 0.5, y - h / 2 + 0.5
+        inside = dx * dx + dy * dy <= (min(w, h) / 2 - 1) ** 2
+        return colour if inside else (0, 0, 0, 0)
+    return paint
+
+
+def portrait(skin, hair):
+    def paint(x, y, w, h):
+        head = (x - w / 2) ** 2 + (y - h * 0.45) ** 2 <= (w * 0.28) ** 2
+        body = y > h * 0.72 and abs(x - w / 2) < w * 0.38
+        if head:
+            return hair if y < h * 0.3 else skin
+        if body:
+            return (60, 70, 60, 255)
+        return (20, 30, 40, 200)
+    return paint
+
+
+def gradient(top, bottom):
+    def paint(x, y, w, h):
+        t = y / max(h - 1, 1)
+        return tuple(int(a + (b - a) * t) for a, b in zip(top, bottom))
+    return paint
+
+
+PICTURES = {
+    "gui/subtitle/char1.dds": (64, 64, portrait((200, 170, 140, 255), (90, 60, 30, 255))),
+    "gui/subtitle/max.dds": (64, 64, portrait((210, 175, 150, 255), (30, 30, 30, 255))),
+    "gui/subtitle/ChatBg.dds": (256, 48, frame((0, 0, 0, 140), (90, 160, 90, 200))),
+    "gui/subtitle/ChatLine.dds": (256, 4, frame((90, 160, 90, 220), (90, 160, 90, 220))),
+    "gui/objective_text/ObjectiveBg.dds": (256, 40, frame((0, 0, 0, 120), (0, 0, 0, 160))),
+    "gui/buttons/button_x_rt.dds": (32, 32, disc((230, 230, 230, 255))),
+    "gui/buttons/button_pc_mouse_leftbutton.dds": (32, 32, disc((200, 200, 80, 255))),
+    "menu/asset/loading/outpost.dds": (128, 72, gradient((40, 60, 90, 255), (150, 120, 80, 255))),
+}
+
+
+def main():
+    for name, (width, height, paint) in PICTURES.items():
+        path = os.path.join(ROOT, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        pixels = picture(width, height, paint)
+        data = tga(width, height, pixels) if name.endswith(".tga") else dds(width, height, pixels)
+        with open(path, "wb") as out:
+            out.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

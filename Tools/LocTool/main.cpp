@@ -1,0 +1,53 @@
+// valdrake-loc SOURCE OUTPUT: writes the localisation table from our UTF-8 text list.
+#include "cLocWriter.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: valdrake-loc SOURCE.txt OUTPUT.csv\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in)
+    {
+        std::fprintf(stderr, "valdrake-loc: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto writer = std::make_unique<cLocWriter>();
+    std::string error;
+    if (!writer->ReadSource(source, error))
+    {
+        std::fprintf(stderr, "valdrake-loc: %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    const std::vector<unsigned char> bytes = writer->Write();
+    const std::filesystem::path output(argv[2]);
+    std::error_code ignored;
+    if (output.has_parent_path())
+        std::filesystem::create_directories(output.parent_path(), ignored);
+    const std::filesystem::path temporary = output.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+        {
+            std::fprintf(stderr, "valdrake-loc: cannot write %s\n", temporary.c_str());
+            return 1;
+        }
+    }
+    std::filesystem::rename(temporary, output, ignored);
+    if (ignored)
+    {
+        std::fprintf(stderr, "valdrake-loc: cannot replace %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
