@@ -1,9 +1,13 @@
 #include "UnitLifeFixture.h"
 
+#include "ai/UnitRegeneration.h"
+
 #include "entities/BaseEntityLists.h"
+#include "entities/cEntityAttachment.h"
 #include "entities/tComponentManagerTable.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -12,6 +16,7 @@ Soldier.EntityClass = Unit_Infantry
 Soldier.mBodyFadeOutWaitTime = 5
 Soldier.mBodyFadeOutSpeed = 1
 Soldier.mBodyFadeOutDepth = 2
+Global.EasyModeRegenerationMultiplier = 3
 )";
 
 class UnitLife : public UnitLifeFixture
@@ -239,6 +244,30 @@ TEST_F(UnitLife, RegenerationAddsItsShareEveryHalfSecondUpToTheMaximum)
     EXPECT_FLOAT_EQ(unit->GetHP(), maximum);
 }
 
+TEST_F(UnitLife, EasyModeScalesRegenerationByTheGlobalFactorUntilItIsSwitchedOff)
+{
+    cAiUnit* unit = Soldier();
+    ASSERT_NE(unit, nullptr);
+    unit->SetOriginalHP(1000.0f);
+    Deliver();
+    const float maximum = unit->GetMaxHP();
+    EXPECT_FLOAT_EQ(UnitRegeneration_GetEasyModeFactor(), 1.0f);
+    UnitRegeneration_SetEasyMode(true);
+    EXPECT_FLOAT_EQ(UnitRegeneration_GetEasyModeFactor(), 3.0f);
+    unit->SendSetHP(maximum - 100.0f);
+    Deliver();
+    for (int i = 0; i < 10; ++i)
+    {
+        unit->RegenerateHitPoints();
+        Step();
+    }
+    Deliver();
+    UnitRegeneration_SetEasyMode(false);
+    EXPECT_FLOAT_EQ(UnitRegeneration_GetEasyModeFactor(), 1.0f);
+    // Three times 2 % of the maximum a second.
+    EXPECT_FLOAT_EQ(unit->GetHP(), maximum - 100.0f + maximum * 0.03f);
+}
+
 TEST_F(UnitLife, ADelayedActivationWaitsItsTimeOnceAndDeactivationCancelsIt)
 {
     cAiUnit* unit = Soldier("", "3");
@@ -372,6 +401,35 @@ TEST_F(UnitLife, PassengersDieWithTheirCarrierOnEitherWayToDeath)
         EXPECT_NE(rider->GetLifeState(), cBaseEntity::LIFE_ALIVE) << dying;
         EXPECT_EQ(deadRider->GetLifeState(), cBaseEntity::LIFE_DEAD);
     }
+}
+
+TEST_F(UnitLife, RidersAttachedToACarrierAreListedUpToThirtyTwoAndTheDeadLeave)
+{
+    cAiUnit* carrier = Soldier();
+    ASSERT_NE(carrier, nullptr);
+    std::vector<cAiUnit*> riders;
+    for (int i = 0; i < 33; ++i)
+    {
+        riders.push_back(Soldier());
+        ASSERT_NE(riders.back(), nullptr);
+        EXPECT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *riders.back(), carrier));
+    }
+    EXPECT_EQ(carrier->GetPassengerCount(), 32) << "the 33rd is refused";
+    // Attached twice is listed once.
+    EXPECT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *riders[0], carrier));
+    EXPECT_EQ(carrier->GetPassengerCount(), 32);
+
+    SendKill(*riders[1], false, 0.0f);
+    Deliver();
+    ASSERT_EQ(riders[1]->GetLifeState(), cBaseEntity::LIFE_DEAD);
+    EXPECT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *riders[32], carrier));
+    EXPECT_EQ(carrier->GetPassengerCount(), 32) << "the dead rider left and made room";
+
+    SendKill(*carrier, false, 0.0f);
+    Deliver();
+    Deliver();
+    for (int i : {0, 2, 31, 32})
+        EXPECT_NE(riders[static_cast<size_t>(i)]->GetLifeState(), cBaseEntity::LIFE_ALIVE) << i;
 }
 
 TEST_F(UnitLife, TheHighlightFollowsItsUnitAndPulsesUpToTwoFifthsAboveItsSize)

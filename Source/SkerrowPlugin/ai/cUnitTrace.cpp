@@ -1,6 +1,7 @@
 #include "ai/cUnitTrace.h"
 
 #include "ai/UnitTraceArsenal.h"
+#include "ai/UnitTraceGround.h"
 #include "ai/cAiUnit.h"
 #include "ai/cCoverData.h"
 #include "ai/cHeliAI.h"
@@ -64,6 +65,7 @@ void cUnitTrace::Step(float gameTime, FILE* out)
         fprintf(out, "unit %.2f %s %s %.2f %.2f %.2f\n", gameTime, unit->GetObjectKey(),
                 type ? type->GetClassName() : "?", position.x, position.y, position.z);
         UnitTrace_WriteArsenal(*unit, gameTime, out);
+        UnitTrace_WriteGround(*unit, gameTime, out);
         // A scripted path flight shows where on its path the helicopter is and how fast.
         if (const auto* heli = dynamic_cast<const cHeliAI*>(unit); heli && heli->IsPathMoveActive())
         {
