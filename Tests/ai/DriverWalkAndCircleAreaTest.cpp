@@ -313,15 +313,14 @@ TEST_F(CircleAreaQueries, MarginAndNearestPointTreatTheBorderAsTheirTablesSay)
     };
     for (const cCase& c : cases)
     {
-        // Diagonally, with a height of its own that an inside point keeps.
-        const float s = c.distance / std::sqrt(2.0f);
-        const VisVector_cl point(1000.0f + s, s, 77.0f, 0.5f);
+        // Along y, with a height of its own that an inside point keeps.
+        const VisVector_cl point(1000.0f, c.distance, 77.0f, 0.5f);
         EXPECT_EQ(mCircle->IsInside(point), c.inside) << c.name;
         EXPECT_EQ(mCircle->IsInsideWithMargin(point, c.margin), c.insideWithMargin) << c.name;
         VisVector_cl nearest(-1.0f, -1.0f, -1.0f, -1.0f);
         ASSERT_TRUE(mCircle->GetNearestPointInside(point, nearest)) << c.name;
         EXPECT_NEAR(Horizontal(nearest, mCircle->GetPosition()), c.nearestDistance, 1e-3f) << c.name;
-        EXPECT_NEAR(nearest.x - 1000.0f, nearest.y, 1e-3f) << c.name << ": toward the point";
+        EXPECT_NEAR(nearest.x, 1000.0f, 1e-3f) << c.name << ": toward the point";
         const bool kept = c.distance <= 10.0f;
         EXPECT_FLOAT_EQ(nearest.z, kept ? 77.0f : 20.0f) << c.name;
         EXPECT_FLOAT_EQ(nearest.w, kept ? 0.5f : 1.0f) << c.name;

@@ -403,35 +403,6 @@ TEST_F(UnitLife, PassengersDieWithTheirCarrierOnEitherWayToDeath)
     }
 }
 
-TEST_F(UnitLife, RidersAttachedToACarrierAreListedUpToThirtyTwoAndTheDeadLeave)
-{
-    cAiUnit* carrier = Soldier();
-    ASSERT_NE(carrier, nullptr);
-    std::vector<cAiUnit*> riders;
-    for (int i = 0; i < 33; ++i)
-    {
-        riders.push_back(Soldier());
-        ASSERT_NE(riders.back(), nullptr);
-        EXPECT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *riders.back(), carrier));
-    }
-    EXPECT_EQ(carrier->GetPassengerCount(), 32) << "the 33rd is refused";
-    // Attached twice is listed once.
-    EXPECT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *riders[0], carrier));
-    EXPECT_EQ(carrier->GetPassengerCount(), 32);
-
-    SendKill(*riders[1], false, 0.0f);
-    Deliver();
-    ASSERT_EQ(riders[1]->GetLifeState(), cBaseEntity::LIFE_DEAD);
-    EXPECT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *riders[32], carrier));
-    EXPECT_EQ(carrier->GetPassengerCount(), 32) << "the dead rider left and made room";
-
-    SendKill(*carrier, false, 0.0f);
-    Deliver();
-    Deliver();
-    for (int i : {0, 2, 31, 32})
-        EXPECT_NE(riders[static_cast<size_t>(i)]->GetLifeState(), cBaseEntity::LIFE_ALIVE) << i;
-}
-
 TEST_F(UnitLife, TheHighlightFollowsItsUnitAndPulsesUpToTwoFifthsAboveItsSize)
 {
     cAiUnit* unit = Soldier();

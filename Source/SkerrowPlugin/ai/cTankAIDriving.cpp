@@ -1,7 +1,6 @@
 #include "ai/cTankAI.h"
 
 #include "MyGameManager.h"
-#include "player/cPlayer.h"
 #include "ai/cTankClass.h"
 #include "ai/cTankDriver.h"
 #include "core/DebugLog.h"
@@ -222,13 +221,6 @@ void cTankAI::ThinkAlive()
             if (cMission* mission = MyGameManager::GlobalManager().GetMission())
                 mission->PostScriptEvent(this, "LandVehicleDropped", "");
         }
-    }
-
-    // The local player hears of a vehicle that comes near: kind 5 for a boat, 6 on land.
-    if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
-    {
-        const cTankClass* ownClass = GetTankClass();
-        player->OnEnemyDetected(this, ownClass && ownClass->mWaterUnit ? 5 : 6);
     }
 
     const MyGameManager& game = MyGameManager::GlobalManager();

@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr float AT_START_DISTANCE = 1.0f;
-
 // The area's live, active cover entities, each with a score from its position.
 template <class tScore>
 bool CollectCandidates(const cAiUnit* unit, const cCoverSearchRequest& request, bool skipExcluded,
@@ -100,17 +98,8 @@ bool cUnitPathFollower::FindCover(const cCoverSearchRequest& request, const VisV
         if (!data->FindPath(cover, entry, path))
             continue;
         cRoutePointList across;
-        // A unit that already stands at the start has no way there to plan: a circle answers
-        // false for an arrived unit, which would refuse every search begun where it stands.
-        const bool atStart = std::fabs(here.x - start.x) < AT_START_DISTANCE &&
-                             std::fabs(here.y - start.y) < AT_START_DISTANCE &&
-                             std::fabs(here.z - start.z) < AT_START_DISTANCE;
         if (!area->FindPointToward(*unit, here, start, across, -1.0f))
-        {
-            if (!atStart)
-                return false;
-            across.Clear();
-        }
+            return false;
         cCoverRoute result;
         bool fits = true;
         for (uint32_t i = 0; i < across.GetCount() && fits; ++i)
