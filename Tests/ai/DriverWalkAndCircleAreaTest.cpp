@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -288,5 +289,76 @@ TEST_F(CircleAreaQueries, BorderAwayFromAThreatLiesBeyondTheUnitSeenFromTheThrea
         EXPECT_NEAR(p.x, c.x, 1e-2f) << c.name;
         EXPECT_NEAR(p.y, c.y, 1e-2f) << c.name;
         EXPECT_FLOAT_EQ(p.z, 20.0f) << c.name << ": at the area's height";
+    }
+}
+
+TEST_F(CircleAreaQueries, MarginAndNearestPointTreatTheBorderAsTheirTablesSay)
+{
+    mCircle->mRadius = 10.0f;
+    struct cCase
+    {
+        const char* name;
+        float distance;
+        float margin;
+        bool inside;
+        bool insideWithMargin;
+        float nearestDistance;   // from the centre
+    };
+    const cCase cases[] = {
+        {"9.99 is inside", 9.99f, 0.0f, true, true, 9.99f},
+        {"the border: outside, but its own nearest point", 10.0f, 0.0f, false, false, 10.0f},
+        {"within a margin of 2", 11.5f, 2.0f, false, true, 10.0f},
+        {"beyond a margin of 2", 12.5f, 2.0f, false, false, 10.0f},
+        {"a negative margin shrinks", 9.0f, -2.0f, true, false, 9.0f},
+    };
+    for (const cCase& c : cases)
+    {
+        // Along y, with a height of its own that an inside point keeps.
+        const VisVector_cl point(1000.0f, c.distance, 77.0f, 0.5f);
+        EXPECT_EQ(mCircle->IsInside(point), c.inside) << c.name;
+        EXPECT_EQ(mCircle->IsInsideWithMargin(point, c.margin), c.insideWithMargin) << c.name;
+        VisVector_cl nearest(-1.0f, -1.0f, -1.0f, -1.0f);
+        ASSERT_TRUE(mCircle->GetNearestPointInside(point, nearest)) << c.name;
+        EXPECT_NEAR(Horizontal(nearest, mCircle->GetPosition()), c.nearestDistance, 1e-3f) << c.name;
+        EXPECT_NEAR(nearest.x, 1000.0f, 1e-3f) << c.name << ": toward the point";
+        const bool kept = c.distance <= 10.0f;
+        EXPECT_FLOAT_EQ(nearest.z, kept ? 77.0f : 20.0f) << c.name;
+        EXPECT_FLOAT_EQ(nearest.w, kept ? 0.5f : 1.0f) << c.name;
+    }
+}
+
+TEST_F(CircleAreaQueries, RandomPointsGatherTowardTheCentreAndNeverLeave)
+{
+    std::vector<VisVector_cl> points;
+    EXPECT_TRUE(mCircle->GetRandomPoints(5, false, points));
+    EXPECT_TRUE(mCircle->GetRandomPoints(0, true, points));
+    EXPECT_TRUE(points.empty()) << "disabled or no count: nothing appended";
+    ASSERT_TRUE(mCircle->GetRandomPoints(1000, true, points));
+    ASSERT_EQ(points.size(), 1000u);
+    int nearHalf = 0;
+    for (const VisVector_cl& p : points)
+    {
+        const float d = Horizontal(p, mCircle->GetPosition());
+        EXPECT_LT(d, 100.0f + 1e-3f);
+        EXPECT_FLOAT_EQ(p.z, 20.0f);
+        EXPECT_FLOAT_EQ(p.w, 1.0f);
+        nearHalf += d <= 50.0f ? 1 : 0;
+    }
+    EXPECT_GE(nearHalf, 450) << "half of them within half the radius";
+    EXPECT_LE(nearHalf, 550);
+
+    VisVector_cl one(0.0f, 0.0f, 0.0f, 0.25f);
+    ASSERT_TRUE(mCircle->GetRandomPoint(one));
+    EXPECT_LT(Horizontal(one, mCircle->GetPosition()), 100.0f + 1e-3f);
+    EXPECT_FLOAT_EQ(one.w, 0.25f) << "w untouched";
+
+    for (float radius : {0.0f, -5.0f})
+    {
+        mCircle->mRadius = radius;
+        ASSERT_TRUE(mCircle->GetRandomPoint(one)) << radius;
+        EXPECT_FLOAT_EQ(Horizontal(one, mCircle->GetPosition()), 0.0f) << radius << ": the centre";
+        VisVector_cl nearest;
+        ASSERT_TRUE(mCircle->GetNearestPointInside(VisVector_cl(1300.0f, 0.0f, 0.0f), nearest)) << radius;
+        EXPECT_FLOAT_EQ(Horizontal(nearest, mCircle->GetPosition()), 0.0f) << radius;
     }
 }

@@ -4,12 +4,16 @@
 
 #include "ai/FormationCommands.h"
 #include "ai/cFormation.h"
+#include "ai/cSimpleDriverWithAvoidance.h"
+#include "ai/cTankAI.h"
+#include "ai/cTankDriver.h"
 #include "net/cNetworkManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -246,4 +250,62 @@ TEST_F(Formation, TheCentreIsComputedOnceANetworkFrame)
     NextFrame();
     formation.UpdateCentre();
     EXPECT_NEAR(formation.GetCentre().x, 150.0f, 1e-3f);
+}
+
+TEST_F(Formation, WalkingMembersKeepTheFormationsPaceAndVehiclesKnowTheyAreMembers)
+{
+    // Soldiers on foot: the one 150 ahead of the centre walks at 0.743 of the pace of the one
+    // behind, who is never slowed.
+    cFormation formation;
+    cAiUnit* behind = Unit(-150);
+    cAiUnit* ahead = Unit(150);
+    ASSERT_TRUE(behind && ahead);
+    std::vector<cSimpleDriverWithAvoidance*> drivers;
+    for (cAiUnit* unit : {behind, ahead})
+    {
+        auto owned = std::make_unique<cSimpleDriverWithAvoidance>(*unit);
+        cSimpleDriverWithAvoidance* driver = owned.get();
+        unit->SetDriver(std::move(owned));
+        driver->SetCanFollowTerrain(false);
+        driver->SetFollowTerrain(false);
+        driver->SetBaseMaxSpeed(100.0f);
+        driver->Reset(false);
+        driver->SetRunning(true);
+        cRoutePoint far;
+        far.mPosition = VisVector_cl(5000.0f, 0.0f, 0.0f);
+        ASSERT_TRUE(driver->GetRoute().AddPoint(far));
+        driver->StartRoute(true);
+        drivers.push_back(driver);
+    }
+    ASSERT_TRUE(formation.AddUnit(behind));
+    ASSERT_TRUE(formation.AddUnit(ahead));
+    NextFrame();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        for (cSimpleDriverWithAvoidance* driver : drivers)
+            driver->Update(cDriver::STEP_SECONDS);
+        NextFrame();
+    }
+    const float walkedBehind = behind->GetPosition().x + 150.0f;
+    const float walkedAhead = ahead->GetPosition().x - 150.0f;
+    ASSERT_GT(walkedBehind, 1.0f);
+    EXPECT_NEAR(walkedAhead / walkedBehind, 1.0f - 0.2f / 0.7f * 0.9f, 0.01f);
+    behind->LeaveFormation();
+
+    // A vehicle's driver holds the member flag exactly while the unit is in a formation.
+    cUnitDesc desc;
+    desc.className = "cTankAI";
+    desc.settingsKey = "Tank";
+    cAiUnit* tank = MakeUnit(desc);
+    ASSERT_NE(tank, nullptr);
+    auto* driver = dynamic_cast<cTankDriver*>(tank->GetDriver());
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->GetStateFlags() & cTankDriver::STATE_FORMATION, 0);
+    ASSERT_TRUE(formation.AddUnit(tank));
+    EXPECT_NE(driver->GetStateFlags() & cTankDriver::STATE_FORMATION, 0);
+    cFormation other;
+    ASSERT_TRUE(other.AddUnit(tank));
+    EXPECT_NE(driver->GetStateFlags() & cTankDriver::STATE_FORMATION, 0) << "moved to another formation";
+    tank->LeaveFormation();
+    EXPECT_EQ(driver->GetStateFlags() & cTankDriver::STATE_FORMATION, 0);
 }

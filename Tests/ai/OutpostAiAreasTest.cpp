@@ -104,3 +104,66 @@ TEST_F(OutpostAiAreas, TheGuardPostSwitchesItsGuardsOffAndBackOn)
     RunFrame();
     EXPECT_EQ(Unit("guard_1")->GetCurrentArea(), post);
 }
+
+TEST_F(OutpostAiAreas, AnAlarmRunsTowardTheEndOfItsAlarmAreaElseTowardTheOrigin)
+{
+    EnterPlay();
+    auto* post = dynamic_cast<cAiArea*>(mRegistry->FindAreaByObjectKey("GuardPost"));
+    auto* corridor = dynamic_cast<cAiArea*>(mRegistry->FindAreaByObjectKey("PatrolCorridor"));
+    ASSERT_TRUE(post && corridor);
+    VisVector_cl end;
+    ASSERT_TRUE(corridor->GetEndPoint(end));
+    const VisVector_cl origin(0.0f, 0.0f, 0.0f);
+    const struct
+    {
+        const char* unit;
+        const char* alarmArea;   // "" for none
+        VisVector_cl goal;
+    } cases[] = {{"guard_1", "PatrolCorridor", end}, {"guard_2", "GuardPost", origin}, {"guard_3", "", origin}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.unit);
+        cAiUnit* guard = Unit(c.unit);
+        ASSERT_NE(guard, nullptr);
+        if (c.alarmArea[0] != '\0')
+            guard->SetBehaviourParameter("AlarmArea", c.alarmArea);
+        guard->SetBehaviourParameter("UnitTravelSpeedPercent", "40");
+        guard->SetAlarmBuildingNames("warehouse");
+        guard->SetAlarmSwitch(true);
+        guard->SetCloseImpact(true);
+        ASSERT_TRUE(guard->CheckAlarm());
+        EXPECT_EQ(guard->GetStateMachine(), 20);
+        EXPECT_STREQ(guard->GetBehaviourParameter("UnitTravelSpeedPercent").AsChar(), "100");
+        EXPECT_STREQ(guard->GetBehaviourParameter("UnitAttackSpeedPercent").AsChar(), "100");
+        // The post's border toward the goal, jittered by at most a fifth of its radius.
+        const cRoute& route = guard->GetDriver()->GetRoute();
+        ASSERT_GE(route.GetCount(), 1u);
+        const VisVector_cl point = route.GetPoint(route.GetCount() - 1)->mPosition;
+        const VisVector_cl centre = post->GetPosition();
+        const float gx = c.goal.x - centre.x;
+        const float gy = c.goal.y - centre.y;
+        const float px = point.x - centre.x;
+        const float py = point.y - centre.y;
+        const float cosine = (gx * px + gy * py) / (std::hypot(gx, gy) * std::hypot(px, py));
+        EXPECT_GT(cosine, 0.9f) << "toward (" << c.goal.x << ", " << c.goal.y << ")";
+    }
+}
+
+TEST_F(OutpostAiAreas, AUnitRespawnsInItsHomeAreaStandingStill)
+{
+    EnterPlay();
+    auto* post = dynamic_cast<cAiArea*>(mRegistry->FindAreaByObjectKey("GuardPost"));
+    auto* village = dynamic_cast<cAiArea*>(mRegistry->FindAreaByObjectKey("Village"));
+    ASSERT_TRUE(post && village);
+    cAiUnit* guard = Unit("guard_1");
+    ASSERT_NE(guard, nullptr);
+    guard->SetArea(village, false);
+    ASSERT_EQ(guard->GetCurrentArea(), village);
+    guard->Die();
+    const VisVector_cl place = post->GetPosition();
+    guard->Respawn(place, VisMatrix3x3_cl());
+    EXPECT_EQ(guard->GetCurrentArea(), post);
+    EXPECT_EQ(guard->GetHomeArea(), post);
+    EXPECT_EQ(guard->GetParent(), post) << "attached to its home area again";
+    EXPECT_TRUE(guard->GetDriver()->GetRoute().IsEmpty());
+}

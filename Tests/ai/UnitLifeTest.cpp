@@ -1,9 +1,13 @@
 #include "UnitLifeFixture.h"
 
+#include "ai/UnitRegeneration.h"
+
 #include "entities/BaseEntityLists.h"
+#include "entities/cEntityAttachment.h"
 #include "entities/tComponentManagerTable.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -12,6 +16,7 @@ Soldier.EntityClass = Unit_Infantry
 Soldier.mBodyFadeOutWaitTime = 5
 Soldier.mBodyFadeOutSpeed = 1
 Soldier.mBodyFadeOutDepth = 2
+Global.EasyModeRegenerationMultiplier = 3
 )";
 
 class UnitLife : public UnitLifeFixture
@@ -237,6 +242,30 @@ TEST_F(UnitLife, RegenerationAddsItsShareEveryHalfSecondUpToTheMaximum)
     }
     Deliver();
     EXPECT_FLOAT_EQ(unit->GetHP(), maximum);
+}
+
+TEST_F(UnitLife, EasyModeScalesRegenerationByTheGlobalFactorUntilItIsSwitchedOff)
+{
+    cAiUnit* unit = Soldier();
+    ASSERT_NE(unit, nullptr);
+    unit->SetOriginalHP(1000.0f);
+    Deliver();
+    const float maximum = unit->GetMaxHP();
+    EXPECT_FLOAT_EQ(UnitRegeneration_GetEasyModeFactor(), 1.0f);
+    UnitRegeneration_SetEasyMode(true);
+    EXPECT_FLOAT_EQ(UnitRegeneration_GetEasyModeFactor(), 3.0f);
+    unit->SendSetHP(maximum - 100.0f);
+    Deliver();
+    for (int i = 0; i < 10; ++i)
+    {
+        unit->RegenerateHitPoints();
+        Step();
+    }
+    Deliver();
+    UnitRegeneration_SetEasyMode(false);
+    EXPECT_FLOAT_EQ(UnitRegeneration_GetEasyModeFactor(), 1.0f);
+    // Three times 2 % of the maximum a second.
+    EXPECT_FLOAT_EQ(unit->GetHP(), maximum - 100.0f + maximum * 0.03f);
 }
 
 TEST_F(UnitLife, ADelayedActivationWaitsItsTimeOnceAndDeactivationCancelsIt)

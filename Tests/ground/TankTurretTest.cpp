@@ -396,3 +396,51 @@ TEST_F(TankTurrets, TheWeaponsAimThroughTheTurretTheyAreMountedOn)
     EXPECT_EQ(tank->GetTurret(0)->mRequestedYaw, 0.0f);
     EXPECT_FALSE(unit->IsWeaponAttachPointAimed(0));
 }
+
+TEST_F(TankTurrets, TheRunningGearRollsEveryWheelBoneAndSteersTheFrontPair)
+{
+    cTankAI* tank = Tank("Plain");
+    ASSERT_NE(tank, nullptr);
+    float roll = 0.0f;
+    float steer = 0.0f;
+    EXPECT_FALSE(tank->GetDrawnWheelAngles(roll, steer)) << "no wheel bones";
+    GiveSkeleton(tank, {{"root"},
+                        {"wheel11", {170.0f, 95.0f, 35.0f}},
+                        {"wheel12", {170.0f, -95.0f, 35.0f}},
+                        {"wheel2", {-170.0f, 95.0f, 35.0f}},
+                        {"wheel3", {-170.0f, -95.0f, 35.0f}}});
+    tank->FindTurretBones();
+    ASSERT_NE(tank->GetWheelBones(), nullptr);
+    EXPECT_EQ(tank->GetWheelBones()->mWheelCount, 2);
+
+    struct cCase
+    {
+        const char* mWhat;
+        float mTurn;     // radians a second, positive to the left
+        float mSpeed;
+        int mSteps;
+        float mRoll;     // degrees as drawn, 0 to 360
+        float mSteer;    // of the left front wheel
+    };
+    // The rear roll goes back by 0.05 * speed * 5 radians a step; the left wheel steers fully
+    // into a left turn and 0.85 of a right one.
+    const cCase cases[] = {
+        {"left turn", 0.5f, 1.0f, 4, 360.0f - 57.29578f, 28.64789f},
+        {"right turn", -0.5f, 1.0f, 2, 360.0f - 57.29578f - 28.64789f, -0.85f * 28.64789f},
+        {"straight on", 0.0f, 0.5f, 1, 360.0f - 57.29578f - 28.64789f - 7.161973f, 0.0f},
+    };
+    for (const cCase& c : cases)
+    {
+        for (int step = 0; step < c.mSteps; ++step)
+            tank->AnimateRunningGear(c.mTurn, c.mSpeed, 1.0f);
+        tank->UpdateTurretBones(VisVector_cl(0.0f, 0.0f, 0.0f));
+        ASSERT_TRUE(tank->GetDrawnWheelAngles(roll, steer)) << c.mWhat;
+        EXPECT_NEAR(roll, c.mRoll, 0.05f) << c.mWhat;
+        EXPECT_NEAR(steer, c.mSteer, 0.05f) << c.mWhat;
+    }
+    // Not a number anywhere leaves the last pose drawn.
+    tank->AnimateRunningGear(std::nanf(""), 1.0f, 1.0f);
+    tank->UpdateTurretBones(VisVector_cl(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(tank->GetDrawnWheelAngles(roll, steer));
+    EXPECT_TRUE(std::isfinite(roll) && std::isfinite(steer));
+}

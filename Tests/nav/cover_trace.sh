@@ -4,9 +4,13 @@
 # gunship west of the airfield he reserves a node of a sandbag, runs there (following state 1,
 # entered 2, in cover 3), and then sits in it, shielded from the gunship and holding the same
 # node, to the end of the run.
+# With a third argument the key is pressed at that second instead of 20, and with a fourth the
+# soldier must sit in cover by that second.
 set -euo pipefail
 game="$1"
 script="$2"
+wake="${3:-20}"
+seatedBy="${4:-}"
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
@@ -42,13 +46,17 @@ printf '%s\n' "$covers" | awk -v last="$(printf '%s\n' "$units" | tail -1 | awk 
         exit bad
     }' >&2
 
-# Asleep until the key: no cover and no step before 20 s.
-printf '%s\n' "$covers" | awk '$2 + 0 < 20 { print "took cover before the key: " $0; exit 1 }' >&2
-printf '%s\n' "$units" | awk '$2 + 0 < 20 && (($5 + 2100) ^ 2 + ($6 + 2500) ^ 2 > 1) { print "moved before the key: " $0; exit 1 }' >&2
+# Asleep until the key: no cover and no step before it.
+printf '%s\n' "$covers" | awk -v wake="$wake" '$2 + 0 < wake + 0 { print "took cover before the key: " $0; exit 1 }' >&2
+printf '%s\n' "$units" | awk -v wake="$wake" '$2 + 0 < wake + 0 && (($5 + 2100) ^ 2 + ($6 + 2500) ^ 2 > 1) { print "moved before the key: " $0; exit 1 }' >&2
 
 # It ran there: the seat is more than 100 from where it stood at the start, beside one of the
 # sandbags at (-2250, -2420) and (-2250, -2580), and it does not move once seated.
 seated=$(printf '%s\n' "$covers" | awk '$4 == 3 { print $2; exit }')
+if [ -n "$seatedBy" ] && awk -v s="$seated" -v by="$seatedBy" 'BEGIN { exit !(s + 0 > by + 0) }'; then
+    echo "sat in cover only at $seated, not by $seatedBy" >&2
+    exit 1
+fi
 printf '%s\n' "$units" | awk -v seated="$seated" '
     NR == 1 { x0 = $5; y0 = $6 }
     $2 + 0 >= seated + 0 {

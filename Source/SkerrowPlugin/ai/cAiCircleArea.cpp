@@ -10,6 +10,7 @@
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -72,21 +73,78 @@ void cAiCircleArea::Snap(VisVector_cl& point) const
         MyGameManager::GlobalManager().SnapToGround(point);
 }
 
-bool cAiCircleArea::IsInside(const VisVector_cl& point) const
+float cAiCircleArea::GroundDistance(const VisVector_cl& point) const
 {
     const VisVector_cl& centre = GetPosition();
     const float dx = point.x - centre.x;
     const float dy = point.y - centre.y;
-    return std::sqrt(dx * dx + dy * dy) < mRadius;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+bool cAiCircleArea::IsInside(const VisVector_cl& point) const { return GroundDistance(point) < mRadius; }
+
+bool cAiCircleArea::IsInsideWithMargin(const VisVector_cl& point, float margin) const
+{
+    return GroundDistance(point) < mRadius + margin;
+}
+
+bool cAiCircleArea::GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const
+{
+    const VisVector_cl& centre = GetPosition();
+    const float d = GroundDistance(point);
+    if (d <= mRadius)
+    {
+        nearest = point;
+        return true;
+    }
+    // A negative radius pulls every outside point onto the centre.
+    const float share = d > 0.0f ? std::max(mRadius, 0.0f) / d : 0.0f;
+    nearest = VisVector_cl(centre.x + (point.x - centre.x) * share, centre.y + (point.y - centre.y) * share, centre.z,
+                           1.0f);
+    return true;
+}
+
+VisVector_cl cAiCircleArea::RandomOffset(float u, float v) const
+{
+    const VisVector_cl& centre = GetPosition();
+    // A radius of 0 or less keeps every point on the centre.
+    const float r = v * std::max(mRadius, 0.0f);
+    const float angle = u * TWO_PI;
+    return VisVector_cl(centre.x + r * std::cos(angle), centre.y + r * std::sin(angle), centre.z, 1.0f);
+}
+
+bool cAiCircleArea::GetRandomPoint(VisVector_cl& point) const
+{
+    cMersenneTwister& random = cMersenneTwister::Global();
+    const float u = random.NextFloat();
+    const float v = random.NextFloat();
+    const VisVector_cl offset = RandomOffset(u, v);
+    point.x = offset.x;
+    point.y = offset.y;
+    point.z = offset.z;
+    return true;
+}
+
+bool cAiCircleArea::GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points) const
+{
+    if (!enabled || count <= 0)
+        return true;
+    cMersenneTwister& random = cMersenneTwister::Global();
+    points.reserve(points.size() + static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const float u = random.NextFloat();
+        const float v = random.NextFloat();
+        points.push_back(RandomOffset(u, v));
+    }
+    return true;
 }
 
 bool cAiCircleArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
 {
-    cMersenneTwister& random = cMersenneTwister::Global();
-    const float angle = random.NextFloat() * TWO_PI;
-    const float distance = random.NextFloat() * mRadius;
-    const VisVector_cl& centre = GetPosition();
-    VisVector_cl point(centre.x + distance * std::cos(angle), centre.y + distance * std::sin(angle), centre.z, 1.0f);
+    VisVector_cl point;
+    (void)GetRandomPoint(point);
+    point.w = 1.0f;
     Snap(point);
     SetOnePoint(list, point);
     return true;

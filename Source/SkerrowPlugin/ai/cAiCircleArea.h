@@ -15,6 +15,13 @@ public:
 
     // Within the radius of the centre in the horizontal plane, the border excluded.
     bool IsInside(const VisVector_cl& point) const override;
+    bool IsInsideWithMargin(const VisVector_cl& point, float margin) const override;
+    // The point itself within the radius (the border counts), else the border toward it at the
+    // centre's height.
+    [[nodiscard]] bool GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const override;
+    // A random direction and distance up to the radius, at the centre's height; w untouched.
+    [[nodiscard]] bool GetRandomPoint(VisVector_cl& point) const override;
+    bool GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points) const override;
     // A random direction and distance up to the radius from the centre (points gather toward
     // the centre), at the centre's height or on the ground.
     [[nodiscard]] bool FindRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;
@@ -30,6 +37,9 @@ public:
 
 private:
     void Snap(VisVector_cl& point) const;
+    float GroundDistance(const VisVector_cl& point) const;
+    // The point at u of the full turn and v of the radius from the centre, w 1.
+    VisVector_cl RandomOffset(float u, float v) const;
 
     // ---- Editor outline.
 public:

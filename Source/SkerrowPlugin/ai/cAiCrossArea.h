@@ -15,11 +15,11 @@ public:
 
     // Bar 1 is mLength x mWidth, bar 2 mLength2 x mWidth2 (half-extents, local x and y).
     bool IsInside(const VisVector_cl& point) const override;
-    bool IsInsideWithMargin(const VisVector_cl& point, float margin) const;
+    bool IsInsideWithMargin(const VisVector_cl& point, float margin) const override;
     // Bit 1: inside bar 1, bit 2: inside bar 2 (3 in the central square).
     int GetBarMask(const VisVector_cl& point) const;
-    [[nodiscard]] bool GetRandomPoint(VisVector_cl& point) const;
-    [[nodiscard]] bool GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const;
+    [[nodiscard]] bool GetRandomPoint(VisVector_cl& point) const override;
+    [[nodiscard]] bool GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const override;
     // A random point of the central square's quarter nearest the middle of the two points.
     VisVector_cl GetCrossingPoint(const VisVector_cl& a, const VisVector_cl& b) const;
     // The editor's scale: x the length, y three widths; bar 2 is bar 1 turned by 90 degrees.

@@ -15,11 +15,11 @@ public:
 
     // mLength and mWidth are half-extents along the local x and y axes.
     bool IsInside(const VisVector_cl& point) const override;
-    bool IsInsideWithMargin(const VisVector_cl& point, float margin) const;
+    bool IsInsideWithMargin(const VisVector_cl& point, float margin) const override;
     // A point spread evenly over the rectangle, at the area's height.
-    [[nodiscard]] bool GetRandomPoint(VisVector_cl& point) const;
+    [[nodiscard]] bool GetRandomPoint(VisVector_cl& point) const override;
     // The point itself inside, else the nearest point of the outline (local height kept).
-    [[nodiscard]] bool GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const;
+    [[nodiscard]] bool GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const override;
     [[nodiscard]] bool FindRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;
     // The corner on the far side from the threat.
     [[nodiscard]] bool FindBorderPointAwayFrom(cAiUnit& unit, const VisVector_cl& unitPosition,

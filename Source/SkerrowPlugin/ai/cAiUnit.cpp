@@ -332,6 +332,9 @@ void cAiUnit::OnDeserializationCallback()
     ApplyCombatSkill();
     ApplyDefenseSkill();
     ApplyMovementSkill();
+    // Set-up leaves no speed change for the network to send.
+    if (mDriver)
+        mDriver->ResetSpeed();
     // Seeded on every peer alike; scripts may change them afterwards.
     if (mAlwaysRun)
     {
@@ -367,8 +370,9 @@ void cAiUnit::ReapplyEntityClass()
                 weapon->SetShootPosition(
                     actorClass->GetWeaponShootPos(primary, weapon->GetGroupIndex(), weapon->GetIndexInGroup()));
             }
+    // Set-up leaves no speed change for the network to send.
     if (mDriver)
-        mDriver->SetBaseMaxSpeed(actorClass->mSpeedMax * (1.0f + mMaxSpeedModifierPercent / 100.0f));
+        mDriver->ResetSpeed();
 }
 
 bool cAiUnit::IsEnemyOf(const cAiUnit& other) const { return TeamRelation_Attacks(other.mTeam, mTeam); }

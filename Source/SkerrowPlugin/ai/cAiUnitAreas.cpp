@@ -283,10 +283,23 @@ bool cAiUnit::CheckAlarm()
     mAlarmCloseImpact = false;
     cAiArea* area = GetCurrentArea();
     cDriver* driver = GetDriver();
-    const VisVector_cl goal(0.0f, 0.0f, 0.0f, 1.0f);
+    // The end of the alarm path; an area without a path end leaves the origin as the goal.
+    VisVector_cl goal(0.0f, 0.0f, 0.0f, 1.0f);
+    const cUnitRegistry* registry = cUnitRegistry::Instance();
+    const VString& alarmKey = GetBehaviourParameter("AlarmArea");
+    if (const auto* alarmArea =
+            registry && !alarmKey.IsEmpty() ? dynamic_cast<const cAiArea*>(registry->FindAreaByObjectKey(alarmKey.AsChar()))
+                                            : nullptr)
+    {
+        VisVector_cl end;
+        if (alarmArea->GetEndPoint(end))
+            goal = VisVector_cl(end.x, end.y, end.z, 1.0f);
+    }
     if (!area || !driver || !area->FindPointToward(*this, GetPhysicsPosition(), goal, driver->GetRoute(), -1.0f))
         return false;
     mAlwaysRun = 1;
+    SetBehaviourParameter("UnitTravelSpeedPercent", "100");
+    SetBehaviourParameter("UnitAttackSpeedPercent", "100");
     driver->StartRoute(false);
     driver->Activate();
     SetStateMachine(BEHAVIOUR_ALARM);

@@ -1,6 +1,8 @@
 // The unit's life: think records by life state, activation, burning, death, the body and
 // the respawn.
 #include "ai/cAiUnit.h"
+#include "ai/UnitRegeneration.h"
+#include "ai/cAiArea.h"
 #include "ai/cUnitPathFollower.h"
 #include "ai/cBirthVehicle.h"
 #include "ai/cUnitImpulseComponent.h"
@@ -35,6 +37,7 @@
 #include "player/cPlayerTPSGameCamera.h"
 
 #include "Vision/VisParticleEffect_cl.h"
+#include "Vision/VisError_cl.h"
 #include "Vision/VisQuaternion_cl.h"
 
 #include <algorithm>
@@ -69,6 +72,9 @@ float GlobalSetting(const char* key, float fallback)
         return value;
     return fallback;
 }
+
+float gEasyModeRegenerationFactor = 1.0f;
+constexpr size_t MAX_PASSENGERS = 32;
 
 bool IsInfantry(const cAiUnit& unit) { return unit.IsOfType(cMachineGunAI::GetClassTypeId()); }
 
@@ -411,6 +417,22 @@ void cAiUnit::AddPassenger(cBaseEntity* entity)
 {
     if (!entity || entity == this)
         return;
+    // A rider that died first has left; one listed already stays listed once.
+    std::erase_if(mPassengers,
+                  [](const cPassenger& p)
+                  {
+                      const auto* rider = dynamic_cast<const cBaseEntity*>(p.mEntity.Get());
+                      return !rider || !rider->IsAlive();
+                  });
+    for (const cPassenger& p : mPassengers)
+        if (p.mEntity.RefersTo(entity))
+            return;
+    if (mPassengers.size() >= MAX_PASSENGERS)
+    {
+        VisError_cl::Get().Warning("Unit %s carries %u riders: %s is not added", GetObjectKey(),
+                                   static_cast<unsigned>(MAX_PASSENGERS), entity->GetObjectKey());
+        return;
+    }
     cPassenger passenger;
     passenger.mEntity.Set(entity);
     mPassengers.push_back(passenger);
@@ -722,6 +744,17 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
         AddUnitGridComponent();
         AddEntityGridComponent();
     }
+    // A unit that died away from home comes back to its home area.
+    if (cAiArea* home = GetHomeArea(); home && home != GetCurrentArea())
+    {
+        SetArea(home, false);
+        if (mDriver)
+        {
+            mDriver->ForgetCarrier();
+            mDriver->Reset(true);
+            mDriver->Stop();
+        }
+    }
     RestoreDefaultStateMachine();
     mThinkAlive.Remove();
     SetLifeState(LIFE_ALIVE);
@@ -768,8 +801,17 @@ void cAiUnit::RegenerateHitPoints()
         mRegenerationTimer -= REGENERATION_PERIOD;
         const float maximum = GetMaxHP();
         if (mHP < maximum)
-            SendSetHPMessage(std::min(maximum, mHP + percent * maximum * 0.005f));
+            SendSetHPMessage(std::min(maximum, mHP + percent * maximum * 0.005f * gEasyModeRegenerationFactor));
     }
+}
+
+float UnitRegeneration_GetEasyModeFactor() { return gEasyModeRegenerationFactor; }
+
+void UnitRegeneration_SetEasyMode(bool on)
+{
+    const float factor = on ? GlobalSetting("EasyModeRegenerationMultiplier", 1.0f) : 1.0f;
+    // A negative factor would drain the units it is to heal.
+    gEasyModeRegenerationFactor = factor >= 0.0f ? factor : 1.0f;
 }
 
 void cAiUnit::UpdateCollisionGroupByTeam()

@@ -7,6 +7,7 @@
 #include "mission/cMission.h"
 #include "physics/cEffectSystem.h"
 
+#include "Vision/VisError_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisScene_cl.h"
 
@@ -24,6 +25,7 @@ constexpr float NO_PATH_LENGTH = 5000.0f;
 constexpr int EMITTER_DELAY_UPDATES = 2;
 constexpr int DEATH_SMOKE_MATERIAL = 69;
 constexpr int PLANE_COLLISION_GROUP = 19;
+constexpr size_t MAX_PLANE_PASSENGERS = 32;
 // Engine effect source per engine type: airplane, movement_jet, movement_c130, movement_ship_small.
 constexpr int ENGINE_EFFECT_SOURCES[cAirPlaneOnPath::ENGINE_TYPE_COUNT] = {22, 24, 25, 26};
 
@@ -343,6 +345,22 @@ void cAirPlaneOnPath::AddPassenger(cBaseEntity* entity)
 {
     if (!entity || entity == this)
         return;
+    // A rider that died first has left; one listed already keeps its place.
+    std::erase_if(mPassengers,
+                  [](const cPassenger& p)
+                  {
+                      const auto* rider = dynamic_cast<const cBaseEntity*>(p.mEntity.Get());
+                      return !rider || !rider->IsAlive();
+                  });
+    for (const cPassenger& p : mPassengers)
+        if (p.mEntity.RefersTo(entity))
+            return;
+    if (mPassengers.size() >= MAX_PLANE_PASSENGERS)
+    {
+        VisError_cl::Get().Warning("Plane %s carries %u riders: %s is not added", GetObjectKey(),
+                                   static_cast<unsigned>(MAX_PLANE_PASSENGERS), entity->GetObjectKey());
+        return;
+    }
     const VisMatrix3x3_cl rotation = GetRotationMatrix();
     cPassenger passenger;
     passenger.mEntity.Set(entity);

@@ -14,8 +14,8 @@ public:
     void Serialize(VArchive& archive) override;
 
     bool IsInside(const VisVector_cl& point) const override;
-    bool IsInsideWithMargin(const VisVector_cl& point, float margin) const;
-    [[nodiscard]] bool GetRandomPoint(VisVector_cl& point) const;
+    bool IsInsideWithMargin(const VisVector_cl& point, float margin) const override;
+    [[nodiscard]] bool GetRandomPoint(VisVector_cl& point) const override;
     // The inner radius long, from the centre toward the point, or from the point through it.
     VisVector_cl GetDirectionTo(const VisVector_cl& point) const;
     VisVector_cl GetDirectionFrom(const VisVector_cl& point) const;

@@ -1,6 +1,7 @@
 #include "ai/cFormation.h"
 
 #include "ai/cAiUnit.h"
+#include "ai/cTankDriver.h"
 #include "entities/cBaseEntity.h"
 #include "net/cNetworkManager.h"
 
@@ -11,6 +12,13 @@
 
 namespace
 {
+// A vehicle's driver keeps pace with its formation only while it is a member.
+void LinkUnit(cAiUnit& unit, cFormation* formation)
+{
+    unit.SetFormationLink(formation);
+    if (auto* driver = dynamic_cast<cTankDriver*>(unit.GetDriver()))
+        driver->SetFormationMember(formation != nullptr);
+}
 // A member may fall this far behind its place, or run this far ahead, before its speed changes.
 constexpr float LAG_TOLERANCE = 10.0f;
 constexpr float LEAD_TOLERANCE = 5.0f;
@@ -63,7 +71,7 @@ bool cFormation::AddUnit(cAiUnit* unit)
     mMembers[mMemberCount].mUnit = unit->GetHandle();
     mMembers[mMemberCount].mOffset = 0.0f;
     ++mMemberCount;
-    unit->SetFormationLink(this);
+    LinkUnit(*unit, this);
     unit->RunStateMachineNextStep();
     if (mKeepDistance)
         ComputeMemberOffsets();
@@ -96,7 +104,7 @@ void cFormation::RemoveUnit(cAiUnit* unit)
     if (slot < 0)
         return;
     if (unit->GetFormation() == this)
-        unit->SetFormationLink(nullptr);
+        LinkUnit(*unit, nullptr);
     RemoveSlot(uint32_t(slot));
 }
 
@@ -154,12 +162,12 @@ void cFormation::UpdateCentre()
             break;
         // A leader that still names this formation would name it after it is freed.
         if (leader && leader->GetFormation() == this)
-            leader->SetFormationLink(nullptr);
+            LinkUnit(*leader, nullptr);
         RemoveSlot(0);
         if (mMemberCount > 0)
         {
             if (cAiUnit* next = ResolveMember(0))
-                next->SetFormationLink(nullptr);
+                LinkUnit(*next, nullptr);
         }
     }
     mCentreStep = frame;
@@ -252,7 +260,7 @@ void cFormation::ReleaseAll()
     for (uint32_t slot = 0; slot < mMemberCount; ++slot)
     {
         if (cAiUnit* unit = ResolveMember(slot); unit && unit->GetFormation() == this)
-            unit->SetFormationLink(nullptr);
+            LinkUnit(*unit, nullptr);
     }
     for (cMember& member : mMembers)
         member = cMember{};

@@ -7,7 +7,10 @@
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/cDestructionSettings.h"
+#include "entities/cDamageInfo.h"
 #include "entities/cEntityAttachment.h"
+
+#include <cmath>
 
 namespace
 {
@@ -42,9 +45,32 @@ void cMachineGunAI::Die()
     // The soldier leaves its carrier; the carrier itself stays where it rides.
     if (GetAttachParent())
         (void)EntityAttachments_SetParent(EntityAttachments_Get(), *this, nullptr);
-    const VisVector_cl velocity = GetVelocity();
-    const VisVector_cl spin = GetAngularVelocity();
+    const VisVector_cl walking = GetVelocity();
     cAiUnit::Die();
+    // The body falls free and is thrown by what killed it; a burning soldier only falls.
+    SetPhysicsFrozen(false);
+    const bool burning = IsBurningSoldier();
+    if (!burning && !mDeathLaunchDone)
+    {
+        mDeathLaunchDone = true;
+        ApplyDeathLaunch(GetLastDamage().mWeaponType);
+    }
+    VisVector_cl velocity = GetActor() ? GetVelocity() : walking;
+    const VisVector_cl spin = GetAngularVelocity();
+    const cDamageInfo& hit = GetLastDamage();
+    if (!burning && hit.mDamage > 0.0f)
+    {
+        // Pushed along the hit at the body's own speed.
+        VisVector_cl direction = hit.mHitDirection;
+        const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+        const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
+        const VisVector_cl pushed(velocity.x + speed * direction.x / length, velocity.y + speed * direction.y / length,
+                                  velocity.z + speed * direction.z / length, velocity.w);
+        if (length > 0.0f && std::isfinite(pushed.x) && std::isfinite(pushed.y) && std::isfinite(pushed.z))
+            velocity = pushed;
+    }
+    // The launch lives on in the ragdoll; the capsule itself stays where it is.
+    SetPhysicsFrozen(true);
     DropAnimationList();
     RemoveEnterVehicleRecord(false);
     SetAnimState(ANM_DIE, DIE_BLEND_MODE);

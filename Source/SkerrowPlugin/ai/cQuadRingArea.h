@@ -18,10 +18,10 @@ public:
     void Serialize(VArchive& archive) override;
 
     bool IsInside(const VisVector_cl& point) const override;
-    bool IsInsideWithMargin(const VisVector_cl& point, float margin) const;
-    [[nodiscard]] bool GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const;
+    bool IsInsideWithMargin(const VisVector_cl& point, float margin) const override;
+    [[nodiscard]] bool GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const override;
     // Always waypoint 0.
-    [[nodiscard]] bool GetRandomPoint(VisVector_cl& point) const;
+    [[nodiscard]] bool GetRandomPoint(VisVector_cl& point) const override;
     // The loop of eight waypoints in the middle of the band, in world coordinates.
     void BuildWaypoints();
     const VisVector_cl& GetWaypoint(int index) const { return mWaypoints[index & 7]; }

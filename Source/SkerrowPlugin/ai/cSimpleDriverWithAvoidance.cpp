@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "ai/cAiArea.h"
 #include "ai/cAiUnit.h"
+#include "ai/cFormation.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cVornHelper.h"
 #include "net/cNetworkManager.h"
@@ -186,7 +187,14 @@ void cSimpleDriverWithAvoidance::Steer(float)
     VisVector_cl position = GetLastPosition();
     if (mApplyFlags & (APPLY_PLACE | APPLY_MOVE))
     {
-        const float speed = GetActMaxSpeed();
+        float speed = GetActMaxSpeed();
+        // A formation member keeps the formation's pace and distance.
+        if (cFormation* formation = unit.GetFormation())
+        {
+            const float adjusted = formation->GetSpeedFactor(unit, speed);
+            if (std::isfinite(adjusted))
+                speed = adjusted;
+        }
         VisVector_cl c = GetLastPosition();
         const VisVector_cl& goal = GetGoalPosition();
         VisVector_cl v(goal.x - c.x, goal.y - c.y, goal.z - c.z, 1.0f);

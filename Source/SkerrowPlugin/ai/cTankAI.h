@@ -165,6 +165,11 @@ public:
     // Render frame: turret and barrel bones turned by the current angles, then the gunner
     // placed with the body's swing (x, y).
     void UpdateTurretBones(const VisVector_cl& bodySwing);
+    // Every wheel bone rolled by the running gear, the front pair also steered.
+    void PoseWheelBones();
+    // As drawn: the roll of "wheel2" about its axle (0 to 360) and the yaw of "wheel11" against
+    // the body, in degrees; false without both bones posed.
+    [[nodiscard]] bool GetDrawnWheelAngles(float& rollDegrees, float& steerDegrees) const;
     void PlaceGunner(const VisVector_cl& bodySwing);
     VisVector_cl GetTurretPointInWorld(int turret, const VisVector_cl& localPoint) const;
     int GetTurretCount() const { return mTurretCount; }

@@ -215,6 +215,9 @@ void cTankAI::ThinkAlive()
                 driver->Activate();
                 driver->Reset(true);
             }
+            // Its guns come back with it.
+            GetWeapons().UpdateSelectedWeapons(true);
+            GetWeapons().UpdateSelectedWeapons(false);
             if (cMission* mission = MyGameManager::GlobalManager().GetMission())
                 mission->PostScriptEvent(this, "LandVehicleDropped", "");
         }

@@ -462,6 +462,7 @@ void cTankAI::UpdateTurretBones(const VisVector_cl& bodySwing)
                 (void)final->SetCustomBoneRotation(turret.mBarrelBone, q, VIS_BONE_MODE_REPLACE_OBJECT_SPACE);
             }
         }
+        PoseWheelBones();
     }
     // Guns shown on a turret ride on its bone.
     const VisMatrix4x4_cl placed(GetRotationMatrix(), GetInterpolatedPosition());
@@ -472,4 +473,61 @@ void cTankAI::UpdateTurretBones(const VisVector_cl& bodySwing)
             Weapon_PlaceSelectedPrimaryModels(GetWeapons(), index, placed * bone);
     }
     PlaceGunner(bodySwing);
+}
+
+void cTankAI::PoseWheelBones()
+{
+    VisAnimConfig_cl* config = GetAnimConfig();
+    VisAnimFinalSkeletalResult_cl* final = config ? config->GetFinalResult() : nullptr;
+    const VisSkeleton_cl* skeleton = config ? config->GetSkeleton() : nullptr;
+    if (!mWheelBones || !final || !skeleton)
+        return;
+    const auto pose = [&](int bone, float steerDegrees, float rollRadians)
+    {
+        VisMatrix4x4_cl rest;
+        if (bone < 0 || !std::isfinite(steerDegrees) || !std::isfinite(rollRadians) ||
+            !skeleton->GetBindPose(bone, rest))
+            return;
+        VisQuaternion_cl q;
+        q.SetMatrix(rest.GetRotation() * VisMath_cl::EulerToMatrix(steerDegrees, 0.0f, 0.0f) *
+                    VisMath_cl::EulerToMatrix(0.0f, rollRadians * 360.0f / TWO_PI, 0.0f));
+        (void)final->SetCustomBoneRotation(bone, q, VIS_BONE_MODE_REPLACE_OBJECT_SPACE);
+    };
+    const cTankWheelBones& wheels = *mWheelBones;
+    pose(wheels.mFrontWheels[0], mWheelSteer[0], mWheelRolls[0]);
+    pose(wheels.mFrontWheels[1], mWheelSteer[1], mWheelRolls[0]);
+    for (int index = 0; index < wheels.mWheelCount && index < cTankWheelBones::MAX_WHEELS; ++index)
+        pose(wheels.mWheels[index], 0.0f, mWheelRolls[1]);
+}
+
+bool cTankAI::GetDrawnWheelAngles(float& rollDegrees, float& steerDegrees) const
+{
+    const VisAnimConfig_cl* config = GetAnimConfig();
+    const VisSkeleton_cl* skeleton = config ? config->GetSkeleton() : nullptr;
+    const VisAnimFinalSkeletalResult_cl* final = config ? config->GetFinalResult() : nullptr;
+    if (!mWheelBones || !skeleton || !final || mWheelBones->mWheelCount <= 0 || mWheelBones->mFrontWheels[0] < 0)
+        return false;
+    // The turn of each bone against its rest pose, in the model's space.
+    const auto relative = [&](int bone, VisMatrix3x3_cl& turn)
+    {
+        VisMatrix4x4_cl rest;
+        VisMatrix4x4_cl drawn;
+        if (!skeleton->GetBindPose(bone, rest) ||
+            !final->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(bone, drawn))
+            return false;
+        VisMatrix3x3_cl restRotation = rest.GetRotation();
+        restRotation.Transpose();
+        turn = restRotation * drawn.GetRotation();
+        return true;
+    };
+    VisMatrix3x3_cl rear;
+    VisMatrix3x3_cl front;
+    if (!relative(mWheelBones->mWheels[0], rear) || !relative(mWheelBones->mFrontWheels[0], front))
+        return false;
+    // A turn about y alone: its x axis is (cos, 0, -sin).
+    const float roll = std::atan2(-rear.m[6], rear.m[0]) * 360.0f / TWO_PI;
+    rollDegrees = roll < 0.0f ? roll + 360.0f : roll;
+    // The steer about z keeps the axle in the ground plane: y axis (-sin, cos, 0).
+    steerDegrees = std::atan2(-front.m[1], front.m[4]) * 360.0f / TWO_PI;
+    return std::isfinite(rollDegrees) && std::isfinite(steerDegrees);
 }

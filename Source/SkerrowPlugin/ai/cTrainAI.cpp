@@ -216,6 +216,13 @@ void cTrainAI::OnKilled()
     DetachWagon();
     if (cTrainAI* rear = GetRearWagon())
         rear->DetachWagon();
+    // Off its rail the car falls free, thrown by what killed it.
+    SetPhysicsFrozen(false);
+    if (!mDeathLaunchDone)
+    {
+        mDeathLaunchDone = true;
+        ApplyDeathLaunch(GetLastDamage().mWeaponType);
+    }
 }
 
 float cTrainAI::SmokeIntensity(float speed, float speedMax, bool modelShown)

@@ -2,6 +2,7 @@
 
 #include "ai/UnitTraceArsenal.h"
 #include "ai/UnitTraceHeli.h"
+#include "ai/UnitTraceGround.h"
 #include "ai/cAiUnit.h"
 #include "ai/cCoverData.h"
 #include "ai/cHeliAI.h"
@@ -67,6 +68,7 @@ void cUnitTrace::Step(float gameTime, FILE* out)
         UnitTrace_WriteArsenal(*unit, gameTime, out);
         UnitTrace_WriteHeli(*unit, gameTime, out);
         UnitTrace_WriteShots(*unit, gameTime, out);
+        UnitTrace_WriteGround(*unit, gameTime, out);
         // A scripted path flight shows where on its path the helicopter is and how fast.
         if (const auto* heli = dynamic_cast<const cHeliAI*>(unit); heli && heli->IsPathMoveActive())
         {

@@ -5,6 +5,7 @@
 #include "Vision/VolumetricCone_cl.h"
 #include "ai/cAiArea.h"
 #include "ai/cAiUnit.h"
+#include "ai/cAirPlaneOnPath.h"
 #include "ai/cMachineGunAI.h"
 #include "core/DebugLog.h"
 #include "entities/cAutoRotate.h"
@@ -82,6 +83,12 @@ void TellCarrier(cPhysXEntity& object, cRefTargetEntity* parent)
         {
             object.SetCarrier(carrier->GetHandle());
             carrier->OnObjectAttached(&object);
+            // Riders die with their carrier.
+            auto* rider = dynamic_cast<cBaseEntity*>(&object);
+            if (auto* unit = dynamic_cast<cAiUnit*>(carrier))
+                unit->AddPassenger(rider);
+            else if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(carrier))
+                plane->AddPassenger(rider);
             return;
         }
     }
@@ -158,8 +165,13 @@ bool EntityAttachments_SetParent(std::vector<cEntityHandle>& roots, cRefTargetEn
     }
     if (auto* physics = dynamic_cast<cPhysXEntity*>(&entity))
     {
-        if (physics->GetCarrier().Get())
+        if (cRefTargetEntity* carrier = physics->GetCarrier().Get())
+        {
+            // A plane places its riders itself: one that leaves must leave its list.
+            if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(carrier); plane && carrier != parent)
+                plane->RemovePassenger(dynamic_cast<const cBaseEntity*>(physics));
             physics->ReloadPhysics();
+        }
         if (parent)
             TellCarrier(*physics, parent);
     }
