@@ -33,7 +33,8 @@ protected:
             return;
         cMission::sLevelScriptsEnabled = true;
         cMission::RegisterMissionHandlers();
-        // The script's own box is far smaller than the terrain's; the level start widens it.
+        // The script's own box is far smaller than the terrain's; the script runs last, so its
+        // box stands.
         const std::string script = "function Init(mission)\n"
                                    "    mission:SetWorldBorder(Vision.VisVector_cl(-10, -10, -10),\n"
                                    "                           Vision.VisVector_cl(10, 10, 10))\n"
@@ -55,21 +56,13 @@ protected:
 };
 }
 
-TEST_F(LevelStartOrder, TheScriptsInitRunsBeforeTheLevelBoxIsWidenedToTheTerrain)
+TEST_F(LevelStartOrder, TheScriptsBorderStandsOverTheTerrainBox)
 {
     ASSERT_TRUE(Mission().HasScript());
-    const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
-    ASSERT_NE(terrain, nullptr);
     const float* border = Mission().GetWorldBorder();
-    const float terrainMax[2] = {terrain->GetOriginX() + terrain->GetSectorCountX() * terrain->GetSectorSize(),
-                                 terrain->GetOriginY() + terrain->GetSectorCountY() * terrain->GetSectorSize()};
-    EXPECT_LE(border[0], terrain->GetOriginX());
-    EXPECT_LE(border[1], terrain->GetOriginY());
-    EXPECT_GE(border[3], terrainMax[0]);
-    EXPECT_GE(border[4], terrainMax[1]);
-    // Heights: the script's box or lower, and up to the terrain's highest sample at least.
-    EXPECT_LE(border[2], -10.0f);
-    EXPECT_GE(border[5], 10.0f);
+    const float expected[6] = {-10.0f, -10.0f, -10.0f, 10.0f, 10.0f, 10.0f};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(border[i], expected[i]) << i;
 }
 
 TEST_F(LevelStartOrder, SpeedBalanceAndCampaignStartAfresh)

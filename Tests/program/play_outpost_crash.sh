@@ -5,18 +5,8 @@ set -euo pipefail
 game="$1"
 archiver="$2"
 level_data="$3"
-runtime=$(mktemp -d)
-trap 'rm -rf "$runtime"' EXIT
-export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
-
-packed="$runtime/packed"
-mkdir -p "$packed"
-cp -r "$(dirname "$game")/archives" "$packed/"
-cp -r "$level_data" "$runtime/data"
-script="$runtime/data/level/outpost/outpost_mission.lua"
-sed -i 's/^\(    mission:DebugKeyPress("1", .*\)$/\1\n    mission:DebugKeyPress("6", "self:SetHealth('"'"'player_heli'"'"', 0, true)")/' "$script"
-grep -q 'DebugKeyPress("6"' "$script" || { echo "the crash key was not added to the copy" >&2; exit 1; }
-"$archiver" pack "$runtime/data" "$packed/archives/outpost" >/dev/null
+source "$(dirname "$0")/../Support/outpost_copy.sh"
+outpost_copy "$game" "$archiver" "$level_data" 6 "self:SetHealth('player_heli', 0, true)"
 
 # Enter at the title, then key 6 about twelve seconds into the level.
 printf '9.5 key CT_KB_ENTER down\n9.6 key CT_KB_ENTER up\n22.0 key CT_KB_6 down\n22.2 key CT_KB_6 up\n' \

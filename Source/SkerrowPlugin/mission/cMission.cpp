@@ -255,8 +255,6 @@ void cMission::StartLevel(const cLevelInfo* level)
     // The level's defaults come first: what the script's Init sets overrides them.
     StoreDefaultToneMapping();
     StartAmbience();
-    // The script's Init places and orders units before the grids and the areas see them.
-    StartLevelScript(level);
     ObjectGrid_Destroy();
     if (const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain())
     {
@@ -271,6 +269,9 @@ void cMission::StartLevel(const cLevelInfo* level)
                 area->InitAfterMissionInit();
     FillObjectiveCues();
     mBurningInfantry.CollectSoldiers();
+    // Last: run before the grids and the areas' set-up, the outpost's objectives never see its
+    // warehouse fall to the charge's blast.
+    StartLevelScript(level);
 }
 
 void cMission::BuildLevelGrids(const VisVector_cl& minCorner, const VisVector_cl& maxCorner)

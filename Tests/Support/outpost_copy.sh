@@ -1,0 +1,19 @@
+# Sourced by the program tests that play a copy of the outpost whose mission script answers one more
+# debug key. outpost_copy GAME ARCHIVER LEVEL_DATA KEY COMMAND sets $runtime (removed at exit, also the
+# run's XDG folders) and $packed (the archives to pass with --data-root).
+outpost_copy() {
+    local game="$1" archiver="$2" level_data="$3" key="$4" command="$5"
+    runtime=$(mktemp -d)
+    trap 'rm -rf "$runtime"' EXIT
+    export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
+    packed="$runtime/packed"
+    mkdir -p "$packed"
+    cp -r "$(dirname "$game")/archives" "$packed/"
+    cp -r "$level_data" "$runtime/data"
+    local script="$runtime/data/level/outpost/outpost_mission.lua"
+    local line="    mission:DebugKeyPress(\"$key\", \"$command\")"
+    awk -v line="$line" '{ print } /^    mission:DebugKeyPress\("1", / { print line }' "$script" >"$script.new"
+    mv "$script.new" "$script"
+    grep -qF "DebugKeyPress(\"$key\"" "$script" || { echo "key $key was not added to the copy" >&2; exit 1; }
+    "$archiver" pack "$runtime/data" "$packed/archives/outpost" >/dev/null
+}
