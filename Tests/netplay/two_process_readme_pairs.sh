@@ -11,7 +11,11 @@ unset VALDRAKE_USER_ID
 
 fail() {
     echo "$1" >&2
-    for f in "$work"/*.out "$work"/*.trace; do echo "== $f" >&2; tail -n 20 "$f" >&2 || true; done
+    for f in "$work"/*.out "$work"/*.trace; do
+        echo "== $f" >&2
+        # A sanitizer's report starts far above the last lines.
+        grep -m1 -A40 -E "ERROR: [A-Za-z]+Sanitizer|runtime error" "$f" >&2 || tail -n 20 "$f" >&2 || true
+    done
     exit 1
 }
 
