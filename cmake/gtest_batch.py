@@ -14,7 +14,6 @@ engine's set-up) however little it checks. ctest still lists and reports every t
       Without a filter (the listing ctest asks for) PROGRAM runs as it is.
 """
 import os
-import subprocess
 import sys
 
 PASSED = "[       OK ] "
@@ -28,6 +27,8 @@ def shard_files(results, program, shard):
 
 
 def run_batch(results, shard, shards, program):
+    # Imported here: every single test starts this script, and only a shard needs it.
+    import subprocess
     os.makedirs(results, exist_ok=True)
     log_path, done_path = shard_files(results, program, shard)
     for path in (log_path, done_path):

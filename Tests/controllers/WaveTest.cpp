@@ -202,3 +202,17 @@ TEST_F(OutpostControllers, AGateCountsOnlyForASideChangeNearItsPassingPoint)
     EXPECT_EQ(Trace(), "wave0;win0;");
     EXPECT_EQ(GateMarker().mType, 0);
 }
+
+TEST_F(OutpostControllers, AScriptAddingUnitsOrGatesInALoopStopsAtTheStagesCapacity)
+{
+    // One name again and again: each call adds it once more, until the stage is full.
+    ASSERT_TRUE(Run("local w = self:GetWave(); for i = 1, 300 do w:SetUnits(0, 'raider_1;raider_2', 'RaiderDrop') end"))
+        << LastError();
+    ASSERT_TRUE(Run("local w = self:GetWave(); for i = 1, 300 do w:SetGates(0, 'Warehouse;Warehouse') end"))
+        << LastError();
+    EXPECT_EQ(cWave::Instance().GetWaves()[0].mUnits.size(), static_cast<size_t>(cWave::MAX_UNITS_PER_WAVE));
+    EXPECT_EQ(cWave::Instance().GetGates()[0].size(), static_cast<size_t>(cWave::MAX_GATES_PER_STAGE));
+    // A full stage leaves the others open.
+    ASSERT_TRUE(Run("self:GetWave():SetGates(1, 'Warehouse')")) << LastError();
+    EXPECT_EQ(cWave::Instance().GetGates()[1].size(), 1u);
+}

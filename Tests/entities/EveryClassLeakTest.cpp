@@ -12,9 +12,15 @@
 #include "Vision/VisBaseEntity_cl.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,5 +87,74 @@ TEST_F(EveryClassLeak, OneEntityOfEveryClassLoadsAndUnloadsWithoutALeak)
     loader.UnloadScene();
     cGameState::DeInitWorld();
     EXPECT_EQ(Vision::Game().GetEntityCount(), 0);
+}
+
+// The program sits beside the test program; asked at run time, as a path compiled in may name
+// another checkout.
+std::string ProgramFolder()
+{
+    char path[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    const std::string self =
+        length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string(VALDRAKE_BIN_DIR) + "/x";
+    return self.substr(0, self.rfind('/'));
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The played game frees its world when it ends, not only a test that unloads by hand: a copy
+// of the outpost with one entity of every class at its defaults plays and exits clean.
+TEST(EveryClassInPlay, TheOutpostWithEveryClassPlaysAndExitsWithoutALeak)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs the sanitizer build's leak checker";
+#endif
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/valdrake-every-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    const fs::path data = folder / "data";
+    fs::copy(fs::path(VALDRAKE_SOURCE_DIR) / "Data/levels/outpost/data", data, fs::copy_options::recursive);
+    const fs::path scenePath = data / "level/outpost/outpost.vscene";
+    nlohmann::json scene = nlohmann::json::parse(ReadFile(scenePath));
+    const std::vector<std::string> classes = PlacableClasses();
+    ASSERT_GE(classes.size(), 40u);
+    // Far from the outpost's own units, ten to a row.
+    for (size_t i = 0; i < classes.size(); ++i)
+        scene["entities"].push_back({{"class", classes[i]},
+                                     {"key", "Every" + std::to_string(i)},
+                                     {"position", {-6000.0 + 300.0 * static_cast<double>(i % 10),
+                                                   -6000.0 + 300.0 * static_cast<double>(i / 10), 40.0}}});
+    std::ofstream(scenePath) << scene.dump(1);
+
+    const std::string bin = ProgramFolder();
+    const fs::path packed = folder / "packed";
+    fs::create_directories(packed);
+    fs::copy(bin + "/archives", packed / "archives", fs::copy_options::recursive);
+    const std::string pack = "'" + bin + "/valdrake-archive' pack '" + data.string() + "' '" +
+                             (packed / "archives/outpost").string() + "' > /dev/null";
+    ASSERT_EQ(std::system(pack.c_str()), 0);
+
+    const fs::path output = folder / "out.txt";
+    const std::string play = "cd '" + folder.string() + "' && XDG_RUNTIME_DIR='" + folder.string() +
+                             "' XDG_DATA_HOME='" + folder.string() + "/xdg' ASAN_OPTIONS=detect_leaks=1 '" + bin +
+                             "/ValdrakeGame' --verbose --data-root '" + packed.string() +
+                             "' --play outpost --frames 900 > '" + output.string() + "' 2>&1";
+    const int status = std::system(play.c_str());
+    const std::string out = ReadFile(output);
+    EXPECT_EQ(status, 0) << out.substr(0, 6000);
+    const size_t report = out.find("Sanitizer");
+    EXPECT_EQ(report, std::string::npos) << out.substr(report == std::string::npos ? 0 : report, 6000);
+    EXPECT_NE(out.find("loading scene data\\level\\outpost\\outpost\n"), std::string::npos) << out.substr(0, 3000);
+    EXPECT_EQ(out.find("was not loaded"), std::string::npos) << out.substr(0, 3000);
+    EXPECT_NE(out.find("Fixed steps run: "), std::string::npos);
+    if (!HasFailure())
+        fs::remove_all(folder);
 }
 }

@@ -66,8 +66,11 @@ void VisionApp_cl::DeInitEngine()
 {
     if (!mEngineInitialized)
         return;
-    // The scene goes with the engine: handlers see it unloaded before the engine stops.
+    // The scene goes with the engine: handlers see it unloaded and its entities freed while
+    // the game's storage still stands, before the engine stops.
     Vision::Callbacks().OnWorldDeInit.TriggerCallbacks();
+    Vision::DeInitWorld();
+    Vision::Callbacks().OnWorldDeInitDone.TriggerCallbacks();
     Vision::Callbacks().OnEngineDeInit.TriggerCallbacks();
     VModelTable::Global().Clear();
     mEngineInitialized = false;
