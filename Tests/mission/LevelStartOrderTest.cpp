@@ -1,6 +1,6 @@
-// What the mission does when the outpost has loaded and when it is left: the script's Init
-// comes before the level box, the speed and the balance factors start afresh, and the
-// network session is wound down with its queues.
+// What the mission does when the outpost has loaded and when it is left: the level box comes
+// before the script's Init (the script's border stands), the speed and the balance factors start
+// afresh, and the network session is wound down with its queues.
 #include "core/GameWalkFixture.h"
 
 #include "MyGameManager.h"
