@@ -46,6 +46,7 @@
 #include "physics/cRaycastScene.h"
 #include "player/cGameStatistics.h"
 #include "player/cPadVibration.h"
+#include "render/cHeightMap.h"
 #include "render/cHeightMapList.h"
 #include "render/cMeshManager.h"
 #include "ui/cFontCache.h"
@@ -721,11 +722,23 @@ void MyGameManager::SetGameSpeedMultiplier(float multiplier)
 
 void MyGameManager::SetCoopMode(int mode)
 {
+    if (mode < 0 || mode > 3)
+    {
+        VisError_cl::Get().Warning("Player mode %d is not 0 to 3; the mode stays %d", mode, mPlayerMode);
+        return;
+    }
     if (mode == mPlayerMode)
         return;
-    mPlayerMode = mode;
     if (cSplitScreenState* play = cSplitScreenState::Instance())
         play->OnCoopModeChanged(mode);
+    mPlayerMode = mode;
+    // The local modes are what the cameras, the seats and the control choice read; network
+    // play keeps the local one for when the session ends.
+    if (mode != 3)
+        mGameMode = mode;
+    for (cPlayer& player : mPlayers)
+        player.ReadControlSettings();
+    ApplyControlLayouts();
 }
 
 cPlayer* MyGameManager::GetPlayer(int index)
@@ -787,6 +800,15 @@ void MyGameManager::ApplyControlLayouts()
     float range = 0.0f;
     if (global && global->GetFloat("PhysicsTurnOffRange", &range))
         mPhysicsTurnOffRangeSq = range * range;
+    // Pads, devices, seats and weapon sets for the mode, then each player's map in the mode's
+    // order; a player whose devices were never chosen gets its map at level start.
+    ArrangePlayersForLevel();
+    for (const int index : mPlayerInitOrder)
+    {
+        cPlayer& player = mPlayers[index];
+        if (player.GetDevice() >= 0 && player.GetKeyboardLayout() >= 0 && player.GetPadLayout() >= 0)
+            player.InitInputMap(player.GetDevice(), player.GetKeyboardLayout(), player.GetPadLayout());
+    }
 }
 
 void MyGameManager::ClearPlayers()
@@ -991,8 +1013,30 @@ IVFileStreamManager* GetFileManager()
     return VisFile_cl::Get().GetManager();
 }
 
+namespace
+{
+// The level's first height map of type 0; none in the editor. Not collected here: this runs
+// for every ground query.
+const cHeightMap* GroundHeightMap()
+{
+    if (Vision::IsInEditor())
+        return nullptr;
+    const cHeightMapList* list = cHeightMapList::Instance();
+    if (!list)
+        return nullptr;
+    for (const cHeightMap* map : list->mSearched)
+        if (map && map->mType == 0)
+            return map;
+    return nullptr;
+}
+
+constexpr float HEIGHT_MAP_BELOW_LIMIT = 10000.0f;
+}
+
 float MyGameManager::GetTerrainHeight(const VisVector_cl& position) const
 {
+    if (const cHeightMap* map = GroundHeightMap())
+        return map->GetHeight(position.x, position.y, cHeightMap::NO_HEIGHT, true);
     // Where nothing is known, the ground lies well below the water: the place counts as sea.
     const float fallback = mMission ? mMission->GetWaterHeight() - WATER_GROUND_DROP : NO_WATER_GROUND;
     const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
@@ -1004,6 +1048,12 @@ float MyGameManager::GetTerrainHeight(const VisVector_cl& position) const
 
 float MyGameManager::GetTerrainHeightBelow(const VisVector_cl& position) const
 {
+    // A height map may hold a roof far above the point: then the point itself is the answer.
+    if (const cHeightMap* map = GroundHeightMap())
+    {
+        const float height = map->GetHeight(position.x, position.y, cHeightMap::NO_HEIGHT, true);
+        return height - position.z < HEIGHT_MAP_BELOW_LIMIT ? height : position.z;
+    }
     // The terrain is one surface: what lies below a point is what lies at its x and y.
     return GetTerrainHeight(position);
 }

@@ -65,6 +65,8 @@ public:
     // Services for the rest of the game.
     void SetGameSpeedMultiplier(float multiplier);
     void SetGameMode(int mode) { mGameMode = mode; }
+    // 0 single, 1 local co-op, 2 local versus, 3 network; a change re-lays the players'
+    // controls and, in play, gives them their units for the mode.
     void SetCoopMode(int mode);
     cMission* GetMission() const { return mMission.get(); }
     cPlayer* GetPlayer(int index);
@@ -216,6 +218,10 @@ public:
 public:
     void InitPlayersForLevel();
     void ArrangePlayersForLevel();
+    // The units the local players control in player mode `kind` (0 to 3): the first its own
+    // with every seat; in co-op both their own with their seats; in versus the second the
+    // level's "PlayerEntity2"; in single play the second none. Network play changes nothing.
+    void AssignPlayerUnits(int kind);
     // The order the last arrangement initialises the players in.
     int GetPlayerInitOrder(int position) const { return mPlayerInitOrder[position == 1 ? 1 : 0]; }
     // The effective game mode: 3 in a network session, else the chosen one.
@@ -223,10 +229,9 @@ public:
     // Co-op: player 1 drives (else player 2 does); input 0 keyboard + pad, 1 pad + keyboard,
     // 2 two pads.
     void SetCoopDriverChoice(bool player1Drives) { mCoopPlayer1Drives = player1Drives; }
-    void SetCoopInputArrangement(int arrangement)
-    {
-        mCoopInputArrangement = arrangement >= 0 && arrangement <= 2 ? arrangement : 0;
-    }
+    // Any other arrangement is refused with a warning; co-op then keeps the single-player layout.
+    void SetCoopInputArrangement(int arrangement);
+    int GetCoopInputArrangement() const { return mCoopInputArrangement; }
 
 private:
     bool mCoopPlayer1Drives = true;

@@ -1,7 +1,14 @@
 #include "MyGameManager.h"
 
+#include "ai/cAiUnit.h"
+#include "ai/cUnitRegistry.h"
 #include "net/cNetworkManager.h"
 #include "net/cPlatformManager.h"
+
+#include "Vision/VisError_cl.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -9,6 +16,85 @@ constexpr int MODE_SINGLE = 0;
 constexpr int MODE_COOP = 1;
 constexpr int MODE_VERSUS = 2;
 constexpr int MODE_NETWORK = 3;
+constexpr const char* SECOND_PLAYER_ENTITY = "PlayerEntity2";
+constexpr const char* PLAYER_ENTITY = "PlayerEntity";
+constexpr int PLAYER_ENTITY_SEARCH = 8;
+
+// The versus level's second gunship: the entity keyed "PlayerEntity2", else the
+// "PlayerEntity" whose script id says it is the second.
+cAiUnit* FindSecondPlayerEntity()
+{
+    const cUnitRegistry* registry = cUnitRegistry::Instance();
+    if (!registry)
+        return nullptr;
+    cBaseEntity* found[PLAYER_ENTITY_SEARCH] = {};
+    if (registry->FindByObjectKey(SECOND_PLAYER_ENTITY, found, 1) > 0)
+        return dynamic_cast<cAiUnit*>(found[0]);
+    const int count = std::min(registry->FindByObjectKey(PLAYER_ENTITY, found, PLAYER_ENTITY_SEARCH), PLAYER_ENTITY_SEARCH);
+    for (int i = 0; i < count; ++i)
+        if (found[i] && std::strcmp(found[i]->GetScriptId().AsChar(), SECOND_PLAYER_ENTITY) == 0)
+            return dynamic_cast<cAiUnit*>(found[i]);
+    return nullptr;
+}
+}
+
+void MyGameManager::SetCoopInputArrangement(int arrangement)
+{
+    if (arrangement < 0 || arrangement > 2)
+    {
+        VisError_cl::Get().Warning("Co-op input arrangement %d is not 0 to 2: co-op keeps the single-player layout",
+                                   arrangement);
+        mCoopInputArrangement = -1;
+        return;
+    }
+    mCoopInputArrangement = arrangement;
+}
+
+void MyGameManager::AssignPlayerUnits(int kind)
+{
+    cPlayer& first = mPlayers[0];
+    cPlayer& second = mPlayers[1];
+    // A refused co-op arrangement plays co-op with the single player's seats.
+    if (kind == MODE_COOP && mCoopInputArrangement < 0)
+        kind = MODE_SINGLE;
+    switch (kind)
+    {
+    case MODE_SINGLE:
+        second.SetControlledUnit(nullptr);
+        second.SetRole(0);
+        first.TakeOwnUnit(cPlayer::ROLE_ALL);
+        return;
+    case MODE_COOP:
+    {
+        // The driver takes the unit first, as at level start.
+        const int firstRole = mCoopPlayer1Drives ? cPlayer::ROLE_DRIVER : cPlayer::ROLE_GUNNER;
+        const int secondRole = mCoopPlayer1Drives ? cPlayer::ROLE_GUNNER : cPlayer::ROLE_DRIVER;
+        if (mCoopPlayer1Drives)
+        {
+            first.TakeOwnUnit(firstRole);
+            second.TakeOwnUnit(secondRole);
+        }
+        else
+        {
+            second.TakeOwnUnit(secondRole);
+            first.TakeOwnUnit(firstRole);
+        }
+        return;
+    }
+    case MODE_VERSUS:
+    {
+        first.TakeOwnUnit(cPlayer::ROLE_ALL);
+        cAiUnit* rival = FindSecondPlayerEntity();
+        if (rival && rival != first.GetControlledUnit())
+            second.SetControlledUnit(rival, cPlayer::ROLE_ALL);
+        else
+            second.SetControlledUnit(nullptr);
+        return;
+    }
+    default:
+        // Network seats are the session's, given at level start.
+        return;
+    }
 }
 
 int MyGameManager::GetArrangementMode() const
@@ -30,7 +116,11 @@ void MyGameManager::ArrangePlayersForLevel()
     mPlayerInitOrder[0] = 0;
     mPlayerInitOrder[1] = 1;
     const cPlatformManager* platform = cPlatformManager::Instance();
-    switch (GetArrangementMode())
+    int mode = GetArrangementMode();
+    // A refused co-op arrangement keeps the single-player layout.
+    if (mode == MODE_COOP && mCoopInputArrangement < 0)
+        mode = MODE_SINGLE;
+    switch (mode)
     {
     case MODE_COOP:
     {

@@ -65,6 +65,11 @@ void cSplitScreenState::Init(bool inEditor)
     }
 }
 
+void cSplitScreenState::OnCoopModeChanged(int playerMode)
+{
+    MyGameManager::GlobalManager().AssignPlayerUnits(playerMode);
+}
+
 void cSplitScreenState::Start()
 {
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())
@@ -208,6 +213,9 @@ const cEntityHandle& cSplitScreenState::GetTreeWaveHandle(int row) const
 void cSplitScreenState::DeInit()
 {
     MyGameManager& game = MyGameManager::GlobalManager();
+    // The second view's camera belongs to a player about to be reset.
+    if (cMission* mission = game.GetMission())
+        mission->mSecondCamera = nullptr;
     mInputMap.reset();
     game.ResetPlayersForLevel();
     if (!Vision::IsInEditor())

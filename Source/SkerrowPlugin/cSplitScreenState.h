@@ -26,6 +26,8 @@ public:
 
     void Init(bool inEditor) override;
     void DeInit() override;
+    // The local players take their units for the new player mode.
+    void OnCoopModeChanged(int playerMode) override;
     void Start() override;
     void PreThink() override;
     void Update() override;

@@ -19,6 +19,7 @@
 #include "physics/cEffectSystem.h"
 #include "player/cGameCamera.h"
 #include "player/cPadVibration.h"
+#include "render/cHeightMap.h"
 #include "render/cHeightMapList.h"
 #include "ui/cFontCache.h"
 #include "ui/cGuiOverlay.h"
@@ -573,6 +574,41 @@ TEST_F(GroundFixture, GroundQueriesAnswerFromTheTerrainAndFallBackOffIt)
         EXPECT_FLOAT_EQ(snapped.z, c.ground);
         EXPECT_TRUE(std::isfinite(snapped.z));
     }
+}
+
+// A landscape height map (type 0) answers before the terrain; "below" passes over a height
+// that stands 10000 or more above the point. Other types are not the ground.
+TEST_F(GroundFixture, ALandscapeHeightMapAnswersBeforeTheTerrain)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cHeightMapList* list = cHeightMapList::Instance();
+    ASSERT_NE(list, nullptr);
+    cHeightMap trees;
+    trees.mType = cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS;
+    cHeightMap landscape;
+    landscape.mType = cHeightMap::TYPE_LANDSCAPE;
+    // A 2 x 2 grid of 1000-unit cells from (0, 0) over a base of 6000: 6100 everywhere but
+    // 12000 at (2000, 2000).
+    std::vector<uint16_t> samples(9, cHeightMap::QuantiseHeight(100.0f, 0.0f));
+    samples[8] = cHeightMap::QuantiseHeight(6000.0f, 0.0f);
+    ASSERT_TRUE(landscape.SetGrid(2, 2, 1000.0f, 1000.0f, 0.0f, 0.0f, 6000.0f, samples));
+    list->mSearched = {&trees};
+    EXPECT_FLOAT_EQ(game.GetTerrainHeight(VisVector_cl(-1600, -1600, 0)), 30.0f) << "no landscape map: the terrain";
+    list->mSearched = {&trees, &landscape};
+    struct Case { const char* name; VisVector_cl at; float height; float below; };
+    const Case cases[] = {
+        {"on the map", VisVector_cl(500, 500, 0), 6100.0f, 6100.0f},
+        {"high corner, far above the point", VisVector_cl(2000, 2000, 0), 12000.0f, 0.0f},
+        {"high corner, the point close under it", VisVector_cl(2000, 2000, 3000), 12000.0f, 12000.0f},
+        {"off the map: its nearest edge", VisVector_cl(-1600, 500, 0), 6100.0f, 6100.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(game.GetTerrainHeight(c.at), c.height);
+        EXPECT_FLOAT_EQ(game.GetTerrainHeightBelow(c.at), c.below);
+    }
+    list->Clear();
 }
 
 TEST_F(GroundFixture, TerrainNormalLeansAwayFromTheRisingGround)

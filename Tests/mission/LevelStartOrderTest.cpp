@@ -1,6 +1,6 @@
-// What the mission does when the outpost has loaded and when it is left: the script's Init
-// comes before the level box, the speed and the balance factors start afresh, and the
-// network session is wound down with its queues.
+// What the mission does when the outpost has loaded and when it is left: the level box comes
+// before the script's Init (the script's border stands), the speed and the balance factors start
+// afresh, and the network session is wound down with its queues.
 #include "core/GameWalkFixture.h"
 
 #include "MyGameManager.h"
@@ -176,4 +176,36 @@ TEST_F(LevelStartOrder, CancelAllAndTheExclusiveRootFeedTheOverlay)
         << "the same root again adds nothing";
     EXPECT_EQ(RunObjectiveCode(Mission(), "self:SetExclusiveRootObjective('', true)").lines.size(), 0u);
     EXPECT_EQ(RunObjectiveCode(Mission(), "self:SetExclusiveRootObjective('Root', true)").lines.size(), 1u);
+}
+
+// The mission script switching the player mode in play: the play state seats both local players
+// for co-op in the one gunship (the first flies, the second mans the guns) and back.
+TEST_F(LevelStartOrder, TheScriptsGameModeSeatsThePlayersInPlay)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cPlayer* first = game.GetPlayer(0);
+    cPlayer* second = game.GetPlayer(1);
+    cRefTargetEntity* gunship = first->GetControlledUnit();
+    ASSERT_NE(gunship, nullptr);
+    struct cCase
+    {
+        const char* code;
+        int mode;
+        const cRefTargetEntity* secondUnit;
+        int roles[2];
+    };
+    const cCase cases[] = {
+        {"self:SetGameMode('COOP')", 1, gunship, {cPlayer::ROLE_DRIVER, cPlayer::ROLE_GUNNER}},
+        {"self:SetGameMode('SINGLE')", 0, nullptr, {cPlayer::ROLE_ALL, 0}},
+    };
+    for (const cCase& c : cases)
+    {
+        ASSERT_TRUE(Mission().GetScript()->Run(c.code, "test")) << c.code;
+        EXPECT_EQ(game.GetPlayerMode(), c.mode) << c.code;
+        EXPECT_EQ(first->GetControlledUnit(), gunship) << c.code;
+        EXPECT_EQ(second->GetControlledUnit(), c.secondUnit) << c.code;
+        EXPECT_EQ(first->GetRole(), c.roles[0]) << c.code;
+        EXPECT_EQ(second->GetRole(), c.roles[1]) << c.code;
+    }
+    game.SetCoopMode(0);
 }

@@ -7,6 +7,7 @@
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
 #include "net/cNetworkPlayerManager.h"
+#include "cSplitScreenState.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
@@ -42,10 +43,13 @@ protected:
     void TearDown() override
     {
         MyGameManager& game = MyGameManager::GlobalManager();
+        // Back to single play first: the change seats the first player again.
+        game.SetCoopMode(0);
         for (int i = 0; i < MyGameManager::PLAYER_COUNT; ++i)
             game.GetPlayer(i)->SetControlledUnit(nullptr);
         game.SetGameMode(0);
         game.SetCoopDriverChoice(true);
+        game.SetCoopInputArrangement(0);
         if (cNetworkManager* network = cNetworkManager::Instance())
         {
             network->ClearQueues();
@@ -270,5 +274,86 @@ TEST_F(PlayerLevelStart, TheLevelStartBindsTheHudAndKeepsThePeersPlayerRecordAnd
     Game().GetSettings()->LoadText(NO_MISS_TIME, std::strlen(NO_MISS_TIME), "miss time");
     Game().InitPlayersForLevel();
     EXPECT_FLOAT_EQ(First().GetAirstrikeMissTime(), 1.0f) << "an unreadable time keeps the default";
+}
+}
+
+namespace
+{
+// The player mode changing in play (a mission script's SetGameMode, a network session's start):
+// the play state gives the players their units and seats, and their controls are laid out anew.
+TEST_F(PlayerLevelStart, AModeChangeInPlaySeatsThePlayersAndLaysOutTheirControls)
+{
+    ASSERT_NE(cSplitScreenState::Instance(), nullptr) << "the outpost is in play";
+    auto* rival = dynamic_cast<cAiUnit*>(Vision::Game().CreateEntity("cHeliAI", VisVector_cl(-2000.0f, -2500.0f, 400.0f)));
+    ASSERT_NE(rival, nullptr);
+    rival->SetModelFileName("data\\level\\asset\\units\\gunship.Model");
+    rival->SetObjectKey("PlayerEntity2");
+    mRegistry->RegisterEntityNames(*rival);
+    ResetPlayers();
+    Game().SetGameMode(0);
+    Game().InitPlayersForLevel();
+    ASSERT_EQ(First().GetControlledUnit(), mGunship);
+
+    struct cCase
+    {
+        const char* name;
+        int mode;
+        bool firstDrives;
+        int arrangement;         // the sign-in page's; 7 is refused
+        const cAiUnit* unit[2];
+        int role[2];
+        int device[2];           // -1: not checked
+        int weaponSet[2];
+    };
+    const cAiUnit* none = nullptr;
+    const cCase cases[] = {
+        {"versus", 2, true, 0, {mGunship, rival}, {cPlayer::ROLE_ALL, cPlayer::ROLE_ALL}, {-1, -1}, {0, 0}},
+        {"back to single", 0, true, 0, {mGunship, none}, {cPlayer::ROLE_ALL, 0}, {-1, -1}, {0, 0}},
+        // One gunship: the second player mans its guns with the pad, the first flies it with the keys.
+        {"co-op, keys and pad", 1, true, 0, {mGunship, mGunship}, {cPlayer::ROLE_DRIVER, cPlayer::ROLE_GUNNER},
+         {cPlayer::DEVICE_KEYBOARD, cPlayer::DEVICE_PAD}, {1, 0}},
+        {"versus again", 2, true, 0, {mGunship, rival}, {cPlayer::ROLE_ALL, cPlayer::ROLE_ALL}, {-1, -1}, {0, 0}},
+        // Each keeps the unit it had: the second its versus gunship, now as its driver.
+        {"co-op, the second drives with the keys", 1, false, 1, {mGunship, rival},
+         {cPlayer::ROLE_GUNNER, cPlayer::ROLE_DRIVER}, {cPlayer::DEVICE_PAD, cPlayer::DEVICE_KEYBOARD}, {0, 1}},
+        {"single", 0, true, 0, {mGunship, none}, {cPlayer::ROLE_ALL, 0}, {-1, -1}, {0, 0}},
+        // A refused arrangement: co-op keeps the single player's seats and layout.
+        {"co-op refused", 1, true, 7, {mGunship, none}, {cPlayer::ROLE_ALL, 0}, {-1, -1}, {0, 0}},
+    };
+    for (const cCase& c : cases)
+    {
+        Game().SetCoopDriverChoice(c.firstDrives);
+        Game().SetCoopInputArrangement(c.arrangement);
+        Game().SetCoopMode(c.mode);
+        EXPECT_EQ(Game().GetPlayerMode(), c.mode) << c.name;
+        for (int i = 0; i < 2; ++i)
+        {
+            cPlayer& player = *Game().GetPlayer(i);
+            EXPECT_EQ(player.GetControlledUnit(), c.unit[i]) << c.name << " player " << i + 1;
+            EXPECT_EQ(player.GetRole(), c.role[i]) << c.name << " player " << i + 1;
+            EXPECT_EQ(player.GetWeaponSet(), c.weaponSet[i]) << c.name << " player " << i + 1;
+            if (c.device[i] >= 0)
+                EXPECT_EQ(player.GetDevice(), c.device[i]) << c.name << " player " << i + 1;
+            EXPECT_NE(player.GetInputMap(), nullptr) << c.name << " player " << i + 1;
+        }
+    }
+}
+
+// A network session starting: the local player keeps its unit, flies with every seat and, as
+// the host, with weapon set 1; the mode stays network until it ends.
+TEST_F(PlayerLevelStart, ANetworkStartInPlayKeepsTheSeatsTheSessionGives)
+{
+    ResetPlayers();
+    Game().SetGameMode(0);
+    Game().InitPlayersForLevel();
+    Game().SetCoopMode(3);
+    EXPECT_EQ(Game().GetPlayerMode(), 3);
+    EXPECT_EQ(Game().GetGameMode(), 0) << "the local mode waits for the session's end";
+    EXPECT_EQ(First().GetControlledUnit(), mGunship);
+    EXPECT_EQ(First().GetRole(), cPlayer::ROLE_ALL);
+    EXPECT_EQ(First().GetWeaponSet(), 1) << "this peer hosts";
+    EXPECT_EQ(Second().GetControlledUnit(), nullptr);
+    Game().SetCoopMode(9);
+    EXPECT_EQ(Game().GetPlayerMode(), 3) << "an unknown mode is refused";
 }
 }

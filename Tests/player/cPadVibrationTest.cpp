@@ -139,6 +139,8 @@ TEST_F(PadVibration, AVeryLongRumbleEndsAfterAThousandSecondsAndAFullTableDropsN
 
 TEST_F(PadVibration, CoopRumblesBothPadsButOneSharedPadOnce)
 {
+    // Two pads, as chosen on the sign-in page: the second player holds pad 1.
+    Game().SetCoopInputArrangement(2);
     Game().SetCoopMode(1);
     Game().GetPlayer(0)->SetControllerAssignmentFlags(1);
     Vibration().Start(5000, 5000, 1.0f);
@@ -151,6 +153,7 @@ TEST_F(PadVibration, CoopRumblesBothPadsButOneSharedPadOnce)
     Game().GetPlayer(1)->SetPadIndex(0);
     Vibration().Start(5000, 5000, 1.0f);
     EXPECT_EQ(Vibration().GetEventCount(), 1) << "both players on one pad";
+    Game().SetCoopInputArrangement(0);
 }
 
 TEST_F(PadVibration, DamageRumblesOnlyAboveFiftyThousand)

@@ -21,6 +21,7 @@
 #include "Vision/VisRendererNode_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisShaderSet_cl.h"
+#include "Vision/VisSurfaceTextureSet_cl.h"
 #include "Vision/Vision.h"
 
 #include <epoxy/gl.h>
@@ -1313,8 +1314,11 @@ void cGLRenderer::cState::DrawSurfaces(const std::vector<cPlacedBox>& placed, bo
                                      ? cVec3{box.mModel->mColor.GetRed() / 255.0f, box.mModel->mColor.GetGreen() / 255.0f,
                                              box.mModel->mColor.GetBlue() / 255.0f}
                                      : ClassColor(entity.GetTypeId()->GetClassName());
-        for (const VModelSurface& surface : box.mModel->mSurfaces)
+        // A skinned entity wears its own set's pictures.
+        const VisSurfaceTextureSet_cl* skin = VisSurfaceTextureSet_cl::GetForEntity(entity);
+        for (size_t row = 0; row < box.mModel->mSurfaces.size(); ++row)
         {
+            const VModelSurface& surface = box.mModel->mSurfaces[row];
             if (!surface.mHasBox)
                 continue;
             // The entity's pass of that surface gives the offset and, when it takes one,
@@ -1326,7 +1330,8 @@ void cGLRenderer::cState::DrawSurfaces(const std::vector<cPlacedBox>& placed, bo
             VisVector_cl glow = entity.HasShaderColor() ? entity.GetShaderColor() : VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
             if (ambient)
                 glow = VisVector_cl(ambient[0], ambient[1], ambient[2], ambient[3]);
-            const GLuint texture = surface.mTexture.IsEmpty() ? 0 : FindTexture(surface.mTexture.AsChar());
+            const char* picture = skin ? skin->GetDiffuseTexture(static_cast<int>(row)) : surface.mTexture.AsChar();
+            const GLuint texture = picture[0] == '\0' ? 0 : FindTexture(picture);
             // Without its picture a surface shows in the model's colour.
             const cVec3 color = texture ? cVec3{1.0f, 1.0f, 1.0f} : AddGlow(modelColor, glow);
             vertices.clear();

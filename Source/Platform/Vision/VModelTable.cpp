@@ -239,6 +239,13 @@ bool ReadSurfaces(const nlohmann::json& entry, VModelInfo& model, cEntryFault& f
                 return Fail(fault, "surfaces.texture", "is not a file name of at most 255 clean characters");
             added.mTexture = texture.get<std::string>().c_str();
         }
+        if (surface.contains("specular"))
+        {
+            const nlohmann::json& specular = surface["specular"];
+            if (!specular.is_string() || !IsCleanPath(specular.get<std::string>()))
+                return Fail(fault, "surfaces.specular", "is not a file name of at most 255 clean characters");
+            added.mSpecularTexture = specular.get<std::string>().c_str();
+        }
         if (surface.contains("box"))
         {
             const nlohmann::json& box = surface["box"];

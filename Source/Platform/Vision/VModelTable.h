@@ -49,7 +49,8 @@ struct VModelSurface
 {
     VString mName;
     std::vector<VString> mParameters;
-    VString mTexture;               // empty: drawn in the model's colour
+    VString mTexture;               // the diffuse picture; empty: drawn in the model's colour
+    VString mSpecularTexture;       // empty: none
     bool mHasBox = false;
     VisVector_cl mBoxMin;
     VisVector_cl mBoxMax;

@@ -7,6 +7,7 @@
 #include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VisShaderSet_cl.h"
 #include "Vision/VisGame_cl.h"
+#include "Vision/VisSurfaceTextureSet_cl.h"
 #include "Vision/Vision.h"
 
 #include <cmath>
@@ -37,6 +38,7 @@ VisBaseEntity_cl::VisBaseEntity_cl()
 
 VisBaseEntity_cl::~VisBaseEntity_cl()
 {
+    VisSurfaceTextureSet_cl::ForgetEntity(*this);
     Vision::Game().UnlistEntity(this);
 }
 

@@ -91,6 +91,7 @@ void cEntityMeshLoader::Update(float)
             return;
         }
         entity->SetMesh(mesh);
+        entity->ApplyClassSkin();
         entity->UpdateCachedBounds(true);
         entity->OnModelStreamedIn();
         manager.Remove(index, serial, true);

@@ -417,6 +417,13 @@ void cPhysXEntity::ApplyLoadedPhysXFields(VString settingsKey, int32_t pickupTyp
         if (cPlayer* driving = MyGameManager::GlobalManager().GetPlayer(0);
             driving && driving->GetCollectibleManager().IsCollected(GetObjectKey()))
             SetActive(false);
+    ApplyClassSkin();
+}
+
+void cPhysXEntity::ApplyClassSkin()
+{
+    if (mMesh && mEntityClass)
+        MyGameManager::ApplyModelSkin(this, mEntityClass->mSkinIndex);
 }
 
 void cPhysXEntity::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
@@ -664,6 +671,7 @@ bool cPhysXEntity::SetMeshFromModelFile()
     if (!mesh)
         return false;
     mMesh = mesh;
+    ApplyClassSkin();
     return true;
 }
 

@@ -290,6 +290,9 @@ public:
     // Loads the model file's mesh now; false when the model table has no such model.
     [[nodiscard]] bool SetMeshFromModelFile();
     void SetMesh(VDynamicMesh* mesh) { mMesh = mesh; }
+    // The skin variant the class configuration names, on the model the entity has; nothing
+    // without a model or a variant. A player's unit takes the chosen one when it is taken.
+    void ApplyClassSkin();
     // The streaming and view records the entity holds; null when it has none.
     cEntityMeshLoader* GetMeshLoader() const;
     cEntityMeshUnloader* GetMeshUnloader() const;

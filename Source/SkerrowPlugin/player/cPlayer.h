@@ -394,6 +394,9 @@ public:
     // Gives the unit (or none) and, when role is not 0, the role; the same unit again only
     // repeats its set-up.
     void SetControlledUnit(const cRefTargetEntity* unit, int role);
+    // The unit the player controls, else the level's "PlayerEntity" it would take at level
+    // start, now in the given seats.
+    void TakeOwnUnit(int role);
     // Which "PlayerEntity" the player takes when the level has two.
     int GetPlayerEntityIndex() const { return mPlayerEntityIndex; }
     void SetPlayerEntityIndex(int index) { mPlayerEntityIndex = index; }

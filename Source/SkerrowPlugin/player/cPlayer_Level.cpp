@@ -185,6 +185,17 @@ void cPlayer::TakeLevelPlayerEntity()
     }
 }
 
+void cPlayer::TakeOwnUnit(int role)
+{
+    if (cRefTargetEntity* unit = GetControlledUnit())
+    {
+        SetControlledUnit(unit, role);
+        return;
+    }
+    SetRole(role);
+    TakeLevelPlayerEntity();
+}
+
 namespace
 {
 constexpr float ROTOR_COLLISION_SPEED = 0.9f;
