@@ -11,6 +11,7 @@
 #include "ai/cHeliDriver.h"
 #include "ai/cRadarDetectComponent.h"
 #include "ai/cUnitImpulseComponent.h"
+#include "entities/cEntityAttachment.h"
 #include "entities/cEntityNotifyQueue.h"
 #include "entities/cStaticBaseEntity.h"
 #include "mission/cMission.h"
@@ -442,6 +443,40 @@ TEST_F(UnitComponents, ALostBirthVehicleKillsItsPassengerAndEndsItsRespawnsUnles
     }
 }
 
+TEST_F(UnitComponents, RidersAttachedToATruckAreListedUpToThirtyTwoAndDieWithIt)
+{
+    cUnitDesc desc;
+    desc.className = "cTankAI";
+    desc.settingsKey = "Tank";
+    cAiUnit* truck = Live(desc);
+    ASSERT_NE(truck, nullptr);
+    std::vector<cAiUnit*> riders;
+    for (int i = 0; i < 33; ++i)
+    {
+        riders.push_back(Soldier());
+        ASSERT_NE(riders.back(), nullptr);
+        ASSERT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *riders.back(), truck));
+    }
+    EXPECT_EQ(truck->GetPassengerCount(), 32) << "the 33rd is refused";
+    ASSERT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *riders[0], nullptr));
+    ASSERT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *riders[0], truck));
+    EXPECT_EQ(truck->GetPassengerCount(), 32) << "attached again, listed once";
+
+    // A rider that dies first leaves and makes room.
+    SendKill(*riders[1], false, 0.0f);
+    Deliver();
+    ASSERT_EQ(riders[1]->GetLifeState(), cBaseEntity::LIFE_DEAD);
+    ASSERT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *riders[32], nullptr));
+    ASSERT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *riders[32], truck));
+    EXPECT_EQ(truck->GetPassengerCount(), 32);
+
+    SendKill(*truck, true, 0.0f);
+    Deliver();
+    Deliver();
+    for (size_t i = 0; i < riders.size(); ++i)
+        EXPECT_NE(riders[i]->GetLifeState(), cBaseEntity::LIFE_ALIVE) << i;
+}
+
 TEST_F(UnitComponents, TheDropTimerRunsDownInAboutTwentySteps)
 {
     cAiUnit* truck = Named("cTankAI", "Tank", "truck", VisVector_cl(0.0f, 0.0f, 0.0f));
@@ -676,6 +711,34 @@ TEST_F(PlaneOnPath, EngineEmittersFollowTheModelName)
         if (c.emitters > 0)
             EXPECT_FLOAT_EQ(mPlane->GetEmitterOffset(0).z, c.height);
     }
+}
+
+TEST_F(PlaneOnPath, RidersAttachedToAPlaneRideAlongAndDieWhenItIsShotDown)
+{
+    Fly(30.0f, true);
+    cAiUnit* rider = Soldier();
+    cAiUnit* stayer = Soldier();
+    ASSERT_TRUE(rider && stayer);
+    rider->Teleport(VisVector_cl(0.0f, 0.0f, 20.0f));
+    ASSERT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *rider, mPlane));
+    EXPECT_EQ(mPlane->GetPassengerCount(), 1);
+    const VisVector_cl seat = rider->GetPosition() - mPlane->GetPosition();
+    const float startX = mPlane->GetPosition().x;
+    for (int i = 0; i < 20; ++i)
+        mPlane->ThinkFunction();
+    ASSERT_GT(mPlane->GetPosition().x - startX, 1.0f);
+    EXPECT_NEAR(rider->GetPosition().x - mPlane->GetPosition().x, seat.x, 0.5f) << "carried along";
+    EXPECT_NEAR(rider->GetPosition().z - mPlane->GetPosition().z, seat.z, 0.5f);
+
+    cMsgKill* msg = CreateMsgKill();
+    ASSERT_NE(msg, nullptr);
+    msg->mDying = 1;
+    mPlane->StartDying(*msg);
+    msg->Release();
+    Deliver();
+    Deliver();
+    EXPECT_NE(rider->GetLifeState(), cBaseEntity::LIFE_ALIVE);
+    EXPECT_TRUE(stayer->IsAlive()) << "only riders die with it";
 }
 
 TEST_F(PlaneOnPath, AShotDownPlaneDivesAndExplodesWithinItsTimes)

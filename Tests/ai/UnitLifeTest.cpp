@@ -4,7 +4,13 @@
 
 #include "entities/BaseEntityLists.h"
 #include "entities/cEntityAttachment.h"
+#include "entities/cDamageInfo.h"
 #include "entities/tComponentManagerTable.h"
+#include "physics/cRagdoll.h"
+
+#include "Physics/vPhysXActor.h"
+#include "Vision/VDynamicMesh.h"
+#include "Vision/VModelTable.h"
 
 #include <cmath>
 #include <vector>
@@ -17,7 +23,56 @@ Soldier.mBodyFadeOutWaitTime = 5
 Soldier.mBodyFadeOutSpeed = 1
 Soldier.mBodyFadeOutDepth = 2
 Global.EasyModeRegenerationMultiplier = 3
+Blasted.EntityClass = Unit_Infantry
+Blasted.mExplodeVelocityAddonMin = 0/0/300
+Blasted.mExplodeVelocityAddonMax = 0/0/300
 )";
+
+// A soldier's skeleton, enough for a ragdoll.
+VSmartPtr<VDynamicMesh> SoldierMesh()
+{
+    VModelInfo model;
+    model.mPath = "test_blasted_soldier.model";
+    model.mBoxMin = VisVector_cl(-40.0f, -15.0f, 0.0f);
+    model.mBoxMax = VisVector_cl(40.0f, 15.0f, 180.0f);
+    struct cBone
+    {
+        const char* mName;
+        VisVector_cl mPosition;
+        int mParent;
+        VisVector_cl mBoxMin;
+        VisVector_cl mBoxMax;
+    };
+    const cBone bones[] = {
+        {"root", {0, 0, 100}, -1, {-15, -10, -10}, {15, 10, 10}},
+        {"spine", {0, 0, 130}, 0, {-15, -10, 0}, {15, 10, 40}},
+        {"arm01_r", {25, 0, 150}, 1, {0, -5, -5}, {30, 5, 5}},
+        {"hand_r", {60, 0, 150}, 2, {0, -4, -4}, {10, 4, 4}},
+        {"arm01_l", {-25, 0, 150}, 1, {-30, -5, -5}, {0, 5, 5}},
+        {"leg01_r", {10, 0, 95}, 0, {-6, -6, -45}, {6, 6, 0}},
+        {"leg01_l", {-10, 0, 95}, 0, {-6, -6, -45}, {6, 6, 0}},
+    };
+    for (const cBone& bone : bones)
+    {
+        VModelBone modelBone;
+        modelBone.mName = bone.mName;
+        modelBone.mPosition = bone.mPosition;
+        modelBone.mParent = bone.mParent;
+        modelBone.mBoxMin = bone.mBoxMin;
+        modelBone.mBoxMax = bone.mBoxMax;
+        model.mBones.push_back(modelBone);
+    }
+    return VSmartPtr<VDynamicMesh>(new VDynamicMesh(model.mPath.AsChar(), model));
+}
+
+const cRagdoll* RagdollOf(const cPhysXEntity* owner)
+{
+    const auto& records = cRagdollManager::Instance().GetRecords();
+    for (uint32_t i = 0; i < records.GetCount(); ++i)
+        if (records.At(i).mOwner == owner)
+            return &records.At(i);
+    return nullptr;
+}
 
 class UnitLife : public UnitLifeFixture
 {
@@ -401,6 +456,38 @@ TEST_F(UnitLife, PassengersDieWithTheirCarrierOnEitherWayToDeath)
         EXPECT_NE(rider->GetLifeState(), cBaseEntity::LIFE_ALIVE) << dying;
         EXPECT_EQ(deadRider->GetLifeState(), cBaseEntity::LIFE_DEAD);
     }
+}
+
+TEST_F(UnitLife, ASoldierKilledByARocketFallsThrownUpAndPushedAlongTheHit)
+{
+    cUnitDesc desc;
+    desc.className = "cMachineGunAI";
+    desc.settingsKey = "Blasted";
+    desc.position = VisVector_cl(10.0f, 20.0f, 0.0f);
+    cAiUnit* soldier = Live(desc);
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(soldier->GetActor(), nullptr);
+    EXPECT_TRUE(soldier->GetActor()->IsKinematic()) << "a living soldier goes where his driver puts him";
+    const VSmartPtr<VDynamicMesh> mesh = SoldierMesh();
+    soldier->SetMesh(mesh.GetPtr());
+
+    cDamageInfo hit;
+    hit.mWeaponType = WEAPON_ROCKET;
+    hit.mDamage = 1.0e6f;
+    hit.mHitDirection = VisVector_cl(0.0f, 2.0f, 0.0f);
+    soldier->OnHit(hit, 0.0f);
+    Deliver();
+    Deliver();
+    ASSERT_FALSE(soldier->IsAlive());
+    const cRagdoll* ragdoll = RagdollOf(soldier);
+    ASSERT_NE(ragdoll, nullptr);
+    // 300 up from the class, and a rocket's 5 more up and 5 to either side; then the body's own
+    // speed once more along the hit.
+    const VisVector_cl& v = ragdoll->mLaunchVelocity;
+    const float speed = std::sqrt(5.0f * 5.0f + 5.0f * 5.0f + 305.0f * 305.0f);
+    EXPECT_NEAR(v.z, 305.0f, 0.01f);
+    EXPECT_NEAR(std::fabs(v.x), 5.0f, 0.01f);
+    EXPECT_NEAR(std::fabs(v.y - speed), 5.0f, 0.01f) << v.y;
 }
 
 TEST_F(UnitLife, TheHighlightFollowsItsUnitAndPulsesUpToTwoFifthsAboveItsSize)

@@ -1,6 +1,7 @@
 #include "ai/UnitLifeFixture.h"
 #include "ai/UnitMovesSupport.h"
 
+#include "ai/cAiCircleArea.h"
 #include "ai/cCoverData.h"
 #include "ai/cCoverDataTable.h"
 #include "ai/cCoverRoute.h"
@@ -293,6 +294,34 @@ TEST_F(CoverSearch, AbandonedOrFailedCoverFreesItsNode)
     EXPECT_EQ(ReservedNode(*mNear->GetCoverPoints(), mUnit), -1);
     EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::STATE_NONE);
     EXPECT_GT(mUnit->GetDriver()->GetRoute().GetCount(), 0u);
+}
+
+// A circle answers a way to where the unit already stands with false; the search begins there.
+TEST_F(CoverSearch, ASoldierWhereTheSearchBeginsFindsCoverInACircleWhateverItsJitter)
+{
+    cAiCircleArea circle;
+    circle.SetPosition(VisVector_cl(0.0f, 0.0f, 0.0f));
+    circle.mRadius = 100.0f;   // its jitter never leaves the arrival distance of 30
+    circle.mFollowTerrain = 0;
+    circle.AddCoverEntity(mNear);
+    circle.AddCoverEntity(mFar);
+    std::vector<cAiUnit*> units;
+    for (int i = 0; i < 12; ++i)
+    {
+        cAiUnit* unit = Soldier(VisVector_cl(0.0f, 5.0f * static_cast<float>(i), 0.0f));
+        ASSERT_NE(unit, nullptr);
+        units.push_back(unit);
+        unit->SetArea(&circle, false);
+        unit->SetTarget(mThreat);
+        cUnitPathFollower& follower = *unit->GetPathFollower();
+        EXPECT_TRUE(follower.TakeCoverFromTarget()) << i;
+        EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::STATE_MOVING_TO_COVER) << i;
+        EXPECT_GT(unit->GetDriver()->GetRoute().GetCount(), 1u) << i;
+        EXPECT_EQ(unit->GetAreaQueryValue(), 0.0f) << "the unit keeps its own arrival distance";
+        follower.ReleaseCover();
+    }
+    for (cAiUnit* unit : units)
+        unit->SetArea(mArea.get(), false);
 }
 
 TEST_F(CoverSearch, CandidatesSortByScoreHighestFirstHoweverCloseOrFarApart)

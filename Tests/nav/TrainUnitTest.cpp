@@ -3,6 +3,7 @@
 #include "ai/cRailLinks.h"
 #include "ai/cTrainAI.h"
 #include "ai/cTrainDriver.h"
+#include "entities/cDamageInfo.h"
 #include "physics/cEffectSystem.h"
 
 #include "Vision/VArchive.h"
@@ -10,6 +11,7 @@
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisScene_cl.h"
+#include "Physics/vPhysXActor.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +30,12 @@ constexpr const char* TRAIN_SETTINGS = "NavSmoky.EntityClass = Unit_Train\n"
                                        "NavSmoky.mDustEffectGround = nav_train_smoke.xml\n"
                                        "NavPlain.EntityClass = Unit_Train\n"
                                        "NavPlain.mSpeedMax = 40\n"
-                                       "NavPlain.mLength = 100\n";
+                                       "NavPlain.mLength = 100\n"
+                                       "NavBlasted.EntityClass = Unit_Train\n"
+                                       "NavBlasted.mSpeedMax = 40\n"
+                                       "NavBlasted.mLength = 100\n"
+                                       "NavBlasted.mExplodeVelocityAddonMin = 0/0/300\n"
+                                       "NavBlasted.mExplodeVelocityAddonMax = 0/0/300\n";
 
 class TrainUnit : public AiUnitFixture
 {
@@ -155,4 +162,21 @@ TEST_F(TrainUnit, TheHaltFlagFollowsTheEntitysGameState)
     VArchive in(broken.GetData(), broken.GetSize());
     copy->SerializeGameState(in);
     EXPECT_FALSE(copy->IsHalted()) << "a byte that is no flag changes nothing";
+}
+
+TEST_F(TrainUnit, ACarKilledByARocketLeavesItsRailThrownUp)
+{
+    cTrainAI* car = Car("NavBlasted", 500.0f);
+    ASSERT_NE(car, nullptr);
+    if (!car->GetActor())
+        car->LoadPhysics();
+    ASSERT_NE(car->GetActor(), nullptr);
+    cDamageInfo damage;
+    damage.mWeaponType = WEAPON_ROCKET;
+    car->OnHit(damage, 0.0f);
+    static_cast<cAiUnit*>(car)->OnKilled();   // the kill message's effect
+    ASSERT_NE(car->GetActor(), nullptr);
+    EXPECT_FALSE(car->GetActor()->IsKinematic()) << "free of its rail";
+    // 300 up from the class, 5 more for a rocket, from rest.
+    EXPECT_NEAR(car->GetActor()->GetLinearVelocity().z, 305.0f, 1.0f);
 }

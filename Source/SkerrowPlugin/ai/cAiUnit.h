@@ -3,6 +3,7 @@
 #include "ai/cAutoAreaChange.h"
 #include "ai/cBirthPathComponent.h"
 #include "ai/cFsmTimer.h"
+#include "ai/cPassengerList.h"
 #include "ai/cThinkAliveComponent.h"
 #include "ai/cTrafficComponent.h"
 #include "ai/cUnitCollisionComponent.h"
@@ -397,9 +398,10 @@ public:
     bool IsCoverSafeFromTarget() const;
     // Physics rebuilt: the driver runs again and the behaviour starts over.
     void ReloadPhysics() override;
-    // Entities the unit carries; they die with it.
-    void AddPassenger(cBaseEntity* entity);
-    int GetPassengerCount() const { return static_cast<int>(mPassengers.size()); }
+    // Entities the unit carries; they die with it. The attachment service lists them.
+    void OnObjectAttached(cPhysXEntity* object) override;
+    bool AddPassenger(cBaseEntity* entity);
+    int GetPassengerCount() const { return mPassengers.GetCount(); }
     // No damage for `seconds` (the invulnerability record); 0 or less ends it.
     void SetInvulnerableTime(float seconds);
     bool HasInvulnerableRecord() const { return mInvulnerableRecord.Get() != nullptr; }
@@ -667,13 +669,7 @@ private:
     VSmartPtr<VisParticleEffect_cl> mRemovalEffect;
     tComponentHandle<cInvulnerableComponent> mInvulnerableRecord{this};
     tComponentHandle<cUnitHighlightComponent> mHighlight{this};
-    struct cPassenger
-    {
-        cEntityHandle mEntity;
-        VisVector_cl mLocalPosition{0.0f, 0.0f, 0.0f, 1.0f};
-        VisMatrix3x3_cl mLocalRotation;
-    };
-    std::vector<cPassenger> mPassengers;
+    cPassengerList mPassengers;
     struct cCoverState
     {
         bool mInCover = false;

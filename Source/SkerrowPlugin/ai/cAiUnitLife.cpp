@@ -74,7 +74,6 @@ float GlobalSetting(const char* key, float fallback)
 }
 
 float gEasyModeRegenerationFactor = 1.0f;
-constexpr size_t MAX_PASSENGERS = 32;
 
 bool IsInfantry(const cAiUnit& unit) { return unit.IsOfType(cMachineGunAI::GetClassTypeId()); }
 
@@ -392,17 +391,7 @@ void cAiUnit::StartDying(const cMsgKill& msg)
     CreditKill();
 }
 
-void cAiUnit::KillPassengers()
-{
-    for (const cPassenger& passenger : mPassengers)
-    {
-        auto* entity = dynamic_cast<cBaseEntity*>(passenger.mEntity.Get());
-        if (!entity || !entity->IsAlive())
-            continue;
-        entity->ReloadPhysics();
-        entity->SendSetHPMessage(0.0f);
-    }
-}
+void cAiUnit::KillPassengers() { mPassengers.KillAll(true); }
 
 void cAiUnit::CreditKill()
 {
@@ -413,29 +402,12 @@ void cAiUnit::CreditKill()
         player->OnUnitKilled(this, mLastDamage);
 }
 
-void cAiUnit::AddPassenger(cBaseEntity* entity)
+bool cAiUnit::AddPassenger(cBaseEntity* entity) { return mPassengers.Add(*this, entity); }
+
+void cAiUnit::OnObjectAttached(cPhysXEntity* object)
 {
-    if (!entity || entity == this)
-        return;
-    // A rider that died first has left; one listed already stays listed once.
-    std::erase_if(mPassengers,
-                  [](const cPassenger& p)
-                  {
-                      const auto* rider = dynamic_cast<const cBaseEntity*>(p.mEntity.Get());
-                      return !rider || !rider->IsAlive();
-                  });
-    for (const cPassenger& p : mPassengers)
-        if (p.mEntity.RefersTo(entity))
-            return;
-    if (mPassengers.size() >= MAX_PASSENGERS)
-    {
-        VisError_cl::Get().Warning("Unit %s carries %u riders: %s is not added", GetObjectKey(),
-                                   static_cast<unsigned>(MAX_PASSENGERS), entity->GetObjectKey());
-        return;
-    }
-    cPassenger passenger;
-    passenger.mEntity.Set(entity);
-    mPassengers.push_back(passenger);
+    cBaseEntity::OnObjectAttached(object);
+    (void)AddPassenger(dynamic_cast<cBaseEntity*>(object));
 }
 
 void cAiUnit::SetInvulnerableTime(float seconds)

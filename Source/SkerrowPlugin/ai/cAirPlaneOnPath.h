@@ -1,4 +1,5 @@
 #pragma once
+#include "ai/cPassengerList.h"
 #include "audio/cSoundInstance.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cBaseEntityClass.h"
@@ -101,9 +102,11 @@ public:
     void ResetPathSpeedMuls();
     // Settings group of the sway, now.
     void ChangeSway(const char* settingsKey);
-    // Entities the plane carries along.
-    void AddPassenger(cBaseEntity* entity);
+    // Entities the plane carries along; they die with it. The attachment service lists them.
+    void OnObjectAttached(cPhysXEntity* object) override;
+    bool AddPassenger(cBaseEntity* entity);
     void RemovePassenger(const cBaseEntity* entity);
+    int GetPassengerCount() const { return mPassengers.GetCount(); }
 
     bool IsRunning() const { return mActive != 0; }
     VisPath_cl* GetPath() const { return mPath.GetPtr(); }
@@ -165,13 +168,7 @@ private:
     VSmartPtr<VisParticleEffect_cl> mDeathSmoke;
     float mSpeedMuls[SPEED_MUL_NODES];
     uint8_t mSpeedMulsOn = 0;
-    struct cPassenger
-    {
-        cEntityHandle mEntity;
-        VisVector_cl mLocalPosition{0.0f, 0.0f, 0.0f, 1.0f};
-        VisMatrix3x3_cl mLocalRotation;
-    };
-    std::vector<cPassenger> mPassengers;
+    cPassengerList mPassengers;
     float mProgress = 0.0f;
     float mDiveElapsed = 0.0f;
     VisVector_cl mDirection{1.0f, 0.0f, 0.0f, 0.0f};

@@ -25,7 +25,6 @@ constexpr float NO_PATH_LENGTH = 5000.0f;
 constexpr int EMITTER_DELAY_UPDATES = 2;
 constexpr int DEATH_SMOKE_MATERIAL = 69;
 constexpr int PLANE_COLLISION_GROUP = 19;
-constexpr size_t MAX_PLANE_PASSENGERS = 32;
 // Engine effect source per engine type: airplane, movement_jet, movement_c130, movement_ship_small.
 constexpr int ENGINE_EFFECT_SOURCES[cAirPlaneOnPath::ENGINE_TYPE_COUNT] = {22, 24, 25, 26};
 
@@ -341,38 +340,15 @@ void cAirPlaneOnPath::ResetPathSpeedMuls()
 
 void cAirPlaneOnPath::ChangeSway(const char* settingsKey) { mSway.LoadConfig(settingsKey); }
 
-void cAirPlaneOnPath::AddPassenger(cBaseEntity* entity)
+bool cAirPlaneOnPath::AddPassenger(cBaseEntity* entity) { return mPassengers.Add(*this, entity); }
+
+void cAirPlaneOnPath::OnObjectAttached(cPhysXEntity* object)
 {
-    if (!entity || entity == this)
-        return;
-    // A rider that died first has left; one listed already keeps its place.
-    std::erase_if(mPassengers,
-                  [](const cPassenger& p)
-                  {
-                      const auto* rider = dynamic_cast<const cBaseEntity*>(p.mEntity.Get());
-                      return !rider || !rider->IsAlive();
-                  });
-    for (const cPassenger& p : mPassengers)
-        if (p.mEntity.RefersTo(entity))
-            return;
-    if (mPassengers.size() >= MAX_PLANE_PASSENGERS)
-    {
-        VisError_cl::Get().Warning("Plane %s carries %u riders: %s is not added", GetObjectKey(),
-                                   static_cast<unsigned>(MAX_PLANE_PASSENGERS), entity->GetObjectKey());
-        return;
-    }
-    const VisMatrix3x3_cl rotation = GetRotationMatrix();
-    cPassenger passenger;
-    passenger.mEntity.Set(entity);
-    passenger.mLocalPosition = rotation.TransformTransposed(entity->GetPosition() - GetPosition());
-    passenger.mLocalRotation = rotation.GetTransposed() * entity->GetRotationMatrix();
-    mPassengers.push_back(passenger);
+    cBaseEntity::OnObjectAttached(object);
+    (void)AddPassenger(dynamic_cast<cBaseEntity*>(object));
 }
 
-void cAirPlaneOnPath::RemovePassenger(const cBaseEntity* entity)
-{
-    std::erase_if(mPassengers, [entity](const cPassenger& p) { return p.mEntity.RefersTo(entity); });
-}
+void cAirPlaneOnPath::RemovePassenger(const cBaseEntity* entity) { mPassengers.Remove(entity); }
 
 void cAirPlaneOnPath::ReleaseEmitters()
 {
@@ -639,7 +615,7 @@ void cAirPlaneOnPath::UpdateEngineSound()
 void cAirPlaneOnPath::UpdatePassengers()
 {
     const VisMatrix3x3_cl rotation = GetRotationMatrix();
-    for (const cPassenger& passenger : mPassengers)
+    for (const cPassengerList::cPassenger& passenger : mPassengers.GetAll())
     {
         auto* entity = dynamic_cast<cBaseEntity*>(passenger.mEntity.Get());
         if (!entity)
@@ -651,15 +627,7 @@ void cAirPlaneOnPath::UpdatePassengers()
     }
 }
 
-void cAirPlaneOnPath::KillPassengers()
-{
-    for (const cPassenger& passenger : mPassengers)
-    {
-        auto* entity = dynamic_cast<cBaseEntity*>(passenger.mEntity.Get());
-        if (entity && entity->IsAlive())
-            entity->SendSetHPMessage(0.0f);
-    }
-}
+void cAirPlaneOnPath::KillPassengers() { mPassengers.KillAll(false); }
 
 void cAirPlaneOnPath::StartDying(const cMsgKill& msg)
 {

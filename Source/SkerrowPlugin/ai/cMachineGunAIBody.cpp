@@ -134,6 +134,10 @@ void cMachineGunAI::LoadPhysics()
     if (GetRigidBody() && GetRigidBody()->mCapsuleRadius <= 0.0f)
         RebuildCollisionCapsule();
     cAiUnit::LoadPhysics();
+    // The driver places a living soldier; a free body would drift on from every contact with the
+    // ground and carry him off his route.
+    if (GetActor() && IsAlive())
+        SetPhysicsFrozen(true);
 }
 
 void cMachineGunAI::OnControllerChanged()

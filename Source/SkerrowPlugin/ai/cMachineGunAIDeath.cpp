@@ -10,6 +10,8 @@
 #include "entities/cDamageInfo.h"
 #include "entities/cEntityAttachment.h"
 
+#include "Physics/vPhysXActor.h"
+
 #include <cmath>
 
 namespace
@@ -49,13 +51,17 @@ void cMachineGunAI::Die()
     cAiUnit::Die();
     // The body falls free and is thrown by what killed it; a burning soldier only falls.
     SetPhysicsFrozen(false);
+    // The body the driver placed has no speed of its own: it starts at the walking speed.
+    if (GetActor())
+        cPhysXEntity::SetVelocity(walking);
     const bool burning = IsBurningSoldier();
     if (!burning && !mDeathLaunchDone)
     {
         mDeathLaunchDone = true;
         ApplyDeathLaunch(GetLastDamage().mWeaponType);
     }
-    VisVector_cl velocity = GetActor() ? GetVelocity() : walking;
+    // The unit's own velocity is its tracked walk; the launch is in the body.
+    VisVector_cl velocity = GetActor() ? GetActor()->GetLinearVelocity() : walking;
     const VisVector_cl spin = GetAngularVelocity();
     const cDamageInfo& hit = GetLastDamage();
     if (!burning && hit.mDamage > 0.0f)

@@ -100,10 +100,14 @@ int cMachineGunAI::GetClimbDirection()
     const VisVector_cl toFirst = first.mPosition - GetPosition();
     mFaceDirection = Flattened(toFirst);
     if (first.mFlags[0] & MARK_CLIMB)
-        return first.mPosition.z > driver->GetCurrentPoint().z ? 1 : -1;
+        return first.mPosition.z > driver->GetLastPosition().z ? 1 : -1;
     if (first.mFlags[0] & MARK_NO_CLIMB)
         return 0;
-    const VisVector_cl point = first.mPosition;
+    // Measured against where the driver is heading; on a terrain object a goal below the unit
+    // is a step down, not a wall.
+    VisVector_cl point = driver->GetGoalPosition();
+    if (driver->IsOnTerrainObject() && point.z < GetPosition().z)
+        point.z = GetPosition().z;
     const VisVector_cl d = point - GetPosition();
     if (d.GetLength() < CLIMB_MIN_DISTANCE || (mHasClimbPoint && point == mClimbPoint))
         return 0;

@@ -98,7 +98,13 @@ bool cUnitPathFollower::FindCover(const cCoverSearchRequest& request, const VisV
         if (!data->FindPath(cover, entry, path))
             continue;
         cRoutePointList across;
-        if (!area->FindPointToward(*unit, here, start, across, -1.0f))
+        // The way to where the unit stands is no failure: a circle would answer "already there"
+        // with false, which a negative arrival distance rules out.
+        const float arrival = unit->GetAreaQueryValue();
+        unit->SetAreaQueryValue(-1.0f);
+        const bool planned = area->FindPointToward(*unit, here, start, across, -1.0f);
+        unit->SetAreaQueryValue(arrival);
+        if (!planned)
             return false;
         cCoverRoute result;
         bool fits = true;

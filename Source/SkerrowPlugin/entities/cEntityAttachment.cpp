@@ -83,12 +83,6 @@ void TellCarrier(cPhysXEntity& object, cRefTargetEntity* parent)
         {
             object.SetCarrier(carrier->GetHandle());
             carrier->OnObjectAttached(&object);
-            // Riders die with their carrier.
-            auto* rider = dynamic_cast<cBaseEntity*>(&object);
-            if (auto* unit = dynamic_cast<cAiUnit*>(carrier))
-                unit->AddPassenger(rider);
-            else if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(carrier))
-                plane->AddPassenger(rider);
             return;
         }
     }

@@ -1,0 +1,56 @@
+#include "ai/cPassengerList.h"
+
+#include "entities/cBaseEntity.h"
+
+#include "Vision/VisError_cl.h"
+
+#include <algorithm>
+
+bool cPassengerList::Add(const cBaseEntity& carrier, cBaseEntity* rider)
+{
+    if (!rider || rider == &carrier)
+        return false;
+    std::erase_if(mPassengers,
+                  [](const cPassenger& p)
+                  {
+                      const auto* listed = dynamic_cast<const cBaseEntity*>(p.mEntity.Get());
+                      return !listed || !listed->IsAlive();
+                  });
+    for (const cPassenger& p : mPassengers)
+        if (p.mEntity.RefersTo(rider))
+            return false;
+    if (mPassengers.size() >= CAPACITY)
+    {
+        VisError_cl::Get().Warning("%s carries %u riders: %s is not added", carrier.GetObjectKey(),
+                                   static_cast<unsigned>(CAPACITY), rider->GetObjectKey());
+        return false;
+    }
+    const VisMatrix3x3_cl rotation = carrier.GetRotationMatrix();
+    cPassenger passenger;
+    passenger.mEntity.Set(rider);
+    passenger.mLocalPosition = rotation.TransformTransposed(rider->GetPosition() - carrier.GetPosition());
+    passenger.mLocalPosition.w = 1.0f;
+    passenger.mLocalRotation = rotation.GetTransposed() * rider->GetRotationMatrix();
+    mPassengers.push_back(passenger);
+    return true;
+}
+
+void cPassengerList::Remove(const cBaseEntity* rider)
+{
+    std::erase_if(mPassengers, [rider](const cPassenger& p) { return p.mEntity.RefersTo(rider); });
+}
+
+void cPassengerList::KillAll(bool reloadPhysics) const
+{
+    // A rider's death may change the list of another carrier, never this one: walk a copy anyway.
+    const std::vector<cPassenger> riders = mPassengers;
+    for (const cPassenger& passenger : riders)
+    {
+        auto* entity = dynamic_cast<cBaseEntity*>(passenger.mEntity.Get());
+        if (!entity || !entity->IsAlive())
+            continue;
+        if (reloadPhysics)
+            entity->ReloadPhysics();
+        entity->SendSetHPMessage(0.0f);
+    }
+}
