@@ -1,8 +1,9 @@
 # Sourced by the program tests that play a copy of the outpost whose mission script answers one more
-# debug key. outpost_copy GAME ARCHIVER LEVEL_DATA KEY COMMAND sets $runtime (removed at exit, also the
-# run's XDG folders) and $packed (the archives to pass with --data-root).
+# debug key. outpost_copy GAME ARCHIVER LEVEL_DATA KEY COMMAND [LUA] sets $runtime (removed at exit, also
+# the run's XDG folders) and $packed (the archives to pass with --data-root); the file LUA, when given,
+# is appended to the copy's script (functions the command calls).
 outpost_copy() {
-    local game="$1" archiver="$2" level_data="$3" key="$4" command="$5"
+    local game="$1" archiver="$2" level_data="$3" key="$4" command="$5" appended="${6:-}"
     runtime=$(mktemp -d)
     trap 'rm -rf "$runtime"' EXIT
     export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
@@ -15,5 +16,8 @@ outpost_copy() {
     awk -v line="$line" '{ print } /^    mission:DebugKeyPress\("1", / { print line }' "$script" >"$script.new"
     mv "$script.new" "$script"
     grep -qF "DebugKeyPress(\"$key\"" "$script" || { echo "key $key was not added to the copy" >&2; exit 1; }
+    if [ -n "$appended" ]; then
+        cat "$appended" >>"$script"
+    fi
     "$archiver" pack "$runtime/data" "$packed/archives/outpost" >/dev/null
 }

@@ -5,7 +5,11 @@
 
 #include "MyGameManager.h"
 #include "ai/AiUnitsRegistration.h"
+#include "player/PlayerCameras.h"
+#include "player/ScreenToWorldRay.h"
 #include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
+#include "weapons/cWeaponAim.h"
 #include "ai/cAiUnit.h"
 #include "ai/cUnitWeapons.h"
 #include "mission/cMission.h"
@@ -18,7 +22,10 @@
 #include "weapons/cWeaponLaser.h"
 
 #include "Vision/VisCallbackData.h"
+#include "Vision/VisMath_cl.h"
+#include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VisMeshBuffer_cl.h"
+#include "Vision/VisRenderContext_cl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -327,4 +334,133 @@ TEST_F(OutpostMachineGun, AShotAtTheBarrelNamesItAndAShotIntoWaterEndsOneAboveIt
     EXPECT_FLOAT_EQ(wet->mHitPosition.z, surface + 1.0f);
     EXPECT_FLOAT_EQ(wet->mHitNormal.z, 1.0f);
     EXPECT_TRUE(wet->mHitEntity.IsEmpty());
+}
+
+// The pilot's chain gun shoots along the crosshair's view ray, started on the plane through its
+// muzzle that faces along the gunship; a shot into the sky ends at the far clip in front of the
+// player's camera. In local co-op, or while the player's aim holds a target, the gun keeps its
+// own aim; a helicopter it is aimed at is named on the shot.
+TEST_F(OutpostMachineGun, ThePilotsChainGunShootsAlongTheCrosshairRay)
+{
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    auto* gunship = dynamic_cast<cAiUnit*>(ByKey("PlayerEntity"));
+    ASSERT_NE(gunship, nullptr);
+    player->SetControlledUnit(gunship);
+    ASSERT_TRUE(gunship->IsPlayerControlled());
+    auto* chainGun = dynamic_cast<cWeaponLaser*>(gunship->GetWeapon(true, 0, 0));
+    ASSERT_NE(chainGun, nullptr);
+    ASSERT_STREQ(chainGun->GetSettingsName(), "GunshipChainGun");
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+    // The pilot's camera, whose aim the far clip is measured along.
+    cPlayerTPSGameCamera pilotCamera(player);
+    struct cCameraGuard
+    {
+        cPlayer* player;
+        int role;
+        ~cCameraGuard()
+        {
+            player->SetTPSCamera(nullptr);
+            player->SetRole(role);
+        }
+    } guard{player, player->GetRole()};
+    player->SetRole(cPlayer::ROLE_ALL);
+    player->SetTPSCamera(&pilotCamera);
+    const cPlayerTPSGameCamera* camera = GetLocalPlayerTPSCamera();
+    ASSERT_EQ(camera, &pilotCamera);
+
+    // The view looks up past the gunship, so a shot meets nothing.
+    VisRenderContext_cl* previous = VisRenderContext_cl::GetCurrentContext();
+    VisRenderContext_cl view;
+    view.SetViewport(1280, 720);
+    view.SetFieldOfView(90.0f, 0.0f);
+    view.SetClipPlanes(5.0f, 100000.0f);
+    float pitch = -40.0f;
+    if (VisMath_cl::EulerToMatrix(30.0f, pitch, 0.0f).GetColumn(0).z < 0.0f)
+        pitch = 40.0f;
+    const VisVector_cl eye = gunship->GetPosition() - gunship->GetForwardDirection() * 600.0f;
+    view.SetCamera(eye, VisMath_cl::EulerToMatrix(30.0f, pitch, 0.0f));
+    view.Activate();
+    // The pilot's camera looks the same way.
+    pilotCamera.SetAimPose(eye, VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f), VisVector_cl(30.0f, pitch, 0.0f), 0.0f,
+                           VisVector_cl(0.0f, 0.0f, 0.0f));
+    struct cContextGuard
+    {
+        VisRenderContext_cl* previous;
+        ~cContextGuard() { VisRenderContext_cl::SetCurrentContext(previous); }
+    } restoreContext{previous};
+    float x = 0.0f, y = 0.0f;
+    PlayerCrosshairFraction(*player, x, y);
+    VisVector_cl crosshair, crosshairStart;
+    ASSERT_TRUE(ScreenToWorldRay(x, y, crosshair, crosshairStart));
+    ASSERT_GT(crosshair.z, 0.3f);
+
+    cWeaponAim* aim = player->GetPrimaryWeaponAim();
+    ASSERT_NE(aim, nullptr);
+    struct cSettingsGuard
+    {
+        cMission* mission;
+        cWeaponAim* aim;
+        float far;
+        ~cSettingsGuard()
+        {
+            mission->mFarClipDistance = far;
+            aim->mPlayerTarget = cEntityHandle();
+            MyGameManager::GlobalManager().SetCoopMode(0);
+        }
+    } restoreSettings{mission, aim, mission->mFarClipDistance};
+    mission->mFarClipDistance = 900.0f;
+    auto* circler = dynamic_cast<cAiUnit*>(ByKey("HeliCircler"));
+    ASSERT_NE(circler, nullptr);
+    struct cCase
+    {
+        const char* what;
+        int playerMode;
+        bool aimHoldsTarget;
+        bool alongCrosshair;
+    };
+    const cCase cases[] = {
+        {"the pilot alone", 0, false, true},
+        {"in local co-op", 1, false, false},
+        {"with a target held by the aim", 0, true, false},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MyGameManager::GlobalManager().SetCoopMode(c.playerMode);
+        aim->mPlayerTarget = c.aimHoldsTarget ? cEntityHandle(circler) : cEntityHandle();
+        chainGun->SetTargetEntity(circler);
+        chainGun->UpdateMuzzleTransform();
+        chainGun->UpdateAim();
+        std::unique_ptr<cMsgLaserBullet, void (*)(cMsgLaserBullet*)> shot(chainGun->PrepareShot(),
+                                                                           [](cMsgLaserBullet* m) { m->Release(); });
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->mHitEntity, circler->GetHandle()) << "a player's gun names the helicopter it aims at";
+        const cWeaponLaserRaycastClosestResult& ray = chainGun->GetRay();
+        VisVector_cl along = ray.vRayEnd - ray.vRayStart;
+        along.w = 0.0f;
+        along = along / along.GetLength();
+        const float alignment = along.x * crosshair.x + along.y * crosshair.y + along.z * crosshair.z;
+        if (!c.alongCrosshair)
+        {
+            EXPECT_LT((ray.vRayStart - chainGun->GetMuzzlePosition()).GetLength(), 1.0f) << "from the muzzle";
+            continue;
+        }
+        EXPECT_GT(alignment, 0.999f);
+        const VisVector_cl forward = gunship->GetForwardDirection();
+        const VisVector_cl offset = ray.vRayStart - chainGun->GetMuzzlePosition();
+        EXPECT_NEAR(offset.x * forward.x + offset.y * forward.y + offset.z * forward.z, 0.0f, 1.0f)
+            << "started on the muzzle's plane";
+        ASSERT_FALSE(ray.mHit);
+        VisMatrix4x4_cl aimMatrix;
+        camera->GetAimMatrix(aimMatrix);
+        const VisVector_cl p = aimMatrix.GetTranslation();
+        VisVector_cl f = aimMatrix.GetRotation().GetColumn(0);
+        f = f / f.GetLength();
+        const VisVector_cl end = ray.vRayEnd - p;
+        ASSERT_GT(end.x * f.x + end.y * f.y + end.z * f.z, 900.0f) << "the ray reaches past the far clip";
+        const VisVector_cl landed = shot->mHitPosition - p;
+        EXPECT_NEAR(landed.x * f.x + landed.y * f.y + landed.z * f.z, 900.0f, 1.0f) << "cut at the far clip";
+    }
 }

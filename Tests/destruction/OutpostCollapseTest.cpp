@@ -1,10 +1,11 @@
 // The outpost in play: the warehouse killed by a set-HP message breaks into its twelve
 // blocks, which fall, come to rest and leave a wreck, rubble and smoke within the debris
-// limits; every peer shuffles its blocks the same way.
+// limits; every peer shuffles its blocks the same way. The barn sinks in by its animation.
 #include "core/OutpostPlayFixture.h"
 
 #include "entities/cBaseEntity.h"
 #include "entities/cBaseEntityClass.h"
+#include "entities/cDestructionSettings.h"
 #include "entities/cEntityDestruction.h"
 #include "msggen/msGenKill.h"
 #include "msggen/msGenSetHP.h"
@@ -15,6 +16,7 @@
 #include "Physics/vPhysXModule.h"
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VisParticleEffect_cl.h"
+#include "Vision/VisSkeletalAnimation.h"
 
 #include <cstring>
 #include <vector>
@@ -98,4 +100,34 @@ TEST_F(OutpostCollapse, TheKilledWarehouseCollapsesSettlesAndLeavesAWreckWithinT
     peer->SetUp();
     EXPECT_EQ(BoneOrder(*peer), order);
     peer->Free();
+}
+
+// The barn's class names a destroy animation: killed, it plays "collapse" from its model's
+// animation set instead of falling apart, and the wreck stays once the four seconds have played.
+TEST_F(OutpostCollapse, TheKilledBarnSinksInByItsDestroyAnimationAndItsWreckStays)
+{
+    cBaseEntity* barn = ByKey("Barn");
+    ASSERT_NE(barn, nullptr);
+    barn->SendSetHPMessage(0.0f);
+    cBuildingParts* parts = nullptr;
+    ASSERT_TRUE(PlayUntil(
+        [&] {
+            for (int i = 0; i < Vision::Game().GetEntityCount() && !parts; ++i)
+                if (auto* made = dynamic_cast<cBuildingParts*>(Vision::Game().GetEntity(i)))
+                    if (made->IsSetUp())
+                        parts = made;
+            return parts != nullptr;
+        },
+        40));
+    EXPECT_EQ(parts->mCollapseMode, cDestructionSettings::ANIMATED);
+    ASSERT_NE(parts->GetDestroyAnimation(), nullptr);
+    EXPECT_FLOAT_EQ(parts->GetDestroyAnimation()->GetLength(), 4.0f);
+    EXPECT_TRUE(parts->IsAnimationPlaying());
+    // A frame is five steps: four seconds are sixteen frames.
+    ASSERT_TRUE(PlayUntil([&] { return !parts->IsAnimationPlaying(); }, 20));
+    EXPECT_GE(parts->GetDestroyAnimation()->GetTime(), 4.0f - 0.05f);
+    // Past the block's ten seconds the wreck is still there.
+    for (int frame = 0; frame < 50; ++frame)
+        PlayFrame();
+    EXPECT_FALSE(parts->IsRemoved()) << "the animated wreck stays";
 }

@@ -2,7 +2,15 @@
 // creation of their bodies and how the entity ends.
 #include "BuildingPartsFixture.h"
 
+#include "entities/EntityClassRegistry.h"
+#include "entities/cStaticBaseEntity.h"
+#include "entities/cStaticBaseEntityClass.h"
+#include "physics/cDestructionPhysics.h"
+
 #include "Vision/VisParticleEffect_cl.h"
+#include "Vision/VisSkeletalAnimation.h"
+
+#include <memory>
 
 #include <string>
 
@@ -220,4 +228,75 @@ TEST_F(BuildingParts, FakePartsFillTheModelBoxAndStopAtTheCap)
         EXPECT_NEAR(part.mHalfExtents.x, 0.02f * 5050.0f, 0.01f);
         EXPECT_NEAR(part.mSize, 5.0f * part.mHalfExtents.x, 0.01f);
     }
+}
+
+// A building whose class names a destroy animation plays it from its model's animation set
+// instead of breaking apart: every part is held to its bone, none crumbles, and once a
+// one-shot animation has played the wreck stays. A name the set lacks leaves the building
+// standing; a class without a name collapses as its block says.
+TEST_F(BuildingParts, ADestroyAnimationPlaysAndTheAnimatedWreckStays)
+{
+    mData.Write("data\\t\\twelve_parts.anim",
+                R"({"sequences":[{"name":"collapse","seconds":1.0,"looped":false},{"name":"sway","seconds":0.5,"looped":true}]})");
+    struct cCase
+    {
+        const char* what;
+        const char* animation;
+        bool looped;
+        int mode;
+        bool plays;
+    };
+    const cCase cases[] = {
+        {"a one-shot collapse", "collapse", false, cDestructionSettings::ANIMATED, true},
+        {"a looped sway", "sway", true, cDestructionSettings::ANIMATED, true},
+        {"a name the set lacks", "topple", false, cDestructionSettings::ANIMATED, false},
+        {"no destroy animation", "", false, cDestructionSettings::COLLAPSE, false},
+    };
+    float x = 0.0f;
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string key = std::string("Shed") + std::to_string(static_cast<int>(x));
+        auto shed = std::make_unique<cStaticBaseEntityClass>(key.c_str());
+        shed->mDestroyAnimationName = c.animation;
+        shed->mDestroyAnimationLooped = c.looped;
+        ASSERT_NE(EntityClassRegistry_Insert(std::move(shed)), nullptr);
+        const VisVector_cl at(x, 0.0f, 0.0f);
+        x += 4000.0f;
+        auto* source = static_cast<cStaticBaseEntity*>(Vision::Game().CreateEntity("cStaticBaseEntity", at));
+        ASSERT_NE(source, nullptr);
+        source->SetSettingsKey(key.c_str());
+        mBlock.mCollapseMode = cDestructionSettings::COLLAPSE;
+        auto* parts = static_cast<cBuildingParts*>(Vision::Game().CreateEntity("cBuildingParts", at));
+        ASSERT_NE(parts, nullptr);
+        parts->mBlock = &mBlock;
+        parts->mCollapseMode = mBlock.mCollapseMode;
+        parts->mSourceEntity.Set(source);
+        parts->SetMesh(VModelTable::Global().LoadDynamicMesh(TWELVE));
+        parts->SetUp();
+
+        EXPECT_EQ(parts->mCollapseMode, c.mode);
+        EXPECT_EQ(parts->IsAnimationPlaying(), c.plays);
+        if (c.mode != cDestructionSettings::ANIMATED)
+        {
+            EXPECT_EQ(parts->GetDestroyAnimation(), nullptr);
+            continue;
+        }
+        EXPECT_NE(dynamic_cast<cDestructionPhysics_Animated*>(parts->mBehaviour.get()), nullptr);
+        CreateAll(*parts);
+        EXPECT_EQ(CountActors(*parts), 12) << "every part follows its bone";
+        for (const cBuildingPart& part : parts->mParts)
+            EXPECT_TRUE(part.mReleased && part.mHitPoints > 0.0f) << "held to the animation, none crumbles";
+        Step(30);
+        EXPECT_EQ(parts->IsAnimationPlaying(), c.looped) << "a one-shot animation has played after 1.5 s";
+        EXPECT_FALSE(parts->IsRemoved());
+        if (!c.looped)
+        {
+            EXPECT_NEAR(parts->mRemainingTime, 60.0f, 0.11f) << "the wreck stays while nothing plays";
+        }
+        parts->Free();
+        source->Free();
+        Vision::Game().FreeRemovedEntities();
+    }
+    EntityClassRegistry_Clear();
 }

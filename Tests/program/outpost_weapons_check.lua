@@ -1,17 +1,12 @@
 
--- The weapons check, appended to a copy of the outpost's mission script: key 6 makes the
--- player's gunship invulnerable and hovers it north-east of the warehouse, where the tank and
--- the guard guard_2 are brought to fight it. Nothing the fight breaks ends the mission.
-local WEAPONS_CHECK_HELI = Vision.VisVector_cl(1500, 1250, 300)
-local WEAPONS_CHECK_TANK = Vision.VisVector_cl(1250, 950, 25)
-local WEAPONS_CHECK_GUARD = Vision.VisVector_cl(1650, 1450, 120)
+-- The weapons check, appended to a copy of the outpost's mission script whose key 6 calls
+-- StartWeaponsCheck: the player's gunship, made invulnerable, hovers north-east of the warehouse
+-- (clear of its walls, which reach 1600 east and 1800 north), where the tank and the guard
+-- guard_2 are brought to fight it. Nothing the fight breaks ends the mission.
+local WEAPONS_CHECK_HELI = Vision.VisVector_cl(1800, 2000, 350)
+local WEAPONS_CHECK_TANK = Vision.VisVector_cl(2000, 1000, 25)
+local WEAPONS_CHECK_GUARD = Vision.VisVector_cl(1750, 1700, 120)
 local weaponsCheckRunning = false
-
-local OutpostInit = Init
-function Init(mission)
-    OutpostInit(mission)
-    mission:DebugKeyPress("6", "StartWeaponsCheck(self)")
-end
 
 local OutpostEntityKilled = Event_EntityKilled
 function Event_EntityKilled(mission, scriptId, objectKey, parameter)

@@ -1,7 +1,13 @@
 #include "WeaponTestSupport.h"
 
 #include "ai/cAirPlaneOnPath.h"
+#include "ai/cCoverData.h"
+#include "ai/cUnitPathFollower.h"
 #include "ai/cUnitRegistry.h"
+#include "entities/cStaticBaseEntity.h"
+
+#include "Physics/vPhysXModule.h"
+#include "Physics/vPhysXScene.h"
 
 #include <cmath>
 #include <set>
@@ -198,4 +204,67 @@ TEST_F(Targeting, ScriptedChoiceModes)
     empty->AddToTargetList(UnitAt(0.0f, 50000.0f));
     empty->UpdateScriptedTarget();
     EXPECT_EQ(empty->GetTargetEntity(), nullptr) << "no acceptable entry chooses nothing";
+}
+
+// The shooter sits at sandbag node 1, which faces west; the sandbag's wall, a solid box of the
+// sandbag's own, stands between it and anything west of it.
+TEST_F(Targeting, AShooterFiresOverTheSandbagItUsesWhileItShieldsHim)
+{
+    const VisVector_cl sandbagAt(-12.0f, -15.05f, 0.0f);
+    auto* sandbag = Create<cStaticBaseEntity>("cStaticBaseEntity", sandbagAt);
+    ASSERT_NE(sandbag, nullptr);
+    sandbag->cPhysXEntity::SetModelFile("data\\level\\asset\\objects\\sandbag.Model");
+    ASSERT_TRUE(sandbag->CreateCoverSet());
+    cCoverData& cover = *sandbag->GetCoverPoints();
+    const float matrix[16] = {1, 0, 0, sandbagAt.x, 0, 1, 0, sandbagAt.y, 0, 0, 1, 0, 0, 0, 0, 1};
+    cover.SetTransform(matrix);
+    ASSERT_TRUE(cover.mShootOver);
+    vPhysXActorDesc wall;
+    wall.mType = vPhysXActorType::Static;
+    wall.mPosition = sandbagAt;
+    wall.mOwner = sandbag;
+    wall.mShapes.emplace_back();
+    wall.mShapes.back().mHalfExtents = VisVector_cl(5.0f, 100.0f, 200.0f);
+    vPhysXScene& scene = vPhysXModule::GetInstance()->GetScene();
+    vPhysXActor* wallActor = scene.CreateActor(wall);
+    ASSERT_NE(wallActor, nullptr);
+
+    enum class eSeat { None, InCover, OnTheWay };
+    struct cCase
+    {
+        const char* what;
+        eSeat seat;
+        bool shootOver;
+        float targetDegrees;   // 180: west, shielded; 250: through the wall, off node 1's facing
+        uint8_t code;
+    };
+    const cCase cases[] = {
+        {"no cover of his own: the wall blocks", eSeat::None, true, 180.0f, cLineOfSightRecord::BLOCKED},
+        {"in the cover, shielded from the target", eSeat::InCover, true, 180.0f, cLineOfSightRecord::CLEAR},
+        {"in the cover, the target off its side", eSeat::InCover, true, 250.0f, cLineOfSightRecord::BLOCKED},
+        {"on the way to it, whatever the side", eSeat::OnTheWay, true, 250.0f, cLineOfSightRecord::CLEAR},
+        {"a cover one cannot shoot over", eSeat::InCover, false, 180.0f, cLineOfSightRecord::BLOCKED},
+    };
+    cUnitPathFollower& follower = *mOwner->GetPathFollower();
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cover.mShootOver = c.shootOver;
+        if (c.seat != eSeat::None)
+            ASSERT_TRUE(follower.EnterCoverAt(sandbag));
+        if (c.seat == eSeat::OnTheWay)
+            follower.ReserveCover(&cover.GetNode(1), cUnitPathFollower::STATE_MOVING_TO_COVER);
+        mOwner->Teleport(VisVector_cl(0.0f, 0.0f, 0.0f));   // at node 1
+        ASSERT_EQ(follower.IsInCover(), c.seat == eSeat::InCover);
+        cAiUnit* target = UnitAt(c.targetDegrees, 600.0f);
+        ASSERT_NE(target, nullptr);
+        auto weapon = MakeWeapon(mOwner, "Sighted");
+        weapon->SetMuzzle(VisVector_cl(0.0f, 0.0f, 20.0f, 1.0f));
+        EXPECT_FALSE(weapon->HasLineOfSight(target, 0.6f, 1.25f)) << "no answer yet";
+        weapon->CastLineOfSight(0);
+        EXPECT_EQ(weapon->GetLineOfSightRecord(0).mTarget.Get(), target);
+        EXPECT_EQ(weapon->GetLineOfSightRecord(0).mCode, c.code);
+        follower.ReleaseCover();
+    }
+    scene.ReleaseActor(wallActor);
 }

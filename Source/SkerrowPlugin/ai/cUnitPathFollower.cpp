@@ -309,20 +309,27 @@ bool cUnitPathFollower::IsCoverSafeFromTarget() const
             return false;
         const cAiUnit* unit = GetUnit();
         const cRefTargetEntity* target = unit ? unit->GetTargetEntity() : nullptr;
-        if (!target)
-            return true;
-        const VisVector_cl here = unit->GetPhysicsPosition();
-        const int32_t node = data->FindNearestNode(here);
-        if (node < 0)
-            return false;
-        const VisVector_cl there = PhysicsPositionOf(*target);
-        const VisVector_cl direction = Normalised(VisVector_cl(there.x - here.x, there.y - here.y, there.z - here.z));
-        return data->GetNode(node).ShieldsFrom(direction, data->GetTransform());
+        return !target || CoverShieldsFrom(*target);
     }
     if (!IsInCover())
         return false;
     const cAiUnit* unit = GetUnit();
     return !unit || !unit->GetTargetEntity() || unit->IsCoverSafeFromTarget();
+}
+
+bool cUnitPathFollower::CoverShieldsFrom(const cRefTargetEntity& threat) const
+{
+    const cCoverData* data = LiveCoverData();
+    const cAiUnit* unit = GetUnit();
+    if (!data || !unit)
+        return false;
+    const VisVector_cl here = unit->GetPhysicsPosition();
+    const int32_t node = data->FindNearestNode(here);
+    if (node < 0)
+        return false;
+    const VisVector_cl there = PhysicsPositionOf(threat);
+    const VisVector_cl direction = Normalised(VisVector_cl(there.x - here.x, there.y - here.y, there.z - here.z));
+    return data->GetNode(node).ShieldsFrom(direction, data->GetTransform());
 }
 
 bool cUnitPathFollower::IsCoverEntityDead() const

@@ -72,6 +72,8 @@ public:
     [[nodiscard]] virtual bool TakeCoverToward(const VisVector_cl& position);
     // In cover and shielded from the unit's target, or in cover without a target.
     virtual bool IsCoverSafeFromTarget() const;
+    // The graph cover's node nearest the unit shields it from the threat (a node without facing always does).
+    bool CoverShieldsFrom(const cRefTargetEntity& threat) const;
     // The entity whose cover the unit reserved is no longer alive.
     virtual bool IsCoverEntityDead() const;
     // The driver reached the route's first point; next is the point after it, if any. The

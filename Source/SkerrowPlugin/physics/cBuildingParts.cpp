@@ -7,6 +7,8 @@
 #include "entities/cBaseEntityClass.h"
 #include "entities/cDestructionSettings.h"
 #include "entities/cEntityVisibility2.h"
+#include "entities/cStaticBaseEntity.h"
+#include "entities/cStaticBaseEntityClass.h"
 #include "mission/cMission.h"
 #include "physics/cDebrisLimiter.h"
 #include "physics/cDestructionPhysics.h"
@@ -17,13 +19,18 @@
 #include "Physics/vPhysXScene.h"
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VModelTable.h"
+#include "Vision/VTransitionManager.h"
+#include "Vision/VisError_cl.h"
 #include "Vision/VVarTableRegistration.h"
 #include "Vision/VisAnimConfig_cl.h"
 #include "Vision/VisMatrix4x4_cl.h"
+#include "Vision/VisAnimSequenceSet_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
+#include "Vision/VisSkeletalAnimation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 V_IMPLEMENT_SERIAL(cBuildingParts, cPhysXEntity, 0, &gSkerrowModule)
@@ -207,6 +214,64 @@ float cBuildingParts::GetEntityBoxHeight() const
     return 0.0f;
 }
 
+bool cBuildingParts::ShowModel(const char* fileName)
+{
+    VDynamicMesh* mesh =
+        fileName && fileName[0] && VModelTable::Global().Exists(fileName) ? cMeshManager::Get().LoadMesh(fileName) : nullptr;
+    if (mesh)
+        SetMesh(mesh);
+    return GetMesh() && GetMesh()->GetSkeleton();
+}
+
+bool cBuildingParts::StartDestroyAnimation(const cStaticBaseEntityClass& configuration, cPhysXEntity& source)
+{
+    // The model's name without a leading separator; a share name ("\\...") stays whole.
+    std::string remembered = GetMesh()->GetFilename();
+    if (!(remembered.size() >= 2 && remembered[0] == '\\' && remembered[1] == '\\') && !remembered.empty() &&
+        (remembered[0] == '\\' || remembered[0] == '/'))
+        remembered.erase(0, 1);
+    const std::string stem = remembered.substr(0, remembered.find('.'));
+    if (!GetMesh()->GetSkeleton())
+    {
+        if (ShowModel(configuration.mFixModelFileName.AsChar()))
+        {
+            mFixModelShown = true;
+            source.SetVisibleBitmask(0);
+        }
+        else
+        {
+            if (!ShowModel(remembered.c_str()))
+                (void)ShowModel((stem + "_parts.Model").c_str());
+            return false;
+        }
+    }
+    mCollapseMode = cDestructionSettings::ANIMATED;
+    // The model's own animation set holds the destroy animation.
+    const std::string setFile = stem + ".anim";
+    const VisAnimSequenceSet_cl* set = VTransitionManager::LoadAnimSequenceSet(setFile.c_str());
+    const VisAnimSequence_cl* sequence = set ? set->FindSequence(configuration.mDestroyAnimationName.AsChar()) : nullptr;
+    if (!sequence || !(sequence->mSeconds > 0.0f))
+    {
+        VisError_cl::Get().Warning("Destroy animation '%s' is not in '%s'; the building stands still",
+                                   configuration.mDestroyAnimationName.AsChar(), setFile.c_str());
+        return true;
+    }
+    mDestroyAnimationLooped = configuration.mDestroyAnimationLooped;
+    mDestroyAnimation = new VisSkeletalAnimControl_cl(sequence->mSeconds, mDestroyAnimationLooped, 1.0f);
+    if (VisSkeleton_cl* skeleton = GetMesh()->GetSkeleton())
+    {
+        VSmartPtr<VisAnimConfig_cl> config(new VisAnimConfig_cl(skeleton));
+        config->SetHasFinalResult(true);
+        SetAnimConfig(config.GetPtr());
+    }
+    return true;
+}
+
+bool cBuildingParts::IsAnimationPlaying() const
+{
+    return mDestroyAnimation && (mDestroyAnimationLooped || !mDestroyAnimation->IsFinished());
+}
+
 void cBuildingParts::SetUp()
 {
     if (mSetUp)
@@ -215,15 +280,18 @@ void cBuildingParts::SetUp()
     const cDestructionSettings& block = Block(*this);
     auto* source = dynamic_cast<cPhysXEntity*>(mSourceEntity.Get());
 
-    // The destroy animation's path needs animation sets, which this engine does not play:
-    // such a building breaks into its parts like any other.
+    // A building with a destroy animation plays it on its own model instead of breaking apart.
+    if (auto* staticSource = dynamic_cast<cStaticBaseEntity*>(source); staticSource && GetMesh())
+        if (const auto* configuration = dynamic_cast<const cStaticBaseEntityClass*>(staticSource->GetEntityClass());
+            configuration && !configuration->mDestroyAnimationName.IsEmpty())
+            (void)StartDestroyAnimation(*configuration, *staticSource);
     mRemainingTime = mFixModelShown ? 1000000.0f : block.mRemainingTimeSeconds;
     mCrackStrength = block.mCollapseCrackStrength;
     mHitPartLifeTime = block.mHitPartLifeTimeSeconds;
     mBoxSizeOverride = block.mBoxSizeOverride;
     SetThinkFunctionStatus(true);
     VisSkeleton_cl* skeleton = GetMesh() ? GetMesh()->GetSkeleton() : nullptr;
-    if (skeleton)
+    if (skeleton && (mCollapseMode != cDestructionSettings::ANIMATED || !GetAnimConfig()))
     {
         VSmartPtr<VisAnimConfig_cl> config(new VisAnimConfig_cl(skeleton));
         config->SetHasFinalResult(true);

@@ -13,7 +13,9 @@
 #include <vector>
 
 class VisParticleEffect_cl;
+class VisSkeletalAnimControl_cl;
 class cBaseEntityClass;
+class cStaticBaseEntityClass;
 class cDestructionPhysics;
 class cDestructionSettings;
 struct vPhysXContactReport;
@@ -92,7 +94,9 @@ public:
     void CreatePendingActors();
     void UpdateRenderPose(float interpolation);
     void Finish();
-    bool IsAnimationPlaying() const { return false; }   // no destroy animation plays in this engine
+    // The destroy animation runs (a looped one until the entity ends).
+    bool IsAnimationPlaying() const;
+    const VisSkeletalAnimControl_cl* GetDestroyAnimation() const { return mDestroyAnimation.GetPtr(); }
     cBuildingPart* FindNearestPart(const VisVector_cl& point, bool needAlive, bool needUnreleased);
     cBuildingPart* FindHitPart(const VisVector_cl& point, float scale);
 
@@ -173,8 +177,14 @@ private:
     static int sCreationBudget;
     static bool sOverlayFlag;
 
+    // The animated path of the set-up: false when neither the model nor the fix model has bones.
+    bool StartDestroyAnimation(const cStaticBaseEntityClass& configuration, cPhysXEntity& source);
+    bool ShowModel(const char* fileName);
+
     bool mSetUp = false;
     cSoundInstance mSound;
+    VSmartPtr<VisSkeletalAnimControl_cl> mDestroyAnimation;
+    bool mDestroyAnimationLooped = false;
 };
 
 // The 8 corners of the box (minimum then maximum x; within each (y, z) as (min, min),

@@ -12,6 +12,7 @@
 #include "Physics/vPhysXContactReport.h"
 #include "Physics/vPhysXModule.h"
 #include "Physics/vPhysXScene.h"
+#include "Vision/VisSkeletalAnimation.h"
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VType.h"
 #include "Vision/VisAnimConfig_cl.h"
@@ -101,6 +102,9 @@ void cBuildingParts::Think()
 {
     if (!mSetUp)
         return;
+    // Headless nothing draws the destroy animation: its holder steps it, whatever the parts do.
+    if (mDestroyAnimation)
+        mDestroyAnimation->Advance(STEP_SECONDS);
     if (!mPendingActors.empty())
     {
         CreatePendingActors();

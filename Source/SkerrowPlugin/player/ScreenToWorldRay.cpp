@@ -1,6 +1,7 @@
 #include "player/ScreenToWorldRay.h"
 
 #include "cSplitScreenState.h"
+#include "player/cPlayer.h"
 
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/Vision.h"
@@ -21,4 +22,25 @@ bool ScreenToWorldRay(float xFraction, float yFraction, VisVector_cl& direction,
     if (const cSplitScreenState* play = cSplitScreenState::Instance(); play && play->IsSplitView())
         width *= 0.5f;
     return context->GetTraceDirFromScreenPos(xFraction * width, yFraction * height, width, height, direction, start);
+}
+
+void CrosshairFraction(const cAimSetting& setting, float yawOffset, float pitchOffset, float& x, float& y)
+{
+    x = setting.mCameraCenter.x;
+    y = setting.mCameraCenter.y;
+    if (yawOffset < 0.0f)
+        x = x * (1.0f + yawOffset);
+    else if (yawOffset > 0.0f)
+        x = x + (1.0f - x) * yawOffset;
+    if (pitchOffset > 0.0f)
+        y = y - pitchOffset * y;
+    else if (pitchOffset < 0.0f)
+        y = y - (1.0f - y) * pitchOffset;
+}
+
+void PlayerCrosshairFraction(const cPlayer& player, float& x, float& y)
+{
+    cAimSetting setting;
+    player.GetAimSetting(setting);
+    CrosshairFraction(setting, player.GetGunnerAimYaw(), player.GetGunnerAimPitch(), x, y);
 }

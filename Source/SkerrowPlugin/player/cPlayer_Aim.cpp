@@ -1,4 +1,5 @@
 #include "player/cPlayer.h"
+#include "player/ScreenToWorldRay.h"
 
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
@@ -284,31 +285,20 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
         return;
 
     // The crosshair and the weapon's fraction point move with the gunner's aim offsets.
-    float cx = setting.mCameraCenter.x, cy = setting.mCameraCenter.y;
+    float cx = 0.0f, cy = 0.0f;
+    CrosshairFraction(setting, mGunnerAimYaw, mGunnerAimPitch, cx, cy);
     float fx = setting.mWeaponCenter.x, fy = setting.mWeaponCenter.y;
     const float fd = setting.mWeaponCenter.z;
     const float blend = setting.mSpaceWeight;
     const float yawOffset = mGunnerAimYaw, pitchOffset = mGunnerAimPitch;
     if (yawOffset < 0.0f)
-    {
-        cx = cx * (1.0f + yawOffset);
         fx = fx - (1.0f - fx) * yawOffset;
-    }
     else if (yawOffset > 0.0f)
-    {
-        cx = cx + (1.0f - cx) * yawOffset;
         fx = fx - yawOffset * fx;
-    }
     if (pitchOffset > 0.0f)
-    {
-        cy = cy - pitchOffset * cy;
         fy = fy - pitchOffset * fy;
-    }
     else if (pitchOffset < 0.0f)
-    {
-        cy = cy - (1.0f - cy) * pitchOffset;
         fy = fy - (1.0f - fy) * pitchOffset;
-    }
 
     const VisVector_cl cameraPosition = view.mPosition;
     VisVector_cl cameraDirection;

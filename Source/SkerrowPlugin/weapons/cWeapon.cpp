@@ -4,13 +4,16 @@
 #include "ai/cAiArea.h"
 #include "ai/cAiUnit.h"
 #include "ai/cAirPlaneOnPath.h"
+#include "ai/cCoverData.h"
 #include "ai/cHeliAI.h"
+#include "ai/cUnitPathFollower.h"
 #include "ai/cUnitRegistry.h"
 #include "core/DebugLog.h"
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/cRefTargetEntity.h"
+#include "entities/cStaticBaseEntity.h"
 #include "msggen/msGenCreateBullet.h"
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
@@ -812,6 +815,14 @@ void cWeapon::CastLineOfSight(int index)
     report.Reset();
     report.vRayStart = start;
     report.vRayEnd = end;
+    // A unit shoots over the cover it uses; sitting in it, only over the side that shields it from this target.
+    if (const cUnitPathFollower* follower = mOwner->GetPathFollower())
+    {
+        const cCoverData* data = follower->GetCoverData();
+        const cStaticBaseEntity* cover = follower->GetCoverEntity();
+        if (data && cover && data->mShootOver && (!follower->IsInCover() || follower->CoverShieldsFrom(*target)))
+            (void)report.AddIgnored(cover);
+    }
     PerformRaycast(nullptr, report);
     const float ratio =
         std::clamp(report.mBlocking.fHitFraction / std::max(report.mTargetFraction, 0.001f), 0.001f, 1.0f);

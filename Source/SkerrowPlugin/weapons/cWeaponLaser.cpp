@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
 #include "ai/cAirPlaneOnPath.h"
+#include "ai/cHeliAI.h"
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -12,12 +13,19 @@
 #include "msggen/msGenLaserBullet.h"
 #include "net/cNetworkManager.h"
 #include "physics/cBuildingParts.h"
+#include "player/PlayerCameras.h"
+#include "player/ScreenToWorldRay.h"
 #include "player/cGameStatistics.h"
+#include "player/cPadVibration.h"
+#include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cLaserBulletManager.h"
 #include "weapons/cRaycastManager.h"
+#include "weapons/cWeaponAim.h"
 
 #include "Physics/vPhysXActor.h"
+#include "Vision/VisMatrix4x4_cl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +33,8 @@
 
 namespace
 {
+constexpr int COOP_PLAY_MODE = 1;
+
 bool IsFiniteVector(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 VisVector_cl Direction(const VisVector_cl& v, const VisVector_cl& fallback)
@@ -205,6 +215,65 @@ bool cWeaponLaser::ApplyWater(const VisVector_cl& from, const VisVector_cl& to, 
     return true;
 }
 
+bool cWeaponLaser::AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direction) const
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const cMission* mission = game.GetMission();
+    if (!mOwner || !mOwner->IsPlayerControlled() || game.GetPlayerMode() == COOP_PLAY_MODE ||
+        (mission && mission->IsMovieCameraActive()))
+        return false;
+    if (mBulletClass->mRumbleEnabled)
+        if (cPadVibration* vibration = cPadVibration::Instance())
+            vibration->Start(mBulletClass->mRumbleIntensity, mBulletClass->mRumbleIntensity2,
+                             mBulletClass->mMinRumbleTime);
+    if (const cPlayer* controller = mOwner->GetLocalController())
+    {
+        const cWeaponAim* aim = mPrimary ? controller->GetPrimaryWeaponAim() : controller->GetSecondaryWeaponAim();
+        if (aim && aim->mPlayerTarget.Get())
+            return false;
+    }
+    const cPlayer* first = game.GetPlayer(0);
+    if (!first)
+        return false;
+    float x = 0.5f, y = 0.5f;
+    PlayerCrosshairFraction(*first, x, y);
+    VisVector_cl rayDirection, rayStart;
+    if (!ScreenToWorldRay(x, y, rayDirection, rayStart) || !IsFiniteVector(rayDirection) || !IsFiniteVector(rayStart))
+        return false;
+    rayDirection.w = 0.0f;
+    // Forward onto the plane through the muzzle that faces along the owner.
+    const VisVector_cl forward = mOwner->GetForwardDirection();
+    const float across = rayDirection.x * forward.x + rayDirection.y * forward.y + rayDirection.z * forward.z;
+    if (across != 0.0f)
+    {
+        const VisVector_cl toMuzzle = mMuzzlePosition - rayStart;
+        const float t = (toMuzzle.x * forward.x + toMuzzle.y * forward.y + toMuzzle.z * forward.z) / across;
+        if (t > 0.0f && std::isfinite(t))
+            rayStart = rayStart + rayDirection * t;
+    }
+    origin = Point(rayStart);
+    direction = Direction(rayDirection, direction);
+    return true;
+}
+
+VisVector_cl cWeaponLaser::ClipToFarDistance(const VisVector_cl& point)
+{
+    const cPlayerTPSGameCamera* camera = GetLocalPlayerTPSCamera();
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    if (!camera || !mission)
+        return point;
+    VisMatrix4x4_cl aim;
+    camera->GetAimMatrix(aim);
+    const VisVector_cl p = aim.GetTranslation();
+    const VisVector_cl f = Direction(aim.GetRotation().GetColumn(0), VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
+    const VisVector_cl d = point - p;
+    const float depth = d.x * f.x + d.y * f.y + d.z * f.z;
+    const float far = mission->mFarClipDistance;
+    if (!(depth > far) || !(far > 0.0f))
+        return point;
+    return Point(p + (point - p) * (far / depth));
+}
+
 cMsgLaserBullet* cWeaponLaser::PrepareShot()
 {
     const cBulletClass* bulletClass = mBulletClass;
@@ -222,9 +291,12 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
     msg->mWeaponIndex = static_cast<uint8_t>(std::max(mIndexInGroup, 0));
     const float speed = bulletClass->mSpeed > 0.0f ? bulletClass->mSpeed : cBulletClass::DEFAULT_SPEED;
     const float range = speed * std::max(bulletClass->mLifeTime, 0.0f);
-    const VisVector_cl aim = Direction(mAimDirection, VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
+    VisVector_cl aim = Direction(mAimDirection, VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
     VisVector_cl origin = Point(mMuzzlePosition);
     VisVector_cl direction = aim;
+    const bool crosshair = AimThroughCrosshair(origin, direction);
+    if (crosshair)
+        aim = direction;
 
     // The wobble: along, across and up the shot.
     const VisVector_cl wobble = GetAimErrorOffset();
@@ -257,7 +329,9 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
         }
     }
 
-    const bool marking = bulletClass->mLaserBulletCollisionCheckRadius > 0.0f;
+    // A player's gun names the helicopter it shoots at, so the tracer can still meet it.
+    const bool marking = bulletClass->mLaserBulletCollisionCheckRadius > 0.0f ||
+                         (mOwner->IsPlayerControlled() && dynamic_cast<const cHeliAI*>(physicsTarget));
     msg->mHitEntity = marking && physicsTarget ? physicsTarget->GetHandle() : cEntityHandle();
     msg->mStartPosition = Point(mMuzzlePosition + VisVector_cl(startOffset.x, startOffset.y, startOffset.z, 0.0f));
     msg->mDirection = direction;
@@ -371,7 +445,8 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
     {
         msg->mHitTimeAfterShot = bulletClass->mLifeTime;
         if (!ApplyWater(mRay.vRayStart, mRay.vRayEnd, *msg))
-            msg->mHitPosition = Point(msg->mStartPosition + direction * (msg->mHitTimeAfterShot * speed));
+            msg->mHitPosition = crosshair ? ClipToFarDistance(mRay.vRayEnd)
+                                          : Point(msg->mStartPosition + direction * (msg->mHitTimeAfterShot * speed));
     }
 
     msg->mDirection = Direction(msg->mHitPosition - msg->mStartPosition, direction);

@@ -78,6 +78,11 @@ protected:
 private:
     bool SendShot(cMsgLaserBullet* msg);
     bool ApplyWater(const VisVector_cl& from, const VisVector_cl& to, cMsgLaserBullet& msg) const;
+    // A player's shot: the pad rumbles and, unless the player's aim holds a target, the shot takes
+    // the crosshair's view ray, started at the muzzle's plane. False when the shot keeps its aim.
+    bool AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direction) const;
+    // The crosshair shot's end no deeper than the far clip along the player's camera.
+    static VisVector_cl ClipToFarDistance(const VisVector_cl& point);
 
     int mFakeShotsLeft = 0;
     float mLastHitTime = 0.0f;
