@@ -13,6 +13,7 @@
 #include "msggen/msGenSetHeliTransportState.h"
 #include "net/cNetworkManager.h"
 
+#include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/Vision.h"
@@ -55,14 +56,27 @@ void cHeliAI::RemoveTransportRecord(bool force)
 
 bool cHeliAI::StartTransport(cAiArea* area, int mode, float height)
 {
-    cHeliTransportComponent* record = GetTransportRecord();
-    if (!record)
+    const cDriver* driver = GetDriver();
+    const bool flown = driver && driver->IsRunning();
+    // A flying helicopter needs a place to fly the transport to, and one that transports
+    // already keeps its errand: either way the soldiers stay where they are.
+    if (flown && !area)
     {
-        mTransportSlot = cHeliTransportComponentManager::Instance().Add(this);
-        record = GetTransportRecord();
-        if (!record)
-            return false;
+        VisError_cl::Get().Warning("StartTransport %s: no transport area; the transport is refused",
+                                   GetObjectKey() ? GetObjectKey() : "");
+        return false;
     }
+    cHeliTransportComponent* record = GetTransportRecord();
+    if (record)
+    {
+        VisError_cl::Get().Warning("StartTransport %s: a transport runs already; the new one is refused",
+                                   GetObjectKey() ? GetObjectKey() : "");
+        return false;
+    }
+    mTransportSlot = cHeliTransportComponentManager::Instance().Add(this);
+    record = GetTransportRecord();
+    if (!record)
+        return false;
     record->mMode = mode;
     record->SetState(0);
     record->mHeight = height;
@@ -70,10 +84,9 @@ bool cHeliAI::StartTransport(cAiArea* area, int mode, float height)
     record->mArea.Set(area);
     record->mModelPoints = ModelPointTable_Find(GetModelFileName());
     PauseStateMachine();
-    // The drop maneuver flies an air drop to its area and says when it hovers there; other
-    // transports, and a helicopter whose driver is not running, are in position where it is.
-    const cDriver* driver = GetDriver();
-    mTransportFlown = mode == etm_DropInAir && area && driver && driver->IsRunning();
+    // The drop maneuver flies the transport to its area and says when it is in position; a
+    // helicopter whose driver does not run is in position where it is.
+    mTransportFlown = flown;
     mTransportManeuverState = mTransportFlown ? 0 : MANEUVER_IN_POSITION;
     return true;
 }
@@ -137,12 +150,12 @@ void cHeliAI::OnMsgSetHeliTransportState(const cMsgSetHeliTransportState& msg)
 
 void cHeliAI::RaiseHeliTransportCompleted(const cMsgHeliTransportCompleted& msg)
 {
-    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-        mission->PostScriptEvent(this, "Event_HeliTransportCompleted", msg.mUnitScriptId.AsChar());
+    HeliTransport_RaiseScriptEvent(this, "Event_HeliTransportCompleted", msg.mObjectKey.AsChar(),
+                                   msg.mUnitScriptId.AsChar());
 }
 
 void cHeliAI::RaiseAllSoldiersInTransporter(const cMsgAllSoldiersInTransporter& msg)
 {
-    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-        mission->PostScriptEvent(this, "Event_AllSoldiersInTransporter", msg.mSoldierObjectKey.AsChar());
+    HeliTransport_RaiseScriptEvent(this, "Event_AllSoldiersInTransporter", msg.mObjectKey.AsChar(),
+                                   msg.mUnitScriptId.AsChar(), msg.mSoldierObjectKey.AsChar());
 }
