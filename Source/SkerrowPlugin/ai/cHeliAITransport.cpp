@@ -56,16 +56,11 @@ void cHeliAI::RemoveTransportRecord(bool force)
 
 bool cHeliAI::StartTransport(cAiArea* area, int mode, float height)
 {
+    // Flown to its area by the drop maneuver; without an area, or with a driver that does not
+    // run, the transport runs where the helicopter is.
     const cDriver* driver = GetDriver();
-    const bool flown = driver && driver->IsRunning();
-    // A flying helicopter needs a place to fly the transport to, and one that transports
-    // already keeps its errand: either way the soldiers stay where they are.
-    if (flown && !area)
-    {
-        VisError_cl::Get().Warning("StartTransport %s: no transport area; the transport is refused",
-                                   GetObjectKey() ? GetObjectKey() : "");
-        return false;
-    }
+    const bool flown = area && driver && driver->IsRunning();
+    // A helicopter that transports already keeps its errand; the new soldiers stay where they are.
     cHeliTransportComponent* record = GetTransportRecord();
     if (record)
     {
@@ -84,8 +79,6 @@ bool cHeliAI::StartTransport(cAiArea* area, int mode, float height)
     record->mArea.Set(area);
     record->mModelPoints = ModelPointTable_Find(GetModelFileName());
     PauseStateMachine();
-    // The drop maneuver flies the transport to its area and says when it is in position; a
-    // helicopter whose driver does not run is in position where it is.
     mTransportFlown = flown;
     mTransportManeuverState = mTransportFlown ? 0 : MANEUVER_IN_POSITION;
     return true;
