@@ -233,3 +233,35 @@ TEST_F(HeliLife, TheGameStateKeepsTheFlyStateAndRotorAndRefusesABrokenRecord)
     restored->SerializeGameState(read);
     EXPECT_EQ(restored->GetFlyState(), 1) << "a record cut short changes nothing";
 }
+
+// A change of pilot builds the body again in the living helicopter's shape; a wreck without a
+// model to take its shape from keeps its box and its body.
+TEST_F(HeliLife, AChangeOfPilotRebuildsTheBodyAndAWreckWithoutAModelKeepsItsBox)
+{
+    cHeliAI* heli = Heli();
+    ASSERT_NE(heli, nullptr);
+    ASSERT_NE(heli->GetRigidBody(), nullptr);
+    ASSERT_NE(heli->GetActor(), nullptr);
+    ASSERT_EQ(heli->GetRigidBody()->mGeometry, cPhysXRigidBody::GEOM_BOX);
+
+    // Left in a wreck's shape by hand: a new pilot gets the flying body back.
+    heli->SetRigidBodyGeometry(cPhysXRigidBody::GEOM_RENDER_MODEL);
+    heli->SetLocalOffset(VisVector_cl(5.0f, 5.0f, 5.0f));
+    cPlayer pilot;
+    heli->SetControllingPlayer1(&pilot);
+    heli->OnControllerChanged();
+    EXPECT_EQ(heli->GetRigidBody()->mGeometry, cPhysXRigidBody::GEOM_BOX);
+    EXPECT_EQ(heli->GetRigidBody()->mLocalOffset.x, 0.0f) << "no model: the box sits on the helicopter";
+    EXPECT_NE(heli->GetActor(), nullptr);
+    heli->DetachPlayer(&pilot);
+    heli->OnControllerChanged();
+    EXPECT_EQ(heli->GetRigidBody()->mGeometry, cPhysXRigidBody::GEOM_BOX);
+
+    // A wreck without a model to take its shape from keeps its box, and a body.
+    cHeliAI* bare = Heli("bare_heli");
+    ASSERT_NE(bare, nullptr);
+    (void)bare->SetLifeState(cAiUnit::LIFE_DYING);
+    bare->ThinkDying();
+    EXPECT_EQ(bare->GetRigidBody()->mGeometry, cPhysXRigidBody::GEOM_BOX);
+    EXPECT_NE(bare->GetActor(), nullptr);
+}

@@ -2,9 +2,11 @@
 
 #include "MyGameManager.h"
 #include "ai/UnitHPChange.h"
+#include "ai/cAiArea.h"
 #include "ai/cHeliAI.h"
 #include "ai/cHeliDriver.h"
 #include "ai/cHeliRefuelGuidance.h"
+#include "ai/cSoldierTransportComponent.h"
 #include "ai/cUnitImpulseComponent.h"
 #include "core/cMersenneTwister.h"
 #include "mission/cMission.h"
@@ -462,4 +464,40 @@ TEST_F(HeliPlayerSteering, AMenuOverTheGameClearsTheTurbo)
     Step(5);
     EXPECT_FALSE(mDriver->IsTurboOn()) << "the request is gone, not held back";
     mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = nullptr;
+}
+
+// Soldiers aboard a player's helicopter take it out of the pilot's hands: the drop maneuver
+// flies it until the transport ends, then the pilot has it back. Without a player the
+// transport is the piloting's own business.
+TEST_F(HeliPlayerSteering, SoldiersAboardHandAPlayersHelicopterToTheDropManeuverUntilTheTransportEnds)
+{
+    auto* area = Create<cAiArea>("Area_Circle", VisVector_cl(3000.0f, 0.0f, 0.0f));
+    ASSERT_NE(area, nullptr);
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
+    Stick(mPilot, 0.0f, 0.0f, 0.0f, 0.0f);
+    Step();
+    ASSERT_FALSE(mDriver->IsControlOverridden());
+    ASSERT_TRUE(mDriver->IsPlayerPiloted());
+
+    ASSERT_TRUE(mHeli->StartTransport(area, etm_DropInAir, 300.0f));
+    Step();
+    EXPECT_TRUE(mDriver->IsControlOverridden());
+    EXPECT_FALSE(mDriver->IsPlayerPiloted());
+    EXPECT_EQ(mDriver->GetManeuverType(), cHeliDriver::MANEUVER_DROP_WINCH);
+    const float before = std::hypot(mHeli->GetPhysicsPosition().x - 3000.0f, mHeli->GetPhysicsPosition().y);
+    Step(60);
+    EXPECT_LT(std::hypot(mHeli->GetPhysicsPosition().x - 3000.0f, mHeli->GetPhysicsPosition().y), before - 50.0f)
+        << "flown toward the drop";
+
+    mHeli->RemoveTransportRecord(true);
+    Step();
+    EXPECT_FALSE(mDriver->IsControlOverridden());
+    EXPECT_TRUE(mDriver->IsPlayerPiloted());
+    EXPECT_EQ(mDriver->GetManeuverType(), cHeliDriver::MANEUVER_PATH_FOLLOWER);
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = nullptr;
+
+    ASSERT_TRUE(mHeli->StartTransport(area, etm_DropInAir, 300.0f));
+    Step();
+    EXPECT_FALSE(mDriver->IsControlOverridden()) << "no player: no override";
+    mHeli->RemoveTransportRecord(true);
 }

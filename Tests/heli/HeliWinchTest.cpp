@@ -608,3 +608,31 @@ TEST_F(HeliWinch, PickupablesAreVisitedTenAStepAndAtMostEightyAreWatched)
     EXPECT_EQ(extra->GetPickupType(), 1) << "still a pickup the winch may take by hand";
     manager.Reset();
 }
+
+// A load on the lowered rope asks for the winch camera, only where the settings say the
+// camera changes for it.
+TEST_F(HeliWinch, ALoadOnTheRopeAsksForTheWinchCameraWhereTheSettingsSaySo)
+{
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    ASSERT_NE(settings, nullptr);
+    cPhysXEntity* load = Pickup(1, HookPoint());
+    ASSERT_NE(load, nullptr);
+    mHeli->ToggleWinch();
+    ASSERT_TRUE(Winch().HasRope());
+    EXPECT_EQ(mHeli->GetActionMode(), 0) << "no load yet";
+    mHeli->SetWinchedEntity(load);
+    ASSERT_TRUE(mHeli->IsWinchBusy());
+    struct cCase
+    {
+        const char* text;
+        int mode;
+    };
+    const cCase cases[] = {{"AutoWinch.ChangeCamera = 0\n", 0}, {"AutoWinch.ChangeCamera = 1\n", 9}};
+    for (const cCase& c : cases)
+    {
+        settings->LoadText(c.text, std::strlen(c.text), "camera settings");
+        EXPECT_EQ(mHeli->GetActionMode(), c.mode) << c.text;
+    }
+    mHeli->SetWinchedEntity(nullptr);
+    EXPECT_EQ(mHeli->GetActionMode(), 0) << "the load is gone";
+}

@@ -76,3 +76,72 @@ TEST_F(OutpostAiFixture, ThePatrolHelicopterFliesAnAirDropToTheGuardPost)
     EXPECT_LT(hoverDistance, 60.0f) << "the rope hangs over the post";
     EXPECT_EQ(heli->GetTransportRecord(), nullptr);
 }
+
+// A landed drop: the drop maneuver flies the patrol helicopter to the guard post and brings it
+// down there; only once it is down do the guards jump out, and it climbs away when they are
+// all out. The script's events come once each, the helicopter's last.
+TEST_F(OutpostAiFixture, ThePatrolHelicopterLandsAtTheGuardPostAndLetsItsGuardsOutThere)
+{
+    EnterPlay();
+    auto* heli = dynamic_cast<cHeliAI*>(Unit("heli_patrol"));
+    ASSERT_NE(heli, nullptr);
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+    auto* area = dynamic_cast<cAiArea*>(mission->FindEntity("GuardPost"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(heli->StartTransport(area, etm_DropLandedDontStopRotor, 0.0f));
+    EXPECT_TRUE(heli->IsTransportFlown());
+    EXPECT_FALSE(heli->StartTransport(area, etm_DropInAir, 300.0f)) << "a running transport keeps its errand";
+    std::vector<cMachineGunAI*> soldiers;
+    for (const char* name : {"guard_1", "guard_2", "guard_3"})
+    {
+        auto* soldier = dynamic_cast<cMachineGunAI*>(Unit(name));
+        ASSERT_NE(soldier, nullptr) << name;
+        ASSERT_TRUE(heli->AddTransportSoldier(soldier));
+        soldier->StartSoldierTransport(heli, area, etm_DropLandedDontStopRotor, 0.0f, static_cast<int>(soldiers.size()));
+        soldiers.push_back(soldier);
+    }
+    cScriptEventQueue::Instance().Clear();
+
+    const VisVector_cl post = area->GetPosition();
+    float heightAtFirstJump = -1.0f;
+    const bool done = RunFramesUntil(
+        [&] {
+            if (heightAtFirstJump < 0.0f && soldiers[0]->GetSoldierTransportState() == 8)
+            {
+                const VisVector_cl at = heli->GetPhysicsPosition();
+                EXPECT_LT(std::hypot(at.x - post.x, at.y - post.y), 100.0f) << "over the post";
+                heightAtFirstJump = at.z - MyGameManager::GlobalManager().GetGroundHeight(at);
+            }
+            return heli->GetTransportRecord() == nullptr;
+        },
+        1200);
+    ASSERT_TRUE(done);
+    RunFrame();   // the completion reaches the host's script as a message
+    EXPECT_GE(heightAtFirstJump, 0.0f) << "the first guard jumped";
+    EXPECT_LT(heightAtFirstJump, 60.0f) << "from a helicopter on the ground";
+    EXPECT_EQ(CountEvents("Event_SoldierTransportCompleted"), 3);
+    EXPECT_EQ(CountEvents("Event_HeliTransportCompleted"), 1);
+    for (const cMachineGunAI* soldier : soldiers)
+        EXPECT_LT(std::hypot(soldier->GetPosition().x - post.x, soldier->GetPosition().y - post.y), 500.0f)
+            << "out by the post";
+    EXPECT_GT(heli->GetPhysicsPosition().z - post.z, 60.0f) << "climbed away";
+}
+
+// The shot-down patrol helicopter's wreck takes its model's shape on a new body; a respawn
+// gives it the flying body back.
+TEST_F(OutpostAiFixture, TheWreckTakesItsModelsShapeAndARespawnTheFlyingBody)
+{
+    EnterPlay();
+    auto* heli = dynamic_cast<cHeliAI*>(Unit("heli_patrol"));
+    ASSERT_NE(heli, nullptr);
+    ASSERT_NE(heli->GetRigidBody(), nullptr);
+    const int flying = heli->GetRigidBody()->mGeometry;
+    ASSERT_NE(flying, cPhysXRigidBody::GEOM_RENDER_MODEL);
+    (void)heli->SetLifeState(cAiUnit::LIFE_DYING);
+    heli->ThinkDying();
+    EXPECT_EQ(heli->GetRigidBody()->mGeometry, cPhysXRigidBody::GEOM_RENDER_MODEL) << "a wreck of kind 3";
+    EXPECT_NE(heli->GetActor(), nullptr) << "built again";
+    heli->Respawn(heli->GetPosition(), heli->GetRotationMatrix());
+    EXPECT_EQ(heli->GetRigidBody()->mGeometry, flying);
+}

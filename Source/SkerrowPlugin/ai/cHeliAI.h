@@ -60,10 +60,10 @@ public:
     void SetWinchedEntity(const cRefTargetEntity* entity) { mWinchedEntity.Set(entity); }
     void SetDropTarget(const cRefTargetEntity* area) { mDropTarget.Set(area); }
     void SetWinchUpTarget(const cRefTargetEntity* entity) { mWinchUpTarget.Set(entity); }
-    // Transport side. An air drop to an area is flown by the drop maneuver, whose states
-    // this follows (3 hovering, 5 done); the landed modes, and a helicopter whose driver does
-    // not run, stand in: a started transport is in position where the helicopter is (3),
-    // and a transport that finishes ends it (5).
+    // Transport side. A transport is flown by the drop maneuver, whose states this follows
+    // (3 in position: hovering for an air drop, landed for the other modes; 5 done); a
+    // helicopter whose driver does not run stands in: a started transport is in position
+    // where the helicopter is (3), and a transport that finishes ends it (5).
     static constexpr int32_t MANEUVER_NONE = -1;
     static constexpr int32_t MANEUVER_IN_POSITION = 3;
     static constexpr int32_t MANEUVER_DONE = 5;
@@ -194,6 +194,12 @@ public:
     void SetActive(bool active) override;
     void OnDeserializationCallback() override;
     void OnControllerChanged() override;
+    // The body's shape for who flies it and whether it lives: the class's box while alive
+    // (zero offset without the class's box for players' and the player team's helicopters),
+    // the render model's shape for a wreck. Shapes of a physics description or a collision
+    // mesh stay. Takes effect at the next physics load.
+    void UpdatePhysicsShape(bool playerControlled) { ApplyPhysicsShape(playerControlled, IsAlive()); }
+    void ApplyPhysicsShape(bool playerControlled, bool alive);
     // Outside the editor, once set up: the driver's heading, the damage smoke, the engine
     // sound's place.
     void FinishSetup();
@@ -338,9 +344,9 @@ public:
     // Where dropped soldiers leave the helicopter (the model's rope point) in the air drop,
     // else the helicopter's position.
     VisVector_cl GetDropPoint();
-    // An air drop to an area with a running driver: the drop maneuver's states are the
+    // A transport with a running driver: the drop maneuver flies it, and its states are the
     // transport's "in position" and "over" while the record lasts.
-    bool IsTransportFlown() { return mTransportFlown && IsDropInAir(); }
+    bool IsTransportFlown() { return mTransportFlown && HasSoldierTransport(); }
 
     // ---- Winch, rope and chaff.
     static constexpr int32_t WINCH_RETRACTED = 0;

@@ -7,6 +7,7 @@
 #include "ai/cHeliWinch.h"
 #include "core/StringUtils.h"
 #include "core/cSettingsDatabase.h"
+#include "entities/cEntityClass.h"
 #include "entities/cEntityVisibility2.h"
 #include "entities/cStaticBaseEntity.h"
 #include "entities/cTargetEntity.h"
@@ -20,6 +21,7 @@
 
 #include "Physics/vPhysXContactReport.h"
 #include "Vision/VArchive.h"
+#include "Vision/VDynamicMesh.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VisParticleEffect_cl.h"
 
@@ -136,6 +138,17 @@ void cHeliAI::Die()
     mEngineSound.Stop();
     mPathMove.Reset();
     cAiUnit::Die();
+    // The wreck collides with its model's shape, not a collision file's; the new body keeps
+    // the fall's speed. Without its model it keeps the flying body.
+    if (GetActor() && !IsRemote() && GetRigidBody() && (GetMesh() || SetMeshFromModelFile()))
+    {
+        const VisVector_cl fall = cPhysXEntity::GetVelocity();
+        SetRigidBodyGeometry(cPhysXRigidBody::GEOM_RENDER_MODEL);
+        SetLocalOffset(VisVector_cl(0.0f, 0.0f, 0.0f));
+        mPhysicsDescState = 1;
+        CreatePhysics();
+        SetVelocity(fall);
+    }
     // The wreck leaves no rotor marks, dust or heat shimmer behind.
     RemoveWallmarks(false);
     ReleaseDustEffect();
@@ -216,7 +229,52 @@ void cHeliAI::OnDeserializationCallback()
 void cHeliAI::OnControllerChanged()
 {
     cAiUnit::OnControllerChanged();
+    UpdatePhysicsShape(IsPlayerControlled());
+    // A copy that follows another peer has no body of its own.
+    if (IsActive() && !IsRemote())
+        CreatePhysics();
+    else
+        RemovePhysicsActor();
     SelectEngineSound(IsControlledByLocalPlayer());
+}
+
+void cHeliAI::ApplyPhysicsShape(bool playerControlled, bool alive)
+{
+    cPhysXRigidBody* body = GetRigidBody();
+    if (!body)
+        return;
+    const int geometry = body->mGeometry;
+    if (geometry != cPhysXRigidBody::GEOM_BOX && geometry != cPhysXRigidBody::GEOM_RENDER_MODEL &&
+        geometry != cPhysXRigidBody::GEOM_RENDER_MODEL_ALT)
+        return;
+    const cEntityClass* entityClass = GetEntityClass();
+    const VisVector_cl zero(0.0f, 0.0f, 0.0f);
+    if (alive && entityClass && entityClass->mUseDefaultCollisionGeometry)
+    {
+        SetRigidBodyGeometry(cPhysXRigidBody::GEOM_BOX);
+        ReapplyBoxScale();
+        VisVector_cl min = GetModelBoxMin();
+        VisVector_cl max = GetModelBoxMax();
+        if (const VDynamicMesh* mesh = GetMesh())
+            mesh->GetBoundingBox(min, max);
+        if (min.x <= max.x && min.y <= max.y && min.z <= max.z)
+        {
+            const VisVector_cl& scale = entityClass->mBBoxScale;
+            const VisVector_cl& offset = entityClass->mBBoxOffset;
+            SetLocalOffset(VisVector_cl(0.5f * (min.x + max.x) * scale.x + offset.x,
+                                        0.5f * (min.y + max.y) * scale.y + offset.y,
+                                        0.5f * (min.z + max.z) * scale.z + offset.z));
+        }
+        else
+            SetLocalOffset(zero);
+        return;
+    }
+    // Without its model a helicopter could not be given a model's shape: it keeps its box.
+    if (!GetMesh() && !SetMeshFromModelFile())
+        return;
+    SetLocalOffset(zero);
+    if (!alive || !(playerControlled || GetTeam() == 0))
+        SetRigidBodyGeometry(cPhysXRigidBody::GEOM_RENDER_MODEL);
 }
 
 void cHeliAI::FinishSetup()
@@ -511,6 +569,12 @@ void cHeliAI::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
 {
     DisableCollision(false);
     cAiUnit::Respawn(position, rotation);
+    // Whole again (its life comes back with the respawn's message): the flying body, its
+    // collision file looked for again.
+    mPhysicsDescState = 0;
+    ApplyPhysicsShape(IsPlayerControlled(), true);
+    if (GetActor())
+        CreatePhysics();
     if (cHeliDriver* driver = GetHeliDriver())
         driver->ResetVelocities();
     GetWeapons().RefillAll(true);

@@ -13,6 +13,7 @@
 #include "msggen/msGenSetHeliTransportState.h"
 #include "net/cNetworkManager.h"
 
+#include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/Vision.h"
@@ -55,14 +56,22 @@ void cHeliAI::RemoveTransportRecord(bool force)
 
 bool cHeliAI::StartTransport(cAiArea* area, int mode, float height)
 {
+    // Flown to its area by the drop maneuver; without an area, or with a driver that does not
+    // run, the transport runs where the helicopter is.
+    const cDriver* driver = GetDriver();
+    const bool flown = area && driver && driver->IsRunning();
+    // A helicopter that transports already keeps its errand; the new soldiers stay where they are.
     cHeliTransportComponent* record = GetTransportRecord();
-    if (!record)
+    if (record)
     {
-        mTransportSlot = cHeliTransportComponentManager::Instance().Add(this);
-        record = GetTransportRecord();
-        if (!record)
-            return false;
+        VisError_cl::Get().Warning("StartTransport %s: a transport runs already; the new one is refused",
+                                   GetObjectKey() ? GetObjectKey() : "");
+        return false;
     }
+    mTransportSlot = cHeliTransportComponentManager::Instance().Add(this);
+    record = GetTransportRecord();
+    if (!record)
+        return false;
     record->mMode = mode;
     record->SetState(0);
     record->mHeight = height;
@@ -70,10 +79,7 @@ bool cHeliAI::StartTransport(cAiArea* area, int mode, float height)
     record->mArea.Set(area);
     record->mModelPoints = ModelPointTable_Find(GetModelFileName());
     PauseStateMachine();
-    // The drop maneuver flies an air drop to its area and says when it hovers there; other
-    // transports, and a helicopter whose driver is not running, are in position where it is.
-    const cDriver* driver = GetDriver();
-    mTransportFlown = mode == etm_DropInAir && area && driver && driver->IsRunning();
+    mTransportFlown = flown;
     mTransportManeuverState = mTransportFlown ? 0 : MANEUVER_IN_POSITION;
     return true;
 }
@@ -137,12 +143,12 @@ void cHeliAI::OnMsgSetHeliTransportState(const cMsgSetHeliTransportState& msg)
 
 void cHeliAI::RaiseHeliTransportCompleted(const cMsgHeliTransportCompleted& msg)
 {
-    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-        mission->PostScriptEvent(this, "Event_HeliTransportCompleted", msg.mUnitScriptId.AsChar());
+    HeliTransport_RaiseScriptEvent(this, "Event_HeliTransportCompleted", msg.mObjectKey.AsChar(),
+                                   msg.mUnitScriptId.AsChar());
 }
 
 void cHeliAI::RaiseAllSoldiersInTransporter(const cMsgAllSoldiersInTransporter& msg)
 {
-    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-        mission->PostScriptEvent(this, "Event_AllSoldiersInTransporter", msg.mSoldierObjectKey.AsChar());
+    HeliTransport_RaiseScriptEvent(this, "Event_AllSoldiersInTransporter", msg.mObjectKey.AsChar(),
+                                   msg.mUnitScriptId.AsChar(), msg.mSoldierObjectKey.AsChar());
 }

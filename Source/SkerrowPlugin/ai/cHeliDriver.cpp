@@ -376,6 +376,32 @@ void cHeliDriver::Serialize(VArchive& archive)
     mMinimumFlyingAltitude = values[14];
 }
 
+void cHeliDriver::UpdateDropOverride()
+{
+    if (!mHeli)
+        return;
+    const bool transport = mHeli->HasSoldierTransport();
+    if (transport && GetOwner().IsPlayerControlled())
+    {
+        if (mOverrideManeuver == &mGoAndDropWinch)
+            return;
+        mOverrideManeuver = &mGoAndDropWinch;
+        mCurrentManeuver->Stop();
+        mCurrentManeuver = &mGoAndDropWinch;
+        mGoAndDropWinch.Start(0);
+        mHeli->SetCollisionGroupByRotor();
+    }
+    else if (!transport && mOverrideManeuver)
+    {
+        mOverrideManeuver = nullptr;
+        mSavedManeuver = nullptr;
+        mCurrentManeuver->Stop();
+        mCurrentManeuver = &mPathFollower;
+        mPathFollower.Start(0);
+        mHeli->SetCollisionGroupByRotor();
+    }
+}
+
 void cHeliDriver::Steer(float /*dtSeconds*/)
 {
     cAiUnit& unit = GetOwner();
@@ -406,6 +432,7 @@ void cHeliDriver::Steer(float /*dtSeconds*/)
 
     if (flying && !IsScriptedMove())
         RefreshObstacles();
+    UpdateDropOverride();
 
     if (mInertia < mInertiaTarget)
         mInertia = std::min(mInertiaTarget, mInertia + DT);

@@ -94,6 +94,8 @@ public:
     void FlyFree();
     VisVector_cl ComputeTilt(float turnRateMax);
     void RefreshObstacles();
+    // A player's helicopter that carries soldiers is flown by the drop maneuver until they are out.
+    void UpdateDropOverride();
     bool AvoidObstaclesLocal(VisVector_cl& localVelocity);
     bool AvoidObstacles(VisVector_cl& velocity);
     void ApplyFlight();

@@ -16,6 +16,8 @@
 namespace
 {
 constexpr float DT = cDriver::STEP_SECONDS;
+// Within this of the landing height, and this slow, a landed transport is down.
+constexpr float LANDED_TOLERANCE = 30.0f;
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -188,9 +190,10 @@ void cManeuverGoAndDropWinch::SetState(int32_t state)
     (void)unit.NotifyBehaviourManeuver(mType, mState, state);
     mState = state;
     mTimer = 0.0f;
-    // An air drop to an area is flown here: the transport waits on these states.
+    // A transport is flown here and waits on these states; a landed transport is in position
+    // only once down (see the drop state), not when the descent starts.
     if (cHeliAI* heli = mDriver->GetHeli(); heli && heli->IsTransportFlown())
-        heli->SetTransportManeuverState(state);
+        heli->SetTransportManeuverState(state == STATE_DROP && !heli->IsDropInAir() ? STATE_SETTLE : state);
 }
 
 void cManeuverGoAndDropWinch::Update()
@@ -201,7 +204,10 @@ void cManeuverGoAndDropWinch::Update()
     mTimer += DT;
     const float open[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     driver.SetControlRateLimits(open);
-    const bool inAir = heli && heli->IsDropInAir();
+    // A transport flies to its area carrying itself: in the air for an air drop, else down
+    // to the landing height there.
+    const bool transport = heli && heli->IsTransportFlown();
+    const bool inAir = transport && heli->IsDropInAir();
     const bool playerFlown = unit.IsControlledByLocalPlayer();
     const VisVector_cl own = unit.GetPhysicsPosition();
     const VisVector_cl ownVelocity = unit.GetVelocity();
@@ -211,7 +217,7 @@ void cManeuverGoAndDropWinch::Update()
     const cRefTargetEntity* destination = nullptr;
     const cRefTargetEntity* load = nullptr;
     float v = 0.0f;
-    if (inAir)
+    if (transport)
     {
         destination = heli->GetTransportArea();
         v = 10.0f;
@@ -286,12 +292,12 @@ void cManeuverGoAndDropWinch::Update()
         }
         driver.SetMinimumAltitude(0, 10.0f);
         const float s = std::hypot(std::hypot(F.x, F.y), F.z);
-        const VisVector_cl hook = inAir ? heli->GetDropPoint() : EntityPosition(*load);
+        const VisVector_cl hook = transport ? heli->GetDropPoint() : EntityPosition(*load);
         const VisVector_cl loadAt = EntityPosition(*load);
         const VisVector_cl D = Point(dest.x - hook.x, dest.y - hook.y, 0.0f);
         const float u = std::max(1.0f, std::hypot(D.x, D.y));
         float c = 100.0f;
-        if (inAir)
+        if (transport)
         {
             c = heli->GetTransportHeight();
             v = c;
@@ -366,7 +372,7 @@ void cManeuverGoAndDropWinch::Update()
         unit.SetCollisionEnabled(false);
         unit.SetCanReceiveImpulse(false);
         driver.SetMinimumAltitude(0, 0.0f);
-        v = inAir ? heli->GetTransportHeight() : 200.0f;
+        v = transport ? heli->GetTransportHeight() : 200.0f;
         const float s = std::hypot(std::hypot(F.x, F.y), F.z);
         if (s > 10.0f)
             mOffset = Point(F.x * 500.0f / s, F.y * 500.0f / s, F.z * 500.0f / s);
@@ -386,6 +392,9 @@ void cManeuverGoAndDropWinch::Update()
         driver.SetPull(goal, std::min(1.0f, k + (playerFlown ? 0.5f : 0.3f)));
         driver.SetPullVelocity(F);
         mSavedSpeedFactor = factor;
+        if (transport && !inAir && std::fabs(own.z - goal.z) < LANDED_TOLERANCE &&
+            std::hypot(ownVelocity.x - F.x, ownVelocity.y - F.y) < LANDED_TOLERANCE)
+            heli->SetTransportManeuverState(STATE_DROP);
         if (!heli || heli->IsTransportDone())
             SetState(STATE_CLIMB);
         break;
@@ -397,7 +406,7 @@ void cManeuverGoAndDropWinch::Update()
         driver.SetPull(own, -1.0f);
         driver.SetPullVelocity(zero);
         driver.SetMinimumAltitude(0, 10.0f);
-        v = inAir ? heli->GetTransportHeight() : 200.0f;
+        v = transport ? heli->GetTransportHeight() : 200.0f;
         const VisVector_cl goal = Point(dest.x + F.x, dest.y + F.y, dest.z + v);
         const VisVector_cl facing = Point(own.x + mOffset.x, own.y + mOffset.y, goal.z);
         const float factor = std::min(1.0f, std::hypot(std::hypot(F.x, F.y), F.z) / maxSpeed + 0.25f);

@@ -22,6 +22,7 @@ constexpr float ROTOR_STEP = 0.8f * 0.05f;
 constexpr float KNEEL_DISTANCE_SQUARED = 8100.0f;
 
 bool gStateMessageMissingReported = false;
+bool gProgramEnding = false;
 bool gEventMessageMissingReported = false;
 
 void ReportMissing(bool& reported, const char* what)
@@ -56,7 +57,7 @@ void cHeliTransportComponent::ClearSoldiers()
 void cHeliTransportComponent::OnClear()
 {
     cHeliAI* heli = mOwner;
-    if (!heli || cGameState::IsChangePending())
+    if (!heli || gProgramEnding || cGameState::IsChangePending())
         return;
     cNetworkManager* network = cNetworkManager::Instance();
     if (!network)
@@ -230,8 +231,8 @@ void cHeliTransportComponent::Update(float)
     case 4:
         if (mMode == etm_LandDontStopRotor)
             return;
-        // Until the helicopter driver flies the maneuver, a finished transport ends it here.
-        if (heli.IsTransportInPosition())
+        // A helicopter whose driver does not fly the maneuver ends the stand-in here.
+        if (!heli.IsTransportFlown() && heli.IsTransportInPosition())
             heli.SetTransportManeuverState(cHeliAI::MANEUVER_DONE);
         if (!heli.IsTransportManeuverOver())
             return;
@@ -258,8 +259,8 @@ void cHeliTransportComponent::Update(float)
                 return;
             const cMachineGunAI* first = Soldier(mSoldiers[0]);
             if (first)
-                mission->PostScriptEvent(const_cast<cMachineGunAI*>(first), "Event_SoldierTransportCompleted",
-                                         first->GetScriptId().AsChar());
+                HeliTransport_RaiseScriptEvent(const_cast<cMachineGunAI*>(first), "Event_SoldierTransportCompleted",
+                                               first->GetObjectKey(), first->GetScriptId().AsChar());
             ClearSoldiers();
         }
         break;
@@ -274,6 +275,8 @@ void cHeliTransportComponent::Update(float)
     }
 }
 
+cHeliTransportComponentManager::~cHeliTransportComponentManager() { HeliTransport_SetProgramEnding(); }
+
 cHeliTransportComponentManager& cHeliTransportComponentManager::Instance()
 {
     static cHeliTransportComponentManager manager;
@@ -281,3 +284,30 @@ cHeliTransportComponentManager& cHeliTransportComponentManager::Instance()
 }
 
 cComponentManagerBase* HeliTransport_GetManager() { return &cHeliTransportComponentManager::Instance(); }
+
+void HeliTransport_SetProgramEnding() { gProgramEnding = true; }
+
+void HeliTransport_RaiseScriptEvent(VisBaseEntity_cl* entity, const char* function, const char* objectKey,
+                                    const char* scriptId, const char* third)
+{
+    if (gProgramEnding)
+        return;
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    if (!mission || cGameState::IsChangePending())
+        return;
+    const char* key = objectKey ? objectKey : "";
+    const char* id = scriptId ? scriptId : "";
+    if (!mission->HasScript())
+    {
+        mission->PostScriptEvent(entity, function, third ? third : id);
+        return;
+    }
+    // Every peer runs the soldiers' machines; the host's script alone hears of them.
+    const cNetworkManager* network = cNetworkManager::Instance();
+    if (network && network->GetPlayerCount() > 1 && !mission->IsHost())
+        return;
+    if (third)
+        (void)mission->CallScriptFunction(function, "*sss", key, id, third);
+    else
+        (void)mission->CallScriptFunction(function, "*ss", key, id);
+}

@@ -45,8 +45,20 @@ class cHeliTransportComponentManager final : public tComponentManager<cHeliTrans
 {
 public:
     cHeliTransportComponentManager() : tComponentManager("cHeliTransportComponent") {}
+    // The program's end drops the records without telling anyone: the game is gone by then.
+    ~cHeliTransportComponentManager() override;
     void Update(float dtSeconds) override { UpdateAll(dtSeconds); }
     static cHeliTransportComponentManager& Instance();
 };
 
 cComponentManagerBase* HeliTransport_GetManager();
+
+// From the first transport manager's destruction on, transports end silently.
+void HeliTransport_SetProgramEnding();
+
+class VisBaseEntity_cl;
+// A transport's event for the level script, called as "*ss" (object key, script id) or, with
+// a third text, "*sss". Only the host's script hears it; a level without a script keeps it in
+// the event queue (parameter: the third text, else the script id) for whoever reads it.
+void HeliTransport_RaiseScriptEvent(VisBaseEntity_cl* entity, const char* function, const char* objectKey,
+                                    const char* scriptId, const char* third = nullptr);

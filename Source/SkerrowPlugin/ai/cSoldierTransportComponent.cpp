@@ -7,6 +7,7 @@
 #include "ai/cAiArea.h"
 #include "ai/cDriver.h"
 #include "ai/cHeliAI.h"
+#include "ai/cHeliTransportComponent.h"
 #include "ai/cMachineGunAI.h"
 #include "core/DebugLog.h"
 #include "entities/cEntityAttachment.h"
@@ -98,8 +99,8 @@ void cSoldierTransportComponent::OnClear()
     cMachineGunAI* soldier = mOwner;
     if (!soldier || cGameState::IsChangePending())
         return;
-    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-        mission->PostScriptEvent(soldier, "Event_SoldierTransportCompleted", soldier->GetScriptId().AsChar());
+    HeliTransport_RaiseScriptEvent(soldier, "Event_SoldierTransportCompleted", soldier->GetObjectKey(),
+                                   soldier->GetScriptId().AsChar());
 }
 
 void cSoldierTransportComponent::Publish(int32_t state)
@@ -502,6 +503,8 @@ void cMachineGunAI::StartSoldierTransport(cHeliAI* transporter, cAiArea* area, i
     record->mWasInvulnerable = IsInvulnerable() ? 1 : 0;
     PauseStateMachine();
 }
+
+cSoldierTransportComponentManager::~cSoldierTransportComponentManager() { HeliTransport_SetProgramEnding(); }
 
 cSoldierTransportComponentManager& cSoldierTransportComponentManager::Instance()
 {

@@ -62,6 +62,8 @@ class cSoldierTransportComponentManager final
 {
 public:
     cSoldierTransportComponentManager() : tComponentManager("cSoldierTransportComponent") {}
+    // The program's end drops the records without telling anyone: the game is gone by then.
+    ~cSoldierTransportComponentManager() override;
     void Update(float dtSeconds) override { UpdateAll(dtSeconds); }
     static cSoldierTransportComponentManager& Instance();
 };
