@@ -14,7 +14,6 @@
 #include "mission/cLevelInfo.h"
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
-#include "ui/cTextIds.h"
 
 #include "Vision/VisError_cl.h"
 
