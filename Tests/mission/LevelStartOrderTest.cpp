@@ -94,17 +94,19 @@ TEST_F(LevelStartOrder, LeavingTheLevelWindsTheNetworkDownThroughLevelLoading)
 
 namespace
 {
-// The overlay's message lines and the sounds played while the code ran.
+// The overlay's message lines, its score awards and the sounds played while the code ran.
 struct cObjectiveOutput
 {
     std::vector<std::string> lines;
     std::vector<std::string> sounds;
+    int awards = 0;
 };
 
 cObjectiveOutput RunObjectiveCode(cMission& mission, const char* code)
 {
     cGuiOverlay* overlay = cGuiOverlay::Instance();
     const int linesBefore = overlay ? overlay->GetMessageCount() : 0;
+    const int awardsBefore = overlay ? overlay->GetAwardCount() : 0;
     VRecorder::SetEnabled(true);
     VRecorder::Clear();
     EXPECT_TRUE(mission.GetScript()->Run(code, "test")) << code;
@@ -116,6 +118,7 @@ cObjectiveOutput RunObjectiveCode(cMission& mission, const char* code)
     VRecorder::SetEnabled(false);
     for (int i = linesBefore; overlay && i < overlay->GetMessageCount(); ++i)
         output.lines.emplace_back(overlay->GetMessage(i));
+    output.awards = overlay ? overlay->GetAwardCount() - awardsBefore : 0;
     return output;
 }
 }
@@ -135,26 +138,28 @@ TEST_F(LevelStartOrder, ObjectiveChangesWriteTheirLineAndPlayTheirCue)
         const char* code;
         std::vector<std::string> sounds;
         size_t lines;
+        int awards;     // a scored completion shows as an award of its points, not as a line
     };
     const cCase cases[] = {
-        {"self:SetObjectiveState('Root', game.os_Active)", {"mission/new_objective"}, 1},
-        {"self:SetObjectiveState('Sub1', game.os_Active)", {"mission/new_mini_objective"}, 1},
-        {"self:SetObjectiveState('Sub2', game.os_Active)", {"mission/new_mini_objective"}, 1},
+        {"self:SetObjectiveState('Root', game.os_Active)", {"mission/new_objective"}, 1, 0},
+        {"self:SetObjectiveState('Sub1', game.os_Active)", {"mission/new_mini_objective"}, 1, 0},
+        {"self:SetObjectiveState('Sub2', game.os_Active)", {"mission/new_mini_objective"}, 1, 0},
         // The first sub-objective closes; the second still runs, so the root waits.
-        {"self:SetObjectiveState('Sub1', game.os_Completed)", {}, 1},
+        {"self:SetObjectiveState('Sub1', game.os_Completed)", {}, 0, 1},
         // The last one closes: its cue, then the root's roll-up with its own completion cue.
         {"self:SetObjectiveState('Sub2', game.os_Completed)",
-         {"mission/mini_objective_completed", "mission/objective_completed"}, 2},
+         {"mission/mini_objective_completed", "mission/objective_completed"}, 0, 2},
         // A completion the script keeps off the overlay still sounds.
         {"self:SetObjectiveState('Quiet', game.os_Active) self:SetObjectiveState('Quiet', game.os_Failed)",
-         {"mission/new_mini_objective", "mission/objective_failed"}, 0},
-        {"self:SetObjectiveState('Root', game.os_Cancelled)", {"mission/objective_cancelled"}, 1},
+         {"mission/new_mini_objective", "mission/objective_failed"}, 0, 0},
+        {"self:SetObjectiveState('Root', game.os_Cancelled)", {"mission/objective_cancelled"}, 1, 0},
     };
     for (const cCase& test : cases)
     {
         const cObjectiveOutput output = RunObjectiveCode(Mission(), test.code);
         EXPECT_EQ(output.sounds, test.sounds) << test.code;
         EXPECT_EQ(output.lines.size(), test.lines) << test.code;
+        EXPECT_EQ(output.awards, test.awards) << test.code;
     }
 }
 

@@ -11,6 +11,8 @@
 #include "ui/cGuiOverlay.h"
 #include "ui/cMenuSystem.h"
 #include "ui/cRichText.h"
+#include "Vision/VInputControl.h"
+#include "Vision/VInputDeviceManagerPC.h"
 
 #include <memory>
 
@@ -322,4 +324,239 @@ TEST_F(Overlay, VoiceEventsFollowTheirChanceSpacingAndSpeaker)
     EXPECT_FALSE(overlay.IsAnyVoiceEventPlaying());
     EXPECT_FALSE(overlay.IsDucking());
     EXPECT_EQ(overlay.GetVoiceEventRequests(ONHIT), 6);
+}
+
+namespace
+{
+// The visible masks whose picture's name ends as given.
+std::vector<const VisScreenMask_cl*> ShownMasks(const std::string& ending)
+{
+    std::vector<const VisScreenMask_cl*> masks;
+    for (int i = 0; i < VisScreenMask_cl::GetLiveCount(); ++i)
+    {
+        const VisScreenMask_cl* mask = VisScreenMask_cl::GetLive(i);
+        const std::string name = mask->GetTextureFileName();
+        if (mask->IsVisible() && name.size() >= ending.size() &&
+            name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            masks.push_back(mask);
+    }
+    return masks;
+}
+}
+
+TEST_F(Overlay, ACompletedObjectiveBlendsToGreenHoldsFadesAndLeaves)
+{
+    cGuiOverlay& overlay = Make();
+    overlay.AddMessage("Take the bridge", 0, 1, true, true, -1);
+    EXPECT_EQ(overlay.GetMessageCount(), 0) << "a negative score keeps it off the message line";
+    ASSERT_EQ(overlay.GetObjectiveCount(), 1);
+    Run(2.0f);
+    overlay.AddMessage("Take the bridge", 0, 1, true, true, -1);
+    EXPECT_FALSE(overlay.GetObjective(0)->mChanging) << "the same state changes nothing";
+
+    overlay.AddMessage("Take the bridge", 0, 2, true, true, -1);
+    ASSERT_EQ(overlay.GetObjectiveCount(), 1);
+    EXPECT_EQ(overlay.GetObjective(0)->mPreviousState, 1);
+    Run(1.0f);
+    EXPECT_EQ(overlay.GetObjectiveColour(*overlay.GetObjective(0)).GetARGB(), 0xFF9FF793u) << "half way to green";
+    Run(1.0f - FRAME);
+    overlay.Draw();
+    int drawn = 0;
+    for (const cText& text : TakeTexts())
+        if (text.mText == "TAKE THE BRIDGE" && text.mSlot == cFontCache::BOLD36 && text.mColour == 0xFF40F028u)
+            ++drawn;
+    EXPECT_EQ(drawn, 2) << "green after 2 s, drawn twice";
+    EXPECT_EQ(ShownMasks("objective_check.dds").size(), 1u);
+    EXPECT_FLOAT_EQ(overlay.GetObjective(0)->mHold, 3.5f);
+
+    Run(3.5f);
+    ASSERT_EQ(overlay.GetObjectiveCount(), 1);
+    EXPECT_EQ(overlay.GetObjective(0)->mState, cGuiOverlay::OBJECTIVE_STATE_GONE) << "held 3.5 s, now fading";
+    Run(2.0f);
+    EXPECT_EQ(overlay.GetObjectiveCount(), 0);
+    EXPECT_TRUE(ShownMasks("objective_check.dds").empty());
+
+    // A new exclusive root takes the primary entries away and keeps the others.
+    overlay.AddMessage("Primary", 0, 1, true, true, -1);
+    overlay.AddMessage("Secondary", 0, 4, false, true, -1);
+    overlay.RemovePrimaryObjectives();
+    ASSERT_EQ(overlay.GetObjectiveCount(), 1);
+    EXPECT_TRUE(overlay.GetObjective(0)->mSubEntry);
+}
+
+TEST_F(Overlay, TheSecondBarShowsItsFillOrOneAnimationPicture)
+{
+    cGuiOverlay& overlay = Make();
+    overlay.SetBar2TextId(4);
+    struct cCase
+    {
+        int mode;
+        float percent;
+        size_t parts;           // HpBar<colour>1..3 shown
+        const char* animation;  // the one animation picture shown, or null
+    } cases[] = {
+        {1, 3.0f, 0, "HpBarRedAnim2.dds"},
+        {1, -5.0f, 0, "HpBarRedAnim4.dds"},
+        {1, 5.0f, 0, "HpBarRedAnim1.dds"},
+        {2, 100.0f, 3, nullptr},
+        {2, 52.5f, 3, nullptr},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.percent);
+        overlay.SetBar2Visible(c.mode);
+        overlay.SetBar2Value(c.percent);
+        overlay.Draw();
+        const char* colour = c.mode == 1 ? "Red" : "Green";
+        size_t parts = 0;
+        for (int part = 1; part <= 3; ++part)
+            parts += ShownMasks("HpBar" + std::string(colour) + std::to_string(part) + ".dds").size();
+        EXPECT_EQ(parts, c.parts);
+        EXPECT_EQ(ShownMasks("Anim1.dds").size() + ShownMasks("Anim2.dds").size() + ShownMasks("Anim3.dds").size() +
+                      ShownMasks("Anim4.dds").size(),
+                  c.animation ? 1u : 0u);
+        if (c.animation)
+        {
+            EXPECT_EQ(ShownMasks(c.animation).size(), 1u);
+        }
+        EXPECT_EQ(ShownMasks("HpFrame2.dds").size(), 1u);
+        bool caption = false;
+        for (const cText& text : TakeTexts())
+            caption = caption || text.mText == "THE BRIDGE";
+        EXPECT_TRUE(caption) << "the caption, upper case";
+    }
+    // Half full: the middle part is cut and the right cap moves left by the missing part.
+    const VisScreenMask_cl* middle = ShownMasks("HpBarGreen2.dds").at(0);
+    const VisScreenMask_cl* right = ShownMasks("HpBarGreen3.dds").at(0);
+    const float fill = (0.525f - 0.05f) * 1.0526316f * 0.98f + 0.02f;
+    EXPECT_NEAR(right->GetPosX(), 571.0f - 0.5f + middle->GetTargetWidth() / fill * (fill - 1.0f), 0.01f);
+    overlay.SetBar2Visible(0);
+    overlay.Draw();
+    EXPECT_TRUE(ShownMasks("HpFrame2.dds").empty());
+    EXPECT_TRUE(ShownMasks("HpBarGreen2.dds").empty());
+}
+
+TEST_F(Overlay, AwardsTurnAndGrowAndScoredCompletionsBecomeAwards)
+{
+    Settings("Global").SetString("ObjectiveScorePrimary", "30");
+    cGuiOverlay& overlay = Make();
+    overlay.ShowAward(4, VColorRef(255, 255, 255, 255), "250", VColorRef(255, 255, 255, 255));
+    EXPECT_EQ(std::u16string(overlay.GetAward(0)->mTitle), u"THE BRIDGE");
+    // The fixture's mission plays on difficulty 2: points show doubled.
+    overlay.AddMessage("Take the bridge", 0, 2, true, false, 0);
+    overlay.AddMessage("Take the bridge", 0, 2, false, false, 250);
+    EXPECT_EQ(overlay.GetMessageCount(), 0) << "a scored completion is an award, not a line";
+    ASSERT_EQ(overlay.GetAwardCount(), 3);
+    EXPECT_EQ(std::u16string(overlay.GetAward(1)->mNumber), u"60") << "0 points: the setting's";
+    EXPECT_EQ(std::u16string(overlay.GetAward(2)->mNumber), u"500");
+    EXPECT_EQ(overlay.GetAward(1)->mTitleColour.GetARGB(), 0xFF40F028u);
+    EXPECT_EQ(overlay.GetAward(1)->mNumberColour.GetARGB(), 0xFFFFDD00u);
+
+    Run(0.5f);
+    VisDrawList_cl& list = VisDrawList_cl::Frame();
+    list.Clear();
+    overlay.Draw();
+    VisFont_cl::FlushAllTextEntries(list);
+    list.GatherScreenMasks();
+    int turned = 0;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+    {
+        const VisDrawItem2D& item = *list.GetItem(i);
+        if (item.mKind == VisDrawItem2D::KIND_TEXT && item.mText == "250")
+            turned += item.mAngle != 0.0f && item.mFontSlot == cFontCache::BOLD36;
+        const bool splatter = std::string(item.mTexture.AsChar()).find("splatter.dds") != std::string::npos;
+        if (item.mKind == VisDrawItem2D::KIND_MASK && splatter)
+            turned += item.mAngle != 0.0f && item.mWidth > 0.0f;
+    }
+    EXPECT_EQ(turned, 2) << "the number line and the splatter, turned";
+    list.Clear();
+    Run(1.5f);
+    EXPECT_EQ(overlay.GetAwardCount(), 2) << "2 s each, one after the other";
+    overlay.SetHidden(true);
+    EXPECT_EQ(overlay.GetAwardCount(), 0) << "hiding clears the awards";
+}
+
+TEST_F(Overlay, TheClockPulsesInItsLastSecondsAndAnnouncesThem)
+{
+    cGuiOverlay& overlay = Make();
+    auto clockHeight = [&] {
+        overlay.Draw();
+        for (const cText& text : TakeTexts())
+            if (text.mText == "00:20" && text.mSlot == cFontCache::THIN50)
+                return text.mLineHeight;
+        return -1.0f;
+    };
+    overlay.SetTimerDisplay("00:20", 15.0f, 20.0f, -1, 2);
+    const float plain = clockHeight();
+    ASSERT_GT(plain, 0.0f);
+    EXPECT_EQ(ShownMasks("data\\gui\\Time.dds").size(), 1u);
+    overlay.SetTimerDisplay("00:20", 15.0f, 4.25f, -1, 2);
+    EXPECT_NEAR(clockHeight() / plain, 1.25f, 1e-3f) << "a quarter of the way through a second";
+    overlay.SetTimerDisplay("00:20", 15.0f, 5.0f, -1, 2);
+    (void)clockHeight();
+    EXPECT_EQ(overlay.GetVoiceEventRequests(20), 1) << "Timeremain5";
+    (void)clockHeight();
+    EXPECT_EQ(overlay.GetVoiceEventRequests(20), 1) << "once a second";
+    overlay.ClearTimerDisplay();
+    EXPECT_LT(clockHeight(), 0.0f);
+    EXPECT_TRUE(ShownMasks("data\\gui\\Time.dds").empty());
+}
+
+TEST_F(Overlay, AHiddenOverlayShowsTheLetterbox)
+{
+    // The letterbox: the untextured masks of order 1100.
+    auto bars = [] {
+        std::vector<const VisScreenMask_cl*> masks;
+        for (int i = 0; i < VisScreenMask_cl::GetLiveCount(); ++i)
+            if (const VisScreenMask_cl* mask = VisScreenMask_cl::GetLive(i); mask->IsVisible() && mask->GetOrder() == 1100)
+                masks.push_back(mask);
+        return masks;
+    };
+    cGuiOverlay& overlay = Make();
+    overlay.Draw();
+    EXPECT_TRUE(bars().empty());
+    overlay.SetHidden(true);
+    overlay.Draw();
+    const auto shown = bars();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const VisScreenMask_cl* bar : shown)
+    {
+        EXPECT_STREQ(bar->GetTextureFileName(), "");
+        EXPECT_FLOAT_EQ(bar->GetTargetWidth(), 1280.0f);
+        EXPECT_FLOAT_EQ(bar->GetTargetHeight(), 88.0f) << "(720 - 544) / 2";
+        EXPECT_EQ(bar->GetColor().GetARGB(), 0xFF000000u);
+    }
+    EXPECT_FLOAT_EQ(shown[0]->GetPosY(), 0.0f);
+    EXPECT_FLOAT_EQ(shown[1]->GetPosY(), 632.0f);
+    overlay.SetHidden(false);
+    overlay.Draw();
+    EXPECT_TRUE(bars().empty());
+}
+
+TEST_F(Overlay, TheLastDeviceUsedChoosesKeyboardOrPadPictures)
+{
+    VInputDeviceManagerPC& devices = VInputDeviceManagerPC::Get();
+    devices.Reset();
+    int space = 0, padA = 0;
+    ASSERT_TRUE(VInputControlFromName("CT_KB_SPACE", space));
+    ASSERT_TRUE(VInputControlFromName("CT_PAD_A", padA));
+    mMenus->FollowLastInputDevice();
+    EXPECT_FALSE(IsKeyboardMode()) << "nothing pressed: the mode stays";
+    EXPECT_FALSE(mMenus->HasInputDeviceChanged());
+
+    ASSERT_TRUE(devices.GetKeyboard().SetKeyDown(space, true));
+    mMenus->FollowLastInputDevice();
+    ASSERT_TRUE(devices.GetKeyboard().SetKeyDown(space, false));
+    EXPECT_TRUE(IsKeyboardMode());
+    EXPECT_TRUE(mMenus->HasInputDeviceChanged());
+    mMenus->UpdateInput();
+    EXPECT_FALSE(mMenus->HasInputDeviceChanged()) << "for one frame";
+    EXPECT_TRUE(IsKeyboardMode());
+
+    ASSERT_TRUE(devices.GetPad(1)->SetButtonDown(padA, true));
+    mMenus->FollowLastInputDevice();
+    ASSERT_TRUE(devices.GetPad(1)->SetButtonDown(padA, false));
+    EXPECT_FALSE(IsKeyboardMode());
+    EXPECT_TRUE(mMenus->HasInputDeviceChanged());
+    devices.Reset();
 }

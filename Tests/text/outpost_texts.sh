@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The outpost's texts reach the screen: in the first 20 s a frame lists the wingman's subtitle
 # with its portrait's picture and another the firing hint with its button drawn as a picture.
+# The loading screen shows the level's picture; the opening cutscene a letterbox and the skip
+# prompt; then the objective list, the deadline's clock and, once the warehouse falls, the
+# award of its points.
 set -euo pipefail
 game="$1"
 inputs="$2"
@@ -8,26 +11,61 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
+# Every frame through the loading screen and the cutscene, then every 20th.
+frames=($(seq 0 1 700) $(seq 720 20 1600))
 lists=()
-for frame in $(seq 0 20 1200); do
+for frame in "${frames[@]}"; do
     lists+=(--draw-list "$frame:$runtime/frame$frame.txt")
 done
 result=$("$game" --play outpost --input-script "$inputs/outpost_win.txt" "${lists[@]}")
 grep -q '^Mission result: won$' <<<"$result" || { echo "the run did not win: $result" >&2; exit 1; }
 
-found() { grep -l -F -e "$1" "$runtime"/frame*.txt 2>/dev/null | head -1; }
+# The first listed frame, up to frame $2 (default: all), whose list holds the text $1.
+found() {
+    local frame
+    for frame in "${frames[@]}"; do
+        [ "$frame" -le "${2:-${frames[-1]}}" ] || return 0
+        if grep -q -F -e "$1" "$runtime/frame$frame.txt" 2>/dev/null; then
+            echo "$runtime/frame$frame.txt"
+            return 0
+        fi
+    done
+}
 subtitle_text='Outpost in sight.'
-frame=$(found "$subtitle_text")
+frame=$(found "$subtitle_text" 1200)
 [ -n "$frame" ] || { echo "no frame lists the subtitle" >&2; exit 1; }
 grep -q -F 'gui\subtitle\max.dds' "$frame" || { echo "$frame: the subtitle shows no portrait" >&2; exit 1; }
 grep -q '^text .* 0 [0-9A-F]\{8\} Outpost in sight' "$frame" || { echo "$frame: not in font slot 0" >&2; exit 1; }
 
-hint=$(found ' to fire the machine gun.')
+hint=$(found ' to fire the machine gun.' 1200)
 [ -n "$hint" ] || { echo "no frame lists the hint" >&2; exit 1; }
 grep -q -F 'Press ' "$hint" || { echo "$hint: the hint's start is missing" >&2; exit 1; }
 grep -q -F 'FirePrimary' "$hint" && { echo "$hint: the token is drawn as text" >&2; exit 1; }
 grep -q '^mask 1000 .* data\\gui\\buttons\\button_x_rt.dds$' "$hint" ||
     { echo "$hint: the token is not drawn as its picture" >&2; exit 1; }
+
+picture=$(found 'data\menu\asset\loading\outpost.dds')
+[ -n "$picture" ] || { echo "no frame lists the loading screen's picture" >&2; exit 1; }
+
+prompt=$(found ' SKIP')
+[ -n "$prompt" ] || { echo "no frame lists the skip prompt" >&2; exit 1; }
+[ "$(grep -c '^mask 1100 ffffffff 0 [0-9.]* [0-9.]* [0-9.]* FF000000 -$' "$prompt")" -eq 2 ] ||
+    { echo "$prompt: the cutscene shows no letterbox" >&2; exit 1; }
+grep -q '^mask 1000 .* data\\gui\\buttons\\button_x_a.dds$' "$prompt" ||
+    { echo "$prompt: the skip prompt shows no button picture" >&2; exit 1; }
+
+listed=$(found ' WAREHOUSE')
+[ -n "$listed" ] || { echo "no frame lists the objectives" >&2; exit 1; }
+grep -q '^text .* 4 [0-9A-F]\{8\} OUTPOST$' "$listed" || { echo "$listed: the root objective is not listed" >&2; exit 1; }
+clock=$(found 'data\gui\Time.dds')
+[ -n "$clock" ] || { echo "no frame lists the clock's picture" >&2; exit 1; }
+grep -q '^text .* 1 [0-9A-F]\{8\} 0[0-3]:[0-5][0-9]$' "$clock" || { echo "$clock: no clock text" >&2; exit 1; }
+
+award=$(found ' OBJECTIVE COMPLETED')
+[ -n "$award" ] || { echo "no frame lists an award" >&2; exit 1; }
+grep -q '^text .* 4 [0-9A-F]\{8\} 100$' "$award" || { echo "$award: not the warehouse's 50 points on difficulty 2" >&2; exit 1; }
+grep -q -F 'data\gui\splatter.dds' "$award" || { echo "$award: no splatter behind the award" >&2; exit 1; }
+grep -q -F 'objective_check.dds' "$award" || { echo "$award: the completed objective shows no check" >&2; exit 1; }
 
 # A bad argument ends the program; a file that cannot be written is reported and the run goes on.
 if "$game" --draw-list nonsense >/dev/null 2>&1; then

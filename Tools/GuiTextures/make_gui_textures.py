@@ -71,7 +71,24 @@ PICTURES = {
     "gui/buttons/button_x_rt.dds": (32, 32, disc((230, 230, 230, 255))),
     "gui/buttons/button_pc_mouse_leftbutton.dds": (32, 32, disc((200, 200, 80, 255))),
     "menu/asset/loading/outpost.dds": (128, 72, gradient((40, 60, 90, 255), (150, 120, 80, 255))),
+    "gui/buttons/button_x_a.dds": (32, 32, disc((90, 200, 90, 255))),
+    "gui/buttons/button_pc_enter.dds": (32, 32, disc((200, 120, 80, 255))),
+    "gui/objective_list/objective_check.dds": (32, 32, disc((255, 255, 255, 255))),
+    "gui/objective_list/objective_cross.dds": (32, 32, frame((255, 255, 255, 255), (255, 255, 255, 255))),
+    "gui/Time.dds": (48, 48, disc((255, 255, 255, 230))),
+    "gui/splatter.dds": (512, 32, gradient((255, 255, 255, 200), (255, 255, 255, 90))),
+    "gui/radar/HpFrame1.dds": (16, 18, frame((0, 0, 0, 0), (220, 220, 220, 255))),
+    "gui/radar/HpFrame2.dds": (297, 20, frame((0, 0, 0, 60), (220, 220, 220, 255))),
+    "gui/radar/HpFrame3.dds": (16, 20, frame((0, 0, 0, 0), (220, 220, 220, 255))),
 }
+
+# The second bar: caps and middle in red and green, and four nearly-empty pictures of each.
+for name, rgb in (("Red", (220, 40, 20)), ("Green", (60, 220, 40))):
+    for part, width in ((1, 16), (2, 300), (3, 16)):
+        PICTURES["gui/radar/HpBar%s%d.dds" % (name, part)] = (width, 16, frame(rgb + (255,), rgb + (255,)))
+    for frame_number in range(1, 5):
+        PICTURES["gui/radar/HpBar%sAnim%d.dds" % (name, frame_number)] = (
+            16, 16, frame(rgb + (255 - 50 * frame_number,), rgb + (255,)))
 
 
 def main():

@@ -1371,11 +1371,21 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
             continue;
         const VColorRef c = item.mColor;
         const float rgba[4] = {c.GetRed() / 255.0f, c.GetGreen() / 255.0f, c.GetBlue() / 255.0f, c.GetAlpha() / 255.0f};
+        const float radians = item.mAngle * 0.017453292f;
+        const float cosA = std::cos(radians);
+        const float sinA = std::sin(radians);
         auto pushQuad = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
             const float corners[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
                                          {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
             for (const auto& corner : corners)
-                quads.insert(quads.end(), {corner[0], corner[1], corner[2], corner[3], rgba[0], rgba[1], rgba[2], rgba[3]});
+            {
+                // y grows downwards, so a positive angle turns clockwise on the screen.
+                const float dx = corner[0] - item.mPivotX;
+                const float dy = corner[1] - item.mPivotY;
+                const float px = item.mAngle != 0.0f ? item.mPivotX + dx * cosA - dy * sinA : corner[0];
+                const float py = item.mAngle != 0.0f ? item.mPivotY + dx * sinA + dy * cosA : corner[1];
+                quads.insert(quads.end(), {px, py, corner[2], corner[3], rgba[0], rgba[1], rgba[2], rgba[3]});
+            }
         };
         quads.clear();
         if (item.mKind == VisDrawItem2D::KIND_MASK)

@@ -24,9 +24,10 @@ void VisDrawList_cl::Clear()
 }
 
 bool VisDrawList_cl::AddText(float x, float y, const char* text, VColorRef color, int order, float lineHeight,
-                             uint32_t contextMask, int fontSlot)
+                             uint32_t contextMask, int fontSlot, float angle, float pivotX, float pivotY)
 {
     if (!text || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(lineHeight) || lineHeight <= 0.0f ||
+        !std::isfinite(angle) || !std::isfinite(pivotX) || !std::isfinite(pivotY) ||
         GetItemCount() >= MAX_ITEMS)
     {
         ++mDropped;
@@ -42,6 +43,9 @@ bool VisDrawList_cl::AddText(float x, float y, const char* text, VColorRef color
     item.mContextMask = contextMask;
     item.mText = VString(text, static_cast<int>(strnlen(text, MAX_TEXT_CHARS)));
     item.mFontSlot = fontSlot;
+    item.mAngle = angle;
+    item.mPivotX = pivotX;
+    item.mPivotY = pivotY;
     mItems.push_back(std::move(item));
     return true;
 }
@@ -77,6 +81,9 @@ bool VisDrawList_cl::AddMask(const VisScreenMask_cl& mask)
     item.mColor = mask.GetColor();
     item.mOrder = mask.GetOrder();
     item.mContextMask = mask.GetVisibleBitmask();
+    item.mAngle = mask.GetRotation();
+    item.mPivotX = item.mX + item.mWidth * 0.5f;
+    item.mPivotY = item.mY + item.mHeight * 0.5f;
     mItems.push_back(std::move(item));
     return true;
 }

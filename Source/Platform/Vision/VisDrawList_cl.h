@@ -32,6 +32,10 @@ struct VisDrawItem2D
     uint32_t mContextMask = 0xFFFFFFFFu;
     VString mText;
     int mFontSlot = -1;   // the game's font a text is drawn in; -1 the built-in font
+    // Degrees clockwise on the screen about the pivot (pixels); 0 draws upright.
+    float mAngle = 0.0f;
+    float mPivotX = 0.0f;
+    float mPivotY = 0.0f;
 };
 
 // A line in the world the game asked to see for one frame.
@@ -58,7 +62,8 @@ public:
     void Clear();
     // False, and nothing is added, once the list is full or for a value that is not finite.
     bool AddText(float x, float y, const char* text, VColorRef color, int order, float lineHeight,
-                 uint32_t contextMask = 0xFFFFFFFFu, int fontSlot = -1);
+                 uint32_t contextMask = 0xFFFFFFFFu, int fontSlot = -1, float angle = 0.0f, float pivotX = 0.0f,
+                 float pivotY = 0.0f);
     bool AddLine(const VisVector_cl& start, const VisVector_cl& end, VColorRef color, float width = 1.0f);
     // Replaces the masks taken before with every visible live mask, in creation order.
     void GatherScreenMasks();

@@ -259,13 +259,26 @@ bool VisFont_cl::PrintText(float x, float y, const char16_t* text, int length, V
     return true;
 }
 
+bool VisFont_cl::PrintRotatedText(float x, float y, const char16_t* text, int length, VColorRef color, float scale,
+                                  float degrees, float pivotX, float pivotY, int order, uint32_t contextMask)
+{
+    if (!std::isfinite(degrees) || !std::isfinite(pivotX) || !std::isfinite(pivotY) ||
+        !PrintText(x, y, text, length, color, scale, order, contextMask))
+        return false;
+    mEntries.back().mAngle = degrees;
+    mEntries.back().mPivotX = pivotX;
+    mEntries.back().mPivotY = pivotY;
+    return true;
+}
+
 void VisFont_cl::FlushAllTextEntries(VisDrawList_cl& drawList)
 {
     for (VisFont_cl* font : gLiveFonts)
     {
         for (const cEntry& entry : font->mEntries)
             (void)drawList.AddText(entry.mX, entry.mY, entry.mText.AsChar(), entry.mColor, entry.mOrder,
-                                   font->GetLineHeight() * entry.mScale, entry.mContextMask, font->mSlot);
+                                   font->GetLineHeight() * entry.mScale, entry.mContextMask, font->mSlot,
+                                   entry.mAngle, entry.mPivotX, entry.mPivotY);
         font->mEntries.clear();
     }
 }

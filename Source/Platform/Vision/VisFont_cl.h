@@ -53,6 +53,9 @@ public:
     // False when the queue is full, for a null text or a value that is not finite.
     bool PrintText(float x, float y, const char16_t* text, int length, VColorRef color, float scale, int order = 0,
                    uint32_t contextMask = 1u);
+    // As PrintText, the line turned `degrees` clockwise about the pivot (pixels).
+    bool PrintRotatedText(float x, float y, const char16_t* text, int length, VColorRef color, float scale,
+                          float degrees, float pivotX, float pivotY, int order = 0, uint32_t contextMask = 1u);
     int GetTextEntryCount() const { return static_cast<int>(mEntries.size()); }
     void ClearTextEntries() { mEntries.clear(); }
     // One line of UTF-8 text in the face of the live font of that slot, `lineHeight` pixels a
@@ -75,6 +78,9 @@ private:
         float mScale;
         int mOrder;
         uint32_t mContextMask;
+        float mAngle = 0.0f;
+        float mPivotX = 0.0f;
+        float mPivotY = 0.0f;
     };
     struct cFace;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "Vision/VColorRef.h"
@@ -40,6 +41,10 @@ public:
     void SetVisible(bool visible) { mVisible = visible; }
     bool IsVisible() const { return mVisible && mVisibleBitmask != 0; }
 
+    // Degrees clockwise about the mask's centre; a value that is not finite keeps it upright.
+    void SetRotation(float degrees) { mRotation = std::isfinite(degrees) ? degrees : 0.0f; }
+    float GetRotation() const { return mRotation; }
+
     static int GetLiveCount();
     static VisScreenMask_cl* GetLive(int index);   // null outside
 
@@ -57,4 +62,5 @@ private:
     int mOrder = 0;
     uint32_t mVisibleBitmask = 0xFFFFFFFFu;
     bool mVisible = true;
+    float mRotation = 0.0f;
 };

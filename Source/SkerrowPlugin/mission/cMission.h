@@ -1026,6 +1026,8 @@ public:
     void ResetCutscenes();
     bool IsCutsceneRunning() const { return mCutsceneRunning; }
     float GetCutsceneSkipTime() const { return mCutsceneSkipTime; }
+    // While the overlay is hidden for a named cutscene: its skip time less 1 s; else -1.
+    float GetSkipPromptTime() const;
     const VString& GetCutsceneSkipCommand() const { return mCutsceneSkipCommand; }
     const VString& GetCommandAfterCutscene() const { return mCommandAfterCutscene; }
     const VString& GetCutsceneIdentifier() const { return mCutsceneIdentifier; }

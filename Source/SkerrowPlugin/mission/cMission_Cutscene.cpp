@@ -112,6 +112,14 @@ void cMission::SetCutsceneCameraFov(float startFov, float endFov, float ratePerc
 
 void cMission::SetCutsceneIdentifier(const char* name) { mCutsceneIdentifier = name ? name : ""; }
 
+float cMission::GetSkipPromptTime() const
+{
+    const cGuiOverlay* overlay = cGuiOverlay::Instance();
+    if (!overlay || !overlay->IsHidden() || mCutsceneIdentifier.IsEmpty())
+        return -1.0f;
+    return mCutsceneSkipTime - 1.0f;
+}
+
 void cMission::EnableCutsceneSkip(const char* code)
 {
     const cNetworkManager* network = cNetworkManager::Instance();

@@ -14,7 +14,6 @@
 #include "mission/cLevelInfo.h"
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
-#include "ui/cTextIds.h"
 
 #include "Vision/VisError_cl.h"
 
@@ -76,12 +75,12 @@ void cMission::PlayObjectiveCue(int cue, bool evenHidden)
 void cMission::WriteObjectiveLine(const cObjective& objective, int state) const
 {
     cGuiOverlay* overlay = cGuiOverlay::Instance();
-    // A negative score keeps the objective off the message line.
-    if (!overlay || objective.mScore < 0)
+    if (!overlay)
         return;
-    // The line names its text id until the text tables are read.
-    const char* text = cTextIds::GetName(objective.mText);
-    overlay->AddMessage(text && text[0] ? text : objective.mIdentifier.AsChar(), OverlayKind(state, objective.mParent >= 0));
+    // An objective without a text id shows its identifier. A negative score keeps it off the
+    // message line; every objective written is listed.
+    overlay->AddMessage(objective.mText == 0 ? objective.mIdentifier.AsChar() : nullptr, objective.mText,
+                        OverlayKind(state, objective.mParent >= 0), objective.mPrimary, true, objective.mScore);
 }
 
 int cMission::FindObjective(const char* identifier) const
@@ -336,7 +335,9 @@ void cMission::SetExclusiveRootObjective(const char* identifier, bool show)
     ShowObjectiveMarkers();
     if (previous == mExclusiveRootObjective || !show)
         return;
-    // A new root: its line heads the overlay's objectives.
+    // A new root: its line heads the overlay's objectives, in place of the old primary ones.
+    if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        overlay->RemovePrimaryObjectives();
     if (const int root = FindObjective(mExclusiveRootObjective.AsChar()); root >= 0)
         WriteObjectiveLine(mObjectives[static_cast<size_t>(root)], mObjectives[static_cast<size_t>(root)].mState);
 }

@@ -254,7 +254,7 @@ void cMission::RemoveAllHints()
 void cMission::GuiSetBar2Visible(int mode)
 {
     if (cGuiOverlay* overlay = Overlay())
-        overlay->SetBar2Visible(mode != 0);
+        overlay->SetBar2Visible(mode);
 }
 
 void cMission::GuiSetBar2Text(int textId)

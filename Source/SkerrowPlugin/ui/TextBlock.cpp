@@ -322,6 +322,29 @@ void DrawTextBlockW(VisFont_cl* font, float x, float y, const char16_t* text, in
               scale, outlineColour);
 }
 
+void DrawRotatedText(VisFont_cl* font, float x, float y, float degrees, float scale, const char16_t* text,
+                     int alignment, VColorRef colour, VisFont_cl* outlineFont, VColorRef outlineColour)
+{
+    const cTextScreen screen = GetTextScreen();
+    if (!font || !text || !screen.IsUp() || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(scale) ||
+        !std::isfinite(degrees))
+        return;
+    const int length = BoundedWide(text, TEXT_BLOCK_MAX_WIDE);
+    const float width = font->GetTextWidth(text, length) * scale;
+    const float height = font->GetLineHeight() * scale;
+    float ax = 0.0f, sx = 0.0f, ay = 0.0f, sy = 0.0f;
+    GetAlignmentFactors(alignment, ax, sx, ay, sy);
+    float px = 0.0f, py = 0.0f;
+    AlignBox(screen, alignment, x, y, width, height, px, py);
+    const float pivotX = px + width * ax * screen.mScale;
+    const float pivotY = py + height * ay * screen.mScale;
+    const float drawScale = scale * screen.mScale;
+    if (outlineFont)
+        outlineFont->PrintRotatedText(px, py, text, length, FadedColour(WithAlphaOf(outlineColour, colour)), drawScale,
+                                      degrees, pivotX, pivotY);
+    font->PrintRotatedText(px, py, text, length, FadedColour(colour), drawScale, degrees, pivotX, pivotY);
+}
+
 void MeasureTextBlock(VisFont_cl* font, const char* text, float& outWidth, float& outHeight, float wrapWidth,
                       float scale)
 {

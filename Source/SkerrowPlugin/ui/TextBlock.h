@@ -56,6 +56,11 @@ void MeasureTextBlock(VisFont_cl* font, const char* text, float& outWidth, float
 void MeasureTextBlockW(VisFont_cl* font, const char16_t* text, float& outWidth, float& outHeight, float wrapWidth,
                        float scale);
 
+// One line of wide text turned `degrees` clockwise about its anchor (the alignment's point
+// of the box); colour tags are not read.
+void DrawRotatedText(VisFont_cl* font, float x, float y, float degrees, float scale, const char16_t* text,
+                     int alignment, VColorRef colour, VisFont_cl* outlineFont, VColorRef outlineColour);
+
 // One line of a wrapped block: [start, end) of the text, its width without colour tags.
 struct cTextLine
 {

@@ -130,6 +130,7 @@ cGuiOverlay::cGuiOverlay() : mRecordedSeam(std::make_unique<cRecordedVoiceSeam>(
                                           ALIGN_CENTER_CENTER, MESSAGE_BACKGROUND_ORDER, false);
     if (const cLocTable* table = cLocTable::Instance())
         mLayoutLanguage = table->GetCurrentLanguage();
+    MakeStatusMasks();
 }
 
 cGuiOverlay::~cGuiOverlay() { Destroy(); }
@@ -141,6 +142,10 @@ void cGuiOverlay::Destroy()
     mSubtitles.clear();
     RemoveAllHints();
     mMessages.clear();
+    HideStatusMasks();
+    mObjectiveList.clear();
+    mAwards.clear();
+    mSkipPrompt.reset();
     for (VSmartPtr<VisScreenMask_cl>* mask : {&mPortraitMask, &mChatBackground, &mChatLine, &mMessageBackground})
         if (*mask)
             (*mask)->SetVisibleBitmask(0);
@@ -179,6 +184,8 @@ void cGuiOverlay::SetHidden(bool hidden, bool secondFlag)
         ClearSubtitles();
         StopRadioLine();
         StopAllVoiceEvents();
+        mAwards.clear();
+        mAwardAge = 0.0f;
     }
     mHidden = hidden;
     mHiddenSecondFlag = secondFlag;
@@ -202,35 +209,31 @@ void cGuiOverlay::Draw()
         mLayoutLanguage = table->GetCurrentLanguage();
         for (cHint& hint : mHints)
             LayOutHint(hint);
+        LayOutSkipPrompt();
     }
     DrawMessages(dt);
     DrawSubtitles(dt);
     UpdateVoiceDucking(dt);
     DrawHints(dt);
+    DrawAwards(dt);
+    DrawClock(dt);
+    DrawSkipPrompt();
+    DrawObjectives(dt);
+    // Bar 2 shows with a HUD; without one, a hidden overlay shows the letterbox.
+    if (IsHudVisible())
+    {
+        PlaceLetterbox(false);
+        DrawBar2(dt);
+    }
+    else
+    {
+        PlaceLetterbox(mHidden);
+        HideBar2();
+    }
     DrawDebugLines(dt);
 }
 
 // ---- Messages
-
-void cGuiOverlay::AddMessage(const char* text, int kind)
-{
-    if (!text || !*text || !QueueHasRoom(mMessages.size(), "message"))
-        return;
-    cMessage message;
-    std::snprintf(message.mText, sizeof(message.mText), "%s", text);
-    message.mKind = kind;
-    mMessages.push_back(message);
-}
-
-void cGuiOverlay::AddMessageId(int textId, int kind)
-{
-    if (textId == 0 || !QueueHasRoom(mMessages.size(), "message"))
-        return;
-    cMessage message;
-    message.mTextId = textId;
-    message.mKind = kind;
-    mMessages.push_back(message);
-}
 
 const char* cGuiOverlay::GetMessage(int index) const
 {
@@ -351,17 +354,4 @@ void cGuiOverlay::DrawDebugLines(float dt)
         DrawTextBlock(fonts->GetFont(cFontCache::BOLD25), DEBUG_X, DEBUG_Y + DEBUG_LINE_HEIGHT * i, mDebugLines[i],
                       ALIGN_LEFT_TOP, GetDebugMessageColour(i), fonts->GetFont(cFontCache::BOLD25STROKE), 0.0f, 1.0f,
                       VColorRef(0, 0, 0, 255));
-}
-
-void cGuiOverlay::SetTimerDisplay(const char* clock, float elapsed, float remaining, int direction, int icon)
-{
-    int length = 0;
-    for (; clock && clock[length] != '\0' && length < TIMER_TEXT_CHARS - 1; ++length)
-        mTimerClock[length] = clock[length];
-    mTimerClock[length] = '\0';
-    mTimerElapsed = elapsed;
-    mTimerRemaining = remaining;
-    mTimerDirection = direction;
-    mTimerIcon = icon;
-    mTimerShown = true;
 }

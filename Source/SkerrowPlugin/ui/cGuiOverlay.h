@@ -7,6 +7,7 @@
 #include "Vision/VSmartPtr.h"
 #include "Vision/VString.h"
 
+#include <cmath>
 #include <deque>
 #include <memory>
 
@@ -155,25 +156,34 @@ public:
     void RemoveAllHints();
 
     // ---- Messages: a radio or objective line (kind 0 radio), shown 4.327869 s each.
-    void AddMessage(const char* text, int kind);
-    void AddMessageId(int textId, int kind);
+    void AddMessage(const char* text, int kind) { AddMessage(text, 0, kind, false, false, 0); }
+    void AddMessageId(int textId, int kind) { AddMessage(nullptr, textId, kind, false, false, 0); }
+    // Kinds: 0 radio, 1 new objective, 4 new sub-objective, 2 completed, 3 failed. A score of 0
+    // or more makes a completed line an award of points instead; `listed` updates the
+    // objective list (state = kind).
+    void AddMessage(const char* text, int textId, int kind, bool primary, bool listed, int score);
     int GetMessageCount() const { return static_cast<int>(mMessages.size()); }
     const char* GetMessage(int index) const;
     int GetMessageTextId(int index) const;
     float GetMessageAge() const { return mMessageAge; }
 
     // ---- The second bar: how full the radar meter or the fullest alarm is, in percent.
-    void SetBar2Visible(bool visible) { mBar2Visible = visible; }
-    void SetBar2Value(float percent) { mBar2Value = percent; }
-    bool IsBar2Visible() const { return mBar2Visible; }
+    // Modes: 0 hidden, 1 red, 2 green; others hide it.
+    static constexpr int BAR2_PARTS = 3;
+    static constexpr int BAR2_ANIMATION_FRAMES = 4;
+    void SetBar2Visible(int mode) { mBar2Mode = mode == 1 || mode == 2 ? mode : 0; }
+    void SetBar2Value(float percent) { mBar2Value = std::isfinite(percent) ? percent : 0.0f; }
+    bool IsBar2Visible() const { return mBar2Mode != 0; }
+    int GetBar2Mode() const { return mBar2Mode; }
     float GetBar2Value() const { return mBar2Value; }
     void SetBar2TextId(int textId) { mBar2TextId = textId; }
     int GetBar2TextId() const { return mBar2TextId; }
 
     // The mission's count-down display: the clock text ("12:34"), the elapsed and remaining
     // seconds, the direction and the icon; cleared, nothing shows.
+    // The icon is the clock's colour kind: 2 green, else red.
     void SetTimerDisplay(const char* clock, float elapsed, float remaining, int direction, int icon);
-    void ClearTimerDisplay() { mTimerShown = false; mTimerClock[0] = '\0'; }
+    void ClearTimerDisplay() { mTimerShown = false; mTimerClock[0] = '\0'; mTimerDisplayTime = 0.0f; }
     bool IsTimerShown() const { return mTimerShown; }
     const char* GetTimerClock() const { return mTimerClock; }
     float GetTimerElapsed() const { return mTimerElapsed; }
@@ -181,6 +191,44 @@ public:
 
     void SetObjectivesShown(bool shown) { mObjectivesShown = shown; }
     bool AreObjectivesShown() const { return mObjectivesShown; }
+
+    // ---- The objective list (top right): each entry blends from its previous state's colour
+    // to its state's over 2 s; finished and secondary ones then hold 3.5 s and fade out.
+    static constexpr int OBJECTIVE_STATE_GONE = 5;
+    struct cObjectiveEntry
+    {
+        char16_t mText[MESSAGE_CHARS + 1] = {};
+        int mTextId = 0;
+        int mPreviousState = OBJECTIVE_STATE_GONE;
+        int mState = 0;
+        bool mPrimary = false;
+        bool mSubEntry = false;
+        int mValue = 0;
+        float mHold = 0.0f;
+        float mBlend = 0.0f;
+        bool mChanging = true;
+        VSmartPtr<VisScreenMask_cl> mMark;
+    };
+    int GetObjectiveCount() const { return static_cast<int>(mObjectiveList.size()); }
+    const cObjectiveEntry* GetObjective(int index) const;
+    void RemovePrimaryObjectives();
+    // The colour an objective entry is drawn in now.
+    VColorRef GetObjectiveColour(const cObjectiveEntry& entry) const;
+
+    // ---- Awards: a title and a number line, 2 s each, one after the other.
+    static constexpr int AWARD_CHARS = 63;
+    static constexpr float AWARD_LIFE = 2.0f;
+    struct cAward
+    {
+        char16_t mTitle[AWARD_CHARS + 1] = {};
+        VColorRef mTitleColour;
+        char16_t mNumber[AWARD_CHARS + 1] = {};
+        VColorRef mNumberColour;
+    };
+    void ShowAward(int titleTextId, VColorRef titleColour, const char* number, VColorRef numberColour);
+    int GetAwardCount() const { return static_cast<int>(mAwards.size()); }
+    const cAward* GetAward(int index) const;
+    float GetAwardAge() const { return mAwardAge; }
 
     // The "awesome" banner: title, colours and the points shown under it.
     struct cBanner
@@ -192,7 +240,8 @@ public:
         unsigned mNumberColour = 0;
         bool mShown = false;
     };
-    void ShowBanner(const cBanner& banner) { mBanner = banner; mBanner.mShown = true; }
+    // Kept as the last banner and shown as an award.
+    void ShowBanner(const cBanner& banner);
     const cBanner& GetBanner() const { return mBanner; }
 
     // ---- Debug lines: at most 10, the oldest dropped; shown 10 s, 5 s again after a new one.
@@ -209,6 +258,18 @@ private:
     void DrawSubtitles(float dt);
     void DrawHints(float dt);
     void DrawDebugLines(float dt);
+    void MakeStatusMasks();
+    void HideStatusMasks();
+    void DrawAwards(float dt);
+    void DrawClock(float dt);
+    void DrawSkipPrompt();
+    void DrawObjectives(float dt);
+    void DrawBar2(float dt);
+    void HideBar2();
+    void PlaceLetterbox(bool shown);
+    void LayOutSkipPrompt();
+    void UpdateObjectiveList(const char16_t* text, int textId, int kind, bool primary, int score);
+    void QueueAward(const char16_t* title, VColorRef titleColour, const char* number, VColorRef numberColour);
     void UpdateVoiceDucking(float dt);
     void UpdateRadioLine(cSubtitle& front, float dt);
     void LayOutHint(cHint& hint) const;
@@ -225,10 +286,29 @@ private:
     int mTimerDirection = 0;
     int mTimerIcon = 0;
     bool mTimerShown = false;
+    int mTimerColourKind = 0;
+    float mTimerDisplayTime = 0.0f;
+    int mTimerLastSecond = -1;
     cPlayer* mPlayer = nullptr;
-    bool mBar2Visible = false;
+    int mBar2Mode = 0;
     float mBar2Value = -100.0f;
     int mBar2TextId = 0;
+    float mBar2BlinkPhase = 0.0f;
+    float mBar2BlinkThreshold = 0.2f;
+    // Red set then green set: three parts, four animation pictures; the frames; the clock.
+    VSmartPtr<VisScreenMask_cl> mBar2Parts[2][BAR2_PARTS];
+    VSmartPtr<VisScreenMask_cl> mBar2Animation[2][BAR2_ANIMATION_FRAMES];
+    VSmartPtr<VisScreenMask_cl> mBar2Frames[BAR2_PARTS];
+    VSmartPtr<VisScreenMask_cl> mClockPicture;
+    VSmartPtr<VisScreenMask_cl> mLetterbox[2];
+    std::unique_ptr<cRichText> mSkipPrompt;
+    bool mSkipPromptKeyboard = false;
+    std::deque<cObjectiveEntry> mObjectiveList;
+    float mObjectiveScorePrimary = 0.0f;
+    float mObjectiveScoreSecondary = 0.0f;
+    std::deque<cAward> mAwards;
+    float mAwardAge = 0.0f;
+    VSmartPtr<VisScreenMask_cl> mSplatter;
     bool mObjectivesShown = true;
     cBanner mBanner;
     bool mHidden = false;
@@ -258,6 +338,7 @@ private:
         char mText[256] = {};
         int mTextId = 0;
         int mKind = 0;
+        bool mPrimary = false;
     };
     std::deque<cMessage> mMessages;
     float mMessageAge = 0.0f;

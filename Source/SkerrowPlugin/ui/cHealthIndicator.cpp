@@ -27,7 +27,7 @@ void cHealthIndicator::Start(const char* names, int barTextId, const char* state
 {
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
     {
-        overlay->SetBar2Visible(barMode != 0);
+        overlay->SetBar2Visible(barMode);
         overlay->SetBar2TextId(barTextId);
     }
     mNames = names ? names : "";

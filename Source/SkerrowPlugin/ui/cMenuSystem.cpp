@@ -13,7 +13,10 @@
 #include "net/cPlatformManager.h"
 #include "player/cPadVibration.h"
 #include "player/cPlayer.h"
+#include "ui/ControlTokens.h"
 
+#include "Vision/VInputControl.h"
+#include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VVideo.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
@@ -28,11 +31,40 @@ int gDesktopHeight = 0;
 
 // A script that runs statements in a loop must not grow the log without end.
 constexpr size_t MAX_KEPT_STATEMENTS = 256;
+constexpr float PAD_PRESS_THRESHOLD = 0.5f;
+}
+
+void cMenuSystem::FollowLastInputDevice()
+{
+    // A key or mouse button means keyboard play, a pad button or stick pad play; with none
+    // pressed the mode stays.
+    VInputDeviceManagerPC& devices = VInputDeviceManagerPC::Get();
+    bool keyboard = false;
+    bool pad = false;
+    for (int control = 0; control < VINPUT_CONTROL_COUNT && !keyboard && !pad; ++control)
+    {
+        switch (VInputControlDeviceKind(control))
+        {
+        case VInputDeviceKind::Keyboard: keyboard = devices.GetKeyboard().IsControlDown(control); break;
+        case VInputDeviceKind::Mouse: keyboard = devices.GetMouse().IsControlDown(control); break;
+        case VInputDeviceKind::Pad:
+            for (int index = 0; index < VInputDeviceManagerPC::PAD_COUNT && !pad; ++index)
+                pad = devices.GetPad(index)->GetControlValue(control) > PAD_PRESS_THRESHOLD;
+            break;
+        default: break;
+        }
+    }
+    if ((keyboard || pad) && keyboard != IsKeyboardMode())
+    {
+        SetKeyboardMode(keyboard);
+        mInputDeviceChanged = true;
+    }
 }
 
 void cMenuSystem::UpdateInput()
 {
     mInputDeviceChanged = false;
+    FollowLastInputDevice();
     if (cGameState::GetCurrentGameState() != cGameState::MENU_MAIN)
         return;
     // The menu state remembers its scene, so asking every frame loads it once.

@@ -17,7 +17,10 @@ public:
     // Once a rendered frame while a scene is loaded. Stands in for the main menu script:
     // entering the main menu it loads the main menu scene, and a level named on the command
     // line is started from there once a run.
+    // Once a frame in a level: follows the last device used (the keyboard mode, and the
+    // device-changed flag for one frame), then the menu state's own work.
     void UpdateInput();
+    void FollowLastInputDevice();
     bool IsPauseMenuOpen() const { return mPauseMenuOpen; }
 
     // The menu script's statements, in the order they were run since its last restart.
