@@ -7,18 +7,17 @@ engine's set-up) however little it checks. ctest still lists and reports every t
   gtest_batch.py batch RESULTS SHARD SHARDS PROGRAM
       runs one shard of PROGRAM's tests in one process (a ctest fixture set-up) and keeps its
       output in RESULTS.
-  gtest_batch.py run RESULTS PROGRAM ARGS...
-      a single test (ARGS carry --gtest_filter=NAME): passes at once when a finished shard saw
-      it pass or skip; otherwise it runs alone, as it would without batches, so a failure shows
-      with its own output and a batch that crashed, leaked or never ran costs only time.
-      Without a filter (the listing ctest asks for) PROGRAM runs as it is.
+
+Each listed test then starts valdrake-test-verdict (Tools/TestVerdict): it passes at once when
+a finished shard saw the test pass or skip; otherwise the test runs alone, as it would without
+batches, so a failure shows with its own output and a batch that crashed, leaked or never ran
+costs only time.
 """
 import os
+import subprocess
 import sys
 
 PASSED = "[       OK ] "
-SKIPPED = "[  SKIPPED ] "
-LEAK_REPORT = "LeakSanitizer"
 
 
 def shard_files(results, program, shard):
@@ -27,8 +26,6 @@ def shard_files(results, program, shard):
 
 
 def run_batch(results, shard, shards, program):
-    # Imported here: every single test starts this script, and only a shard needs it.
-    import subprocess
     os.makedirs(results, exist_ok=True)
     log_path, done_path = shard_files(results, program, shard)
     for path in (log_path, done_path):
@@ -52,65 +49,9 @@ def run_batch(results, shard, shards, program):
     return 0
 
 
-def finished_logs(results, program):
-    """The logs of this program's shards that ran to their end after it was built."""
-    name = os.path.basename(program) + "."
-    try:
-        built = os.path.getmtime(program)
-        entries = os.listdir(results)
-    except OSError:
-        return []
-    logs = []
-    for entry in entries:
-        if not (entry.startswith(name) and entry.endswith(".done")):
-            continue
-        done_path = os.path.join(results, entry)
-        log_path = done_path[:-len(".done")] + ".log"
-        try:
-            if os.path.getmtime(done_path) >= built and os.path.exists(log_path):
-                logs.append(log_path)
-        except OSError:
-            pass
-    return logs
-
-
-def batch_verdict(results, program, test):
-    """PASSED or SKIPPED when a trusted shard shows the test's end, else None."""
-    for log_path in finished_logs(results, program):
-        verdict = None
-        with open(log_path, errors="replace") as log:
-            for line in log:
-                # A leak is only found at exit and cannot be pinned on one test.
-                if LEAK_REPORT in line:
-                    verdict = None
-                    break
-                if verdict is None:
-                    for mark in (PASSED, SKIPPED):
-                        if line.startswith(mark + test + " ("):
-                            verdict = mark
-        if verdict:
-            return verdict
-    return None
-
-
-def run_one(results, program, args):
-    test = None
-    for arg in args:
-        if arg.startswith("--gtest_filter="):
-            test = arg[len("--gtest_filter="):]
-    if test and not any(c in test for c in "*?:-"):
-        verdict = batch_verdict(results, program, test)
-        if verdict:
-            print("%s%s (in its program's batch)" % (verdict, test))
-            return 0
-    os.execv(program, [program] + args)
-
-
 def main(argv):
     if len(argv) >= 6 and argv[1] == "batch":
         return run_batch(argv[2], argv[3], argv[4], argv[5])
-    if len(argv) >= 4 and argv[1] == "run":
-        return run_one(argv[2], argv[3], argv[4:])
     sys.stderr.write(__doc__)
     return 2
 

@@ -68,7 +68,9 @@ protected:
     {
         cAiUnit* unit = MakeUnit(desc);
         if (unit)
+        {
             EXPECT_NE(Net().GetEntityTable()->Register(unit), 0u);
+        }
         return unit;
     }
 

@@ -56,7 +56,9 @@ protected:
         if (!unit)
             return nullptr;
         if (netId != 0)
+        {
             EXPECT_TRUE(mTable.SetAt(unit, netId));
+        }
         auto owned = std::make_unique<cFramedDriver>(*unit);
         cFramedDriver* driver = owned.get();
         unit->SetDriver(std::move(owned));

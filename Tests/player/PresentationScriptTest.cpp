@@ -1,4 +1,4 @@
-#include "mission/cMissionScriptFixture.h"
+#include "mission/cOverlayMissionFixture.h"
 
 #include "player/cScreenFade.h"
 #include "msggen/msGenHealthIndicator.h"
@@ -14,23 +14,8 @@
 
 namespace
 {
-// The mission's script with an overlay on screen.
-class Presentation : public MissionScript
+class Presentation : public OverlayMissionScript
 {
-protected:
-    void SetUp() override
-    {
-        MissionScript::SetUp();
-        ASSERT_TRUE(Load("function Init(m) end\n"));
-        mOverlay = std::make_unique<cGuiOverlay>();
-    }
-    void TearDown() override
-    {
-        mOverlay.reset();
-        Mission().mDifficulty = 2;
-        MissionScript::TearDown();
-    }
-    std::unique_ptr<cGuiOverlay> mOverlay;
 };
 }
 

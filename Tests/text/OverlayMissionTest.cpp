@@ -1,4 +1,4 @@
-#include "mission/cMissionScriptFixture.h"
+#include "mission/cOverlayMissionFixture.h"
 
 #include "ui/cGuiOverlay.h"
 #include "ui/cPlayerHud.h"
@@ -10,23 +10,8 @@
 
 namespace
 {
-// The mission's script with an overlay on screen.
-class OverlayMission : public MissionScript
+class OverlayMission : public OverlayMissionScript
 {
-protected:
-    void SetUp() override
-    {
-        MissionScript::SetUp();
-        ASSERT_TRUE(Load("function Init(m) end\n"));
-        mOverlay = std::make_unique<cGuiOverlay>();
-    }
-    void TearDown() override
-    {
-        mOverlay.reset();
-        Mission().mDifficulty = 2;
-        MissionScript::TearDown();
-    }
-    std::unique_ptr<cGuiOverlay> mOverlay;
 };
 }
 
