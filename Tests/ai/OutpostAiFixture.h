@@ -1,5 +1,5 @@
 #pragma once
-#include "core/GameWalkFixture.h"
+#include "core/cOutpostHostFixture.h"
 
 #include "MyGameManager.h"
 #include "ai/AiUnitsRegistration.h"
@@ -18,34 +18,19 @@
 
 // The outpost loading as the menu starts it, with the message effects the plug-in's start
 // sets; EnterPlay (the walk fixture's) takes it into play. Its units are found by script id.
-class OutpostAiFixture : public GameWalkFixture
+class OutpostAiFixture : public OutpostHostFixture
 {
 protected:
+    // The outpost's units without its mission script.
+    OutpostAiFixture() : OutpostHostFixture(eStart::LOADED, false, false) {}
+
     void SetUp() override
     {
-        GameWalkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
-                     cMsgRespawnUnit::sHandler};
-        BaseEntity_RegisterMessageHandlers();
-        AiUnits_Register();
-        // As the menu's start does: the heap-stored managers are empty and have their storage.
-        ComponentManagers2_ResetAll();
-        StartFirstLevelAsHost();
+        OutpostHostFixture::SetUp();
         if (HasFatalFailure())
             return;
         mRegistry = cUnitRegistry::Instance();
         ASSERT_NE(mRegistry, nullptr);
-    }
-
-    void TearDown() override
-    {
-        GameWalkFixture::TearDown();
-        cMsgSetHP::sHandler = mPrevious.setHP;
-        cMsgKill::sHandler = mPrevious.kill;
-        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
-        cMsgRespawnUnit::sHandler = mPrevious.respawn;
     }
 
     cAiUnit* Unit(const char* scriptId) const { return mRegistry->FindEntityByScriptId(scriptId); }
@@ -70,12 +55,5 @@ protected:
         return count;
     }
 
-    struct cHandlers
-    {
-        decltype(cMsgSetHP::sHandler) setHP;
-        decltype(cMsgKill::sHandler) kill;
-        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
-        decltype(cMsgRespawnUnit::sHandler) respawn;
-    } mPrevious{};
     cUnitRegistry* mRegistry = nullptr;
 };

@@ -1,6 +1,6 @@
 // The outpost's own mission script points the HUD at the warehouse with a primary-objective
 // marker, and takes it away once the warehouse is down.
-#include "core/GameWalkFixture.h"
+#include "core/cOutpostHostFixture.h"
 
 #include "MyGameManager.h"
 #include "ai/AiUnitsRegistration.h"
@@ -19,48 +19,15 @@
 
 namespace
 {
-class OutpostObjectiveMarker : public GameWalkFixture
+class OutpostObjectiveMarker : public OutpostHostFixture
 {
 protected:
-    void SetUp() override
-    {
-        GameWalkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        cMission::sLevelScriptsEnabled = true;
-        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
-                     cMsgRespawnUnit::sHandler};
-        BaseEntity_RegisterMessageHandlers();
-        AiUnits_Register();
-        ComponentManagers2_ResetAll();
-        StartFirstLevelAsHost();
-        if (HasFatalFailure())
-            return;
-        EnterPlay();
-    }
+    OutpostObjectiveMarker() : OutpostHostFixture(eStart::IN_PLAY) {}
 
-    void TearDown() override
-    {
-        GameWalkFixture::TearDown();
-        cMsgSetHP::sHandler = mPrevious.setHP;
-        cMsgKill::sHandler = mPrevious.kill;
-        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
-        cMsgRespawnUnit::sHandler = mPrevious.respawn;
-    }
-
-    static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
     static const cPlayerHud::cMarker& Marker(int player, int slot)
     {
         return MyGameManager::GlobalManager().GetPlayer(player)->GetHud()->GetMarker(slot);
     }
-
-    struct cHandlers
-    {
-        decltype(cMsgSetHP::sHandler) setHP;
-        decltype(cMsgKill::sHandler) kill;
-        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
-        decltype(cMsgRespawnUnit::sHandler) respawn;
-    } mPrevious{};
 };
 
 TEST_F(OutpostObjectiveMarker, TheWarehouseIsMarkedUntilItComesDown)

@@ -157,41 +157,10 @@ TEST_F(VehicleCommands, TerrainObjectsJoinAndLeaveADriversList)
 }
 
 // The outpost in play with its own mission script, as the menu starts it.
-class OutpostMissionCommands : public GameWalkFixture
+class OutpostMissionCommands : public OutpostHostFixture
 {
 protected:
-    void SetUp() override
-    {
-        GameWalkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        cMission::sLevelScriptsEnabled = true;
-        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
-                     cMsgRespawnUnit::sHandler};
-        BaseEntity_RegisterMessageHandlers();
-        AiUnits_Register();
-        cMission::RegisterMissionHandlers();
-        ComponentManagers2_ResetAll();
-        StartFirstLevelAsHost();
-        if (HasFatalFailure())
-            return;
-        EnterPlay();
-    }
-    void TearDown() override
-    {
-        GameWalkFixture::TearDown();
-        cMsgSetHP::sHandler = mPrevious.setHP;
-        cMsgKill::sHandler = mPrevious.kill;
-        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
-        cMsgRespawnUnit::sHandler = mPrevious.respawn;
-    }
-    struct
-    {
-        decltype(cMsgSetHP::sHandler) setHP;
-        decltype(cMsgKill::sHandler) kill;
-        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
-        decltype(cMsgRespawnUnit::sHandler) respawn;
-    } mPrevious{};
+    OutpostMissionCommands() : OutpostHostFixture(eStart::IN_PLAY, true) {}
 };
 
 // The outpost's own script slows the cargo plane for its drop run after 20 s.

@@ -1,4 +1,4 @@
-#include "core/GameWalkFixture.h"
+#include "core/cOutpostHostFixture.h"
 
 #include "MyGameManager.h"
 #include "ai/AiUnitsRegistration.h"
@@ -29,39 +29,22 @@ namespace
 {
 // The outpost in play with its mission script and physics, as the program runs it; the
 // opening cutscene has just begun.
-class OutpostHeliCutscene : public GameWalkFixture
+class OutpostHeliCutscene : public OutpostHostFixture
 {
 protected:
+    OutpostHeliCutscene() : OutpostHostFixture(eStart::IN_PLAY) {}
+
     void SetUp() override
     {
         vPhysXModule::Install();
-        GameWalkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        cMission::sLevelScriptsEnabled = true;
-        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
-                     cMsgRespawnUnit::sHandler};
-        BaseEntity_RegisterMessageHandlers();
-        AiUnits_Register();
-        ComponentManagers2_ResetAll();
-        StartFirstLevelAsHost();
-        if (HasFatalFailure())
-            return;
-        EnterPlay();
+        OutpostHostFixture::SetUp();
     }
 
     void TearDown() override
     {
-        GameWalkFixture::TearDown();
+        OutpostHostFixture::TearDown();
         vPhysXModule::Uninstall();
-        cMsgSetHP::sHandler = mPrevious.setHP;
-        cMsgKill::sHandler = mPrevious.kill;
-        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
-        cMsgRespawnUnit::sHandler = mPrevious.respawn;
     }
-
-    static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
-    static cPlayer& Player() { return *MyGameManager::GlobalManager().GetPlayer(0); }
 
     static std::vector<cHeliAI*> Helicopters()
     {
@@ -80,14 +63,6 @@ protected:
                 return heli;
         return nullptr;
     }
-
-    struct cHandlers
-    {
-        decltype(cMsgSetHP::sHandler) setHP;
-        decltype(cMsgKill::sHandler) kill;
-        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
-        decltype(cMsgRespawnUnit::sHandler) respawn;
-    } mPrevious{};
 };
 
 TEST_F(OutpostHeliCutscene, EveryHelicopterRestsItsCollisionsWhileTheOpeningCutsceneRuns)

@@ -1,4 +1,4 @@
-#include "core/GameWalkFixture.h"
+#include "core/cOutpostHostFixture.h"
 
 #include "MyGameManager.h"
 #include "ai/AiUnitsRegistration.h"
@@ -21,39 +21,8 @@
 namespace
 {
 // The outpost started with its mission script, as the menu starts it.
-class OutpostFadeIn : public GameWalkFixture
+class OutpostFadeIn : public OutpostHostFixture
 {
-protected:
-    void SetUp() override
-    {
-        GameWalkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        cMission::sLevelScriptsEnabled = true;
-        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
-                     cMsgRespawnUnit::sHandler};
-        BaseEntity_RegisterMessageHandlers();
-        AiUnits_Register();
-        ComponentManagers2_ResetAll();
-        StartFirstLevelAsHost();
-    }
-
-    void TearDown() override
-    {
-        GameWalkFixture::TearDown();
-        cMsgSetHP::sHandler = mPrevious.setHP;
-        cMsgKill::sHandler = mPrevious.kill;
-        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
-        cMsgRespawnUnit::sHandler = mPrevious.respawn;
-    }
-
-    struct cHandlers
-    {
-        decltype(cMsgSetHP::sHandler) setHP;
-        decltype(cMsgKill::sHandler) kill;
-        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
-        decltype(cMsgRespawnUnit::sHandler) respawn;
-    } mPrevious{};
 };
 
 TEST_F(OutpostFadeIn, TheLevelOpensBlackAndFadesInBehindThePlayersCamera)

@@ -1,6 +1,6 @@
 // How the outpost's play ends for the pilot: a dead gunship brings the lose menu once the dead
 // timer has run, a won mission keeps the gunship alive whatever follows.
-#include "core/GameWalkFixture.h"
+#include "core/cOutpostHostFixture.h"
 
 #include "MyGameManager.h"
 #include "ai/AiUnitsRegistration.h"
@@ -21,43 +21,20 @@
 
 namespace
 {
-class OutpostMissionEnd : public GameWalkFixture
+class OutpostMissionEnd : public OutpostHostFixture
 {
 protected:
+    OutpostMissionEnd() : OutpostHostFixture(eStart::AFTER_CUTSCENE, true) {}
+
     void SetUp() override
     {
-        GameWalkFixture::SetUp();
+        OutpostHostFixture::SetUp();
         if (HasFatalFailure())
             return;
-        cMission::sLevelScriptsEnabled = true;
-        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
-                     cMsgRespawnUnit::sHandler};
-        BaseEntity_RegisterMessageHandlers();
-        AiUnits_Register();
-        cMission::RegisterMissionHandlers();
-        ComponentManagers2_ResetAll();
-        StartFirstLevelAsHost();
-        if (HasFatalFailure())
-            return;
-        EnterPlay();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(RunFramesUntil([] { return !Mission().IsCutsceneRunning(); }, 600));
         mGunship = dynamic_cast<cAiUnit*>(Player().GetControlledUnit());
         ASSERT_NE(mGunship, nullptr);
     }
 
-    void TearDown() override
-    {
-        GameWalkFixture::TearDown();
-        cMsgSetHP::sHandler = mPrevious.setHP;
-        cMsgKill::sHandler = mPrevious.kill;
-        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
-        cMsgRespawnUnit::sHandler = mPrevious.respawn;
-    }
-
-    static cPlayer& Player() { return *MyGameManager::GlobalManager().GetPlayer(0); }
-    static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
     static int LoseMenus()
     {
         const cMenuSystem* menus = cMenuSystem::MainMenu();
@@ -93,13 +70,6 @@ protected:
     }
 
     cAiUnit* mGunship = nullptr;
-    struct cHandlers
-    {
-        decltype(cMsgSetHP::sHandler) setHP;
-        decltype(cMsgKill::sHandler) kill;
-        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
-        decltype(cMsgRespawnUnit::sHandler) respawn;
-    } mPrevious{};
 };
 }
 

@@ -1,4 +1,4 @@
-#include "core/GameWalkFixture.h"
+#include "core/cOutpostHostFixture.h"
 
 #include "MyGameManager.h"
 #include "ai/AiUnitsRegistration.h"
@@ -25,50 +25,12 @@
 namespace
 {
 // The outpost in play with its mission script, as the menu starts it.
-class OutpostPlayerInput : public GameWalkFixture
+class OutpostPlayerInput : public OutpostHostFixture
 {
 protected:
-    void SetUp() override
-    {
-        GameWalkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        cMission::sLevelScriptsEnabled = true;
-        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
-                     cMsgRespawnUnit::sHandler};
-        BaseEntity_RegisterMessageHandlers();
-        AiUnits_Register();
-        ComponentManagers2_ResetAll();
-        StartFirstLevelAsHost();
-        if (HasFatalFailure())
-            return;
-        EnterPlay();
-        if (HasFatalFailure())
-            return;
-        // The level opens with its cutscene; the player takes over once it has played out.
-        ASSERT_TRUE(RunFramesUntil([] { return !Mission().IsCutsceneRunning(); }, 600));
-    }
+    OutpostPlayerInput() : OutpostHostFixture(eStart::AFTER_CUTSCENE) {}
 
-    void TearDown() override
-    {
-        GameWalkFixture::TearDown();
-        cMsgSetHP::sHandler = mPrevious.setHP;
-        cMsgKill::sHandler = mPrevious.kill;
-        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
-        cMsgRespawnUnit::sHandler = mPrevious.respawn;
-    }
-
-    static cPlayer& Player() { return *MyGameManager::GlobalManager().GetPlayer(0); }
-    static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
     static void Key(int key, bool down) { ASSERT_TRUE(VInputDeviceManagerPC::Get().GetKeyboard().SetKeyDown(key, down)); }
-
-    struct cHandlers
-    {
-        decltype(cMsgSetHP::sHandler) setHP;
-        decltype(cMsgKill::sHandler) kill;
-        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
-        decltype(cMsgRespawnUnit::sHandler) respawn;
-    } mPrevious{};
 };
 
 TEST_F(OutpostPlayerInput, TheGunshipTakesTheKeyboardsStickAndTheVisionKeySignals)

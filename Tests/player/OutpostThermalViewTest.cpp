@@ -1,4 +1,4 @@
-#include "core/GameWalkFixture.h"
+#include "core/cOutpostHostFixture.h"
 
 #include "MyGameManager.h"
 #include "ai/AiUnitsRegistration.h"
@@ -23,27 +23,16 @@
 namespace
 {
 // The outpost in play; the vision key (C) cycles normal, night and thermal view.
-class OutpostThermalView : public GameWalkFixture
+class OutpostThermalView : public OutpostHostFixture
 {
 protected:
+    OutpostThermalView() : OutpostHostFixture(eStart::AFTER_CUTSCENE) {}
+
     void SetUp() override
     {
-        GameWalkFixture::SetUp();
+        OutpostHostFixture::SetUp();
         if (HasFatalFailure())
             return;
-        cMission::sLevelScriptsEnabled = true;
-        mPrevious = {cMsgSetHP::sHandler, cMsgKill::sHandler, cMsgDamageOverTime::sHandler,
-                     cMsgRespawnUnit::sHandler};
-        BaseEntity_RegisterMessageHandlers();
-        AiUnits_Register();
-        ComponentManagers2_ResetAll();
-        StartFirstLevelAsHost();
-        if (HasFatalFailure())
-            return;
-        EnterPlay();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(RunFramesUntil([] { return !Mission().IsCutsceneRunning(); }, 600));
         mOwn = dynamic_cast<cAiUnit*>(Player().GetControlledUnit());
         ASSERT_NE(mOwn, nullptr);
         for (const cEntityHandle& handle : cUnitRegistry::Instance()->GetUnits())
@@ -51,18 +40,6 @@ protected:
                 mUnits.push_back(unit);
         ASSERT_GE(mUnits.size(), 3u);
     }
-
-    void TearDown() override
-    {
-        GameWalkFixture::TearDown();
-        cMsgSetHP::sHandler = mPrevious.setHP;
-        cMsgKill::sHandler = mPrevious.kill;
-        cMsgDamageOverTime::sHandler = mPrevious.damageOverTime;
-        cMsgRespawnUnit::sHandler = mPrevious.respawn;
-    }
-
-    static cPlayer& Player() { return *MyGameManager::GlobalManager().GetPlayer(0); }
-    static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
 
     void SwitchTo(int mode)
     {
@@ -101,13 +78,6 @@ protected:
 
     cAiUnit* mOwn = nullptr;
     std::vector<cAiUnit*> mUnits;
-    struct cHandlers
-    {
-        decltype(cMsgSetHP::sHandler) setHP;
-        decltype(cMsgKill::sHandler) kill;
-        decltype(cMsgDamageOverTime::sHandler) damageOverTime;
-        decltype(cMsgRespawnUnit::sHandler) respawn;
-    } mPrevious{};
 };
 
 TEST_F(OutpostThermalView, NightAndThermalViewsColourTheUnitsAndNormalViewTakesItBack)
