@@ -36,6 +36,22 @@ protected:
         return count;
     }
 
+    // The parts entity a killed building makes, once set up; null when none comes in 40 frames.
+    cBuildingParts* PlayUntilBuildingPartsSetUp()
+    {
+        cBuildingParts* parts = nullptr;
+        (void)PlayUntil(
+            [&] {
+                for (int i = 0; i < Vision::Game().GetEntityCount() && !parts; ++i)
+                    if (auto* made = dynamic_cast<cBuildingParts*>(Vision::Game().GetEntity(i)))
+                        if (made->IsSetUp())
+                            parts = made;
+                return parts != nullptr;
+            },
+            40);
+        return parts;
+    }
+
     static std::vector<int> BoneOrder(const cBuildingParts& parts)
     {
         std::vector<int> bones;
@@ -43,7 +59,6 @@ protected:
             bones.push_back(part.mBone);
         return bones;
     }
-
 };
 }
 
@@ -57,16 +72,8 @@ TEST_F(OutpostCollapse, TheKilledWarehouseCollapsesSettlesAndLeavesAWreckWithinT
     ASSERT_EQ(cDebrisLimiter::Get().GetPoolCount(), cDebrisLimiter::POOL_SIZE) << "the pool is made at level load";
     warehouse->SendSetHPMessage(0.0f);
 
-    cBuildingParts* parts = nullptr;
-    ASSERT_TRUE(PlayUntil(
-        [&] {
-            for (int i = 0; i < Vision::Game().GetEntityCount() && !parts; ++i)
-                if (auto* made = dynamic_cast<cBuildingParts*>(Vision::Game().GetEntity(i)))
-                    if (made->IsSetUp())
-                        parts = made;
-            return parts != nullptr;
-        },
-        40));
+    cBuildingParts* parts = PlayUntilBuildingPartsSetUp();
+    ASSERT_NE(parts, nullptr);
     EXPECT_EQ(parts->mParts.size(), 12u) << "the twelve blocks of the parts model";
     ASSERT_TRUE(PlayUntil([&] { return parts->mPendingActors.empty(); }, 10));
     int bodies = 0;
@@ -109,16 +116,8 @@ TEST_F(OutpostCollapse, TheKilledBarnSinksInByItsDestroyAnimationAndItsWreckStay
     cBaseEntity* barn = ByKey("Barn");
     ASSERT_NE(barn, nullptr);
     barn->SendSetHPMessage(0.0f);
-    cBuildingParts* parts = nullptr;
-    ASSERT_TRUE(PlayUntil(
-        [&] {
-            for (int i = 0; i < Vision::Game().GetEntityCount() && !parts; ++i)
-                if (auto* made = dynamic_cast<cBuildingParts*>(Vision::Game().GetEntity(i)))
-                    if (made->IsSetUp())
-                        parts = made;
-            return parts != nullptr;
-        },
-        40));
+    cBuildingParts* parts = PlayUntilBuildingPartsSetUp();
+    ASSERT_NE(parts, nullptr);
     EXPECT_EQ(parts->mCollapseMode, cDestructionSettings::ANIMATED);
     ASSERT_NE(parts->GetDestroyAnimation(), nullptr);
     EXPECT_FLOAT_EQ(parts->GetDestroyAnimation()->GetLength(), 4.0f);

@@ -14,6 +14,22 @@
 #include <cmath>
 #include <vector>
 
+namespace
+{
+// The three guards handed to the helicopter in order and started on their side of the transport.
+void BoardGuards(cHeliAI* heli, cAiArea* area, int mode, std::vector<cMachineGunAI*>& soldiers)
+{
+    for (const char* name : {"guard_1", "guard_2", "guard_3"})
+    {
+        auto* soldier = dynamic_cast<cMachineGunAI*>(cUnitRegistry::Instance()->FindEntityByScriptId(name));
+        ASSERT_NE(soldier, nullptr) << name;
+        ASSERT_TRUE(heli->AddTransportSoldier(soldier));
+        soldier->StartSoldierTransport(heli, area, mode, 0.0f, static_cast<int>(soldiers.size()));
+        soldiers.push_back(soldier);
+    }
+}
+}
+
 // The patrol helicopter takes three guards to the guard post and lets them down the rope:
 // the drop maneuver flies it there, and the soldiers leave only while it hovers.
 TEST_F(OutpostAiFixture, ThePatrolHelicopterFliesAnAirDropToTheGuardPost)
@@ -33,14 +49,7 @@ TEST_F(OutpostAiFixture, ThePatrolHelicopterFliesAnAirDropToTheGuardPost)
     EXPECT_TRUE(heli->IsTransportFlown());
     EXPECT_FALSE(heli->IsTransportInPosition()) << "it has to get there first";
     std::vector<cMachineGunAI*> soldiers;
-    for (const char* name : {"guard_1", "guard_2", "guard_3"})
-    {
-        auto* soldier = dynamic_cast<cMachineGunAI*>(Unit(name));
-        ASSERT_NE(soldier, nullptr) << name;
-        ASSERT_TRUE(heli->AddTransportSoldier(soldier));
-        soldier->StartSoldierTransport(heli, area, etm_DropInAir, 0.0f, static_cast<int>(soldiers.size()));
-        soldiers.push_back(soldier);
-    }
+    ASSERT_NO_FATAL_FAILURE(BoardGuards(heli, area, etm_DropInAir, soldiers));
     cScriptEventQueue::Instance().Clear();
 
     std::vector<int32_t> maneuverStates;
@@ -93,14 +102,7 @@ TEST_F(OutpostAiFixture, ThePatrolHelicopterLandsAtTheGuardPostAndLetsItsGuardsO
     EXPECT_TRUE(heli->IsTransportFlown());
     EXPECT_FALSE(heli->StartTransport(area, etm_DropInAir, 300.0f)) << "a running transport keeps its errand";
     std::vector<cMachineGunAI*> soldiers;
-    for (const char* name : {"guard_1", "guard_2", "guard_3"})
-    {
-        auto* soldier = dynamic_cast<cMachineGunAI*>(Unit(name));
-        ASSERT_NE(soldier, nullptr) << name;
-        ASSERT_TRUE(heli->AddTransportSoldier(soldier));
-        soldier->StartSoldierTransport(heli, area, etm_DropLandedDontStopRotor, 0.0f, static_cast<int>(soldiers.size()));
-        soldiers.push_back(soldier);
-    }
+    ASSERT_NO_FATAL_FAILURE(BoardGuards(heli, area, etm_DropLandedDontStopRotor, soldiers));
     cScriptEventQueue::Instance().Clear();
 
     const VisVector_cl post = area->GetPosition();
