@@ -12,8 +12,11 @@
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "ui/cPlayerHud.h"
+#include "weapons/cWeapon.h"
+#include "weapons/cWeaponAim.h"
 
 #include "Vision/VisGame_cl.h"
+#include "Vision/VisMath_cl.h"
 #include "Vision/Vision.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +277,54 @@ TEST_F(PlayerLevelStart, TheLevelStartBindsTheHudAndKeepsThePeersPlayerRecordAnd
     Game().GetSettings()->LoadText(NO_MISS_TIME, std::strlen(NO_MISS_TIME), "miss time");
     Game().InitPlayersForLevel();
     EXPECT_FLOAT_EQ(First().GetAirstrikeMissTime(), 1.0f) << "an unreadable time keeps the default";
+}
+}
+
+namespace
+{
+// Taking a unit at the level's start turns its chosen weapons to its heading, whatever aim
+// they held before: mount point rotated with the unit, aim point at the aim distance ahead.
+TEST_F(PlayerLevelStart, TheTakenUnitsWeaponsAimAlongItsHeading)
+{
+    ResetPlayers();
+    Game().SetGameMode(0);
+    const VisMatrix3x3_cl turned = VisMath_cl::EulerToMatrix(90.0f, 0.0f, 0.0f);
+    mGunship->SetRotationMatrix(turned);
+    const VisVector_cl stale(123.0f, -456.0f, 789.0f, 1.0f);
+    mGunship->GetWeapons().ForEachWeapon(
+        [&](cWeapon& weapon)
+        {
+            cWeaponAim& aim = weapon.GetAim();
+            aim.mVectors[cWeaponAim::ORIGIN] = aim.mVectors[cWeaponAim::AIM_POINT] = stale;
+            aim.mGunPointHistory[0] = aim.mAimPointHistory[0] = aim.mAimPointHistory[1] = stale;
+        });
+    Game().InitPlayersForLevel();
+    ASSERT_EQ(First().GetControlledUnit(), mGunship);
+
+    int checked = 0;
+    for (const cWeaponAim* aim : {First().GetPrimaryWeaponAim(), First().GetSecondaryWeaponAim()})
+    {
+        if (!aim)
+            continue;
+        ++checked;
+        const VisVector_cl mount(aim->mPosition.x, aim->mPosition.y, aim->mPosition.z, 0.0f);
+        const VisVector_cl origin = mGunship->GetPosition() + turned * mount;
+        const VisVector_cl ahead = turned.GetColumn(0);
+        ASSERT_GT(aim->mDistance, 0.0f);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float target = origin[axis] + ahead[axis] * aim->mDistance;
+            EXPECT_NEAR(aim->GetOrigin()[axis], origin[axis], 0.01f) << axis;
+            EXPECT_NEAR(aim->GetAimPoint()[axis], target, 0.01f) << axis;
+            for (int age = 0; age < 2; ++age)
+            {
+                EXPECT_NEAR(aim->mGunPointHistory[age][axis], origin[axis], 0.01f) << axis << " " << age;
+                EXPECT_NEAR(aim->mAimPointHistory[age][axis], target, 0.01f) << axis << " " << age;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 2) << "the gunship carries a chosen primary and secondary weapon";
+    ResetPlayers();
 }
 }
 

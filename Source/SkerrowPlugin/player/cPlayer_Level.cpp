@@ -15,6 +15,8 @@
 #include "player/cBulletTPSGameCamera.h"
 #include "player/PlayerCameras.h"
 #include "player/cPlayerTPSGameCamera.h"
+#include "weapons/cWeapon.h"
+#include "weapons/cWeaponAim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,6 +201,31 @@ void cPlayer::TakeOwnUnit(int role)
 namespace
 {
 constexpr float ROTOR_COLLISION_SPEED = 0.9f;
+
+// A weapon taken over starts from the unit's heading, not from wherever its last hand left it:
+// origin at the mount, aim point at the aim distance straight ahead, histories without motion.
+void AimAlongHeading(cWeaponAim* aim, const cAiUnit& unit)
+{
+    if (!aim)
+        return;
+    const VisMatrix3x3_cl rotation = unit.GetRotationMatrix();
+    const VisVector_cl& position = unit.GetPosition();
+    const VisVector_cl mount(aim->mPosition.x, aim->mPosition.y, aim->mPosition.z, 0.0f);
+    VisVector_cl origin = position + rotation * mount;
+    origin.w = 1.0f;
+    VisVector_cl ahead = rotation.GetColumn(0);
+    ahead.w = 0.0f;
+    VisVector_cl target = origin + ahead * aim->mDistance;
+    target.w = 1.0f;
+    if (!std::isfinite(origin.x + origin.y + origin.z + target.x + target.y + target.z))
+        return;
+    aim->mVectors[cWeaponAim::ORIGIN] = origin;
+    aim->mVectors[cWeaponAim::AIM_POINT] = target;
+    aim->mAimEnd = target;
+    aim->mOriginHistory[0] = aim->mOriginHistory[1] = origin;
+    aim->mGunPointHistory[0] = aim->mGunPointHistory[1] = origin;
+    aim->mAimPointHistory[0] = aim->mAimPointHistory[1] = target;
+}
 }
 
 void cPlayer::SetControlledUnit(const cRefTargetEntity* unit, int role)
@@ -229,6 +256,9 @@ void cPlayer::SetControlledUnit(const cRefTargetEntity* unit, int role)
         if (const cAiActorClass* actorClass = next->GetActorClass())
             driver->SetMaxSpeed(actorClass->mSpeedMax);
     }
+    AimAlongHeading(GetPrimaryWeaponAim(), *next);
+    AimAlongHeading(GetSecondaryWeaponAim(), *next);
+    next->GetWeapons().ForEachWeapon([](cWeapon& weapon) { weapon.ResetAim(); });
     if (mOwnedTPSCamera)
         mOwnedTPSCamera->AttachUnit(next);
     BindHud();
