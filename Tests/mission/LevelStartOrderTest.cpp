@@ -1,9 +1,12 @@
-// What the mission does when the outpost has loaded and when it is left: the level box comes
-// before the script's Init (the script's border stands), the speed and the balance factors start
-// afresh, and the network session is wound down with its queues.
+// What the mission does when the outpost has loaded and when it is left: the script's Init comes
+// before the level box (its border is widened to the terrain) and before the areas set up (they
+// see the units it removed), the speed and the balance factors start afresh, and the network
+// session is wound down with its queues.
 #include "core/GameWalkFixture.h"
 
 #include "MyGameManager.h"
+#include "ai/cAiArea.h"
+#include "ai/cUnitRegistry.h"
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
 #include "net/cNetworkManager.h"
@@ -12,12 +15,16 @@
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/VRecorder.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
 
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisScene_cl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,11 +40,12 @@ protected:
             return;
         cMission::sLevelScriptsEnabled = true;
         cMission::RegisterMissionHandlers();
-        // The script's own box is far smaller than the terrain's; the script runs last, so its
-        // box stands.
+        // The script's own box is far smaller than the terrain's but for its ceiling; it also
+        // takes the sandbags out of the yard's cover area.
         const std::string script = "function Init(mission)\n"
                                    "    mission:SetWorldBorder(Vision.VisVector_cl(-10, -10, -10),\n"
-                                   "                           Vision.VisVector_cl(10, 10, 10))\n"
+                                   "                           Vision.VisVector_cl(10, 10, 1000000))\n"
+                                   "    mission:RemoveUnits('YardSandbag')\n"
                                    "end\n";
         mScratch.Write("data\\level\\outpost\\outpost_mission.lua", script);
         cMission& mission = Mission();
@@ -56,13 +64,44 @@ protected:
 };
 }
 
-TEST_F(LevelStartOrder, TheScriptsBorderStandsOverTheTerrainBox)
+TEST_F(LevelStartOrder, TheLevelBoxWidensTheScriptsBorderToTheTerrain)
 {
     ASSERT_TRUE(Mission().HasScript());
+    const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
+    ASSERT_NE(terrain, nullptr);
+    float lowest = 0.0f;
+    for (int y = 0; y < terrain->GetSampleCountY(); ++y)
+        for (int x = 0; x < terrain->GetSampleCountX(); ++x)
+            lowest = std::min(lowest, terrain->GetSample(x, y));
+    const float minX = terrain->GetOriginX(), minY = terrain->GetOriginY();
+    const float expected[6] = {minX,
+                               minY,
+                               std::min(-10.0f, lowest),
+                               minX + terrain->GetSectorCountX() * terrain->GetSectorSize(),
+                               minY + terrain->GetSectorCountY() * terrain->GetSectorSize(),
+                               1000000.0f};
+    ASSERT_LT(expected[0], -10.0f);
+    ASSERT_GT(expected[3], 10.0f);
     const float* border = Mission().GetWorldBorder();
-    const float expected[6] = {-10.0f, -10.0f, -10.0f, 10.0f, 10.0f, 10.0f};
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ(border[i], expected[i]) << i;
+}
+
+TEST_F(LevelStartOrder, TheAreasSetUpAfterTheScriptsInit)
+{
+    const cUnitRegistry* registry = cUnitRegistry::Instance();
+    ASSERT_NE(registry, nullptr);
+    const cAiArea* yard = nullptr;
+    for (int row = 0; row < registry->GetAreaCount(); ++row)
+        if (const auto* area = dynamic_cast<const cAiArea*>(registry->GetArea(row));
+            area && std::strcmp(area->GetObjectKey(), "CoverYard") == 0)
+            yard = area;
+    ASSERT_NE(yard, nullptr);
+    for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+        if (const VisBaseEntity_cl* entity = Vision::Game().GetEntity(i))
+            ASSERT_STRNE(entity->GetObjectKey(), "YardSandbag") << "the script's Init took the sandbags";
+    // Listed before the script ran, they would stand in the list as gone entries.
+    EXPECT_TRUE(yard->GetCoverEntities().empty()) << "the sandbags the script removed are no cover";
 }
 
 TEST_F(LevelStartOrder, SpeedBalanceAndCampaignStartAfresh)

@@ -194,7 +194,8 @@ void cUnitRegistry::CollectCoverEntities(const cAiArea* const* areas, size_t are
     for (const cEntityHandle& handle : mCoverEntities)
     {
         auto* entity = dynamic_cast<cStaticBaseEntity*>(handle.Get());
-        const cCoverData* cover = entity ? entity->GetCoverPoints() : nullptr;
+        // One already on its way out of the scene shields nobody.
+        const cCoverData* cover = entity && !entity->IsRemoved() ? entity->GetCoverPoints() : nullptr;
         if (!cover)
             continue;
         for (size_t i = 0; i < areaCount; ++i)

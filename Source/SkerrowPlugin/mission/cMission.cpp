@@ -255,6 +255,9 @@ void cMission::StartLevel(const cLevelInfo* level)
     // The level's defaults come first: what the script's Init sets overrides them.
     StoreDefaultToneMapping();
     StartAmbience();
+    StartLevelScript(level);
+    // The level box holds the terrain and whatever border the script's Init gave; the grids
+    // cover it with the units as the script left them.
     ObjectGrid_Destroy();
     if (const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain())
     {
@@ -263,17 +266,13 @@ void cMission::StartLevel(const cLevelInfo* level)
         BuildLevelGrids(VisVector_cl(border[0], border[1], border[2]), VisVector_cl(border[3], border[4], border[5]));
     }
     LoadMaxForceMul();
-    FillObjectiveCues();
-    mBurningInfantry.CollectSoldiers();
-    // The script comes after the level's own set-up: what its Init sets (the border, the
-    // objectives, the units it parks) stands. Run before the grids, the outpost's objectives
-    // never saw its warehouse fall to the charge's blast.
-    StartLevelScript(level);
     // The areas find their covers, flee paths and carried objects as the script's Init left them.
     if (cUnitRegistry* registry = cUnitRegistry::Instance())
         for (int row = 0; row < registry->GetAreaCount(); ++row)
             if (auto* area = dynamic_cast<cAiArea*>(registry->GetArea(row)))
                 area->InitAfterMissionInit();
+    FillObjectiveCues();
+    mBurningInfantry.CollectSoldiers();
 }
 
 void cMission::BuildLevelGrids(const VisVector_cl& minCorner, const VisVector_cl& maxCorner)
