@@ -283,11 +283,15 @@ TEST_F(PlayerLevelStart, TheLevelStartBindsTheHudAndKeepsThePeersPlayerRecordAnd
 namespace
 {
 // Taking a unit at the level's start turns its chosen weapons to its heading, whatever aim
-// they held before: mount point rotated with the unit, aim point at the aim distance ahead.
-TEST_F(PlayerLevelStart, TheTakenUnitsWeaponsAimAlongItsHeading)
+// they held before (mount point rotated with the unit, aim point at the aim distance ahead),
+// leaves its firing to the player and puts it in the player's collision group.
+TEST_F(PlayerLevelStart, TheTakenUnitAimsAlongItsHeadingAndFiresOnlyByThePlayer)
 {
     ResetPlayers();
     Game().SetGameMode(0);
+    mGunship->GetWeapons().SetPrimaryFireEnabled(true);
+    mGunship->GetWeapons().SetSecondaryFireEnabled(true);
+    mGunship->SetCollisionGroup(0, true);
     const VisMatrix3x3_cl turned = VisMath_cl::EulerToMatrix(90.0f, 0.0f, 0.0f);
     mGunship->SetRotationMatrix(turned);
     const VisVector_cl stale(123.0f, -456.0f, 789.0f, 1.0f);
@@ -324,6 +328,9 @@ TEST_F(PlayerLevelStart, TheTakenUnitsWeaponsAimAlongItsHeading)
         }
     }
     EXPECT_EQ(checked, 2) << "the gunship carries a chosen primary and secondary weapon";
+    EXPECT_FALSE(mGunship->GetWeapons().IsPrimaryFireEnabled());
+    EXPECT_FALSE(mGunship->GetWeapons().IsSecondaryFireEnabled());
+    EXPECT_EQ(mGunship->GetCollisionGroup(), mGunship->GetTeam() == 1 ? 12 : 6);
     ResetPlayers();
 }
 }

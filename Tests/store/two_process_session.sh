@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Two players of one data folder meet through the store's lobbies: the joiner searches until
-# the host's lobby is listed, joins it on the port the lobby publishes, is admitted by its
-# ticket and gets ready; the host starts the level and both play with two players. Then the
-# host is killed: its lobby leaves the list within 15 s.
+# the host's lobby is listed, joins it by a quick match on the port the lobby publishes, is
+# admitted by its ticket and gets ready; the host starts the level and both play with two
+# players. Then the host is killed: its lobby leaves the list within 15 s.
 set -euo pipefail
 game="$1"
 work=$(mktemp -d)
@@ -50,6 +50,9 @@ grep -q "^platform joined user=[0-9]* host=127.0.0.1:$host_port$" "$work/join.tr
 join_user=$(grep -m1 '^platform joined user=' "$work/join.trace" | sed 's/.*user=\([0-9]*\).*/\1/')
 [ "$join_user" != "$host_user" ] || fail "both players signed in as $host_user"
 grep -q '^platform search lobbies=[1-9]' "$work/join.trace" || fail "the joiner never listed the lobby"
+# The lobby listed, the joiner's quick match finds it and joins; it never opens one of its own.
+grep -q '^platform quick match lobbies=[1-9]' "$work/join.trace" || fail "the joiner did not join by a quick match"
+! grep -q '^platform quick match lobbies=0' "$work/join.trace" || fail "the joiner's quick match found no lobby"
 members=$(grep -m1 "^platform admitted user=$join_user " "$work/join.trace" | sed 's/.*members=//')
 [[ ",$members," == *",$host_user,"* && ",$members," == *",$join_user,"* ]] \
     || fail "the member list '$members' does not name $host_user and $join_user"

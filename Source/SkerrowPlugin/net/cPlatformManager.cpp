@@ -222,6 +222,8 @@ void cPlatformManager::Update()
         mSearchFinished = false;
         const int found = mNetwork->GetNumFoundLobbies();
         cNetworkManager* network = cNetworkManager::Instance();
+        if (network)
+            network->Trace("platform quick match lobbies=%d", found);
         if (found == 0)
         {
             if (network)

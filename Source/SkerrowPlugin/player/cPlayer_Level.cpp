@@ -201,6 +201,9 @@ void cPlayer::TakeOwnUnit(int role)
 namespace
 {
 constexpr float ROTOR_COLLISION_SPEED = 0.9f;
+constexpr int ENEMY_TEAM = 1;
+constexpr int ENEMY_PLAYER_GROUP = 12;
+constexpr int PLAYER_GROUP = 6;
 
 // A weapon taken over starts from the unit's heading, not from wherever its last hand left it:
 // origin at the mount, aim point at the aim distance straight ahead, histories without motion.
@@ -249,6 +252,10 @@ void cPlayer::SetControlledUnit(const cRefTargetEntity* unit, int role)
         next->SetCollisionEnabled(true);
     }
     Activate(*next);
+    // Only the player's fire controls fire it now.
+    next->GetWeapons().SetPrimaryFireEnabled(false);
+    next->GetWeapons().SetSecondaryFireEnabled(false);
+    next->SetCollisionGroup(next->GetTeam() == ENEMY_TEAM ? ENEMY_PLAYER_GROUP : PLAYER_GROUP, true);
     // The player flies at the class's own limit, whatever the unit's orders had set.
     if (cDriver* driver = next->GetDriver())
     {

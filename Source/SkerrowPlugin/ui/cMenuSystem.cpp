@@ -11,6 +11,7 @@
 #include "net/cNetworkPlayerManager.h"
 #include "net/cNetworkSessionSettings.h"
 #include "net/cPlatformManager.h"
+#include "net/cSession.h"
 #include "player/cPadVibration.h"
 #include "player/cPlayer.h"
 #include "ui/ControlTokens.h"
@@ -251,7 +252,9 @@ void cMenuSystem::RunSessionTest(int startLevel)
     {
         // Back in the menus after it, the first search goes out at once.
         mNextSearchFrame = mSessionFrames;
-        if (mJoinFailed)
+        // A quick match that found the host's lobby gone opens one of this peer's own: a
+        // joiner leaves it and looks for the host's again.
+        if (mJoinFailed || session->GetSession()->IsOwnedByLocalUser())
         {
             mJoinFailed = false;
             DestroyMultiplayer();
@@ -273,10 +276,13 @@ void cMenuSystem::RunSessionTest(int startLevel)
         mSessionsFound = false;
         const int listed = platform->GetNumSessions();
         network.Trace("platform search lobbies=%d", listed);
-        // One session a run: once it ended this peer only watches the list.
+        // One session a run: once it ended this peer only watches the list. A lobby listed,
+        // the quick match joins one of those it finds; asked with none listed, it would open
+        // a lobby of its own instead of waiting for the host's.
         if (listed > 0 && !mPlayedSession)
         {
-            platform->JoinToSession(0);
+            mNextSearchFrame = mSessionFrames + SEARCH_INTERVAL_FRAMES * 4;
+            SearchSessions(true);
             return;
         }
         mNextSearchFrame = mSessionFrames + SEARCH_INTERVAL_FRAMES;
