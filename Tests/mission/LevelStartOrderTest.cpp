@@ -5,6 +5,10 @@
 #include "core/GameWalkFixture.h"
 
 #include "MyGameManager.h"
+#include "cGameState.h"
+#include "core/cSettingsDatabase.h"
+#include "entities/EntityClassRegistry.h"
+#include "weapons/cBulletClass.h"
 #include "ai/cAiArea.h"
 #include "ai/cUnitRegistry.h"
 #include "mission/cLevelTable.h"
@@ -252,4 +256,49 @@ TEST_F(LevelStartOrder, TheScriptsGameModeSeatsThePlayersInPlay)
         EXPECT_EQ(second->GetRole(), c.roles[1]) << c.code;
     }
     game.SetCoopMode(0);
+}
+
+namespace
+{
+// The gunship's cannon carries a co-operative damage factor; the outpost started in single play.
+class CoopLevelStart : public GameWalkFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameWalkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        constexpr const char* FACTOR = "GunshipChainGun.CoopDamageMul = 2.5\n";
+        MyGameManager::GlobalManager().GetSettings()->LoadText(FACTOR, std::strlen(FACTOR), "co-op factor");
+        StartFirstLevelAsHost();
+        if (HasFatalFailure())
+            return;
+        EnterPlay();
+    }
+
+    void TearDown() override
+    {
+        MyGameManager::GlobalManager().SetGameMode(0);
+        GameWalkFixture::TearDown();
+    }
+};
+}
+
+// Single play keeps the class's damage; a level started in co-op multiplies it once.
+TEST_F(CoopLevelStart, TheWeaponsHitByTheirCoopFactorInCoopOnly)
+{
+    const auto* started = dynamic_cast<const cBulletClass*>(EntityClassRegistry_Find("GunshipChainGun"));
+    ASSERT_NE(started, nullptr);
+    cBulletClass read("GunshipChainGun");
+    read.Load(*MyGameManager::GlobalManager().GetSettings());
+    for (int difficulty = 1; difficulty <= 3; ++difficulty)
+    {
+        ASSERT_GT(read.GetDamage(difficulty), 0.0f) << difficulty;
+        EXPECT_FLOAT_EQ(started->GetDamage(difficulty), read.GetDamage(difficulty)) << difficulty;
+    }
+    MyGameManager::GlobalManager().SetGameMode(1);
+    MyGameManager::GlobalManager().GetMission()->StartLevel(cGameState::GetCurrentLevel());
+    for (int difficulty = 1; difficulty <= 3; ++difficulty)
+        EXPECT_FLOAT_EQ(started->GetDamage(difficulty), 2.5f * read.GetDamage(difficulty)) << difficulty;
 }

@@ -22,6 +22,7 @@
 #include "cGameState.h"
 #include "MyGameManager.h"
 #include "entities/EntityClassRegistry.h"
+#include "weapons/cBulletClass.h"
 #include "net/cNetworkManager.h"
 #include "player/cFreeGameCamera.h"
 #include "player/cGameCamera.h"
@@ -199,6 +200,8 @@ void cMission::Reset()
 
 namespace
 {
+constexpr int GAME_MODE_COOP = 1;
+
 // The border grows to hold the terrain's box: x and y from its sectors, z from its heights.
 void WidenBoxToTerrain(float border[6], const VTerrainSectorManager& terrain)
 {
@@ -266,6 +269,16 @@ void cMission::StartLevel(const cLevelInfo* level)
         BuildLevelGrids(VisVector_cl(border[0], border[1], border[2]), VisVector_cl(border[3], border[4], border[5]));
     }
     LoadMaxForceMul();
+    // Two players at one machine share the fight: the weapons hit as their classes say for
+    // co-operative play. The classes are read afresh with each level's scene.
+    if (game.GetGameMode() == GAME_MODE_COOP)
+        EntityClassRegistry_ForEach(
+            [](cEntityClass& configuration, void*)
+            {
+                if (configuration.HasKind(ENTITY_CLASS_KIND_BULLET))
+                    static_cast<cBulletClass&>(configuration).ApplyCoopDamageMul();
+            },
+            nullptr);
     // The areas find their covers, flee paths and carried objects as the script's Init left them.
     if (cUnitRegistry* registry = cUnitRegistry::Instance())
         for (int row = 0; row < registry->GetAreaCount(); ++row)
