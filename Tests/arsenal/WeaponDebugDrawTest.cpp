@@ -4,6 +4,7 @@
 #include "weapons/WeaponTestSupport.h"
 
 #include "MyGameManager.h"
+#include "ai/cUnitRegistry.h"
 #include "entities/cVornHelper.h"
 #include "player/cPlayer.h"
 #include "weapons/cWeaponSentryGun.h"
@@ -193,4 +194,49 @@ TEST_F(WeaponDebugDraw, AUnitDrawsItsSelectedGroupsWeaponsOnlyNearTheView)
     VisDrawList_cl::Frame().Clear();
     owner->DrawDebugText();
     EXPECT_LT(Lines(), 75);
+}
+
+// The console's line-of-sight debugging, drawn once a frame through the unit registry: each live
+// unit the level takes in draws its weapons' targeting, the answer toward the target in the
+// colour of its code (clear: green) with the heat and rest bars above the unit.
+TEST_F(WeaponDebugDraw, TheConsoleLevelDrawsEachUnitsLineOfSightAnswerAndBars)
+{
+    cAiUnit* owner = MakeUnit("Enemy", VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f));
+    cAiUnit* target = MakeUnit("Player", VisVector_cl(800.0f, 0.0f, 0.0f, 1.0f));
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(target, nullptr);
+    auto* weapon = new cLockingWeapon(owner);
+    weapon->LoadSettings("Locking");
+    owner->GetWeapons().AddWeapon(true, weapon, 0);
+    owner->GetWeapons().SelectGroup(true, 0, 0);
+    weapon->SetTargetEntity(target);
+    (void)weapon->HasLineOfSight(target, 0.6f, 1.25f);
+    weapon->CastLineOfSight(0);
+    ASSERT_EQ(weapon->GetLineOfSightRecord(0).mCode, cLineOfSightRecord::CLEAR);
+    cUnitRegistry* registry = cUnitRegistry::Instance();
+    ASSERT_NE(registry, nullptr);
+
+    auto greenLines = []
+    {
+        int green = 0;
+        for (int i = 0; i < Lines(); ++i)
+            if (Line(i).mColor == VColorRef(0, 255, 0))
+                ++green;
+        return green;
+    };
+    struct cCase
+    {
+        uint8_t level;
+        bool drawn;
+    };
+    for (const cCase c : {cCase{0, false}, cCase{1, true}, cCase{2, true}, cCase{3, false}})
+    {
+        SCOPED_TRACE(c.level);
+        registry->mWeaponDebugLevel = c.level;
+        VisDrawList_cl::Frame().Clear();
+        registry->UpdateWeaponDebugDisplay();
+        EXPECT_EQ(greenLines(), c.drawn ? 1 : 0) << "the answer toward the target";
+        EXPECT_EQ(Lines(), c.drawn ? 3 : 0) << "the answer and the two bars, cold and rested: nothing lit";
+    }
+    registry->mWeaponDebugLevel = 0;
 }

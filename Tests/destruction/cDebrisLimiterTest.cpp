@@ -149,3 +149,27 @@ TEST_F(DebrisLimiter, TheOldestSmokeFinishesBeyondTheLimitAndAllAtReset)
     for (VisParticleEffect_cl* smoke : smokes)
         EXPECT_TRUE(smoke->IsFinished());
 }
+
+// A scene torn down without the limiter's reset: the world destroyed the debris entities, so the
+// limiter lends and frees none of them again, and the next level's pool is whole.
+TEST_F(DebrisLimiter, ASceneTornDownWithoutItsResetLeavesNothingToFreeTwice)
+{
+    Limiter().PreparePool();
+    VisBaseEntity_cl* lent = Limiter().AcquireDebrisEntity();
+    ASSERT_NE(lent, nullptr);
+    EXPECT_EQ(Limiter().GetInUse(0), lent);
+    for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+        Vision::Game().GetEntity(i)->Free();
+    Vision::Game().FreeRemovedEntities();
+    EXPECT_EQ(Limiter().GetInUse(0), nullptr) << "the lent entity is gone";
+    EXPECT_TRUE(Limiter().IsFarFromDebris(VisVector_cl(0.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(Limiter().AcquireDebrisEntity(), nullptr) << "nothing left to lend";
+    // A plain entity of the next scene, possibly at a freed address, is no debris of the last.
+    VisBaseEntity_cl* stranger = Vision::Game().CreateEntity("VisBaseEntity_cl", VisVector_cl(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(stranger, nullptr);
+    Limiter().PreparePool();
+    EXPECT_EQ(Limiter().GetPoolCount(), cDebrisLimiter::POOL_SIZE);
+    EXPECT_TRUE(Vision::Game().IsListed(stranger)) << "the limiter frees only its own";
+    Limiter().Reset();
+    EXPECT_TRUE(Vision::Game().IsListed(stranger));
+}

@@ -4,6 +4,7 @@
 #include "player/cPlayer.h"
 
 #include "Vision/VisLightSource_cl.h"
+#include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VolumetricCone_cl.h"
 
 #include <cmath>
@@ -137,4 +138,53 @@ TEST_F(Searchlight, WhileTheShootDelayRunsTheBeamTurnsGreenAndLeansOffTheAim)
     weapon->SetShootDelayTimer(-105.0f);   // not armed, in play: off
     weapon->UpdateSearchlight();
     EXPECT_EQ(weapon->GetSearchlightCone()->GetVisibleBitmask(), 0u);
+}
+
+// The point a weapon bone looks at: without a posed bone the target itself, the weapon's own
+// before the unit's and the unit's before the aim's.
+TEST_F(Searchlight, TheBoneAimPointIsTheWeaponsTargetBeforeTheUnitsBeforeTheAims)
+{
+    auto weapon = MakeWeapon(mOwner, "Plain");
+    Aim(*weapon, VisVector_cl(0.0f, 0.0f, 10.0f, 1.0f), VisVector_cl(300.0f, 40.0f, 10.0f, 1.0f));
+    const VisVector_cl aimed = GetBoneAimPoint(*mOwner, *weapon);
+    EXPECT_FLOAT_EQ(aimed.x, 300.0f);
+    EXPECT_FLOAT_EQ(aimed.y, 40.0f);
+    cAiUnit* ownTarget = MakeUnit("Player", VisVector_cl(-200.0f, 0.0f, 0.0f));
+    cAiUnit* weaponTarget = MakeUnit("Player", VisVector_cl(0.0f, 900.0f, 0.0f));
+    ASSERT_NE(ownTarget, nullptr);
+    ASSERT_NE(weaponTarget, nullptr);
+    mOwner->SetTarget(ownTarget);
+    EXPECT_FLOAT_EQ(GetBoneAimPoint(*mOwner, *weapon).x, -200.0f);
+    weapon->SetTargetEntity(weaponTarget);
+    EXPECT_FLOAT_EQ(GetBoneAimPoint(*mOwner, *weapon).y, 900.0f);
+    mOwner->SetTarget(nullptr);
+}
+
+// Bent onto the bone's own line: the bone (at the origin, unturned) looks at (500, -3500, 0).
+// Within 0.15 radians of yaw the answer lies on that line at the target's distance and height,
+// from 0.3 on it is the bone's point, and in between a blend of the two.
+TEST_F(Searchlight, ATargetNearTheBonesLineIsBentOntoIt)
+{
+    VisMatrix4x4_cl bone;
+    bone.SetIdentity();
+    const VisVector_cl muzzle(0.0f, 0.0f, 0.0f, 1.0f);
+    const float boneYaw = std::atan2(-3500.0f, 500.0f);
+    struct cCase
+    {
+        float yawOff;
+        float weight;   // of the point on the line
+    };
+    for (const cCase& c : {cCase{0.0f, 1.0f}, cCase{-0.1f, 1.0f}, cCase{0.2f, 1.0f - 0.05f * 6.6666665f},
+                           cCase{-0.25f, 1.0f - 0.1f * 6.6666665f}, cCase{0.5f, 0.0f}, cCase{3.0f, 0.0f}})
+    {
+        SCOPED_TRACE(c.yawOff);
+        const float yaw = boneYaw + c.yawOff;
+        const VisVector_cl target(1000.0f * std::cos(yaw), 1000.0f * std::sin(yaw), 50.0f, 1.0f);
+        const VisVector_cl got = Weapon_BendToBoneAim(bone, muzzle, target);
+        const VisVector_cl along(1000.0f * std::cos(boneYaw), 1000.0f * std::sin(boneYaw), 50.0f, 1.0f);
+        const VisVector_cl bonePoint(500.0f, -3500.0f, 0.0f, 1.0f);
+        EXPECT_NEAR(got.x, along.x * c.weight + bonePoint.x * (1.0f - c.weight), 0.5f);
+        EXPECT_NEAR(got.y, along.y * c.weight + bonePoint.y * (1.0f - c.weight), 0.5f);
+        EXPECT_NEAR(got.z, along.z * c.weight + bonePoint.z * (1.0f - c.weight), 0.01f);
+    }
 }

@@ -1,10 +1,16 @@
 #include "WeaponTestSupport.h"
 
 #include "msggen/msGenCreateBullet.h"
+#include "core/cTempDataDirectory.h"
+#include "physics/EffectEnums.h"
+#include "physics/cEffectSystem.h"
 #include "weapons/BulletTypes.h"
+#include "weapons/GroundHitMaterial.h"
 #include "weapons/cBulletClass.h"
 
 #include <string>
+
+#include "Vision/VisTextureManager_cl.h"
 
 namespace
 {
@@ -33,6 +39,10 @@ Packed.BulletType = Rocket
 Packed.PackCount = 4
 Banana.BulletType = Banana
 Sky.BulletType = FromTheSky
+Iconed.BulletType = Rocket
+Iconed.IconName = data\gui\weapon\Pod.dds
+Iconed.MuzzleEffect = pod_muzzle.xml
+Iconed.mImpactType = RocketSmall
 )";
 
 class WeaponLoad : public WeaponFixture
@@ -110,4 +120,41 @@ TEST_F(WeaponLoad, AnUnknownBulletTypeTakesNoBulletsAndFromTheSkyShowsNoFlash)
     ASSERT_NE(made, nullptr);
     EXPECT_NE(dynamic_cast<cWeaponRocket*>(made.get()), nullptr);
     EXPECT_EQ(CreateWeaponByType("rocketlauncher", owner, ""), nullptr) << "names compare exactly";
+}
+
+// The icon texture comes with the weapon; its effects are loaded with it: the muzzle flash and
+// the impacts on water, metal, the level's ground (sand here), air and flares, no other ground.
+TEST_F(WeaponLoad, TheIconAndTheEffectsOfItsHitsLoadWithTheWeapon)
+{
+    cTempDataDirectory data;
+    data.Write("data\\gui\\weapon\\Pod.dds", "DDS ");
+    data.Write("data\\effect\\pod_muzzle.xml", "group endless 0\n");
+    auto impactFile = [](int material)
+    {
+        char name[cEffectSystem::PATH_CHARS];
+        cEffectDesc desc;
+        desc.Set(EffectEnums::SOURCE_IMPACT, EffectEnums::KIND_NO_WORD, false, false, nullptr, material,
+                 EffectSystem::StringToImpactType("RocketSmall"), 0);
+        EXPECT_TRUE(cEffectSystem::BuildEffectFileName(desc, name));
+        return std::string(name);
+    };
+    const int loaded[] = {em_Water, em_Metal, em_Sand, em_Air, em_Flare};
+    for (int material : loaded)
+        data.Write(impactFile(material).c_str(), "group endless 0\n");
+    data.Write(impactFile(em_Ground).c_str(), "group endless 0\n");
+    ASSERT_TRUE(SetGroundHitMaterial(em_Sand));
+
+    cAiUnit* owner = MakeUnit("Enemy", VisVector_cl(0.0f, 0.0f, 0.0f));
+    auto weapon = MakeWeapon(owner, "Iconed");
+    EXPECT_STREQ(weapon->GetIconName(), "data\\gui\\weapon\\Pod.dds");
+    ASSERT_NE(weapon->GetIconTexture(), nullptr);
+    EXPECT_FALSE(weapon->GetIconTexture()->IsMissing());
+    EXPECT_EQ(MakeWeapon(owner, "RocketPod")->GetIconTexture(), nullptr) << "no name, no texture";
+    cEffectSystem& effects = cEffectSystem::Get();
+    EXPECT_TRUE(effects.IsCached("data/effect/pod_muzzle.xml"));
+    for (int material : loaded)
+        EXPECT_TRUE(effects.IsCached(impactFile(material).c_str())) << material;
+    EXPECT_FALSE(effects.IsCached(impactFile(em_Ground).c_str())) << "the level's ground is sand";
+    ResetGroundHitMaterial();
+    effects.Clear();
 }

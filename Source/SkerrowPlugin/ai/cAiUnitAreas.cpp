@@ -19,6 +19,7 @@
 #include "entities/cVornHelper.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
+#include "weapons/cWeapon.h"
 
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
@@ -426,7 +427,7 @@ void cAiUnit::EditorThinkFunction()
                            10.0f);
 }
 
-void cAiUnit::DrawDebugIdentity(int)
+void cAiUnit::DrawDebugIdentity(int level)
 {
     if (IsControlledByLocalPlayer() || !IsActive() || GetLifeState() != LIFE_ALIVE)
         return;
@@ -437,4 +438,11 @@ void cAiUnit::DrawDebugIdentity(int)
     char text[96];
     std::snprintf(text, sizeof(text), "[ Class: %s, ID: %d ]", className, static_cast<int>(GetNetId()));
     (void)DebugDrawText3D(GetDebugRenderInterface(), Raised(GetPosition(), 10.0f), text, TEXT_COLOR);
+    cWeapon* primary = GetWeapons().GetActiveWeaponInGroup(true, GetWeapons().GetSet(true).mSelectedGroups[0]);
+    cWeapon* secondary = GetWeapons().GetActiveWeaponInGroup(false, GetWeapons().GetSet(false).mSelectedGroups[0]);
+    // Each of the two that exists: most units carry no secondary weapon.
+    if (primary)
+        primary->DebugDrawTargeting(level);
+    if (secondary)
+        secondary->DebugDrawTargeting(level);
 }

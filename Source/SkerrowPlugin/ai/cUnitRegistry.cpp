@@ -6,6 +6,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cCoverData.h"
 #include "ai/cFormation.h"
+#include "ai/cHeliAI.h"
 #include "core/DebugLog.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cBaseEntity.h"
@@ -419,6 +420,22 @@ bool cUnitRegistry::CollectCandidate(cAiUnit& searcher, float hearing, cAiUnit& 
         entry.mScore = std::sqrt(entry.mScore) +
                        weapon->GetRecentReportPenalty(&candidate, REPORT_PENALTY_WINDOW_SECONDS, REPORT_PENALTY);
     return true;
+}
+
+void cUnitRegistry::UpdateWeaponDebugDisplay()
+{
+    if (mWeaponDebugLevel == 0)
+        return;
+    for (const cEntityHandle& handle : mUnits)
+    {
+        auto* unit = dynamic_cast<cAiUnit*>(handle.Get());
+        if (!unit || !unit->IsActive() || unit->GetLifeState() != cAiUnit::LIFE_ALIVE)
+            continue;
+        const bool helicopter = dynamic_cast<const cHeliAI*>(unit) != nullptr;
+        if ((mWeaponDebugLevel == 2 && helicopter) || (mWeaponDebugLevel == 3 && !helicopter))
+            continue;
+        unit->DrawDebugIdentity(mWeaponDebugLevel);
+    }
 }
 
 cAiUnit* cUnitRegistry::FindTargets(cAiUnit& searcher, const cWeapon* weapon, float range)

@@ -131,6 +131,10 @@ public:
     // leaves them unordered with squared distances.
     const cTargetCandidate& GetCandidate(uint32_t row) const { return mCandidates[row]; }
 
+    // Once a rendered frame: with a debug level, every live active unit the level takes in
+    // (2 all but helicopters, 3 helicopters only) draws its identity and its weapons' targeting.
+    void UpdateWeaponDebugDisplay();
+
     uint8_t mWeaponDebugLevel = 0;   // weapon line-of-sight debug drawing; 0 off
     VString mDebugWeaponName;        // the one weapon debugged on its own; empty for none
 

@@ -34,6 +34,8 @@
 #include "entities/cSelfKill.h"
 #include "physics/cBuildingParts.h"
 #include "physics/cEffectSystem.h"
+#include "render/cHeightMapList.h"
+#include "render/cTree.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Physics/vPhysXActor.h"
@@ -406,7 +408,19 @@ void cBaseEntity::EditorThinkFunction()
         ClearColorShader();
     // No level-editor helper hides the debug text yet.
     DrawDebugText();
+    RegisterWithLevelRegistry();
+}
+
+void cBaseEntity::RegisterWithLevelRegistry()
+{
+    cHeightMapList* registry = cHeightMapList::Instance();
+    if (mHeightMapOffered || !registry)
+        return;
     mHeightMapOffered = 1;
+    if (std::strcmp(GetObjectKey(), "shadowcomplex") == 0)
+        return;
+    if (dynamic_cast<const cTree*>(this) || dynamic_cast<const cStaticBaseEntity*>(this))
+        registry->mEntities.push_back(GetHandle());
 }
 
 void cBaseEntity::DrawDebugText()

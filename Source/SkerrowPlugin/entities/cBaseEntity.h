@@ -72,6 +72,9 @@ public:
     void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
     void EditorThinkFunction() override;
     void DrawDebugText() override;
+    // Once, while the level's height-map list exists: trees and static entities join its
+    // entity list (not the one keyed "shadowcomplex").
+    void RegisterWithLevelRegistry();
     void SetActive(bool active) override;
     void OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact) override;
 

@@ -402,7 +402,7 @@ void cPhysXEntity::ApplyLoadedPhysXFields(VString settingsKey, int32_t pickupTyp
     if (network && table && mEntityClass && cGameState::GetCurrentGameState() != cGameState::MENU_MAIN &&
         mEntityClass->mUseNetEntityID > 0 && network->GetState() < NETWORK_STATE_LEVEL_LOADING)
     {
-        const int owner = ChooseNetworkOwner(network->GetPlayerCount());
+        const int owner = ChooseOwnerPlayer(network->GetPlayerCount());
         if (owner >= 0)
             (void)table->RegisterLoaded(this, static_cast<uint32_t>(owner));
     }
@@ -575,13 +575,27 @@ void cPhysXEntity::ResolveSettingsKeyByModel()
     mKeyResolvedByModel = true;
 }
 
-int cPhysXEntity::ChooseNetworkOwner(uint32_t peerCount) const
+int cPhysXEntity::ChooseOwnerPlayer(uint32_t playerCount) const
 {
-    // The first player's entity belongs to the host whenever anyone plays.
-    if (std::strcmp(GetObjectKey(), "PlayerEntity") == 0 && peerCount > 0)
-        return 0;
+    if (std::strcmp(GetObjectKey(), "PlayerEntity") == 0 && playerCount > 0)
+    {
+        int player = 0;
+        if (const auto* entity = dynamic_cast<const cBaseEntity*>(this))
+        {
+            const char* scriptId = entity->GetScriptId().AsChar();
+            if (std::strcmp(scriptId, "PlayerEntity2") == 0)
+                player = 1;
+            else if (std::strcmp(scriptId, "PlayerEntity3") == 0)
+                player = 2;
+            else if (std::strcmp(scriptId, "PlayerEntity4") == 0)
+                player = 3;
+        }
+        // A later player's entity without that player goes round with the rest.
+        if (static_cast<uint32_t>(player) < playerCount)
+            return player;
+    }
     cNetEntityTable* table = cNetEntityTable::Instance();
-    return table ? table->ChooseLoadOwner(peerCount) : -1;
+    return table ? table->ChooseLoadOwner(playerCount) : -1;
 }
 
 void cPhysXEntity::SetTransform(const VisVector_cl& position, const VisMatrix3x3_cl& rotation)

@@ -163,6 +163,8 @@ void cMission::FrameTick(float frameSeconds)
     cLaserBulletManager::Instance().Update(frameSeconds);
     UpdateUnitMarkers();
     UpdatePathMarkers();
+    if (cUnitRegistry* registry = cUnitRegistry::Instance())
+        registry->UpdateWeaponDebugDisplay();
     if (cRefuel* refuel = cRefuel::Find())
         refuel->RenderRotors(frameSeconds);
 }

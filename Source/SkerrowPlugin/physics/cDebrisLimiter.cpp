@@ -7,6 +7,8 @@
 #include "Vision/Vision.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -28,16 +30,33 @@ void cDebrisLimiter::SetLimits(unsigned int maxEffects, unsigned int maxRemovabl
     mMaxRemovableParts = maxRemovableParts;
 }
 
+namespace
+{
+constexpr const char* DEBRIS_KEY_FORMAT = "debris:%u";
+
+void DebrisKey(uint32_t serial, char (&key)[24]) { std::snprintf(key, sizeof(key), DEBRIS_KEY_FORMAT, serial); }
+}
+
+VisBaseEntity_cl* cDebrisLimiter::cDebrisHandle::Get() const
+{
+    if (!mEntity || !Vision::Game().IsListed(mEntity))
+        return nullptr;
+    char key[24];
+    DebrisKey(mSerial, key);
+    return std::strcmp(mEntity->GetObjectKey(), key) == 0 ? mEntity : nullptr;
+}
+
 void cDebrisLimiter::ReleaseEntities()
 {
     // Plain engine entities that only the limiter knows: destroyed here, not left for a
-    // later sweep that the end of the program may never run.
+    // later sweep that the end of the program may never run. One the world has destroyed
+    // already resolves to nothing.
     for (int i = 0; i < mInUseCount; ++i)
-        delete mInUse[i];
+        delete mInUse[i].Get();
     for (int i = 0; i < mPoolCount; ++i)
-        delete mPool[i];
-    std::fill(std::begin(mInUse), std::end(mInUse), nullptr);
-    std::fill(std::begin(mPool), std::end(mPool), nullptr);
+        delete mPool[i].Get();
+    std::fill(std::begin(mInUse), std::end(mInUse), cDebrisHandle());
+    std::fill(std::begin(mPool), std::end(mPool), cDebrisHandle());
     mInUseCount = 0;
     mPoolCount = 0;
 }
@@ -51,30 +70,44 @@ void cDebrisLimiter::PreparePool()
         VisBaseEntity_cl* entity = Vision::Game().CreateEntity("VisBaseEntity_cl", origin);
         if (!entity)
             break;
-        mPool[mPoolCount++] = entity;
+        const uint32_t serial = ++mNextSerial;
+        char key[24];
+        DebrisKey(serial, key);
+        entity->SetObjectKey(key);
+        mPool[mPoolCount++] = cDebrisHandle{entity, serial};
     }
 }
 
 VisBaseEntity_cl* cDebrisLimiter::AcquireDebrisEntity()
 {
-    if (mPoolCount > 0)
+    // Entities the world destroyed behind the limiter's back are dropped, not lent.
+    while (mPoolCount > 0)
     {
-        VisBaseEntity_cl* entity = mPool[--mPoolCount];
-        mPool[mPoolCount] = nullptr;
-        mInUse[mInUseCount++] = entity;
-        return entity;
+        const cDebrisHandle handle = mPool[--mPoolCount];
+        mPool[mPoolCount] = cDebrisHandle();
+        if (VisBaseEntity_cl* entity = handle.Get())
+        {
+            mInUse[mInUseCount++] = handle;
+            return entity;
+        }
     }
-    if (mInUseCount == 0)
-        return nullptr;
-    VisBaseEntity_cl* oldest = mInUse[0];
-    std::move(mInUse + 1, mInUse + mInUseCount, mInUse);
-    mInUse[mInUseCount - 1] = oldest;
-    return oldest;
+    while (mInUseCount > 0)
+    {
+        const cDebrisHandle oldest = mInUse[0];
+        std::move(mInUse + 1, mInUse + mInUseCount, mInUse);
+        if (VisBaseEntity_cl* entity = oldest.Get())
+        {
+            mInUse[mInUseCount - 1] = oldest;
+            return entity;
+        }
+        mInUse[--mInUseCount] = cDebrisHandle();
+    }
+    return nullptr;
 }
 
 VisBaseEntity_cl* cDebrisLimiter::GetInUse(int index) const
 {
-    return index >= 0 && index < mInUseCount ? mInUse[index] : nullptr;
+    return index >= 0 && index < mInUseCount ? mInUse[index].Get() : nullptr;
 }
 
 VisParticleEffect_cl* cDebrisLimiter::GetEffect(int index) const
@@ -85,7 +118,8 @@ VisParticleEffect_cl* cDebrisLimiter::GetEffect(int index) const
 bool cDebrisLimiter::IsFarFromDebris(const VisVector_cl& position) const
 {
     for (int i = 0; i < mInUseCount; ++i)
-        if (IsCloserThan(mInUse[i]->GetPosition(), position, MIN_DEBRIS_DISTANCE))
+        if (const VisBaseEntity_cl* debris = mInUse[i].Get();
+            debris && IsCloserThan(debris->GetPosition(), position, MIN_DEBRIS_DISTANCE))
             return false;
     return true;
 }

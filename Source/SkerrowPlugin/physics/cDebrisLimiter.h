@@ -2,6 +2,7 @@
 #include "Vision/VSmartPtr.h"
 #include "entities/cEntityHandle.h"
 
+#include <cstdint>
 #include <vector>
 
 class VisBaseEntity_cl;
@@ -47,15 +48,26 @@ public:
     VisParticleEffect_cl* GetEffect(int index) const;
 
 private:
+    // A debris entity as the limiter refers to it: the pointer and the serial written into its
+    // object key. It resolves to null once the world no longer lists that entity, even when
+    // another entity has taken its address since.
+    struct cDebrisHandle
+    {
+        VisBaseEntity_cl* mEntity = nullptr;
+        uint32_t mSerial = 0;
+        VisBaseEntity_cl* Get() const;
+    };
+
     cDebrisLimiter() = default;
     void ReleaseEntities();
     static void FinishEffect(VisParticleEffect_cl& effect);
 
-    // Owned: made at level load, destroyed at the level's end (before the world's sweep).
-    VisBaseEntity_cl* mInUse[POOL_SIZE] = {};
+    // Made at level load, destroyed at the level's end unless the world's sweep came first.
+    cDebrisHandle mInUse[POOL_SIZE] = {};
     int mInUseCount = 0;
-    VisBaseEntity_cl* mPool[POOL_SIZE] = {};
+    cDebrisHandle mPool[POOL_SIZE] = {};
     int mPoolCount = 0;
+    uint32_t mNextSerial = 0;
     std::vector<VSmartPtr<VisParticleEffect_cl>> mEffects;
     std::vector<cEntityHandle> mRemovableParts;
     unsigned int mMaxEffects = DEFAULT_MAX_EFFECTS;

@@ -310,6 +310,17 @@ VisParticleEffect_cl* cEffectSystem::CreateImpactEffect(int material, int impact
     return SpawnParticleEffect(name, position, orientation, scale);
 }
 
+void cEffectSystem::PreloadImpactEffect(int material, int impactType)
+{
+    if (material == 0 || impactType == 0)
+        return;
+    static char name[PATH_CHARS];
+    cEffectDesc desc;
+    desc.Set(EffectEnums::SOURCE_IMPACT, EffectEnums::KIND_NO_WORD, false, false, nullptr, material, impactType, 0);
+    if (BuildEffectFileName(desc, name))
+        (void)LoadParticleEffect(name);
+}
+
 void cEffectSystem::PrepareEffect(const char* path)
 {
     if (IsEffectFolderPath(path))

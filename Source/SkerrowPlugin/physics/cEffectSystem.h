@@ -82,6 +82,8 @@ public:
     // Nothing when either value is 0.
     VisParticleEffect_cl* CreateImpactEffect(int material, int impactType, const VisVector_cl& position,
                                              const VisVector_cl& orientation, float scale);
+    // Loads the impact effect file of the pair into the cache; nothing when either value is 0.
+    void PreloadImpactEffect(int material, int impactType);
     // The cached file of the path stands in for the next spawn that misses the cache.
     void PrepareEffect(const char* path);
     VisParticleEffectFile_cl* GetPreparedEffect() const { return mPreparedEffect.GetPtr(); }

@@ -17,6 +17,7 @@
 #include "msggen/msGenCreateBullet.h"
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
+#include "physics/EffectEnums.h"
 #include "physics/cEffectSystem.h"
 #include "physics/cRaycastResults.h"
 #include "player/cGameStatistics.h"
@@ -33,6 +34,7 @@
 #include "weapons/cWeaponFlak.h"
 #include "weapons/cWeaponGeigerScanner.h"
 #include "weapons/cWeaponSentryGun.h"
+#include "weapons/GroundHitMaterial.h"
 
 #include "Vision/VisMath_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
@@ -40,6 +42,7 @@
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
+#include "Vision/VisTextureManager_cl.h"
 #include "Vision/VolumetricCone_cl.h"
 
 #include <algorithm>
@@ -293,6 +296,8 @@ void cWeapon::LoadSettings(const char* settingsName)
     if (mBulletClass)
         mBulletClass->ApplyHitWarningRule();
     mReloadTimer = mBulletClass ? mBulletClass->mReloadTimeWhenDepleted : -1.0f;
+    mIconName = group.GetString("IconName");
+    mIcon = mIconName.IsEmpty() ? nullptr : VisTextureManager_cl::GlobalManager().Load2DTexture(mIconName.AsChar());
     int mode = 0;
     (void)group.GetInt("ShootAAOrSTS", &mode);
     mTargetMode = mode == TARGET_GROUND || mode == TARGET_AIR || mode == TARGET_ANY ? mode : TARGET_ANY;
@@ -341,6 +346,18 @@ void cWeapon::LoadSettings(const char* settingsName)
     if (group.GetBool("Reflector", &reflector) && reflector && mOwner)
         LoadSearchlight(group);
     (void)group.GetBool("Secondary", &mSecondary);
+    PreloadEffects();
+}
+
+void cWeapon::PreloadEffects()
+{
+    cEffectSystem& effects = cEffectSystem::Get();
+    if (!mMuzzleEffectFile.IsEmpty())
+        (void)effects.RequestParticleEffect(mMuzzleEffectFile.AsChar());
+    const int impactType = mBulletClass ? mBulletClass->mImpactType : 0;
+    for (const int material : {static_cast<int>(em_Water), static_cast<int>(em_Metal), GetGroundHitMaterial(),
+                               static_cast<int>(em_Air), static_cast<int>(em_Flare)})
+        effects.PreloadImpactEffect(material, impactType);
 }
 
 void cWeapon::SetMembership(bool primary, int group, int index)

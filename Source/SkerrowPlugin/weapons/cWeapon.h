@@ -8,6 +8,7 @@
 #include "weapons/cWeaponAimError.h"
 #include "weapons/cWeaponComponents.h"
 
+#include "Vision/VSmartPtr.h"
 #include "Vision/VString.h"
 #include "Vision/VisVector_cl.h"
 
@@ -28,6 +29,7 @@ class VisMatrix3x3_cl;
 class VisMatrix4x4_cl;
 class VisParticleEffect_cl;
 class VolumetricCone_cl;
+class VTextureObject;
 
 // One cached answer to "does the muzzle see this target", with the ray that gave it.
 struct cLineOfSightRecord
@@ -157,6 +159,12 @@ public:
     // "data/effect/" and the "TrailEffect" setting; empty for a weapon without trail.
     const char* GetTrailEffectFile() const { return mTrailEffectFile.AsChar(); }
     const char* GetMuzzleEffectFile() const { return mMuzzleEffectFile.AsChar(); }
+    // The settings' `IconName` and its texture (none without a name): the HUD's weapon picture.
+    const char* GetIconName() const { return mIconName.AsChar(); }
+    VTextureObject* GetIconTexture() const { return mIcon.GetPtr(); }
+    // Loads the muzzle effect and the impact effects of the bullet class on water, metal, the
+    // level's ground, air and flares, so the first shot does not wait for them.
+    void PreloadEffects();
     // The longest life handed to this weapon's next kinematic bullets; a flak burst sets it
     // so the next shells burst at the range that reached.
     float GetKinematicBulletLife() const { return mKinematicBulletLife; }
@@ -387,6 +395,8 @@ protected:
     int mFireMode = 0;
     VString mTrailEffectFile;
     VString mMuzzleEffectFile;
+    VString mIconName;
+    VSmartPtr<VTextureObject> mIcon;
     float mKinematicBulletLife = 20.0f;
     cEntityHandle mTargetEntity;       // the weapon target
     cEntityHandle mUnitTarget;         // the automatic target
@@ -481,6 +491,11 @@ public:
     // Editor lines: a cross at the muzzle (green for the primary set, blue for the secondary),
     // a line to the target and above it a bar of the lock held against the lock time.
     virtual void DebugDraw();
+    // The console's line-of-sight debugging (level 1 or more): the current target's answer
+    // coloured by its code, the heat and rest-timer bars above the owner.
+    void DebugDrawTargeting(int level);
+    // A marker over every entity of the target list.
+    void DebugDrawTargetList();
 };
 
 // The weapon of a settings category ("Laser", "SentryGunTurret", "Ballistic", "FlakGunTurret",
@@ -493,3 +508,11 @@ void Weapon_PlaceSelectedPrimaryModels(const cUnitWeapons& weapons, int turret, 
 
 // The direction of v (w 0), or the fallback for a zero or non-finite v.
 [[nodiscard]] VisVector_cl Weapon_NormalizedOr(const VisVector_cl& v, const VisVector_cl& fallback);
+
+// The point the unit's weapon bone looks at: the weapon's target (else the unit's, else the
+// aim's), bent onto the bone's own aim line while the target lies within 0.3 radians of yaw of
+// it; the target itself without a posed bone for the weapon's attach point.
+[[nodiscard]] VisVector_cl GetBoneAimPoint(cAiUnit& unit, const cWeapon& weapon);
+// The bone part of it, for the bone's world matrix, the interpolated muzzle and the target.
+[[nodiscard]] VisVector_cl Weapon_BendToBoneAim(const VisMatrix4x4_cl& boneWorld, const VisVector_cl& muzzle,
+                                               const VisVector_cl& target);

@@ -5,6 +5,7 @@
 #include "MyGameManager.h"
 #include "ai/cAiUnit.h"
 #include "ai/cTankAI.h"
+#include "ai/cTankTurret.h"
 #include "core/LerpColor.h"
 #include "core/cSettingsGroup.h"
 #include "entities/cBaseEntity.h"
@@ -17,6 +18,7 @@
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/VisMath_cl.h"
+#include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VolumetricCone_cl.h"
 
@@ -144,13 +146,79 @@ void cWeapon::ReleaseSearchlight()
     mWatchList.clear();
 }
 
+VisVector_cl Weapon_BendToBoneAim(const VisMatrix4x4_cl& boneWorld, const VisVector_cl& muzzle,
+                                 const VisVector_cl& target)
+{
+    VisVector_cl bonePoint = boneWorld.TransformPoint(VisVector_cl(500.0f, -3500.0f, 0.0f, 1.0f));
+    bonePoint.w = 1.0f;
+    const float boneYaw = std::atan2(bonePoint.y - muzzle.y, bonePoint.x - muzzle.x);
+    const float targetYaw = std::atan2(target.y - muzzle.y, target.x - muzzle.x);
+    float difference = targetYaw - boneYaw;
+    while (difference > PI)
+        difference -= 2.0f * PI;
+    while (difference < -PI)
+        difference += 2.0f * PI;
+    difference = std::fabs(difference);
+    if (!(difference < 0.3f))
+        return bonePoint;
+    const float weight = difference <= 0.15f ? 1.0f : 1.0f - (difference - 0.15f) * 6.6666665f;
+    // The point at the target's distance and height straight along the bone's line.
+    const float reach = std::hypot(target.x - muzzle.x, target.y - muzzle.y);
+    const float c = std::cos(boneYaw);
+    const float s = std::sin(boneYaw);
+    const VisVector_cl along(muzzle.x + c * reach, muzzle.y + s * reach, target.z, 1.0f);
+    return VisVector_cl(along.x * weight + bonePoint.x * (1.0f - weight),
+                        along.y * weight + bonePoint.y * (1.0f - weight),
+                        along.z * weight + bonePoint.z * (1.0f - weight), 1.0f);
+}
+
+namespace
+{
+VisVector_cl BlendedPosition(const cRefTargetEntity& entity)
+{
+    if (const auto* unit = dynamic_cast<const cAiUnit*>(&entity))
+        return unit->GetInterpolatedPosition();
+    VisVector_cl position = entity.GetPosition();
+    position.w = 1.0f;
+    return position;
+}
+
+// The attach point's bone when the unit is posed and has one there.
+bool AttachBoneWorld(cAiUnit& unit, int attachPoint, VisMatrix4x4_cl& world)
+{
+    const auto* tank = dynamic_cast<const cTankAI*>(&unit);
+    const cTankTurret* turret = tank ? tank->GetTurret(attachPoint) : nullptr;
+    if (!unit.GetAnimConfig() || !turret || (turret->mBarrelBone < 0 && turret->mTurretBone < 0))
+        return false;
+    world = unit.GetCachedWorldMatrix(attachPoint);
+    return true;
+}
+}
+
+VisVector_cl GetBoneAimPoint(cAiUnit& unit, const cWeapon& weapon)
+{
+    const float f = MyGameManager::GlobalManager().GetInterpolationFactor();
+    const cWeaponAim& aim = weapon.GetAim();
+    VisVector_cl target;
+    if (const cRefTargetEntity* entity = weapon.GetPhysicsTarget())
+        target = BlendedPosition(*entity);
+    else if (const cRefTargetEntity* own = unit.GetTargetEntity())
+        target = BlendedPosition(*own);
+    else
+        target = Blend(aim.mPrevTarget, aim.mTarget, f);
+    VisMatrix4x4_cl bone;
+    if (!AttachBoneWorld(unit, weapon.GetTurretIndex(), bone))
+        return target;
+    return Weapon_BendToBoneAim(bone, Blend(aim.mPrevMuzzle, aim.mMuzzle, f), target);
+}
+
 VisVector_cl cWeapon::GetSearchlightTarget() const
 {
     const float f = MyGameManager::GlobalManager().GetInterpolationFactor();
-    const VisVector_cl target = Blend(mAim.mPrevTarget, mAim.mTarget, f);
-    const auto* tank = dynamic_cast<const cTankAI*>(mOwner);
+    auto* tank = dynamic_cast<cTankAI*>(mOwner);
     if (!tank)
-        return target;
+        return Blend(mAim.mPrevTarget, mAim.mTarget, f);
+    const VisVector_cl target = GetBoneAimPoint(*tank, *this);
     // A tank gun's beam ends at the first obstacle on its way.
     cRaycastClosestResult query;
     query.vRayStart = Blend(mAim.mPrevMuzzle, mAim.mMuzzle, f);
