@@ -139,21 +139,28 @@ TEST(vPhysXActor, CollisionGroupOutsideTheTableIsRefused)
 
 TEST(vPhysXActor, WakeCounterKeepsARestingBodyAwakeThatLong)
 {
-    vPhysXScene scene;
-    ASSERT_NE(scene.CreateActor(FlatGroundDesc()), nullptr);
-    cRecordingSleepNotify notify;
-    vPhysXActorDesc desc = BoxDesc(InMetres(0.0f, 0.0f, 0.5f));
-    desc.mSleepNotify = &notify;
-    vPhysXActor* box = scene.CreateActor(desc);
-    box->PutToSleep();
-    RunSteps(scene, 1);
-    ASSERT_EQ(notify.mSleeps, 1);
+    // A resting body sleeps after a short quiet spell; a longer wake holds it awake longer.
+    struct Case { float wakeSeconds; int stepsStillAwake; int stepsAsleepBy; };
+    const Case cases[] = {{0.4f, 6, 16}, {1.0f, 18, 28}, {2.0f, 38, 48}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.wakeSeconds);
+        vPhysXScene scene;
+        ASSERT_NE(scene.CreateActor(FlatGroundDesc()), nullptr);
+        cRecordingSleepNotify notify;
+        vPhysXActorDesc desc = BoxDesc(InMetres(0.0f, 0.0f, 0.5f));
+        desc.mSleepNotify = &notify;
+        vPhysXActor* box = scene.CreateActor(desc);
+        box->PutToSleep();
+        RunSteps(scene, 1);
+        ASSERT_EQ(notify.mSleeps, 1);
 
-    box->WakeUp(0.4f);
-    RunSteps(scene, 1);
-    EXPECT_EQ(notify.mWakes, 1);
-    RunSteps(scene, 5);    // 0.3 s of rest: still awake
-    EXPECT_EQ(notify.mSleeps, 1);
-    RunSteps(scene, 10);   // past 0.4 s of rest
-    EXPECT_EQ(notify.mSleeps, 2);
+        box->WakeUp(c.wakeSeconds);
+        RunSteps(scene, 1);
+        EXPECT_EQ(notify.mWakes, 1);
+        RunSteps(scene, c.stepsStillAwake);
+        EXPECT_EQ(notify.mSleeps, 1) << "asleep before the wake time ran out";
+        RunSteps(scene, c.stepsAsleepBy - c.stepsStillAwake);
+        EXPECT_EQ(notify.mSleeps, 2) << "still awake well after the wake time";
+    }
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 TEST(vPhysXScene, DroppedBoxRestsOnHeightFieldAndSleepNoticeComesAtFetch)
 {
@@ -423,4 +425,73 @@ TEST(vPhysXScene, CollisionBitmaskLetsAnActorIgnoreGroups)
     RunSteps(scene, 40);
     EXPECT_LT(ghost->GetPosition().z, M * -1.0f) << "its mask leaves out the ground's group";
     EXPECT_NEAR(solid->GetPosition().z, M * 0.5f, M * 0.05f);
+}
+
+namespace
+{
+// A 3 x 3 x 3 heap of 1 m boxes laid at rest on the ground, run until every box sleeps (at
+// most ten seconds); `steps` tells how long that took.
+std::vector<vPhysXActor*> BuildSleepingHeap(vPhysXScene& scene, cRecordingSleepNotify& topNotify, int& steps)
+{
+    std::vector<vPhysXActor*> boxes;
+    for (int i = 0; i < 27; ++i)
+    {
+        vPhysXActorDesc desc = BoxDesc(InMetres(float(i % 3) - 1.0f, float(i / 3 % 3) - 1.0f, 0.5f + float(i / 9)));
+        if (i == 22)   // the middle box of the top layer
+            desc.mSleepNotify = &topNotify;
+        boxes.push_back(scene.CreateActor(desc));
+    }
+    for (steps = 1; steps <= 200; ++steps)
+    {
+        RunSteps(scene, 1);
+        if (std::all_of(boxes.begin(), boxes.end(), [](const vPhysXActor* box) { return box->IsSleeping(); }))
+            break;
+    }
+    return boxes;
+}
+}
+
+TEST(vPhysXScene, HeapAtRestSleepsAndAWokenBoxMovesInTheNextStep)
+{
+    // A hit pushes at a point, a blast pushes the whole body, a script sets its speed or places it.
+    struct Case
+    {
+        const char* name;
+        void (*wake)(vPhysXActor&);
+    };
+    const Case cases[] = {
+        {"hit", [](vPhysXActor& box)
+         { box.AddForceAtPosition(InMetres(0.0f, 50.0f, 300.0f), box.GetPosition() + InMetres(0.3f, 0.0f, 0.0f)); }},
+        {"blast", [](vPhysXActor& box) { box.AddForce(InMetres(0.0f, 50.0f, 300.0f)); }},
+        {"script speed", [](vPhysXActor& box) { box.SetLinearVelocity(InMetres(0.0f, 0.5f, 4.0f)); }},
+        {"script place", [](vPhysXActor& box) { box.SetPosition(box.GetPosition() + InMetres(0.0f, 0.0f, 1.0f)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vPhysXScene scene;
+        ASSERT_NE(scene.CreateActor(FlatGroundDesc()), nullptr);
+        cRecordingSleepNotify notify;
+        int steps = 0;
+        const std::vector<vPhysXActor*> boxes = BuildSleepingHeap(scene, notify, steps);
+        for (const vPhysXActor* box : boxes)
+            ASSERT_TRUE(box->IsSleeping());
+        // Half a second of quiet, not seconds: in a big heap a longer spell never comes.
+        EXPECT_LE(steps, 12);
+        ASSERT_EQ(notify.mSleeps, 1);
+        vPhysXActor& top = *boxes[22];
+        const VisVector_cl before = top.GetPosition();
+        EXPECT_NEAR(before.z, M * 2.5f, M * 0.05f);
+        RunSteps(scene, 10);
+        EXPECT_EQ(top.GetPosition().z, before.z) << "asleep, it must not creep";
+
+        c.wake(top);
+        RunSteps(scene, 1);
+        EXPECT_EQ(notify.mWakes, 1);
+        EXPECT_GT(top.GetPosition().z - before.z, M * 0.02f);
+        // It rises out of the heap and comes back down onto it, and the heap sleeps again.
+        RunSteps(scene, 100);
+        EXPECT_TRUE(top.IsSleeping());
+        EXPECT_EQ(notify.mSleeps, 2);
+    }
 }

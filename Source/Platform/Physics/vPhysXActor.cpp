@@ -14,6 +14,7 @@ namespace
 // Bounds that keep a bad level file from asking Bullet for absurd shapes.
 constexpr int MAX_HEIGHT_FIELD_SIDE = 4097;
 constexpr size_t MAX_CONVEX_POINTS = 4096;
+constexpr float MAX_WAKE_SECONDS = 3600.0f;
 
 using vPhysXUnits::ToMetres;
 using vPhysXUnits::ToUnits;
@@ -579,9 +580,10 @@ void vPhysXActor::WakeUp(float wakeSeconds)
     btRigidBody* rigid = mBody->mRigidBody.get();
     rigid->activate(true);
     // Bullet lets a body sleep once it has rested gDeactivationTime; starting the count
-    // that far along keeps it awake for the wake time only.
+    // that far along (below zero for a wake longer than that) keeps it awake for the wake
+    // time only.
     if (std::isfinite(wakeSeconds))
-        rigid->setDeactivationTime(std::max(0.0f, gDeactivationTime - std::max(0.0f, wakeSeconds)));
+        rigid->setDeactivationTime(gDeactivationTime - std::clamp(wakeSeconds, 0.0f, MAX_WAKE_SECONDS));
 }
 
 void vPhysXActor::PutToSleep()

@@ -19,6 +19,10 @@ namespace
 constexpr float MAX_SUBSTEP_SECONDS = 1.0f / 60.0f;
 constexpr float MAX_STEP_SECONDS = 0.25f;
 constexpr float TOUCH_DISTANCE = 0.001f;
+// How long every body of an island must stay under Bullet's sleeping speeds before the island
+// sleeps. Bullet's own two seconds almost never pass in a heap of hundreds of boxes, where one
+// box tips over somewhere every second or two and keeps the whole heap awake and solved.
+constexpr float SLEEP_AFTER_QUIET_SECONDS = 0.4f;
 
 vPhysXActor* ActorOf(const btCollisionObject* object)
 {
@@ -196,7 +200,10 @@ struct vPhysXScene::cWorld
     VisPhysicsHit_cl mRayHits[MAX_RAY_HITS];
 };
 
-vPhysXScene::vPhysXScene() : mWorld(std::make_unique<cWorld>(mIgnoredPairs)) {}
+vPhysXScene::vPhysXScene() : mWorld(std::make_unique<cWorld>(mIgnoredPairs))
+{
+    gDeactivationTime = SLEEP_AFTER_QUIET_SECONDS;   // Bullet's one setting for every world
+}
 
 vPhysXScene::~vPhysXScene()
 {
