@@ -3,6 +3,8 @@
 option(VALDRAKE_UNITY "Compile each folder's sources in batches of a few files (unity build)" OFF)
 option(VALDRAKE_PCH "Precompile the standard library and GoogleTest headers" OFF)
 set(VALDRAKE_UNITY_BATCH 8 CACHE STRING "Most sources in one unity batch")
+# Test files are small and mostly GoogleTest's macros, so larger batches save more there.
+set(VALDRAKE_TEST_UNITY_BATCH 16 CACHE STRING "Most test sources in one unity batch")
 
 # Heavy headers that hardly ever change: a source that needs one still includes it itself.
 set(VALDRAKE_PCH_HEADERS
@@ -18,8 +20,8 @@ if(VALDRAKE_PCH AND CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${pch_ccache})
 endif()
 
-# Puts target's C++ sources into unity batches of at most VALDRAKE_UNITY_BATCH files, each
-# from one folder; unity_groups.py keeps files that define the same file-local name apart.
+# Puts target's C++ sources into unity batches of at most VALDRAKE_UNITY_BATCH files (or the
+# batch size given after the target), each from one folder; unity_groups.py keeps files that define the same file-local name apart.
 # It runs over the globbed list, so new files join without edits, and again whenever a
 # source changes, so a new helper name never meets its twin in one batch.
 if(VALDRAKE_UNITY)
@@ -32,6 +34,10 @@ endif()
 function(valdrake_unity_by_folder target)
     if(NOT VALDRAKE_UNITY OR NOT Python3_Interpreter_FOUND)
         return()
+    endif()
+    set(batch ${VALDRAKE_UNITY_BATCH})
+    if(ARGC GREATER 1)
+        set(batch ${ARGV1})
     endif()
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
@@ -46,7 +52,7 @@ function(valdrake_unity_by_folder target)
     set(group_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity_groups.txt)
     file(WRITE ${list_file} "${listed}")
     execute_process(
-        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py ${VALDRAKE_UNITY_BATCH}
+        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py ${batch}
                 ${list_file} ${group_file}
         RESULT_VARIABLE result)
     if(NOT result EQUAL 0)

@@ -17,10 +17,12 @@ SKIP = {'const', 'constexpr', 'static', 'inline', 'operator', 'return', 'sizeof'
 
 
 def strip(text):
-    text = re.sub(r'//[^\n]*|/\*.*?\*/', ' ', text, flags=re.S)
-    text = re.sub(r'R"(\w*)\(.*?\)\1"', '""', text, flags=re.S)
-    text = re.sub(r'"(\\.|[^"\\\n])*"', '""', text)
-    text = re.sub(r"'(\\.|[^'\\\n])*'", "''", text)
+    # One pass, so a comment marker inside a string and a quote inside a comment stay what they are.
+    def blank(match):
+        found = match.group(0)
+        return ' ' if found[0] == '/' else "''" if found[0] == "'" else '""'
+    text = re.sub(r'//[^\n]*|/\*.*?\*/|R"(\w*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
+                  blank, text, flags=re.S)
     names = set(re.findall(r'^\s*#\s*define\s+(\w+)', text, flags=re.M))
     names -= set(re.findall(r'^\s*#\s*undef\s+(\w+)', text, flags=re.M))
     text = re.sub(r'^\s*#(\\\n|[^\n])*', ' ', text, flags=re.M)

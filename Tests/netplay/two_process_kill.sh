@@ -39,26 +39,31 @@ wait_for_line() {
     return 1
 }
 
-# 1. The joiner dies in play.
+# Both pairs start at once (each peer mostly waits on the real-time clock).
+start_pair hostdies 6000 6000
+hostdies_host=$host_pid hostdies_join=$join_pid
 start_pair joinerdies 4200 6000
-wait_for_line "$work/joinerdies-host.trace" 'frame=[1-9][0-9]* .*players=2' 120 || fail "the pair never got into play"
+
+# 1. The host dies in play.
+wait_for_line "$work/hostdies-join.trace" 'frame=[1-9][0-9]* .*players=2' 120 || fail "the first pair never got into play"
+kill -9 "$hostdies_host"
+
+# 2. The joiner dies in play.
+wait_for_line "$work/joinerdies-host.trace" 'frame=[1-9][0-9]* .*players=2' 120 || fail "the second pair never got into play"
 wait_for_line "$work/joinerdies-join.trace" 'frame=[1-9][0-9]* .*players=2' 60 || fail "the joiner never got into play"
 kill -9 "$join_pid"
 killed_at=$(date +%s)
 wait_for_line "$work/joinerdies-host.trace" 'frame=[1-9][0-9]* .*players=1' 60 || fail "the host never dropped the joiner"
 dropped_in=$(( $(date +%s) - killed_at ))
 [ "$dropped_in" -le 13 ] || fail "the host took ${dropped_in}s to drop the dead joiner"
+
+wait "$hostdies_join" || fail "the joiner did not exit cleanly after losing its host"
+grep -q '^Network state at exit: 7$' "$work/hostdies-join.out" || fail "the joiner stayed in the session"
+grep -q '^Players at exit: 0$' "$work/hostdies-join.out" || fail "the joiner kept records"
+grep -q '^Game state at exit: [34]$' "$work/hostdies-join.out" || fail "the joiner did not go back to the menu"
+
 wait "$host_pid" || fail "the host did not exit cleanly"
 grep -q '^Game state at exit: 9$' "$work/joinerdies-host.out" || fail "the host stopped playing"
 grep -q '^Players at exit: 1$' "$work/joinerdies-host.out" || fail "the host kept the dead joiner"
 tail -n 2 "$work/joinerdies-host.trace" | grep -q 'speed=1.0000 players=1' || fail "the host did not run at speed 1"
-
-# 2. The host dies in play.
-start_pair hostdies 6000 6000
-wait_for_line "$work/hostdies-join.trace" 'frame=[1-9][0-9]* .*players=2' 120 || fail "the second pair never got into play"
-kill -9 "$host_pid"
-wait "$join_pid" || fail "the joiner did not exit cleanly after losing its host"
-grep -q '^Network state at exit: 7$' "$work/hostdies-join.out" || fail "the joiner stayed in the session"
-grep -q '^Players at exit: 0$' "$work/hostdies-join.out" || fail "the joiner kept records"
-grep -q '^Game state at exit: [34]$' "$work/hostdies-join.out" || fail "the joiner did not go back to the menu"
 echo "dead joiner dropped in ${dropped_in}s"

@@ -37,17 +37,17 @@ mkdir -p "$work/host" "$work/join"
 XDG_RUNTIME_DIR="$work/host" XDG_DATA_HOME="$work/host/data" \
     timeout 200 "$game" --realtime outpost --host --port "$port" --input-script "$work/win.txt" \
     --net-trace "$work/direct-host.trace" > "$work/direct-host.out" 2>&1 &
-host=$!
+direct_host=$!
 XDG_RUNTIME_DIR="$work/join" XDG_DATA_HOME="$work/join/data" \
     timeout 200 "$game" --realtime outpost --join 127.0.0.1 --port "$port" --peer-port 0 \
     --net-trace "$work/direct-join.trace" > "$work/direct-join.out" 2>&1 &
-joiner=$!
-wait "$host" || fail "the direct host failed"
-wait "$joiner" || fail "the direct joiner failed"
-check_pair direct
-for side in host join; do
-    grep -q '^Peer [0-9a-f]* bytes sent: [1-9][0-9]* received: [1-9][0-9]*$' "$work/direct-$side.out" \
-        || fail "the direct $side's report shows no traffic both ways"
+direct_joiner=$!
+
+# Both pairs play at once: each peer mostly waits on the real-time clock. The lobby host
+# takes any free port, so it starts once the direct host holds the port it was given.
+for _ in $(seq 1 600); do
+    [ -s "$work/direct-host.trace" ] && break
+    sleep 0.1
 done
 
 # The lobby pair: two user names in one data folder.
@@ -60,6 +60,13 @@ XDG_RUNTIME_DIR="$work/lhost" XDG_DATA_HOME="$work/ldata" VALDRAKE_USER_NAME=lea
     timeout 240 "$game" --realtime outpost --host-session --input-script "$work/win.txt" \
     --net-trace "$work/lobby-host.trace" > "$work/lobby-host.out" 2>&1 &
 host=$!
+wait "$direct_host" || fail "the direct host failed"
+wait "$direct_joiner" || fail "the direct joiner failed"
+check_pair direct
+for side in host join; do
+    grep -q '^Peer [0-9a-f]* bytes sent: [1-9][0-9]* received: [1-9][0-9]*$' "$work/direct-$side.out" \
+        || fail "the direct $side's report shows no traffic both ways"
+done
 wait "$host" || fail "the lobby host failed"
 wait "$joiner" || fail "the lobby joiner failed"
 check_pair lobby
