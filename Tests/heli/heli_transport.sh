@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The outpost played with the tester's key 6 pressed at 30 s: the patrol helicopter flies three
+# The outpost played with the tester's key 0 pressed at 30 s: the patrol helicopter flies three
 # guards from its lane to the yard below it, lands there and lets them out, then climbs away.
 # The level script prints each completion it hears, once per soldier and once for the helicopter.
 set -euo pipefail

@@ -243,10 +243,10 @@ function SetUpYardSoldier(mission)
     mission:DebugKeyPress("8", "self:ActivateUnit('yard_soldier')")
 end
 
--- A tester's key 6: the patrol helicopter takes three guards to the guard post, lands there and
+-- A tester's key 0: the patrol helicopter takes three guards to the yard under its lane, lands there and
 -- lets them out; each soldier's arrival and the helicopter's end are printed.
 function SetUpGuardTransport(mission)
-    mission:DebugKeyPress("6", [[self:StartTransporter("guard_1;guard_2;guard_3", "heli_patrol", "Yard",
+    mission:DebugKeyPress("0", [[self:StartTransporter("guard_1;guard_2;guard_3", "heli_patrol", "Yard",
         game.etm_DropLandedDontStopRotor, 0, 0)]])
 end
 
