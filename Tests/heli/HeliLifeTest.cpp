@@ -3,6 +3,7 @@
 #include "ConsoleActions.h"
 #include "MyGameManager.h"
 #include "ai/cHeliAI.h"
+#include "ai/cHeliVisuals.h"
 #include "ai/cHeliClass.h"
 #include "ai/cHeliDriver.h"
 #include "mission/cMission.h"
@@ -264,4 +265,30 @@ TEST_F(HeliLife, AChangeOfPilotRebuildsTheBodyAndAWreckWithoutAModelKeepsItsBox)
     bare->ThinkDying();
     EXPECT_EQ(bare->GetRigidBody()->mGeometry, cPhysXRigidBody::GEOM_BOX);
     EXPECT_NE(bare->GetActor(), nullptr);
+}
+
+// A deactivated helicopter has no body, engine, rope or rotor heads; activated again it gets
+// its body back, flying.
+TEST_F(HeliLife, DeactivationTakesTheBodyAwayAndActivationBuildsItAgain)
+{
+    cHeliAI* heli = Heli();
+    ASSERT_NE(heli, nullptr);
+    ASSERT_NE(heli->GetActor(), nullptr);
+
+    heli->SetActive(false);
+    ASSERT_FALSE(heli->IsActive());
+    EXPECT_EQ(heli->GetActor(), nullptr);
+    EXPECT_FALSE(heli->GetEngineSound().IsStarted());
+    for (const cHeliRotor* rotor : {&heli->GetVisuals().mMain, &heli->GetVisuals().mTail})
+    {
+        if (rotor->mHead)
+        {
+            EXPECT_EQ(rotor->mHead->GetVisibleBitmask(), 0u);
+        }
+    }
+
+    heli->SetActive(true);
+    ASSERT_TRUE(heli->IsActive());
+    EXPECT_NE(heli->GetActor(), nullptr);
+    EXPECT_EQ(heli->GetLandedState(), 1) << "placed in the air, it flies";
 }

@@ -20,6 +20,9 @@ SwayHeli.mSwayTargetPosMul = 20
 SwayHeli.mSwayEffectMaxSpeed = 250
 SwayOther.mHeliID = 1
 SwayOther.mSwaySpeed = 7
+Player.RotorPorfelho.SpeedMul = 0.8
+Player.RotorPorfelho.ScaleMul = 0.004
+Player.RotorPorfelho.Dist0 = abc
 )";
     HeliSwaySettings() : AiUnitFixture(SETTINGS) {}
 
@@ -59,4 +62,15 @@ TEST_F(HeliSwaySettings, TheClassGroupsSwayKeysAreLoadedAtSetUpAndAfterAConfigur
     driver->GetSway() = defaults;
     driver->ResetSpeed();
     EXPECT_FLOAT_EQ(driver->GetSway().mSwaySpeed, 3.5f) << "a speed reset reads the unit's own group";
+}
+
+// Every helicopter takes its rotor wash's tuning from the settings; a value that is no number
+// keeps its default.
+TEST_F(HeliSwaySettings, TheRotorWashTuningComesFromTheSettings)
+{
+    cHeliAI* heli = MakeHeli();
+    ASSERT_NE(heli, nullptr);
+    EXPECT_FLOAT_EQ(heli->mDustSpeedMul, 0.8f);
+    EXPECT_FLOAT_EQ(heli->mDustScaleMul, 0.004f);
+    EXPECT_FLOAT_EQ(heli->mDustDist0, 100.0f);
 }

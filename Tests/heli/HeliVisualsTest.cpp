@@ -4,7 +4,9 @@
 #include "ai/cHeliVisuals.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cTempDataDirectory.h"
+#include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
+#include "weapons/cWeapon.h"
 #include "PostProcesses/cHeatHazePostProcessor.h"
 
 #include "Vision/VModelTable.h"
@@ -439,4 +441,34 @@ TEST_F(HeliVisuals, AHelicopterWhoseRotorIsSwitchedOffDrawsEveryMarkInvisible)
     VRecorder::Clear();
     Frame(*heli, 0.05f);
     EXPECT_EQ(CountLog("Wallmark", "rotor_single.dds", "colour 255 255 255 255"), 4);
+}
+
+// A pilot's turrets follow the aim point of the current primary weapon; an AI helicopter's
+// are left to its behaviours.
+TEST_F(HeliVisuals, APilotsTurretsFollowTheCurrentPrimaryWeaponsAimPoint)
+{
+    cHeliAI* heli = Heli(GUNNER);
+    ASSERT_NE(heli, nullptr);
+    const cHeliTurret& turret = heli->GetVisuals().mTurrets[0];
+    ASSERT_EQ(heli->GetVisuals().mTurretCount, 1);
+    auto* gun = new cWeapon(heli, "Ballistic");
+    gun->SetMembership(true, 0, 0);
+    gun->SetEnabled(true);
+    heli->GetWeapons().AddWeapon(true, gun, 0);
+    heli->GetWeapons().SelectGroup(true, 0, 0);
+    ASSERT_EQ(heli->GetWeapons().GetCurrentPrimaryWeapon(), gun);
+    // The bearing from the turret bone that puts the target yaw 1 radian past the rest yaw.
+    const float bearing = 1.57f + 1.0f + 0.5f * PI + 1.57f;
+    const VisVector_cl point =
+        VisVector_cl(10.0f, 0.0f, 295.0f) + VisVector_cl(1000.0f * std::sin(bearing), -1000.0f * std::cos(bearing), 0.0f);
+    ASSERT_TRUE(gun->GetAim().SetPlayerAim(heli->GetPosition(), point, nullptr));
+
+    Step();
+    EXPECT_FLOAT_EQ(turret.mTargetYaw, 1.57f) << "no pilot: the turret rests";
+
+    cPlayer pilot;
+    heli->SetControllingPlayer1(&pilot);
+    Step();
+    EXPECT_NEAR(turret.mTargetYaw, 2.57f, 0.02f);
+    heli->DetachPlayer(&pilot);
 }

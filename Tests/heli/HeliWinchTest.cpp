@@ -330,6 +330,23 @@ TEST_F(HeliWinch, ChaffFiresOnItsChanceAndAFailedRollStillBlocks)
     EXPECT_EQ(launched + failed, 800);
 }
 
+// A helicopter the script sends wandering out of control fires no chaff and starts no
+// cooldown; once the wander ends it fires again.
+TEST_F(HeliWinch, AWanderingHelicopterFiresNoChaff)
+{
+    auto* heliClass = const_cast<cHeliClass*>(mHeli->GetHeliClass());
+    ASSERT_NE(heliClass, nullptr);
+    heliClass->mChaffChance = 100;
+    mDriver->StartWander(160.0f, 0.8f, 0.5f, 0.25f, 0.5f);
+    const int before = mHeli->GetChaffLaunchCount();
+    mHeli->LaunchChaff();
+    EXPECT_EQ(mHeli->GetChaffLaunchCount(), before);
+    EXPECT_FLOAT_EQ(mHeli->GetChaffCooldown(), 0.0f);
+    mDriver->StopWander();
+    mHeli->LaunchChaff();
+    EXPECT_GT(mHeli->GetChaffLaunchCount(), before);
+}
+
 // With the defaults (0.4 a launch, cooling 0.05 a second, one launch a second) the third
 // launch in a row overheats; three chaff a request raise it once.
 TEST_F(HeliWinch, ChaffOverheatsOnTheThirdLaunchAndCoolsOff)

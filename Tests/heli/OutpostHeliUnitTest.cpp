@@ -2,6 +2,7 @@
 
 #include "ai/cHeliAI.h"
 #include "ai/cHeliClass.h"
+#include "player/cPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -44,4 +45,32 @@ TEST_F(OutpostHeliUnit, ThePatrolHelicopterStartsAirborneWithItsEngineRunning)
     ASSERT_NE(player, nullptr);
     ASSERT_NE(player->GetHeliClass(), nullptr);
     EXPECT_STREQ(player->GetHeliClass()->GetSettingsKey(), "PlayerGunship");
+}
+
+// The outpost's patrol helicopter flies some 2600 from the pilot, inside the detection range:
+// with the ground units out of play (their silent reports share the interval) the pilot hears
+// of it once, and the next report waits its interval.
+TEST_F(OutpostHeliUnit, AnEnemyHelicopterInRangeIsAnnouncedToThePilotOnce)
+{
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    EnterPlay();
+    if (!player->GetControlledUnit())
+        player->SetControlledUnit(Unit("player_heli"));
+    ASSERT_NE(player->GetControlledUnit(), nullptr);
+    auto* patrol = dynamic_cast<cHeliAI*>(Unit("heli_patrol"));
+    ASSERT_NE(patrol, nullptr);
+    for (const cEntityHandle& handle : mRegistry->GetUnits())
+        if (auto* unit = dynamic_cast<cAiUnit*>(handle.Get()); unit && unit != patrol)
+            if (unit != player->GetControlledUnit())
+                unit->SetActive(false);
+    patrol->SetActive(false);
+    ASSERT_TRUE(RunFramesUntil([&] { return player->GetDetectionCooldown() <= 0.0f; }, 1200));
+    const int before = player->GetCue(cPlayer::CUE_FLYING_ENEMY).GetStartCount();
+
+    patrol->SetActive(true);
+    for (int frame = 0; frame < 30; ++frame)
+        RunFrame();
+    EXPECT_EQ(player->GetCue(cPlayer::CUE_FLYING_ENEMY).GetStartCount(), before + 1);
+    EXPECT_GT(player->GetDetectionCooldown(), 0.0f) << "the next report waits";
 }

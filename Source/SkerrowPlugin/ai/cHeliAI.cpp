@@ -5,13 +5,16 @@
 #include "ai/cHeliDriver.h"
 #include "ai/cHeliVisuals.h"
 #include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
 #include "MyGameManager.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VVarTableRegistration.h"
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 V_IMPLEMENT_SERIAL(cHeliAI, cAiUnit, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cHeliAI, cAiUnit, "cHeliAI", VCLASS_FLAG_HIDE, "")
@@ -22,6 +25,18 @@ cHeliAI::cHeliAI(int team, float range) : cAiUnit(team, range), mVisuals(std::ma
 {
     // Every helicopter, enemy or player, flies through its own driver.
     SetDriver(std::make_unique<cHeliDriver>(*this));
+    // The rotor wash's tuning; a key that is missing or no number keeps its default.
+    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
+    {
+        const cSettingsGroup& dust = settings->GetGroup("Player.RotorPorfelho");
+        for (auto [key, field] : {std::pair{"SpeedMul", &mDustSpeedMul}, std::pair{"ScaleMul", &mDustScaleMul},
+                                  std::pair{"Dist0", &mDustDist0}})
+        {
+            float value = 0.0f;
+            if (dust.GetFloat(key, &value) && std::isfinite(value))
+                *field = value;
+        }
+    }
 }
 
 void cHeliAI::Serialize(VArchive& archive)

@@ -4,6 +4,7 @@
 #include "ai/cHeliClass.h"
 #include "ai/UnitHPChange.h"
 #include "ai/cHeliDriver.h"
+#include "ai/cHeliVisuals.h"
 #include "ai/cHeliWinch.h"
 #include "core/StringUtils.h"
 #include "core/cSettingsDatabase.h"
@@ -85,7 +86,13 @@ void cHeliAI::ThinkAlive()
     if (mBounceIgnoreTimer > 0.0f)
         mBounceIgnoreTimer = std::max(0.0f, mBounceIgnoreTimer - STEP);
     if (IsAlive())
-        UpdateEngineSound(mEngineControls, GetVelocity(), MyGameManager::GlobalManager().GetGameTime());
+    {
+        MyGameManager& game = MyGameManager::GlobalManager();
+        UpdateEngineSound(mEngineControls, GetVelocity(), game.GetGameTime());
+        // The pilot hears of an enemy helicopter in range; the player checks side and distance.
+        if (cPlayer* player = game.GetPlayer(0))
+            player->OnEnemyDetected(this, cPlayer::DETECTED_FLYING_ENEMY);
+    }
     UpdateDamageSmoke();
     UpdateFlyState();
     if (mWinch)
@@ -200,22 +207,37 @@ void cHeliAI::SetActive(bool active)
         return;
     if (!active)
     {
-        RemoveRope();
-        RemoveHeatHaze();
-        OnVisibilityChanged(false);
+        // An inactive helicopter has no body at all, not only one that collides with nothing.
+        RemovePhysicsActor();
         mEngineSound.Stop();
+    }
+    else
+    {
+        // An activation waiting for its time comes back here when it runs.
+        if (!IsActive())
+            return;
+        if (!IsRemote())
+            CreatePhysics();
+        SetAirborne(mStartAsLanded == 0, false);
+    }
+    RemoveRope();
+    RemoveWallmarks(false);
+    for (cHeliRotor* rotor : {&mVisuals->mMain, &mVisuals->mTail})
+        if (rotor->mHead)
+            rotor->mHead->SetVisibleBitmask(0u);
+    if (!active)
+    {
         if (VisParticleEffect_cl* smoke = mDamageSmoke.GetPtr())
         {
             smoke->SetPause(true);
             smoke->SetIntensity(0.0f);
         }
-        return;
     }
-    // An activation waiting for its time comes back here when it runs.
-    if (!IsActive())
-        return;
-    SetAirborne(mStartAsLanded == 0, false);
-    CreateHeatHaze();
+    ReleaseDustEffect();
+    if (active)
+        CreateHeatHaze();
+    else
+        RemoveHeatHaze();
 }
 
 void cHeliAI::OnDeserializationCallback()

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/cHeliClass.h"
+#include "ai/cHeliDriver.h"
 #include "ai/cHeliWinch.h"
 #include "audio/cSoundTemplate.h"
 #include "core/cMersenneTwister.h"
@@ -84,6 +85,12 @@ void cHeliAI::CoolChaff(float dtSeconds)
     }
 }
 
+namespace
+{
+// The driver's disturbance state while the script makes it wander out of control.
+constexpr int32_t WANDER_STATE = 1;
+}
+
 void cHeliAI::LaunchChaff()
 {
     const cHeliClass* heliClass = GetHeliClass();
@@ -103,6 +110,9 @@ void cHeliAI::LaunchChaff()
         }
         return;
     }
+    // A helicopter the script has made wander out of control fires nothing.
+    if (const cHeliDriver* driver = GetHeliDriver(); driver && driver->mDisturbanceState == WANDER_STATE)
+        return;
     mChaffCooldown = heliClass->mChaffFireRate;
     if (!IsControlledByLocalPlayer())
     {

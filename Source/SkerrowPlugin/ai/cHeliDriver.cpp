@@ -13,6 +13,7 @@
 #include "render/cHeightMap.h"
 #include "render/cHeightMapList.h"
 #include "ui/cMenuSystem.h"
+#include "weapons/cWeapon.h"
 
 #include "Physics/vPhysXActor.h"
 #include "Vision/VArchive.h"
@@ -511,6 +512,12 @@ void cHeliDriver::Steer(float /*dtSeconds*/)
 
     if (!IsPlayerPiloted())
         AiInputFilter();
+    else if (mHeli)
+    {
+        // The gunship's turrets follow where the pilot aims the current primary weapon.
+        if (const cWeapon* weapon = GetOwner().GetWeapons().GetCurrentPrimaryWeapon())
+            mHeli->AimTurretsAt(weapon->GetAim().GetAimPoint(), -1);
+    }
 
     if (IsScriptedMove())
         FlyScriptedPath();

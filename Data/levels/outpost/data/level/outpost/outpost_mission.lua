@@ -53,6 +53,7 @@ function Init(mission)
     SetUpPeerCommandCheck(mission)
     SetUpFlakNest(mission)
     SetUpYardSoldier(mission)
+    SetUpGuardTransport(mission)
     -- Once the opening cutscene is over: the wingman's first line, then how to fire.
     mission:DelayedCall(4, "self:Subtitle(game.AFG1_START_MAX_02, 0)")
     mission:DelayedCall(7, "self:Hint(game.AFG1_HINT_FIRE_MG, 0)")
@@ -240,4 +241,19 @@ end
 -- key 8 wakes him; with the player's gunship in sight he takes cover behind a sandbag.
 function SetUpYardSoldier(mission)
     mission:DebugKeyPress("8", "self:ActivateUnit('yard_soldier')")
+end
+
+-- A tester's key 0: the patrol helicopter takes three guards to the yard under its lane, lands there and
+-- lets them out; each soldier's arrival and the helicopter's end are printed.
+function SetUpGuardTransport(mission)
+    mission:DebugKeyPress("0", [[self:StartTransporter("guard_1;guard_2;guard_3", "heli_patrol", "Yard",
+        game.etm_DropLandedDontStopRotor, 0, 0)]])
+end
+
+function Event_SoldierTransportCompleted(mission, objectKey, scriptId)
+    print("soldier transport completed " .. scriptId)
+end
+
+function Event_HeliTransportCompleted(mission, objectKey, scriptId)
+    print("helicopter transport completed " .. scriptId)
 end
