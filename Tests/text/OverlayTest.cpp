@@ -11,6 +11,7 @@
 #include "ui/cFontCache.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cMenuSystem.h"
+#include "ui/cPlayerHud.h"
 #include "ui/cRichText.h"
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
@@ -565,7 +566,11 @@ TEST_F(Overlay, AHiddenOverlayShowsTheLetterbox)
     cGuiOverlay& overlay = Make();
     overlay.Draw();
     EXPECT_TRUE(bars().empty());
+    cPlayerHud* hud = MyGameManager::GlobalManager().GetPlayer(0)->GetHud();
+    ASSERT_NE(hud, nullptr);
+    hud->SetMissionAreaWarning(true);
     overlay.SetHidden(true);
+    EXPECT_FALSE(hud->IsMissionAreaWarningOn()) << "the HUD's warning ends with the view";
     overlay.Draw();
     const auto shown = bars();
     ASSERT_EQ(shown.size(), 2u);
@@ -623,4 +628,19 @@ TEST_F(Overlay, ConnectionEventsAreGreenDebugLines)
     EXPECT_STREQ(overlay.GetDebugMessage(1), "Connection accepted !!!!!!!");
     EXPECT_EQ(overlay.GetDebugMessageColour(0).GetARGB(), 0xFF00FF00u);
     EXPECT_EQ(overlay.GetDebugMessageColour(1).GetARGB(), 0xFF00FF00u);
+}
+
+TEST_F(Overlay, QueuedSubtitlesReadInANewLanguage)
+{
+    cGuiOverlay& overlay = Make();
+    overlay.ShowSubtitle(1, 0.0f);
+    ASSERT_TRUE(cLocTable::Instance()->SetLanguage(2));
+    overlay.Draw();
+    ASSERT_EQ(overlay.GetSubtitleCount(), 1);
+    EXPECT_STREQ(overlay.GetSubtitle(0)->mText.ToUtf8().AsChar(), "ru");
+    EXPECT_STREQ(overlay.GetSubtitle(0)->mSpeaker, "_MAX_") << "the speaker comes from the key";
+    bool drawn = false;
+    for (const cText& text : TakeTexts())
+        drawn = drawn || text.mText == "ru";
+    EXPECT_TRUE(drawn);
 }

@@ -224,6 +224,9 @@ void cGuiOverlay::Draw()
         mLayoutLanguage = table->GetCurrentLanguage();
         for (cHint& hint : mHints)
             LayOutHint(hint);
+        // Queued lines read in the new language; their times stay.
+        for (cSubtitle& subtitle : mSubtitles)
+            subtitle.mText = VUniString(SubtitleLine(subtitle.mTextId, subtitle.mSpeaker).c_str());
         LayOutSkipPrompt();
     }
     DrawMessages(dt);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <string>
 
 class cPlayer;
 class cRichText;
@@ -285,6 +286,8 @@ private:
     void EndTimerDisplay();
     void UpdateVoiceDucking(float dt);
     void UpdateRadioLine(cSubtitle& front, float dt);
+    // A line's text in the current language without its speaker's mark, and the speaker.
+    static std::u16string SubtitleLine(int textId, char (&speaker)[SPEAKER_CHARS + 1], bool* marked = nullptr);
     void LayOutHint(cHint& hint) const;
     void HideSubtitleImages();
     void FadeGameVolumeBack();
