@@ -250,10 +250,8 @@ void cLevelLoadingState::ShowBriefing(const cLevelInfo* level)
     if (level->mBriefingImage[0])
         mBriefingMask = CreateScreenMask(level->mBriefingImage, 0.0f, BRIEFING_IMAGE_Y, ALIGN_CENTER_CENTER,
                                          BRIEFING_IMAGE_ORDER, true);
-    // The missing-text id stands for a level without a briefing text.
-    const char16_t* text = level->mBriefingTextId != cLevelInfo::NO_BRIEFING_TEXT
-                               ? GetLocalizedText(level->mBriefingTextId)
-                               : nullptr;
+    // A level without a briefing names the missing-text id, whose text then shows.
+    const char16_t* text = GetLocalizedText(level->mBriefingTextId);
     cFontCache* fonts = cFontCache::Instance();
     if (text && fonts)
     {

@@ -1,7 +1,10 @@
 #include "mission/cOverlayMissionFixture.h"
 
+#include "msggen/msGenSetMissionFailed.h"
+#include "msggen/msGenSetMissionSuccessful.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cPlayerHud.h"
+#include "ui/cTextIds.h"
 
 #include <gtest/gtest.h>
 
@@ -45,4 +48,30 @@ TEST_F(OverlayMission, TheSkipPromptTimeRunsWhileANamedCutsceneHidesTheOverlay)
     EXPECT_FLOAT_EQ(Mission().GetSkipPromptTime(), Mission().GetCutsceneSkipTime() - 1.0f);
     ASSERT_TRUE(Run("self:SetCutsceneIdentifier('')")) << LastError();
     EXPECT_FLOAT_EQ(Mission().GetSkipPromptTime(), -1.0f);
+}
+
+TEST_F(OverlayMission, TheMissionsResultIsALineInThePlayersLanguageAndAwardsHaveTheirCaller)
+{
+    // The script's Awesome reaches the overlay's award, scaled by the difficulty.
+    Mission().mDifficulty = 3;
+    ASSERT_TRUE(Run("self:Awesome(1424, 10)")) << LastError();
+    ASSERT_EQ(mOverlay->GetAwardCount(), 1);
+    EXPECT_EQ(std::u16string(mOverlay->GetAward(0)->mNumber), u"40");
+
+    // The results as their messages arrive; no end delay, so that both show their lines.
+    cMsgSetMissionSuccessful* won = CreateMsgSetMissionSuccessful();
+    ASSERT_NE(won, nullptr);
+    won->mTimer = 0.0f;
+    won->mShowText = true;
+    Mission().OnMsgSetMissionSuccessful(*won);
+    won->Release();
+    cMsgSetMissionFailed* lost = CreateMsgSetMissionFailed();
+    ASSERT_NE(lost, nullptr);
+    lost->mTimer = 0.0f;
+    lost->mShowText = true;
+    Mission().OnMsgSetMissionFailed(*lost);
+    lost->Release();
+    ASSERT_EQ(mOverlay->GetMessageCount(), 2);
+    EXPECT_EQ(mOverlay->GetMessageTextId(0), cTextIds::Find("INGAME_MISSION_COMPLETED")) << "the text, not its name";
+    EXPECT_EQ(mOverlay->GetMessageTextId(1), cTextIds::Find("INGAME_MISSION_FAILED"));
 }

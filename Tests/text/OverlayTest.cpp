@@ -5,11 +5,13 @@
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "mission/cMission.h"
+#include "net/cNetworkManager.h"
 #include "player/cPlayer.h"
 #include "ui/ControlTokens.h"
 #include "ui/cFontCache.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cMenuSystem.h"
+#include "ui/cPlayerHud.h"
 #include "ui/cRichText.h"
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
@@ -474,6 +476,9 @@ TEST_F(Overlay, AwardsTurnAndGrowAndScoredCompletionsBecomeAwards)
     EXPECT_EQ(overlay.GetAwardCount(), 2) << "2 s each, one after the other";
     overlay.SetHidden(true);
     EXPECT_EQ(overlay.GetAwardCount(), 0) << "hiding clears the awards";
+    overlay.ShowAward(4, VColorRef(255, 255, 255, 255), "250", VColorRef(255, 255, 255, 255));
+    overlay.AddMessage("Take the bridge", 0, 2, false, false, 250);
+    EXPECT_EQ(overlay.GetAwardCount(), 0) << "none while hidden";
 }
 
 TEST_F(Overlay, TheClockPulsesInItsLastSecondsAndAnnouncesThem)
@@ -497,9 +502,55 @@ TEST_F(Overlay, TheClockPulsesInItsLastSecondsAndAnnouncesThem)
     EXPECT_EQ(overlay.GetVoiceEventRequests(20), 1) << "Timeremain5";
     (void)clockHeight();
     EXPECT_EQ(overlay.GetVoiceEventRequests(20), 1) << "once a second";
+
+    // Each step runs the times on; the mission's next setting replaces them.
+    overlay.StepUpdate();
+    EXPECT_FLOAT_EQ(overlay.GetTimerRemaining(), 4.95f);
+    EXPECT_FLOAT_EQ(overlay.GetTimerElapsed(), 15.05f);
+    overlay.SetTimerDisplay("00:20", 15.0f, 20.0f, -1, 2);
+    EXPECT_FLOAT_EQ(overlay.GetTimerRemaining(), 20.0f);
+}
+
+TEST_F(Overlay, TheClockSlidesInAndOutAgain)
+{
+    cGuiOverlay& overlay = Make();
+    auto clockX = [&] {
+        overlay.Draw();
+        for (const cText& text : TakeTexts())
+            if (text.mText == "01:00" && text.mSlot == cFontCache::THIN50)
+                return text.mX;
+        return -1000.0f;
+    };
+    overlay.SetTimerDisplay("01:00", 0.0f, 60.0f, -1, 1);
+    const float entering = clockX();
+    Run(cGuiOverlay::CLOCK_SLIDE_TIME);
+    const float placed = clockX();
+    EXPECT_GT(entering, placed + 250.0f) << "in from the right, along the curve";
+    EXPECT_EQ(ShownMasks("data\\gui\\Time.dds").size(), 1u);
+
     overlay.ClearTimerDisplay();
-    EXPECT_LT(clockHeight(), 0.0f);
+    EXPECT_FALSE(overlay.IsTimerShown());
+    EXPECT_TRUE(overlay.IsTimerSlidingOut());
+    Run(2.0f);
+    const float leaving = clockX();
+    EXPECT_LT(leaving, placed - 50.0f);
+    Run(0.5f);
+    EXPECT_LT(clockX(), leaving - 50.0f) << "out to the left";
+    EXPECT_EQ(ShownMasks("data\\gui\\Time.dds").size(), 1u) << "the picture leaves with the text";
+    Run(0.5f);
+    EXPECT_EQ(clockX(), -1000.0f) << "gone after 3 s";
     EXPECT_TRUE(ShownMasks("data\\gui\\Time.dds").empty());
+    EXPECT_STREQ(overlay.GetTimerClock(), "");
+
+    // Set again, it slides in afresh; a clock never drawn, or an empty text, goes at once.
+    overlay.SetTimerDisplay("01:00", 0.0f, 60.0f, -1, 1);
+    EXPECT_GT(clockX(), placed + 250.0f);
+    overlay.SetTimerDisplay("", 0.0f, 60.0f, -1, 1);
+    EXPECT_EQ(clockX(), -1000.0f);
+    overlay.SetTimerDisplay("01:00", 0.0f, 60.0f, -1, 1);
+    overlay.ClearTimerDisplay();
+    EXPECT_FALSE(overlay.IsTimerSlidingOut());
+    EXPECT_EQ(clockX(), -1000.0f);
 }
 
 TEST_F(Overlay, AHiddenOverlayShowsTheLetterbox)
@@ -515,7 +566,11 @@ TEST_F(Overlay, AHiddenOverlayShowsTheLetterbox)
     cGuiOverlay& overlay = Make();
     overlay.Draw();
     EXPECT_TRUE(bars().empty());
+    cPlayerHud* hud = MyGameManager::GlobalManager().GetPlayer(0)->GetHud();
+    ASSERT_NE(hud, nullptr);
+    hud->SetMissionAreaWarning(true);
     overlay.SetHidden(true);
+    EXPECT_FALSE(hud->IsMissionAreaWarningOn()) << "the HUD's warning ends with the view";
     overlay.Draw();
     const auto shown = bars();
     ASSERT_EQ(shown.size(), 2u);
@@ -559,4 +614,33 @@ TEST_F(Overlay, TheLastDeviceUsedChoosesKeyboardOrPadPictures)
     EXPECT_FALSE(IsKeyboardMode());
     EXPECT_TRUE(mMenus->HasInputDeviceChanged());
     devices.Reset();
+}
+
+TEST_F(Overlay, ConnectionEventsAreGreenDebugLines)
+{
+    cGuiOverlay& overlay = Make();
+    cNetworkManager* network = MyGameManager::GlobalManager().GetNetworkManager();
+    ASSERT_NE(network, nullptr);
+    network->OnHostCreated();
+    network->OnConnectionAccepted();
+    ASSERT_EQ(overlay.GetDebugMessageCount(), 2);
+    EXPECT_STREQ(overlay.GetDebugMessage(0), "HOST Created");
+    EXPECT_STREQ(overlay.GetDebugMessage(1), "Connection accepted !!!!!!!");
+    EXPECT_EQ(overlay.GetDebugMessageColour(0).GetARGB(), 0xFF00FF00u);
+    EXPECT_EQ(overlay.GetDebugMessageColour(1).GetARGB(), 0xFF00FF00u);
+}
+
+TEST_F(Overlay, QueuedSubtitlesReadInANewLanguage)
+{
+    cGuiOverlay& overlay = Make();
+    overlay.ShowSubtitle(1, 0.0f);
+    ASSERT_TRUE(cLocTable::Instance()->SetLanguage(2));
+    overlay.Draw();
+    ASSERT_EQ(overlay.GetSubtitleCount(), 1);
+    EXPECT_STREQ(overlay.GetSubtitle(0)->mText.ToUtf8().AsChar(), "ru");
+    EXPECT_STREQ(overlay.GetSubtitle(0)->mSpeaker, "_MAX_") << "the speaker comes from the key";
+    bool drawn = false;
+    for (const cText& text : TakeTexts())
+        drawn = drawn || text.mText == "ru";
+    EXPECT_TRUE(drawn);
 }

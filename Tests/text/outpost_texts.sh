@@ -11,8 +11,8 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
-# Every frame through the loading screen and the cutscene, then every 20th.
-frames=($(seq 0 1 700) $(seq 720 20 1600))
+# Every frame through the loading screen and the cutscene, then every 10th.
+frames=($(seq 0 1 700) $(seq 710 10 1600))
 lists=()
 for frame in "${frames[@]}"; do
     lists+=(--draw-list "$frame:$runtime/frame$frame.txt")
@@ -46,6 +46,8 @@ grep -q '^mask 1000 .* data\\gui\\buttons\\button_x_rt.dds$' "$hint" ||
 
 picture=$(found 'data\menu\asset\loading\outpost.dds')
 [ -n "$picture" ] || { echo "no frame lists the loading screen's picture" >&2; exit 1; }
+# The outpost has no briefing of its own: the missing-text id's text stands in.
+grep -q '^text .* 0 FFFFFFFF Missing text$' "$picture" || { echo "$picture: no briefing text" >&2; exit 1; }
 
 prompt=$(found ' SKIP')
 [ -n "$prompt" ] || { echo "no frame lists the skip prompt" >&2; exit 1; }
@@ -66,6 +68,23 @@ award=$(found ' OBJECTIVE COMPLETED')
 grep -q '^text .* 4 [0-9A-F]\{8\} 100$' "$award" || { echo "$award: not the warehouse's 50 points on difficulty 2" >&2; exit 1; }
 grep -q -F 'data\gui\splatter.dds' "$award" || { echo "$award: no splatter behind the award" >&2; exit 1; }
 grep -q -F 'objective_check.dds' "$award" || { echo "$award: the completed objective shows no check" >&2; exit 1; }
+
+# The win: its line in green, and the deadline's clock sliding out to the left.
+won=$(found ' MISSION COMPLETED')
+[ -n "$won" ] || { echo "no frame lists the mission's result" >&2; exit 1; }
+grep -q '^text .* 1 [0-9A-F]\{2\}40F028 MISSION COMPLETED$' "$won" || { echo "$won: the result is not green" >&2; exit 1; }
+leaving=""
+after=0
+for frame in "${frames[@]}"; do
+    file="$runtime/frame$frame.txt"
+    [ "$file" = "$won" ] && after=1
+    [ "$after" -eq 1 ] || continue
+    if awk '/data\\gui\\Time\.dds$/ && $4 < 120 { hit = 1 } END { exit !hit }' "$file" 2>/dev/null; then
+        leaving=$file
+        break
+    fi
+done
+[ -n "$leaving" ] || { echo "the clock does not slide out after the win" >&2; exit 1; }
 
 # A bad argument ends the program; a file that cannot be written is reported and the run goes on.
 if "$game" --draw-list nonsense >/dev/null 2>&1; then

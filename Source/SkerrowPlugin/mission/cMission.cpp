@@ -13,6 +13,7 @@
 #include "entities/cEntityMeshLoader.h"
 
 #include "audio/cMusicManager.h"
+#include "ui/cGuiOverlay.h"
 #include "ui/cHealthIndicator.h"
 #include "mission/cRefuel.h"
 #include "mission/cLevelTable.h"
@@ -176,6 +177,8 @@ void cMission::Reset()
     if (network)
         network->SetState(cNetworkManager::STATE_LEVEL_LOADING);
     cHealthIndicator::Instance().Stop();
+    if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        overlay->StopAllVoiceEvents();
     ComponentManagers_ResetAll();
     ComponentManagers2_ResetAll();
     if (cUnitRegistry* registry = cUnitRegistry::Instance())

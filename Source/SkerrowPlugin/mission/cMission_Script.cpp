@@ -27,6 +27,7 @@
 #include "ui/cHealthIndicator.h"
 #include "ui/cMenuSystem.h"
 #include "ui/cStatistics.h"
+#include "ui/cTextIds.h"
 
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
@@ -774,11 +775,12 @@ void cMission::SetMissionFailed(float delaySeconds, bool showText)
 
 namespace
 {
-// The overlay shows the text by its id's name until the text tables are read.
-void ShowResultMessage(const char* textName)
+// The result's line in the player's language: a won mission in the completed green, a lost
+// one in the failed red. The log keeps the id's name.
+void ShowResultMessage(const char* textName, int kind)
 {
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
-        overlay->AddMessage(textName, 0);
+        overlay->AddMessageId(cTextIds::Find(textName), kind);
     VisError_cl::Get().SystemMessage("%s", textName);
 }
 }
@@ -791,7 +793,7 @@ void cMission::OnMsgSetMissionSuccessful(const cMsgSetMissionSuccessful& msg)
             sound->FadeGameVolume(0.0f, msg.mTimer);
         mEndDelay = mEndDelayTotal = msg.mTimer;
         if (msg.mShowText)
-            ShowResultMessage("INGAME_MISSION_COMPLETED");
+            ShowResultMessage("INGAME_MISSION_COMPLETED", cGuiOverlay::KIND_MISSION_COMPLETED);
     }
     mEndState = END_WON;
     // A won mission is not lost any more to what still flies at the player.
@@ -808,7 +810,7 @@ void cMission::OnMsgSetMissionFailed(const cMsgSetMissionFailed& msg)
     {
         mEndDelay = mEndDelayTotal = msg.mTimer;
         if (msg.mShowText)
-            ShowResultMessage("INGAME_MISSION_FAILED");
+            ShowResultMessage("INGAME_MISSION_FAILED", cGuiOverlay::KIND_FAILED);
     }
 }
 

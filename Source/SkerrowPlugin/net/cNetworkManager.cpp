@@ -62,6 +62,14 @@ constexpr uint32_t CLOCK_LINE_INTERVAL_MS = 1000;
 constexpr uint32_t NO_SENDER_RULE = 0xFFFFFFFFu;
 
 uint32_t NowMs() { return cMsgStream::sCurrentTimeMs ? cMsgStream::sCurrentTimeMs() : 0; }
+
+// Connection events go to the log and, in green, to the overlay's debug lines.
+void ShowConnectionLine(const char* text)
+{
+    VisError_cl::Get().SystemMessage("%s", text);
+    if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        overlay->AddDebugMessage(text, 1);
+}
 }
 
 cNetworkManager::cNetworkManager()
@@ -673,12 +681,12 @@ void cNetworkManager::SetHostAddress(const char* address, int port)
     mHostPort = port;
 }
 
-void cNetworkManager::OnHostCreated() { VisError_cl::Get().SystemMessage("HOST Created"); }
-void cNetworkManager::OnPeerCreated() { VisError_cl::Get().SystemMessage("PEER Created, connecting..."); }
+void cNetworkManager::OnHostCreated() { ShowConnectionLine("HOST Created"); }
+void cNetworkManager::OnPeerCreated() { ShowConnectionLine("PEER Created, connecting..."); }
 
 void cNetworkManager::OnConnectionAccepted()
 {
-    VisError_cl::Get().SystemMessage("Connection accepted !!!!!!!");
+    ShowConnectionLine("Connection accepted !!!!!!!");
     mConnectionAccepted = true;
     if (mPeerStarted)
         CompleteJoin();
@@ -791,7 +799,7 @@ void cNetworkManager::OnJoinQuickMatch() { RunMenuStatement("JoinQuickMatchSessi
 
 void cNetworkManager::OnConnectionFailed()
 {
-    VisError_cl::Get().SystemMessage("Connection failed!!!!!!!");
+    ShowConnectionLine("Connection failed!!!!!!!");
     RunMenuStatement("SocketConnectionFailed()");
     RequestLeaveSession();
 }
@@ -800,7 +808,9 @@ void cNetworkManager::OnPlayersChanged() { UpdateClampFlag(); }
 
 void cNetworkManager::OnPeerLeft(uint32_t peerIndex)
 {
-    VisError_cl::Get().SystemMessage("Peer %u left the session", peerIndex);
+    char line[64];
+    std::snprintf(line, sizeof(line), "Peer %u left the session", peerIndex);
+    ShowConnectionLine(line);
     Trace("peer left peer=%u", peerIndex);
     // The platform forgets the user the connection spoke for (a lost host ends the session).
     if (mPlatformManager)

@@ -15,6 +15,7 @@
 #include "ui/cKeyCurve.h"
 #include "ui/cLocTable.h"
 #include "ui/cMenuSystem.h"
+#include "ui/cPlayerHud.h"
 #include "ui/cRichText.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ constexpr float MESSAGE_Y = -150.0f;
 constexpr float DEBUG_X = 50.0f;
 constexpr float DEBUG_Y = 300.0f;
 constexpr float DEBUG_LINE_HEIGHT = 25.0f;
+constexpr float STEP_SECONDS = 0.05f;
 
 // Fills the recorded seam's part: there is no sound system that streams files yet.
 class cRecordedVoiceSeam : public iVoiceSeam
@@ -186,6 +188,11 @@ void cGuiOverlay::SetHidden(bool hidden, bool secondFlag)
         StopAllVoiceEvents();
         mAwards.clear();
         mAwardAge = 0.0f;
+        // The players' HUD warnings end with the view they warned about.
+        MyGameManager& manager = MyGameManager::GlobalManager();
+        for (int i = 0; i < 2; ++i)
+            if (cPlayer* player = manager.GetPlayer(i); player && player->GetHud())
+                player->GetHud()->SetMissionAreaWarning(false);
     }
     mHidden = hidden;
     mHiddenSecondFlag = secondFlag;
@@ -193,6 +200,14 @@ void cGuiOverlay::SetHidden(bool hidden, bool secondFlag)
 
 void cGuiOverlay::StepUpdate()
 {
+    // The clock runs on by the step; the mission sets it again before the next one.
+    mTimerPrevElapsed = mTimerElapsed;
+    mTimerPrevRemaining = mTimerRemaining;
+    if (mTimerShown)
+    {
+        mTimerElapsed += STEP_SECONDS;
+        mTimerRemaining -= STEP_SECONDS;
+    }
     // The speech instances learn each step whether their sound still runs.
     for (cVoiceEvent& event : mVoiceEvents)
     {
@@ -209,6 +224,9 @@ void cGuiOverlay::Draw()
         mLayoutLanguage = table->GetCurrentLanguage();
         for (cHint& hint : mHints)
             LayOutHint(hint);
+        // Queued lines read in the new language; their times stay.
+        for (cSubtitle& subtitle : mSubtitles)
+            subtitle.mText = VUniString(SubtitleLine(subtitle.mTextId, subtitle.mSpeaker).c_str());
         LayOutSkipPrompt();
     }
     DrawMessages(dt);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <string>
 
 class cPlayer;
 class cRichText;
@@ -156,6 +157,13 @@ public:
     void RemoveAllHints();
 
     // ---- Messages: a radio or objective line (kind 0 radio), shown 4.327869 s each.
+    // Kinds 2 and 5 are green, 3 red, the rest white.
+    static constexpr int KIND_RADIO = 0;
+    static constexpr int KIND_NEW = 1;
+    static constexpr int KIND_COMPLETED = 2;
+    static constexpr int KIND_FAILED = 3;
+    static constexpr int KIND_NEW_SUB = 4;
+    static constexpr int KIND_MISSION_COMPLETED = 5;
     void AddMessage(const char* text, int kind) { AddMessage(text, 0, kind, false, false, 0); }
     void AddMessageId(int textId, int kind) { AddMessage(nullptr, textId, kind, false, false, 0); }
     // Kinds: 0 radio, 1 new objective, 4 new sub-objective, 2 completed, 3 failed. A score of 0
@@ -180,11 +188,15 @@ public:
     int GetBar2TextId() const { return mBar2TextId; }
 
     // The mission's count-down display: the clock text ("12:34"), the elapsed and remaining
-    // seconds, the direction and the icon; cleared, nothing shows.
+    // seconds, the direction and the icon. An empty text hides the clock at once; cleared, a
+    // drawn clock slides out over 3 s. Each step the times run on by the step, so frames
+    // between steps show them interpolated.
     // The icon is the clock's colour kind: 2 green, else red.
+    static constexpr float CLOCK_SLIDE_TIME = 3.0f;
     void SetTimerDisplay(const char* clock, float elapsed, float remaining, int direction, int icon);
-    void ClearTimerDisplay() { mTimerShown = false; mTimerClock[0] = '\0'; mTimerDisplayTime = 0.0f; }
+    void ClearTimerDisplay();
     bool IsTimerShown() const { return mTimerShown; }
+    bool IsTimerSlidingOut() const { return mTimerSlideOut >= 0.0f; }
     const char* GetTimerClock() const { return mTimerClock; }
     float GetTimerElapsed() const { return mTimerElapsed; }
     float GetTimerRemaining() const { return mTimerRemaining; }
@@ -225,6 +237,7 @@ public:
         char16_t mNumber[AWARD_CHARS + 1] = {};
         VColorRef mNumberColour;
     };
+    // Nothing while the overlay is hidden.
     void ShowAward(int titleTextId, VColorRef titleColour, const char* number, VColorRef numberColour);
     int GetAwardCount() const { return static_cast<int>(mAwards.size()); }
     const cAward* GetAward(int index) const;
@@ -240,7 +253,7 @@ public:
         unsigned mNumberColour = 0;
         bool mShown = false;
     };
-    // Kept as the last banner and shown as an award.
+    // Kept as the last banner and shown as an award of its text id.
     void ShowBanner(const cBanner& banner);
     const cBanner& GetBanner() const { return mBanner; }
 
@@ -270,8 +283,11 @@ private:
     void LayOutSkipPrompt();
     void UpdateObjectiveList(const char16_t* text, int textId, int kind, bool primary, int score);
     void QueueAward(const char16_t* title, VColorRef titleColour, const char* number, VColorRef numberColour);
+    void EndTimerDisplay();
     void UpdateVoiceDucking(float dt);
     void UpdateRadioLine(cSubtitle& front, float dt);
+    // A line's text in the current language without its speaker's mark, and the speaker.
+    static std::u16string SubtitleLine(int textId, char (&speaker)[SPEAKER_CHARS + 1], bool* marked = nullptr);
     void LayOutHint(cHint& hint) const;
     void HideSubtitleImages();
     void FadeGameVolumeBack();
@@ -283,6 +299,9 @@ private:
     char mTimerClock[TIMER_TEXT_CHARS] = {};
     float mTimerElapsed = 0.0f;
     float mTimerRemaining = 0.0f;
+    float mTimerPrevElapsed = 0.0f;     // at the last step, for frames between steps
+    float mTimerPrevRemaining = 0.0f;
+    float mTimerSlideOut = -1.0f;       // seconds since cleared while drawn; -1 none
     int mTimerDirection = 0;
     int mTimerIcon = 0;
     bool mTimerShown = false;

@@ -56,12 +56,40 @@ void cGuiOverlay::FadeGameVolumeBack()
 
 // ---- Subtitles
 
+std::u16string cGuiOverlay::SubtitleLine(int textId, char (&speaker)[SPEAKER_CHARS + 1], bool* marked)
+{
+    speaker[0] = '\0';
+    if (marked)
+        *marked = false;
+    const char16_t* source = GetLocalizedText(textId);
+    std::u16string text(source ? source : u"");
+    const cLocTable* table = cLocTable::Instance();
+    if (!text.empty() && textId >= 1 && textId <= cLocTable::ROW_COUNT && table)
+        if (const char* name = FindIconNameInKey(table->GetKeyName(textId)))
+            text = u"#" + std::u16string(name, name + std::strlen(name)) + u"#" + text;
+    const size_t open = text.find(u'#');
+    const size_t close = open == std::u16string::npos ? open : text.find(u'#', open + 1);
+    if (close == std::u16string::npos)
+        return text;
+    const size_t nameLength = std::min(close - open - 1, static_cast<size_t>(SPEAKER_CHARS));
+    for (size_t i = 0; i < nameLength; ++i)
+    {
+        const char16_t c = text[open + 1 + i];
+        speaker[i] = c < 0x80 ? static_cast<char>(c) : '_';
+    }
+    speaker[nameLength] = '\0';
+    if (marked)
+        *marked = true;
+    text.erase(open, close - open + 1);
+    return text;
+}
+
 void cGuiOverlay::ShowSubtitle(int textId, float time)
 {
     StopAllVoiceEvents();
     const char16_t* source = GetLocalizedText(textId);
-    std::u16string text(source ? source : u"");
-    const float lengthTime = static_cast<float>(text.size()) * mSubtitleTimePerChar;
+    const float lengthTime = static_cast<float>(source ? std::char_traits<char16_t>::length(source) : 0) *
+                             mSubtitleTimePerChar;
     if (!std::isfinite(time))
         time = 0.0f;
     if (time < 0.0f)
@@ -75,32 +103,17 @@ void cGuiOverlay::ShowSubtitle(int textId, float time)
     if (!QueueHasRoom(mSubtitles.size(), "subtitle"))
         return;
 
-    const cLocTable* table = cLocTable::Instance();
-    if (!text.empty() && textId >= 1 && textId <= cLocTable::ROW_COUNT && table)
-        if (const char* speaker = FindIconNameInKey(table->GetKeyName(textId)))
-            text = u"#" + std::u16string(speaker, speaker + std::strlen(speaker)) + u"#" + text;
-
     cSubtitle entry;
     entry.mTextId = textId;
     entry.mTime = time;
     entry.mRemaining = time;
     entry.mTotal = time;
-    const size_t open = text.find(u'#');
-    const size_t close = open == std::u16string::npos ? open : text.find(u'#', open + 1);
-    if (close != std::u16string::npos)
+    bool marked = false;
+    const std::u16string text = SubtitleLine(textId, entry.mSpeaker, &marked);
+    if (marked && !mSubtitles.empty() && std::strcmp(mSubtitles.back().mSpeaker, entry.mSpeaker) == 0)
     {
-        const size_t nameLength = std::min(close - open - 1, static_cast<size_t>(SPEAKER_CHARS));
-        for (size_t i = 0; i < nameLength; ++i)
-        {
-            const char16_t c = text[open + 1 + i];
-            entry.mSpeaker[i] = c < 0x80 ? static_cast<char>(c) : '_';
-        }
-        text.erase(open, close - open + 1);
-        if (!mSubtitles.empty() && std::strcmp(mSubtitles.back().mSpeaker, entry.mSpeaker) == 0)
-        {
-            mSubtitles.back().mSlideOut = false;
-            entry.mSlideIn = false;
-        }
+        mSubtitles.back().mSlideOut = false;
+        entry.mSlideIn = false;
     }
     const char* portrait = entry.mSpeaker[0] ? FindIconTexture(entry.mSpeaker) : nullptr;
     entry.mPortrait = portrait ? portrait : DEFAULT_PORTRAIT;

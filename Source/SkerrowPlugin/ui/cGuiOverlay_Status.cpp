@@ -42,7 +42,6 @@ constexpr VColorRef AWARD_YELLOW(255, 221, 0, 255);
 constexpr float AWARD_GROW_TIME = 0.15f;
 constexpr float SPLATTER_TEXTURE_WIDTH = 512.0f;
 
-constexpr float CLOCK_SLIDE_TIME = 3.0f;
 constexpr float CLOCK_X = 190.0f;
 constexpr float CLOCK_Y = 255.0f;
 
@@ -222,10 +221,8 @@ void cGuiOverlay::AddMessage(const char* text, int textId, int kind, bool primar
             if (!std::isfinite(points))
                 points = 0.0f;
             cMission* mission = MyGameManager::GlobalManager().GetMission();
-            char16_t title[AWARD_CHARS + 1] = {};
-            CopyWide(title, AWARD_CHARS, GetLocalizedText(cTextIds::Find("INGAME_OBJECTIVE_COMPLETED")));
             if (points == 0.0f)
-                QueueAward(title, AWARD_GREEN, "", AWARD_YELLOW);
+                ShowAward(cTextIds::Find("INGAME_OBJECTIVE_COMPLETED"), AWARD_GREEN, nullptr, AWARD_YELLOW);
             else
             {
                 if (mission)
@@ -235,7 +232,7 @@ void cGuiOverlay::AddMessage(const char* text, int textId, int kind, bool primar
                 const double shown = std::clamp(static_cast<double>(points) * factor, -2.0e9, 2.0e9);
                 char number[AWARD_CHARS + 1];
                 std::snprintf(number, sizeof(number), "%d", static_cast<int>(shown));
-                QueueAward(title, AWARD_GREEN, number, AWARD_YELLOW);
+                ShowAward(cTextIds::Find("INGAME_OBJECTIVE_COMPLETED"), AWARD_GREEN, number, AWARD_YELLOW);
             }
         }
         else if (QueueHasRoom(mMessages.size(), "message"))
@@ -343,7 +340,8 @@ void cGuiOverlay::DrawObjectives(float dt)
         ++it;
     }
     cFontCache* fonts = cFontCache::Instance();
-    const bool shown = fonts && mObjectivesShown && IsHudVisible();
+    // The show-objectives flag is the HUD markers'; the list follows the HUD alone.
+    const bool shown = fonts && IsHudVisible();
     const bool split = GetTextScreen().mReferenceWidth < 1280.0f && !mHidden;
     float y = OBJECTIVE_Y;
     for (cObjectiveEntry& entry : mObjectiveList)
@@ -383,6 +381,8 @@ void cGuiOverlay::DrawObjectives(float dt)
 
 void cGuiOverlay::ShowAward(int titleTextId, VColorRef titleColour, const char* number, VColorRef numberColour)
 {
+    if (mHidden)
+        return;
     char16_t title[AWARD_CHARS + 1] = {};
     CopyWide(title, AWARD_CHARS, GetLocalizedText(titleTextId));
     QueueAward(title, titleColour, number, numberColour);
@@ -392,13 +392,8 @@ void cGuiOverlay::ShowBanner(const cBanner& banner)
 {
     mBanner = banner;
     mBanner.mShown = true;
-    char16_t title[AWARD_CHARS + 1] = {};
-    const char16_t* localized = GetLocalizedText(banner.mTextId);
-    if (localized && localized[0] != 0)
-        CopyWide(title, AWARD_CHARS, localized);
-    else
-        CopyNarrow(title, AWARD_CHARS, banner.mText);
-    QueueAward(title, VColorRef::FromARGB(banner.mColour), banner.mNumber, VColorRef::FromARGB(banner.mNumberColour));
+    ShowAward(banner.mTextId, VColorRef::FromARGB(banner.mColour), banner.mNumber,
+              VColorRef::FromARGB(banner.mNumberColour));
 }
 
 void cGuiOverlay::QueueAward(const char16_t* title, VColorRef titleColour, const char* number, VColorRef numberColour)
@@ -477,38 +472,94 @@ void cGuiOverlay::SetTimerDisplay(const char* clock, float elapsed, float remain
     for (; clock && clock[length] != '\0' && length < TIMER_TEXT_CHARS - 1; ++length)
         mTimerClock[length] = clock[length];
     mTimerClock[length] = '\0';
-    mTimerElapsed = std::isfinite(elapsed) ? elapsed : 0.0f;
-    mTimerRemaining = std::isfinite(remaining) ? remaining : 0.0f;
+    if (length == 0)
+    {
+        EndTimerDisplay();
+        return;
+    }
+    if (!mTimerShown)
+    {
+        // From a hidden clock: it slides in again.
+        mTimerDisplayTime = 0.0f;
+        mTimerSlideOut = -1.0f;
+        mTimerLastSecond = -1;
+    }
+    // The mission sets the clock every step: both samples take the value, the step runs it on.
+    mTimerElapsed = mTimerPrevElapsed = std::isfinite(elapsed) ? elapsed : 0.0f;
+    mTimerRemaining = mTimerPrevRemaining = std::isfinite(remaining) ? remaining : 0.0f;
     mTimerDirection = direction;
     mTimerIcon = icon;
     mTimerColourKind = icon;
     mTimerShown = true;
 }
 
+void cGuiOverlay::ClearTimerDisplay()
+{
+    if (!mTimerShown)
+        return;
+    mTimerShown = false;
+    // A clock on screen leaves by sliding out; one never drawn just goes.
+    if (mTimerDisplayTime > 0.0f)
+        mTimerSlideOut = 0.0f;
+    else
+        EndTimerDisplay();
+}
+
+void cGuiOverlay::EndTimerDisplay()
+{
+    mTimerShown = false;
+    mTimerClock[0] = '\0';
+    mTimerDisplayTime = 0.0f;
+    mTimerSlideOut = -1.0f;
+    Hide(mClockPicture.GetPtr());
+}
+
 void cGuiOverlay::DrawClock(float dt)
 {
     cFontCache* fonts = cFontCache::Instance();
-    if (!mTimerShown || mTimerClock[0] == '\0' || !fonts || !IsHudVisible())
+    const bool sliding = mTimerShown || mTimerSlideOut >= 0.0f;
+    if (!sliding || mTimerClock[0] == '\0' || !fonts || !IsHudVisible())
     {
+        // Off screen, a clock that was leaving is gone.
+        if (!mTimerShown)
+            EndTimerDisplay();
         Hide(mClockPicture.GetPtr());
         mTimerDisplayTime = 0.0f;
         return;
     }
-    mTimerDisplayTime += dt;
-    // Slides in along the first part of the overlay's curve, to its flat middle.
-    const float slide = OverlaySlideCurve(std::min(mTimerDisplayTime / CLOCK_SLIDE_TIME, 1.0f) * 0.3f) * 300.0f;
-    float scale = 1.0f;
-    if (mTimerDirection != 0)
+    float slide = 0.0f;
+    if (mTimerShown)
     {
-        const float countdown = mTimerRemaining + 0.5f;
+        mTimerDisplayTime += dt;
+        // Slides in along the first part of the overlay's curve, to its flat middle.
+        slide = OverlaySlideCurve(std::min(mTimerDisplayTime / CLOCK_SLIDE_TIME, 1.0f) * 0.3f) * 300.0f;
+    }
+    else
+    {
+        mTimerSlideOut += dt;
+        if (mTimerSlideOut >= CLOCK_SLIDE_TIME)
+        {
+            EndTimerDisplay();
+            return;
+        }
+        // Out along the curve's last part, from its flat middle.
+        slide = OverlaySlideCurve(0.7f + 0.3f * mTimerSlideOut / CLOCK_SLIDE_TIME) * 300.0f;
+    }
+    float scale = 1.0f;
+    if (mTimerDirection != 0 && mTimerShown)
+    {
+        const float f = std::clamp(MyGameManager::GlobalManager().GetInterpolationFactor(), 0.0f, 1.0f);
+        const float remaining = mTimerPrevRemaining + (mTimerRemaining - mTimerPrevRemaining) * f;
+        const float elapsed = mTimerPrevElapsed + (mTimerElapsed - mTimerPrevElapsed) * f;
+        const float countdown = remaining + 0.5f;
         float fraction = -1.0f;
         if (countdown <= 10.0f)
             fraction = countdown - std::floor(countdown);
-        else if (mTimerElapsed < 4.0f || static_cast<long long>(std::floor(mTimerElapsed)) % 10 == 0)
-            fraction = mTimerElapsed - std::floor(mTimerElapsed);
+        else if (elapsed < 4.0f || static_cast<long long>(std::floor(elapsed)) % 10 == 0)
+            fraction = elapsed - std::floor(elapsed);
         if (fraction >= 0.0f)
             scale = 1.0f + (1.0f - std::cos(6.2831853f * fraction)) * 0.25f;
-        const int second = static_cast<int>(std::lround(std::max(mTimerRemaining, 0.0f)));
+        const int second = static_cast<int>(std::lround(std::max(remaining, 0.0f)));
         if (second != mTimerLastSecond)
         {
             mTimerLastSecond = second;
