@@ -37,6 +37,8 @@
 #include "physics/cKillEffect.h"
 #include "physics/cRagdoll.h"
 #include "entities/cEntityMeshLoader.h"
+#include "entities/cForceComponent.h"
+#include "entities/cFuelComponent.h"
 #include "entities/cEntityMeshUnloader.h"
 #include "entities/cEntityVisibility2.h"
 #include "entities/cEntityGridComponent.h"
@@ -128,7 +130,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"BirthPathComponent", "cBirthPathComponent", 128, A, BUDGET_ALL, true, &CreateHeapManager<cBirthPathComponent>},
     {"DriverComponent", "cDriverComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cDriverComponent>},
     {"FSMComponent", "cFSMComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cFSMComponent>},
-    {"FuelComponent", "cFuelComponent", 512, A, BUDGET_ALL, true, nullptr},
+    {"FuelComponent", "cFuelComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cFuelComponent>},
     {"InvulnerableComponent", "cInvulnerableComponent", 64, A, BUDGET_ALL, true, &CreateHeapManager<cInvulnerableComponent>},
     {"ObjectCarryingTheUnitComponent", "cObjectCarryingTheUnitComponent", 512, A, BUDGET_ALL, true, nullptr},
     {"ThinkAliveComponent", "cThinkAliveComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cThinkAliveComponent>},
@@ -146,7 +148,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"ChainExplosionComponent", "cChainExplosionMonitorComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cChainExplosionMonitorComponent>},
     {"DelayedDieEffectComponent", "cDelayedDieEffectComponent", 1024, A, 5, true, &CreateHeapManager<cDelayedDieEffectComponent>},
     {"DelayKillComponent", "cDelayKillComponent", 128, A, BUDGET_ALL, true, &CreateHeapManager<cDelayKillComponent>},
-    {"cForceComponent", "cForceComponent", 256, A, BUDGET_ALL, true, nullptr},
+    {"cForceComponent", "cForceComponent", 256, A, BUDGET_ALL, true, &CreateHeapManager<cForceComponent>},
     {"cSelfKill", "cSelfKill", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cSelfKill>},
     {"UnitDependencyComponent", "cUnitDependencyComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cUnitDependencyComponent>},
     {"(unnamed)", "cUnitCollisionComponent", 256, A, BUDGET_ALL, false, &CreateHeapManager<cUnitCollisionComponent>},
@@ -194,6 +196,8 @@ static_assert(MatchesHeapEntry<cUnitHighlightComponent>("cUnitHighlightComponent
 static_assert(MatchesHeapEntry<cAiBlastDamageRequest>("cAiBlastDamageRequest"));
 static_assert(MatchesHeapEntry<cBirthBuildingComponent>("cBirthBuildingComponent"));
 static_assert(MatchesHeapEntry<cUnitCollisionComponent>("cUnitCollisionComponent"));
+static_assert(MatchesHeapEntry<cFuelComponent>("cFuelComponent"));
+static_assert(MatchesHeapEntry<cForceComponent>("cForceComponent"));
 
 constinit bool gCreated = false;
 
