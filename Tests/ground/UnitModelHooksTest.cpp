@@ -7,6 +7,7 @@
 #include "ai/cCritterAI.h"
 #include "ai/cMachineGunAI.h"
 #include "ai/cTrainAI.h"
+#include "entities/cObjectCarryingTheUnitComponent.h"
 #include "MyGameManager.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
@@ -189,4 +190,36 @@ TEST_F(UnitModelHooks, FacingAPointTurnsTheControllingPlayersCameraAlong)
     EXPECT_NE(camera.GetLookYaw(), before);
     tank->SetControllingPlayer1(nullptr);
     player->SetTPSCamera(nullptr);
+}
+
+// A unit an object carries stands at its offset in the carrier's frame each step and dies on
+// every peer when the carrier dies; the record then goes.
+TEST_F(UnitModelHooks, AUnitCarriedByAnObjectRidesAtItsOffsetAndDiesWithIt)
+{
+    cTankAI* carrier = MakeTank("TankTest", VisVector_cl(200.0f, 100.0f, 0.0f));
+    cAiUnit* rider = Soldier();
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_NE(rider, nullptr);
+    VisMatrix3x3_cl quarterTurn;
+    quarterTurn.SetEuler(90.0f, 0.0f, 0.0f);
+    carrier->SetRotation(quarterTurn);
+    auto& manager = tComponentManager2<cObjectCarryingTheUnitComponent>::Instance();
+    const uint32_t before = manager.GetCount();
+    cObjectCarryingTheUnitComponent* record = manager.Add(rider);
+    ASSERT_NE(record, nullptr);
+    record->mCarrier.Set(carrier);
+    record->mLocalOffset = VisVector_cl(50.0f, 0.0f, 30.0f, 1.0f);
+
+    record->Update(0.05f);
+    // The offset along the carrier's turned forward axis.
+    EXPECT_NEAR(rider->GetPosition().x, 200.0f, 0.01f);
+    EXPECT_NEAR(rider->GetPosition().y, 150.0f, 0.01f);
+    EXPECT_NEAR(rider->GetPosition().z, 30.0f, 0.01f);
+
+    carrier->SetLifeState(cAiUnit::LIFE_DEAD);
+    record->Update(0.05f);
+    EXPECT_EQ(manager.GetCount(), before) << "the record went with the carrier";
+    Steps(5);
+    EXPECT_LE(rider->GetHP(), 0.0f) << "killed through the network's hit points";
+    EXPECT_FALSE(rider->IsAlive());
 }

@@ -39,6 +39,7 @@
 #include "entities/cEntityMeshLoader.h"
 #include "entities/cForceComponent.h"
 #include "entities/cFuelComponent.h"
+#include "entities/cObjectCarryingTheUnitComponent.h"
 #include "entities/cEntityMeshUnloader.h"
 #include "entities/cEntityVisibility2.h"
 #include "entities/cEntityGridComponent.h"
@@ -132,7 +133,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"FSMComponent", "cFSMComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cFSMComponent>},
     {"FuelComponent", "cFuelComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cFuelComponent>},
     {"InvulnerableComponent", "cInvulnerableComponent", 64, A, BUDGET_ALL, true, &CreateHeapManager<cInvulnerableComponent>},
-    {"ObjectCarryingTheUnitComponent", "cObjectCarryingTheUnitComponent", 512, A, BUDGET_ALL, true, nullptr},
+    {"ObjectCarryingTheUnitComponent", "cObjectCarryingTheUnitComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cObjectCarryingTheUnitComponent>},
     {"ThinkAliveComponent", "cThinkAliveComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cThinkAliveComponent>},
     {"ThinkDeadComponent", "cThinkDeadComponent", 2048, A, BUDGET_ALL, true, &CreateHeapManager<cThinkDeadComponent>},
     {"ThinkDyingComponent", "cThinkDyingComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cThinkDyingComponent>},
@@ -198,6 +199,7 @@ static_assert(MatchesHeapEntry<cBirthBuildingComponent>("cBirthBuildingComponent
 static_assert(MatchesHeapEntry<cUnitCollisionComponent>("cUnitCollisionComponent"));
 static_assert(MatchesHeapEntry<cFuelComponent>("cFuelComponent"));
 static_assert(MatchesHeapEntry<cForceComponent>("cForceComponent"));
+static_assert(MatchesHeapEntry<cObjectCarryingTheUnitComponent>("cObjectCarryingTheUnitComponent"));
 
 constinit bool gCreated = false;
 
