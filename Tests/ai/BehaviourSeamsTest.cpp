@@ -5,6 +5,7 @@
 #include "ai/cAiPathAreaNode.h"
 #include "ai/cHeliDriver.h"
 #include "ai/cSplinePathArea.h"
+#include "weapons/cWeapon.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,8 @@ TEST_F(BehaviourSeams, AreasWithoutPathAnswersAnswerAsPlacesWithoutEnds)
     EXPECT_TRUE(Unit_GetPathDirectionFromPosition(*unit));
 }
 
-// The distance ratio: over the unit's range when armed, over both ranges when not, never
-// over less than 1; 0 without a target.
+// The distance ratio: over the primary weapon's fire range when armed, over both units'
+// ranges when not, never over less than 1; 0 without a target.
 TEST_F(BehaviourSeams, TheTargetDistanceRatioDividesByTheReachAtLeastOne)
 {
     struct cCase
@@ -92,14 +93,15 @@ TEST_F(BehaviourSeams, TheTargetDistanceRatioDividesByTheReachAtLeastOne)
         const char* name;
         const char* settingsKey;
         float range;
+        float weaponRange;
         float foeRange;
         float distance;
         float ratio;
     };
     const cCase cases[] = {
-        {"armed", "Soldier", 500.0f, 900.0f, 250.0f, 0.5f},
-        {"unarmed", "", 500.0f, 1500.0f, 500.0f, 0.25f},
-        {"no reach", "", 0.0f, 0.0f, 3.0f, 3.0f},
+        {"armed", "Soldier", 900.0f, 500.0f, 900.0f, 250.0f, 0.5f},
+        {"unarmed", "", 500.0f, 0.0f, 1500.0f, 500.0f, 0.25f},
+        {"no reach", "", 0.0f, 0.0f, 0.0f, 3.0f, 3.0f},
     };
     for (const cCase& c : cases)
     {
@@ -109,6 +111,12 @@ TEST_F(BehaviourSeams, TheTargetDistanceRatioDividesByTheReachAtLeastOne)
         ASSERT_NE(foe, nullptr);
         ASSERT_EQ(unit->GetWeapons().GetCurrentPrimaryWeapon() != nullptr, c.settingsKey[0] != '\0') << c.name;
         unit->SetUnitRange(c.range);
+        if (cWeapon* weapon = unit->GetWeapons().GetCurrentPrimaryWeapon())
+        {
+            cWeaponAimRange aim = weapon->GetAimRange();
+            aim.mMax.z = c.weaponRange;
+            weapon->SetAimRange(aim);
+        }
         foe->SetUnitRange(c.foeRange);
         EXPECT_FLOAT_EQ(Unit_GetTargetDistanceRatio(*unit), 0.0f) << c.name;
         unit->SetTarget(foe);

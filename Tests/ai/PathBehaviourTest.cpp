@@ -4,6 +4,7 @@
 #include "ai/UnitPathQueries.h"
 #include "ai/cTankAI.h"
 #include "entities/cStaticBaseEntity.h"
+#include "weapons/cWeapon.h"
 
 #include <gtest/gtest.h>
 
@@ -345,8 +346,13 @@ protected:
 
     void MoveFoeTo(float ratio) { mFoe->SetPosition(VisVector_cl(ratio * Reach(), 0.0f, 0.0f)); }
 
-    // An armed unit reaches its range, an unarmed one the two units' ranges together.
-    float Reach() const { return mUnit->GetWeapons().GetCurrentPrimaryWeapon() ? 1000.0f : 2000.0f; }
+    // An armed unit reaches as far as its weapon fires, an unarmed one the two units' ranges
+    // together.
+    float Reach() const
+    {
+        const cWeapon* weapon = mUnit->GetWeapons().GetCurrentPrimaryWeapon();
+        return weapon ? weapon->GetAimRange().mMax.z : 2000.0f;
+    }
 
     cAiUnit* mUnit = nullptr;
     cAiUnit* mFoe = nullptr;

@@ -4,6 +4,7 @@
 #include "ai/cAiPathAreaNode.h"
 #include "ai/cAiUnit.h"
 #include "ai/iPathAreaAnswers.h"
+#include "weapons/cWeapon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,13 +26,18 @@ float Unit_GetTargetDistanceRatio(const cAiUnit& unit)
     const cRefTargetEntity* target = unit.GetTargetEntity();
     if (!target)
         return 0.0f;
-    // Weapons carry no reach of their own yet: an armed unit reaches as far as its range.
-    float reach = unit.GetUnitRange();
-    if (!unit.GetWeapons().GetCurrentPrimaryWeapon())
+    // An armed unit reaches as far as its weapon aims; an unarmed one measures against both
+    // units' ranges.
+    float reach = 0.0f;
+    if (const cWeapon* weapon = unit.GetWeapons().GetCurrentPrimaryWeapon())
+        reach = weapon->GetAimRange().mMax.z;
+    else
     {
         const auto* other = dynamic_cast<const cAiUnit*>(target);
-        reach += other ? other->GetUnitRange() : 0.0f;
+        reach = unit.GetUnitRange() + (other ? other->GetUnitRange() : 0.0f);
     }
+    if (!std::isfinite(reach))
+        reach = 1.0f;
     const VisVector_cl self = unit.GetPosition();
     const VisVector_cl there = target->GetPosition();
     const float dx = there.x - self.x;

@@ -31,6 +31,8 @@
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
 #include "player/cGameStatistics.h"
+#include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "weapons/cWeapon.h"
 
 #include "Vision/VArchive.h"
@@ -566,6 +568,13 @@ void cAiUnit::FacePoint(const VisVector_cl& point)
     SetRotation(rotation);
     if (mDriver)
         mDriver->Reset(true);
+    // The controlling player's camera looks the way the unit now faces.
+    for (cPlayer* player : mLocalControllers)
+        if (cPlayerTPSGameCamera* camera = player ? player->GetTPSCamera() : nullptr)
+        {
+            camera->ResetToUnitOrientation();
+            return;
+        }
 }
 
 void cAiUnit::SetDriver(std::unique_ptr<cDriver> driver) { mDriver = std::move(driver); }

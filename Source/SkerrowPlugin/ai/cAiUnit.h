@@ -222,6 +222,15 @@ public:
     // A kill without a dying phase, or the end of the burn: the final death.
     void OnKilled() override;
     virtual void Die();
+    // Told when the unit's model comes into view or leaves it: given or taken away, shown or
+    // hidden. Only changes are told (see RefreshModelShown).
+    virtual void OnModelChanged(bool shown) {}
+    // Tells OnModelChanged when "has a model and is visible" differs from what it was told last.
+    void RefreshModelShown();
+    bool IsModelShown() const { return mModelShown; }
+    // A skeletal animation configuration for the model when the entity has none; false when
+    // there is still none (no model or no skeleton).
+    bool EnsureSkeletalAnimConfig();
     virtual void Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
     void OnMsgRespawnUnit(const cMsgRespawnUnit& msg);
     // Sends the respawn to every peer; false when no message could be taken.
@@ -660,6 +669,7 @@ private:
     uint8_t mDeathInProgress = 0;
     bool mBodyRemovalEnabled = true;
     bool mBodyRemovalPending = false;
+    bool mModelShown = false;                  // last state told to OnModelChanged
     float mDeadBodyTimer = 0.0f;
     float mDeadBodyGroundHeight = 0.0f;
     VisVector_cl mDeathPosition{0.0f, 0.0f, 0.0f, 1.0f};

@@ -23,6 +23,7 @@
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
+#include "entities/BaseEntityLists.h"
 #include "entities/cBaseEntityClass.h"
 #include "entities/cEntityClass.h"
 #include "entities/tComponentManagerTable.h"
@@ -36,7 +37,10 @@
 #include "player/PlayerCameras.h"
 #include "player/cPlayerTPSGameCamera.h"
 
+#include "Vision/VDynamicMesh.h"
+#include "Vision/VisAnimConfig_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
+#include "Vision/VisSkeleton_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisQuaternion_cl.h"
 
@@ -55,6 +59,19 @@ constexpr int COLLISION_GROUP_TRAIN = 21;
 constexpr int COLLISION_GROUP_DEAD = 22;
 constexpr int COLLISION_GROUP_DISABLED = 19;
 constexpr uint32_t BODY_FLAG_DISABLE_GRAVITY = 1;
+
+// The selected weapons of both sets stop and leave their components, or come back to them.
+void StopSelectedFire(cUnitWeapons& weapons)
+{
+    weapons.StopSelectedFire(true);
+    weapons.StopSelectedFire(false);
+}
+
+void UpdateSelectedWeapons(cUnitWeapons& weapons)
+{
+    weapons.UpdateSelectedWeapons(true);
+    weapons.UpdateSelectedWeapons(false);
+}
 
 template <class C>
 void Ensure(tComponentHandle<C>& handle)
@@ -146,6 +163,7 @@ bool cAiUnit::SetLifeState(int state)
         mThinkDying.Remove();
         mThinkDead.Remove();
         mWeapons.ApplyActionMode();
+        UpdateSelectedWeapons(mWeapons);
         break;
     case LIFE_DYING:
         mThinkAlive.Remove();
@@ -155,8 +173,10 @@ bool cAiUnit::SetLifeState(int state)
         RemoveUnitGridComponent();
         RemoveComponentLink(mEntityGrid);
         mHighlight.Remove();
+        mTraffic.Remove();
         mFSM.Remove();
         mWeapons.StopFireEffects();
+        StopSelectedFire(mWeapons);
         mTargetSelect.Remove();
         RemoveFromRadarDetect();
         RemoveAlertRecord();
@@ -171,6 +191,7 @@ bool cAiUnit::SetLifeState(int state)
         RemoveDamagePerSecond();
         mTargetSelect.Remove();
         mWeapons.StopFireEffects();
+        StopSelectedFire(mWeapons);
         RemoveAlertRecord();
         break;
     default:
@@ -230,13 +251,16 @@ void cAiUnit::SetActive(bool active)
     {
         mActivateTime = -1.0f;
         Ensure(mDriverRecord);
-        Ensure(mFSM);
-        Ensure(mThinkAlive);
-        if (IsAlive())
+        // Traffic drives a traffic unit: it gets neither behaviour nor alive thinking.
+        if (!mTraffic.Get())
         {
-            AddUnitGridComponent();
-            AddEntityGridComponent();
+            Ensure(mFSM);
+            Ensure(mThinkAlive);
+            if (IsAlive())
+                AddUnitGridComponent();
         }
+        if (IsAlive())
+            AddEntityGridComponent();
         PauseBirthPath(false);
         RestoreDefaultStateMachine();
         ResetStateMachine();
@@ -254,6 +278,7 @@ void cAiUnit::SetActive(bool active)
         }
         mDeathLaunchDone = false;
         mWeapons.ApplyActionMode();
+        UpdateSelectedWeapons(mWeapons);
     }
     else
     {
@@ -274,12 +299,35 @@ void cAiUnit::SetActive(bool active)
         if (mDamagePerSecondSlot >= 0)
             cDamagePerSecondManager::Instance().SetPaused(this, &mDamagePerSecondSlot, true);
         PauseAreaChangeAndTraffic(true);
+        StopSelectedFire(mWeapons);
         mWeapons.StopFireEffects();
         StopThinking();
         RemoveRagdollComponent();
         UpdateTeamMarker(false);
         SetChildObjectsVisible(false, true, false);
     }
+    RefreshModelShown();
+}
+
+void cAiUnit::RefreshModelShown()
+{
+    const bool shown = GetMesh() != nullptr && GetVisibleBitmask() != 0;
+    if (shown == mModelShown)
+        return;
+    mModelShown = shown;
+    OnModelChanged(shown);
+}
+
+bool cAiUnit::EnsureSkeletalAnimConfig()
+{
+    if (GetAnimConfig())
+        return true;
+    VisSkeleton_cl* skeleton = GetMesh() ? GetMesh()->GetSkeleton() : nullptr;
+    if (!skeleton)
+        return false;
+    VSmartPtr<VisAnimConfig_cl> config(new VisAnimConfig_cl(skeleton));
+    SetAnimConfig(config.GetPtr());
+    return true;
 }
 
 void cAiUnit::OnWinchPickUp()
@@ -616,9 +664,12 @@ void cAiUnit::SinkBody()
 void cAiUnit::RemoveBody()
 {
     SetVisibleBitmask(0);
+    RefreshModelShown();
     RemovePhysicsActor();
     RemoveRagdollComponent();
+    FlirColorEntities_Remove(GetHandle());
     mBodyRemovalPending = false;
+    SetBuoyancy(false, false);
     if (mRespawnCount != 0)
         return;
     StopThinking();
@@ -754,6 +805,7 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
     RemoveDamagePerSecond();
     SetVisibleBitmask(0xFFFFFFFFu);
     SetChildObjectsVisible(true, true, false);
+    RefreshModelShown();
     if (!mBirthBuilding.IsEmpty())
         (void)AddBirthBuildingRecord();
     OnRespawned();

@@ -144,6 +144,12 @@ void cArtilleryAI::FindBones()
     mMatrixFrame = -1;
 }
 
+void cArtilleryAI::OnModelChanged(bool shown)
+{
+    if (shown && !GetAnimConfig())
+        FindBones();
+}
+
 void cArtilleryAI::OnDeserializationCallback()
 {
     cAiUnit::OnDeserializationCallback();
@@ -180,6 +186,7 @@ void cArtilleryAI::SetActive(bool active)
         (void)SetMeshFromModelFile();
         FindBones();
     }
+    RefreshModelShown();
     ResetTurretAngles();
     if (!GetActor())
         LoadPhysics();

@@ -89,4 +89,6 @@ private:
 public:
     // Dies as any unit; a gun left standing gets the body of its model's shape.
     void Die() override;
+    // A shown model without a pose finds its bones (which makes the pose).
+    void OnModelChanged(bool shown) override;
 };

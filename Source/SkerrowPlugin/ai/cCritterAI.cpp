@@ -42,12 +42,13 @@ void cCritterAI::OnSceneVariablesApplied()
     // The scene placed it after construction: speed is measured from here.
     mLastPosition = GetPosition();
     // The animations need a pose of the model's skeleton.
-    if (!GetAnimConfig())
-        if (VisSkeleton_cl* skeleton = GetMesh() ? GetMesh()->GetSkeleton() : nullptr)
-        {
-            VSmartPtr<VisAnimConfig_cl> config(new VisAnimConfig_cl(skeleton));
-            SetAnimConfig(config.GetPtr());
-        }
+    (void)EnsureSkeletalAnimConfig();
+}
+
+void cCritterAI::OnModelChanged(bool shown)
+{
+    if (shown)
+        (void)EnsureSkeletalAnimConfig();
 }
 
 void cCritterAI::LoadPhysics()

@@ -21,6 +21,8 @@ public:
     void OnSceneVariablesApplied() override;
     void LoadPhysics() override;
     void Die() override;
+    // A shown model gets its skeletal pose when it has none.
+    void OnModelChanged(bool shown) override;
     void EnsureArea() override;
     void ThinkAlive() override;
 

@@ -103,15 +103,32 @@ bool cMachineGunAI::SetLifeState(int state)
 
 void cMachineGunAI::SetActive(bool active)
 {
+    // A delayed first activation only starts its timer: the body waits with it. A change of
+    // state rebuilds the living soldier's body (or takes it away); a dead one keeps the body
+    // it fell with.
+    const bool delayed = active && !IsActive() && GetActivateTime() > 0.0f;
+    if (!delayed && active != IsActive() && IsAlive() && GetRigidBody())
+    {
+        if (active)
+        {
+            RebuildCollisionCapsule();
+            LoadPhysics();
+        }
+        else
+            RemovePhysicsActor();
+    }
     cAiUnit::SetActive(active);
-    // A delayed activation leaves the unit inactive for now.
-    if (IsActive() && GetLifeState() != LIFE_DEAD)
+    const bool paused = !IsActive();
+    if (!paused && GetLifeState() != LIFE_DEAD)
         EnsureAnimationComponent();
     else
         mAnimation.Remove();
-    cFSMControlledCivilComponentManager::Instance().SetPaused(this, &mCivilSlot, !active);
-    cFSMControlledSoldierComponentManager::Instance().SetPaused(this, &mSoldierSlot, !active);
-    PauseAnimationList(!active);
+    PauseAnimationList(paused);
+    cFSMControlledSoldierComponentManager::Instance().SetPaused(this, &mSoldierSlot, paused);
+    cFSMControlledCivilComponentManager::Instance().SetPaused(this, &mCivilSlot, paused);
+    cEnterVehicleComponentManager::Instance().SetPaused(this, &mEnterVehicleSlot, paused);
+    cSoldierTransportComponentManager::Instance().SetPaused(this, &mTransportSlot, paused);
+    RefreshModelShown();
 }
 
 cInfantryMotion cMachineGunAI::GetCurrentMotion() const

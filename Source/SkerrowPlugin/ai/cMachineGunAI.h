@@ -212,6 +212,8 @@ public:
     static constexpr int32_t DIE_BLEND_MODE = 4;
     // Leaves whatever carries it, then falls as a ragdoll with the body's motion.
     void Die() override;
+    // A shown model gets its skeletal pose when it has none.
+    void OnModelChanged(bool shown) override;
     // How the body goes at death: true to fall as a ragdoll (the kill effect shows otherwise).
     bool ShouldBecomeRagdoll() const;
     // The transition state machine: made with the unit's animation, stepped by its animation

@@ -177,6 +177,12 @@ void cMachineGunAI::SetupSkeleton()
     }
 }
 
+void cMachineGunAI::OnModelChanged(bool shown)
+{
+    if (shown)
+        (void)EnsureSkeletalAnimConfig();
+}
+
 const VisMatrix4x4_cl& cMachineGunAI::GetCachedWorldMatrix(int)
 {
     const cNetworkManager* network = cNetworkManager::Instance();

@@ -91,4 +91,5 @@ void cMachineGunAI::Die()
     }
     RemovePhysicsActor();
     SetVisibleBitmask(0);
+    RefreshModelShown();
 }

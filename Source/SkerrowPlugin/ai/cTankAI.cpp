@@ -52,9 +52,9 @@ void cTankAI::Serialize(VArchive& archive)
 
 void cTankAI::SetCrewVisible(bool visible)
 {
-    // The crew figure is one of the tank's attached objects; until the tank builds it, the
-    // flag is what the render side and the tests read.
+    // The crew figure is the gunner entity; a tank without one keeps only the flag.
     mCrewVisible = visible;
+    SetGunnerVisible(visible);
 }
 
 float cTankAI::ChangeHP(int percent, const VisVector_cl& position, bool fromPlayer)

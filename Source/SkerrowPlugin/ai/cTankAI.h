@@ -137,6 +137,11 @@ public:
     // Off takes the model away; on sets it again from the model file. The gunner figure
     // shows with the living, active tank only.
     void SetActive(bool active) override;
+    // A shown model gets its pose (a living tank's) and its gunner figure; a hidden one hides
+    // the gunner. An aircraft on the ground has neither.
+    void OnModelChanged(bool shown) override;
+    // A rebuilt body looks far down for the ground at its next probe.
+    void ReloadPhysics() override;
 
     // ---- Turrets, wheel bones and the gunner (cTankAITurrets.cpp) ----
 public:

@@ -249,6 +249,7 @@ void cTankAI::TakeModelAway()
     ResetAnimation();
     SetAnimConfig(nullptr);
     SetMesh(nullptr);
+    RefreshModelShown();
 }
 
 void cTankAI::RestoreModel()
@@ -257,6 +258,29 @@ void cTankAI::RestoreModel()
         return;
     FindTurretBones();
     PrepareTrackSurfaces();
+    RefreshModelShown();
+}
+
+void cTankAI::ReloadPhysics()
+{
+    cAiUnit::ReloadPhysics();
+    if (cTankDriver* driver = GetTankDriver())
+        driver->RequestFirstProbe();
+}
+
+void cTankAI::OnModelChanged(bool shown)
+{
+    const cTankClass* tankClass = GetTankClass();
+    if (tankClass && tankClass->mAirplaneUnit)
+        return;
+    if (!shown)
+    {
+        SetGunnerVisible(false);
+        return;
+    }
+    if (IsAlive())
+        (void)EnsureSkeletalAnimConfig();
+    RefreshGunnerVisibility();
 }
 
 void cTankAI::SetActive(bool active)

@@ -76,6 +76,7 @@ public:
     void SetAIDrive(bool on) { mAIDrive = on ? 1 : 0; }
     // The next ground probe reaches far down.
     void RequestFirstProbe() { mFirstProbe = 1; }
+    bool IsFirstProbePending() const { return mFirstProbe != 0; }
 
     // A peer's motion values: taken by nobody, only counted.
     void OnSyncMessage(const cMsgTankSync& msg);

@@ -210,6 +210,43 @@ void cTrainAI::OnDeserializationCallback()
         DetachFromParent();
 }
 
+void cTrainAI::SetActive(bool active)
+{
+    const bool wasActive = IsActive();
+    cAiUnit::SetActive(active);
+    // A delayed activation has not happened yet.
+    if (IsActive() == wasActive)
+        return;
+    if (IsActive())
+    {
+        if (!GetMesh() && SetMeshFromModelFile())
+            SetupBones();
+        if (!GetActor())
+            LoadPhysics();
+        if (GetActor())
+            SetPose(GetPosition(), GetRotationMatrix());
+    }
+    else
+    {
+        RemovePhysicsActor();
+        // The pose belongs to the model: both go.
+        SetAnimConfig(nullptr);
+        SetMesh(nullptr);
+        mBaseBone = mTurretBone = -1;
+    }
+    RefreshModelShown();
+}
+
+void cTrainAI::OnModelChanged(bool shown)
+{
+    for (int i = 0; i < GetChildCount(); ++i)
+    {
+        auto* child = dynamic_cast<VisBaseEntity_cl*>(GetChild(i));
+        if (child && !dynamic_cast<cPhysXEntity*>(child))
+            child->SetVisibleBitmask(shown ? 0xFFFFFFFFu : 0u);
+    }
+}
+
 void cTrainAI::OnKilled()
 {
     cAiUnit::OnKilled();

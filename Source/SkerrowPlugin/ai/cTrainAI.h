@@ -30,6 +30,11 @@ public:
     const char* GetEntityClassName() const override { return "Unit_Train"; }
     // Trains have no area.
     void EnsureArea() override {}
+    // Off: no body and no model; on: the model (and its bones) back, the body rebuilt where
+    // the car stands.
+    void SetActive(bool active) override;
+    // The plain engine entities under the car (not bodies of their own) show and hide with it.
+    void OnModelChanged(bool shown) override;
 
     bool GetReverseAtInit() const { return mReverseAtInit != 0; }
     const VString& GetPathKey() const { return mPathKey; }

@@ -37,6 +37,9 @@
 #include "physics/cKillEffect.h"
 #include "physics/cRagdoll.h"
 #include "entities/cEntityMeshLoader.h"
+#include "entities/cForceComponent.h"
+#include "entities/cFuelComponent.h"
+#include "entities/cObjectCarryingTheUnitComponent.h"
 #include "entities/cEntityMeshUnloader.h"
 #include "entities/cEntityVisibility2.h"
 #include "entities/cEntityGridComponent.h"
@@ -128,9 +131,9 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"BirthPathComponent", "cBirthPathComponent", 128, A, BUDGET_ALL, true, &CreateHeapManager<cBirthPathComponent>},
     {"DriverComponent", "cDriverComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cDriverComponent>},
     {"FSMComponent", "cFSMComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cFSMComponent>},
-    {"FuelComponent", "cFuelComponent", 512, A, BUDGET_ALL, true, nullptr},
+    {"FuelComponent", "cFuelComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cFuelComponent>},
     {"InvulnerableComponent", "cInvulnerableComponent", 64, A, BUDGET_ALL, true, &CreateHeapManager<cInvulnerableComponent>},
-    {"ObjectCarryingTheUnitComponent", "cObjectCarryingTheUnitComponent", 512, A, BUDGET_ALL, true, nullptr},
+    {"ObjectCarryingTheUnitComponent", "cObjectCarryingTheUnitComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cObjectCarryingTheUnitComponent>},
     {"ThinkAliveComponent", "cThinkAliveComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cThinkAliveComponent>},
     {"ThinkDeadComponent", "cThinkDeadComponent", 2048, A, BUDGET_ALL, true, &CreateHeapManager<cThinkDeadComponent>},
     {"ThinkDyingComponent", "cThinkDyingComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cThinkDyingComponent>},
@@ -146,7 +149,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"ChainExplosionComponent", "cChainExplosionMonitorComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cChainExplosionMonitorComponent>},
     {"DelayedDieEffectComponent", "cDelayedDieEffectComponent", 1024, A, 5, true, &CreateHeapManager<cDelayedDieEffectComponent>},
     {"DelayKillComponent", "cDelayKillComponent", 128, A, BUDGET_ALL, true, &CreateHeapManager<cDelayKillComponent>},
-    {"cForceComponent", "cForceComponent", 256, A, BUDGET_ALL, true, nullptr},
+    {"cForceComponent", "cForceComponent", 256, A, BUDGET_ALL, true, &CreateHeapManager<cForceComponent>},
     {"cSelfKill", "cSelfKill", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cSelfKill>},
     {"UnitDependencyComponent", "cUnitDependencyComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cUnitDependencyComponent>},
     {"(unnamed)", "cUnitCollisionComponent", 256, A, BUDGET_ALL, false, &CreateHeapManager<cUnitCollisionComponent>},
@@ -194,6 +197,9 @@ static_assert(MatchesHeapEntry<cUnitHighlightComponent>("cUnitHighlightComponent
 static_assert(MatchesHeapEntry<cAiBlastDamageRequest>("cAiBlastDamageRequest"));
 static_assert(MatchesHeapEntry<cBirthBuildingComponent>("cBirthBuildingComponent"));
 static_assert(MatchesHeapEntry<cUnitCollisionComponent>("cUnitCollisionComponent"));
+static_assert(MatchesHeapEntry<cFuelComponent>("cFuelComponent"));
+static_assert(MatchesHeapEntry<cForceComponent>("cForceComponent"));
+static_assert(MatchesHeapEntry<cObjectCarryingTheUnitComponent>("cObjectCarryingTheUnitComponent"));
 
 constinit bool gCreated = false;
 

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(ActivateUnit, 128)
-
 VALDRAKE_MSG_FIELDS(cMsgActivateUnit,
     MSG_FIELD(cMsgActivateUnit, mString, String))
 

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(AddUnitEvent, 256)
-
 VALDRAKE_MSG_FIELDS(cMsgAddUnitEvent,
     MSG_FIELD(cMsgAddUnitEvent, mEntity, Entity, eMsgEntityClass::PhysXEntity),
     MSG_FIELD(cMsgAddUnitEvent, mUnitScriptId, String),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(AddUnitTerrainObject, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgAddUnitTerrainObject,
     MSG_FIELD(cMsgAddUnitTerrainObject, mEntityName, String),
     MSG_FIELD(cMsgAddUnitTerrainObject, mObjectName, String),

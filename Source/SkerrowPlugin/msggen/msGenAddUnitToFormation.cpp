@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(AddUnitToFormation, 32)
-
 VALDRAKE_MSG_FIELDS(cMsgAddUnitToFormation,
     MSG_FIELD(cMsgAddUnitToFormation, mUnitName, String),
     MSG_FIELD(cMsgAddUnitToFormation, mFormName, String),

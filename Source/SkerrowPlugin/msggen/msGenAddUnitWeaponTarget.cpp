@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(AddUnitWeaponTarget, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgAddUnitWeaponTarget,
     MSG_FIELD(cMsgAddUnitWeaponTarget, mUnitName, String),
     MSG_FIELD(cMsgAddUnitWeaponTarget, mTargetName, String))

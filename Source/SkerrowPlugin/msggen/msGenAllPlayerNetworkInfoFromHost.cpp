@@ -55,8 +55,6 @@ void DumpInfos(const cMsgBase& base, VString& text)
 const cMsgCustomCodec PEER_RECORDS = {&WriteInfos, &ReadInfos, &DumpInfos};
 }
 
-VALDRAKE_MSG_POOL(AllPlayerNetworkInfoFromHost, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgAllPlayerNetworkInfoFromHost,
     MSG_CUSTOM("mPlayerInfo", PEER_RECORDS))
 

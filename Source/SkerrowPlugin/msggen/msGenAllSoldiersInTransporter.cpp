@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(AllSoldiersInTransporter, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgAllSoldiersInTransporter,
     MSG_FIELD(cMsgAllSoldiersInTransporter, mObjectKey, String),
     MSG_FIELD(cMsgAllSoldiersInTransporter, mUnitScriptId, String),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(BulletRemove, 256)
-
 VALDRAKE_MSG_FIELDS(cMsgBulletRemove,
     MSG_FIELD(cMsgBulletRemove, mHitPosition, Block16),
     MSG_FIELD(cMsgBulletRemove, mHitDirection, Block16),

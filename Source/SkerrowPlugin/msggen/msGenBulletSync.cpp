@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(BulletSync, 512)
-
 VALDRAKE_MSG_FIELDS(cMsgBulletSync,
     MSG_FIELD(cMsgBulletSync, mPos, Block16),
     MSG_FIELD(cMsgBulletSync, mVel, Block16))

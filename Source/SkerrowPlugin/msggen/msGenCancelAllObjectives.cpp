@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(CancelAllObjectives, 32)
-
 VALDRAKE_MSG_NO_FIELDS(cMsgCancelAllObjectives)
 
 VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgCancelAllObjectives, PhysXEntity)

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(CancelDropItemToArea, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgCancelDropItemToArea,
     MSG_FIELD(cMsgCancelDropItemToArea, mEntityScriptId, String))
 

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(ChangeAirplaneSpeed, 32)
-
 VALDRAKE_MSG_FIELDS(cMsgChangeAirplaneSpeed,
     MSG_FIELD(cMsgChangeAirplaneSpeed, mUnitName, String),
     MSG_FIELD(cMsgChangeAirplaneSpeed, mNewSpeed, F32),

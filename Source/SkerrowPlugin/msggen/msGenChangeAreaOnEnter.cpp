@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(ChangeAreaOnEnter, 32)
-
 VALDRAKE_MSG_FIELDS(cMsgChangeAreaOnEnter,
     MSG_FIELD(cMsgChangeAreaOnEnter, mUnitName, String),
     MSG_FIELD(cMsgChangeAreaOnEnter, mAreaName, String),

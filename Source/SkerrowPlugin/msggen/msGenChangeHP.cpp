@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(ChangeHP, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgChangeHP,
     MSG_FIELD(cMsgChangeHP, mString, String),
     MSG_FIELD(cMsgChangeHP, mHPChange, U32W, 32))

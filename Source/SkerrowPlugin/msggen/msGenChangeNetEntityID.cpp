@@ -3,8 +3,6 @@
 #include "net/cMsgField.h"
 #include "net/cNetEntityTable.h"
 
-VALDRAKE_MSG_POOL(ChangeNetEntityID, 128)
-
 VALDRAKE_MSG_FIELDS(cMsgChangeNetEntityID,
     MSG_FIELD(cMsgChangeNetEntityID, mNewNetID, UInt, 32))
 

@@ -9,8 +9,6 @@ namespace
 bool HasHitData(const cMsgChangeUnitHP& msg) { return msg.mBulletType != cMsgChangeUnitHP::NO_HIT_DATA; }
 } // namespace
 
-VALDRAKE_MSG_POOL(ChangeUnitHP, 512)
-
 VALDRAKE_MSG_FIELDS(cMsgChangeUnitHP,
     MSG_FIELD(cMsgChangeUnitHP, mHP, F32),
     MSG_CUSTOM("mBulletPosition", (MsgOptionalCodec<cMsgChangeUnitHP, &cMsgChangeUnitHP::mBulletPosition, &HasHitData>)),

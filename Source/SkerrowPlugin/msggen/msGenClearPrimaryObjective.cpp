@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(ClearPrimaryObjective, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgClearPrimaryObjective,
     MSG_FIELD(cMsgClearPrimaryObjective, mId, U32W, 32))
 

@@ -13,8 +13,6 @@ bool TargetsEntity(const cMsgCreateBullet& msg) { return msg.mTargetType == cMsg
 bool TargetsDirection(const cMsgCreateBullet& msg) { return msg.mTargetType == cMsgCreateBullet::TARGET_DIRECTION; }
 } // namespace
 
-VALDRAKE_MSG_POOL(CreateBullet, 128)
-
 VALDRAKE_MSG_FIELDS(cMsgCreateBullet,
     MSG_FIELD(cMsgCreateBullet, mBulletID, UInt, 32),
     MSG_FIELD(cMsgCreateBullet, mPrimaryWeapon, Bool),

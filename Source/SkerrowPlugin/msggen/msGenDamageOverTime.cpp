@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(DamageOverTime, 128)
-
 VALDRAKE_MSG_FIELDS(cMsgDamageOverTime,
     MSG_FIELD(cMsgDamageOverTime, mDamageTimer, F32),
     MSG_FIELD(cMsgDamageOverTime, mDamage, F32),

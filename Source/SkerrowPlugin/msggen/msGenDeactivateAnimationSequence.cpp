@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(DeactivateAnimationSequence, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgDeactivateAnimationSequence,
     MSG_FIELD(cMsgDeactivateAnimationSequence, mIdentifier, String))
 

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(DeactivateUnit, 128)
-
 VALDRAKE_MSG_FIELDS(cMsgDeactivateUnit,
     MSG_FIELD(cMsgDeactivateUnit, mString, String))
 

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(DisableUnitControl, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgDisableUnitControl,
     MSG_FIELD(cMsgDisableUnitControl, mString, String))
 

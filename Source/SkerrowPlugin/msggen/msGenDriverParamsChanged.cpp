@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(DriverParamsChanged, 256)
-
 VALDRAKE_MSG_FIELDS(cMsgDriverParamsChanged,
     MSG_FIELD(cMsgDriverParamsChanged, mParamFlags, U16, 16),
     MSG_FIELD(cMsgDriverParamsChanged, mFollowTerrain, Bool),

@@ -54,8 +54,6 @@ constexpr cMsgCustomCodec PATH_POINTS = {
 };
 } // namespace
 
-VALDRAKE_MSG_POOL(DriverPathChanged, 756)
-
 VALDRAKE_MSG_FIELDS(cMsgDriverPathChanged,
     MSG_FIELD(cMsgDriverPathChanged, mUnitPosition, Block16),
     MSG_CUSTOM("mPathPoints", PATH_POINTS))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(DropItemToArea, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgDropItemToArea,
     MSG_FIELD(cMsgDropItemToArea, mEntity, String),
     MSG_FIELD(cMsgDropItemToArea, mArea, String),

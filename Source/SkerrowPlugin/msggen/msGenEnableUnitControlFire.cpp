@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(EnableUnitControlFire, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgEnableUnitControlFire,
     MSG_FIELD(cMsgEnableUnitControlFire, mUnitEntityKey, String),
     MSG_FIELD(cMsgEnableUnitControlFire, mEnable, Bool))

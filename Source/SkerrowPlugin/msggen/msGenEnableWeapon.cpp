@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(EnableWeapon, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgEnableWeapon,
     MSG_FIELD(cMsgEnableWeapon, mString, String),
     MSG_FIELD(cMsgEnableWeapon, mWeapon, String),

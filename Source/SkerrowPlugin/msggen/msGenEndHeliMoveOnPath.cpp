@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(EndHeliMoveOnPath, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgEndHeliMoveOnPath,
     MSG_FIELD(cMsgEndHeliMoveOnPath, mHeliName, String))
 

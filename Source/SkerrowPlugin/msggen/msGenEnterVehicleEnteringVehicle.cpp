@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(EnterVehicleEnteringVehicle, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgEnterVehicleEnteringVehicle,
     MSG_FIELD(cMsgEnterVehicleEnteringVehicle, mSoldier, Entity, eMsgEntityClass::MachineGunAI),
     MSG_FIELD(cMsgEnterVehicleEnteringVehicle, mRidePos, Block16))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(EnterVehicleKilledSoldier, 64)
-
 VALDRAKE_MSG_NO_FIELDS(cMsgEnterVehicleKilledSoldier)
 
 VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgEnterVehicleKilledSoldier, MachineGunAI)

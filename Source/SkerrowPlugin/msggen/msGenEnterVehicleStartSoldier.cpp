@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(EnterVehicleStartSoldier, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgEnterVehicleStartSoldier,
     MSG_FIELD(cMsgEnterVehicleStartSoldier, mVehicle, Entity, eMsgEntityClass::AiUnit))
 

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(EnterVehicleStartVehicle, 16)
-
 VALDRAKE_MSG_NO_FIELDS(cMsgEnterVehicleStartVehicle)
 
 VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgEnterVehicleStartVehicle, AiUnit)

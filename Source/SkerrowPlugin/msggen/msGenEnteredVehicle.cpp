@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(EnteredVehicle, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgEnteredVehicle,
     MSG_FIELD(cMsgEnteredVehicle, mVehicleObjectKey, String),
     MSG_FIELD(cMsgEnteredVehicle, mVehicleUnitScriptId, String),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(FSMControlledCivil, 512)
-
 VALDRAKE_MSG_FIELDS(cMsgFSMControlledCivil,
     MSG_FIELD(cMsgFSMControlledCivil, mAiMainState, U32W, 32),
     MSG_FIELD(cMsgFSMControlledCivil, mAnimState, U32W, 32),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(FSMControlledSoldier, 1024)
-
 VALDRAKE_MSG_FIELDS(cMsgFSMControlledSoldier,
     MSG_FIELD(cMsgFSMControlledSoldier, mAiMainState, U32W, 32),
     MSG_FIELD(cMsgFSMControlledSoldier, mAnimState, U32W, 32),

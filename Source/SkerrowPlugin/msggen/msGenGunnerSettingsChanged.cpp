@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(GunnerSettingsChanged, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgGunnerSettingsChanged,
     MSG_FIELD(cMsgGunnerSettingsChanged, mToDo, String))
 

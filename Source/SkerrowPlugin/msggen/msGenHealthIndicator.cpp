@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(HealthIndicator, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgHealthIndicator,
     MSG_FIELD(cMsgHealthIndicator, mObjectKey, String),
     MSG_FIELD(cMsgHealthIndicator, mTextId, U32W, 32),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(HeliSync, 1024)
-
 VALDRAKE_MSG_FIELDS(cMsgHeliSync,
     MSG_FIELD(cMsgHeliSync, mPos, Block16),
     MSG_FIELD(cMsgHeliSync, mVel, Block16),

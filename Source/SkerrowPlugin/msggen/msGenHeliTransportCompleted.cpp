@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(HeliTransportCompleted, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgHeliTransportCompleted,
     MSG_FIELD(cMsgHeliTransportCompleted, mObjectKey, String),
     MSG_FIELD(cMsgHeliTransportCompleted, mUnitScriptId, String))

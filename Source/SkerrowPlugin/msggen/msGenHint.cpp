@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(Hint, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgHint,
     MSG_FIELD(cMsgHint, mTextId, U32W, 32),
     MSG_FIELD(cMsgHint, mTime, F32),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(Kill, 1024)
-
 VALDRAKE_MSG_FIELDS(cMsgKill,
     MSG_FIELD(cMsgKill, mDying, Bool),
     MSG_FIELD(cMsgKill, mBurnTime, F32))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(LandingEvent, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgLandingEvent,
     MSG_FIELD(cMsgLandingEvent, mEventType, U8),
     MSG_FIELD(cMsgLandingEvent, mAreaObjectKey, String))

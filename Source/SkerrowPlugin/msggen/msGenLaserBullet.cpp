@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(LaserBullet, 128)
-
 VALDRAKE_MSG_FIELDS(cMsgLaserBullet,
     MSG_FIELD(cMsgLaserBullet, mPrimaryWeapon, Bool),
     MSG_FIELD(cMsgLaserBullet, mGroupIndex, U8),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(LeaveVehicleStartSoldier, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgLeaveVehicleStartSoldier,
     MSG_FIELD(cMsgLeaveVehicleStartSoldier, mVehicle, Entity, eMsgEntityClass::AiUnit))
 

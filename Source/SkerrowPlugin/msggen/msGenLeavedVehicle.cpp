@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(LeavedVehicle, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgLeavedVehicle,
     MSG_FIELD(cMsgLeavedVehicle, mVehicleObjectKey, String),
     MSG_FIELD(cMsgLeavedVehicle, mVehicleUnitScriptId, String),

@@ -3,8 +3,6 @@
 #include "net/cMsgField.h"
 #include "net/cNetworkManager.h"
 
-VALDRAKE_MSG_POOL(LevelLoadingReady, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgLevelLoadingReady,
     MSG_FIELD(cMsgLevelLoadingReady, mLoadedEntitiesChecksum, UInt, 32))
 

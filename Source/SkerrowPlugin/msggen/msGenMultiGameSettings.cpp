@@ -3,8 +3,6 @@
 #include "net/cMsgField.h"
 #include "net/cNetworkManager.h"
 
-VALDRAKE_MSG_POOL(MultiGameSettings, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgMultiGameSettings,
     MSG_FIELD(cMsgMultiGameSettings, mGameType, U32W, 32),
     MSG_FIELD(cMsgMultiGameSettings, mGameMode, U32W, 32),

@@ -3,8 +3,6 @@
 #include "net/cMsgField.h"
 #include "net/cNetworkManager.h"
 
-VALDRAKE_MSG_POOL(PeerReady, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgPeerReady,
     MSG_FIELD(cMsgPeerReady, mIsReady, Bool))
 

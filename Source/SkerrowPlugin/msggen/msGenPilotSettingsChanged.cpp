@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(PilotSettingsChanged, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgPilotSettingsChanged,
     MSG_FIELD(cMsgPilotSettingsChanged, mToDo, String))
 

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(PlatformMessage, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgPlatformMessage,
     MSG_FIELD(cMsgPlatformMessage, mBuffer, Bytes, cMsgPlatformMessage::MAX_BUFFER_BYTES))
 

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(PlayAV, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgPlayAV,
     MSG_FIELD(cMsgPlayAV, mAudioSetting, String),
     MSG_FIELD(cMsgPlayAV, mEffectFile, String),

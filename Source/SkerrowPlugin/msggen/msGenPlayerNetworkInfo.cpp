@@ -27,8 +27,6 @@ void DumpInfo(const cMsgBase&, VString& text) { text += "<TODO>"; }
 const cMsgCustomCodec PEER_RECORD = {&WriteInfo, &ReadInfo, &DumpInfo};
 }
 
-VALDRAKE_MSG_POOL(PlayerNetworkInfo, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgPlayerNetworkInfo,
     MSG_CUSTOM("mPlayerInfo", PEER_RECORD))
 

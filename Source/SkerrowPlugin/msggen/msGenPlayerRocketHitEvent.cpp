@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(PlayerRocketHitEvent, 8)
-
 VALDRAKE_MSG_FIELDS(cMsgPlayerRocketHitEvent,
     MSG_FIELD(cMsgPlayerRocketHitEvent, mWaveIndex, U8))
 

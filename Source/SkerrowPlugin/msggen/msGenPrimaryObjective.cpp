@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(PrimaryObjective, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgPrimaryObjective,
     MSG_FIELD(cMsgPrimaryObjective, mString, String),
     MSG_FIELD(cMsgPrimaryObjective, mId, UInt, 32),

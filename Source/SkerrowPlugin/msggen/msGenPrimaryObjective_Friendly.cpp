@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(PrimaryObjective_Friendly, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgPrimaryObjective_Friendly,
     MSG_FIELD(cMsgPrimaryObjective_Friendly, mString, String),
     MSG_FIELD(cMsgPrimaryObjective_Friendly, mId, UInt, 32),

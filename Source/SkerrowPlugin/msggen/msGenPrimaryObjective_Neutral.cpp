@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(PrimaryObjective_Neutral, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgPrimaryObjective_Neutral,
     MSG_FIELD(cMsgPrimaryObjective_Neutral, mString, String),
     MSG_FIELD(cMsgPrimaryObjective_Neutral, mId, UInt, 32),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(RadioMessage, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgRadioMessage,
     MSG_FIELD(cMsgRadioMessage, mText, String))
 

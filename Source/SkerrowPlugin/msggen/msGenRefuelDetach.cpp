@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(RefuelDetach, 4)
-
 VALDRAKE_MSG_NO_FIELDS(cMsgRefuelDetach)
 
 VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgRefuelDetach, PhysXEntity)

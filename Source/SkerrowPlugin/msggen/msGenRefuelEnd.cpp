@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(RefuelEnd, 4)
-
 VALDRAKE_MSG_NO_FIELDS(cMsgRefuelEnd)
 
 VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgRefuelEnd, PhysXEntity)

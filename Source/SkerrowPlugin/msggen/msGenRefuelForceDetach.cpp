@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(RefuelForceDetach, 4)
-
 VALDRAKE_MSG_NO_FIELDS(cMsgRefuelForceDetach)
 
 VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgRefuelForceDetach, PhysXEntity)

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(RefuelStart, 4)
-
 VALDRAKE_MSG_FIELDS(cMsgRefuelStart,
     MSG_FIELD(cMsgRefuelStart, mRefuelPlane, Entity, eMsgEntityClass::BaseEntity))
 

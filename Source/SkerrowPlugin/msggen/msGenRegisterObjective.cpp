@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(RegisterObjective, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgRegisterObjective,
     MSG_FIELD(cMsgRegisterObjective, mIdentifier, String),
     MSG_FIELD(cMsgRegisterObjective, mText, UInt, 32),

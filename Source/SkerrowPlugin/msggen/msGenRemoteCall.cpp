@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(RemoteCall, 128)
-
 VALDRAKE_MSG_FIELDS(cMsgRemoteCall,
     MSG_FIELD(cMsgRemoteCall, mLuaFunctionName, String),
     MSG_FIELD(cMsgRemoteCall, mTargetGameFrame, U32))

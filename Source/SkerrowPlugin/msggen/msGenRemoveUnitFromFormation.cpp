@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(RemoveUnitFromFormation, 32)
-
 VALDRAKE_MSG_FIELDS(cMsgRemoveUnitFromFormation,
     MSG_FIELD(cMsgRemoveUnitFromFormation, mUnitName, String),
     MSG_FIELD(cMsgRemoveUnitFromFormation, mFormName, String))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(RemoveUnitTerrainObject, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgRemoveUnitTerrainObject,
     MSG_FIELD(cMsgRemoveUnitTerrainObject, mEntityName, String),
     MSG_FIELD(cMsgRemoveUnitTerrainObject, mObjectName, String))

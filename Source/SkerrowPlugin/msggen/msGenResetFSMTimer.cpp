@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(ResetFSMTimer, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgResetFSMTimer,
     MSG_FIELD(cMsgResetFSMTimer, mObjectKey, String))
 

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(RespawnUnit, 128)
-
 VALDRAKE_MSG_FIELDS(cMsgRespawnUnit,
     MSG_FIELD(cMsgRespawnUnit, mRespawnPosition, Block16),
     MSG_FIELD(cMsgRespawnUnit, mRespawnRotation, Block16),

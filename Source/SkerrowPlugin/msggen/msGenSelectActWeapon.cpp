@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SelectActWeapon, 256)
-
 VALDRAKE_MSG_FIELDS(cMsgSelectActWeapon,
     MSG_FIELD(cMsgSelectActWeapon, mPrimaryWeapon, Bool),
     MSG_FIELD(cMsgSelectActWeapon, mWeaponGroup, U8),

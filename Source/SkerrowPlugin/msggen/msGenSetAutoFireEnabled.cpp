@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetAutoFireEnabled, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetAutoFireEnabled,
     MSG_FIELD(cMsgSetAutoFireEnabled, mUnitName, String),
     MSG_FIELD(cMsgSetAutoFireEnabled, mPrimary, UInt, 32),

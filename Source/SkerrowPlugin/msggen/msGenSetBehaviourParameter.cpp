@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetBehaviourParameter, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetBehaviourParameter,
     MSG_FIELD(cMsgSetBehaviourParameter, mUnitId, String),
     MSG_FIELD(cMsgSetBehaviourParameter, mParamName, String),

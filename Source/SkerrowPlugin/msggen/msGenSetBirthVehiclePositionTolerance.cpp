@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetBirthVehiclePositionTolerance, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetBirthVehiclePositionTolerance,
     MSG_FIELD(cMsgSetBirthVehiclePositionTolerance, mUnitId, String),
     MSG_FIELD(cMsgSetBirthVehiclePositionTolerance, mTolerance, F32))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetChainExplosion, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetChainExplosion,
     MSG_FIELD(cMsgSetChainExplosion, mObjKeys, String),
     MSG_FIELD(cMsgSetChainExplosion, mSpeed, F32),

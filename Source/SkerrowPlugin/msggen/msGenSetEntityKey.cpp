@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetEntityKey, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetEntityKey,
     MSG_FIELD(cMsgSetEntityKey, mUnitId, String),
     MSG_FIELD(cMsgSetEntityKey, mNewEntityKey, String))

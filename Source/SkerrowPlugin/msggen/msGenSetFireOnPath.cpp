@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetFireOnPath, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetFireOnPath,
     MSG_FIELD(cMsgSetFireOnPath, mPathObjectKey, String),
     MSG_FIELD(cMsgSetFireOnPath, mSpeed, F32),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetFlirColor, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetFlirColor,
     MSG_FIELD(cMsgSetFlirColor, mScriptId, String),
     MSG_FIELD(cMsgSetFlirColor, mType, U32W, 32))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetHP, 1024)
-
 VALDRAKE_MSG_FIELDS(cMsgSetHP,
     MSG_FIELD(cMsgSetHP, mHP, F32))
 

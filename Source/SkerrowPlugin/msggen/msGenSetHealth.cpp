@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetHealth, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetHealth,
     MSG_FIELD(cMsgSetHealth, mString, String),
     MSG_FIELD(cMsgSetHealth, mHealth, U32W, 32),

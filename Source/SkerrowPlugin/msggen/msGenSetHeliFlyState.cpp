@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetHeliFlyState, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgSetHeliFlyState,
     MSG_FIELD(cMsgSetHeliFlyState, mFlyState, U8),
     MSG_FIELD(cMsgSetHeliFlyState, mRotorSpeed, F32))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetHeliTransportState, 128)
-
 VALDRAKE_MSG_FIELDS(cMsgSetHeliTransportState,
     MSG_FIELD(cMsgSetHeliTransportState, mTransportState, U32W, 32))
 

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetHitBlink, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetHitBlink,
     MSG_FIELD(cMsgSetHitBlink, mScriptId, String),
     MSG_FIELD(cMsgSetHitBlink, mType, U32W, 32))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetInvulnerable, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetInvulnerable,
     MSG_FIELD(cMsgSetInvulnerable, mString, String),
     MSG_FIELD(cMsgSetInvulnerable, mInvulnerable, UInt, 32))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetMaxSpeed, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetMaxSpeed,
     MSG_FIELD(cMsgSetMaxSpeed, mString, String),
     MSG_FIELD(cMsgSetMaxSpeed, mSpeed, F32))

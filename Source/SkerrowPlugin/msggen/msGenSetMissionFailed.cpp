@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetMissionFailed, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgSetMissionFailed,
     MSG_FIELD(cMsgSetMissionFailed, mTimer, F32),
     MSG_FIELD(cMsgSetMissionFailed, mShowText, Bool))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetMissionSuccessful, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgSetMissionSuccessful,
     MSG_FIELD(cMsgSetMissionSuccessful, mTimer, F32),
     MSG_FIELD(cMsgSetMissionSuccessful, mShowText, Bool))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetObjectiveParent, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgSetObjectiveParent,
     MSG_FIELD(cMsgSetObjectiveParent, mIdentifier, String),
     MSG_FIELD(cMsgSetObjectiveParent, mParentIdentifier, String))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetObjectiveState, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetObjectiveState,
     MSG_FIELD(cMsgSetObjectiveState, mIdentifier, String),
     MSG_FIELD(cMsgSetObjectiveState, mState, UInt, 32),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetPlayerActionArea, 8)
-
 VALDRAKE_MSG_FIELDS(cMsgSetPlayerActionArea,
     MSG_FIELD(cMsgSetPlayerActionArea, mString, String))
 

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetPlayerUnit, 8)
-
 VALDRAKE_MSG_FIELDS(cMsgSetPlayerUnit,
     MSG_FIELD(cMsgSetPlayerUnit, mString, String))
 

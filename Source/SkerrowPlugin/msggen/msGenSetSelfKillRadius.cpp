@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetSelfKillRadius, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetSelfKillRadius,
     MSG_FIELD(cMsgSetSelfKillRadius, mString, String),
     MSG_FIELD(cMsgSetSelfKillRadius, mRadius, F32))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetSoldierTransportState, 128)
-
 VALDRAKE_MSG_FIELDS(cMsgSetSoldierTransportState,
     MSG_FIELD(cMsgSetSoldierTransportState, mTransportState, U32W, 32))
 

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetTarget, 128)
-
 VALDRAKE_MSG_FIELDS(cMsgSetTarget,
     MSG_FIELD(cMsgSetTarget, mUnit, String),
     MSG_FIELD(cMsgSetTarget, mTarget, String))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetUnitActionMode, 8)
-
 VALDRAKE_MSG_FIELDS(cMsgSetUnitActionMode,
     MSG_FIELD(cMsgSetUnitActionMode, mString, String),
     MSG_FIELD(cMsgSetUnitActionMode, mMode, UInt, 32))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetUnitArea, 256)
-
 VALDRAKE_MSG_FIELDS(cMsgSetUnitArea,
     MSG_FIELD(cMsgSetUnitArea, mString, String),
     MSG_FIELD(cMsgSetUnitArea, mString2, String),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetUnitBehaviour, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetUnitBehaviour,
     MSG_FIELD(cMsgSetUnitBehaviour, mString, String),
     MSG_FIELD(cMsgSetUnitBehaviour, mFSM, U8))

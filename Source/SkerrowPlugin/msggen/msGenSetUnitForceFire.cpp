@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetUnitForceFire, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetUnitForceFire,
     MSG_FIELD(cMsgSetUnitForceFire, mUnitName, String),
     MSG_FIELD(cMsgSetUnitForceFire, mPrimary, U32W, 32),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetUnitLook, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetUnitLook,
     MSG_FIELD(cMsgSetUnitLook, mString, String),
     MSG_FIELD(cMsgSetUnitLook, mPosition, Block16))

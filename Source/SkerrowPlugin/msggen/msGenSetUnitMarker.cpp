@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetUnitMarker, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetUnitMarker,
     MSG_FIELD(cMsgSetUnitMarker, mString, String),
     MSG_FIELD(cMsgSetUnitMarker, mMarkerType, UInt, 32),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetUnitRunsOnAll, 256)
-
 VALDRAKE_MSG_FIELDS(cMsgSetUnitRunsOnAll,
     MSG_FIELD(cMsgSetUnitRunsOnAll, mTurnOn, Bool))
 

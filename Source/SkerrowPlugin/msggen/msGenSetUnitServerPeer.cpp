@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetUnitServerPeer, 32)
-
 VALDRAKE_MSG_FIELDS(cMsgSetUnitServerPeer,
     MSG_FIELD(cMsgSetUnitServerPeer, mUnitName, String),
     MSG_FIELD(cMsgSetUnitServerPeer, mNewServerPeer, U32W, 32))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetUnitTeam, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgSetUnitTeam,
     MSG_FIELD(cMsgSetUnitTeam, mIdentifier, String),
     MSG_FIELD(cMsgSetUnitTeam, mTeam, UInt, 32))

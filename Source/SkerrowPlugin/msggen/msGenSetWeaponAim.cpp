@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(SetWeaponAim, 864)
-
 VALDRAKE_MSG_FIELDS(cMsgSetWeaponAim,
     MSG_FIELD(cMsgSetWeaponAim, mPrimaryWeapon, Bool),
     MSG_FIELD(cMsgSetWeaponAim, mGroupIndex, U8),

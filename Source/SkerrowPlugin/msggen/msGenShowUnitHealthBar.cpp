@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(ShowUnitHealthBar, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgShowUnitHealthBar,
     MSG_FIELD(cMsgShowUnitHealthBar, mString, String),
     MSG_FIELD(cMsgShowUnitHealthBar, mShow, U32W, 32))

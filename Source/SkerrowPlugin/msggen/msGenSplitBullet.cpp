@@ -49,8 +49,6 @@ constexpr cMsgCustomCodec BULLET_IDS = {
 };
 } // namespace
 
-VALDRAKE_MSG_POOL(SplitBullet, 24)
-
 VALDRAKE_MSG_FIELDS(cMsgSplitBullet,
     MSG_FIELD(cMsgSplitBullet, mPos, Block16),
     MSG_FIELD(cMsgSplitBullet, mVel, Block16),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(StartAirPlaneOnPath, 128)
-
 VALDRAKE_MSG_FIELDS(cMsgStartAirPlaneOnPath,
     MSG_FIELD(cMsgStartAirPlaneOnPath, mString, String),
     MSG_FIELD(cMsgStartAirPlaneOnPath, mPathName, String),

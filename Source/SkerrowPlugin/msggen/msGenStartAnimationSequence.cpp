@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(StartAnimationSequence, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgStartAnimationSequence,
     MSG_FIELD(cMsgStartAnimationSequence, mIdentifier, String),
     MSG_FIELD(cMsgStartAnimationSequence, mSequenceName, String),

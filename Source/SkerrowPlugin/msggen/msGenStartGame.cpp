@@ -3,8 +3,6 @@
 #include "net/cMsgField.h"
 #include "net/cNetworkManager.h"
 
-VALDRAKE_MSG_POOL(StartGame, 16)
-
 VALDRAKE_MSG_NO_FIELDS(cMsgStartGame)
 
 void cMsgStartGame::Execute()

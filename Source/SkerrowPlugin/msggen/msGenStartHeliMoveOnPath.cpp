@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(StartHeliMoveOnPath, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgStartHeliMoveOnPath,
     MSG_FIELD(cMsgStartHeliMoveOnPath, mHeliName, String),
     MSG_FIELD(cMsgStartHeliMoveOnPath, mPathMove, String),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(StartHeliMoveOnPathNew, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgStartHeliMoveOnPathNew,
     MSG_FIELD(cMsgStartHeliMoveOnPathNew, mHeliName, String),
     MSG_FIELD(cMsgStartHeliMoveOnPathNew, mPathMove, String),

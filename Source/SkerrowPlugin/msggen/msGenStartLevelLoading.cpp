@@ -3,8 +3,6 @@
 #include "net/cMsgField.h"
 #include "net/cNetworkManager.h"
 
-VALDRAKE_MSG_POOL(StartLevelLoading, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgStartLevelLoading,
     MSG_FIELD(cMsgStartLevelLoading, mLevelIndex, UInt, 32))
 

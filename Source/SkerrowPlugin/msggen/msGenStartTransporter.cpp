@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(StartTransporter, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgStartTransporter,
     MSG_FIELD(cMsgStartTransporter, mUnitEntityKey, String),
     MSG_FIELD(cMsgStartTransporter, mTransporterEntityKey, String),

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(StopCutscene, 16)
-
 VALDRAKE_MSG_NO_FIELDS(cMsgStopCutscene)
 
 VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsgStopCutscene, PhysXEntity)

@@ -3,8 +3,6 @@
 #include "net/cMsgField.h"
 #include "net/cNetStringTable.h"
 
-VALDRAKE_MSG_POOL(StringTableCheck, 16)
-
 VALDRAKE_MSG_FIELDS(cMsgStringTableCheck,
     MSG_FIELD(cMsgStringTableCheck, mFileSize, UInt, 32))
 

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(Subtitle, 256)
-
 VALDRAKE_MSG_FIELDS(cMsgSubtitle,
     MSG_FIELD(cMsgSubtitle, mTextId, UInt, 32),
     MSG_FIELD(cMsgSubtitle, mTime, F32))

@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(TankSync, 256)
-
 VALDRAKE_MSG_FIELDS(cMsgTankSync,
     MSG_FIELD(cMsgTankSync, mPosition, Block16),
     MSG_FIELD(cMsgTankSync, mTargetSpeed, F32),

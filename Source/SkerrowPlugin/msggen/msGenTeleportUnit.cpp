@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(TeleportUnit, 64)
-
 VALDRAKE_MSG_FIELDS(cMsgTeleportUnit,
     MSG_FIELD(cMsgTeleportUnit, mString, String),
     MSG_FIELD(cMsgTeleportUnit, mPosition, Block16))

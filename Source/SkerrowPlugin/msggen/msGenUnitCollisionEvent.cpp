@@ -2,8 +2,6 @@
 
 #include "net/cMsgField.h"
 
-VALDRAKE_MSG_POOL(UnitCollisionEvent, 128)
-
 VALDRAKE_MSG_FIELDS(cMsgUnitCollisionEvent,
     MSG_FIELD(cMsgUnitCollisionEvent, mUnit, Entity, eMsgEntityClass::AiUnit),
     MSG_FIELD(cMsgUnitCollisionEvent, mVictim, Entity, eMsgEntityClass::BaseEntity))

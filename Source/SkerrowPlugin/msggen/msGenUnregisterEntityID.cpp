@@ -3,8 +3,6 @@
 #include "net/cMsgField.h"
 #include "net/cNetworkManager.h"
 
-VALDRAKE_MSG_POOL(UnregisterEntityID, 256)
-
 VALDRAKE_MSG_FIELDS(cMsgUnregisterEntityID,
     MSG_FIELD(cMsgUnregisterEntityID, mUnregisterID, UInt, 32))
 

@@ -4,12 +4,13 @@
 //     whose body starts with VALDRAKE_MSG_CLASS(cMsg<Name>, <Id>) and lists the payload
 //     members with their defaults (in-class initialisers); declare
 //     `[[nodiscard]] cMsg<Name>* CreateMsg<Name>();` after the class.
-//  2. msggen/msGen<Name>.cpp: VALDRAKE_MSG_POOL(<Name>, capacity) (pool, factory, Release,
-//     handler slot), then VALDRAKE_MSG_FIELDS(cMsg<Name>, MSG_FIELD(...), ...) in wire
+//  2. msggen/msGen<Name>.cpp: VALDRAKE_MSG_FIELDS(cMsg<Name>, MSG_FIELD(...), ...) in wire
 //     order, or VALDRAKE_MSG_NO_FIELDS(cMsg<Name>), then
 //     VALDRAKE_MSG_EXECUTE_BY_HANDLER(cMsg<Name>, <expected entity class>) unless the
 //     type executes itself.
-//  3. Add CreateMsg<Name> to the table in net/cMsgTypeTable.cpp.
+//  3. Add CreateMsg<Name> to the table in net/cMsgTypeTable.cpp, and
+//     VALDRAKE_MSG_POOL(<Name>, capacity) (pool, factory, Release, handler slot) with its
+//     pool's entry to net/MsgPools.cpp, both at the type's id.
 // MSG_FIELD(Class, member, Wire[, arg]) names the wire primitive; the member's C++ type
 // is checked against it at compile time, so a table cannot drift from its struct. arg
 // is the width in bits for U16, U32W and UInt, the accepted class for Entity, the cap

@@ -1,0 +1,3 @@
+#include "entities/cFuelComponent.h"
+
+template class tComponentManager2<cFuelComponent>;

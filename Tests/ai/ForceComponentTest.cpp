@@ -1,0 +1,46 @@
+// The force and fuel managers exist from plug-in load with their catalogue sizes; a force
+// record moves its offset and rotation with its velocities, both returning to rest while the
+// velocities die down.
+#include "entities/cForceComponent.h"
+#include "entities/cFuelComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(ForceComponent, TheManagersHaveTheirCatalogueSizes)
+{
+    EXPECT_EQ(tComponentManager2<cForceComponent>::Instance().GetCapacity(), 256u);
+    EXPECT_EQ(tComponentManager2<cFuelComponent>::Instance().GetCapacity(), 512u);
+}
+
+TEST(ForceComponent, APushMovesAndTurnsThenReturnsToRest)
+{
+    auto& manager = tComponentManager2<cForceComponent>::Instance();
+    cForceComponent* force = manager.Add(nullptr);
+    ASSERT_NE(force, nullptr);
+    force->mLinearVelocity = VisVector_cl(100.0f, 0.0f, 0.0f, 1.0f);
+    force->mAngularVelocity = VisVector_cl(0.0f, 0.0f, 90.0f, 1.0f);
+    force->mOffsetReturnRate = 10.0f;
+    force->mRotationReturnRate = 30.0f;
+    force->mLinearDamping = 200.0f;
+    force->mAngularDamping = 180.0f;
+
+    force->Update(0.05f);
+    // 5 out, 0.5 back; 4.5 degrees turned, 1.5 back; each velocity down by its damping.
+    EXPECT_NEAR(force->mOffset.x, 4.5f, 1e-4f);
+    const float angle = 2.0f * std::acos(std::fabs(force->mRotation.w)) * 180.0f / 3.14159265f;
+    EXPECT_NEAR(angle, 3.0f, 1e-2f);
+    EXPECT_NEAR(force->mLinearVelocity.x, 90.0f, 1e-4f);
+    EXPECT_NEAR(force->mAngularVelocity.z, 81.0f, 1e-4f);
+
+    // The offset peaks near 22.5 after 2 s and is back 45 steps later.
+    for (int i = 0; i < 100; ++i)
+        force->Update(0.05f);
+    EXPECT_FLOAT_EQ(force->mOffset.x, 0.0f) << "back at rest";
+    EXPECT_FLOAT_EQ(force->mRotation.w, 1.0f);
+    EXPECT_FLOAT_EQ(force->mLinearVelocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(force->mAngularVelocity.z, 0.0f);
+    manager.Remove(force->mIndex, force->mSerial, false);
+    EXPECT_EQ(manager.GetCount(), 0u);
+}
