@@ -158,7 +158,9 @@ TEST_F(PlayerReactions, OneRocketThatKillsAHelicopterAndATankReportsOneMultiKill
     for (const cCase& c : cases)
     {
         VRecorder::Clear();
-        cAiUnit* heli = Unit("cHeliAI", "Enemy", VisVector_cl(500.0f, 0.0f, 100.0f), "Heli");
+        // Beyond the detection distance: an enemy helicopter in it announces itself, and the
+        // kill cue waits while that cue plays.
+        cAiUnit* heli = Unit("cHeliAI", "Enemy", VisVector_cl(6000.0f, 0.0f, 100.0f), "Heli");
         cAiUnit* tank = Unit("cTankAI", "Enemy", VisVector_cl(0.0f, 500.0f, 0.0f), "Tank");
         ASSERT_TRUE(heli && tank);
         cDamageInfo rocket;
