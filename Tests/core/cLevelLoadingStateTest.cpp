@@ -318,6 +318,25 @@ TEST_F(cLevelWalk, TitleToPlayAndOutWalksEveryStateOfACommandLineLevel)
     EXPECT_EQ(Vision::Game().GetEntityCount(), 0) << "the main menu scene replaced the level";
 }
 
+TEST_F(cLevelWalk, AProgramAskedToQuitInPlayLeavesForTheMenusWithoutTheMenuSystemItFreed)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    game.SetCommandLine("outpost");
+    RunThroughTheSplashes();
+    TapKey(CT_KB_ENTER);
+    RunFrame();
+    ASSERT_TRUE(RunFramesUntil([] { return cGameState::GetCurrentGameState() == cGameState::PLAY; }, 10));
+
+    // A network session's end asks the program to quit before the menus come back: unloading
+    // the level for the menu scene then frees the menu system that loads it.
+    mApp.SetWantsToQuit(true);
+    cGameState::RequestGameState(cGameState::MENU_MAIN);
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::MENU_MAIN);
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 0) << "the main menu scene replaced the level";
+}
+
 TEST(cSplitScreenState, OneStepTakesTheMotionOfTheWholeStepsTheFrameCovered)
 {
     cSplitScreenState play;

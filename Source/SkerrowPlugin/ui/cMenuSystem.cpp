@@ -70,6 +70,9 @@ void cMenuSystem::UpdateInput()
         return;
     // The menu state remembers its scene, so asking every frame loads it once.
     (void)LoadMenuScene(MAIN_MENU_SCENE);
+    // Unloading the level's scene on the program's way out frees this menu system with it.
+    if (Instance() != this)
+        return;
     const int startLevel = MyGameManager::GlobalManager().GetStartLevel();
     if (startLevel < 0 || mCommandLineLevelStarted || MyGameManager::GlobalManager().IsAppQuitting())
         return;
