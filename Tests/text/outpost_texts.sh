@@ -20,16 +20,16 @@ done
 result=$("$game" --play outpost --input-script "$inputs/outpost_win.txt" "${lists[@]}")
 grep -q '^Mission result: won$' <<<"$result" || { echo "the run did not win: $result" >&2; exit 1; }
 
-# The first listed frame, up to frame $2 (default: all), whose list holds the text $1.
+# The first listed frame, up to frame $2 (default: all), whose list holds the text $1. One awk
+# reads the lists in frame order: a grep a frame cost most of the test's time.
 found() {
-    local frame
+    local limit="${2:-${frames[-1]}}" files=() frame
     for frame in "${frames[@]}"; do
-        [ "$frame" -le "${2:-${frames[-1]}}" ] || return 0
-        if grep -q -F -e "$1" "$runtime/frame$frame.txt" 2>/dev/null; then
-            echo "$runtime/frame$frame.txt"
-            return 0
-        fi
+        [ "$frame" -le "$limit" ] || break
+        [ -e "$runtime/frame$frame.txt" ] && files+=("$runtime/frame$frame.txt")
     done
+    [ "${#files[@]}" -gt 0 ] || return 0
+    TEXT="$1" awk 'index($0, ENVIRON["TEXT"]) { print FILENAME; exit }' "${files[@]}"
 }
 subtitle_text='Outpost in sight.'
 frame=$(found "$subtitle_text" 1200)
@@ -73,17 +73,12 @@ grep -q -F 'objective_check.dds' "$award" || { echo "$award: the completed objec
 won=$(found ' MISSION COMPLETED')
 [ -n "$won" ] || { echo "no frame lists the mission's result" >&2; exit 1; }
 grep -q '^text .* 1 [0-9A-F]\{2\}40F028 MISSION COMPLETED$' "$won" || { echo "$won: the result is not green" >&2; exit 1; }
-leaving=""
-after=0
+after=()
 for frame in "${frames[@]}"; do
     file="$runtime/frame$frame.txt"
-    [ "$file" = "$won" ] && after=1
-    [ "$after" -eq 1 ] || continue
-    if awk '/data\\gui\\Time\.dds$/ && $4 < 120 { hit = 1 } END { exit !hit }' "$file" 2>/dev/null; then
-        leaving=$file
-        break
-    fi
+    { [ "$file" = "$won" ] || [ "${#after[@]}" -gt 0 ]; } && [ -e "$file" ] && after+=("$file")
 done
+leaving=$(awk '/data\\gui\\Time\.dds$/ && $4 < 120 { print FILENAME; exit }' "${after[@]}")
 [ -n "$leaving" ] || { echo "the clock does not slide out after the win" >&2; exit 1; }
 
 # A bad argument ends the program; a file that cannot be written is reported and the run goes on.
