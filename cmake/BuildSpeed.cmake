@@ -21,7 +21,8 @@ if(VALDRAKE_PCH AND CCACHE_PROGRAM)
 endif()
 
 # Puts target's C++ sources into unity batches of at most VALDRAKE_UNITY_BATCH files (or the
-# batch size given after the target), each from one folder; unity_groups.py keeps files that define the same file-local name apart.
+# batch size given after the target), each from one folder; unity_groups.py keeps files that
+# define the same file-local name apart.
 # It runs over the globbed list, so new files join without edits, and again whenever a
 # source changes, so a new helper name never meets its twin in one batch.
 if(VALDRAKE_UNITY)
