@@ -16,6 +16,13 @@
 
 namespace
 {
+// The level's area of that name; null without a mission or such an area.
+cAiArea* LevelArea(const char* name)
+{
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    return mission ? dynamic_cast<cAiArea*>(mission->FindEntity(name)) : nullptr;
+}
+
 // The three guards handed to the helicopter in order and started on their side of the transport.
 void BoardGuards(cHeliAI* heli, cAiArea* area, int mode, std::vector<cMachineGunAI*>& soldiers)
 {
@@ -37,9 +44,7 @@ TEST_F(OutpostAiFixture, ThePatrolHelicopterFliesAnAirDropToTheGuardPost)
     EnterPlay();
     auto* heli = dynamic_cast<cHeliAI*>(Unit("heli_patrol"));
     ASSERT_NE(heli, nullptr);
-    cMission* mission = MyGameManager::GlobalManager().GetMission();
-    ASSERT_NE(mission, nullptr);
-    auto* area = dynamic_cast<cAiArea*>(mission->FindEntity("GuardPost"));
+    cAiArea* area = LevelArea("GuardPost");
     ASSERT_NE(area, nullptr);
     cHeliDriver* driver = heli->GetHeliDriver();
     ASSERT_NE(driver, nullptr);
@@ -94,9 +99,7 @@ TEST_F(OutpostAiFixture, ThePatrolHelicopterLandsAtTheGuardPostAndLetsItsGuardsO
     EnterPlay();
     auto* heli = dynamic_cast<cHeliAI*>(Unit("heli_patrol"));
     ASSERT_NE(heli, nullptr);
-    cMission* mission = MyGameManager::GlobalManager().GetMission();
-    ASSERT_NE(mission, nullptr);
-    auto* area = dynamic_cast<cAiArea*>(mission->FindEntity("GuardPost"));
+    cAiArea* area = LevelArea("GuardPost");
     ASSERT_NE(area, nullptr);
     ASSERT_TRUE(heli->StartTransport(area, etm_DropLandedDontStopRotor, 0.0f));
     EXPECT_TRUE(heli->IsTransportFlown());
