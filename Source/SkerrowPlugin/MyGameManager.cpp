@@ -727,6 +727,8 @@ void MyGameManager::SetCoopMode(int mode)
         VisError_cl::Get().Warning("Player mode %d is not 0 to 3; the mode stays %d", mode, mPlayerMode);
         return;
     }
+    if (cPlatformManager* platform = cPlatformManager::Instance())
+        platform->SetCoopMode(mode == 1);
     if (mode == mPlayerMode)
         return;
     if (cSplitScreenState* play = cSplitScreenState::Instance())

@@ -19,6 +19,7 @@
 #include "net/cPlatformManager.h"
 #include "physics/cDebrisLimiter.h"
 #include "physics/cEffectSystem.h"
+#include "physics/cRaycastScene.h"
 #include "render/cFakeLightBatch.h"
 #include "render/cMeshManager.h"
 #include "ui/TextBlock.h"
@@ -428,4 +429,6 @@ void cLevelLoadingState::DeInit()
         if (mission)
             mission->Reset();
     }
+    if (cRaycastScene* rays = cRaycastScene::Instance())
+        rays->ReleaseAllActors();
 }

@@ -9,7 +9,11 @@
 #include "net/cNetworkManager.h"
 #include "net/cPlatformManager.h"
 #include "physics/cEffectSystem.h"
+#include "physics/cRaycastScene.h"
+#include "player/PlayerCameras.h"
+#include "player/cBulletTPSGameCamera.h"
 #include "player/cCutsceneCamera.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cMenuSystem.h"
@@ -213,6 +217,14 @@ const cEntityHandle& cSplitScreenState::GetTreeWaveHandle(int row) const
 void cSplitScreenState::DeInit()
 {
     MyGameManager& game = MyGameManager::GlobalManager();
+    // What the views carried belonged to the level.
+    if (!game.IsAppQuitting())
+    {
+        if (cPlayerTPSGameCamera* driver = GetLocalPlayerTPSCamera())
+            driver->SetCarriedObject(nullptr);
+        if (cBulletTPSGameCamera* gunner = GetLocalPlayerBulletCamera())
+            gunner->SetCarriedObject(nullptr);
+    }
     // The second view's camera belongs to a player about to be reset.
     if (cMission* mission = game.GetMission())
         mission->mSecondCamera = nullptr;
@@ -225,4 +237,6 @@ void cSplitScreenState::DeInit()
         if (cMission* mission = game.GetMission())
             mission->Reset();
     }
+    if (cRaycastScene* rays = cRaycastScene::Instance())
+        rays->ReleaseAllActors();
 }

@@ -10,15 +10,20 @@
 #include "entities/cRefTargetEntity.h"
 #include "entities/cStaticBaseEntity.h"
 #include "physics/cDebrisLimiter.h"
+#include "physics/cRaycastScene.h"
+#include "player/PlayerCameras.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "mission/cMission.h"
 #include "net/cPlatformManager.h"
 #include "ui/cMenuSystem.h"
 #include "weapons/cBullet.h"
 
+#include "Physics/vPhysXScene.h"
 #include "Vision/VCallback.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VMousePC.h"
 #include "Vision/VisGame_cl.h"
+#include "Vision/VisObject3D_cl.h"
 #include "Vision/VisRenderContext_cl.h"
 
 #include <cmath>
@@ -316,6 +321,47 @@ TEST_F(cLevelWalk, TitleToPlayAndOutWalksEveryStateOfACommandLineLevel)
     EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::MENU_MAIN);
     EXPECT_TRUE(mApp.WantsToQuit());
     EXPECT_EQ(Vision::Game().GetEntityCount(), 0) << "the main menu scene replaced the level";
+}
+
+// What the driver's view carried and the actors of the raycast scene belong to the level:
+// leaving play lets go of both.
+TEST_F(cLevelWalk, LeavingPlayLetsGoOfTheViewsCarriedObjectAndTheRaycastActors)
+{
+    cMission::sLevelScriptsEnabled = true;   // the script's start seats the players and makes their views
+    MyGameManager& game = MyGameManager::GlobalManager();
+    game.SetCommandLine("outpost");
+    RunThroughTheSplashes();
+    TapKey(CT_KB_ENTER);
+    RunFrame();
+    ASSERT_TRUE(RunFramesUntil([] { return cGameState::GetCurrentGameState() == cGameState::PLAY; }, 10));
+
+    cPlayerTPSGameCamera* driver = GetLocalPlayerTPSCamera();
+    ASSERT_NE(driver, nullptr);
+    VisObject3D_cl marker;
+    driver->SetCarriedObject(&marker);
+    ASSERT_TRUE(RunFramesUntil([&] { return game.GetMission()->mActiveCamera == driver; }, 40));
+    RunFrame();
+    const VisVector_cl& view = Vision::GetMainCameraPosition();
+    EXPECT_NEAR((marker.GetPosition() - view).GetLength(), 0.0f, 1e-3f) << "the marker follows the view";
+
+    vPhysXScene rays;
+    vPhysXActorDesc box;
+    box.mShapes.push_back(vPhysXShapeDesc());
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NE(rays.CreateActor(box), nullptr);
+    cRaycastScene::Release();
+    new cRaycastScene(&rays);
+
+    cGameState::RequestGameState(cGameState::MENU_MAIN);
+    RunFrame();
+    EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::MENU_MAIN);
+    EXPECT_EQ(rays.GetActorCount(), 0);
+    // The players' views may be gone with the level; none that is left still carries the marker.
+    for (const cGameCamera* camera : game.GetCameras())
+        EXPECT_NE(camera->GetCarriedObject(), &marker) << camera->GetName().AsChar();
+    // The game's own raycast scene has no physics scene of its own.
+    cRaycastScene::Release();
+    new cRaycastScene();
 }
 
 TEST_F(cLevelWalk, AProgramAskedToQuitInPlayLeavesForTheMenusWithoutTheMenuSystemItFreed)

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -39,6 +40,7 @@ constexpr const char* SETTINGS_TEXT =
     "PhysXEntity.mMass = 3\n"
     "AmmoBox.EntityClass = Indestructible_Dynamic\n"
     "AmmoBox.PickupParamString = Ammo:20\n"
+    "Barrel.mCastShadows = 1\n"
     "SettingsByModel.barrel = Barrel\n"
     "SettingsByModel.bunker = Bunker\n"
     "SettingsByModel.cPhysXEntity.tank = TankProp\n"
@@ -283,6 +285,22 @@ TEST_F(PhysXEntityFixture, ConfiguredPickupMakesAPlainEntityPickable)
         ASSERT_NE(entity, nullptr);
         Load(*entity, Save(source));
         EXPECT_EQ(entity->GetPickupType(), c.loadedType);
+        entity->Free();
+    }
+}
+
+// A loaded entity throws a shadow only when its class configuration asks for one.
+TEST_F(PhysXEntityFixture, TheClassConfigurationDecidesTheLoadedEntitysShadow)
+{
+    const std::pair<const char*, bool> cases[] = {{"Barrel", true}, {"Crate", false}};
+    for (const auto& [key, shadow] : cases)
+    {
+        SCOPED_TRACE(key);
+        cPhysXEntity* entity = Create();
+        ASSERT_NE(entity, nullptr);
+        ASSERT_TRUE(entity->GetCastShadows()) << "an engine entity throws one until told";
+        Load(*entity, Record(key, ""));
+        EXPECT_EQ(entity->GetCastShadows(), shadow);
         entity->Free();
     }
 }

@@ -274,6 +274,16 @@ int vPhysXScene::GetActorCount() const
     return count;
 }
 
+std::vector<vPhysXActor*> vPhysXScene::GetActors() const
+{
+    std::vector<vPhysXActor*> actors;
+    actors.reserve(mActors.size());
+    for (const std::unique_ptr<vPhysXActor>& actor : mActors)
+        if (!actor->mReleased)
+            actors.push_back(actor.get());
+    return actors;
+}
+
 void vPhysXScene::SetGravity(const VisVector_cl& gravity)
 {
     if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z))

@@ -44,6 +44,8 @@ public:
     // getting notices at once and is freed after delivery.
     void ReleaseActor(vPhysXActor* actor);
     int GetActorCount() const;
+    // The actors not yet released, in creation order.
+    std::vector<vPhysXActor*> GetActors() const;
 
     // Null when the two actors cannot be jointed (null, the same actor, another scene's,
     // both static). Releasing an actor breaks its joints; releasing a joint ignores null and

@@ -124,8 +124,13 @@ public:
     void SetCustomTextureSkin(int skin) { mCustomTextureSkin = skin; }
     int GetCustomTextureSkin() const { return mCustomTextureSkin; }
 
+    // Whether the entity throws a shadow; an entity does until told otherwise.
+    void SetCastShadows(bool cast) { mCastShadows = cast; }
+    bool GetCastShadows() const { return mCastShadows; }
+
 private:
     int mCustomTextureSkin = -1;
+    bool mCastShadows = true;
 
     // ---- The colour the entity's shader adds to its surfaces (an emissive glow, as the
     // thermal view and the editor's markers use it): (r, g, b, a), 0 none and 1 full; values

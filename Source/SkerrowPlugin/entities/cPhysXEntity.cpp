@@ -408,6 +408,7 @@ void cPhysXEntity::ApplyLoadedPhysXFields(VString settingsKey, int32_t pickupTyp
     }
 
     ApplyEntityClass();
+    SetCastShadows(mEntityClass && mEntityClass->mCastShadows);
     CreateRigidBody();
     SetPickupable(mPickupType != 0);
     mStoredPosition = GetPosition();

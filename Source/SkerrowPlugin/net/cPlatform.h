@@ -34,6 +34,8 @@ public:
     virtual void ShowUserCard(uint64_t user) {}
     virtual void ShowUserOverlay(uint64_t user) {}
     virtual void SetControllerUsage(int controller, int usage) {}
+    // Local co-op on or off; no platform acts on it.
+    virtual void SetCoopActive(bool coop) {}
 
     // Lobbies.
     [[nodiscard]] virtual bool SearchLobbies(const cPropertyList& settings, int filterByLevel, float skill) = 0;

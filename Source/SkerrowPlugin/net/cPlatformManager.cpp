@@ -281,6 +281,12 @@ int cPlatformManager::GetControllerUsage(int controller) const
     return IsController(controller) ? mControllerUsage[controller] : 0;
 }
 
+void cPlatformManager::SetCoopMode(bool coop)
+{
+    if (cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr)
+        platform->SetCoopActive(coop);
+}
+
 bool cPlatformManager::CheckOnlineStatus() const { return mNetwork && mNetwork->GetUserManager(); }
 
 VUniString cPlatformManager::GetUserName() const

@@ -58,6 +58,8 @@ public:
     // co-op players'. Controllers outside 0 to 3 are ignored (and read 0).
     void SetControllerUsage(int controller, int usage);
     int GetControllerUsage(int controller) const;
+    // Whether two players share this machine; the platform hears of every switch.
+    void SetCoopMode(bool coop);
     // While set (a platform dialog is up), the title screen takes no controller input.
     bool IsBlocked() const { return mBlocked; }
     void SetBlocked(bool blocked) { mBlocked = blocked; }

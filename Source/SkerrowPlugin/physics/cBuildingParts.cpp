@@ -289,6 +289,7 @@ void cBuildingParts::SetUp()
     mCrackStrength = block.mCollapseCrackStrength;
     mHitPartLifeTime = block.mHitPartLifeTimeSeconds;
     mBoxSizeOverride = block.mBoxSizeOverride;
+    SetCastShadows(!GetEntityClass() || GetEntityClass()->mCastShadows);
     SetThinkFunctionStatus(true);
     VisSkeleton_cl* skeleton = GetMesh() ? GetMesh()->GetSkeleton() : nullptr;
     if (skeleton && (mCollapseMode != cDestructionSettings::ANIMATED || !GetAnimConfig()))

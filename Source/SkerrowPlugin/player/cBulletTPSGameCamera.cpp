@@ -309,7 +309,10 @@ void cBulletTPSGameCamera::FrameUpdate()
         CameraView_SetFov(mOwner ? mOwner->GetIndex() : 0, mViewFov);
     }
     if (IsFinite3(position))
+    {
         Vision::SetMainCameraPosition(position);
+        PlaceCarriedObject(position, rotation);
+    }
     Vision::SetMainCameraRotation(rotation);
 }
 

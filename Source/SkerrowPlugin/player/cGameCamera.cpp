@@ -3,6 +3,8 @@
 #include "MyGameManager.h"
 #include "mission/cMission.h"
 
+#include "Vision/VisObject3D_cl.h"
+
 cGameCamera::cGameCamera(const char* name, cPlayer* owner) : mName(name ? name : ""), mOwner(owner)
 {
     MyGameManager::GlobalManager().AddCamera(this);
@@ -15,4 +17,12 @@ cGameCamera::~cGameCamera()
     // The mission only points at cameras; a gone one must not be driven again.
     if (cMission* mission = game.GetMission())
         mission->ForgetCamera(this);
+}
+
+void cGameCamera::PlaceCarriedObject(const VisVector_cl& position, const VisMatrix3x3_cl& rotation) const
+{
+    if (!mCarriedObject)
+        return;
+    mCarriedObject->SetPosition(position);
+    mCarriedObject->SetRotationMatrix(rotation);
 }

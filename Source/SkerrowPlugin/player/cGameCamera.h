@@ -4,6 +4,7 @@
 #include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisVector_cl.h"
 
+class VisObject3D_cl;
 class cPlayer;
 
 // The base of every game camera: the player's third-person and bullet views, the free and
@@ -53,7 +54,15 @@ public:
     const VString& GetName() const { return mName; }
     cPlayer* GetOwner() const { return mOwner; }
 
+    // An engine object that follows the view, placed at the camera's pose each rendered frame.
+    // Not owned: whoever sets it clears it before the object goes (the play state's end does).
+    void SetCarriedObject(VisObject3D_cl* object) { mCarriedObject = object; }
+    VisObject3D_cl* GetCarriedObject() const { return mCarriedObject; }
+
 protected:
+    void PlaceCarriedObject(const VisVector_cl& position, const VisMatrix3x3_cl& rotation) const;
+
+    VisObject3D_cl* mCarriedObject = nullptr;
     VisVector_cl mShakeOffset{0.0f, 0.0f, 0.0f, 1.0f};
     VString mName;
     cPlayer* mOwner = nullptr;

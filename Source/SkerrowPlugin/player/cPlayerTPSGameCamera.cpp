@@ -744,6 +744,7 @@ void cPlayerTPSGameCamera::FrameUpdate()
     mPosition = position;
     Vision::SetMainCameraPosition(position);
     Vision::SetMainCameraRotation(rotation);
+    PlaceCarriedObject(position, rotation);
     VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext();
     if (main)
         main->SetCamera(position, rotation);
