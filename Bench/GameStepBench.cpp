@@ -1,0 +1,533 @@
+// One whole fixed step of the running game on a battlefield made at the game's capacities:
+// the program's own frame (messages, managers, AI life, drivers, behaviours, target searches,
+// weapons, bullets, physics, destruction, the mission's script) with exactly one 0.05 s step
+// in it, headless. The level is written as a scene file with its mission script into a scratch
+// data folder and started as the menus start a level; 128, 256 and 512 driven units fight in
+// fronts of 128, beside 200 destructible buildings (the mission brings one down a second) and
+// 1,000 loose physics bodies. Each size starts its own level and plays 10 s before timing.
+#include "VisSampleApp.h"
+#include "cGamePluginImports.h"
+
+#include "MyGameManager.h"
+#include "cGameState.h"
+#include "cLevelLoadingState.h"
+#include "cMenuState.h"
+#include "cTitleScreenState.h"
+
+#include "ai/cAiUnit.h"
+#include "ai/cUnitRegistry.h"
+#include "core/cSettingsDatabase.h"
+#include "mission/cLevelTable.h"
+#include "mission/cMission.h"
+#include "net/cNetworkManager.h"
+#include "net/cNetworkPlayerManager.h"
+#include "weapons/cBulletPoolManager.h"
+
+#include "Vision/IVTimer.h"
+#include "Vision/VDiskFileStreamManager.h"
+#include "Vision/VInputControl.h"
+#include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VSceneLoader.h"
+#include "Vision/VSmartPtr.h"
+#include "Vision/VisFile_cl.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/VisPluginManager_cl.h"
+#include "Vision/Vision.h"
+
+#include <benchmark/benchmark.h>
+#include <cRatioReporter.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr const char* LEVEL = "benchfield";
+constexpr float STEP_SECONDS = 0.05f;
+constexpr double STEP_MS = 50.0;
+constexpr int FRONT_UNITS = 128;
+constexpr int BUILDINGS = 200;
+constexpr int LOOSE_BODIES = 1000;
+constexpr int WARM_UP_STEPS = 200;
+constexpr int TIMED_STEPS = 200;
+constexpr float GROUND = 40.0f;
+
+// Sturdier copies of the outpost's classes: the fronts keep fighting through the timed
+// seconds instead of emptying, and the tanks and fighting helicopters are armed.
+constexpr const char* SETTINGS = R"(
+BenchSoldier.base = OutpostSoldier
+BenchSoldier.mHP = 4000
+BenchTank.base = OutpostConvoyTank
+BenchTank.mHP = 40000
+BenchTank.mSpeedMax = 60
+BenchTank.mRange = 1200
+BenchTank.mWeaponSetting = OutpostTankWeapons
+BenchCar.base = OutpostTrafficCar
+BenchCar.mHP = 40000
+BenchLaneHeli.base = OutpostPatrolHeli
+BenchLaneHeli.mHP = 40000
+BenchFightHeli.base = OutpostCirclerHeli
+BenchFightHeli.mHP = 40000
+BenchFightHeli.mWeaponSetting = PlayerGunshipWeapons
+BenchBuilding.base = OutpostBarn
+)";
+
+// Brings down the next building every second; the level never ends by itself.
+constexpr const char* MISSION = R"(
+local BUILDINGS = 200
+local nextBuilding = 0
+
+function Init(mission)
+    mission:RegisterObjective("Hold", 0, 0, true, 100)
+    mission:SetObjectiveState("Hold", game.os_Active)
+    mission:StartTimer("Demolish", 1)
+end
+
+function Timer_Demolish(mission)
+    mission:SetHealth("building_" .. nextBuilding, 0, true)
+    nextBuilding = (nextBuilding + 1) % BUILDINGS
+    mission:StartTimer("Demolish", 1)
+end
+)";
+
+struct cPoint
+{
+    float x;
+    float y;
+    float z;
+};
+
+// The scene file's text, entity by entity; indices are the entities' places in the file.
+class cSceneWriter
+{
+public:
+    int Entity(const char* entityClass, const std::string& key, cPoint at, const char* model,
+               const std::vector<std::pair<std::string, std::string>>& variables, int parent = -1)
+    {
+        std::ostringstream line;
+        line << "    { \"class\": \"" << entityClass << "\", \"key\": \"" << key << "\", \"position\": ["
+             << at.x << ", " << at.y << ", " << at.z << "]";
+        if (model)
+        {
+            // The game's paths use backslashes, which JSON escapes.
+            std::string path = std::string("data\\level\\asset\\") + model + ".Model";
+            line << ", \"model\": \"";
+            for (char c : path)
+                line << (c == '\\' ? "\\\\" : std::string(1, c));
+            line << '"';
+        }
+        line << ", \"variables\": {";
+        for (size_t i = 0; i < variables.size(); ++i)
+            line << (i ? ", " : " ") << '"' << variables[i].first << "\": \"" << variables[i].second << '"';
+        line << " }";
+        if (parent >= 0)
+            line << ", \"parent\": " << parent;
+        line << " }";
+        mEntities.push_back(line.str());
+        return static_cast<int>(mEntities.size()) - 1;
+    }
+
+    void Path(const std::string& key, float z, const std::vector<cPoint>& nodes)
+    {
+        std::ostringstream line;
+        line << "    { \"key\": \"" << key << "\", \"closed\": true, \"position\": [0, 0, " << z << "], \"nodes\": [";
+        for (size_t i = 0; i < nodes.size(); ++i)
+            line << (i ? ", " : "") << '[' << nodes[i].x << ", " << nodes[i].y << ", " << nodes[i].z << ']';
+        line << "] }";
+        mPaths.push_back(line.str());
+    }
+
+    std::string Text() const
+    {
+        std::ostringstream text;
+        text << "{\n  \"format\": \"valdrake-scene\",\n  \"version\": 1,\n  \"entities\": [\n";
+        for (size_t i = 0; i < mEntities.size(); ++i)
+            text << mEntities[i] << (i + 1 < mEntities.size() ? ",\n" : "\n");
+        text << "  ],\n  \"lights\": [ { \"key\": \"Sunlight\", \"type\": \"directional\", "
+                "\"orientation\": [30, -50, 0], \"intensity\": 1, \"color\": [255, 240, 220] } ],\n  \"paths\": [\n";
+        for (size_t i = 0; i < mPaths.size(); ++i)
+            text << mPaths[i] << (i + 1 < mPaths.size() ? ",\n" : "\n");
+        // Four by four sectors of 3200 round the origin, flat at the ground's height.
+        text << "  ],\n  \"terrain\": { \"origin\": [-6400, -6400], \"sectorSize\": 3200, \"sectorCount\": [4, 4], "
+                "\"cellsPerSector\": 2, \"heights\": [";
+        for (int i = 0; i < 81; ++i)
+            text << (i ? ", " : "") << GROUND;
+        text << "] }\n}\n";
+        return text.str();
+    }
+
+private:
+    std::vector<std::string> mEntities;
+    std::vector<std::string> mPaths;
+};
+
+std::vector<cPoint> Rectangle(float x0, float y0, float x1, float y1, float z)
+{
+    return {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+}
+
+// Evenly along a closed rectangle's edge, the first at its first corner.
+cPoint AlongRectangle(float x0, float y0, float x1, float y1, float z, int i, int count)
+{
+    const float w = x1 - x0;
+    const float h = y1 - y0;
+    float d = (2.0f * (w + h)) * static_cast<float>(i) / static_cast<float>(count);
+    if (d < w)
+        return {x0 + d, y0, z};
+    d -= w;
+    if (d < h)
+        return {x1, y0 + d, z};
+    d -= h;
+    if (d < w)
+        return {x1 - d, y1, z};
+    d -= w;
+    return {x0, y1 - d, z};
+}
+
+using tVars = std::vector<std::pair<std::string, std::string>>;
+
+// One front of 128 units round (cx, 0): 64 infantry in eight squads facing each other, 28
+// armed tanks on two road loops, 12 civil cars on a traffic loop, 8 helicopters on a lane and
+// 8 fighting over the line, a train of a locomotive and 7 wagons. The first front's player
+// gunship takes the place of one lane helicopter.
+void WriteFront(cSceneWriter& scene, int front, float cx)
+{
+    const std::string id = std::to_string(front);
+    const char* teams[2] = {"Enemy", "Player"};
+    for (int side = 0; side < 2; ++side)
+    {
+        const float sy = side == 0 ? 1.0f : -1.0f;
+        for (int squad = 0; squad < 4; ++squad)
+        {
+            const float ax = cx - 750.0f + 500.0f * static_cast<float>(squad);
+            const float ay = 300.0f * sy;
+            const int area = scene.Entity("Area_Circle", "Squad" + id, {ax, ay, GROUND}, nullptr, {{"mRadius", "250"}});
+            const char* behaviour = squad % 2 == 0 ? "Rambo" : "RandomPatrol";
+            for (int man = 0; man < 8; ++man)
+            {
+                const float angle = static_cast<float>(man) * 0.785398f;
+                scene.Entity("Unit_Infantry", "Soldier", {ax + 120.0f * std::cos(angle), ay + 120.0f * std::sin(angle), GROUND + 5.0f},
+                             "units\\soldier",
+                             {{"mSettingsKey", "BenchSoldier"}, {"mTeam", teams[side]}, {"mStateMachine", behaviour}}, area);
+            }
+        }
+        // The side's tanks drive a loop behind its infantry.
+        const float y0 = side == 0 ? 500.0f : -900.0f;
+        const std::string road = "Road" + id + "_" + std::to_string(side);
+        scene.Path(road, 0.0f, Rectangle(cx - 900.0f, y0, cx + 900.0f, y0 + 400.0f, GROUND));
+        const int roadArea = scene.Entity("Area_SplinePath", "Road", {cx, y0, GROUND}, nullptr,
+                                          {{"mPathKey", road}, {"mLoop", "TRUE"}, {"mWidth", "300"}});
+        for (int tank = 0; tank < 14; ++tank)
+        {
+            cPoint at = AlongRectangle(cx - 900.0f, y0, cx + 900.0f, y0 + 400.0f, GROUND + 5.0f, tank, 14);
+            scene.Entity("Unit_LandVehicle", "Tank", at, "units\\tank",
+                         {{"mSettingsKey", "BenchTank"}, {"mTeam", teams[side]}, {"mForcedReachThreshold", "150"},
+                          {"mStateMachine", "PathWalker"}},
+                         roadArea);
+        }
+        // Fighting helicopters circle over the line.
+        const int field = scene.Entity("Area_Circle", "Airspace", {cx, 200.0f * sy, GROUND}, nullptr, {{"mRadius", "500"}});
+        for (int heli = 0; heli < 4; ++heli)
+            scene.Entity("Unit_Helicopter", "Fighter", {cx - 300.0f + 200.0f * static_cast<float>(heli), 200.0f * sy, 450.0f},
+                         "units\\gunship",
+                         {{"mSettingsKey", "BenchFightHeli"}, {"mTeam", teams[side]}, {"mStateMachine", "Heli_CircleAround"}},
+                         field);
+    }
+
+    // Civil traffic round the whole front.
+    int nodes[4];
+    const std::vector<cPoint> corners = Rectangle(cx - 1000.0f, -1500.0f, cx + 1000.0f, 1500.0f, GROUND);
+    for (int k = 0; k < 4; ++k)
+        nodes[k] = scene.Entity("Traffic_Node", "Traffic", corners[static_cast<size_t>(k)], nullptr,
+                                {{"mID", std::to_string(front * 4 + k + 1)},
+                                 {"mLinkList", std::to_string(front * 4 + (k + 1) % 4 + 1)}});
+    for (int car = 0; car < 12; ++car)
+    {
+        const int edge = car / 3;
+        const cPoint a = corners[static_cast<size_t>(edge)];
+        const cPoint b = corners[static_cast<size_t>((edge + 1) % 4)];
+        const float t = static_cast<float>(car % 3) / 3.0f;
+        scene.Entity("Unit_LandVehicle", "Car", {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, GROUND + 5.0f}, "units\\car",
+                     {{"mSettingsKey", "BenchCar"}, {"mTeam", "Civil"}, {"mForcedReachThreshold", "60"}}, nodes[edge]);
+    }
+
+    // The lane's helicopters fly it round at 600.
+    const std::string lane = "Lane" + id;
+    scene.Path(lane, 600.0f, Rectangle(cx - 1000.0f, -1300.0f, cx + 1000.0f, 1300.0f, 0.0f));
+    const int laneArea = scene.Entity("Area_SplinePath", "Lane", {cx, 0.0f, 600.0f}, nullptr,
+                                      {{"mPathKey", lane}, {"mLoop", "TRUE"}, {"mWidth", "80"}, {"mFollowTerrain", "FALSE"}});
+    for (int heli = front == 0 ? 1 : 0; heli < 8; ++heli)
+    {
+        const cPoint at = AlongRectangle(cx - 1000.0f, -1300.0f, cx + 1000.0f, 1300.0f, 600.0f, heli, 8);
+        scene.Entity("Unit_Helicopter", "LaneHeli", at, "units\\gunship",
+                     {{"mSettingsKey", "BenchLaneHeli"}, {"mTeam", "Enemy"}, {"mStateMachine", "PathWalker"}}, laneArea);
+    }
+    if (front == 0)
+        scene.Entity("Unit_Helicopter", "PlayerEntity", {cx, -1700.0f, 400.0f}, "units\\gunship",
+                     {{"mSettingsKey", "PlayerGunship"}, {"mTeam", "Player"}, {"mInvulnerable", "TRUE"}});
+
+    // The train runs its rail north of the front.
+    const std::string rail = "Rail" + id;
+    scene.Path(rail, 80.0f, Rectangle(cx - 1100.0f, 1700.0f, cx + 1100.0f, 2100.0f, 0.0f));
+    const int loco = scene.Entity("Unit_Train", "TrainLoco", {cx + 300.0f, 1700.0f, 80.0f}, "units\\train_loco",
+                                  {{"mSettingsKey", "OutpostLoco"}, {"mTeam", "Neutral"}, {"mPathKey", rail}});
+    for (int wagon = 1; wagon <= 7; ++wagon)
+        scene.Entity("Unit_Train", "TrainWagon", {cx + 300.0f - 250.0f * static_cast<float>(wagon), 1700.0f, 80.0f},
+                     "units\\train_wagon", {{"mSettingsKey", "OutpostWagon"}, {"mTeam", "Neutral"}}, loco);
+}
+
+std::string MakeScene(int units)
+{
+    cSceneWriter scene;
+    const int fronts = units / FRONT_UNITS;
+    for (int front = 0; front < fronts; ++front)
+        WriteFront(scene, front, (static_cast<float>(front) - 0.5f * static_cast<float>(fronts - 1)) * 2400.0f);
+    // Buildings in rows north and south of the fronts, the loose bodies in a yard far north.
+    for (int i = 0; i < BUILDINGS; ++i)
+    {
+        const int row = i / 20;
+        const float y = (row % 2 == 0 ? 1.0f : -1.0f) * (2600.0f + 600.0f * static_cast<float>(row / 2));
+        scene.Entity("Destructible_Static", "Building", {-5700.0f + 600.0f * static_cast<float>(i % 20), y, GROUND},
+                     "buildings\\warehouse", {{"mSettingsKey", "BenchBuilding"}, {"mUnitScriptID", "building_" + std::to_string(i)}});
+    }
+    for (int i = 0; i < LOOSE_BODIES; ++i)
+    {
+        const bool crate = i % 2 == 0;
+        scene.Entity("Destructible_Dynamic", crate ? "Crate" : "FuelBarrel",
+                     {-1470.0f + 60.0f * static_cast<float>(i % 50), -6000.0f + 60.0f * static_cast<float>(i / 50), GROUND + 30.0f},
+                     crate ? "objects\\crate" : "objects\\fuel_barrel",
+                     {{"mSettingsKey", crate ? "OutpostCrate" : "OutpostFuelBarrel"}});
+    }
+    return scene.Text();
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+// The running game on the generated level, as the program's frame runs it; the scratch folder
+// goes with it.
+class cBattlefield
+{
+public:
+    explicit cBattlefield(int units) : mUnits(units)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "valdrake-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return;
+        mRoot = pattern;
+        const std::filesystem::path folder = mRoot / "data" / "level" / LEVEL;
+        std::filesystem::create_directories(folder);
+        if (!WriteFile(folder / (std::string(LEVEL) + ".vscene"), MakeScene(units)) ||
+            !WriteFile(folder / (std::string(LEVEL) + "_mission.lua"), MISSION))
+            return;
+        mReady = Start();
+    }
+
+    ~cBattlefield()
+    {
+        if (mStarted)
+            Stop();
+        if (!mRoot.empty())
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(mRoot, ignored);
+        }
+    }
+
+    bool IsReady() const { return mReady; }
+    const char* GetFailure() const { return mFailure.c_str(); }
+
+    // One program frame holding one fixed step.
+    void Step() { (void)mApp->VisionApp_cl::Run(); }
+
+    int CountLiveUnits() const
+    {
+        int live = 0;
+        if (const cUnitRegistry* registry = cUnitRegistry::Instance())
+            for (const cEntityHandle& handle : registry->GetUnits())
+                if (const auto* unit = dynamic_cast<const cAiUnit*>(handle.Get()); unit && unit->IsAlive())
+                    ++live;
+        return live;
+    }
+
+    int CountUnits() const
+    {
+        const cUnitRegistry* registry = cUnitRegistry::Instance();
+        return registry ? static_cast<int>(registry->GetUnits().size()) : 0;
+    }
+
+private:
+    bool Fail(const char* why)
+    {
+        mFailure = why;
+        return false;
+    }
+
+    template <class tPredicate>
+    bool StepUntil(tPredicate done, int maxSteps)
+    {
+        for (int step = 0; step < maxSteps && !done(); ++step)
+            Step();
+        return done();
+    }
+
+    bool Start()
+    {
+        mStarted = true;
+        VDiskFileStreamManager* disk = VisFile_cl::Get().GetDiskManager();
+        if (!disk->AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data") || !disk->AddDataDirectory(mRoot.c_str()))
+            return Fail("the data folders cannot be used");
+        Vision::SetEditorState(false, 0);
+        Vision::SetTimer(&mClock);
+        VInputDeviceManagerPC::Get().Reset();
+        cTitleScreenState::SetFirstStart(true);
+        cTitleScreenState::SetReturnFromLevel(false);
+        cGameState::DestroyCurrent();
+        cGameState::SetCurrentLevel(nullptr);
+        cGameState::RequestGameState(cGameState::TITLE);
+        cLevelLoadingState::SetPreviousLevel(nullptr);
+
+        mApp = new VisSampleApp();
+        Vision::SetApplication(mApp.GetPtr());
+        // The program's plug-ins: physics, the engine's, the game's (its message handlers, the level table).
+        GetEnginePlugin_vPhysX()->InitEnginePlugin();
+        GetEnginePlugin_VisionEnginePlugin()->InitEnginePlugin();
+        GetGamePluginImports().GetEnginePlugin()->InitEnginePlugin();
+        MyGameManager& game = MyGameManager::GlobalManager();
+        game.ClearStartLevel();
+        if (!AddLevelRow())
+            return Fail("the level table has no room for the bench level");
+        mApp->mVideoConfig.mWidth = 1280;
+        mApp->mVideoConfig.mHeight = 720;
+        if (!mApp->InitEngine())
+            return Fail("the engine does not start");
+        VSceneLoader startScene;
+        if (!startScene.LoadScene(VisSampleApp::START_SCENE, 0, false))
+            return Fail("the start scene does not load");
+        if (cSettingsDatabase* settings = game.GetSettings())
+            settings->LoadText(SETTINGS, std::strlen(SETTINGS), "bench settings");
+
+        // As the menus start a level: this peer hosts, the level loads, a key takes it into play.
+        cNetworkManager* network = cNetworkManager::Instance();
+        if (!network)
+            return Fail("no network manager");
+        network->GetPlayerManager()->SetHostPlayer(true);
+        StartLevelLoading(cLevelTable::FindLevel(LEVEL));
+        if (!StepUntil([] { return cGameState::GetCurrentGameState() == cGameState::LEVEL_LOADING; }, 20))
+            return Fail("the level does not start loading");
+        for (int tries = 0; tries < 40 && cGameState::GetCurrentGameState() != cGameState::PLAY; ++tries)
+        {
+            StepUntil([] { return false; }, 5);
+            (void)VInputDeviceManagerPC::Get().GetKeyboard().SetKeyDown(CT_KB_SPACE, true);
+            Step();
+            (void)VInputDeviceManagerPC::Get().GetKeyboard().SetKeyDown(CT_KB_SPACE, false);
+        }
+        if (cGameState::GetCurrentGameState() != cGameState::PLAY)
+            return Fail("the level does not come into play");
+        if (CountUnits() < mUnits)
+            return Fail("the level has fewer units than it was made with");
+        StepUntil([] { return false; }, WARM_UP_STEPS);
+        if (cGameState::GetCurrentGameState() != cGameState::PLAY)
+            return Fail("the level left play while warming up");
+        return true;
+    }
+
+    bool AddLevelRow()
+    {
+        std::vector<cLevelInfo> rows;
+        for (int row = 0; row < GetLevelCount(); ++row)
+            rows.push_back(*GetLevelInfo(row));
+        const std::string scene = std::string("data\\level\\") + LEVEL + "\\" + LEVEL;
+        rows.emplace_back(LEVEL, "Bench field", scene.c_str(), "", "", "", cLevelInfo::NO_BRIEFING_TEXT, nullptr);
+        return cLevelTable::SetLevels(rows.data(), static_cast<int>(rows.size()));
+    }
+
+    void Stop()
+    {
+        MyGameManager& game = MyGameManager::GlobalManager();
+        cGameState::DestroyCurrent();
+        cGameState::DeInitWorld();
+        Vision::Game().FreeRemovedEntities();
+        cLevelLoadingState::SetPreviousLevel(nullptr);
+        if (mApp)
+        {
+            mApp->SetWantsToQuit(true);
+            mApp->DeInitEngine();
+        }
+        game.OnQuit();
+        GetGamePluginImports().GetEnginePlugin()->DeInitEnginePlugin();
+        game.ClearStartLevel();
+        GetEnginePlugin_VisionEnginePlugin()->DeInitEnginePlugin();
+        GetEnginePlugin_vPhysX()->DeInitEnginePlugin();
+        Vision::SetApplication(nullptr);
+        Vision::SetTimer(nullptr);
+        mApp = nullptr;
+        cGameState::SetCurrentLevel(nullptr);
+        cLevelTable::Clear();
+        cTitleScreenState::SetFirstStart(true);
+        cTitleScreenState::SetReturnFromLevel(false);
+        cMenuState::SetMainMenuSceneLoaded(false);
+        VInputDeviceManagerPC::Get().Reset();
+        VisFile_cl::Get().GetDiskManager()->RemoveAllDataDirectories();
+    }
+
+    int mUnits;
+    std::filesystem::path mRoot;
+    VScriptedTimer mClock{STEP_SECONDS};
+    VSmartPtr<VisSampleApp> mApp;
+    std::string mFailure = "the scratch level cannot be written";
+    bool mStarted = false;
+    bool mReady = false;
+};
+
+void BM_GameStep(benchmark::State& state)
+{
+    const int units = static_cast<int>(state.range(0));
+    cBattlefield field(units);
+    if (!field.IsReady())
+    {
+        state.SkipWithError(field.GetFailure());
+        return;
+    }
+    const int liveBefore = field.CountLiveUnits();
+    double bullets = 0.0;
+    for (auto _ : state)
+    {
+        field.Step();
+        if (const cBulletPoolManager* pool = cBulletPoolManager::Instance())
+            bullets += pool->GetInUseCount();
+    }
+    state.counters["units"] = field.CountUnits();
+    state.counters["liveBefore"] = liveBefore;
+    state.counters["liveAfter"] = field.CountLiveUnits();
+    state.counters["bullets"] = bullets / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_GameStep)->Arg(128)->Arg(256)->Arg(512)->Iterations(TIMED_STEPS)->Unit(benchmark::kMillisecond);
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    cRatioReporter reporter;
+    reporter.AddRatio("512 units to 128", "BM_GameStep/512", "BM_GameStep/128");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* run : {"BM_GameStep/128", "BM_GameStep/256", "BM_GameStep/512"})
+        if (const double ms = reporter.GetTime(run); ms > 0.0)
+            printf("share of the %.0f ms step %s: %.3f\n", STEP_MS, run + 12, ms / STEP_MS);
+    benchmark::Shutdown();
+    return 0;
+}
