@@ -3,8 +3,9 @@
 // weapons, bullets, physics, destruction, the mission's script) with exactly one 0.05 s step
 // in it, headless. The level is written as a scene file with its mission script into a scratch
 // data folder and started as the menus start a level; 128, 256 and 512 driven units fight in
-// fronts of 128, beside 200 destructible buildings (the mission brings one down a second) and
-// 1,000 loose physics bodies. Each size starts its own level and plays 10 s before timing.
+// fronts of 128 side by side, beside 200 destructible buildings (the mission brings one down a
+// second) and 1,000 loose physics bodies. Each size starts its own level, plays 10 s, then times
+// 10 s. Run it from a Release build: `GameStepBench` (each size takes some 20 s).
 #include "VisSampleApp.h"
 #include "cGamePluginImports.h"
 
@@ -16,6 +17,7 @@
 
 #include "ai/cAiUnit.h"
 #include "ai/cUnitRegistry.h"
+#include "entities/cBaseEntity.h"
 #include "core/cSettingsDatabase.h"
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
@@ -155,10 +157,10 @@ public:
                 "\"orientation\": [30, -50, 0], \"intensity\": 1, \"color\": [255, 240, 220] } ],\n  \"paths\": [\n";
         for (size_t i = 0; i < mPaths.size(); ++i)
             text << mPaths[i] << (i + 1 < mPaths.size() ? ",\n" : "\n");
-        // Four by four sectors of 3200 round the origin, flat at the ground's height.
-        text << "  ],\n  \"terrain\": { \"origin\": [-6400, -6400], \"sectorSize\": 3200, \"sectorCount\": [4, 4], "
+        // Sixteen by sixteen sectors of 3200 round the origin, flat at the ground's height.
+        text << "  ],\n  \"terrain\": { \"origin\": [-25600, -25600], \"sectorSize\": 3200, \"sectorCount\": [16, 16], "
                 "\"cellsPerSector\": 2, \"heights\": [";
-        for (int i = 0; i < 81; ++i)
+        for (int i = 0; i < 33 * 33; ++i)
             text << (i ? ", " : "") << GROUND;
         text << "] }\n}\n";
         return text.str();
@@ -194,8 +196,9 @@ cPoint AlongRectangle(float x0, float y0, float x1, float y1, float z, int i, in
 
 using tVars = std::vector<std::pair<std::string, std::string>>;
 
-// One front of 128 units round (cx, 0): 64 infantry in eight squads facing each other, 28
-// armed tanks on two road loops, 12 civil cars on a traffic loop, 8 helicopters on a lane and
+// One front of 128 units round (cx, 0), 4000 wide, its vehicles spaced so none starts inside
+// another: 64 infantry in eight squads facing each other across 600, 28 armed tanks on four road
+// loops behind them, 12 civil cars on a traffic loop round the front, 8 helicopters on a lane and
 // 8 fighting over the line, a train of a locomotive and 7 wagons. The first front's player
 // gunship takes the place of one lane helicopter.
 void WriteFront(cSceneWriter& scene, int front, float cx)
@@ -207,7 +210,7 @@ void WriteFront(cSceneWriter& scene, int front, float cx)
         const float sy = side == 0 ? 1.0f : -1.0f;
         for (int squad = 0; squad < 4; ++squad)
         {
-            const float ax = cx - 750.0f + 500.0f * static_cast<float>(squad);
+            const float ax = cx - 1500.0f + 1000.0f * static_cast<float>(squad);
             const float ay = 300.0f * sy;
             const int area = scene.Entity("Area_Circle", "Squad" + id, {ax, ay, GROUND}, nullptr, {{"mRadius", "250"}});
             const char* behaviour = squad % 2 == 0 ? "Rambo" : "RandomPatrol";
@@ -219,24 +222,28 @@ void WriteFront(cSceneWriter& scene, int front, float cx)
                              {{"mSettingsKey", "BenchSoldier"}, {"mTeam", teams[side]}, {"mStateMachine", behaviour}}, area);
             }
         }
-        // The side's tanks drive a loop behind its infantry.
-        const float y0 = side == 0 ? 500.0f : -900.0f;
-        const std::string road = "Road" + id + "_" + std::to_string(side);
-        scene.Path(road, 0.0f, Rectangle(cx - 900.0f, y0, cx + 900.0f, y0 + 400.0f, GROUND));
-        const int roadArea = scene.Entity("Area_SplinePath", "Road", {cx, y0, GROUND}, nullptr,
-                                          {{"mPathKey", road}, {"mLoop", "TRUE"}, {"mWidth", "300"}});
-        for (int tank = 0; tank < 14; ++tank)
+        // The side's tanks drive two loops behind its infantry, seven a loop.
+        for (int loop = 0; loop < 2; ++loop)
         {
-            cPoint at = AlongRectangle(cx - 900.0f, y0, cx + 900.0f, y0 + 400.0f, GROUND + 5.0f, tank, 14);
-            scene.Entity("Unit_LandVehicle", "Tank", at, "units\\tank",
-                         {{"mSettingsKey", "BenchTank"}, {"mTeam", teams[side]}, {"mForcedReachThreshold", "150"},
-                          {"mStateMachine", "PathWalker"}},
-                         roadArea);
+            const float y0 = side == 0 ? 600.0f + 600.0f * static_cast<float>(loop) : -1000.0f - 600.0f * static_cast<float>(loop);
+            const std::string road = "Road" + id + "_" + std::to_string(side) + std::to_string(loop);
+            scene.Path(road, 0.0f, Rectangle(cx - 1800.0f, y0, cx + 1800.0f, y0 + 400.0f, GROUND));
+            const int roadArea = scene.Entity("Area_SplinePath", "Road", {cx, y0, GROUND}, nullptr,
+                                              {{"mPathKey", road}, {"mLoop", "TRUE"}, {"mWidth", "300"}});
+            for (int tank = 0; tank < 7; ++tank)
+            {
+                const cPoint at = AlongRectangle(cx - 1800.0f, y0, cx + 1800.0f, y0 + 400.0f, GROUND + 5.0f, tank, 7);
+                scene.Entity("Unit_LandVehicle", "Tank", at, "units\\tank",
+                             {{"mSettingsKey", "BenchTank"}, {"mTeam", teams[side]}, {"mForcedReachThreshold", "150"},
+                              {"mStateMachine", "PathWalker"}},
+                             roadArea);
+            }
         }
-        // Fighting helicopters circle over the line.
-        const int field = scene.Entity("Area_Circle", "Airspace", {cx, 200.0f * sy, GROUND}, nullptr, {{"mRadius", "500"}});
+        // Fighting helicopters circle over the line, 1000 apart and at two heights.
+        const int field = scene.Entity("Area_Circle", "Airspace", {cx, 200.0f * sy, GROUND}, nullptr, {{"mRadius", "800"}});
         for (int heli = 0; heli < 4; ++heli)
-            scene.Entity("Unit_Helicopter", "Fighter", {cx - 300.0f + 200.0f * static_cast<float>(heli), 200.0f * sy, 450.0f},
+            scene.Entity("Unit_Helicopter", "Fighter",
+                         {cx - 1500.0f + 1000.0f * static_cast<float>(heli), 200.0f * sy, heli % 2 == 0 ? 450.0f : 950.0f},
                          "units\\gunship",
                          {{"mSettingsKey", "BenchFightHeli"}, {"mTeam", teams[side]}, {"mStateMachine", "Heli_CircleAround"}},
                          field);
@@ -244,7 +251,7 @@ void WriteFront(cSceneWriter& scene, int front, float cx)
 
     // Civil traffic round the whole front.
     int nodes[4];
-    const std::vector<cPoint> corners = Rectangle(cx - 1000.0f, -1500.0f, cx + 1000.0f, 1500.0f, GROUND);
+    const std::vector<cPoint> corners = Rectangle(cx - 1900.0f, -2400.0f, cx + 1900.0f, 2400.0f, GROUND);
     for (int k = 0; k < 4; ++k)
         nodes[k] = scene.Entity("Traffic_Node", "Traffic", corners[static_cast<size_t>(k)], nullptr,
                                 {{"mID", std::to_string(front * 4 + k + 1)},
@@ -261,26 +268,26 @@ void WriteFront(cSceneWriter& scene, int front, float cx)
 
     // The lane's helicopters fly it round at 600.
     const std::string lane = "Lane" + id;
-    scene.Path(lane, 600.0f, Rectangle(cx - 1000.0f, -1300.0f, cx + 1000.0f, 1300.0f, 0.0f));
+    scene.Path(lane, 600.0f, Rectangle(cx - 1700.0f, -2000.0f, cx + 1700.0f, 2000.0f, 0.0f));
     const int laneArea = scene.Entity("Area_SplinePath", "Lane", {cx, 0.0f, 600.0f}, nullptr,
                                       {{"mPathKey", lane}, {"mLoop", "TRUE"}, {"mWidth", "80"}, {"mFollowTerrain", "FALSE"}});
     for (int heli = front == 0 ? 1 : 0; heli < 8; ++heli)
     {
-        const cPoint at = AlongRectangle(cx - 1000.0f, -1300.0f, cx + 1000.0f, 1300.0f, 600.0f, heli, 8);
+        const cPoint at = AlongRectangle(cx - 1700.0f, -2000.0f, cx + 1700.0f, 2000.0f, 600.0f, heli, 8);
         scene.Entity("Unit_Helicopter", "LaneHeli", at, "units\\gunship",
                      {{"mSettingsKey", "BenchLaneHeli"}, {"mTeam", "Enemy"}, {"mStateMachine", "PathWalker"}}, laneArea);
     }
     if (front == 0)
-        scene.Entity("Unit_Helicopter", "PlayerEntity", {cx, -1700.0f, 400.0f}, "units\\gunship",
+        scene.Entity("Unit_Helicopter", "PlayerEntity", {cx, -2000.0f, 1200.0f}, "units\\gunship",
                      {{"mSettingsKey", "PlayerGunship"}, {"mTeam", "Player"}, {"mInvulnerable", "TRUE"}});
 
-    // The train runs its rail north of the front.
+    // The train runs its rail north of the tanks, its wagons 400 apart.
     const std::string rail = "Rail" + id;
-    scene.Path(rail, 80.0f, Rectangle(cx - 1100.0f, 1700.0f, cx + 1100.0f, 2100.0f, 0.0f));
-    const int loco = scene.Entity("Unit_Train", "TrainLoco", {cx + 300.0f, 1700.0f, 80.0f}, "units\\train_loco",
+    scene.Path(rail, 80.0f, Rectangle(cx - 1500.0f, 1800.0f, cx + 1500.0f, 2100.0f, 0.0f));
+    const int loco = scene.Entity("Unit_Train", "TrainLoco", {cx + 1500.0f, 1800.0f, 80.0f}, "units\\train_loco",
                                   {{"mSettingsKey", "OutpostLoco"}, {"mTeam", "Neutral"}, {"mPathKey", rail}});
     for (int wagon = 1; wagon <= 7; ++wagon)
-        scene.Entity("Unit_Train", "TrainWagon", {cx + 300.0f - 250.0f * static_cast<float>(wagon), 1700.0f, 80.0f},
+        scene.Entity("Unit_Train", "TrainWagon", {cx + 1500.0f - 400.0f * static_cast<float>(wagon), 1800.0f, 80.0f},
                      "units\\train_wagon", {{"mSettingsKey", "OutpostWagon"}, {"mTeam", "Neutral"}}, loco);
 }
 
@@ -289,20 +296,21 @@ std::string MakeScene(int units)
     cSceneWriter scene;
     const int fronts = units / FRONT_UNITS;
     for (int front = 0; front < fronts; ++front)
-        WriteFront(scene, front, (static_cast<float>(front) - 0.5f * static_cast<float>(fronts - 1)) * 2400.0f);
-    // Buildings in rows north and south of the fronts, the loose bodies in a yard far north.
+        WriteFront(scene, front, (static_cast<float>(front) - 0.5f * static_cast<float>(fronts - 1)) * 4000.0f);
+    // Warehouses in two blocks north and south of the fronts, the loose bodies in a yard west of them.
     for (int i = 0; i < BUILDINGS; ++i)
     {
-        const int row = i / 20;
-        const float y = (row % 2 == 0 ? 1.0f : -1.0f) * (2600.0f + 600.0f * static_cast<float>(row / 2));
-        scene.Entity("Destructible_Static", "Building", {-5700.0f + 600.0f * static_cast<float>(i % 20), y, GROUND},
+        const int block = i / 100;
+        const int place = i % 100;
+        const float y = (block == 0 ? 1.0f : -1.0f) * (3500.0f + 1800.0f * static_cast<float>(place / 10));
+        scene.Entity("Destructible_Static", "Building", {-11700.0f + 2600.0f * static_cast<float>(place % 10), y, GROUND},
                      "buildings\\warehouse", {{"mSettingsKey", "BenchBuilding"}, {"mUnitScriptID", "building_" + std::to_string(i)}});
     }
     for (int i = 0; i < LOOSE_BODIES; ++i)
     {
         const bool crate = i % 2 == 0;
         scene.Entity("Destructible_Dynamic", crate ? "Crate" : "FuelBarrel",
-                     {-1470.0f + 60.0f * static_cast<float>(i % 50), -6000.0f + 60.0f * static_cast<float>(i / 50), GROUND + 30.0f},
+                     {-18000.0f + 120.0f * static_cast<float>(i % 50), -1200.0f + 120.0f * static_cast<float>(i / 50), GROUND + 30.0f},
                      crate ? "objects\\crate" : "objects\\fuel_barrel",
                      {{"mSettingsKey", crate ? "OutpostCrate" : "OutpostFuelBarrel"}});
     }
@@ -360,6 +368,17 @@ public:
                 if (const auto* unit = dynamic_cast<const cAiUnit*>(handle.Get()); unit && unit->IsAlive())
                     ++live;
         return live;
+    }
+
+    int CountFallenBuildings() const
+    {
+        int fallen = 0;
+        const VisGame_cl& game = Vision::Game();
+        for (int i = 0; i < game.GetEntityCount(); ++i)
+            if (const auto* building = dynamic_cast<const cBaseEntity*>(game.GetEntity(i));
+                building && std::strcmp(building->GetObjectKey(), "Building") == 0 && !building->IsAlive())
+                ++fallen;
+        return fallen;
     }
 
     int CountUnits() const
@@ -513,6 +532,7 @@ void BM_GameStep(benchmark::State& state)
     state.counters["liveBefore"] = liveBefore;
     state.counters["liveAfter"] = field.CountLiveUnits();
     state.counters["bullets"] = bullets / static_cast<double>(state.iterations());
+    state.counters["fallen"] = field.CountFallenBuildings();
 }
 BENCHMARK(BM_GameStep)->Arg(128)->Arg(256)->Arg(512)->Iterations(TIMED_STEPS)->Unit(benchmark::kMillisecond);
 }
