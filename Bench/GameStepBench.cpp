@@ -5,7 +5,8 @@
 // data folder and started as the menus start a level; 128, 256 and 512 driven units fight in
 // fronts of 128 side by side, beside 200 destructible buildings (the mission brings one down a
 // second) and 1,000 loose physics bodies. Each size starts its own level, plays 10 s, then times
-// 10 s. Run it from a Release build: `GameStepBench` (each size takes some 20 s).
+// 10 s, five times. Run it from a Release build: `GameStepBench --benchmark_enable_random_interleaving=true`
+// (about two minutes).
 #include "VisSampleApp.h"
 #include "cGamePluginImports.h"
 
@@ -534,8 +535,8 @@ void BM_GameStep(benchmark::State& state)
     state.counters["bullets"] = bullets / static_cast<double>(state.iterations());
     state.counters["fallen"] = field.CountFallenBuildings();
 }
-// Three levels of each size: on a shared machine the quickest is the one least disturbed.
-BENCHMARK(BM_GameStep)->Arg(128)->Arg(256)->Arg(512)->Iterations(TIMED_STEPS)->Repetitions(3)->Unit(benchmark::kMillisecond);
+// Five levels of each size: on a shared machine the quickest is the one least disturbed.
+BENCHMARK(BM_GameStep)->Arg(128)->Arg(256)->Arg(512)->Iterations(TIMED_STEPS)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 // The usual table, then each size's quickest step as a share of the fixed step and the
 // growth from 128 units to 512.
