@@ -2,6 +2,9 @@
 
 #include "ui/cLocTable.h"
 
+#include "Vision/VPostProcessToneMapping.h"
+#include "Vision/VType.h"
+
 namespace
 {
 const char* const SCRIPT = "function Init() log('Init') end\n"
@@ -122,4 +125,49 @@ TEST_F(cMenuFixture, TheVirtualScreenKeepsTheSmallerScaleAt1280By720)
         menus.SetTime(time);
         EXPECT_NEAR(menus.Sin(), sine, 1e-6f);
     }
+}
+
+TEST_F(cMenuFixture, TheFadeDarkensOverItsTimeAndAFadeOfNoTimeIsBlackAtOnce)
+{
+    cMenuSystem& menus = Make();
+    VPostProcessToneMapping* tone = VPostProcessToneMapping::CreateOnRendererNode(1, 1.0f, 1.0f, 0.0f, 0.0f);
+    ASSERT_NE(tone, nullptr);
+    const auto fadeAlpha = [] {
+        const VisDrawList_cl& list = VisDrawList_cl::Frame();
+        uint32_t alpha = 0;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            if (list.GetItem(i)->mKind == VisDrawItem2D::KIND_QUAD)
+                alpha = list.GetItem(i)->mColor.GetARGB() >> 24;
+        VisDrawList_cl::Frame().Clear();
+        return alpha;
+    };
+    menus.FadeOut(1.0f);
+    Frame(0.5f);
+    EXPECT_EQ(fadeAlpha(), 127u);
+    EXPECT_FLOAT_EQ(tone->GetMatrix().m[0], 0.5f) << "the menu level's picture darkens too";
+    Frame(1.0f);
+    EXPECT_EQ(fadeAlpha(), 255u) << "and stays black";
+    menus.FadeOut(0.0f);
+    Frame(0.0f);
+    EXPECT_EQ(fadeAlpha(), 255u);
+    menus.SetMenuActive(true);
+    Frame(0.1f);
+    EXPECT_EQ(fadeAlpha(), 0u) << "activation ends the fade";
+    VPostProcessToneMapping::ReleaseFromRendererNode();
+}
+
+TEST_F(cMenuFixture, TheMenuClassesAreMadeByNameButNeverAsTheMainMenu)
+{
+    cMenuSystem& menus = Make();
+    for (const char* name : {"cMenuSystem", "cMenuScene", "cMenuControl", "cMenuValue", "cMenuObject", "cMenuGroup",
+                             "cMenuText", "cMenuImage"})
+    {
+        SCOPED_TRACE(name);
+        std::unique_ptr<VTypedObject> object(VType::CreateObject(name));
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(object->GetTypeId()->GetClassName(), name);
+    }
+    EXPECT_EQ(cMenuSystem::MainMenu(), &menus);
+    cMenuControl plain;
+    EXPECT_EQ(plain.NewText(), nullptr) << "a control no scene made has nothing to hang children on";
 }

@@ -164,7 +164,7 @@ void cMenuObject::HandlePointer()
     cMenuScene* scene = GetOwner();
     if (!menus || !scene || !(mWorld[PROP_COLOR_A] > 0.0f) || !menus->IsCursorEnabled())
         return;
-    if (!menus->HasPointerMoved() && !menus->IsMouseClicked())
+    if (!menus->HasPointerMoved() && !menus->GetMouseLeft())
         return;
     const float x = menus->GetMouseX();
     const float y = menus->GetMouseY();
@@ -205,7 +205,7 @@ void cMenuObject::HandlePointer()
         if (scene->GetControl() != start)
             menus->PlaySound(cMenuSystem::SOUND_UP_DOWN);
     }
-    if (handler && menus->IsMouseClicked())
+    if (handler && menus->GetMouseLeft())
     {
         if (!handler->GetNavScript(NAV_CLICK).IsEmpty())
         {

@@ -17,6 +17,7 @@
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileStreamManager.h"
 #include "Vision/VInputMap.h"
+#include "Vision/VPostProcessToneMapping.h"
 #include "Vision/VScriptManager.h"
 #include "Vision/VisDrawList_cl.h"
 #include "Vision/VisError_cl.h"
@@ -350,10 +351,40 @@ void cMenuSystem::UpdateScenes()
             mScenes[i]->Update();
 }
 
+void cMenuSystem::FadeOut(float durationSeconds)
+{
+    mFadeDuration = std::isfinite(durationSeconds) ? std::max(durationSeconds, 0.0f) : 0.0f;
+    mFadeActive = true;
+    mFadeElapsed = 0.0f;
+    mFadeColorMatrix.SetIdentity();
+    if (cGameState::GetCurrentGameState() != cGameState::PLAY)
+        if (const VPostProcessToneMapping* tone = VPostProcessToneMapping::FindOnRendererNode())
+            mFadeColorMatrix = tone->GetMatrix();
+}
+
+float cMenuSystem::GetFadeRatio() const
+{
+    // A fade of no length is black at once.
+    if (!mFadeActive)
+        return 0.0f;
+    return mFadeDuration > 0.0f ? std::clamp(mFadeElapsed / mFadeDuration, 0.0f, 1.0f) : 1.0f;
+}
+
 void cMenuSystem::AdvanceFade()
 {
-    if (mFadeActive)
-        mFadeElapsed = std::min(mFadeElapsed + mFrameTime, mFadeDuration);
+    if (!mFadeActive)
+        return;
+    mFadeElapsed = std::min(mFadeElapsed + mFrameTime, mFadeDuration);
+    // Outside play the menu level's picture darkens with the quad.
+    if (cGameState::GetCurrentGameState() == cGameState::PLAY)
+        return;
+    VPostProcessToneMapping* tone = VPostProcessToneMapping::FindOnRendererNode();
+    if (!tone)
+        return;
+    VisMatrix4x4_cl darkened = mFadeColorMatrix;
+    for (float& entry : darkened.m)
+        entry *= 1.0f - GetFadeRatio();
+    tone->SetToneMapping(tone->GetType(), darkened, tone->GetLastValue());
 }
 
 void cMenuSystem::Render()
@@ -368,12 +399,9 @@ void cMenuSystem::Render()
         UpdateMouse();
     if (mFadeActive)
     {
-        // A fade of no length is black at once.
-        const float ratio =
-            mFadeDuration > 0.0f ? std::clamp(mFadeElapsed / mFadeDuration, 0.0f, 1.0f) : 1.0f;
         float width = 0.0f, height = 0.0f;
         (void)GetVirtualScale(width, height);
-        DrawQuad(FADE_TEXTURE, 0.0f, 0.0f, width, height, static_cast<uint32_t>(ratio * 255.0f) << 24);
+        DrawQuad(FADE_TEXTURE, 0.0f, 0.0f, width, height, static_cast<uint32_t>(GetFadeRatio() * 255.0f) << 24);
     }
 }
 

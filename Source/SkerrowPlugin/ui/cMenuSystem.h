@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vision/VString.h"
+#include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VisTypedEngineObject_cl.h"
 #include "audio/cSoundTemplate.h"
 #include "mission/cDelayedCall.h"
@@ -82,7 +83,7 @@ public:
     const std::vector<cDelayedCall>& GetDelayedCalls() const { return mDelayedCalls; }
     static void Subtitle(int textId, float duration);
     int GetScriptRestartCount() const { return mScriptRestarts; }
-    // The game's statements offered since the last restart, oldest first (at most 256).
+    // The statements offered since the last restart, oldest first (at most 256).
     const std::vector<std::string>& GetExecutedStatements() const { return mStatements; }
 
     // ---- Per frame
@@ -91,6 +92,11 @@ public:
     // The paint: scenes, cursor, fade.
     void Render();
     void SetMenuActive(bool active);
+    // Darkens the screen to black over the time (0: at once); the next activation ends it.
+    void FadeOut(float durationSeconds);
+    bool IsFadeActive() const { return mFadeActive; }
+    // 0 clear to 1 black.
+    float GetFadeRatio() const;
     bool IsMenuActive() const { return mMenuActive; }
     float GetFrameTime() const { return mFrameTime; }
     void SetFrameTime(float seconds) { mFrameTime = seconds; }
@@ -131,7 +137,6 @@ public:
     float GetMouseY() const { return mMouseY; }
     bool IsCursorEnabled() const { return mCursorEnabled; }
     void SetCursorEnabled(bool enabled) { mCursorEnabled = enabled; }
-    bool IsMouseClicked() const { return mMouseClicked; }
     void SetMouseClicked(bool clicked) { mMouseClicked = clicked; }
     bool HasPointerMoved() const { return mMouseX != mLastMouseX || mMouseY != mLastMouseY; }
     void RecordPointer() { mLastMouseX = mMouseX; mLastMouseY = mMouseY; }
@@ -214,6 +219,7 @@ private:
     bool mFadeActive = false;
     float mFadeDuration = 0.0f;
     float mFadeElapsed = 0.0f;
+    VisMatrix4x4_cl mFadeColorMatrix;
     cSoundTemplate mSounds[SOUND_COUNT];
     bool mControllerDisconnected = false;
     bool mControllerChanged = false;
@@ -235,7 +241,11 @@ public:
     bool LoadMenuScene(const char* sceneName);
     void LoadCameraPathTimes() { ++mCameraPathTimeLoads; }
     void ClearModels() { ++mModelClears; }
-    void PurgeImages() { ++mImagePurges; }
+    void PurgeImages()
+    {
+        ++mImagePurges;
+        PurgeMenuTextures();
+    }
     // The menu's full-screen mask; the local players' HUDs get the opposite visibility.
     void SetMenuOverlayVisible(bool visible) { mOverlayVisible = visible; }
     bool IsMenuOverlayVisible() const { return mOverlayVisible; }

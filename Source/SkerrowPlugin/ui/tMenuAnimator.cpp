@@ -59,6 +59,37 @@ void tMenuAnimator<T>::Set(const T& value, float time, const char* script, int l
 }
 
 template <class T>
+int tMenuAnimator<T>::EndKeyframe(size_t index, float& carry)
+{
+    tMenuKeyframe<T>& k = mKeyframes[index];
+    if (k.mElapsed < k.mDuration)
+        return -2;
+    switch (k.mLoop)
+    {
+    case LOOP_NONE:
+        carry = k.mElapsed - k.mDuration;
+        k.mElapsed = k.mDuration;
+        mCurrent = -1;
+        for (size_t next = index + 1; next < mKeyframes.size(); ++next)
+            if (IsChained(mKeyframes[next].mLoop))
+            {
+                mCurrent = static_cast<int>(next);
+                return mCurrent;
+            }
+        return -1;
+    case LOOP_ALL:
+        for (tMenuKeyframe<T>& each : mKeyframes)
+            each.mElapsed = 0.0f;
+        mCurrent = 0;
+        return 0;
+    case LOOP_LOOP: k.mElapsed -= k.mDuration; break;
+    case LOOP_PONG: k.mElapsed -= 2.0f * k.mDuration; break;
+    default: break;   // other values hold their target
+    }
+    return -2;
+}
+
+template <class T>
 void tMenuAnimator<T>::Update()
 {
     mRestart = true;
@@ -95,40 +126,17 @@ void tMenuAnimator<T>::Update()
                 v = k.mStart + (k.mTarget - k.mStart) * t;
             else
                 v = k.mStart + static_cast<T>(std::trunc(static_cast<float>(k.mTarget - k.mStart) * t));
-            if (k.mElapsed >= k.mDuration)
+            const int taken = EndKeyframe(i, carry);
+            if (taken >= 0)
             {
-                if (k.mLoop == LOOP_NONE)
-                {
-                    carry = k.mElapsed - k.mDuration;
-                    k.mElapsed = k.mDuration;
-                    mCurrent = -1;
-                    for (size_t next = i + 1; next < mKeyframes.size(); ++next)
-                        if (IsChained(mKeyframes[next].mLoop))
-                        {
-                            mCurrent = static_cast<int>(next);
-                            // Integers start the next keyframe from the value before this update.
-                            if constexpr (std::is_same_v<T, float>)
-                                mKeyframes[next].mStart = v;
-                            else
-                                mKeyframes[next].mStart = before;
-                            v = std::is_same_v<T, float> ? static_cast<T>(mNeutral) : T{};
-                            break;
-                        }
-                }
-                else if (k.mLoop == LOOP_ALL)
-                {
-                    for (tMenuKeyframe<T>& each : mKeyframes)
-                        each.mElapsed = 0.0f;
-                    mCurrent = 0;
-                    if constexpr (std::is_same_v<T, float>)
-                        mKeyframes[0].mStart = v;
-                    else
-                        mKeyframes[0].mStart = before;
-                }
-                else if (k.mLoop == LOOP_LOOP)
-                    k.mElapsed -= k.mDuration;
-                else if (k.mLoop == LOOP_PONG)
-                    k.mElapsed -= 2.0f * k.mDuration;
+                // Integers start the next keyframe from the value before this update.
+                if constexpr (std::is_same_v<T, float>)
+                    mKeyframes[static_cast<size_t>(taken)].mStart = v;
+                else
+                    mKeyframes[static_cast<size_t>(taken)].mStart = before;
+                // A keyframe that handed over down the chain adds nothing this frame.
+                if (taken > 0)
+                    v = std::is_same_v<T, float> ? static_cast<T>(mNeutral) : T{};
             }
             if constexpr (std::is_same_v<T, float>)
                 floatSum = mNeutral == 0.0f ? floatSum + v : floatSum * v / mNeutral;
@@ -152,31 +160,7 @@ void tMenuAnimator<T>::Update()
             if (assign)
                 *mTarget = k.mTarget;
             k.mElapsed += chained ? carry : step;
-            if (k.mElapsed >= k.mDuration)
-            {
-                if (k.mLoop == LOOP_NONE)
-                {
-                    carry = k.mElapsed - k.mDuration;
-                    k.mElapsed = k.mDuration;
-                    mCurrent = -1;
-                    for (size_t next = i + 1; next < mKeyframes.size(); ++next)
-                        if (IsChained(mKeyframes[next].mLoop))
-                        {
-                            mCurrent = static_cast<int>(next);
-                            break;
-                        }
-                }
-                else if (k.mLoop == LOOP_ALL)
-                {
-                    for (tMenuKeyframe<T>& each : mKeyframes)
-                        each.mElapsed = 0.0f;
-                    mCurrent = 0;
-                }
-                else if (k.mLoop == LOOP_LOOP)
-                    k.mElapsed -= k.mDuration;
-                else if (k.mLoop == LOOP_PONG)
-                    k.mElapsed -= 2.0f * k.mDuration;
-            }
+            (void)EndKeyframe(i, carry);
         }
     }
     if constexpr (std::is_same_v<T, float>)

@@ -45,6 +45,11 @@ public:
     int GetCurrentKeyframe() const { return mCurrent; }
 
 private:
+    // The end of keyframe `index` once its time is up: the chain moves on (the index of the
+    // later keyframe that took over, or -1 at its end) or starts again at the first (0); -2
+    // otherwise.
+    int EndKeyframe(size_t index, float& carry);
+
     cMenuSystem* mMenuSystem = nullptr;
     std::vector<tMenuKeyframe<T>> mKeyframes;
     int mCurrent = -1;
