@@ -1,6 +1,7 @@
 #include "cMenuFixture.h"
 
 #include "ui/cLocTable.h"
+#include "ui/cMenuGroup.h"
 
 #include "Vision/VPostProcessToneMapping.h"
 #include "Vision/VType.h"
@@ -170,4 +171,28 @@ TEST_F(cMenuFixture, TheMenuClassesAreMadeByNameButNeverAsTheMainMenu)
     EXPECT_EQ(cMenuSystem::MainMenu(), &menus);
     cMenuControl plain;
     EXPECT_EQ(plain.NewText(), nullptr) << "a control no scene made has nothing to hang children on";
+}
+
+TEST_F(cMenuFixture, TheTraceListsDelayedCallsScenesAndNavigationByFrame)
+{
+    WriteScript(SCRIPT);
+    ASSERT_TRUE(cMenuTrace::Open(TracePath().c_str()));
+    cMenuSystem& menus = Make();
+    cMenuScene* scene = menus.NewScene("Options");
+    scene->SetVisible(true);
+    menus.SetScene(scene);
+    cMenuControl* item = scene->NewGroup();
+    item->SetNav(NAV_LEFT, "log('left')");
+    scene->SetControl(item);
+    menus.DelayedCall(0.0f, "log('soon')");
+    Frame(0.1f);
+    scene->Navigate(NAV_LEFT);
+    EXPECT_STREQ(menus.GetCurrentSceneName(), "Options");
+    cMenuTrace::Close();
+    std::ifstream in(TracePath());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"0 scene Options", "1 delayed log('soon')", "1 statement log('soon') ran",
+                                               "1 nav NAV_LEFT " + Serial(item), "1 statement log('left') ran"}));
 }
