@@ -272,3 +272,33 @@ TEST_F(MenuNavigation, HoveringALowerItemNavigatesDownToItWithOneSound)
     Frame(0.1f);
     EXPECT_EQ(CountRecorded("Sound MenuUpDown"), 1) << "the pointer has not moved since";
 }
+
+TEST_F(MenuInput, AClickRunsTheItemsNextStatementOrTheListsClickStatementOncePerPress)
+{
+    cMenuGroup* list = mScene->NewGroup();
+    list->SetAlign(0);
+    list->SetSizeXY(400.0f, 400.0f);
+    cMenuGroup* item = list->NewGroup();
+    item->SetAlign(0);
+    item->SetPositionXY(100.0f, 100.0f);
+    item->SetSizeXY(200.0f, 50.0f);
+    item->SetNav(NAV_NEXT, "log('next item')");
+    VMousePC& mouse = VInputDeviceManagerPC::Get().GetMouse();
+    mouse.MoveBy(150.0f, 120.0f);
+    Frame(0.1f);
+    ASSERT_TRUE(mouse.SetButtonDown(CT_MOUSE_LEFT_BUTTON, true));
+    for (int frame = 0; frame < 4; ++frame)
+        Frame(0.1f);
+    EXPECT_EQ(sLog, std::vector<std::string>{"next item"}) << "one press, one click";
+    EXPECT_EQ(CountRecorded("Sound MenuNext"), 1);
+
+    // A picture without statements in a list with a click statement: the list's runs once.
+    list->SetNav(NAV_CLICK, "log('list click')");
+    item->SetNav(NAV_NEXT, nullptr);
+    ASSERT_TRUE(mouse.SetButtonDown(CT_MOUSE_LEFT_BUTTON, false));
+    Frame(0.1f);
+    ASSERT_TRUE(mouse.SetButtonDown(CT_MOUSE_LEFT_BUTTON, true));
+    for (int frame = 0; frame < 4; ++frame)
+        Frame(0.1f);
+    EXPECT_EQ(sLog, (std::vector<std::string>{"next item", "list click"}));
+}

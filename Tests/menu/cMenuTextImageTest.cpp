@@ -2,6 +2,7 @@
 
 #include "ui/cMenuGroup.h"
 #include "ui/cMenuImage.h"
+#include "ui/cLocTable.h"
 #include "ui/cMenuText.h"
 
 namespace
@@ -188,4 +189,28 @@ TEST_F(MenuDrawing, ImagesStretchOrTileAndDrawNothingWithoutTheirOwnAlpha)
     image->SetProperty(PROP_COLOR_A, 0.0f);
     Frame(0.1f);
     EXPECT_TRUE(TakeDrawn().empty());
+}
+
+TEST_F(MenuDrawing, ALanguageChangeShowsTheTextIdsTextAgain)
+{
+    const std::u16string file = u"KEY\tNOTE\tEnglish\tRussian\nMENU_PLAY\t-\tPlay\t\u0418\u0433\u0440\u0430\n";
+    std::vector<uint8_t> bytes;
+    for (char16_t c : file)
+    {
+        bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    cLocTable* table = cLocTable::Instance();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->LoadFromBytes(bytes.data(), static_cast<int64_t>(bytes.size())));
+    ASSERT_TRUE(table->SetLanguage(1));
+    cMenuText* text = NewText();
+    text->SetTextId(1);
+    text->SetText("loading");
+    Frame(0.1f);
+    EXPECT_EQ(DrawnTexts(), std::vector<std::string>{"LOADING"});
+    ASSERT_TRUE(table->SetLanguage(2));
+    mMenus->RefreshMenuTexts();
+    Frame(0.1f);
+    EXPECT_EQ(DrawnTexts(), std::vector<std::string>{"\u0418\u0413\u0420\u0410"});
 }
