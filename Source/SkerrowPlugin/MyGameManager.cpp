@@ -582,6 +582,9 @@ void MyGameManager::RenderFrameTick(float interpolation)
     DrawGameStatisticsOverlay();
     if (cMenuSystem* menus = cMenuSystem::MainMenu())
         menus->UpdateInput();
+    // The update may have taken the menus away with the level's scene.
+    if (cMenuSystem* menus = cMenuSystem::MainMenu())
+        menus->Render();
 }
 
 void MyGameManager::RenderScene() { cGameState::CurrentRender(); }

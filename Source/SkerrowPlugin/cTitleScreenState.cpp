@@ -254,7 +254,7 @@ void cTitleScreenState::Update()
             menus->ExecuteScript("Set_Options_From_Profile()");
             menus->ExecuteScript("Set_Controller_Layout_From_Profile()");
             menus->ExecuteScript("Set_Controller_Layout_From_Profile2()");
-            menus->MapMenuInput(0);
+            menus->BuildInputMap(0);
         }
         RequestGameState(MENU_MAIN);
     }

@@ -15,6 +15,9 @@
 #include "physics/cRaycastScene.h"
 #include "ui/cLoadingBar.h"
 #include "ui/cMenuSystem.h"
+#include "ui/cMenuTrace.h"
+
+#include "Vision/VisError_cl.h"
 
 #include "Vision/VAppOptions.h"
 
@@ -41,6 +44,8 @@ cGamePluginImports MakeRealImports()
         test.mPlayToResult = !options.mFramesGiven;
         Game().SetNetTestOptions(test);
         cUnitTrace::SetInterval(static_cast<float>(options.mTraceUnitsSeconds));
+        if (!cMenuTrace::Open(options.mMenuTraceFile.AsChar()))
+            VisError_cl::Get().Warning("The menu trace %s cannot be written", options.mMenuTraceFile.AsChar());
     };
     t.SetFrameTime = [](float seconds) { Game().mFrameTime = seconds; };
     t.PreThink = [] { Game().PreThink(); };

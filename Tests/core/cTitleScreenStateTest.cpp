@@ -98,9 +98,10 @@ TEST_F(cTitleWalk, EnterPicksControllerZeroReadsTheProfileAndLeavesForTheMainMen
     ASSERT_NE(menus, nullptr);
     EXPECT_EQ(menus->GetScriptRestartCount(), 1);
     EXPECT_EQ(menus->GetExecutedStatements(),
-              (std::vector<std::string>{"Set_Options_From_Profile()", "Set_Controller_Layout_From_Profile()",
+              (std::vector<std::string>{"ResetScreenIndex()", "Set_Options_From_Profile()",
+                                        "Set_Controller_Layout_From_Profile()",
                                         "Set_Controller_Layout_From_Profile2()"}));
-    EXPECT_EQ(menus->GetMenuInputMode(), 0);
+    EXPECT_EQ(menus->GetInputLayout(), 0);
     EXPECT_EQ(cGameState::GetRequestedGameState(), cGameState::MENU_MAIN);
     RunFrame();
     EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::MENU_MAIN);

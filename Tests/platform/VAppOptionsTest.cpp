@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -155,4 +156,24 @@ TEST(VAppOptions, TakesTheNetworkTestsOptions)
     EXPECT_FALSE(plain.mNetHostSession || plain.mNetJoinSession);
     EXPECT_EQ(plain.mNetPort, -1) << "the settings' ports stay unless asked";
     EXPECT_EQ(plain.mNetProbeFrame, -1);
+}
+
+TEST(VAppOptions, TakesTheMenuTraceFileAsAnAbsolutePath)
+{
+    VString error;
+    const char* absolute[] = {"game", "--menu-trace", "/tmp/menu.trace", "outpost"};
+    VAppOptions options;
+    ASSERT_TRUE(options.Parse(4, absolute, error)) << error.AsChar();
+    EXPECT_STREQ(options.mMenuTraceFile.AsChar(), "/tmp/menu.trace");
+    EXPECT_STREQ(options.mGameCommandLine.AsChar(), "outpost");
+    const char* relative[] = {"game", "--menu-trace", "menu.trace"};
+    VAppOptions fromHere;
+    ASSERT_TRUE(fromHere.Parse(3, relative, error)) << error.AsChar();
+    const std::string folder = std::filesystem::current_path().string();
+    EXPECT_EQ(std::string(fromHere.mMenuTraceFile.AsChar()), folder + "/menu.trace")
+        << "the program changes its folder before the trace opens";
+    const char* missing[] = {"game", "--menu-trace"};
+    VAppOptions refused;
+    EXPECT_FALSE(refused.Parse(2, missing, error));
+    EXPECT_STREQ(error.AsChar(), "--menu-trace needs a file");
 }

@@ -1388,7 +1388,7 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
             }
         };
         quads.clear();
-        if (item.mKind == VisDrawItem2D::KIND_MASK)
+        if (item.mKind == VisDrawItem2D::KIND_MASK || item.mKind == VisDrawItem2D::KIND_QUAD)
         {
             // A picture the renderer cannot read shows as the mask's colour over its rectangle.
             const GLuint texture = FindTexture(item.mTexture.AsChar());

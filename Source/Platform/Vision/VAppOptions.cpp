@@ -88,6 +88,8 @@ const char* VAppOptions::GetHelpText()
            "  --peer-port N       the joining peer's own UDP port (0: any free one)\n"
            "  --net-trace FILE    write each executed message and a clock line a second to FILE\n"
            "  --net-probe F       at network frame F the host halves the first destructible entity's hit points\n"
+           "  --menu-trace FILE   write each menu statement (ran, failed or skipped), delayed call, scene and\n"
+           "                      navigation to FILE, a line each, led by the menu's frame number\n"
            "  --trace-units S     in play, every S seconds of game time, print one line per live unit\n"
            "  --help              this text\n"
            "Game words: a level name starts that level; pc, ps3 or xbox set the platform; cook sets cooking.\n";
@@ -194,6 +196,15 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
             mNetHostSession = true;
         else if (strcmp(arg, "--join-session") == 0)
             mNetJoinSession = true;
+        else if (strcmp(arg, "--menu-trace") == 0)
+        {
+            if (!TakePath(hasValue ? argv[i + 1] : nullptr, mMenuTraceFile))
+            {
+                outError = "--menu-trace needs a file";
+                return false;
+            }
+            ++i;
+        }
         else if (strcmp(arg, "--join") == 0 || strcmp(arg, "--net-trace") == 0)
         {
             const bool join = strcmp(arg, "--join") == 0;
@@ -276,12 +287,13 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
     }
     // The program moves to its own folder before the game opens the trace.
     char folder[4096];
-    if (!mNetTraceFile.IsEmpty() && mNetTraceFile.AsChar()[0] != '/' && getcwd(folder, sizeof(folder)))
-    {
-        VString absolute;
-        absolute.Format("%s/%s", folder, mNetTraceFile.AsChar());
-        mNetTraceFile = absolute;
-    }
+    for (VString* trace : {&mNetTraceFile, &mMenuTraceFile})
+        if (!trace->IsEmpty() && trace->AsChar()[0] != '/' && getcwd(folder, sizeof(folder)))
+        {
+            VString absolute;
+            absolute.Format("%s/%s", folder, trace->AsChar());
+            *trace = absolute;
+        }
     if (mNetHost && !mNetJoinAddress.IsEmpty())
     {
         outError = "--host and --join exclude each other";

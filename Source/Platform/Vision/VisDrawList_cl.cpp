@@ -63,6 +63,35 @@ bool VisDrawList_cl::AddLine(const VisVector_cl& start, const VisVector_cl& end,
     return true;
 }
 
+bool VisDrawList_cl::AddQuad(float x, float y, float width, float height, const char* texture, float u0, float v0,
+                             float u1, float v1, VColorRef color, int order, uint32_t contextMask)
+{
+    for (float value : {x, y, width, height, u0, v0, u1, v1})
+        if (!std::isfinite(value))
+            return false;
+    if (GetItemCount() >= MAX_ITEMS)
+    {
+        ++mDropped;
+        return false;
+    }
+    VisDrawItem2D item;
+    item.mKind = VisDrawItem2D::KIND_QUAD;
+    item.mTexture = texture ? texture : "";
+    item.mX = x;
+    item.mY = y;
+    item.mWidth = width;
+    item.mHeight = height;
+    item.mU0 = u0;
+    item.mV0 = v0;
+    item.mU1 = u1;
+    item.mV1 = v1;
+    item.mColor = color;
+    item.mOrder = order;
+    item.mContextMask = contextMask;
+    mItems.push_back(std::move(item));
+    return true;
+}
+
 bool VisDrawList_cl::AddMask(const VisScreenMask_cl& mask)
 {
     if (GetItemCount() >= MAX_ITEMS)
@@ -136,6 +165,13 @@ bool VisDrawList_cl::WriteText(const char* fileName) const
             std::fprintf(file.get(), "mask %d %x %g %g %g %g %08X %s\n", item.mOrder, item.mContextMask, item.mX,
                          item.mY, item.mWidth, item.mHeight, item.mColor.GetARGB(),
                          item.mTexture.IsEmpty() ? "-" : item.mTexture.AsChar());
+            continue;
+        }
+        if (item.mKind == VisDrawItem2D::KIND_QUAD)
+        {
+            std::fprintf(file.get(), "quad %d %x %g %g %g %g %g %g %g %g %08X %s\n", item.mOrder, item.mContextMask,
+                         item.mX, item.mY, item.mWidth, item.mHeight, item.mU0, item.mV0, item.mU1, item.mV1,
+                         item.mColor.GetARGB(), item.mTexture.IsEmpty() ? "-" : item.mTexture.AsChar());
             continue;
         }
         // One item a line: control characters would break the line.

@@ -16,6 +16,7 @@ struct VisDrawItem2D
     {
         KIND_MASK = 0,    // a screen mask's texture (or colour) over the rectangle
         KIND_TEXT = 1,    // mText in the built-in font, mHeight pixels a line, from mX, mY
+        KIND_QUAD = 2,    // a texture's range over the rectangle, drawn by a GUI paint
     };
     int mKind = KIND_MASK;
     VString mTexture;
@@ -64,6 +65,10 @@ public:
     bool AddText(float x, float y, const char* text, VColorRef color, int order, float lineHeight,
                  uint32_t contextMask = 0xFFFFFFFFu, int fontSlot = -1, float angle = 0.0f, float pivotX = 0.0f,
                  float pivotY = 0.0f);
+    // A textured quad in pixels, the texture repeating outside 0..1; kept when the masks are
+    // gathered. False as AddText.
+    bool AddQuad(float x, float y, float width, float height, const char* texture, float u0, float v0, float u1,
+                 float v1, VColorRef color, int order = 0, uint32_t contextMask = 0xFFFFFFFFu);
     bool AddLine(const VisVector_cl& start, const VisVector_cl& end, VColorRef color, float width = 1.0f);
     // Replaces the masks taken before with every visible live mask, in creation order.
     void GatherScreenMasks();
@@ -80,6 +85,7 @@ public:
     // The 2D items in paint order, bottom first, one a line:
     //   mask <order> <contexts hex> <x> <y> <w> <h> <AARRGGBB> <texture or ->
     //   text <order> <contexts hex> <x> <y> <font slot or -> <AARRGGBB> <UTF-8 text>
+    //   quad <order> <contexts hex> <x> <y> <w> <h> <u0> <v0> <u1> <v1> <AARRGGBB> <texture or ->
     // False when the file cannot be written.
     [[nodiscard]] bool WriteText(const char* fileName) const;
 

@@ -158,20 +158,23 @@ void SetTextScreenFallbackSize(int width, int height)
     gFallbackHeight = std::max(height, 0);
 }
 
-cTextScreen GetTextScreen()
+void GetVideoSize(float& width, float& height)
 {
-    cTextScreen screen;
     const VisionApp_cl* app = Vision::GetVisionApp();
     if (app && app->IsEngineInitialized())
     {
-        screen.mWidth = static_cast<float>(std::max(app->mVideoConfig.mWidth, 0));
-        screen.mHeight = static_cast<float>(std::max(app->mVideoConfig.mHeight, 0));
+        width = static_cast<float>(std::max(app->mVideoConfig.mWidth, 0));
+        height = static_cast<float>(std::max(app->mVideoConfig.mHeight, 0));
+        return;
     }
-    else
-    {
-        screen.mWidth = static_cast<float>(gFallbackWidth);
-        screen.mHeight = static_cast<float>(gFallbackHeight);
-    }
+    width = static_cast<float>(gFallbackWidth);
+    height = static_cast<float>(gFallbackHeight);
+}
+
+cTextScreen GetTextScreen()
+{
+    cTextScreen screen;
+    GetVideoSize(screen.mWidth, screen.mHeight);
     if (const cSplitScreenState* split = cSplitScreenState::Instance(); split && split->IsSplitView())
     {
         screen.mWidth *= 0.5f;

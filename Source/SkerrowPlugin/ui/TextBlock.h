@@ -35,6 +35,8 @@ struct cTextScreen
     bool IsUp() const { return mWidth > 0.0f && mHeight > 0.0f; }
 };
 cTextScreen GetTextScreen();
+// The whole picture's pixel size (the engine's video mode, else the fallback), split or not.
+void GetVideoSize(float& width, float& height);
 // Where no engine video runs (tests, tools): the size used instead; 0 x 0 draws nothing.
 void SetTextScreenFallbackSize(int width, int height);
 

@@ -1,361 +1,554 @@
 #include "ui/cMenuSystem.h"
 
 #include "MyGameManager.h"
+#include "SkerrowModule.h"
+#include "audio/cSoundManager.h"
 #include "cGameState.h"
-#include "cMenuState.h"
-#include "core/iGameAppFrame.h"
-#include "mission/cLevelTable.h"
-#include "net/cNetworkManager.h"
-#include "net/cLobbyInfo.h"
-#include "net/cNetwork.h"
-#include "net/cNetworkPlayerManager.h"
-#include "net/cNetworkSessionSettings.h"
-#include "net/cPlatformManager.h"
-#include "net/cSession.h"
-#include "player/cPadVibration.h"
-#include "player/cPlayer.h"
-#include "ui/ControlTokens.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
+#include "mission/cMissionScript.h"
+#include "ui/TextBlock.h"
+#include "ui/cGuiOverlay.h"
+#include "ui/cLocTable.h"
+#include "ui/cMenuControl.h"
+#include "ui/cMenuScene.h"
+#include "ui/cMenuTrace.h"
 
-#include "Vision/VInputControl.h"
-#include "Vision/VInputDeviceManagerPC.h"
-#include "Vision/VVideo.h"
+#include "Vision/IVFileInStream.h"
+#include "Vision/IVFileStreamManager.h"
+#include "Vision/VInputMap.h"
+#include "Vision/VPostProcessToneMapping.h"
+#include "Vision/VScriptManager.h"
+#include "Vision/VisDrawList_cl.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VisFile_cl.h"
 #include "Vision/Vision.h"
-#include "Vision/VisionApp_cl.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+
+V_IMPLEMENT_CREATABLE(cMenuSystem, VisTypedEngineObject_cl, VTYPE_SCHEMA_NONE, &gSkerrowModule)
+
+// Made by class name it is a script's own menu system, never the main one.
+VTypedObject* cMenuSystem::CreateObject() { return new (std::nothrow) cMenuSystem(false); }
 
 namespace
 {
-int gDesktopWidth = 0;
-int gDesktopHeight = 0;
-
-// A script that runs statements in a loop must not grow the log without end.
 constexpr size_t MAX_KEPT_STATEMENTS = 256;
-constexpr float PAD_PRESS_THRESHOLD = 0.5f;
+constexpr int64_t MAX_SCRIPT_BYTES = 4 * 1024 * 1024;
+constexpr const char* STATEMENT_WHERE = "menu statement";
+constexpr float REFERENCE_WIDTH = 1280.0f;
+constexpr float REFERENCE_HEIGHT = 720.0f;
+constexpr float OPEN_LOW_PASS_HERTZ = 22000.0f;
+const char* const SOUND_KEYS[cMenuSystem::SOUND_COUNT] = {"MenuLeftRight", "MenuUpDown", "MenuNext", "MenuPrev",
+                                                          "MenuPause"};
+
+VScriptManager::cInstance* AsInstance(void* instance) { return static_cast<VScriptManager::cInstance*>(instance); }
+
+// 0, 0.5, 1 for the first, middle and last of three; -1 outside 0-8.
+float AlignmentFactor(int alignment, bool column)
+{
+    if (alignment < 0 || alignment > 8)
+        return -1.0f;
+    const int index = column ? alignment % 3 : alignment / 3;
+    return 0.5f * static_cast<float>(index);
 }
 
-void cMenuSystem::FollowLastInputDevice()
+// "file:line" of a reported script error: the text after the reporter's "what: " begins with
+// the interpreter's "source:line:".
+void DescribeFailure(const char* error, char* out, size_t size)
 {
-    // A key or mouse button means keyboard play, a pad button or stick pad play; with none
-    // pressed the mode stays.
-    VInputDeviceManagerPC& devices = VInputDeviceManagerPC::Get();
-    bool keyboard = false;
-    bool pad = false;
-    for (int control = 0; control < VINPUT_CONTROL_COUNT && !keyboard && !pad; ++control)
+    std::snprintf(out, size, "?");
+    const char* message = error ? std::strstr(error, ": ") : nullptr;
+    if (!message)
+        return;
+    message += 2;
+    for (const char* colon = std::strchr(message, ':'); colon; colon = std::strchr(colon + 1, ':'))
     {
-        switch (VInputControlDeviceKind(control))
+        const char* digit = colon + 1;
+        while (std::isdigit(static_cast<unsigned char>(*digit)))
+            ++digit;
+        if (digit > colon + 1 && *digit == ':')
         {
-        case VInputDeviceKind::Keyboard: keyboard = devices.GetKeyboard().IsControlDown(control); break;
-        case VInputDeviceKind::Mouse: keyboard = devices.GetMouse().IsControlDown(control); break;
-        case VInputDeviceKind::Pad:
-            for (int index = 0; index < VInputDeviceManagerPC::PAD_COUNT && !pad; ++index)
-                pad = devices.GetPad(index)->GetControlValue(control) > PAD_PRESS_THRESHOLD;
-            break;
-        default: break;
+            std::snprintf(out, size, "%.*s", static_cast<int>(digit - message), message);
+            return;
         }
     }
-    if ((keyboard || pad) && keyboard != IsKeyboardMode())
-    {
-        SetKeyboardMode(keyboard);
-        mInputDeviceChanged = true;
-    }
+}
 }
 
-void cMenuSystem::UpdateInput()
+float cMenuSystem::GetVirtualScale(float& width, float& height)
 {
-    mInputDeviceChanged = false;
-    FollowLastInputDevice();
-    if (cGameState::GetCurrentGameState() != cGameState::MENU_MAIN)
-        return;
-    // The menu state remembers its scene, so asking every frame loads it once.
-    (void)LoadMenuScene(MAIN_MENU_SCENE);
-    // Unloading the level's scene on the program's way out frees this menu system with it.
-    if (Instance() != this)
-        return;
-    const int startLevel = MyGameManager::GlobalManager().GetStartLevel();
-    if (startLevel < 0 || mCommandLineLevelStarted || MyGameManager::GlobalManager().IsAppQuitting())
-        return;
-    cNetworkManager* network = cNetworkManager::Instance();
-    if (network && network->GetTestOptions().IsSessionActive())
+    GetVideoSize(width, height);
+    // 1 without a video mode, so nothing divides by zero.
+    if (width <= 0.0f || height <= 0.0f)
+        return 1.0f;
+    return std::min(width / REFERENCE_WIDTH, height / REFERENCE_HEIGHT);
+}
+
+cMenuSystem::cPass::cPass(cMenuSystem& menus) : mMenus(menus) { ++mMenus.mPassDepth; }
+
+cMenuSystem::cPass::~cPass()
+{
+    if (--mMenus.mPassDepth == 0)
+        mMenus.SweepDoomed();
+}
+
+cMenuSystem::cMenuSystem(bool mainInstance)
+{
+    if (mainInstance)
+        sMainMenu = this;
+    ClearInputs();
+    BuildInputMap(0);
+    ReadMousePosition();
+    RecordPointer();
+    if (IsMainInstance())
+        LoadMenuScript();
+    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
     {
-        RunSessionTest(startLevel);
-        return;
+        const cSettingsGroup& sound = settings->GetGroup("Sound");
+        for (int i = 0; i < SOUND_COUNT; ++i)
+            mSounds[i].SetEventName(sound.GetString(SOUND_KEYS[i]));
     }
-    if (network && network->GetTestOptions().IsActive())
+    CheckController();
+    mControllerChanged = false;
+}
+
+cMenuSystem::~cMenuSystem()
+{
+    // Delete scripts may open scenes of their own while the old ones go.
+    for (int round = 0; round < MAX_NAVIGATION_STEPS && (!mScenes.empty() || !mRetiredScenes.empty()); ++round)
+        ClearScenes();
+    DestroyScriptInstance();
+    if (sMainMenu == this)
+        sMainMenu = nullptr;
+}
+
+bool cMenuSystem::ReadScriptFile(std::vector<char>& text) const
+{
+    IVFileStreamManager* files = VisFile_cl::Get().GetManager();
+    IVFileInStream* stream = files ? files->Open(SCRIPT_FILE) : nullptr;
+    if (!stream)
+        return false;
+    const int64_t size = stream->GetSize();
+    if (size > 0 && size <= MAX_SCRIPT_BYTES)
     {
-        RunNetworkTest(startLevel);
-        return;
+        text.resize(static_cast<size_t>(size));
+        if (stream->Read(text.data(), static_cast<int>(size)) != static_cast<int>(size))
+            text.clear();
     }
-    // A command-line level is played once; its end brings the game back here and out.
-    mCommandLineLevelStarted = true;
-    if (StartLevel(startLevel))
-        StartGame();
+    stream->Close();
+    if (text.empty())
+        VisError_cl::Get().Warning("The menu script %s is empty, unreadable or too large", SCRIPT_FILE);
+    return !text.empty();
+}
+
+void cMenuSystem::CreateScriptInstance()
+{
+    DestroyScriptInstance();
+    std::vector<char> text;
+    if (!ReadScriptFile(text))
+        return;
+    VScriptManager& manager = VScriptManager::Global();
+    VScriptManager::cInstance* instance = manager.LoadScript(SCRIPT_FILE, text.data(), text.size());
+    if (!instance)
+        return;
+    manager.SetOwner(instance, this, sOwnerPusher);
+    mScript = instance;
+    (void)manager.CallFunction(instance, "Init", "*");
+}
+
+void cMenuSystem::DestroyScriptInstance()
+{
+    if (mScript)
+        VScriptManager::Global().DestroyInstance(AsInstance(mScript));
+    mScript = nullptr;
+}
+
+void cMenuSystem::LoadMenuScript()
+{
+    if (!IsMainInstance())
+        return;
+    ClearScenes();
+    CreateScriptInstance();
 }
 
 void cMenuSystem::RestartMenuScript()
 {
     ++mScriptRestarts;
     mStatements.clear();
+    ClearScenes();
+    // The file is read again, so a script changed on disk takes effect.
+    if (IsMainInstance())
+        CreateScriptInstance();
+    (void)ExecuteScript("ResetScreenIndex()");
 }
 
-void cMenuSystem::ExecuteScript(const char* statement)
+void cMenuSystem::ClearScenes()
 {
-    if (!statement)
-        return;
-    // The script's reactions that the lobby flow waits for.
-    if (std::strcmp(statement, "SessionsFound()") == 0)
-        mSessionsFound = true;
-    else if (std::strcmp(statement, "JoinToSessionFailed()") == 0 || std::strcmp(statement, "SocketConnectionFailed()") == 0)
-        mJoinFailed = true;
-    if (mStatements.size() >= MAX_KEPT_STATEMENTS)
-        return;
-    mStatements.emplace_back(statement);
+    std::vector<cMenuScene*> scenes;
+    scenes.swap(mScenes);
+    mCurrentScene = nullptr;
+    mAsyncDialogScene = nullptr;
+    ClearDelayedCalls(mDelayedCalls);
+    mRetiredScenes.insert(mRetiredScenes.end(), scenes.begin(), scenes.end());
+    if (mPassDepth == 0)
+        SweepDoomed();
 }
 
-bool cMenuSystem::LoadMenuScene(const char* sceneName)
+void cMenuSystem::RecordStatement(const char* statement)
 {
-    if (cGameState::GetCurrentGameState() > cGameState::MENU_MAIN)
-        return false;
-    cMenuState* menu = cMenuState::Instance();
-    return menu && menu->LoadMenuScene(sceneName);
+    NoticeLobbyStatement(statement);
+    if (mStatements.size() < MAX_KEPT_STATEMENTS)
+        mStatements.emplace_back(statement);
 }
 
-void cMenuSystem::Quit()
+cMenuSystem::eStatementResult cMenuSystem::ExecuteScript(const char* statement)
 {
-    mPauseMenuOpen = false;
-    if (iGameAppFrame* frame = iGameAppFrame::Get())
-        frame->QuitRequested() = true;
-    if (VisionApp_cl* app = Vision::GetVisionApp())
-        app->SetWantsToQuit(true);
-}
-
-bool cMenuSystem::StartLevel(int levelIndex)
-{
-    const cLevelInfo* level = GetLevelInfo(levelIndex);
-    if (!level)
+    const char* text = statement ? statement : "";
+    RecordStatement(text);
+    if (!mScript)
     {
-        VisError_cl::Get().Warning("Level %d is not in the level table; it is not started", levelIndex);
-        return false;
+        cMenuTrace::Write(mFrameNumber, "statement %s skipped", text);
+        return STATEMENT_SKIPPED;
     }
-    // A level of our own: whatever session came before, this peer is the host, alone.
-    cNetworkManager* network = cNetworkManager::Instance();
-    if (network && network->GetPlayerManager())
+    // Menu statements are local: nothing they do goes to other peers.
+    const int savedLocalOnly = cMissionScript::sLocalOnly;
+    cMissionScript::sLocalOnly = 1;
+    VScriptManager& manager = VScriptManager::Global();
+    const bool ran = manager.RunString(AsInstance(mScript), text, STATEMENT_WHERE);
+    cMissionScript::sLocalOnly = savedLocalOnly;
+    if (ran)
     {
-        network->GetPlayerManager()->RemoveAllPlayers();
-        network->GetPlayerManager()->SetHostPlayer(true);
+        cMenuTrace::Write(mFrameNumber, "statement %s ran", text);
+        return STATEMENT_RAN;
     }
-    cGameState::SetCurrentLevel(level);
-    if (network)
-        network->SetLevelIndex(levelIndex);
-    return true;
+    char where[256];
+    DescribeFailure(manager.GetLastError().AsChar(), where, sizeof(where));
+    cMenuTrace::Write(mFrameNumber, "statement %s failed %s", text, where);
+    return STATEMENT_FAILED;
 }
 
-void cMenuSystem::RunNetworkTest(int startLevel)
+float cMenuSystem::RunKeyframeScript(const char* statement, float progress)
 {
-    cNetworkManager& network = *cNetworkManager::Instance();
-    const cNetTestOptions& options = network.GetTestOptions();
-    if (!mNetworkTestStarted)
+    mTime = progress;
+    (void)ExecuteScript(statement);
+    return mTime;
+}
+
+void cMenuSystem::DelayedCall(float delaySeconds, const char* command)
+{
+    if (!command)
+        return;
+    if (static_cast<int>(mDelayedCalls.size()) >= MAX_DELAYED_CALLS)
     {
-        mNetworkTestStarted = true;
-        if (options.mHost)
-        {
-            VisError_cl::Get().SystemMessage("Starting HOST");
-            network.StartHost();
-        }
+        VisError_cl::Get().Warning("Menu: %d delayed calls wait already; \"%.64s\" is refused", MAX_DELAYED_CALLS,
+                                   command);
+        return;
+    }
+    char text[MAX_STATEMENT_CHARS + 1];
+    const char* subtitle = std::strstr(command, ":Subtitle(");
+    if (subtitle)
+    {
+        // The subtitle goes to the script command by its text key; an unknown key shows the
+        // missing-text text instead.
+        const char* call = subtitle + 1;
+        const char* dot = std::strchr(subtitle + std::strlen(":Subtitle("), '.');
+        if (!dot)
+            return;
+        const char* key = dot + 1;
+        const size_t keyLength = std::strcspn(key, ", \t");
+        if (keyLength == 0)
+            return;
+        char keyText[cLocTable::MAX_KEY_CHARS + 1];
+        std::snprintf(keyText, sizeof(keyText), "%.*s", static_cast<int>(keyLength), key);
+        const cLocTable* table = cLocTable::Instance();
+        if (table && keyLength <= cLocTable::MAX_KEY_CHARS && table->HasKey(keyText))
+            std::snprintf(text, sizeof(text), "game.cMenuSystem_%s", call);
         else
-        {
-            VisError_cl::Get().SystemMessage("PEER: Connecting...");
-            network.SetHostAddress(options.mJoinAddress.AsChar(), options.mHostPort);
-            network.StartPeer();
-            // The host names the level; a joiner never starts one alone.
-            mCommandLineLevelStarted = true;
-        }
-        return;
+            std::snprintf(text, sizeof(text), "game.cMenuSystem_%.*sERROR_MISSING_TEXT%s", static_cast<int>(key - call),
+                          call, key + keyLength);
     }
-    if (!options.mHost || !network.HasJoinerInfo() || !GetLevelInfo(startLevel))
-        return;
-    mCommandLineLevelStarted = true;
-    network.SetLevelIndex(startLevel);
-    if (cPlatformManager* platform = network.GetPlatformManager())
-        platform->GetLobbyInfo().mMapIndex = startLevel;
-    network.HostStartGame();
+    else
+        std::snprintf(text, sizeof(text), "%s", command);
+    cDelayedCall& record = mDelayedCalls.emplace_back();
+    record.mDelay = delaySeconds;
+    record.mElapsed = 0.0f;
+    record.mCommand = text;
+    record.mActive = true;
+    record.mLocalOnly = 1;
 }
 
-void cMenuSystem::StartGame() { cGameState::RequestGameState(cGameState::LEVEL_LOADING); }
-
-void cMenuSystem::CreateSession(int role, int levelIndex, int difficulty, int rankedMode)
+void cMenuSystem::ProcessDelayedCalls()
 {
-    cNetworkManager* network = cNetworkManager::Instance();
-    if (!network)
-        return;
-    network->CreateSession(role, levelIndex, difficulty, rankedMode);
-    if (cPlatformManager* platform = network->GetPlatformManager())
-        platform->FillLobbyInfo(true);
-}
-
-void cMenuSystem::SearchSessions(bool quickMatch)
-{
-    if (cNetworkManager* network = cNetworkManager::Instance())
+    // A command may queue more (examined in this same pass) or clear the list: indexes only,
+    // the length read again, the command copied before it runs.
+    for (size_t i = 0; i < mDelayedCalls.size(); ++i)
     {
-        network->SearchSessions();
-        network->FindQuickMatch(quickMatch);
+        cDelayedCall& call = mDelayedCalls[i];
+        if (!call.mActive)
+            continue;
+        call.mElapsed += mFrameTime;
+        if (call.mElapsed < call.mDelay)
+            continue;
+        call.mActive = false;
+        const VString command = call.mCommand;
+        cMenuTrace::Write(mFrameNumber, "delayed %s", command.AsChar());
+        (void)ExecuteScript(command.AsChar());
     }
+    std::erase_if(mDelayedCalls, [](const cDelayedCall& call) { return !call.mActive; });
 }
 
-void cMenuSystem::DestroyMultiplayer()
+void cMenuSystem::Subtitle(int textId, float duration)
 {
-    if (cNetworkManager* network = cNetworkManager::Instance())
-        network->LeaveSession();
+    if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        overlay->ShowSubtitle(textId, duration);
 }
 
-void cMenuSystem::UpdateReadyStatus(bool ready)
+void cMenuSystem::UpdateInput()
 {
-    if (cNetworkManager* network = cNetworkManager::Instance())
-        network->SetReady(ready);
-}
-
-void cMenuSystem::HostStartGame()
-{
-    if (cNetworkManager* network = cNetworkManager::Instance())
-        network->HostStartGame();
-}
-
-void cMenuSystem::RunSessionTest(int startLevel)
-{
-    constexpr int SEARCH_INTERVAL_FRAMES = 30;
-    cNetworkManager& network = *cNetworkManager::Instance();
-    cPlatformManager* platform = network.GetPlatformManager();
-    cNetwork* session = platform ? platform->GetNetwork() : nullptr;
-    if (!session)
+    ++mFrameNumber;
+    mInputDeviceChanged = false;
+    mControllerChanged = false;
+    FollowLastInputDevice();
+    if (!RunCommandLineFlow())
         return;
-    ++mSessionFrames;
-    cLobbyInfo& lobby = platform->GetLobbyInfo();
-    if (network.GetTestOptions().mHostSession)
+    cPass pass(*this);
+    mConsoleOpen = Vision::IsConsoleActive();
+    mCurrentLevel = cGameState::GetCurrentLevel();
+    CheckController();
+    if (mMenuActive)
     {
-        if (!mSessionCreated)
+        mFrameTime = MyGameManager::GlobalManager().mFrameTime;
+        AdvanceActionTimers();
+        if (mScript)
+            ProcessDelayedCalls();
+        if (mMenuActive && mCurrentScene && !mSigninActive)
+            ReadTriggers(mConsoleOpen);
+        if (!mMenuActive)
         {
-            mSessionCreated = true;
-            VisError_cl::Get().SystemMessage("Hosting a session of level %d", startLevel);
-            CreateSession(cNetworkSessionSettings::ROLE_DRIVER, startLevel, cNetworkSessionSettings::DIFF_NORMAL,
-                          cNetworkSessionSettings::RM_RANKED);
+            // A statement closed the menus: every scene goes hidden.
+            mCurrentScene = nullptr;
+            mAsyncDialogScene = nullptr;
+            for (size_t i = 0; i < mScenes.size(); ++i)
+                mScenes[i]->SetVisible(false);
             return;
         }
-        if (!lobby.mIsOtherReady || !network.HasJoinerInfo() || !platform->IsPeerAdmitted(1) ||
-            !GetLevelInfo(startLevel))
-            return;
-        mCommandLineLevelStarted = true;
-        network.SetLevelIndex(startLevel);
-        lobby.mMapIndex = startLevel;
-        HostStartGame();
-        return;
+        UpdateScenes();
+        AdvanceFade();
     }
-    // Joining.
-    if (session->GetSession())
+    if (IsMainInstance() && mMenuActive && std::strcmp(GetCurrentSceneName(), "KeyboardPressMenu") == 0)
+        UpdateKeyCapture();
+}
+
+void cMenuSystem::UpdateScenes()
+{
+    for (size_t i = 0; i < mScenes.size(); ++i)
+        if (mScenes[i]->IsVisible())
+            mScenes[i]->Update();
+}
+
+void cMenuSystem::FadeOut(float durationSeconds)
+{
+    mFadeDuration = std::isfinite(durationSeconds) ? std::max(durationSeconds, 0.0f) : 0.0f;
+    mFadeActive = true;
+    mFadeElapsed = 0.0f;
+    mFadeColorMatrix.SetIdentity();
+    if (cGameState::GetCurrentGameState() != cGameState::PLAY)
+        if (const VPostProcessToneMapping* tone = VPostProcessToneMapping::FindOnRendererNode())
+            mFadeColorMatrix = tone->GetMatrix();
+}
+
+float cMenuSystem::GetFadeRatio() const
+{
+    // A fade of no length is black at once.
+    if (!mFadeActive)
+        return 0.0f;
+    return mFadeDuration > 0.0f ? std::clamp(mFadeElapsed / mFadeDuration, 0.0f, 1.0f) : 1.0f;
+}
+
+void cMenuSystem::AdvanceFade()
+{
+    if (!mFadeActive)
+        return;
+    mFadeElapsed = std::min(mFadeElapsed + mFrameTime, mFadeDuration);
+    // Outside play the menu level's picture darkens with the quad.
+    if (cGameState::GetCurrentGameState() == cGameState::PLAY)
+        return;
+    VPostProcessToneMapping* tone = VPostProcessToneMapping::FindOnRendererNode();
+    if (!tone)
+        return;
+    VisMatrix4x4_cl darkened = mFadeColorMatrix;
+    for (float& entry : darkened.m)
+        entry *= 1.0f - GetFadeRatio();
+    tone->SetToneMapping(tone->GetType(), darkened, tone->GetLastValue());
+}
+
+void cMenuSystem::Render()
+{
+    if (!mMenuActive)
+        return;
+    cPass pass(*this);
+    for (size_t i = 0; i < mScenes.size(); ++i)
+        if (mScenes[i]->IsVisible())
+            mScenes[i]->Render();
+    if (mCursorEnabled && !mSigninActive)
+        UpdateMouse();
+    if (mFadeActive)
     {
-        // Back in the menus after it, the first search goes out at once.
-        mNextSearchFrame = mSessionFrames;
-        // A quick match that found the host's lobby gone opens one of this peer's own: a
-        // joiner leaves it and looks for the host's again.
-        if (mJoinFailed || session->GetSession()->IsOwnedByLocalUser())
-        {
-            mJoinFailed = false;
-            DestroyMultiplayer();
-        }
-        else if (!mReadySent && platform->IsAdmittedToSession())
-        {
-            mReadySent = true;
-            mPlayedSession = true;
-            UpdateReadyStatus(true);
-        }
-        return;
+        float width = 0.0f, height = 0.0f;
+        (void)GetVirtualScale(width, height);
+        DrawQuad(FADE_TEXTURE, 0.0f, 0.0f, width, height, static_cast<uint32_t>(GetFadeRatio() * 255.0f) << 24);
     }
-    mReadySent = false;
-    mJoinFailed = false;
-    if (session->GetState() == cNetwork::STATE_JOINING)
+}
+
+void cMenuSystem::DrawQuad(const char* texture, float x, float y, float w, float h, uint32_t argb) const
+{
+    VColorRef colour;
+    colour.SetARGB(argb);
+    (void)VisDrawList_cl::Frame().AddQuad(x, y, w, h, texture, 0.0f, 0.0f, 1.0f, 1.0f, colour);
+}
+
+void cMenuSystem::SetMenuActive(bool active)
+{
+    mMenuActive = active;
+    if (!active)
         return;
-    if (mSessionsFound)
-    {
-        mSessionsFound = false;
-        const int listed = platform->GetNumSessions();
-        network.Trace("platform search lobbies=%d", listed);
-        // One session a run: once it ended this peer only watches the list. A lobby listed,
-        // the quick match joins one of those it finds; asked with none listed, it would open
-        // a lobby of its own instead of waiting for the host's.
-        if (listed > 0 && !mPlayedSession)
-        {
-            mNextSearchFrame = mSessionFrames + SEARCH_INTERVAL_FRAMES * 4;
-            SearchSessions(true);
-            return;
-        }
-        mNextSearchFrame = mSessionFrames + SEARCH_INTERVAL_FRAMES;
-        return;
-    }
-    // A search that never answered is asked again too.
-    if (mSessionFrames < mNextSearchFrame)
-        return;
-    mNextSearchFrame = mSessionFrames + SEARCH_INTERVAL_FRAMES * 4;
-    SearchSessions(false);
+    mFadeActive = false;
+    mFadeElapsed = 0.0f;
+    mFadeDuration = 0.0f;
+    if (cSoundManager* sound = GetSoundManager())
+        sound->SetLowPassCutoff(OPEN_LOW_PASS_HERTZ);
 }
 
-void MenuSystem_ReadDesktopResolution()
+const char* cMenuSystem::GetCurrentSceneName() const
 {
-    VVideoMode mode;
-    if (!VVideo::GetAdapterMode(0, mode))
-        return;
-    gDesktopWidth = mode.mWidth;
-    gDesktopHeight = mode.mHeight;
+    return mCurrentScene ? mCurrentScene->GetName().AsChar() : "";
 }
 
-void MenuSystem_GetDesktopResolution(int& width, int& height)
+void cMenuSystem::PurgeMenuTextures()
 {
-    width = gDesktopWidth;
-    height = gDesktopHeight;
+    for (cMenuScene* scene : mScenes)
+        for (int i = 0; i < scene->GetControlCount(); ++i)
+            scene->GetControlAt(i)->ReleaseResources();
 }
 
-void cMenuSystem::StartLoseMenu()
+void cMenuSystem::RefreshMenuTexts()
 {
-    ++mLoseMenus;
-    if (mLoseMenus == 1 && !Vision::IsInEditor())
-        if (cPadVibration* vibration = GetPadVibration())
-            vibration->StopAll();
-    ExecuteScript("StartLoseMenu()");
-    cGameState::RequestGameState(cGameState::MENU_MAIN);
+    cPass pass(*this);
+    for (size_t s = 0; s < mScenes.size(); ++s)
+        for (int i = 0; i < mScenes[s]->GetControlCount(); ++i)
+            mScenes[s]->GetControlAt(i)->OnLanguageChanged();
 }
 
-void cMenuSystem::StartWinMenu()
+cMenuScene* cMenuSystem::NewScene(const char* name)
 {
-    SetMenuActive(true);
-    ExecuteScript("StartWinMenu()");
+    cMenuScene* scene = new cMenuScene(this, name);
+    mScenes.push_back(scene);
+    if (std::strcmp(scene->GetName().AsChar(), "AsyncDialog") == 0)
+        mAsyncDialogScene = scene;
+    return scene;
 }
 
-void cMenuSystem::StartFinalCredits()
+void cMenuSystem::SetScene(cMenuScene* scene)
 {
-    SetMenuActive(true);
-    ExecuteScript("StartFinalCredits()");
+    if (scene != mCurrentScene)
+        cMenuTrace::Write(mFrameNumber, "scene %s", scene ? scene->GetName().AsChar() : "-");
+    mCurrentScene = scene;
+}
+
+cMenuScene* cMenuSystem::GetSceneAt(int index) const
+{
+    return index >= 0 && index < GetSceneCount() ? mScenes[static_cast<size_t>(index)] : nullptr;
+}
+
+float cMenuSystem::Pow(float exponent) const { return std::pow(mTime, exponent); }
+
+float cMenuSystem::Sin() const { return 0.5f - 0.5f * std::cos(static_cast<float>(M_PI) * mTime); }
+
+float cMenuSystem::GetScreenWidth() const
+{
+    float width = 0.0f, height = 0.0f;
+    const float scale = GetVirtualScale(width, height);
+    return width / scale;
+}
+
+float cMenuSystem::GetScreenHeight() const
+{
+    float width = 0.0f, height = 0.0f;
+    const float scale = GetVirtualScale(width, height);
+    return height / scale;
+}
+
+float cMenuSystem::ConvertPositionX(float x, int from, int to) const
+{
+    const float toFactor = AlignmentFactor(to, true);
+    if (toFactor < 0.0f)
+        return x;
+    const float width = GetScreenWidth();
+    return x + std::max(AlignmentFactor(from, true), 0.0f) * width - toFactor * width;
+}
+
+float cMenuSystem::ConvertPositionY(float y, int from, int to) const
+{
+    const float toFactor = AlignmentFactor(to, false);
+    if (toFactor < 0.0f)
+        return y;
+    const float height = GetScreenHeight();
+    return y + std::max(AlignmentFactor(from, false), 0.0f) * height - toFactor * height;
 }
 
 namespace
 {
-int SumOfCounter(int player, int cGameStatistics::*counter)
+bool TreeHolds(const std::vector<cMenuControl*>& controls, const cMenuControl* control)
 {
-    MyGameManager& game = MyGameManager::GlobalManager();
-    const cPlayer* driving = game.GetPlayer(0);
-    const cPlayer* gunning = game.GetPlayer(1);
-    const auto count = [counter](const cPlayer* who) { return who ? who->GetStatistics().*counter : 0; };
-    if (player == 0)
-        return count(driving);
-    if (player == 1)
-        return count(gunning);
-    if (player < 0)
-        return count(driving) + (gunning != driving ? count(gunning) : 0);
-    return 0;
+    for (const cMenuControl* top : controls)
+        if (top == control || top->Contains(control))
+            return true;
+    return false;
 }
 }
 
-int cMenuSystem::Stats_GetNumMachineGunBulletsShooted(int player)
+void cMenuSystem::RemoveControl(cMenuControl* control)
 {
-    return SumOfCounter(player, &cGameStatistics::mMachineGunBulletsShot);
+    if (!control || control->IsDoomed())
+        return;
+    bool held = false;
+    for (size_t i = 0; i < mScenes.size() && !held; ++i)
+        held = TreeHolds(mScenes[i]->GetControls(), control);
+    if (!held)
+        return;
+    control->MarkDoomed();
+    // No scene keeps the focus on a control that is going.
+    for (cMenuScene* scene : mScenes)
+        if (cMenuControl* current = scene->GetControl(); current == control || control->Contains(current))
+            scene->SetControl(nullptr);
+    if (mPassDepth == 0)
+        SweepDoomed();
 }
 
-int cMenuSystem::Stats_GetNumRocketsShooted(int player) { return SumOfCounter(player, &cGameStatistics::mRocketsShot); }
+void cMenuSystem::SweepDoomed()
+{
+    if (mPassDepth > 0)
+        return;
+    // Destruction runs delete scripts, which may ask for more: those wait for the next round.
+    ++mPassDepth;
+    for (int round = 0; round < MAX_NAVIGATION_STEPS; ++round)
+    {
+        std::vector<cMenuControl*> doomed;
+        for (cMenuScene* scene : mScenes)
+            cMenuControl::CollectDoomed(scene->GetControls(), doomed);
+        std::vector<cMenuScene*> retired;
+        retired.swap(mRetiredScenes);
+        if (doomed.empty() && retired.empty())
+            break;
+        for (cMenuControl* control : doomed)
+            delete control;
+        for (cMenuScene* scene : retired)
+            delete scene;
+    }
+    --mPassDepth;
+}
