@@ -11,6 +11,8 @@
 #include "ai/cAiPathAreaNode.h"
 #include "ai/cCoverData.h"
 #include "ai/cCoverHelper.h"
+#include "ai/cDriver.h"
+#include "ai/cRoutePointList.h"
 #include "ai/cTrafficNode.h"
 #include "ai/cUnitRegistry.h"
 #include "entities/cStaticBaseEntity.h"
@@ -611,4 +613,55 @@ TEST_F(EditorDrawing, AreaShapesDrawTheirOutlines)
         c.area->DebugRender();
     cBaseEntity::SetDebugFlags(flags);
     EXPECT_EQ(AllLines(), 0) << "outline flag off";
+}
+
+// A route point is a cross, 30 for the first and 10 for the others, joined to the next by a
+// line whose green is full on the ground and whose blue is full on a point marked 1; an AI
+// unit's goal is a cross of 120 with a line back to the unit.
+TEST_F(EditorDrawing, ADriverDrawsItsRouteAndItsGoal)
+{
+    cUnitDesc desc;
+    desc.className = "cMachineGunAI";
+    cAiUnit* unit = MakeUnit(desc);
+    ASSERT_NE(unit, nullptr);
+    cDriver* driver = unit->GetDriver();
+    ASSERT_NE(driver, nullptr);
+    driver->SetCanFollowTerrain(true);
+    const VisVector_cl points[3] = {VisVector_cl(0.0f, 0.0f, 0.0f), VisVector_cl(100.0f, 0.0f, 0.0f),
+                                    VisVector_cl(100.0f, 100.0f, 50.0f)};
+    cRoute& route = driver->GetRoute();
+    route.Clear();
+    for (int i = 0; i < 3; ++i)
+    {
+        cRoutePoint point;
+        point.mPosition = points[i];
+        point.SetMarker(i == 1 ? 1 : 0);
+        point.SetTerrainMode(i == 2 ? cRoutePoint::TERRAIN_MODE_OFF_GROUND : 0);
+        ASSERT_TRUE(route.AddPoint(point));
+    }
+    const VisVector_cl goal(300.0f, 0.0f, 0.0f);
+    driver->SetGoalPosition(goal);
+    VisDrawList_cl::Frame().Clear();
+    driver->DebugDraw();
+
+    const VColorRef ground(0, 255, 128, 255);
+    const VColorRef marked(0, 255, 255, 255);
+    const VColorRef air(0, 128, 128, 255);
+    const VColorRef white(255, 255, 255, 255);
+    EXPECT_EQ(Lines(ground), 3 + 1);
+    EXPECT_EQ(Lines(marked), 3 + 1);
+    EXPECT_EQ(Lines(air), 3);
+    EXPECT_EQ(Lines(white), 3 + 1);
+    EXPECT_EQ(LinesBetween(VisVector_cl(-30.0f, 0.0f, 0.0f), VisVector_cl(30.0f, 0.0f, 0.0f), ground), 1);
+    EXPECT_EQ(LinesBetween(VisVector_cl(100.0f, -10.0f, 0.0f), VisVector_cl(100.0f, 10.0f, 0.0f), marked), 1);
+    EXPECT_EQ(LinesBetween(points[0], points[1], ground), 1);
+    EXPECT_EQ(LinesBetween(VisVector_cl(300.0f, 0.0f, -60.0f), VisVector_cl(300.0f, 0.0f, 60.0f), white), 1);
+
+    // A level whose editor helper switches drawing off: nothing for a ground unit.
+    auto* helper = Create<cVornHelper>("Editor_Helper");
+    ASSERT_NE(helper, nullptr);
+    helper->mEnableDebugDraw = 0;
+    VisDrawList_cl::Frame().Clear();
+    driver->DebugDraw();
+    EXPECT_EQ(AllLines(), 0);
 }
