@@ -53,14 +53,6 @@
 namespace
 {
 constexpr float STEP = COMPONENT_STEP_SECONDS;
-
-// A world point in the entity's frame, its scale left out.
-VisVector_cl ToAnchorFrame(const cPhysXEntity& anchor, const VisVector_cl& point)
-{
-    VisVector_cl local = anchor.GetRotationMatrix().TransformTransposed(point - anchor.GetPosition());
-    local.w = 1.0f;
-    return local;
-}
 constexpr float REGENERATION_PERIOD = 0.5f;
 constexpr float COOP_RESPAWN_SECONDS = 5.0f;
 constexpr float COOP_INVULNERABLE_SECONDS = 5.0f;
@@ -70,6 +62,14 @@ constexpr int COLLISION_GROUP_TRAIN = 21;
 constexpr int COLLISION_GROUP_DEAD = 22;
 constexpr int COLLISION_GROUP_DISABLED = 19;
 constexpr uint32_t BODY_FLAG_DISABLE_GRAVITY = 1;
+
+// A world point in the entity's frame, its scale left out.
+VisVector_cl ToAnchorFrame(const cPhysXEntity& anchor, const VisVector_cl& point)
+{
+    VisVector_cl local = anchor.GetRotationMatrix().TransformTransposed(point - anchor.GetPosition());
+    local.w = 1.0f;
+    return local;
+}
 
 // The selected weapons of both sets stop and leave their components, or come back to them.
 void StopSelectedFire(cUnitWeapons& weapons)
