@@ -16,6 +16,8 @@ namespace
 constexpr const char* SETTINGS = R"(
 Heli.EntityClass = Unit_Helicopter
 Tank.EntityClass = Unit_LandVehicle
+Boat.EntityClass = Unit_LandVehicle
+Boat.mWaterUnit = 1
 Sound.EnemyDetectedTimerDefault = 1
 Sound.EnemyDetectedDistance = 1000
 Sound.HitPlayersUnitTimerDefault = 2
@@ -117,6 +119,22 @@ TEST_F(PlayerReactions, ADetectionCueRepeatsForItsKindOnlyEveryHundredthTime)
     EXPECT_EQ(CueCount(cPlayer::CUE_VEHICLE), 1) << "another kind plays at once";
 }
 
+TEST_F(PlayerReactions, AnEnemyVehicleReportsItselfEachStepAndABoatWithoutACue)
+{
+    cAiUnit* boat = Unit("cTankAI", "Enemy", VisVector_cl(0.0f, 400.0f, 0.0f), "Boat");
+    cAiUnit* tank = Unit("cTankAI", "Enemy", VisVector_cl(0.0f, 500.0f, 0.0f), "Tank");
+    ASSERT_TRUE(boat && tank);
+    // No water in this level: the boat is held where it floats.
+    boat->SetPosition(VisVector_cl(0.0f, 400.0f, 0.0f));
+    boat->ThinkAlive();
+    EXPECT_GT(Player().GetDetectionCooldown(), 0.0f) << "the boat's report was taken";
+    EXPECT_EQ(CueCount(cPlayer::CUE_VEHICLE), 0) << "a water unit has no cue of its own";
+    PlayerSteps(21);
+    tank->ThinkAlive();
+    EXPECT_EQ(CueCount(cPlayer::CUE_VEHICLE), 1);
+    EXPECT_STREQ(Player().GetCue(cPlayer::CUE_VEHICLE).GetEventName(), "pilot_vehicle");
+}
+
 TEST_F(PlayerReactions, ASilentDetectionStillHoldsTheNextCueBack)
 {
     cAiUnit* heli = Unit("cHeliAI", "Enemy", VisVector_cl(500.0f, 0.0f, 100.0f), "Heli");
@@ -158,10 +176,10 @@ TEST_F(PlayerReactions, OneRocketThatKillsAHelicopterAndATankReportsOneMultiKill
     for (const cCase& c : cases)
     {
         VRecorder::Clear();
-        // Beyond the detection distance: an enemy helicopter in it announces itself, and the
-        // kill cue waits while that cue plays.
+        // Beyond the detection distance: an enemy helicopter or vehicle in it announces itself,
+        // and the kill cue waits while that cue plays.
         cAiUnit* heli = Unit("cHeliAI", "Enemy", VisVector_cl(6000.0f, 0.0f, 100.0f), "Heli");
-        cAiUnit* tank = Unit("cTankAI", "Enemy", VisVector_cl(0.0f, 500.0f, 0.0f), "Tank");
+        cAiUnit* tank = Unit("cTankAI", "Enemy", VisVector_cl(0.0f, 6000.0f, 0.0f), "Tank");
         ASSERT_TRUE(heli && tank);
         cDamageInfo rocket;
         rocket.mAttacker.Set(mOwn);

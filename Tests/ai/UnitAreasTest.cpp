@@ -7,10 +7,13 @@
 #include "entities/cStaticBaseEntity.h"
 #include "entities/tComponentManager2.h"
 
+#include "Vision/VArchive.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -349,4 +352,38 @@ TEST_F(UnitAreas, TheAlarmStartsOnlyWithItsSwitchAndALiveBuildingElseTheUnitFigh
     EXPECT_FALSE(unit->IsAlarmBuildingIsLive());
     EXPECT_FALSE(unit->CheckAlarm());
     EXPECT_EQ(unit->GetStateMachine(), 1) << "with every alarm building down, the unit fights";
+}
+
+// Saving: a level-of-detail area lists the units that stand in it at that moment, whatever
+// it listed before; an area of another function keeps its list.
+TEST_F(UnitAreas, SavingALodAreaListsTheUnitsStandingInIt)
+{
+    auto* area = Create<cAiCircleArea>("Area_Circle", VisVector_cl(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(area, nullptr);
+    area->mRadius = 100.0f;
+    cAiUnit* inside = MakeUnit("Enemy", VisVector_cl(50.0f, 0.0f, 0.0f));
+    cAiUnit* outside = MakeUnit("Enemy", VisVector_cl(500.0f, 0.0f, 0.0f));
+    cAiUnit* alsoInside = MakeUnit("Civil", VisVector_cl(0.0f, -60.0f, 0.0f));
+    ASSERT_TRUE(inside && outside && alsoInside);
+    area->AddUnit(outside);
+    for (const int function : {AreaFunc_None, AreaFunc_LOD})
+    {
+        SCOPED_TRACE(function);
+        area->mAreaFunc = static_cast<eAreaFunc>(function);
+        const std::vector<cEntityHandle> before = area->GetUnits();
+        VArchive out;
+        area->Serialize(out);
+        ASSERT_FALSE(out.HasError());
+        if (function == AreaFunc_LOD)
+        {
+            ASSERT_EQ(area->GetUnits().size(), 2u);
+            EXPECT_TRUE(Lists(*area, inside));
+            EXPECT_TRUE(Lists(*area, alsoInside));
+        }
+        else
+        {
+            EXPECT_TRUE(area->GetUnits() == before);
+            EXPECT_TRUE(Lists(*area, outside));
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "ai/cHeliAI.h"
 #include "ai/cHeliDriver.h"
 #include "ai/cRadarDetectComponent.h"
+#include "ai/cRespawn.h"
 #include "ai/cUnitImpulseComponent.h"
 #include "entities/cEntityAttachment.h"
 #include "entities/cEntityNotifyQueue.h"
@@ -441,6 +442,104 @@ TEST_F(UnitComponents, ALostBirthVehicleKillsItsPassengerAndEndsItsRespawnsUnles
         Destroy(rider);
         Destroy(truck);
     }
+}
+
+TEST_F(UnitComponents, ARespawnedPassengerRidesAgainOnlyWhileItHasRespawnsAndItsVehicleLivesOrReturns)
+{
+    cGameState::RequestGameState(cGameState::PLAY);
+    const struct
+    {
+        const char* name;
+        int riderCount;
+        bool rides;
+    } cases[] = {{"respawns left, vehicle alive", 2, true}, {"no respawn left", 0, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cAiUnit* truck = Named("cTankAI", "Tank", "truck", VisVector_cl(1000.0f, 0.0f, 0.0f));
+        cAiUnit* rider = Named("cMachineGunAI", "Soldier", "rider", VisVector_cl(0.0f, 0.0f, 0.0f));
+        ASSERT_TRUE(truck && rider);
+        rider->SetRespawnCount(c.riderCount);
+        rider->SetRespawnTime(100.0f);
+        truck->SetDropTimer(1000.0f);
+        ASSERT_TRUE(rider->SetVariable("mBirthVehicleScriptId", "truck"));
+        ASSERT_TRUE(rider->AddBirthVehicle());
+        Ticks(3);
+        ASSERT_FALSE(rider->IsActive()) << "riding inside";
+        cMsgRespawnUnit* msg = CreateMsgRespawnUnit();
+        ASSERT_NE(msg, nullptr);
+        msg->mRespawnPosition = VisVector_cl(1000.0f, 0.0f, 0.0f);
+        msg->mRespawnCount = c.riderCount > 0 ? c.riderCount - 1 : 0;
+        rider->OnMsgRespawnUnit(*msg);
+        msg->Release();
+        EXPECT_EQ(rider->IsActive(), !c.rides);
+        ASSERT_EQ(rider->GetBirthVehicleRecord() != nullptr, c.rides);
+        if (c.rides)
+            EXPECT_EQ(rider->GetBirthVehicleRecord()->mState, cBirthVehicle::STATE_WAITING);
+        Destroy(rider);
+        Destroy(truck);
+    }
+}
+
+TEST_F(UnitComponents, APassengerWhoseVehicleWillReturnWaitsAtTheVehicleCountingWhileHidden)
+{
+    cAiUnit* truck = Named("cTankAI", "Tank", "truck", VisVector_cl(1000.0f, 40.0f, 0.0f), "1");
+    cAiUnit* rider = Named("cMachineGunAI", "Soldier", "rider", VisVector_cl(0.0f, 0.0f, 0.0f), "2");
+    ASSERT_TRUE(truck && rider);
+    truck->SetRespawnTime(100.0f);
+    rider->SetRespawnTime(100.0f);
+    truck->SetDropTimer(1000.0f);
+    ASSERT_TRUE(rider->SetVariable("mBirthVehicleScriptId", "truck"));
+    ASSERT_TRUE(rider->AddBirthVehicle());
+    Ticks(3);
+    SendKill(*truck, false, 0.0f);
+    Deliver();
+    Ticks(3);
+    ASSERT_FALSE(rider->IsAlive());
+    const cRespawn* record = rider->GetRespawnRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->mCountWhileInactive);
+    EXPECT_NEAR(record->mPosition.x, truck->GetPhysicsPosition().x, 1e-3f);
+    EXPECT_NEAR(record->mPosition.y, truck->GetPhysicsPosition().y, 1e-3f);
+    ASSERT_NE(rider->GetBirthVehicleRecord(), nullptr);
+    EXPECT_EQ(rider->GetBirthVehicleRecord()->mState, cBirthVehicle::STATE_WAITING);
+}
+
+TEST_F(UnitComponents, ASoldierKilledOnAMovingTruckComesBackOnItWhereverItHasGone)
+{
+    // A carrier that no driver of its own turns back.
+    cAiUnit* truck = Named("cAiUnit", "Tank", "truck", VisVector_cl(1000.0f, 0.0f, 0.0f));
+    cAiUnit* soldier = Named("cMachineGunAI", "Soldier", "rider", VisVector_cl(1010.0f, 5.0f, 0.0f), "1");
+    cAiUnit* standing = Named("cMachineGunAI", "Soldier", "walker", VisVector_cl(0.0f, 0.0f, 0.0f), "1");
+    ASSERT_TRUE(truck && soldier && standing);
+    soldier->SetRespawnTime(1.0f);
+    standing->SetRespawnTime(1.0f);
+    soldier->SetSpawnPose(VisVector_cl(1010.0f, 5.0f, 0.0f), VisMatrix3x3_cl());
+    ASSERT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *soldier, truck));
+    ASSERT_NE(soldier->GetDriver(), nullptr);
+    soldier->GetDriver()->Reset(true);
+    SendKill(*soldier, false, 0.0f);
+    SendKill(*standing, false, 0.0f);
+    Deliver();
+    ASSERT_EQ(soldier->GetLifeState(), cBaseEntity::LIFE_DEAD);
+    const cRespawn* record = soldier->GetRespawnRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->mAnchor.RefersTo(truck));
+    EXPECT_NEAR(record->mLocalPosition.x, 10.0f, 1e-3f);
+    EXPECT_NEAR(record->mLocalPosition.y, 5.0f, 1e-3f);
+    ASSERT_NE(standing->GetRespawnRecord(), nullptr);
+    EXPECT_TRUE(standing->GetRespawnRecord()->mAnchor.IsEmpty()) << "on the ground: no anchor";
+
+    // The truck drives on and turns a quarter.
+    VisMatrix3x3_cl turned;
+    turned.SetEuler(90.0f, 0.0f, 0.0f);
+    truck->SetPosition(VisVector_cl(3000.0f, 500.0f, 0.0f));
+    truck->SetRotationMatrix(turned);
+    const VisVector_cl expected = turned * VisVector_cl(10.0f, 5.0f, 0.0f) + truck->GetPosition();
+    cGameState::RequestGameState(cGameState::PLAY);
+    ASSERT_GE(StepsUntil([&] { return soldier->IsAlive(); }, 60), 0);
+    EXPECT_NEAR(soldier->GetPosition().x, expected.x, 1e-2f);
+    EXPECT_NEAR(soldier->GetPosition().y, expected.y, 1e-2f);
 }
 
 TEST_F(UnitComponents, RidersAttachedToATruckAreListedUpToThirtyTwoAndDieWithIt)

@@ -7,12 +7,16 @@
 #include "entities/BaseEntityLists.h"
 #include "entities/cEntityAttachment.h"
 #include "entities/cDamageInfo.h"
+#include "entities/cEntityVisibility2.h"
 #include "entities/tComponentManagerTable.h"
 #include "physics/cRagdoll.h"
 
 #include "Physics/vPhysXActor.h"
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VModelTable.h"
+#include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
 
 #include <cmath>
 #include <vector>
@@ -26,6 +30,11 @@ Soldier.mBodyFadeOutSpeed = 1
 Soldier.mBodyFadeOutDepth = 2
 Global.EasyModeRegenerationMultiplier = 3
 Blasted.EntityClass = Unit_Infantry
+Gunned.EntityClass = Unit_Infantry
+Gunned.mMGWeaponSettingBasic = data/models/mg_basic.Model
+Gunned.mMGWeaponBasicPos = 10/0/5
+Gunned.mMGWeaponSettingSecondary = data/models/mg_second.Model
+Gunned.mMGWeaponSecondaryPos = 0/-4/2
 Blasted.mExplodeVelocityAddonMin = 0/0/300
 Blasted.mExplodeVelocityAddonMax = 0/0/300
 )";
@@ -63,6 +72,74 @@ TEST_F(UnitLife, AnActiveUnitThinksThroughTheManagerOfItsLifeState)
     EXPECT_FALSE(unit->HasUnitGridComponent());
     unit->SetActive(true);
     EXPECT_TRUE(unit->HasThinkRecord(cBaseEntity::LIFE_ALIVE));
+}
+
+TEST_F(UnitLife, TheViewRangeRecordComesWithActivationAndTheUnitKeepsItsNoticesWithout)
+{
+    cAiUnit* waiting = Soldier("", "3");
+    cAiUnit* unit = Soldier();
+    ASSERT_TRUE(waiting && unit);
+    EXPECT_FALSE(waiting->HasVisibilityRecord()) << "none before the first activation";
+    ASSERT_TRUE(unit->HasVisibilityRecord());
+    EXPECT_FALSE(unit->GetVisibility()->WantsNotices());
+
+    unit->SetVisibilityNotices(true);
+    EXPECT_TRUE(unit->GetVisibility()->WantsNotices());
+    unit->SetActive(false);
+    EXPECT_FALSE(unit->HasVisibilityRecord());
+    unit->SetActive(true);
+    ASSERT_TRUE(unit->HasVisibilityRecord());
+    EXPECT_TRUE(unit->GetVisibility()->WantsNotices()) << "asked for before, kept while inactive";
+
+    Steps(60);
+    EXPECT_TRUE(waiting->HasVisibilityRecord());
+}
+
+TEST_F(UnitLife, MachineGunMountsHangOnTheUnitShowWithItAndGoAtItsDeath)
+{
+    cUnitDesc desc;
+    desc.className = "cMachineGunAI";
+    desc.settingsKey = "Gunned";
+    desc.position = VisVector_cl(100.0f, 200.0f, 0.0f);
+    cAiUnit* unit = Live(desc);
+    ASSERT_NE(unit, nullptr);
+    const VisVector_cl offsets[cAiUnit::MOUNT_COUNT] = {VisVector_cl(10.0f, 0.0f, 5.0f),
+                                                        VisVector_cl(0.0f, -4.0f, 2.0f)};
+    const char* models[cAiUnit::MOUNT_COUNT] = {"data/models/mg_basic.Model", "data/models/mg_second.Model"};
+    VisBaseEntity_cl* mounts[cAiUnit::MOUNT_COUNT] = {};
+    for (int i = 0; i < cAiUnit::MOUNT_COUNT; ++i)
+    {
+        SCOPED_TRACE(i);
+        mounts[i] = unit->GetMountEntity(i);
+        ASSERT_NE(mounts[i], nullptr);
+        EXPECT_STREQ(mounts[i]->GetModelFileName(), models[i]);
+        EXPECT_EQ(mounts[i]->GetParent(), unit);
+        const VisVector_cl expected = unit->GetRotationMatrix() * offsets[i] + unit->GetPosition();
+        EXPECT_NEAR(mounts[i]->GetPosition().x, expected.x, 1e-3f);
+        EXPECT_NEAR(mounts[i]->GetPosition().y, expected.y, 1e-3f);
+        EXPECT_NEAR(mounts[i]->GetPosition().z, expected.z, 1e-3f);
+        EXPECT_EQ(mounts[i]->GetVisibleBitmask(), 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(unit->GetMountEntity(cAiUnit::MOUNT_COUNT), nullptr);
+
+    unit->SetActive(false);
+    for (VisBaseEntity_cl* mount : mounts)
+        EXPECT_EQ(mount->GetVisibleBitmask(), 0u);
+    unit->SetActive(true);
+    for (VisBaseEntity_cl* mount : mounts)
+        EXPECT_EQ(mount->GetVisibleBitmask(), 0xFFFFFFFFu);
+
+    SendKill(*unit, false, 0.0f);
+    Deliver();
+    ASSERT_EQ(unit->GetLifeState(), cBaseEntity::LIFE_DEAD);
+    for (int i = 0; i < cAiUnit::MOUNT_COUNT; ++i)
+    {
+        EXPECT_EQ(unit->GetMountEntity(i), nullptr);
+        EXPECT_TRUE(!Vision::Game().IsListed(mounts[i]) || mounts[i]->IsRemoved()) << i;
+    }
+    cAiUnit* plain = Soldier();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetMountEntity(0), nullptr) << "a class without mounts has none";
 }
 
 TEST_F(UnitLife, ADyingKillBurnsForItsTimeThenTheUnitDies)

@@ -2,6 +2,8 @@
 
 #include "ai/AiUnitsRegistration.h"
 #include "ai/cDriver.h"
+#include "ai/cHeliAI.h"
+#include "ai/cHeliClass.h"
 #include "msggen/msGenCreateBullet.h"
 #include "msggen/msGenDriverParamsChanged.h"
 #include "msggen/msGenSetWeaponAim.h"
@@ -44,6 +46,13 @@ Fire.mWeaponNamePrimary = "Rifle:Rifle:Rifle,Rifle:Rifle"
 Fire.mWeaponUniquePrimary = "1,0"
 Choice.mWeaponNamePrimary = "Rocket,Rifle:Gun"
 PlayerWeapons.Choice.BasicRocket = "Rocket,Rifle"
+Chopper.EntityClass = Unit_Helicopter
+Chopper.mWeaponNamePrimary = Rifle
+Chopper.mChaffCount = 2
+PlayerWeapons.Chopper.Defensive = "FewFlares,ManyFlares,NoSuchGroup"
+FewFlares.mChaffCount = 3
+ManyFlares.mChaffCount = 12
+ManyFlares.mChaffFireRate = 0.25
 Sharp.Class = CombatSkillSetting
 Sharp.AimErrorModifier = 20
 Sharp.Damage = 10
@@ -120,6 +129,33 @@ TEST_F(UnitWeapons, ThePlayersChoiceReplacesAnEntryEqualToTheSlotsFirstOption)
     cAiUnit* beyond = Armed("Choice");
     EXPECT_STREQ(Primary(beyond).GetWeapon(0, 0)->GetSettingsName(), "Rocket");
     MyGameManager::GlobalManager().SetWeaponSlotSelection(3, 0);
+}
+
+TEST_F(UnitWeapons, TheDefensiveChoiceGivesTheHelicopterClassThePickedChaffSettings)
+{
+    const struct
+    {
+        int selection;
+        int chaffCount;
+        float fireRate;
+    } cases[] = {{1, 12, 0.25f}, {2, 12, 0.25f}, {7, 12, 0.25f}, {0, 3, 0.25f}};
+    // The class is shared and only what the picked group names changes: a missing group or a
+    // choice beyond the list keeps what the class had.
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.selection);
+        MyGameManager::GlobalManager().SetWeaponSlotSelection(0, c.selection);
+        cUnitDesc desc;
+        desc.className = "cHeliAI";
+        desc.settingsKey = "Chopper";
+        auto* heli = dynamic_cast<cHeliAI*>(MakeUnit(desc));
+        ASSERT_NE(heli, nullptr);
+        ASSERT_NE(heli->GetHeliClass(), nullptr);
+        EXPECT_EQ(heli->GetHeliClass()->mChaffCount, c.chaffCount);
+        EXPECT_FLOAT_EQ(heli->GetHeliClass()->mChaffFireRate, c.fireRate);
+        EXPECT_STREQ(Primary(heli).GetWeapon(0, 0)->GetSettingsName(), "Rifle") << "the entry itself stays";
+    }
+    MyGameManager::GlobalManager().SetWeaponSlotSelection(0, 0);
 }
 
 TEST_F(UnitWeapons, ActionModesEnableGroupsAndMoveTheSelection)

@@ -242,6 +242,16 @@ TEST(cComponentCatalogue, ExistingManagersCarryTheirRowFromLoad)
     EXPECT_EQ(tComponentManager2<cImpulseComponent>::Instance().GetCapacity(), 16u);
 }
 
+// Each rendered frame the laser tracers fly first, then the bullets' render frames.
+TEST(cComponentCatalogue, TheRenderListStepsTheLaserTracersBeforeTheBulletFrames)
+{
+    const cComponentRenderList& render = ComponentManagers_GetRenderList();
+    ASSERT_GE(render.GetCount(), 2) << "tests may list their own after these";
+    EXPECT_STREQ(render.Get(0).GetName(), "LaserBullet");
+    EXPECT_STREQ(render.Get(1).GetName(), "BulletRenderFrame");
+    EXPECT_EQ(render.Get(0).GetCapacity(), 1024u);
+}
+
 TEST(cComponentCatalogue, CreatingAgainRegistersNothingTwice)
 {
     const int heapCount = ComponentManagers2_GetRegistry().GetCount();

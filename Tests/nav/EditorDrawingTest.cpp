@@ -7,10 +7,14 @@
 #include "ai/cAiCrossArea.h"
 #include "ai/cAiRectArea.h"
 #include "ai/cCircleRingArea.h"
+#include "ai/cQuadRingArea.h"
 #include "ai/cStandingArea.h"
 #include "ai/cAiPathAreaNode.h"
 #include "ai/cCoverData.h"
 #include "ai/cCoverHelper.h"
+#include "ai/cDriver.h"
+#include "ai/cRoutePointList.h"
+#include "ai/cSplinePathArea.h"
 #include "ai/cTrafficNode.h"
 #include "ai/cUnitRegistry.h"
 #include "entities/cStaticBaseEntity.h"
@@ -19,6 +23,8 @@
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VRecorder.h"
+#include "Vision/VisPath_cl.h"
+#include "Vision/VisScene_cl.h"
 #include "Vision/VisDrawList_cl.h"
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/Vision.h"
@@ -611,4 +617,166 @@ TEST_F(EditorDrawing, AreaShapesDrawTheirOutlines)
         c.area->DebugRender();
     cBaseEntity::SetDebugFlags(flags);
     EXPECT_EQ(AllLines(), 0) << "outline flag off";
+}
+
+// A route point is a cross, 30 for the first and 10 for the others, joined to the next by a
+// line whose green is full on the ground and whose blue is full on a point marked 1; an AI
+// unit's goal is a cross of 120 with a line back to the unit.
+TEST_F(EditorDrawing, ADriverDrawsItsRouteAndItsGoal)
+{
+    cUnitDesc desc;
+    desc.className = "cMachineGunAI";
+    cAiUnit* unit = MakeUnit(desc);
+    ASSERT_NE(unit, nullptr);
+    cDriver* driver = unit->GetDriver();
+    ASSERT_NE(driver, nullptr);
+    driver->SetCanFollowTerrain(true);
+    const VisVector_cl points[3] = {VisVector_cl(0.0f, 0.0f, 0.0f), VisVector_cl(100.0f, 0.0f, 0.0f),
+                                    VisVector_cl(100.0f, 100.0f, 50.0f)};
+    cRoute& route = driver->GetRoute();
+    route.Clear();
+    for (int i = 0; i < 3; ++i)
+    {
+        cRoutePoint point;
+        point.mPosition = points[i];
+        point.SetMarker(i == 1 ? 1 : 0);
+        point.SetTerrainMode(i == 2 ? cRoutePoint::TERRAIN_MODE_OFF_GROUND : 0);
+        ASSERT_TRUE(route.AddPoint(point));
+    }
+    const VisVector_cl goal(300.0f, 0.0f, 0.0f);
+    driver->SetGoalPosition(goal);
+    VisDrawList_cl::Frame().Clear();
+    driver->DebugDraw();
+
+    const VColorRef ground(0, 255, 128, 255);
+    const VColorRef marked(0, 255, 255, 255);
+    const VColorRef air(0, 128, 128, 255);
+    const VColorRef white(255, 255, 255, 255);
+    EXPECT_EQ(Lines(ground), 3 + 1);
+    EXPECT_EQ(Lines(marked), 3 + 1);
+    EXPECT_EQ(Lines(air), 3);
+    EXPECT_EQ(Lines(white), 3 + 1);
+    EXPECT_EQ(LinesBetween(VisVector_cl(-30.0f, 0.0f, 0.0f), VisVector_cl(30.0f, 0.0f, 0.0f), ground), 1);
+    EXPECT_EQ(LinesBetween(VisVector_cl(100.0f, -10.0f, 0.0f), VisVector_cl(100.0f, 10.0f, 0.0f), marked), 1);
+    EXPECT_EQ(LinesBetween(points[0], points[1], ground), 1);
+    EXPECT_EQ(LinesBetween(VisVector_cl(300.0f, 0.0f, -60.0f), VisVector_cl(300.0f, 0.0f, 60.0f), white), 1);
+
+    // A level whose editor helper switches drawing off: nothing for a ground unit.
+    auto* helper = Create<cVornHelper>("Editor_Helper");
+    ASSERT_NE(helper, nullptr);
+    helper->mEnableDebugDraw = 0;
+    VisDrawList_cl::Frame().Clear();
+    driver->DebugDraw();
+    EXPECT_EQ(AllLines(), 0);
+}
+
+// Dragging a shape's scale handles gives it new sizes in the same editor frame, and the
+// entity's scale goes back to 1; a shape without sizes only loses the scale.
+TEST_F(EditorDrawing, EveryShapesEditorScaleBecomesItsSizesAndTheScaleGoesBackToOne)
+{
+    auto* circle = Create<cAiCircleArea>("cAiCircleArea");
+    auto* rect = Create<cAiRectArea>("cAiRectArea");
+    auto* ring = Create<cCircleRingArea>("cCircleRingArea");
+    auto* quad = Create<cQuadRingArea>("cQuadRingArea");
+    auto* cross = Create<cAiCrossArea>("cAiCrossArea");
+    auto* standing = Create<cStandingArea>("cStandingArea");
+    ASSERT_TRUE(circle && rect && ring && quad && cross && standing);
+    quad->mLength = 10.0f;
+    quad->mWidth = 10.0f;
+    quad->mRingWidth = 2.0f;
+    const struct
+    {
+        cAiArea* area;
+        VisVector_cl scale;
+    } drags[] = {{circle, VisVector_cl(3.0f, 4.0f, 0.0f)},  {rect, VisVector_cl(30.0f, 1.0f, 1.0f)},
+                 {ring, VisVector_cl(50.0f, 20.0f, 1.0f)},  {quad, VisVector_cl(200.0f, 100.0f, 4.0f)},
+                 {cross, VisVector_cl(8.0f, 6.0f, 1.0f)},   {standing, VisVector_cl(5.0f, 5.0f, 5.0f)}};
+    for (const auto& drag : drags)
+    {
+        drag.area->SetScaling(drag.scale);
+        drag.area->EditorThinkFunction();
+        const VisVector_cl& after = drag.area->GetScaling();
+        EXPECT_EQ(after.x, 1.0f);
+        EXPECT_EQ(after.y, 1.0f);
+        EXPECT_EQ(after.z, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(circle->mRadius, 5.0f);
+    EXPECT_FLOAT_EQ(circle->GetRadius(), 5.0f);
+    EXPECT_FLOAT_EQ(rect->mLength, 30.0f);
+    EXPECT_FLOAT_EQ(rect->mWidth, 1.0f) << "a component of exactly 1 keeps its size";
+    EXPECT_FLOAT_EQ(ring->mRadiusOuter, 50.0f);
+    EXPECT_FLOAT_EQ(ring->mRadiusInner, 20.0f);
+    EXPECT_FLOAT_EQ(quad->mLength, 200.0f);
+    EXPECT_FLOAT_EQ(quad->mWidth, 100.0f);
+    EXPECT_FLOAT_EQ(quad->mRingWidth, 4.0f);
+    EXPECT_FLOAT_EQ(cross->mLength, 8.0f);
+    EXPECT_FLOAT_EQ(cross->mWidth, 2.0f);
+    EXPECT_FLOAT_EQ(cross->mLength2, 2.0f);
+    EXPECT_FLOAT_EQ(cross->mWidth2, 8.0f);
+    EXPECT_FLOAT_EQ(standing->GetRadius(), 1.0f) << "the base's radius is the x scale";
+
+    // A scale whose squared length is within 0.001 of 3 is left alone.
+    circle->SetScaling(VisVector_cl(1.0f, 1.0f, 1.0003f));
+    circle->EditorThinkFunction();
+    EXPECT_FLOAT_EQ(circle->mRadius, 5.0f);
+    EXPECT_FLOAT_EQ(circle->GetScaling().z, 1.0003f);
+}
+
+// Each area shows the exclamation marker at its place and never a model of its own; a
+// node inside a path chain shows none.
+TEST_F(EditorDrawing, AnAreaCarriesItsMarkerAndNoModel)
+{
+    auto* area = Create<cAiCircleArea>("cAiCircleArea", VisVector_cl(100.0f, 50.0f, 0.0f));
+    ASSERT_NE(area, nullptr);
+    area->SetModelFileName("data\\level\\asset\\objects\\sandbag.Model");
+    area->EditorThinkFunction();
+    cRefTargetEntity* marker = area->GetEditorMarker();
+    ASSERT_NE(marker, nullptr);
+    mEntities.push_back(marker);
+    EXPECT_STREQ(marker->GetModelFileName(), "data\\helper\\excl_mark.Model");
+    EXPECT_EQ(marker->GetParent(), area);
+    EXPECT_STREQ(area->GetModelFileName(), "");
+    area->SetPosition(VisVector_cl(300.0f, 50.0f, 0.0f));
+    area->EditorThinkFunction();
+    EXPECT_EQ(area->GetEditorMarker(), marker) << "one marker, kept";
+    EXPECT_FLOAT_EQ(marker->GetPosition().x, 300.0f);
+
+    auto* first = Create<cAiPathAreaNode>("cAiPathAreaNode");
+    auto* second = Create<cAiPathAreaNode>("cAiPathAreaNode");
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(second->AttachToParent(first));
+    second->EditorThinkFunction();
+    EXPECT_EQ(second->GetEditorMarker(), nullptr);
+}
+
+// A spline path draws a circle of its width at each sample and, per segment, its two
+// borders and its centre line in 10 parts each.
+TEST_F(EditorDrawing, ASplinePathDrawsItsSamplesBordersAndCentreLine)
+{
+    auto* path = new VisPath_cl();
+    VisScene_cl::Get().AddPath(path);
+    path->SetObjectKey("Drawn");
+    ASSERT_TRUE(path->SetNodes({VisVector_cl(0.0f, 0.0f, 0.0f), VisVector_cl(100.0f, 0.0f, 0.0f)}, false));
+    auto* area = Create<cSplinePathArea>("cSplinePathArea");
+    ASSERT_NE(area, nullptr);
+    area->mPathKey = "Drawn";
+    area->mWidth = 10.0f;
+    area->mFollowTerrain = 0;
+    area->mHeightTreshold = 0.0f;
+    const VColorRef color(11, 22, 33, 255);
+    area->mDebugDisplayColor = color;
+    area->ResolvePath();
+    ASSERT_EQ(area->GetSampleCount(), 2);
+
+    VisDrawList_cl::Frame().Clear();
+    MyGameManager::GlobalManager().DrawGroundCircle(VisVector_cl(0.0f, 0.0f, 0.0f), 10.0f, false, color, 0.0f);
+    const int circle = Lines(color);
+    VisDrawList_cl::Frame().Clear();
+    area->DebugRender();
+    EXPECT_EQ(Lines(color), 2 * circle + 3 * 10);
+    EXPECT_EQ(LinesBetween(VisVector_cl(0.0f, 0.0f, 0.0f), VisVector_cl(10.0f, 0.0f, 0.0f), color), 1)
+        << "the centre line's first part";
+    EXPECT_EQ(LinesBetween(VisVector_cl(0.0f, -10.0f, 0.0f), VisVector_cl(10.0f, -10.0f, 0.0f), color), 1)
+        << "a border, the width away";
+    VisScene_cl::Get().Clear();
 }

@@ -179,13 +179,19 @@ TEST_F(PathNodeArea, EditorScaleAndDebugSettingsSpreadOverTheChain)
     ASSERT_TRUE(first && second && third);
     for (cAiPathAreaNode* node : {first, second, third})
         node->SetScaling(VisVector_cl(100.0f, 0.0f, 0.0f));    // their radius of 100
+    // The scaled node hands the scale on and takes its chain's radius back at once; the chain
+    // has the new radius once the first node has ticked and each other node ticked after it.
     second->SetScaling(VisVector_cl(2.0f, 2.0f, 1.0f));
     second->EditorThinkFunction();
-    EXPECT_FLOAT_EQ(second->mRadius, 3.0f);
+    EXPECT_FLOAT_EQ(second->mRadius, 100.0f);
     first->EditorThinkFunction();
     third->EditorThinkFunction();
+    second->EditorThinkFunction();
     for (const cAiPathAreaNode* node : {first, second, third})
+    {
         EXPECT_FLOAT_EQ(node->mRadius, 3.0f);
+        EXPECT_FLOAT_EQ(node->GetScaling().x, 1.0f) << "the scale goes back to 1 in the same tick";
+    }
 
     ASSERT_TRUE(third->SetVariable("mDebugText", "kanyar"));
     ASSERT_TRUE(third->SetVariable("mDebugDisplay", "True"));
@@ -198,4 +204,27 @@ TEST_F(PathNodeArea, EditorScaleAndDebugSettingsSpreadOverTheChain)
         EXPECT_STREQ(node->mDebugText.AsChar(), "kanyar");
         EXPECT_EQ(node->mDebugDisplay, 1);
     }
+}
+
+// A random point lies within this node's radius of some node of the chain; the chain starts
+// at its first node.
+TEST_F(PathNodeArea, RandomPointsLieAroundTheChainsNodesAndTheStartIsItsFirstNode)
+{
+    cAiPathAreaNode* first = Node("Random", 0.0f, 0.0f, 50.0f);
+    cAiPathAreaNode* second = Node("Random", 1000.0f, 0.0f, 50.0f);
+    ASSERT_TRUE(first && second);
+    bool near[2] = {false, false};
+    for (int i = 0; i < 64; ++i)
+    {
+        VisVector_cl point;
+        ASSERT_TRUE(second->GetRandomPoint(point));
+        const float toFirst = Ground(point, first->GetPosition());
+        const float toSecond = Ground(point, second->GetPosition());
+        EXPECT_TRUE(toFirst <= 50.0f + 1e-3f || toSecond <= 50.0f + 1e-3f) << point.x << " " << point.y;
+        near[toFirst <= 50.0f + 1e-3f ? 0 : 1] = true;
+        EXPECT_FLOAT_EQ(point.w, 1.0f);
+    }
+    EXPECT_TRUE(near[0] && near[1]) << "every node of the chain is drawn";
+    EXPECT_FLOAT_EQ(second->GetStartPoint().x, 0.0f);
+    EXPECT_FLOAT_EQ(first->GetStartPoint().x, 0.0f);
 }

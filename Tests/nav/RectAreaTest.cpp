@@ -1,5 +1,6 @@
 #include "ai/AiUnitTestSupport.h"
 
+#include "ai/cAiCircleArea.h"
 #include "ai/cAiCrossArea.h"
 #include "ai/cAiRectArea.h"
 #include "ai/cRoutePointList.h"
@@ -143,4 +144,45 @@ TEST_F(RectArea, ACrossFromTheEditorScaleIsTwoEqualBarsAndRoutesBetweenArmsCross
         ASSERT_TRUE(cross->GetRandomPoint(point));
         EXPECT_TRUE(cross->IsInsideWithMargin(point, 1e-3f));
     }
+}
+
+// A side step goes across the unit's way to the point, to whichever side lies in the area;
+// with neither side inside it plans toward the second.
+TEST_F(RectArea, ASideStepTakesASideInsideTheAreaElseHeadsForTheSecond)
+{
+    auto* circle = Create<cAiCircleArea>("cAiCircleArea", VisVector_cl(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(circle, nullptr);
+    circle->mRadius = 100.0f;
+    circle->mFollowTerrain = 0;
+    cUnitDesc desc;
+    cAiUnit* unit = MakeUnit(desc);
+    ASSERT_NE(unit, nullptr);
+    cRoutePointList route;
+
+    unit->SetPosition(VisVector_cl(0.0f, 90.0f, 0.0f));
+    ASSERT_TRUE(circle->PlanRouteSideStep(*unit, VisVector_cl(100.0f, 90.0f, 0.0f), route, 30.0f));
+    ASSERT_EQ(route.GetCount(), 1u);
+    EXPECT_FLOAT_EQ(route.GetPoint(0)->mPosition.x, 0.0f);
+    EXPECT_FLOAT_EQ(route.GetPoint(0)->mPosition.y, 60.0f) << "the left side leaves the circle";
+
+    unit->SetPosition(VisVector_cl(0.0f, 0.0f, 0.0f));
+    bool seen[2] = {false, false};
+    for (int i = 0; i < 40; ++i)
+    {
+        ASSERT_TRUE(circle->PlanRouteSideStep(*unit, VisVector_cl(100.0f, 0.0f, 0.0f), route, 30.0f));
+        ASSERT_EQ(route.GetCount(), 1u);
+        const float y = route.GetPoint(0)->mPosition.y;
+        EXPECT_FLOAT_EQ(std::fabs(y), 30.0f);
+        seen[y > 0.0f ? 0 : 1] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[1]) << "both sides inside: either, at random";
+
+    ASSERT_TRUE(circle->PlanRouteSideStep(*unit, VisVector_cl(100.0f, 0.0f, 0.0f), route, 150.0f));
+    ASSERT_EQ(route.GetCount(), 1u);
+    EXPECT_LT(route.GetPoint(0)->mPosition.y, 0.0f) << "toward the second side, kept in the circle";
+    EXPECT_TRUE(circle->IsInsideWithMargin(route.GetPoint(0)->mPosition, 1.0f));
+
+    const VisVector_cl start = circle->GetStartPoint();
+    EXPECT_FLOAT_EQ(start.x, 0.0f);
+    EXPECT_FLOAT_EQ(start.w, 1.0f);
 }

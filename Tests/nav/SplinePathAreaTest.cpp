@@ -286,3 +286,14 @@ TEST_F(SplinePathArea, JitteredPointsStayInsideTheCorridor)
     area->JitterPoint(20.0f, still);
     EXPECT_FLOAT_EQ(still.y, 15.0f);
 }
+
+TEST_F(SplinePathArea, ThePathStartsAtItsFirstSampleAndWithoutOneAtTheArea)
+{
+    AddPath("Start", {{50, 0, 0}, {150, 0, 0}, {250, 0, 0}}, false);
+    cSplinePathArea* area = Area("Start", 10.0f, false);
+    cSplinePathArea* none = Area("NoSuchPath", 10.0f, false);
+    ASSERT_TRUE(area && none);
+    EXPECT_FLOAT_EQ(area->GetStartPoint().x, World(*area, 0).x);
+    EXPECT_FLOAT_EQ(area->GetStartPoint().w, 1.0f);
+    EXPECT_FLOAT_EQ(none->GetStartPoint().x, none->GetPosition().x);
+}

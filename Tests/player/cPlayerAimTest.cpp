@@ -361,7 +361,7 @@ TEST_F(PlayerAim, TheSecondaryLockFillsOverTheLockTimeAndDrainsAgain)
     EXPECT_FLOAT_EQ(enemy->GetLockValue(false), 1.0f);
     Player().PlaySmartLockCue();
     EXPECT_TRUE(Player().GetSmartLockSound().IsStarted());
-    enemy->mExcludedFromPlayerLock = true;
+    enemy->SetHiddenFromPlayerTargeting(0x101);   // only the low byte counts
     for (int i = 0; i < 5; ++i)
         Player().UpdateAiming(Secondary(), cWeapon::STEP);
     EXPECT_EQ(Secondary().mPlayerTarget.Get(), nullptr);

@@ -5,9 +5,6 @@
 #include "mission/cMission.h"
 #include "player/cGameCamera.h"
 #include "player/cPlayer.h"
-#include "weapons/cWeapon.h"
-
-#include <memory>
 
 namespace
 {
@@ -24,20 +21,6 @@ VisVector_cl Viewpoint()
     // No view at all: far out of range, so nothing draws.
     return VisVector_cl(0.0f, 0.0f, 350000.0f);
 }
-
-void DrawSelectedGroups(const cWeaponSet& set)
-{
-    for (int slot = 0; slot < GUNNER_SLOT_COUNT; ++slot)
-    {
-        const int group = set.mSelectedGroups[slot];
-        // Both gunners on one group draw it once.
-        if (!set.IsGroupIndex(group) || (slot > 0 && set.mSelectedGroups[0] == group))
-            continue;
-        for (const std::unique_ptr<cWeapon>& weapon : set.mGroups[group].mWeapons)
-            if (weapon)
-                weapon->DebugDraw();
-    }
-}
 }
 
 void AiUnit_DrawWeaponDebug(cAiUnit& unit)
@@ -46,7 +29,6 @@ void AiUnit_DrawWeaponDebug(cAiUnit& unit)
         return;
     if (!(unit.GetPosition().GetDistanceTo(Viewpoint()) < DRAW_RANGE))
         return;
-    const cUnitWeapons& weapons = unit.GetWeapons();
-    DrawSelectedGroups(weapons.GetSet(true));
-    DrawSelectedGroups(weapons.GetSet(false));
+    unit.GetWeapons().DrawSelectedWeaponsDebug(true);
+    unit.GetWeapons().DrawSelectedWeaponsDebug(false);
 }

@@ -95,6 +95,7 @@ void cAiArea::Serialize(VArchive& archive)
     SetThinkFunctionStatus(true);
     if (archive.IsSaving())
     {
+        UpdateAutoCover();
         archive << static_cast<int32_t>(mAreaFunc) << mDebugDisplayColor << mDebugText
                 << static_cast<int32_t>(mDisplayDebugText) << static_cast<int32_t>(mFollowTerrain) << mHeightTreshold
                 << static_cast<uint32_t>(mAreaLandingBehavior) << mCoverObjectKeys;
@@ -111,6 +112,14 @@ void cAiArea::Serialize(VArchive& archive)
             cEntityArchiveRef::Write(archive, child);
         if (mAreaFunc == AreaFunc_LOD)
         {
+            // The units the area switches are those standing in it when it is saved.
+            if (const cUnitRegistry* registry = cUnitRegistry::Instance())
+            {
+                mUnits.clear();
+                for (const cEntityHandle& handle : registry->GetUnits())
+                    if (const cRefTargetEntity* unit = handle.Get(); unit && IsInside(unit->GetPosition()))
+                        mUnits.push_back(handle);
+            }
             archive << static_cast<int32_t>(mUnits.size());
             WriteHandles(archive, mUnits);
         }

@@ -97,6 +97,17 @@ public:
     virtual float GetHeightAt(const VisVector_cl& point) const { return GetPosition().z; }
     // Draws the area for the level editor.
     virtual void DebugRender();
+    // The area's radius; a shape without one answers its x scale.
+    virtual float GetRadius() const { return GetScaling().x; }
+    // A one-point route to one side of the unit, the distance away across its way to the
+    // point (either side inside the area, at random when both are); with neither inside, the
+    // plan toward the second. False when that plan fails.
+    [[nodiscard]] virtual bool PlanRouteSideStep(cAiUnit& unit, const VisVector_cl& point, cRoutePointList& list,
+                                                 float distance);
+    // The first point of the area's path; the area's position for a shape without a path.
+    virtual VisVector_cl GetStartPoint() const;
+    // The editor's scale handles made into the shape's sizes; a shape without sizes ignores it.
+    virtual void ApplyEditorScale(const VisVector_cl& scale) {}
 
     // The unit or plane carrying the area; null for none or a gone one.
     cRefTargetEntity* GetLinkedEntity() const { return mLinkedEntity.Get(); }
@@ -153,8 +164,15 @@ private:
     // References read from the record, resolved in the deserialisation callback.
     std::vector<cEntityArchiveRef> mPendingCovers;
     std::vector<cEntityArchiveRef> mPendingUnits;
+    cEntityHandle mMarkerEntity;                // the editor's marker of the area
+    // One of the two candidates inside the area into the list, else the plan toward the
+    // second; false when that plan fails.
+    [[nodiscard]] bool TakeSideCandidate(cAiUnit& unit, const VisVector_cl (&candidates)[2], cRoutePointList& list);
+    // The editor's marker, made, kept on the area or taken away (a chained path node has none).
+    void UpdateEditorMarker();
 
 public:
+    cRefTargetEntity* GetEditorMarker() const { return mMarkerEntity.Get(); }
     // An AUTOCOVER area's cover: the registry's live cover entities with an entry point
     // inside, in the registry's order. Other areas keep their list.
     virtual void UpdateAutoCover();

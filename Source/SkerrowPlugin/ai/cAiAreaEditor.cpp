@@ -1,14 +1,19 @@
 #include "ai/cAiArea.h"
 
 #include "MyGameManager.h"
+#include "ai/cAiPathAreaNode.h"
 #include "core/DebugDrawLine.h"
 #include "core/DebugDrawText.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cEntityDestruction.h"
 #include "entities/cVornHelper.h"
 
+#include "Vision/VisEditorManager_cl.h"
+#include "Vision/VisGame_cl.h"
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/Vision.h"
+
+#include <cmath>
 
 namespace
 {
@@ -22,6 +27,8 @@ constexpr int AREA_EDITOR_OUTLINE_FLAG = 2;
 constexpr float COVER_BOX_GROWTH = 1.1f;
 constexpr int COVER_BOX_SEGMENTS = 5;
 constexpr float COVER_BOX_LIFT = 10.0f;
+constexpr float EDITOR_SCALE_TOLERANCE = 0.001f;
+constexpr const char* EDITOR_MARKER_MODEL = "data\\helper\\excl_mark.Model";
 
 // Whether the main camera is near enough and looks toward the point.
 bool CameraSees(const VisVector_cl& point)
@@ -65,9 +72,50 @@ void DrawAutoCoverBoxes(const cAiArea& area)
 }
 }  // namespace
 
+void cAiArea::UpdateEditorMarker()
+{
+    cRefTargetEntity* marker = mMarkerEntity.Get();
+    // A node inside a chain is drawn by the chain: it has no marker of its own.
+    const bool chained = dynamic_cast<const cAiPathAreaNode*>(this) &&
+                         dynamic_cast<const cAiPathAreaNode*>(GetParent());
+    if (chained)
+    {
+        if (marker)
+            marker->Free();
+        mMarkerEntity.Clear();
+        return;
+    }
+    if (!marker)
+    {
+        marker = dynamic_cast<cRefTargetEntity*>(Vision::Game().CreateEntity("cRefTargetEntity", GetPosition()));
+        mMarkerEntity.Set(marker);
+        if (marker)
+        {
+            marker->SetModelFileName(EDITOR_MARKER_MODEL);
+            (void)marker->AttachToParent(this);
+        }
+    }
+    // An area shows the marker, never a model of its own.
+    if (GetModelFileName()[0] != '\0')
+    {
+        SetModelFileName("");
+        (void)VisEditorManager_cl::SetVariableInEditor(this, "ModelFile", "");
+    }
+    if (marker)
+        marker->SetPosition(GetPosition());
+}
+
 void cAiArea::EditorThinkFunction()
 {
     cRefTargetEntity::EditorThinkFunction();
+    // The editor's scale handles change the shape's sizes; the entity itself keeps scale 1.
+    const VisVector_cl scale = GetScaling();
+    if (std::fabs(scale.x * scale.x + scale.y * scale.y + scale.z * scale.z - 3.0f) > EDITOR_SCALE_TOLERANCE)
+    {
+        ApplyEditorScale(scale);
+        SetScaling(VisVector_cl(1.0f, 1.0f, 1.0f));
+    }
+    UpdateEditorMarker();
     if (!mDebugDisplay || GetVisibleBitmask() == 0)
         return;
     const VisVector_cl& position = GetPosition();

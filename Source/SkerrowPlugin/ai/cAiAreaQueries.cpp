@@ -59,22 +59,7 @@ bool cAiArea::FindPointBeside(cAiUnit& unit, const VisVector_cl& centre, cRouteP
         candidates[side] = VisVector_cl(centre.x + dx * distance - dy * sideOffset * sign,
                                         centre.y + dy * distance + dx * sideOffset * sign, centre.z + heightOffset);
     }
-    const bool inside[2] = {IsInside(candidates[0]), IsInside(candidates[1])};
-    cRoutePoint chosen;
-    if (inside[0] && inside[1])
-        chosen.mPosition = candidates[cMersenneTwister::Global().NextFloat() < 0.5f ? 0 : 1];
-    else if (inside[0] || inside[1])
-        chosen.mPosition = candidates[inside[0] ? 0 : 1];
-    else
-    {
-        cRoutePointList planned;
-        if (!FindPointToward(unit, unitPosition, candidates[1], planned, -1.0f) || planned.IsEmpty())
-            return false;
-        chosen.mPosition = planned.GetPoint(0)->mPosition;
-    }
-    list.Clear();
-    (void)list.AddPoint(chosen);
-    return true;
+    return TakeSideCandidate(unit, candidates, list);
 }
 
 void cAiArea::JitterPoint(float radius, VisVector_cl& point) const
@@ -97,6 +82,55 @@ void cAiArea::JitterPoint(float radius, VisVector_cl& point) const
 
 // The plain area has no outline; the shapes draw their own.
 void cAiArea::DebugRender() {}
+
+VisVector_cl cAiArea::GetStartPoint() const
+{
+    VisVector_cl point = GetPosition();
+    point.w = 1.0f;
+    return point;
+}
+
+bool cAiArea::PlanRouteSideStep(cAiUnit& unit, const VisVector_cl& point, cRoutePointList& list, float distance)
+{
+    const VisVector_cl from = unit.GetPosition();
+    float dx = point.x - from.x;
+    float dy = point.y - from.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    // A point straight above or below leaves no way across: both sides are the unit's place.
+    if (length > 0.0f && std::isfinite(length))
+    {
+        dx /= length;
+        dy /= length;
+    }
+    else
+    {
+        dx = 0.0f;
+        dy = 0.0f;
+    }
+    const VisVector_cl candidates[2] = {VisVector_cl(from.x - dy * distance, from.y + dx * distance, from.z),
+                                        VisVector_cl(from.x + dy * distance, from.y - dx * distance, from.z)};
+    return TakeSideCandidate(unit, candidates, list);
+}
+
+bool cAiArea::TakeSideCandidate(cAiUnit& unit, const VisVector_cl (&candidates)[2], cRoutePointList& list)
+{
+    const bool inside[2] = {IsInside(candidates[0]), IsInside(candidates[1])};
+    cRoutePoint chosen;
+    if (inside[0] && inside[1])
+        chosen.mPosition = candidates[cMersenneTwister::Global().NextFloat() < 0.5f ? 0 : 1];
+    else if (inside[0] || inside[1])
+        chosen.mPosition = candidates[inside[0] ? 0 : 1];
+    else
+    {
+        list.Clear();
+        if (!FindPointToward(unit, unit.GetPosition(), candidates[1], list, -1.0f) || list.IsEmpty())
+            return false;
+        chosen.mPosition = list.GetPoint(0)->mPosition;
+    }
+    list.Clear();
+    (void)list.AddPoint(chosen);
+    return true;
+}
 
 namespace
 {

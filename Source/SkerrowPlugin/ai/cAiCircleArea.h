@@ -45,4 +45,7 @@ private:
 public:
     // With the global outline flag: the shape on the ground in the area's colour.
     void DebugRender() override;
+    float GetRadius() const override { return mRadius; }
+    // The scale's length becomes the radius.
+    void ApplyEditorScale(const VisVector_cl& scale) override;
 };

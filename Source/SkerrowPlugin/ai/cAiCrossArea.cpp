@@ -7,9 +7,12 @@
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
+#include "Vision/VisEditorManager_cl.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 V_IMPLEMENT_SERIAL(cAiCrossArea, cAiArea, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cAiCrossArea, cAiArea, "cAiCrossArea", VCLASS_FLAG_HIDE, "")
@@ -169,6 +172,14 @@ void cAiCrossArea::ApplyEditorScale(const VisVector_cl& scale)
     mWidth2 = mLength;
     mWidth = mWidth * ONE_THIRD;
     mLength2 = mWidth;
+    const std::pair<const char*, float> sizes[] = {
+        {"mWidth", mWidth}, {"mLength", mLength}, {"mWidth2", mWidth2}, {"mLength2", mLength2}};
+    for (const auto& [name, value] : sizes)
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%f", value);
+        (void)VisEditorManager_cl::SetVariableInEditor(this, name, text);
+    }
 }
 
 void cAiCrossArea::GetArmEnds(VisVector_cl (&ends)[4]) const

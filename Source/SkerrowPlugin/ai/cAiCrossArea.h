@@ -23,7 +23,7 @@ public:
     // A random point of the central square's quarter nearest the middle of the two points.
     VisVector_cl GetCrossingPoint(const VisVector_cl& a, const VisVector_cl& b) const;
     // The editor's scale: x the length, y three widths; bar 2 is bar 1 turned by 90 degrees.
-    void ApplyEditorScale(const VisVector_cl& scale);
+    void ApplyEditorScale(const VisVector_cl& scale) override;
     // Routes cross the central square when the walker and the target lie in different arms.
     [[nodiscard]] bool FindRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;
     // To the arm end farthest from the threat.

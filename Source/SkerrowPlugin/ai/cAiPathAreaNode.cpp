@@ -207,7 +207,6 @@ void cAiPathAreaNode::EditorThinkFunction()
 {
     cAiArea::EditorThinkFunction();
     RegisterInGroup();
-    ApplyEditorScale(GetScaling());
     SyncDebugSettings();
 }
 
@@ -471,6 +470,30 @@ bool cAiPathAreaNode::GetNearestPointInside(const VisVector_cl& point, VisVector
     on.w = 1.0f;
     nearest = on;
     return true;
+}
+
+bool cAiPathAreaNode::GetRandomPoint(VisVector_cl& point) const
+{
+    const std::vector<cAiPathAreaNode*>& chain = GetChain();
+    if (chain.empty())
+        return false;
+    cMersenneTwister& random = cMersenneTwister::Global();
+    const float angle = random.NextFloat() * 2.0f * 3.14159265358979f;
+    const float distance = random.NextFloat() * mRadius;
+    const cAiPathAreaNode* node = chain[random.NextBelow(static_cast<uint32_t>(chain.size()))];
+    point = node->GetPosition();
+    point.x += distance * std::cos(angle);
+    point.y += distance * std::sin(angle);
+    point.w = 1.0f;
+    return true;
+}
+
+VisVector_cl cAiPathAreaNode::GetStartPoint() const
+{
+    const std::vector<cAiPathAreaNode*>& chain = GetChain();
+    VisVector_cl point = chain.empty() ? GetPosition() : chain.front()->GetPosition();
+    point.w = 1.0f;
+    return point;
 }
 
 bool cAiPathAreaNode::GetEndPoint(VisVector_cl& point) const

@@ -35,7 +35,12 @@ public:
     // A changed debug setting marks the chain's first node to copy it from this node.
     void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
     // Radius = the scale's length; the other nodes of the chain get the same scale.
-    void ApplyEditorScale(const VisVector_cl& scale);
+    void ApplyEditorScale(const VisVector_cl& scale) override;
+    // The chain's first node.
+    VisVector_cl GetStartPoint() const override;
+    // Within this node's radius (not uniform over the disc) of a random node of the chain;
+    // false for an empty chain.
+    [[nodiscard]] bool GetRandomPoint(VisVector_cl& point) const override;
     void SyncDebugSettings();
 
     // The chain of the name; empty (and made) when no node carries it.

@@ -41,4 +41,6 @@ private:
 public:
     // With the global outline flag: the shape on the ground in the area's colour.
     void DebugRender() override;
+    // x and y become the half-length and half-width, a component of exactly 1 keeping its size.
+    void ApplyEditorScale(const VisVector_cl& scale) override;
 };

@@ -36,6 +36,9 @@
 #include "weapons/cWeapon.h"
 
 #include "Vision/VArchive.h"
+#include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
 #include "Vision/VVarTableRegistration.h"
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
@@ -126,6 +129,8 @@ cAiUnit::cAiUnit(int team, float range)
     if (cUnitRegistry* registry = cUnitRegistry::Instance())
         registry->AddUnit(*this);
     (void)HudMarkerList_Add(GetHandle());
+    // The view-range record comes with the activation.
+    RemoveVisibilityRecord();
 }
 
 cAiUnit::~cAiUnit()
@@ -150,6 +155,7 @@ cAiUnit::~cAiUnit()
     mBirthBuildingRecord.reset();
     RemoveFromRadarDetect();
     RemoveAlertRecord();
+    ReleaseMountEntities();
 }
 
 void cAiUnit::JoinTeamList()
@@ -311,6 +317,70 @@ void cAiUnit::ApplyEntityClass()
         mStateMachine = CheckedChoice(actorClass->mDefaultStateMachine, BEHAVIOUR_COUNT, BEHAVIOUR_NONE, *this,
                                       "class behaviour");
         mDefaultStateMachine = mStateMachine;
+    }
+    CreateMountEntities();
+}
+
+void cAiUnit::CreateMountEntities()
+{
+    const cAiActorClass* actorClass = GetActorClass();
+    if (!actorClass)
+        return;
+    const VString* meshes[MOUNT_COUNT] = {&actorClass->mMGWeaponSettingBasic, &actorClass->mMGWeaponSettingSecondary};
+    const VisVector_cl* offsets[MOUNT_COUNT] = {&actorClass->mMGWeaponBasicPos, &actorClass->mMGWeaponSecondaryPos};
+    for (int i = 0; i < MOUNT_COUNT; ++i)
+    {
+        if (meshes[i]->IsEmpty())
+            continue;
+        mMountMeshNames[i] = *meshes[i];
+        mMountPositions[i] = *offsets[i];
+        if (VisBaseEntity_cl* old = GetMountEntity(i))
+            old->Free();
+        mMountEntities[i] = nullptr;
+        const VisMatrix3x3_cl& rotation = GetRotationMatrix();
+        VisVector_cl position = rotation * mMountPositions[i] + GetPosition();
+        position.w = 1.0f;
+        VisBaseEntity_cl* mount = Vision::Game().CreateEntity("VisBaseEntity_cl", position);
+        if (!mount)
+            continue;
+        if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
+            mission->ApplyFarClip(mount);
+        mount->SetModelFileName(mMountMeshNames[i].AsChar());
+        mount->SetScaling(GetScaling());
+        mount->SetRotationMatrix(rotation);
+        if (!mount->AttachToParent(this))
+        {
+            mount->Free();
+            continue;
+        }
+        mount->SetVisibleBitmask(IsActive() ? 0xFFFFFFFFu : 0u);
+        mMountEntities[i] = mount;
+    }
+}
+
+VisBaseEntity_cl* cAiUnit::GetMountEntity(int index) const
+{
+    if (index < 0 || index >= MOUNT_COUNT)
+        return nullptr;
+    // The scene frees what it holds when a level goes: a mount gone with it is none.
+    VisBaseEntity_cl* mount = mMountEntities[index];
+    return mount && Vision::Game().IsListed(mount) && !mount->IsRemoved() ? mount : nullptr;
+}
+
+void cAiUnit::ShowMountEntities(bool shown)
+{
+    for (int i = 0; i < MOUNT_COUNT; ++i)
+        if (VisBaseEntity_cl* mount = GetMountEntity(i))
+            mount->SetVisibleBitmask(shown ? 0xFFFFFFFFu : 0u);
+}
+
+void cAiUnit::ReleaseMountEntities()
+{
+    for (int i = 0; i < MOUNT_COUNT; ++i)
+    {
+        if (VisBaseEntity_cl* mount = GetMountEntity(i))
+            mount->Free();
+        mMountEntities[i] = nullptr;
     }
 }
 

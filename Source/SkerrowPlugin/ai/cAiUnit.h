@@ -625,6 +625,10 @@ private:
     tComponentHandle<cAiUnitTargetSelectComponent> mTargetSelect;
 
     void RemoveLifeRecords();
+    // The record filled from the spawn pose; null when the respawn manager is full.
+    cRespawn* AddRespawnRecord();
+    // The death's respawn decision: false when the unit does not come back.
+    bool AddRespawnAtDeath();
     void KillPassengers();
     void CreditKill();
     void ShakeCameras();
@@ -739,10 +743,37 @@ public:
     // A baiting rocket homing on the unit asks for chaff each step; only helicopters answer.
     virtual void LaunchChaff() {}
     // ---- A player's lock: a unit may refuse to be locked by a player's aim, or be left out
-    // of the players' lock search altogether.
+    // of the players' aiming and markers altogether (only the value's low byte counts).
 public:
     bool mPlayerLockable = true;
-    bool mExcludedFromPlayerLock = false;
+    virtual void SetHiddenFromPlayerTargeting(int32_t hidden) { mHiddenFromPlayerTargeting = hidden & 0xff; }
+    bool IsHiddenFromPlayerTargeting() const { return mHiddenFromPlayerTargeting != 0; }
+
+private:
+    int32_t mHiddenFromPlayerTargeting = 0;
+    // ---- Machine-gun mounts: two plain models the class may hang on the unit, shown with it
+    // and let go at its death.
+public:
+    static constexpr int MOUNT_COUNT = 2;
+    // Made again from the class at set-up; a mount the class does not name is let go.
+    void CreateMountEntities();
+    void ShowMountEntities(bool shown);
+    void ReleaseMountEntities();
+    VisBaseEntity_cl* GetMountEntity(int index) const;
+
+    // The unit hears when it enters or leaves the view range (OnVisibilityChanged); kept over
+    // deactivations, which take the view-range record away.
+    void SetVisibilityNotices(bool on);
+    bool HasVisibilityRecord() const;
+
+private:
+    VString mMountMeshNames[MOUNT_COUNT];
+    VisVector_cl mMountPositions[MOUNT_COUNT] = {VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f),
+                                                 VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f)};
+    VisBaseEntity_cl* mMountEntities[MOUNT_COUNT] = {nullptr, nullptr};   // freed by ReleaseMountEntities
+    bool mVisibilityNotices = false;
+    void AddVisibilityRecord();
+    void RemoveVisibilityRecord();
     // ---- Birth along a path: the record a unit with a birth path gets at load.
 public:
     cBirthPathComponent* GetBirthPathComponent() const { return mBirthPath.Get(); }

@@ -394,7 +394,7 @@ void cAiUnit::DrawDebugText()
         if (mDrawRange)
             manager.DrawGroundCircle(Raised(position, 20.0f), mUnitRange, false, RANGE_COLOR, 20.0f);
         if (cDriver* driver = GetDriver())
-            driver->DebugRender();
+            driver->DebugDraw();
     }
     if (HasLiveTarget())
         if (const cRefTargetEntity* target = GetTargetEntity())

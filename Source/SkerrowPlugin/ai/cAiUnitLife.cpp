@@ -15,6 +15,7 @@
 #include "ai/cEventSubscribe.h"
 #include "ai/cMachineGunAI.h"
 #include "ai/cRespawn.h"
+#include "ai/cSimpleDriverWithAvoidance.h"
 #include "ai/cTrainAI.h"
 #include "ai/cUnitActivateTimer.h"
 #include "ai/cUnitRegistry.h"
@@ -26,6 +27,7 @@
 #include "entities/BaseEntityLists.h"
 #include "entities/cBaseEntityClass.h"
 #include "entities/cEntityClass.h"
+#include "entities/cEntityVisibility2.h"
 #include "entities/tComponentManagerTable.h"
 #include "mission/cMission.h"
 #include "msggen/msGenDamageOverTime.h"
@@ -43,6 +45,7 @@
 #include "Vision/VisSkeleton_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisQuaternion_cl.h"
+#include "Vision/Vision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +62,14 @@ constexpr int COLLISION_GROUP_TRAIN = 21;
 constexpr int COLLISION_GROUP_DEAD = 22;
 constexpr int COLLISION_GROUP_DISABLED = 19;
 constexpr uint32_t BODY_FLAG_DISABLE_GRAVITY = 1;
+
+// A world point in the entity's frame, its scale left out.
+VisVector_cl ToAnchorFrame(const cPhysXEntity& anchor, const VisVector_cl& point)
+{
+    VisVector_cl local = anchor.GetRotationMatrix().TransformTransposed(point - anchor.GetPosition());
+    local.w = 1.0f;
+    return local;
+}
 
 // The selected weapons of both sets stop and leave their components, or come back to them.
 void StopSelectedFire(cUnitWeapons& weapons)
@@ -231,6 +242,32 @@ void cAiUnit::PauseAreaChangeAndTraffic(bool paused)
         tComponentManager2<cTrafficComponent>::Instance().SetPaused(record->mIndex, record->mSerial, paused);
 }
 
+void cAiUnit::AddVisibilityRecord()
+{
+    if (GetVisibility() || Vision::IsInEditor())
+        return;
+    cEntityVisibility2* record = tComponentManager2<cEntityVisibility2>::Instance().Add(this);
+    if (!record)
+        return;
+    mVisibility = cComponentHandleSlot{record->mIndex, record->mSerial};
+    record->SetNotify(mVisibilityNotices, false);
+}
+
+void cAiUnit::RemoveVisibilityRecord()
+{
+    tComponentManager2<cEntityVisibility2>::Instance().Remove(mVisibility.mIndex, mVisibility.mSerial, false);
+    mVisibility = cComponentHandleSlot{};
+}
+
+void cAiUnit::SetVisibilityNotices(bool on)
+{
+    mVisibilityNotices = on;
+    if (cEntityVisibility2* record = GetVisibility())
+        record->SetNotify(on, false);
+}
+
+bool cAiUnit::HasVisibilityRecord() const { return GetVisibility() != nullptr; }
+
 void cAiUnit::SetActive(bool active)
 {
     const bool wasActive = IsActive();
@@ -264,6 +301,7 @@ void cAiUnit::SetActive(bool active)
         PauseBirthPath(false);
         RestoreDefaultStateMachine();
         ResetStateMachine();
+        AddVisibilityRecord();
         if (mRespawnSlot >= 0)
             cRespawnManager::Instance().SetPaused(this, &mRespawnSlot, false);
         if (mDamagePerSecondSlot >= 0)
@@ -290,6 +328,7 @@ void cAiUnit::SetActive(bool active)
         mThinkDead.Remove();
         mThinkDying.Remove();
         PauseBirthPath(true);
+        RemoveVisibilityRecord();
         mInvulnerableRecord.Remove();
         mTargetSelect.Remove();
         if (mImpulse)
@@ -306,6 +345,7 @@ void cAiUnit::SetActive(bool active)
         UpdateTeamMarker(false);
         SetChildObjectsVisible(false, true, false);
     }
+    ShowMountEntities(active);
     RefreshModelShown();
 }
 
@@ -517,6 +557,7 @@ void cAiUnit::OnKilled() { Die(); }
 
 void cAiUnit::Die()
 {
+    ReleaseMountEntities();
     RemoveActivateTimer(false);
     mDeathInProgress = 1;
     RemoveUnitGridComponent();
@@ -564,33 +605,70 @@ void cAiUnit::Die()
     LeaveTeamList();
     ShakeCameras();
 
-    if (mRespawnCount > 0 && mRespawnTime > 0.0f)
+    if (!AddRespawnAtDeath())
     {
-        if (!HasRespawnRecord())
-            mRespawnSlot = cRespawnManager::Instance().Add(this);
-        if (cRespawn* record = mRespawnSlot >= 0 ? cRespawnManager::Instance().Find(mRespawnSlot, this) : nullptr)
-        {
-            record->mTimeLeft = mRespawnTime;
-            record->mPosition = mSpawnPosition;
-            record->mRotation = mSpawnRotation;
-            record->mSent = 0;
-            // A passenger comes back inside its vehicle, counting down while hidden there.
-            const cBirthVehicle* birth = GetBirthVehicleRecord();
-            if (const auto* vehicle = birth ? dynamic_cast<const cBaseEntity*>(birth->mVehicle.Get()) : nullptr)
-            {
-                record->mPosition = vehicle->GetPosition();
-                record->mCountWhileInactive = 1;
-            }
-        }
-    }
-    else
-    {
+        RemoveBirthVehicle();
         RemoveRespawnRecord();
         EnsureRemoveUnderWater();
         if (!IsInfantry(*this) && !IsOfType(cCritterAI::GetClassTypeId()))
             SetBuoyancy(true, true);
     }
     mDeathInProgress = 0;
+}
+
+cRespawn* cAiUnit::AddRespawnRecord()
+{
+    if (!HasRespawnRecord())
+        mRespawnSlot = cRespawnManager::Instance().Add(this);
+    cRespawn* record = mRespawnSlot >= 0 ? cRespawnManager::Instance().Find(mRespawnSlot, this) : nullptr;
+    if (!record)
+        return nullptr;
+    record->mTimeLeft = mRespawnTime;
+    record->mPosition = mSpawnPosition;
+    record->mRotation = mSpawnRotation;
+    record->mLocalPosition = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
+    record->mAnchor.Clear();
+    record->mCountWhileInactive = 0;
+    record->mSent = 0;
+    return record;
+}
+
+bool cAiUnit::AddRespawnAtDeath()
+{
+    if (cBirthVehicle* birth = GetBirthVehicleRecord())
+    {
+        // A passenger comes back inside its vehicle while the vehicle lives or will come back.
+        if ((birth->CanVehicleRespawn() || birth->IsVehicleAlive()) && CanRespawn())
+        {
+            if (cRespawn* record = AddRespawnRecord())
+            {
+                record->mPosition = birth->GetVehiclePosition();
+                record->mCountWhileInactive = 1;
+            }
+            if (!birth->IsVehicleAlive())
+                birth->mState = cBirthVehicle::STATE_WAITING;
+            return true;
+        }
+        mRespawnCount = 0;
+        mRespawnTime = 0.0f;
+        return false;
+    }
+    if (mRespawnCount <= 0 || mRespawnTime <= 0.0f)
+        return false;
+    cRespawn* record = AddRespawnRecord();
+    if (!record || !IsInfantry(*this))
+        return true;
+    // A soldier who died on something that moves comes back where that thing has taken his place.
+    const auto* driver = dynamic_cast<const cSimpleDriverWithAvoidance*>(GetDriver());
+    VisObject3D_cl* standing = driver ? dynamic_cast<VisObject3D_cl*>(driver->GetCarrier()) : nullptr;
+    for (; standing; standing = standing->GetParent())
+        if (auto* anchor = dynamic_cast<cPhysXEntity*>(standing))
+        {
+            record->mAnchor.Set(anchor);
+            record->mLocalPosition = ToAnchorFrame(*anchor, mSpawnPosition);
+            break;
+        }
+    return true;
 }
 
 void cAiUnit::ThinkDead()
@@ -731,6 +809,14 @@ void cAiUnit::OnMsgRespawnUnit(const cMsgRespawnUnit& msg)
         msg.mRespawnCount < 0)
         return;
     RemoveRespawnRecord();
+    if (cBirthVehicle* birth = GetBirthVehicleRecord())
+    {
+        // Without a vehicle that lives or comes back, the passenger comes back on its own.
+        birth->ResolveVehicle();
+        const auto* vehicle = dynamic_cast<const cAiUnit*>(birth->mVehicle.Get());
+        if (mRespawnCount == 0 || mRespawnTime <= 0.0f || !vehicle || (!vehicle->IsAlive() && !vehicle->CanRespawn()))
+            RemoveBirthVehicle();
+    }
     VisQuaternion_cl quaternion = msg.mRespawnRotation;
     (void)quaternion.Normalize();   // zero or broken gives the identity
     if (!IsActive())
@@ -739,12 +825,6 @@ void cAiUnit::OnMsgRespawnUnit(const cMsgRespawnUnit& msg)
     mRespawnCount = msg.mRespawnCount;
     if (cBirthVehicle* birth = GetBirthVehicleRecord())
     {
-        const auto* vehicle = dynamic_cast<const cBaseEntity*>(birth->mVehicle.Get());
-        if (!vehicle || !vehicle->IsAlive())
-        {
-            RemoveBirthVehicle();
-            return;
-        }
         SetActive(false);
         birth->Rebirth();
     }

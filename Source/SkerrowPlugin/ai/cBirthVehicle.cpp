@@ -93,6 +93,25 @@ bool cBirthVehicle::IsAtDropPoint(bool force) const
     return force || vehicle->GetDropTimerLeft() <= 0.0f;
 }
 
+VisVector_cl cBirthVehicle::GetVehiclePosition() const
+{
+    const auto* vehicle = dynamic_cast<const cPhysXEntity*>(mVehicle.Get());
+    return vehicle ? vehicle->GetPhysicsPosition() : VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+bool cBirthVehicle::CanVehicleRespawn() const
+{
+    const auto* vehicle = dynamic_cast<const cAiUnit*>(mVehicle.Get());
+    return vehicle && vehicle->CanRespawn();
+}
+
+bool cBirthVehicle::IsVehicleAlive() const
+{
+    const auto* vehicle = dynamic_cast<const cBaseEntity*>(mVehicle.Get());
+    // The dead flag: a dying vehicle still counts as alive.
+    return vehicle && vehicle->GetLifeState() != cBaseEntity::LIFE_DEAD;
+}
+
 void cBirthVehicle::Rebirth()
 {
     mAtDropPoint = IsAtDropPoint(true) ? 1 : 0;

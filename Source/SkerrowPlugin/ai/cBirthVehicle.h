@@ -3,6 +3,8 @@
 #include "entities/tComponentManager.h"
 #include "entities/tComponentRecord.h"
 
+#include "Vision/VisVector_cl.h"
+
 #include <cstdint>
 
 class cAiUnit;
@@ -32,6 +34,11 @@ struct cBirthVehicle : tComponentRecord<cAiUnit>
     [[nodiscard]] bool IsAtDropPoint(bool force) const;
     // The passenger came back while its vehicle lives: it waits inside again.
     void Rebirth();
+    // The vehicle's physics position; the caller makes sure the vehicle resolves.
+    VisVector_cl GetVehiclePosition() const;
+    // The vehicle is a unit that comes back after its death.
+    bool CanVehicleRespawn() const;
+    bool IsVehicleAlive() const;
 
 private:
     void PutDown(cAiUnit& passenger, cBaseEntity& vehicle);

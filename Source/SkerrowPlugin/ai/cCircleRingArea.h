@@ -36,4 +36,6 @@ public:
 public:
     // With the global outline flag: the shape on the ground in the area's colour.
     void DebugRender() override;
+    // x and y become the outer and inner radius, a component of exactly 1 keeping its size.
+    void ApplyEditorScale(const VisVector_cl& scale) override;
 };

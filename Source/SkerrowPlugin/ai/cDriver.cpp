@@ -4,9 +4,12 @@
 #include "ai/cAiActorClass.h"
 #include "ai/cAiUnit.h"
 #include "ai/cDriverTerrainLists.h"
+#include "ai/cHeliAI.h"
 #include "ai/cStateMachine.h"
 #include "ai/cUnitPathFollower.h"
+#include "core/DebugDrawLine.h"
 #include "entities/cPhysXEntity.h"
+#include "entities/cVornHelper.h"
 #include "mission/cMission.h"
 #include "msggen/msGenDriverParamsChanged.h"
 #include "msggen/msGenDriverPathChanged.h"
@@ -35,6 +38,24 @@ float ClassSpeedMax(const cAiUnit& unit)
 }
 
 bool IsFinite3(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+constexpr float FIRST_MARKER_RADIUS = 30.0f;
+constexpr float MARKER_RADIUS = 10.0f;
+constexpr float GOAL_CROSS_HALF = 60.0f;
+constexpr float DEBUG_LINE_WIDTH = 1.0f;
+
+// Debug lines only draw in the game's frame: a marker is a cross of three lines.
+void DrawCross(const VisVector_cl& centre, float half, VColorRef color)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        VisVector_cl from = centre;
+        VisVector_cl to = centre;
+        (&from.x)[axis] -= half;
+        (&to.x)[axis] += half;
+        DebugDrawLine(GetDebugRenderInterface(), from, to, color, DEBUG_LINE_WIDTH);
+    }
+}
 }
 
 vPhysXActor* (*cDriver::sTerrainMeshActor)(uint32_t key) = nullptr;
@@ -46,6 +67,31 @@ cDriver::cDriver(cAiUnit& owner) : mOwner(&owner)
 }
 
 cDriver::~cDriver() { mRoute.Clear(); }
+
+void cDriver::DebugDraw()
+{
+    cAiUnit& unit = GetOwner();
+    const bool aiHelicopter = dynamic_cast<const cHeliAI*>(&unit) && !unit.IsPlayerControlled();
+    if (!aiHelicopter && !cVornHelper::AllowsDebugDraw())
+        return;
+    const uint32_t count = mRoute.GetCount();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const cRoutePoint& point = *mRoute.GetPoint(i);
+        const bool ground = point.GetTerrainMode() != cRoutePoint::TERRAIN_MODE_OFF_GROUND && mCanFollowTerrain;
+        const VColorRef color(0, ground ? 255 : 128, point.GetMarker() == 1 ? 255 : 128, 255);
+        DrawCross(point.mPosition, i == 0 ? FIRST_MARKER_RADIUS : MARKER_RADIUS, color);
+        if (i + 1 < count)
+            DebugDrawLine(GetDebugRenderInterface(), point.mPosition, mRoute.GetPoint(i + 1)->mPosition, color,
+                          DEBUG_LINE_WIDTH);
+    }
+    if (unit.IsPlayerControlled())
+        return;
+    const VColorRef goalColor(255, 255, 255, 255);
+    DrawCross(mGoalPosition, GOAL_CROSS_HALF, goalColor);
+    DebugDrawLine(GetDebugRenderInterface(), mGoalPosition, unit.GetInterpolatedPosition(), goalColor,
+                  DEBUG_LINE_WIDTH);
+}
 
 void cDriver::SetBaseMaxSpeed(float speed)
 {

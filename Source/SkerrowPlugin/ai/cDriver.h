@@ -71,7 +71,9 @@ public:
     void Deactivate() { mRunning = false; }
     virtual void ForgetAvoidedEntity() {}
     virtual void ForgetCarrier() {}
-    virtual void DebugRender() {}
+    // Route markers and lines, and for a unit no player drives its goal cross; the unit's
+    // debug display calls it.
+    virtual void DebugDraw();
     // A collision cost the unit this share of its speed (0 to 1); no driver slows down yet.
     virtual void OnCollisionSlowdown(float speedChange) {}
     bool IsMoving() const { return mRoute.GetCount() > 0; }

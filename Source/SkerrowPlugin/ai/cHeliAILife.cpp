@@ -9,7 +9,6 @@
 #include "core/StringUtils.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cEntityClass.h"
-#include "entities/cEntityVisibility2.h"
 #include "entities/cStaticBaseEntity.h"
 #include "entities/cTargetEntity.h"
 #include "mission/cMission.h"
@@ -305,8 +304,7 @@ void cHeliAI::FinishSetup()
     (void)LoadSwaySettings(GetSettingsKey().AsChar());
     FindTurretBones();
     // Out of the view range the frame hook stops: the rotor marks must go with it.
-    if (cEntityVisibility2* visibility = GetVisibility())
-        visibility->SetNotify(true, false);
+    SetVisibilityNotices(true);
     SelectEngineSound(IsControlledByLocalPlayer());
     VisParticleEffect_cl* smoke = cEffectSystem::Get().SpawnParticleEffect(
         DAMAGE_SMOKE_EFFECT, GetPosition(), VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f), 1.0f);

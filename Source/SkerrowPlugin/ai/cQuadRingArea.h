@@ -22,6 +22,10 @@ public:
     [[nodiscard]] bool GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const override;
     // Always waypoint 0.
     [[nodiscard]] bool GetRandomPoint(VisVector_cl& point) const override;
+    // Both rectangles and the waypoints.
+    void DebugRender() override;
+    // x, y and z become length, width and ring width, a component of exactly 1 keeping its size.
+    void ApplyEditorScale(const VisVector_cl& scale) override;
     // The loop of eight waypoints in the middle of the band, in world coordinates.
     void BuildWaypoints();
     const VisVector_cl& GetWaypoint(int index) const { return mWaypoints[index & 7]; }

@@ -1,6 +1,7 @@
 #include "ai/cRespawn.h"
 
 #include "ai/cAiUnit.h"
+#include "ai/cMachineGunAI.h"
 #include "entities/tComponentManagerTable.h"
 
 void cRespawn::Update(float)
@@ -27,6 +28,13 @@ void cRespawn::Update(float)
     mTimeLeft -= COMPONENT_STEP_SECONDS;
     if (mTimeLeft > 0.0f)
         return;
+    // A soldier comes back on what he died standing on, wherever it has gone.
+    if (const auto* anchor = dynamic_cast<const cPhysXEntity*>(mAnchor.Get());
+        anchor && dynamic_cast<const cMachineGunAI*>(owner))
+    {
+        mPosition = anchor->GetRotationMatrix() * mLocalPosition + anchor->GetPosition();
+        mPosition.w = 1.0f;
+    }
     if (!owner->PrepareCoopRespawn())
     {
         owner->RemoveRespawnRecord();

@@ -1,4 +1,5 @@
 #pragma once
+#include "entities/cEntityHandle.h"
 #include "entities/tComponentManager.h"
 #include "entities/tComponentRecord.h"
 
@@ -12,8 +13,10 @@ struct cRespawn : tComponentRecord<cAiUnit>
 {
     float mTimeLeft = 0.0f;
     VisVector_cl mPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mLocalPosition{0.0f, 0.0f, 0.0f, 1.0f};   // in the anchor's frame
     uint8_t mCountWhileInactive = 0;
     VisMatrix3x3_cl mRotation;
+    cEntityHandle mAnchor;                    // what a soldier died standing on; empty for none
     uint8_t mSent = 0;
 
     void Update(float dtSeconds);

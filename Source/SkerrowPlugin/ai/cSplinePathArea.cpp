@@ -35,6 +35,7 @@ constexpr float SEGMENT_LIMIT_SHARE = 0.01f;
 constexpr float MIN_GROUND_LENGTH = 0.1f;
 constexpr float INSIDE_TOLERANCE = 0.001f;
 constexpr float END_REACH_EXTRA = 100.0f;
+constexpr int SPLINE_LINE_SEGMENTS = 10;
 constexpr float FORWARD_SHARE = 5.0f / 11.0f;
 
 float GroundDistanceSq(const VisVector_cl& a, const VisVector_cl& b)
@@ -481,6 +482,51 @@ bool cSplinePathArea::IsInsideWithMargin(const VisVector_cl& point, float margin
     VisVector_cl inside;
     (void)GetNearestPointInside(point, inside);
     return margin >= Distance3(inside, point);
+}
+
+void cSplinePathArea::DebugRender()
+{
+    const int count = GetSampleCount();
+    if (count == 0)
+        return;
+    const MyGameManager& manager = MyGameManager::GlobalManager();
+    const bool follow = mFollowTerrain != 0;
+    const VisMatrix4x4_cl transform = GetAreaTransform();
+    for (int i = 0; i < count; ++i)
+        manager.DrawGroundCircle(SampleWorld(transform, i), mWidth * mSamples[static_cast<size_t>(i)].mWidthFactor,
+                                 follow, mDebugDisplayColor, mHeightTreshold);
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        const VisVector_cl a = SampleWorld(transform, i);
+        const VisVector_cl b = SampleWorld(transform, i + 1);
+        const float ra = mWidth * mSamples[static_cast<size_t>(i)].mWidthFactor;
+        const float rb = mWidth * mSamples[static_cast<size_t>(i) + 1].mWidthFactor;
+        // Sideways: the segment's direction crossed with up, in the ground plane.
+        const VisVector_cl d = b - a;
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (!(length > 0.0f) || !std::isfinite(length))
+            continue;
+        float sx = d.y / length;
+        float sy = -d.x / length;
+        const float side = std::sqrt(sx * sx + sy * sy);
+        if (side > 0.0f)
+        {
+            sx /= side;
+            sy /= side;
+        }
+        for (const float sign : {1.0f, -1.0f})
+            manager.DrawGroundLine(VisVector_cl(a.x + sign * sx * ra, a.y + sign * sy * ra, a.z),
+                                   VisVector_cl(b.x + sign * sx * rb, b.y + sign * sy * rb, b.z), SPLINE_LINE_SEGMENTS,
+                                   follow, mDebugDisplayColor, mHeightTreshold);
+        manager.DrawGroundLine(a, b, SPLINE_LINE_SEGMENTS, follow, mDebugDisplayColor, mHeightTreshold);
+    }
+}
+
+VisVector_cl cSplinePathArea::GetStartPoint() const
+{
+    VisVector_cl point = GetSampleCount() > 0 ? SampleWorld(GetAreaTransform(), 0) : GetPosition();
+    point.w = 1.0f;
+    return point;
 }
 
 bool cSplinePathArea::GetEndPoint(VisVector_cl& point) const

@@ -82,6 +82,10 @@ public:
     [[nodiscard]] bool GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const override;
     // The first sample's world position.
     [[nodiscard]] bool GetEndPoint(VisVector_cl& point) const override;
+    // The first sample; the area's position while there is none.
+    VisVector_cl GetStartPoint() const override;
+    // Each sample's circle, and each segment's two borders and centre line.
+    void DebugRender() override;
     [[nodiscard]] bool FindRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;
     [[nodiscard]] bool FindBorderPointAwayFrom(cAiUnit& unit, const VisVector_cl& unitPosition,
                                                const VisVector_cl& threatPosition, cRoutePointList& list) override;

@@ -6,6 +6,7 @@
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
 #include "mission/cMission.h"
+#include "player/cPlayer.h"
 #include "weapons/cWeapon.h"
 
 #include "Physics/vPhysXActor.h"
@@ -23,6 +24,7 @@ namespace
 constexpr float PI = 3.14159265358979f;
 constexpr float DROP_SETTLE_SPEED_SQ = 25.0f;
 constexpr uint32_t WINCH_DROPPED = 100;
+constexpr int DETECTED_WATER_UNIT = 5;   // no cue of its own
 const char* const ANIMATION_NAMES[] = {"idle", "attack", "attack2"};
 
 struct cLegacyKey
@@ -230,6 +232,11 @@ void cTankAI::ThinkAlive()
         const VisVector_cl v = GetVelocity();
         mEngineRpm.SetValue(ComputeEngineRpm(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), game.GetGameTime()));
     }
+
+    // The pilot hears of an enemy vehicle in range; the player checks side and distance.
+    if (cPlayer* local = MyGameManager::GlobalManager().GetPlayer(0))
+        local->OnEnemyDetected(this, tankClass && tankClass->mWaterUnit ? DETECTED_WATER_UNIT
+                                                                        : cPlayer::DETECTED_VEHICLE);
 
     RequestAttackWhileFiring();
     UpdateAnimation();

@@ -4,6 +4,8 @@
 #include "ai/cAiActorClass.h"
 #include "ai/cAiArea.h"
 #include "ai/cAiUnit.h"
+#include "ai/cHeliAI.h"
+#include "ai/cHeliClass.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -122,38 +124,66 @@ void ApplyTurrets(cWeaponSet& set, std::string_view text)
                      });
 }
 
+// The option at that position of a comma list; false when the list is shorter.
+bool OptionAt(std::string_view options, int position, std::string& option)
+{
+    size_t start = 0;
+    for (int at = 0; start <= options.size(); ++at)
+    {
+        const size_t end = options.find(',', start);
+        if (at == position)
+        {
+            option = std::string(options.substr(start, end == std::string_view::npos ? end : end - start));
+            return true;
+        }
+        if (end == std::string_view::npos)
+            return false;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string_view SlotOptions(const cSettingsGroup& choices, int slot)
+{
+    std::string_view options = choices.GetString(PLAYER_SLOT_KEYS[slot]);
+    return options.size() > static_cast<size_t>(PLAYER_OPTION_LIST_CHARS)
+               ? options.substr(0, PLAYER_OPTION_LIST_CHARS)
+               : options;
+}
+
+// The defensive slot: the helicopter's chaff takes the settings group the player picked.
+// The class is shared, so every helicopter of that key gets the choice.
+void ApplyDefensiveChoice(const cSettingsGroup& choices, cAiUnit& owner, cSettingsDatabase& settings)
+{
+    const auto* heli = dynamic_cast<const cHeliAI*>(&owner);
+    const cHeliClass* heliClass = heli ? heli->GetHeliClass() : nullptr;
+    std::string option;
+    if (!heliClass ||
+        !OptionAt(SlotOptions(choices, 0), MyGameManager::GlobalManager().GetWeaponSlotSelection(0), option))
+        return;
+    if (!settings.HasGroup(option.c_str()))
+    {
+        DebugLog("Unit class %s: no chaff settings %s, kept its own", heliClass->GetSettingsKey(), option.c_str());
+        return;
+    }
+    const_cast<cHeliClass*>(heliClass)->LoadChaffGroup(settings.GetGroup(option.c_str()));
+}
+
 // The player's choice for a group entry: the option the player picked in a weapon slot
 // whose first option is the entry. `entry` is replaced in place.
 void ApplyPlayerChoice(const cSettingsGroup& choices, std::string& entry)
 {
     for (int slot = 1; slot < static_cast<int>(std::size(PLAYER_SLOT_KEYS)); ++slot)
     {
-        std::string_view options = choices.GetString(PLAYER_SLOT_KEYS[slot]);
-        if (options.size() > static_cast<size_t>(PLAYER_OPTION_LIST_CHARS))
-            options = options.substr(0, PLAYER_OPTION_LIST_CHARS);
-        const size_t firstEnd = options.find(',');
-        if (options.empty() || options.substr(0, firstEnd) != entry)
+        const std::string_view options = SlotOptions(choices, slot);
+        if (options.empty() || options.substr(0, options.find(',')) != entry)
             continue;
-        const int selection = MyGameManager::GlobalManager().GetWeaponSlotSelection(slot);
-        int position = 0;
-        bool replaced = false;
-        size_t start = 0;
-        while (start <= options.size())
+        std::string option;
+        if (OptionAt(options, MyGameManager::GlobalManager().GetWeaponSlotSelection(slot), option))
         {
-            const size_t end = options.find(',', start);
-            if (position == selection)
-            {
-                entry = std::string(options.substr(start, end == std::string_view::npos ? end : end - start));
-                replaced = true;
-                break;
-            }
-            if (end == std::string_view::npos)
-                break;
-            start = end + 1;
-            ++position;
-        }
-        if (replaced)
+            entry = option;
             return;
+        }
     }
 }
 
@@ -179,6 +209,8 @@ void BuildWeapons(cUnitWeapons& weapons, cAiUnit& owner, const cAiActorClass& ac
         {
             weapons.GetSet(primary).EnsureGroup(group);
             std::string entry(groupEntry);
+            if (choices && settings)
+                ApplyDefensiveChoice(*choices, owner, *settings);
             if (choices)
                 ApplyPlayerChoice(*choices, entry);
             int created = 0;
@@ -538,6 +570,23 @@ void cUnitWeapons::EnableAll(bool enabled)
 void cUnitWeapons::StopFireEffects()
 {
     ForEachWeapon([](cWeapon& weapon) { weapon.StopFireEffect(); });
+}
+
+void cUnitWeapons::DrawSelectedWeaponsDebug(bool primary) const
+{
+    const cWeaponSet& set = GetSet(primary);
+    for (int slot = 0; slot < GUNNER_SLOT_COUNT; ++slot)
+    {
+        const int group = set.mSelectedGroups[slot];
+        if (!set.IsGroupIndex(group))
+            return;
+        // Both gunners on one group draw it once.
+        if (slot > 0 && set.mSelectedGroups[0] == group)
+            continue;
+        for (const std::unique_ptr<cWeapon>& weapon : set.mGroups[static_cast<size_t>(group)].mWeapons)
+            if (weapon)
+                weapon->DebugDraw();
+    }
 }
 
 void cUnitWeapons::DeactivateAll()

@@ -96,6 +96,9 @@ public:
     void RefillAll(bool force);
     // Every muzzle effect stops; a dead unit's weapons go out of action.
     void StopFireEffects();
+    // The debug display of the weapons selected in that set's gunner slots, up to the first
+    // slot without a selection.
+    void DrawSelectedWeaponsDebug(bool primary) const;
     void DeactivateAll();
     void StopSetFiring(bool primary);
     void StopSelectedFire(bool primary);       // fire effects end, selected weapons deactivated

@@ -57,6 +57,7 @@
 #include "physics/cNoPhysics.h"
 #include "physics/cRemoveUnderWater.h"
 #include "weapons/cBulletRenderFrameManager.h"
+#include "weapons/cLaserBulletManager.h"
 #include "weapons/cRaycastManager.h"
 #include "weapons/cWeaponComponents.h"
 
@@ -78,7 +79,7 @@ cComponentManagerBase2* CreateHeapManager(const char* name, uint32_t capacity)
 
 constexpr cFixedManagerEntry FIXED_MANAGERS[] = {
     {"cEntityGridComponent", "cEntityGridComponentManager", "cEntityGridComponent", "cBaseEntity", 1024, FRAME, BUDGET_ALL, false, &EntityGrid_GetManager},
-    {"LaserBullet", "cLaserBulletManager", "cLaserBullet", "cWeaponLaser", 1024, RENDER, BUDGET_ALL, false, nullptr},
+    {"LaserBullet", "cLaserBulletManager", "cLaserBullet", "cWeaponLaser", 1024, RENDER, BUDGET_ALL, false, &LaserBullet_GetManager},
     {"BirthVehicleDropTimer", "cBirthVehicleDropTimerManager", "cBirthVehicleDropTimer", "cBaseEntity", 32, FRAME, BUDGET_ALL, false, &BirthVehicleDropTimer_GetManager},
     {"KillEffect", "cKillEffectManager", "cKillEffect", "cBaseEntity", 128, FRAME, 10, false, &KillEffect_GetManager},
     {"BulletRenderFrame", "cBulletRenderFrameManager", "cBulletRenderFrame", "cBullet", 256, RENDER, BUDGET_ALL, false, &BulletRenderFrame_GetManager},

@@ -161,7 +161,6 @@ void cMission::FrameTick(float frameSeconds)
 {
     ComponentManagers_UpdateRenderList(frameSeconds);
     ComponentManagers2_UpdateGroupB(frameSeconds);
-    cLaserBulletManager::Instance().Update(frameSeconds);
     UpdateUnitMarkers();
     UpdatePathMarkers();
     if (cUnitRegistry* registry = cUnitRegistry::Instance())

@@ -227,7 +227,7 @@ bool cPlayer::IsLockCandidate(const cRefTargetEntity& entity, const cAiUnit* own
     if (!view.IsInFront(position) || Distance3(position, view.mPosition) > lockRange)
         return false;
     const auto* unit = dynamic_cast<const cAiUnit*>(&entity);
-    if (unit && unit->mExcludedFromPlayerLock)
+    if (unit && unit->IsHiddenFromPlayerTargeting())
         return false;
     if (!isUnit)
         return true;

@@ -13,6 +13,7 @@
 #include "core/MathUtils.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cBaseEntity.h"
+#include "entities/cComponentManagerBase.h"
 #include "entities/cEntityClass.h"
 #include "mission/cMission.h"
 #include "msggen/msGenLaserBullet.h"
@@ -158,6 +159,34 @@ cLaserBulletManager& cLaserBulletManager::Instance()
 {
     static cLaserBulletManager manager;
     return manager;
+}
+
+namespace
+{
+// The tracers live in their own manager, found by position rather than by owner and slot: the
+// render list only steps and resets them.
+class cLaserBulletListEntry final : public cComponentManagerBase
+{
+public:
+    cLaserBulletListEntry() : cComponentManagerBase("LaserBullet") {}
+    void Remove(const void*, int32_t* slot, bool) override
+    {
+        if (slot)
+            *slot = -1;
+    }
+    void SetPaused(const void*, const int32_t*, bool) override {}
+    uint32_t GetMemorySize() const override { return sizeof(cLaserBulletManager); }
+    void Update(float frameSeconds) override { cLaserBulletManager::Instance().Update(frameSeconds); }
+    void Reset() override { cLaserBulletManager::Instance().Reset(); }
+    uint32_t GetCapacity() const override { return cLaserBulletManager::CAPACITY; }
+    uint32_t GetCount() const override { return static_cast<uint32_t>(cLaserBulletManager::Instance().GetCount()); }
+};
+}
+
+cComponentManagerBase* LaserBullet_GetManager()
+{
+    static cLaserBulletListEntry entry;
+    return &entry;
 }
 
 cLaserBulletManager::cLaserBulletManager()

@@ -8,6 +8,7 @@
 
 class cBaseEntity;
 class cBulletClass;
+class cComponentManagerBase;
 class cFakeMuzzleBatch;
 class cMsgLaserBullet;
 class cWeaponLaser;
@@ -95,3 +96,5 @@ void LaserBullet_ApplyDamage(bool apply, cBaseEntity* hitEntity, const cLaserBul
 // Damage scale by the shooter's distance: 1 up to full, 0 from zero, linear between; equal
 // distances give 1 up to them and 0 beyond.
 float LaserBullet_DistanceScale(float distance, float full, float zero);
+// The catalogue's "LaserBullet" row: the tracers' flight as the render list's first manager.
+cComponentManagerBase* LaserBullet_GetManager();
