@@ -34,7 +34,8 @@ TEST_F(BehaviourSeams, TheHelicopterDriverStartsAManoeuvreOnlyWhenItChangesOrIsF
     const cCall calls[] = {
         {2, 0, false, 1}, {2, 0, false, 1}, {2, 0, true, 2}, {2, 1, false, 3}, {8, 1, false, 4}, {8, 1, false, 4},
     };
-    uint32_t requests = 0;
+    // Setting the behaviour asked for the path flight already.
+    uint32_t requests = driver.GetManeuverRequests();
     for (const cCall& call : calls)
     {
         driver.StartManeuver(call.type, call.argument, call.force);

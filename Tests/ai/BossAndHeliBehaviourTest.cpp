@@ -189,6 +189,8 @@ TEST_F(BossAndHeliBehaviours, FollowerAndManeuverSelectFlyTheirManoeuvreOnlyOnHe
         mHeliDriver = nullptr;
         cAiUnit* unit = Walker(c.behaviour, c.className);
         ASSERT_NE(unit, nullptr);
+        // Setting the behaviour asked for the path flight already.
+        const uint32_t requestsBefore = mHeliDriver ? mHeliDriver->GetManeuverRequests() : 0u;
         if (c.maneuverIndex)
             unit->SetBehaviourParameter("ManeuverIndex", c.maneuverIndex);
         unit->SetFireMode(3);
@@ -202,7 +204,7 @@ TEST_F(BossAndHeliBehaviours, FollowerAndManeuverSelectFlyTheirManoeuvreOnlyOnHe
         }
         EXPECT_EQ(mHeliDriver->GetManeuverType(), c.type) << c.name;
         EXPECT_EQ(mHeliDriver->GetManeuverArgument(), 0) << c.name;
-        EXPECT_EQ(mHeliDriver->GetManeuverRequests(), 3u) << c.name;
+        EXPECT_EQ(mHeliDriver->GetManeuverRequests(), requestsBefore + 3u) << c.name;
         EXPECT_EQ(mHeliDriver->GetManeuverStarts(), c.starts) << c.name << ": the current one is not started again";
     }
     // A new index is a new manoeuvre.
@@ -304,6 +306,8 @@ TEST_F(BossAndHeliBehaviours, ObjectTransportWinchesUpAndDropsItsLoad)
     const int listed = Registry()->GetHelicopterCount();
     auto* heli = dynamic_cast<cHeliAI*>(Walker(ab_Heli_ObjectTransport, "cHeliAI"));
     ASSERT_NE(heli, nullptr);
+    // Setting the behaviour asked for the path flight already.
+    const uint32_t requestsBefore = mHeliDriver->GetManeuverRequests();
     Update(heli);
     Update(heli);
     EXPECT_EQ(heli->GetFsmStep(), 0) << "nothing to carry";
@@ -317,7 +321,7 @@ TEST_F(BossAndHeliBehaviours, ObjectTransportWinchesUpAndDropsItsLoad)
     Update(heli);
     Update(heli);
     EXPECT_EQ(mHeliDriver->GetManeuverType(), cHeliDriver::MANEUVER_WINCH_UP);
-    EXPECT_EQ(mHeliDriver->GetManeuverRequests(), 1u) << "asked on entry only";
+    EXPECT_EQ(mHeliDriver->GetManeuverRequests(), requestsBefore + 1u) << "asked on entry only";
     EXPECT_EQ(heli->GetFsmStep(), 1);
 
     heli->SetWinchedEntity(crate);

@@ -10,12 +10,15 @@
 #include "physics/cEffectSystem.h"
 #include "player/cPadVibration.h"
 #include "player/cPlayer.h"
+#include "weapons/cWeapon.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Physics/vPhysXContactReport.h"
 #include "Vision/VArchive.h"
 #include "Vision/VisFile_cl.h"
+#include "Vision/VisGame_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
+#include "Vision/Vision.h"
 
 #include <cmath>
 
@@ -27,6 +30,10 @@ LifeHeli.mHP = 300
 LifeHeli.mLinearVelocityMax = 300/200/100
 FastHeli.mLinearVelocityMax = 600/400/200
 FastHeli.mHeliID = 7
+Hose.WeaponCategory = Ballistic
+Hose.BulletType = Spray
+SprayHeli.EntityClass = Unit_Helicopter
+SprayHeli.mWeaponNamePrimary = Hose
 )";
 
 // A helicopter of the level at 300, its own driver, in a running mission.
@@ -51,11 +58,11 @@ protected:
         VisFile_cl::Get().RemoveAllDataDirectories();
     }
 
-    cHeliAI* Heli(const char* scriptId = "life_heli")
+    cHeliAI* Heli(const char* scriptId = "life_heli", const char* settingsKey = "LifeHeli")
     {
         cUnitDesc desc;
         desc.className = "cHeliAI";
-        desc.settingsKey = "LifeHeli";
+        desc.settingsKey = settingsKey;
         desc.scriptId = scriptId;
         desc.objectKey = scriptId;
         desc.position = VisVector_cl(0.0f, 0.0f, 300.0f);
@@ -291,4 +298,84 @@ TEST_F(HeliLife, DeactivationTakesTheBodyAwayAndActivationBuildsItAgain)
     ASSERT_TRUE(heli->IsActive());
     EXPECT_NE(heli->GetActor(), nullptr);
     EXPECT_EQ(heli->GetLandedState(), 1) << "placed in the air, it flies";
+}
+
+// A new behaviour begins from the path flight with its default tuning, whatever flew before.
+TEST_F(HeliLife, ANewBehaviourStartsThePathFlightAgain)
+{
+    cHeliAI* heli = Heli();
+    ASSERT_NE(heli, nullptr);
+    cHeliDriver* driver = heli->GetHeliDriver();
+    ASSERT_NE(driver, nullptr);
+    driver->StartManeuver(cHeliDriver::MANEUVER_STAY_AND_LOOK, 0, true);
+    driver->ConfigureManeuver(cHeliDriver::MANEUVER_PATH_FOLLOWER, "Tuned", true);
+    ASSERT_EQ(driver->GetManeuverType(), cHeliDriver::MANEUVER_STAY_AND_LOOK);
+    ASSERT_FALSE(driver->GetManeuver(cHeliDriver::MANEUVER_PATH_FOLLOWER)->GetSettingsName().IsEmpty());
+
+    ASSERT_TRUE(heli->SetStateMachine(1));
+    EXPECT_EQ(driver->GetManeuverType(), cHeliDriver::MANEUVER_PATH_FOLLOWER);
+    EXPECT_TRUE(driver->GetManeuver(cHeliDriver::MANEUVER_PATH_FOLLOWER)->GetSettingsName().IsEmpty());
+}
+
+// What hangs under the helicopter hides and shows with it; the spray weapon's attachment is
+// seen again only on a helicopter with an enabled spray weapon.
+TEST_F(HeliLife, TheCarriedObjectAndTheSprayAttachmentFollowActivation)
+{
+    const struct
+    {
+        const char* settingsKey;
+        uint32_t attachmentMask;
+    } cases[] = {{"SprayHeli", 0xFFFFFFFFu}, {"LifeHeli", 0u}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.settingsKey);
+        cHeliAI* heli = Heli(c.settingsKey, c.settingsKey);
+        ASSERT_NE(heli, nullptr);
+        auto* crate = dynamic_cast<cRefTargetEntity*>(Vision::Game().CreateEntity("cPhysXEntity", VisVector_cl(0, 0, 250)));
+        auto* rider = dynamic_cast<cRefTargetEntity*>(Vision::Game().CreateEntity("cPhysXEntity", VisVector_cl(0, 0, 260)));
+        auto* hose = dynamic_cast<cRefTargetEntity*>(Vision::Game().CreateEntity("cPhysXEntity", VisVector_cl(0, 0, 290)));
+        ASSERT_TRUE(crate && rider && hose);
+        heli->CarryEntity(crate, rider);
+        heli->CarryEntity(crate, rider);
+        heli->SetWeaponAttachment(hose);
+
+        heli->SetActive(false);
+        EXPECT_EQ(crate->GetVisibleBitmask(), 0u);
+        EXPECT_EQ(hose->GetVisibleBitmask(), 0u);
+        heli->SetActive(true);
+        EXPECT_EQ(heli->HasEnabledSprayWeapon(), c.attachmentMask != 0u);
+        EXPECT_EQ(crate->GetVisibleBitmask(), 1u);
+        EXPECT_EQ(hose->GetVisibleBitmask(), c.attachmentMask);
+
+        // Two carries: the first release keeps the object, the second lets it go.
+        heli->ReleaseCarriedEntity(rider);
+        EXPECT_EQ(heli->GetCarriedObject(), crate);
+        EXPECT_TRUE(heli->GetCarriedList().empty()) << "every occurrence of the rider leaves the list";
+        heli->ReleaseCarriedEntity(rider);
+        EXPECT_EQ(heli->GetCarriedObject(), nullptr);
+        EXPECT_EQ(heli->GetCarriedObjectCount(), 0);
+    }
+}
+
+// Each living step the helicopter runs its alarm check against the first player's unit: in
+// range, with no alarm building standing, it turns to fighting (behaviour 1).
+TEST_F(HeliLife, TheAliveThinkChecksThePlayersUnitAgainstTheAlarmRange)
+{
+    cHeliAI* heli = Heli();
+    ASSERT_NE(heli, nullptr);
+    ASSERT_TRUE(heli->SetStateMachine(5));
+    heli->SetAlarmSwitch(true);
+    heli->SetAlarmRange(500.0f);
+    heli->SetAlarmBuildingNames("no_such_tower");
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+
+    heli->ThinkAlive();
+    EXPECT_EQ(heli->GetStateMachine(), 5) << "no player's unit, no alarm";
+    cAiUnit* near = Soldier();
+    ASSERT_NE(near, nullptr);
+    player->SetControlledUnit(near);
+    heli->ThinkAlive();
+    EXPECT_EQ(heli->GetStateMachine(), 1);
+    player->SetControlledUnit(nullptr);
 }

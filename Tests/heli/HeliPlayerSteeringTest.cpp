@@ -35,6 +35,10 @@ WinchLoad.mWinchControlDownAddon = 0.8
 WinchLoad.mWinchControlAccelDown = 3
 WinchLoad.mWinchControlInertia = 0.6
 BossTest.mMiniBoss = 1
+CamHeli.Camera_1_Translation = 0/-500/100
+CamHeli.Camera_1_Rotation = 30/0/0
+CamHeli.Camera_2_Translation = 0/-300/50
+CamHeli.Camera_2_LockedCamera = 1
 )";
     static constexpr float DT = cDriver::STEP_SECONDS;
 
@@ -500,4 +504,35 @@ TEST_F(HeliPlayerSteering, SoldiersAboardHandAPlayersHelicopterToTheDropManeuver
     Step();
     EXPECT_FALSE(mDriver->IsControlOverridden()) << "no player: no override";
     mHeli->RemoveTransportRecord(true);
+}
+
+// The helicopter turns toward the camera's yaw less its mode's own yaw, and not at all in a
+// mode whose view turns with it (a locked one).
+TEST_F(HeliPlayerSteering, TheCameraTurnLeavesOutTheModesYawAndALockedModeAsksForNone)
+{
+    cHeliAI* heli = MakeHeli(VisVector_cl(2000.0f, 0.0f, 1000.0f), "CamHeli");
+    ASSERT_NE(heli, nullptr);
+    cHeliDriver* driver = heli->GetHeliDriver();
+    cPlayerTPSGameCamera camera;
+    camera.AttachUnit(heli);
+    ASSERT_EQ(camera.GetSettingCount(), 2);
+    mPilot.SetTPSCamera(&camera);
+    heli->mLocalControllers[0] = &mPilot;
+    const struct
+    {
+        int mode;
+        float rate;
+    } cases[] = {{0, 30.0f}, {1, 0.0f}};
+    for (const auto& c : cases)
+    {
+        camera.SetCameraMode(c.mode);
+        camera.SetAimPose(VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0), VisVector_cl(40.0f, 0.0f, 0.0f), 0.0f,
+                          VisVector_cl(0, 0, 0));
+        driver->SetOrientation(VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f));
+        float rate = -1.0f;
+        ASSERT_TRUE(driver->GetCameraTurnRate(100.0f, rate)) << "mode " << c.mode;
+        EXPECT_NEAR(rate, c.rate, 1.0e-3f) << "mode " << c.mode;
+    }
+    heli->mLocalControllers[0] = nullptr;
+    mPilot.SetTPSCamera(nullptr);
 }

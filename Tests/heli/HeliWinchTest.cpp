@@ -1,4 +1,5 @@
 #include "HeliDriverFixture.h"
+#include "core/cTempDataDirectory.h"
 
 #include "MyGameManager.h"
 #include "ai/cHeliClass.h"
@@ -6,6 +7,8 @@
 #include "core/cSettingsDatabase.h"
 #include "ai/cUnitRegistry.h"
 #include "mission/cPickupableComponent.h"
+#include "net/cNetworkManager.h"
+#include "net/cNetworkPlayerManager.h"
 #include "player/cPlayer.h"
 #include "weapons/cChaff.h"
 
@@ -13,11 +16,16 @@
 #include "Physics/vPhysXJoint.h"
 #include "Physics/vPhysXModule.h"
 #include "Physics/vPhysXScene.h"
+#include "Vision/VModelTable.h"
+#include "Vision/VisAnimConfig_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VolumetricCone_cl.h"
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 // The winch, its rope and the chaff launch of an AI helicopter hanging at 1000.
 namespace
@@ -652,4 +660,99 @@ TEST_F(HeliWinch, ALoadOnTheRopeAsksForTheWinchCameraWhereTheSettingsSaySo)
     }
     mHeli->SetWinchedEntity(nullptr);
     EXPECT_EQ(mHeli->GetActionMode(), 0) << "the load is gone";
+}
+
+// A helicopter that another peer's player flies is no AI one: its copy here launches chaff
+// without the AI's roll of the dice, even with a chance of 0.
+TEST_F(HeliWinch, AHelicopterAnotherPeersPlayerFliesRollsNoDiceForItsChaff)
+{
+    auto* heliClass = const_cast<cHeliClass*>(mHeli->GetHeliClass());
+    ASSERT_NE(heliClass, nullptr);
+    heliClass->mChaffChance = 0;
+    cNetworkManager* network = cNetworkManager::Instance();
+    ASSERT_NE(network, nullptr);
+    cNetworkPlayerManager& players = *network->GetPlayerManager();
+    struct Peers
+    {
+        cNetworkManager& network;
+        ~Peers()
+        {
+            network.GetPlayerManager()->RemoveAllPlayers();
+            network.GetPlayerManager()->SetHostPlayer(true);
+            network.SetState(cNetworkManager::STATE_NO_SESSION);
+        }
+    } peers{*network};
+    players.SetHostPlayer(true);
+    ASSERT_NE(players.AddPlayer(1), nullptr);
+    players.SetLocalPlayer(0);
+    network->SetState(cNetworkManager::STATE_IN_GAME);
+    ASSERT_EQ(network->GetPlayerCount(), 2u);
+
+    const struct
+    {
+        int32_t seatPeer;
+        bool launches;
+    } cases[] = {{-1, false}, {0, false}, {1, true}};
+    for (const auto& c : cases)
+    {
+        mHeli->SetSeatPeer(1, c.seatPeer);
+        EXPECT_EQ(mHeli->IsFlownByRemotePlayer(), c.launches) << "seat peer " << c.seatPeer;
+        for (int i = 0; i < 1000 && (mHeli->GetChaffCooldown() > 0.0f || mHeli->IsChaffOverheated()); ++i)
+            mHeli->CoolChaff(DT);
+        const int before = mHeli->GetChaffLaunchCount();
+        mHeli->LaunchChaff();
+        EXPECT_EQ(mHeli->GetChaffLaunchCount() > before, c.launches) << "seat peer " << c.seatPeer;
+    }
+    mHeli->SetSeatPeer(1, -1);
+}
+
+// The rope's nine bones lie on the Catmull-Rom curve through the helicopter and its four
+// segments, in the helicopter's frame; the game's rope model names all nine.
+TEST_F(HeliWinch, TheRopesBonesLieOnTheCurveThroughItsSegments)
+{
+    std::ifstream file(VALDRAKE_SOURCE_DIR "/Data/data/models.json", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    const cTempDataDirectory data;
+    data.Write("data\\models.json", text.str());
+    ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
+    struct Models
+    {
+        ~Models() { VModelTable::Global().Clear(); }
+    } models;
+
+    mHeli->SetWinchDeployed(true);
+    cHeliWinch& winch = Winch();
+    for (int k = 0; k < cHeliWinch::BONES; ++k)
+        ASSERT_GE(winch.GetBone(k), 0) << "joint" << k + 1;
+    // Two steps' samples of a still rope hanging straight, 25 a segment.
+    mHeli->ApplyRopeSway();
+    mHeli->ApplyRopeSway();
+    mHeli->UpdateRopePose(1.0f, 0.0f);
+
+    // Evenly spaced points make the curve a line, except where an end repeats a point (1, 6, 8).
+    const struct
+    {
+        int bone;
+        float z;
+    } cases[] = {{0, 0.0f}, {1, -0.6859f}, {2, -27.5f}, {4, -55.0f}, {6, -83.2875f}, {8, -101.8f}};
+    const VisAnimConfig_cl* config = winch.GetRopeEntity()->GetAnimConfig();
+    ASSERT_NE(config, nullptr);
+    ASSERT_NE(config->GetFinalResult(), nullptr);
+    for (const auto& c : cases)
+    {
+        const VisVector_cl& at = winch.GetBoneTranslation(c.bone);
+        EXPECT_NEAR(at.x, 0.0f, 0.05f) << "bone " << c.bone;
+        EXPECT_NEAR(at.y, 0.0f, 0.05f) << "bone " << c.bone;
+        EXPECT_NEAR(at.z, c.z, 0.05f) << "bone " << c.bone;
+        VisMatrix4x4_cl pose;
+        ASSERT_TRUE(config->GetFinalResult()->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(
+            winch.GetBone(c.bone), pose));
+        EXPECT_NEAR(pose.GetTranslation().z, c.z, 0.05f) << "the bone takes it, bone " << c.bone;
+    }
+    // Segments hanging as the helicopter turns: each bone turned a quarter about y.
+    VisMatrix3x3_cl quarter;
+    quarter.SetEuler(0.0f, 90.0f, 0.0f);
+    EXPECT_TRUE(winch.GetBoneRotation(3).GetMatrix().IsEqual(quarter, 1.0e-3f));
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -110,8 +111,16 @@ TEST_F(OutpostAiFixture, ThePatrolHelicopterLandsAtTheGuardPostAndLetsItsGuardsO
 
     const VisVector_cl post = area->GetPosition();
     float heightAtFirstJump = -1.0f;
+    float widestRide = 0.0f;
     const bool done = RunFramesUntil(
         [&] {
+            const VisVector_cl heliAt = heli->GetPosition();
+            for (const cMachineGunAI* soldier : soldiers)
+                if (soldier->IsRiding())
+                {
+                    const VisVector_cl at = soldier->GetPosition();
+                    widestRide = std::max(widestRide, std::hypot(at.x - heliAt.x, at.y - heliAt.y, at.z - heliAt.z));
+                }
             if (heightAtFirstJump < 0.0f && soldiers[0]->GetSoldierTransportState() == 8)
             {
                 const VisVector_cl at = heli->GetPhysicsPosition();
@@ -123,6 +132,7 @@ TEST_F(OutpostAiFixture, ThePatrolHelicopterLandsAtTheGuardPostAndLetsItsGuardsO
         1200);
     ASSERT_TRUE(done);
     RunFrame();   // the completion reaches the host's script as a message
+    EXPECT_LT(widestRide, 200.0f) << "the guards aboard travel in their seats";
     EXPECT_GE(heightAtFirstJump, 0.0f) << "the first guard jumped";
     EXPECT_LT(heightAtFirstJump, 60.0f) << "from a helicopter on the ground";
     EXPECT_EQ(CountEvents("Event_SoldierTransportCompleted"), 3);

@@ -9,7 +9,7 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
-out=$("$game" --frames 3900 --trace-units 1 --input-script "$script" --play outpost)
+out=$("$game" --frames 4500 --trace-units 1 --input-script "$script" --play outpost)
 events=$(printf '%s\n' "$out" | grep 'transport completed' || true)
 for guard in guard_1 guard_2 guard_3; do
     n=$(printf '%s\n' "$events" | grep -c "^soldier transport completed $guard\$" || true)

@@ -684,6 +684,18 @@ void cAiUnit::SetSeatPeer(int seat, int32_t peer)
 
 int32_t cAiUnit::GetSeatPeer(int seat) const { return seat >= 0 && seat < GUNNER_SLOT_COUNT ? mSeatPeers[seat] : -1; }
 
+bool cAiUnit::IsFlownByRemotePlayer() const
+{
+    const cNetworkManager* network = cNetworkManager::Instance();
+    if (!network || network->GetPlayerCount() < 2)
+        return false;
+    const int32_t local = static_cast<int32_t>(network->GetLocalPeerIndex());
+    for (const int32_t peer : mSeatPeers)
+        if (peer >= 0 && peer != local)
+            return true;
+    return false;
+}
+
 bool cAiUnit::IsWeaponSeatPeer(bool primary, int group, uint32_t peer) const
 {
     const cWeaponSet& set = mWeapons.GetSet(primary);

@@ -270,7 +270,7 @@ public:
     // unit carries its FSM record, is not paused and walks no birth path.
     // False, changing nothing, for an id outside 0..32.
     virtual bool SetStateMachine(int behaviour);
-    void ResetStateMachine();
+    virtual void ResetStateMachine();
     bool ChangeStateMachine(int behaviour, bool makeDefault);
     void RestoreDefaultStateMachine();
     void UpdateStateMachine();
@@ -335,6 +335,8 @@ public:
     // peer may aim and fire the seat's weapons although another peer runs the unit.
     void SetSeatPeer(int seat, int32_t peer);
     int32_t GetSeatPeer(int seat) const;
+    // In a running network game, a player of another peer sits in one of the unit's seats.
+    bool IsFlownByRemotePlayer() const;
     // The peer sits in the seat of that weapon's group.
     bool IsWeaponSeatPeer(bool primary, int group, uint32_t peer) const;
     // A second-slot player scores the victim's class score.

@@ -192,6 +192,8 @@ public:
     void ThinkDead() override;
     void Die() override;
     void SetActive(bool active) override;
+    // The behaviour starts over, and with it the path flight (maneuver 1, default tuning).
+    void ResetStateMachine() override;
     void OnDeserializationCallback() override;
     void OnControllerChanged() override;
     // The body's shape for who flies it and whether it lives: the class's box while alive
@@ -326,7 +328,28 @@ public:
     VisParticleEffect_cl* GetDeathFireEffect() const;
     int GetCrashGroundEffectCount() const { return mCrashGroundEffectCount; }
 
+    // ---- What hangs under the helicopter: one counted object and the entities carried.
+    // Each carry adds a use of the object; the entity joins the list.
+    void CarryEntity(cRefTargetEntity* object, cRefTargetEntity* entity);
+    // One use less (the object goes with its last one); the entity leaves the list.
+    void ReleaseCarriedEntity(const cRefTargetEntity* entity);
+    void ReleaseCarriedObject();
+    cRefTargetEntity* GetCarriedObject() const { return mCarriedObject.Get(); }
+    int32_t GetCarriedObjectCount() const { return mCarriedObjectCount; }
+    const std::vector<cEntityHandle>& GetCarriedList() const { return mCarriedList; }
+    // The entity that shows a spray weapon on the helicopter; seen only while one is enabled.
+    void SetWeaponAttachment(cRefTargetEntity* entity) { mWeaponAttachment.Set(entity); }
+    cRefTargetEntity* GetWeaponAttachment() const { return mWeaponAttachment.Get(); }
+    // Any weapon of any group fires spray (bullet pool 4) and is enabled.
+    bool HasEnabledSprayWeapon() const;
+
 private:
+    void ShowWeaponAttachment();
+    cEntityHandle mCarriedObject;
+    int32_t mCarriedObjectCount = 0;
+    std::vector<cEntityHandle> mCarriedList;
+    cEntityHandle mWeaponAttachment;
+    float mWeaponAttachmentBlend = 0.0f;
     void SpawnCrashEffect(const vPhysXContactReport& contact);
     void FinishLifeEffects();
     VSmartPtr<VisParticleEffect_cl> mCrashEffect;

@@ -18,6 +18,7 @@
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
 #include "weapons/cBullet.h"
+#include "weapons/cWeapon.h"
 
 #include "Physics/vPhysXContactReport.h"
 #include "Vision/VArchive.h"
@@ -44,6 +45,8 @@ constexpr int CRASH_IMPACT_TYPE = 8;
 constexpr int VOICE_EVENT_COLLISION = 2;
 // A contact impulse of this size shakes the pad at full strength.
 constexpr int MAX_RESTORED_FLY_STATE = 2;
+constexpr uint8_t SPRAY_POOL = 4;
+constexpr uint32_t ALL_VIEWS = 0xFFFFFFFFu;
 
 // Angles (yaw, pitch, 0 in degrees) that point an effect along a direction.
 VisVector_cl AnglesAlong(const VisVector_cl& direction)
@@ -91,6 +94,8 @@ void cHeliAI::ThinkAlive()
         // The pilot hears of an enemy helicopter in range; the player checks side and distance.
         if (cPlayer* player = game.GetPlayer(0))
             player->OnEnemyDetected(this, cPlayer::DETECTED_FLYING_ENEMY);
+        // Then the helicopter itself notices that player's unit close by.
+        (void)CheckAlarm();
     }
     UpdateDamageSmoke();
     UpdateFlyState();
@@ -141,6 +146,7 @@ void cHeliAI::Die()
     const VisVector_cl previous = GetPreviousTrackedPosition();
     mDeathVelocity = VisVector_cl((position.x - previous.x) / STEP, (position.y - previous.y) / STEP,
                                   (position.z - previous.z) / STEP, 1.0f);
+    ReleaseCarriedObject();
     mEngineSound.Stop();
     mPathMove.Reset();
     cAiUnit::Die();
@@ -209,6 +215,8 @@ void cHeliAI::SetActive(bool active)
         // An inactive helicopter has no body at all, not only one that collides with nothing.
         RemovePhysicsActor();
         mEngineSound.Stop();
+        if (cRefTargetEntity* carried = GetCarriedObject())
+            carried->SetVisibleBitmask(0u);
     }
     else
     {
@@ -217,6 +225,8 @@ void cHeliAI::SetActive(bool active)
             return;
         if (!IsRemote())
             CreatePhysics();
+        if (cRefTargetEntity* carried = GetCarriedObject())
+            carried->SetVisibleBitmask(1u);
         SetAirborne(mStartAsLanded == 0, false);
     }
     RemoveRope();
@@ -237,6 +247,66 @@ void cHeliAI::SetActive(bool active)
         CreateHeatHaze();
     else
         RemoveHeatHaze();
+    ShowWeaponAttachment();
+}
+
+void cHeliAI::ShowWeaponAttachment()
+{
+    mWeaponAttachmentBlend = 0.0f;
+    cRefTargetEntity* attachment = GetWeaponAttachment();
+    if (!attachment)
+        return;
+    attachment->SetVisibleBitmask(0u);
+    // A switched-off helicopter shows nothing, its spray gear included.
+    if (IsActive() && HasEnabledSprayWeapon())
+        attachment->SetVisibleBitmask(ALL_VIEWS);
+}
+
+bool cHeliAI::HasEnabledSprayWeapon() const
+{
+    bool found = false;
+    GetWeapons().ForEachWeapon([&found](const cWeapon& weapon) {
+        found = found || (weapon.GetPoolIndex() == SPRAY_POOL && weapon.IsEnabled());
+    });
+    return found;
+}
+
+void cHeliAI::CarryEntity(cRefTargetEntity* object, cRefTargetEntity* entity)
+{
+    if (!object)
+        return;
+    if (!mCarriedObject.RefersTo(object))
+    {
+        mCarriedObject.Set(object);
+        mCarriedObjectCount = 0;
+    }
+    ++mCarriedObjectCount;
+    if (entity)
+        mCarriedList.emplace_back(entity);
+}
+
+void cHeliAI::ReleaseCarriedEntity(const cRefTargetEntity* entity)
+{
+    if (mCarriedObjectCount > 0 && --mCarriedObjectCount == 0)
+        mCarriedObject.Clear();
+    std::erase_if(mCarriedList, [entity](const cEntityHandle& handle) { return handle.RefersTo(entity); });
+}
+
+void cHeliAI::ReleaseCarriedObject()
+{
+    mCarriedObject.Clear();
+    mCarriedObjectCount = 0;
+}
+
+void cHeliAI::ResetStateMachine()
+{
+    cAiUnit::ResetStateMachine();
+    // The behaviour begins from the path flight with its default tuning, whatever ran before.
+    if (cHeliDriver* driver = GetHeliDriver())
+    {
+        driver->StartManeuver(cHeliDriver::MANEUVER_PATH_FOLLOWER, 0, false);
+        driver->ConfigureManeuver(cHeliDriver::MANEUVER_PATH_FOLLOWER, "", true);
+    }
 }
 
 void cHeliAI::OnDeserializationCallback()

@@ -114,7 +114,8 @@ void cHeliAI::LaunchChaff()
     if (const cHeliDriver* driver = GetHeliDriver(); driver && driver->mDisturbanceState == WANDER_STATE)
         return;
     mChaffCooldown = heliClass->mChaffFireRate;
-    if (!IsControlledByLocalPlayer())
+    // Another peer's player decides on its own chaff: its copy here rolls no dice for it.
+    if (!IsControlledByLocalPlayer() && !IsFlownByRemotePlayer())
     {
         const uint32_t roll = cMersenneTwister::Global().NextUInt32() % 100u;
         if (heliClass->mChaffChance < 0 || roll >= static_cast<uint32_t>(heliClass->mChaffChance))

@@ -175,8 +175,15 @@ bool cHeliDriver::GetCameraTurnRate(float turnRateMax, float& outRate) const
     const cPlayerTPSGameCamera* camera = pilot ? pilot->GetTPSCamera() : nullptr;
     if (!camera)
         return false;
-    float desired = camera->GetEulerAngles().x;
-    if (const cHeliRefuelGuidance* guidance = HeliRefuel_GetGuidance())
+    const cHeliRefuelGuidance* guidance = HeliRefuel_GetGuidance();
+    // A view that turns with the helicopter would only chase itself: no turn toward it.
+    if (camera->GetModeIgnoresHeading() && !guidance)
+    {
+        outRate = 0.0f;
+        return true;
+    }
+    float desired = camera->GetEulerAngles().x - camera->GetModeYawOffset();
+    if (guidance)
     {
         // Face where the hose will be, well ahead along the tanker's track.
         const VisVector_cl position = BodyPosition();

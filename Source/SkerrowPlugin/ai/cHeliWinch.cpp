@@ -15,11 +15,15 @@
 #include "Physics/vPhysXJoint.h"
 #include "Physics/vPhysXModule.h"
 #include "Physics/vPhysXScene.h"
+#include "Vision/VisAnimConfig_cl.h"
 #include "Vision/VisGame_cl.h"
+#include "Vision/VDynamicMesh.h"
+#include "Vision/VModelTable.h"
 #include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/Vision.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <vector>
 
@@ -206,8 +210,8 @@ void cHeliWinch::CreateRope()
         (void)joint->SetSwingLimit(SWING_LIMIT);
         mJoints[k] = joint;
     }
-    // The model carries no skeleton here: its bones stay unknown (-1).
-    std::fill(std::begin(mBones), std::end(mBones), -1);
+    FindBones();
+    mSegmentsSampled = false;
     mSegmentIndex = 4;
     mFraction = 0.0f;
     mHoverTimer = 0.0f;
@@ -553,6 +557,7 @@ void cHeliWinch::UpdatePose(float renderFactor, float frameSeconds)
                                    previous.z + (current.z - previous.z) * renderFactor);
     mRopeEntity->SetPosition(top);
     mRopeEntity->SetRotationMatrix(mHeli->GetRotationMatrix());
+    PoseBones(renderFactor);
     mMarkerLight = nullptr;
     if (!mHeli->IsControlledByLocalPlayer())
         return;
@@ -578,8 +583,134 @@ void cHeliWinch::UpdatePose(float renderFactor, float frameSeconds)
         mMarkerPhase = std::fmod(mMarkerPhase + 3.0f * frameSeconds, 2.0f);
 }
 
+// "joint1" to "joint9" of the rope's skeleton; a model without them leaves them unknown (-1).
+void cHeliWinch::FindBones()
+{
+    std::fill(std::begin(mBones), std::end(mBones), -1);
+    VDynamicMesh* mesh = mRopeEntity ? VModelTable::Global().LoadDynamicMesh(ROPE_MODEL) : nullptr;
+    VisSkeleton_cl* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
+    if (!skeleton)
+        return;
+    for (int k = 0; k < BONES; ++k)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "joint%d", k + 1);
+        mBones[k] = skeleton->GetBoneIndexByName(name);
+    }
+    if (!mRopeEntity->GetAnimConfig())
+    {
+        VSmartPtr<VisAnimConfig_cl> config(new VisAnimConfig_cl(skeleton));
+        config->SetHasFinalResult(true);
+        mRopeEntity->SetAnimConfig(config.GetPtr());
+    }
+}
+
+VisVector_cl cHeliWinch::CatmullRom(const VisVector_cl& p0, const VisVector_cl& p1, const VisVector_cl& p2,
+                                    const VisVector_cl& p3, float t)
+{
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    const float w0 = 0.5f * (-t3 + 2.0f * t2 - t);
+    const float w1 = 0.5f * (3.0f * t3 - 5.0f * t2 + 2.0f);
+    const float w2 = 0.5f * (-3.0f * t3 + 4.0f * t2 + t);
+    const float w3 = 0.5f * (t3 - t2);
+    return Point(w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y,
+                 w0 * p0.z + w1 * p1.z + w2 * p2.z + w3 * p3.z);
+}
+
+void cHeliWinch::SampleSegments()
+{
+    for (int k = 0; k < SEGMENTS; ++k)
+    {
+        VisVector_cl position = mSegmentPositions[1][k];
+        VisMatrix3x3_cl rotation = mSegmentRotations[1][k];
+        if (k == 0)
+        {
+            position = mHeli->GetPhysicsPosition();
+            rotation = mHeli->GetRotationMatrix();
+        }
+        else if (const cPhysXEntity* segment = GetSegment(k))
+        {
+            position = BodyPosition(*segment);
+            rotation = BodyRotation(*segment);
+        }
+        else
+        {
+            // A segment gone hangs where the one above it is.
+            position = mSegmentPositions[1][k - 1];
+            rotation = mSegmentRotations[1][k - 1];
+        }
+        position.w = 1.0f;
+        mSegmentPositions[0][k] = mSegmentsSampled ? mSegmentPositions[1][k] : position;
+        mSegmentRotations[0][k] = mSegmentsSampled ? mSegmentRotations[1][k] : rotation;
+        mSegmentPositions[1][k] = position;
+        mSegmentRotations[1][k] = rotation;
+    }
+    mSegmentsSampled = true;
+}
+
+namespace
+{
+VisQuaternion_cl Halfway(const VisQuaternion_cl& a, const VisQuaternion_cl& b, float share)
+{
+    const float sign = a.Dot(b) < 0.0f ? -1.0f : 1.0f;
+    VisQuaternion_cl q(a.x + (sign * b.x - a.x) * share, a.y + (sign * b.y - a.y) * share,
+                       a.z + (sign * b.z - a.z) * share, a.w + (sign * b.w - a.w) * share);
+    (void)q.Normalize();
+    return q;
+}
+
+VisQuaternion_cl RotationOf(const VisMatrix3x3_cl& matrix)
+{
+    VisQuaternion_cl q;
+    q.SetMatrix(matrix);
+    return q;
+}
+}  // namespace
+
+// Between two steps the segments and the helicopter stand where the render factor puts them;
+// each bone follows the smooth curve through the segments, in the helicopter's frame.
+void cHeliWinch::PoseBones(float renderFactor)
+{
+    if (!mSegmentsSampled)
+        SampleSegments();
+    const float f = std::isfinite(renderFactor) ? std::clamp(renderFactor, 0.0f, 1.0f) : 1.0f;
+    VisVector_cl at[SEGMENTS];
+    VisQuaternion_cl turn[SEGMENTS];
+    for (int k = 0; k < SEGMENTS; ++k)
+    {
+        const VisVector_cl& a = mSegmentPositions[0][k];
+        const VisVector_cl& b = mSegmentPositions[1][k];
+        at[k] = Point(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f);
+        turn[k] = Halfway(RotationOf(mSegmentRotations[0][k]), RotationOf(mSegmentRotations[1][k]), f);
+    }
+    const VisQuaternion_cl heliInverse = turn[0].GetInverse();
+    VisMatrix3x3_cl quarterAboutY;
+    quarterAboutY.SetEuler(0.0f, 90.0f, 0.0f);
+    const VisQuaternion_cl quarter = RotationOf(quarterAboutY);
+    VisAnimConfig_cl* config = mRopeEntity ? mRopeEntity->GetAnimConfig() : nullptr;
+    VisAnimFinalSkeletalResult_cl* final = config ? config->GetFinalResult() : nullptr;
+    for (int k = 0; k < BONES; ++k)
+    {
+        const int s = k / 2;
+        auto segment = [](int index) { return std::clamp(index, 0, SEGMENTS - 1); };
+        const float t = 0.05f * static_cast<float>(k);
+        const VisVector_cl point = CatmullRom(at[segment(s - 1)], at[s], at[segment(s + 1)], at[segment(s + 2)], t);
+        VisVector_cl local = heliInverse.Transform(point - at[0]);
+        local.w = 1.0f;
+        mBoneTranslations[k] = local;
+        mBoneRotations[k] = heliInverse * Halfway(turn[s], turn[segment(s + 1)], 0.5f) * quarter;
+        if (final && mBones[k] >= 0)
+        {
+            (void)final->SetCustomBoneTranslation(mBones[k], mBoneTranslations[k], VIS_BONE_MODE_REPLACE_OBJECT_SPACE);
+            (void)final->SetCustomBoneRotation(mBones[k], mBoneRotations[k], VIS_BONE_MODE_REPLACE_OBJECT_SPACE);
+        }
+    }
+}
+
 void cHeliWinch::ApplySway()
 {
+    SampleSegments();
     cPhysXEntity* hook = GetSegment(4);
     if (!hook || !hook->GetActor())
         return;

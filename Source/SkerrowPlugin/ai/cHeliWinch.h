@@ -3,6 +3,8 @@
 
 #include "Vision/VSmartPtr.h"
 #include "Vision/VisLightSource_cl.h"
+#include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/VisQuaternion_cl.h"
 #include "Vision/VisVector_cl.h"
 
 #include <cstdint>
@@ -81,11 +83,22 @@ public:
     vPhysXJoint* GetHookJoint() const { return mHookJoint; }
     int32_t GetBone(int index) const { return index >= 0 && index < BONES ? mBones[index] : -1; }
     VisBaseEntity_cl* GetRopeEntity() const { return mRopeEntity; }
+    // The rope's bones as last posed, in the helicopter's frame (index 0 to 8).
+    const VisVector_cl& GetBoneTranslation(int index) const { return mBoneTranslations[ClampBone(index)]; }
+    const VisQuaternion_cl& GetBoneRotation(int index) const { return mBoneRotations[ClampBone(index)]; }
+    // The Catmull-Rom point of four control points at t.
+    static VisVector_cl CatmullRom(const VisVector_cl& p0, const VisVector_cl& p1, const VisVector_cl& p2,
+                                   const VisVector_cl& p3, float t);
+    // Once a step: each segment's place and turn, the last step's kept for the frames between.
+    void SampleSegments();
     // Objects the rope brought in and the pick-up sounds played, for the HUD and checks.
     int GetCollectedCount() const { return mCollectedCount; }
     int GetPickupSoundCount() const { return mPickupSoundCount; }
 
 private:
+    static int ClampBone(int index) { return index < 0 ? 0 : index >= BONES ? BONES - 1 : index; }
+    void FindBones();
+    void PoseBones(float renderFactor);
     void ReleaseHookJoint();
     void Collect(cPhysXEntity& object);
     void SetSegmentFree(int index, bool free);
@@ -110,6 +123,11 @@ private:
     float mSavedMass = 0.1f;
     float mSwayRadius = 0.0f;
     float mSwayTimer = 0.0f;
+    VisVector_cl mSegmentPositions[2][SEGMENTS];    // previous and current step
+    VisMatrix3x3_cl mSegmentRotations[2][SEGMENTS];
+    bool mSegmentsSampled = false;
+    VisVector_cl mBoneTranslations[BONES];
+    VisQuaternion_cl mBoneRotations[BONES];
     int mCollectedCount = 0;
     int mPickupSoundCount = 0;
 };

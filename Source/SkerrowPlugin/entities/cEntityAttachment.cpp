@@ -238,8 +238,10 @@ void EntityAttachments_UpdateChildren(std::vector<cEntityHandle>& roots, cRefTar
         cEntityAttachment* childRecord = child ? child->GetAttachment() : nullptr;
         if (!childRecord)
             continue;
-        // Soldiers move with their carrier through their own driver.
-        if (auto* soldier = dynamic_cast<cMachineGunAI*>(child))
+        // Soldiers move with their carrier through their own driver; one riding inside a
+        // transport is a passenger, carried like any other child.
+        if (auto* soldier = dynamic_cast<cMachineGunAI*>(child);
+            soldier && !(soldier->IsRiding() && soldier->HasSoldierTransportRecord()))
         {
             soldier->RideCarrier();
             continue;

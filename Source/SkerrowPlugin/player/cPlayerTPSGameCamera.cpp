@@ -391,6 +391,14 @@ float cPlayerTPSGameCamera::GetModeChangeBlend() const
 
 bool cPlayerTPSGameCamera::IsLookEnabled() const { return Current().mValues.mLookEnabled; }
 
+float cPlayerTPSGameCamera::GetModeYawOffset() const
+{
+    const float yaw = Current().mValues.mRotation.x;
+    return std::isfinite(yaw) ? yaw : 0.0f;
+}
+
+bool cPlayerTPSGameCamera::GetModeIgnoresHeading() const { return Current().mValues.mLockedCamera; }
+
 void cPlayerTPSGameCamera::AddLookOffset(float yawDegrees, float pitchDegrees)
 {
     if (std::isfinite(yawDegrees))

@@ -59,6 +59,10 @@ public:
     // The eased progress of a setting change; 0 when none runs.
     float GetModeChangeBlend() const;
     bool IsLookEnabled() const;
+    // The current setting's yaw, added to the unit's (degrees); 0 without settings.
+    float GetModeYawOffset() const;
+    // A locked setting's view turns with the unit, so the unit must not chase the view's heading.
+    bool GetModeIgnoresHeading() const;
     // The horizontal view angle, widened for screens wider than 16:9 (the vertical angle of a
     // 1280 x 720 view is kept), then narrowed for a shared screen.
     static float WidenFieldOfView(float fovDegrees, int width, int height, bool splitScreen);
