@@ -407,7 +407,7 @@ uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform vec2 uFogRange;   // start, end; an end not beyond the start draws no fog
 uniform vec4 uFogColor;   // alpha: how much of the colour the far end takes
-out vec4 vColor;
+COLOR_QUALIFIER out vec4 vColor;
 out float vFog;
 void Light(vec3 world, vec3 normal, vec4 color)
 {
@@ -465,7 +465,7 @@ void main()
 }
 )";
 const char* const LIT_FRAGMENT = R"(
-in vec4 vColor;
+COLOR_QUALIFIER in vec4 vColor;
 in float vFog;
 uniform vec4 uFogColor;
 #ifdef TEXTURED
@@ -590,77 +590,65 @@ GLuint CompileProgram(const char* vertexSource, const char* fragmentSource, std:
 
 // A lit program from the shared lighting and the given vertex stage, with or without a
 // surface picture.
-GLuint CompileLitProgram(const char* vertexBody, bool textured, std::string& log)
+GLuint CompileLitProgram(const char* vertexBody, bool textured, bool flatColor, std::string& log)
 {
-    const std::string head = std::string("#version 330 core\n") + (textured ? "#define TEXTURED\n" : "");
+    // A box's face takes one colour: its corners light it alike, so it need not be blended
+    // across its pixels.
+    const std::string head = std::string("#version 330 core\n") + (textured ? "#define TEXTURED\n" : "") +
+                             (flatColor ? "#define COLOR_QUALIFIER flat\n" : "#define COLOR_QUALIFIER\n");
     const std::string vertex = head + LIT_LIGHTING + vertexBody;
     const std::string fragment = head + LIT_FRAGMENT;
     return CompileProgram(vertex.c_str(), fragment.c_str(), log);
 }
 
-// One buffer the frame's changing vertices go into, each upload after the last and without
-// waiting: the GL may still be drawing from what came before (a software rasteriser would
-// otherwise finish the frame so far at every upload). A full buffer is given new storage.
-struct cStreamBuffer
+// Buffers for the frame's changing vertices, each filled once a frame: a buffer the GL may
+// still be drawing from is never filled again within the frame (a software rasteriser would
+// first finish the frame so far). Past the most a frame keeps, the first ones are reused.
+struct cBufferRing
 {
-    static constexpr GLsizeiptr MIN_BYTES = 1 << 20;
-    GLuint mBuffer = 0;
-    GLsizeiptr mCapacity = 0;
-    GLsizeiptr mUsed = 0;
+    static constexpr size_t MAX_BUFFERS = 1024;
+    std::vector<GLuint> mBuffers;
+    size_t mNext = 0;
 
-    // Where the bytes now lie in the buffer, a multiple of the alignment; the buffer stays
-    // bound as the array buffer.
-    GLintptr Upload(const void* data, GLsizeiptr bytes, GLsizeiptr alignment)
+    // The next buffer, filled with the bytes and bound as the array buffer.
+    GLuint Fill(const void* data, GLsizeiptr bytes)
     {
-        glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
-        GLsizeiptr at = (mUsed + alignment - 1) / alignment * alignment;
-        if (at + bytes > mCapacity)
+        if (mNext == mBuffers.size())
         {
-            mCapacity = std::max({mCapacity, bytes * 2, MIN_BYTES});
-            glBufferData(GL_ARRAY_BUFFER, mCapacity, nullptr, GL_STREAM_DRAW);
-            at = 0;
+            if (mBuffers.size() < MAX_BUFFERS)
+                glGenBuffers(1, &mBuffers.emplace_back());
+            else
+                mNext = 0;
         }
-        void* target = glMapBufferRange(GL_ARRAY_BUFFER, at, bytes,
-                                        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
-        if (target)
-        {
-            std::memcpy(target, data, static_cast<size_t>(bytes));
-            glUnmapBuffer(GL_ARRAY_BUFFER);
-        }
-        else
-            glBufferSubData(GL_ARRAY_BUFFER, at, bytes, data);
-        mUsed = at + bytes;
-        return at;
+        const GLuint buffer = mBuffers[mNext++];
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_STREAM_DRAW);
+        return buffer;
+    }
+    void Rewind() { mNext = 0; }
+    void Destroy()
+    {
+        if (!mBuffers.empty())
+            glDeleteBuffers(static_cast<GLsizei>(mBuffers.size()), mBuffers.data());
+        mBuffers.clear();
+        mNext = 0;
     }
 };
 
-// A vertex array over one streaming buffer of interleaved floats.
+// A vertex array over the frame's buffers of interleaved floats.
 struct cStream
 {
     GLuint mArray = 0;
-    cStreamBuffer mData;
-    GLsizeiptr mStrideBytes = 0;
+    cBufferRing mBuffers;
+    std::vector<int> mAttributeSizes;
 
     void Create(std::initializer_list<int> attributeSizes)
     {
+        mAttributeSizes.assign(attributeSizes);
         glGenVertexArrays(1, &mArray);
-        glGenBuffers(1, &mData.mBuffer);
         glBindVertexArray(mArray);
-        glBindBuffer(GL_ARRAY_BUFFER, mData.mBuffer);
-        int stride = 0;
-        for (int size : attributeSizes)
-            stride += size;
-        mStrideBytes = stride * static_cast<GLsizeiptr>(sizeof(float));
-        int offset = 0;
-        GLuint location = 0;
-        for (int size : attributeSizes)
-        {
+        for (GLuint location = 0; location < mAttributeSizes.size(); ++location)
             glEnableVertexAttribArray(location);
-            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride * static_cast<GLsizei>(sizeof(float)),
-                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(offset) * sizeof(float)));
-            offset += size;
-            ++location;
-        }
         glBindVertexArray(0);
     }
     void Draw(GLenum mode, const std::vector<float>& floats, int floatsPerVertex)
@@ -668,16 +656,21 @@ struct cStream
         if (floats.empty())
             return;
         glBindVertexArray(mArray);
-        const GLintptr at =
-            mData.Upload(floats.data(), static_cast<GLsizeiptr>(floats.size() * sizeof(float)), mStrideBytes);
-        glDrawArrays(mode, static_cast<GLint>(at / mStrideBytes),
-                     static_cast<GLsizei>(floats.size() / static_cast<size_t>(floatsPerVertex)));
+        mBuffers.Fill(floats.data(), static_cast<GLsizeiptr>(floats.size() * sizeof(float)));
+        int offset = 0;
+        for (GLuint location = 0; location < mAttributeSizes.size(); ++location)
+        {
+            glVertexAttribPointer(location, mAttributeSizes[location], GL_FLOAT, GL_FALSE,
+                                  floatsPerVertex * static_cast<GLsizei>(sizeof(float)),
+                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(offset) * sizeof(float)));
+            offset += mAttributeSizes[location];
+        }
+        glDrawArrays(mode, 0, static_cast<GLsizei>(floats.size() / static_cast<size_t>(floatsPerVertex)));
     }
     void Destroy()
     {
-        glDeleteBuffers(1, &mData.mBuffer);
+        mBuffers.Destroy();
         glDeleteVertexArrays(1, &mArray);
-        mData = {};
         mArray = 0;
     }
 };
@@ -987,7 +980,8 @@ struct cGLRenderer::cState
     // Every box is the one unit cube made at the start, drawn once per box of the frame.
     GLuint mBoxArray = 0;
     GLuint mBoxMesh = 0;
-    cStreamBuffer mBoxInstances;
+    GLuint mBoxIndices = 0;
+    cBufferRing mBoxInstances;
     std::vector<cBoxInstance> mFrameBoxes;
     std::vector<cBoxRun> mBoxRuns;
     std::vector<cSurfaceBox> mSurfaceBoxes;
@@ -1022,9 +1016,9 @@ bool cGLRenderer::Init(const char*& reason)
     }
     mState = std::make_unique<cState>();
     std::string log;
-    mState->mTerrainProgram = CompileLitProgram(TERRAIN_VERTEX, false, log);
-    mState->mBoxProgram = CompileLitProgram(BOX_VERTEX, false, log);
-    mState->mSurfaceProgram = CompileLitProgram(BOX_VERTEX, true, log);
+    mState->mTerrainProgram = CompileLitProgram(TERRAIN_VERTEX, false, false, log);
+    mState->mBoxProgram = CompileLitProgram(BOX_VERTEX, false, true, log);
+    mState->mSurfaceProgram = CompileLitProgram(BOX_VERTEX, true, true, log);
     mState->mUnlitProgram = CompileProgram(UNLIT_VERTEX, UNLIT_FRAGMENT, log);
     mState->mOverlayProgram = CompileProgram(OVERLAY_VERTEX, OVERLAY_FRAGMENT, log);
     if (!mState->mTerrainProgram || !mState->mBoxProgram || !mState->mSurfaceProgram || !mState->mUnlitProgram ||
@@ -1070,8 +1064,9 @@ void cGLRenderer::Shutdown()
         s.mUnlit.Destroy();
         s.mOverlay.Destroy();
     }
-    glDeleteBuffers(1, &s.mBoxInstances.mBuffer);
+    s.mBoxInstances.Destroy();
     glDeleteBuffers(1, &s.mBoxMesh);
+    glDeleteBuffers(1, &s.mBoxIndices);
     glDeleteVertexArrays(1, &s.mBoxArray);
     glDeleteSamplers(1, &s.mSurfaceSampler);
     glDeleteTextures(1, &s.mFontTexture);
@@ -1114,6 +1109,9 @@ void cGLRenderer::DrawFrame(int width, int height)
     if (!mState)
         return;
     mState->mLineTexturesUsed = 0;
+    mState->mUnlit.mBuffers.Rewind();
+    mState->mOverlay.mBuffers.Rewind();
+    mState->mBoxInstances.Rewind();
     for (int i = 0; i < VisRenderContext_cl::GetContextCount(); ++i)
     {
         const VisRenderContext_cl* context = VisRenderContext_cl::GetContext(i);
@@ -1325,8 +1323,10 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
         glDrawElements(GL_TRIANGLES, mTerrainIndexCount, GL_UNSIGNED_INT, nullptr);
     }
 
+    // The overview camera has just collected the whole level's boxes.
     std::vector<cPlacedBox>& placed = ReusedBoxes();
-    CollectBoxes(contextBit, placed, context.HasCamera() ? &camera.mPosition : nullptr);
+    if (context.HasCamera())
+        CollectBoxes(contextBit, placed, &camera.mPosition);
     CollectFrameBoxes(placed, camera);
     DrawFrameBoxes();
 
@@ -1546,9 +1546,8 @@ void cGLRenderer::cState::DrawFrameBoxes()
 {
     if (mFrameBoxes.empty())
         return;
-    const GLintptr at = mBoxInstances.Upload(
-        mFrameBoxes.data(), static_cast<GLsizeiptr>(mFrameBoxes.size() * sizeof(cBoxInstance)), sizeof(cBoxInstance));
     glBindVertexArray(mBoxArray);
+    mBoxInstances.Fill(mFrameBoxes.data(), static_cast<GLsizeiptr>(mFrameBoxes.size() * sizeof(cBoxInstance)));
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, mSurfaceSampler);
     for (const cBoxRun& run : mBoxRuns)
@@ -1566,7 +1565,7 @@ void cGLRenderer::cState::DrawFrameBoxes()
         glUseProgram(run.mTexture ? mSurfaceProgram : mBoxProgram);
         glBindTexture(GL_TEXTURE_2D, run.mTexture);
         // The box attributes start at the run's first box.
-        const uintptr_t first = static_cast<uintptr_t>(at) + run.mFirst * sizeof(cBoxInstance);
+        const uintptr_t first = run.mFirst * sizeof(cBoxInstance);
         const int sizes[] = {3, 3, 3, 3, 3, 3, 3, 4, 3, 2};
         uintptr_t offset = 0;
         for (GLuint k = 0; k < std::size(sizes); ++k)
@@ -1575,7 +1574,7 @@ void cGLRenderer::cState::DrawFrameBoxes()
                                   reinterpret_cast<const void*>(first + offset));
             offset += static_cast<uintptr_t>(sizes[k]) * sizeof(float);
         }
-        glDrawArraysInstanced(GL_TRIANGLES, 0, BOX_CORNERS, run.mCount);
+        glDrawElementsInstanced(GL_TRIANGLES, BOX_CORNERS, GL_UNSIGNED_BYTE, nullptr, run.mCount);
     }
     glDisable(GL_CULL_FACE);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -1590,14 +1589,26 @@ void cGLRenderer::cState::CreateBoxMesh()
     // triangles have always been drawn: see-through boxes blend their faces in this order.
     cBoxCorner corners[BOX_CORNERS];
     BoxCorners({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, VisMatrix3x3_cl(), {1.0f, 1.0f, 1.0f}, {}, corners);
+    // Each face's four corners are shaded once.
     std::vector<float> mesh;
+    std::vector<uint8_t> indices;
     for (const cBoxCorner& corner : corners)
-        mesh.insert(mesh.end(), {corner.mLocal.x, corner.mLocal.y, corner.mLocal.z, corner.mNormal.x, corner.mNormal.y,
-                                 corner.mNormal.z});
+    {
+        const float vertex[6] = {corner.mLocal.x,  corner.mLocal.y,  corner.mLocal.z,
+                                 corner.mNormal.x, corner.mNormal.y, corner.mNormal.z};
+        size_t index = 0;
+        while (index * 6 < mesh.size() && !std::equal(vertex, vertex + 6, mesh.begin() + static_cast<long>(index * 6)))
+            ++index;
+        if (index * 6 == mesh.size())
+            mesh.insert(mesh.end(), vertex, vertex + 6);
+        indices.push_back(static_cast<uint8_t>(index));
+    }
     glGenVertexArrays(1, &mBoxArray);
     glGenBuffers(1, &mBoxMesh);
-    glGenBuffers(1, &mBoxInstances.mBuffer);
+    glGenBuffers(1, &mBoxIndices);
     glBindVertexArray(mBoxArray);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mBoxIndices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, mBoxMesh);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(float)), mesh.data(), GL_STATIC_DRAW);
     const GLsizei stride = 6 * sizeof(float);
@@ -1607,7 +1618,6 @@ void cGLRenderer::cState::CreateBoxMesh()
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
     // The boxes' own attributes come from the frame's box buffer, one step a box; DrawFrameBoxes
     // points them at each run.
-    glBindBuffer(GL_ARRAY_BUFFER, mBoxInstances.mBuffer);
     for (GLuint location = 2; location < 12; ++location)
     {
         glEnableVertexAttribArray(location);
