@@ -1,26 +1,37 @@
 // One frame of the outpost level drawn off-screen through EGL at 1280 x 720 from the
 // default camera, against an empty clear of the same picture in the same run: the ratio
-// of the two is the renderer's cost over the bare frame on this machine.
+// of the two is the renderer's cost over the bare frame on this machine. A second frame
+// has 2,000 more model boxes standing over the level, to show what boxes cost at scale.
 #include "MyGameManager.h"
 
 #include "Render/cRenderHost.h"
 
 #include "Vision/VDiskFileStreamManager.h"
 #include "Vision/VSceneLoader.h"
+#include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisFile_cl.h"
+#include "Vision/VisGame_cl.h"
 #include "Vision/VisionApp_cl.h"
 #include "Vision/Vision.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
+constexpr int EXTRA_BOXES = 2000;
+// The outpost's own models, plain boxes and models drawn by their (pictured) surfaces.
+const char* const EXTRA_MODELS[] = {
+    "data\\level\\asset\\objects\\crate.Model",     "data\\level\\asset\\objects\\fuel_barrel.Model",
+    "data\\level\\asset\\objects\\sandbag.Model",   "data\\level\\asset\\units\\soldier.Model",
+    "data\\level\\asset\\units\\tank.Model",        "data\\level\\asset\\units\\car.Model"};
 
 // The engine and the game's classes up, the outpost scene loaded, an off-screen picture.
 struct cOutpost
@@ -96,6 +107,40 @@ void BM_OutpostFrame1280x720(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OutpostFrame1280x720)->Unit(benchmark::kMillisecond);
+
+void BM_Outpost2000BoxesFrame1280x720(benchmark::State& state)
+{
+    cOutpost& outpost = Outpost();
+    if (!outpost.mReady)
+    {
+        state.SkipWithError("the outpost level could not be set up");
+        return;
+    }
+    // A 50 x 40 grid over the level's middle, each box turned its own way.
+    std::vector<VisBaseEntity_cl*> boxes;
+    for (int i = 0; i < EXTRA_BOXES; ++i)
+    {
+        auto* entity = new VisBaseEntity_cl();
+        const float x = -2940.0f + 120.0f * static_cast<float>(i % 50);
+        const float y = -2340.0f + 120.0f * static_cast<float>(i / 50);
+        entity->SetPosition(VisVector_cl(x, y, 60.0f));
+        VisMatrix3x3_cl rotation;
+        rotation.SetEuler(static_cast<float>((i * 37) % 360), 0.0f, 0.0f);
+        entity->SetRotationMatrix(rotation);
+        entity->SetScaling(VisVector_cl(0.4f, 0.4f, 0.4f));
+        entity->SetModelFileName(EXTRA_MODELS[i % std::size(EXTRA_MODELS)]);
+        boxes.push_back(entity);
+    }
+    for (auto _ : state)
+    {
+        outpost.mHost->DrawNow();
+        outpost.mHost->WaitForPicture();
+    }
+    for (VisBaseEntity_cl* entity : boxes)
+        entity->Free();
+    Vision::Game().FreeRemovedEntities();
+}
+BENCHMARK(BM_Outpost2000BoxesFrame1280x720)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_MAIN();

@@ -1,4 +1,6 @@
 #include "Render/cGLRenderer.h"
+#include "Render/cPngReader.h"
+#include "Render/cPngWriter.h"
 
 #include "cRenderedGameWalk.h"
 
@@ -7,7 +9,10 @@
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,52 @@ int Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int
 {
     const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     return std::abs(a[at] - b[at]) + std::abs(a[at + 1] - b[at + 1]) + std::abs(a[at + 2] - b[at + 2]);
+}
+
+// The committed pictures the renderer drew of the outpost. With VALDRAKE_WRITE_REFERENCE_PICTURES
+// set the test writes them anew instead, for a change of looks that is meant.
+std::string ReferencePath(const char* name) { return std::string(VALDRAKE_SOURCE_DIR "/Tests/render/reference/") + name; }
+
+// A channel may move this much, as the same scene drawn another way rounds differently; a
+// pixel beyond it is counted, and only edges (a triangle's border moving by a fraction of a
+// pixel) may be so.
+constexpr int CHANNEL_TOLERANCE = 6;
+constexpr double MAX_SHARE_OF_EDGE_PIXELS = 0.002;
+
+void ExpectLikeReference(const std::vector<uint8_t>& pixels, int width, int height, const char* name)
+{
+    const std::string path = ReferencePath(name);
+    if (std::getenv("VALDRAKE_WRITE_REFERENCE_PICTURES"))
+    {
+        const char* reason = "";
+        ASSERT_TRUE(cPngWriter::WriteRgba(path.c_str(), width, height, pixels, reason)) << reason;
+        return;
+    }
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path;
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> reference;
+    int referenceWidth = 0;
+    int referenceHeight = 0;
+    const char* reason = "";
+    ASSERT_TRUE(cPngReader::ReadRgba(bytes.data(), bytes.size(), reference, referenceWidth, referenceHeight, reason))
+        << reason;
+    ASSERT_EQ(referenceWidth, width);
+    ASSERT_EQ(referenceHeight, height);
+    int beyond = 0;
+    int worst = 0;
+    for (size_t at = 0; at < pixels.size(); at += 4)
+    {
+        int largest = 0;
+        for (size_t channel = 0; channel < 3; ++channel)
+            largest = std::max(largest, std::abs(pixels[at + channel] - reference[at + channel]));
+        worst = std::max(worst, largest);
+        if (largest > CHANNEL_TOLERANCE)
+            ++beyond;
+    }
+    const int pixelCount = width * height;
+    EXPECT_LE(beyond, static_cast<int>(std::floor(MAX_SHARE_OF_EDGE_PIXELS * pixelCount)))
+        << name << ": " << beyond << " pixels differ by more than " << CHANNEL_TOLERANCE << " (worst " << worst << ")";
 }
 }
 
@@ -73,4 +124,32 @@ TEST_F(cOutpostPicture, TerrainAndEveryEntityOfTheLevelShowFromTheDefaultCamera)
     const size_t middle = (static_cast<size_t>(HEIGHT / 2) * WIDTH + WIDTH / 2) * 4;
     EXPECT_GT(terrainOnly[middle + 1], terrainOnly[middle + 2]) << "grass is greener than it is blue";
     EXPECT_NEAR(terrainOnly[0], 140, 3) << "sky in the top left corner";
+}
+
+// The outpost's first frame in play, from the overview with the game's 2D layer and from a
+// camera looking over the level into its fog, drawn as the committed pictures show it.
+TEST_F(cOutpostPicture, OutpostFramesLookAsTheReferencePictures)
+{
+    MyGameManager::GlobalManager().SetCommandLine("outpost");
+    RunThroughTheSplashes();
+    TapKey(CT_KB_ENTER);
+    RunFrame();
+    ASSERT_TRUE(RunFramesUntil([] { return cGameState::GetCurrentGameState() == cGameState::PLAY; }, 10));
+    VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext();
+    ASSERT_FALSE(main->HasCamera());
+    ExpectLikeReference(Draw(), WIDTH, HEIGHT, "outpost_overview_640x360.png");
+
+    // From the south-west corner, high up, towards the warehouse past the middle.
+    const VisVector_cl eye(-3000.0f, -3000.0f, 2000.0f);
+    const VisVector_cl target(500.0f, 500.0f, 0.0f);
+    VisVector_cl forward(target.x - eye.x, target.y - eye.y, target.z - eye.z);
+    forward.Normalize();
+    VisVector_cl left(-forward.y, forward.x, 0.0f);
+    left.Normalize();
+    const VisVector_cl up(forward.y * left.z - forward.z * left.y, forward.z * left.x - forward.x * left.z,
+                          forward.x * left.y - forward.y * left.x);
+    const VisMatrix3x3_cl rotation(forward.x, left.x, up.x, forward.y, left.y, up.y, forward.z, left.z, up.z);
+    main->SetCamera(eye, rotation);
+    ExpectLikeReference(Draw(), WIDTH, HEIGHT, "outpost_camera_640x360.png");
+    main->ClearCamera();
 }

@@ -48,6 +48,8 @@ constexpr int64_t MAX_TERRAIN_VERTICES = 1 << 18;
 constexpr float LINE_DEPTH_PULL = 0.0005f;
 // Mask pictures kept at once; a screen rarely shows more than a few dozen.
 constexpr int MAX_MASK_TEXTURES = 256;
+// Text lines of one frame that each keep their picture.
+constexpr size_t MAX_LINE_TEXTURES = 256;
 
 // A whole file through the engine's file manager, at most what a picture may be.
 bool ReadEngineFile(const char* fileName, std::vector<uint8_t>& bytes)
@@ -394,55 +396,91 @@ cVec3 TerrainColor(float height, float low, float high)
     return t < 0.5f ? grass + (dry - grass) * (t * 2.0f) : dry + (rock - dry) * ((t - 0.5f) * 2.0f);
 }
 
-const char* const LIT_VERTEX = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aUV;
+// The scene's lit shapes: lighting and fog are worked out at the corners, so a pixel costs
+// only its colour's blend (the software rasteriser pays for every pixel's work). Box faces
+// are flat, so their corners light them as the pixels would.
+const char* const LIT_LIGHTING = R"(
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec4 vColor;
-out vec3 vWorld;
-out vec2 vUV;
-void main()
-{
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-    vNormal = aNormal;
-    vColor = aColor;
-    vWorld = aPos;
-    vUV = aUV;
-}
-)";
-const char* const LIT_FRAGMENT = R"(#version 330 core
-in vec3 vNormal;
-in vec4 vColor;
-in vec3 vWorld;
-in vec2 vUV;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform vec2 uFogRange;   // start, end; an end not beyond the start draws no fog
 uniform vec4 uFogColor;   // alpha: how much of the colour the far end takes
-uniform int uTextured;    // 1: a surface's picture, its coordinates shifted by uUVOffset, glowing by uGlow
-uniform sampler2D uSurface;
-uniform vec2 uUVOffset;
-uniform vec3 uGlow;
-out vec4 oColor;
-void main()
+COLOR_QUALIFIER out vec4 vColor;
+out float vFog;
+void Light(vec3 world, vec3 normal, vec4 color)
 {
-    vec3 base = vColor.rgb;
-    if (uTextured == 1)
-        base *= clamp(texture(uSurface, vUV + uUVOffset).rgb + max(uGlow, vec3(0.0)), 0.0, 1.0);
-    vec3 normal = normalize(vNormal);
+    gl_Position = uViewProj * vec4(world, 1.0);
+    normal = normalize(normal);
     float diffuse = max(dot(normal, -uSunDir), 0.0);
     // The sky lights what faces up more than what faces down.
     float sky = 0.7 + 0.3 * normal.z;
-    vec3 lit = base * (uAmbient * sky + uSunColor * diffuse);
-    float fog = 0.0;
+    vColor = vec4(color.rgb * (uAmbient * sky + uSunColor * diffuse), color.a);
+    vFog = 0.0;
     if (uFogRange.y > uFogRange.x)
-        fog = clamp((distance(vWorld, uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0) * uFogColor.a;
-    oColor = vec4(mix(lit, uFogColor.rgb, fog), vColor.a);
+        vFog = clamp((distance(world, uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0) * uFogColor.a;
+}
+)";
+// The terrain: a mesh of its own corners.
+const char* const TERRAIN_VERTEX = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+void main()
+{
+    Light(aPos, aNormal, aColor);
+}
+)";
+// Model boxes: one unit cube drawn once per box, placed by the box's own attributes.
+const char* const BOX_VERTEX = R"(
+layout(location = 0) in vec3 aCorner;   // 0 or 1 along each axis: the box's low or high side
+layout(location = 1) in vec3 aFace;     // the face's outward direction in the entity's frame
+layout(location = 2) in vec3 aLow;
+layout(location = 3) in vec3 aHigh;
+layout(location = 4) in vec3 aAxisX;
+layout(location = 5) in vec3 aAxisY;
+layout(location = 6) in vec3 aAxisZ;
+layout(location = 7) in vec3 aScaling;
+layout(location = 8) in vec3 aPosition;
+layout(location = 9) in vec4 aColor;
+layout(location = 10) in vec3 aGlow;
+layout(location = 11) in vec2 aUVOffset;
+#ifdef TEXTURED
+out vec2 vUV;
+flat out vec3 vGlow;
+#endif
+void main()
+{
+    vec3 p = vec3(aCorner.x > 0.5 ? aHigh.x : aLow.x, aCorner.y > 0.5 ? aHigh.y : aLow.y,
+                  aCorner.z > 0.5 ? aHigh.z : aLow.z);
+    vec3 world = aPosition + aAxisX * (p.x * aScaling.x) + aAxisY * (p.y * aScaling.y) + aAxisZ * (p.z * aScaling.z);
+    Light(world, aAxisX * aFace.x + aAxisY * aFace.y + aAxisZ * aFace.z, aColor);
+#ifdef TEXTURED
+    // The picture spread once over the box's length (u) and, from the top down, its height
+    // (v); the top and bottom faces take the width for v.
+    vUV = vec2(aCorner.x, abs(aFace.z) > 0.5 ? aCorner.y : 1.0 - aCorner.z) + aUVOffset;
+    vGlow = aGlow;
+#endif
+}
+)";
+const char* const LIT_FRAGMENT = R"(
+COLOR_QUALIFIER in vec4 vColor;
+in float vFog;
+uniform vec4 uFogColor;
+#ifdef TEXTURED
+in vec2 vUV;
+flat in vec3 vGlow;   // the entity shader's added colour
+uniform sampler2D uSurface;
+#endif
+out vec4 oColor;
+void main()
+{
+    vec3 lit = vColor.rgb;
+#ifdef TEXTURED
+    lit *= clamp(texture(uSurface, vUV).rgb + max(vGlow, vec3(0.0)), 0.0, 1.0);
+#endif
+    oColor = vec4(mix(lit, uFogColor.rgb, vFog), vColor.a);
 }
 )";
 // Lines and points; points are round sprites sized in world units.
@@ -550,55 +588,96 @@ GLuint CompileProgram(const char* vertexSource, const char* fragmentSource, std:
     return program;
 }
 
-// A vertex array over one streaming buffer of interleaved floats.
+// A lit program from the shared lighting and the given vertex stage, with or without a
+// surface picture.
+GLuint CompileLitProgram(const char* vertexBody, bool textured, bool flatColor, std::string& log)
+{
+    // A box's face takes one colour: its corners light it alike, so it need not be blended
+    // across its pixels.
+    const std::string head = std::string("#version 330 core\n") + (textured ? "#define TEXTURED\n" : "") +
+                             (flatColor ? "#define COLOR_QUALIFIER flat\n" : "#define COLOR_QUALIFIER\n");
+    const std::string vertex = head + LIT_LIGHTING + vertexBody;
+    const std::string fragment = head + LIT_FRAGMENT;
+    return CompileProgram(vertex.c_str(), fragment.c_str(), log);
+}
+
+// Buffers for the frame's changing vertices, each filled once a frame: a buffer the GL may
+// still be drawing from is never filled again within the frame (a software rasteriser would
+// first finish the frame so far). Past the most a frame keeps, the first ones are reused.
+struct cBufferRing
+{
+    static constexpr size_t MAX_BUFFERS = 1024;
+    std::vector<GLuint> mBuffers;
+    size_t mNext = 0;
+
+    // The next buffer, filled with the bytes and bound as the array buffer.
+    GLuint Fill(const void* data, GLsizeiptr bytes)
+    {
+        if (mNext == mBuffers.size())
+        {
+            if (mBuffers.size() < MAX_BUFFERS)
+                glGenBuffers(1, &mBuffers.emplace_back());
+            else
+                mNext = 0;
+        }
+        const GLuint buffer = mBuffers[mNext++];
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_STREAM_DRAW);
+        return buffer;
+    }
+    void Rewind() { mNext = 0; }
+    void Destroy()
+    {
+        if (!mBuffers.empty())
+            glDeleteBuffers(static_cast<GLsizei>(mBuffers.size()), mBuffers.data());
+        mBuffers.clear();
+        mNext = 0;
+    }
+};
+
+// A vertex array over the frame's buffers of interleaved floats.
 struct cStream
 {
     GLuint mArray = 0;
-    GLuint mBuffer = 0;
+    cBufferRing mBuffers;
+    std::vector<int> mAttributeSizes;
 
     void Create(std::initializer_list<int> attributeSizes)
     {
+        mAttributeSizes.assign(attributeSizes);
         glGenVertexArrays(1, &mArray);
-        glGenBuffers(1, &mBuffer);
         glBindVertexArray(mArray);
-        glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
-        int stride = 0;
-        for (int size : attributeSizes)
-            stride += size;
-        int offset = 0;
-        GLuint location = 0;
-        for (int size : attributeSizes)
-        {
+        for (GLuint location = 0; location < mAttributeSizes.size(); ++location)
             glEnableVertexAttribArray(location);
-            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride * static_cast<GLsizei>(sizeof(float)),
-                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(offset) * sizeof(float)));
-            offset += size;
-            ++location;
-        }
         glBindVertexArray(0);
     }
-    void Draw(GLenum mode, const std::vector<float>& floats, int floatsPerVertex) const
+    void Draw(GLenum mode, const std::vector<float>& floats, int floatsPerVertex)
     {
         if (floats.empty())
             return;
         glBindVertexArray(mArray);
-        glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats.size() * sizeof(float)), floats.data(),
-                     GL_STREAM_DRAW);
+        mBuffers.Fill(floats.data(), static_cast<GLsizeiptr>(floats.size() * sizeof(float)));
+        int offset = 0;
+        for (GLuint location = 0; location < mAttributeSizes.size(); ++location)
+        {
+            glVertexAttribPointer(location, mAttributeSizes[location], GL_FLOAT, GL_FALSE,
+                                  floatsPerVertex * static_cast<GLsizei>(sizeof(float)),
+                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(offset) * sizeof(float)));
+            offset += mAttributeSizes[location];
+        }
         glDrawArrays(mode, 0, static_cast<GLsizei>(floats.size() / static_cast<size_t>(floatsPerVertex)));
     }
     void Destroy()
     {
-        glDeleteBuffers(1, &mBuffer);
+        mBuffers.Destroy();
         glDeleteVertexArrays(1, &mArray);
-        mBuffer = mArray = 0;
+        mArray = 0;
     }
 };
 
 constexpr int LIT_FLOATS = 10;      // position, normal, colour
 constexpr int UNLIT_FLOATS = 8;     // position, colour, size
 constexpr int OVERLAY_FLOATS = 8;   // position, texture coordinate, colour
-constexpr int SURFACE_FLOATS = 12;  // position, normal, colour, texture coordinate
 
 void PushLit(std::vector<float>& out, cVec3 p, cVec3 n, cVec3 c, float alpha = 1.0f)
 {
@@ -705,33 +784,49 @@ void BoxCorners(cVec3 lo, cVec3 hi, const VisMatrix3x3_cl& rotation, cVec3 scali
         }
 }
 
-void PushBox(std::vector<float>& out, cVec3 lo, cVec3 hi, const VisMatrix3x3_cl& rotation, cVec3 scaling,
-             cVec3 position, cVec3 color, float alpha)
+// One box as the box shader takes it: its low and high corners in the entity's frame, the
+// entity's rotation (columns), scaling and position, its colour and, on a surface, the
+// entity shader's glow and picture shift.
+struct cBoxInstance
 {
-    cBoxCorner corners[BOX_CORNERS];
-    BoxCorners(lo, hi, rotation, scaling, position, corners);
-    for (const cBoxCorner& corner : corners)
-        PushLit(out, corner.mWorld, corner.mNormal, color, alpha);
-}
+    float mLow[3];
+    float mHigh[3];
+    float mAxes[3][3];
+    float mScaling[3];
+    float mPosition[3];
+    float mColor[4];
+    float mGlow[3];
+    float mUVOffset[2];
+};
+constexpr int BOX_INSTANCE_FLOATS = 30;
+static_assert(sizeof(cBoxInstance) == BOX_INSTANCE_FLOATS * sizeof(float));
 
-// A surface's box with its picture spread once over the box's length (u) and, from the top
-// down, its height (v); the top and bottom faces take the width for v.
-void PushSurfaceBox(std::vector<float>& out, const VModelSurface& surface, const VisMatrix3x3_cl& rotation,
-                    cVec3 scaling, cVec3 position, cVec3 color, float alpha)
+cBoxInstance MakeBox(cVec3 lo, cVec3 hi, const VisMatrix3x3_cl& rotation, cVec3 scaling, cVec3 position, cVec3 color,
+                     float alpha)
 {
-    const cVec3 lo = FromEngine(surface.mBoxMin);
-    const cVec3 hi = FromEngine(surface.mBoxMax);
-    const cVec3 size = hi - lo;   // the table gives every surface box a positive size
-    cBoxCorner corners[BOX_CORNERS];
-    BoxCorners(lo, hi, rotation, scaling, position, corners);
-    for (const cBoxCorner& corner : corners)
+    cBoxInstance box{};
+    const cVec3 corners[2] = {lo, hi};
+    for (int k = 0; k < 2; ++k)
     {
-        const float u = (corner.mLocal.x - lo.x) / size.x;
-        const float v = corner.mAxis == 2 ? (corner.mLocal.y - lo.y) / size.y : (hi.z - corner.mLocal.z) / size.z;
-        const cVec3& p = corner.mWorld;
-        const cVec3& n = corner.mNormal;
-        out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z, color.x, color.y, color.z, alpha, u, v});
+        float* out = k ? box.mHigh : box.mLow;
+        out[0] = corners[k].x;
+        out[1] = corners[k].y;
+        out[2] = corners[k].z;
     }
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const VisVector_cl column = rotation.GetColumn(axis);
+        box.mAxes[axis][0] = column.x;
+        box.mAxes[axis][1] = column.y;
+        box.mAxes[axis][2] = column.z;
+    }
+    const float rest[3][3] = {{scaling.x, scaling.y, scaling.z}, {position.x, position.y, position.z},
+                              {color.x, color.y, color.z}};
+    std::memcpy(box.mScaling, rest[0], sizeof(box.mScaling));
+    std::memcpy(box.mPosition, rest[1], sizeof(box.mPosition));
+    std::memcpy(box.mColor, rest[2], sizeof(rest[2]));
+    box.mColor[3] = alpha;
+    return box;
 }
 
 // A model drawn by its surfaces' boxes instead of its bounding box.
@@ -757,7 +852,7 @@ cVec3 AddGlow(cVec3 color, const VisVector_cl& glow)
 
 // The entity's model as its box in the model's colour (else its class's); a wreck burnt
 // dark and slumped, parts as scattered low blocks.
-void PushEntityBox(std::vector<float>& out, const cPlacedBox& box, float alpha)
+void AddEntityBoxes(std::vector<cBoxInstance>& out, const cPlacedBox& box, float alpha)
 {
     const VisBaseEntity_cl& entity = *box.mEntity;
     const char* modelName = entity.GetModelFileName();
@@ -786,8 +881,8 @@ void PushEntityBox(std::vector<float>& out, const cPlacedBox& box, float alpha)
         for (int k = 0; k < 4; ++k)
         {
             const cVec3 corner{lo.x + size.x * ((k & 1) ? 0.62f : 0.08f), lo.y + size.y * ((k & 2) ? 0.62f : 0.08f), lo.z};
-            PushBox(out, corner, corner + cVec3{size.x * 0.3f, size.y * 0.3f, size.z * 0.15f}, rotation, scaling,
-                    position, scorched, alpha);
+            out.push_back(MakeBox(corner, corner + cVec3{size.x * 0.3f, size.y * 0.3f, size.z * 0.15f}, rotation,
+                                  scaling, position, scorched, alpha));
         }
         return;
     }
@@ -796,7 +891,7 @@ void PushEntityBox(std::vector<float>& out, const cPlacedBox& box, float alpha)
         color = color * 0.25f + cVec3{0.08f, 0.06f, 0.05f};
         hi.z = lo.z + (hi.z - lo.z) * 0.5f;
     }
-    PushBox(out, lo, hi, rotation, scaling, position, color, alpha);
+    out.push_back(MakeBox(lo, hi, rotation, scaling, position, color, alpha));
 }
 
 namespace
@@ -811,20 +906,68 @@ bool IsDrawnBySurfaces(const cPlacedBox& box)
 }
 }  // namespace
 
+namespace
+{
+// A run of the frame's boxes drawn at once: one picture (0: none), solid or see-through.
+struct cBoxRun
+{
+    size_t mFirst = 0;
+    GLsizei mCount = 0;
+    GLuint mTexture = 0;
+    bool mSeeThrough = false;
+    bool mCullBack = false;
+};
+
+// A solid box's faces turned away from the camera are hidden behind its others: they need
+// no drawing unless the camera (with its near plane) is inside it, or the box is mirrored
+// (its corners then turn the other way round).
+bool MayCullBack(const cBoxInstance& box, cVec3 eye, float nearReach)
+{
+    const cVec3 axes[3] = {{box.mAxes[0][0], box.mAxes[0][1], box.mAxes[0][2]},
+                           {box.mAxes[1][0], box.mAxes[1][1], box.mAxes[1][2]},
+                           {box.mAxes[2][0], box.mAxes[2][1], box.mAxes[2][2]}};
+    const float handedness = Dot(Cross(axes[0], axes[1]), axes[2]) * box.mScaling[0] * box.mScaling[1] * box.mScaling[2];
+    if (!(handedness > 0.0f))
+        return false;
+    const cVec3 offset = eye - cVec3{box.mPosition[0], box.mPosition[1], box.mPosition[2]};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        // The eye along the box's axis, against the box's scaled extent there.
+        const float along = Dot(offset, axes[axis]) / Dot(axes[axis], axes[axis]);
+        const float a = box.mLow[axis] * box.mScaling[axis];
+        const float b = box.mHigh[axis] * box.mScaling[axis];
+        const float reach = nearReach / std::sqrt(Dot(axes[axis], axes[axis]));
+        if (along < std::min(a, b) - reach || along > std::max(a, b) + reach)
+            return true;
+    }
+    return false;
+}
+
+// A solid or surface box and the picture it wears (0: none).
+struct cSurfaceBox
+{
+    GLuint mTexture = 0;
+    bool mCullBack = false;
+    cBoxInstance mBox;
+};
+}  // namespace
+
 struct cGLRenderer::cState
 {
-    GLuint mLitProgram = 0;
+    GLuint mTerrainProgram = 0;
+    GLuint mBoxProgram = 0;
+    GLuint mSurfaceProgram = 0;
     GLuint mUnlitProgram = 0;
     GLuint mOverlayProgram = 0;
-    cStream mLit;
     cStream mUnlit;
     cStream mOverlay;
-    cStream mSurface;
     // Surface pictures repeat, so a shifted texture coordinate wraps around.
     GLuint mSurfaceSampler = 0;
     GLuint mFontTexture = 0;
-    // The game's faces: each line is drawn from its own coverage picture.
-    GLuint mLineTexture = 0;
+    // The game's faces: each line is drawn from its own coverage picture, one of these a line
+    // of the frame, so no picture is rewritten while the frame may still read it.
+    std::vector<GLuint> mLineTextures;
+    size_t mLineTexturesUsed = 0;
     std::vector<uint8_t> mLineCoverage;
     int mLineWidth = 0;
     int mLineHeight = 0;
@@ -834,6 +977,15 @@ struct cGLRenderer::cState
     GLuint mTerrainIndices = 0;
     GLsizei mTerrainIndexCount = 0;
     uint64_t mTerrainRevision = 0;
+    // Every box is the one unit cube made at the start, drawn once per box of the frame.
+    GLuint mBoxArray = 0;
+    GLuint mBoxMesh = 0;
+    GLuint mBoxIndices = 0;
+    cBufferRing mBoxInstances;
+    std::vector<cBoxInstance> mFrameBoxes;
+    std::vector<cBoxRun> mBoxRuns;
+    std::vector<cSurfaceBox> mSurfaceBoxes;
+    std::vector<cBoxInstance> mPlainBoxes;
     std::vector<float> mScratch;
     std::vector<unsigned int> mIndexScratch;
     std::vector<int> mPaintOrder;
@@ -843,8 +995,12 @@ struct cGLRenderer::cState
 
     GLuint FindTexture(const char* fileName);
     void BuildTerrain(const VTerrainSectorManager& terrain);
+    void CreateBoxMesh();
     void DrawScene(const VisRenderContext_cl& context, bool showPaths);
-    void DrawSurfaces(const std::vector<cPlacedBox>& placed, bool seeThrough);
+    void AddSurfaceBoxes(const cPlacedBox& box, float alpha);
+    void CollectFrameBoxes(const std::vector<cPlacedBox>& placed, const cCamera& camera);
+    void AddToRuns(const cBoxInstance& box, GLuint texture, bool seeThrough, bool cullBack);
+    void DrawFrameBoxes();
     void DrawOverlay(const VisRenderContext_cl& context);
 };
 
@@ -860,19 +1016,21 @@ bool cGLRenderer::Init(const char*& reason)
     }
     mState = std::make_unique<cState>();
     std::string log;
-    mState->mLitProgram = CompileProgram(LIT_VERTEX, LIT_FRAGMENT, log);
+    mState->mTerrainProgram = CompileLitProgram(TERRAIN_VERTEX, false, false, log);
+    mState->mBoxProgram = CompileLitProgram(BOX_VERTEX, false, true, log);
+    mState->mSurfaceProgram = CompileLitProgram(BOX_VERTEX, true, true, log);
     mState->mUnlitProgram = CompileProgram(UNLIT_VERTEX, UNLIT_FRAGMENT, log);
     mState->mOverlayProgram = CompileProgram(OVERLAY_VERTEX, OVERLAY_FRAGMENT, log);
-    if (!mState->mLitProgram || !mState->mUnlitProgram || !mState->mOverlayProgram)
+    if (!mState->mTerrainProgram || !mState->mBoxProgram || !mState->mSurfaceProgram || !mState->mUnlitProgram ||
+        !mState->mOverlayProgram)
     {
         reason = "the renderer's shaders did not compile";
         Shutdown();
         return false;
     }
-    mState->mLit.Create({3, 3, 4});
     mState->mUnlit.Create({3, 4, 1});
     mState->mOverlay.Create({2, 2, 4});
-    mState->mSurface.Create({3, 3, 4, 2});
+    mState->CreateBoxMesh();
     glGenSamplers(1, &mState->mSurfaceSampler);
     glSamplerParameteri(mState->mSurfaceSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glSamplerParameteri(mState->mSurfaceSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -899,20 +1057,21 @@ void cGLRenderer::Shutdown()
     if (!mState)
         return;
     cState& s = *mState;
-    glDeleteProgram(s.mLitProgram);
-    glDeleteProgram(s.mUnlitProgram);
-    glDeleteProgram(s.mOverlayProgram);
-    if (s.mLit.mArray)
+    for (GLuint program : {s.mTerrainProgram, s.mBoxProgram, s.mSurfaceProgram, s.mUnlitProgram, s.mOverlayProgram})
+        glDeleteProgram(program);
+    if (s.mUnlit.mArray)
     {
-        s.mLit.Destroy();
         s.mUnlit.Destroy();
         s.mOverlay.Destroy();
-        s.mSurface.Destroy();
     }
+    s.mBoxInstances.Destroy();
+    glDeleteBuffers(1, &s.mBoxMesh);
+    glDeleteBuffers(1, &s.mBoxIndices);
+    glDeleteVertexArrays(1, &s.mBoxArray);
     glDeleteSamplers(1, &s.mSurfaceSampler);
     glDeleteTextures(1, &s.mFontTexture);
-    if (s.mLineTexture)
-        glDeleteTextures(1, &s.mLineTexture);
+    if (!s.mLineTextures.empty())
+        glDeleteTextures(static_cast<GLsizei>(s.mLineTextures.size()), s.mLineTextures.data());
     for (const auto& known : s.mTextures)
         glDeleteTextures(1, &known.second);
     glDeleteBuffers(1, &s.mTerrainBuffer);
@@ -949,6 +1108,10 @@ void cGLRenderer::DrawFrame(int width, int height)
     DrawClear(width, height);
     if (!mState)
         return;
+    mState->mLineTexturesUsed = 0;
+    mState->mUnlit.mBuffers.Rewind();
+    mState->mOverlay.mBuffers.Rewind();
+    mState->mBoxInstances.Rewind();
     for (int i = 0; i < VisRenderContext_cl::GetContextCount(); ++i)
     {
         const VisRenderContext_cl* context = VisRenderContext_cl::GetContext(i);
@@ -1124,57 +1287,48 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
-    glUseProgram(mLitProgram);
-    glUniformMatrix4fv(glGetUniformLocation(mLitProgram, "uViewProj"), 1, GL_FALSE, viewProjection.m);
-    glUniform3f(glGetUniformLocation(mLitProgram, "uSunDir"), sunDirection.x, sunDirection.y, sunDirection.z);
-    glUniform3f(glGetUniformLocation(mLitProgram, "uSunColor"), sunColor.x, sunColor.y, sunColor.z);
-    glUniform3f(glGetUniformLocation(mLitProgram, "uAmbient"), 0.48f, 0.50f, 0.55f);
     // A linear depth fog toward the colour of the fog's far end.
-    glUniform3f(glGetUniformLocation(mLitProgram, "uEye"), camera.mPosition.x, camera.mPosition.y, camera.mPosition.z);
     const VisRendererNode_cl* mainNode = VisRendererNode_cl::GetRendererNode(0);
     const VDeferredShadingDepthFog* fog = mainNode ? mainNode->GetDepthFog() : nullptr;
-    if (fog && fog->IsVisible() && context.HasCamera())
+    const bool fogged = fog && fog->IsVisible() && context.HasCamera();
+    for (const GLuint program : {mTerrainProgram, mBoxProgram, mSurfaceProgram})
     {
-        const unsigned int colour = fog->SampleColor(1.0f);
-        glUniform2f(glGetUniformLocation(mLitProgram, "uFogRange"), fog->GetStart(), fog->GetEnd());
-        glUniform4f(glGetUniformLocation(mLitProgram, "uFogColor"), static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
-                    static_cast<float>((colour >> 8) & 0xFF) / 255.0f, static_cast<float>(colour & 0xFF) / 255.0f,
-                    static_cast<float>(colour >> 24) / 255.0f);
+        glUseProgram(program);
+        glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE, viewProjection.m);
+        glUniform3f(glGetUniformLocation(program, "uSunDir"), sunDirection.x, sunDirection.y, sunDirection.z);
+        glUniform3f(glGetUniformLocation(program, "uSunColor"), sunColor.x, sunColor.y, sunColor.z);
+        glUniform3f(glGetUniformLocation(program, "uAmbient"), 0.48f, 0.50f, 0.55f);
+        glUniform3f(glGetUniformLocation(program, "uEye"), camera.mPosition.x, camera.mPosition.y, camera.mPosition.z);
+        if (fogged)
+        {
+            const unsigned int colour = fog->SampleColor(1.0f);
+            glUniform2f(glGetUniformLocation(program, "uFogRange"), fog->GetStart(), fog->GetEnd());
+            glUniform4f(glGetUniformLocation(program, "uFogColor"), static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                        static_cast<float>((colour >> 8) & 0xFF) / 255.0f, static_cast<float>(colour & 0xFF) / 255.0f,
+                        static_cast<float>(colour >> 24) / 255.0f);
+        }
+        else
+            glUniform2f(glGetUniformLocation(program, "uFogRange"), 0.0f, 0.0f);
     }
-    else
-        glUniform2f(glGetUniformLocation(mLitProgram, "uFogRange"), 0.0f, 0.0f);
+    glUseProgram(mSurfaceProgram);
+    glUniform1i(glGetUniformLocation(mSurfaceProgram, "uSurface"), 0);
 
     const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
     if (terrain && terrain->HasGrid())
     {
         if (terrain->GetRevision() != mTerrainRevision)
             BuildTerrain(*terrain);
+        glUseProgram(mTerrainProgram);
         glBindVertexArray(mTerrainArray);
         glDrawElements(GL_TRIANGLES, mTerrainIndexCount, GL_UNSIGNED_INT, nullptr);
     }
 
-    // Solid boxes first; boxes that hold other entities (a building and the crates in it)
-    // go last, see-through, so that what stands inside shows.
+    // The overview camera has just collected the whole level's boxes.
     std::vector<cPlacedBox>& placed = ReusedBoxes();
-    CollectBoxes(contextBit, placed, context.HasCamera() ? &camera.mPosition : nullptr);
-    std::vector<float>& vertices = mScratch;
-    for (const bool seeThrough : {false, true})
-    {
-        vertices.clear();
-        for (const cPlacedBox& box : placed)
-            if (box.mHoldsOthers == seeThrough && !IsDrawnBySurfaces(box))
-                PushEntityBox(vertices, box, seeThrough ? SEE_THROUGH_ALPHA : 1.0f);
-        if (seeThrough)
-        {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-        }
-        mLit.Draw(GL_TRIANGLES, vertices, LIT_FLOATS);
-        DrawSurfaces(placed, seeThrough);
-    }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    if (context.HasCamera())
+        CollectBoxes(contextBit, placed, &camera.mPosition);
+    CollectFrameBoxes(placed, camera);
+    DrawFrameBoxes();
 
     // Lines: the frame's debug lines and, when shown, the scene's paths.
     std::vector<float>& lines = mScratch;
@@ -1292,59 +1446,184 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     glDisable(GL_PROGRAM_POINT_SIZE);
 }
 
-void cGLRenderer::cState::DrawSurfaces(const std::vector<cPlacedBox>& placed, bool seeThrough)
+void cGLRenderer::cState::AddSurfaceBoxes(const cPlacedBox& box, float alpha)
 {
-    const GLint texturedLocation = glGetUniformLocation(mLitProgram, "uTextured");
-    const GLint offsetLocation = glGetUniformLocation(mLitProgram, "uUVOffset");
-    const GLint glowLocation = glGetUniformLocation(mLitProgram, "uGlow");
-    glUniform1i(glGetUniformLocation(mLitProgram, "uSurface"), 0);
+    const VisBaseEntity_cl& entity = *box.mEntity;
+    const VisShaderSet_cl* shaders = entity.GetActiveShaderSet();
+    const VisMatrix3x3_cl& rotation = entity.GetRotationMatrix();
+    const cVec3 scaling = FromEngine(entity.GetScaling());
+    const cVec3 position = FromEngine(entity.GetPosition());
+    const cVec3 modelColor = box.mModel->mHasColor
+                                 ? cVec3{box.mModel->mColor.GetRed() / 255.0f, box.mModel->mColor.GetGreen() / 255.0f,
+                                         box.mModel->mColor.GetBlue() / 255.0f}
+                                 : ClassColor(entity.GetTypeId()->GetClassName());
+    // A skinned entity wears its own set's pictures.
+    const VisSurfaceTextureSet_cl* skin = VisSurfaceTextureSet_cl::GetForEntity(entity);
+    for (size_t row = 0; row < box.mModel->mSurfaces.size(); ++row)
+    {
+        const VModelSurface& surface = box.mModel->mSurfaces[row];
+        if (!surface.mHasBox)
+            continue;
+        // The entity's pass of that surface gives the offset and, when it takes one, the
+        // glow; else the entity's own glow.
+        const VCompiledShaderPass* pass = shaders ? shaders->GetPass(shaders->FindSurface(surface.mName.AsChar())) : nullptr;
+        const float* offset = pass ? pass->GetRegister(pass->FindRegister("UVOffset")) : nullptr;
+        const float* ambient = pass ? pass->GetRegister(pass->FindRegister("MaterialAmbient")) : nullptr;
+        VisVector_cl glow = entity.HasShaderColor() ? entity.GetShaderColor() : VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
+        if (ambient)
+            glow = VisVector_cl(ambient[0], ambient[1], ambient[2], ambient[3]);
+        const char* picture = skin ? skin->GetDiffuseTexture(static_cast<int>(row)) : surface.mTexture.AsChar();
+        const GLuint texture = picture[0] == '\0' ? 0 : FindTexture(picture);
+        // Without its picture a surface shows in the model's colour.
+        const cVec3 color = texture ? cVec3{1.0f, 1.0f, 1.0f} : AddGlow(modelColor, glow);
+        cSurfaceBox& added = mSurfaceBoxes.emplace_back();
+        added.mTexture = texture;
+        added.mBox = MakeBox(FromEngine(surface.mBoxMin), FromEngine(surface.mBoxMax), rotation, scaling, position,
+                             color, alpha);
+        added.mBox.mGlow[0] = glow.x;
+        added.mBox.mGlow[1] = glow.y;
+        added.mBox.mGlow[2] = glow.z;
+        added.mBox.mUVOffset[0] = offset ? offset[0] : 0.0f;
+        added.mBox.mUVOffset[1] = offset ? offset[1] : 0.0f;
+    }
+}
+
+void cGLRenderer::cState::AddToRuns(const cBoxInstance& box, GLuint texture, bool seeThrough, bool cullBack)
+{
+    if (mBoxRuns.empty() || mBoxRuns.back().mTexture != texture || mBoxRuns.back().mSeeThrough != seeThrough ||
+        mBoxRuns.back().mCullBack != cullBack)
+        mBoxRuns.push_back({mFrameBoxes.size(), 0, texture, seeThrough, cullBack});
+    mFrameBoxes.push_back(box);
+    ++mBoxRuns.back().mCount;
+}
+
+void cGLRenderer::cState::CollectFrameBoxes(const std::vector<cPlacedBox>& placed, const cCamera& camera)
+{
+    // Solid boxes first, those without a picture together, then one draw a picture; boxes
+    // that hold other entities (a building and the crates in it) go last, see-through and
+    // in the scene's order, so that what stands inside shows.
+    mFrameBoxes.clear();
+    mBoxRuns.clear();
+    // How far from the eye the near plane's corners lie.
+    const float nearReach = camera.mNear * std::sqrt(1.0f + camera.mTanHalfX * camera.mTanHalfX +
+                                                     camera.mTanHalfY * camera.mTanHalfY);
+    std::vector<cBoxInstance>& plain = mPlainBoxes;
+    for (const bool seeThrough : {false, true})
+    {
+        const float alpha = seeThrough ? SEE_THROUGH_ALPHA : 1.0f;
+        plain.clear();
+        mSurfaceBoxes.clear();
+        for (const cPlacedBox& box : placed)
+        {
+            if (box.mHoldsOthers != seeThrough)
+                continue;
+            if (IsDrawnBySurfaces(box))
+                AddSurfaceBoxes(box, alpha);
+            else
+                AddEntityBoxes(plain, box, alpha);
+        }
+        if (seeThrough)
+        {
+            for (const cBoxInstance& box : plain)
+                AddToRuns(box, 0, true, false);
+            for (const cSurfaceBox& surface : mSurfaceBoxes)
+                AddToRuns(surface.mBox, surface.mTexture, true, false);
+            continue;
+        }
+        for (cSurfaceBox& surface : mSurfaceBoxes)
+            surface.mCullBack = MayCullBack(surface.mBox, camera.mPosition, nearReach);
+        for (const cBoxInstance& box : plain)
+            mSurfaceBoxes.push_back({0, MayCullBack(box, camera.mPosition, nearReach), box});
+        std::stable_sort(mSurfaceBoxes.begin(), mSurfaceBoxes.end(), [](const cSurfaceBox& a, const cSurfaceBox& b) {
+            return a.mTexture != b.mTexture ? a.mTexture < b.mTexture : a.mCullBack > b.mCullBack;
+        });
+        for (const cSurfaceBox& surface : mSurfaceBoxes)
+            AddToRuns(surface.mBox, surface.mTexture, false, surface.mCullBack);
+    }
+}
+
+void cGLRenderer::cState::DrawFrameBoxes()
+{
+    if (mFrameBoxes.empty())
+        return;
+    glBindVertexArray(mBoxArray);
+    mBoxInstances.Fill(mFrameBoxes.data(), static_cast<GLsizeiptr>(mFrameBoxes.size() * sizeof(cBoxInstance)));
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, mSurfaceSampler);
-    std::vector<float>& vertices = mScratch;
-    for (const cPlacedBox& box : placed)
+    for (const cBoxRun& run : mBoxRuns)
     {
-        if (box.mHoldsOthers != seeThrough || !IsDrawnBySurfaces(box))
-            continue;
-        const VisBaseEntity_cl& entity = *box.mEntity;
-        const VisShaderSet_cl* shaders = entity.GetActiveShaderSet();
-        const VisMatrix3x3_cl& rotation = entity.GetRotationMatrix();
-        const cVec3 scaling = FromEngine(entity.GetScaling());
-        const cVec3 position = FromEngine(entity.GetPosition());
-        const cVec3 modelColor = box.mModel->mHasColor
-                                     ? cVec3{box.mModel->mColor.GetRed() / 255.0f, box.mModel->mColor.GetGreen() / 255.0f,
-                                             box.mModel->mColor.GetBlue() / 255.0f}
-                                     : ClassColor(entity.GetTypeId()->GetClassName());
-        // A skinned entity wears its own set's pictures.
-        const VisSurfaceTextureSet_cl* skin = VisSurfaceTextureSet_cl::GetForEntity(entity);
-        for (size_t row = 0; row < box.mModel->mSurfaces.size(); ++row)
+        if (run.mSeeThrough)
         {
-            const VModelSurface& surface = box.mModel->mSurfaces[row];
-            if (!surface.mHasBox)
-                continue;
-            // The entity's pass of that surface gives the offset and, when it takes one,
-            // the glow; else the entity's own glow.
-            const VCompiledShaderPass* pass =
-                shaders ? shaders->GetPass(shaders->FindSurface(surface.mName.AsChar())) : nullptr;
-            const float* offset = pass ? pass->GetRegister(pass->FindRegister("UVOffset")) : nullptr;
-            const float* ambient = pass ? pass->GetRegister(pass->FindRegister("MaterialAmbient")) : nullptr;
-            VisVector_cl glow = entity.HasShaderColor() ? entity.GetShaderColor() : VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
-            if (ambient)
-                glow = VisVector_cl(ambient[0], ambient[1], ambient[2], ambient[3]);
-            const char* picture = skin ? skin->GetDiffuseTexture(static_cast<int>(row)) : surface.mTexture.AsChar();
-            const GLuint texture = picture[0] == '\0' ? 0 : FindTexture(picture);
-            // Without its picture a surface shows in the model's colour.
-            const cVec3 color = texture ? cVec3{1.0f, 1.0f, 1.0f} : AddGlow(modelColor, glow);
-            vertices.clear();
-            PushSurfaceBox(vertices, surface, rotation, scaling, position, color, seeThrough ? SEE_THROUGH_ALPHA : 1.0f);
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glUniform1i(texturedLocation, texture ? 1 : 0);
-            glUniform2f(offsetLocation, offset ? offset[0] : 0.0f, offset ? offset[1] : 0.0f);
-            glUniform3f(glowLocation, glow.x, glow.y, glow.z);
-            mSurface.Draw(GL_TRIANGLES, vertices, SURFACE_FLOATS);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
         }
+        if (run.mCullBack)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+        glUseProgram(run.mTexture ? mSurfaceProgram : mBoxProgram);
+        glBindTexture(GL_TEXTURE_2D, run.mTexture);
+        // The box attributes start at the run's first box.
+        const uintptr_t first = run.mFirst * sizeof(cBoxInstance);
+        const int sizes[] = {3, 3, 3, 3, 3, 3, 3, 4, 3, 2};
+        uintptr_t offset = 0;
+        for (GLuint k = 0; k < std::size(sizes); ++k)
+        {
+            glVertexAttribPointer(2 + k, sizes[k], GL_FLOAT, GL_FALSE, sizeof(cBoxInstance),
+                                  reinterpret_cast<const void*>(first + offset));
+            offset += static_cast<uintptr_t>(sizes[k]) * sizeof(float);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, BOX_CORNERS, GL_UNSIGNED_BYTE, nullptr, run.mCount);
     }
-    glUniform1i(texturedLocation, 0);
+    glDisable(GL_CULL_FACE);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindSampler(0, 0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void cGLRenderer::cState::CreateBoxMesh()
+{
+    // The unit cube's corners (0 or 1 along each axis) and faces, in the order every box's
+    // triangles have always been drawn: see-through boxes blend their faces in this order.
+    cBoxCorner corners[BOX_CORNERS];
+    BoxCorners({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, VisMatrix3x3_cl(), {1.0f, 1.0f, 1.0f}, {}, corners);
+    // Each face's four corners are shaded once.
+    std::vector<float> mesh;
+    std::vector<uint8_t> indices;
+    for (const cBoxCorner& corner : corners)
+    {
+        const float vertex[6] = {corner.mLocal.x,  corner.mLocal.y,  corner.mLocal.z,
+                                 corner.mNormal.x, corner.mNormal.y, corner.mNormal.z};
+        size_t index = 0;
+        while (index * 6 < mesh.size() && !std::equal(vertex, vertex + 6, mesh.begin() + static_cast<long>(index * 6)))
+            ++index;
+        if (index * 6 == mesh.size())
+            mesh.insert(mesh.end(), vertex, vertex + 6);
+        indices.push_back(static_cast<uint8_t>(index));
+    }
+    glGenVertexArrays(1, &mBoxArray);
+    glGenBuffers(1, &mBoxMesh);
+    glGenBuffers(1, &mBoxIndices);
+    glBindVertexArray(mBoxArray);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mBoxIndices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, mBoxMesh);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(float)), mesh.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 6 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    // The boxes' own attributes come from the frame's box buffer, one step a box; DrawFrameBoxes
+    // points them at each run.
+    for (GLuint location = 2; location < 12; ++location)
+    {
+        glEnableVertexAttribArray(location);
+        glVertexAttribDivisor(location, 1);
+    }
+    glBindVertexArray(0);
 }
 
 void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
@@ -1402,9 +1681,12 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
                                            mLineWidth, mLineHeight))
         {
             // A line in one of the game's faces: its coverage as a texture of its own.
-            if (!mLineTexture)
-                glGenTextures(1, &mLineTexture);
-            glBindTexture(GL_TEXTURE_2D, mLineTexture);
+            if (mLineTexturesUsed == mLineTextures.size() && mLineTextures.size() < MAX_LINE_TEXTURES)
+                glGenTextures(1, &mLineTextures.emplace_back());
+            // Past the most a frame keeps, the last one is rewritten, and the GL waits for it.
+            const GLuint lineTexture = mLineTextures[std::min(mLineTexturesUsed, mLineTextures.size() - 1)];
+            ++mLineTexturesUsed;
+            glBindTexture(GL_TEXTURE_2D, lineTexture);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, mLineWidth, mLineHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
                          mLineCoverage.data());
