@@ -163,7 +163,9 @@ float cTree::Bend(const cRefTargetEntity& unit, float timeSeconds)
         const float wobble = name[0] == 'l' ? 0.4f + 0.6f * std::sin(1.2f * timeSeconds * static_cast<float>(bone))
                                             : 0.8f + 0.2f * std::sin(3.0f * timeSeconds);
         const float degrees = amplitude * share * wobble;
-        largest = std::max(largest, std::fabs(degrees));
+        // Right above the tree there is no axis: every turn is the identity.
+        if (axisLength != 0.0f)
+            largest = std::max(largest, std::fabs(degrees));
         VisMatrix3x3_cl turn;
         (void)Matrix3_FromAxisAngleDegrees(turn, axis, degrees);   // no axis: the identity
         VisMatrix4x4_cl rotation;
