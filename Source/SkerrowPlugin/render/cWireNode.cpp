@@ -100,7 +100,8 @@ void cWireComponent::Update(float dtSeconds)
 
 cWireNode::cWireNode()
 {
-    // A dead pole stays standing in the scene, hidden and without its body.
+    // A dead pole stays in the scene, hidden and without its body: its cables go on falling.
+    AddRemovalFlags(REMOVAL_HIDE | REMOVAL_DROP_ACTOR);
     AllNodes().push_back(this);
     if (Vision::IsInEditor())
         gLinksDirty = true;
