@@ -21,7 +21,7 @@ void cWireNodeClass::Load(cSettingsDatabase& settings)
     mPointCount = MAX_POINTS;
     for (int i = 0; i < MAX_POINTS; ++i)
     {
-        char key[16];
+        char key[24];
         std::snprintf(key, sizeof(key), "WireNode_%d", i + 1);
         VisVector_cl point(0.0f, 0.0f, 0.0f, 1.0f);
         // A point that is no number would give a cable no place.
