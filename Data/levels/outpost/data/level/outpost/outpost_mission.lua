@@ -238,7 +238,7 @@ function PlayerArrive_FlakNest(mission)
     mission:ActivateUnit("flak_nest")
 end
 
--- A tester's key 9 brings down the first pole of the power line south of the airfield: the
+-- A tester's key 9 brings down the first pole of the power line north of the airfield: the
 -- cables it holds tear loose and fall to the ground.
 function SetUpPowerLine(mission)
     mission:DebugKeyPress(9, "self:SetHealth('wire_pole_1', 0, true)")
