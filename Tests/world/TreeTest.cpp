@@ -1,5 +1,7 @@
 #include "entities/StaticEntityTestSupport.h"
 
+#include "ai/cAiUnit.h"
+#include "ai/cHeliAI.h"
 #include "ai/cUnitRegistry.h"
 #include "entities/cSpatialGrid.h"
 #include "entities/cStaticBaseEntity.h"
@@ -232,4 +234,22 @@ TEST(TreeManager, HoldsFourThousandNinetySixRecordsAndRefusesTheNext)
         ASSERT_NE(manager.Add(nullptr), nullptr) << i;
     EXPECT_EQ(manager.Add(nullptr), nullptr);
     manager.Reset();
+}
+
+TEST_F(TreeFixture, AHelicopterWithItsRotorStoppedOrADyingOneBendsNothing)
+{
+    cTree* tree = MakeTree(0.0f, 0.0f);
+    ASSERT_NE(tree, nullptr);
+    TreeComponents_PlaceInGrid();
+    auto* heli = Create<cHeliAI>("Unit_Helicopter", VisVector_cl(200.0f, 0.0f, 100.0f));
+    ASSERT_NE(heli, nullptr);
+    heli->SetRotorSpeed(1.0f);
+    EXPECT_GT(tree->Bend(*heli, 0.3f), 1.0f);
+    heli->SetRotorSpeed(0.0f);
+    EXPECT_FLOAT_EQ(tree->Bend(*heli, 0.3f), 0.0f);
+    heli->SetRotorSpeed(1.0f);
+    EXPECT_EQ(TreeWave_Apply(heli, 0.3f), 1);
+    (void)heli->SetLifeState(cAiUnit::LIFE_DYING);
+    ASSERT_EQ(heli->GetLifeState(), cAiUnit::LIFE_DYING);
+    EXPECT_EQ(TreeWave_Apply(heli, 0.3f), 0);
 }
