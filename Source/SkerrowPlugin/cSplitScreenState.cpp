@@ -15,6 +15,7 @@
 #include "player/cCutsceneCamera.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "player/cPlayer.h"
+#include "render/TreeWave.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cMenuSystem.h"
 #include "Vision/VisError_cl.h"
@@ -182,6 +183,7 @@ void cSplitScreenState::Render()
     mLastViewSide = side;
     MyGameManager& game = MyGameManager::GlobalManager();
     cPlayer::RefreshThermalColours(game.GetRenderTime() - game.GetPrevRenderTime());
+    TreeWave_RenderPass(*this);
 }
 
 bool cSplitScreenState::SetTreeWaveEntity(const cRefTargetEntity* entity, bool enable)

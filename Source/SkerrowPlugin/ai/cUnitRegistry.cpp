@@ -1,4 +1,5 @@
 #include "ai/cUnitRegistry.h"
+#include "render/cTree.h"
 
 #include "ai/cCoverDataTable.h"
 
@@ -99,6 +100,13 @@ void cUnitRegistry::FreeLookupTables()
                                  {
                                      auto* unit = dynamic_cast<cAiUnit*>(&member);
                                      return unit ? unit->GetUnitGridCell() : nullptr;
+                                 });
+    if (mTreeGrid)
+        mTreeGrid->ForgetMembers([](cRefTargetEntity& member) -> int32_t*
+                                 {
+                                     auto* tree = dynamic_cast<cTree*>(&member);
+                                     cTreeComponent* record = tree ? tree->GetTreeComponent() : nullptr;
+                                     return record ? record->mGridCell : nullptr;
                                  });
     mEntityGrid.reset();
     mUnitGrid.reset();

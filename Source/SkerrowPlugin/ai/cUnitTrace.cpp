@@ -9,6 +9,7 @@
 #include "ai/cUnitPathFollower.h"
 #include "ai/cUnitRegistry.h"
 #include "entities/cStaticBaseEntity.h"
+#include "render/WorldTrace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,5 +90,6 @@ void cUnitTrace::Step(float gameTime, FILE* out)
         }
     }
     UnitTrace_WriteCues(gameTime, out);
+    UnitTrace_WriteWorld(gameTime, out);
     fflush(out);
 }

@@ -39,6 +39,8 @@
 #include "entities/cEntityMeshLoader.h"
 #include "entities/cForceComponent.h"
 #include "entities/cFuelComponent.h"
+#include "render/cTreeComponent.h"
+#include "render/cWireNode.h"
 #include "entities/cObjectCarryingTheUnitComponent.h"
 #include "entities/cEntityMeshUnloader.h"
 #include "entities/cEntityVisibility2.h"
@@ -124,7 +126,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"BoneAttachedEntityComponent", "cBoneAttachEntityComponent", 192, A, BUDGET_ALL, true, &CreateHeapManager<cBoneAttachEntityComponent>},
     {"BoneAttachedEffectComponent", "cBoneAttachEffectComponent", 128, B, BUDGET_ALL, true, &CreateHeapManager<cBoneAttachEffectComponent>},
     {"Traffic", "cTrafficComponent", 512, A, BUDGET_ALL, true, &CreateHeapManager<cTrafficComponent>},
-    {"Tree", "cTreeComponent", 4096, NONE, BUDGET_ALL, true, nullptr},
+    {"Tree", "cTreeComponent", 4096, NONE, BUDGET_ALL, true, &CreateHeapManager<cTreeComponent>},
     {"AiBlastDamageRequest", "cAiBlastDamageRequest", 256, A, 1, true, &CreateHeapManager<cAiBlastDamageRequest>},
     {"AnimationComponent", "cAnimationComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cAnimationComponent>},
     {"AutoAreaChange", "cAutoAreaChange", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cAutoAreaChange>},
@@ -145,7 +147,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"WeaponScriptedTargetSelectComponent", "cWeaponScriptedTargetSelectComponent", 160, A, 4, true, &CreateHeapManager<cWeaponScriptedTargetSelectComponent>},
     {"WeaponAutoTargetSelectComponent", "cWeaponAutoTargetSelectComponent", 160, A, 4, true, &CreateHeapManager<cWeaponAutoTargetSelectComponent>},
     {"WeaponLineOfSightComponent", "cWeaponLineOfSightComponent", 160, A, 4, true, &CreateHeapManager<cWeaponLineOfSightComponent>},
-    {"Wire", "cWireComponent", 1024, B, BUDGET_ALL, true, nullptr},
+    {"Wire", "cWireComponent", 1024, B, BUDGET_ALL, true, &CreateHeapManager<cWireComponent>},
     {"AnimationSequenceSetComponent", "cAnimationSequenceSetComponent", 1024, A, BUDGET_ALL, true, nullptr},
     {"ChainExplosionComponent", "cChainExplosionMonitorComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cChainExplosionMonitorComponent>},
     {"DelayedDieEffectComponent", "cDelayedDieEffectComponent", 1024, A, 5, true, &CreateHeapManager<cDelayedDieEffectComponent>},
@@ -199,6 +201,8 @@ static_assert(MatchesHeapEntry<cAiBlastDamageRequest>("cAiBlastDamageRequest"));
 static_assert(MatchesHeapEntry<cBirthBuildingComponent>("cBirthBuildingComponent"));
 static_assert(MatchesHeapEntry<cUnitCollisionComponent>("cUnitCollisionComponent"));
 static_assert(MatchesHeapEntry<cFuelComponent>("cFuelComponent"));
+static_assert(MatchesHeapEntry<cTreeComponent>("cTreeComponent"));
+static_assert(MatchesHeapEntry<cWireComponent>("cWireComponent"));
 static_assert(MatchesHeapEntry<cForceComponent>("cForceComponent"));
 static_assert(MatchesHeapEntry<cObjectCarryingTheUnitComponent>("cObjectCarryingTheUnitComponent"));
 

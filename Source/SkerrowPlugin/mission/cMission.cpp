@@ -1,4 +1,5 @@
 #include "mission/cMission.h"
+#include "render/cTreeComponent.h"
 
 #include "ai/InfantryAnimationTables.h"
 
@@ -306,6 +307,7 @@ void cMission::BuildLevelGrids(const VisVector_cl& minCorner, const VisVector_cl
                     grid->UpdateCell(entity, entity->GetPosition(), entity->GetGridCell());
             }
         }
+        TreeComponents_PlaceInGrid();
     }
     ObjectGrid_Build(minCorner, maxCorner);
 }

@@ -49,6 +49,7 @@ namespace
 {
 constexpr float STEP_SECONDS = 0.05f;
 constexpr int DEBUG_DIGIT_TRIGGERS = 9;     // '0' .. '8'
+constexpr int DIGIT_NINE_TRIGGER = 9;
 constexpr int FIRST_LETTER_TRIGGER = 11;    // 'A' .. 'Y' follow
 constexpr int SKIP_TRIGGER = 10;
 constexpr const char* SCRIPT_SUFFIXES[] = {"_mission.lua", "_survive.lua", "_race.lua", "_rocket.lua"};
@@ -132,6 +133,8 @@ void cMission::StartLevelScript(const cLevelInfo* level)
         const VInputOptions value = VInputOptions::Value(0.2f, 0);
         for (int digit = 0; digit < DEBUG_DIGIT_TRIGGERS; ++digit)
             (void)mInputMap->MapTrigger(digit, devices.GetKeyboard(), CT_KB_0 + digit, value);
+        // Key 9 has no letter of its own: scripts reach it by its trigger number.
+        (void)mInputMap->MapTrigger(DIGIT_NINE_TRIGGER, devices.GetKeyboard(), CT_KB_9, value);
         (void)mInputMap->MapTrigger(SKIP_TRIGGER, devices.GetKeyboard(), CT_KB_ENTER, value);
         if (VPadPC* pad = devices.GetPad(0))
             (void)mInputMap->MapTrigger(SKIP_TRIGGER, *pad, CT_PAD_A, VInputOptions::Value(0.2f, 1));

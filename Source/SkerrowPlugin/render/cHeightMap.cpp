@@ -116,7 +116,16 @@ void cHeightMap::Serialize(VArchive& archive)
                 << mOriginY << mBaseHeight << mObstacleMaxAddon << static_cast<int32_t>(mType);
         for (uint16_t sample : mSamples)
             archive << sample;
-        archive << static_cast<int32_t>(0);       // obstacle clusters: none held
+        archive << static_cast<int32_t>(mSectors.size());
+        for (const cHeightMapSector& sector : mSectors)
+        {
+            archive << static_cast<int32_t>(sector.mObjects.size());
+            for (const cHeightMapSector::cObject& object : sector.mObjects)
+            {
+                archive << object.mRadius << object.mTop;
+                cEntityArchiveRef::Write(archive, object.mEntity.Get());
+            }
+        }
         return;
     }
     if (archive.HasError())
@@ -170,14 +179,52 @@ void cHeightMap::Serialize(VArchive& archive)
     archive >> clusterCount;
     if (archive.HasError())
         return;
-    if (clusterCount != 0)
+    // Every cluster takes at least its count, every obstacle two floats and a reference.
+    constexpr uint64_t OBSTACLE_BYTES = 2 * sizeof(float) + cEntityArchiveRef::SAVED_BYTES;
+    if (clusterCount < 0 || static_cast<uint64_t>(clusterCount) * sizeof(int32_t) > archive.GetRemaining())
     {
-        // Each obstacle names its entity by an engine object reference, which this archive
-        // does not carry.
-        DebugLog("Height map %s: %d obstacle clusters cannot be read, record dropped", GetObjectKey(), clusterCount);
+        DebugLog("Height map %s: %d obstacle clusters do not fit the record, record dropped", GetObjectKey(),
+                 clusterCount);
         archive.SetError();
         return;
     }
+    std::vector<cHeightMapSector> sectors(static_cast<size_t>(clusterCount));
+    std::vector<cPendingObstacle> pending;
+    for (size_t c = 0; c < sectors.size(); ++c)
+    {
+        int32_t objectCount = 0;
+        archive >> objectCount;
+        if (archive.HasError())
+            return;
+        if (objectCount < 0 || static_cast<uint64_t>(objectCount) * OBSTACLE_BYTES > archive.GetRemaining())
+        {
+            DebugLog("Height map %s: cluster %zu's %d obstacles do not fit the record, record dropped",
+                     GetObjectKey(), c, objectCount);
+            archive.SetError();
+            return;
+        }
+        sectors[c].mObjects.resize(static_cast<size_t>(objectCount));
+        for (size_t o = 0; o < sectors[c].mObjects.size(); ++o)
+        {
+            cHeightMapSector::cObject& object = sectors[c].mObjects[o];
+            cPendingObstacle waiting;
+            waiting.mSector = c;
+            waiting.mObject = o;
+            archive >> object.mRadius >> object.mTop;
+            if (!waiting.mRef.Read(archive) || archive.HasError())
+                return;
+            if (!AllFinite({object.mRadius, object.mTop}))
+            {
+                DebugLog("Height map %s: an obstacle's radius or top is not a number, record dropped", GetObjectKey());
+                archive.SetError();
+                return;
+            }
+            object.mEntity = cEntityHandle(-1, -1);
+            pending.push_back(waiting);
+        }
+    }
+    mSectors = std::move(sectors);
+    mPendingObstacles = std::move(pending);
 
     mWidth = width;
     mHeight = height;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Vision/VisBaseEntity_cl.h"
+#include "entities/cEntityArchiveRef.h"
 #include "entities/cEntityHandle.h"
 
 // One sector of the map's objects: its box in the plane and the objects standing in it.
@@ -86,6 +87,22 @@ public:
     // The same sectors copied out, for a flier that keeps them between queries.
     void FindObstacles(const VisVector_cl& point, float reach, std::vector<cHeightMapSector>& out) const;
 
+    // The obstacle records of the objects pass, written and read with the map.
+    static constexpr float OBSTACLE_MARGIN = 10.0f;
+    static constexpr int MAX_AREAS = 32;
+    static constexpr int64_t MAX_SAMPLES = int64_t(1) << 24;
+    // Bakes the grid from the terrain, raised by the map's child areas; a map of type
+    // TreesAndSmallBuildings also raises it by the objects the height-map list holds (at most
+    // mObstacleMaxAddon), and records those standing higher as obstacles, overlapping ones
+    // merged into one sector. False, the samples kept, without a mission, terrain or detail.
+    bool Generate();
+    // Every sector whose objects overlap another's (radii summed) joins it, in any order of
+    // the sectors; the joined sector's box encloses both.
+    void MergeObstacleSectors();
+    void ClearSectors() { mSectors.clear(); }
+    bool WantsDeserializationCallback() const override { return !mPendingObstacles.empty(); }
+    void OnDeserializationCallback() override;
+
     // Editor variables.
     int mDetailInSector = 48;                     // cells per terrain sector; the editor proposes 16
     float mHeightAddon = 0.0f;
@@ -110,4 +127,12 @@ private:
     float mBaseHeight = 0.0f;
     std::vector<uint16_t> mSamples;
     std::vector<cHeightMapSector> mSectors;
+    // Read obstacles waiting for the scene: (sector, object) and the saved entity reference.
+    struct cPendingObstacle
+    {
+        size_t mSector = 0;
+        size_t mObject = 0;
+        cEntityArchiveRef mRef;
+    };
+    std::vector<cPendingObstacle> mPendingObstacles;
 };

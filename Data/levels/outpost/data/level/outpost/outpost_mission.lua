@@ -53,6 +53,7 @@ function Init(mission)
     SetUpPeerCommandCheck(mission)
     SetUpFlakNest(mission)
     SetUpYardSoldier(mission)
+    SetUpPowerLine(mission)
     SetUpGuardTransport(mission)
     -- Once the opening cutscene is over: the wingman's first line, then how to fire.
     mission:DelayedCall(4, "self:Subtitle(game.AFG1_START_MAX_02, 0)")
@@ -235,6 +236,12 @@ end
 
 function PlayerArrive_FlakNest(mission)
     mission:ActivateUnit("flak_nest")
+end
+
+-- A tester's key 9 brings down the first pole of the power line north of the airfield: the
+-- cables it holds tear loose and fall to the ground.
+function SetUpPowerLine(mission)
+    mission:DebugKeyPress(9, "self:SetHealth('wire_pole_1', 0, true)")
 end
 
 -- The soldier of the sandbag yard east of the airfield stays out of play until a tester's

@@ -1,0 +1,36 @@
+#include "render/WorldTrace.h"
+
+#include "render/cTree.h"
+#include "render/cTreeComponent.h"
+#include "render/cWireNode.h"
+
+#include "MyGameManager.h"
+
+namespace
+{
+constexpr float TRACED_BEND_DEGREES = 1.0f;
+}
+
+void UnitTrace_WriteWorld(float gameTime, FILE* out)
+{
+    const tComponentArray<cTreeComponent>& trees = tComponentManager2<cTreeComponent>::Instance().GetRecords();
+    for (uint32_t pos = 0; pos < trees.GetCount(); ++pos)
+    {
+        const cTreeComponent& record = trees.At(pos);
+        if (record.mOwner && record.mBendDegrees > TRACED_BEND_DEGREES)
+            fprintf(out, "tree %.2f %s %.1f\n", gameTime, record.mOwner->GetObjectKey(), record.mBendDegrees);
+    }
+    const MyGameManager& game = MyGameManager::GlobalManager();
+    for (const cWireNode* node : cWireNode::GetAllNodes())
+        for (const cCableSegment& cable : node->GetCables())
+        {
+            const int flags = cable.mFlags;
+            if (flags == 0)
+                continue;
+            // The loose end: the one that fell, or fell and lies.
+            const bool looseA = (flags & (cCableSegment::FLAG_A_FALLS | cCableSegment::FLAG_A_DOWN)) != 0;
+            const VisVector_cl& loose = looseA ? cable.mEndA : cable.mEndB;
+            fprintf(out, "cable %.2f %s %.1f %.1f\n", gameTime, node->GetObjectKey(), loose.z,
+                    game.GetTerrainHeight(loose));
+        }
+}

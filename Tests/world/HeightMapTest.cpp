@@ -1,0 +1,163 @@
+#include "entities/StaticEntityTestSupport.h"
+
+#include "ai/cAiArea.h"
+#include "entities/cStaticBaseEntity.h"
+#include "render/cHeightMap.h"
+#include "render/cHeightMapList.h"
+
+#include "Vision/VModelTable.h"
+#include "Vision/VTerrainSectorManager.h"
+#include "Vision/VisScene_cl.h"
+
+#include <memory>
+#include <string>
+
+namespace
+{
+class HeightMapFixture : public StaticEntityFixture
+{
+protected:
+    HeightMapFixture() : StaticEntityFixture("") {}
+
+    void SetUp() override
+    {
+        StaticEntityFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        mData.Write("data\\models.json", R"({"models":[
+            {"path":"data\\mast.Model","boundingBox":{"min":[-20,-20,0],"max":[20,20,150]}}]})");
+        ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
+        // 400 x 400 from the origin, flat at 10, one sector of four cells.
+        auto terrain = std::make_unique<VTerrainSectorManager>();
+        ASSERT_TRUE(terrain->SetGrid(0.0f, 0.0f, 400.0f, 1, 1, 4, std::vector<float>(25, 10.0f)));
+        VisScene_cl::Get().SetTerrain(std::move(terrain));
+        ASSERT_NE(cHeightMapList::Instance(), nullptr);
+        cHeightMapList::Instance()->Clear();
+    }
+
+    void TearDown() override
+    {
+        VisScene_cl::Get().SetTerrain(nullptr);
+        if (cHeightMapList::Instance())
+            cHeightMapList::Instance()->Clear();
+        VModelTable::Global().Clear();
+        StaticEntityFixture::TearDown();
+    }
+
+    cHeightMap* MakeMap(int type)
+    {
+        auto* map = Create<cHeightMap>("Editor_Heightmap");
+        map->mDetailInSector = 4;
+        map->mType = type;
+        return map;
+    }
+
+    // A 40 x 40 x 150 mast standing at (x, y) on the ground at 10, offered to the objects pass.
+    cStaticBaseEntity* MakeMast(float x, float y)
+    {
+        auto* mast = Create<cStaticBaseEntity>("cStaticBaseEntity", VisVector_cl(x, y, 10.0f));
+        mast->SetModelFileName("data\\mast.Model");
+        mast->OnSceneVariablesApplied();
+        cHeightMapList::Instance()->mEntities.push_back(mast->GetHandle());
+        return mast;
+    }
+};
+} // namespace
+
+TEST_F(HeightMapFixture, TerrainAreasAndATallObjectBakeAsWorkedByHand)
+{
+    cHeightMap* map = MakeMap(cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS);
+    // A platform 30 high, 120 around (200, 200): the middle sample and its four neighbours.
+    auto* area = Create<cAiArea>("Area_Circle", VisVector_cl(200.0f, 200.0f, 30.0f));
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->SetVariable("mRadius", "120"));
+    area->OnSceneVariablesApplied();
+    ASSERT_TRUE(area->AttachToParent(map));
+    // Its top (150 x 0.55 + 85 = 167.5) stands 157.5 over the ground, above the 100 allowed:
+    // its 3 x 3 window (radius 40) rises by 100 and it becomes an obstacle of radius 50.
+    cStaticBaseEntity* mast = MakeMast(100.0f, 300.0f);
+    ASSERT_TRUE(map->Generate());
+    EXPECT_EQ(map->GetWidth(), 4);
+    EXPECT_FLOAT_EQ(map->GetCellSizeX(), 100.0f);
+    std::vector<uint16_t> expected(25, 80);
+    for (int index : {2 * 5 + 2, 1 * 5 + 2, 3 * 5 + 2, 2 * 5 + 1, 2 * 5 + 3})
+        expected[static_cast<size_t>(index)] = 240;
+    for (int ix = 0; ix <= 2; ++ix)
+        for (int iy = 2; iy <= 4; ++iy)
+            expected[static_cast<size_t>(ix * 5 + iy)] += 800;
+    EXPECT_EQ(map->GetSamples(), expected);
+    ASSERT_EQ(map->GetSectors().size(), 1u);
+    ASSERT_EQ(map->GetSectors()[0].mObjects.size(), 1u);
+    EXPECT_EQ(map->GetSectors()[0].mObjects[0].mEntity, mast->GetHandle());
+    EXPECT_FLOAT_EQ(map->GetSectors()[0].mObjects[0].mRadius, 50.0f);
+    EXPECT_FLOAT_EQ(map->GetSectors()[0].mObjects[0].mTop, 167.5f);
+    EXPECT_FLOAT_EQ(map->GetSectors()[0].mMinX, 50.0f);
+    EXPECT_FLOAT_EQ(map->GetSectors()[0].mMaxY, 350.0f);
+    // A second pass over the same object makes no second obstacle.
+    ASSERT_TRUE(map->Generate());
+    EXPECT_EQ(map->GetSectors().size(), 1u);
+    // A landscape map holds the ground and areas only.
+    cHeightMap* landscape = MakeMap(cHeightMap::TYPE_LANDSCAPE);
+    ASSERT_TRUE(landscape->Generate());
+    EXPECT_EQ(landscape->GetSamples(), std::vector<uint16_t>(25, 80));
+    EXPECT_TRUE(landscape->GetSectors().empty());
+}
+
+TEST_F(HeightMapFixture, OverlappingObstaclesEndInOneSectorWhateverTheirOrder)
+{
+    cStaticBaseEntity* a = MakeMast(100.0f, 100.0f);
+    cStaticBaseEntity* b = MakeMast(280.0f, 100.0f);    // 180 from a: beyond 50 + 50
+    cStaticBaseEntity* c = MakeMast(190.0f, 100.0f);    // 90 from each: links both
+    for (const std::vector<cEntityHandle>& order :
+         {std::vector<cEntityHandle>{a->GetHandle(), b->GetHandle(), c->GetHandle()},
+          std::vector<cEntityHandle>{c->GetHandle(), b->GetHandle(), a->GetHandle()},
+          std::vector<cEntityHandle>{b->GetHandle(), a->GetHandle(), c->GetHandle()}})
+    {
+        cHeightMapList::Instance()->mEntities = order;
+        cHeightMap* map = MakeMap(cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS);
+        ASSERT_TRUE(map->Generate());
+        ASSERT_EQ(map->GetSectors().size(), 1u);
+        EXPECT_EQ(map->GetSectors()[0].mObjects.size(), 3u);
+        EXPECT_FLOAT_EQ(map->GetSectors()[0].mMinX, 50.0f);
+        EXPECT_FLOAT_EQ(map->GetSectors()[0].mMaxX, 330.0f);
+    }
+    // Without c the two stand apart.
+    cHeightMapList::Instance()->mEntities = {a->GetHandle(), b->GetHandle()};
+    cHeightMap* apart = MakeMap(cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS);
+    ASSERT_TRUE(apart->Generate());
+    EXPECT_EQ(apart->GetSectors().size(), 2u);
+}
+
+TEST_F(HeightMapFixture, ObstaclesTravelWithTheRecordAndTruncatedOnesAreRefused)
+{
+    cStaticBaseEntity* mast = MakeMast(100.0f, 300.0f);
+    cHeightMap* map = MakeMap(cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS);
+    ASSERT_TRUE(map->Generate());
+    const std::vector<uint8_t> saved = Save(*map);
+    cHeightMap* loaded = MakeMap(cHeightMap::TYPE_NONE);
+    Load(*loaded, saved);
+    ASSERT_TRUE(loaded->WantsDeserializationCallback());
+    loaded->OnDeserializationCallback();
+    EXPECT_EQ(loaded->GetSamples(), map->GetSamples());
+    ASSERT_EQ(loaded->GetSectors().size(), 1u);
+    EXPECT_EQ(loaded->GetSectors()[0].mObjects[0].mEntity, mast->GetHandle());
+    EXPECT_FLOAT_EQ(loaded->GetSectors()[0].mMinY, 250.0f);
+    EXPECT_EQ(Save(*loaded), saved);
+    // Every cut of the obstacle part leaves the map as it was.
+    for (size_t cut = 1; cut <= 16; ++cut)
+    {
+        cHeightMap* target = MakeMap(cHeightMap::TYPE_NONE);
+        VArchive in(saved.data(), saved.size() - cut);
+        target->Serialize(in);
+        EXPECT_TRUE(in.HasError()) << cut;
+        EXPECT_TRUE(target->GetSectors().empty()) << cut;
+        EXPECT_TRUE(target->GetSamples().empty()) << cut;
+    }
+}
+
+TEST(HeightMapSamples, TheHighestSampleIs52428)
+{
+    EXPECT_EQ(cHeightMap::QuantiseHeight(1.0e9f, -40.0f), 52428);
+    EXPECT_EQ(cHeightMap::QuantiseHeight(6553.5f - 40.0f, -40.0f), 52428);
+    EXPECT_EQ(cHeightMap::QuantiseHeight(-100.0f, -40.0f), 0);
+}
