@@ -7,6 +7,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cUnitRegistry.h"
 #include "cGameState.h"
+#include "core/ScriptText.h"
 #include "entities/cBaseEntity.h"
 #include "mission/ScriptNameLookup.h"
 #include "mission/cLevelInfo.h"
@@ -34,9 +35,6 @@
 #include "Vision/VInputMap.h"
 #include "Vision/VScriptManager.h"
 #include "Vision/VisError_cl.h"
-#include "Vision/VisFile_cl.h"
-#include "Vision/IVFileInStream.h"
-#include "Vision/IVFileStreamManager.h"
 #include "Vision/Vision.h"
 
 #include <algorithm>
@@ -53,7 +51,6 @@ constexpr int DIGIT_NINE_TRIGGER = 9;
 constexpr int FIRST_LETTER_TRIGGER = 11;    // 'A' .. 'Y' follow
 constexpr int SKIP_TRIGGER = 10;
 constexpr const char* SCRIPT_SUFFIXES[] = {"_mission.lua", "_survive.lua", "_race.lua", "_rocket.lua"};
-constexpr int64_t MAX_SCRIPT_BYTES = 4 << 20;
 
 const char* Text(const char* text) { return text ? text : ""; }
 
@@ -149,23 +146,14 @@ void cMission::StartLevelScript(const cLevelInfo* level)
     // The local players take their seats and cameras before the script's Init sees them.
     MyGameManager::GlobalManager().InitPlayersForLevel();
     const VString path = GetScriptPath(*level, MyGameManager::GlobalManager().GetGameType());
-    IVFileStreamManager* files = VisFile_cl::Get().GetManager();
-    IVFileInStream* stream = files ? files->Open(path.AsChar()) : nullptr;
-    if (!stream)
+    std::vector<char> text;
+    const eScriptTextRead read = ScriptText_Read(path.AsChar(), text);
+    if (read == eScriptTextRead::MISSING)
     {
         VisError_cl::Get().SystemMessage("The level has no mission script %s", path.AsChar());
         return;
     }
-    std::vector<char> text;
-    const int64_t size = stream->GetSize();
-    if (size > 0 && size <= MAX_SCRIPT_BYTES)
-    {
-        text.resize(static_cast<size_t>(size));
-        if (stream->Read(text.data(), static_cast<int>(size)) != static_cast<int>(size))
-            text.clear();
-    }
-    stream->Close();
-    if (text.empty())
+    if (read == eScriptTextRead::REFUSED)
     {
         VisError_cl::Get().Warning("The mission script %s is empty, unreadable or too large", path.AsChar());
         return;

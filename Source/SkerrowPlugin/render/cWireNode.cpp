@@ -435,32 +435,25 @@ void cWireNode::UpdateFallingCables(float dtSeconds)
         const float step = FALL_DEGREES_PER_SECOND * dtSeconds;
         const VisVector_cl reach(d.x * cable.mLength * share, d.y * cable.mLength * share,
                                  d.z * cable.mLength * share, 0.0f);
-        if (cable.mFlags & cCableSegment::FLAG_A_FALLS)
-        {
-            cable.mEndA = cable.mEndB - Rotate(reach, axis, step);
-            cable.mEndA.w = 1.0f;
-            const float ground = game.GetTerrainHeight(cable.mEndA);
-            if (ground >= cable.mEndA.z)
-            {
-                cable.mEndA.z = ground;
-                cable.mFlags = (cable.mFlags & ~cCableSegment::FLAG_A_FALLS) | cCableSegment::FLAG_A_DOWN;
-                if (cable.mFlags == cCableSegment::FLAGS_BOTH_DOWN)
-                    continue;
-            }
-        }
-        if (cable.mFlags & cCableSegment::FLAG_B_FALLS)
-        {
-            cable.mEndB = cable.mEndA + Rotate(reach, axis, -step);
-            cable.mEndB.w = 1.0f;
-            const float ground = game.GetTerrainHeight(cable.mEndB);
-            if (ground >= cable.mEndB.z)
-            {
-                cable.mEndB.z = ground;
-                cable.mFlags = (cable.mFlags & ~cCableSegment::FLAG_B_FALLS) | cCableSegment::FLAG_B_DOWN;
-                if (cable.mFlags == cCableSegment::FLAGS_BOTH_DOWN)
-                    continue;
-            }
-        }
+        // Moves a falling end to where it swings; true once it lands and the other end lies too.
+        auto swingTo = [&](VisVector_cl& end, const VisVector_cl& to, int fallsFlag, int downFlag) {
+            end = to;
+            end.w = 1.0f;
+            const float ground = game.GetTerrainHeight(end);
+            if (ground < end.z)
+                return false;
+            end.z = ground;
+            cable.mFlags = (cable.mFlags & ~fallsFlag) | downFlag;
+            return cable.mFlags == cCableSegment::FLAGS_BOTH_DOWN;
+        };
+        if ((cable.mFlags & cCableSegment::FLAG_A_FALLS) &&
+            swingTo(cable.mEndA, cable.mEndB - Rotate(reach, axis, step), cCableSegment::FLAG_A_FALLS,
+                    cCableSegment::FLAG_A_DOWN))
+            continue;
+        if ((cable.mFlags & cCableSegment::FLAG_B_FALLS) &&
+            swingTo(cable.mEndB, cable.mEndA + Rotate(reach, axis, -step), cCableSegment::FLAG_B_FALLS,
+                    cCableSegment::FLAG_B_DOWN))
+            continue;
         ReplaceWallmark(cable);
         if (hanging && (cable.mFlags & cCableSegment::FLAGS_BOTH_DOWN) == 0)
             cable.mFlags = (cable.mFlags & 3) * 4;

@@ -4,6 +4,7 @@
 #include "SkerrowModule.h"
 #include "audio/cSoundManager.h"
 #include "cGameState.h"
+#include "core/ScriptText.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "mission/cMissionScript.h"
@@ -14,14 +15,11 @@
 #include "ui/cMenuScene.h"
 #include "ui/cMenuTrace.h"
 
-#include "Vision/IVFileInStream.h"
-#include "Vision/IVFileStreamManager.h"
 #include "Vision/VInputMap.h"
 #include "Vision/VPostProcessToneMapping.h"
 #include "Vision/VScriptManager.h"
 #include "Vision/VisDrawList_cl.h"
 #include "Vision/VisError_cl.h"
-#include "Vision/VisFile_cl.h"
 #include "Vision/Vision.h"
 
 #include <algorithm>
@@ -38,7 +36,6 @@ VTypedObject* cMenuSystem::CreateObject() { return new (std::nothrow) cMenuSyste
 namespace
 {
 constexpr size_t MAX_KEPT_STATEMENTS = 256;
-constexpr int64_t MAX_SCRIPT_BYTES = 4 * 1024 * 1024;
 constexpr const char* STATEMENT_WHERE = "menu statement";
 constexpr float REFERENCE_WIDTH = 1280.0f;
 constexpr float REFERENCE_HEIGHT = 720.0f;
@@ -129,21 +126,10 @@ cMenuSystem::~cMenuSystem()
 
 bool cMenuSystem::ReadScriptFile(std::vector<char>& text) const
 {
-    IVFileStreamManager* files = VisFile_cl::Get().GetManager();
-    IVFileInStream* stream = files ? files->Open(SCRIPT_FILE) : nullptr;
-    if (!stream)
-        return false;
-    const int64_t size = stream->GetSize();
-    if (size > 0 && size <= MAX_SCRIPT_BYTES)
-    {
-        text.resize(static_cast<size_t>(size));
-        if (stream->Read(text.data(), static_cast<int>(size)) != static_cast<int>(size))
-            text.clear();
-    }
-    stream->Close();
-    if (text.empty())
+    const eScriptTextRead read = ScriptText_Read(SCRIPT_FILE, text);
+    if (read == eScriptTextRead::REFUSED)
         VisError_cl::Get().Warning("The menu script %s is empty, unreadable or too large", SCRIPT_FILE);
-    return !text.empty();
+    return read == eScriptTextRead::READ;
 }
 
 void cMenuSystem::CreateScriptInstance()
