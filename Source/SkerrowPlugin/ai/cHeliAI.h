@@ -349,7 +349,6 @@ private:
     int32_t mCarriedObjectCount = 0;
     std::vector<cEntityHandle> mCarriedList;
     cEntityHandle mWeaponAttachment;
-    float mWeaponAttachmentBlend = 0.0f;
     void SpawnCrashEffect(const vPhysXContactReport& contact);
     void FinishLifeEffects();
     VSmartPtr<VisParticleEffect_cl> mCrashEffect;

@@ -252,7 +252,6 @@ void cHeliAI::SetActive(bool active)
 
 void cHeliAI::ShowWeaponAttachment()
 {
-    mWeaponAttachmentBlend = 0.0f;
     cRefTargetEntity* attachment = GetWeaponAttachment();
     if (!attachment)
         return;
