@@ -56,6 +56,10 @@ TEST_F(MenuScriptEdges, TheConventionsEdgeCasesGiveTheirFixedTexts)
               "    SetPositionX(cMenuObject *,float const,float const,char const *)\n"
               "    SetPositionX(cMenuObject *,float const,float const)\n    SetPositionX(cMenuObject *,float const)\n"
               "    SetPositionX(cMenuObject *)\n");
+    // A scene takes only its own controls, the menu system only its own scenes.
+    EXPECT_EQ(Run("ms:SetScene(sc); sc:SetControl(valid.cMenuControl); ms:SetScene(game.cMenuScene())"), "");
+    EXPECT_EQ(Text("swig_type(sc:GetControl())"), "cMenuControl *");
+    EXPECT_EQ(Text("swig_equals(ms:GetScene(), sc)"), "true");
     // What GetControl gives back answers the control's methods only.
     EXPECT_EQ(Text("swig_type(sc:GetControl())"), "cMenuControl *");
     EXPECT_EQ(Text("sc:GetControl().SetPositionX"), "nil");

@@ -74,7 +74,17 @@ void NewLobbyInfo(const Call&, Result& r)
 
 void IsQuitting(const Call&, Result& r) { r.mBool = MyGameManager::GlobalManager().IsAppQuitting(); }
 void NewScene(const Call& c, Result& r) { r.mObject = System(c)->NewScene(c.mText[1]); }
-void SetScene(const Call& c, Result&) { System(c)->SetScene(Scene(c, 1)); }
+// Only a scene of this menu system: the menus would keep a constructed one past its handle.
+void SetScene(const Call& c, Result&)
+{
+    cMenuScene* scene = Scene(c, 1);
+    if (scene && scene->GetMenuSystem() != System(c))
+    {
+        VisError_cl::Get().Warning("SetScene: the scene belongs to another menu system or none; nothing changes");
+        return;
+    }
+    System(c)->SetScene(scene);
+}
 void GetScene(const Call& c, Result& r) { r.mObject = System(c)->GetScene(); }
 void ConvertPositionX(const Call& c, Result& r)
 {
@@ -348,13 +358,18 @@ void SceneNewControlImage(const Call& c, Result& r)
 }
 void SceneNewText(const Call& c, Result& r) { r.mObject = Scene(c)->NewText(); }
 void SceneNewValue(const Call& c, Result& r) { r.mObject = Scene(c)->NewValue(); }
-void SceneSetControl(const Call& c, Result&) { Scene(c)->SetControl(Control(c, 1)); }
-// A current control on its way out is none.
-void SceneGetControl(const Call& c, Result& r)
+// Only a control of this scene: the scene forgets its own when they go, not others.
+void SceneSetControl(const Call& c, Result&)
 {
-    cMenuControl* control = Scene(c)->GetControl();
-    r.mObject = control && cMenuControl::FindBySerial(control->GetSerial()) == control ? control : nullptr;
+    cMenuControl* control = Control(c, 1);
+    if (control && control->GetOwner() != Scene(c))
+    {
+        VisError_cl::Get().Warning("SetControl: the control belongs to another scene or none; nothing changes");
+        return;
+    }
+    Scene(c)->SetControl(control);
 }
+void SceneGetControl(const Call& c, Result& r) { r.mObject = Scene(c)->GetControl(); }
 
 // ---- cMenuControl, cMenuValue
 
