@@ -34,6 +34,9 @@ TEST_F(cMenuFixture, TheScriptIsInitialisedOnceAndARestartStartsOverWithoutScene
 
 TEST_F(cMenuFixture, WithoutMenuLuaEveryStatementAndCallIsSkipped)
 {
+    // Only the test's folder, which has no Menu.lua (the game's data has one).
+    VisFile_cl::Get().RemoveAllDataDirectories();
+    ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(mFolder.c_str()));
     ASSERT_TRUE(cMenuTrace::Open(TracePath().c_str()));
     cMenuSystem& menus = Make();
     EXPECT_FALSE(menus.HasScript());

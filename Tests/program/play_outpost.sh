@@ -10,14 +10,15 @@ export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
 won=$("$game" --play outpost --input-script "$inputs/outpost_win.txt" --menu-trace "$runtime/menu.txt")
 grep -q '^Mission result: won$' <<<"$won" || { echo "the win script did not win: $won" >&2; exit 1; }
-# Without a Menu.lua in the data the title's statements reach no script.
-for statement in 'Set_Options_From_Profile()' 'Set_Controller_Layout_From_Profile()' \
+# The game's Menu.lua takes the title's statements, and none of them fails.
+for statement in 'ResetScreenIndex()' 'Set_Options_From_Profile()' 'Set_Controller_Layout_From_Profile()' \
     'Set_Controller_Layout_From_Profile2()'; do
-    grep -qF " statement $statement skipped" "$runtime/menu.txt" ||
-        { echo "the menu trace does not list $statement as skipped" >&2; cat "$runtime/menu.txt" >&2; exit 1; }
+    grep -qF " statement $statement ran" "$runtime/menu.txt" ||
+        { echo "the menu trace does not list $statement as run" >&2; cat "$runtime/menu.txt" >&2; exit 1; }
 done
-if grep ' statement ' "$runtime/menu.txt" | grep -qv ' skipped$'; then
-    echo "a menu statement ran without a menu script" >&2
+if grep ' statement ' "$runtime/menu.txt" | grep -qv ' ran$'; then
+    echo "a menu statement failed or was skipped" >&2
+    cat "$runtime/menu.txt" >&2
     exit 1
 fi
 lost=$("$game" --play outpost --input-script "$inputs/outpost_lose.txt" --trace-units 5)

@@ -2,6 +2,7 @@
 
 #include "script/ScriptConstants.h"
 #include "script/ScriptEntityReference.h"
+#include "script/ScriptModuleMenu.h"
 #include "ui/cTextIds.h"
 
 #include "mission/cMission.h"
@@ -766,6 +767,7 @@ int ScriptModule_OpenGame(lua_State* state)
     ScriptModule_AddCutsceneCommands(state);
     ScriptModule_AddEffectsCommands(state);
     ScriptModule_AddRefuelCommands(state);
+    ScriptModule_AddMenuClasses(state);
     int count = 0;
     const cScriptConstant* constants = ScriptConstants_GetGame(count);
     for (int i = 0; i < count; ++i)

@@ -74,6 +74,24 @@ void DescribeFailure(const char* error, char* out, size_t size)
             return;
         }
     }
+    // A wrapper's fixed text carries no place: the traceback's first script frame has it.
+    const char* frame = std::strstr(message, "\nstack traceback:\n");
+    for (frame = frame ? std::strchr(frame + 1, '\n') : nullptr; frame; frame = std::strchr(frame + 1, '\n'))
+    {
+        const char* open = std::strchr(frame + 1, '(');
+        const char* end = std::strchr(frame + 1, '\n');
+        if (!open || (end && open > end) || open == frame + 1 || frame[1] == '[')
+            continue;
+        const char* digit = open + 1;
+        while (std::isdigit(static_cast<unsigned char>(*digit)))
+            ++digit;
+        if (digit > open + 1 && digit[0] == ')' && digit[1] == ':')
+        {
+            std::snprintf(out, size, "%.*s:%.*s", static_cast<int>(open - frame - 1), frame + 1,
+                          static_cast<int>(digit - open - 1), open + 1);
+            return;
+        }
+    }
 }
 }
 
@@ -96,6 +114,7 @@ cMenuSystem::cPass::~cPass()
 
 cMenuSystem::cMenuSystem(bool mainInstance)
 {
+    ++sBuilding;
     if (mainInstance)
         sMainMenu = this;
     ClearInputs();
@@ -112,6 +131,7 @@ cMenuSystem::cMenuSystem(bool mainInstance)
     }
     CheckController();
     mControllerChanged = false;
+    --sBuilding;
 }
 
 cMenuSystem::~cMenuSystem()
@@ -196,6 +216,7 @@ cMenuSystem::eStatementResult cMenuSystem::ExecuteScript(const char* statement)
 {
     const char* text = statement ? statement : "";
     RecordStatement(text);
+    mLastStatementFailed = false;
     if (!mScript)
     {
         cMenuTrace::Write(mFrameNumber, "statement %s skipped", text);
@@ -215,6 +236,7 @@ cMenuSystem::eStatementResult cMenuSystem::ExecuteScript(const char* statement)
     char where[256];
     DescribeFailure(manager.GetLastError().AsChar(), where, sizeof(where));
     cMenuTrace::Write(mFrameNumber, "statement %s failed %s", text, where);
+    mLastStatementFailed = true;
     return STATEMENT_FAILED;
 }
 

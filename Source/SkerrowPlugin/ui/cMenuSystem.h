@@ -63,6 +63,8 @@ public:
 
     static cMenuSystem* MainMenu() { return sMainMenu; }
     static cMenuSystem* Instance() { return sMainMenu; }
+    // True while a constructor runs (the main instance's runs the script's Init).
+    static bool IsBuilding() { return sBuilding > 0; }
     bool IsMainInstance() const { return sMainMenu == this; }
     // Pushes the menu system as the script's `self`; set by the script binding.
     static inline void (*sOwnerPusher)(lua_State* state, void* owner) = nullptr;
@@ -78,6 +80,8 @@ public:
     // Runs a keyframe's easing statement with `progress` as the animation time; the time it
     // leaves behind.
     float RunKeyframeScript(const char* statement, float progress);
+    // Whether the last statement run failed (its owner drops a stored one).
+    bool LastStatementFailed() const { return mLastStatementFailed; }
     // At most MAX_DELAYED_CALLS wait; more are refused with a warning.
     void DelayedCall(float delaySeconds, const char* command);
     const std::vector<cDelayedCall>& GetDelayedCalls() const { return mDelayedCalls; }
@@ -193,6 +197,8 @@ private:
     [[nodiscard]] bool RunCommandLineFlow();
 
     static inline cMenuSystem* sMainMenu = nullptr;
+    static inline int sBuilding = 0;
+    bool mLastStatementFailed = false;
 
     std::unique_ptr<VInputMap> mInputMap;
     int mInputLayout = -1;

@@ -119,6 +119,9 @@ void tMenuAnimator<T>::Update()
                 // The script set this property again: its new chain takes over.
                 if (generation != mGeneration)
                     return;
+                // A failing statement is reported once, then the step goes on without it.
+                if (mMenuSystem->LastStatementFailed())
+                    mKeyframes[i].mScript = VString();
             }
             tMenuKeyframe<T>& k = mKeyframes[i];
             T v;
@@ -155,6 +158,8 @@ void tMenuAnimator<T>::Update()
                 assign = mMenuSystem->RunKeyframeScript(script.AsChar(), t) <= 0.0f;
                 if (generation != mGeneration)
                     return;
+                if (mMenuSystem->LastStatementFailed())
+                    mKeyframes[i].mScript = VString();
             }
             tMenuKeyframe<T>& k = mKeyframes[i];
             if (assign)

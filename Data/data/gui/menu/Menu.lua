@@ -1,0 +1,246 @@
+-- The game's menu screens. The game runs the statements below by name; each screen is a
+-- scene of the menu system, rebuilt when it starts.
+
+FONT = "data/gui/fonts/Kestova_italic_bold25.fnt"
+TITLE_FONT = "data/gui/fonts/Kestova_italic_bold36.fnt"
+OUTPOST_LEVEL = 16
+ITEM_X = 200
+ITEM_Y = 260
+ITEM_STEP = 44
+
+screens = {}
+focus = {}
+
+function Menus()
+    return game.cMenuSystem_MainMenu()
+end
+
+-- A scene of its own for every screen; the old one goes with its widgets.
+function OpenScreen(name, titleId)
+    local ms = Menus()
+    local scene = ms:NewScene(name)
+    screens[name] = scene
+    focus[name] = {}
+    ms:SetScene(scene)
+    scene:SetVisible(true)
+    if titleId then
+        local title = scene:NewText()
+        title:SetFont(TITLE_FONT)
+        title:SetTextId(titleId)
+        title:SetPositionXY(ITEM_X, 150)
+    end
+    return scene
+end
+
+-- One line of a list screen: a text with its click statement, linked up and down.
+function AddItem(scene, name, textId, onClick)
+    local items = focus[name]
+    local item = scene:NewText()
+    item:SetFont(FONT)
+    if type(textId) == "string" then item:SetText(textId) else item:SetTextId(textId) end
+    item:SetPositionXY(ITEM_X, ITEM_Y + #items * ITEM_STEP)
+    item:SetNav(game.NAV_CLICK, onClick)
+    local index = #items + 1
+    item:SetNav(game.NAV_UP, "Select('" .. name .. "', " .. (index - 1) .. ")")
+    item:SetNav(game.NAV_DOWN, "Select('" .. name .. "', " .. (index + 1) .. ")")
+    items[index] = item
+    if index == 1 then
+        scene:SetControl(item)
+        item:SetColorRGB(255, 200, 80)
+    end
+    return item
+end
+
+function Select(name, index)
+    local items = focus[name]
+    if not items or index < 1 or index > #items then return end
+    for i = 1, #items do
+        items[i]:SetColorRGB(255, 255, 255)
+    end
+    items[index]:SetColorRGB(255, 200, 80, 0.15, "Menus():SetTime(Menus():Sin())")
+    screens[name]:SetControl(items[index])
+end
+
+-- ---- Statements the game runs
+
+function Init()
+    ResetScreenIndex()
+end
+
+function ResetScreenIndex()
+    screens = {}
+    focus = {}
+end
+
+-- The options live in the profile; the screens read them from there.
+function Set_Options_From_Profile() end
+
+function Set_Controller_Layout_From_Profile() end
+function Set_Controller_Layout_From_Profile2() end
+
+function StartMainMenu()
+    local scene = OpenScreen("MainMenu")
+    AddItem(scene, "MainMenu", game.MENU_START_GAME, "StartOutpost()")
+    AddItem(scene, "MainMenu", game.MENU_MISSION, "StartMissionsMenu()")
+    AddItem(scene, "MainMenu", game.MENU_TITLE_OPTIONSMENU, "StartOptionsMenu()")
+    AddItem(scene, "MainMenu", game.MENU_LEADERBOARDS, "StartLeaderboardMenu()")
+    AddItem(scene, "MainMenu", game.MENU_EXIT, "Menus():Quit()")
+end
+
+function StartOutpost()
+    local ms = Menus()
+    ms:StartLevel(OUTPOST_LEVEL)
+    ms:StartGame()
+end
+
+function StartMissionsMenu()
+    local scene = OpenScreen("MissionsMenu", game.MENU_TITLE_MISSIONSMENU)
+    AddItem(scene, "MissionsMenu", "OUTPOST", "StartOutpost()")
+    AddItem(scene, "MissionsMenu", game.MENU_BACK, "StartMainMenu()")
+end
+
+function StartCampaignMenu()
+    StartMissionsMenu()
+end
+
+function MissionsMenu_OnSelect() end
+
+-- Options: volumes, language, subtitles, invert Y, vibration, resolution, anti-aliasing and
+-- the key capture. Each line shows the profile's value; clicking changes and saves it.
+OPTION_LINES = {
+    {"MUSIC", "Music", 0, 10, -1},
+    {"SOUND", "Sound", 0, 10, -1},
+    {"LANGUAGE", "Language", 1, 5, 1},
+    {"SUBTITLES", "Subtitle", 0, 1, 1},
+    {"VIBRATION", "Vibration", 0, 1, 1},
+    {"ANTI-ALIASING", "Antialias", 0, 1, 1},
+}
+
+function OptionText(line)
+    local ms = Menus()
+    return line[1] .. " " .. ms["Profile_Get" .. line[2]](ms)
+end
+
+function StartOptionsMenu()
+    local scene = OpenScreen("OptionsMenu", game.MENU_TITLE_OPTIONSMENU)
+    local ms = Menus()
+    for i, line in ipairs(OPTION_LINES) do
+        AddItem(scene, "OptionsMenu", OptionText(line), "ChangeOption(" .. i .. ")")
+    end
+    AddItem(scene, "OptionsMenu", "INVERT Y " .. ms:Profile_GetInvertY(), "ToggleInvertY()")
+    AddItem(scene, "OptionsMenu", "RESOLUTION " .. ms:Profile_GetResolutionWidth() .. " x " ..
+        ms:Profile_GetResolutionHeight(), "")
+    AddItem(scene, "OptionsMenu", "KEYS", "StartKeyboardPressMenu(0)")
+    AddItem(scene, "OptionsMenu", game.MENU_BACK, "StartMainMenu()")
+end
+
+-- A step through the option's range, wrapping; saved at once.
+function ChangeOption(index)
+    local ms = Menus()
+    local line = OPTION_LINES[index]
+    local value = ms["Profile_Get" .. line[2]](ms) + line[5]
+    if value < line[3] then value = line[4] end
+    if value > line[4] then value = line[3] end
+    ms["Profile_Set" .. line[2]](ms, value)
+    ms:Profile_Save()
+    focus.OptionsMenu[index]:SetText(OptionText(line))
+    if line[2] == "Language" then ChangeLanguage() end
+end
+
+function ToggleInvertY()
+    local ms = Menus()
+    ms:Profile_SetInvertY(3 - ms:Profile_GetInvertY())
+    ms:Profile_Save()
+    StartOptionsMenu()
+end
+
+function ChangeLanguage() end
+
+-- The key capture: the next two keys go into slots `slot` and `slot` + 1.
+function StartKeyboardPressMenu(slot)
+    local scene = OpenScreen("KeyboardPressMenu", game.MENU_TITLE_CONTROL_CONFIG)
+    AddItem(scene, "KeyboardPressMenu", "PRESS A KEY", "")
+    Menus():SetCurrentControlPress(slot)
+end
+
+function KeyboardPressMenu_SecondControl()
+    focus.KeyboardPressMenu[1]:SetText("PRESS A SECOND KEY")
+end
+
+function KeyboardPressMenu_End()
+    Menus():Profile_Save()
+    StartOptionsMenu()
+end
+
+function StartPauseMenu()
+    local scene = OpenScreen("PauseMenu")
+    AddItem(scene, "PauseMenu", game.MENU_BACK_TO_MENU, "Menus():Quit()")
+end
+
+function StartWinMenu()
+    local scene = OpenScreen("WinMenu", game.MENU_STATS)
+    local ms = Menus()
+    AddItem(scene, "WinMenu", "SHOTS " .. ms:Stats_GetNumMachineGunBulletsShooted() .. " / " ..
+        ms:Stats_GetNumRocketsShooted(), "")
+    AddItem(scene, "WinMenu", game.MENU_CONTINUE, "StartMainMenu()")
+end
+
+function StartLoseMenu()
+    local scene = OpenScreen("LoseMenu")
+    AddItem(scene, "LoseMenu", game.MENU_BACK_TO_MENU, "StartMainMenu()")
+end
+
+function StartNextLevel() StartMissionsMenu() end
+function RestartLevel() StartMissionsMenu() end
+function StartFinalCredits() StartMainMenu() end
+
+-- ---- Network play: the lobby shows the platform's record.
+
+function StartLobbyMenu()
+    local scene = OpenScreen("LobbyMenu", game.MENU_TITLE_ONLINEMENU)
+    AddItem(scene, "LobbyMenu", "", "ToggleReady()")
+    AddItem(scene, "LobbyMenu", "", "")
+    AddItem(scene, "LobbyMenu", game.MENU_START, "HostStart()")
+    AddItem(scene, "LobbyMenu", game.MENU_BACK, "LeaveLobby()")
+    UpdateLobbyInfo()
+end
+
+function UpdateLobbyInfo()
+    local items = focus.LobbyMenu
+    local lobby = Menus() and Menus():GetLobbyInfo()
+    if not items or not lobby then return end
+    items[1]:SetText(lobby.mMe .. (lobby.mIsReady and " READY" or ""))
+    items[2]:SetText(lobby.mOther .. (lobby.mIsOtherReady and " READY" or ""))
+end
+
+function ToggleReady()
+    local lobby = Menus():GetLobbyInfo()
+    if lobby then Menus():UpdateReadyStatus(not lobby.mIsReady) end
+end
+
+function HostStart()
+    local lobby = Menus():GetLobbyInfo()
+    if lobby and lobby.mIsHost and lobby.mIsOtherReady then Menus():HostStartGame() end
+end
+
+function LeaveLobby()
+    Menus():DestroyMultiplayer()
+    StartMainMenu()
+end
+
+function SessionsFound() end
+function JoinToSessionFailed() end
+
+-- ---- Leaderboards: the platform offers none here, so the board stays empty.
+
+function StartLeaderboardMenu()
+    local scene = OpenScreen("LeaderboardMenu", game.MENU_LEADERBOARDS)
+    Menus():QueryLeaderboard(0, 0, 1, 10)
+    AddItem(scene, "LeaderboardMenu", game.MENU_BACK, "StartMainMenu()")
+end
+
+function UpdateLeaderboardQueryResult() end
+function WriteScoreToLeaderboardFinished() end
+
+function SubSigninCanceled() end
+function SubSigninSuccessful() end
