@@ -119,6 +119,14 @@ void cMenuState::PreThink()
         registry->Step();
 }
 
+void cMenuState::FrameTick()
+{
+    if (mMode != MODE_QUICK_START || !mQuickStartMenu || !mQuickStartMenu->IsActive())
+        return;
+    const MyGameManager& game = MyGameManager::GlobalManager();
+    mQuickStartMenu->OnTickFunction(game.GetRenderTime() - game.GetPrevRenderTime());
+}
+
 void cMenuState::DeInit()
 {
     ActivateModeContext(false);
