@@ -155,6 +155,16 @@ TEST_F(SigninPage, OnTheRoleStepOnlyTheSignedInPlayersPadsAct)
     EXPECT_EQ(mPage->GetRole(0), cMenuSubSignin::ROLE_DRIVER) << "a new activation resets the roles";
 }
 
+TEST_F(SigninPage, ThePlatformClosingItsDialogsClosesThePage)
+{
+    mPage->Activate();
+    Key(CT_KB_ENTER);
+    ASSERT_EQ(mPage->GetStep(), 1);
+    cPlatformManager::Instance()->CloseAsyncDialog();
+    EXPECT_FALSE(mPage->IsEnabled());
+    EXPECT_EQ(sLog, std::vector<std::string>{"canceled"});
+}
+
 TEST(SigninPageAbsent, WithoutAPagePlayerZeroDrivesAndTheTypeIsMadeByName)
 {
     ASSERT_EQ(cMenuSubSignin::GetPage(), nullptr);
