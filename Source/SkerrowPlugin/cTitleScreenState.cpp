@@ -259,7 +259,9 @@ void cTitleScreenState::Update()
             menus->ExecuteScript("Set_Controller_Layout_From_Profile2()");
             menus->BuildInputMap(0);
         }
-        RequestGameState(gQuickStart ? MENU_QUICK_START : MENU_MAIN);
+        // A level named on the command line is started by the main menu's flow.
+        const bool quickStart = gQuickStart && MyGameManager::GlobalManager().GetStartLevel() == -1;
+        RequestGameState(quickStart ? MENU_QUICK_START : MENU_MAIN);
     }
     if (takesInput)
         if (const cMenuSystem* menus = cMenuSystem::MainMenu(); menus && menus->HasInputDeviceChanged())

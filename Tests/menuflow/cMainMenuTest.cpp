@@ -5,6 +5,7 @@
 #include "mission/cMission.h"
 #include "net/cNetTestOptions.h"
 #include "net/cNetworkManager.h"
+#include "net/cRakNetConnection.h"
 #include "ui/cMainMenu.h"
 
 #include "Vision/VInputControl.h"
@@ -179,6 +180,26 @@ TEST_F(QuickStartMenu, PeerJoinsTheSettingsHostAddressOnPort60000)
     EXPECT_EQ(game.GetPlayerMode(), 3) << "network play";
     EXPECT_EQ(cGameState::GetCurrentLevel(), nullptr) << "the peer starts no level";
     EXPECT_TRUE(mMenu->IsActive());
+    network.LeaveSession();
+    game.SetCoopMode(0);
+}
+
+TEST_F(QuickStartMenu, HostStartsTheNetworkTestAndNoLevel)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cNetworkManager& network = *game.GetNetworkManager();
+    cNetTestOptions options;
+    options.mHostPort = FreeUdpPort();
+    ASSERT_GT(options.mHostPort, 0);
+    network.SetTestOptions(options);
+    game.GetSettings()->GetGroup("MultiTest").SetString("HostIP", "127.0.0.1");
+    for (int row = 0; row < cLevelTable::HOST_ROW; ++row)
+        Press(CT_KB_DOWN);
+    Press(CT_KB_ENTER);
+    ASSERT_NE(network.GetConnection(), nullptr);
+    EXPECT_EQ(network.GetConnection()->GetMode(), cRakNetConnection::MODE_HOST);
+    EXPECT_EQ(game.GetPlayerMode(), 3) << "network play";
+    EXPECT_EQ(cGameState::GetCurrentLevel(), nullptr);
     network.LeaveSession();
     game.SetCoopMode(0);
 }
