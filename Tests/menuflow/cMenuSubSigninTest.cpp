@@ -2,6 +2,7 @@
 
 #include "net/cNetworkManager.h"
 #include "net/cPlatformManager.h"
+#include "ui/cLocTable.h"
 #include "ui/cMenuGroup.h"
 #include "ui/cMenuImage.h"
 #include "ui/cMenuText.h"
@@ -153,6 +154,52 @@ TEST_F(SigninPage, OnTheRoleStepOnlyTheSignedInPlayersPadsAct)
 
     mPage->Activate();
     EXPECT_EQ(mPage->GetRole(0), cMenuSubSignin::ROLE_DRIVER) << "a new activation resets the roles";
+}
+
+TEST_F(SigninPage, WithSwappedRolesThePilotAndGunnerRowsSwap)
+{
+    // Rows stand at their ids: 1515 the pilot's label, 1516 the gunner's.
+    std::u16string file = u"KEY\tNOTE\tEnglish\n";
+    for (int row = 1; row < 1515; ++row)
+        file += u"ROW\t-\t-\n";
+    file += u"MENU_ROLE_PILOT\t-\tPilot\nMENU_ROLE_GUNNER\t-\tGunner\n";
+    std::vector<uint8_t> bytes;
+    for (char16_t c : file)
+    {
+        bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    ASSERT_TRUE(cLocTable::Instance()->LoadFromBytes(bytes.data(), static_cast<int64_t>(bytes.size())));
+    mPage->Activate();
+    Key(CT_KB_ENTER);
+    ASSERT_EQ(mPage->GetStep(), 1);
+    // The rows' heights as the next frame draws them.
+    const auto rows = [this](float& pilot, float& gunner) {
+        VisDrawList_cl& list = VisDrawList_cl::Frame();
+        VisFont_cl::FlushAllTextEntries(list);
+        list.Clear();
+        Frame(0.1f);
+        VisFont_cl::FlushAllTextEntries(list);
+        pilot = gunner = -1.0f;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+        {
+            const VisDrawItem2D& item = *list.GetItem(i);
+            if (std::string(item.mText.AsChar()) == "PILOT")
+                pilot = item.mY;
+            else if (std::string(item.mText.AsChar()) == "GUNNER")
+                gunner = item.mY;
+        }
+    };
+    float pilot = 0.0f, gunner = 0.0f;
+    rows(pilot, gunner);
+    ASSERT_GE(pilot, 0.0f);
+    ASSERT_GE(gunner, 0.0f);
+    EXPECT_LT(pilot, gunner) << "player 1 flies: the pilot row first";
+    Key(CT_KB_LEFT);
+    float swappedPilot = 0.0f, swappedGunner = 0.0f;
+    rows(swappedPilot, swappedGunner);
+    EXPECT_FLOAT_EQ(swappedPilot, gunner);
+    EXPECT_FLOAT_EQ(swappedGunner, pilot);
 }
 
 TEST_F(SigninPage, ThePlatformClosingItsDialogsClosesThePage)
