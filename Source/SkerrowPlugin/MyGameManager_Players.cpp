@@ -4,6 +4,7 @@
 #include "ai/cUnitRegistry.h"
 #include "net/cNetworkManager.h"
 #include "net/cPlatformManager.h"
+#include "ui/cMenuSubSignin.h"
 
 #include "Vision/VisError_cl.h"
 
@@ -117,6 +118,12 @@ void MyGameManager::ArrangePlayersForLevel()
     mPlayerInitOrder[1] = 1;
     const cPlatformManager* platform = cPlatformManager::Instance();
     int mode = GetArrangementMode();
+    // A co-op game takes the control type and the roles chosen on the sign-in page.
+    if (mode == MODE_COOP && cMenuSubSignin::GetPage())
+    {
+        SetCoopInputArrangement(cMenuSubSignin::GetControlType());
+        SetCoopDriverChoice(cMenuSubSignin::GetPlayerInput(0) == cPlayer::ROLE_DRIVER);
+    }
     // A refused co-op arrangement keeps the single-player layout.
     if (mode == MODE_COOP && mCoopInputArrangement < 0)
         mode = MODE_SINGLE;

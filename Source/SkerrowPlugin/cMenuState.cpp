@@ -66,6 +66,9 @@ void cMenuState::ActivateModeContext(bool active)
 
 void cMenuState::Init(bool inEditor)
 {
+    // The quick-start menu sits in the menu level too: it adopts the title's load of it.
+    if (mMode == MODE_QUICK_START && !inEditor)
+        (void)LoadMenuScene(cTitleScreenState::MAIN_MENU_SCENE);
     mQuickStartMenu = std::make_unique<cMainMenu>();
     mStatistics = std::make_unique<cStatistics>();
     ActivateModeContext(true);
@@ -117,6 +120,14 @@ void cMenuState::PreThink()
 {
     if (cUnitRegistry* registry = cUnitRegistry::Instance())
         registry->Step();
+}
+
+void cMenuState::FrameTick()
+{
+    if (mMode != MODE_QUICK_START || !mQuickStartMenu || !mQuickStartMenu->IsActive())
+        return;
+    const MyGameManager& game = MyGameManager::GlobalManager();
+    mQuickStartMenu->OnTickFunction(game.GetRenderTime() - game.GetPrevRenderTime());
 }
 
 void cMenuState::DeInit()

@@ -28,6 +28,8 @@ public:
     void DeInit() override;
     // Units of a menu scene keep their per-step hook running.
     void PreThink() override;
+    // The quick-start menu's tick in mode 0.
+    void FrameTick() override;
 
     int GetMenuMode() const { return mMode; }
     // Changes mode and id in place, so a following request of the new id switches nothing.
@@ -43,6 +45,7 @@ public:
     static bool IsMainMenuSceneLoaded();
 
     const cMainMenu* GetQuickStartMenu() const { return mQuickStartMenu.get(); }
+    cMainMenu* GetQuickStartMenu() { return mQuickStartMenu.get(); }
     const cStatistics* GetStatisticsScreen() const { return mStatistics.get(); }
 
 private:

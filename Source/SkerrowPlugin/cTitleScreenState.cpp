@@ -23,6 +23,7 @@ namespace
 {
 bool gFirstStart = true;
 bool gReturnFromLevel = false;
+bool gQuickStart = false;
 
 constexpr int TRIGGER_COUNT = 16;
 constexpr int ALTERNATIVE_COUNT = 2;
@@ -74,6 +75,8 @@ bool cTitleScreenState::IsFirstStart() { return gFirstStart; }
 void cTitleScreenState::SetFirstStart(bool firstStart) { gFirstStart = firstStart; }
 void cTitleScreenState::SetReturnFromLevel(bool fromLevel) { gReturnFromLevel = fromLevel; }
 bool cTitleScreenState::IsReturnFromLevel() { return gReturnFromLevel; }
+void cTitleScreenState::SetQuickStart(bool quickStart) { gQuickStart = quickStart; }
+bool cTitleScreenState::IsQuickStart() { return gQuickStart; }
 
 void cTitleScreenState::FitSplash(float pictureWidth, float pictureHeight, float screenWidth, float screenHeight,
                                   float& x, float& y, float& width, float& height)
@@ -256,7 +259,9 @@ void cTitleScreenState::Update()
             menus->ExecuteScript("Set_Controller_Layout_From_Profile2()");
             menus->BuildInputMap(0);
         }
-        RequestGameState(MENU_MAIN);
+        // A level named on the command line is started by the main menu's flow.
+        const bool quickStart = gQuickStart && MyGameManager::GlobalManager().GetStartLevel() == -1;
+        RequestGameState(quickStart ? MENU_QUICK_START : MENU_MAIN);
     }
     if (takesInput)
         if (const cMenuSystem* menus = cMenuSystem::MainMenu(); menus && menus->HasInputDeviceChanged())

@@ -47,6 +47,9 @@ public:
     // whose scene the main menu scene must replace.
     static void SetReturnFromLevel(bool fromLevel);
     static bool IsReturnFromLevel();
+    // The program's development option: the title hands over to the quick-start menu.
+    static void SetQuickStart(bool quickStart);
+    static bool IsQuickStart();
 
     // Where a picture goes on the screen: scaled to fit 1280 x 720 into the screen, centred.
     static void FitSplash(float pictureWidth, float pictureHeight, float screenWidth, float screenHeight, float& x,

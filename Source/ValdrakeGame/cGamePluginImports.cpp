@@ -43,6 +43,7 @@ cGamePluginImports MakeRealImports()
         test.mJoinSession = options.mNetJoinSession;
         test.mPlayToResult = !options.mFramesGiven;
         Game().SetNetTestOptions(test);
+        cTitleScreenState::SetQuickStart(options.mQuickStart);
         cUnitTrace::SetInterval(static_cast<float>(options.mTraceUnitsSeconds));
         if (!cMenuTrace::Open(options.mMenuTraceFile.AsChar()))
             VisError_cl::Get().Warning("The menu trace %s cannot be written", options.mMenuTraceFile.AsChar());

@@ -79,6 +79,7 @@ const char* VAppOptions::GetHelpText()
            "  --data-root DIR     the game's folder holding data/ and archives/ (default: the program's)\n"
            "  --input-script FILE play the timed key, mouse and pad events listed in FILE\n"
            "  --play LEVEL        play LEVEL until its mission is won or lost, then quit\n"
+           "  --quick-start       after the title, open the developer's quick-start menu of every level\n"
            "  --verbose           print the engine's warnings and messages\n"
            "  --host              host the developer network test\n"
            "  --join ADDRESS      join the developer network test's host at ADDRESS\n"
@@ -192,6 +193,8 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
         }
         else if (strcmp(arg, "--host") == 0)
             mNetHost = true;
+        else if (strcmp(arg, "--quick-start") == 0)
+            mQuickStart = true;
         else if (strcmp(arg, "--host-session") == 0)
             mNetHostSession = true;
         else if (strcmp(arg, "--join-session") == 0)

@@ -48,6 +48,8 @@ struct VAppOptions
     // Network play through the store's lobbies: host a session, or search and join one.
     bool mNetHostSession = false;
     bool mNetJoinSession = false;
+    // --quick-start: the title hands over to the developer's quick-start menu.
+    bool mQuickStart = false;
     // The menus' statements, delayed calls, scenes and navigation, one a line; empty: none.
     VString mMenuTraceFile;
     // Seconds of game time between two unit trace blocks; 0: no trace.

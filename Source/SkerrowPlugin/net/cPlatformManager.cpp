@@ -15,6 +15,7 @@
 #include "net/cPropertyList.h"
 #include "net/cRakNetConnection.h"
 #include "net/cSession.h"
+#include "ui/cMenuSubSignin.h"
 #include "ui/cMenuSystem.h"
 
 #include "System/cMonotonicClock.h"
@@ -440,6 +441,8 @@ bool cPlatformManager::WriteScoreToLeaderboard(int64_t score, int64_t, int64_t, 
 void cPlatformManager::CloseAsyncDialog()
 {
     mPostingScores = false;
+    if (cMenuSubSignin* page = cMenuSubSignin::GetPage())
+        page->Deactivate();
     RunMenuStatement("ForceHideAsyncDialog();");
 }
 

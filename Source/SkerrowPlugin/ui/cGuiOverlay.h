@@ -132,6 +132,9 @@ public:
     // first (-1 the length-based time, else its absolute value); at least the minimum.
     void ShowSubtitle(int textId, float time);
     void ClearSubtitles();
+    // The options' subtitle switch; off, queued subtitles are not shown.
+    void SetShowSubtitles(bool show) { mShowSubtitles = show; }
+    bool IsShowingSubtitles() const { return mShowSubtitles; }
     int GetSubtitleCount() const { return static_cast<int>(mSubtitles.size()); }
     const cSubtitle* GetSubtitle(int index) const;
 

@@ -9,6 +9,7 @@
 class cMenuControl;
 class cMenuGroup;
 class cMenuImage;
+class cMenuSubSignin;
 class cMenuSystem;
 class cMenuText;
 class cMenuValue;
@@ -41,6 +42,8 @@ public:
     cMenuImage* NewControlImage(int inputId);
     cMenuText* NewText();
     cMenuValue* NewValue();
+    // The sign-in page, with its group made before it in this scene.
+    cMenuSubSignin* NewSubSignin();
 
     void SetControl(cMenuControl* control) { mCurrentControl = control; }
     cMenuControl* GetControl() const { return mCurrentControl; }

@@ -14,6 +14,7 @@
 #include "net/cSession.h"
 #include "player/cPadVibration.h"
 #include "player/cPlayer.h"
+#include "ui/cMainMenu.h"
 
 #include "Vision/VVideo.h"
 #include "Vision/VisError_cl.h"
@@ -111,16 +112,12 @@ void cMenuSystem::RunNetworkTest(int startLevel)
     if (!mNetworkTestStarted)
     {
         mNetworkTestStarted = true;
+        // The quick-start menu's HOST and PEER entries, with the command line's address.
         if (options.mHost)
-        {
-            VisError_cl::Get().SystemMessage("Starting HOST");
-            network.StartHost();
-        }
+            cMainMenu::StartNetworkHost();
         else
         {
-            VisError_cl::Get().SystemMessage("PEER: Connecting...");
-            network.SetHostAddress(options.mJoinAddress.AsChar(), options.mHostPort);
-            network.StartPeer();
+            cMainMenu::StartNetworkPeer(options.mJoinAddress.AsChar(), options.mHostPort);
             // The host names the level; a joiner never starts one alone.
             mCommandLineLevelStarted = true;
         }
