@@ -16,6 +16,7 @@
 #include "core/cCustomFileSystem.h"
 #include "core/cLevelArchiveList.h"
 #include "core/cSettingsDatabase.h"
+#include "core/cSettingsOverrides.h"
 #include "core/cProfile.h"
 #include "core/cSettingsGroup.h"
 #include "core/cWin32FileSystem.h"
@@ -775,6 +776,8 @@ bool MyGameManager::IsAppQuitting() const
 
 void MyGameManager::OnMainSettingsLoaded()
 {
+    if (mSettings)
+        SettingsOverrides_Apply(*mSettings);
     ReadWaterMark();
     for (cPlayer& player : mPlayers)
         player.ReadControlSettings();

@@ -10,6 +10,7 @@
 #include "core/cCustomFileSystem.h"
 #include "core/cFSProfiler.h"
 #include "core/cProfile.h"
+#include "core/cSettingsOverrides.h"
 #include "mission/cMission.h"
 #include "net/cNetTestOptions.h"
 #include "physics/cRaycastScene.h"
@@ -44,6 +45,7 @@ cGamePluginImports MakeRealImports()
         test.mPlayToResult = !options.mFramesGiven;
         Game().SetNetTestOptions(test);
         cUnitTrace::SetInterval(static_cast<float>(options.mTraceUnitsSeconds));
+        SettingsOverrides_Set(options.mSettingOverrides);
         if (!cMenuTrace::Open(options.mMenuTraceFile.AsChar()))
             VisError_cl::Get().Warning("The menu trace %s cannot be written", options.mMenuTraceFile.AsChar());
     };
