@@ -17,6 +17,7 @@
 #include "core/cLevelArchiveList.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsOverrides.h"
+#include "render/cFakeLightBatch.h"
 #include "core/cProfile.h"
 #include "core/cSettingsGroup.h"
 #include "core/cWin32FileSystem.h"
@@ -608,6 +609,7 @@ void MyGameManager::OnRenderHook(unsigned int stage)
     {
         cLaserBulletManager::Instance().RenderTrailBatches();
         FakeMuzzles_RenderAll();
+        FakeLights_Render();
     }
     else if (stage == RENDER_HOOK_PLAYER_SPRITES)
         cLaserBulletManager::Instance().RenderPlayerTrailBatches();
