@@ -16,6 +16,8 @@
 #include "core/cCustomFileSystem.h"
 #include "core/cLevelArchiveList.h"
 #include "core/cSettingsDatabase.h"
+#include "core/cSettingsOverrides.h"
+#include "render/cFakeLightBatch.h"
 #include "core/cProfile.h"
 #include "core/cSettingsGroup.h"
 #include "core/cWin32FileSystem.h"
@@ -607,6 +609,7 @@ void MyGameManager::OnRenderHook(unsigned int stage)
     {
         cLaserBulletManager::Instance().RenderTrailBatches();
         FakeMuzzles_RenderAll();
+        FakeLights_Render();
     }
     else if (stage == RENDER_HOOK_PLAYER_SPRITES)
         cLaserBulletManager::Instance().RenderPlayerTrailBatches();
@@ -775,6 +778,8 @@ bool MyGameManager::IsAppQuitting() const
 
 void MyGameManager::OnMainSettingsLoaded()
 {
+    if (mSettings)
+        SettingsOverrides_Apply(*mSettings);
     ReadWaterMark();
     for (cPlayer& player : mPlayers)
         player.ReadControlSettings();

@@ -1,5 +1,8 @@
 #include "physics/PhysicsRegistration.h"
 #include "SkerrowPlugin_cl.h"
+#include "render/cSpotlightDef.h"
+
+#include "Vision/VisRendererNode_cl.h"
 
 #include "SkerrowModule.h"
 
@@ -64,6 +67,11 @@ void SkerrowPlugin_cl::InitPlugin()
 void SkerrowPlugin_cl::DeInitPlugin()
 {
     MyGameManager::GlobalManager().OneTimeDeInit();
+    // The post-processors are the plug-in's classes: none may outlive it on a node.
+    for (int slot = 0; slot < VisRendererNode_cl::MAX_NODES; ++slot)
+        if (VisRendererNode_cl* node = VisRendererNode_cl::GetRendererNode(slot))
+            node->RemoveAllComponents();
+    ReleaseLightAttenuationTexture();
     ScreenFade_Shutdown();
     PhysXEntity_UninstallNotifySwitch();
     if (VisParticleGroup_cl::GetParticleGroupSorter() == &gSorter)

@@ -1,4 +1,5 @@
 #include "cLevelLoadingState.h"
+#include "render/cSpotlightDef.h"
 
 #include "ai/cRailLinks.h"
 #include "entities/cEntityMeshLoader.h"
@@ -187,6 +188,7 @@ void cLevelLoadingState::Init(bool inEditor)
     const cLevelInfo* level = GetCurrentLevel();
     cMission* mission = game.GetMission();
     FakeLights_Init();
+    LoadLightAttenuationTexture();
     mPrompt = std::make_unique<cPromptBar>();
     ShowBriefing(level);
     mSceneLoadPending = true;

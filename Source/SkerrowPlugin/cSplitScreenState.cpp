@@ -1,5 +1,7 @@
 #include "cSplitScreenState.h"
 
+#include "PostProcesses/cFXAAPostProcessor.h"
+
 #include "MyGameManager.h"
 #include "cObjectGridCuller.h"
 #include "cLevelLoadingState.h"
@@ -68,6 +70,7 @@ void cSplitScreenState::Init(bool inEditor)
             platform->SetControllerUsage(controller, usage);
         }
     }
+    cFXAAPostProcessor::AttachToFirstPlayerNode();
 }
 
 void cSplitScreenState::OnCoopModeChanged(int playerMode)

@@ -10,6 +10,7 @@
 #include "core/cCustomFileSystem.h"
 #include "core/cFSProfiler.h"
 #include "core/cProfile.h"
+#include "core/cSettingsOverrides.h"
 #include "mission/cMission.h"
 #include "net/cNetTestOptions.h"
 #include "physics/cRaycastScene.h"
@@ -45,6 +46,7 @@ cGamePluginImports MakeRealImports()
         Game().SetNetTestOptions(test);
         cTitleScreenState::SetQuickStart(options.mQuickStart);
         cUnitTrace::SetInterval(static_cast<float>(options.mTraceUnitsSeconds));
+        SettingsOverrides_Set(options.mSettingOverrides);
         if (!cMenuTrace::Open(options.mMenuTraceFile.AsChar()))
             VisError_cl::Get().Warning("The menu trace %s cannot be written", options.mMenuTraceFile.AsChar());
     };

@@ -8,6 +8,7 @@
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/VolumetricCone_cl.h"
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -23,6 +24,9 @@ protected:
         cPhysXEntityTestScene::SetUp();
         SpotlightDefs_Clear();
         FakeLightSets_Clear();
+        // The batch draws with the shipped glow shader.
+        std::filesystem::copy(std::filesystem::path(VALDRAKE_SOURCE_DIR) / "Data" / "shaders",
+                              mData.GetRoot() / "shaders", std::filesystem::copy_options::recursive);
         FakeLights_Init();
 
         mConvoy = SpotlightDefs_Add();

@@ -1,5 +1,8 @@
 #include "Vision/VAppOptions.h"
 
+#include <cctype>
+#include <string>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -92,9 +95,35 @@ const char* VAppOptions::GetHelpText()
            "  --menu-trace FILE   write each menu statement (ran, failed or skipped), delayed call, scene and\n"
            "                      navigation to FILE, a line each, led by the menu's frame number\n"
            "  --trace-units S     in play, every S seconds of game time, print one line per live unit\n"
+           "  --setting G.K=V     (development) after the settings load, key K of group G reads V; repeatable\n"
            "  --help              this text\n"
            "Game words: a level name starts that level; pc, ps3 or xbox set the platform; cook sets cooking.\n";
 }
+
+namespace
+{
+// "GROUP.KEY=VALUE" as a settings line; the last '.' before the '=' ends the group, as in the files.
+bool MakeSettingLine(const char* text, VString& line)
+{
+    const std::string whole = text;
+    const size_t equals = whole.find('=');
+    if (equals == std::string::npos || whole.size() > 1024)
+        return false;
+    const std::string name = whole.substr(0, equals);
+    const std::string value = whole.substr(equals + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size())
+        return false;
+    for (const char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-'))
+            return false;
+    for (const char c : value)
+        if (c == '"' || c == '\n' || c == '\r' || c == '\0')
+            return false;
+    line = VString((name + " = \"" + value + "\"\n").c_str());
+    return true;
+}
+}  // namespace
 
 bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
 {
@@ -199,6 +228,17 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
             mNetHostSession = true;
         else if (strcmp(arg, "--join-session") == 0)
             mNetJoinSession = true;
+        else if (strcmp(arg, "--setting") == 0)
+        {
+            VString line;
+            if (!hasValue || !MakeSettingLine(argv[i + 1], line))
+            {
+                outError = "--setting needs GROUP.KEY=VALUE (a value without quotes or line breaks)";
+                return false;
+            }
+            mSettingOverrides.push_back(line);
+            ++i;
+        }
         else if (strcmp(arg, "--menu-trace") == 0)
         {
             if (!TakePath(hasValue ? argv[i + 1] : nullptr, mMenuTraceFile))

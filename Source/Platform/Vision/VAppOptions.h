@@ -54,6 +54,8 @@ struct VAppOptions
     VString mMenuTraceFile;
     // Seconds of game time between two unit trace blocks; 0: no trace.
     double mTraceUnitsSeconds = 0.0;
+    // Development: settings lines ("Group.Key = \"value\"") laid over the loaded settings, in order.
+    std::vector<VString> mSettingOverrides;
 
     // False with a reason on an unknown flag or a bad value.
     [[nodiscard]] bool Parse(int argc, const char* const* argv, VString& outError);

@@ -2,6 +2,12 @@
 #include <memory>
 #include <vector>
 
+#include "Vision/VPostProcessingBaseComponent.h"
+#include "Vision/VSmartPtr.h"
+
+class VisPostProcessContext;
+class VTextureObject;
+
 // The depth fog a renderer node may carry: two fog distances, two curves over the fog's
 // depth range, a colour curve per channel (red, green, blue, alpha) and the colour lookup
 // built from them. Headless nothing is drawn; the values are kept for whoever asks.
@@ -85,4 +91,39 @@ private:
     float mNearClip = 5.0f;
     float mFarClip = 7500.0f;
     std::unique_ptr<VDeferredShadingDepthFog> mDepthFog;
+
+    // ---- Post-processing: components, the context container and the node's targets.
+public:
+    ~VisRendererNode_cl();
+    // Takes ownership; a component already on the node is not added twice.
+    void AddComponent(VPostProcessingBaseComponent* component);
+    // The first component whose type is the named one (exact name); null when none.
+    VPostProcessingBaseComponent* GetComponentOfType(const char* typeName) const;
+    int GetComponentCount() const { return static_cast<int>(mComponents.size()); }
+    VPostProcessingBaseComponent* GetComponent(int index) const;
+    // De-initialises and frees it; false when it is not on the node.
+    bool RemoveComponent(VPostProcessingBaseComponent* component);
+    void RemoveAllComponents();
+
+    // The container holds one reference of each context; drawn by priority, lowest first.
+    void AddContext(VisPostProcessContext* context);
+    bool RemoveContext(VisPostProcessContext* context);
+    int GetContextCount() const { return static_cast<int>(mContexts.size()); }
+    VisPostProcessContext* GetContext(int index) const;
+    // Draws every context of the node once (the renderer's frame, after the scene).
+    void RenderContexts();
+
+    // The node's targets at the reference (main) context's size: the colour and
+    // depth-stencil targets, and its textures 0 (the frame's colour), 1 (depth), 2 (normals).
+    VTextureObject* GetColorTarget();
+    VTextureObject* GetDepthStencilTarget();
+    VTextureObject* GetGBuffer(int index);   // null outside 0-2
+    int GetReferenceWidth() const;
+    int GetReferenceHeight() const;
+
+private:
+    std::vector<std::unique_ptr<VPostProcessingBaseComponent>> mComponents;
+    std::vector<VisPostProcessContext*> mContexts;   // one reference each
+    VTextureObject* mTargets[5] = {};                // one reference each, made on first ask
+    VTextureObject* GetTarget(int slot, const char* name);
 };

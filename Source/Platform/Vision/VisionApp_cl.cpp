@@ -1,4 +1,5 @@
 #include "Vision/VisionApp_cl.h"
+#include "Vision/VisRendererNode_cl.h"
 
 #include "Vision/VisMeshBuffer_cl.h"
 
@@ -101,6 +102,10 @@ bool VisionApp_cl::Run()
         VisRenderHookData_cl hook(&Vision::Callbacks().OnRenderHook, stage);
         Vision::Callbacks().OnRenderHook.TriggerCallbacks(&hook);
     }
+    // The post-processing contexts of every node, after the scene and its sprites.
+    for (int slot = 0; slot < VisRendererNode_cl::MAX_NODES; ++slot)
+        if (VisRendererNode_cl* node = VisRendererNode_cl::GetRendererNode(slot))
+            node->RenderContexts();
     VisFont_cl::FlushAllTextEntries(drawList);
     if (!drawList.HasScreenMasks())
         drawList.GatherScreenMasks();

@@ -1,7 +1,7 @@
 #include "ai/cHeliVisuals.h"
 
 #include "MyGameManager.h"
-#include "PostProcesses/cHeatHazePostProcessor.h"
+#include "PostProcesses/HeatHazeRenderLoop_cl.h"
 #include "ai/cAiActorClass.h"
 #include "ai/cHeliAI.h"
 #include "ai/cHeliClass.h"
@@ -680,7 +680,7 @@ void cHeliAI::CreateHeatHaze()
         if (!effect)
             continue;
         visuals.mHeatHaze[i] = effect;
-        (void)cHeatHazePostProcessor::AddEffect(effect);
+        RegisterHeatHazeEffect(effect);
         (void)effect->AttachToParent(this);
     }
 }
@@ -692,7 +692,7 @@ void cHeliAI::RemoveHeatHaze()
         VisParticleEffect_cl* effect = haze.GetPtr();
         if (!effect)
             continue;
-        cHeatHazePostProcessor::RemoveEffect(effect);
+        UnregisterHeatHazeEffect(effect);
         effect->SetFinished();
         effect->SetHandleWhenVisible(false);
         haze = nullptr;

@@ -1,4 +1,5 @@
 #include "ai/cUnitRegistry.h"
+#include "render/cSpotlightDef.h"
 #include "render/cTree.h"
 
 #include "ai/cCoverDataTable.h"
@@ -67,6 +68,7 @@ cUnitRegistry::cUnitRegistry() : mCandidates(new cTargetCandidate[MAX_TARGET_CAN
 {
     InitCoverData();
     InitCoverDataUnits();
+    BuildSpotlightDefs();
 }
 
 cUnitRegistry::~cUnitRegistry() { FreeFormations(); }

@@ -3,8 +3,14 @@
 #include "SkerrowModule.h"
 #include "core/DebugLog.h"
 
+#include "MyGameManager.h"
+#include "physics/cEffectSystem.h"
+
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
+#include "Vision/VisError_cl.h"
+#include "Vision/VisMath_cl.h"
+#include "Vision/Vision.h"
 
 #include <cmath>
 
@@ -41,4 +47,37 @@ void cDecal::Serialize(VArchive& archive)
         DebugLog("Decal %s: projection angle is not a number, kept %g", GetObjectKey(), mProjectionAngle);
     mColor = color;
     mTerrain = terrain != 0;
+    BuildLight();
+}
+
+void cDecal::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
+{
+    VisBaseEntity_cl::MessageFunction(id, paramA, paramB);
+    if (id == MSG_EDITOR_PROPERTY_CHANGED)
+        BuildLight();
+}
+
+void cDecal::BuildLight()
+{
+    mLight = nullptr;
+    const float scale = GetScaling().x;
+    if (!std::isfinite(mProjectionAngle) || mProjectionAngle < 0.0f || mProjectionAngle > 180.0f ||
+        !std::isfinite(scale))
+    {
+        VisError_cl::Get().Warning("Decal %s: projection angle %g or scale %g gives no light", GetObjectKey(),
+                                   static_cast<double>(mProjectionAngle), static_cast<double>(scale));
+        return;
+    }
+    VisVector_cl position = GetPosition();
+    MyGameManager::GlobalManager().SnapToGround(position);
+    const float yaw = VisMath_cl::MatrixToEuler(GetRotationMatrix()).x;
+    const float t = std::tan(mProjectionAngle * 0.5f * 2.0f * 3.14159265358979f / 360.0f);
+    // A cone that wide covers a ground circle of 100 per unit of scale from this height.
+    const float height = t != 0.0f ? scale * GROUND_RADIUS / t : 0.0f;
+    position.z += height;
+    position.w = 1.0f;
+    mLight = CreateProjectedLight(position, yaw, mProjectionTexture.AsChar(), mProjectionAngle, 2.0f * height, mColor,
+                                  mTerrain != 0 && !Vision::IsInEditor());
+    if (mLight)
+        (void)mLight->AttachToParent(this);
 }

@@ -80,3 +80,9 @@ const cSpotlightDef* SpotlightDefs_Get(int index);   // null outside the table
 // Keys of the labels and model paths, from their exact text; run after building.
 void SpotlightDefs_UpdateKeys();
 void SpotlightDefs_Clear();
+// The game's table of model lights, all 43 definitions with their keys; the table is emptied first.
+void BuildSpotlightDefs();
+// The attenuation texture every definition's light uses, loaded again on each level load and
+// held until unload.
+void LoadLightAttenuationTexture();
+void ReleaseLightAttenuationTexture();
