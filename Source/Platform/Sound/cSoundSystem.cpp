@@ -342,7 +342,7 @@ int cSoundSystemImpl::LoadProject(const char* fileName)
             def.volume = ReadFloat(entry, "volume", 1.0f, 0.0f, 4.0f);
             def.minDistance = ReadFloat(entry, "minDistance", 100.0f, 1.0f, 1e6f);
             def.maxDistance = ReadFloat(entry, "maxDistance", 10000.0f, 1.0f, 1e7f);
-            def.maxPlaybacks = int(ReadFloat(entry, "maxPlaybacks", 8.0f, 1.0f, 64.0f));
+            def.maxPlaybacks = int(ReadFloat(entry, "maxPlaybacks", 8.0f, 1.0f, float(cSoundSystem::MAX_EVENT_INSTANCES)));
             if (entry.contains("parameters"))
             {
                 const nlohmann::json& parameters = entry["parameters"];
