@@ -11,6 +11,7 @@ packages=(
     python3 clang
     liblua5.1-0-dev
     libfreetype-dev fonts-dejavu-extra
+    libopenal-dev libsndfile1-dev
 )
 
 missing=()

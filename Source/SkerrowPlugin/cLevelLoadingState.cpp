@@ -9,6 +9,8 @@
 #include "core/cSettingsGroup.h"
 #include "entities/cEntityNotifyQueue.h"
 #include "entities/cRefTargetEntity.h"
+#include "audio/cMusicManager.h"
+#include "audio/cSoundManager.h"
 #include "mission/cLevelInfo.h"
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
@@ -201,6 +203,13 @@ void cLevelLoadingState::Init(bool inEditor)
 
     if (!inEditor)
     {
+        // A new level starts from a fresh sound project with its common groups loaded and
+        // no music.
+        cSoundManager* sound = GetSoundManager();
+        sound->ReloadEventProject();
+        sound->LoadEventGroups();
+        if (mission)
+            mission->GetMusicManager()->StopAll();
         const int gameMode = game.GetGameMode();
         const char* suffix = gameMode >= 1 && gameMode <= 3 ? GAME_MODE_SCENE_SUFFIXES[gameMode] : "";
         snprintf(gLevelSceneName, sizeof(gLevelSceneName), "%s%s", level ? level->mScenePath : "", suffix);

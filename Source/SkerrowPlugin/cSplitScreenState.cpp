@@ -1,6 +1,7 @@
 #include "cSplitScreenState.h"
 
 #include "PostProcesses/cFXAAPostProcessor.h"
+#include "audio/cSoundManager.h"
 
 #include "MyGameManager.h"
 #include "cObjectGridCuller.h"
@@ -81,7 +82,11 @@ void cSplitScreenState::OnCoopModeChanged(int playerMode)
 void cSplitScreenState::Start()
 {
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+    {
         mission->SetUpHeliBases();
+        // Play starts with the game's effects silent; the mission fades them in step by step.
+        GetSoundManager()->SetSoundFade(0.0f);
+    }
 }
 
 void cSplitScreenState::EndRunWhenThePeerLeft()

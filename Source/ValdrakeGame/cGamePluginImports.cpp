@@ -47,6 +47,9 @@ cGamePluginImports MakeRealImports()
         cTitleScreenState::SetQuickStart(options.mQuickStart);
         cUnitTrace::SetInterval(static_cast<float>(options.mTraceUnitsSeconds));
         SettingsOverrides_Set(options.mSettingOverrides);
+        // A mix to write needs the loopback device; otherwise a window plays on the device.
+        const int backend = !options.mAudioOutFile.IsEmpty() ? 1 : options.mAudioDevice ? 2 : 0;
+        cSoundManager::SetOutput(backend, options.mAudioOutFile.AsChar(), options.mAudioTraceFile.AsChar());
         if (!cMenuTrace::Open(options.mMenuTraceFile.AsChar()))
             VisError_cl::Get().Warning("The menu trace %s cannot be written", options.mMenuTraceFile.AsChar());
     };

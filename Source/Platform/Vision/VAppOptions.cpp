@@ -96,6 +96,9 @@ const char* VAppOptions::GetHelpText()
            "                      navigation to FILE, a line each, led by the menu's frame number\n"
            "  --trace-units S     in play, every S seconds of game time, print one line per live unit\n"
            "  --setting G.K=V     (development) after the settings load, key K of group G reads V; repeatable\n"
+           "  --audio             play the sound on the sound device (the default in a window)\n"
+           "  --audio-out FILE    write the run's sound mix to FILE (WAV, 48 kHz stereo)\n"
+           "  --audio-trace FILE  write each change of music, sounds, volumes, filters and reverb to FILE\n"
            "  --help              this text\n"
            "Game words: a level name starts that level; pc, ps3 or xbox set the platform; cook sets cooking.\n";
 }
@@ -239,6 +242,18 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
             mSettingOverrides.push_back(line);
             ++i;
         }
+        else if (strcmp(arg, "--audio") == 0)
+            mAudioDevice = true;
+        else if (strcmp(arg, "--audio-out") == 0 || strcmp(arg, "--audio-trace") == 0)
+        {
+            const bool out = strcmp(arg, "--audio-out") == 0;
+            if (!TakePath(hasValue ? argv[i + 1] : nullptr, out ? mAudioOutFile : mAudioTraceFile))
+            {
+                outError = out ? "--audio-out needs a file" : "--audio-trace needs a file";
+                return false;
+            }
+            ++i;
+        }
         else if (strcmp(arg, "--menu-trace") == 0)
         {
             if (!TakePath(hasValue ? argv[i + 1] : nullptr, mMenuTraceFile))
@@ -327,10 +342,11 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
         mRealTime = true;
         if (!mFramesGiven)
             mFrames = -1;
+        mAudioDevice = true;
     }
     // The program moves to its own folder before the game opens the trace.
     char folder[4096];
-    for (VString* trace : {&mNetTraceFile, &mMenuTraceFile})
+    for (VString* trace : {&mNetTraceFile, &mMenuTraceFile, &mAudioOutFile, &mAudioTraceFile})
         if (!trace->IsEmpty() && trace->AsChar()[0] != '/' && getcwd(folder, sizeof(folder)))
         {
             VString absolute;

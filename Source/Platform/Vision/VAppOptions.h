@@ -52,6 +52,11 @@ struct VAppOptions
     bool mQuickStart = false;
     // The menus' statements, delayed calls, scenes and navigation, one a line; empty: none.
     VString mMenuTraceFile;
+    // Sound: the device (default in a window), the loopback mix written to a WAV file, and a
+    // trace of the sound changes, a line each; headless without them the sound is recorded only.
+    bool mAudioDevice = false;
+    VString mAudioOutFile;
+    VString mAudioTraceFile;
     // Seconds of game time between two unit trace blocks; 0: no trace.
     double mTraceUnitsSeconds = 0.0;
     // Development: settings lines ("Group.Key = \"value\"") laid over the loaded settings, in order.

@@ -2,6 +2,7 @@
 
 #include "SkerrowModule.h"
 #include "MyGameManager.h"
+#include "audio/cSoundManager.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -62,7 +63,7 @@ void cSoundEntity::SetActive(bool active)
     mActive = active ? 1 : 0;
     if (!active)
     {
-        mInstance.Stop();
+        StopSound();
         return;
     }
     if (!mEventName.IsEmpty())
@@ -72,6 +73,14 @@ void cSoundEntity::SetActive(bool active)
             mTemplate.SetEventName(settings->GetGroup("Sound").GetString(mEventNameFromSetting.AsChar()));
     mTemplate.SetPosition(GetPosition());
 }
+
+void cSoundEntity::StopSound()
+{
+    GetSoundManager()->StopInstance(&mInstance);
+    mInstance.Stop();
+}
+
+cSoundEntity::~cSoundEntity() { GetSoundManager()->StopInstance(&mInstance); }
 
 void cSoundEntity::InitFunction()
 {
@@ -95,7 +104,7 @@ void cSoundEntity::ThinkFunction()
         const float distance = GetPosition().GetDistanceTo(unit->GetPosition());
         if (!(distance <= mRadius))
         {
-            mInstance.Stop();
+            StopSound();
             return;
         }
     }

@@ -13,6 +13,7 @@ class cSoundEntity : public cRefTargetEntity
 
 public:
     cSoundEntity() = default;
+    ~cSoundEntity() override;
 
     void Serialize(VArchive& archive) override;
 
@@ -39,6 +40,8 @@ public:
     const cSoundTemplate& GetTemplate() const { return mTemplate; }
 
 private:
+    void StopSound();   // the playing event too: the instance alone only forgets it
+
     cSoundTemplate mTemplate;
     cSoundInstance mInstance;
     bool mForcePlay = false;

@@ -1,6 +1,7 @@
 #include "audio/cSoundInstance.h"
 
 #include "MyGameManager.h"
+#include "audio/cSoundManager.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 
@@ -14,12 +15,15 @@ void cSoundInstance::Start(const char* eventName)
     mStarted = true;
     ++mStartCount;
     VRecorder::Record("Sound %s", mEventName.AsChar());
+    (void)GetSoundManager()->PlayInstance(this, mEventName.AsChar(), &mPosition.x);
 }
 
 void cSoundInstance::SetPosition(const VisVector_cl& position)
 {
-    if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
-        mPosition = position;
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return;
+    mPosition = position;
+    GetSoundManager()->MoveInstance(this, &mPosition.x);
 }
 
 bool PlaySettingsSound(const char* group, const char* key, cSoundInstance& instance)

@@ -1,6 +1,7 @@
 #include "audio/cSoundTemplate.h"
 
 #include "audio/cSoundInstance.h"
+#include "audio/cSoundManager.h"
 
 #include "Vision/VRecorder.h"
 
@@ -9,6 +10,7 @@ void cSoundTemplate::Play()
     if (mEventName.IsEmpty())
         return;
     VRecorder::Record("Sound %s at (%.2f %.2f %.2f)", mEventName.AsChar(), mPosition.x, mPosition.y, mPosition.z);
+    GetSoundManager()->PlayOneShot(mEventName.AsChar(), &mPosition.x);
 }
 
 bool cSoundTemplate::Play(cSoundInstance& instance) const

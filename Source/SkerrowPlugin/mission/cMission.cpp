@@ -14,6 +14,7 @@
 #include "entities/cEntityMeshLoader.h"
 
 #include "audio/cMusicManager.h"
+#include "audio/cSoundManager.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cHealthIndicator.h"
 #include "mission/cRefuel.h"
@@ -68,6 +69,10 @@
 namespace
 {
 cMusicManager* gMusicManager = nullptr;
+// The game's effects fade in over the first 100 steps of play, 0.01 a step (counted in steps, so
+// the last one lands on 1 exactly).
+int gMissionSoundFadeSteps = 100;
+constexpr int SOUND_FADE_STEPS = 100;
 }
 
 V_IMPLEMENT_SERIAL(cMission, VisTypedEngineObject_cl, 0, &gSkerrowModule)
@@ -156,6 +161,12 @@ void cMission::Update()
         StepLevel();
     if (cGameState::GetRequestedGameState() == cGameState::PLAY)
         StepAmbience();
+    if (cGameState::GetRequestedGameState() == cGameState::PLAY)
+    {
+        if (gMissionSoundFadeSteps < SOUND_FADE_STEPS)
+            GetSoundManager()->SetSoundFade(float(++gMissionSoundFadeSteps) / SOUND_FADE_STEPS);
+        GetMusicManager()->Update();
+    }
 }
 
 void cMission::FrameTick(float frameSeconds)
@@ -193,7 +204,12 @@ void cMission::Reset()
     ResetLevelScript();
     ResetObjectiveMarkers();
     ClearCollectedEnvironment();
+    GetSoundManager()->ReloadEventProject();
     SetReverb(nullptr);
+    GetMusicManager()->StopAll();
+    GetSoundManager()->SetMusicFade(1.0f);
+    GetSoundManager()->SetGameCategoryVolume(1.0f);
+    GetSoundManager()->SetSoundFade(1.0f);
     ResetAmbience();
     mStartedLevel = nullptr;
     cDebrisLimiter::Get().Reset();
@@ -263,6 +279,9 @@ void cMission::StartLevel(const cLevelInfo* level)
     // The level's defaults come first: what the script's Init sets overrides them.
     StoreDefaultToneMapping();
     StartAmbience();
+    gMissionSoundFadeSteps = 0;
+    GetSoundManager()->SetMusicFade(1.0f);
+    GetMusicManager()->LoadLevelMusic();
     StartLevelScript(level);
     // The level box holds the terrain and whatever border the script's Init gave; the grids
     // cover it with the units as the script left them.

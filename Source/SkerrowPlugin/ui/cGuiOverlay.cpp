@@ -1,5 +1,8 @@
 #include "ui/cGuiOverlay.h"
 
+#include "audio/cSoundManager.h"
+#include "audio/cVoiceLineSeam.h"
+
 #include "MyGameManager.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisScreenMask_cl.h"
@@ -85,7 +88,8 @@ const char* const cGuiOverlay::VOICE_EVENT_NAMES[VOICE_EVENT_COUNT] = {
 
 cGuiOverlay::cGuiOverlay() : mRecordedSeam(std::make_unique<cRecordedVoiceSeam>())
 {
-    mVoiceSeam = mRecordedSeam.get();
+    // Radio lines stream through the sound system once it runs; the recorded seam otherwise.
+    mVoiceSeam = GetSoundManager()->GetEventSystem() ? static_cast<iVoiceSeam*>(&cVoiceLineSeam::Get()) : mRecordedSeam.get();
     if (cSettingsGroup* global = Group("Global"))
     {
         global->GetBool("ShowSubtitles", &mShowSubtitles);

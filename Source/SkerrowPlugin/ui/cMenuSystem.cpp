@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "audio/cMusicManager.h"
 #include "audio/cSoundManager.h"
 #include "cGameState.h"
 #include "core/ScriptText.h"
@@ -430,6 +431,8 @@ void cMenuSystem::SetMenuActive(bool active)
     mFadeDuration = 0.0f;
     if (cSoundManager* sound = GetSoundManager())
         sound->SetLowPassCutoff(OPEN_LOW_PASS_HERTZ);
+    if (cMusicManager* music = cMusicManager::FindInstance())
+        music->LoadLevelMusic();
 }
 
 const char* cMenuSystem::GetCurrentSceneName() const

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// Makes a sound file from a JSON recipe: a list of layers (tone, noise, chirp) with an
+// attack/release envelope, summed, at 48 kHz; mono unless "stereo" is set. The same recipe and
+// seed always give the same samples. Written as WAV, or as Ogg Vorbis for a ".ogg" name.
+// The build's sound tool and the tests use it; nothing it makes is kept in the source tree.
+namespace cSoundRecipe
+{
+[[nodiscard]] bool Write(const std::string& recipeJson, const std::string& outputPath, std::string& error);
+}

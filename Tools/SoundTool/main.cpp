@@ -1,0 +1,54 @@
+// Makes the game's sound files from the JSON recipes: valdrake-sound RECIPES OUTDIR [STAMP].
+// Each entry of the recipe file names a file below OUTDIR and the recipe that makes it.
+#include "Sound/cSoundRecipe.h"
+#include "Vision/VJsonFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf(stderr, "usage: valdrake-sound RECIPES OUTDIR [STAMP]\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    nlohmann::json recipes;
+    std::string error;
+    if (!in || !VJsonFile::Parse(source.data(), source.size(), recipes, error) || !recipes.is_object())
+    {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.empty() ? "not an object of recipes" : error.c_str());
+        return 1;
+    }
+    int made = 0;
+    for (auto it = recipes.begin(); it != recipes.end(); ++it)
+    {
+        const std::string& name = it.key();
+        if (name.empty() || name.find("..") != std::string::npos || name[0] == '/')
+        {
+            std::fprintf(stderr, "%s: %s is no file below the output folder\n", argv[1], name.c_str());
+            return 1;
+        }
+        const std::filesystem::path path = std::filesystem::path(argv[2]) / name;
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        if (!cSoundRecipe::Write(it.value().dump(), path.string(), error))
+        {
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+            return 1;
+        }
+        ++made;
+    }
+    if (argc > 3)
+        std::ofstream(argv[3]) << made << " sounds\n";
+    return 0;
+}
