@@ -93,6 +93,33 @@ for name, rgb in (("Red", (220, 40, 20)), ("Green", (60, 220, 40))):
         PICTURES["gui/radar/HpBar%sAnim%d.dds" % (name, frame_number)] = (
             16, 16, frame(rgb + (255 - 50 * frame_number,), rgb + (255,)))
 
+# The HUD: objective marker rectangles and border arrows in three colours, the fury flame, the
+# turbo meter beside the radar and the vision modes' noise.
+def arrow(colour):
+    def paint(x, y, w, h):
+        # Points left; its tip at the middle of the left edge.
+        return colour if abs(y - h / 2 + 0.5) <= x * h / (2 * w) else (0, 0, 0, 0)
+    return paint
+
+
+for name, rgb in (("red", (230, 50, 30)), ("green", (70, 220, 60)), ("white", (235, 235, 235))):
+    for number in range(1, 9):
+        PICTURES["gui/marker/rectangle_%s/objmarker%d.dds" % (name, number)] = (
+            32, 32, frame((0, 0, 0, 0), rgb + (120 + 16 * number,)))
+    for number in range(1, 17):
+        PICTURES["gui/marker/arrow_%s/objmarker_%02d.dds" % (name, number)] = (
+            32, 32, arrow(rgb + (127 + 8 * number,)))
+for number in range(1, 13):
+    PICTURES["gui/fury_flame/flame%02d.dds" % number] = (
+        64, 32, gradient((255, 200, 40, 40 + 10 * number), (255, 90, 20, 230)))
+for level in range(6):
+    PICTURES["gui/radar/RadarFlare%02d.dds" % level] = (24, 48, gradient((255, 255, 255, 40 * level), (120, 200, 255, 255)))
+PICTURES["gui/nightvision_noise.dds"] = (64, 64, frame((40, 255, 40, 40), (40, 255, 40, 60)))
+PICTURES["gui/nightvision_sidebars.dds"] = (64, 64, gradient((0, 0, 0, 160), (0, 0, 0, 0)))
+PICTURES["gui/nightvision_bars.dds"] = (4, 64, gradient((40, 255, 40, 30), (40, 255, 40, 0)))
+PICTURES["gui/flir_noise.dds"] = (64, 64, frame((255, 255, 255, 30), (255, 255, 255, 50)))
+
+
 
 def main():
     for name, (width, height, paint) in PICTURES.items():

@@ -17,6 +17,7 @@
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -212,7 +213,11 @@ void cTankAI::OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactRepo
         if (!player)
             return;
         if (cPlayerHud* hud = player->GetHud())
-            hud->AddScore(infantry->GetScoreValue());
+        {
+            const float value = infantry->GetScoreValue();
+            const float bounded = std::isfinite(value) ? std::clamp(value, -1e9f, 1e9f) : 0.0f;
+            hud->AddScore(infantry, static_cast<int>(bounded), true);
+        }
         if (infantry->GetFlirBlinkCounter() != 0.0f && player->IsThermalViewOn())
             infantry->UpdateFlirState();
         return;

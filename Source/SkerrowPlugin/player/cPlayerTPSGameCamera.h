@@ -72,6 +72,7 @@ public:
     int GetCurrentSetting() const { return mCurrent; }
     int GetNextSetting() const { return mNextSetting; }
     float GetBlend() const { return mBlend; }
+    float GetObjectiveMarkerMinDistance() const { return mObjectiveMarkerMinDistance; }
     const cCameraSettings* GetSetting(int index) const;
     float GetLookYaw() const { return mLookYaw; }
     float GetLookPitch() const { return mLookPitch; }

@@ -172,7 +172,7 @@ bool cGuiOverlay::IsAnyHudActive() const
         return false;
     MyGameManager& manager = MyGameManager::GlobalManager();
     for (int i = 0; i < 2; ++i)
-        if (cPlayer* player = manager.GetPlayer(i); player && player->GetHud())
+        if (cPlayer* player = manager.GetPlayer(i); player && player->GetHud() && player->GetHud()->GetShownFlag())
             return true;
     return false;
 }
@@ -180,7 +180,14 @@ bool cGuiOverlay::IsAnyHudActive() const
 bool cGuiOverlay::IsHudVisible() const
 {
     const cMenuSystem* menus = cMenuSystem::MainMenu();
-    return menus && !menus->IsMenuActive() && !mHidden && IsAnyHudActive();
+    if (!menus || menus->IsMenuActive() || mHidden || !IsAnyHudActive())
+        return false;
+    // Every local HUD must be switched on.
+    MyGameManager& manager = MyGameManager::GlobalManager();
+    for (int i = 0; i < 2; ++i)
+        if (cPlayer* player = manager.GetPlayer(i); player && player->GetHud() && !player->GetHud()->GetShownFlag())
+            return false;
+    return true;
 }
 
 void cGuiOverlay::SetHidden(bool hidden, bool secondFlag)
@@ -196,7 +203,7 @@ void cGuiOverlay::SetHidden(bool hidden, bool secondFlag)
         MyGameManager& manager = MyGameManager::GlobalManager();
         for (int i = 0; i < 2; ++i)
             if (cPlayer* player = manager.GetPlayer(i); player && player->GetHud())
-                player->GetHud()->SetMissionAreaWarning(false);
+                player->GetHud()->ClearWarnings();
     }
     mHidden = hidden;
     mHiddenSecondFlag = secondFlag;

@@ -2,7 +2,11 @@
 #include "entities/cEntityHandle.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+class VisRenderContext_cl;
+class VisScreenMask_cl;
 class VisVector_cl;
 class cPlayer;
 class cRefTargetEntity;
@@ -12,6 +16,11 @@ class cRefTargetEntity;
 class cPlayerHud
 {
 public:
+    cPlayerHud();
+    ~cPlayerHud();
+    cPlayerHud(const cPlayerHud&) = delete;
+    cPlayerHud& operator=(const cPlayerHud&) = delete;
+
     // Degrees, 0 along +x and 90 along +y; shown for `seconds`. Broken values are refused.
     void SetHitDirection(float degrees, float seconds);
     float GetHitDirection() const { return mHitDirection; }
@@ -42,12 +51,25 @@ public:
     {
         float mPosition[3] = {};
         int mType = 0;     // 0: no marker
-        int mParam = -1;   // the script's marker parameter, handed on as it came
+        int mParam = -1;   // the players it shows to: bit n for player index n, -1 every player
+        float mPrevious[3] = {};
+        bool mOffScreen = false;
+        int mArrowFrame = 0;
+        float mArrowTime = 0.0f;
     };
-    // A slot outside 0-255 is ignored.
+    // Only the slot's low 8 bits count. A first position draws where it is set.
     void SetMarker(float x, float y, float z, int type, int slot, int param);
     void ClearMarker(int slot) { SetMarker(0.0f, 0.0f, 0.0f, 0, slot, -1); }
     const cMarker& GetMarker(int slot) const;   // an empty marker for a slot outside
+    // The border arrow of an off-screen marker on a W x H view: the reference point (rx, ry)
+    // and the marker's point give the place on the inset rectangle's edge and the angle.
+    struct cBorderArrow
+    {
+        float mX = 0.0f;
+        float mY = 0.0f;
+        float mAngle = 0.0f;
+    };
+    static cBorderArrow PlaceBorderArrow(float width, float height, float rx, float ry, float markerX, float markerY);
 
 private:
     cMarker mMarkers[MARKER_SLOTS];
@@ -56,7 +78,8 @@ private:
 public:
     void SetScreenDistortion(bool on) { mScreenDistortion = on; }
     bool IsScreenDistortionOn() const { return mScreenDistortion; }
-    void AddScore(float points) { mScoreAdded += points; }
+    // The script's score: truncated and clamped (NaN is 0), no entity, never doubled.
+    void AddScore(float points);
     float GetScoreAdded() const { return mScoreAdded; }
     void QueueAchievement(const char* textureName, float seconds);
     int GetAchievementCount() const { return mAchievementCount; }
@@ -111,7 +134,11 @@ public:
     void SetSecondaryEmpty(bool empty) { mSecondaryEmpty = empty; }
     bool IsPrimaryEmpty() const { return mPrimaryEmpty; }
     bool IsSecondaryEmpty() const { return mSecondaryEmpty; }
-    void ClearNoFireTimer() { mNoFireTime = 0.0f; }
+    void ClearNoFireTimer()
+    {
+        mNoFireTime = 0.0f;
+        mBoringTime = 0.0f;
+    }
     float GetNoFireTime() const { return mNoFireTime; }
 
 private:
@@ -138,4 +165,175 @@ private:
     cIncomingMissile mIncomingMissiles[MAX_INCOMING_MISSILES];
     int mIncomingMissileCount = 0;
     uint32_t mIncomingMissileOrder = 0;
+
+    // ---- The frame: the HUD's own masks (made once), whether it shows, and the order in which
+    // the displays run each rendered frame.
+public:
+    // Makes the masks and reads the settings; the first Draw makes them when nothing did.
+    void Init();
+    bool IsInitialised() const { return mResources != nullptr; }
+    // Once a rendered frame, from the game manager's frame tick.
+    void Draw();
+    bool IsShown() const;
+    bool IsCombatDisplayVisible() const;
+    void SetShown(bool shown) { mShown = shown; }
+    bool GetShownFlag() const { return mShown; }
+    void SetAlwaysShow(bool on) { mAlwaysShow = on; }
+    bool IsAlwaysShow() const { return mAlwaysShow; }
+    int GetControlMode() const { return mControlMode; }
+    float GetBlinkPhase() const { return mBlinkPhase; }
+    float GetBlinkLevel() const { return mBlinkLevel; }
+    void SetBlinkPhase(float phase) { mBlinkPhase = phase; }
+    // The view the HUD draws into: its player's render context (the second one for player
+    // index 1 while split), the context bits its masks show in.
+    VisRenderContext_cl* GetRenderContext() const;
+    uint32_t GetContextBits() const;
+    // The frame's advance of the render time; 0 while paused. A test may hand one in.
+    float FrameTime() const;
+    void SetFrameTimeOverride(float seconds) { mFrameTimeOverride = seconds; }
+    // Tests follow the frame's steps by name.
+    using tStepTrace = void (*)(const char* step);
+    static void SetStepTrace(tStepTrace trace) { sStepTrace = trace; }
+    // Steps of Draw with names of their own.
+    void DrawTurboMeter();
+    void DrawVisionNoise();
+    void DrawMarkers();
+    void DrawMarker(int slot, bool warningsOnly);
+    void DrawScorePopups();
+    void DrawFuryMeter();
+    void UpdateScore();
+    // The displays another part of the HUD draws, in the frame's order.
+    void UpdateCameraView();
+    void UpdateWeaponPanel();
+    void UpdateCrosshairs();
+    void UpdateGuidedRocketView();
+    void UpdateRadar();
+    void UpdateUnitMarkers();
+    void UpdateMissileWarnings();
+    void UpdateRefuelGauges();
+    void UpdateTimedImages();
+    void UpdateDamageEffects();
+    void UpdateReturnWarning();
+    // The low-health effect the player's check sets; cleared with the warnings.
+    void SetLowHealthEffect(bool on) { mLowHealthEffect = on; }
+    bool IsLowHealthEffectOn() const { return mLowHealthEffect; }
+    // Both warning flags, as the overlay clears them when it hides.
+    void ClearWarnings();
+
+    // Read by tests and the other displays: the masks of the HUD's own displays.
+    static constexpr int TURBO_LEVELS = 6;
+    static constexpr int NOISE_MASKS = 4;   // night-vision noise, side bars, bars; FLIR noise
+    VisScreenMask_cl* GetTurboMask(int level) const;
+    VisScreenMask_cl* GetNoiseMask(int index) const;
+    VisScreenMask_cl* GetMarkerRectangle(int slot) const;
+    VisScreenMask_cl* GetMarkerArrow(int slot) const;
+    VisScreenMask_cl* GetFlameMask() const;
+    float GetNoiseScroll() const { return mNoiseScroll; }
+    int GetRectangleFrame() const { return mRectangleFrame; }
+
+private:
+    void RunStep(const char* name, void (cPlayerHud::*step)());
+    static inline tStepTrace sStepTrace = nullptr;
+    struct cResources;
+    std::unique_ptr<cResources> mResources;
+    int mControlMode = 0;
+    bool mSplitScreen = false;
+    bool mShown = true;
+    bool mAlwaysShow = false;
+    bool mLowHealthEffect = false;
+    float mBlinkPhase = 0.0f;
+    float mBlinkLevel = 0.0f;
+    float mFrameTimeOverride = -1.0f;
+    float mNoiseScroll = 0.0f;
+    int mRectangleFrame = 0;
+    float mRectangleTime = 0.0f;
+
+    // ---- Score popups, the fury meter and the nine-digit counter.
+public:
+    static constexpr int SCORE_LIMIT = 999999999;
+    struct cScorePopup
+    {
+        cEntityHandle mEntity;
+        char mText[13] = {};
+        int mPoints = 0;        // 0: free for reuse
+        int mMultiplier = 1;
+        float mAge = 0.0f;
+        float mSideways = 0.0f;
+        float mTransfer = 0.0f;
+        bool mWaiting = false;
+        bool mEntityCurrent = false;   // the entity's popup for this HUD's player
+    };
+    // Points from an entity (or none), doubled by fury when allowed; clamped after difficulty.
+    void AddScore(const cRefTargetEntity* entity, int points, bool mayDouble);
+    int GetPopupCount() const { return static_cast<int>(mPopups.size()); }
+    const cScorePopup* GetPopup(int index) const;   // null outside
+    float GetFury() const { return mFury; }
+    void SetFury(float fury) { mFury = fury; }
+    int GetPraisePoints() const { return mPraisePoints; }
+    // The digits the counter drew last (nine, leading zeros) and their anchor's shake.
+    const char* GetShownDigits() const { return mShownDigits; }
+    uint32_t GetDigitColour() const { return mDigitColour; }
+    float GetShakeX() const { return mShakeX; }
+    float GetShakeY() const { return mShakeY; }
+    // The voice reminders' timers; firing clears the boredom one, input the idle one.
+    void ResetBoredomTimer() { mBoringTime = 0.0f; }
+    void ResetIdleTimer() { mIdleTime = 0.0f; }
+    float GetNearDeathTimer() const { return mNeardeathTime; }
+    static constexpr int VOICE_EVENT_BORED = 1;
+    static constexpr int VOICE_EVENT_FURY = 8;
+    static constexpr int VOICE_EVENT_IDLE = 9;
+    static constexpr int VOICE_EVENT_NEAR_DEATH = 11;
+
+private:
+    struct cHudSettings
+    {
+        float mFuryLimit1 = 1000.0f;
+        float mFuryLimit2 = 2000.0f;
+        float mFurySpeedUp = 1.0f;
+        float mFurySpeedDown = 100.0f;
+        float mFuryDoubleScoreTime = 3.0f;
+        float mFuryAwesomeScoreTime = 3.0f;
+        int mFuryAwesomeScoreLimit = 1000;
+        float mScoreFadeTime = 0.5f;
+        float mScoreXMove = 25.0f;
+        float mScoreYMove = 50.0f;
+        float mScoreScaleStart = 1.0f;
+        float mScoreScaleEnd = 1.1f;
+        float mBoringLimit = 15.0f;
+        float mIdleLimit = 30.0f;
+        float mNeardeathLimit = 5.0f;
+        float mNeardeathHealth = 30.0f;
+    };
+    void ReadSettings();
+    void WritePopupText(cScorePopup& popup) const;
+    void DrawScoreDigits(float share, int oldScore, int newScore);
+    void UpdateVoiceReminders(float dt);
+    cHudSettings mSettings;
+    std::vector<std::unique_ptr<cScorePopup>> mPopups;
+    float mFury = 0.0f;
+    float mDoubleScoreCooldown = 0.0f;
+    float mPraiseCooldown = 0.0f;
+    int mPraisePoints = 0;
+    float mFlameTime = 0.0f;
+    char mShownDigits[10] = "000000000";
+    uint32_t mDigitColour = 0;
+    float mShakeX = 0.0f;
+    float mShakeY = 0.0f;
+    float mBoringTime = 0.0f;
+    float mIdleTime = 0.0f;
+    float mNeardeathTime = 0.0f;
+
+    // ---- Achievement pictures the mission queues: a hidden centred mask each with its value.
+public:
+    struct cAchievementImage
+    {
+        VisScreenMask_cl* mMask = nullptr;   // held by the HUD
+        float mValue = 0.0f;
+    };
+    void QueueAchievementImage(const char* imageFile, float value);
+    int GetAchievementImageCount() const { return static_cast<int>(mAchievementImages.size()); }
+    const cAchievementImage* GetAchievementImage(int index) const;   // null outside
+
+private:
+    std::vector<cAchievementImage> mAchievementImages;
 };
