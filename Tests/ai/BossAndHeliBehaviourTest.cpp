@@ -156,6 +156,7 @@ TEST_F(BossAndHeliBehaviours, AnimatedInfantrySwitchesASoldierOnceThenIdles)
         if (auto* soldier = dynamic_cast<cMachineGunAI*>(unit))
         {
             EXPECT_EQ(soldier->GetAnimatedSwitchRequests(), 1u);
+            EXPECT_TRUE(soldier->IsAnimationControlled()) << "handed to the animated-infantry record";
         }
         EXPECT_TRUE(mArea->mCalls.empty()) << className;
     }

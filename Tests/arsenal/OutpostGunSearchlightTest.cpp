@@ -30,6 +30,9 @@ TEST_F(OutpostGunSearchlight, Gun1sBeamFindsTheGunshipInItsReach)
     ASSERT_NE(launcher, nullptr);
     ASSERT_TRUE(launcher->HasSearchlight());
     EXPECT_FLOAT_EQ(launcher->GetSearchlightLight()->GetProjectionAngle(), 10.0f);
+    // The unit's reflector record moves its beams once a rendered frame; no other record does.
+    EXPECT_TRUE(gun->HasReflectorComponent());
+    EXPECT_FALSE(heli->HasReflectorComponent());
     gun->GetWeapons().SetFireMode(1);
     heli->Teleport(gun->GetPosition() + VisVector_cl(-600.0f, 100.0f, 250.0f, 0.0f));
     ASSERT_TRUE(PlayUntil([&] { return launcher->GetSearchlightCone()->GetVisibleBitmask() != 0; }, 60));

@@ -4,7 +4,7 @@
 #include "commands/CommandsFixture.h"
 
 #include "ai/cAiUnit.h"
-#include "ai/cAnimationInfantryComponent.h"
+#include "ai/cAnimationSequenceSetComponent.h"
 #include "ai/cBirthPathComponent.h"
 #include "ai/cDriverTerrainLists.h"
 #include "ai/cHeliDriver.h"
@@ -212,10 +212,10 @@ TEST_F(UnitControlCommands, AnInfantryAnimationListPlaysInOrder)
     ASSERT_TRUE(Run("self:AddAnimationForInfantry('guard_1', game.ANM_GUN_WAVE, 0.5, 2)")) << LastError();
     ASSERT_TRUE(Run("self:AddAnimationForInfantry('guard_1', game.ANM_IDLE2)"));
     ASSERT_TRUE(Run("self:AddAnimationForInfantry('guard_1', game.ANM_PEASANT_WORK1, 0.25)"));
-    cAnimationInfantryComponent* list = soldier->GetAnimationList();
+    cAnimationSequenceSetComponent* list = soldier->GetAnimationList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->mCount, 3);
-    EXPECT_EQ(list->mEntries[1].mDuration, cAnimationInfantryComponent::UNTIL_DONE) << "0 lasts until played out";
+    EXPECT_EQ(list->mEntries[1].mDuration, cAnimationSequenceSetComponent::UNTIL_DONE) << "0 lasts until played out";
     EXPECT_EQ(list->mEntries[1].mSpeed, 1.0f);
     EXPECT_EQ(list->mEntries[2].mSpeed, 1.0f);
     EXPECT_FALSE(list->mPlaying) << "added, not started";
@@ -237,7 +237,7 @@ TEST_F(UnitControlCommands, AnInfantryAnimationListPlaysInOrder)
     auto* other = dynamic_cast<cMachineGunAI*>(Unit("guard_2"));
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(Run("self:AddAnimationForInfantry('guard_2', game.ANM_GUN_SIT1); self:StartAnimationForInfantry('guard_2')"));
-    cAnimationInfantryComponent* single = other->GetAnimationList();
+    cAnimationSequenceSetComponent* single = other->GetAnimationList();
     ASSERT_NE(single, nullptr);
     EXPECT_TRUE(single->mLoop && single->mEntryLooping);
     for (int frame = 0; frame < 3; ++frame)

@@ -11,6 +11,7 @@
 #include "Vision/VType.h"
 #include "Vision/VisBaseEntity_cl.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -76,7 +77,10 @@ TEST_F(EveryClassLeak, OneEntityOfEveryClassLoadsAndUnloadsWithoutALeak)
     // The scene load also fills the bullet pools and the debris pool.
     const int pooled = (cBulletPoolManager::Exists() ? cBulletPoolManager::Instance()->GetTotalCount() : 0) +
                        cDebrisLimiter::Get().GetPoolCount();
-    EXPECT_EQ(Vision::Game().GetEntityCount() - before - pooled, static_cast<int>(classes.size()));
+    // Each cover pin brings its marker entity.
+    const auto pins = std::count_if(classes.begin(), classes.end(),
+                                    [](const std::string& name) { return name == "Cover_Pin" || name == "cAiCoverPin"; });
+    EXPECT_EQ(Vision::Game().GetEntityCount() - before - pooled, static_cast<int>(classes.size() + pins));
     // A few steps, so entities that set themselves up on their first think do so.
     for (int step = 0; step < 3; ++step)
     {

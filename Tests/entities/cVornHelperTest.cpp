@@ -11,7 +11,11 @@
 #include "core/Base64.h"
 
 #include "Vision/VString.h"
+#include "Vision/VisDrawList_cl.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VisPath_cl.h"
+#include "Vision/VisScene_cl.h"
+#include "Vision/Vision.h"
 
 #include <cmath>
 #include <fstream>
@@ -278,4 +282,123 @@ TEST_F(VornHelperFixture, TheEntityListShowsModelsWithoutTheirLeadingSlashOrAsse
         SCOPED_TRACE(c.fileName);
         EXPECT_NE(text.find(std::string("\t") + c.listed + "\t"), std::string::npos) << text;
     }
+}
+
+// The path camera flies the main camera along one path; a hand move or a missing path ends
+// it with the camera back where it was.
+TEST_F(VornHelperFixture, ThePathCameraFliesAlongItsPathAndAHandMoveEndsIt)
+{
+    for (const char* key : {"cam_pos", "cam_target"})
+    {
+        auto* path = new VisPath_cl();
+        VisScene_cl::Get().AddPath(path);
+        path->SetObjectKey(key);
+        const float y = std::string(key) == "cam_pos" ? 0.0f : 500.0f;
+        ASSERT_TRUE(path->SetNodes({VisVector_cl(1000.0f, y, 300.0f), VisVector_cl(2000.0f, y, 300.0f)}, false));
+    }
+    const VisVector_cl start(5.0f, 6.0f, 7.0f);
+    PlaceCamera(start, VisMatrix3x3_cl());
+
+    mHelper->mCameraPathPos = "cam_pos";
+    mHelper->mCameraPathTarget = "missing";
+    mHelper->mStartPathCamera = 1;
+    Press("mStartPathCamera", "True");
+    EXPECT_FALSE(mHelper->IsPathCameraRunning()) << "a path that is not there switches the request off";
+
+    mHelper->mCameraPathTarget = "cam_target";
+    Press("mStartPathCamera", "True");
+    ASSERT_TRUE(mHelper->IsPathCameraRunning());
+    mHelper->EditorThinkFunction();
+    const VisVector_cl flown = Vision::GetMainCameraPosition();
+    EXPECT_GE(flown.x, 1000.0f) << "the camera is on its path";
+    EXPECT_NEAR(flown.y, 0.0f, 1e-3f);
+    EXPECT_GT(Vision::GetMainCameraRotation().GetColumn(0).y, 0.9f) << "looking at the target path";
+
+    PlaceCamera(VisVector_cl(-50.0f, 0.0f, 0.0f), VisMatrix3x3_cl());
+    mHelper->EditorThinkFunction();
+    EXPECT_FALSE(mHelper->IsPathCameraRunning());
+    EXPECT_TRUE(Vision::GetMainCameraPosition() == start);
+    VisScene_cl::Get().Clear();
+}
+
+// The rebuild buttons run once and switch themselves back off.
+TEST_F(VornHelperFixture, TheRebuildButtonsRunAndSwitchBackOff)
+{
+    mHelper->mRebuildTrafficLinks = 1;
+    Press("mRebuildTrafficLinks", "TRUE");
+    EXPECT_EQ(mHelper->mRebuildTrafficLinks, 0);
+    mHelper->mRebuildWireLinks = 1;
+    Press("mRebuildWireLinks", "TRUE");
+    EXPECT_EQ(mHelper->mRebuildWireLinks, 0);
+}
+
+// The water grid: 100 lines each way within 5000 of the camera, only with both switches.
+TEST_F(VornHelperFixture, TheWaterGridNeedsBothSwitchesAndSpans5000AroundTheCamera)
+{
+    PlaceCamera(VisVector_cl(300.0f, -200.0f, 50.0f), VisMatrix3x3_cl());
+    struct cCase
+    {
+        int debugDraw;
+        int water;
+        int lines;
+    };
+    for (const cCase& c : {cCase{1, 1, 200}, cCase{0, 1, 0}, cCase{1, 0, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.debugDraw << " " << c.water);
+        mHelper->mEnableDebugDraw = c.debugDraw;
+        mHelper->mDrawWaterLevel = c.water;
+        mHelper->mWaterLevel = 25.0f;
+        VisDrawList_cl::Frame().Clear();
+        mHelper->DrawDebug();
+        ASSERT_EQ(VisDrawList_cl::Frame().GetLineCount(), c.lines);
+        if (c.lines == 0)
+            continue;
+        const VisDebugLine* first = VisDrawList_cl::Frame().GetLine(0);
+        EXPECT_TRUE(first->mStart == VisVector_cl(-4700.0f, -5200.0f, 25.0f));
+        EXPECT_TRUE(first->mEnd == VisVector_cl(-4700.0f, 4800.0f, 25.0f));
+        EXPECT_EQ(first->mColor, VColorRef(255, 192, 0, 255));
+    }
+    VisDrawList_cl::Frame().Clear();
+}
+
+// "hm <type>" shows the grids of that type's maps: two lines a cell, the last row and
+// column of cells left out, heights an eighth of a sample over the base.
+TEST_F(VornHelperFixture, TheChosenHeightMapTypeDrawsItsGrid)
+{
+    cHeightMapList* list = cHeightMapList::Instance();
+    if (!list)
+        list = new cHeightMapList();
+    list->Clear();
+    auto* map = Create<cHeightMap>("Editor_Heightmap");
+    ASSERT_NE(map, nullptr);
+    map->mType = 2;
+    std::vector<uint16_t> samples(5 * 5, 80);
+    samples[1 * 5 + 2] = 160;   // x 1, y 2
+    ASSERT_TRUE(map->SetGrid(4, 4, 10.0f, 10.0f, 100.0f, 200.0f, 30.0f, samples));
+    ASSERT_TRUE(map->AttachToParent(mHelper));
+    mHelper->OnSceneVariablesApplied();
+    ASSERT_TRUE(mHelper->HasHeightMapList());
+
+    VisDrawList_cl::Frame().Clear();
+    mHelper->mHeightMapType = -1;
+    mHelper->DrawDebug();
+    EXPECT_EQ(VisDrawList_cl::Frame().GetLineCount(), 0);
+    mHelper->mHeightMapType = 2;
+    mHelper->DrawDebug();
+    ASSERT_EQ(VisDrawList_cl::Frame().GetLineCount(), 3 * 3 * 2);
+    bool raised = false;
+    for (int i = 0; i < VisDrawList_cl::Frame().GetLineCount(); ++i)
+    {
+        const VisDebugLine* line = VisDrawList_cl::Frame().GetLine(i);
+        if (line->mStart.x == 110.0f && line->mStart.y == 220.0f)
+        {
+            EXPECT_FLOAT_EQ(line->mStart.z, 30.0f + 160 * 0.125f);
+            raised = true;
+        }
+        else if (line->mStart == VisVector_cl(100.0f, 200.0f, 40.0f))
+            EXPECT_EQ(line->mColor, VColorRef(255, 255, 255, 255));
+    }
+    EXPECT_TRUE(raised);
+    VisDrawList_cl::Frame().Clear();
+    list->Clear();
 }

@@ -188,7 +188,7 @@ TEST_F(InfantryDeath, TheScriptedListWaitsWhileTheSoldierIsInactive)
     ASSERT_NE(soldier, nullptr);
     soldier->AddAnimation(46, 0.1f, 2.0f);
     soldier->AddAnimation(2, 0.0f, 1.0f);
-    cAnimationInfantryComponent* list = soldier->GetAnimationList();
+    cAnimationSequenceSetComponent* list = soldier->GetAnimationList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->mEntries[1].mDuration, -999.0f) << "a time of 0 plays the animation out";
     soldier->StartAnimation(false);

@@ -75,6 +75,13 @@ TEST_F(CoverEntities, APinLinksToTheLastCoverWithAnEntryWithin30InTheGroundPlane
         ASSERT_NE(pin, nullptr);
         pin->UpdateLink();
         EXPECT_EQ(pin->GetLinkedCover().Get(), c.linked ? first : nullptr) << c.at.x << ", " << c.at.z;
+        // The exclamation marker above the pin shows only while the pin links to nothing.
+        const VisBaseEntity_cl* marker = pin->GetMarker();
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->GetParent(), pin);
+        EXPECT_STREQ(marker->GetModelFileName(), "data\\helper\\excl_mark.Model");
+        EXPECT_FLOAT_EQ(marker->GetPosition().z, c.at.z + cAiCoverPin::MARKER_HEIGHT);
+        EXPECT_EQ(marker->GetVisibleBitmask(), c.linked ? 0u : 0xFFFFFFFFu);
     }
 
     // Near entries of two covers: the later one in the registry's list wins; a pin that
@@ -222,4 +229,19 @@ TEST_F(CoverEntities, InTheEditorTheMeshNameFindsItsRowWithoutOneLeadingSeparato
             EXPECT_EQ(entity->GetCoverPoints()->GetNodeCount(), 12) << c.meshName;
         entity->SetMesh(nullptr);
     }
+}
+
+// A pin is a static body built from its model and takes no damage.
+TEST_F(CoverEntities, APinIsAStaticModelBodyThatTakesNoDamage)
+{
+    auto* pin = Create<cAiCoverPin>("cAiCoverPin", VisVector_cl(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(pin, nullptr);
+    (void)pin->CreateRigidBody();
+    EXPECT_EQ(pin->GetPhysicsType(), cPhysXEntity::PHYSICS_STATIC);
+    ASSERT_NE(pin->GetRigidBody(), nullptr);
+    EXPECT_EQ(pin->GetRigidBody()->mGeometry, cPhysXRigidBody::GEOM_RENDER_MODEL);
+    const float hp = pin->GetHP();
+    pin->ApplyDamage(1.0e6f, 1.0f, true, 0.0f);
+    EXPECT_EQ(pin->GetHP(), hp);
+    EXPECT_TRUE(pin->IsAlive());
 }

@@ -354,9 +354,26 @@ TEST(HeightMapHeight, BilinearInsideClampedOrDefaultOutside)
         {0.0f, 0.0f, true, 100.0f},       {10.0f, 0.0f, true, 110.0f},     {5.0f, 5.0f, true, 105.5f},
         {20.0f, 20.0f, true, 122.0f},     {-50.0f, 0.0f, true, 100.0f},    {50.0f, 50.0f, true, 122.0f},
         {-50.0f, 0.0f, false, -350000.0f}, {std::nanf(""), 0.0f, true, -350000.0f},
+        // The far edge is off the grid unclamped and the last column clamped; half a cell
+        // before the origin is the first column clamped.
+        {20.0f, 5.0f, false, -350000.0f}, {20.0f, 5.0f, true, 120.5f},     {19.99f, 5.0f, false, 120.49f},
+        {-5.0f, 5.0f, false, -350000.0f}, {-5.0f, 5.0f, true, 100.5f},
     };
     for (const cCase& c : cases)
         EXPECT_NEAR(map.GetHeight(c.x, c.y, cHeightMap::NO_HEIGHT, c.clamp), c.expected, 1e-3f) << c.x << " " << c.y;
+    EXPECT_FLOAT_EQ(map.GetHeight(0.0f, 0.0f, 104.0f, true), 104.0f) << "the default is a floor";
+    EXPECT_FLOAT_EQ(map.GetHeight(20.0f, 20.0f, 104.0f, true), 122.0f);
+
+    // Inside: the cell number truncated toward zero lies in 0..width.
+    const struct
+    {
+        float x, y;
+        bool inside;
+    } points[] = {{-5.0f, 0.0f, true},  {-9.99f, 19.0f, true}, {-10.0f, 0.0f, false}, {20.0f, 20.0f, true},
+                  {29.99f, 5.0f, true}, {30.0f, 5.0f, false},  {5.0f, 30.0f, false},  {std::nanf(""), 0.0f, false}};
+    for (const auto& p : points)
+        EXPECT_EQ(map.IsInside(p.x, p.y), p.inside) << p.x << " " << p.y;
+    EXPECT_FALSE(cHeightMap().IsInside(0.0f, 0.0f)) << "no samples";
     EXPECT_FALSE(map.SetGrid(2, 2, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, samples)) << "cells of no size";
     EXPECT_FALSE(map.SetGrid(3, 2, 10.0f, 10.0f, 0.0f, 0.0f, 0.0f, samples)) << "too few samples";
     EXPECT_FLOAT_EQ(cHeightMap().GetHeight(0.0f, 0.0f), cHeightMap::NO_HEIGHT) << "no samples";

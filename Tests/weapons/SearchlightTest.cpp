@@ -64,9 +64,9 @@ TEST_F(Searchlight, ReflectorSettingsBuildTheBeamOnlyWithAnOwner)
         uint32_t color;
     };
     const cCase cases[] = {
-        {"channels clamped to a byte before packing", "Beam", true, true, 15.0f, 0x80FF1000u},
         {"no owner: no beam and no reflector keys", "Beam", false, false, 20.0f, 0xFFFFFFFFu},
         {"no Reflector key", "Plain", true, false, 20.0f, 0xFFFFFFFFu},
+        {"channels clamped to a byte before packing", "Beam", true, true, 15.0f, 0x80FF1000u},
     };
     for (const cCase& c : cases)
     {
@@ -74,6 +74,7 @@ TEST_F(Searchlight, ReflectorSettingsBuildTheBeamOnlyWithAnOwner)
         cTestWeapon weapon(c.owned ? mOwner : nullptr, "Ballistic");
         weapon.LoadSettings(c.section);
         EXPECT_EQ(weapon.HasSearchlight(), c.searchlight);
+        EXPECT_EQ(mOwner->HasReflectorComponent(), c.searchlight) << "the owner's record steps the beams";
         EXPECT_FLOAT_EQ(weapon.GetReflectorAngle(), c.angle);
         EXPECT_EQ(weapon.GetReflectorColor(), c.color);
         if (!c.searchlight)

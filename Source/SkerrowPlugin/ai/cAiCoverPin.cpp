@@ -7,20 +7,73 @@
 #include "SkerrowModule.h"
 #include "core/DebugLog.h"
 #include "entities/cStaticBaseEntity.h"
+#include "entities/cVornHelper.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VisEditorManager_cl.h"
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
 #include "Vision/VVarTableRegistration.h"
 
 namespace
 {
 constexpr const char* PIN_MODEL = "data\\helper\\pin.Model";
+constexpr const char* MARKER_MODEL = "data\\helper\\excl_mark.Model";
+constexpr uint32_t ALL_BITS = 0xFFFFFFFFu;
 constexpr float ENTRY_CIRCLE_RADIUS = 10.0f;
 }
 
 V_IMPLEMENT_SERIAL(cAiCoverPin, cBaseEntity, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cAiCoverPin, cBaseEntity, "cAiCoverPin", VCLASS_FLAG_HIDE, "")
 V_END_VAR_TABLE
+
+cAiCoverPin::cAiCoverPin()
+{
+    VisBaseEntity_cl* marker = Vision::Game().CreateEntity("VisBaseEntity_cl", GetPosition());
+    if (!marker)
+        return;
+    marker->SetModelFileName(MARKER_MODEL);
+    (void)marker->AttachToParent(this);
+    marker->SetScaling(GetScaling());
+    VisVector_cl above = GetPosition();
+    above.z += MARKER_HEIGHT;
+    marker->SetPosition(above);
+    marker->SetRotationMatrix(GetRotationMatrix());
+    mMarker = marker;
+}
+
+cAiCoverPin::~cAiCoverPin()
+{
+    // The marker is the scene's, but nothing else would ever take it away.
+    if (VisBaseEntity_cl* marker = GetMarker())
+        marker->Free();
+}
+
+VisBaseEntity_cl* cAiCoverPin::GetMarker() const
+{
+    return mMarker && Vision::Game().IsListed(mMarker) ? mMarker : nullptr;
+}
+
+void cAiCoverPin::ShowMarkerForLink()
+{
+    if (VisBaseEntity_cl* marker = GetMarker())
+        marker->SetVisibleBitmask(mLinkedCover.Get() ? 0u : ALL_BITS);
+}
+
+void cAiCoverPin::SetLinkedCover(const cRefTargetEntity* cover)
+{
+    mLinkedCover.Set(cover);
+    ShowMarkerForLink();
+}
+
+cEntityClass* cAiCoverPin::CreateRigidBody()
+{
+    cEntityClass* configuration = cBaseEntity::CreateRigidBody();
+    SetPhysicsType(PHYSICS_STATIC);
+    if (cPhysXRigidBody* body = GetRigidBody())
+        body->mGeometry = cPhysXRigidBody::GEOM_RENDER_MODEL;
+    return configuration;
+}
 
 void cAiCoverPin::Serialize(VArchive& archive)
 {
@@ -57,12 +110,14 @@ void cAiCoverPin::OnDeserializationCallback()
     if (!cover)
         DebugLog("Cover pin %s: saved cover #%d is no static entity, pin unlinked", GetObjectKey(),
                  mPendingCover.GetEntityIndex());
-    mLinkedCover.Set(cover);
+    SetLinkedCover(cover);
 }
 
 void cAiCoverPin::EditorThinkFunction()
 {
-    cBaseEntity::EditorThinkFunction();
+    cPhysXEntity::EditorThinkFunction();
+    if (cVornHelper::AllowsDebugDraw())
+        DrawDebugText();
     if (GetModelFileName() == nullptr || GetModelFileName()[0] == '\0')
     {
         SetModelFileName(PIN_MODEL);
@@ -80,7 +135,10 @@ void cAiCoverPin::UpdateLink()
     mLinkedCover.Clear();
     const cUnitRegistry* registry = cUnitRegistry::Instance();
     if (!registry)
+    {
+        ShowMarkerForLink();
         return;
+    }
     const MyGameManager& manager = MyGameManager::GlobalManager();
     std::vector<VisVector_cl> entries;
     for (int row = 0; row < registry->GetCoverEntityCount(); ++row)
@@ -103,4 +161,5 @@ void cAiCoverPin::UpdateLink()
                                      inRange ? VColorRef(0, 0, 255, 255) : VColorRef(0, 255, 255, 255), 0.0f);
         }
     }
+    ShowMarkerForLink();
 }

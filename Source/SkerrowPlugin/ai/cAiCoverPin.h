@@ -12,7 +12,11 @@ class cAiCoverPin : public cBaseEntity
     V_DECLARE_VARTABLE(cAiCoverPin)
 
 public:
-    cAiCoverPin() = default;
+    // Builds the exclamation marker shown above the pin while it links to no cover.
+    cAiCoverPin();
+    ~cAiCoverPin() override;
+    cAiCoverPin(const cAiCoverPin&) = delete;
+    cAiCoverPin& operator=(const cAiCoverPin&) = delete;
 
     // The base entity's record, then the linked cover as a reference.
     void Serialize(VArchive& archive) override;
@@ -22,16 +26,28 @@ public:
     // The editor frame: a moved pin links to the cover entity with an entry point within
     // LINK_RANGE of it in the ground plane (the last such one in registry order).
     void EditorThinkFunction() override;
+    // A static body built from the render model.
+    cEntityClass* CreateRigidBody() override;
+    // A pin takes no damage.
+    void OnHit(const cDamageInfo&, float) override {}
+    void ApplyDamage(float, float, bool, float) override {}
     // Recomputes the link when the pin stands elsewhere than at the last computation.
     void UpdateLink();
     static constexpr float LINK_RANGE = 30.0f;
 
     const cEntityHandle& GetLinkedCover() const { return mLinkedCover; }
-    void SetLinkedCover(const cRefTargetEntity* cover) { mLinkedCover.Set(cover); }
+    void SetLinkedCover(const cRefTargetEntity* cover);
+    // The marker entity while the scene still lists it, else null.
+    VisBaseEntity_cl* GetMarker() const;
+    static constexpr float MARKER_HEIGHT = 30.0f;
 
 private:
     VisVector_cl mLastPosition = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);   // where the link was last found
     cEntityHandle mLinkedCover;
     cEntityArchiveRef mPendingCover;
     bool mCoverPending = false;
+    VisBaseEntity_cl* mMarker = nullptr;   // the scene's; checked against its list at use
+
+    // Shown while the pin links to nothing.
+    void ShowMarkerForLink();
 };

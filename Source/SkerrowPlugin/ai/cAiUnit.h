@@ -4,6 +4,7 @@
 #include "ai/cBirthPathComponent.h"
 #include "ai/cFsmTimer.h"
 #include "ai/cPassengerList.h"
+#include "ai/cReflectorComponent.h"
 #include "ai/cThinkAliveComponent.h"
 #include "ai/cTrafficComponent.h"
 #include "ai/cUnitCollisionComponent.h"
@@ -418,6 +419,10 @@ public:
     bool HasInvulnerableRecord() const { return mInvulnerableRecord.Get() != nullptr; }
     bool HasHighlightRecord() const { return mHighlight.Get() != nullptr; }
     const cUnitHighlightComponent* GetHighlight() const { return mHighlight.Get(); }
+    // Weapon loading asks for it when a weapon has a searchlight.
+    void EnsureReflectorComponent();
+    bool HasReflectorComponent() const { return mReflector.Get() != nullptr; }
+    void UpdateWeaponSearchlights();
 
     // Shared small operations.
     // Between the previous and the current tracked position by the fixed step's render
@@ -685,6 +690,7 @@ private:
     VSmartPtr<VisParticleEffect_cl> mRemovalEffect;
     tComponentHandle<cInvulnerableComponent> mInvulnerableRecord{this};
     tComponentHandle<cUnitHighlightComponent> mHighlight{this};
+    tComponentHandle<cReflectorComponent> mReflector{this};
     cPassengerList mPassengers;
     struct cCoverState
     {

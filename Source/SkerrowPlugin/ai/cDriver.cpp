@@ -356,7 +356,7 @@ float cDriver::GetGroundHeight(const VisVector_cl& point, const cHeightMap* heig
     float fallback = NOTHING_BELOW;
     const bool terrainOnly = mTerrainFlags != 0 || (!mTerrainMeshes && !mTerrainObjects);
 
-    if (heightMap && (terrainOnly || heightMap->ContainsPoint(x, y)))
+    if (heightMap && (terrainOnly || heightMap->IsInside(x, y)))
     {
         const float t = heightMap->GetHeight(x, y);
         if (terrainOnly)

@@ -2,6 +2,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cAnimationComponent.h"
 #include "ai/cAnimationInfantryComponent.h"
+#include "ai/cAnimationSequenceSetComponent.h"
 #include "ai/cUnitDependencyComponent.h"
 
 class cAiArea;
@@ -50,7 +51,9 @@ public:
     // Hands the soldier over from the civil and soldier records to the animated-infantry
     // component. That component comes with the infantry animation layer; until then the
     // request is counted.
-    void SwitchToAnimatedComponent() { ++mAnimatedSwitchRequests; }
+    // Leaves the behaviour records for plain animation control (once).
+    void SwitchToAnimatedComponent();
+    bool IsAnimationControlled() const { return mAnimatedInfantry.Get() != nullptr; }
     uint32_t GetAnimatedSwitchRequests() const { return mAnimatedSwitchRequests; }
     // Infantry motion. The main state machine (0..33) runs in the FSM-controlled records;
     // the animation layer here keeps what they ask for.
@@ -265,13 +268,14 @@ public:
     void AddAnimation(int32_t animState, float duration, float speed);
     // Drops the behaviour records and plays the list from its first entry.
     void StartAnimation(bool loop);
-    cAnimationInfantryComponent* GetAnimationList() const { return mAnimationList.Get(); }
+    cAnimationSequenceSetComponent* GetAnimationList() const { return mAnimationList.Get(); }
     // An inactive soldier's list waits where it is; a dead one's goes.
     void PauseAnimationList(bool paused);
     void DropAnimationList();
 
 private:
-    tComponentHandle<cAnimationInfantryComponent> mAnimationList{this};
+    tComponentHandle<cAnimationSequenceSetComponent> mAnimationList{this};
+    tComponentHandle<cAnimationInfantryComponent> mAnimatedInfantry{this};
     // ---- Body and gear: the capsule, the hand, the weapon kind, the transport queries.
 public:
     cEntityClass* CreateEntityClass(const char* settingsKey) override;

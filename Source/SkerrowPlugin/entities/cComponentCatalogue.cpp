@@ -3,6 +3,7 @@
 #include "ai/cAiUnitTargetSelectComponent.h"
 #include "ai/cAnimationComponent.h"
 #include "ai/cAnimationInfantryComponent.h"
+#include "ai/cAnimationSequenceSetComponent.h"
 #include "ai/cAutoAreaChange.h"
 #include "ai/cBirthVehicleDropTimer.h"
 #include "ai/cBuildingAlertComponent.h"
@@ -25,6 +26,7 @@
 #include "ai/cUnitCollisionComponent.h"
 #include "ai/cUnitDependencyComponent.h"
 #include "ai/cUnitGridComponent.h"
+#include "ai/cReflectorComponent.h"
 #include "ai/cUnitHighlightComponent.h"
 #include "entities/cBoneAttachEffectComponent.h"
 #include "entities/cBoneAttachEntityComponent.h"
@@ -118,7 +120,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"EntityMeshUnloader", "cEntityMeshUnloader", 5000, A, 300, true, &CreateHeapManager<cEntityMeshUnloader>},
     {"UnitTargetSelectComponent", "cAiUnitTargetSelectComponent", 256, A, 4, true, &CreateHeapManager<cAiUnitTargetSelectComponent>},
     {"cImpulseComponent", "cImpulseComponent", 16, A, BUDGET_ALL, true, &CreateHeapManager<cImpulseComponent>},
-    {"Reflector", "cReflectorComponent", 1024, B, BUDGET_ALL, true, nullptr},
+    {"Reflector", "cReflectorComponent", 1024, B, BUDGET_ALL, true, &CreateHeapManager<cReflectorComponent>},
     {"AnimationInfantryComponent", "cAnimationInfantryComponent", 256, A, BUDGET_ALL, true, &CreateHeapManager<cAnimationInfantryComponent>},
     {"CopyTformToVis.", "cCopyTransformToVision", 4096, NONE, BUDGET_ALL, true, &CreateHeapManager<cCopyTransformToVision>},
     {"DropItemToArea", "cDropItemToArea", 128, A, BUDGET_ALL, true, &CreateHeapManager<cDropItemToArea>},
@@ -148,7 +150,7 @@ constexpr cHeapManagerEntry HEAP_MANAGERS[] = {
     {"WeaponAutoTargetSelectComponent", "cWeaponAutoTargetSelectComponent", 160, A, 4, true, &CreateHeapManager<cWeaponAutoTargetSelectComponent>},
     {"WeaponLineOfSightComponent", "cWeaponLineOfSightComponent", 160, A, 4, true, &CreateHeapManager<cWeaponLineOfSightComponent>},
     {"Wire", "cWireComponent", 1024, B, BUDGET_ALL, true, &CreateHeapManager<cWireComponent>},
-    {"AnimationSequenceSetComponent", "cAnimationSequenceSetComponent", 1024, A, BUDGET_ALL, true, nullptr},
+    {"AnimationSequenceSetComponent", "cAnimationSequenceSetComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cAnimationSequenceSetComponent>},
     {"ChainExplosionComponent", "cChainExplosionMonitorComponent", 1024, A, BUDGET_ALL, true, &CreateHeapManager<cChainExplosionMonitorComponent>},
     {"DelayedDieEffectComponent", "cDelayedDieEffectComponent", 1024, A, 5, true, &CreateHeapManager<cDelayedDieEffectComponent>},
     {"DelayKillComponent", "cDelayKillComponent", 128, A, BUDGET_ALL, true, &CreateHeapManager<cDelayKillComponent>},
@@ -170,6 +172,7 @@ constexpr bool MatchesHeapEntry(std::string_view componentClass)
     return false;
 }
 static_assert(MatchesHeapEntry<cImpulseComponent>("cImpulseComponent"));
+static_assert(MatchesHeapEntry<cReflectorComponent>("cReflectorComponent"));
 static_assert(MatchesHeapEntry<cAiUnitTargetSelectComponent>("cAiUnitTargetSelectComponent"));
 static_assert(MatchesHeapEntry<cWeaponMainUpdateComponent>("cWeaponMainUpdateComponent"));
 static_assert(MatchesHeapEntry<cWeaponPrepareToDeactivateComponent>("cWeaponPrepareToDeactivateComponent"));

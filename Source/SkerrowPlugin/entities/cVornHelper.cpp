@@ -8,6 +8,9 @@
 #include "render/cHeightMapList.h"
 #include "mission/cMission.h"
 #include "MyGameManager.h"
+#include "ai/cTrafficNode.h"
+#include "player/cPathWalkerCamera.h"
+#include "render/cWireNode.h"
 #include "render/cHeightMap.h"
 
 #include "Vision/VArchive.h"
@@ -337,6 +340,8 @@ void cVornHelper::RestoreCamera()
     if (mStartPathCamera)
     {
         mStartPathCamera = 0;
+        if (mPathCamera)
+            mPathCamera->Release();
         SetEditorVariable("mStartPathCamera", "False");
     }
 }
@@ -491,14 +496,24 @@ void cVornHelper::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
     }
     if (IsEqualNoCase(name, "mStartPathCamera"))
     {
-        // No path camera flies here yet: a start finds nothing to run and switches back off.
         if (IsEqualNoCase(value, "True"))
-        {
-            mStartPathCamera = 0;
-            SetEditorVariable("mStartPathCamera", "False");
-        }
+            StartPathCamera();
         else if (IsEqualNoCase(value, "False"))
             RestoreCamera();
+        return;
+    }
+    if (IsEqualNoCase(name, "mRebuildTrafficLinks") && mRebuildTrafficLinks)
+    {
+        cTrafficNode::RebuildLinks();
+        mRebuildTrafficLinks = 0;
+        SetEditorVariable("mRebuildTrafficLinks", "FALSE");
+        return;
+    }
+    if (IsEqualNoCase(name, "mRebuildWireLinks") && mRebuildWireLinks)
+    {
+        WireNodes_RebuildLinks();
+        mRebuildWireLinks = 0;
+        SetEditorVariable("mRebuildWireLinks", "FALSE");
         return;
     }
     for (int slot = 0; slot < CAMERA_SLOT_COUNT; ++slot)
@@ -533,6 +548,7 @@ void cVornHelper::EditorThinkFunction()
         if (!(CameraText(mCurrentCamera) == mCurrentCameraText))
             RestoreCamera();
     }
+    StepPathCamera();
 
     // A chosen reset stays visible to the static entities for three helper ticks.
     if (mResetSettingsTicks < 0)
@@ -553,4 +569,5 @@ void cVornHelper::EditorThinkFunction()
                 SetEditorVariable("mResetSettings", "Nincs");
         }
     }
+    DrawDebug();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Vision/VString.h"
@@ -14,6 +15,7 @@
 // other entities read its switches through GetCurrent.
 class cHeightMap;
 class cHeightMapList;
+class cPathWalkerCamera;
 
 class cVornHelper : public cBaseEntity
 {
@@ -46,6 +48,8 @@ public:
 
     cVornHelper();
     ~cVornHelper() override;
+    cVornHelper(const cVornHelper&) = delete;
+    cVornHelper& operator=(const cVornHelper&) = delete;
 
     static cVornHelper* GetCurrent() { return sCurrent; }
     // Debug drawing, debug text and editor helper models show.
@@ -70,8 +74,20 @@ public:
     void SaveCamera(int slot);
     // Moves the main camera to a saved slot, remembering where it was before the first load.
     void LoadCamera(int slot);
-    // Puts the main camera back where it was before a slot load.
+    // Puts the main camera back where it was before a slot load or the path camera.
     void RestoreCamera();
+    // Flies the main camera along mCameraPathPos looking at mCameraPathTarget; a missing
+    // path switches the request back off.
+    void StartPathCamera();
+    bool IsPathCameraRunning() const { return mStartPathCamera != 0; }
+    // The water grid, terrain sectors and grid, and the chosen height maps' grids: once an
+    // editor tick, and once a rendered frame in the game.
+    void DrawDebug();
+    // One height map's grid within GRID_RADIUS cells of the point.
+    static void DrawHeightMapGrid(const cHeightMap& map, const VisVector_cl& around);
+    static constexpr int GRID_RADIUS = 92;
+    // The play step's debug toggle (no edge detection: every step it is held).
+    void ToggleDebugDraw() { mEnableDebugDraw = mEnableDebugDraw ? 0 : 1; }
     const cCameraRecord& GetCameraSlot(int slot) const;   // an empty record outside 0..4
     bool IsCameraOverridden() const { return mCameraOverridden; }
 
@@ -144,6 +160,9 @@ private:
     cCameraRecord mCurrentCamera;
     VString mCurrentCameraText;
     std::vector<cEntityHandle> mPendingModelCheck;
+    std::unique_ptr<cPathWalkerCamera> mPathCamera;
+    // The path camera's editor step.
+    void StepPathCamera();
 };
 
 // The n-th height map (from 0) of that type in the list; an empty list first has the

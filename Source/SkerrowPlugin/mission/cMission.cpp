@@ -30,6 +30,8 @@
 #include "player/cFreeGameCamera.h"
 #include "player/cGameCamera.h"
 #include "player/cPathWalkerCamera.h"
+#include "player/cPlayer.h"
+#include "entities/cVornHelper.h"
 #include "mission/cMissionScript.h"
 #include "Vision/VInputMap.h"
 #include "Vision/VPostProcessToneMapping.h"
@@ -135,6 +137,12 @@ void cMission::SetFreeCameraActive(bool on, bool movie)
     mMovieCamera = false;
 }
 
+namespace
+{
+// Unbound in the trigger table: only an input map that binds it reaches the toggle.
+constexpr int DEBUG_DRAW_TRIGGER = 22;
+}
+
 void cMission::Update()
 {
     cBuildingParts::ResetCreationBudget();
@@ -157,6 +165,10 @@ void cMission::Update()
     EntityAttachments_Update(EntityAttachments_Get());
     PendingDestruction_Process();
     cDebrisLimiter::Get().RemoveOneHiddenPart();
+    if (cVornHelper* helper = cVornHelper::GetCurrent())
+        if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+            if (player->ReadInputValue(DEBUG_DRAW_TRIGGER) > 0.1f)
+                helper->ToggleDebugDraw();
     if (cGameState::GetRequestedGameState() == cGameState::PLAY)
         StepLevel();
     if (cGameState::GetRequestedGameState() == cGameState::PLAY)
@@ -179,6 +191,8 @@ void cMission::FrameTick(float frameSeconds)
         registry->UpdateWeaponDebugDisplay();
     if (cRefuel* refuel = cRefuel::Find())
         refuel->RenderRotors(frameSeconds);
+    if (cVornHelper* helper = cVornHelper::GetCurrent())
+        helper->DrawDebug();
 }
 
 void cMission::Reset()

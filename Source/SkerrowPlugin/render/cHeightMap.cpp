@@ -59,47 +59,68 @@ bool cHeightMap::SetGrid(int width, int height, float cellSizeX, float cellSizeY
     return true;
 }
 
-bool cHeightMap::ContainsPoint(float x, float y) const
+bool cHeightMap::IsInside(float x, float y) const
 {
     if (mSamples.empty())
         return false;
     const float gx = (x - mOriginX) * mInvCellSizeX;
     const float gy = (y - mOriginY) * mInvCellSizeY;
-    // NaN fails every comparison.
-    return gx >= 0.0f && gy >= 0.0f && gx <= static_cast<float>(mWidth) && gy <= static_cast<float>(mHeight);
+    // Cell numbers truncate toward zero: less than a cell before the origin or past the far
+    // edge still counts. NaN fails every comparison.
+    return gx > -1.0f && gy > -1.0f && gx < static_cast<float>(mWidth) + 1.0f &&
+           gy < static_cast<float>(mHeight) + 1.0f;
+}
+
+namespace
+{
+// The cell along one axis and the fraction within it; false when the point is off the grid
+// and no clamping was asked for.
+bool CellAlong(float g, int cells, bool clampToGrid, int& cell, float& fraction)
+{
+    if (g < 0.0f)
+    {
+        cell = 0;
+        fraction = 0.0f;
+        return clampToGrid;
+    }
+    if (g >= static_cast<float>(cells))
+    {
+        cell = cells - 1;
+        fraction = 1.0f;
+        return clampToGrid;
+    }
+    cell = static_cast<int>(g);
+    fraction = g - static_cast<float>(cell);
+    return true;
+}
 }
 
 float cHeightMap::GetHeight(float x, float y, float defaultHeight, bool clampToGrid) const
 {
     const size_t rows = static_cast<size_t>(mHeight) + 1;
-    if (mSamples.empty() || mSamples.size() != (static_cast<size_t>(mWidth) + 1) * rows)
+    if (mSamples.empty() || mWidth < 1 || mHeight < 1 || mSamples.size() != (static_cast<size_t>(mWidth) + 1) * rows)
         return defaultHeight;
-    float gx = (x - mOriginX) * mInvCellSizeX;
-    float gy = (y - mOriginY) * mInvCellSizeY;
+    const float gx = (x - mOriginX) * mInvCellSizeX;
+    const float gy = (y - mOriginY) * mInvCellSizeY;
     if (!std::isfinite(gx) || !std::isfinite(gy))
         return defaultHeight;
-    const float maxX = static_cast<float>(mWidth);
-    const float maxY = static_cast<float>(mHeight);
-    if (gx < 0.0f || gy < 0.0f || gx > maxX || gy > maxY)
-    {
-        if (!clampToGrid)
-            return defaultHeight;
-        gx = std::clamp(gx, 0.0f, maxX);
-        gy = std::clamp(gy, 0.0f, maxY);
-    }
-    // The far edge reads its own cell's last samples.
-    const int ix = std::min(static_cast<int>(gx), std::max(mWidth - 1, 0));
-    const int iy = std::min(static_cast<int>(gy), std::max(mHeight - 1, 0));
-    const int ix1 = std::min(ix + 1, mWidth);
-    const int iy1 = std::min(iy + 1, mHeight);
-    const float fx = gx - static_cast<float>(ix);
-    const float fy = gy - static_cast<float>(iy);
+    int ix = 0;
+    int iy = 0;
+    float u = 0.0f;
+    float v = 0.0f;
+    if (!CellAlong(gx, mWidth, clampToGrid, ix, u) || !CellAlong(gy, mHeight, clampToGrid, iy, v))
+        return defaultHeight;
     auto sample = [&](int sx, int sy) {
-        return static_cast<float>(mSamples[static_cast<size_t>(sx) * rows + static_cast<size_t>(sy)]);
+        return static_cast<float>(mSamples[static_cast<size_t>(sx) * rows + static_cast<size_t>(sy)]) * SAMPLE_STEP +
+               mBaseHeight;
     };
-    const float low = sample(ix, iy) + (sample(ix1, iy) - sample(ix, iy)) * fx;
-    const float high = sample(ix, iy1) + (sample(ix1, iy1) - sample(ix, iy1)) * fx;
-    return mBaseHeight + (low + (high - low) * fy) * SAMPLE_STEP;
+    const float h00 = sample(ix, iy);
+    const float h10 = sample(ix + 1, iy);
+    const float h01 = sample(ix, iy + 1);
+    const float h11 = sample(ix + 1, iy + 1);
+    const float h = h00 + u * (h10 - h00) + v * (h01 - h00) + u * v * (h11 - h01 - h10 + h00);
+    // The default is also a floor under the ground.
+    return std::max(h, defaultHeight);
 }
 
 void cHeightMap::Serialize(VArchive& archive)

@@ -64,17 +64,19 @@ public:
     float GetBaseHeight() const { return mBaseHeight; }
     // Sample (ix, iy) is element ix * (height + 1) + iy.
     const std::vector<uint16_t>& GetSamples() const { return mSamples; }
-    // Ground height at (x, y), bilinear between the four samples around it. With clamping a
-    // point off the grid takes the height at the nearest grid edge; without, it gets the
-    // default, as does a map without samples or a point that is no number.
+    // Ground height at (x, y), bilinear between the four samples around it, never below the
+    // default. With clamping a point off the grid takes the height at the nearest grid edge;
+    // without, it gets the default, as do a point on the far edge, a map without samples and
+    // a point that is no number.
     static constexpr float NO_HEIGHT = -350000.0f;
     float GetHeight(float x, float y, float defaultHeight = NO_HEIGHT, bool clampToGrid = true) const;
     // Takes a grid built in code: (width + 1) x (height + 1) samples as GetSamples orders
     // them. False, keeping the map, for a size that does not fit or cells that are not above 0.
     [[nodiscard]] bool SetGrid(int width, int height, float cellSizeX, float cellSizeY, float originX, float originY,
                                float baseHeight, std::vector<uint16_t> samples);
-    // Whether (x, y) lies on the grid, edges included.
-    bool ContainsPoint(float x, float y) const;
+    // Whether (x, y) falls in a cell numbered 0..width, 0..height once truncated: up to a
+    // cell beyond either edge counts.
+    bool IsInside(float x, float y) const;
     // The sample value standing for `height` over `baseHeight`, clamped into the band.
     [[nodiscard]] static uint16_t QuantiseHeight(float height, float baseHeight);
 

@@ -485,7 +485,6 @@ protected:
     tComponentHandle<cWeaponAutoTargetSelectComponent> mAutoTargetSelect{this};
     tComponentHandle<cWeaponScriptedTargetSelectComponent> mScriptedTargetSelect{this};
     tComponentHandle<cWeaponLineOfSightComponent> mLineOfSightCast{this};
-    tComponentHandle<cWeaponSearchlightComponent> mSearchlight{this};
 
 public:
     // Editor lines: a cross at the muzzle (green for the primary set, blue for the secondary),

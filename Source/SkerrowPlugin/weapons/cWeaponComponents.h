@@ -44,17 +44,9 @@ struct cWeaponLineOfSightComponent : tComponentRecord2<cWeapon>
     void Update(float dtSeconds);
 };
 
-// A weapon's searchlight, aimed and lit once a rendered frame (update group B).
-struct cWeaponSearchlightComponent : tComponentRecord2<cWeapon>
-{
-    static constexpr eComponentGroup UPDATE_GROUP = eComponentGroup::B;
-    void Update(float dtSeconds);
-};
-
 extern template class tComponentManager2<cWeaponMainUpdateComponent>;
 extern template class tComponentManager2<cWeaponPrepareToDeactivateComponent>;
 extern template class tComponentManager2<cWeaponNotMainShootComponent>;
 extern template class tComponentManager2<cWeaponAutoTargetSelectComponent>;
 extern template class tComponentManager2<cWeaponScriptedTargetSelectComponent>;
 extern template class tComponentManager2<cWeaponLineOfSightComponent>;
-extern template class tComponentManager2<cWeaponSearchlightComponent>;

@@ -25,8 +25,6 @@
 #include <algorithm>
 #include <cmath>
 
-template class tComponentManager2<cWeaponSearchlightComponent>;
-
 namespace
 {
 constexpr float PI = 3.14159265358979f;
@@ -68,12 +66,6 @@ VisMatrix3x3_cl LookAlong(const VisVector_cl& direction)
 {
     return VisMath_cl::MatrixLookAt(VisVector_cl(0.0f, 0.0f, 0.0f), direction);
 }
-}
-
-void cWeaponSearchlightComponent::Update(float)
-{
-    if (mOwner)
-        mOwner->UpdateSearchlight();
 }
 
 void cWeapon::LoadSearchlight(const cSettingsGroup& group)
@@ -123,13 +115,12 @@ void cWeapon::LoadSearchlight(const cSettingsGroup& group)
             mSearchlightCone->SetColor(VColorRef(color.GetRed(), color.GetGreen(), color.GetBlue(), 255));
         }
     }
-    if (HasSearchlight() && !mSearchlight.Get())
-        (void)mSearchlight.Create();
+    if (HasSearchlight())
+        mOwner->EnsureReflectorComponent();
 }
 
 void cWeapon::ReleaseSearchlight()
 {
-    mSearchlight.Remove();
     if (mSearchlightCone)
     {
         mSearchlightCone->SetVisibleBitmask(0);
