@@ -6,6 +6,7 @@
 #include "net/cLobbyInfo.h"
 #include "ui/cMenuImage.h"
 #include "ui/cMenuObject.h"
+#include "ui/cMenuSubSignin.h"
 #include "ui/cMenuText.h"
 
 #include "Vision/VScriptBinding.h"
@@ -93,6 +94,48 @@ TEST_F(MenuScriptEdges, WidgetMethodsReachTheWidgetsWithTheirValues)
     // Control images outside 0-49 make nothing.
     EXPECT_EQ(Text("sc:NewControlImage(game.IID_BUTTON_A) ~= nil"), "true");
     EXPECT_EQ(Text("sc:NewControlImage(50)"), "nil");
+}
+
+cMenuControl* ControlOf(lua_State* state, const char* name)
+{
+    lua_getglobal(state, name);
+    const VScriptObject* handle = VScriptBinding_ToObject(state, -1);
+    lua_pop(state, 1);
+    return handle ? static_cast<cMenuControl*>(handle->mPointer) : nullptr;
+}
+cMenuSubSignin* SigninOf(lua_State* state, const char* name)
+{
+    return static_cast<cMenuSubSignin*>(ControlOf(state, name));
+}
+
+// Pages from a scene, from a control and from the constructor: each becomes the program's page;
+// only one in a scene shows itself.
+TEST_F(MenuScriptEdges, SigninPagesFromAScene_AControlAndTheConstructor)
+{
+    MakeWithHandles();
+    ASSERT_EQ(Run("p = sc:NewSubSignin(); g = sc:NewGroup(); q = g:NewSubSignin()"), "");
+    EXPECT_EQ(Text("swig_type(q)"), "cMenuSubSignin *");
+    cMenuSubSignin* scenePage = SigninOf(mState, "p");
+    cMenuSubSignin* childPage = SigninOf(mState, "q");
+    ASSERT_NE(childPage, nullptr);
+    EXPECT_EQ(cMenuSubSignin::GetPage(), childPage);
+    EXPECT_EQ(childPage->GetParent(), ControlOf(mState, "g"));
+    EXPECT_EQ(scenePage->GetParent(), nullptr);
+    ASSERT_EQ(Run("q:Activate()"), "");
+    EXPECT_TRUE(childPage->IsEnabled());
+    ASSERT_NE(childPage->GetPanel(), nullptr);
+    ASSERT_EQ(Run("q:Deactivate()"), "");
+    EXPECT_EQ(childPage->GetPanel(), nullptr);
+    // A free page has no scene to show itself in: Activate leaves it as it was.
+    ASSERT_EQ(Run("f = game.cMenuSubSignin(); f:Activate()"), "");
+    cMenuSubSignin* freePage = SigninOf(mState, "f");
+    EXPECT_EQ(cMenuSubSignin::GetPage(), freePage);
+    EXPECT_FALSE(freePage->IsEnabled());
+    EXPECT_EQ(Run("f:Activate(1)"), "Error in Activate expected 1..1 args, got 2");
+    EXPECT_EQ(Run("f.Activate(valid.cMenuText)"),
+              "Error in cMenuSubSignin_Activate (arg 1), expected 'cMenuSubSignin *' got 'cMenuText *'");
+    ASSERT_EQ(Run("f = nil; collectgarbage()"), "");
+    EXPECT_EQ(cMenuSubSignin::GetPage(), nullptr);
 }
 
 TEST_F(MenuScriptEdges, AMenuSystemAskedForWhileOneIsBuiltIsNil)

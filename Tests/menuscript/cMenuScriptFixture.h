@@ -35,7 +35,8 @@ protected:
         ASSERT_EQ(Run("ms = game.cMenuSystem_MainMenu(); sc = ms:NewScene('t');"
                       "valid = {cMenuSystem = ms, cMenuScene = sc, cMenuControl = game.cMenuControl(),"
                       " cMenuValue = sc:NewValue(), cMenuObject = game.cMenuObject(), cMenuText = sc:NewText(),"
-                      " cMenuImage = sc:NewImage(), cMenuGroup = sc:NewGroup(), cLobbyInfo = game.cLobbyInfo()}"),
+                      " cMenuImage = sc:NewImage(), cMenuGroup = sc:NewGroup(), cMenuSubSignin = sc:NewSubSignin(),"
+                      " cLobbyInfo = game.cLobbyInfo()}"),
                   "");
     }
     // "" when the text ran, else the error as raised.

@@ -54,6 +54,7 @@ const cMenuClass CLASSES[] = {
     {"cMenuText", "cMenuObject", {"cMenuText *", "cMenuText", "_p_cMenuText"}, eHeld::CONTROL},
     {"cMenuImage", "cMenuObject", {"cMenuImage *", "cMenuImage", "_p_cMenuImage"}, eHeld::CONTROL},
     {"cMenuGroup", "cMenuObject", {"cMenuGroup *", "cMenuGroup", "_p_cMenuGroup"}, eHeld::CONTROL},
+    {"cMenuSubSignin", "cMenuObject", {"cMenuSubSignin *", "cMenuSubSignin", "_p_cMenuSubSignin"}, eHeld::CONTROL},
     {"cLobbyInfo", nullptr, {"cLobbyInfo *", "cLobbyInfo", "_p_cLobbyInfo"}, eHeld::LOBBY},
 };
 constexpr int CLASS_COUNT = static_cast<int>(sizeof(CLASSES) / sizeof(CLASSES[0]));

@@ -12,6 +12,7 @@
 #include "ui/cMenuImage.h"
 #include "ui/cMenuObject.h"
 #include "ui/cMenuScene.h"
+#include "ui/cMenuSubSignin.h"
 #include "ui/cMenuSystem.h"
 #include "ui/cMenuText.h"
 #include "ui/cMenuValue.h"
@@ -358,6 +359,7 @@ void SceneNewControlImage(const Call& c, Result& r)
 }
 void SceneNewText(const Call& c, Result& r) { r.mObject = Scene(c)->NewText(); }
 void SceneNewValue(const Call& c, Result& r) { r.mObject = Scene(c)->NewValue(); }
+void SceneNewSubSignin(const Call& c, Result& r) { r.mObject = Scene(c)->NewSubSignin(); }
 // Only a control of this scene: the scene forgets its own when they go, not others.
 void SceneSetControl(const Call& c, Result&)
 {
@@ -379,6 +381,7 @@ void ControlNewGroup(const Call& c, Result& r) { r.mObject = Control(c)->NewGrou
 void ControlNewImage(const Call& c, Result& r) { r.mObject = Control(c)->NewImage(); }
 void ControlNewText(const Call& c, Result& r) { r.mObject = Control(c)->NewText(); }
 void ControlNewValue(const Call& c, Result& r) { r.mObject = Control(c)->NewValue(); }
+void ControlNewSubSignin(const Call& c, Result& r) { r.mObject = Control(c)->NewSubSignin(); }
 void ControlDelete(const Call& c, Result&) { Control(c)->Delete(c.mFloat[1], c.mText[2]); }
 void ControlSetNav(const Call& c, Result&) { Control(c)->SetNav(I(c, 1), c.mText[2]); }
 void ControlNavigate(const Call& c, Result&) { Control(c)->Navigate(I(c, 1)); }
@@ -465,6 +468,21 @@ void ImageGetSizeX(const Call& c, Result& r) { r.mNumber = Image(c)->GetSizeX();
 void ImageGetSizeY(const Call& c, Result& r) { r.mNumber = Image(c)->GetSizeY(); }
 void ImageGetOrder(const Call& c, Result& r) { r.mNumber = Image(c)->GetOrder(); }
 
+// ---- cMenuSubSignin
+
+cMenuSubSignin* Signin(const Call& c) { return static_cast<cMenuSubSignin*>(Control(c)); }
+// A page the constructor made has no scene to build its panel in: it would only take the menus' input.
+void SigninActivate(const Call& c, Result&)
+{
+    if (!Signin(c)->GetMenuSystem())
+    {
+        VisError_cl::Get().Warning("Activate: the sign-in page belongs to no scene; nothing is shown");
+        return;
+    }
+    Signin(c)->Activate();
+}
+void SigninDeactivate(const Call& c, Result&) { Signin(c)->Deactivate(); }
+
 constexpr int NO_OBJECT = MENU_ROW_NO_OBJECT;
 constexpr int GET = MENU_ROW_ATTRIBUTE_GET;
 constexpr int SET = MENU_ROW_ATTRIBUTE_SET | MENU_ROW_NO_OBJECT;
@@ -505,6 +523,8 @@ const cMenuRow ROWS[] = {
     {nullptr, "cMenuText", "", 0, "", "cMenuText", OP(Construct<cMenuText>), NEW, "cMenuText::cMenuText"},
     {nullptr, "cMenuImage", "", 0, "", "cMenuImage", OP(Construct<cMenuImage>), NEW, "cMenuImage::cMenuImage"},
     {nullptr, "cMenuGroup", "", 0, "", "cMenuGroup", OP(Construct<cMenuGroup>), NEW, "cMenuGroup::cMenuGroup"},
+    {nullptr, "cMenuSubSignin", "", 0, "", "cMenuSubSignin", OP(Construct<cMenuSubSignin>), NEW,
+     "cMenuSubSignin::cMenuSubSignin"},
     {nullptr, "cLobbyInfo", "", 0, "", "cLobbyInfo", OP(NewLobbyInfo), NEW, "cLobbyInfo"},
 
     // cMenuSystem: scenes, time, input and flow
@@ -594,6 +614,7 @@ const cMenuRow ROWS[] = {
     {"cMenuScene", "NewControlImage", "cMenuScene *, eControlImage", 2, "", "cMenuImage", OP(SceneNewControlImage)},
     {"cMenuScene", "NewText", "cMenuScene *", 1, "", "cMenuText", OP(SceneNewText)},
     {"cMenuScene", "NewValue", "cMenuScene *", 1, "", "cMenuValue", OP(SceneNewValue)},
+    {"cMenuScene", "NewSubSignin", "cMenuScene *", 1, "", "cMenuSubSignin", OP(SceneNewSubSignin)},
     {"cMenuScene", "SetControl", "cMenuScene *, cMenuControl *", 2, "", "none", OP(SceneSetControl)},
     {"cMenuScene", "GetControl", "cMenuScene *", 1, "", "cMenuControl", OP(SceneGetControl)},
 
@@ -604,6 +625,7 @@ const cMenuRow ROWS[] = {
     {"cMenuControl", "NewImage", "cMenuControl *", 1, "", "cMenuImage", OP(ControlNewImage)},
     {"cMenuControl", "NewText", "cMenuControl *", 1, "", "cMenuText", OP(ControlNewText)},
     {"cMenuControl", "NewValue", "cMenuControl *", 1, "", "cMenuValue", OP(ControlNewValue)},
+    {"cMenuControl", "NewSubSignin", "cMenuControl *", 1, "", "cMenuSubSignin", OP(ControlNewSubSignin)},
     {"cMenuControl", "Delete", "cMenuControl *, float const, char const *", 1, "0 null", "none", OP(ControlDelete)},
     {"cMenuControl", "SetNav", "cMenuControl *, eNav const, char const *", 3, "", "none", OP(ControlSetNav)},
     {"cMenuControl", "Navigate", "cMenuControl *, eNav const", 2, "", "none", OP(ControlNavigate)},
@@ -681,6 +703,8 @@ const cMenuRow ROWS[] = {
     {"cMenuImage", "GetSizeX", "cMenuImage *", 1, "", "number", OP(ImageGetSizeX)},
     {"cMenuImage", "GetSizeY", "cMenuImage *", 1, "", "number", OP(ImageGetSizeY)},
     {"cMenuImage", "GetOrder", "cMenuImage *", 1, "", "number", OP(ImageGetOrder)},
+    {"cMenuSubSignin", "Activate", "cMenuSubSignin *", 1, "", "none", OP(SigninActivate)},
+    {"cMenuSubSignin", "Deactivate", "cMenuSubSignin *", 1, "", "none", OP(SigninDeactivate)},
 };
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 class cMenuGroup;
+class cMenuSubSignin;
 class cMenuImage;
 class cMenuScene;
 class cMenuSystem;
@@ -77,6 +78,7 @@ public:
     cMenuImage* NewImage();
     cMenuText* NewText();
     cMenuValue* NewValue();
+    cMenuSubSignin* NewSubSignin();
     // A time of 0 or less destroys the control now (after the running pass).
     void Delete(float time = 0.0f, const char* script = nullptr);
     // A direction outside 0-11 is ignored.

@@ -99,9 +99,9 @@ cMenuSubSignin::~cMenuSubSignin()
         sPage = nullptr;
 }
 
-void cMenuSubSignin::Build(cMenuScene* owner)
+void cMenuSubSignin::Build(cMenuScene* owner, cMenuControl* parent)
 {
-    Attach(owner, nullptr);
+    Attach(owner, parent);
     mGroup = owner ? owner->NewGroup() : nullptr;
     if (!mGroup)
         return;
@@ -128,6 +128,16 @@ cMenuSubSignin* cMenuScene::NewSubSignin()
     cMenuSubSignin* page = new cMenuSubSignin();
     page->Build(this);
     mControls.push_back(page);
+    return page;
+}
+
+cMenuSubSignin* cMenuControl::NewSubSignin()
+{
+    if (!mOwner || !mMenuSystem || mDoomed)
+        return nullptr;
+    cMenuSubSignin* page = new cMenuSubSignin();
+    page->Build(mOwner, this);
+    mChildren.push_back(page);
     return page;
 }
 

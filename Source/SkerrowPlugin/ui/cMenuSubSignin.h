@@ -47,8 +47,9 @@ public:
     static int GetControlType();
     static int GetPlayerInput(int player);
 
-    // Made in the scene (`cMenuScene::NewSubSignin`): the page's group joins its controls.
-    void Build(cMenuScene* owner);
+    // Made in the scene (`cMenuScene::NewSubSignin`, `cMenuControl::NewSubSignin`): the page's
+    // group joins the scene's controls.
+    void Build(cMenuScene* owner, cMenuControl* parent = nullptr);
     void Activate();
     void Deactivate();
     void ShowRolePage();

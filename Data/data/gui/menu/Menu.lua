@@ -21,6 +21,8 @@ function OpenScreen(name, titleId)
     local scene = ms:NewScene(name)
     screens[name] = scene
     focus[name] = {}
+    -- A key still held from the screen before must not click this one.
+    ms:ClearInputs()
     ms:SetScene(scene)
     scene:SetVisible(true)
     if titleId then
@@ -40,6 +42,7 @@ function AddItem(scene, name, textId, onClick)
     if type(textId) == "string" then item:SetText(textId) else item:SetTextId(textId) end
     item:SetPositionXY(ITEM_X, ITEM_Y + #items * ITEM_STEP)
     item:SetNav(game.NAV_CLICK, onClick)
+    item:SetNav(game.NAV_NEXT, onClick)
     local index = #items + 1
     item:SetNav(game.NAV_UP, "Select('" .. name .. "', " .. (index - 1) .. ")")
     item:SetNav(game.NAV_DOWN, "Select('" .. name .. "', " .. (index + 1) .. ")")

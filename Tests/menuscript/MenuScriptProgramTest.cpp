@@ -1,0 +1,111 @@
+// The program without a level named: the title hands over to Menu.lua's main menu, whose
+// lines start the outpost or open the options, which save the profile.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+class MenuScriptProgram : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = std::filesystem::temp_directory_path() /
+                  ("menuscript_" + std::to_string(::getpid()) + "_" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        for (const char* sub : {"runtime", "data"})
+        {
+            std::filesystem::create_directories(mFolder / sub);
+            std::filesystem::permissions(mFolder / sub, std::filesystem::perms::owner_all);
+        }
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+    // The program's standard output; the exit status in `status`. Every run shares the folder's data.
+    std::string Run(const std::string& arguments, int& status) const
+    {
+        const std::filesystem::path out = mFolder / "out.txt";
+        const std::string command = "XDG_RUNTIME_DIR=" + (mFolder / "runtime").string() +
+                                    " XDG_DATA_HOME=" + (mFolder / "data").string() +
+                                    " VALDRAKE_USER_NAME=menuscript " VALDRAKE_BIN_DIR "/ValdrakeGame " + arguments +
+                                    " >" + out.string() + " 2>/dev/null";
+        status = std::system(command.c_str());
+        return Read("out.txt");
+    }
+    std::string Read(const char* name) const
+    {
+        std::ifstream in(mFolder / name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The profile's music volume (a 16-bit value at offset 20); -1 without a profile.
+    int ProfileMusic() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(mFolder / "data" / "Valdrake"))
+        {
+            if (entry.path().extension() != ".profile")
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            char bytes[22] = {};
+            if (!in.read(bytes, sizeof(bytes)))
+                return -1;
+            int16_t music = 0;
+            std::memcpy(&music, bytes + 20, sizeof(music));
+            return music;
+        }
+        return -1;
+    }
+
+    std::filesystem::path mFolder;
+};
+}
+
+TEST_F(MenuScriptProgram, TheMainMenuRunsFromTheScriptShowsStartGameAndItsFirstLinePlaysTheOutpost)
+{
+    int status = -1;
+    const std::string list = (mFolder / "list.txt").string();
+    const std::string trace = (mFolder / "trace.txt").string();
+    const std::string out = Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_outpost.txt --frames 6000"
+                                " --draw-list 640:" + list + " --menu-trace " + trace,
+                                status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("Game state at exit: 9"), std::string::npos) << out;
+    const std::string ran = Read("trace.txt");
+    EXPECT_NE(ran.find(" statement StartMainMenu() ran\n"), std::string::npos) << ran;
+    EXPECT_NE(ran.find(" statement StartOutpost() ran\n"), std::string::npos) << ran;
+    const std::string drawn = Read("list.txt");
+    // The font draws the English "Start game" in capitals.
+    EXPECT_NE(drawn.find(" START GAME\n"), std::string::npos) << drawn;
+}
+
+TEST_F(MenuScriptProgram, TheOptionsLowerTheMusicAndTheNextRunKeepsIt)
+{
+    int status = -1;
+    const std::string title =
+        Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/press_enter.txt --frames 900", status);
+    EXPECT_EQ(status, 0) << title;
+    const int before = ProfileMusic();
+    ASSERT_GT(before, 1);
+    const std::string options = " --input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_options.txt --frames 900";
+    (void)Run(options, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ProfileMusic(), before - 1);
+    // The next run reads the lowered volume back: its step starts from there.
+    (void)Run(options, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ProfileMusic(), before - 2);
+}
