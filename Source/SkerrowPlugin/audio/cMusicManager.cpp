@@ -1,6 +1,8 @@
 #include "audio/cMusicManager.h"
 
 #include "MyGameManager.h"
+#include "cGameState.h"
+#include "mission/cLevelInfo.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 
@@ -69,4 +71,19 @@ void cMusicManager::SetTrackFromKey(int track, const char* key, const char* defa
     }
     mTrackEvents[track] = SoundSetting(key);
     *rememberedKey = key;
+}
+
+void cMusicManager::LoadLevelMusic()
+{
+    ++mLevelMusicLoads;
+    const cLevelInfo* level = cGameState::GetCurrentLevel();
+    if (!level)
+        return;
+    VString key;
+    key.Format("%s_MusicAmbient", level->mName);
+    SetAmbient(key.AsChar());
+    key.Format("%s_MusicAction", level->mName);
+    SetAction(key.AsChar());
+    key.Format("%s_MusicUserDefined", level->mName);
+    SetUserDefined(key.AsChar());
 }

@@ -47,6 +47,14 @@ public:
     // How often a track change restarted the fade between tracks.
     int GetFadeRestarts() const { return mFadeRestarts; }
 
+    // The menus' requests: a track with a new fade, the level's (outside a level the menu's)
+    // track set, and the per-frame fade between tracks.
+    void RequestMenuTrack(int track) { RequestTrack(track); }
+    void LoadLevelMusic();
+    void Update() { ++mUpdates; }
+    int GetLevelMusicLoads() const { return mLevelMusicLoads; }
+    int GetUpdateCount() const { return mUpdates; }
+
     // Deletes the manager made through the mission, when the application quits.
     static void Destroy();
     // The one manager, or null before the mission first made it.
@@ -60,6 +68,8 @@ private:
     int mRequestedTrack = TRACK_NONE;
     bool mForceAction = false;
     int mFadeRestarts = 0;
+    int mLevelMusicLoads = 0;
+    int mUpdates = 0;
     VString mTrackEvents[TRACK_COUNT];
     VString mAmbientKey;
     VString mActionKey;

@@ -42,6 +42,27 @@ private:
     float mGameVolumeFadeSeconds = 0.0f;
     int mGameVolumeFadeCount = 0;
     float mLowPassCutoff = OPEN_CUTOFF;
+
+    // ---- The menus' levels: the low-pass of the game sub-categories, the music fade and
+    // the game category's volume (the pause lowers and restores both), the user volumes.
+public:
+    void SetGameLowPassCutoff(float hertz) { mGameLowPassCutoff = hertz; }
+    float GetGameLowPassCutoff() const { return mGameLowPassCutoff; }
+    void SetMusicFade(float fade) { mMusicFade = fade; }
+    float GetMusicFade() const { return mMusicFade; }
+    void SetGameCategoryVolume(float volume) { mGameCategoryVolume = volume; }
+    float GetGameCategoryVolume() const { return mGameCategoryVolume; }
+    void SetMusicVolume(float volume) { mMusicVolume = volume; }
+    float GetMusicVolume() const { return mMusicVolume; }
+    void SetSoundVolume(float volume) { mSoundVolume = volume; }
+    float GetSoundVolume() const { return mSoundVolume; }
+
+private:
+    float mGameLowPassCutoff = OPEN_CUTOFF;
+    float mMusicFade = 1.0f;
+    float mGameCategoryVolume = 1.0f;
+    float mMusicVolume = 1.0f;
+    float mSoundVolume = 1.0f;
 };
 
 cSoundManager* GetSoundManager();
