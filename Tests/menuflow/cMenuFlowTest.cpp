@@ -7,8 +7,11 @@
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
+#include "ui/cGuiOverlay.h"
+#include "ui/cRichText.h"
 
 #include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisScreenMask_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisParticleGroupManager_cl.h"
 #include "Vision/VisPath_cl.h"
@@ -114,6 +117,47 @@ TEST_F(MenuFlow, APauseFreezesTheGameOnceAndTheResumeRestoresIt)
     EXPECT_FALSE(Player().IsVisionModeRequested(cPlayer::VISION_PAUSE));
     EXPECT_TRUE(Player().IsInputBlocked()) << "held controls count only after a release";
     EXPECT_TRUE(MyGameManager::GlobalManager().GetPlayer(1)->IsInputBlocked());
+}
+
+TEST_F(MenuFlow, TheVoiceOverLineWaitsThroughThePause)
+{
+    auto overlay = std::make_unique<cGuiOverlay>();
+    overlay->GetRadioInstance().Start("radio_line");
+    mMenus->StartPauseMenu();
+    EXPECT_TRUE(overlay->GetRadioInstance().IsPaused());
+    overlay->GetRadioInstance().Update();
+    EXPECT_TRUE(overlay->GetRadioInstance().IsStarted()) << "a paused line keeps its place";
+    mMenus->PauseResume();
+    EXPECT_FALSE(overlay->GetRadioInstance().IsPaused());
+}
+
+TEST_F(MenuFlow, RichTextIconsOverAnActiveMenuAreDrawnAsQuadsWithTheirMasksHidden)
+{
+    VSmartPtr<VisFont_cl> font = VisFont_cl::CreateBuiltIn(20.0f, 0);
+    cRichText text;
+    text.SetText(font.GetPtr(), 0, 0, u"ab#FirePrimary#cd", ALIGN_CENTER_CENTER, 1000, nullptr, 1, 0.0f, 1.0f);
+    ASSERT_EQ(text.GetIconCount(), 1);
+    const cRichText::cIcon& icon = *text.GetIcon(0);
+    const auto quads = [&icon] {
+        int count = 0;
+        for (int i = 0; i < VisDrawList_cl::Frame().GetItemCount(); ++i)
+        {
+            const VisDrawItem2D* item = VisDrawList_cl::Frame().GetItem(i);
+            count += item->mKind == VisDrawItem2D::KIND_QUAD && item->mTexture == icon.mMask->GetTextureFileName() &&
+                     item->mX == icon.mX && item->mY == icon.mY;
+        }
+        return count;
+    };
+    VisDrawList_cl::Frame().Clear();
+    text.Draw(0.0f, 0.0f, VColorRef(255, 255, 255, 255));
+    EXPECT_EQ(icon.mMask->GetVisibleBitmask(), 1u);
+    EXPECT_EQ(quads(), 0);
+
+    mMenus->SetMenuActive(true);
+    VisDrawList_cl::Frame().Clear();
+    text.Draw(0.0f, 0.0f, VColorRef(255, 255, 255, 255));
+    EXPECT_EQ(icon.mMask->GetVisibleBitmask(), 0u) << "the mask is hidden over the menu";
+    EXPECT_EQ(quads(), 1);
 }
 
 TEST_F(MenuFlow, AHeldMenuKeyAfterAResumeFiresOnlyOnceReleased)

@@ -79,11 +79,15 @@ void cMusicManager::LoadLevelMusic()
     const cLevelInfo* level = cGameState::GetCurrentLevel();
     if (!level)
         return;
+    // A level without its own keys keeps the tracks it had.
     VString key;
     key.Format("%s_MusicAmbient", level->mName);
-    SetAmbient(key.AsChar());
+    if (SoundSetting(key.AsChar())[0] != '\0')
+        SetAmbient(key.AsChar());
     key.Format("%s_MusicAction", level->mName);
-    SetAction(key.AsChar());
+    if (SoundSetting(key.AsChar())[0] != '\0')
+        SetAction(key.AsChar());
     key.Format("%s_MusicUserDefined", level->mName);
-    SetUserDefined(key.AsChar());
+    if (SoundSetting(key.AsChar())[0] != '\0')
+        SetUserDefined(key.AsChar());
 }

@@ -184,7 +184,11 @@ bool cMenuSystem::LoadMenuScene(const char* sceneName)
     if (cGameState::GetCurrentGameState() > cGameState::MENU_MAIN)
         return false;
     cMenuState* menu = cMenuState::Instance();
+    const cMenuSystem* self = this;
     const bool loaded = menu && menu->LoadMenuScene(sceneName);
+    // Unloading a level's scene on the program's way out frees the menu system with it.
+    if (MainMenu() != self)
+        return loaded;
     if (loaded)
         FindCameraPaths();
     if (VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext())

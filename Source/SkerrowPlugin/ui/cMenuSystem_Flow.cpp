@@ -295,6 +295,9 @@ void cMenuSystem::StartLoseMenu()
     ++mLoseMenus;
     ActivateMenu("StartLoseMenu()");
     PauseForMenu();
+    // No screen of a script would ever leave the lost level: back to the menus.
+    if (!mScript)
+        cGameState::RequestGameState(cGameState::MENU_MAIN);
 }
 
 // ---- Pause and resume
@@ -306,9 +309,11 @@ void cMenuSystem::PauseForMenu()
     // Only the script's screens can end a pause.
     if (!mScript)
     {
-        if (!mNoScriptPauseWarned)
-            VisError_cl::Get().Warning("No menu script: the pause menu does not pause the game");
-        mNoScriptPauseWarned = true;
+        if (!mNoScriptPauseWarned && cGameState::IsPlayState())
+        {
+            VisError_cl::Get().Warning("No menu script: the pause and lose menus do not pause the game");
+            mNoScriptPauseWarned = true;
+        }
         return;
     }
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
