@@ -171,6 +171,7 @@ void cLevelLoadingState::SetFullDraw(bool fullDraw) { gFullDraw = fullDraw; }
 bool cLevelLoadingState::IsFullDraw() { return gFullDraw; }
 const char* cLevelLoadingState::GetLevelSceneName() { return gLevelSceneName; }
 void cLevelLoadingState::SetPreviousLevel(const cLevelInfo* level) { gPreviousLevel = level; }
+const cLevelInfo* cLevelLoadingState::GetPreviousLevel() { return gPreviousLevel; }
 const cGfxDetailSettings& cLevelLoadingState::GetAppliedGfxDetail() { return gAppliedGfxDetail; }
 
 const char* const* cLevelLoadingState::GetCheckpointAssets(const cLevelInfo& level, int checkpointIndex)
@@ -228,8 +229,8 @@ void cLevelLoadingState::Init(bool inEditor)
         }
         if (cMenuSystem* menus = cMenuSystem::MainMenu())
         {
-            menus->LoadCameraPathTimes();
-            menus->ClearModels();
+            menus->ReadCameraPathSettings();
+            menus->ResetMenuEntities();
         }
         // Weapons wait until the level's units are set up (the first unit's set-up ends the wait).
         cWeapon::SetUnitsReady(false);
@@ -327,7 +328,7 @@ void cLevelLoadingState::AfterLoad()
         mission->StartLevel(GetCurrentLevel());
     }
     if (cMenuSystem* menus = cMenuSystem::MainMenu())
-        menus->PurgeImages();
+        menus->PurgeMenuTextures();
 }
 
 bool cLevelLoadingState::IsBriefingOver()
@@ -423,7 +424,7 @@ void cLevelLoadingState::DeInit()
     if (!game.IsAppQuitting())
         if (cMenuSystem* menus = cMenuSystem::MainMenu())
         {
-            menus->SetMenuOverlayVisible(false);
+            menus->ShowBlackScreen(false);
             if (mission)
                 mission->LoadCheckpoint(mission->mCheckpointIndex);
         }

@@ -79,6 +79,8 @@ public:
     static const char* GetLevelSceneName();
     // The level loaded last time; a restart of it skips the spoken briefing.
     static void SetPreviousLevel(const cLevelInfo* level);
+    // The level loaded last (the menus read its bonus settings); null before any.
+    static const cLevelInfo* GetPreviousLevel();
     // The detail settings the last level load applied.
     static const cGfxDetailSettings& GetAppliedGfxDetail();
 

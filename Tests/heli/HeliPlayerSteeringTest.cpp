@@ -459,12 +459,12 @@ TEST_F(HeliPlayerSteering, AMenuOverTheGameClearsTheTurbo)
     Step(5);
     ASSERT_TRUE(mDriver->IsTurboOn());
     ASSERT_GT(mDriver->mTurboBlend, 0.0f);
-    menus->SetMenuOverlayVisible(true);
+    menus->ShowBlackScreen(true);
     EXPECT_FALSE(mDriver->IsTurboOn()) << "not on while the menu shows";
     Step();
     EXPECT_FALSE(mDriver->mTurboRequested);
     EXPECT_EQ(mDriver->mTurboBlend, 0.0f);
-    menus->SetMenuOverlayVisible(false);
+    menus->ShowBlackScreen(false);
     Step(5);
     EXPECT_FALSE(mDriver->IsTurboOn()) << "the request is gone, not held back";
     mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = nullptr;

@@ -622,7 +622,7 @@ void cHeliDriver::Pilot()
 bool cHeliDriver::IsMenuShown()
 {
     const cMenuSystem* menus = cMenuSystem::Instance();
-    return menus && menus->IsMenuOverlayVisible();
+    return menus && menus->IsBlackScreenShown();
 }
 
 bool cHeliDriver::IsTurboOn() const { return mTurboRequested && mTurboActive && !IsMenuShown(); }

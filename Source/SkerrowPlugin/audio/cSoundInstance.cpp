@@ -13,6 +13,7 @@ void cSoundInstance::Start(const char* eventName)
 {
     mEventName = eventName ? eventName : "";
     mStarted = true;
+    mPaused = false;
     ++mStartCount;
     VRecorder::Record("Sound %s", mEventName.AsChar());
     (void)GetSoundManager()->PlayInstance(this, mEventName.AsChar(), &mPosition.x);

@@ -8,11 +8,23 @@ class cSoundInstance
 {
 public:
     void Start(const char* eventName);
-    void Stop() { mStarted = false; }
+    void Stop()
+    {
+        mStarted = false;
+        mPaused = false;
+    }
+    // A held event keeps its place while paused.
+    void Pause() { mPaused = mStarted; }
+    void Resume() { mPaused = false; }
+    bool IsPaused() const { return mPaused; }
     bool IsStarted() const { return mStarted; }
     // Once a step. With no sound device an event has no length: it is over at the step
     // after it started.
-    void Update() { mStarted = false; }
+    void Update()
+    {
+        if (!mPaused)
+            mStarted = false;
+    }
     const char* GetEventName() const { return mEventName.AsChar(); }
     int GetStartCount() const { return mStartCount; }
     // Where a 3D sound plays from; a position that is not finite is ignored.
@@ -22,6 +34,7 @@ public:
 private:
     VString mEventName;
     bool mStarted = false;
+    bool mPaused = false;
     int mStartCount = 0;
     VisVector_cl mPosition{0.0f, 0.0f, 0.0f};
 };

@@ -1,6 +1,7 @@
 // The script's mission-flow commands: objective markers (host-if-local), the players'
 // action area (always), the rocket-hit report, game mode, checkpoints and game speed.
 #include "mission/cMission.h"
+#include "ui/cMenuSystem.h"
 #include "mission/MissionReplication.h"
 
 #include "MyGameManager.h"
@@ -490,7 +491,13 @@ void cMission::SetGameSpeedMultiplier(float factor)
     // Not a number changes nothing; 0 or below switches the pause.
     if (std::isnan(factor))
         return;
-    if (iGameAppFrame* frame = iGameAppFrame::Get())
+    iGameAppFrame* frame = iGameAppFrame::Get();
+    if (!frame)
+        return;
+    // Through the menus' switch, so the sound, particles and players follow the pause.
+    if (cMenuSystem* menus = cMenuSystem::MainMenu())
+        menus->SetGamePaused(!frame->GamePaused(), false);
+    else
         frame->GamePaused() = !frame->GamePaused();
 }
 

@@ -11,10 +11,10 @@
 
 namespace
 {
-void RunMenuStatement(const char* statement)
+void NotifyMenus(void (cMenuSystem::*notice)())
 {
     if (cMenuSystem* menus = cMenuSystem::MainMenu())
-        menus->ExecuteScript(statement);
+        (menus->*notice)();
 }
 }
 
@@ -28,7 +28,7 @@ void cLeaderboardManager::QueryBestScore(int board)
     cRow row;
     row.mColumns = {"", text};
     mRows.push_back(std::move(row));
-    RunMenuStatement("UpdateBestScore()");
+    NotifyMenus(&cMenuSystem::NotifyUpdateBestScore);
 }
 
 void cLeaderboardManager::Query(int board)
@@ -63,7 +63,7 @@ void cLeaderboardManager::OnAsyncResult(const char* text, const uint64_t* userId
     if (tokens.size() < 2)
     {
         mTotalRows = 0;
-        RunMenuStatement(mBestScoreQuery ? "UpdateBestScore()" : "UpdateLeaderboardQueryResult()");
+        NotifyMenus(mBestScoreQuery ? &cMenuSystem::NotifyUpdateBestScore : &cMenuSystem::QueryLeaderboardFinished);
         mBestScoreQuery = false;
         return;
     }
@@ -84,7 +84,7 @@ void cLeaderboardManager::OnAsyncResult(const char* text, const uint64_t* userId
         row.mColumns = {tokens[group], tokens[group + 1], userText, tokens[group + 3], tokens[group + 4]};
         mRows.push_back(std::move(row));
     }
-    RunMenuStatement(mBestScoreQuery ? "UpdateBestScore()" : "UpdateLeaderboardQueryResult()");
+    NotifyMenus(mBestScoreQuery ? &cMenuSystem::NotifyUpdateBestScore : &cMenuSystem::QueryLeaderboardFinished);
     mBestScoreQuery = false;
 }
 

@@ -642,14 +642,14 @@ void cNetworkManager::OnPeerReady(bool ready)
     UpdateLobbyInfo();
 }
 
-void cNetworkManager::UpdateLobbyInfo() { RunMenuStatement("UpdateLobbyInfo()"); }
+void cNetworkManager::UpdateLobbyInfo() { RunMenuStatement(&cMenuSystem::UpdateLobbyInfo, "UpdateLobbyInfo()"); }
 
-void cNetworkManager::RunMenuStatement(const char* statement)
+void cNetworkManager::RunMenuStatement(void (cMenuSystem::*notice)(), const char* statement)
 {
     // The menu script reads the lobby summary when told; the log shows it too.
     VisError_cl::Get().SystemMessage("menu script: %s", statement);
     if (cMenuSystem* menus = cMenuSystem::MainMenu())
-        menus->ExecuteScript(statement);
+        (menus->*notice)();
 }
 
 void cNetworkManager::LeaveSession()
@@ -785,22 +785,22 @@ void cNetworkManager::CompleteJoin()
 {
     if (mPlatformManager)
         mPlatformManager->FillLobbyInfo(false);
-    RunMenuStatement("JoinedToSession()");
+    RunMenuStatement(&cMenuSystem::NotifyJoinedToSession, "JoinedToSession()");
     SendPlayerInfo();
     cNetwork* platformSession = mPlatformManager ? mPlatformManager->GetNetwork() : nullptr;
     if (cPlatform* platform = platformSession ? platformSession->GetPlatform() : nullptr)
         platform->SendJoinRequest();
 }
 
-void cNetworkManager::OnJoinSessionFailed() { RunMenuStatement("JoinToSessionFailed()"); }
-void cNetworkManager::OnSessionsFound() { RunMenuStatement("SessionsFound()"); }
-void cNetworkManager::OnCreateQuickMatch() { RunMenuStatement("CreateQuickMatchSession()"); }
-void cNetworkManager::OnJoinQuickMatch() { RunMenuStatement("JoinQuickMatchSession()"); }
+void cNetworkManager::OnJoinSessionFailed() { RunMenuStatement(&cMenuSystem::NotifyJoinToSessionFailed, "JoinToSessionFailed()"); }
+void cNetworkManager::OnSessionsFound() { RunMenuStatement(&cMenuSystem::NotifySessionsFound, "SessionsFound()"); }
+void cNetworkManager::OnCreateQuickMatch() { RunMenuStatement(&cMenuSystem::NotifyCreateQuickMatchSession, "CreateQuickMatchSession()"); }
+void cNetworkManager::OnJoinQuickMatch() { RunMenuStatement(&cMenuSystem::NotifyJoinQuickMatchSession, "JoinQuickMatchSession()"); }
 
 void cNetworkManager::OnConnectionFailed()
 {
     ShowConnectionLine("Connection failed!!!!!!!");
-    RunMenuStatement("SocketConnectionFailed()");
+    RunMenuStatement(&cMenuSystem::NotifySocketConnectionFailed, "SocketConnectionFailed()");
     RequestLeaveSession();
 }
 

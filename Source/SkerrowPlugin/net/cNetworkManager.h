@@ -17,6 +17,7 @@ class cNetEntityTable;
 class cNetworkPlayerInfo;
 class cNetworkPlayerManager;
 class cNetworkSessionSettings;
+class cMenuSystem;
 class cPlatformManager;
 class cRakNetConnection;
 
@@ -190,7 +191,7 @@ private:
     uint16_t TestPort(const char* key, int commandLinePort, uint16_t fallback) const;
     void RunQueue(cMsgQueue& queue, bool runsAnyFrame);
     int32_t ResolveOwnerTarget(uint32_t id) const;
-    void RunMenuStatement(const char* statement);
+    void RunMenuStatement(void (cMenuSystem::*notice)(), const char* statement);
     void ExecuteAndRelease(cMsgBase* msg);
     void CompleteJoin();
 

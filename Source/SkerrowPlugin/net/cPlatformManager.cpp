@@ -141,6 +141,18 @@ cPlatformManager::~cPlatformManager()
     mNetwork.reset();
 }
 
+namespace
+{
+// Without menus the notice is only logged.
+void NotifyMenus(void (cMenuSystem::*notice)(), const char* statement)
+{
+    if (cMenuSystem* menus = cMenuSystem::MainMenu())
+        (menus->*notice)();
+    else
+        VisError_cl::Get().SystemMessage("menu script: %s", statement);
+}
+}
+
 void cPlatformManager::RunMenuStatement(const char* statement)
 {
     if (cMenuSystem* menus = cMenuSystem::MainMenu())
@@ -248,7 +260,7 @@ void cPlatformManager::Update()
     if (mPostingScores && (!platform || !platform->IsLeaderboardBusy()))
     {
         mPostingScores = false;
-        RunMenuStatement("WriteScoreToLeaderboardFinished()");
+        NotifyMenus(&cMenuSystem::WriteScoreToLeaderboardFinished, "WriteScoreToLeaderboardFinished()");
     }
 }
 
@@ -341,7 +353,7 @@ void cPlatformManager::FillLobbyInfo(bool withSettings)
     if (network)
         network->UpdateLobbyInfo();
     else
-        RunMenuStatement("UpdateLobbyInfo()");
+        NotifyMenus(&cMenuSystem::UpdateLobbyInfo, "UpdateLobbyInfo()");
 }
 
 void cPlatformManager::ParseCommandLine(const char* commandLine)
@@ -499,7 +511,7 @@ void cPlatformManager::SessionSearchFinished(int error)
     if (cNetworkManager* network = cNetworkManager::Instance())
         network->OnSessionsFound();
     else
-        RunMenuStatement("SessionsFound()");
+        NotifyMenus(&cMenuSystem::NotifySessionsFound, "SessionsFound()");
 }
 
 void cPlatformManager::JoinSessionFinished(int error)

@@ -109,6 +109,10 @@ public:
     // playing it, or null.
     cSoundInstance* PlayBriefingLine();
     void StopRadioLine();
+    bool IsShowingSubtitles() const { return mShowSubtitles; }
+    void SetShowSubtitles(bool show) { mShowSubtitles = show; }
+    // The voice-over instance the menus pause and resume.
+    cSoundInstance& GetRadioInstance() { return mRadioInstance; }
     int GetRadioTextId() const { return mRadioTextId; }
     bool HasRadioSound() const { return mRadioSound; }
     bool IsDucking() const { return mDucking; }

@@ -277,8 +277,8 @@ void cGuiOverlay::UpdateRadioLine(cSubtitle& front, float dt)
     }
     if (front.mState == 1)
     {
-        if (const cMenuSystem* menus = cMenuSystem::MainMenu(); menus && menus->IsPauseMenuOpen())
-            mRadioInstance.Stop();
+        if (const cMenuSystem* menus = cMenuSystem::MainMenu(); menus && menus->IsGamePaused())
+            mRadioInstance.Pause();
         return;
     }
     if (front.mState == 2)

@@ -171,19 +171,18 @@ cMainMenu::~cMainMenu()
     mBackground = nullptr;
 }
 
-// The scripted main menu's start as the menu flow does it: no level chosen, the menu
-// state in its main mode, the menus on with the script's start statement.
+// Without a menu system the state still leaves for the main menu's mode.
 void cMainMenu::OpenScriptedMenus()
 {
+    if (cMenuSystem* menus = cMenuSystem::MainMenu())
+    {
+        menus->StartMainMenu();
+        return;
+    }
     cGameState::SetCurrentLevel(nullptr);
     if (cMenuState* state = cMenuState::Instance())
         state->SetMenuMode(cMenuState::MODE_MAIN);
     cGameState::RequestGameState(cGameState::MENU_MAIN);
-    if (cMenuSystem* menus = cMenuSystem::MainMenu())
-    {
-        menus->SetMenuActive(true);
-        (void)menus->ExecuteScript("StartMainMenu()");
-    }
 }
 
 void cMainMenu::SetActivate(bool active)

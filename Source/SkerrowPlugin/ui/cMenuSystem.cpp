@@ -2,7 +2,6 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
-#include "audio/cMusicManager.h"
 #include "audio/cSoundManager.h"
 #include "cGameState.h"
 #include "core/ScriptText.h"
@@ -19,6 +18,7 @@
 #include "Vision/VInputMap.h"
 #include "Vision/VPostProcessToneMapping.h"
 #include "Vision/VScriptManager.h"
+#include "Vision/VisScreenMask_cl.h"
 #include "Vision/VisDrawList_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
@@ -122,13 +122,21 @@ cMenuSystem::cMenuSystem(bool mainInstance)
     BuildInputMap(0);
     ReadMousePosition();
     RecordPointer();
+    CreateScreenMask();
+    EnumResolutions();
     if (IsMainInstance())
+    {
+        ReadCameraPathSettings();
+        ResetMenuEntities();
         LoadMenuScript();
+    }
     if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
     {
         const cSettingsGroup& sound = settings->GetGroup("Sound");
         for (int i = 0; i < SOUND_COUNT; ++i)
             mSounds[i].SetEventName(sound.GetString(SOUND_KEYS[i]));
+        sPauseMusicVolume = DEFAULT_PAUSE_MUSIC_VOLUME;
+        (void)sound.GetFloat("PauseMusicVolume", &sPauseMusicVolume);
     }
     CheckController();
     mControllerChanged = false;
@@ -141,6 +149,7 @@ cMenuSystem::~cMenuSystem()
     for (int round = 0; round < MAX_NAVIGATION_STEPS && (!mScenes.empty() || !mRetiredScenes.empty()); ++round)
         ClearScenes();
     DestroyScriptInstance();
+    ResetMenuEntities();
     if (sMainMenu == this)
         sMainMenu = nullptr;
 }
@@ -328,11 +337,15 @@ void cMenuSystem::UpdateInput()
     cPass pass(*this);
     mConsoleOpen = Vision::IsConsoleActive();
     mCurrentLevel = cGameState::GetCurrentLevel();
+    CheckMenuMusic();
     CheckController();
     if (mMenuActive)
     {
+        ShowBlackScreen(false);
         mFrameTime = MyGameManager::GlobalManager().mFrameTime;
         AdvanceActionTimers();
+        if (IsMainInstance())
+            UpdateCameraPath();
         if (mScript)
             ProcessDelayedCalls();
         if (mMenuActive && mCurrentScene && !mSigninActive)
@@ -351,6 +364,9 @@ void cMenuSystem::UpdateInput()
     }
     if (IsMainInstance() && mMenuActive && std::strcmp(GetCurrentSceneName(), "KeyboardPressMenu") == 0)
         UpdateKeyCapture();
+    if (MainMenu() && MainMenu()->IsMenuActive())
+        return;
+    RunPlayKeys();
 }
 
 void cMenuSystem::UpdateScenes()
@@ -431,8 +447,6 @@ void cMenuSystem::SetMenuActive(bool active)
     mFadeDuration = 0.0f;
     if (cSoundManager* sound = GetSoundManager())
         sound->SetLowPassCutoff(OPEN_LOW_PASS_HERTZ);
-    if (cMusicManager* music = cMusicManager::FindInstance())
-        music->LoadLevelMusic();
 }
 
 const char* cMenuSystem::GetCurrentSceneName() const

@@ -3,6 +3,7 @@
 #include "Vision/VString.h"
 #include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VisTypedEngineObject_cl.h"
+#include "Vision/VisVector_cl.h"
 #include "audio/cSoundTemplate.h"
 #include "mission/cDelayedCall.h"
 
@@ -11,6 +12,10 @@
 #include <vector>
 
 class VInputMap;
+class VisBaseEntity_cl;
+class VisPath_cl;
+class VisScreenMask_cl;
+class cLobbyInfo;
 class cMenuControl;
 class cMenuScene;
 struct cLevelInfo;
@@ -38,6 +43,9 @@ public:
     static constexpr int CAPTURE_SLOTS = 30;
     // A scene's or a hover's navigation ends after this many steps.
     static constexpr int MAX_NAVIGATION_STEPS = 64;
+    // In play: the pause menu's key, and P (the camera's place to the clipboard while paused).
+    static constexpr int PAUSE_TRIGGER = 17;
+    static constexpr int CAMERA_PLACE_TRIGGER = 14;
     enum eSound : int
     {
         SOUND_LEFT_RIGHT = 0,
@@ -238,53 +246,266 @@ private:
     int mScriptRestarts = 0;
     std::vector<std::string> mStatements;
 
-    // ---- Kept from the menus' stand-in until the menu flow and services are built: the
-    // main menu scene, the command-line level, the lobby tests and the end screens.
+    // ---- Menu flow: game states, pause, the menu camera over the menu level, the menu
+    // helicopters, the black screen and the menu music.
 public:
-    bool IsPauseMenuOpen() const { return mPauseMenuOpen; }
-    // Nothing while a level, play or the statistics screen is current; otherwise the menu
-    // state loads the scene. True when it loaded or adopted one.
-    bool LoadMenuScene(const char* sceneName);
-    void LoadCameraPathTimes() { ++mCameraPathTimeLoads; }
-    void ClearModels() { ++mModelClears; }
-    void PurgeImages()
+    enum eMenuCameraPath : int
     {
-        ++mImagePurges;
-        PurgeMenuTextures();
-    }
-    // The menu's full-screen mask; the local players' HUDs get the opposite visibility.
-    void SetMenuOverlayVisible(bool visible) { mOverlayVisible = visible; }
-    bool IsMenuOverlayVisible() const { return mOverlayVisible; }
-    int GetCameraPathTimeLoads() const { return mCameraPathTimeLoads; }
-    int GetModelClears() const { return mModelClears; }
-    int GetImagePurges() const { return mImagePurges; }
-    // The won level's score and time (the statistics screen shows them).
-    void SetScore(int score, int time) { mScore = score; mScoreTime = time; }
-    int GetScore() const { return mScore; }
-    int GetScoreTime() const { return mScoreTime; }
-    // The lost level's menu: back to the main menu.
-    void StartLoseMenu();
-    int GetLoseMenuCount() const { return mLoseMenus; }
-    // Closes the pause menu and quits the application.
-    void Quit();
-    // Makes that level of the level table the one to play, with this peer as the host.
-    // False for an index the table does not hold.
-    [[nodiscard]] bool StartLevel(int levelIndex);
-    // Leaves the menus for the loading of the chosen level.
-    void StartGame();
-    // The menu script's entries into network play through the platform's lobbies.
-    void CreateSession(int role, int levelIndex, int difficulty, int rankedMode);
-    void SearchSessions(bool quickMatch);
-    void DestroyMultiplayer();
-    void UpdateReadyStatus(bool ready);
-    void HostStartGame();
+        MCP_MAIN = 0,
+        MCP_MAIN_TO_MISSION,
+        MCP_MISSION,
+        MCP_MISSION_TO_HELI,
+        MCP_HELI_CHANGE_1,
+        MCP_HELI_CHANGE_2,
+        MCP_HELI_CHANGE_3,
+        MCP_HELI_CHANGE_4,
+        MCP_HELI_CHANGE_5,
+        MCP_COUNT
+    };
+    static constexpr int MENU_ENTITY_COUNT = 5;
+    static constexpr float DEFAULT_PAUSE_MUSIC_VOLUME = 0.5f;
+    // One path of the menu camera; t runs along both engine paths, the weight blends it in.
+    struct cCameraPath
+    {
+        VisPath_cl* mPositionPath = nullptr;   // the scene's, not owned
+        VisPath_cl* mTargetPath = nullptr;
+        float mT = 0.0f;
+        float mTSpeed = 1.0f;
+        float mTDirection = 0.0f;
+        float mWeight = 0.0f;
+        float mWeightSpeed = 1.0f;
+        float mWeightDirection = 1.0f;
+        VisVector_cl mLastPosition{0.0f, 0.0f, 0.0f};   // kept for a path that is missing
+        VisVector_cl mLastTarget{0.0f, 0.0f, 0.0f};
+    };
+
+    void StartMainMenu();
+    void StartMissionsMenu();
+    void StartNextLevel();
+    void RestartLevel();
+    void StartCampaignMenu();
     void StartWinMenu();
     void StartFinalCredits();
+    void StartPauseMenu();
+    void StartLoseMenu();
+    void PauseResume();
+    void Quit();
+    void PauseQuit();
+    void OptionsQuit();
+    void PauseRestartLevel();
+    void PauseRestartCheckpoint();
+    void StartGame();
+    // A row outside the level table is refused with a warning (false), the level kept.
+    bool StartLevel(int levelIndex);
+    // Only while the game state is 4 or lower; true when the menu state loaded a new scene.
+    bool LoadMenuScene(const char* sceneName);
+    void SetCheckpoint(int checkpoint);
+    void SetCameraPath(int path, bool forward);
+    bool IsCameraPath(int path) const;
+    void PlayMenuMusic();
+    void PlayCreditsMusic();
+    bool IsQuitting() const;
+    void SetGamePaused(bool pause, bool freeCamera);
+    bool IsGamePaused() const { return mGamePaused; }
+    bool IsPauseMenuOpen() const { return mGamePaused; }
+    void ShowBlackScreen(bool show);
+    bool IsBlackScreenShown() const;
+    void ReadCameraPathSettings();
+    void ResetMenuEntities();
+    void PlaceMenuHelicopters();
+    void LoadMenuEntity(int slot, const char* modelFile);
+    // The loaded scene's engine paths into the records, then one camera step.
+    void FindCameraPaths();
+    // One step of the menu camera by `mFrameTime`.
+    void UpdateCameraPath();
+    const cCameraPath& GetCameraPath(int path) const;
+    VisBaseEntity_cl* GetMenuEntity(int slot) const;
+    const char* GetMenuEntityName(int slot) const;
+    static float GetPauseMusicVolume() { return sPauseMusicVolume; }
+    // How often the lose menu was started (the end screens and tests follow it).
+    int GetLoseMenuCount() const { return mLoseMenus; }
+
+    // ---- Menu services: armament, options, display modes, profile, sessions, scores.
+    static constexpr int MAX_RESOLUTIONS = 64;
+    static constexpr int DEFAULT_RESOLUTION_WIDTH = 1024;
+    static constexpr int DEFAULT_RESOLUTION_HEIGHT = 768;
+    struct cResolution
+    {
+        int mWidth = DEFAULT_RESOLUTION_WIDTH;
+        int mHeight = DEFAULT_RESOLUTION_HEIGHT;
+    };
+    int GetNumArmamentHeli() const;
+    int GetArmamentHeliID(int model) const;
+    int GetArmamentHeliName(int model) const;
+    int GetArmamentHeliDesc(int model) const;
+    float GetArmamentHeliDescValue(int model, int k) const;
+    float GetArmamentHeliStatSpeed(int model) const;
+    float GetArmamentHeliStatShield(int model) const;
+    float GetArmamentHeliStatHandling(int model) const;
+    const char* GetArmamentHeliStatWeapon(int model, int k) const;
+    int GetNumArmamentWeapon(int slot) const;
+    int GetArmamentWeaponName(int slot, int choice) const;
+    int GetArmamentWeaponDesc(int slot, int choice) const;
+    float GetArmamentWeaponDescValue(int slot, int choice, int k) const;
+    const char* GetArmamentWeaponIcon(int slot, int choice) const;
+    void SetArmamentHeli(int model);
+    void SetArmamentSkins(int skin);
+    void SetArmamentWeapon(int slot, int choice);
+    int GetHeliID() const;
+
+    void SetMusicVolume(float volume);
+    void SetSoundVolume(float volume);
+    float GetMusicVolume() const { return mMusicVolume; }
+    float GetSoundVolume() const { return mSoundVolume; }
+    void EnumResolutions();
+    int GetNumResolution() const { return mResolutionCount; }
+    const char* GetResolution(int index) const;
+    static const char* GetGraphicsResolution(int width, int height);
+    void SetGraphicsResolution(const char* text);
+    int GetResolutionWidth() const { return mResolution.mWidth; }
+    int GetResolutionHeight() const { return mResolution.mHeight; }
+    void EnableAntialias(bool on);
+    void EnableSubtitle(bool on);
+    void SetLanguage(int language);
+    void SetInputLayout(int layout);
+    void SetInputLayout2(int layout);
+    void EnableVibration(bool on);
+    void SetDifficulty(int difficulty);
+    int GetDifficulty() const;
+    void SetCoop(bool coop);
+    bool IsCoop() const;
+    bool IsCooperative() const { return IsCoop(); }
+    bool IsGame() const;
+    static const char* GetControlName(int slot);
+
+    // The profile's fields by the script's names; an index outside the field reads 0 and
+    // writes nothing; counters add and saturate.
+    static int Profile_Get(const char* name, int index = 0);
+    static void Profile_Set(const char* name, int value, int index = 0);
+    static int Profile_GetVersion();
+    static void Profile_SetVersion(int value);
+    static int Profile_GetContinue();
+    static void Profile_SetContinue(int value);
+    static int Profile_GetControl();
+    static void Profile_SetControl(int value);
+    static int Profile_GetKeyboardLayout();
+    static void Profile_SetKeyboardLayout(int value);
+    static int Profile_GetControllerLayout();
+    static void Profile_SetControllerLayout(int value);
+    static int Profile_GetControllerLayout2();
+    static void Profile_SetControllerLayout2(int value);
+    static int Profile_GetMouseSpeed();
+    static void Profile_SetMouseSpeed(int value);
+    static int Profile_GetVibration();
+    static void Profile_SetVibration(int value);
+    static int Profile_GetLanguage();
+    static void Profile_SetLanguage(int value);
+    static int Profile_GetSubtitle();
+    static void Profile_SetSubtitle(int value);
+    static int Profile_GetMusic();
+    static void Profile_SetMusic(int value);
+    static int Profile_GetSound();
+    static void Profile_SetSound(int value);
+    static int Profile_GetAntialias();
+    static void Profile_SetAntialias(int value);
+    static int Profile_GetVsync();
+    static void Profile_SetVsync(int value);
+    static int Profile_GetGraphicsDetail();
+    static void Profile_SetGraphicsDetail(int value);
+    static int Profile_GetLostArkFound();
+    static void Profile_SetLostArkFound(int value);
+    static int Profile_GetInvertY();
+    static void Profile_SetInvertY(int value);
+    static int Profile_GetHeliKillCount();
+    static void Profile_SetHeliKillCount(int value);
+    static int Profile_GetUnitKillCount();
+    static void Profile_SetUnitKillCount(int value);
+    static int Profile_GetBuildingKillCount();
+    static void Profile_SetBuildingKillCount(int value);
+    static int Profile_GetSmashCount();
+    static void Profile_SetSmashCount(int value);
+    static int Profile_GetHeli(int heli);
+    static void Profile_SetHeli(int value, int heli);
+    static int Profile_GetUsedHeli(int heli);
+    static void Profile_SetUsedHeli(int value, int heli);
+    static int Profile_GetSkin(int skin);
+    static void Profile_SetSkin(int value, int skin);
+    static int Profile_GetHiddenCrate(int crate);
+    static void Profile_SetHiddenCrate(int value, int crate);
+    static int Profile_GetOndoKill(int character);
+    static void Profile_SetOndoKill(int value, int character);
+    static int Profile_GetRefineControl(int slot);
+    static void Profile_SetRefineControl(int value, int slot);
+    static int Profile_GetLevel(int level, int row);
+    static void Profile_SetLevel(int value, int level, int row);
+    static int Profile_GetResolutionWidth();
+    static int Profile_GetResolutionHeight();
+    static bool Profile_Load();
+    static bool Profile_Save();
+    static void Profile_UnlockAllLevelAndHeli();
+    static void Profile_ResetAllLevelAndHeli();
+    static void Profile_SetResolution(int width, int height);
+
+    // The menu script's entries into network play and the platform.
+    void CreateSession(int role, int levelIndex, int difficulty, int rankedMode);
+    void SearchSessions(bool quickMatch);
+    int GetNumSessions() const;
+    const char* GetFoundSessionInfo(int session, const char* key) const;
+    void JoinToSession(int session);
+    bool CheckSinglePlayerFeature() const;
+    bool CheckOnlineStatus(bool unused) const;
+    bool IsUserOnline() const;
+    cLobbyInfo* GetLobbyInfo() const;
+    void UpdateReadyStatus(bool ready);
+    void HostStartGame();
+    void DestroyMultiplayer();
+    void ShowGamerCard(int player);
+    void ShowAchievements();
+    void UnlockAchievement(int achievement);
+    void ShowStatsOverlay();
+    bool WriteScoreToLeaderboard(long long board, long long score, long long time, long long extra);
+    void QueryLeaderboard(float a, float b, float c, float d);
+    void QueryBestScore(int board);
+    const char* GetLeaderboardQueryResult(int row, int column) const;
+    int GetTotalNumberOfRows() const;
+
+    // Notices from the platform, network and sign-in layers: each runs its statement.
+    void WriteScoreToLeaderboardFinished();
+    void QueryLeaderboardFinished();
+    void NotifyUpdateBestScore();
+    void NotifySessionsFound();
+    void NotifyJoinedToSession();
+    void NotifyJoinToSessionFailed();
+    void NotifySocketConnectionFailed();
+    void NotifyCreateQuickMatchSession();
+    void NotifyJoinQuickMatchSession();
+    void UpdateLobbyInfo();
+    void NotifySubSigninSuccessful();
+
+    // The won level's score and time (game code: the mission update on a win).
+    void SetScore(int score, int seconds);
+    int GetMissionScore() const { return mMissionScore; }
+    int GetMissionTimeInSeconds() const { return mMissionTime; }
+    const char* GetMissionTime() const;
+    int GetTimeScore() const;
+    int GetOverallScore() const { return mMissionScore + GetTimeScore(); }
     // The end screen's shot counts: player 0 the driving, 1 the gunning one, negative both.
     static int Stats_GetNumMachineGunBulletsShooted(int player);
     static int Stats_GetNumRocketsShooted(int player);
 
 private:
+    // Shared by every start operation: the menu on, fade cleared, filters open, inputs
+    // cleared, then the statement.
+    void ActivateMenu(const char* statement);
+    void LeaveToMenus(const char* statement);
+    void PauseForMenu();
+    // False when the game was not paused by the menus.
+    void ResumeFromMenu(bool keepActionTimers);
+    void CloseMenu(bool keepActionTimers);
+    void CheckMenuMusic();
+    void RunPlayKeys();
+    bool IsRunningMenuMusic() const;
+    void CreateScreenMask();
     // What the menu script does when hosting or joining through the lobbies: the host
     // starts the level once its joiner is admitted and ready; a joiner searches until a
     // lobby is listed, joins it and gets ready once admitted. A failed join searches
@@ -296,11 +517,25 @@ private:
     // The statements the lobby flow waits for.
     void NoticeLobbyStatement(const char* statement);
 
-    int mScore = 0;
-    int mScoreTime = 0;
+    static inline float sPauseMusicVolume = DEFAULT_PAUSE_MUSIC_VOLUME;
+
+    cCameraPath mCameraPaths[MCP_COUNT];
+    VisBaseEntity_cl* mMenuEntities[MENU_ENTITY_COUNT] = {};
+    VString mMenuEntityNames[MENU_ENTITY_COUNT];
+    std::unique_ptr<VisScreenMask_cl> mScreenMask;
+    bool mGamePaused = false;
+    bool mMenuMusicActive = false;
+    bool mNoScriptPauseWarned = false;
+    float mPausedMusicFade = 1.0f;
+    float mPausedGameVolume = 1.0f;
+    float mMusicVolume = 1.0f;
+    float mSoundVolume = 1.0f;
+    cResolution mResolution;
+    cResolution mResolutions[MAX_RESOLUTIONS];
+    int mResolutionCount = 0;
+    int mMissionScore = 0;
+    int mMissionTime = 0;
     int mLoseMenus = 0;
-    bool mPauseMenuOpen = false;
-    bool mOverlayVisible = false;
     bool mCommandLineLevelStarted = false;
     bool mNetworkTestStarted = false;
     bool mSessionsFound = false;      // "SessionsFound()" ran
@@ -310,12 +545,11 @@ private:
     bool mPlayedSession = false;      // a joiner was admitted once this run
     int mSessionFrames = 0;
     int mNextSearchFrame = 0;
-    int mCameraPathTimeLoads = 0;
-    int mModelClears = 0;
-    int mImagePurges = 0;
 };
 
 // Records the desktop resolution for the menus' resolution choices.
 void MenuSystem_ReadDesktopResolution();
 // The resolution recorded last; 0 x 0 before the first read.
 void MenuSystem_GetDesktopResolution(int& width, int& height);
+// Sets the recorded desktop resolution (the program's start and tests).
+void MenuSystem_SetDesktopResolution(int width, int height);

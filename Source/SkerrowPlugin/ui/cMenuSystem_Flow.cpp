@@ -14,13 +14,28 @@
 #include "net/cSession.h"
 #include "player/cPadVibration.h"
 #include "player/cPlayer.h"
+#include "System/cClipboard.h"
+#include "ai/InfantryAnimationTables.h"
+#include "audio/cMusicManager.h"
+#include "audio/cSoundInstance.h"
+#include "audio/cSoundManager.h"
+#include "mission/cMission.h"
+#include "player/cGameCamera.h"
+#include "ui/TextBlock.h"
+#include "ui/cGuiOverlay.h"
 #include "ui/cMainMenu.h"
+#include "ui/cMenuScene.h"
 
+#include "Vision/VInputMap.h"
 #include "Vision/VVideo.h"
+#include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/VisParticleGroupManager_cl.h"
+#include "Vision/VisScreenMask_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -67,44 +82,6 @@ bool cMenuSystem::RunCommandLineFlow()
     return true;
 }
 
-bool cMenuSystem::LoadMenuScene(const char* sceneName)
-{
-    if (cGameState::GetCurrentGameState() > cGameState::MENU_MAIN)
-        return false;
-    cMenuState* menu = cMenuState::Instance();
-    return menu && menu->LoadMenuScene(sceneName);
-}
-
-void cMenuSystem::Quit()
-{
-    mPauseMenuOpen = false;
-    if (iGameAppFrame* frame = iGameAppFrame::Get())
-        frame->QuitRequested() = true;
-    if (VisionApp_cl* app = Vision::GetVisionApp())
-        app->SetWantsToQuit(true);
-}
-
-bool cMenuSystem::StartLevel(int levelIndex)
-{
-    const cLevelInfo* level = GetLevelInfo(levelIndex);
-    if (!level)
-    {
-        VisError_cl::Get().Warning("Level %d is not in the level table; it is not started", levelIndex);
-        return false;
-    }
-    // A level of our own: whatever session came before, this peer is the host, alone.
-    cNetworkManager* network = cNetworkManager::Instance();
-    if (network && network->GetPlayerManager())
-    {
-        network->GetPlayerManager()->RemoveAllPlayers();
-        network->GetPlayerManager()->SetHostPlayer(true);
-    }
-    cGameState::SetCurrentLevel(level);
-    if (network)
-        network->SetLevelIndex(levelIndex);
-    return true;
-}
-
 void cMenuSystem::RunNetworkTest(int startLevel)
 {
     cNetworkManager& network = *cNetworkManager::Instance();
@@ -130,45 +107,6 @@ void cMenuSystem::RunNetworkTest(int startLevel)
     if (cPlatformManager* platform = network.GetPlatformManager())
         platform->GetLobbyInfo().mMapIndex = startLevel;
     network.HostStartGame();
-}
-
-void cMenuSystem::StartGame() { cGameState::RequestGameState(cGameState::LEVEL_LOADING); }
-
-void cMenuSystem::CreateSession(int role, int levelIndex, int difficulty, int rankedMode)
-{
-    cNetworkManager* network = cNetworkManager::Instance();
-    if (!network)
-        return;
-    network->CreateSession(role, levelIndex, difficulty, rankedMode);
-    if (cPlatformManager* platform = network->GetPlatformManager())
-        platform->FillLobbyInfo(true);
-}
-
-void cMenuSystem::SearchSessions(bool quickMatch)
-{
-    if (cNetworkManager* network = cNetworkManager::Instance())
-    {
-        network->SearchSessions();
-        network->FindQuickMatch(quickMatch);
-    }
-}
-
-void cMenuSystem::DestroyMultiplayer()
-{
-    if (cNetworkManager* network = cNetworkManager::Instance())
-        network->LeaveSession();
-}
-
-void cMenuSystem::UpdateReadyStatus(bool ready)
-{
-    if (cNetworkManager* network = cNetworkManager::Instance())
-        network->SetReady(ready);
-}
-
-void cMenuSystem::HostStartGame()
-{
-    if (cNetworkManager* network = cNetworkManager::Instance())
-        network->HostStartGame();
 }
 
 void cMenuSystem::RunSessionTest(int startLevel)
@@ -257,32 +195,16 @@ void MenuSystem_ReadDesktopResolution()
     gDesktopHeight = mode.mHeight;
 }
 
+void MenuSystem_SetDesktopResolution(int width, int height)
+{
+    gDesktopWidth = width;
+    gDesktopHeight = height;
+}
+
 void MenuSystem_GetDesktopResolution(int& width, int& height)
 {
     width = gDesktopWidth;
     height = gDesktopHeight;
-}
-
-void cMenuSystem::StartLoseMenu()
-{
-    ++mLoseMenus;
-    if (mLoseMenus == 1 && !Vision::IsInEditor())
-        if (cPadVibration* vibration = GetPadVibration())
-            vibration->StopAll();
-    ExecuteScript("StartLoseMenu()");
-    cGameState::RequestGameState(cGameState::MENU_MAIN);
-}
-
-void cMenuSystem::StartWinMenu()
-{
-    SetMenuActive(true);
-    ExecuteScript("StartWinMenu()");
-}
-
-void cMenuSystem::StartFinalCredits()
-{
-    SetMenuActive(true);
-    ExecuteScript("StartFinalCredits()");
 }
 
 namespace
@@ -309,3 +231,333 @@ int cMenuSystem::Stats_GetNumMachineGunBulletsShooted(int player)
 }
 
 int cMenuSystem::Stats_GetNumRocketsShooted(int player) { return SumOfCounter(player, &cGameStatistics::mRocketsShot); }
+
+// ---- Starting menus
+
+void cMenuSystem::ActivateMenu(const char* statement)
+{
+    SetMenuActive(true);
+    if (cSoundManager* sound = GetSoundManager())
+    {
+        sound->SetLowPassCutoff(cSoundManager::OPEN_CUTOFF);
+        sound->SetGameLowPassCutoff(cSoundManager::OPEN_CUTOFF);
+    }
+    ClearInputs();
+    (void)ExecuteScript(statement);
+}
+
+void cMenuSystem::LeaveToMenus(const char* statement)
+{
+    cGameState::SetCurrentLevel(nullptr);
+    if (cMenuState* menu = cMenuState::Instance())
+        menu->SetMenuMode(cMenuState::MODE_MAIN);
+    cGameState::RequestGameState(cGameState::MENU_MAIN);
+    ActivateMenu(statement);
+}
+
+void cMenuSystem::StartMainMenu() { LeaveToMenus("StartMainMenu()"); }
+void cMenuSystem::StartMissionsMenu() { LeaveToMenus("StartMissionsMenu()"); }
+void cMenuSystem::StartNextLevel() { LeaveToMenus("StartNextLevel()"); }
+void cMenuSystem::RestartLevel() { LeaveToMenus("RestartLevel()"); }
+
+void cMenuSystem::StartCampaignMenu()
+{
+    cGameState::RequestGameState(cGameState::MENU_MAIN);
+    if (cMenuState* menu = cMenuState::Instance())
+        menu->SetMenuMode(cMenuState::MODE_MAIN);
+    ActivateMenu("StartCampaignMenu()");
+    PlaceMenuHelicopters();
+}
+
+void cMenuSystem::StartWinMenu()
+{
+    ActivateMenu("StartWinMenu()");
+    cSoundInstance ignored;
+    (void)PlaySettingsSound("Sound", "MissionCompleted", ignored);
+}
+
+void cMenuSystem::StartFinalCredits() { ActivateMenu("StartFinalCredits()"); }
+
+void cMenuSystem::StartPauseMenu()
+{
+    ActivateMenu("StartPauseMenu()");
+    PauseForMenu();
+    if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+        player->ApplyVisionMode(cPlayer::VISION_PAUSE);
+    PlaySound(SOUND_PAUSE);
+}
+
+void cMenuSystem::StartLoseMenu()
+{
+    ++mLoseMenus;
+    ActivateMenu("StartLoseMenu()");
+    PauseForMenu();
+    // No screen of a script would ever leave the lost level: back to the menus.
+    if (!mScript)
+        cGameState::RequestGameState(cGameState::MENU_MAIN);
+}
+
+// ---- Pause and resume
+
+void cMenuSystem::PauseForMenu()
+{
+    if (mGamePaused)
+        return;
+    // Only the script's screens can end a pause.
+    if (!mScript)
+    {
+        if (!mNoScriptPauseWarned && cGameState::IsPlayState())
+        {
+            VisError_cl::Get().Warning("No menu script: the pause and lose menus do not pause the game");
+            mNoScriptPauseWarned = true;
+        }
+        return;
+    }
+    if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        overlay->GetRadioInstance().Pause();
+    if (!Vision::IsInEditor())
+        if (cPadVibration* vibration = GetPadVibration())
+            vibration->StopAll();
+    mGamePaused = true;
+    SetGamePaused(true, false);
+}
+
+void cMenuSystem::ResumeFromMenu(bool keepActionTimers)
+{
+    if (mGamePaused)
+    {
+        if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+            overlay->GetRadioInstance().Resume();
+        if (!Vision::IsInEditor())
+            if (cPadVibration* vibration = GetPadVibration())
+                vibration->StopAll();
+        mGamePaused = false;
+        SetGamePaused(false, false);
+    }
+    CloseMenu(keepActionTimers);
+}
+
+void cMenuSystem::CloseMenu(bool keepActionTimers)
+{
+    mMenuActive = false;
+    for (size_t i = 0; i < mScenes.size(); ++i)
+        mScenes[i]->SetVisible(false);
+    mCurrentScene = nullptr;
+    mAsyncDialogScene = nullptr;
+    if (!keepActionTimers)
+        ClearInputs();
+}
+
+void cMenuSystem::SetGamePaused(bool pause, bool freeCamera)
+{
+    iGameAppFrame* frame = iGameAppFrame::Get();
+    bool detachedFlag = false;
+    bool& paused = frame ? frame->GamePaused() : detachedFlag;
+    if (frame && paused == pause)
+        return;
+    paused = pause;
+    Vision::SetConsoleOpen(false);
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cMission* mission = game.GetMission();
+    cSoundManager* sound = GetSoundManager();
+    if (pause)
+    {
+        if (freeCamera && mission)
+            mission->SetFreeCameraActive(true, false);
+        VisParticleGroupManager_cl::GlobalManager().SetTimeScale(0.0f);
+        mPausedMusicFade = sound->GetMusicFade();
+        mPausedGameVolume = sound->GetGameVolume();
+        sound->SetMusicFade(sPauseMusicVolume);
+        sound->SetGameCategoryVolume(0.0f);
+        return;
+    }
+    if (mission)
+        mission->SetFreeCameraActive(false, false);
+    VisParticleGroupManager_cl::GlobalManager().SetTimeScale(game.GetGameSpeedMultiplier());
+    sound->SetMusicFade(mPausedMusicFade);
+    sound->SetGameCategoryVolume(mPausedGameVolume);
+    for (int i = 0; i < MyGameManager::PLAYER_COUNT; ++i)
+        if (cPlayer* player = game.GetPlayer(i))
+            player->SetInputBlocked(true);
+}
+
+void cMenuSystem::PauseResume()
+{
+    ResumeFromMenu(false);
+    if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+        player->ClearVisionMode(cPlayer::VISION_PAUSE);
+}
+
+void cMenuSystem::Quit()
+{
+    ResumeFromMenu(false);
+    if (iGameAppFrame* frame = iGameAppFrame::Get())
+        frame->QuitRequested() = true;
+    if (VisionApp_cl* app = Vision::GetVisionApp())
+        app->SetWantsToQuit(true);
+}
+
+void cMenuSystem::PauseQuit()
+{
+    ResumeFromMenu(false);
+    ShowBlackScreen(true);
+    cGameState::RequestGameState(cGameState::MENU_MAIN);
+}
+
+void cMenuSystem::OptionsQuit()
+{
+    ResumeFromMenu(false);
+    ShowBlackScreen(true);
+    cGameState::RequestGameState(cGameState::NONE);
+    if (iGameAppFrame* frame = iGameAppFrame::Get())
+        frame->QuitRequested() = true;
+    if (VisionApp_cl* app = Vision::GetVisionApp())
+        app->SetWantsToQuit(true);
+}
+
+void cMenuSystem::PauseRestartLevel()
+{
+    PauseRestartCheckpoint();
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->mCheckpointIndex = -1;
+}
+
+void cMenuSystem::PauseRestartCheckpoint()
+{
+    ResumeFromMenu(true);
+    ShowBlackScreen(true);
+    cGameState::RequestGameState(cGameState::LEVEL_LOADING);
+}
+
+void cMenuSystem::StartGame() { cGameState::RequestGameState(cGameState::LEVEL_LOADING); }
+
+bool cMenuSystem::StartLevel(int levelIndex)
+{
+    const cLevelInfo* level = GetLevelInfo(levelIndex);
+    if (!level)
+    {
+        VisError_cl::Get().Warning("Level %d is not in the level table; it is not started", levelIndex);
+        return false;
+    }
+    // A level of our own: whatever session came before, this peer is the host, alone.
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (network && network->GetPlayerManager())
+    {
+        network->GetPlayerManager()->RemoveAllPlayers();
+        network->GetPlayerManager()->SetHostPlayer(true);
+    }
+    ClearInfantryAnimCache();
+    cGameState::SetCurrentLevel(level);
+    StartCampaignMenu();
+    if (network)
+    {
+        network->SetLevelIndex(levelIndex);
+        if (cPlatformManager* platform = network->GetPlatformManager())
+            platform->SetLevelIndex(levelIndex);
+    }
+    ClearInputs();
+    return true;
+}
+
+void cMenuSystem::SetCheckpoint(int checkpoint)
+{
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->mCheckpointIndex = checkpoint - 2;
+}
+
+bool cMenuSystem::IsQuitting() const
+{
+    const iGameAppFrame* frame = iGameAppFrame::Get();
+    return frame && const_cast<iGameAppFrame*>(frame)->QuitRequested();
+}
+
+// ---- The black screen
+
+void cMenuSystem::CreateScreenMask()
+{
+    mScreenMask = std::make_unique<VisScreenMask_cl>(FADE_TEXTURE);
+    mScreenMask->SetPos(0.0f, 0.0f);
+    mScreenMask->SetOrder(100);
+    float width = 0.0f;
+    float height = 0.0f;
+    GetVideoSize(width, height);
+    mScreenMask->SetTargetSize(width, height);
+    mScreenMask->SetColor(VColorRef(0, 0, 0, 255));
+    mScreenMask->SetVisible(false);
+}
+
+void cMenuSystem::ShowBlackScreen(bool show)
+{
+    if (mScreenMask)
+        mScreenMask->SetVisible(show);
+}
+
+bool cMenuSystem::IsBlackScreenShown() const { return mScreenMask && mScreenMask->IsVisible(); }
+
+// ---- Menu music
+
+bool cMenuSystem::IsRunningMenuMusic() const
+{
+    const iGameAppFrame* frame = iGameAppFrame::Get();
+    const bool paused = frame && const_cast<iGameAppFrame*>(frame)->GamePaused();
+    return IsMainInstance() && !paused && cGameState::GetCurrentGameState() != cGameState::LEVEL_LOADING;
+}
+
+void cMenuSystem::PlayMenuMusic()
+{
+    if (!IsRunningMenuMusic())
+        return;
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->GetMusicManager()->PlayMenuMusic();
+}
+
+void cMenuSystem::PlayCreditsMusic()
+{
+    if (!IsRunningMenuMusic())
+        return;
+    if (cMission* mission = MyGameManager::GlobalManager().GetMission())
+        mission->GetMusicManager()->PlayCreditsMusic();
+}
+
+void cMenuSystem::CheckMenuMusic()
+{
+    if (!IsRunningMenuMusic())
+        return;
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    cMusicManager* music = mission ? mission->GetMusicManager() : nullptr;
+    if (mMenuActive != mMenuMusicActive)
+    {
+        mMenuMusicActive = mMenuActive;
+        if (mMenuActive && music)
+            music->LoadLevelMusic();
+    }
+    if (mMenuMusicActive && music)
+        music->Update();
+}
+
+// ---- Keys in play: the pause menu, and the camera's place for level makers
+
+void cMenuSystem::RunPlayKeys()
+{
+    if (!IsMainInstance() || !cGameState::IsPlayState() || mConsoleOpen || !mInputMap)
+        return;
+    if (mInputMap->GetTrigger(PAUSE_TRIGGER) != 0.0f)
+    {
+        StartPauseMenu();
+        return;
+    }
+    const iGameAppFrame* frame = iGameAppFrame::Get();
+    if (mInputMap->GetTrigger(CAMERA_PLACE_TRIGGER) == 0.0f || !frame || !const_cast<iGameAppFrame*>(frame)->GamePaused())
+        return;
+    VisVector_cl position = Vision::GetMainCameraPosition();
+    VisVector_cl target = position + Vision::GetMainCameraRotation().GetColumn(0);
+    if (const cMission* mission = MyGameManager::GlobalManager().GetMission(); mission && mission->mActiveCamera)
+    {
+        position = mission->mActiveCamera->GetPosition();
+        target = position + mission->mActiveCamera->GetDirection();
+    }
+    char text[256];
+    std::snprintf(text, sizeof(text), "Pos:\r\n%f\r\n%f\r\n%f\r\n\r\nTarget:\r\n%f\r\n%f\r\n%f\r\n\r\n", position.x,
+                  position.y, position.z, target.x, target.y, target.z);
+    cClipboard::SetText(text);
+}

@@ -1,5 +1,6 @@
 #include "ui/cRichText.h"
 
+#include "Vision/VisDrawList_cl.h"
 #include "Vision/VisFont_cl.h"
 #include "Vision/VisScreenMask_cl.h"
 #include "Vision/VisTextureManager_cl.h"
@@ -7,6 +8,7 @@
 #include "ui/ControlTokens.h"
 #include "ui/TextBlock.h"
 #include "ui/cFontCache.h"
+#include "ui/cMenuSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,8 +247,20 @@ void cRichText::Draw(float xOffset, float yOffset, VColorRef colour)
             mOutlineFont->PrintText(px, py, run.mText.AsUnits(), run.mText.GetLength(), black, mScale * s);
         mFont->PrintText(px, py, run.mText.AsUnits(), run.mText.GetLength(), main, mScale * s);
     }
+    // Over an active menu the icons are drawn with the menu's quads, above its scenes.
+    const cMenuSystem* menus = cMenuSystem::MainMenu();
+    const bool overMenu = menus && menus->IsMenuActive();
     for (cIcon& icon : mIcons)
     {
+        if (overMenu)
+        {
+            icon.mMask->SetVisibleBitmask(0u);
+            (void)VisDrawList_cl::Frame().AddQuad((icon.mX + xOffset) * s, (icon.mY + yOffset) * s,
+                                                  icon.mWidth * s * mScale, icon.mHeight * s * mScale,
+                                                  icon.mMask->GetTextureFileName(), 0.0f, 0.0f, 1.0f, 1.0f,
+                                                  WithAlpha(VColorRef(255, 255, 255, 255), alpha));
+            continue;
+        }
         icon.mMask->SetPos((icon.mX + xOffset) * s - 0.5f, (icon.mY + yOffset) * s - 0.5f);
         icon.mMask->SetTargetSize(icon.mWidth * s * mScale, icon.mHeight * s * mScale);
         icon.mMask->SetColor(WithAlpha(VColorRef(255, 255, 255, 255), alpha));
