@@ -560,9 +560,6 @@ void MyGameManager::RenderFrameTick(float interpolation)
         AutoRotate_UpdateAll(mRenderTime - mPrevRenderTime);
         HeliWinch_FramePass(interpolation, mRenderTime - mPrevRenderTime);
         Chaff_FramePass(interpolation);
-        for (cPlayer& player : mPlayers)
-            if (cPlayerHud* hud = player.GetHud())
-                hud->Update(mRenderTime - mPrevRenderTime);
     }
     if (mLevelActive && mMission)
         mMission->FrameTick(mRenderTime - mPrevRenderTime);
@@ -585,6 +582,14 @@ void MyGameManager::RenderFrameTick(float interpolation)
     // The update may have taken the menus away with the level's scene.
     if (cMenuSystem* menus = cMenuSystem::MainMenu())
         menus->Render();
+    // The HUDs draw after the menus' update; their frame's missile reports are then spent.
+    if (mLevelActive)
+        for (cPlayer& player : mPlayers)
+            if (cPlayerHud* hud = player.GetHud())
+            {
+                hud->Draw();
+                hud->Update(mRenderTime - mPrevRenderTime);
+            }
 }
 
 void MyGameManager::RenderScene() { cGameState::CurrentRender(); }

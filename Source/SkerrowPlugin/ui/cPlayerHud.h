@@ -2,8 +2,12 @@
 #include "entities/cEntityHandle.h"
 
 #include <cstdint>
+#include <memory>
 
+class VisRenderContext_cl;
 class VisVector_cl;
+class cPlayerHudDisplays;
+class cWeaponPanelEntry;
 class cPlayer;
 class cRefTargetEntity;
 
@@ -138,4 +142,58 @@ private:
     cIncomingMissile mIncomingMissiles[MAX_INCOMING_MISSILES];
     int mIncomingMissileCount = 0;
     uint32_t mIncomingMissileOrder = 0;
+
+    // ---- The frame: whether the HUD shows and the order of its displays each rendered frame.
+public:
+    // Once a rendered frame, from the game manager's frame tick.
+    void Draw();
+    bool IsShown() const;
+    bool IsCombatDisplayVisible() const;
+    void SetShown(bool shown) { mShown = shown; }
+    bool GetShownFlag() const { return mShown; }
+    void SetAlwaysShow(bool on) { mAlwaysShow = on; }
+    bool IsAlwaysShow() const { return mAlwaysShow; }
+    int GetControlMode() const { return mControlMode; }
+    // The view the HUD draws into: its player's render context (the second one for player
+    // index 1 while split), the context bits its masks show in.
+    VisRenderContext_cl* GetRenderContext() const;
+    uint32_t GetContextBits() const;
+    // The frame's advance of the render time; 0 while paused. A test may hand one in.
+    float FrameTime() const;
+    void SetFrameTimeOverride(float seconds) { mFrameTimeOverride = seconds; }
+
+private:
+    int mControlMode = 0;
+    bool mSplitScreen = false;
+    bool mShown = true;
+    bool mAlwaysShow = false;
+    float mFrameTimeOverride = -1.0f;
+
+    // ---- Weapon panel, aims, radar, camera views, gauges and damage effects: masks and state
+    // of their own, made on first use.
+public:
+    void UpdateWeaponPanel();
+    // The entry of the unit's current secondary weapon; null while secondary weapons are off.
+    cWeaponPanelEntry* FindWeaponPanelEntry() const;
+    // A step to another secondary weapon is taken only when the last slide has finished;
+    // taking one restarts the slide and shows the side entries.
+    bool IsWeaponSlideDone() const;
+    void StartWeaponSlide();
+    void UpdateCrosshairs();
+    void UpdateGuidedRocketView();
+    void UpdateMissileWarnings();
+    void UpdateRadar();
+    void UpdateCameraView();
+    void UpdateRefuelGauges();
+    void UpdateDamageEffects();
+    void UpdateReturnWarning();
+    cPlayerHudDisplays* GetDisplays() const { return mDisplays.get(); }
+    cPlayerHudDisplays& Displays();   // made on first use
+
+private:
+    struct cDisplaysDeleter
+    {
+        void operator()(cPlayerHudDisplays* displays) const;
+    };
+    std::unique_ptr<cPlayerHudDisplays, cDisplaysDeleter> mDisplays;
 };
