@@ -9,6 +9,9 @@
 #include "ui/cWeaponPanelEntry.h"
 #include "weapons/cWeaponAim.h"
 
+#include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/VisRenderContext_cl.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -260,4 +263,31 @@ TEST_F(HudDisplays, ACurveIsReadInPercentWithTheArgumentsSign)
     EXPECT_FLOAT_EQ(EvaluateHudCurve(curve, -0.5f), -0.5f);
     EXPECT_FLOAT_EQ(EvaluateHudCurve(curve, 3.0f), 1.0f);
     EXPECT_FLOAT_EQ(EvaluateHudCurve(curve, std::nanf("")), 0.0f);
+}
+
+TEST_F(HudDisplays, OffScreenMissilesShowAtMostFourIndicatorsOnTheInsetBorder)
+{
+    VisRenderContext_cl* context = mGameHud->GetRenderContext();
+    ASSERT_NE(context, nullptr);
+    context->SetViewport(1280, 720);
+    context->SetFieldOfView(90.0f, 0.0f);
+    context->SetClipPlanes(1.0f, 10000.0f);
+    context->SetCamera(VisVector_cl(0.0f, 0.0f, 0.0f), VisMatrix3x3_cl());
+    // One ahead in view; five behind the camera.
+    mGameHud->AddIncomingMissile(VisVector_cl(500.0f, 0.0f, 0.0f));
+    for (int i = 0; i < 5; ++i)
+        mGameHud->AddIncomingMissile(VisVector_cl(-500.0f, static_cast<float>(i) * 10.0f, 0.0f));
+    mGameHud->Draw();
+    cPlayerHudDisplays& d = *mGameHud->GetDisplays();
+    int shown = 0;
+    for (const auto& indicator : d.mMissileIndicators)
+        if (indicator && indicator->IsVisible())
+        {
+            ++shown;
+            EXPECT_FLOAT_EQ(CentreY(*indicator), 720.0f - 64.0f) << "behind: on the bottom edge of the inset";
+            EXPECT_EQ(indicator->GetOrder(), 1010);
+        }
+    EXPECT_EQ(shown, 4);
+    EXPECT_FALSE(d.mMissileIndicators[0] && d.mMissileIndicators[0]->IsVisible()) << "the one in view";
+    context->ClearCamera();
 }
