@@ -2,6 +2,7 @@
 #include "MyGameManager.h"
 
 #include "mission/MissionUtilities.h"
+#include "ui/cLoadingBar.h"
 
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/VisVideo_cl.h"
@@ -26,6 +27,8 @@ bool MyGameManager::RefreshLoadingScreen(bool fullDraw)
     mLoadingRefreshed = true;
     mLastLoadingRefresh = now;
     mLoadingFullDraw = fullDraw;
+    cLoadingBar::Instance()->ReInitIfNeeded();
+    cLoadingBar::Instance()->UpdateHack();
     // The picture is shown once; a load that held rendering keeps holding it.
     const bool wasSuspended = VisVideo_cl::IsRenderingSuspended();
     VisVideo_cl::ResumeRendering();

@@ -504,10 +504,12 @@ TEST_F(cGameStateTest, LoadSceneWithoutANameTouchesOnlyBarNetworkAndLog)
         mNetwork.SetState(cNetworkManager::STATE_IN_GAME);
         EXPECT_FALSE(cGameState::LoadScene(name, true, true));
         EXPECT_TRUE(cLoadingBar::IsVisible());
-        ASSERT_NE(cLoadingBar::Instance(), nullptr);
+        EXPECT_TRUE(cLoadingBar::Instance()->IsInitialised());
         EXPECT_EQ(mNetwork.GetState(), cNetworkManager::STATE_NO_SESSION);
         EXPECT_EQ(messages.mTexts, (std::vector<std::string>{"loading scene "}));
-        EXPECT_TRUE(RecordedCalls().empty()) << "the world stays as it is";
+        // The world stays as it is; only the bar loads its frames' pictures.
+        for (const std::string& call : RecordedCalls())
+            EXPECT_EQ(call.rfind("Texture Load data\\menu\\asset\\helianim_", 0), 0u) << call;
     }
     cLoadingBar::DeInit();
 }
@@ -551,7 +553,7 @@ TEST_F(cGameStateTest, LoadingBarSitsInTheLowerRightCornerOfTheScreen)
     cLoadingBar::DeInit();
     EXPECT_FALSE(cGameState::LoadScene("", false, false));
     EXPECT_FALSE(cLoadingBar::IsVisible());
-    EXPECT_EQ(cLoadingBar::Instance(), nullptr) << "a hidden bar is not placed";
+    EXPECT_FALSE(cLoadingBar::Instance()->IsInitialised()) << "a hidden bar is not placed";
 
     VisionApp_cl app;
     app.mVideoConfig.mWidth = 1280;
@@ -559,7 +561,7 @@ TEST_F(cGameStateTest, LoadingBarSitsInTheLowerRightCornerOfTheScreen)
     ASSERT_TRUE(app.InitEngine());
     Vision::SetApplication(&app);
     EXPECT_FALSE(cGameState::LoadScene("", true, false));
-    ASSERT_NE(cLoadingBar::Instance(), nullptr);
+    ASSERT_TRUE(cLoadingBar::Instance()->IsInitialised());
     EXPECT_EQ(cLoadingBar::Instance()->GetX(), 1080);
     EXPECT_EQ(cLoadingBar::Instance()->GetY(), 560);
     app.DeInitEngine();

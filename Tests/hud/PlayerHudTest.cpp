@@ -403,3 +403,26 @@ TEST_F(PlayerHud, TheOverlayAsksTheHudsAndHidingClearsTheirWarnings)
     EXPECT_NEAR(mask->GetPosX() + mask->GetTargetWidth() * 0.5f, 640.0f, 1.0f) << "centred";
     EXPECT_FLOAT_EQ(Hud().GetAchievementImage(0)->mValue, 3.0f);
 }
+
+TEST_F(PlayerHud, AchievementPicturesShowOneAtATimeFadingInAndOut)
+{
+    Hud().QueueAchievementImage("data\\gui\\Time.dds", 3.0f);
+    Hud().QueueAchievementImage("data\\gui\\Time.dds", 2.0f);
+    const VisScreenMask_cl* first = Hud().GetAchievementImage(0)->mMask;
+    const VisScreenMask_cl* second = Hud().GetAchievementImage(1)->mMask;
+    Frames(10);   // 0.5 s: halfway in
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_FALSE(second->IsVisible()) << "one picture at a time";
+    EXPECT_NEAR(first->GetColor().GetAlpha(), 128, 1);
+    Frames(20);   // 1.5 s: full
+    EXPECT_EQ(first->GetColor().GetAlpha(), 255);
+    Frames(20);   // 2.5 s: halfway out
+    EXPECT_NEAR(first->GetColor().GetAlpha(), 128, 1);
+    Frames(11);   // 3.05 s: the first has gone, the second is 0.05 s in
+    ASSERT_EQ(Hud().GetAchievementImageCount(), 1);
+    EXPECT_EQ(Hud().GetAchievementImage(0)->mMask, second);
+    EXPECT_TRUE(second->IsVisible());
+    EXPECT_NEAR(Hud().GetTimedImageTime(), 0.05f, 1e-3f);
+    Frames(40);
+    EXPECT_EQ(Hud().GetAchievementImageCount(), 0);
+}

@@ -4,6 +4,7 @@
 #include "ai/cHeliAI.h"
 #include "core/cProfile.h"
 #include "player/cPlayer.h"
+#include "ui/cPlayerHud.h"
 
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputMap.h"
@@ -457,7 +458,25 @@ TEST_F(PlayerInput, TheWeaponKeysStepThroughTheSecondaryGroupsWithACue)
         Step();
         EXPECT_EQ(rockets.mSelectedGroups[0], c.selected) << c.key;
         EXPECT_EQ(Player().GetWeaponSwitchSound().GetStartCount(), c.cues) << c.key;
+        // The HUD's weapon panel slides for 0.2 s; the next step waits for it.
+        cPlayerHud& hud = *Player().GetHud();
+        EXPECT_FALSE(hud.IsWeaponSlideDone());
+        hud.SetFrameTimeOverride(0.25f);
+        hud.UpdateWeaponPanel();
+        hud.SetFrameTimeOverride(-1.0f);
+        EXPECT_TRUE(hud.IsWeaponSlideDone());
     }
+    // A step while the panel still slides is not taken.
+    Player().GetHud()->StartWeaponSlide();
+    const int sliding = rockets.mSelectedGroups[0];
+    Key(CT_KB_1, true);
+    Step();
+    Key(CT_KB_1, false);
+    Step();
+    EXPECT_EQ(rockets.mSelectedGroups[0], sliding);
+    Player().GetHud()->SetFrameTimeOverride(0.25f);
+    Player().GetHud()->UpdateWeaponPanel();
+    Player().GetHud()->SetFrameTimeOverride(-1.0f);
     // Without secondary weapons allowed the keys select nothing.
     mHeli->GetWeapons().SetSecondaryWeaponsAllowed(false);
     const int held = rockets.mSelectedGroups[0];

@@ -172,3 +172,44 @@ TEST_F(cMaskPicture, PngPicturesAreDrawnWithTheirTextureRangeAndOthersAsTheMasks
     EXPECT_GT(PixelAt(125, 50).b, PixelAt(125, 50).r) << "its left edge starts between the two pixels";
     EXPECT_TRUE(IsNear(PixelAt(50, 170), {20, 230, 20}, 2)) << "a picture that cannot be read: the mask's colour";
 }
+
+TEST_F(cMaskPicture, ReversedRangesMirrorWrappingRepeatsAndRotationTurnsAboutItsCentrePoint)
+{
+    cTempFolder folder;
+    VisFile_cl::Get().RemoveAllDataDirectories();
+    ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(folder.Path().c_str()));
+    // Two pixels: red on the left, blue on the right.
+    const std::vector<uint8_t> pixels = {255, 0, 0, 255, 0, 0, 255, 255};
+    const char* reason = "";
+    ASSERT_TRUE(cPngWriter::WriteRgba((folder / "flag.png").c_str(), 2, 1, pixels, reason)) << reason;
+    const VColorRef white(255, 255, 255);
+
+    VSmartPtr<VisScreenMask_cl> mirrored = MakeMask(0, 0, 100, white, 0);
+    mirrored->SetTextureFileName("flag.png");
+    mirrored->SetTextureRange(1.0f, 0.0f, 0.0f, 1.0f);
+    // Twice the texture across: repeated when wrapping, else the right edge stretched.
+    VSmartPtr<VisScreenMask_cl> wrapped = MakeMask(0, 120, 200, white, 0);
+    wrapped->SetTargetSize(200, 50);
+    wrapped->SetTextureFileName("flag.png");
+    wrapped->SetTextureRange(0.0f, 0.0f, 2.0f, 1.0f);
+    wrapped->SetWrapping(true);
+    VSmartPtr<VisScreenMask_cl> clamped = MakeMask(0, 180, 200, white, 0);
+    clamped->SetTargetSize(200, 50);
+    clamped->SetTextureFileName("flag.png");
+    clamped->SetTextureRange(0.0f, 0.0f, 2.0f, 1.0f);
+    // Half a turn about its top left corner: it lies up and left of its place.
+    VSmartPtr<VisScreenMask_cl> turned = MakeMask(300, 100, 50, GREEN, 0);
+    turned->SetRotation(180.0f);
+    turned->SetRotationCenter(0.0f, 0.0f);
+    Vision::RenderScreenMasks();
+    Draw();
+    VisFile_cl::Get().RemoveAllDataDirectories();
+
+    EXPECT_TRUE(IsNear(PixelAt(20, 50), {0, 0, 255}, 3)) << PixelAt(20, 50);
+    EXPECT_TRUE(IsNear(PixelAt(80, 50), {255, 0, 0}, 3)) << PixelAt(80, 50);
+    EXPECT_TRUE(IsNear(PixelAt(125, 145), {255, 0, 0}, 3)) << "the second copy starts red: " << PixelAt(125, 145);
+    EXPECT_TRUE(IsNear(PixelAt(175, 145), {0, 0, 255}, 3)) << PixelAt(175, 145);
+    EXPECT_TRUE(IsNear(PixelAt(110, 205), {0, 0, 255}, 3)) << "clamped: " << PixelAt(110, 205);
+    EXPECT_TRUE(IsNear(PixelAt(275, 75), {20, 230, 20}, 2)) << PixelAt(275, 75);
+    EXPECT_FALSE(IsNear(PixelAt(310, 125), {20, 230, 20}, 2)) << PixelAt(310, 125);
+}

@@ -75,20 +75,26 @@ TEST_F(cTitlePicture, PromptReplacesTheSplashesAndPulses)
     EXPECT_EQ(cTitleScreenState::Instance()->GetPromptMask()->GetPosY(), cRenderFixture::HEIGHT - 96.0f);
 }
 
-TEST_F(cTitlePicture, LoadingBarFollowsTheProgress)
+TEST_F(cTitlePicture, LoadingBarShowsOneFrameOfItsAnimationAtATime)
 {
     cLoadingBar::SetVisible(true);
-    cLoadingBar::Init(20, 200);
-    cLoadingBar::Instance()->Update(0.5f);
+    cLoadingBar::Init(20, 100);
+    cLoadingBar* bar = cLoadingBar::Instance();
     DrawFrame();
-    const cRgb filled = PixelAt(20 + 40, 206);
-    const cRgb empty = PixelAt(20 + 120, 206);
-    EXPECT_TRUE(cRenderFixture::IsNear(filled, {230, 190, 60}, 3)) << filled;
-    EXPECT_FALSE(cRenderFixture::IsNear(empty, {230, 190, 60}, 40)) << empty;
+    const cRgb before = PixelAt(20 + 32, 100 + 38);
+    bar->Update(0.1f);
+    DrawFrame();
+    ASSERT_NE(bar->GetFrameMask(1), nullptr);
+    EXPECT_TRUE(bar->GetFrameMask(1)->IsVisible());
+    EXPECT_FALSE(bar->GetFrameMask(0)->IsVisible());
+    const cRgb drawn = PixelAt(20 + 32, 100 + 38);
+    EXPECT_GT(drawn.r, 150) << "the helicopter's body: " << drawn << " over " << before;
     cLoadingBar::SetVisible(false);
-    DrawFrame();
-    EXPECT_FALSE(cRenderFixture::IsNear(PixelAt(20 + 40, 206), {230, 190, 60}, 40));
+    bar->Update(0.1f);
+    EXPECT_EQ(bar->GetCurrentFrame(), 1) << "a hidden bar does not turn";
     cLoadingBar::DeInit();
+    DrawFrame();
+    EXPECT_TRUE(cRenderFixture::IsNear(PixelAt(20 + 32, 100 + 38), before, 3));
 }
 
 TEST_F(cTitlePicture, LoadingScreenPromptPulsesOnceTheSceneIsIn)

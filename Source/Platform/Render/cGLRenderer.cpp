@@ -1674,6 +1674,12 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
             pushQuad(item.mX, item.mY, item.mX + item.mWidth, item.mY + item.mHeight, item.mU0, item.mV0, item.mU1,
                      item.mV1);
             glBindTexture(GL_TEXTURE_2D, texture);
+            if (texture)
+            {
+                const GLint wrap = item.mWrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            }
             glUniform1i(modeLocation, texture ? 2 : 0);
         }
         else if (item.mFontSlot >= 0 &&

@@ -111,8 +111,9 @@ bool VisDrawList_cl::AddMask(const VisScreenMask_cl& mask)
     item.mOrder = mask.GetOrder();
     item.mContextMask = mask.GetVisibleBitmask();
     item.mAngle = mask.GetRotation();
-    item.mPivotX = item.mX + item.mWidth * 0.5f;
-    item.mPivotY = item.mY + item.mHeight * 0.5f;
+    item.mPivotX = item.mX + item.mWidth * mask.GetRotationCenterX();
+    item.mPivotY = item.mY + item.mHeight * mask.GetRotationCenterY();
+    item.mWrap = mask.IsWrapping();
     mItems.push_back(std::move(item));
     return true;
 }

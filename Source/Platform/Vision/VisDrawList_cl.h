@@ -37,6 +37,8 @@ struct VisDrawItem2D
     float mAngle = 0.0f;
     float mPivotX = 0.0f;
     float mPivotY = 0.0f;
+    // A mask's texture repeats outside 0..1 instead of stretching its edge.
+    bool mWrap = false;
 };
 
 // A line in the world the game asked to see for one frame.

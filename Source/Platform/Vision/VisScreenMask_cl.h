@@ -44,6 +44,21 @@ public:
     // Degrees clockwise about the mask's centre; a value that is not finite keeps it upright.
     void SetRotation(float degrees) { mRotation = std::isfinite(degrees) ? degrees : 0.0f; }
     float GetRotation() const { return mRotation; }
+    // The point the rotation turns about, as shares of the mask's size (0.5, 0.5: its centre);
+    // values that are not finite are ignored.
+    void SetRotationCenter(float shareX, float shareY)
+    {
+        if (std::isfinite(shareX) && std::isfinite(shareY))
+        {
+            mRotationCenterX = shareX;
+            mRotationCenterY = shareY;
+        }
+    }
+    float GetRotationCenterX() const { return mRotationCenterX; }
+    float GetRotationCenterY() const { return mRotationCenterY; }
+    // Whether a texture range outside 0..1 repeats the texture (else its edge is stretched).
+    void SetWrapping(bool wrap) { mWrapping = wrap; }
+    bool IsWrapping() const { return mWrapping; }
 
     static int GetLiveCount();
     static VisScreenMask_cl* GetLive(int index);   // null outside
@@ -63,4 +78,7 @@ private:
     uint32_t mVisibleBitmask = 0xFFFFFFFFu;
     bool mVisible = true;
     float mRotation = 0.0f;
+    float mRotationCenterX = 0.5f;
+    float mRotationCenterY = 0.5f;
+    bool mWrapping = false;
 };

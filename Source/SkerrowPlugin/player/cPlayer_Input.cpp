@@ -727,11 +727,18 @@ void cPlayer::SelectSecondaryWeapon(cAiUnit& unit)
     cUnitWeapons& weapons = unit.GetWeapons();
     if (!weapons.AreSecondaryWeaponsAllowed())
         return;
+    // While the weapon panel slides to the last step, further steps wait.
+    if (mHud && !mHud->IsWeaponSlideDone())
+        return;
     const int before = weapons.GetSet(false).mSelectedGroups[mWeaponSet];
-    if (std::fabs(ReadInputValue(TRIGGER_NEXT_WEAPON_SECONDARY)) > INPUT_ACTIVE)
+    const bool next = std::fabs(ReadInputValue(TRIGGER_NEXT_WEAPON_SECONDARY)) > INPUT_ACTIVE;
+    const bool previous = std::fabs(ReadInputValue(TRIGGER_PREV_WEAPON_SECONDARY)) > INPUT_ACTIVE;
+    if (next)
         weapons.SelectNextSecondaryGroup(mWeaponSet);
-    if (std::fabs(ReadInputValue(TRIGGER_PREV_WEAPON_SECONDARY)) > INPUT_ACTIVE)
+    if (previous)
         weapons.SelectPreviousSecondaryGroup(mWeaponSet);
+    if ((next || previous) && mHud)
+        mHud->StartWeaponSlide();
     if (weapons.GetSet(false).mSelectedGroups[mWeaponSet] != before)
         (void)PlaySettingsSound("Sound", "WeaponSwitch", mWeaponSwitchSound);
 }

@@ -7,7 +7,10 @@
 #include "mission/cMission.h"
 #include "ui/cGuiOverlay.h"
 
+#include "Vision/VisError_cl.h"
+
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -25,6 +28,13 @@ cHealthIndicator& cHealthIndicator::Instance()
 
 void cHealthIndicator::Start(const char* names, int barTextId, const char* statement, int barMode)
 {
+    // A name list longer than a message carries is refused.
+    if (names && std::strlen(names) > MAX_NAMES_LENGTH)
+    {
+        VisError_cl::Get().Warning("cHealthIndicator::Start: the name list is longer than %d characters",
+                                   MAX_NAMES_LENGTH);
+        return;
+    }
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
     {
         overlay->SetBar2Visible(barMode);

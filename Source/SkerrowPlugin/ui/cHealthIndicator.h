@@ -8,6 +8,7 @@ class cHealthIndicator
 {
 public:
     static cHealthIndicator& Instance();
+    static constexpr int MAX_NAMES_LENGTH = 255;
 
     // Names: one script name or a ";" list. Mode 0 hides the bar. The statement must have
     // been checked as a plain script call by the caller.

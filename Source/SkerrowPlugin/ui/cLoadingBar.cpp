@@ -1,71 +1,96 @@
 #include "ui/cLoadingBar.h"
 
 #include "Vision/VisScreenMask_cl.h"
+#include "Vision/VisTextureManager_cl.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
 cLoadingBar gBar;
-bool gExists = false;
 bool gVisible = false;
-// The fill sits this far inside the frame.
-constexpr float BORDER_PIXELS = 2.0f;
+int gHackCalls = 0;
 }
 
-cLoadingBar* cLoadingBar::Instance() { return gExists ? &gBar : nullptr; }
+cLoadingBar* cLoadingBar::Instance() { return &gBar; }
 
-void cLoadingBar::Init(int x, int y)
+void cLoadingBar::Init(float x, float y)
 {
-    if (!gExists)
+    gBar.mX = std::isfinite(x) ? x : 0.0f;
+    gBar.mY = std::isfinite(y) ? y : 0.0f;
+    for (int i = 0; i < FRAME_COUNT; ++i)
     {
-        gBar = cLoadingBar();
-        gBar.mFrame = new VisScreenMask_cl();
-        gBar.mFrame->SetColor(VColorRef(20, 20, 20, 200));
-        gBar.mFrame->SetOrder(FRAME_ORDER);
-        gBar.mFill = new VisScreenMask_cl();
-        gBar.mFill->SetColor(VColorRef(230, 190, 60, 255));
-        gBar.mFill->SetOrder(FILL_ORDER);
+        char name[48];
+        std::snprintf(name, sizeof(name), "data\\menu\\asset\\helianim_%d.dds", i + 1);
+        VisScreenMask_cl* mask = new VisScreenMask_cl();
+        const VTextureObject* texture = VisTextureManager_cl::GlobalManager().Load2DTexture(name);
+        const bool usable = texture && !texture->IsMissing() && texture->HasSize();
+        mask->SetTextureFileName(usable ? texture->GetFileName() : "");
+        mask->SetTargetSize(usable ? static_cast<float>(texture->GetWidth()) : 0.0f,
+                            usable ? static_cast<float>(texture->GetHeight()) : 0.0f);
+        mask->SetColor(VColorRef(255, 255, 255, 255));
+        mask->SetPos(gBar.mX, gBar.mY);
+        mask->SetOrder(ORDER);
+        mask->SetVisible(false);
+        if (gBar.mFrames[i])
+            gBar.mFrames[i]->SetVisible(false);
+        gBar.mFrames[i] = mask;
     }
-    gExists = true;
-    gBar.mX = x;
-    gBar.mY = y;
-    gBar.UpdateMasks();
+    gBar.mCurrentFrame = 0;
+    gBar.mInitialised = true;
+    gBar.mDeInitialised = false;
 }
 
 void cLoadingBar::DeInit()
 {
-    gExists = false;
-    gBar.mFrame = nullptr;
-    gBar.mFill = nullptr;
+    for (VSmartPtr<VisScreenMask_cl>& frame : gBar.mFrames)
+    {
+        if (frame)
+            frame->SetVisible(false);
+        frame = nullptr;
+    }
+    gBar.mInitialised = false;
+    gBar.mDeInitialised = true;
 }
 
-void cLoadingBar::SetVisible(bool visible)
-{
-    gVisible = visible;
-    if (gExists)
-        gBar.UpdateMasks();
-}
+void cLoadingBar::SetVisible(bool visible) { gVisible = visible; }
 
 bool cLoadingBar::IsVisible() { return gVisible; }
 
-void cLoadingBar::Update(float progress)
+void cLoadingBar::Update(float /*frameSeconds*/)
 {
-    mProgress = std::isnan(progress) ? 0.0f : std::clamp(progress, 0.0f, 1.0f);
-    UpdateMasks();
+    if (mInitialised && !mDeInitialised && gVisible)
+        Advance();
 }
 
-void cLoadingBar::UpdateMasks()
+void cLoadingBar::UpdateHack()
 {
-    if (!mFrame || !mFill)
+    if (mDeInitialised)
         return;
-    const float x = static_cast<float>(mX);
-    const float y = static_cast<float>(mY);
-    mFrame->SetPos(x, y);
-    mFrame->SetTargetSize(WIDTH_PIXELS, HEIGHT_PIXELS);
-    mFill->SetPos(x + BORDER_PIXELS, y + BORDER_PIXELS);
-    mFill->SetTargetSize((WIDTH_PIXELS - 2.0f * BORDER_PIXELS) * mProgress, HEIGHT_PIXELS - 2.0f * BORDER_PIXELS);
-    mFrame->SetVisible(gVisible);
-    mFill->SetVisible(gVisible);
+    if (++gHackCalls % 2 == 0)
+        Advance();
+}
+
+void cLoadingBar::ReInitIfNeeded()
+{
+    if (!mInitialised || mDeInitialised)
+        Init(mX, mY);
+}
+
+const VisScreenMask_cl* cLoadingBar::GetFrameMask(int frame) const
+{
+    return frame >= 0 && frame < FRAME_COUNT ? mFrames[frame].GetPtr() : nullptr;
+}
+
+int cLoadingBar::GetHackCount() { return gHackCalls; }
+
+void cLoadingBar::Advance()
+{
+    // A bar without frames has nothing to turn.
+    if (!mFrames[mCurrentFrame])
+        return;
+    mFrames[mCurrentFrame]->SetVisible(false);
+    mCurrentFrame = (mCurrentFrame + 1) % FRAME_COUNT;
+    mFrames[mCurrentFrame]->SetVisible(true);
 }

@@ -4,39 +4,48 @@
 
 class VisScreenMask_cl;
 
-// The loading bar drawn while scenes load; none exists until Init places one. It shows as
-// two screen masks, a frame and a fill as long as the progress, while loads show it.
+// The loading picture drawn while scenes load: a four-frame animation in the screen's lower
+// right corner, one frame shown at a time. One for the game; Init makes its frames, DeInit
+// frees them.
 class cLoadingBar
 {
 public:
-    static constexpr float WIDTH_PIXELS = 160.0f;
-    static constexpr float HEIGHT_PIXELS = 12.0f;
-    static constexpr int FRAME_ORDER = 20;
-    static constexpr int FILL_ORDER = 10;
+    static constexpr int FRAME_COUNT = 4;
+    static constexpr int ORDER = 50;
 
+    // Always the same object.
     static cLoadingBar* Instance();
-    // Places the bar at a screen position, making it when there is none yet.
-    static void Init(int x, int y);
+    // Makes the four frames at the screen position (pixels of their top left corner), all
+    // hidden, the first current.
+    static void Init(float x, float y);
     static void DeInit();
-    // Whether scene loads show the bar; kept apart from the bar itself, since a
-    // load may hide it before any bar exists.
+    // Whether scene loads show the animation; kept apart from the frames, since a load may
+    // hide it before any frame exists.
     static void SetVisible(bool visible);
     static bool IsVisible();
 
-    // Progress 0..1; values outside are clamped, a value that is not a number reads as 0.
-    void Update(float progress);
-    float GetProgress() const { return mProgress; }
-    int GetX() const { return mX; }
-    int GetY() const { return mY; }
-    const VisScreenMask_cl* GetFrameMask() const { return mFrame.GetPtr(); }
-    const VisScreenMask_cl* GetFillMask() const { return mFill.GetPtr(); }
+    // The next frame, while the bar is made, not freed and visible. The frame time is not read.
+    void Update(float frameSeconds);
+    // Every second call the next frame, while not freed; for redraws during long loads.
+    void UpdateHack();
+    // Makes the frames again at the last position when they are not made or were freed.
+    void ReInitIfNeeded();
+
+    bool IsInitialised() const { return mInitialised; }
+    bool IsDeInitialised() const { return mDeInitialised; }
+    int GetCurrentFrame() const { return mCurrentFrame; }
+    float GetX() const { return mX; }
+    float GetY() const { return mY; }
+    const VisScreenMask_cl* GetFrameMask(int frame) const;   // null outside or before Init
+    static int GetHackCount();
 
 private:
-    void UpdateMasks();
+    void Advance();
 
-    float mProgress = 0.0f;
-    int mX = 0;
-    int mY = 0;
-    VSmartPtr<VisScreenMask_cl> mFrame;
-    VSmartPtr<VisScreenMask_cl> mFill;
+    VSmartPtr<VisScreenMask_cl> mFrames[FRAME_COUNT];
+    bool mInitialised = false;
+    bool mDeInitialised = false;
+    int mCurrentFrame = 0;
+    float mX = 0.0f;
+    float mY = 0.0f;
 };

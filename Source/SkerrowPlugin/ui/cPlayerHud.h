@@ -8,6 +8,8 @@
 class VisRenderContext_cl;
 class VisScreenMask_cl;
 class VisVector_cl;
+class cPlayerHudDisplays;
+class cWeaponPanelEntry;
 class cPlayer;
 class cRefTargetEntity;
 
@@ -334,6 +336,10 @@ public:
     int GetAchievementImageCount() const { return static_cast<int>(mAchievementImages.size()); }
     const cAchievementImage* GetAchievementImage(int index) const;   // null outside
 
+    // The first picture's running time: each fades in and out over a second and goes at its value.
+    float GetTimedImageTime() const { return mTimedImageTime; }
+
 private:
     std::vector<cAchievementImage> mAchievementImages;
+    float mTimedImageTime = 0.0f;
 };

@@ -316,6 +316,8 @@ public:
     uint32_t GetRefusalCueCount() const { return mRefusalCueCount; }
     bool IsInMainUpdate() const { return mMainUpdate.Get() != nullptr; }
     bool IsInReload() const { return mReload.Get() != nullptr; }
+    // Seconds until the next pack is back while the weapon is below its pack count.
+    float GetReloadTimer() const { return mReloadTimer; }
     bool IsInFollowerShot() const { return mFollowerShot.Get() != nullptr; }
     bool IsInAutoTargetSelect() const { return mAutoTargetSelect.Get() != nullptr; }
     bool IsInScriptedTargetSelect() const { return mScriptedTargetSelect.Get() != nullptr; }

@@ -27,6 +27,7 @@ function Init(mission)
     -- The warehouse is the target: marked, with its health on the HUD.
     mission:SetUnitMarker("Warehouse", game.UMT_PRIMARY_ENEMY, 4)
     mission:ShowUnitHealthBar("Warehouse", 1)
+    mission:HealthIndicator("Warehouse", 0, "", 1)
     MarkWarehouseObjective(mission)
     -- The second squad waits out of play and comes in after half a minute.
     mission:DeactivateUnit("squad_2")

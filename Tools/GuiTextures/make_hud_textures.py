@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Writes the HUD's own pictures (weapon panel, aims, radar, damage effects, loading bar)
+into Data/data as uncompressed 32-bit DDS, with the writer of make_gui_textures.py.
+Run from anywhere: python3 Tools/GuiTextures/make_hud_textures.py"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_gui_textures import ROOT, dds, frame, disc, picture  # noqa: E402
+
+CLEAR = (0, 0, 0, 0)
+WHITE = (255, 255, 255, 255)
+
+
+def fill(colour):
+    return lambda x, y, w, h: colour
+
+
+def ring(colour, width):
+    def paint(x, y, w, h):
+        dx, dy = x - w / 2 + 0.5, y - h / 2 + 0.5
+        r = math.hypot(dx, dy)
+        outer = min(w, h) / 2 - 1
+        return colour if outer - width <= r <= outer else CLEAR
+    return paint
+
+
+def cross(colour, gap):
+    def paint(x, y, w, h):
+        dx, dy = abs(x - w / 2 + 0.5), abs(y - h / 2 + 0.5)
+        arm = (dx < 1.5 and dy > gap) or (dy < 1.5 and dx > gap)
+        return colour if arm else CLEAR
+    return paint
+
+
+def compass(colour):
+    # A ring with a north tick: shows the turn.
+    base = ring(colour, 2)
+
+    def paint(x, y, w, h):
+        if abs(x - w / 2 + 0.5) < 2 and 2 <= y < 18:
+            return colour
+        return base(x, y, w, h)
+    return paint
+
+
+def corner(colour):
+    def paint(x, y, w, h):
+        return colour if x < 3 or y < 3 else CLEAR
+    return paint
+
+
+def arrow(colour):
+    def paint(x, y, w, h):
+        # Pointing up (-y): the radar turns it toward its marker.
+        half = (y / max(h - 1, 1)) * w / 2
+        return colour if abs(x - w / 2 + 0.5) <= half else CLEAR
+    return paint
+
+
+def vignette():
+    def paint(x, y, w, h):
+        dx, dy = (x - w / 2) / (w / 2), (y - h / 2) / (h / 2)
+        d = min(1.0, math.hypot(dx, dy))
+        return (0, 0, 0, int(200 * max(0.0, d - 0.6) / 0.4))
+    return paint
+
+
+def cracks(seed):
+    def paint(x, y, w, h):
+        cx, cy = w / 2, h / 2
+        angle = math.atan2(y - cy, x - cx)
+        spoke = abs(math.sin(angle * (5 + seed))) < 0.06
+        r = math.hypot(x - cx, y - cy)
+        return (230, 240, 255, 170) if spoke and r < w / 2 else CLEAR
+    return paint
+
+
+def helicopter(frame_number):
+    def paint(x, y, w, h):
+        body = (x - w / 2) ** 2 / (w * 0.3) ** 2 + (y - h * 0.6) ** 2 / (h * 0.15) ** 2 <= 1
+        blade_angle = frame_number * math.pi / 4
+        dx, dy = x - w / 2, y - h * 0.35
+        along = dx * math.cos(blade_angle) + dy * math.sin(blade_angle) * 0.3
+        across = -dx * math.sin(blade_angle) + dy * math.cos(blade_angle)
+        blade = abs(across) < 1.5 and abs(along) < w * 0.45
+        return (220, 220, 220, 255) if body or blade else CLEAR
+    return paint
+
+
+AIM = (120, 255, 120, 230)
+GUNNER = (255, 200, 80, 230)
+PICTURES = {
+    "gui/radar/RadarBase.dds": (192, 192, ring((120, 200, 120, 200), 3)),
+    "gui/radar/RadarCompass.dds": (192, 192, compass((200, 230, 200, 220))),
+    "gui/radar/radar_direction.dds": (16, 16, arrow(WHITE)),
+    "gui/weapon/AmmoBgStart.dds": (4, 16, fill((0, 0, 0, 150))),
+    "gui/weapon/AmmoBgLine.dds": (160, 16, fill((0, 0, 0, 150))),
+    "gui/weapon/AmmoBgEnd.dds": (4, 16, fill((0, 0, 0, 150))),
+    "gui/weapon/AmmoLineStart.dds": (4, 16, fill((230, 190, 60, 255))),
+    "gui/weapon/AmmoLine.dds": (160, 16, fill((230, 190, 60, 255))),
+    "gui/weapon/AmmoLineEnds.dds": (4, 16, fill((230, 190, 60, 255))),
+    "gui/weapon/AmmoLineSeparate.dds": (2, 16, fill((20, 20, 20, 255))),
+    "gui/weapon/AmmoHighlite.dds": (12, 16, fill(WHITE)),
+    "gui/weapon/tracing.dds": (64, 16, frame(CLEAR, AIM)),
+    "gui/weapon/locked.dds": (64, 16, fill((230, 60, 40, 220))),
+    "gui/detect_missile.dds": (32, 32, arrow((255, 60, 40, 255))),
+    "gui/blackout.dds": (64, 64, fill((0, 0, 0, 255))),
+    "gui/camera/vignette.dds": (128, 72, vignette()),
+    "gui/return_to_mission.dds": (360, 40, fill((80, 0, 0, 160))),
+    "gui/rocket_aim.dds": (256, 256, ring(AIM, 2)),
+    "gui/rocket_aim_dot.dds": (16, 16, disc(AIM)),
+    "gui/rocket_aim_arrow.dds": (16, 32, arrow(AIM)),
+}
+for stem, colour in (("", AIM), ("_02", GUNNER)):
+    for name in ("Crosshair", "CrosshairRailmode"):
+        PICTURES["gui/aim/%s%s.dds" % (name, stem)] = (64, 64, cross(colour, 6))
+    for name in ("CrosshairRocket", "CrosshairRocketRailmode"):
+        PICTURES["gui/aim/%s%s.dds" % (name, stem)] = (64, 64, ring(colour, 2))
+    PICTURES["gui/camera/gunnerview_aim1%s.dds" % stem] = (64, 64, cross(colour, 4))
+    PICTURES["gui/camera/gunnerview_aim2%s.dds" % stem] = (64, 64, ring(colour, 2))
+    PICTURES["gui/weapon/bomb_aim%s.dds" % stem] = (256, 128, frame(CLEAR, colour))
+    PICTURES["gui/weapon/bomb_aim_lock%s.dds" % stem] = (16, 16, corner(colour))
+    PICTURES["gui/weapon/bomb_aim_arrow%s.dds" % stem] = (16, 16, arrow(colour))
+    PICTURES["gui/weapon/tr0%s.dds" % stem] = (8, 8, frame(CLEAR, colour))
+    PICTURES["gui/weapon/tr1%s.dds" % stem] = (8, 8, fill(colour))
+for name in ("CrosshairRocketNo", "CrosshairRocketRailmodeNo"):
+    PICTURES["gui/aim/%s.dds" % name] = (64, 64, ring((230, 60, 40, 230), 2))
+for frame_number in range(1, 7):
+    PICTURES["gui/radar/radar_objmarker%d.dds" % frame_number] = (16, 16, ring(WHITE, 1 + frame_number % 3))
+for name in ("infantry", "vehicle", "aerial"):
+    for size, pixels in (("s", 8), ("b", 12)):
+        PICTURES["gui/radar/radar_%s_%s.dds" % (name, size)] = (pixels, pixels, disc(WHITE) if name != "vehicle" else fill(WHITE))
+for name, colour in (("ammo", (230, 190, 60, 255)), ("hp", (80, 220, 80, 255)), ("fuel", (80, 160, 230, 255))):
+    PICTURES["gui/radar/radar_%s.dds" % name] = (12, 12, frame(colour, WHITE))
+for number in range(1, 4):
+    PICTURES["gui/brokenglass%d.dds" % number] = (128, 128, cracks(number))
+for name, size in (("horizontal_bar", (256, 16)), ("horizontal_slider", (16, 24)), ("vertical_bar", (16, 256)),
+                   ("vertical_slider", (24, 16))):
+    PICTURES["gui/refuel/refuel_%s.dds" % name] = size + (frame((0, 0, 0, 120), (200, 200, 200, 255)),)
+for frame_number in range(1, 5):
+    PICTURES["menu/asset/helianim_%d.dds" % frame_number] = (64, 64, helicopter(frame_number))
+
+
+def main():
+    for name, (width, height, paint) in PICTURES.items():
+        path = os.path.join(ROOT, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(dds(width, height, picture(width, height, paint)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
