@@ -109,8 +109,6 @@ public:
     // playing it, or null.
     cSoundInstance* PlayBriefingLine();
     void StopRadioLine();
-    bool IsShowingSubtitles() const { return mShowSubtitles; }
-    void SetShowSubtitles(bool show) { mShowSubtitles = show; }
     // The voice-over instance the menus pause and resume.
     cSoundInstance& GetRadioInstance() { return mRadioInstance; }
     int GetRadioTextId() const { return mRadioTextId; }
