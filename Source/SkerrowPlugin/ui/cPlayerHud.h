@@ -207,6 +207,9 @@ public:
     // The displays another part of the HUD draws, in the frame's order.
     void UpdateCameraView();
     void UpdateWeaponPanel();
+    // A step to another secondary weapon waits for the last slide; taking one restarts it.
+    bool IsWeaponSlideDone() const;
+    void StartWeaponSlide();
     void UpdateCrosshairs();
     void UpdateGuidedRocketView();
     void UpdateRadar();
