@@ -210,6 +210,10 @@ public:
     // A step to another secondary weapon waits for the last slide; taking one restarts it.
     bool IsWeaponSlideDone() const;
     void StartWeaponSlide();
+    // The entry of the unit's current secondary weapon; null while secondary weapons are off.
+    cWeaponPanelEntry* FindWeaponPanelEntry() const;
+    cPlayerHudDisplays* GetDisplays() const { return mDisplays.get(); }
+    cPlayerHudDisplays& Displays();   // made on first use
     void UpdateCrosshairs();
     void UpdateGuidedRocketView();
     void UpdateRadar();
@@ -345,4 +349,10 @@ public:
 private:
     std::vector<cAchievementImage> mAchievementImages;
     float mTimedImageTime = 0.0f;
+
+    struct cDisplaysDeleter
+    {
+        void operator()(cPlayerHudDisplays* displays) const;
+    };
+    std::unique_ptr<cPlayerHudDisplays, cDisplaysDeleter> mDisplays;
 };
