@@ -2,6 +2,7 @@
 
 #include "System/cClipboard.h"
 #include "core/iGameAppFrame.h"
+#include "ui/cMenuScene.h"
 #include "ui/cMenuSystem.h"
 
 #include <algorithm>
@@ -72,6 +73,13 @@ TEST_F(MenuPlayKeys, PCopiesTheCameraOnlyWhilePausedAndThePauseKeyOpensThePauseM
     RunFrame();
     EXPECT_TRUE(Ran("StartPauseMenu()"));
     EXPECT_TRUE(cMenuSystem::MainMenu()->IsMenuActive());
-    EXPECT_FALSE(mFrame.mPaused) << "today's data has no menu script to end a pause";
+    EXPECT_TRUE(mFrame.mPaused) << "Menu.lua's pause menu offers the way back";
+    // Its resume line's statement: the game runs on and the pause screen goes.
+    cMenuScene* pauseScreen = cMenuSystem::MainMenu()->GetScene();
+    ASSERT_NE(pauseScreen, nullptr);
     cMenuSystem::MainMenu()->PauseResume();
+    EXPECT_FALSE(mFrame.mPaused);
+    EXPECT_FALSE(cMenuSystem::MainMenu()->IsMenuActive());
+    EXPECT_EQ(cMenuSystem::MainMenu()->GetScene(), nullptr);
+    EXPECT_FALSE(pauseScreen->IsVisible());
 }

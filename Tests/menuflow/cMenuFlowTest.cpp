@@ -177,6 +177,9 @@ TEST_F(MenuFlow, WithoutAMenuScriptThePauseMenuDoesNotPause)
 {
     mMenus.reset();
     std::filesystem::remove(mFolder / "data" / "gui" / "menu" / "Menu.lua");
+    // The game's own data holds a Menu.lua: only the test's folder is searched.
+    VisFile_cl::Get().RemoveAllDataDirectories();
+    ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(mFolder.c_str()));
     Make(false);
     ASSERT_FALSE(mMenus->HasScript());
     mMenus->StartPauseMenu();

@@ -278,6 +278,8 @@ TEST_P(MenuRows, ChecksCountTypesObjectsDefaultsAndResultAsItsRowSays)
             const std::string& token = tokens[slot - first];
             if (params[slot].mText)
                 EXPECT_EQ(gLast.mText[slot], nullptr);
+            else if (params[slot].mBool)
+                EXPECT_EQ(gLast.mBool[slot], token == "true" || token == "1");
             else if (params[slot].mReal)
                 EXPECT_FLOAT_EQ(gLast.mFloat[slot], std::stof(token));
             else
@@ -342,5 +344,46 @@ TEST_F(cMenuScriptFixture, ShortFormsPassTheDefaultsOfTheirMethods)
     EXPECT_EQ(gLast.mInt[1], -25536);
     ASSERT_EQ(Run("valid.cMenuSystem:LoadMenuScene(5)"), "");
     EXPECT_STREQ(gLast.mText[1], "5");
+    ASSERT_EQ(Run("valid.cMenuSystem:SetCameraPath(game.MCP_MISSION)"), "");
+    EXPECT_EQ(gLast.mInt[1], 2);
+    EXPECT_TRUE(gLast.mBool[2]);
+    ASSERT_EQ(Run("valid.cMenuSystem:GetLeaderboardQueryResult(3)"), "");
+    EXPECT_EQ(gLast.mInt[1], 3);
+    EXPECT_EQ(gLast.mInt[2], -1);
+}
+
+// The flow, options and services rows on the game's own menu system, operations running.
+TEST_F(cMenuScriptFixture, FlowOptionsAndServicesAnswerAsTheMenusExpect)
+{
+    MakeWithHandles();
+    EXPECT_EQ(Run("ms:SetCameraPath(1, true, 3)"),
+              "Wrong arguments for overloaded function 'cMenuSystem_SetCameraPath'\n  Possible C/C++ prototypes are:\n"
+              "    SetCameraPath(cMenuSystem *,eMenuCameraPath,bool)\n    SetCameraPath(cMenuSystem *,eMenuCameraPath)\n");
+    EXPECT_EQ(Run("ms:SetCameraPath('far')").rfind("Wrong arguments for overloaded function", 0), 0u);
+    EXPECT_EQ(Text("ms:IsCameraPath(game.MCP_MAIN)"), Text("ms:IsCameraPath(game.MCP_MISSION)"));
+    EXPECT_EQ(Text("ms:GetGraphicsResolution(800, 600)"), "800 X 600");
+    ASSERT_EQ(Run("ms:SetGraphicsResolution('800 X 600')"), "");
+    EXPECT_EQ(Number("ms:GetResolutionWidth()"), 800);
+    EXPECT_EQ(Number("ms:GetResolutionHeight()"), 600);
+    for (const char* unreadable : {"'wide'", "'0 X 600'", "nil"})
+    {
+        ASSERT_EQ(Run(std::string("ms:SetGraphicsResolution(") + unreadable + ")"), "") << unreadable;
+        EXPECT_EQ(Number("ms:GetResolutionWidth()"), 1024) << unreadable;
+        EXPECT_EQ(Number("ms:GetResolutionHeight()"), 768) << unreadable;
+    }
+    EXPECT_EQ(Text("ms:IsFinalBuild()"), "true");
+    EXPECT_EQ(Text("ms:IsCheckpointSelectionEnabled()"), "false");
+    EXPECT_EQ(Text("ms:GetLeaderboardQueryResult(99)"), "-");
+    EXPECT_EQ(Text("ms:GetLeaderboardQueryResult(-1, 0)"), "-");
+    EXPECT_EQ(Text("ms:GetFoundSessionInfo(99, 'role')"), "");
+    EXPECT_EQ(Run("ms:JoinToSession(0); ms:JoinToSession(99); ms:UnlockAchievement(20)"), "");
+    EXPECT_EQ(Text("ms:WriteScoreToLeaderboard(1, 2, 3, 4)"), "false");
+    EXPECT_EQ(Text("ms:GetArmamentHeliStatWeapon(99, 1)"), Text("ms:GetArmamentHeliStatWeapon(1, 1)"));
+    EXPECT_EQ(Text("ms:GetResolution(-1)"), "");
+    EXPECT_EQ(Text("ms:GetResolution(999)"), "");
+    // Resuming while nothing is paused still hides the screens and forgets the current one.
+    ASSERT_EQ(Run("sc:SetVisible(true); ms:SetScene(sc); ms:PauseResume()"), "");
+    EXPECT_EQ(Text("sc:IsVisible()"), "false");
+    EXPECT_EQ(Text("ms:GetScene()"), "nil");
 }
 }

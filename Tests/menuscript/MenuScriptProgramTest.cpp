@@ -109,3 +109,20 @@ TEST_F(MenuScriptProgram, TheOptionsLowerTheMusicAndTheNextRunKeepsIt)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ProfileMusic(), before - 2);
 }
+
+TEST_F(MenuScriptProgram, EscInPlayOpensThePauseMenuWhoseFirstLineResumes)
+{
+    int status = -1;
+    const std::string list = (mFolder / "list.txt").string();
+    const std::string trace = (mFolder / "trace.txt").string();
+    const std::string out = Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_pause.txt --frames 1800"
+                                " --menu-trace " + trace,
+                                status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("Game state at exit: 9"), std::string::npos) << out;
+    const std::string ran = Read("trace.txt");
+    const size_t pause = ran.find(" statement StartPauseMenu() ran\n");
+    ASSERT_NE(pause, std::string::npos) << ran;
+    EXPECT_NE(ran.find("Menus():PauseResume()", pause), std::string::npos) << ran;
+    EXPECT_EQ(ran.find("Menus():PauseQuit()"), std::string::npos) << ran;
+}

@@ -261,7 +261,7 @@ void StoreDefault(cMenuCall& call, int slot, eKind kind, const char* token)
     if (kind == eKind::TEXT)
         call.mText[slot] = std::strcmp(token, "null") == 0 ? nullptr : "";
     else if (kind == eKind::BOOL)
-        call.mBool[slot] = std::strcmp(token, "true") == 0;
+        call.mBool[slot] = std::strcmp(token, "true") == 0 || std::strcmp(token, "1") == 0;
     else if (kind != eKind::OBJECT)
         StoreNumber(call, slot, kind, std::strtod(token, nullptr));
 }

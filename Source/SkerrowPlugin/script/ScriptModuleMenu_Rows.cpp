@@ -169,6 +169,167 @@ void MachineGunShots(const Call& c, Result& r) { r.mNumber = cMenuSystem::Stats_
 void RocketShots(const Call& c, Result& r) { r.mNumber = cMenuSystem::Stats_GetNumRocketsShooted(I(c, 1)); }
 void SetCurrentControlPress(const Call& c, Result&) { System(c)->SetCurrentControlPress(I(c, 1)); }
 
+// ---- Menu flow, armament, options and services that the menu system holds
+
+#define SYSTEM_VOID(Name) \
+    void Name(const Call& c, Result&) { System(c)->Name(); }
+SYSTEM_VOID(StartMainMenu)
+SYSTEM_VOID(StartMissionsMenu)
+SYSTEM_VOID(StartCampaignMenu)
+SYSTEM_VOID(StartPauseMenu)
+SYSTEM_VOID(StartNextLevel)
+SYSTEM_VOID(RestartLevel)
+SYSTEM_VOID(PauseResume)
+SYSTEM_VOID(PauseQuit)
+SYSTEM_VOID(OptionsQuit)
+SYSTEM_VOID(PauseRestartLevel)
+SYSTEM_VOID(PauseRestartCheckpoint)
+SYSTEM_VOID(PlayMenuMusic)
+SYSTEM_VOID(PlayCreditsMusic)
+SYSTEM_VOID(ShowAchievements)
+SYSTEM_VOID(ShowStatsOverlay)
+SYSTEM_VOID(WriteScoreToLeaderboardFinished)
+SYSTEM_VOID(QueryLeaderboardFinished)
+SYSTEM_VOID(EnumResolutions)
+#undef SYSTEM_VOID
+
+// The operations that do not use their object run on the game's menu system when nil is given.
+cMenuSystem* Any(const Call& c)
+{
+    cMenuSystem* menus = System(c);
+    return menus ? menus : cMenuSystem::MainMenu();
+}
+#define ANY_NUMBER(Name)                                                                                     \
+    void Name(const Call& c, Result& r)                                                                      \
+    {                                                                                                        \
+        if (const cMenuSystem* menus = Any(c))                                                               \
+            r.mNumber = menus->Name();                                                                       \
+    }
+#define ANY_NUMBER_1(Name)                                                                                   \
+    void Name(const Call& c, Result& r)                                                                      \
+    {                                                                                                        \
+        if (const cMenuSystem* menus = Any(c))                                                               \
+            r.mNumber = menus->Name(I(c, 1));                                                                \
+    }
+#define ANY_NUMBER_2(Name)                                                                                   \
+    void Name(const Call& c, Result& r)                                                                      \
+    {                                                                                                        \
+        if (const cMenuSystem* menus = Any(c))                                                               \
+            r.mNumber = menus->Name(I(c, 1), I(c, 2));                                                       \
+    }
+ANY_NUMBER(GetNumArmamentHeli)
+ANY_NUMBER_1(GetArmamentHeliID)
+ANY_NUMBER_1(GetArmamentHeliName)
+ANY_NUMBER_1(GetArmamentHeliDesc)
+ANY_NUMBER_2(GetArmamentHeliDescValue)
+ANY_NUMBER_1(GetArmamentHeliStatSpeed)
+ANY_NUMBER_1(GetArmamentHeliStatShield)
+ANY_NUMBER_1(GetArmamentHeliStatHandling)
+ANY_NUMBER_1(GetNumArmamentWeapon)
+ANY_NUMBER_2(GetArmamentWeaponName)
+ANY_NUMBER_2(GetArmamentWeaponDesc)
+ANY_NUMBER(GetDifficulty)
+#undef ANY_NUMBER
+#undef ANY_NUMBER_1
+#undef ANY_NUMBER_2
+void GetArmamentWeaponDescValue(const Call& c, Result& r)
+{
+    if (const cMenuSystem* menus = Any(c))
+        r.mNumber = menus->GetArmamentWeaponDescValue(I(c, 1), I(c, 2), I(c, 3));
+}
+void GetArmamentHeliStatWeapon(const Call& c, Result& r)
+{
+    const cMenuSystem* menus = Any(c);
+    r.mText = menus ? menus->GetArmamentHeliStatWeapon(I(c, 1), I(c, 2)) : "";
+}
+void GetArmamentWeaponIcon(const Call& c, Result& r)
+{
+    const cMenuSystem* menus = Any(c);
+    r.mText = menus ? menus->GetArmamentWeaponIcon(I(c, 1), I(c, 2)) : "";
+}
+void SetArmamentWeapon(const Call& c, Result&)
+{
+    if (cMenuSystem* menus = Any(c))
+        menus->SetArmamentWeapon(I(c, 1), I(c, 2));
+}
+void SetArmamentHeli(const Call& c, Result&) { System(c)->SetArmamentHeli(I(c, 1)); }
+void SetArmamentSkins(const Call& c, Result&) { System(c)->SetArmamentSkins(I(c, 1)); }
+void SetCameraPath(const Call& c, Result&) { System(c)->SetCameraPath(I(c, 1), c.mBool[2]); }
+void IsCameraPath(const Call& c, Result& r) { r.mBool = System(c)->IsCameraPath(I(c, 1)); }
+void IsCoop(const Call& c, Result& r)
+{
+    const cMenuSystem* menus = Any(c);
+    r.mBool = menus && menus->IsCoop();
+}
+#define ANY_VOID_1(Name, Slot)                                                                               \
+    void Name(const Call& c, Result&)                                                                        \
+    {                                                                                                        \
+        if (cMenuSystem* menus = Any(c))                                                                     \
+            menus->Name(c.Slot[1]);                                                                          \
+    }
+ANY_VOID_1(SetDifficulty, mInt)
+ANY_VOID_1(SetCheckpoint, mInt)
+ANY_VOID_1(SetInputLayout, mInt)
+ANY_VOID_1(SetInputLayout2, mInt)
+ANY_VOID_1(EnableVibration, mBool)
+ANY_VOID_1(EnableSubtitle, mBool)
+ANY_VOID_1(EnableAntialias, mBool)
+#undef ANY_VOID_1
+void SetLanguage(const Call& c, Result&) { System(c)->SetLanguage(I(c, 1)); }
+void SetMusicVolume(const Call& c, Result&) { System(c)->SetMusicVolume(c.mFloat[1]); }
+void SetSoundVolume(const Call& c, Result&) { System(c)->SetSoundVolume(c.mFloat[1]); }
+void SetGraphicsResolution(const Call& c, Result&) { System(c)->SetGraphicsResolution(c.mText[1]); }
+void GetGraphicsResolution(const Call& c, Result& r) { r.mText = cMenuSystem::GetGraphicsResolution(I(c, 1), I(c, 2)); }
+void GetResolutionWidth(const Call& c, Result& r) { r.mNumber = System(c)->GetResolutionWidth(); }
+void GetResolutionHeight(const Call& c, Result& r) { r.mNumber = System(c)->GetResolutionHeight(); }
+void GetNumResolution(const Call& c, Result& r) { r.mNumber = System(c)->GetNumResolution(); }
+void GetResolution(const Call& c, Result& r) { r.mText = System(c)->GetResolution(I(c, 1)); }
+
+void GetNumSessions(const Call& c, Result& r) { r.mNumber = System(c)->GetNumSessions(); }
+void GetFoundSessionInfo(const Call& c, Result& r) { r.mText = System(c)->GetFoundSessionInfo(I(c, 1), c.mText[2]); }
+void JoinToSession(const Call& c, Result&) { System(c)->JoinToSession(I(c, 1)); }
+void CheckSinglePlayerFeature(const Call& c, Result& r) { r.mBool = System(c)->CheckSinglePlayerFeature(); }
+void CheckOnlineStatus(const Call& c, Result& r) { r.mBool = System(c)->CheckOnlineStatus(c.mBool[1]); }
+void IsUserOnline(const Call& c, Result& r) { r.mBool = System(c)->IsUserOnline(); }
+void ShowGamerCard(const Call& c, Result&) { System(c)->ShowGamerCard(I(c, 1)); }
+void UnlockAchievement(const Call& c, Result&)
+{
+    constexpr int ACHIEVEMENT_COUNT = 20;
+    if (I(c, 1) < 0 || I(c, 1) >= ACHIEVEMENT_COUNT)
+    {
+        VisError_cl::Get().Warning("UnlockAchievement: achievement %d is not one of 0-19; nothing is unlocked", I(c, 1));
+        return;
+    }
+    System(c)->UnlockAchievement(I(c, 1));
+}
+void WriteScoreToLeaderboard(const Call& c, Result& r)
+{
+    // The script hears false whatever the post does.
+    (void)System(c)->WriteScoreToLeaderboard(c.mInt[1], c.mInt[2], c.mInt[3], c.mInt[4]);
+    r.mBool = false;
+}
+void GetMissionScore(const Call& c, Result& r) { r.mNumber = System(c)->GetMissionScore(); }
+void GetTimeScore(const Call& c, Result& r) { r.mNumber = System(c)->GetTimeScore(); }
+void GetOverallScore(const Call& c, Result& r) { r.mNumber = System(c)->GetOverallScore(); }
+void GetMissionTimeInSeconds(const Call& c, Result& r) { r.mNumber = System(c)->GetMissionTimeInSeconds(); }
+void GetMissionTime(const Call& c, Result& r) { r.mText = System(c)->GetMissionTime(); }
+void QueryBestScore(const Call& c, Result&) { System(c)->QueryBestScore(I(c, 1)); }
+// The platform's table answers "-" for a missing row or column and "" for column -1, as the
+// menus print it; the menu system's own reading gives "" for both.
+void GetLeaderboardQueryResult(const Call& c, Result& r)
+{
+    cPlatformManager* platform = Platform();
+    const char* text = platform ? platform->GetLeaderboardQueryResult(I(c, 1), I(c, 2)) : nullptr;
+    r.mText = text ? text : "-";
+}
+void GetTotalNumberOfRows(const Call& c, Result& r) { r.mNumber = System(c)->GetTotalNumberOfRows(); }
+void GetControlName(const Call& c, Result& r) { r.mText = cMenuSystem::GetControlName(S(c, 1)); }
+void AnswerTrue(const Call&, Result& r) { r.mBool = true; }
+void AnswerFalse(const Call&, Result& r) { r.mBool = false; }
+void GetHeliID(const Call& c, Result& r) { r.mNumber = System(c)->GetHeliID(); }
+void IsCooperative(const Call& c, Result& r) { r.mBool = System(c)->IsCooperative(); }
+void IsGame(const Call& c, Result& r) { r.mBool = System(c)->IsGame(); }
+
 // ---- Profile
 
 using Field = cProfile::Field;
@@ -572,6 +733,98 @@ const cMenuRow ROWS[] = {
      NO_OBJECT},
     {"cMenuSystem", "Stats_GetNumRocketsShooted", MSC ", short", 1, "-1", "number", OP(RocketShots), NO_OBJECT},
     {"cMenuSystem", "SetCurrentControlPress", MS ", int", 2, "", "none", OP(SetCurrentControlPress)},
+
+    // Menu flow
+    {"cMenuSystem", "StartMainMenu", MS, 1, "", "none", OP(StartMainMenu)},
+    {"cMenuSystem", "StartMissionsMenu", MS, 1, "", "none", OP(StartMissionsMenu)},
+    {"cMenuSystem", "StartCampaignMenu", MS, 1, "", "none", OP(StartCampaignMenu)},
+    {"cMenuSystem", "StartPauseMenu", MS, 1, "", "none", OP(StartPauseMenu)},
+    {"cMenuSystem", "StartNextLevel", MS, 1, "", "none", OP(StartNextLevel)},
+    {"cMenuSystem", "RestartLevel", MS, 1, "", "none", OP(RestartLevel)},
+    {"cMenuSystem", "PauseResume", MS, 1, "", "none", OP(PauseResume)},
+    {"cMenuSystem", "PauseQuit", MS, 1, "", "none", OP(PauseQuit)},
+    {"cMenuSystem", "OptionsQuit", MS, 1, "", "none", OP(OptionsQuit)},
+    {"cMenuSystem", "PauseRestartLevel", MS, 1, "", "none", OP(PauseRestartLevel)},
+    {"cMenuSystem", "PauseRestartCheckpoint", MS, 1, "", "none", OP(PauseRestartCheckpoint)},
+
+    // Armament
+    {"cMenuSystem", "GetNumArmamentHeli", MS, 1, "", "number", OP(GetNumArmamentHeli), NO_OBJECT},
+    {"cMenuSystem", "GetArmamentHeliID", MS ", int", 2, "", "number", OP(GetArmamentHeliID), NO_OBJECT},
+    {"cMenuSystem", "GetArmamentHeliName", MS ", int", 2, "", "number", OP(GetArmamentHeliName), NO_OBJECT},
+    {"cMenuSystem", "GetArmamentHeliDesc", MS ", int", 2, "", "number", OP(GetArmamentHeliDesc), NO_OBJECT},
+    {"cMenuSystem", "GetArmamentHeliDescValue", MS ", int, int", 3, "", "number", OP(GetArmamentHeliDescValue),
+     NO_OBJECT},
+    {"cMenuSystem", "GetArmamentHeliStatSpeed", MS ", int", 2, "", "number", OP(GetArmamentHeliStatSpeed), NO_OBJECT},
+    {"cMenuSystem", "GetArmamentHeliStatShield", MS ", int", 2, "", "number", OP(GetArmamentHeliStatShield), NO_OBJECT},
+    {"cMenuSystem", "GetArmamentHeliStatHandling", MS ", int", 2, "", "number", OP(GetArmamentHeliStatHandling),
+     NO_OBJECT},
+    {"cMenuSystem", "GetArmamentHeliStatWeapon", MS ", int, int", 3, "", "string", OP(GetArmamentHeliStatWeapon),
+     NO_OBJECT},
+    {"cMenuSystem", "SetArmamentHeli", MS ", int", 2, "", "none", OP(SetArmamentHeli)},
+    {"cMenuSystem", "SetArmamentSkins", MS ", int", 2, "", "none", OP(SetArmamentSkins)},
+    {"cMenuSystem", "GetNumArmamentWeapon", MS ", int", 2, "", "number", OP(GetNumArmamentWeapon), NO_OBJECT},
+    {"cMenuSystem", "GetArmamentWeaponName", MS ", int, int", 3, "", "number", OP(GetArmamentWeaponName), NO_OBJECT},
+    {"cMenuSystem", "GetArmamentWeaponDesc", MS ", int, int", 3, "", "number", OP(GetArmamentWeaponDesc), NO_OBJECT},
+    {"cMenuSystem", "GetArmamentWeaponDescValue", MS ", int, int, int", 4, "", "number",
+     OP(GetArmamentWeaponDescValue), NO_OBJECT},
+    {"cMenuSystem", "GetArmamentWeaponIcon", MS ", int, int", 3, "", "string", OP(GetArmamentWeaponIcon), NO_OBJECT},
+    {"cMenuSystem", "SetArmamentWeapon", MS ", int, int", 3, "", "none", OP(SetArmamentWeapon), NO_OBJECT},
+
+    // Camera paths and options
+    {"cMenuSystem", "SetCameraPath", MS ", eMenuCameraPath, bool", 2, "0 1", "none", OP(SetCameraPath)},
+    {"cMenuSystem", "IsCameraPath", MS ", eMenuCameraPath", 2, "", "bool", OP(IsCameraPath)},
+    {"cMenuSystem", "LoadLevel", MS, 1, "", "none", OP(DoNothing), NO_OBJECT},
+    {"cMenuSystem", "IsCoop", MS, 1, "", "bool", OP(IsCoop), NO_OBJECT},
+    {"cMenuSystem", "SetDifficulty", MS ", int", 2, "", "none", OP(SetDifficulty), NO_OBJECT},
+    {"cMenuSystem", "GetDifficulty", MS, 1, "", "number", OP(GetDifficulty), NO_OBJECT},
+    {"cMenuSystem", "SetCheckpoint", MS ", int", 2, "", "none", OP(SetCheckpoint), NO_OBJECT},
+    {"cMenuSystem", "SetInputLayout", MS ", int", 2, "", "none", OP(SetInputLayout), NO_OBJECT},
+    {"cMenuSystem", "SetInputLayout2", MS ", int", 2, "", "none", OP(SetInputLayout2), NO_OBJECT},
+    {"cMenuSystem", "EnableVibration", MS ", bool", 2, "", "none", OP(EnableVibration), NO_OBJECT},
+    {"cMenuSystem", "SetLanguage", MS ", int", 2, "", "none", OP(SetLanguage)},
+    {"cMenuSystem", "EnableSubtitle", MS ", bool", 2, "", "none", OP(EnableSubtitle), NO_OBJECT},
+    {"cMenuSystem", "SetMusicVolume", MS ", float", 2, "", "none", OP(SetMusicVolume)},
+    {"cMenuSystem", "SetSoundVolume", MS ", float", 2, "", "none", OP(SetSoundVolume)},
+    {"cMenuSystem", "SetGraphicsResolution", MS ", char const *", 2, "", "none", OP(SetGraphicsResolution)},
+    {"cMenuSystem", "GetGraphicsResolution", MS ", int, int", 3, "", "string", OP(GetGraphicsResolution), NO_OBJECT},
+    {"cMenuSystem", "GetResolutionWidth", MS, 1, "", "number", OP(GetResolutionWidth)},
+    {"cMenuSystem", "GetResolutionHeight", MS, 1, "", "number", OP(GetResolutionHeight)},
+    {"cMenuSystem", "GetNumResolution", MS, 1, "", "number", OP(GetNumResolution)},
+    {"cMenuSystem", "GetResolution", MS ", int", 2, "", "string", OP(GetResolution)},
+    {"cMenuSystem", "EnableAntialias", MS ", bool", 2, "", "none", OP(EnableAntialias), NO_OBJECT},
+    {"cMenuSystem", "PlayMenuMusic", MS, 1, "", "none", OP(PlayMenuMusic)},
+    {"cMenuSystem", "PlayCreditsMusic", MS, 1, "", "none", OP(PlayCreditsMusic)},
+
+    // Sessions, scores and leaderboards
+    {"cMenuSystem", "GetNumSessions", MS, 1, "", "number", OP(GetNumSessions)},
+    {"cMenuSystem", "GetFoundSessionInfo", MS ", int const, char const *", 3, "", "string", OP(GetFoundSessionInfo)},
+    {"cMenuSystem", "JoinToSession", MS ", int const", 2, "", "none", OP(JoinToSession)},
+    {"cMenuSystem", "CheckSinglePlayerFeature", MS, 1, "", "bool", OP(CheckSinglePlayerFeature)},
+    {"cMenuSystem", "CheckOnlineStatus", MS ", bool", 2, "", "bool", OP(CheckOnlineStatus)},
+    {"cMenuSystem", "IsUserOnline", MS, 1, "", "bool", OP(IsUserOnline)},
+    {"cMenuSystem", "ShowGamerCard", MS ", int", 2, "", "none", OP(ShowGamerCard)},
+    {"cMenuSystem", "ShowAchievements", MS, 1, "", "none", OP(ShowAchievements)},
+    {"cMenuSystem", "ShowStatsOverlay", MS, 1, "", "none", OP(ShowStatsOverlay)},
+    {"cMenuSystem", "UnlockAchievement", MS ", int const", 2, "", "none", OP(UnlockAchievement)},
+    {"cMenuSystem", "WriteScoreToLeaderboard", MS ", long long, long long, long long, long long", 5, "", "bool",
+     OP(WriteScoreToLeaderboard)},
+    {"cMenuSystem", "WriteScoreToLeaderboardFinished", MS, 1, "", "none", OP(WriteScoreToLeaderboardFinished)},
+    {"cMenuSystem", "GetMissionScore", MS, 1, "", "number", OP(GetMissionScore)},
+    {"cMenuSystem", "GetTimeScore", MS, 1, "", "number", OP(GetTimeScore)},
+    {"cMenuSystem", "GetOverallScore", MS, 1, "", "number", OP(GetOverallScore)},
+    {"cMenuSystem", "GetMissionTimeInSeconds", MS, 1, "", "number", OP(GetMissionTimeInSeconds)},
+    {"cMenuSystem", "GetMissionTime", MS, 1, "", "string", OP(GetMissionTime)},
+    {"cMenuSystem", "QueryBestScore", MS ", int", 2, "", "none", OP(QueryBestScore)},
+    {"cMenuSystem", "QueryLeaderboardFinished", MS, 1, "", "none", OP(QueryLeaderboardFinished)},
+    {"cMenuSystem", "GetLeaderboardQueryResult", MS ", int, int", 2, "0 -1", "string", OP(GetLeaderboardQueryResult)},
+    {"cMenuSystem", "GetTotalNumberOfRows", MS, 1, "", "number", OP(GetTotalNumberOfRows)},
+    {"cMenuSystem", "GetControlName", MS ", short", 2, "", "string", OP(GetControlName), NO_OBJECT},
+    {"cMenuSystem", "IsFinalBuild", MS, 1, "", "bool", OP(AnswerTrue), NO_OBJECT},
+    {"cMenuSystem", "IsCheckpointSelectionEnabled", MSC, 1, "", "bool", OP(AnswerFalse), NO_OBJECT},
+    {"cMenuSystem", "GetHeliID", MS, 1, "", "number", OP(GetHeliID)},
+    {"cMenuSystem", "IsCooperative", MS, 1, "", "bool", OP(IsCooperative)},
+    {"cMenuSystem", "IsGame", MS, 1, "", "bool", OP(IsGame)},
+    {"cMenuSystem", "EnumResolutions", MS, 1, "", "none", OP(EnumResolutions)},
 
     // Profile, in the order of the method table
     {"cMenuSystem", "Profile_UnlockAllLevelAndHeli", MS, 1, "", "none", OP(UnlockAll)},

@@ -340,10 +340,11 @@ void cMenuSystem::ResumeFromMenu(bool keepActionTimers)
 void cMenuSystem::CloseMenu(bool keepActionTimers)
 {
     mMenuActive = false;
-    for (size_t i = 0; i < mScenes.size(); ++i)
-        mScenes[i]->SetVisible(false);
+    // A current scene refuses to hide, so it is forgotten first.
     mCurrentScene = nullptr;
     mAsyncDialogScene = nullptr;
+    for (size_t i = 0; i < mScenes.size(); ++i)
+        mScenes[i]->SetVisible(false);
     if (!keepActionTimers)
         ClearInputs();
 }

@@ -207,6 +207,13 @@ public:
     // The displays another part of the HUD draws, in the frame's order.
     void UpdateCameraView();
     void UpdateWeaponPanel();
+    // A step to another secondary weapon waits for the last slide; taking one restarts it.
+    bool IsWeaponSlideDone() const;
+    void StartWeaponSlide();
+    // The entry of the unit's current secondary weapon; null while secondary weapons are off.
+    cWeaponPanelEntry* FindWeaponPanelEntry() const;
+    cPlayerHudDisplays* GetDisplays() const { return mDisplays.get(); }
+    cPlayerHudDisplays& Displays();   // made on first use
     void UpdateCrosshairs();
     void UpdateGuidedRocketView();
     void UpdateRadar();
@@ -343,19 +350,6 @@ private:
     std::vector<cAchievementImage> mAchievementImages;
     float mTimedImageTime = 0.0f;
 
-    // ---- Weapon panel, aims, radar, camera views, gauges and damage effects: masks and state
-    // of their own, made on first use.
-public:
-    // The entry of the unit's current secondary weapon; null while secondary weapons are off.
-    cWeaponPanelEntry* FindWeaponPanelEntry() const;
-    // A step to another secondary weapon is taken only when the last slide has finished;
-    // taking one restarts the slide and shows the side entries.
-    bool IsWeaponSlideDone() const;
-    void StartWeaponSlide();
-    cPlayerHudDisplays* GetDisplays() const { return mDisplays.get(); }
-    cPlayerHudDisplays& Displays();   // made on first use
-
-private:
     struct cDisplaysDeleter
     {
         void operator()(cPlayerHudDisplays* displays) const;

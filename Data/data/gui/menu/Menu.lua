@@ -177,7 +177,10 @@ end
 
 function StartPauseMenu()
     local scene = OpenScreen("PauseMenu")
-    AddItem(scene, "PauseMenu", game.MENU_BACK_TO_MENU, "Menus():Quit()")
+    AddItem(scene, "PauseMenu", game.MENU_RESUME, "Menus():PauseResume()")
+    AddItem(scene, "PauseMenu", game.MENU_RESTART_CHECKPOINT, "Menus():PauseRestartCheckpoint()")
+    AddItem(scene, "PauseMenu", game.MENU_RESTART_MISSION, "Menus():PauseRestartLevel()")
+    AddItem(scene, "PauseMenu", game.MENU_BACK_TO_MENU, "Menus():PauseQuit()")
 end
 
 function StartWinMenu()
