@@ -81,6 +81,14 @@ TEST_F(OutpostMissionEnd, TheDeadPilotsLevelEndsInTheLoseMenuFiveSecondsLater)
     ASSERT_GT(dead, 0.0f) << "the lose menu never started";
     // Fixed steps are game time: a bullet-time slow-down stretches them on screen only.
     EXPECT_NEAR(dead, 5.0f, 0.2f);
+    // The script's lose screen holds the paused level until the pilot leaves it.
+    cMenuSystem* menus = cMenuSystem::MainMenu();
+    ASSERT_NE(menus, nullptr);
+    EXPECT_TRUE(menus->IsPauseMenuOpen());
+    EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
+    menus->PauseQuit();
+    for (int frame = 0; frame < 10 && cGameState::GetCurrentGameState() != cGameState::MENU_MAIN; ++frame)
+        RunFrame();
     EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::MENU_MAIN);
     EXPECT_STREQ(Mission().GetResultName(), "lost") << "a level left while running is lost";
 }

@@ -292,8 +292,9 @@ void cMenuSystem::StartLoseMenu()
     ++mLoseMenus;
     ActivateMenu("StartLoseMenu()");
     PauseForMenu();
-    // No screen of a script would ever leave the lost level: back to the menus.
-    if (!mScript)
+    // Without a script no screen would ever leave the lost level, and a level named on the
+    // command line runs unattended: back to the menus.
+    if (!mScript || MyGameManager::GlobalManager().GetStartLevel() != -1)
         cGameState::RequestGameState(cGameState::MENU_MAIN);
 }
 

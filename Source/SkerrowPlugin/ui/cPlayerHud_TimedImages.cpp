@@ -23,7 +23,7 @@ void cPlayerHud::UpdateTimedImages()
     }
     for (cAchievementImage& image : mAchievementImages)
         if (image.mMask)
-            image.mMask->SetVisible(false);
+            image.mMask->SetVisibleBitmask(0u);
     VisScreenMask_cl* first = mAchievementImages.front().mMask;
     if (!first)
         return;
@@ -37,4 +37,5 @@ void cPlayerHud::UpdateTimedImages()
     level = std::clamp(std::isfinite(level) ? level : 0.0f, 0.0f, 1.0f);
     first->SetColor(VColorRef(255, 255, 255, static_cast<unsigned char>(std::lround(255.0f * level))));
     first->SetVisible(true);
+    first->SetVisibleBitmask(GetContextBits());   // its player's view only
 }

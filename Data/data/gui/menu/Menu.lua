@@ -188,12 +188,13 @@ function StartWinMenu()
     local ms = Menus()
     AddItem(scene, "WinMenu", "SHOTS " .. ms:Stats_GetNumMachineGunBulletsShooted() .. " / " ..
         ms:Stats_GetNumRocketsShooted(), "")
-    AddItem(scene, "WinMenu", game.MENU_CONTINUE, "StartMainMenu()")
+    AddItem(scene, "WinMenu", game.MENU_CONTINUE, "Menus():StartMainMenu()")
 end
 
 function StartLoseMenu()
     local scene = OpenScreen("LoseMenu")
-    AddItem(scene, "LoseMenu", game.MENU_BACK_TO_MENU, "StartMainMenu()")
+    AddItem(scene, "LoseMenu", game.MENU_RESTART_MISSION, "Menus():PauseRestartLevel()")
+    AddItem(scene, "LoseMenu", game.MENU_BACK_TO_MENU, "Menus():PauseQuit()")
 end
 
 function StartNextLevel() StartMissionsMenu() end
