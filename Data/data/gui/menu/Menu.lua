@@ -76,7 +76,22 @@ function ResetScreenIndex()
 end
 
 -- The options live in the profile; the screens read them from there.
-function Set_Options_From_Profile() end
+-- The profile's options reach the game at the title and whenever one changes.
+function ApplyOption(ms, name, value)
+    if name == "Music" then ms:SetMusicVolume(value / 10)
+    elseif name == "Sound" then ms:SetSoundVolume(value / 10)
+    elseif name == "Language" then ms:SetLanguage(value)
+    elseif name == "Subtitle" then ms:EnableSubtitle(value ~= 0)
+    elseif name == "Vibration" then ms:EnableVibration(value ~= 0)
+    elseif name == "Antialias" then ms:EnableAntialias(value ~= 0) end
+end
+
+function Set_Options_From_Profile()
+    local ms = Menus()
+    for _, line in ipairs(OPTION_LINES) do
+        ApplyOption(ms, line[2], ms["Profile_Get" .. line[2]](ms))
+    end
+end
 
 function Set_Controller_Layout_From_Profile() end
 function Set_Controller_Layout_From_Profile2() end
@@ -146,8 +161,8 @@ function ChangeOption(index)
     if value > line[4] then value = line[3] end
     ms["Profile_Set" .. line[2]](ms, value)
     ms:Profile_Save()
+    ApplyOption(ms, line[2], value)
     focus.OptionsMenu[index]:SetText(OptionText(line))
-    if line[2] == "Language" then ChangeLanguage() end
 end
 
 function ToggleInvertY()
