@@ -582,24 +582,6 @@ const luaL_Reg MISSION_FORMS[] = {
     {nullptr, nullptr},
 };
 
-// A name the class does not define: the script's own field, kept per reference in a
-// weak table so that it goes with the userdata.
-void PushFieldTable(lua_State* state, int object, bool create)
-{
-    lua_getfield(state, LUA_REGISTRYINDEX, FIELDS_KEY);
-    lua_pushvalue(state, object);
-    lua_rawget(state, -2);
-    if (lua_isnil(state, -1) && create)
-    {
-        lua_pop(state, 1);
-        lua_newtable(state);
-        lua_pushvalue(state, object);
-        lua_pushvalue(state, -2);
-        lua_rawset(state, -4);
-    }
-    lua_remove(state, -2);
-}
-
 int MissionIndex(lua_State* state)
 {
     lua_getmetatable(state, 1);
@@ -609,7 +591,7 @@ int MissionIndex(lua_State* state)
     if (!lua_isnil(state, -1))
         return 1;
     lua_pop(state, 3);
-    PushFieldTable(state, 1, false);
+    ScriptModule_PushFieldTable(state, FIELDS_KEY, 1, false);
     if (lua_isnil(state, -1))
         return 1;
     lua_pushvalue(state, 2);
@@ -619,7 +601,7 @@ int MissionIndex(lua_State* state)
 
 int MissionNewIndex(lua_State* state)
 {
-    PushFieldTable(state, 1, true);
+    ScriptModule_PushFieldTable(state, FIELDS_KEY, 1, true);
     lua_pushvalue(state, 2);
     lua_pushvalue(state, 3);
     lua_rawset(state, -3);
@@ -720,13 +702,7 @@ int ScriptModule_OpenGame(lua_State* state)
     if (!state)
         return 1;
     const int top = lua_gettop(state);
-    // The per-reference fields, weak by key.
-    lua_newtable(state);
-    lua_newtable(state);
-    lua_pushstring(state, "k");
-    lua_setfield(state, -2, "__mode");
-    lua_setmetatable(state, -2);
-    lua_setfield(state, LUA_REGISTRYINDEX, FIELDS_KEY);
+    ScriptModule_MakeFieldTables(state, FIELDS_KEY);
 
     (void)VScriptBinding_LinkType(state, MISSION_TYPE);
     VScriptBinding_PushClassTable(state, MISSION_TYPE);
@@ -1026,4 +1002,30 @@ bool ScriptModule_CheckCast(lua_State* state, const char* reported, char* text, 
         return true;
     }
     return false;
+}
+
+void ScriptModule_MakeFieldTables(lua_State* state, const char* key)
+{
+    lua_newtable(state);
+    lua_newtable(state);
+    lua_pushstring(state, "k");
+    lua_setfield(state, -2, "__mode");
+    lua_setmetatable(state, -2);
+    lua_setfield(state, LUA_REGISTRYINDEX, key);
+}
+
+void ScriptModule_PushFieldTable(lua_State* state, const char* key, int object, bool create)
+{
+    lua_getfield(state, LUA_REGISTRYINDEX, key);
+    lua_pushvalue(state, object);
+    lua_rawget(state, -2);
+    if (lua_isnil(state, -1) && create)
+    {
+        lua_pop(state, 1);
+        lua_newtable(state);
+        lua_pushvalue(state, object);
+        lua_pushvalue(state, -2);
+        lua_rawset(state, -4);
+    }
+    lua_remove(state, -2);
 }

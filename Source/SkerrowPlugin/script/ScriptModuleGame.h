@@ -63,6 +63,10 @@ void ScriptModule_AddUnitCommandMethods(lua_State* state);
 int ScriptModule_CallOverloads(lua_State* state, const char* method, const char* const* variants, int variantCount,
                                tScriptCall call);
 // A script number as an int: truncated toward zero, clamped to the int range, NaN 0.
+// A class's own fields of each reference, in a table weak by key under `key` of the registry;
+// the push leaves the reference's table (or nil unless `create`) on the stack.
+void ScriptModule_MakeFieldTables(lua_State* state, const char* key);
+void ScriptModule_PushFieldTable(lua_State* state, const char* key, int object, bool create);
 int ScriptModule_ToInt(double number);
 // A script number as a float: clamped to the float range, NaN 0.
 float ScriptModule_ToFloat(double number);

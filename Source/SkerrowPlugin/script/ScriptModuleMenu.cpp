@@ -436,23 +436,6 @@ int InvokeRow(lua_State* state)
     return PushResult(state, row, parsed, result);
 }
 
-// The per-handle fields: a table a handle keeps for names that are not its class's.
-void PushFieldTable(lua_State* state, int handle, bool create)
-{
-    lua_getfield(state, LUA_REGISTRYINDEX, FIELDS_KEY);
-    lua_pushvalue(state, handle);
-    lua_rawget(state, -2);
-    if (lua_isnil(state, -1) && create)
-    {
-        lua_pop(state, 1);
-        lua_newtable(state);
-        lua_pushvalue(state, handle);
-        lua_pushvalue(state, -2);
-        lua_rawset(state, -4);
-    }
-    lua_remove(state, -2);
-}
-
 int HandleIndex(lua_State* state)
 {
     lua_getmetatable(state, 1);
@@ -472,7 +455,7 @@ int HandleIndex(lua_State* state)
         return 1;
     }
     lua_settop(state, 2);
-    PushFieldTable(state, 1, false);
+    ScriptModule_PushFieldTable(state, FIELDS_KEY, 1, false);
     if (lua_isnil(state, -1))
         return 1;
     lua_pushvalue(state, 2);
@@ -494,7 +477,7 @@ int HandleNewIndex(lua_State* state)
         return 0;
     }
     lua_settop(state, 3);
-    PushFieldTable(state, 1, true);
+    ScriptModule_PushFieldTable(state, FIELDS_KEY, 1, true);
     lua_pushvalue(state, 2);
     lua_pushvalue(state, 3);
     lua_rawset(state, -3);
@@ -575,12 +558,7 @@ void ScriptModuleMenu_Push(lua_State* state, const char* className, void* object
 
 void ScriptModule_AddMenuClasses(lua_State* state)
 {
-    lua_newtable(state);
-    lua_newtable(state);
-    lua_pushstring(state, "k");
-    lua_setfield(state, -2, "__mode");
-    lua_setmetatable(state, -2);
-    lua_setfield(state, LUA_REGISTRYINDEX, FIELDS_KEY);
+    ScriptModule_MakeFieldTables(state, FIELDS_KEY);
 
     int rowCount = 0;
     const cMenuRow* rows = ScriptModuleMenu_GetRows(rowCount);
