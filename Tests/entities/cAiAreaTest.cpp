@@ -314,7 +314,9 @@ TEST_F(AreaFixture, ACoverPinKeepsItsLinkThroughTheLevelAndLosesALinkToAGoneCove
     const std::vector<uint8_t> unlinked = Save(*otherPin);
 
     auto* loaded = Create<cAiCoverPin>("Cover_Pin");
+    ASSERT_NE(loaded->GetOrCreateMeshLoader(), nullptr);
     Load(*loaded, linked);
+    EXPECT_EQ(loaded->GetMeshLoader(), nullptr) << "a pending model load is dropped on load";
     ASSERT_TRUE(loaded->WantsDeserializationCallback());
     loaded->OnDeserializationCallback();
     EXPECT_TRUE(loaded->GetLinkedCover().RefersTo(bunker));

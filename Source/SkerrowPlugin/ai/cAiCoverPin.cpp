@@ -91,6 +91,9 @@ void cAiCoverPin::Serialize(VArchive& archive)
     mLinkedCover.Clear();
     mPendingCover = cover;
     mCoverPending = !cover.IsNone();
+    // A pin is never streamed in: a deferred model load its fields set up is dropped here.
+    if (GetMeshLoader())
+        OnModelStreamedIn();
 }
 
 bool cAiCoverPin::WantsDeserializationCallback() const
