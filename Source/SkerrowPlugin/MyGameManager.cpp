@@ -190,6 +190,7 @@ void MyGameManager::OneTimeInit()
     mFixTimeStep = 0.05f;
     cZipCache::SetPlayStateQuery(&cGameState::IsPlayState);
     cZipLoadTask::Instance().SetHost(&ZipLoadHost());
+    cMeshManager::Get().SetHost(&ZipLoadHost());
     new cUnitRegistry();
     new cLocTable();
     std::fill(std::begin(mInputHistoryX), std::end(mInputHistoryX), 0.0f);
@@ -224,6 +225,7 @@ void MyGameManager::OneTimeDeInit()
 void MyGameManager::OnQuit()
 {
     cZipLoadTask::Instance().SetHost(nullptr);
+    cMeshManager::Get().SetHost(nullptr);
     // The physics module goes with the engine; a later start fetches the new one.
     mPhysicsModule = nullptr;
     mCameras.clear();
@@ -445,6 +447,7 @@ void MyGameManager::OnSceneUnloaded()
     if (mNetworkManager)
         mNetworkManager->ClearQueues();
     cEffectSystem::Get().Clear();
+    cMeshManager::Get().Reset();
     cLaserBulletManager::Instance().Reset();
     cLaserBulletManager::Instance().ClearTrailBatches();
     FakeMuzzles_DestroyAll();

@@ -204,6 +204,7 @@ void cLevelLoadingState::Init(bool inEditor)
 
     if (!inEditor)
     {
+        cMeshManager::SetResourceUnloadIntervals();
         // A new level starts from a fresh sound project with its common groups loaded and
         // no music.
         cSoundManager* sound = GetSoundManager();

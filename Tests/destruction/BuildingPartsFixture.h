@@ -81,7 +81,7 @@ protected:
         cBuildingParts::SetLivePartActors(0);
         cBuildingParts::SetOverlayFlag(false);
         cEffectSystem::Get().Release();
-        cMeshManager::Get().Clear();
+        cMeshManager::Get().Reset();
         VModelTable::Global().Clear();
         vPhysXModule::Uninstall();
         Vision::SetApplication(nullptr);

@@ -20,7 +20,7 @@ protected:
         cPhysXEntityTestScene::SetUp();
         tComponentManager2<cEntityMeshLoader>::Instance().Reset();
         tComponentManager2<cEntityMeshUnloader>::Instance().Reset();
-        cMeshManager::Get().Clear();
+        cMeshManager::Get().Reset();
         ASSERT_NE(cMeshManager::Get().LoadMesh(CRATE), nullptr);
         mContext.SetClipPlanes(5.0f, FAR_CLIP);
         mContext.Activate();
@@ -33,7 +33,7 @@ protected:
         Vision::SetMainCameraPosition(VisVector_cl(0.0f, 0.0f, 0.0f));
         Vision::SetMainCameraRotation(VisMatrix3x3_cl());
         EntityMeshStreaming_CaptureCamera();
-        cMeshManager::Get().Clear();
+        cMeshManager::Get().Reset();
         cPhysXEntityTestScene::TearDown();
     }
 

@@ -111,7 +111,7 @@ protected:
         tComponentManager2<cChainExplosionMonitorComponent>::Instance().Reset();
         cDelayedDieEffectComponent::sNowSeconds = nullptr;
         cEffectSystem::Get().Release();
-        cMeshManager::Get().Clear();
+        cMeshManager::Get().Reset();
         EntityClassRegistry_Clear();
         VModelTable::Global().Clear();
         VRecorder::SetEnabled(false);
@@ -333,7 +333,7 @@ TEST_F(EntityDestructionFixture, WreckSwapsInAtOnceWhenCachedLaterWhenLoadedAndN
     cached->Destroy();
     EXPECT_EQ(cached->GetMesh(), fix);
     EXPECT_TRUE(cached->IsDeathLaunchDone());
-    cMeshManager::Get().Clear();
+    cMeshManager::Get().Reset();
 
     // Not cached: asked from the background loader; the model changes when it arrives.
     cTestEntity* loading = Create(HOUSE, VisVector_cl(1000.0f, 0.0f, 0.0f));

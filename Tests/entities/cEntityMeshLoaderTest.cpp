@@ -121,7 +121,7 @@ TEST_F(EntityMeshLoader, AsksTheBackgroundLoaderOnceAndLoadsWhenTheModelArrives)
     EXPECT_EQ(cZipLoadTask::Instance().GetPendingCount(), pending + 1);
     EXPECT_TRUE(entity->GetMeshLoader()->IsRequested());
     // The cache forgets its own requests; the record still asks only once.
-    cMeshManager::Get().Clear();
+    cMeshManager::Get().Reset();
     RunLoaders();
     EXPECT_EQ(cZipLoadTask::Instance().GetPendingCount(), pending + 1);
     EXPECT_EQ(entity->GetMesh(), nullptr);

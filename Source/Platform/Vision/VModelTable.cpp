@@ -5,6 +5,7 @@
 #include "Vision/IVFileInStream.h"
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VModelShapeReader.h"
+#include "Vision/VResourceManager.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
 
@@ -384,6 +385,24 @@ void VModelTable::AddMessage(const char* format, ...)
 
 bool VModelTable::Load(const char* fileName)
 {
+    // Every file the old or the new table names may differ now: whoever made something of one
+    // hears of it once the new table is in place.
+    struct cChangeNotice
+    {
+        VModelTable& mTable;
+        std::vector<std::string> mFiles;
+        ~cChangeNotice()
+        {
+            for (const auto& [key, model] : mTable.mFileKeys)
+                mFiles.push_back(key);
+            std::sort(mFiles.begin(), mFiles.end());
+            mFiles.erase(std::unique(mFiles.begin(), mFiles.end()), mFiles.end());
+            for (const std::string& file : mFiles)
+                VResourceManager::NotifyFileChanged(file.c_str());
+        }
+    } notice{*this, {}};
+    for (const auto& [key, model] : mFileKeys)
+        notice.mFiles.push_back(key);
     Clear();
     if (!fileName)
         fileName = "";
