@@ -1,4 +1,5 @@
 #include "Render/cGLRenderer.h"
+#include "Render/cSkeletonBoxes.h"
 
 #include "Render/cBitmapFont.h"
 #include "Render/cPngReader.h"
@@ -850,6 +851,28 @@ cVec3 AddGlow(cVec3 color, const VisVector_cl& glow)
     return {channel(color.x, glow.x), channel(color.y, glow.y), channel(color.z, glow.z)};
 }
 
+// A jointed chain's bones, each its own box at the bone's pose; the scaling is applied in
+// the bone's frame (exact for the uniform scaling models are placed with).
+bool AddBoneBoxes(std::vector<cBoxInstance>& out, const VisBaseEntity_cl& entity, const VModelInfo& model,
+                  cVec3 color, float alpha)
+{
+    static std::vector<cBoneBox> bones;
+    bones.clear();
+    if (!SkeletonBoxes_Build(entity, model, bones))
+        return false;
+    const VisMatrix3x3_cl& rotation = entity.GetRotationMatrix();
+    const cVec3 scaling = FromEngine(entity.GetScaling());
+    const cVec3 position = FromEngine(entity.GetPosition());
+    for (const cBoneBox& bone : bones)
+    {
+        const VisVector_cl joint(bone.mPosition.x * scaling.x, bone.mPosition.y * scaling.y,
+                                 bone.mPosition.z * scaling.z);
+        out.push_back(MakeBox(FromEngine(bone.mLow), FromEngine(bone.mHigh), rotation * bone.mRotation, scaling,
+                              position + FromEngine(rotation * joint), color, alpha));
+    }
+    return true;
+}
+
 // The entity's model as its box in the model's colour (else its class's); a wreck burnt
 // dark and slumped, parts as scattered low blocks.
 void AddEntityBoxes(std::vector<cBoxInstance>& out, const cPlacedBox& box, float alpha)
@@ -874,6 +897,8 @@ void AddEntityBoxes(std::vector<cBoxInstance>& out, const cPlacedBox& box, float
     const VisMatrix3x3_cl& rotation = entity.GetRotationMatrix();
     const cVec3 scaling = FromEngine(entity.GetScaling());
     const cVec3 position = FromEngine(entity.GetPosition());
+    if (box.mModel && AddBoneBoxes(out, entity, *box.mModel, color, alpha))
+        return;
     if (EndsWithNoCase(modelName, "_parts.Model"))
     {
         const cVec3 size = hi - lo;
