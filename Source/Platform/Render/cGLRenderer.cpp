@@ -1,5 +1,6 @@
 #include "Render/cGLRenderer.h"
 #include "Render/cSkeletonBoxes.h"
+#include "Render/cStaticMeshBoxes.h"
 
 #include "Render/cBitmapFont.h"
 #include "Render/cPngReader.h"
@@ -873,6 +874,23 @@ bool AddBoneBoxes(std::vector<cBoxInstance>& out, const VisBaseEntity_cl& entity
     return true;
 }
 
+// The placed static meshes, solid, unturned and unscaled as they are placed.
+void AddStaticMeshBoxes(std::vector<cBoxInstance>& out, cVec3 eye)
+{
+    static std::vector<cStaticMeshBox> meshes;
+    meshes.clear();
+    StaticMeshBoxes_Collect(VisVector_cl(eye.x, eye.y, eye.z), UNKNOWN_MODEL_HALF_SIZE, meshes);
+    const VisMatrix3x3_cl unturned;
+    for (const cStaticMeshBox& mesh : meshes)
+    {
+        const cVec3 color = mesh.mHasColor ? cVec3{mesh.mColor.GetRed() / 255.0f, mesh.mColor.GetGreen() / 255.0f,
+                                                   mesh.mColor.GetBlue() / 255.0f}
+                                           : ClassColor("VisStaticMeshInstance_cl");
+        out.push_back(MakeBox(FromEngine(mesh.mLow), FromEngine(mesh.mHigh), unturned, cVec3{1.0f, 1.0f, 1.0f},
+                              FromEngine(mesh.mPosition), color, 1.0f));
+    }
+}
+
 // The entity's model as its box in the model's colour (else its class's); a wreck burnt
 // dark and slumped, parts as scattered low blocks.
 void AddEntityBoxes(std::vector<cBoxInstance>& out, const cPlacedBox& box, float alpha)
@@ -1547,6 +1565,8 @@ void cGLRenderer::cState::CollectFrameBoxes(const std::vector<cPlacedBox>& place
             else
                 AddEntityBoxes(plain, box, alpha);
         }
+        if (!seeThrough)
+            AddStaticMeshBoxes(plain, camera.mPosition);
         if (seeThrough)
         {
             for (const cBoxInstance& box : plain)

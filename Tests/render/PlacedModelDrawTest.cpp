@@ -10,16 +10,17 @@
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisQuaternion_cl.h"
 #include "Vision/VisScene_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
 
 #include <cmath>
 
 namespace
 {
-// A red tree 600 high whose skeleton is one chain: a trunk to 200, a crown bone at 200 and
+// Models seen by a camera 2000 south, level at 300, looking north. A red tree 600 high whose skeleton is one chain: a trunk to 200, a crown bone at 200 and
 // the leaves from there up (the box is 200 wide); a warehouse-like red block whose bones are
-// loose attachment points. The camera looks north at them from 2000 south, level at 300.
-class SkeletonScene : public cRenderFixture
+// loose attachment points.
+class PlacedModelScene : public cRenderFixture
 {
 protected:
     void SetUp() override
@@ -86,6 +87,8 @@ protected:
         return PixelAt(sx, sy);
     }
 
+    static constexpr cRgb SKY{140, 173, 217};
+
     static bool IsRed(cRgb c) { return c.r > 40 && c.r > 2 * c.g && c.r > 2 * c.b; }
 
     cTempFolder mFolder;
@@ -93,7 +96,7 @@ protected:
 };
 }
 
-TEST_F(SkeletonScene, AChainIsDrawnBoneByBoneAtItsPose)
+TEST_F(PlacedModelScene, AChainIsDrawnBoneByBoneAtItsPose)
 {
     struct Probe
     {
@@ -137,5 +140,41 @@ TEST_F(SkeletonScene, AChainIsDrawnBoneByBoneAtItsPose)
         mEntity->Free();
         mEntity = nullptr;
         Vision::Game().FreeRemovedEntities();
+    }
+}
+
+TEST_F(PlacedModelScene, AStaticMeshShowsAsItsModelsBoxWhileAPartIsInRange)
+{
+    struct Case
+    {
+        const char* name;
+        const char* model;
+        float nearClip, farClip;
+        float probeX, probeZ;
+        bool shown;
+        bool red;   // in the model's colour
+    };
+    const Case cases[] = {
+        {"always drawn", "data\\block.Model", 0.0f, 0.0f, 70.0f, 500.0f, true, true},
+        {"within its range", "data\\block.Model", 500.0f, 5000.0f, 70.0f, 500.0f, true, true},
+        {"beyond its far clip", "data\\block.Model", 0.0f, 1000.0f, 70.0f, 500.0f, false, false},
+        {"nearer than its near clip", "data\\block.Model", 2500.0f, 5000.0f, 70.0f, 500.0f, false, false},
+        // A model the table does not list stands as a box 100 wide and high.
+        {"unlisted model", "data\\rocks.Model", 0.0f, 0.0f, 0.0f, 50.0f, true, false},
+        {"unlisted model, above its box", "data\\rocks.Model", 0.0f, 0.0f, 0.0f, 150.0f, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            VisStaticMeshInstance_cl mesh("Placed", c.model, VisVector_cl(0.0f, 0.0f, 0.0f), 1);
+            mesh.GetSubmeshInstance(0)->SetClipSettings(c.nearClip, c.farClip);
+            Draw();
+            const cRgb seen = At(c.probeX, 0.0f, c.probeZ);
+            EXPECT_NE(IsNear(seen, SKY, 3), c.shown) << seen;
+            EXPECT_EQ(IsRed(seen), c.red) << seen;
+        }
+        Draw();
+        EXPECT_FALSE(IsRed(At(70.0f, 0.0f, 500.0f))) << "gone with its instance";
     }
 }
