@@ -6,7 +6,10 @@
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
 #include "core/cMersenneTwister.h"
+#include "ai/cCameraSettings.h"
+#include "player/PlayerCameras.h"
 #include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cPlayerHudDisplays.h"
 #include "ui/cWeaponPanelEntry.h"
@@ -25,15 +28,6 @@
 namespace
 {
 const VColorRef EMPTY_TINT(211, 16, 16, 255);
-
-// Whether the first local player's helicopter flies a scripted path: the aims take their
-// rail-mode pictures.
-bool OnScriptedPath()
-{
-    const cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
-    const auto* heli = player ? dynamic_cast<const cHeliAI*>(player->GetControlledUnit()) : nullptr;
-    return heli && heli->GetPathMove().IsActive();
-}
 
 void SetTexture(VisScreenMask_cl* mask, const char* texture)
 {
@@ -66,6 +60,19 @@ void AimScreenPoint(const cWeaponAim& aim, float& x, float& y)
     y = aim.mScreenPoints[0].y * (1.0f - f) + aim.mScreenPoints[1].y * f;
 }
 
+// The camera's second look value over its mode's second look range; 0 without a range.
+float SecondLookShare(const cPlayer* player)
+{
+    const cPlayerTPSGameCamera* camera = player ? player->GetTPSCamera() : nullptr;
+    if (!camera)
+        camera = GetLocalPlayerTPSCamera();
+    const cCameraSettings* setting = camera ? camera->GetSetting(camera->GetCurrentSetting()) : nullptr;
+    if (!setting || !(setting->mLookAngles.y > 0.0f))
+        return 0.0f;
+    const float share = camera->GetLookPitch() / setting->mLookAngles.y;
+    return std::isfinite(share) ? share : 0.0f;
+}
+
 float Wrap01(float value)
 {
     if (!std::isfinite(value))
@@ -73,9 +80,6 @@ float Wrap01(float value)
     value -= std::floor(value);
     return value >= 1.0f ? 0.0f : value;
 }
-
-// The player camera's mode gives no view style: the normal view.
-constexpr int VIEW_STYLE = 0;
 }
 
 void cPlayerHud::UpdateCrosshairs()
@@ -110,7 +114,7 @@ void cPlayerHud::UpdateCrosshairs()
         for (auto& tick : d.mTicks)
             SetTexture(tick.GetPtr(), d.mTickEmpty);
     }
-    const bool rail = OnScriptedPath();
+    const bool rail = IsLocalPlayerOnScriptedPath();
     const int crosshairMode = mControlMode * 2 + (rail ? 1 : 0);
     if (d.mCrosshairMode != crosshairMode)
     {
@@ -132,6 +136,7 @@ void cPlayerHud::UpdateCrosshairs()
     }
 
     const bool visible = unit && IsCombatDisplayVisible();
+    const int style = GetViewStyle();
     const int weaponSlot = mPlayer && mPlayer->GetWeaponSet() == 1 ? 1 : 0;
 
     // Primary crosshair.
@@ -143,10 +148,21 @@ void cPlayerHud::UpdateCrosshairs()
         AimScreenPoint(*primary, x, y);
         primaryShown = true;
         const bool hasWeapon = unit->GetWeapons().GetSet(true).mSelectedWeapons[weaponSlot] != nullptr;
-        if (VIEW_STYLE == 0)
+        if (style == VIEW_NORMAL)
         {
             CentreOn(d.mCrosshair.GetPtr(), x, y, s);
             d.mCrosshair->SetVisible(hasWeapon);
+            d.mGunnerAim[0]->SetVisible(false);
+        }
+        else if (style == VIEW_GUNNER)
+        {
+            d.mCrosshair->SetVisible(false);
+            CentreOn(d.mGunnerAim[0].GetPtr(), x, y, s);
+            d.mGunnerAim[0]->SetVisible(true);
+        }
+        else
+        {
+            d.mCrosshair->SetVisible(false);
             d.mGunnerAim[0]->SetVisible(false);
         }
         d.mAimPoint[0] = x;
@@ -162,8 +178,8 @@ void cPlayerHud::UpdateCrosshairs()
 
     // Secondary aim.
     bool secondaryShown = false;
-    const cWeaponAim* secondary = visible && VIEW_STYLE != 2 && mPlayer ? mPlayer->GetSecondaryWeaponAim() : nullptr;
-    bool bombShown = false, ticksShown = false, lockedShown = false, rocketShown = false;
+    const cWeaponAim* secondary = visible && style != VIEW_SNIPER && mPlayer ? mPlayer->GetSecondaryWeaponAim() : nullptr;
+    bool bombShown = false, ticksShown = false, lockedShown = false, rocketShown = false, gunnerShown = false;
     if (secondary && secondary->mWeapon && secondary->mWeapon->IsEnabled())
     {
         const cWeapon& weapon = *secondary->mWeapon;
@@ -184,8 +200,7 @@ void cPlayerHud::UpdateCrosshairs()
             const float h = d.mBombAim->GetTargetHeight();
             const VisVector_cl angles = VisMath_cl::MatrixToEuler(unit->GetOrientationMatrix());
             const float m = Wrap01(angles.x / 360.0f + d.mArrowPhase[0]);
-            // The camera gives no look value: the middle of its range.
-            const float l = Wrap01(0.5f + d.mArrowPhase[1]);
+            const float l = Wrap01((SecondLookShare(mPlayer) + 1.0f) * 0.5f + d.mArrowPhase[1]);
             PlaceTopLeft(d.mBombArrows[0].GetPtr(), x - 95.0f * w / 256.0f, y + (45.0f * m - 53.0f * (1.0f - m)) * h / 128.0f, s);
             PlaceTopLeft(d.mBombArrows[1].GetPtr(), x + 86.0f * w / 256.0f, y + (45.0f * l - 53.0f * (1.0f - l)) * h / 128.0f, s);
             cMersenneTwister& random = cMersenneTwister::Global();
@@ -235,7 +250,12 @@ void cPlayerHud::UpdateCrosshairs()
                 d.mLockCorners[i]->SetColor(tint);
             }
         }
-        else if (VIEW_STYLE == 0 && current)
+        else if (style == VIEW_GUNNER)
+        {
+            gunnerShown = true;
+            CentreOn(d.mGunnerAim[1].GetPtr(), x, y, s);
+        }
+        else if (style == VIEW_NORMAL && current)
         {
             rocketShown = true;
             SetTexture(d.mRocketCrosshair.GetPtr(), loaded ? d.mRocketTexture : d.mRocketEmptyTexture);
@@ -250,7 +270,7 @@ void cPlayerHud::UpdateCrosshairs()
         }
     }
     d.mRocketCrosshair->SetVisible(secondaryShown && rocketShown);
-    d.mGunnerAim[1]->SetVisible(false);
+    d.mGunnerAim[1]->SetVisible(secondaryShown && gunnerShown);
     d.mBombAim->SetVisible(bombShown);
     for (auto& arrow : d.mBombArrows)
         arrow->SetVisible(bombShown);
