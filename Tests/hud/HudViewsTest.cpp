@@ -23,6 +23,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -39,6 +40,14 @@ HudHeli.Camera_4_CameraGUI = Satellite
 HudSlowHeli.mHeliID = 2
 HudSlowHeli.mTurboUseTime = 0
 )";
+
+// A weapon whose heat the test sets.
+class cViewTestWeapon : public cTestWeapon
+{
+public:
+    explicit cViewTestWeapon(cAiUnit* owner) : cTestWeapon(owner, "Ballistic") {}
+    void SetHeat(float heat) { mHeat = heat; }
+};
 
 // The game's first player flies a helicopter of the views' class, both roles, with the menus
 // and the overlay up; a HUD of the test's own on a 1280 x 720 screen.
@@ -110,19 +119,21 @@ protected:
         mCamera->SelectCameraSetting(view, true);
     }
 
-    // Selected weapons aimed at screen points: a gun and a rocket pod with packs.
-    void ArmAimed()
+    // Selected weapons aimed at screen points: a gun and a rocket pod with packs; the gun.
+    cViewTestWeapon* ArmAimed()
     {
         auto aimed = [&](bool primary, float x, float y) {
-            auto* weapon = new cTestWeapon(mHeli, "Ballistic");
+            auto* weapon = new cViewTestWeapon(mHeli);
             mHeli->GetWeapons().AddWeapon(primary, weapon, 0);
             mHeli->GetWeapons().SelectGroup(primary, 0, 0);
             cWeaponAim& aim = weapon->GetAim();
             aim.mWeapon = weapon;
             aim.mScreenPoints[0] = aim.mScreenPoints[1] = VisVector_cl(x, y, 0.5f, 1.0f);
+            return weapon;
         };
-        aimed(true, 300.0f, 200.0f);
+        cViewTestWeapon* gun = aimed(true, 300.0f, 200.0f);
         aimed(false, 700.0f, 400.0f);
+        return gun;
     }
 
     const cLevelInfo* mLevelBefore = nullptr;
@@ -306,4 +317,85 @@ TEST_F(HudViews, TheVignetteCoversTheViewExceptOnCampaignLevelsThreeFiveAndNine)
     mHud->SetShown(true);
     mHud->Draw();
     EXPECT_TRUE(d->mVignette->IsVisible()) << "gunner view, HUD shown";
+}
+
+TEST_F(HudViews, EachViewStyleShowsItsOwnFrame)
+{
+    cViewTestWeapon* gun = ArmAimed();
+    const struct
+    {
+        int view;
+        bool gunner, sniper, satellite;
+    } cases[] = {
+        {cPlayerHud::VIEW_NORMAL, false, false, false},
+        {cPlayerHud::VIEW_GUNNER, true, false, false},
+        {cPlayerHud::VIEW_SNIPER, false, true, false},
+        {cPlayerHud::VIEW_SATELLITE, false, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        LookThrough(c.view);
+        mHud->Draw();
+        const cPlayerHudDisplays& d = *mHud->GetDisplays();
+        EXPECT_EQ(d.mGunnerBackground->IsVisible(), c.gunner) << "view " << c.view;
+        for (int i : {0, 1, 4})
+            EXPECT_EQ(d.mGunnerGadgets[i]->IsVisible(), c.gunner) << "view " << c.view << " gadget " << i + 1;
+        EXPECT_EQ(d.mSniperForeground->IsVisible(), c.sniper) << "view " << c.view;
+        EXPECT_EQ(d.mSniperReload->IsVisible(), c.sniper) << "view " << c.view;
+        EXPECT_EQ(d.mSatelliteBackground->IsVisible(), c.satellite) << "view " << c.view;
+        EXPECT_EQ(d.mSatelliteText->IsVisible(), c.satellite) << "view " << c.view;
+        EXPECT_EQ(d.mSatelliteGadgets[1]->IsVisible(), c.satellite) << "view " << c.view;
+    }
+    const cPlayerHudDisplays& d = *mHud->GetDisplays();
+
+    // Sniper: the reload gauge's picture by the gun's heat, seventeenths rounded down.
+    LookThrough(cPlayerHud::VIEW_SNIPER);
+    const struct
+    {
+        float heat;
+        const char* picture;
+    } reloads[] = {{0.0f, "16"}, {0.5f, "8"}, {0.95f, "0"}, {1.0f, "0"}, {-1.0f, "16"}};
+    for (const auto& r : reloads)
+    {
+        gun->SetHeat(r.heat);
+        mHud->Draw();
+        EXPECT_EQ(std::string(d.mSniperReload->GetTextureFileName()),
+                  std::string("data\\gui\\camera\\sniper_reload\\sniper_reload_") + r.picture + ".dds")
+            << "heat " << r.heat;
+    }
+
+    // Satellite: the live sign shows in the odd seconds of its doubled clock (0.1 a frame);
+    // the gadgets stand 250 either side and follow the camera's look.
+    LookThrough(cPlayerHud::VIEW_SATELLITE);
+    int liveFrames = 0;
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        mHud->Draw();
+        liveFrames += d.mSatelliteLive->IsVisible() ? 1 : 0;
+    }
+    EXPECT_NEAR(liveFrames, 10, 1);
+    mCamera->AddLookOffset(30.0f, 0.0f);   // a fifth of the 150-degree range
+    mHud->Draw();
+    const VisScreenMask_cl& left = *d.mSatelliteGadgets[0];
+    const VisScreenMask_cl& right = *d.mSatelliteGadgets[1];
+    EXPECT_NEAR(left.GetPosX() + left.GetTargetWidth() * 0.5f, 640.0f - 250.0f, 0.01f);
+    EXPECT_NEAR(right.GetPosX() + right.GetTargetWidth() * 0.5f, 640.0f + 250.0f, 0.01f);
+    EXPECT_NEAR(left.GetPosY() + left.GetTargetHeight() * 0.5f, 360.0f - 32.0f, 0.01f) << "-320 x 0.2, halved";
+    EXPECT_NEAR(right.GetPosY() + right.GetTargetHeight() * 0.5f, 360.0f, 0.01f);
+
+    // Gunner: the compass strip is five texture widths from the heading.
+    LookThrough(cPlayerHud::VIEW_GUNNER);
+    mHud->Draw();
+    float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+    d.mGunnerGadgets[4]->GetTextureRange(u0, v0, u1, v1);
+    EXPECT_FLOAT_EQ(u1 - u0, 5.0f);
+    d.mGunnerGadgets[0]->GetTextureRange(u0, v0, u1, v1);
+    EXPECT_FLOAT_EQ(v1 - v0, 0.5f) << "half the gadget's picture";
+
+    // Hidden HUD: no frame.
+    mHud->SetShown(false);
+    mHud->Draw();
+    EXPECT_FALSE(d.mGunnerBackground->IsVisible());
+    EXPECT_FALSE(d.mGunnerGadgets[2]->IsVisible());
+    EXPECT_FALSE(d.mGunnerGadgets[3]->IsVisible());
 }

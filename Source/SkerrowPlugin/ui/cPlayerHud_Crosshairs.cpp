@@ -6,10 +6,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
 #include "core/cMersenneTwister.h"
-#include "ai/cCameraSettings.h"
-#include "player/PlayerCameras.h"
 #include "player/cPlayer.h"
-#include "player/cPlayerTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cPlayerHudDisplays.h"
 #include "ui/cWeaponPanelEntry.h"
@@ -58,19 +55,6 @@ void AimScreenPoint(const cWeaponAim& aim, float& x, float& y)
     f = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 1.0f;
     x = aim.mScreenPoints[0].x * (1.0f - f) + aim.mScreenPoints[1].x * f;
     y = aim.mScreenPoints[0].y * (1.0f - f) + aim.mScreenPoints[1].y * f;
-}
-
-// The camera's second look value over its mode's second look range; 0 without a range.
-float SecondLookShare(const cPlayer* player)
-{
-    const cPlayerTPSGameCamera* camera = player ? player->GetTPSCamera() : nullptr;
-    if (!camera)
-        camera = GetLocalPlayerTPSCamera();
-    const cCameraSettings* setting = camera ? camera->GetSetting(camera->GetCurrentSetting()) : nullptr;
-    if (!setting || !(setting->mLookAngles.y > 0.0f))
-        return 0.0f;
-    const float share = camera->GetLookPitch() / setting->mLookAngles.y;
-    return std::isfinite(share) ? share : 0.0f;
 }
 
 float Wrap01(float value)
@@ -200,7 +184,9 @@ void cPlayerHud::UpdateCrosshairs()
             const float h = d.mBombAim->GetTargetHeight();
             const VisVector_cl angles = VisMath_cl::MatrixToEuler(unit->GetOrientationMatrix());
             const float m = Wrap01(angles.x / 360.0f + d.mArrowPhase[0]);
-            const float l = Wrap01((SecondLookShare(mPlayer) + 1.0f) * 0.5f + d.mArrowPhase[1]);
+            float firstLook = 0.0f, secondLook = 0.0f;
+            GetHudLookShares(mPlayer, firstLook, secondLook);
+            const float l = Wrap01((secondLook + 1.0f) * 0.5f + d.mArrowPhase[1]);
             PlaceTopLeft(d.mBombArrows[0].GetPtr(), x - 95.0f * w / 256.0f, y + (45.0f * m - 53.0f * (1.0f - m)) * h / 128.0f, s);
             PlaceTopLeft(d.mBombArrows[1].GetPtr(), x + 86.0f * w / 256.0f, y + (45.0f * l - 53.0f * (1.0f - l)) * h / 128.0f, s);
             cMersenneTwister& random = cMersenneTwister::Global();
