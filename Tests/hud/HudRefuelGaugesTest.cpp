@@ -51,6 +51,8 @@ protected:
         ASSERT_NE(dynamic_cast<cHeliAI*>(mPlayer->GetControlledUnit()), nullptr);
         mHud = mPlayer->GetHud();
         ASSERT_NE(mHud, nullptr);
+        // The level start binds the HUD to its player; the fixture enters play without it.
+        mHud->SetPlayer(mPlayer);
 
         VModelBone root;
         root.mName = "hose_root";

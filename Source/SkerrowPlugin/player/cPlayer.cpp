@@ -216,7 +216,6 @@ void cPlayer::SetControlledUnit(const cRefTargetEntity* unit)
         cPlayerFlightInput::OnUnitTaken(*this, *next);
         next->OnControllerChanged();
     }
-    BindHud();
 }
 
 void cPlayer::AddScoreCounter(int points)

@@ -6,10 +6,12 @@
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
 #include "core/cMersenneTwister.h"
+#include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cPlayerHudDisplays.h"
 #include "ui/cWeaponPanelEntry.h"
+#include "weapons/cBullet.h"
 #include "weapons/cWeapon.h"
 #include "weapons/cWeaponAim.h"
 
@@ -273,13 +275,49 @@ void cPlayerHud::UpdateCrosshairs()
 
 void cPlayerHud::UpdateGuidedRocketView()
 {
-    // No bullet the player's camera follows carries a guided view: the view stays hidden.
     cPlayerHudDisplays& d = Displays();
-    d.mRocketFrame->SetVisible(false);
-    for (auto& dot : d.mRocketDots)
-        dot->SetVisible(false);
-    for (auto& arrow : d.mRocketArrows)
-        arrow->SetVisible(false);
+    const auto* bullet = mPlayer ? dynamic_cast<const cBullet*>(mPlayer->GetFollowedBullet()) : nullptr;
+    const bool shown = bullet && bullet->IsPlayerControlled() && !IsShown();
+    d.mRocketFrame->SetVisible(shown);
+    if (!shown)
+    {
+        for (auto& dot : d.mRocketDots)
+            dot->SetVisible(false);
+        for (auto& arrow : d.mRocketArrows)
+            arrow->SetVisible(false);
+        return;
+    }
+    const cHudView view = GetHudView();
+    const float s = view.mScale;
+    // A dot for each sixth of the flight still ahead, at most five.
+    const float life = bullet->GetLife();
+    const float share = life > 0.0f ? (life - bullet->GetAge()) / life : 0.0f;
+    const int dots = std::clamp(static_cast<int>(std::floor(6.0f * (std::isfinite(share) ? std::min(share, 1.0f) : 0.0f))), 0,
+                                cPlayerHudDisplays::ROCKET_DOTS);
+    for (int i = 0; i < cPlayerHudDisplays::ROCKET_DOTS; ++i)
+    {
+        VisScreenMask_cl* dot = d.mRocketDots[i].GetPtr();
+        if (i < dots)
+        {
+            SetTexture(dot, "data\\gui\\rocket_aim_dot.dds");
+            CentreOn(dot, view.mWidth * 0.5f + (137.0f + 41.5f * static_cast<float>(i)) * s, view.mHeight * 0.5f + 206.0f * s, s);
+        }
+        dot->SetVisible(i < dots);
+    }
+    // The arrows ride up and down with the bullet camera's heading and pitch, 30 degrees a sweep.
+    const cBulletTPSGameCamera* camera = mPlayer->GetBulletCamera();
+    const VisVector_cl angles = camera ? camera->GetStepAngles() : VisVector_cl(0.0f, 0.0f, 0.0f);
+    auto fold = [](float degrees) {
+        float value = std::isfinite(degrees) ? std::fabs(std::fmod(degrees / 30.0f, 2.0f)) : 0.0f;
+        return value > 1.0f ? 2.0f - value : value;
+    };
+    const float rows[2] = {fold(angles.x), fold(angles.y)};
+    const float columns[2] = {223.0f, 1041.0f};
+    for (int i = 0; i < 2; ++i)
+    {
+        PlaceTopLeft(d.mRocketArrows[i].GetPtr(), columns[i] * s, (123.0f + 441.0f * rows[i]) * s, s);
+        d.mRocketArrows[i]->SetVisible(true);
+    }
 }
 
 void cPlayerHud::UpdateMissileWarnings()
