@@ -49,6 +49,8 @@ public:
 
     const char* GetLevelScene() const { return mLevelScene.AsChar(); }
     bool IsSplitView() const { return mSplitView; }
+    // Two local players share the screen, each in a view of his own.
+    void SetSplitView(bool on) { mSplitView = on; }
     int GetLastViewSide() const { return mLastViewSide; }
 
 private:

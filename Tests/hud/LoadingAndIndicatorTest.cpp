@@ -22,6 +22,8 @@ protected:
         VisFile_cl::Get().RemoveAllDataDirectories();
         ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data"));
         cLoadingBar::DeInit();
+        // A level loaded earlier in the process may have left the bar shown.
+        cLoadingBar::SetVisible(false);
     }
     void TearDown() override
     {

@@ -146,6 +146,7 @@ TEST_F(PlayerHud, VisionModesShowTheirNoiseWithFreshRangesAndAPauseHoldsTheScrol
         Player().ApplyVisionMode(c.mode);
         Hud().DrawVisionNoise();
         const int top = Player().GetTopVisionMode();
+        EXPECT_EQ(top, c.mode) << "the mode itself is the one drawn";
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(Hud().GetNoiseMask(i)->IsVisible(), c.night) << "mode " << c.mode << " top " << top;
         EXPECT_EQ(Hud().GetNoiseMask(3)->IsVisible(), c.flir) << "mode " << c.mode;

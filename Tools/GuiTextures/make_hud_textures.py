@@ -143,6 +143,46 @@ for frame_number in range(1, 5):
     PICTURES["menu/asset/helianim_%d.dds" % frame_number] = (64, 64, helicopter(frame_number))
 
 
+def stripes(colour, period):
+    # Evenly spaced rungs: a scale that shows its scroll.
+    def paint(x, y, w, h):
+        return colour if y % period < 2 else CLEAR
+    return paint
+
+
+def ticks(colour, period):
+    def paint(x, y, w, h):
+        return colour if x % period < 2 and y > h / 3 else CLEAR
+    return paint
+
+
+def reload_gauge(level):
+    # A bar filled by seventeenths from the left.
+    def paint(x, y, w, h):
+        if x < 1 or y < 1 or x >= w - 1 or y >= h - 1:
+            return (200, 200, 200, 255)
+        return (120, 220, 120, 230) if x < w * level / 16 else (0, 0, 0, 120)
+    return paint
+
+
+CAMERA_GREEN = (120, 230, 140, 220)
+PICTURES.update({
+    "gui/camera/gunnerview_bg.dds": (256, 144, frame(CLEAR, CAMERA_GREEN)),
+    "gui/camera/gunnerview_gadget1.dds": (16, 128, stripes(CAMERA_GREEN, 8)),
+    "gui/camera/gunnerview_gadget2.dds": (16, 128, stripes(CAMERA_GREEN, 12)),
+    "gui/camera/gunnerview_gadget3.dds": (16, 16, disc(CAMERA_GREEN)),
+    "gui/camera/gunnerview_gadget4.dds": (16, 16, disc(CAMERA_GREEN)),
+    "gui/camera/gunnerview_gadget5.dds": (64, 16, ticks(CAMERA_GREEN, 16)),
+    "gui/camera/sniperview_fg.dds": (256, 144, ring((0, 0, 0, 230), 6)),
+    "gui/camera/satelliteview_bg.dds": (256, 144, frame(CLEAR, (230, 230, 230, 200))),
+    "gui/camera/satelliteview_text.dds": (128, 128, stripes((230, 230, 230, 200), 6)),
+    "gui/camera/satelliteview_gadget.dds": (16, 16, corner((230, 230, 230, 220))),
+    "gui/camera/satelliteview_live.dds": (32, 16, fill((230, 40, 40, 230))),
+})
+for level in range(17):
+    PICTURES["gui/camera/sniper_reload/sniper_reload_%d.dds" % level] = (64, 8, reload_gauge(level))
+
+
 def main():
     for name, (width, height, paint) in PICTURES.items():
         path = os.path.join(ROOT, name)

@@ -291,7 +291,7 @@ void cPlayerHud::DrawTurboMeter()
         const cHeliDriver* driver = heli->GetHeliDriver();
         const float charge =
             heliClass && heliClass->mTurboUseTime > 0.0f && driver ? driver->GetTurboCharge() : 0.0f;
-        shown = std::clamp(static_cast<int>(std::isfinite(charge) ? charge * 5.0f : 0.0f), 0, 5);
+        shown = TurboLevel(charge);
     }
     for (int level = 0; level < TURBO_LEVELS; ++level)
         mResources->mTurbo[level]->SetVisible(level == shown);

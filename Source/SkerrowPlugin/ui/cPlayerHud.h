@@ -198,6 +198,18 @@ public:
     static void SetStepTrace(tStepTrace trace) { sStepTrace = trace; }
     // Steps of Draw with names of their own.
     void DrawTurboMeter();
+    // The turbo meter's picture (0..5) for a charge of 0..1: whole fifths, out of range clamped.
+    static int TurboLevel(float charge);
+    // Whether the first local player's vehicle is moved by script: the aims' rail pictures.
+    static bool IsLocalPlayerOnScriptedPath();
+    // The style of the player camera's current mode: 0 normal, 1 gunner, 2 sniper, 3 satellite.
+    static constexpr int VIEW_NORMAL = 0;
+    static constexpr int VIEW_GUNNER = 1;
+    static constexpr int VIEW_SNIPER = 2;
+    static constexpr int VIEW_SATELLITE = 3;
+    int GetViewStyle() const;
+    // No vignette on campaign levels 3, 5 and 9.
+    static bool IsVignetteAllowed();
     void DrawVisionNoise();
     void DrawMarkers();
     void DrawMarker(int slot, bool warningsOnly);

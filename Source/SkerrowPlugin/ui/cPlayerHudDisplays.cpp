@@ -59,6 +59,7 @@ cPlayerHudDisplays::cPlayerHudDisplays(uint32_t contextBits) : mContextBits(cont
     mRefuel[3] = MakeMask("data\\gui\\refuel\\refuel_vertical_slider.dds", 300.0f, -50.0f, centre, 1050);
 
     mVignette = MakeMask("data\\gui\\camera\\vignette.dds", 0.0f, 0.0f, centre, 1250);
+    MakeCameraViewMasks();
     mBlackout = MakeMask("data\\gui\\blackout.dds", 0.0f, 0.0f, ALIGN_LEFT_TOP, 900);
     for (cCrack& crack : mCracks)
         crack.mMask = MakeMask("data\\gui\\brokenglass1.dds", 0.0f, 0.0f, ALIGN_LEFT_TOP, 950);

@@ -6,6 +6,7 @@
 #include <vector>
 
 class VisScreenMask_cl;
+class cPlayer;
 class cWeaponPanelEntry;
 
 // The masks and state of a HUD's weapon panel, aims, radar, refuel gauges and damage effects.
@@ -20,6 +21,8 @@ public:
 
     // A hidden mask of that texture, as the screen masks of the menus are made.
     VisScreenMask_cl* MakeMask(const char* texture, float x, float y, int alignment, int order) const;
+    // The gunner, sniper and satellite views' masks.
+    void MakeCameraViewMasks();
 
     uint32_t mContextBits = 0;
 
@@ -73,6 +76,24 @@ public:
 
     // Camera views: the vignette of the normal view.
     VSmartPtr<VisScreenMask_cl> mVignette;
+    // The gunner view's frame: background and five gadgets (1 and 2 scroll, 3 and 4 blink,
+    // 5 is a compass strip).
+    static constexpr int GUNNER_GADGETS = 5;
+    VSmartPtr<VisScreenMask_cl> mGunnerBackground;
+    VSmartPtr<VisScreenMask_cl> mGunnerGadgets[GUNNER_GADGETS];
+    float mGunnerScroll[2] = {};
+    float mGunnerBlink[2] = {};
+    // The sniper view's foreground and its reload gauge (17 pictures).
+    static constexpr int SNIPER_RELOAD_PICTURES = 17;
+    VSmartPtr<VisScreenMask_cl> mSniperForeground;
+    VSmartPtr<VisScreenMask_cl> mSniperReload;
+    // The satellite view's background, scrolling text, two gadgets and blinking "live" sign.
+    VSmartPtr<VisScreenMask_cl> mSatelliteBackground;
+    VSmartPtr<VisScreenMask_cl> mSatelliteText;
+    VSmartPtr<VisScreenMask_cl> mSatelliteGadgets[2];
+    VSmartPtr<VisScreenMask_cl> mSatelliteLive;
+    float mSatelliteScroll = 0.0f;
+    float mSatelliteBlink = 0.0f;
 
     // Damage effects.
     bool mCurvesRead = false;
@@ -112,3 +133,6 @@ cHudView GetHudView();
 bool GetHudTextureSize(const char* texture, float& width, float& height);
 // Sets the texture (when it differs) and the box centred on (x, y), pixels.
 void PlaceHudMaskCentred(VisScreenMask_cl* mask, float x, float y, float width, float height);
+// The player camera's two look values over its mode's two look ranges (0 where a range is 0):
+// the player's own camera, else the driver's.
+void GetHudLookShares(const cPlayer* player, float& first, float& second);

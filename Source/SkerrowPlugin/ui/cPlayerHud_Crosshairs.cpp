@@ -6,10 +6,12 @@
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
 #include "core/cMersenneTwister.h"
+#include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cPlayerHudDisplays.h"
 #include "ui/cWeaponPanelEntry.h"
+#include "weapons/cBullet.h"
 #include "weapons/cWeapon.h"
 #include "weapons/cWeaponAim.h"
 
@@ -25,15 +27,6 @@
 namespace
 {
 const VColorRef EMPTY_TINT(211, 16, 16, 255);
-
-// Whether the first local player's helicopter flies a scripted path: the aims take their
-// rail-mode pictures.
-bool OnScriptedPath()
-{
-    const cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
-    const auto* heli = player ? dynamic_cast<const cHeliAI*>(player->GetControlledUnit()) : nullptr;
-    return heli && heli->GetPathMove().IsActive();
-}
 
 void SetTexture(VisScreenMask_cl* mask, const char* texture)
 {
@@ -73,9 +66,6 @@ float Wrap01(float value)
     value -= std::floor(value);
     return value >= 1.0f ? 0.0f : value;
 }
-
-// The player camera's mode gives no view style: the normal view.
-constexpr int VIEW_STYLE = 0;
 }
 
 void cPlayerHud::UpdateCrosshairs()
@@ -110,7 +100,7 @@ void cPlayerHud::UpdateCrosshairs()
         for (auto& tick : d.mTicks)
             SetTexture(tick.GetPtr(), d.mTickEmpty);
     }
-    const bool rail = OnScriptedPath();
+    const bool rail = IsLocalPlayerOnScriptedPath();
     const int crosshairMode = mControlMode * 2 + (rail ? 1 : 0);
     if (d.mCrosshairMode != crosshairMode)
     {
@@ -132,6 +122,7 @@ void cPlayerHud::UpdateCrosshairs()
     }
 
     const bool visible = unit && IsCombatDisplayVisible();
+    const int style = GetViewStyle();
     const int weaponSlot = mPlayer && mPlayer->GetWeaponSet() == 1 ? 1 : 0;
 
     // Primary crosshair.
@@ -143,10 +134,21 @@ void cPlayerHud::UpdateCrosshairs()
         AimScreenPoint(*primary, x, y);
         primaryShown = true;
         const bool hasWeapon = unit->GetWeapons().GetSet(true).mSelectedWeapons[weaponSlot] != nullptr;
-        if (VIEW_STYLE == 0)
+        if (style == VIEW_NORMAL)
         {
             CentreOn(d.mCrosshair.GetPtr(), x, y, s);
             d.mCrosshair->SetVisible(hasWeapon);
+            d.mGunnerAim[0]->SetVisible(false);
+        }
+        else if (style == VIEW_GUNNER)
+        {
+            d.mCrosshair->SetVisible(false);
+            CentreOn(d.mGunnerAim[0].GetPtr(), x, y, s);
+            d.mGunnerAim[0]->SetVisible(true);
+        }
+        else
+        {
+            d.mCrosshair->SetVisible(false);
             d.mGunnerAim[0]->SetVisible(false);
         }
         d.mAimPoint[0] = x;
@@ -162,8 +164,8 @@ void cPlayerHud::UpdateCrosshairs()
 
     // Secondary aim.
     bool secondaryShown = false;
-    const cWeaponAim* secondary = visible && VIEW_STYLE != 2 && mPlayer ? mPlayer->GetSecondaryWeaponAim() : nullptr;
-    bool bombShown = false, ticksShown = false, lockedShown = false, rocketShown = false;
+    const cWeaponAim* secondary = visible && style != VIEW_SNIPER && mPlayer ? mPlayer->GetSecondaryWeaponAim() : nullptr;
+    bool bombShown = false, ticksShown = false, lockedShown = false, rocketShown = false, gunnerShown = false;
     if (secondary && secondary->mWeapon && secondary->mWeapon->IsEnabled())
     {
         const cWeapon& weapon = *secondary->mWeapon;
@@ -184,8 +186,9 @@ void cPlayerHud::UpdateCrosshairs()
             const float h = d.mBombAim->GetTargetHeight();
             const VisVector_cl angles = VisMath_cl::MatrixToEuler(unit->GetOrientationMatrix());
             const float m = Wrap01(angles.x / 360.0f + d.mArrowPhase[0]);
-            // The camera gives no look value: the middle of its range.
-            const float l = Wrap01(0.5f + d.mArrowPhase[1]);
+            float firstLook = 0.0f, secondLook = 0.0f;
+            GetHudLookShares(mPlayer, firstLook, secondLook);
+            const float l = Wrap01((secondLook + 1.0f) * 0.5f + d.mArrowPhase[1]);
             PlaceTopLeft(d.mBombArrows[0].GetPtr(), x - 95.0f * w / 256.0f, y + (45.0f * m - 53.0f * (1.0f - m)) * h / 128.0f, s);
             PlaceTopLeft(d.mBombArrows[1].GetPtr(), x + 86.0f * w / 256.0f, y + (45.0f * l - 53.0f * (1.0f - l)) * h / 128.0f, s);
             cMersenneTwister& random = cMersenneTwister::Global();
@@ -235,7 +238,12 @@ void cPlayerHud::UpdateCrosshairs()
                 d.mLockCorners[i]->SetColor(tint);
             }
         }
-        else if (VIEW_STYLE == 0 && current)
+        else if (style == VIEW_GUNNER)
+        {
+            gunnerShown = true;
+            CentreOn(d.mGunnerAim[1].GetPtr(), x, y, s);
+        }
+        else if (style == VIEW_NORMAL && current)
         {
             rocketShown = true;
             SetTexture(d.mRocketCrosshair.GetPtr(), loaded ? d.mRocketTexture : d.mRocketEmptyTexture);
@@ -250,7 +258,7 @@ void cPlayerHud::UpdateCrosshairs()
         }
     }
     d.mRocketCrosshair->SetVisible(secondaryShown && rocketShown);
-    d.mGunnerAim[1]->SetVisible(false);
+    d.mGunnerAim[1]->SetVisible(secondaryShown && gunnerShown);
     d.mBombAim->SetVisible(bombShown);
     for (auto& arrow : d.mBombArrows)
         arrow->SetVisible(bombShown);
@@ -267,13 +275,49 @@ void cPlayerHud::UpdateCrosshairs()
 
 void cPlayerHud::UpdateGuidedRocketView()
 {
-    // No bullet the player's camera follows carries a guided view: the view stays hidden.
     cPlayerHudDisplays& d = Displays();
-    d.mRocketFrame->SetVisible(false);
-    for (auto& dot : d.mRocketDots)
-        dot->SetVisible(false);
-    for (auto& arrow : d.mRocketArrows)
-        arrow->SetVisible(false);
+    const auto* bullet = mPlayer ? dynamic_cast<const cBullet*>(mPlayer->GetFollowedBullet()) : nullptr;
+    const bool shown = bullet && bullet->IsPlayerControlled() && !IsShown();
+    d.mRocketFrame->SetVisible(shown);
+    if (!shown)
+    {
+        for (auto& dot : d.mRocketDots)
+            dot->SetVisible(false);
+        for (auto& arrow : d.mRocketArrows)
+            arrow->SetVisible(false);
+        return;
+    }
+    const cHudView view = GetHudView();
+    const float s = view.mScale;
+    // A dot for each sixth of the flight still ahead, at most five.
+    const float life = bullet->GetLife();
+    const float share = life > 0.0f ? (life - bullet->GetAge()) / life : 0.0f;
+    const int dots = std::clamp(static_cast<int>(std::floor(6.0f * (std::isfinite(share) ? std::min(share, 1.0f) : 0.0f))), 0,
+                                cPlayerHudDisplays::ROCKET_DOTS);
+    for (int i = 0; i < cPlayerHudDisplays::ROCKET_DOTS; ++i)
+    {
+        VisScreenMask_cl* dot = d.mRocketDots[i].GetPtr();
+        if (i < dots)
+        {
+            SetTexture(dot, "data\\gui\\rocket_aim_dot.dds");
+            CentreOn(dot, view.mWidth * 0.5f + (137.0f + 41.5f * static_cast<float>(i)) * s, view.mHeight * 0.5f + 206.0f * s, s);
+        }
+        dot->SetVisible(i < dots);
+    }
+    // The arrows ride up and down with the bullet camera's heading and pitch, 30 degrees a sweep.
+    const cBulletTPSGameCamera* camera = mPlayer->GetBulletCamera();
+    const VisVector_cl angles = camera ? camera->GetStepAngles() : VisVector_cl(0.0f, 0.0f, 0.0f);
+    auto fold = [](float degrees) {
+        float value = std::isfinite(degrees) ? std::fabs(std::fmod(degrees / 30.0f, 2.0f)) : 0.0f;
+        return value > 1.0f ? 2.0f - value : value;
+    };
+    const float rows[2] = {fold(angles.x), fold(angles.y)};
+    const float columns[2] = {223.0f, 1041.0f};
+    for (int i = 0; i < 2; ++i)
+    {
+        PlaceTopLeft(d.mRocketArrows[i].GetPtr(), columns[i] * s, (123.0f + 441.0f * rows[i]) * s, s);
+        d.mRocketArrows[i]->SetVisible(true);
+    }
 }
 
 void cPlayerHud::UpdateMissileWarnings()

@@ -1,10 +1,8 @@
-// The HUD's damage effects (blackout and broken glass), the return-to-mission warning, the
-// refuel gauges and the camera views' frame.
+// The HUD's damage effects (blackout and broken glass), the return-to-mission warning and the
+// refuel gauges.
 #include "ui/cPlayerHud.h"
 
 #include "MyGameManager.h"
-#include "cGameState.h"
-#include "mission/cLevelTable.h"
 #include "ai/cAiUnit.h"
 #include "audio/cSoundTemplate.h"
 #include "core/cMersenneTwister.h"
@@ -225,21 +223,4 @@ void cPlayerHud::UpdateRefuelGauges()
         PlaceScreenMask(d.mRefuel[i].GetPtr(), TEXTURES[i], places[i][0], places[i][1], ALIGN_CENTER_CENTER);
         d.mRefuel[i]->SetVisible(true);
     }
-}
-
-void cPlayerHud::UpdateCameraView()
-{
-    // The player camera's modes carry no view style, so every frame is the normal view: its
-    // gunner, sniper and satellite frames never show, the vignette does where allowed.
-    cPlayerHudDisplays& d = Displays();
-    const int campaign = GetLevelCampaignNumber(cGameState::GetCurrentLevel());
-    const bool allowed = campaign != 3 && campaign != 5 && campaign != 9;
-    const bool shownFlag = mShown;
-    mShown = true;
-    const bool wouldShow = IsShown();
-    mShown = shownFlag;
-    const cHudView view = GetHudView();
-    d.mVignette->SetPos(0.0f, 0.0f);
-    d.mVignette->SetTargetSize(view.mWidth, view.mHeight);
-    d.mVignette->SetVisible(allowed && wouldShow);
 }
