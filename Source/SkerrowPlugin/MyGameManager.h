@@ -260,8 +260,8 @@ public:
     void SetSelectedSkin(int skin) { mSelectedSkin = skin >= 0 && skin < SKIN_COUNT ? skin : 0; }
     int GetPlayerHeliModelIndex() const { return mPlayerHeliModel; }
     // The entity's model wears the variant's textures; nothing for a variant outside 0 to 2
-    // or an entity without a model.
-    static void ApplyModelSkin(class cPhysXEntity* entity, int skin);
+    // or an entity without a model. A plain engine entity wears its model file's.
+    static void ApplyModelSkin(class VisBaseEntity_cl* entity, int skin);
 
 private:
     int mSelectedSkin = 0;

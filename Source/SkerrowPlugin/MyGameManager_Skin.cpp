@@ -3,6 +3,7 @@
 #include "entities/cPhysXEntity.h"
 
 #include "Vision/IVFileStreamManager.h"
+#include "Vision/VModelTable.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/VisSurfaceTextureSet_cl.h"
 
@@ -60,12 +61,18 @@ bool TextureFileExists(const std::string& name)
 }
 }
 
-void MyGameManager::ApplyModelSkin(cPhysXEntity* entity, int skin)
+void MyGameManager::ApplyModelSkin(VisBaseEntity_cl* entity, int skin)
 {
-    if (!entity || skin < 0 || skin >= SKIN_COUNT || !entity->GetMesh())
+    if (!entity || skin < 0 || skin >= SKIN_COUNT)
+        return;
+    const auto* physical = dynamic_cast<const cPhysXEntity*>(entity);
+    // The menus' helicopters are plain engine entities: their mesh is their model file's.
+    const VDynamicMesh* mesh =
+        physical ? physical->GetMesh() : VModelTable::Global().LoadDynamicMesh(entity->GetModelFileName());
+    if (!mesh)
         return;
     entity->SetCustomTextureSkin(skin);
-    VSmartPtr<VisSurfaceTextureSet_cl> set = VisSurfaceTextureSet_cl::CreateForModel(*entity->GetMesh());
+    VSmartPtr<VisSurfaceTextureSet_cl> set = VisSurfaceTextureSet_cl::CreateForModel(*mesh);
     if (!set)
         return;
     for (int surface = 0; surface < set->GetSurfaceCount(); ++surface)

@@ -93,6 +93,19 @@ bool StartRenderer(const VAppOptions& options, std::unique_ptr<cRenderHost>& hos
     return true;
 }
 
+// The application's vertical sync (the profile's at start, the menus' later) reaches the
+// window; while the swap waits for the display, the program's own pacing stands aside.
+void ApplyVerticalSync(cRenderHost* host, VisSampleApp& app, double framePacing, int& applied)
+{
+    const int wanted = app.mVideoConfig.mVSync ? 1 : 0;
+    if (!host || !host->IsWindowed() || wanted == applied)
+        return;
+    applied = wanted;
+    const bool synced = host->SetVerticalSync(wanted != 0) && wanted != 0;
+    if (framePacing > 0.0)
+        app.SetFramePacing(synced ? 0.0 : framePacing);
+}
+
 void LoadEnginePluginOrFail()
 {
     if (!VisPluginManager_cl::Get().LoadEnginePlugin("VisionEnginePlugin"))
@@ -192,9 +205,11 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     plugin.SetCommandLine(options.mGameCommandLine.AsChar());
     VisError_cl::Get().SetReportStatus(0);
 
+    int verticalSyncApplied = -1;
+    const double framePacing = realTime ? options.mFrameTime : 0.0;
+    ApplyVerticalSync(renderHost.get(), *app, framePacing, verticalSyncApplied);
     while (!app->mQuit && app->Run())
-    {
-    }
+        ApplyVerticalSync(renderHost.get(), *app, framePacing, verticalSyncApplied);
     app->mQuit = true;
     app->SetWantsToQuit(true);
     if (outSummary)

@@ -4,7 +4,9 @@
 
 #include "core/cSettingsDatabase.h"
 
+#include "Vision/VisGame_cl.h"
 #include "Vision/VisSurfaceTextureSet_cl.h"
+#include "Vision/Vision.h"
 
 #include <string>
 
@@ -115,4 +117,28 @@ TEST_F(ModelSkin, TheClassConfigurationsVariantReachesTheLoadedEntity)
     ASSERT_NE(set, nullptr);
     EXPECT_STREQ(set->GetDiffuseTexture(0), "data\\a\\heli_skin2_diff.dds");
     EXPECT_EQ(heli->GetCustomTextureSkin(), 2);
+}
+
+// The menus show their helicopters as plain engine entities with a model file: they wear the
+// variant too, and one whose model the table lacks stays as it is.
+TEST_F(ModelSkin, APlainEngineEntityWearsItsModelFilesVariant)
+{
+    VisBaseEntity_cl* shown = Vision::Game().CreateEntity("VisBaseEntity_cl", VisVector_cl(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(shown, nullptr);
+    shown->SetModelFileName(HELI);
+    MyGameManager::ApplyModelSkin(shown, 2);
+    const VisSurfaceTextureSet_cl* set = VisSurfaceTextureSet_cl::GetForEntity(*shown);
+    ASSERT_NE(set, nullptr);
+    EXPECT_STREQ(set->GetDiffuseTexture(0), "data\\a\\heli_skin2_diff.dds");
+    EXPECT_STREQ(set->GetSpecularTexture(0), "data\\a\\heli_skin2_spec.dds");
+    EXPECT_EQ(shown->GetCustomTextureSkin(), 2);
+
+    VisBaseEntity_cl* unknown = Vision::Game().CreateEntity("VisBaseEntity_cl", VisVector_cl(300.0f, 0.0f, 0.0f));
+    ASSERT_NE(unknown, nullptr);
+    unknown->SetModelFileName("data\\a\\nothing.Model");
+    MyGameManager::ApplyModelSkin(unknown, 2);
+    EXPECT_EQ(VisSurfaceTextureSet_cl::GetForEntity(*unknown), nullptr);
+    EXPECT_EQ(unknown->GetCustomTextureSkin(), -1);
+    shown->Free();
+    unknown->Free();
 }

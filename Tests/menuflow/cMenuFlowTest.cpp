@@ -17,8 +17,12 @@
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/VisScene_cl.h"
+#include "Vision/VisSurfaceTextureSet_cl.h"
+#include "Vision/VModelTable.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -426,6 +430,36 @@ TEST_F(MenuHelicopters, TheUnlockedHelicoptersFillTheFirstSlots)
     for (int slot = 2; slot < cMenuSystem::MENU_ENTITY_COUNT; ++slot)
         EXPECT_EQ(mMenus->GetMenuEntity(slot), nullptr) << slot;
     EXPECT_EQ(MyGameManager::GlobalManager().GetPlayerHeliModelIndex(), 1) << "the selection is restored";
+}
+
+// The campaign menu's helicopters are plain engine entities: they wear the chosen skin's
+// pictures where the variant has them.
+TEST_F(MenuHelicopters, TheCampaignMenusHelicoptersWearTheChosenSkin)
+{
+    const std::filesystem::path folder = mFolder / "data" / "heli" / "h0";
+    std::filesystem::create_directories(folder);
+    for (const char* file : {"menu0_diff.dds", "menu0_spec.dds", "menu0_skin2_diff.dds", "menu0_skin2_spec.dds"})
+        std::ofstream(folder / file) << "DDS ";
+    std::ofstream(mFolder / "data" / "menumodels.json")
+        << R"({"models":[{"path":"data\\heli\\h0\\menu0.model","boundingBox":{"min":[0,0,0],"max":[100,100,100]},)"
+           R"("surfaces":[{"name":"body","texture":"data\\heli\\h0\\menu0_diff.dds",)"
+           R"("specular":"data\\heli\\h0\\menu0_spec.dds"}]}]})";
+    ASSERT_TRUE(VModelTable::Global().Load("data\\menumodels.json"));
+    ASSERT_TRUE(GetProfile()->Set(cProfile::Field::Heli, 1, 0));
+    MyGameManager::GlobalManager().SetSelectedSkin(2);
+    mMenus->StartCampaignMenu();
+    VisBaseEntity_cl* shown = mMenus->GetMenuEntity(0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetCustomTextureSkin(), 2);
+    const VisSurfaceTextureSet_cl* set = VisSurfaceTextureSet_cl::GetForEntity(*shown);
+    ASSERT_NE(set, nullptr);
+    EXPECT_STREQ(set->GetDiffuseTexture(0), "data\\heli\\h0\\menu0_skin2_diff.dds");
+    // The armament screen's skin choice reaches it too: variant 1 has no pictures, the model's stay.
+    mMenus->SetArmamentSkins(1);
+    EXPECT_EQ(shown->GetCustomTextureSkin(), 0);
+    EXPECT_STREQ(VisSurfaceTextureSet_cl::GetForEntity(*shown)->GetDiffuseTexture(0), "data\\heli\\h0\\menu0_diff.dds");
+    MyGameManager::GlobalManager().SetSelectedSkin(0);
+    VModelTable::Global().Clear();
 }
 
 TEST_F(MenuHelicopters, TheHelicopterChangePathFollowsTheSelectedModel)

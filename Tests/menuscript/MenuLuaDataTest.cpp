@@ -3,8 +3,13 @@
 // the profile.
 #include "menuscript/cMenuScriptFixture.h"
 
+#include "MyGameManager.h"
 #include "core/cProfile.h"
+#include "player/cPlayer.h"
 #include "ui/cMenuText.h"
+
+#include "Vision/VisionApp_cl.h"
+#include "Vision/Vision.h"
 
 namespace
 {
@@ -72,4 +77,35 @@ TEST_F(MenuLuaData, TheOptionsScreenLowersTheMusicAndSavesIt)
     const auto* line = static_cast<cMenuText*>(mMenus->GetScene()->GetControl());
     EXPECT_EQ(line->GetText().ToUtf8(), VString("MUSIC 6"));
 }
+}
+
+// The mouse speed and vertical sync lines: a click steps the profile's value and hands it on,
+// to the first player's mouse steering and to the application; the title applies the profile's.
+TEST_F(MenuLuaData, TheMouseSpeedAndVerticalSyncLinesReachThePlayerAndTheApplication)
+{
+    VisionApp_cl app;
+    IVisApp_cl* before = Vision::GetApplication();
+    Vision::SetApplication(&app);
+    cPlayer& player = *MyGameManager::GlobalManager().GetPlayer(0);
+    const float speedBefore = player.GetMouseSpeed();
+    const char* lines = "assert(OPTION_LINES[7][2] == 'MouseSpeed' and OPTION_LINES[8][2] == 'Vsync')";
+    ASSERT_EQ(mMenus->ExecuteScript(lines), cMenuSystem::STATEMENT_RAN);
+    ASSERT_EQ(Run("local ms = game.cMenuSystem_MainMenu() ms:Profile_SetMouseSpeed(3) ms:Profile_SetVsync(1)"), "");
+    ASSERT_EQ(mMenus->ExecuteScript("Set_Options_From_Profile()"), cMenuSystem::STATEMENT_RAN);
+    EXPECT_FLOAT_EQ(player.GetMouseSpeed(), 0.3f);
+    EXPECT_TRUE(app.mVideoConfig.mVSync);
+
+    ASSERT_EQ(mMenus->ExecuteScript("StartOptionsMenu()"), cMenuSystem::STATEMENT_RAN);
+    Frame(0.02f);
+    const float slower = player.GetMouseSensitivity();
+    ASSERT_EQ(mMenus->ExecuteScript("ChangeOption(7)"), cMenuSystem::STATEMENT_RAN);
+    EXPECT_EQ(mProfile->Get(cProfile::Field::MouseSpeed), 4);
+    EXPECT_FLOAT_EQ(player.GetMouseSpeed(), 0.4f);
+    EXPECT_GT(player.GetMouseSensitivity(), slower) << "the steering reads the faster speed";
+    ASSERT_EQ(mMenus->ExecuteScript("ChangeOption(8)"), cMenuSystem::STATEMENT_RAN);
+    EXPECT_EQ(mProfile->Get(cProfile::Field::Vsync), 0);
+    EXPECT_FALSE(app.mVideoConfig.mVSync);
+
+    player.SetMouseSpeed(speedBefore);
+    Vision::SetApplication(before);
 }

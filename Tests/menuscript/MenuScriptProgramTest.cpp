@@ -34,14 +34,15 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(mFolder, ignored);
     }
-    // The program's standard output; the exit status in `status`. Every run shares the folder's data.
-    std::string Run(const std::string& arguments, int& status) const
+    // The program's standard output; the exit status in `status`. Every run shares the folder's data;
+    // its errors go to the file named.
+    std::string Run(const std::string& arguments, int& status, const std::string& errors = "/dev/null") const
     {
         const std::filesystem::path out = mFolder / "out.txt";
         const std::string command = "XDG_RUNTIME_DIR=" + (mFolder / "runtime").string() +
                                     " XDG_DATA_HOME=" + (mFolder / "data").string() +
                                     " VALDRAKE_USER_NAME=menuscript " VALDRAKE_BIN_DIR "/ValdrakeGame " + arguments +
-                                    " >" + out.string() + " 2>/dev/null";
+                                    " >" + out.string() + " 2>" + errors;
         status = std::system(command.c_str());
         return Read("out.txt");
     }
@@ -125,4 +126,51 @@ TEST_F(MenuScriptProgram, EscInPlayOpensThePauseMenuWhoseFirstLineResumes)
     ASSERT_NE(pause, std::string::npos) << ran;
     EXPECT_NE(ran.find("Menus():PauseResume()", pause), std::string::npos) << ran;
     EXPECT_EQ(ran.find("Menus():PauseQuit()"), std::string::npos) << ran;
+}
+
+// The missions' co-op line opens the sign-in page; its two confirmations (control type, then
+// roles) close it, which the script hears as canceled and then successful, and the outpost
+// starts for two players.
+TEST_F(MenuScriptProgram, TheCoopLineOpensTheSigninPageWhoseConfirmationsStartTheOutpost)
+{
+    int status = -1;
+    const std::string trace = (mFolder / "trace.txt").string();
+    const std::string out = Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_coop.txt --frames 1800"
+                                " --menu-trace " + trace,
+                                status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("Game state at exit: 9"), std::string::npos) << out;
+    const std::string ran = Read("trace.txt");
+    const size_t scene = ran.find(" scene CoopMenu\n");
+    ASSERT_NE(scene, std::string::npos) << ran;
+    const size_t open = ran.find(" statement StartCoopMenu() ran\n", scene);
+    ASSERT_NE(open, std::string::npos) << ran;
+    const size_t canceled = ran.find(" statement SubSigninCanceled(); ran\n", open);
+    ASSERT_NE(canceled, std::string::npos) << ran;
+    const size_t success = ran.find(" statement SubSigninSuccessful(); ran\n", canceled);
+    EXPECT_NE(success, std::string::npos) << ran;
+    EXPECT_EQ(ran.find(" statement StartCoopMenu() ran\n", open + 1), std::string::npos) << "the page opened once";
+}
+
+// The menu level's camera stands at the main view while the main menu shows (from 9.5 s until
+// Down at 10.5 s), and flies along the level's paths over to the missions once their line is
+// clicked (Enter at 11.5 s).
+TEST_F(MenuScriptProgram, TheMenuLevelsCameraFliesFromTheMainViewToTheMissions)
+{
+    int status = -1;
+    const std::filesystem::path errors = mFolder / "err.txt";
+    const std::string pictures = " --snapshot 590:" + (mFolder / "main1.png").string() + " --snapshot 620:" +
+                                 (mFolder / "main2.png").string() + " --snapshot 700:" +
+                                 (mFolder / "fly1.png").string() + " --snapshot 730:" +
+                                 (mFolder / "fly2.png").string();
+    (void)Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_coop.txt --frames 740" + pictures, status,
+              errors.string());
+    const std::string said = Read("err.txt");
+    if (status != 0 && said.find("needs an OpenGL context") != std::string::npos)
+        GTEST_SKIP() << said;
+    ASSERT_EQ(status, 0) << said;
+    for (const char* picture : {"main1.png", "main2.png", "fly1.png", "fly2.png"})
+        ASSERT_FALSE(Read(picture).empty()) << picture;
+    EXPECT_TRUE(Read("main1.png") == Read("main2.png")) << "the camera stands at the main view";
+    EXPECT_TRUE(Read("fly1.png") != Read("fly2.png")) << "the camera flies to the missions";
 }

@@ -201,6 +201,31 @@ TEST_F(MissionWatches, PlayerKeysRunTheEarliestWatchOfTheActiveControl)
     EXPECT_TRUE(Mission().GetPlayerKeyWatches().empty());
 }
 
+// The names are the player's input actions, each with its code; the pause map's names share
+// codes with the play map's, and names of no action are refused.
+TEST_F(MissionWatches, PlayerKeysNameThePlayersInputActions)
+{
+    ASSERT_TRUE(Load(""));
+    struct cCase
+    {
+        const char* name;
+        int trigger;   // -1: refused
+    };
+    const cCase cases[] = {{"Forward", 0},         {"AimDown", 31},     {"ChangeTarget", 18}, {"PauseBack", 18},
+                           {"TimeBoost_Pad", 29},  {"MinimapBack", 21}, {"StartGame", 37},    {"forward", -1},
+                           {"TurboBoost", -1},     {"", -1}};
+    for (const cCase& c : cases)
+    {
+        const std::string call = std::string("self:PlayerKeyPress('") + c.name + "', 'log(1)')";
+        EXPECT_EQ(Run(call.c_str()), c.trigger >= 0) << c.name;
+        if (c.trigger >= 0)
+        {
+            ASSERT_FALSE(Mission().GetPlayerKeyWatches().empty()) << c.name;
+            EXPECT_EQ(Mission().GetPlayerKeyWatches().back().mControl, c.trigger) << c.name;
+        }
+    }
+}
+
 // The mouse wheel steps the driving player's secondary weapons: up is "next", down "previous".
 TEST_F(MissionWatches, TheWheelRunsTheSecondaryWeaponKeyWatches)
 {

@@ -86,6 +86,8 @@ bool cRenderHost::StartRenderer(std::string& reason)
     return true;
 }
 
+bool cRenderHost::SetVerticalSync(bool on) { return mWindow && mWindow->SetVerticalSync(on); }
+
 void cRenderHost::MakeCurrent()
 {
     if (mWindow)

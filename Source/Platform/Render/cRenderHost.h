@@ -40,6 +40,9 @@ public:
     // Snapshots whose frame has not come (yet).
     const std::vector<cSnapshotRequest>& GetPendingSnapshots() const { return mSnapshots; }
     bool IsWindowed() const { return mWindow != nullptr; }
+    // The window's swaps wait for the display's refresh; false off-screen or when the driver
+    // refuses.
+    bool SetVerticalSync(bool on);
     void SetShowPaths(bool show);
 
     void PollEvents(VInputDeviceManagerPC& devices, bool& quitRequested) override;

@@ -150,6 +150,14 @@ void cSdlWindow::MakeCurrent()
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(mWindow), static_cast<SDL_GLContext>(mContext));
 }
 
+bool cSdlWindow::SetVerticalSync(bool on)
+{
+    if (!mWindow || !mContext)
+        return false;
+    MakeCurrent();
+    return SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+}
+
 void cSdlWindow::Swap()
 {
     if (mWindow)

@@ -18,6 +18,8 @@ public:
     [[nodiscard]] bool Create(const char* title, int width, int height, const char*& reason);
     void MakeCurrent();
     void Swap();
+    // On: each swap waits for the display's refresh. False when the driver refuses it.
+    bool SetVerticalSync(bool on);
     // The framebuffer's size in pixels.
     void GetDrawableSize(int& width, int& height) const;
     // Every waiting event into the devices; closed turns true when the player closed the window.

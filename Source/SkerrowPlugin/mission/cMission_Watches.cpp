@@ -11,6 +11,7 @@
 #include "mission/ScriptNameLookup.h"
 #include "mission/cMissionScript.h"
 #include "player/cPlayer.h"
+#include "ui/ControlTokens.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/VInputDeviceManagerPC.h"
@@ -58,33 +59,6 @@ float Distance(const VisVector_cl& a, const VisVector_cl& b, bool withHeight)
     const float dy = a.y - b.y;
     const float dz = withHeight ? a.z - b.z : 0.0f;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-// The player's input controls the key watches may name, by trigger.
-struct cControlName
-{
-    const char* mName;
-    int mTrigger;
-};
-const cControlName CONTROL_NAMES[] = {
-    {"Forward", 0},        {"Back", 1},           {"Left", 2},
-    {"Right", 3},          {"Up", 4},             {"Down", 5},
-    {"TurnLeft", 6},       {"TurnRight", 7},      {"FirePrimary", 8},
-    {"FireSecondary", 9},  {"NextWeaponSecondary", 10}, {"PrevWeaponSecondary", 11},
-    {"SkipGuidedHit", 12}, {"Chaff", 13},         {"Reload", 14},
-    {"Flir", 15},          {"TurboBoost", 16},    {"ChangeTarget", 18},
-    {"ChangeCamera", 19},  {"LookAround", 20},    {"Zoom", 21},
-    {"TimeBoost", 29},     {"AimUp", 30},         {"AimDown", 31},
-    {"SecondaryUpActivate", 34}, {"SecondaryUp", 35}, {"SecondaryDown", 36},
-    {"StartGame", 37},     {"ButtonA", 38},       {"ButtonY", 39},
-};
-
-int ControlTrigger(const char* name)
-{
-    for (const cControlName& control : CONTROL_NAMES)
-        if (name && std::strcmp(control.mName, name) == 0)
-            return control.mTrigger;
-    return -1;
 }
 
 struct cPendingCall
@@ -475,7 +449,7 @@ void cMission::CheckPlayerDistanceEvents(std::vector<cPlayerDistanceWatch>& watc
 
 bool cMission::PlayerKeyPress(const char* control, const char* code, const char* where)
 {
-    const int trigger = ControlTrigger(control);
+    const int trigger = FindActionByName(control);
     if (trigger < 0)
         return false;
     if (!code || code[0] == '\0')

@@ -247,6 +247,14 @@ void cPlayer::SetMouseSensitivity(float minimum, float maximum, float blend)
     mMouseSensitivityBlend = blend;
 }
 
+void cPlayer::SetMouseSpeed(float speed)
+{
+    if (!std::isfinite(speed))
+        return;
+    mMouseSteering.mMouseSpeed = speed;
+    SetMouseSensitivity(mMouseSteering.mSensitivityMin, mMouseSteering.mSensitivityMax, speed);
+}
+
 bool cPlayer::IsVoiceCueBusy() const
 {
     if (const cGuiOverlay* overlay = cGuiOverlay::Instance(); overlay && overlay->IsVoiceOverPlaying())

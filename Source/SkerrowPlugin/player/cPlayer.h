@@ -82,6 +82,9 @@ public:
     // own settings set it.
     float GetMouseSensitivity() const;
     void SetMouseSensitivity(float minimum, float maximum, float blend);
+    // The menus' mouse speed: where between the settings' two sensitivities the mouse steers.
+    void SetMouseSpeed(float speed);
+    float GetMouseSpeed() const { return mMouseSteering.mMouseSpeed; }
     // Aiming and lock-on. The target the player's aiming holds, none for none.
     void SetTarget(const cRefTargetEntity* target) { mTarget.Set(target); }
     cRefTargetEntity* GetTarget() const { return mTarget.Get(); }

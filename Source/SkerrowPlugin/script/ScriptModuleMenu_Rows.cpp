@@ -274,6 +274,8 @@ ANY_VOID_1(SetInputLayout2, mInt)
 ANY_VOID_1(EnableVibration, mBool)
 ANY_VOID_1(EnableSubtitle, mBool)
 ANY_VOID_1(EnableAntialias, mBool)
+ANY_VOID_1(EnableVsync, mBool)
+ANY_VOID_1(SetMouseSpeed, mFloat)
 #undef ANY_VOID_1
 void SetLanguage(const Call& c, Result&) { System(c)->SetLanguage(I(c, 1)); }
 void SetMusicVolume(const Call& c, Result&) { System(c)->SetMusicVolume(c.mFloat[1]); }
@@ -792,6 +794,8 @@ const cMenuRow ROWS[] = {
     {"cMenuSystem", "GetNumResolution", MS, 1, "", "number", OP(GetNumResolution)},
     {"cMenuSystem", "GetResolution", MS ", int", 2, "", "string", OP(GetResolution)},
     {"cMenuSystem", "EnableAntialias", MS ", bool", 2, "", "none", OP(EnableAntialias), NO_OBJECT},
+    {"cMenuSystem", "EnableVsync", MS ", bool", 2, "", "none", OP(EnableVsync), NO_OBJECT},
+    {"cMenuSystem", "SetMouseSpeed", MS ", float", 2, "", "none", OP(SetMouseSpeed), NO_OBJECT},
     {"cMenuSystem", "PlayMenuMusic", MS, 1, "", "none", OP(PlayMenuMusic)},
     {"cMenuSystem", "PlayCreditsMusic", MS, 1, "", "none", OP(PlayCreditsMusic)},
 

@@ -365,11 +365,14 @@ public:
     int GetResolutionWidth() const { return mResolution.mWidth; }
     int GetResolutionHeight() const { return mResolution.mHeight; }
     void EnableAntialias(bool on);
+    // The application's vertical sync: the program gives it to its window.
+    void EnableVsync(bool on);
     void EnableSubtitle(bool on);
     void SetLanguage(int language);
     void SetInputLayout(int layout);
     void SetInputLayout2(int layout);
     void EnableVibration(bool on);
+    void SetMouseSpeed(float speed);
     void SetDifficulty(int difficulty);
     int GetDifficulty() const;
     void SetCoop(bool coop);

@@ -45,6 +45,8 @@ constexpr cCameraPathNames CAMERA_PATH_NAMES[cMenuSystem::MCP_COUNT] = {
 const char* const MENU_ENTITY_ANCHORS[cMenuSystem::MENU_ENTITY_COUNT] = {"Apache", "Hind", "Kamov", "BlackHawk",
                                                                           "Panther"};
 constexpr size_t MAX_MENU_MODEL_CHARS = 255;
+// The menus placed the main view's camera: a level's start hands the view back.
+bool gMenuCameraPlaced = false;
 
 // 1 / seconds; 0 for a setting of 0 (the path then stands still).
 float SpeedOf(float seconds) { return seconds != 0.0f && std::isfinite(seconds) ? 1.0f / seconds : 0.0f; }
@@ -62,6 +64,12 @@ VisBaseEntity_cl* FindSceneEntity(const char* key)
 
 void cMenuSystem::ReadCameraPathSettings()
 {
+    if (gMenuCameraPlaced)
+    {
+        if (VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext())
+            context->ClearCamera();
+        gMenuCameraPlaced = false;
+    }
     cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
     for (int i = 0; i < MCP_COUNT; ++i)
     {
@@ -150,8 +158,15 @@ void cMenuSystem::UpdateCameraPath()
             position += record.mLastPosition * share;
             target += record.mLastTarget * share;
         }
+        const VisMatrix3x3_cl rotation = VisMath_cl::MatrixLookAt(position, target);
         Vision::SetMainCameraPosition(position);
-        Vision::SetMainCameraRotation(VisMath_cl::MatrixLookAt(position, target));
+        Vision::SetMainCameraRotation(rotation);
+        // The renderer draws the main view from its context's camera.
+        if (VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext())
+        {
+            context->SetCamera(position, rotation);
+            gMenuCameraPlaced = true;
+        }
     }
     // Chaining: a path run out at full weight hands over.
     for (int i = 0; i < MCP_COUNT; ++i)
@@ -313,5 +328,5 @@ void cMenuSystem::PlaceMenuHelicopters()
     }
     game.SetPlayerHeliModelIndex(selected);
     for (int slot = 0; slot < MENU_ENTITY_COUNT; ++slot)
-        MyGameManager::ApplyModelSkin(dynamic_cast<cPhysXEntity*>(GetMenuEntity(slot)), game.GetSelectedSkin());
+        MyGameManager::ApplyModelSkin(GetMenuEntity(slot), game.GetSelectedSkin());
 }

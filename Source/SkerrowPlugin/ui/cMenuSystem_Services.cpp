@@ -21,6 +21,8 @@
 #include "ui/cTextIds.h"
 
 #include "Vision/VVideo.h"
+#include "Vision/VisionApp_cl.h"
+#include "Vision/Vision.h"
 #include "Vision/VisError_cl.h"
 
 #include <algorithm>
@@ -237,7 +239,7 @@ void cMenuSystem::SetArmamentSkins(int skin)
     MyGameManager& game = MyGameManager::GlobalManager();
     game.SetSelectedSkin(skin - 1);
     for (int slot = 0; slot < MENU_ENTITY_COUNT; ++slot)
-        MyGameManager::ApplyModelSkin(dynamic_cast<class cPhysXEntity*>(GetMenuEntity(slot)), game.GetSelectedSkin());
+        MyGameManager::ApplyModelSkin(GetMenuEntity(slot), game.GetSelectedSkin());
 }
 
 void cMenuSystem::SetArmamentWeapon(int slot, int choice)
@@ -352,6 +354,12 @@ void cMenuSystem::EnableAntialias(bool on)
         settings->GetGroup("Global").SetString("Antialiasing", on ? "1" : "0");
 }
 
+void cMenuSystem::EnableVsync(bool on)
+{
+    if (VisionApp_cl* app = Vision::GetVisionApp())
+        app->mVideoConfig.mVSync = on;
+}
+
 void cMenuSystem::EnableSubtitle(bool on)
 {
     if (cSettingsDatabase* settings = Settings())
@@ -395,6 +403,12 @@ void cMenuSystem::EnableVibration(bool on)
         if (!on)
             vibration->StopAll();
     }
+}
+
+void cMenuSystem::SetMouseSpeed(float speed)
+{
+    if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+        player->SetMouseSpeed(speed);
 }
 
 void cMenuSystem::SetDifficulty(int difficulty)

@@ -83,7 +83,9 @@ function ApplyOption(ms, name, value)
     elseif name == "Language" then ms:SetLanguage(value)
     elseif name == "Subtitle" then ms:EnableSubtitle(value ~= 0)
     elseif name == "Vibration" then ms:EnableVibration(value ~= 0)
-    elseif name == "Antialias" then ms:EnableAntialias(value ~= 0) end
+    elseif name == "Antialias" then ms:EnableAntialias(value ~= 0)
+    elseif name == "MouseSpeed" then ms:SetMouseSpeed(value / 10)
+    elseif name == "Vsync" then ms:EnableVsync(value ~= 0) end
 end
 
 function Set_Options_From_Profile()
@@ -96,8 +98,24 @@ end
 function Set_Controller_Layout_From_Profile() end
 function Set_Controller_Layout_From_Profile2() end
 
+-- The menu level's camera: it stands at the main view and flies over to the missions and back.
+cameraAt = nil
+
+function MoveCamera(to)
+    local ms = Menus()
+    if to == "missions" and cameraAt ~= "missions" then
+        ms:SetCameraPath(game.MCP_MAIN_TO_MISSION, true)
+    elseif to == "main" and cameraAt == "missions" then
+        ms:SetCameraPath(game.MCP_MAIN_TO_MISSION, false)
+    elseif to == "main" and cameraAt == nil then
+        ms:SetCameraPath(game.MCP_MAIN, true)
+    end
+    cameraAt = to
+end
+
 function StartMainMenu()
     local scene = OpenScreen("MainMenu")
+    MoveCamera("main")
     AddItem(scene, "MainMenu", game.MENU_START_GAME, "StartOutpost()")
     AddItem(scene, "MainMenu", game.MENU_MISSION, "StartMissionsMenu()")
     AddItem(scene, "MainMenu", game.MENU_TITLE_OPTIONSMENU, "StartOptionsMenu()")
@@ -113,7 +131,9 @@ end
 
 function StartMissionsMenu()
     local scene = OpenScreen("MissionsMenu", game.MENU_TITLE_MISSIONSMENU)
+    MoveCamera("missions")
     AddItem(scene, "MissionsMenu", "OUTPOST", "StartOutpost()")
+    AddItem(scene, "MissionsMenu", "CO-OP OUTPOST", "StartCoopMenu()")
     AddItem(scene, "MissionsMenu", game.MENU_BACK, "StartMainMenu()")
 end
 
@@ -123,8 +143,9 @@ end
 
 function MissionsMenu_OnSelect() end
 
--- Options: volumes, language, subtitles, invert Y, vibration, resolution, anti-aliasing and
--- the key capture. Each line shows the profile's value; clicking changes and saves it.
+-- Options: volumes, language, subtitles, invert Y, vibration, resolution, anti-aliasing,
+-- mouse speed, vertical sync and the key capture. Each line shows the profile's value;
+-- clicking changes and saves it.
 OPTION_LINES = {
     {"MUSIC", "Music", 0, 10, -1},
     {"SOUND", "Sound", 0, 10, -1},
@@ -132,6 +153,8 @@ OPTION_LINES = {
     {"SUBTITLES", "Subtitle", 0, 1, 1},
     {"VIBRATION", "Vibration", 0, 1, 1},
     {"ANTI-ALIASING", "Antialias", 0, 1, 1},
+    {"MOUSE SPEED", "MouseSpeed", 0, 10, 1},
+    {"VSYNC", "Vsync", 0, 1, 1},
 }
 
 function OptionText(line)
@@ -264,5 +287,24 @@ end
 function UpdateLeaderboardQueryResult() end
 function WriteScoreToLeaderboardFinished() end
 
-function SubSigninCanceled() end
-function SubSigninSuccessful() end
+-- ---- Co-op: the sign-in page seats the two players; the outpost then starts for both.
+-- The page reports "SubSigninCanceled();" whenever it closes, so also just before a success.
+
+function StartCoopMenu()
+    local scene = OpenScreen("CoopMenu")
+    coopPage = scene:NewSubSignin()
+    coopPage:Activate()
+end
+
+function SubSigninCanceled()
+    if coopPage then StartMissionsMenu() end
+end
+
+function SubSigninSuccessful()
+    if not coopPage then return end
+    coopPage = nil
+    local ms = Menus()
+    ms:SetCoop(true)
+    ms:StartLevel(OUTPOST_LEVEL)
+    ms:StartGame()
+end
