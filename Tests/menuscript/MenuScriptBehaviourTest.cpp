@@ -10,10 +10,13 @@
 #include "ui/cMenuText.h"
 
 #include "Vision/VScriptBinding.h"
+#include "Vision/VisError_cl.h"
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -303,25 +306,54 @@ TEST_F(MenuScriptProfile, KillCountersAddAndStopAtTheirLimits)
     const double start = Number("ms:Profile_GetHeliKillCount()");
     ASSERT_EQ(Run("ms:Profile_SetHeliKillCount(5); ms:Profile_SetHeliKillCount(5); ms:Profile_SetHeliKillCount(-3)"), "");
     EXPECT_EQ(Number("ms:Profile_GetHeliKillCount()"), start + 7);
+    // The counter holds 16 unsigned bits and stops at 65535, which the script reads as -1.
     ASSERT_EQ(Run("ms:Profile_SetUnitKillCount(30000); ms:Profile_SetUnitKillCount(30000)"), "");
-    EXPECT_EQ(Number("ms:Profile_GetUnitKillCount()"), 32767);
+    EXPECT_EQ(cMenuSystem::Profile_GetUnitKillCount(), 60000);
+    EXPECT_EQ(Number("ms:Profile_GetUnitKillCount()"), -5536);
+    ASSERT_EQ(Run("ms:Profile_SetUnitKillCount(30000)"), "");
+    EXPECT_EQ(Read16(Block(), 190), -1);
+    EXPECT_EQ(Number("ms:Profile_GetUnitKillCount()"), -1);
     ASSERT_EQ(Run("ms:Profile_SetSmashCount(-30000); ms:Profile_SetSmashCount(-30000)"), "");
-    EXPECT_EQ(Number("ms:Profile_GetSmashCount()"), -32768);
+    EXPECT_EQ(Number("ms:Profile_GetSmashCount()"), 0);
+    ASSERT_EQ(Run("ms:Profile_SetSmashCount(12)"), "");
+    EXPECT_EQ(Number("ms:Profile_GetSmashCount()"), 12);
+}
+
+namespace
+{
+int KeepWarning(int kind, const char* text, void* user)
+{
+    if (kind == VIS_ERROR_WARNING)
+        static_cast<std::vector<std::string>*>(user)->emplace_back(text);
+    return 0;
+}
 }
 
 TEST_F(MenuScriptProfile, OutOfRangeIndicesReadZeroAndWriteNothing)
 {
     ASSERT_EQ(Run("for i = 0, 38 do ms:Profile_SetLevel(i, 0, 9) end"), "");
     const std::vector<unsigned char> before = Block();
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(VisError_cl::Get().AddCallback(KeepWarning, &warnings));
     ASSERT_EQ(Run("ms:Profile_SetLevel(13, 2, 5); ms:Profile_SetLevel(-1, 0, 5); ms:Profile_SetHeli(16, 5);"
                   "ms:Profile_SetHeli(-1, 5); ms:Profile_SetUsedHeli(16, 5); ms:Profile_SetSkin(6, 5);"
                   "ms:Profile_SetHiddenCrate(25, 5); ms:Profile_SetOndoKill(13, 5); ms:Profile_SetRefineControl(31, 5);"
-                  "ms:Profile_SetRefineControl(-1, 5)"),
+                  "ms:Profile_SetRefineControl(-1, 5); ms:Profile_SetLevel(13, 0, 5)"),
               "");
     EXPECT_EQ(Block(), before);
     EXPECT_EQ(Number("ms:Profile_GetLevel(13, 2)"), 0);
     EXPECT_EQ(Number("ms:Profile_GetSkin(6)"), 0);
     EXPECT_EQ(Number("ms:Profile_GetRefineControl(31)"), 0);
+    EXPECT_TRUE(VisError_cl::Get().RemoveCallback(KeepWarning, &warnings));
+    // One warning a refused call, naming its method.
+    ASSERT_EQ(warnings.size(), 14u);
+    const char* methods[] = {"Profile_SetLevel:", "Profile_SetLevel:", "Profile_SetHeli:", "Profile_SetHeli:",
+                             "Profile_SetUsedHeli:", "Profile_SetSkin:", "Profile_SetHiddenCrate:",
+                             "Profile_SetOndoKill:", "Profile_SetRefineControl:", "Profile_SetRefineControl:",
+                             "Profile_SetLevel:", "Profile_GetLevel:", "Profile_GetSkin:",
+                             "Profile_GetRefineControl:"};
+    for (size_t i = 0; i < warnings.size(); ++i)
+        EXPECT_EQ(warnings[i].rfind(methods[i], 0), 0u) << warnings[i];
 }
 
 TEST_F(MenuScriptProfile, UnlockAndResetSetTheProgressFields)
