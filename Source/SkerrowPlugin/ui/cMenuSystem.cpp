@@ -357,6 +357,10 @@ void cMenuSystem::UpdateInput()
             mAsyncDialogScene = nullptr;
             for (size_t i = 0; i < mScenes.size(); ++i)
                 mScenes[i]->SetVisible(false);
+            // Esc closes menus and pauses too: the press that closed them must not reopen
+            // the pause screen in the next frame.
+            if (mInputMap)
+                (void)mInputMap->GetTrigger(PAUSE_TRIGGER);
             return;
         }
         UpdateScenes();

@@ -196,6 +196,10 @@ function StartPauseMenu()
     AddItem(scene, "PauseMenu", game.MENU_RESTART_CHECKPOINT, "Menus():PauseRestartCheckpoint()")
     AddItem(scene, "PauseMenu", game.MENU_RESTART_MISSION, "Menus():PauseRestartLevel()")
     AddItem(scene, "PauseMenu", game.MENU_BACK_TO_MENU, "Menus():PauseQuit()")
+    -- Esc or the pad's Back leaves the pause screen as its first line does.
+    for _, item in ipairs(focus.PauseMenu) do
+        item:SetNav(game.NAV_PREV, "Menus():PauseResume()")
+    end
 end
 
 function StartWinMenu()
