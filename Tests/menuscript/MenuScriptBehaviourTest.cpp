@@ -12,6 +12,7 @@
 #include "Vision/VScriptBinding.h"
 #include "Vision/VisError_cl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -404,27 +405,54 @@ TEST_F(MenuScriptBroken, FailuresAreTracedWithFileAndLineAndTheMenusGoOn)
                 "end\n"
                 "function Pressed()\n"
                 "  game.cMenuSystem_MainMenu():SetCoop(1)\n"
-                "end\n");
+                "end\n"
+                "function Later() game.cMenuSystem_MainMenu():DelayedCall(0.01, 'Pressed()') end\n");
     mMenus.reset();
     ASSERT_TRUE(cMenuTrace::Open(TracePath().c_str()));
     Make();
     ASSERT_TRUE(mMenus->HasScript());
     EXPECT_EQ(mMenus->ExecuteScript("StartMainMenu()"), cMenuSystem::STATEMENT_RAN);
     EXPECT_EQ(mMenus->ExecuteScript("Pressed()"), cMenuSystem::STATEMENT_FAILED);
+    EXPECT_EQ(mMenus->ExecuteScript("Later()"), cMenuSystem::STATEMENT_RAN);
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(VisError_cl::Get().AddCallback(KeepWarning, &warnings));
     for (int frame = 0; frame < 5; ++frame)
         Frame(0.02f);
+    // The button's failing statement: reported at the first press, then dropped.
+    for (int press = 0; press < 3; ++press)
+    {
+        mMenus->SetFrameTime(0.0f);
+        mMenus->GetScene()->Navigate(NAV_CLICK);
+    }
+    EXPECT_TRUE(VisError_cl::Get().RemoveCallback(KeepWarning, &warnings));
     cMenuTrace::Close();
     const std::vector<std::string> lines = TraceLines();
-    bool buttonReported = false;
+    const std::string place = "data\\gui\\menu\\Menu.lua:11";
+    int buttonReports = 0;
+    int storedReports[3] = {};
+    const char* const storers[3] = {"SetPositionX", "DelayedCall", "SetNav"};
     int animationReports = 0;
     for (const std::string& line : lines)
     {
-        buttonReported |= line == "statement Pressed() failed data\\gui\\menu\\Menu.lua:11";
+        buttonReports += line == "statement Pressed() failed " + place;
         animationReports += line.rfind("statement while true do end failed", 0) == 0;
+        for (int i = 0; i < 3; ++i)
+            storedReports[i] += line.find(" (stored by " + std::string(storers[i]) + ")") != std::string::npos;
     }
-    EXPECT_TRUE(buttonReported);
+    EXPECT_EQ(buttonReports, 1);
     // The endless statement is reported once and dropped; the step still moves the text.
     EXPECT_EQ(animationReports, 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(storedReports[i], 1) << storers[i];
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "statement Pressed() failed " + place + " (stored by DelayedCall)"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "statement Pressed() failed " + place + " (stored by SetNav)"),
+              lines.end());
+    // The warning names the method too.
+    int navigationWarnings = 0;
+    for (const std::string& warning : warnings)
+        navigationWarnings += warning.rfind("Script error in menu statement stored by SetNav: ", 0) == 0;
+    EXPECT_EQ(navigationWarnings, 1);
     EXPECT_GT(mMenus->GetScene()->GetControlAt(0)->GetWorld(PROP_POSITION_X), 0.0f);
     EXPECT_NE(mMenus->GetScene(), nullptr);
 }

@@ -83,11 +83,16 @@ public:
     void ClearScenes();
     bool HasScript() const { return mScript != nullptr; }
     // Runs one statement on the menu script; skipped without one. Every game statement,
-    // navigation, delete, first-render and keyframe text goes through here.
-    eStatementResult ExecuteScript(const char* statement);
+    // navigation, delete, first-render and keyframe text goes through here. A kept statement
+    // names the script method that stored it (`storedBy`), so its failure report does too.
+    eStatementResult ExecuteScript(const char* statement, const char* storedBy = nullptr);
     // Runs a keyframe's easing statement with `progress` as the animation time; the time it
     // leaves behind.
-    float RunKeyframeScript(const char* statement, float progress);
+    float RunKeyframeScript(const char* statement, float progress, const char* storedBy = nullptr);
+    // The Lua name of the menu script method running now; null outside one. Statements the
+    // menus keep remember it.
+    static const char* GetScriptMethod() { return sScriptMethod; }
+    static void SetScriptMethod(const char* method) { sScriptMethod = method; }
     // Whether the last statement run failed (its owner drops a stored one).
     bool LastStatementFailed() const { return mLastStatementFailed; }
     // At most MAX_DELAYED_CALLS wait; more are refused with a warning.
@@ -206,6 +211,7 @@ private:
 
     static inline cMenuSystem* sMainMenu = nullptr;
     static inline int sBuilding = 0;
+    static inline const char* sScriptMethod = nullptr;
     bool mLastStatementFailed = false;
 
     std::unique_ptr<VInputMap> mInputMap;
