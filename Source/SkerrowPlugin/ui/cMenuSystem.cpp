@@ -217,7 +217,6 @@ void cMenuSystem::ClearScenes()
 
 void cMenuSystem::RecordStatement(const char* statement)
 {
-    NoticeLobbyStatement(statement);
     if (mStatements.size() < MAX_KEPT_STATEMENTS)
         mStatements.emplace_back(statement);
 }

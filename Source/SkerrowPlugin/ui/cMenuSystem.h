@@ -512,16 +512,12 @@ private:
     void RunPlayKeys();
     bool IsRunningMenuMusic() const;
     void CreateScreenMask();
-    // What the menu script does when hosting or joining through the lobbies: the host
-    // starts the level once its joiner is admitted and ready; a joiner searches until a
-    // lobby is listed, joins it and gets ready once admitted. A failed join searches
-    // again; after a session that ended it keeps searching but joins no other.
+    // Hosting or joining through the lobbies from the command line: hands the session to
+    // Menu.lua's lobby screen ("HostSessionLobby(level)", "JoinSessionLobby(level)").
     void RunSessionTest(int startLevel);
     // The developer network test's part of the menu: host and wait for a joiner, then
     // start the level on both; or join, and let the host start it.
     void RunNetworkTest(int startLevel);
-    // The statements the lobby flow waits for.
-    void NoticeLobbyStatement(const char* statement);
 
     static inline float sPauseMusicVolume = DEFAULT_PAUSE_MUSIC_VOLUME;
 
@@ -544,13 +540,9 @@ private:
     int mLoseMenus = 0;
     bool mCommandLineLevelStarted = false;
     bool mNetworkTestStarted = false;
-    bool mSessionsFound = false;      // "SessionsFound()" ran
-    bool mJoinFailed = false;         // "JoinToSessionFailed()" ran
-    bool mSessionCreated = false;
-    bool mReadySent = false;
-    bool mPlayedSession = false;      // a joiner was admitted once this run
+    bool mSessionCreated = false;     // the command line's session was handed to the lobby screen
+    bool mSessionLobbyOpen = false;   // ... in this visit of the menus
     int mSessionFrames = 0;
-    int mNextSearchFrame = 0;
 };
 
 // Records the desktop resolution for the menus' resolution choices.
