@@ -42,7 +42,7 @@ TEST_F(MenuLuaData, EveryStatementTheGameRunsIsAFunctionThatRuns)
           "WriteScoreToLeaderboardFinished()", "SubSigninCanceled();", "SubSigninSuccessful();",
           "StartKeyboardPressMenu(0)", "KeyboardPressMenu_SecondControl()", "KeyboardPressMenu_End()",
           "StartLobbyMenu()", "StartLeaderboardMenu()", "StartOptionsMenu()", "JoinedToSession()",
-          "SocketConnectionFailed()", "CreateQuickMatchSession()"})
+          "SocketConnectionFailed()", "CreateQuickMatchSession()", "JoinQuickMatchSession()"})
         EXPECT_EQ(mMenus->ExecuteScript(statement), cMenuSystem::STATEMENT_RAN) << statement;
 }
 

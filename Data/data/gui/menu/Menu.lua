@@ -339,6 +339,8 @@ function JoinToSessionFailed()
 end
 SocketConnectionFailed = JoinToSessionFailed
 CreateQuickMatchSession = JoinToSessionFailed
+-- The quick match found a session and joins it: "JoinedToSession()" or a failure follows.
+function JoinQuickMatchSession() end
 
 -- ---- Leaderboards: the platform offers none here, so the board stays empty.
 
