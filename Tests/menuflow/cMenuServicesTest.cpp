@@ -131,6 +131,12 @@ TEST_F(MenuServices, ProfileAccessors)
     cMenuSystem::Profile_SetSmashCount(70000);
     cMenuSystem::Profile_SetSmashCount(10);
     EXPECT_EQ(cMenuSystem::Profile_GetSmashCount(), 65535) << "and stop at their maximum";
+    cMenuSystem::Profile_SetSmashCount(-70000);
+    EXPECT_EQ(cMenuSystem::Profile_GetSmashCount(), 0) << "and at 0";
+    cMenuSystem::Profile_SetMusic(-1);
+    EXPECT_EQ(cMenuSystem::Profile_GetMusic(), 65535) << "other fields keep the low 16 bits";
+    cMenuSystem::Profile_SetMusic(65537);
+    EXPECT_EQ(cMenuSystem::Profile_GetMusic(), 1);
 
     cMenuSystem::Profile_SetHeli(1, 3);
     EXPECT_EQ(cMenuSystem::Profile_GetHeli(3), 1);
@@ -144,6 +150,8 @@ TEST_F(MenuServices, ProfileAccessors)
     EXPECT_EQ(cMenuSystem::Profile_GetLevel(13, 0), 0);
     cMenuSystem::Profile_SetRefineControl(-5, 30);
     EXPECT_EQ(cMenuSystem::Profile_GetRefineControl(30), -5) << "key bindings are signed";
+    cMenuSystem::Profile_SetRefineControl(65601, 29);
+    EXPECT_EQ(cMenuSystem::Profile_GetRefineControl(29), 65);
     cMenuSystem::Profile_SetResolution(1600, 900);
     EXPECT_EQ(cMenuSystem::Profile_GetResolutionWidth(), 1600);
     EXPECT_EQ(cMenuSystem::Profile_GetResolutionHeight(), 900);

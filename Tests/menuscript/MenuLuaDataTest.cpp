@@ -5,11 +5,15 @@
 
 #include "MyGameManager.h"
 #include "core/cProfile.h"
+#include "net/cLobbyInfo.h"
 #include "player/cPlayer.h"
 #include "ui/cMenuText.h"
 
 #include "Vision/VisionApp_cl.h"
 #include "Vision/Vision.h"
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -42,7 +46,8 @@ TEST_F(MenuLuaData, EveryStatementTheGameRunsIsAFunctionThatRuns)
           "JoinToSessionFailed()", "UpdateLobbyInfo()", "UpdateLeaderboardQueryResult()",
           "WriteScoreToLeaderboardFinished()", "SubSigninCanceled();", "SubSigninSuccessful();",
           "StartKeyboardPressMenu(0)", "KeyboardPressMenu_SecondControl()", "KeyboardPressMenu_End()",
-          "StartLobbyMenu()", "StartLeaderboardMenu()", "StartOptionsMenu()"})
+          "StartLobbyMenu()", "StartLeaderboardMenu()", "StartOptionsMenu()", "JoinedToSession()",
+          "SocketConnectionFailed()", "CreateQuickMatchSession()", "JoinQuickMatchSession()"})
         EXPECT_EQ(mMenus->ExecuteScript(statement), cMenuSystem::STATEMENT_RAN) << statement;
 }
 
@@ -76,6 +81,94 @@ TEST_F(MenuLuaData, TheOptionsScreenLowersTheMusicAndSavesIt)
     EXPECT_EQ(saved.Get(cProfile::Field::Music), 6);
     const auto* line = static_cast<cMenuText*>(mMenus->GetScene()->GetControl());
     EXPECT_EQ(line->GetText().ToUtf8(), VString("MUSIC 6"));
+}
+
+// The lobby screen plays a command-line session through the session rows; the recorder
+// stands in for the platform: its lobby record, the sessions it lists.
+class MenuLuaLobby : public MenuLuaData
+{
+protected:
+    void SetUp() override
+    {
+        MenuLuaData::SetUp();
+        if (HasFatalFailure())
+            return;
+        sCalls.clear();
+        sListed = 0;
+        sLobby.Reset();
+        ScriptModuleMenu_SetObserver(&Record);
+    }
+    static bool Record(const cMenuRow& row, const cMenuCall& call, cMenuResult& result)
+    {
+        const std::string name = row.mName;
+        if (name == "GetLobbyInfo")
+            result.mObject = &sLobby;
+        else if (name == "GetNumSessions")
+            result.mNumber = sListed;
+        else if (name == "CreateSession")
+            sCalls.push_back(name + " " + std::to_string(call.mInt[1]) + " " + std::to_string(call.mInt[2]) + " " +
+                             std::to_string(call.mInt[3]) + " " + std::to_string(call.mInt[4]));
+        else if (name == "SearchSessions" || name == "UpdateReadyStatus")
+            sCalls.push_back(name + (call.mBool[1] ? " true" : " false"));
+        else if (name == "HostStartGame" || name == "DestroyMultiplayer")
+            sCalls.push_back(name);
+        else
+            return true;
+        return false;
+    }
+    // Steps of the lobby (the game runs one every half second); the session calls they made.
+    std::vector<std::string> Steps(int count)
+    {
+        sCalls.clear();
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(mMenus->ExecuteScript("LobbyStep()"), cMenuSystem::STATEMENT_RAN);
+        return sCalls;
+    }
+
+    static inline std::vector<std::string> sCalls;
+    static inline int sListed = 0;
+    static inline cLobbyInfo sLobby;
+};
+
+TEST_F(MenuLuaLobby, TheHostOpensTheSessionAndStartsTheLevelOnceTheOtherPlayerIsReady)
+{
+    ASSERT_EQ(mMenus->ExecuteScript("HostSessionLobby(16)"), cMenuSystem::STATEMENT_RAN);
+    EXPECT_STREQ(mMenus->GetCurrentSceneName(), "LobbyMenu");
+    ASSERT_EQ(sCalls, std::vector<std::string>{"CreateSession 1 16 2 1"});
+    sLobby.mIsHost = true;
+    EXPECT_TRUE(Steps(3).empty());
+    sLobby.mIsOtherReady = true;
+    EXPECT_EQ(Steps(3), std::vector<std::string>{"HostStartGame"});
+    EXPECT_EQ(sLobby.mMapIndex, 16);
+}
+
+TEST_F(MenuLuaLobby, AJoinerSearchesJoinsAListedSessionGetsReadyAndAfterItOnlyWatches)
+{
+    const std::vector<std::string> search{"SearchSessions false"};
+    ASSERT_EQ(mMenus->ExecuteScript("JoinSessionLobby(16)"), cMenuSystem::STATEMENT_RAN);
+    EXPECT_STREQ(mMenus->GetCurrentSceneName(), "LobbyMenu");
+    EXPECT_EQ(sCalls, search) << "the first search goes out at once";
+    // An unanswered search is asked again after five steps; an empty answer at the next step.
+    EXPECT_TRUE(Steps(4).empty());
+    EXPECT_EQ(Steps(1), search);
+    ASSERT_EQ(mMenus->ExecuteScript("SessionsFound()"), cMenuSystem::STATEMENT_RAN);
+    EXPECT_EQ(Steps(1), search);
+    // A listed session: the quick match joins it; joined, the joiner says it is ready at each step.
+    sListed = 1;
+    ASSERT_EQ(mMenus->ExecuteScript("SessionsFound()"), cMenuSystem::STATEMENT_RAN);
+    EXPECT_EQ(Steps(1), std::vector<std::string>{"SearchSessions true"});
+    EXPECT_TRUE(Steps(3).empty()) << "a join takes its time";
+    ASSERT_EQ(mMenus->ExecuteScript("JoinedToSession()"), cMenuSystem::STATEMENT_RAN);
+    EXPECT_EQ(Steps(2), (std::vector<std::string>{"UpdateReadyStatus true", "UpdateReadyStatus true"}));
+    // A failed connection leaves the session; back in the menus after a session, the
+    // joiner searches but joins no other.
+    ASSERT_EQ(mMenus->ExecuteScript("SocketConnectionFailed()"), cMenuSystem::STATEMENT_RAN);
+    EXPECT_EQ(Steps(1), std::vector<std::string>{"DestroyMultiplayer"});
+    sCalls.clear();
+    ASSERT_EQ(mMenus->ExecuteScript("JoinSessionLobby(16)"), cMenuSystem::STATEMENT_RAN);
+    EXPECT_EQ(sCalls, search);
+    ASSERT_EQ(mMenus->ExecuteScript("SessionsFound()"), cMenuSystem::STATEMENT_RAN);
+    EXPECT_EQ(Steps(1), search) << "still listed, the session is not joined again";
 }
 }
 

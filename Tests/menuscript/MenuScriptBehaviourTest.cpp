@@ -10,10 +10,14 @@
 #include "ui/cMenuText.h"
 
 #include "Vision/VScriptBinding.h"
+#include "Vision/VisError_cl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -303,25 +307,54 @@ TEST_F(MenuScriptProfile, KillCountersAddAndStopAtTheirLimits)
     const double start = Number("ms:Profile_GetHeliKillCount()");
     ASSERT_EQ(Run("ms:Profile_SetHeliKillCount(5); ms:Profile_SetHeliKillCount(5); ms:Profile_SetHeliKillCount(-3)"), "");
     EXPECT_EQ(Number("ms:Profile_GetHeliKillCount()"), start + 7);
+    // The counter holds 16 unsigned bits and stops at 65535, which the script reads as -1.
     ASSERT_EQ(Run("ms:Profile_SetUnitKillCount(30000); ms:Profile_SetUnitKillCount(30000)"), "");
-    EXPECT_EQ(Number("ms:Profile_GetUnitKillCount()"), 32767);
+    EXPECT_EQ(cMenuSystem::Profile_GetUnitKillCount(), 60000);
+    EXPECT_EQ(Number("ms:Profile_GetUnitKillCount()"), -5536);
+    ASSERT_EQ(Run("ms:Profile_SetUnitKillCount(30000)"), "");
+    EXPECT_EQ(Read16(Block(), 190), -1);
+    EXPECT_EQ(Number("ms:Profile_GetUnitKillCount()"), -1);
     ASSERT_EQ(Run("ms:Profile_SetSmashCount(-30000); ms:Profile_SetSmashCount(-30000)"), "");
-    EXPECT_EQ(Number("ms:Profile_GetSmashCount()"), -32768);
+    EXPECT_EQ(Number("ms:Profile_GetSmashCount()"), 0);
+    ASSERT_EQ(Run("ms:Profile_SetSmashCount(12)"), "");
+    EXPECT_EQ(Number("ms:Profile_GetSmashCount()"), 12);
+}
+
+namespace
+{
+int KeepWarning(int kind, const char* text, void* user)
+{
+    if (kind == VIS_ERROR_WARNING)
+        static_cast<std::vector<std::string>*>(user)->emplace_back(text);
+    return 0;
+}
 }
 
 TEST_F(MenuScriptProfile, OutOfRangeIndicesReadZeroAndWriteNothing)
 {
     ASSERT_EQ(Run("for i = 0, 38 do ms:Profile_SetLevel(i, 0, 9) end"), "");
     const std::vector<unsigned char> before = Block();
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(VisError_cl::Get().AddCallback(KeepWarning, &warnings));
     ASSERT_EQ(Run("ms:Profile_SetLevel(13, 2, 5); ms:Profile_SetLevel(-1, 0, 5); ms:Profile_SetHeli(16, 5);"
                   "ms:Profile_SetHeli(-1, 5); ms:Profile_SetUsedHeli(16, 5); ms:Profile_SetSkin(6, 5);"
                   "ms:Profile_SetHiddenCrate(25, 5); ms:Profile_SetOndoKill(13, 5); ms:Profile_SetRefineControl(31, 5);"
-                  "ms:Profile_SetRefineControl(-1, 5)"),
+                  "ms:Profile_SetRefineControl(-1, 5); ms:Profile_SetLevel(13, 0, 5)"),
               "");
     EXPECT_EQ(Block(), before);
     EXPECT_EQ(Number("ms:Profile_GetLevel(13, 2)"), 0);
     EXPECT_EQ(Number("ms:Profile_GetSkin(6)"), 0);
     EXPECT_EQ(Number("ms:Profile_GetRefineControl(31)"), 0);
+    EXPECT_TRUE(VisError_cl::Get().RemoveCallback(KeepWarning, &warnings));
+    // One warning a refused call, naming its method.
+    ASSERT_EQ(warnings.size(), 14u);
+    const char* methods[] = {"Profile_SetLevel:", "Profile_SetLevel:", "Profile_SetHeli:", "Profile_SetHeli:",
+                             "Profile_SetUsedHeli:", "Profile_SetSkin:", "Profile_SetHiddenCrate:",
+                             "Profile_SetOndoKill:", "Profile_SetRefineControl:", "Profile_SetRefineControl:",
+                             "Profile_SetLevel:", "Profile_GetLevel:", "Profile_GetSkin:",
+                             "Profile_GetRefineControl:"};
+    for (size_t i = 0; i < warnings.size(); ++i)
+        EXPECT_EQ(warnings[i].rfind(methods[i], 0), 0u) << warnings[i];
 }
 
 TEST_F(MenuScriptProfile, UnlockAndResetSetTheProgressFields)
@@ -372,27 +405,54 @@ TEST_F(MenuScriptBroken, FailuresAreTracedWithFileAndLineAndTheMenusGoOn)
                 "end\n"
                 "function Pressed()\n"
                 "  game.cMenuSystem_MainMenu():SetCoop(1)\n"
-                "end\n");
+                "end\n"
+                "function Later() game.cMenuSystem_MainMenu():DelayedCall(0.01, 'Pressed()') end\n");
     mMenus.reset();
     ASSERT_TRUE(cMenuTrace::Open(TracePath().c_str()));
     Make();
     ASSERT_TRUE(mMenus->HasScript());
     EXPECT_EQ(mMenus->ExecuteScript("StartMainMenu()"), cMenuSystem::STATEMENT_RAN);
     EXPECT_EQ(mMenus->ExecuteScript("Pressed()"), cMenuSystem::STATEMENT_FAILED);
+    EXPECT_EQ(mMenus->ExecuteScript("Later()"), cMenuSystem::STATEMENT_RAN);
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(VisError_cl::Get().AddCallback(KeepWarning, &warnings));
     for (int frame = 0; frame < 5; ++frame)
         Frame(0.02f);
+    // The button's failing statement: reported at the first press, then dropped.
+    for (int press = 0; press < 3; ++press)
+    {
+        mMenus->SetFrameTime(0.0f);
+        mMenus->GetScene()->Navigate(NAV_CLICK);
+    }
+    EXPECT_TRUE(VisError_cl::Get().RemoveCallback(KeepWarning, &warnings));
     cMenuTrace::Close();
     const std::vector<std::string> lines = TraceLines();
-    bool buttonReported = false;
+    const std::string place = "data\\gui\\menu\\Menu.lua:11";
+    int buttonReports = 0;
+    int storedReports[3] = {};
+    const char* const storers[3] = {"SetPositionX", "DelayedCall", "SetNav"};
     int animationReports = 0;
     for (const std::string& line : lines)
     {
-        buttonReported |= line == "statement Pressed() failed data\\gui\\menu\\Menu.lua:11";
+        buttonReports += line == "statement Pressed() failed " + place;
         animationReports += line.rfind("statement while true do end failed", 0) == 0;
+        for (int i = 0; i < 3; ++i)
+            storedReports[i] += line.find(" (stored by " + std::string(storers[i]) + ")") != std::string::npos;
     }
-    EXPECT_TRUE(buttonReported);
+    EXPECT_EQ(buttonReports, 1);
     // The endless statement is reported once and dropped; the step still moves the text.
     EXPECT_EQ(animationReports, 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(storedReports[i], 1) << storers[i];
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "statement Pressed() failed " + place + " (stored by DelayedCall)"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "statement Pressed() failed " + place + " (stored by SetNav)"),
+              lines.end());
+    // The warning names the method too.
+    int navigationWarnings = 0;
+    for (const std::string& warning : warnings)
+        navigationWarnings += warning.rfind("Script error in menu statement stored by SetNav: ", 0) == 0;
+    EXPECT_EQ(navigationWarnings, 1);
     EXPECT_GT(mMenus->GetScene()->GetControlAt(0)->GetWorld(PROP_POSITION_X), 0.0f);
     EXPECT_NE(mMenus->GetScene(), nullptr);
 }

@@ -111,21 +111,34 @@ TEST_F(MenuScriptProgram, TheOptionsLowerTheMusicAndTheNextRunKeepsIt)
     EXPECT_EQ(ProfileMusic(), before - 2);
 }
 
-TEST_F(MenuScriptProgram, EscInPlayOpensThePauseMenuWhoseFirstLineResumes)
+// Esc in play opens the pause menu; its first line (Enter) or Esc closes it, once, and the
+// level plays on as long after either.
+TEST_F(MenuScriptProgram, EscInPlayOpensThePauseMenuWhichItsFirstLineOrEscCloses)
 {
-    int status = -1;
-    const std::string list = (mFolder / "list.txt").string();
-    const std::string trace = (mFolder / "trace.txt").string();
-    const std::string out = Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_pause.txt --frames 1800"
-                                " --menu-trace " + trace,
-                                status);
-    EXPECT_EQ(status, 0);
-    EXPECT_NE(out.find("Game state at exit: 9"), std::string::npos) << out;
-    const std::string ran = Read("trace.txt");
-    const size_t pause = ran.find(" statement StartPauseMenu() ran\n");
-    ASSERT_NE(pause, std::string::npos) << ran;
-    EXPECT_NE(ran.find("Menus():PauseResume()", pause), std::string::npos) << ran;
-    EXPECT_EQ(ran.find("Menus():PauseQuit()"), std::string::npos) << ran;
+    std::string fixedSteps[2];
+    const char* const inputs[] = {"menu_pause.txt", "menu_pause_back.txt"};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(inputs[i]);
+        int status = -1;
+        const std::string trace = (mFolder / "trace.txt").string();
+        const std::string out = Run(std::string("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/") + inputs[i] +
+                                        " --frames 1800 --menu-trace " + trace,
+                                    status);
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(out.find("Game state at exit: 9"), std::string::npos) << out;
+        const std::string ran = Read("trace.txt");
+        const size_t pause = ran.find(" statement StartPauseMenu() ran\n");
+        ASSERT_NE(pause, std::string::npos) << ran;
+        const size_t resume = ran.find(" statement Menus():PauseResume() ran\n", pause);
+        EXPECT_NE(resume, std::string::npos) << ran;
+        EXPECT_EQ(ran.find("StartPauseMenu()", resume), std::string::npos) << "the closing Esc paused again\n" << ran;
+        EXPECT_EQ(ran.find("Menus():PauseQuit()"), std::string::npos) << ran;
+        const size_t steps = out.find("Fixed steps run: ");
+        ASSERT_NE(steps, std::string::npos) << out;
+        fixedSteps[i] = out.substr(steps, out.find('\n', steps) - steps);
+    }
+    EXPECT_EQ(fixedSteps[0], fixedSteps[1]);
 }
 
 // The missions' co-op line opens the sign-in page; its two confirmations (control type, then

@@ -793,7 +793,11 @@ void cNetworkManager::CompleteJoin()
 }
 
 void cNetworkManager::OnJoinSessionFailed() { RunMenuStatement(&cMenuSystem::NotifyJoinToSessionFailed, "JoinToSessionFailed()"); }
-void cNetworkManager::OnSessionsFound() { RunMenuStatement(&cMenuSystem::NotifySessionsFound, "SessionsFound()"); }
+void cNetworkManager::OnSessionsFound()
+{
+    Trace("platform search lobbies=%d", mPlatformManager ? mPlatformManager->GetNumSessions() : 0);
+    RunMenuStatement(&cMenuSystem::NotifySessionsFound, "SessionsFound()");
+}
 void cNetworkManager::OnCreateQuickMatch() { RunMenuStatement(&cMenuSystem::NotifyCreateQuickMatchSession, "CreateQuickMatchSession()"); }
 void cNetworkManager::OnJoinQuickMatch() { RunMenuStatement(&cMenuSystem::NotifyJoinQuickMatchSession, "JoinQuickMatchSession()"); }
 

@@ -432,7 +432,14 @@ int InvokeRow(lua_State* state)
     if (!CheckAndConvert(state, row, parsed, expected, call, error, sizeof(error)))
         return Raise(state, error);
     if (!gObserver || gObserver(row, call, result))
+    {
+        // Statements the operation keeps remember who gave them; calls nest (a statement
+        // run inside may call the script again).
+        const char* const outer = cMenuSystem::GetScriptMethod();
+        cMenuSystem::SetScriptMethod(row.mName);
         row.mOperation(call, result);
+        cMenuSystem::SetScriptMethod(outer);
+    }
     return PushResult(state, row, parsed, result);
 }
 

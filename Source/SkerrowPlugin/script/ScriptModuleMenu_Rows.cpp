@@ -3,7 +3,6 @@
 #include "script/ScriptModuleMenu.h"
 
 #include "MyGameManager.h"
-#include "core/cProfile.h"
 #include "net/cLobbyInfo.h"
 #include "net/cNetworkManager.h"
 #include "net/cPlatformManager.h"
@@ -332,67 +331,18 @@ void GetHeliID(const Call& c, Result& r) { r.mNumber = System(c)->GetHeliID(); }
 void IsCooperative(const Call& c, Result& r) { r.mBool = System(c)->IsCooperative(); }
 void IsGame(const Call& c, Result& r) { r.mBool = System(c)->IsGame(); }
 
-// ---- Profile
+// ---- Profile: the menu system's operations; a getter reads the field as a signed 16-bit value.
 
-using Field = cProfile::Field;
+int16_t Signed(int value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
 
-void WarnIndex(const char* method, int index)
-{
-    VisError_cl::Get().Warning("%s: index %d is outside the profile's field; nothing is read or written", method, index);
-}
-int16_t ProfileRead(const char* method, Field field, int index = 0)
-{
-    const cProfile* profile = GetProfile();
-    if (!profile)
-        return 0;
-    if (index < 0 || index >= cProfile::GetFieldCount(field))
-    {
-        WarnIndex(method, index);
-        return 0;
-    }
-    return profile->Get(field, index);
-}
-void ProfileWrite(const char* method, Field field, int16_t value, int index = 0)
-{
-    cProfile* profile = GetProfile();
-    if (profile && !profile->Set(field, value, index))
-        WarnIndex(method, index);
-}
-// Kill counters add, and stop at the ends of their 16 bits.
-void ProfileAdd(Field field, int16_t amount)
-{
-    cProfile* profile = GetProfile();
-    if (!profile)
-        return;
-    const int sum = std::clamp(profile->Get(field) + static_cast<int>(amount), -32768, 32767);
-    (void)profile->Set(field, static_cast<int16_t>(sum));
-}
-int LevelEntry(const Call& c) { return S(c, 2) * cProfile::LEVEL_COUNT + S(c, 1); }
+void UnlockAll(const Call&, Result&) { cMenuSystem::Profile_UnlockAllLevelAndHeli(); }
+void ResetAll(const Call&, Result&) { cMenuSystem::Profile_ResetAllLevelAndHeli(); }
+void ProfileLoad(const Call&, Result&) { (void)cMenuSystem::Profile_Load(); }
+void ProfileSave(const Call&, Result&) { (void)cMenuSystem::Profile_Save(); }
 
-void UnlockAll(const Call&, Result&)
-{
-    if (cProfile* profile = GetProfile())
-        (void)profile->UnlockAll();
-}
-void ResetAll(const Call&, Result&)
-{
-    if (cProfile* profile = GetProfile())
-        (void)profile->ResetProgress();
-}
-void ProfileLoad(const Call&, Result&)
-{
-    if (cProfile* profile = GetProfile())
-        (void)profile->Load();
-}
-void ProfileSave(const Call&, Result&)
-{
-    if (cProfile* profile = GetProfile())
-        (void)profile->Save();
-}
-
-#define PROFILE_FIELD(Name)                                                                                  \
-    void Profile_Get##Name(const Call&, Result& r) { r.mNumber = ProfileRead("Profile_Get" #Name, Field::Name); } \
-    void Profile_Set##Name(const Call& c, Result&) { ProfileWrite("Profile_Set" #Name, Field::Name, S(c, 1)); }
+#define PROFILE_FIELD(Name)                                                                               \
+    void Profile_Get##Name(const Call&, Result& r) { r.mNumber = Signed(cMenuSystem::Profile_Get##Name()); } \
+    void Profile_Set##Name(const Call& c, Result&) { cMenuSystem::Profile_Set##Name(S(c, 1)); }
 PROFILE_FIELD(Version)
 PROFILE_FIELD(Continue)
 PROFILE_FIELD(Control)
@@ -409,46 +359,31 @@ PROFILE_FIELD(Antialias)
 PROFILE_FIELD(Vsync)
 PROFILE_FIELD(GraphicsDetail)
 PROFILE_FIELD(LostArkFound)
+PROFILE_FIELD(HeliKillCount)
+PROFILE_FIELD(UnitKillCount)
+PROFILE_FIELD(BuildingKillCount)
+PROFILE_FIELD(SmashCount)
 #undef PROFILE_FIELD
 
-#define PROFILE_ARRAY(Name)                                                                                    \
-    void Profile_Get##Name(const Call& c, Result& r) { r.mNumber = ProfileRead("Profile_Get" #Name, Field::Name, S(c, 1)); } \
-    void Profile_Set##Name(const Call& c, Result&) { ProfileWrite("Profile_Set" #Name, Field::Name, S(c, 2), S(c, 1)); }
+#define PROFILE_ARRAY(Name)                                                                                        \
+    void Profile_Get##Name(const Call& c, Result& r) { r.mNumber = Signed(cMenuSystem::Profile_Get##Name(S(c, 1))); } \
+    void Profile_Set##Name(const Call& c, Result&) { cMenuSystem::Profile_Set##Name(S(c, 2), S(c, 1)); }
+PROFILE_ARRAY(Heli)
 PROFILE_ARRAY(UsedHeli)
 PROFILE_ARRAY(Skin)
 PROFILE_ARRAY(HiddenCrate)
 PROFILE_ARRAY(OndoKill)
 #undef PROFILE_ARRAY
 
-#define PROFILE_COUNTER(Name)                                                                                \
-    void Profile_Get##Name(const Call&, Result& r) { r.mNumber = ProfileRead("Profile_Get" #Name, Field::Name); } \
-    void Profile_Set##Name(const Call& c, Result&) { ProfileAdd(Field::Name, S(c, 1)); }
-PROFILE_COUNTER(HeliKillCount)
-PROFILE_COUNTER(UnitKillCount)
-PROFILE_COUNTER(BuildingKillCount)
-PROFILE_COUNTER(SmashCount)
-#undef PROFILE_COUNTER
-
-void Profile_GetResolutionWidth(const Call&, Result& r) { r.mNumber = ProfileRead("Profile_GetResolutionWidth", Field::ResolutionWidth); }
-void Profile_GetResolutionHeight(const Call&, Result& r) { r.mNumber = ProfileRead("Profile_GetResolutionHeight", Field::ResolutionHeight); }
-void Profile_SetResolution(const Call& c, Result&)
-{
-    ProfileWrite("Profile_SetResolution", Field::ResolutionWidth, S(c, 1));
-    ProfileWrite("Profile_SetResolution", Field::ResolutionHeight, S(c, 2));
-}
-void Profile_GetLevel(const Call& c, Result& r) { r.mNumber = ProfileRead("Profile_GetLevel", Field::Level, LevelEntry(c)); }
-void Profile_SetLevel(const Call& c, Result&) { ProfileWrite("Profile_SetLevel", Field::Level, S(c, 3), LevelEntry(c)); }
-// A negative helicopter reads 0 without reading the block.
-void Profile_GetHeli(const Call& c, Result& r) { r.mNumber = S(c, 1) < 0 ? 0 : ProfileRead("Profile_GetHeli", Field::Heli, S(c, 1)); }
-void Profile_SetHeli(const Call& c, Result&) { ProfileWrite("Profile_SetHeli", Field::Heli, S(c, 2), S(c, 1)); }
-void Profile_SetRefineControl(const Call& c, Result&)
-{
-    ProfileWrite("Profile_SetRefineControl", Field::RefineControl,
-                 static_cast<int16_t>(static_cast<uint16_t>(c.mInt[2] & 0xFFFF)), S(c, 1));
-}
-void Profile_GetRefineControl(const Call& c, Result& r) { r.mNumber = ProfileRead("Profile_GetRefineControl", Field::RefineControl, S(c, 1)); }
-void Profile_SetInvertY(const Call& c, Result&) { ProfileWrite("Profile_SetInvertY", Field::InvertY, c.mInt[1] == 2 ? 1 : 0); }
-void Profile_GetInvertY(const Call&, Result& r) { r.mNumber = ProfileRead("Profile_GetInvertY", Field::InvertY) != 0 ? 2 : 1; }
+void Profile_GetResolutionWidth(const Call&, Result& r) { r.mNumber = Signed(cMenuSystem::Profile_GetResolutionWidth()); }
+void Profile_GetResolutionHeight(const Call&, Result& r) { r.mNumber = Signed(cMenuSystem::Profile_GetResolutionHeight()); }
+void Profile_SetResolution(const Call& c, Result&) { cMenuSystem::Profile_SetResolution(S(c, 1), S(c, 2)); }
+void Profile_GetLevel(const Call& c, Result& r) { r.mNumber = Signed(cMenuSystem::Profile_GetLevel(S(c, 1), S(c, 2))); }
+void Profile_SetLevel(const Call& c, Result&) { cMenuSystem::Profile_SetLevel(S(c, 3), S(c, 1), S(c, 2)); }
+void Profile_GetRefineControl(const Call& c, Result& r) { r.mNumber = cMenuSystem::Profile_GetRefineControl(S(c, 1)); }
+void Profile_SetRefineControl(const Call& c, Result&) { cMenuSystem::Profile_SetRefineControl(I(c, 2), S(c, 1)); }
+void Profile_GetInvertY(const Call&, Result& r) { r.mNumber = cMenuSystem::Profile_GetInvertY(); }
+void Profile_SetInvertY(const Call& c, Result&) { cMenuSystem::Profile_SetInvertY(I(c, 1)); }
 
 // ---- cLobbyInfo
 

@@ -41,7 +41,7 @@ cMenuControl::~cMenuControl()
     if (!mDeleteScript.IsEmpty() && mMenuSystem)
     {
         const VString script = mDeleteScript;
-        (void)mMenuSystem->ExecuteScript(script.AsChar());
+        (void)mMenuSystem->ExecuteScript(script.AsChar(), "Delete");
     }
 }
 
@@ -158,7 +158,13 @@ void cMenuControl::Navigate(int nav)
     cMenuSystem::cPass pass(*mMenuSystem);
     for (cMenuControl* control = this; control; control = control->mParent)
         if (!control->mNavScripts[nav].IsEmpty())
+        {
             mMenuSystem->OnNavigate(nav, control->mNavScripts[nav]);
+            // A failing navigation is reported once, not on every press. (Controls removed
+            // by the statement live until the pass ends.)
+            if (mMenuSystem->LastStatementFailed())
+                control->mNavScripts[nav] = VString();
+        }
 }
 
 bool cMenuControl::HasNavScript(int mask) const

@@ -214,7 +214,9 @@ void cMenuObject::HandlePointer()
                 menus->SetCursorEnabled(true);
                 return;
             }
-            (void)menus->ExecuteScript(VString(GetNavScript(NAV_CLICK)).AsChar());
+            // A failing click statement is reported once, not on every click.
+            if (menus->ExecuteScript(VString(GetNavScript(NAV_CLICK)).AsChar(), "SetNav") == cMenuSystem::STATEMENT_FAILED)
+                SetNav(NAV_CLICK, nullptr);
         }
         else
         {
@@ -224,10 +226,14 @@ void cMenuObject::HandlePointer()
             if (next.IsEmpty())
                 scene->Navigate(NAV_NEXT);
             else if (menus->GetFrameTime() == 0.0f)
-                (void)menus->ExecuteScript(next.AsChar());
+            {
+                if (menus->ExecuteScript(next.AsChar(), "SetNav") == cMenuSystem::STATEMENT_FAILED)
+                    SetNav(NAV_NEXT, nullptr);
+            }
             else if (menus->IsActionReady(NAV_NEXT))
             {
-                (void)menus->ExecuteScript(next.AsChar());
+                if (menus->ExecuteScript(next.AsChar(), "SetNav") == cMenuSystem::STATEMENT_FAILED)
+                    SetNav(NAV_NEXT, nullptr);
                 menus->StartActionRepeat(NAV_NEXT);
                 menus->PlaySound(cMenuSystem::SOUND_NEXT);
             }

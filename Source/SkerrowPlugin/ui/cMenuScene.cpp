@@ -144,7 +144,7 @@ void cMenuScene::Render()
     if (++mFirstRenderCount == 2 && !mFirstRenderCallback.IsEmpty() && mMenuSystem)
     {
         const VString callback = mFirstRenderCallback;
-        (void)mMenuSystem->ExecuteScript(callback.AsChar());
+        (void)mMenuSystem->ExecuteScript(callback.AsChar(), "SetFirstRenderCallback");
     }
 }
 

@@ -217,12 +217,11 @@ void cMenuSystem::ClearScenes()
 
 void cMenuSystem::RecordStatement(const char* statement)
 {
-    NoticeLobbyStatement(statement);
     if (mStatements.size() < MAX_KEPT_STATEMENTS)
         mStatements.emplace_back(statement);
 }
 
-cMenuSystem::eStatementResult cMenuSystem::ExecuteScript(const char* statement)
+cMenuSystem::eStatementResult cMenuSystem::ExecuteScript(const char* statement, const char* storedBy)
 {
     const char* text = statement ? statement : "";
     RecordStatement(text);
@@ -236,7 +235,10 @@ cMenuSystem::eStatementResult cMenuSystem::ExecuteScript(const char* statement)
     const int savedLocalOnly = cMissionScript::sLocalOnly;
     cMissionScript::sLocalOnly = 1;
     VScriptManager& manager = VScriptManager::Global();
-    const bool ran = manager.RunString(AsInstance(mScript), text, STATEMENT_WHERE);
+    char origin[96];
+    if (storedBy)
+        std::snprintf(origin, sizeof(origin), "%s stored by %s", STATEMENT_WHERE, storedBy);
+    const bool ran = manager.RunString(AsInstance(mScript), text, storedBy ? origin : STATEMENT_WHERE);
     cMissionScript::sLocalOnly = savedLocalOnly;
     if (ran)
     {
@@ -245,15 +247,18 @@ cMenuSystem::eStatementResult cMenuSystem::ExecuteScript(const char* statement)
     }
     char where[256];
     DescribeFailure(manager.GetLastError().AsChar(), where, sizeof(where));
-    cMenuTrace::Write(mFrameNumber, "statement %s failed %s", text, where);
+    if (storedBy)
+        cMenuTrace::Write(mFrameNumber, "statement %s failed %s (stored by %s)", text, where, storedBy);
+    else
+        cMenuTrace::Write(mFrameNumber, "statement %s failed %s", text, where);
     mLastStatementFailed = true;
     return STATEMENT_FAILED;
 }
 
-float cMenuSystem::RunKeyframeScript(const char* statement, float progress)
+float cMenuSystem::RunKeyframeScript(const char* statement, float progress, const char* storedBy)
 {
     mTime = progress;
-    (void)ExecuteScript(statement);
+    (void)ExecuteScript(statement, storedBy);
     return mTime;
 }
 
@@ -315,7 +320,7 @@ void cMenuSystem::ProcessDelayedCalls()
         call.mActive = false;
         const VString command = call.mCommand;
         cMenuTrace::Write(mFrameNumber, "delayed %s", command.AsChar());
-        (void)ExecuteScript(command.AsChar());
+        (void)ExecuteScript(command.AsChar(), "DelayedCall");
     }
     std::erase_if(mDelayedCalls, [](const cDelayedCall& call) { return !call.mActive; });
 }
@@ -357,6 +362,10 @@ void cMenuSystem::UpdateInput()
             mAsyncDialogScene = nullptr;
             for (size_t i = 0; i < mScenes.size(); ++i)
                 mScenes[i]->SetVisible(false);
+            // Esc closes menus and pauses too: the press that closed them must not reopen
+            // the pause screen in the next frame.
+            if (mInputMap)
+                (void)mInputMap->GetTrigger(PAUSE_TRIGGER);
             return;
         }
         UpdateScenes();

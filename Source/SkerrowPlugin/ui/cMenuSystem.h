@@ -83,11 +83,16 @@ public:
     void ClearScenes();
     bool HasScript() const { return mScript != nullptr; }
     // Runs one statement on the menu script; skipped without one. Every game statement,
-    // navigation, delete, first-render and keyframe text goes through here.
-    eStatementResult ExecuteScript(const char* statement);
+    // navigation, delete, first-render and keyframe text goes through here. A kept statement
+    // names the script method that stored it (`storedBy`), so its failure report does too.
+    eStatementResult ExecuteScript(const char* statement, const char* storedBy = nullptr);
     // Runs a keyframe's easing statement with `progress` as the animation time; the time it
     // leaves behind.
-    float RunKeyframeScript(const char* statement, float progress);
+    float RunKeyframeScript(const char* statement, float progress, const char* storedBy = nullptr);
+    // The Lua name of the menu script method running now; null outside one. Statements the
+    // menus keep remember it.
+    static const char* GetScriptMethod() { return sScriptMethod; }
+    static void SetScriptMethod(const char* method) { sScriptMethod = method; }
     // Whether the last statement run failed (its owner drops a stored one).
     bool LastStatementFailed() const { return mLastStatementFailed; }
     // At most MAX_DELAYED_CALLS wait; more are refused with a warning.
@@ -206,6 +211,7 @@ private:
 
     static inline cMenuSystem* sMainMenu = nullptr;
     static inline int sBuilding = 0;
+    static inline const char* sScriptMethod = nullptr;
     bool mLastStatementFailed = false;
 
     std::unique_ptr<VInputMap> mInputMap;
@@ -509,16 +515,12 @@ private:
     void RunPlayKeys();
     bool IsRunningMenuMusic() const;
     void CreateScreenMask();
-    // What the menu script does when hosting or joining through the lobbies: the host
-    // starts the level once its joiner is admitted and ready; a joiner searches until a
-    // lobby is listed, joins it and gets ready once admitted. A failed join searches
-    // again; after a session that ended it keeps searching but joins no other.
+    // Hosting or joining through the lobbies from the command line: hands the session to
+    // Menu.lua's lobby screen ("HostSessionLobby(level)", "JoinSessionLobby(level)").
     void RunSessionTest(int startLevel);
     // The developer network test's part of the menu: host and wait for a joiner, then
     // start the level on both; or join, and let the host start it.
     void RunNetworkTest(int startLevel);
-    // The statements the lobby flow waits for.
-    void NoticeLobbyStatement(const char* statement);
 
     static inline float sPauseMusicVolume = DEFAULT_PAUSE_MUSIC_VOLUME;
 
@@ -541,13 +543,9 @@ private:
     int mLoseMenus = 0;
     bool mCommandLineLevelStarted = false;
     bool mNetworkTestStarted = false;
-    bool mSessionsFound = false;      // "SessionsFound()" ran
-    bool mJoinFailed = false;         // "JoinToSessionFailed()" ran
-    bool mSessionCreated = false;
-    bool mReadySent = false;
-    bool mPlayedSession = false;      // a joiner was admitted once this run
+    bool mSessionCreated = false;     // the command line's session was handed to the lobby screen
+    bool mSessionLobbyOpen = false;   // ... in this visit of the menus
     int mSessionFrames = 0;
-    int mNextSearchFrame = 0;
 };
 
 // Records the desktop resolution for the menus' resolution choices.

@@ -44,18 +44,13 @@ int gDesktopWidth = 0;
 int gDesktopHeight = 0;
 }
 
-void cMenuSystem::NoticeLobbyStatement(const char* statement)
-{
-    if (std::strcmp(statement, "SessionsFound()") == 0)
-        mSessionsFound = true;
-    else if (std::strcmp(statement, "JoinToSessionFailed()") == 0 || std::strcmp(statement, "SocketConnectionFailed()") == 0)
-        mJoinFailed = true;
-}
-
 bool cMenuSystem::RunCommandLineFlow()
 {
     if (!IsMainInstance() || cGameState::GetCurrentGameState() != cGameState::MENU_MAIN)
+    {
+        mSessionLobbyOpen = false;
         return true;
+    }
     // The menu state remembers its scene, so asking every frame loads it once.
     (void)LoadMenuScene(MAIN_MENU_SCENE);
     // Unloading the level's scene on the program's way out frees this menu system with it.
@@ -111,79 +106,32 @@ void cMenuSystem::RunNetworkTest(int startLevel)
 
 void cMenuSystem::RunSessionTest(int startLevel)
 {
-    constexpr int SEARCH_INTERVAL_FRAMES = 30;
-    cNetworkManager& network = *cNetworkManager::Instance();
-    cPlatformManager* platform = network.GetPlatformManager();
-    cNetwork* session = platform ? platform->GetNetwork() : nullptr;
-    if (!session)
-        return;
-    ++mSessionFrames;
-    cLobbyInfo& lobby = platform->GetLobbyInfo();
-    if (network.GetTestOptions().mHostSession)
+    // Menu.lua's lobby screen plays the session: the host's once, the joiner's each time the
+    // game is back in the menus (after a session it only watches the list).
+    constexpr int STEP_FRAMES = 30;
+    const bool host = cNetworkManager::Instance()->GetTestOptions().mHostSession;
+    if (mSessionLobbyOpen)
     {
-        if (!mSessionCreated)
-        {
-            mSessionCreated = true;
-            VisError_cl::Get().SystemMessage("Hosting a session of level %d", startLevel);
-            CreateSession(cNetworkSessionSettings::ROLE_DRIVER, startLevel, cNetworkSessionSettings::DIFF_NORMAL,
-                          cNetworkSessionSettings::RM_RANKED);
-            return;
-        }
-        if (!lobby.mIsOtherReady || !network.HasJoinerInfo() || !platform->IsPeerAdmitted(1) ||
-            !GetLevelInfo(startLevel))
-            return;
-        mCommandLineLevelStarted = true;
-        network.SetLevelIndex(startLevel);
-        lobby.mMapIndex = startLevel;
-        HostStartGame();
+        // The screen's steps keep the game's frame count, not the menus' delayed calls.
+        if (++mSessionFrames % STEP_FRAMES == 0)
+            (void)ExecuteScript("LobbyStep()");
         return;
     }
-    // Joining.
-    if (session->GetSession())
+    if (host && mSessionCreated)
+        return;
+    mSessionLobbyOpen = true;
+    mSessionFrames = 0;
+    mSessionCreated = true;
+    if (host && !GetLevelInfo(startLevel))
     {
-        // Back in the menus after it, the first search goes out at once.
-        mNextSearchFrame = mSessionFrames;
-        // A quick match that found the host's lobby gone opens one of this peer's own: a
-        // joiner leaves it and looks for the host's again.
-        if (mJoinFailed || session->GetSession()->IsOwnedByLocalUser())
-        {
-            mJoinFailed = false;
-            DestroyMultiplayer();
-        }
-        else if (!mReadySent && platform->IsAdmittedToSession())
-        {
-            mReadySent = true;
-            mPlayedSession = true;
-            UpdateReadyStatus(true);
-        }
+        VisError_cl::Get().Warning("Level %d is not in the level table; no session is hosted", startLevel);
         return;
     }
-    mReadySent = false;
-    mJoinFailed = false;
-    if (session->GetState() == cNetwork::STATE_JOINING)
-        return;
-    if (mSessionsFound)
-    {
-        mSessionsFound = false;
-        const int listed = platform->GetNumSessions();
-        network.Trace("platform search lobbies=%d", listed);
-        // One session a run: once it ended this peer only watches the list. A lobby listed,
-        // the quick match joins one of those it finds; asked with none listed, it would open
-        // a lobby of its own instead of waiting for the host's.
-        if (listed > 0 && !mPlayedSession)
-        {
-            mNextSearchFrame = mSessionFrames + SEARCH_INTERVAL_FRAMES * 4;
-            SearchSessions(true);
-            return;
-        }
-        mNextSearchFrame = mSessionFrames + SEARCH_INTERVAL_FRAMES;
-        return;
-    }
-    // A search that never answered is asked again too.
-    if (mSessionFrames < mNextSearchFrame)
-        return;
-    mNextSearchFrame = mSessionFrames + SEARCH_INTERVAL_FRAMES * 4;
-    SearchSessions(false);
+    if (host)
+        VisError_cl::Get().SystemMessage("Hosting a session of level %d", startLevel);
+    char statement[48];
+    std::snprintf(statement, sizeof(statement), "%s(%d)", host ? "HostSessionLobby" : "JoinSessionLobby", startLevel);
+    ActivateMenu(statement);
 }
 
 void MenuSystem_ReadDesktopResolution()

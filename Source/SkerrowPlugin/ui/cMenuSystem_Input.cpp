@@ -232,14 +232,14 @@ void cMenuSystem::OnNavigate(int nav, const VString& statement)
     const VString text = statement;
     if (mFrameTime == 0.0f)
     {
-        (void)ExecuteScript(text.AsChar());
+        (void)ExecuteScript(text.AsChar(), "SetNav");
         return;
     }
     if (nav < 0 || nav >= ACTION_COUNT || !IsActionReady(nav))
         return;
     cMenuScene* scene = mCurrentScene;
     cMenuControl* control = scene ? scene->GetControl() : nullptr;
-    (void)ExecuteScript(text.AsChar());
+    (void)ExecuteScript(text.AsChar(), "SetNav");
     mActionHoldTime[nav] = mActionRepeatDelay[nav];
     const bool changed = mCurrentScene != scene || (mCurrentScene && mCurrentScene->GetControl() != control);
     switch (nav)

@@ -497,14 +497,25 @@ const cProfileAccessor* FindAccessor(const char* name)
             return &accessor;
     return nullptr;
 }
+
+void WarnProfileIndex(const char* verb, const char* name, int index)
+{
+    VisError_cl::Get().Warning("Profile_%s%s: index %d is outside the profile's field; nothing is read or written",
+                               verb, name, index);
+}
 }
 
 int cMenuSystem::Profile_Get(const char* name, int index)
 {
     const cProfileAccessor* accessor = FindAccessor(name);
     const cProfile* profile = GetProfile();
-    if (!accessor || !profile || index < 0 || index >= cProfile::GetFieldCount(accessor->mField))
+    if (!accessor || !profile)
         return 0;
+    if (index < 0 || index >= cProfile::GetFieldCount(accessor->mField))
+    {
+        WarnProfileIndex("Get", name, index);
+        return 0;
+    }
     const int16_t stored = profile->Get(accessor->mField, index);
     if (accessor->mField == cProfile::Field::InvertY)
         return stored != 0 ? 2 : 1;
@@ -516,20 +527,21 @@ void cMenuSystem::Profile_Set(const char* name, int value, int index)
 {
     const cProfileAccessor* accessor = FindAccessor(name);
     cProfile* profile = GetProfile();
-    if (!accessor || !profile || index < 0 || index >= cProfile::GetFieldCount(accessor->mField))
+    if (!accessor || !profile)
         return;
+    if (index < 0 || index >= cProfile::GetFieldCount(accessor->mField))
+    {
+        WarnProfileIndex("Set", name, index);
+        return;
+    }
     long long stored = value;
     if (accessor->mField == cProfile::Field::InvertY)
         stored = value == 2 ? 1 : 0;
-    else if (accessor->mField == cProfile::Field::RefineControl)
-        stored = std::clamp<long long>(stored, INT16_MIN, INT16_MAX);
-    else
-    {
-        if (accessor->mCounter)
-            stored += static_cast<uint16_t>(profile->Get(accessor->mField, index));
-        stored = std::clamp<long long>(stored, 0, UINT16_MAX);
-    }
-    (void)profile->Set(accessor->mField, static_cast<int16_t>(static_cast<uint16_t>(stored)), index);
+    else if (accessor->mCounter)
+        stored = std::clamp<long long>(stored + static_cast<uint16_t>(profile->Get(accessor->mField, index)), 0,
+                                       UINT16_MAX);
+    // Any other field keeps the low 16 bits of what it is given.
+    (void)profile->Set(accessor->mField, static_cast<int16_t>(static_cast<uint16_t>(stored & 0xFFFF)), index);
 }
 
 int cMenuSystem::Profile_GetVersion() { return Profile_Get("Version"); }
@@ -574,7 +586,8 @@ int cMenuSystem::Profile_GetBuildingKillCount() { return Profile_Get("BuildingKi
 void cMenuSystem::Profile_SetBuildingKillCount(int value) { Profile_Set("BuildingKillCount", value); }
 int cMenuSystem::Profile_GetSmashCount() { return Profile_Get("SmashCount"); }
 void cMenuSystem::Profile_SetSmashCount(int value) { Profile_Set("SmashCount", value); }
-int cMenuSystem::Profile_GetHeli(int heli) { return Profile_Get("Heli", heli); }
+// A negative helicopter is an answer of its own (0), not a wrong index.
+int cMenuSystem::Profile_GetHeli(int heli) { return heli < 0 ? 0 : Profile_Get("Heli", heli); }
 void cMenuSystem::Profile_SetHeli(int value, int heli) { Profile_Set("Heli", value, heli); }
 int cMenuSystem::Profile_GetUsedHeli(int heli) { return Profile_Get("UsedHeli", heli); }
 void cMenuSystem::Profile_SetUsedHeli(int value, int heli) { Profile_Set("UsedHeli", value, heli); }
@@ -587,18 +600,29 @@ void cMenuSystem::Profile_SetOndoKill(int value, int character) { Profile_Set("O
 int cMenuSystem::Profile_GetRefineControl(int slot) { return Profile_Get("RefineControl", slot); }
 void cMenuSystem::Profile_SetRefineControl(int value, int slot) { Profile_Set("RefineControl", value, slot); }
 
+namespace
+{
+bool LevelInRange(const char* method, int level, int row)
+{
+    if (level >= 0 && level < cProfile::LEVEL_COUNT && row >= 0 && row < cProfile::LEVEL_ROWS)
+        return true;
+    VisError_cl::Get().Warning("%s: level %d of row %d is outside the profile's levels; nothing is read or written",
+                               method, level, row);
+    return false;
+}
+}
+
 int cMenuSystem::Profile_GetLevel(int level, int row)
 {
-    if (level < 0 || level >= cProfile::LEVEL_COUNT || row < 0 || row >= cProfile::LEVEL_ROWS)
+    if (!LevelInRange("Profile_GetLevel", level, row))
         return 0;
     return Profile_Get("Level", row * cProfile::LEVEL_COUNT + level);
 }
 
 void cMenuSystem::Profile_SetLevel(int value, int level, int row)
 {
-    if (level < 0 || level >= cProfile::LEVEL_COUNT || row < 0 || row >= cProfile::LEVEL_ROWS)
-        return;
-    Profile_Set("Level", value, row * cProfile::LEVEL_COUNT + level);
+    if (LevelInRange("Profile_SetLevel", level, row))
+        Profile_Set("Level", value, row * cProfile::LEVEL_COUNT + level);
 }
 
 int cMenuSystem::Profile_GetResolutionWidth() { return Profile_Get("ResolutionWidth"); }

@@ -52,6 +52,7 @@ void tMenuAnimator<T>::Set(const T& value, float time, const char* script, int l
     keyframe.mTarget = value;
     keyframe.mDuration = time;
     keyframe.mScript = script ? script : "";
+    keyframe.mStoredBy = cMenuSystem::GetScriptMethod();
     keyframe.mLoop = loop;
     if constexpr (std::is_arithmetic_v<T>)
         keyframe.mStart = mTarget ? *mTarget : T{};
@@ -115,7 +116,7 @@ void tMenuAnimator<T>::Update()
             if (!mKeyframes[i].mScript.IsEmpty() && mMenuSystem)
             {
                 const VString script = mKeyframes[i].mScript;
-                t = std::clamp(mMenuSystem->RunKeyframeScript(script.AsChar(), t), 0.0f, 1.0f);
+                t = std::clamp(mMenuSystem->RunKeyframeScript(script.AsChar(), t, mKeyframes[i].mStoredBy), 0.0f, 1.0f);
                 // The script set this property again: its new chain takes over.
                 if (generation != mGeneration)
                     return;
@@ -155,7 +156,7 @@ void tMenuAnimator<T>::Update()
             if (!mKeyframes[i].mScript.IsEmpty() && mMenuSystem)
             {
                 const VString script = mKeyframes[i].mScript;
-                assign = mMenuSystem->RunKeyframeScript(script.AsChar(), t) <= 0.0f;
+                assign = mMenuSystem->RunKeyframeScript(script.AsChar(), t, mKeyframes[i].mStoredBy) <= 0.0f;
                 if (generation != mGeneration)
                     return;
                 if (mMenuSystem->LastStatementFailed())

@@ -23,6 +23,7 @@ struct tMenuKeyframe
     T mTarget{};
     float mDuration = 0.0f;
     VString mScript;
+    const char* mStoredBy = nullptr;   // the script method that gave the statement (a static name)
     int mLoop = LOOP_NONE;
     T mStart{};
     float mElapsed = 0.0f;

@@ -219,6 +219,10 @@ function StartPauseMenu()
     AddItem(scene, "PauseMenu", game.MENU_RESTART_CHECKPOINT, "Menus():PauseRestartCheckpoint()")
     AddItem(scene, "PauseMenu", game.MENU_RESTART_MISSION, "Menus():PauseRestartLevel()")
     AddItem(scene, "PauseMenu", game.MENU_BACK_TO_MENU, "Menus():PauseQuit()")
+    -- Esc or the pad's Back leaves the pause screen as its first line does.
+    for _, item in ipairs(focus.PauseMenu) do
+        item:SetNav(game.NAV_PREV, "Menus():PauseResume()")
+    end
 end
 
 function StartWinMenu()
@@ -273,8 +277,93 @@ function LeaveLobby()
     StartMainMenu()
 end
 
-function SessionsFound() end
-function JoinToSessionFailed() end
+-- A session named on the command line (--host-session, --join-session) runs through this
+-- screen: the host opens the session and starts the level once the other player is ready;
+-- a joiner searches until a session is listed, joins it and says it is ready. After a
+-- session a joiner keeps searching but joins no other.
+-- The game runs "LobbyStep()" every half second while the screen is up.
+LOBBY_SEARCH_STEPS = 4      -- a search that was not answered is asked again
+LOBBY_JOIN_STEPS = 40       -- how long a join may take before searching again
+lobbyRun = nil
+
+function HostSessionLobby(level)
+    lobbyRun = {host = true, level = level}
+    Menus():CreateSession(game.ROLE_DRIVER, level, game.DIFF_NORMAL, game.RM_RANKED)
+    StartLobbyMenu()
+end
+
+function JoinSessionLobby(level)
+    lobbyRun = lobbyRun or {host = false, level = level, played = false}
+    lobbyRun.joined = false
+    lobbyRun.leave = false
+    lobbyRun.listed = false
+    lobbyRun.wait = 0
+    StartLobbyMenu()
+    LobbyStep()
+end
+
+function LobbyStep()
+    if not lobbyRun or lobbyRun.started then return end
+    local ms = Menus()
+    local lobby = ms:GetLobbyInfo()
+    if lobbyRun.host then
+        if lobby and lobby.mIsHost and lobby.mIsOtherReady then
+            lobbyRun.started = true
+            lobby.mMapIndex = lobbyRun.level
+            ms:HostStartGame()
+        end
+        return
+    end
+    if lobbyRun.leave then
+        -- A failed join, or a quick match that opened a session of this player's own.
+        lobbyRun.leave = false
+        lobbyRun.joined = false
+        lobbyRun.wait = 0
+        ms:DestroyMultiplayer()
+        return
+    end
+    if lobbyRun.joined then
+        -- The host hears nobody it has not admitted yet: say it until the level starts.
+        ms:UpdateReadyStatus(true)
+        return
+    end
+    if lobbyRun.listed then
+        -- The quick match joins a listed session; with none listed it would open its own.
+        lobbyRun.listed = false
+        lobbyRun.wait = LOBBY_JOIN_STEPS
+        ms:SearchSessions(true)
+        return
+    end
+    if lobbyRun.wait > 0 then
+        lobbyRun.wait = lobbyRun.wait - 1
+        return
+    end
+    lobbyRun.wait = LOBBY_SEARCH_STEPS
+    ms:SearchSessions(false)
+end
+
+-- The search's answer; the next step acts on it.
+function SessionsFound()
+    if not lobbyRun or lobbyRun.host or lobbyRun.joined then return end
+    lobbyRun.listed = Menus():GetNumSessions() > 0 and not lobbyRun.played
+    lobbyRun.wait = 0
+end
+
+function JoinedToSession()
+    if lobbyRun and not lobbyRun.host then
+        lobbyRun.joined = true
+        lobbyRun.played = true
+    end
+    UpdateLobbyInfo()
+end
+
+function JoinToSessionFailed()
+    if lobbyRun and not lobbyRun.host then lobbyRun.leave = true end
+end
+SocketConnectionFailed = JoinToSessionFailed
+CreateQuickMatchSession = JoinToSessionFailed
+-- The quick match found a session and joins it: "JoinedToSession()" or a failure follows.
+function JoinQuickMatchSession() end
 
 -- ---- Leaderboards: the platform offers none here, so the board stays empty.
 
