@@ -83,9 +83,7 @@ void cSplitScreenState::Start()
 {
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())
     {
-        mission->SetUpHeliBases();
-        // Play starts with the game's effects silent; the mission fades them in step by step.
-        GetSoundManager()->SetSoundFade(0.0f);
+        mission->CollectHeliBases();
     }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The outpost won with --audio-out and --audio-trace: the win holds, the trace has the level's
-# ambient music, the game's effects rising from 0 to 1 in 0.01 steps and the level's reverb,
+# ambient music, the game's effects rising from 0 to 1 in 0.01 steps, the level's reverb, its
+# sound entity and the script's alarm at three guards,
 # and the WAV is 48 kHz stereo 16-bit, as long as the run and not silent.
 set -euo pipefail
 game="$1"
@@ -15,6 +16,10 @@ grep -q '^Mission result: won$' <<<"$out" || { echo "the win script did not win:
 trace="$runtime/trace.txt"
 grep -qE '^[0-9.]+ music ambient music/outpost_ambient$' "$trace" || { echo "no ambient music" >&2; cat "$trace" >&2; exit 1; }
 grep -qE '^[0-9.]+ reverb Outdoor$' "$trace" || { echo "no reverb preset" >&2; exit 1; }
+# The airfield's sound entity hums by the player's start; the guards' alarm follows each of the three.
+grep -qE '^[0-9.]+ play ambience/outpost_generator -2300 -2300 60$' "$trace" || { echo "no generator hum" >&2; exit 1; }
+alarms=$(grep -cE '^[0-9.]+ play mission/alarm ' "$trace")
+[ "$alarms" -eq 3 ] || { echo "the alarm played $alarms times, not 3" >&2; exit 1; }
 rises=$(grep -cE '^[0-9.]+ volume sound [0-9.]+$' "$trace")
 grep -E '^[0-9.]+ volume sound ' "$trace" | awk '
     NR == 1 { if ($4 != "0.00") exit 1; last = 0; next }

@@ -6,10 +6,12 @@
 #include "cutscene/EffectsTestSupport.h"
 
 #include "ai/cAiCircleArea.h"
+#include "ai/cUnitRegistry.h"
 #include "audio/cMusicManager.h"
 #include "audio/cSoundInstance.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
+#include "entities/cBaseEntity.h"
 #include "mission/cLevelAmbience.h"
 #include "msggen/msGenPlayAV.h"
 #include "physics/cEffectSystem.h"
@@ -368,20 +370,25 @@ TEST_F(PresentationEffects, AFlirEffectShowsOnlyWhileTheDrivingPlayerLooksThroug
 TEST_F(PresentationEffects, PlayAudioPlaysItsKeysEventAtTheNamedUnit)
 {
     Sound().SetString("TestHorn", "fx/horn");
-    auto* field = static_cast<cAiCircleArea*>(Vision::Game().CreateEntity("cAiCircleArea", VisVector_cl(10, 20, 30)));
-    ASSERT_NE(field, nullptr);
-    field->SetObjectKey("HornField");
-    Vision::SetMainCameraPosition(VisVector_cl(1.0f, 2.0f, 3.0f));
+    auto* horn = static_cast<cBaseEntity*>(Vision::Game().CreateEntity("cBaseEntity", VisVector_cl(10, 20, 30)));
+    ASSERT_NE(horn, nullptr);
+    horn->SetScriptId("horn_unit");
+    cUnitRegistry::Instance()->RegisterEntityNames(*horn);
     VRecorder::SetEnabled(true);
     VRecorder::Clear();
-    ASSERT_TRUE(Run("self:PlayAudio('TestHorn', 'HornField'); self:PlayAudio('NoSuchKey', ''); "
+    // A key without an event and a name that matches nothing play nothing.
+    ASSERT_TRUE(Run("self:PlayAudio('TestHorn', 'horn_unit'); self:PlayAudio('NoSuchKey', ''); "
                     "self:PlayAudio('TestHorn', 'Nobody')"))
         << LastError();
-    ASSERT_EQ(VRecorder::GetCount(), 2);
-    EXPECT_STREQ(VRecorder::GetEntry(0), "Sound fx/horn at (10.00 20.00 30.00)");
-    EXPECT_STREQ(VRecorder::GetEntry(1), "Sound fx/horn at (1.00 2.00 3.00)");   // where the player listens
+    ASSERT_EQ(VRecorder::GetCount(), 1);
+    EXPECT_STREQ(VRecorder::GetEntry(0), "Sound fx/horn");
     VRecorder::SetEnabled(false);
-    field->Free();
+    const cSoundInstance& slot = Mission().GetCutsceneSound(0);
+    EXPECT_TRUE(slot.IsStarted());
+    EXPECT_FLOAT_EQ(slot.GetPosition().x, 10.0f);
+    EXPECT_FLOAT_EQ(slot.GetPosition().y, 20.0f);
+    EXPECT_FLOAT_EQ(slot.GetPosition().z, 30.0f);
+    horn->Free();
 }
 
 TEST_F(PresentationEffects, DepthOfFieldWithoutAFocusSwitchesTheEffectOff)

@@ -1,6 +1,7 @@
 #include "ai/cAirPlaneOnPath.h"
 
 #include "MyGameManager.h"
+#include "audio/cSoundManager.h"
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -497,7 +498,11 @@ void cAirPlaneOnPath::ThinkFunction()
         const cAirplaneClass* configuration = GetAirplaneClass();
         if (!mEngineSound.IsStarted() && configuration && configuration->mEngineSoundEnabled &&
             !mEngineSoundEvent.IsEmpty())
+        {
             mEngineSound.Start(mEngineSoundEvent.AsChar());
+            if (mEngineSound.IsStarted())
+                (void)GetSoundManager()->AttachSound(this, nullptr, nullptr, &mEngineSound);
+        }
     }
 }
 

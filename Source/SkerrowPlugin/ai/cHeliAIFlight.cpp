@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "ai/cAiArea.h"
 #include "ai/cHeliClass.h"
+#include "audio/cSoundManager.h"
 #include "audio/cSoundTemplate.h"
 #include "core/DebugLog.h"
 #include "mission/cMission.h"
@@ -166,7 +167,8 @@ void cHeliAI::KeepEngineSound()
     {
         const cHeliClass* heliClass = GetHeliClass();
         if (mEngineSoundTemplate && heliClass && heliClass->EngineSoundEnabled)
-            (void)mEngineSoundTemplate->Play(mEngineSound);
+            if (mEngineSoundTemplate->Play(mEngineSound))
+                (void)GetSoundManager()->AttachSound(this, nullptr, nullptr, &mEngineSound);
     }
     else if (mRotorSpeed == 0.0f && mEngineSound.IsStarted())
         mEngineSound.Stop();

@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "ai/cTankClass.h"
 #include "ai/cTankDriver.h"
+#include "audio/cSoundManager.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
 #include "mission/cMission.h"
@@ -182,7 +183,8 @@ void cTankAI::StartEngineSound()
         return;
     mEngineSoundPlaying = true;
     const bool player = mLocalControllers[0] || mLocalControllers[1];
-    (void)(player ? tankClass->mEngineSound1P : tankClass->mEngineSound3P).Play(mEngineSound);
+    if ((player ? tankClass->mEngineSound1P : tankClass->mEngineSound3P).Play(mEngineSound))
+        (void)GetSoundManager()->AttachSound(this, nullptr, nullptr, &mEngineSound);
 }
 
 void cTankAI::StopEngineSound()

@@ -1,13 +1,17 @@
 #include "audio/cSoundManager.h"
 
 #include "MyGameManager.h"
+#include "audio/cSoundInstance.h"
 #include "audio/cSoundListener.h"
+#include "entities/cRefTargetEntity.h"
 #include "mission/cMission.h"
+#include "player/cGameCamera.h"
 
 #include "Sound/cSoundSystem.h"
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileStreamManager.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VisParticleEffect_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
 
@@ -26,6 +30,7 @@ const char* const EVENT_GROUPS[5] = {"/muzzle", "/collision", "/impact", "/explo
 constexpr float LISTENER_VELOCITY_FACTOR = 0.1f;
 
 int gBackend = SOUND_BACKEND_RECORDING;
+bool gManagerGone = false;
 std::string gCaptureFile;
 FILE* gTrace = nullptr;
 
@@ -230,6 +235,7 @@ void cSoundManager::Shutdown()
     mEventSystem = nullptr;
     mProject = 0;
     mLiveCount = 0;
+    ClearAllAttached();
     mInitialized = false;
     if (gTrace)
     {
@@ -243,6 +249,7 @@ void cSoundManager::ReloadEventProject()
     if (!mEventSystem || !mProject)
         return;
     mEventSystem->StopAllEvents(mProject, false);
+    ClearAllAttached();
     mLiveCount = 0;
     mEventSystem->ReleaseProject(mProject);
     mProject = 0;
@@ -453,11 +460,13 @@ void cSoundManager::Update()
         unsigned state = 0;
         if (mEventSystem->EventGetState(mLive[i].event, &state) != SOUND_OK || !(state & SOUND_EVENT_STATE_PLAYING))
         {
+            mLive[i].instance->mLive.mOn = false;
             mLive[i] = mLive[--mLiveCount];
             continue;
         }
         ++i;
     }
+    UpdateAttachedSounds();
     if (!cMission::IsGamePaused())
         StepGameVolumeFade(dt);
 }
@@ -470,16 +479,19 @@ int cSoundManager::FindLive(const cSoundInstance* instance) const
     return -1;
 }
 
-bool cSoundManager::PlayInstance(const cSoundInstance* instance, const char* eventName, const float* position)
+bool cSoundManager::PlayInstance(const cSoundInstance* instance, const char* eventName, const float* position,
+                                 bool* startFailed)
 {
     auto* callback = mNextStartCallback;
     mNextStartCallback = nullptr;
-    return StartInstanceEvent(instance, eventName, position, callback);
+    return StartInstanceEvent(instance, eventName, position, callback, startFailed);
 }
 
 bool cSoundManager::StartInstanceEvent(const cSoundInstance* instance, const char* eventName, const float* position,
-                                       int (*callback)(uint32_t, int, void*, void*, void*))
+                                       int (*callback)(uint32_t, int, void*, void*, void*), bool* startFailed)
 {
+    if (startFailed)
+        *startFailed = false;
     StopInstance(instance);
     const uint32_t event = GetEvent(eventName, false);
     if (!event)
@@ -495,6 +507,8 @@ bool cSoundManager::StartInstanceEvent(const cSoundInstance* instance, const cha
     if (result != SOUND_OK)
     {
         ReportFmodError(result, eventName, result != SOUND_ERR_INVALID_HANDLE);
+        if (startFailed)
+            *startFailed = true;
         return false;
     }
     if (position)
@@ -511,10 +525,11 @@ bool cSoundManager::StartInstanceEvent(const cSoundInstance* instance, const cha
         return true;
     }
     mLive[mLiveCount++] = {instance, event};
+    instance->mLive.mOn = true;
     return true;
 }
 
-void cSoundManager::StopInstance(const cSoundInstance* instance)
+void cSoundManager::StopInstance(const cSoundInstance* instance, bool immediate)
 {
     const int i = instance ? FindLive(instance) : -1;
     if (i < 0)
@@ -524,10 +539,11 @@ void cSoundManager::StopInstance(const cSoundInstance* instance)
         const char* name = "";
         if (mEventSystem->EventGetName(mLive[i].event, &name) == SOUND_OK)
             Trace("stop %s", name);
-        const int result = mEventSystem->EventStop(mLive[i].event, false);
+        const int result = mEventSystem->EventStop(mLive[i].event, immediate);
         if (result != SOUND_ERR_INVALID_HANDLE)
             ReportFmodError(result, "cSoundInstance::Stop", true);
     }
+    mLive[i].instance->mLive.mOn = false;
     mLive[i] = mLive[--mLiveCount];
 }
 
@@ -593,4 +609,190 @@ bool cSoundManager::IsTrackedInstance(uint32_t sound) const
         if (mVoiceSounds[i] == sound)
             return true;
     return false;
+}
+
+void cSoundManager::PauseInstance(const cSoundInstance* instance, bool paused)
+{
+    const int i = instance ? FindLive(instance) : -1;
+    if (i < 0 || !mEventSystem)
+        return;
+    const int result = mEventSystem->EventSetPaused(mLive[i].event, paused);
+    if (result != SOUND_ERR_INVALID_HANDLE)
+        ReportFmodError(result, paused ? "cSoundInstance::Pause" : "cSoundInstance::Resume", true);
+}
+
+void cSoundManager::SetInstanceParameter(const cSoundInstance* instance, const char* name, float value)
+{
+    const int i = instance && name ? FindLive(instance) : -1;
+    if (i < 0 || !mEventSystem || !std::isfinite(value))
+        return;
+    // Looked up on every set: a parameter never outlives the event that carries it.
+    SoundParameterId parameter = 0;
+    if (mEventSystem->EventGetParameter(mLive[i].event, name, &parameter) != SOUND_OK || !parameter)
+        return;
+    float minimum = -1e8f;
+    float maximum = 1e8f;
+    const int range = mEventSystem->ParameterGetRange(parameter, &minimum, &maximum);
+    ReportFmodError(range, "cSoundParameter::Refresh", true);
+    if (range != SOUND_OK)
+        minimum = -1e8f, maximum = 1e8f;
+    value = value < minimum ? minimum : value > maximum ? maximum : value;
+    ReportFmodError(mEventSystem->ParameterSetValue(parameter, value), "cSoundParameter::SetValue", false);
+}
+
+void cSoundManager::KeyOffInstanceParameter(const cSoundInstance* instance, const char* name)
+{
+    const int i = instance && name ? FindLive(instance) : -1;
+    if (i < 0 || !mEventSystem)
+        return;
+    SoundParameterId parameter = 0;
+    if (mEventSystem->EventGetParameter(mLive[i].event, name, &parameter) != SOUND_OK || !parameter)
+        return;
+    ReportFmodError(mEventSystem->ParameterKeyOff(parameter), "cSoundParameter::KeyOff", false);
+}
+
+bool cSoundManager::GetInstanceParameter(const cSoundInstance* instance, const char* name, float* value) const
+{
+    const int i = instance && name && value ? FindLive(instance) : -1;
+    SoundParameterId parameter = 0;
+    return i >= 0 && mEventSystem && mEventSystem->EventGetParameter(mLive[i].event, name, &parameter) == SOUND_OK &&
+           parameter && mEventSystem->ParameterGetValue(parameter, value) == SOUND_OK;
+}
+
+// ---- Sounds that follow an owner
+
+namespace
+{
+bool OwnerPosition(const cEntityHandle& entity, const VisParticleEffect_cl* effect, const cGameCamera* object,
+                   float* position)
+{
+    VisVector_cl at;
+    if (const cRefTargetEntity* owner = entity.Get())
+        at = owner->GetPosition();
+    else if (effect)
+        at = effect->GetPosition();
+    else if (object)
+        at = object->GetPosition();
+    else
+        return false;
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z))
+        return false;
+    position[0] = at.x;
+    position[1] = at.y;
+    position[2] = at.z;
+    return true;
+}
+} // namespace
+
+cSoundManager::~cSoundManager()
+{
+    ClearAllAttached();
+    gManagerGone = true;
+}
+
+void cSoundManager::ForgetInstance(const cSoundInstance* instance)
+{
+    if (gManagerGone || !instance)
+        return;
+    cSoundManager& manager = *GetSoundManager();
+    manager.DetachSound(instance);
+    const int i = manager.FindLive(instance);
+    if (i >= 0)
+        manager.mLive[i] = manager.mLive[--manager.mLiveCount];
+    instance->mLive.mOn = false;
+}
+
+int cSoundManager::FindAttached(const cSoundInstance* instance) const
+{
+    for (int i = 0; i < mAttachedCount; ++i)
+        if (mAttached[i].instance == instance)
+            return i;
+    return -1;
+}
+
+void cSoundManager::ClearAttached(int index)
+{
+    cAttachedSound& entry = mAttached[index];
+    if (entry.effect)
+        entry.effect->Release();
+    if (entry.instance)
+        entry.instance->mAttached.mOn = false;
+    entry = cAttachedSound();
+}
+
+void cSoundManager::ClearAllAttached()
+{
+    for (int i = 0; i < mAttachedCount; ++i)
+        ClearAttached(i);
+    mAttachedCount = 0;
+}
+
+bool cSoundManager::AttachSound(const cRefTargetEntity* entity, VisParticleEffect_cl* effect, const cGameCamera* object,
+                                cSoundInstance* instance)
+{
+    if (!instance || (!entity && !effect && !object))
+    {
+        VisError_cl::Get().Warning("AttachSound: a sound needs an instance and an owner to follow");
+        return false;
+    }
+    int i = FindAttached(instance);
+    if (i < 0)
+    {
+        if (mAttachedCount >= ATTACHED_CAPACITY)
+        {
+            if (!mAttachedFullWarned)
+                VisError_cl::Get().Warning("More than %d sounds follow an owner: the newest play where they start",
+                                           ATTACHED_CAPACITY);
+            mAttachedFullWarned = true;
+            return false;
+        }
+        i = mAttachedCount++;
+        mAttached[i].instance = instance;
+        instance->mAttached.mOn = true;
+    }
+    cAttachedSound& entry = mAttached[i];
+    entry.entity = cEntityHandle(entity);
+    // The new effect is held before the old one goes: the same effect may come again.
+    if (effect)
+        effect->AddRef();
+    if (entry.effect)
+        entry.effect->Release();
+    entry.effect = effect;
+    entry.object = object;
+    (void)OwnerPosition(entry.entity, entry.effect, entry.object, entry.position);
+    return true;
+}
+
+void cSoundManager::DetachSound(const cSoundInstance* instance)
+{
+    const int i = instance ? FindAttached(instance) : -1;
+    if (i < 0)
+        return;
+    ClearAttached(i);
+    const int last = --mAttachedCount;
+    if (i != last)
+    {
+        mAttached[i] = mAttached[last];
+        mAttached[last] = cAttachedSound();
+    }
+}
+
+void cSoundManager::UpdateAttachedSounds()
+{
+    for (int i = 0; i < mAttachedCount;)
+    {
+        cAttachedSound& entry = mAttached[i];
+        const bool ownerGone = !entry.entity.Get() && !entry.effect && !entry.object;
+        const bool effectDone = entry.effect && entry.effect->IsDead();
+        const bool objectDone = entry.object && entry.object->IsFinished();
+        if (ownerGone || effectDone || objectDone)
+        {
+            // The sound is not stopped: it plays on where it was.
+            DetachSound(entry.instance);
+            continue;
+        }
+        if (OwnerPosition(entry.entity, entry.effect, entry.object, entry.position))
+            entry.instance->SetPosition(VisVector_cl(entry.position[0], entry.position[1], entry.position[2]));
+        ++i;
+    }
 }

@@ -1,8 +1,13 @@
 #pragma once
+#include "entities/cEntityHandle.h"
+
 #include <cstdint>
 
+class cGameCamera;
+class cRefTargetEntity;
 class cSoundInstance;
 class cSoundSystem;
+class VisParticleEffect_cl;
 
 // Owns the sound event system: the one event project, the categories whose volumes the game
 // drives, the low-pass filters hung on categories, the timed fade of the game sound, the 3D
@@ -14,6 +19,7 @@ public:
     static constexpr float OPEN_CUTOFF = 22000.0f;
     static constexpr int LIVE_INSTANCE_CAPACITY = 1024;
     static constexpr int VOICE_CAPACITY = 64;
+    static constexpr int ATTACHED_CAPACITY = 1024;
     static constexpr const char* MEDIA_PATH = "data\\sound\\pc\\";
     static constexpr const char* PROJECT_FILE = "skerrow_soundbank.fev";
 
@@ -22,6 +28,11 @@ public:
     // not open). `traceFile` gets a line for each change of music, play, stop, volume, low-pass
     // and reverb. Empty names write nothing.
     static void SetOutput(int backend, const char* captureFile, const char* traceFile);
+
+    cSoundManager() = default;
+    cSoundManager(const cSoundManager&) = delete;
+    cSoundManager& operator=(const cSoundManager&) = delete;
+    ~cSoundManager();
 
     void Init();
     void Shutdown();
@@ -44,6 +55,7 @@ public:
     void SetSoundFade(float fade);
     void SetGameCategoryVolume(float volume);
     float GetMusicFade() const { return mMusicFade; }
+    float GetSoundFade() const { return mSoundFade; }
     float GetGameVolume() const { return mGameVolume; }
     float GetMusicVolume() const;   // the "music" category as last set
 
@@ -64,8 +76,17 @@ public:
     void StepGameVolumeFade(float seconds);
 
     // The events that game sound instances play, by instance.
-    bool PlayInstance(const cSoundInstance* instance, const char* eventName, const float* position);
-    void StopInstance(const cSoundInstance* instance);
+    // False when nothing plays; `startFailed` tells an event that would not start from one the
+    // project lacks (or no project).
+    bool PlayInstance(const cSoundInstance* instance, const char* eventName, const float* position,
+                      bool* startFailed = nullptr);
+    void StopInstance(const cSoundInstance* instance, bool immediate = false);
+    void PauseInstance(const cSoundInstance* instance, bool paused);
+    // The parameter of the instance's event, held to its range; nothing without an event or
+    // such a parameter.
+    void SetInstanceParameter(const cSoundInstance* instance, const char* name, float value);
+    void KeyOffInstanceParameter(const cSoundInstance* instance, const char* name);
+    bool GetInstanceParameter(const cSoundInstance* instance, const char* name, float* value) const;
     void MoveInstance(const cSoundInstance* instance, const float* position);
     void SetInstanceVolume(const cSoundInstance* instance, float volume);
     bool IsInstancePlaying(const cSoundInstance* instance) const;
@@ -73,6 +94,21 @@ public:
     void TraceMusic(const char* trackAndEvent);
     // A one-shot: plays and is forgotten.
     void PlayOneShot(const char* eventName, const float* position);
+
+    // The instance's sound follows the entity, else the particle effect, else the camera, from
+    // the next update on; a second call for the instance takes the new owners. Refused without
+    // an owner or an instance; when the table is full (warned once) the sound plays where it is.
+    bool AttachSound(const cRefTargetEntity* entity, VisParticleEffect_cl* effect, const cGameCamera* object,
+                     cSoundInstance* instance);
+    // Once a frame after the event system's: an entry whose owners are gone or finished
+    // leaves the table (its sound plays on where it was); the others move their instance.
+    void UpdateAttachedSounds();
+    void DetachSound(const cSoundInstance* instance);
+    // An instance that goes away: out of both tables (its event plays on). Safe after the
+    // manager itself went at program exit.
+    static void ForgetInstance(const cSoundInstance* instance);
+    int GetAttachedCount() const { return mAttachedCount; }
+    bool IsAttached(const cSoundInstance* instance) const { return FindAttached(instance) >= 0; }
 
     bool IsTrackedInstance(uint32_t sound) const;
     // The event callback the next instance start installs before it starts (voice lines).
@@ -87,6 +123,9 @@ private:
     // A new backend after the program's options arrived: the state the game set is kept.
     void Restart();
     int FindLive(const cSoundInstance* instance) const;
+    int FindAttached(const cSoundInstance* instance) const;
+    void ClearAttached(int index);
+    void ClearAllAttached();
     void SetCategoryVolume(uint32_t category, const char* name, float volume);
     void ApplyCutoff(const uint32_t* dsps, int count, float hertz);
     void SetCutoff(float& stored, const uint32_t* dsps, int count, const char* category, float hertz);
@@ -120,12 +159,23 @@ private:
         uint32_t event = 0;
     };
     cLiveInstance mLive[LIVE_INSTANCE_CAPACITY];
+    struct cAttachedSound
+    {
+        cEntityHandle entity;
+        VisParticleEffect_cl* effect = nullptr;   // holds one reference
+        const cGameCamera* object = nullptr;
+        cSoundInstance* instance = nullptr;
+        float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    };
+    cAttachedSound mAttached[ATTACHED_CAPACITY];
+    int mAttachedCount = 0;
+    bool mAttachedFullWarned = false;
     int mLiveCount = 0;
     bool mLiveFullWarned = false;
     bool mVoiceFullWarned = false;
     int (*mNextStartCallback)(uint32_t, int, void*, void*, void*) = nullptr;
     bool StartInstanceEvent(const cSoundInstance* instance, const char* eventName, const float* position,
-                            int (*callback)(uint32_t, int, void*, void*, void*));
+                            int (*callback)(uint32_t, int, void*, void*, void*), bool* startFailed);
 };
 
 // "FMOD error(%d): %s, error %s\n" on the debugger output for a failure, when `always` or the

@@ -5,6 +5,12 @@
 
 #include "Vision/VRecorder.h"
 
+void cSoundTemplate::SetEventName(const char* name)
+{
+    if (SoundEventName_Fits(name, "cSoundTemplate::SetEventName"))
+        mEventName = name;
+}
+
 void cSoundTemplate::Play()
 {
     if (mEventName.IsEmpty())
@@ -17,7 +23,9 @@ bool cSoundTemplate::Play(cSoundInstance& instance) const
 {
     if (mEventName.IsEmpty())
         return false;
+    // Placed before the start too, so the event starts where it belongs.
+    instance.SetPosition(mPosition);
     instance.Start(mEventName.AsChar());
     instance.SetPosition(mPosition);
-    return true;
+    return instance.IsStarted();
 }

@@ -8,7 +8,8 @@ class cSoundInstance;
 class cSoundTemplate
 {
 public:
-    void SetEventName(const char* name) { mEventName = name; }
+    // A name over 63 characters is refused (warned): the template keeps the name it had.
+    void SetEventName(const char* name);
     void SetPosition(const VisVector_cl& position) { mPosition = position; }
     // Nothing plays without an event name.
     void Play();

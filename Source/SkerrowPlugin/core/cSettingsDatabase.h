@@ -71,6 +71,7 @@ public:
 
     // Hands each recorded missing group name to the debug trace, then forgets them.
     void ReportMissingGroups();
+    void ClearMissingGroups() { mMissingGroups.clear(); }
 
     // Appends, in the database's order, the name of each group whose value of `key` is a
     // non-empty text equal to `value`.

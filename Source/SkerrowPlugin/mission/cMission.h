@@ -78,7 +78,11 @@ public:
     // local players, then tells the host's script "Event_LoadCheckpoint".
     void LoadCheckpoint(int checkpointIndex);
     int GetLoadedCheckpoint() const { return mLoadedCheckpoint; }
-    void SetUpHeliBases() {}
+    // The play-start step: the level's areas "HeliBase0", "HeliBase1" ... (up to the first
+    // missing one) become landing areas of the local player's helicopter, their carriers
+    // marked on the HUD; then the missing settings groups are forgotten and the game's
+    // effects fall silent, to fade back in over the first steps.
+    void CollectHeliBases();
     // Script code to run after a delay: on the fine list (every step) or the coarse one
     // (every tenth step). `where` names the scheduling place for errors.
     void DelayedCall(float delaySeconds, const char* statement, bool fine, const char* where = nullptr);

@@ -8,8 +8,10 @@
 #include "ai/cDriver.h"
 #include "ai/cUnitRegistry.h"
 #include "audio/cSoundInstance.h"
+#include "audio/cSoundManager.h"
 #include "audio/cSoundTemplate.h"
 #include "cSplitScreenState.h"
+#include "core/DebugLog.h"
 #include "core/ScriptFileName.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -24,6 +26,7 @@
 
 #include "Vision/VisError_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisRendererNode_cl.h"
 #include "Vision/Vision.h"
 
@@ -46,6 +49,8 @@ namespace
 constexpr int FOG_LOOKUP_ENTRIES = 24;
 constexpr float STEP_SECONDS = 0.05f;
 constexpr size_t SOUND_KEY_MAX_CHARS = 255;
+constexpr size_t MAX_AUDIO_TARGET_CHARS = 256;
+constexpr int MAX_AUDIO_TARGETS = 128;
 
 const char* Text(const char* text) { return text ? text : ""; }
 
@@ -341,15 +346,82 @@ void cMission::OnMsgPlayAV(const cMsgPlayAV& msg)
 void cMission::PlayAudio(const char* soundKey, const char* names)
 {
     cSettingsGroup* sound = SoundGroup();
-    if (!sound || !soundKey || soundKey[0] == '\0')
+    const char* event = sound && soundKey ? sound->GetString(soundKey) : "";
+    if (event[0] == '\0')
+    {
+        DebugLog("Ures audio string a PlayAudio-ban vagy nincs hozza ertek beallitva[ %s ]!", soundKey ? soundKey : "");
         return;
-    // At the named entity, else where the player listens.
-    const VisBaseEntity_cl* at = FindEntity(names);
-    const VisVector_cl position = at ? at->GetPosition() : Vision::GetMainCameraPosition();
-    cSoundTemplate cue;
-    cue.SetEventName(sound->GetString(soundKey));
-    cue.SetPosition(position);
-    cue.Play();
+    }
+    const cGuiOverlay* overlay = cGuiOverlay::Instance();
+    const bool cutscene = overlay && overlay->IsHidden();
+    cCutsceneSounds::cSlot* slots = mCutsceneSounds->mSlots;
+    const auto nextFree = [slots](int from) {
+        for (int i = from; i < CUTSCENE_SOUND_SLOTS; ++i)
+            if (!slots[i].mPausedWithMenu && !slots[i].mSound.IsStarted())
+                return i;
+        return -1;
+    };
+    if (!names || names[0] == '\0')
+    {
+        // Where the player listens: the sound follows the camera until it has finished.
+        const int free = nextFree(0);
+        if (free < 0 || !mActiveCamera)
+            return;
+        cSoundInstance& instance = slots[free].mSound;
+        instance.SetPosition(mActiveCamera->GetPosition());
+        instance.Start(event);
+        instance.SetPosition(mActiveCamera->GetPosition());
+        if (instance.IsStarted())
+            (void)GetSoundManager()->AttachSound(nullptr, nullptr, mActiveCamera, &instance);
+        slots[free].mPausedWithMenu = cutscene;
+        return;
+    }
+    if (std::strlen(names) >= MAX_AUDIO_TARGET_CHARS)
+    {
+        VisError_cl::Get().Warning("PlayAudio: a target list of %zu characters is refused (at most %zu)", std::strlen(names),
+                                   MAX_AUDIO_TARGET_CHARS - 1);
+        return;
+    }
+    static cBaseEntity* units[MAX_AUDIO_TARGETS];
+    int unitCount = 0;
+    (void)FindEntitiesByScriptNames128(names, units, unitCount, "PlayAudio");
+    VisParticleEffect_cl* effects[MAX_AUDIO_TARGETS] = {};
+    int effectCount = 0;
+    if (unitCount == 0)
+        for (int i = 0; i < VisParticleEffect_cl::GetLiveCount() && effectCount < MAX_AUDIO_TARGETS; ++i)
+            if (VisParticleEffect_cl* effect = VisParticleEffect_cl::GetLive(i);
+                effect && std::strcmp(effect->GetObjectKey(), names) == 0)
+                effects[effectCount++] = effect;
+    if (unitCount == 0 && effectCount == 0)
+    {
+        DebugLog("PlayAudio(%s): nincs ilyen entity, pedig meg a SearchEntity-vel is neztem. (Ha particle-t adtal meg, "
+                 "akkor siman lehet, hogy mar lejatszodott es kitorlodott, ezert nem lehet megtalalni!)",
+                 names);
+        return;
+    }
+    int free = -1;
+    for (int t = 0; t < (unitCount ? unitCount : effectCount); ++t)
+    {
+        free = nextFree(free + 1);
+        if (free < 0)
+            return;
+        cSoundInstance& instance = slots[free].mSound;
+        instance.SetPosition(unitCount ? units[t]->GetPosition() : effects[t]->GetPosition());
+        instance.Start(event);
+        if (unitCount)
+        {
+            instance.SetPosition(units[t]->GetPosition());
+            if (instance.IsStarted())
+                (void)GetSoundManager()->AttachSound(units[t], nullptr, nullptr, &instance);
+        }
+        else
+        {
+            instance.SetPosition(effects[t]->GetPosition());
+            if (instance.IsStarted())
+                (void)GetSoundManager()->AttachSound(nullptr, effects[t], nullptr, &instance);
+        }
+        slots[free].mPausedWithMenu = cutscene;
+    }
 }
 
 void cMission::StopCutsceneSounds()

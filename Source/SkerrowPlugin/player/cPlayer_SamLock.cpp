@@ -2,6 +2,7 @@
 #include "player/cPlayer.h"
 
 #include "audio/cSoundInstance.h"
+#include "entities/cRefTargetEntity.h"
 
 namespace
 {
@@ -14,6 +15,7 @@ void cPlayer::PlaySamLockCue()
     if (!GetControlledUnit() || mSamLockTimer > 0.0f)
         return;
     (void)PlaySettingsSound("Sound", "SamLock", mSamLockSound);
+    mSamLockSound.SetPosition(GetControlledUnit()->GetPosition());
     mSamLockTimer = mSamLockTimerDefault;
 }
 

@@ -8,6 +8,7 @@
 #include "ai/cHeliAI.h"
 #include "ai/cUnitPathFollower.h"
 #include "ai/cUnitRegistry.h"
+#include "audio/cSoundManager.h"
 #include "core/DebugLog.h"
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
@@ -1640,6 +1641,8 @@ void cWeapon::PlayFireSound()
     sound.Play();
     mFireSoundInstance.Start(name);
     mFireSoundInstance.SetPosition(mMuzzlePosition);
+    if (mFireSoundInstance.IsStarted() && mOwner)
+        (void)GetSoundManager()->AttachSound(mOwner, nullptr, nullptr, &mFireSoundInstance);
     mFireSoundLoop = cSoundParameter("Loop", &mFireSoundInstance);
     mFireSoundPlaying = true;
 }

@@ -64,6 +64,8 @@ end
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
     mission:SetObjectiveState("Warehouse", game.os_Completed)
     mission:ClearPrimaryObjective(WAREHOUSE_MARKER_SLOT)
+    -- The guards raise the alarm; each siren follows its guard.
+    mission:PlayAudio("OutpostAlarm", "guard_1;guard_2;guard_3")
 end
 
 function Event_EntityKilled(mission, scriptId, objectKey, parameter)

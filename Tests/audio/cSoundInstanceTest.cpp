@@ -1,0 +1,234 @@
+#include "audio/SoundManagerFixture.h"
+
+#include "audio/cSoundInstance.h"
+#include "audio/cSoundParameter.h"
+#include "audio/cSoundTemplate.h"
+#include "entities/cRefTargetEntity.h"
+#include "player/cGameCamera.h"
+
+#include "Vision/VisGame_cl.h"
+#include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/VisParticleEffect_cl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// A camera that stands where the test puts it and finishes when told.
+class cStillCamera : public cGameCamera
+{
+public:
+    cStillCamera() : cGameCamera("still", nullptr) {}
+    bool IsFinished() const override { return mFinished; }
+    VisVector_cl GetPosition() const override { return mPosition; }
+    VisVector_cl GetRenderPosition() const override { return mPosition; }
+    VisMatrix3x3_cl GetRotationMatrix() const override { return VisMatrix3x3_cl(); }
+    VisVector_cl GetDirection() const override { return VisVector_cl(1.0f, 0.0f, 0.0f); }
+
+    VisVector_cl mPosition{0.0f, 0.0f, 0.0f};
+    bool mFinished = false;
+};
+
+void ExpectAt(const cSoundInstance& instance, float x, float y, float z)
+{
+    EXPECT_FLOAT_EQ(instance.GetPosition().x, x);
+    EXPECT_FLOAT_EQ(instance.GetPosition().y, y);
+    EXPECT_FLOAT_EQ(instance.GetPosition().z, z);
+}
+
+cRefTargetEntity* NewOwner(float x, float y, float z)
+{
+    auto* owner = static_cast<cRefTargetEntity*>(Vision::Game().CreateEntity("cRefTargetEntity", VisVector_cl(x, y, z)));
+    EXPECT_NE(owner, nullptr);
+    return owner;
+}
+
+void Destroy(cRefTargetEntity* entity)
+{
+    entity->Free();
+    Vision::Game().FreeRemovedEntities();
+}
+} // namespace
+
+TEST_F(cSoundManagerFixture, AnInstanceStopsItsEventAndAFailedStartLeavesItFree)
+{
+    cSoundInstance cue;
+    cue.Start("cockpit/sam_lock");
+    ASSERT_TRUE(cue.IsStarted());
+    ASSERT_TRUE(Sound().IsInstancePlaying(&cue));
+    const int playing = Events().GetPlayingEventCount();
+    cue.Stop();
+    EXPECT_FALSE(cue.IsStarted());
+    EXPECT_FALSE(Sound().IsInstancePlaying(&cue));
+    EXPECT_EQ(Events().GetPlayingEventCount(), playing - 1) << "the event itself ends";
+
+    // An event the project lacks stops what played and plays nothing; the owner counts it.
+    cue.Start("cockpit/sam_lock");
+    cue.Start("no/such/event");
+    EXPECT_TRUE(cue.IsStarted());
+    EXPECT_FALSE(Sound().IsInstancePlaying(&cue));
+    EXPECT_EQ(Events().GetPlayingEventCount(), playing - 1);
+
+    // Paused and resumed, the event keeps its place.
+    cue.Start("ambience/outpost_generator");
+    cue.Pause();
+    EXPECT_TRUE(cue.IsPaused());
+    cue.Resume();
+    EXPECT_TRUE(Sound().IsInstancePlaying(&cue));
+    cue.Stop(true);
+    EXPECT_FALSE(Sound().IsInstancePlaying(&cue));
+
+    // With the sound off the game still keeps track of what would play.
+    Sound().Shutdown();
+    cue.Start("cockpit/sam_lock");
+    EXPECT_TRUE(cue.IsStarted());
+    cue.Stop();
+    EXPECT_FALSE(cue.IsStarted());
+}
+
+TEST(SoundNames, TemplatesInstancesAndParametersRefuseNamesLongerThanTheirFields)
+{
+    const std::string fits63(63, 'a');
+    const std::string long64(64, 'b');
+    const std::string fits31(31, 'c');
+    const std::string long32(32, 'd');
+
+    cSoundTemplate sound;
+    sound.SetEventName("old/name");
+    sound.SetEventName(fits63.c_str());
+    EXPECT_EQ(sound.GetEventName(), fits63);
+    sound.SetEventName(long64.c_str());
+    EXPECT_EQ(sound.GetEventName(), fits63) << "a longer name leaves the one it had";
+
+    cSoundInstance instance;
+    instance.Start(long64.c_str());
+    EXPECT_FALSE(instance.IsStarted());
+    EXPECT_EQ(instance.GetStartCount(), 0);
+
+    struct Case
+    {
+        const std::string& name;
+        const char* kept;
+    };
+    const Case cases[] = {{fits31, fits31.c_str()}, {long32, ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name.size());
+        const cSoundParameter parameter(c.name.c_str(), &instance);
+        EXPECT_STREQ(parameter.GetName(), c.kept);
+    }
+}
+
+TEST_F(cSoundManagerFixture, ParametersDriveTheirInstancesEventHeldToTheRange)
+{
+    cSoundInstance engine;
+    cSoundParameter rpm("rpm", &engine);
+    cSoundParameter absent("throttle", &engine);
+    rpm.SetValue(0.5f);   // no event yet: nothing to drive
+    float value = -1.0f;
+    EXPECT_FALSE(Sound().GetInstanceParameter(&engine, "rpm", &value));
+
+    engine.Start("Heli/Engine3P");
+    ASSERT_TRUE(engine.IsStarted());
+    struct Case
+    {
+        float given;
+        float sent;
+    };
+    for (const Case c : {Case{0.25f, 0.25f}, Case{2000.0f, 1.0f}, Case{-3.0f, 0.0f}})
+    {
+        SCOPED_TRACE(c.given);
+        rpm.SetValue(c.given);
+        ASSERT_TRUE(Sound().GetInstanceParameter(&engine, "rpm", &value));
+        EXPECT_FLOAT_EQ(value, c.sent);
+        EXPECT_FLOAT_EQ(rpm.GetValue(), c.given);
+    }
+    absent.SetValue(1.0f);   // the event has no such parameter: inert
+
+    // Looked up afresh, the parameter follows the instance into its next event.
+    engine.Stop();
+    engine.Start("Heli/Engine1P");
+    rpm.SetValue(0.75f);
+    ASSERT_TRUE(Sound().GetInstanceParameter(&engine, "rpm", &value));
+    EXPECT_FLOAT_EQ(value, 0.75f);
+
+    rpm.KeyOff(true);
+    EXPECT_TRUE(rpm.IsKeyedOff());
+    EXPECT_FALSE(engine.IsStarted()) << "a key-off that stops the instance";
+    EXPECT_FALSE(Sound().IsInstancePlaying(&engine));
+}
+
+TEST_F(cSoundManagerFixture, AttachedSoundsFollowTheirOwnerUntilItIsGone)
+{
+    cRefTargetEntity* tank = NewOwner(100.0f, 0.0f, 0.0f);
+    cRefTargetEntity* truck = NewOwner(0.0f, 200.0f, 0.0f);
+    ASSERT_TRUE(tank && truck);
+    cSoundInstance engine;
+    engine.Start("ambience/outpost_generator");
+    EXPECT_FALSE(Sound().AttachSound(nullptr, nullptr, nullptr, &engine)) << "no owner";
+    EXPECT_FALSE(Sound().AttachSound(tank, nullptr, nullptr, nullptr)) << "no instance";
+
+    // Twice: one entry with the owners of the second call.
+    ASSERT_TRUE(Sound().AttachSound(tank, nullptr, nullptr, &engine));
+    ASSERT_TRUE(Sound().AttachSound(truck, nullptr, nullptr, &engine));
+    EXPECT_EQ(Sound().GetAttachedCount(), 1);
+    truck->SetPosition(VisVector_cl(0.0f, 250.0f, 10.0f));
+    Sound().Update();
+    ExpectAt(engine, 0.0f, 250.0f, 10.0f);
+
+    // The owner destroyed: the entry leaves within the frame, the sound plays on where it was.
+    Destroy(truck);
+    Sound().Update();
+    EXPECT_EQ(Sound().GetAttachedCount(), 0);
+    EXPECT_TRUE(Sound().IsInstancePlaying(&engine));
+    ExpectAt(engine, 0.0f, 250.0f, 10.0f);
+
+    // Dropping entry 0 moves the last entry there, and that one is moved in the same frame.
+    cSoundInstance first;
+    cSoundInstance last;
+    cStillCamera camera;
+    camera.mPosition = VisVector_cl(5.0f, 6.0f, 7.0f);
+    ASSERT_TRUE(Sound().AttachSound(nullptr, nullptr, &camera, &first));
+    ASSERT_TRUE(Sound().AttachSound(tank, nullptr, nullptr, &last));
+    camera.mFinished = true;
+    tank->SetPosition(VisVector_cl(300.0f, 0.0f, 0.0f));
+    Sound().Update();
+    EXPECT_EQ(Sound().GetAttachedCount(), 1);
+    EXPECT_FALSE(Sound().IsAttached(&first));
+    ExpectAt(last, 300.0f, 0.0f, 0.0f);
+
+    // A finished particle effect lets go of its sound; a destroyed instance leaves the table.
+    VisParticleEffect_cl* smoke = new VisParticleEffect_cl("smoke.xml", VisVector_cl(1.0f, 2.0f, 3.0f));
+    smoke->AddRef();
+    {
+        cSoundInstance puff;
+        ASSERT_TRUE(Sound().AttachSound(nullptr, smoke, nullptr, &puff));
+        Sound().Update();
+        ExpectAt(puff, 1.0f, 2.0f, 3.0f);
+        smoke->SetFinished();
+        Sound().Update();
+        EXPECT_FALSE(Sound().IsAttached(&puff));
+        ASSERT_TRUE(Sound().AttachSound(nullptr, smoke, nullptr, &puff));
+    }
+    EXPECT_EQ(Sound().GetAttachedCount(), 1);
+    EXPECT_EQ(smoke->GetRefCount(), 1) << "the table let go of the effect";
+    smoke->Release();
+    Destroy(tank);
+}
+
+TEST_F(cSoundManagerFixture, TheAttachedTableHolds1024AndAReloadEmptiesIt)
+{
+    cRefTargetEntity* owner = NewOwner(0.0f, 0.0f, 0.0f);
+    ASSERT_NE(owner, nullptr);
+    std::vector<cSoundInstance> sounds(cSoundManager::ATTACHED_CAPACITY + 1);
+    for (int i = 0; i < cSoundManager::ATTACHED_CAPACITY; ++i)
+        ASSERT_TRUE(Sound().AttachSound(owner, nullptr, nullptr, &sounds[size_t(i)]));
+    EXPECT_FALSE(Sound().AttachSound(owner, nullptr, nullptr, &sounds.back())) << "the 1025th plays unattached";
+    EXPECT_EQ(Sound().GetAttachedCount(), cSoundManager::ATTACHED_CAPACITY);
+    Sound().ReloadEventProject();
+    EXPECT_EQ(Sound().GetAttachedCount(), 0);
+    Destroy(owner);
+}
