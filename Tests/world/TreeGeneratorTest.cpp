@@ -1,0 +1,326 @@
+#include "entities/StaticEntityTestSupport.h"
+
+#include "core/cMersenneTwister.h"
+#include "render/cTreeGenerator.h"
+
+#include "Vision/VModelTable.h"
+#include "Vision/VTerrainSectorManager.h"
+#include "Vision/VisError_cl.h"
+#include "Vision/VisScene_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Three kinds over one grass layer: pines always where the grass is full, birches half the
+// time, bushes of a class that does not exist.
+constexpr const char* TREES = R"(Forest.Models = Pine,,Birch,Bush
+Pine.Model = pine
+Pine.MinHScale = 1
+Pine.MaxHScale = 2
+Pine.MinVScale = 1
+Pine.MaxVScale = 3
+Pine.MaxPitch = 10
+Pine.CastShadows = 1
+Pine.grass = 100
+Birch.Model = birch
+Birch.Class = VisBaseEntity_cl
+Birch.LockScale = 1
+Birch.MinHScale = 0.5
+Birch.MaxHScale = 1
+Birch.MinVScale = 2
+Birch.MaxVScale = 4
+Birch.grass = 50
+Bush.Model = bush
+Bush.Class = NoSuchTree
+Bush.grass = 100
+Shrub.Models = Shrub
+Shrub.Model = shrub
+Shrub.Class = VisStaticMeshInstance_cl
+Shrub.grass = 100
+)";
+
+int CollectWarning(int kind, const char* text, void* user)
+{
+    if (kind == VIS_ERROR_WARNING)
+        static_cast<std::vector<std::string>*>(user)->push_back(text);
+    return 0;
+}
+
+class TreeGeneratorFixture : public StaticEntityFixture
+{
+protected:
+    TreeGeneratorFixture() : StaticEntityFixture("") {}
+
+    void SetUp() override
+    {
+        StaticEntityFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        mData.Write("data\\models.json", R"({"models":[
+            {"path":"data\\level\\asset\\natural\\pine.Model","boundingBox":{"min":[-50,-50,0],"max":[50,50,400]}},
+            {"path":"data\\level\\asset\\natural\\birch.Model","boundingBox":{"min":[-30,-30,0],"max":[30,30,300]}},
+            {"path":"data\\level\\asset\\natural\\bush.Model","boundingBox":{"min":[-30,-30,0],"max":[30,30,50]}},
+            {"path":"data\\level\\asset\\natural\\shrub.VMESH","boundingBox":{"min":[-30,-30,0],"max":[30,30,50]}}]})");
+        ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
+        cSettingsDatabase* trees = MyGameManager::GlobalManager().GetTreeSettings();
+        ASSERT_NE(trees, nullptr);
+        trees->LoadText(TREES, std::strlen(TREES), "test trees");
+        // One sector of 400 from the origin, flat at 10, painted with grass at full density.
+        auto terrain = std::make_unique<VTerrainSectorManager>();
+        ASSERT_TRUE(terrain->SetGrid(0.0f, 0.0f, 400.0f, 1, 1, 4, std::vector<float>(25, 10.0f)));
+        ASSERT_TRUE(terrain->SetDecorationModels({"\\data\\level\\tileset\\grass.Model"}));
+        VTerrainSectorManager::cVegetationLayer grass;
+        grass.mModel = 0;
+        grass.mWidth = 1;
+        grass.mHeight = 1;
+        grass.mDensity = {255};
+        ASSERT_TRUE(terrain->AddVegetationLayer(0, 0, grass));
+        VisScene_cl::Get().SetTerrain(std::move(terrain));
+        ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectWarning, &mWarnings));
+    }
+
+    void TearDown() override
+    {
+        (void)VisError_cl::Get().RemoveCallback(&CollectWarning, &mWarnings);
+        VisScene_cl::Get().SetTerrain(nullptr);
+        VModelTable::Global().Clear();
+        StaticEntityFixture::TearDown();
+    }
+
+    cTreeGenerator* MakeGenerator(const char* settings = ";Forest;;")
+    {
+        auto* generator = Create<cTreeGenerator>("Tree_Generator", VisVector_cl(200.0f, 200.0f, 0.0f));
+        generator->mSettingList = settings;
+        return generator;
+    }
+
+    std::vector<std::string> mWarnings;
+};
+
+struct PlantedTree
+{
+    const char* mModel;
+    float mX, mY, mHorizontal, mVertical;
+};
+
+// Seed 14531 over the fixture: nine candidates, worked out once and kept; each line is where
+// the planting put a tree, in planting order.
+const PlantedTree GOLDEN[] = {
+    {"data/level/asset/natural/birch.Model", 133.411f, 213.341f, 0.838533f, 3.354132f},
+    {"data/level/asset/natural/pine.Model", 236.649f, 284.179f, 1.871641f, 2.950029f},
+    {"data/level/asset/natural/birch.Model", 111.126f, 141.661f, 0.803158f, 3.212631f},
+};
+
+// How many draws the planting took: the global generator's next word against a fresh one.
+int DrawsTaken(uint32_t seed)
+{
+    const uint32_t next = cMersenneTwister::Global().NextUInt32();
+    cMersenneTwister reference;
+    reference.Seed(seed);
+    reference.Reload();
+    for (int draws = 0; draws < 1000; ++draws)
+        if (reference.NextUInt32() == next)
+            return draws;
+    return -1;
+}
+} // namespace
+
+TEST_F(TreeGeneratorFixture, Seed14531PlantsTheGoldenForestWithTheDocumentedDraws)
+{
+    cTreeGenerator* generator = MakeGenerator();
+    generator->Regenerate();
+    EXPECT_EQ(generator->GetTreeCount(), 9u);
+    // The empty parts of the setting list and of "Models" read nothing.
+    ASSERT_EQ(generator->GetSettings().size(), 3u);
+    EXPECT_STREQ(generator->GetSettings()[0].mClass.AsChar(), "VisBaseEntity_cl");
+    EXPECT_FLOAT_EQ(generator->GetSettings()[1].mLayerWeights.at(0), 50.0f);
+    const std::vector<VisBaseEntity_cl*> planted = generator->GetPlantedEntities();
+    ASSERT_EQ(planted.size(), std::size(GOLDEN));
+    for (size_t i = 0; i < planted.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const VisBaseEntity_cl& tree = *planted[i];
+        EXPECT_STREQ(tree.GetModelFileName(), GOLDEN[i].mModel);
+        EXPECT_NEAR(tree.GetPosition().x, GOLDEN[i].mX, 1e-3);
+        EXPECT_NEAR(tree.GetPosition().y, GOLDEN[i].mY, 1e-3);
+        EXPECT_FLOAT_EQ(tree.GetPosition().z, 10.0f);   // on the ground
+        EXPECT_NEAR(tree.GetScaling().x, GOLDEN[i].mHorizontal, 1e-5);
+        EXPECT_FLOAT_EQ(tree.GetScaling().y, tree.GetScaling().x);
+        EXPECT_NEAR(tree.GetScaling().z, GOLDEN[i].mVertical, 1e-5);
+        EXPECT_EQ(tree.GetParent(), generator);
+        EXPECT_STREQ(tree.GetObjectKey(), "GeneratedTree");
+        EXPECT_EQ(tree.GetVisibleBitmask(), cTreeGenerator::PLANTED_MASK);
+        EXPECT_FLOAT_EQ(tree.GetFarClipDistance(), cTreeGenerator::PLANTED_FAR_CLIP);
+        EXPECT_EQ(tree.GetCastShadows(), strstr(GOLDEN[i].mModel, "pine") != nullptr);
+    }
+    // One word a choice, two a point, one a layer test, six more for each candidate that
+    // passed it: the three trees and the bushes, whose class is no entity class.
+    const int draws = DrawsTaken(14531);
+    ASSERT_GE(draws, 9 + 18 + 9);
+    EXPECT_EQ((draws - 9 - 18 - 9) % 6, 0);
+    const int passed = (draws - 36) / 6;
+    EXPECT_GE(passed, 3);
+    EXPECT_EQ(mWarnings.size(), passed > 3 ? 1u : 0u);
+    if (passed > 3)
+        EXPECT_NE(mWarnings[0].find("NoSuchTree"), std::string::npos);
+}
+
+TEST_F(TreeGeneratorFixture, TheSameInputsPlantTheSameForestAndAnotherSeedAnother)
+{
+    cTreeGenerator* generator = MakeGenerator();
+    generator->Regenerate();
+    const std::vector<uint8_t> first = Save(*generator);
+    generator->Regenerate();
+    EXPECT_EQ(Save(*generator), first);
+    generator->mRandomSeed = 7;
+    generator->Regenerate();
+    EXPECT_NE(Save(*generator), first);
+}
+
+TEST_F(TreeGeneratorFixture, TheCandidateCountFollowsTheRectangleDensityAndScale)
+{
+    struct Case
+    {
+        const char* name;
+        float density;
+        VisVector_cl scaling;
+        uint32_t count;
+    };
+    // 100 x 100 x 1000 x the single-precision millionth lies just below 10.
+    const Case cases[] = {{"the documented nine", 1000.0f, VisVector_cl(1.0f, 1.0f, 1.0f), 9},
+                          {"half as wide", 1000.0f, VisVector_cl(0.5f, 1.0f, 1.0f), 4},
+                          {"a million", 100000000.0f, VisVector_cl(1.0f, 1.0f, 1.0f), 999999},
+                          {"over a million, refused", 200000000.0f, VisVector_cl(1.0f, 1.0f, 1.0f), 0},
+                          {"negative", -1000.0f, VisVector_cl(1.0f, 1.0f, 1.0f), 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cTreeGenerator* generator = MakeGenerator("Shrub");
+        generator->mDensity = c.density;
+        generator->SetScaling(c.scaling);
+        if (c.count > 100)
+        {
+            // A rectangle far larger than the terrain: every candidate falls off it, so the
+            // big cases cost their points only.
+            generator->mLength = generator->mWidth = 1.0e9f;
+            generator->mDensity = c.density / 1.0e14f;
+        }
+        generator->Regenerate();
+        EXPECT_EQ(generator->GetTreeCount(), c.count);
+        Destroy(generator);
+    }
+    ASSERT_FALSE(mWarnings.empty());
+    EXPECT_NE(mWarnings.back().find("more than 1000000"), std::string::npos);
+}
+
+TEST_F(TreeGeneratorFixture, StaticMeshKindsPlantInstancesWithTheirClipping)
+{
+    cTreeGenerator* generator = MakeGenerator("Shrub");
+    generator->Regenerate();
+    EXPECT_TRUE(generator->GetPlantedEntities().empty());
+    ASSERT_GT(generator->GetPlantedInstanceCount(), 0);
+    for (int i = 0; i < generator->GetPlantedInstanceCount(); ++i)
+    {
+        const VisStaticMeshInstance_cl& shrub = *generator->GetPlantedInstance(i);
+        EXPECT_STREQ(shrub.GetObjectKey(), "GeneratedTree");
+        EXPECT_STREQ(shrub.GetModelName(), "data/level/asset/natural/shrub.VMESH");
+        EXPECT_FLOAT_EQ(shrub.GetSubmeshInstance(0)->GetNearClip(), 5.0f);
+        EXPECT_FLOAT_EQ(shrub.GetSubmeshInstance(0)->GetFarClip(), 4500.0f);
+    }
+}
+
+TEST_F(TreeGeneratorFixture, WithoutTerrainThePreviousTreesStayAndWithoutSettingsTheyGo)
+{
+    cTreeGenerator* generator = MakeGenerator();
+    generator->Regenerate();
+    const size_t planted = generator->GetPlantedEntities().size();
+    ASSERT_GT(planted, 0u);
+    auto terrain = std::make_unique<VTerrainSectorManager>();
+    VisScene_cl::Get().SetTerrain(nullptr);
+    generator->Regenerate();
+    EXPECT_EQ(generator->GetPlantedEntities().size(), planted);
+    ASSERT_TRUE(terrain->SetGrid(0.0f, 0.0f, 400.0f, 1, 1, 4, std::vector<float>(25, 10.0f)));
+    VisScene_cl::Get().SetTerrain(std::move(terrain));
+    // A terrain with no vegetation plants nothing; an empty setting list removes the forest.
+    generator->Regenerate();
+    EXPECT_TRUE(generator->GetPlantedEntities().empty());
+    EXPECT_EQ(generator->GetTreeCount(), 9u);
+    generator->mSettingList = "";
+    generator->Regenerate();
+    EXPECT_EQ(generator->GetTreeCount(), 0u);
+}
+
+TEST_F(TreeGeneratorFixture, SavedTreesAreSortedAndLoadMaskedClippedWithoutShadows)
+{
+    cTreeGenerator* generator = MakeGenerator();
+    generator->Regenerate();
+    const std::vector<uint8_t> saved = Save(*generator);
+
+    cTreeGenerator* loaded = MakeGenerator("");
+    Load(*loaded, saved);
+    EXPECT_STREQ(loaded->mSettingList.AsChar(), ";Forest;;");
+    const std::vector<VisBaseEntity_cl*> trees = loaded->GetPlantedEntities();
+    ASSERT_EQ(trees.size(), std::size(GOLDEN));
+    // By class, then model: the birches first, each kind in the order the sort leaves it.
+    EXPECT_STREQ(trees[0]->GetModelFileName(), GOLDEN[0].mModel);
+    EXPECT_STREQ(trees[1]->GetModelFileName(), GOLDEN[2].mModel);
+    EXPECT_STREQ(trees[2]->GetModelFileName(), GOLDEN[1].mModel);
+    for (const VisBaseEntity_cl* tree : trees)
+    {
+        EXPECT_EQ(tree->GetParent(), loaded);
+        EXPECT_EQ(tree->GetVisibleBitmask(), 0xFFFFFFF9u);
+        EXPECT_FLOAT_EQ(tree->GetFarClipDistance(), 4500.0f);
+        EXPECT_FALSE(tree->GetCastShadows());   // whatever the setting said
+    }
+    EXPECT_NEAR(trees[2]->GetPosition().x, GOLDEN[1].mX, 1e-3);
+    EXPECT_NEAR(trees[2]->GetScaling().z, GOLDEN[1].mVertical, 1e-5);
+    // Saved again, the loaded forest gives the same bytes.
+    EXPECT_EQ(Save(*loaded), saved);
+}
+
+TEST_F(TreeGeneratorFixture, ManyTreesOfOneKindKeepOneSavedOrder)
+{
+    // Only pines (weight 100 over full grass): many equal keys.
+    cTreeGenerator* generator = MakeGenerator("Forest");
+    generator->mDensity = 20000.0f;
+    generator->Regenerate();
+    const std::vector<VisBaseEntity_cl*> planted = generator->GetPlantedEntities();
+    ASSERT_GT(planted.size(), 20u);
+    const std::vector<uint8_t> saved = Save(*generator);
+    cTreeGenerator* loaded = MakeGenerator("");
+    Load(*loaded, saved);
+    const std::vector<VisBaseEntity_cl*> trees = loaded->GetPlantedEntities();
+    ASSERT_EQ(trees.size(), planted.size());
+    for (size_t i = 1; i < trees.size(); ++i)
+        EXPECT_LE(strcasecmp(trees[i - 1]->GetModelFileName(), trees[i]->GetModelFileName()), 0);
+    EXPECT_EQ(Save(*loaded), saved);
+}
+
+TEST_F(TreeGeneratorFixture, EditorChangesAndTheManualButtonPlantAnew)
+{
+    cTreeGenerator* generator = MakeGenerator();
+    const struct
+    {
+        const char* name;
+        bool plants;
+    } cases[] = {{"mrandomseed", true}, {"mLength", true}, {"mSettingList", true}, {"mEditor_AutoRegenerate", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        generator->Regenerate();
+        const std::vector<VisBaseEntity_cl*> before = generator->GetPlantedEntities();
+        Vision::Game().SendMsg(generator, VIS_MSG_EDITOR_PROPERTY_CHANGED, reinterpret_cast<intptr_t>(c.name), 0);
+        EXPECT_EQ(generator->GetPlantedEntities() != before, c.plants);
+    }
+    ASSERT_TRUE(generator->SetVariable("mEditor_ManualRegenerate", "TRUE"));
+    const std::vector<VisBaseEntity_cl*> before = generator->GetPlantedEntities();
+    Vision::Game().SendMsg(generator, VIS_MSG_EDITOR_PROPERTY_CHANGED,
+                           reinterpret_cast<intptr_t>("mEditor_ManualRegenerate"), 0);
+    EXPECT_NE(generator->GetPlantedEntities(), before);
+    EXPECT_FALSE(generator->mEditor_ManualRegenerate);
+}
