@@ -4,6 +4,7 @@
 #include "render/cTreeGenerator.h"
 
 #include "Vision/VModelTable.h"
+#include "Vision/VSceneLoader.h"
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisScene_cl.h"
@@ -97,6 +98,14 @@ protected:
         auto* generator = Create<cTreeGenerator>("Tree_Generator", VisVector_cl(200.0f, 200.0f, 0.0f));
         generator->mSettingList = settings;
         return generator;
+    }
+
+    static int CountKeyed(const char* key)
+    {
+        int found = 0;
+        for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+            found += strcmp(Vision::Game().GetEntity(i)->GetObjectKey(), key) == 0 ? 1 : 0;
+        return found;
     }
 
     std::vector<std::string> mWarnings;
@@ -323,4 +332,55 @@ TEST_F(TreeGeneratorFixture, EditorChangesAndTheManualButtonPlantAnew)
                            reinterpret_cast<intptr_t>("mEditor_ManualRegenerate"), 0);
     EXPECT_NE(generator->GetPlantedEntities(), before);
     EXPECT_FALSE(generator->mEditor_ManualRegenerate);
+}
+
+TEST_F(TreeGeneratorFixture, AScenesRecordFileBringsThePlantedForestOrFailsTheLoadNamingIt)
+{
+    cTreeGenerator* generator = MakeGenerator();
+    generator->SetObjectKey("Woods");
+    generator->Regenerate();
+    const std::vector<uint8_t> saved = Save(*generator);
+    const size_t planted = generator->GetPlantedEntities().size();
+    ASSERT_GT(planted, 0u);
+    Destroy(generator);
+    mData.Write("data\\level\\forest.vscene", R"({"entities":[
+        {"class":"Tree_Generator","key":"Woods","record":"data\\level\\forest\\Woods.vrec"}]})");
+    struct Case
+    {
+        const char* name;
+        size_t bytes;
+        bool loads;
+    };
+    const Case cases[] = {{"whole", saved.size(), true}, {"cut inside a tree", saved.size() - 20, false},
+                          {"cut after the counts", 40, false}, {"one byte more", saved.size() + 1, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string bytes(reinterpret_cast<const char*>(saved.data()), std::min(c.bytes, saved.size()));
+        bytes.resize(c.bytes, '\0');
+        mData.Write("data\\level\\forest\\Woods.vrec", bytes);
+        VSceneLoader loader;
+        const bool loaded = loader.LoadScene("data\\level\\forest.vscene", 0, false);
+        EXPECT_EQ(loaded, c.loads) << loader.GetLastError();
+        if (!loaded)
+        {
+            EXPECT_NE(std::string(loader.GetLastError()).find("field \"record\""), std::string::npos);
+            EXPECT_NE(std::string(loader.GetLastError()).find("Woods.vrec"), std::string::npos);
+            // Nothing of the scene stays, the trees its record made included.
+            EXPECT_EQ(CountKeyed("Woods") + CountKeyed("GeneratedTree"), 0);
+            continue;
+        }
+        EXPECT_EQ(CountKeyed("Woods"), 1);
+        EXPECT_EQ(CountKeyed("GeneratedTree"), static_cast<int>(planted));
+        for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+            if (auto* woods = Vision::Game().GetEntity(i); strcmp(woods->GetObjectKey(), "Woods") == 0)
+            {
+                ASSERT_TRUE(woods->IsOfType(cTreeGenerator::GetClassTypeId()));
+                EXPECT_EQ(static_cast<cTreeGenerator*>(woods)->GetPlantedEntities().size(), planted);
+                woods->Free();   // and its forest with it
+            }
+        Vision::Game().FreeRemovedEntities();
+        EXPECT_EQ(CountKeyed("GeneratedTree"), 0);
+        loader.UnloadScene();
+    }
 }
