@@ -70,6 +70,8 @@ protected:
         ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
         cSettingsDatabase* trees = MyGameManager::GlobalManager().GetTreeSettings();
         ASSERT_NE(trees, nullptr);
+        // The file too: the editor's manual button reads the database again.
+        mData.Write("data\\skerrow_trees.txt", TREES);
         trees->LoadText(TREES, std::strlen(TREES), "test trees");
         // One sector of 400 from the origin, flat at 10, painted with grass at full density.
         auto terrain = std::make_unique<VTerrainSectorManager>();
@@ -88,6 +90,7 @@ protected:
     void TearDown() override
     {
         (void)VisError_cl::Get().RemoveCallback(&CollectWarning, &mWarnings);
+        Vision::SetEditorState(false, 0);
         VisScene_cl::Get().SetTerrain(nullptr);
         VModelTable::Global().Clear();
         StaticEntityFixture::TearDown();
@@ -310,9 +313,14 @@ TEST_F(TreeGeneratorFixture, ManyTreesOfOneKindKeepOneSavedOrder)
     EXPECT_EQ(Save(*loaded), saved);
 }
 
-TEST_F(TreeGeneratorFixture, EditorChangesAndTheManualButtonPlantAnew)
+TEST_F(TreeGeneratorFixture, EditorChangesAndTheManualButtonPlantAnewInTheEditorOnly)
 {
     cTreeGenerator* generator = MakeGenerator();
+    generator->Regenerate();
+    const std::vector<VisBaseEntity_cl*> inGame = generator->GetPlantedEntities();
+    Vision::Game().SendMsg(generator, VIS_MSG_EDITOR_PROPERTY_CHANGED, reinterpret_cast<intptr_t>("mRandomSeed"), 0);
+    EXPECT_EQ(generator->GetPlantedEntities(), inGame);   // the game never plants
+    Vision::SetEditorState(true, 0);
     const struct
     {
         const char* name;
@@ -331,7 +339,15 @@ TEST_F(TreeGeneratorFixture, EditorChangesAndTheManualButtonPlantAnew)
     Vision::Game().SendMsg(generator, VIS_MSG_EDITOR_PROPERTY_CHANGED,
                            reinterpret_cast<intptr_t>("mEditor_ManualRegenerate"), 0);
     EXPECT_NE(generator->GetPlantedEntities(), before);
+    EXPECT_EQ(generator->GetPlantedEntities().size(), before.size());   // the same forest, read again
     EXPECT_FALSE(generator->mEditor_ManualRegenerate);
+
+    // The first three editor updates plant; then the outline is drawn each update.
+    cTreeGenerator* placed = MakeGenerator();
+    for (int update = 0; update < 4; ++update)
+        placed->EditorThinkFunction();
+    EXPECT_FALSE(placed->GetPlantedEntities().empty());
+    Vision::SetEditorState(false, 0);
 }
 
 TEST_F(TreeGeneratorFixture, AScenesRecordFileBringsThePlantedForestOrFailsTheLoadNamingIt)

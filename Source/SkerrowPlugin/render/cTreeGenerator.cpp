@@ -542,7 +542,8 @@ void cTreeGenerator::Serialize(VArchive& archive)
 void cTreeGenerator::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
 {
     VisBaseEntity_cl::MessageFunction(id, paramA, paramB);
-    if (id != VIS_MSG_EDITOR_PROPERTY_CHANGED || paramA == 0)
+    // Only the editor changes properties; the game never plants.
+    if (id != VIS_MSG_EDITOR_PROPERTY_CHANGED || paramA == 0 || !Vision::IsInEditor())
         return;
     const char* name = reinterpret_cast<const char*>(paramA);
     for (const char* planting : {"mLength", "mWidth", "mDensity", "mSettingList", "mRandomSeed"})
