@@ -400,3 +400,41 @@ TEST_F(TreeGeneratorFixture, AScenesRecordFileBringsThePlantedForestOrFailsTheLo
         loader.UnloadScene();
     }
 }
+
+TEST_F(TreeGeneratorFixture, SavedEntitiesNestedTooDeeplyAreRefused)
+{
+    // An empty generator's record ends with its two counts; a nested one holds one generator.
+    cTreeGenerator* empty = MakeGenerator("");
+    std::vector<uint8_t> inner = Save(*empty);
+    const std::vector<uint8_t> head(inner.begin(), inner.end() - 8);
+    auto wrap = [&head](const std::vector<uint8_t>& child) {
+        VArchive out;
+        out.WriteBytes(head.data(), head.size());
+        out << uint32_t{1} << uint32_t{0} << "cTreeGenerator" << "" << VisVector_cl(1.0f, 1.0f, 1.0f)
+            << VisVector_cl(0.0f, 0.0f, 0.0f);
+        for (float element : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+            out << element;
+        out << static_cast<uint32_t>(child.size());
+        out.WriteBytes(child.data(), child.size());
+        return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize());
+    };
+    struct Case
+    {
+        int depth;
+        bool read;
+    };
+    for (const Case& c : {Case{3, true}, Case{40, false}})
+    {
+        SCOPED_TRACE(c.depth);
+        std::vector<uint8_t> record = inner;
+        for (int level = 0; level < c.depth; ++level)
+            record = wrap(record);
+        cTreeGenerator* loaded = MakeGenerator("");
+        VArchive in(record.data(), record.size());
+        loaded->Serialize(in);
+        EXPECT_EQ(in.HasError(), !c.read);
+        if (c.read)
+            EXPECT_EQ(loaded->GetPlantedEntities().size(), 1u);
+        Destroy(loaded);
+    }
+}

@@ -13,6 +13,10 @@
 namespace
 {
 std::vector<VisBaseEntity_cl*>* gCollected = nullptr;
+// A saved entity may hold saved entities of its own; a record nesting deeper is refused
+// before the stack runs out.
+constexpr int MAX_NESTING = 8;
+int gNesting = 0;
 
 bool Finite(const VisVector_cl& v)
 {
@@ -88,7 +92,16 @@ VisBaseEntity_cl* VSceneRecord::ReadEntity(VArchive& archive)
         entity->SetModelFileName(model.AsChar());
     entity->SetScaling(scaling);
     VArchive in(own.data(), own.size());
+    if (gNesting >= MAX_NESTING)
+    {
+        VisError_cl::Get().Warning("Record: saved entities nest deeper than %d", MAX_NESTING);
+        delete entity;
+        archive.SetError();
+        return nullptr;
+    }
+    ++gNesting;
     entity->Serialize(in);
+    --gNesting;
     if (in.HasError() || in.GetRemaining() != 0)
     {
         VisError_cl::Get().Warning("Record: a saved entity of class '%s' is not whole", className.AsChar());
