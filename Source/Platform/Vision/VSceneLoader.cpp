@@ -2,10 +2,12 @@
 
 #include "Vision/VJsonFile.h"
 
+#include "Vision/VArchive.h"
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileStreamManager.h"
 #include "Vision/VCallback.h"
 #include "Vision/VRecorder.h"
+#include "Vision/VSceneRecord.h"
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VType.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -26,11 +28,13 @@
 #include <nlohmann/json.hpp>
 
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -162,10 +166,13 @@ private:
     bool AttachToEntity(VisObject3D_cl& child, int parent, int selfIndex);
 
     bool CreateEntity(const Json& description, int index);
+    // Reads the entity's record file, if its description names one, through its Serialize.
+    bool ReadRecord(const Json& description, int index);
     bool SetVariables(const Json& variables, VisBaseEntity_cl& entity);
     bool CreateLight(const Json& description, int index);
     bool CreatePath(const Json& description, int index);
     bool CreateTerrain(const Json& description);
+    bool ReadVegetation(const Json& description, VTerrainSectorManager& terrain);
     bool CreateSky(const Json& description);
     bool CreateStaticMesh(const Json& description, int index);
     // The scene's depth fog; a broken value is refused with a warning and keeps its default,
@@ -339,7 +346,8 @@ bool cSceneBuild::CreateEntity(const Json& description, int index)
 {
     VString key;
     if (!BeginItem("entity", index, description,
-                   {"class", "key", "position", "orientation", "scaling", "model", "variables", "parent"}, key))
+                   {"class", "key", "position", "orientation", "scaling", "model", "variables", "parent", "record"},
+                   key))
         return false;
 
     const Json* className = Member(description, "class");
@@ -389,6 +397,49 @@ bool cSceneBuild::CreateEntity(const Json& description, int index)
     if (const Json* value = Member(description, "variables"))
         if (!SetVariables(*value, *entity))
             return false;
+    return true;
+}
+
+bool cSceneBuild::ReadRecord(const Json& description, int index)
+{
+    const Json* value = Member(description, "record");
+    if (!value)
+        return true;
+    if (!value->is_string() || value->get_ref<const std::string&>().empty())
+        return Fail("record", "not the name of a record file");
+    if (VSceneLoader::AreRecordsSkipped())
+        return true;
+    const char* recordName = value->get_ref<const std::string&>().c_str();
+    IVFileStreamManager* files = VisFile_cl::Get().GetManager();
+    IVFileInStream* in = files ? files->Open(recordName) : nullptr;
+    if (!in)
+        return Fail("record", "'%s' could not be opened", recordName);
+    const int64_t size = in->GetSize();
+    std::vector<uint8_t> bytes;
+    if (size >= 0 && size <= MAX_SCENE_BYTES)
+        bytes.resize(static_cast<size_t>(size));
+    const int read = !bytes.empty() ? in->Read(bytes.data(), static_cast<int>(bytes.size())) : 0;
+    in->Close();
+    if (size < 0 || size > MAX_SCENE_BYTES || read != size)
+        return Fail("record", "'%s' could not be read whole", recordName);
+    std::vector<VisBaseEntity_cl*> created;
+    VArchive archive(bytes.data(), bytes.size());
+    VSceneRecord::BeginCollecting(&created);
+    mEntities[static_cast<size_t>(index)]->Serialize(archive);
+    VSceneRecord::EndCollecting();
+    // What the record made belongs to the scene, even when the record then failed.
+    for (VisBaseEntity_cl* entity : created)
+    {
+        mEntities.push_back(entity);
+        VString item;
+        item.Format("%s: an entity of its record", mItem.AsChar());
+        mEntityItems.push_back(item);
+    }
+    if (archive.HasError())
+        return Fail("record", "'%s' is not whole or holds a value the entity refused (at byte %zu)", recordName,
+                    archive.GetPosition());
+    if (archive.GetRemaining() != 0)
+        return Fail("record", "'%s' has %zu bytes after the entity's data", recordName, archive.GetRemaining());
     return true;
 }
 
@@ -505,7 +556,8 @@ bool cSceneBuild::CreateTerrain(const Json& description)
     mItem = "terrain";
     if (!description.is_object())
         return Fail(nullptr, "not an object");
-    if (!CheckFields(description, {"origin", "sectorSize", "sectorCount", "cellsPerSector", "heights"}))
+    if (!CheckFields(description, {"origin", "sectorSize", "sectorCount", "cellsPerSector", "heights",
+                                   "decorationModels", "vegetation"}))
         return false;
     for (const char* required : {"origin", "sectorSize", "sectorCount", "cellsPerSector", "heights"})
         if (!Member(description, required))
@@ -545,7 +597,78 @@ bool cSceneBuild::CreateTerrain(const Json& description)
     if (!terrain->SetGrid(origin[0], origin[1], sectorSize, sectors[0], sectors[1], cellsPerSector,
                           std::move(heights), &reason))
         return Fail(nullptr, "%s", reason ? reason : "refused");
+    if (!ReadVegetation(description, *terrain))
+        return false;
     mStaged.SetTerrain(std::move(terrain));
+    return true;
+}
+
+bool cSceneBuild::ReadVegetation(const Json& description, VTerrainSectorManager& terrain)
+{
+    if (const Json* models = Member(description, "decorationModels"))
+    {
+        if (!models->is_array() || models->size() > VTerrainSectorManager::MAX_DECORATION_MODELS)
+            return Fail("decorationModels", "not a list of at most %d model names",
+                        VTerrainSectorManager::MAX_DECORATION_MODELS);
+        std::vector<std::string> names;
+        for (const Json& name : *models)
+        {
+            if (!name.is_string() || name.get_ref<const std::string&>().size() > MAX_STATIC_MESH_MODEL_CHARS)
+                return Fail("decorationModels", "a name is not a text of at most %d characters",
+                            MAX_STATIC_MESH_MODEL_CHARS);
+            names.push_back(name.get_ref<const std::string&>());
+        }
+        (void)terrain.SetDecorationModels(std::move(names));
+    }
+    const Json* layers = Member(description, "vegetation");
+    if (!layers)
+        return true;
+    if (!layers->is_array())
+        return Fail("vegetation", "not a list of layers");
+    for (size_t i = 0; i < layers->size(); ++i)
+    {
+        const Json& item = (*layers)[i];
+        VString field;
+        field.Format("vegetation[%zu]", i);
+        if (!item.is_object())
+            return Fail(field.AsChar(), "not an object");
+        for (const auto& member : item.items())
+            if (member.key() != "sector" && member.key() != "model" && member.key() != "size" &&
+                member.key() != "density")
+                return Fail(field.AsChar(), "unknown field \"%s\"", member.key().c_str());
+        const Json* sector = Member(item, "sector");
+        const Json* model = Member(item, "model");
+        const Json* size = Member(item, "size");
+        const Json* density = Member(item, "density");
+        int sectorXY[2] = {};
+        int side[2] = {};
+        VTerrainSectorManager::cVegetationLayer layer;
+        if (!sector || !sector->is_array() || sector->size() != 2 || !ReadInteger((*sector)[0], 0, INT32_MAX, sectorXY[0]) ||
+            !ReadInteger((*sector)[1], 0, INT32_MAX, sectorXY[1]))
+            return Fail(field.AsChar(), "\"sector\" is not two whole numbers of 0 or more");
+        if (!model || !ReadInteger(*model, -1, INT32_MAX, layer.mModel))
+            return Fail(field.AsChar(), "\"model\" is not a decoration model's index or -1");
+        if (!size || !size->is_array() || size->size() != 2 ||
+            !ReadInteger((*size)[0], 1, VTerrainSectorManager::MAX_LAYER_SIDE, side[0]) ||
+            !ReadInteger((*size)[1], 1, VTerrainSectorManager::MAX_LAYER_SIDE, side[1]))
+            return Fail(field.AsChar(), "\"size\" is not two whole numbers 1..%d", VTerrainSectorManager::MAX_LAYER_SIDE);
+        layer.mWidth = side[0];
+        layer.mHeight = side[1];
+        if (!density || !density->is_array() ||
+            density->size() != static_cast<size_t>(side[0]) * static_cast<size_t>(side[1]))
+            return Fail(field.AsChar(), "\"density\" is not a list of %d bytes", side[0] * side[1]);
+        layer.mDensity.resize(density->size());
+        for (size_t b = 0; b < density->size(); ++b)
+        {
+            int value = 0;
+            if (!ReadInteger((*density)[b], 0, 255, value))
+                return Fail(field.AsChar(), "density byte %zu is not a whole number 0..255", b);
+            layer.mDensity[b] = static_cast<uint8_t>(value);
+        }
+        const char* reason = nullptr;
+        if (!terrain.AddVegetationLayer(sectorXY[0], sectorXY[1], std::move(layer), &reason))
+            return Fail(field.AsChar(), "%s", reason ? reason : "refused");
+    }
     return true;
 }
 
@@ -758,6 +881,14 @@ eLoadResult cSceneBuild::Run()
             !AttachToEntity(*mEntities[i], parent, static_cast<int>(i)))
             return eLoadResult::FAILED;
     }
+    // Records last: a record may name any entity of the scene, and the whole entities it
+    // holds join the scene after the file's own.
+    for (size_t i = 0; i < entities.size(); ++i)
+    {
+        mItem = mEntityItems[i];
+        if (!ReadRecord(entities[i], static_cast<int>(i)))
+            return eLoadResult::FAILED;
+    }
     for (size_t i = 0; i < lights.size(); ++i)
     {
         if (!CreateLight(lights[i], static_cast<int>(i)))
@@ -841,6 +972,15 @@ void cSceneBuild::Rollback()
     mEntityItems.clear();
 }
 }
+
+namespace
+{
+bool gRecordsSkipped = false;
+}
+
+void VSceneLoader::SetRecordsSkipped(bool skipped) { gRecordsSkipped = skipped; }
+
+bool VSceneLoader::AreRecordsSkipped() { return gRecordsSkipped; }
 
 void VSceneLoader::UnloadScene()
 {

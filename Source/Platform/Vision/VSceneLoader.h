@@ -13,14 +13,21 @@
 //         "scaling": [x, y, z],
 //         "model": "data\\level\\asset\\units\\heli.Model",
 //         "variables": { "mSettingsKey": "Apache", "mInvulnerable": "TRUE" },   editor texts
-//         "parent": 0 } ],                                 index of another entity
+//         "parent": 0,                                     index of another entity
+//         "record": "data\\level\\x\\heli.vrec" } ],    read through the entity's Serialize
+//                                                          once every entity exists (the file's
+//                                                          key and placement win); whole entities
+//                                                          it holds join the scene (VSceneRecord)
 //     "lights": [ { "key": "Sunlight", "type": "point" | "directional" | "spot",
 //         "position": [...], "orientation": [...], "radius": 500, "intensity": 1,
 //         "color": [r, g, b] or [r, g, b, a] (0..255), "parent": 0 } ],
 //     "paths": [ { "key": "Rail1", "closed": false, "position": [...], "orientation": [...],
 //         "nodes": [[x, y, z], ...] (relative to the path's placement), "parent": 0 } ],
 //     "terrain": { "origin": [x, y], "sectorSize": 3200, "sectorCount": [nx, ny],
-//         "cellsPerSector": 16, "heights": [...] (row by row along x, see VTerrainSectorManager) },
+//         "cellsPerSector": 16, "heights": [...] (row by row along x, see VTerrainSectorManager),
+//         "decorationModels": ["data\\level\\tileset\\pine.Model", ...],   optional
+//         "vegetation": [ { "sector": [x, y], "model": 0 (a decoration model, or -1),   optional
+//             "size": [w, h], "density": [w x h bytes, row by row] } ] },
 //     "fog": { "enabled": true, "start": 2500, "end": 9000,   the main view's depth fog, distances >= 0
 //         "curves": [[[position, value], ...], [...]],         up to two curves over the depth range
 //         "colorCurves": [red, green, blue, alpha] } }         each a curve of values 0..1; a point is
@@ -54,6 +61,10 @@ public:
     void Abort() { mAborted = true; }
     const char* GetLastError() const { return mLastError.AsChar(); }
     bool IsSceneLoaded() const { return mSceneLoaded; }
+    // The level tool reads a scene as written by hand, to bake its records anew: entities
+    // then keep what the file gives them and no record file is opened.
+    static void SetRecordsSkipped(bool skipped);
+    static bool AreRecordsSkipped();
     // Tells the engine the loaded scene is gone.
     void UnloadScene();
 

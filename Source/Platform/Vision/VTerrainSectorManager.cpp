@@ -48,6 +48,7 @@ bool VTerrainSectorManager::SetGrid(float originX, float originY, float sectorSi
     mHeights = std::move(heights);
     mSectorLastUse.assign(static_cast<size_t>(sectorsX) * static_cast<size_t>(sectorsY), 0u);
     mLoadedSectors = 0;
+    mLayers.assign(mSectorLastUse.size(), {});
     static std::atomic<uint64_t> gridsSet{0};
     mRevision = ++gridsSet;
     return true;
@@ -149,4 +150,59 @@ uint32_t VTerrainSectorManager::GetSectorLastUse(int sectorX, int sectorY) const
     if (sectorX < 0 || sectorY < 0 || sectorX >= mSectorsX || sectorY >= mSectorsY)
         return 0;
     return mSectorLastUse[static_cast<size_t>(sectorY) * static_cast<size_t>(mSectorsX) + sectorX];
+}
+
+bool VTerrainSectorManager::SetDecorationModels(std::vector<std::string> models)
+{
+    if (models.size() > static_cast<size_t>(MAX_DECORATION_MODELS))
+        return false;
+    mDecorationModels = std::move(models);
+    return true;
+}
+
+const char* VTerrainSectorManager::GetDecorationModel(int index) const
+{
+    if (index < 0 || index >= GetDecorationModelCount())
+        return nullptr;
+    return mDecorationModels[static_cast<size_t>(index)].c_str();
+}
+
+bool VTerrainSectorManager::AddVegetationLayer(int sectorX, int sectorY, cVegetationLayer layer, const char** reason)
+{
+    auto refuse = [reason](const char* why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (!HasGrid() || sectorX < 0 || sectorY < 0 || sectorX >= mSectorsX || sectorY >= mSectorsY)
+        return refuse("sector outside the grid");
+    std::vector<cVegetationLayer>& layers =
+        mLayers[static_cast<size_t>(sectorY) * static_cast<size_t>(mSectorsX) + static_cast<size_t>(sectorX)];
+    if (layers.size() >= static_cast<size_t>(MAX_LAYERS_PER_SECTOR))
+        return refuse("more than 32 layers in the sector");
+    if (layer.mModel < -1 || layer.mModel >= GetDecorationModelCount())
+        return refuse("model is not a decoration model of the terrain");
+    if (layer.mWidth < 1 || layer.mHeight < 1 || layer.mWidth > MAX_LAYER_SIDE || layer.mHeight > MAX_LAYER_SIDE)
+        return refuse("layer size outside 1..4096");
+    if (layer.mDensity.size() != static_cast<size_t>(layer.mWidth) * static_cast<size_t>(layer.mHeight))
+        return refuse("number of density bytes does not match the layer size");
+    layers.push_back(std::move(layer));
+    return true;
+}
+
+int VTerrainSectorManager::GetVegetationLayerCount(int sectorX, int sectorY) const
+{
+    if (!HasGrid() || sectorX < 0 || sectorY < 0 || sectorX >= mSectorsX || sectorY >= mSectorsY)
+        return 0;
+    return static_cast<int>(
+        mLayers[static_cast<size_t>(sectorY) * static_cast<size_t>(mSectorsX) + static_cast<size_t>(sectorX)].size());
+}
+
+const VTerrainSectorManager::cVegetationLayer* VTerrainSectorManager::GetVegetationLayer(int sectorX, int sectorY,
+                                                                                        int index) const
+{
+    if (index < 0 || index >= GetVegetationLayerCount(sectorX, sectorY))
+        return nullptr;
+    return &mLayers[static_cast<size_t>(sectorY) * static_cast<size_t>(mSectorsX) + static_cast<size_t>(sectorX)]
+                   [static_cast<size_t>(index)];
 }

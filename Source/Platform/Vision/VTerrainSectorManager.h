@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class VisVector_cl;
@@ -47,6 +48,30 @@ public:
     uint32_t GetSectorLastUse(int sectorX, int sectorY) const;   // 0 outside or never used
     int GetLoadedSectorCount() const { return mLoadedSectors; }
 
+    // ---- Vegetation: the decoration models the terrain paints (model file names, "" for an
+    // entry without a model) and, per sector, layers of density bytes, each naming one of them.
+    static constexpr int MAX_DECORATION_MODELS = 256;
+    static constexpr int MAX_LAYERS_PER_SECTOR = 32;
+    static constexpr int MAX_LAYER_SIDE = 4096;
+    struct cVegetationLayer
+    {
+        int mModel = -1;                  // decoration model index; -1: no model
+        int mWidth = 0;
+        int mHeight = 0;
+        std::vector<uint8_t> mDensity;    // row by row (y), each row along x
+    };
+    // False (nothing changes) past the limit.
+    [[nodiscard]] bool SetDecorationModels(std::vector<std::string> models);
+    int GetDecorationModelCount() const { return static_cast<int>(mDecorationModels.size()); }
+    const char* GetDecorationModel(int index) const;   // null outside
+    // False, with a reason, for a sector outside the grid, a full sector, a model neither -1 nor
+    // a decoration model, a side outside 1..MAX_LAYER_SIDE or a density list of another size.
+    // The grid must be set first; setting it again drops every layer.
+    [[nodiscard]] bool AddVegetationLayer(int sectorX, int sectorY, cVegetationLayer layer,
+                                          const char** reason = nullptr);
+    int GetVegetationLayerCount(int sectorX, int sectorY) const;
+    const cVegetationLayer* GetVegetationLayer(int sectorX, int sectorY, int index) const;
+
 private:
     struct cCell;
     // The cell holding the position, where in it, and its corner heights.
@@ -63,4 +88,6 @@ private:
     uint64_t mRevision = 0;
     std::vector<uint32_t> mSectorLastUse;   // per sector, row by row; 0: not loaded
     int mLoadedSectors = 0;
+    std::vector<std::string> mDecorationModels;
+    std::vector<std::vector<cVegetationLayer>> mLayers;   // per sector, row by row
 };

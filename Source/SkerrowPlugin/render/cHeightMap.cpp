@@ -6,6 +6,7 @@
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
+#include "Vision/Vision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +129,9 @@ void cHeightMap::Serialize(VArchive& archive)
     VisBaseEntity_cl::Serialize(archive);
     if (archive.IsSaving())
     {
+        // The editor generates a map it is about to save without samples.
+        if (mSamples.empty() && mType < TYPE_NONE && Vision::IsInEditor())
+            (void)Generate();
         const bool present = !mSamples.empty();
         archive << static_cast<int32_t>(present ? 1 : 0);
         if (!present)

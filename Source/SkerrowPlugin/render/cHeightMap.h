@@ -102,8 +102,17 @@ public:
     // the sectors; the joined sector's box encloses both.
     void MergeObstacleSectors();
     void ClearSectors() { mSectors.clear(); }
-    bool WantsDeserializationCallback() const override { return !mPendingObstacles.empty(); }
+    bool WantsDeserializationCallback() const override { return !mPendingObstacles.empty() || mDisplayHeightmap; }
     void OnDeserializationCallback() override;
+
+    // The grid as white lines and each obstacle as a star of lines at its ground, when forced
+    // or "mDisplayHeightmap" is on.
+    void DebugDraw(bool force) const;
+    // The editor's "mGenerateNow" button generates the map and springs back.
+    void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
+    // In the game the grid is drawn while the level's helper shows its debug drawing.
+    void ThinkFunction() override;
+    void EditorThinkFunction() override;
 
     // Editor variables.
     int mDetailInSector = 48;                     // cells per terrain sector; the editor proposes 16

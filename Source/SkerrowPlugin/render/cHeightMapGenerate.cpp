@@ -233,6 +233,8 @@ void cHeightMap::MergeObstacleSectors()
 
 void cHeightMap::OnDeserializationCallback()
 {
+    // A loaded map starts hidden, whatever the editor showed when it was saved.
+    mDisplayHeightmap = false;
     for (const cPendingObstacle& pending : mPendingObstacles)
     {
         if (pending.mSector >= mSectors.size() || pending.mObject >= mSectors[pending.mSector].mObjects.size())

@@ -1,5 +1,8 @@
 #include "render/cWireNode.h"
 
+#include "core/DebugDrawLine.h"
+#include "core/DebugDrawText.h"
+
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
 #include "core/DebugLog.h"
@@ -253,10 +256,35 @@ void cWireNode::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
 void cWireNode::EditorThinkFunction()
 {
     cBaseEntity::EditorThinkFunction();
+    DebugDraw();
     if (!gLinksDirty)
         return;
     gLinksDirty = false;
     WireNodes_RebuildLinks();
+}
+
+void cWireNode::DebugDraw() const
+{
+    if (!Vision::IsInEditor())
+        return;
+    constexpr float LINE_LIFT = 10.0f;
+    constexpr float PIECE_LENGTH = 100.0f;
+    const MyGameManager& game = MyGameManager::GlobalManager();
+    const std::vector<cWireNode*>& nodes = AllNodes();
+    for (const cWireNode* link : mLinks)
+    {
+        // A node gone from the scene may still be listed here: only living nodes are drawn to.
+        if (std::find(nodes.begin(), nodes.end(), link) == nodes.end())
+            continue;
+        const VisVector_cl from = GetPosition();
+        const VisVector_cl to = link->GetPosition();
+        const float distance = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y) +
+                                         (to.z - from.z) * (to.z - from.z));
+        game.DrawGroundLine(from, to, 1 + static_cast<int>(distance / PIECE_LENGTH), true, VColorRef(0, 0, 0, 255),
+                            LINE_LIFT);
+    }
+    (void)DebugDrawText3D(GetDebugRenderInterface(), GetPosition(), std::to_string(mID).c_str(),
+                          VColorRef(255, 255, 255, 255));
 }
 
 void WireNodes_RebuildLinks()

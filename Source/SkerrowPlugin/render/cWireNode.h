@@ -78,6 +78,8 @@ public:
     void OnSceneVariablesApplied() override;
     void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
     void EditorThinkFunction() override;
+    // Editor only: a ground line to every linked node and the id at the node.
+    void DebugDraw() const;
 
     const char* GetEntityClassName() const override { return "Wire_Node"; }
     cEntityClass* CreateEntityClass(const char* settingsKey) override;
