@@ -150,7 +150,9 @@ TEST_F(HealthIndicator, TheTotalCountsSpareLivesAndAPlainEntityShowsItsShare)
     ASSERT_FLOAT_EQ(gun->GetMaxHP(), 100.0f);
     auto* building = Create<cStaticBaseEntity>("Destructible_Static", VisVector_cl(800.0f, 0.0f, 0.0f));
     ASSERT_NE(building, nullptr);
-    building->SetScriptId("Depot");
+    ASSERT_TRUE(building->SetVariable("mUnitScriptID", "Depot"));
+    building->OnSceneVariablesApplied();
+    building->OnDeserializationCallback();
     building->SetBaseHP(100.0f);
     ASSERT_NE(Net().GetEntityTable()->Register(building), 0u);
     building->SendSetHPMessage(40.0f);
@@ -213,6 +215,7 @@ TEST_F(HealthIndicator, TheStatementRunsOncePerWipeOutAgainAfterARespawnAndOnlyO
         EXPECT_TRUE(indicator.IsFinished());
         EXPECT_EQ(Lost(), round.lost) << (round.host ? "host" : "peer");
         gun->Respawn(home, VisMatrix3x3_cl());
+        Deliver();
         ASSERT_TRUE(gun->IsAlive());
     }
     Net().GetPlayerManager()->SetLocalPlayer(0);

@@ -552,6 +552,7 @@ TEST_F(PlayerInput, LowHealthSwitchesTheHudsFlagAndTheDistortionViewWhileTheOver
 {
     cGuiOverlay overlay;
     cPlayerHud& hud = *Player().GetHud();
+    hud.SetPlayer(&Player());   // as the level start binds it
     ASSERT_FLOAT_EQ(hud.GetNearDeathHealth(), 30.0f);
     const float full = mHeli->GetMaxHP();
     ASSERT_GT(full, 0.0f);
