@@ -268,7 +268,8 @@ TEST_F(UnitMarkers, AUnitBehindAHillLosesItsMarkerWhenItsSightTestComesRound)
     }
 }
 
-// A unit with its HUD-off flag switches its player's HUD off and shows no marker of its own.
+// A unit with its HUD-off flag shows no marker of its own; on the player's unit it switches the
+// HUD off: no markers, and the achievement pictures wait hidden.
 TEST_F(UnitMarkers, TheHudOffFlagHidesTheHudAndTheUnitsMarker)
 {
     cAiUnit* unit = Target("cAiUnit", "Enemy", "Tank", VisVector_cl(500.0f, 0.0f, 0.0f));
@@ -280,11 +281,21 @@ TEST_F(UnitMarkers, TheHudOffFlagHidesTheHudAndTheUnitsMarker)
     Hud().Draw();
     EXPECT_EQ(Display().GetIconsUsed(), 0);
     unit->SetHudOff(false);
+    Hud().QueueAchievementImage("data\\gui\\Time.dds", 3.0f);
+    const VisScreenMask_cl* picture = Hud().GetAchievementImage(0)->mMask;
+    Hud().Draw();
+    ASSERT_TRUE(picture->IsVisible());
+    const float shownFor = Hud().GetTimedImageTime();
     mUnit->SetHudOff(true);
     EXPECT_FALSE(Hud().IsShown());
-    Hud().Draw();
+    for (int frame = 0; frame < 5; ++frame)
+        Hud().Draw();
     EXPECT_EQ(Display().GetIconsUsed(), 0) << "a HUD that is not shown draws no markers";
+    EXPECT_FALSE(picture->IsVisible()) << "nor its pictures";
+    EXPECT_FLOAT_EQ(Hud().GetTimedImageTime(), shownFor) << "which wait meanwhile";
     mUnit->SetHudOff(false);
+    Hud().Draw();
+    EXPECT_TRUE(picture->IsVisible());
 }
 
 // The black screen hides both local players' HUDs while it shows.
