@@ -34,6 +34,7 @@
 #include "ui/cLoadingBar.h"
 #include "ui/cPromptBar.h"
 #include "ui/cMenuSystem.h"
+#include "ui/cPlayerHud.h"
 #include "weapons/cWeapon.h"
 
 #include "Vision/VisError_cl.h"
@@ -328,6 +329,8 @@ void cLevelLoadingState::AfterLoad()
         mission->LoadAllTerrainSectors();
         mission->StartLevel(GetCurrentLevel());
     }
+    // Hidden through the briefing; the loading screen's end shows them again.
+    cPlayerHud::SetLocalHudsShown(false);
     if (cMenuSystem* menus = cMenuSystem::MainMenu())
         menus->PurgeMenuTextures();
 }

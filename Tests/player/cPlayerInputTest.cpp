@@ -4,6 +4,7 @@
 #include "ai/cHeliAI.h"
 #include "core/cProfile.h"
 #include "player/cPlayer.h"
+#include "ui/cGuiOverlay.h"
 #include "ui/cPlayerHud.h"
 
 #include "Vision/VInputDeviceManagerPC.h"
@@ -514,3 +515,64 @@ TEST_F(PlayerInput, ZoomingInArmsTheZoomLockOnceAndLettingGoEndsIt)
 }
 }
 
+
+// No shipped layout binds the HUD's two switches: bound to keys, each press flips its flag once.
+TEST_F(PlayerInput, TheTwoHudControlsFlipTheHudAndItsAlwaysShowFlagOncePerPress)
+{
+    cPlayerHud& hud = *Player().GetHud();
+    hud.SetShown(true);
+    hud.SetAlwaysShow(false);
+    Key(CT_KB_H, true);
+    Step();
+    EXPECT_TRUE(hud.GetShownFlag()) << "unbound, the key does nothing";
+    Key(CT_KB_H, false);
+    ASSERT_GE(Player().GetInputMap()->MapTrigger(23, Devices().GetKeyboard(), CT_KB_H, VInputOptions::Once()), 0);
+    ASSERT_GE(Player().GetInputMap()->MapTrigger(24, Devices().GetKeyboard(), CT_KB_J, VInputOptions::Once()), 0);
+    const struct
+    {
+        int key;
+        bool shown;
+        bool alwaysShow;
+    } presses[] = {{CT_KB_H, false, false}, {CT_KB_H, true, false}, {CT_KB_J, true, true}, {CT_KB_J, true, false}};
+    for (const auto& press : presses)
+    {
+        Key(press.key, true);
+        Step();
+        Step();   // held: still once
+        Key(press.key, false);
+        Step();
+        EXPECT_EQ(hud.GetShownFlag(), press.shown) << press.key;
+        EXPECT_EQ(hud.IsAlwaysShow(), press.alwaysShow) << press.key;
+    }
+}
+
+// Below the near-death share the HUD's low-health flag and the distortion vision mode come on,
+// above it they go; hiding the overlay ends both, and while it is hidden nothing starts them.
+TEST_F(PlayerInput, LowHealthSwitchesTheHudsFlagAndTheDistortionViewWhileTheOverlayShows)
+{
+    cGuiOverlay overlay;
+    cPlayerHud& hud = *Player().GetHud();
+    hud.SetPlayer(&Player());   // as the level start binds it
+    ASSERT_FLOAT_EQ(hud.GetNearDeathHealth(), 30.0f);
+    const float full = mHeli->GetMaxHP();
+    ASSERT_GT(full, 0.0f);
+    const struct
+    {
+        float share;
+        bool hidden;
+        bool low;
+    } steps[] = {{0.5f, false, false}, {0.29f, false, true}, {0.29f, true, false}, {0.5f, false, false},
+                 {0.1f, true, false}, {0.1f, false, true}};
+    for (const auto& step : steps)
+    {
+        overlay.SetHidden(step.hidden, false);
+        mHeli->SendSetHPMessage(full * step.share);
+        Deliver();
+        Player().PostThink();
+        EXPECT_EQ(hud.IsLowHealthEffectOn(), step.low) << step.share << (step.hidden ? " hidden" : "");
+        EXPECT_EQ(Player().GetTopVisionMode() == 4, step.low) << step.share;
+    }
+    overlay.SetHidden(true, false);
+    EXPECT_FALSE(hud.IsLowHealthEffectOn()) << "hiding the overlay ends the effect";
+    EXPECT_NE(Player().GetTopVisionMode(), 4);
+}

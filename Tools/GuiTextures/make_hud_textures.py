@@ -142,6 +142,45 @@ for name, size in (("horizontal_bar", (256, 16)), ("horizontal_slider", (16, 24)
 for frame_number in range(1, 5):
     PICTURES["menu/asset/helianim_%d.dds" % frame_number] = (64, 64, helicopter(frame_number))
 
+MARKER_COLOURS = (("gr", "green", (120, 230, 90, 255)), ("rd", "red", (235, 60, 30, 255)),
+                  ("wh", "white", (255, 255, 255, 255)))
+
+
+def unit_marker(shape, colour, filled):
+    # Outline (or filled when locked) triangle, square or hexagon over a unit.
+    def inside(x, y, w, h, inset):
+        dx, dy = x - w / 2 + 0.5, y - h / 2 + 0.5
+        r = w / 2 - 1 - inset
+        if shape == "tri":
+            return dy <= r * 0.6 and dy >= -r and abs(dx) <= (dy + r) * 0.6
+        if shape == "sqr":
+            return abs(dx) <= r * 0.8 and abs(dy) <= r * 0.8
+        return abs(dy) <= r * 0.87 and abs(dx) * 0.87 + abs(dy) * 0.5 <= r * 0.87
+
+    def paint(x, y, w, h):
+        if not inside(x, y, w, h, 0):
+            return CLEAR
+        return colour if filled or not inside(x, y, w, h, 2) else CLEAR
+    return paint
+
+
+def health_bar(colour, level):
+    def paint(x, y, w, h):
+        if x == 0 or y == 0 or x == w - 1 or y == h - 1:
+            return (0, 0, 0, 200)
+        return colour if x - 1 < (w - 2) * level / 8 else (0, 0, 0, 120)
+    return paint
+
+
+for short, folder, colour in MARKER_COLOURS:
+    for shape in ("tri", "sqr", "hex"):
+        for size, pixels in (("s", 16), ("b", 24)):
+            for lock in ("", "_locked"):
+                PICTURES["gui/marker/umarker_%s_%s_%s%s.dds" % (short, shape, size, lock)] = (
+                    pixels, pixels, unit_marker(shape, colour, lock != ""))
+    for level in range(9):
+        PICTURES["gui/marker/hpbar_%s/hpbar_%s_%02d.dds" % (folder, short, level)] = (32, 6, health_bar(colour, level))
+
 
 def stripes(colour, period):
     # Evenly spaced rungs: a scale that shows its scroll.

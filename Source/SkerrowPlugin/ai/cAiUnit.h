@@ -819,4 +819,27 @@ public:
     // mission's script "ItemCollected" with the item's object key. Nothing for null.
     void OnItemCollected(cPhysXEntity* item);
     bool IsDeadBodyCooled() const;
+    // ---- The HUD over the unit: a unit may switch its player's HUD off, carry no marker of its
+    // own, or show its marker through what covers it. The HUD keeps its last sight test of the
+    // marker in the unit; the health bar shows while the entity's marker flag is set.
+public:
+    bool IsHudOff() const { return mHudOff; }
+    void SetHudOff(bool off) { mHudOff = off; }
+    bool HasNoMarker() const { return mNoMarker; }
+    void SetNoMarker(bool none) { mNoMarker = none; }
+    bool IsMarkerSeeThrough() const { return mMarkerSeeThrough; }
+    void SetMarkerSeeThrough(bool on) { mMarkerSeeThrough = on; }
+    bool IsHealthBarShown() const { return mMarkerFlag != 0; }
+    float GetMarkerSight() const { return mMarkerSight; }
+    bool IsMarkerSeen() const { return mMarkerSeen != 0; }
+    void SetMarkerSight(float alpha, bool seen)
+    {
+        mMarkerSight = alpha;
+        mMarkerSeen = seen ? 1 : 0;
+    }
+
+private:
+    bool mHudOff = false;
+    bool mNoMarker = false;
+    bool mMarkerSeeThrough = false;
 };

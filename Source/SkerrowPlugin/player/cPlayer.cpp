@@ -20,6 +20,7 @@
 #include "player/cPlayerFlightInput.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cMenuSystem.h"
+#include "ui/cPlayerHud.h"
 
 #include "Vision/VRecorder.h"
 
@@ -82,6 +83,31 @@ void ReadCurve(const cSettingsGroup& group, const char* key, cControlCurve& curv
 }
 }
 
+namespace
+{
+constexpr int VISION_LOW_HEALTH = 4;
+
+// The low-health look follows the unit's health share against the HUD's near-death limit; a
+// hidden overlay leaves it (hiding it cleared both).
+void CheckLowHealth(cPlayer& player, const cAiUnit& unit)
+{
+    cPlayerHud* hud = player.GetHud();
+    const cGuiOverlay* overlay = cGuiOverlay::Instance();
+    if (!hud || (overlay && overlay->IsHidden()))
+        return;
+    const float full = unit.GetMaxHP();
+    const float share = full > 0.0f ? unit.GetHP() / full * 100.0f : 100.0f;
+    const bool low = unit.IsAlive() && std::isfinite(share) && share < hud->GetNearDeathHealth();
+    if (low == hud->IsLowHealthEffectOn())
+        return;
+    hud->SetLowHealthEffect(low);
+    if (low)
+        player.ApplyVisionMode(VISION_LOW_HEALTH);
+    else
+        player.ClearVisionMode(VISION_LOW_HEALTH);
+}
+}
+
 void cPlayer::PreThink()
 {
     VRecorder::Record("Player%d::PreThink", mIndex);
@@ -118,6 +144,7 @@ void cPlayer::PostThink()
     StepSamLockCue();
     UpdateCriticalHit();
     StepDeadTime(*unit);
+    CheckLowHealth(*this, *unit);
     // This player's cameras step while the mission shows them.
     cMission* mission = MyGameManager::GlobalManager().GetMission();
     cGameCamera* own = mOwnedTPSCamera.get();

@@ -73,6 +73,15 @@ public:
     int GetNextSetting() const { return mNextSetting; }
     float GetBlend() const { return mBlend; }
     float GetObjectiveMarkerMinDistance() const { return mObjectiveMarkerMinDistance; }
+    float GetUnitMarkerFadeDistance() const { return mUnitMarkerFadeDistance; }
+    float GetUnitMarkerMaxDistance() const { return mUnitMarkerMaxDistance; }
+    float GetUnitMarkerMinSize() const { return mUnitMarkerMinSize; }
+    // In the order the keys are read: 0 normal, 1 night vision, 2 thermal; 0 outside.
+    float GetUnitMarkerMaxAlpha(int index) const { return index >= 0 && index < 3 ? mUnitMarkerMaxAlpha[index] : 0.0f; }
+    float GetUnitMarkerCoverAlpha(int index) const
+    {
+        return index >= 0 && index < 3 ? mUnitMarkerCoverAlpha[index] : 0.0f;
+    }
     const cCameraSettings* GetSetting(int index) const;
     float GetLookYaw() const { return mLookYaw; }
     float GetLookPitch() const { return mLookPitch; }

@@ -831,6 +831,13 @@ void cPlayer::StepInput()
     // What no read touched this step reads 0 to the key watches.
     std::fill(std::begin(mInputValues), std::end(mInputValues), 0.0f);
     UpdateControls();
+    // Two controls no shipped layout binds: a hit switches the HUD, or its always-show flag.
+    static constexpr int TRIGGER_HUD_SHOWN = 23;
+    static constexpr int TRIGGER_HUD_ALWAYS_SHOWN = 24;
+    if (mHud && ReadInputValue(TRIGGER_HUD_SHOWN) > INPUT_ACTIVE)
+        mHud->SetShown(!mHud->GetShownFlag());
+    if (mHud && ReadInputValue(TRIGGER_HUD_ALWAYS_SHOWN) > INPUT_ACTIVE)
+        mHud->SetAlwaysShow(!mHud->IsAlwaysShow());
     if (mInputBlocked && !mActivitySeen)
         mInputBlocked = false;
     mMaskedActivityThisStep = mActivitySeen;

@@ -25,6 +25,7 @@
 #include "ui/cGuiOverlay.h"
 #include "ui/cMainMenu.h"
 #include "ui/cMenuScene.h"
+#include "ui/cPlayerHud.h"
 
 #include "Vision/VInputMap.h"
 #include "Vision/VVideo.h"
@@ -440,6 +441,9 @@ void cMenuSystem::ShowBlackScreen(bool show)
 {
     if (mScreenMask)
         mScreenMask->SetVisible(show);
+    // The HUDs show while the black screen does not; a quitting program leaves them.
+    if (!MyGameManager::GlobalManager().IsAppQuitting())
+        cPlayerHud::SetLocalHudsShown(!show);
 }
 
 bool cMenuSystem::IsBlackScreenShown() const { return mScreenMask && mScreenMask->IsVisible(); }

@@ -159,6 +159,9 @@ void cPlayerHud::ClearWarnings()
     if (mMissionAreaWarning)
         VRecorder::Record("HudMissionAreaWarning 0");
     mMissionAreaWarning = false;
+    // The low-health distortion ends with the view it was shown over.
+    if (mLowHealthEffect && mPlayer)
+        mPlayer->ClearVisionMode(4);
     mLowHealthEffect = false;
 }
 
@@ -173,6 +176,7 @@ void cPlayerHud::Init()
     mResources = std::make_unique<cResources>();
     mResources->Create(GetContextBits());
     ReadSettings();
+    InitDistortion();
 }
 
 VisRenderContext_cl* cPlayerHud::GetRenderContext() const
@@ -212,7 +216,8 @@ bool cPlayerHud::IsShown() const
     if (mPlayer->GetFollowedBullet() || mControlMode == 0)
         return false;
     const auto* unit = dynamic_cast<const cBaseEntity*>(GetUnit());
-    return unit && unit->IsAlive();
+    const auto* aiUnit = dynamic_cast<const cAiUnit*>(unit);
+    return unit && unit->IsAlive() && !(aiUnit && aiUnit->IsHudOff());
 }
 
 bool cPlayerHud::IsCombatDisplayVisible() const

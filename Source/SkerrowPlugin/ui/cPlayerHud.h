@@ -12,6 +12,7 @@ class cPlayerHudDisplays;
 class cWeaponPanelEntry;
 class cPlayer;
 class cRefTargetEntity;
+class cUnitMarkerDisplay;
 
 // The local player's head-up display as the units see it: the indicator that shows where
 // the last hit on the player's unit came from.
@@ -367,4 +368,39 @@ private:
         void operator()(cPlayerHudDisplays* displays) const;
     };
     std::unique_ptr<cPlayerHudDisplays, cDisplaysDeleter> mDisplays;
+
+    // ---- Both local players' HUDs at once: hidden when a level starts, shown again with the
+    // black screen's end.
+public:
+    static void SetLocalHudsShown(bool shown);
+    // The health share, percent, below which the unit counts as near death.
+    float GetNearDeathHealth() const { return mSettings.mNeardeathHealth; }
+
+    // ---- The masks the distortion effect takes (each HUD its own list), made once after Init;
+    // the technique is null when no shader library declares it.
+public:
+    void InitDistortion();
+    int GetDistortionMaskCount() const;
+    VisScreenMask_cl* GetDistortionMask(int index) const;   // null outside
+    bool HasDistortionTechnique() const;
+
+private:
+    struct cDistortion;
+    struct cDistortionDeleter
+    {
+        void operator()(cDistortion* distortion) const;
+    };
+    std::unique_ptr<cDistortion, cDistortionDeleter> mDistortion;
+
+    // ---- Icons and health bars over the units on the view.
+public:
+    cUnitMarkerDisplay& UnitMarkers();   // made on first use
+    const cUnitMarkerDisplay* GetUnitMarkers() const { return mUnitMarkers.get(); }
+
+private:
+    struct cUnitMarkersDeleter
+    {
+        void operator()(cUnitMarkerDisplay* display) const;
+    };
+    std::unique_ptr<cUnitMarkerDisplay, cUnitMarkersDeleter> mUnitMarkers;
 };

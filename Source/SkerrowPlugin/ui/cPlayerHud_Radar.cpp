@@ -127,7 +127,7 @@ void cPlayerHud::UpdateRadar()
     for (int i = 0; i < gQueryCount; ++i)
     {
         const auto* other = dynamic_cast<const cAiUnit*>(gQueryHandles[i].Get());
-        if (!other || !other->IsAlive())
+        if (!other || !other->IsAlive() || other->IsHudOff())
             continue;
         const int team = other->GetTeam();
         if (team == 2 || team == 11 || team == 14 || other->mMarkerKind == 7)

@@ -8,6 +8,14 @@
 
 void cPlayerHud::UpdateTimedImages()
 {
+    // The pictures wait, hidden, while the HUD is off (a menu, its unit's flag, no unit).
+    if (!IsShown())
+    {
+        for (cAchievementImage& image : mAchievementImages)
+            if (image.mMask)
+                image.mMask->SetVisibleBitmask(0u);
+        return;
+    }
     mTimedImageTime += FrameTime();
     while (!mAchievementImages.empty() && mTimedImageTime >= mAchievementImages.front().mValue)
     {
