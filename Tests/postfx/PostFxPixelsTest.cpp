@@ -229,6 +229,43 @@ TEST_F(PostFxPixels, HeatHazeShiftsTheCopyInsideTheSpriteOnly)
     EXPECT_TRUE(mWarnings.empty());
 }
 
+// A pass its library marks "multiply" darkens the frame by its colour, one marked "add" brightens
+// it; the occlusion pass is one that multiplies.
+TEST_F(PostFxPixels, APassBlendsAsItsLibrarySays)
+{
+    const auto shaders = mData.GetRoot() / "shaders";
+    std::filesystem::create_directories(shaders / "blend");
+    std::filesystem::copy_file(shaders / "FullScreen.vert", shaders / "blend" / "FullScreen.vert");
+    {
+        std::ofstream(shaders / "blend" / "Half.frag") << "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(0.5); }\n";
+        std::ofstream(shaders / "blend" / "Blend.ShaderLib")
+            << R"({"techniques": {"Multiply": [{"vertex": "FullScreen.vert", "pixel": "Half.frag", "blend": "multiply"}],
+                                   "Add": [{"vertex": "FullScreen.vert", "pixel": "Half.frag", "blend": "add"}]}})";
+    }
+    VCompiledTechnique* occlusion = Technique("shaders\\SkerrowShaders.ShaderLib", "SK_AO");
+    ASSERT_NE(occlusion, nullptr);
+    EXPECT_EQ(occlusion->GetShader(0)->mTransparency, 2);
+    struct Case
+    {
+        const char* technique;
+        int expected;   // from 100
+    };
+    for (const Case& c : {Case{"Multiply", 50}, Case{"Add", 228}})
+    {
+        SCOPED_TRACE(c.technique);
+        VPostProcessFrame::Begin();
+        Fill([](int, int) { return static_cast<uint8_t>(100); });
+        VCompiledTechnique* technique = Technique("shaders\\blend\\Blend.ShaderLib", c.technique);
+        ASSERT_NE(technique, nullptr);
+        ASSERT_TRUE(VPostProcessDraw::DrawFullScreenPass(mFrameContext.GetPtr(), technique, nullptr));
+        DrawFrame();
+        for (int y = 0; y < HEIGHT; y += 7)
+            for (int x = 0; x < WIDTH; x += 9)
+                EXPECT_NEAR(At(mAfter, x, y), c.expected, 1) << x << ", " << y;
+    }
+    EXPECT_TRUE(mWarnings.empty());
+}
+
 // A pass whose GLSL does not compile is skipped with one warning naming its file: the frame
 // stays as it was, and drawing it again warns no more.
 TEST_F(PostFxPixels, APassThatDoesNotCompileLeavesTheFrameAndWarnsOnce)

@@ -18,6 +18,24 @@ unsigned long long gPassesDrawn = 0;
 constexpr int RIPPLE_SIDE = 32;
 // A pass binds at most this many samplers.
 constexpr int MAX_SAMPLERS = 8;
+// The blend states a library may give a pass.
+constexpr int TRANSPARENCY_MULTIPLICATIVE = 2;
+constexpr int TRANSPARENCY_ADDITIVE = 3;
+
+// The pass's colour over the target's as its library says; off when it replaces it.
+void SetBlend(int transparency)
+{
+    if (transparency == TRANSPARENCY_MULTIPLICATIVE)
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    else if (transparency == TRANSPARENCY_ADDITIVE)
+        glBlendFunc(GL_ONE, GL_ONE);
+    else
+    {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+}
 
 GLuint CompileStage(GLenum kind, const char* source, std::string& log)
 {
@@ -411,8 +429,10 @@ void cPostFxRenderer::cState::DrawPass(const VPostProcessCommand& command)
         return;
     SetUniforms(*program, command, false);
     BindTarget(command.mTarget.GetPtr());
+    SetBlend(command.mPass->mTransparency);
     glBindVertexArray(mQuadArray);
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDisable(GL_BLEND);
     ++gPassesDrawn;
 }
 
