@@ -385,7 +385,6 @@ void cPostFxRenderer::cState::Copy(const VPostProcessCommand& command)
 {
     if (!command.mTarget || IsFrame(command.mTarget.GetPtr()))
         return;
-    const cTarget& target = FindTarget(command.mTarget.GetPtr());
     int sourceX = 0;
     int sourceY = 0;
     int sourceWidth = mView.mWidth;
@@ -403,6 +402,8 @@ void cPostFxRenderer::cState::Copy(const VPostProcessCommand& command)
         sourceX = mView.mX;
         sourceY = mView.mY;
     }
+    // Found after the source: making one may move the other.
+    const cTarget& target = FindTarget(command.mTarget.GetPtr());
     // The rectangle, clipped to the source, lands where it lies in the texture's own scale, so
     // the texture's coordinates are the source's.
     const int x0 = std::clamp(command.mX, 0, sourceWidth);
