@@ -1,16 +1,126 @@
 // The glow sprites' batch: 14,336 adds and then removes in scattered order, against a vector's
-// push and pop of as many matrices.
+// push and pop of as many matrices. And a 1280 x 720 outpost frame drawn off-screen through EGL
+// with FXAA, the heat haze of two sources and SSAO on the main node, against the same frame
+// without them in the same run.
+#include "MyGameManager.h"
+#include "PostProcesses/HeatHazeRenderLoop_cl.h"
+#include "PostProcesses/cFXAAPostProcessor.h"
+#include "PostProcesses/cSSAOPostProcessor.h"
 #include "render/cFakeLightBatch.h"
+
+#include "Render/cRenderHost.h"
+
+#include "Vision/VDiskFileStreamManager.h"
+#include "Vision/VPostProcessFrame.h"
+#include "Vision/VSceneLoader.h"
+#include "Vision/VisFile_cl.h"
+#include "Vision/VisParticleEffect_cl.h"
+#include "Vision/VisRendererNode_cl.h"
+#include "Vision/VisionApp_cl.h"
+#include "Vision/Vision.h"
 
 #include <benchmark/benchmark.h>
 #include <cRatioReporter.h>
 
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
 constexpr int SPRITES = cFakeLightBatch::CAPACITY;
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 720;
+
+// The engine and the game's classes up, the outpost scene loaded, an off-screen picture, and the
+// post-processors on node 0 with two hazing sources over the level.
+struct cOutpost
+{
+    VisionApp_cl mApp;
+    std::unique_ptr<cRenderHost> mHost;
+    std::vector<VSmartPtr<VisParticleEffect_cl>> mSources;
+    bool mReady = false;
+
+    cOutpost()
+    {
+        VDiskFileStreamManager* disk = VisFile_cl::Get().GetDiskManager();
+        if (!disk->AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data") ||
+            !disk->AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data/levels/outpost"))
+            return;
+        Vision::SetApplication(&mApp);
+        MyGameManager::GlobalManager().OneTimeInit();
+        mApp.mVideoConfig.mWidth = WIDTH;
+        mApp.mVideoConfig.mHeight = HEIGHT;
+        if (!mApp.InitEngine())
+            return;
+        VSceneLoader loader;
+        if (!loader.LoadScene("data\\level\\outpost\\outpost.vscene", 0, false))
+        {
+            fprintf(stderr, "PostFxBench: %s\n", loader.GetLastError());
+            return;
+        }
+        std::string reason;
+        mHost = cRenderHost::CreateOffscreen(WIDTH, HEIGHT, reason);
+        if (!mHost)
+        {
+            fprintf(stderr, "PostFxBench: no off-screen OpenGL context: %s\n", reason.c_str());
+            return;
+        }
+        mHost->Install();
+        VisRendererNode_cl* node = VisRendererNode_cl::GetRendererNode(0);
+        for (const float x : {-500.0f, 800.0f})
+        {
+            mSources.emplace_back(new VisParticleEffect_cl("haze.xml", VisVector_cl(x, 0.0f, 300.0f)));
+            mSources.back()->AddGroup(VisParticleGroupDesc_cl{});
+            RegisterHeatHazeEffect(mSources.back().GetPtr());
+        }
+        cFXAAPostProcessor::AttachToFirstPlayerNode();
+        auto* ssao = new cSSAOPostProcessor(node);
+        ssao->Initialize();
+        ssao->SetActive(true);
+        mReady = node->GetComponentOfType("cFXAAPostProcessor") && HeatHazeRenderLoop_cl::GetCurrent();
+        if (!mReady)
+            fprintf(stderr, "PostFxBench: the post-processors could not be attached\n");
+        // The passes' programs compile on their first frame, which is not measured.
+        VPostProcessFrame::Begin();
+        node->RenderContexts();
+        mHost->DrawNow();
+        mHost->WaitForPicture();
+    }
+};
+
+cOutpost& Outpost()
+{
+    static cOutpost outpost;
+    return outpost;
 }
+
+// The frame as the program draws it: with its post-processing asked for, or none.
+void DrawOutpost(benchmark::State& state, bool finished)
+{
+    cOutpost& outpost = Outpost();
+    if (!outpost.mReady)
+    {
+        state.SkipWithError("the outpost level could not be set up");
+        return;
+    }
+    for (auto _ : state)
+    {
+        VPostProcessFrame::Begin();
+        if (finished)
+            VisRendererNode_cl::GetRendererNode(0)->RenderContexts();
+        outpost.mHost->DrawNow();
+        outpost.mHost->WaitForPicture();
+    }
+}
+}  // namespace
+
+static void BM_OutpostFrameWithPostFx1280x720(benchmark::State& state) { DrawOutpost(state, true); }
+BENCHMARK(BM_OutpostFrameWithPostFx1280x720)->Unit(benchmark::kMillisecond);
+
+static void BM_OutpostFrame1280x720(benchmark::State& state) { DrawOutpost(state, false); }
+BENCHMARK(BM_OutpostFrame1280x720)->Unit(benchmark::kMillisecond);
 
 static void BM_FakeLightsAddRemove(benchmark::State& state)
 {
@@ -57,6 +167,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     cRatioReporter reporter;
     reporter.AddRatio("fake_lights_vs_vector", "BM_FakeLightsAddRemove", "BM_VectorPushPop");
+    reporter.AddRatio("postfx_frame_vs_plain", "BM_OutpostFrameWithPostFx1280x720", "BM_OutpostFrame1280x720");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -24,6 +24,7 @@
 #include "physics/cEffectSystem.h"
 #include "physics/cRaycastScene.h"
 #include "render/cFakeLightBatch.h"
+#include "render/cFakeLightSet.h"
 #include "render/cMeshManager.h"
 #include "ui/TextBlock.h"
 #include "ui/cFontCache.h"
@@ -192,6 +193,7 @@ void cLevelLoadingState::Init(bool inEditor)
     const cLevelInfo* level = GetCurrentLevel();
     cMission* mission = game.GetMission();
     FakeLights_Init();
+    FakeLightSets_LoadFile(FAKE_LIGHT_SETS_FILE);
     LoadLightAttenuationTexture();
     mPrompt = std::make_unique<cPromptBar>();
     ShowBriefing(level);

@@ -185,6 +185,7 @@ TEST_F(PlayerVision, TheDepthOfFieldFocusesOnItsEntityUntilItIsCleared)
     Other().SetDepthOfField(target, 2.0f, 3.0f);
     VPostProcessDepthOfField* dof = VPostProcessDepthOfField::FindOnRendererNode();
     ASSERT_NE(dof, nullptr);
+    EXPECT_FALSE(dof->IsActive()) << "made switched off";
     Driving().UpdateDepthOfField();
     EXPECT_TRUE(dof->IsActive());
     EXPECT_NEAR(dof->GetParam(0), 500.0f, 1e-2f);

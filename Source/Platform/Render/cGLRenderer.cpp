@@ -4,9 +4,11 @@
 
 #include "Render/cBitmapFont.h"
 #include "Render/cPngReader.h"
+#include "Render/cPostFxRenderer.h"
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/VModelTable.h"
+#include "Vision/VPostProcessFrame.h"
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisDrawList_cl.h"
@@ -1045,6 +1047,9 @@ struct cGLRenderer::cState
     void AddToRuns(const cBoxInstance& box, GLuint texture, bool seeThrough, bool cullBack);
     void DrawFrameBoxes();
     void DrawOverlay(const VisRenderContext_cl& context);
+    // The main node's post-processing over the main view, before its 2D layer.
+    cPostFxRenderer mPostFx;
+    void DrawPostProcessing(const VisRenderContext_cl& context, int x, int y);
 };
 
 cGLRenderer::cGLRenderer() = default;
@@ -1120,6 +1125,7 @@ void cGLRenderer::Shutdown()
     glDeleteBuffers(1, &s.mTerrainBuffer);
     glDeleteBuffers(1, &s.mTerrainIndices);
     glDeleteVertexArrays(1, &s.mTerrainArray);
+    s.mPostFx.Shutdown();
     mState.reset();
 }
 
@@ -1169,6 +1175,8 @@ void cGLRenderer::DrawFrame(int width, int height)
         // Each view starts from the sky: another view's picture or depth never shows through.
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         mState->DrawScene(*context, mShowPaths);
+        if (context == VisRenderContext_cl::GetMainRenderContext())
+            mState->DrawPostProcessing(*context, x, y);
         mState->DrawOverlay(*context);
     }
     glDisable(GL_SCISSOR_TEST);
@@ -1669,6 +1677,26 @@ void cGLRenderer::cState::CreateBoxMesh()
         glVertexAttribDivisor(location, 1);
     }
     glBindVertexArray(0);
+}
+
+void cGLRenderer::cState::DrawPostProcessing(const VisRenderContext_cl& context, int x, int y)
+{
+    const std::vector<VPostProcessCommand>& commands = VPostProcessFrame::GetCommands();
+    VisRendererNode_cl* node = VisRendererNode_cl::GetRendererNode(0);
+    if (commands.empty() || !node)
+        return;
+    const cCamera camera = ContextCamera(context);
+    cPostFxRenderer::cView view;
+    view.mX = x;
+    view.mY = y;
+    view.mWidth = context.GetViewportWidth();
+    view.mHeight = context.GetViewportHeight();
+    const cMat4 viewProjection = ViewProjection(camera);
+    std::copy(std::begin(viewProjection.m), std::end(viewProjection.m), view.mViewProjection);
+    view.mTanHalfX = camera.mTanHalfX;
+    view.mTanHalfY = camera.mTanHalfY;
+    mPostFx.Draw(commands, {node->GetColorTarget(), node->GetGBuffer(0)}, view);
+    glEnable(GL_SCISSOR_TEST);
 }
 
 void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)

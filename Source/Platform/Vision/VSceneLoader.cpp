@@ -1,6 +1,7 @@
 #include "Vision/VSceneLoader.h"
 
 #include "Vision/VJsonFile.h"
+#include "Vision/VPostProcessingBaseComponent.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/IVFileInStream.h"
@@ -187,6 +188,15 @@ private:
     bool Fail(const char* field, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void Commit();
     void Rollback();
+    // The main view's post-processors by type name, with their variables.
+    bool ReadPostProcessors(const Json& list);
+    void AttachPostProcessors();
+    struct cPostProcessorEntry
+    {
+        VString mType;
+        std::vector<std::pair<VString, VString>> mVariables;
+    };
+    std::vector<cPostProcessorEntry> mPostProcessors;
 
     const char* mFileName;
     const bool& mAborted;
@@ -827,7 +837,8 @@ eLoadResult cSceneBuild::Run()
         return Fail(nullptr, "%s", jsonError.c_str()), eLoadResult::FAILED;
     if (!scene.is_object())
         return Fail(nullptr, "not a scene description (a JSON object)"), eLoadResult::FAILED;
-    if (!CheckFields(scene, {"format", "version", "entities", "lights", "paths", "terrain", "sky", "staticMeshes", "fog"}))
+    if (!CheckFields(scene, {"format", "version", "entities", "lights", "paths", "terrain", "sky", "staticMeshes", "fog",
+                            "postProcessors"}))
         return eLoadResult::FAILED;
     if (const Json* format = Member(scene, "format"); format && *format != "valdrake-scene")
         return Fail("format", "not \"valdrake-scene\""), eLoadResult::FAILED;
@@ -921,6 +932,8 @@ eLoadResult cSceneBuild::Run()
         return eLoadResult::FAILED;
     if (const Json* fog = Member(scene, "fog"))
         ReadFog(*fog);
+    if (const Json* postProcessors = Member(scene, "postProcessors"); postProcessors && !ReadPostProcessors(*postProcessors))
+        return eLoadResult::FAILED;
     ReportStatus(VSceneLoader::STATUS_PROGRESS, 1.0f, mFileName);
     if (mAborted)
         return eLoadResult::ABORTED;
@@ -944,6 +957,7 @@ void cSceneBuild::Commit()
     for (int channel = 0; channel < VDeferredShadingDepthFog::CHANNEL_COUNT; ++channel)
         fog.SetColorCurve(channel, mFog.GetColorCurve(channel).data(),
                           static_cast<int>(mFog.GetColorCurve(channel).size()));
+    AttachPostProcessors();
     std::vector<VisBaseEntity_cl*> entities;
     entities.swap(mEntities);
     // Entities finish their load only once the scene is in place, so a load that fails
@@ -958,6 +972,66 @@ void cSceneBuild::Commit()
     for (VisBaseEntity_cl* entity : entities)
         if (!entity->IsRemoved())
             entity->InitFunction();
+}
+
+// A view carries a handful of post-processors.
+constexpr int MAX_SCENE_POST_PROCESSORS = 8;
+
+bool cSceneBuild::ReadPostProcessors(const Json& list)
+{
+    if (!list.is_array() || list.size() > MAX_SCENE_POST_PROCESSORS)
+        return Fail("postProcessors", "not a list of at most %d", MAX_SCENE_POST_PROCESSORS);
+    for (const Json& item : list)
+    {
+        if (!item.is_object() || !CheckFields(item, {"type", "variables"}))
+            return Fail("postProcessors", "an entry is not an object of \"type\" and \"variables\"");
+        const Json* type = Member(item, "type");
+        if (!type || !type->is_string() || !VType::FindType(type->get<std::string>().c_str()) ||
+            !VType::FindType(type->get<std::string>().c_str())->IsDerivedFrom(VPostProcessingBaseComponent::GetClassTypeId()))
+            return Fail("postProcessors", "an entry's \"type\" is no post-processor's type name");
+        cPostProcessorEntry& entry = mPostProcessors.emplace_back();
+        entry.mType = type->get<std::string>().c_str();
+        if (const Json* variables = Member(item, "variables"))
+        {
+            if (!variables->is_object())
+                return Fail("postProcessors", "\"variables\" is not an object");
+            for (const auto& [name, value] : variables->items())
+            {
+                if (!value.is_string())
+                    return Fail("postProcessors", "variable %s is not text", name.c_str());
+                entry.mVariables.emplace_back(name.c_str(), value.get<std::string>().c_str());
+            }
+        }
+    }
+    return true;
+}
+
+void cSceneBuild::AttachPostProcessors()
+{
+    VisRendererNode_cl* node = VisRendererNode_cl::GetRendererNode(0);
+    for (const cPostProcessorEntry& entry : mPostProcessors)
+    {
+        // A component the node already carries (a level loaded again) is kept as it is.
+        if (node->GetComponentOfType(entry.mType.AsChar()))
+            continue;
+        VTypedObject* made = VType::CreateObject(entry.mType.AsChar());
+        auto* component = dynamic_cast<VPostProcessingBaseComponent*>(made);
+        if (!component)
+        {
+            delete made;
+            VisError_cl::Get().Warning("Scene %s: post-processor %s cannot be made", mFileName, entry.mType.AsChar());
+            continue;
+        }
+        for (const auto& [name, value] : entry.mVariables)
+        {
+            const char* reason = "";
+            if (!component->TrySetVariable(name.AsChar(), value.AsChar(), &reason))
+                VisError_cl::Get().Warning("Scene %s: post-processor %s: variable %s: %s", mFileName,
+                                           entry.mType.AsChar(), name.AsChar(), reason);
+        }
+        component->SetOwner(node);
+        component->Initialize();
+    }
 }
 
 void cSceneBuild::Rollback()

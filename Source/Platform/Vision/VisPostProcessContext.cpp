@@ -1,10 +1,12 @@
 #include "Vision/VisPostProcessContext.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <tuple>
 
+#include "Vision/VPostProcessFrame.h"
 #include "Vision/VPostProcessingBaseComponent.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VisParticleEffect_cl.h"
@@ -22,7 +24,51 @@ std::map<std::tuple<int, int, int, int>, VSmartPtr<VTextureObject>>& ScratchPool
 }
 
 const char* PostFxName(const VTextureObject* texture) { return texture ? texture->GetFileName() : "none"; }
+
+std::vector<VPostProcessCommand>& FrameCommands()
+{
+    static std::vector<VPostProcessCommand> commands;
+    return commands;
+}
+
+// A frame asks for a few steps; one that asks for more has lost its way.
+constexpr size_t MAX_FRAME_COMMANDS = 256;
+// Each source draws this many sprites, as the scene's puffs do.
+constexpr int SPRITES_PER_EFFECT = 8;
+
+// The pass, its samplers and constants as they stand, drawing into the context's target.
+VPostProcessCommand PassCommand(VPostProcessCommand::eKind kind, const VisPostProcessContext* target,
+                                VPostProcessPass* pass)
+{
+    VPostProcessCommand command;
+    command.mKind = kind;
+    command.mPass = pass;
+    for (int i = 0; i < pass->GetSamplerCount(); ++i)
+        command.mSamplers.emplace_back(pass->GetSamplerTexture(i));
+    for (int i = 0; i < pass->GetRegisterCount(); ++i)
+    {
+        const float* value = pass->GetRegister(i);
+        command.mRegisters.insert(command.mRegisters.end(), value, value + 4);
+    }
+    command.mTarget = target ? target->GetRenderTarget(0) : nullptr;
+    command.mWidth = target ? target->GetWidth() : 0;
+    command.mHeight = target ? target->GetHeight() : 0;
+    return command;
+}
 }  // namespace
+
+namespace VPostProcessFrame
+{
+void Begin() { FrameCommands().clear(); }
+
+void Add(VPostProcessCommand command)
+{
+    if (FrameCommands().size() < MAX_FRAME_COMMANDS)
+        FrameCommands().push_back(std::move(command));
+}
+
+const std::vector<VPostProcessCommand>& GetCommands() { return FrameCommands(); }
+}  // namespace VPostProcessFrame
 
 void PostProcessRenderLoop_cl::OnDoRenderLoop(void* userData)
 {
@@ -96,6 +142,7 @@ bool DrawFullScreenPass(VisPostProcessContext* target, VCompiledTechnique* techn
     pass->mRenderStateChanged = true;
     VRecorder::Record("PostFx Pass %s source %s target %s %dx%d", technique->GetName(), PostFxName(source),
                       PostFxName(target->GetRenderTarget(0)), target->GetWidth(), target->GetHeight());
+    VPostProcessFrame::Add(PassCommand(VPostProcessCommand::PASS, target, pass));
     return true;
 }
 
@@ -110,6 +157,11 @@ bool DrawScreenQuad(VisPostProcessContext* target, VPostProcessPass* pass, VText
         samplers += std::string(i ? "," : "") + PostFxName(pass->GetSamplerTexture(i));
     VRecorder::Record("PostFx Quad texture %s samplers %s target %s %dx%d", PostFxName(texture), samplers.c_str(),
                       PostFxName(target->GetRenderTarget(0)), target->GetWidth(), target->GetHeight());
+    VPostProcessCommand command = PassCommand(VPostProcessCommand::PASS, target, pass);
+    // The quad's own texture stands in for a first sampler the caller left empty.
+    if (!command.mSamplers.empty() && !command.mSamplers[0])
+        command.mSamplers[0] = texture;
+    VPostProcessFrame::Add(std::move(command));
     return true;
 }
 
@@ -118,6 +170,17 @@ void CopyToTexture(VTextureObject* texture, int x, int y, int width, int height)
     const VisPostProcessContext* current = VisPostProcessContext::GetCurrent();
     VRecorder::Record("PostFx CopyToTexture %s from %s %d %d %dx%d", PostFxName(texture),
                       PostFxName(current ? current->GetRenderTarget(0) : nullptr), x, y, width, height);
+    if (!texture || width <= 0 || height <= 0)
+        return;
+    VPostProcessCommand command;
+    command.mKind = VPostProcessCommand::COPY;
+    command.mTarget = texture;
+    command.mSource = current ? current->GetRenderTarget(0) : nullptr;
+    command.mX = x;
+    command.mY = y;
+    command.mWidth = width;
+    command.mHeight = height;
+    VPostProcessFrame::Add(std::move(command));
 }
 
 void RenderParticleSystemsWithShader(const std::vector<VisParticleEffect_cl*>& effects, int groupCount,
@@ -125,5 +188,25 @@ void RenderParticleSystemsWithShader(const std::vector<VisParticleEffect_cl*>& e
 {
     VRecorder::Record("PostFx Particles %d effects %d groups pass %s", static_cast<int>(effects.size()), groupCount,
                       pass ? "set" : "none");
+    const auto* postPass = dynamic_cast<const VPostProcessPass*>(pass);
+    if (!postPass || effects.empty())
+        return;
+    VPostProcessCommand command =
+        PassCommand(VPostProcessCommand::SPRITES, VisPostProcessContext::GetCurrent(), const_cast<VPostProcessPass*>(postPass));
+    for (const VisParticleEffect_cl* effect : effects)
+    {
+        if (!effect)
+            continue;
+        // The same fixed spiral the scene's puffs rise in, so a paused picture stays still.
+        const VisVector_cl& origin = effect->GetPosition();
+        for (int k = 0; k < SPRITES_PER_EFFECT; ++k)
+        {
+            const float t = static_cast<float>(k) / SPRITES_PER_EFFECT;
+            const float angle = static_cast<float>(k) * 2.39996f;
+            command.mSprites.emplace_back(origin.x + std::cos(angle) * 60.0f * t, origin.y + std::sin(angle) * 60.0f * t,
+                                          origin.z + 250.0f * t, (40.0f + 60.0f * t) * effect->GetScale());
+        }
+    }
+    VPostProcessFrame::Add(std::move(command));
 }
 }  // namespace VPostProcessDraw

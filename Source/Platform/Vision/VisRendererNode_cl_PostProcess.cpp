@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Vision/VPostProcessFrame.h"
 #include "Vision/VisPostProcessContext.h"
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/VisRendererNode_cl.h"
@@ -52,6 +53,8 @@ bool VisRendererNode_cl::RemoveComponent(VPostProcessingBaseComponent* component
     std::unique_ptr<VPostProcessingBaseComponent> owned = std::move(*found);
     mComponents.erase(found);
     owned->DeInitializePostProcessor();
+    // What it asked of this frame goes with it.
+    VPostProcessFrame::Begin();
     return true;
 }
 

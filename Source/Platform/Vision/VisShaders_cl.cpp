@@ -29,7 +29,12 @@ struct cShaderLibPass
     std::string mVertex;
     std::string mPixel;
     std::string mClass;
+    int mTransparency = VCompiledShaderPass::TRANSPARENCY_NONE;
 };
+
+// How a pass's colour meets the target's: "multiply" darkens it, "add" brightens it; by default
+// it replaces it.
+constexpr int TRANSPARENCY_MULTIPLICATIVE = 2;
 
 struct cShaderLib
 {
@@ -105,6 +110,16 @@ bool ShaderLibReadPass(const nlohmann::json& pass, const std::string& folder, cS
         if (!pass["class"].is_string())
             return false;
         desc.mClass = pass["class"].get<std::string>();
+    }
+    if (pass.contains("blend"))
+    {
+        const std::string blend = pass["blend"].is_string() ? pass["blend"].get<std::string>() : std::string();
+        if (blend == "multiply")
+            desc.mTransparency = TRANSPARENCY_MULTIPLICATIVE;
+        else if (blend == "add")
+            desc.mTransparency = VCompiledShaderPass::TRANSPARENCY_ADDITIVE;
+        else
+            return false;
     }
     std::vector<VString> vertexConstants;
     std::vector<VString> pixelConstants;
@@ -273,6 +288,7 @@ VCompiledTechnique* VisShaders_cl::CreateTechnique(const char* name, const char*
                                       desc.mPixel.c_str())
                     : new VPostProcessPass(desc.mRegisters, desc.mStages, desc.mSamplers, desc.mVertex.c_str(),
                                            desc.mPixel.c_str());
+            pass->mTransparency = desc.mTransparency;
             technique->AddShader(pass);
             pass->PostCompile();
         }

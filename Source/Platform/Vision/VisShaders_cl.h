@@ -64,7 +64,8 @@ private:
 
 // The engine's shader libraries. A library file is our JSON manifest:
 //   {"techniques": {"NAME": [{"vertex": "file.glsl", "pixel": "file.glsl", "class": "PassClass",
-//     "samplers": ["s0", ...], "vertexConstants": ["c", ...], "pixelConstants": ["c", ...]}]}}
+//     "samplers": ["s0", ...], "vertexConstants": ["c", ...], "pixelConstants": ["c", ...],
+//     "blend": "multiply" or "add"}]}}
 // GLSL paths are relative to the library's folder. A library that cannot be read, or whose
 // GLSL files are missing, is not loaded: one warning names the file.
 class VisShaders_cl

@@ -1,5 +1,6 @@
 #include "Vision/VisionApp_cl.h"
 #include "Vision/VisRendererNode_cl.h"
+#include "Vision/VPostProcessFrame.h"
 
 #include "Vision/VisMeshBuffer_cl.h"
 
@@ -103,6 +104,7 @@ bool VisionApp_cl::Run()
         Vision::Callbacks().OnRenderHook.TriggerCallbacks(&hook);
     }
     // The post-processing contexts of every node, after the scene and its sprites.
+    VPostProcessFrame::Begin();
     for (int slot = 0; slot < VisRendererNode_cl::MAX_NODES; ++slot)
         if (VisRendererNode_cl* node = VisRendererNode_cl::GetRendererNode(slot))
             node->RenderContexts();

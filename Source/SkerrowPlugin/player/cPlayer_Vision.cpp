@@ -252,7 +252,11 @@ void cPlayer::SetDepthOfField(const cRefTargetEntity* entity, float second, floa
     cPlayer& owner = VisionOwner();
     VPostProcessDepthOfField* dof = VPostProcessDepthOfField::FindOnRendererNode();
     if (!dof)
+    {
+        // Made switched off: the per-step update switches it on while the focus lives.
         dof = VPostProcessDepthOfField::CreateOnRendererNode();
+        dof->SetActive(false);
+    }
     owner.mDofParam2 = second;
     owner.mDofParam3 = third;
     owner.mDofTarget.Set(entity);

@@ -32,3 +32,10 @@ cFakeLightSet* FakeLightSets_Add();                      // null when full
 int FakeLightSets_GetCount();
 const cFakeLightSet* FakeLightSets_Get(int index);       // null outside the table
 void FakeLightSets_Clear();
+// The table anew from our optional JSON file (absent: empty, silently):
+//   {"sets": [{"name": KEY, "models": [PATH, ...], "pick": -1 or n,
+//              "placements": [{"position": [x, y, z], "direction": [x, y, z]}, ...]}, ...]}
+// A file that cannot be read whole leaves the table empty with one warning naming it; sets,
+// models and placements past the table's room are left out, warned once.
+void FakeLightSets_LoadFile(const char* fileName);
+constexpr const char* FAKE_LIGHT_SETS_FILE = "data\\fakelights.json";

@@ -1,6 +1,6 @@
 #version 330 core
 // The frame's copy, read offset by the sprite's distortion texture (red and green around 0.5)
-// times the distortion scale, in pixels of the copy.
+// times the distortion scale, a share of the copy's size.
 uniform sampler2D BaseTexture;
 uniform sampler2D FrameBufferTex;
 uniform vec4 distortionScale;
@@ -10,6 +10,6 @@ out vec4 fragColor;
 void main()
 {
     vec4 bump = texture(BaseTexture, vUv);
-    vec2 offset = (bump.rg - 0.5) * distortionScale.xy * bump.a / vec2(textureSize(FrameBufferTex, 0));
+    vec2 offset = (bump.rg - 0.5) * distortionScale.xy * bump.a;
     fragColor = vec4(texture(FrameBufferTex, vScreen + offset).rgb, 1.0);
 }

@@ -1,0 +1,84 @@
+// The outpost in play drawn off-screen: the program's frame draws the node's post-processing
+// over the scene.
+#include "render/cRenderedGameWalk.h"
+
+#include "Vision/VPostProcessFrame.h"
+#include "Vision/VisRendererNode_cl.h"
+#include "Vision/VisShaders_cl.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+class OutpostFinish : public cRenderedGameWalk
+{
+protected:
+    static constexpr int WIDTH = 1280;
+    static constexpr int HEIGHT = 720;
+    OutpostFinish() : cRenderedGameWalk(WIDTH, HEIGHT) {}
+
+    void TearDown() override
+    {
+        VisRenderContext_cl::GetMainRenderContext()->ClearCamera();
+        VisRendererNode_cl::GetRendererNode(0)->RemoveAllComponents();
+        VisShaders_cl::UnloadAll();
+        cRenderedGameWalk::TearDown();
+    }
+
+    static int Luma(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t at = (static_cast<size_t>(std::clamp(y, 0, HEIGHT - 1)) * WIDTH +
+                           static_cast<size_t>(std::clamp(x, 0, WIDTH - 1))) * 4;
+        return (pixels[at] * 299 + pixels[at + 1] * 587 + pixels[at + 2] * 114) / 1000;
+    }
+};
+
+// FXAA, which play puts on the player's node, changes the drawn frame only where the plain
+// frame has an edge; the frame without the post-processing is the plain one.
+TEST_F(OutpostFinish, FxaaSmoothsOnlyTheEdgesOfTheDrawnFrame)
+{
+    MyGameManager::GlobalManager().SetCommandLine("outpost");
+    RunThroughTheSplashes();
+    TapKey(CT_KB_ENTER);
+    RunFrame();
+    ASSERT_TRUE(RunFramesUntil([] { return cGameState::GetCurrentGameState() == cGameState::PLAY; }, 10));
+    VisRendererNode_cl* node = VisRendererNode_cl::GetRendererNode(0);
+    ASSERT_NE(node->GetComponentOfType("cFXAAPostProcessor"), nullptr);
+
+    // From high over the south-west corner towards the warehouse: buildings against the ground.
+    const VisVector_cl eye(-3000.0f, -3000.0f, 2000.0f);
+    VisVector_cl forward(3500.0f, 3500.0f, -2000.0f);
+    forward.Normalize();
+    VisVector_cl left(-forward.y, forward.x, 0.0f);
+    left.Normalize();
+    const VisVector_cl up(forward.y * left.z - forward.z * left.y, forward.z * left.x - forward.x * left.z,
+                          forward.x * left.y - forward.y * left.x);
+    VisRenderContext_cl::GetMainRenderContext()->SetCamera(
+        eye, VisMatrix3x3_cl(forward.x, left.x, up.x, forward.y, left.y, up.y, forward.z, left.z, up.z));
+
+    // As the program's frame does after the scene: the nodes' contexts ask for their passes.
+    VPostProcessFrame::Begin();
+    node->RenderContexts();
+    ASSERT_FALSE(VPostProcessFrame::GetCommands().empty());
+    const std::vector<uint8_t> smoothed = Draw();
+    VPostProcessFrame::Begin();
+    const std::vector<uint8_t> plain = Draw();
+
+    int changed = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+        {
+            if (std::abs(Luma(smoothed, x, y) - Luma(plain, x, y)) <= 1)
+                continue;
+            ++changed;
+            int contrast = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    contrast = std::max(contrast, std::abs(Luma(plain, x + dx, y + dy) - Luma(plain, x, y)));
+            EXPECT_GE(contrast, 8) << "a flat pixel changed at " << x << ", " << y;
+        }
+    EXPECT_GE(changed, 100) << "the buildings' edges are smoothed";
+}
+}  // namespace
