@@ -25,6 +25,10 @@ function OpenScreen(name, titleId)
     ms:ClearInputs()
     ms:SetScene(scene)
     scene:SetVisible(true)
+    -- Only the screen in front shows; a screen the menus have torn down is skipped.
+    for other, shown in pairs(screens) do
+        if other ~= name then pcall(shown.SetVisible, shown, false) end
+    end
     if titleId then
         local title = scene:NewText()
         title:SetFont(TITLE_FONT)
