@@ -213,6 +213,11 @@ TEST_F(PlayerVision, TheScriptsToneColoursNormalViewAndTheDefaultBringsTheLevels
     EXPECT_FLOAT_EQ(Tone()->GetValue(1), 2.0f);
     EXPECT_FLOAT_EQ(Tone()->GetValue(2), 0.1f);
     EXPECT_EQ(Tone()->GetColour(), VColorRef(30, 20, 10, 255));
+    float read[6];
+    cPlayer::GetToneMapping(read);
+    const float expected[6] = {0.2f, 10.0f, 20.0f, 30.0f, 2.0f, 0.1f};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(read[i], expected[i]) << "value " << i << " reads back in the command's order";
     mission.SetToneMappingDefault();
     EXPECT_FLOAT_EQ(Tone()->GetValue(0), 1.0f);
     EXPECT_FLOAT_EQ(Tone()->GetValue(1), 1.0f);

@@ -18,7 +18,6 @@
 #include "ui/cHealthIndicator.h"
 #include "ui/cTextIds.h"
 
-#include "Vision/VPostProcessToneMapping.h"
 #include "Vision/VisError_cl.h"
 
 #include <cctype>
@@ -403,17 +402,7 @@ void cMission::SetToneMappingDefault()
 
 void cMission::StoreDefaultToneMapping()
 {
-    VPostProcessToneMapping* tone = VPostProcessToneMapping::FindOnRendererNode();
-    if (!tone)
-    {
-        tone = VPostProcessToneMapping::CreateOnRendererNode(1, 1.0f, 1.0f, 0.0f, 0.0f);
-        tone->SetActive(false);
-    }
-    const VColorRef colour = tone->GetColour();
-    const float values[6] = {tone->GetValue(0),   float(colour.GetBlue()), float(colour.GetGreen()),
-                             float(colour.GetRed()), tone->GetValue(1),      tone->GetValue(2)};
-    for (int i = 0; i < 6; ++i)
-        mDefaultToneMapping[i] = values[i];
+    cPlayer::GetToneMapping(mDefaultToneMapping);
 }
 
 void cMission::AddRumble(int lowMotor, int highMotor, float seconds)

@@ -519,6 +519,10 @@ public:
     void UpdateToneMapping();
     void UpdateDepthOfField();
     void SetDepthOfField(const cRefTargetEntity* entity, float second, float third);
+    // The six values the script's tone command takes (first, tint blue, green, red, second,
+    // third) of the node the local views are drawn on; a node without tone mapping gets a
+    // switched-off one. Our one renderer node draws every local view, so no player is needed.
+    static void GetToneMapping(float values[6]);
     // Back to normal view, everything allowed, the custom tone and focus dropped.
     void ResetVision();
     // Made on first use; it lives as long as the player.

@@ -264,6 +264,23 @@ void cPlayer::SetDepthOfField(const cRefTargetEntity* entity, float second, floa
         dof->SetActive(false);
 }
 
+void cPlayer::GetToneMapping(float values[6])
+{
+    VPostProcessToneMapping* tone = VPostProcessToneMapping::FindOnRendererNode();
+    if (!tone)
+    {
+        tone = VPostProcessToneMapping::CreateOnRendererNode(1, 1.0f, 1.0f, 0.0f, 0.0f);
+        tone->SetActive(false);
+    }
+    const VColorRef colour = tone->GetColour();
+    values[0] = tone->GetValue(0);
+    values[1] = float(colour.GetBlue());
+    values[2] = float(colour.GetGreen());
+    values[3] = float(colour.GetRed());
+    values[4] = tone->GetValue(1);
+    values[5] = tone->GetValue(2);
+}
+
 void cPlayer::UpdateDepthOfField()
 {
     const cRefTargetEntity* target = mDofTarget.Get();
