@@ -6,6 +6,7 @@
 #include "MyGameManager.h"
 #include "ai/cAirPlaneOnPath.h"
 #include "core/cSettingsDatabase.h"
+#include "entities/cVornHelper.h"
 #include "mission/cMission.h"
 #include "mission/cScriptEventQueue.h"
 #include "weapons/cBullet.h"
@@ -176,6 +177,12 @@ TEST_F(OutpostAirstrike, TheEditorShowsThePassAsACurveItsLegsAndAMarkAtEachNode)
     strike.LoadSettings("Strike");
     strike.SetTarget(ByKey("Warehouse"));
     Vision::SetEditorState(true, 1);
+    // The outpost's editor helper gates debug drawing; the level designer switches it on.
+    cVornHelper* helper = cVornHelper::GetCurrent();
+    ASSERT_NE(helper, nullptr);
+    const bool toggled = !cVornHelper::AllowsDebugDraw();
+    if (toggled)
+        helper->ToggleDebugDraw();
     VisDrawList_cl::Frame().Clear();
     strike.DebugDraw();
     EXPECT_EQ(VisDrawList_cl::Frame().GetLineCount(), 3 + 1) << "before a pass: the common lines alone";
@@ -195,6 +202,8 @@ TEST_F(OutpostAirstrike, TheEditorShowsThePassAsACurveItsLegsAndAMarkAtEachNode)
     const VisVector_cl last = path->GetNodeWorldPosition(6);
     EXPECT_TRUE(Same(mark->mStart, last - VisVector_cl(0.0f, 0.0f, 100.0f, 0.0f)));
     EXPECT_TRUE(Same(mark->mEnd, last + VisVector_cl(0.0f, 0.0f, 100.0f, 0.0f)));
+    if (toggled)
+        helper->ToggleDebugDraw();
     Vision::SetEditorState(false, 0);
     VisDrawList_cl::Frame().Clear();
 }

@@ -28,8 +28,9 @@
 #include <algorithm>
 
 // The game as the program runs it: the engine on a 1280 x 720 headless display over the
-// bundled data and the outpost level's source folder, the plug-in started, the empty start
-// scene loaded, and a scripted clock. RunFrame does what the program's tick does once a frame.
+// bundled data, the outpost level's source folder and the program's folder, the plug-in
+// started, the empty start scene loaded, and a scripted clock. RunFrame does what the
+// program's tick does once a frame.
 class GameWalkFixture : public ::testing::Test
 {
 protected:
@@ -41,6 +42,8 @@ protected:
         VDiskFileStreamManager* disk = VisFile_cl::Get().GetDiskManager();
         ASSERT_TRUE(disk->AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data"));
         ASSERT_TRUE(disk->AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data/levels/outpost"));
+        // The program's folder, where the build makes the sounds.
+        ASSERT_TRUE(disk->AddDataDirectory(VALDRAKE_BIN_DIR));
         Vision::SetEditorState(false, 0);
         // These suites watch the game flow and the units; the level's mission script has suites of its own.
         cMission::sLevelScriptsEnabled = false;
