@@ -2,6 +2,7 @@
 #include "Render/cSkeletonBoxes.h"
 #include "Render/cStaticMeshBoxes.h"
 
+#include "Render/GLProgram.h"
 #include "Render/cBitmapFont.h"
 #include "Render/cPngReader.h"
 #include "Render/cPostFxRenderer.h"
@@ -551,47 +552,6 @@ void main()
 }
 )";
 
-GLuint CompileProgram(const char* vertexSource, const char* fragmentSource, std::string& log)
-{
-    auto compile = [&log](GLenum kind, const char* source) -> GLuint {
-        const GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        GLint ok = GL_FALSE;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        if (!ok)
-        {
-            char text[1024] = {};
-            glGetShaderInfoLog(shader, sizeof(text), nullptr, text);
-            log = text;
-            glDeleteShader(shader);
-            return 0;
-        }
-        return shader;
-    };
-    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
-    const GLuint fragment = vertex ? compile(GL_FRAGMENT_SHADER, fragmentSource) : 0;
-    if (!fragment)
-    {
-        glDeleteShader(vertex);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok)
-    {
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 // A lit program from the shared lighting and the given vertex stage, with or without a
 // surface picture.
 GLuint CompileLitProgram(const char* vertexBody, bool textured, bool flatColor, std::string& log)
@@ -602,7 +562,7 @@ GLuint CompileLitProgram(const char* vertexBody, bool textured, bool flatColor, 
                              (flatColor ? "#define COLOR_QUALIFIER flat\n" : "#define COLOR_QUALIFIER\n");
     const std::string vertex = head + LIT_LIGHTING + vertexBody;
     const std::string fragment = head + LIT_FRAGMENT;
-    return CompileProgram(vertex.c_str(), fragment.c_str(), log);
+    return LinkGLProgram(vertex.c_str(), fragment.c_str(), log);
 }
 
 // Buffers for the frame's changing vertices, each filled once a frame: a buffer the GL may
@@ -1067,8 +1027,8 @@ bool cGLRenderer::Init(const char*& reason)
     mState->mTerrainProgram = CompileLitProgram(TERRAIN_VERTEX, false, false, log);
     mState->mBoxProgram = CompileLitProgram(BOX_VERTEX, false, true, log);
     mState->mSurfaceProgram = CompileLitProgram(BOX_VERTEX, true, true, log);
-    mState->mUnlitProgram = CompileProgram(UNLIT_VERTEX, UNLIT_FRAGMENT, log);
-    mState->mOverlayProgram = CompileProgram(OVERLAY_VERTEX, OVERLAY_FRAGMENT, log);
+    mState->mUnlitProgram = LinkGLProgram(UNLIT_VERTEX, UNLIT_FRAGMENT, log);
+    mState->mOverlayProgram = LinkGLProgram(OVERLAY_VERTEX, OVERLAY_FRAGMENT, log);
     if (!mState->mTerrainProgram || !mState->mBoxProgram || !mState->mSurfaceProgram || !mState->mUnlitProgram ||
         !mState->mOverlayProgram)
     {

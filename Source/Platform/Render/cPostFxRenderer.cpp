@@ -1,5 +1,7 @@
 #include "Render/cPostFxRenderer.h"
 
+#include "Render/GLProgram.h"
+
 #include "Vision/VPostProcessFrame.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisShaders_cl.h"
@@ -35,52 +37,6 @@ void SetBlend(int transparency)
         return;
     }
     glEnable(GL_BLEND);
-}
-
-GLuint CompileStage(GLenum kind, const char* source, std::string& log)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok)
-    {
-        char text[1024] = {};
-        glGetShaderInfoLog(shader, sizeof(text), nullptr, text);
-        log = text;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint LinkProgram(const char* vertexSource, const char* pixelSource, std::string& log)
-{
-    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource, log);
-    const GLuint pixel = vertex ? CompileStage(GL_FRAGMENT_SHADER, pixelSource, log) : 0;
-    if (!pixel)
-    {
-        glDeleteShader(vertex);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, pixel);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(pixel);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok)
-    {
-        char text[1024] = {};
-        glGetProgramInfoLog(program, sizeof(text), nullptr, text);
-        log = text;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
 }
 
 GLuint MakeTexture(int width, int height, const void* rgba)
@@ -233,7 +189,7 @@ const cPostFxRenderer::cState::cProgram* cPostFxRenderer::cState::FindProgram(co
     made.mKey = std::move(key);
     std::string log = "its GLSL was not read";
     if (vertex && pixel)
-        made.mProgram = LinkProgram(vertex, pixel, log);
+        made.mProgram = LinkGLProgram(vertex, pixel, log);
     if (!made.mProgram)
     {
         VisError_cl::Get().Warning("The post-processing pass %s / %s is not drawn: %s", pass.GetVertexFile(),
