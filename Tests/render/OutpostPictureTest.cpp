@@ -1,14 +1,17 @@
 #include "Render/cGLRenderer.h"
 #include "Render/cPngReader.h"
 #include "Render/cPngWriter.h"
+#include "Render/cWallmarkQuads.h"
 
 #include "cRenderedGameWalk.h"
 
 #include "Vision/VModelTable.h"
+#include "Vision/VWallmarkManager.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -152,4 +155,50 @@ TEST_F(cOutpostPicture, OutpostFramesLookAsTheReferencePictures)
     main->SetCamera(eye, rotation);
     ExpectLikeReference(Draw(), WIDTH, HEIGHT, "outpost_camera_640x360.png");
     main->ClearCamera();
+}
+
+// The power line the level places between its two poles hangs as two cables, each drawn from
+// the game's cable picture: its lowest point, seen from the default camera, shows where the
+// same frame without the marks does not.
+TEST_F(cOutpostPicture, ThePowerLinesCablesShowBetweenItsPoles)
+{
+    MyGameManager::GlobalManager().SetCommandLine("outpost");
+    RunThroughTheSplashes();
+    TapKey(CT_KB_ENTER);
+    RunFrame();
+    ASSERT_TRUE(RunFramesUntil([] { return cGameState::GetCurrentGameState() == cGameState::PLAY; }, 10));
+    std::vector<cWallmarkQuad> quads;
+    WallmarkQuads_Collect(quads);
+    std::vector<VisVector_cl> lowest;
+    for (const cWallmarkQuad& quad : quads)
+    {
+        if (std::string(quad.mTexture) != "data\\level\\asset\\objects\\Textures\\electric_cable.dds")
+            continue;
+        // The picture's curve bottoms out 1.5 rows of 64 above the quad's bottom edge.
+        const VisVector_cl& top = quad.mCorners[0];
+        const VisVector_cl& topRight = quad.mCorners[1];
+        const VisVector_cl& bottom = quad.mCorners[3];
+        const float v = 61.5f / 64.0f;
+        lowest.emplace_back(0.5f * (top.x + topRight.x) + v * (bottom.x - top.x),
+                            0.5f * (top.y + topRight.y) + v * (bottom.y - top.y),
+                            0.5f * (top.z + topRight.z) + v * (bottom.z - top.z));
+    }
+    ASSERT_EQ(lowest.size(), 2u);
+    const std::vector<uint8_t> withCables = Draw();
+    VWallmarkManager::GlobalManager().RemoveAll();
+    const std::vector<uint8_t> without = Draw();
+    for (const VisVector_cl& point : lowest)
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        ASSERT_TRUE(cGLRenderer::Project(*VisRenderContext_cl::GetMainRenderContext(), point, x, y));
+        ASSERT_TRUE(x >= 1 && y >= 1 && x < WIDTH - 1 && y < HEIGHT - 1) << x << ", " << y;
+        // The line is about a pixel wide there: the most changed pixel next to the point.
+        int most = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                most = std::max(most, Difference(withCables, without, static_cast<int>(x) + dx,
+                                                 static_cast<int>(y) + dy, WIDTH));
+        EXPECT_GT(most, 60) << x << ", " << y;
+    }
 }

@@ -1,6 +1,7 @@
 #include "Render/cGLRenderer.h"
 #include "Render/cSkeletonBoxes.h"
 #include "Render/cStaticMeshBoxes.h"
+#include "Render/cWallmarkQuads.h"
 
 #include "Render/GLProgram.h"
 #include "Render/cBitmapFont.h"
@@ -964,8 +965,11 @@ struct cGLRenderer::cState
     GLuint mSurfaceProgram = 0;
     GLuint mUnlitProgram = 0;
     GLuint mOverlayProgram = 0;
+    GLuint mWallmarkProgram = 0;
     cStream mUnlit;
     cStream mOverlay;
+    cStream mWallmarks;
+    std::vector<cWallmarkQuad> mWallmarkQuads;
     // Surface pictures repeat, so a shifted texture coordinate wraps around.
     GLuint mSurfaceSampler = 0;
     GLuint mFontTexture = 0;
@@ -1006,6 +1010,7 @@ struct cGLRenderer::cState
     void CollectFrameBoxes(const std::vector<cPlacedBox>& placed, const cCamera& camera);
     void AddToRuns(const cBoxInstance& box, GLuint texture, bool seeThrough, bool cullBack);
     void DrawFrameBoxes();
+    void DrawWallmarks(const cMat4& viewProjection);
     void DrawOverlay(const VisRenderContext_cl& context);
     // The main node's post-processing over the main view, before its 2D layer.
     cPostFxRenderer mPostFx;
@@ -1029,8 +1034,9 @@ bool cGLRenderer::Init(const char*& reason)
     mState->mSurfaceProgram = CompileLitProgram(BOX_VERTEX, true, true, log);
     mState->mUnlitProgram = LinkGLProgram(UNLIT_VERTEX, UNLIT_FRAGMENT, log);
     mState->mOverlayProgram = LinkGLProgram(OVERLAY_VERTEX, OVERLAY_FRAGMENT, log);
+    mState->mWallmarkProgram = LinkGLProgram(WALLMARK_VERTEX, WALLMARK_FRAGMENT, log);
     if (!mState->mTerrainProgram || !mState->mBoxProgram || !mState->mSurfaceProgram || !mState->mUnlitProgram ||
-        !mState->mOverlayProgram)
+        !mState->mOverlayProgram || !mState->mWallmarkProgram)
     {
         reason = "the renderer's shaders did not compile";
         Shutdown();
@@ -1038,6 +1044,7 @@ bool cGLRenderer::Init(const char*& reason)
     }
     mState->mUnlit.Create({3, 4, 1});
     mState->mOverlay.Create({2, 2, 4});
+    mState->mWallmarks.Create({3, 2, 4});
     mState->CreateBoxMesh();
     glGenSamplers(1, &mState->mSurfaceSampler);
     glSamplerParameteri(mState->mSurfaceSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -1065,12 +1072,14 @@ void cGLRenderer::Shutdown()
     if (!mState)
         return;
     cState& s = *mState;
-    for (GLuint program : {s.mTerrainProgram, s.mBoxProgram, s.mSurfaceProgram, s.mUnlitProgram, s.mOverlayProgram})
+    for (GLuint program : {s.mTerrainProgram, s.mBoxProgram, s.mSurfaceProgram, s.mUnlitProgram, s.mOverlayProgram,
+                           s.mWallmarkProgram})
         glDeleteProgram(program);
     if (s.mUnlit.mArray)
     {
         s.mUnlit.Destroy();
         s.mOverlay.Destroy();
+        s.mWallmarks.Destroy();
     }
     s.mBoxInstances.Destroy();
     glDeleteBuffers(1, &s.mBoxMesh);
@@ -1452,9 +1461,42 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     mUnlit.Draw(GL_POINTS, points, UNLIT_FLOATS);
+    DrawWallmarks(viewProjection);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_PROGRAM_POINT_SIZE);
+}
+
+void cGLRenderer::cState::DrawWallmarks(const cMat4& viewProjection)
+{
+    std::vector<cWallmarkQuad>& quads = mWallmarkQuads;
+    quads.clear();
+    WallmarkQuads_Collect(quads);
+    if (quads.empty())
+        return;
+    glUseProgram(mWallmarkProgram);
+    glUniformMatrix4fv(glGetUniformLocation(mWallmarkProgram, "uViewProj"), 1, GL_FALSE, viewProjection.m);
+    glUniform1i(glGetUniformLocation(mWallmarkProgram, "uPicture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // A mark whose picture cannot be read is left out: a filled square would stand for a thin cable.
+    std::vector<float>& corners = mScratch;
+    size_t first = 0;
+    while (first < quads.size())
+    {
+        const GLuint texture = FindTexture(quads[first].mTexture);
+        size_t next = first;
+        corners.clear();
+        for (; next < quads.size() && std::strcmp(quads[next].mTexture, quads[first].mTexture) == 0; ++next)
+            WallmarkQuads_Push(quads[next], corners);
+        if (texture)
+        {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            mWallmarks.Draw(GL_TRIANGLES, corners, WALLMARK_FLOATS);
+        }
+        first = next;
+    }
+    glUseProgram(mUnlitProgram);
 }
 
 void cGLRenderer::cState::AddSurfaceBoxes(const cPlacedBox& box, float alpha)
