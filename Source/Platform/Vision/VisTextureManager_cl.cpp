@@ -11,17 +11,13 @@
 
 namespace
 {
-bool SamePath(const char* a, const char* b)
+// One key a file: letter case and slashes aside.
+std::string PathKey(const char* name)
 {
-    for (;; ++a, ++b)
-    {
-        const char ca = *a == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(*a)));
-        const char cb = *b == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(*b)));
-        if (ca != cb)
-            return false;
-        if (ca == '\0')
-            return true;
-    }
+    std::string key(name);
+    for (char& c : key)
+        c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
 }
 
 // The picture's size from its header; a file of another format or with a damaged header is
@@ -58,18 +54,20 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName)
 {
     if (!fileName || !fileName[0])
         return nullptr;
-    for (const VSmartPtr<VTextureObject>& texture : mTextures)
-        if (SamePath(texture->GetFileName(), fileName))
-            return texture.GetPtr();
+    std::string key = PathKey(fileName);
+    if (const auto known = mByPath.find(key); known != mByPath.end())
+        return known->second;
     const bool found = VisFile_cl::Get().Exists(fileName);
     VRecorder::Record("Texture Load %s%s", fileName, found ? "" : " (missing)");
     mTextures.emplace_back(new VTextureObject(fileName, found));
     if (found)
         ReadSize(*mTextures.back());
+    mByPath.emplace(std::move(key), mTextures.back().GetPtr());
     return mTextures.back().GetPtr();
 }
 
 void VisTextureManager_cl::PurgeUnused()
 {
+    std::erase_if(mByPath, [](const auto& entry) { return entry.second->GetRefCount() <= 1; });
     std::erase_if(mTextures, [](const VSmartPtr<VTextureObject>& texture) { return texture->GetRefCount() <= 1; });
 }

@@ -3,6 +3,8 @@
 #include "Vision/VSmartPtr.h"
 #include "Vision/VString.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 // A 2D texture the engine knows by file name. Headless it keeps its name and whether its file
@@ -44,4 +46,7 @@ public:
 
 private:
     std::vector<VSmartPtr<VTextureObject>> mTextures;
+    // The same textures by their file name in lower case with back slashes: a HUD asks for
+    // hundreds of pictures a frame.
+    std::unordered_map<std::string, VTextureObject*> mByPath;
 };
