@@ -261,3 +261,25 @@ TEST_F(cPhysXEntityLights, ModelLightsArePlacedThroughTheEntityAndReplacedOnSetU
     crate->SetUpModelLights();
     EXPECT_EQ(batch->GetLiveCount(), 2) << "the old sprites went first";
 }
+
+TEST_F(cPhysXEntityLights, ModelLightsOfAScaledEntityMoveOutWithItsScaling)
+{
+    cFakeLightSet* set = FakeLightSets_Add();
+    ASSERT_TRUE(set->AddModelPath(CRATE));
+    set->mName = "Beacon";
+    ASSERT_TRUE(set->AddPlacement(VisVector_cl(10.0f, -4.0f, 20.0f), VisVector_cl(1.0f, 0.0f, 0.0f)));
+
+    cPhysXEntity* crate = Create(VisVector_cl(100.0f, 200.0f, 0.0f), false);
+    ASSERT_NE(crate, nullptr);
+    crate->SetScaling(VisVector_cl(5.0f, 2.0f, 3.0f));
+    ASSERT_TRUE(crate->SetVariable("mSpotlightKey", "Beacon"));
+    crate->SetUpModelLights();
+    ASSERT_EQ(crate->GetModelLightIds().size(), 1u);
+    const VisMatrix4x4_cl* sprite = FakeLights_GetBatch()->Find(crate->GetModelLightIds()[0]);
+    ASSERT_NE(sprite, nullptr);
+    ExpectVector(sprite->GetTranslation(), 150, 192, 60);
+    // The spot light of the same key sits on the same scaled frame.
+    crate->SetUpSpotlights();
+    ASSERT_FALSE(crate->GetLights().empty());
+    ExpectVector(crate->GetLights()[0].mLight->GetPosition(), 150, 240, 90);
+}

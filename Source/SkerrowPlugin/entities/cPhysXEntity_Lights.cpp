@@ -187,7 +187,10 @@ void cPhysXEntity::SetUpModelLights()
             VisVector_cl up = placement.mPosition;
             up.w = 0.0f;
             up = up.IsZero() ? entityUp : rotation * up.GetNormalized();
-            VisMatrix4x4_cl matrix(VisMath_cl::MatrixLookAt(origin, direction, up), world.TransformPoint(placement.mPosition));
+            // Placements are in the model's frame, so they grow with the entity as its lights do.
+            VisVector_cl position = placement.mPosition.CompMul(GetScaling());
+            position.w = 1.0f;
+            VisMatrix4x4_cl matrix(VisMath_cl::MatrixLookAt(origin, direction, up), world.TransformPoint(position));
             const int handle = FakeLights_Add(matrix);
             if (handle >= 0)
                 mModelLightIds.push_back(handle);
