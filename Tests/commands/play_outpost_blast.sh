@@ -8,7 +8,5 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
-# The blast's win lands a few frames before the default 900 run out; the collapse waits for
-# its parts model from the background loader, so a busy machine may take longer.
-result=$("$game" --play outpost --input-script "$inputs/outpost_blast.txt" --frames 1200)
+result=$("$game" --play outpost --input-script "$inputs/outpost_blast.txt")
 grep -q '^Mission result: won$' <<<"$result" || { echo "the blast did not win: $result" >&2; exit 1; }
