@@ -179,7 +179,7 @@ TEST_F(OutpostAiUnits, RangesSkillsAndWeaponSetsFollowTheSettings)
     EXPECT_STREQ(WeaponName(heli, true, 1, 0), "GunshipRockets") << "the player chose the first pod";
     EXPECT_STREQ(WeaponName(heli, false, 0, 0), "GunshipHellfire");
     ASSERT_NE(heli->GetActorClass(), nullptr);
-    EXPECT_EQ(heli->GetActorClass()->mCameraModeCount, 1);
+    EXPECT_EQ(heli->GetActorClass()->mCameraModeCount, 2) << "the chase view and the gunner's seat";
     EXPECT_EQ(Unit("villager_1")->GetWeapon(true, 0, 0), nullptr) << "villagers carry nothing";
 }
 
