@@ -12,11 +12,11 @@ port=$("$here/free_port.py")
 
 mkdir -p "$work/host" "$work/join"
 XDG_RUNTIME_DIR="$work/host" XDG_DATA_HOME="$work/host/data" \
-    "$game" --realtime --frames 2100 --trace-units 1 --input-script "$keys" outpost --host --port "$port" \
+    "$game" --realtime --frames 2100 --trace-units 0.25 --input-script "$keys" outpost --host --port "$port" \
     > "$work/host.out" 2>&1 &
 host=$!
 XDG_RUNTIME_DIR="$work/join" XDG_DATA_HOME="$work/join/data" \
-    "$game" --realtime --frames 2100 --trace-units 1 outpost --join 127.0.0.1 --port "$port" --peer-port 0 \
+    "$game" --realtime --frames 2100 --trace-units 0.25 outpost --join 127.0.0.1 --port "$port" --peer-port 0 \
     > "$work/join.out" 2>&1 &
 joiner=$!
 
@@ -28,9 +28,11 @@ fail() {
 wait "$joiner" || fail "the joiner failed"
 wait "$host" || fail "the host failed"
 
-# The peers' game clocks start apart by their load times: the joiner's clock is read at the
-# shift that best matches the gunship's flight, then every helicopter is compared at it, the
-# joiner's place taken between its two lines around each host time.
+# The peers' game clocks start apart by their load times, and each copy trails its owner by
+# the network's and the follow's delay: a helicopter the host owns is seen late on the joiner,
+# one the joiner owns late on the host. Each helicopter is compared at the joiner's clock shift
+# that best matches it, the joiner's place taken between its two lines around each host time;
+# the shifts may differ by the two peers' delays together, at most a second.
 python3 - "$work/host.out" "$work/join.out" <<'PY' || fail "the peers saw a helicopter more than 150 apart"
 import math, sys
 
@@ -65,12 +67,17 @@ flight = host["PlayerEntity"]
 if abs(flight[-1][1] - flight[0][1]) < 1000:
     sys.exit("the host's gunship never flew")
 shifts = [k * 0.05 for k in range(-30, 31)]
-shift = min(shifts, key=lambda s: max((g for g, _ in gaps(flight, join["PlayerEntity"], s)), default=1e9))
 bad = False
+chosen = []
 for name in ("PlayerEntity", "HeliPatrol", "HeliCircler"):
+    shift = min(shifts, key=lambda s: max((g for g, _ in gaps(host[name], join[name], s)), default=1e9))
     g = gaps(host[name], join[name], shift)
     worst, when = max(g)
     print(f"{name}: {len(g)} times, worst gap {worst:.1f} at {when:.2f} (joiner's clock {shift:+.2f} s)")
     bad |= len(g) < 15 or worst > 150
+    chosen.append(shift)
+if max(chosen) - min(chosen) > 1.0 + 1e-6:
+    print("the copies trail their owners by more than a second together")
+    bad = True
 sys.exit(1 if bad else 0)
 PY
