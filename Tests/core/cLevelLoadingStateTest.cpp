@@ -135,13 +135,13 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
     const cLevelLoadingState* loading = cLevelLoadingState::Instance();
     ASSERT_NE(loading, nullptr);
     EXPECT_STREQ(cLevelLoadingState::GetLevelSceneName(), "data\\level\\outpost\\outpost");
-    // The level's ninety-one, the twelve trees its forest's record plants, and the bullets and debris
+    // The level's ninety-two, the twelve trees its forest's record plants, and the bullets and debris
     // entities the pools made once its scene was in.
     EXPECT_EQ(CountEntitiesOfType(cBullet::GetClassTypeId()), 665);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 91 + 12 + 665 + cDebrisLimiter::POOL_SIZE);
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 92 + 12 + 665 + cDebrisLimiter::POOL_SIZE);
     EXPECT_EQ(CountEntitiesOfType(cStaticBaseEntity::GetClassTypeId()), 4) << "the warehouse, the barn and the two sandbags";
-    EXPECT_EQ(CountEntitiesOfType(cIndestructibleStatic::GetClassTypeId()), 2)
-        << "the watchtower and the parked truck";
+    EXPECT_EQ(CountEntitiesOfType(cIndestructibleStatic::GetClassTypeId()), 3)
+        << "the watchtower, the lamp post and the parked truck";
     EXPECT_EQ(CountEntitiesOfType(cBaseEntity::GetClassTypeId()), 68)
         << "the three loose objects, the warehouse, the barn, the two yard sandbags, the thirty-three units, the "
            "three train cars, the cargo plane, the nine pines, the forest's twelve trees, the two power-line poles "
@@ -212,7 +212,7 @@ TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
     RunFrame();
     ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
     EXPECT_EQ(cNetworkManager::Instance()->GetState(), cNetworkManager::STATE_IN_GAME);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 91 + 12 + 665 + cDebrisLimiter::POOL_SIZE)
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 92 + 12 + 665 + cDebrisLimiter::POOL_SIZE)
         << "the level and its pooled bullets and debris stay for play";
     EXPECT_EQ(MyGameManager::GlobalManager().GetMission()->GetLevelStartCount(), 1);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -206,4 +207,43 @@ TEST(vPhysXOverlap, AtMostSixtyFourShapesComeBackEachOnce)
     for (int i = 3; i <= 6; ++i)
         expected.insert({comb, i});
     EXPECT_EQ(Overlap(many, InMetres(4.5f, 0.0f, 0.0f), InMetres(1.6f, 0.5f, 0.5f)), expected);
+}
+
+// A blast handles what it finds in the order found: that order follows the actors' arrival in
+// the scene, not the layout of the physics library's search tree, which any body added
+// anywhere reshapes.
+TEST(vPhysXOverlap, ShapesComeInTheOrderTheirActorsJoinedTheSceneWhateverElseItHolds)
+{
+    // 24 boxes on a ring, created in a scrambled order round it.
+    constexpr int RING = 24;
+    vPhysXScene scene;
+    std::vector<const vPhysXActor*> created;
+    for (int i = 0; i < RING; ++i)
+    {
+        const float angle = float((i * 7) % RING) * 2.0f * 3.14159265f / float(RING);
+        vPhysXActorDesc desc = StaticDesc(InMetres(8.0f * std::cos(angle), 8.0f * std::sin(angle), 1.0f), nullptr);
+        desc.mShapes.push_back(Shape(vPhysXShapeDesc::eKind::Box, VisVector_cl(0.0f, 0.0f, 0.0f)));
+        created.push_back(scene.CreateActor(desc));
+        ASSERT_NE(created.back(), nullptr);
+    }
+    const auto found = [&](int capacity) {
+        vPhysXShapeOverlap shapes[RING];
+        const int count = scene.OverlapSphere(InMetres(0.0f, 0.0f, 1.0f), 10.0f * M, 0xFFFFFFFFu, shapes, capacity);
+        std::vector<const vPhysXActor*> actors;
+        for (int i = 0; i < count; ++i)
+            actors.push_back(shapes[i].mActor);
+        return actors;
+    };
+    EXPECT_EQ(found(RING), created);
+    // Far-off bodies, static and moving, change nothing.
+    for (int i = 0; i < 5; ++i)
+    {
+        vPhysXActorDesc far = StaticDesc(InMetres(-40.0f + 3.0f * float(i), 30.0f, 1.0f), nullptr);
+        far.mShapes.push_back(Shape(vPhysXShapeDesc::eKind::Box, VisVector_cl(0.0f, 0.0f, 0.0f)));
+        ASSERT_NE(scene.CreateActor(far), nullptr);
+        ASSERT_NE(scene.CreateActor(BoxDesc(InMetres(40.0f, -30.0f + 3.0f * float(i), 1.0f))), nullptr);
+    }
+    EXPECT_EQ(found(RING), created);
+    // Short of room: the first arrivals are kept.
+    EXPECT_EQ(found(5), std::vector<const vPhysXActor*>(created.begin(), created.begin() + 5));
 }

@@ -46,9 +46,28 @@ protected:
 };
 }  // namespace
 
-TEST_F(OutpostYardLights, TheTruckAndDecalOfTheLevelCarryTheirLightsAndGlows)
+TEST_F(OutpostYardLights, ThePoleTruckAndDecalOfTheLevelCarryTheirLightsAndGlows)
 {
     EXPECT_EQ(FakeLightSets_GetCount(), 2) << "the level's load read the glow sets file";
+
+    const cPhysXEntity* pole = FindLit("YardLightPole");
+    ASSERT_NE(pole, nullptr);
+    ASSERT_EQ(pole->GetLights().size(), 1u) << "the \"Reflector\" definition";
+    const cEntityLightRecord& reflector = pole->GetLights()[0];
+    EXPECT_EQ(reflector.mLight->GetType(), cSpotlightDefLight::TYPE_SPOT);
+    EXPECT_TRUE(reflector.mLight->GetUseCorona());
+    EXPECT_NE(reflector.mCone.GetPtr(), nullptr);
+    // The post stands five times its model's size, unturned: so does its lamp's offset.
+    ExpectOffset(*reflector.mLight, *pole, -91.6f, 9.0f, 389.5f);
+    ASSERT_EQ(pole->GetModelLightIds().size(), 1u);
+    ASSERT_NE(FakeLights_GetBatch(), nullptr);
+    const VisMatrix4x4_cl* glow = FakeLights_GetBatch()->Find(pole->GetModelLightIds()[0]);
+    ASSERT_NE(glow, nullptr);
+    const VisVector_cl glowAt = glow->GetTranslation();
+    const VisVector_cl lampAt = reflector.mLight->GetPosition();
+    EXPECT_NEAR(glowAt.x, lampAt.x, 0.05f) << "the glow sits on the lamp";
+    EXPECT_NEAR(glowAt.y, lampAt.y, 0.05f);
+    EXPECT_NEAR(glowAt.z, lampAt.z, 0.05f);
 
     const cPhysXEntity* truck = FindLit("DumpTruck");
     ASSERT_NE(truck, nullptr);
@@ -64,8 +83,7 @@ TEST_F(OutpostYardLights, TheTruckAndDecalOfTheLevelCarryTheirLightsAndGlows)
     EXPECT_EQ(heads, 2) << "two head lights with their cones";
     EXPECT_EQ(tails, 2) << "two red tail lights";
     EXPECT_EQ(truck->GetModelLightIds().size(), 4u) << "a glow at each lamp";
-    ASSERT_NE(FakeLights_GetBatch(), nullptr);
-    EXPECT_GE(FakeLights_GetBatch()->GetLiveCount(), 4);
+    EXPECT_GE(FakeLights_GetBatch()->GetLiveCount(), 5);
 
     const auto* decal = static_cast<const cDecal*>(Find("YardScorch", cDecal::GetClassTypeId()));
     ASSERT_NE(decal, nullptr);

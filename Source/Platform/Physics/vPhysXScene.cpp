@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -113,7 +115,9 @@ private:
     btVector3 mTo;
 };
 
-// Collects the distinct shapes a query object touches, up to the buffer's size.
+// Collects the distinct shapes a query object touches; Finish writes them to the buffer in the
+// order their actors joined the scene (the search tree's order moves whenever a body is added
+// anywhere), the latest arrivals left out when the buffer is short.
 class cOverlapCollector : public btCollisionWorld::ContactResultCallback
 {
 public:
@@ -137,15 +141,25 @@ public:
         if (!actor || point.getDistance() > 0.0f)
             return 0.0f;
         const int shape = ShapeIndexOf(other);
-        for (int i = 0; i < mCount; ++i)
-            if (mShapes[i].mActor == actor && mShapes[i].mShape == shape)
+        for (const cFound& found : mFound)
+            if (found.mActor == actor && found.mShape == shape)
                 return 0.0f;
-        if (mCount >= mCapacity)
-            return 0.0f;
-        mShapes[mCount].mActor = actor;
-        mShapes[mCount].mShape = shape;
-        ++mCount;
+        mFound.push_back({other->getCollisionObject()->getUserIndex3(), actor, shape});
         return 0.0f;
+    }
+
+    int Finish()
+    {
+        std::sort(mFound.begin(), mFound.end(), [](const cFound& a, const cFound& b) {
+            return a.mJoined != b.mJoined ? a.mJoined < b.mJoined : a.mShape < b.mShape;
+        });
+        mCount = std::min(static_cast<int>(mFound.size()), mCapacity);
+        for (int i = 0; i < mCount; ++i)
+        {
+            mShapes[i].mActor = mFound[static_cast<size_t>(i)].mActor;
+            mShapes[i].mShape = mFound[static_cast<size_t>(i)].mShape;
+        }
+        return mCount;
     }
 
     int mCount = 0;
@@ -166,10 +180,18 @@ private:
         return below->m_index < 0 ? 0 : below->m_index;
     }
 
+    struct cFound
+    {
+        int mJoined;
+        vPhysXActor* mActor;
+        int mShape;
+    };
+
     const btCollisionObject* mQuery;
     uint32_t mGroupMask;
     vPhysXShapeOverlap* mShapes;
     int mCapacity;
+    std::vector<cFound> mFound;
 };
 
 constexpr float MIN_QUERY_HALF_EXTENT = 0.5f;   // units: a flat model still finds what it lies on
@@ -198,6 +220,7 @@ struct vPhysXScene::cWorld
     std::vector<vPhysXContactReport> mContacts;   // sized once; mContactCount are live
     int mContactCount = 0;
     VisPhysicsHit_cl mRayHits[MAX_RAY_HITS];
+    int mLastJoined = 0;   // the actors' arrival numbers, kept on their bodies for the overlap order
 };
 
 vPhysXScene::vPhysXScene() : mWorld(std::make_unique<cWorld>(mIgnoredPairs))
@@ -218,6 +241,15 @@ vPhysXActor* vPhysXScene::CreateActor(const vPhysXActorDesc& desc)
         return nullptr;
     actor->mWasSleeping = actor->IsSleeping();
     mActors.push_back(std::move(actor));
+    if (mWorld->mLastJoined == std::numeric_limits<int>::max())
+    {
+        // Numbered afresh in the same order rather than wrapping.
+        mWorld->mLastJoined = 0;
+        for (const std::unique_ptr<vPhysXActor>& joined : mActors)
+            vPhysXActor_GetRigidBody(*joined)->setUserIndex3(++mWorld->mLastJoined);
+    }
+    else
+        vPhysXActor_GetRigidBody(*mActors.back())->setUserIndex3(++mWorld->mLastJoined);
     return mActors.back().get();
 }
 
@@ -517,7 +549,7 @@ int vPhysXScene::OverlapOrientedBox(const VisVector_cl& centre, const VisVector_
     query.setWorldTransform(btTransform(basis, ToMetres(centre)));
     cOverlapCollector collector(&query, groupMask, shapes);
     mWorld->mWorld.contactTest(&query, collector);
-    return collector.mCount;
+    return collector.Finish();
 }
 
 int vPhysXScene::OverlapSphere(const VisVector_cl& centre, float radius, uint32_t groupMask, vPhysXShapeOverlap* shapes,
@@ -531,5 +563,5 @@ int vPhysXScene::OverlapSphere(const VisVector_cl& centre, float radius, uint32_
     query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToMetres(centre)));
     cOverlapCollector collector(&query, groupMask, shapes, capacity);
     mWorld->mWorld.contactTest(&query, collector);
-    return collector.mCount;
+    return collector.Finish();
 }
