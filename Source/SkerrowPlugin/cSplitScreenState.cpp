@@ -42,7 +42,11 @@ const cEntityHandle NO_HANDLE;
 }
 
 cSplitScreenState::cSplitScreenState() : cGameState(PLAY) {}
-cSplitScreenState::~cSplitScreenState() = default;
+cSplitScreenState::~cSplitScreenState()
+{
+    // The main view outlives the state: it gets the whole screen back.
+    JoinViews();
+}
 
 void cSplitScreenState::Init(bool inEditor)
 {

@@ -90,4 +90,6 @@ private:
     // drop to one.
     uint32_t mMostNetworkPlayers = 0;
     void EndRunWhenThePeerLeft();
+    // Back to the one view of the whole screen.
+    void JoinViews();
 };

@@ -61,12 +61,7 @@ void cSplitScreenState::ApplySplitView(int playerMode)
             CopyCamera(*main, *mSecondView);
     }
     else
-    {
-        mSecondView.reset();
-        if (mFullViewWidth > 0 && mFullViewHeight > 0)
-            main->SetViewport(mFullViewWidth, mFullViewHeight);
-        main->SetRenderFilterMask(FIRST_VIEW_BIT);
-    }
+        JoinViews();
     mSplitView = on;
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())
     {
@@ -76,6 +71,19 @@ void cSplitScreenState::ApplySplitView(int playerMode)
             mission->mSecondCamera = SecondPlayersCamera(*mission);
     }
     VRecorder::Record("SplitView %d %dx%d", on ? 1 : 0, main->GetViewportWidth(), main->GetViewportHeight());
+}
+
+void cSplitScreenState::JoinViews()
+{
+    if (!mSecondView)
+        return;
+    mSecondView.reset();
+    if (VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext())
+    {
+        if (mFullViewWidth > 0 && mFullViewHeight > 0)
+            main->SetViewport(mFullViewWidth, mFullViewHeight);
+        main->SetRenderFilterMask(FIRST_VIEW_BIT);
+    }
 }
 
 VisRenderContext_cl* cSplitScreenState::GetPlayerView(int playerIndex)
