@@ -40,10 +40,11 @@ void cControlTestState::Init(bool inEditor)
     const cLevelInfo* level = GetCurrentLevel();
     if (!inEditor)
     {
-        const int gameMode = game.GetGameMode();
+        // The kind of game names the scene, as for a level's loading.
+        const int gameType = game.GetGameType();
         mLevelScene = level ? level->mScenePath : "";
-        if (gameMode >= 1 && gameMode <= 3)
-            mLevelScene += GAME_MODE_SCENE_SUFFIXES[gameMode];
+        if (gameType >= 1 && gameType <= 3)
+            mLevelScene += GAME_MODE_SCENE_SUFFIXES[gameType];
         (void)LoadScene(mLevelScene.AsChar(), false, true);
     }
     cPlayer* player = game.GetPlayer(0);

@@ -215,8 +215,10 @@ void cLevelLoadingState::Init(bool inEditor)
         sound->LoadEventGroups();
         if (mission)
             mission->GetMusicManager()->StopAll();
-        const int gameMode = game.GetGameMode();
-        const char* suffix = gameMode >= 1 && gameMode <= 3 ? GAME_MODE_SCENE_SUFFIXES[gameMode] : "";
+        // The scene of the kind of game (mission, survive, race, rocket), as the mission script;
+        // the game mode holds the local players' arrangement, whose co-op would name "_survive".
+        const int gameType = game.GetGameType();
+        const char* suffix = gameType >= 1 && gameType <= 3 ? GAME_MODE_SCENE_SUFFIXES[gameType] : "";
         snprintf(gLevelSceneName, sizeof(gLevelSceneName), "%s%s", level ? level->mScenePath : "", suffix);
         if (mission)
         {

@@ -26,6 +26,7 @@
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputMap.h"
+#include "Vision/VisRenderContext_cl.h"
 #include "Vision/Vision.h"
 
 #include <algorithm>
@@ -41,7 +42,11 @@ const cEntityHandle NO_HANDLE;
 }
 
 cSplitScreenState::cSplitScreenState() : cGameState(PLAY) {}
-cSplitScreenState::~cSplitScreenState() = default;
+cSplitScreenState::~cSplitScreenState()
+{
+    // The main view outlives the state: it gets the whole screen back.
+    JoinViews();
+}
 
 void cSplitScreenState::Init(bool inEditor)
 {
@@ -77,6 +82,7 @@ void cSplitScreenState::Init(bool inEditor)
 void cSplitScreenState::OnCoopModeChanged(int playerMode)
 {
     MyGameManager::GlobalManager().AssignPlayerUnits(playerMode);
+    ApplySplitView(playerMode);
 }
 
 void cSplitScreenState::Start()
@@ -85,6 +91,7 @@ void cSplitScreenState::Start()
     {
         mission->CollectHeliBases();
     }
+    ApplySplitView(MyGameManager::GlobalManager().GetPlayerMode());
 }
 
 void cSplitScreenState::EndRunWhenThePeerLeft()
@@ -183,7 +190,13 @@ void cSplitScreenState::FrameTick() { mLastViewSide = -1; }
 void cSplitScreenState::Render()
 {
     // Without a split view everything is drawn into the first view; its set-up runs once a frame.
-    const int side = 1;
+    int side = 1;
+    if (mSplitView)
+    {
+        const VisRenderContext_cl* current = VisRenderContext_cl::GetCurrentContext();
+        if (current && current != VisRenderContext_cl::GetMainRenderContext())
+            side = current == GetPlayerView(1) ? 0 : -1;
+    }
     if (side == mLastViewSide)
         return;
     mLastViewSide = side;
@@ -225,6 +238,8 @@ const cEntityHandle& cSplitScreenState::GetTreeWaveHandle(int row) const
 void cSplitScreenState::DeInit()
 {
     MyGameManager& game = MyGameManager::GlobalManager();
+    // Whatever comes next has the whole screen.
+    ApplySplitView(0);
     // What the views carried belonged to the level.
     if (!game.IsAppQuitting())
     {

@@ -5,11 +5,14 @@
 #include "entities/cEntityHandle.h"
 
 #include "Vision/VString.h"
+#include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/VisVector_cl.h"
 
 #include <cstdint>
 #include <memory>
 
 class VInputMap;
+class VisRenderContext_cl;
 class cRefTargetEntity;
 
 // Game state 9, play: a level with one local player or two. Its step drives the mission;
@@ -53,6 +56,19 @@ public:
     void SetSplitView(bool on) { mSplitView = on; }
     int GetLastViewSide() const { return mLastViewSide; }
 
+    // Local co-op and local versus (player modes 1 and 2) play side by side: the main context
+    // keeps the left half and a second context of the state's own takes the right; the other
+    // modes play in the whole main context again.
+    void ApplySplitView(int playerMode);
+    VisRenderContext_cl* GetSecondView() const { return mSecondView.get(); }
+    // The view a local player's camera and HUD draw into: the second one for player index 1
+    // while the screen is split, the main context otherwise.
+    static VisRenderContext_cl* GetPlayerView(int playerIndex);
+    // Around the frame's camera updates: a view that no camera placed (the co-op gunner has no
+    // view of his own) shows the other view's picture.
+    void BeginViewCameras();
+    void EndViewCameras();
+
 private:
     VString mLevelScene;
     std::unique_ptr<VInputMap> mInputMap;
@@ -64,8 +80,16 @@ private:
     float mInputSeconds = 0.0f;
     bool mSplitView = false;
     int mLastViewSide = -1;
+    std::unique_ptr<VisRenderContext_cl> mSecondView;
+    int mFullViewWidth = 0;
+    int mFullViewHeight = 0;
+    bool mMainHadCamera = false;
+    VisVector_cl mMainCameraPosition;
+    VisMatrix3x3_cl mMainCameraRotation;
     // The most network players seen in this play; a run played to its result ends when they
     // drop to one.
     uint32_t mMostNetworkPlayers = 0;
     void EndRunWhenThePeerLeft();
+    // Back to the one view of the whole screen.
+    void JoinViews();
 };

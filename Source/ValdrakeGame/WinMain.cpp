@@ -150,6 +150,8 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     plugin.InstallFileSystem();
     plugin.SetFileSystemDataDirectory(0, VisionAppHelpers::GetApplicationDir());
     plugin.AddZipFile("archives\\system", true, false, "");
+    if (plugin.SetSettingOverrides)
+        plugin.SetSettingOverrides(options);
 
     // Headless runs are deterministic unless a real clock is asked for.
     // Without the window a person would have closed, the run ends as a headless one does.

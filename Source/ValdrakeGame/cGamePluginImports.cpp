@@ -46,7 +46,6 @@ cGamePluginImports MakeRealImports()
         Game().SetNetTestOptions(test);
         cTitleScreenState::SetQuickStart(options.mQuickStart);
         cUnitTrace::SetInterval(static_cast<float>(options.mTraceUnitsSeconds));
-        SettingsOverrides_Set(options.mSettingOverrides);
         // A mix to write needs the loopback device; otherwise a window plays on the device.
         const int backend = !options.mAudioOutFile.IsEmpty() ? 1 : options.mAudioDevice ? 2 : 0;
         cSoundManager::SetOutput(backend, options.mAudioOutFile.AsChar(), options.mAudioTraceFile.AsChar());
@@ -103,6 +102,7 @@ cGamePluginImports MakeRealImports()
     t.DestroyFSProfiler = &cFSProfiler::Destroy;
     t.GetMissionResult = &cMission::GetCurrentResultName;
     t.GetActiveCameraName = &cMission::GetLastFrameCameraName;
+    t.SetSettingOverrides = [](const VAppOptions& options) { SettingsOverrides_Set(options.mSettingOverrides); };
     return t;
 }
 

@@ -55,6 +55,9 @@ struct cGamePluginImports
     const char* (*GetMissionResult)();
     // The name of the camera of the last rendered play frame; "" or null when there was none.
     const char* (*GetActiveCameraName)();
+    // The --setting lines; set before the engine starts, whose first scene loads the settings.
+    // Null in a stand-in.
+    void (*SetSettingOverrides)(const VAppOptions& options);
 };
 
 // The table in use; the real plug-in's functions unless a test replaced it.

@@ -174,6 +174,7 @@ TEST_F(TankLife, HostileInfantryTouchedIsRunOver)
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     ASSERT_NE(player, nullptr);
     const float scoreBefore = player->GetHud()->GetScoreAdded();
+    const int counterBefore = player->GetScoreCounter();
     tank->mLocalControllers[0] = player;
 
     const vPhysXContactReport contact;
@@ -183,6 +184,8 @@ TEST_F(TankLife, HostileInfantryTouchedIsRunOver)
     EXPECT_LE(enemy->GetHP(), 0.0f);
     EXPECT_GT(friendly->GetHP(), 0.0f);
     EXPECT_EQ(player->GetHud()->GetScoreAdded(), scoreBefore + 25.0f);
+    // The popup is the kill's one award: the death, with no attacker to blame, adds nothing.
+    EXPECT_EQ(player->GetScoreCounter(), counterBefore);
     tank->mLocalControllers[0] = nullptr;
 }
 

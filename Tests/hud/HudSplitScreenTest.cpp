@@ -161,3 +161,103 @@ TEST_F(HudSplitScreen, EachPlayersHudDrawsOnlyInItsOwnViewAtThatViewsPlaces)
     EXPECT_EQ(radars[0], 1);
     EXPECT_EQ(radars[1], 1);
 }
+
+namespace
+{
+// The same two players with the play state's own views: the player mode decides them.
+class HudSplitView : public HudSplitScreen
+{
+protected:
+    void SetUp() override
+    {
+        HudSplitScreen::SetUp();
+        if (HasFatalFailure())
+            return;
+        mSecond.reset();
+        mPlay->SetSplitView(false);
+        VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext();
+        main->SetViewport(1280, 720);
+        main->SetRenderFilterMask(1u);
+    }
+
+    static VisRenderContext_cl* Main() { return VisRenderContext_cl::GetMainRenderContext(); }
+};
+}
+
+TEST_F(HudSplitView, CoopAndVersusSplitTheScreenAndTheOtherModesJoinIt)
+{
+    struct cCase
+    {
+        int mMode;
+        bool mSplit;
+    };
+    for (const cCase& c : {cCase{1, true}, cCase{0, false}, cCase{2, true}, cCase{3, false}})
+    {
+        SCOPED_TRACE("player mode " + std::to_string(c.mMode));
+        mPlay->ApplySplitView(c.mMode);
+        ASSERT_EQ(mPlay->IsSplitView(), c.mSplit);
+        for (auto& hud : mHuds)
+            hud->Draw();
+        const VisRenderContext_cl* second = mPlay->GetSecondView();
+        EXPECT_EQ(cSplitScreenState::GetPlayerView(0), Main());
+        if (!c.mSplit)
+        {
+            EXPECT_EQ(second, nullptr);
+            EXPECT_EQ(Main()->GetViewportWidth(), 1280);
+            EXPECT_EQ(cSplitScreenState::GetPlayerView(1), Main());
+            for (auto& hud : mHuds)
+            {
+                EXPECT_EQ(hud->GetRenderContext(), Main());
+                EXPECT_EQ(hud->GetDisplays()->mRadarBase->GetVisibleBitmask(), 0xFFFFFFFFu) << "one view for both";
+            }
+            continue;
+        }
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(cSplitScreenState::GetPlayerView(1), second);
+        EXPECT_EQ(Main()->GetViewportWidth(), 640);
+        EXPECT_EQ(Main()->GetViewportHeight(), 720);
+        EXPECT_EQ(second->GetViewportWidth(), 640);
+        EXPECT_EQ(second->GetViewportHeight(), 720);
+        EXPECT_EQ(second->GetViewportX(), 640) << "the right half";
+        EXPECT_EQ(Main()->GetRenderFilterMask() & second->GetRenderFilterMask(), 0u);
+        for (int i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE("player " + std::to_string(i));
+            const VisRenderContext_cl* own = i == 0 ? Main() : second;
+            EXPECT_EQ(mHuds[i]->GetRenderContext(), own);
+            const cPlayerHudDisplays& d = *mHuds[i]->GetDisplays();
+            EXPECT_EQ(d.mRadarBase->GetVisibleBitmask(), own->GetRenderFilterMask()) << "made again for its view";
+            ASSERT_TRUE(d.mRadarBase->IsVisible());
+            EXPECT_NEAR(d.mRadarBase->GetPosX(), 84.0f, 0.5f);
+        }
+    }
+}
+
+// A view that no camera placed this frame shows the other's picture; one placed keeps its own.
+TEST_F(HudSplitView, AViewWithoutACameraShowsTheOtherViews)
+{
+    mPlay->ApplySplitView(1);
+    VisRenderContext_cl* second = mPlay->GetSecondView();
+    ASSERT_NE(second, nullptr);
+    // A quarter turn to the left.
+    const VisMatrix3x3_cl turned(0.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+
+    mPlay->BeginViewCameras();
+    Main()->SetCamera(VisVector_cl(10.0f, 20.0f, 30.0f), VisMatrix3x3_cl());
+    mPlay->EndViewCameras();
+    ASSERT_TRUE(second->HasCamera());
+    EXPECT_FLOAT_EQ(second->GetCameraPosition().y, 20.0f);
+
+    mPlay->BeginViewCameras();
+    second->SetCamera(VisVector_cl(-5.0f, 0.0f, 0.0f), turned);
+    mPlay->EndViewCameras();
+    EXPECT_FLOAT_EQ(Main()->GetCameraPosition().x, -5.0f) << "the gunner's view is the driver's";
+
+    mPlay->BeginViewCameras();
+    Main()->SetCamera(VisVector_cl(1.0f, 0.0f, 0.0f), VisMatrix3x3_cl());
+    second->SetCamera(VisVector_cl(2.0f, 0.0f, 0.0f), turned);
+    mPlay->EndViewCameras();
+    EXPECT_FLOAT_EQ(Main()->GetCameraPosition().x, 1.0f);
+    EXPECT_FLOAT_EQ(second->GetCameraPosition().x, 2.0f);
+    mPlay->ApplySplitView(0);
+}

@@ -2,6 +2,7 @@
 # The gunner's frame over the outpost: in the chase view no gunner mask is drawn; once the
 # camera key has stepped the gunship's camera to its gunner seat the frame's background and
 # its gadgets are in the draw list and the chase view's vignette stays.
+# A --setting line giving that seat the plain view takes the frame away.
 set -euo pipefail
 game="$1"
 inputs="$2"
@@ -28,4 +29,14 @@ if grep -q -E 'gui\\camera\\(sniper|satellite)view_' "$list"; then
     echo "a sniper or satellite mask in the gunner's view" >&2
     exit 1
 fi
+# A settings line from the command line reaches the unit class: the same seat with the chase
+# view's displays shows no frame.
+"$game" --play outpost --input-script "$inputs/outpost_gunner.txt" --frames 1260 \
+    --setting PlayerGunship.Camera_2_CameraGUI=Normal --draw-list 1250:"$runtime/normal.txt" >"$runtime/out2.txt"
+grep -q '^Mission result: running$' "$runtime/out2.txt" || { echo "the mission ended early (setting)" >&2; exit 1; }
+if grep -q -E 'gui\\camera\\(gunner|sniper|satellite)view_' "$runtime/normal.txt"; then
+    echo "--setting PlayerGunship.Camera_2_CameraGUI=Normal did not reach the gunship's camera" >&2
+    exit 1
+fi
+grep -q -E '^mask 1250 .*gui\\camera\\vignette\.dds$' "$runtime/normal.txt" || { echo "no vignette (setting)" >&2; exit 1; }
 echo "the gunner's frame is on the screen"

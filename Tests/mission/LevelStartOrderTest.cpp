@@ -6,6 +6,7 @@
 
 #include "MyGameManager.h"
 #include "cGameState.h"
+#include "cSplitScreenState.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/EntityClassRegistry.h"
 #include "weapons/cBulletClass.h"
@@ -227,7 +228,8 @@ TEST_F(LevelStartOrder, CancelAllAndTheExclusiveRootFeedTheOverlay)
 }
 
 // The mission script switching the player mode in play: the play state seats both local players
-// for co-op in the one gunship (the first flies, the second mans the guns) and back.
+// for co-op in the one gunship (the first flies, the second mans the guns), each in his own half
+// of the screen, and back.
 TEST_F(LevelStartOrder, TheScriptsGameModeSeatsThePlayersInPlay)
 {
     MyGameManager& game = MyGameManager::GlobalManager();
@@ -241,11 +243,14 @@ TEST_F(LevelStartOrder, TheScriptsGameModeSeatsThePlayersInPlay)
         int mode;
         const cRefTargetEntity* secondUnit;
         int roles[2];
+        bool split;
     };
     const cCase cases[] = {
-        {"self:SetGameMode('COOP')", 1, gunship, {cPlayer::ROLE_DRIVER, cPlayer::ROLE_GUNNER}},
-        {"self:SetGameMode('SINGLE')", 0, nullptr, {cPlayer::ROLE_ALL, 0}},
+        {"self:SetGameMode('COOP')", 1, gunship, {cPlayer::ROLE_DRIVER, cPlayer::ROLE_GUNNER}, true},
+        {"self:SetGameMode('SINGLE')", 0, nullptr, {cPlayer::ROLE_ALL, 0}, false},
     };
+    const cSplitScreenState* play = cSplitScreenState::Instance();
+    ASSERT_NE(play, nullptr);
     for (const cCase& c : cases)
     {
         ASSERT_TRUE(Mission().GetScript()->Run(c.code, "test")) << c.code;
@@ -254,6 +259,8 @@ TEST_F(LevelStartOrder, TheScriptsGameModeSeatsThePlayersInPlay)
         EXPECT_EQ(second->GetControlledUnit(), c.secondUnit) << c.code;
         EXPECT_EQ(first->GetRole(), c.roles[0]) << c.code;
         EXPECT_EQ(second->GetRole(), c.roles[1]) << c.code;
+        EXPECT_EQ(play->IsSplitView(), c.split) << c.code;
+        EXPECT_EQ(play->GetSecondView() != nullptr, c.split) << c.code;
     }
     game.SetCoopMode(0);
 }

@@ -207,14 +207,17 @@ void cTankAI::OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactRepo
     auto* infantry = dynamic_cast<cMachineGunAI*>(partner);
     if (infantry && IsAlive() && infantry->IsAlive() && infantry->IsEnemyOf(*this))
     {
+        cPlayer* player = mLocalControllers[0];
+        const float value = infantry->GetScoreValue();
+        // The driver's award is the kill's only one: the death itself would score it again.
+        if (player)
+            infantry->SetScoreValue(0.0f);
         infantry->SendSetHPMessage(0.0f);
         VRecorder::Record("TankRunOver %s %s", GetObjectKey(), infantry->GetObjectKey());
-        cPlayer* player = mLocalControllers[0];
         if (!player)
             return;
         if (cPlayerHud* hud = player->GetHud())
         {
-            const float value = infantry->GetScoreValue();
             const float bounded = std::isfinite(value) ? std::clamp(value, -1e9f, 1e9f) : 0.0f;
             hud->AddScore(infantry, static_cast<int>(bounded), true);
         }

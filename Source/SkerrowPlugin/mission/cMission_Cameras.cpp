@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "cGameState.h"
+#include "cSplitScreenState.h"
 #include "player/PauseVision.h"
 #include "player/SoundListener.h"
 #include "player/cGameCamera.h"
@@ -16,8 +17,8 @@ char gLastFrameCamera[64] = "";
 // Local co-op and local versus show two views side by side.
 bool IsSplitScreenShown()
 {
-    const int mode = MyGameManager::GlobalManager().GetGameMode();
-    return mode == 1 || mode == 2;
+    const cSplitScreenState* play = cSplitScreenState::Instance();
+    return play && play->IsSplitView();
 }
 }
 
@@ -25,6 +26,9 @@ void cMission::FrameUpdateCameras()
 {
     BeginPathWalkerCamera();
     UpdateScreenFadeMask();
+    cSplitScreenState* play = cSplitScreenState::Instance();
+    if (play)
+        play->BeginViewCameras();
     if (mActiveCamera)
     {
         mActiveCamera->FrameUpdate();
@@ -33,6 +37,8 @@ void cMission::FrameUpdateCameras()
     }
     if (mSecondCamera && IsSplitScreenShown())
         mSecondCamera->FrameUpdate();
+    if (play)
+        play->EndViewCameras();
     DetectCutsceneEnd();
     SoundListener_FollowCamera(mActiveCamera);
     PauseVision_Follow(IsGamePaused());

@@ -1,5 +1,7 @@
 #include "player/cCameraView.h"
 
+#include "cSplitScreenState.h"
+
 #include "Vision/VisMath_cl.h"
 #include "Vision/VisQuaternion_cl.h"
 #include "Vision/VisRenderContext_cl.h"
@@ -86,9 +88,7 @@ void CameraView_SetFov(int playerIndex, float fovDegrees)
 {
     if (!std::isfinite(fovDegrees) || !(fovDegrees > 0.0f) || !(fovDegrees < 180.0f))
         return;
-    // One main view headless; a split view's own contexts come with the split-screen renderer.
-    (void)playerIndex;
-    if (VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext())
+    if (VisRenderContext_cl* context = cSplitScreenState::GetPlayerView(playerIndex))
         context->SetFieldOfView(fovDegrees, 0.0f);
 }
 

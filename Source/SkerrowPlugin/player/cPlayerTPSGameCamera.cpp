@@ -2,6 +2,7 @@
 #include "player/cCameraView.h"
 
 #include "MyGameManager.h"
+#include "cSplitScreenState.h"
 #include "ai/cAiActorClass.h"
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
@@ -750,10 +751,14 @@ void cPlayerTPSGameCamera::FrameUpdate()
         return;
     position.w = 1.0f;
     mPosition = position;
-    Vision::SetMainCameraPosition(position);
-    Vision::SetMainCameraRotation(rotation);
+    // In a split screen the second local player's camera places only his own view.
+    VisRenderContext_cl* main = cSplitScreenState::GetPlayerView(mOwner ? mOwner->GetIndex() : 0);
+    if (main == VisRenderContext_cl::GetMainRenderContext())
+    {
+        Vision::SetMainCameraPosition(position);
+        Vision::SetMainCameraRotation(rotation);
+    }
     PlaceCarriedObject(position, rotation);
-    VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext();
     if (main)
         main->SetCamera(position, rotation);
     if (Vision::IsInEditor() || !main)

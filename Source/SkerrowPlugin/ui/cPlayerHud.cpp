@@ -169,10 +169,19 @@ void cPlayerHud::ClearWarnings()
 
 void cPlayerHud::Init()
 {
+    const cSplitScreenState* split = cSplitScreenState::Instance();
+    const bool splitView = split && split->IsSplitView();
+    // Switched to or from a split screen, the masks are made again for the view they now belong to.
+    if (mResources && splitView != mSplitScreen)
+    {
+        mDistortion.reset();
+        mUnitMarkers.reset();
+        mDisplays.reset();
+        mResources.reset();
+    }
     if (mResources)
         return;
-    const cSplitScreenState* split = cSplitScreenState::Instance();
-    mSplitScreen = split && split->IsSplitView();
+    mSplitScreen = splitView;
     mResources = std::make_unique<cResources>();
     mResources->Create(GetContextBits());
     ReadSettings();
@@ -182,7 +191,7 @@ void cPlayerHud::Init()
 VisRenderContext_cl* cPlayerHud::GetRenderContext() const
 {
     const bool second = mSplitScreen && mPlayer && mPlayer->GetIndex() == 1;
-    return second ? VisRenderContext_cl::GetContext(1) : VisRenderContext_cl::GetMainRenderContext();
+    return second ? cSplitScreenState::GetPlayerView(1) : VisRenderContext_cl::GetMainRenderContext();
 }
 
 uint32_t cPlayerHud::GetContextBits() const
