@@ -17,7 +17,7 @@
 
 namespace
 {
-int CollectWarning(int kind, const char* text, void* user)
+int CollectHudDistortionWarning(int kind, const char* text, void* user)
 {
     (void)kind;
     static_cast<std::vector<std::string>*>(user)->emplace_back(text);
@@ -44,12 +44,12 @@ protected:
         mMenus = std::make_unique<cMenuSystem>();
         mOverlay = std::make_unique<cGuiOverlay>();
         VisShaders_cl::UnloadAll();
-        ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectWarning, &mWarnings));
+        ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectHudDistortionWarning, &mWarnings));
     }
 
     void TearDown() override
     {
-        VisError_cl::Get().RemoveCallback(&CollectWarning, &mWarnings);
+        VisError_cl::Get().RemoveCallback(&CollectHudDistortionWarning, &mWarnings);
         if (mPlayer)
         {
             mPlayer->ResetVision();

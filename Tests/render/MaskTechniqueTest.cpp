@@ -16,7 +16,7 @@
 
 namespace
 {
-int CollectWarning(int kind, const char* text, void* user)
+int CollectMaskTechniqueWarning(int kind, const char* text, void* user)
 {
     (void)kind;
     static_cast<std::vector<std::string>*>(user)->emplace_back(text);
@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(mFolder.Path().c_str()));
         ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data"));
         VisShaders_cl::UnloadAll();
-        ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectWarning, &mWarnings));
+        ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectMaskTechniqueWarning, &mWarnings));
         // Eight columns, red and blue by turns, so a sideways shift shows.
         std::vector<uint8_t> pixels;
         for (int i = 0; i < 8; ++i)
@@ -63,7 +63,7 @@ protected:
         if (mHost)
         {
             Vision::GetTimer()->SetTime(mTime);
-            VisError_cl::Get().RemoveCallback(&CollectWarning, &mWarnings);
+            VisError_cl::Get().RemoveCallback(&CollectMaskTechniqueWarning, &mWarnings);
             VisShaders_cl::UnloadAll();
             VisFile_cl::Get().RemoveAllDataDirectories();
         }
