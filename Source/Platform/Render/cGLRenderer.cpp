@@ -5,10 +5,12 @@
 
 #include "Render/GLProgram.h"
 #include "Render/cBitmapFont.h"
+#include "Render/cMaskTechniquePrograms.h"
 #include "Render/cPngReader.h"
 #include "Render/cPostFxRenderer.h"
 
 #include "Vision/IVFileInStream.h"
+#include "Vision/IVTimer.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VPostProcessFrame.h"
 #include "Vision/VTerrainSectorManager.h"
@@ -1012,6 +1014,9 @@ struct cGLRenderer::cState
     void DrawFrameBoxes();
     void DrawWallmarks(const cMat4& viewProjection);
     void DrawOverlay(const VisRenderContext_cl& context);
+    // Masks with a technique: false when none of its passes could be drawn.
+    cMaskTechniquePrograms mMaskTechniques;
+    bool DrawMaskTechnique(const VisDrawItem2D& item, const VisRenderContext_cl& context, bool textured);
     // The main node's post-processing over the main view, before its 2D layer.
     cPostFxRenderer mPostFx;
     void DrawPostProcessing(const VisRenderContext_cl& context, int x, int y);
@@ -1095,6 +1100,7 @@ void cGLRenderer::Shutdown()
     glDeleteBuffers(1, &s.mTerrainIndices);
     glDeleteVertexArrays(1, &s.mTerrainArray);
     s.mPostFx.Shutdown();
+    s.mMaskTechniques.Destroy();
     mState.reset();
 }
 
@@ -1701,6 +1707,31 @@ void cGLRenderer::cState::DrawPostProcessing(const VisRenderContext_cl& context,
     glEnable(GL_SCISSOR_TEST);
 }
 
+bool cGLRenderer::cState::DrawMaskTechnique(const VisDrawItem2D& item, const VisRenderContext_cl& context,
+                                            bool textured)
+{
+    cMaskTechniquePrograms::cFrame frame;
+    frame.mViewportWidth = static_cast<float>(context.GetViewportWidth());
+    frame.mViewportHeight = static_cast<float>(context.GetViewportHeight());
+    frame.mTime = Vision::GetTimer()->GetTime();
+    frame.mRange[0] = item.mU0;
+    frame.mRange[1] = item.mV0;
+    frame.mRange[2] = item.mU1;
+    frame.mRange[3] = item.mV1;
+    frame.mTextured = textured;
+    bool drawn = false;
+    for (int i = 0; i < item.mTechnique->GetShaderCount(); ++i)
+        if (mMaskTechniques.Use(*item.mTechnique->GetShader(i), frame))
+        {
+            mOverlay.Draw(GL_TRIANGLES, mScratch, OVERLAY_FLOATS);
+            drawn = true;
+        }
+    // The plain masks after this one draw with the overlay's own program and blending.
+    glUseProgram(mOverlayProgram);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    return drawn;
+}
+
 void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
 {
     const VisDrawList_cl& drawList = VisDrawList_cl::Frame();
@@ -1756,6 +1787,9 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
             }
             glUniform1i(modeLocation, texture ? 2 : 0);
+            if (item.mTechnique && item.mKind == VisDrawItem2D::KIND_MASK &&
+                DrawMaskTechnique(item, context, texture != 0))
+                continue;
         }
         else if (item.mFontSlot >= 0 &&
                  VisFont_cl::RasterizeLine(item.mFontSlot, item.mText.AsChar(), item.mHeight, mLineCoverage,

@@ -114,6 +114,7 @@ bool VisDrawList_cl::AddMask(const VisScreenMask_cl& mask)
     item.mPivotX = item.mX + item.mWidth * mask.GetRotationCenterX();
     item.mPivotY = item.mY + item.mHeight * mask.GetRotationCenterY();
     item.mWrap = mask.IsWrapping();
+    item.mTechnique = mask.GetTechnique();
     mItems.push_back(std::move(item));
     return true;
 }
@@ -163,9 +164,10 @@ bool VisDrawList_cl::WriteText(const char* fileName) const
         const VisDrawItem2D& item = mItems[static_cast<size_t>(index)];
         if (item.mKind == VisDrawItem2D::KIND_MASK)
         {
-            std::fprintf(file.get(), "mask %d %x %g %g %g %g %08X %s\n", item.mOrder, item.mContextMask, item.mX,
+            std::fprintf(file.get(), "mask %d %x %g %g %g %g %08X %s%s%s\n", item.mOrder, item.mContextMask, item.mX,
                          item.mY, item.mWidth, item.mHeight, item.mColor.GetARGB(),
-                         item.mTexture.IsEmpty() ? "-" : item.mTexture.AsChar());
+                         item.mTexture.IsEmpty() ? "-" : item.mTexture.AsChar(), item.mTechnique ? " " : "",
+                         item.mTechnique ? item.mTechnique->GetName() : "");
             continue;
         }
         if (item.mKind == VisDrawItem2D::KIND_QUAD)

@@ -4,6 +4,7 @@
 
 #include "Vision/VColorRef.h"
 #include "Vision/VString.h"
+#include "Vision/VisShaders_cl.h"
 #include "Vision/VisVector_cl.h"
 
 class VisScreenMask_cl;
@@ -39,6 +40,8 @@ struct VisDrawItem2D
     float mPivotY = 0.0f;
     // A mask's texture repeats outside 0..1 instead of stretching its edge.
     bool mWrap = false;
+    // A mask's technique, referenced for the frame; null draws it plainly.
+    VSmartPtr<VCompiledTechnique> mTechnique;
 };
 
 // A line in the world the game asked to see for one frame.
@@ -85,7 +88,7 @@ public:
     const VisDebugLine* GetLine(int index) const;    // null outside
     int GetDroppedCount() const { return mDropped; }
     // The 2D items in paint order, bottom first, one a line:
-    //   mask <order> <contexts hex> <x> <y> <w> <h> <AARRGGBB> <texture or ->
+    //   mask <order> <contexts hex> <x> <y> <w> <h> <AARRGGBB> <texture or -> [<technique>]
     //   text <order> <contexts hex> <x> <y> <font slot or -> <AARRGGBB> <UTF-8 text>
     //   quad <order> <contexts hex> <x> <y> <w> <h> <u0> <v0> <u1> <v1> <AARRGGBB> <texture or ->
     // False when the file cannot be written.

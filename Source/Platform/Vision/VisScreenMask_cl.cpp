@@ -1,6 +1,7 @@
 #include "Vision/VisScreenMask_cl.h"
 
 #include "Vision/VLiveList.h"
+#include "Vision/VisShaders_cl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,8 @@ VisScreenMask_cl::VisScreenMask_cl(const char* textureFileName)
 }
 
 VisScreenMask_cl::~VisScreenMask_cl() { LiveMasks().Remove(this); }
+
+void VisScreenMask_cl::SetTechnique(VCompiledTechnique* technique) { mTechnique = technique; }
 
 void VisScreenMask_cl::SetPos(float x, float y)
 {

@@ -4,7 +4,10 @@
 
 #include "Vision/VColorRef.h"
 #include "Vision/VRefCounter.h"
+#include "Vision/VSmartPtr.h"
 #include "Vision/VString.h"
+
+class VCompiledTechnique;
 
 // A 2D picture on the screen: a texture, or a flat colour where the texture cannot be
 // drawn, stretched over a rectangle in pixels of each render context it is shown in.
@@ -59,6 +62,9 @@ public:
     // Whether a texture range outside 0..1 repeats the texture (else its edge is stretched).
     void SetWrapping(bool wrap) { mWrapping = wrap; }
     bool IsWrapping() const { return mWrapping; }
+    // The technique the mask is drawn with, referenced while set; null draws it plainly.
+    void SetTechnique(VCompiledTechnique* technique);
+    VCompiledTechnique* GetTechnique() const { return mTechnique.GetPtr(); }
 
     static int GetLiveCount();
     static VisScreenMask_cl* GetLive(int index);   // null outside
@@ -81,4 +87,5 @@ private:
     float mRotationCenterX = 0.5f;
     float mRotationCenterY = 0.5f;
     bool mWrapping = false;
+    VSmartPtr<VCompiledTechnique> mTechnique;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+class VCompiledTechnique;
 class VisRenderContext_cl;
 class VisScreenMask_cl;
 class VisVector_cl;
@@ -79,7 +80,8 @@ private:
     // ---- Script presentation: the distortion effect, score added through the HUD and
     // the achievement pictures queued (the latest texture name and time).
 public:
-    void SetScreenDistortion(bool on) { mScreenDistortion = on; }
+    // On: the distortion technique on the distortion list's masks and the missile indicators.
+    void SetScreenDistortion(bool on);
     bool IsScreenDistortionOn() const { return mScreenDistortion; }
     // The script's score: truncated and clamped (NaN is 0), no entity, never doubled.
     void AddScore(float points);
@@ -383,6 +385,8 @@ public:
     int GetDistortionMaskCount() const;
     VisScreenMask_cl* GetDistortionMask(int index) const;   // null outside
     bool HasDistortionTechnique() const;
+    // The technique the masks take while the distortion is on; null when off or missing.
+    VCompiledTechnique* GetActiveDistortionTechnique() const;
 
 private:
     struct cDistortion;

@@ -362,7 +362,11 @@ void cPlayerHud::UpdateMissileWarnings()
                     t = std::min(t, (top - ay) / dy);
                 t = std::max(t, 0.0f);
                 if (!mask)
+                {
                     mask = d.MakeMask("data\\gui\\detect_missile.dds", 0.0f, 0.0f, 4, 1010);
+                    // An indicator made while the screen is distorted looks like the ones before it.
+                    mask->SetTechnique(GetActiveDistortionTechnique());
+                }
                 CentreOn(mask.GetPtr(), ax + dx * t, ay + dy * t, s);
                 mask->SetRotation(VisMath_cl::RadToDeg(std::atan2(dy, dx)) + 90.0f);
                 show = true;
