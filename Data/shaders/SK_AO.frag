@@ -28,15 +28,25 @@ vec3 ViewPosition(vec2 uv, float z)
     return vec3((pixel * projInfo.xy + projInfo.zw) * z, z);
 }
 
-float DepthAt(vec2 uv, float screenRadius)
+// The point of the depth chain nearest uv: far samples read a smaller level, whose texel t
+// holds the depth of the frame's pixel t times the level's scale.
+vec3 SamplePoint(vec2 uv, float screenRadius)
 {
-    if (screenRadius > 64.0)
-        return texture(DepthLevel4, uv).r;
-    if (screenRadius > 32.0)
-        return texture(DepthLevel3, uv).r;
+    ivec2 pixel = ivec2(clamp(floor(uv * widthHeight.xy), vec2(0.0), widthHeight.xy - 1.0));
+    float z;
     if (screenRadius > 16.0)
-        return texture(DepthLevel2, uv).r;
-    return texture(DepthTexture, uv).r;
+    {
+        int scale = screenRadius > 64.0 ? 32 : screenRadius > 32.0 ? 16 : 8;
+        ivec2 size = scale == 32 ? textureSize(DepthLevel4, 0) : scale == 16 ? textureSize(DepthLevel3, 0)
+                                                                              : textureSize(DepthLevel2, 0);
+        ivec2 texel = min(pixel / scale, size - 1);
+        pixel = texel * scale;
+        z = scale == 32 ? texelFetch(DepthLevel4, texel, 0).r
+                        : scale == 16 ? texelFetch(DepthLevel3, texel, 0).r : texelFetch(DepthLevel2, texel, 0).r;
+    }
+    else
+        z = texelFetch(DepthTexture, pixel, 0).r;
+    return ViewPosition((vec2(pixel) + 0.5) / widthHeight.xy, z);
 }
 
 float DepthNear(vec2 uv)
@@ -78,10 +88,7 @@ void main()
         float alpha = (float(i) + 0.5) / float(SAMPLES);
         float a = alpha * TURNS * 6.2831853 + angle;
         vec2 offset = vec2(cos(a), sin(a)) * alpha * screenRadius / widthHeight.xy;
-        // At a pixel's centre inside the frame: a depth read off it would put the point beside
-        // its surface.
-        vec2 uv = (clamp(floor((vUv + offset) * widthHeight.xy), vec2(0.0), widthHeight.xy - 1.0) + 0.5) / widthHeight.xy;
-        vec3 q = ViewPosition(uv, DepthAt(uv, alpha * screenRadius));
+        vec3 q = SamplePoint(vUv + offset, alpha * screenRadius);
         vec3 v = q - c;
         float vv = dot(v, v);
         float vn = dot(v, n);

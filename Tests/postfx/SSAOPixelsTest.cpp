@@ -168,16 +168,19 @@ TEST_F(SSAOPixels, APlaneStaysLitAndACreaseDarkens)
         const char* name;
         int x, y, width, height;
         bool crease;
+        float distance;
     };
-    const Case cases[] = {{"plane", 0, 0, 128, 72, false},
-                          {"crease", 0, 0, 128, 72, true},
-                          {"crease in a 64 x 36 view", 40, 20, 64, 36, true}};
+    const Case cases[] = {{"plane", 0, 0, 128, 72, false, 400.0f},
+                          {"near plane, read from the depth chain", 0, 0, 128, 72, false, 150.0f},
+                          {"crease", 0, 0, 128, 72, true, 400.0f},
+                          {"crease in a 64 x 36 view", 40, 20, 64, 36, true, 400.0f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const bool crease = c.crease;
-        const std::vector<int> grey = Draw(c.x, c.y, c.width, c.height, [crease](float right, float up) {
-            return crease ? 400.0f - 0.8f * std::fabs(right) : 400.0f + 0.3f * right + 0.2f * up;
+        const float ahead = c.distance;
+        const std::vector<int> grey = Draw(c.x, c.y, c.width, c.height, [crease, ahead](float right, float up) {
+            return crease ? ahead - 0.8f * std::fabs(right) : ahead + 0.3f * right + 0.2f * up;
         });
         if (HasFatalFailure())
             return;
