@@ -173,7 +173,8 @@ TEST_F(SSAOPixels, APlaneStaysLitAndACreaseDarkens)
     const Case cases[] = {{"plane", 0, 0, 128, 72, false, 400.0f},
                           {"near plane, read from the depth chain", 0, 0, 128, 72, false, 150.0f},
                           {"crease", 0, 0, 128, 72, true, 400.0f},
-                          {"crease in a 64 x 36 view", 40, 20, 64, 36, true, 400.0f}};
+                          {"crease in a 64 x 36 view", 40, 20, 64, 36, true, 400.0f},
+                          {"near crease, read from the depth chain", 0, 0, 128, 72, true, 150.0f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -197,9 +198,10 @@ TEST_F(SSAOPixels, APlaneStaysLitAndACreaseDarkens)
                     ASSERT_EQ(value, 0) << column << ", " << row << ": outside the view";
                     continue;
                 }
-                // The fold runs down the view's middle; the radius is 12.5 pixels at 400.
+                // The fold runs down the view's middle; the radius is 500 x 10 / distance pixels
+                // (the walls come nearer away from the fold).
                 const float fromFold = std::fabs(static_cast<float>(u) + 0.5f - 0.5f * static_cast<float>(c.width));
-                if (!crease || fromFold > 14.0f)
+                if (!crease || fromFold > 1.15f * 5000.0f / c.distance)
                 {
                     EXPECT_GE(value, GREY - 6) << column << ", " << row;
                 }
