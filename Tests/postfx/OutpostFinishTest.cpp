@@ -2,7 +2,10 @@
 // over the scene.
 #include "render/cRenderedGameWalk.h"
 
+#include "PostProcesses/cSSAOPostProcessor.h"
+
 #include "Vision/VPostProcessFrame.h"
+#include "Vision/VType.h"
 #include "Vision/VisRendererNode_cl.h"
 #include "Vision/VisShaders_cl.h"
 
@@ -25,6 +28,24 @@ protected:
         VisRendererNode_cl::GetRendererNode(0)->RemoveAllComponents();
         VisShaders_cl::UnloadAll();
         cRenderedGameWalk::TearDown();
+    }
+
+    // In play, looking from eye towards target.
+    void PlayAndLook(const VisVector_cl& eye, const VisVector_cl& target)
+    {
+        MyGameManager::GlobalManager().SetCommandLine("outpost");
+        RunThroughTheSplashes();
+        TapKey(CT_KB_ENTER);
+        RunFrame();
+        ASSERT_TRUE(RunFramesUntil([] { return cGameState::GetCurrentGameState() == cGameState::PLAY; }, 10));
+        VisVector_cl forward(target.x - eye.x, target.y - eye.y, target.z - eye.z);
+        forward.Normalize();
+        VisVector_cl left(-forward.y, forward.x, 0.0f);
+        left.Normalize();
+        const VisVector_cl up(forward.y * left.z - forward.z * left.y, forward.z * left.x - forward.x * left.z,
+                              forward.x * left.y - forward.y * left.x);
+        VisRenderContext_cl::GetMainRenderContext()->SetCamera(
+            eye, VisMatrix3x3_cl(forward.x, left.x, up.x, forward.y, left.y, up.y, forward.z, left.z, up.z));
     }
 
     static int Luma(const std::vector<uint8_t>& pixels, int x, int y)
@@ -80,5 +101,44 @@ TEST_F(OutpostFinish, FxaaSmoothsOnlyTheEdgesOfTheDrawnFrame)
             EXPECT_GE(contrast, 8) << "a flat pixel changed at " << x << ", " << y;
         }
     EXPECT_GE(changed, 100) << "the buildings' edges are smoothed";
+}
+
+// Ambient occlusion put on the node as a scene puts it: the program's frame hands it the
+// scene's depth, so the frame darkens where surfaces meet and nowhere brightens.
+TEST_F(OutpostFinish, AmbientOcclusionDarkensWhereSurfacesMeet)
+{
+    PlayAndLook({100.0f, -300.0f, 400.0f}, {800.0f, 600.0f, 40.0f});
+    VisRendererNode_cl* node = VisRendererNode_cl::GetRendererNode(0);
+    node->RemoveAllComponents();
+    VPostProcessFrame::Begin();
+    const std::vector<uint8_t> plain = Draw();
+    auto* ssao = static_cast<cSSAOPostProcessor*>(VType::CreateObject("cSSAOPostProcessor"));
+    ssao->SetOwner(node);
+    ssao->Initialize();
+    ASSERT_TRUE(ssao->IsInitialized());
+    VPostProcessFrame::Begin();
+    node->RenderContexts();
+    const std::vector<uint8_t> occluded = Draw();
+
+    // Occlusion only multiplies; it darkens a rim along the warehouse's and the yard's creases.
+    int darker = 0;
+    int nearEdges = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+        {
+            const int before = Luma(plain, x, y);
+            const int after = Luma(occluded, x, y);
+            ASSERT_LE(after, before + 1) << x << ", " << y;
+            if (after >= before - 4)
+                continue;
+            ++darker;
+            int contrast = 0;
+            for (int dy = -5; dy <= 5; ++dy)
+                for (int dx = -5; dx <= 5; ++dx)
+                    contrast = std::max(contrast, std::abs(Luma(plain, x + dx, y + dy) - before));
+            nearEdges += contrast >= 8;
+        }
+    EXPECT_GE(darker, 100) << "the creases darken";
+    EXPECT_GE(nearEdges * 100, darker * 95) << "open surfaces stay lit";
 }
 }  // namespace

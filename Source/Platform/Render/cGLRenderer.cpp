@@ -1687,6 +1687,17 @@ void cGLRenderer::cState::CreateBoxMesh()
     glBindVertexArray(0);
 }
 
+namespace
+{
+// The node's depth texture is the scene's depth just drawn, seen between the camera's clip planes.
+void SetPostFxDepth(VisRendererNode_cl& node, const cCamera& camera, cPostFxRenderer::cView& view)
+{
+    view.mDepthTexture = node.GetGBuffer(1);
+    view.mNear = camera.mNear;
+    view.mFar = camera.mFar;
+}
+}  // namespace
+
 void cGLRenderer::cState::DrawPostProcessing(const VisRenderContext_cl& context, int x, int y)
 {
     const std::vector<VPostProcessCommand>& commands = VPostProcessFrame::GetCommands();
@@ -1703,6 +1714,7 @@ void cGLRenderer::cState::DrawPostProcessing(const VisRenderContext_cl& context,
     std::copy(std::begin(viewProjection.m), std::end(viewProjection.m), view.mViewProjection);
     view.mTanHalfX = camera.mTanHalfX;
     view.mTanHalfY = camera.mTanHalfY;
+    SetPostFxDepth(*node, camera, view);
     mPostFx.Draw(commands, {node->GetColorTarget(), node->GetGBuffer(0)}, view);
     glEnable(GL_SCISSOR_TEST);
 }

@@ -23,6 +23,34 @@ constexpr int MAX_SAMPLERS = 8;
 // The blend states a library may give a pass.
 constexpr int TRANSPARENCY_MULTIPLICATIVE = 2;
 constexpr int TRANSPARENCY_ADDITIVE = 3;
+// How FindTarget makes a target's texture: as it is, or in this format.
+constexpr int FORMAT_KEEP = -1;
+constexpr int FORMAT_COLOUR = 0;
+constexpr int FORMAT_DISTANCE = 1;
+
+// The depth buffer's values turned back into distances along the view.
+const char* const LINEAR_DEPTH_VERTEX = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+out vec2 vUv;
+void main()
+{
+    vUv = aPosition * 0.5 + 0.5;
+    gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+const char* const LINEAR_DEPTH_PIXEL = R"(#version 330 core
+uniform sampler2D uDepth;
+uniform vec2 uClip;
+in vec2 vUv;
+out vec4 fragColor;
+void main()
+{
+    float ndc = texture(uDepth, vUv).r * 2.0 - 1.0;
+    float n = uClip.x;
+    float f = uClip.y;
+    fragColor = vec4(2.0 * n * f / (f + n - ndc * (f - n)), 0.0, 0.0, 1.0);
+}
+)";
 
 // The pass's colour over the target's as its library says; off when it replaces it.
 void SetBlend(int transparency)
@@ -39,15 +67,20 @@ void SetBlend(int transparency)
     glEnable(GL_BLEND);
 }
 
-GLuint MakeTexture(int width, int height, const void* rgba)
+GLuint MakeTexture(int width, int height, const void* rgba, int format = FORMAT_COLOUR)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Distances are not blended between texels: an edge would invent depths between its sides.
+    const GLint filter = format == FORMAT_DISTANCE ? GL_NEAREST : GL_LINEAR;
+    if (format == FORMAT_DISTANCE)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, width, height, 0, GL_RED, GL_FLOAT, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return texture;
@@ -96,6 +129,7 @@ struct cPostFxRenderer::cState
         GLuint mFramebuffer = 0;
         int mWidth = 0;
         int mHeight = 0;
+        int mFormat = FORMAT_COLOUR;
     };
 
     std::vector<cProgram> mPrograms;
@@ -111,6 +145,14 @@ struct cPostFxRenderer::cState
     int mFrameCopyHeight = 0;
     bool mFrameCopyCurrent = false;
     GLuint mFrameFramebuffer = 0;
+    // The frame's depth, copied, and as distances; made when a pass first reads them in a frame.
+    GLuint mDepthCopy = 0;
+    GLuint mDistances = 0;
+    GLuint mDistanceFramebuffer = 0;
+    GLuint mDistanceProgram = 0;
+    int mDistanceWidth = 0;
+    int mDistanceHeight = 0;
+    bool mDistancesCurrent = false;
     cView mView;
     const std::vector<const VTextureObject*>* mFrameTextures = nullptr;
     std::vector<float> mSpriteVertices;
@@ -119,11 +161,13 @@ struct cPostFxRenderer::cState
     void Destroy();
     const cProgram* FindProgram(const VPostProcessPass& pass);
     bool IsFrame(const VTextureObject* texture) const;
-    cTarget& FindTarget(VTextureObject* texture);
+    cTarget& FindTarget(VTextureObject* texture, int format = FORMAT_KEEP);
     GLuint FrameCopy();
+    GLuint Distances();
+    bool IsDistance(VTextureObject* texture);
     GLuint Resolve(VTextureObject* texture, GLuint empty);
-    void BindTarget(VTextureObject* texture);
-    void SetUniforms(const cProgram& program, const VPostProcessCommand& command, bool sprites);
+    void BindTarget(VTextureObject* texture, int format);
+    int SetUniforms(const cProgram& program, const VPostProcessCommand& command, bool sprites);
     void Copy(const VPostProcessCommand& command);
     void DrawPass(const VPostProcessCommand& command);
     void DrawSprites(const VPostProcessCommand& command);
@@ -153,6 +197,13 @@ void cPostFxRenderer::cState::Create()
     const std::vector<uint8_t> ripple = RipplePixels();
     mRipple = MakeTexture(RIPPLE_SIDE, RIPPLE_SIDE, ripple.data());
     mFrameCopy = MakeTexture(1, 1, white);
+    std::string log;
+    mDistanceProgram = LinkGLProgram(LINEAR_DEPTH_VERTEX, LINEAR_DEPTH_PIXEL, log);
+    if (!mDistanceProgram)
+        VisError_cl::Get().Warning("The frame's depth is not read by post-processing: %s", log.c_str());
+    glGenFramebuffers(1, &mDistanceFramebuffer);
+    glGenTextures(1, &mDepthCopy);
+    mDistances = MakeTexture(1, 1, nullptr, FORMAT_DISTANCE);
 }
 
 void cPostFxRenderer::cState::Destroy()
@@ -173,6 +224,10 @@ void cPostFxRenderer::cState::Destroy()
     glDeleteTextures(1, &mWhite);
     glDeleteTextures(1, &mRipple);
     glDeleteTextures(1, &mFrameCopy);
+    glDeleteProgram(mDistanceProgram);
+    glDeleteFramebuffers(1, &mDistanceFramebuffer);
+    glDeleteTextures(1, &mDepthCopy);
+    glDeleteTextures(1, &mDistances);
 }
 
 const cPostFxRenderer::cState::cProgram* cPostFxRenderer::cState::FindProgram(const VPostProcessPass& pass)
@@ -217,7 +272,7 @@ bool cPostFxRenderer::cState::IsFrame(const VTextureObject* texture) const
     return !texture || std::find(mFrameTextures->begin(), mFrameTextures->end(), texture) != mFrameTextures->end();
 }
 
-cPostFxRenderer::cState::cTarget& cPostFxRenderer::cState::FindTarget(VTextureObject* texture)
+cPostFxRenderer::cState::cTarget& cPostFxRenderer::cState::FindTarget(VTextureObject* texture, int format)
 {
     const int width = std::clamp(texture->GetWidth(), 1, 8192);
     const int height = std::clamp(texture->GetHeight(), 1, 8192);
@@ -229,12 +284,15 @@ cPostFxRenderer::cState::cTarget& cPostFxRenderer::cState::FindTarget(VTextureOb
         found->mObject = texture;
         glGenFramebuffers(1, &found->mFramebuffer);
     }
-    if (found->mWidth != width || found->mHeight != height)
+    if (format == FORMAT_KEEP)
+        format = found->mFormat;
+    if (found->mWidth != width || found->mHeight != height || found->mFormat != format)
     {
         glDeleteTextures(1, &found->mTexture);
-        found->mTexture = MakeTexture(width, height, nullptr);
+        found->mTexture = MakeTexture(width, height, nullptr, format);
         found->mWidth = width;
         found->mHeight = height;
+        found->mFormat = format;
         glBindFramebuffer(GL_FRAMEBUFFER, found->mFramebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, found->mTexture, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, mFrameFramebuffer);
@@ -259,16 +317,68 @@ GLuint cPostFxRenderer::cState::FrameCopy()
     return mFrameCopy;
 }
 
+GLuint cPostFxRenderer::cState::Distances()
+{
+    if (mDistancesCurrent || !mDistanceProgram)
+        return mDistances;
+    const int width = mView.mWidth;
+    const int height = mView.mHeight;
+    if (mDistanceWidth != width || mDistanceHeight != height)
+    {
+        glBindTexture(GL_TEXTURE_2D, mDepthCopy);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glDeleteTextures(1, &mDistances);
+        mDistances = MakeTexture(width, height, nullptr, FORMAT_DISTANCE);
+        glBindFramebuffer(GL_FRAMEBUFFER, mDistanceFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mDistances, 0);
+        mDistanceWidth = width;
+        mDistanceHeight = height;
+    }
+    // The passes draw no depth: one copy serves the whole frame.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mFrameFramebuffer);
+    glBindTexture(GL_TEXTURE_2D, mDepthCopy);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, mView.mX, mView.mY, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, mDistanceFramebuffer);
+    glViewport(0, 0, width, height);
+    glUseProgram(mDistanceProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(glGetUniformLocation(mDistanceProgram, "uDepth"), 0);
+    glUniform2f(glGetUniformLocation(mDistanceProgram, "uClip"), mView.mNear, mView.mFar);
+    glBindVertexArray(mQuadArray);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindFramebuffer(GL_FRAMEBUFFER, mFrameFramebuffer);
+    mDistancesCurrent = true;
+    return mDistances;
+}
+
+bool cPostFxRenderer::cState::IsDistance(VTextureObject* texture)
+{
+    if (!texture || IsFrame(texture))
+        return false;
+    if (texture == mView.mDepthTexture)
+        return true;
+    const auto found = std::find_if(mTargets.begin(), mTargets.end(),
+                                    [texture](const cTarget& target) { return target.mObject.GetPtr() == texture; });
+    return found != mTargets.end() && found->mFormat == FORMAT_DISTANCE;
+}
+
 GLuint cPostFxRenderer::cState::Resolve(VTextureObject* texture, GLuint empty)
 {
     if (!texture)
         return empty;
+    if (texture == mView.mDepthTexture)
+        return Distances();
     if (IsFrame(texture))
         return FrameCopy();
     return FindTarget(texture).mTexture;
 }
 
-void cPostFxRenderer::cState::BindTarget(VTextureObject* texture)
+void cPostFxRenderer::cState::BindTarget(VTextureObject* texture, int format)
 {
     if (IsFrame(texture))
     {
@@ -277,32 +387,42 @@ void cPostFxRenderer::cState::BindTarget(VTextureObject* texture)
         mFrameCopyCurrent = false;
         return;
     }
-    const cTarget& target = FindTarget(texture);
+    const cTarget& target = FindTarget(texture, format);
     glBindFramebuffer(GL_FRAMEBUFFER, target.mFramebuffer);
     glViewport(0, 0, target.mWidth, target.mHeight);
 }
 
-void cPostFxRenderer::cState::SetUniforms(const cProgram& program, const VPostProcessCommand& command, bool sprites)
+int cPostFxRenderer::cState::SetUniforms(const cProgram& program, const VPostProcessCommand& command, bool sprites)
 {
     const VPostProcessPass& pass = *command.mPass;
     // Textures first: reading the frame copies it, which binds textures of its own.
     GLuint textures[MAX_SAMPLERS] = {};
+    GLint locations[MAX_SAMPLERS] = {};
     const int samplers = std::min(pass.GetSamplerCount(), MAX_SAMPLERS);
+    auto sampled = [&command](int i) {
+        return i < static_cast<int>(command.mSamplers.size()) ? command.mSamplers[i].GetPtr() : nullptr;
+    };
     for (int i = 0; i < samplers; ++i)
     {
-        VTextureObject* texture = i < static_cast<int>(command.mSamplers.size()) ? command.mSamplers[i].GetPtr() : nullptr;
-        // A sprite without its own picture distorts in rings.
-        textures[i] = Resolve(texture, sprites && i == 0 ? mRipple : mWhite);
+        locations[i] = glGetUniformLocation(program.mProgram, pass.GetSamplerName(i));
+        // A sampler the GLSL does not read costs no copy and no texture.
+        if (locations[i] >= 0)
+            // A sprite without its own picture distorts in rings.
+            textures[i] = Resolve(sampled(i), sprites && i == 0 ? mRipple : mWhite);
     }
+    // What a pass draws from distances stays distances (the depth chain).
+    const int format = samplers > 0 && locations[0] >= 0 && IsDistance(sampled(0)) ? FORMAT_DISTANCE : FORMAT_COLOUR;
     // A target made now binds its texture: made before the samplers are bound.
     if (!IsFrame(command.mTarget.GetPtr()))
-        (void)FindTarget(command.mTarget.GetPtr());
+        (void)FindTarget(command.mTarget.GetPtr(), format);
     glUseProgram(program.mProgram);
     for (int i = 0; i < samplers; ++i)
     {
+        if (locations[i] < 0)
+            continue;
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
         glBindTexture(GL_TEXTURE_2D, textures[i]);
-        glUniform1i(glGetUniformLocation(program.mProgram, pass.GetSamplerName(i)), i);
+        glUniform1i(locations[i], i);
     }
     glActiveTexture(GL_TEXTURE0);
     auto value = [&](const std::string& name) -> const float* {
@@ -335,6 +455,7 @@ void cPostFxRenderer::cState::SetUniforms(const cProgram& program, const VPostPr
         else if (uniform.mType == GL_FLOAT)
             glUniform1f(uniform.mLocation, v[0]);
     }
+    return format;
 }
 
 void cPostFxRenderer::cState::Copy(const VPostProcessCommand& command)
@@ -384,8 +505,8 @@ void cPostFxRenderer::cState::DrawPass(const VPostProcessCommand& command)
     const cProgram* program = command.mPass ? FindProgram(*command.mPass) : nullptr;
     if (!program)
         return;
-    SetUniforms(*program, command, false);
-    BindTarget(command.mTarget.GetPtr());
+    const int format = SetUniforms(*program, command, false);
+    BindTarget(command.mTarget.GetPtr(), format);
     SetBlend(command.mPass->mTransparency);
     glBindVertexArray(mQuadArray);
     glDrawArrays(GL_TRIANGLES, 0, 6);
@@ -420,8 +541,8 @@ void cPostFxRenderer::cState::DrawSprites(const VPostProcessCommand& command)
     }
     if (vertices.empty())
         return;
-    SetUniforms(*program, command, true);
-    BindTarget(command.mTarget.GetPtr());
+    const int format = SetUniforms(*program, command, true);
+    BindTarget(command.mTarget.GetPtr(), format);
     // Over the frame the scene's depth hides what stands in front of a source.
     if (IsFrame(command.mTarget.GetPtr()))
     {
@@ -459,6 +580,7 @@ void cPostFxRenderer::Draw(const std::vector<VPostProcessCommand>& commands,
     s.mView = view;
     s.mFrameTextures = &frameTextures;
     s.mFrameCopyCurrent = false;
+    s.mDistancesCurrent = false;
     // Targets nobody else holds any longer go.
     for (auto target = s.mTargets.begin(); target != s.mTargets.end();)
         if (target->mObject->GetRefCount() <= 1)

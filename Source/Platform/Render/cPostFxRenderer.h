@@ -8,7 +8,8 @@ class VTextureObject;
 // Draws a frame's post-processing steps with OpenGL over a rectangle of the bound framebuffer
 // (the frame): full-screen passes, copies and sprite passes from the shader libraries' GLSL.
 // The frame's own targets (the node's colour and texture 0) are that rectangle; every other
-// target is a texture of its own size. A pass whose GLSL does not compile or link is skipped
+// target is a texture of its own size; one a pass draws from depth keeps floating-point
+// distances. A pass whose GLSL does not compile or link is skipped
 // with one warning naming its files. The owner keeps a context current around every call.
 class cPostFxRenderer
 {
@@ -23,6 +24,11 @@ public:
         float mViewProjection[16] = {};
         float mTanHalfX = 1.0f;
         float mTanHalfY = 1.0f;
+        // A pass reading this texture gets the frame's depth as distances along the view, in
+        // the scene's units, between these clip planes.
+        const VTextureObject* mDepthTexture = nullptr;
+        float mNear = 5.0f;
+        float mFar = 7500.0f;
     };
 
     cPostFxRenderer();

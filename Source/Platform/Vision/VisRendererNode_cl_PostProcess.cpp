@@ -94,6 +94,11 @@ VisPostProcessContext* VisRendererNode_cl::GetContext(int index) const
 
 void VisRendererNode_cl::RenderContexts()
 {
+    if (mContexts.empty())
+        return;
+    // The passes read the reference view's projection: it follows the view's field of view and
+    // clip planes as they are drawn now, whoever set them.
+    VisRenderContext_cl::GetMainRenderContext()->UpdateProjection();
     // A loop may remove contexts while it runs: draw from a counted copy.
     std::vector<VSmartPtr<VisPostProcessContext>> contexts(mContexts.begin(), mContexts.end());
     for (const VSmartPtr<VisPostProcessContext>& context : contexts)
