@@ -495,3 +495,30 @@ TEST(vPhysXScene, HeapAtRestSleepsAndAWokenBoxMovesInTheNextStep)
         EXPECT_EQ(notify.mSleeps, 2);
     }
 }
+
+TEST(vPhysXScene, MoreBodiesTouchingAtOnceThanThePoolsHoldStillAllRest)
+{
+    // Every box on the slab is a contact pair of its own: 1,156 pairs, past the 1,024 the
+    // contact pools keep ready.
+    constexpr int SIDE = 34;
+    vPhysXScene scene;
+    vPhysXActorDesc slab;
+    slab.mType = vPhysXActorType::Static;
+    slab.mPosition = InMetres(0.0f, 0.0f, -0.5f);
+    vPhysXShapeDesc slabBox;
+    slabBox.mHalfExtents = InMetres(30.0f, 30.0f, 0.5f);
+    slab.mShapes.push_back(slabBox);
+    ASSERT_NE(scene.CreateActor(slab), nullptr);
+    std::vector<vPhysXActor*> boxes;
+    for (int x = 0; x < SIDE; ++x)
+        for (int y = 0; y < SIDE; ++y)
+        {
+            boxes.push_back(scene.CreateActor(BoxDesc(InMetres(-25.0f + 1.5f * x, -25.0f + 1.5f * y, 0.6f))));
+            ASSERT_NE(boxes.back(), nullptr);
+        }
+
+    RunSteps(scene, 20);
+    const int resting = int(std::count_if(boxes.begin(), boxes.end(), [](const vPhysXActor* box)
+                                          { return std::fabs(box->GetPosition().z - M * 0.5f) < M * 0.05f; }));
+    EXPECT_EQ(resting, SIDE * SIDE);
+}

@@ -25,6 +25,19 @@ constexpr float TOUCH_DISTANCE = 0.001f;
 // sleeps. Bullet's own two seconds almost never pass in a heap of hundreds of boxes, where one
 // box tips over somewhere every second or two and keeps the whole heap awake and solved.
 constexpr float SLEEP_AFTER_QUIET_SECONDS = 0.4f;
+// Bullet fills its contact and pair-algorithm pools at start-up, every page touched: its 4,096
+// of each held 4.4 MB resident for the few dozen contacts a level has at once. Past the pool
+// Bullet takes from the heap, so a crowded battle still gets every contact.
+constexpr int CONTACT_MANIFOLD_POOL = 1024;
+constexpr int PAIR_ALGORITHM_POOL = 1024;
+
+btDefaultCollisionConstructionInfo CollisionPools()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = CONTACT_MANIFOLD_POOL;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = PAIR_ALGORITHM_POOL;
+    return info;
+}
 
 vPhysXActor* ActorOf(const btCollisionObject* object)
 {
@@ -202,7 +215,8 @@ bool IsFiniteVector(const VisVector_cl& v) { return std::isfinite(v.x) && std::i
 struct vPhysXScene::cWorld
 {
     explicit cWorld(const uint32_t* ignoredRows)
-        : mDispatcher(&mConfiguration),
+        : mConfiguration(CollisionPools()),
+          mDispatcher(&mConfiguration),
           mWorld(&mDispatcher, &mBroadphase, &mSolver, &mConfiguration),
           mFilter(ignoredRows)
     {

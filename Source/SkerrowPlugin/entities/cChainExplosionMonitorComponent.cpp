@@ -9,9 +9,8 @@ template class tComponentManager2<cChainExplosionMonitorComponent>;
 void cChainExplosionMonitorComponent::Set(float speed, const cEntityHandle* targets, int count)
 {
     mSpeed = speed;
-    mTargetCount = targets ? std::clamp(count, 0, MAX_TARGETS) : 0;
-    for (int i = 0; i < mTargetCount; ++i)
-        mTargets[i] = targets[i];
+    const int listed = targets ? std::clamp(count, 0, MAX_TARGETS) : 0;
+    mTargets.assign(targets, targets + listed);
 }
 
 void cChainExplosionMonitorComponent::OnCreate() { mOwnerHandle.Set(mOwner); }
@@ -27,9 +26,13 @@ void cChainExplosionMonitorComponent::Update(float)
     if (mOwner->GetHP() > 0.0f)
         return;
     const VisVector_cl& origin = mOwner->GetPosition();
-    for (int i = 0; i < mTargetCount; ++i)
+    // Taken out first: a kill below that ends up removing this record must not free the list
+    // under the walk.
+    std::vector<cEntityHandle> targets;
+    targets.swap(mTargets);
+    for (const cEntityHandle& handle : targets)
     {
-        auto* target = dynamic_cast<cBaseEntity*>(mTargets[i].Get());
+        auto* target = dynamic_cast<cBaseEntity*>(handle.Get());
         if (!target || target == mOwner || !target->IsAlive() || target->IsRemoved())
             continue;
         const float distance = (target->GetPosition() - origin).GetLength();

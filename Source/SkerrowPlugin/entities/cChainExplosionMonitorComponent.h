@@ -4,6 +4,7 @@
 #include "entities/tComponentRecord2.h"
 
 #include <cstdint>
+#include <vector>
 
 class cBaseEntity;
 
@@ -21,15 +22,15 @@ public:
     void Update(float dtSeconds);
 
     float GetSpeed() const { return mSpeed; }
-    int GetTargetCount() const { return mTargetCount; }
+    int GetTargetCount() const { return static_cast<int>(mTargets.size()); }
     const cEntityHandle& GetTarget(int index) const { return mTargets[index]; }
 
 private:
     // The entity's own handle: a record outliving its entity must not reach through mOwner.
     cEntityHandle mOwnerHandle;
     float mSpeed = 1.0f;
-    cEntityHandle mTargets[MAX_TARGETS];
-    int mTargetCount = 0;
+    // Held by the few armed records only: the manager makes all 1,024 records at load.
+    std::vector<cEntityHandle> mTargets;
 };
 
 extern template class tComponentManager2<cChainExplosionMonitorComponent>;

@@ -42,11 +42,12 @@ void cDelayedDieEffectComponent::OnCreate() { mOwnerHandle.Set(mOwner); }
 
 bool cDelayedDieEffectComponent::AddEffect(float delaySeconds, const VisVector_cl& offset, const char* name)
 {
-    if (!name || !name[0] || mEntryCount >= MAX_ENTRIES)
+    if (!name || !name[0] || GetEntryCount() >= MAX_ENTRIES)
         return false;
-    const int index = mEntryCount++;
-    cDelayedDieEffectEntry& entry = mEntries[index];
-    entry = cDelayedDieEffectEntry();
+    if (mEntries.empty())
+        mEntries.reserve(MAX_ENTRIES);
+    const int index = GetEntryCount();
+    cDelayedDieEffectEntry& entry = mEntries.emplace_back();
     entry.mOffset = offset;
     entry.mFileName = VString(EFFECT_FOLDER) + name;
     entry.mDelaySeconds = std::isfinite(delaySeconds) ? delaySeconds : 0.0f;
@@ -64,7 +65,7 @@ bool cDelayedDieEffectComponent::AddEffect(float delaySeconds, const VisVector_c
 
 void cDelayedDieEffectComponent::OnEffectLoaded(int entryIndex, bool opened)
 {
-    if (entryIndex < 0 || entryIndex >= mEntryCount)
+    if (entryIndex < 0 || entryIndex >= GetEntryCount())
         return;
     cDelayedDieEffectEntry& entry = mEntries[entryIndex];
     if (opened)
@@ -74,8 +75,8 @@ void cDelayedDieEffectComponent::OnEffectLoaded(int entryIndex, bool opened)
 
 bool cDelayedDieEffectComponent::AreAllLoaded() const
 {
-    for (int i = 0; i < mEntryCount; ++i)
-        if (!mEntries[i].mLoaded)
+    for (const cDelayedDieEffectEntry& entry : mEntries)
+        if (!entry.mLoaded)
             return false;
     return true;
 }
@@ -98,7 +99,7 @@ void cDelayedDieEffectComponent::Update(float)
     }
     const double elapsed = now - mStartSeconds;
     bool allPlayed = true;
-    for (int i = 0; i < mEntryCount; ++i)
+    for (int i = 0; i < GetEntryCount(); ++i)
     {
         cDelayedDieEffectEntry& entry = mEntries[i];
         if (entry.mPlayed)
@@ -131,7 +132,7 @@ void cDelayedDieEffectComponent::Update(float)
         // One a visit, so the effects of one death come at least a visit apart.
         if (++mPlayedCount > MAX_PLAYED)
             break;
-        for (int later = i + 1; later < mEntryCount; ++later)
+        for (int later = i + 1; later < GetEntryCount(); ++later)
             if (!mEntries[later].mPlayed)
                 return;
         break;

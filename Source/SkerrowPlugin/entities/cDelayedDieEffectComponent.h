@@ -9,6 +9,7 @@
 #include "Vision/VisVector_cl.h"
 
 #include <cstdint>
+#include <vector>
 
 class cBaseEntity;
 
@@ -46,7 +47,7 @@ public:
     void OnCreate();
     void Update(float dtSeconds);
 
-    int GetEntryCount() const { return mEntryCount; }
+    int GetEntryCount() const { return static_cast<int>(mEntries.size()); }
     const cDelayedDieEffectEntry& GetEntry(int index) const { return mEntries[index]; }
     bool IsWaitingForLoads() const { return mWaitForLoads; }
 
@@ -60,8 +61,9 @@ private:
     bool AreAllLoaded() const;
 
     cEntityHandle mOwnerHandle;    // a record outliving its entity must not reach through mOwner
-    cDelayedDieEffectEntry mEntries[MAX_ENTRIES];
-    int mEntryCount = 0;
+    // Held by the records in use only: the manager makes all 1,024 records at load. Reserved
+    // whole at the first entry, so an entry never moves while the component holds it.
+    std::vector<cDelayedDieEffectEntry> mEntries;
     bool mWaitForLoads = false;
     bool mStarted = false;
     double mStartSeconds = 0.0;
