@@ -127,7 +127,7 @@ TEST_F(cSoundManagerFixture, ParametersDriveTheirInstancesEventHeldToTheRange)
     cSoundInstance engine;
     cSoundParameter rpm("rpm", &engine);
     cSoundParameter absent("throttle", &engine);
-    rpm.SetValue(0.5f);   // no event yet: nothing to drive
+    rpm.SetValue(5000.0f);   // no event yet: nothing to drive
     float value = -1.0f;
     EXPECT_FALSE(Sound().GetInstanceParameter(&engine, "rpm", &value));
 
@@ -138,7 +138,7 @@ TEST_F(cSoundManagerFixture, ParametersDriveTheirInstancesEventHeldToTheRange)
         float given;
         float sent;
     };
-    for (const Case c : {Case{0.25f, 0.25f}, Case{2000.0f, 1.0f}, Case{-3.0f, 0.0f}})
+    for (const Case c : {Case{7000.0f, 7000.0f}, Case{20000.0f, 9000.0f}, Case{-3.0f, 1000.0f}})
     {
         SCOPED_TRACE(c.given);
         rpm.SetValue(c.given);
@@ -151,14 +151,42 @@ TEST_F(cSoundManagerFixture, ParametersDriveTheirInstancesEventHeldToTheRange)
     // Looked up afresh, the parameter follows the instance into its next event.
     engine.Stop();
     engine.Start("Heli/Engine1P");
-    rpm.SetValue(0.75f);
+    rpm.SetValue(7500.0f);
     ASSERT_TRUE(Sound().GetInstanceParameter(&engine, "rpm", &value));
-    EXPECT_FLOAT_EQ(value, 0.75f);
+    EXPECT_FLOAT_EQ(value, 7500.0f);
 
     rpm.KeyOff(true);
     EXPECT_TRUE(rpm.IsKeyedOff());
     EXPECT_FALSE(engine.IsStarted()) << "a key-off that stops the instance";
     EXPECT_FALSE(Sound().IsInstancePlaying(&engine));
+}
+
+// A helicopter sends "rpm" = 1000 + 5000 x rotor speed + 3000 x climb work: the engine's
+// pitch follows it over that whole span instead of sticking at one end.
+TEST_F(cSoundManagerFixture, TheHeliEngineRisesInPitchOverTheRpmTheGameSends)
+{
+    for (const char* name : {"Heli/Engine3P", "Heli/Engine1P"})
+    {
+        SCOPED_TRACE(name);
+        const uint32_t event = Sound().GetEvent(name, true);
+        ASSERT_NE(event, 0u);
+        SoundParameterId rpm = 0;
+        ASSERT_EQ(Events().EventGetParameter(event, "rpm", &rpm), SOUND_OK);
+        const float flight[] = {1000.0f, 3500.0f, 6000.0f, 7500.0f, 9000.0f};   // idle to full climb
+        float last = 0.0f;
+        for (const float sent : flight)
+        {
+            SCOPED_TRACE(sent);
+            ASSERT_EQ(Events().ParameterSetValue(rpm, sent), SOUND_OK);
+            float kept = 0.0f, pitch = 0.0f;
+            ASSERT_EQ(Events().ParameterGetValue(rpm, &kept), SOUND_OK);
+            EXPECT_EQ(kept, sent);
+            ASSERT_EQ(Events().EventGetPitch(event, &pitch), SOUND_OK);
+            EXPECT_GT(pitch, last);
+            last = pitch;
+        }
+        EXPECT_FLOAT_EQ(last, 1.2f);
+    }
 }
 
 TEST_F(cSoundManagerFixture, AttachedSoundsFollowTheirOwnerUntilItIsGone)

@@ -4,8 +4,10 @@
 #include "audio/cMusicManager.h"
 #include "audio/cSoundInstance.h"
 #include "audio/cSoundManager.h"
+#include "audio/cVoiceLineSeam.h"
 #include "core/cSettingsDatabase.h"
 #include "mission/cMission.h"
+#include "ui/cGuiOverlay.h"
 
 #include "Sound/cSoundSystem.h"
 #include "Vision/VisFile_cl.h"
@@ -245,4 +247,24 @@ TEST_F(cMusicManagerFixture, ALevelWithoutNameOrKeysPlaysSilence)
     Steps(45);
     EXPECT_EQ(mMusic.GetCurrentTrack(), cMusicManager::TRACK_AMBIENT);
     EXPECT_FALSE(Sound().IsInstancePlaying(&mMusic.GetTrackInstance(cMusicManager::TRACK_AMBIENT)));
+}
+
+// The outpost's first subtitle (its script's AFG1_START_MAX_02) speaks through the overlay's
+// voice seam: the line's file opens as a stream, the overlay learns there is a sound, and the line
+// plays its 2.5 s, then lets the sound go.
+TEST_F(cSoundManagerFixture, TheOutpostsFirstRadioLineStreamsItsLengthThroughTheVoiceSeam)
+{
+    cGuiOverlay overlay;
+    cSoundInstance line;
+    cVoiceLineSeam::Get().StartRadioLine(overlay, "data/sound/radio/outpost/AFG1_START_MAX_02.wav", line);
+    EXPECT_TRUE(overlay.HasRadioSound());
+    ASSERT_TRUE(Sound().IsInstancePlaying(&line));
+    double seconds = 0.0;
+    while (Sound().IsInstancePlaying(&line) && seconds < 10.0)
+    {
+        ASSERT_EQ(Events().Update(0.05f), SOUND_OK);
+        seconds += 0.05;
+    }
+    EXPECT_NEAR(seconds, 2.5, 0.06);
+    line.Stop();
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -355,6 +356,197 @@ TEST_P(SoundLoopbackMix, MusicVolumeZeroSilencesOnlyMusic)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loopback, SoundLoopbackMix, ::testing::Values(SOUND_BACKEND_LOOPBACK));
+
+// Voice lines stream: decoded a piece at a time into a ring of buffers queued on their voice.
+namespace
+{
+// A file layer over the disk whose reads fail past a byte limit: a file damaged mid-way.
+long gReadLimit = -1;
+int LimitedOpen(const char* name, int, unsigned* size, void** handle, void** user)
+{
+    FILE* file = name ? std::fopen(name, "rb") : nullptr;
+    if (!file)
+        return SOUND_ERR_FILE_NOTFOUND;
+    std::fseek(file, 0, SEEK_END);
+    *size = unsigned(std::ftell(file));
+    std::fseek(file, 0, SEEK_SET);
+    *handle = file;
+    *user = nullptr;
+    return SOUND_OK;
+}
+int LimitedClose(void* handle, void*) { return std::fclose(static_cast<FILE*>(handle)) == 0 ? SOUND_OK : SOUND_ERR_INVALID_PARAM; }
+int LimitedRead(void* handle, void* buffer, unsigned size, unsigned* got, void*)
+{
+    FILE* file = static_cast<FILE*>(handle);
+    if (gReadLimit >= 0 && std::ftell(file) + long(size) > gReadLimit)
+    {
+        *got = 0;
+        return SOUND_ERR_FORMAT;
+    }
+    *got = unsigned(std::fread(buffer, 1, size, file));
+    return *got < size ? SOUND_ERR_FILE_EOF : SOUND_OK;
+}
+int LimitedSeek(void* handle, unsigned position, void*) { return std::fseek(static_cast<FILE*>(handle), long(position), SEEK_SET) == 0 ? SOUND_OK : SOUND_ERR_INVALID_PARAM; }
+
+class SoundStreams : public SoundSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        SoundSystemTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        mFolder.Recipe("line.wav", R"({"seconds": 3.0, "layers": [{"kind": "tone", "hz": 500, "gain": 0.5}]})");
+        gReadLimit = -1;
+    }
+    void TearDown() override
+    {
+        gReadLimit = -1;
+        SoundSystemTest::TearDown();
+    }
+    // Starts the voice event on a sound of `file`; the record gets the callbacks.
+    SoundEventId StartLine(const char* file, SoundSoundId& sound)
+    {
+        EXPECT_EQ(mSystem->CreateSound((mFolder.Path() + file).c_str(), SOUND_MODE_VOICE_STREAM, &sound), SOUND_OK);
+        mRecord = {int(sound)};
+        SoundEventId event = 0;
+        EXPECT_EQ(mSystem->GetEvent(mProject, "test/voice", 1, &event), SOUND_OK);
+        EXPECT_EQ(mSystem->EventSetCallback(event, VoiceCallback, &mRecord), SOUND_OK);
+        EXPECT_EQ(mSystem->EventStart(event), SOUND_OK);
+        return event;
+    }
+    bool Loopback() const { return GetParam() == SOUND_BACKEND_LOOPBACK; }
+    // The game's steps of 0.05 s until the event ends: the seconds it played.
+    double PlayOut(SoundEventId event, double limit)
+    {
+        double seconds = 0.0;
+        while (IsPlaying(event) && seconds < limit)
+        {
+            EXPECT_EQ(mSystem->Update(0.05f), SOUND_OK);
+            seconds += 0.05;
+        }
+        return seconds;
+    }
+
+    std::vector<int> mRecord;
+};
+
+// The last frame louder than a whisper, in seconds.
+double LastSound(const std::vector<int16_t>& mix)
+{
+    for (size_t i = mix.size(); i >= 2; i -= 2)
+        if (std::abs(int(mix[i - 2])) > 300)
+            return double(i / 2) / SOUND_SAMPLE_RATE;
+    return 0.0;
+}
+} // namespace
+
+TEST_P(SoundStreams, AStreamedLinePlaysItsWholeLengthThenEnds)
+{
+    SoundSoundId sound = 0;
+    const SoundEventId event = StartLine("line.wav", sound);
+    unsigned length = 0;
+    EXPECT_EQ(mSystem->SoundGetLength(sound, &length, 1), SOUND_OK);
+    EXPECT_EQ(length, 3000u);
+    EXPECT_EQ(mSystem->GetStreamBufferCount(), Loopback() ? cSoundSystem::STREAM_BUFFERS : 0);
+    if (Loopback())
+    {
+        // One long render: the ring (under a second) is refilled inside it.
+        const std::vector<int16_t> mix = Mix(3.5f);
+        EXPECT_NEAR(LastSound(mix), 3.0, 0.03);
+        EXPECT_EQ(mSystem->Update(0.0f), SOUND_OK);
+        EXPECT_FALSE(IsPlaying(event));
+    }
+    else
+    {
+        EXPECT_NEAR(PlayOut(event, 10.0), 3.0, 0.051);
+    }
+    EXPECT_EQ(mSystem->GetStreamBufferCount(), 0);
+    EXPECT_EQ(mRecord.back(), SOUND_EVENT_CALLBACK_SOUNDDEF_RELEASE);
+    EXPECT_EQ(mSystem->SoundRelease(sound), SOUND_OK);
+}
+
+TEST_P(SoundStreams, PauseHoldsTheLineAndStopOrReleaseMidStreamFreesItsBuffers)
+{
+    SoundSoundId sound = 0;
+    SoundEventId event = StartLine("line.wav", sound);
+    for (int step = 0; step < 20; ++step)
+        ASSERT_EQ(mSystem->Update(0.05f), SOUND_OK);
+    ASSERT_EQ(mSystem->EventSetPaused(event, true), SOUND_OK);
+    for (int step = 0; step < 60; ++step)
+        ASSERT_EQ(mSystem->Update(0.05f), SOUND_OK);
+    EXPECT_TRUE(IsPlaying(event)) << "paused for 3 s after 1 s of a 3 s line";
+    if (Loopback())
+    {
+        EXPECT_LT(Energy(Mix(0.1f), 0), 1e4) << "a paused line is silent";
+    }
+    ASSERT_EQ(mSystem->EventSetPaused(event, false), SOUND_OK);
+    if (Loopback())
+    {
+        EXPECT_GT(Energy(Mix(0.1f), 0), 1e6) << "and sounds again where it was";
+    }
+    else
+    {
+        ASSERT_EQ(mSystem->Update(0.1f), SOUND_OK);
+    }
+
+    ASSERT_EQ(mSystem->EventStop(event, true), SOUND_OK);
+    EXPECT_FALSE(IsPlaying(event));
+    EXPECT_EQ(mSystem->GetStreamBufferCount(), 0);
+    EXPECT_EQ(mRecord.back(), SOUND_EVENT_CALLBACK_SOUNDDEF_RELEASE);
+    ASSERT_EQ(mSystem->SoundRelease(sound), SOUND_OK);
+
+    // Released under a playing event: the event ends and its ring goes with it.
+    event = StartLine("line.wav", sound);
+    ASSERT_EQ(mSystem->Update(0.5f), SOUND_OK);
+    ASSERT_TRUE(IsPlaying(event));
+    ASSERT_EQ(mSystem->SoundRelease(sound), SOUND_OK);
+    EXPECT_FALSE(IsPlaying(event));
+    EXPECT_EQ(mSystem->GetStreamBufferCount(), 0);
+    EXPECT_EQ(mSystem->Update(0.5f), SOUND_OK);
+}
+
+TEST_P(SoundStreams, AFileThatBreaksOffEndsTheLineThereCleanly)
+{
+    // 44 bytes of header, then 16-bit mono at 48 kHz: 96000 bytes a second.
+    std::ifstream whole(mFolder.Path() + "line.wav", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u + 3u * 96000u - 100u);
+    mFolder.Text("cut.wav", bytes.substr(0, 44 + 96000));
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        long readLimit;
+    };
+    const Case cases[] = {{"cut short on disk", "cut.wav", -1}, {"reads fail after a second", "line.wav", 44 + 96000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mSystem->SetFileSystem(LimitedOpen, LimitedClose, LimitedRead, LimitedSeek, 2048), SOUND_OK);
+        gReadLimit = c.readLimit;
+        SoundSoundId sound = 0;
+        const SoundEventId event = StartLine(c.file, sound);
+        const double played = PlayOut(event, 10.0);
+        EXPECT_GT(played, 0.9);
+        EXPECT_LT(played, 1.2);
+        EXPECT_EQ(mSystem->GetStreamBufferCount(), 0);
+        EXPECT_EQ(mRecord.back(), SOUND_EVENT_CALLBACK_SOUNDDEF_RELEASE);
+        if (Loopback())
+        {
+            Mix(0.01f);   // the output's limiter holds about a millisecond back
+            const std::vector<int16_t> after = Mix(0.2f);
+            EXPECT_LT(Energy(after, 0), 1e4) << "nothing after the break";
+        }
+        EXPECT_EQ(mSystem->SoundRelease(sound), SOUND_OK);
+        gReadLimit = -1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SoundStreams, ::testing::Values(SOUND_BACKEND_RECORDING, SOUND_BACKEND_LOOPBACK),
+                         [](const ::testing::TestParamInfo<eSoundBackend>& info) {
+                             return info.param == SOUND_BACKEND_RECORDING ? "Recording" : "Loopback";
+                         });
 
 TEST(cSoundSystem, RecordsItsConfigurationCalls)
 {

@@ -3,7 +3,11 @@
 // its gun and does not start again.
 #include "weapons/WeaponTestSupport.h"
 
+#include "Vision/VRecorder.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -45,7 +49,16 @@ TEST_F(FireSound, APlayersLoopIsReleasedAComputersSoundIsStoppedAndEitherFollows
         weapon.LoadSettings("Pod");
         weapon.SetPlayerControlled(c.player);
         weapon.SetMuzzle(VisVector_cl(10.0f, 20.0f, 30.0f, 1.0f));
+        const bool wasRecording = VRecorder::IsEnabled();
+        VRecorder::SetEnabled(true);
+        VRecorder::Clear();
         weapon.PlayFireSound();
+        // The event sounds once, in the instance: no one-shot of it beside.
+        int plays = 0;
+        for (int i = 0; i < VRecorder::GetCount(); ++i)
+            plays += std::strncmp(VRecorder::GetEntry(i), "Sound gunship/", 14) == 0 ? 1 : 0;
+        VRecorder::SetEnabled(wasRecording);
+        EXPECT_EQ(plays, 1);
         ASSERT_TRUE(weapon.IsFireSoundPlaying());
         EXPECT_STREQ(weapon.GetFireSoundInstance().GetEventName(), c.event);
         EXPECT_STREQ(weapon.GetFireSoundLoop().GetName(), "Loop");

@@ -141,6 +141,54 @@ void cSoundMixer::Play(unsigned voice, unsigned buffer, bool loop)
     alSourcePlay(voice);
 }
 
+unsigned cSoundMixer::CreateStreamBuffer()
+{
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR)
+        return 0;
+    return buffer;
+}
+
+bool cSoundMixer::QueueSamples(unsigned voice, unsigned buffer, const int16_t* samples, int frames, int channels,
+                               int rate)
+{
+    if (!voice || !buffer || !samples || frames <= 0 || (channels != 1 && channels != 2) || rate <= 0)
+        return false;
+    alGetError();
+    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples,
+                 ALsizei(size_t(frames) * size_t(channels) * sizeof(int16_t)), rate);
+    ALuint queued = buffer;
+    if (alGetError() == AL_NO_ERROR)
+        alSourceQueueBuffers(voice, 1, &queued);
+    return alGetError() == AL_NO_ERROR;
+}
+
+int cSoundMixer::UnqueueProcessed(unsigned voice, unsigned* buffers, int capacity)
+{
+    if (!voice || !buffers || capacity <= 0)
+        return 0;
+    ALint processed = 0;
+    alGetSourcei(voice, AL_BUFFERS_PROCESSED, &processed);
+    processed = std::clamp(processed, 0, capacity);
+    if (processed == 0)
+        return 0;
+    alGetError();
+    alSourceUnqueueBuffers(voice, processed, buffers);
+    return alGetError() == AL_NO_ERROR ? processed : 0;
+}
+
+void cSoundMixer::KeepStreaming(unsigned voice)
+{
+    ALint state = 0, queued = 0, processed = 0;
+    alGetSourcei(voice, AL_SOURCE_STATE, &state);
+    alGetSourcei(voice, AL_BUFFERS_QUEUED, &queued);
+    alGetSourcei(voice, AL_BUFFERS_PROCESSED, &processed);
+    if ((state == AL_STOPPED || state == AL_INITIAL) && queued > processed)
+        alSourcePlay(voice);
+}
+
 void cSoundMixer::Stop(unsigned voice) { alSourceStop(voice); }
 
 void cSoundMixer::Pause(unsigned voice, bool paused)

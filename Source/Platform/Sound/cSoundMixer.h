@@ -33,6 +33,12 @@ public:
     unsigned CreateVoice();                            // 0 when the device has no source left
     void DeleteVoice(unsigned voice);
     void Play(unsigned voice, unsigned buffer, bool loop);
+    // Streams: a ring of buffers queued on a voice, refilled as the voice uses them up.
+    unsigned CreateStreamBuffer();   // 0 when refused
+    bool QueueSamples(unsigned voice, unsigned buffer, const int16_t* samples, int frames, int channels, int rate);
+    int UnqueueProcessed(unsigned voice, unsigned* buffers, int capacity);
+    // A stream voice that ran dry or has not started plays again while buffers wait in its queue.
+    void KeepStreaming(unsigned voice);
     void Stop(unsigned voice);
     void Pause(unsigned voice, bool paused);
     void SetLooping(unsigned voice, bool loop);

@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,11 @@ struct cInstance
     SoundSoundId voiceSound = 0;
     unsigned voice = 0;
     uint64_t order = 0;
+    bool streaming = false;                                    // voiceSound is a stream it feeds
+    unsigned ring[cSoundSystem::STREAM_BUFFERS] = {};          // the stream's output buffers
+    int ringCount = 0;
+    unsigned idle[cSoundSystem::STREAM_BUFFERS] = {};          // those not queued on the voice
+    int idleCount = 0;
 };
 
 struct cSoundEntry
@@ -106,6 +112,8 @@ struct cSoundEntry
     bool used = false;
     cSoundWave wave;
     unsigned buffer = 0;
+    std::unique_ptr<cSoundStream> stream;
+    long long streamedFrames = 0;   // decoded since the event started it
 };
 
 uint32_t MakeId(uint16_t serial, int slot, int sub = 0) { return (uint32_t(serial) << 16) | (uint32_t(sub) << 12) | uint32_t(slot + 1); }
@@ -173,6 +181,7 @@ public:
 
     double mixCarry = 0.0;
     std::vector<int16_t> scratch;
+    std::vector<int16_t> streamScratch;
     SNDFILE* capture = nullptr;
     long long capturedFrames = 0;
 
@@ -243,6 +252,17 @@ public:
     void ReleaseVoiceSound(cInstance& instance, SoundEventId id);
     cSoundVoiceMix MixOf(const cInstance& instance) const;
     int StartInstance(cInstance& instance, SoundEventId id);
+    void StartStream(cInstance& instance, cSoundEntry& entry);
+    void FeedStream(cInstance& instance);
+    void FeedStreams()
+    {
+        for (cInstance& instance : instances)
+            if (instance.playing && instance.streaming)
+                FeedStream(instance);
+    }
+    bool StreamEnded(cInstance& instance);
+    void FreeStreamBuffers(cInstance& instance);
+    void Render(int16_t* out, int frames);
     void Render(int frames);
     void RefreshVoices()
     {
@@ -476,6 +496,7 @@ void cSoundSystemImpl::EndInstance(cInstance& instance, SoundEventId id)
         mixer->DeleteVoice(instance.voice);
         instance.voice = 0;
     }
+    FreeStreamBuffers(instance);
     const bool wasPlaying = instance.playing;
     instance.playing = false;
     instance.paused = false;
@@ -522,6 +543,7 @@ int cSoundSystemImpl::StartInstance(cInstance& instance, SoundEventId id)
     if (instance.playing)
         EndInstance(instance, id);
     unsigned buffer = 0;
+    cSoundEntry* stream = nullptr;
     if (def.voice)
     {
         SoundSoundId sound = 0;
@@ -529,13 +551,36 @@ int cSoundSystemImpl::StartInstance(cInstance& instance, SoundEventId id)
             instance.callback(id, SOUND_EVENT_CALLBACK_SOUNDDEF_CREATE, nullptr, &sound, instance.callbackUser);
         if (cSoundEntry* entry = FindSound(sound))
         {
+            // A stream has one read position: a second event playing it stays silent.
+            const bool busy = entry->stream && std::any_of(instances.begin(), instances.end(), [&](const cInstance& other) {
+                                  return &other != &instance && other.playing && other.streaming && other.voiceSound == sound;
+                              });
             instance.voiceSound = sound;
-            buffer = entry->buffer;
+            if (entry->stream && !busy)
+                stream = entry;
+            else if (!entry->stream)
+                buffer = entry->buffer;
         }
     }
     else if (LoadWave(def.wave))
         buffer = waves[size_t(def.wave)].buffer;
-    if (mixer && buffer)
+    if (stream)
+    {
+        if (mixer)
+        {
+            instance.voice = mixer->CreateVoice();
+            if (!instance.voice)
+            {
+                ReleaseVoiceSound(instance, id);
+                instance.reserved = false;
+                return SOUND_ERR_EVENT_FAILED;
+            }
+            mixer->SetVoice(instance.voice, MixOf(instance));
+        }
+        instance.paused = false;
+        StartStream(instance, *stream);
+    }
+    else if (mixer && buffer)
     {
         instance.voice = mixer->CreateVoice();
         if (!instance.voice)
@@ -556,12 +601,110 @@ int cSoundSystemImpl::StartInstance(cInstance& instance, SoundEventId id)
     return SOUND_OK;
 }
 
+void cSoundSystemImpl::StartStream(cInstance& instance, cSoundEntry& entry)
+{
+    instance.streaming = true;
+    entry.streamedFrames = 0;
+    if (!entry.stream->Rewind())
+        return;
+    if (!mixer)
+        return;
+    while (instance.ringCount < cSoundSystem::STREAM_BUFFERS)
+    {
+        const unsigned buffer = mixer->CreateStreamBuffer();
+        if (!buffer)
+            break;
+        instance.ring[instance.ringCount++] = buffer;
+        instance.idle[instance.idleCount++] = buffer;
+    }
+    FeedStream(instance);
+}
+
+// Buffers the voice has played go back to the ring, are filled with what follows and queued
+// again; a voice that ran dry in between plays on.
+void cSoundSystemImpl::FeedStream(cInstance& instance)
+{
+    cSoundEntry* entry = FindSound(instance.voiceSound);
+    if (!mixer || !instance.voice || !entry || !entry->stream)
+        return;
+    unsigned played[cSoundSystem::STREAM_BUFFERS];
+    const int count = mixer->UnqueueProcessed(instance.voice, played, cSoundSystem::STREAM_BUFFERS - instance.idleCount);
+    for (int i = 0; i < count; ++i)
+        instance.idle[instance.idleCount++] = played[i];
+    cSoundStream& stream = *entry->stream;
+    streamScratch.resize(size_t(cSoundSystem::STREAM_CHUNK_FRAMES) * 2);
+    while (instance.idleCount > 0 && !stream.AtEnd())
+    {
+        const int frames = stream.Read(streamScratch.data(), cSoundSystem::STREAM_CHUNK_FRAMES);
+        if (frames <= 0)
+            break;
+        entry->streamedFrames += frames;
+        if (!mixer->QueueSamples(instance.voice, instance.idle[instance.idleCount - 1], streamScratch.data(), frames,
+                                 stream.Channels(), stream.SampleRate()))
+            break;
+        --instance.idleCount;
+    }
+    if (!instance.paused)
+        mixer->KeepStreaming(instance.voice);
+}
+
+// With an output, the voice has played all that was queued and nothing follows; without one,
+// the clock has passed what the file holds (decoded as the clock goes, so a file that breaks off
+// ends the line where it breaks on every backend).
+bool cSoundSystemImpl::StreamEnded(cInstance& instance)
+{
+    cSoundEntry* entry = FindSound(instance.voiceSound);
+    if (!entry || !entry->stream)
+        return true;
+    if (mixer)
+    {
+        FeedStream(instance);
+        return !instance.voice || !mixer->IsPlaying(instance.voice);
+    }
+    cSoundStream& stream = *entry->stream;
+    const double rate = stream.SampleRate() > 0 ? double(stream.SampleRate()) : 1.0;
+    streamScratch.resize(size_t(cSoundSystem::STREAM_CHUNK_FRAMES) * 2);
+    while (!stream.AtEnd() && double(entry->streamedFrames) <= instance.elapsed * rate)
+    {
+        const int frames = stream.Read(streamScratch.data(), cSoundSystem::STREAM_CHUNK_FRAMES);
+        entry->streamedFrames += frames;
+        if (frames <= 0)
+            break;
+    }
+    return stream.AtEnd() && instance.elapsed >= double(entry->streamedFrames) / rate - 1e-6;
+}
+
+void cSoundSystemImpl::FreeStreamBuffers(cInstance& instance)
+{
+    // The voice is gone first: a buffer still queued on a source cannot be deleted.
+    if (mixer)
+        for (int i = 0; i < instance.ringCount; ++i)
+            mixer->DeleteBuffer(instance.ring[i]);
+    instance.ringCount = 0;
+    instance.idleCount = 0;
+    instance.streaming = false;
+}
+
+// Rendered in slices no longer than one ring buffer at the highest rate, the streams refilled
+// between them, so a long render never runs a stream dry.
+void cSoundSystemImpl::Render(int16_t* out, int frames)
+{
+    constexpr int SLICE = cSoundSystem::STREAM_CHUNK_FRAMES * SOUND_SAMPLE_RATE / 192000;
+    for (int done = 0; done < frames;)
+    {
+        FeedStreams();
+        const int slice = std::min(SLICE, frames - done);
+        mixer->Render(out + size_t(done) * 2, slice);
+        done += slice;
+    }
+}
+
 void cSoundSystemImpl::Render(int frames)
 {
     if (!mixer || !mixer->IsLoopback() || frames <= 0)
         return;
     scratch.resize(size_t(frames) * 2);
-    mixer->Render(scratch.data(), frames);
+    Render(scratch.data(), frames);
     if (capture)
     {
         sf_writef_short(capture, scratch.data(), frames);
@@ -729,7 +872,9 @@ int cSoundSystem::Update(float seconds)
         if (!instance.paused)
             instance.elapsed += seconds;
         bool ended = false;
-        if (impl.mixer && instance.voice)
+        if (instance.streaming)
+            ended = impl.StreamEnded(instance);
+        else if (impl.mixer && instance.voice)
             ended = !impl.mixer->IsPlaying(instance.voice);
         else
         {
@@ -1149,6 +1294,15 @@ static cParameterRef FindParameter(cSoundSystemImpl& impl, SoundParameterId id)
     return ref;
 }
 
+int cSoundSystem::EventGetPitch(SoundEventId event, float* pitch)
+{
+    cInstance* instance = mImpl->FindInstance(event);
+    if (!instance || !pitch)
+        return instance ? SOUND_ERR_INVALID_PARAM : SOUND_ERR_INVALID_HANDLE;
+    *pitch = mImpl->MixOf(*instance).pitch;
+    return SOUND_OK;
+}
+
 int cSoundSystem::ParameterGetRange(SoundParameterId parameter, float* minimum, float* maximum)
 {
     const cParameterRef ref = FindParameter(*mImpl, parameter);
@@ -1197,7 +1351,6 @@ int cSoundSystem::ParameterKeyOff(SoundParameterId parameter)
 
 int cSoundSystem::CreateSound(const char* path, unsigned mode, SoundSoundId* out)
 {
-    (void)mode;
     if (out)
         *out = 0;
     if (!path || !out)
@@ -1210,6 +1363,19 @@ int cSoundSystem::CreateSound(const char* path, unsigned mode, SoundSoundId* out
     if (slot < 0)
         return SOUND_ERR_MEMORY;
     cSoundEntry& entry = impl.sounds[size_t(slot)];
+    if (mode & SOUND_MODE_CREATESTREAM)
+    {
+        std::unique_ptr<cSoundStream> stream(new cSoundStream());
+        const int opened = stream->Open(impl.files, path);
+        if (opened != SOUND_OK)
+            return opened;
+        entry.stream = std::move(stream);
+        entry.streamedFrames = 0;
+        entry.used = true;
+        entry.serial = NextSerial(entry.serial);
+        *out = MakeId(entry.serial, slot);
+        return SOUND_OK;
+    }
     const int result = DecodeSoundWave(impl.files, path, entry.wave);
     if (result != SOUND_OK)
         return result;
@@ -1235,7 +1401,7 @@ int cSoundSystem::SoundGetLength(SoundSoundId sound, unsigned* length, int unit)
         return SOUND_ERR_INVALID_HANDLE;
     if (!length || unit != 1)
         return SOUND_ERR_INVALID_PARAM;
-    *length = entry->wave.LengthMs();
+    *length = entry->stream ? entry->stream->LengthMs() : entry->wave.LengthMs();
     return SOUND_OK;
 }
 
@@ -1255,6 +1421,7 @@ int cSoundSystem::SoundRelease(SoundSoundId sound)
         mImpl->mixer->DeleteBuffer(entry->buffer);
     entry->buffer = 0;
     entry->wave = cSoundWave();
+    entry->stream.reset();
     entry->used = false;
     entry->serial = NextSerial(entry->serial);
     return SOUND_OK;
@@ -1277,6 +1444,14 @@ int cSoundSystem::GetPlayingEventCount() const
     return count;
 }
 
+int cSoundSystem::GetStreamBufferCount() const
+{
+    int count = 0;
+    for (const cInstance& instance : mImpl->instances)
+        count += instance.ringCount;
+    return count;
+}
+
 int cSoundSystem::GetCallCount() const { return int(mImpl->calls.size()); }
 
 const char* cSoundSystem::GetCall(int index) const
@@ -1290,7 +1465,7 @@ int cSoundSystem::MixFrames(int16_t* out, int frames)
         return SOUND_ERR_UNINITIALIZED;
     if (!out || frames < 0)
         return SOUND_ERR_INVALID_PARAM;
-    mImpl->mixer->Render(out, frames);
+    mImpl->Render(out, frames);
     return SOUND_OK;
 }
 

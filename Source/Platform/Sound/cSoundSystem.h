@@ -57,6 +57,7 @@ using SoundEventCallbackFn = int (*)(SoundEventId event, int type, void* param1,
 
 constexpr unsigned SOUND_EVENT_STATE_PLAYING = 0x10;
 constexpr int SOUND_DSP_TYPE_LOWPASS_SIMPLE = 18;
+constexpr unsigned SOUND_MODE_CREATESTREAM = 0x80;        // decoded a piece at a time while it plays
 constexpr unsigned SOUND_MODE_VOICE_STREAM = 0xC8;        // 2D, software, opened as a stream
 constexpr int SOUND_SAMPLE_RATE = 48000;
 
@@ -113,7 +114,9 @@ public:
     static constexpr int MAX_SOUNDS = 256;
     static constexpr int MAX_DSPS = 32;
     static constexpr size_t MAX_PROJECT_BYTES = 4u << 20;
-    static constexpr int MAX_WAVE_SECONDS = 600;
+    static constexpr int MAX_WAVE_SECONDS = 600;        // a wave decoded whole; streams are not held to it
+    static constexpr int STREAM_BUFFERS = 4;            // the ring a playing stream queues on its voice
+    static constexpr int STREAM_CHUNK_FRAMES = 8192;    // one buffer of the ring
 
     // The device backend falls back to nothing: the caller picks recording then.
     [[nodiscard]] static int Create(eSoundBackend backend, cSoundSystem** out);
@@ -166,18 +169,22 @@ public:
     int EventGetParameter(SoundEventId event, const char* name, SoundParameterId* out);
     int EventGetName(SoundEventId event, const char** name);
     int EventGet3DPosition(SoundEventId event, cSoundVector* position);
+    int EventGetPitch(SoundEventId event, float* pitch);   // the pitch its parameters give
     int ParameterGetRange(SoundParameterId parameter, float* minimum, float* maximum);
     int ParameterSetValue(SoundParameterId parameter, float value);
     int ParameterGetValue(SoundParameterId parameter, float* value);
     int ParameterKeyOff(SoundParameterId parameter);
 
-    // Low-level sounds (voice lines).
+    // Low-level sounds (voice lines). With SOUND_MODE_CREATESTREAM the file stays open and is
+    // decoded a piece at a time while an event plays it (one event at a time); its length is the
+    // header's, and a file that breaks off ends the event where it breaks.
     int CreateSound(const char* path, unsigned mode, SoundSoundId* out);
     int SoundGetLength(SoundSoundId sound, unsigned* length, int unit);   // unit 1: milliseconds
     int SoundRelease(SoundSoundId sound);
     int StopAllSounds();   // the master sound group's stop
 
     int GetPlayingEventCount() const;
+    int GetStreamBufferCount() const;   // output buffers the playing streams hold (none when recording)
     // The configuration calls made so far (set-up, project, categories, filters, reverb,
     // release), one line each, oldest first; kept up to MAX_CALL_LOG lines.
     static constexpr int MAX_CALL_LOG = 1024;

@@ -1,18 +1,9 @@
 #pragma once
 
-#include "Sound/cSoundSystem.h"
+#include "Sound/cSoundStream.h"
 
 #include <cstdint>
 #include <vector>
-
-// The file callbacks the system was given; without them files are read from disk.
-struct cSoundFileLayer
-{
-    SoundFileOpenFn open = nullptr;
-    SoundFileCloseFn close = nullptr;
-    SoundFileReadFn read = nullptr;
-    SoundFileSeekFn seek = nullptr;
-};
 
 // A decoded wave: interleaved 16-bit samples, mono or stereo.
 struct cSoundWave
@@ -24,8 +15,7 @@ struct cSoundWave
     unsigned LengthMs() const { return sampleRate > 0 ? unsigned(int64_t(frames) * 1000 / sampleRate) : 0u; }
 };
 
-// Reads a whole file through the file layer: SOUND_OK, SOUND_ERR_FILE_NOTFOUND, or
+// Decodes a whole file through the file layer: SOUND_OK, SOUND_ERR_FILE_NOTFOUND, or
 // SOUND_ERR_FORMAT for anything libsndfile refuses, more than two channels, an odd rate or a
 // wave longer than the system's limit.
-int ReadSoundFile(const cSoundFileLayer& files, const char* path, std::vector<char>& bytes, size_t maxBytes);
 int DecodeSoundWave(const cSoundFileLayer& files, const char* path, cSoundWave& out);

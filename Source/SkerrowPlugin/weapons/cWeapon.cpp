@@ -1628,23 +1628,22 @@ cBullet* cWeapon::CreateBullet(const cMsgCreateBullet& msg)
 
 void cWeapon::PlayFireSound()
 {
-    // A playing sound follows the muzzle; a new one starts only after it was stopped.
+    // A playing sound follows the muzzle; a new one starts only after it was stopped. The event
+    // plays once, into the instance: a one-shot beside it would sound the same event twice.
     const char* name = mBulletClass ? (mPlayerControlled ? mBulletClass->mFire1P : mBulletClass->mFire3P).AsChar() : "";
     if (mFireSoundPlaying || !*name)
-    {
         mFireSoundInstance.SetPosition(mMuzzlePosition);
-        return;
+    else
+    {
+        cSoundTemplate sound;
+        sound.SetEventName(name);
+        sound.SetPosition(mMuzzlePosition);
+        (void)sound.Play(mFireSoundInstance);
+        mFireSoundLoop = cSoundParameter("Loop", &mFireSoundInstance);
+        mFireSoundPlaying = true;
     }
-    cSoundTemplate sound;
-    sound.SetEventName(name);
-    sound.SetPosition(mMuzzlePosition);
-    sound.Play();
-    mFireSoundInstance.Start(name);
-    mFireSoundInstance.SetPosition(mMuzzlePosition);
     if (mFireSoundInstance.IsStarted() && mOwner)
         (void)GetSoundManager()->AttachSound(mOwner, nullptr, nullptr, &mFireSoundInstance);
-    mFireSoundLoop = cSoundParameter("Loop", &mFireSoundInstance);
-    mFireSoundPlaying = true;
 }
 
 cWeapon* CreateWeaponByType(const char* category, cAiUnit* owner, const char*)
