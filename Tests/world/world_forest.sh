@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The outpost played with Data/input/outpost_forest.txt: the gunship hovers low by the pine
-# forest north of the airfield, whose pines bend in its wash (trace lines `tree`); key 9 at 30 s
+# The outpost played with Data/input/outpost_forest.txt: the gunship hovers just over the pines
+# north of the airfield, which bend in its wash (trace lines `tree`); key 9 at 30 s
 # kills the first power-line pole, whose two cables tear loose and fall (`cable` lines), their
 # loose ends lying on the ground ten seconds later.
 set -euo pipefail

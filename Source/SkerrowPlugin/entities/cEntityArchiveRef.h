@@ -10,16 +10,21 @@ class VisBaseEntity_cl;
 // table of objects, so a reference is the entity's place in the engine's entity list
 // (creation order, the order a scene is written and read in), -1 for none. A record may
 // name an entity that is read after it, so references are resolved once the scene exists.
+// A tree a forest planted is named by its forest's place and its own place in the forest's
+// saved order, packed below -1: a load makes planted trees in that order, after the scene's
+// own entities, whatever the list held when they were planted.
 class cEntityArchiveRef
 {
 public:
     static constexpr int32_t NONE = -1;
     static constexpr size_t SAVED_BYTES = 4;
+    static constexpr int32_t PLANTED_PLACES = 1 << 20;   // places a forest's trees may take
+    static constexpr int32_t MAX_FOREST_INDEX = 2046;    // the packed value stays an int32
 
     cEntityArchiveRef() = default;
 
     static void Write(VArchive& archive, const VisBaseEntity_cl* entity);
-    // False (and the archive in error) for a truncated record or an index below NONE.
+    // False (and the archive in error) for a truncated record.
     [[nodiscard]] bool Read(VArchive& archive);
 
     bool IsNone() const { return mEntityIndex == NONE; }

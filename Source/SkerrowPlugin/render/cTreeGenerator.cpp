@@ -123,6 +123,28 @@ std::vector<VisBaseEntity_cl*> cTreeGenerator::GetPlantedEntities() const
     return alive;
 }
 
+int cTreeGenerator::FindSavedPlace(const VisBaseEntity_cl* entity) const
+{
+    const unsigned int frame = Vision::Game().GetFrameCounter();
+    if (mSavedOrderPlanting != mPlanting || mSavedOrderFrame != frame)
+    {
+        mSavedOrder = SavedEntities();
+        mSavedOrderPlanting = mPlanting;
+        mSavedOrderFrame = frame;
+    }
+    const auto found = std::find(mSavedOrder.begin(), mSavedOrder.end(), entity);
+    return found == mSavedOrder.end() ? -1 : static_cast<int>(found - mSavedOrder.begin());
+}
+
+VisBaseEntity_cl* cTreeGenerator::GetEntityAtSavedPlace(int place) const
+{
+    // A loaded record made the list in its saved order; a tree taken since is no longer there.
+    if (place < 0 || static_cast<size_t>(place) >= mPlantedEntities.size())
+        return nullptr;
+    VisBaseEntity_cl* entity = mPlantedEntities[static_cast<size_t>(place)];
+    return Vision::Game().IsListed(entity) && !entity->IsRemoved() ? entity : nullptr;
+}
+
 const VisStaticMeshInstance_cl* cTreeGenerator::GetPlantedInstance(int index) const
 {
     if (index < 0 || index >= GetPlantedInstanceCount())
@@ -229,6 +251,7 @@ void cTreeGenerator::RemovePlanted()
             entity->Free();
     mPlantedEntities.clear();
     mPlantedInstances.clear();
+    ++mPlanting;
 }
 
 void cTreeGenerator::Regenerate()
@@ -379,6 +402,7 @@ void cTreeGenerator::PlantEntity(const cTreeSetting& setting, const VisVector_cl
     entity->SetCastShadows(setting.mCastShadows);
     entity->SetObjectKey(PLANTED_KEY);
     mPlantedEntities.push_back(entity);
+    ++mPlanting;
 }
 
 void cTreeGenerator::PlantInstance(const cTreeSetting& setting, const VisVector_cl& point, float horizontalScale,
@@ -518,6 +542,7 @@ void cTreeGenerator::Serialize(VArchive& archive)
         entity->SetCastShadows(false);
         (void)entity->AttachToParent(this);
         mPlantedEntities.push_back(entity);
+    ++mPlanting;
     }
     for (uint32_t i = 0; i < instanceCount; ++i)
     {

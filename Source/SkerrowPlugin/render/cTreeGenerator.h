@@ -61,6 +61,11 @@ public:
     std::vector<VisBaseEntity_cl*> GetPlantedEntities() const;
     int GetPlantedInstanceCount() const { return static_cast<int>(mPlantedInstances.size()); }
     const VisStaticMeshInstance_cl* GetPlantedInstance(int index) const;
+    // A planted entity's place in the saved order, which is the order a load makes them in;
+    // -1 for one this generator would not save.
+    int FindSavedPlace(const VisBaseEntity_cl* entity) const;
+    // The entity a loaded record made at that place; null when none is there or it is gone.
+    VisBaseEntity_cl* GetEntityAtSavedPlace(int place) const;
 
     // Editor variables.
     float mLength = 100.0f;                       // half-extent along the local x
@@ -84,6 +89,12 @@ private:
 
     std::vector<cTreeSetting> mSettings;
     std::vector<VisBaseEntity_cl*> mPlantedEntities;   // the scene owns them
+    // The saved order as last worked out, kept for the frame and planting it was made in: a
+    // record naming many trees asks for it once each.
+    mutable std::vector<VisBaseEntity_cl*> mSavedOrder;
+    mutable unsigned int mSavedOrderFrame = 0;
+    mutable uint32_t mSavedOrderPlanting = 0;
+    uint32_t mPlanting = 1;                            // changes with every change of the planted list
     std::vector<std::unique_ptr<VisStaticMeshInstance_cl>> mPlantedInstances;
     uint32_t mTreeCount = 0;
     int mStartupPlantings = STARTUP_PLANTINGS;

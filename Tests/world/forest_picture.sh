@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The forest run's picture at 40 s shows the pines the hovering gunship bends and the cables key 9
+# dropped. The same input is played twice more on copies of the game's data that differ in one
+# thing each: pines that feel no wash, and poles whose cables hang deep under the ground. Nothing
+# else changes (the random stream included), so the pixels that differ from the plain run's are
+# the bent pines' and the cables'. The plain run without key 9 cannot serve: the pole's death
+# draws random numbers, and the whole outpost moves on differently from it.
+set -euo pipefail
+game=$(realpath "$1")
+archiver=$(realpath "$2")
+source_dir=$(realpath "$3")
+script="$source_dir/Data/input/outpost_forest.txt"
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
+cd "$runtime"
+
+if ! "$game" --frames 30 --snapshot 29:probe.png >/dev/null 2>err; then
+    if grep -q "needs an OpenGL context" err; then
+        cat err
+        echo "no off-screen OpenGL context: skipped"
+        exit 77
+    fi
+    cat err >&2
+    exit 1
+fi
+
+# A data root of the game's own archives but a system archive packed from a copy of its data, one
+# settings file edited by sed; the edit must leave COUNT lines matching CHECK.
+variant() {
+    local root="$runtime/$1" file="$2" edit="$3" check="$4" count="$5"
+    mkdir -p "$root"
+    cp -r "$(dirname "$game")/archives" "$root/"
+    cp -rL "$(dirname "$game")/data" "$root/data"
+    sed -i "$edit" "$root/data/$file"
+    [ "$(grep -c "$check" "$root/data/$file")" = "$count" ] || { echo "$file of the $1 copy was not edited" >&2; exit 1; }
+    "$archiver" pack "$root/data" "$root/archives/system" >/dev/null
+}
+variant calm skerrow_natural.txt 's|^OutpostPine.WindDistance = .*$|OutpostPine.WindDistance = 0|' \
+    '^OutpostPine.WindDistance = 0$' 1
+variant buried skerrow_objects.txt 's|^\(OutpostWirePole.WireNode_[12] = 0/-\{0,1\}50\)/290$|\1/-3000|' \
+    '^OutpostWirePole.WireNode_[12] = 0/-\{0,1\}50/-3000$' 2
+
+# Frame 1794 is 29.9 s, before key 9; frame 2400 is 40 s, the cables down for ten seconds.
+play() {
+    local name="$1"
+    shift
+    "$game" "$@" --play outpost --input-script "$script" --frames 2401 --trace-units 1 --window-size 640x360 \
+        --snapshot "1794:$name-before.png" --snapshot "2400:$name.png" >"$name.out" 2>"$name.err" || {
+        cat "$name.err" >&2; echo "the $name run failed" >&2; exit 1; }
+}
+play plain
+play calm --data-root "$runtime/calm"
+play buried --data-root "$runtime/buried"
+
+# The copies change what the test looks at, not where anything goes.
+for name in calm buried; do
+    cmp -s <(grep '^unit ' plain.out) <(grep '^unit ' "$name.out") ||
+        { echo "the $name run's units moved differently from the plain run's" >&2; exit 1; }
+done
+grep -q '^tree ' plain.out || { echo "no pine bent in the plain run" >&2; exit 1; }
+! grep -q '^tree ' calm.out || { echo "a pine bent in the calm run" >&2; exit 1; }
+
+python3 - <<'EOF'
+import struct
+import sys
+import zlib
+
+
+def read_png(path):
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        sys.exit(f"{path} is no PNG")
+    at, chunks, header = 8, b"", None
+    while at < len(data):
+        (length,) = struct.unpack(">I", data[at:at + 4])
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBB", body[:10])
+        elif kind == b"IDAT":
+            chunks += body
+    width, height, depth, colour = header
+    if depth != 8 or colour not in (2, 6):
+        sys.exit(f"{path}: only 8-bit RGB or RGBA pictures are read")
+    step = 4 if colour == 6 else 3
+    stride = width * step
+    raw = zlib.decompress(chunks)
+    rows, previous, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up = previous[i]
+            corner = previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + ((left + up) >> 1)) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, step, rows
+
+
+def changed(a, b):
+    """The pixels (x, y) whose colour moved by more than rounding between two pictures."""
+    wa, ha, sa, ra = read_png(a)
+    wb, hb, sb, rb = read_png(b)
+    if (wa, ha) != (wb, hb):
+        sys.exit(f"{a} and {b} differ in size")
+    found = []
+    for y in range(ha):
+        for x in range(wa):
+            pa, pb = ra[y][x * sa:x * sa + 3], rb[y][x * sb:x * sb + 3]
+            if sum(abs(pa[k] - pb[k]) for k in range(3)) > 24:
+                found.append((x, y))
+    return found
+
+
+pines = changed("plain.png", "calm.png")
+fallen = changed("plain.png", "buried.png")
+hanging = changed("plain-before.png", "buried-before.png")
+mean_row = lambda pixels: sum(y for _, y in pixels) / len(pixels)
+print(f"bent pines {len(pines)} pixels; cables hanging {len(hanging)}, fallen {len(fallen)} pixels")
+bad = []
+# Of 640 x 360 pixels: a pine's crown is some thousands, a cable a thin line a few hundred long.
+if len(pines) < 2000:
+    bad.append(f"the bent pines change only {len(pines)} pixels")
+if len(hanging) < 150:
+    bad.append(f"the hanging cables change only {len(hanging)} pixels before key 9")
+if len(fallen) < 150:
+    bad.append(f"the fallen cables change only {len(fallen)} pixels")
+# The view looks down on the line: cables on the ground lie lower in it than where they hung.
+elif hanging and mean_row(fallen) < mean_row(hanging) + 20:
+    bad.append(f"the fallen cables (mean row {mean_row(fallen):.0f}) do not lie below where they hung "
+               f"(mean row {mean_row(hanging):.0f})")
+if bad:
+    sys.exit("; ".join(bad))
+EOF
