@@ -415,7 +415,9 @@ uniform vec3 uEye;
 uniform vec2 uFogRange;   // start, end; an end not beyond the start draws no fog
 uniform vec4 uFogColor;   // alpha: how much of the colour the far end takes
 COLOR_QUALIFIER out vec4 vColor;
+#ifdef FOGGED
 out float vFog;
+#endif
 void Light(vec3 world, vec3 normal, vec4 color)
 {
     gl_Position = uViewProj * vec4(world, 1.0);
@@ -424,9 +426,11 @@ void Light(vec3 world, vec3 normal, vec4 color)
     // The sky lights what faces up more than what faces down.
     float sky = 0.7 + 0.3 * normal.z;
     vColor = vec4(color.rgb * (uAmbient * sky + uSunColor * diffuse), color.a);
+#ifdef FOGGED
     vFog = 0.0;
     if (uFogRange.y > uFogRange.x)
         vFog = clamp((distance(world, uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0) * uFogColor.a;
+#endif
 }
 )";
 // The terrain: a mesh of its own corners.
@@ -461,8 +465,10 @@ void main()
 )";
 const char* const LIT_FRAGMENT = R"(
 COLOR_QUALIFIER in vec4 vColor;
+#ifdef FOGGED
 in float vFog;
 uniform vec4 uFogColor;
+#endif
 #ifdef TEXTURED
 in vec2 vUV;
 flat in vec3 vGlow;   // the entity shader's added colour
@@ -475,7 +481,11 @@ void main()
 #ifdef TEXTURED
     lit *= clamp(texture(uSurface, vUV).rgb + max(vGlow, vec3(0.0)), 0.0, 1.0);
 #endif
+#ifdef FOGGED
     oColor = vec4(mix(lit, uFogColor.rgb, vFog), vColor.a);
+#else
+    oColor = vec4(lit, vColor.a);
+#endif
 }
 )";
 // Lines and points; points are round sprites sized in world units.
@@ -543,12 +553,13 @@ void main()
 )";
 
 // A lit program from the shared lighting and the given vertex stage, with or without a
-// surface picture.
-GLuint CompileLitProgram(const char* vertexBody, bool textured, bool flatColor, std::string& log)
+// surface picture and fog (a view without fog spares every pixel its fog's blend).
+GLuint CompileLitProgram(const char* vertexBody, bool textured, bool flatColor, bool fogged, std::string& log)
 {
     // A box's face takes one colour: its corners light it alike, so it need not be blended
     // across its pixels.
     const std::string head = std::string("#version 330 core\n") + (textured ? "#define TEXTURED\n" : "") +
+                             (fogged ? "#define FOGGED\n" : "") +
                              (flatColor ? "#define COLOR_QUALIFIER flat\n" : "#define COLOR_QUALIFIER\n");
     const std::string vertex = head + LIT_LIGHTING + vertexBody;
     const std::string fragment = head + LIT_FRAGMENT;
@@ -887,6 +898,8 @@ struct cSurfaceBox
 
 struct cGLRenderer::cState
 {
+    // The lit programs without and with fog; the three below are the view's.
+    GLuint mLitPrograms[2][3] = {};
     GLuint mTerrainProgram = 0;
     GLuint mBoxProgram = 0;
     GLuint mSurfaceProgram = 0;
@@ -958,13 +971,22 @@ bool cGLRenderer::Init(const char*& reason)
     }
     mState = std::make_unique<cState>();
     std::string log;
-    mState->mTerrainProgram = CompileLitProgram(TERRAIN_VERTEX, false, false, log);
-    mState->mBoxProgram = CompileLitProgram(BOX_VERTEX, false, true, log);
-    mState->mSurfaceProgram = CompileLitProgram(BOX_VERTEX, true, true, log);
+    bool litCompiled = true;
+    for (const bool fogged : {false, true})
+    {
+        GLuint(&programs)[3] = mState->mLitPrograms[fogged ? 1 : 0];
+        programs[0] = CompileLitProgram(TERRAIN_VERTEX, false, false, fogged, log);
+        programs[1] = CompileLitProgram(BOX_VERTEX, false, true, fogged, log);
+        programs[2] = CompileLitProgram(BOX_VERTEX, true, true, fogged, log);
+        litCompiled = litCompiled && programs[0] && programs[1] && programs[2];
+    }
+    mState->mTerrainProgram = mState->mLitPrograms[0][0];
+    mState->mBoxProgram = mState->mLitPrograms[0][1];
+    mState->mSurfaceProgram = mState->mLitPrograms[0][2];
     mState->mUnlitProgram = LinkGLProgram(UNLIT_VERTEX, UNLIT_FRAGMENT, log);
     mState->mOverlayProgram = LinkGLProgram(OVERLAY_VERTEX, OVERLAY_FRAGMENT, log);
     mState->mWallmarkProgram = LinkGLProgram(WALLMARK_VERTEX, WALLMARK_FRAGMENT, log);
-    if (!mState->mTerrainProgram || !mState->mBoxProgram || !mState->mSurfaceProgram || !mState->mUnlitProgram ||
+    if (!litCompiled || !mState->mUnlitProgram ||
         !mState->mOverlayProgram || !mState->mWallmarkProgram)
     {
         reason = "the renderer's shaders did not compile";
@@ -1001,9 +1023,11 @@ void cGLRenderer::Shutdown()
     if (!mState)
         return;
     cState& s = *mState;
-    for (GLuint program : {s.mTerrainProgram, s.mBoxProgram, s.mSurfaceProgram, s.mUnlitProgram, s.mOverlayProgram,
-                           s.mWallmarkProgram})
+    for (GLuint program : {s.mUnlitProgram, s.mOverlayProgram, s.mWallmarkProgram})
         glDeleteProgram(program);
+    for (const auto& programs : s.mLitPrograms)
+        for (GLuint program : programs)
+            glDeleteProgram(program);
     if (s.mUnlit.mArray)
     {
         s.mUnlit.Destroy();
@@ -1239,6 +1263,9 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     const VisRendererNode_cl* mainNode = VisRendererNode_cl::GetRendererNode(0);
     const VDeferredShadingDepthFog* fog = mainNode ? mainNode->GetDepthFog() : nullptr;
     const bool fogged = fog && fog->IsVisible() && context.HasCamera();
+    mTerrainProgram = mLitPrograms[fogged ? 1 : 0][0];
+    mBoxProgram = mLitPrograms[fogged ? 1 : 0][1];
+    mSurfaceProgram = mLitPrograms[fogged ? 1 : 0][2];
     for (const GLuint program : {mTerrainProgram, mBoxProgram, mSurfaceProgram})
     {
         glUseProgram(program);
