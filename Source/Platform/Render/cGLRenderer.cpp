@@ -893,6 +893,7 @@ struct cSurfaceBox
     GLuint mTexture = 0;
     bool mCullBack = false;
     cBoxInstance mBox;
+    float mDistance = 0.0f;   // squared, from the eye to the entity
 };
 }  // namespace
 
@@ -951,7 +952,8 @@ struct cGLRenderer::cState
     void AddSurfaceBoxes(const cPlacedBox& box, float alpha);
     void CollectFrameBoxes(const std::vector<cPlacedBox>& placed, const cCamera& camera);
     void AddToRuns(const cBoxInstance& box, GLuint texture, bool seeThrough, bool cullBack);
-    void DrawFrameBoxes();
+    void UploadFrameFaces();
+    void DrawFrameBoxes(bool seeThrough);
     void DrawWallmarks(const cMat4& viewProjection);
     void DrawOverlay(const VisRenderContext_cl& context);
     // The main node's post-processing over the main view, before its 2D layer.
@@ -1288,6 +1290,15 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     glUseProgram(mSurfaceProgram);
     glUniform1i(glGetUniformLocation(mSurfaceProgram, "uSurface"), 0);
 
+    // The overview camera has just collected the whole level's boxes.
+    std::vector<cPlacedBox>& placed = ReusedBoxes();
+    if (context.HasCamera())
+        CollectBoxes(contextBit, placed, &camera.mPosition);
+    CollectFrameBoxes(placed, camera);
+    UploadFrameFaces();
+    // Solid boxes near to far before the ground, so that pixels they hide fail the depth test
+    // before they are shaded; see-through boxes blend over both.
+    DrawFrameBoxes(false);
     const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
     if (terrain && terrain->HasGrid())
     {
@@ -1297,13 +1308,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
         glBindVertexArray(mTerrainArray);
         glDrawElements(GL_TRIANGLES, mTerrainIndexCount, GL_UNSIGNED_INT, nullptr);
     }
-
-    // The overview camera has just collected the whole level's boxes.
-    std::vector<cPlacedBox>& placed = ReusedBoxes();
-    if (context.HasCamera())
-        CollectBoxes(contextBit, placed, &camera.mPosition);
-    CollectFrameBoxes(placed, camera);
-    DrawFrameBoxes();
+    DrawFrameBoxes(true);
 
     // Lines: the frame's debug lines and, when shown, the scene's paths.
     std::vector<float>& lines = mScratch;
@@ -1545,15 +1550,23 @@ void cGLRenderer::cState::CollectFrameBoxes(const std::vector<cPlacedBox>& place
             surface.mCullBack = MayCullBack(surface.mBox, camera.mPosition, nearReach);
         for (const cBoxInstance& box : plain)
             mSurfaceBoxes.push_back({0, MayCullBack(box, camera.mPosition, nearReach), box});
+        for (cSurfaceBox& surface : mSurfaceBoxes)
+        {
+            const cVec3 offset = cVec3{surface.mBox.mPosition[0], surface.mBox.mPosition[1], surface.mBox.mPosition[2]} -
+                                 camera.mPosition;
+            surface.mDistance = Dot(offset, offset);
+        }
         std::stable_sort(mSurfaceBoxes.begin(), mSurfaceBoxes.end(), [](const cSurfaceBox& a, const cSurfaceBox& b) {
-            return a.mTexture != b.mTexture ? a.mTexture < b.mTexture : a.mCullBack > b.mCullBack;
+            if (a.mTexture != b.mTexture)
+                return a.mTexture < b.mTexture;
+            return a.mCullBack != b.mCullBack ? a.mCullBack > b.mCullBack : a.mDistance < b.mDistance;
         });
         for (const cSurfaceBox& surface : mSurfaceBoxes)
             AddToRuns(surface.mBox, surface.mTexture, false, surface.mCullBack);
     }
 }
 
-void cGLRenderer::cState::DrawFrameBoxes()
+void cGLRenderer::cState::UploadFrameFaces()
 {
     const size_t faces = mFrameFaces.GetFaceCount();
     if (faces == 0)
@@ -1583,11 +1596,18 @@ void cGLRenderer::cState::DrawFrameBoxes()
         glVertexAttribPointer(k, sizes[k], GL_FLOAT, GL_FALSE, sizeof(cBoxFaceVertex), reinterpret_cast<const void*>(offset));
         offset += static_cast<uintptr_t>(sizes[k]) * sizeof(float);
     }
+}
+
+void cGLRenderer::cState::DrawFrameBoxes(bool seeThrough)
+{
+    if (mFrameFaces.GetFaceCount() == 0)
+        return;
+    glBindVertexArray(mBoxArray);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, mSurfaceSampler);
     for (const cBoxRun& run : mBoxRuns)
     {
-        if (run.mCount == 0)
+        if (run.mCount == 0 || run.mSeeThrough != seeThrough)
             continue;
         if (run.mSeeThrough)
         {
