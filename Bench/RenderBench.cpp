@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -70,6 +71,21 @@ struct cOutpost
     }
 };
 
+double ProcessCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// The CPU time of every thread over the loop, the rasteriser's among them: on a busy machine
+// the wall time waits for cores, this counts only the work.
+void CountAllThreads(benchmark::State& state, double startMs)
+{
+    state.counters["all_threads_cpu_ms"] =
+        benchmark::Counter(ProcessCpuMs() - startMs, benchmark::Counter::kAvgIterations);
+}
+
 cOutpost& Outpost()
 {
     static cOutpost outpost;
@@ -84,11 +100,13 @@ void BM_EmptyClear1280x720(benchmark::State& state)
         state.SkipWithError("the outpost level could not be set up");
         return;
     }
+    const double startMs = ProcessCpuMs();
     for (auto _ : state)
     {
         outpost.mHost->ClearNow();
         outpost.mHost->WaitForPicture();
     }
+    CountAllThreads(state, startMs);
 }
 BENCHMARK(BM_EmptyClear1280x720)->Unit(benchmark::kMillisecond);
 
@@ -100,11 +118,13 @@ void BM_OutpostFrame1280x720(benchmark::State& state)
         state.SkipWithError("the outpost level could not be set up");
         return;
     }
+    const double startMs = ProcessCpuMs();
     for (auto _ : state)
     {
         outpost.mHost->DrawNow();
         outpost.mHost->WaitForPicture();
     }
+    CountAllThreads(state, startMs);
 }
 BENCHMARK(BM_OutpostFrame1280x720)->Unit(benchmark::kMillisecond);
 
@@ -131,11 +151,13 @@ void BM_Outpost2000BoxesFrame1280x720(benchmark::State& state)
         entity->SetModelFileName(EXTRA_MODELS[i % std::size(EXTRA_MODELS)]);
         boxes.push_back(entity);
     }
+    const double startMs = ProcessCpuMs();
     for (auto _ : state)
     {
         outpost.mHost->DrawNow();
         outpost.mHost->WaitForPicture();
     }
+    CountAllThreads(state, startMs);
     for (VisBaseEntity_cl* entity : boxes)
         entity->Free();
     Vision::Game().FreeRemovedEntities();

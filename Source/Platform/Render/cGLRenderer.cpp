@@ -1,4 +1,5 @@
 #include "Render/cGLRenderer.h"
+#include "Render/cBoxFaces.h"
 #include "Render/cSkeletonBoxes.h"
 #include "Render/cStaticMeshBoxes.h"
 #include "Render/cWallmarkQuads.h"
@@ -416,7 +417,9 @@ uniform vec3 uEye;
 uniform vec2 uFogRange;   // start, end; an end not beyond the start draws no fog
 uniform vec4 uFogColor;   // alpha: how much of the colour the far end takes
 COLOR_QUALIFIER out vec4 vColor;
+#ifdef FOGGED
 out float vFog;
+#endif
 void Light(vec3 world, vec3 normal, vec4 color)
 {
     gl_Position = uViewProj * vec4(world, 1.0);
@@ -425,9 +428,11 @@ void Light(vec3 world, vec3 normal, vec4 color)
     // The sky lights what faces up more than what faces down.
     float sky = 0.7 + 0.3 * normal.z;
     vColor = vec4(color.rgb * (uAmbient * sky + uSunColor * diffuse), color.a);
+#ifdef FOGGED
     vFog = 0.0;
     if (uFogRange.y > uFogRange.x)
         vFog = clamp((distance(world, uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0) * uFogColor.a;
+#endif
 }
 )";
 // The terrain: a mesh of its own corners.
@@ -440,42 +445,32 @@ void main()
     Light(aPos, aNormal, aColor);
 }
 )";
-// Model boxes: one unit cube drawn once per box, placed by the box's own attributes.
+// Model boxes: the corners of their faces, placed in the world.
 const char* const BOX_VERTEX = R"(
-layout(location = 0) in vec3 aCorner;   // 0 or 1 along each axis: the box's low or high side
-layout(location = 1) in vec3 aFace;     // the face's outward direction in the entity's frame
-layout(location = 2) in vec3 aLow;
-layout(location = 3) in vec3 aHigh;
-layout(location = 4) in vec3 aAxisX;
-layout(location = 5) in vec3 aAxisY;
-layout(location = 6) in vec3 aAxisZ;
-layout(location = 7) in vec3 aScaling;
-layout(location = 8) in vec3 aPosition;
-layout(location = 9) in vec4 aColor;
-layout(location = 10) in vec3 aGlow;
-layout(location = 11) in vec2 aUVOffset;
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
+layout(location = 4) in vec3 aGlow;
 #ifdef TEXTURED
 out vec2 vUV;
 flat out vec3 vGlow;
 #endif
 void main()
 {
-    vec3 p = vec3(aCorner.x > 0.5 ? aHigh.x : aLow.x, aCorner.y > 0.5 ? aHigh.y : aLow.y,
-                  aCorner.z > 0.5 ? aHigh.z : aLow.z);
-    vec3 world = aPosition + aAxisX * (p.x * aScaling.x) + aAxisY * (p.y * aScaling.y) + aAxisZ * (p.z * aScaling.z);
-    Light(world, aAxisX * aFace.x + aAxisY * aFace.y + aAxisZ * aFace.z, aColor);
+    Light(aPos, aNormal, aColor);
 #ifdef TEXTURED
-    // The picture spread once over the box's length (u) and, from the top down, its height
-    // (v); the top and bottom faces take the width for v.
-    vUV = vec2(aCorner.x, abs(aFace.z) > 0.5 ? aCorner.y : 1.0 - aCorner.z) + aUVOffset;
+    vUV = aUV;
     vGlow = aGlow;
 #endif
 }
 )";
 const char* const LIT_FRAGMENT = R"(
 COLOR_QUALIFIER in vec4 vColor;
+#ifdef FOGGED
 in float vFog;
 uniform vec4 uFogColor;
+#endif
 #ifdef TEXTURED
 in vec2 vUV;
 flat in vec3 vGlow;   // the entity shader's added colour
@@ -488,7 +483,11 @@ void main()
 #ifdef TEXTURED
     lit *= clamp(texture(uSurface, vUV).rgb + max(vGlow, vec3(0.0)), 0.0, 1.0);
 #endif
+#ifdef FOGGED
     oColor = vec4(mix(lit, uFogColor.rgb, vFog), vColor.a);
+#else
+    oColor = vec4(lit, vColor.a);
+#endif
 }
 )";
 // Lines and points; points are round sprites sized in world units.
@@ -556,12 +555,13 @@ void main()
 )";
 
 // A lit program from the shared lighting and the given vertex stage, with or without a
-// surface picture.
-GLuint CompileLitProgram(const char* vertexBody, bool textured, bool flatColor, std::string& log)
+// surface picture and fog (a view without fog spares every pixel its fog's blend).
+GLuint CompileLitProgram(const char* vertexBody, bool textured, bool flatColor, bool fogged, std::string& log)
 {
     // A box's face takes one colour: its corners light it alike, so it need not be blended
     // across its pixels.
     const std::string head = std::string("#version 330 core\n") + (textured ? "#define TEXTURED\n" : "") +
+                             (fogged ? "#define FOGGED\n" : "") +
                              (flatColor ? "#define COLOR_QUALIFIER flat\n" : "#define COLOR_QUALIFIER\n");
     const std::string vertex = head + LIT_LIGHTING + vertexBody;
     const std::string fragment = head + LIT_FRAGMENT;
@@ -703,68 +703,6 @@ void PushProjectedPool(std::vector<float>& out, const VisLightSource_cl& light)
     }
 }
 
-// A corner of a box's triangles: in the entity's frame, in the world, and its face.
-struct cBoxCorner
-{
-    cVec3 mLocal;
-    cVec3 mWorld;
-    cVec3 mNormal;
-    int mAxis = 0;   // the axis the face looks along
-};
-constexpr int BOX_CORNERS = 36;
-
-// The corners of the twelve triangles of the box between lo and hi in the entity's frame,
-// placed by rotation, scaling and position.
-void BoxCorners(cVec3 lo, cVec3 hi, const VisMatrix3x3_cl& rotation, cVec3 scaling, cVec3 position,
-                cBoxCorner (&out)[BOX_CORNERS])
-{
-    const cVec3 axes[3] = {FromEngine(rotation.GetColumn(0)), FromEngine(rotation.GetColumn(1)),
-                           FromEngine(rotation.GetColumn(2))};
-    auto place = [&](cVec3 p) {
-        return position + axes[0] * (p.x * scaling.x) + axes[1] * (p.y * scaling.y) + axes[2] * (p.z * scaling.z);
-    };
-    int emitted = 0;
-    const float xs[2] = {lo.x, hi.x};
-    const float ys[2] = {lo.y, hi.y};
-    const float zs[2] = {lo.z, hi.z};
-    // Each face: its axis, its side, and the two other axes in an order that keeps the
-    // corners counter-clockwise seen from outside.
-    for (int axis = 0; axis < 3; ++axis)
-        for (int side = 0; side < 2; ++side)
-        {
-            const cVec3 normal = Normalised(axes[axis] * (side ? 1.0f : -1.0f));
-            const int u = (axis + 1) % 3;
-            const int v = (axis + 2) % 3;
-            cVec3 corners[4];
-            const int us[4] = {0, 1, 1, 0};
-            const int vs[4] = {0, 0, 1, 1};
-            for (int k = 0; k < 4; ++k)
-            {
-                int index[3] = {};
-                index[axis] = side;
-                index[u] = side ? us[k] : vs[k];
-                index[v] = side ? vs[k] : us[k];
-                corners[k] = {xs[index[0]], ys[index[1]], zs[index[2]]};
-            }
-            for (int k : {0, 1, 2, 0, 2, 3})
-                out[emitted++] = cBoxCorner{corners[k], place(corners[k]), normal, axis};
-        }
-}
-
-// One box as the box shader takes it: its low and high corners in the entity's frame, the
-// entity's rotation (columns), scaling and position, its colour and, on a surface, the
-// entity shader's glow and picture shift.
-struct cBoxInstance
-{
-    float mLow[3];
-    float mHigh[3];
-    float mAxes[3][3];
-    float mScaling[3];
-    float mPosition[3];
-    float mColor[4];
-    float mGlow[3];
-    float mUVOffset[2];
-};
 constexpr int BOX_INSTANCE_FLOATS = 30;
 static_assert(sizeof(cBoxInstance) == BOX_INSTANCE_FLOATS * sizeof(float));
 
@@ -916,11 +854,11 @@ bool IsDrawnBySurfaces(const cPlacedBox& box)
 
 namespace
 {
-// A run of the frame's boxes drawn at once: one picture (0: none), solid or see-through.
+// A run of the frame's box faces drawn at once: one picture (0: none), solid or see-through.
 struct cBoxRun
 {
-    size_t mFirst = 0;
-    GLsizei mCount = 0;
+    size_t mFirst = 0;   // faces
+    size_t mCount = 0;
     GLuint mTexture = 0;
     bool mSeeThrough = false;
     bool mCullBack = false;
@@ -957,11 +895,14 @@ struct cSurfaceBox
     GLuint mTexture = 0;
     bool mCullBack = false;
     cBoxInstance mBox;
+    float mDistance = 0.0f;   // squared, from the eye to the entity
 };
 }  // namespace
 
 struct cGLRenderer::cState
 {
+    // The lit programs without and with fog; the three below are the view's.
+    GLuint mLitPrograms[2][3] = {};
     GLuint mTerrainProgram = 0;
     GLuint mBoxProgram = 0;
     GLuint mSurfaceProgram = 0;
@@ -988,12 +929,14 @@ struct cGLRenderer::cState
     GLuint mTerrainIndices = 0;
     GLsizei mTerrainIndexCount = 0;
     uint64_t mTerrainRevision = 0;
-    // Every box is the one unit cube made at the start, drawn once per box of the frame.
+    // The frame's box faces in one buffer; the indices of their triangles are the same each
+    // frame, made once and grown when a frame has more faces.
     GLuint mBoxArray = 0;
-    GLuint mBoxMesh = 0;
-    GLuint mBoxIndices = 0;
-    cBufferRing mBoxInstances;
-    std::vector<cBoxInstance> mFrameBoxes;
+    GLuint mFaceIndices = 0;
+    size_t mFaceIndexCapacity = 0;
+    cBufferRing mBoxVertices;
+    cBoxFaces mFrameFaces;
+    cVec3 mEye;
     std::vector<cBoxRun> mBoxRuns;
     std::vector<cSurfaceBox> mSurfaceBoxes;
     std::vector<cBoxInstance> mPlainBoxes;
@@ -1006,12 +949,13 @@ struct cGLRenderer::cState
 
     GLuint FindTexture(const char* fileName);
     void BuildTerrain(const VTerrainSectorManager& terrain);
-    void CreateBoxMesh();
+    void CreateBoxArray();
     void DrawScene(const VisRenderContext_cl& context, bool showPaths);
     void AddSurfaceBoxes(const cPlacedBox& box, float alpha);
     void CollectFrameBoxes(const std::vector<cPlacedBox>& placed, const cCamera& camera);
     void AddToRuns(const cBoxInstance& box, GLuint texture, bool seeThrough, bool cullBack);
-    void DrawFrameBoxes();
+    void UploadFrameFaces();
+    void DrawFrameBoxes(bool seeThrough);
     void DrawWallmarks(const cMat4& viewProjection);
     void DrawOverlay(const VisRenderContext_cl& context);
     // Masks with a technique: false when none of its passes could be drawn.
@@ -1034,13 +978,22 @@ bool cGLRenderer::Init(const char*& reason)
     }
     mState = std::make_unique<cState>();
     std::string log;
-    mState->mTerrainProgram = CompileLitProgram(TERRAIN_VERTEX, false, false, log);
-    mState->mBoxProgram = CompileLitProgram(BOX_VERTEX, false, true, log);
-    mState->mSurfaceProgram = CompileLitProgram(BOX_VERTEX, true, true, log);
+    bool litCompiled = true;
+    for (const bool fogged : {false, true})
+    {
+        GLuint(&programs)[3] = mState->mLitPrograms[fogged ? 1 : 0];
+        programs[0] = CompileLitProgram(TERRAIN_VERTEX, false, false, fogged, log);
+        programs[1] = CompileLitProgram(BOX_VERTEX, false, true, fogged, log);
+        programs[2] = CompileLitProgram(BOX_VERTEX, true, true, fogged, log);
+        litCompiled = litCompiled && programs[0] && programs[1] && programs[2];
+    }
+    mState->mTerrainProgram = mState->mLitPrograms[0][0];
+    mState->mBoxProgram = mState->mLitPrograms[0][1];
+    mState->mSurfaceProgram = mState->mLitPrograms[0][2];
     mState->mUnlitProgram = LinkGLProgram(UNLIT_VERTEX, UNLIT_FRAGMENT, log);
     mState->mOverlayProgram = LinkGLProgram(OVERLAY_VERTEX, OVERLAY_FRAGMENT, log);
     mState->mWallmarkProgram = LinkGLProgram(WALLMARK_VERTEX, WALLMARK_FRAGMENT, log);
-    if (!mState->mTerrainProgram || !mState->mBoxProgram || !mState->mSurfaceProgram || !mState->mUnlitProgram ||
+    if (!litCompiled || !mState->mUnlitProgram ||
         !mState->mOverlayProgram || !mState->mWallmarkProgram)
     {
         reason = "the renderer's shaders did not compile";
@@ -1050,7 +1003,7 @@ bool cGLRenderer::Init(const char*& reason)
     mState->mUnlit.Create({3, 4, 1});
     mState->mOverlay.Create({2, 2, 4});
     mState->mWallmarks.Create({3, 2, 4});
-    mState->CreateBoxMesh();
+    mState->CreateBoxArray();
     glGenSamplers(1, &mState->mSurfaceSampler);
     glSamplerParameteri(mState->mSurfaceSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glSamplerParameteri(mState->mSurfaceSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -1077,18 +1030,19 @@ void cGLRenderer::Shutdown()
     if (!mState)
         return;
     cState& s = *mState;
-    for (GLuint program : {s.mTerrainProgram, s.mBoxProgram, s.mSurfaceProgram, s.mUnlitProgram, s.mOverlayProgram,
-                           s.mWallmarkProgram})
+    for (GLuint program : {s.mUnlitProgram, s.mOverlayProgram, s.mWallmarkProgram})
         glDeleteProgram(program);
+    for (const auto& programs : s.mLitPrograms)
+        for (GLuint program : programs)
+            glDeleteProgram(program);
     if (s.mUnlit.mArray)
     {
         s.mUnlit.Destroy();
         s.mOverlay.Destroy();
         s.mWallmarks.Destroy();
     }
-    s.mBoxInstances.Destroy();
-    glDeleteBuffers(1, &s.mBoxMesh);
-    glDeleteBuffers(1, &s.mBoxIndices);
+    s.mBoxVertices.Destroy();
+    glDeleteBuffers(1, &s.mFaceIndices);
     glDeleteVertexArrays(1, &s.mBoxArray);
     glDeleteSamplers(1, &s.mSurfaceSampler);
     glDeleteTextures(1, &s.mFontTexture);
@@ -1135,7 +1089,7 @@ void cGLRenderer::DrawFrame(int width, int height)
     mState->mLineTexturesUsed = 0;
     mState->mUnlit.mBuffers.Rewind();
     mState->mOverlay.mBuffers.Rewind();
-    mState->mBoxInstances.Rewind();
+    mState->mBoxVertices.Rewind();
     for (int i = 0; i < VisRenderContext_cl::GetContextCount(); ++i)
     {
         const VisRenderContext_cl* context = VisRenderContext_cl::GetContext(i);
@@ -1317,6 +1271,9 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     const VisRendererNode_cl* mainNode = VisRendererNode_cl::GetRendererNode(0);
     const VDeferredShadingDepthFog* fog = mainNode ? mainNode->GetDepthFog() : nullptr;
     const bool fogged = fog && fog->IsVisible() && context.HasCamera();
+    mTerrainProgram = mLitPrograms[fogged ? 1 : 0][0];
+    mBoxProgram = mLitPrograms[fogged ? 1 : 0][1];
+    mSurfaceProgram = mLitPrograms[fogged ? 1 : 0][2];
     for (const GLuint program : {mTerrainProgram, mBoxProgram, mSurfaceProgram})
     {
         glUseProgram(program);
@@ -1339,6 +1296,15 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     glUseProgram(mSurfaceProgram);
     glUniform1i(glGetUniformLocation(mSurfaceProgram, "uSurface"), 0);
 
+    // The overview camera has just collected the whole level's boxes.
+    std::vector<cPlacedBox>& placed = ReusedBoxes();
+    if (context.HasCamera())
+        CollectBoxes(contextBit, placed, &camera.mPosition);
+    CollectFrameBoxes(placed, camera);
+    UploadFrameFaces();
+    // Solid boxes near to far before the ground, so that pixels they hide fail the depth test
+    // before they are shaded; see-through boxes blend over both.
+    DrawFrameBoxes(false);
     const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
     if (terrain && terrain->HasGrid())
     {
@@ -1348,13 +1314,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
         glBindVertexArray(mTerrainArray);
         glDrawElements(GL_TRIANGLES, mTerrainIndexCount, GL_UNSIGNED_INT, nullptr);
     }
-
-    // The overview camera has just collected the whole level's boxes.
-    std::vector<cPlacedBox>& placed = ReusedBoxes();
-    if (context.HasCamera())
-        CollectBoxes(contextBit, placed, &camera.mPosition);
-    CollectFrameBoxes(placed, camera);
-    DrawFrameBoxes();
+    DrawFrameBoxes(true);
 
     // Lines: the frame's debug lines and, when shown, the scene's paths.
     std::vector<float>& lines = mScratch;
@@ -1551,9 +1511,9 @@ void cGLRenderer::cState::AddToRuns(const cBoxInstance& box, GLuint texture, boo
 {
     if (mBoxRuns.empty() || mBoxRuns.back().mTexture != texture || mBoxRuns.back().mSeeThrough != seeThrough ||
         mBoxRuns.back().mCullBack != cullBack)
-        mBoxRuns.push_back({mFrameBoxes.size(), 0, texture, seeThrough, cullBack});
-    mFrameBoxes.push_back(box);
-    ++mBoxRuns.back().mCount;
+        mBoxRuns.push_back({mFrameFaces.GetFaceCount(), 0, texture, seeThrough, cullBack});
+    const float eye[3] = {mEye.x, mEye.y, mEye.z};
+    mBoxRuns.back().mCount += static_cast<size_t>(mFrameFaces.Add(box, cullBack, eye));
 }
 
 void cGLRenderer::cState::CollectFrameBoxes(const std::vector<cPlacedBox>& placed, const cCamera& camera)
@@ -1561,8 +1521,9 @@ void cGLRenderer::cState::CollectFrameBoxes(const std::vector<cPlacedBox>& place
     // Solid boxes first, those without a picture together, then one draw a picture; boxes
     // that hold other entities (a building and the crates in it) go last, see-through and
     // in the scene's order, so that what stands inside shows.
-    mFrameBoxes.clear();
+    mFrameFaces.Clear();
     mBoxRuns.clear();
+    mEye = camera.mPosition;
     // How far from the eye the near plane's corners lie.
     const float nearReach = camera.mNear * std::sqrt(1.0f + camera.mTanHalfX * camera.mTanHalfX +
                                                      camera.mTanHalfY * camera.mTanHalfY);
@@ -1595,24 +1556,65 @@ void cGLRenderer::cState::CollectFrameBoxes(const std::vector<cPlacedBox>& place
             surface.mCullBack = MayCullBack(surface.mBox, camera.mPosition, nearReach);
         for (const cBoxInstance& box : plain)
             mSurfaceBoxes.push_back({0, MayCullBack(box, camera.mPosition, nearReach), box});
+        for (cSurfaceBox& surface : mSurfaceBoxes)
+        {
+            const cVec3 offset = cVec3{surface.mBox.mPosition[0], surface.mBox.mPosition[1], surface.mBox.mPosition[2]} -
+                                 camera.mPosition;
+            surface.mDistance = Dot(offset, offset);
+        }
         std::stable_sort(mSurfaceBoxes.begin(), mSurfaceBoxes.end(), [](const cSurfaceBox& a, const cSurfaceBox& b) {
-            return a.mTexture != b.mTexture ? a.mTexture < b.mTexture : a.mCullBack > b.mCullBack;
+            if (a.mTexture != b.mTexture)
+                return a.mTexture < b.mTexture;
+            return a.mCullBack != b.mCullBack ? a.mCullBack > b.mCullBack : a.mDistance < b.mDistance;
         });
         for (const cSurfaceBox& surface : mSurfaceBoxes)
             AddToRuns(surface.mBox, surface.mTexture, false, surface.mCullBack);
     }
 }
 
-void cGLRenderer::cState::DrawFrameBoxes()
+void cGLRenderer::cState::UploadFrameFaces()
 {
-    if (mFrameBoxes.empty())
+    const size_t faces = mFrameFaces.GetFaceCount();
+    if (faces == 0)
         return;
     glBindVertexArray(mBoxArray);
-    mBoxInstances.Fill(mFrameBoxes.data(), static_cast<GLsizeiptr>(mFrameBoxes.size() * sizeof(cBoxInstance)));
+    if (faces > mFaceIndexCapacity)
+    {
+        size_t capacity = std::max<size_t>(mFaceIndexCapacity, 1024);
+        while (capacity < faces)
+            capacity *= 2;
+        std::vector<unsigned int>& indices = mIndexScratch;
+        indices.clear();
+        indices.reserve(capacity * 6);
+        for (size_t face = 0; face < capacity; ++face)
+            for (const int corner : cBoxFaces::FACE_INDICES)
+                indices.push_back(static_cast<unsigned int>(face * 4 + static_cast<size_t>(corner)));
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned int)),
+                     indices.data(), GL_STATIC_DRAW);
+        mFaceIndexCapacity = capacity;
+    }
+    const std::vector<cBoxFaceVertex>& vertices = mFrameFaces.GetVertices();
+    mBoxVertices.Fill(vertices.data(), static_cast<GLsizeiptr>(vertices.size() * sizeof(cBoxFaceVertex)));
+    const int sizes[] = {3, 3, 4, 2, 3};
+    uintptr_t offset = 0;
+    for (GLuint k = 0; k < std::size(sizes); ++k)
+    {
+        glVertexAttribPointer(k, sizes[k], GL_FLOAT, GL_FALSE, sizeof(cBoxFaceVertex), reinterpret_cast<const void*>(offset));
+        offset += static_cast<uintptr_t>(sizes[k]) * sizeof(float);
+    }
+}
+
+void cGLRenderer::cState::DrawFrameBoxes(bool seeThrough)
+{
+    if (mFrameFaces.GetFaceCount() == 0)
+        return;
+    glBindVertexArray(mBoxArray);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, mSurfaceSampler);
     for (const cBoxRun& run : mBoxRuns)
     {
+        if (run.mCount == 0 || run.mSeeThrough != seeThrough)
+            continue;
         if (run.mSeeThrough)
         {
             glEnable(GL_BLEND);
@@ -1625,17 +1627,8 @@ void cGLRenderer::cState::DrawFrameBoxes()
             glDisable(GL_CULL_FACE);
         glUseProgram(run.mTexture ? mSurfaceProgram : mBoxProgram);
         glBindTexture(GL_TEXTURE_2D, run.mTexture);
-        // The box attributes start at the run's first box.
-        const uintptr_t first = run.mFirst * sizeof(cBoxInstance);
-        const int sizes[] = {3, 3, 3, 3, 3, 3, 3, 4, 3, 2};
-        uintptr_t offset = 0;
-        for (GLuint k = 0; k < std::size(sizes); ++k)
-        {
-            glVertexAttribPointer(2 + k, sizes[k], GL_FLOAT, GL_FALSE, sizeof(cBoxInstance),
-                                  reinterpret_cast<const void*>(first + offset));
-            offset += static_cast<uintptr_t>(sizes[k]) * sizeof(float);
-        }
-        glDrawElementsInstanced(GL_TRIANGLES, BOX_CORNERS, GL_UNSIGNED_BYTE, nullptr, run.mCount);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.mCount * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(run.mFirst * 6 * sizeof(unsigned int)));
     }
     glDisable(GL_CULL_FACE);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -1644,46 +1637,14 @@ void cGLRenderer::cState::DrawFrameBoxes()
     glDisable(GL_BLEND);
 }
 
-void cGLRenderer::cState::CreateBoxMesh()
+void cGLRenderer::cState::CreateBoxArray()
 {
-    // The unit cube's corners (0 or 1 along each axis) and faces, in the order every box's
-    // triangles have always been drawn: see-through boxes blend their faces in this order.
-    cBoxCorner corners[BOX_CORNERS];
-    BoxCorners({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, VisMatrix3x3_cl(), {1.0f, 1.0f, 1.0f}, {}, corners);
-    // Each face's four corners are shaded once.
-    std::vector<float> mesh;
-    std::vector<uint8_t> indices;
-    for (const cBoxCorner& corner : corners)
-    {
-        const float vertex[6] = {corner.mLocal.x,  corner.mLocal.y,  corner.mLocal.z,
-                                 corner.mNormal.x, corner.mNormal.y, corner.mNormal.z};
-        size_t index = 0;
-        while (index * 6 < mesh.size() && !std::equal(vertex, vertex + 6, mesh.begin() + static_cast<long>(index * 6)))
-            ++index;
-        if (index * 6 == mesh.size())
-            mesh.insert(mesh.end(), vertex, vertex + 6);
-        indices.push_back(static_cast<uint8_t>(index));
-    }
     glGenVertexArrays(1, &mBoxArray);
-    glGenBuffers(1, &mBoxMesh);
-    glGenBuffers(1, &mBoxIndices);
+    glGenBuffers(1, &mFaceIndices);
     glBindVertexArray(mBoxArray);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mBoxIndices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, mBoxMesh);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(float)), mesh.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 6 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
-    // The boxes' own attributes come from the frame's box buffer, one step a box; DrawFrameBoxes
-    // points them at each run.
-    for (GLuint location = 2; location < 12; ++location)
-    {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mFaceIndices);
+    for (GLuint location = 0; location < 5; ++location)
         glEnableVertexAttribArray(location);
-        glVertexAttribDivisor(location, 1);
-    }
     glBindVertexArray(0);
 }
 

@@ -1,5 +1,7 @@
 #include "weapons/cWeapon.h"
 
+#include "ai/cAiUnit.h"
+
 #include "core/DebugDrawLine.h"
 #include "entities/cRefTargetEntity.h"
 
