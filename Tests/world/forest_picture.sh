@@ -32,6 +32,10 @@ variant() {
     mkdir -p "$root"
     cp -r "$(dirname "$game")/archives" "$root/"
     cp -rL "$(dirname "$game")/data" "$root/data"
+    # What the build puts beside the program: without the texts and sounds the radio line's
+    # length, and with it the mission's timing, would differ from the plain run's.
+    local built
+    for built in Loc sounds shaders; do ln -s "$(dirname "$game")/$built" "$root/$built"; done
     sed -i "$edit" "$root/data/$file"
     [ "$(grep -c "$check" "$root/data/$file")" = "$count" ] || { echo "$file of the $1 copy was not edited" >&2; exit 1; }
     "$archiver" pack "$root/data" "$root/archives/system" >/dev/null

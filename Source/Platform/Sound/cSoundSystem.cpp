@@ -564,23 +564,8 @@ int cSoundSystemImpl::StartInstance(cInstance& instance, SoundEventId id)
     }
     else if (LoadWave(def.wave))
         buffer = waves[size_t(def.wave)].buffer;
-    if (stream)
-    {
-        if (mixer)
-        {
-            instance.voice = mixer->CreateVoice();
-            if (!instance.voice)
-            {
-                ReleaseVoiceSound(instance, id);
-                instance.reserved = false;
-                return SOUND_ERR_EVENT_FAILED;
-            }
-            mixer->SetVoice(instance.voice, MixOf(instance));
-        }
-        instance.paused = false;
-        StartStream(instance, *stream);
-    }
-    else if (mixer && buffer)
+    const bool needsVoice = mixer && (stream || buffer);
+    if (needsVoice)
     {
         instance.voice = mixer->CreateVoice();
         if (!instance.voice)
@@ -590,8 +575,14 @@ int cSoundSystemImpl::StartInstance(cInstance& instance, SoundEventId id)
             return SOUND_ERR_EVENT_FAILED;
         }
         mixer->SetVoice(instance.voice, MixOf(instance));
-        mixer->Play(instance.voice, buffer, def.loop);
     }
+    if (stream)
+    {
+        instance.paused = false;
+        StartStream(instance, *stream);
+    }
+    else if (needsVoice)
+        mixer->Play(instance.voice, buffer, def.loop);
     instance.playing = true;
     instance.paused = false;
     instance.keyedOff = false;
