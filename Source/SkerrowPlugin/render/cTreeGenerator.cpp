@@ -223,12 +223,6 @@ bool cTreeGenerator::GeneratePositions(uint32_t count, bool enabled, std::vector
     if (!enabled)
         return false;
     cMersenneTwister& random = cMersenneTwister::Global();
-    const VisMatrix3x3_cl& rotation = GetRotationMatrix();
-    const VisVector_cl& scale = GetScaling();
-    const VisVector_cl& position = GetPosition();
-    float e[9];
-    for (int i = 0; i < 9; ++i)
-        e[i] = rotation.m[i] * (i < 3 ? scale.x : i < 6 ? scale.y : scale.z);
     out.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -236,8 +230,7 @@ bool cTreeGenerator::GeneratePositions(uint32_t count, bool enabled, std::vector
         const float b = 2.0f * random.NextFloat() - 1.0f;
         const float u = a * mLength;
         const float v = b * mWidth;
-        VisVector_cl point(position.x + e[0] * u + e[1] * v, position.y + e[3] * u + e[4] * v,
-                           position.z + e[6] * u + e[7] * v);
+        VisVector_cl point = PlaceOnArea(u, v);
         MyGameManager::GlobalManager().SnapToGround(point);
         out.push_back(point);
     }
@@ -610,7 +603,7 @@ void cTreeGenerator::EditorThinkFunction()
         DrawOutline();
 }
 
-void cTreeGenerator::DrawOutline() const
+VisVector_cl cTreeGenerator::PlaceOnArea(float u, float v) const
 {
     const VisMatrix3x3_cl& rotation = GetRotationMatrix();
     const VisVector_cl& scale = GetScaling();
@@ -618,15 +611,16 @@ void cTreeGenerator::DrawOutline() const
     float e[9];
     for (int i = 0; i < 9; ++i)
         e[i] = rotation.m[i] * (i < 3 ? scale.x : i < 6 ? scale.y : scale.z);
+    return VisVector_cl(position.x + e[0] * u + e[1] * v, position.y + e[3] * u + e[4] * v,
+                        position.z + e[6] * u + e[7] * v);
+}
+
+void cTreeGenerator::DrawOutline() const
+{
     const float corners[4][2] = {{mLength, mWidth}, {-mLength, mWidth}, {-mLength, -mWidth}, {mLength, -mWidth}};
     VisVector_cl points[4];
     for (int i = 0; i < 4; ++i)
-    {
-        const float u = corners[i][0];
-        const float v = corners[i][1];
-        points[i] = VisVector_cl(position.x + e[0] * u + e[1] * v, position.y + e[3] * u + e[4] * v,
-                                 position.z + e[6] * u + e[7] * v);
-    }
+        points[i] = PlaceOnArea(corners[i][0], corners[i][1]);
     // Edges 0-1 and 2-3 run along the length, 1-2 and 3-0 along the width.
     const int alongLength = static_cast<int>(static_cast<float>(static_cast<int>(mLength)) / OUTLINE_STEP) + 1;
     const int alongWidth = static_cast<int>(static_cast<float>(static_cast<int>(mWidth)) / OUTLINE_STEP) + 1;

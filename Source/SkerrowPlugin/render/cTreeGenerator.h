@@ -54,6 +54,8 @@ public:
     // `count` points drawn over the rectangle, put on the ground.
     bool GeneratePositions(uint32_t count, bool enabled, std::vector<VisVector_cl>& out);
     void DrawOutline() const;
+    // A point of the area's plane, (u, v) along its length and width, in the world.
+    VisVector_cl PlaceOnArea(float u, float v) const;
 
     uint32_t GetTreeCount() const { return mTreeCount; }
     const std::vector<cTreeSetting>& GetSettings() const { return mSettings; }
