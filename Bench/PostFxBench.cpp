@@ -2,29 +2,22 @@
 // push and pop of as many matrices. And a 1280 x 720 outpost frame drawn off-screen through EGL
 // with FXAA, the heat haze of two sources and SSAO on the main node, against the same frame
 // without them in the same run.
-#include "MyGameManager.h"
+#include "BenchOutpost.h"
+
 #include "PostProcesses/HeatHazeRenderLoop_cl.h"
 #include "PostProcesses/cFXAAPostProcessor.h"
 #include "PostProcesses/cSSAOPostProcessor.h"
 #include "render/cFakeLightBatch.h"
 
-#include "Render/cRenderHost.h"
-
-#include "Vision/VDiskFileStreamManager.h"
 #include "Vision/VPostProcessFrame.h"
-#include "Vision/VSceneLoader.h"
-#include "Vision/VisFile_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisRendererNode_cl.h"
-#include "Vision/VisionApp_cl.h"
 #include "Vision/Vision.h"
 
 #include <benchmark/benchmark.h>
 #include <cRatioReporter.h>
 
 #include <cstdio>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace
@@ -33,41 +26,15 @@ constexpr int SPRITES = cFakeLightBatch::CAPACITY;
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
 
-// The engine and the game's classes up, the outpost scene loaded, an off-screen picture, and the
-// post-processors on node 0 with two hazing sources over the level.
-struct cOutpost
+// The outpost set up for drawing, and the post-processors on node 0 with two hazing sources over the level.
+struct cOutpost : cBenchOutpost
 {
-    VisionApp_cl mApp;
-    std::unique_ptr<cRenderHost> mHost;
     std::vector<VSmartPtr<VisParticleEffect_cl>> mSources;
-    bool mReady = false;
 
-    cOutpost()
+    cOutpost() : cBenchOutpost("PostFxBench", WIDTH, HEIGHT)
     {
-        VDiskFileStreamManager* disk = VisFile_cl::Get().GetDiskManager();
-        if (!disk->AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data") ||
-            !disk->AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data/levels/outpost"))
+        if (!mReady)
             return;
-        Vision::SetApplication(&mApp);
-        MyGameManager::GlobalManager().OneTimeInit();
-        mApp.mVideoConfig.mWidth = WIDTH;
-        mApp.mVideoConfig.mHeight = HEIGHT;
-        if (!mApp.InitEngine())
-            return;
-        VSceneLoader loader;
-        if (!loader.LoadScene("data\\level\\outpost\\outpost.vscene", 0, false))
-        {
-            fprintf(stderr, "PostFxBench: %s\n", loader.GetLastError());
-            return;
-        }
-        std::string reason;
-        mHost = cRenderHost::CreateOffscreen(WIDTH, HEIGHT, reason);
-        if (!mHost)
-        {
-            fprintf(stderr, "PostFxBench: no off-screen OpenGL context: %s\n", reason.c_str());
-            return;
-        }
-        mHost->Install();
         VisRendererNode_cl* node = VisRendererNode_cl::GetRendererNode(0);
         for (const float x : {-500.0f, 800.0f})
         {

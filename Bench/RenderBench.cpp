@@ -2,16 +2,10 @@
 // default camera, against an empty clear of the same picture in the same run: the ratio
 // of the two is the renderer's cost over the bare frame on this machine. A second frame
 // has 2,000 more model boxes standing over the level, to show what boxes cost at scale.
-#include "MyGameManager.h"
+#include "BenchOutpost.h"
 
-#include "Render/cRenderHost.h"
-
-#include "Vision/VDiskFileStreamManager.h"
-#include "Vision/VSceneLoader.h"
 #include "Vision/VisBaseEntity_cl.h"
-#include "Vision/VisFile_cl.h"
 #include "Vision/VisGame_cl.h"
-#include "Vision/VisionApp_cl.h"
 #include "Vision/Vision.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +14,6 @@
 #include <ctime>
 #include <cstdio>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace
@@ -34,42 +27,6 @@ const char* const EXTRA_MODELS[] = {
     "data\\level\\asset\\objects\\sandbag.Model",   "data\\level\\asset\\units\\soldier.Model",
     "data\\level\\asset\\units\\tank.Model",        "data\\level\\asset\\units\\car.Model"};
 
-// The engine and the game's classes up, the outpost scene loaded, an off-screen picture.
-struct cOutpost
-{
-    VisionApp_cl mApp;
-    std::unique_ptr<cRenderHost> mHost;
-    bool mReady = false;
-
-    cOutpost()
-    {
-        VDiskFileStreamManager* disk = VisFile_cl::Get().GetDiskManager();
-        if (!disk->AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data") ||
-            !disk->AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data/levels/outpost"))
-            return;
-        Vision::SetApplication(&mApp);
-        MyGameManager::GlobalManager().OneTimeInit();
-        mApp.mVideoConfig.mWidth = WIDTH;
-        mApp.mVideoConfig.mHeight = HEIGHT;
-        if (!mApp.InitEngine())
-            return;
-        VSceneLoader loader;
-        if (!loader.LoadScene("data\\level\\outpost\\outpost.vscene", 0, false))
-        {
-            fprintf(stderr, "RenderBench: %s\n", loader.GetLastError());
-            return;
-        }
-        std::string reason;
-        mHost = cRenderHost::CreateOffscreen(WIDTH, HEIGHT, reason);
-        if (!mHost)
-        {
-            fprintf(stderr, "RenderBench: no off-screen OpenGL context: %s\n", reason.c_str());
-            return;
-        }
-        mHost->Install();
-        mReady = true;
-    }
-};
 
 double ProcessCpuMs()
 {
@@ -86,15 +43,15 @@ void CountAllThreads(benchmark::State& state, double startMs)
         benchmark::Counter(ProcessCpuMs() - startMs, benchmark::Counter::kAvgIterations);
 }
 
-cOutpost& Outpost()
+cBenchOutpost& Outpost()
 {
-    static cOutpost outpost;
+    static cBenchOutpost outpost("RenderBench", WIDTH, HEIGHT);
     return outpost;
 }
 
 void BM_EmptyClear1280x720(benchmark::State& state)
 {
-    cOutpost& outpost = Outpost();
+    cBenchOutpost& outpost = Outpost();
     if (!outpost.mReady)
     {
         state.SkipWithError("the outpost level could not be set up");
@@ -112,7 +69,7 @@ BENCHMARK(BM_EmptyClear1280x720)->Unit(benchmark::kMillisecond);
 
 void BM_OutpostFrame1280x720(benchmark::State& state)
 {
-    cOutpost& outpost = Outpost();
+    cBenchOutpost& outpost = Outpost();
     if (!outpost.mReady)
     {
         state.SkipWithError("the outpost level could not be set up");
@@ -130,7 +87,7 @@ BENCHMARK(BM_OutpostFrame1280x720)->Unit(benchmark::kMillisecond);
 
 void BM_Outpost2000BoxesFrame1280x720(benchmark::State& state)
 {
-    cOutpost& outpost = Outpost();
+    cBenchOutpost& outpost = Outpost();
     if (!outpost.mReady)
     {
         state.SkipWithError("the outpost level could not be set up");
