@@ -326,7 +326,7 @@ TEST_F(UnitLife, RegenerationAddsItsShareEveryHalfSecondUpToTheMaximum)
     ASSERT_FLOAT_EQ(unit->GetHP(), maximum - 25.0f);
     for (int i = 0; i < 10; ++i)
     {
-        unit->RegenerateHitPoints();
+        unit->RegenerateHealth();
         Step();
     }
     Deliver();
@@ -334,11 +334,38 @@ TEST_F(UnitLife, RegenerationAddsItsShareEveryHalfSecondUpToTheMaximum)
     EXPECT_FLOAT_EQ(unit->GetHP(), maximum - 25.0f + maximum * 0.01f);
     for (int i = 0; i < 60; ++i)
     {
-        unit->RegenerateHitPoints();
+        unit->RegenerateHealth();
         Step();
     }
     Deliver();
     EXPECT_FLOAT_EQ(unit->GetHP(), maximum);
+}
+
+TEST_F(UnitLife, AUnitOffTheHudRegeneratesNothingUntilItIsBack)
+{
+    cAiUnit* unit = Soldier();
+    ASSERT_NE(unit, nullptr);
+    unit->SetOriginalHP(1000.0f);
+    Deliver();
+    const float maximum = unit->GetMaxHP();
+    unit->SendSetHP(maximum - 25.0f);
+    Deliver();
+    unit->SetHudOff(true);
+    for (int i = 0; i < 10; ++i)
+    {
+        unit->RegenerateHealth();
+        Step();
+    }
+    Deliver();
+    EXPECT_FLOAT_EQ(unit->GetHP(), maximum - 25.0f);
+    unit->SetHudOff(false);
+    for (int i = 0; i < 10; ++i)
+    {
+        unit->RegenerateHealth();
+        Step();
+    }
+    Deliver();
+    EXPECT_FLOAT_EQ(unit->GetHP(), maximum - 25.0f + maximum * 0.01f);
 }
 
 TEST_F(UnitLife, EasyModeScalesRegenerationByTheGlobalFactorUntilItIsSwitchedOff)
@@ -355,7 +382,7 @@ TEST_F(UnitLife, EasyModeScalesRegenerationByTheGlobalFactorUntilItIsSwitchedOff
     Deliver();
     for (int i = 0; i < 10; ++i)
     {
-        unit->RegenerateHitPoints();
+        unit->RegenerateHealth();
         Step();
     }
     Deliver();

@@ -255,8 +255,9 @@ public:
     void RemoveDamagePerSecond();
     bool HasRespawnRecord() const;
     void RemoveRespawnRecord();
-    // The local player's unit gets back its class's share of HP each half second.
-    void RegenerateHitPoints();
+    // The local player's unit gets back its class's share of HP each half second, unless it is
+    // off the HUD.
+    void RegenerateHealth();
     void SendSetHP(float hp) { SendSetHPMessage(hp); }
     void UpdateCollisionGroupByTeam();
     void SetCollisionEnabled(bool enabled);

@@ -893,7 +893,7 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
         EventSubscriptions_Fire(*mRespawnSubscriptions);
 }
 
-void cAiUnit::RegenerateHitPoints()
+void cAiUnit::RegenerateHealth()
 {
     if (!IsAlive())
         return;
@@ -904,7 +904,8 @@ void cAiUnit::RegenerateHitPoints()
     {
         mRegenerationTimer -= REGENERATION_PERIOD;
         const float maximum = GetMaxHP();
-        if (mHP < maximum)
+        // A unit the HUD leaves out is not healed meanwhile.
+        if (mHP < maximum && !IsHudOff())
             SendSetHPMessage(std::min(maximum, mHP + percent * maximum * 0.005f * gEasyModeRegenerationFactor));
     }
 }
