@@ -36,9 +36,12 @@ class cBoxFaces
 {
 public:
     void Clear() { mVertices.clear(); }
+    // The view (column-major, world to clip) whose outside boxes add no faces; null: none.
+    void SetViewProjection(const float* matrix);
     // Appends the box's faces in the order its triangles have always been drawn (see-through
     // boxes blend their faces in it). With cullBack, faces that surely look away from the eye
-    // are left out; the GL's own culling still judges the ones on edge. Returns the faces added.
+    // are left out; the GL's own culling still judges the ones on edge. A box wholly outside the
+    // view adds none. Returns the faces added.
     int Add(const cBoxInstance& box, bool cullBack, const float eye[3]);
     [[nodiscard]] size_t GetFaceCount() const { return mVertices.size() / 4; }
     [[nodiscard]] const std::vector<cBoxFaceVertex>& GetVertices() const { return mVertices; }
@@ -47,5 +50,9 @@ public:
     static constexpr int FACE_INDICES[6] = {0, 1, 2, 0, 2, 3};
 
 private:
+    [[nodiscard]] bool IsOutsideView(const float (&corners)[8][3]) const;
+
     std::vector<cBoxFaceVertex> mVertices;
+    float mViewProjection[16] = {};
+    bool mHasView = false;
 };

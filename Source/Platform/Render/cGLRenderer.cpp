@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace
 {
@@ -55,6 +56,8 @@ constexpr int PARTICLES_PER_EFFECT = 24;
 constexpr int64_t MAX_TERRAIN_VERTICES = 1 << 18;
 // How far lines are pulled towards the camera in depth, so a path on the ground shows.
 constexpr float LINE_DEPTH_PULL = 0.0005f;
+// Model names whose table entry is kept: every model and side file of a full table, twice.
+constexpr size_t MAX_MODEL_NAMES_KEPT = 16384;
 // Mask pictures kept at once; a screen rarely shows more than a few dozen.
 constexpr int MAX_MASK_TEXTURES = 256;
 // Text lines of one frame that each keep their picture.
@@ -236,6 +239,29 @@ float DistanceToBox(cVec3 p, cVec3 lo, cVec3 hi)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// The table's model for a drawn entity's model name. The table makes a key of every path it
+// is asked for; a frame asks once an entity, mostly for a few names, so each name is looked
+// up once while the table stands.
+const VModelInfo* FindDrawnModel(const char* name)
+{
+    static std::unordered_map<std::string, const VModelInfo*> known;   // the renderer runs on one thread
+    static uint32_t knownGeneration = 0;
+    static std::string key;
+    const VModelTable& table = VModelTable::Global();
+    if (knownGeneration != table.GetGeneration() || known.size() >= MAX_MODEL_NAMES_KEPT)
+    {
+        known.clear();
+        knownGeneration = table.GetGeneration();
+    }
+    key.assign(name ? name : "");
+    const auto found = known.find(key);
+    if (found != known.end())
+        return found->second;
+    const VModelInfo* model = table.FindModelOrSideModel(key.c_str());
+    known.emplace(key, model);
+    return model;
+}
+
 // The drawn entities' boxes; with a viewpoint, those beyond their own far clip from it are left
 // out (the overview has none: it shows the whole level).
 void CollectBoxes(uint32_t contextBit, std::vector<cPlacedBox>& boxes, const cVec3* viewPoint = nullptr)
@@ -249,7 +275,7 @@ void CollectBoxes(uint32_t contextBit, std::vector<cPlacedBox>& boxes, const cVe
             continue;
         cPlacedBox box;
         box.mEntity = entity;
-        box.mModel = VModelTable::Global().FindModelOrSideModel(entity->GetModelFileName());
+        box.mModel = FindDrawnModel(entity->GetModelFileName());
         cVec3 lo{-UNKNOWN_MODEL_HALF_SIZE, -UNKNOWN_MODEL_HALF_SIZE, 0.0f};
         cVec3 hi{UNKNOWN_MODEL_HALF_SIZE, UNKNOWN_MODEL_HALF_SIZE, 2.0f * UNKNOWN_MODEL_HALF_SIZE};
         if (box.mModel)
@@ -895,7 +921,15 @@ struct cSurfaceBox
     GLuint mTexture = 0;
     bool mCullBack = false;
     cBoxInstance mBox;
-    float mDistance = 0.0f;   // squared, from the eye to the entity
+};
+
+// Where a solid box goes in the frame: by picture, culling, then near to far.
+struct cSolidSortKey
+{
+    GLuint mTexture;
+    bool mCullBack;
+    float mDistance;   // squared, from the eye to the box's placing
+    uint32_t mIndex;   // into the frame's surface boxes
 };
 }  // namespace
 
@@ -939,6 +973,7 @@ struct cGLRenderer::cState
     cVec3 mEye;
     std::vector<cBoxRun> mBoxRuns;
     std::vector<cSurfaceBox> mSurfaceBoxes;
+    std::vector<cSolidSortKey> mSortKeys;
     std::vector<cBoxInstance> mPlainBoxes;
     std::vector<float> mScratch;
     std::vector<unsigned int> mIndexScratch;
@@ -1300,6 +1335,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     std::vector<cPlacedBox>& placed = ReusedBoxes();
     if (context.HasCamera())
         CollectBoxes(contextBit, placed, &camera.mPosition);
+    mFrameFaces.SetViewProjection(viewProjection.m);
     CollectFrameBoxes(placed, camera);
     UploadFrameFaces();
     // Solid boxes near to far before the ground, so that pixels they hide fail the depth test
@@ -1556,19 +1592,25 @@ void cGLRenderer::cState::CollectFrameBoxes(const std::vector<cPlacedBox>& place
             surface.mCullBack = MayCullBack(surface.mBox, camera.mPosition, nearReach);
         for (const cBoxInstance& box : plain)
             mSurfaceBoxes.push_back({0, MayCullBack(box, camera.mPosition, nearReach), box});
-        for (cSurfaceBox& surface : mSurfaceBoxes)
+        // Sorted by small keys: a box is too large to be moved about.
+        mSortKeys.clear();
+        for (size_t index = 0; index < mSurfaceBoxes.size(); ++index)
         {
+            const cSurfaceBox& surface = mSurfaceBoxes[index];
             const cVec3 offset = cVec3{surface.mBox.mPosition[0], surface.mBox.mPosition[1], surface.mBox.mPosition[2]} -
                                  camera.mPosition;
-            surface.mDistance = Dot(offset, offset);
+            mSortKeys.push_back({surface.mTexture, surface.mCullBack, Dot(offset, offset), static_cast<uint32_t>(index)});
         }
-        std::stable_sort(mSurfaceBoxes.begin(), mSurfaceBoxes.end(), [](const cSurfaceBox& a, const cSurfaceBox& b) {
+        std::stable_sort(mSortKeys.begin(), mSortKeys.end(), [](const cSolidSortKey& a, const cSolidSortKey& b) {
             if (a.mTexture != b.mTexture)
                 return a.mTexture < b.mTexture;
             return a.mCullBack != b.mCullBack ? a.mCullBack > b.mCullBack : a.mDistance < b.mDistance;
         });
-        for (const cSurfaceBox& surface : mSurfaceBoxes)
+        for (const cSolidSortKey& key : mSortKeys)
+        {
+            const cSurfaceBox& surface = mSurfaceBoxes[key.mIndex];
             AddToRuns(surface.mBox, surface.mTexture, false, surface.mCullBack);
+        }
     }
 }
 
