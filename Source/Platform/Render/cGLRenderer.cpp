@@ -56,7 +56,8 @@ constexpr int PARTICLES_PER_EFFECT = 24;
 constexpr int64_t MAX_TERRAIN_VERTICES = 1 << 18;
 // How far lines are pulled towards the camera in depth, so a path on the ground shows.
 constexpr float LINE_DEPTH_PULL = 0.0005f;
-// Model names whose table entry is kept: every model and side file of a full table, twice.
+// Model names kept with their table entry; a level names a few hundred, and past this many
+// the list starts again.
 constexpr size_t MAX_MODEL_NAMES_KEPT = 16384;
 // Mask pictures kept at once; a screen rarely shows more than a few dozen.
 constexpr int MAX_MASK_TEXTURES = 256;
