@@ -52,6 +52,29 @@ class UnitLife : public UnitLifeFixture
 {
 protected:
     UnitLife() : UnitLifeFixture(SETTINGS) {}
+
+    // A soldier of 1000 original health; its maximum comes back through maximum.
+    cAiUnit* HealthySoldier(float& maximum)
+    {
+        cAiUnit* unit = Soldier();
+        if (!unit)
+            return nullptr;
+        unit->SetOriginalHP(1000.0f);
+        Deliver();
+        maximum = unit->GetMaxHP();
+        return unit;
+    }
+
+    // The regeneration step run every fixed step for that many steps, its messages delivered.
+    void Regenerate(cAiUnit* unit, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            unit->RegenerateHealth();
+            Step();
+        }
+        Deliver();
+    }
 };
 }
 
@@ -316,76 +339,45 @@ TEST_F(UnitLife, CollisionGroupsFollowTeamAndRespawn)
 
 TEST_F(UnitLife, RegenerationAddsItsShareEveryHalfSecondUpToTheMaximum)
 {
-    cAiUnit* unit = Soldier();
+    float maximum = 0.0f;
+    cAiUnit* unit = HealthySoldier(maximum);
     ASSERT_NE(unit, nullptr);
-    unit->SetOriginalHP(1000.0f);
-    Deliver();
-    const float maximum = unit->GetMaxHP();
     unit->SendSetHP(maximum - 25.0f);
     Deliver();
     ASSERT_FLOAT_EQ(unit->GetHP(), maximum - 25.0f);
-    for (int i = 0; i < 10; ++i)
-    {
-        unit->RegenerateHealth();
-        Step();
-    }
-    Deliver();
+    Regenerate(unit, 10);
     // 2 % of the maximum a second.
     EXPECT_FLOAT_EQ(unit->GetHP(), maximum - 25.0f + maximum * 0.01f);
-    for (int i = 0; i < 60; ++i)
-    {
-        unit->RegenerateHealth();
-        Step();
-    }
-    Deliver();
+    Regenerate(unit, 60);
     EXPECT_FLOAT_EQ(unit->GetHP(), maximum);
 }
 
 TEST_F(UnitLife, AUnitOffTheHudRegeneratesNothingUntilItIsBack)
 {
-    cAiUnit* unit = Soldier();
+    float maximum = 0.0f;
+    cAiUnit* unit = HealthySoldier(maximum);
     ASSERT_NE(unit, nullptr);
-    unit->SetOriginalHP(1000.0f);
-    Deliver();
-    const float maximum = unit->GetMaxHP();
     unit->SendSetHP(maximum - 25.0f);
     Deliver();
     unit->SetHudOff(true);
-    for (int i = 0; i < 10; ++i)
-    {
-        unit->RegenerateHealth();
-        Step();
-    }
-    Deliver();
+    Regenerate(unit, 10);
     EXPECT_FLOAT_EQ(unit->GetHP(), maximum - 25.0f);
     unit->SetHudOff(false);
-    for (int i = 0; i < 10; ++i)
-    {
-        unit->RegenerateHealth();
-        Step();
-    }
-    Deliver();
+    Regenerate(unit, 10);
     EXPECT_FLOAT_EQ(unit->GetHP(), maximum - 25.0f + maximum * 0.01f);
 }
 
 TEST_F(UnitLife, EasyModeScalesRegenerationByTheGlobalFactorUntilItIsSwitchedOff)
 {
-    cAiUnit* unit = Soldier();
+    float maximum = 0.0f;
+    cAiUnit* unit = HealthySoldier(maximum);
     ASSERT_NE(unit, nullptr);
-    unit->SetOriginalHP(1000.0f);
-    Deliver();
-    const float maximum = unit->GetMaxHP();
     EXPECT_FLOAT_EQ(UnitRegeneration_GetEasyModeFactor(), 1.0f);
     UnitRegeneration_SetEasyMode(true);
     EXPECT_FLOAT_EQ(UnitRegeneration_GetEasyModeFactor(), 3.0f);
     unit->SendSetHP(maximum - 100.0f);
     Deliver();
-    for (int i = 0; i < 10; ++i)
-    {
-        unit->RegenerateHealth();
-        Step();
-    }
-    Deliver();
+    Regenerate(unit, 10);
     UnitRegeneration_SetEasyMode(false);
     EXPECT_FLOAT_EQ(UnitRegeneration_GetEasyModeFactor(), 1.0f);
     // Three times 2 % of the maximum a second.
@@ -435,11 +427,9 @@ TEST_F(UnitLife, FortyTimersAreVisitedEverySecondStep)
 
 TEST_F(UnitLife, TheLocalPlayersUnitRegeneratesInThePlayersStep)
 {
-    cAiUnit* unit = Soldier();
+    float maximum = 0.0f;
+    cAiUnit* unit = HealthySoldier(maximum);
     ASSERT_NE(unit, nullptr);
-    unit->SetOriginalHP(1000.0f);
-    Deliver();
-    const float maximum = unit->GetMaxHP();
     unit->SendSetHP(maximum / 2.0f);
     Deliver();
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);

@@ -1,3 +1,4 @@
+#include "world/FlatTestSector.h"
 #include "entities/StaticEntityTestSupport.h"
 
 #include "render/cHeightMap.h"
@@ -55,16 +56,8 @@ protected:
         cSettingsDatabase* trees = MyGameManager::GlobalManager().GetTreeSettings();
         ASSERT_NE(trees, nullptr);
         trees->LoadText(TREES, std::strlen(TREES), "test trees");
-        // One sector of 400 from the origin, flat at 10, grass at full density.
-        auto terrain = std::make_unique<VTerrainSectorManager>();
-        ASSERT_TRUE(terrain->SetGrid(0.0f, 0.0f, 400.0f, 1, 1, 4, std::vector<float>(25, 10.0f)));
-        ASSERT_TRUE(terrain->SetDecorationModels({"\\data\\level\\tileset\\grass.Model"}));
-        VTerrainSectorManager::cVegetationLayer grass;
-        grass.mModel = 0;
-        grass.mWidth = 1;
-        grass.mHeight = 1;
-        grass.mDensity = {255};
-        ASSERT_TRUE(terrain->AddVegetationLayer(0, 0, grass));
+        std::unique_ptr<VTerrainSectorManager> terrain = MakeFlatTestSector(true);
+        ASSERT_NE(terrain, nullptr);
         VisScene_cl::Get().SetTerrain(std::move(terrain));
         ASSERT_NE(cHeightMapList::Instance(), nullptr);
         cHeightMapList::Instance()->Clear();

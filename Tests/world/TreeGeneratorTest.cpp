@@ -1,3 +1,4 @@
+#include "world/FlatTestSector.h"
 #include "entities/StaticEntityTestSupport.h"
 
 #include "core/cMersenneTwister.h"
@@ -73,16 +74,8 @@ protected:
         // The file too: the editor's manual button reads the database again.
         mData.Write("data\\skerrow_trees.txt", TREES);
         trees->LoadText(TREES, std::strlen(TREES), "test trees");
-        // One sector of 400 from the origin, flat at 10, painted with grass at full density.
-        auto terrain = std::make_unique<VTerrainSectorManager>();
-        ASSERT_TRUE(terrain->SetGrid(0.0f, 0.0f, 400.0f, 1, 1, 4, std::vector<float>(25, 10.0f)));
-        ASSERT_TRUE(terrain->SetDecorationModels({"\\data\\level\\tileset\\grass.Model"}));
-        VTerrainSectorManager::cVegetationLayer grass;
-        grass.mModel = 0;
-        grass.mWidth = 1;
-        grass.mHeight = 1;
-        grass.mDensity = {255};
-        ASSERT_TRUE(terrain->AddVegetationLayer(0, 0, grass));
+        std::unique_ptr<VTerrainSectorManager> terrain = MakeFlatTestSector(true);
+        ASSERT_NE(terrain, nullptr);
         VisScene_cl::Get().SetTerrain(std::move(terrain));
         ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectWarning, &mWarnings));
     }
@@ -252,12 +245,12 @@ TEST_F(TreeGeneratorFixture, WithoutTerrainThePreviousTreesStayAndWithoutSetting
     generator->Regenerate();
     const size_t planted = generator->GetPlantedEntities().size();
     ASSERT_GT(planted, 0u);
-    auto terrain = std::make_unique<VTerrainSectorManager>();
     VisScene_cl::Get().SetTerrain(nullptr);
     generator->Regenerate();
     EXPECT_EQ(generator->GetPlantedEntities().size(), planted);
-    ASSERT_TRUE(terrain->SetGrid(0.0f, 0.0f, 400.0f, 1, 1, 4, std::vector<float>(25, 10.0f)));
-    VisScene_cl::Get().SetTerrain(std::move(terrain));
+    std::unique_ptr<VTerrainSectorManager> bare = MakeFlatTestSector(false);
+    ASSERT_NE(bare, nullptr);
+    VisScene_cl::Get().SetTerrain(std::move(bare));
     // A terrain with no vegetation plants nothing; an empty setting list removes the forest.
     generator->Regenerate();
     EXPECT_TRUE(generator->GetPlantedEntities().empty());

@@ -1,3 +1,4 @@
+#include "world/FlatTestSector.h"
 #include "entities/StaticEntityTestSupport.h"
 
 #include "entities/cStaticBaseEntity.h"
@@ -32,8 +33,8 @@ protected:
         mData.Write("data\\models.json", R"({"models":[
             {"path":"data\\mast.Model","boundingBox":{"min":[-20,-20,0],"max":[20,20,150]}}]})");
         ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
-        auto terrain = std::make_unique<VTerrainSectorManager>();
-        ASSERT_TRUE(terrain->SetGrid(0.0f, 0.0f, 400.0f, 1, 1, 4, std::vector<float>(25, 10.0f)));
+        std::unique_ptr<VTerrainSectorManager> terrain = MakeFlatTestSector(false);
+        ASSERT_NE(terrain, nullptr);
         VisScene_cl::Get().SetTerrain(std::move(terrain));
         cHeightMapList::Instance()->Clear();
         VisDrawList_cl::Frame().Clear();
