@@ -1,21 +1,14 @@
 #!/usr/bin/env bash
 # Pictures of chosen frames from a headless run, and the errors a player can make asking for them.
 set -euo pipefail
+source "$(dirname "$0")/../Support/gl_probe.sh"
 game="$1"
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 cd "$runtime"
 
-if ! "$game" --frames 30 --snapshot 29:probe.png >/dev/null 2>err; then
-    if grep -q "needs an OpenGL context" err; then
-        cat err
-        echo "no off-screen OpenGL context: skipped"
-        exit 77
-    fi
-    cat err >&2
-    exit 1
-fi
+skip_without_gl "$game"
 
 # Relative names are the player's, from where he started the game.
 mkdir pictures

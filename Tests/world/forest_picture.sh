@@ -6,6 +6,7 @@
 # the bent pines' and the cables'. The plain run without key 9 cannot serve: the pole's death
 # draws random numbers, and the whole outpost moves on differently from it.
 set -euo pipefail
+source "$(dirname "$0")/../Support/gl_probe.sh"
 game=$(realpath "$1")
 archiver=$(realpath "$2")
 source_dir=$(realpath "$3")
@@ -15,15 +16,7 @@ trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 cd "$runtime"
 
-if ! "$game" --frames 30 --snapshot 29:probe.png >/dev/null 2>err; then
-    if grep -q "needs an OpenGL context" err; then
-        cat err
-        echo "no off-screen OpenGL context: skipped"
-        exit 77
-    fi
-    cat err >&2
-    exit 1
-fi
+skip_without_gl "$game"
 
 # A data root of the game's own archives but a system archive packed from a copy of its data, one
 # settings file edited by sed; the edit must leave COUNT lines matching CHECK.
