@@ -30,24 +30,6 @@ protected:
         cRenderedGameWalk::TearDown();
     }
 
-    // In play, looking from eye towards target.
-    void PlayAndLook(const VisVector_cl& eye, const VisVector_cl& target)
-    {
-        MyGameManager::GlobalManager().SetCommandLine("outpost");
-        RunThroughTheSplashes();
-        TapKey(CT_KB_ENTER);
-        RunFrame();
-        ASSERT_TRUE(RunFramesUntil([] { return cGameState::GetCurrentGameState() == cGameState::PLAY; }, 10));
-        VisVector_cl forward(target.x - eye.x, target.y - eye.y, target.z - eye.z);
-        forward.Normalize();
-        VisVector_cl left(-forward.y, forward.x, 0.0f);
-        left.Normalize();
-        const VisVector_cl up(forward.y * left.z - forward.z * left.y, forward.z * left.x - forward.x * left.z,
-                              forward.x * left.y - forward.y * left.x);
-        VisRenderContext_cl::GetMainRenderContext()->SetCamera(
-            eye, VisMatrix3x3_cl(forward.x, left.x, up.x, forward.y, left.y, up.y, forward.z, left.z, up.z));
-    }
-
     static int Luma(const std::vector<uint8_t>& pixels, int x, int y)
     {
         const size_t at = (static_cast<size_t>(std::clamp(y, 0, HEIGHT - 1)) * WIDTH +
@@ -60,24 +42,11 @@ protected:
 // frame has an edge; the frame without the post-processing is the plain one.
 TEST_F(OutpostFinish, FxaaSmoothsOnlyTheEdgesOfTheDrawnFrame)
 {
-    MyGameManager::GlobalManager().SetCommandLine("outpost");
-    RunThroughTheSplashes();
-    TapKey(CT_KB_ENTER);
-    RunFrame();
-    ASSERT_TRUE(RunFramesUntil([] { return cGameState::GetCurrentGameState() == cGameState::PLAY; }, 10));
+    // From high over the south-west corner towards the warehouse: buildings against the ground.
+    ASSERT_NO_FATAL_FAILURE(PlayOutpost());
+    LookFrom({-3000.0f, -3000.0f, 2000.0f}, {500.0f, 500.0f, 0.0f});
     VisRendererNode_cl* node = VisRendererNode_cl::GetRendererNode(0);
     ASSERT_NE(node->GetComponentOfType("cFXAAPostProcessor"), nullptr);
-
-    // From high over the south-west corner towards the warehouse: buildings against the ground.
-    const VisVector_cl eye(-3000.0f, -3000.0f, 2000.0f);
-    VisVector_cl forward(3500.0f, 3500.0f, -2000.0f);
-    forward.Normalize();
-    VisVector_cl left(-forward.y, forward.x, 0.0f);
-    left.Normalize();
-    const VisVector_cl up(forward.y * left.z - forward.z * left.y, forward.z * left.x - forward.x * left.z,
-                          forward.x * left.y - forward.y * left.x);
-    VisRenderContext_cl::GetMainRenderContext()->SetCamera(
-        eye, VisMatrix3x3_cl(forward.x, left.x, up.x, forward.y, left.y, up.y, forward.z, left.z, up.z));
 
     // As the program's frame does after the scene: the nodes' contexts ask for their passes.
     VPostProcessFrame::Begin();
@@ -107,7 +76,8 @@ TEST_F(OutpostFinish, FxaaSmoothsOnlyTheEdgesOfTheDrawnFrame)
 // scene's depth, so the frame darkens where surfaces meet and nowhere brightens.
 TEST_F(OutpostFinish, AmbientOcclusionDarkensWhereSurfacesMeet)
 {
-    PlayAndLook({100.0f, -300.0f, 400.0f}, {800.0f, 600.0f, 40.0f});
+    ASSERT_NO_FATAL_FAILURE(PlayOutpost());
+    LookFrom({100.0f, -300.0f, 400.0f}, {800.0f, 600.0f, 40.0f});
     VisRendererNode_cl* node = VisRendererNode_cl::GetRendererNode(0);
     node->RemoveAllComponents();
     VPostProcessFrame::Begin();

@@ -85,11 +85,7 @@ void ExpectLikeReference(const std::vector<uint8_t>& pixels, int width, int heig
 
 TEST_F(cOutpostPicture, TerrainAndEveryEntityOfTheLevelShowFromTheDefaultCamera)
 {
-    MyGameManager::GlobalManager().SetCommandLine("outpost");
-    RunThroughTheSplashes();
-    TapKey(CT_KB_ENTER);
-    RunFrame();
-    ASSERT_TRUE(RunFramesUntil([] { return cGameState::GetCurrentGameState() == cGameState::PLAY; }, 10));
+    ASSERT_NO_FATAL_FAILURE(PlayOutpost());
     const VisGame_cl& game = Vision::Game();
     ASSERT_GE(game.GetEntityCount(), 5);
     ASSERT_FALSE(VisRenderContext_cl::GetMainRenderContext()->HasCamera()) << "the level places no camera";
@@ -133,26 +129,13 @@ TEST_F(cOutpostPicture, TerrainAndEveryEntityOfTheLevelShowFromTheDefaultCamera)
 // camera looking over the level into its fog, drawn as the committed pictures show it.
 TEST_F(cOutpostPicture, OutpostFramesLookAsTheReferencePictures)
 {
-    MyGameManager::GlobalManager().SetCommandLine("outpost");
-    RunThroughTheSplashes();
-    TapKey(CT_KB_ENTER);
-    RunFrame();
-    ASSERT_TRUE(RunFramesUntil([] { return cGameState::GetCurrentGameState() == cGameState::PLAY; }, 10));
+    ASSERT_NO_FATAL_FAILURE(PlayOutpost());
     VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext();
     ASSERT_FALSE(main->HasCamera());
     ExpectLikeReference(Draw(), WIDTH, HEIGHT, "outpost_overview_640x360.png");
 
     // From the south-west corner, high up, towards the warehouse past the middle.
-    const VisVector_cl eye(-3000.0f, -3000.0f, 2000.0f);
-    const VisVector_cl target(500.0f, 500.0f, 0.0f);
-    VisVector_cl forward(target.x - eye.x, target.y - eye.y, target.z - eye.z);
-    forward.Normalize();
-    VisVector_cl left(-forward.y, forward.x, 0.0f);
-    left.Normalize();
-    const VisVector_cl up(forward.y * left.z - forward.z * left.y, forward.z * left.x - forward.x * left.z,
-                          forward.x * left.y - forward.y * left.x);
-    const VisMatrix3x3_cl rotation(forward.x, left.x, up.x, forward.y, left.y, up.y, forward.z, left.z, up.z);
-    main->SetCamera(eye, rotation);
+    LookFrom({-3000.0f, -3000.0f, 2000.0f}, {500.0f, 500.0f, 0.0f});
     ExpectLikeReference(Draw(), WIDTH, HEIGHT, "outpost_camera_640x360.png");
     main->ClearCamera();
 }
@@ -162,11 +145,7 @@ TEST_F(cOutpostPicture, OutpostFramesLookAsTheReferencePictures)
 // same frame without the marks does not.
 TEST_F(cOutpostPicture, ThePowerLinesCablesShowBetweenItsPoles)
 {
-    MyGameManager::GlobalManager().SetCommandLine("outpost");
-    RunThroughTheSplashes();
-    TapKey(CT_KB_ENTER);
-    RunFrame();
-    ASSERT_TRUE(RunFramesUntil([] { return cGameState::GetCurrentGameState() == cGameState::PLAY; }, 10));
+    ASSERT_NO_FATAL_FAILURE(PlayOutpost());
     std::vector<cWallmarkQuad> quads;
     WallmarkQuads_Collect(quads);
     std::vector<VisVector_cl> lowest;

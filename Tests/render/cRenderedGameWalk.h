@@ -32,6 +32,27 @@ protected:
         VisDrawList_cl::Frame().Clear();
         VisRenderContext_cl::GetMainRenderContext()->SetViewport(1280, 720);
     }
+    // The outpost named on the command line, through the splashes and Enter, into play.
+    void PlayOutpost()
+    {
+        MyGameManager::GlobalManager().SetCommandLine("outpost");
+        RunThroughTheSplashes();
+        TapKey(CT_KB_ENTER);
+        RunFrame();
+        ASSERT_TRUE(RunFramesUntil([] { return cGameState::GetCurrentGameState() == cGameState::PLAY; }, 10));
+    }
+    // The main view's camera at eye, looking towards target, its left side level.
+    static void LookFrom(const VisVector_cl& eye, const VisVector_cl& target)
+    {
+        VisVector_cl forward(target.x - eye.x, target.y - eye.y, target.z - eye.z);
+        forward.Normalize();
+        VisVector_cl left(-forward.y, forward.x, 0.0f);
+        left.Normalize();
+        const VisVector_cl up(forward.y * left.z - forward.z * left.y, forward.z * left.x - forward.x * left.z,
+                              forward.x * left.y - forward.y * left.x);
+        VisRenderContext_cl::GetMainRenderContext()->SetCamera(
+            eye, VisMatrix3x3_cl(forward.x, left.x, up.x, forward.y, left.y, up.y, forward.z, left.z, up.z));
+    }
     // The scene and the draw list as they stand, drawn and read back.
     std::vector<uint8_t> Draw()
     {
