@@ -1,4 +1,5 @@
 #include "HudFixture.h"
+#include "Support/ReportCollector.h"
 
 #include "MyGameManager.h"
 #include "player/cPlayer.h"
@@ -17,13 +18,6 @@
 
 namespace
 {
-int CollectHudDistortionWarning(int kind, const char* text, void* user)
-{
-    (void)kind;
-    static_cast<std::vector<std::string>*>(user)->emplace_back(text);
-    return 0;
-}
-
 // The game's first player flies the fixture's unit with the menus and the overlay up; its HUD
 // is made afresh from the shader libraries the test lays out.
 class HudDistortion : public HudFixture
@@ -44,12 +38,12 @@ protected:
         mMenus = std::make_unique<cMenuSystem>();
         mOverlay = std::make_unique<cGuiOverlay>();
         VisShaders_cl::UnloadAll();
-        ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectHudDistortionWarning, &mWarnings));
+        ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectEveryReport, &mWarnings));
     }
 
     void TearDown() override
     {
-        VisError_cl::Get().RemoveCallback(&CollectHudDistortionWarning, &mWarnings);
+        VisError_cl::Get().RemoveCallback(&CollectEveryReport, &mWarnings);
         if (mPlayer)
         {
             mPlayer->ResetVision();

@@ -1,4 +1,5 @@
 #include "ai/UnitLifeFixture.h"
+#include "Support/ReportCollector.h"
 
 #include "MyGameManager.h"
 #include "ai/cHeliAI.h"
@@ -186,18 +187,12 @@ TEST_F(PlayerInput, MouseWheelGivesItsActionsThreeHundredTimesTheWheel)
     Devices().GetMouse().BeginFrame();
 }
 
-int CollectWarning(int, const char* text, void* user)
-{
-    static_cast<std::vector<std::string>*>(user)->push_back(text);
-    return 0;
-}
-
 TEST_F(PlayerInput, UnknownNamesAreReportedAndBindAsTheSettingsAlwaysDid)
 {
     std::vector<std::string> warnings;
-    ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectWarning, &warnings));
+    ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectEveryReport, &warnings));
     Bind(cPlayer::DEVICE_KEYBOARD | cPlayer::DEVICE_PAD, 3, 2);
-    EXPECT_TRUE(VisError_cl::Get().RemoveCallback(&CollectWarning, &warnings));
+    EXPECT_TRUE(VisError_cl::Get().RemoveCallback(&CollectEveryReport, &warnings));
 
     // An unknown wheel action binds nothing at all.
     EXPECT_EQ(Player().GetWheelUpTrigger(), -1);

@@ -1,4 +1,5 @@
 #include "cRenderFixture.h"
+#include "Support/ReportCollector.h"
 #include "platform/cTempFolder.h"
 
 #include "Render/cPngWriter.h"
@@ -16,13 +17,6 @@
 
 namespace
 {
-int CollectMaskTechniqueWarning(int kind, const char* text, void* user)
-{
-    (void)kind;
-    static_cast<std::vector<std::string>*>(user)->emplace_back(text);
-    return 0;
-}
-
 // A striped picture on a mask over the middle of a grey backdrop, with the shipped shader
 // libraries and a scratch folder for pictures and libraries of the test's own.
 class MaskTechnique : public cRenderFixture
@@ -39,7 +33,7 @@ protected:
         ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(mFolder.Path().c_str()));
         ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data"));
         VisShaders_cl::UnloadAll();
-        ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectMaskTechniqueWarning, &mWarnings));
+        ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectEveryReport, &mWarnings));
         // Eight columns, red and blue by turns, so a sideways shift shows.
         std::vector<uint8_t> pixels;
         for (int i = 0; i < 8; ++i)
@@ -63,7 +57,7 @@ protected:
         if (mHost)
         {
             Vision::GetTimer()->SetTime(mTime);
-            VisError_cl::Get().RemoveCallback(&CollectMaskTechniqueWarning, &mWarnings);
+            VisError_cl::Get().RemoveCallback(&CollectEveryReport, &mWarnings);
             VisShaders_cl::UnloadAll();
             VisFile_cl::Get().RemoveAllDataDirectories();
         }
