@@ -1,5 +1,4 @@
-#include "world/FlatTestSector.h"
-#include "entities/StaticEntityTestSupport.h"
+#include "world/HeightMapWorldFixture.h"
 
 #include "ai/cAiArea.h"
 #include "entities/cStaticBaseEntity.h"
@@ -15,33 +14,18 @@
 
 namespace
 {
-class HeightMapFixture : public StaticEntityFixture
+class HeightMapFixture : public cHeightMapWorldFixture
 {
 protected:
-    HeightMapFixture() : StaticEntityFixture("") {}
-
     void SetUp() override
     {
-        StaticEntityFixture::SetUp();
+        cHeightMapWorldFixture::SetUp();
         if (HasFatalFailure())
             return;
         mData.Write("data\\models.json", R"({"models":[
             {"path":"data\\mast.Model","boundingBox":{"min":[-20,-20,0],"max":[20,20,150]}}]})");
         ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
-        std::unique_ptr<VTerrainSectorManager> terrain = MakeFlatTestSector(false);
-        ASSERT_NE(terrain, nullptr);
-        VisScene_cl::Get().SetTerrain(std::move(terrain));
-        ASSERT_NE(cHeightMapList::Instance(), nullptr);
-        cHeightMapList::Instance()->Clear();
-    }
-
-    void TearDown() override
-    {
-        VisScene_cl::Get().SetTerrain(nullptr);
-        if (cHeightMapList::Instance())
-            cHeightMapList::Instance()->Clear();
-        VModelTable::Global().Clear();
-        StaticEntityFixture::TearDown();
+        ASSERT_NO_FATAL_FAILURE(PlaceFlatSector(false));
     }
 
     cHeightMap* MakeMap(int type)

@@ -1,5 +1,4 @@
-#include "world/FlatTestSector.h"
-#include "entities/StaticEntityTestSupport.h"
+#include "world/HeightMapWorldFixture.h"
 
 #include "render/cHeightMap.h"
 #include "render/cHeightMapList.h"
@@ -39,14 +38,12 @@ Birch.grass = 50
 
 // A forest planted and a trees-and-small-buildings height map generated over it, as the level
 // tool bakes them, then the scene loaded from their records as the game loads it.
-class PlantedObstacleFixture : public StaticEntityFixture
+class PlantedObstacleFixture : public cHeightMapWorldFixture
 {
 protected:
-    PlantedObstacleFixture() : StaticEntityFixture("") {}
-
     void SetUp() override
     {
-        StaticEntityFixture::SetUp();
+        cHeightMapWorldFixture::SetUp();
         if (HasFatalFailure())
             return;
         mData.Write("data\\models.json", R"({"models":[
@@ -56,20 +53,7 @@ protected:
         cSettingsDatabase* trees = MyGameManager::GlobalManager().GetTreeSettings();
         ASSERT_NE(trees, nullptr);
         trees->LoadText(TREES, std::strlen(TREES), "test trees");
-        std::unique_ptr<VTerrainSectorManager> terrain = MakeFlatTestSector(true);
-        ASSERT_NE(terrain, nullptr);
-        VisScene_cl::Get().SetTerrain(std::move(terrain));
-        ASSERT_NE(cHeightMapList::Instance(), nullptr);
-        cHeightMapList::Instance()->Clear();
-    }
-
-    void TearDown() override
-    {
-        VisScene_cl::Get().SetTerrain(nullptr);
-        if (cHeightMapList::Instance())
-            cHeightMapList::Instance()->Clear();
-        VModelTable::Global().Clear();
-        StaticEntityFixture::TearDown();
+        ASSERT_NO_FATAL_FAILURE(PlaceFlatSector(true));
     }
 
     static VisBaseEntity_cl* FindKeyed(const char* key)
