@@ -275,6 +275,24 @@ TEST_F(VModelTableTest, FindsModelsAndSideFilesByTheGamesPathRules)
     EXPECT_EQ(mTable.FindModelOrSideModel("data\\a\\tank.Model_data\\physx.xml"), nullptr);
 }
 
+// Keys sort byte by byte as unsigned; a lookup that compared signed bytes would miss names
+// past ASCII among their neighbours.
+TEST_F(VModelTableTest, FindsNamesPastAsciiAmongTheirNeighbours)
+{
+    ASSERT_TRUE(LoadText(R"({"models":[
+        {"path":"data\\zz.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]}},
+        {"path":"data\\\u00e9t\u00e9.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]}},
+        {"path":"data\\a.Model","boundingBox":{"min":[0,0,0],"max":[1,1,1]}}]})"));
+    ASSERT_EQ(mTable.GetModelCount(), 3);
+    for (const char* path : {"data\\zz.Model", "DATA/\xc3\xa9t\xc3\xa9.model", "data/A.Model"})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_NE(mTable.FindModel(path), nullptr);
+        EXPECT_TRUE(mTable.Exists(path));
+    }
+    EXPECT_EQ(mTable.FindModel("data\\\xc3\xa9t\xc3.Model"), nullptr);
+}
+
 TEST_F(VModelTableTest, BuildsSideFileNamesLikeTheGame)
 {
     const struct

@@ -40,7 +40,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 namespace
 {
@@ -56,9 +55,6 @@ constexpr int PARTICLES_PER_EFFECT = 24;
 constexpr int64_t MAX_TERRAIN_VERTICES = 1 << 18;
 // How far lines are pulled towards the camera in depth, so a path on the ground shows.
 constexpr float LINE_DEPTH_PULL = 0.0005f;
-// Model names kept with their table entry; a level names a few hundred, and past this many
-// the list starts again.
-constexpr size_t MAX_MODEL_NAMES_KEPT = 16384;
 // Mask pictures kept at once; a screen rarely shows more than a few dozen.
 constexpr int MAX_MASK_TEXTURES = 256;
 // Text lines of one frame that each keep their picture.
@@ -240,29 +236,6 @@ float DistanceToBox(cVec3 p, cVec3 lo, cVec3 hi)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// The table's model for a drawn entity's model name. The table makes a key of every path it
-// is asked for; a frame asks once an entity, mostly for a few names, so each name is looked
-// up once while the table stands.
-const VModelInfo* FindDrawnModel(const char* name)
-{
-    static std::unordered_map<std::string, const VModelInfo*> known;   // the renderer runs on one thread
-    static uint32_t knownGeneration = 0;
-    static std::string key;
-    const VModelTable& table = VModelTable::Global();
-    if (knownGeneration != table.GetGeneration() || known.size() >= MAX_MODEL_NAMES_KEPT)
-    {
-        known.clear();
-        knownGeneration = table.GetGeneration();
-    }
-    key.assign(name ? name : "");
-    const auto found = known.find(key);
-    if (found != known.end())
-        return found->second;
-    const VModelInfo* model = table.FindModelOrSideModel(key.c_str());
-    known.emplace(key, model);
-    return model;
-}
-
 // The drawn entities' boxes; with a viewpoint, those beyond their own far clip from it are left
 // out (the overview has none: it shows the whole level).
 void CollectBoxes(uint32_t contextBit, std::vector<cPlacedBox>& boxes, const cVec3* viewPoint = nullptr)
@@ -276,7 +249,7 @@ void CollectBoxes(uint32_t contextBit, std::vector<cPlacedBox>& boxes, const cVe
             continue;
         cPlacedBox box;
         box.mEntity = entity;
-        box.mModel = FindDrawnModel(entity->GetModelFileName());
+        box.mModel = VModelTable::Global().FindModelOrSideModel(entity->GetModelFileName());
         cVec3 lo{-UNKNOWN_MODEL_HALF_SIZE, -UNKNOWN_MODEL_HALF_SIZE, 0.0f};
         cVec3 hi{UNKNOWN_MODEL_HALF_SIZE, UNKNOWN_MODEL_HALF_SIZE, 2.0f * UNKNOWN_MODEL_HALF_SIZE};
         if (box.mModel)

@@ -318,6 +318,25 @@ bool ReadWholeFile(const char* fileName, std::vector<char>& text)
     return whole;
 }
 
+// A path's character as its lookup key spells it.
+char KeyChar(char c)
+{
+    if (c == '\\')
+        return '/';
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The path's key, in a buffer the thread keeps: a frame looks up every drawn entity's model,
+// and a lookup need not allocate.
+const std::string& LookupKey(const char* path)
+{
+    thread_local std::string key;
+    key.assign(path ? path : "");
+    for (char& c : key)
+        c = KeyChar(c);
+    return key;
+}
+
 template <class T>
 int FindKey(const std::vector<std::pair<std::string, T>>& keys, const std::string& key)
 {
@@ -339,12 +358,7 @@ std::string VModelTable::NormalisePath(const char* path)
 {
     std::string key = path ? path : "";
     for (char& c : key)
-    {
-        if (c == '\\')
-            c = '/';
-        else if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+        c = KeyChar(c);
     return key;
 }
 
@@ -502,18 +516,18 @@ bool VModelTable::Load(const char* fileName)
 
 const VModelInfo* VModelTable::FindModel(const char* path) const
 {
-    const std::string key = NormalisePath(path);
+    const std::string& key = LookupKey(path);
     const auto found = std::lower_bound(mModelKeys.begin(), mModelKeys.end(), key);
     if (found == mModelKeys.end() || *found != key)
         return nullptr;
     return &mModels[static_cast<size_t>(found - mModelKeys.begin())];
 }
 
-bool VModelTable::Exists(const char* path) const { return FindKey(mFileKeys, NormalisePath(path)) >= 0; }
+bool VModelTable::Exists(const char* path) const { return FindKey(mFileKeys, LookupKey(path)) >= 0; }
 
 const VModelInfo* VModelTable::FindModelOrSideModel(const char* path) const
 {
-    const int found = FindKey(mFileKeys, NormalisePath(path));
+    const int found = FindKey(mFileKeys, LookupKey(path));
     if (found < 0)
         return nullptr;
     const int model = mFileKeys[static_cast<size_t>(found)].second;
@@ -522,13 +536,13 @@ const VModelInfo* VModelTable::FindModelOrSideModel(const char* path) const
 
 VDynamicMesh* VModelTable::LoadDynamicMesh(const char* path)
 {
-    const std::string key = NormalisePath(path);
-    const int cached = FindKey(mMeshes, key);
+    const int cached = FindKey(mMeshes, LookupKey(path));
     if (cached >= 0)
         return mMeshes[static_cast<size_t>(cached)].second.GetPtr();
     const VModelInfo* model = FindModelOrSideModel(path);
     if (!model)
         return nullptr;
+    const std::string key = NormalisePath(path);
     VDynamicMesh* mesh = new VDynamicMesh(path, *model);
     const auto at = std::lower_bound(mMeshes.begin(), mMeshes.end(), key,
                                      [](const auto& a, const std::string& b) { return a.first < b; });
