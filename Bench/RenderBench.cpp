@@ -12,8 +12,9 @@
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
+#include "Render/GLProgram.h"
+
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <malloc.h>
 
@@ -22,7 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <utility>
+#include <string>
 #include <vector>
 
 namespace
@@ -48,10 +49,18 @@ double ProcessCpuMs()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
-// The CPU time of every thread over the loop, the rasteriser's among them: on a busy machine
-// the wall time waits for cores, this counts only the work.
-void CountAllThreads(benchmark::State& state, double startMs)
+// Draws a frame and waits for its picture, as many times as the bench asks. Counts the CPU
+// time of every thread over the loop, the rasteriser's among them: on a busy machine the wall
+// time waits for cores, this counts only the work.
+template <class DrawFrame>
+void TimeFrames(benchmark::State& state, cBenchOutpost& outpost, DrawFrame drawFrame)
 {
+    const double startMs = ProcessCpuMs();
+    for (auto _ : state)
+    {
+        drawFrame();
+        outpost.mHost->WaitForPicture();
+    }
     state.counters["all_threads_cpu_ms"] =
         benchmark::Counter(ProcessCpuMs() - startMs, benchmark::Counter::kAvgIterations);
 }
@@ -61,8 +70,9 @@ void CountAllThreads(benchmark::State& state, double startMs)
 class cFlatFloor
 {
 public:
-    // False when the program cannot be built; the host's context must be current.
-    bool Create()
+    // False, with the compiler's or linker's log, when the program cannot be built; the host's
+    // context must be current.
+    bool Create(std::string& log)
     {
         const char* vertexSource = "#version 330 core\n"
                                    "layout(location = 0) in vec2 aPos;\n"
@@ -70,19 +80,8 @@ public:
         const char* fragmentSource = "#version 330 core\n"
                                      "out vec4 oColor;\n"
                                      "void main() { oColor = vec4(0.35, 0.5, 0.3, 1.0); }\n";
-        mProgram = glCreateProgram();
-        for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER, vertexSource}, {GL_FRAGMENT_SHADER, fragmentSource}})
-        {
-            const GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(mProgram, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(mProgram);
-        GLint linked = GL_FALSE;
-        glGetProgramiv(mProgram, GL_LINK_STATUS, &linked);
-        if (linked != GL_TRUE)
+        mProgram = LinkGLProgram(vertexSource, fragmentSource, log);
+        if (!mProgram)
             return false;
 
         std::vector<float> corners;
@@ -115,6 +114,8 @@ public:
         glBindVertexArray(0);
         return true;
     }
+
+    [[nodiscard]] bool IsCreated() const { return mArray != 0; }
 
     // The first square covers the whole picture; the rest are the small faces.
     void Draw(int firstSquare, int squares)
@@ -162,21 +163,22 @@ cBenchOutpost& Outpost()
     return outpost;
 }
 
-void BM_EmptyClear1280x720(benchmark::State& state)
+// The outpost ready to draw, or null with the case skipped.
+cBenchOutpost* ReadyOutpost(benchmark::State& state)
 {
     cBenchOutpost& outpost = Outpost();
-    if (!outpost.mReady)
-    {
-        state.SkipWithError("the outpost level could not be set up");
+    if (outpost.mReady)
+        return &outpost;
+    state.SkipWithError("the outpost level could not be set up");
+    return nullptr;
+}
+
+void BM_EmptyClear1280x720(benchmark::State& state)
+{
+    cBenchOutpost* outpost = ReadyOutpost(state);
+    if (!outpost)
         return;
-    }
-    const double startMs = ProcessCpuMs();
-    for (auto _ : state)
-    {
-        outpost.mHost->ClearNow();
-        outpost.mHost->WaitForPicture();
-    }
-    CountAllThreads(state, startMs);
+    TimeFrames(state, *outpost, [outpost] { outpost->mHost->ClearNow(); });
 }
 BENCHMARK(BM_EmptyClear1280x720)->Unit(benchmark::kMillisecond);
 
@@ -184,28 +186,22 @@ BENCHMARK(BM_EmptyClear1280x720)->Unit(benchmark::kMillisecond);
 // that many pixels or faces can cost on this machine's rasteriser.
 void DrawFloor(benchmark::State& state, int firstSquare, int squares)
 {
-    cBenchOutpost& outpost = Outpost();
-    if (!outpost.mReady)
-    {
-        state.SkipWithError("the outpost level could not be set up");
+    cBenchOutpost* outpost = ReadyOutpost(state);
+    if (!outpost)
         return;
-    }
     static cFlatFloor flat;
-    static bool created = false;
-    outpost.mHost->ClearNow();
-    if (!created && !(created = flat.Create()))
+    outpost->mHost->ClearNow();
+    std::string log;
+    if (!flat.IsCreated() && !flat.Create(log))
     {
+        fprintf(stderr, "RenderBench: %s\n", log.c_str());
         state.SkipWithError("the flat program could not be built");
         return;
     }
-    const double startMs = ProcessCpuMs();
-    for (auto _ : state)
-    {
-        outpost.mHost->ClearNow();
+    TimeFrames(state, *outpost, [&] {
+        outpost->mHost->ClearNow();
         flat.Draw(firstSquare, squares);
-        outpost.mHost->WaitForPicture();
-    }
-    CountAllThreads(state, startMs);
+    });
 }
 
 void BM_FlatLayerFloor1280x720(benchmark::State& state) { DrawFloor(state, 0, 1); }
@@ -216,30 +212,18 @@ BENCHMARK(BM_FlatFacesFloor1280x720)->Unit(benchmark::kMillisecond);
 
 void BM_OutpostFrame1280x720(benchmark::State& state)
 {
-    cBenchOutpost& outpost = Outpost();
-    if (!outpost.mReady)
-    {
-        state.SkipWithError("the outpost level could not be set up");
+    cBenchOutpost* outpost = ReadyOutpost(state);
+    if (!outpost)
         return;
-    }
-    const double startMs = ProcessCpuMs();
-    for (auto _ : state)
-    {
-        outpost.mHost->DrawNow();
-        outpost.mHost->WaitForPicture();
-    }
-    CountAllThreads(state, startMs);
+    TimeFrames(state, *outpost, [outpost] { outpost->mHost->DrawNow(); });
 }
 BENCHMARK(BM_OutpostFrame1280x720)->Unit(benchmark::kMillisecond);
 
 void BM_Outpost2000BoxesFrame1280x720(benchmark::State& state)
 {
-    cBenchOutpost& outpost = Outpost();
-    if (!outpost.mReady)
-    {
-        state.SkipWithError("the outpost level could not be set up");
+    cBenchOutpost* outpost = ReadyOutpost(state);
+    if (!outpost)
         return;
-    }
     // A 50 x 40 grid over the level's middle, each box turned its own way.
     std::vector<VisBaseEntity_cl*> boxes;
     for (int i = 0; i < EXTRA_BOXES; ++i)
@@ -255,13 +239,7 @@ void BM_Outpost2000BoxesFrame1280x720(benchmark::State& state)
         entity->SetModelFileName(EXTRA_MODELS[i % std::size(EXTRA_MODELS)]);
         boxes.push_back(entity);
     }
-    const double startMs = ProcessCpuMs();
-    for (auto _ : state)
-    {
-        outpost.mHost->DrawNow();
-        outpost.mHost->WaitForPicture();
-    }
-    CountAllThreads(state, startMs);
+    TimeFrames(state, *outpost, [outpost] { outpost->mHost->DrawNow(); });
     for (VisBaseEntity_cl* entity : boxes)
         entity->Free();
     Vision::Game().FreeRemovedEntities();
