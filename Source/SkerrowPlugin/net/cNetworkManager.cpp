@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "cGameState.h"
+#include "core/ClampedInt.h"
 #include "core/iGameAppFrame.h"
 #include "msggen/msGenAllPlayerNetworkInfoFromHost.h"
 #include "msggen/msGenChangeNetEntityID.h"
@@ -722,7 +723,7 @@ void cNetworkManager::CreateSession(int role, int levelIndex, int difficulty, in
         platformSession->AddSetting(key, number, cPropertyList::KIND_SETTING);
     };
     platformSession->ClearSettings();
-    set("gameType", gameType - 1);
+    set("gameType", ClampedAdd(gameType, -1));
     set("gameMode", 0);
     set("mapID", levelIndex);
     set("publicSlots", gameType == 1 ? 2 : 0);

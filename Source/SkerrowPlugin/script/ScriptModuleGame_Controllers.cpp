@@ -112,17 +112,6 @@ bool CheckCall(lua_State* state, const char* method, const VScriptType* type, co
 
 const char* TextAt(lua_State* state, int arg) { return lua_isnil(state, arg) ? "" : lua_tostring(state, arg); }
 
-int NumberToInt(lua_Number number)
-{
-    if (!(number == number))
-        return 0;
-    if (number <= -2147483648.0)
-        return INT32_MIN;
-    if (number >= 2147483647.0)
-        return INT32_MAX;
-    return static_cast<int>(number);
-}
-
 // cWave:SetUnits(index, units, positions) and cWave:SetGates(index, gates).
 int StageCall(lua_State* state, const char* method, bool units)
 {
@@ -135,7 +124,7 @@ int StageCall(lua_State* state, const char* method, bool units)
                           sizeof(error));
     if (!checked)
         return ScriptModule_Fail(state, error);
-    const int index = NumberToInt(lua_tonumber(state, 2));
+    const int index = ScriptModule_ToInt(lua_tonumber(state, 2));
     auto* wave = static_cast<cWave*>(self);
     const bool done = units ? wave->SetUnits(index, TextAt(state, 3), TextAt(state, 4))
                             : wave->SetGates(index, TextAt(state, 3));
@@ -157,7 +146,7 @@ int WaveAddTime(lua_State* state)
     void* self = nullptr;
     if (!CheckCall(state, "AddTime", gWaveType, "cWave *", {"int const"}, &self, error, sizeof(error)))
         return ScriptModule_Fail(state, error);
-    static_cast<cWave*>(self)->AddTime(NumberToInt(lua_tonumber(state, 2)));
+    static_cast<cWave*>(self)->AddTime(ScriptModule_ToInt(lua_tonumber(state, 2)));
     return 0;
 }
 
@@ -169,7 +158,7 @@ int SupplyAddObjects(lua_State* state)
                    error, sizeof(error)))
         return ScriptModule_Fail(state, error);
     const double interval = lua_tonumber(state, 4);
-    static_cast<cSupply*>(self)->AddObjects(TextAt(state, 2), TextAt(state, 3), static_cast<float>(interval));
+    static_cast<cSupply*>(self)->AddObjects(TextAt(state, 2), TextAt(state, 3), ScriptModule_ToFloat(interval));
     return 0;
 }
 

@@ -92,7 +92,7 @@ bool Check(lua_State* state, const char* method, const char* kinds, cRefuelArgs&
             break;
         }
         case 's': args.mText = lua_isnil(state, arg) ? "" : lua_tostring(state, arg); break;
-        case 'f': args.mFloat[floats++] = static_cast<float>(lua_tonumber(state, arg)); break;
+        case 'f': args.mFloat[floats++] = ScriptModule_ToFloat(lua_tonumber(state, arg)); break;
         case 'b': args.mBool = lua_toboolean(state, arg) != 0; break;
         default: break;
         }

@@ -9,6 +9,7 @@
 
 #include "Vision/VScriptBinding.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -252,6 +253,7 @@ void StoreNumber(cMenuCall& call, int slot, eKind kind, double number)
         call.mInt[slot] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(ToLong(number)) & 0xFFFFu));
         break;
     case eKind::LONG: call.mInt[slot] = ToLong(number); break;
+    case eKind::UNSIGNED: call.mInt[slot] = std::min<long long>(ToLong(number), UINT_MAX); break;
     default: call.mInt[slot] = ScriptModule_ToInt(number); break;
     }
 }
@@ -409,6 +411,24 @@ int PushResult(lua_State* state, const cMenuRow& row, const cParsed& parsed, con
     return 1;
 }
 
+// Statements the operation keeps remember who gave them; calls nest (a statement run
+// inside may call the script again).
+void RunOperation(const cMenuRow& row, const cMenuCall& call, cMenuResult& result)
+{
+    const char* const outer = cMenuSystem::GetScriptMethod();
+    cMenuSystem::SetScriptMethod(row.mName);
+    row.mOperation(call, result);
+    cMenuSystem::SetScriptMethod(outer);
+}
+
+int RaiseWhere(lua_State* state, const char* text)
+{
+    luaL_where(state, 1);
+    lua_pushstring(state, text);
+    lua_concat(state, 2);
+    return lua_error(state);
+}
+
 int InvokeRow(lua_State* state)
 {
     const int index = static_cast<int>(lua_tointeger(state, lua_upvalueindex(1)));
@@ -433,13 +453,17 @@ int InvokeRow(lua_State* state)
         return Raise(state, error);
     if (!gObserver || gObserver(row, call, result))
     {
-        // Statements the operation keeps remember who gave them; calls nest (a statement
-        // run inside may call the script again).
-        const char* const outer = cMenuSystem::GetScriptMethod();
-        cMenuSystem::SetScriptMethod(row.mName);
-        row.mOperation(call, result);
-        cMenuSystem::SetScriptMethod(outer);
+        RunOperation(row, call, result);
+        // Objects a script let go of may still hold their places until the collector runs.
+        if (result.mError[0] && (row.mFlags & MENU_ROW_CONSTRUCTOR))
+        {
+            lua_gc(state, LUA_GCCOLLECT, 0);
+            result = cMenuResult();
+            RunOperation(row, call, result);
+        }
     }
+    if (result.mError[0])
+        return RaiseWhere(state, result.mError);
     return PushResult(state, row, parsed, result);
 }
 

@@ -30,6 +30,7 @@ struct cMenuResult
     double mNumber = 0.0;                    // pushed as a single float
     const char* mText = nullptr;             // copied at once
     void* mObject = nullptr;                 // a pointer of the result's class
+    char mError[160] = {};                   // a refusal, raised as the script's error
 };
 
 using tMenuOperation = void (*)(const cMenuCall& call, cMenuResult& result);

@@ -19,8 +19,10 @@
 #include "Vision/VisError_cl.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace
 {
@@ -42,6 +44,25 @@ int16_t S(const Call& c, int slot) { return static_cast<int16_t>(c.mInt[slot]); 
 // time would run the constructor inside itself.
 int gSystemsBuilding = 0;
 
+// What the menus make for scripts has capacities: past one the script hears which.
+bool Refuse(Result& r, const char* why)
+{
+    const char* method = cMenuSystem::GetScriptMethod();
+    std::snprintf(r.mError, sizeof(r.mError), "%s: %s; nothing is made", method ? method : "menu", why);
+    return false;
+}
+// Room for one more widget under `parent` (null: at the top).
+bool WidgetFits(Result& r, const cMenuControl* parent)
+{
+    char why[96];
+    return cMenuControl::HasRoomFor(parent, why, sizeof(why)) || Refuse(r, why);
+}
+bool SceneFits(Result& r)
+{
+    char why[96];
+    return cMenuScene::HasRoom(why, sizeof(why)) || Refuse(r, why);
+}
+
 // ---- Module commands and constructors
 
 void MainMenu(const Call&, Result& r) { r.mObject = cMenuSystem::MainMenu(); }
@@ -53,6 +74,13 @@ void NewMenuSystem(const Call&, Result& r)
         VisError_cl::Get().Warning("cMenuSystem(): a menu system is being built; nil is given");
         return;
     }
+    if (cMenuSystem::GetScriptMenuSystemCount() >= cMenuSystem::MAX_SCRIPT_MENU_SYSTEMS)
+    {
+        char why[96];
+        std::snprintf(why, sizeof(why), "scripts hold %d menu systems, their limit", cMenuSystem::MAX_SCRIPT_MENU_SYSTEMS);
+        (void)Refuse(r, why);
+        return;
+    }
     ++gSystemsBuilding;
     r.mObject = new (std::nothrow) cMenuSystem(false);
     --gSystemsBuilding;
@@ -60,6 +88,13 @@ void NewMenuSystem(const Call&, Result& r)
 template <class T>
 void Construct(const Call&, Result& r)
 {
+    if constexpr (std::is_base_of_v<cMenuControl, T>)
+    {
+        if (!WidgetFits(r, nullptr))
+            return;
+    }
+    else if (!SceneFits(r))
+        return;
     r.mObject = new (std::nothrow) T();
 }
 void NewLobbyInfo(const Call&, Result& r)
@@ -73,7 +108,11 @@ void NewLobbyInfo(const Call&, Result& r)
 // ---- cMenuSystem: scenes, time, input and flow
 
 void IsQuitting(const Call&, Result& r) { r.mBool = MyGameManager::GlobalManager().IsAppQuitting(); }
-void NewScene(const Call& c, Result& r) { r.mObject = System(c)->NewScene(c.mText[1]); }
+void NewScene(const Call& c, Result& r)
+{
+    if (SceneFits(r))
+        r.mObject = System(c)->NewScene(c.mText[1]);
+}
 // Only a scene of this menu system: the menus would keep a constructed one past its handle.
 void SetScene(const Call& c, Result&)
 {
@@ -100,7 +139,14 @@ void SetTime(const Call& c, Result&) { System(c)->SetTime(c.mFloat[1]); }
 void GetTime(const Call& c, Result& r) { r.mNumber = System(c)->GetTime(); }
 void Pow(const Call& c, Result& r) { r.mNumber = System(c)->Pow(c.mFloat[1]); }
 void Sin(const Call& c, Result& r) { r.mNumber = System(c)->Sin(); }
-void DelayedCall(const Call& c, Result&) { System(c)->DelayedCall(c.mFloat[1], c.mText[2]); }
+void DelayedCall(const Call& c, Result& r)
+{
+    if (System(c)->DelayedCall(c.mFloat[1], c.mText[2]))
+        return;
+    char why[96];
+    std::snprintf(why, sizeof(why), "%d delayed calls wait, their limit", cMenuSystem::MAX_DELAYED_CALLS);
+    (void)Refuse(r, why);
+}
 void FadeOut(const Call& c, Result&) { System(c)->FadeOut(c.mFloat[1]); }
 void IsControllerDisconnected(const Call& c, Result& r) { r.mBool = System(c)->IsControllerDisconnected(); }
 void ClearInputs(const Call& c, Result&) { System(c)->ClearInputs(); }
@@ -135,7 +181,7 @@ void StartLevel(const Call& c, Result&)
         VisError_cl::Get().Warning("StartLevel: level %d is not in the table of levels", I(c, 1));
 }
 void SetCoop(const Call& c, Result&) { MyGameManager::GlobalManager().SetCoopMode(c.mBool[1] ? 1 : 0); }
-void LoadMenuScene(const Call& c, Result&) { (void)System(c)->LoadMenuScene(c.mText[1] ? c.mText[1] : ""); }
+void LoadMenuScene(const Call& c, Result&) { cMenuSystem::RequestMenuScene(c.mText[1] ? c.mText[1] : ""); }
 void DoNothing(const Call&, Result&) {}
 
 // ---- Multiplayer, lobby and statistics
@@ -443,8 +489,19 @@ LOBBY_BOOL(mIsOtherReady)
 void SceneSetFirstRender(const Call& c, Result&) { Scene(c)->SetFirstRenderCallback(c.mText[1]); }
 void SceneSetVisible(const Call& c, Result&) { Scene(c)->SetVisible(c.mBool[1]); }
 void SceneIsVisible(const Call& c, Result& r) { r.mBool = Scene(c)->IsVisible(); }
-void SceneNewGroup(const Call& c, Result& r) { r.mObject = Scene(c)->NewGroup(); }
-void SceneNewImage(const Call& c, Result& r) { r.mObject = Scene(c)->NewImage(); }
+// Made at the top of a scene, or under a control.
+template <class T, T* (cMenuScene::*MAKE)()>
+void SceneNew(const Call& c, Result& r)
+{
+    if (WidgetFits(r, nullptr))
+        r.mObject = (Scene(c)->*MAKE)();
+}
+template <class T, T* (cMenuControl::*MAKE)()>
+void ControlNew(const Call& c, Result& r)
+{
+    if (WidgetFits(r, Control(c)))
+        r.mObject = (Control(c)->*MAKE)();
+}
 void SceneNewControlImage(const Call& c, Result& r)
 {
     if (I(c, 1) < 0 || I(c, 1) >= cMenuScene::IMAGE_BUTTON_COUNT)
@@ -453,11 +510,9 @@ void SceneNewControlImage(const Call& c, Result& r)
                                    cMenuScene::IMAGE_BUTTON_COUNT - 1);
         return;
     }
-    r.mObject = Scene(c)->NewControlImage(I(c, 1));
+    if (WidgetFits(r, nullptr))
+        r.mObject = Scene(c)->NewControlImage(I(c, 1));
 }
-void SceneNewText(const Call& c, Result& r) { r.mObject = Scene(c)->NewText(); }
-void SceneNewValue(const Call& c, Result& r) { r.mObject = Scene(c)->NewValue(); }
-void SceneNewSubSignin(const Call& c, Result& r) { r.mObject = Scene(c)->NewSubSignin(); }
 // Only a control of this scene: the scene forgets its own when they go, not others.
 void SceneSetControl(const Call& c, Result&)
 {
@@ -475,11 +530,6 @@ void SceneGetControl(const Call& c, Result& r) { r.mObject = Scene(c)->GetContro
 
 void ControlSetEnabled(const Call& c, Result&) { Control(c)->SetEnabled(c.mBool[1]); }
 void ControlIsEnabled(const Call& c, Result& r) { r.mBool = Control(c)->IsEnabled(); }
-void ControlNewGroup(const Call& c, Result& r) { r.mObject = Control(c)->NewGroup(); }
-void ControlNewImage(const Call& c, Result& r) { r.mObject = Control(c)->NewImage(); }
-void ControlNewText(const Call& c, Result& r) { r.mObject = Control(c)->NewText(); }
-void ControlNewValue(const Call& c, Result& r) { r.mObject = Control(c)->NewValue(); }
-void ControlNewSubSignin(const Call& c, Result& r) { r.mObject = Control(c)->NewSubSignin(); }
 void ControlDelete(const Call& c, Result&) { Control(c)->Delete(c.mFloat[1], c.mText[2]); }
 void ControlSetNav(const Call& c, Result&) { Control(c)->SetNav(I(c, 1), c.mText[2]); }
 void ControlNavigate(const Call& c, Result&) { Control(c)->Navigate(I(c, 1)); }
@@ -801,23 +851,23 @@ const cMenuRow ROWS[] = {
     {"cMenuScene", "SetFirstRenderCallback", "cMenuScene *, char const *", 2, "", "none", OP(SceneSetFirstRender)},
     {"cMenuScene", "SetVisible", "cMenuScene *, bool", 2, "", "none", OP(SceneSetVisible)},
     {"cMenuScene", "IsVisible", "cMenuScene *", 1, "", "bool", OP(SceneIsVisible)},
-    {"cMenuScene", "NewGroup", "cMenuScene *", 1, "", "cMenuGroup", OP(SceneNewGroup)},
-    {"cMenuScene", "NewImage", "cMenuScene *", 1, "", "cMenuImage", OP(SceneNewImage)},
+    {"cMenuScene", "NewGroup", "cMenuScene *", 1, "", "cMenuGroup", SceneNew<cMenuGroup, &cMenuScene::NewGroup>, "SceneNewGroup"},
+    {"cMenuScene", "NewImage", "cMenuScene *", 1, "", "cMenuImage", SceneNew<cMenuImage, &cMenuScene::NewImage>, "SceneNewImage"},
     {"cMenuScene", "NewControlImage", "cMenuScene *, eControlImage", 2, "", "cMenuImage", OP(SceneNewControlImage)},
-    {"cMenuScene", "NewText", "cMenuScene *", 1, "", "cMenuText", OP(SceneNewText)},
-    {"cMenuScene", "NewValue", "cMenuScene *", 1, "", "cMenuValue", OP(SceneNewValue)},
-    {"cMenuScene", "NewSubSignin", "cMenuScene *", 1, "", "cMenuSubSignin", OP(SceneNewSubSignin)},
+    {"cMenuScene", "NewText", "cMenuScene *", 1, "", "cMenuText", SceneNew<cMenuText, &cMenuScene::NewText>, "SceneNewText"},
+    {"cMenuScene", "NewValue", "cMenuScene *", 1, "", "cMenuValue", SceneNew<cMenuValue, &cMenuScene::NewValue>, "SceneNewValue"},
+    {"cMenuScene", "NewSubSignin", "cMenuScene *", 1, "", "cMenuSubSignin", SceneNew<cMenuSubSignin, &cMenuScene::NewSubSignin>, "SceneNewSubSignin"},
     {"cMenuScene", "SetControl", "cMenuScene *, cMenuControl *", 2, "", "none", OP(SceneSetControl)},
     {"cMenuScene", "GetControl", "cMenuScene *", 1, "", "cMenuControl", OP(SceneGetControl)},
 
     // cMenuControl
     {"cMenuControl", "SetEnabled", "cMenuControl *, bool", 2, "", "none", OP(ControlSetEnabled)},
     {"cMenuControl", "IsEnabled", "cMenuControl const *", 1, "", "bool", OP(ControlIsEnabled)},
-    {"cMenuControl", "NewGroup", "cMenuControl *", 1, "", "cMenuGroup", OP(ControlNewGroup)},
-    {"cMenuControl", "NewImage", "cMenuControl *", 1, "", "cMenuImage", OP(ControlNewImage)},
-    {"cMenuControl", "NewText", "cMenuControl *", 1, "", "cMenuText", OP(ControlNewText)},
-    {"cMenuControl", "NewValue", "cMenuControl *", 1, "", "cMenuValue", OP(ControlNewValue)},
-    {"cMenuControl", "NewSubSignin", "cMenuControl *", 1, "", "cMenuSubSignin", OP(ControlNewSubSignin)},
+    {"cMenuControl", "NewGroup", "cMenuControl *", 1, "", "cMenuGroup", ControlNew<cMenuGroup, &cMenuControl::NewGroup>, "ControlNewGroup"},
+    {"cMenuControl", "NewImage", "cMenuControl *", 1, "", "cMenuImage", ControlNew<cMenuImage, &cMenuControl::NewImage>, "ControlNewImage"},
+    {"cMenuControl", "NewText", "cMenuControl *", 1, "", "cMenuText", ControlNew<cMenuText, &cMenuControl::NewText>, "ControlNewText"},
+    {"cMenuControl", "NewValue", "cMenuControl *", 1, "", "cMenuValue", ControlNew<cMenuValue, &cMenuControl::NewValue>, "ControlNewValue"},
+    {"cMenuControl", "NewSubSignin", "cMenuControl *", 1, "", "cMenuSubSignin", ControlNew<cMenuSubSignin, &cMenuControl::NewSubSignin>, "ControlNewSubSignin"},
     {"cMenuControl", "Delete", "cMenuControl *, float const, char const *", 1, "0 null", "none", OP(ControlDelete)},
     {"cMenuControl", "SetNav", "cMenuControl *, eNav const, char const *", 3, "", "none", OP(ControlSetNav)},
     {"cMenuControl", "Navigate", "cMenuControl *, eNav const", 2, "", "none", OP(ControlNavigate)},

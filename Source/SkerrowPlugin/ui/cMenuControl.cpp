@@ -9,6 +9,7 @@
 #include "ui/cMenuValue.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 
 V_IMPLEMENT_SERIAL(cMenuControl, VisTypedEngineObject_cl, VTYPE_SCHEMA_NONE, &gSkerrowModule)
@@ -64,10 +65,35 @@ void cMenuControl::Attach(cMenuScene* owner, cMenuControl* parent)
     mMenuSystem = owner ? owner->GetMenuSystem() : nullptr;
 }
 
+int cMenuControl::GetLiveCount() { return static_cast<int>(LiveControls().size()); }
+
+int cMenuControl::GetDepth() const
+{
+    int depth = 1;
+    for (const cMenuControl* above = mParent; above; above = above->mParent)
+        ++depth;
+    return depth;
+}
+
+bool cMenuControl::HasRoomFor(const cMenuControl* parent, char* why, size_t size)
+{
+    if (GetLiveCount() >= MAX_LIVE)
+    {
+        std::snprintf(why, size, "the menus hold %d widgets, their limit", MAX_LIVE);
+        return false;
+    }
+    if (parent && parent->GetDepth() >= MAX_DEPTH)
+    {
+        std::snprintf(why, size, "widgets nest at most %d deep", MAX_DEPTH);
+        return false;
+    }
+    return true;
+}
+
 template <class T>
 T* cMenuControl::MakeChild()
 {
-    if (!mOwner || !mMenuSystem || mDoomed)
+    if (!mOwner || !mMenuSystem || mDoomed || !HasRoomFor(this, nullptr, 0))
         return nullptr;
     T* child = new T();
     child->Attach(mOwner, this);

@@ -3,6 +3,7 @@
 #include "Vision/VString.h"
 #include "Vision/VisTypedEngineObject_cl.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,11 @@ class cMenuControl : public VisTypedEngineObject_cl
     V_DECLARE_DYNCREATE(cMenuControl)
 
 public:
+    // What scripts may make: past either limit a new widget is refused. The depth also
+    // bounds every recursive walk over a tree.
+    static constexpr int MAX_LIVE = 8192;
+    static constexpr int MAX_DEPTH = 32;
+
     cMenuControl();
     // Destroys the children first (depth first, in list order), then runs the delete script.
     ~cMenuControl() override;
@@ -89,6 +95,12 @@ public:
     bool HasNavScript(int mask) const;
     // A descendant at any depth.
     bool Contains(const cMenuControl* control) const;
+    // 1 for a top-level widget or one no scene made.
+    int GetDepth() const;
+    // Whether one more widget may be made under `parent` (null: at the top); if not, the
+    // reason naming the limit goes to `why`.
+    static bool HasRoomFor(const cMenuControl* parent, char* why, size_t size);
+    static int GetLiveCount();
 
     cMenuSystem* GetMenuSystem() const { return mMenuSystem; }
     cMenuScene* GetOwner() const { return mOwner; }

@@ -93,10 +93,20 @@ void cMenuScene::SetVisible(bool visible)
     mFirstRenderCount = 0;
 }
 
+int cMenuScene::GetLiveCount() { return static_cast<int>(LiveScenes().size()); }
+
+bool cMenuScene::HasRoom(char* why, size_t size)
+{
+    if (GetLiveCount() < MAX_LIVE)
+        return true;
+    std::snprintf(why, size, "the menus hold %d scenes, their limit", MAX_LIVE);
+    return false;
+}
+
 template <class T>
 T* cMenuScene::MakeControl()
 {
-    if (!mMenuSystem)
+    if (!mMenuSystem || !cMenuControl::HasRoomFor(nullptr, nullptr, 0))
         return nullptr;
     T* control = new T();
     control->Attach(this, nullptr);

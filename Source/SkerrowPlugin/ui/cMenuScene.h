@@ -3,6 +3,7 @@
 #include "Vision/VString.h"
 #include "Vision/VisTypedEngineObject_cl.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,8 @@ class cMenuScene : public VisTypedEngineObject_cl
 
 public:
     static constexpr int IMAGE_BUTTON_COUNT = 50;
+    // Scenes scripts may make, all menu systems together; past it a new one is refused.
+    static constexpr int MAX_LIVE = 256;
 
     cMenuScene();
     cMenuScene(cMenuSystem* menus, const char* name);
@@ -63,6 +66,9 @@ public:
     uint32_t GetSerial() const { return mSerial; }
     // The live scene of that serial; null once it was cleared away.
     static cMenuScene* FindBySerial(uint32_t serial);
+    static int GetLiveCount();
+    // Whether one more scene may be made; if not, the reason naming the limit goes to `why`.
+    static bool HasRoom(char* why, size_t size);
 
 private:
     template <class T>

@@ -123,7 +123,7 @@ void cMenuSubSignin::ForgetDestroyedSceneControls()
 
 cMenuSubSignin* cMenuScene::NewSubSignin()
 {
-    if (!mMenuSystem)
+    if (!mMenuSystem || !cMenuControl::HasRoomFor(nullptr, nullptr, 0))
         return nullptr;
     cMenuSubSignin* page = new cMenuSubSignin();
     page->Build(this);
@@ -133,7 +133,7 @@ cMenuSubSignin* cMenuScene::NewSubSignin()
 
 cMenuSubSignin* cMenuControl::NewSubSignin()
 {
-    if (!mOwner || !mMenuSystem || mDoomed)
+    if (!mOwner || !mMenuSystem || mDoomed || !HasRoomFor(this, nullptr, 0))
         return nullptr;
     cMenuSubSignin* page = new cMenuSubSignin();
     page->Build(mOwner, this);

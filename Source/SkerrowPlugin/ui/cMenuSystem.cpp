@@ -118,6 +118,9 @@ cMenuSystem::cMenuSystem(bool mainInstance)
     ++sBuilding;
     if (mainInstance)
         sMainMenu = this;
+    else
+        ++sScriptMenuSystems;
+    mMadeForScript = !mainInstance;
     ClearInputs();
     BuildInputMap(0);
     ReadMousePosition();
@@ -151,7 +154,12 @@ cMenuSystem::~cMenuSystem()
     DestroyScriptInstance();
     ResetMenuEntities();
     if (sMainMenu == this)
+    {
         sMainMenu = nullptr;
+        sMenuSceneRequested = false;
+    }
+    if (mMadeForScript)
+        --sScriptMenuSystems;
 }
 
 bool cMenuSystem::ReadScriptFile(std::vector<char>& text) const
@@ -262,15 +270,15 @@ float cMenuSystem::RunKeyframeScript(const char* statement, float progress, cons
     return mTime;
 }
 
-void cMenuSystem::DelayedCall(float delaySeconds, const char* command)
+bool cMenuSystem::DelayedCall(float delaySeconds, const char* command)
 {
     if (!command)
-        return;
+        return true;
     if (static_cast<int>(mDelayedCalls.size()) >= MAX_DELAYED_CALLS)
     {
         VisError_cl::Get().Warning("Menu: %d delayed calls wait already; \"%.64s\" is refused", MAX_DELAYED_CALLS,
                                    command);
-        return;
+        return false;
     }
     char text[MAX_STATEMENT_CHARS + 1];
     const char* subtitle = std::strstr(command, ":Subtitle(");
@@ -281,11 +289,11 @@ void cMenuSystem::DelayedCall(float delaySeconds, const char* command)
         const char* call = subtitle + 1;
         const char* dot = std::strchr(subtitle + std::strlen(":Subtitle("), '.');
         if (!dot)
-            return;
+            return true;
         const char* key = dot + 1;
         const size_t keyLength = std::strcspn(key, ", \t");
         if (keyLength == 0)
-            return;
+            return true;
         char keyText[cLocTable::MAX_KEY_CHARS + 1];
         std::snprintf(keyText, sizeof(keyText), "%.*s", static_cast<int>(keyLength), key);
         const cLocTable* table = cLocTable::Instance();
@@ -303,6 +311,7 @@ void cMenuSystem::DelayedCall(float delaySeconds, const char* command)
     record.mCommand = text;
     record.mActive = true;
     record.mLocalOnly = 1;
+    return true;
 }
 
 void cMenuSystem::ProcessDelayedCalls()
@@ -337,7 +346,7 @@ void cMenuSystem::UpdateInput()
     mInputDeviceChanged = false;
     mControllerChanged = false;
     FollowLastInputDevice();
-    if (!RunCommandLineFlow())
+    if (!RunCommandLineFlow() || !RunRequestedMenuScene())
         return;
     cPass pass(*this);
     mConsoleOpen = Vision::IsConsoleActive();
@@ -480,6 +489,8 @@ void cMenuSystem::RefreshMenuTexts()
 
 cMenuScene* cMenuSystem::NewScene(const char* name)
 {
+    if (!cMenuScene::HasRoom(nullptr, 0))
+        return nullptr;
     cMenuScene* scene = new cMenuScene(this, name);
     mScenes.push_back(scene);
     if (std::strcmp(scene->GetName().AsChar(), "AsyncDialog") == 0)

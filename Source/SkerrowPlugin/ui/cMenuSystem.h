@@ -39,6 +39,8 @@ public:
     static constexpr int INPUT_TRIGGERS = 23;
     static constexpr int INPUT_ALTERNATIVES = 16;
     static constexpr int MAX_DELAYED_CALLS = 64;
+    // Menu systems scripts may make besides the main one; past it a new one is refused.
+    static constexpr int MAX_SCRIPT_MENU_SYSTEMS = 8;
     static constexpr int MAX_STATEMENT_CHARS = 511;
     static constexpr int CAPTURE_SLOTS = 30;
     // A scene's or a hover's navigation ends after this many steps.
@@ -73,6 +75,7 @@ public:
     static cMenuSystem* Instance() { return sMainMenu; }
     // True while a constructor runs (the main instance's runs the script's Init).
     static bool IsBuilding() { return sBuilding > 0; }
+    static int GetScriptMenuSystemCount() { return sScriptMenuSystems; }
     bool IsMainInstance() const { return sMainMenu == this; }
     // Pushes the menu system as the script's `self`; set by the script binding.
     static inline void (*sOwnerPusher)(lua_State* state, void* owner) = nullptr;
@@ -95,8 +98,8 @@ public:
     static void SetScriptMethod(const char* method) { sScriptMethod = method; }
     // Whether the last statement run failed (its owner drops a stored one).
     bool LastStatementFailed() const { return mLastStatementFailed; }
-    // At most MAX_DELAYED_CALLS wait; more are refused with a warning.
-    void DelayedCall(float delaySeconds, const char* command);
+    // At most MAX_DELAYED_CALLS wait; more are refused with a warning (false).
+    bool DelayedCall(float delaySeconds, const char* command);
     const std::vector<cDelayedCall>& GetDelayedCalls() const { return mDelayedCalls; }
     static void Subtitle(int textId, float duration);
     int GetScriptRestartCount() const { return mScriptRestarts; }
@@ -208,10 +211,16 @@ private:
     void RecordStatement(const char* statement);
     // The stand-in menu flow: false when it freed this menu system.
     [[nodiscard]] bool RunCommandLineFlow();
+    // The menu scene a script asked for: false when loading it freed this menu system.
+    [[nodiscard]] bool RunRequestedMenuScene();
+    static inline VString sRequestedMenuScene;
+    static inline bool sMenuSceneRequested = false;
 
     static inline cMenuSystem* sMainMenu = nullptr;
     static inline int sBuilding = 0;
     static inline const char* sScriptMethod = nullptr;
+    static inline int sScriptMenuSystems = 0;
+    bool mMadeForScript = false;
     bool mLastStatementFailed = false;
 
     std::unique_ptr<VInputMap> mInputMap;
@@ -305,6 +314,9 @@ public:
     bool StartLevel(int levelIndex);
     // Only while the game state is 4 or lower; true when the menu state loaded a new scene.
     bool LoadMenuScene(const char* sceneName);
+    // A script's load waits for the main menu system's next frame: loading unloads the world,
+    // and on the program's way out frees the menu system, under the statement that asked.
+    static void RequestMenuScene(const char* sceneName);
     void SetCheckpoint(int checkpoint);
     void SetCameraPath(int path, bool forward);
     bool IsCameraPath(int path) const;

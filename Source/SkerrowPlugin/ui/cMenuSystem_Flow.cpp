@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "cGameState.h"
 #include "cMenuState.h"
+#include "core/ClampedInt.h"
 #include "core/iGameAppFrame.h"
 #include "mission/cLevelTable.h"
 #include "net/cLobbyInfo.h"
@@ -76,6 +77,22 @@ bool cMenuSystem::RunCommandLineFlow()
     if (StartLevel(startLevel))
         StartGame();
     return true;
+}
+
+void cMenuSystem::RequestMenuScene(const char* sceneName)
+{
+    sRequestedMenuScene = sceneName ? sceneName : "";
+    sMenuSceneRequested = true;
+}
+
+bool cMenuSystem::RunRequestedMenuScene()
+{
+    if (!IsMainInstance() || !sMenuSceneRequested)
+        return true;
+    const VString scene = sRequestedMenuScene;
+    sMenuSceneRequested = false;
+    (void)LoadMenuScene(scene.AsChar());
+    return MainMenu() == this;
 }
 
 void cMenuSystem::RunNetworkTest(int startLevel)
@@ -413,7 +430,7 @@ bool cMenuSystem::StartLevel(int levelIndex)
 void cMenuSystem::SetCheckpoint(int checkpoint)
 {
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-        mission->mCheckpointIndex = checkpoint - 2;
+        mission->mCheckpointIndex = ClampedAdd(checkpoint, -2);
 }
 
 bool cMenuSystem::IsQuitting() const

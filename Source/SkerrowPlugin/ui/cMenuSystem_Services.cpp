@@ -4,6 +4,7 @@
 #include "cGameState.h"
 #include "cLevelLoadingState.h"
 #include "audio/cSoundManager.h"
+#include "core/ClampedInt.h"
 #include "core/cProfile.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -65,7 +66,7 @@ class cModelQuery
 public:
     explicit cModelQuery(int model) : mGame(MyGameManager::GlobalManager()), mSaved(mGame.GetPlayerHeliModelIndex())
     {
-        mGame.SetPlayerHeliModelIndex(model - 1);
+        mGame.SetPlayerHeliModelIndex(ClampedAdd(model, -1));
         mValid = model >= 1 && model <= mGame.CountPlayerHeliModels();
     }
     ~cModelQuery() { mGame.SetPlayerHeliModelIndex(mSaved); }
@@ -88,10 +89,10 @@ private:
 class cWeaponQuery
 {
 public:
-    cWeaponQuery(int slot, int choice) : mGame(MyGameManager::GlobalManager()), mSlot(slot - 1)
+    cWeaponQuery(int slot, int choice) : mGame(MyGameManager::GlobalManager()), mSlot(ClampedAdd(slot, -1))
     {
         mSaved = mGame.GetWeaponSlotSelection(mSlot);
-        mGame.SetWeaponSlotSelection(mSlot, choice - 1);
+        mGame.SetWeaponSlotSelection(mSlot, ClampedAdd(choice, -1));
         const VString heliKey = mGame.GetPlayerHeliSettingsKey(0);
         mName = mGame.GetPlayerWeaponChoice(heliKey.AsChar(), mSlot);
     }
@@ -180,7 +181,7 @@ const char* cMenuSystem::GetArmamentHeliStatWeapon(int model, int k) const
 {
     const cModelQuery query(model);
     char key[32];
-    std::snprintf(key, sizeof(key), "HeliStatWeapon%d", k - 1);
+    std::snprintf(key, sizeof(key), "HeliStatWeapon%d", ClampedAdd(k, -1));
     const cSettingsGroup* group = query.Group();
     return CopyText(gWeaponText, sizeof(gWeaponText), group ? group->GetString(key) : "");
 }
@@ -188,7 +189,7 @@ const char* cMenuSystem::GetArmamentHeliStatWeapon(int model, int k) const
 int cMenuSystem::GetNumArmamentWeapon(int slot) const
 {
     MyGameManager& game = MyGameManager::GlobalManager();
-    return game.CountWeaponChoices(game.GetPlayerHeliSettingsKey(0).AsChar(), slot - 1);
+    return game.CountWeaponChoices(game.GetPlayerHeliSettingsKey(0).AsChar(), ClampedAdd(slot, -1));
 }
 
 int cMenuSystem::GetArmamentWeaponName(int slot, int choice) const
@@ -229,7 +230,7 @@ void cMenuSystem::SetArmamentHeli(int model)
 {
     MyGameManager& game = MyGameManager::GlobalManager();
     const int before = game.GetPlayerHeliModelIndex();
-    game.SetPlayerHeliModelIndex(model - 1);
+    game.SetPlayerHeliModelIndex(ClampedAdd(model, -1));
     if (game.GetPlayerHeliModelIndex() != before)
         SetCameraPath(MCP_HELI_CHANGE_1, true);
 }
@@ -237,14 +238,14 @@ void cMenuSystem::SetArmamentHeli(int model)
 void cMenuSystem::SetArmamentSkins(int skin)
 {
     MyGameManager& game = MyGameManager::GlobalManager();
-    game.SetSelectedSkin(skin - 1);
+    game.SetSelectedSkin(ClampedAdd(skin, -1));
     for (int slot = 0; slot < MENU_ENTITY_COUNT; ++slot)
         MyGameManager::ApplyModelSkin(GetMenuEntity(slot), game.GetSelectedSkin());
 }
 
 void cMenuSystem::SetArmamentWeapon(int slot, int choice)
 {
-    MyGameManager::GlobalManager().SetWeaponSlotSelection(slot - 1, choice - 1);
+    MyGameManager::GlobalManager().SetWeaponSlotSelection(ClampedAdd(slot, -1), ClampedAdd(choice, -1));
 }
 
 int cMenuSystem::GetHeliID() const { return MyGameManager::GlobalManager().GetPlayerHeliID(); }
@@ -379,20 +380,20 @@ void cMenuSystem::SetLanguage(int language)
     if (table && language >= 1 && language <= table->GetLanguageCount())
         (void)table->SetLanguage(language);
     RefreshMenuTexts();
-    if (language - 1 != previous)
+    if (ClampedAdd(language, -1) != previous)
         (void)ExecuteScript("ChangeLanguage()");
 }
 
 void cMenuSystem::SetInputLayout(int layout)
 {
     if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
-        player->InitInputMap(1, layout - 1, player->GetPadLayout());
+        player->InitInputMap(1, ClampedAdd(layout, -1), player->GetPadLayout());
 }
 
 void cMenuSystem::SetInputLayout2(int layout)
 {
     if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
-        player->InitInputMap(2, player->GetKeyboardLayout(), layout - 1);
+        player->InitInputMap(2, player->GetKeyboardLayout(), ClampedAdd(layout, -1));
 }
 
 void cMenuSystem::EnableVibration(bool on)
