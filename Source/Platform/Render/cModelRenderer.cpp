@@ -351,8 +351,9 @@ void cModelRenderer::Add(const VisBaseEntity_cl& entity, VModelFile& file, bool 
     for (size_t p = 0; p < parts.size(); ++p)
     {
         const int material = file.GetPrimitives()[static_cast<size_t>(parts[p].mPrimitive)].mMaterial;
-        const bool blended = seeThrough || (material >= 0 && file.GetMaterials()[static_cast<size_t>(material)].mAlphaMode ==
-                                                                 VModelFile::eAlphaMode::Blend);
+        const bool blended =
+            seeThrough || (material >= 0 && file.GetMaterials()[static_cast<size_t>(material)].mAlphaMode ==
+                                                VModelFile::eAlphaMode::Blend);
         (blended ? s.mSeeThrough : s.mSolid)
             .push_back({instance.mModel, material, index, static_cast<uint32_t>(p), instance.mDistance});
     }

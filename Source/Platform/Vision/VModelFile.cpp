@@ -136,7 +136,8 @@ bool CheckDocument(const nlohmann::json& document, uint64_t binBytes, std::strin
             int64_t buffer = 0;
             int64_t offset = 0;
             int64_t length = 0;
-            if (!view.is_object() || !ReadIndex(view, "buffer", -1, buffer) || !ReadIndex(view, "byteOffset", 0, offset) ||
+            if (!view.is_object() || !ReadIndex(view, "buffer", -1, buffer) ||
+                !ReadIndex(view, "byteOffset", 0, offset) ||
                 !ReadIndex(view, "byteLength", -1, length) || buffer < 0 ||
                 buffer >= static_cast<int64_t>(bufferBytes.size()) || offset < 0 || length < 0 ||
                 offset + length > bufferBytes[static_cast<size_t>(buffer)])
@@ -498,7 +499,8 @@ private:
         {
             const tinygltf::Node& from = mGltf.nodes[static_cast<size_t>(source)];
             VModelFile::cNode& node = mModel.mNodes.emplace_back();
-            node.mParent = parents[static_cast<size_t>(source)] >= 0 ? mOrder[static_cast<size_t>(parents[static_cast<size_t>(source)])] : -1;
+            const int parent = parents[static_cast<size_t>(source)];
+            node.mParent = parent >= 0 ? mOrder[static_cast<size_t>(parent)] : -1;
             float translation[3] = {0.0f, 0.0f, 0.0f};
             float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
             float scale[3] = {1.0f, 1.0f, 1.0f};
@@ -538,9 +540,11 @@ private:
                     !copy(from.scale, scale, 3))
                     return Refuse("lies: node " + std::to_string(source) + " has a pose of the wrong size");
             }
+            const float reach = std::fabs(translation[0]) + std::fabs(translation[1]) + std::fabs(translation[2]);
             if (!IsFiniteAll(translation, 3) || !IsFiniteAll(scale, 3) || !NormaliseRotation(rotation) ||
-                std::fabs(translation[0]) + std::fabs(translation[1]) + std::fabs(translation[2]) > MAX_COORDINATE_METRES)
-                return Refuse("lies: node " + std::to_string(source) + " has a pose that is not finite or out of range");
+                reach > MAX_COORDINATE_METRES)
+                return Refuse("lies: node " + std::to_string(source) +
+                              " has a pose that is not finite or out of range");
             ToGamePoint(translation, node.mTranslation);
             ToGameRotation(rotation, node.mRotation);
             ToGameScale(scale, node.mScale);
@@ -576,8 +580,11 @@ private:
             if (view.byteLength < 24 || memcmp(bytes, PNG_SIGNATURE, 8) != 0)
                 return Refuse(name + " is not a picture");
             // The size the header claims, weighed before anything is decoded.
-            const uint64_t width = (uint64_t(bytes[16]) << 24) | (uint64_t(bytes[17]) << 16) | (uint64_t(bytes[18]) << 8) | bytes[19];
-            const uint64_t height = (uint64_t(bytes[20]) << 24) | (uint64_t(bytes[21]) << 16) | (uint64_t(bytes[22]) << 8) | bytes[23];
+            const auto bigEndian = [](const uint8_t* at) {
+                return (uint64_t(at[0]) << 24) | (uint64_t(at[1]) << 16) | (uint64_t(at[2]) << 8) | at[3];
+            };
+            const uint64_t width = bigEndian(bytes + 16);
+            const uint64_t height = bigEndian(bytes + 20);
             decoded += width * height * 4;
             if (width > static_cast<uint64_t>(cPngReader::MAX_SIDE_PIXELS) ||
                 height > static_cast<uint64_t>(cPngReader::MAX_SIDE_PIXELS) || decoded > mPictureBudget)
@@ -680,7 +687,8 @@ private:
             (!ReadFloats(attribute("NORMAL"), 3, "a mesh's normals", normals, count) || count != vertexCount))
             return mReason.empty() ? Refuse("lies: a mesh has fewer normals than positions") : false;
         if (attribute("TEXCOORD_0") >= 0 &&
-            (!ReadFloats(attribute("TEXCOORD_0"), 2, "a mesh's texture coordinates", uvs, count) || count != vertexCount))
+            (!ReadFloats(attribute("TEXCOORD_0"), 2, "a mesh's texture coordinates", uvs, count) ||
+             count != vertexCount))
             return mReason.empty() ? Refuse("lies: a mesh has fewer texture coordinates than positions") : false;
         cElements joints;
         primitive.mSkinned = skin >= 0 && attribute("JOINTS_0") >= 0 && attribute("WEIGHTS_0") >= 0;
@@ -799,7 +807,8 @@ private:
                 return Refuse("lies: node " + std::to_string(source) + " names a missing mesh");
             if (from.skin >= 0 && static_cast<size_t>(from.skin) >= mModel.mSkins.size())
                 return Refuse("lies: node " + std::to_string(source) + " names a missing skin");
-            const std::vector<tinygltf::Primitive>& primitives = mGltf.meshes[static_cast<size_t>(from.mesh)].primitives;
+            const std::vector<tinygltf::Primitive>& primitives =
+                mGltf.meshes[static_cast<size_t>(from.mesh)].primitives;
             for (size_t p = 0; p < primitives.size(); ++p)
             {
                 // Only triangles are drawn; points and lines of a mesh are left out.

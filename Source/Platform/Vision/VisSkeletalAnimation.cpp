@@ -65,7 +65,8 @@ VSmartPtr<VisSkeletalAnimControl_cl> VisAnimConfig_StartSkeletalAnimation(VisBas
         return nullptr;
     VRecorder::Record("SkeletalAnimation %s %s %d %g", model, name, (flags & FLAG_LOOPED) != 0 ? 1 : 0,
                       static_cast<double>(speed));
-    VSmartPtr<VisSkeletalAnimControl_cl> control(new VisSkeletalAnimControl_cl(seconds, (flags & FLAG_LOOPED) != 0, speed));
+    VSmartPtr<VisSkeletalAnimControl_cl> control(
+        new VisSkeletalAnimControl_cl(seconds, (flags & FLAG_LOOPED) != 0, speed));
     VisSkeletalAnimation_Forget(entity);
     Playing().push_back({entity, control, name});
     return control;
@@ -85,7 +86,8 @@ const VisSkeletalAnimControl_cl* VisSkeletalAnimation_FindPlaying(const VisBaseE
 void VisSkeletalAnimation_Forget(const VisBaseEntity_cl* entity)
 {
     std::vector<cPlaying>& playing = Playing();
-    playing.erase(std::remove_if(playing.begin(), playing.end(), [entity](const cPlaying& p) { return p.mEntity == entity; }),
+    playing.erase(std::remove_if(playing.begin(), playing.end(),
+                                 [entity](const cPlaying& p) { return p.mEntity == entity; }),
                   playing.end());
 }
 
