@@ -12,6 +12,7 @@ packages=(
     liblua5.1-0-dev
     libfreetype-dev fonts-dejavu-extra
     libopenal-dev libsndfile1-dev
+    libtinygltf-dev
 )
 
 missing=()

@@ -6,9 +6,15 @@
 // itself asks for the outpost's pixels and the 2,000-box frame's faces, whatever the
 // renderer does: one flat layer over the whole picture, and that frame's count of tiny flat
 // faces.
+// Then the outpost with a glTF file for every model it shows (each its table box, colour and
+// bones, as the sample models stand in), drawn, and the loading of those files against the
+// level's own load.
 #include "BenchOutpost.h"
+#include "cGltfModelMaker.h"
 
+#include "Vision/VModelTable.h"
 #include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisFile_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
@@ -17,11 +23,15 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,6 +255,130 @@ void BM_Outpost2000BoxesFrame1280x720(benchmark::State& state)
     Vision::Game().FreeRemovedEntities();
 }
 BENCHMARK(BM_Outpost2000BoxesFrame1280x720)->Unit(benchmark::kMillisecond);
+
+// A glTF file for every model the outpost shows, in a folder of its own searched beside the
+// level's data: the model's table box in its colour, one named node a table bone.
+class cOutpostModelFiles
+{
+public:
+    ~cOutpostModelFiles()
+    {
+        std::error_code error;
+        if (!mFolder.empty())
+            std::filesystem::remove_all(mFolder, error);
+    }
+
+    bool Write()
+    {
+        if (!mFolder.empty())
+            return true;
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "valdrake-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return false;
+        mFolder = pattern;
+        const VisGame_cl& game = Vision::Game();
+        std::vector<std::string> written;
+        for (int i = 0; i < game.GetEntityCount(); ++i)
+        {
+            const VisBaseEntity_cl* entity = game.GetEntity(i);
+            const VModelInfo* model = entity ? VModelTable::Global().FindModel(entity->GetModelFileName()) : nullptr;
+            VString path;
+            if (!model || !VModelTable::BuildModelFilePath(model->mPath.AsChar(), path))
+                continue;
+            std::string file = path.AsChar();
+            std::replace(file.begin(), file.end(), '\\', '/');
+            if (std::find(written.begin(), written.end(), file) != written.end())
+                continue;
+            written.push_back(file);
+            const std::filesystem::path where = std::filesystem::path(mFolder) / file;
+            std::filesystem::create_directories(where.parent_path(), error);
+            const std::string bytes = MakeModel(*model).Write();
+            std::ofstream(where, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        mModelCount = static_cast<int>(written.size());
+        return VisFile_cl::Get().AddDataDirectory(mFolder.c_str());
+    }
+
+    int GetModelCount() const { return mModelCount; }
+
+private:
+    // Game centimetres, +Z up, back to glTF metres, +Y up: (x, y, z) -> (x, z, -y) / 100.
+    static cGltfModelMaker MakeModel(const VModelInfo& model)
+    {
+        cGltfModelMaker maker;
+        const VColorRef color = model.mHasColor ? model.mColor : VColorRef(128, 128, 128);
+        const double rgb[3] = {color.GetRed() / 255.0, color.GetGreen() / 255.0, color.GetBlue() / 255.0};
+        const int material = maker.AddMaterial({rgb[0], rgb[1], rgb[2], 1.0});
+        const float low[3] = {model.mBoxMin.x / 100.0f, model.mBoxMin.z / 100.0f, -model.mBoxMax.y / 100.0f};
+        const float high[3] = {model.mBoxMax.x / 100.0f, model.mBoxMax.z / 100.0f, -model.mBoxMin.y / 100.0f};
+        const int root = maker.AddNode("", -1);
+        maker.Model().nodes[static_cast<size_t>(root)].mesh = maker.AddBoxMesh(low, high, material);
+        for (const VModelBone& bone : model.mBones)
+            maker.AddNode(bone.mName.AsChar(), root,
+                          {bone.mPosition.x / 100.0, bone.mPosition.z / 100.0, -bone.mPosition.y / 100.0});
+        return maker;
+    }
+
+    std::string mFolder;
+    int mModelCount = 0;
+};
+
+cOutpostModelFiles& OutpostModelFiles()
+{
+    static cOutpostModelFiles files;
+    return files;
+}
+
+// The model table read again before any model file exists: what the table itself costs, the
+// part of the next case that is not the models' files.
+void BM_OutpostModelTableWithoutFiles(benchmark::State& state)
+{
+    if (!ReadyOutpost(state))
+        return;
+    for (auto _ : state)
+        if (!VModelTable::Global().Load("data\\models.json"))
+            state.SkipWithError("the model table did not load");
+}
+BENCHMARK(BM_OutpostModelTableWithoutFiles)->Unit(benchmark::kMillisecond);
+
+// The model table read again with every outpost model's file: the model load of a level,
+// against the level's own load (counted the same way when the bench set the outpost up).
+void BM_OutpostModelLoad(benchmark::State& state)
+{
+    cBenchOutpost* outpost = ReadyOutpost(state);
+    if (!outpost)
+        return;
+    if (!OutpostModelFiles().Write())
+    {
+        state.SkipWithError("the model files could not be written");
+        return;
+    }
+    const double startMs = ProcessCpuMs();
+    for (auto _ : state)
+        if (!VModelTable::Global().Load("data\\models.json"))
+            state.SkipWithError("the model table did not load");
+    const double loadMs = (ProcessCpuMs() - startMs) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["models"] = OutpostModelFiles().GetModelCount();
+    state.counters["level_load_cpu_ms"] = outpost->mSceneLoadCpuMs;
+    state.counters["of_level_load"] = outpost->mSceneLoadCpuMs > 0.0 ? loadMs / outpost->mSceneLoadCpuMs : 0.0;
+}
+BENCHMARK(BM_OutpostModelLoad)->Unit(benchmark::kMillisecond);
+
+// The outpost frame with every model drawn from its file.
+void BM_OutpostModelsFrame1280x720(benchmark::State& state)
+{
+    cBenchOutpost* outpost = ReadyOutpost(state);
+    if (!outpost)
+        return;
+    if (!OutpostModelFiles().Write() || !VModelTable::Global().Load("data\\models.json"))
+    {
+        state.SkipWithError("the model files could not be written or loaded");
+        return;
+    }
+    TimeFrames(state, *outpost, [outpost] { outpost->mHost->DrawNow(); });
+}
+BENCHMARK(BM_OutpostModelsFrame1280x720)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include "Vision/Vision.h"
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 cBenchOutpost::cBenchOutpost(const char* benchName, int width, int height)
@@ -23,11 +24,18 @@ cBenchOutpost::cBenchOutpost(const char* benchName, int width, int height)
     if (!mApp.InitEngine())
         return;
     VSceneLoader loader;
+    const auto cpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+    };
+    const double startMs = cpuMs();
     if (!loader.LoadScene("data\\level\\outpost\\outpost.vscene", 0, false))
     {
         fprintf(stderr, "%s: %s\n", benchName, loader.GetLastError());
         return;
     }
+    mSceneLoadCpuMs = cpuMs() - startMs;
     std::string reason;
     mHost = cRenderHost::CreateOffscreen(width, height, reason);
     if (!mHost)

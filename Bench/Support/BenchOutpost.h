@@ -13,6 +13,7 @@ struct cBenchOutpost
     VisionApp_cl mApp;
     std::unique_ptr<cRenderHost> mHost;
     bool mReady = false;
+    double mSceneLoadCpuMs = 0.0;   // the level's load, CPU time of every thread
 
     // benchName prefixes what is printed when a step fails.
     cBenchOutpost(const char* benchName, int width, int height);

@@ -7,6 +7,7 @@
 #include "Render/GLProgram.h"
 #include "Render/cBitmapFont.h"
 #include "Render/cMaskTechniquePrograms.h"
+#include "Render/cModelRenderer.h"
 #include "Render/cPngReader.h"
 #include "Render/cPostFxRenderer.h"
 
@@ -842,6 +843,37 @@ void AddEntityBoxes(std::vector<cBoxInstance>& out, const cPlacedBox& box, float
 
 namespace
 {
+// A model whose file loaded is drawn as its meshes, unless it is a wreck or its parts: those
+// keep their looks.
+bool IsDrawnByModelFile(const cPlacedBox& box)
+{
+    const char* modelName = box.mEntity->GetModelFileName();
+    return box.mModel && box.mModel->mFile && !EndsWithNoCase(modelName, "_parts.Model") &&
+           !EndsWithNoCase(modelName, "_fix.Model");
+}
+
+// A listed model whose file is not there is drawn as its box; the modder hears of it once a
+// table.
+void WarnOfMissingModelFile(const VModelInfo* model)
+{
+    static std::vector<const VModelInfo*> warned;   // the renderer runs on one thread
+    static uint32_t warnedGeneration = 0;
+    if (!model || model->mFile || model->mFileRefused)
+        return;
+    if (VModelTable::Global().GetGeneration() != warnedGeneration)
+    {
+        warned.clear();
+        warnedGeneration = VModelTable::Global().GetGeneration();
+    }
+    if (std::find(warned.begin(), warned.end(), model) != warned.end())
+        return;
+    warned.push_back(model);
+    VString path;
+    if (VModelTable::BuildModelFilePath(model->mPath.AsChar(), path))
+        VisError_cl::Get().Warning("Model file '%s' is missing: '%s' is drawn as its box", path.AsChar(),
+                                   model->mPath.AsChar());
+}
+
 // A model with surface boxes is drawn by them, unless it is a wreck or its parts: those
 // keep their looks.
 bool IsDrawnBySurfaces(const cPlacedBox& box)
@@ -972,6 +1004,8 @@ struct cGLRenderer::cState
     bool DrawMaskTechnique(const VisDrawItem2D& item, const VisRenderContext_cl& context, bool textured);
     // The main node's post-processing over the main view, before its 2D layer.
     cPostFxRenderer mPostFx;
+    // Entities whose model file loaded.
+    cModelRenderer mModels;
     void DrawPostProcessing(const VisRenderContext_cl& context, int x, int y);
 };
 
@@ -1002,6 +1036,7 @@ bool cGLRenderer::Init(const char*& reason)
     mState->mUnlitProgram = LinkGLProgram(UNLIT_VERTEX, UNLIT_FRAGMENT, log);
     mState->mOverlayProgram = LinkGLProgram(OVERLAY_VERTEX, OVERLAY_FRAGMENT, log);
     mState->mWallmarkProgram = LinkGLProgram(WALLMARK_VERTEX, WALLMARK_FRAGMENT, log);
+    litCompiled = mState->mModels.Init(LIT_LIGHTING, log) && litCompiled;
     if (!litCompiled || !mState->mUnlitProgram ||
         !mState->mOverlayProgram || !mState->mWallmarkProgram)
     {
@@ -1051,6 +1086,7 @@ void cGLRenderer::Shutdown()
         s.mWallmarks.Destroy();
     }
     s.mBoxVertices.Destroy();
+    s.mModels.Shutdown();
     glDeleteBuffers(1, &s.mFaceIndices);
     glDeleteVertexArrays(1, &s.mBoxArray);
     glDeleteSamplers(1, &s.mSurfaceSampler);
@@ -1283,7 +1319,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     mTerrainProgram = mLitPrograms[fogged ? 1 : 0][0];
     mBoxProgram = mLitPrograms[fogged ? 1 : 0][1];
     mSurfaceProgram = mLitPrograms[fogged ? 1 : 0][2];
-    for (const GLuint program : {mTerrainProgram, mBoxProgram, mSurfaceProgram})
+    for (const GLuint program : {mTerrainProgram, mBoxProgram, mSurfaceProgram, mModels.GetProgram(fogged)})
     {
         glUseProgram(program);
         glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE, viewProjection.m);
@@ -1310,11 +1346,14 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     if (context.HasCamera())
         CollectBoxes(contextBit, placed, &camera.mPosition);
     mFrameFaces.SetViewProjection(viewProjection.m);
+    const float eye[3] = {camera.mPosition.x, camera.mPosition.y, camera.mPosition.z};
+    mModels.BeginFrame(fogged, eye);
     CollectFrameBoxes(placed, camera);
     UploadFrameFaces();
     // Solid boxes near to far before the ground, so that pixels they hide fail the depth test
     // before they are shaded; see-through boxes blend over both.
     DrawFrameBoxes(false);
+    mModels.DrawSolid();
     const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
     if (terrain && terrain->HasGrid())
     {
@@ -1325,6 +1364,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
         glDrawElements(GL_TRIANGLES, mTerrainIndexCount, GL_UNSIGNED_INT, nullptr);
     }
     DrawFrameBoxes(true);
+    mModels.DrawSeeThrough();
 
     // Lines: the frame's debug lines and, when shown, the scene's paths.
     std::vector<float>& lines = mScratch;
@@ -1547,6 +1587,12 @@ void cGLRenderer::cState::CollectFrameBoxes(const std::vector<cPlacedBox>& place
         {
             if (box.mHoldsOthers != seeThrough)
                 continue;
+            if (IsDrawnByModelFile(box))
+            {
+                mModels.Add(*box.mEntity, *box.mModel->mFile, seeThrough);
+                continue;
+            }
+            WarnOfMissingModelFile(box.mModel);
             if (IsDrawnBySurfaces(box))
                 AddSurfaceBoxes(box, alpha);
             else

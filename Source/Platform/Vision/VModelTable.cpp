@@ -8,6 +8,7 @@
 #include "Vision/VResourceManager.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
+#include "Vision/VisMatrix3x3_cl.h"
 
 #include <nlohmann/json.hpp>
 
@@ -348,6 +349,104 @@ int FindKey(const std::vector<std::pair<std::string, T>>& keys, const std::strin
 
 VModelTable::~VModelTable() = default;
 
+bool VModelTable::BuildModelFilePath(const char* modelPath, VString& result)
+{
+    if (!modelPath)
+        return false;
+    std::string name = modelPath;
+    const size_t folder = name.find_last_of("\\/");
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (folder == std::string::npos || dot > folder))
+        name.erase(dot);
+    name += ".glb";
+    if (name.size() > static_cast<size_t>(MAX_PATH_CHARS))
+        return false;
+    result = name.c_str();
+    return true;
+}
+
+void VModelTable::LoadModelFile(VModelInfo& model)
+{
+    VString path;
+    if (!BuildModelFilePath(model.mPath.AsChar(), path))
+        return;
+    IVFileInStream* in = VisFile_cl::Get().Open(path.AsChar());
+    if (!in)
+        return;   // no file yet: the renderer says so once when it draws the box
+    const int64_t size = in->GetSize();
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (size <= 0)
+        reason = "is empty";
+    else if (size > VModelFile::MAX_FILE_BYTES)
+        reason = "is larger than 64 MiB";
+    else
+    {
+        bytes.resize(static_cast<size_t>(size));
+        if (in->Read(bytes.data(), static_cast<int>(size)) != size)
+            reason = "could not be read whole";
+    }
+    in->Close();
+    VSmartPtr<VModelFile> file;
+    if (reason.empty())
+        file = VModelFile::Read(bytes.data(), bytes.size(), reason);
+    if (!file)
+    {
+        model.mFileRefused = true;
+        AddMessage("Model file '%s' refused: it %s; the model is drawn as its box", path.AsChar(), reason.c_str());
+        return;
+    }
+    float low[3];
+    float high[3];
+    file->GetBoundingBox(low, high);
+    model.mBoxMin = VisVector_cl(low[0], low[1], low[2]);
+    model.mBoxMax = VisVector_cl(high[0], high[1], high[2]);
+    // Every named node is a bone, placed in the model at rest, hanging from its nearest named
+    // ancestor.
+    std::vector<VModelFile::cNodePose> poses;
+    std::vector<float> placements;
+    file->GetBindPoses(poses);
+    file->ComputePlacements(poses, placements);
+    const std::vector<VModelFile::cNode>& nodes = file->GetNodes();
+    model.mBones.clear();
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        if (nodes[i].mBone < 0)
+            continue;
+        const float* m = &placements[i * 16];
+        float length[3];
+        for (int column = 0; column < 3; ++column)
+        {
+            const float* c = m + column * 4;
+            length[column] = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+            length[column] = length[column] > 1e-6f ? length[column] : 1.0f;
+        }
+        const VisMatrix3x3_cl turn(m[0] / length[0], m[4] / length[1], m[8] / length[2], m[1] / length[0],
+                                   m[5] / length[1], m[9] / length[2], m[2] / length[0], m[6] / length[1],
+                                   m[10] / length[2]);
+        VModelBone& bone = model.mBones.emplace_back();
+        bone.mName = nodes[i].mName;
+        bone.mPosition = VisVector_cl(m[12], m[13], m[14]);
+        bone.mRotation.SetMatrix(turn);
+        for (int parent = nodes[i].mParent; parent >= 0; parent = nodes[static_cast<size_t>(parent)].mParent)
+            if (nodes[static_cast<size_t>(parent)].mBone >= 0)
+            {
+                bone.mParent = nodes[static_cast<size_t>(parent)].mBone;
+                break;
+            }
+    }
+    model.mSequences.clear();
+    for (const VModelFile::cAnimation& animation : file->GetAnimations())
+        if (animation.mName.AsChar()[0] != '\0' && animation.mSeconds > 0.0f &&
+            model.mSequences.size() < static_cast<size_t>(MAX_SEQUENCES))
+        {
+            VModelSequence& sequence = model.mSequences.emplace_back();
+            sequence.mName = animation.mName;
+            sequence.mSeconds = animation.mSeconds;
+        }
+    model.mFile = file;
+}
+
 VModelTable& VModelTable::Global()
 {
     static VModelTable table;
@@ -483,6 +582,8 @@ bool VModelTable::Load(const char* fileName)
                    loaded[index].second.mPath.AsChar());
         loaded.erase(loaded.begin() + static_cast<std::ptrdiff_t>(index));
     }
+    for (auto& [key, model] : loaded)
+        LoadModelFile(model);
     // Every file that exists, and every name that loads as a mesh, with its model. A model
     // listed on its own wins over another model's side file of the same name.
     struct cFileKey

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Vision/VColorRef.h"
+#include "Vision/VModelFile.h"
 #include "Vision/VModelShape.h"
 #include "Vision/VSmartPtr.h"
 #include "Vision/VString.h"
@@ -56,7 +57,9 @@ struct VModelSurface
     VisVector_cl mBoxMax;
 };
 
-// What the closed model file would tell about one model.
+// One model: what its file gives, and what the table keeps beside it. While the model's file
+// is missing or refused the table's box, bones and sequences stand in for it; once the file
+// loads, they come from the file and the table keeps only the shapes, side files, size and colour.
 struct VModelInfo
 {
     VString mPath;                  // as the table gives it
@@ -70,6 +73,8 @@ struct VModelInfo
     std::vector<VModelShape> mShapes[VMODEL_SHAPES_COUNT];   // empty: the model keeps its box
     std::vector<VModelSequence> mSequences;
     std::vector<VModelSurface> mSurfaces;
+    VSmartPtr<VModelFile> mFile;    // null: drawn as its box
+    bool mFileRefused = false;      // the file exists but was refused
 };
 
 // The model table: a JSON file standing in for the engine's model files. Paths follow the
@@ -117,10 +122,14 @@ public:
     // The side file's name for model path M, by the game's rules; false when it does not
     // fit MAX_PATH_CHARS or the kind is unknown.
     [[nodiscard]] static bool BuildSideFilePath(const char* modelPath, int kind, VString& result);
+    // A model's own file: its path with the extension ".glb" in place of its own (crate.Model
+    // -> crate.glb); false when that does not fit MAX_PATH_CHARS.
+    [[nodiscard]] static bool BuildModelFilePath(const char* modelPath, VString& result);
     // The lookup key of a path: '/' separators, lower-case ASCII.
     static std::string NormalisePath(const char* path);
 
 private:
+    void LoadModelFile(VModelInfo& model);
     void AddMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     std::vector<VModelInfo> mModels;                     // sorted by key

@@ -6,6 +6,7 @@
 #include "Vision/VisAnimConfig_cl.h"
 #include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VisShaderSet_cl.h"
+#include "Vision/VisSkeletalAnimation.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisSurfaceTextureSet_cl.h"
 #include "Vision/Vision.h"
@@ -39,6 +40,7 @@ VisBaseEntity_cl::VisBaseEntity_cl()
 VisBaseEntity_cl::~VisBaseEntity_cl()
 {
     VisSurfaceTextureSet_cl::ForgetEntity(*this);
+    VisSkeletalAnimation_Forget(this);
     Vision::Game().UnlistEntity(this);
 }
 

@@ -6,9 +6,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -21,6 +23,20 @@ std::map<std::string, float>& Sequences()
 }
 
 std::string KeyOf(const char* model, const char* name) { return std::string(model) + '|' + name; }
+
+// What each entity plays now, for drawing; the control is held so its time can be read.
+struct cPlaying
+{
+    const VisBaseEntity_cl* mEntity;
+    VSmartPtr<VisSkeletalAnimControl_cl> mControl;
+    VString mName;
+};
+
+std::vector<cPlaying>& Playing()
+{
+    static std::vector<cPlaying> playing;
+    return playing;
+}
 }
 
 VisSkeletalAnimControl_cl::VisSkeletalAnimControl_cl(float lengthSeconds, bool looped, float speed)
@@ -49,8 +65,30 @@ VSmartPtr<VisSkeletalAnimControl_cl> VisAnimConfig_StartSkeletalAnimation(VisBas
         return nullptr;
     VRecorder::Record("SkeletalAnimation %s %s %d %g", model, name, (flags & FLAG_LOOPED) != 0 ? 1 : 0,
                       static_cast<double>(speed));
-    return VSmartPtr<VisSkeletalAnimControl_cl>(
+    VSmartPtr<VisSkeletalAnimControl_cl> control(
         new VisSkeletalAnimControl_cl(seconds, (flags & FLAG_LOOPED) != 0, speed));
+    VisSkeletalAnimation_Forget(entity);
+    Playing().push_back({entity, control, name});
+    return control;
+}
+
+const VisSkeletalAnimControl_cl* VisSkeletalAnimation_FindPlaying(const VisBaseEntity_cl* entity, const char*& name)
+{
+    for (const cPlaying& playing : Playing())
+        if (playing.mEntity == entity)
+        {
+            name = playing.mName.AsChar();
+            return playing.mControl.GetPtr();
+        }
+    return nullptr;
+}
+
+void VisSkeletalAnimation_Forget(const VisBaseEntity_cl* entity)
+{
+    std::vector<cPlaying>& playing = Playing();
+    playing.erase(std::remove_if(playing.begin(), playing.end(),
+                                 [entity](const cPlaying& p) { return p.mEntity == entity; }),
+                  playing.end());
 }
 
 bool VisSkeletalSequences_Register(const char* modelFile, const char* name, float lengthSeconds)

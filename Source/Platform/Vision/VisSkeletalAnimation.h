@@ -28,6 +28,11 @@ private:
 VSmartPtr<VisSkeletalAnimControl_cl> VisAnimConfig_StartSkeletalAnimation(VisBaseEntity_cl* entity, const char* name,
                                                                           unsigned flags, float speed);
 
+// The animation last started on the entity, which the renderer poses it by, and its name;
+// null when none was. Forgotten when the entity goes.
+const VisSkeletalAnimControl_cl* VisSkeletalAnimation_FindPlaying(const VisBaseEntity_cl* entity, const char*& name);
+void VisSkeletalAnimation_Forget(const VisBaseEntity_cl* entity);
+
 // The sequences a model file holds, as model loading reads them: name and length. A length
 // that is not a positive number, or an empty name, is refused.
 [[nodiscard]] bool VisSkeletalSequences_Register(const char* modelFile, const char* name, float lengthSeconds);

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class VisBaseEntity_cl;
+class VModelFile;
+
+// Draws entities whose model file loaded: each file's vertices, indices and pictures are made
+// into GL objects once and shared by every entity that shows it. Parts are posed by the
+// model's node tree, the bones the game has set and, for skins, joint matrices in the vertex
+// program; solid parts are drawn grouped by model and material, see-through ones after,
+// far to near. The owner keeps a GL context current around every call.
+class cModelRenderer
+{
+public:
+    cModelRenderer();
+    ~cModelRenderer();
+    cModelRenderer(const cModelRenderer&) = delete;
+    cModelRenderer& operator=(const cModelRenderer&) = delete;
+
+    // The shared lighting (sun, ambient and fog) the programs are built on; false with the log.
+    [[nodiscard]] bool Init(const char* lightingSource, std::string& log);
+    void Shutdown();
+    // The program that takes the frame's lighting uniforms, with or without fog.
+    unsigned int GetProgram(bool fogged) const;
+
+    // A frame's draws: entities added, then the solid parts before the ground and the
+    // see-through ones after it. `seeThrough` draws the whole model at a fixed alpha.
+    void BeginFrame(bool fogged, const float eye[3]);
+    void Add(const VisBaseEntity_cl& entity, VModelFile& file, bool seeThrough);
+    void DrawSolid();
+    void DrawSeeThrough();
+
+    // Over the program's life: models made into GL buffers.
+    static uint64_t GetModelBuffersMade();
+
+private:
+    struct cState;
+    std::unique_ptr<cState> mState;
+};
