@@ -28,7 +28,7 @@ std::string DescribeOpenError(const char* path, int error)
 }
 }
 
-int cOutputFile::OpenDescriptor(const char* path, std::string& reason)
+int cOutputFile::OpenDescriptor(const char* path, std::string& reason, bool append)
 {
     if (!path || path[0] == '\0')
     {
@@ -37,7 +37,7 @@ int cOutputFile::OpenDescriptor(const char* path, std::string& reason)
     }
     // O_NONBLOCK: a pipe with no reader fails at once instead of waiting for one. No O_TRUNC
     // before the kind is known: a device is never emptied.
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (append ? O_APPEND : 0), 0644);
     if (fd < 0)
     {
         reason = DescribeOpenError(path, errno);
@@ -57,7 +57,7 @@ int cOutputFile::OpenDescriptor(const char* path, std::string& reason)
         return -1;
     }
     const int flags = fcntl(fd, F_GETFL);
-    if ((flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) || ftruncate(fd, 0) != 0)
+    if ((flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) || (!append && ftruncate(fd, 0) != 0))
     {
         reason = std::strerror(errno);
         ::close(fd);

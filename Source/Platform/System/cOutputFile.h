@@ -11,8 +11,9 @@
 class cOutputFile
 {
 public:
-    // A descriptor of `path`, emptied for writing from its start; -1 with `reason`.
-    [[nodiscard]] static int OpenDescriptor(const char* path, std::string& reason);
+    // A descriptor of `path`, emptied for writing from its start (or kept, every write going to its
+    // end, with `append`); -1 with `reason`.
+    [[nodiscard]] static int OpenDescriptor(const char* path, std::string& reason, bool append = false);
     // The same as a stream; nullptr once the failure is reported as `what` (e.g. "the menu trace").
     [[nodiscard]] static FILE* Open(const char* what, const char* path);
     // Closes a stream from Open; false (reported) when what was written did not all reach the file.
