@@ -243,7 +243,6 @@ bool cLevelBaker::ReadRecordNames()
         if (!ResolveRecord(name, found.mTarget, why))
             return Fail("Scene '%s': entity #%zu \"%s\": field \"record\": \"%s\" %s", mSceneGamePath.c_str(), i,
                         found.mKey.c_str(), name.c_str(), why.c_str());
-        found.mGamePath = name;
         mRecords.push_back(found);
     }
     return true;
@@ -265,12 +264,12 @@ bool cLevelBaker::WriteRecord(const cRecord& record)
     std::filesystem::create_directories(target.parent_path(), error);
     // Written as the game's file layer writes: into a fresh file beside the target, renamed over it
     // when whole, so no link or pipe already in the folder is written through.
-    VDiskFileStreamManager files;
-    IVFileOutStream* file = files.Create(target.string().c_str());
     if (out.GetSize() > static_cast<size_t>(INT_MAX))
         return Fail("Scene '%s': entity #%d \"%s\": field \"record\": the record is too large", mSceneGamePath.c_str(),
                     record.mEntity, record.mKey.c_str());
     const int size = static_cast<int>(out.GetSize());
+    VDiskFileStreamManager files;
+    IVFileOutStream* file = files.Create(target.string().c_str());
     const bool written = file && file->Write(out.GetData(), size) == size;
     if (!file || !file->Close() || !written)
         return Fail("Scene '%s': entity #%d \"%s\": field \"record\": %s cannot be written", mSceneGamePath.c_str(),

@@ -26,7 +26,6 @@ private:
     {
         int mEntity = -1;
         std::string mKey;
-        std::string mGamePath;
         std::filesystem::path mTarget;    // the file on disk, every link and letter case resolved
     };
     bool FindFolders();

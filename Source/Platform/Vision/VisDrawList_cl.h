@@ -91,7 +91,7 @@ public:
     //   mask <order> <contexts hex> <x> <y> <w> <h> <AARRGGBB> <texture or -> [<technique>]
     //   text <order> <contexts hex> <x> <y> <font slot or -> <AARRGGBB> <UTF-8 text>
     //   quad <order> <contexts hex> <x> <y> <w> <h> <u0> <v0> <u1> <v1> <AARRGGBB> <texture or ->
-    // False when the file cannot be written, which is named on stderr (the run ends with exit code 2).
+    // False when the file cannot be written.
     [[nodiscard]] bool WriteText(const char* fileName) const;
 
 private:

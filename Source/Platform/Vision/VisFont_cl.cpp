@@ -21,6 +21,7 @@
 namespace
 {
 constexpr const char* DEFAULT_FONT_FOLDER = "/usr/share/fonts/truetype/dejavu";
+constexpr uint64_t MAX_FACE_BYTES = 64u * 1024 * 1024;   // the largest face file read
 
 FT_Library gLibrary = nullptr;
 int gLibraryUsers = 0;     // font-system users and open faces

@@ -21,7 +21,6 @@ public:
     static constexpr float MIN_SIZE = 1.0f;
     static constexpr float MAX_SIZE = 512.0f;
     static constexpr int MAX_DESCRIPTION_BYTES = 4096;
-    static constexpr unsigned MAX_FACE_BYTES = 64u * 1024 * 1024;   // the largest face file read
 
     // The font system: FreeType starts with the first call and ends with the last Shutdown
     // once no font holds a face.

@@ -6,8 +6,7 @@
 class cMenuTrace
 {
 public:
-    // False when the file cannot be made (named on stderr, and the run ends with exit code 2);
-    // an empty name closes the trace.
+    // False when the file cannot be made; an empty name closes the trace.
     [[nodiscard]] static bool Open(const char* fileName);
     static void Close();
     static bool IsOpen();
