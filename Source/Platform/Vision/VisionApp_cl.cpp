@@ -20,7 +20,6 @@
 #include "Vision/Vision.h"
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 namespace
