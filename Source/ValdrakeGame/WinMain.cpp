@@ -6,6 +6,7 @@
 #include "Render/cRenderHost.h"
 #include "Store/cStoreClient.h"
 #include "System/cMessageBox.h"
+#include "System/cOutputFile.h"
 #include "System/cPlatformUser.h"
 #include "Vision/IVTimer.h"
 #include "Vision/IVisPlugin_cl.h"
@@ -120,6 +121,7 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
         cMessageBox::Show(nullptr, "Valdrake already running!", cMessageBox::ICON_ERROR);
         return 0;
     }
+    cOutputFile::ResetLost();
     // Read before the folder changes: the script's path is relative to where the player started us.
     std::unique_ptr<VInputScript> inputScript;
     if (!options.mInputScript.IsEmpty())
@@ -235,5 +237,9 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
         for (const cSnapshotRequest& missed : renderHost->GetPendingSnapshots())
             fprintf(stderr, "ValdrakeGame: frame %lld was never drawn; %s not written\n", missed.mFrame,
                     missed.mFileName.c_str());
-    return 0;
+    // Each lost output was named when it was lost; the run's result says so too.
+    const int outputsLost = cOutputFile::GetLostCount();
+    if (outSummary)
+        outSummary->mOutputsLost = outputsLost;
+    return outputsLost > 0 ? 2 : 0;
 }

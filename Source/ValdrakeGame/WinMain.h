@@ -2,9 +2,6 @@
 
 struct VAppOptions;
 
-// The program's start-up, main loop and shutdown. Returns the process exit
-// code: 0 after a normal run, a refused second instance or a failed store start;
-// -1 when the engine could not be initialised; 2 when the input script is unreadable.
 // What a finished run reports on the console.
 struct cRunSummary
 {
@@ -12,7 +9,13 @@ struct cRunSummary
     int mFinalGameState = 0;
     const char* mMissionResult = "running";
     const char* mActiveCamera = "";
+    int mOutputsLost = 0;   // output files (traces, mix, draw lists, pictures) that could not be written
 };
+
+// The program's start-up, main loop and shutdown. Returns the process exit
+// code: 0 after a normal run, a refused second instance or a failed store start;
+// -1 when the engine could not be initialised; 2 when the input script is unreadable,
+// or after a run that could not write an output file an option named.
 
 int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary* outSummary = nullptr);
 

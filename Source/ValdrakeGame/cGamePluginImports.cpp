@@ -18,8 +18,6 @@
 #include "ui/cMenuSystem.h"
 #include "ui/cMenuTrace.h"
 
-#include "Vision/VisError_cl.h"
-
 #include "Vision/VAppOptions.h"
 
 namespace
@@ -49,8 +47,7 @@ cGamePluginImports MakeRealImports()
         // A mix to write needs the loopback device; otherwise a window plays on the device.
         const int backend = !options.mAudioOutFile.IsEmpty() ? 1 : options.mAudioDevice ? 2 : 0;
         cSoundManager::SetOutput(backend, options.mAudioOutFile.AsChar(), options.mAudioTraceFile.AsChar());
-        if (!cMenuTrace::Open(options.mMenuTraceFile.AsChar()))
-            VisError_cl::Get().Warning("The menu trace %s cannot be written", options.mMenuTraceFile.AsChar());
+        (void)cMenuTrace::Open(options.mMenuTraceFile.AsChar());
     };
     t.SetFrameTime = [](float seconds) { Game().mFrameTime = seconds; };
     t.PreThink = [] { Game().PreThink(); };

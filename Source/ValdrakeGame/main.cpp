@@ -29,7 +29,8 @@ int main(int argc, char** argv)
     }
     cRunSummary summary;
     const int exitCode = WinMain(gInstanceLock.IsAlreadyRunning(), options, &summary);
-    if (exitCode == 0 && !gInstanceLock.IsAlreadyRunning())
+    const bool ran = exitCode == 0 || (exitCode == 2 && summary.mOutputsLost > 0);
+    if (ran && !gInstanceLock.IsAlreadyRunning())
     {
         printf("Fixed steps run: %llu\n", summary.mFixedSteps);
         printf("Game state at exit: %d\n", summary.mFinalGameState);

@@ -332,3 +332,68 @@ TEST_F(cHostChurnTest, StrangersOnThePortLeaveTheHostAndItsJoinerWhole)
     EXPECT_TRUE(WaitFor(late, eEvent::ConnectionAccepted));
     EXPECT_TRUE(WaitUntil([&] { return mHost.GetConnectionCount() == 2; }));
 }
+
+// A joiner whose machine is loaded answers late (ENet's measured round trip grows, and its resends
+// back off from it), then falls silent for good. Its slot is free at the connection layer's limit,
+// counted from the last thing it acknowledged, not when the backed-off resend of ENet's keep-alive
+// next falls due (about five seconds later): the next joiner gets the slot.
+TEST(cHostSlots, ASilentJoinerGivesItsSlotUpAtTheLimitAfterSlowAnswers)
+{
+    cNetPeer::cOptions options;
+    options.mMaxConnections = 1;   // the game's limit of silence, 10 s
+    cNetPeer host(options);
+    ASSERT_TRUE(host.Start(0, "127.0.0.1"));
+    const uint64_t guid = 0x5104;
+    Clock::time_point silentSince;
+    {
+        cRawEnetClient slow(host.GetBoundPort());
+        ASSERT_TRUE(slow.WaitConnected());
+        slow.Hello(guid);
+        cNetPeer::cEvent event;
+        ASSERT_TRUE(WaitUntil([&] {
+            slow.Pump();
+            return host.Receive(event) && event.mKind == eEvent::NewIncoming;
+        }));
+        ASSERT_EQ(event.mGuid, guid);
+        // Nine seconds in which it takes what the host sends and answers every three.
+        const Clock::time_point loadEnds = Clock::now() + std::chrono::seconds(9);
+        Clock::time_point nextAnswer = Clock::now();
+        (void)WaitUntil([&] {
+            if (Clock::now() >= nextAnswer)
+            {
+                slow.Pump();
+                nextAnswer = Clock::now() + std::chrono::seconds(3);
+            }
+            std::vector<cNetPeer::cEvent> events;
+            Drain(host, events);
+            for (const cNetPeer::cEvent& seen : events)
+                EXPECT_NE(seen.mKind, eEvent::Lost) << "a joiner that still answers was given up";
+            return Clock::now() >= loadEnds;
+        });
+        slow.Pump();
+        silentSince = Clock::now();
+    }
+    // Two seconds past the limit is more than any stall of the service thread; ENet alone took
+    // four to five more.
+    const auto deadline = silentSince + std::chrono::milliseconds(options.mTimeoutMs) + std::chrono::seconds(2);
+    cNetPeer::cEvent lost;
+    EXPECT_TRUE(WaitUntil([&] {
+        cNetPeer::cEvent event;
+        while (host.Receive(event))
+            if (event.mKind == eEvent::Lost)
+            {
+                lost = event;
+                return true;
+            }
+        return false;
+    }, deadline - Clock::now()))
+        << "the silent joiner still held its slot";
+    EXPECT_EQ(lost.mGuid, guid);
+    EXPECT_EQ(host.GetConnectionCount(), 0u);
+
+    cNetPeer next;
+    ASSERT_TRUE(next.Start(0));
+    ASSERT_TRUE(next.Connect("127.0.0.1", host.GetBoundPort()));
+    EXPECT_TRUE(WaitFor(next, eEvent::ConnectionAccepted));
+    EXPECT_TRUE(WaitFor(host, eEvent::NewIncoming));
+}

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Things that are not files where the game expects files: a named pipe as the player's
-# profile and as the input script, a folder as the system archive's index. The game never
-# waits on them: the profile falls back to defaults and stays a pipe, the input script is
-# refused by name, and the game runs on without the archive.
+# profile, as the input script and as the font faces, a folder as the system archive's index.
+# The game never waits on them: the profile falls back to defaults and stays a pipe, the input
+# script is refused by name, the fonts draw with the built-in one, and the game runs on without
+# the archive.
 set -euo pipefail
 game="$1"
 runtime=$(mktemp -d)
@@ -42,5 +43,23 @@ timeout 60 "$game" --data-root "$packed" --verbose --frames 30 >"$runtime/out" 2
 }
 grep -q 'archives.system: index not read: .*a folder, not a regular file' "$runtime/err" || {
     echo "the folder was not named: $(cat "$runtime/err")" >&2
+    exit 1
+}
+
+# Named pipes as every font face the menus' fonts name: the fonts fall back to the built-in one,
+# each pipe named, and the game runs on (a plain open of a face would wait for a writer for ever).
+fonts="$runtime/fonts"
+mkdir "$fonts"
+for face in $(sed -n 's/.*"face": *"\([^"]*\)".*/\1/p' "$(dirname "$game")"/data/gui/fonts/*.fnt | sort -u); do
+    mkfifo "$fonts/$face"
+done
+[ -n "$(ls "$fonts")" ] || { echo "no font faces found to replace" >&2; exit 1; }
+timeout 60 "$game" --verbose --frames 30 --setting "GUI.FontFolder=$fonts" >"$runtime/out" 2>"$runtime/err" || {
+    echo "the game did not run with pipes for font faces: $(cat "$runtime/err")" >&2
+    exit 1
+}
+grep -q '^Fixed steps run: 10$' "$runtime/out" || { echo "unexpected run: $(cat "$runtime/out")" >&2; exit 1; }
+grep -q "fonts/DejaVu[^ ]*: a named pipe, not a regular file" "$runtime/err" || {
+    echo "the pipe for a font face was not named: $(cat "$runtime/err")" >&2
     exit 1
 }

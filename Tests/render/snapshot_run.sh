@@ -23,8 +23,10 @@ for picture in pictures/outpost.png pictures/title.png; do
 done
 ls pictures | grep -v '\.png$' && { echo "a temporary file was left behind" >&2; exit 1; }
 
-# A picture that cannot be written is reported and the run goes on.
-"$game" --frames 12 --snapshot 3:missing-folder/x.png >out 2>err || { echo "an unwritable picture stopped the run" >&2; exit 1; }
+# A picture that cannot be written is reported, the run goes on to its end and ends with exit code 2.
+status=0
+"$game" --frames 12 --snapshot 3:missing-folder/x.png >out 2>err || status=$?
+[ "$status" -eq 2 ] || { echo "an unwritable picture did not end the run with exit code 2 ($status)" >&2; exit 1; }
 grep -q "missing-folder/x.png could not be written" err || { echo "the unwritable picture was not reported" >&2; exit 1; }
 grep -q '^Fixed steps run: 4$' out || { echo "the run did not go on to its end" >&2; exit 1; }
 

@@ -81,7 +81,8 @@ done
 leaving=$(awk '/data\\gui\\Time\.dds$/ && $4 < 120 { print FILENAME; exit }' "${after[@]}")
 [ -n "$leaving" ] || { echo "the clock does not slide out after the win" >&2; exit 1; }
 
-# A bad argument ends the program; a file that cannot be written is reported and the run goes on.
+# A bad argument ends the program; a file that cannot be written is reported, the run goes on to
+# its end and ends with exit code 2.
 if "$game" --draw-list nonsense >/dev/null 2>&1; then
     echo "--draw-list accepted a bad argument" >&2
     exit 1
@@ -90,5 +91,5 @@ set +e
 "$game" --frames 3 --draw-list 1:/nonexistent/folder/list.txt >"$runtime/out.txt" 2>"$runtime/err.txt"
 status=$?
 set -e
-[ "$status" -eq 0 ] || { echo "an unwritable draw list ended the run ($status)" >&2; exit 1; }
-grep -q 'cannot write /nonexistent/folder/list.txt' "$runtime/err.txt" || { echo "the failed write was not reported" >&2; exit 1; }
+[ "$status" -eq 2 ] || { echo "an unwritable draw list did not end the run with exit code 2 ($status)" >&2; exit 1; }
+grep -q '/nonexistent/folder/list.txt could not be written' "$runtime/err.txt" || { echo "the failed write was not reported" >&2; exit 1; }

@@ -8,7 +8,9 @@
 #include "render/cWireNode.h"
 
 #include "Physics/vPhysXModule.h"
+#include "Vision/IVFileOutStream.h"
 #include "Vision/VArchive.h"
+#include "Vision/VDiskFileStreamManager.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VSceneLoader.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdarg>
 #include <fstream>
 #include <iterator>
@@ -124,6 +127,7 @@ bool cLevelBaker::FindFolders()
         {
             for (size_t p = 0; p < i; ++p)
                 mLevelRoot /= parts[p];
+            mLevelDir = mLevelRoot / parts[i] / parts[i + 1] / parts[i + 2];
             for (size_t p = i; p < parts.size(); ++p)
                 mSceneGamePath += (p > i ? "\\" : "") + parts[p].string();
             mLevelFolder = Lower("data\\level\\" + parts[i + 2].string() + "\\");
@@ -154,6 +158,63 @@ bool cLevelBaker::FindFolders()
     return true;
 }
 
+bool cLevelBaker::ResolveRecord(const std::string& gamePath, std::filesystem::path& target, std::string& why) const
+{
+    why = "is not a file of the level's folder " + mLevelFolder;
+    std::vector<std::string> names;
+    for (size_t start = 0;;)
+    {
+        const size_t end = std::min(gamePath.find('\\', start), gamePath.size());
+        names.push_back(gamePath.substr(start, end - start));
+        if (end == gamePath.size())
+            break;
+        start = end + 1;
+    }
+    // Plain names only: no empty part, no "." or ".." anywhere, the last one included.
+    for (const std::string& name : names)
+        if (name.empty() || name == "." || name == "..")
+            return false;
+    if (names.size() < 4 || Lower(names[0] + "\\" + names[1] + "\\" + names[2] + "\\") != mLevelFolder)
+        return false;
+
+    // The game finds the record through its file layer: any letter case, links followed. The
+    // deepest part that exists already is found the same way; the rest will be made new.
+    VDiskFileStreamManager files;
+    (void)files.AddDataDirectory(mLevelRoot.string().c_str());
+    std::string found;
+    size_t existing = names.size();
+    for (; existing > 0; --existing)
+    {
+        std::string prefix = names[0];
+        for (size_t i = 1; i < existing; ++i)
+            prefix += "\\" + names[i];
+        if (files.ResolveForReading(prefix.c_str(), found))
+            break;
+    }
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::canonical(existing > 0 ? found : mLevelRoot.string(), error);
+    if (error)
+    {
+        why = "leads through a link to nothing";
+        return false;
+    }
+    for (size_t i = existing; i < names.size(); ++i)
+        real /= names[i];
+    const auto [levelEnd, realAt] = std::mismatch(mLevelDir.begin(), mLevelDir.end(), real.begin(), real.end());
+    if (levelEnd != mLevelDir.end() || realAt == real.end())
+    {
+        why = "leads out of the level's folder " + mLevelFolder + " (to " + real.string() + ")";
+        return false;
+    }
+    if (existing == names.size() && !std::filesystem::is_regular_file(real, error))
+    {
+        why = "names something other than a file";
+        return false;
+    }
+    target = real;
+    return true;
+}
+
 bool cLevelBaker::ReadRecordNames()
 {
     std::error_code error;
@@ -178,15 +239,10 @@ bool cLevelBaker::ReadRecordNames()
         if (const auto key = entity.find("key"); key != entity.end() && key->is_string())
             found.mKey = key->get<std::string>();
         const std::string name = record->is_string() ? Backslashed(record->get<std::string>()) : "";
-        const std::string lower = Lower(name);
-        const bool inside = lower.rfind(mLevelFolder, 0) == 0 && lower.size() > mLevelFolder.size() &&
-                            lower.find("\\..\\") == std::string::npos && lower.find("\\.\\") == std::string::npos &&
-                            lower.back() != '\\';
-        if (!inside)
-            return Fail("Scene '%s': entity #%zu \"%s\": field \"record\": \"%s\" is not a file of the level's "
-                        "folder %s",
-                        mSceneGamePath.c_str(), i, found.mKey.c_str(), name.c_str(), mLevelFolder.c_str());
-        found.mGamePath = name;
+        std::string why;
+        if (!ResolveRecord(name, found.mTarget, why))
+            return Fail("Scene '%s': entity #%zu \"%s\": field \"record\": \"%s\" %s", mSceneGamePath.c_str(), i,
+                        found.mKey.c_str(), name.c_str(), why.c_str());
         mRecords.push_back(found);
     }
     return true;
@@ -203,21 +259,21 @@ bool cLevelBaker::WriteRecord(const cRecord& record)
     if (out.HasError())
         return Fail("Scene '%s': entity #%d \"%s\": field \"record\": the entity could not be written",
                     mSceneGamePath.c_str(), record.mEntity, record.mKey.c_str());
-    std::string relative = record.mGamePath;
-    std::replace(relative.begin(), relative.end(), '\\', '/');
-    const std::filesystem::path target = mLevelRoot / relative;
-    const std::filesystem::path temporary = target.string() + ".part";
+    const std::filesystem::path& target = record.mTarget;
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(out.GetData()), static_cast<std::streamsize>(out.GetSize()));
-        if (!file)
-            return Fail("%s: field \"record\": cannot write", target.string().c_str());
-    }
-    std::filesystem::rename(temporary, target, error);
-    if (error)
-        return Fail("%s: field \"record\": cannot write (%s)", target.string().c_str(), error.message().c_str());
+    // Written as the game's file layer writes: into a fresh file beside the target, renamed over it
+    // when whole, so no link or pipe already in the folder is written through.
+    if (out.GetSize() > static_cast<size_t>(INT_MAX))
+        return Fail("Scene '%s': entity #%d \"%s\": field \"record\": the record is too large", mSceneGamePath.c_str(),
+                    record.mEntity, record.mKey.c_str());
+    const int size = static_cast<int>(out.GetSize());
+    VDiskFileStreamManager files;
+    IVFileOutStream* file = files.Create(target.string().c_str());
+    const bool written = file && file->Write(out.GetData(), size) == size;
+    if (!file || !file->Close() || !written)
+        return Fail("Scene '%s': entity #%d \"%s\": field \"record\": %s cannot be written", mSceneGamePath.c_str(),
+                    record.mEntity, record.mKey.c_str(), target.string().c_str());
     mWritten.push_back(target);
     return true;
 }

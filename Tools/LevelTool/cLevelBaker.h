@@ -26,16 +26,19 @@ private:
     {
         int mEntity = -1;
         std::string mKey;
-        std::string mGamePath;
+        std::filesystem::path mTarget;    // the file on disk, every link and letter case resolved
     };
     bool FindFolders();
     bool ReadRecordNames();
+    [[nodiscard]] bool ResolveRecord(const std::string& gamePath, std::filesystem::path& target,
+                                     std::string& why) const;
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool WriteRecord(const cRecord& record);
 
     std::filesystem::path mScene;
     std::filesystem::path mDataRoot;
     std::filesystem::path mLevelRoot;     // holds data/level/<name>
+    std::filesystem::path mLevelDir;      // data/level/<name> itself, as the disk spells it, no links
     std::string mSceneGamePath;           // data\level\<name>\<file>
     std::string mLevelFolder;             // data\level\<name>\ (lower case)
     std::vector<cRecord> mRecords;

@@ -27,6 +27,7 @@ constexpr uint8_t CHANNEL_UNRELIABLE = 1;
 constexpr uint32_t CHANNEL_COUNT = 2;
 constexpr uint32_t NOTICE_CLOSED = 0x5644;   // a deliberate close; anything else reads as lost
 constexpr uint32_t NOTICE_REFUSED = 0x5645;
+constexpr uint32_t NOTICE_SILENT = 0x5646;   // cut for silence past the limit
 constexpr uint32_t PING_INTERVAL_MS = 1000;
 constexpr uint32_t CLOCK_SAMPLES = 8;
 constexpr uint32_t SERVICE_WAIT_MS = 5;
@@ -95,6 +96,8 @@ struct cNetPeer::cImpl
         char mAddress[64] = {};
         uint32_t mLastPingMs = 0;
         bool mPinged = false;
+        uint32_t mLastHeardMs = 0;       // when it last acknowledged anything or sent a frame
+        uint32_t mLastAckTime = 0;       // ENet's clock at its last acknowledgement, to see a new one
         int32_t mClockOffsetMs = 0;
         uint32_t mSampleRtt[CLOCK_SAMPLES] = {};
         int32_t mSampleOffset[CLOCK_SAMPLES] = {};
@@ -253,6 +256,7 @@ struct cNetPeer::cImpl
         }
         connection.mGuid = guid;
         connection.mHelloDone = true;
+        connection.mLastHeardMs = NowMs();
         // A first guess until the pings measure it: their clock at sending against ours at arrival.
         connection.mClockOffsetMs = static_cast<int32_t>(frame.mTimeMs - NowMs());
         enet_peer_timeout(connection.mPeer, 32, mOptions.mTimeoutMs / 2, mOptions.mTimeoutMs);
@@ -310,6 +314,7 @@ struct cNetPeer::cImpl
             ++mDropped;
             return;
         }
+        connection->mLastHeardMs = NowMs();
         const cNetFrame frame =
             cNetFrame::Read(packet->data, static_cast<uint32_t>(packet->dataLength), MAX_PACKET_BYTES);
         if (frame.mKind == eFrameKind::Hello || frame.mKind == eFrameKind::BadHello)
@@ -363,6 +368,22 @@ struct cNetPeer::cImpl
         Forget(connection, notice == NOTICE_CLOSED);
     }
 
+    // ENet gives a silent peer up only when a resend falls due, and its resends back off from
+    // the measured round trip: on a loaded link that came many seconds past the limit, the peer
+    // holding its slot all the while. The limit counts from the last thing the peer said or
+    // acknowledged (ENet pings whenever nothing of ours waits for an acknowledgement).
+    bool IsSilentPastLimit(cConnection& connection, uint32_t now)
+    {
+        if (!connection.mPeer)
+            return false;
+        if (connection.mPeer->lastReceiveTime != connection.mLastAckTime)
+        {
+            connection.mLastAckTime = connection.mPeer->lastReceiveTime;
+            connection.mLastHeardMs = now;
+        }
+        return now - connection.mLastHeardMs >= mOptions.mTimeoutMs;
+    }
+
     void Service()
     {
         ENetEvent event;
@@ -404,6 +425,12 @@ struct cNetPeer::cImpl
             if (!connection->mHelloDone && now - connection->mStartMs > HELLO_TIMEOUT_MS)
             {
                 Refuse(connection);
+                continue;
+            }
+            if (connection->mHelloDone && IsSilentPastLimit(*connection, now))
+            {
+                Report(eEvent::Lost, *connection);
+                CloseSilently(connection, NOTICE_SILENT);
                 continue;
             }
             if (connection->mHelloDone && (!connection->mPinged || now - connection->mLastPingMs >= PING_INTERVAL_MS))

@@ -1,5 +1,7 @@
 #include "Render/cPngWriter.h"
 
+#include "System/cOutputFile.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -62,6 +64,9 @@ bool cPngWriter::WriteRgba(const char* fileName, int width, int height, const st
         reason = "fewer pixels than the size needs";
         return false;
     }
+    // The rename would replace a pipe or a device with the picture; only a file is replaced.
+    if (!cOutputFile::MayReplace(fileName, reason))
+        return false;
     // A fresh temporary name beside the target: never an existing file or a link.
     std::string temporary = std::string(fileName) + ".XXXXXX";
     const int descriptor = mkstemp(temporary.data());

@@ -4,6 +4,7 @@
 #include "Render/cGLRenderer.h"
 #include "Render/cPngWriter.h"
 #include "Render/cSdlWindow.h"
+#include "System/cOutputFile.h"
 
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/VisVideo_cl.h"
@@ -169,7 +170,9 @@ void cRenderHost::PresentFrame(long long frameIndex)
     // gets the next picture instead of none.
     while (snapshotDue && !mSnapshots.empty() && mSnapshots.front().mFrame <= frameIndex)
     {
-        (void)WritePicture(mSnapshots.front().mFileName.c_str());
+        const char* reason = "";
+        if (!WritePicture(mSnapshots.front().mFileName.c_str(), reason))
+            cOutputFile::ReportLost("the picture", mSnapshots.front().mFileName.c_str(), reason);
         mSnapshots.erase(mSnapshots.begin());
     }
     if (mWindow)
@@ -181,17 +184,15 @@ bool cRenderHost::SaveScreenShot(const char* fileName)
     // Asked between frames: the last picture is gone (swapped, or never drawn off-screen),
     // so the scene is drawn as it stands.
     DrawNow();
-    return WritePicture(fileName);
+    const char* reason = "";
+    if (WritePicture(fileName, reason))
+        return true;
+    fprintf(stderr, "ValdrakeGame: the screenshot %s could not be written: %s\n", fileName ? fileName : "", reason);
+    return false;
 }
 
-bool cRenderHost::WritePicture(const char* fileName)
+bool cRenderHost::WritePicture(const char* fileName, const char*& reason)
 {
     ReadPicture(mPixels);
-    const char* reason = "";
-    if (!cPngWriter::WriteRgba(fileName, mWidth, mHeight, mPixels, reason))
-    {
-        fprintf(stderr, "ValdrakeGame: the picture %s could not be written: %s\n", fileName ? fileName : "", reason);
-        return false;
-    }
-    return true;
+    return cPngWriter::WriteRgba(fileName, mWidth, mHeight, mPixels, reason);
 }

@@ -64,8 +64,8 @@ private:
     cRenderHost();
     [[nodiscard]] bool StartRenderer(std::string& reason);
     void MakeCurrent();
-    // The picture drawn last into the file; false with the reason on stderr.
-    bool WritePicture(const char* fileName);
+    // The picture drawn last into the file; false with the reason.
+    [[nodiscard]] bool WritePicture(const char* fileName, const char*& reason);
 
     std::unique_ptr<cEglContext> mOffscreen;
     std::unique_ptr<cSdlWindow> mWindow;

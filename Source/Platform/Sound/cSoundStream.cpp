@@ -1,18 +1,23 @@
 #include "Sound/cSoundStream.h"
 
+#include "System/cReadableFile.h"
+
 #include <sndfile.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-// One opened file seen through the layer's callbacks, or through stdio when none are set.
+// One opened file seen through the layer's callbacks, or read from the disk as every outside file
+// is (never waiting on a pipe) when none are set.
 struct cSoundLayerFile
 {
     const cSoundFileLayer* files = nullptr;
     void* handle = nullptr;
     void* user = nullptr;
-    FILE* disk = nullptr;
+    cReadableFile disk;   // without a layer: the file itself, refused unless a regular file
+    bool onDisk = false;
     sf_count_t size = 0;
     sf_count_t position = 0;
 
@@ -21,12 +26,10 @@ struct cSoundLayerFile
         files = &layer;
         if (!layer.open)
         {
-            disk = std::fopen(path, "rb");
-            if (!disk)
+            if (!disk.Open(path))
                 return SOUND_ERR_FILE_NOTFOUND;
-            std::fseek(disk, 0, SEEK_END);
-            size = std::ftell(disk);
-            std::fseek(disk, 0, SEEK_SET);
+            onDisk = true;
+            size = disk.GetSize() > uint64_t(INT64_MAX) ? INT64_MAX : sf_count_t(disk.GetSize());
             return SOUND_OK;
         }
         unsigned fileSize = 0;
@@ -40,22 +43,24 @@ struct cSoundLayerFile
     }
     void Close()
     {
-        if (disk)
-            std::fclose(disk);
+        if (onDisk)
+            disk.Close();
         else if (handle && files->close)
             files->close(handle, user);
-        disk = nullptr;
+        onDisk = false;
         handle = nullptr;
     }
     sf_count_t Read(void* buffer, sf_count_t count)
     {
         if (count <= 0)
             return 0;
-        if (disk)
+        if (onDisk)
         {
-            const size_t n = std::fread(buffer, 1, size_t(count), disk);
-            position += sf_count_t(n);
-            return sf_count_t(n);
+            uint64_t got = 0;
+            if (!disk.ReadAt(uint64_t(position), buffer, uint64_t(count), got))
+                return 0;
+            position += sf_count_t(got);
+            return sf_count_t(got);
         }
         unsigned got = 0;
         const unsigned want = count > 0x7fffffff ? 0x7fffffffu : unsigned(count);
@@ -74,9 +79,7 @@ struct cSoundLayerFile
             target = 0;
         if (target > size)
             target = size;
-        if (disk)
-            std::fseek(disk, long(target), SEEK_SET);
-        else if (!files->seek || files->seek(handle, unsigned(target), user) != SOUND_OK)
+        if (!onDisk && (!files->seek || files->seek(handle, unsigned(target), user) != SOUND_OK))
             return position;
         position = target;
         return position;

@@ -2,11 +2,13 @@
 
 #include "Sound/cSoundMixer.h"
 #include "Sound/cSoundWave.h"
+#include "System/cOutputFile.h"
 #include "Vision/VJsonFile.h"
 #include "Vision/VisError_cl.h"
 
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -183,6 +185,7 @@ public:
     std::vector<int16_t> scratch;
     std::vector<int16_t> streamScratch;
     SNDFILE* capture = nullptr;
+    int captureFd = -1;   // ours to close: the sound file library is told to leave it open
     long long capturedFrames = 0;
 
     void Call(const char* format, ...) __attribute__((format(printf, 2, 3)))
@@ -1466,19 +1469,38 @@ int cSoundSystem::SetCaptureFile(const char* path)
     {
         sf_close(mImpl->capture);
         mImpl->capture = nullptr;
+        ::close(mImpl->captureFd);
+        mImpl->captureFd = -1;
     }
     if (!path || !path[0])
         return SOUND_OK;
     if (!mImpl->mixer || !mImpl->mixer->IsLoopback())
+    {
+        cOutputFile::ReportLost("the sound mix", path, "the sound is not mixed on the loopback device");
         return SOUND_ERR_UNINITIALIZED;
+    }
+    std::string reason;
+    const int fd = cOutputFile::OpenDescriptor(path, reason);
+    if (fd < 0)
+    {
+        cOutputFile::ReportLost("the sound mix", path, reason.c_str());
+        return SOUND_ERR_FILE_NOTFOUND;
+    }
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
     info.samplerate = SOUND_SAMPLE_RATE;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    mImpl->capture = sf_open(path, SFM_WRITE, &info);
+    mImpl->capture = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
     mImpl->capturedFrames = 0;
-    return mImpl->capture ? SOUND_OK : SOUND_ERR_FILE_NOTFOUND;
+    if (!mImpl->capture)
+    {
+        cOutputFile::ReportLost("the sound mix", path, sf_strerror(nullptr));
+        ::close(fd);
+        return SOUND_ERR_FILE_NOTFOUND;
+    }
+    mImpl->captureFd = fd;
+    return SOUND_OK;
 }
 
 long long cSoundSystem::GetCapturedFrames() const { return mImpl->capturedFrames; }

@@ -11,21 +11,21 @@ namespace
 {
 // Whole-file reads go in steps of this much, so a file that shrinks under us costs no more.
 constexpr uint64_t READ_STEP_BYTES = 1024 * 1024;
+}
 
-const char* KindOf(mode_t mode)
+const char* cReadableFile::DescribeKind(unsigned int mode)
 {
     if (S_ISDIR(mode))
-        return "a folder";
+        return "a folder, not a regular file";
     if (S_ISFIFO(mode))
-        return "a named pipe";
+        return "a named pipe, not a regular file";
     if (S_ISSOCK(mode))
-        return "a socket";
+        return "a socket, not a regular file";
     if (S_ISCHR(mode))
-        return "a character device";
+        return "a character device, not a regular file";
     if (S_ISBLK(mode))
-        return "a block device";
-    return "not a plain file";
-}
+        return "a block device, not a regular file";
+    return "not a regular file";
 }
 
 cReadableFile::~cReadableFile()
@@ -85,7 +85,7 @@ bool cReadableFile::Open(const char* path)
     }
     if (!S_ISREG(info.st_mode))
     {
-        mError = mPath + ": " + KindOf(info.st_mode) + ", not a regular file";
+        mError = mPath + ": " + DescribeKind(info.st_mode);
         ::close(fd);
         return false;
     }

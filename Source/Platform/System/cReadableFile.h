@@ -36,6 +36,10 @@ public:
     [[nodiscard]] bool ReadAll(std::vector<char>& bytes, uint64_t maxBytes);
     [[nodiscard]] bool ReadAll(std::vector<uint8_t>& bytes, uint64_t maxBytes);
 
+    // Why a file of this kind (a stat mode) is refused, for a message: "a named pipe, not a
+    // regular file"; a text that lives as long as the program.
+    static const char* DescribeKind(unsigned int mode);
+
 private:
     template <class tByte>
     bool ReadAllInto(std::vector<tByte>& bytes, uint64_t maxBytes);

@@ -14,6 +14,7 @@
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileOutStream.h"
 #include "Vision/VisError_cl.h"
+#include "System/cOutputFile.h"
 #include "System/cReadableFile.h"
 
 namespace
@@ -323,7 +324,10 @@ IVFileOutStream* OpenForWriting(const char* name, const std::string& diskPath, b
     std::string tempPath;
     if (append)
     {
-        fd = ::open(diskPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        std::string reason;
+        fd = cOutputFile::OpenDescriptor(diskPath.c_str(), reason, true);
+        if (fd < 0)
+            VisError_cl::Get().Warning("File '%s' not written: %s", name ? name : "", reason.c_str());
     }
     else
     {

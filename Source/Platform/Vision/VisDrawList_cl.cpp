@@ -1,12 +1,12 @@
 #include "Vision/VisDrawList_cl.h"
 
 #include "Vision/VisScreenMask_cl.h"
+#include "System/cOutputFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 VisDrawList_cl& VisDrawList_cl::Frame()
@@ -152,9 +152,8 @@ const VisDebugLine* VisDrawList_cl::GetLine(int index) const
 
 bool VisDrawList_cl::WriteText(const char* fileName) const
 {
-    if (!fileName || fileName[0] == '\0')
-        return false;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName, "w"), &std::fclose);
+    constexpr const char* WHAT = "the draw list";
+    FILE* file = cOutputFile::Open(WHAT, fileName);
     if (!file)
         return false;
     std::vector<int> order;
@@ -164,7 +163,7 @@ bool VisDrawList_cl::WriteText(const char* fileName) const
         const VisDrawItem2D& item = mItems[static_cast<size_t>(index)];
         if (item.mKind == VisDrawItem2D::KIND_MASK)
         {
-            std::fprintf(file.get(), "mask %d %x %g %g %g %g %08X %s%s%s\n", item.mOrder, item.mContextMask, item.mX,
+            std::fprintf(file, "mask %d %x %g %g %g %g %08X %s%s%s\n", item.mOrder, item.mContextMask, item.mX,
                          item.mY, item.mWidth, item.mHeight, item.mColor.GetARGB(),
                          item.mTexture.IsEmpty() ? "-" : item.mTexture.AsChar(), item.mTechnique ? " " : "",
                          item.mTechnique ? item.mTechnique->GetName() : "");
@@ -172,7 +171,7 @@ bool VisDrawList_cl::WriteText(const char* fileName) const
         }
         if (item.mKind == VisDrawItem2D::KIND_QUAD)
         {
-            std::fprintf(file.get(), "quad %d %x %g %g %g %g %g %g %g %g %08X %s\n", item.mOrder, item.mContextMask,
+            std::fprintf(file, "quad %d %x %g %g %g %g %g %g %g %g %08X %s\n", item.mOrder, item.mContextMask,
                          item.mX, item.mY, item.mWidth, item.mHeight, item.mU0, item.mV0, item.mU1, item.mV1,
                          item.mColor.GetARGB(), item.mTexture.IsEmpty() ? "-" : item.mTexture.AsChar());
             continue;
@@ -185,8 +184,8 @@ bool VisDrawList_cl::WriteText(const char* fileName) const
         char slot[16] = "-";
         if (item.mFontSlot >= 0)
             std::snprintf(slot, sizeof(slot), "%d", item.mFontSlot);
-        std::fprintf(file.get(), "text %d %x %g %g %s %08X %s\n", item.mOrder, item.mContextMask, item.mX, item.mY,
+        std::fprintf(file, "text %d %x %g %g %s %08X %s\n", item.mOrder, item.mContextMask, item.mX, item.mY,
                      slot, item.mColor.GetARGB(), text.c_str());
     }
-    return std::fflush(file.get()) == 0 && !std::ferror(file.get());
+    return cOutputFile::Close(file, WHAT, fileName);
 }

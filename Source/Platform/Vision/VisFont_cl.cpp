@@ -1,5 +1,6 @@
 #include "Vision/VisFont_cl.h"
 
+#include "System/cReadableFile.h"
 #include "Vision/IVFileInStream.h"
 #include "Vision/VJsonFile.h"
 #include "Vision/VisDrawList_cl.h"
@@ -15,10 +16,12 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
 constexpr const char* DEFAULT_FONT_FOLDER = "/usr/share/fonts/truetype/dejavu";
+constexpr uint64_t MAX_FACE_BYTES = 64u * 1024 * 1024;   // the largest face file read
 
 FT_Library gLibrary = nullptr;
 int gLibraryUsers = 0;     // font-system users and open faces
@@ -121,6 +124,7 @@ bool ReadDescription(const char* fileName, nlohmann::json& out, std::string& err
 
 struct VisFont_cl::cFace
 {
+    std::vector<FT_Byte> mBytes;   // the face file: FreeType reads it in place for the face's life
     FT_Face mFace = nullptr;
     float mLineHeight = 0.0f;
     mutable std::unordered_map<char16_t, float> mAdvances;
@@ -198,13 +202,22 @@ VisFont_cl* VisFont_cl::LoadFont(const char* descriptionFile, int slot)
     }
 
     const std::string path = std::string(gFontFolder.AsChar()) + "/" + faceName;
-    FT_Face opened = nullptr;
+    // Read as every outside file is: a pipe or a device in the face's place is refused, never waited on.
+    auto loaded = std::make_unique<cFace>();
+    cReadableFile file;
+    if (!file.Open(path.c_str()) || !file.ReadAll(loaded->mBytes, MAX_FACE_BYTES))
+    {
+        errors.Warning("Font face %s; the built-in font draws %s", file.GetError().c_str(), descriptionFile);
+        return font;
+    }
+    file.Close();
     if (!AcquireLibrary())
     {
         errors.Warning("Font %s: FreeType did not start; the built-in font draws it", descriptionFile);
         return font;
     }
-    if (FT_New_Face(gLibrary, path.c_str(), 0, &opened) != 0 ||
+    FT_Face opened = nullptr;
+    if (FT_New_Memory_Face(gLibrary, loaded->mBytes.data(), static_cast<FT_Long>(loaded->mBytes.size()), 0, &opened) != 0 ||
         FT_Set_Pixel_Sizes(opened, 0, static_cast<FT_UInt>(std::lround(font->mSize))) != 0)
     {
         if (opened)
@@ -213,9 +226,9 @@ VisFont_cl* VisFont_cl::LoadFont(const char* descriptionFile, int slot)
         errors.Warning("Font face %s cannot be opened; the built-in font draws %s", path.c_str(), descriptionFile);
         return font;
     }
-    font->mFace = std::make_unique<cFace>();
-    font->mFace->mFace = opened;
-    font->mFace->mLineHeight = static_cast<float>(opened->size->metrics.height) / 64.0f;
+    loaded->mFace = opened;
+    loaded->mLineHeight = static_cast<float>(opened->size->metrics.height) / 64.0f;
+    font->mFace = std::move(loaded);
     return font;
 }
 

@@ -20,7 +20,6 @@
 #include "Vision/Vision.h"
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 namespace
@@ -114,8 +113,8 @@ bool VisionApp_cl::Run()
     if (IVisRenderBackend* backend = VisVideo_cl::GetRenderBackend(); backend && !VisVideo_cl::IsRenderingSuspended())
         backend->PresentFrame(mFramesRun);
     for (const auto& [frame, fileName] : mDrawListRequests)
-        if (frame == mFramesRun && !drawList.WriteText(fileName.AsChar()))
-            std::fprintf(stderr, "ValdrakeGame: draw list of frame %lld: cannot write %s\n", frame, fileName.AsChar());
+        if (frame == mFramesRun)
+            (void)drawList.WriteText(fileName.AsChar());   // a failure is named and ends the run with exit code 2
     ++mFramesRun;
     if (mFramePacingSeconds > 0.0)
     {

@@ -8,6 +8,7 @@
 #include "player/cGameCamera.h"
 
 #include "Sound/cSoundSystem.h"
+#include "System/cOutputFile.h"
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileStreamManager.h"
 #include "Vision/VisError_cl.h"
@@ -141,9 +142,7 @@ void cSoundManager::SetOutput(int backend, const char* captureFile, const char* 
     gCaptureFile = captureFile ? captureFile : "";
     if (gTrace)
         std::fclose(gTrace);
-    gTrace = traceFile && traceFile[0] ? std::fopen(traceFile, "w") : nullptr;
-    if (traceFile && traceFile[0] && !gTrace)
-        VisError_cl::Get().Warning("The audio trace %s cannot be written", traceFile);
+    gTrace = traceFile && traceFile[0] ? cOutputFile::Open("the sound trace", traceFile) : nullptr;
     cSoundManager& manager = *GetSoundManager();
     if (manager.mEventSystem && (manager.mEventSystem->GetBackend() != gBackend || !gCaptureFile.empty()))
         manager.Restart();
@@ -223,9 +222,9 @@ void cSoundManager::Init()
     for (const uint32_t dsp : mGameLowPass)
         mEventSystem->SetDspBypass(dsp, true);
     mVoiceSoundCount = 0;
-    if (!gCaptureFile.empty() && mEventSystem->SetCaptureFile(gCaptureFile.c_str()) != SOUND_OK)
-        VisError_cl::Get().Warning("The audio output %s cannot be written (it needs --audio-out with the loopback mix)",
-                                   gCaptureFile.c_str());
+    // The sound system names a mix it cannot write itself.
+    if (!gCaptureFile.empty())
+        (void)mEventSystem->SetCaptureFile(gCaptureFile.c_str());
 }
 
 void cSoundManager::Shutdown()

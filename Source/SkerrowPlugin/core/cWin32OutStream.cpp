@@ -1,5 +1,7 @@
 #include "core/cWin32OutStream.h"
 
+#include "System/cOutputFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +18,12 @@ cWin32OutStream::cWin32OutStream(const char* name, const char* diskPath, bool ap
     }
     if (append)
     {
-        mFile = std::fopen(mTargetPath.c_str(), "ab");
+        // Never a plain open: a pipe in the file's place would hold the game until someone read it.
+        std::string reason;
+        const int fd = cOutputFile::OpenDescriptor(mTargetPath.c_str(), reason, true);
+        mFile = fd >= 0 ? fdopen(fd, "ab") : nullptr;
+        if (fd >= 0 && !mFile)
+            ::close(fd);
     }
     else
     {

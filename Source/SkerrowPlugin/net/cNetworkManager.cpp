@@ -36,6 +36,7 @@
 #include "ui/cGuiOverlay.h"
 #include "ui/cMenuSystem.h"
 
+#include "System/cOutputFile.h"
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileStreamManager.h"
 #include "Vision/VisError_cl.h"
@@ -845,9 +846,7 @@ void cNetworkManager::SetTestOptions(const cNetTestOptions& options)
     mTraceFile = nullptr;
     if (options.mTraceFile.IsEmpty())
         return;
-    mTraceFile = fopen(options.mTraceFile.AsChar(), "w");
-    if (!mTraceFile)
-        VisError_cl::Get().Warning("Cannot write the network trace \"%s\"", options.mTraceFile.AsChar());
+    mTraceFile = cOutputFile::Open("the network trace", options.mTraceFile.AsChar());
 }
 
 uint16_t cNetworkManager::TestPort(const char* key, int commandLinePort, uint16_t fallback) const

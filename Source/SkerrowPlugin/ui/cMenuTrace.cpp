@@ -1,5 +1,7 @@
 #include "ui/cMenuTrace.h"
 
+#include "System/cOutputFile.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -13,7 +15,7 @@ bool cMenuTrace::Open(const char* fileName)
     Close();
     if (!fileName || fileName[0] == '\0')
         return true;
-    gTraceFile = std::fopen(fileName, "w");
+    gTraceFile = cOutputFile::Open("the menu trace", fileName);
     return gTraceFile != nullptr;
 }
 
