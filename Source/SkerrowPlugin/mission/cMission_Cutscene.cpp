@@ -168,6 +168,12 @@ void cMission::RaiseCutsceneFinished(const char* identifier)
     (void)CallScriptFunction("Event_CutsceneFinished", "*s", identifier ? identifier : "");
 }
 
+void cMission::PostStep()
+{
+    StepCutsceneCameras();
+    cCutsceneCamera::UpdateFadeList();
+}
+
 void cMission::StepCutsceneCameras()
 {
     // A camera's delayed call may add cameras: walk by index over a stable count.

@@ -369,7 +369,7 @@ void cMission::PlayAudio(const char* soundKey, const char* names)
             return;
         cSoundInstance& instance = slots[free].mSound;
         instance.SetPosition(mActiveCamera->GetPosition());
-        instance.Start(event);
+        (void)PlayEventSound(event, &instance, false);
         instance.SetPosition(mActiveCamera->GetPosition());
         if (instance.IsStarted())
             (void)GetSoundManager()->AttachSound(nullptr, nullptr, mActiveCamera, &instance);
@@ -407,7 +407,7 @@ void cMission::PlayAudio(const char* soundKey, const char* names)
             return;
         cSoundInstance& instance = slots[free].mSound;
         instance.SetPosition(unitCount ? units[t]->GetPosition() : effects[t]->GetPosition());
-        instance.Start(event);
+        (void)PlayEventSound(event, &instance, false);
         if (unitCount)
         {
             instance.SetPosition(units[t]->GetPosition());

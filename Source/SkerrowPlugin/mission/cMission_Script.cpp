@@ -46,6 +46,7 @@
 namespace
 {
 constexpr float STEP_SECONDS = 0.05f;
+constexpr float WON_SOUND_FADE_BACK_SECONDS = 2.0f;
 constexpr int DEBUG_DIGIT_TRIGGERS = 9;     // '0' .. '8'
 constexpr int DIGIT_NINE_TRIGGER = 9;
 constexpr int FIRST_LETTER_TRIGGER = 11;    // 'A' .. 'Y' follow
@@ -207,6 +208,18 @@ const char* cMission::GetCurrentResultName()
     return mission ? mission->GetResultName() : "running";
 }
 
+void cMission::RaisePlayerActionAreaEvent(const VisBaseEntity_cl* area, const VisBaseEntity_cl* unit)
+{
+    (void)CallScriptFunction("PlayerEnteredActionArea", "*sss", area ? Text(area->GetObjectKey()) : "",
+                             unit ? Text(unit->GetObjectKey()) : "", ScriptIdOf(unit));
+}
+
+void cMission::RaisePlayerLeftActionAreaEvent(const VisBaseEntity_cl* area, const VisBaseEntity_cl* unit)
+{
+    (void)CallScriptFunction("PlayerLeavedActionArea", "*sss", area ? Text(area->GetObjectKey()) : "",
+                             unit ? Text(unit->GetObjectKey()) : "", ScriptIdOf(unit));
+}
+
 bool cMission::CallScriptFunction(const char* name, const char* format, ...)
 {
     if (!HasScript())
@@ -323,6 +336,9 @@ void cMission::StepEndCountdown()
     mEndDelay = 0.0f;
     StopAllRumbles();
     mLastLevelResult = mEndState;
+    // The won countdown held the game sound down; it comes back as the level ends.
+    if (mEndState == END_WON)
+        GetSoundManager()->FadeGameVolume(1.0f, WON_SOUND_FADE_BACK_SECONDS);
     if (commandLineLevel)
     {
         // No statistics screen follows a level started from the command line: the win posts here.
