@@ -1,6 +1,19 @@
 #include "mission/cMission.h"
 
+#include "entities/cEntityNotifyQueue.h"
+
 #include <gtest/gtest.h>
+
+TEST(cMission, StepUpdateCarriesOutTheQueuedEntityRequests)
+{
+    cMission mission;
+    cEntityNotifyQueue& queue = EntityNotifyQueue_Get();
+    queue.Clear();
+    ASSERT_TRUE(EntityNotifyQueue_Push(nullptr, 0, "test"));
+    ASSERT_EQ(queue.GetCount(), 1);
+    mission.Update();
+    EXPECT_EQ(queue.GetCount(), 0);
+}
 
 TEST(cMission, MusicManagerIsMadeOnceOnFirstUse)
 {

@@ -7,8 +7,8 @@
 #include "ai/cAiRectArea.h"
 #include "ai/cUnitRegistry.h"
 #include "audio/cSoundManager.h"
-#include "cGameState.h"
-#include "entities/cEntityNotifyQueue.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
 #include "msggen/msGenUnitCollisionEvent.h"
 #include "net/cNetEntityTable.h"
 #include "ui/cTextIds.h"
@@ -443,6 +443,7 @@ TEST_F(MissionWatches, TheActionAreaTellsTheScriptOfEachCrossingAStepLate)
     area->mLength = 100.0f;
     area->mWidth = 50.0f;
     mPlayerUnit->SetScriptId("gunship");
+    MyGameManager::GlobalManager().GetSettings()->GetGroup("Sound").SetString("ActionAreaLeft", "cockpit/action_area_left");
     ASSERT_TRUE(Load("function PlayerEnteredActionArea(m, area, key, id) log('in:' .. area .. ':' .. key .. ':' .. id) end\n"
                      "function PlayerLeavedActionArea(m, area, key, id) log('out:' .. area .. ':' .. key .. ':' .. id) end\n"));
     ASSERT_TRUE(Run("self:SetPlayerActionArea('Field')"));
@@ -460,8 +461,12 @@ TEST_F(MissionWatches, TheActionAreaTellsTheScriptOfEachCrossingAStepLate)
     Move(mPlayerUnit, 150.0f, 0.0f, 30.0f);
     step();
     EXPECT_EQ(Trace(), "in:Field:PlayerEntity:gunship;");
+    EXPECT_EQ(player.GetActionAreaLeftSound().GetStartCount(), 0);
     step();
     EXPECT_EQ(Trace(), "in:Field:PlayerEntity:gunship;out:Field:PlayerEntity:gunship;");
+    EXPECT_EQ(player.GetActionAreaLeftSound().GetStartCount(), 1) << "the cue sounds with the event";
+    EXPECT_STREQ(player.GetActionAreaLeftSound().GetEventName(), "cockpit/action_area_left");
+    EXPECT_EQ(player.GetActionAreaLeftSound().GetPosition().x, 150.0f) << "at the unit";
     step();
     EXPECT_EQ(Trace(), "in:Field:PlayerEntity:gunship;out:Field:PlayerEntity:gunship;") << "once per crossing";
 
@@ -475,7 +480,7 @@ TEST_F(MissionWatches, TheActionAreaTellsTheScriptOfEachCrossingAStepLate)
     step();
     EXPECT_EQ(Trace(), "in:Field:PlayerEntity:gunship;out:Field:PlayerEntity:gunship;in:Field:PlayerEntity:gunship;");
 
-    // No area, no watch; a new area starts outside, so a unit already in it is told it entered.
+    // Without an area nothing is watched.
     ASSERT_TRUE(Run("trace = '' self:SetPlayerActionArea('')"));
     EXPECT_EQ(player.GetActionArea(), nullptr);
     Move(mPlayerUnit, 500.0f, 0.0f);
@@ -510,23 +515,6 @@ TEST_F(MissionWatches, AWonLevelsGameSoundFadesBackToFullWhenItsDelayIsOver)
     EXPECT_FLOAT_EQ(sound.GetGameVolume(), 0.5f) << "halfway after one of its two seconds";
     sound.StepGameVolumeFade(1.0f);
     EXPECT_EQ(sound.GetGameVolume(), 1.0f);
-}
-
-// The mission step runs a level's components only while the level runs: a script that did not
-// load leaves the queued entity requests where they are.
-TEST_F(MissionWatches, OnlyALevelWithItsScriptStepsItsComponents)
-{
-    cGameState::RequestGameState(cGameState::PLAY);
-    cEntityNotifyQueue& queue = EntityNotifyQueue_Get();
-    queue.Clear();
-    ASSERT_TRUE(EntityNotifyQueue_Push(nullptr, 0, "test"));
-    Mission().Update();
-    EXPECT_EQ(queue.GetCount(), 1) << "no script: nothing runs";
-
-    ASSERT_TRUE(Load(""));
-    Mission().Update();
-    EXPECT_EQ(queue.GetCount(), 0);
-    cGameState::RequestGameState(cGameState::NONE);
 }
 
 // The level's water height is the height of its water surface: the one the script names (by

@@ -21,7 +21,7 @@ Heli.mWeaponNameSecondary = "EmptyPod"
 EmptyPod.WeaponCategory = RocketLauncher
 EmptyPod.Secondary = 1
 EmptyPod.PackCount = 0
-Sound.OutOfRockets = out_of_rockets
+Sound.OutOfRockets = "cockpit/out_of_rockets"
 Player.Control.Sensitivity = 100
 )";
 
@@ -80,7 +80,7 @@ TEST_F(PlayerOutOfRockets, HeldFireOnAnEmptyLauncherSoundsOnceAndLettingGoArmsIt
     for (int step = 0; step < 5; ++step)
         Player().StepInput();
     EXPECT_EQ(Cues(), 1) << "once for the whole press";
-    EXPECT_STREQ(Player().GetOutOfRocketsSound().GetEventName(), "out_of_rockets");
+    EXPECT_STREQ(Player().GetOutOfRocketsSound().GetEventName(), "cockpit/out_of_rockets");
     Fire(false);
     Player().StepInput();
     Fire(true);

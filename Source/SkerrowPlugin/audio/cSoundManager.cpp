@@ -521,7 +521,7 @@ bool cSoundManager::StartInstanceEvent(const cSoundInstance* instance, const cha
     // A template's place and volume follow the start; an unplaced one plays as the event defines.
     if (placed && placeAfterStart)
     {
-        int placedResult = mEventSystem->EventSet3DAttributes(event, &at, &velocity, &orientation);
+        const int placedResult = mEventSystem->EventSet3DAttributes(event, &at, &velocity, &orientation);
         if (placedResult != SOUND_ERR_INVALID_HANDLE)
             ReportFmodError(placedResult, "cSoundTemplate::Play()", true);
         if (placed->mVolume >= 0.0f)

@@ -70,8 +70,13 @@ bool cSoundTemplate::Play(cSoundInstance* out) const
     if (mEventName.IsEmpty())
         return false;
     if (out)
+    {
         out->Stop(false);
-    if (!out)
+        // The instance remembers what it was asked to play, whether or not it sounds.
+        out->mEventName = mEventName;
+        ++out->mStartCount;
+    }
+    else
         VRecorder::Record("Sound %s at (%.2f %.2f %.2f)", mEventName.AsChar(), mPosition.x, mPosition.y, mPosition.z);
     cSoundManager::cPlacement placement;
     placement.mPosition = &mPosition.x;
@@ -88,9 +93,7 @@ bool cSoundTemplate::Play(cSoundInstance* out) const
     const bool silent = !started && !startFailed && !GetSoundManager()->GetEventSystem();
     if (!started && !silent)
         return false;
-    out->mEventName = mEventName;
     out->mPaused = false;
-    ++out->mStartCount;
     out->mPosition = mPosition;
     out->mVelocity = mVelocity;
     out->mOrientation = mOrientation;

@@ -145,22 +145,8 @@ constexpr int DEBUG_DRAW_TRIGGER = 22;
 
 void cMission::Update()
 {
-    if (cGameState::GetRequestedGameState() != cGameState::PLAY)
-        return;
-    if (cVornHelper* helper = cVornHelper::GetCurrent())
-        if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
-            if (player->ReadInputValue(DEBUG_DRAW_TRIGGER) > 0.1f)
-                helper->ToggleDebugDraw();
     cBuildingParts::ResetCreationBudget();
     EntityMeshStreaming_CaptureCamera();
-    // Tracers in flight still land after the result.
-    cLaserBulletManager::Instance().ProcessExpired();
-    // A level runs with its script and a driving player's unit: one whose script failed to
-    // load runs nothing at all.
-    const cPlayer* driving = GetDrivingPlayer();
-    if (!HasScript() || !driving || !driving->GetControlledUnit())
-        return;
-    cDebrisLimiter::Get().RemoveOneHiddenPart();
     // Bodies moved in the last physics step: their models follow before anything reads them.
     CopyPhysicsToRender_StepPass();
     // Once the result has taken effect the units stop thinking.
@@ -169,6 +155,8 @@ void cMission::Update()
         ComponentManagers_UpdateFrameList();
         ComponentManagers2_UpdateGroupA();
     }
+    // Tracers in flight still land after the result.
+    cLaserBulletManager::Instance().ProcessExpired();
     TimedInvulnerability_Step(COMPONENT_STEP_SECONDS);
     TickInfantrySoundTimers();
     CopyTransformToVision_StepPass();
@@ -176,13 +164,21 @@ void cMission::Update()
     EntityNotifyQueue_Flush();
     EntityAttachments_Update(EntityAttachments_Get());
     PendingDestruction_Process();
-    StepLevel();
-    if (cGameState::GetRequestedGameState() != cGameState::PLAY)
-        return;
-    StepAmbience();
-    if (gMissionSoundFadeSteps < SOUND_FADE_STEPS)
-        GetSoundManager()->SetSoundFade(float(++gMissionSoundFadeSteps) / SOUND_FADE_STEPS);
-    GetMusicManager()->Update();
+    cDebrisLimiter::Get().RemoveOneHiddenPart();
+    if (cVornHelper* helper = cVornHelper::GetCurrent())
+        if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+            if (player->ReadInputValue(DEBUG_DRAW_TRIGGER) > 0.1f)
+                helper->ToggleDebugDraw();
+    if (cGameState::GetRequestedGameState() == cGameState::PLAY)
+        StepLevel();
+    if (cGameState::GetRequestedGameState() == cGameState::PLAY)
+        StepAmbience();
+    if (cGameState::GetRequestedGameState() == cGameState::PLAY)
+    {
+        if (gMissionSoundFadeSteps < SOUND_FADE_STEPS)
+            GetSoundManager()->SetSoundFade(float(++gMissionSoundFadeSteps) / SOUND_FADE_STEPS);
+        GetMusicManager()->Update();
+    }
 }
 
 void cMission::FrameTick(float frameSeconds)

@@ -5,6 +5,7 @@
 #include "ai/cEventSubscribe.h"
 #include "ai/cUnitRegistry.h"
 #include "mission/MissionUtilities.h"
+#include "mission/cLevelAmbience.h"
 #include "mission/cMissionScript.h"
 #include "msggen/msGenStopCutscene.h"
 #include "net/cNetworkManager.h"
@@ -172,6 +173,7 @@ void cMission::PostStep()
 {
     StepCutsceneCameras();
     cCutsceneCamera::UpdateFadeList();
+    mAmbience->UpdateAreaEffects(STEP_SECONDS);
 }
 
 void cMission::StepCutsceneCameras()

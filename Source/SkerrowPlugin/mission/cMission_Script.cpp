@@ -336,9 +336,6 @@ void cMission::StepEndCountdown()
     mEndDelay = 0.0f;
     StopAllRumbles();
     mLastLevelResult = mEndState;
-    // The won countdown held the game sound down; it comes back as the level ends.
-    if (mEndState == END_WON)
-        GetSoundManager()->FadeGameVolume(1.0f, WON_SOUND_FADE_BACK_SECONDS);
     if (commandLineLevel)
     {
         // No statistics screen follows a level started from the command line: the win posts here.
@@ -350,6 +347,8 @@ void cMission::StepEndCountdown()
     cMenuSystem* menus = cMenuSystem::MainMenu();
     if (mEndState == END_WON)
     {
+        // The won countdown held the game sound down; it comes back over the statistics.
+        GetSoundManager()->FadeGameVolume(1.0f, WON_SOUND_FADE_BACK_SECONDS);
         if (menus)
         {
             cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);

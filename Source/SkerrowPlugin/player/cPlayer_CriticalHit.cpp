@@ -47,7 +47,7 @@ void cPlayer::UpdateScriptedFlightFilter()
     if (!unit || unit->GetLifeState() != cBaseEntity::LIFE_ALIVE)
         return;
     const cGuiOverlay* overlay = cGuiOverlay::Instance();
-    const bool scripted = cPlayerHud::IsLocalPlayerOnScriptedPath() && overlay && !overlay->IsHidden();
+    const bool scripted = cPlayerHud::IsLocalPlayerOnScriptedPath() && !(overlay && overlay->IsHidden());
     GetSoundManager()->SetGameLowPassCutoff(scripted ? mCockpitFilter : cSoundManager::OPEN_CUTOFF);
 }
 
@@ -70,7 +70,8 @@ void cPlayer::UpdateCriticalHit()
     {
         mCriticalTimer = mCriticalHitWait;
         mCriticalState = 1;
-        (void)PlaySettingsSound("Sound", "CriticalHit", nullptr);
+        cSoundInstance oneShot;
+        (void)PlaySettingsSound("Sound", "CriticalHit", oneShot);
         if (!VoiceIsSpeaking())
             sound->FadeGameVolume(mCriticalHitGameVolume, mCriticalHitGameFadeOut);
     }

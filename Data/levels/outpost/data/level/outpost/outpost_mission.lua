@@ -270,9 +270,12 @@ function Event_HeliTransportCompleted(mission, objectKey, scriptId)
 end
 
 -- A tester's fence: key K keeps the players' helicopters over the airfield (the action area
--- AirfieldZone). The script hears each time the gunship comes in and goes out.
+-- AirfieldZone), and key L flies the gunship out along the fly-by path, a scripted flight the
+-- fence does not hold. The script hears each time the gunship comes in and goes out.
 function SetUpAirfieldZone(mission)
     mission:DebugKeyPress("K", "self:SetPlayerActionArea('AirfieldZone')")
+    mission:DebugKeyPress("L",
+        [[self:StartHeliMoveOnPath("player_heli", "FlybyCamera", "", 300, 250, 0, 0, false, -1, 0, "")]])
 end
 
 function PlayerEnteredActionArea(mission, area, objectKey, scriptId)
