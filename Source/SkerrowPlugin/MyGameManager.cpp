@@ -570,8 +570,6 @@ void MyGameManager::RenderFrameTick(float interpolation)
         mMission->FrameTick(mRenderTime - mPrevRenderTime);
     cGameState::CurrentFrameTick();
     if (mMission)
-        mMission->FrameTick2();
-    if (mMission)
         mMission->FrameUpdateCameras();
     if (!mLevelActive)
         return;

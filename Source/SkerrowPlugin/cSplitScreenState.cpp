@@ -177,11 +177,7 @@ void cSplitScreenState::TakeStepInputDelta(float& outX, float& outY, float& outW
 void cSplitScreenState::PostThink()
 {
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-    {
         mission->PostStep();
-        mission->StepCutsceneCameras();
-    }
-    cCutsceneCamera::UpdateFadeList();
     ObjectGrid_Update(false);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The outpost won with --audio-out and --audio-trace: the win holds, the trace has the level's
 # ambient music, the game's effects rising from 0 to 1 in 0.01 steps, the level's reverb, its
-# sound entity and the script's alarm at three guards,
+# sound entity and the script's alarm at three guards, the game sound ducked for the win and back at full,
 # and the WAV is 48 kHz stereo 16-bit, as long as the run and not silent.
 set -euo pipefail
 game="$1"
@@ -26,6 +26,12 @@ grep -E '^[0-9.]+ volume sound ' "$trace" | awk '
     { if ($4 + 0 < last) exit 1; last = $4 + 0 }
     END { if (last != 1) exit 1 }' || { echo "the game sound did not rise from 0 to 1" >&2; exit 1; }
 [ "$rises" -eq 101 ] || { echo "the game sound rose in $rises lines, not 101" >&2; exit 1; }
+# The win ducks the game sound over its delay; the level started from the command line is left
+# once the result takes effect, and the game sound is back at full.
+grep -E '^[0-9.]+ volume sound/game ' "$trace" | awk '
+    { v[NR] = $4 + 0; if (low == "" || v[NR] < v[low]) low = NR }
+    END { exit (low != "" && v[low] == 0 && low < NR && v[NR] == 1) ? 0 : 1 }' ||
+    { echo "the game sound did not duck for the win and come back to 1" >&2; grep 'sound/game' "$trace" >&2; exit 1; }
 steps=$(sed -n 's/^Fixed steps run: //p' <<<"$out")
 python3 - "$runtime/run.wav" "$steps" <<'PY'
 import struct, sys, wave

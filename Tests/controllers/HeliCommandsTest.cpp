@@ -3,15 +3,19 @@
 #include "MyGameManager.h"
 #include "ai/cHeliAI.h"
 #include "ai/cHeliDriver.h"
+#include "audio/cSoundManager.h"
 #include "mission/cMission.h"
 #include "mission/cMissionScript.h"
 #include "msggen/msGenEndHeliMoveOnPath.h"
 #include "msggen/msGenStartHeliMoveOnPath.h"
 #include "msggen/msGenStartHeliMoveOnPathNew.h"
 #include "net/cMsgStream.h"
+#include "player/cPlayer.h"
 #include "script/ScriptModuleGame.h"
 
 #include "Vision/VScriptManager.h"
+#include "Vision/VTerrainSectorManager.h"
+#include "Vision/VisScene_cl.h"
 
 #include <gtest/gtest.h>
 
@@ -230,4 +234,35 @@ TEST_F(HeliCommands, WinchOrdersStopAtTheFirstHelicopterThatCannotTakeThem)
     ASSERT_TRUE(Run("self:SetHeliWinchUpObjectBehaviour('heli_patrol', 'winch_crate')"));
     EXPECT_EQ(mPatrol->GetWinchUpTarget(), crate);
     EXPECT_EQ(mPatrol->GetStateMachine(), 29);
+}
+
+// While the player's helicopter flies a path the script gave it, the game sound is muffled to
+// the cockpit's cut-off; flying free again, it opens.
+TEST_F(HeliCommands, APlayersScriptedFlightMufflesTheGameSound)
+{
+    cPlayer& player = *MyGameManager::GlobalManager().GetPlayer(0);
+    player.SetControlledUnit(Unit("player_heli"));
+    ASSERT_NE(player.GetControlledUnit(), nullptr);
+    cSoundManager& sound = *GetSoundManager();
+    player.PostThink();
+    EXPECT_EQ(sound.GetGameLowPassCutoff(), cSoundManager::OPEN_CUTOFF);
+    ASSERT_TRUE(Run("self:StartHeliMoveOnPath('player_heli', 'HeliShowPath', '', 300, 250, 0, 0, false, -1, 0, '')"));
+    player.PostThink();
+    EXPECT_EQ(sound.GetGameLowPassCutoff(), 1000.0f) << "the cockpit filter's default";
+    ASSERT_TRUE(Run("self:EndHeliMoveOnPath('player_heli')"));
+    player.PostThink();
+    EXPECT_EQ(sound.GetGameLowPassCutoff(), cSoundManager::OPEN_CUTOFF);
+    player.SetControlledUnit(nullptr);
+}
+
+// The outpost's pond gives the level its water height; the terrain below it dips under it.
+TEST_F(HeliCommands, TheOutpostsPondGivesItsWaterHeight)
+{
+    EXPECT_EQ(mMission->GetWaterHeight(), 0.0f);
+    EXPECT_TRUE(mMission->mWaterFound);
+    const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
+    ASSERT_NE(terrain, nullptr);
+    float ground = 0.0f;
+    ASSERT_TRUE(terrain->GetHeightAtWorldPos(VisVector_cl(2900.0f, -2900.0f, 500.0f), ground));
+    EXPECT_LT(ground, 0.0f);
 }

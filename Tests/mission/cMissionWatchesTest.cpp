@@ -4,7 +4,11 @@
 #include "mission/cMissionScriptFixture.h"
 
 #include "ai/cAiCircleArea.h"
+#include "ai/cAiRectArea.h"
 #include "ai/cUnitRegistry.h"
+#include "audio/cSoundManager.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
 #include "msggen/msGenUnitCollisionEvent.h"
 #include "net/cNetEntityTable.h"
 #include "ui/cTextIds.h"
@@ -427,4 +431,113 @@ TEST_F(MissionWatches, UnitEventsReachTheScript)
     Mission().RaiseBuildingAlert("Bunker", "bunker_1");
     Mission().RaiseAirPlaneOnPathCompleted(nullptr, "jet");
     EXPECT_EQ(Trace(), "radar;alert:Bunker:bunker_1;plane::jet;");
+}
+
+// The action area's watch, stepped by the player's post-think as the game steps it: each
+// crossing reaches the script one step late, and leaving sounds the cue at the unit.
+TEST_F(MissionWatches, TheActionAreaTellsTheScriptOfEachCrossingAStepLate)
+{
+    auto* area = static_cast<cAiRectArea*>(Vision::Game().CreateEntity("cAiRectArea", VisVector_cl(0, 0, 0)));
+    ASSERT_NE(area, nullptr);
+    area->SetObjectKey("Field");
+    area->mLength = 100.0f;
+    area->mWidth = 50.0f;
+    mPlayerUnit->SetScriptId("gunship");
+    MyGameManager::GlobalManager().GetSettings()->GetGroup("Sound").SetString("ActionAreaLeft", "cockpit/action_area_left");
+    ASSERT_TRUE(Load("function PlayerEnteredActionArea(m, area, key, id) log('in:' .. area .. ':' .. key .. ':' .. id) end\n"
+                     "function PlayerLeavedActionArea(m, area, key, id) log('out:' .. area .. ':' .. key .. ':' .. id) end\n"));
+    ASSERT_TRUE(Run("self:SetPlayerActionArea('Field')"));
+    cPlayer& player = *MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_EQ(player.GetActionArea(), area);
+    const auto step = [&player] { Step([&player] { player.PostThink(); }); };
+
+    step();   // the unit stands inside: seen now, told on the next step
+    EXPECT_EQ(Trace(), "");
+    step();
+    EXPECT_EQ(Trace(), "in:Field:PlayerEntity:gunship;");
+    step();
+    EXPECT_EQ(Trace(), "in:Field:PlayerEntity:gunship;") << "staying inside tells nothing";
+
+    Move(mPlayerUnit, 150.0f, 0.0f, 30.0f);
+    step();
+    EXPECT_EQ(Trace(), "in:Field:PlayerEntity:gunship;");
+    EXPECT_EQ(player.GetActionAreaLeftSound().GetStartCount(), 0);
+    step();
+    EXPECT_EQ(Trace(), "in:Field:PlayerEntity:gunship;out:Field:PlayerEntity:gunship;");
+    EXPECT_EQ(player.GetActionAreaLeftSound().GetStartCount(), 1) << "the cue sounds with the event";
+    EXPECT_STREQ(player.GetActionAreaLeftSound().GetEventName(), "cockpit/action_area_left");
+    EXPECT_EQ(player.GetActionAreaLeftSound().GetPosition().x, 150.0f) << "at the unit";
+    step();
+    EXPECT_EQ(Trace(), "in:Field:PlayerEntity:gunship;out:Field:PlayerEntity:gunship;") << "once per crossing";
+
+    // The rectangle is 100 long and 50 wide from its centre: 60 across its width is outside.
+    Move(mPlayerUnit, 0.0f, 60.0f);
+    step();
+    step();
+    EXPECT_EQ(Trace(), "in:Field:PlayerEntity:gunship;out:Field:PlayerEntity:gunship;");
+    Move(mPlayerUnit, 90.0f, 40.0f);
+    step();
+    step();
+    EXPECT_EQ(Trace(), "in:Field:PlayerEntity:gunship;out:Field:PlayerEntity:gunship;in:Field:PlayerEntity:gunship;");
+
+    // Without an area nothing is watched.
+    ASSERT_TRUE(Run("trace = '' self:SetPlayerActionArea('')"));
+    EXPECT_EQ(player.GetActionArea(), nullptr);
+    Move(mPlayerUnit, 500.0f, 0.0f);
+    step();
+    step();
+    EXPECT_EQ(Trace(), "");
+}
+
+// A win ducks the game sound over its delay; when the delay is over the sound comes back to
+// full over two seconds of sound time.
+TEST_F(MissionWatches, AWonLevelsGameSoundFadesBackToFullWhenItsDelayIsOver)
+{
+    cSoundManager& sound = *GetSoundManager();
+    ASSERT_TRUE(Load(""));
+    ASSERT_TRUE(Run("self:SetMissionSuccessful(0.5)"));
+    StepMission(2);
+    ASSERT_STREQ(Mission().GetResultName(), "won");
+    EXPECT_EQ(sound.GetGameVolumeTarget(), 0.0f) << "the win ducks the game sound";
+    sound.StepGameVolumeFade(0.5f);
+    EXPECT_EQ(sound.GetGameVolume(), 0.0f);
+    const int fades = sound.GetGameVolumeFadeCount();
+    sound.FadeGameVolume(0.7f, 0.1f);
+    EXPECT_EQ(sound.GetGameVolumeFadeCount(), fades) << "no other fade while the won delay runs";
+
+    for (int step = 0; step < 20 && Mission().GetEndDelay() > 0.0f; ++step)
+        StepMission(1);
+    ASSERT_EQ(Mission().GetEndDelay(), 0.0f);
+    EXPECT_EQ(sound.GetGameVolumeFadeCount(), fades + 1);
+    EXPECT_EQ(sound.GetGameVolumeTarget(), 1.0f);
+    EXPECT_EQ(sound.GetGameVolumeFadeSeconds(), 2.0f);
+    sound.StepGameVolumeFade(1.0f);
+    EXPECT_FLOAT_EQ(sound.GetGameVolume(), 0.5f) << "halfway after one of its two seconds";
+    sound.StepGameVolumeFade(1.0f);
+    EXPECT_EQ(sound.GetGameVolume(), 1.0f);
+}
+
+// The level's water height is the height of its water surface: the one the script names (by
+// its key, in any case), else the scene's first; it is looked up until a surface gives it.
+TEST_F(MissionWatches, TheWaterHeightComesFromTheWaterSurfaceTheScriptNames)
+{
+    ASSERT_TRUE(Load(""));
+    ASSERT_TRUE(Run("self:SetWaterName('Pond')"));
+    EXPECT_EQ(Mission().GetWaterHeight(), cMission::NO_WATER_HEIGHT) << "no surface: no water";
+    VisBaseEntity_cl* lake = Vision::Game().CreateEntity("cWaterSurface", VisVector_cl(0, 0, -30));
+    VisBaseEntity_cl* pond = Vision::Game().CreateEntity("cWaterSurface", VisVector_cl(100, 0, 5));
+    ASSERT_NE(lake, nullptr);
+    ASSERT_NE(pond, nullptr);
+    lake->SetObjectKey("Lake");
+    pond->SetObjectKey("Pond");
+    EXPECT_EQ(Mission().GetWaterHeight(), 5.0f) << "found once the level has it";
+    pond->SetPosition(VisVector_cl(100, 0, 50));
+    EXPECT_EQ(Mission().GetWaterHeight(), 5.0f) << "kept until a new name asks again";
+    ASSERT_TRUE(Run("self:SetWaterName('POND')"));
+    EXPECT_EQ(Mission().GetWaterHeight(), 50.0f);
+    ASSERT_TRUE(Run("self:SetWaterName('Sea')"));
+    EXPECT_EQ(Mission().GetWaterHeight(), -30.0f) << "an unknown name takes the first surface";
+    Mission().mWaterFound = false;
+    Mission().mWaterHeight = cMission::NO_WATER_HEIGHT;
+    Mission().mWaterName = "Ocean";
 }

@@ -296,19 +296,12 @@ bool BoneObjectTransform(const VisBaseEntity_cl& entity, int bone, VisMatrix4x4_
     return skeleton && skeleton->GetBindPose(bone, out);
 }
 
-// Whether the controlling player's camera mode shows the rotor (its camera settings row);
-// 1 without a local player or a known mode.
+// How much of the rotor a local player's helicopter shows: the driver camera's rotor flag,
+// blended while its setting changes; 1 for a helicopter no local player flies.
 float CameraRotorVisibility(const cHeliAI& heli)
 {
     const cPlayer* player = heli.GetLocalController();
-    const cPlayerTPSGameCamera* camera = player ? player->GetTPSCamera() : nullptr;
-    const cAiActorClass* actorClass = heli.GetActorClass();
-    if (!camera || !actorClass)
-        return 1.0f;
-    const int mode = camera->GetCameraMode();
-    if (mode < 0 || mode >= actorClass->mCameraModeCount || mode >= cAiActorClass::MAX_CAMERA_SETTINGS)
-        return 1.0f;
-    return actorClass->mCameraSettings[mode].mRotorVisible ? 1.0f : 0.0f;
+    return player ? player->GetDriverCameraBlendFlag() : 1.0f;
 }
 }  // namespace
 

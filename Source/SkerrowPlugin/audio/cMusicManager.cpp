@@ -85,7 +85,7 @@ void cMusicManager::Update()
                               mTrackTemplates[mCurrentState - 1].GetEventName());
                 GetSoundManager()->TraceMusic(line);
             }
-            GetSoundManager()->SetInstanceVolume(&track, volume);
+            track.SetVolume(volume);
         }
         return;
     }

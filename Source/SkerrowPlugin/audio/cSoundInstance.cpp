@@ -1,9 +1,7 @@
 #include "audio/cSoundInstance.h"
 
-#include "MyGameManager.h"
 #include "audio/cSoundManager.h"
-#include "core/cSettingsDatabase.h"
-#include "core/cSettingsGroup.h"
+#include "audio/cSoundTemplate.h"
 
 #include "Vision/VRecorder.h"
 #include "Vision/VisError_cl.h"
@@ -67,17 +65,31 @@ void cSoundInstance::SetPosition(const VisVector_cl& position)
     if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
         return;
     mPosition = position;
-    GetSoundManager()->MoveInstance(this, &mPosition.x);
+    GetSoundManager()->MoveInstance(this, &mPosition.x, &mVelocity.x, &mOrientation.x);
 }
 
-bool PlaySettingsSound(const char* group, const char* key, cSoundInstance& instance)
+void cSoundInstance::SetVolume(float volume)
 {
-    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
-    if (!settings || !group || !key)
-        return false;
-    const char* eventName = settings->GetGroup(group).GetString(key);
-    if (eventName[0] == '\0' || !SoundEventName_Fits(eventName, key))
-        return false;
-    instance.Start(eventName);
-    return instance.IsStarted();
+    if (!std::isfinite(volume))
+        return;
+    mVolume = volume;
+    GetSoundManager()->SetInstanceVolume(this, volume);
+}
+
+bool cSoundInstance::IsPlaying() const { return GetSoundManager()->IsInstancePlaying(this); }
+
+bool PlaySettingsSound(const char* group, const char* key, cSoundInstance* instance)
+{
+    cSoundTemplate sound;
+    sound.SetFromSettings(group, key);
+    return sound.Play(instance);
+}
+
+bool PlayEventSound(const char* eventName, cSoundInstance* instance, bool withCallback)
+{
+    cSoundTemplate sound;
+    sound.SetEventName(eventName);
+    if (withCallback)
+        sound.EnableCallback();
+    return sound.Play(instance);
 }

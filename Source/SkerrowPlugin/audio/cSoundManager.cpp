@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "audio/cSoundInstance.h"
 #include "audio/cSoundListener.h"
+#include "audio/cVoiceLineSeam.h"
 #include "entities/cRefTargetEntity.h"
 #include "mission/cMission.h"
 #include "player/cGameCamera.h"
@@ -342,18 +343,12 @@ void cSoundManager::SetSoundFade(float fade)
     SetCategoryVolume(mSoundCategory, "sound", mSoundVolume * fade);
 }
 
+void cSoundManager::SetMasterVolume(float volume) { SetCategoryVolume(mMasterCategory, "master", volume); }
+
 void cSoundManager::SetGameCategoryVolume(float volume)
 {
     mGameVolume = volume;
     SetCategoryVolume(mGameCategory, "sound/game", volume);
-}
-
-float cSoundManager::GetMusicVolume() const
-{
-    float volume = mMusicVolume * mMusicFade;
-    if (mEventSystem)
-        (void)mEventSystem->GetCategoryVolume(mMusicCategory, &volume);
-    return volume;
 }
 
 uint32_t cSoundManager::GetLowPassDsp(int index) const
@@ -483,11 +478,22 @@ bool cSoundManager::PlayInstance(const cSoundInstance* instance, const char* eve
 {
     auto* callback = mNextStartCallback;
     mNextStartCallback = nullptr;
-    return StartInstanceEvent(instance, eventName, position, callback, startFailed);
+    cPlacement placement;
+    placement.mPosition = position;
+    return StartInstanceEvent(instance, eventName, position ? &placement : nullptr, false, callback, startFailed);
 }
 
-bool cSoundManager::StartInstanceEvent(const cSoundInstance* instance, const char* eventName, const float* position,
-                                       int (*callback)(uint32_t, int, void*, void*, void*), bool* startFailed)
+bool cSoundManager::PlayPlaced(const cSoundInstance* instance, const char* eventName, const cPlacement* placed,
+                               bool withCallback, bool* startFailed)
+{
+    auto* callback = withCallback ? SoundTemplate_EventCallback : mNextStartCallback;
+    mNextStartCallback = nullptr;
+    return StartInstanceEvent(instance, eventName, placed, true, callback, startFailed);
+}
+
+bool cSoundManager::StartInstanceEvent(const cSoundInstance* instance, const char* eventName, const cPlacement* placed,
+                                       bool placeAfterStart, int (*callback)(uint32_t, int, void*, void*, void*),
+                                       bool* startFailed)
 {
     if (startFailed)
         *startFailed = false;
@@ -497,11 +503,12 @@ bool cSoundManager::StartInstanceEvent(const cSoundInstance* instance, const cha
         return false;
     if (callback)
         ReportFmodError(mEventSystem->EventSetCallback(event, callback, nullptr), "cSoundTemplate::Play()", true);
-    if (position)
-    {
-        const cSoundVector at{position[0], position[1], position[2]};
+    const auto vector = [](const float* v) { return v ? cSoundVector{v[0], v[1], v[2]} : cSoundVector{}; };
+    const cSoundVector at = vector(placed ? placed->mPosition : nullptr);
+    const cSoundVector velocity = vector(placed ? placed->mVelocity : nullptr);
+    const cSoundVector orientation = vector(placed ? placed->mOrientation : nullptr);
+    if (placed && !placeAfterStart)
         (void)mEventSystem->EventSet3DAttributes(event, &at, nullptr, nullptr);
-    }
     const int result = mEventSystem->EventStart(event);
     if (result != SOUND_OK)
     {
@@ -510,10 +517,16 @@ bool cSoundManager::StartInstanceEvent(const cSoundInstance* instance, const cha
             *startFailed = true;
         return false;
     }
-    if (position)
-        Trace("play %s %.0f %.0f %.0f", eventName, double(position[0]), double(position[1]), double(position[2]));
-    else
-        Trace("play %s 0 0 0", eventName);
+    // A template's place and volume follow the start; an unplaced one plays as the event defines.
+    if (placed && placeAfterStart)
+    {
+        const int placedResult = mEventSystem->EventSet3DAttributes(event, &at, &velocity, &orientation);
+        if (placedResult != SOUND_ERR_INVALID_HANDLE)
+            ReportFmodError(placedResult, "cSoundTemplate::Play()", true);
+        if (placed->mVolume >= 0.0f)
+            ReportFmodError(mEventSystem->EventSetVolume(event, placed->mVolume), "cSoundTemplate::Play()", true);
+    }
+    Trace("play %s %.0f %.0f %.0f", eventName, double(at.x), double(at.y), double(at.z));
     if (!instance)
         return true;
     if (mLiveCount >= LIVE_INSTANCE_CAPACITY)
@@ -546,13 +559,16 @@ void cSoundManager::StopInstance(const cSoundInstance* instance, bool immediate)
     mLive[i] = mLive[--mLiveCount];
 }
 
-void cSoundManager::MoveInstance(const cSoundInstance* instance, const float* position)
+void cSoundManager::MoveInstance(const cSoundInstance* instance, const float* position, const float* velocity,
+                                 const float* orientation)
 {
     const int i = instance && position ? FindLive(instance) : -1;
     if (i < 0 || !mEventSystem)
         return;
     const cSoundVector at{position[0], position[1], position[2]};
-    const int result = mEventSystem->EventSet3DAttributes(mLive[i].event, &at, nullptr, nullptr);
+    const cSoundVector speed = velocity ? cSoundVector{velocity[0], velocity[1], velocity[2]} : cSoundVector{};
+    const cSoundVector facing = orientation ? cSoundVector{orientation[0], orientation[1], orientation[2]} : cSoundVector{};
+    const int result = mEventSystem->EventSet3DAttributes(mLive[i].event, &at, &speed, &facing);
     if (result != SOUND_ERR_INVALID_HANDLE)
         ReportFmodError(result, "cSoundInstance::SetPosition", true);
 }

@@ -54,10 +54,10 @@ public:
     void SetMusicFade(float fade);
     void SetSoundFade(float fade);
     void SetGameCategoryVolume(float volume);
+    void SetMasterVolume(float volume);
     float GetMusicFade() const { return mMusicFade; }
     float GetSoundFade() const { return mSoundFade; }
     float GetGameVolume() const { return mGameVolume; }
-    float GetMusicVolume() const;   // the "music" category as last set
 
     // Unchanged values skip the engine: damage and cockpit code set them every step.
     void SetLowPassCutoff(float hertz);
@@ -80,6 +80,18 @@ public:
     // project lacks (or no project).
     bool PlayInstance(const cSoundInstance* instance, const char* eventName, const float* position,
                       bool* startFailed = nullptr);
+    // A template's start: the 3D place (position, velocity, orientation, each three floats) and
+    // a volume of 0 or more follow the start when `placed`; `withCallback` installs the
+    // voice-line callback first.
+    struct cPlacement
+    {
+        const float* mPosition = nullptr;
+        const float* mVelocity = nullptr;
+        const float* mOrientation = nullptr;
+        float mVolume = -1.0f;
+    };
+    bool PlayPlaced(const cSoundInstance* instance, const char* eventName, const cPlacement* placed,
+                    bool withCallback, bool* startFailed);
     void StopInstance(const cSoundInstance* instance, bool immediate = false);
     void PauseInstance(const cSoundInstance* instance, bool paused);
     // The parameter of the instance's event, held to its range; nothing without an event or
@@ -87,7 +99,9 @@ public:
     void SetInstanceParameter(const cSoundInstance* instance, const char* name, float value);
     void KeyOffInstanceParameter(const cSoundInstance* instance, const char* name);
     bool GetInstanceParameter(const cSoundInstance* instance, const char* name, float* value) const;
-    void MoveInstance(const cSoundInstance* instance, const float* position);
+    // Velocity and orientation go with the position (zero when null).
+    void MoveInstance(const cSoundInstance* instance, const float* position, const float* velocity = nullptr,
+                      const float* orientation = nullptr);
     void SetInstanceVolume(const cSoundInstance* instance, float volume);
     bool IsInstancePlaying(const cSoundInstance* instance) const;
     // The music manager's line for a track that starts: "<seconds> music <track> <event>".
@@ -174,8 +188,9 @@ private:
     bool mLiveFullWarned = false;
     bool mVoiceFullWarned = false;
     int (*mNextStartCallback)(uint32_t, int, void*, void*, void*) = nullptr;
-    bool StartInstanceEvent(const cSoundInstance* instance, const char* eventName, const float* position,
-                            int (*callback)(uint32_t, int, void*, void*, void*), bool* startFailed);
+    bool StartInstanceEvent(const cSoundInstance* instance, const char* eventName, const cPlacement* placed,
+                            bool placeAfterStart, int (*callback)(uint32_t, int, void*, void*, void*),
+                            bool* startFailed);
 };
 
 // "FMOD error(%d): %s, error %s\n" on the debugger output for a failure, when `always` or the

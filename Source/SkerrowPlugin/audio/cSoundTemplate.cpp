@@ -1,31 +1,104 @@
 #include "audio/cSoundTemplate.h"
 
+#include "MyGameManager.h"
 #include "audio/cSoundInstance.h"
 #include "audio/cSoundManager.h"
+#include "core/cSettingsDatabase.h"
+#include "core/cSettingsGroup.h"
 
 #include "Vision/VRecorder.h"
 
+#include <cstring>
+
+namespace
+{
+// A bounded copy: a text that does not fit is refused and the field keeps what it held.
+bool CopyText(char (&field)[cSoundTemplate::TEXT_CHARS], const char* text)
+{
+    const char* from = text ? text : "";
+    if (std::strlen(from) >= sizeof(field))
+        return false;
+    std::strcpy(field, from);
+    return true;
+}
+}
+
+cSoundTemplate::cSoundTemplate(const char* eventName) { SetEventName(eventName); }
+
 void cSoundTemplate::SetEventName(const char* name)
 {
-    if (SoundEventName_Fits(name, "cSoundTemplate::SetEventName"))
-        mEventName = name;
-}
-
-void cSoundTemplate::Play()
-{
-    if (mEventName.IsEmpty())
+    const char* next = name ? name : "";
+    if (std::strcmp(next, mEventName.AsChar()) == 0 || !SoundEventName_Fits(next, "cSoundTemplate::SetEventName"))
         return;
-    VRecorder::Record("Sound %s at (%.2f %.2f %.2f)", mEventName.AsChar(), mPosition.x, mPosition.y, mPosition.z);
-    GetSoundManager()->PlayOneShot(mEventName.AsChar(), &mPosition.x);
+    mEventName = next;
+    mVolume = -1.0f;
+    mPositioned = false;
 }
 
-bool cSoundTemplate::Play(cSoundInstance& instance) const
+void cSoundTemplate::SetFromSettings(const char* section, const char* key)
+{
+    const char* group = section ? section : "";
+    const char* name = key ? key : "";
+    if (std::strcmp(group, mSection) == 0 && std::strcmp(name, mKey) == 0)
+        return;
+    if (std::strlen(group) >= sizeof(mSection) || std::strlen(name) >= sizeof(mKey))
+    {
+        (void)SoundEventName_Fits(std::strlen(group) >= sizeof(mSection) ? group : name, "cSoundTemplate::SetFromSettings");
+        return;
+    }
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    const char* eventName = settings ? settings->GetGroup(group).GetString(name) : "";
+    // Settings name the event as they stand; the volume and the place are the owner's.
+    if (SoundEventName_Fits(eventName, name))
+        mEventName = eventName;
+    (void)CopyText(mSection, group);
+    (void)CopyText(mKey, name);
+}
+
+void cSoundTemplate::SetPosition(const VisVector_cl& position)
+{
+    mPosition = position;
+    mPositioned = true;
+}
+
+void cSoundTemplate::Play() const { (void)Play(nullptr); }
+
+bool cSoundTemplate::Play(cSoundInstance& instance) const { return Play(&instance); }
+
+bool cSoundTemplate::Play(cSoundInstance* out) const
 {
     if (mEventName.IsEmpty())
         return false;
-    // Placed before the start too, so the event starts where it belongs.
-    instance.SetPosition(mPosition);
-    instance.Start(mEventName.AsChar());
-    instance.SetPosition(mPosition);
-    return instance.IsStarted();
+    if (out)
+    {
+        out->Stop(false);
+        // The instance remembers what it was asked to play, whether or not it sounds.
+        out->mEventName = mEventName;
+        ++out->mStartCount;
+    }
+    else
+        VRecorder::Record("Sound %s at (%.2f %.2f %.2f)", mEventName.AsChar(), mPosition.x, mPosition.y, mPosition.z);
+    cSoundManager::cPlacement placement;
+    placement.mPosition = &mPosition.x;
+    placement.mVelocity = &mVelocity.x;
+    placement.mOrientation = &mOrientation.x;
+    placement.mVolume = mVolume;
+    bool startFailed = false;
+    const bool started = GetSoundManager()->PlayPlaced(out, mEventName.AsChar(), mPositioned ? &placement : nullptr,
+                                                       mCallback, &startFailed);
+    if (!out)
+        return started;
+    // An event the project lacks leaves the instance stopped and free; one that would not start
+    // too. Without any sound system (a headless tool) the owner still keeps track of what would play.
+    const bool silent = !started && !startFailed && !GetSoundManager()->GetEventSystem();
+    if (!started && !silent)
+        return false;
+    out->mPaused = false;
+    out->mPosition = mPosition;
+    out->mVelocity = mVelocity;
+    out->mOrientation = mOrientation;
+    out->mVolume = 1.0f;
+    out->mStarted = true;
+    VRecorder::Record("Sound %s", mEventName.AsChar());
+    return true;
 }

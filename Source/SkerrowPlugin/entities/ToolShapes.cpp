@@ -9,6 +9,7 @@
 #include "mission/cEventActivator.h"
 #include "mission/cObjectivePosition.h"
 #include "mission/cRandomPoint.h"
+#include "mission/cWaterSurface.h"
 #include "render/cDecal.h"
 #include "render/cHeightMap.h"
 #include "render/cTree.h"
@@ -27,3 +28,4 @@ V_EDITOR_SHAPE(Decal, cDecal)
 V_EDITOR_SHAPE(Script_Position, cObjectivePosition)
 V_EDITOR_SHAPE(Random_Point, cRandomPoint)
 V_EDITOR_SHAPE(Helper_EventActivator, cEventActivator)
+V_EDITOR_SHAPE(Water_Surface, cWaterSurface)

@@ -57,10 +57,10 @@ public:
     // The step's component work: the fixed-capacity frame list, heap group A, then
     // the entity notifications the components queued, then the pending destructions.
     void Update();
-    void PostStep() {}
+    // After each step's think: the cutscene cameras, the screen fades and the timed area effects.
+    void PostStep();
     // The frame's component work with the render time since the last frame.
     void FrameTick(float frameSeconds);
-    void FrameTick2() {}
     // A level change: every component goes, fixed-capacity managers first.
     void Reset();
 
@@ -94,7 +94,12 @@ public:
 
     // Queues a named unit event for the mission script; only the play state takes events.
     void PostScriptEvent(VisBaseEntity_cl* entity, const char* eventName, const char* parameter);
+    // The level's water height: looked up in the scene until a water surface gave it.
+    float GetWaterHeight();
     float GetWaterHeight() const { return mWaterHeight; }
+    // Nothing once the height is known; else the water surface named as the water, or the
+    // scene's first, gives it. A scene without one keeps the height unknown.
+    void CacheWaterHeight();
     // True on the network host, and always in single player.
     bool IsHost() const;
     // Once the mission has its result and the end delay is over.
@@ -149,6 +154,10 @@ public:
     void RaiseHelicopterStartLanding(const char* scriptId, const char* objectKey, const char* areaName);
     void RaiseHelicopterLanded(const char* scriptId, const char* objectKey);
     void RaiseHelicopterTakeOff(const char* scriptId, const char* objectKey);
+    // Script events "PlayerEnteredActionArea" and "PlayerLeavedActionArea" ("*sss": the area's
+    // object key, the unit's object key and its script id).
+    void RaisePlayerActionAreaEvent(const VisBaseEntity_cl* area, const VisBaseEntity_cl* unit);
+    void RaisePlayerLeftActionAreaEvent(const VisBaseEntity_cl* area, const VisBaseEntity_cl* unit);
 
     float mBalanceMultipliers[BALANCE_ENTRIES] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     float mWaterHeight = NO_WATER_HEIGHT;

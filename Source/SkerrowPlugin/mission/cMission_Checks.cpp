@@ -10,6 +10,7 @@
 #include "entities/cBaseEntity.h"
 #include "mission/MissionUtilities.h"
 #include "mission/ScriptNameLookup.h"
+#include "mission/cWaterSurface.h"
 #include "physics/cEffectSystem.h"
 #include "player/cPlayer.h"
 #include "render/TreeWave.h"
@@ -23,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,8 @@ void cMission::StartLevelSettings()
 {
     // The four checks are the level load's (MyGameManager::ResetMissionChecks).
     mMeshUnloadingForActionAreas = false;
+    GetSoundManager()->SetMasterVolume(1.0f);
+    CacheWaterHeight();
     ResetGroundHitMaterial();
     const VisScene_cl& scene = VisScene_cl::Get();
     for (int i = 0; i < scene.GetStaticMeshInstanceCount(); ++i)
@@ -108,6 +112,36 @@ void cMission::SetWaterName(const char* name)
     // the height it has.
     mWaterName = Text(name);
     mWaterFound = false;
+    CacheWaterHeight();
+}
+
+void cMission::CacheWaterHeight()
+{
+    if (mWaterFound)
+        return;
+    const cWaterSurface* first = nullptr;
+    const cWaterSurface* named = nullptr;
+    VisGame_cl& game = Vision::Game();
+    for (int i = 0; i < game.GetEntityCount() && !named; ++i)
+        if (const auto* water = dynamic_cast<const cWaterSurface*>(game.GetEntity(i)))
+        {
+            if (!first)
+                first = water;
+            if (strcasecmp(water->GetObjectKey(), mWaterName.AsChar()) == 0)
+                named = water;
+        }
+    const cWaterSurface* surface = named ? named : first;
+    if (surface && std::isfinite(surface->GetPosition().z))
+    {
+        mWaterHeight = surface->GetPosition().z;
+        mWaterFound = true;
+    }
+}
+
+float cMission::GetWaterHeight()
+{
+    CacheWaterHeight();
+    return mWaterHeight;
 }
 
 // ---- The level's daytime and climate choose the effects' variants.

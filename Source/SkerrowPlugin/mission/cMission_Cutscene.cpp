@@ -5,6 +5,7 @@
 #include "ai/cEventSubscribe.h"
 #include "ai/cUnitRegistry.h"
 #include "mission/MissionUtilities.h"
+#include "mission/cLevelAmbience.h"
 #include "mission/cMissionScript.h"
 #include "msggen/msGenStopCutscene.h"
 #include "net/cNetworkManager.h"
@@ -166,6 +167,13 @@ void cMission::SetPlayerCameraCollisionRadius(float radius)
 void cMission::RaiseCutsceneFinished(const char* identifier)
 {
     (void)CallScriptFunction("Event_CutsceneFinished", "*s", identifier ? identifier : "");
+}
+
+void cMission::PostStep()
+{
+    StepCutsceneCameras();
+    cCutsceneCamera::UpdateFadeList();
+    mAmbience->UpdateAreaEffects(STEP_SECONDS);
 }
 
 void cMission::StepCutsceneCameras()

@@ -47,7 +47,6 @@ struct cMission::cCutsceneSounds
 namespace
 {
 constexpr int FOG_LOOKUP_ENTRIES = 24;
-constexpr float STEP_SECONDS = 0.05f;
 constexpr size_t SOUND_KEY_MAX_CHARS = 255;
 constexpr size_t MAX_AUDIO_TARGET_CHARS = 256;
 constexpr int MAX_AUDIO_TARGETS = 128;
@@ -369,7 +368,7 @@ void cMission::PlayAudio(const char* soundKey, const char* names)
             return;
         cSoundInstance& instance = slots[free].mSound;
         instance.SetPosition(mActiveCamera->GetPosition());
-        instance.Start(event);
+        (void)PlayEventSound(event, &instance, false);
         instance.SetPosition(mActiveCamera->GetPosition());
         if (instance.IsStarted())
             (void)GetSoundManager()->AttachSound(nullptr, nullptr, mActiveCamera, &instance);
@@ -407,7 +406,7 @@ void cMission::PlayAudio(const char* soundKey, const char* names)
             return;
         cSoundInstance& instance = slots[free].mSound;
         instance.SetPosition(unitCount ? units[t]->GetPosition() : effects[t]->GetPosition());
-        instance.Start(event);
+        (void)PlayEventSound(event, &instance, false);
         if (unitCount)
         {
             instance.SetPosition(units[t]->GetPosition());
@@ -518,6 +517,4 @@ void cMission::StepAmbience()
     cSettingsGroup* sound = SoundGroup();
     mAmbience->UpdateNatureSound(sound ? sound->GetString("Nature") : "", from, ground, GetWaterHeight(),
                                  Vision::GetMainCameraPosition());
-
-    mAmbience->UpdateAreaEffects(STEP_SECONDS);
 }

@@ -46,6 +46,7 @@
 namespace
 {
 constexpr float STEP_SECONDS = 0.05f;
+constexpr float WON_SOUND_FADE_BACK_SECONDS = 2.0f;
 constexpr int DEBUG_DIGIT_TRIGGERS = 9;     // '0' .. '8'
 constexpr int DIGIT_NINE_TRIGGER = 9;
 constexpr int FIRST_LETTER_TRIGGER = 11;    // 'A' .. 'Y' follow
@@ -207,6 +208,18 @@ const char* cMission::GetCurrentResultName()
     return mission ? mission->GetResultName() : "running";
 }
 
+void cMission::RaisePlayerActionAreaEvent(const VisBaseEntity_cl* area, const VisBaseEntity_cl* unit)
+{
+    (void)CallScriptFunction("PlayerEnteredActionArea", "*sss", area ? Text(area->GetObjectKey()) : "",
+                             unit ? Text(unit->GetObjectKey()) : "", ScriptIdOf(unit));
+}
+
+void cMission::RaisePlayerLeftActionAreaEvent(const VisBaseEntity_cl* area, const VisBaseEntity_cl* unit)
+{
+    (void)CallScriptFunction("PlayerLeavedActionArea", "*sss", area ? Text(area->GetObjectKey()) : "",
+                             unit ? Text(unit->GetObjectKey()) : "", ScriptIdOf(unit));
+}
+
 bool cMission::CallScriptFunction(const char* name, const char* format, ...)
 {
     if (!HasScript())
@@ -334,6 +347,8 @@ void cMission::StepEndCountdown()
     cMenuSystem* menus = cMenuSystem::MainMenu();
     if (mEndState == END_WON)
     {
+        // The won countdown held the game sound down; it comes back over the statistics.
+        GetSoundManager()->FadeGameVolume(1.0f, WON_SOUND_FADE_BACK_SECONDS);
         if (menus)
         {
             cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);

@@ -267,17 +267,6 @@ VisVector_cl cRefuel::GetProbePosition() const
     return probe;
 }
 
-VisVector_cl cRefuel::GetTubeTargetPosition() const
-{
-    const cHeliAI* heli = GetHelicopter();
-    const cHeliClass* heliClass = heli ? heli->GetHeliClass() : nullptr;
-    VisVector_cl target = GetAttachPointPosition();
-    if (heliClass)
-        target -= heli->GetRotationMatrix() * heliClass->mRefuelTubeLocalPosition;
-    target.w = 1.0f;
-    return target;
-}
-
 float cRefuel::CouplingDistance(const VisVector_cl& attach, const VisVector_cl& probe)
 {
     const float dx = attach.x - probe.x;
@@ -483,8 +472,7 @@ void cRefuel::UpdateGuidance()
 
 void cRefuel::ShowCoupled(bool coupled)
 {
-    if (cHeliAI* heli = GetHelicopter())
-        heli->SetVisibleBitmask(coupled ? 0u : ALL_VISIBLE);
+    SetPlayerHeliVisible(!coupled);
     for (const cEntityHandle& handle : mRefuelParts)
         if (cRefTargetEntity* part = handle.Get())
             part->SetVisibleBitmask(coupled ? ALL_VISIBLE : 0u);

@@ -61,8 +61,6 @@ public:
     VisVector_cl GetAttachPointPosition() const;
     // The helicopter's probe tip in the world.
     VisVector_cl GetProbePosition() const;
-    // Where the helicopter itself must be for its probe tip to sit on the hose end.
-    VisVector_cl GetTubeTargetPosition() const;
     // Once a fixed step.
     void Update();
     void UpdateGuidance();

@@ -16,3 +16,6 @@ void GetLocalPlayerTPSCameras(cPlayerTPSGameCamera* (&cameras)[2]);
 // Each distinct third-person camera of the two local players shakes by its preset (one of
 // cPlayerTPSGameCamera's SHAKE_ values), where that preset has one.
 void ShakeLocalPlayerCameras(int preset);
+// Shows or hides the driving player's helicopter with its attached parts; nothing when that
+// player flies no helicopter.
+void SetPlayerHeliVisible(bool visible);

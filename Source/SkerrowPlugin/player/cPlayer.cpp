@@ -123,6 +123,7 @@ void cPlayer::PreThink()
 void cPlayer::PostThink()
 {
     VRecorder::Record("Player%d::PostThink", mIndex);
+    UpdateActionArea();
     // Only the unit's pilot regenerates it, and only on the peer that runs the unit.
     if (auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get());
         unit && mIdleTime < IDLE_REGENERATION_LIMIT && unit->mLocalControllers[0] == this && OwnsUnitHere(*unit))
@@ -133,8 +134,6 @@ void cPlayer::PostThink()
     mDetectionCooldown -= STEP;
     mHitCueCooldown -= STEP;
     mKillCueCooldown -= STEP;
-    for (cSoundInstance& cue : mCues)
-        cue.Update();
     UpdateToneMapping();
     UpdateDepthOfField();
 
@@ -143,6 +142,7 @@ void cPlayer::PostThink()
         return;
     StepSamLockCue();
     UpdateCriticalHit();
+    UpdateScriptedFlightFilter();
     StepDeadTime(*unit);
     CheckLowHealth(*this, *unit);
     // This player's cameras step while the mission shows them.
@@ -286,7 +286,7 @@ bool cPlayer::IsVoiceCueBusy() const
 {
     if (const cGuiOverlay* overlay = cGuiOverlay::Instance(); overlay && overlay->IsVoiceOverPlaying())
         return true;
-    return std::any_of(std::begin(mCues), std::end(mCues), [](const cSoundInstance& cue) { return cue.IsStarted(); });
+    return std::any_of(std::begin(mCues), std::end(mCues), [](const cSoundInstance& cue) { return cue.IsPlaying(); });
 }
 
 void cPlayer::OnEnemyDetected(const cRefTargetEntity* entity, int kind)

@@ -306,6 +306,10 @@ public:
     void SetFollowedBullet(const cRefTargetEntity* bullet);
     cRefTargetEntity* GetFollowedBullet() const;
     bool IsBoostCueArmed() const { return mBoostCueArmed; }
+    // "OutOfRockets" at the unit: armed while fire is let go with the secondary weapon empty,
+    // so holding fire on an empty launcher sounds it once.
+    void PlayOutOfRocketsCue();
+    const cSoundInstance& GetOutOfRocketsSound() const { return mOutOfRocketsSound; }
     const cSoundInstance& GetBoostSound() const { return mBoostSound; }
     const cSoundInstance& GetBoostEmptySound() const { return mBoostEmptySound; }
     const cSoundInstance& GetWeaponSwitchSound() const { return mWeaponSwitchSound; }
@@ -372,19 +376,37 @@ private:
     int mCameraChangeAllowed = 1;
     cEntityHandle mFollowedBullet;
     bool mBoostCueArmed = true;
+    bool mOutOfRocketsCueArmed = false;
+    cSoundInstance mOutOfRocketsSound;
     bool mFiringPrimary = false;
     bool mFiringSecondary = false;
     cSoundInstance mBoostSound;
     cSoundInstance mBoostEmptySound;
     cSoundInstance mWeaponSwitchSound;
 
-    // ---- The action area the mission gives the local players (a rectangle area; none: anywhere).
+    // ---- The action area the mission gives the local players (a rectangle area; none: anywhere)
+    // and its watch: the script hears of the unit entering and leaving it one step after the
+    // crossing, and leaving it plays the "ActionAreaLeft" cue at the unit.
 public:
-    void SetActionArea(const cRefTargetEntity* area) { mActionArea.Set(area); }
+    enum eActionAreaState
+    {
+        ACTION_AREA_ENTERED,
+        ACTION_AREA_LEFT,
+        ACTION_AREA_INSIDE,
+        ACTION_AREA_OUTSIDE,
+    };
+    // A new area starts its watch outside: a unit already in it is told it entered.
+    void SetActionArea(const cRefTargetEntity* area);
     cRefTargetEntity* GetActionArea() const { return mActionArea.Get(); }
+    // Once a step at the start of the post-think while the player has a unit.
+    void UpdateActionArea();
+    const cSoundInstance& GetActionAreaLeftSound() const { return mActionAreaLeftSound; }
 
 private:
     cEntityHandle mActionArea;
+    int mActionAreaState = ACTION_AREA_OUTSIDE;
+    VisVector_cl mLastInsidePosition{0.0f, 0.0f, 0.0f};
+    cSoundInstance mActionAreaLeftSound;
     // ---- Level start and seating: the cameras and HUD the player owns, the unit it takes
     // and the seats it holds in it.
 public:
@@ -640,6 +662,9 @@ private:
 public:
     void SetCameraChangeAllowed(bool allowed) { mCameraChangeAllowed = allowed ? 1 : 0; }
     bool IsCameraChangeAllowed() const { return mCameraChangeAllowed != 0; }
+    // The driver camera's rotor flag blended across a setting change: how much of the rotor
+    // the driving player's helicopter shows (1 without a driver camera).
+    float GetDriverCameraBlendFlag() const;
     // ---- Thermal colouring: the glow each entity on the thermal list shows in a vision mode.
 public:
     // The night and thermal views of the player and the bullet list every unit; any other
@@ -655,6 +680,9 @@ public:
 public:
     // Once a step at the end of the post-think while the player has a unit.
     void UpdateCriticalHit();
+    // Once a step after the critical hit: the game sound is muffled to "CockpitFilter" while
+    // the first local player's vehicle flies a scripted path with the overlay shown.
+    void UpdateScriptedFlightFilter();
     // The game sound is ducked for a critical hit.
     bool IsCriticalHitFadeRunning() const { return mCriticalTimer > 0.0f; }
     bool GetCriticalState() const { return mCriticalState != 0; }
@@ -669,4 +697,5 @@ private:
     float mCriticalHitGameFadeIn = 0.5f;
     float mCriticalHitFilterScale = 0.5f;
     float mCriticalHitFilterMin = 500.0f;
+    float mCockpitFilter = 1000.0f;
 };

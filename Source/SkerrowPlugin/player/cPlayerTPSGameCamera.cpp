@@ -371,8 +371,16 @@ void cPlayerTPSGameCamera::SelectCameraSetting(int index, bool apply)
     ResetToUnitOrientation();
 }
 
-// The player's vision follows the setting once the vision modes hold a default per setting.
-void cPlayerTPSGameCamera::ApplyVision(int) {}
+// The new setting's start view, or the player's own choice among the first three when the
+// setting has none or the camera comes back from the winch.
+void cPlayerTPSGameCamera::ApplyVision(int previousActionMode)
+{
+    cPlayer* owner = GetOwner();
+    if (!owner)
+        return;
+    const int start = Current().mValues.mStartView;
+    owner->ApplyVisionMode(start < 0 || previousActionMode == WINCH_ACTION_MODE ? owner->GetTopFlirMode() : start);
+}
 
 bool cPlayerTPSGameCamera::ChangeUsesWinch() const
 {

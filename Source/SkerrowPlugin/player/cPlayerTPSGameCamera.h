@@ -294,6 +294,11 @@ public:
     // The look offsets the controls hand in count only while this is set (or looking around).
     bool HasTurnLimit() const { return Current().mValues.mCameraTurnLimit; }
     float GetAimControlRatio() const { return Current().mValues.mManualAimControlRatio; }
+    // The vision modes the current setting offers (bit i: mode i) while it is the main view.
+    uint32_t GetOfferedVisionModes() const { return static_cast<uint32_t>(Current().mValues.mOfferedViews); }
+    // A flag of the settings as 0 or 1, blended from the current to the next setting by the
+    // change's blend factor.
+    float GetBlendedSettingFlag(bool cCameraSettings::*flag) const;
 
 private:
     float BlendedSettingValue(float cCameraSettings::*field) const;

@@ -25,6 +25,16 @@ float cPlayerTPSGameCamera::BlendedSettingValue(float cCameraSettings::*field) c
     return from + (to - from) * GetModeChangeBlend();
 }
 
+float cPlayerTPSGameCamera::GetBlendedSettingFlag(bool cCameraSettings::*flag) const
+{
+    const float from = (Current().mValues.*flag) ? 1.0f : 0.0f;
+    if (mCurrent == mNextSetting)
+        return from;
+    const float to = (mSettings[ValidIndex(mNextSetting)].mValues.*flag) ? 1.0f : 0.0f;
+    const float blend = GetModeChangeBlend();
+    return (1.0f - blend) * from + blend * to;
+}
+
 bool cPlayerTPSGameCamera::HasZoomRange() const
 {
     const cCameraSettings& values = Current().mValues;

@@ -38,6 +38,17 @@ void cPlayer::ReadCriticalHitSettings(cSettingsDatabase& settings)
     ReadSetting(sound, "CriticalHitGameFadeIn", mCriticalHitGameFadeIn);
     ReadSetting(sound, "CriticalHitFilterScale", mCriticalHitFilterScale);
     ReadSetting(sound, "CriticalHitFilterMin", mCriticalHitFilterMin);
+    ReadSetting(sound, "CockpitFilter", mCockpitFilter);
+}
+
+void cPlayer::UpdateScriptedFlightFilter()
+{
+    const auto* unit = dynamic_cast<const cBaseEntity*>(GetControlledUnit());
+    if (!unit || unit->GetLifeState() != cBaseEntity::LIFE_ALIVE)
+        return;
+    const cGuiOverlay* overlay = cGuiOverlay::Instance();
+    const bool scripted = cPlayerHud::IsLocalPlayerOnScriptedPath() && !(overlay && overlay->IsHidden());
+    GetSoundManager()->SetGameLowPassCutoff(scripted ? mCockpitFilter : cSoundManager::OPEN_CUTOFF);
 }
 
 void cPlayer::UpdateCriticalHit()

@@ -16,6 +16,15 @@ void cPlayer::PlayUnitCue(int cue, const char* key, bool needsUnit)
         instance.SetPosition(unit->GetPosition());
 }
 
+void cPlayer::PlayOutOfRocketsCue()
+{
+    const cRefTargetEntity* unit = GetControlledUnit();
+    if (!unit)
+        return;
+    (void)PlaySettingsSound("Sound", "OutOfRockets", mOutOfRocketsSound);
+    mOutOfRocketsSound.SetPosition(unit->GetPosition());
+}
+
 void cPlayer::PlayHindLockCue() { PlayUnitCue(UNIT_CUE_HIND_LOCK, "HindLock", false); }
 void cPlayer::PlayCollisionTerrainSound() { PlayUnitCue(UNIT_CUE_COLLISION_TERRAIN, "PlayerCollisionTerrain", true); }
 void cPlayer::PlayCollisionBuildingCue() { PlayUnitCue(UNIT_CUE_COLLISION_BUILDING, "PlayerCollisionBuilding", true); }

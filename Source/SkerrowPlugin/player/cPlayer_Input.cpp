@@ -710,13 +710,28 @@ void cPlayer::MarkEmptyWeapons(cAiUnit& unit, bool firePrimary, bool fireSeconda
                   {fireSecondary, weapons.GetSet(false).mSelectedWeapons[slot], false}};
     for (const auto& group : groups)
     {
-        if (!group.mFire || !group.mWeapon)
+        if (!group.mWeapon)
             continue;
         const bool empty = !group.mWeapon->HasInfiniteAmmo() && group.mWeapon->GetCurrentPackCount() == 0;
+        // Fire let go on an empty launcher arms the cue, so holding fire on it sounds once.
+        if (!group.mFire)
+        {
+            if (!group.mPrimary)
+                mOutOfRocketsCueArmed = empty;
+            continue;
+        }
         if (empty && mHud && group.mPrimary)
             mHud->SetPrimaryEmpty(true);
-        else if (empty && mHud)
-            mHud->SetSecondaryEmpty(true);
+        else if (empty && !group.mPrimary)
+        {
+            if (mHud)
+                mHud->SetSecondaryEmpty(true);
+            if (mOutOfRocketsCueArmed)
+            {
+                mOutOfRocketsCueArmed = false;
+                PlayOutOfRocketsCue();
+            }
+        }
         else if (!empty && driverHud)
             driverHud->ClearNoFireTimer();
     }
@@ -776,7 +791,7 @@ void cPlayer::UpdateBoost(cAiUnit* unit, bool pressed)
     if (charge <= BOOST_EMPTY_CHARGE && mBoostCueArmed)
     {
         mBoostCueArmed = false;
-        if (!mBoostEmptySound.IsStarted())
+        if (!mBoostEmptySound.IsPlaying())
             (void)PlaySettingsSound("Sound", "BoostEmpty", mBoostEmptySound);
     }
 }
@@ -826,8 +841,6 @@ void cPlayer::StepInput()
         mInputBlocked = true;
     mActivitySeen = false;
     mIdleThisStep = true;
-    mBoostEmptySound.Update();
-    mWeaponSwitchSound.Update();
     // What no read touched this step reads 0 to the key watches.
     std::fill(std::begin(mInputValues), std::end(mInputValues), 0.0f);
     UpdateControls();

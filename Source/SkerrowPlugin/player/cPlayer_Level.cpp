@@ -6,7 +6,9 @@
 #include "ai/cDriver.h"
 #include "ai/cHeliAI.h"
 #include "ai/cUnitRegistry.h"
+#include "audio/cSoundManager.h"
 #include "entities/cBaseEntity.h"
+#include "entities/cEntityAttachment.h"
 #include "mission/cMission.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -243,7 +245,12 @@ void cPlayer::SetControlledUnit(const cRefTargetEntity* unit, int role)
     if (!next)
         return;
     if (!sameUnit)
+    {
         MyGameManager::ApplyModelSkin(next, MyGameManager::GlobalManager().GetSelectedSkin());
+        // The boost roars from the helicopter wherever it flies.
+        mBoostSound.SetPosition(next->GetPosition());
+        (void)GetSoundManager()->AttachSound(next, nullptr, nullptr, &mBoostSound);
+    }
     // A helicopter whose rotor is still spinning up stays without collision until it runs.
     const auto* heli = dynamic_cast<const cHeliAI*>(next);
     if (!heli || heli->GetRotorSpeed() >= ROTOR_COLLISION_SPEED)
@@ -332,6 +339,23 @@ void ShakeLocalPlayerCameras(int preset)
         if (amount > 0.0f && seconds > 0.0f)
             camera->AddShake(amount, seconds);
     }
+}
+
+float cPlayer::GetDriverCameraBlendFlag() const
+{
+    const cPlayerTPSGameCamera* camera = GetLocalPlayerTPSCamera();
+    return camera ? camera->GetBlendedSettingFlag(&cCameraSettings::mRotorVisible) : 1.0f;
+}
+
+void SetPlayerHeliVisible(bool visible)
+{
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    const cPlayer* driving = mission ? mission->GetDrivingPlayer() : nullptr;
+    auto* heli = dynamic_cast<cHeliAI*>(driving ? driving->GetControlledUnit() : nullptr);
+    if (!heli)
+        return;
+    SetAttachedObjectVisible(heli, visible, true, false);
+    SetChildObjectsVisible(*heli, visible, true, false);
 }
 
 float GetActivePlayerCameraZoom()

@@ -6,7 +6,9 @@
 #include "entities/cBaseEntity.h"
 #include "entities/cRefTargetEntity.h"
 #include "mission/cMission.h"
+#include "player/PlayerCameras.h"
 #include "player/cCollectibleManager.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/VPostProcessToneMapping.h"
@@ -123,14 +125,20 @@ void cPlayer::ApplyVisionMode(int mode)
     }
     if (!IsModeInRange(mode) || MissionIsOver())
         return;
+    // The driver camera's setting offers its own views while it is the main view.
+    uint32_t allowed = mVisionMask;
+    const cMission* mission = MyGameManager::GlobalManager().GetMission();
+    if (const cPlayerTPSGameCamera* driver = GetLocalPlayerTPSCamera();
+        driver && mission && mission->mActiveCamera == static_cast<const cGameCamera*>(driver))
+        allowed &= driver->GetOfferedVisionModes();
     // A forbidden mode gives way to the next of the first three.
     int tries = 0;
-    while (!(mVisionMask & (1u << mode)) && tries < 3)
+    while (!(allowed & (1u << mode)) && tries < 3)
     {
         mode = (mode + 1) % 3;
         ++tries;
     }
-    if (!(mVisionMask & (1u << mode)))
+    if (!(allowed & (1u << mode)))
         return;
     if (mode < 3)
         mVisionRequests[0] = mVisionRequests[1] = mVisionRequests[2] = 0;

@@ -305,12 +305,6 @@ void WireNodes_RebuildLinks()
         LinkFromOwnText(*node);
 }
 
-void WireNodes_LinkFromText()
-{
-    for (cWireNode* node : AllNodes())
-        LinkFromOwnText(*node);
-}
-
 void cWireNode::OnKilled()
 {
     cBaseEntity::OnKilled();

@@ -131,6 +131,3 @@ private:
 // its link text names (both ways, never removing a link). The editor runs it after a node
 // was made, removed or had its link text edited.
 void WireNodes_RebuildLinks();
-// Links every node with the ids its link text names, both ways, without numbering (a level
-// loaded from its scene text).
-void WireNodes_LinkFromText();

@@ -219,12 +219,6 @@ void cGuiOverlay::StepUpdate()
         mTimerElapsed += STEP_SECONDS;
         mTimerRemaining -= STEP_SECONDS;
     }
-    // The speech instances learn each step whether their sound still runs.
-    for (cVoiceEvent& event : mVoiceEvents)
-    {
-        event.mInstances[0].Update();
-        event.mInstances[1].Update();
-    }
 }
 
 void cGuiOverlay::Draw()

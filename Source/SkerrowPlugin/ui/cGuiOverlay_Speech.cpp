@@ -374,7 +374,7 @@ void cGuiOverlay::UpdateVoiceDucking(float dt)
         {
             bool cleared = false;
             for (cVoiceEvent& event : mVoiceEvents)
-                if (event.mPlaying && !event.mInstances[0].IsStarted() && !event.mInstances[1].IsStarted())
+                if (event.mPlaying && !event.mInstances[0].IsPlaying() && !event.mInstances[1].IsPlaying())
                 {
                     event.mPlaying = false;
                     cleared = true;

@@ -373,7 +373,6 @@ public:
 
     void SetMusicVolume(float volume);
     void SetSoundVolume(float volume);
-    float GetMusicVolume() const { return mMusicVolume; }
     float GetSoundVolume() const { return mSoundVolume; }
     void EnumResolutions();
     int GetNumResolution() const { return mResolutionCount; }

@@ -56,6 +56,7 @@ function Init(mission)
     SetUpYardSoldier(mission)
     SetUpPowerLine(mission)
     SetUpGuardTransport(mission)
+    SetUpAirfieldZone(mission)
     -- Once the opening cutscene is over: the wingman's first line, then how to fire.
     mission:DelayedCall(4, "self:Subtitle(game.AFG1_START_MAX_02, 0)")
     mission:DelayedCall(7, "self:Hint(game.AFG1_HINT_FIRE_MG, 0)")
@@ -266,4 +267,21 @@ end
 
 function Event_HeliTransportCompleted(mission, objectKey, scriptId)
     print("helicopter transport completed " .. scriptId)
+end
+
+-- A tester's fence: key K keeps the players' helicopters over the airfield (the action area
+-- AirfieldZone), and key L flies the gunship out along the fly-by path, a scripted flight the
+-- fence does not hold. The script hears each time the gunship comes in and goes out.
+function SetUpAirfieldZone(mission)
+    mission:DebugKeyPress("K", "self:SetPlayerActionArea('AirfieldZone')")
+    mission:DebugKeyPress("L",
+        [[self:StartHeliMoveOnPath("player_heli", "FlybyCamera", "", 300, 250, 0, 0, false, -1, 0, "")]])
+end
+
+function PlayerEnteredActionArea(mission, area, objectKey, scriptId)
+    print("action area " .. area .. " entered by " .. scriptId)
+end
+
+function PlayerLeavedActionArea(mission, area, objectKey, scriptId)
+    print("action area " .. area .. " left by " .. scriptId)
 end
