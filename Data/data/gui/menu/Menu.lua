@@ -45,9 +45,8 @@ end
 function AddText(name, textId, font, y)
     local text = NewWidget(name, function(scene) return scene:NewText() end)
     text:SetFont(font or FONT)
-    if type(textId) == "string" then text:SetText(textId) else text:SetTextId(textId) end
+    SetItemText(text, textId)
     text:SetPositionXY(0, y)
-    FitLine(text)
     return text
 end
 
