@@ -550,9 +550,13 @@ void cLevelLoadingState::DeInit()
     if (mBriefingText)
         mBriefingText->Clear();
     mBriefingText.reset();
-    mBriefingMask = nullptr;
-    mTextBackground = nullptr;
-    mBlackMask = nullptr;
+    // A released mask may stay listed until the frame ends: hidden first, none shows over play.
+    for (VSmartPtr<VisScreenMask_cl>* mask : {&mBriefingMask, &mTextBackground, &mBlackMask})
+    {
+        if (*mask)
+            (*mask)->SetVisibleBitmask(0u);
+        *mask = nullptr;
+    }
     cMission* mission = game.GetMission();
     if (!game.IsAppQuitting())
         if (cMenuSystem* menus = cMenuSystem::MainMenu())
