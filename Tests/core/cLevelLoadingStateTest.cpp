@@ -54,6 +54,16 @@ void SwitchTo(eGameState id)
     cGameState::UpdateGameStateChanges();
     ASSERT_EQ(cGameState::GetCurrentGameState(), id);
 }
+
+// After a level the menu scene holds only its plain helicopter stands and the helicopters on
+// them: none of the level's game entities stays.
+void ExpectOnlyMenuSceneEntities()
+{
+    for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+        if (const VisBaseEntity_cl* entity = Vision::Game().GetEntity(i))
+            EXPECT_EQ(entity->GetTypeId(), VisBaseEntity_cl::GetClassTypeId()) << entity->GetEntityKey();
+    EXPECT_LE(Vision::Game().GetEntityCount(), 2 * cMenuSystem::MENU_ENTITY_COUNT);
+}
 }
 
 TEST(cGfxDetailSettings, MissingKeysKeepTheDefaultsAndGivenKeysApply)
@@ -389,7 +399,7 @@ TEST_F(cLevelWalk, TitleToPlayAndOutWalksEveryStateOfACommandLineLevel)
     RunFrame();
     EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::MENU_MAIN);
     EXPECT_TRUE(mApp.WantsToQuit());
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 0) << "the main menu scene replaced the level";
+    ExpectOnlyMenuSceneEntities();
 }
 
 // What the driver's view carried and the actors of the raycast scene belong to the level:
@@ -449,7 +459,7 @@ TEST_F(cLevelWalk, AProgramAskedToQuitInPlayLeavesForTheMenusWithoutTheMenuSyste
     RunFrame();
     RunFrame();
     EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::MENU_MAIN);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 0) << "the main menu scene replaced the level";
+    ExpectOnlyMenuSceneEntities();
 }
 
 TEST(cSplitScreenState, OneStepTakesTheMotionOfTheWholeStepsTheFrameCovered)
