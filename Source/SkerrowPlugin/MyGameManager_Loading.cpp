@@ -1,15 +1,9 @@
 // The loading screen's redraw during long loads that do not return to the main loop.
 #include "MyGameManager.h"
 
+#include "cLevelLoadingState.h"
 #include "mission/MissionUtilities.h"
 #include "ui/cLoadingBar.h"
-
-#include "Vision/VisRenderContext_cl.h"
-#include "Vision/VisVideo_cl.h"
-#include "Vision/Vision.h"
-
-#include <chrono>
-#include <thread>
 
 namespace
 {
@@ -27,17 +21,14 @@ bool MyGameManager::RefreshLoadingScreen(bool fullDraw)
     mLoadingRefreshed = true;
     mLastLoadingRefresh = now;
     mLoadingFullDraw = fullDraw;
+    cLevelLoadingState::SetFullDraw(fullDraw);
+    if (cLevelLoadingState* loading = cLevelLoadingState::Instance())
+    {
+        loading->FrameTick();
+        loading->Render();
+    }
     cLoadingBar::Instance()->ReInitIfNeeded();
     cLoadingBar::Instance()->UpdateHack();
-    // The picture is shown once; a load that held rendering keeps holding it.
-    const bool wasSuspended = VisVideo_cl::IsRenderingSuspended();
-    VisVideo_cl::ResumeRendering();
-    if (VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext())
-        main->Activate();
-    Vision::RenderScreenMasks();
-    VisVideo_cl::UpdateScreen();
-    if (wasSuspended)
-        VisVideo_cl::SuspendRendering();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    cLevelLoadingState::RedrawLoadingScreen();
     return true;
 }

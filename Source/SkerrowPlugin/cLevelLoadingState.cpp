@@ -10,10 +10,12 @@
 #include "entities/cEntityNotifyQueue.h"
 #include "entities/cRefTargetEntity.h"
 #include "audio/cMusicManager.h"
+#include "audio/cSoundInstance.h"
 #include "audio/cSoundManager.h"
 #include "mission/cLevelInfo.h"
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
+#include "player/cCutsceneCamera.h"
 #include "player/cScreenFade.h"
 #include "msggen/msGenStartGame.h"
 #include "net/cNetEntityTable.h"
@@ -33,34 +35,50 @@
 #include "ui/cRichText.h"
 #include "Vision/VisScreenMask_cl.h"
 #include "ui/cLoadingBar.h"
-#include "ui/cPromptBar.h"
+#include "ui/cPressPrompt.h"
 #include "ui/cMenuSystem.h"
 #include "ui/cPlayerHud.h"
 #include "weapons/cWeapon.h"
 
 #include "Vision/VisError_cl.h"
+#include "Vision/VisFont_cl.h"
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputMap.h"
 #include "Vision/VisRenderContext_cl.h"
+#include "Vision/VisRenderer_cl.h"
+#include "Vision/VisVideo_cl.h"
 #include "Vision/Vision.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace
 {
-constexpr float BRIEFING_IMAGE_Y = -60.0f;
-constexpr float BRIEFING_TEXT_Y = 260.0f;
-constexpr float BRIEFING_TEXT_WRAP = 900.0f;
-constexpr int BRIEFING_IMAGE_ORDER = 900;
+// The description: upper case, wrapped at 800 reference units, at 0.65 of the bold font,
+// its lower left corner placed where (-800, 100) from the centre falls.
+constexpr float DESCRIPTION_X = -800.0f;
+constexpr float DESCRIPTION_Y = 100.0f;
+constexpr float DESCRIPTION_WRAP = 800.0f;
+constexpr float DESCRIPTION_SCALE = 0.65f;
+constexpr int DESCRIPTION_ICON_ORDER = 1000;
+constexpr int DESCRIPTION_CHARS = 2047;
+// The description's background spans this share of the screen's width; its picture is made
+// for a block 68 units tall with 20 to spare.
+constexpr float TEXT_BACKGROUND_WIDTH_SHARE = 0.86f;
+constexpr float TEXT_BACKGROUND_PICTURE_HEIGHT = 68.0f;
+constexpr float TEXT_BACKGROUND_MARGIN = 20.0f;
+const VColorRef WAITING_TEXT_COLOUR(0, 0, 255, 255);
 bool gFullDraw = true;
 const cLevelInfo* gPreviousLevel = nullptr;
 char gLevelSceneName[cLevelLoadingState::SCENE_NAME_CHARS] = {};
 cGfxDetailSettings gAppliedGfxDetail;
 
+constexpr int ASSETS_PER_REFRESH = 5;
 constexpr int CONTINUE_TRIGGER = 0;
 constexpr int CONTINUE_ALTERNATIVES = 16;
 // The voice waits for the loading screen's second drawing, so it starts over a picture.
@@ -154,9 +172,26 @@ cLevelLoadingState::cLevelLoadingState() : cGameState(LEVEL_LOADING)
         (void)mInputMap->MapTrigger(CONTINUE_TRIGGER, *pad, CT_PAD_START, VInputOptions::Once(2));
         (void)mInputMap->MapTrigger(CONTINUE_TRIGGER, *pad, CT_PAD_A, VInputOptions::Once(3));
     }
+    float width = 0.0f, height = 0.0f;
+    GetVideoSize(width, height);
+    mBlackMask = CreateScreenMask("Textures\\plainwhite.dds", 0.0f, 0.0f, ALIGN_CENTER_CENTER, BLACK_ORDER, true);
+    mBlackMask->SetPos(0.0f, 0.0f);
+    mBlackMask->SetTargetSize(width, height);
+    mBlackMask->SetColor(VColorRef(0, 0, 0, 255));
+    mTextBackground = new VisScreenMask_cl(TEXT_BACKGROUND_TEXTURE);
+    mTextBackground->SetColor(VColorRef(255, 255, 255, 255));
+    mTextBackground->SetOrder(TEXT_BACKGROUND_ORDER);
+    mTextBackground->SetVisibleBitmask(0u);
+    mBriefingMusic = std::make_unique<cSoundInstance>();
 }
 
-cLevelLoadingState::~cLevelLoadingState() = default;
+cLevelLoadingState::~cLevelLoadingState()
+{
+    if (mBriefingMusic)
+        mBriefingMusic->Stop();
+}
+
+bool cLevelLoadingState::IsBriefingMusicPlaying() const { return mBriefingMusic && mBriefingMusic->IsStarted(); }
 
 bool cLevelLoadingState::OnLoadSceneStatus()
 {
@@ -195,8 +230,7 @@ void cLevelLoadingState::Init(bool inEditor)
     FakeLights_Init();
     FakeLightSets_LoadFile(FAKE_LIGHT_SETS_FILE);
     LoadLightAttenuationTexture();
-    mPrompt = std::make_unique<cPromptBar>();
-    ShowBriefing(level);
+    mPrompt = std::make_unique<cPressPrompt>();
     mSceneLoadPending = true;
     // A new load shows its loading screen at its first long step, whatever the clock says.
     game.ResetLoadingRefresh();
@@ -227,6 +261,8 @@ void cLevelLoadingState::Init(bool inEditor)
             mission->mWaterName = "Ocean";
         }
         cRailLinks::Get().Clear();   // the links name the last level's rails
+        ShowBriefing(level);
+        (void)PlaySettingsSound("Sound", "BriefingMusic", *mBriefingMusic);
         if (level && level != gPreviousLevel)
         {
             mBriefingVoiceStarted = true;
@@ -238,6 +274,11 @@ void cLevelLoadingState::Init(bool inEditor)
             menus->ReadCameraPathSettings();
             menus->ResetMenuEntities();
         }
+        if (level)
+            LayOutDescription(*level);
+        const cNetworkManager* network = cNetworkManager::Instance();
+        if (!network || network->GetPlayerCount() < 2)
+            LayOutPrompt();
         // Weapons wait until the level's units are set up (the first unit's set-up ends the wait).
         cWeapon::SetUnitsReady(false);
         // The table names levels whose data this game does not ship: say so plainly.
@@ -248,36 +289,95 @@ void cLevelLoadingState::Init(bool inEditor)
     if (game.IsAppQuitting())
         return;
 
+    // The picture shows once now; the long steps below each bring it up again when it is due.
+    Redraw();
+    (void)game.RefreshLoadingScreen(true);
     cEffectSystem::Get().FinishLevelPreload();
+    (void)game.RefreshLoadingScreen(true);
     for (int part = 1; part <= DEBRIS_MODEL_COUNT; ++part)
     {
         char path[64];
         snprintf(path, sizeof(path), "data\\effect\\damaged_parts\\collapse_part%d.Model", part);
         (void)cMeshManager::Get().LoadMesh(path);
     }
+    (void)game.RefreshLoadingScreen(true);
     PreloadCheckpointAssets();
+    (void)game.RefreshLoadingScreen(true);
     EntityMeshLoader_LoadAllPending();
+    (void)game.RefreshLoadingScreen(true);
     ApplyGfxDetail();
+}
+
+void cLevelLoadingState::Redraw()
+{
+    FrameTick();
+    Render();
+    RedrawLoadingScreen();
+}
+
+void cLevelLoadingState::RedrawLoadingScreen()
+{
+    // The picture is shown once; a load that held rendering keeps holding it.
+    const bool wasSuspended = VisVideo_cl::IsRenderingSuspended();
+    VisVideo_cl::ResumeRendering();
+    if (VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext())
+        main->Activate();
+    Vision::RenderScreenMasks();
+    VisVideo_cl::UpdateScreen();
+    if (wasSuspended)
+        VisVideo_cl::SuspendRendering();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void cLevelLoadingState::ShowBriefing(const cLevelInfo* level)
 {
     mBriefingMask = nullptr;
+    if (level && level->mBriefingImage[0])
+        mBriefingMask = CreateScreenMask(level->mBriefingImage, 0.0f, 0.0f, ALIGN_CENTER_CENTER, PICTURE_ORDER, true);
+}
+
+void cLevelLoadingState::LayOutDescription(const cLevelInfo& level)
+{
     mBriefingText.reset();
-    if (!level)
-        return;
-    if (level->mBriefingImage[0])
-        mBriefingMask = CreateScreenMask(level->mBriefingImage, 0.0f, BRIEFING_IMAGE_Y, ALIGN_CENTER_CENTER,
-                                         BRIEFING_IMAGE_ORDER, true);
-    // A level without a briefing names the missing-text id, whose text then shows.
-    const char16_t* text = GetLocalizedText(level->mBriefingTextId);
     cFontCache* fonts = cFontCache::Instance();
-    if (text && fonts)
-    {
-        mBriefingText = std::make_unique<cRichText>();
-        mBriefingText->SetText(fonts->GetFont(cFontCache::THIN20), 0.0f, BRIEFING_TEXT_Y, text, ALIGN_CENTER_CENTER,
-                               BRIEFING_IMAGE_ORDER, nullptr, 0, BRIEFING_TEXT_WRAP, 1.0f);
-    }
+    if (!fonts)
+        return;
+    // A level without a description names the missing-text id, whose text then shows.
+    char16_t description[DESCRIPTION_CHARS + 1] = {};
+    const char16_t* text = GetLocalizedText(level.mBriefingTextId);
+    for (int i = 0; text && text[i] && i < DESCRIPTION_CHARS; ++i)
+        description[i] = text[i];
+    cFontCache::ConvertCase(description, 1);
+    float x = DESCRIPTION_X;
+    float y = DESCRIPTION_Y;
+    ConvertAlignedPosition(x, y, ALIGN_CENTER_CENTER, ALIGN_LEFT_BOTTOM);
+    VisFont_cl* font = fonts->GetFontBold36();
+    mBriefingText = std::make_unique<cRichText>();
+    mBriefingText->SetText(font, x, y, description, ALIGN_LEFT_BOTTOM, DESCRIPTION_ICON_ORDER,
+                           fonts->GetFontBold36Stroke(), 1, DESCRIPTION_WRAP, DESCRIPTION_SCALE);
+    if (!mTextBackground || !font)
+        return;
+    // The background spans most of the screen's width behind the block, its height following
+    // the block's; shown only by a full drawing.
+    float width = 0.0f, height = 0.0f;
+    MeasureTextBlockW(font, description, width, height, DESCRIPTION_WRAP, DESCRIPTION_SCALE);
+    PlaceScreenMask(mTextBackground.GetPtr(), TEXT_BACKGROUND_TEXTURE, x + DESCRIPTION_WRAP * 0.5f,
+                    y + height * 0.5f - font->GetLineHeight() * DESCRIPTION_SCALE, ALIGN_LEFT_BOTTOM);
+    float screenWidth = 0.0f, screenHeight = 0.0f;
+    GetVideoSize(screenWidth, screenHeight);
+    const float shownWidth = screenWidth * TEXT_BACKGROUND_WIDTH_SHARE;
+    const float before = mTextBackground->GetTargetHeight();
+    const float shownHeight = (height + TEXT_BACKGROUND_MARGIN) / TEXT_BACKGROUND_PICTURE_HEIGHT * before;
+    mTextBackground->SetPos(mTextBackground->GetPosX() - shownWidth * 0.5f,
+                            mTextBackground->GetPosY() + before - shownHeight * 0.5f);
+    mTextBackground->SetTargetSize(shownWidth, shownHeight);
+    mTextBackground->SetVisibleBitmask(0u);
+}
+
+void cLevelLoadingState::LayOutPrompt()
+{
+    if (mPrompt)
+        mPrompt->LayOut(PROMPT_ICON_ORDER);
 }
 
 void cLevelLoadingState::PreloadCheckpointAssets()
@@ -294,6 +394,8 @@ void cLevelLoadingState::PreloadCheckpointAssets()
         else
             (void)cMeshManager::Get().LoadMesh(assets[i]);
         ++mPreloadedAssets;
+        if (mPreloadedAssets % ASSETS_PER_REFRESH == 0)
+            (void)MyGameManager::GlobalManager().RefreshLoadingScreen(true);
     }
 }
 
@@ -316,6 +418,11 @@ void cLevelLoadingState::ApplyGfxDetail()
     cEffectSystem::Get().SetFadeRange(detail.mEffectFadeMinDistance, detail.mEffectFadeMaxDistance,
                                       detail.mEffectFadeMinIntensity);
     cDebrisLimiter::Get().SetLimits(detail.mMaxSmokeCount, detail.mMaxRemovablePartsCount);
+    VisRenderer_cl::SetTextureLODBias(detail.mTextureLODBias);
+    VisRenderer_cl::SetMaxAnisotropy(detail.mMaxAnisotropicFiltering);
+    VisRenderer_cl::SetDefaultTextureFilterMode(detail.mMaxAnisotropicFiltering != 0.0f
+                                                    ? VisRenderer_cl::FILTER_ANISOTROPIC
+                                                    : VisRenderer_cl::FILTER_MIN_MAG_MIP_LINEAR);
     gAppliedGfxDetail = detail;
 }
 
@@ -355,7 +462,11 @@ void cLevelLoadingState::Update()
         return;
     // The scene loads inside Init, so the first frame finds it finished.
     if (mSceneLoadPending)
+    {
+        (void)game.RefreshLoadingScreen(true);
         AfterLoad();
+        (void)game.RefreshLoadingScreen(true);
+    }
     cNetworkManager* network = cNetworkManager::Instance();
     if (!mGameStarted && network && (network->IsHost() || GetNetStringTable().mChecked))
     {
@@ -367,19 +478,31 @@ void cLevelLoadingState::Update()
 
     const bool networkGame = network && network->GetPlayerCount() >= 2;
     mWaitingTextShown = networkGame;
-    if (networkGame && mPrompt)
-        mPrompt->Show(-1);   // the other peers start the game, not a key
+    if (networkGame)
+    {
+        // The other peers start the game, not a key.
+        if (mPrompt)
+            mPrompt->Hide();
+        cFontCache* fonts = cFontCache::Instance();
+        if (fonts)
+            DrawTextBlock(fonts->GetFontBold36(), 0.0f, cPressPrompt::Y, WAITING_TEXT, ALIGN_CENTER_CENTER,
+                          WAITING_TEXT_COLOUR, fonts->GetFontBold36Stroke(), 0.0f, 1.0f, VColorRef(0, 0, 0, 255));
+    }
     const bool briefingOver = !networkGame && IsBriefingOver();
     // One message starts the game: it switches the state, and the pool holds only 16.
     if (briefingOver && mGameStarted && mStartGameMessagesSent == 0 && network)
     {
         mBriefingVoiceStarted = false;
+        if (mBriefingVoice)
+            mBriefingVoice->Stop();
+        mBriefingVoice = nullptr;
         ++mStartGameMessagesSent;
         network->SendSystemMessage(CreateMsgStartGame(), cNetworkManager::TARGET_ALL, START_GAME_DELAY_SECONDS);
     }
+    if (!networkGame)
+        if (const cMenuSystem* menus = cMenuSystem::MainMenu(); menus && menus->HasInputDeviceChanged())
+            LayOutPrompt();
 }
-
-const VisScreenMask_cl* cLevelLoadingState::GetPromptMask() const { return mPrompt ? mPrompt->GetMask() : nullptr; }
 
 void cLevelLoadingState::FrameTick()
 {
@@ -397,24 +520,24 @@ void cLevelLoadingState::Render()
     if ((network && network->GetPlayerCount() >= 2) || !mRedraw)
         return;
     mRedraw = false;
+    const uint32_t contexts = gFullDraw ? 0xFFFFFFFFu : 0u;
+    if (gFullDraw && mBriefingText)
+        mBriefingText->Draw(0.0f, 0.0f, VColorRef(255, 255, 255, 255));
+    if (mTextBackground)
+        mTextBackground->SetVisibleBitmask(contexts);
+    if (mBriefingMask)
+        mBriefingMask->SetVisibleBitmask(contexts);
     if (!mSceneLoadPending)
     {
-        float alpha = std::fmod(mPulseClock, 2.0f);
-        if (alpha < 0.0f)
-            alpha += 2.0f;
-        if (alpha > 1.0f)
-            alpha = 2.0f - alpha;
-        mPromptAlpha = static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+        mPromptAlpha = static_cast<int>(cPressPrompt::PulseOf(mPulseClock) * 255.0f);
         if (mPrompt)
-            mPrompt->Show(mPromptAlpha);
+            mPrompt->Draw(mPromptAlpha);
     }
-    if (mBriefingText)
-        mBriefingText->Draw(0.0f, 0.0f, VColorRef(255, 255, 255, 255));
     if (mVoiceCountdown > 0 && --mVoiceCountdown == 0)
     {
         mBriefingVoicePaused = false;
         if (cGuiOverlay* overlay = cGuiOverlay::Instance())
-            (void)overlay->PlayBriefingLine();
+            mBriefingVoice = overlay->PlayBriefingLine();
     }
 }
 
@@ -427,7 +550,13 @@ void cLevelLoadingState::DeInit()
     if (mBriefingText)
         mBriefingText->Clear();
     mBriefingText.reset();
-    mBriefingMask = nullptr;
+    // A released mask may stay listed until the frame ends: hidden first, none shows over play.
+    for (VSmartPtr<VisScreenMask_cl>* mask : {&mBriefingMask, &mTextBackground, &mBlackMask})
+    {
+        if (*mask)
+            (*mask)->SetVisibleBitmask(0u);
+        *mask = nullptr;
+    }
     cMission* mission = game.GetMission();
     if (!game.IsAppQuitting())
         if (cMenuSystem* menus = cMenuSystem::MainMenu())
@@ -439,6 +568,9 @@ void cLevelLoadingState::DeInit()
     if (GetRequestedGameState() == PLAY)
     {
         ScreenFade_LevelLoaded(mission && mission->HasScript());
+        // A cutscene the level's script set up while loading starts with play, over the
+        // picture it would have hidden.
+        cCutsceneCamera::StartPendingCameras();
         return;
     }
     game.ResetPlayersForLevel();

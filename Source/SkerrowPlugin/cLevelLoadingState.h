@@ -8,9 +8,10 @@
 
 class VInputMap;
 class VisScreenMask_cl;
-class cPromptBar;
+class cPressPrompt;
 class cRichText;
 class cSettingsDatabase;
+class cSoundInstance;
 
 // The graphics detail values of one detail level, each with the default a missing key keeps.
 struct cGfxDetailSettings
@@ -57,6 +58,14 @@ public:
     static constexpr int DEBRIS_MODEL_COUNT = 11;
     static constexpr float START_GAME_DELAY_SECONDS = 0.5f;
     static constexpr int PROMPT_TEXT_ID = 1431;
+    // Screen mask orders (the lowest is drawn on top): the text's background over the level's
+    // picture over the black screen; the prompt's button pictures above everything.
+    static constexpr int TEXT_BACKGROUND_ORDER = 50;
+    static constexpr int PICTURE_ORDER = 90;
+    static constexpr int BLACK_ORDER = 110;
+    static constexpr int PROMPT_ICON_ORDER = -1000;
+    static constexpr const char* TEXT_BACKGROUND_TEXTURE = "data\\menu\\asset\\loading_icons\\text_background.dds";
+    static constexpr const char* WAITING_TEXT = "WAITING FOR OTHER PLAYERS";
 
     cLevelLoadingState();
     ~cLevelLoadingState() override;
@@ -67,6 +76,9 @@ public:
     void FrameTick() override;
     void Render() override;
 
+    // One redraw of the loading screen now, whatever the clock says (the game manager's timed
+    // refresh draws through it too).
+    static void RedrawLoadingScreen();
     // Called on each loading progress report: redraws the loading screen in full.
     // False when no level is loading.
     static bool OnLoadSceneStatus();
@@ -96,15 +108,24 @@ public:
     // The prompt's alpha of the last drawing, 0 to 255; -1 while it is not drawn.
     int GetPromptAlpha() const { return mPromptAlpha; }
     bool IsWaitingTextShown() const { return mWaitingTextShown; }
-    // The level's briefing picture and text on the loading screen; null outside Init .. DeInit.
+    // The level's loading picture, the black screen under it and the description's
+    // background; null outside Init .. DeInit.
     const VisScreenMask_cl* GetBriefingMask() const { return mBriefingMask.GetPtr(); }
+    const VisScreenMask_cl* GetBlackMask() const { return mBlackMask.GetPtr(); }
+    const VisScreenMask_cl* GetTextBackgroundMask() const { return mTextBackground.GetPtr(); }
+    // The level's description, laid out; null outside Init .. DeInit.
     const cRichText* GetBriefingText() const { return mBriefingText.get(); }
-    // The prompt's bar on the screen; null outside Init .. DeInit.
-    const VisScreenMask_cl* GetPromptMask() const;
+    // The press-a-button prompt; null outside Init .. DeInit.
+    const cPressPrompt* GetPrompt() const { return mPrompt.get(); }
+    bool IsBriefingMusicPlaying() const;
 
 private:
     void AfterLoad();
     void ShowBriefing(const cLevelInfo* level);
+    void LayOutDescription(const cLevelInfo& level);
+    void LayOutPrompt();
+    // One redraw of the loading screen in full, unless the load is past its picture.
+    void Redraw();
     void PreloadCheckpointAssets();
     void ApplyGfxDetail();
     bool IsBriefingOver();
@@ -112,9 +133,13 @@ private:
     bool mGameStarted = false;
     bool mSceneLoadPending = false;
     std::unique_ptr<VInputMap> mInputMap;
-    std::unique_ptr<cPromptBar> mPrompt;
+    std::unique_ptr<cPressPrompt> mPrompt;
+    VSmartPtr<VisScreenMask_cl> mBlackMask;
     VSmartPtr<VisScreenMask_cl> mBriefingMask;
+    VSmartPtr<VisScreenMask_cl> mTextBackground;
     std::unique_ptr<cRichText> mBriefingText;
+    std::unique_ptr<cSoundInstance> mBriefingMusic;
+    cSoundInstance* mBriefingVoice = nullptr;   // the overlay's radio line
     bool mBriefingVoiceStarted = false;
     bool mBriefingVoicePaused = false;
     int mVoiceCountdown = 0;

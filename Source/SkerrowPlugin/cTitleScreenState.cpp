@@ -6,7 +6,7 @@
 #include "ui/cFontCache.h"
 #include "ui/cLoadingBar.h"
 #include "ui/cMenuSystem.h"
-#include "ui/cPromptBar.h"
+#include "ui/cPressPrompt.h"
 
 #include "Vision/IVTimer.h"
 #include "Vision/VInputControl.h"
@@ -33,7 +33,7 @@ constexpr int FIRST_PAD_TRIGGER = 1;
 constexpr float SPLASH_REFERENCE_WIDTH = 1280.0f;
 constexpr float SPLASH_REFERENCE_HEIGHT = 720.0f;
 
-// The splash pictures stand on black; until textures are drawn, a picture shows as a
+// The splash pictures and the prompt stand on black; a picture that does not load shows as a
 // slate panel.
 constexpr VColorRef BACKDROP_COLOR(0, 0, 0, 255);
 constexpr VColorRef SPLASH_COLOR(44, 52, 66, 255);
@@ -108,7 +108,7 @@ void cTitleScreenState::Init(bool inEditor)
     mSplash = new VisScreenMask_cl();
     mSplash->SetColor(SPLASH_COLOR);
     mSplash->SetOrder(SPLASH_ORDER);
-    mPrompt = std::make_unique<cPromptBar>();
+    mPrompt = std::make_unique<cPressPrompt>();
     LayOutPrompt();
     mSplashesDone = false;
     mMainMenuLoadPending = false;
@@ -135,13 +135,12 @@ void cTitleScreenState::DeInit()
     mPrompt.reset();
 }
 
-const VisScreenMask_cl* cTitleScreenState::GetPromptMask() const { return mPrompt ? mPrompt->GetMask() : nullptr; }
+int cTitleScreenState::GetPromptLayoutCount() const { return mPrompt ? mPrompt->GetLayoutCount() : 0; }
 
 void cTitleScreenState::LayOutPrompt()
 {
-    ++mPromptLayouts;
     if (mPrompt)
-        mPrompt->LayOut();
+        mPrompt->LayOut(PROMPT_ICON_ORDER);
 }
 
 void cTitleScreenState::UpdateMasks()
@@ -151,10 +150,10 @@ void cTitleScreenState::UpdateMasks()
     float width = 0.0f;
     float height = 0.0f;
     ScreenSize(width, height);
-    // The backdrop and the splash belong to the splash sequence; the prompt to what follows.
+    // The backdrop stays behind the prompt once the splashes are done.
     mBackdrop->SetPos(0.0f, 0.0f);
     mBackdrop->SetTargetSize(width, height);
-    mBackdrop->SetVisible(!mSplashesDone);
+    mBackdrop->SetVisible(true);
     const char* picture = GetSplashPicture();
     mSplash->SetVisible(picture != nullptr);
     if (picture)
@@ -168,7 +167,6 @@ void cTitleScreenState::UpdateMasks()
         mSplash->SetPos(x, y);
         mSplash->SetTargetSize(fittedWidth, fittedHeight);
     }
-    mPrompt->Show(mPromptAlpha);
 }
 
 void cTitleScreenState::Render()
@@ -196,13 +194,14 @@ void cTitleScreenState::FrameTick()
 {
     const MyGameManager& game = MyGameManager::GlobalManager();
     mPulseClock += 2.0f * (game.GetRenderTime() - game.GetPrevRenderTime());
-    float alpha = std::fmod(mPulseClock, 2.0f);
-    if (alpha < 0.0f)
-        alpha += 2.0f;
-    if (alpha > 1.0f)
-        alpha = 2.0f - alpha;
-    mPromptAlpha = mSplashesDone ? static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f) : -1;
+    mPromptAlpha = mSplashesDone ? static_cast<int>(cPressPrompt::PulseOf(mPulseClock) * 255.0f) : -1;
     UpdateMasks();
+    if (!mPrompt)
+        return;
+    if (mPromptAlpha >= 0)
+        mPrompt->Draw(mPromptAlpha);
+    else
+        mPrompt->Hide();
 }
 
 void cTitleScreenState::LoadMainMenuScene()

@@ -9,7 +9,7 @@
 
 class VInputMap;
 class VisScreenMask_cl;
-class cPromptBar;
+class cPressPrompt;
 
 // Game state 2, the first state of every run: the splash screens and the press-a-button
 // prompt while the main menu scene loads behind them. The first Enter or pad A picks the
@@ -22,9 +22,10 @@ public:
     static constexpr int PROMPT_TEXT_ID = 1431;
     static const char* const SPLASH_PICTURES[SPLASH_COUNT];
     static constexpr const char* MAIN_MENU_SCENE = "data\\level\\mainmenu\\mainmenu.vscene";
-    // Screen mask orders: the backdrop under the splash picture, the prompt (cPromptBar) on top.
+    // Screen mask orders: the backdrop under the splash picture; the prompt's text over both.
     static constexpr int BACKDROP_ORDER = 300;
     static constexpr int SPLASH_ORDER = 200;
+    static constexpr int PROMPT_ICON_ORDER = 1000;
 
     cTitleScreenState();
     ~cTitleScreenState() override;
@@ -62,11 +63,11 @@ public:
     bool IsMainMenuLoadPending() const { return mMainMenuLoadPending; }
     // The prompt's alpha of the last frame, 0 to 255; -1 while it is not drawn.
     int GetPromptAlpha() const { return mPromptAlpha; }
-    int GetPromptLayoutCount() const { return mPromptLayouts; }
+    int GetPromptLayoutCount() const;
     // The title's screen masks; null outside Init .. DeInit.
     const VisScreenMask_cl* GetBackdropMask() const { return mBackdrop.GetPtr(); }
     const VisScreenMask_cl* GetSplashMask() const { return mSplash.GetPtr(); }
-    const VisScreenMask_cl* GetPromptMask() const;
+    const cPressPrompt* GetPrompt() const { return mPrompt.get(); }
 
 private:
     void LayOutPrompt();
@@ -84,8 +85,7 @@ private:
     bool mSplashesDone = false;
     bool mMainMenuLoadPending = false;
     int mPromptAlpha = -1;
-    int mPromptLayouts = 0;
     VSmartPtr<VisScreenMask_cl> mBackdrop;
     VSmartPtr<VisScreenMask_cl> mSplash;
-    std::unique_ptr<cPromptBar> mPrompt;
+    std::unique_ptr<cPressPrompt> mPrompt;
 };

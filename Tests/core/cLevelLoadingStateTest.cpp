@@ -24,12 +24,16 @@
 #include "Vision/VMousePC.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisObject3D_cl.h"
+#include "Vision/VisDrawList_cl.h"
+#include "Vision/VisFont_cl.h"
 #include "Vision/VisRenderContext_cl.h"
+#include "Vision/VisRenderer_cl.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -49,6 +53,16 @@ void SwitchTo(eGameState id)
     cGameState::RequestGameState(id);
     cGameState::UpdateGameStateChanges();
     ASSERT_EQ(cGameState::GetCurrentGameState(), id);
+}
+
+// After a level the menu scene holds only its plain helicopter stands and the helicopters on
+// them: none of the level's game entities stays.
+void ExpectOnlyMenuSceneEntities()
+{
+    for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+        if (const VisBaseEntity_cl* entity = Vision::Game().GetEntity(i))
+            EXPECT_EQ(entity->GetTypeId(), VisBaseEntity_cl::GetClassTypeId()) << entity->GetEntityKey();
+    EXPECT_LE(Vision::Game().GetEntityCount(), 2 * cMenuSystem::MENU_ENTITY_COUNT);
 }
 }
 
@@ -167,6 +181,68 @@ TEST_F(cLevelWalk, TheDetailLevelOfTheProfileIsAppliedWithTheMissionsFarClip)
     expected.Read(*MyGameManager::GlobalManager().GetSettings(), MyGameManager::GlobalManager().GetDetailLevelName());
     EXPECT_TRUE(applied == expected);
     EXPECT_FLOAT_EQ(MyGameManager::GlobalManager().GetMission()->mFarClipScale, applied.mFarClipScale);
+}
+
+// The texture settings of the detail level reach the renderer: the bias, and anisotropic
+// filtering with its limit when one is given.
+TEST_F(cLevelWalk, TheDetailLevelsTextureSettingsReachTheRenderer)
+{
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cSettingsDatabase& settings = *game.GetSettings();
+    const char* detail = game.GetDetailLevelName();
+    settings.GetGroup("GfxDetail.TextureLODBias").SetString(detail, "-0.5");
+    settings.GetGroup("GfxDetail.MaxAnisotropicFiltering").SetString(detail, "8");
+    BecomeHost();
+    StartLevelLoading(OutpostRow());
+    RunFrame();
+    EXPECT_FLOAT_EQ(VisRenderer_cl::GetTextureLODBias(), -0.5f);
+    EXPECT_FLOAT_EQ(VisRenderer_cl::GetMaxAnisotropy(), 8.0f);
+    EXPECT_EQ(VisRenderer_cl::GetDefaultTextureFilterMode(), VisRenderer_cl::FILTER_ANISOTROPIC);
+    settings.GetGroup("GfxDetail.TextureLODBias").SetString(detail, "0.0");
+    settings.GetGroup("GfxDetail.MaxAnisotropicFiltering").SetString(detail, "0.0");
+    VisRenderer_cl::ResetSettings();
+}
+
+// The loading screen shows the level's picture on black, the description and, once the scene
+// is in, the prompt, with nothing opaque over them.
+TEST_F(cLevelWalk, TheLoadingScreenShowsItsPictureTextAndPrompt)
+{
+    BecomeHost();
+    StartLevelLoading(OutpostRow());
+    for (int frame = 0; frame < 4; ++frame)
+        RunFrame();
+    const cLevelLoadingState* loading = cLevelLoadingState::Instance();
+    ASSERT_NE(loading, nullptr);
+    ASSERT_FALSE(loading->IsSceneLoadPending());
+
+    VisDrawList_cl& list = VisDrawList_cl::Frame();
+    list.Clear();
+    RunFrame();
+    VisFont_cl::FlushAllTextEntries(list);
+    list.GatherScreenMasks();
+    std::vector<int> order;
+    list.GetPaintOrder(order);
+    int picture = -1;
+    bool description = false;
+    bool prompt = false;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const VisDrawItem2D& item = *list.GetItem(order[i]);
+        const std::string texture = item.mTexture.AsChar();
+        if (item.mKind == VisDrawItem2D::KIND_MASK && texture == "data\\menu\\asset\\loading\\outpost.dds")
+            picture = static_cast<int>(i);
+        description = description || (item.mKind == VisDrawItem2D::KIND_TEXT && std::string(item.mText.AsChar()) == "MISSING TEXT");
+        prompt = prompt || (item.mKind == VisDrawItem2D::KIND_TEXT && std::string(item.mText.AsChar()) == "START GAME");
+        // Over the picture only the description's see-through background may lie.
+        if (picture >= 0 && static_cast<int>(i) > picture && item.mKind == VisDrawItem2D::KIND_MASK)
+        {
+            EXPECT_TRUE(item.mColor.GetAlpha() < 255 || texture == cLevelLoadingState::TEXT_BACKGROUND_TEXTURE)
+                << texture << " covers the picture";
+        }
+    }
+    EXPECT_GE(picture, 0) << "the level's picture";
+    EXPECT_TRUE(description) << "the level's description (the outpost has none: the missing text)";
+    EXPECT_TRUE(prompt) << "text 1431";
 }
 
 // The sample settings scale the level's 7500 units by 0.6 at the lowest detail, 1.5 at the highest.
@@ -323,7 +399,7 @@ TEST_F(cLevelWalk, TitleToPlayAndOutWalksEveryStateOfACommandLineLevel)
     RunFrame();
     EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::MENU_MAIN);
     EXPECT_TRUE(mApp.WantsToQuit());
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 0) << "the main menu scene replaced the level";
+    ExpectOnlyMenuSceneEntities();
 }
 
 // What the driver's view carried and the actors of the raycast scene belong to the level:
@@ -383,7 +459,7 @@ TEST_F(cLevelWalk, AProgramAskedToQuitInPlayLeavesForTheMenusWithoutTheMenuSyste
     RunFrame();
     RunFrame();
     EXPECT_EQ(cGameState::GetCurrentGameState(), cGameState::MENU_MAIN);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 0) << "the main menu scene replaced the level";
+    ExpectOnlyMenuSceneEntities();
 }
 
 TEST(cSplitScreenState, OneStepTakesTheMotionOfTheWholeStepsTheFrameCovered)

@@ -60,7 +60,7 @@ TEST_F(MenuLuaData, TheMainMenuListsTheStartItemFirstAndFocusesIt)
     const auto* start = dynamic_cast<cMenuText*>(mMenus->GetScene()->GetControl());
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->GetTextId(), 1431);
-    EXPECT_EQ(mMenus->GetScene()->GetControlCount(), 5);
+    EXPECT_EQ(mMenus->GetScene()->GetControlCount(), 6) << "start, missions, options, leaderboards, profile, exit";
     // Down moves the focus to the next item.
     mMenus->GetScene()->Navigate(NAV_DOWN);
     Frame(0.02f);

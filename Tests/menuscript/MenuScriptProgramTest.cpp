@@ -187,3 +187,48 @@ TEST_F(MenuScriptProgram, TheMenuLevelsCameraFliesFromTheMainViewToTheMissions)
     EXPECT_TRUE(Read("main1.png") == Read("main2.png")) << "the camera stands at the main view";
     EXPECT_TRUE(Read("fly1.png") != Read("fly2.png")) << "the camera flies to the missions";
 }
+
+// Frame 900 of the menus' outpost run is the loading screen waiting for Space: the level's
+// picture on black, its description and the prompt, with nothing opaque laid over them (the
+// opening cutscene, set up while the level loaded, begins with play).
+TEST_F(MenuScriptProgram, TheLoadingScreenShowsThePictureTheTextAndThePromptUncovered)
+{
+    int status = -1;
+    const std::string list = (mFolder / "list.txt").string();
+    (void)Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_outpost.txt --frames 901 --draw-list 900:" + list,
+              status);
+    ASSERT_EQ(status, 0);
+    std::istringstream lines(Read("list.txt"));
+    bool picture = false;
+    bool description = false;
+    bool prompt = false;
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream fields(line);
+        std::string kind, order, contexts, x, y, w, h, colour, texture;
+        fields >> kind;
+        if (kind == "text")
+        {
+            description = description || line.find(" MISSING TEXT") != std::string::npos;
+            prompt = prompt || line.find(" START GAME") != std::string::npos;
+            continue;
+        }
+        if (kind != "mask")
+            continue;
+        fields >> order >> contexts >> x >> y >> w >> h >> colour >> texture;
+        if (texture == "data\\menu\\asset\\loading\\outpost.dds")
+        {
+            picture = true;
+            continue;
+        }
+        // Painted bottom first: over the picture only the description's see-through backdrop.
+        if (picture)
+        {
+            EXPECT_TRUE(colour.rfind("FF", 0) != 0 || texture == "data\\menu\\asset\\loading_icons\\text_background.dds")
+                << line;
+        }
+    }
+    EXPECT_TRUE(picture) << Read("list.txt");
+    EXPECT_TRUE(description) << Read("list.txt");
+    EXPECT_TRUE(prompt) << Read("list.txt");
+}

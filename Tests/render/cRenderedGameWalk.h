@@ -40,6 +40,11 @@ protected:
         TapKey(CT_KB_ENTER);
         RunFrame();
         ASSERT_TRUE(RunFramesUntil([] { return cGameState::GetCurrentGameState() == cGameState::PLAY; }, 10));
+        // The loading screen listed its masks while it drew itself: a frame of play lists its own,
+        // as the application's frame does.
+        VisDrawList_cl::Frame().Clear();
+        RunFrame();
+        Vision::RenderScreenMasks();
     }
     // The main view's camera at eye, looking towards target, its left side level.
     static void LookFrom(const VisVector_cl& eye, const VisVector_cl& target)

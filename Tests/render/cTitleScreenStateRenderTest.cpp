@@ -2,8 +2,13 @@
 
 #include "cRenderedGameWalk.h"
 
+#include "cLevelLoadingState.h"
+#include "ui/TextBlock.h"
+#include "ui/cFontCache.h"
 #include "ui/cLoadingBar.h"
 
+#include "Vision/VisDrawList_cl.h"
+#include "Vision/VisFont_cl.h"
 #include "Vision/VisScreenMask_cl.h"
 #include "Vision/Vision.h"
 
@@ -19,15 +24,31 @@ class cTitlePicture : public cRenderedGameWalk
 protected:
     cTitlePicture() : cRenderedGameWalk(cRenderFixture::WIDTH, cRenderFixture::HEIGHT) {}
 
-    // A frame as the application frame draws it: a fresh draw list, the game's frame, the masks.
+    // A frame as the application frame draws it: a fresh draw list, the game's frame, its
+    // texts and masks.
     void DrawFrame()
     {
         VisDrawList_cl::Frame().Clear();
         RunFrame();
+        VisFont_cl::FlushAllTextEntries(VisDrawList_cl::Frame());
         Vision::RenderScreenMasks();
         mPixels = Draw();
     }
     cRgb PixelAt(int x, int y) const { return cRenderedGameWalk::PixelAt(mPixels, x, y); }
+    // The alpha and top of the prompt's text in the frame drawn last; -1 alpha without it.
+    static void FindPrompt(int& alpha, float& top)
+    {
+        alpha = -1;
+        const VisDrawList_cl& list = VisDrawList_cl::Frame();
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            if (const VisDrawItem2D* item = list.GetItem(i);
+                item->mKind == VisDrawItem2D::KIND_TEXT && std::string(item->mText.AsChar()) == "START GAME" &&
+                item->mFontSlot == cFontCache::BOLD36)
+            {
+                alpha = item->mColor.GetAlpha();
+                top = item->mY;
+            }
+    }
 
     std::vector<uint8_t> mPixels;
 };
@@ -40,10 +61,11 @@ TEST_F(cTitlePicture, SplashLiesOverTheBackdropAndTheDrawListPaintsItLater)
     ASSERT_NE(title, nullptr);
     ASSERT_EQ(title->GetSplashIndex(), 0);
 
-    // 320 x 240 is narrower than the pictures' 16:9: the splash is letterboxed on black.
+    // 320 x 240 is narrower than the pictures' 16:9: the splash is letterboxed on black; its
+    // middle is the first picture's dark blue inside its ring.
     const cRgb middle = PixelAt(160, 120);
     const cRgb top = PixelAt(160, 5);
-    EXPECT_TRUE(cRenderFixture::IsNear(middle, {44, 52, 66}, 2)) << middle;
+    EXPECT_TRUE(middle.b > middle.r && !cRenderFixture::IsNear(middle, {0, 0, 0}, 2)) << middle;
     EXPECT_TRUE(cRenderFixture::IsNear(top, {0, 0, 0}, 2)) << top;
 
     const VisDrawList_cl& list = VisDrawList_cl::Frame();
@@ -56,23 +78,27 @@ TEST_F(cTitlePicture, SplashLiesOverTheBackdropAndTheDrawListPaintsItLater)
         << "the backdrop first, the splash over it, the prompt not yet";
 }
 
-TEST_F(cTitlePicture, PromptReplacesTheSplashesAndPulses)
+TEST_F(cTitlePicture, PromptTextPulsesOverBlackOnceTheSplashesAreDone)
 {
     RunThroughTheSplashes();
-    std::vector<int> alphas;
+    std::set<int> alphas;
+    float promptTop = 0.0f;
     for (int i = 0; i < 6; ++i)
     {
         DrawFrame();
-        const VisScreenMask_cl* prompt = cTitleScreenState::Instance()->GetPromptMask();
-        ASSERT_NE(prompt, nullptr);
-        EXPECT_TRUE(prompt->IsVisible());
-        alphas.push_back(prompt->GetColor().GetAlpha());
+        int alpha = -1;
+        FindPrompt(alpha, promptTop);
+        ASSERT_GE(alpha, 0) << "text 1431 in the bold font";
+        alphas.insert(alpha);
     }
-    EXPECT_FALSE(cTitleScreenState::Instance()->GetBackdropMask()->IsVisible());
+    EXPECT_TRUE(cTitleScreenState::Instance()->GetBackdropMask()->IsVisible()) << "the prompt stands on black";
     EXPECT_FALSE(cTitleScreenState::Instance()->GetSplashMask()->IsVisible());
-    EXPECT_GT(std::set<int>(alphas.begin(), alphas.end()).size(), 1u) << "the prompt's alpha follows its pulse";
-    // The bar sits centred near the bottom: brighter than the scene beside it at full alpha.
-    EXPECT_EQ(cTitleScreenState::Instance()->GetPromptMask()->GetPosY(), cRenderFixture::HEIGHT - 96.0f);
+    EXPECT_GT(alphas.size(), 1u) << "the prompt's alpha follows its pulse";
+    float width = 0.0f, height = 0.0f;
+    GetVideoSize(width, height);
+    EXPECT_GT(promptTop, height * 0.5f) << "below the middle of the screen";
+    EXPECT_LT(promptTop, height);
+    EXPECT_TRUE(cRenderFixture::IsNear(PixelAt(10, 10), {0, 0, 0}, 2));
 }
 
 TEST_F(cTitlePicture, LoadingBarShowsOneFrameOfItsAnimationAtATime)
@@ -105,20 +131,19 @@ TEST_F(cTitlePicture, LoadingScreenPromptPulsesOnceTheSceneIsIn)
     const cLevelLoadingState* loading = cLevelLoadingState::Instance();
     ASSERT_NE(loading, nullptr);
     ASSERT_FALSE(loading->IsSceneLoadPending());
-    std::vector<int> alphas;
+    std::set<int> alphas;
     for (int i = 0; i < 6; ++i)
     {
         DrawFrame();
-        const VisScreenMask_cl* prompt = loading->GetPromptMask();
-        ASSERT_NE(prompt, nullptr);
-        EXPECT_TRUE(prompt->IsVisible());
-        alphas.push_back(prompt->GetColor().GetAlpha());
+        int alpha = -1;
+        float top = 0.0f;
+        FindPrompt(alpha, top);
+        ASSERT_GE(alpha, 0) << "text 1431 in the bold font";
+        alphas.insert(alpha);
     }
-    EXPECT_GT(std::set<int>(alphas.begin(), alphas.end()).size(), 1u);
-    // The bar's middle is drawn in white at the prompt's alpha over the level.
-    const int x = cRenderFixture::WIDTH / 2;
-    const int y = static_cast<int>(loading->GetPromptMask()->GetPosY()) + 12;
-    const int alpha = alphas.back();
-    const cRgb shown = PixelAt(x, y);
-    EXPECT_GE(shown.r, alpha * 255 / 255 - 3) << shown << " at alpha " << alpha;
+    EXPECT_GT(alphas.size(), 1u);
+    // The level's picture over the black screen.
+    ASSERT_NE(loading->GetBriefingMask(), nullptr);
+    EXPECT_TRUE(loading->GetBriefingMask()->IsVisible());
+    EXPECT_TRUE(cRenderFixture::IsNear(PixelAt(2, 2), {0, 0, 0}, 2));
 }

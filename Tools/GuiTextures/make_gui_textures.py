@@ -70,7 +70,7 @@ PICTURES = {
     "gui/objective_text/ObjectiveBg.dds": (256, 40, frame((0, 0, 0, 120), (0, 0, 0, 160))),
     "gui/buttons/button_x_rt.dds": (32, 32, disc((230, 230, 230, 255))),
     "gui/buttons/button_pc_mouse_leftbutton.dds": (32, 32, disc((200, 200, 80, 255))),
-    "menu/asset/loading/outpost.dds": (128, 72, gradient((40, 60, 90, 255), (150, 120, 80, 255))),
+    "menu/asset/loading/outpost.dds": (384, 216, gradient((40, 60, 90, 255), (150, 120, 80, 255))),
     "gui/buttons/button_x_a.dds": (32, 32, disc((90, 200, 90, 255))),
     "gui/buttons/button_pc_enter.dds": (32, 32, disc((200, 120, 80, 255))),
     "gui/objective_list/objective_check.dds": (32, 32, disc((255, 255, 255, 255))),
@@ -118,6 +118,45 @@ PICTURES["gui/nightvision_noise.dds"] = (64, 64, frame((40, 255, 40, 40), (40, 2
 PICTURES["gui/nightvision_sidebars.dds"] = (64, 64, gradient((0, 0, 0, 160), (0, 0, 0, 0)))
 PICTURES["gui/nightvision_bars.dds"] = (4, 64, gradient((40, 255, 40, 30), (40, 255, 40, 0)))
 PICTURES["gui/flir_noise.dds"] = (64, 64, frame((255, 255, 255, 30), (255, 255, 255, 50)))
+
+
+# The title's four splash pictures (16:9, scaled to the screen) and the loading screen's
+# backdrop behind the level description (68 high: the block it is made for).
+def ring(background, colour):
+    def paint(x, y, w, h):
+        dx, dy = (x - w / 2 + 0.5) / h, (y - h / 2 + 0.5) / h
+        inside = 0.22 <= (dx * dx + dy * dy) ** 0.5 <= 0.3
+        return colour if inside else background
+    return paint
+
+
+def stripes(top, bottom, colour):
+    base = gradient(top, bottom)
+
+    def paint(x, y, w, h):
+        band = abs(y - h / 2) < h * 0.2 and (x // 12) % 2 == 0 and w * 0.2 < x < w * 0.8
+        return colour if band else base(x, y, w, h)
+    return paint
+
+
+def rotor(background, colour):
+    def paint(x, y, w, h):
+        cx, cy = x - w / 2 + 0.5, y - h / 2 + 0.5
+        body = (cx / (w * 0.18)) ** 2 + (cy / (h * 0.1)) ** 2 <= 1
+        tail = 0 <= cx <= w * 0.33 and abs(cy) <= h * 0.025
+        blade = abs(cy + h * 0.14) <= h * 0.012 and abs(cx) <= w * 0.3
+        mast = abs(cx) <= w * 0.01 and -h * 0.14 <= cy <= 0
+        return colour if body or tail or blade or mast else background(x, y, w, h)
+    return paint
+
+
+PICTURES["menu/asset/splashscreens/quenmark.dds"] = (256, 144, ring((16, 24, 48, 255), (230, 230, 240, 255)))
+PICTURES["menu/asset/splashscreens/harlowind.dds"] = (
+    256, 144, stripes((20, 60, 40, 255), (40, 110, 70, 255), (220, 240, 200, 255)))
+PICTURES["menu/asset/splashscreens/tech_logo.dds"] = (256, 144, frame((60, 60, 66, 255), (200, 200, 210, 255)))
+PICTURES["menu/asset/splashscreens/valdrake.dds"] = (
+    256, 144, rotor(gradient((120, 40, 20, 255), (230, 140, 40, 255)), (20, 20, 24, 255)))
+PICTURES["menu/asset/loading_icons/text_background.dds"] = (256, 68, frame((0, 0, 0, 150), (160, 160, 160, 200)))
 
 
 

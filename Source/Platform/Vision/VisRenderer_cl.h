@@ -15,6 +15,9 @@ public:
     // Non-finite biases are ignored.
     static void SetTextureLODBias(float bias);
     static float GetTextureLODBias();
+    // The anisotropic filter's sample limit; 0 for none. Negative or non-finite values are ignored.
+    static void SetMaxAnisotropy(float samples);
+    static float GetMaxAnisotropy();
     // Back to the start-up values.
     static void ResetSettings();
 };

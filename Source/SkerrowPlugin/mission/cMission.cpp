@@ -75,6 +75,8 @@ cMusicManager* gMusicManager = nullptr;
 // the last one lands on 1 exactly).
 int gMissionSoundFadeSteps = 100;
 constexpr int SOUND_FADE_STEPS = 100;
+// The level-start grid walk asks for a loading-screen redraw after every this many entities.
+constexpr int ENTITIES_PER_LOADING_REFRESH = 200;
 }
 
 V_IMPLEMENT_SERIAL(cMission, VisTypedEngineObject_cl, 0, &gSkerrowModule)
@@ -333,11 +335,16 @@ void cMission::BuildLevelGrids(const VisVector_cl& minCorner, const VisVector_cl
         if (registry->CreateLookupTables(minCorner, maxCorner, cUnitRegistry::GRID_CELL_SIZE))
         {
             cSpatialGrid* grid = registry->GetEntityGrid();
-            for (int row = 0; row < BaseEntityList_GetCount(); ++row)
+            const int count = BaseEntityList_GetCount();
+            for (int row = 0; row < count; ++row)
             {
                 cBaseEntity* entity = BaseEntityList_Get(row);
                 if (entity && entity->IsActive() && entity->IsAlive())
                     grid->UpdateCell(entity, entity->GetPosition(), entity->GetGridCell());
+                // A long list keeps the loading screen up; the entities after a refused
+                // redraw keep the cells they have.
+                if (row % ENTITIES_PER_LOADING_REFRESH == 0 && !MyGameManager::GlobalManager().RefreshLoadingScreen(true))
+                    break;
             }
         }
         TreeComponents_PlaceInGrid();

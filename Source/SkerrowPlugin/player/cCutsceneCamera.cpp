@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "cGameState.h"
 #include "ai/cAiUnit.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cBaseEntity.h"
@@ -33,6 +34,13 @@ V_IMPLEMENT_DYNCREATE(cCutsceneCamera, VisTypedEngineObject_cl, &gSkerrowModule)
 
 namespace
 {
+// The cameras a level's script started while the level loaded, in the order it started them.
+std::vector<cCutsceneCamera*>& PendingCameras()
+{
+    static std::vector<cCutsceneCamera*> cameras;
+    return cameras;
+}
+
 // Sums of per-step shares fall a rounding short of 1: that close counts as the end.
 constexpr float END_SNAP = 1e-5f;
 constexpr float PI = 3.14159265358979f;
@@ -191,6 +199,7 @@ cCutsceneCamera::cCutsceneCamera() : cGameCamera("cCutsceneCamera", nullptr)
 
 cCutsceneCamera::~cCutsceneCamera()
 {
+    ForgetPending();
     ClearDelayedCalls(mDelayedCalls);
     mCutsceneId.Reset();
     mShakeCount = 0;
@@ -418,6 +427,44 @@ void cCutsceneCamera::DelayedCall(float delay, const char* code)
 }
 
 void cCutsceneCamera::Start()
+{
+    if (cGameState::GetCurrentGameState() != cGameState::LEVEL_LOADING)
+    {
+        Begin();
+        return;
+    }
+    if (!mStartPending)
+        PendingCameras().push_back(this);
+    mStartPending = true;
+}
+
+void cCutsceneCamera::Stop()
+{
+    mActive = false;
+    ForgetPending();
+}
+
+void cCutsceneCamera::ForgetPending()
+{
+    if (!mStartPending)
+        return;
+    mStartPending = false;
+    std::vector<cCutsceneCamera*>& pending = PendingCameras();
+    pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+}
+
+void cCutsceneCamera::StartPendingCameras()
+{
+    std::vector<cCutsceneCamera*> starting;
+    starting.swap(PendingCameras());
+    for (cCutsceneCamera* camera : starting)
+    {
+        camera->mStartPending = false;
+        camera->Begin();
+    }
+}
+
+void cCutsceneCamera::Begin()
 {
     mActive = true;
     StepUpdate();

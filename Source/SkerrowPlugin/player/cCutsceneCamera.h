@@ -83,8 +83,13 @@ public:
     void Fade(int type, float fadeTime, float holdTime);
     void FadeColor(int type, float fadeTime, float holdTime, VColorRef colour);
     void DelayedCall(float delay, const char* code);
+    // Started while a level loads, the camera waits for play to begin: its first fade would
+    // cover the loading screen.
     void Start();
-    void Stop() { mActive = false; }
+    bool IsStartPending() const { return mStartPending; }
+    // Play begins: every camera that waits starts now.
+    static void StartPendingCameras();
+    void Stop();
 
     // ---- The game camera part.
     void Reset() override;
@@ -135,12 +140,15 @@ private:
     // An entity's frame (bone combined when it has one): position and rotation.
     static bool EntityFrame(const cEntityHandle& handle, int bone, bool orientation, VisVector_cl& position,
                             VisMatrix3x3_cl& rotation);
+    void Begin();
+    void ForgetPending();
     static cBaseEntity* FindFirst(const char* names);
     static int FindBone(const cEntityHandle& handle, const char* bone);
     bool EvalPath(const VisPath_cl* path, float u, VisVector_cl& point) const;
     void ApplyDepthOfField(const VisVector_cl& eye) const;
 
     bool mActive = false;
+    bool mStartPending = false;
     float mElapsed = 0.0f;
     VSmartPtr<VisPath_cl> mMovePath;
     VSmartPtr<VisPath_cl> mTargetPath;

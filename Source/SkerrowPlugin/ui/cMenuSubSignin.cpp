@@ -93,7 +93,11 @@ cMenuSubSignin::cMenuSubSignin()
 
 cMenuSubSignin::~cMenuSubSignin()
 {
-    // The group, the title and the panel are the scene's; the rest is the page's own.
+    // The group (with the title and the panel in it) is the scene's, made for this page: it
+    // goes with the page. The rest is the page's own.
+    ForgetDestroyedSceneControls();
+    if (cMenuSystem* menus = GetMenuSystem(); menus && mGroup)
+        menus->RemoveControl(mGroup);
     DestroyOwnedImages();
     if (sPage == this)
         sPage = nullptr;

@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace
@@ -53,10 +54,15 @@ std::string gSessionInfoText;
 
 cSettingsDatabase* Settings() { return MyGameManager::GlobalManager().GetSettings(); }
 
-// The text id of a localisation key; 1706 for none or an unknown one.
+// The text id of a localisation key, as the loaded table names its rows (an unnamed row is
+// "TEXT_<id>"); 1706 for none or an unknown one.
 int TextIdOf(const char* key)
 {
-    const int id = key && key[0] != '\0' ? cTextIds::Find(key) : -1;
+    if (!key || key[0] == '\0')
+        return cTextIds::ERROR_MISSING_TEXT;
+    if (const cLocTable* table = cLocTable::Instance(); table && table->HasKey(key))
+        return table->FindTextId(key);
+    const int id = cTextIds::Find(key);
     return id >= 0 ? id : cTextIds::ERROR_MISSING_TEXT;
 }
 
@@ -152,8 +158,11 @@ int cMenuSystem::GetArmamentHeliDesc(int model) const
 
 float cMenuSystem::GetArmamentHeliDescValue(int model, int k) const
 {
-    static const char* const KEYS[3] = {"DescriptionArmor", "DescriptionSpeed", "DescriptionManeuver"};
-    if (k < 1 || k > 3)
+    // The helicopter screen shows the first three; the rest describe its countermeasure and weapons.
+    static const char* const KEYS[] = {"DescriptionArmor",       "DescriptionSpeed",       "DescriptionManeuver",
+                                       "mChaffDescriptionPower", "mChaffDescriptionRange", "mChaffDescriptionReload",
+                                       "DescriptionDamage",      "DescriptionRange",       "DescriptionReload"};
+    if (k < 1 || k > static_cast<int>(std::size(KEYS)))
         return 0.0f;
     const cModelQuery query(model);
     return FloatOf(query.Group(), KEYS[k - 1]);

@@ -4,47 +4,114 @@
 FONT = "data/gui/fonts/Kestova_italic_bold25.fnt"
 TITLE_FONT = "data/gui/fonts/Kestova_italic_bold36.fnt"
 OUTPOST_LEVEL = 16
-ITEM_X = 200
-ITEM_Y = 260
-ITEM_STEP = 44
 
-screens = {}
-focus = {}
+-- Every screen is laid out from the screen's centre inside the 1280 x 720 box that the menus'
+-- virtual screen holds at any window size and shape, so a screen fits every window and
+-- follows a change of its size by itself.
+TITLE_Y = -300
+LIST_TOP = -230
+ITEM_STEP = 44
+-- The lines a list shows at once; a longer list scrolls with its focus.
+LIST_LINES = 12
+-- A line wider than this is drawn smaller.
+LINE_WIDTH = 1160
+NOTE_Y = 320
+
+scenes = {}    -- one scene a screen, made when the screen first opens
+screens = {}   -- the screen shown: name to scene
+built = {}     -- the widgets of the screen shown, freed when it goes
+focus = {}     -- the screen's list lines
+first = {}     -- the first list line in view
 
 function Menus()
     return game.cMenuSystem_MainMenu()
 end
 
--- A scene of its own for every screen; the old one goes with its widgets.
+-- Shrinks a text that would run past the screen's sides.
+function FitLine(text)
+    local width = text:GetSizeX()
+    local scale = 1
+    if width > LINE_WIDTH then scale = LINE_WIDTH / width end
+    text:SetScaleXY(scale, scale)
+end
+
+function NewWidget(name, make)
+    local widget = make(screens[name])
+    table.insert(built[name], widget)
+    return widget
+end
+
+-- A text that is not a list line: a title or a note.
+function AddText(name, textId, font, y)
+    local text = NewWidget(name, function(scene) return scene:NewText() end)
+    text:SetFont(font or FONT)
+    SetItemText(text, textId)
+    text:SetPositionXY(0, y)
+    return text
+end
+
+-- Frees the widgets of every screen shown; the scenes stay for the screens' next opening.
+function LeaveScreens()
+    for name, widgets in pairs(built) do
+        for _, widget in ipairs(widgets) do pcall(widget.Delete, widget) end
+        local scene = scenes[name]
+        if scene then pcall(scene.SetVisible, scene, false) end
+    end
+    built = {}
+    screens = {}
+    focus = {}
+    first = {}
+end
+
+-- Opening a screen replaces whatever was shown, its own old copy too.
 function OpenScreen(name, titleId)
     local ms = Menus()
-    local scene = ms:NewScene(name)
+    LeaveScreens()
+    local scene = scenes[name]
+    -- A scene the menus tore down (a restart of the script's screens) is made again.
+    if not scene or not pcall(scene.IsVisible, scene) then
+        scene = ms:NewScene(name)
+        scenes[name] = scene
+    end
     screens[name] = scene
+    built[name] = {}
     focus[name] = {}
+    first[name] = 1
     -- A key still held from the screen before must not click this one.
     ms:ClearInputs()
     ms:SetScene(scene)
     scene:SetVisible(true)
-    -- Only the screen in front shows; a screen the menus have torn down is skipped.
-    for other, shown in pairs(screens) do
-        if other ~= name then pcall(shown.SetVisible, shown, false) end
-    end
-    if titleId then
-        local title = scene:NewText()
-        title:SetFont(TITLE_FONT)
-        title:SetTextId(titleId)
-        title:SetPositionXY(ITEM_X, 150)
-    end
+    if titleId then AddText(name, titleId, TITLE_FONT, TITLE_Y) end
     return scene
+end
+
+-- Places the lines in view and hides the rest.
+function LayOutList(name)
+    local items = focus[name]
+    if not items then return end
+    local top = first[name]
+    for i = 1, #items do
+        local row = i - top
+        if row >= 0 and row < LIST_LINES then
+            items[i]:SetPositionXY(0, LIST_TOP + row * ITEM_STEP)
+            items[i]:SetColorA(255)
+        else
+            items[i]:SetColorA(0)
+        end
+    end
+end
+
+function SetItemText(item, textId)
+    if type(textId) == "string" then item:SetText(textId) else item:SetTextId(textId) end
+    FitLine(item)
 end
 
 -- One line of a list screen: a text with its click statement, linked up and down.
 function AddItem(scene, name, textId, onClick)
     local items = focus[name]
-    local item = scene:NewText()
+    local item = NewWidget(name, function(s) return s:NewText() end)
     item:SetFont(FONT)
-    if type(textId) == "string" then item:SetText(textId) else item:SetTextId(textId) end
-    item:SetPositionXY(ITEM_X, ITEM_Y + #items * ITEM_STEP)
+    SetItemText(item, textId)
     item:SetNav(game.NAV_CLICK, onClick)
     item:SetNav(game.NAV_NEXT, onClick)
     local index = #items + 1
@@ -55,6 +122,7 @@ function AddItem(scene, name, textId, onClick)
         scene:SetControl(item)
         item:SetColorRGB(255, 200, 80)
     end
+    LayOutList(name)
     return item
 end
 
@@ -66,6 +134,9 @@ function Select(name, index)
     end
     items[index]:SetColorRGB(255, 200, 80, 0.15, "Menus():SetTime(Menus():Sin())")
     screens[name]:SetControl(items[index])
+    if index < first[name] then first[name] = index end
+    if index >= first[name] + LIST_LINES then first[name] = index - LIST_LINES + 1 end
+    LayOutList(name)
 end
 
 -- ---- Statements the game runs
@@ -75,8 +146,11 @@ function Init()
 end
 
 function ResetScreenIndex()
+    scenes = {}
     screens = {}
+    built = {}
     focus = {}
+    first = {}
 end
 
 -- The options live in the profile; the screens read them from there.
@@ -107,12 +181,16 @@ cameraAt = nil
 
 function MoveCamera(to)
     local ms = Menus()
-    if to == "missions" and cameraAt ~= "missions" then
+    if to == "missions" and cameraAt ~= "missions" and cameraAt ~= "armament" then
         ms:SetCameraPath(game.MCP_MAIN_TO_MISSION, true)
     elseif to == "main" and cameraAt == "missions" then
         ms:SetCameraPath(game.MCP_MAIN_TO_MISSION, false)
     elseif to == "main" and cameraAt == nil then
         ms:SetCameraPath(game.MCP_MAIN, true)
+    elseif to == "armament" and cameraAt ~= "armament" then
+        ms:SetCameraPath(game.MCP_MISSION_TO_HELI, true)
+    elseif to == "missions" and cameraAt == "armament" then
+        ms:SetCameraPath(game.MCP_MISSION_TO_HELI, false)
     end
     cameraAt = to
 end
@@ -124,6 +202,7 @@ function StartMainMenu()
     AddItem(scene, "MainMenu", game.MENU_MISSION, "StartMissionsMenu()")
     AddItem(scene, "MainMenu", game.MENU_TITLE_OPTIONSMENU, "StartOptionsMenu()")
     AddItem(scene, "MainMenu", game.MENU_LEADERBOARDS, "StartLeaderboardMenu()")
+    AddItem(scene, "MainMenu", game.MENU_PROFILE, "StartProfileMenu()")
     AddItem(scene, "MainMenu", game.MENU_EXIT, "Menus():Quit()")
 end
 
@@ -136,7 +215,7 @@ end
 function StartMissionsMenu()
     local scene = OpenScreen("MissionsMenu", game.MENU_TITLE_MISSIONSMENU)
     MoveCamera("missions")
-    AddItem(scene, "MissionsMenu", "OUTPOST", "StartOutpost()")
+    AddItem(scene, "MissionsMenu", "OUTPOST", "StartArmamentMenu()")
     AddItem(scene, "MissionsMenu", "CO-OP OUTPOST", "StartCoopMenu()")
     AddItem(scene, "MissionsMenu", game.MENU_BACK, "StartMainMenu()")
 end
@@ -146,6 +225,64 @@ function StartCampaignMenu()
 end
 
 function MissionsMenu_OnSelect() end
+
+-- ---- Armament: the helicopter, its skin and its weapons, chosen before the outpost starts.
+-- The helicopters are the level's own, so the level is chosen first.
+ARMAMENT_SLOTS = 6
+ARMAMENT_SLOT_NAMES = {"COUNTERMEASURE", "PILOT GUN", "GUNNER GUN", "ROCKETS", "MISSILES", "SPECIAL"}
+SKIN_TEXTS = {game.MENU_SKIN_COMMON_ARMY, game.MENU_SKIN_VALDRAKE, game.MENU_SKIN_BLACK}
+armament = {heli = 1, skin = 1, weapons = {}}
+
+function StartArmamentMenu()
+    Menus():StartLevel(OUTPOST_LEVEL)
+    ArmamentScreen(1)
+end
+
+function ArmamentScreen(selected)
+    local ms = Menus()
+    local scene = OpenScreen("ArmamentMenu", game.MENU_TITLE_ARMAMENTMENU)
+    MoveCamera("armament")
+    if armament.heli > ms:GetNumArmamentHeli() then armament.heli = 1 end
+    ms:SetArmamentHeli(armament.heli)
+    ms:SetArmamentSkins(armament.skin)
+    AddItem(scene, "ArmamentMenu", ms:GetArmamentHeliName(armament.heli), "ChangeArmamentHeli()")
+    AddItem(scene, "ArmamentMenu", SKIN_TEXTS[armament.skin], "ChangeArmamentSkin()")
+    for slot = 1, ARMAMENT_SLOTS do
+        local count = ms:GetNumArmamentWeapon(slot)
+        if count > 0 then
+            local choice = armament.weapons[slot] or 1
+            if choice > count then choice = 1 end
+            armament.weapons[slot] = choice
+            ms:SetArmamentWeapon(slot, choice)
+            AddItem(scene, "ArmamentMenu", ms:GetArmamentWeaponName(slot, choice),
+                "ChangeArmamentWeapon(" .. slot .. ", " .. #focus.ArmamentMenu + 1 .. ")")
+        end
+    end
+    AddItem(scene, "ArmamentMenu", game.MENU_START, "Menus():StartGame()")
+    AddItem(scene, "ArmamentMenu", game.MENU_BACK, "StartMissionsMenu()")
+    local heli = armament.heli
+    AddText("ArmamentMenu", "ARMOR " .. ms:GetArmamentHeliDescValue(heli, 1) .. "   SPEED " ..
+        ms:GetArmamentHeliDescValue(heli, 2) .. "   MANEUVER " .. ms:GetArmamentHeliDescValue(heli, 3), FONT, NOTE_Y)
+    Select("ArmamentMenu", selected)
+end
+
+function ChangeArmamentHeli()
+    local count = Menus():GetNumArmamentHeli()
+    armament.heli = armament.heli % math.max(count, 1) + 1
+    armament.weapons = {}
+    ArmamentScreen(1)
+end
+
+function ChangeArmamentSkin()
+    armament.skin = armament.skin % #SKIN_TEXTS + 1
+    ArmamentScreen(2)
+end
+
+function ChangeArmamentWeapon(slot, line)
+    local count = Menus():GetNumArmamentWeapon(slot)
+    armament.weapons[slot] = (armament.weapons[slot] or 1) % math.max(count, 1) + 1
+    ArmamentScreen(line)
+end
 
 -- Options: volumes, language, subtitles, invert Y, vibration, resolution, anti-aliasing,
 -- mouse speed, vertical sync and the key capture. Each line shows the profile's value;
@@ -189,7 +326,7 @@ function ChangeOption(index)
     ms["Profile_Set" .. line[2]](ms, value)
     ms:Profile_Save()
     ApplyOption(ms, line[2], value)
-    focus.OptionsMenu[index]:SetText(OptionText(line))
+    SetItemText(focus.OptionsMenu[index], OptionText(line))
 end
 
 function ToggleInvertY()
@@ -209,7 +346,7 @@ function StartKeyboardPressMenu(slot)
 end
 
 function KeyboardPressMenu_SecondControl()
-    focus.KeyboardPressMenu[1]:SetText("PRESS A SECOND KEY")
+    SetItemText(focus.KeyboardPressMenu[1], "PRESS A SECOND KEY")
 end
 
 function KeyboardPressMenu_End()
@@ -218,7 +355,7 @@ function KeyboardPressMenu_End()
 end
 
 function StartPauseMenu()
-    local scene = OpenScreen("PauseMenu")
+    local scene = OpenScreen("PauseMenu", game.MENU_TITLE_PAUSEMENU)
     AddItem(scene, "PauseMenu", game.MENU_RESUME, "Menus():PauseResume()")
     AddItem(scene, "PauseMenu", game.MENU_RESTART_CHECKPOINT, "Menus():PauseRestartCheckpoint()")
     AddItem(scene, "PauseMenu", game.MENU_RESTART_MISSION, "Menus():PauseRestartLevel()")
@@ -262,8 +399,8 @@ function UpdateLobbyInfo()
     local items = focus.LobbyMenu
     local lobby = Menus() and Menus():GetLobbyInfo()
     if not items or not lobby then return end
-    items[1]:SetText(lobby.mMe .. (lobby.mIsReady and " READY" or ""))
-    items[2]:SetText(lobby.mOther .. (lobby.mIsOtherReady and " READY" or ""))
+    SetItemText(items[1], lobby.mMe .. (lobby.mIsReady and " READY" or ""))
+    SetItemText(items[2], lobby.mOther .. (lobby.mIsOtherReady and " READY" or ""))
 end
 
 function ToggleReady()
@@ -369,6 +506,24 @@ CreateQuickMatchSession = JoinToSessionFailed
 -- The quick match found a session and joins it: "JoinedToSession()" or a failure follows.
 function JoinQuickMatchSession() end
 
+-- ---- The player's profile: what the campaign has counted so far.
+
+PROFILE_LINES = {
+    {"HELICOPTERS DESTROYED", "HeliKillCount"},
+    {"UNITS DESTROYED", "UnitKillCount"},
+    {"BUILDINGS DESTROYED", "BuildingKillCount"},
+    {"SMASHED", "SmashCount"},
+}
+
+function StartProfileMenu()
+    local scene = OpenScreen("ProfileMenu", game.MENU_PROFILE)
+    local ms = Menus()
+    for _, line in ipairs(PROFILE_LINES) do
+        AddItem(scene, "ProfileMenu", line[1] .. " " .. ms["Profile_Get" .. line[2]](ms), "")
+    end
+    AddItem(scene, "ProfileMenu", game.MENU_BACK, "StartMainMenu()")
+end
+
 -- ---- Leaderboards: the platform offers none here, so the board stays empty.
 
 function StartLeaderboardMenu()
@@ -384,8 +539,8 @@ function WriteScoreToLeaderboardFinished() end
 -- The page reports "SubSigninCanceled();" whenever it closes, so also just before a success.
 
 function StartCoopMenu()
-    local scene = OpenScreen("CoopMenu")
-    coopPage = scene:NewSubSignin()
+    OpenScreen("CoopMenu")
+    coopPage = NewWidget("CoopMenu", function(scene) return scene:NewSubSignin() end)
     coopPage:Activate()
 end
 
