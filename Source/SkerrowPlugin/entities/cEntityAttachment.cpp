@@ -83,6 +83,11 @@ void TellCarrier(cPhysXEntity& object, cRefTargetEntity* parent)
         {
             object.SetCarrier(carrier->GetHandle());
             carrier->OnObjectAttached(&object);
+            // Units and planes list their riders; any other object carries a unit on the
+            // unit's own record.
+            auto* unit = dynamic_cast<cAiUnit*>(&object);
+            if (unit && !dynamic_cast<cAiUnit*>(carrier) && !dynamic_cast<cAirPlaneOnPath*>(carrier))
+                unit->RideObject(*carrier);
             return;
         }
     }
@@ -165,6 +170,9 @@ bool EntityAttachments_SetParent(std::vector<cEntityHandle>& roots, cRefTargetEn
             if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(carrier); plane && carrier != parent)
                 plane->RemovePassenger(dynamic_cast<const cBaseEntity*>(physics));
             physics->ReloadPhysics();
+            // Let go, the rider falls on at the speed it was carried.
+            if (const auto* moving = dynamic_cast<const cPhysXEntity*>(carrier))
+                physics->SetVelocity(moving->GetVelocity());
         }
         if (parent)
             TellCarrier(*physics, parent);
