@@ -1018,6 +1018,8 @@ TEST_F(PlaneOnPath, RidersAttachedToAPlaneRideAlongAndDieWhenItIsShotDown)
     rider->Teleport(VisVector_cl(0.0f, 0.0f, 20.0f));
     ASSERT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *rider, mPlane));
     EXPECT_EQ(mPlane->GetPassengerCount(), 1);
+    EXPECT_TRUE(rider->IsFrozen()) << "the plane places its rider: it must not fall";
+    EXPECT_FALSE(rider->GetDriver() && rider->GetDriver()->IsRunning());
     const VisVector_cl seat = rider->GetPosition() - mPlane->GetPosition();
     const float startX = mPlane->GetPosition().x;
     for (int i = 0; i < 20; ++i)
