@@ -4,6 +4,8 @@
 #include "ai/StateMachineTables.h"
 #include "ai/cAiArea.h"
 #include "ai/cAiUnit.h"
+#include "ai/cDriver.h"
+#include "ai/cRoutePointList.h"
 #include "ai/cUnitRegistry.h"
 #include "entities/cComponentManagerBase2.h"
 

@@ -40,7 +40,7 @@ AlarmTank.EntityClass = Unit_LandVehicle
 AlarmTank.mHP = 1000
 AlarmTank.mAlarmSwitch = 1
 AlarmTank.mAlarmRange = 300
-AlarmTank.mAlarmBuildings = depot;no_such_depot
+AlarmTank.mAlarmBuildings = "depot;no_such_depot"
 AlarmTank.mAlarmFillRate = 5
 AlarmTank.mAlarmMaximum = 50
 )";
@@ -413,51 +413,59 @@ TEST_F(UnitComponents, AUnitOfAnotherTeamInViewShowsItsMarkerUntilItLeavesTheVie
 
 // --- Riders -----------------------------------------------------------------------------
 
-// The script puts a tank on another: it rides frozen at its place with its driver stopped,
-// goes where its carrier goes, and let go it is free again at its carrier's speed.
-TEST_F(UnitComponents, ARiderIsFrozenOnItsCarrierAndLetGoAtItsSpeed)
+// The script puts a tank and a crate on another tank: they ride frozen at their places, the
+// tank's driver stopped, and go where their carrier goes; let go, the tank drives again and
+// the crate falls on at the speed its carrier last moved.
+TEST_F(UnitComponents, RidersAreFrozenOnTheirCarrierAndLetGoAtItsSpeed)
 {
     cAiUnit* carrier = Named("cTankAI", "Tank", "carrier", VisVector_cl(0.0f, 0.0f, 0.0f));
     cAiUnit* rider = Named("cTankAI", "Tank", "rider", VisVector_cl(100.0f, 0.0f, 50.0f));
-    ASSERT_TRUE(carrier && rider);
-    ASSERT_NE(rider->GetActor(), nullptr);
+    auto* crate = Create<cBaseEntity>("Destructible_Dynamic", VisVector_cl(-100.0f, 0.0f, 50.0f));
+    ASSERT_TRUE(carrier && rider && crate);
+    EXPECT_TRUE(crate->SetVariable("mUnitScriptID", "crate"));
+    crate->OnSceneVariablesApplied();
+    (void)crate->CreateRigidBody();
+    crate->SetBoxSize(VisVector_cl(10.0f, 10.0f, 10.0f, 0.0f));
+    crate->LoadPhysics();
     ASSERT_NE(rider->GetDriver(), nullptr);
     ASSERT_TRUE(rider->GetDriver()->IsRunning());
-    ASSERT_FALSE(rider->GetActor()->IsKinematic());
+    ASSERT_NE(crate->GetActor(), nullptr);
+    ASSERT_FALSE(crate->GetActor()->IsKinematic());
     cMission* mission = MyGameManager::GlobalManager().GetMission();
     ASSERT_NE(mission, nullptr);
 
     mission->ParentEntityTo("rider", "carrier");
-    EXPECT_EQ(carrier->GetPassengerCount(), 1);
+    mission->ParentEntityTo("crate", "carrier");
+    EXPECT_EQ(carrier->GetPassengerCount(), 2);
     EXPECT_TRUE(rider->IsFrozen());
-    EXPECT_TRUE(rider->GetActor()->IsKinematic());
     EXPECT_FALSE(rider->GetDriver()->IsRunning()) << "a rider does not drive";
     EXPECT_FALSE(rider->IsRidingObject()) << "a unit carries its riders on its own list";
+    EXPECT_TRUE(crate->IsFrozen());
+    EXPECT_TRUE(crate->GetActor()->IsKinematic());
 
-    VisMatrix3x3_cl quarterTurn;
-    quarterTurn.SetEuler(90.0f, 0.0f, 0.0f);
-    carrier->SetRotation(quarterTurn);
-    carrier->SetPosition(VisVector_cl(500.0f, 0.0f, 0.0f));
+    EXPECT_EQ(rider->GetCarrier().Get(), carrier);
+    carrier->Teleport(VisVector_cl(500.0f, 0.0f, 0.0f));
     Tick();
     EntityAttachments_Update(EntityAttachments_Get());
-    // Its offset along the carrier's turned axes.
-    EXPECT_NEAR(rider->GetPosition().x, 500.0f, 0.5f);
-    EXPECT_NEAR(rider->GetPosition().y, 100.0f, 0.5f);
+    EXPECT_NEAR(rider->GetPosition().x, 600.0f, 0.5f) << "at its offset from the carrier";
+    EXPECT_NEAR(rider->GetPosition().y, 0.0f, 0.5f);
     EXPECT_NEAR(rider->GetPosition().z, 50.0f, 0.5f);
     EXPECT_TRUE(rider->IsFrozen());
+    EXPECT_EQ(rider->GetCarrier().Get(), carrier);
 
-    carrier->SetVelocity(VisVector_cl(0.0f, 120.0f, 0.0f, 0.0f));
-    const VisVector_cl carried = carrier->GetVelocity();
-    mission->DetachEntity("rider");
+    // The carrier's step: 6 along y in 0.05 s.
+    carrier->TrackPosition(VisVector_cl(500.0f, 6.0f, 0.0f));
+    mission->DetachEntity("rider;crate");
     EXPECT_FALSE(rider->IsFrozen());
-    ASSERT_NE(rider->GetActor(), nullptr);
-    EXPECT_FALSE(rider->GetActor()->IsKinematic());
     EXPECT_TRUE(rider->GetDriver()->IsRunning()) << "released, it drives again";
-    const VisVector_cl dropped = rider->GetVelocity();
-    EXPECT_NEAR(dropped.x, carried.x, 0.01f);
-    EXPECT_NEAR(dropped.y, carried.y, 0.01f);
-    EXPECT_NEAR(dropped.z, carried.z, 0.01f);
     EXPECT_EQ(rider->GetAttachParent(), nullptr);
+    EXPECT_FALSE(crate->IsFrozen());
+    ASSERT_NE(crate->GetActor(), nullptr);
+    EXPECT_FALSE(crate->GetActor()->IsKinematic());
+    const VisVector_cl dropped = crate->GetVelocity();
+    EXPECT_NEAR(dropped.x, 0.0f, 0.01f);
+    EXPECT_NEAR(dropped.y, 120.0f, 0.01f);
+    EXPECT_NEAR(dropped.z, 0.0f, 0.01f);
 }
 
 // A unit the script puts on a building rides on its own record and dies with the building;

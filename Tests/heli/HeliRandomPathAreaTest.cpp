@@ -14,6 +14,10 @@
 
 namespace
 {
+// The two circles' radii in the outpost.
+constexpr float RAIDER_GROUND_RADIUS = 400.0f;
+constexpr float CIRCLER_FIELD_RADIUS = 700.0f;
+
 class HeliRandomPathArea : public OutpostHostFixture
 {
 protected:
@@ -24,11 +28,11 @@ protected:
         return dynamic_cast<cAiArea*>(cUnitRegistry::Instance()->FindAreaByObjectKey(objectKey));
     }
 
-    static bool Over(const cAiUnit& unit, const cAiArea& area)
+    static bool Over(const cAiUnit& unit, const cAiArea& area, float radius)
     {
         const VisVector_cl a = unit.GetPosition();
         const VisVector_cl b = area.GetPosition();
-        return std::hypot(a.x - b.x, a.y - b.y) < area.GetScaling().x;
+        return std::hypot(a.x - b.x, a.y - b.y) < radius;
     }
 };
 
@@ -48,9 +52,9 @@ TEST_F(HeliRandomPathArea, AScriptsTwoAreasTakeTheHelicopterFromOneToTheOther)
 
     // A minute of patrol legs at the most: it moves on to the raiders' ground and flies there.
     ASSERT_TRUE(RunFramesUntil([&] { return heli->GetCurrentArea() == raiders; }, 240));
-    EXPECT_TRUE(RunFramesUntil([&] { return Over(*heli, *raiders); }, 240)) << "it flies over its new area";
+    EXPECT_TRUE(RunFramesUntil([&] { return Over(*heli, *raiders, RAIDER_GROUND_RADIUS); }, 240)) << "it flies over its new area";
     // and later back to the field it came from.
     ASSERT_TRUE(RunFramesUntil([&] { return heli->GetCurrentArea() == field; }, 480));
-    EXPECT_TRUE(RunFramesUntil([&] { return Over(*heli, *field); }, 240));
+    EXPECT_TRUE(RunFramesUntil([&] { return Over(*heli, *field, CIRCLER_FIELD_RADIUS); }, 240));
 }
 }

@@ -1,5 +1,6 @@
 #include "entities/cEntityAttachment.h"
 
+#include "Physics/vPhysXActor.h"
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VolumetricCone_cl.h"
@@ -21,6 +22,7 @@
 namespace
 {
 constexpr uint32_t ALL_CONTEXTS = 0xFFFFFFFFu;
+constexpr float FIXED_STEP_SECONDS = 0.05f;
 
 uint32_t VisibleMask(bool visible) { return visible ? ALL_CONTEXTS : 0u; }
 
@@ -71,6 +73,18 @@ void NormaliseAxes(VisMatrix4x4_cl& placement)
         for (int row = 0; row < 3; ++row)
             placement(row, column) /= length;
     }
+}
+
+// A body the physics moves knows its speed; a driven or placed carrier moved by what its
+// last step tracked.
+VisVector_cl CarrierVelocity(const cPhysXEntity& carrier)
+{
+    const vPhysXActor* actor = carrier.GetActor();
+    if (actor && actor->IsDynamic() && !actor->IsKinematic())
+        return carrier.GetVelocity();
+    VisVector_cl velocity = (carrier.GetTrackedPosition() - carrier.GetPreviousTrackedPosition()) / FIXED_STEP_SECONDS;
+    velocity.w = 0.0f;
+    return velocity;
 }
 
 // A physics entity tells the nearest destructible entity at or above the parent that it now
@@ -162,21 +176,11 @@ bool EntityAttachments_SetParent(std::vector<cEntityHandle>& roots, cRefTargetEn
         DebugLog("Entity %s cannot ride on %s: it carries it", entity.GetObjectKey(), parent->GetObjectKey());
         return false;
     }
-    if (auto* physics = dynamic_cast<cPhysXEntity*>(&entity))
-    {
-        if (cRefTargetEntity* carrier = physics->GetCarrier().Get())
-        {
-            // A plane places its riders itself: one that leaves must leave its list.
-            if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(carrier); plane && carrier != parent)
-                plane->RemovePassenger(dynamic_cast<const cBaseEntity*>(physics));
-            physics->ReloadPhysics();
-            // Let go, the rider falls on at the speed it was carried.
-            if (const auto* moving = dynamic_cast<const cPhysXEntity*>(carrier))
-                physics->SetVelocity(moving->GetVelocity());
-        }
-        if (parent)
-            TellCarrier(*physics, parent);
-    }
+    auto* physics = dynamic_cast<cPhysXEntity*>(&entity);
+    cRefTargetEntity* letGoBy = physics ? physics->GetCarrier().Get() : nullptr;
+    // A plane places its riders itself: one that leaves must leave its list.
+    if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(letGoBy); plane && letGoBy != parent)
+        plane->RemovePassenger(dynamic_cast<const cBaseEntity*>(physics));
 
     cRefTargetEntity* attachParent = entity.GetAttachParent();
     if (attachParent && attachParent == parent)
@@ -212,6 +216,17 @@ bool EntityAttachments_SetParent(std::vector<cEntityHandle>& roots, cRefTargetEn
     RemoveHandlesOf(roots, &entity);
     if (!parent)
         roots.push_back(entity.GetHandle());
+
+    // The notices come once the links stand: a rider rebuilt free must no longer look carried.
+    if (physics && letGoBy)
+    {
+        physics->ReloadPhysics();
+        // Let go, the rider falls on at the speed it was carried.
+        if (const auto* moving = dynamic_cast<const cPhysXEntity*>(letGoBy))
+            physics->SetVelocity(CarrierVelocity(*moving));
+    }
+    if (physics && parent)
+        TellCarrier(*physics, parent);
     return true;
 }
 
