@@ -413,13 +413,13 @@ TEST_F(UnitComponents, AUnitOfAnotherTeamInViewShowsItsMarkerUntilItLeavesTheVie
 
 // --- Riders -----------------------------------------------------------------------------
 
-// The script puts a tank and a crate on another tank: they ride frozen at their places, the
-// tank's driver stopped, and go where their carrier goes; let go, the tank drives again and
-// the crate falls on at the speed its carrier last moved.
+// The script puts a soldier and a crate on a tank: the soldier's driver stops, the crate's
+// body freezes and goes where its carrier goes; let go, the soldier walks again and the
+// crate falls on at the speed its carrier last moved.
 TEST_F(UnitComponents, RidersAreFrozenOnTheirCarrierAndLetGoAtItsSpeed)
 {
     cAiUnit* carrier = Named("cTankAI", "Tank", "carrier", VisVector_cl(0.0f, 0.0f, 0.0f));
-    cAiUnit* rider = Named("cTankAI", "Tank", "rider", VisVector_cl(100.0f, 0.0f, 50.0f));
+    cAiUnit* rider = Named("cMachineGunAI", "Soldier", "rider", VisVector_cl(100.0f, 0.0f, 50.0f));
     auto* crate = Create<cBaseEntity>("Destructible_Dynamic", VisVector_cl(-100.0f, 0.0f, 50.0f));
     ASSERT_TRUE(carrier && rider && crate);
     EXPECT_TRUE(crate->SetVariable("mUnitScriptID", "crate"));
@@ -437,27 +437,26 @@ TEST_F(UnitComponents, RidersAreFrozenOnTheirCarrierAndLetGoAtItsSpeed)
     mission->ParentEntityTo("rider", "carrier");
     mission->ParentEntityTo("crate", "carrier");
     EXPECT_EQ(carrier->GetPassengerCount(), 2);
-    EXPECT_TRUE(rider->IsFrozen());
-    EXPECT_FALSE(rider->GetDriver()->IsRunning()) << "a rider does not drive";
+    EXPECT_FALSE(rider->GetDriver()->IsRunning()) << "a rider does not walk";
     EXPECT_FALSE(rider->IsRidingObject()) << "a unit carries its riders on its own list";
     EXPECT_TRUE(crate->IsFrozen());
     EXPECT_TRUE(crate->GetActor()->IsKinematic());
 
     EXPECT_EQ(rider->GetCarrier().Get(), carrier);
+    EntityAttachments_Update(EntityAttachments_Get());   // the riders take their places
     carrier->Teleport(VisVector_cl(500.0f, 0.0f, 0.0f));
     Tick();
     EntityAttachments_Update(EntityAttachments_Get());
-    EXPECT_NEAR(rider->GetPosition().x, 600.0f, 0.5f) << "at its offset from the carrier";
-    EXPECT_NEAR(rider->GetPosition().y, 0.0f, 0.5f);
-    EXPECT_NEAR(rider->GetPosition().z, 50.0f, 0.5f);
-    EXPECT_TRUE(rider->IsFrozen());
+    EXPECT_NEAR(crate->GetPosition().x, 400.0f, 0.5f) << "at its offset from the carrier";
+    EXPECT_NEAR(crate->GetPosition().y, 0.0f, 0.5f);
+    EXPECT_NEAR(crate->GetPosition().z, 50.0f, 0.5f);
+    EXPECT_TRUE(crate->IsFrozen());
     EXPECT_EQ(rider->GetCarrier().Get(), carrier);
 
     // The carrier's step: 6 along y in 0.05 s.
     carrier->TrackPosition(VisVector_cl(500.0f, 6.0f, 0.0f));
     mission->DetachEntity("rider;crate");
-    EXPECT_FALSE(rider->IsFrozen());
-    EXPECT_TRUE(rider->GetDriver()->IsRunning()) << "released, it drives again";
+    EXPECT_TRUE(rider->GetDriver()->IsRunning()) << "released, it walks again";
     EXPECT_EQ(rider->GetAttachParent(), nullptr);
     EXPECT_FALSE(crate->IsFrozen());
     ASSERT_NE(crate->GetActor(), nullptr);

@@ -176,11 +176,22 @@ bool EntityAttachments_SetParent(std::vector<cEntityHandle>& roots, cRefTargetEn
         DebugLog("Entity %s cannot ride on %s: it carries it", entity.GetObjectKey(), parent->GetObjectKey());
         return false;
     }
-    auto* physics = dynamic_cast<cPhysXEntity*>(&entity);
-    cRefTargetEntity* letGoBy = physics ? physics->GetCarrier().Get() : nullptr;
-    // A plane places its riders itself: one that leaves must leave its list.
-    if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(letGoBy); plane && letGoBy != parent)
-        plane->RemovePassenger(dynamic_cast<const cBaseEntity*>(physics));
+    if (auto* physics = dynamic_cast<cPhysXEntity*>(&entity))
+    {
+        // Rebuilt while it still knows its carrier: a soldier's driver keeps what it stood on.
+        if (cRefTargetEntity* carrier = physics->GetCarrier().Get())
+        {
+            // A plane places its riders itself: one that leaves must leave its list.
+            if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(carrier); plane && carrier != parent)
+                plane->RemovePassenger(dynamic_cast<const cBaseEntity*>(physics));
+            physics->ReloadPhysics();
+            // Let go, the rider falls on at the speed it was carried.
+            if (const auto* moving = dynamic_cast<const cPhysXEntity*>(carrier))
+                physics->SetVelocity(CarrierVelocity(*moving));
+        }
+        if (parent)
+            TellCarrier(*physics, parent);
+    }
 
     cRefTargetEntity* attachParent = entity.GetAttachParent();
     if (attachParent && attachParent == parent)
@@ -216,17 +227,6 @@ bool EntityAttachments_SetParent(std::vector<cEntityHandle>& roots, cRefTargetEn
     RemoveHandlesOf(roots, &entity);
     if (!parent)
         roots.push_back(entity.GetHandle());
-
-    // The notices come once the links stand: a rider rebuilt free must no longer look carried.
-    if (physics && letGoBy)
-    {
-        physics->ReloadPhysics();
-        // Let go, the rider falls on at the speed it was carried.
-        if (const auto* moving = dynamic_cast<const cPhysXEntity*>(letGoBy))
-            physics->SetVelocity(CarrierVelocity(*moving));
-    }
-    if (physics && parent)
-        TellCarrier(*physics, parent);
     return true;
 }
 
