@@ -11,7 +11,6 @@
 #include "ai/iPathAreaAnswers.h"
 #include "cGameState.h"
 #include "core/cMersenneTwister.h"
-#include "mission/ObjectDrop.h"
 #include "mission/cScriptEventQueue.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +62,6 @@ Soldier.mWeaponNamePrimary = Rifle
         BossAndHeliBehaviours_Register();
         PathBehaviours_ResetShared();
         ShilkaBoss_ResetShared();
-        ObjectDrop_ResetRequests();
         cMersenneTwister::Global().Seed(1234);
         cPanicComponentManager::Instance().Reset();
         cGameState::SetStateFactory([](eGameState wanted) -> cGameState* { return new cGameState(wanted); });

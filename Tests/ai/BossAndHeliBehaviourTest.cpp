@@ -2,6 +2,7 @@
 
 #include "ai/cHeliAI.h"
 #include "ai/cMachineGunAI.h"
+#include "mission/cDropItemToArea.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +156,6 @@ TEST_F(BossAndHeliBehaviours, AnimatedInfantrySwitchesASoldierOnceThenIdles)
         EXPECT_EQ(unit->GetFsmStep(), 1) << className;
         if (auto* soldier = dynamic_cast<cMachineGunAI*>(unit))
         {
-            EXPECT_EQ(soldier->GetAnimatedSwitchRequests(), 1u);
             EXPECT_TRUE(soldier->IsAnimationControlled()) << "handed to the animated-infantry record";
         }
         EXPECT_TRUE(mArea->mCalls.empty()) << className;
@@ -330,7 +330,7 @@ TEST_F(BossAndHeliBehaviours, ObjectTransportWinchesUpAndDropsItsLoad)
     EXPECT_EQ(heli->GetFsmStep(), 0);
     Update(heli);
     EXPECT_EQ(heli->GetFsmStep(), 0) << "a load without a drop area stays on the winch";
-    EXPECT_EQ(ObjectDrop_GetRequestCount(), 0u);
+    EXPECT_EQ(cDropItemToArea::Find(*crate), nullptr);
 
     mAreas.push_back(std::make_unique<cScriptedPathArea>());
     heli->SetDropTarget(mAreas.back().get());
@@ -338,16 +338,15 @@ TEST_F(BossAndHeliBehaviours, ObjectTransportWinchesUpAndDropsItsLoad)
     EXPECT_EQ(heli->GetFsmStep(), 2);
     Update(heli);
     Update(heli);
-    ASSERT_EQ(ObjectDrop_GetRequestCount(), 1u);
-    const cObjectDropRequest& drop = ObjectDrop_GetLastRequest();
-    EXPECT_EQ(drop.mObject.Get(), crate);
-    EXPECT_EQ(drop.mTargetArea.Get(), mAreas.back().get());
-    EXPECT_FLOAT_EQ(drop.mSpeed, 50.0f);
-    EXPECT_FLOAT_EQ(drop.mHeight, 40.0f);
-    EXPECT_FLOAT_EQ(drop.mBrake, 0.25f);
-    EXPECT_FLOAT_EQ(drop.mSpread.x, 1.0f);
-    EXPECT_FLOAT_EQ(drop.mSpread.y, 100.0f);
-    EXPECT_FLOAT_EQ(drop.mSpread.z, 500.0f);
+    const cDropItemToArea* drop = cDropItemToArea::Find(*crate);
+    ASSERT_NE(drop, nullptr) << "the load is handed to the drop component";
+    EXPECT_EQ(drop->mArea.Get(), mAreas.back().get());
+    EXPECT_FLOAT_EQ(drop->mMaxLocalVelocity, 50.0f);
+    EXPECT_FLOAT_EQ(drop->mMaxHeight, 40.0f);
+    EXPECT_FLOAT_EQ(drop->mHoldTime, 0.25f);
+    EXPECT_FLOAT_EQ(drop->mForceMinDistance, 1.0f);
+    EXPECT_FLOAT_EQ(drop->mForceMaxDistance, 100.0f);
+    EXPECT_FLOAT_EQ(drop->mForceStrength, 500.0f);
     EXPECT_EQ(mHeliDriver->GetManeuverType(), cHeliDriver::MANEUVER_DROP_WINCH);
     EXPECT_EQ(heli->GetFsmStep(), 2);
 

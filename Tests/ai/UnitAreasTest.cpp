@@ -291,6 +291,34 @@ TEST(UnitStatusLine, ShowsBehaviourStepKeysTeamAndNetworkIdByteForByte)
     }
 }
 
+// A helicopter taking off or landing shows that and its rotor speed instead of its behaviour.
+TEST(UnitStatusLine, AHelicopterTakingOffOrLandingShowsItsRotor)
+{
+    const struct
+    {
+        int flyState;
+        float rotor;
+        const char* expected;
+    } cases[] = {
+        {1, 0.25f, "Take Off, 0.25"},
+        {2, 1.0f, "Landing, 1.00"},
+        {3, 0.5f, "Landing, 0.50"},
+        {0, 0.5f, "Rambo/2 Team[Enemy] NetID[ 7 ]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        cUnitStatus status;
+        status.mBehaviour = 1;
+        status.mBehaviourStep = 2;
+        status.mTeam = 1;
+        status.mNetId = 7;
+        status.mFlyState = c.flyState;
+        status.mRotorSpeed = c.rotor;
+        EXPECT_EQ(Status(status), c.expected);
+    }
+}
+
 TEST(UnitStatusLine, ALongLineIsCutAt511Characters)
 {
     const std::string longKey(600, 'k');

@@ -1,11 +1,13 @@
 #include "UnitLifeFixture.h"
 
+#include "Support/ReportCollector.h"
 #include "Support/cScriptEventRecorder.h"
 
 #include "ai/cAirPlaneOnPath.h"
 #include "ai/cBirthBuildingComponent.h"
 #include "ai/cBirthVehicle.h"
 #include "ai/cBuildingAlertComponent.h"
+#include "ai/cDriver.h"
 #include "ai/cForceDamage.h"
 #include "ai/cHeliAI.h"
 #include "ai/cHeliDriver.h"
@@ -14,11 +16,13 @@
 #include "ai/cUnitImpulseComponent.h"
 #include "entities/cEntityAttachment.h"
 #include "entities/cEntityNotifyQueue.h"
+#include "entities/cEntityVisibility2.h"
 #include "entities/cStaticBaseEntity.h"
 #include "mission/cMission.h"
 #include "physics/cBlastReactions.h"
 #include "ui/cGuiOverlay.h"
 
+#include "Vision/VisError_cl.h"
 #include "Vision/VisPath_cl.h"
 
 #include <string>
@@ -32,6 +36,13 @@ Soldier.mHP = 1000
 Heli.EntityClass = Unit_Helicopter
 Tank.EntityClass = Unit_LandVehicle
 Tank.mHP = 1000
+AlarmTank.EntityClass = Unit_LandVehicle
+AlarmTank.mHP = 1000
+AlarmTank.mAlarmSwitch = 1
+AlarmTank.mAlarmRange = 300
+AlarmTank.mAlarmBuildings = "depot;no_such_depot"
+AlarmTank.mAlarmFillRate = 5
+AlarmTank.mAlarmMaximum = 50
 )";
 
 // Units of a host in play with the component managers stepping, the entity notices applied
@@ -320,6 +331,199 @@ TEST_F(UnitComponents, TheRadarMeterFillsHoldsEightStepsDrainsAndTellsOnceWhenFu
     EXPECT_EQ(manager.GetCount(), 1u);
     mission->DeInitRadarDetect();
     EXPECT_EQ(manager.GetCount(), 0u);
+    player->SetControlledUnit(nullptr);
+}
+
+// The sample classes have no burn chance: a kill takes the radar straight to its death, and
+// the meter stops filling in that very step.
+TEST_F(UnitComponents, ARadarKilledOutrightStopsDetectingInTheStepItDies)
+{
+    cGuiOverlay overlay;
+    cAiUnit* radar = Named("cTankAI", "Tank", "radar", VisVector_cl(0.0f, 0.0f, 0.0f));
+    cAiUnit* own = Named("cHeliAI", "Heli", "own", VisVector_cl(0.0f, 0.0f, 500.0f));
+    ASSERT_TRUE(radar && own);
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->SetControlledUnit(own);
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+    const cRadarMeter& meter = cRadarDetectComponentManager::Instance().GetMeter();
+    mission->InitRadarDetect(10.0f, 0.5f);
+    mission->AddUnitToRadarDetect("radar", 100.0f, 1.0f);
+    Ticks(40);
+    ASSERT_NEAR(meter.mLevel, 2.0f, 1e-4f) << "two seconds of a 10 s meter";
+
+    mission->SetHealth("radar", 0, true);   // the tester's key in the outpost does the same
+    float before = meter.mLevel;
+    int steps = 0;
+    while (radar->GetLifeState() == cBaseEntity::LIFE_ALIVE && steps < 20)
+    {
+        before = meter.mLevel;
+        Tick();
+        ++steps;
+    }
+    ASSERT_EQ(radar->GetLifeState(), cBaseEntity::LIFE_DEAD) << "killed without a dying phase";
+    EXPECT_FALSE(radar->IsRadar());
+    EXPECT_LE(meter.mLevel, before) << "no filling in the step of its death";
+    Ticks(400);   // twenty seconds: a live radar would have filled the meter twice over
+    EXPECT_FLOAT_EQ(meter.mLevel, 0.0f) << "the meter drains";
+    EXPECT_EQ(CountEvents("Event_RadarDetected"), 0);
+    EXPECT_FALSE(meter.mDetected);
+    mission->DeInitRadarDetect();
+    player->SetControlledUnit(nullptr);
+}
+
+// --- Team markers ------------------------------------------------------------------------
+
+// The marker light shows on a unit of another team than the local player's while it is in the
+// view range, never on the player's own side or unit, and goes when the unit leaves the view.
+TEST_F(UnitComponents, AUnitOfAnotherTeamInViewShowsItsMarkerUntilItLeavesTheView)
+{
+    cUnitDesc desc;
+    desc.className = "cHeliAI";
+    desc.settingsKey = "Heli";
+    desc.team = "Player";
+    desc.position = VisVector_cl(0.0f, 0.0f, 500.0f);
+    cAiUnit* own = Live(desc);
+    desc.className = "cTankAI";
+    desc.settingsKey = "Tank";
+    desc.position = VisVector_cl(300.0f, 0.0f, 0.0f);
+    cAiUnit* mate = Live(desc);
+    cAiUnit* foe = Named("cTankAI", "Tank", "foe", VisVector_cl(-300.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(own && mate && foe);
+    ASSERT_NE(foe->GetTeam(), own->GetTeam());
+    Tick();
+    EXPECT_EQ(foe->GetTeamMarkerLight(), nullptr) << "nobody local to see it yet";
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->SetControlledUnit(own);
+    Tick();
+    EXPECT_NE(foe->GetTeamMarkerLight(), nullptr);
+    EXPECT_TRUE(foe->HasHighlight());
+    EXPECT_EQ(mate->GetTeamMarkerLight(), nullptr) << "the player's own side";
+    EXPECT_EQ(own->GetTeamMarkerLight(), nullptr);
+
+    foe->Teleport(VisVector_cl(50000.0f, 0.0f, 0.0f));
+    EntityVisibility_StepPass();
+    Tick();
+    EXPECT_EQ(foe->GetTeamMarkerLight(), nullptr) << "out of the view range";
+    EXPECT_FALSE(foe->HasHighlight());
+    player->SetControlledUnit(nullptr);
+}
+
+// --- Riders -----------------------------------------------------------------------------
+
+// The script puts a soldier and a crate on a tank: the soldier's driver stops, the crate's
+// body freezes and goes where its carrier goes; let go, the soldier walks again and the
+// crate falls on at the speed its carrier last moved.
+TEST_F(UnitComponents, RidersAreFrozenOnTheirCarrierAndLetGoAtItsSpeed)
+{
+    cAiUnit* carrier = Named("cTankAI", "Tank", "carrier", VisVector_cl(0.0f, 0.0f, 0.0f));
+    cAiUnit* rider = Named("cMachineGunAI", "Soldier", "rider", VisVector_cl(100.0f, 0.0f, 50.0f));
+    auto* crate = Create<cBaseEntity>("Destructible_Dynamic", VisVector_cl(-100.0f, 0.0f, 50.0f));
+    ASSERT_TRUE(carrier && rider && crate);
+    EXPECT_TRUE(crate->SetVariable("mUnitScriptID", "crate"));
+    crate->OnSceneVariablesApplied();
+    (void)crate->CreateRigidBody();
+    crate->SetBoxSize(VisVector_cl(10.0f, 10.0f, 10.0f, 0.0f));
+    crate->LoadPhysics();
+    ASSERT_NE(rider->GetDriver(), nullptr);
+    ASSERT_TRUE(rider->GetDriver()->IsRunning());
+    ASSERT_NE(crate->GetActor(), nullptr);
+    ASSERT_FALSE(crate->GetActor()->IsKinematic());
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+
+    mission->ParentEntityTo("rider", "carrier");
+    mission->ParentEntityTo("crate", "carrier");
+    EXPECT_EQ(carrier->GetPassengerCount(), 2);
+    EXPECT_FALSE(rider->GetDriver()->IsRunning()) << "a rider does not walk";
+    EXPECT_FALSE(rider->IsRidingObject()) << "a unit carries its riders on its own list";
+    EXPECT_TRUE(crate->IsFrozen());
+    EXPECT_TRUE(crate->GetActor()->IsKinematic());
+
+    EXPECT_EQ(rider->GetCarrier().Get(), carrier);
+    EntityAttachments_Update(EntityAttachments_Get());   // the riders take their places
+    carrier->Teleport(VisVector_cl(500.0f, 0.0f, 0.0f));
+    Tick();
+    EntityAttachments_Update(EntityAttachments_Get());
+    EXPECT_NEAR(crate->GetPosition().x, 400.0f, 0.5f) << "at its offset from the carrier";
+    EXPECT_NEAR(crate->GetPosition().y, 0.0f, 0.5f);
+    EXPECT_NEAR(crate->GetPosition().z, 50.0f, 0.5f);
+    EXPECT_TRUE(crate->IsFrozen());
+    EXPECT_EQ(rider->GetCarrier().Get(), carrier);
+
+    // The carrier's step: 6 along y in 0.05 s.
+    carrier->TrackPosition(VisVector_cl(500.0f, 6.0f, 0.0f));
+    mission->DetachEntity("rider;crate");
+    EXPECT_TRUE(rider->GetDriver()->IsRunning()) << "released, it walks again";
+    EXPECT_EQ(rider->GetAttachParent(), nullptr);
+    EXPECT_FALSE(crate->IsFrozen());
+    ASSERT_NE(crate->GetActor(), nullptr);
+    EXPECT_FALSE(crate->GetActor()->IsKinematic());
+    const VisVector_cl dropped = crate->GetVelocity();
+    EXPECT_NEAR(dropped.x, 0.0f, 0.01f);
+    EXPECT_NEAR(dropped.y, 120.0f, 0.01f);
+    EXPECT_NEAR(dropped.z, 0.0f, 0.01f);
+}
+
+// A unit the script puts on a building rides on its own record and dies with the building;
+// its death takes the record away.
+TEST_F(UnitComponents, AUnitOnABuildingRidesItsRecordAndDiesWithIt)
+{
+    auto* tower = Create<cStaticBaseEntity>("Destructible_Static", VisVector_cl(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(tower, nullptr);
+    EXPECT_TRUE(tower->SetVariable("mUnitScriptID", "tower"));
+    tower->OnSceneVariablesApplied();
+    cAiUnit* lookout = Named("cMachineGunAI", "Soldier", "lookout", VisVector_cl(0.0f, 0.0f, 300.0f));
+    ASSERT_NE(lookout, nullptr);
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    ASSERT_NE(mission, nullptr);
+    mission->ParentEntityTo("lookout", "tower");
+    ASSERT_TRUE(lookout->IsRidingObject());
+    EXPECT_TRUE(lookout->IsFrozen());
+    EXPECT_FALSE(lookout->GetDriver() && lookout->GetDriver()->IsRunning());
+
+    (void)tower->SetLifeState(cBaseEntity::LIFE_DEAD);
+    Ticks(4);
+    Deliver();
+    EXPECT_FALSE(lookout->IsAlive()) << "killed on every peer with its building";
+    EXPECT_FALSE(lookout->IsRidingObject());
+}
+
+// The class switches the alarm on: a name the level does not hold is reported once and left
+// out; the main player's unit within the class's range, with the one building down, makes
+// the sentry fight.
+TEST_F(UnitComponents, TheClassAlarmLeavesOutAMissingBuildingOnceAndFightsWithoutOne)
+{
+    auto* depot = Create<cStaticBaseEntity>("Destructible_Static", VisVector_cl(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(depot, nullptr);
+    EXPECT_TRUE(depot->SetVariable("mUnitScriptID", "depot"));
+    depot->OnSceneVariablesApplied();
+    cAiUnit* sentry = Named("cTankAI", "AlarmTank", "sentry", VisVector_cl(200.0f, 0.0f, 0.0f));
+    cAiUnit* own = Named("cHeliAI", "Heli", "own", VisVector_cl(0.0f, 0.0f, 2000.0f));
+    ASSERT_TRUE(sentry && own);
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->SetControlledUnit(own);
+    std::vector<std::string> reports;
+    ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectEveryReport, &reports));
+    const auto missingReports = [&reports] {
+        int count = 0;
+        for (const std::string& report : reports)
+            count += report.find("no_such_depot") != std::string::npos ? 1 : 0;
+        return count;
+    };
+
+    Ticks(40);
+    EXPECT_EQ(missingReports(), 1) << "reported once, when the sentry first looks";
+    EXPECT_EQ(sentry->GetStateMachine(), 0) << "nobody in range";
+    (void)depot->SetLifeState(cBaseEntity::LIFE_DEAD);
+    own->SetPosition(VisVector_cl(200.0f, 250.0f, 100.0f));
+    Ticks(2);
+    EXPECT_EQ(sentry->GetStateMachine(), 1) << "in range with its building down, it fights";
+    EXPECT_EQ(missingReports(), 1);
+    VisError_cl::Get().RemoveCallback(&CollectEveryReport, &reports);
     player->SetControlledUnit(nullptr);
 }
 
@@ -821,6 +1025,8 @@ TEST_F(PlaneOnPath, RidersAttachedToAPlaneRideAlongAndDieWhenItIsShotDown)
     rider->Teleport(VisVector_cl(0.0f, 0.0f, 20.0f));
     ASSERT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *rider, mPlane));
     EXPECT_EQ(mPlane->GetPassengerCount(), 1);
+    EXPECT_TRUE(rider->IsFrozen()) << "the plane places its rider: it must not fall";
+    EXPECT_FALSE(rider->GetDriver() && rider->GetDriver()->IsRunning());
     const VisVector_cl seat = rider->GetPosition() - mPlane->GetPosition();
     const float startX = mPlane->GetPosition().x;
     for (int i = 0; i < 20; ++i)

@@ -500,9 +500,11 @@ TEST_F(UnitLife, PassengersDieWithTheirCarrierOnEitherWayToDeath)
         cAiUnit* rider = Soldier();
         cAiUnit* deadRider = Soldier();
         ASSERT_TRUE(carrier && rider && deadRider);
-        carrier->AddPassenger(rider);
-        carrier->AddPassenger(deadRider);
-        carrier->AddPassenger(carrier);   // a unit never carries itself
+        // Riders come on through the attachment, as the level and the script put them on.
+        ASSERT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *rider, carrier));
+        ASSERT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *deadRider, carrier));
+        EXPECT_FALSE(carrier->AddPassengerAt(carrier, VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f), VisMatrix3x3_cl()))
+            << "a unit never carries itself";
         EXPECT_EQ(carrier->GetPassengerCount(), 2);
         SendKill(*deadRider, false, 0.0f);
         Deliver();

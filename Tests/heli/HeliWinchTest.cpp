@@ -203,6 +203,7 @@ TEST_F(HeliWinch, OnlyTheDroppableTypesAreSetDown)
         ASSERT_NE(object, nullptr);
         mHeli->AttachWinched(object);
         ASSERT_EQ(mHeli->GetWinchedEntity(), object) << type;
+        EXPECT_EQ(mHeli->GetCarriedObject(), object) << "what hangs on the winch is carried";
         const bool droppable = type == 4 || type == 5 || type == 6 || type == 8;
         EXPECT_EQ(cHeliWinch::IsDroppable(type), droppable);
         mHeli->ToggleWinch();   // fully out: the toggle drops, then raises
@@ -213,6 +214,7 @@ TEST_F(HeliWinch, OnlyTheDroppableTypesAreSetDown)
             EXPECT_EQ(object->GetPickupType(), 0) << "it cannot be taken again";
             EXPECT_FLOAT_EQ(object->GetMass(), 40.0f);
             EXPECT_EQ(Winch().GetHookJoint(), nullptr);
+            EXPECT_EQ(mHeli->GetCarriedObject(), nullptr) << "set down, it is carried no more";
         }
         else
         {
@@ -221,6 +223,8 @@ TEST_F(HeliWinch, OnlyTheDroppableTypesAreSetDown)
         }
         mHeli->SetWinchDeployed(false);
         EXPECT_EQ(mHeli->GetWinchedEntity(), nullptr);
+        EXPECT_EQ(mHeli->GetCarriedObject(), nullptr);
+        EXPECT_EQ(mHeli->GetCarriedObjectCount(), 0);
         if (droppable)
             object->SetPickupType(0);
     }

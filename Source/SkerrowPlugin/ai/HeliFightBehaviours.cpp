@@ -56,6 +56,19 @@ cHeliDisturbanceHooks gHooks = MakeDriverHooks();
 
 cHeliAI* AsHeli(cAiUnit& unit) { return dynamic_cast<cHeliAI*>(&unit); }
 
+// A patrol that has flown its leg may move on to one of the areas the script gave the
+// helicopter: at this chance a leg, to one that reaches within this distance of it.
+constexpr float RANDOM_AREA_MARGIN = 3000.0f;
+constexpr float RANDOM_AREA_CHANCE = 0.5f;
+
+void PatrolLeg(cAiUnit& unit)
+{
+    if (cAiArea* area = unit.PickRandomPathArea(RANDOM_AREA_MARGIN, RANDOM_AREA_CHANCE);
+        area && area != unit.GetCurrentArea())
+        unit.SetArea(area, false);
+    (void)Fsm_Wander(unit);
+}
+
 void Wish(cHeliDriver& driver, bool on)
 {
     driver.mTurnToTargetWish = on;
@@ -289,7 +302,7 @@ void FsmUpdate_Heli_Agressive(cAiUnit& unit)
         // The patrol flies its route: an attack left running would hold the helicopter.
         driver->StartManeuver(cHeliDriver::MANEUVER_PATH_FOLLOWER, 0, false);
         if (unit.IsFsmStepNew() || Fsm_NearEnd(unit, 400.0f))
-            (void)Fsm_Wander(unit);
+            PatrolLeg(unit);
         if (forcePlayerTarget.Get() >= 1)
             TargetLocalPlayer(unit);
         else if (!unit.GetTarget())
@@ -383,7 +396,7 @@ void FsmUpdate_Heli_CircleAttack(cAiUnit& unit)
         Fsm_Speed(unit, patrolSpeed.Get());
         driver->StartManeuver(cHeliDriver::MANEUVER_PATH_FOLLOWER, 0, false);
         if (unit.IsFsmStepNew() || Fsm_NearEnd(unit, 400.0f))
-            (void)Fsm_Wander(unit);
+            PatrolLeg(unit);
         if (forcePlayerTarget.Get() > 0)
         {
             TargetLocalPlayer(unit);

@@ -1,6 +1,5 @@
 #include "ai/UnitHPChange.h"
 
-#include "ai/TeamRelations.h"
 #include "ai/cAiActorClass.h"
 #include "ai/cAiUnit.h"
 #include "net/cPlatformManager.h"
@@ -16,7 +15,7 @@ constexpr int ACHIEVEMENT_EVENT_MINI_BOSS_DOWN = 15;
 
 bool UnitHP_CountsAsHostileKill(const cAiUnit& unit)
 {
-    return !unit.IsPlayerControlled() && TeamRelation_Attacks(cAiUnit::TEAM_PLAYER, unit.mTeam);
+    return !unit.IsPlayerControlled() && unit.CountsAsEnemy();
 }
 
 int UnitHP_AchievementEvents(const cAiUnit& unit, float before, float after, bool fromPlayer, int (&outEvents)[2])

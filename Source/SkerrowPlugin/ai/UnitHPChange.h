@@ -7,8 +7,8 @@ class cAiUnit;
 // a player's blow brings a hostile vehicle from above its death health to at or below it, the
 // platform hears achievement event 14, and 15 as well for a mini-boss. Returns the new HP.
 float UnitHP_Change(cAiUnit& unit, int percent, const VisVector_cl& position, bool fromPlayer);
-// Whether bringing the unit down counts toward the player's kill achievements: a unit of a
-// team the player's team fights, not flown by a local player.
+// Whether bringing the unit down counts toward the player's kill achievements: a unit that
+// counts as an enemy (its marker, else its team), not flown by a local player.
 bool UnitHP_CountsAsHostileKill(const cAiUnit& unit);
 // The achievement events a change from `before` to `after` HP earns (none, 14, or 14 and 15),
 // written to `outEvents`; returns how many.

@@ -5,6 +5,7 @@
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -77,6 +78,18 @@ void cAiActorClass::Load(cSettingsDatabase& settings)
     const cSettingsGroup& own = settings.GetGroup(GetSettingsKey());
     (void)own.GetInt("mDefaultStateMachine", &mDefaultStateMachine);
     (void)own.GetFloat("mRange", &mRange);
+    (void)own.GetBool("mAlarmSwitch", &mAlarmSwitch);
+    (void)own.GetFloat("mAlarmRange", &mAlarmRange);
+    mAlarmBuildings = own.GetString("mAlarmBuildings");
+    (void)own.GetFloat("mAlarmFillRate", &mAlarmFillRate);
+    (void)own.GetFloat("mAlarmMaximum", &mAlarmMaximum);
+    (void)own.GetBool("mDeactivateAfterAlarm", &mDeactivateAfterAlarm);
+    if (!std::isfinite(mAlarmRange) || !std::isfinite(mAlarmFillRate) || !std::isfinite(mAlarmMaximum))
+    {
+        DebugLog("Unit class %s: an alarm value is no number; the alarm stays off", GetSettingsKey());
+        mAlarmSwitch = false;
+        mAlarmRange = mAlarmFillRate = mAlarmMaximum = 0.0f;
+    }
 
     const char* weaponSetting = own.GetString("mWeaponSetting");
     if (std::strlen(weaponSetting) >= WEAPON_GROUP_NAME_CHARS)

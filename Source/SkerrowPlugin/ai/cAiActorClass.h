@@ -47,6 +47,14 @@ public:
     float mTargetReachedFwdDistWeight = 0.0f;
     VString mUnitFraction;
     VString mWeaponSetting;
+    // The automatic alarm: with the switch on, the unit runs its alarm when the main player
+    // comes within the range and one of the named buildings (';'-separated script names) stands.
+    bool mAlarmSwitch = false;
+    float mAlarmRange = 0.0f;
+    VString mAlarmBuildings;
+    float mAlarmFillRate = 0.0f;         // handed to each building whose alarm the unit starts
+    float mAlarmMaximum = 0.0f;
+    bool mDeactivateAfterAlarm = false;
     VString mMGWeaponSettingBasic;
     VString mMGWeaponSettingSecondary;
     VString mWeaponNamePrimary;

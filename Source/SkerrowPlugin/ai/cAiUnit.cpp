@@ -23,6 +23,7 @@
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/BaseEntityLists.h"
+#include "entities/cObjectCarryingTheUnitComponent.h"
 #include "mission/cMission.h"
 #include "msggen/msGenCreateBullet.h"
 #include "msggen/msGenDriverParamsChanged.h"
@@ -153,6 +154,7 @@ cAiUnit::~cAiUnit()
     mImpulse.reset();
     RemoveBirthVehicle();
     mBirthBuildingRecord.reset();
+    mCarriedByObject.reset();
     RemoveFromRadarDetect();
     RemoveAlertRecord();
     ReleaseMountEntities();
@@ -280,6 +282,16 @@ void cAiUnit::ApplyLoadedUnitFields()
 void cAiUnit::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
 {
     cBaseEntity::MessageFunction(id, paramA, paramB);
+    if (id == VIS_MSG_EDITOR_PROPERTY_CHANGED && paramA != 0)
+    {
+        // The passes were cloned from the old model: the new one brings its own.
+        if (VString(reinterpret_cast<const char*>(paramA)).IsEqualNoCase("ModelFile"))
+        {
+            ClearColorShader();
+            SetCustomShaderSet(nullptr);
+        }
+        return;
+    }
     if (id != VIS_MSG_EDITOR_GET_DROPDOWN)
         return;
     const char* listName = reinterpret_cast<const char*>(paramA);
@@ -309,6 +321,7 @@ void cAiUnit::ApplyEntityClass()
     if (!actorClass)
         return;
     mUnitRange = actorClass->mRange;
+    ApplyClassAlarm(*actorClass);
     mWeapons.DeleteAll();
     mWeapons.BuildFromClass(*actorClass);
     mWeapons.ApplyActionMode();

@@ -51,6 +51,7 @@ class cUnitImpulseComponent;
 struct cBirthVehicle;
 struct cDamagePerSecond;
 struct cBirthBuildingComponent;
+struct cObjectCarryingTheUnitComponent;
 
 // A vehicle, soldier or emplacement that the AI or a local player drives. The scene owns
 // it; the unit registry lists it by team from construction to destruction. Its class
@@ -345,6 +346,9 @@ public:
     void AddKillScore(VisBaseEntity_cl* victim);
     // The light that shows the local player whether the unit is hostile.
     void UpdateTeamMarker(bool show);
+    // Each alive step: the marker shows while the unit is in the local player's view range and
+    // belongs to another team than the player's unit, and goes when it leaves the view.
+    void RefreshTeamMarker();
     VisLightSource_cl* GetTeamMarkerLight() const;
     bool HasHighlight() const { return mHighlight.Get() != nullptr; }
     // Counts as an enemy for the hit-point share rule: by marker kind, else by team.
@@ -413,7 +417,14 @@ public:
     void ReloadPhysics() override;
     // Entities the unit carries; they die with it. The attachment service lists them.
     void OnObjectAttached(cPhysXEntity* object) override;
-    bool AddPassenger(cBaseEntity* entity);
+    // Lists the entity as a rider at that place in the unit's frame and freezes it there.
+    bool AddPassengerAt(cBaseEntity* entity, const VisVector_cl& localPosition, const VisMatrix3x3_cl& localRotation);
+    // Attached to a carrier: the body goes kinematic and the driver stops until it is released.
+    void FreezeAsDependent();
+    // Carried by an object that is no unit (a building, a crate): the unit keeps its place in
+    // the object's frame and dies with it.
+    void RideObject(const cBaseEntity& carrier);
+    bool IsRidingObject() const;
     int GetPassengerCount() const { return mPassengers.GetCount(); }
     // No damage for `seconds` (the invulnerability record); 0 or less ends it.
     void SetInvulnerableTime(float seconds);
@@ -509,6 +520,8 @@ public:
     void SetAlarmSwitch(bool on) { mAlarmSwitch = on; }
     void SetAlarmRange(float range) { mAlarmRange = range; }
     void SetAlarmBuildingNames(const char* names) { mAlarmBuildingNames = names ? names : ""; }
+    // The alarm as the unit's class gives it.
+    void ApplyClassAlarm(const cAiActorClass& actorClass);
     // A close impact starts the alarm whatever the distance; a started alarm clears it.
     void SetCloseImpact(bool on) { mAlarmCloseImpact = on; }
     float GetAreaQueryValue() const { return mAreaQueryValue; }
@@ -638,6 +651,7 @@ private:
     // The death's respawn decision: false when the unit does not come back.
     bool AddRespawnAtDeath();
     void KillPassengers();
+    void StopRidingObject();
     void CreditKill();
     void ShakeCameras();
     void PauseAreaChangeAndTraffic(bool paused);
@@ -709,6 +723,7 @@ private:
     int32_t mBirthVehicleSlot = -1;
     std::unique_ptr<tComponentHandle<cBirthBuildingComponent>> mBirthBuildingRecord;
     cEntityHandle mBirthBuildingEntity;
+    std::unique_ptr<tComponentHandle<cObjectCarryingTheUnitComponent>> mCarriedByObject;
     int32_t mRadarSlot = -1;
     int32_t mAlertSlot = -1;
 
@@ -724,6 +739,8 @@ private:
     bool mAlarmSwitch = false;
     float mAlarmRange = 0.0f;
     bool mAlarmCloseImpact = false;
+    bool mAlarmBuildingsChecked = false;       // the names were looked up in the level
+    void DropMissingAlarmBuildings();
     float mAreaQueryValue = 0.0f;
 
     // ---- The death health: the share of the maximum HP at or below which a vehicle counts

@@ -3,10 +3,12 @@
 
 #include "MyGameManager.h"
 #include "ai/AiUnitWeaponDebugDraw.h"
+#include "ai/cAiActorClass.h"
 #include "ai/cAiArea.h"
 #include "ai/cAiCircleArea.h"
 #include "ai/cAirPlaneOnPath.h"
 #include "ai/cDriver.h"
+#include "ai/cHeliAI.h"
 #include "ai/cUnitPathFollower.h"
 #include "ai/cUnitRegistry.h"
 #include "ai/cUnitStatusLine.h"
@@ -21,6 +23,7 @@
 #include "player/cPlayer.h"
 #include "weapons/cWeapon.h"
 
+#include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
@@ -262,10 +265,63 @@ bool cAiUnit::StartFleePath()
     return true;
 }
 
+void cAiUnit::ApplyClassAlarm(const cAiActorClass& actorClass)
+{
+    mAlarmSwitch = actorClass.mAlarmSwitch;
+    mAlarmRange = actorClass.mAlarmRange;
+    mAlarmBuildingNames = actorClass.mAlarmBuildings;
+    mAlarmFillRate = actorClass.mAlarmFillRate;
+    mAlarmMaximum = actorClass.mAlarmMaximum;
+    mDeactivateAfterAlarm = actorClass.mDeactivateAfterAlarm;
+    mAlarmBuildingsChecked = false;
+}
+
+// Once the level stands: a name that finds no building is reported once and dropped, so the
+// unit neither looks for it again nor counts it.
+void cAiUnit::DropMissingAlarmBuildings()
+{
+    mAlarmBuildingsChecked = true;
+    const char* names = mAlarmBuildingNames.AsChar();
+    if (!names || names[0] == '\0')
+        return;
+    VString kept;
+    const char* start = names;
+    while (true)
+    {
+        const char* end = std::strchr(start, ';');
+        const size_t length = end ? static_cast<size_t>(end - start) : std::strlen(start);
+        char name[128];
+        if (length > 0 && length < sizeof(name))
+        {
+            std::memcpy(name, start, length);
+            name[length] = '\0';
+            cBaseEntity* found[1] = {};
+            if (CollectEntitiesByNameList(name, found, 1) > 0 && dynamic_cast<cStaticBaseEntity*>(found[0]))
+            {
+                if (!kept.IsEmpty())
+                    kept += ";";
+                kept += name;
+            }
+            else
+                VisError_cl::Get().Warning("Unit %s: alarm building %s is not in the level; it is left out",
+                                           GetObjectKey(), name);
+        }
+        else if (length > 0)
+            VisError_cl::Get().Warning("Unit %s: an alarm building name of %u characters is left out", GetObjectKey(),
+                                       static_cast<unsigned>(length));
+        if (!end)
+            break;
+        start = end + 1;
+    }
+    mAlarmBuildingNames = kept;
+}
+
 bool cAiUnit::CheckAlarm()
 {
     if (mStateMachine == BEHAVIOUR_ALARM || !mAlarmSwitch)
         return false;
+    if (!mAlarmBuildingsChecked)
+        DropMissingAlarmBuildings();
     const cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     const cRefTargetEntity* playerUnit = player ? player->GetControlledUnit() : nullptr;
     bool inRange = false;
@@ -358,6 +414,11 @@ const char* cAiUnit::BuildStatusLine() const
     status.mSettingsKey = GetSettingsKey().AsChar();
     status.mTeam = mTeam;
     status.mNetId = GetNetId();
+    if (const auto* heli = dynamic_cast<const cHeliAI*>(this))
+    {
+        status.mFlyState = heli->GetFlyState();
+        status.mRotorSpeed = heli->GetRotorSpeed();
+    }
     UnitStatus_Format(sLine, sizeof(sLine), status);
     return sLine;
 }

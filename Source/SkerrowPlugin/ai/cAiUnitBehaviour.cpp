@@ -8,6 +8,7 @@
 #include "ai/cMachineGunAI.h"
 #include "ai/cStateMachine.h"
 #include "core/DebugLog.h"
+#include "entities/cEntityVisibility2.h"
 #include "entities/tComponentManagerTable.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
@@ -260,6 +261,23 @@ void cAiUnit::UpdateTeamMarker(bool show)
         highlight = mHighlight.Create();   // a full manager reports itself; the light still shows
     if (highlight)
         highlight->mHeight = mMarkerHeightOffset;
+}
+
+void cAiUnit::RefreshTeamMarker()
+{
+    const cEntityVisibility2* view = GetVisibility();
+    if (!view || !view->IsInRange())
+    {
+        if (mTeamMarkerLight)
+            UpdateTeamMarker(false);
+        return;
+    }
+    if (mTeamMarkerLight || IsPlayerControlled() || mTeam == TEAM_NEUTRAL || mTeam == TEAM_CRITTER ||
+        mTeam == TEAM_NEUTRAL_WITH_MARKER)
+        return;
+    const cAiUnit* localUnit = FirstLocalPlayerUnit();
+    if (localUnit && localUnit->mTeam != mTeam)
+        UpdateTeamMarker(true);
 }
 
 bool cAiUnit::CountsAsEnemy() const

@@ -28,6 +28,8 @@
 #include "entities/cBaseEntityClass.h"
 #include "entities/cEntityClass.h"
 #include "entities/cEntityVisibility2.h"
+#include "entities/cObjectCarryingTheUnitComponent.h"
+#include "entities/tComponentHandle.h"
 #include "entities/tComponentManagerTable.h"
 #include "mission/cMission.h"
 #include "msggen/msGenDamageOverTime.h"
@@ -199,7 +201,10 @@ bool cAiUnit::SetLifeState(int state)
             Ensure(mThinkDead);
         RemoveUnitGridComponent();
         RemoveComponentLink(mEntityGrid);
+        RemoveFromRadarDetect();
         RemoveDamagePerSecond();
+        RemoveBirthBuildingRecord();
+        StopRidingObject();
         mTargetSelect.Remove();
         mWeapons.StopFireEffects();
         StopSelectedFire(mWeapons);
@@ -490,12 +495,60 @@ void cAiUnit::CreditKill()
         player->OnUnitKilled(this, mLastDamage);
 }
 
-bool cAiUnit::AddPassenger(cBaseEntity* entity) { return mPassengers.Add(*this, entity); }
+bool cAiUnit::AddPassengerAt(cBaseEntity* entity, const VisVector_cl& localPosition,
+                             const VisMatrix3x3_cl& localRotation)
+{
+    if (!entity || !mPassengers.Add(*this, entity, localPosition, localRotation))
+        return false;
+    FreezeRider(*entity);
+    return true;
+}
 
 void cAiUnit::OnObjectAttached(cPhysXEntity* object)
 {
     cBaseEntity::OnObjectAttached(object);
-    (void)AddPassenger(dynamic_cast<cBaseEntity*>(object));
+    auto* rider = dynamic_cast<cBaseEntity*>(object);
+    if (!rider)
+        return;
+    VisVector_cl localPosition;
+    VisMatrix3x3_cl localRotation;
+    cPassengerList::LocalPose(*this, *rider, localPosition, localRotation);
+    (void)AddPassengerAt(rider, localPosition, localRotation);
+}
+
+void cAiUnit::FreezeAsDependent()
+{
+    Freeze();
+    if (mDriver)
+        mDriver->SetRunning(false);
+}
+
+void cAiUnit::RideObject(const cBaseEntity& carrier)
+{
+    if (!IsAlive() || &carrier == this)
+        return;
+    if (!mCarriedByObject)
+        mCarriedByObject = std::make_unique<tComponentHandle<cObjectCarryingTheUnitComponent>>(this);
+    cObjectCarryingTheUnitComponent* record = mCarriedByObject->Get();
+    if (!record)
+        record = mCarriedByObject->Create();
+    if (!record)
+    {
+        DebugLog("Unit %s: no carried-unit record left; it does not ride %s", GetObjectKey(), carrier.GetObjectKey());
+        return;
+    }
+    VisMatrix3x3_cl localRotation;
+    cPassengerList::LocalPose(carrier, *this, record->mLocalOffset, localRotation);
+    record->mCarrier.Set(&carrier);
+    FreezeAsDependent();
+}
+
+bool cAiUnit::IsRidingObject() const { return mCarriedByObject && mCarriedByObject->Get(); }
+
+void cAiUnit::StopRidingObject()
+{
+    if (mCarriedByObject)
+        mCarriedByObject->Remove();
 }
 
 void cAiUnit::SetInvulnerableTime(float seconds)
@@ -539,6 +592,7 @@ void cAiUnit::ShakeCameras()
 
 void cAiUnit::ReloadPhysics()
 {
+    StopRidingObject();
     cBaseEntity::ReloadPhysics();
     if (IsActive())
     {
@@ -563,6 +617,12 @@ void cAiUnit::Die()
     RemoveUnitGridComponent();
     RemoveComponentLink(mEntityGrid);
     mThinkAlive.Remove();
+    // Born from a building that is going itself: nothing is left to come back from.
+    if (const cBaseEntity* building = GetBirthBuildingEntity(); building && building->GetLifeState() != LIFE_ALIVE)
+    {
+        mRespawnCount = 0;
+        mRespawnTime = 0.0f;
+    }
     KillPassengers();
 
     if (IsTwoPlayerMode())
@@ -589,7 +649,8 @@ void cAiUnit::Die()
     // The dead hold no cover node.
     if (mPathFollower)
         mPathFollower->ReleaseCover();
-    mWeapons.StopFireEffects();
+    mWeapons.StopSetFiring(true);
+    mWeapons.StopSetFiring(false);
     RemoveDamagePerSecond();
     mHighlight.Remove();
     mDriverRecord.Remove();

@@ -251,6 +251,7 @@ void cAirPlaneOnPath::Start()
     mActive = 1;
     SetThinkFunctionStatus(true);
     SetVisibleBitmask(0xFFFFFFFFu);
+    EnableCollision();
     mProgress = 0.0f;
     VisVector_cl p, t;
     (void)PathPoint(0.0f, p, &t);
@@ -290,6 +291,8 @@ void cAirPlaneOnPath::Hide()
     mEngineSound.Stop();
     SetThinkFunctionStatus(false);
     SetVisibleBitmask(0);
+    // Hidden, it is no obstacle: nothing may hit an aircraft nobody sees.
+    DisableCollision(false);
     ReleaseEmitters();
     SetChildObjectsVisible(false, true, false);
     RemoveCopyTransformToVision();
@@ -341,7 +344,18 @@ void cAirPlaneOnPath::ResetPathSpeedMuls()
 
 void cAirPlaneOnPath::ChangeSway(const char* settingsKey) { mSway.LoadConfig(settingsKey); }
 
-bool cAirPlaneOnPath::AddPassenger(cBaseEntity* entity) { return mPassengers.Add(*this, entity); }
+bool cAirPlaneOnPath::AddPassenger(cBaseEntity* entity)
+{
+    if (!entity)
+        return false;
+    VisVector_cl localPosition;
+    VisMatrix3x3_cl localRotation;
+    cPassengerList::LocalPose(*this, *entity, localPosition, localRotation);
+    if (!mPassengers.Add(*this, entity, localPosition, localRotation))
+        return false;
+    FreezeRider(*entity);
+    return true;
+}
 
 void cAirPlaneOnPath::OnObjectAttached(cPhysXEntity* object)
 {
@@ -667,6 +681,8 @@ void cAirPlaneOnPath::StartDying(const cMsgKill& msg)
 void cAirPlaneOnPath::UpdateDive()
 {
     SetVisibleBitmask(0xFFFFFFFFu);
+    if (!AreCollisionsOn())
+        EnableCollision();
     mDiveElapsed += STEP;
     const float f = mDiveDuration > 0.0f ? mDiveElapsed / mDiveDuration : 1.0f;
     const VisMatrix3x3_cl m = GetRotationMatrix();

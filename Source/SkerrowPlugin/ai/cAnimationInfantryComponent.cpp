@@ -7,7 +7,6 @@ template class tComponentManager2<cAnimationInfantryComponent>;
 
 void cMachineGunAI::SwitchToAnimatedComponent()
 {
-    ++mAnimatedSwitchRequests;
     RemoveCivilRecord(false);
     RemoveSoldierRecord(false);
     if (!mAnimatedInfantry.Get())

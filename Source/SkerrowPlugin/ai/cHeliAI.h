@@ -351,6 +351,7 @@ private:
     cEntityHandle mWeaponAttachment;
     void SpawnCrashEffect(const vPhysXContactReport& contact);
     void FinishLifeEffects();
+    VString mOwnModelFile;                     // set while the wreck model stands in for it
     VSmartPtr<VisParticleEffect_cl> mCrashEffect;
     VSmartPtr<VisParticleEffect_cl> mDeathFire;
     int mCrashGroundEffectCount = 0;

@@ -504,7 +504,10 @@ void cHeliAI::OnBuildingCollision(const vPhysXContactReport& contact)
         VString wreck;
         if (ReplaceFromFirstDot(GetModelFile().AsChar(), "_fix2.Model", WRECK_NAME_MAX_CHARS, wreck) &&
             VModelTable::Global().Exists(wreck.AsChar()))
+        {
+            mOwnModelFile = GetModelFile();
             SetModelFileName(wreck.AsChar());
+        }
         return;
     }
     case LIFE_DEAD:
@@ -658,6 +661,13 @@ void cHeliAI::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
 {
     DisableCollision(false);
     cAiUnit::Respawn(position, rotation);
+    if (!mOwnModelFile.IsEmpty())
+    {
+        SetModelFileName(mOwnModelFile.AsChar());
+        ClearColorShader();
+        ApplyClassSkin();
+        mOwnModelFile = "";
+    }
     // Whole again (its life comes back with the respawn's message): the flying body, its
     // collision file looked for again.
     mPhysicsDescState = 0;

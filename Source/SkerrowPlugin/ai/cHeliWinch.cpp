@@ -43,6 +43,20 @@ constexpr int PT_BOMB = 6;
 
 VisVector_cl Point(float x, float y, float z) { return VisVector_cl(x, y, z, 1.0f); }
 
+// What hangs on the winch is the helicopter's carried object: one use while it hangs, let go
+// with the load.
+void HangLoad(cHeliAI& heli, cRefTargetEntity* load)
+{
+    cRefTargetEntity* hanging = heli.GetWinchedEntity();
+    if (hanging == load)
+        return;
+    if (hanging)
+        heli.ReleaseCarriedEntity(hanging);
+    heli.SetWinchedEntity(load);
+    if (load)
+        heli.CarryEntity(load, load);
+}
+
 vPhysXScene* Scene()
 {
     vPhysXModule* module = vPhysXModule::GetInstance();
@@ -215,7 +229,7 @@ void cHeliWinch::CreateRope()
     mSegmentIndex = 4;
     mFraction = 0.0f;
     mHoverTimer = 0.0f;
-    mHeli->SetWinchedEntity(nullptr);
+    HangLoad(*mHeli, nullptr);
     mHookJoint = nullptr;
     ShowRope(false);
     Ropes().push_back(this);
@@ -244,7 +258,7 @@ void cHeliWinch::RemoveRope()
     mSegmentIndex = 4;
     mFraction = 0.0f;
     mHoverTimer = 0.0f;
-    mHeli->SetWinchedEntity(nullptr);
+    HangLoad(*mHeli, nullptr);
     mMarkerAlpha = 0.0f;
     mMarkerLight = nullptr;
 }
@@ -348,7 +362,7 @@ void cHeliWinch::Update()
             if (object && mHookJoint)
             {
                 ReleaseHookJoint();
-                mHeli->SetWinchedEntity(nullptr);
+                HangLoad(*mHeli, nullptr);
                 Collect(*object);
             }
         }
@@ -445,7 +459,7 @@ void cHeliWinch::SetDeployed(bool deployed)
     if (mHookJoint && object)
     {
         ReleaseHookJoint();
-        mHeli->SetWinchedEntity(nullptr);
+        HangLoad(*mHeli, nullptr);
         Collect(*object);
     }
     ReleaseHookJoint();
@@ -484,7 +498,7 @@ void cHeliWinch::Attach(cPhysXEntity* entity)
         entity->SetCollisionGroup(PLAYER_LOAD_GROUP);
     else
         entity->RaiseBodyFlag(NO_GRAVITY);
-    mHeli->SetWinchedEntity(entity);
+    HangLoad(*mHeli, entity);
     entity->OnWinchPickUp();
 
     vPhysXScene* scene = Scene();
@@ -521,7 +535,7 @@ void cHeliWinch::Drop()
         object->RaiseBodyFlag(NO_GRAVITY);
     object->OnWinchDrop();
     object->SetPickupType(0);
-    mHeli->SetWinchedEntity(nullptr);
+    HangLoad(*mHeli, nullptr);
 }
 
 void cHeliWinch::RequestAutoWinch()

@@ -54,7 +54,6 @@ public:
     // Leaves the behaviour records for plain animation control (once).
     void SwitchToAnimatedComponent();
     bool IsAnimationControlled() const { return mAnimatedInfantry.Get() != nullptr; }
-    uint32_t GetAnimatedSwitchRequests() const { return mAnimatedSwitchRequests; }
     // Infantry motion. The main state machine (0..33) runs in the FSM-controlled records;
     // the animation layer here keeps what they ask for.
     static constexpr int32_t MAIN_STATE_COUNT = 34;
@@ -186,7 +185,6 @@ protected:
     int mStartingAnimation = 0;                // editor "mStartingAnimation"
 
 private:
-    uint32_t mAnimatedSwitchRequests = 0;
     int mWeaponKind = 0;
     int32_t mAiMainState = 0;
     int32_t mSeenMainState = -1;

@@ -1,12 +1,23 @@
 #include "ai/cPassengerList.h"
 
+#include "ai/cAiUnit.h"
 #include "entities/cBaseEntity.h"
 
 #include "Vision/VisError_cl.h"
 
 #include <algorithm>
 
-bool cPassengerList::Add(const cBaseEntity& carrier, cBaseEntity* rider)
+void cPassengerList::LocalPose(const cBaseEntity& carrier, const cBaseEntity& rider, VisVector_cl& localPosition,
+                               VisMatrix3x3_cl& localRotation)
+{
+    const VisMatrix3x3_cl rotation = carrier.GetRotationMatrix();
+    localPosition = rotation.TransformTransposed(rider.GetPosition() - carrier.GetPosition());
+    localPosition.w = 1.0f;
+    localRotation = rotation.GetTransposed() * rider.GetRotationMatrix();
+}
+
+bool cPassengerList::Add(const cBaseEntity& carrier, cBaseEntity* rider, const VisVector_cl& localPosition,
+                         const VisMatrix3x3_cl& localRotation)
 {
     if (!rider || rider == &carrier)
         return false;
@@ -25,12 +36,10 @@ bool cPassengerList::Add(const cBaseEntity& carrier, cBaseEntity* rider)
                                    static_cast<unsigned>(CAPACITY), rider->GetObjectKey());
         return false;
     }
-    const VisMatrix3x3_cl rotation = carrier.GetRotationMatrix();
     cPassenger passenger;
     passenger.mEntity.Set(rider);
-    passenger.mLocalPosition = rotation.TransformTransposed(rider->GetPosition() - carrier.GetPosition());
-    passenger.mLocalPosition.w = 1.0f;
-    passenger.mLocalRotation = rotation.GetTransposed() * rider->GetRotationMatrix();
+    passenger.mLocalPosition = localPosition;
+    passenger.mLocalRotation = localRotation;
     mPassengers.push_back(passenger);
     return true;
 }
@@ -53,4 +62,12 @@ void cPassengerList::KillAll(bool reloadPhysics) const
             entity->ReloadPhysics();
         entity->SendSetHPMessage(0.0f);
     }
+}
+
+void FreezeRider(cBaseEntity& rider)
+{
+    if (auto* unit = dynamic_cast<cAiUnit*>(&rider))
+        unit->FreezeAsDependent();
+    else
+        rider.Freeze();
 }

@@ -22,9 +22,13 @@ public:
         VisMatrix3x3_cl mLocalRotation;
     };
 
-    // Lists a rider of the carrier once; a full list refuses it with a warning. Riders that died
-    // first leave the list here.
-    bool Add(const cBaseEntity& carrier, cBaseEntity* rider);
+    // Lists a rider of the carrier once, at the given place in the carrier's frame; a full list
+    // refuses it with a warning. Riders that died first leave the list here.
+    bool Add(const cBaseEntity& carrier, cBaseEntity* rider, const VisVector_cl& localPosition,
+             const VisMatrix3x3_cl& localRotation);
+    // The rider's place in the carrier's frame as both stand now.
+    static void LocalPose(const cBaseEntity& carrier, const cBaseEntity& rider, VisVector_cl& localPosition,
+                          VisMatrix3x3_cl& localRotation);
     void Remove(const cBaseEntity* rider);
     // Every living rider gets 0 hit points; with reloadPhysics its body is rebuilt free first.
     void KillAll(bool reloadPhysics) const;
@@ -35,3 +39,6 @@ public:
 private:
     std::vector<cPassenger> mPassengers;
 };
+
+// A rider's attach notice: its body freezes where its carrier holds it; a unit's driver stops too.
+void FreezeRider(cBaseEntity& rider);

@@ -239,6 +239,9 @@ void cTankAI::ThinkAlive()
     if (cPlayer* local = MyGameManager::GlobalManager().GetPlayer(0))
         local->OnEnemyDetected(this, tankClass && tankClass->mWaterUnit ? DETECTED_WATER_UNIT
                                                                         : cPlayer::DETECTED_VEHICLE);
+    // Then the vehicle itself notices that player's unit close by.
+    if (IsAlive())
+        (void)CheckAlarm();
 
     RequestAttackWhileFiring();
     UpdateAnimation();

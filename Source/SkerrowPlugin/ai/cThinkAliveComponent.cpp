@@ -6,8 +6,10 @@
 
 void cThinkAliveComponent::Update(float)
 {
-    if (mOwner)
-        mOwner->ThinkAlive();
+    if (!mOwner)
+        return;
+    mOwner->RefreshTeamMarker();
+    mOwner->ThinkAlive();
 }
 
 void cThinkDyingComponent::Update(float)

@@ -223,6 +223,16 @@ void cUnitRegistry::AddHelicopter(const cAiUnit& helicopter)
     mHelicopters.push_back(helicopter.GetHandle());
 }
 
+cHeliAI* cUnitRegistry::FindHelicopterCarrying(const cRefTargetEntity* entity) const
+{
+    if (!entity)
+        return nullptr;
+    for (const cEntityHandle& handle : mHelicopters)
+        if (auto* heli = dynamic_cast<cHeliAI*>(handle.Get()); heli && heli->GetCarriedObject() == entity)
+            return heli;
+    return nullptr;
+}
+
 bool cUnitRegistry::AddPlayerLockObject(const cRefTargetEntity& entity)
 {
     if (mPlayerLockCount >= MAX_PLAYER_LOCK_OBJECTS)

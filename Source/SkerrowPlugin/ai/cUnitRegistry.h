@@ -16,6 +16,7 @@ class cAiArea;
 class cAiUnit;
 class cBaseEntity;
 class cFormation;
+class cHeliAI;
 class cRefTargetEntity;
 class cSpatialGrid;
 class cWeapon;
@@ -84,6 +85,8 @@ public:
                                      std::vector<cRefTargetEntity*>& found) const;
     void AddHelicopter(const cAiUnit& helicopter);            // listed once
     int GetHelicopterCount() const { return static_cast<int>(mHelicopters.size()); }
+    // The first listed helicopter whose carried object is the entity; null when none.
+    cHeliAI* FindHelicopterCarrying(const cRefTargetEntity* entity) const;
 
     // Objects a player's aim may lock on to; false (logged once a level) when all 192 are taken.
     [[nodiscard]] bool AddPlayerLockObject(const cRefTargetEntity& entity);

@@ -58,6 +58,14 @@ const char* UnitStatus_GetBehaviourName(int behaviour)
 size_t UnitStatus_Format(char* buffer, size_t size, const cUnitStatus& status)
 {
     cLineWriter line(buffer, size);
+    if (status.mFlyState != 0)
+    {
+        char rotor[32];
+        std::snprintf(rotor, sizeof(rotor), "%.2f", static_cast<double>(status.mRotorSpeed));
+        line.Append(status.mFlyState == 1 ? "Take Off, " : "Landing, ");
+        line.Append(rotor);
+        return line.GetLength();
+    }
     line.Append(UnitStatus_GetBehaviourName(status.mBehaviour));
     line.Append("/");
     // One character from '0' on; a step that gives no printable character shows as '?'.

@@ -12,6 +12,8 @@ struct cUnitStatus
     const char* mSettingsKey = "";
     int mTeam = 0;
     uint32_t mNetId = 0;
+    int mFlyState = 0;             // a helicopter's: 1 taking off, another non-zero landing
+    float mRotorSpeed = 0.0f;
 };
 
 // The debug name of a behaviour id; "?" outside the table.

@@ -9,6 +9,7 @@
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
+#include "player/cPlayer.h"
 #include "weapons/cWeapon.h"
 
 #include <cstdio>
@@ -421,6 +422,10 @@ void cUnitWeapons::ApplyActionMode()
                 if (usable && !valid && !weapons.mWeapons.empty())
                 {
                     SelectGroup(primary, slot, group);
+                    // The gunners aim the new group afresh: nothing of the last one's aim carries over.
+                    for (cPlayer* controller : mOwner->mLocalControllers)
+                        if (controller)
+                            controller->ResetAimState();
                     valid = true;
                 }
             }
@@ -533,18 +538,6 @@ void cUnitWeapons::StopOtherGroupWeaponEffects(const cWeapon& lead)
         return;
     for (size_t i = 1; i < group.mWeapons.size(); ++i)
         group.mWeapons[i]->StopFireEffect();
-}
-
-void cUnitWeapons::ResetGroupFollowers(const cWeapon& lead)
-{
-    const cWeaponSet& set = GetSet(lead.IsInPrimarySet());
-    if (!set.IsGroupIndex(lead.GetGroupIndex()))
-        return;
-    const cWeaponGroup& group = set.mGroups[static_cast<size_t>(lead.GetGroupIndex())];
-    if (group.mUnique)
-        return;
-    for (size_t i = 1; i < group.mWeapons.size(); ++i)
-        group.mWeapons[i]->ResetAim();
 }
 
 cRefTargetEntity* cUnitWeapons::GetWeaponTarget(bool primary) const
@@ -665,14 +658,6 @@ bool cUnitWeapons::EnableWeaponByName(const char* settingsName, bool enable)
         }
     }
     return found;
-}
-
-void cUnitWeapons::RefillSet(bool primary, bool force)
-{
-    for (const cWeaponGroup& group : GetSet(primary).mGroups)
-        for (const auto& weapon : group.mWeapons)
-            if (weapon->IsEnabled())
-                weapon->RefillPack(force);
 }
 
 void cUnitWeapons::AddGroupAmmo(bool primary, int group, int packs)

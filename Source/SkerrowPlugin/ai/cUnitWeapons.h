@@ -86,9 +86,8 @@ public:
     void RemoveWeaponsAreaTargets();
     void ClearWeaponTargets();                 // explicit and unit targets
     // A weapon about its own group: in a group that is not unique the followers copy the
-    // lead, so their fire effects and aims go with it.
+    // lead, so their fire effects go with it.
     void StopOtherGroupWeaponEffects(const cWeapon& lead);
-    void ResetGroupFollowers(const cWeapon& lead);
     // The target of gunner slot 0's selected weapon: explicit first, else its unit target.
     cRefTargetEntity* GetWeaponTarget(bool primary) const;
     void SetInfiniteAmmo(bool on);
@@ -106,7 +105,6 @@ public:
     [[nodiscard]] bool EnableWeaponByName(const char* settingsName, bool enable);
 
     // Ammunition and pick-ups.
-    void RefillSet(bool primary, bool force);
     // Packs for each weapon of one group: negative refills it; nothing outside the set.
     void AddGroupAmmo(bool primary, int group, int packs);
     // The first group holding a weapon of that bullet class; -1 for none.

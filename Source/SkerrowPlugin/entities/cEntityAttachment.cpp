@@ -1,5 +1,6 @@
 #include "entities/cEntityAttachment.h"
 
+#include "Physics/vPhysXActor.h"
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VolumetricCone_cl.h"
@@ -21,6 +22,7 @@
 namespace
 {
 constexpr uint32_t ALL_CONTEXTS = 0xFFFFFFFFu;
+constexpr float FIXED_STEP_SECONDS = 0.05f;
 
 uint32_t VisibleMask(bool visible) { return visible ? ALL_CONTEXTS : 0u; }
 
@@ -73,6 +75,18 @@ void NormaliseAxes(VisMatrix4x4_cl& placement)
     }
 }
 
+// A body the physics moves knows its speed; a driven or placed carrier moved by what its
+// last step tracked.
+VisVector_cl CarrierVelocity(const cPhysXEntity& carrier)
+{
+    const vPhysXActor* actor = carrier.GetActor();
+    if (actor && actor->IsDynamic() && !actor->IsKinematic())
+        return carrier.GetVelocity();
+    VisVector_cl velocity = (carrier.GetTrackedPosition() - carrier.GetPreviousTrackedPosition()) / FIXED_STEP_SECONDS;
+    velocity.w = 0.0f;
+    return velocity;
+}
+
 // A physics entity tells the nearest destructible entity at or above the parent that it now
 // rides on it, so that a unit can freeze what it carries.
 void TellCarrier(cPhysXEntity& object, cRefTargetEntity* parent)
@@ -83,6 +97,11 @@ void TellCarrier(cPhysXEntity& object, cRefTargetEntity* parent)
         {
             object.SetCarrier(carrier->GetHandle());
             carrier->OnObjectAttached(&object);
+            // Units and planes list their riders; any other object carries a unit on the
+            // unit's own record.
+            auto* unit = dynamic_cast<cAiUnit*>(&object);
+            if (unit && !dynamic_cast<cAiUnit*>(carrier) && !dynamic_cast<cAirPlaneOnPath*>(carrier))
+                unit->RideObject(*carrier);
             return;
         }
     }
@@ -159,12 +178,16 @@ bool EntityAttachments_SetParent(std::vector<cEntityHandle>& roots, cRefTargetEn
     }
     if (auto* physics = dynamic_cast<cPhysXEntity*>(&entity))
     {
+        // Rebuilt while it still knows its carrier: a soldier's driver keeps what it stood on.
         if (cRefTargetEntity* carrier = physics->GetCarrier().Get())
         {
             // A plane places its riders itself: one that leaves must leave its list.
             if (auto* plane = dynamic_cast<cAirPlaneOnPath*>(carrier); plane && carrier != parent)
                 plane->RemovePassenger(dynamic_cast<const cBaseEntity*>(physics));
             physics->ReloadPhysics();
+            // Let go, the rider falls on at the speed it was carried.
+            if (const auto* moving = dynamic_cast<const cPhysXEntity*>(carrier))
+                physics->SetVelocity(CarrierVelocity(*moving));
         }
         if (parent)
             TellCarrier(*physics, parent);

@@ -515,6 +515,7 @@ void cPhysXEntity::Freeze()
 void cPhysXEntity::ReloadPhysics()
 {
     mCarrier = cEntityHandle();
+    mFrozen = false;                    // the new body carries none of the old one's flags
     LoadPhysics();
 }
 

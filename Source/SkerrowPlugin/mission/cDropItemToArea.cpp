@@ -151,12 +151,8 @@ void cDropItemToArea::Complete()
 {
     cPhysXEntity& item = *mOwner;
     if (const cUnitRegistry* registry = cUnitRegistry::Instance())
-        for (int row = 0; row < registry->GetHelicopterCount(); ++row)
-            if (auto* heli = dynamic_cast<cHeliAI*>(registry->GetHelicopter(row)); heli && heli->GetWinchedEntity() == &item)
-            {
-                heli->DropWinched();
-                break;
-            }
+        if (cHeliAI* heli = registry->FindHelicopterCarrying(&item))
+            heli->DropWinched();
     cMission* mission = MyGameManager::GlobalManager().GetMission();
     if (mission && mission->IsHost())
     {

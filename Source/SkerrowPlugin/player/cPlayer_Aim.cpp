@@ -608,3 +608,10 @@ void cPlayer::PlaySmartLockCue()
     else
         mSmartLockSound.Stop();
 }
+
+void cPlayer::ResetAimState()
+{
+    mLastPrimaryAim = nullptr;
+    mLastSecondaryAim = nullptr;
+    mAimVectors[0] = mAimVectors[1] = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
+}
