@@ -58,12 +58,11 @@ TEST_F(HeliLanding, ThePlayersStickStartsTheTakeOffAbove5Hundredths)
     {
         mHeli->SetFlyState(cHeliAI::FLY_STEADY);
         mHeli->SetRotorSpeed(0.0f);
-        cControlInputs stick;
-        stick.mValues[c.axis] = c.value;
-        mDriver->SetPlayerSteering(&stick);
+        // The pilot's stick as the input map leaves it for the step.
+        player.ClearSteering();
+        player.SetSteering(c.axis, c.value);
         mDriver->Pilot();
         EXPECT_EQ(mHeli->GetFlyState(), c.state) << "axis " << c.axis << " at " << c.value;
-        mDriver->SetPlayerSteering(nullptr);
     }
     mHeli->DetachPlayer(&player);
 }
