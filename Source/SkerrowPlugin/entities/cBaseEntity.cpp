@@ -36,6 +36,7 @@
 #include "physics/cEffectSystem.h"
 #include "render/cHeightMapList.h"
 #include "render/cTree.h"
+#include "render/cWireNode.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Physics/vPhysXActor.h"
@@ -457,11 +458,23 @@ void cBaseEntity::SetActive(bool active)
     LeaveGridCell();
 }
 
+namespace
+{
+// A live power-line pole that something runs into breaks, on every peer, as a shot pole does.
+void BreakTouchedWire(VisBaseEntity_cl* partner)
+{
+    auto* pole = dynamic_cast<cWireNode*>(partner);
+    if (pole && pole->IsAlive())
+        pole->SendSetHPMessage(0.0f);
+}
+}
+
 void cBaseEntity::OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact)
 {
     cPhysXEntity::OnContactEntity(partner, contact);
     if (!IsAlive() || mInvulnerable)
         return;
+    BreakTouchedWire(partner);
     // Touching the parts entity means touching one of its live parts: that is its actor.
     const auto* parts = dynamic_cast<const cBuildingParts*>(partner);
     if (!parts || !(parts->mPartHitDamage > 0.0f))
