@@ -484,7 +484,7 @@ void cRefuel::UpdateGuidance()
 void cRefuel::ShowCoupled(bool coupled)
 {
     if (cHeliAI* heli = GetHelicopter())
-        heli->SetVisibleBitmask(coupled ? 0u : ALL_VISIBLE);
+        heli->SetVisible(!coupled);
     for (const cEntityHandle& handle : mRefuelParts)
         if (cRefTargetEntity* part = handle.Get())
             part->SetVisibleBitmask(coupled ? ALL_VISIBLE : 0u);
