@@ -8,6 +8,7 @@
 #include "Vision/VisShaderSet_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisSurfaceTextureSet_cl.h"
+#include "Vision/VisVisibilityBoundingBox.h"
 #include "Vision/Vision.h"
 
 #include <cmath>
@@ -39,6 +40,7 @@ VisBaseEntity_cl::VisBaseEntity_cl()
 VisBaseEntity_cl::~VisBaseEntity_cl()
 {
     VisSurfaceTextureSet_cl::ForgetEntity(*this);
+    VisVisibilityBoundingBox::ForgetEntity(*this);
     Vision::Game().UnlistEntity(this);
 }
 
