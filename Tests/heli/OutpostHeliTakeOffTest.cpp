@@ -1,9 +1,11 @@
 #include "core/cOutpostHostFixture.h"
 
 #include "ai/cHeliAI.h"
+#include "ai/cHeliDriver.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
 #include "ui/cPlayerHud.h"
+#include "weapons/cWeaponLaser.h"
 
 #include "Vision/VPostProcessToneMapping.h"
 
@@ -80,4 +82,17 @@ TEST_F(OutpostHeliTakeOff, AScriptedPathFlightClearsThePilotsBorderWarningAndBlu
     EXPECT_FALSE(hud->IsMissionAreaWarningOn());
     EXPECT_FALSE(blur->IsActive());
     EXPECT_FALSE(Player().IsBulletViewActive());
+}
+
+TEST_F(OutpostHeliTakeOff, AStoppedManeuverTakesBackTheLeadItGaveTheChainGun)
+{
+    auto* heli = dynamic_cast<cHeliAI*>(Player().GetControlledUnit());
+    ASSERT_NE(heli, nullptr);
+    auto* chainGun = dynamic_cast<cWeaponLaser*>(heli->GetWeapons().GetCurrentPrimaryWeapon());
+    ASSERT_NE(chainGun, nullptr) << "the gunship's chain gun is a hit-scan weapon";
+    cHeliDriver* driver = heli->GetHeliDriver();
+    ASSERT_NE(driver, nullptr);
+    chainGun->SetLeadTimeBias(0.4f);
+    driver->StartManeuver(7, 0, true);   // stay and look: the running maneuver stops first
+    EXPECT_EQ(chainGun->GetLeadTimeBias(), 0.0f);
 }
