@@ -432,14 +432,15 @@ TEST_F(TankTurrets, TheRunningGearRollsEveryWheelBoneAndSteersTheFrontPair)
         {"right turn", -0.5f, 1.0f, 2, 360.0f - 57.29578f - 28.64789f, -0.85f * 28.64789f, -28.64789f},
         {"straight on", 0.0f, 0.5f, 1, 360.0f - 57.29578f - 28.64789f - 7.161973f, 0.0f, 0.0f},
     };
-    // The right front wheel's steer as drawn: its turn about z, the roll about y coming after it.
+    // The right front wheel's steer as drawn: the roll about the axle leaves the axle (the y
+    // axis, (-sin, cos, 0)) where the steer put it.
     const auto rightSteer = [tank]() {
         VisMatrix4x4_cl drawn;
         const int bone = tank->GetWheelBones()->mFrontWheels[1];
         if (!tank->GetAnimConfig()->GetFinalResult()->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(bone, drawn))
             return std::nanf("");
         const VisMatrix3x3_cl turn = drawn.GetRotation();
-        return std::atan2(turn.m[3], turn.m[0]) / DEG;
+        return std::atan2(-turn.m[1], turn.m[4]) / DEG;
     };
     for (const cCase& c : cases)
     {

@@ -1,5 +1,6 @@
 #include "world/HeightMapWorldFixture.h"
 
+#include "entities/cRefTargetEntity.h"
 #include "render/cHeightMap.h"
 #include "render/cHeightMapList.h"
 #include "render/cTreeGenerator.h"
