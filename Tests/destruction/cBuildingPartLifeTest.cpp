@@ -3,6 +3,7 @@
 #include "BuildingPartsFixture.h"
 
 #include "MyGameManager.h"
+#include "entities/cEntityDestruction.h"
 #include "mission/cMission.h"
 
 #include "Physics/vPhysXContactReport.h"
@@ -178,22 +179,26 @@ TEST_F(BuildingPartLife, TheEntityIsSeenWhereverItsFallingPartsAre)
 {
     cBuildingParts* parts = MakeReady();
     ASSERT_NE(parts, nullptr);
-    // One cube of edge 100 falling 2000 away, still high in the air.
-    PlaceTouched(parts->mParts[0], VisVector_cl(2000.0f, 0.0f, Ground() + 500.0f));
+    VisVector_cl ownMin;
+    VisVector_cl ownMax;
+    cEntityDestruction::GetWorldBoundingBox(*parts, ownMin, ownMax);
+    // One cube of edge 100 thrown past the building's own box, still high in the air.
+    const VisVector_cl at(ownMax.x + 1000.0f, 0.0f, ownMax.z + 1000.0f);
+    PlaceTouched(parts->mParts[0], at);
     parts->SettleParts();
     ASSERT_FALSE(parts->mParts[0].mSettled);
     VisVector_cl seenMin;
     VisVector_cl seenMax;
     ASSERT_TRUE(VisVisibilityBoundingBox::GetCurrentForEntity(*parts, seenMin, seenMax));
-    EXPECT_NEAR(seenMax.x, 2050.0f, 0.01f);
-    EXPECT_NEAR(seenMax.z, Ground() + 550.0f, 0.01f);
-    EXPECT_LE(seenMin.x, 0.0f) << "the building's own box stays in it";
+    EXPECT_NEAR(seenMax.x, at.x + 50.0f, 0.01f);
+    EXPECT_NEAR(seenMax.z, at.z + 50.0f, 0.01f);
+    EXPECT_FLOAT_EQ(seenMin.x, ownMin.x) << "the building's own box stays in it";
     // Settled on the ground, the part no longer widens the box.
     PlaceTouched(parts->mParts[0], VisVector_cl(0.0f, 0.0f, Ground()));
     parts->SettleParts();
     ASSERT_TRUE(parts->mParts[0].mSettled);
     ASSERT_TRUE(VisVisibilityBoundingBox::GetCurrentForEntity(*parts, seenMin, seenMax));
-    EXPECT_LT(seenMax.x, 2000.0f);
+    EXPECT_FLOAT_EQ(seenMax.x, ownMax.x);
 }
 
 TEST_F(BuildingPartLife, DragSlowsMovingPartsAndSkipsTrackingOfRestingOnes)

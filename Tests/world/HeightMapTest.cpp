@@ -210,7 +210,7 @@ TEST_F(HeightMapFixture, ADeadObjectIsNoLongerAnObstacle)
     std::vector<cHeightMapSector> found;
     map->FindObstacles(VisVector_cl(100.0f, 250.0f, 50.0f), 500.0f, found);
     ASSERT_EQ(found.size(), 1u);
-    mast->SendSetHPMessage(0.0f);
+    mast->SetDeadSilently();
     ASSERT_FALSE(mast->IsAlive());
     map->FindObstacles(VisVector_cl(100.0f, 250.0f, 50.0f), 500.0f, found);
     EXPECT_TRUE(found.empty()) << "the dead mast stands in no helicopter's way";

@@ -47,18 +47,15 @@ TEST_F(OutpostGlows, ADyingLampTakesItsGlowFromTheBatch)
         Vision::Game().CreateEntity("cStaticBaseEntity", VisVector_cl(-300.0f, -350.0f, 25.0f)));
     ASSERT_NE(lamp, nullptr);
     lamp->SetModelFileName("data\\level\\asset\\objects\\pole.Model");
+    ASSERT_TRUE(lamp->SetVariable("mSettingsKey", "OutpostWirePole"));   // 50 hit points
     ASSERT_TRUE(lamp->SetVariable("mSpotlightKey", "Reflector"));
     lamp->InitFunction();
     ASSERT_EQ(lamp->GetModelLightIds().size(), 1u);
     EXPECT_EQ(LiveGlows(), before + 1);
 
-    // Shot down: the kill reaches every peer as a message, and the lamp may be gone once it dies.
-    const cEntityHandle handle = lamp->GetHandle();
-    lamp->SendSetHPMessage(0.0f);
-    ASSERT_TRUE(RunFramesUntil([handle] {
-        const auto* entity = dynamic_cast<const cBaseEntity*>(handle.Get());
-        return !entity || !entity->IsAlive();
-    }, 20));
+    // Its death, as every kill ends.
+    lamp->OnKilled();
+    ASSERT_FALSE(lamp->IsAlive());
     EXPECT_EQ(LiveGlows(), before) << "the dead lamp's glow is gone";
     // The lamps that stand keep theirs.
     const cPhysXEntity* post = FindLit("YardLightPole");

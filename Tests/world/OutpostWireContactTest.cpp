@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 class OutpostWireContact : public OutpostHostFixture
@@ -17,24 +19,32 @@ protected:
     OutpostWireContact() : OutpostHostFixture(eStart::AFTER_CUTSCENE) {}
 
     static void Key(int key, bool down) { ASSERT_TRUE(VInputDeviceManagerPC::Get().GetKeyboard().SetKeyDown(key, down)); }
+
+    static cWireNode* FindPole(const char* key)
+    {
+        for (cWireNode* node : cWireNode::GetAllNodes())
+            if (node && std::strcmp(node->GetObjectKey(), key) == 0)
+                return node;
+        return nullptr;
+    }
 };
 }
 
 TEST_F(OutpostWireContact, TheGunshipFlownIntoThePowerLinesPoleBreaksItAndItsCablesFall)
 {
     auto* heli = dynamic_cast<cHeliAI*>(Player().GetControlledUnit());
-    auto* pole = dynamic_cast<cWireNode*>(Mission().FindEntity("WirePole1"));
+    cWireNode* pole = FindPole("WirePole1");
     ASSERT_TRUE(heli && pole);
     ASSERT_TRUE(pole->IsAlive());
-    // Halfway up the pole, a little short of it along the gunship's nose.
+    // Halfway up the pole and west of it, the gunship's nose (700 ahead of its middle) 300 short
+    // of it: the gunship faces east as the level starts.
     const VisMatrix3x3_cl rotation = heli->GetRotationMatrix();
-    VisVector_cl forward(rotation.m[0], rotation.m[3], 0.0f, 0.0f);
-    ASSERT_GT(forward.Normalize(), 0.0f);
+    ASSERT_GT(rotation.m[0], 0.9f) << "facing east";
     const VisVector_cl at = pole->GetPosition();
-    Mission().TeleportUnit(heli->GetScriptId().AsChar(),
-                           VisVector_cl(at.x - 250.0f * forward.x, at.y - 250.0f * forward.y, at.z + 150.0f));
+    Mission().TeleportUnit(heli->GetScriptId().AsChar(), VisVector_cl(at.x - 1000.0f, at.y, at.z + 150.0f));
     RunFrame();
-    EXPECT_TRUE(pole->IsAlive()) << "nothing touched it yet";
+    EXPECT_TRUE(pole->IsAlive()) << "nothing touched it yet, the traffic passing by included; the gunship at "
+                                 << heli->GetPosition().x << " " << heli->GetPosition().y << " " << heli->GetPosition().z;
 
     Key(CT_KB_W, true);
     const bool broken = RunFramesUntil([pole] { return !pole->IsAlive(); }, 60);
