@@ -3,9 +3,12 @@
 #include "BuildingPartsFixture.h"
 
 #include "MyGameManager.h"
+#include "entities/cEntityDestruction.h"
+#include "mission/cMission.h"
 
 #include "Physics/vPhysXContactReport.h"
 #include "Vision/VisParticleEffect_cl.h"
+#include "Vision/VisVisibilityBoundingBox.h"
 
 #include <cmath>
 
@@ -157,7 +160,45 @@ TEST_F(BuildingPartLife, TheLeftoverBudgetLeavesOneFewerModel)
         const int spawned = cDebrisLimiter::Get().GetInUseCount() - before;
         EXPECT_LE(spawned, c.most);
         EXPECT_LE(parts->mPersistentPartsBudget, 0);
+        // Leftovers are drawn as far as the level sees and throw no shadow.
+        const cMission* mission = MyGameManager::GlobalManager().GetMission();
+        for (int i = before; i < cDebrisLimiter::Get().GetInUseCount(); ++i)
+        {
+            const VisBaseEntity_cl* debris = cDebrisLimiter::Get().GetInUse(i);
+            ASSERT_NE(debris, nullptr);
+            EXPECT_FALSE(debris->GetCastShadows());
+            if (mission)
+            {
+                EXPECT_FLOAT_EQ(debris->GetFarClipDistance(), mission->mFarClipDistance);
+            }
+        }
     }
+}
+
+TEST_F(BuildingPartLife, TheEntityIsSeenWhereverItsFallingPartsAre)
+{
+    cBuildingParts* parts = MakeReady();
+    ASSERT_NE(parts, nullptr);
+    VisVector_cl ownMin;
+    VisVector_cl ownMax;
+    cEntityDestruction::GetWorldBoundingBox(*parts, ownMin, ownMax);
+    // One cube of edge 100 thrown past the building's own box, still high in the air.
+    const VisVector_cl at(ownMax.x + 1000.0f, 0.0f, ownMax.z + 1000.0f);
+    PlaceTouched(parts->mParts[0], at);
+    parts->SettleParts();
+    ASSERT_FALSE(parts->mParts[0].mSettled);
+    VisVector_cl seenMin;
+    VisVector_cl seenMax;
+    ASSERT_TRUE(VisVisibilityBoundingBox::GetCurrentForEntity(*parts, seenMin, seenMax));
+    EXPECT_NEAR(seenMax.x, at.x + 50.0f, 0.01f);
+    EXPECT_NEAR(seenMax.z, at.z + 50.0f, 0.01f);
+    EXPECT_FLOAT_EQ(seenMin.x, ownMin.x) << "the building's own box stays in it";
+    // Settled on the ground, the part no longer widens the box.
+    PlaceTouched(parts->mParts[0], VisVector_cl(0.0f, 0.0f, Ground()));
+    parts->SettleParts();
+    ASSERT_TRUE(parts->mParts[0].mSettled);
+    ASSERT_TRUE(VisVisibilityBoundingBox::GetCurrentForEntity(*parts, seenMin, seenMax));
+    EXPECT_FLOAT_EQ(seenMax.x, ownMax.x);
 }
 
 TEST_F(BuildingPartLife, DragSlowsMovingPartsAndSkipsTrackingOfRestingOnes)

@@ -218,7 +218,7 @@ TEST_F(TankLife, TheTrackSurfacesScrollWithTheTracks)
         tank->AnimateRunningGear(0.5f, 10.0f, 1.0f);
         if (c.mPasses == 0)
         {
-            EXPECT_NE(tank->GetWheelRoll(true), 0.0f) << "wheels roll instead";
+            EXPECT_EQ(tank->GetTrackOffset(true), 0.0f) << "no track scrolls";
             continue;
         }
         const int left = passes.Find("l_caterpillar");

@@ -2,6 +2,7 @@
 // pitch hold, and the gunner figure that rides the first turret.
 #include "ai/AiUnitTestSupport.h"
 
+#include "MyGameManager.h"
 #include "ai/cTankAI.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -9,6 +10,7 @@
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VisAnimConfig_cl.h"
+#include "Vision/VisAnimFinalSkeletalResult_cl.h"
 
 #include <gtest/gtest.h>
 
@@ -421,13 +423,24 @@ TEST_F(TankTurrets, TheRunningGearRollsEveryWheelBoneAndSteersTheFrontPair)
         int mSteps;
         float mRoll;     // degrees as drawn, 0 to 360
         float mSteer;    // of the left front wheel
+        float mRightSteer;
     };
-    // The rear roll goes back by 0.05 * speed * 5 radians a step; the left wheel steers fully
-    // into a left turn and 0.85 of a right one.
+    // The rear roll goes back by 0.05 * speed * 5 radians a step; each front wheel steers fully
+    // into a turn on its side and 0.85 of one on the other.
     const cCase cases[] = {
-        {"left turn", 0.5f, 1.0f, 4, 360.0f - 57.29578f, 28.64789f},
-        {"right turn", -0.5f, 1.0f, 2, 360.0f - 57.29578f - 28.64789f, -0.85f * 28.64789f},
-        {"straight on", 0.0f, 0.5f, 1, 360.0f - 57.29578f - 28.64789f - 7.161973f, 0.0f},
+        {"left turn", 0.5f, 1.0f, 4, 360.0f - 57.29578f, 28.64789f, 0.85f * 28.64789f},
+        {"right turn", -0.5f, 1.0f, 2, 360.0f - 57.29578f - 28.64789f, -0.85f * 28.64789f, -28.64789f},
+        {"straight on", 0.0f, 0.5f, 1, 360.0f - 57.29578f - 28.64789f - 7.161973f, 0.0f, 0.0f},
+    };
+    // The right front wheel's steer as drawn: the roll about the axle leaves the axle (the y
+    // axis, (-sin, cos, 0)) where the steer put it.
+    const auto rightSteer = [tank]() {
+        VisMatrix4x4_cl drawn;
+        const int bone = tank->GetWheelBones()->mFrontWheels[1];
+        if (!tank->GetAnimConfig()->GetFinalResult()->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(bone, drawn))
+            return std::nanf("");
+        const VisMatrix3x3_cl turn = drawn.GetRotation();
+        return std::atan2(-turn.m[1], turn.m[4]) / DEG;
     };
     for (const cCase& c : cases)
     {
@@ -437,10 +450,101 @@ TEST_F(TankTurrets, TheRunningGearRollsEveryWheelBoneAndSteersTheFrontPair)
         ASSERT_TRUE(tank->GetDrawnWheelAngles(roll, steer)) << c.mWhat;
         EXPECT_NEAR(roll, c.mRoll, 0.05f) << c.mWhat;
         EXPECT_NEAR(steer, c.mSteer, 0.05f) << c.mWhat;
+        EXPECT_NEAR(rightSteer(), c.mRightSteer, 0.05f) << c.mWhat;
     }
     // Not a number anywhere leaves the last pose drawn.
     tank->AnimateRunningGear(std::nanf(""), 1.0f, 1.0f);
     tank->UpdateTurretBones(VisVector_cl(0.0f, 0.0f, 0.0f));
     ASSERT_TRUE(tank->GetDrawnWheelAngles(roll, steer));
     EXPECT_TRUE(std::isfinite(roll) && std::isfinite(steer));
+}
+
+namespace
+{
+// The drawn pitch of a bone turned about its y axis only, in radians.
+float DrawnPitch(const cTankAI* tank, int bone)
+{
+    VisMatrix4x4_cl drawn;
+    const VisAnimFinalSkeletalResult_cl* final = tank->GetAnimConfig()->GetFinalResult();
+    if (!final || !final->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(bone, drawn))
+        return std::nanf("");
+    const VisMatrix3x3_cl turn = drawn.GetRotation();
+    return std::atan2(-turn.m[6], turn.m[0]);
+}
+
+// The drawn yaw of a bone turned about its z axis only, in radians.
+float DrawnYaw(const cTankAI* tank, int bone)
+{
+    VisMatrix4x4_cl drawn;
+    const VisAnimFinalSkeletalResult_cl* final = tank->GetAnimConfig()->GetFinalResult();
+    if (!final || !final->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(bone, drawn))
+        return std::nanf("");
+    const VisMatrix3x3_cl turn = drawn.GetRotation();
+    return std::atan2(turn.m[3], turn.m[0]);
+}
+
+void DrawFrame(cTankAI* tank, float blend)
+{
+    MyGameManager::GlobalManager().RenderFrameTick(blend);
+    tank->VisibleFrameTick();
+}
+} // namespace
+
+TEST_F(TankTurrets, TheDrawnBarrelStopsAtItsVerticalLimitEitherWayAndAGunEmplacementsTurnsTheOtherWay)
+{
+    struct cCase
+    {
+        const char* mWhat;
+        bool mArtillery;
+        float mPitch;     // radians, as aimed
+        float mDrawn;     // degrees, as drawn
+    };
+    const cCase cases[] = {
+        {"vehicle, far down", false, 1.0f, 20.0f},
+        {"vehicle, far up", false, -1.0f, -20.0f},
+        {"vehicle, within", false, 0.2f, 0.2f / DEG},
+        {"emplacement, far down", true, 1.0f, -20.0f},
+        {"emplacement, far up", true, -1.0f, 20.0f},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        cTankAI* tank = Tank();
+        cTankTurretClassValues values;
+        values.mArtillerySkeleton = c.mArtillery;
+        values.mTurretMaxVerticalAngle = 20.0f * DEG;
+        tank->SetTurretClassValues(values);
+        GiveSkeleton(tank, {{"base"}, {"turret"}, {"barrel"}});
+        tank->FindTurretBones();
+        ASSERT_EQ(tank->GetTurretCount(), 1);
+        const int barrel = tank->GetTurret(0)->mBarrelBone;
+        ASSERT_GE(barrel, 0);
+        tank->SetTurretPitch(c.mPitch, 0);
+        for (int step = 0; step < 30; ++step)
+            tank->UpdateTurrets();
+        ASSERT_FLOAT_EQ(tank->GetTurret(0)->mCurrentPitch, c.mPitch) << "the barrel has reached its aim";
+        DrawFrame(tank, 1.0f);
+        EXPECT_NEAR(DrawnPitch(tank, barrel) / DEG, c.mDrawn, 0.01f);
+    }
+}
+
+TEST_F(TankTurrets, TwoFramesDrawnWithinOneStepShowTheTurningTurretAtTwoAngles)
+{
+    cTankAI* tank = Tank("OneKey");
+    ASSERT_NE(tank, nullptr);
+    GiveSkeleton(tank, {{"base"}, {"turret", {20.0f, 0.0f, 30.0f}}, {"barrel", {40.0f, 0.0f, 30.0f}}});
+    tank->FindTurretBones();
+    ASSERT_EQ(tank->GetTurretCount(), 1);
+    const int turret = tank->GetTurret(0)->mTurretBone;
+    // 30 degrees a second toward the left: 1.5 degrees in the step.
+    tank->AimTurretsAt(AtBearing(tank, 40.0f), 0);
+    tank->UpdateTurrets();
+    ASSERT_NEAR(Yaw(tank) / DEG, 1.5f, 1e-3f);
+
+    DrawFrame(tank, 0.25f);
+    const float early = DrawnYaw(tank, turret) / DEG;
+    DrawFrame(tank, 0.75f);
+    const float late = DrawnYaw(tank, turret) / DEG;
+    EXPECT_NEAR(early, 0.375f, 1e-3f) << "a quarter of the step's turn";
+    EXPECT_NEAR(late, 1.125f, 1e-3f) << "three quarters of it";
 }

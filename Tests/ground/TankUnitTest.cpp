@@ -41,18 +41,14 @@ TEST_F(TankUnit, TheGameStateKeepsTheWinchState)
     }
 }
 
-// The running gear: a tracked model scrolls its tracks apart when it turns; wheels roll with
-// the speed and the front wheel on the outside of the turn steers less.
-TEST_F(TankUnit, TracksScrollAndWheelsRollAndSteer)
+// The running gear of a model without tracks leaves the track offsets alone (its wheels roll
+// and steer as drawn: TankTurrets.TheRunningGearRollsEveryWheelBoneAndSteersTheFrontPair).
+TEST_F(TankUnit, AModelWithoutTracksScrollsNone)
 {
     cTankAI* tank = MakeTank("TankTest");
     ASSERT_NE(tank, nullptr);
     tank->AnimateRunningGear(0.5f, 10.0f, 1.0f);
-    EXPECT_LT(tank->GetWheelRoll(true), 0.0f) << "forward rolls the wheels";
-    EXPECT_NEAR(tank->GetWheelRoll(true), -10.0f * 0.05f * 5.0f, 1e-5f);
-    EXPECT_NEAR(tank->GetWheelSteer(true), 0.5f * 360.0f / 6.2831853f, 1e-3f) << "turning left: the left wheel";
-    EXPECT_NEAR(tank->GetWheelSteer(false), 0.85f * 0.5f * 360.0f / 6.2831853f, 1e-3f) << "the right one, outside";
     tank->AnimateRunningGear(-0.5f, 10.0f, 1.0f);
-    EXPECT_NEAR(tank->GetWheelSteer(true), -0.85f * 0.5f * 360.0f / 6.2831853f, 1e-3f) << "turning right: the left one";
     EXPECT_EQ(tank->GetTrackOffset(true), 0.0f) << "no tracks on this model";
+    EXPECT_EQ(tank->GetTrackOffset(false), 0.0f);
 }

@@ -47,24 +47,32 @@ TEST_F(HeliLanding, ThePlayersStickStartsTheTakeOffAbove5Hundredths)
         int axis;
         float value;
         int state;
+        bool controls = true;    // the script's player controls
+        bool input = true;       // false while a cutscene runs
     };
     const Case cases[] = {{0, 0.06f, cHeliAI::FLY_TAKING_OFF},
                           {0, 0.05f, cHeliAI::FLY_STEADY},
                           {2, 0.06f, cHeliAI::FLY_TAKING_OFF},
-                          {2, 0.05f, cHeliAI::FLY_STEADY}};
+                          {2, 0.05f, cHeliAI::FLY_STEADY},
+                          {2, 1.0f, cHeliAI::FLY_STEADY, false, true},
+                          {0, 1.0f, cHeliAI::FLY_STEADY, true, false}};
     cPlayer player;
     mHeli->SetControllingPlayer1(&player);
     for (const Case& c : cases)
     {
+        mHeli->SetControlEnabled(c.controls);
+        mHeli->SetPlayerInputEnabled(c.input);
         mHeli->SetFlyState(cHeliAI::FLY_STEADY);
         mHeli->SetRotorSpeed(0.0f);
-        cControlInputs stick;
-        stick.mValues[c.axis] = c.value;
-        mDriver->SetPlayerSteering(&stick);
+        // The pilot's stick as the input map leaves it for the step.
+        player.ClearSteering();
+        player.SetSteering(c.axis, c.value);
         mDriver->Pilot();
-        EXPECT_EQ(mHeli->GetFlyState(), c.state) << "axis " << c.axis << " at " << c.value;
-        mDriver->SetPlayerSteering(nullptr);
+        EXPECT_EQ(mHeli->GetFlyState(), c.state) << "axis " << c.axis << " at " << c.value << ", controls "
+                                                 << c.controls << ", input " << c.input;
     }
+    mHeli->SetControlEnabled(true);
+    mHeli->SetPlayerInputEnabled(true);
     mHeli->DetachPlayer(&player);
 }
 

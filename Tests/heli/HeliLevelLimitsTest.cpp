@@ -61,9 +61,7 @@ TEST_F(HeliLimits, TheCeilingIsTheHeightLimitOverTheWaterOrOverZero)
         {none, NaN, 1000.0f}, {200.0f, NaN, 1200.0f}, {none, 1300.0f, 1300.0f}, {-100.0f, 1400.0f, 1300.0f}};
     cPlayer player;
     mHeli->SetControllingPlayer1(&player);
-    cControlInputs stick;
-    stick.mValues[2] = 1.0f;
-    mDriver->SetPlayerSteering(&stick);
+    player.SetSteering(2, 1.0f);
     for (const cCase& c : cases)
     {
         ASSERT_TRUE(Mission()->SetWaterHeight(c.water));
@@ -71,13 +69,12 @@ TEST_F(HeliLimits, TheCeilingIsTheHeightLimitOverTheWaterOrOverZero)
         Step(400);
         EXPECT_NEAR(mHeli->GetPosition().z, c.ceiling, 2.0f) << c.water << " " << c.limit;
         // Down again for the next case.
-        stick.mValues[2] = -1.0f;
+        player.SetSteering(2, -1.0f);
         ASSERT_TRUE(Mission()->SetPlayerHeightLimit(1.0e6f));
         for (int i = 0; i < 2000 && mHeli->GetPosition().z > 1000.0f; ++i)
             Step();
-        stick.mValues[2] = 1.0f;
+        player.SetSteering(2, 1.0f);
     }
-    mDriver->SetPlayerSteering(nullptr);
     mHeli->DetachPlayer(&player);
 }
 

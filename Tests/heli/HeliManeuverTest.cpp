@@ -141,16 +141,14 @@ TEST_F(HeliBody, APlayerAtTheBorderIsCutAndTheOutOfBoundsLevelRisesToOne)
                                           VisVector_cl(at.x + 1.0f, at.y + 5000.0f, 0.0f)));
     cPlayer player;
     mHeli->SetControllingPlayer1(&player);
-    cControlInputs stick;
-    stick.mValues[0] = 1.0f;
-    mDriver->SetPlayerSteering(&stick);
+    player.SetSteering(0, 1.0f);
     Step(40);
     EXPECT_LE(mHeli->GetPosition().x, at.x + 1.0f + 1e-3f) << "the border holds";
     EXPECT_GT(mHeli->GetPosition().x, at.x + 0.5f) << "cut toward the border, not stopped short";
     EXPECT_TRUE(mDriver->IsOutOfBounds());
     EXPECT_NEAR(mDriver->GetOutOfBoundsLevel(), 1.0f, 1e-4f) << "two seconds of touching";
     EXPECT_NEAR(mDriver->GetBorderFocus(), 300.0f, 0.5f);
-    stick.mValues[0] = -1.0f;
+    player.SetSteering(0, -1.0f);
     Step(20);
     const float level = mDriver->GetOutOfBoundsLevel();
     EXPECT_LT(level, 1.0f) << "falls back once it leaves the border";
@@ -159,7 +157,6 @@ TEST_F(HeliBody, APlayerAtTheBorderIsCutAndTheOutOfBoundsLevelRisesToOne)
     EXPECT_FALSE(mDriver->IsOutOfBounds());
     EXPECT_EQ(mDriver->GetOutOfBoundsLevel(), 0.0f) << "at the same rate: two seconds away from it";
     EXPECT_LT(mDriver->GetBorderFocus(), 0.0f) << "the blur is cleared at level 0";
-    mDriver->SetPlayerSteering(nullptr);
     mHeli->DetachPlayer(&player);
 }
 

@@ -148,12 +148,9 @@ TEST_F(HeliPlayerSteering, TheSeatsDecideWhichSticksSteer)
 TEST_F(HeliPlayerSteering, AStickThatIsNoNumberSteersNothing)
 {
     mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
-    cControlInputs broken;
-    broken.mValues[0] = std::nanf("");
-    broken.mValues[3] = INFINITY;
-    mDriver->SetPlayerSteering(&broken);
+    mPilot.SetSteering(0, std::nanf(""));
+    mPilot.SetSteering(3, INFINITY);
     Step(5);
-    mDriver->SetPlayerSteering(nullptr);
     EXPECT_FLOAT_EQ(Input(0), 0.0f);
     EXPECT_FLOAT_EQ(Input(3), 0.0f);
     const VisVector_cl at = mHeli->GetPosition();

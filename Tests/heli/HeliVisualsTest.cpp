@@ -272,12 +272,14 @@ TEST_F(HeliVisuals, HiddenDeadOrDestroyedHelicoptersLeaveNoMarksBehind)
     EXPECT_EQ(VWallmarkManager::GlobalManager().GetLiveCount(), 0) << "out of view range";
     EXPECT_EQ(heli->GetVisuals().mMain.mHead->GetVisibleBitmask(), 0u);
 
-    heli->SetVisibleBitmask(0u);
+    heli->SetVisible(false);
+    EXPECT_EQ(heli->GetVisibleBitmask(), 0u);
     Frame(*heli, 0.05f);
     EXPECT_EQ(VWallmarkManager::GlobalManager().GetLiveCount(), 0) << "a hidden helicopter draws no rotor";
     EXPECT_EQ(heli->GetVisuals().mMain.mHead->GetVisibleBitmask(), 0xFFFFFFFFu) << "heads follow either way";
 
-    heli->SetVisibleBitmask(0xFFFFFFFFu);
+    heli->SetVisible(true);
+    EXPECT_EQ(heli->GetVisibleBitmask(), 0xFFFFFFFFu);
     heli->VisibleFrameTick();
     EXPECT_EQ(VWallmarkManager::GlobalManager().GetLiveCount(), 6) << "the frame hook draws";
 
@@ -360,8 +362,6 @@ TEST_F(HeliVisuals, ATurretOneRadianOffNeedsSeventeenStepsAndItsMatrixFollowsThe
     EXPECT_TRUE(heli->GetBoneAttachedEffects().empty());
     EXPECT_TRUE(heli->AttachWeaponEffect(0, flash.GetPtr(), VisVector_cl(5.0f, 0.0f, 0.0f)));
     EXPECT_EQ(heli->GetBoneAttachedEffects().size(), 1u) << "the flash rides the turret bone";
-    EXPECT_FALSE(heli->AttachToTurret(1, heli, 0.0f, 0.0f, 0.0f));
-    EXPECT_FALSE(heli->AttachToTurret(0, nullptr, 0.0f, 0.0f, 0.0f));
 }
 
 TEST_F(HeliVisuals, TheTurretBoneTurnsByTheInterpolatedYaw)

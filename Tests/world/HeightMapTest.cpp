@@ -1,6 +1,7 @@
 #include "world/HeightMapWorldFixture.h"
 
 #include "ai/cAiArea.h"
+#include "entities/cVornHelper.h"
 #include "entities/cStaticBaseEntity.h"
 #include "render/cHeightMap.h"
 #include "render/cHeightMapList.h"
@@ -9,8 +10,10 @@
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisScene_cl.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -63,9 +66,10 @@ TEST_F(HeightMapFixture, TerrainAreasAndATallObjectBakeAsWorkedByHand)
     ASSERT_TRUE(map->Generate());
     EXPECT_EQ(map->GetWidth(), 4);
     EXPECT_FLOAT_EQ(map->GetCellSizeX(), 100.0f);
-    std::vector<uint16_t> expected(25, 80);
+    // Without water the ground at 10, the terrain's floor, is sample 0.
+    std::vector<uint16_t> expected(25, 0);
     for (int index : {2 * 5 + 2, 1 * 5 + 2, 3 * 5 + 2, 2 * 5 + 1, 2 * 5 + 3})
-        expected[static_cast<size_t>(index)] = 240;
+        expected[static_cast<size_t>(index)] = 160;
     for (int ix = 0; ix <= 2; ++ix)
         for (int iy = 2; iy <= 4; ++iy)
             expected[static_cast<size_t>(ix * 5 + iy)] += 800;
@@ -83,7 +87,8 @@ TEST_F(HeightMapFixture, TerrainAreasAndATallObjectBakeAsWorkedByHand)
     // A landscape map holds the ground and areas only.
     cHeightMap* landscape = MakeMap(cHeightMap::TYPE_LANDSCAPE);
     ASSERT_TRUE(landscape->Generate());
-    EXPECT_EQ(landscape->GetSamples(), std::vector<uint16_t>(25, 80));
+    EXPECT_EQ(landscape->GetSamples(), std::vector<uint16_t>(25, 0));
+    EXPECT_FLOAT_EQ(landscape->GetHeight(50.0f, 50.0f, cHeightMap::NO_HEIGHT, true), 10.0f);
     EXPECT_TRUE(landscape->GetSectors().empty());
 }
 
@@ -137,6 +142,78 @@ TEST_F(HeightMapFixture, ObstaclesTravelWithTheRecordAndTruncatedOnesAreRefused)
         EXPECT_TRUE(target->GetSectors().empty()) << cut;
         EXPECT_TRUE(target->GetSamples().empty()) << cut;
     }
+}
+
+TEST_F(HeightMapFixture, GroundBelowZeroBakesAtItsOwnDepth)
+{
+    // A slope from -300 at x 0 up to -100 at x 400, the same along y.
+    std::vector<float> heights(25);
+    for (int iy = 0; iy <= 4; ++iy)
+        for (int ix = 0; ix <= 4; ++ix)
+            heights[static_cast<size_t>(iy * 5 + ix)] = -300.0f + 50.0f * static_cast<float>(ix);
+    auto terrain = std::make_unique<VTerrainSectorManager>();
+    ASSERT_TRUE(terrain->SetGrid(0.0f, 0.0f, 400.0f, 1, 1, 4, heights));
+    VisScene_cl::Get().SetTerrain(std::move(terrain));
+    cHeightMap* map = MakeMap(cHeightMap::TYPE_LANDSCAPE);
+    ASSERT_TRUE(map->Generate());
+    for (int ix = 0; ix <= 4; ++ix)
+    {
+        SCOPED_TRACE(ix);
+        const float x = 100.0f * static_cast<float>(ix);
+        EXPECT_FLOAT_EQ(map->GetHeight(x, 200.0f, cHeightMap::NO_HEIGHT, true), -300.0f + 50.0f * ix);
+    }
+    EXPECT_FLOAT_EQ(map->GetHeight(150.0f, 20.0f, cHeightMap::NO_HEIGHT, true), -225.0f);
+}
+
+TEST_F(HeightMapFixture, TheHelperListsOnlySearchedTypesAndNamesTheUnnamed)
+{
+    auto* helper = Create<cVornHelper>("Editor_Helper");
+    ASSERT_NE(helper, nullptr);
+    struct cCase
+    {
+        int mType;
+        const char* mKey;
+        bool mListed;
+        const char* mNamed;
+    };
+    const cCase cases[] = {
+        {cHeightMap::TYPE_LANDSCAPE, "", true, "hm_Landscape"},
+        {cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS, "", true, "hm_Objects"},
+        {cHeightMap::TYPE_RAYCAST, "", true, ""},
+        {cHeightMap::TYPE_LANDSCAPE, "OwnGround", true, "OwnGround"},
+        {cHeightMap::TYPE_NONE, "", false, ""},
+    };
+    std::vector<cHeightMap*> maps;
+    for (const cCase& c : cases)
+    {
+        cHeightMap* map = MakeMap(c.mType);
+        map->SetObjectKey(c.mKey);
+        ASSERT_TRUE(map->AttachToParent(helper));
+        maps.push_back(map);
+    }
+    helper->CollectHeightMaps();
+    const std::vector<cHeightMap*>& listed = cHeightMapList::Instance()->mSearched;
+    for (size_t i = 0; i < maps.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), maps[i]) != listed.end(), cases[i].mListed);
+        EXPECT_STREQ(maps[i]->GetObjectKey(), cases[i].mNamed);
+    }
+    EXPECT_EQ(HeightMapList_Find(cHeightMapList::Instance(), cHeightMap::TYPE_NONE, 0), nullptr);
+}
+
+TEST_F(HeightMapFixture, ADeadObjectIsNoLongerAnObstacle)
+{
+    cStaticBaseEntity* mast = MakeMast(100.0f, 300.0f);
+    cHeightMap* map = MakeMap(cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS);
+    ASSERT_TRUE(map->Generate());
+    std::vector<cHeightMapSector> found;
+    map->FindObstacles(VisVector_cl(100.0f, 250.0f, 50.0f), 500.0f, found);
+    ASSERT_EQ(found.size(), 1u);
+    mast->SetDeadSilently();
+    ASSERT_FALSE(mast->IsAlive());
+    map->FindObstacles(VisVector_cl(100.0f, 250.0f, 50.0f), 500.0f, found);
+    EXPECT_TRUE(found.empty()) << "the dead mast stands in no helicopter's way";
 }
 
 TEST(HeightMapSamples, TheHighestSampleIs52428)

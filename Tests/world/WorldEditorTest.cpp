@@ -75,7 +75,9 @@ TEST_F(WorldEditorFixture, TheGenerateButtonAndSavingBakeAMapThatHasNoSamples)
     ASSERT_TRUE(pressed->SetVariable("mGenerateNow", "TRUE"));
     Vision::Game().SendMsg(pressed, VIS_MSG_EDITOR_PROPERTY_CHANGED, reinterpret_cast<intptr_t>("mgeneratenow"),
                            reinterpret_cast<intptr_t>("true"));
-    EXPECT_EQ(pressed->GetSamples(), std::vector<uint16_t>(25, 80));
+    // The flat ground at 10 is the terrain's floor, the map's base: sample 0 everywhere.
+    EXPECT_EQ(pressed->GetSamples(), std::vector<uint16_t>(25, 0));
+    EXPECT_FLOAT_EQ(pressed->GetHeight(50.0f, 50.0f, cHeightMap::NO_HEIGHT, true), 10.0f);
     EXPECT_FALSE(pressed->mGenerateNow);   // the button springs back
 
     // Saving generates a map without samples unless its type is NONE.

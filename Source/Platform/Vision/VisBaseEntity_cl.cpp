@@ -9,6 +9,7 @@
 #include "Vision/VisSkeletalAnimation.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisSurfaceTextureSet_cl.h"
+#include "Vision/VisVisibilityBoundingBox.h"
 #include "Vision/Vision.h"
 
 #include <cmath>
@@ -41,6 +42,7 @@ VisBaseEntity_cl::~VisBaseEntity_cl()
 {
     VisSurfaceTextureSet_cl::ForgetEntity(*this);
     VisSkeletalAnimation_Forget(this);
+    VisVisibilityBoundingBox::ForgetEntity(*this);
     Vision::Game().UnlistEntity(this);
 }
 

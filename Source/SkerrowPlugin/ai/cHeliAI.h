@@ -474,6 +474,8 @@ public:
 
 private:
     void StartPathMoveWith(const cPathMoveOrder& order, bool byDistance);
+    // At the path's start, facing its look point, with the driver's motion reset.
+    void JumpToPathStart();
     cHeliPathMove mPathMove;
     VSmartPtr<VisParticleEffect_cl> mDustEffect;
     int mDustKind = DUST_NONE;
@@ -501,8 +503,6 @@ public:
     // The barrel's world matrix of a turret, once a network frame; the unit's for other indices.
     using cAiUnit::GetCachedWorldMatrix;
     const VisMatrix4x4_cl& GetCachedWorldMatrix(int turretIndex) override;
-    // False without an entity, for a turret not listed, or a turret without bones.
-    [[nodiscard]] bool AttachToTurret(int turretIndex, cPhysXEntity* entity, float x, float y, float z);
     void CreateHeatHaze();
     void RemoveHeatHaze();
     const cHeliVisuals& GetVisuals() const { return *mVisuals; }
@@ -528,9 +528,14 @@ public:
     void CreateRefuelProbe();
     // The probe while it stands, else null.
     VisBaseEntity_cl* GetRefuelProbe() const;
+    // Shows or hides the helicopter with its refuel tube, gun mounts and spray gear; a
+    // hidden one draws no rotors.
+    void SetVisible(bool visible);
+    bool IsVisible() const { return mVisible; }
 
 private:
     bool mRotorVisible = true;
+    bool mVisible = true;
     VisBaseEntity_cl* mRefuelProbe = nullptr;
 
     // ---- The mission's cutscenes: collisions rest while one runs (members at the end of the class).

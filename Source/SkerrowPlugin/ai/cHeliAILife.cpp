@@ -256,9 +256,22 @@ void cHeliAI::ShowWeaponAttachment()
     if (!attachment)
         return;
     attachment->SetVisibleBitmask(0u);
-    // A switched-off helicopter shows nothing, its spray gear included.
-    if (IsActive() && HasEnabledSprayWeapon())
+    // A switched-off or hidden helicopter shows nothing, its spray gear included.
+    if (IsActive() && mVisible && HasEnabledSprayWeapon())
         attachment->SetVisibleBitmask(ALL_VIEWS);
+}
+
+void cHeliAI::SetVisible(bool visible)
+{
+    mVisible = visible;
+    const uint32_t mask = visible ? ALL_VIEWS : 0u;
+    if (VisBaseEntity_cl* probe = GetRefuelProbe())
+        probe->SetVisibleBitmask(mask);
+    for (int i = 0; i < MOUNT_COUNT; ++i)
+        if (VisBaseEntity_cl* mount = GetMountEntity(i))
+            mount->SetVisibleBitmask(mask);
+    ShowWeaponAttachment();
+    SetVisibleBitmask(mask);
 }
 
 bool cHeliAI::HasEnabledSprayWeapon() const

@@ -3,6 +3,8 @@
 
 #include "ai/cHeliClass.h"
 #include "ai/cHeliDriver.h"
+#include "player/cPlayer.h"
+#include "ui/cPlayerHud.h"
 
 #include "Vision/VisMath_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
@@ -31,9 +33,22 @@ void cHeliAI::StartPathMoveWith(const cPathMoveOrder& order, bool byDistance)
     move.SetLookDirection(2.0f * VisMath_cl::PI * order.mLookDirectionDegrees / 360.0f);
     move.SetLookMode(order.mLookMode);
     move.SetFlyTime(order.mFlyTime, order.mSmoothTime);
-    if (order.mCurveBlendTime > 0.0f || !move.IsActive())
+    if (order.mCurveBlendTime <= 0.0f && move.IsActive())
+        JumpToPathStart();
+    // The script flies the helicopter now: the player's own views and warnings step aside.
+    cPlayer* player = mLocalControllers[0] ? mLocalControllers[0] : mLocalControllers[1];
+    if (!player)
         return;
+    player->StopBulletCamera(true);
+    if (cPlayerHud* hud = player->GetHud())
+        hud->SetMissionAreaWarning(false);
+    player->SetDepthOfField(nullptr, 0.0f, 0.0f);
+}
+
+void cHeliAI::JumpToPathStart()
+{
     // Without a blend the flight starts where the path starts, facing its look point.
+    cHeliPathMove& move = mPathMove;
     const VisVector_cl at = move.GetPosition();
     const VisVector_cl look = move.GetLookTarget();
     Teleport(at);

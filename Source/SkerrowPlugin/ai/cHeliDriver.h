@@ -80,8 +80,6 @@ public:
     void SetPullSpeedMax(float speed) { mPullSpeedMax = speed; }
     bool IsPlayerPiloted() const;
     void ResetVelocities();
-    // The player's steering block while a player flies the helicopter; null: none.
-    void SetPlayerSteering(const cControlInputs* block) { mPlayerSteering = block; }
     void RequestTurbo(bool on);
     float GetTurboCharge() const { return mTurboCharge; }
     // Never while a menu shows over the game.
@@ -201,7 +199,6 @@ private:
     cHeliAI* mHeli = nullptr;
     cControlInputs mControlInputs;
     cControlInputs mPrevControlInputs;
-    const cControlInputs* mPlayerSteering = nullptr;
     float mControlRateLimit[4] = {2.0f, 2.0f, 2.0f, 2.0f};
     float mControlRateHold = 0.0f;
     float mControlMinimum[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -7,6 +7,7 @@
 #include "ai/cHeliAI.h"
 #include "ai/cHeliClass.h"
 #include "net/cNetworkManager.h"
+#include "player/cPlayer.h"
 #include "core/MathUtils.h"
 
 #include "Vision/VisMath_cl.h"
@@ -69,10 +70,12 @@ void cHeliDriver::PilotLanding()
             const VisVector_cl at = area->GetPosition();
             SetPull(VisVector_cl(at.x, at.y, at.z + o, 1.0f), 0.6f);
         }
-        if (!mOverrideManeuver && IsPlayerPiloted() && mPlayerSteering)
+        // The pilot's climb or forward stick lifts the helicopter off; nothing else moves it. A
+        // stick that does not reach the helicopter (controls off, a cutscene) does not either.
+        if (const cPlayer* pilot = heli.mLocalControllers[0]; pilot && !mOverrideManeuver)
         {
-            // The player's stick lifts the helicopter off.
-            if (mPlayerSteering->mValues[2] > 0.05f || mPlayerSteering->mValues[0] > 0.05f)
+            const bool steers = heli.IsControlEnabled() && heli.IsPlayerInputEnabled();
+            if (steers && (pilot->GetSteering(2) > 0.05f || pilot->GetSteering(0) > 0.05f))
                 heli.SetFlyState(cHeliAI::FLY_TAKING_OFF);
             return;
         }

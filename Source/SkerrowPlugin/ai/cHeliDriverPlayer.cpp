@@ -62,10 +62,7 @@ void cHeliDriver::TakePlayerInputs()
     const cAiUnit& unit = GetOwner();
     const cPlayer* pilot = unit.mLocalControllers[0];
     const cPlayer* gunner = unit.mLocalControllers[1];
-    // A block handed in directly stands for the seated players' sticks.
-    auto stick = [this](const cPlayer* player, int axis) {
-        return mPlayerSteering ? mPlayerSteering->mValues[axis] : player->GetSteering(axis);
-    };
+    auto stick = [](const cPlayer* player, int axis) { return player->GetSteering(axis); };
     if (pilot && pilot == gunner)
     {
         for (int axis = 0; axis < cControlInputs::COUNT; ++axis)

@@ -10,6 +10,7 @@
 #include "core/cSettingsGroup.h"
 #include "render/cHeightMap.h"
 #include "weapons/cWeapon.h"
+#include "weapons/cWeaponLaser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,11 @@ void cHeliManeuver::Start(int32_t argument)
 void cHeliManeuver::Stop()
 {
     mDriver->mApproachDistanceMin = 10.0f;
+    // A lead the maneuver gave its guns ends with it.
+    const cUnitWeapons& weapons = mDriver->GetOwner().GetWeapons();
+    for (const bool primary : {true, false})
+        if (auto* laser = dynamic_cast<cWeaponLaser*>(weapons.GetSet(primary).mSelectedWeapons[0]))
+            laser->SetLeadTimeBias(0.0f);
 }
 
 void cHeliManeuver::Configure(const char* settingsName) { mSettingsName = settingsName ? settingsName : ""; }

@@ -455,7 +455,7 @@ void cHeliAI::UpdateRotorVisuals()
         visuals.mRotorPhase = std::fmod(visuals.mRotorPhase + advance, 1.0f);
     const float angle = visuals.mRotorPhase * 360.0f;
 
-    if (GetVisibleBitmask() != 0u)
+    if (mVisible)
     {
         int bladeAlpha = 0;
         int discAlpha = 0;
@@ -612,22 +612,6 @@ const VisMatrix4x4_cl& cHeliAI::GetCachedWorldMatrix(int turretIndex)
     turret.mCachedMatrix = GetWorldMatrix() * boneTransform;
     turret.mMatrixStamp = frame;
     return turret.mCachedMatrix;
-}
-
-bool cHeliAI::AttachToTurret(int turretIndex, cPhysXEntity* entity, float x, float y, float z)
-{
-    const cHeliVisuals& visuals = *mVisuals;
-    if (!entity || turretIndex < 0 || turretIndex >= visuals.mTurretCount)
-        return false;
-    const cHeliTurret& turret = visuals.mTurrets[turretIndex];
-    const int32_t bone = turret.mBarrelBoneRef >= 0 ? turret.mBarrelBoneRef : turret.mTurretBoneRef;
-    const VisAnimConfig_cl* config = GetAnimConfig();
-    const VisSkeleton_cl* skeleton = config ? config->GetSkeleton() : nullptr;
-    if (bone < 0 || !skeleton || !std::isfinite(x + y + z))
-        return false;
-    VisMatrix4x4_cl offset;
-    offset.SetTranslation(VisVector_cl(x, y, z, 1.0f));
-    return AttachToBone(entity, skeleton->GetBoneName(bone), offset, false) != nullptr;
 }
 
 bool cHeliAI::AttachWeaponEffect(int attachPoint, VisParticleEffect_cl* effect, const VisVector_cl& offset)

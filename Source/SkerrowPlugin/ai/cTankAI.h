@@ -73,8 +73,6 @@ public:
     void AnimateRunningGear(float turn, float speed, float climbFactor);
     float GetTrackOffset(bool left) const { return left ? mTrackOffsets[0] : mTrackOffsets[1]; }
     void SetTrackSurfaces(int left, int right);
-    float GetWheelRoll(bool front) const { return front ? mWheelRolls[0] : mWheelRolls[1]; }
-    float GetWheelSteer(bool left) const { return left ? mWheelSteer[0] : mWheelSteer[1]; }
     // The engine's "rpm" from the body's speed, with the class's wobble.
     float ComputeEngineRpm(float speed, float gameSeconds) const;
     const cSoundParameter& GetEngineRpm() const { return mEngineRpm; }
@@ -167,8 +165,11 @@ public:
     void SetGunnerVisible(bool visible);
     // The gunner figure leaves the scene (the vehicle's end).
     void ReleaseGunner();
-    // Render frame: turret and barrel bones turned by the current angles, then the gunner
-    // placed with the body's swing (x, y).
+    // Each drawn frame of a living vehicle: its bones and gunner from the state between the
+    // last two steps, blended as the drawn body is.
+    void VisibleFrameTick() override;
+    // Render frame: the body bone swung by the body's swing (x, y) with the turret and barrel
+    // bones riding on it, turned by the blended angles; then the gunner placed with that swing.
     void UpdateTurretBones(const VisVector_cl& bodySwing);
     // Every wheel bone rolled by the running gear, the front pair also steered.
     void PoseWheelBones();

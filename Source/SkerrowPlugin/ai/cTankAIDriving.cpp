@@ -246,8 +246,6 @@ void cTankAI::ThinkAlive()
     RequestAttackWhileFiring();
     UpdateAnimation();
     UpdateTurrets();
-    // Headless there is no frame of its own: the bones and the gunner follow the step.
-    UpdateTurretBones(mSwing);
 
     EnsureDustEffect();
     const VisVector_cl view = game.GetViewPosition();

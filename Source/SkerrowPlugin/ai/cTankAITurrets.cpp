@@ -430,6 +430,29 @@ void cTankAI::PlaceGunner(const VisVector_cl& bodySwing)
     mGunner.mEntity->SetRotationMatrix(body * VisMath_cl::EulerToMatrix(yaw * 360.0f / TWO_PI, 0.0f, 0.0f));
 }
 
+void cTankAI::VisibleFrameTick()
+{
+    cAiUnit::VisibleFrameTick();
+    if (!IsAlive() || GetTurretClassValues().mAirplaneUnit)
+        return;
+    const float f = MyGameManager::GlobalManager().GetInterpolationFactor();
+    UpdateTurretBones(VisVector_cl(mPreviousSwing.x + (mSwing.x - mPreviousSwing.x) * f,
+                                   mPreviousSwing.y + (mSwing.y - mPreviousSwing.y) * f, 0.0f, 1.0f));
+}
+
+namespace
+{
+// The barrel's drawn pitch between the last two steps, held within the class's vertical limit.
+float ShownBarrelPitch(const cTankTurret& turret, const cTankTurretClassValues& values, float blend)
+{
+    const float pitch = turret.mPreviousPitch + (turret.mCurrentPitch - turret.mPreviousPitch) * blend;
+    // A gun emplacement's barrel bone turns the other way about its pitch axis.
+    const float shown = values.mArtillerySkeleton ? -pitch : pitch;
+    const float limit = std::fabs(values.mTurretMaxVerticalAngle);
+    return std::isfinite(shown) ? std::clamp(shown, -limit, limit) : 0.0f;
+}
+}
+
 void cTankAI::UpdateTurretBones(const VisVector_cl& bodySwing)
 {
     VisAnimConfig_cl* config = GetAnimConfig();
@@ -438,29 +461,29 @@ void cTankAI::UpdateTurretBones(const VisVector_cl& bodySwing)
     if (final && skeleton)
     {
         const float f = MyGameManager::GlobalManager().GetInterpolationFactor();
-        const float verticalLimit = GetTurretClassValues().mTurretMaxVerticalAngle;
+        // The hull swings on its running gear as the gunner does; the turrets sit on the hull.
+        const VisMatrix3x3_cl swing = VisMath_cl::EulerToMatrix(0.0f, bodySwing.x, bodySwing.y);
+        const cTankTurretClassValues& values = GetTurretClassValues();
+        const auto pose = [&](int bone, const VisMatrix3x3_cl& turn)
+        {
+            VisMatrix4x4_cl rest;
+            if (bone < 0 || !skeleton->GetBindPose(bone, rest))
+                return;
+            VisQuaternion_cl q;
+            q.SetMatrix(swing * rest.GetRotation() * turn);
+            (void)final->SetCustomBoneRotation(bone, q, VIS_BONE_MODE_REPLACE_OBJECT_SPACE);
+        };
+        pose(mBaseBone, VisMatrix3x3_cl());
         for (int index = 0; index < mTurretCount; ++index)
         {
             const cTankTurret& turret = mTurrets[index];
             const float yaw = turret.mDefaultAngle + turret.mPreviousYaw +
                               WrapTurretAngle(turret.mCurrentYaw - turret.mPreviousYaw) * f;
-            const float pitch =
-                std::min(turret.mPreviousPitch + (turret.mCurrentPitch - turret.mPreviousPitch) * f, verticalLimit);
-            VisMatrix4x4_cl rest;
-            if (turret.mTurretBone >= 0 && skeleton->GetBindPose(turret.mTurretBone, rest))
-            {
-                VisQuaternion_cl q;
-                q.SetMatrix(rest.GetRotation() * VisMath_cl::EulerToMatrix(yaw * 360.0f / TWO_PI, 0.0f, 0.0f));
-                (void)final->SetCustomBoneRotation(turret.mTurretBone, q, VIS_BONE_MODE_REPLACE_OBJECT_SPACE);
-            }
-            if (turret.mBarrelBone >= 0 && skeleton->GetBindPose(turret.mBarrelBone, rest))
-            {
-                // The barrel follows the turret's yaw and adds its own pitch.
-                VisQuaternion_cl q;
-                q.SetMatrix(rest.GetRotation() * VisMath_cl::EulerToMatrix(yaw * 360.0f / TWO_PI, 0.0f, 0.0f) *
-                            VisMath_cl::EulerToMatrix(0.0f, pitch * 360.0f / TWO_PI, 0.0f));
-                (void)final->SetCustomBoneRotation(turret.mBarrelBone, q, VIS_BONE_MODE_REPLACE_OBJECT_SPACE);
-            }
+            const VisMatrix3x3_cl turn = VisMath_cl::EulerToMatrix(yaw * 360.0f / TWO_PI, 0.0f, 0.0f);
+            pose(turret.mTurretBone, turn);
+            // The barrel follows the turret's yaw and adds its own pitch.
+            pose(turret.mBarrelBone,
+                 turn * VisMath_cl::EulerToMatrix(0.0f, ShownBarrelPitch(turret, values, f) * 360.0f / TWO_PI, 0.0f));
         }
         PoseWheelBones();
     }

@@ -36,6 +36,7 @@
 #include "physics/cEffectSystem.h"
 #include "render/cHeightMapList.h"
 #include "render/cTree.h"
+#include "render/cWireNode.h"
 #include "ui/cGuiOverlay.h"
 
 #include "Physics/vPhysXActor.h"
@@ -457,11 +458,28 @@ void cBaseEntity::SetActive(bool active)
     LeaveGridCell();
 }
 
+namespace
+{
+// A live power-line pole that a unit runs into breaks, on every peer, as a shot pole does. A
+// body the game places (a driven vehicle) meets no standing one, as in the engine the game was
+// made for, so the traffic that passes a roadside pole leaves it standing; nor do the pines
+// beside it, which are no units, break it when a rotor's wash bends them.
+void BreakTouchedWire(const cBaseEntity& toucher, VisBaseEntity_cl* partner)
+{
+    auto* pole = dynamic_cast<cWireNode*>(partner);
+    const vPhysXActor* body = toucher.GetActor();
+    if (pole && pole->IsAlive() && dynamic_cast<const cAiUnit*>(&toucher) && body && body->IsDynamic() &&
+        !body->IsKinematic())
+        pole->SendSetHPMessage(0.0f);
+}
+}
+
 void cBaseEntity::OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact)
 {
     cPhysXEntity::OnContactEntity(partner, contact);
     if (!IsAlive() || mInvulnerable)
         return;
+    BreakTouchedWire(*this, partner);
     // Touching the parts entity means touching one of its live parts: that is its actor.
     const auto* parts = dynamic_cast<const cBuildingParts*>(partner);
     if (!parts || !(parts->mPartHitDamage > 0.0f))

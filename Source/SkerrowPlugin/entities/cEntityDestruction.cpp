@@ -207,7 +207,7 @@ uint32_t cEntityDestruction::ComputeBuildingPartsSeed(const VisVector_cl& positi
     return static_cast<uint32_t>(low);
 }
 
-void cEntityDestruction::GetWorldBoundingBox(const cBaseEntity& entity, VisVector_cl& boxMin, VisVector_cl& boxMax)
+void cEntityDestruction::GetWorldBoundingBox(const cPhysXEntity& entity, VisVector_cl& boxMin, VisVector_cl& boxMax)
 {
     WorldBoxOf(entity, boxMin, boxMax);
 }

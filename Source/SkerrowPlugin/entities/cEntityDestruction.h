@@ -7,6 +7,7 @@ class cBaseEntityClass;
 class cBuildingParts;
 class cDelayedDieEffectComponent;
 class cDestructionSettings;
+class cPhysXEntity;
 class cEntityHandle;
 struct ZipLoadRequest;
 
@@ -42,7 +43,7 @@ public:
     // integer part (toward zero) of x + 34103 y + 65498 z, summed in extended precision.
     [[nodiscard]] static uint32_t ComputeBuildingPartsSeed(const VisVector_cl& position);
     // The entity's box in world space: its model's box turned, scaled and placed.
-    static void GetWorldBoundingBox(const cBaseEntity& entity, VisVector_cl& boxMin, VisVector_cl& boxMax);
+    static void GetWorldBoundingBox(const cPhysXEntity& entity, VisVector_cl& boxMin, VisVector_cl& boxMax);
 
 private:
     static void SetUpBuildingParts(cBuildingParts& parts, cBaseEntity& entity, const cBaseEntityClass& configuration,

@@ -26,6 +26,13 @@ constexpr float LIGHT_FADE_NEAR = 2000.0f;
 constexpr float LIGHT_FADE_FAR = 3000.0f;
 constexpr int CORONA_SCALE_MODE = 1;
 
+void RemoveGlows(std::vector<int32_t>& handles)
+{
+    for (int32_t handle : handles)
+        FakeLights_Remove(handle);
+    handles.clear();
+}
+
 // Indices of the items to create: all in order, or `pickCount` distinct ones in the order
 // drawn, never more than there are items.
 std::vector<int> ChooseItems(int itemCount, int pickCount)
@@ -150,6 +157,8 @@ void cPhysXEntity::CreateSpotlight(const cSpotlightDefLight& definition)
 
 void cPhysXEntity::ReleaseLights()
 {
+    // The glow sprites go with the lights: a dead or destroyed entity leaves none in the batch.
+    RemoveGlows(mModelLightIds);
     for (cEntityLightRecord& record : mLights)
     {
         record.mLight = nullptr;
@@ -164,9 +173,7 @@ void cPhysXEntity::SetUpModelLights()
 {
     if (mModelFile.IsEmpty())
         return;
-    for (int32_t handle : mModelLightIds)
-        FakeLights_Remove(handle);
-    mModelLightIds.clear();
+    RemoveGlows(mModelLightIds);
 
     const VisMatrix3x3_cl& rotation = GetRotationMatrix();
     const VisVector_cl entityForward(rotation.m[0], rotation.m[3], rotation.m[6], 0.0f);

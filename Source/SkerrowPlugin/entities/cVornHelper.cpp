@@ -434,6 +434,24 @@ void cVornHelper::WriteEntityModelLog() const
     (void)out->Close();
 }
 
+namespace
+{
+// A map of a type the game searches joins the list; one left without a key takes its type's name.
+void AddHeightMap(cHeightMapList& list, cHeightMap* map)
+{
+    if (!map || map->mType < cHeightMap::TYPE_LANDSCAPE || map->mType > cHeightMap::TYPE_ALL)
+        return;
+    list.mSearched.push_back(map);
+    const char* key = map->GetObjectKey();
+    if (key && key[0] != '\0')
+        return;
+    if (map->mType == cHeightMap::TYPE_LANDSCAPE)
+        map->SetObjectKey("hm_Landscape");
+    else if (map->mType == cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS)
+        map->SetObjectKey("hm_Objects");
+}
+}
+
 void cVornHelper::CollectHeightMaps()
 {
     cHeightMapList* list = cHeightMapList::Instance();
@@ -441,8 +459,7 @@ void cVornHelper::CollectHeightMaps()
         return;
     mHeightMapsCollected = true;
     for (int i = 0; i < GetChildCount(); ++i)
-        if (auto* map = dynamic_cast<cHeightMap*>(GetChild(i)))
-            list->mSearched.push_back(map);
+        AddHeightMap(*list, dynamic_cast<cHeightMap*>(GetChild(i)));
 }
 
 cHeightMap* HeightMapList_Find(cHeightMapList* list, int type, int n)

@@ -33,6 +33,7 @@
 #include "player/cPlayer.h"
 #include "entities/cVornHelper.h"
 #include "mission/cMissionScript.h"
+#include "render/cFakeLightBatch.h"
 #include "Vision/VInputMap.h"
 #include "Vision/VPostProcessToneMapping.h"
 #include "mission/cScriptEventQueue.h"
@@ -230,6 +231,8 @@ void cMission::Reset()
     mStartedLevel = nullptr;
     cDebrisLimiter::Get().Reset();
     cLaserBulletManager::Instance().Reset();
+    // The level's glow sprites go with it; the next load makes a fresh batch.
+    FakeLights_Clear();
     // Leaving the loading state releases every queue the level still held.
     if (network)
         network->SetState(cNetworkManager::STATE_NO_SESSION);

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "entities/cDestructionSettings.h"
+#include "entities/cEntityDestruction.h"
 #include "mission/cMission.h"
 #include "physics/cDebrisLimiter.h"
 #include "physics/cDestructionPhysics.h"
@@ -18,6 +19,7 @@
 #include "Vision/VisAnimConfig_cl.h"
 #include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
+#include "Vision/VisVisibilityBoundingBox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,6 +294,10 @@ void cBuildingParts::SettleParts()
     const cDestructionSettings& block = Block(*this);
     const VisAnimConfig_cl* config = GetAnimConfig();
     const VisSkeleton_cl* skeleton = config ? config->GetSkeleton() : nullptr;
+    // The entity is seen wherever its falling parts are, not only within its model's box.
+    VisVector_cl seenMin;
+    VisVector_cl seenMax;
+    cEntityDestruction::GetWorldBoundingBox(*this, seenMin, seenMax);
     for (cBuildingPart& part : mParts)
     {
         if (!part.mActor || !part.mHit || part.mSettled || part.mCollisionOffTimer > 0.0f)
@@ -319,6 +325,13 @@ void cBuildingParts::SettleParts()
             TransformBoxCorners(boxMin, boxMax, world, corners);
             std::vector<VisVector_cl>& list = CornerList();
             list.assign(std::begin(corners), std::end(corners));
+            for (const VisVector_cl& corner : list)
+            {
+                seenMin = VisVector_cl(std::min(seenMin.x, corner.x), std::min(seenMin.y, corner.y),
+                                       std::min(seenMin.z, corner.z));
+                seenMax = VisVector_cl(std::max(seenMax.x, corner.x), std::max(seenMax.y, corner.y),
+                                       std::max(seenMax.z, corner.z));
+            }
             const VisVector_cl size = boxMax - boxMin;
             const float tolerance = block.mPersistentPartsRelativeGroundLevel * std::max({size.x, size.y, size.z});
             bool settled = true;
@@ -348,6 +361,7 @@ void cBuildingParts::SettleParts()
         ReleasePart(part, false);
         part.mLifetime = 1000000.0f;
     }
+    (void)VisVisibilityBoundingBox::SetCurrentForEntity(*this, seenMin, seenMax);
 }
 
 void cBuildingParts::SpawnPersistentParts(cBuildingPart& part)
@@ -403,6 +417,9 @@ void cBuildingParts::SpawnPersistentParts(cBuildingPart& part)
         const float scale = mRandom.NextFloatRange(entry.mScaleMin, entry.mScaleMax) * block.mPersistentPartsScale;
         debris->SetScaling(VisVector_cl(scale, scale, scale));
         debris->SetVisibleBitmask(DEBRIS_VISIBLE_MASK);
+        if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
+            mission->ApplyFarClip(debris);
+        debris->SetCastShadows(false);
     }
 }
 

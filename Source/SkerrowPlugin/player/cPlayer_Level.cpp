@@ -354,6 +354,7 @@ void SetPlayerHeliVisible(bool visible)
     auto* heli = dynamic_cast<cHeliAI*>(driving ? driving->GetControlledUnit() : nullptr);
     if (!heli)
         return;
+    heli->SetVisible(visible);
     SetAttachedObjectVisible(heli, visible, true, false);
     SetChildObjectsVisible(*heli, visible, true, false);
 }

@@ -2,6 +2,7 @@
 
 #include "SkerrowModule.h"
 #include "core/DebugLog.h"
+#include "entities/cBaseEntity.h"
 #include "entities/cRefTargetEntity.h"
 
 #include "Vision/VArchive.h"
@@ -93,6 +94,14 @@ bool CellAlong(float g, int cells, bool clampToGrid, int& cell, float& fraction)
     cell = static_cast<int>(g);
     fraction = g - static_cast<float>(cell);
     return true;
+}
+
+// An obstacle stands while its entity does: a destroyed or dead one is no longer in the way.
+bool IsActiveObstacle(const cHeightMapSector::cObject& object)
+{
+    const cRefTargetEntity* entity = object.mEntity.Get();
+    const auto* destructible = dynamic_cast<const cBaseEntity*>(entity);
+    return entity && (!destructible || destructible->GetLifeState() == cBaseEntity::LIFE_ALIVE);
 }
 }
 
@@ -337,5 +346,13 @@ void cHeightMap::FindObstacles(const VisVector_cl& point, float reach, std::vect
     out.clear();
     out.reserve(near.size());
     for (const cHeightMapSector* sector : near)
+    {
         out.push_back(*sector);
+        std::vector<cHeightMapSector::cObject>& objects = out.back().mObjects;
+        objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                     [](const cHeightMapSector::cObject& object) { return !IsActiveObstacle(object); }),
+                      objects.end());
+        if (objects.empty())
+            out.pop_back();
+    }
 }

@@ -39,6 +39,16 @@ bool Overlap(const cHeightMapSector::cObject& a, const cHeightMapSector::cObject
     return reach * reach > dx * dx + dy * dy;
 }
 
+// Our terrain keeps world heights in its samples: it stands on its lowest one.
+float TerrainFloor(const VTerrainSectorManager& terrain)
+{
+    float floor = terrain.GetSample(0, 0);
+    for (int y = 0; y < terrain.GetSampleCountY(); ++y)
+        for (int x = 0; x < terrain.GetSampleCountX(); ++x)
+            floor = std::min(floor, terrain.GetSample(x, y));
+    return floor;
+}
+
 void Enclose(cHeightMapSector& sector, const cHeightMapSector::cObject& object, bool first)
 {
     const cRefTargetEntity* entity = object.mEntity.Get();
@@ -80,6 +90,7 @@ bool cHeightMap::Generate()
         }
     // The mission looks its water up again by name; the height map starts below it.
     mission->SetWaterName("Ocean");
+    const bool waterFound = mission->mWaterFound;
     float baseHeight = mission->GetWaterHeight() - BASE_BELOW_WATER;
     if (!terrain || !terrain->HasGrid() || mDetailInSector <= 0)
         return false;
@@ -91,8 +102,9 @@ bool cHeightMap::Generate()
                  static_cast<long long>(height));
         return false;
     }
-    // The water is never found by the name alone: the terrain's own height is the base.
-    baseHeight = 0.0f;
+    // Without water the terrain's own floor is the base, so ground below zero keeps its depth.
+    if (!waterFound)
+        baseHeight = TerrainFloor(*terrain);
     const float cellX = terrain->GetSectorSize() / static_cast<float>(mDetailInSector);
     const float cellY = cellX;
     const float originX = terrain->GetOriginX();
