@@ -4,6 +4,7 @@
 #include "cGameState.h"
 #include "cMenuState.h"
 #include "core/iGameAppFrame.h"
+#include "mission/LevelBoards.h"
 #include "mission/cLevelTable.h"
 #include "net/cLobbyInfo.h"
 #include "net/cNetwork.h"
@@ -403,8 +404,7 @@ bool cMenuSystem::StartLevel(int levelIndex)
     if (network)
     {
         network->SetLevelIndex(levelIndex);
-        if (cPlatformManager* platform = network->GetPlatformManager())
-            platform->SetLevelIndex(levelIndex);
+        SetPlatformLevelBoards(network->GetPlatformManager(), level);
     }
     ClearInputs();
     return true;
