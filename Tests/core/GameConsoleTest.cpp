@@ -128,8 +128,8 @@ TEST_F(GameConsole, QueuedLinesRunInOrderAndTheConsoleStaysShutInACutscene)
     EXPECT_EQ(Registry().mWeaponDebugLevel, 6) << "in order";
 
     // The outpost's fly-by over its paths is a cutscene: the tilde key opens nothing.
-    ASSERT_TRUE(Mission().GetScript()->Run("self:StartPathWalkerCamera('FlybyCamera', 'FlybyLook', 400)", "test"));
-    ASSERT_TRUE(Mission().IsCutsceneRunning());
+    ASSERT_TRUE(Mission().GetScript()->Run("self:StartPathWalkerCamera('FlybyCamera', 'FlybyLook', 25)", "test"));
+    ASSERT_TRUE(RunFramesUntil([] { return Mission().IsCutsceneRunning(); }, 20));
     TapKey(CT_KB_GRAVE);
     EXPECT_FALSE(VConsole::Get().IsOpen());
 }

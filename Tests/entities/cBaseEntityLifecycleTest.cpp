@@ -251,8 +251,11 @@ TEST_F(BaseEntityGameFixture, KillsByThePlayerScoreCountAndTellTheRadio)
     EXPECT_EQ(foe.GetLifeState(), cBaseEntity::LIFE_DEAD);
     ASSERT_EQ(hud.GetPopupCount(), 1) << "the points float over the wreck";
     EXPECT_EQ(hud.GetPopup(0)->mEntity, cEntityHandle(&foe));
-    EXPECT_EQ(hud.GetPopup(0)->mPoints, 40);
-    EXPECT_STREQ(hud.GetPopup(0)->mText, "40");
+    // Difficulty 2 doubles a kill's points, 3 quadruples them.
+    const int difficulty = Mission().GetDifficulty();
+    const int shown = 40 * (difficulty == 3 ? 4 : difficulty == 2 ? 2 : 1);
+    EXPECT_EQ(hud.GetPopup(0)->mPoints, shown);
+    EXPECT_STREQ(hud.GetPopup(0)->mText, std::to_string(shown).c_str());
     EXPECT_FLOAT_EQ(hud.GetFury(), 40.0f) << "a kill fills the fury meter";
     EXPECT_EQ(Player(0).GetScoreCounter(), 0) << "the counter takes the points as the popup drains";
     EXPECT_EQ(overlay.GetVoiceEventRequests(12), 1);
