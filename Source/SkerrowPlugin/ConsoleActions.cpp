@@ -214,24 +214,18 @@ int ConsoleCheat_InfiniteAmmo::Do(const VArgList& args)
 
 int ConsoleCheat_SelectInput::Do(const VArgList& args)
 {
-    static const char* const KEYBOARD_GROUPS[INPUT_CONFIG_COUNT] = {
-        "Player.Control.Win32.Config0", "Player.Control.Win32.Config1", "Player.Control.Win32.Config2",
-        "Player.Control.Win32.Config3"};
-    static const char* const CONTROLLER_GROUPS[INPUT_CONFIG_COUNT] = {
-        "Player.Control.XBox360.Config0", "Player.Control.XBox360.Config1", "Player.Control.XBox360.Config2",
-        "Player.Control.XBox360.Config3"};
     if (!args.IsInt(1))
     {
         Print("control <0|1|2|3>: player control layout select");
         return 1;
     }
-    // The number picks a table entry: anything outside the four layouts is ignored.
+    // The number picks a layout: anything outside the four ("Player.Control.Win32.ConfigN" and
+    // "Player.Control.XBox360.ConfigN") is ignored.
     const int config = args.AsInt(1);
     cPlayer* player = FirstLocalPlayer();
     if (config < 0 || config >= INPUT_CONFIG_COUNT || !player)
         return 1;
-    if (gServices.InitInputMap)
-        gServices.InitInputMap(*player, 0, KEYBOARD_GROUPS[config], CONTROLLER_GROUPS[config]);
+    player->InitInputMap(player->GetDevice(), config, config);
     return 1;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 class cAiUnit;
-class cPlayer;
 
 // The plug-in's developer console commands ("god", "kill", "filter" ...): one VAction
 // class each, registered with the plug-in's module when the plug-in loads.
@@ -20,9 +19,6 @@ struct cConsoleServices
 {
     void (*SetInfiniteAmmo)(cAiUnit& unit, bool on) = nullptr;   // every weapon of every group
     void (*ApplyActionMode)(cAiUnit& unit) = nullptr;            // the unit's mode to its weapon groups
-    // Rebuilds the player's input map from the two settings groups.
-    void (*InitInputMap)(cPlayer& player, int playerIndex, const char* keyboardGroup,
-                         const char* controllerGroup) = nullptr;
     void (*SetPlayerUnit)(const char* objectKey) = nullptr;
     void (*ChangeHeliConfig)(const char* objectKey, const char* settingsKey, int flag) = nullptr;
     void (*WinCurrentWave)() = nullptr;

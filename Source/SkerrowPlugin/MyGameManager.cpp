@@ -1,4 +1,6 @@
 #include "MyGameManager.h"
+
+#include "GameConsole.h"
 #include "weapons/cChaff.h"
 
 #include "script/ScriptModuleGame.h"
@@ -557,6 +559,10 @@ void MyGameManager::RenderFrameTick(float interpolation)
     mPrevRenderTime = mRenderTime;
     mRenderTime = mGameTime + 0.05f * interpolation;
     mInterpolation = interpolation;
+    // While play runs the fonts' queued text of the last frame goes first, one view or two.
+    if (cSplitScreenState::Instance() && cGameState::GetCurrentGameState() == cGameState::PLAY)
+        if (cFontCache* fonts = cFontCache::Instance())
+            fonts->ClearAllTextEntries();
     cRagdollManager::Instance().ApplyAllToSkeletons(interpolation);
     if (mLevelActive)
     {
@@ -572,11 +578,10 @@ void MyGameManager::RenderFrameTick(float interpolation)
     if (mMission)
         mMission->FrameUpdateCameras();
     if (!mLevelActive)
+    {
+        GameConsole_FrameStep(mFrameTime);
         return;
-    // Two views share the frame: the fonts' queued text of the last frame goes first.
-    if (const cSplitScreenState* split = cSplitScreenState::Instance(); split && split->IsSplitView())
-        if (cFontCache* fonts = cFontCache::Instance())
-            fonts->ClearAllTextEntries();
+    }
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
         overlay->Draw();
     DrawGameStatisticsOverlay();
@@ -585,6 +590,8 @@ void MyGameManager::RenderFrameTick(float interpolation)
     // The update may have taken the menus away with the level's scene.
     if (cMenuSystem* menus = cMenuSystem::MainMenu())
         menus->Render();
+    // After the menus read their keys, so the key that closes the console opens no menu.
+    GameConsole_FrameStep(mFrameTime);
     // The HUDs draw after the menus' update; their frame's missile reports are then spent.
     if (mLevelActive)
         for (cPlayer& player : mPlayers)

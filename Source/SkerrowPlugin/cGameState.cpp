@@ -9,6 +9,7 @@
 #include "cRagdollTestState.h"
 #include "cSplitScreenState.h"
 #include "cTitleScreenState.h"
+#include "mission/LevelBoards.h"
 #include "mission/cLevelTable.h"
 #include "net/cNetworkManager.h"
 #include "ui/cLoadingBar.h"
@@ -247,5 +248,9 @@ void StartLevelLoading(int levelIndex)
     cGameState::SetCurrentLevel(level);
     cGameState::RequestGameState(cGameState::LEVEL_LOADING);
     if (cNetworkManager* network = cNetworkManager::Instance())
+    {
         network->SetLevelIndex(levelIndex);
+        // A joiner's win keeps its score on the level's own boards too.
+        SetPlatformLevelBoards(network->GetPlatformManager(), level);
+    }
 }

@@ -19,6 +19,7 @@
 #include "ui/cMenuTrace.h"
 
 #include "Vision/VAppOptions.h"
+#include "Vision/VConsole.h"
 
 namespace
 {
@@ -44,6 +45,9 @@ cGamePluginImports MakeRealImports()
         Game().SetNetTestOptions(test);
         cTitleScreenState::SetQuickStart(options.mQuickStart);
         cUnitTrace::SetInterval(static_cast<float>(options.mTraceUnitsSeconds));
+        // They wait for the first frame of play.
+        for (const VString& line : options.mConsoleLines)
+            (void)VConsole::Get().QueueLine(line.AsChar());
         // A mix to write needs the loopback device; otherwise a window plays on the device.
         const int backend = !options.mAudioOutFile.IsEmpty() ? 1 : options.mAudioDevice ? 2 : 0;
         cSoundManager::SetOutput(backend, options.mAudioOutFile.AsChar(), options.mAudioTraceFile.AsChar());

@@ -19,6 +19,7 @@
 #include "Vision/VAction.h"
 #include "Vision/VActionManager.h"
 #include "Vision/VActionType.h"
+#include "Vision/VConsole.h"
 #include "Vision/VModule.h"
 #include "Vision/VType.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -76,9 +77,6 @@ void InstallLoggingServices()
     services.ApplyActionMode = [](cAiUnit& unit) {
         gLog->mCalls.push_back("apply mode " + std::to_string(unit.mActionMode));
     };
-    services.InitInputMap = [](cPlayer&, int index, const char* keyboard, const char* controller) {
-        gLog->mCalls.push_back("input " + std::to_string(index) + " " + keyboard + " " + controller);
-    };
     services.SetPlayerUnit = [](const char* key) { gLog->mCalls.push_back(std::string("unit ") + key); };
     services.ChangeHeliConfig = [](const char* key, const char* settingsKey, int flag) {
         gLog->mCalls.push_back(std::string("config ") + key + " " + settingsKey + " " + std::to_string(flag));
@@ -117,12 +115,11 @@ protected:
         gLog = nullptr;
     }
 
-    // Runs a command line and answers the lines it printed.
+    // Runs a console line as the player's console does and answers the lines it printed.
     static std::vector<std::string> Run(const char* line)
     {
+        EXPECT_TRUE(VConsole::Get().RunLine(line)) << line << ": every command reports success";
         VActionManager& console = Vision::GetActionManager();
-        console.ClearOutput();
-        EXPECT_EQ(console.Execute(line), 1) << line << ": every command reports success";
         std::vector<std::string> printed;
         for (int i = 0; i < console.GetOutputLineCount(); ++i)
             printed.emplace_back(console.GetOutputLine(i));
@@ -290,12 +287,22 @@ TEST_F(ConsoleFixture, KillAndWinGoThroughTheNetworkToEveryPeer)
 
 TEST_F(ConsoleFixture, ControlRebuildsTheFirstPlayersLayoutAndIgnoresUnknownOnes)
 {
-    EXPECT_TRUE(Run("control 2").empty());
-    EXPECT_TRUE(Run("control 4").empty());
-    EXPECT_TRUE(Run("control -1").empty());
-    EXPECT_TRUE(Run("control 0").empty());
-    EXPECT_EQ(mLog.mCalls, (Lines{"input 0 Player.Control.Win32.Config2 Player.Control.XBox360.Config2",
-                                  "input 0 Player.Control.Win32.Config0 Player.Control.XBox360.Config0"}));
+    cPlayer& player = *MyGameManager::GlobalManager().GetPlayer(0);
+    struct Case
+    {
+        const char* line;
+        int layout;   // both the keyboard's and the pad's afterwards
+    };
+    const Case cases[] = {{"control 2", 2}, {"control 4", 2}, {"control -1", 2}, {"control 0", 0}, {"control 3", 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        EXPECT_TRUE(Run(c.line).empty());
+        EXPECT_EQ(player.GetKeyboardLayout(), c.layout);
+        EXPECT_EQ(player.GetPadLayout(), c.layout);
+        EXPECT_NE(player.GetInputMap(), nullptr) << "the map is rebuilt";
+    }
+    EXPECT_TRUE(mLog.mCalls.empty());
 }
 
 TEST_F(ConsoleFixture, FreeAndMovieCameraToggleTheForcedFreeCamera)
@@ -461,7 +468,7 @@ TEST_F(ConsoleFixture, CommandsAreGoneOnceThePluginShutsDown)
     console.ClearOutput();
     EXPECT_EQ(console.Execute("god 1"), 0);
     ASSERT_EQ(console.GetOutputLineCount(), 1);
-    EXPECT_STREQ(console.GetOutputLine(0), "Unknown command: god");
+    EXPECT_STREQ(console.GetOutputLine(0), "unknown command god");
     EXPECT_FALSE(ConsoleActions_IsPlayerInvulnerable());
     GetEnginePlugin_SkerrowPlugin()->InitPlugin();  // the fixture takes down what it started
 }

@@ -20,6 +20,7 @@
 #include "player/cPlayer.h"
 #include "Support/cGameInPlayFixture.h"
 #include "ui/cGuiOverlay.h"
+#include "ui/cPlayerHud.h"
 
 #include "Vision/VARIABLE_LIST.h"
 #include "Vision/VArchive.h"
@@ -239,12 +240,24 @@ TEST_F(BaseEntityGameFixture, KillsByThePlayerScoreCountAndTellTheRadio)
     cAiUnit ai;
     ai.mTeam = 2;
 
+    // The HUD pays a kill's points out; the level start binds it to its player.
+    cPlayerHud& hud = *Player(0).GetHud();
+    hud.SetPlayer(&Player(0));
+
     cAiUnit foe;
     Prepare(foe, "Enemy");
     foe.mTeam = 0;    // "Player" and "Enemy" fight each other
     HitAndSettle(foe, Hit(50.0f, &flown));
     EXPECT_EQ(foe.GetLifeState(), cBaseEntity::LIFE_DEAD);
-    EXPECT_EQ(Player(0).GetScoreCounter(), 40);
+    ASSERT_EQ(hud.GetPopupCount(), 1) << "the points float over the wreck";
+    EXPECT_EQ(hud.GetPopup(0)->mEntity, cEntityHandle(&foe));
+    // Difficulty 2 doubles a kill's points, 3 quadruples them.
+    const int difficulty = Mission().GetDifficulty();
+    const int shown = 40 * (difficulty == 3 ? 4 : difficulty == 2 ? 2 : 1);
+    EXPECT_EQ(hud.GetPopup(0)->mPoints, shown);
+    EXPECT_STREQ(hud.GetPopup(0)->mText, std::to_string(shown).c_str());
+    EXPECT_FLOAT_EQ(hud.GetFury(), 40.0f) << "a kill fills the fury meter";
+    EXPECT_EQ(Player(0).GetScoreCounter(), 0) << "the counter takes the points as the popup drains";
     EXPECT_EQ(overlay.GetVoiceEventRequests(12), 1);
     EXPECT_EQ(Player(0).GetStatistics().mKilledObjects, 1);
 
@@ -253,13 +266,13 @@ TEST_F(BaseEntityGameFixture, KillsByThePlayerScoreCountAndTellTheRadio)
     ally.mTeam = 1;
     HitAndSettle(ally, Hit(50.0f, &flown));
     EXPECT_EQ(ally.GetLifeState(), cBaseEntity::LIFE_DEAD);
-    EXPECT_EQ(Player(0).GetScoreCounter(), 40) << "no points for an ally";
+    EXPECT_FLOAT_EQ(hud.GetScoreAdded(), 40.0f) << "no points for an ally";
 
     cAiUnit byAi;
     Prepare(byAi, "Enemy");
     byAi.mTeam = 1;
     HitAndSettle(byAi, Hit(50.0f, &ai));
-    EXPECT_EQ(Player(0).GetScoreCounter(), 40) << "no points for what the AI kills";
+    EXPECT_FLOAT_EQ(hud.GetScoreAdded(), 40.0f) << "no points for what the AI kills";
     EXPECT_EQ(overlay.GetVoiceEventRequests(12), 1);
     EXPECT_EQ(Player(0).GetStatistics().mKilledObjects, 2) << "the ally counts as a kill";
 }

@@ -12,6 +12,8 @@
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
 #include "net/cNetworkPlayerManager.h"
+#include "player/cPlayer.h"
+#include "ui/cPlayerHud.h"
 
 #include "Physics/vPhysXActor.h"
 #include "Physics/vPhysXScene.h"
@@ -105,7 +107,11 @@ protected:
     }
 
     // Points the first local player scored so far.
-    static int Score() { return MyGameManager::GlobalManager().GetPlayer(0)->GetScoreCounter(); }
+    // The points the first player's HUD took: kills pay out through it.
+    static int Score()
+    {
+        return static_cast<int>(MyGameManager::GlobalManager().GetPlayer(0)->GetHud()->GetScoreAdded());
+    }
 
     VisionApp_cl mApp;
     cNetworkManager mNetwork;

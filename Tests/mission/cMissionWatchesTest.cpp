@@ -62,7 +62,7 @@ protected:
         "function PlayerArrive_nobody(m) log('arrive:nobody') end\n"
         "function PlayerLeave_far(m) log('leave:far') end\n"
         "function PlayerLeave_stay(m) log('leave:stay') end\n"
-        "function Done(m) log('done:' .. m:GetMissionTime()) end\n"
+        "function Done(m) log('done:' .. m:GetDifficulty()) end\n"
         "function Up(m) log('up') end\n"
         "function Timer_t(m) log('timer') end\n";
 };

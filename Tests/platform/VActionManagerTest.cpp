@@ -80,7 +80,7 @@ TEST_F(ConsoleManagerFixture, LinesThatRunNothingSayWhy)
     const Case cases[] = {
         {"", nullptr},
         {"   ", nullptr},
-        {"nosuch 1", "Unknown command: nosuch"},
+        {"nosuch 1", "unknown command nosuch"},
         {"echo \"open", "Invalid command line (unterminated quote, control character, or too long)"},
     };
     for (const Case& c : cases)

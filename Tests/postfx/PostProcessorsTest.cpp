@@ -6,6 +6,7 @@
 #include "PostProcesses/cFXAAPostProcessor.h"
 #include "PostProcesses/cHeatHazePostProcessor.h"
 #include "core/cSettingsOverrides.h"
+#include "ui/cMenuSystem.h"
 
 #include "Vision/VAppOptions.h"
 #include "Vision/VDeferredShadingAntiAlias.h"
@@ -104,9 +105,15 @@ TEST_F(PostProcessors, FxaaIsAttachedOnceInPlaceOfTheEnginesOwnAndNotWhenSwitche
     ASSERT_TRUE(options.Parse(3, argv, error)) << error.AsChar();
     SettingsOverrides_Set(options.mSettingOverrides);
     SettingsOverrides_Apply(*MyGameManager::GlobalManager().GetSettings());
+    // The title's Set_Options_From_Profile() applies the profile's anti-aliasing: the line wins.
+    cMenuSystem menus;
+    menus.EnableAntialias(true);
     SettingsOverrides_Set({});
     cFXAAPostProcessor::AttachToFirstPlayerNode();
     EXPECT_EQ(Fxaa(), nullptr);
+    menus.EnableAntialias(true);
+    cFXAAPostProcessor::AttachToFirstPlayerNode();
+    EXPECT_NE(Fxaa(), nullptr) << "without the line the profile's option holds";
 }
 
 TEST_F(PostProcessors, MalformedSettingOverridesAreRefused)

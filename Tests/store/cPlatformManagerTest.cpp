@@ -3,6 +3,9 @@
 #include "MyGameManager.h"
 #include "cStoreTestFolder.h"
 #include "core/cProfile.h"
+#include "core/cWarningCounter.h"
+#include "mission/LevelBoards.h"
+#include "mission/cLevelTable.h"
 #include "net/cLeaderboardManager.h"
 #include "net/cNetwork.h"
 #include "net/cNetworkManager.h"
@@ -10,6 +13,7 @@
 #include "net/cPlatform.h"
 #include "net/cPlatformStore.h"
 #include "net/cRakNetConnection.h"
+#include "ui/cGuiOverlay.h"
 #include "ui/cMenuSystem.h"
 
 #include "Store/cStoreDatabase.h"
@@ -72,15 +76,17 @@ TEST_F(PlatformManagerFixture, BoardsAndAchievementsAreRegisteredInTableOrder)
     std::vector<std::string> names;
     while (boards.Step())
         names.push_back(boards.ColumnText(0));
-    ASSERT_EQ(names.size(), 28u);
+    ASSERT_EQ(names.size(), 30u);
     EXPECT_EQ(names[0], "Overall Campaign - Single Player");
     EXPECT_EQ(names[5], "Single Mission 01 - \"Takeoff (Tutorial)\"");
     EXPECT_EQ(names[14], "Overall Campaign - Local Co-op");
     EXPECT_EQ(names[27], "Co-op Mission 07 - \"Serpent Siege\"");
+    EXPECT_EQ(names[28], "Single Mission - \"Outpost\"");
+    EXPECT_EQ(names[29], "Co-op Mission - \"Outpost\"");
 
     cPlatform& platform = PlatformOf(manager);
-    EXPECT_TRUE(platform.UploadScore(27, 10, 1));
-    EXPECT_FALSE(platform.UploadScore(28, 10, 1));
+    EXPECT_TRUE(platform.UploadScore(29, 10, 1));
+    EXPECT_FALSE(platform.UploadScore(30, 10, 1));
     manager.UnlockAchievement(19);
     manager.UnlockAchievement(20);
     manager.Update();
@@ -143,7 +149,7 @@ TEST_F(PlatformManagerFixture, CoopPostingGoesToTheCoopBoardsAndSumsTheirBest)
     manager.Update();
 
     MyGameManager::GlobalManager().SetCoopMode(1);
-    manager.SetLevelIndex(3);
+    manager.SetLevelIndex("ira2", 3, 17);
     EXPECT_FALSE(manager.WriteScoreToLeaderboard(1500, 0, 0, 0));
     EXPECT_TRUE(manager.IsPostingScores());
     EXPECT_FALSE(Executed("WriteScoreToLeaderboardFinished()"));
@@ -152,7 +158,7 @@ TEST_F(PlatformManagerFixture, CoopPostingGoesToTheCoopBoardsAndSumsTheirBest)
     EXPECT_TRUE(Executed("WriteScoreToLeaderboardFinished()"));
     EXPECT_EQ(platform.GetBestScore(17), 1500);
     EXPECT_EQ(platform.GetBestScore(3), 0);
-    EXPECT_EQ(platform.GetBestScore(14), 300);
+    EXPECT_EQ(platform.GetBestScore(14), 1800) << "the sum counts this mission's 1500 at once";
     float skill = 0.0f;
     ASSERT_TRUE(platform.GetStat("Skill", skill));
     EXPECT_EQ(skill, 1.0f);
@@ -174,6 +180,80 @@ TEST_F(PlatformManagerFixture, CoopPostingGoesToTheCoopBoardsAndSumsTheirBest)
     EXPECT_STREQ(manager.GetLeaderboardQueryResult(0, -1), "");
     EXPECT_STREQ(manager.GetLeaderboardQueryResult(0, 2), "-");
     EXPECT_STREQ(manager.GetLeaderboardQueryResult(5, 0), "-");
+}
+
+TEST_F(PlatformManagerFixture, TheOutpostPostsToItsOwnBoardsAndABoardTheStoreLacksIsLogged)
+{
+    ASSERT_TRUE(cLevelTable::SetGameLevels());
+    const cLevelInfo* outpost = GetLevelInfo(cLevelTable::FindLevel("outpost"));
+    ASSERT_NE(outpost, nullptr);
+    cPlatformManager manager;
+    Start(manager);
+    cPlatform& platform = PlatformOf(manager);
+    ASSERT_TRUE(platform.UploadScore(1, 200, 1));   // a campaign mission's best counts toward the sum
+    manager.Update();
+
+    int board = -1, coopBoard = -1;
+    GetLevelBoards(outpost, board, coopBoard);
+    SetPlatformLevelBoards(&manager, outpost);
+    (void)manager.WriteScoreToLeaderboard(450, 0, 0, 0);
+    manager.Update();
+    EXPECT_STREQ(cPlatformManager::LEADERBOARD_NAMES[board], "Single Mission - \"Outpost\"");
+    EXPECT_EQ(platform.GetBestScore(board), 450);
+    EXPECT_EQ(platform.GetBestScore(0), 650) << "the overall board has the sum";
+    EXPECT_EQ(platform.GetBestScore(16), 0) << "not the row's index";
+
+    MyGameManager::GlobalManager().SetCoopMode(1);
+    (void)manager.WriteScoreToLeaderboard(300, 0, 0, 0);
+    manager.Update();
+    EXPECT_STREQ(cPlatformManager::LEADERBOARD_NAMES[coopBoard], "Co-op Mission - \"Outpost\"");
+    EXPECT_EQ(platform.GetBestScore(coopBoard), 300);
+    EXPECT_EQ(platform.GetBestScore(14), 300);
+
+    // A board past the store's, or one of the other set, keeps nothing and says so.
+    struct Case
+    {
+        int board;
+        int coopBoard;
+        const char* logged;
+    };
+    const Case cases[] = {{30, 30, "leaderboard 30 "}, {-1, -1, "leaderboard -1 "}, {28, 28, "leaderboard 28 "}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.board);
+        cWarningCounter warnings;
+        manager.SetLevelIndex("faraway", c.board, c.coopBoard);
+        (void)manager.WriteScoreToLeaderboard(999, 0, 0, 0);
+        EXPECT_FALSE(manager.IsPostingScores());
+        ASSERT_EQ(warnings.GetCount(), 1);
+        EXPECT_NE(warnings.GetTexts()[0].find("'faraway'"), std::string::npos) << warnings.GetTexts()[0];
+        EXPECT_NE(warnings.GetTexts()[0].find(c.logged), std::string::npos) << warnings.GetTexts()[0];
+    }
+    manager.Update();
+    EXPECT_EQ(platform.GetBestScore(14), 300) << "nothing was posted";
+    cLevelTable::Clear();
+}
+
+TEST_F(PlatformManagerFixture, TheStoresTextShowsOnScreenInWhite)
+{
+    cGuiOverlay overlay;
+    cPlatformManager manager;
+    for (int i = 0; i < 12; ++i)
+        manager.ShowText(i < 11 ? "older" : "HOST: VALAMELYIK PEER SZAKADT LE...");
+    ASSERT_EQ(overlay.GetDebugMessageCount(), 10) << "the screen keeps ten lines";
+    EXPECT_STREQ(overlay.GetDebugMessage(9), "HOST: VALAMELYIK PEER SZAKADT LE...");
+    EXPECT_EQ(overlay.GetDebugMessageColour(9), VColorRef(255, 255, 255, 255));
+}
+
+TEST_F(PlatformManagerFixture, ClosingTheDialogLeavesItsScreenForTheMainMenu)
+{
+    cPlatformManager manager;
+    manager.CloseAsyncDialog();
+    EXPECT_TRUE(Executed("ForceHideAsyncDialog();"));
+    EXPECT_FALSE(Executed("ChangeScreen(MainMenu);")) << "another screen stays";
+    mMenus.SetScene(mMenus.NewScene("AsyncDialog"));
+    manager.CloseAsyncDialog();
+    EXPECT_TRUE(Executed("ChangeScreen(MainMenu);")) << "outside play the dialog gives way to the main menu";
 }
 
 TEST_F(PlatformManagerFixture, PostingBeforeTheBoardsAreFoundDoesNothing)

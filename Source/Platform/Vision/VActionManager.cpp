@@ -63,7 +63,7 @@ int VActionManager::Execute(const char* commandLine)
     if (!actionType)
     {
         char line[MAX_LINE_CHARS + 1];
-        snprintf(line, sizeof(line), "Unknown command: %s", args.GetCommandName());
+        snprintf(line, sizeof(line), "unknown command %s", args.GetCommandName());
         Print(line);
         return 0;
     }

@@ -96,6 +96,7 @@ const char* VAppOptions::GetHelpText()
            "                      navigation to FILE, a line each, led by the menu's frame number\n"
            "  --trace-units S     in play, every S seconds of game time, print one line per live unit\n"
            "  --setting G.K=V     (development) after the settings load, key K of group G reads V; repeatable\n"
+           "  --console LINE      a console line (at most 255 bytes) run on the first play frame; repeatable\n"
            "  --audio             play the sound on the sound device (the default in a window)\n"
            "  --audio-out FILE    write the run's sound mix to FILE (WAV, 48 kHz stereo)\n"
            "  --audio-trace FILE  write each change of music, sounds, volumes, filters and reverb to FILE\n"
@@ -231,6 +232,16 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
             mNetHostSession = true;
         else if (strcmp(arg, "--join-session") == 0)
             mNetJoinSession = true;
+        else if (strcmp(arg, "--console") == 0)
+        {
+            if (!hasValue || argv[i + 1][0] == '\0' || std::strlen(argv[i + 1]) > 255)
+            {
+                outError = "--console needs a console line of 1 to 255 bytes";
+                return false;
+            }
+            mConsoleLines.emplace_back(argv[i + 1]);
+            ++i;
+        }
         else if (strcmp(arg, "--setting") == 0)
         {
             VString line;

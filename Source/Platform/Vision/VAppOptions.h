@@ -61,6 +61,8 @@ struct VAppOptions
     double mTraceUnitsSeconds = 0.0;
     // Development: settings lines ("Group.Key = \"value\"") laid over the loaded settings, in order.
     std::vector<VString> mSettingOverrides;
+    // Console lines run in order on the first play frame of the level.
+    std::vector<VString> mConsoleLines;
 
     // False with a reason on an unknown flag or a bad value.
     [[nodiscard]] bool Parse(int argc, const char* const* argv, VString& outError);

@@ -2,6 +2,7 @@
 
 #include "System/cReadableFile.h"
 
+#include "Vision/VConsole.h"
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VString.h"
@@ -168,8 +169,66 @@ bool ParseNumbers(const cWords& words, int at, int count, float low, float high,
 }
 }
 
+bool VInputScript::ParseConsoleLine(const char* begin, const char* end, cEvent& event, VString& reason,
+                                    bool& outIsConsole)
+{
+    // The console's text is taken as it stands rather than split into words.
+    outIsConsole = false;
+    auto skipBlanks = [end](const char* at) {
+        while (at < end && (*at == ' ' || *at == '\t'))
+            ++at;
+        return at;
+    };
+    auto wordEnd = [end](const char* at) {
+        while (at < end && *at != ' ' && *at != '\t' && *at != '\r' && *at != '#')
+            ++at;
+        return at;
+    };
+    const char* whenBegin = skipBlanks(begin);
+    const char* whenEnd = wordEnd(whenBegin);
+    const char* kindBegin = skipBlanks(whenEnd);
+    const char* kindEnd = wordEnd(kindBegin);
+    if (std::string_view(kindBegin, static_cast<size_t>(kindEnd - kindBegin)) != "console")
+        return true;
+    outIsConsole = true;
+    const std::string_view when(whenBegin, static_cast<size_t>(whenEnd - whenBegin));
+    if (!ParseWhen(when, event.mSeconds, event.mFrame, event.mByFrame))
+    {
+        reason.Format("bad time %s: seconds from 0 to %.0f, or a frame number such as 90f", Quoted(when).AsChar(),
+                      MAX_SECONDS);
+        return false;
+    }
+    const char* textBegin = skipBlanks(kindEnd);
+    const char* textEnd = textBegin;
+    while (textEnd < end && *textEnd != '#')
+        ++textEnd;
+    while (textEnd > textBegin && (textEnd[-1] == ' ' || textEnd[-1] == '\t' || textEnd[-1] == '\r'))
+        --textEnd;
+    for (const char* at = textBegin; at < textEnd; ++at)
+        if (static_cast<unsigned char>(*at) < 0x20 || *at == 0x7F)
+        {
+            reason.Format("holds the control character 0x%02X", static_cast<unsigned char>(*at));
+            return false;
+        }
+    const long length = static_cast<long>(textEnd - textBegin);
+    if (length == 0 || length > VConsole::MAX_LINE_BYTES)
+    {
+        reason.Format("console needs a line of 1 to %d bytes", VConsole::MAX_LINE_BYTES);
+        return false;
+    }
+    event.mKind = Kind::Console;
+    event.mConsoleLine.assign(textBegin, static_cast<size_t>(length));
+    return true;
+}
+
 bool VInputScript::ParseLine(const char* begin, const char* end, cEvent& event, VString& reason, bool& outEmpty)
 {
+    bool console = false;
+    outEmpty = false;
+    if (!ParseConsoleLine(begin, end, event, reason, console))
+        return false;
+    if (console)
+        return true;
     cWords words;
     if (!SplitWords(begin, end, words, reason))
         return false;
@@ -411,6 +470,10 @@ void VInputScript::Apply(const cEvent& event, VInputDeviceManagerPC& devices)
         break;
     case Kind::PadSlider:
         accepted = pad && pad->SetSlider(event.mControl, event.mX);
+        break;
+    case Kind::Console:
+        // The game runs it when its console may: a full queue drops it with a warning.
+        (void)VConsole::Get().QueueLine(event.mConsoleLine.c_str());
         break;
     }
     // Parsing checked every field the devices check.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 class VString;
@@ -18,6 +19,7 @@ class VInputDeviceManagerPC;
 //   <when> pad <0-3> stick left|right <x> <y>     -1 .. 1, y positive up
 //   <when> pad <0-3> trigger left|right <value>   0 .. 1
 //   <when> pad <0-3> slider 1|2 <value>           -1 .. 1
+//   <when> console <line>                a console line (at most 255 bytes), queued to run
 // <when> is seconds on the frame clock ("1.5" or "1.5s": frame 0 starts at 0, each
 // frame at the sum of the frame times before it) or a frame number ("90f"). Events
 // due in one frame are applied in file order. A press shorter than the gap between
@@ -56,6 +58,7 @@ private:
         PadStick,
         PadTrigger,
         PadSlider,
+        Console,
     };
 
     struct cEvent
@@ -70,8 +73,11 @@ private:
         bool mDown = false;
         float mX = 0.0f;
         float mY = 0.0f;
+        std::string mConsoleLine;
     };
 
+    [[nodiscard]] static bool ParseConsoleLine(const char* begin, const char* end, cEvent& event, VString& outReason,
+                                               bool& outIsConsole);
     [[nodiscard]] static bool ParseLine(const char* begin, const char* end, cEvent& event, VString& outReason,
                                         bool& outEmpty);
     static void Apply(const cEvent& event, VInputDeviceManagerPC& devices);

@@ -1,6 +1,7 @@
 #include "Vision/VScriptManager.h"
 
 #include "Vision/VCallback.h"
+#include "Vision/VScriptErrorObserver.h"
 #include "Vision/VScriptBinding.h"
 #include "Vision/VScriptPatterns.h"
 #include "Vision/VScriptVision.h"
@@ -342,12 +343,21 @@ int VScriptManager::Panic(lua_State* state)
     std::abort();
 }
 
+namespace
+{
+tScriptErrorObserver gErrorObserver = nullptr;
+}
+
+void VScriptManager_SetErrorObserver(tScriptErrorObserver observer) { gErrorObserver = observer; }
+
 int VScriptManager::ErrorHandler(lua_State* state)
 {
     VScriptManager* manager = ManagerOf(state);
     manager->mBuildingError = true;
     luaL_Buffer buffer;
     const char* message = lua_tostring(state, 1);
+    if (gErrorObserver)
+        gErrorObserver(state, message ? message : "(error object is not a string)");
     luaL_buffinit(state, &buffer);
     luaL_addstring(&buffer, message ? message : "(error object is not a string)");
     luaL_addstring(&buffer, "\nstack traceback:\n");

@@ -9,3 +9,5 @@ class cSettingsDatabase;
 // each time they load, after the files.
 void SettingsOverrides_Set(const std::vector<VString>& lines);
 void SettingsOverrides_Apply(cSettingsDatabase& settings);
+// Whether a command-line line sets that key: the menus' options then leave it as it is.
+bool SettingsOverrides_Covers(const char* group, const char* key);

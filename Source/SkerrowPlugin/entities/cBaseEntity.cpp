@@ -38,6 +38,7 @@
 #include "render/cTree.h"
 #include "render/cWireNode.h"
 #include "ui/cGuiOverlay.h"
+#include "ui/cPlayerHud.h"
 
 #include "Physics/vPhysXActor.h"
 #include "Vision/VArchive.h"
@@ -907,9 +908,11 @@ void cBaseEntity::AwardKillScore()
     const auto* unit = dynamic_cast<const cAiUnit*>(this);
     if (unit && attackerUnit && !attackerUnit->IsEnemyOf(*unit))
         return;
-    // Nobody to blame: the kill still counts for the first local player.
-    if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
-        player->AddScoreCounter(TruncatedScore(mScoreValue));
+    // Nobody to blame: the kill still counts for the first local player. Its HUD pays the points
+    // out, so fury, the popup over the wreck and the difficulty bonus follow every kill.
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    if (cPlayerHud* hud = player ? player->GetHud() : nullptr)
+        hud->AddScore(this, TruncatedScore(mScoreValue), true);
     if (cGuiOverlay* overlay = Overlay())
         overlay->PlayVoiceEvent(VOICE_ENEMY_DOWN);
 }

@@ -1,6 +1,8 @@
 #include "mission/cLevelTable.h"
+#include "mission/LevelBoards.h"
 
 #include "cGameState.h"
+#include "net/cPlatformManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,6 +47,20 @@ const char* const OUTPOST_START_ASSETS[] = {"data\\level\\asset\\objects\\crate.
                                             "data\\level\\asset\\buildings\\warehouse.Model", nullptr};
 const char* const OUTPOST_CHECKPOINT0_ASSETS[] = {"data\\level\\asset\\buildings\\watchtower.Model", nullptr};
 const char* const* const OUTPOST_ASSETS[] = {OUTPOST_START_ASSETS, OUTPOST_CHECKPOINT0_ASSETS, nullptr};
+
+// Each level's leaderboards among the store's boards, single player and co-op: the
+// campaign's in its table order, then the outpost's pair after them.
+struct cLevelBoards
+{
+    const char* mLevel;
+    int mBoard;
+    int mCoopBoard;
+};
+constexpr cLevelBoards LEVEL_BOARDS[] = {
+    {"afg2", 1, 15},  {"ira1", 2, 16},  {"som3", 3, 17},  {"ira2", 4, 18},  {"afg1", 5, 19},
+    {"afg3", 6, 20},  {"afg4", 7, 21},  {"ira3", 8, 22},  {"som1", 9, 23},  {"som2", 10, 24},
+    {"col1", 11, 25}, {"col2", 12, 26}, {"col4", 13, 27}, {"outpost", 28, 29},
+};
 
 constexpr const char* MUSIC_A = "TEST/MUSIC_AFG1_A";
 constexpr const char* MUSIC_C = "TEST/MUSIC_AFG1_C";
@@ -139,4 +155,26 @@ int GetLevelCampaignNumber(const cLevelInfo* level)
 {
     const int row = GetLevelIndex(level ? level : cGameState::GetCurrentLevel());
     return row >= cLevelTable::CAMPAIGN_FIRST_ROW && row <= cLevelTable::CAMPAIGN_LAST_ROW ? CAMPAIGN_NUMBERS[row] : 0;
+}
+
+void GetLevelBoards(const cLevelInfo* level, int& board, int& coopBoard)
+{
+    board = -1;
+    coopBoard = -1;
+    for (const cLevelBoards& entry : LEVEL_BOARDS)
+        if (level && strcasecmp(level->mName, entry.mLevel) == 0)
+        {
+            board = entry.mBoard;
+            coopBoard = entry.mCoopBoard;
+            return;
+        }
+}
+
+void SetPlatformLevelBoards(cPlatformManager* platform, const cLevelInfo* level)
+{
+    if (!platform || !level)
+        return;
+    int board = -1, coopBoard = -1;
+    GetLevelBoards(level, board, coopBoard);
+    platform->SetLevelIndex(level->mName, board, coopBoard);
 }

@@ -7,6 +7,7 @@
 #include "ai/cAiUnit.h"
 #include "ai/cUnitRegistry.h"
 #include "cGameState.h"
+#include "core/DebugWindows.h"
 #include "core/ScriptText.h"
 #include "entities/cBaseEntity.h"
 #include "mission/ScriptNameLookup.h"
@@ -33,6 +34,7 @@
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputMap.h"
+#include "Vision/VScriptErrorObserver.h"
 #include "Vision/VScriptManager.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
@@ -870,4 +872,16 @@ void cMission::RegisterMissionHandlers()
     RegisterCommandMessageHandlers();
     RegisterControllerHandlers();
     RegisterCutsceneHandlers();
+    // A script error shows the developer's error window, with the mission script's call stack
+    // taken while the failing frames still stand.
+    debug::SetScriptTracebackSource([](VString& traceback) {
+        const cMission* mission = Mission();
+        if (!mission)
+            return false;
+        traceback = mission->FormatScriptTraceback();
+        return true;
+    });
+    VScriptManager_SetErrorObserver([](lua_State*, const char* message) {
+        (void)debug::DisplayErrorWindow("Script error", "%s", message);
+    });
 }

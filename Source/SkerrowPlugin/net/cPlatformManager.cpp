@@ -15,6 +15,7 @@
 #include "net/cPropertyList.h"
 #include "net/cRakNetConnection.h"
 #include "net/cSession.h"
+#include "ui/cGuiOverlay.h"
 #include "ui/cMenuSubSignin.h"
 #include "ui/cMenuSystem.h"
 
@@ -57,6 +58,8 @@ const char* const cPlatformManager::LEADERBOARD_NAMES[LEADERBOARD_COUNT] = {
     "Co-op Mission 04 - \"Blow By Blow\"",
     "Co-op Mission 11 - \"Takedown\"",
     "Co-op Mission 07 - \"Serpent Siege\"",
+    "Single Mission - \"Outpost\"",
+    "Co-op Mission - \"Outpost\"",
 };
 
 const char* const cPlatformManager::ACHIEVEMENT_NAMES[ACHIEVEMENT_COUNT] = {
@@ -117,6 +120,20 @@ private:
 };
 
 int (*gLevelCountSource)() = nullptr;
+
+// The overall board a mission board's best score counts toward; -1 for an overall board and
+// for an index outside the table.
+int OverallBoardOf(int board)
+{
+    if (board < 0 || board >= cPlatformManager::LEADERBOARD_COUNT)
+        return -1;
+    const char* name = cPlatformManager::LEADERBOARD_NAMES[board];
+    if (std::strncmp(name, "Single Mission", 14) == 0)
+        return SINGLE_OVERALL_BOARD;
+    if (std::strncmp(name, "Co-op Mission", 13) == 0)
+        return cPlatformManager::COOP_BOARD_OFFSET;
+    return -1;
+}
 }
 
 void cPlatformManager::SetLevelCountSource(int (*source)()) { gLevelCountSource = source; }
@@ -431,22 +448,39 @@ const char* cPlatformManager::GetLeaderboardQueryResult(int row, int column)
     return mLeaderboards ? mLeaderboards->GetLeaderboardQueryResult(row, column) : "-";
 }
 
+void cPlatformManager::SetLevelIndex(const char* level, int board, int coopBoard)
+{
+    std::snprintf(mCurrentLevel, sizeof(mCurrentLevel), "%s", level ? level : "");
+    mCurrentBoard = board;
+    mCurrentCoopBoard = coopBoard;
+}
+
 bool cPlatformManager::WriteScoreToLeaderboard(int64_t score, int64_t, int64_t, int64_t)
 {
     cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr;
     if (!platform)
         return false;
-    mPostingScores = true;
     const bool coop = MyGameManager::GlobalManager().GetPlayerMode() == COOP_PLAY_MODE;
-    const int offset = coop ? COOP_BOARD_OFFSET : 0;
+    const int overall = coop ? COOP_BOARD_OFFSET : SINGLE_OVERALL_BOARD;
+    const int board = coop ? mCurrentCoopBoard : mCurrentBoard;
+    if (OverallBoardOf(board) != overall)
+    {
+        VisError_cl::Get().Warning("Level '%s' has no %s leaderboard %d among the %d: its score is not kept",
+                                   mCurrentLevel, coop ? "co-op" : "single-player", board, LEADERBOARD_COUNT);
+        return false;
+    }
+    mPostingScores = true;
     const int32_t missionScore = static_cast<int32_t>(static_cast<uint32_t>(score));
-    (void)platform->UploadScore(mCurrentBoard + offset, missionScore, KEEP_BEST);
+    (void)platform->UploadScore(board, missionScore, KEEP_BEST);
     (void)platform->AddToStat("Skill", 1.0f);
-    // The sum of the best known scores: this mission's upload counts once its answer came.
+    // The best known of every mission board of the set; this mission's counts before its
+    // upload has been answered, so the first win already shows in the sum.
     int64_t sum = 0;
-    for (int board = offset + 1; board <= offset + 13; ++board)
-        sum += platform->GetBestScore(board);
-    (void)platform->UploadScore(offset + SINGLE_OVERALL_BOARD, sum, KEEP_BEST);
+    for (int other = 0; other < LEADERBOARD_COUNT; ++other)
+        if (OverallBoardOf(other) == overall)
+            sum += other == board ? std::max<int64_t>(platform->GetBestScore(other), missionScore)
+                                  : platform->GetBestScore(other);
+    (void)platform->UploadScore(overall, sum, KEEP_BEST);
     return false;
 }
 
@@ -456,6 +490,12 @@ void cPlatformManager::CloseAsyncDialog()
     if (cMenuSubSignin* page = cMenuSubSignin::GetPage())
         page->Deactivate();
     RunMenuStatement("ForceHideAsyncDialog();");
+    // Off the dialog's own screens: back to the pause menu in play, else to the main menu.
+    const cMenuSystem* menus = cMenuSystem::MainMenu();
+    const char* screen = menus ? menus->GetCurrentSceneName() : "";
+    if (std::strcmp(screen, "Leaderboards") == 0 || std::strcmp(screen, "AsyncDialog") == 0)
+        RunMenuStatement(cGameState::IsPlayState() ? "Menu:DelayedCall(0.2, \"ChangeScreen(PauseMenu);\")"
+                                                   : "ChangeScreen(MainMenu);");
 }
 
 void cPlatformManager::HandlePlatformMessage(const cMsgPlatformMessage* msg)
@@ -594,6 +634,13 @@ void cPlatformManager::SendPlatformMessage(bool toHost, const uint8_t* data, int
     network->SendSystemMessage(msg, toHost ? cNetworkManager::TARGET_HOST : cNetworkManager::TARGET_OTHERS, 0.0f);
 }
 
-void cPlatformManager::ShowText(const char* text) { VisError_cl::Get().SystemMessage("%s", text ? text : ""); }
+void cPlatformManager::ShowText(const char* text)
+{
+    const char* shown = text ? text : "";
+    VisError_cl::Get().SystemMessage("%s", shown);
+    // The screen's message list: ten lines, this one in white.
+    if (cGuiOverlay* overlay = cGuiOverlay::Instance())
+        overlay->AddDebugMessage(shown, 0);
+}
 
 uint64_t cPlatformManager::GetTimeMs() { return static_cast<uint64_t>(cMonotonicClock::NowSeconds() * 1000.0); }

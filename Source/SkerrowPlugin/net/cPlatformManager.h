@@ -24,9 +24,10 @@ class cPlatformManager : public iNetworkGame, public cProfileListener, public tG
 {
 public:
     static constexpr int CONTROLLER_COUNT = 4;
-    static constexpr int LEADERBOARD_COUNT = 28;
+    // The campaign's 28 boards, then those of the levels this game ships.
+    static constexpr int LEADERBOARD_COUNT = 30;
     static constexpr int ACHIEVEMENT_COUNT = 20;
-    static constexpr int COOP_BOARD_OFFSET = 14;
+    static constexpr int COOP_BOARD_OFFSET = 14;   // the co-op overall board; its missions follow
     static constexpr int QUICK_MATCH_LEVELS = 12;
     static constexpr const char* NOT_CONNECTED = "-= NOT CONNECTED =-";
     static const char* const LEADERBOARD_NAMES[LEADERBOARD_COUNT];
@@ -69,7 +70,8 @@ public:
     VUniString GetUserName() const;
     uint64_t GetLocalUserId() const;
     int GetLastLevel() const { return mLastLevel; }
-    void SetLevelIndex(int board) { mCurrentBoard = board; }
+    // The starting level's own boards (single player, co-op), from the level table; -1 for none.
+    void SetLevelIndex(const char* level, int board, int coopBoard);
 
     // Sessions for the menus.
     int GetNumSessions() const;
@@ -150,7 +152,9 @@ private:
     std::unique_ptr<cProfile> mProfile;
     std::unique_ptr<cLeaderboardManager> mLeaderboards;
     int mLastLevel = 0;
-    int mCurrentBoard = 0;
+    char mCurrentLevel[64] = {};
+    int mCurrentBoard = -1;
+    int mCurrentCoopBoard = -1;
     int mActiveUserIndex = 0;
     int mSecondUserIndex = 1;
     int mControllerUsage[CONTROLLER_COUNT] = {};

@@ -511,7 +511,11 @@ void cPlatformStore::OnScoresDownloaded(uint64_t call, uint64_t, bool ok, const 
 bool cPlatformStore::UploadScore(int boardIndex, int64_t score, int method)
 {
     if (boardIndex < 0 || boardIndex >= static_cast<int>(mBoards.size()))
+    {
+        VisError_cl::Get().Warning("Store: leaderboard %d is not among its %d boards; score %lld refused", boardIndex,
+                                   static_cast<int>(mBoards.size()), static_cast<long long>(score));
         return false;
+    }
     cBoard& board = mBoards[static_cast<size_t>(boardIndex)];
     if (board.mHandle == 0)
         return false;

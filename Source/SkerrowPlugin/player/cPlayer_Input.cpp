@@ -606,8 +606,8 @@ void cPlayer::UpdateControls()
         {
             // The view refuses a skip until the bullet has flown its skip time; a bullet followed
             // without a view is simply let go.
-            if (camera)
-                guided = !camera->EndBulletView(false);
+            if (cBulletTPSGameCamera* viewing = IsGunnerCameraActive() ? GetBulletCamera() : camera)
+                guided = !viewing->EndBulletView(false);
             else
             {
                 mFollowedBullet.Clear();

@@ -492,11 +492,6 @@ int SetExclusiveRootObjective(lua_State*, const cScriptCallArgs& a)
     a.mSelf->SetExclusiveRootObjective(a.mText[1], a.mBool[2]);
     return 0;
 }
-int GetMissionTime(lua_State* state, cArgs& a)
-{
-    lua_pushnumber(state, a.mSelf->GetMissionTime());
-    return 1;
-}
 int CheckAreaEnter(lua_State*, const cScriptCallArgs& a)
 {
     a.mSelf->CheckAreaEnter(a.mText[1], a.mText[2], a.mBool[3]);
@@ -540,7 +535,6 @@ const cMethod MISSION_METHODS[] = {
     {"SetObjectiveParent", {{"Mss", SetObjectiveParent}}},
     {"CancelAllObjectives", {{"M", CancelAllObjectives}}},
     {"GetObjectiveState", {{"Ks", GetObjectiveState}}},
-    {"GetMissionTime", {{"M", GetMissionTime}}},
     {"UncheckAreaLeave", {{"Mss", UncheckAreaLeave}}},
     {"CheckUnitHealth", {{"Mssf", CheckUnitHealth}}},
     {"CheckPlayerLeave", {{"Mssf", CheckPlayerLeave}}},
@@ -648,27 +642,55 @@ int MissionCast(lua_State* state)
     return 1;
 }
 
+// The count message of a function that takes no arguments.
+int FailArguments(lua_State* state, const char* name, int count)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "Error in %s expected 0..0 args, got %d", name, count);
+    return Fail(state, text);
+}
+
 // DebugBreak: a place for a script author's breakpoint; the game does nothing.
 int DebugBreak(lua_State* state)
 {
-    const int count = lua_gettop(state);
-    if (count != 0)
-    {
-        char text[96];
-        std::snprintf(text, sizeof(text), "Error in DebugBreak expected 0..0 args, got %d", count);
-        return Fail(state, text);
-    }
+    if (const int count = lua_gettop(state); count != 0)
+        return FailArguments(state, "DebugBreak", count);
     return 0;
 }
 
-void PushMissionObject(lua_State* state, void* mission)
+cScriptObject* PushMissionUserdata(lua_State* state, void* mission, bool owned)
 {
     cScriptObject* object = static_cast<cScriptObject*>(lua_newuserdata(state, sizeof(cScriptObject)));
     object->mType = &MISSION_TYPE;
-    object->mOwn = 0;
+    object->mOwn = owned ? 1 : 0;
     object->mPointer = mission;
     luaL_getmetatable(state, MISSION_TYPE.mClassName);
     lua_setmetatable(state, -2);
+    return object;
+}
+
+// cMission(): a mission object of the script's own, a new one on every call, deleted when
+// the script lets go of it. The game's mission is never one of these.
+int NewMission(lua_State* state)
+{
+    if (const int count = lua_gettop(state); count != 0)
+        return FailArguments(state, "cMission::cMission", count);
+    cScriptObject* object = PushMissionUserdata(state, nullptr, true);
+    // Made last: nothing after it can raise a Lua error and leave it unowned.
+    object->mPointer = new cMission();
+    return 1;
+}
+
+void PushMissionObject(lua_State* state, void* mission) { (void)PushMissionUserdata(state, mission, false); }
+
+int CollectMission(lua_State* state)
+{
+    auto* object = static_cast<cScriptObject*>(lua_touserdata(state, 1));
+    if (object && object->mOwn && object->mPointer)
+        delete static_cast<cMission*>(object->mPointer);
+    if (object)
+        object->mPointer = nullptr;
+    return 0;
 }
 
 // The text ids as constants of a module table on the top of the stack: text_min, every
@@ -732,11 +754,15 @@ int ScriptModule_OpenGame(lua_State* state)
     lua_setfield(state, -2, "__index");
     lua_pushcfunction(state, MissionNewIndex);
     lua_setfield(state, -2, "__newindex");
+    lua_pushcfunction(state, CollectMission);
+    lua_setfield(state, -2, "__gc");
     lua_pop(state, 1);
 
     lua_newtable(state);
     lua_pushcfunction(state, MissionCast);
     lua_setfield(state, -2, "cMission_Cast");
+    lua_pushcfunction(state, NewMission);
+    lua_setfield(state, -2, "cMission");
     lua_pushcfunction(state, DebugBreak);
     lua_setfield(state, -2, "DebugBreak");
     ScriptModule_AddControllerCommands(state);

@@ -263,8 +263,6 @@ bool cMainMenu::Confirm()
     mHighlight->SetVisible(false);
     SetActivate(false);
     cGameState::RequestGameState(cGameState::LEVEL_LOADING);
-    if (cPlatformManager* platform = cPlatformManager::Instance())
-        platform->SetLevelIndex(row);
     return true;
 }
 

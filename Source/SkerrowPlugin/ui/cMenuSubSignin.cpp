@@ -405,7 +405,7 @@ void cMenuSubSignin::UpdateRoleStep()
     {
         Deactivate();
         if (cMenuSystem* menus = cMenuSystem::MainMenu())
-            (void)menus->ExecuteScript("SubSigninSuccessful();");
+            menus->NotifySubSigninSuccessful();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "cMenuState.h"
 #include "core/ClampedInt.h"
 #include "core/iGameAppFrame.h"
+#include "mission/LevelBoards.h"
 #include "mission/cLevelTable.h"
 #include "net/cLobbyInfo.h"
 #include "net/cNetwork.h"
@@ -420,8 +421,7 @@ bool cMenuSystem::StartLevel(int levelIndex)
     if (network)
     {
         network->SetLevelIndex(levelIndex);
-        if (cPlatformManager* platform = network->GetPlatformManager())
-            platform->SetLevelIndex(levelIndex);
+        SetPlatformLevelBoards(network->GetPlatformManager(), level);
     }
     ClearInputs();
     return true;

@@ -8,6 +8,7 @@
 #include "core/cProfile.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
+#include "core/cSettingsOverrides.h"
 #include "mission/cLevelInfo.h"
 #include "mission/cMission.h"
 #include "net/cLobbyInfo.h"
@@ -360,7 +361,9 @@ void cMenuSystem::SetGraphicsResolution(const char* text)
 
 void cMenuSystem::EnableAntialias(bool on)
 {
-    if (cSettingsDatabase* settings = Settings())
+    // A development line from the command line wins over the profile's option.
+    cSettingsDatabase* settings = Settings();
+    if (settings && !SettingsOverrides_Covers("Global", "Antialiasing"))
         settings->GetGroup("Global").SetString("Antialiasing", on ? "1" : "0");
 }
 

@@ -22,6 +22,7 @@
 #include "physics/cEffectSystem.h"
 #include "physics/cRaycastResults.h"
 #include "player/cGameStatistics.h"
+#include "player/PlayerCameras.h"
 #include "player/cPadVibration.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
@@ -1109,12 +1110,9 @@ VisVector_cl cWeapon::GetAimErrorOffset() const
 
 void cWeapon::UpdateAimError(float step)
 {
+    // A held weapon steadies with the zoom of the active local player's camera.
     if (mPlayerControlled)
-    {
-        const cPlayer* player = mOwner ? mOwner->GetLocalController() : nullptr;
-        const cPlayerTPSGameCamera* camera = player ? player->GetTPSCamera() : nullptr;
-        mAimError.Update(step, camera ? camera->GetZoom() : 0.0f);
-    }
+        mAimError.Update(step, GetActivePlayerCameraZoom());
     else if (mFireState > FIRE_IDLE)
         mAimError.Update(step, 0.0f);
 }

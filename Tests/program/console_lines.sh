@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Console lines from the command line run on the first frame of play, in order: "freecam" hands
+# the view to the free camera, a line with an unknown command says so and the run goes on.
+set -euo pipefail
+game="$1"
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
+
+out=$("$game" --play outpost --console nosuch --console freecam --frames 600)
+grep -q '^Active camera: FreeGameCamera$' <<<"$out" || { echo "the free camera is not active: $out" >&2; exit 1; }
+grep -q '^unknown command nosuch$' <<<"$out" || { echo "the unknown command gave no answer: $out" >&2; exit 1; }
+grep -q '^Free camera ON$' <<<"$out" || { echo "freecam gave no answer: $out" >&2; exit 1; }
+if "$game" --console "$(printf 'g%.0s' $(seq 256))" --frames 1 >/dev/null 2>&1; then
+    echo "a console line past 255 bytes was taken" >&2
+    exit 1
+fi
