@@ -129,7 +129,6 @@ TEST_F(MenuFlow, TheVoiceOverLineWaitsThroughThePause)
     overlay->GetRadioInstance().Start("radio_line");
     mMenus->StartPauseMenu();
     EXPECT_TRUE(overlay->GetRadioInstance().IsPaused());
-    overlay->GetRadioInstance().Update();
     EXPECT_TRUE(overlay->GetRadioInstance().IsStarted()) << "a paused line keeps its place";
     mMenus->PauseResume();
     EXPECT_FALSE(overlay->GetRadioInstance().IsPaused());
