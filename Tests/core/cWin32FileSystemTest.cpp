@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <fstream>
 
 namespace
@@ -150,14 +152,26 @@ TEST_F(cWin32FileSystemTest, StreamThatDidNotOpenReportsFailureAndNothingWritten
 
 TEST_F(cWin32FileSystemTest, FullDiskShowsInTheCountWritten)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
-    cWin32OutStream out("full", "/dev/full", true);
+    // Output streams refuse devices, so a file-size limit stands in for the full disk: writes past
+    // it fail as they would on a full one.
+    const std::string path = (mRoot.GetRoot() / "full.txt").string();
+    cWin32OutStream out("full", path.c_str(), true);
     ASSERT_TRUE(out.IsOpen());
-    std::vector<char> bytes(1 << 16, 'x');   // more than the stream's buffer, so it reaches the device
-    EXPECT_LT(out.Write(bytes.data(), int(bytes.size())), int(bytes.size()));
-    EXPECT_EQ(out.Write("x", 1), 0);
-    EXPECT_FALSE(out.Flush());
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::vector<char> bytes(1 << 16, 'x');   // more than the stream's buffer, so it reaches the disk
+    const int written = out.Write(bytes.data(), int(bytes.size()));
+    const int second = out.Write("x", 1);
+    const bool flushed = out.Flush();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_LT(written, int(bytes.size()));
+    EXPECT_EQ(second, 0);
+    EXPECT_FALSE(flushed);
 }
 
 TEST_F(cWin32FileSystemTest, ForwardsDataDirectoriesToTheManagerBefore)
