@@ -53,7 +53,9 @@ grep -q '^Game state at exit: 4$' <<<"$out" || {
 # 2. A real key press through the X server, then the window manager's close.
 "$game" --window --window-size 480x270 >"$runtime/out2" 2>"$runtime/err2" &
 pid=$!
-sleep 10      # the splashes take eight seconds
+# The splashes take eight seconds from the first drawn frame, and a press before they end is
+# dropped; a slow sanitizer start-up can take several seconds more.
+sleep 18
 python3 "$here/xsend.py" key Return
 sleep 2
 python3 "$here/xsend.py" close
