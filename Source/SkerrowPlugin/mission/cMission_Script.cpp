@@ -90,7 +90,7 @@ bool cMission::HasScript() const { return mScript && mScript->IsLoaded(); }
 
 bool cMission::IsLevelRunning() const
 {
-    if (!mLevelScriptSought)
+    if (!mLevelScriptSought && !HasScript())
         return true;
     const cPlayer* driving = GetDrivingPlayer();
     return HasScript() && driving && driving->GetControlledUnit();
