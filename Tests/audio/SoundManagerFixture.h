@@ -54,6 +54,11 @@ protected:
         EXPECT_EQ(Events().GetCategoryVolume(category, &volume), SOUND_OK) << name;
         return volume;
     }
+    // The categories with a low-pass filter: the game and the music, then the game's five.
+    static constexpr const char* FILTERED_CATEGORIES[7] = {"sound/game",           "music",
+                                                           "sound/game/impact",    "sound/game/3P_Sounds",
+                                                           "sound/game/explosions", "sound/game/1P_Sounds",
+                                                           "sound/game/ambiens"};
     static void ExpectFilters(int first, int last, float cutoff, bool bypass)
     {
         for (int i = first; i <= last; ++i)
@@ -61,7 +66,11 @@ protected:
             SCOPED_TRACE(i);
             float actualCutoff = 0.0f;
             bool actualBypass = !bypass;
-            ASSERT_EQ(Events().GetDspState(Sound().GetLowPassDsp(i), &actualCutoff, &actualBypass), SOUND_OK);
+            SoundCategoryId category = 0;
+            SoundDspId filter = 0;
+            ASSERT_EQ(Events().GetCategory(FILTERED_CATEGORIES[i], &category), SOUND_OK);
+            ASSERT_EQ(Events().GetCategoryDsp(category, 0, &filter), SOUND_OK);
+            ASSERT_EQ(Events().GetDspState(filter, &actualCutoff, &actualBypass), SOUND_OK);
             EXPECT_EQ(actualCutoff, cutoff);
             EXPECT_EQ(actualBypass, bypass);
         }

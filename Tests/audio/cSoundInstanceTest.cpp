@@ -1,14 +1,17 @@
 #include "audio/SoundManagerFixture.h"
 
+#include "audio/cSoundEntity.h"
 #include "audio/cSoundInstance.h"
 #include "audio/cSoundParameter.h"
 #include "audio/cSoundTemplate.h"
 #include "entities/cRefTargetEntity.h"
 #include "player/cGameCamera.h"
 
+#include "Vision/VisDrawList_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
+#include "Vision/Vision.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,21 @@ cRefTargetEntity* NewOwner(float x, float y, float z)
     auto* owner = static_cast<cRefTargetEntity*>(Vision::Game().CreateEntity("cRefTargetEntity", VisVector_cl(x, y, z)));
     EXPECT_NE(owner, nullptr);
     return owner;
+}
+
+// The value the sound system holds for a parameter of the playing event of that name.
+bool PlayingParameter(cSoundSystem& events, const char* eventName, const char* name, float* value)
+{
+    for (int i = 0; i < events.GetPlayingEventCount(); ++i)
+    {
+        const SoundEventId event = events.GetPlayingEvent(i);
+        const char* playing = nullptr;
+        SoundParameterId parameter = 0;
+        if (events.EventGetName(event, &playing) == SOUND_OK && playing && std::string(playing) == eventName)
+            return events.EventGetParameter(event, name, &parameter) == SOUND_OK && parameter &&
+                   events.ParameterGetValue(parameter, value) == SOUND_OK;
+    }
+    return false;
 }
 
 void Destroy(cRefTargetEntity* entity)
@@ -129,7 +147,7 @@ TEST_F(cSoundManagerFixture, ParametersDriveTheirInstancesEventHeldToTheRange)
     cSoundParameter absent("throttle", &engine);
     rpm.SetValue(5000.0f);   // no event yet: nothing to drive
     float value = -1.0f;
-    EXPECT_FALSE(Sound().GetInstanceParameter(&engine, "rpm", &value));
+    EXPECT_FALSE(PlayingParameter(Events(), "Heli/Engine3P", "rpm", &value));
 
     engine.Start("Heli/Engine3P");
     ASSERT_TRUE(engine.IsStarted());
@@ -142,7 +160,7 @@ TEST_F(cSoundManagerFixture, ParametersDriveTheirInstancesEventHeldToTheRange)
     {
         SCOPED_TRACE(c.given);
         rpm.SetValue(c.given);
-        ASSERT_TRUE(Sound().GetInstanceParameter(&engine, "rpm", &value));
+        ASSERT_TRUE(PlayingParameter(Events(), "Heli/Engine3P", "rpm", &value));
         EXPECT_FLOAT_EQ(value, c.sent);
         EXPECT_FLOAT_EQ(rpm.GetValue(), c.given);
     }
@@ -152,7 +170,7 @@ TEST_F(cSoundManagerFixture, ParametersDriveTheirInstancesEventHeldToTheRange)
     engine.Stop();
     engine.Start("Heli/Engine1P");
     rpm.SetValue(7500.0f);
-    ASSERT_TRUE(Sound().GetInstanceParameter(&engine, "rpm", &value));
+    ASSERT_TRUE(PlayingParameter(Events(), "Heli/Engine1P", "rpm", &value));
     EXPECT_FLOAT_EQ(value, 7500.0f);
 
     rpm.KeyOff(true);
@@ -259,4 +277,46 @@ TEST_F(cSoundManagerFixture, TheAttachedTableHolds1024AndAReloadEmptiesIt)
     Sound().ReloadEventProject();
     EXPECT_EQ(Sound().GetAttachedCount(), 0);
     Destroy(owner);
+}
+
+TEST_F(cSoundManagerFixture, ASoundEntityShowsItsHalfRadiusAsAWhiteWireSphereWhileEdited)
+{
+    auto* entity = static_cast<cSoundEntity*>(Vision::Game().CreateEntity("cSoundEntity", VisVector_cl(100, 200, 30)));
+    ASSERT_NE(entity, nullptr);
+    entity->mRadius = 40.0f;
+    int index = -1;
+    for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+        if (Vision::Game().GetEntity(i) == entity)
+            index = i;
+    ASSERT_GE(index, 0);
+    struct Case
+    {
+        int mode;
+        int lines;
+    };
+    // Editing draws ten meridians and nine rings of ten segments; playing in the editor draws none.
+    for (const Case c : {Case{1, 190}, Case{2, 0}})
+    {
+        SCOPED_TRACE(c.mode);
+        Vision::SetEditorState(true, c.mode);
+        VisDrawList_cl::Frame().Clear();
+        Vision::Game().RunEditorThink(index);
+        ASSERT_EQ(VisDrawList_cl::Frame().GetLineCount(), c.lines);
+        for (int i = 0; i < c.lines; ++i)
+        {
+            const VisDebugLine* line = VisDrawList_cl::Frame().GetLine(i);
+            EXPECT_NEAR(line->mStart.GetDistanceTo(entity->GetPosition()), 20.0f, 1e-3f);
+            EXPECT_NEAR(line->mEnd.GetDistanceTo(entity->GetPosition()), 20.0f, 1e-3f);
+            EXPECT_EQ(line->mColor, VColorRef(255, 255, 255, 255));
+        }
+    }
+    // Hidden, it draws nothing.
+    Vision::SetEditorState(true, 1);
+    entity->SetVisibleBitmask(0);
+    VisDrawList_cl::Frame().Clear();
+    Vision::Game().RunEditorThink(index);
+    EXPECT_EQ(VisDrawList_cl::Frame().GetLineCount(), 0);
+    Vision::SetEditorState(false, 0);
+    VisDrawList_cl::Frame().Clear();
+    Destroy(entity);
 }

@@ -1071,6 +1071,20 @@ int cSoundSystem::AddCategoryDsp(SoundCategoryId category, SoundDspId dsp)
     return SOUND_OK;
 }
 
+int cSoundSystem::GetCategoryDsp(SoundCategoryId category, int index, SoundDspId* out)
+{
+    if (out)
+        *out = 0;
+    const int slot = IdSlot(category);
+    if (category == 0 || slot < 0 || slot >= int(mImpl->categories.size()))
+        return SOUND_ERR_INVALID_HANDLE;
+    const cCategory& target = mImpl->categories[size_t(slot)];
+    if (!out || index < 0 || index >= target.dspCount)
+        return SOUND_ERR_INVALID_PARAM;
+    *out = MakeId(1, target.dsps[index]);
+    return SOUND_OK;
+}
+
 int cSoundSystem::CreateDspByType(int type, SoundDspId* out)
 {
     if (out)
@@ -1436,6 +1450,14 @@ int cSoundSystem::GetPlayingEventCount() const
     for (const cInstance& instance : mImpl->instances)
         count += instance.playing ? 1 : 0;
     return count;
+}
+
+SoundEventId cSoundSystem::GetPlayingEvent(int index) const
+{
+    for (size_t i = 0; i < mImpl->instances.size(); ++i)
+        if (mImpl->instances[i].playing && index-- == 0)
+            return MakeId(mImpl->instances[i].serial, int(i));
+    return 0;
 }
 
 int cSoundSystem::GetStreamBufferCount() const

@@ -147,6 +147,8 @@ public:
     int SetCategoryVolume(SoundCategoryId category, float volume);
     int GetCategoryVolume(SoundCategoryId category, float* volume);
     int AddCategoryDsp(SoundCategoryId category, SoundDspId dsp);
+    // The index-th filter added to the category, in the order they were added.
+    int GetCategoryDsp(SoundCategoryId category, int index, SoundDspId* out);
     int CreateDspByType(int type, SoundDspId* out);
     int SetDspParameter(SoundDspId dsp, int index, float value);
     int SetDspBypass(SoundDspId dsp, bool bypass);
@@ -184,6 +186,8 @@ public:
     int StopAllSounds();   // the master sound group's stop
 
     int GetPlayingEventCount() const;
+    // The index-th playing event in slot order; 0 past the last.
+    SoundEventId GetPlayingEvent(int index) const;
     int GetStreamBufferCount() const;   // output buffers the playing streams hold (none when recording)
     // The configuration calls made so far (set-up, project, categories, filters, reverb,
     // release), one line each, oldest first; kept up to MAX_CALL_LOG lines.

@@ -3,13 +3,17 @@
 #include "SkerrowModule.h"
 #include "MyGameManager.h"
 #include "audio/cSoundManager.h"
+#include "core/DebugDrawLine.h"
+#include "core/DebugDrawText.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
+#include "entities/cVornHelper.h"
 #include "player/cPlayer.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
+#include "Vision/Vision.h"
 
 #include <cmath>
 
@@ -86,6 +90,54 @@ void cSoundEntity::InitFunction()
 {
     SetActive(mActive != 0);
     SetThinkFunctionStatus(true);
+}
+
+namespace
+{
+constexpr int SPHERE_SEGMENTS = 10;
+constexpr float SPHERE_LINE_WIDTH = 100.0f;
+constexpr float INACTIVE_TEXT_LIFT = 16.0f;
+constexpr int EDITOR_EDITING_MODE = 1;
+
+// Ten meridians from pole to pole and the nine rings between, ten segments each.
+void DrawWireSphere(const VisVector_cl& centre, float radius, VColorRef color)
+{
+    VisDrawList_cl& lines = GetDebugRenderInterface();
+    auto pointAt = [&](int stack, int slice)
+    {
+        const float polar = 3.14159265f * float(stack) / float(SPHERE_SEGMENTS);
+        const float around = 6.28318531f * float(slice) / float(SPHERE_SEGMENTS);
+        const float ring = radius * std::sin(polar);
+        return VisVector_cl(centre.x + ring * std::cos(around), centre.y + ring * std::sin(around),
+                            centre.z + radius * std::cos(polar));
+    };
+    for (int slice = 0; slice < SPHERE_SEGMENTS; ++slice)
+        for (int stack = 0; stack < SPHERE_SEGMENTS; ++stack)
+            DebugDrawLine(lines, pointAt(stack, slice), pointAt(stack + 1, slice), color, SPHERE_LINE_WIDTH);
+    for (int stack = 1; stack < SPHERE_SEGMENTS; ++stack)
+        for (int slice = 0; slice < SPHERE_SEGMENTS; ++slice)
+            DebugDrawLine(lines, pointAt(stack, slice), pointAt(stack, slice + 1), color, SPHERE_LINE_WIDTH);
+}
+}  // namespace
+
+void cSoundEntity::EditorThinkFunction()
+{
+    if (!Vision::IsInEditor() || Vision::GetEditorMode() != EDITOR_EDITING_MODE)
+        return;
+    if (!cVornHelper::AllowsDebugDraw() || GetVisibleBitmask() == 0)
+        return;
+    const VColorRef white(255, 255, 255, 255);
+    const VisVector_cl& position = GetPosition();
+    if (mDisplayDebugText)
+    {
+        (void)DebugDrawText3D(GetDebugRenderInterface(), position, mDebugText.AsChar(), white);
+        if (!mActive)
+            (void)DebugDrawText3D(GetDebugRenderInterface(),
+                                  VisVector_cl(position.x, position.y, position.z + INACTIVE_TEXT_LIFT), "INACTIVE",
+                                  white);
+    }
+    if (std::isfinite(mRadius) && mRadius > 0.0f)
+        DrawWireSphere(position, mRadius * 0.5f, white);
 }
 
 void cSoundEntity::ThinkFunction()

@@ -35,6 +35,8 @@ public:
     void ThinkFunction() override;
     // Placed by a level: the editor's active flag takes effect.
     void InitFunction() override;
+    // While a level is edited: its text and a white wire sphere of half its radius.
+    void EditorThinkFunction() override;
     const cSoundInstance& GetInstance() const { return mInstance; }
     cSoundInstance& GetInstance() { return mInstance; }
     const cSoundTemplate& GetTemplate() const { return mTemplate; }

@@ -351,13 +351,6 @@ void cSoundManager::SetGameCategoryVolume(float volume)
     SetCategoryVolume(mGameCategory, "sound/game", volume);
 }
 
-uint32_t cSoundManager::GetLowPassDsp(int index) const
-{
-    if (index >= 0 && index < 2)
-        return mCategoryLowPass[index];
-    return index >= 2 && index < 7 ? mGameLowPass[index - 2] : 0u;
-}
-
 void cSoundManager::ApplyCutoff(const uint32_t* dsps, int count, float hertz)
 {
     if (!mEventSystem)
@@ -664,14 +657,6 @@ void cSoundManager::KeyOffInstanceParameter(const cSoundInstance* instance, cons
     if (mEventSystem->EventGetParameter(mLive[i].event, name, &parameter) != SOUND_OK || !parameter)
         return;
     ReportFmodError(mEventSystem->ParameterKeyOff(parameter), "cSoundParameter::KeyOff", false);
-}
-
-bool cSoundManager::GetInstanceParameter(const cSoundInstance* instance, const char* name, float* value) const
-{
-    const int i = instance && name && value ? FindLive(instance) : -1;
-    SoundParameterId parameter = 0;
-    return i >= 0 && mEventSystem && mEventSystem->EventGetParameter(mLive[i].event, name, &parameter) == SOUND_OK &&
-           parameter && mEventSystem->ParameterGetValue(parameter, value) == SOUND_OK;
 }
 
 // ---- Sounds that follow an owner

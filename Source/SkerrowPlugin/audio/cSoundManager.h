@@ -98,7 +98,6 @@ public:
     // such a parameter.
     void SetInstanceParameter(const cSoundInstance* instance, const char* name, float value);
     void KeyOffInstanceParameter(const cSoundInstance* instance, const char* name);
-    bool GetInstanceParameter(const cSoundInstance* instance, const char* name, float* value) const;
     // Velocity and orientation go with the position (zero when null).
     void MoveInstance(const cSoundInstance* instance, const float* position, const float* velocity = nullptr,
                       const float* orientation = nullptr);
@@ -131,7 +130,6 @@ public:
     bool TrackVoiceSound(uint32_t sound);
     void UntrackVoiceSound(uint32_t sound);
     cSoundSystem* GetEventSystem() const { return mEventSystem; }
-    uint32_t GetLowPassDsp(int index) const;   // 0, 1: "sound/game", "music"; 2..6: the game's five
 
 private:
     // A new backend after the program's options arrived: the state the game set is kept.

@@ -711,7 +711,7 @@ void cBaseEntity::ReactToPlayerHit()
         return;
     const auto* unit = dynamic_cast<const cAiUnit*>(this);
     const bool spared = unit && !unit->IsEnemyOf(*attacker);
-    if (!spared && player->IsThermalViewOn() && mHitBlink != 0)
+    if (!spared && player->IsThermalViewOn() && player->IsHitBlinkEnabled() && mHitBlink != 0)
         UpdateFlirState();
 
     cGuiOverlay* overlay = Overlay();

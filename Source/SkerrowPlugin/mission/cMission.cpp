@@ -64,6 +64,7 @@
 
 #include "SkerrowModule.h"
 #include "Vision/VVarTableRegistration.h"
+#include "weapons/WeaponLevelSettings.h"
 #include "weapons/cLaserBulletManager.h"
 
 #include <algorithm>
@@ -150,6 +151,13 @@ void cMission::Update()
 {
     cBuildingParts::ResetCreationBudget();
     EntityMeshStreaming_CaptureCamera();
+    if (cVornHelper* helper = cVornHelper::GetCurrent())
+        if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+            if (player->ReadInputValue(DEBUG_DRAW_TRIGGER) > 0.1f)
+                helper->ToggleDebugDraw();
+    // The camera is published for a level that runs nothing else, a failed script's.
+    if (!IsLevelRunning())
+        return;
     // Bodies moved in the last physics step: their models follow before anything reads them.
     CopyPhysicsToRender_StepPass();
     // Once the result has taken effect the units stop thinking.
@@ -168,10 +176,6 @@ void cMission::Update()
     EntityAttachments_Update(EntityAttachments_Get());
     PendingDestruction_Process();
     cDebrisLimiter::Get().RemoveOneHiddenPart();
-    if (cVornHelper* helper = cVornHelper::GetCurrent())
-        if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
-            if (player->ReadInputValue(DEBUG_DRAW_TRIGGER) > 0.1f)
-                helper->ToggleDebugDraw();
     if (cGameState::GetRequestedGameState() == cGameState::PLAY)
         StepLevel();
     if (cGameState::GetRequestedGameState() == cGameState::PLAY)
@@ -284,7 +288,10 @@ void cMission::StartLevel(const cLevelInfo* level)
     SetGameSpeedMultiplier(1.0f);
     MyGameManager& game = MyGameManager::GlobalManager();
     if (cSettingsDatabase* settings = game.GetSettings())
+    {
         ReadBalanceFactors(*settings);
+        WeaponLevelSettings_Read(*settings);
+    }
     mCampaignNumber = GetLevelCampaignNumber(level);
     // Relations a level's script added never carry into the next level.
     TeamRelation_Reset();

@@ -219,6 +219,9 @@ public:
     static VString GetScriptPath(const cLevelInfo& level, int gameType);
     cMissionScript* GetScript() const { return mScript.get(); }
     bool HasScript() const;
+    // A level runs its steps with its script and a driving player's unit. A level whose script
+    // was sought and did not load runs none; one started with scripts off runs without.
+    bool IsLevelRunning() const;
     // Calls a script function by name with the format letters ('*' the mission first).
     bool CallScriptFunction(const char* name, const char* format, ...);
     // Runs code on the script unless a state change is pending or the result took effect.
@@ -300,6 +303,7 @@ private:
     bool MayActAsHost() const;
 
     std::unique_ptr<cMissionScript> mScript;
+    bool mLevelScriptSought = false;   // this level's start looked for its script
     std::unique_ptr<VInputMap> mInputMap;
     bool mInputLatch = false;
     float mMissionTime = 0.0f;

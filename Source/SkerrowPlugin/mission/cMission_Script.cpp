@@ -90,6 +90,14 @@ bool ListHasName(const char* list, const char* name)
 
 bool cMission::HasScript() const { return mScript && mScript->IsLoaded(); }
 
+bool cMission::IsLevelRunning() const
+{
+    if (!mLevelScriptSought && !HasScript())
+        return true;
+    const cPlayer* driving = GetDrivingPlayer();
+    return HasScript() && driving && driving->GetControlledUnit();
+}
+
 VString cMission::GetScriptPath(const cLevelInfo& level, int gameType)
 {
     const int type = gameType >= 0 && gameType < 4 ? gameType : 0;
@@ -144,8 +152,10 @@ void cMission::StartLevelScript(const cLevelInfo* level)
     mInputLatch = true;
     if (cNetworkManager* network = cNetworkManager::Instance())
         network->SetEndFlag(false);
+    mLevelScriptSought = false;
     if (!level || !sLevelScriptsEnabled)
         return;
+    mLevelScriptSought = true;
     // The local players take their seats and cameras before the script's Init sees them.
     MyGameManager::GlobalManager().InitPlayersForLevel();
     const VString path = GetScriptPath(*level, MyGameManager::GlobalManager().GetGameType());
@@ -173,6 +183,7 @@ void cMission::ResetLevelScript()
         mLastLevelResult = mEndState;
     if (mScript)
         mScript->Unload();
+    mLevelScriptSought = false;
     mInputMap.reset();
     mStepCounter = 0;
     mTimers.clear();
@@ -261,8 +272,7 @@ bool cMission::MayActAsHost() const { return IsHost() || cMissionScript::sLocalO
 void cMission::StepLevel()
 {
     // A running level: its script, and a driving player with a unit to fly.
-    const cPlayer* driving = GetDrivingPlayer();
-    if (!HasScript() || !driving || !driving->GetControlledUnit())
+    if (!HasScript() || !IsLevelRunning())
         return;
     // The input latch: a key held when the level starts counts once it was released.
     if (mInputLatch && mInputMap)

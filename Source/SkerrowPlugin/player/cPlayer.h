@@ -405,7 +405,6 @@ public:
 private:
     cEntityHandle mActionArea;
     int mActionAreaState = ACTION_AREA_OUTSIDE;
-    VisVector_cl mLastInsidePosition{0.0f, 0.0f, 0.0f};
     cSoundInstance mActionAreaLeftSound;
     // ---- Level start and seating: the cameras and HUD the player owns, the unit it takes
     // and the seats it holds in it.
@@ -651,6 +650,8 @@ private:
 public:
     cNetworkPlayer* GetNetworkPlayer() const { return mNetworkPlayer; }
     float GetAirstrikeMissTime() const { return mAirstrikeMissTime; }
+    // "Player" "HitBlinkEnabled": this player's hits in the thermal view blink their target.
+    bool IsHitBlinkEnabled() const { return mHitBlinkEnabled; }
     // The unit belongs to this peer: no network player, or the unit's id is this peer's.
     bool OwnsUnitHere(const cAiUnit& unit) const;
 
@@ -658,6 +659,7 @@ private:
     void BindHud();
     cNetworkPlayer* mNetworkPlayer = nullptr;   // the session owns it; refreshed at each level start
     float mAirstrikeMissTime = 1.0f;
+    bool mHitBlinkEnabled = true;
 
     // ---- Whether the player may change camera: the script's EnablePlayerCameraChange;
     // on again at each reset.

@@ -37,7 +37,6 @@ void cPlayer::UpdateActionArea()
         mActionAreaLeftSound.SetPosition(unit->GetPosition());
         break;
     case ACTION_AREA_INSIDE:
-        mLastInsidePosition = unit->GetPosition();
         if (!area->IsInside(unit->GetPosition()))
             mActionAreaState = ACTION_AREA_LEFT;
         break;

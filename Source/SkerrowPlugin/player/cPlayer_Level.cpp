@@ -124,11 +124,13 @@ void cPlayer::Init()
     ApplyVisionMode(0);
 
     mAirstrikeMissTime = 1.0f;
+    mHitBlinkEnabled = true;
     if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
     {
         float missTime = mAirstrikeMissTime;
         if (settings->GetGroup("Player").GetFloat("AirstrikeMissTime", &missTime) && std::isfinite(missTime))
             mAirstrikeMissTime = missTime;
+        (void)settings->GetGroup("Player").GetBool("HitBlinkEnabled", &mHitBlinkEnabled);
     }
     const cNetworkManager* network = cNetworkManager::Instance();
     const cNetworkPlayerManager* players = network ? network->GetPlayerManager() : nullptr;

@@ -544,7 +544,6 @@ private:
     bool mNoScriptPauseWarned = false;
     float mPausedMusicFade = 1.0f;
     float mPausedGameVolume = 1.0f;
-    float mMusicVolume = 1.0f;
     float mSoundVolume = 1.0f;
     cResolution mResolution;
     cResolution mResolutions[MAX_RESOLUTIONS];

@@ -264,7 +264,6 @@ int cMenuSystem::GetHeliID() const { return MyGameManager::GlobalManager().GetPl
 
 void cMenuSystem::SetMusicVolume(float volume)
 {
-    mMusicVolume = volume;
     float scale = 1.0f;
     if (cSettingsDatabase* settings = Settings())
         (void)settings->GetGroup("Sound").GetFloat("MusicVolume", &scale);
