@@ -8,8 +8,8 @@
 // faces.
 // Then the outpost with a glTF file for every model it shows (each its table box, colour and
 // bones, as the sample models stand in), drawn against its own floor (the flat layer and as
-// many flat faces as its triangles make), and the loading of those files against the level's
-// own load.
+// many flat faces as its triangles make), the 2,000 extra entities drawn from those files,
+// and the loading of those files against the level's own load.
 #include "BenchOutpost.h"
 #include "cGltfModelMaker.h"
 
@@ -371,20 +371,27 @@ void BM_OutpostModelLoad(benchmark::State& state)
 }
 BENCHMARK(BM_OutpostModelLoad)->Unit(benchmark::kMillisecond);
 
+// The outpost ready to draw with its models' files loaded, or null with the case skipped.
+cBenchOutpost* OutpostWithModelFiles(benchmark::State& state)
+{
+    cBenchOutpost* outpost = ReadyOutpost(state);
+    if (!outpost)
+        return nullptr;
+    if (OutpostModelFiles().Write() && VModelTable::Global().Load("data\\models.json"))
+        return outpost;
+    state.SkipWithError("the model files could not be written or loaded");
+    return nullptr;
+}
+
 // The triangles the models frame draws, counted by the GL over one frame.
 GLuint gModelsFrameTriangles = 0;
 
 // The outpost frame with every model drawn from its file.
 void BM_OutpostModelsFrame1280x720(benchmark::State& state)
 {
-    cBenchOutpost* outpost = ReadyOutpost(state);
+    cBenchOutpost* outpost = OutpostWithModelFiles(state);
     if (!outpost)
         return;
-    if (!OutpostModelFiles().Write() || !VModelTable::Global().Load("data\\models.json"))
-    {
-        state.SkipWithError("the model files could not be written or loaded");
-        return;
-    }
     GLuint query = 0;
     glGenQueries(1, &query);
     glBeginQuery(GL_PRIMITIVES_GENERATED, query);
@@ -412,14 +419,9 @@ BENCHMARK(BM_OutpostModelsFloor1280x720)->Unit(benchmark::kMillisecond);
 // drawing them together pays or not.
 void BM_Outpost2000ModelsFrame1280x720(benchmark::State& state)
 {
-    cBenchOutpost* outpost = ReadyOutpost(state);
+    cBenchOutpost* outpost = OutpostWithModelFiles(state);
     if (!outpost)
         return;
-    if (!OutpostModelFiles().Write() || !VModelTable::Global().Load("data\\models.json"))
-    {
-        state.SkipWithError("the model files could not be written or loaded");
-        return;
-    }
     DrawOutpostWith2000Extra(state, outpost);
 }
 BENCHMARK(BM_Outpost2000ModelsFrame1280x720)->Unit(benchmark::kMillisecond);
