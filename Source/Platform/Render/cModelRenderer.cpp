@@ -194,7 +194,8 @@ bool cModelRenderer::Init(const char* lightingSource, std::string& log)
     glBufferData(GL_UNIFORM_BUFFER, JOINT_MATRIX_FLOATS * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     glGenBuffers(1, &mState->mInstanceBuffer);
-    // Parts without a picture take a white one, so one program draws them all.
+    // Parts without a picture are drawn by programs that sample none; the white one stands
+    // bound for them so no draw samples a stale picture.
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &mState->mWhite);
     glBindTexture(GL_TEXTURE_2D, mState->mWhite);
