@@ -7,8 +7,9 @@
 // renderer does: one flat layer over the whole picture, and that frame's count of tiny flat
 // faces.
 // Then the outpost with a glTF file for every model it shows (each its table box, colour and
-// bones, as the sample models stand in), drawn, and the loading of those files against the
-// level's own load.
+// bones, as the sample models stand in), drawn against its own floor (the flat layer and as
+// many flat faces as its triangles make), the 2,000 extra entities drawn from those files,
+// and the loading of those files against the level's own load.
 #include "BenchOutpost.h"
 #include "cGltfModelMaker.h"
 
@@ -229,11 +230,10 @@ void BM_OutpostFrame1280x720(benchmark::State& state)
 }
 BENCHMARK(BM_OutpostFrame1280x720)->Unit(benchmark::kMillisecond);
 
-void BM_Outpost2000BoxesFrame1280x720(benchmark::State& state)
+// The outpost with 2,000 more entities of its own models standing over it: as boxes before
+// the models' files load, as models after.
+void DrawOutpostWith2000Extra(benchmark::State& state, cBenchOutpost* outpost)
 {
-    cBenchOutpost* outpost = ReadyOutpost(state);
-    if (!outpost)
-        return;
     // A 50 x 40 grid over the level's middle, each box turned its own way.
     std::vector<VisBaseEntity_cl*> boxes;
     for (int i = 0; i < EXTRA_BOXES; ++i)
@@ -253,6 +253,12 @@ void BM_Outpost2000BoxesFrame1280x720(benchmark::State& state)
     for (VisBaseEntity_cl* entity : boxes)
         entity->Free();
     Vision::Game().FreeRemovedEntities();
+}
+
+void BM_Outpost2000BoxesFrame1280x720(benchmark::State& state)
+{
+    if (cBenchOutpost* outpost = ReadyOutpost(state))
+        DrawOutpostWith2000Extra(state, outpost);
 }
 BENCHMARK(BM_Outpost2000BoxesFrame1280x720)->Unit(benchmark::kMillisecond);
 
@@ -365,20 +371,60 @@ void BM_OutpostModelLoad(benchmark::State& state)
 }
 BENCHMARK(BM_OutpostModelLoad)->Unit(benchmark::kMillisecond);
 
-// The outpost frame with every model drawn from its file.
-void BM_OutpostModelsFrame1280x720(benchmark::State& state)
+// The outpost ready to draw with its models' files loaded, or null with the case skipped.
+cBenchOutpost* OutpostWithModelFiles(benchmark::State& state)
 {
     cBenchOutpost* outpost = ReadyOutpost(state);
     if (!outpost)
+        return nullptr;
+    if (OutpostModelFiles().Write() && VModelTable::Global().Load("data\\models.json"))
+        return outpost;
+    state.SkipWithError("the model files could not be written or loaded");
+    return nullptr;
+}
+
+// The triangles the models frame draws, counted by the GL over one frame.
+GLuint gModelsFrameTriangles = 0;
+
+// The outpost frame with every model drawn from its file.
+void BM_OutpostModelsFrame1280x720(benchmark::State& state)
+{
+    cBenchOutpost* outpost = OutpostWithModelFiles(state);
+    if (!outpost)
         return;
-    if (!OutpostModelFiles().Write() || !VModelTable::Global().Load("data\\models.json"))
-    {
-        state.SkipWithError("the model files could not be written or loaded");
-        return;
-    }
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    outpost->mHost->DrawNow();
+    outpost->mHost->WaitForPicture();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &gModelsFrameTriangles);
+    glDeleteQueries(1, &query);
     TimeFrames(state, *outpost, [outpost] { outpost->mHost->DrawNow(); });
+    state.counters["triangles"] = gModelsFrameTriangles;
 }
 BENCHMARK(BM_OutpostModelsFrame1280x720)->Unit(benchmark::kMillisecond);
+
+// The floor of the models frame: the flat layer over the picture and as many tiny flat
+// faces (two triangles a face) as that frame's triangles make.
+void BM_OutpostModelsFloor1280x720(benchmark::State& state)
+{
+    const int faces = std::min(static_cast<int>(gModelsFrameTriangles / 2), FLOOR_FACES);
+    state.counters["faces"] = faces;
+    DrawFloor(state, 0, 1 + faces);
+}
+BENCHMARK(BM_OutpostModelsFloor1280x720)->Unit(benchmark::kMillisecond);
+
+// The 2,000 extra entities drawn from their models' files: many entities of one model, where
+// drawing them together pays or not.
+void BM_Outpost2000ModelsFrame1280x720(benchmark::State& state)
+{
+    cBenchOutpost* outpost = OutpostWithModelFiles(state);
+    if (!outpost)
+        return;
+    DrawOutpostWith2000Extra(state, outpost);
+}
+BENCHMARK(BM_Outpost2000ModelsFrame1280x720)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_MAIN();

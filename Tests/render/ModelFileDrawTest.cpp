@@ -16,6 +16,7 @@
 #include "Vision/VisQuaternion_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisSkeletalAnimation.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
 
 #include <cmath>
@@ -215,4 +216,28 @@ TEST_F(ModelFileScene, ARefusedOrMissingFileIsDrawnAsItsBoxWithOneMessage)
         EXPECT_EQ(report.find("crate"), std::string::npos) << report;
     }
     EXPECT_EQ(missing, 1);
+}
+
+TEST_F(ModelFileScene, AStaticMeshIsDrawnFromItsModelsFile)
+{
+    LoadModels({{"crate", TestModels::CubeWithTwoBones().Write()}});
+    mReports.clear();
+    {
+        VisStaticMeshInstance_cl crate("Placed", "data\\crate.Model", VisVector_cl(-150.0f, 0.0f, 0.0f), 1);
+        VisStaticMeshInstance_cl barrel("Placed", "data\\barrel.Model", VisVector_cl(150.0f, 0.0f, 0.0f), 1);
+        Draw();
+        // The crate's red body and green arm where it stands, not its blue box.
+        EXPECT_TRUE(IsRed(At(-150.0f, 50.0f))) << At(-150.0f, 50.0f);
+        EXPECT_TRUE(IsGreen(At(-80.0f, 110.0f))) << At(-80.0f, 110.0f);
+        EXPECT_FALSE(IsBlue(At(-150.0f, 150.0f))) << At(-150.0f, 150.0f);
+        // The barrel has no file: its box, and its file named once.
+        EXPECT_TRUE(IsBlue(At(150.0f, 150.0f))) << At(150.0f, 150.0f);
+        Draw();
+    }
+    int missing = 0;
+    for (const std::string& report : mReports)
+        missing += report.find("data\\barrel.glb") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(missing, 1);
+    Draw();
+    EXPECT_FALSE(IsRed(At(-150.0f, 50.0f))) << "gone with its instance";
 }

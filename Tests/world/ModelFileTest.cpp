@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -49,6 +50,16 @@ std::string EditJson(const std::string& glb, const std::string& from, const std:
     memcpy(&out[8], &length, sizeof(length));
     memcpy(&out[12], &newJsonLength, sizeof(newJsonLength));
     return out + json + bin;
+}
+
+// Named nodes hung from the root, each a bone.
+void AddNamedNodes(tinygltf::Model& model, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        model.nodes.emplace_back().name = "extra" + std::to_string(i);
+        model.nodes[0].children.push_back(static_cast<int>(model.nodes.size()) - 1);
+    }
 }
 
 VModelFile* ReadModel(const std::string& bytes, std::string& reason)
@@ -245,6 +256,8 @@ TEST_F(ModelFileTable, HostileFilesAreRefusedWithTheirReason)
         {"skin naming a missing joint",
          edited([](tModel& m) { m.skins[0].joints[1] = 99; }, TestModels::SkinnedStrip()), "names a missing joint"},
         {"huge node count", edited([](tModel& m) { m.nodes.resize(4097); }), "more than 4096 nodes"},
+        {"more bones than a skeleton may have", edited([](tModel& m) { AddNamedNodes(m, 256); }),
+         "more than 256 bones (named nodes)"},
         {"huge texture count", edited([](tModel& m) { m.textures.resize(65); }), "more than 64 textures"},
         {"huge vertex count", edited([](tModel& m) { m.accessors[0].count = 1000001; }), "more than 1000000 vertices"},
         {"huge whole number", EditJson(good, "\"count\":24", "\"count\":4294967297"), "out of range"},
@@ -270,6 +283,22 @@ TEST_F(ModelFileTable, HostileFilesAreRefusedWithTheirReason)
         EXPECT_NE(message.find("data\\Crate.glb"), std::string::npos) << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     }
+}
+
+TEST(VModelFile, AsManyBonesAsTheTableAllowsAreRead)
+{
+    cGltfModelMaker maker = TestModels::CubeWithTwoBones();
+    int named = 0;
+    for (const tinygltf::Node& node : maker.Model().nodes)
+        named += node.name.empty() ? 0 : 1;
+    AddNamedNodes(maker.Model(), VModelTable::MAX_BONES - named);
+    std::string reason;
+    VSmartPtr<VModelFile> model = ReadModel(maker.Write(), reason);
+    ASSERT_TRUE(model) << reason;
+    int bones = 0;
+    for (const VModelFile::cNode& node : model->GetNodes())
+        bones = std::max(bones, node.mBone + 1);
+    EXPECT_EQ(bones, VModelTable::MAX_BONES);
 }
 
 TEST(VModelFile, AFileOverItsSizeCapIsRefusedUnread)

@@ -778,8 +778,34 @@ bool AddBoneBoxes(std::vector<cBoxInstance>& out, const VisBaseEntity_cl& entity
     return true;
 }
 
-// The placed static meshes, solid, unturned and unscaled as they are placed.
-void AddStaticMeshBoxes(std::vector<cBoxInstance>& out, cVec3 eye)
+namespace
+{
+// A listed model whose file is not there is drawn as its box; the modder hears of it once a
+// table.
+void WarnOfMissingModelFile(const VModelInfo* model)
+{
+    static std::vector<const VModelInfo*> warned;   // the renderer runs on one thread
+    static uint32_t warnedGeneration = 0;
+    if (!model || model->mFile || model->mFileRefused)
+        return;
+    if (VModelTable::Global().GetGeneration() != warnedGeneration)
+    {
+        warned.clear();
+        warnedGeneration = VModelTable::Global().GetGeneration();
+    }
+    if (std::find(warned.begin(), warned.end(), model) != warned.end())
+        return;
+    warned.push_back(model);
+    VString path;
+    if (VModelTable::BuildModelFilePath(model->mPath.AsChar(), path))
+        VisError_cl::Get().Warning("Model file '%s' is missing: '%s' is drawn as its box", path.AsChar(),
+                                   model->mPath.AsChar());
+}
+}  // namespace
+
+// The placed static meshes, solid, unturned and unscaled as they are placed: from their
+// model's file when it loaded, else as boxes.
+void AddStaticMeshes(std::vector<cBoxInstance>& out, cVec3 eye, cModelRenderer& models)
 {
     static std::vector<cStaticMeshBox> meshes;
     meshes.clear();
@@ -787,6 +813,14 @@ void AddStaticMeshBoxes(std::vector<cBoxInstance>& out, cVec3 eye)
     const VisMatrix3x3_cl unturned;
     for (const cStaticMeshBox& mesh : meshes)
     {
+        if (mesh.mModel && mesh.mModel->mFile)
+        {
+            const float placement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
+                                         mesh.mPosition.x, mesh.mPosition.y, mesh.mPosition.z, 1};
+            models.AddPlaced(placement, *mesh.mModel->mFile);
+            continue;
+        }
+        WarnOfMissingModelFile(mesh.mModel);
         const cVec3 color = mesh.mHasColor ? cVec3{mesh.mColor.GetRed() / 255.0f, mesh.mColor.GetGreen() / 255.0f,
                                                    mesh.mColor.GetBlue() / 255.0f}
                                            : ClassColor("VisStaticMeshInstance_cl");
@@ -850,28 +884,6 @@ bool IsDrawnByModelFile(const cPlacedBox& box)
     const char* modelName = box.mEntity->GetModelFileName();
     return box.mModel && box.mModel->mFile && !EndsWithNoCase(modelName, "_parts.Model") &&
            !EndsWithNoCase(modelName, "_fix.Model");
-}
-
-// A listed model whose file is not there is drawn as its box; the modder hears of it once a
-// table.
-void WarnOfMissingModelFile(const VModelInfo* model)
-{
-    static std::vector<const VModelInfo*> warned;   // the renderer runs on one thread
-    static uint32_t warnedGeneration = 0;
-    if (!model || model->mFile || model->mFileRefused)
-        return;
-    if (VModelTable::Global().GetGeneration() != warnedGeneration)
-    {
-        warned.clear();
-        warnedGeneration = VModelTable::Global().GetGeneration();
-    }
-    if (std::find(warned.begin(), warned.end(), model) != warned.end())
-        return;
-    warned.push_back(model);
-    VString path;
-    if (VModelTable::BuildModelFilePath(model->mPath.AsChar(), path))
-        VisError_cl::Get().Warning("Model file '%s' is missing: '%s' is drawn as its box", path.AsChar(),
-                                   model->mPath.AsChar());
 }
 
 // A model with surface boxes is drawn by them, unless it is a wreck or its parts: those
@@ -1319,7 +1331,8 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     mTerrainProgram = mLitPrograms[fogged ? 1 : 0][0];
     mBoxProgram = mLitPrograms[fogged ? 1 : 0][1];
     mSurfaceProgram = mLitPrograms[fogged ? 1 : 0][2];
-    for (const GLuint program : {mTerrainProgram, mBoxProgram, mSurfaceProgram, mModels.GetProgram(fogged)})
+    for (const GLuint program : {mTerrainProgram, mBoxProgram, mSurfaceProgram, mModels.GetProgram(fogged, false),
+                                 mModels.GetProgram(fogged, true)})
     {
         glUseProgram(program);
         glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE, viewProjection.m);
@@ -1599,7 +1612,7 @@ void cGLRenderer::cState::CollectFrameBoxes(const std::vector<cPlacedBox>& place
                 AddEntityBoxes(plain, box, alpha);
         }
         if (!seeThrough)
-            AddStaticMeshBoxes(plain, camera.mPosition);
+            AddStaticMeshes(plain, camera.mPosition, mModels);
         if (seeThrough)
         {
             for (const cBoxInstance& box : plain)

@@ -33,18 +33,18 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in uvec4 aJoints;
 layout(location = 4) in vec4 aWeights;
-uniform mat4 uPlace;
+layout(location = 5) in mat4 aPlace;   // an instance's: 5 to 8
+layout(location = 9) in vec4 aColor;
 uniform int uSkinned;
-uniform vec4 uColor;
 layout(std140) uniform cJoints { mat4 uJoints[256]; };
 out vec2 vUV;
 void main()
 {
-    mat4 place = uPlace;
+    mat4 place = aPlace;
     if (uSkinned != 0)
-        place = uPlace * (aWeights.x * uJoints[aJoints.x] + aWeights.y * uJoints[aJoints.y] +
+        place = aPlace * (aWeights.x * uJoints[aJoints.x] + aWeights.y * uJoints[aJoints.y] +
                           aWeights.z * uJoints[aJoints.z] + aWeights.w * uJoints[aJoints.w]);
-    Light((place * vec4(aPos, 1.0)).xyz, mat3(place) * aNormal, uColor);
+    Light((place * vec4(aPos, 1.0)).xyz, mat3(place) * aNormal, aColor);
     vUV = aUV;
 }
 )";
@@ -60,7 +60,11 @@ uniform float uCutoff;   // below this alpha a pixel is not drawn (masked materi
 out vec4 oColor;
 void main()
 {
+#ifdef TEXTURED
     vec4 color = vColor * texture(uBase, vUV);
+#else
+    vec4 color = vColor;
+#endif
     if (color.a < uCutoff)
         discard;
 #ifdef FOGGED
@@ -73,6 +77,10 @@ void main()
 
 constexpr float SEE_THROUGH_ALPHA = 0.45f;
 constexpr int JOINT_MATRIX_FLOATS = VModelFile::MAX_SKIN_JOINTS * 16;
+// An instance's attributes: its placement's four columns, then its colour.
+constexpr GLuint PLACE_ATTRIBUTE = 5;
+constexpr GLuint COLOR_ATTRIBUTE = 9;
+constexpr size_t INSTANCE_FLOATS = 20;
 
 // The entity's placement in the world: rotation, then scaling along the model's axes.
 void EntityMatrix(const VisBaseEntity_cl& entity, float out[16])
@@ -132,8 +140,9 @@ struct cModelRenderer::cState
         float mDistance;
     };
 
-    GLuint mPrograms[2] = {};
+    GLuint mPrograms[4] = {};   // by fog (1) and picture (2)
     GLuint mJointBuffer = 0;
+    GLuint mInstanceBuffer = 0;
     GLuint mWhite = 0;
     GLuint mSampler = 0;
     bool mFogged = false;
@@ -146,9 +155,12 @@ struct cModelRenderer::cState
     std::vector<cDraw> mSeeThrough;
     std::vector<VModelFile::cNodePose> mPoses;
     std::vector<float> mJointMatrices;
+    std::vector<float> mInstanceData;   // INSTANCE_FLOATS a draw, in draw order
 
     uint32_t FindModel(VModelFile& file);
     void DropModels();
+    // Poses the instance's nodes from its world placement and queues its parts.
+    void AddInstance(const VisBaseEntity_cl* entity, const float world[16], VModelFile& file, bool seeThrough);
     void Draw(std::vector<cDraw>& draws);
 };
 
@@ -158,10 +170,12 @@ cModelRenderer::~cModelRenderer() = default;
 bool cModelRenderer::Init(const char* lightingSource, std::string& log)
 {
     mState = std::make_unique<cState>();
-    for (const bool fogged : {false, true})
+    for (const int variant : {0, 1, 2, 3})
     {
-        const std::string head =
-            std::string("#version 330 core\n#define COLOR_QUALIFIER\n") + (fogged ? "#define FOGGED\n" : "");
+        const bool fogged = (variant & 1) != 0;
+        const bool textured = (variant & 2) != 0;
+        const std::string head = std::string("#version 330 core\n#define COLOR_QUALIFIER\n") +
+                                 (fogged ? "#define FOGGED\n" : "") + (textured ? "#define TEXTURED\n" : "");
         const std::string vertex = head + lightingSource + MODEL_VERTEX;
         const std::string fragment = head + MODEL_FRAGMENT;
         const GLuint program = LinkGLProgram(vertex.c_str(), fragment.c_str(), log);
@@ -170,7 +184,7 @@ bool cModelRenderer::Init(const char* lightingSource, std::string& log)
             Shutdown();
             return false;
         }
-        mState->mPrograms[fogged ? 1 : 0] = program;
+        mState->mPrograms[variant] = program;
         glUniformBlockBinding(program, glGetUniformBlockIndex(program, "cJoints"), 0);
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uBase"), 0);
@@ -179,7 +193,9 @@ bool cModelRenderer::Init(const char* lightingSource, std::string& log)
     glBindBuffer(GL_UNIFORM_BUFFER, mState->mJointBuffer);
     glBufferData(GL_UNIFORM_BUFFER, JOINT_MATRIX_FLOATS * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
-    // Parts without a picture take a white one, so one program draws them all.
+    glGenBuffers(1, &mState->mInstanceBuffer);
+    // Parts without a picture are drawn by programs that sample none; the white one stands
+    // bound for them so no draw samples a stale picture.
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &mState->mWhite);
     glBindTexture(GL_TEXTURE_2D, mState->mWhite);
@@ -203,12 +219,16 @@ void cModelRenderer::Shutdown()
         if (program)
             glDeleteProgram(program);
     glDeleteBuffers(1, &s.mJointBuffer);
+    glDeleteBuffers(1, &s.mInstanceBuffer);
     glDeleteTextures(1, &s.mWhite);
     glDeleteSamplers(1, &s.mSampler);
     mState.reset();
 }
 
-unsigned int cModelRenderer::GetProgram(bool fogged) const { return mState ? mState->mPrograms[fogged ? 1 : 0] : 0; }
+unsigned int cModelRenderer::GetProgram(bool fogged, bool textured) const
+{
+    return mState ? mState->mPrograms[(fogged ? 1 : 0) + (textured ? 2 : 0)] : 0;
+}
 
 uint64_t cModelRenderer::GetModelBuffersMade() { return gModelBuffersMade; }
 
@@ -256,6 +276,11 @@ uint32_t cModelRenderer::cState::FindModel(VModelFile& file)
     glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, stride, at(offsetof(VModelFile::cVertex, mJoints)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(VModelFile::cVertex, mWeights)));
+    for (GLuint attribute = PLACE_ATTRIBUTE; attribute <= COLOR_ATTRIBUTE; ++attribute)
+    {
+        glEnableVertexAttribArray(attribute);
+        glVertexAttribDivisor(attribute, 1);
+    }
     glBindVertexArray(0);
     for (const VModelFile::cTexture& picture : file.GetTextures())
     {
@@ -292,13 +317,25 @@ void cModelRenderer::BeginFrame(bool fogged, const float eye[3])
 
 void cModelRenderer::Add(const VisBaseEntity_cl& entity, VModelFile& file, bool seeThrough)
 {
-    cState& s = *mState;
+    float world[16];
+    EntityMatrix(entity, world);
+    mState->AddInstance(&entity, world, file, seeThrough);
+}
+
+void cModelRenderer::AddPlaced(const float placement[16], VModelFile& file)
+{
+    mState->AddInstance(nullptr, placement, file, false);
+}
+
+void cModelRenderer::cState::AddInstance(const VisBaseEntity_cl* entity, const float world[16], VModelFile& file,
+                                         bool seeThrough)
+{
+    cState& s = *this;
     cState::cInstance instance;
-    instance.mEntity = &entity;
+    instance.mEntity = entity;
     instance.mModel = s.FindModel(file);
     instance.mAlpha = seeThrough ? SEE_THROUGH_ALPHA : 1.0f;
-    const VisVector_cl& position = entity.GetPosition();
-    const float offset[3] = {position.x - s.mEye[0], position.y - s.mEye[1], position.z - s.mEye[2]};
+    const float offset[3] = {world[12] - s.mEye[0], world[13] - s.mEye[1], world[14] - s.mEye[2]};
     instance.mDistance = offset[0] * offset[0] + offset[1] * offset[1] + offset[2] * offset[2];
     instance.mFirstPlacement = s.mPlacements.size();
 
@@ -306,13 +343,12 @@ void cModelRenderer::Add(const VisBaseEntity_cl& entity, VModelFile& file, bool 
     const std::vector<VModelFile::cNode>& nodes = file.GetNodes();
     file.GetBindPoses(s.mPoses);
     const char* playingName = "";
-    if (const VisSkeletalAnimControl_cl* playing = VisSkeletalAnimation_FindPlaying(&entity, playingName))
+    if (const VisSkeletalAnimControl_cl* playing =
+            entity ? VisSkeletalAnimation_FindPlaying(entity, playingName) : nullptr)
         file.SampleAnimation(file.FindAnimation(playingName), playing->GetTime(), s.mPoses);
-    const VisAnimConfig_cl* config = entity.GetAnimConfig();
+    const VisAnimConfig_cl* config = entity ? entity->GetAnimConfig() : nullptr;
     const VisSkeleton_cl* skeleton = config ? config->GetSkeleton() : nullptr;
     const VisAnimFinalSkeletalResult_cl* pose = config ? config->GetFinalResult() : nullptr;
-    float world[16];
-    EntityMatrix(entity, world);
     s.mPlacements.resize(instance.mFirstPlacement + nodes.size() * 16);
     float* placements = &s.mPlacements[instance.mFirstPlacement];
     for (size_t i = 0; i < nodes.size(); ++i)
@@ -363,44 +399,28 @@ void cModelRenderer::cState::Draw(std::vector<cDraw>& draws)
 {
     if (draws.empty())
         return;
-    const GLuint program = mPrograms[mFogged ? 1 : 0];
-    glUseProgram(program);
-    const GLint placeAt = glGetUniformLocation(program, "uPlace");
-    const GLint skinnedAt = glGetUniformLocation(program, "uSkinned");
-    const GLint colorAt = glGetUniformLocation(program, "uColor");
-    const GLint cutoffAt = glGetUniformLocation(program, "uCutoff");
-    glActiveTexture(GL_TEXTURE0);
-    glBindSampler(0, mSampler);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, mJointBuffer);
-    glDisable(GL_CULL_FACE);
-    uint32_t boundModel = UINT32_MAX;
-    int boundMaterial = -2;
-    for (const cDraw& draw : draws)
+    // Every draw's placement and colour go up in one buffer; a run of draws of one rigid part
+    // in one material is one instanced draw (the rasteriser's cost a draw call is far above
+    // its cost a vertex for models this small).
+    mInstanceData.resize(draws.size() * INSTANCE_FLOATS);
+    for (size_t d = 0; d < draws.size(); ++d)
     {
-        const cGpuModel& model = mModels[draw.mModel];
-        const VModelFile& file = *model.mFile;
+        const cDraw& draw = draws[d];
+        const VModelFile& file = *mModels[draw.mModel].mFile;
         const cInstance& instance = mInstances[draw.mInstance];
         const VModelFile::cPart& part = file.GetParts()[draw.mPart];
-        const VModelFile::cPrimitive& primitive = file.GetPrimitives()[static_cast<size_t>(part.mPrimitive)];
+        float* out = &mInstanceData[d * INSTANCE_FLOATS];
+        static constexpr float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        // A skin's joints are in the world; its part's own placement is then the identity.
+        memcpy(out,
+               part.mSkin >= 0 ? IDENTITY : &mPlacements[instance.mFirstPlacement + static_cast<size_t>(part.mNode) * 16],
+               16 * sizeof(float));
         const VModelFile::cMaterial plain;
         const VModelFile::cMaterial& material =
             draw.mMaterial >= 0 ? file.GetMaterials()[static_cast<size_t>(draw.mMaterial)] : plain;
-        if (draw.mModel != boundModel)
-        {
-            glBindVertexArray(model.mArray);
-            boundModel = draw.mModel;
-            boundMaterial = -2;
-        }
-        if (draw.mMaterial != boundMaterial)
-        {
-            glBindTexture(GL_TEXTURE_2D,
-                          material.mTexture >= 0 ? model.mTextures[static_cast<size_t>(material.mTexture)] : mWhite);
-            glUniform1f(cutoffAt, material.mAlphaMode == VModelFile::eAlphaMode::Mask ? material.mAlphaCutoff : 0.0f);
-            boundMaterial = draw.mMaterial;
-        }
-        float color[4];
-        memcpy(color, material.mBaseColor, sizeof(color));
-        if (instance.mEntity->HasShaderColor())
+        float* color = out + 16;
+        memcpy(color, material.mBaseColor, 4 * sizeof(float));
+        if (instance.mEntity && instance.mEntity->HasShaderColor())
         {
             // The entity shader's added colour, as on the boxes: a glow of 1 turns it that colour.
             const VisVector_cl& glow = instance.mEntity->GetShaderColor();
@@ -409,31 +429,91 @@ void cModelRenderer::cState::Draw(std::vector<cDraw>& draws)
                 color[k] = std::clamp(color[k] + std::max(add[k], 0.0f), 0.0f, 1.0f);
         }
         color[3] *= instance.mAlpha;
-        glUniform4fv(colorAt, 1, color);
-        const float* placements = &mPlacements[instance.mFirstPlacement];
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, mInstanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mInstanceData.size() * sizeof(float)), mInstanceData.data(),
+                 GL_STREAM_DRAW);
+
+    GLuint program = 0;
+    GLint skinnedAt = -1;
+    GLint cutoffAt = -1;
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, mSampler);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, mJointBuffer);
+    glDisable(GL_CULL_FACE);
+    uint32_t boundModel = UINT32_MAX;
+    int boundMaterial = -2;
+    int boundSkinned = -1;
+    for (size_t first = 0; first < draws.size();)
+    {
+        const cDraw& draw = draws[first];
+        const cGpuModel& model = mModels[draw.mModel];
+        const VModelFile& file = *model.mFile;
+        const VModelFile::cPart& part = file.GetParts()[draw.mPart];
+        const VModelFile::cPrimitive& primitive = file.GetPrimitives()[static_cast<size_t>(part.mPrimitive)];
+        size_t end = first + 1;
+        if (part.mSkin < 0)
+            while (end < draws.size() && draws[end].mModel == draw.mModel && draws[end].mPart == draw.mPart &&
+                   draws[end].mMaterial == draw.mMaterial)
+                ++end;
+        if (draw.mModel != boundModel)
+        {
+            glBindVertexArray(model.mArray);
+            boundModel = draw.mModel;
+            boundMaterial = -2;
+        }
+        if (draw.mMaterial != boundMaterial)
+        {
+            const VModelFile::cMaterial plain;
+            const VModelFile::cMaterial& material =
+                draw.mMaterial >= 0 ? file.GetMaterials()[static_cast<size_t>(draw.mMaterial)] : plain;
+            // A part without a picture is drawn without sampling one: the rasteriser pays for
+            // every pixel's fetch.
+            const GLuint wanted = mPrograms[(mFogged ? 1 : 0) + (material.mTexture >= 0 ? 2 : 0)];
+            if (wanted != program)
+            {
+                program = wanted;
+                glUseProgram(program);
+                skinnedAt = glGetUniformLocation(program, "uSkinned");
+                cutoffAt = glGetUniformLocation(program, "uCutoff");
+                boundSkinned = -1;
+            }
+            glBindTexture(GL_TEXTURE_2D,
+                          material.mTexture >= 0 ? model.mTextures[static_cast<size_t>(material.mTexture)] : mWhite);
+            glUniform1f(cutoffAt, material.mAlphaMode == VModelFile::eAlphaMode::Mask ? material.mAlphaCutoff : 0.0f);
+            boundMaterial = draw.mMaterial;
+        }
         if (part.mSkin >= 0)
         {
-            // Joints in the world; the part's own placement is then the identity.
             const VModelFile::cSkin& skin = file.GetSkins()[static_cast<size_t>(part.mSkin)];
+            const float* placements = &mPlacements[mInstances[draw.mInstance].mFirstPlacement];
             mJointMatrices.resize(skin.mJoints.size() * 16);
             for (size_t j = 0; j < skin.mJoints.size(); ++j)
                 VModelFile::MultiplyMatrices(placements + static_cast<size_t>(skin.mJoints[j]) * 16,
                                              &skin.mInverseBind[j * 16], &mJointMatrices[j * 16]);
             glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(mJointMatrices.size() * sizeof(float)),
                             mJointMatrices.data());
-            static constexpr float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-            glUniformMatrix4fv(placeAt, 1, GL_FALSE, IDENTITY);
-            glUniform1i(skinnedAt, 1);
         }
-        else
+        const int skinned = part.mSkin >= 0 ? 1 : 0;
+        if (skinned != boundSkinned)
         {
-            glUniformMatrix4fv(placeAt, 1, GL_FALSE, placements + static_cast<size_t>(part.mNode) * 16);
-            glUniform1i(skinnedAt, 0);
+            glUniform1i(skinnedAt, skinned);
+            boundSkinned = skinned;
         }
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(primitive.mIndexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<size_t>(primitive.mFirstIndex) * sizeof(uint32_t)));
+        const size_t at = first * INSTANCE_FLOATS * sizeof(float);
+        constexpr GLsizei INSTANCE_BYTES = INSTANCE_FLOATS * sizeof(float);
+        for (GLuint column = 0; column < 4; ++column)
+            glVertexAttribPointer(PLACE_ATTRIBUTE + column, 4, GL_FLOAT, GL_FALSE, INSTANCE_BYTES,
+                                  reinterpret_cast<const void*>(at + column * 4 * sizeof(float)));
+        glVertexAttribPointer(COLOR_ATTRIBUTE, 4, GL_FLOAT, GL_FALSE, INSTANCE_BYTES,
+                              reinterpret_cast<const void*>(at + 16 * sizeof(float)));
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(primitive.mIndexCount), GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(static_cast<size_t>(primitive.mFirstIndex) * sizeof(uint32_t)),
+                                static_cast<GLsizei>(end - first));
+        first = end;
     }
     glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindSampler(0, 0);
 }
@@ -441,12 +521,15 @@ void cModelRenderer::cState::Draw(std::vector<cDraw>& draws)
 void cModelRenderer::DrawSolid()
 {
     cState& s = *mState;
-    // Grouped by model and material, so a run of one model binds its buffers once.
+    // Grouped by model, material and part: a run of one model binds its buffers once, a run
+    // of one part is one draw.
     std::sort(s.mSolid.begin(), s.mSolid.end(), [](const cState::cDraw& a, const cState::cDraw& b) {
         if (a.mModel != b.mModel)
             return a.mModel < b.mModel;
         if (a.mMaterial != b.mMaterial)
             return a.mMaterial < b.mMaterial;
+        if (a.mPart != b.mPart)
+            return a.mPart < b.mPart;
         return a.mDistance < b.mDistance;
     });
     s.Draw(s.mSolid);

@@ -22,13 +22,16 @@ public:
     // The shared lighting (sun, ambient and fog) the programs are built on; false with the log.
     [[nodiscard]] bool Init(const char* lightingSource, std::string& log);
     void Shutdown();
-    // The program that takes the frame's lighting uniforms, with or without fog.
-    unsigned int GetProgram(bool fogged) const;
+    // The programs that take the frame's lighting uniforms, with or without fog, for parts
+    // with and without a picture.
+    unsigned int GetProgram(bool fogged, bool textured) const;
 
     // A frame's draws: entities added, then the solid parts before the ground and the
     // see-through ones after it. `seeThrough` draws the whole model at a fixed alpha.
     void BeginFrame(bool fogged, const float eye[3]);
     void Add(const VisBaseEntity_cl& entity, VModelFile& file, bool seeThrough);
+    // A model placed without an entity (a static mesh): solid, at rest.
+    void AddPlaced(const float placement[16], VModelFile& file);
     void DrawSolid();
     void DrawSeeThrough();
 

@@ -30,6 +30,7 @@ void StaticMeshBoxes_Collect(const VisVector_cl& eye, float unknownHalfSize, std
         box.mHigh = VisVector_cl(unknownHalfSize, unknownHalfSize, 2.0f * unknownHalfSize);
         if (const VModelInfo* model = VModelTable::Global().FindModelOrSideModel(instance->GetModelName()))
         {
+            box.mModel = model;
             box.mLow = model->mBoxMin;
             box.mHigh = model->mBoxMax;
             box.mColor = model->mColor;

@@ -4,10 +4,13 @@
 #include "Vision/VColorRef.h"
 #include "Vision/VisVector_cl.h"
 
-// A placed static mesh drawn as its model's box (a default box when the model table does
-// not list it), in the model's colour when it has one.
+struct VModelInfo;
+
+// A placed static mesh: its model's box (a default box when the model table does not list
+// it), in the model's colour when it has one; drawn from its model's file when that loaded.
 struct cStaticMeshBox
 {
+    const VModelInfo* mModel = nullptr;
     VisVector_cl mLow;        // relative to the position
     VisVector_cl mHigh;
     VisVector_cl mPosition;

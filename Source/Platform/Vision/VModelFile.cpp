@@ -75,91 +75,246 @@ bool ReadContainer(const uint8_t* bytes, size_t size, const char*& json, size_t&
     return true;
 }
 
-bool ReadIndex(const nlohmann::json& object, const char* key, int64_t fallback, int64_t& value)
+// What tinygltf takes on trust, checked in one pass over the JSON text before it reads it,
+// with no document built: every whole number in range, data only in the file's own binary
+// chunk, every buffer view inside its buffer, every picture in a buffer view, the counts
+// capped. Where a key comes twice the last one counts, as the reader takes it.
+class cDocumentCheck : public nlohmann::json_sax<nlohmann::json>
 {
-    value = fallback;
-    if (!object.contains(key))
-        return true;
-    if (!object[key].is_number_integer())
-        return false;
-    value = object[key].get<int64_t>();
-    return true;
-}
-
-size_t CountOf(const nlohmann::json& document, const char* key)
-{
-    return document.contains(key) && document[key].is_array() ? document[key].size() : 0;
-}
-
-// What tinygltf takes on trust is checked here first: every whole number in range, data only
-// in the file's own binary chunk, every buffer view inside its buffer, the counts capped.
-bool CheckDocument(const nlohmann::json& document, uint64_t binBytes, std::string& reason)
-{
-    if (!document.is_object())
-        return Fail(reason, "is damaged: its JSON is not an object");
-    std::vector<const nlohmann::json*> pending{&document};
-    while (!pending.empty())
+public:
+    explicit cDocumentCheck(uint64_t binBytes)
+        : mBinBytes(binBytes)
     {
-        const nlohmann::json* value = pending.back();
-        pending.pop_back();
-        if (value->is_number_integer() &&
-            (value->get<int64_t>() > INT32_MAX || value->get<int64_t>() < -INT32_MAX))
-            return Fail(reason, "lies: it holds a whole number out of range");
-        if (value->is_structured())
-            for (const nlohmann::json& item : *value)
-                pending.push_back(&item);
     }
-    if (CountOf(document, "nodes") > static_cast<size_t>(VModelFile::MAX_NODES))
-        return Fail(reason, "has more than 4096 nodes");
-    if (CountOf(document, "textures") > static_cast<size_t>(VModelFile::MAX_TEXTURES) ||
-        CountOf(document, "images") > static_cast<size_t>(VModelFile::MAX_TEXTURES))
-        return Fail(reason, "has more than 64 textures");
-    std::vector<int64_t> bufferBytes;
-    if (document.contains("buffers"))
+
+    // After a whole pass: what the lists say of one another.
+    bool Finish(std::string& reason) const
     {
-        const nlohmann::json& buffers = document["buffers"];
-        if (!buffers.is_array() || buffers.size() > 1)
-            return Fail(reason, "has more than its one binary buffer");
-        for (const nlohmann::json& buffer : buffers)
-        {
-            int64_t length = 0;
-            if (!buffer.is_object() || buffer.contains("uri"))
-                return Fail(reason, "keeps its data outside the file");
-            if (!ReadIndex(buffer, "byteLength", -1, length) || length < 0 || static_cast<uint64_t>(length) > binBytes)
+        if (!mFault.empty())
+            return Fail(reason, mFault);
+        for (const int64_t length : mBufferBytes)
+            if (length < 0 || static_cast<uint64_t>(length) > mBinBytes)
                 return Fail(reason, "lies: its buffer is longer than its binary chunk");
-            bufferBytes.push_back(length);
-        }
-    }
-    if (document.contains("bufferViews"))
-        for (const nlohmann::json& view : document["bufferViews"])
-        {
-            int64_t buffer = 0;
-            int64_t offset = 0;
-            int64_t length = 0;
-            if (!view.is_object() || !ReadIndex(view, "buffer", -1, buffer) ||
-                !ReadIndex(view, "byteOffset", 0, offset) ||
-                !ReadIndex(view, "byteLength", -1, length) || buffer < 0 ||
-                buffer >= static_cast<int64_t>(bufferBytes.size()) || offset < 0 || length < 0 ||
-                offset + length > bufferBytes[static_cast<size_t>(buffer)])
+        for (const cView& view : mViews)
+            if (view.mBuffer < 0 || view.mBuffer >= static_cast<int64_t>(mBufferBytes.size()) || view.mOffset < 0 ||
+                view.mLength < 0 || view.mOffset + view.mLength > mBufferBytes[static_cast<size_t>(view.mBuffer)])
                 return Fail(reason, "lies: a buffer view reaches past its buffer");
-        }
-    if (document.contains("images"))
-        for (const nlohmann::json& image : document["images"])
-        {
-            int64_t view = -1;
-            if (!image.is_object() || image.contains("uri"))
-                return Fail(reason, "keeps a picture outside the file");
-            if (!ReadIndex(image, "bufferView", -1, view) || view < 0 ||
-                view >= static_cast<int64_t>(CountOf(document, "bufferViews")))
+        for (const int64_t view : mImageViews)
+            if (view < 0 || view >= static_cast<int64_t>(mViews.size()))
                 return Fail(reason, "lies: a picture names a missing buffer view");
+        return true;
+    }
+
+    bool null() override { return Value(eValue::Other, -1); }
+    bool boolean(bool) override { return Value(eValue::Other, -1); }
+    bool number_integer(number_integer_t value) override
+    {
+        if (value > INT32_MAX || value < -INT32_MAX)
+            return Refuse("lies: it holds a whole number out of range");
+        return Value(eValue::Whole, value);
+    }
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        if (value > static_cast<number_unsigned_t>(INT32_MAX))
+            return Refuse("lies: it holds a whole number out of range");
+        return Value(eValue::Whole, static_cast<int64_t>(value));
+    }
+    bool number_float(number_float_t, const string_t&) override { return Value(eValue::Other, -1); }
+    bool string(string_t&) override { return Value(eValue::Other, -1); }
+    bool binary(binary_t&) override { return Value(eValue::Other, -1); }
+    bool start_object(std::size_t) override
+    {
+        if (!Value(eValue::Object, -1))
+            return false;
+        mFrames.push_back({true, mOpening, false, 0, {}});
+        return true;
+    }
+    bool key(string_t& key) override
+    {
+        // Only the keys down to a list item's own fields are looked at.
+        if (mFrames.size() <= 3)
+            mFrames.back().mKey = key;
+        return true;
+    }
+    bool end_object() override
+    {
+        mFrames.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        if (!Value(eValue::Array, -1))
+            return false;
+        mFrames.push_back({false, mOpening, mOpeningJoints, 0, {}});
+        return true;
+    }
+    bool end_array() override
+    {
+        mFrames.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        if (mFault.empty())
+            mFault = "is damaged: its JSON does not parse";
+        return false;
+    }
+
+private:
+    enum class eList : uint8_t { None, Nodes, Textures, Images, Buffers, BufferViews, Skins };
+    enum class eValue : uint8_t { Whole, Object, Array, Other };
+    struct cFrame
+    {
+        bool mObject;
+        eList mList;     // the top-level list this frame is, or is an item of
+        bool mJoints;    // a skin's joint list
+        size_t mCount;   // items so far, for a list
+        std::string mKey;
+    };
+    struct cView
+    {
+        int64_t mBuffer = -1;
+        int64_t mOffset = 0;
+        int64_t mLength = -1;
+    };
+
+    bool Refuse(const char* text)
+    {
+        mFault = text;
+        return false;
+    }
+
+    static eList ListNamed(const std::string& key)
+    {
+        static const std::pair<const char*, eList> LISTS[] = {
+            {"nodes", eList::Nodes},     {"textures", eList::Textures},       {"images", eList::Images},
+            {"buffers", eList::Buffers}, {"bufferViews", eList::BufferViews}, {"skins", eList::Skins}};
+        for (const auto& [name, list] : LISTS)
+            if (key == name)
+                return list;
+        return eList::None;
+    }
+
+    // Every value, a list's or object's start among them, where it stands.
+    bool Value(eValue kind, int64_t whole)
+    {
+        mOpening = eList::None;
+        mOpeningJoints = false;
+        const size_t depth = mFrames.size();
+        if (depth == 0)
+            return kind == eValue::Object || Refuse("is damaged: its JSON is not an object");
+        cFrame& frame = mFrames.back();
+        if (depth == 1)
+            return TopLevelValue(frame.mKey, kind);
+        if (depth == 2 && !frame.mObject && frame.mList != eList::None)
+            return ListItem(frame.mList, ++frame.mCount, kind);
+        if (depth == 3 && frame.mObject && frame.mList != eList::None)
+            return ItemField(frame.mList, frame.mKey, kind, whole);
+        if (depth == 4 && frame.mJoints && ++frame.mCount > static_cast<size_t>(VModelFile::MAX_SKIN_JOINTS))
+            return Refuse("has a skin of more than 256 joints");
+        return true;
+    }
+
+    bool TopLevelValue(const std::string& key, eValue kind)
+    {
+        const eList list = ListNamed(key);
+        if (list == eList::None)
+            return true;
+        if (kind != eValue::Array)
+            return Refuse(list == eList::Buffers ? "has more than its one binary buffer"
+                                                 : "is damaged: one of its lists is not a list");
+        if (list == eList::Buffers)
+            mBufferBytes.clear();
+        else if (list == eList::BufferViews)
+            mViews.clear();
+        else if (list == eList::Images)
+            mImageViews.clear();
+        mOpening = list;
+        return true;
+    }
+
+    bool ListItem(eList list, size_t count, eValue kind)
+    {
+        switch (list)
+        {
+        case eList::Nodes:
+            if (count > static_cast<size_t>(VModelFile::MAX_NODES))
+                return Refuse("has more than 4096 nodes");
+            break;
+        case eList::Textures:
+        case eList::Images:
+            if (count > static_cast<size_t>(VModelFile::MAX_TEXTURES))
+                return Refuse("has more than 64 textures");
+            break;
+        case eList::Buffers:
+            if (count > 1)
+                return Refuse("has more than its one binary buffer");
+            break;
+        default: break;
         }
-    if (document.contains("skins") && document["skins"].is_array())
-        for (const nlohmann::json& skin : document["skins"])
-            if (skin.is_object() && skin.contains("joints") && skin["joints"].is_array() &&
-                skin["joints"].size() > static_cast<size_t>(VModelFile::MAX_SKIN_JOINTS))
-                return Fail(reason, "has a skin of more than 256 joints");
-    return true;
-}
+        if (kind != eValue::Object)
+        {
+            if (list == eList::Buffers)
+                return Refuse("keeps its data outside the file");
+            if (list == eList::BufferViews)
+                return Refuse("lies: a buffer view reaches past its buffer");
+            if (list == eList::Images)
+                return Refuse("keeps a picture outside the file");
+            return true;
+        }
+        if (list == eList::Buffers)
+            mBufferBytes.push_back(-1);
+        else if (list == eList::BufferViews)
+            mViews.emplace_back();
+        else if (list == eList::Images)
+            mImageViews.push_back(-1);
+        mOpening = list;
+        return true;
+    }
+
+    // A field of an item of a top-level list. A field given as anything but a whole number
+    // reads as missing, which the checks after the pass refuse.
+    bool ItemField(eList list, const std::string& key, eValue kind, int64_t whole)
+    {
+        const int64_t number = kind == eValue::Whole ? whole : -1;
+        if (list == eList::Buffers)
+        {
+            if (key == "uri")
+                return Refuse("keeps its data outside the file");
+            if (key == "byteLength")
+                mBufferBytes.back() = number;
+        }
+        else if (list == eList::BufferViews)
+        {
+            cView& view = mViews.back();
+            if (key == "buffer")
+                view.mBuffer = number;
+            else if (key == "byteOffset")
+                view.mOffset = number;
+            else if (key == "byteLength")
+                view.mLength = number;
+        }
+        else if (list == eList::Images)
+        {
+            if (key == "uri")
+                return Refuse("keeps a picture outside the file");
+            if (key == "bufferView")
+                mImageViews.back() = number;
+        }
+        else if (list == eList::Skins && key == "joints" && kind == eValue::Array)
+            mOpeningJoints = true;
+        return true;
+    }
+
+    uint64_t mBinBytes;
+    std::vector<cFrame> mFrames;
+    eList mOpening = eList::None;   // what the container about to open is
+    bool mOpeningJoints = false;
+    std::vector<int64_t> mBufferBytes;
+    std::vector<cView> mViews;
+    std::vector<int64_t> mImageViews;
+    std::string mFault;
+};
 
 // Pictures are decoded after loading, by our reader: the library only parses.
 bool KeepPictureBytes(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
@@ -554,6 +709,8 @@ private:
                 for (const VModelFile::cNode& other : mModel.mNodes)
                     taken = taken || (other.mBone >= 0 && strcasecmp(other.mName.AsChar(), from.name.c_str()) == 0);
                 node.mName = from.name.c_str();
+                if (!taken && bones == VModelFile::MAX_BONES)
+                    return Refuse("has more than 256 bones (named nodes)");
                 if (!taken)
                     node.mBone = bones++;
             }
@@ -963,13 +1120,9 @@ VModelFile* VModelFile::Read(const uint8_t* bytes, size_t byteCount, std::string
     if (!ReadContainer(bytes, byteCount, json, jsonBytes, binBytes, reason))
         return nullptr;
     {
-        const nlohmann::json document = nlohmann::json::parse(json, json + jsonBytes, nullptr, false);
-        if (document.is_discarded())
-        {
-            reason = "is damaged: its JSON does not parse";
-            return nullptr;
-        }
-        if (!CheckDocument(document, binBytes, reason))
+        cDocumentCheck check(binBytes);
+        nlohmann::json::sax_parse(json, json + jsonBytes, &check);
+        if (!check.Finish(reason))
             return nullptr;
     }
     tinygltf::Model gltf;

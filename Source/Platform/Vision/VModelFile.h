@@ -16,6 +16,7 @@ public:
     static constexpr int64_t MAX_FILE_BYTES = 64ll * 1024 * 1024;
     static constexpr int MAX_VERTICES = 1000000;
     static constexpr int MAX_NODES = 4096;
+    static constexpr int MAX_BONES = 256;           // named nodes: a skeleton's bones
     static constexpr int MAX_SKIN_JOINTS = 256;
     static constexpr int MAX_TEXTURES = 64;
     static constexpr size_t MAX_BONE_NAME_CHARS = 63;

@@ -365,6 +365,9 @@ bool VModelTable::BuildModelFilePath(const char* modelPath, VString& result)
     return true;
 }
 
+// A file's named nodes become the model's bones: its cap is the table's.
+static_assert(VModelFile::MAX_BONES == VModelTable::MAX_BONES);
+
 void VModelTable::LoadModelFile(VModelInfo& model)
 {
     VString path;
