@@ -14,6 +14,7 @@
 #include "weapons/cBulletRenderFrameManager.h"
 
 #include "Vision/VDynamicMesh.h"
+#include "Vision/VModelTable.h"
 #include "Vision/VWallmarkManager.h"
 #include "Vision/VisAnimConfig_cl.h"
 #include "Vision/VisGame_cl.h"
@@ -522,9 +523,10 @@ void cHeliAI::FindTurretBones()
     cHeliVisuals& visuals = *mVisuals;
     visuals.ClearTurrets();
     visuals.mMain.mBone = visuals.mTail.mBone = -1;
-    // The model's bones are posed through its mesh, which a flying helicopter is otherwise
-    // given only when it dies.
-    if (!GetMesh())
+    // A model with bones of its own is posed through its mesh, which a flying helicopter is
+    // otherwise given only when it dies.
+    const VModelInfo* model = VModelTable::Global().FindModel(GetModelFileName());
+    if (!GetMesh() && model && !model->mBones.empty())
         (void)SetMeshFromModelFile();
     VisSkeleton_cl* skeleton = GetMesh() ? GetMesh()->GetSkeleton() : nullptr;
     if (!skeleton)
