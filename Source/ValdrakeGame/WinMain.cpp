@@ -152,6 +152,8 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     plugin.InstallFileSystem();
     plugin.SetFileSystemDataDirectory(0, VisionAppHelpers::GetApplicationDir());
     plugin.AddZipFile("archives\\system", true, false, "");
+    // The models the build makes from their recipes; without the archive they are drawn as boxes.
+    plugin.AddZipFile("archives\\models", true, false, "");
     if (plugin.SetSettingOverrides)
         plugin.SetSettingOverrides(options);
 

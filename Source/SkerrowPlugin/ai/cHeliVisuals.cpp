@@ -14,6 +14,7 @@
 #include "weapons/cBulletRenderFrameManager.h"
 
 #include "Vision/VDynamicMesh.h"
+#include "Vision/VModelTable.h"
 #include "Vision/VWallmarkManager.h"
 #include "Vision/VisAnimConfig_cl.h"
 #include "Vision/VisGame_cl.h"
@@ -271,6 +272,34 @@ void DrawRotor(cHeliRotor& rotor, const VisVector_cl& worldPosition, const VisMa
         rotor.mDiscMark = CreateMark(disc, hub, Scaled(frame * TurnX(angleDeg), rotor.mRadius), discColour);
 }
 
+// A rotor bone turned by the angle from its rest, about the model's axis the turn gives.
+void TurnRotorBone(VisAnimFinalSkeletalResult_cl& final, const VisSkeleton_cl& skeleton, int32_t bone,
+                   const VisMatrix3x3_cl& turn)
+{
+    VisMatrix4x4_cl rest;
+    if (bone < 0 || !skeleton.GetBindPose(bone, rest))
+        return;
+    VisQuaternion_cl spin;
+    spin.SetMatrix(turn);
+    VisQuaternion_cl restRotation;
+    restRotation.SetMatrix(rest.GetRotation());
+    (void)final.SetCustomBoneRotation(bone, spin * restRotation, VIS_BONE_MODE_REPLACE_OBJECT_SPACE);
+}
+
+// The model's own rotors, turned as fast as the rotor heads: the marks' angle is a blur's,
+// slower than the blades.
+void ApplyRotorBones(VisBaseEntity_cl& helicopter, const cHeliVisuals& visuals, float angle)
+{
+    VisAnimConfig_cl* config = helicopter.GetAnimConfig();
+    VisAnimFinalSkeletalResult_cl* final = config ? config->GetFinalResult() : nullptr;
+    const VisSkeleton_cl* skeleton = config ? config->GetSkeleton() : nullptr;
+    if (!final || !skeleton)
+        return;
+    const float spin = cHeliVisuals::ROTOR_HEAD_SPIN * angle;
+    TurnRotorBone(*final, *skeleton, visuals.mMain.mBone, TurnZ(spin));
+    TurnRotorBone(*final, *skeleton, visuals.mTail.mBone, TurnY(spin));
+}
+
 // The head sits on its hub and spins about the hub's own up axis.
 void PlaceRotorHead(cHeliRotor& rotor, const VisVector_cl& worldPosition, const VisMatrix3x3_cl& worldRotation,
                     float spinDeg)
@@ -470,6 +499,7 @@ void cHeliAI::UpdateRotorVisuals()
     }
     PlaceRotorHead(visuals.mMain, position, rotation, cHeliVisuals::ROTOR_HEAD_SPIN * angle);
     PlaceRotorHead(visuals.mTail, position, rotation, cHeliVisuals::ROTOR_HEAD_SPIN * angle);
+    ApplyRotorBones(*this, visuals, angle);
 }
 
 void cHeliAI::VisibleFrameTick()
@@ -485,9 +515,17 @@ void cHeliAI::FindTurretBones()
 {
     cHeliVisuals& visuals = *mVisuals;
     visuals.ClearTurrets();
+    visuals.mMain.mBone = visuals.mTail.mBone = -1;
+    // A model with bones of its own is posed through its mesh, which a flying helicopter is
+    // otherwise given only when it dies.
+    const VModelInfo* model = VModelTable::Global().FindModel(GetModelFileName());
+    if (!GetMesh() && model && !model->mBones.empty())
+        (void)SetMeshFromModelFile();
     VisSkeleton_cl* skeleton = GetMesh() ? GetMesh()->GetSkeleton() : nullptr;
     if (!skeleton)
         return;
+    visuals.mMain.mBone = skeleton->GetBoneIndexByName(cHeliVisuals::MAIN_ROTOR_BONE);
+    visuals.mTail.mBone = skeleton->GetBoneIndexByName(cHeliVisuals::TAIL_ROTOR_BONE);
     if (!GetAnimConfig())
     {
         VSmartPtr<VisAnimConfig_cl> config(new VisAnimConfig_cl(skeleton));

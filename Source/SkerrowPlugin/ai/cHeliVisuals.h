@@ -27,6 +27,7 @@ struct cHeliRotor
     VisVector_cl mHubPosition{0.0f, 0.0f, 0.0f, 1.0f};
     VisMatrix3x3_cl mHubOrientation;
     float mRadius = 0.0f;
+    int32_t mBone = -1;                           // the model's own rotor bone, turned with the marks
 };
 
 // One turret of the model: a yaw bone and a pitching barrel bone. Angles in radians. A bone
@@ -60,6 +61,10 @@ struct cHeliVisuals
     static constexpr float ROTOR_HEAD_SPIN = 3.0f;        // heads turn this much faster than the marks
     static constexpr float BLADE_VISIBLE_FROM = 0.35f;    // rotor speed
     static constexpr float BLADE_FADE_RATE = 1.8f;
+    // The bones a model's own rotors hang from: the main one turns about the model's up axis,
+    // the tail one about its side axis.
+    static constexpr const char* MAIN_ROTOR_BONE = "rotor_main";
+    static constexpr const char* TAIL_ROTOR_BONE = "rotor_tail";
 
     float mRotorPhase = 0.0f;                     // fraction of a turn
     cHeliRotor mMain;

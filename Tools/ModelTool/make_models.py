@@ -1,0 +1,473 @@
+#!/usr/bin/env python3
+"""Makes the sample game's models (glTF 2.0 binary files) from Data/models/recipes.json.
+
+Usage: make_models.py RECIPES OUTPUT_FOLDER [STAMP]
+
+A recipe speaks the game's units and axes (centimetres, +X forward, +Y left, +Z up) so its
+numbers read as data/models.json's boxes and bones do; the files get glTF's metres and +Y up.
+A model is a list of bones (named nodes, each placed at a point of the model and hanging from
+a parent) and of parts (boxes, tapered boxes, cylinders, cones, spheres) carried by the bones,
+each of a named colour. A skinned model's parts are one mesh bent by its bones. Animations
+turn or move bones through keyframes. The same recipe always gives the same bytes."""
+import json
+import math
+import os
+import struct
+import sys
+
+FLOAT, UNSIGNED_BYTE, UNSIGNED_SHORT = 5126, 5121, 5123
+ARRAY_BUFFER, ELEMENT_ARRAY_BUFFER = 34962, 34963
+MAX_FILE_BYTES = 256 * 1024
+
+
+class RecipeError(Exception):
+    pass
+
+
+def to_gltf(p):
+    # Game centimetres, +Z up, to glTF metres, +Y up: a proper rotation, so windings hold.
+    return (p[0] / 100.0, p[2] / 100.0, -p[1] / 100.0)
+
+
+def to_gltf_direction(n):
+    return (n[0], n[2], -n[1])
+
+
+def normalised(v):
+    length = math.sqrt(sum(c * c for c in v))
+    return tuple(c / length for c in v) if length > 0 else (0.0, 0.0, 1.0)
+
+
+def cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def sub(a, b):
+    return tuple(x - y for x, y in zip(a, b))
+
+
+class Mesh:
+    """Triangles in the game's frame: positions, normals, indices."""
+
+    def __init__(self):
+        self.positions, self.normals, self.indices = [], [], []
+
+    def quad(self, a, b, c, d):
+        # a, b, c, d counter-clockwise seen from outside; flat normal.
+        normal = normalised(cross(sub(b, a), sub(c, a)))
+        base = len(self.positions)
+        self.positions += [a, b, c, d]
+        self.normals += [normal] * 4
+        self.indices += [base, base + 1, base + 2, base, base + 2, base + 3]
+
+    def triangle(self, a, b, c, normal=None):
+        normal = normal or normalised(cross(sub(b, a), sub(c, a)))
+        base = len(self.positions)
+        self.positions += [a, b, c]
+        self.normals += [normal] * 3
+        self.indices += [base, base + 1, base + 2]
+
+
+def frame_for(axis):
+    """Turns a shape made along +Z into one along the named axis ("x", "-y", ...)."""
+    sign = -1.0 if axis.startswith("-") else 1.0
+    name = axis.lstrip("+-")
+    if name == "z":
+        return lambda p: (p[0], sign * p[1], sign * p[2])
+    if name == "x":
+        return lambda p: (sign * p[2], p[1], -sign * p[0])
+    if name == "y":
+        return lambda p: (p[0], sign * p[2], -sign * p[1])
+    raise RecipeError("axis must be x, y or z (with an optional sign), not %r" % axis)
+
+
+def add_box(mesh, centre, size, top):
+    hx, hy, hz = (s / 2.0 for s in size)
+    tx, ty = top[0] / 2.0, top[1] / 2.0
+    cx, cy, cz = centre
+    b = [(cx + sx * hx, cy + sy * hy, cz - hz) for sx, sy in ((-1, -1), (1, -1), (1, 1), (-1, 1))]
+    t = [(cx + sx * tx, cy + sy * ty, cz + hz) for sx, sy in ((-1, -1), (1, -1), (1, 1), (-1, 1))]
+    mesh.quad(b[0], b[3], b[2], b[1])          # bottom
+    for i in range(4):
+        j = (i + 1) % 4
+        if t[i] == t[j]:
+            mesh.triangle(b[i], b[j], t[i])   # a ridge or an apex
+        else:
+            mesh.quad(b[i], b[j], t[j], t[i])
+    if tx > 0 and ty > 0:
+        mesh.quad(t[0], t[1], t[2], t[3])      # top
+
+
+def add_round(mesh, centre, radius, length, sides, axis, tip_radius):
+    turn = frame_for(axis)
+    ring = [(math.cos(2 * math.pi * k / sides), math.sin(2 * math.pi * k / sides)) for k in range(sides)]
+    h = length / 2.0
+
+    def at(p):
+        q = turn(p)
+        return (centre[0] + q[0], centre[1] + q[1], centre[2] + q[2])
+
+    slope = (radius - tip_radius) / length if length else 0.0
+    for k in range(sides):
+        c0, s0 = ring[k]
+        c1, s1 = ring[(k + 1) % sides]
+        low0, low1 = (radius * c0, radius * s0, -h), (radius * c1, radius * s1, -h)
+        high0, high1 = (tip_radius * c0, tip_radius * s0, h), (tip_radius * c1, tip_radius * s1, h)
+        n0 = turn(normalised((c0, s0, slope)))
+        n1 = turn(normalised((c1, s1, slope)))
+        base = len(mesh.positions)
+        if tip_radius > 0:
+            mesh.positions += [at(low0), at(low1), at(high1), at(high0)]
+            mesh.normals += [n0, n1, n1, n0]
+            mesh.indices += [base, base + 1, base + 2, base, base + 2, base + 3]
+        else:
+            mesh.positions += [at(low0), at(low1), at(high0)]
+            mesh.normals += [n0, n1, turn(normalised(((c0 + c1) / 2, (s0 + s1) / 2, slope)))]
+            mesh.indices += [base, base + 1, base + 2]
+        mesh.triangle(at((0, 0, -h)), at(low1), at(low0), turn((0.0, 0.0, -1.0)))
+        if tip_radius > 0:
+            mesh.triangle(at((0, 0, h)), at(high0), at(high1), turn((0.0, 0.0, 1.0)))
+
+
+def add_sphere(mesh, centre, radius, sides):
+    rows = max(3, sides // 2)
+    for r in range(rows):
+        for k in range(sides):
+            points = []
+            for dr, dk in ((0, 0), (0, 1), (1, 1), (1, 0)):
+                lat = math.pi * (r + dr) / rows - math.pi / 2
+                lon = 2 * math.pi * (k + dk) / sides
+                points.append((math.cos(lat) * math.cos(lon), math.cos(lat) * math.sin(lon), math.sin(lat)))
+            base = len(mesh.positions)
+            for p in points:
+                mesh.positions.append(tuple(centre[i] + radius[i] * p[i] for i in range(3)))
+                mesh.normals.append(normalised(tuple(p[i] / radius[i] for i in range(3))))
+            # The poles' degenerate edges make two triangles of which one is a point: dropped.
+            if r == 0:
+                mesh.indices += [base, base + 2, base + 3]
+            elif r == rows - 1:
+                mesh.indices += [base, base + 1, base + 2]
+            else:
+                mesh.indices += [base, base + 1, base + 2, base, base + 2, base + 3]
+
+
+def number_list(value, count, what):
+    if not isinstance(value, list) or len(value) != count or not all(isinstance(v, (int, float)) for v in value):
+        raise RecipeError("%s must be a list of %d numbers" % (what, count))
+    return [float(v) for v in value]
+
+
+def build_part(part, where):
+    mesh = Mesh()
+    shape = part.get("shape")
+    centre = number_list(part.get("at", [0, 0, 0]), 3, where + ".at")
+    sides = int(part.get("sides", 8))
+    if not 3 <= sides <= 32:
+        raise RecipeError("%s.sides must be 3 to 32" % where)
+    if shape == "box":
+        size = number_list(part.get("size"), 3, where + ".size")
+        top = number_list(part.get("top", size[:2]), 2, where + ".top")
+        add_box(mesh, centre, size, top)
+    elif shape in ("cylinder", "cone"):
+        radius = float(part.get("radius", 0))
+        length = float(part.get("length", 0))
+        tip = float(part.get("tipRadius", radius if shape == "cylinder" else 0.0))
+        add_round(mesh, centre, radius, length, sides, part.get("axis", "z"), tip)
+    elif shape == "sphere":
+        radius = part.get("radius")
+        radius = [float(radius)] * 3 if isinstance(radius, (int, float)) else number_list(radius, 3, where + ".radius")
+        add_sphere(mesh, centre, radius, sides)
+    else:
+        raise RecipeError("%s.shape must be box, cylinder, cone or sphere, not %r" % (where, shape))
+    return mesh
+
+
+def axis_quaternion(axis, degrees):
+    axes = {"x": (1.0, 0.0, 0.0), "y": (0.0, 1.0, 0.0), "z": (0.0, 0.0, 1.0)}
+    if axis not in axes:
+        raise RecipeError("a turn's axis must be x, y or z, not %r" % axis)
+    g = to_gltf_direction(axes[axis])
+    half = math.radians(degrees) / 2.0
+    s = math.sin(half)
+    return (g[0] * s, g[1] * s, g[2] * s, math.cos(half))
+
+
+def multiply(a, b):
+    ax, ay, az, aw = a
+    bx, by, bz, bw = b
+    return (aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz)
+
+
+def turn_quaternion(turns, where):
+    # [["z", 30], ["x", 10]]: turned about game Z by 30 degrees, then about X by 10.
+    q = (0.0, 0.0, 0.0, 1.0)
+    for turn in turns:
+        if not isinstance(turn, list) or len(turn) != 2:
+            raise RecipeError("%s: a turn is [axis, degrees]" % where)
+        q = multiply(q, axis_quaternion(turn[0], float(turn[1])))
+    return q
+
+
+class Writer:
+    def __init__(self):
+        self.blob = bytearray()
+        self.views, self.accessors = [], []
+
+    def add(self, data, component, kind, count, target=None, bounds=None):
+        while len(self.blob) % 4:
+            self.blob.append(0)
+        view = {"buffer": 0, "byteOffset": len(self.blob), "byteLength": len(data)}
+        if target:
+            view["target"] = target
+        self.blob += data
+        self.views.append(view)
+        accessor = {"bufferView": len(self.views) - 1, "componentType": component, "count": count, "type": kind}
+        if bounds:
+            accessor["min"], accessor["max"] = bounds
+        self.accessors.append(accessor)
+        return len(self.accessors) - 1
+
+    def floats(self, rows, kind, target=None, bounded=False):
+        flat = [c for row in rows for c in row]
+        bounds = None
+        if bounded:
+            width = len(rows[0])
+            bounds = ([min(r[i] for r in rows) for i in range(width)], [max(r[i] for r in rows) for i in range(width)])
+        return self.add(struct.pack("<%df" % len(flat), *flat), FLOAT, kind, len(rows), target, bounds)
+
+
+def colour_of(part, model, colours, where):
+    name = part.get("color", model.get("color", [128, 128, 128]))   # grey when none is given
+    if isinstance(name, str):
+        if name not in colours:
+            raise RecipeError("%s: no colour named %r" % (where, name))
+        value = colours[name]
+    else:
+        value = name
+    return tuple(number_list(value, 3, where + ".color"))
+
+
+def make_model(name, model, colours):
+    bones = model.get("bones", [])
+    if not bones:
+        bones = [{"name": "", "at": [0, 0, 0]}]
+    index, world = {}, []
+    for i, bone in enumerate(bones):
+        bone_name = bone.get("name", "")
+        if bone_name in index:
+            raise RecipeError("%s: bone %r is named twice" % (name, bone_name))
+        parent = bone.get("parent")
+        if parent is not None and parent not in index:
+            raise RecipeError("%s: bone %r hangs from %r, which is not named before it" % (name, bone_name, parent))
+        index[bone_name] = i
+        world.append(number_list(bone.get("at", [0, 0, 0]), 3, "%s.%s.at" % (name, bone_name)))
+
+    skinned = bool(model.get("skinned"))
+    if skinned and len(bones) > 255:
+        raise RecipeError("%s: a skinned model takes at most 255 bones" % name)
+    writer = Writer()
+    # Parts grouped by bone (or, skinned, into one mesh) and by colour: one primitive a colour.
+    groups = {}
+    low, high = [math.inf] * 3, [-math.inf] * 3
+    for k, part in enumerate(model.get("parts", [])):
+        where = "%s.parts[%d]" % (name, k)
+        bone = part.get("bone", bones[0].get("name", ""))
+        if bone not in index:
+            raise RecipeError("%s: no bone named %r" % (where, bone))
+        mesh = build_part(part, where)
+        for p in mesh.positions:
+            for i in range(3):
+                low[i], high[i] = min(low[i], p[i]), max(high[i], p[i])
+        key = (-1 if skinned else index[bone], colour_of(part, model, colours, where))
+        groups.setdefault(key, []).append((index[bone], mesh))
+    if not groups:
+        raise RecipeError("%s: a model needs at least one part" % name)
+    box = model.get("box")
+    if box is not None:
+        if not isinstance(box, list) or len(box) != 2:
+            raise RecipeError("%s: a box is [[x, y, z], [x, y, z]]" % name)
+        box_low = number_list(box[0], 3, name + ".box[0]")
+        box_high = number_list(box[1], 3, name + ".box[1]")
+        # The file's meshes give the game the model's box: they must fill the table's box, no more.
+        if any(abs(low[i] - box_low[i]) > 0.5 or abs(high[i] - box_high[i]) > 0.5 for i in range(3)):
+            raise RecipeError("%s: its parts fill %s..%s, not its box %s..%s" %
+                              (name, [round(v, 1) for v in low], [round(v, 1) for v in high], box_low, box_high))
+
+    materials, material_index = [], {}
+    meshes_of = {}
+    for (owner, colour), members in sorted(groups.items(), key=lambda item: (item[0][0], item[0][1])):
+        if colour not in material_index:
+            material_index[colour] = len(materials)
+            materials.append({"pbrMetallicRoughness": {"baseColorFactor": [round(c / 255.0, 4) for c in colour] + [1.0],
+                                                       "metallicFactor": 0.0, "roughnessFactor": 0.9}})
+        positions, normals, indices, joints = [], [], [], []
+        for bone, mesh in members:
+            origin = (0.0, 0.0, 0.0) if skinned else world[bone]
+            base = len(positions)
+            positions += [to_gltf(sub(p, origin)) for p in mesh.positions]
+            normals += [to_gltf_direction(n) for n in mesh.normals]
+            indices += [base + i for i in mesh.indices]
+            joints += [bone] * len(mesh.positions)
+        if len(positions) > 65535:
+            raise RecipeError("%s: over 65,535 vertices of one colour on one bone" % name)
+        attributes = {"POSITION": writer.floats(positions, "VEC3", ARRAY_BUFFER, True),
+                      "NORMAL": writer.floats(normals, "VEC3", ARRAY_BUFFER)}
+        if skinned:
+            attributes["JOINTS_0"] = writer.add(b"".join(struct.pack("<4B", j, 0, 0, 0) for j in joints),
+                                                UNSIGNED_BYTE, "VEC4", len(joints), ARRAY_BUFFER)
+            attributes["WEIGHTS_0"] = writer.floats([(1.0, 0.0, 0.0, 0.0)] * len(joints), "VEC4", ARRAY_BUFFER)
+        primitive = {"attributes": attributes, "material": material_index[colour],
+                     "indices": writer.add(struct.pack("<%dH" % len(indices), *indices), UNSIGNED_SHORT, "SCALAR",
+                                           len(indices), ELEMENT_ARRAY_BUFFER)}
+        meshes_of.setdefault(owner, []).append(primitive)
+
+    nodes = []
+    for i, bone in enumerate(bones):
+        parent = bone.get("parent")
+        offset = world[i] if parent is None else sub(world[i], world[index[parent]])
+        node = {}
+        if bone.get("name"):
+            node["name"] = bone["name"]
+        if any(offset):
+            node["translation"] = [round(c, 6) for c in to_gltf(offset)]
+        nodes.append(node)
+    for i, bone in enumerate(bones):
+        children = [j for j, other in enumerate(bones) if other.get("parent") == bone.get("name") and j != i]
+        if children:
+            nodes[i]["children"] = children
+    meshes = []
+    for owner in sorted(meshes_of):
+        meshes.append({"primitives": meshes_of[owner]})
+        if owner >= 0:
+            nodes[owner]["mesh"] = len(meshes) - 1
+    roots = [i for i, bone in enumerate(bones) if bone.get("parent") is None]
+    skins = []
+    if skinned:
+        if len(roots) != 1:
+            raise RecipeError("%s: a skinned model's bones need one root" % name)
+        inverse = []
+        for p in world:
+            g = to_gltf(p)
+            inverse.append((1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -g[0], -g[1], -g[2], 1))
+        skins.append({"joints": list(range(len(bones))), "skeleton": roots[0],
+                      "inverseBindMatrices": writer.floats(inverse, "MAT4")})
+        nodes.append({"mesh": 0, "skin": 0})
+        roots.append(len(nodes) - 1)
+
+    animations = []
+    for a, animation in enumerate(model.get("animations", [])):
+        where = "%s.animations[%d]" % (name, a)
+        samplers, channels = [], []
+        for bone_name, keys in sorted(animation.get("keys", {}).items()):
+            if bone_name not in index:
+                raise RecipeError("%s: no bone named %r" % (where, bone_name))
+            bone = index[bone_name]
+            for path in ("turn", "move"):
+                frames = keys.get(path)
+                if not frames:
+                    continue
+                times = [float(frame[0]) for frame in frames]
+                if any(b <= a for a, b in zip(times, times[1:])) or times[0] < 0:
+                    raise RecipeError("%s: %s's times must rise from 0 or later" % (where, bone_name))
+                if path == "turn":
+                    values = [turn_quaternion(frame[1:], where) for frame in frames]
+                    target = "rotation"
+                else:
+                    rest = nodes[bone].get("translation", [0.0, 0.0, 0.0])
+                    values = [tuple(r + m for r, m in zip(rest, to_gltf(number_list(frame[1:], 3, where))))
+                              for frame in frames]
+                    target = "translation"
+                time_accessor = writer.floats([(t,) for t in times], "SCALAR", None, True)
+                value_accessor = writer.floats(values, "VEC4" if target == "rotation" else "VEC3")
+                samplers.append({"input": time_accessor, "output": value_accessor, "interpolation": "LINEAR"})
+                channels.append({"sampler": len(samplers) - 1, "target": {"node": bone, "path": target}})
+        if not channels:
+            raise RecipeError("%s: an animation needs keys" % where)
+        names = animation.get("names") or [animation.get("name")]
+        for animation_name in names:
+            if not isinstance(animation_name, str) or not animation_name:
+                raise RecipeError("%s: an animation needs a name" % where)
+            animations.append({"name": animation_name, "samplers": samplers, "channels": channels})
+
+    while len(writer.blob) % 4:
+        writer.blob.append(0)
+    document = {"asset": {"version": "2.0", "generator": "Valdrake model recipes"},
+                "scene": 0, "scenes": [{"nodes": roots}], "nodes": nodes, "meshes": meshes,
+                "materials": materials, "accessors": writer.accessors, "bufferViews": writer.views,
+                "buffers": [{"byteLength": len(writer.blob)}]}
+    if skins:
+        document["skins"] = skins
+    if animations:
+        document["animations"] = animations
+    text = json.dumps(document, separators=(",", ":")).encode("utf-8")
+    text += b" " * (-len(text) % 4)
+    body = struct.pack("<II", len(text), 0x4E4F534A) + text + struct.pack("<II", len(writer.blob), 0x004E4942)
+    body += bytes(writer.blob)
+    data = struct.pack("<III", 0x46546C67, 2, 12 + len(body)) + body
+    if len(data) > MAX_FILE_BYTES:
+        raise RecipeError("%s: %d bytes, over the 256 KiB a sample model may take" % (name, len(data)))
+    return data
+
+
+def expand(models):
+    # A model may copy another's recipe ("like") and change its colour or box.
+    out = {}
+    for name, model in models.items():
+        seen = set()
+        while "like" in model:
+            base = model["like"]
+            if base in seen or base not in models:
+                raise RecipeError("%s: 'like' names %r, which is missing or circular" % (name, base))
+            seen.add(base)
+            merged = dict(models[base])
+            merged.pop("like", None)
+            merged.update({k: v for k, v in model.items() if k != "like"})
+            if "like" in models[base]:
+                merged["like"] = models[base]["like"]
+            model = merged
+        out[name] = model
+    return out
+
+
+def main(argv):
+    if len(argv) not in (3, 4):
+        print(__doc__.splitlines()[2], file=sys.stderr)
+        return 2
+    recipes, folder = argv[1], argv[2]
+    try:
+        with open(recipes, encoding="utf-8") as f:
+            book = json.load(f)
+        colours = book.get("colors", {})
+        models = expand(book.get("models", {}))
+        total = 0
+        for name in sorted(models):
+            if name.startswith("/") or ".." in name.split("/"):
+                raise RecipeError("%s: a model's name stays inside the output folder" % name)
+            data = make_model(name, models[name], colours)
+            total += len(data)
+            path = os.path.join(folder, *name.split("/")) + ".glb"
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            old = None
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    old = f.read()
+            if old != data:
+                with open(path, "wb") as f:
+                    f.write(data)
+        if total > 8 * 1024 * 1024:
+            raise RecipeError("the models take %d bytes, over the 8 MiB the sample set may take" % total)
+    except (OSError, ValueError, RecipeError) as error:
+        print("%s: %s" % (recipes, error), file=sys.stderr)
+        return 1
+    except (AttributeError, IndexError, KeyError, TypeError) as error:
+        print("%s: a recipe is not shaped as the 'about' lines say (%s)" % (recipes, error), file=sys.stderr)
+        return 1
+    if len(argv) == 4:
+        with open(argv[3], "w", encoding="utf-8") as f:
+            f.write("%d models, %d bytes\n" % (len(models), total))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
