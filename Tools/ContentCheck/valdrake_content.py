@@ -134,7 +134,6 @@ def code_names(source):
     # Keys the code builds from tables of its own.
     sound_keys.update(string_array(texts.get("cMenuSystem.cpp", ""), "SOUND_KEYS"))
     sound_keys.update(string_array(texts.get("cMission_Objectives.cpp", ""), "KEYS"))
-    sound_keys.add("MissionCompleted")
     for event in string_array(texts.get("cGuiOverlay.cpp", ""), "VOICE_EVENT_NAMES"):
         sound_keys.update(("VOEvent_MaxCrankle_" + event, "VOEvent_MaxVessa_" + event))
     return sound_keys, text_names, text_ids, pictures, curves

@@ -9,7 +9,44 @@
 #include "Vision/VisError_cl.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+namespace
+{
+// Keys already reported missing this run: a cue that recurs is told about once, not every
+// time it would sound. Past the last slot nothing more is reported.
+constexpr int MAX_REPORTED_SOUND_KEYS = 128;
+constexpr int REPORTED_KEY_CHARS = 96;
+char sReportedKeys[MAX_REPORTED_SOUND_KEYS][REPORTED_KEY_CHARS];
+int sReportedKeyCount = 0;
+
+void ReportMissingSoundKey(const char* group, const char* key)
+{
+    char name[REPORTED_KEY_CHARS];
+    std::snprintf(name, sizeof(name), "%s.%s", group, key);
+    for (int i = 0; i < sReportedKeyCount; ++i)
+        if (std::strcmp(sReportedKeys[i], name) == 0)
+            return;
+    if (sReportedKeyCount == MAX_REPORTED_SOUND_KEYS)
+        return;
+    std::memcpy(sReportedKeys[sReportedKeyCount++], name, sizeof(name));
+    VisError_cl::Get().Warning("Sound: the settings name no event for %s; it stays silent", name);
+}
+
+// The event the settings name under the key; "" (reported once a run for each key) when the key
+// is absent or empty, or before the settings are loaded.
+const char* SettingsSoundEvent(const char* group, const char* key)
+{
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    if (!settings || !group || !key)
+        return "";
+    const char* eventName = settings->GetGroup(group).GetString(key);
+    if (eventName[0] == '\0')
+        ReportMissingSoundKey(group, key);
+    return eventName;
+}
+}
 
 cSoundInstance::~cSoundInstance()
 {
@@ -72,10 +109,7 @@ void cSoundInstance::SetPosition(const VisVector_cl& position)
 
 bool PlaySettingsSound(const char* group, const char* key, cSoundInstance& instance)
 {
-    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
-    if (!settings || !group || !key)
-        return false;
-    const char* eventName = settings->GetGroup(group).GetString(key);
+    const char* eventName = SettingsSoundEvent(group, key);
     if (eventName[0] == '\0' || !SoundEventName_Fits(eventName, key))
         return false;
     instance.Start(eventName);
