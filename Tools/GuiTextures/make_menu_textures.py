@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the pictures the menus, the sign-in pages, the control hints, the speakers' portraits,
-the briefings, the splash screens and a few effects name, into Data/data, with the shapes of
+the briefings and a few effects name, into Data/data, with the shapes of
 make_gui_textures.py. Run from anywhere: python3 Tools/GuiTextures/make_menu_textures.py"""
 import os
 import sys
@@ -82,11 +82,6 @@ for prefix, count, sky, ground in (("afg", 4, (90, 120, 160), (170, 140, 90)), (
         if prefix == "col" and number == 3:
             continue
         PICTURES["gui/briefing/%s%d_briefing.dds" % (prefix, number)] = (64, 36, gradient(sky + (255,), ground + (255,)))
-# The splash screens before the title: one plain card each.
-for name, colour in (("valdrake", (150, 30, 20)), ("harlowind", (30, 70, 120)), ("quenmark", (40, 110, 60)),
-                     ("tech_logo", (90, 90, 90))):
-    PICTURES["menu/asset/splashscreens/%s.dds" % name] = (64, 36, frame(colour + (255,), (230, 230, 230, 255)))
-
 
 def main():
     for name, (width, height, paint) in PICTURES.items():
