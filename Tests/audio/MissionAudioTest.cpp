@@ -12,13 +12,16 @@
 #include "player/cGameCamera.h"
 #include "ui/cGuiOverlay.h"
 
+#include "Vision/VisError_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -212,4 +215,29 @@ TEST_F(MissionAudio, AFadeIsIgnoredWhileAWonMissionCountsDownToItsEnd)
     EXPECT_EQ(sound.GetGameVolumeFadeCount(), fades);
     EXPECT_FLOAT_EQ(sound.GetGameVolumeTarget(), target);
     EXPECT_FLOAT_EQ(sound.GetGameVolumeFadeLeft(), left);
+}
+
+// A cue whose key the settings lack stays silent and is reported once a run, however often it
+// comes; each missing key is reported on its own, and a key that names an event is not.
+TEST_F(MissionAudio, ACueWithoutItsSoundKeyStaysSilentAndIsReportedOnce)
+{
+    std::vector<std::string> warnings;
+    const VisErrorCallback_t collect = [](int kind, const char* text, void* user) {
+        if (kind == VIS_ERROR_WARNING && std::strstr(text, "Sound: "))
+            static_cast<std::vector<std::string>*>(user)->push_back(text);
+        return 0;
+    };
+    ASSERT_TRUE(VisError_cl::Get().AddCallback(collect, &warnings));
+    cSoundInstance cue;
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FALSE(PlaySettingsSound("Sound", "CueTheDataLacks", &cue));
+        EXPECT_FALSE(PlaySettingsSound("Sound", "OtherCueTheDataLacks", &cue));
+        EXPECT_TRUE(PlaySettingsSound("Sound", "Siren", &cue));
+        cue.Stop();
+    }
+    VisError_cl::Get().RemoveCallback(collect, &warnings);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("Sound.CueTheDataLacks"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("Sound.OtherCueTheDataLacks"), std::string::npos) << warnings[1];
 }

@@ -140,7 +140,8 @@ TEST_F(cMenuFixture, TheFadeDarkensOverItsTimeAndAFadeOfNoTimeIsBlackAtOnce)
         const VisDrawList_cl& list = VisDrawList_cl::Frame();
         uint32_t alpha = 0;
         for (int i = 0; i < list.GetItemCount(); ++i)
-            if (list.GetItem(i)->mKind == VisDrawItem2D::KIND_QUAD)
+            if (list.GetItem(i)->mKind == VisDrawItem2D::KIND_QUAD &&
+                !(list.GetItem(i)->mTexture == cMenuSystem::CURSOR_TEXTURE))
                 alpha = list.GetItem(i)->mColor.GetARGB() >> 24;
         VisDrawList_cl::Frame().Clear();
         return alpha;

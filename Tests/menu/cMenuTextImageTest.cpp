@@ -15,7 +15,8 @@ struct cDrawn
     float mX, mY, mU0, mU1, mV0, mV1;
 };
 
-// The frame's quads and texts, the fonts' queues flushed in.
+// The frame's quads and texts, the fonts' queues flushed in; the mouse cursor the menus draw
+// over everything is not the drawing under test.
 std::vector<cDrawn> TakeDrawn()
 {
     VisDrawList_cl& list = VisDrawList_cl::Frame();
@@ -24,6 +25,8 @@ std::vector<cDrawn> TakeDrawn()
     for (int i = 0; i < list.GetItemCount(); ++i)
     {
         const VisDrawItem2D* item = list.GetItem(i);
+        if (item->mTexture == cMenuSystem::CURSOR_TEXTURE)
+            continue;
         drawn.push_back({item->mKind, item->mText.AsChar(), item->mColor.GetARGB(), item->mX, item->mY, item->mU0,
                          item->mU1, item->mV0, item->mV1});
     }

@@ -2,6 +2,7 @@
 
 #include "System/cSystemFolders.h"
 #include "ui/cTextIds.h"
+#include "Vision/VisError_cl.h"
 
 #include <gtest/gtest.h>
 
@@ -204,4 +205,33 @@ TEST(cLocTableShipped, EveryTextIdNamesItsRow)
     ASSERT_TRUE(table->SetLanguage(2));
     EXPECT_EQ(u"Нажмите #FirePrimary#, чтобы стрелять из пулемёта.", Text(GetLocalizedText(hint)));
     EXPECT_EQ(nullptr, GetLocalizedText(cTextIds::Find("AFG1_HINT_TAKEOFF")));
+}
+
+// A screen shows an id whose text is absent or empty as the missing-text form with its id (the
+// label is row 1706's text), each id reported once; ids outside the table stay null.
+TEST_F(cLocTableTest, AnIdWithoutTextShowsTheMissingTextFormReportedOnce)
+{
+    std::vector<std::string> warnings;
+    const VisErrorCallback_t collect = [](int kind, const char* text, void* user) {
+        if (kind == VIS_ERROR_WARNING)
+            static_cast<std::vector<std::string>*>(user)->push_back(text);
+        return 0;
+    };
+    ASSERT_TRUE(VisError_cl::Get().AddCallback(collect, &warnings));
+    Load(Rows(cLocTable::MISSING_TEXT_ID) + u"EMPTY\t-\t\tR\n");
+    const int empty = cLocTable::MISSING_TEXT_ID + 1;
+    const int absent = cLocTable::MISSING_TEXT_ID + 2;
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(u"E1", Text(GetLocalizedDisplayText(1)));
+        EXPECT_EQ(u"E1706 1707", Text(GetLocalizedDisplayText(empty)));
+        EXPECT_EQ(u"E1706 1708", Text(GetLocalizedDisplayText(absent)));
+        EXPECT_EQ(nullptr, GetLocalizedDisplayText(0));
+        EXPECT_EQ(nullptr, GetLocalizedDisplayText(cLocTable::ROW_COUNT + 1));
+    }
+    EXPECT_EQ(u"", Text(GetLocalizedText(empty)));    // the plain text stays as the file gave it
+    VisError_cl::Get().RemoveCallback(collect, &warnings);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("text 1707 (EMPTY)"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("text 1708"), std::string::npos) << warnings[1];
 }

@@ -7,7 +7,9 @@
 #include "core/cSettingsGroup.h"
 
 #include "Vision/VRecorder.h"
+#include "Vision/VisError_cl.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -20,6 +22,26 @@ bool CopyText(char (&field)[cSoundTemplate::TEXT_CHARS], const char* text)
         return false;
     std::strcpy(field, from);
     return true;
+}
+
+// Keys already reported missing this run: a cue that recurs is told about once, not every
+// time it would sound. Past the last slot nothing more is reported.
+constexpr int MAX_REPORTED_SOUND_KEYS = 128;
+constexpr int REPORTED_KEY_CHARS = 96;
+char sReportedKeys[MAX_REPORTED_SOUND_KEYS][REPORTED_KEY_CHARS];
+int sReportedKeyCount = 0;
+
+void ReportMissingSoundKey(const char* group, const char* key)
+{
+    char name[REPORTED_KEY_CHARS];
+    std::snprintf(name, sizeof(name), "%s.%s", group, key);
+    for (int i = 0; i < sReportedKeyCount; ++i)
+        if (std::strcmp(sReportedKeys[i], name) == 0)
+            return;
+    if (sReportedKeyCount == MAX_REPORTED_SOUND_KEYS)
+        return;
+    std::memcpy(sReportedKeys[sReportedKeyCount++], name, sizeof(name));
+    VisError_cl::Get().Warning("Sound: the settings name no event for %s; it stays silent", name);
 }
 }
 
@@ -48,6 +70,9 @@ void cSoundTemplate::SetFromSettings(const char* section, const char* key)
     }
     cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
     const char* eventName = settings ? settings->GetGroup(group).GetString(name) : "";
+    // Before the settings load nothing is missing yet.
+    if (settings && eventName[0] == '\0')
+        ReportMissingSoundKey(group, name);
     // Settings name the event as they stand; the volume and the place are the owner's.
     if (SoundEventName_Fits(eventName, name))
         mEventName = eventName;

@@ -30,7 +30,7 @@ void cGuiOverlay::LayOutHint(cHint& hint) const
     if (!hint.mText)
         hint.mText = std::make_shared<cRichText>();
     char16_t text[HINT_CHARS + 1] = {};
-    const char16_t* source = GetLocalizedText(hint.mTextId);
+    const char16_t* source = GetLocalizedDisplayText(hint.mTextId);
     int length = 0;
     for (; source && source[length] != 0 && length < HINT_CHARS; ++length)
         text[length] = source[length];

@@ -355,7 +355,7 @@ void cGuiOverlay::DrawObjectives(float dt)
         const VColorRef colour = GetObjectiveColour(entry);
         const float x = split ? OBJECTIVE_SPLIT_X : entry.mSubEntry ? OBJECTIVE_SUB_X : OBJECTIVE_X;
         char16_t text[MESSAGE_CHARS + 1];
-        CopyWide(text, MESSAGE_CHARS, entry.mTextId != 0 ? GetLocalizedText(entry.mTextId) : entry.mText);
+        CopyWide(text, MESSAGE_CHARS, entry.mTextId != 0 ? GetLocalizedDisplayText(entry.mTextId) : entry.mText);
         cFontCache::ConvertCase(text, 1);
         VisFont_cl* font = fonts->GetFont(cFontCache::BOLD36);
         VisFont_cl* outline = fonts->GetFont(cFontCache::BOLD36STROKE);
@@ -384,7 +384,7 @@ void cGuiOverlay::ShowAward(int titleTextId, VColorRef titleColour, const char* 
     if (mHidden)
         return;
     char16_t title[AWARD_CHARS + 1] = {};
-    CopyWide(title, AWARD_CHARS, GetLocalizedText(titleTextId));
+    CopyWide(title, AWARD_CHARS, GetLocalizedDisplayText(titleTextId));
     QueueAward(title, titleColour, number, numberColour);
 }
 

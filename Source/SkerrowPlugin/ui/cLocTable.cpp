@@ -219,8 +219,37 @@ int cLocTable::FindTextId(const char* key) const
 
 bool cLocTable::HasKey(const char* key) const { return FindRow(key) != 0; }
 
+const char16_t* cLocTable::GetDisplayText(int textId)
+{
+    const char16_t* text = GetText(textId);
+    if (text && text[0] != 0)
+        return text;
+    if (!mLoaded || textId < 1 || textId > ROW_COUNT)
+        return nullptr;
+    if (mMissingForms.empty())
+        mMissingForms.resize(ROW_COUNT);
+    std::u16string& form = mMissingForms[static_cast<size_t>(textId - 1)];
+    if (form.empty())
+    {
+        const char16_t* label = GetText(MISSING_TEXT_ID);
+        form = label && label[0] != 0 ? label : u"Missing text";
+        form += u' ';
+        for (const char digit : std::to_string(textId))
+            form += static_cast<char16_t>(digit);
+        VisError_cl::Get().Warning("Localisation table: text %d (%s) has no text in the current language", textId,
+                                   GetKeyName(textId)[0] != '\0' ? GetKeyName(textId) : "no key");
+    }
+    return form.c_str();
+}
+
 const char16_t* GetLocalizedText(int textId)
 {
     const cLocTable* table = cLocTable::Instance();
     return table ? table->GetText(textId) : nullptr;
+}
+
+const char16_t* GetLocalizedDisplayText(int textId)
+{
+    cLocTable* table = cLocTable::Instance();
+    return table ? table->GetDisplayText(textId) : nullptr;
 }

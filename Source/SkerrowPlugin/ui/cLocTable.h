@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The localisation table: one row per text id, one column per language, read once from
@@ -38,6 +39,10 @@ public:
 
     // Null outside 1..ROW_COUNT, before loading and where the file gave no text.
     const char16_t* GetText(int textId) const;
+    // What a screen shows for an id: its text; for an id of a loaded table whose text is absent
+    // or empty, the missing-text form "<text of MISSING_TEXT_ID> <id>", reported once a run for each id.
+    // Null where GetText is null for another reason.
+    const char16_t* GetDisplayText(int textId);
     // The row's key as 8-bit text; empty outside the rows.
     const char* GetKeyName(int textId) const;
     // First row whose key equals the argument byte for byte; MISSING_TEXT_ID otherwise.
@@ -57,10 +62,13 @@ private:
     int64_t mBufferChars = 0;               // without the terminating zero
     std::vector<const char16_t*> mTexts;    // keys, then one block of ROW_COUNT per language
     std::vector<VString> mKeyNames;
+    std::vector<std::u16string> mMissingForms;  // ROW_COUNT once an id is found without text
 };
 
 // The text of an id in the current language, or null (no table, id outside, no text).
 const char16_t* GetLocalizedText(int textId);
+// The text a screen shows for an id: GetDisplayText of the table; null without one.
+const char16_t* GetLocalizedDisplayText(int textId);
 
 // Every row's key name with its text id, filled at load; the radio voice-over names its
 // files after them. Entry n - 1 is row n; empty keys before loading.

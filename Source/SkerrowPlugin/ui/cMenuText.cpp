@@ -163,7 +163,7 @@ void cMenuText::SetTextIdText(int textId, const char* text, float time, const ch
 {
     mTextId = textId;
     char16_t wide[MAX_TEXT_CHARS + 1];
-    const char16_t* localised = GetLocalizedText(textId);
+    const char16_t* localised = GetLocalizedDisplayText(textId);
     int length = 0;
     for (const char16_t* c = localised ? localised : u""; *c && length < MAX_TEXT_CHARS; ++c)
         wide[length++] = *c;
@@ -337,7 +337,7 @@ void cMenuText::OnLanguageChanged()
 {
     if (mTextId < 1 || mTextId > cLocTable::ROW_COUNT)
         return;
-    const char16_t* localised = GetLocalizedText(mTextId);
+    const char16_t* localised = GetLocalizedDisplayText(mTextId);
     char16_t text[MAX_TEXT_CHARS + 1];
     int length = 0;
     for (const char16_t* c = localised ? localised : u""; *c && length < MAX_TEXT_CHARS; ++c)

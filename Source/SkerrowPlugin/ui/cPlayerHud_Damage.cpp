@@ -179,7 +179,7 @@ void cPlayerHud::UpdateReturnWarning()
     const uint8_t alpha = Alpha(2.0f * r);
     auto blend = [&](int a, int b) { return static_cast<uint8_t>(static_cast<float>(a) + (static_cast<float>(b - a)) * flicker); };
     const VColorRef colour(blend(255, 243), blend(41, 173), blend(0, 154), alpha);
-    const char16_t* text = GetLocalizedText(TEXT_RETURN_AREA);
+    const char16_t* text = GetLocalizedDisplayText(TEXT_RETURN_AREA);
     cFontCache* fonts = cFontCache::Instance();
     float textW = 0.0f, textH = 0.0f;
     if (fonts && text)

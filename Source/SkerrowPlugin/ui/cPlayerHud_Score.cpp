@@ -26,7 +26,7 @@ constexpr VColorRef HUD_SCORE_ORANGE(255, 135, 32, 255);
 constexpr VColorRef HUD_OPAQUE_WHITE(255, 255, 255, 255);
 constexpr int HUD_TEXT_DOUBLE_SCORE = 1419;
 constexpr int HUD_TEXT_GRATULATION_FIRST = 1399;
-constexpr int HUD_GRATULATION_COUNT = 15;
+constexpr int HUD_TEXT_GRATULATION_COUNT = 15;
 constexpr int HUD_SCORE_DIGITS = 9;
 
 int ClampHudScore(int64_t points)
@@ -241,7 +241,7 @@ void cPlayerHud::DrawFuryMeter()
     {
         mPraiseCooldown = mSettings.mFuryAwesomeScoreTime;
         mPraisePoints = 0;
-        const int pick = static_cast<int>(cMersenneTwister::Global().NextBelow(HUD_GRATULATION_COUNT));
+        const int pick = static_cast<int>(cMersenneTwister::Global().NextBelow(HUD_TEXT_GRATULATION_COUNT));
         if (overlay)
             overlay->ShowAward(HUD_TEXT_GRATULATION_FIRST + pick, HUD_SCORE_YELLOW, nullptr, HUD_OPAQUE_WHITE);
     }

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The content check: on the shipped data it names only the known gaps below; on a copy with one
+# name taken away it fails (exit code 1) with a line naming what
+# went: a sound key or event, a text row, a curve, a picture.
+set -euo pipefail
+source_dir=$(realpath "$1")
+check="$source_dir/Tools/ContentCheck/valdrake_content.py"
+
+# Still unresolved in the shipped data: five models the outpost's scene names that the model table
+# does not list yet (listing them changes the committed reference pictures). The check names
+# exactly those.
+known='model data\level\asset\buildings\fence.Model: no file and no entry of data/models.json
+model data\level\asset\rocks\rock_cluster.Model: no file and no entry of data/models.json
+model data\level\asset\units\train_loco.Model: no file and no entry of data/models.json
+model data\level\asset\units\train_wagon.Model: no file and no entry of data/models.json
+model data\level\tileset\forest_floor.Model: no file and no entry of data/models.json'
+set +e
+out=$(python3 "$check" outpost --data "$source_dir/Data" --source "$source_dir")
+rc=$?
+set -e
+[ "$rc" -eq 1 ] && [ "$out" = "$known" ] ||
+    { echo "the shipped data's check (exit code $rc) names other than the known gaps:" >&2; echo "$out" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Each case: the file to change (below Data), the line to drop (a grep pattern; empty: drop the
+# file itself), and the line the check must print.
+cases=(
+    "data/skerrow_sounds.txt|^Sound\.Chaff = |sound key Sound.Chaff: not set"
+    "data/skerrow_weapons.txt|^GunshipChainGun\.Fire1P = |sound key GunshipChainGun.Fire1P: not set"
+    "data/sound/pc/skerrow_soundbank.fev|\"name\": \"cockpit/winch_pickup\"|sound event cockpit/winch_pickup (Sound.WinchPickup): not in the sound bank"
+    "loc/texts.txt|^INGAME_RETURN_AREA	|text id INGAME_RETURN_AREA: no English and Russian line in loc/texts.txt"
+    "data/settings.txt|^GUI\.BlackoutFade = |curve GUI.BlackoutFade: not eleven points"
+    "data/menu/asset/pc_cursor.dds||texture data\\menu\\asset\\pc_cursor.dds: no file"
+)
+for entry in "${cases[@]}"; do
+    IFS='|' read -r file pattern expected <<<"$entry"
+    rm -rf "$work/Data"
+    cp -rs "$source_dir/Data" "$work/Data"
+    rm "$work/Data/$file"
+    if [ -n "$pattern" ]; then
+        grep -v -- "$pattern" "$source_dir/Data/$file" >"$work/Data/$file"
+        cmp -s "$work/Data/$file" "$source_dir/Data/$file" && { echo "$file: no line matches $pattern" >&2; exit 1; }
+    fi
+    set +e
+    out=$(python3 "$check" outpost --data "$work/Data" --source "$source_dir")
+    rc=$?
+    set -e
+    [ "$rc" -eq 1 ] || { echo "without $file's $pattern: exit code $rc, not 1: $out" >&2; exit 1; }
+    grep -qxF -- "$expected" <<<"$out" || { echo "without $file's $pattern: no line \"$expected\" in: $out" >&2; exit 1; }
+    [ "$(grep -vxF -- "$known" <<<"$out")" = "$expected" ] ||
+        { echo "without $file's $pattern: more than the one name: $out" >&2; exit 1; }
+done
+echo "content check: shipped data names only the known gaps; ${#cases[@]} removals named"

@@ -1,0 +1,314 @@
+#!/usr/bin/env python3
+"""valdrake-content: checks that a level's shipped data names only what resolves.
+
+    valdrake_content.py LEVEL [--data FOLDER] [--source FOLDER]
+
+FOLDER (--data) is the game's data folder, holding data/settings.txt, loc/texts.txt,
+sound/recipes.json and levels/LEVEL; --source is the source tree whose plug-in code is read
+for the keys and ids it names (both default to this tree). Walks the settings, the sound bank,
+the sound recipes, the text list, the menu script, the level's scene and script, and the keys,
+text ids and pictures the code names, and prints one line a name that does not resolve.
+Exit code 0: everything resolves; 1: something is missing; 2: the command line or a file
+the check needs is wrong."""
+import argparse
+import json
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TREE = os.path.normpath(os.path.join(HERE, "..", ".."))
+
+# Settings keys of a class group that hold a sound event name.
+EVENT_KEYS_OF_GROUPS = ("Fire1P", "Fire3P", "mHitSound_Ground", "mHitSound_Water", "mHitSound_Building",
+                        "mHitSound_Metal", "Engine1P", "Engine3P", "CoolDownSoundName", "mDestroySound",
+                        "mSoundEvent")
+# A weapon (a group with a category) is heard firing and hitting.
+WEAPON_EVENT_KEYS = ("Fire1P", "Fire3P", "mHitSound_Ground", "mHitSound_Building")
+# The engine a player's helicopter and every vehicle class sound.
+ENGINE_CLASSES = ("Unit_Helicopter", "Unit_LandVehicle", "Unit_Airplane")
+PICTURE_ENDINGS = (".dds", ".tga", ".png")
+MODEL_ENDINGS = (".model",)
+
+
+class Failure(Exception):
+    pass
+
+
+def read_text(path):
+    try:
+        with open(path, encoding="utf-8") as handle:
+            return handle.read()
+    except OSError as error:
+        raise Failure("cannot read %s: %s" % (path, error.strerror))
+
+
+def parse_settings(paths):
+    groups = {}
+    for path in paths:
+        for line in read_text(path).splitlines():
+            line = line.strip()
+            comment = line.find("//")
+            equals = line.find("=")
+            if not line or equals < 0 or (0 <= comment < line.find(".")):
+                continue
+            name = line[:equals].strip()
+            dot = name.rfind(".")
+            if dot <= 0:
+                continue
+            group, key = name[:dot], name[dot + 1:]
+            value = line[equals + 1:].strip()
+            if value.startswith('"'):
+                end = value.find('"', 1)
+                value = value[1:end] if end > 0 else value[1:]
+            else:
+                value = value.split(";")[0].split()[0] if value.split(";")[0].split() else ""
+            if group.endswith(".Win32"):
+                group = group[:-len(".Win32")]
+            if key == "base":
+                groups.setdefault(group, {}).update(groups.get(value, {}))
+                continue
+            groups.setdefault(group, {})[key] = value
+    return groups
+
+
+def settings_files(data):
+    folder = os.path.join(data, "data")
+    names = sorted(name for name in os.listdir(folder) if name.startswith("skerrow_") and name.endswith(".txt"))
+    return [os.path.join(folder, "settings.txt")] + [os.path.join(folder, name) for name in names]
+
+
+def code_files(source):
+    plugin = os.path.join(source, "Source", "SkerrowPlugin")
+    if not os.path.isdir(plugin):
+        raise Failure("no plug-in source in %s" % source)
+    for root, _, names in os.walk(plugin):
+        for name in sorted(names):
+            if name.endswith((".cpp", ".h")):
+                yield os.path.join(root, name)
+
+
+def string_array(text, name):
+    """The strings of the C++ array NAME's initialiser; Failure when the code no longer has it."""
+    match = re.search(r"\b%s\[[^\]]*\]\s*=\s*\{(.*?)\};" % re.escape(name), text, re.S)
+    if not match:
+        raise Failure("the code's table %s was not found; the check cannot list its keys" % name)
+    return re.findall(r'"([^"]*)"', match.group(1))
+
+
+def code_names(source):
+    """The "Sound" keys, text ids and pictures the plug-in names, from the forms it names them in."""
+    sound_keys, text_names, text_ids, pictures, curves = set(), set(), set(), set(), set()
+    texts = {}
+    table = text_table(source)
+    for path in code_files(source):
+        text = read_text(path)
+        texts[os.path.basename(path)] = text
+        sound_keys.update(re.findall(r'PlaySettingsSound\(\s*(?:"Sound"|SOUND_GROUP)\s*,\s*"(\w+)"', text))
+        sound_keys.update(re.findall(r'PlayUnitCue\(\s*\w+\s*,\s*"(\w+)"', text))
+        sound_keys.update(re.findall(r'GetGroup\("Sound"\)\.GetString\("(\w+)"\)', text))
+        sound_keys.update(re.findall(r'\bsound(?:\.|->)GetString\("(\w+)"\)', text))
+        # The view's curves (group "GUI") default to nothing shown, so the data must give them; other
+        # groups' curves have working defaults. Read as "const cSettingsGroup& gui = ...GetGroup("GUI");".
+        for variable, group in re.findall(r'const cSettingsGroup& (\w+) = \w+(?:->|\.)GetGroup\("(\w+)"\);', text):
+            for key in re.findall(r'\b%s\.GetFloatArray11\("(\w+)"' % re.escape(variable), text):
+                if group == "GUI":
+                    curves.add((group, key))
+        text_names.update(re.findall(r'cTextIds::Find\("(\w+)"\)', text))
+        for name, value in re.findall(r"constexpr int (\w*TEXT\w*) = (\d+);", text):
+            if "TEXT" in name.split("_") and int(value) > 0 and \
+                    not re.search(r"_(CHARS|BYTES|COUNT|MIN|MAX|WIDE|ORDER|FIRST)$", name):
+                text_ids.add(int(value))
+        # A constant spelt as a text id's name, with its value.
+        for name, value in re.findall(r"constexpr int (\w+) = (\d+);", text):
+            if table.get(name) == int(value):
+                text_ids.add(int(value))
+        for prefix, first in re.findall(r"constexpr int (\w*TEXT\w*)_FIRST = (\d+);", text):
+            count = re.search(r"constexpr int %s_COUNT = (\d+);" % re.escape(prefix), text)
+            if not count:
+                raise Failure("%s: %s_FIRST has no %s_COUNT" % (path, prefix, prefix))
+            text_ids.update(range(int(first), int(first) + int(count.group(1))))
+        for name in re.findall(r'"(data(?:\\\\|/)[^"%]+)"', text):
+            if name.lower().endswith(PICTURE_ENDINGS):
+                pictures.add(name.replace("\\\\", "\\"))
+    # Keys the code builds from tables of its own.
+    sound_keys.update(string_array(texts.get("cMenuSystem.cpp", ""), "SOUND_KEYS"))
+    sound_keys.update(string_array(texts.get("cMission_Objectives.cpp", ""), "KEYS"))
+    for event in string_array(texts.get("cGuiOverlay.cpp", ""), "VOICE_EVENT_NAMES"):
+        sound_keys.update(("VOEvent_MaxCrankle_" + event, "VOEvent_MaxVessa_" + event))
+    return sound_keys, text_names, text_ids, pictures, curves
+
+
+def text_table(source):
+    text = read_text(os.path.join(source, "Source", "SkerrowPlugin", "ui", "cTextIds.cpp"))
+    table = {name: int(value) for name, value in re.findall(r'\{"(\w+)", (\d+)\}', text)}
+    if not table:
+        raise Failure("no text id table in the plug-in source")
+    return table
+
+
+def loc_rows(data):
+    rows = {}
+    for line in read_text(os.path.join(data, "loc", "texts.txt")).splitlines():
+        if line.startswith("#") or not line.strip():
+            continue
+        cells = line.split("\t")
+        rows[cells[0]] = cells[1:]
+    return rows
+
+
+def sound_bank(data):
+    path = os.path.join(data, "data", "sound", "pc", "skerrow_soundbank.fev")
+    try:
+        bank = json.loads(read_text(path))
+    except ValueError as error:
+        raise Failure("%s: %s" % (path, error))
+    return {event.get("name", ""): event for event in bank.get("events", [])}
+
+
+def recipe_names(data):
+    try:
+        recipes = json.loads(read_text(os.path.join(data, "sound", "recipes.json")))
+    except ValueError as error:
+        raise Failure("recipes.json: %s" % error)
+    return {name.lower() for name in recipes}
+
+
+def file_exists(roots, name):
+    relative = name.replace("\\", "/")
+    for root in roots:
+        path = os.path.join(root, relative)
+        if os.path.isfile(path):
+            return True
+        # The game's file layer matches names without regard to case.
+        folder, base = os.path.split(path)
+        if os.path.isdir(folder) and base.lower() in (entry.lower() for entry in os.listdir(folder)):
+            return True
+    return False
+
+
+def check(level, data, source):
+    missing = []
+    level_root = os.path.join(data, "levels", level)
+    level_folder = os.path.join(level_root, "data", "level", level)
+    if not os.path.isdir(level_folder):
+        raise Failure("no level %s in %s" % (level, data))
+    roots = [level_root, data]
+    settings = parse_settings(settings_files(data))
+    sound = settings.get("Sound", {})
+    events = sound_bank(data)
+    recipes = recipe_names(data)
+    sound_keys, text_names, text_ids, pictures, curves = code_names(source)
+    sound_keys.add(level + "_MissionCompleted")
+
+    def check_event(what, name):
+        event = events.get(name)
+        if event is None:
+            missing.append("sound event %s (%s): not in the sound bank" % (name, what))
+            return
+        wave = event.get("wave")
+        if wave and "data/sound/pc/" + wave.lower() not in recipes and not file_exists(roots, "data/sound/pc/" + wave):
+            missing.append("sound wave %s (event %s): no recipe and no file" % (wave, name))
+
+    for group, key in sorted(curves):
+        points = settings.get(group, {}).get(key, "").split("/")
+        if len(points) != 11:
+            missing.append("curve %s.%s: not eleven points" % (group, key))
+    for key in sorted(sound_keys):
+        if not sound.get(key):
+            missing.append("sound key Sound.%s: not set" % key)
+        else:
+            check_event("Sound." + key, sound[key])
+    for key, value in sorted(sound.items()):
+        if key not in sound_keys and "/" in value:
+            check_event("Sound." + key, value)
+    for group, keys in sorted(settings.items()):
+        if "WeaponCategory" in keys:
+            for key in WEAPON_EVENT_KEYS:
+                if not keys.get(key):
+                    missing.append("sound key %s.%s: not set" % (group, key))
+        if keys.get("EntityClass") in ENGINE_CLASSES:
+            wanted = ("Engine1P", "Engine3P") if group.startswith("Player") else ("Engine3P",)
+            for key in wanted:
+                if not keys.get(key):
+                    missing.append("sound key %s.%s: not set" % (group, key))
+        for key in EVENT_KEYS_OF_GROUPS:
+            if keys.get(key):
+                check_event("%s.%s" % (group, key), keys[key])
+
+    table = text_table(source)
+    by_id = {value: name for name, value in table.items()}
+    rows = loc_rows(data)
+    scripts = [os.path.join(data, "data", "gui", "menu", "Menu.lua")]
+    scripts += [os.path.join(level_folder, name) for name in sorted(os.listdir(level_folder)) if name.endswith(".lua")]
+    script_names = set()
+    for path in scripts:
+        script = read_text(path)
+        script_names.update(name for name in re.findall(r"\b(?:game|Text)\.(\w+)", script) if name in table)
+        for name in re.findall(r'"([^"]+)"', script):
+            if name.lower().endswith(PICTURE_ENDINGS + MODEL_ENDINGS):
+                pictures.add(name)
+    for group, keys in settings.items():
+        for key in ("NameText", "DescriptionText"):
+            if keys.get(key) in table:
+                script_names.add(keys[key])
+    wanted_texts = script_names | text_names | {by_id[i] for i in text_ids if i in by_id}
+    for i in sorted(text_ids):
+        if i not in by_id:
+            missing.append("text id %d: no name in the text id table" % i)
+    for name in sorted(wanted_texts):
+        if name not in table:
+            missing.append("text id %s: not in the text id table" % name)
+            continue
+        cells = rows.get(name, [])
+        if len(cells) < 2 or not cells[0].strip() or not cells[1].strip():
+            missing.append("text id %s: no English and Russian line in loc/texts.txt" % name)
+
+    scene_path = os.path.join(level_folder, level + ".vscene")
+    models = set()
+    if os.path.isfile(scene_path):
+        scene = read_text(scene_path)
+        for name in re.findall(r'"([^"]+)"', scene):
+            lowered = name.lower()
+            if lowered.endswith(MODEL_ENDINGS):
+                models.add(name.replace("\\\\", "\\"))
+            elif lowered.endswith(PICTURE_ENDINGS):
+                pictures.add(name.replace("\\\\", "\\"))
+    for keys in settings.values():
+        for value in keys.values():
+            lowered = value.lower()
+            if lowered.endswith(MODEL_ENDINGS):
+                models.add(value)
+            elif lowered.endswith(PICTURE_ENDINGS):
+                pictures.add(value)
+    made_models = set()
+    models_json = os.path.join(data, "data", "models.json")
+    if os.path.isfile(models_json):
+        made_models = {entry.get("path", "").lower() for entry in json.loads(read_text(models_json)).get("models", [])}
+    for name in sorted(models):
+        if name.lower() not in made_models and not file_exists(roots, name):
+            missing.append("model %s: no file and no entry of data/models.json" % name)
+    for name in sorted(pictures):
+        if not file_exists(roots, name):
+            missing.append("texture %s: no file" % name)
+    return missing
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Checks that a level's shipped data names only what resolves.")
+    parser.add_argument("level")
+    parser.add_argument("--data", default=os.path.join(TREE, "Data"))
+    parser.add_argument("--source", default=TREE)
+    arguments = parser.parse_args()
+    try:
+        missing = check(arguments.level, arguments.data, arguments.source)
+    except Failure as error:
+        print("valdrake-content: %s" % error, file=sys.stderr)
+        return 2
+    for line in missing:
+        print(line)
+    return 1 if missing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
