@@ -7,6 +7,7 @@
 #include "mission/cMissionScript.h"
 #include "net/cNetworkManager.h"
 #include "net/cNetworkPlayerManager.h"
+#include "player/cPlayer.h"
 #include "script/ScriptModuleGame.h"
 
 #include "Vision/VScriptManager.h"
@@ -36,6 +37,9 @@ protected:
     }
     void TearDown() override
     {
+        if (mSeated)
+            if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+                player->SetControlledUnit(nullptr);
         cMissionScript::sLocalOnly = 0;
         if (cNetworkManager* network = cNetworkManager::Instance())
         {
@@ -51,6 +55,13 @@ protected:
     // The script's trace: log(text) appends "text;" to the global `trace`.
     void Load(const std::string& body)
     {
+        // A level with a script steps only while its driving player has a unit, as in play.
+        cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+        if (player && !player->GetControlledUnit())
+        {
+            player->SetControlledUnit(Unit("player_heli"));
+            mSeated = true;
+        }
         const std::string text = "trace = ''\nfunction log(t) trace = trace .. tostring(t) .. ';' end\n" + body;
         ASSERT_TRUE(Mission().LoadScript("commands_mission.lua", text.c_str(), text.size()));
     }
@@ -98,4 +109,7 @@ protected:
                 return true;
         return false;
     }
+
+private:
+    bool mSeated = false;
 };

@@ -46,9 +46,12 @@ TEST_F(MissionCommands, LevelSettingsThroughTheScript)
         {"self:CheckMaxHeight(true)", [&] { return game.mCheckMaxHeight; }},
         {"result = self:GetDifficulty()", [] { return Global("result") == "3"; }},
         {"self:SetWaterHeight(12.5)", [&] { return mission.GetWaterHeight() == 12.5f && mission.mWaterFound; }},
-        // The surface is looked up again by the new name; without surfaces the height stays.
+        // The surface is looked up again by the new name; the outpost has no "Lake", so its
+        // first surface, the pond at height 0, stands in.
         {"self:SetWaterName('Lake')",
-         [&] { return mission.GetWaterName() == "Lake" && !mission.mWaterFound && mission.GetWaterHeight() == 12.5f; }},
+         [&] { return mission.GetWaterName() == "Lake" && mission.mWaterFound && mission.GetWaterHeight() == 0.0f; }},
+        {"self:SetWaterHeight(12.5) self:SetWaterName('pond')",
+         [&] { return mission.GetWaterName() == "pond" && mission.GetWaterHeight() == 0.0f; }},
         {"self:SetLevelParameters('night', 'jungle')",
          [&] { return mission.GetLevelDaytime() == 0 && mission.GetLevelClimate() == 1; }},
         {"self:SetLevelParameters('noon', 'highland')",

@@ -176,7 +176,8 @@ TEST_F(UnitControlCommands, AForcedSoundEntityPlaysOutOfRangeUntilReleased)
     auto* sound = dynamic_cast<cSoundEntity*>(Vision::Game().CreateEntity("cSoundEntity", far));
     ASSERT_NE(sound, nullptr);
     sound->SetObjectKey("Siren");
-    sound->mEventName = "event:/siren";
+    // An event the bank has: one it lacks never starts.
+    sound->mEventName = "ambience/outpost_generator";
     sound->InitFunction();
     Load("function Init(m) end\n");
 
@@ -186,7 +187,7 @@ TEST_F(UnitControlCommands, AForcedSoundEntityPlaysOutOfRangeUntilReleased)
     EXPECT_TRUE(sound->IsForcePlay());
     sound->ThinkFunction();
     EXPECT_TRUE(sound->GetInstance().IsStarted());
-    EXPECT_STREQ(sound->GetInstance().GetEventName(), "event:/siren");
+    EXPECT_STREQ(sound->GetInstance().GetEventName(), "ambience/outpost_generator");
 
     ASSERT_TRUE(Run("self:DisableForcePlaySoundEntity('Siren')"));
     EXPECT_FALSE(sound->IsForcePlay());

@@ -41,11 +41,20 @@ protected:
         cMission::RegisterMissionHandlers();
         mMission = MyGameManager::GlobalManager().GetMission();
         ASSERT_NE(mMission, nullptr);
+        // A level with a script steps only while its driving player has a unit, as in play.
+        MyGameManager::GlobalManager().GetPlayer(0)->SetControlledUnit(Unit("player_heli"));
         const char* script = "function Init(m)\nend\n";
         ASSERT_TRUE(mMission->LoadScript("heli_mission.lua", script, std::strlen(script)));
         mPatrol = dynamic_cast<cHeliAI*>(Unit("heli_patrol"));
         ASSERT_NE(mPatrol, nullptr);
         ASSERT_NE(mPatrol->GetHeliDriver(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+            player->SetControlledUnit(nullptr);
+        OutpostAiFixture::TearDown();
     }
 
     bool Run(const std::string& code) { return mMission->GetScript()->Run(code.c_str(), "test"); }

@@ -79,11 +79,21 @@ TEST_F(OutpostConvoy, TheConvoyTanksKeepToTheirRoadAndTheGroundForAMinute)
             VisVector_cl inside;
             road->ClampToCorridor(at, inside, 0.0f);
             widestStray[i] = std::fmax(widestStray[i], std::hypot(at.x - inside.x, at.y - inside.y));
-            const float ground = game.GetTerrainHeight(at);
-            largestGap[i] = std::fmax(largestGap[i], std::fabs(at.z - 1.0f - ground));
+            // It rests on the highest ground under its body: where the road's edge falls away
+            // (the pond's slope) the centre stands above the ground, never below it.
+            const float heading = tank.GetTankDriver()->GetHeading();
+            const float along = 0.5f * tank.GetBodyLength(), side = 0.5f * tank.GetBodyWidth();
+            const float c = std::cos(heading), s = std::sin(heading);
+            float support = game.GetTerrainHeight(at);
+            const float below = support;
+            for (const float a : {-along, along})
+                for (const float b : {-side, side})
+                    support = std::fmax(support, game.GetTerrainHeight(
+                                                     VisVector_cl(at.x + a * c - b * s, at.y + a * s + b * c, at.z)));
+            const float bottom = at.z - 1.0f;
+            largestGap[i] = std::fmax(largestGap[i], bottom < below ? below - bottom : std::fmax(0.0f, bottom - support));
             travelled[i] += std::hypot(at.x - last[i].x, at.y - last[i].y);
             last[i] = at;
-            const float heading = tank.GetTankDriver()->GetHeading();
             turned[i] += std::fabs(TankDriver_Wrap(heading - lastHeading[i]));
             lastHeading[i] = heading;
         }

@@ -137,6 +137,9 @@ TEST_F(SimpleDriver, ACarriedUnitMovesEveryStepInItsCarriersFrameWithoutMidpoint
     far.mPosition = VisVector_cl(5000.0f, 0.0f, 0.0f);
     ASSERT_TRUE(driver->GetRoute().AddPoint(far));
     driver->StartRoute(true);
+    // Attaching froze the rider and stopped its driver; a move order sets it walking on its carrier.
+    EXPECT_FALSE(driver->IsRunning());
+    driver->Activate();
     for (int step = 1; step <= 4; ++step)
     {
         // The carrier drives 10 along y a step; the unit walks 1 along x a step on it.

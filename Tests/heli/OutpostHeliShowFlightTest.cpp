@@ -45,11 +45,20 @@ protected:
         cMission::RegisterMissionHandlers();
         mMission = MyGameManager::GlobalManager().GetMission();
         ASSERT_NE(mMission, nullptr);
-        // A mission script of its own: the watches and the script commands run with one.
+        // A mission script of its own: the watches and the script commands run with one, while
+        // the driving player has a unit, as in play.
+        MyGameManager::GlobalManager().GetPlayer(0)->SetControlledUnit(Unit("player_heli"));
         const char* script = "function Init(m)\nend\n";
         ASSERT_TRUE(mMission->LoadScript("flight_mission.lua", script, std::strlen(script)))
             << VScriptManager::Global().GetLastError().AsChar();
         ASSERT_NE(mMission->GetScript(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
+            player->SetControlledUnit(nullptr);
+        OutpostAiFixture::TearDown();
     }
 
     static cMsgStartHeliMoveOnPath ShowFlight(float speed)
