@@ -221,22 +221,29 @@ TEST_F(HeliVisuals, ACameraModeThatHidesTheRotorDrawsItsMarksInvisible)
     player->SetTPSCamera(&camera);
     heli->SetControllingPlayer1(player);
     ASSERT_EQ(heli->GetLocalController(), player);
+    // A single player flies: the driver camera is this one, with its modes' settings taken
+    // from the helicopter it follows.
+    const int role = player->GetRole();
+    player->SetRole(cPlayer::ROLE_ALL);
+    camera.AttachUnit(heli);
     struct Case
     {
         int mode;
         const char* colour;
     };
+    // A mode the class lacks is refused: the camera stays in the one before.
     const Case cases[] = {{0, "colour 255 255 255 0"}, {1, "colour 255 255 255 255"}, {7, "colour 255 255 255 255"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mode);
-        camera.SetCameraMode(c.mode);
+        camera.SelectCameraSetting(c.mode, true);
         VRecorder::Clear();
         Frame(*heli, 0.05f);
         EXPECT_EQ(CountLog("Wallmark", "rotor_single.dds", c.colour), 4);
     }
     heli->SetControllingPlayer1(nullptr);
     player->SetTPSCamera(nullptr);
+    player->SetRole(role);
 }
 
 TEST_F(HeliVisuals, AtFullSpeedTheRotorTurnsOneAndAQuarterTimesASecondAndTheHeadsThreeTimesFaster)
