@@ -149,10 +149,10 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
     const cLevelLoadingState* loading = cLevelLoadingState::Instance();
     ASSERT_NE(loading, nullptr);
     EXPECT_STREQ(cLevelLoadingState::GetLevelSceneName(), "data\\level\\outpost\\outpost");
-    // The level's ninety-two, the twelve trees its forest's record plants, and the bullets and debris
+    // The level's ninety-four, the twelve trees its forest's record plants, and the bullets and debris
     // entities the pools made once its scene was in.
     EXPECT_EQ(CountEntitiesOfType(cBullet::GetClassTypeId()), 665);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 92 + 12 + 665 + cDebrisLimiter::POOL_SIZE);
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 94 + 12 + 665 + cDebrisLimiter::POOL_SIZE);
     EXPECT_EQ(CountEntitiesOfType(cStaticBaseEntity::GetClassTypeId()), 4) << "the warehouse, the barn and the two sandbags";
     EXPECT_EQ(CountEntitiesOfType(cIndestructibleStatic::GetClassTypeId()), 3)
         << "the watchtower, the lamp post and the parked truck";
@@ -161,7 +161,8 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
            "three train cars, the cargo plane, the nine pines, the forest's twelve trees, the two power-line poles "
            "and the editor helper";
     EXPECT_EQ(loading->GetPreloadedAssetCount(), 1) << "checkpoint 0 preloads the second list";
-    EXPECT_FLOAT_EQ(mission->mWaterHeight, cMission::NO_WATER_HEIGHT);
+    // No surface is called "Ocean": the level's first, the pond, gives the height.
+    EXPECT_FLOAT_EQ(mission->mWaterHeight, 0.0f);
     EXPECT_STREQ(mission->mWaterName.AsChar(), "Ocean");
     EXPECT_FALSE(loading->IsSceneLoadPending()) << "the after-load set-up ran at the end of the frame";
     EXPECT_EQ(mission->GetStartedLevel(), GetLevelInfo(OutpostRow()));
@@ -288,7 +289,7 @@ TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
     RunFrame();
     ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
     EXPECT_EQ(cNetworkManager::Instance()->GetState(), cNetworkManager::STATE_IN_GAME);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 92 + 12 + 665 + cDebrisLimiter::POOL_SIZE)
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 94 + 12 + 665 + cDebrisLimiter::POOL_SIZE)
         << "the level and its pooled bullets and debris stay for play";
     EXPECT_EQ(MyGameManager::GlobalManager().GetMission()->GetLevelStartCount(), 1);
 }
