@@ -102,13 +102,15 @@ TEST_F(AiActorClass, CameraBlocksArePackedAndReadWithTheirFixUps)
     EXPECT_EQ(first.mLookAngles.z, 40.0f);
     EXPECT_EQ(first.mCameraShake, 0) << "the kinds compare with case";
     EXPECT_EQ(first.mStartView, cCameraSettings::VIEW_NORMAL);
-    EXPECT_EQ(first.mOfferedViews, cCameraSettings::OFFER_NORMAL);
+    constexpr int32_t VIEWS = cCameraSettings::OFFER_NORMAL | cCameraSettings::OFFER_THERMAL | cCameraSettings::OFFER_NIGHT;
+    EXPECT_EQ(first.mOfferedViews & VIEWS, cCameraSettings::OFFER_NORMAL);
+    EXPECT_EQ(first.mOfferedViews & ~VIEWS, ~VIEWS) << "the special views are never taken away";
     EXPECT_EQ(first.mActionMode, 0);
 
     const cCameraSettings& third = cams->mCameraSettings[1];
     EXPECT_EQ(third.mTranslation.x, 7.0f);
     EXPECT_EQ(third.mStartView, cCameraSettings::VIEW_THERMAL);
-    EXPECT_EQ(third.mOfferedViews, cCameraSettings::OFFER_THERMAL | cCameraSettings::OFFER_NIGHT);
+    EXPECT_EQ(third.mOfferedViews & VIEWS, cCameraSettings::OFFER_THERMAL | cCameraSettings::OFFER_NIGHT);
     EXPECT_EQ(third.mCameraShake, 2);
     EXPECT_EQ(third.mCameraGui, 2);
     EXPECT_EQ(cams->mCameraSettings[2].mActionMode, -1) << "an unread record keeps its fresh values";

@@ -56,7 +56,9 @@ struct cCameraSettings
     int32_t mActionMode = -1;
     int32_t mPlayerRoleMask = 7;
     int32_t mStartView = VIEW_NONE;
-    int32_t mOfferedViews = OFFER_NORMAL | OFFER_THERMAL | OFFER_NIGHT;
+    // Every bit set: the keys clear only the three views' bits, so the special views (the
+    // low-health distortion, pause, cutscene, bullet) stay allowed.
+    int32_t mOfferedViews = -1;
     bool mRotorVisible = true;
     bool mCameraTurnLimit = false;
     bool mLockedCamera = false;
