@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The outpost played with the tester's key 0 pressed at 30 s: the patrol helicopter flies three
+# The outpost played with the tester's key 0 pressed at 22 s: the patrol helicopter flies three
 # guards from its lane to the yard below it, lands there and lets them out, then climbs away.
 # The level script prints each completion it hears, once per soldier and once for the helicopter.
 set -euo pipefail
@@ -30,8 +30,8 @@ printf '%s\n' "$out" | awk '
     $1 == "unit" && $3 == "HeliPatrol" {
         d = sqrt(($5 - 300) ^ 2 + ($6 + 1800) ^ 2)
         # At the key the lane has taken it well away from the yard: it has to fly there.
-        if ($2 >= 30 && !started) { started = 1; if (d < 600) { print "already by the yard at the key: " $0; bad = 1 } }
-        if ($2 >= 30 && d < 100 && $7 < 100 && !landed) landed = $2
+        if ($2 >= 22 && !started) { started = 1; if (d < 600) { print "already by the yard at the key: " $0; bad = 1 } }
+        if ($2 >= 22 && d < 100 && $7 < 100 && !landed) landed = $2
         last = $7 }
     $1 == "unit" && $3 == "OutpostGuard" && $2 > 60 {
         d = sqrt(($5 - 300) ^ 2 + ($6 + 1800) ^ 2)
