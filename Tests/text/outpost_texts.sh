@@ -46,8 +46,10 @@ grep -q '^mask 1000 .* data\\gui\\buttons\\button_x_rt.dds$' "$hint" ||
 
 picture=$(found 'data\menu\asset\loading\outpost.dds')
 [ -n "$picture" ] || { echo "no frame lists the loading screen's picture" >&2; exit 1; }
-# The outpost has no briefing of its own: the missing-text id's text stands in.
-grep -q '^text .* 0 FFFFFFFF Missing text$' "$picture" || { echo "$picture: no briefing text" >&2; exit 1; }
+# The outpost has no briefing of its own: the missing-text id's text stands in, in the bold
+# font (slot 4) and upper case, over its outline (slot 6).
+grep -q '^text .* 4 FFFFFFFF MISSING TEXT$' "$picture" || { echo "$picture: no briefing text" >&2; exit 1; }
+grep -q '^text .* 6 FF000000 MISSING TEXT$' "$picture" || { echo "$picture: no outline under the briefing" >&2; exit 1; }
 
 prompt=$(found ' SKIP')
 [ -n "$prompt" ] || { echo "no frame lists the skip prompt" >&2; exit 1; }
@@ -63,9 +65,12 @@ clock=$(found 'data\gui\Time.dds')
 [ -n "$clock" ] || { echo "no frame lists the clock's picture" >&2; exit 1; }
 grep -q '^text .* 1 [0-9A-F]\{8\} 0[0-3]:[0-5][0-9]$' "$clock" || { echo "$clock: no clock text" >&2; exit 1; }
 
-award=$(found ' OBJECTIVE COMPLETED')
+# The warehouse's kill scores through the HUD: its points doubled on difficulty 2 pop up over the
+# wreck, and the double-score award comes first (the objective's own award queues behind it).
+award=$(found ' DOUBLE SCORE!')
 [ -n "$award" ] || { echo "no frame lists an award" >&2; exit 1; }
-grep -q '^text .* 4 [0-9A-F]\{8\} 100$' "$award" || { echo "$award: not the warehouse's 50 points on difficulty 2" >&2; exit 1; }
+grep -q '^text .* 1 [0-9A-F]\{2\}FF8720 DOUBLE SCORE!$' "$award" || { echo "$award: the award is not orange" >&2; exit 1; }
+grep -q '^text .* 3 [0-9A-F]\{8\} 2x3000$' "$award" || { echo "$award: no doubled popup over the wreck" >&2; exit 1; }
 grep -q -F 'data\gui\splatter.dds' "$award" || { echo "$award: no splatter behind the award" >&2; exit 1; }
 grep -q -F 'objective_check.dds' "$award" || { echo "$award: the completed objective shows no check" >&2; exit 1; }
 
