@@ -2,6 +2,7 @@
 
 #include "ai/cHeliAI.h"
 #include "ai/cHeliVisuals.h"
+#include "ai/cTrainAI.h"
 
 #include "Vision/VModelFile.h"
 #include "Vision/VModelTable.h"
@@ -95,6 +96,8 @@ const cLookups LOOKUPS[] = {
       "block_low_back_middle", "block_low_back_east", "block_high_front_west", "block_high_front_middle",
       "block_high_front_east", "block_high_back_west", "block_high_back_middle", "block_high_back_east"},
      {}},
+    {"data\\level\\asset\\units\\train_loco.Model", {"base"}, {}},
+    {"data\\level\\asset\\units\\train_wagon.Model", {"base"}, {}},
     {"data\\level\\asset\\objects\\crate_parts.Model", {"root", "plank_nw", "plank_ne", "plank_sw", "plank_se"}, {}},
     {"data\\weapon\\rope.Model",
      {"joint1", "joint2", "joint3", "joint4", "joint5", "joint6", "joint7", "joint8", "joint9"},
@@ -195,4 +198,17 @@ TEST_F(SampleModels, TheGunshipsRotorBoneTurnsBetweenDrawnFramesWhileItFlies)
         last = yaw;
     }
     EXPECT_GE(turned, 6);
+}
+
+// The outpost's train runs in its made models: each car finds the "base" bone it poses by, and
+// with it the skeletal pose the renderer draws it from.
+TEST_F(SampleModels, TheTrainsCarsFindTheirBaseBoneInTheirModels)
+{
+    for (const char* car : {"train_loco", "train_wagon_1", "train_wagon_2"})
+    {
+        const auto* train = dynamic_cast<cTrainAI*>(Unit(car));
+        ASSERT_NE(train, nullptr) << car;
+        EXPECT_GE(train->GetBaseBone(), 0) << car;
+        EXPECT_NE(train->GetAnimConfig(), nullptr) << car;
+    }
 }
