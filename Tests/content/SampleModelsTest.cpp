@@ -99,6 +99,11 @@ const cLookups LOOKUPS[] = {
     {"data\\level\\asset\\units\\train_loco.Model", {"base"}, {}},
     {"data\\level\\asset\\units\\train_wagon.Model", {"base"}, {}},
     {"data\\level\\asset\\objects\\crate_parts.Model", {"root", "plank_nw", "plank_ne", "plank_sw", "plank_se"}, {}},
+    // The editor's and the cover pins' markers.
+    {"data\\helper\\cover_arrow.Model", {}, {}},
+    {"data\\helper\\excl_mark.Model", {}, {}},
+    {"data\\helper\\pin.Model", {}, {}},
+    {"data\\gui\\marker\\signed_territory.Model", {}, {}},
     {"data\\weapon\\rope.Model",
      {"joint1", "joint2", "joint3", "joint4", "joint5", "joint6", "joint7", "joint8", "joint9"},
      {}},
