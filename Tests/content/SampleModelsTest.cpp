@@ -118,13 +118,19 @@ const cLookups LOOKUPS[] = {
      {}},
 };
 
-// The rotor bone's turn about the model's up axis, in degrees, as the renderer reads it.
-float RotorYaw(const VisBaseEntity_cl& entity, int bone)
+// The bone's drawn pose in the model's space; false without one.
+bool DrawnBonePose(const VisBaseEntity_cl& entity, int bone, VisMatrix4x4_cl& matrix)
 {
     const VisAnimConfig_cl* config = entity.GetAnimConfig();
     const VisAnimFinalSkeletalResult_cl* pose = config ? config->GetFinalResult() : nullptr;
+    return pose && pose->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(bone, matrix);
+}
+
+// The rotor bone's turn about the model's up axis, in degrees, as the renderer reads it.
+float RotorYaw(const VisBaseEntity_cl& entity, int bone)
+{
     VisMatrix4x4_cl matrix;
-    if (!pose || !pose->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(bone, matrix))
+    if (!DrawnBonePose(entity, bone, matrix))
         return NAN;
     return std::atan2(matrix(1, 0), matrix(0, 0)) * 57.29578f;
 }
@@ -132,12 +138,8 @@ float RotorYaw(const VisBaseEntity_cl& entity, int bone)
 // How far the bone stands forward of the model's origin in the drawn pose.
 float BoneForward(const VisBaseEntity_cl& entity, int bone)
 {
-    const VisAnimConfig_cl* config = entity.GetAnimConfig();
-    const VisAnimFinalSkeletalResult_cl* pose = config ? config->GetFinalResult() : nullptr;
     VisMatrix4x4_cl matrix;
-    if (!pose || !pose->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(bone, matrix))
-        return NAN;
-    return matrix.GetTranslation().x;
+    return DrawnBonePose(entity, bone, matrix) ? matrix.GetTranslation().x : NAN;
 }
 }
 
