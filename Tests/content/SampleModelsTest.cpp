@@ -1,7 +1,14 @@
 #include "ai/OutpostAiFixture.h"
 
+#include "MyGameManager.h"
+#include "ai/cAiArea.h"
 #include "ai/cHeliAI.h"
+#include "ai/cHeliTransportComponent.h"
 #include "ai/cHeliVisuals.h"
+#include "ai/cMachineGunAI.h"
+#include "ai/cSoldierTransportComponent.h"
+#include "ai/cTrainAI.h"
+#include "mission/cMission.h"
 
 #include "Vision/VModelFile.h"
 #include "Vision/VModelTable.h"
@@ -12,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -76,7 +84,9 @@ struct cLookups
 };
 
 const cLookups LOOKUPS[] = {
-    {"data\\level\\asset\\units\\gunship.Model", {cHeliVisuals::MAIN_ROTOR_BONE, cHeliVisuals::TAIL_ROTOR_BONE}, {}},
+    {"data\\level\\asset\\units\\gunship.Model",
+     {cHeliVisuals::MAIN_ROTOR_BONE, cHeliVisuals::TAIL_ROTOR_BONE, cHeliVisuals::DOOR_BONE},
+     {}},
     {"data\\level\\asset\\units\\tank.Model",
      {"base", "turret", "barrel", "wheel11", "wheel12", "wheel2", "wheel3"},
      {"die", "idle", "attack", "attack2"}},
@@ -95,21 +105,41 @@ const cLookups LOOKUPS[] = {
       "block_low_back_middle", "block_low_back_east", "block_high_front_west", "block_high_front_middle",
       "block_high_front_east", "block_high_back_west", "block_high_back_middle", "block_high_back_east"},
      {}},
+    {"data\\level\\asset\\units\\train_loco.Model", {"base"}, {}},
+    {"data\\level\\asset\\units\\train_wagon.Model", {"base"}, {}},
     {"data\\level\\asset\\objects\\crate_parts.Model", {"root", "plank_nw", "plank_ne", "plank_sw", "plank_se"}, {}},
+    // The editor's and the cover pins' markers.
+    {"data\\helper\\cover_arrow.Model", {}, {}},
+    {"data\\helper\\excl_mark.Model", {}, {}},
+    {"data\\helper\\pin.Model", {}, {}},
+    {"data\\gui\\marker\\signed_territory.Model", {}, {}},
     {"data\\weapon\\rope.Model",
      {"joint1", "joint2", "joint3", "joint4", "joint5", "joint6", "joint7", "joint8", "joint9"},
      {}},
 };
 
-// The rotor bone's turn about the model's up axis, in degrees, as the renderer reads it.
-float RotorYaw(const VisBaseEntity_cl& entity, int bone)
+// The bone's drawn pose in the model's space; false without one.
+bool DrawnBonePose(const VisBaseEntity_cl& entity, int bone, VisMatrix4x4_cl& matrix)
 {
     const VisAnimConfig_cl* config = entity.GetAnimConfig();
     const VisAnimFinalSkeletalResult_cl* pose = config ? config->GetFinalResult() : nullptr;
+    return pose && pose->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(bone, matrix);
+}
+
+// The rotor bone's turn about the model's up axis, in degrees, as the renderer reads it.
+float RotorYaw(const VisBaseEntity_cl& entity, int bone)
+{
     VisMatrix4x4_cl matrix;
-    if (!pose || !pose->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(bone, matrix))
+    if (!DrawnBonePose(entity, bone, matrix))
         return NAN;
     return std::atan2(matrix(1, 0), matrix(0, 0)) * 57.29578f;
+}
+
+// How far the bone stands forward of the model's origin in the drawn pose.
+float BoneForward(const VisBaseEntity_cl& entity, int bone)
+{
+    VisMatrix4x4_cl matrix;
+    return DrawnBonePose(entity, bone, matrix) ? matrix.GetTranslation().x : NAN;
 }
 }
 
@@ -195,4 +225,65 @@ TEST_F(SampleModels, TheGunshipsRotorBoneTurnsBetweenDrawnFramesWhileItFlies)
         last = yaw;
     }
     EXPECT_GE(turned, 6);
+}
+
+// The outpost's train runs in its made models: each car finds the "base" bone it poses by, and
+// with it the skeletal pose the renderer draws it from.
+TEST_F(SampleModels, TheTrainsCarsFindTheirBaseBoneInTheirModels)
+{
+    for (const char* car : {"train_loco", "train_wagon_1", "train_wagon_2"})
+    {
+        const auto* train = dynamic_cast<cTrainAI*>(Unit(car));
+        ASSERT_NE(train, nullptr) << car;
+        EXPECT_GE(train->GetBaseBone(), 0) << car;
+        EXPECT_NE(train->GetAnimConfig(), nullptr) << car;
+    }
+}
+
+// The patrol helicopter lands three guards at the guard post: its door stays shut on the way,
+// slides fully open while they get out, and shuts again once it climbs away.
+TEST_F(SampleModels, TheTransportsDoorOpensForItsGuardsToGetOutAndShutsAfter)
+{
+    auto* heli = dynamic_cast<cHeliAI*>(Unit("heli_patrol"));
+    ASSERT_NE(heli, nullptr);
+    EnterPlay();
+    const int door = heli->GetVisuals().mDoorBone;
+    ASSERT_GE(door, 0);
+    cMission* mission = MyGameManager::GlobalManager().GetMission();
+    auto* post = mission ? dynamic_cast<cAiArea*>(mission->FindEntity("GuardPost")) : nullptr;
+    ASSERT_NE(post, nullptr);
+    ASSERT_TRUE(heli->StartTransport(post, etm_DropLandedDontStopRotor, 0.0f));
+    std::vector<cMachineGunAI*> guards;
+    for (const char* name : {"guard_1", "guard_2", "guard_3"})
+    {
+        auto* guard = dynamic_cast<cMachineGunAI*>(Unit(name));
+        ASSERT_NE(guard, nullptr) << name;
+        ASSERT_TRUE(heli->AddTransportSoldier(guard));
+        guard->StartSoldierTransport(heli, post, etm_DropLandedDontStopRotor, 0.0f, static_cast<int>(guards.size()));
+        guards.push_back(guard);
+    }
+    RunFrame();
+    const float shut = BoneForward(*heli, door);
+    ASSERT_TRUE(std::isfinite(shut));
+    float openOnTheWay = 0.0f;
+    float openWhileGettingOut = 0.0f;
+    const bool done = RunFramesUntil(
+        [&] {
+            const cHeliTransportComponent* record = heli->GetTransportRecord();
+            const float open = shut - BoneForward(*heli, door);
+            if (record && record->mState == 0)
+                openOnTheWay = std::max(openOnTheWay, open);
+            // 8: jumping down, 9: walking clear of the helicopter.
+            for (const cMachineGunAI* guard : guards)
+                if (guard->GetSoldierTransportState() == 8 || guard->GetSoldierTransportState() == 9)
+                    openWhileGettingOut = std::max(openWhileGettingOut, open);
+            return record == nullptr;
+        },
+        1200);
+    ASSERT_TRUE(done);
+    EXPECT_NEAR(openOnTheWay, 0.0f, 0.5f);
+    EXPECT_NEAR(openWhileGettingOut, cHeliVisuals::DOOR_SLIDE, 0.5f) << "the guards get out through the open door";
+    for (int frame = 0; frame < 90; ++frame)
+        RunFrame();
+    EXPECT_NEAR(BoneForward(*heli, door), shut, 0.5f) << "shut a second and a half after";
 }

@@ -1,25 +1,17 @@
 #!/usr/bin/env bash
-# The content check: on the shipped data it names only the known gaps below; on a copy with one
+# The content check: on the shipped data it names nothing and passes; on a copy with one
 # name taken away it fails (exit code 1) with a line naming what
-# went: a sound key or event, a text row, a curve, a picture.
+# went: a sound key or event, a text row, a curve, a picture, a model.
 set -euo pipefail
 source_dir=$(realpath "$1")
 check="$source_dir/Tools/ContentCheck/valdrake_content.py"
 
-# Still unresolved in the shipped data: five models the outpost's scene names that the model table
-# does not list yet (listing them changes the committed reference pictures). The check names
-# exactly those.
-known='model data\level\asset\buildings\fence.Model: no file and no entry of data/models.json
-model data\level\asset\rocks\rock_cluster.Model: no file and no entry of data/models.json
-model data\level\asset\units\train_loco.Model: no file and no entry of data/models.json
-model data\level\asset\units\train_wagon.Model: no file and no entry of data/models.json
-model data\level\tileset\forest_floor.Model: no file and no entry of data/models.json'
 set +e
 out=$(python3 "$check" outpost --data "$source_dir/Data" --source "$source_dir")
 rc=$?
 set -e
-[ "$rc" -eq 1 ] && [ "$out" = "$known" ] ||
-    { echo "the shipped data's check (exit code $rc) names other than the known gaps:" >&2; echo "$out" >&2; exit 1; }
+[ "$rc" -eq 0 ] && [ -z "$out" ] ||
+    { echo "the shipped data's check (exit code $rc) names what does not resolve:" >&2; echo "$out" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,6 +24,7 @@ cases=(
     "loc/texts.txt|^INGAME_RETURN_AREA	|text id INGAME_RETURN_AREA: no English and Russian line in loc/texts.txt"
     "data/settings.txt|^GUI\.BlackoutFade = |curve GUI.BlackoutFade: not eleven points"
     "data/menu/asset/pc_cursor.dds||texture data\\menu\\asset\\pc_cursor.dds: no file"
+    "data/models.json|train_wagon\.Model|model data\\level\\asset\\units\\train_wagon.Model: no file and no entry of data/models.json"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r file pattern expected <<<"$entry"
@@ -48,7 +41,7 @@ for entry in "${cases[@]}"; do
     set -e
     [ "$rc" -eq 1 ] || { echo "without $file's $pattern: exit code $rc, not 1: $out" >&2; exit 1; }
     grep -qxF -- "$expected" <<<"$out" || { echo "without $file's $pattern: no line \"$expected\" in: $out" >&2; exit 1; }
-    [ "$(grep -vxF -- "$known" <<<"$out")" = "$expected" ] ||
+    [ "$out" = "$expected" ] ||
         { echo "without $file's $pattern: more than the one name: $out" >&2; exit 1; }
 done
-echo "content check: shipped data names only the known gaps; ${#cases[@]} removals named"
+echo "content check: shipped data resolves; ${#cases[@]} removals named"

@@ -500,6 +500,8 @@ public:
     void ResetTurretAim();
     void UpdateTurrets();
     void ApplyTurretBones();
+    // The door bone slides open while the transport's soldiers get in or out, and shut again.
+    void ApplyDoorBone();
     // The barrel's world matrix of a turret, once a network frame; the unit's for other indices.
     using cAiUnit::GetCachedWorldMatrix;
     const VisMatrix4x4_cl& GetCachedWorldMatrix(int turretIndex) override;

@@ -175,6 +175,11 @@ void cHeliTransportComponent::UpdateBoarding(cHeliAI& heli)
     }
 }
 
+bool cHeliTransportComponent::IsDoorOpen() const
+{
+    return mState == 1 || (mState == 5 && mMode != etm_LandDontStopRotor);
+}
+
 void cHeliTransportComponent::Update(float)
 {
     cHeliAI& heli = *mOwner;

@@ -34,6 +34,8 @@ struct cHeliTransportComponent : tComponentRecord<cHeliAI>
     void OnClear();
     void Update(float dtSeconds);
     void SetState(int32_t state);
+    // While soldiers board or get out: the helicopter's door stands open.
+    bool IsDoorOpen() const;
 
 private:
     void GoTo(int32_t state);

@@ -5,6 +5,7 @@
 #include "ai/cAiActorClass.h"
 #include "ai/cHeliAI.h"
 #include "ai/cHeliClass.h"
+#include "ai/cHeliTransportComponent.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "net/cNetworkManager.h"
@@ -21,6 +22,7 @@
 #include "Vision/VisQuaternion_cl.h"
 #include "Vision/Vision.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -507,6 +509,7 @@ void cHeliAI::VisibleFrameTick()
     cAiUnit::VisibleFrameTick();
     UpdateRotorVisuals();
     ApplyTurretBones();
+    ApplyDoorBone();
 }
 
 // ---- Turrets
@@ -515,7 +518,7 @@ void cHeliAI::FindTurretBones()
 {
     cHeliVisuals& visuals = *mVisuals;
     visuals.ClearTurrets();
-    visuals.mMain.mBone = visuals.mTail.mBone = -1;
+    visuals.mMain.mBone = visuals.mTail.mBone = visuals.mDoorBone = -1;
     // A model with bones of its own is posed through its mesh, which a flying helicopter is
     // otherwise given only when it dies.
     const VModelInfo* model = VModelTable::Global().FindModel(GetModelFileName());
@@ -526,6 +529,7 @@ void cHeliAI::FindTurretBones()
         return;
     visuals.mMain.mBone = skeleton->GetBoneIndexByName(cHeliVisuals::MAIN_ROTOR_BONE);
     visuals.mTail.mBone = skeleton->GetBoneIndexByName(cHeliVisuals::TAIL_ROTOR_BONE);
+    visuals.mDoorBone = skeleton->GetBoneIndexByName(cHeliVisuals::DOOR_BONE);
     if (!GetAnimConfig())
     {
         VSmartPtr<VisAnimConfig_cl> config(new VisAnimConfig_cl(skeleton));
@@ -631,6 +635,27 @@ void cHeliAI::ApplyTurretBones()
         restRotation.SetMatrix(rest.GetRotation());
         (void)final->SetCustomBoneRotation(turret.mTurretBone, aim * restRotation, VIS_BONE_MODE_REPLACE_OBJECT_SPACE);
     }
+}
+
+void cHeliAI::ApplyDoorBone()
+{
+    cHeliVisuals& visuals = *mVisuals;
+    VisAnimConfig_cl* config = GetAnimConfig();
+    VisAnimFinalSkeletalResult_cl* final = config ? config->GetFinalResult() : nullptr;
+    const VisSkeleton_cl* skeleton = config ? config->GetSkeleton() : nullptr;
+    VisMatrix4x4_cl rest;
+    if (!final || !skeleton || visuals.mDoorBone < 0 || !skeleton->GetBindPose(visuals.mDoorBone, rest))
+        return;
+    const cHeliTransportComponent* record = GetTransportRecord();
+    const float target = record && record->IsDoorOpen() ? 1.0f : 0.0f;
+    const MyGameManager& manager = MyGameManager::GlobalManager();
+    const float step = (manager.GetRenderTime() - manager.GetPrevRenderTime()) / cHeliVisuals::DOOR_OPEN_SECONDS;
+    if (std::isfinite(step) && step > 0.0f)
+        visuals.mDoorOpening = target > visuals.mDoorOpening ? std::min(target, visuals.mDoorOpening + step)
+                                                             : std::max(target, visuals.mDoorOpening - step);
+    VisVector_cl at = rest.GetTranslation();
+    at.x -= cHeliVisuals::DOOR_SLIDE * visuals.mDoorOpening;
+    (void)final->SetCustomBoneTranslation(visuals.mDoorBone, at, VIS_BONE_MODE_REPLACE_OBJECT_SPACE);
 }
 
 const VisMatrix4x4_cl& cHeliAI::GetCachedWorldMatrix(int turretIndex)

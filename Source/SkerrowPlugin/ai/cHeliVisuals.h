@@ -65,6 +65,11 @@ struct cHeliVisuals
     // the tail one about its side axis.
     static constexpr const char* MAIN_ROTOR_BONE = "rotor_main";
     static constexpr const char* TAIL_ROTOR_BONE = "rotor_tail";
+    // The transport's side door, a bone of the model that slides back along the body while soldiers
+    // get in or out, by its own width.
+    static constexpr const char* DOOR_BONE = "door";
+    static constexpr float DOOR_SLIDE = 110.0f;
+    static constexpr float DOOR_OPEN_SECONDS = 1.0f;
 
     float mRotorPhase = 0.0f;                     // fraction of a turn
     cHeliRotor mMain;
@@ -76,6 +81,8 @@ struct cHeliVisuals
     VSmartPtr<VisParticleEffect_cl> mHeatHaze[HEAT_HAZE_EFFECTS];
     cHeliTurret mTurrets[MAX_TURRETS];
     int32_t mTurretCount = 0;
+    int32_t mDoorBone = -1;
+    float mDoorOpening = 0.0f;                    // 0 shut, 1 open
 
     // Every used turret back to zeros, no bones, and none listed.
     void ClearTurrets();
