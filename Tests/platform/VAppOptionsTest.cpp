@@ -215,7 +215,7 @@ TEST(VAppOptions, TakesTheNetworkTestsOptions)
     EXPECT_EQ(plain.mNetProbeFrame, -1);
 }
 
-TEST(VAppOptions, TakesTheMenuTraceFileAsAnAbsolutePath)
+TEST(VAppOptions, TakesTraceAndDrawListFilesAsAbsolutePaths)
 {
     VString error;
     const char* absolute[] = {"game", "--menu-trace", "/tmp/menu.trace", "outpost"};
@@ -229,6 +229,12 @@ TEST(VAppOptions, TakesTheMenuTraceFileAsAnAbsolutePath)
     const std::string folder = std::filesystem::current_path().string();
     EXPECT_EQ(std::string(fromHere.mMenuTraceFile.AsChar()), folder + "/menu.trace")
         << "the program changes its folder before the trace opens";
+    const char* drawLists[] = {"game", "--draw-list", "900:list.txt", "--draw-list", "1:/tmp/a.txt"};
+    VAppOptions lists;
+    ASSERT_TRUE(lists.Parse(5, drawLists, error)) << error.AsChar();
+    ASSERT_EQ(lists.mDrawLists.size(), 2u);
+    EXPECT_EQ(std::string(lists.mDrawLists[0].mFileName.AsChar()), folder + "/list.txt");
+    EXPECT_STREQ(lists.mDrawLists[1].mFileName.AsChar(), "/tmp/a.txt");
     const char* missing[] = {"game", "--menu-trace"};
     VAppOptions refused;
     EXPECT_FALSE(refused.Parse(2, missing, error));

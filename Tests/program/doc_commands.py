@@ -92,8 +92,8 @@ def run_block(bin_dir, source, page, number):
     faults = []
     with tempfile.TemporaryDirectory() as work:
         # The commands are printed for the repository's folder and a build in build/.
-        for name in ("Data", "Tools", "Tests", "docs", "README.md"):
-            os.symlink(os.path.join(source, name), os.path.join(work, name))
+        for name in ("Data", "Source", "Tools", "Tests", "docs", "README.md"):
+            os.symlink(os.path.join(os.path.abspath(source), name), os.path.join(work, name))
         os.makedirs(os.path.join(work, "build"))
         os.symlink(os.path.abspath(bin_dir), os.path.join(work, "build", "bin"))
         env = dict(os.environ, XDG_RUNTIME_DIR=os.path.join(work, "run"), XDG_DATA_HOME=os.path.join(work, "share"))

@@ -376,7 +376,10 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
         PlayInWindow(*this);
     // The program moves to its own folder before the game opens the trace.
     char folder[4096];
-    for (VString* trace : {&mNetTraceFile, &mMenuTraceFile, &mAudioOutFile, &mAudioTraceFile})
+    std::vector<VString*> outputs = {&mNetTraceFile, &mMenuTraceFile, &mAudioOutFile, &mAudioTraceFile};
+    for (VAppSnapshot& drawList : mDrawLists)
+        outputs.push_back(&drawList.mFileName);
+    for (VString* trace : outputs)
         if (!trace->IsEmpty() && trace->AsChar()[0] != '/' && getcwd(folder, sizeof(folder)))
         {
             VString absolute;
