@@ -4,20 +4,8 @@
 set -euo pipefail
 game="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
-runtime=$(mktemp -d)
-export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
-# SDL, D-Bus and the GL driver keep allocations for the process's life (see window_run.sh).
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset WAYLAND_DISPLAY ALSOFT_LOGLEVEL
 . "$here/xvfb_display.sh"
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$runtime"
-}
-trap cleanup EXIT
-start_xvfb "$runtime"
 
 "$game" >"$runtime/out" 2>"$runtime/err" &
 pid=$!
