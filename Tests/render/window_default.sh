@@ -18,10 +18,12 @@ fi
 kill -0 "$pid" 2>/dev/null || {
     cat "$runtime/out" "$runtime/err" >&2; echo "the game did not keep its window open for 5 s" >&2; exit 1; }
 # A sanitizer build may still be starting: the window is there once the close finds it.
+closed=""
 for _ in $(seq 60); do
-    python3 "$here/xsend.py" close && break
+    python3 "$here/xsend.py" close && { closed=1; break; }
     sleep 1
 done
+[ -n "$closed" ] || { cat "$runtime/err" >&2; echo "no window of the game on the display" >&2; exit 1; }
 for _ in $(seq 300); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -32,9 +34,11 @@ wait "$pid" || status=$?
 pid=""
 cat "$runtime/out"
 [ "$status" -eq 0 ] || { cat "$runtime/err" >&2; echo "exit code $status after closing" >&2; exit 1; }
-# The headless default plays exactly 60 steps; a window played in real time until it was closed.
-steps=$(sed -n 's/^Fixed steps run: \([0-9]*\)$/\1/p' "$runtime/out")
-[ -n "$steps" ] && [ "$steps" -gt 60 ] || { echo "the run was not played in a window: $steps steps" >&2; exit 1; }
+# Only drawn frames print the renderer's count; the headless default draws none.
+grep -q '^Mesh buffer draws rendered: ' "$runtime/out" || { echo "the run drew no frame in a window" >&2; exit 1; }
+if grep -E "no display|no window" "$runtime/err" >&2; then
+    echo "the run fell back to headless" >&2; exit 1
+fi
 # OpenAL's and ALSA's own lines stay quiet; without a device the game says so once.
 if grep -E "^(AL lib|ALSA lib)" "$runtime/err" >&2; then
     echo "the sound libraries printed their own lines" >&2; exit 1

@@ -76,7 +76,7 @@ const char* VAppOptions::GetHelpText()
            "and plays until it is closed; with no display it says so and runs 180 frames headless.\n"
            "Every other option and every game word keeps the run headless unless --window is given.\n"
            "Options of the application frame:\n"
-           "  --headless          run without a window, on the scripted clock, the sound recorded only\n"
+           "  --headless          run without a window, as every scripted run does (the sound recorded only)\n"
            "  --window            play in a window (real-time; runs until the window is closed)\n"
            "  --window-size WxH   the window's size, or the pictures' when headless (default 1280x720)\n"
            "  --snapshot F:FILE   after frame F (from 0) write the picture to FILE as PNG; repeatable\n"
