@@ -7,6 +7,7 @@ cd "$(dirname "$0")"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVALDRAKE_BUILD_TESTS=OFF
 cmake --build build
 if [ "$#" -eq 0 ]; then
-    set -- --input-script Data/input/press_enter.txt --frames 900 --play outpost
+    # Headless by name: on a desktop the program alone would open its window.
+    set -- --headless --input-script Data/input/press_enter.txt --frames 900 --play outpost
 fi
 exec build/bin/ValdrakeGame "$@"

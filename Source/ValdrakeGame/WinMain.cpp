@@ -207,7 +207,14 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     }
     Vision::SetConsoleEnabled(false);
     if (plugin.SetNetworkTestOptions)
-        plugin.SetNetworkTestOptions(options);
+    {
+        // A window nobody asked for by name that would not open leaves the headless default,
+        // whose sound is recorded only: no second line about a sound device.
+        VAppOptions game = options;
+        if (windowLost && options.mWindowByDefault)
+            game.mAudioDevice = false;
+        plugin.SetNetworkTestOptions(game);
+    }
     plugin.SetCommandLine(options.mGameCommandLine.AsChar());
     VisError_cl::Get().SetReportStatus(0);
 

@@ -6,6 +6,7 @@
 #include "Vision/VAppOptions.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -27,6 +28,10 @@ int main(int argc, char** argv)
         fputs(VAppOptions::GetHelpText(), stdout);
         return 0;
     }
+    VString note;
+    options.ChooseWindowOrHeadless(getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"), note);
+    if (!note.IsEmpty())
+        fprintf(stderr, "ValdrakeGame: %s\n", note.AsChar());
     cRunSummary summary;
     const int exitCode = WinMain(gInstanceLock.IsAlreadyRunning(), options, &summary);
     const bool ran = exitCode == 0 || (exitCode == 2 && summary.mOutputsLost > 0);

@@ -99,6 +99,63 @@ TEST(VAppOptions, AWindowRunsInRealTimeUntilClosedUnlessFramesAreGiven)
     EXPECT_EQ(limited.mFrames, 90);
 }
 
+TEST(VAppOptions, APlayerGetsAWindowWhereThereIsADisplayAndAScriptedRunStaysHeadless)
+{
+    struct Case
+    {
+        std::vector<const char*> argv;
+        const char* x11;
+        const char* wayland;
+        bool window;
+        bool noteNoDisplay;
+    };
+    const std::vector<Case> cases = {
+        {{"game"}, ":0", nullptr, true, false},
+        {{"game"}, nullptr, "wayland-0", true, false},
+        {{"game"}, "", "", false, true},
+        {{"game"}, nullptr, nullptr, false, true},
+        {{"game", "--window-size", "800x450", "--verbose", "--data-root", "d", "--setting", "A.b=1", "--audio",
+          "--quick-start", "--console", "freecam"},
+         ":0", nullptr, true, false},
+        {{"game", "--headless"}, ":0", nullptr, false, false},
+        {{"game", "--frames", "30"}, ":0", nullptr, false, false},
+        {{"game", "--play", "outpost"}, ":0", nullptr, false, false},
+        {{"game", "--snapshot", "1:a.png"}, ":0", nullptr, false, false},
+        {{"game", "--draw-list", "1:a.txt"}, ":0", nullptr, false, false},
+        {{"game", "--input-script", "a.txt"}, ":0", nullptr, false, false},
+        {{"game", "--host"}, ":0", nullptr, false, false},
+        {{"game", "--join-session"}, ":0", nullptr, false, false},
+        {{"game", "--menu-trace", "m.txt"}, ":0", nullptr, false, false},
+        {{"game", "--trace-units", "1"}, ":0", nullptr, false, false},
+        {{"game", "--audio-out", "a.wav"}, ":0", nullptr, false, false},
+        {{"game", "--realtime"}, ":0", nullptr, false, false},
+        {{"game", "outpost"}, ":0", nullptr, false, false},
+        {{"game", "--window"}, nullptr, nullptr, true, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.argv.back());
+        VAppOptions options;
+        VString error;
+        ASSERT_TRUE(options.Parse(static_cast<int>(test.argv.size()), test.argv.data(), error)) << error.AsChar();
+        VString note;
+        options.ChooseWindowOrHeadless(test.x11, test.wayland, note);
+        EXPECT_EQ(!options.mHeadless, test.window);
+        EXPECT_EQ(!note.IsEmpty(), test.noteNoDisplay);
+        if (test.window)
+        {
+            EXPECT_TRUE(options.mRealTime);
+            EXPECT_TRUE(options.mAudioDevice);
+        }
+        if (test.noteNoDisplay)
+        {
+            EXPECT_EQ(options.mFrames, 180) << "the headless default";
+            EXPECT_FALSE(options.mRealTime);
+            EXPECT_EQ(std::string(note.AsChar()).find('\n'), std::string::npos) << "one line";
+        }
+    }
+}
+
 TEST(VAppOptions, CollectsEverySnapshotWithItsFrame)
 {
     const char* argv[] = {"game", "--snapshot", "599:out/a.png", "--snapshot", "0:b:c.png", "outpost"};
@@ -158,7 +215,7 @@ TEST(VAppOptions, TakesTheNetworkTestsOptions)
     EXPECT_EQ(plain.mNetProbeFrame, -1);
 }
 
-TEST(VAppOptions, TakesTheMenuTraceFileAsAnAbsolutePath)
+TEST(VAppOptions, TakesTraceAndDrawListFilesAsAbsolutePaths)
 {
     VString error;
     const char* absolute[] = {"game", "--menu-trace", "/tmp/menu.trace", "outpost"};
@@ -172,6 +229,12 @@ TEST(VAppOptions, TakesTheMenuTraceFileAsAnAbsolutePath)
     const std::string folder = std::filesystem::current_path().string();
     EXPECT_EQ(std::string(fromHere.mMenuTraceFile.AsChar()), folder + "/menu.trace")
         << "the program changes its folder before the trace opens";
+    const char* drawLists[] = {"game", "--draw-list", "900:list.txt", "--draw-list", "1:/tmp/a.txt"};
+    VAppOptions lists;
+    ASSERT_TRUE(lists.Parse(5, drawLists, error)) << error.AsChar();
+    ASSERT_EQ(lists.mDrawLists.size(), 2u);
+    EXPECT_EQ(std::string(lists.mDrawLists[0].mFileName.AsChar()), folder + "/list.txt");
+    EXPECT_STREQ(lists.mDrawLists[1].mFileName.AsChar(), "/tmp/a.txt");
     const char* missing[] = {"game", "--menu-trace"};
     VAppOptions refused;
     EXPECT_FALSE(refused.Parse(2, missing, error));

@@ -34,8 +34,22 @@ cp -r "$(dirname "$game")/archives" "$packed/"
 # The game manager's first state switch brings up the title screen.
 grep -q '^Game state at exit: 2$' <<<"$out" || { echo "the title state was not reached" >&2; exit 1; }
 
-# With no options the main job runs three seconds of game time and ends by itself.
-"$game" | grep -q '^Fixed steps run: 60$' || { echo "the default run did not end after three seconds" >&2; exit 1; }
+# With no options and no display, or a display no window opens on, the main job says so in one
+# line, runs three seconds of game time and ends by itself with exit code 0. (SDL's D-Bus keeps
+# allocations for the process's life once it tried a display; the leak check would count them.)
+# display | the line
+while IFS='|' read -r display line; do
+    env -u DISPLAY -u WAYLAND_DISPLAY ${display:+DISPLAY="$display"} ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        "$game" >"$runtime/default.out" 2>"$runtime/default.err" ||
+        { echo "the default run with display '$display' failed: $(cat "$runtime/default.err")" >&2; exit 1; }
+    grep -q '^Fixed steps run: 60$' "$runtime/default.out" ||
+        { echo "the default run with display '$display' did not end after three seconds" >&2; exit 1; }
+    [ "$(wc -l <"$runtime/default.err")" -eq 1 ] && grep -q "^ValdrakeGame: $line" "$runtime/default.err" ||
+        { echo "display '$display': not the one line '$line': $(cat "$runtime/default.err")" >&2; exit 1; }
+done <<'CASES'
+|no display
+/nonexistent/display|no window
+CASES
 
 # A timed input script plays along; a broken one stops the start, naming its file and line.
 printf '0.5 key CT_KB_ENTER down\n1f pad 0 CT_PAD_A down\n' > "$runtime/input.txt"

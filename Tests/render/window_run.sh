@@ -4,39 +4,7 @@
 set -euo pipefail
 game="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
-runtime=$(mktemp -d)
-export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
-# In a sanitizer build: SDL, D-Bus and the GL driver SDL unloads at exit keep allocations of
-# their own for the process's life; the leak check would count them as the game's.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-xvfb=""
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$runtime"
-}
-trap cleanup EXIT
-
-command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
-# The first display number nobody holds.
-display=""
-for n in $(seq 90 250); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
-        xvfb=$!
-        for _ in $(seq 100); do
-            [ -e "/tmp/.X11-unix/X$n" ] && break
-            kill -0 "$xvfb" 2>/dev/null || break
-            sleep 0.1
-        done
-        if [ -e "/tmp/.X11-unix/X$n" ]; then
-            display=":$n"
-            break
-        fi
-        xvfb=""
-    fi
-done
-[ -n "$display" ] || { echo "no free X display could be started" >&2; exit 1; }
-export DISPLAY="$display"
+. "$here/xvfb_display.sh"
 
 # 1. The bundled input script's Enter, at 9.5 s of real time, takes the title to the main menu.
 out=$("$game" --window --window-size 480x270 --frames 700 \
@@ -70,6 +38,7 @@ if kill -0 "$pid" 2>/dev/null; then
     exit 1
 fi
 wait "$pid" || status=$?
+pid=""
 cat "$runtime/out2"
 [ "$status" -eq 0 ] || { cat "$runtime/err2" >&2; echo "exit code $status after closing" >&2; exit 1; }
 grep -q '^Game state at exit: 4$' "$runtime/out2" || { echo "the key press did not reach the title" >&2; exit 1; }

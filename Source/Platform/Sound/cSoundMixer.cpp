@@ -10,14 +10,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <dlfcn.h>
 
 namespace
 {
 float FromMillibels(int mb, float lo, float hi) { return std::clamp(std::pow(10.0f, float(mb) / 2000.0f), lo, hi); }
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// A missing device is the game's to report, once and in its own words: OpenAL Soft logs its
+// errors to stderr unless told otherwise, and ALSA, which it opens beneath, does too. A player
+// who sets ALSOFT_LOGLEVEL himself wants both accounts, so both stay as they are then.
+void QuietSoundLibraries(bool device)
+{
+    static const bool playerLevel = std::getenv("ALSOFT_LOGLEVEL") != nullptr;
+    if (playerLevel)
+        return;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    if (!device)
+        return;
+    // Kept open for the process's life: OpenAL loads the same library and keeps it too.
+    using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+    if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL))
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&IgnoreAlsaError);
+}
 } // namespace
 
 std::unique_ptr<cSoundMixer> cSoundMixer::Open(bool loopback)
 {
+    // Before the first call into OpenAL, which reads its log level once.
+    QuietSoundLibraries(!loopback);
     std::unique_ptr<cSoundMixer> mixer(new cSoundMixer());
     mixer->mLoopback = loopback;
     ALCdevice* device = nullptr;

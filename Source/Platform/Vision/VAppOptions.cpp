@@ -69,13 +69,18 @@ bool ParseSeconds(const char* text, double& out)
 
 const char* VAppOptions::GetHelpText()
 {
+    // README.md's option table repeats these lines; a program test keeps the two equal.
     return "Usage: ValdrakeGame [options] [game words...]\n"
+           "Without options (or only --window-size, --data-root, --verbose, --setting, --audio, --quick-start\n"
+           "and --console) the game opens its window where there is a display (DISPLAY or WAYLAND_DISPLAY)\n"
+           "and plays until it is closed; with no display it says so and runs 180 frames headless.\n"
+           "Every other option and every game word keeps the run headless unless --window is given.\n"
            "Options of the application frame:\n"
-           "  --headless          run without a window (the default)\n"
+           "  --headless          run without a window, as every scripted run does (the sound recorded only)\n"
            "  --window            play in a window (real-time; runs until the window is closed)\n"
            "  --window-size WxH   the window's size, or the pictures' when headless (default 1280x720)\n"
            "  --snapshot F:FILE   after frame F (from 0) write the picture to FILE as PNG; repeatable\n"
-"  --draw-list F:FILE  after frame F (from 0) write its 2D draw list to FILE as text; repeatable\n"
+           "  --draw-list F:FILE  after frame F (from 0) write its 2D draw list to FILE as text; repeatable\n"
            "  --frames N          run N rendered frames, then quit (default 180, three seconds at 60 fps)\n"
            "  --frame-time T      seconds per frame of the scripted clock (default 0.016667)\n"
            "  --realtime          use the wall clock, pacing frames at the frame time\n"
@@ -92,8 +97,7 @@ const char* VAppOptions::GetHelpText()
            "  --peer-port N       the joining peer's own UDP port (0: any free one)\n"
            "  --net-trace FILE    write each executed message and a clock line a second to FILE\n"
            "  --net-probe F       at network frame F the host halves the first destructible entity's hit points\n"
-           "  --menu-trace FILE   write each menu statement (ran, failed or skipped), delayed call, scene and\n"
-           "                      navigation to FILE, a line each, led by the menu's frame number\n"
+           "  --menu-trace FILE   write each menu statement, delayed call, scene and navigation to FILE, a line each\n"
            "  --trace-units S     in play, every S seconds of game time, print one line per live unit\n"
            "  --setting G.K=V     (development) after the settings load, key K of group G reads V; repeatable\n"
            "  --console LINE      a console line (at most 255 bytes) run on the first play frame; repeatable\n"
@@ -106,6 +110,16 @@ const char* VAppOptions::GetHelpText()
 
 namespace
 {
+// A window is played by a person: in real time, until it is closed, on the sound device.
+void PlayInWindow(VAppOptions& options)
+{
+    options.mHeadless = false;
+    options.mRealTime = true;
+    if (!options.mFramesGiven)
+        options.mFrames = -1;
+    options.mAudioDevice = true;
+}
+
 // "GROUP.KEY=VALUE" as a settings line; the last '.' before the '=' ends the group, as in the files.
 bool MakeSettingLine(const char* text, VString& line)
 {
@@ -131,10 +145,20 @@ bool MakeSettingLine(const char* text, VString& line)
 
 bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
 {
+    // Options a player starting the game may give; any other option or game word is a scripted
+    // run (a test, a trace, a network pair, a level check) that stays headless as it always was.
+    static const char* const PLAYER_OPTIONS[] = {"--window-size", "--data-root", "--verbose", "--setting",
+                                                 "--audio",       "--quick-start", "--console"};
+    bool wayChosen = false;
     for (int i = 1; i < argc; ++i)
     {
         const char* arg = argv[i] ? argv[i] : "";
         const bool hasValue = i + 1 < argc && argv[i + 1];
+        bool playerOption = false;
+        for (const char* name : PLAYER_OPTIONS)
+            playerOption = playerOption || strcmp(arg, name) == 0;
+        if (!playerOption)
+            wayChosen = true;
         if (strcmp(arg, "--headless") == 0)
             mHeadless = true;
         else if (strcmp(arg, "--window") == 0)
@@ -347,17 +371,15 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
     const bool network = mNetHost || !mNetJoinAddress.IsEmpty() || mNetHostSession || mNetJoinSession;
     if (network && !mFramesGiven)
         mFrames = PLAY_FRAME_LIMIT;
-    // A window is played by a person: in real time, until it is closed.
+    mWindowByDefault = !wayChosen;
     if (!mHeadless)
-    {
-        mRealTime = true;
-        if (!mFramesGiven)
-            mFrames = -1;
-        mAudioDevice = true;
-    }
+        PlayInWindow(*this);
     // The program moves to its own folder before the game opens the trace.
     char folder[4096];
-    for (VString* trace : {&mNetTraceFile, &mMenuTraceFile, &mAudioOutFile, &mAudioTraceFile})
+    std::vector<VString*> outputs = {&mNetTraceFile, &mMenuTraceFile, &mAudioOutFile, &mAudioTraceFile};
+    for (VAppSnapshot& drawList : mDrawLists)
+        outputs.push_back(&drawList.mFileName);
+    for (VString* trace : outputs)
         if (!trace->IsEmpty() && trace->AsChar()[0] != '/' && getcwd(folder, sizeof(folder)))
         {
             VString absolute;
@@ -377,4 +399,17 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
         return false;
     }
     return true;
+}
+
+void VAppOptions::ChooseWindowOrHeadless(const char* x11Display, const char* waylandDisplay, VString& outNote)
+{
+    outNote.Reset();
+    if (!mWindowByDefault || !mHeadless)
+        return;
+    const bool display = (x11Display && x11Display[0]) || (waylandDisplay && waylandDisplay[0]);
+    if (display)
+        PlayInWindow(*this);
+    else
+        outNote.Format("no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running headless for %lld frames",
+                       mFrames);
 }

@@ -19,7 +19,10 @@ struct VAppOptions
     static constexpr int MAX_SNAPSHOTS = 1024;
     static constexpr long long PLAY_FRAME_LIMIT = 36000;
 
-    bool mHeadless = true;        // false with --window
+    bool mHeadless = true;        // false with --window, or by ChooseWindowOrHeadless where there is a display
+    // No option asked for a scripted run or named the way to run: a player started the game,
+    // who gets a window where there is a display and the headless default where there is none.
+    bool mWindowByDefault = false;
     long long mFrames = 180;      // frames to run (three seconds at 60 fps); negative: until the game quits
     bool mFramesGiven = false;    // --frames was on the command line
     int mWindowWidth = 1280;      // the window's or the off-screen picture's size
@@ -66,5 +69,9 @@ struct VAppOptions
 
     // False with a reason on an unknown flag or a bad value.
     [[nodiscard]] bool Parse(int argc, const char* const* argv, VString& outError);
+    // After Parse, from the display variables (DISPLAY, WAYLAND_DISPLAY; null or empty: unset):
+    // a run left to its default plays in a window where there is a display. Where there is none
+    // the run stays headless and outNote says so in one line; otherwise outNote is empty.
+    void ChooseWindowOrHeadless(const char* x11Display, const char* waylandDisplay, VString& outNote);
     static const char* GetHelpText();
 };

@@ -185,6 +185,9 @@ void cSoundManager::Init()
     if (result != SOUND_OK && gBackend == SOUND_BACKEND_DEVICE)
     {
         VisError_cl::Get().Warning("No sound device (%s): the sound is recorded only", SoundResultText(result));
+        // The player's one line about it; the sound library's own lines are kept quiet.
+        std::fprintf(stderr, "ValdrakeGame: sound is off: no sound device could be opened "
+                             "(ALSOFT_LOGLEVEL=3 shows OpenAL's own account)\n");
         result = cSoundSystem::Create(SOUND_BACKEND_RECORDING, &system);
     }
     ReportFmodError(result, "", true);
