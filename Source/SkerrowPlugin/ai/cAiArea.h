@@ -99,11 +99,6 @@ public:
     virtual void DebugRender();
     // The area's radius; a shape without one answers its x scale.
     virtual float GetRadius() const { return GetScaling().x; }
-    // A one-point route to one side of the unit, the distance away across its way to the
-    // point (either side inside the area, at random when both are); with neither inside, the
-    // plan toward the second. False when that plan fails.
-    [[nodiscard]] virtual bool PlanRouteSideStep(cAiUnit& unit, const VisVector_cl& point, cRoutePointList& list,
-                                                 float distance);
     // The first point of the area's path; the area's position for a shape without a path.
     virtual VisVector_cl GetStartPoint() const;
     // The editor's scale handles made into the shape's sizes; a shape without sizes ignores it.

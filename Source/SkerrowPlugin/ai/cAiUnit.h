@@ -353,8 +353,6 @@ public:
     bool HasHighlight() const { return mHighlight.Get() != nullptr; }
     // Counts as an enemy for the hit-point share rule: by marker kind, else by team.
     bool CountsAsEnemy() const;
-    // The collision group of objects that belong to the unit.
-    int GetAttachedCollisionGroup() const;
 
     // Named behaviour parameters: texts under a name's key, set by scripts and the unit.
     // A missing name reads as the shared empty text.
