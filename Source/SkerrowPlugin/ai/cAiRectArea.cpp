@@ -100,6 +100,21 @@ bool cAiRectArea::GetRandomPoint(VisVector_cl& point) const
     return true;
 }
 
+bool cAiRectArea::GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points) const
+{
+    if (!enabled || count <= 0)
+        return true;
+    points.reserve(points.size() + static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        VisVector_cl point;
+        (void)GetRandomPoint(point);
+        point.w = 1.0f;
+        points.push_back(point);
+    }
+    return true;
+}
+
 bool cAiRectArea::GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const
 {
     if (IsInside(point))
