@@ -245,10 +245,10 @@ TEST_F(CircleAreaQueries, MarginAndNearestPointTreatTheBorderAsTheirTablesSay)
 TEST_F(CircleAreaQueries, RandomPointsGatherTowardTheCentreAndNeverLeave)
 {
     std::vector<VisVector_cl> points;
-    EXPECT_TRUE(mCircle->GetRandomPoints(5, false, points));
-    EXPECT_TRUE(mCircle->GetRandomPoints(0, true, points));
+    EXPECT_TRUE(mCircle->GetRandomPoints(5, false, points, cMersenneTwister::Global()));
+    EXPECT_TRUE(mCircle->GetRandomPoints(0, true, points, cMersenneTwister::Global()));
     EXPECT_TRUE(points.empty()) << "disabled or no count: nothing appended";
-    ASSERT_TRUE(mCircle->GetRandomPoints(1000, true, points));
+    ASSERT_TRUE(mCircle->GetRandomPoints(1000, true, points, cMersenneTwister::Global()));
     ASSERT_EQ(points.size(), 1000u);
     int nearHalf = 0;
     for (const VisVector_cl& p : points)

@@ -277,12 +277,13 @@ bool cLevelAmbience::AddAreaEffect(const char* path, const cRefTargetEntity* are
 }
 
 // The area's own random points; a shape without them (cross, rings, paths) gives none, so the
-// record ends without a spawn. An entity that is no area stands for its own place.
+// record ends without a spawn. An entity that is no area stands for its own place. Drawn from
+// the ambience's stream: a level's smoke leaves the units' random choices as they were.
 void cLevelAmbience::DrawAreaPoints(const cRefTargetEntity& entity, int count, std::vector<VisVector_cl>& points)
 {
     if (const auto* area = dynamic_cast<const cAiArea*>(&entity))
     {
-        (void)area->GetRandomPoints(count, true, points);
+        (void)area->GetRandomPoints(count, true, points, mRandom);
         return;
     }
     points.assign(static_cast<size_t>(count), entity.GetPosition());
