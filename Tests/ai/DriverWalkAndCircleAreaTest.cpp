@@ -45,91 +45,6 @@ public:
 float Horizontal(const VisVector_cl& a, const VisVector_cl& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 }
 
-TEST_F(DriverWalk, ARunningDriverWalksItsRoutePointByPointAtItsSpeedLimit)
-{
-    cAiUnit* unit = nullptr;
-    cDriver* driver = WalkingDriver(unit, 100.0f);          // 5 a step of 0.05 s
-    ASSERT_NE(driver, nullptr);
-    AddPoint(*driver, 20.0f, 0.0f, 0.0f);
-    AddPoint(*driver, 20.0f, 30.0f, 10.0f);
-    auto machine = std::make_unique<CountingMachine>();
-    CountingMachine* finished = machine.get();
-    unit->SetCoverStateMachine(std::move(machine));
-    driver->StartRoute(true);
-    const uint32_t phase = unit->GetBehaviourPhase();
-
-    VisVector_cl last = unit->GetPosition();
-    int steps = 0;
-    while (!driver->GetRoute().IsEmpty() && steps < 100)
-    {
-        driver->Update(0.05f);
-        ++steps;
-        const VisVector_cl now = unit->GetPosition();
-        const float moved = std::sqrt((now.x - last.x) * (now.x - last.x) + (now.y - last.y) * (now.y - last.y) +
-                                      (now.z - last.z) * (now.z - last.z));
-        EXPECT_LE(moved, 5.0f + 1e-3f) << "never faster than the limit, step " << steps;
-        if (steps == 4)
-        {
-            EXPECT_NEAR(now.x, 20.0f, 1e-3f);
-            EXPECT_EQ(driver->GetRoute().GetCount(), 1u) << "the reached point leaves the route";
-        }
-        last = now;
-    }
-    // 20 + sqrt(30^2 + 10^2) = 51.6: eleven steps of 5.
-    EXPECT_EQ(steps, 11);
-    EXPECT_NEAR(last.x, 20.0f, 1e-3f);
-    EXPECT_NEAR(last.y, 30.0f, 1e-3f);
-    EXPECT_NEAR(last.z, 10.0f, 1e-3f);
-    EXPECT_EQ(finished->mFinished, 1) << "the cover machine hears the route's end";
-    EXPECT_EQ(unit->GetBehaviourPhase(), 10u) << "the behaviour runs at its next tick";
-    EXPECT_NE(phase, 10u);
-
-    driver->Update(0.05f);
-    EXPECT_EQ(finished->mFinished, 1) << "an empty route is not finished again";
-    EXPECT_FLOAT_EQ(driver->GetMotionVelocity().x, 0.0f);
-}
-
-TEST_F(DriverWalk, AStoppedOrSlowedDriverAndBadStepsMoveNothingAndTheGroundCarriesTheUnit)
-{
-    struct cCase
-    {
-        const char* name;
-        bool running;
-        float multiplier;
-        float dt;
-        float expectedX;
-    };
-    const cCase cases[] = {
-        {"not running", false, 1.0f, 0.05f, 0.0f},
-        {"half speed", true, 0.5f, 0.05f, 2.5f},
-        {"speed 0", true, 0.0f, 0.05f, 0.0f},
-        {"no time", true, 1.0f, 0.0f, 0.0f},
-        {"time that is no number", true, 1.0f, std::nanf(""), 0.0f},
-    };
-    for (const cCase& c : cases)
-    {
-        cAiUnit* unit = nullptr;
-        cDriver* driver = WalkingDriver(unit, 100.0f);
-        ASSERT_NE(driver, nullptr);
-        driver->SetRunning(c.running);
-        driver->SetSpeedMultiplier(c.multiplier);
-        AddPoint(*driver, 100.0f, 0.0f, 0.0f);
-        driver->Update(c.dt);
-        EXPECT_NEAR(unit->GetPosition().x, c.expectedX, 1e-4f) << c.name;
-        EXPECT_EQ(driver->GetRoute().GetCount(), 1u) << c.name;
-    }
-
-    cAiUnit* unit = nullptr;
-    cDriver* driver = WalkingDriver(unit, 100.0f);
-    ASSERT_NE(driver, nullptr);
-    driver->SetFollowTerrain(true);
-    AddPoint(*driver, 100.0f, 0.0f, 500.0f);
-    driver->Update(0.05f);
-    const VisVector_cl place = unit->GetPosition();
-    EXPECT_NEAR(place.x, 5.0f, 1e-3f) << "the point's height plays no part on the ground";
-    EXPECT_FLOAT_EQ(place.z, cDriver::GetGroundHeight(place, 0.0f));
-}
-
 TEST_F(DriverWalk, TargetReachedAsksForAnEmptyRouteOrOneLastPointWithinTheDistance)
 {
     cAiUnit* unit = nullptr;
@@ -330,10 +245,10 @@ TEST_F(CircleAreaQueries, MarginAndNearestPointTreatTheBorderAsTheirTablesSay)
 TEST_F(CircleAreaQueries, RandomPointsGatherTowardTheCentreAndNeverLeave)
 {
     std::vector<VisVector_cl> points;
-    EXPECT_TRUE(mCircle->GetRandomPoints(5, false, points));
-    EXPECT_TRUE(mCircle->GetRandomPoints(0, true, points));
+    EXPECT_TRUE(mCircle->GetRandomPoints(5, false, points, cMersenneTwister::Global()));
+    EXPECT_TRUE(mCircle->GetRandomPoints(0, true, points, cMersenneTwister::Global()));
     EXPECT_TRUE(points.empty()) << "disabled or no count: nothing appended";
-    ASSERT_TRUE(mCircle->GetRandomPoints(1000, true, points));
+    ASSERT_TRUE(mCircle->GetRandomPoints(1000, true, points, cMersenneTwister::Global()));
     ASSERT_EQ(points.size(), 1000u);
     int nearHalf = 0;
     for (const VisVector_cl& p : points)

@@ -662,16 +662,14 @@ TEST_F(UnitBehaviour, APlayerTakingAUnitWakesItAndLeavingHandsItsWeaponsBackOnly
     EXPECT_TRUE(unit->IsActive()) << "leaving does not take the unit out of play";
 }
 
-TEST_F(UnitBehaviour, EnemyCountAndAttachedCollisionGroupsFollowTheTeam)
+TEST_F(UnitBehaviour, TheEnemyCountFollowsTheTeam)
 {
     const struct
     {
         int team;
         bool enemy;
-        int group;
-    } cases[] = {{0, false, 7},  {1, true, 8},   {2, false, 20}, {3, false, 27}, {4, true, 28},
-                 {5, true, 27},  {6, false, 27}, {7, true, 28},  {8, true, 29},  {9, true, 30},
-                 {10, true, 26}, {11, false, 20}, {12, false, 20}, {13, false, 20}, {14, false, 20}};
+    } cases[] = {{0, false}, {1, true},  {2, false},  {3, false},  {4, true},  {5, true},  {6, false}, {7, true},
+                 {8, true},  {9, true},  {10, true},  {11, false}, {12, false}, {13, false}, {14, false}};
     cAiUnit* unit = Unit();
     ASSERT_NE(unit, nullptr);
     for (const auto& c : cases)
@@ -679,7 +677,6 @@ TEST_F(UnitBehaviour, EnemyCountAndAttachedCollisionGroupsFollowTheTeam)
         SCOPED_TRACE(c.team);
         ASSERT_TRUE(unit->SetTeam(c.team));
         EXPECT_EQ(unit->CountsAsEnemy(), c.enemy);
-        EXPECT_EQ(unit->GetAttachedCollisionGroup(), c.group);
     }
     // The mission's marker overrides the team.
     ASSERT_TRUE(unit->SetTeam(0));

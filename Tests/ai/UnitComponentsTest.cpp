@@ -22,6 +22,7 @@
 #include "physics/cBlastReactions.h"
 #include "ui/cGuiOverlay.h"
 
+#include "Vision/VisDrawList_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisPath_cl.h"
 
@@ -43,6 +44,9 @@ AlarmTank.mAlarmRange = 300
 AlarmTank.mAlarmBuildings = "depot;no_such_depot"
 AlarmTank.mAlarmFillRate = 5
 AlarmTank.mAlarmMaximum = 50
+WideSway.mSwayTargetPosMul = 50
+WideSway.mSwayBallArea = 20
+WideSway.mSwayBallBreak = 0.5
 )";
 
 // Units of a host in play with the component managers stepping, the entity notices applied
@@ -930,6 +934,48 @@ TEST_F(PlaneOnPath, AnOpenPathEndsAfterItsTimeWithOneEventAndTheHiddenPlane)
     EXPECT_EQ(sEvents.Events(), (std::vector<std::string>{"Event_AirPlaneOnPathCompleted|strike|"}));
     EXPECT_EQ(mPlane->GetVisibleBitmask(), 0u);
     EXPECT_FALSE(mPlane->GetThinkFunctionStatus());
+}
+
+// In the editor's play mode a flying plane shows its sway ball while the AI debug display is
+// on: a line out to the ball, 15 times its offset away, and a 120-unit cross through it.
+TEST_F(PlaneOnPath, TheSwayBallIsDrawnUnderTheAiDebugDisplay)
+{
+    const int flags = cBaseEntity::GetDebugFlags();
+    Fly(10.0f, true);
+    mPlane->ChangeSway("WideSway");
+    for (int i = 0; i < 20; ++i)
+        mPlane->ThinkFunction();
+    Vision::SetEditorState(true, 2);
+    const struct
+    {
+        int flags;
+        int lines;
+    } cases[] = {{flags | 2, 4}, {flags & ~2, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        cBaseEntity::SetDebugFlags(c.flags);
+        VisDrawList_cl::Frame().Clear();
+        mPlane->EditorThinkFunction();
+        const VisDrawList_cl& frame = VisDrawList_cl::Frame();
+        ASSERT_EQ(frame.GetLineCount(), c.lines);
+        if (c.lines == 0)
+            continue;
+        const VisDebugLine& out = *frame.GetLine(3);
+        EXPECT_FLOAT_EQ(out.mStart.x, mPlane->GetPosition().x);
+        const VisVector_cl ball = out.mEnd;
+        EXPECT_GT((ball - mPlane->GetPosition()).GetLength(), 1.0f) << "the ball has swung away";
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const VisDebugLine& line = *frame.GetLine(axis);
+            const VisVector_cl middle = (line.mStart + line.mEnd) * 0.5f;
+            EXPECT_NEAR((middle - ball).GetLength(), 0.0f, 1e-2f) << axis;
+            EXPECT_NEAR((line.mEnd - line.mStart).GetLength(), 120.0f, 1e-2f) << axis;
+        }
+    }
+    cBaseEntity::SetDebugFlags(flags);
+    Vision::SetEditorState(false, 0);
+    VisDrawList_cl::Frame().Clear();
 }
 
 TEST_F(PlaneOnPath, ALoopingPathWrapsWithoutAnEvent)

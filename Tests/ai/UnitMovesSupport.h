@@ -2,7 +2,7 @@
 #include "AiUnitTestSupport.h"
 
 #include "ai/cAiArea.h"
-#include "ai/cWalkingDriver.h"
+#include "ai/cSimpleDriverWithAvoidance.h"
 #include "ai/cRoutePointList.h"
 #include "ai/cUnitPathFollower.h"
 
@@ -80,15 +80,15 @@ private:
 };
 
 // A driver that writes down how it was started and reset.
-class cRecordingDriver : public cWalkingDriver
+class cRecordingDriver : public cSimpleDriverWithAvoidance
 {
 public:
-    explicit cRecordingDriver(cAiUnit& owner) : cWalkingDriver(owner) {}
+    explicit cRecordingDriver(cAiUnit& owner) : cSimpleDriverWithAvoidance(owner) {}
 
     void StartRoute(bool keepCover) override
     {
         mStarts.push_back(keepCover);
-        cWalkingDriver::StartRoute(keepCover);
+        cSimpleDriverWithAvoidance::StartRoute(keepCover);
     }
     void ForgetAvoidedEntity() override { ++mForgets; }
 

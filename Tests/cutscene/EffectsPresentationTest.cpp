@@ -6,6 +6,8 @@
 #include "cutscene/EffectsTestSupport.h"
 
 #include "ai/cAiCircleArea.h"
+#include "ai/cAiCrossArea.h"
+#include "ai/cAiRectArea.h"
 #include "ai/cUnitRegistry.h"
 #include "audio/cMusicManager.h"
 #include "audio/cSoundInstance.h"
@@ -24,6 +26,7 @@
 #include "Vision/VisRendererNode_cl.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -190,6 +193,58 @@ TEST_F(PresentationEffects, CameraAndAreaEffectNamesFromScriptsStayInTheEffectFo
     EXPECT_EQ(Mission().GetAmbience().GetAreaEffectCount(), 1);
     EXPECT_EQ(Mission().GetAmbience().GetAreaEffectPointsLeft(0), 3);
     area->Free();
+}
+
+// The script's area effects spawn at the area's own random points: a circle and a turned
+// rectangle give one inside point an effect; a cross has no such points, so its record ends
+// without spawning anything.
+TEST_F(PresentationEffects, AreaEffectsSpawnAtTheShapesOwnRandomPoints)
+{
+    auto* circle = static_cast<cAiCircleArea*>(Vision::Game().CreateEntity("cAiCircleArea", VisVector_cl(800, 0, 0)));
+    auto* rect = static_cast<cAiRectArea*>(Vision::Game().CreateEntity("cAiRectArea", VisVector_cl(-800, 0, 0)));
+    auto* cross = static_cast<cAiCrossArea*>(Vision::Game().CreateEntity("cAiCrossArea", VisVector_cl(0, 800, 0)));
+    ASSERT_TRUE(circle && rect && cross);
+    circle->mRadius = 300.0f;
+    rect->mLength = 400.0f;
+    rect->mWidth = 20.0f;
+    VisMatrix3x3_cl turned;
+    turned.SetEuler(45.0f, 0.0f, 0.0f);
+    rect->SetRotationMatrix(turned);
+    cross->mLength = cross->mLength2 = cross->mWidth = cross->mWidth2 = 300.0f;
+    const struct
+    {
+        const char* name;
+        cAiArea* area;
+        int points;
+    } cases[] = {{"FieldCircle", circle, 4}, {"FieldRect", rect, 4}, {"FieldCross", cross, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.area->SetObjectKey(c.name);
+        char call[160];
+        std::snprintf(call, sizeof(call),
+                      "self:CreateEffectsInArea('%s', 'test_rain.xml', 4, 0.05, 0.05, Vision.VisVector_cl(0, 0, 0), false)",
+                      c.name);
+        ASSERT_TRUE(Run(call)) << LastError();
+        ASSERT_EQ(Mission().GetAmbience().GetAreaEffectCount(), 1);
+        EXPECT_EQ(Mission().GetAmbience().GetAreaEffectPointsLeft(0), c.points);
+        int spawned = 0;
+        for (int step = 0; step < 40 && Mission().GetAmbience().GetAreaEffectCount() > 0; ++step)
+        {
+            const int before = VisParticleEffect_cl::GetLiveCount();
+            Mission().PostStep();
+            for (int i = before; i < VisParticleEffect_cl::GetLiveCount(); ++i, ++spawned)
+            {
+                EXPECT_STREQ(VisParticleEffect_cl::GetLive(i)->GetFileName(), RAIN);
+                EXPECT_TRUE(c.area->IsInsideWithMargin(VisParticleEffect_cl::GetLive(i)->GetPosition(), 1e-2f));
+            }
+        }
+        EXPECT_EQ(spawned, c.points);
+        EXPECT_EQ(Mission().GetAmbience().GetAreaEffectCount(), 0);
+    }
+    circle->Free();
+    rect->Free();
+    cross->Free();
 }
 
 TEST_F(PresentationEffects, PlayAVPlaysTheSoundOfItsKeyAndSpawnsItsEffect)

@@ -317,15 +317,14 @@ TEST_F(HeliLife, ANewBehaviourStartsThePathFlightAgain)
     EXPECT_TRUE(driver->GetManeuver(cHeliDriver::MANEUVER_PATH_FOLLOWER)->GetSettingsName().IsEmpty());
 }
 
-// What hangs under the helicopter hides and shows with it; the spray weapon's attachment is
-// seen again only on a helicopter with an enabled spray weapon.
-TEST_F(HeliLife, TheCarriedObjectAndTheSprayAttachmentFollowActivation)
+// What hangs under the helicopter hides and shows with it.
+TEST_F(HeliLife, TheCarriedObjectFollowsActivation)
 {
     const struct
     {
         const char* settingsKey;
-        uint32_t attachmentMask;
-    } cases[] = {{"SprayHeli", 0xFFFFFFFFu}, {"LifeHeli", 0u}};
+        bool spray;
+    } cases[] = {{"SprayHeli", true}, {"LifeHeli", false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.settingsKey);
@@ -333,19 +332,15 @@ TEST_F(HeliLife, TheCarriedObjectAndTheSprayAttachmentFollowActivation)
         ASSERT_NE(heli, nullptr);
         auto* crate = dynamic_cast<cRefTargetEntity*>(Vision::Game().CreateEntity("cPhysXEntity", VisVector_cl(0, 0, 250)));
         auto* rider = dynamic_cast<cRefTargetEntity*>(Vision::Game().CreateEntity("cPhysXEntity", VisVector_cl(0, 0, 260)));
-        auto* hose = dynamic_cast<cRefTargetEntity*>(Vision::Game().CreateEntity("cPhysXEntity", VisVector_cl(0, 0, 290)));
-        ASSERT_TRUE(crate && rider && hose);
+        ASSERT_TRUE(crate && rider);
         heli->CarryEntity(crate, rider);
         heli->CarryEntity(crate, rider);
-        heli->SetWeaponAttachment(hose);
 
         heli->SetActive(false);
         EXPECT_EQ(crate->GetVisibleBitmask(), 0u);
-        EXPECT_EQ(hose->GetVisibleBitmask(), 0u);
         heli->SetActive(true);
-        EXPECT_EQ(heli->HasEnabledSprayWeapon(), c.attachmentMask != 0u);
+        EXPECT_EQ(heli->HasEnabledSprayWeapon(), c.spray);
         EXPECT_EQ(crate->GetVisibleBitmask(), 1u);
-        EXPECT_EQ(hose->GetVisibleBitmask(), c.attachmentMask);
 
         // Two carries: the first release keeps the object, the second lets it go.
         heli->ReleaseCarriedEntity(rider);

@@ -9,6 +9,7 @@
 #include "entities/cRefTargetEntity.h"
 
 class cAiUnit;
+class cMersenneTwister;
 class cBaseEntity;
 class cRoutePointList;
 
@@ -85,9 +86,13 @@ public:
     }
     // A random point of the area; false for a shape without one.
     [[nodiscard]] virtual bool GetRandomPoint(VisVector_cl& point) const { return false; }
-    // Appends count random points (w 1) when enabled; false, nothing appended, for a shape
-    // without them.
-    virtual bool GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points) const { return false; }
+    // Appends count random points (w 1) drawn from the stream when enabled; false, nothing
+    // appended, for a shape without them.
+    virtual bool GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points,
+                                 cMersenneTwister& random) const
+    {
+        return false;
+    }
     // Moves the point by up to the radius in the ground plane, back inside the area when
     // it left it; nothing for an area that ignores randomness or a radius of 0 or less.
     void JitterPoint(float radius, VisVector_cl& point) const;
@@ -99,11 +104,6 @@ public:
     virtual void DebugRender();
     // The area's radius; a shape without one answers its x scale.
     virtual float GetRadius() const { return GetScaling().x; }
-    // A one-point route to one side of the unit, the distance away across its way to the
-    // point (either side inside the area, at random when both are); with neither inside, the
-    // plan toward the second. False when that plan fails.
-    [[nodiscard]] virtual bool PlanRouteSideStep(cAiUnit& unit, const VisVector_cl& point, cRoutePointList& list,
-                                                 float distance);
     // The first point of the area's path; the area's position for a shape without a path.
     virtual VisVector_cl GetStartPoint() const;
     // The editor's scale handles made into the shape's sizes; a shape without sizes ignores it.

@@ -90,28 +90,6 @@ VisVector_cl cAiArea::GetStartPoint() const
     return point;
 }
 
-bool cAiArea::PlanRouteSideStep(cAiUnit& unit, const VisVector_cl& point, cRoutePointList& list, float distance)
-{
-    const VisVector_cl from = unit.GetPosition();
-    float dx = point.x - from.x;
-    float dy = point.y - from.y;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    // A point straight above or below leaves no way across: both sides are the unit's place.
-    if (length > 0.0f && std::isfinite(length))
-    {
-        dx /= length;
-        dy /= length;
-    }
-    else
-    {
-        dx = 0.0f;
-        dy = 0.0f;
-    }
-    const VisVector_cl candidates[2] = {VisVector_cl(from.x - dy * distance, from.y + dx * distance, from.z),
-                                        VisVector_cl(from.x + dy * distance, from.y - dx * distance, from.z)};
-    return TakeSideCandidate(unit, candidates, list);
-}
-
 bool cAiArea::TakeSideCandidate(cAiUnit& unit, const VisVector_cl (&candidates)[2], cRoutePointList& list)
 {
     const bool inside[2] = {IsInside(candidates[0]), IsInside(candidates[1])};

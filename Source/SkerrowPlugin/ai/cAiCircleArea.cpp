@@ -125,11 +125,11 @@ bool cAiCircleArea::GetRandomPoint(VisVector_cl& point) const
     return true;
 }
 
-bool cAiCircleArea::GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points) const
+bool cAiCircleArea::GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points,
+                                    cMersenneTwister& random) const
 {
     if (!enabled || count <= 0)
         return true;
-    cMersenneTwister& random = cMersenneTwister::Global();
     points.reserve(points.size() + static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
     {

@@ -21,7 +21,8 @@ public:
     [[nodiscard]] bool GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const override;
     // A random direction and distance up to the radius, at the centre's height; w untouched.
     [[nodiscard]] bool GetRandomPoint(VisVector_cl& point) const override;
-    bool GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points) const override;
+    bool GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points,
+                         cMersenneTwister& random) const override;
     // A random direction and distance up to the radius from the centre (points gather toward
     // the centre), at the centre's height or on the ground.
     [[nodiscard]] bool FindRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;

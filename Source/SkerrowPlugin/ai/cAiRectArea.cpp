@@ -100,6 +100,21 @@ bool cAiRectArea::GetRandomPoint(VisVector_cl& point) const
     return true;
 }
 
+bool cAiRectArea::GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points,
+                                  cMersenneTwister& random) const
+{
+    if (!enabled || count <= 0)
+        return true;
+    points.reserve(points.size() + static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const float a = random.NextFloat();
+        const float b = random.NextFloat();
+        points.push_back(ToWorld(mLength * (2.0f * a - 1.0f), mWidth * (2.0f * b - 1.0f), 0.0f));
+    }
+    return true;
+}
+
 bool cAiRectArea::GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const
 {
     if (IsInside(point))

@@ -18,6 +18,9 @@ public:
     bool IsInsideWithMargin(const VisVector_cl& point, float margin) const override;
     // A point spread evenly over the rectangle, at the area's height.
     [[nodiscard]] bool GetRandomPoint(VisVector_cl& point) const override;
+    // As the single point, count times, from the given stream.
+    bool GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points,
+                         cMersenneTwister& random) const override;
     // The point itself inside, else the nearest point of the outline (local height kept).
     [[nodiscard]] bool GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const override;
     [[nodiscard]] bool FindRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;

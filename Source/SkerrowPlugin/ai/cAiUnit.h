@@ -353,8 +353,6 @@ public:
     bool HasHighlight() const { return mHighlight.Get() != nullptr; }
     // Counts as an enemy for the hit-point share rule: by marker kind, else by team.
     bool CountsAsEnemy() const;
-    // The collision group of objects that belong to the unit.
-    int GetAttachedCollisionGroup() const;
 
     // Named behaviour parameters: texts under a name's key, set by scripts and the unit.
     // A missing name reads as the shared empty text.
@@ -419,8 +417,8 @@ public:
     void OnObjectAttached(cPhysXEntity* object) override;
     // Lists the entity as a rider at that place in the unit's frame and freezes it there.
     bool AddPassengerAt(cBaseEntity* entity, const VisVector_cl& localPosition, const VisMatrix3x3_cl& localRotation);
-    // Attached to a carrier: the body goes kinematic and the driver stops until it is released.
-    void FreezeAsDependent();
+    // The driver stops too, until the unit is released.
+    void FreezeAsDependent() override;
     // Carried by an object that is no unit (a building, a crate): the unit keeps its place in
     // the object's frame and dies with it.
     void RideObject(const cBaseEntity& carrier);

@@ -293,17 +293,3 @@ bool cAiUnit::CountsAsEnemy() const
     }
 }
 
-int cAiUnit::GetAttachedCollisionGroup() const
-{
-    switch (mTeam)
-    {
-    case 0: return 7;
-    case 1: return 8;
-    case 3: case 5: case 6: return 27;
-    case 4: case 7: return 28;
-    case 8: return 29;
-    case 9: return 30;
-    case 10: return 26;
-    default: return 20;
-    }
-}

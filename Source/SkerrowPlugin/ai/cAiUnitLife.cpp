@@ -500,7 +500,7 @@ bool cAiUnit::AddPassengerAt(cBaseEntity* entity, const VisVector_cl& localPosit
 {
     if (!entity || !mPassengers.Add(*this, entity, localPosition, localRotation))
         return false;
-    FreezeRider(*entity);
+    entity->FreezeAsDependent();
     return true;
 }
 

@@ -2,9 +2,20 @@
 
 #include "SkerrowModule.h"
 #include "ai/UnitArchiveFields.h"
+#include "core/DebugDrawLine.h"
+#include "entities/cVornHelper.h"
 
 #include "Vision/VArchive.h"
 #include "Vision/VVarTableRegistration.h"
+
+namespace
+{
+constexpr int DEBUG_AI_DISPLAY = 2;
+// The ball moves within a tenth of a unit: drawn this many times farther out to be seen.
+constexpr float SWAY_BALL_SCALE = 15.0f;
+constexpr float SWAY_AXIS_HALF = 60.0f;
+constexpr float SWAY_LINE_WIDTH = 1.0f;
+}
 
 V_IMPLEMENT_SERIAL(cAirPlaneOnPath, cBaseEntity, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cAirPlaneOnPath, cBaseEntity, "cAirPlaneOnPath", VCLASS_FLAG_HIDE, "")
@@ -87,4 +98,22 @@ void cAirPlaneOnPath::ApplyLoadedPlaneFields()
     mLookAhead = CheckedFloat(mLookAhead, 1.5f, *this, "look-ahead time");
     mPositionSmoothing = CheckedFloat(mPositionSmoothing, 0.75f, *this, "position smoothing");
     mEngineType = CheckedChoice(mEngineType, ENGINE_TYPE_COUNT, 0, *this, "engine type");
+}
+
+void cAirPlaneOnPath::DrawDebugText()
+{
+    cBaseEntity::DrawDebugText();
+    if ((GetDebugFlags() & DEBUG_AI_DISPLAY) == 0 || !cVornHelper::AllowsDebugDraw())
+        return;
+    VisDrawList_cl& lines = GetDebugRenderInterface();
+    const VisVector_cl& position = GetPosition();
+    VisVector_cl ball = position + mSway.mBallPosition * SWAY_BALL_SCALE;
+    ball.w = 1.0f;
+    const VisVector_cl halves[3] = {VisVector_cl(SWAY_AXIS_HALF, 0.0f, 0.0f, 0.0f),
+                                    VisVector_cl(0.0f, SWAY_AXIS_HALF, 0.0f, 0.0f),
+                                    VisVector_cl(0.0f, 0.0f, SWAY_AXIS_HALF, 0.0f)};
+    const VColorRef colors[3] = {VColorRef(255, 0, 0, 255), VColorRef(0, 255, 0, 255), VColorRef(0, 0, 255, 255)};
+    for (int axis = 0; axis < 3; ++axis)
+        DebugDrawLine(lines, ball - halves[axis], ball + halves[axis], colors[axis], SWAY_LINE_WIDTH);
+    DebugDrawLine(lines, position, ball, VColorRef(255, 255, 255, 255), SWAY_LINE_WIDTH);
 }

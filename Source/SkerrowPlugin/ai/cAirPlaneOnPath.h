@@ -121,6 +121,8 @@ public:
     float GetVerticalSpeedFloor() const { return mVerticalSpeedFloor; }
     const VisVector_cl& GetVelocityEstimate() const { return mVelocity; }
     void OnSceneVariablesApplied() override;
+    // With the AI debug display on: the sway ball as a small cross away from the plane.
+    void DrawDebugText() override;
     const char* GetDefaultSettingsKey() const override { return "AirplaneBase"; }
     const char* GetEntityClassName() const override { return "Unit_Airplane"; }
 

@@ -353,7 +353,7 @@ bool cAirPlaneOnPath::AddPassenger(cBaseEntity* entity)
     cPassengerList::LocalPose(*this, *entity, localPosition, localRotation);
     if (!mPassengers.Add(*this, entity, localPosition, localRotation))
         return false;
-    FreezeRider(*entity);
+    entity->FreezeAsDependent();
     return true;
 }
 

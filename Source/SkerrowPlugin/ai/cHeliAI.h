@@ -338,7 +338,6 @@ public:
     int32_t GetCarriedObjectCount() const { return mCarriedObjectCount; }
     const std::vector<cEntityHandle>& GetCarriedList() const { return mCarriedList; }
     // The entity that shows a spray weapon on the helicopter; seen only while one is enabled.
-    void SetWeaponAttachment(cRefTargetEntity* entity) { mWeaponAttachment.Set(entity); }
     cRefTargetEntity* GetWeaponAttachment() const { return mWeaponAttachment.Get(); }
     // Any weapon of any group fires spray (bullet pool 4) and is enabled.
     bool HasEnabledSprayWeapon() const;

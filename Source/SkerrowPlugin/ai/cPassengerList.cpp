@@ -1,6 +1,5 @@
 #include "ai/cPassengerList.h"
 
-#include "ai/cAiUnit.h"
 #include "entities/cBaseEntity.h"
 
 #include "Vision/VisError_cl.h"
@@ -62,12 +61,4 @@ void cPassengerList::KillAll(bool reloadPhysics) const
             entity->ReloadPhysics();
         entity->SendSetHPMessage(0.0f);
     }
-}
-
-void FreezeRider(cBaseEntity& rider)
-{
-    if (auto* unit = dynamic_cast<cAiUnit*>(&rider))
-        unit->FreezeAsDependent();
-    else
-        rider.Freeze();
 }

@@ -39,6 +39,3 @@ public:
 private:
     std::vector<cPassenger> mPassengers;
 };
-
-// A rider's attach notice: its body freezes where its carrier holds it; a unit's driver stops too.
-void FreezeRider(cBaseEntity& rider);

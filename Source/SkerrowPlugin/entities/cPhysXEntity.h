@@ -141,6 +141,8 @@ public:
     virtual void OnWinchDrop();
     virtual void OnHit(const cDamageInfo& damage, float delaySeconds) {}
     virtual void Freeze();
+    // Attached to a carrier as its dependent: the body goes kinematic and moves with it.
+    virtual void FreezeAsDependent() { Freeze(); }
     virtual void ReloadPhysics();
     virtual void OnVisibilityChanged(bool visible) {}
     // Builds and loads the configuration this class uses for `settingsKey`; owned by the

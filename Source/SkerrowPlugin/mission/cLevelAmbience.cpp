@@ -1,8 +1,6 @@
 #include "mission/cLevelAmbience.h"
 
 #include "ai/cAiArea.h"
-#include "ai/cAiCircleArea.h"
-#include "ai/cAiRectArea.h"
 #include "core/MathUtils.h"
 #include "core/cSettingsGroup.h"
 #include "physics/cEffectSystem.h"
@@ -15,7 +13,6 @@
 namespace
 {
 constexpr const char* NATURE_PARAMETER_NAMES[cLevelAmbience::NATURE_COUNT] = {"dust", "river", "ocean"};
-constexpr int AREA_POINT_TRIES = 32;   // per point, inside a shape's bounding circle
 
 float Clamp01(float value) { return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f; }
 
@@ -279,34 +276,17 @@ bool cLevelAmbience::AddAreaEffect(const char* path, const cRefTargetEntity* are
     return true;
 }
 
-// Points spread evenly over the area's shape; a shape without an outline gives its centre.
+// The area's own random points; a shape without them (cross, rings, paths) gives none, so the
+// record ends without a spawn. An entity that is no area stands for its own place. Drawn from
+// the ambience's stream: a level's smoke leaves the units' random choices as they were.
 void cLevelAmbience::DrawAreaPoints(const cRefTargetEntity& entity, int count, std::vector<VisVector_cl>& points)
 {
-    points.reserve(static_cast<size_t>(count));
-    const VisVector_cl centre = entity.GetPosition();
-    float radius = 0.0f;
-    if (const auto* circle = dynamic_cast<const cAiCircleArea*>(&entity))
-        radius = circle->mRadius;
-    else if (const auto* rect = dynamic_cast<const cAiRectArea*>(&entity))
-        radius = std::hypot(rect->mLength, rect->mWidth);
-    const auto* area = dynamic_cast<const cAiArea*>(&entity);
-    radius = std::isfinite(radius) ? std::max(radius, 0.0f) : 0.0f;
-    for (int i = 0; i < count; ++i)
+    if (const auto* area = dynamic_cast<const cAiArea*>(&entity))
     {
-        VisVector_cl point = centre;
-        for (int attempt = 0; area && radius > 0.0f && attempt < AREA_POINT_TRIES; ++attempt)
-        {
-            const float x = mRandom.NextFloatRange(-radius, radius);
-            const float y = mRandom.NextFloatRange(-radius, radius);
-            const VisVector_cl candidate(centre.x + x, centre.y + y, centre.z);
-            if (area->IsInside(candidate))
-            {
-                point = candidate;
-                break;
-            }
-        }
-        points.push_back(point);
+        (void)area->GetRandomPoints(count, true, points, mRandom);
+        return;
     }
+    points.assign(static_cast<size_t>(count), entity.GetPosition());
 }
 
 void cLevelAmbience::UpdateAreaEffects(float stepSeconds)

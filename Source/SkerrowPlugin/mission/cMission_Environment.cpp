@@ -6,7 +6,6 @@
 #include "MyGameManager.h"
 #include "ai/cAiArea.h"
 #include "ai/cRailLinks.h"
-#include "ai/cSplinePathArea.h"
 #include "ai/cUnitRegistry.h"
 #include "cGameState.h"
 #include "core/ScriptFileName.h"
@@ -297,12 +296,7 @@ cAiArea* cMission::FindAreaEntity(const char* name) const
 VisVector_cl cMission::GetPathFirstPos(const char* areaName) const
 {
     const cAiArea* area = FindAreaEntity(areaName);
-    if (!area)
-        return VisVector_cl(0.0f, 0.0f, 0.0f);
-    if (const auto* spline = dynamic_cast<const cSplinePathArea*>(area))
-        if (const VisPath_cl* path = spline->GetPath(); path && path->GetPathNodeCount() > 0)
-            return path->GetNodeWorldPosition(0);
-    return area->GetPosition();
+    return area ? area->GetStartPoint() : VisVector_cl(0.0f, 0.0f, 0.0f);
 }
 
 void cMission::SetNextPath(const char* path, const char* next, int table)
