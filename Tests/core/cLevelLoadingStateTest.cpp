@@ -171,16 +171,20 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
         ADD_FAILURE() << "warning while loading: " << warning;
 }
 
-TEST_F(cLevelWalk, TheDetailLevelOfTheProfileIsAppliedWithTheMissionsFarClip)
+TEST_F(cLevelWalk, TheDetailLevelOfTheProfileReachesTheMissionsFarClipAndTheDebrisLimits)
 {
+    MyGameManager& game = MyGameManager::GlobalManager();
+    cSettingsDatabase& settings = *game.GetSettings();
+    const char* detail = game.GetDetailLevelName();
+    settings.GetGroup("GfxDetail.FarClipScale").SetString(detail, "0.75");
+    settings.GetGroup("GfxDetail.MaxSmokeCount").SetString(detail, "12");
+    settings.GetGroup("GfxDetail.MaxRemovablePartsCount").SetString(detail, "7");
     BecomeHost();
     StartLevelLoading(OutpostRow());
     RunFrame();
-    const cGfxDetailSettings& applied = cLevelLoadingState::GetAppliedGfxDetail();
-    cGfxDetailSettings expected;
-    expected.Read(*MyGameManager::GlobalManager().GetSettings(), MyGameManager::GlobalManager().GetDetailLevelName());
-    EXPECT_TRUE(applied == expected);
-    EXPECT_FLOAT_EQ(MyGameManager::GlobalManager().GetMission()->mFarClipScale, applied.mFarClipScale);
+    EXPECT_FLOAT_EQ(game.GetMission()->mFarClipScale, 0.75f);
+    EXPECT_EQ(cDebrisLimiter::Get().GetMaxEffects(), 12u);
+    EXPECT_EQ(cDebrisLimiter::Get().GetMaxRemovableParts(), 7u);
 }
 
 // The texture settings of the detail level reach the renderer: the bias, and anisotropic
