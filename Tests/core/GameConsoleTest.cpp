@@ -327,7 +327,7 @@ TEST_F(GameConsoleWithPhysics, PhysdebugDrawsThePhysicsWireframeAroundTheGunship
 // drawn with the text overlay. With the console open the keys are typed into it instead.
 TEST_F(GameConsole, FunctionKeysTurnTheFrameTimePagesUnlessTheConsoleIsOpen)
 {
-    VisProfiling_cl::Reset();
+    ASSERT_EQ(VisProfiling_cl::GetPage(), 0) << "the pages start hidden";
     cFontCache* fonts = cFontCache::Instance();
     ASSERT_NE(fonts, nullptr);
     static constexpr const char* MARK = "-- frame mark --";
@@ -373,5 +373,7 @@ TEST_F(GameConsole, FunctionKeysTurnTheFrameTimePagesUnlessTheConsoleIsOpen)
     ASSERT_TRUE(VConsole::Get().IsOpen());
     TapKey(CT_KB_F9);
     EXPECT_EQ(VisProfiling_cl::GetPage(), 1) << "the open console keeps the keys";
-    VisProfiling_cl::Reset();
+    TapKey(CT_KB_ESC);
+    TapKey(CT_KB_F10);
+    EXPECT_EQ(VisProfiling_cl::GetPage(), 0);
 }

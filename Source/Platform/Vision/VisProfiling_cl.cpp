@@ -134,5 +134,3 @@ bool VisProfiling_cl::GetPageLine(int index, char* buffer, size_t bytes)
                   times.mMaxMs);
     return true;
 }
-
-void VisProfiling_cl::Reset() { gProfiling = cProfiling(); }

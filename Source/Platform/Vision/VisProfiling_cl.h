@@ -42,9 +42,6 @@ public:
     static int GetPageLineCount();
     // False outside the page's lines; the text is cut to the buffer.
     static bool GetPageLine(int index, char* buffer, size_t bytes);
-
-    // Page 0, no times: as the program starts.
-    static void Reset();
 };
 
 // Times one section from construction to the end of the scope.
