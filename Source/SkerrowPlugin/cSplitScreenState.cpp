@@ -165,11 +165,6 @@ void cSplitScreenState::SetPhysicsDebugRender(bool shapes, bool boundsAndContact
     mPhysicsDebugDraw[1] = boundsAndContacts;
 }
 
-const vPhysXDebugRenderable* cSplitScreenState::GetPhysicsDebugRenderable(int which) const
-{
-    return which == 0 || which == 1 ? mPhysicsDebug[which].get() : nullptr;
-}
-
 void cSplitScreenState::CollectPhysicsDebug()
 {
     vPhysXModule* physics = vPhysXModule::GetInstance();

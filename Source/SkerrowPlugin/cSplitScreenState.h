@@ -49,7 +49,6 @@ public:
     // module's debug drawing is on: the bodies' shapes, and their bounds with the contacts.
     // The first local player sets them every step from its debug drawing mode.
     void SetPhysicsDebugRender(bool shapes, bool boundsAndContacts);
-    const vPhysXDebugRenderable* GetPhysicsDebugRenderable(int which) const;
 
     // Entities whose trees sway in the helicopters' downwash. A full list refuses more
     // (false); removing an entity that is not listed changes nothing.
