@@ -13,6 +13,8 @@
 #include "net/cNetworkManager.h"
 #include "player/cPlayer.h"
 
+#include "Physics/vPhysXModule.h"
+
 #include "Vision/VAction.h"
 #include "Vision/VActionType.h"
 #include "Vision/VArgList.h"
@@ -114,6 +116,8 @@ void ConsoleActions_ResetState()
     gInvulnerabilityUsed = false;
     SetShowGameStatistics(false);
     gTextureFilterMode = FIRST_TEXTURE_FILTER_MODE;
+    if (vPhysXModule* physics = vPhysXModule::GetInstance())
+        physics->SetDebugRender(false);
 }
 
 // One class a command. The type record names the plug-in's module; the action record
@@ -147,6 +151,7 @@ VALDRAKE_CONSOLE_ACTION(ConsoleCheat_WeaponDebugName)
 VALDRAKE_CONSOLE_ACTION(ConsoleCheat_HeightmapDebug)
 VALDRAKE_CONSOLE_ACTION(ConsoleCheat_TextureFilter)
 VALDRAKE_CONSOLE_ACTION(ConsoleCheat_TextureMipMapBias)
+VALDRAKE_CONSOLE_ACTION(Console_PhysicsDebugRender)
 
 #undef VALDRAKE_CONSOLE_ACTION
 
@@ -396,6 +401,28 @@ int ConsoleCheat_TextureMipMapBias::Do(const VArgList& args)
     return 1;
 }
 
+int Console_PhysicsDebugRender::Do(const VArgList& args)
+{
+    static const char* const VIEWS[cPlayer::PHYSICS_DEBUG_MODES] = {
+        "Physics debug drawing OFF", "Physics debug drawing: shapes", "Physics debug drawing: bounds and contacts"};
+    cPlayer* player = FirstLocalPlayer();
+    vPhysXModule* physics = vPhysXModule::GetInstance();
+    if (!player || !physics)
+        return 1;
+    int mode = player->GetPhysicsDebugMode() == 0 ? 1 : 0;
+    if (args.IsInt(1))
+        mode = args.AsInt(1);
+    if (mode < 0 || mode >= cPlayer::PHYSICS_DEBUG_MODES)
+    {
+        Print("physdebug [0|1|2]: physics debug drawing OFF, shapes, or bounds and contacts");
+        return 1;
+    }
+    player->SetPhysicsDebugMode(mode);
+    physics->SetDebugRender(mode != 0);
+    Print("%s", VIEWS[mode]);
+    return 1;
+}
+
 namespace
 {
 // Binds the command names to the classes with the plug-in's module, in the command
@@ -420,6 +447,7 @@ constinit VActionType gConsoleActions[] = {
     {"hm", &ConsoleCheat_HeightmapDebug::classConsoleCheat_HeightmapDebug},
     {"filter", &ConsoleCheat_TextureFilter::classConsoleCheat_TextureFilter},
     {"lodbias", &ConsoleCheat_TextureMipMapBias::classConsoleCheat_TextureMipMapBias},
+    {"physdebug", &Console_PhysicsDebugRender::classConsole_PhysicsDebugRender},
 };
 
 struct cConsoleActionRegistration

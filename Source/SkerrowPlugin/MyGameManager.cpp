@@ -1093,15 +1093,6 @@ float MyGameManager::GetGroundHeightBelow(const VisVector_cl& position) const
     return std::max(GetTerrainHeightBelow(position), water);
 }
 
-VisVector_cl MyGameManager::GetTerrainNormal(const VisVector_cl& position) const
-{
-    const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
-    VisVector_cl normal(0.0f, 0.0f, 1.0f);
-    if (!terrain || !terrain->GetNormalAtWorldPos(position, normal))
-        return VisVector_cl(0.0f, 0.0f, 1.0f);
-    return normal;
-}
-
 void MyGameManager::SnapToTerrain(VisVector_cl& position) const
 {
     const float height = GetTerrainHeight(position);

@@ -116,7 +116,6 @@ public:
     float GetTerrainHeightBelow(const VisVector_cl& position) const;
     float GetGroundHeight(const VisVector_cl& position) const;      // terrain or water, the higher
     float GetGroundHeightBelow(const VisVector_cl& position) const;
-    VisVector_cl GetTerrainNormal(const VisVector_cl& position) const;   // (0, 0, 1) off the terrain
     // z := the height; x and y stay. A non-finite answer leaves the position alone.
     void SnapToTerrain(VisVector_cl& position) const;
     void SnapToGround(VisVector_cl& position) const;

@@ -76,7 +76,6 @@ const VColorRef WAITING_TEXT_COLOUR(0, 0, 255, 255);
 bool gFullDraw = true;
 const cLevelInfo* gPreviousLevel = nullptr;
 char gLevelSceneName[cLevelLoadingState::SCENE_NAME_CHARS] = {};
-cGfxDetailSettings gAppliedGfxDetail;
 
 constexpr int ASSETS_PER_REFRESH = 5;
 constexpr int CONTINUE_TRIGGER = 0;
@@ -209,7 +208,6 @@ bool cLevelLoadingState::IsFullDraw() { return gFullDraw; }
 const char* cLevelLoadingState::GetLevelSceneName() { return gLevelSceneName; }
 void cLevelLoadingState::SetPreviousLevel(const cLevelInfo* level) { gPreviousLevel = level; }
 const cLevelInfo* cLevelLoadingState::GetPreviousLevel() { return gPreviousLevel; }
-const cGfxDetailSettings& cLevelLoadingState::GetAppliedGfxDetail() { return gAppliedGfxDetail; }
 
 const char* const* cLevelLoadingState::GetCheckpointAssets(const cLevelInfo& level, int checkpointIndex)
 {
@@ -423,7 +421,6 @@ void cLevelLoadingState::ApplyGfxDetail()
     VisRenderer_cl::SetDefaultTextureFilterMode(detail.mMaxAnisotropicFiltering != 0.0f
                                                     ? VisRenderer_cl::FILTER_ANISOTROPIC
                                                     : VisRenderer_cl::FILTER_MIN_MAG_MIP_LINEAR);
-    gAppliedGfxDetail = detail;
 }
 
 void cLevelLoadingState::AfterLoad()

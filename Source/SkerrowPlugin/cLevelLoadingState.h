@@ -93,8 +93,6 @@ public:
     static void SetPreviousLevel(const cLevelInfo* level);
     // The level loaded last (the menus read its bonus settings); null before any.
     static const cLevelInfo* GetPreviousLevel();
-    // The detail settings the last level load applied.
-    static const cGfxDetailSettings& GetAppliedGfxDetail();
 
     // Asset list (checkpoint index + 1) of the level; null past the level's lists.
     static const char* const* GetCheckpointAssets(const cLevelInfo& level, int checkpointIndex);

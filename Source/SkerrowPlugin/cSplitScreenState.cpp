@@ -20,12 +20,18 @@
 #include "player/cPlayer.h"
 #include "render/TreeWave.h"
 #include "ui/cGuiOverlay.h"
+#include "ui/cFontCache.h"
 #include "ui/cMenuSystem.h"
 #include "Vision/VisError_cl.h"
+
+#include "Physics/vPhysXDebugRenderable.h"
+#include "Physics/vPhysXModule.h"
+#include "Physics/vPhysXScene.h"
 
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputMap.h"
+#include "Vision/VisProfiling_cl.h"
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/Vision.h"
 
@@ -39,9 +45,35 @@ constexpr int ALTERNATIVE_COUNT = 2;
 constexpr float STEP_SECONDS = 0.05f;
 constexpr float COMMAND_LINE_END_DELAY_SECONDS = 1.0f;
 const cEntityHandle NO_HANDLE;
+enum eTrigger
+{
+    TRIGGER_NEXT_PAGE = 0,
+    TRIGGER_PREVIOUS_PAGE = 1,
+    TRIGGER_RESET_MAXIMA = 2,
+};
+// The profiling pages' keys: function keys no flight layout, menu or script debug key uses.
+constexpr int PROFILING_KEYS[] = {CT_KB_F9, CT_KB_F10, CT_KB_F11};
+constexpr float PAGE_LEFT = 40.0f;
+constexpr float PAGE_TOP = 40.0f;
+constexpr float PAGE_LINE_HEIGHT = 22.0f;
+
+// The page's lines at the top left, with the text overlay like the console's.
+void DrawProfilingPage()
+{
+    cFontCache* fonts = cFontCache::Instance();
+    if (!fonts)
+        return;
+    char line[VisProfiling_cl::LINE_BYTES];
+    for (int i = 0; VisProfiling_cl::GetPageLine(i, line, sizeof(line)); ++i)
+        fonts->DrawTextBlock(PAGE_LEFT, PAGE_TOP + PAGE_LINE_HEIGHT * static_cast<float>(i), line, 0, 1.0f);
+}
 }
 
-cSplitScreenState::cSplitScreenState() : cGameState(PLAY) {}
+cSplitScreenState::cSplitScreenState()
+    : cGameState(PLAY),
+      mPhysicsDebug{std::make_unique<vPhysXDebugRenderable>(), std::make_unique<vPhysXDebugRenderable>()}
+{
+}
 cSplitScreenState::~cSplitScreenState()
 {
     // The main view outlives the state: it gets the whole screen back.
@@ -54,6 +86,9 @@ void cSplitScreenState::Init(bool inEditor)
     mSplitView = false;
     mLevelScene = cLevelLoadingState::GetLevelSceneName();
     mInputMap = std::make_unique<VInputMap>(TRIGGER_COUNT, ALTERNATIVE_COUNT);
+    VKeyboardPC& keyboard = VInputDeviceManagerPC::Get().GetKeyboard();
+    for (int trigger = TRIGGER_NEXT_PAGE; trigger <= TRIGGER_RESET_MAXIMA; ++trigger)
+        (void)mInputMap->MapTrigger(trigger, keyboard, PROFILING_KEYS[trigger], VInputOptions::Once());
     game.InitPlayersInput();
     // The developer network tests play their level for their frames.
     const cNetworkManager* network = cNetworkManager::Instance();
@@ -121,6 +156,30 @@ void cSplitScreenState::PreThink()
         mission->Update();
     UpdateTimedDebugCircles();
     cEffectSystem::Get().UpdateFlashLights();
+    CollectPhysicsDebug();
+}
+
+void cSplitScreenState::SetPhysicsDebugRender(bool shapes, bool boundsAndContacts)
+{
+    mPhysicsDebugDraw[0] = shapes;
+    mPhysicsDebugDraw[1] = boundsAndContacts;
+}
+
+void cSplitScreenState::CollectPhysicsDebug()
+{
+    vPhysXModule* physics = vPhysXModule::GetInstance();
+    if (!physics || !physics->IsDebugRenderOn())
+        return;
+    // Taken once a step, so the frames between two steps draw the same wireframe.
+    const vPhysXScene::eDebugView views[2] = {vPhysXScene::eDebugView::SHAPES,
+                                              vPhysXScene::eDebugView::BOUNDS_AND_CONTACTS};
+    for (int which = 0; which < 2; ++which)
+    {
+        if (mPhysicsDebugDraw[which])
+            physics->GetScene().CollectDebugLines(views[which], *mPhysicsDebug[which]);
+        else
+            mPhysicsDebug[which]->Clear();
+    }
 }
 
 void cSplitScreenState::AccumulateInput(float deltaX, float deltaY, float wheel, float frameSeconds)
@@ -146,6 +205,16 @@ void cSplitScreenState::AccumulateInput(float deltaX, float deltaY, float wheel,
 
 void cSplitScreenState::Update()
 {
+    if (mInputMap && !Vision::IsConsoleActive())
+    {
+        if (mInputMap->GetTrigger(TRIGGER_NEXT_PAGE) > 0.0f)
+            VisProfiling_cl::NextPage();
+        else if (mInputMap->GetTrigger(TRIGGER_PREVIOUS_PAGE) > 0.0f)
+            VisProfiling_cl::PreviousPage();
+        else if (mInputMap->GetTrigger(TRIGGER_RESET_MAXIMA) > 0.0f)
+            VisProfiling_cl::ResetProfilingMaxValues();
+    }
+    DrawProfilingPage();
     const VMousePC& mouse = VInputDeviceManagerPC::Get().GetMouse();
     const float deltaX = mouse.GetControlValue(CT_MOUSE_DELTA_POS_X) - mouse.GetControlValue(CT_MOUSE_DELTA_NEG_X);
     const float deltaY = mouse.GetControlValue(CT_MOUSE_DELTA_POS_Y) - mouse.GetControlValue(CT_MOUSE_DELTA_NEG_Y);
@@ -199,6 +268,10 @@ void cSplitScreenState::Render()
     MyGameManager& game = MyGameManager::GlobalManager();
     cPlayer::RefreshThermalColours(game.GetRenderTime() - game.GetPrevRenderTime());
     TreeWave_RenderPass(*this);
+    if (const vPhysXModule* physics = vPhysXModule::GetInstance(); physics && physics->IsDebugRenderOn())
+        for (int which = 0; which < 2; ++which)
+            if (mPhysicsDebugDraw[which])
+                vPhysXModule::RenderDebug(*mPhysicsDebug[which]);
 }
 
 bool cSplitScreenState::SetTreeWaveEntity(const cRefTargetEntity* entity, bool enable)

@@ -12,6 +12,7 @@
 #include <memory>
 
 class VInputMap;
+class vPhysXDebugRenderable;
 class VisRenderContext_cl;
 class cRefTargetEntity;
 
@@ -43,6 +44,11 @@ public:
     void TakeStepInputDelta(float& outX, float& outY, float& outWheel);
     // Adds the frame's mouse motion and time as Update does; what Update reads from the mouse.
     void AccumulateInput(float deltaX, float deltaY, float wheel, float frameSeconds);
+
+    // Which of the two physics debug drawings are drawn over the view while the physics
+    // module's debug drawing is on: the bodies' shapes, and their bounds with the contacts.
+    // The first local player sets them every step from its debug drawing mode.
+    void SetPhysicsDebugRender(bool shapes, bool boundsAndContacts);
 
     // Entities whose trees sway in the helicopters' downwash. A full list refuses more
     // (false); removing an entity that is not listed changes nothing.
@@ -80,6 +86,8 @@ private:
     float mInputSeconds = 0.0f;
     bool mSplitView = false;
     int mLastViewSide = -1;
+    bool mPhysicsDebugDraw[2] = {false, false};
+    std::unique_ptr<vPhysXDebugRenderable> mPhysicsDebug[2];
     std::unique_ptr<VisRenderContext_cl> mSecondView;
     int mFullViewWidth = 0;
     int mFullViewHeight = 0;
@@ -90,6 +98,7 @@ private:
     // drop to one.
     uint32_t mMostNetworkPlayers = 0;
     void EndRunWhenThePeerLeft();
+    void CollectPhysicsDebug();
     // Back to the one view of the whole screen.
     void JoinViews();
 };

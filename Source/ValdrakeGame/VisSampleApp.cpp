@@ -16,6 +16,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisPluginManager_cl.h"
+#include "Vision/VisProfiling_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionAppHelpers.h"
 #include "Vision/IVFileStreamManager.h"
@@ -376,16 +377,31 @@ void VisSampleApp::UpdateScene()
             {
                 FetchPhysicsResults();
                 game.FreeRemovedEntities();
-                plugin.PreThink();
+                {
+                    VisProfilingScope timed(VisProfiling_cl::SECTION_PRE_THINK);
+                    plugin.PreThink();
+                }
                 if (plugin.ShouldRunGameUpdate())
+                {
+                    VisProfilingScope timed(VisProfiling_cl::SECTION_THINK);
                     RunThink(step);
-                plugin.PostThink();
-                RunUpdateLoop();
+                }
+                {
+                    VisProfilingScope timed(VisProfiling_cl::SECTION_POST_THINK);
+                    plugin.PostThink();
+                }
+                {
+                    VisProfilingScope timed(VisProfiling_cl::SECTION_UPDATE_LOOP);
+                    RunUpdateLoop();
+                }
                 game.ResetUpdatedEntitiesList();
                 if (!inEditor)
                     plugin.UpdateGameStateChanges();
                 if (plugin.GetCurrentGameState() != 5)
+                {
+                    VisProfilingScope timed(VisProfiling_cl::SECTION_PHYSICS);
                     RunPhysics(step);
+                }
             }
             if (inEditor)
             {
@@ -406,6 +422,7 @@ void VisSampleApp::UpdateScene()
             interpolation = std::clamp(interpolation, 0.0f, 1.0f);
         }
         mLastInterpolation = interpolation;
+        VisProfilingScope timed(VisProfiling_cl::SECTION_RENDER_FRAME);
         plugin.RenderFrameTick(interpolation);
     }
 

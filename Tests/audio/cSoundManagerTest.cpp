@@ -10,12 +10,14 @@
 #include "ui/cGuiOverlay.h"
 
 #include "Sound/cSoundSystem.h"
+#include "Vision/VType.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 TEST_F(cSoundManagerFixture, InitSetsUpTheSystemTheProjectTheCategoriesAndSevenOpenFilters)
@@ -188,7 +190,6 @@ protected:
 TEST_F(cMusicManagerFixture, ASwitchFadesTheOldTrackOutThenTheNewOneIn)
 {
     EXPECT_FLOAT_EQ(mMusic.GetFadeTimer(), 2.0f);
-    EXPECT_STREQ(mMusic.GetTrackEvent(cMusicManager::TRACK_MENU), "music/menu");
     mMusic.SetAmbient("outpost_MusicAmbient");
     mMusic.SetUserDefined("outpost_MusicAction");
     mMusic.Stop();      // asks for the ambient track
@@ -208,6 +209,11 @@ TEST_F(cMusicManagerFixture, ASwitchFadesTheOldTrackOutThenTheNewOneIn)
     EXPECT_FALSE(Sound().IsInstancePlaying(&mMusic.GetTrackInstance(cMusicManager::TRACK_AMBIENT)));
     Steps(1);
     EXPECT_TRUE(Sound().IsInstancePlaying(&mMusic.GetTrackInstance(cMusicManager::TRACK_USER_DEFINED)));
+
+    // The menus' track plays the event the settings name for it.
+    mMusic.PlayMenuMusic();
+    Steps(42);
+    EXPECT_STREQ(mMusic.GetTrackInstance(cMusicManager::TRACK_MENU).GetEventName(), "music/menu");
 }
 
 TEST_F(cMusicManagerFixture, ForceAndStopFollowTheRequestedTrack)
@@ -233,9 +239,13 @@ TEST_F(cMusicManagerFixture, ForceAndStopFollowTheRequestedTrack)
         EXPECT_EQ(mMusic.GetRequestedTrack(), c.expected);
     }
     mMusic.SetAmbient("");
-    EXPECT_STREQ(mMusic.GetTrackEvent(cMusicManager::TRACK_AMBIENT), cMusicManager::DEFAULT_AMBIENT_EVENT);
     mMusic.StopAll();
     EXPECT_EQ(mMusic.GetRequestedTrack(), cMusicManager::TRACK_NONE);
+    // Without a key the ambient track plays its default event.
+    mMusic.Stop();
+    Steps(45);
+    EXPECT_STREQ(mMusic.GetTrackInstance(cMusicManager::TRACK_AMBIENT).GetEventName(),
+                 cMusicManager::DEFAULT_AMBIENT_EVENT);
 }
 
 TEST_F(cMusicManagerFixture, ALevelWithoutNameOrKeysPlaysSilence)
@@ -243,10 +253,11 @@ TEST_F(cMusicManagerFixture, ALevelWithoutNameOrKeysPlaysSilence)
     mMusic.SetAmbient("outpost_MusicAmbient");
     mMusic.LoadLevelMusic();
     EXPECT_EQ(mMusic.GetRequestedTrack(), cMusicManager::TRACK_AMBIENT);
-    EXPECT_STREQ(mMusic.GetTrackEvent(cMusicManager::TRACK_AMBIENT), "") << "no level started: no names";
     Steps(45);
     EXPECT_EQ(mMusic.GetCurrentTrack(), cMusicManager::TRACK_AMBIENT);
     EXPECT_FALSE(Sound().IsInstancePlaying(&mMusic.GetTrackInstance(cMusicManager::TRACK_AMBIENT)));
+    EXPECT_STREQ(mMusic.GetTrackInstance(cMusicManager::TRACK_AMBIENT).GetEventName(), "")
+        << "no level started: no names";
 }
 
 // The outpost's first subtitle (its script's AFG1_START_MAX_02) speaks through the overlay's
@@ -267,4 +278,20 @@ TEST_F(cSoundManagerFixture, TheOutpostsFirstRadioLineStreamsItsLengthThroughThe
     }
     EXPECT_NEAR(seconds, 2.5, 0.06);
     line.Stop();
+}
+
+// The engine makes the music manager by its class name and knows it by its record; a cast
+// answers only for objects of that class.
+TEST(cMusicManagerRecord, TheEngineMakesAndKnowsItByName)
+{
+    const VType* type = VType::FindType("cMusicManager");
+    ASSERT_NE(type, nullptr);
+    ASSERT_NE(type->GetParentType(), nullptr);
+    EXPECT_STREQ(type->GetParentType()->GetClassName(), "VisTypedEngineObject_cl");
+    std::unique_ptr<VTypedObject> made(VType::CreateObject("cMusicManager"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(cMusicManager::Cast(made.get()), made.get());
+    VisTypedEngineObject_cl other;
+    EXPECT_EQ(cMusicManager::Cast(&other), nullptr);
+    EXPECT_EQ(cMusicManager::Cast(nullptr), nullptr);
 }

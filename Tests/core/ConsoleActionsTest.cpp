@@ -155,7 +155,7 @@ protected:
 };
 }
 
-TEST_F(ConsoleFixture, NineteenCommandsAreRegisteredInOrderAsActionsOfThePluginModule)
+TEST_F(ConsoleFixture, TheCommandsAreRegisteredInOrderAsActionsOfThePluginModule)
 {
     const char* const expected[][2] = {
         {"god", "ConsoleCheat_PlayerInvulnerable"},  {"kill", "ConsoleCheat_PlayerKill"},
@@ -167,7 +167,7 @@ TEST_F(ConsoleFixture, NineteenCommandsAreRegisteredInOrderAsActionsOfThePluginM
         {"reconfigall", "Console_AllConfigReload"},  {"changeconfig", "Console_UnitConfigChange"},
         {"weapondebug", "ConsoleCheat_WeaponDebug"}, {"weapondebugname", "ConsoleCheat_WeaponDebugName"},
         {"hm", "ConsoleCheat_HeightmapDebug"},       {"filter", "ConsoleCheat_TextureFilter"},
-        {"lodbias", "ConsoleCheat_TextureMipMapBias"},
+        {"lodbias", "ConsoleCheat_TextureMipMapBias"},   {"physdebug", "Console_PhysicsDebugRender"},
     };
     const VActionType* action = GetSkerrowModule().GetFirstScriptAction();
     for (const auto& entry : expected)
@@ -184,7 +184,7 @@ TEST_F(ConsoleFixture, NineteenCommandsAreRegisteredInOrderAsActionsOfThePluginM
         EXPECT_EQ(Vision::GetActionManager().FindAction(entry[0]), action);
         action = action->GetNextInModule();
     }
-    EXPECT_EQ(action, nullptr) << "nothing beyond the nineteen";
+    EXPECT_EQ(action, nullptr) << "nothing beyond the nineteen and the physics debug drawing";
     EXPECT_EQ(Vision::GetActionManager().FindAction("GOD"), Vision::GetActionManager().FindAction("god"))
         << "typed in any case";
 }

@@ -16,8 +16,12 @@
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputScript.h"
 #include "Vision/VString.h"
+#include "Vision/VisDrawList_cl.h"
+#include "Vision/VisProfiling_cl.h"
 #include "Vision/VisRenderer_cl.h"
 #include "Vision/Vision.h"
+
+#include "Physics/vPhysXModule.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,9 @@ protected:
             ASSERT_TRUE(VModule::RegisterModule(&gSkerrowModule));
         ASSERT_TRUE(Vision::GetActionManager().RegisterModule(&gSkerrowModule));
         OutpostHostFixture::SetUp();
+        // The keyboard keeps its press counts from test to test: the tilde an earlier test
+        // pressed opens the console once play starts here.
+        VConsole::Get().Close();
     }
 
     void TearDown() override
@@ -236,4 +243,128 @@ TEST_F(GameConsole, EveryCommandRunsThroughAConsoleLine)
     auto* patrol = static_cast<cAiUnit*>(player.GetControlledUnit());
     ASSERT_TRUE(VConsole::Get().QueueLine("kill"));
     EXPECT_TRUE(RunFramesUntil([&] { return !patrol->IsAlive(); }, 30));
+}
+
+namespace
+{
+// The console with the physics engine plugged in, as the program runs it.
+class GameConsoleWithPhysics : public GameConsole
+{
+protected:
+    void SetUp() override
+    {
+        vPhysXModule::Install();
+        GameConsole::SetUp();
+    }
+    void TearDown() override
+    {
+        GameConsole::TearDown();
+        vPhysXModule::Uninstall();
+    }
+};
+}
+
+// "physdebug" draws the physics library's wireframe of the scene over the view, taken each step
+// while the mode the first player hands the play state says so; 0 takes it away again.
+TEST_F(GameConsoleWithPhysics, PhysdebugDrawsThePhysicsWireframeAroundTheGunship)
+{
+    const VisVector_cl gunship = Player().GetControlledUnit()->GetPosition();
+    // Lines of the frame after the console line ran, and how many of them pass near the gunship.
+    auto frameLines = [&](int& nearGunship) {
+        VisDrawList_cl::Frame().Clear();
+        RunFrame();
+        const VisDrawList_cl& frame = VisDrawList_cl::Frame();
+        nearGunship = 0;
+        for (int i = 0; i < frame.GetLineCount(); ++i)
+            if (frame.GetLine(i)->mStart.GetDistanceTo(gunship) < 2000.0f)
+                ++nearGunship;
+        return frame.GetLineCount();
+    };
+    int nearGunship = 0;
+    ASSERT_EQ(frameLines(nearGunship), 0) << "nothing draws debug lines in plain play";
+
+    struct Case
+    {
+        const char* line;
+        const char* answer;
+        int mode;
+    };
+    const Case cases[] = {
+        {"physdebug", "Physics debug drawing: shapes", 1},
+        {"physdebug 2", "Physics debug drawing: bounds and contacts", 2},
+        {"physdebug 3", "physdebug [0|1|2]: physics debug drawing OFF, shapes, or bounds and contacts", 2},
+        {"physdebug", "Physics debug drawing OFF", 0},
+        {"physdebug 1", "Physics debug drawing: shapes", 1},
+        {"physdebug 0", "Physics debug drawing OFF", 0},
+    };
+    int linesOfMode[3] = {};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(VConsole::Get().QueueLine(c.line));
+        RunFrame();
+        EXPECT_TRUE(Shown(c.answer));
+        EXPECT_EQ(Player().GetPhysicsDebugMode(), c.mode);
+        linesOfMode[c.mode] = frameLines(nearGunship);
+        if (c.mode == 0)
+            EXPECT_EQ(linesOfMode[0], 0);
+        else
+            EXPECT_GT(nearGunship, 0) << "the gunship's own body is among the drawn";
+    }
+    EXPECT_NE(linesOfMode[1], linesOfMode[2]) << "shapes and bounds are two drawings, one at a time";
+}
+
+// F9 and F10 turn the frame-time pages forward and back, F11 clears their maxima; each page is
+// drawn with the text overlay. With the console open the keys are typed into it instead.
+TEST_F(GameConsole, FunctionKeysTurnTheFrameTimePagesUnlessTheConsoleIsOpen)
+{
+    ASSERT_EQ(VisProfiling_cl::GetPage(), 0) << "the pages start hidden";
+    cFontCache* fonts = cFontCache::Instance();
+    ASSERT_NE(fonts, nullptr);
+    static constexpr const char* MARK = "-- frame mark --";
+    // Whether a text drawn since the mark, newest first, starts so.
+    auto drawnStartingWith = [fonts](const char* start) {
+        for (int i = fonts->GetDrawnTextCount() - 1; i >= 0; --i)
+        {
+            const char* text = fonts->GetDrawnText(i)->mText;
+            if (std::strcmp(text, MARK) == 0)
+                return false;
+            if (std::strncmp(text, start, std::strlen(start)) == 0)
+                return true;
+        }
+        return false;
+    };
+    struct Case
+    {
+        int key;
+        int page;
+        const char* shown;   // null: no page drawn
+    };
+    const Case cases[] = {
+        {CT_KB_F9, 1, "Frame time (ms): "},
+        {CT_KB_F9, 2, "Physics: "},
+        {CT_KB_F11, 2, "Step times (ms): this frame / avg / max"},
+        {CT_KB_F9, 0, nullptr},
+        {CT_KB_F10, 2, "Entity think: "},
+        {CT_KB_F10, 1, "Frames per second: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.page);
+        TapKey(c.key);
+        fonts->DrawTextBlock(0.0f, 0.0f, MARK, 0, 1.0f);
+        RunFrame();
+        EXPECT_EQ(VisProfiling_cl::GetPage(), c.page);
+        if (c.shown)
+            EXPECT_TRUE(drawnStartingWith(c.shown));
+        else
+            EXPECT_FALSE(drawnStartingWith("Frame time") || drawnStartingWith("Step times"));
+    }
+    TapKey(CT_KB_GRAVE);
+    ASSERT_TRUE(VConsole::Get().IsOpen());
+    TapKey(CT_KB_F9);
+    EXPECT_EQ(VisProfiling_cl::GetPage(), 1) << "the open console keeps the keys";
+    TapKey(CT_KB_ESC);
+    TapKey(CT_KB_F10);
+    EXPECT_EQ(VisProfiling_cl::GetPage(), 0);
 }

@@ -611,24 +611,10 @@ TEST_F(GroundFixture, ALandscapeHeightMapAnswersBeforeTheTerrain)
     list->Clear();
 }
 
-TEST_F(GroundFixture, TerrainNormalLeansAwayFromTheRisingGround)
+TEST_F(GroundFixture, WithoutTerrainTheGroundFallsWellBelowTheWater)
 {
     MyGameManager& game = MyGameManager::GlobalManager();
-    // At (0, 0) the ground rises 10 units over 1600 towards +x and towards +y.
-    const float slope = 10.0f / 1600.0f;
-    const float length = std::sqrt(1.0f + 2.0f * slope * slope);
-    const VisVector_cl normal = game.GetTerrainNormal(VisVector_cl(0, 0, 0));
-    EXPECT_NEAR(normal.x, -slope / length, 1e-6f);
-    EXPECT_NEAR(normal.y, -slope / length, 1e-6f);
-    EXPECT_NEAR(normal.z, 1.0f / length, 1e-6f);
-    for (const VisVector_cl& off : {VisVector_cl(4000, 0, 0), VisVector_cl(std::nanf(""), 0, 0)})
-    {
-        const VisVector_cl up = game.GetTerrainNormal(off);
-        EXPECT_FLOAT_EQ(up.x, 0.0f);
-        EXPECT_FLOAT_EQ(up.z, 1.0f);
-    }
     VisScene_cl::Get().SetTerrain(nullptr);
-    EXPECT_FLOAT_EQ(game.GetTerrainNormal(VisVector_cl(0, 0, 0)).z, 1.0f);
     EXPECT_FLOAT_EQ(game.GetTerrainHeight(VisVector_cl(0, 0, 0)), game.GetMission()->GetWaterHeight() - 5000.0f);
 }
 

@@ -172,35 +172,37 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
         ADD_FAILURE() << "warning while loading: " << warning;
 }
 
-TEST_F(cLevelWalk, TheDetailLevelOfTheProfileIsAppliedWithTheMissionsFarClip)
-{
-    BecomeHost();
-    StartLevelLoading(OutpostRow());
-    RunFrame();
-    const cGfxDetailSettings& applied = cLevelLoadingState::GetAppliedGfxDetail();
-    cGfxDetailSettings expected;
-    expected.Read(*MyGameManager::GlobalManager().GetSettings(), MyGameManager::GlobalManager().GetDetailLevelName());
-    EXPECT_TRUE(applied == expected);
-    EXPECT_FLOAT_EQ(MyGameManager::GlobalManager().GetMission()->mFarClipScale, applied.mFarClipScale);
-}
-
 // The texture settings of the detail level reach the renderer: the bias, and anisotropic
-// filtering with its limit when one is given.
+// filtering with its limit when one is given; its far clip reaches the mission and its smoke and
+// loose-part counts the debris limits.
 TEST_F(cLevelWalk, TheDetailLevelsTextureSettingsReachTheRenderer)
 {
     MyGameManager& game = MyGameManager::GlobalManager();
     cSettingsDatabase& settings = *game.GetSettings();
     const char* detail = game.GetDetailLevelName();
+    const char* const kept[] = {"GfxDetail.FarClipScale", "GfxDetail.MaxSmokeCount",
+                                "GfxDetail.MaxRemovablePartsCount"};
+    std::string keptValues[3];
+    for (int i = 0; i < 3; ++i)
+        keptValues[i] = settings.GetGroup(kept[i]).GetString(detail);
     settings.GetGroup("GfxDetail.TextureLODBias").SetString(detail, "-0.5");
     settings.GetGroup("GfxDetail.MaxAnisotropicFiltering").SetString(detail, "8");
+    settings.GetGroup("GfxDetail.FarClipScale").SetString(detail, "0.75");
+    settings.GetGroup("GfxDetail.MaxSmokeCount").SetString(detail, "12");
+    settings.GetGroup("GfxDetail.MaxRemovablePartsCount").SetString(detail, "7");
     BecomeHost();
     StartLevelLoading(OutpostRow());
     RunFrame();
     EXPECT_FLOAT_EQ(VisRenderer_cl::GetTextureLODBias(), -0.5f);
     EXPECT_FLOAT_EQ(VisRenderer_cl::GetMaxAnisotropy(), 8.0f);
     EXPECT_EQ(VisRenderer_cl::GetDefaultTextureFilterMode(), VisRenderer_cl::FILTER_ANISOTROPIC);
+    EXPECT_FLOAT_EQ(game.GetMission()->mFarClipScale, 0.75f);
+    EXPECT_EQ(cDebrisLimiter::Get().GetMaxEffects(), 12u);
+    EXPECT_EQ(cDebrisLimiter::Get().GetMaxRemovableParts(), 7u);
     settings.GetGroup("GfxDetail.TextureLODBias").SetString(detail, "0.0");
     settings.GetGroup("GfxDetail.MaxAnisotropicFiltering").SetString(detail, "0.0");
+    for (int i = 0; i < 3; ++i)
+        settings.GetGroup(kept[i]).SetString(detail, keptValues[i].c_str());
     VisRenderer_cl::ResetSettings();
 }
 

@@ -377,7 +377,6 @@ TEST_F(PresentationEffects, TheMusicManagerIsOneObjectTheScriptNeverFrees)
     EXPECT_EQ(Trace(), "cMusicManager *;true;true;true;");
     cMusicManager* music = Mission().GetMusicManager();
     EXPECT_EQ(music, cMusicManager::FindInstance());
-    EXPECT_STREQ(music->GetTrackEvent(cMusicManager::TRACK_AMBIENT), "music/calm");
     EXPECT_STREQ(music->GetAmbientKey(), "TestAmbient");
     EXPECT_EQ(music->GetRequestedTrack(), cMusicManager::TRACK_USER_DEFINED);
 
@@ -385,7 +384,7 @@ TEST_F(PresentationEffects, TheMusicManagerIsOneObjectTheScriptNeverFrees)
     EXPECT_EQ(music->GetRequestedTrack(), cMusicManager::TRACK_AMBIENT);
     ASSERT_TRUE(Run("self:GetMusicManager():SetForcePlayActionMusic(true)")) << LastError();
     EXPECT_EQ(music->GetRequestedTrack(), cMusicManager::TRACK_ACTION);
-    EXPECT_STREQ(music->GetTrackEvent(cMusicManager::TRACK_AMBIENT), cMusicManager::DEFAULT_AMBIENT_EVENT);
+    EXPECT_STREQ(music->GetAmbientKey(), "") << "nil: the default ambient event";
     ASSERT_TRUE(Run("self:GetMusicManager():SetForcePlayActionMusic(false)")) << LastError();
     EXPECT_EQ(music->GetRequestedTrack(), cMusicManager::TRACK_AMBIENT);
 

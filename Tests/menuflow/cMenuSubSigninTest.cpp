@@ -202,16 +202,6 @@ TEST_F(SigninPage, WithSwappedRolesThePilotAndGunnerRowsSwap)
     EXPECT_FLOAT_EQ(swappedGunner, pilot);
 }
 
-TEST_F(SigninPage, ThePlatformClosingItsDialogsClosesThePage)
-{
-    mPage->Activate();
-    Key(CT_KB_ENTER);
-    ASSERT_EQ(mPage->GetStep(), 1);
-    cPlatformManager::Instance()->CloseAsyncDialog();
-    EXPECT_FALSE(mPage->IsEnabled());
-    EXPECT_EQ(sLog, std::vector<std::string>{"canceled"});
-}
-
 TEST(SigninPageAbsent, WithoutAPagePlayerZeroDrivesAndTheTypeIsMadeByName)
 {
     ASSERT_EQ(cMenuSubSignin::GetPage(), nullptr);

@@ -76,21 +76,20 @@ protected:
 };
 }
 
-TEST_F(MissionPlayerUnit, TheDrivingAndGunningPlayersFollowTheCoopRoles)
+TEST_F(MissionPlayerUnit, TheDrivingPlayerFollowsTheCoopRoles)
 {
     struct cCase
     {
         bool coop;
         int firstRole;
         int driving;  // index of the local player
-        int gunning;
     };
     const cCase cases[] = {
-        {false, cPlayer::ROLE_ALL, 0, 1},
-        {false, cPlayer::ROLE_GUNNER, 0, 1},  // outside co-op player 1 flies whatever its role
-        {true, cPlayer::ROLE_DRIVER, 0, 1},
-        {true, cPlayer::ROLE_GUNNER, 1, 0},
-        {true, cPlayer::ROLE_ALL, 0, 0},
+        {false, cPlayer::ROLE_ALL, 0},
+        {false, cPlayer::ROLE_GUNNER, 0},  // outside co-op player 1 flies whatever its role
+        {true, cPlayer::ROLE_DRIVER, 0},
+        {true, cPlayer::ROLE_GUNNER, 1},
+        {true, cPlayer::ROLE_ALL, 0},
     };
     for (const cCase& test : cases)
     {
@@ -102,7 +101,6 @@ TEST_F(MissionPlayerUnit, TheDrivingAndGunningPlayersFollowTheCoopRoles)
         const std::string label = std::string(test.coop ? "co-op" : "single") + ", role " +
                                   std::to_string(test.firstRole);
         EXPECT_EQ(Mission().GetDrivingPlayer(), Game().GetPlayer(test.driving)) << label;
-        EXPECT_EQ(Mission().GetGunningPlayer(), Game().GetPlayer(test.gunning)) << label;
     }
 }
 
@@ -122,7 +120,6 @@ TEST_F(MissionPlayerUnit, SetPlayerUnitSeatsOnePlayerAloneAndBothInCoop)
     EXPECT_EQ(mFirst->GetRole(), cPlayer::ROLE_DRIVER);
     EXPECT_EQ(second->GetRole(), cPlayer::ROLE_GUNNER);
     EXPECT_EQ(Mission().GetDrivingPlayer(), mFirst);
-    EXPECT_EQ(Mission().GetGunningPlayer(), second);
 
     // A wreck is nobody's to take.
     Mission().SetHealth("heli_circler", 0, false);

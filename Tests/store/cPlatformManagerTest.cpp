@@ -54,6 +54,21 @@ protected:
         platform.Update();
     }
     static cPlatform& PlatformOf(cPlatformManager& manager) { return *manager.GetNetwork()->GetPlatform(); }
+    // Whether the store keeps the achievement of the index unlocked for this user, as the next
+    // run reads it back.
+    bool Achieved(int index) const
+    {
+        if (index < 0 || index >= cPlatformManager::ACHIEVEMENT_COUNT)
+            return false;
+        cStoreDatabase store;
+        if (!store.Open((mFolder.StoreFolder() + "/store.db").c_str(), cStoreClient::StoreSchema()))
+            return false;
+        cStoreStatement achieved(store, "SELECT name FROM achievements");
+        while (achieved.Step())
+            if (achieved.ColumnText(0) == cPlatformManager::ACHIEVEMENT_NAMES[index])
+                return true;
+        return false;
+    }
     bool Executed(const char* statement) const
     {
         const auto& all = mMenus.GetExecutedStatements();
@@ -90,9 +105,9 @@ TEST_F(PlatformManagerFixture, BoardsAndAchievementsAreRegisteredInTableOrder)
     manager.UnlockAchievement(19);
     manager.UnlockAchievement(20);
     manager.Update();
-    EXPECT_EQ(platform.GetAchievementState(19), 1.0f);
-    EXPECT_EQ(platform.GetAchievementState(0), 0.0f);
-    EXPECT_EQ(platform.GetAchievementState(20), 0.0f);
+    EXPECT_TRUE(Achieved(19));
+    EXPECT_FALSE(Achieved(0));
+    EXPECT_FALSE(Achieved(20));
 
     cStoreStatement achieved(store, "SELECT name FROM achievements");
     ASSERT_TRUE(achieved.Step());
@@ -103,22 +118,21 @@ TEST_F(PlatformManagerFixture, EventsCountInTheProfileAndUnlockAtTheirThreshold)
 {
     cPlatformManager manager;
     Start(manager);
-    cPlatform& platform = PlatformOf(manager);
     for (int event : {2, 3, 4, 5, 8, 9, 10, 11, 13, 14, -1, 99})
         manager.ReportAchievementEvent(event, 1);
     manager.Update();
     for (int i = 0; i < cPlatformManager::ACHIEVEMENT_COUNT; ++i)
-        EXPECT_EQ(platform.GetAchievementState(i), 0.0f) << i;
+        EXPECT_FALSE(Achieved(i)) << i;
 
     for (int report = 1; report <= 99; ++report)
         manager.ReportAchievementEvent(6, 1);
     manager.Update();
     EXPECT_EQ(manager.GetAchievementCount(6), 99);
     EXPECT_EQ(manager.GetProfile()->Get(cProfile::Field::HeliKillCount), 99);
-    EXPECT_EQ(platform.GetAchievementState(6), 0.0f);
+    EXPECT_FALSE(Achieved(6));
     manager.ReportAchievementEvent(6, 1);
     manager.Update();
-    EXPECT_EQ(platform.GetAchievementState(6), 1.0f) << "ACHIEVEMENT_BUILDER on the 100th";
+    EXPECT_TRUE(Achieved(6)) << "ACHIEVEMENT_BUILDER on the 100th";
     manager.ReportAchievementEvent(6, 1);
     EXPECT_EQ(manager.GetAchievementCount(6), 101) << "counting goes on past the threshold";
 
@@ -127,15 +141,15 @@ TEST_F(PlatformManagerFixture, EventsCountInTheProfileAndUnlockAtTheirThreshold)
     for (int report = 0; report < 10; ++report)
         manager.ReportAchievementEvent(15, 1);
     manager.Update();
-    EXPECT_EQ(platform.GetAchievementState(1), 1.0f);
-    EXPECT_EQ(platform.GetAchievementState(12), 1.0f);
-    EXPECT_EQ(platform.GetAchievementState(15), 1.0f);
-    EXPECT_EQ(platform.GetAchievementState(7), 0.0f);
+    EXPECT_TRUE(Achieved(1));
+    EXPECT_TRUE(Achieved(12));
+    EXPECT_TRUE(Achieved(15));
+    EXPECT_FALSE(Achieved(7));
 
     // Kept by the store: the next run knows them.
     cPlatformManager next;
     Start(next);
-    EXPECT_EQ(PlatformOf(next).GetAchievementState(6), 1.0f);
+    EXPECT_TRUE(Achieved(6));
 }
 
 TEST_F(PlatformManagerFixture, CoopPostingGoesToTheCoopBoardsAndSumsTheirBest)
@@ -243,17 +257,6 @@ TEST_F(PlatformManagerFixture, TheStoresTextShowsOnScreenInWhite)
     ASSERT_EQ(overlay.GetDebugMessageCount(), 10) << "the screen keeps ten lines";
     EXPECT_STREQ(overlay.GetDebugMessage(9), "HOST: VALAMELYIK PEER SZAKADT LE...");
     EXPECT_EQ(overlay.GetDebugMessageColour(9), VColorRef(255, 255, 255, 255));
-}
-
-TEST_F(PlatformManagerFixture, ClosingTheDialogLeavesItsScreenForTheMainMenu)
-{
-    cPlatformManager manager;
-    manager.CloseAsyncDialog();
-    EXPECT_TRUE(Executed("ForceHideAsyncDialog();"));
-    EXPECT_FALSE(Executed("ChangeScreen(MainMenu);")) << "another screen stays";
-    mMenus.SetScene(mMenus.NewScene("AsyncDialog"));
-    manager.CloseAsyncDialog();
-    EXPECT_TRUE(Executed("ChangeScreen(MainMenu);")) << "outside play the dialog gives way to the main menu";
 }
 
 TEST_F(PlatformManagerFixture, PostingBeforeTheBoardsAreFoundDoesNothing)

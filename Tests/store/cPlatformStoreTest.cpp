@@ -134,6 +134,17 @@ protected:
 
     static int32_t KindOf(const std::vector<uint8_t>& bytes) { return bytes.empty() ? -1 : bytes[0]; }
 
+    // A record of the kind about the user, as a peer's platform writes it.
+    static std::vector<uint8_t> RecordOf(int32_t kind, uint64_t user)
+    {
+        cPlatformRecord record;
+        record.mKind = kind;
+        record.mUser = user;
+        std::vector<uint8_t> bytes(cPlatformRecord::TICKET_RECORD_BYTES);
+        bytes.resize(WritePlatformRecord(record, bytes.data(), bytes.size()));
+        return bytes;
+    }
+
     // Host in a lobby, joiner in it too: the start of every admission.
     void Meet()
     {
@@ -219,14 +230,7 @@ TEST_F(PlatformStoreFixture, HostileRecordsAreIgnoredAndNobodyIsAdmittedWrongly)
     const std::vector<uint8_t> goodTicket = mJoiner.mGame.mSent[0].bytes;
     mJoiner.mGame.mSent.clear();
 
-    auto make = [](int32_t kind, uint64_t user) {
-        cPlatformRecord record;
-        record.mKind = kind;
-        record.mUser = user;
-        std::vector<uint8_t> bytes(cPlatformRecord::TICKET_RECORD_BYTES);
-        bytes.resize(WritePlatformRecord(record, bytes.data(), bytes.size()));
-        return bytes;
-    };
+    auto make = [](int32_t kind, uint64_t user) { return RecordOf(kind, user); };
     const uint64_t other = mHost.UserId() + 1;
     std::vector<uint8_t> longTicket = goodTicket;
     longTicket[1042] = 0xD0;   // 2000
@@ -564,10 +568,8 @@ TEST_F(PlatformStoreFixture, LeavingAndLostPeersReachEveryoneAndTheMemberTable)
     ASSERT_TRUE(mHost.Platform().IsPeerAdmitted(1));
     ASSERT_EQ(mHost.Platform().GetMemberEntry(1).mUser, mJoiner.UserId());
 
-    // The joiner leaves politely: the host tells the others and forgets it.
-    mJoiner.Platform().LeaveLobbyAndNotify();
-    ASSERT_EQ(mJoiner.mGame.mSent.size(), 1u);
-    EXPECT_TRUE(mJoiner.mGame.mSent[0].toHost);
+    // The joiner's peer says it leaves: the host tells the others and forgets it.
+    mJoiner.mGame.mSent.push_back({true, RecordOf(cPlatformRecord::KIND_LEAVING, mJoiner.UserId())});
     Deliver(mJoiner, mHost, 1);
     EXPECT_EQ(mHost.mGame.mPeerLeft, std::vector<uint64_t>{mJoiner.UserId()});
     EXPECT_FALSE(mHost.Platform().IsPeerAdmitted(1));
@@ -581,6 +583,7 @@ TEST_F(PlatformStoreFixture, LeavingAndLostPeersReachEveryoneAndTheMemberTable)
     // The one who left hears its own name and does not mourn itself.
     Deliver(mHost, mJoiner, 0);
     EXPECT_TRUE(mJoiner.mGame.mPeerLeft.empty());
+    mJoiner.mNetwork->LeaveSession();
     mJoiner.Pump();   // its seat in the lobby is free once its store has run
 
     // A lost peer: the host shows it and tells the others.
@@ -604,14 +607,16 @@ TEST_F(PlatformStoreFixture, LeavingAndLostPeersReachEveryoneAndTheMemberTable)
     EXPECT_EQ(second.mNetwork->GetSession(), nullptr);
     EXPECT_EQ(second.mNetwork->GetState(), cNetwork::STATE_READY);
 
-    // The host leaving tells its peers to leave.
-    mHost.mGame.mSent.clear();
-    mHost.Platform().LeaveLobbyAndNotify();
-    ASSERT_EQ(mHost.mGame.mSent.size(), 1u);
-    EXPECT_FALSE(mHost.mGame.mSent[0].toHost);
-    EXPECT_EQ(KindOf(mHost.mGame.mSent[0].bytes), cPlatformRecord::KIND_LEAVE_SESSION);
+    // A host that leaves tells its peers to leave: a joiner hearing it leaves the session.
+    second.Pump();   // the seat the second joiner left is free once its store has run
     cSide third;
     third.Start("third");
     third.Search();
-    ASSERT_EQ(third.mNetwork->GetNumFoundLobbies(), 0) << "the host's lobby left the directory with it";
+    ASSERT_EQ(third.mNetwork->GetNumFoundLobbies(), 1);
+    third.mNetwork->JoinFoundLobby(0);
+    third.Pump();
+    ASSERT_NE(third.mNetwork->GetSession(), nullptr);
+    const std::vector<uint8_t> leave = RecordOf(cPlatformRecord::KIND_LEAVE_SESSION, mHost.UserId());
+    third.Platform().HandlePlatformMessage(leave.data(), static_cast<int>(leave.size()), 0);
+    EXPECT_EQ(third.mNetwork->GetSession(), nullptr);
 }

@@ -2,8 +2,10 @@
 
 #include "Physics/VisPhysicsRaycastBase_cl.h"
 #include "Physics/vPhysXActor.h"
+#include "Physics/vPhysXDebugRenderable.h"
 #include "Physics/vPhysXScene.h"
 #include "Vision/VTerrainSectorManager.h"
+#include "Vision/VisDrawList_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
@@ -119,4 +121,14 @@ const std::vector<vPhysXShapeDesc>* vPhysXModule::AddShapeGroup(const char* id, 
 void vPhysXModule::ClearShapeGroups()
 {
     mShapeGroups.clear();
+}
+
+void vPhysXModule::RenderDebug(const vPhysXDebugRenderable& renderable)
+{
+    VisDrawList_cl& frame = VisDrawList_cl::Frame();
+    for (int i = 0; i < renderable.GetLineCount(); ++i)
+    {
+        const vPhysXDebugRenderable::cLine& line = renderable.GetLine(i);
+        (void)frame.AddLine(line.mFrom, line.mTo, line.mColor);   // a full frame counts what it drops
+    }
 }

@@ -9,6 +9,7 @@
 #include "Vision/VisionApp_cl.h"
 
 class vPhysXScene;
+class vPhysXDebugRenderable;
 
 // The physics module the application steps: one scene, stepped with the game step and
 // fetched on the main thread. The vPhysX engine plug-in creates and removes it.
@@ -40,6 +41,13 @@ public:
     // rebuilt whenever the terrain changes; null without terrain or when it is too big.
     const vPhysXActor* GetTerrainActor() const { return mTerrainActor; }
 
+    // Debug drawing of the physics scenes: while on, the game takes a scene's wireframe each
+    // step and hands it to RenderDebug to be drawn over the frame.
+    void SetDebugRender(bool on) { mDebugRender = on; }
+    bool IsDebugRenderOn() const { return mDebugRender; }
+    // Puts the renderable's lines into the frame's debug lines.
+    static void RenderDebug(const vPhysXDebugRenderable& renderable);
+
     void Step(float seconds) override;
     void FetchResults() override;
     void PerformRaycast(VisPhysicsRaycastBase_cl* query) override;
@@ -50,6 +58,7 @@ private:
     vPhysXActor* mTerrainActor = nullptr;   // owned by the scene
     uint32_t mTerrainGeneration = 0;
     bool mTerrainSynced = false;
+    bool mDebugRender = false;
 
     void SyncTerrain();
 };

@@ -2,6 +2,7 @@
 
 #include "Physics/VisPhysicsRaycastBase_cl.h"
 #include "Physics/vPhysXContactReport.h"
+#include "Physics/vPhysXDebugRenderable.h"
 #include "Physics/vPhysXSleepNotify.h"
 #include "Vision/VisBaseEntity_cl.h"
 
@@ -578,4 +579,93 @@ int vPhysXScene::OverlapSphere(const VisVector_cl& centre, float radius, uint32_
     cOverlapCollector collector(&query, groupMask, shapes, capacity);
     mWorld->mWorld.contactTest(&query, collector);
     return collector.Finish();
+}
+
+namespace
+{
+// The physics library's debug drawer, writing its lines in game units.
+class cDebugLineSink : public btIDebugDraw
+{
+public:
+    explicit cDebugLineSink(vPhysXDebugRenderable& out) : mOut(out) {}
+
+    void drawLine(const btVector3& from, const btVector3& to, const btVector3& color) override
+    {
+        (void)mOut.Add(ToUnits(from), ToUnits(to), ToColor(color));
+    }
+    void drawContactPoint(const btVector3& point, const btVector3& normal, btScalar, int,
+                          const btVector3& color) override
+    {
+        drawLine(point, point + normal * CONTACT_NORMAL_METRES, color);
+    }
+    void reportErrorWarning(const char*) override {}
+    void draw3dText(const btVector3&, const char*) override {}
+    void setDebugMode(int mode) override { mMode = mode; }
+    int getDebugMode() const override { return mMode; }
+
+private:
+    static constexpr btScalar CONTACT_NORMAL_METRES = 0.25f;
+    vPhysXDebugRenderable& mOut;
+    int mMode = DBG_DrawWireframe | DBG_DrawConstraints | DBG_DrawConstraintLimits;
+
+    static VColorRef ToColor(const btVector3& color)
+    {
+        auto byte = [](btScalar v) { return static_cast<uint8_t>(std::clamp(v, btScalar(0), btScalar(1)) * 255.0f); };
+        return VColorRef(byte(color.x()), byte(color.y()), byte(color.z()));
+    }
+};
+}
+
+void vPhysXScene::CollectDebugLines(eDebugView view, vPhysXDebugRenderable& out)
+{
+    out.Clear();
+    btDiscreteDynamicsWorld& world = mWorld->mWorld;
+    cDebugLineSink sink(out);
+    world.setDebugDrawer(&sink);
+    const btIDebugDraw::DefaultColors colors = sink.getDefaultColors();
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+    {
+        const btCollisionObject* object = objects[i];
+        if (object->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE)
+            continue;
+        if (view == eDebugView::BOUNDS_AND_CONTACTS)
+        {
+            btVector3 low;
+            btVector3 high;
+            object->getCollisionShape()->getAabb(object->getWorldTransform(), low, high);
+            sink.drawAabb(low, high, colors.m_aabb);
+            continue;
+        }
+        btVector3 color = colors.m_activeObject;
+        switch (object->getActivationState())
+        {
+        case ISLAND_SLEEPING: color = colors.m_deactivatedObject; break;
+        case WANTS_DEACTIVATION: color = colors.m_wantsDeactivationObject; break;
+        case DISABLE_DEACTIVATION: color = colors.m_disabledDeactivationObject; break;
+        case DISABLE_SIMULATION: color = colors.m_disabledSimulationObject; break;
+        default: break;
+        }
+        world.debugDrawObject(object->getWorldTransform(), object->getCollisionShape(), color);
+    }
+    if (view == eDebugView::SHAPES)
+    {
+        for (int i = 0; i < world.getNumConstraints(); ++i)
+            world.debugDrawConstraint(world.getConstraint(i));
+    }
+    else
+    {
+        btDispatcher& dispatcher = mWorld->mDispatcher;
+        for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
+        {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+            for (int c = 0; c < manifold->getNumContacts(); ++c)
+            {
+                const btManifoldPoint& point = manifold->getContactPoint(c);
+                sink.drawContactPoint(point.getPositionWorldOnB(), point.m_normalWorldOnB, point.getDistance(),
+                                      point.getLifeTime(), colors.m_contactPoint);
+            }
+        }
+    }
+    world.setDebugDrawer(nullptr);
 }

@@ -10,6 +10,7 @@
 
 class VisMatrix3x3_cl;
 class VisPhysicsRaycastBase_cl;
+class vPhysXDebugRenderable;
 struct VisPhysicsHit_cl;
 
 // One shape an overlap query found: the actor and the shape's place in its description.
@@ -89,6 +90,17 @@ public:
     // finds nothing.
     int OverlapSphere(const VisVector_cl& centre, float radius, uint32_t groupMask, vPhysXShapeOverlap* shapes,
                       int capacity);
+
+    // What the physics library's debug drawer draws of the scene into a renderable (emptied
+    // first): the bodies' shapes coloured by their sleep state and the joints, or the bodies'
+    // bounding boxes and the step's contact points with their normals. The terrain's height
+    // field is left out: its triangles alone would fill the renderable.
+    enum class eDebugView
+    {
+        SHAPES,
+        BOUNDS_AND_CONTACTS,
+    };
+    void CollectDebugLines(eDebugView view, vPhysXDebugRenderable& out);
 
 private:
     struct cWorld;

@@ -1,4 +1,5 @@
 #include "Vision/Vision.h"
+#include "Vision/VisProfiling_cl.h"
 
 #include "Vision/IVTimer.h"
 #include "Vision/VActionManager.h"
@@ -93,7 +94,11 @@ void UpdateSceneManager(float seconds)
 void HandleAllLightSources(float seconds) { VRecorder::Record("HandleAllLightSources %.4f", seconds); }
 void HandleAllNodeTransitions() { VRecorder::Record("HandleAllNodeTransitions"); }
 void UpdateInternalStatusPreRender() { VRecorder::Record("UpdateInternalStatusPreRender"); }
-void UpdateProfiling() { VRecorder::Record("Profiling::Update"); }
+void UpdateProfiling()
+{
+    VRecorder::Record("Profiling::Update");
+    VisProfiling_cl::Update();
+}
 void RenderScreenMasks()
 {
     VRecorder::Record("RenderScreenMasks");

@@ -160,12 +160,8 @@ void cTrainAI::OnDeserializationCallback()
 {
     cAiUnit::OnDeserializationCallback();
     VisVector_cl grounded = GetPosition();
-    const float terrain = MyGameManager::GlobalManager().GetTerrainHeight(grounded);
-    if (std::isfinite(terrain))
-    {
-        grounded.z = terrain;
-        Teleport(grounded);
-    }
+    MyGameManager::GlobalManager().SnapToTerrain(grounded);
+    Teleport(grounded);
 
     VisPath_cl* candidate = dynamic_cast<VisPath_cl*>(GetParent());
     if (!mPathKey.IsEmpty())

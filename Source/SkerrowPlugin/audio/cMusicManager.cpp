@@ -1,6 +1,7 @@
 #include "audio/cMusicManager.h"
 
 #include "MyGameManager.h"
+#include "SkerrowModule.h"
 #include "audio/cSoundManager.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -9,6 +10,8 @@
 #include "ui/cMenuSystem.h"
 
 #include <cstdio>
+
+V_IMPLEMENT_DYNCREATE(cMusicManager, VisTypedEngineObject_cl, &gSkerrowModule)
 
 namespace
 {
@@ -129,7 +132,10 @@ void cMusicManager::LoadLevelMusic()
     }
 }
 
-cMusicManager* cMusicManager::Cast(VTypedObject* object) { return dynamic_cast<cMusicManager*>(object); }
+cMusicManager* cMusicManager::Cast(VTypedObject* object)
+{
+    return object && object->IsOfType(V_RUNTIME_CLASS(cMusicManager)) ? static_cast<cMusicManager*>(object) : nullptr;
+}
 
 void cMusicManager::PlayMenuMusic() { Request(TRACK_MENU); }
 
@@ -164,11 +170,6 @@ void cMusicManager::SetForcePlayActionMusic(bool force)
         Request(TRACK_ACTION);
     else if (!force && mRequestedState == TRACK_ACTION)
         Request(TRACK_AMBIENT);
-}
-
-const char* cMusicManager::GetTrackEvent(int track) const
-{
-    return track >= TRACK_MENU && track < TRACK_COUNT ? mTrackTemplates[track - 1].GetEventName() : "";
 }
 
 const cSoundInstance& cMusicManager::GetTrackInstance(int track) const

@@ -11,6 +11,8 @@
 // GetMusicManager and cMusicManager_Cast.
 class cMusicManager : public VisTypedEngineObject_cl
 {
+    V_DECLARE_DYNCREATE(cMusicManager)
+
 public:
     enum eTrack
     {
@@ -52,7 +54,6 @@ public:
     int GetRequestedTrack() const { return mRequestedState; }
     int GetCurrentTrack() const { return mCurrentState; }
     float GetFadeTimer() const { return mFadeTimer; }
-    const char* GetTrackEvent(int track) const;
     const cSoundInstance& GetTrackInstance(int track) const;
     const char* GetAmbientKey() const { return mAmbientKey.AsChar(); }
     const char* GetActionKey() const { return mActionKey.AsChar(); }

@@ -1106,10 +1106,6 @@ public:
     // Refuses an unsafe file name and a model the game does not know.
     void SetRenderModel(const char* names, const char* modelFile);
 
-    // ---- The local player who mans the guns of the shared helicopter: player 1 in local co-op
-    // when it has the gunner bit, else player 2.
-public:
-    class cPlayer* GetGunningPlayer() const;
     // ---- Presentation effects and level ambience: the level's fog and depth of field, its
     // daytime, climate and particle tint, the camera-following, vision-mode and area effects,
     // the nature sound, one-shot sounds and effects on every peer, the voice-over switches.

@@ -54,7 +54,6 @@ public:
     // Achievements, statistics, leaderboards.
     virtual void RegisterAchievement(const char* name) = 0;
     virtual bool UnlockAchievement(int index) = 0;
-    virtual float GetAchievementState(int index) const = 0;
     [[nodiscard]] virtual bool RegisterLeaderboard(const char* name) { return false; }
     virtual bool UploadScore(int board, int64_t score, int method) { return false; }
     virtual bool AddToStat(const char* name, float delta) { return false; }
@@ -80,7 +79,6 @@ public:
     virtual bool IsLocalUserTalking() { return false; }
     virtual bool IsUserTalking(uint64_t user) { return false; }
     virtual void SendJoinRequest() = 0;
-    virtual void LeaveLobbyAndNotify() = 0;
     virtual void PeerDisconnected(uint64_t user) {}
     virtual bool IsPeerAdmitted(int peerIndex) const { return peerIndex == 0; }
     // The user a connection speaks for, once it asked to join; 0 for none.

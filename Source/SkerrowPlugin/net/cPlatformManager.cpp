@@ -1,7 +1,6 @@
 #include "net/cPlatformManager.h"
 
 #include "MyGameManager.h"
-#include "cGameState.h"
 #include "core/cProfile.h"
 #include "msggen/msGenPlatformMessage.h"
 #include "net/cLeaderboardManager.h"
@@ -16,7 +15,6 @@
 #include "net/cRakNetConnection.h"
 #include "net/cSession.h"
 #include "ui/cGuiOverlay.h"
-#include "ui/cMenuSubSignin.h"
 #include "ui/cMenuSystem.h"
 
 #include "System/cMonotonicClock.h"
@@ -168,14 +166,6 @@ void NotifyMenus(void (cMenuSystem::*notice)(), const char* statement)
     else
         VisError_cl::Get().SystemMessage("menu script: %s", statement);
 }
-}
-
-void cPlatformManager::RunMenuStatement(const char* statement)
-{
-    if (cMenuSystem* menus = cMenuSystem::MainMenu())
-        menus->ExecuteScript(statement);
-    else
-        VisError_cl::Get().SystemMessage("menu script: %s", statement);
 }
 
 void cPlatformManager::MoveProfileNamedAfterUser()
@@ -482,20 +472,6 @@ bool cPlatformManager::WriteScoreToLeaderboard(int64_t score, int64_t, int64_t, 
                                   : platform->GetBestScore(other);
     (void)platform->UploadScore(overall, sum, KEEP_BEST);
     return false;
-}
-
-void cPlatformManager::CloseAsyncDialog()
-{
-    mPostingScores = false;
-    if (cMenuSubSignin* page = cMenuSubSignin::GetPage())
-        page->Deactivate();
-    RunMenuStatement("ForceHideAsyncDialog();");
-    // Off the dialog's own screens: back to the pause menu in play, else to the main menu.
-    const cMenuSystem* menus = cMenuSystem::MainMenu();
-    const char* screen = menus ? menus->GetCurrentSceneName() : "";
-    if (std::strcmp(screen, "Leaderboards") == 0 || std::strcmp(screen, "AsyncDialog") == 0)
-        RunMenuStatement(cGameState::IsPlayState() ? "Menu:DelayedCall(0.2, \"ChangeScreen(PauseMenu);\")"
-                                                   : "ChangeScreen(MainMenu);");
 }
 
 void cPlatformManager::HandlePlatformMessage(const cMsgPlatformMessage* msg)

@@ -105,7 +105,6 @@ public:
     // menus hear "WriteScoreToLeaderboardFinished()" once the uploads are done.
     bool WriteScoreToLeaderboard(int64_t score, int64_t, int64_t, int64_t);
     bool IsPostingScores() const { return mPostingScores; }
-    void CloseAsyncDialog();
     void SetSystemMenuActive(bool active) { mOverlayShown = active; }
 
     // Platform records arriving in a platform message from `senderPeer`.
@@ -141,7 +140,6 @@ public:
     bool mOverlayShown = false;
 
 private:
-    void RunMenuStatement(const char* statement);
     void MoveProfileNamedAfterUser();
 
     std::unique_ptr<cNetwork> mNetwork;

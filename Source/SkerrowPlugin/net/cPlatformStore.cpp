@@ -412,15 +412,6 @@ bool cPlatformStore::UnlockAchievement(int index)
     return true;
 }
 
-float cPlatformStore::GetAchievementState(int index) const
-{
-    bool achieved = false;
-    if (index < 0 || index >= static_cast<int>(mAchievements.size()) ||
-        !mStore.GetAchievement(mAchievements[static_cast<size_t>(index)].c_str(), achieved))
-        return 0.0f;
-    return achieved ? 1.0f : 0.0f;
-}
-
 bool cPlatformStore::AddToStat(const char* name, float delta)
 {
     float value = 0.0f;
@@ -644,21 +635,6 @@ void cPlatformStore::SendJoinRequest()
     record.mKind = cPlatformRecord::KIND_JOIN_REQUEST;
     record.mUser = mStore.GetUserId();
     Send(true, record);
-}
-
-void cPlatformStore::LeaveLobbyAndNotify()
-{
-    cSession* session = mNetwork ? mNetwork->GetSession() : nullptr;
-    if (!session)
-        return;
-    // Peers hear a leaving record only at the host; a leaving host tells them to leave.
-    cPlatformRecord record;
-    const bool owner = session->IsOwnedByLocalUser();
-    record.mKind = owner ? cPlatformRecord::KIND_LEAVE_SESSION : cPlatformRecord::KIND_LEAVING;
-    record.mOwnsLobby = owner;
-    record.mUser = mStore.GetUserId();
-    Send(!owner, record);
-    mStore.LeaveLobby(session->mDescription.mLobby);
 }
 
 void cPlatformStore::HandlePlatformMessage(const uint8_t* data, int size, int senderPeer)

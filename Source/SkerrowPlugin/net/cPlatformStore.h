@@ -69,7 +69,6 @@ public:
 
     void RegisterAchievement(const char* name) override;
     bool UnlockAchievement(int index) override;
-    float GetAchievementState(int index) const override;
     bool RegisterLeaderboard(const char* name) override;
     bool UploadScore(int board, int64_t score, int method) override;
     bool AddToStat(const char* name, float delta) override;
@@ -90,7 +89,6 @@ public:
     bool IsLocalUserTalking() override;
     bool IsUserTalking(uint64_t user) override;
     void SendJoinRequest() override;
-    void LeaveLobbyAndNotify() override;
     void PeerDisconnected(uint64_t user) override;
     bool IsPeerAdmitted(int peerIndex) const override;
 

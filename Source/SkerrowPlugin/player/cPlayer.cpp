@@ -5,6 +5,7 @@
 #include "ai/cHeliAI.h"
 #include "ai/cTankAI.h"
 #include "cGameState.h"
+#include "cSplitScreenState.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/cBaseEntity.h"
@@ -111,6 +112,9 @@ void CheckLowHealth(cPlayer& player, const cAiUnit& unit)
 void cPlayer::PreThink()
 {
     VRecorder::Record("Player%d::PreThink", mIndex);
+    if (cSplitScreenState* play = cSplitScreenState::Instance();
+        play && MyGameManager::GlobalManager().GetPlayer(0) == this)
+        play->SetPhysicsDebugRender(mPhysicsDebugMode == 1, mPhysicsDebugMode == 2);
     if (!mControlledUnit.Get())
         return;
     // A sleeping body would not feel the steering of this step.

@@ -661,6 +661,16 @@ private:
     float mAirstrikeMissTime = 1.0f;
     bool mHitBlinkEnabled = true;
 
+    // ---- Physics debug drawing: 0 none, 1 the bodies' shapes, 2 their bounds and the step's
+    // contacts. The console sets it; the first local player hands it to the play state each step.
+public:
+    static constexpr int PHYSICS_DEBUG_MODES = 3;
+    void SetPhysicsDebugMode(int mode) { mPhysicsDebugMode = mode; }
+    int GetPhysicsDebugMode() const { return mPhysicsDebugMode; }
+
+private:
+    int mPhysicsDebugMode = 0;
+
     // ---- Whether the player may change camera: the script's EnablePlayerCameraChange;
     // on again at each reset.
 public:

@@ -711,14 +711,6 @@ void SetTextIdConstants(lua_State* state)
 }
 }
 
-void ScriptModule_PushMission(lua_State* state, cMission* mission)
-{
-    if (mission)
-        PushMissionObject(state, mission);
-    else
-        lua_pushnil(state);
-}
-
 int ScriptModule_OpenGame(lua_State* state)
 {
     if (!state)

@@ -17,9 +17,6 @@ int ScriptModule_OpenGame(lua_State* state);
 // Opens module "Text": the text ids as constants, text_min and text_max around them. Returns 1.
 int ScriptModule_OpenText(lua_State* state);
 
-// Pushes the mission as a wrapped object the script does not own.
-void ScriptModule_PushMission(lua_State* state, cMission* mission);
-
 // ---- Method tables kept in other files.
 
 // The checked and converted arguments of one call (slot 0 is self).

@@ -219,8 +219,7 @@ int MusicCast(lua_State* state)
         lua_pushvalue(state, 1);
         return 1;
     }
-    cMusicManager* music = cMusicManager::FindInstance();
-    PushMusicManager(state, music && music == object->mPointer ? music : nullptr);
+    PushMusicManager(state, cMusicManager::Cast(VScriptBinding_ToEngineObject(state, 1)));
     return 1;
 }
 }

@@ -36,8 +36,6 @@ VTextureObject* cMenuImage::LookUpTexture()
     return texture;
 }
 
-bool cMenuImage::HasTexture() const { return mTexture.GetPtr() != nullptr; }
-
 void cMenuImage::ApplyTextureSize()
 {
     const VTextureObject* texture = mTexture.GetPtr();

@@ -43,7 +43,6 @@ public:
     // Reads the texture's size first when it was never applied.
     float GetSizeX();
     float GetSizeY();
-    bool HasTexture() const;
 
 protected:
     void OnSizeSet(bool x, bool y) override;
