@@ -1,6 +1,6 @@
 // The vision modes a helicopter's camera settings offer and the view each one starts in, as
 // the player's own camera applies them: at once, after a blended change, and back from the winch.
-#include "ai/UnitLifeFixture.h"
+#include "player/PlayerHeliFixture.h"
 
 #include "MyGameManager.h"
 #include "ai/cHeliAI.h"
@@ -32,28 +32,16 @@ Heli.Camera_3_FlirView = 2
 Player.Camera.ChangeSpeed = 0.1
 )";
 
-class PlayerCameraVision : public UnitLifeFixture
+class PlayerCameraVision : public PlayerHeliFixture
 {
 protected:
-    PlayerCameraVision() : UnitLifeFixture(SETTINGS) {}
+    PlayerCameraVision() : PlayerHeliFixture(SETTINGS) {}
 
     void SetUp() override
     {
-        UnitLifeFixture::SetUp();
+        PlayerHeliFixture::SetUp();
         if (HasFatalFailure())
             return;
-        if (!GetProfile())
-            mProfile = std::make_unique<cProfile>(nullptr, nullptr);
-        GetProfile()->SetDefaults();
-        cUnitDesc desc;
-        desc.className = "cHeliAI";
-        desc.team = "Player";
-        desc.settingsKey = "Heli";
-        desc.position = VisVector_cl(0.0f, 0.0f, 500.0f);
-        mHeli = dynamic_cast<cHeliAI*>(Live(desc));
-        ASSERT_NE(mHeli, nullptr);
-        Player().SetRole(cPlayer::ROLE_ALL);
-        Player().SetControlledUnit(mHeli);
         mCamera = std::make_unique<cPlayerTPSGameCamera>(&Player());
         mCamera->AttachUnit(mHeli);
         ASSERT_EQ(mCamera->GetSettingCount(), 3);
@@ -68,12 +56,8 @@ protected:
         Player().SetTPSCamera(nullptr);
         Player().ResetVision();
         mCamera.reset();
-        Player().SetControlledUnit(nullptr);
-        mProfile.reset();
-        UnitLifeFixture::TearDown();
+        PlayerHeliFixture::TearDown();
     }
-
-    static cPlayer& Player() { return *MyGameManager::GlobalManager().GetPlayer(0); }
     static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
 
     // The player's Flir control pressed once, and the mode it left on screen.
@@ -83,8 +67,6 @@ protected:
         return Player().GetVisionMode();
     }
 
-    std::unique_ptr<cProfile> mProfile;
-    cHeliAI* mHeli = nullptr;
     std::unique_ptr<cPlayerTPSGameCamera> mCamera;
 };
 }

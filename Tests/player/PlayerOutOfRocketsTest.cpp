@@ -1,6 +1,6 @@
 // The cockpit cue for fire on an empty launcher: held fire sounds it once; fire let go with the
 // launcher still empty arms it again.
-#include "ai/UnitLifeFixture.h"
+#include "player/PlayerHeliFixture.h"
 
 #include "MyGameManager.h"
 #include "ai/cHeliAI.h"
@@ -25,47 +25,22 @@ Sound.OutOfRockets = "cockpit/out_of_rockets"
 Player.Control.Sensitivity = 100
 )";
 
-class PlayerOutOfRockets : public UnitLifeFixture
+class PlayerOutOfRockets : public PlayerHeliFixture
 {
 protected:
-    PlayerOutOfRockets() : UnitLifeFixture(SETTINGS) {}
+    PlayerOutOfRockets() : PlayerHeliFixture(SETTINGS) {}
 
     void SetUp() override
     {
-        UnitLifeFixture::SetUp();
+        PlayerHeliFixture::SetUp();
         if (HasFatalFailure())
             return;
-        if (!GetProfile())
-            mProfile = std::make_unique<cProfile>(nullptr, nullptr);
-        GetProfile()->SetDefaults();
-        VInputDeviceManagerPC::Get().Reset();
-        cUnitDesc desc;
-        desc.className = "cHeliAI";
-        desc.team = "Player";
-        desc.settingsKey = "Heli";
-        desc.position = VisVector_cl(0.0f, 0.0f, 500.0f);
-        mHeli = dynamic_cast<cHeliAI*>(Live(desc));
-        ASSERT_NE(mHeli, nullptr);
-        Player().SetRole(cPlayer::ROLE_ALL);
-        Player().SetControlledUnit(mHeli);
         Player().InitInputMap(cPlayer::DEVICE_KEYBOARD, 0, 0);
         Player().SetInputBlocked(false);
     }
 
-    void TearDown() override
-    {
-        VInputDeviceManagerPC::Get().Reset();
-        Player().SetControlledUnit(nullptr);
-        mProfile.reset();
-        UnitLifeFixture::TearDown();
-    }
-
-    static cPlayer& Player() { return *MyGameManager::GlobalManager().GetPlayer(0); }
     static void Fire(bool down) { ASSERT_TRUE(VInputDeviceManagerPC::Get().GetKeyboard().SetKeyDown(CT_KB_RCTRL, down)); }
     static int Cues() { return Player().GetOutOfRocketsSound().GetStartCount(); }
-
-    std::unique_ptr<cProfile> mProfile;
-    cHeliAI* mHeli = nullptr;
 };
 }
 

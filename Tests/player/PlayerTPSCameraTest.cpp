@@ -1,4 +1,4 @@
-#include "ai/UnitLifeFixture.h"
+#include "player/PlayerHeliFixture.h"
 
 #include "MyGameManager.h"
 #include "ai/cHeliAI.h"
@@ -39,29 +39,16 @@ PlayerHack.ZoomModeTurnMultiplier = 0.5
 Player.Control.Sensitivity = 100
 )";
 
-class PlayerTPSCamera : public UnitLifeFixture
+class PlayerTPSCamera : public PlayerHeliFixture
 {
 protected:
-    PlayerTPSCamera() : UnitLifeFixture(SETTINGS) {}
+    PlayerTPSCamera() : PlayerHeliFixture(SETTINGS) {}
 
     void SetUp() override
     {
-        UnitLifeFixture::SetUp();
+        PlayerHeliFixture::SetUp();
         if (HasFatalFailure())
             return;
-        if (!GetProfile())
-            mProfile = std::make_unique<cProfile>(nullptr, nullptr);
-        GetProfile()->SetDefaults();
-        VInputDeviceManagerPC::Get().Reset();
-        cUnitDesc desc;
-        desc.className = "cHeliAI";
-        desc.team = "Player";
-        desc.settingsKey = "Heli";
-        desc.position = VisVector_cl(0.0f, 0.0f, 500.0f);
-        mHeli = dynamic_cast<cHeliAI*>(Live(desc));
-        ASSERT_NE(mHeli, nullptr);
-        Player().SetRole(cPlayer::ROLE_ALL);
-        Player().SetControlledUnit(mHeli);
         mCamera = std::make_unique<cPlayerTPSGameCamera>(&Player());
         mCamera->AttachUnit(mHeli);
         ASSERT_EQ(mCamera->GetSettingCount(), 4);
@@ -70,13 +57,8 @@ protected:
     void TearDown() override
     {
         mCamera.reset();
-        VInputDeviceManagerPC::Get().Reset();
-        Player().SetControlledUnit(nullptr);
-        mProfile.reset();
-        UnitLifeFixture::TearDown();
+        PlayerHeliFixture::TearDown();
     }
-
-    static cPlayer& Player() { return *MyGameManager::GlobalManager().GetPlayer(0); }
 
     // The turn stick held to the left until the player's turn input is full.
     static void HoldTurnLeft()
@@ -94,8 +76,6 @@ protected:
 
     static float Wrap(float degrees) { return std::remainder(degrees, 360.0f); }
 
-    std::unique_ptr<cProfile> mProfile;
-    cHeliAI* mHeli = nullptr;
     std::unique_ptr<cPlayerTPSGameCamera> mCamera;
 };
 
