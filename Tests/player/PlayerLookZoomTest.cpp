@@ -1,4 +1,4 @@
-#include "ai/UnitLifeFixture.h"
+#include "player/PlayerHeliFixture.h"
 
 #include "MyGameManager.h"
 #include "ai/cHeliAI.h"
@@ -44,29 +44,16 @@ constexpr int GUN_VIEW = 1;
 constexpr int FIXED_VIEW = 2;
 
 // Player 0 flies and guns a helicopter through its own chase camera, keyboard and pad 0 bound.
-class PlayerLookZoom : public UnitLifeFixture
+class PlayerLookZoom : public PlayerHeliFixture
 {
 protected:
-    PlayerLookZoom() : UnitLifeFixture(SETTINGS) {}
+    PlayerLookZoom() : PlayerHeliFixture(SETTINGS) {}
 
     void SetUp() override
     {
-        UnitLifeFixture::SetUp();
+        PlayerHeliFixture::SetUp();
         if (HasFatalFailure())
             return;
-        if (!GetProfile())
-            mProfile = std::make_unique<cProfile>(nullptr, nullptr);
-        GetProfile()->SetDefaults();
-        Devices().Reset();
-        cUnitDesc desc;
-        desc.className = "cHeliAI";
-        desc.team = "Player";
-        desc.settingsKey = "Heli";
-        desc.position = VisVector_cl(0.0f, 0.0f, 500.0f);
-        mHeli = dynamic_cast<cHeliAI*>(Live(desc));
-        ASSERT_NE(mHeli, nullptr);
-        Player().SetRole(cPlayer::ROLE_ALL);
-        Player().SetControlledUnit(mHeli);
         mCamera = std::make_unique<cPlayerTPSGameCamera>(&Player());
         mCamera->AttachUnit(mHeli);
         ASSERT_EQ(mCamera->GetSettingCount(), 3);
@@ -81,21 +68,15 @@ protected:
     {
         Player().SetTPSCamera(nullptr);
         mCamera.reset();
-        Devices().Reset();
-        Player().SetControlledUnit(nullptr);
-        mProfile.reset();
-        UnitLifeFixture::TearDown();
+        PlayerHeliFixture::TearDown();
     }
 
-    static cPlayer& Player() { return *MyGameManager::GlobalManager().GetPlayer(0); }
     static VInputDeviceManagerPC& Devices() { return VInputDeviceManagerPC::Get(); }
     static VPadPC& Pad() { return *Devices().GetPad(0); }
     static void Key(int key, bool down) { ASSERT_TRUE(Devices().GetKeyboard().SetKeyDown(key, down)); }
     static void LookAround(bool down) { ASSERT_TRUE(Pad().SetButtonDown(CT_PAD_RIGHT_THUMB, down)); }
     static void Zoom(bool down) { ASSERT_TRUE(Pad().SetTrigger(VPadPC::STICK_LEFT, down ? 1.0f : 0.0f)); }
 
-    std::unique_ptr<cProfile> mProfile;
-    cHeliAI* mHeli = nullptr;
     std::unique_ptr<cPlayerTPSGameCamera> mCamera;
 };
 

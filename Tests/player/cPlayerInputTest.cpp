@@ -1,4 +1,4 @@
-#include "ai/UnitLifeFixture.h"
+#include "player/PlayerHeliFixture.h"
 #include "Support/ReportCollector.h"
 
 #include "MyGameManager.h"
@@ -51,29 +51,16 @@ Player.Control.XBox360.Config1.AimUp = CT_PAD_RIGHT_THUMB_STICK_UP
 )";
 
 // Player 0 flying a helicopter with every seat, its keyboard and pad 0 bound.
-class PlayerInput : public UnitLifeFixture
+class PlayerInput : public PlayerHeliFixture
 {
 protected:
-    PlayerInput() : UnitLifeFixture(SETTINGS) {}
+    PlayerInput() : PlayerHeliFixture(SETTINGS) {}
 
     void SetUp() override
     {
-        UnitLifeFixture::SetUp();
+        PlayerHeliFixture::SetUp();
         if (HasFatalFailure())
             return;
-        if (!GetProfile())
-            mProfile = std::make_unique<cProfile>(nullptr, nullptr);
-        GetProfile()->SetDefaults();
-        Devices().Reset();
-        cUnitDesc desc;
-        desc.className = "cHeliAI";
-        desc.team = "Player";
-        desc.settingsKey = "Heli";
-        desc.position = VisVector_cl(0.0f, 0.0f, 500.0f);
-        mHeli = dynamic_cast<cHeliAI*>(Live(desc));
-        ASSERT_NE(mHeli, nullptr);
-        Player().SetRole(cPlayer::ROLE_ALL);
-        Player().SetControlledUnit(mHeli);
         Bind(cPlayer::DEVICE_KEYBOARD | cPlayer::DEVICE_PAD, 0, 0);
         MyGameManager::GlobalManager().mStepInputX = 0.0f;
         MyGameManager::GlobalManager().mStepInputY = 0.0f;
@@ -83,13 +70,9 @@ protected:
     void TearDown() override
     {
         cPlayer::SetTurboChargeQuery(nullptr);
-        Devices().Reset();
-        Player().SetControlledUnit(nullptr);
-        mProfile.reset();
-        UnitLifeFixture::TearDown();
+        PlayerHeliFixture::TearDown();
     }
 
-    static cPlayer& Player() { return *MyGameManager::GlobalManager().GetPlayer(0); }
     static VInputDeviceManagerPC& Devices() { return VInputDeviceManagerPC::Get(); }
     static VPadPC& Pad() { return *Devices().GetPad(0); }
 
@@ -112,8 +95,6 @@ protected:
         return steer;
     }
 
-    std::unique_ptr<cProfile> mProfile;
-    cHeliAI* mHeli = nullptr;
 };
 
 TEST_F(PlayerInput, DefaultKeysDriveTheirTriggersAndSharedKeysRaiseBoth)
