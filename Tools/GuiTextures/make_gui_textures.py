@@ -160,14 +160,19 @@ PICTURES["menu/asset/loading_icons/text_background.dds"] = (256, 68, frame((0, 0
 
 
 
-def main():
-    for name, (width, height, paint) in PICTURES.items():
+def write_pictures(pictures):
+    """Writes each (width, height, paint) under ROOT, as TGA or DDS by its name's ending."""
+    for name, (width, height, paint) in pictures.items():
         path = os.path.join(ROOT, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         pixels = picture(width, height, paint)
         data = tga(width, height, pixels) if name.endswith(".tga") else dds(width, height, pixels)
         with open(path, "wb") as out:
             out.write(data)
+
+
+def main():
+    write_pictures(PICTURES)
     return 0
 
 

@@ -6,7 +6,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_gui_textures import ROOT, dds, tga, picture, frame, disc, portrait, gradient, arrow  # noqa: E402
+from make_gui_textures import write_pictures, frame, disc, portrait, gradient, arrow  # noqa: E402
 
 CLEAR = (0, 0, 0, 0)
 
@@ -84,13 +84,7 @@ for prefix, count, sky, ground in (("afg", 4, (90, 120, 160), (170, 140, 90)), (
         PICTURES["gui/briefing/%s%d_briefing.dds" % (prefix, number)] = (64, 36, gradient(sky + (255,), ground + (255,)))
 
 def main():
-    for name, (width, height, paint) in PICTURES.items():
-        path = os.path.join(ROOT, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        pixels = picture(width, height, paint)
-        data = tga(width, height, pixels) if name.endswith(".tga") else dds(width, height, pixels)
-        with open(path, "wb") as out:
-            out.write(data)
+    write_pictures(PICTURES)
     return 0
 
 
