@@ -33,15 +33,9 @@ protected:
         cRenderFixture::SetUp();
         if (!mHost)
             return;
-        VisFile_cl::Get().RemoveAllDataDirectories();
-        ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(mFolder.Path().c_str()));
+        ASSERT_TRUE(UseDataFolder(mFolder.Path().c_str()));
         ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectEveryReport, &mReports));
-        const float a = 0.0f;
-        VisMatrix3x3_cl north(a, -1.0f, a, 1.0f, a, a, a, a, 1.0f);   // forward +y, left -x, up +z
-        VisRenderContext_cl* camera = VisRenderContext_cl::GetMainRenderContext();
-        camera->SetCamera(VisVector_cl(0.0f, -1000.0f, 100.0f), north);
-        camera->SetFieldOfView(60.0f, 0.0f);
-        camera->SetClipPlanes(10.0f, 20000.0f);
+        LookNorth(VisVector_cl(0.0f, -1000.0f, 100.0f), 60.0f, 10.0f, 20000.0f);
     }
 
     void TearDown() override

@@ -28,8 +28,7 @@ protected:
         cRenderFixture::SetUp();
         if (!mHost)
             return;
-        VisFile_cl::Get().RemoveAllDataDirectories();
-        ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(mFolder.Path().c_str()));
+        ASSERT_TRUE(UseDataFolder(mFolder.Path().c_str()));
         mFolder.WriteFile("data/models.json", R"({"models":[
             {"path":"data\\tree.Model","boundingBox":{"min":[-100,-100,0],"max":[100,100,600]},"color":[220,20,20],
              "bones":[{"name":"trunk","position":[0,0,0],"rotation":[0,0,0,1]},
@@ -38,12 +37,7 @@ protected:
             {"path":"data\\block.Model","boundingBox":{"min":[-100,-100,0],"max":[100,100,600]},"color":[220,20,20],
              "bones":[{"name":"lamp","position":[0,0,580]},{"name":"door","position":[0,-100,100]}]}]})");
         ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
-        const float a = 0.0f;
-        VisMatrix3x3_cl north(a, -1.0f, a, 1.0f, a, a, a, a, 1.0f);   // forward +y, left -x, up +z
-        VisRenderContext_cl* camera = VisRenderContext_cl::GetMainRenderContext();
-        camera->SetCamera(VisVector_cl(0.0f, -2000.0f, 300.0f), north);
-        camera->SetFieldOfView(60.0f, 0.0f);
-        camera->SetClipPlanes(10.0f, 20000.0f);
+        LookNorth(VisVector_cl(0.0f, -2000.0f, 300.0f), 60.0f, 10.0f, 20000.0f);
     }
 
     void TearDown() override

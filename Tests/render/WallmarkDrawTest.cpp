@@ -21,14 +21,8 @@ protected:
         cRenderFixture::SetUp();
         if (!mHost)
             return;
-        VisFile_cl::Get().RemoveAllDataDirectories();
-        ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data"));
-        const float a = 0.0f;
-        VisMatrix3x3_cl north(a, -1.0f, a, 1.0f, a, a, a, a, 1.0f);   // forward +y, left -x, up +z
-        VisRenderContext_cl* camera = VisRenderContext_cl::GetMainRenderContext();
-        camera->SetCamera(VisVector_cl(0.0f, -100.0f, 285.0f), north);
-        camera->SetFieldOfView(20.0f, 0.0f);
-        camera->SetClipPlanes(1.0f, 5000.0f);
+        ASSERT_TRUE(UseDataFolder(VALDRAKE_SOURCE_DIR "/Data"));
+        LookNorth(VisVector_cl(0.0f, -100.0f, 285.0f), 20.0f, 1.0f, 5000.0f);
     }
 
     void TearDown() override

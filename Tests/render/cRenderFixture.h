@@ -3,6 +3,7 @@
 #include "Render/cRenderHost.h"
 
 #include "Vision/VisDrawList_cl.h"
+#include "Vision/VisFile_cl.h"
 #include "Vision/VisRenderContext_cl.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,24 @@ protected:
     {
         mHost->DrawNow();
         mHost->ReadPicture(mPixels);
+    }
+
+    // The engine reads files from this folder alone.
+    static bool UseDataFolder(const char* folder)
+    {
+        VisFile_cl::Get().RemoveAllDataDirectories();
+        return VisFile_cl::Get().AddDataDirectory(folder);
+    }
+
+    // The main camera at the point, looking north (forward +y, left -x, up +z).
+    static void LookNorth(const VisVector_cl& at, float fieldOfView, float nearClip, float farClip)
+    {
+        const float a = 0.0f;
+        const VisMatrix3x3_cl north(a, -1.0f, a, 1.0f, a, a, a, a, 1.0f);
+        VisRenderContext_cl* camera = VisRenderContext_cl::GetMainRenderContext();
+        camera->SetCamera(at, north);
+        camera->SetFieldOfView(fieldOfView, 0.0f);
+        camera->SetClipPlanes(nearClip, farClip);
     }
 
     cRgb PixelAt(float x, float y) const
