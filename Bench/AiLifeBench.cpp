@@ -3,9 +3,9 @@
 // units waiting on their activation timers; against a walk that only resolves the same
 // units' handles. The step has 50 ms.
 #include "MyGameManager.h"
-#include "ai/TeamRelations.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/TeamRelations.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cComponentManagerBase.h"
 #include "entities/cComponentManagerBase2.h"

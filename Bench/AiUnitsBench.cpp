@@ -2,9 +2,9 @@
 // in reach of each other, every one searching once; against the same walk that only resolves
 // the units' handles. The step has 50 ms; the searches should take no more than 2.5 of them.
 #include "MyGameManager.h"
-#include "ai/TeamRelations.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/TeamRelations.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/EntityClassRegistry.h"
 
 #include "Physics/vPhysXModule.h"

@@ -3,9 +3,9 @@
 // front of the view, turning, lock markers), against a plain loop that projects the same
 // 1,000 positions onto the same view four times.
 #include "MyGameManager.h"
-#include "ai/TeamRelations.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/TeamRelations.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "core/cSettingsDatabase.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerAim.h"

@@ -2,13 +2,13 @@
 // held by another soldier), so the search walks nearly the whole list; against a plain sort
 // of the same covers by distance.
 #include "MyGameManager.h"
-#include "ai/AiUnitsRegistration.h"
-#include "ai/TeamRelations.h"
-#include "ai/cAiCircleArea.h"
-#include "ai/cAiUnit.h"
-#include "ai/cCoverData.h"
-#include "ai/cCoverRoute.h"
-#include "ai/cUnitPathFollower.h"
+#include "ai/units/AiUnitsRegistration.h"
+#include "ai/units/TeamRelations.h"
+#include "ai/nav/cAiCircleArea.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/nav/cCoverData.h"
+#include "ai/nav/cCoverRoute.h"
+#include "ai/nav/cUnitPathFollower.h"
 #include "entities/cComponentManagerBase2.h"
 #include "entities/cStaticBaseEntity.h"
 

@@ -1,9 +1,9 @@
 // One fixed step of 500 walking soldiers and 60 land vehicles on their routes, against the same
 // step with every driver off.
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
-#include "ai/cDriver.h"
-#include "ai/cRoutePointList.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/nav/cDriver.h"
+#include "ai/nav/cRoutePointList.h"
 
 #include "Physics/vPhysXModule.h"
 #include "Vision/VisGame_cl.h"

@@ -7,12 +7,12 @@
 // The route steps also draw every helicopter's rotors and turn its turrets. Last, a step of
 // scripted path flight on a 200-node path against one plain path evaluation.
 #include "MyGameManager.h"
-#include "ai/AiUnitsRegistration.h"
-#include "ai/StateMachineTables.h"
-#include "ai/TeamRelations.h"
-#include "ai/cHeliAI.h"
-#include "ai/cHeliDriver.h"
-#include "ai/cHeliPathMove.h"
+#include "ai/units/AiUnitsRegistration.h"
+#include "ai/behaviours/StateMachineTables.h"
+#include "ai/units/TeamRelations.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliDriver.h"
+#include "ai/heli/cHeliPathMove.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cComponentManagerBase2.h"
 #include "render/cHeightMap.h"

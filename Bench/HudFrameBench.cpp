@@ -2,11 +2,11 @@
 // points through the same two views: 256 objective markers in each HUD, 256 units on the
 // radar (each player's), 200 of them in front of both cameras for the unit markers.
 #include "MyGameManager.h"
-#include "ai/TeamRelations.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/TeamRelations.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "cRatioReporter.h"
-#include "cSplitScreenState.h"
+#include "states/cSplitScreenState.h"
 #include "player/cPlayer.h"
 #include "ui/TextBlock.h"
 #include "ui/cFontCache.h"

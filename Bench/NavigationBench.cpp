@@ -3,11 +3,11 @@
 // terrain meshes and 64 terrain objects, against the height map alone; one fixed step of 200
 // train cars and 1000 idle units, against the same step with every driver off.
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
-#include "ai/cDriver.h"
-#include "ai/cRoutePointList.h"
-#include "ai/cSplinePathArea.h"
-#include "ai/cTrainAI.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/nav/cDriver.h"
+#include "ai/nav/cRoutePointList.h"
+#include "ai/nav/cSplinePathArea.h"
+#include "ai/ground/cTrainAI.h"
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "render/cHeightMap.h"

@@ -3,7 +3,7 @@
 // The supply drop's position test: before a crate falls, every dropped object of every
 // group is checked against the drop point. Over 500 dropped objects it is set against a
 // plain distance loop over the same positions, in the same run.
-#include "ai/cRoutePointList.h"
+#include "ai/nav/cRoutePointList.h"
 #include "entities/cPhysXEntity.h"
 #include "mission/cSupply.h"
 #include "net/cMsgStream.h"

@@ -2,9 +2,9 @@
 // 300 samples that follows the terrain) gives the heights under its four corners, against the
 // same alignment reading the level's height map alone.
 #include "MyGameManager.h"
-#include "ai/cSplinePathArea.h"
-#include "ai/cTankAI.h"
-#include "ai/cTankDriver.h"
+#include "ai/nav/cSplinePathArea.h"
+#include "ai/ground/cTankAI.h"
+#include "ai/ground/cTankDriver.h"
 #include "core/cSettingsDatabase.h"
 #include "render/cHeightMap.h"
 #include "render/cHeightMapList.h"

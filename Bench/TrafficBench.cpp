@@ -2,9 +2,9 @@
 // traffic record picks the next node, the tank driver steers toward it), against the same
 // step with the drivers off (the traffic records alone).
 #include "MyGameManager.h"
-#include "ai/cTankAI.h"
-#include "ai/cTankDriver.h"
-#include "ai/cTrafficComponent.h"
+#include "ai/ground/cTankAI.h"
+#include "ai/ground/cTankDriver.h"
+#include "ai/nav/cTrafficComponent.h"
 #include "core/cSettingsDatabase.h"
 
 #include "Vision/VisGame_cl.h"

@@ -1,9 +1,9 @@
 // One fixed step of 256 active weapons: each aims and leads at its target, and four of them
 // search 1,024 candidate units for a target; against the bare walk over the same 256 records.
 #include "MyGameManager.h"
-#include "ai/TeamRelations.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/TeamRelations.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "core/cSettingsDatabase.h"
 #include "weapons/cWeapon.h"
 

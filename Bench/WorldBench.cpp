@@ -2,7 +2,7 @@
 // same bilinear loop over plain floats, and the tree wave of nine units over 4096 trees
 // against the tree grid's query alone (what the wave adds is the drop rules and the bends).
 #include "MyGameManager.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cSpatialGrid.h"
 #include "entities/cStaticBaseEntity.h"
 #include "render/TreeWave.h"

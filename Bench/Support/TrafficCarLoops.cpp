@@ -1,9 +1,9 @@
 #include "TrafficCarLoops.h"
 
-#include "ai/cTankAI.h"
-#include "ai/cTankDriver.h"
-#include "ai/cTrafficComponent.h"
-#include "ai/cTrafficNode.h"
+#include "ai/ground/cTankAI.h"
+#include "ai/ground/cTankDriver.h"
+#include "ai/nav/cTrafficComponent.h"
+#include "ai/nav/cTrafficNode.h"
 
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"

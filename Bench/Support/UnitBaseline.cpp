@@ -1,6 +1,6 @@
 #include "UnitBaseline.h"
 
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 
 void RunHandleBaseline(benchmark::State& state, const std::vector<cEntityHandle>& handles)
 {

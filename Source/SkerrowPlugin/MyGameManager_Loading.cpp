@@ -1,7 +1,7 @@
 // The loading screen's redraw during long loads that do not return to the main loop.
 #include "MyGameManager.h"
 
-#include "cLevelLoadingState.h"
+#include "states/cLevelLoadingState.h"
 #include "mission/MissionUtilities.h"
 #include "ui/cLoadingBar.h"
 

@@ -1,7 +1,7 @@
 #include "MyGameManager.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "net/cNetworkManager.h"
 #include "net/cPlatformManager.h"
 #include "ui/cMenuSubSignin.h"

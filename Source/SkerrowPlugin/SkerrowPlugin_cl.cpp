@@ -7,7 +7,7 @@
 #include "SkerrowModule.h"
 
 #include "MyGameManager.h"
-#include "ai/AiUnitsRegistration.h"
+#include "ai/units/AiUnitsRegistration.h"
 #include "core/cLevelArchiveList.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cPhysXEntity.h"

@@ -1,6 +1,6 @@
 #include "cZipLoadHost.h"
 
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "entities/cEntityHandle.h"
 #include "entities/cRefTargetEntity.h"
 #include "player/cBulletTPSGameCamera.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "MyGameManager.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "entities/EntityClassRegistry.h"
 #include "entities/PendingDestruction.h"
 #include "entities/cBaseEntity.h"

@@ -3,8 +3,8 @@
 // circling helicopter answers a guided missile with chaff that takes the missile off it.
 #include "core/OutpostPlayFixture.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cHeliAI.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/heli/cHeliAI.h"
 #include "msggen/msGenCreateBullet.h"
 #include "net/cNetEntityTable.h"
 #include "weapons/BulletTypes.h"

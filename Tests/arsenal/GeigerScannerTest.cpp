@@ -2,7 +2,7 @@
 // ever leaves it.
 #include "weapons/WeaponTestSupport.h"
 
-#include "ai/cUnitWeapons.h"
+#include "ai/units/cUnitWeapons.h"
 #include "net/cNetEntityTable.h"
 #include "weapons/cWeaponGeigerScanner.h"
 

@@ -4,7 +4,7 @@
 #include "weapons/WeaponTestSupport.h"
 
 #include "MyGameManager.h"
-#include "ai/cArtilleryAI.h"
+#include "ai/ground/cArtilleryAI.h"
 #include "msggen/msGenLaserBullet.h"
 #include "physics/EffectEnums.h"
 #include "physics/cEffectSystem.h"

@@ -3,8 +3,8 @@
 // its sequence for the pass.
 #include "core/OutpostPlayFixture.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cAirPlaneOnPath.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/heli/cAirPlaneOnPath.h"
 #include "weapons/cWeaponAirstrike.h"
 
 #include "Vision/VisSkeletalAnimation.h"

@@ -2,9 +2,9 @@
 // plane and fires its rockets as it comes in range, and the locked turret group's fate.
 #include "core/OutpostPlayFixture.h"
 
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "MyGameManager.h"
-#include "ai/cAirPlaneOnPath.h"
+#include "ai/heli/cAirPlaneOnPath.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cVornHelper.h"
 #include "mission/cMission.h"

@@ -2,7 +2,7 @@
 // the gunship once the gunship comes into its reach.
 #include "core/OutpostPlayFixture.h"
 
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "weapons/cBullet.h"
 #include "weapons/cWeapon.h"
 

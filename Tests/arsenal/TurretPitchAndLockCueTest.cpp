@@ -3,7 +3,7 @@
 #include "weapons/WeaponTestSupport.h"
 
 #include "MyGameManager.h"
-#include "ai/cArtilleryAI.h"
+#include "ai/ground/cArtilleryAI.h"
 #include "player/cPlayer.h"
 #include "weapons/cWeaponBallistic.h"
 #include "weapons/cWeaponFlak.h"

@@ -4,7 +4,7 @@
 #include "weapons/WeaponTestSupport.h"
 
 #include "MyGameManager.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cVornHelper.h"
 #include "player/cPlayer.h"
 #include "weapons/cWeaponSentryGun.h"

@@ -2,8 +2,8 @@
 // level's heli bases.
 #include "mission/cMissionScriptFixture.h"
 
-#include "ai/cAiCircleArea.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/nav/cAiCircleArea.h"
+#include "ai/units/cUnitRegistry.h"
 #include "audio/cSoundInstance.h"
 #include "audio/cSoundManager.h"
 #include "core/cSettingsDatabase.h"

@@ -3,8 +3,8 @@
 #include "core/OutpostPlayFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/AiUnitsRegistration.h"
-#include "ai/cAiUnit.h"
+#include "ai/units/AiUnitsRegistration.h"
+#include "ai/units/cAiUnit.h"
 #include "entities/cChainExplosionMonitorComponent.h"
 #include "mission/ScriptNameLookup.h"
 #include "mission/cMission.h"

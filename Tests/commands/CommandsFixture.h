@@ -1,7 +1,7 @@
 #pragma once
 // The outpost in play with module "game" open and the mission's handlers set: a mission
 // script loaded from text commands the level's units; two-peer play is set up on demand.
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
 #include "mission/cMission.h"
 #include "mission/cMissionScript.h"

@@ -4,7 +4,7 @@
 
 #include "MyGameManager.h"
 #include "audio/cSoundManager.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "mission/cMission.h"
 
 #include "Vision/VRecorder.h"

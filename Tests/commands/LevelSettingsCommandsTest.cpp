@@ -3,7 +3,7 @@
 #include "commands/cMissionCommandsFixture.h"
 
 #include "audio/cSoundManager.h"
-#include "cSplitScreenState.h"
+#include "states/cSplitScreenState.h"
 #include "physics/EffectEnums.h"
 #include "render/TreeWave.h"
 #include "ui/cPlayerHud.h"

@@ -2,10 +2,10 @@
 // collections, terrain sectors, effect names, game speed and pause, teams and the rest.
 #include "commands/cMissionCommandsFixture.h"
 
-#include "ai/TeamRelations.h"
-#include "ai/cAiArea.h"
-#include "ai/cRailLinks.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/TeamRelations.h"
+#include "ai/nav/cAiArea.h"
+#include "ai/ground/cRailLinks.h"
+#include "ai/units/cUnitRegistry.h"
 #include "core/iGameAppFrame.h"
 #include "entities/PendingDestruction.h"
 #include "entities/cBaseEntity.h"

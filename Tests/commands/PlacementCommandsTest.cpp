@@ -3,8 +3,8 @@
 // end of a played animation.
 #include "commands/CommandsFixture.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cRadarDetectComponent.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cRadarDetectComponent.h"
 #include "player/cPlayer.h"
 #include "entities/cBaseEntity.h"
 #include "mission/cAnimationSequence.h"

@@ -2,7 +2,7 @@
 #include "heli/HeliDriverFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cHeliClass.h"
+#include "ai/heli/cHeliClass.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
 

@@ -2,10 +2,10 @@
 // other entities, entities hung on bones and a driver's reach threshold.
 #include "commands/CommandsFixture.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cDriver.h"
-#include "ai/cUnitCollisionComponent.h"
-#include "ai/cUnitWeapons.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/nav/cDriver.h"
+#include "ai/units/cUnitCollisionComponent.h"
+#include "ai/units/cUnitWeapons.h"
 #include "weapons/cWeapon.h"
 
 namespace

@@ -1,5 +1,5 @@
 // The script's collision and physics-removal controls on a unit with a physics body.
-#include "ai/UnitLifeFixture.h"
+#include "ai/units/UnitLifeFixture.h"
 
 #include "mission/cMission.h"
 

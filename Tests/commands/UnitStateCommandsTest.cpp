@@ -2,8 +2,8 @@
 // behaviour parameters, health, areas; and which peer's message the handlers take.
 #include "commands/CommandsFixture.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "msggen/msGenChangeAreaOnEnter.h"
 #include "msggen/msGenSetInvulnerable.h"
 #include "msggen/msGenSetUnitServerPeer.h"

@@ -2,13 +2,13 @@
 // helicopter transport, the cargo plane on its path and terrain objects of a driver.
 #include "commands/CommandsFixture.h"
 
-#include "ai/cAirPlaneOnPath.h"
-#include "ai/cDriver.h"
-#include "ai/cDriverTerrainLists.h"
-#include "ai/cHeliAI.h"
-#include "ai/cHeliTransportComponent.h"
-#include "ai/cMachineGunAI.h"
-#include "ai/cSoldierTransportComponent.h"
+#include "ai/heli/cAirPlaneOnPath.h"
+#include "ai/nav/cDriver.h"
+#include "ai/nav/cDriverTerrainLists.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliTransportComponent.h"
+#include "ai/ground/cMachineGunAI.h"
+#include "ai/ground/cSoldierTransportComponent.h"
 #include "msggen/msGenStartAirPlaneOnPath.h"
 #include "net/cNetEntityTable.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The outpost in play with module "game" open, the mission's handlers in place, and a way
 // to play as the host or as the joiner of a two-peer game.
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
 #include "mission/cMission.h"
 #include "mission/cMissionScript.h"

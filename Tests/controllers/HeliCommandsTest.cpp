@@ -1,8 +1,8 @@
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cHeliAI.h"
-#include "ai/cHeliDriver.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliDriver.h"
 #include "audio/cSoundManager.h"
 #include "mission/cMission.h"
 #include "mission/cMissionScript.h"

@@ -1,7 +1,7 @@
-#include "OutpostControllersFixture.h"
+#include "controllers/OutpostControllersFixture.h"
 
-#include "ai/cHeliAI.h"
-#include "ai/cHeliDriver.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliDriver.h"
 #include "entities/cPhysXEntity.h"
 #include "mission/cPickupableComponent.h"
 #include "script/ScriptEntityReference.h"

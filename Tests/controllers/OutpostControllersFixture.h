@@ -2,7 +2,7 @@
 // The outpost in play with a test's own mission script: the held raiders, their drop
 // points and the crates are the level's. The mission is stepped directly, so only the
 // mission's own work runs between two looks.
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
 #include "core/cMersenneTwister.h"
 #include "mission/cMission.h"

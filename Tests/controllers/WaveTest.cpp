@@ -3,7 +3,7 @@
 // stages, and a gate counts only when the player crosses it close to its passing point.
 #include "controllers/OutpostControllersFixture.h"
 
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "mission/cRandomPosition.h"
 #include "ui/cPlayerHud.h"
 

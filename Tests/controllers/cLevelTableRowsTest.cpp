@@ -1,7 +1,7 @@
 #include "core/GameWalkFixture.h"
 
 #include "MyGameManager.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "mission/cLevelTable.h"
 #include "msggen/msGenStartLevelLoading.h"
 

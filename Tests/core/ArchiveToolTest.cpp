@@ -4,7 +4,7 @@
 #include "Vision/VSmartPtr.h"
 #include "core/cCustomFileSystem.h"
 #include "core/cZipArchive.h"
-#include "cZipTestArchives.h"
+#include "core/cZipTestArchives.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ConsoleActions.h"
+#include "core/ConsoleActions.h"
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
@@ -6,8 +6,8 @@
 #include "core/cTempDataDirectory.h"
 #include "platform/cScopedEnv.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "core/iGameAppFrame.h"
 #include "entities/EntityClassRegistry.h"
 #include "entities/cVornHelper.h"

@@ -1,9 +1,9 @@
 #include "core/cOutpostHostFixture.h"
 
-#include "ConsoleActions.h"
+#include "core/ConsoleActions.h"
 #include "SkerrowModule.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cVornHelper.h"
 #include "mission/cMissionScript.h"
 #include "player/cGameStatistics.h"

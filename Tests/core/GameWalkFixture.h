@@ -1,11 +1,11 @@
 #pragma once
 #include "MyGameManager.h"
-#include "cGameState.h"
-#include "cLevelLoadingState.h"
-#include "cMenuState.h"
-#include "cTitleScreenState.h"
-#include "cTempDataDirectory.h"
-#include "cWarningCounter.h"
+#include "states/cGameState.h"
+#include "states/cLevelLoadingState.h"
+#include "states/cMenuState.h"
+#include "states/cTitleScreenState.h"
+#include "core/cTempDataDirectory.h"
+#include "core/cWarningCounter.h"
 
 #include "core/cLevelArchiveList.h"
 #include "mission/cLevelTable.h"

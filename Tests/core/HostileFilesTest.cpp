@@ -3,8 +3,8 @@
 // the word of a size the bytes do not back.
 #include "cArchiveReader.h"
 #include "cArchiveWriter.h"
-#include "cWarningCounter.h"
-#include "cZipTestArchives.h"
+#include "core/cWarningCounter.h"
+#include "core/cZipTestArchives.h"
 #include "platform/cSpecialFiles.h"
 
 #include "Vision/VSmartPtr.h"

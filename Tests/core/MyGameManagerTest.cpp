@@ -1,11 +1,11 @@
 #include "MyGameManager.h"
-#include "cGameState.h"
-#include "cSplitScreenState.h"
+#include "states/cGameState.h"
+#include "states/cSplitScreenState.h"
 
 #include "core/cTempDataDirectory.h"
 #include "platform/cScopedEnv.h"
 
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cUnitRegistry.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/EntityClassRegistry.h"
 #include "entities/cBaseEntity.h"

@@ -5,7 +5,7 @@
 #include "core/cWin32FileSystem.h"
 #include "core/cZipArchive.h"
 #include "core/cZipCache.h"
-#include "cZipTestArchives.h"
+#include "core/cZipTestArchives.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/cCustomFileSystem.h"
 #include "core/cZipArchive.h"
-#include "cZipTestArchives.h"
+#include "core/cZipTestArchives.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "cLevelLoadingState.h"
+#include "states/cLevelLoadingState.h"
 
-#include "GameWalkFixture.h"
+#include "core/GameWalkFixture.h"
 
-#include "cSplitScreenState.h"
+#include "states/cSplitScreenState.h"
 #include "core/cProfile.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cBaseEntity.h"

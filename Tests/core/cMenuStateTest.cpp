@@ -1,6 +1,6 @@
-#include "cMenuState.h"
+#include "states/cMenuState.h"
 
-#include "GameWalkFixture.h"
+#include "core/GameWalkFixture.h"
 
 #include "ui/cMainMenu.h"
 #include "ui/cMenuSystem.h"

@@ -3,7 +3,7 @@
 // message effects the plug-in's start sets; the test program's own are put back after each test.
 #include "core/GameWalkFixture.h"
 
-#include "ai/AiUnitsRegistration.h"
+#include "ai/units/AiUnitsRegistration.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cComponentManagerBase2.h"
 #include "mission/cMission.h"

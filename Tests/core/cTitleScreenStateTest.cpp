@@ -1,6 +1,6 @@
-#include "cTitleScreenState.h"
+#include "states/cTitleScreenState.h"
 
-#include "GameWalkFixture.h"
+#include "core/GameWalkFixture.h"
 
 #include "net/cPlatformManager.h"
 #include "ui/cLoadingBar.h"

@@ -4,7 +4,7 @@
 #include "Vision/IVFileOutStream.h"
 #include "Vision/VSmartPtr.h"
 #include "core/cWin32OutStream.h"
-#include "cTempDataDirectory.h"
+#include "core/cTempDataDirectory.h"
 
 #include <gtest/gtest.h>
 

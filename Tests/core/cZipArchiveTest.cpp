@@ -5,8 +5,8 @@
 #include "core/cZipCache.h"
 #include "core/cZipInStream.h"
 #include "core/cZipInStream2.h"
-#include "cWarningCounter.h"
-#include "cZipTestArchives.h"
+#include "core/cWarningCounter.h"
+#include "core/cZipTestArchives.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -5,7 +5,7 @@
 #include "core/cCustomFileSystem.h"
 #include "core/cZipArchive.h"
 #include "core/cZipInStream.h"
-#include "cZipTestArchives.h"
+#include "core/cZipTestArchives.h"
 
 #include <gtest/gtest.h>
 

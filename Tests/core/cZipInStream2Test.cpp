@@ -2,7 +2,7 @@
 
 #include "Vision/VSmartPtr.h"
 #include "core/cCustomFileSystem.h"
-#include "cZipTestArchives.h"
+#include "core/cZipTestArchives.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Vision/IVFileInStream.h"
 #include "core/cCustomFileSystem.h"
-#include "cZipTestArchives.h"
+#include "core/cZipTestArchives.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "Vision/IVFileInStream.h"
 #include "cArchiveWriter.h"
-#include "cTempDataDirectory.h"
+#include "core/cTempDataDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "cutscene/EffectsTestSupport.h"
 
 #include "MyGameManager.h"
-#include "ai/AiUnitsRegistration.h"
+#include "ai/units/AiUnitsRegistration.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cComponentManagerBase2.h"
 #include "mission/cLevelAmbience.h"

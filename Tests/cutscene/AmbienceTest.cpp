@@ -4,8 +4,8 @@
 
 #include "cutscene/EffectsTestSupport.h"
 
-#include "ai/cAiCircleArea.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/nav/cAiCircleArea.h"
+#include "ai/units/cUnitRegistry.h"
 #include "physics/cEffectSystem.h"
 
 #include "Vision/VisGame_cl.h"

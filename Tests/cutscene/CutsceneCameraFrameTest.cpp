@@ -1,7 +1,7 @@
 // The cutscene camera's frames: a move path hanging under a body whose model lags behind it
 // converts points and directions between the two poses, and each rendered frame recomputes
 // the drawn view's projection with the camera's field of view.
-#include "../entities/cPhysXEntityTestScene.h"
+#include "entities/cPhysXEntityTestScene.h"
 
 #include "mission/cMission.h"
 #include "player/cCutsceneCamera.h"

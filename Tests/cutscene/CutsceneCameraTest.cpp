@@ -1,8 +1,8 @@
-#include "../mission/cMissionScriptFixture.h"
+#include "mission/cMissionScriptFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "mission/cMission.h"
 #include "msggen/msGenStopCutscene.h"
 #include "player/cCutsceneCamera.h"

@@ -5,10 +5,10 @@
 
 #include "cutscene/EffectsTestSupport.h"
 
-#include "ai/cAiCircleArea.h"
-#include "ai/cAiCrossArea.h"
-#include "ai/cAiRectArea.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/nav/cAiCircleArea.h"
+#include "ai/nav/cAiCrossArea.h"
+#include "ai/nav/cAiRectArea.h"
+#include "ai/units/cUnitRegistry.h"
 #include "audio/cMusicManager.h"
 #include "audio/cSoundInstance.h"
 #include "core/cSettingsDatabase.h"

@@ -3,7 +3,7 @@
 #include "core/GameWalkFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/AiUnitsRegistration.h"
+#include "ai/units/AiUnitsRegistration.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cComponentManagerBase2.h"
 #include "mission/cMission.h"

@@ -3,9 +3,9 @@
 // does its death.
 #include "core/OutpostPlayFixture.h"
 
-#include "ai/AiUnitsRegistration.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/AiUnitsRegistration.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "physics/cEffectSystem.h"
 
 #include "Vision/VisParticleEffect_cl.h"

@@ -1,4 +1,4 @@
-#include "../entities/cPhysXEntityTestScene.h"
+#include "entities/cPhysXEntityTestScene.h"
 
 #include "entities/cEntityNotifyQueue.h"
 #include "mission/cMission.h"

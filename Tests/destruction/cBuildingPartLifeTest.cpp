@@ -1,6 +1,6 @@
 // A part's life after its body exists: contact, collisions off, settling on the ground,
 // leftovers, drag, water.
-#include "BuildingPartsFixture.h"
+#include "destruction/BuildingPartsFixture.h"
 
 #include "MyGameManager.h"
 #include "entities/cEntityDestruction.h"

@@ -1,6 +1,6 @@
 // The parts entity: how many parts get bodies, the order they are shuffled into, the staged
 // creation of their bodies and how the entity ends.
-#include "BuildingPartsFixture.h"
+#include "destruction/BuildingPartsFixture.h"
 
 #include "entities/EntityClassRegistry.h"
 #include "entities/cStaticBaseEntity.h"

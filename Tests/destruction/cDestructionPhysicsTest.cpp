@@ -1,5 +1,5 @@
 // The collapse modes: when parts are let go and how hard they are pushed.
-#include "BuildingPartsFixture.h"
+#include "destruction/BuildingPartsFixture.h"
 
 #include "physics/cDestructionPhysics.h"
 

@@ -1,7 +1,7 @@
 #include "physics/cRagdoll.h"
 
 #include "MyGameManager.h"
-#include "cRagdollTestState.h"
+#include "states/cRagdollTestState.h"
 #include "core/cTempDataDirectory.h"
 #include "entities/cPhysXEntity.h"
 

@@ -2,7 +2,7 @@
 // ahead, the self-kill on a player's approach, the chain explosion's wave.
 #include "Support/cGameInPlayFixture.h"
 
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "entities/cChainExplosionMonitorComponent.h"
 #include "entities/cDelayKillComponent.h"
 #include "entities/cSelfKill.h"

@@ -5,8 +5,8 @@
 #include "entities/cStaticCover.h"
 #include "entities/cTargetEntity.h"
 
-#include "StaticEntityTestSupport.h"
-#include "VariableTableTestSupport.h"
+#include "entities/StaticEntityTestSupport.h"
+#include "entities/VariableTableTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // A scene holding one entity of every entity class the plug-in registers loads and unloads,
 // and the leak checker finds nothing left behind.
-#include "cPhysXEntityTestScene.h"
+#include "entities/cPhysXEntityTestScene.h"
 
 #include "SkerrowModule.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "physics/cDebrisLimiter.h"
 #include "weapons/cBulletPoolManager.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "cPhysXEntityTestScene.h"
+#include "entities/cPhysXEntityTestScene.h"
 
 #include "entities/cEntityMeshLoader.h"
 #include "entities/cEntityMeshUnloader.h"

@@ -1,6 +1,6 @@
 #include "entities/ModelShapes.h"
 
-#include "cPhysXEntityTestScene.h"
+#include "entities/cPhysXEntityTestScene.h"
 
 #include "Physics/VisPhysicsRaycastAllResults_cl.h"
 #include "Physics/vPhysXActor.h"

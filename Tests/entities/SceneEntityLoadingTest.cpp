@@ -1,6 +1,6 @@
-#include "cPhysXEntityTestScene.h"
+#include "entities/cPhysXEntityTestScene.h"
 
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cUnitRegistry.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cEntityClass.h"

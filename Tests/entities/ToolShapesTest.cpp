@@ -1,9 +1,9 @@
 #include "entities/cVornHelper.h"
 
-#include "StaticEntityTestSupport.h"
-#include "VariableTableTestSupport.h"
+#include "entities/StaticEntityTestSupport.h"
+#include "entities/VariableTableTestSupport.h"
 #include "SkerrowModule.h"
-#include "ai/cMoveCurveEditor.h"
+#include "ai/nav/cMoveCurveEditor.h"
 #include "audio/cSoundEntity.h"
 #include "entities/cAutoRotate.h"
 #include "entities/cBoneAttachEntity.h"

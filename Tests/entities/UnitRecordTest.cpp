@@ -1,11 +1,11 @@
-#include "ai/cAiUnit.h"
-#include "ai/cAirPlaneOnPath.h"
-#include "ai/cArtilleryAI.h"
-#include "ai/cMine.h"
-#include "ai/cOilField.h"
-#include "ai/cTankAI.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/heli/cAirPlaneOnPath.h"
+#include "ai/ground/cArtilleryAI.h"
+#include "ai/ground/cMine.h"
+#include "ai/ground/cOilField.h"
+#include "ai/ground/cTankAI.h"
 
-#include "StaticEntityTestSupport.h"
+#include "entities/StaticEntityTestSupport.h"
 
 #include "Vision/VSceneLoader.h"
 #include "Vision/VisScene_cl.h"

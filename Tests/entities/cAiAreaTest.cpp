@@ -1,11 +1,11 @@
-#include "ai/cAiArea.h"
+#include "ai/nav/cAiArea.h"
 
-#include "StaticEntityTestSupport.h"
-#include "ai/cAiCircleArea.h"
-#include "ai/cAiCoverPin.h"
-#include "ai/cAiUnit.h"
-#include "ai/cSplinePathArea.h"
-#include "ai/cStandingArea.h"
+#include "entities/StaticEntityTestSupport.h"
+#include "ai/nav/cAiCircleArea.h"
+#include "ai/nav/cAiCoverPin.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/nav/cSplinePathArea.h"
+#include "ai/nav/cStandingArea.h"
 #include "entities/cStaticBaseEntity.h"
 
 #include "Vision/VARIABLE_LIST.h"

@@ -1,9 +1,9 @@
 #include "entities/cBaseEntity.h"
 
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/BaseEntityLists.h"

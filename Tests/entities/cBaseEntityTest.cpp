@@ -4,7 +4,7 @@
 
 #include "entities/EntityClassRegistry.h"
 #include "entities/cBaseEntityClass.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "msggen/msGenChangeUnitHP.h"
 #include "msggen/msGenKill.h"
 #include "msggen/msGenSetHP.h"

@@ -1,6 +1,6 @@
 #include "entities/cCopyTransformToVision.h"
 
-#include "cPhysXEntityTestScene.h"
+#include "entities/cPhysXEntityTestScene.h"
 
 #include "core/MathUtils.h"
 

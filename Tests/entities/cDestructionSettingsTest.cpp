@@ -1,6 +1,6 @@
 #include "entities/cDestructionSettings.h"
 
-#include "EntityClassTestSupport.h"
+#include "entities/EntityClassTestSupport.h"
 
 namespace
 {

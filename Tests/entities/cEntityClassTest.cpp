@@ -1,6 +1,6 @@
 #include "entities/cEntityClass.h"
 
-#include "EntityClassTestSupport.h"
+#include "entities/EntityClassTestSupport.h"
 #include "entities/cBaseEntityClass.h"
 #include "entities/cStaticBaseEntityClass.h"
 #include "entities/cStaticCoverClass.h"

@@ -1,9 +1,9 @@
 #include "entities/cEntityGridComponent.h"
 
-#include "StaticEntityTestSupport.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitGridComponent.h"
-#include "ai/cUnitRegistry.h"
+#include "entities/StaticEntityTestSupport.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitGridComponent.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cComponentManagerBase.h"
 #include "entities/cEntityAttachment.h"

@@ -1,6 +1,6 @@
 #include "entities/cEntityMeshLoader.h"
 
-#include "MeshStreamingTestScene.h"
+#include "entities/MeshStreamingTestScene.h"
 
 #include "core/cZipLoadTask.h"
 #include "entities/cEntityAttachment.h"

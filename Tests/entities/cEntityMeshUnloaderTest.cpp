@@ -1,6 +1,6 @@
 #include "entities/cEntityMeshUnloader.h"
 
-#include "MeshStreamingTestScene.h"
+#include "entities/MeshStreamingTestScene.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "entities/cEntityVisibility2.h"
 
-#include "cPhysXEntityTestScene.h"
+#include "entities/cPhysXEntityTestScene.h"
 
 #include "Vision/VisRenderContext_cl.h"
 

@@ -2,8 +2,8 @@
 
 #include "entities/cDamageInfo.h"
 
-#include "StaticEntityTestSupport.h"
-#include "EntityClassTestSupport.h"
+#include "entities/StaticEntityTestSupport.h"
+#include "entities/EntityClassTestSupport.h"
 #include "entities/cIndestructibleStaticClass.h"
 #include "mission/cMission.h"
 

@@ -1,6 +1,6 @@
 #include "entities/cPathTool.h"
 
-#include "StaticEntityTestSupport.h"
+#include "entities/StaticEntityTestSupport.h"
 
 #include "Vision/VisError_cl.h"
 #include "Vision/VisPath_cl.h"

@@ -1,4 +1,4 @@
-#include "cPhysXEntityTestScene.h"
+#include "entities/cPhysXEntityTestScene.h"
 
 #include "Physics/VisPhysicsRaycastAllResults_cl.h"
 #include "Physics/vPhysXActor.h"

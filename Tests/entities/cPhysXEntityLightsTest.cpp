@@ -1,4 +1,4 @@
-#include "cPhysXEntityTestScene.h"
+#include "entities/cPhysXEntityTestScene.h"
 
 #include "core/cMersenneTwister.h"
 #include "render/cFakeLightBatch.h"

@@ -1,6 +1,6 @@
 #include "entities/cPhysXEntity.h"
 
-#include "cPhysXEntityTestScene.h"
+#include "entities/cPhysXEntityTestScene.h"
 
 #include "MyGameManager.h"
 #include "core/cTempDataDirectory.h"

@@ -3,7 +3,7 @@
 
 #include "MyGameManager.h"
 #include "ui/cGuiOverlay.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "core/cTempDataDirectory.h"
 #include "platform/cScopedEnv.h"
 

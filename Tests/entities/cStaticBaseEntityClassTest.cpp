@@ -1,6 +1,6 @@
 #include "entities/cStaticBaseEntityClass.h"
 
-#include "EntityClassTestSupport.h"
+#include "entities/EntityClassTestSupport.h"
 #include "entities/cStaticCoverClass.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "entities/cStaticCoverClass.h"
 
-#include "EntityClassTestSupport.h"
+#include "entities/EntityClassTestSupport.h"
 
 // A cover reads exactly what a destructible static reads: the same section gives the same values.
 TEST(cStaticCoverClass, LoadsTheSameValuesAsAStaticOfTheSameKey)

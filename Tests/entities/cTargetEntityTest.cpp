@@ -1,7 +1,7 @@
 #include "entities/cTargetEntity.h"
 
-#include "cGameState.h"
-#include "StaticEntityTestSupport.h"
+#include "states/cGameState.h"
+#include "entities/StaticEntityTestSupport.h"
 #include "entities/cBaseEntityClass.h"
 #include "msggen/msGenKill.h"
 #include "msggen/msGenSetHP.h"

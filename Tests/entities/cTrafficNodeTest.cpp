@@ -1,7 +1,7 @@
-#include "ai/cTrafficNode.h"
+#include "ai/nav/cTrafficNode.h"
 
-#include "StaticEntityTestSupport.h"
-#include "ai/cCoverHelper.h"
+#include "entities/StaticEntityTestSupport.h"
+#include "ai/nav/cCoverHelper.h"
 #include "render/cWireNode.h"
 
 #include <string>

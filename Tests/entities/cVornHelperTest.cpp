@@ -6,7 +6,7 @@
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VModelTable.h"
 
-#include "StaticEntityTestSupport.h"
+#include "entities/StaticEntityTestSupport.h"
 
 #include "core/Base64.h"
 

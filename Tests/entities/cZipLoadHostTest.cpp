@@ -1,6 +1,6 @@
 #include "cZipLoadHost.h"
 
-#include "cPhysXEntityTestScene.h"
+#include "entities/cPhysXEntityTestScene.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"

@@ -1,9 +1,9 @@
 // Gun emplacements: the turret turns within its arc around its rest angle, the barrel rises
 // toward the aim point, and no driver ever moves the gun.
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
-#include "ai/cArtilleryAI.h"
-#include "ai/cArtilleryClass.h"
+#include "ai/ground/cArtilleryAI.h"
+#include "ai/ground/cArtilleryClass.h"
 #include "entities/cPhysXEntity.h"
 #include "Physics/vPhysXActor.h"
 #include "weapons/cWeapon.h"

@@ -1,8 +1,8 @@
-#include "ai/UnitLifeFixture.h"
+#include "ai/units/UnitLifeFixture.h"
 
-#include "ai/BurningInfantry.h"
-#include "ai/cDamagePerSecond.h"
-#include "ai/cMachineGunAI.h"
+#include "ai/ground/BurningInfantry.h"
+#include "ai/units/cDamagePerSecond.h"
+#include "ai/ground/cMachineGunAI.h"
 #include "core/cMersenneTwister.h"
 
 #include "Vision/VisLightSource_cl.h"

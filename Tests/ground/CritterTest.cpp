@@ -1,10 +1,10 @@
 // Critters: run or idle by the distance of their last step, "die" once, and a respawn that
 // starts afresh from where it puts them.
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 #include "Support/SoldierSkeletonMesh.h"
 
-#include "ai/cCritterAI.h"
-#include "ai/cDriver.h"
+#include "ai/ground/cCritterAI.h"
+#include "ai/nav/cDriver.h"
 #include "physics/cRagdoll.h"
 
 #include "Vision/VDynamicMesh.h"

@@ -1,11 +1,11 @@
 // The infantry's animations come from the sequence set and transition table files under
 // data/level/asset/units: every soldier shares what they give, and without them a soldier
 // has no transition state machine.
-#include "ai/AiUnitTestSupport.h"
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/AiUnitTestSupport.h"
+#include "ai/units/OutpostAiFixture.h"
 
-#include "ai/InfantryAnimationTables.h"
-#include "ai/cMachineGunAI.h"
+#include "ai/ground/InfantryAnimationTables.h"
+#include "ai/ground/cMachineGunAI.h"
 #include "core/cTempDataDirectory.h"
 #include "core/cWarningCounter.h"
 

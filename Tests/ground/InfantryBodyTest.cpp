@@ -1,11 +1,11 @@
 // A soldier's body and gear: the capsule it collides with, the weapon kind its model names,
 // the fire gate, the side-target test and the transport queries.
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
-#include "ai/cDriver.h"
-#include "ai/cMachineGunAI.h"
-#include "ai/cMachineGunAIClass.h"
-#include "ai/cSoldierTransportComponent.h"
+#include "ai/nav/cDriver.h"
+#include "ai/ground/cMachineGunAI.h"
+#include "ai/ground/cMachineGunAIClass.h"
+#include "ai/ground/cSoldierTransportComponent.h"
 #include "entities/cPhysXEntity.h"
 #include "weapons/cWeapon.h"
 

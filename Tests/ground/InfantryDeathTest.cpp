@@ -1,9 +1,9 @@
-#include "ai/UnitLifeFixture.h"
+#include "ai/units/UnitLifeFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/InfantrySoundTimers.h"
-#include "ai/cBirthVehicle.h"
-#include "ai/cMachineGunAI.h"
+#include "ai/ground/InfantrySoundTimers.h"
+#include "ai/units/cBirthVehicle.h"
+#include "ai/ground/cMachineGunAI.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cDamageInfo.h"
 #include "entities/cEntityAttachment.h"

@@ -1,9 +1,9 @@
 #include "mission/cMissionScriptFixture.h"
 
-#include "ai/InfantryMessages.h"
-#include "ai/cDriver.h"
-#include "ai/cMachineGunAI.h"
-#include "ai/cTankAI.h"
+#include "ai/ground/InfantryMessages.h"
+#include "ai/nav/cDriver.h"
+#include "ai/ground/cMachineGunAI.h"
+#include "ai/ground/cTankAI.h"
 #include "msggen/msGenEnterVehicleKilledSoldier.h"
 #include "msggen/msGenEnterVehicleStartSoldier.h"
 #include "msggen/msGenEnteredVehicle.h"

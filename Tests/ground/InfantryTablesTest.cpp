@@ -1,4 +1,4 @@
-#include "ai/InfantryAnimationTables.h"
+#include "ai/ground/InfantryAnimationTables.h"
 #include "core/cMersenneTwister.h"
 
 #include <gtest/gtest.h>

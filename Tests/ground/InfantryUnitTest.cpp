@@ -1,6 +1,6 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
-#include "ai/cMachineGunAI.h"
+#include "ai/ground/cMachineGunAI.h"
 
 #include "Vision/Vision.h"
 

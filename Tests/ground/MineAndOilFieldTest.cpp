@@ -1,8 +1,8 @@
-#include "ai/UnitLifeFixture.h"
+#include "ai/units/UnitLifeFixture.h"
 
-#include "ai/cAiArea.h"
-#include "ai/cMine.h"
-#include "ai/cOilField.h"
+#include "ai/nav/cAiArea.h"
+#include "ai/ground/cMine.h"
+#include "ai/ground/cOilField.h"
 #include "msggen/msGenOilHitByBullet.h"
 #include "physics/cBuildingParts.h"
 

@@ -1,7 +1,7 @@
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
-#include "ai/cDamagePerSecond.h"
-#include "ai/cMachineGunAI.h"
+#include "ai/units/cDamagePerSecond.h"
+#include "ai/ground/cMachineGunAI.h"
 #include "mission/ScriptNameLookup.h"
 
 #include "Vision/VisGame_cl.h"

@@ -1,13 +1,13 @@
 // A minute of the outpost: the gun emplacement stays where it stands, keeps no driver and
 // aims within reason; the goat roams its meadow on the ground, running and idling.
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiArea.h"
-#include "ai/cArtilleryAI.h"
-#include "ai/cCritterAI.h"
-#include "ai/StateMachineTables.h"
-#include "ai/cUnitTrace.h"
+#include "ai/nav/cAiArea.h"
+#include "ai/ground/cArtilleryAI.h"
+#include "ai/ground/cCritterAI.h"
+#include "ai/behaviours/StateMachineTables.h"
+#include "ai/units/cUnitTrace.h"
 
 #include <gtest/gtest.h>
 

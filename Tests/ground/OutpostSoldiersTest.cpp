@@ -1,9 +1,9 @@
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiArea.h"
-#include "ai/cMachineGunAI.h"
-#include "ai/cSimpleDriverWithAvoidance.h"
+#include "ai/nav/cAiArea.h"
+#include "ai/ground/cMachineGunAI.h"
+#include "ai/nav/cSimpleDriverWithAvoidance.h"
 #include "entities/cPhysXEntity.h"
 
 #include "Vision/VTransitionStateMachine.h"

@@ -1,12 +1,12 @@
 // A player at the wheel of an outpost convoy tank: the sticks drive it, and outside the
 // player's mission area the HUD warns and the view blurs until the tank is back.
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiArea.h"
-#include "ai/cTankAI.h"
-#include "ai/cTankClass.h"
-#include "ai/cTankDriver.h"
+#include "ai/nav/cAiArea.h"
+#include "ai/ground/cTankAI.h"
+#include "ai/ground/cTankClass.h"
+#include "ai/ground/cTankDriver.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"

@@ -1,7 +1,7 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
-#include "ai/cMachineGunAI.h"
-#include "ai/cSimpleDriverWithAvoidance.h"
+#include "ai/ground/cMachineGunAI.h"
+#include "ai/nav/cSimpleDriverWithAvoidance.h"
 #include "entities/cEntityAttachment.h"
 #include "net/cNetEntityTable.h"
 #include "render/cHeightMap.h"

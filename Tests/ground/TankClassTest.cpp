@@ -1,7 +1,7 @@
-#include "ai/UnitLifeFixture.h"
+#include "ai/units/UnitLifeFixture.h"
 
-#include "ai/cTankAI.h"
-#include "ai/cTankClass.h"
+#include "ai/ground/cTankAI.h"
+#include "ai/ground/cTankClass.h"
 #include "core/cSettingsDatabase.h"
 
 #include <gtest/gtest.h>

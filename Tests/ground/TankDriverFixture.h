@@ -1,9 +1,9 @@
 #pragma once
-#include "ai/UnitLifeFixture.h"
+#include "ai/units/UnitLifeFixture.h"
 
-#include "ai/cTankAI.h"
-#include "ai/cTankClass.h"
-#include "ai/cTankDriver.h"
+#include "ai/ground/cTankAI.h"
+#include "ai/ground/cTankClass.h"
+#include "ai/ground/cTankDriver.h"
 #include "render/cHeightMap.h"
 #include "render/cHeightMapList.h"
 

@@ -1,4 +1,4 @@
-#include "TankDriverFixture.h"
+#include "ground/TankDriverFixture.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // The figure riding a vehicle's turret vanishes at the level's far clip like the vehicle.
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
 #include "MyGameManager.h"
-#include "ai/cTankAI.h"
+#include "ai/ground/cTankAI.h"
 #include "mission/cMission.h"
 
 #include "Vision/VDynamicMesh.h"

@@ -1,9 +1,9 @@
 // A land vehicle's death, wreck and return, its animation gate on firing, scrolling tracks
 // and infantry run over.
-#include "TankDriverFixture.h"
+#include "ground/TankDriverFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cMachineGunAI.h"
+#include "ai/ground/cMachineGunAI.h"
 #include "core/cTempDataDirectory.h"
 #include "player/cPlayer.h"
 #include "ui/cPlayerHud.h"

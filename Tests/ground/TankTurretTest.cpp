@@ -1,9 +1,9 @@
 // Land vehicle turrets: records found on the model's bones, their steps toward the aim, the
 // pitch hold, and the gunner figure that rides the first turret.
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
 #include "MyGameManager.h"
-#include "ai/cTankAI.h"
+#include "ai/ground/cTankAI.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 

@@ -1,9 +1,9 @@
 // A land vehicle's wreck taking its model's shape, its attack animation from either weapon
 // set, and its model leaving and coming back with its activity.
-#include "TankDriverFixture.h"
+#include "ground/TankDriverFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cUnitWeapons.h"
+#include "ai/units/cUnitWeapons.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cTempDataDirectory.h"
 #include "core/cZipLoadTask.h"

@@ -1,12 +1,12 @@
 // Each unit type's answer to its model being shown or hidden: the pose a shown model needs, the
 // tank's gunner and the train's plain attached entities following the model; a train and a
 // soldier switched off and on.
-#include "TankDriverFixture.h"
+#include "ground/TankDriverFixture.h"
 
-#include "ai/cArtilleryAI.h"
-#include "ai/cCritterAI.h"
-#include "ai/cMachineGunAI.h"
-#include "ai/cTrainAI.h"
+#include "ai/ground/cArtilleryAI.h"
+#include "ai/ground/cCritterAI.h"
+#include "ai/ground/cMachineGunAI.h"
+#include "ai/ground/cTrainAI.h"
 #include "entities/cObjectCarryingTheUnitComponent.h"
 #include "MyGameManager.h"
 #include "player/cPlayer.h"

@@ -1,10 +1,10 @@
 // A weapon's own model: held at the grip in a soldier's right hand, riding on a vehicle's or a
 // gun's turret bone, and leaving the scene with its weapon.
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
-#include "ai/cArtilleryAI.h"
-#include "ai/cMachineGunAI.h"
-#include "ai/cTankAI.h"
+#include "ai/ground/cArtilleryAI.h"
+#include "ai/ground/cMachineGunAI.h"
+#include "ai/ground/cTankAI.h"
 #include "entities/cRefTargetEntity.h"
 #include "weapons/cWeapon.h"
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
-#include "ai/cHeliAI.h"
+#include "ai/heli/cHeliAI.h"
 #include "MyGameManager.h"
-#include "ai/cHeliDriver.h"
+#include "ai/heli/cHeliDriver.h"
 #include "core/cMersenneTwister.h"
 #include "mission/cMission.h"
 #include "render/cHeightMap.h"

@@ -1,6 +1,6 @@
-#include "HeliDriverFixture.h"
+#include "heli/HeliDriverFixture.h"
 
-#include "ai/cUnitImpulseComponent.h"
+#include "ai/units/cUnitImpulseComponent.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "ai/BehaviourWorldFixture.h"
+#include "ai/behaviours/BehaviourWorldFixture.h"
 
-#include "ai/cHeliAI.h"
-#include "ai/cHeliManeuver.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliManeuver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "HeliDriverFixture.h"
+#include "heli/HeliDriverFixture.h"
 
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
@@ -21,7 +21,7 @@ struct cGoldenStep
 // Timed control (forward 1, side 0.25, climb 0.5, turn 0.5) for 3 s from rest, class
 // defaults, flat ground far below. Steps 1 to 3 are worked by hand in the test below.
 const cGoldenStep GOLDEN[] = {
-#include "HeliFlightGolden.inc"
+#include "heli/HeliFlightGolden.inc"
 };
 }
 

@@ -1,8 +1,8 @@
-#include "HeliDriverFixture.h"
+#include "heli/HeliDriverFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/BossAndHeliBehaviours.h"
-#include "ai/cHeliClass.h"
+#include "ai/heli/BossAndHeliBehaviours.h"
+#include "ai/heli/cHeliClass.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
 #include "core/MathUtils.h"

@@ -1,4 +1,4 @@
-#include "HeliDriverFixture.h"
+#include "heli/HeliDriverFixture.h"
 
 #include "MyGameManager.h"
 #include "core/cSettingsDatabase.h"

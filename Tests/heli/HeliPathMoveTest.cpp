@@ -1,6 +1,6 @@
-#include "HeliDriverFixture.h"
+#include "heli/HeliDriverFixture.h"
 
-#include "ai/cHeliPathMove.h"
+#include "ai/heli/cHeliPathMove.h"
 
 #include "Vision/VisPath_cl.h"
 #include "Vision/VSmartPtr.h"

@@ -3,9 +3,9 @@
 #include "core/cOutpostHostFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiArea.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/nav/cAiArea.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "mission/cMission.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "HeliDriverFixture.h"
+#include "heli/HeliDriverFixture.h"
 
-#include "ai/HeliMessages.h"
+#include "ai/heli/HeliMessages.h"
 #include "msggen/msGenHeliSync.h"
 #include "net/cNetEntityTable.h"
 

@@ -1,8 +1,8 @@
 // The winch rope vanishes at the level's far clip like the helicopter it hangs from.
-#include "HeliDriverFixture.h"
+#include "heli/HeliDriverFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cHeliWinch.h"
+#include "ai/heli/cHeliWinch.h"
 #include "mission/cMission.h"
 
 #include <gtest/gtest.h>

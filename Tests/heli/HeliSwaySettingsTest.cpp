@@ -1,7 +1,7 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
-#include "ai/cHeliAI.h"
-#include "ai/cHeliDriver.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What a helicopter shows beyond its model: rotor marks and heads, turrets, exhaust haze.
-#include "ai/UnitLifeFixture.h"
-#include "ai/cHeliAI.h"
-#include "ai/cHeliVisuals.h"
+#include "ai/units/UnitLifeFixture.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliVisuals.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cTempDataDirectory.h"
 #include "player/cPlayer.h"

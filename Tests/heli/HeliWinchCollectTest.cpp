@@ -1,8 +1,8 @@
-#include "HeliDriverFixture.h"
+#include "heli/HeliDriverFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cHeliWinch.h"
-#include "cGameState.h"
+#include "ai/heli/cHeliWinch.h"
+#include "states/cGameState.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/EntityClassRegistry.h"
 #include "entities/cEntityClass.h"

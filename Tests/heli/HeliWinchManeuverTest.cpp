@@ -1,7 +1,7 @@
-#include "HeliDriverFixture.h"
+#include "heli/HeliDriverFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiArea.h"
+#include "ai/nav/cAiArea.h"
 #include "core/cSettingsDatabase.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "HeliDriverFixture.h"
+#include "heli/HeliDriverFixture.h"
 
-#include "ai/cMoveCurveEditor.h"
+#include "ai/nav/cMoveCurveEditor.h"
 
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisPath_cl.h"

@@ -1,12 +1,12 @@
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiArea.h"
-#include "ai/cHeliAI.h"
-#include "ai/cHeliDriver.h"
-#include "ai/cHeliTransportComponent.h"
-#include "ai/cMachineGunAI.h"
-#include "ai/cSoldierTransportComponent.h"
+#include "ai/nav/cAiArea.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliDriver.h"
+#include "ai/heli/cHeliTransportComponent.h"
+#include "ai/ground/cMachineGunAI.h"
+#include "ai/ground/cSoldierTransportComponent.h"
 #include "mission/cMission.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/BossAndHeliBehaviours.h"
-#include "ai/StateMachineTables.h"
-#include "ai/cAiArea.h"
-#include "ai/cHeliAI.h"
-#include "ai/cHeliDriver.h"
+#include "ai/heli/BossAndHeliBehaviours.h"
+#include "ai/behaviours/StateMachineTables.h"
+#include "ai/nav/cAiArea.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliDriver.h"
 #include "mission/cMission.h"
 
 #include <gtest/gtest.h>

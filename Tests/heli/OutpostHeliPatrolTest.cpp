@@ -1,9 +1,9 @@
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cHeliAI.h"
-#include "ai/cHeliDriver.h"
-#include "ai/cSplinePathArea.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliDriver.h"
+#include "ai/nav/cSplinePathArea.h"
 
 #include "Vision/VisPath_cl.h"
 

@@ -1,7 +1,7 @@
 #include "core/cOutpostHostFixture.h"
 
-#include "ai/cHeliAI.h"
-#include "ai/cHeliDriver.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliDriver.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
 #include "ui/cPlayerHud.h"

@@ -1,7 +1,7 @@
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
-#include "ai/cHeliAI.h"
-#include "ai/cHeliClass.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliClass.h"
 #include "player/cPlayer.h"
 
 #include <gtest/gtest.h>

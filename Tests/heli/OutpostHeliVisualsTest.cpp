@@ -1,7 +1,7 @@
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
-#include "ai/cHeliAI.h"
-#include "ai/cHeliVisuals.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliVisuals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Small routines other subsystems lean on: colour blends, slot search, record pops, the aim
 // wobble, timed editor circles and the blast force bound.
-#include "ai/UnitLifeFixture.h"
+#include "ai/units/UnitLifeFixture.h"
 #include "core/LerpColor.h"
 #include "core/TimedDebugCircles.h"
 #include "Vision/VisDrawList_cl.h"

@@ -1,4 +1,4 @@
-#include "ai/cHeliClass.h"
+#include "ai/heli/cHeliClass.h"
 
 #include "MyGameManager.h"
 #include "core/cSettingsDatabase.h"

@@ -1,4 +1,4 @@
-#include "HudFixture.h"
+#include "hud/HudFixture.h"
 #include "Support/ReportCollector.h"
 
 #include "MyGameManager.h"

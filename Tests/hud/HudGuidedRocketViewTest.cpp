@@ -1,6 +1,6 @@
 #include "MyGameManager.h"
 #include "Support/cGameInPlayFixture.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cUnitRegistry.h"
 #include "core/cSettingsDatabase.h"
 #include "msggen/msGenCreateBullet.h"
 #include "net/cNetEntityTable.h"

@@ -1,7 +1,7 @@
 #include "core/cOutpostHostFixture.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cDamageInfo.h"
 #include "entities/cEntityHandle.h"
 #include "ui/cPlayerHud.h"

@@ -1,7 +1,7 @@
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cHeliAI.h"
+#include "ai/heli/cHeliAI.h"
 #include "mission/cMission.h"
 #include "mission/cMissionScript.h"
 #include "mission/cRefuel.h"

@@ -1,7 +1,7 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
 #include "MyGameManager.h"
-#include "cSplitScreenState.h"
+#include "states/cSplitScreenState.h"
 #include "player/cPlayer.h"
 #include "ui/TextBlock.h"
 #include "ui/cGuiOverlay.h"

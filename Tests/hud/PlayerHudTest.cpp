@@ -1,4 +1,4 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
 #include "Vision/VisFile_cl.h"
 #include "Vision/VisRenderContext_cl.h"

@@ -1,4 +1,4 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
 #include "Physics/VisPhysicsRaycastBase_cl.h"
 #include "Vision/VisFile_cl.h"

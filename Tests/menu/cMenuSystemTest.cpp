@@ -1,4 +1,4 @@
-#include "cMenuFixture.h"
+#include "menu/cMenuFixture.h"
 
 #include "ui/cLocTable.h"
 #include "ui/cMenuGroup.h"

@@ -1,6 +1,6 @@
 #include "menu/cMenuFixture.h"
 
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "mission/cLevelTable.h"
 #include "mission/cMission.h"
 #include "net/cNetTestOptions.h"

@@ -1,7 +1,7 @@
 #include "menu/cMenuFixture.h"
 
 #include "audio/cSoundManager.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "core/cProfile.h"
 #include "core/iGameAppFrame.h"
 #include "mission/cLevelTable.h"

@@ -4,7 +4,7 @@
 #include "menuscript/cMenuScriptFixture.h"
 
 #include "MyGameManager.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "core/cProfile.h"
 #include "mission/cLevelTable.h"
 #include "ui/cLocTable.h"

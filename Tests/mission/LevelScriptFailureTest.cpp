@@ -2,8 +2,8 @@
 // units do not think and no mission time passes. The same level with a script that loads runs.
 #include "core/GameWalkFixture.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
 

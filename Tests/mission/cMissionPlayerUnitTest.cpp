@@ -1,8 +1,8 @@
 // Which local player flies and which guns, and the script's hand-over of the player units
 // in single play and in local co-op, on the outpost's helicopters.
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "mission/cMission.h"
 #include "mission/cMissionScript.h"
 #include "player/cPlayer.h"

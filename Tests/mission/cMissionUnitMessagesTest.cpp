@@ -1,10 +1,10 @@
 // The script's unit state commands on the outpost's units: what they change, who sends
 // them under which local-only flag, and which senders the handlers refuse.
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cHeliAI.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/BaseEntityLists.h"
 #include "mission/cAnimationSequence.h"
 #include "mission/cMission.h"

@@ -1,8 +1,8 @@
 // The script's unit state commands that act on this peer alone, on the outpost's units and
 // crates: water, destruction direction, score, collisions, physics bodies and pickups.
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cEntityDestruction.h"
 #include "mission/cMission.h"

@@ -3,9 +3,9 @@
 // flag; modules "game" and "Text" with their constants and overloaded methods.
 #include "mission/cMissionScriptFixture.h"
 
-#include "ai/cAiCircleArea.h"
-#include "ai/cAiRectArea.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/nav/cAiCircleArea.h"
+#include "ai/nav/cAiRectArea.h"
+#include "ai/units/cUnitRegistry.h"
 #include "audio/cSoundManager.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"

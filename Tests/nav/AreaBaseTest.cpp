@@ -1,8 +1,8 @@
-#include "ai/UnitLifeFixture.h"
+#include "ai/units/UnitLifeFixture.h"
 
-#include "ai/BurningInfantry.h"
-#include "ai/cAiCircleArea.h"
-#include "ai/cTrainAI.h"
+#include "ai/ground/BurningInfantry.h"
+#include "ai/nav/cAiCircleArea.h"
+#include "ai/ground/cTrainAI.h"
 #include "entities/cEntityAttachment.h"
 #include "entities/cStaticBaseEntity.h"
 

@@ -1,6 +1,6 @@
 #include "entities/StaticEntityTestSupport.h"
 
-#include "ai/cAiCircleArea.h"
+#include "ai/nav/cAiCircleArea.h"
 #include "entities/cStaticBaseEntity.h"
 
 #include <gtest/gtest.h>

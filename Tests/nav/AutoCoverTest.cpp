@@ -1,9 +1,9 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
-#include "ai/cAiCircleArea.h"
-#include "ai/cAiPathAreaNode.h"
-#include "ai/cCoverData.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/nav/cAiCircleArea.h"
+#include "ai/nav/cAiPathAreaNode.h"
+#include "ai/nav/cCoverData.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cStaticBaseEntity.h"
 
 #include "Vision/VisGame_cl.h"

@@ -1,10 +1,10 @@
-#include "ai/UnitLifeFixture.h"
-#include "ai/UnitMovesSupport.h"
+#include "ai/units/UnitLifeFixture.h"
+#include "nav/UnitMovesSupport.h"
 
-#include "ai/cAiCircleArea.h"
-#include "ai/cCoverData.h"
-#include "ai/cCoverDataTable.h"
-#include "ai/cCoverRoute.h"
+#include "ai/nav/cAiCircleArea.h"
+#include "ai/nav/cCoverData.h"
+#include "ai/nav/cCoverDataTable.h"
+#include "ai/nav/cCoverRoute.h"
 #include "entities/cStaticBaseEntity.h"
 
 #include <algorithm>

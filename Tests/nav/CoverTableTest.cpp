@@ -1,5 +1,5 @@
-#include "ai/cCoverData.h"
-#include "ai/cCoverDataTable.h"
+#include "ai/nav/cCoverData.h"
+#include "ai/nav/cCoverDataTable.h"
 #include "core/cStringKey64.h"
 
 #include <gtest/gtest.h>

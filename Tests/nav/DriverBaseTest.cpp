@@ -1,9 +1,9 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
 #include "MyGameManager.h"
-#include "ai/AiUnitsRegistration.h"
-#include "ai/cDriver.h"
-#include "ai/cDriverTerrainLists.h"
+#include "ai/units/AiUnitsRegistration.h"
+#include "ai/nav/cDriver.h"
+#include "ai/nav/cDriverTerrainLists.h"
 #include "mission/cMission.h"
 #include "msggen/msGenDriverParamsChanged.h"
 #include "msggen/msGenDriverPathChanged.h"

@@ -1,6 +1,6 @@
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
-#include "ai/cSplinePathArea.h"
+#include "ai/nav/cSplinePathArea.h"
 
 #include <gtest/gtest.h>
 

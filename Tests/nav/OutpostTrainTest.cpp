@@ -1,7 +1,7 @@
-#include "ai/OutpostAiFixture.h"
+#include "ai/units/OutpostAiFixture.h"
 
-#include "ai/cTrainAI.h"
-#include "ai/cTrainDriver.h"
+#include "ai/ground/cTrainAI.h"
+#include "ai/ground/cTrainDriver.h"
 
 #include "Vision/VisParticleEffect_cl.h"
 

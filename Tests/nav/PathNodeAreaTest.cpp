@@ -1,7 +1,7 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
-#include "ai/cAiPathAreaNode.h"
-#include "ai/cRoutePointList.h"
+#include "ai/nav/cAiPathAreaNode.h"
+#include "ai/nav/cRoutePointList.h"
 #include "core/cMersenneTwister.h"
 
 #include <gtest/gtest.h>

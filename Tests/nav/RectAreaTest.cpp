@@ -1,9 +1,9 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
-#include "ai/cAiCircleArea.h"
-#include "ai/cAiCrossArea.h"
-#include "ai/cAiRectArea.h"
-#include "ai/cRoutePointList.h"
+#include "ai/nav/cAiCircleArea.h"
+#include "ai/nav/cAiCrossArea.h"
+#include "ai/nav/cAiRectArea.h"
+#include "ai/nav/cRoutePointList.h"
 #include "core/cMersenneTwister.h"
 
 #include "Vision/VisMatrix3x3_cl.h"

@@ -1,8 +1,8 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
-#include "ai/cCircleRingArea.h"
-#include "ai/cQuadRingArea.h"
-#include "ai/cRoutePointList.h"
+#include "ai/nav/cCircleRingArea.h"
+#include "ai/nav/cQuadRingArea.h"
+#include "ai/nav/cRoutePointList.h"
 #include "core/cMersenneTwister.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
-#include "ai/cDriver.h"
-#include "ai/cRoutePointList.h"
-#include "ai/cSplinePathArea.h"
+#include "ai/nav/cDriver.h"
+#include "ai/nav/cRoutePointList.h"
+#include "ai/nav/cSplinePathArea.h"
 #include "core/cMersenneTwister.h"
 
 #include "Vision/VSmartPtr.h"

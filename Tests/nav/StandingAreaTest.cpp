@@ -1,8 +1,8 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
 #include "MyGameManager.h"
-#include "ai/cRoutePointList.h"
-#include "ai/cStandingArea.h"
+#include "ai/nav/cRoutePointList.h"
+#include "ai/nav/cStandingArea.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ai/UnitLifeFixture.h"
+#include "ai/units/UnitLifeFixture.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cDriver.h"
-#include "ai/cTrafficComponent.h"
-#include "ai/cTrafficNode.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/nav/cDriver.h"
+#include "ai/nav/cTrafficComponent.h"
+#include "ai/nav/cTrafficNode.h"
 #include "core/cMersenneTwister.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
-#include "ai/cRailLinks.h"
-#include "ai/cTrainAI.h"
-#include "ai/cTrainDriver.h"
+#include "ai/ground/cRailLinks.h"
+#include "ai/ground/cTrainAI.h"
+#include "ai/ground/cTrainDriver.h"
 #include "entities/cDamageInfo.h"
 #include "physics/cEffectSystem.h"
 

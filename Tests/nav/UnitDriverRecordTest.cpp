@@ -1,8 +1,8 @@
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
-#include "ai/UnitDriverRecord.h"
-#include "ai/cDriver.h"
-#include "ai/cTrainAI.h"
+#include "ai/units/UnitDriverRecord.h"
+#include "ai/nav/cDriver.h"
+#include "ai/ground/cTrainAI.h"
 
 #include "Vision/VArchive.h"
 

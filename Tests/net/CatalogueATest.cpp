@@ -16,8 +16,8 @@
 
 #include "Vision/VString.h"
 #include "Vision/VType.h"
-#include "cCatalogueTestKit.h"
-#include "cMsgTestSupport.h"
+#include "net/cCatalogueTestKit.h"
+#include "net/cMsgTestSupport.h"
 #include "entities/cRefTargetEntity.h"
 #include "msggen/msGenBulletRemove.h"
 #include "msggen/msGenBulletSync.h"

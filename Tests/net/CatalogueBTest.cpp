@@ -42,7 +42,7 @@
 
 #include "Vision/VString.h"
 #include "Vision/VType.h"
-#include "cCatalogueTestKit.h"
+#include "net/cCatalogueTestKit.h"
 #include "entities/cRefTargetEntity.h"
 #include "net/cAllocatorBase.h"
 #include "net/cMsgField.h"

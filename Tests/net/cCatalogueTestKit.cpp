@@ -1,4 +1,4 @@
-#include "cCatalogueTestKit.h"
+#include "net/cCatalogueTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Vision/VString.h"
-#include "cMsgTestSupport.h"
+#include "net/cMsgTestSupport.h"
 #include "net/cAllocatorBase.h"
 #include "net/cMsgBase.h"
 #include "net/cMsgStream.h"

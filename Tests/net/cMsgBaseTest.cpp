@@ -1,7 +1,7 @@
 #include "net/cMsgBase.h"
 
 #include "Vision/VString.h"
-#include "cMsgTestSupport.h"
+#include "net/cMsgTestSupport.h"
 #include "entities/cRefTargetEntity.h"
 #include "msggen/msGenKill.h"
 #include "msggen/msGenStartGame.h"

@@ -3,7 +3,7 @@
 #include "Vision/VString.h"
 #include "Vision/VisQuaternion_cl.h"
 #include "Vision/VisVector_cl.h"
-#include "cMsgTestSupport.h"
+#include "net/cMsgTestSupport.h"
 #include "entities/cEntityHandle.h"
 #include "entities/cRefTargetEntity.h"
 

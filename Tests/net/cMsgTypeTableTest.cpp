@@ -1,7 +1,7 @@
 #include "net/cMsgTypeTable.h"
 
 #include "Vision/VString.h"
-#include "cMsgTestSupport.h"
+#include "net/cMsgTestSupport.h"
 #include "msggen/msGenKill.h"
 #include "net/cAllocatorBase.h"
 #include "net/cMsgField.h"

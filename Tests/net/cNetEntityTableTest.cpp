@@ -1,6 +1,6 @@
 #include "net/cNetEntityTable.h"
 
-#include "cTestNetEntity.h"
+#include "net/cTestNetEntity.h"
 #include "entities/cRefTargetEntity.h"
 
 #include <gtest/gtest.h>

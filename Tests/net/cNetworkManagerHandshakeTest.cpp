@@ -1,8 +1,8 @@
 #include "net/cNetworkManager.h"
 
-#include "cGameState.h"
-#include "cNetTestPeer.h"
-#include "cTestNetEntity.h"
+#include "states/cGameState.h"
+#include "net/cNetTestPeer.h"
+#include "net/cTestNetEntity.h"
 #include "core/cWarningCounter.h"
 #include "entities/cRefTargetEntity.h"
 #include "msggen/msGenAllPlayerNetworkInfoFromHost.h"

@@ -1,7 +1,7 @@
 #include "net/cNetworkManager.h"
 
-#include "cNetTestPeer.h"
-#include "cTestNetEntity.h"
+#include "net/cNetTestPeer.h"
+#include "net/cTestNetEntity.h"
 #include "msggen/msGenPlatformMessage.h"
 #include "msggen/msGenSetUnitServerPeer.h"
 #include "net/cMsgStream.h"

@@ -1,6 +1,6 @@
 #include "net/cNetworkPlayerManager.h"
 
-#include "cNetTestPeer.h"
+#include "net/cNetTestPeer.h"
 #include "core/cWarningCounter.h"
 #include "msggen/msGenLevelLoadingReady.h"
 #include "msggen/msGenPlatformMessage.h"

@@ -16,7 +16,7 @@
 #include "net/cNetworkSessionSettings.h"
 #include "net/cPlatformManager.h"
 #include "core/iGameAppFrame.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cMenuSystem.h"
 #include "mission/cLevelTable.h"

@@ -1,4 +1,4 @@
-#include "cPhysicsTestScene.h"
+#include "physics/cPhysicsTestScene.h"
 
 vPhysXActorDesc FlatGroundDesc(int group)
 {

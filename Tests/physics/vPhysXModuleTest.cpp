@@ -5,7 +5,7 @@
 #include "Vision/VisPluginManager_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
-#include "cPhysicsTestScene.h"
+#include "physics/cPhysicsTestScene.h"
 
 #include <gtest/gtest.h>
 

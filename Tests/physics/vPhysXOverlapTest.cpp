@@ -1,6 +1,6 @@
 #include "Physics/vPhysXScene.h"
 
-#include "cPhysicsTestScene.h"
+#include "physics/cPhysicsTestScene.h"
 
 #include <gtest/gtest.h>
 

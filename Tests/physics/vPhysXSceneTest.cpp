@@ -1,7 +1,7 @@
 #include "Physics/vPhysXScene.h"
 
 #include "Physics/VisPhysicsRaycastAllResults_cl.h"
-#include "cPhysicsTestScene.h"
+#include "physics/cPhysicsTestScene.h"
 
 #include <gtest/gtest.h>
 

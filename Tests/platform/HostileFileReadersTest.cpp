@@ -1,7 +1,7 @@
 // Every platform reader of outside files, given things that are not files or are built to
 // exhaust it: each refuses with the file's name and what was wrong, and none blocks.
-#include "cSpecialFiles.h"
-#include "cTempFolder.h"
+#include "platform/cSpecialFiles.h"
+#include "platform/cTempFolder.h"
 
 #include "System/cReadableFile.h"
 #include "Vision/VInputScript.h"

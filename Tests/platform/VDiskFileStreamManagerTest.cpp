@@ -15,7 +15,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/VSmartPtr.h"
-#include "cTempFolder.h"
+#include "platform/cTempFolder.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "Vision/VInputScript.h"
 
-#include "cTempFolder.h"
+#include "platform/cTempFolder.h"
 
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VString.h"

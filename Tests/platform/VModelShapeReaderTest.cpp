@@ -1,6 +1,6 @@
 #include "Vision/VModelShapeReader.h"
 
-#include "cTempFolder.h"
+#include "platform/cTempFolder.h"
 
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VModelTable.h"

@@ -1,6 +1,6 @@
 #include "Vision/VModelTable.h"
 
-#include "cTempFolder.h"
+#include "platform/cTempFolder.h"
 
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VisFile_cl.h"

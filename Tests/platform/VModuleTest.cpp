@@ -1,6 +1,6 @@
 #include "Vision/VModule.h"
 
-#include "cTypeTestClasses.h"
+#include "platform/cTypeTestClasses.h"
 
 #include <gtest/gtest.h>
 

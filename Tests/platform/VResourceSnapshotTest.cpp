@@ -1,6 +1,6 @@
 #include "Vision/VResourceSnapshot.h"
 
-#include "cTempFolder.h"
+#include "platform/cTempFolder.h"
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/VDynamicMesh.h"

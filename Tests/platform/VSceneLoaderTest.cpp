@@ -1,8 +1,8 @@
 #include "Vision/VSceneLoader.h"
 
-#include "cEntityTestClasses.h"
-#include "cSceneTestClasses.h"
-#include "cTempFolder.h"
+#include "platform/cEntityTestClasses.h"
+#include "platform/cSceneTestClasses.h"
+#include "platform/cTempFolder.h"
 
 #include "Vision/VCallback.h"
 #include "Vision/VTerrainSectorManager.h"

@@ -1,7 +1,7 @@
 #include "Vision/VTransitionManager.h"
 
-#include "cSpecialFiles.h"
-#include "cTempFolder.h"
+#include "platform/cSpecialFiles.h"
+#include "platform/cTempFolder.h"
 #include "core/cWarningCounter.h"
 
 #include "Vision/VTransitionStateMachine.h"

@@ -3,7 +3,7 @@
 #include "Vision/VARIABLE_LIST.h"
 #include "Vision/VVarTableRegistration.h"
 #include "Vision/VisVariable_cl.h"
-#include "cTypeTestClasses.h"
+#include "platform/cTypeTestClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Vision/VTypedObject.h"
 
 #include "Vision/VisVariable_cl.h"
-#include "cTypeTestClasses.h"
+#include "platform/cTypeTestClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Vision/VRecorder.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
-#include "cEntityTestClasses.h"
+#include "platform/cEntityTestClasses.h"
 #include "core/cWarningCounter.h"
 
 #include <gtest/gtest.h>

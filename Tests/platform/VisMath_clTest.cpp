@@ -1,6 +1,6 @@
 #include "Vision/VisMath_cl.h"
 
-#include "ExpectMatrix.h"
+#include "platform/ExpectMatrix.h"
 
 #include <gtest/gtest.h>
 

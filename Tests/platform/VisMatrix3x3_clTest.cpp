@@ -1,6 +1,6 @@
 #include "Vision/VisMatrix3x3_cl.h"
 
-#include "ExpectMatrix.h"
+#include "platform/ExpectMatrix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Vision/VisMatrix4x4_cl.h"
 
-#include "ExpectMatrix.h"
+#include "platform/ExpectMatrix.h"
 #include "Vision/VisMath_cl.h"
 
 #include <gtest/gtest.h>

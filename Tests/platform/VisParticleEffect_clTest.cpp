@@ -1,6 +1,6 @@
 #include "Vision/VisParticleEffect_cl.h"
 
-#include "cRecordingScope.h"
+#include "platform/cRecordingScope.h"
 
 #include "Vision/VRecorder.h"
 #include "Vision/VSmartPtr.h"

@@ -1,6 +1,6 @@
 #include "Vision/VisScrollingPasses_cl.h"
 
-#include "cTempFolder.h"
+#include "platform/cTempFolder.h"
 
 #include "Vision/VModelTable.h"
 #include "Vision/VisBaseEntity_cl.h"

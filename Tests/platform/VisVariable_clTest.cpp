@@ -2,7 +2,7 @@
 
 #include "Vision/VARIABLE_LIST.h"
 #include "Vision/VType.h"
-#include "cTypeTestClasses.h"
+#include "platform/cTypeTestClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "cEntityTestClasses.h"
+#include "platform/cEntityTestClasses.h"
 
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
-#include "cTypeTestClasses.h"
+#include "platform/cTypeTestClasses.h"
 
 int cRecordingTestEntity::sLiveCount = 0;
 int cRefusingTestEntity::sLiveCount = 0;

@@ -1,6 +1,6 @@
-#include "cSceneTestClasses.h"
+#include "platform/cSceneTestClasses.h"
 
-#include "cTypeTestClasses.h"
+#include "platform/cTypeTestClasses.h"
 
 #include "Vision/VVarTableRegistration.h"
 

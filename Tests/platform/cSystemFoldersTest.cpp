@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cScopedEnv.h"
-#include "cTempFolder.h"
+#include "platform/cScopedEnv.h"
+#include "platform/cTempFolder.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "cTypeTestClasses.h"
+#include "platform/cTypeTestClasses.h"
 
 #include "Vision/VVarTableRegistration.h"
 

@@ -3,8 +3,8 @@
 #include "core/cOutpostHostFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/AiUnitsRegistration.h"
-#include "ai/cAiUnit.h"
+#include "ai/units/AiUnitsRegistration.h"
+#include "ai/units/cAiUnit.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cComponentManagerBase2.h"
 #include "mission/cMission.h"

@@ -1,9 +1,9 @@
 #include "core/cOutpostHostFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/AiUnitsRegistration.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/AiUnitsRegistration.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/BaseEntityLists.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cComponentManagerBase2.h"

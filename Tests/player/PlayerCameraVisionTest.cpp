@@ -3,7 +3,7 @@
 #include "player/PlayerHeliFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cHeliAI.h"
+#include "ai/heli/cHeliAI.h"
 #include "core/cProfile.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"

@@ -1,10 +1,10 @@
 #pragma once
 // The player tests' start: the profile's default options and the first player, holding every
 // role, seated in a fresh player helicopter of the settings' class "Heli" at 500 over the origin.
-#include "ai/UnitLifeFixture.h"
+#include "ai/units/UnitLifeFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cHeliAI.h"
+#include "ai/heli/cHeliAI.h"
 #include "core/cProfile.h"
 #include "player/cPlayer.h"
 

@@ -3,8 +3,8 @@
 // values of "Global" are read with the second as a fraction of its percentage.
 #include "core/GameWalkFixture.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/cDamageInfo.h"

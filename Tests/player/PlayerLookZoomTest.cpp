@@ -1,8 +1,8 @@
 #include "player/PlayerHeliFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cHeliAI.h"
-#include "ai/cHeliDriver.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliDriver.h"
 #include "core/cProfile.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"

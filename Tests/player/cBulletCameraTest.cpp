@@ -1,4 +1,4 @@
-#include "ai/UnitLifeFixture.h"
+#include "ai/units/UnitLifeFixture.h"
 
 #include "MyGameManager.h"
 #include "core/cProfile.h"

@@ -1,4 +1,4 @@
-#include "../mission/cMissionScriptFixture.h"
+#include "mission/cMissionScriptFixture.h"
 
 #include "MyGameManager.h"
 #include "mission/cMission.h"

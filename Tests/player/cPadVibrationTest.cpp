@@ -1,5 +1,5 @@
 #include "MyGameManager.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "player/cPadVibration.h"
 #include "player/cPlayer.h"
 

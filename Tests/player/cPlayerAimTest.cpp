@@ -1,7 +1,7 @@
-#include "ai/UnitLifeFixture.h"
+#include "ai/units/UnitLifeFixture.h"
 
 #include "MyGameManager.h"
-#include "ai/cHeliAI.h"
+#include "ai/heli/cHeliAI.h"
 #include "mission/cMission.h"
 #include "msggen/msGenSetWeaponAim.h"
 #include "player/cPlayer.h"

@@ -2,7 +2,7 @@
 #include "Support/ReportCollector.h"
 
 #include "MyGameManager.h"
-#include "ai/cHeliAI.h"
+#include "ai/heli/cHeliAI.h"
 #include "core/cProfile.h"
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"

@@ -1,6 +1,6 @@
 #include "VisSampleApp.h"
 
-#include "cFakeGamePlugin.h"
+#include "program/cFakeGamePlugin.h"
 
 #include "Vision/IVTimer.h"
 #include "Vision/VRecorder.h"

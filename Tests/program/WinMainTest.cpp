@@ -1,6 +1,6 @@
 #include "WinMain.h"
 
-#include "cFakeGamePlugin.h"
+#include "program/cFakeGamePlugin.h"
 
 #include "System/cSystemFolders.h"
 #include "Vision/VAppOptions.h"

@@ -1,4 +1,4 @@
-#include "cFakeGamePlugin.h"
+#include "program/cFakeGamePlugin.h"
 
 #include "Vision/IVisPlugin_cl.h"
 #include "Vision/VRecorder.h"

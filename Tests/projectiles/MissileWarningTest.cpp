@@ -1,11 +1,11 @@
 // A missile launched at a unit: the unit's behaviour hears of it, a player flying a helicopter
 // hears the lock warning, and every step of its flight puts it on that player's HUD list of
 // incoming missiles. Shells and other pools warn nobody.
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 
 #include "MyGameManager.h"
-#include "ai/StateMachineTables.h"
-#include "ai/cHeliAI.h"
+#include "ai/behaviours/StateMachineTables.h"
+#include "ai/heli/cHeliAI.h"
 #include "msggen/msGenCreateBullet.h"
 #include "net/cNetEntityTable.h"
 #include "player/cPlayer.h"

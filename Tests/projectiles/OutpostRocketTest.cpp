@@ -4,8 +4,8 @@
 // level empties the pools.
 #include "core/OutpostPlayFixture.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cUnitWeapons.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitWeapons.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cBaseEntity.h"
 #include "mission/cScriptEventQueue.h"

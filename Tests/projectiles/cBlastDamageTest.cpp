@@ -1,8 +1,8 @@
 // Blasts of exploding entities: a killed entity's timer runs out after its delay and its class
 // damages what stands near with a falloff over distance, sparing the entity itself.
 #include "MyGameManager.h"
-#include "ai/cUnitRegistry.h"
-#include "cGameState.h"
+#include "ai/units/cUnitRegistry.h"
+#include "states/cGameState.h"
 #include "entities/EntityClassRegistry.h"
 #include "entities/PendingDestruction.h"
 #include "entities/cBaseEntity.h"

@@ -1,11 +1,11 @@
 // A bullet's blast among units: the attacker's own side takes a share, helicopters are pushed
 // and their players' cameras shaken only in broken-control mode, the AI hears of the blast,
 // and computer units queue their blasts for later steps.
-#include "ai/UnitLifeFixture.h"
+#include "ai/units/UnitLifeFixture.h"
 
-#include "ai/AiUnitsRegistration.h"
-#include "ai/cHeliAI.h"
-#include "cGameState.h"
+#include "ai/units/AiUnitsRegistration.h"
+#include "ai/heli/cHeliAI.h"
+#include "states/cGameState.h"
 #include "entities/PendingDestruction.h"
 #include "entities/cComponentManagerBase.h"
 #include "entities/cComponentManagerBase2.h"

@@ -2,8 +2,8 @@
 // messages that end them, including what a hostile peer might send.
 #include "MyGameManager.h"
 #include "Support/cGameInPlayFixture.h"
-#include "ai/cUnitRegistry.h"
-#include "cGameState.h"
+#include "ai/units/cUnitRegistry.h"
+#include "states/cGameState.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/EntityClassRegistry.h"
 #include "entities/PendingDestruction.h"

@@ -2,7 +2,7 @@
 // with a stand-in, far effects fading, view tests and the binary export.
 #include "platform/cTempFolder.h"
 
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "core/cZipLoadTask.h"
 #include "physics/EffectEnums.h"
 #include "physics/cEffectInstance.h"

@@ -1,4 +1,4 @@
-#include "cRenderFixture.h"
+#include "render/cRenderFixture.h"
 #include "Support/ReportCollector.h"
 #include "platform/cTempFolder.h"
 

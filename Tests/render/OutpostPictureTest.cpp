@@ -3,7 +3,7 @@
 #include "Render/cPngWriter.h"
 #include "Render/cWallmarkQuads.h"
 
-#include "cRenderedGameWalk.h"
+#include "render/cRenderedGameWalk.h"
 
 #include "Vision/VModelTable.h"
 #include "Vision/VWallmarkManager.h"

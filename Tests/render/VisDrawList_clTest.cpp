@@ -1,6 +1,6 @@
 #include "Vision/VisDrawList_cl.h"
 
-#include "cRenderFixture.h"
+#include "render/cRenderFixture.h"
 #include "platform/cTempFolder.h"
 
 #include "Render/cPngWriter.h"

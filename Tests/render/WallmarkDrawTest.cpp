@@ -1,4 +1,4 @@
-#include "cRenderFixture.h"
+#include "render/cRenderFixture.h"
 
 #include "Vision/VWallmarkManager.h"
 #include "Vision/VisFile_cl.h"

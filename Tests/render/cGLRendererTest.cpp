@@ -1,6 +1,6 @@
 #include "Render/cGLRenderer.h"
 
-#include "cRenderFixture.h"
+#include "render/cRenderFixture.h"
 #include "Render/cPngWriter.h"
 #include "platform/cTempFolder.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/GameWalkFixture.h"
-#include "cRenderFixture.h"
+#include "render/cRenderFixture.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "cTitleScreenState.h"
+#include "states/cTitleScreenState.h"
 
-#include "cRenderedGameWalk.h"
+#include "render/cRenderedGameWalk.h"
 
-#include "cLevelLoadingState.h"
+#include "states/cLevelLoadingState.h"
 #include "ui/TextBlock.h"
 #include "ui/cFontCache.h"
 #include "ui/cLoadingBar.h"

@@ -2,8 +2,8 @@
 // reference: copies out, positions in, parents, and the messages of wrong calls.
 #include "commands/cMissionCommandsFixture.h"
 
-#include "ai/cAiArea.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/nav/cAiArea.h"
+#include "ai/units/cUnitRegistry.h"
 
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisVector_cl.h"

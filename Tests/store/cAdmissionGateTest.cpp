@@ -1,7 +1,7 @@
 #include "net/cNetTestPeer.h"
 
 #include "MyGameManager.h"
-#include "cStoreTestFolder.h"
+#include "store/cStoreTestFolder.h"
 #include "msggen/msGenPeerReady.h"
 #include "msggen/msGenPlatformMessage.h"
 #include "msggen/msGenPlayerNetworkInfo.h"

@@ -1,7 +1,7 @@
 #include "net/cPlatformManager.h"
 
 #include "MyGameManager.h"
-#include "cStoreTestFolder.h"
+#include "store/cStoreTestFolder.h"
 #include "core/cProfile.h"
 #include "core/cWarningCounter.h"
 #include "mission/LevelBoards.h"

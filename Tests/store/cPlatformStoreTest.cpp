@@ -1,6 +1,6 @@
 #include "net/cPlatformStore.h"
 
-#include "cStoreTestFolder.h"
+#include "store/cStoreTestFolder.h"
 #include "net/cNetwork.h"
 #include "net/cPeerInfo.h"
 #include "net/cPlatformRecord.h"

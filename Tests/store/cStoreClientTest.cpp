@@ -1,7 +1,7 @@
 #include "Store/cStoreClient.h"
 
 #include "Store/cStoreDatabase.h"
-#include "cStoreTestFolder.h"
+#include "store/cStoreTestFolder.h"
 
 #include <gtest/gtest.h>
 

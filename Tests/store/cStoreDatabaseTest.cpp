@@ -1,7 +1,7 @@
 #include "Store/cStoreDatabase.h"
 
 #include "Store/cStoreClient.h"
-#include "cStoreTestFolder.h"
+#include "store/cStoreTestFolder.h"
 
 #include <gtest/gtest.h>
 

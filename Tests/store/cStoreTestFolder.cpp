@@ -1,4 +1,4 @@
-#include "cStoreTestFolder.h"
+#include "store/cStoreTestFolder.h"
 
 #include <cstdlib>
 #include <filesystem>

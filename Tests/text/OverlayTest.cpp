@@ -1,4 +1,4 @@
-#include "cTextFixture.h"
+#include "text/cTextFixture.h"
 
 #include "Vision/VisScreenMask_cl.h"
 #include "core/cMersenneTwister.h"

@@ -1,4 +1,4 @@
-#include "cTextFixture.h"
+#include "text/cTextFixture.h"
 
 #include "Vision/VisTextureManager_cl.h"
 #include "ui/cFontCache.h"

@@ -1,4 +1,4 @@
-#include "WeaponTestSupport.h"
+#include "weapons/WeaponTestSupport.h"
 
 #include "core/cMersenneTwister.h"
 #include "weapons/cWeaponAimError.h"

@@ -1,6 +1,6 @@
-#include "WeaponTestSupport.h"
+#include "weapons/WeaponTestSupport.h"
 
-#include "ai/cUnitWeapons.h"
+#include "ai/units/cUnitWeapons.h"
 #include "entities/cStaticBaseEntity.h"
 
 #include <vector>

@@ -4,10 +4,10 @@
 // warehouse is destroyed.
 #include "core/OutpostPlayFixture.h"
 
-#include "ai/AiUnitsRegistration.h"
-#include "ai/cAiUnit.h"
+#include "ai/units/AiUnitsRegistration.h"
+#include "ai/units/cAiUnit.h"
 #include "MyGameManager.h"
-#include "ai/cUnitWeapons.h"
+#include "ai/units/cUnitWeapons.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cBaseEntity.h"
 #include "msggen/msGenAddUnitWeaponTarget.h"

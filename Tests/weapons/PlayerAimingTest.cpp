@@ -1,9 +1,9 @@
 // The operations a local player's aiming uses: the aim block the weapon shoots along, the
 // lock-on search, the screen ray through the crosshair, the camera's aiming transform and the
 // bullet camera's start and return.
-#include "WeaponTestSupport.h"
+#include "weapons/WeaponTestSupport.h"
 
-#include "ai/cUnitWeapons.h"
+#include "ai/units/cUnitWeapons.h"
 #include "player/ScreenToWorldRay.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cPadVibration.h"

@@ -1,4 +1,4 @@
-#include "WeaponTestSupport.h"
+#include "weapons/WeaponTestSupport.h"
 
 #include "msggen/msGenCreateBullet.h"
 #include "net/cNetEntityTable.h"

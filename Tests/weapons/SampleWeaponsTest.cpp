@@ -3,10 +3,10 @@
 // warns the units within one and a half times its damage range.
 #include "core/OutpostPlayFixture.h"
 
-#include "ai/AiUnitsRegistration.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
-#include "ai/cUnitWeapons.h"
+#include "ai/units/AiUnitsRegistration.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
+#include "ai/units/cUnitWeapons.h"
 #include "mission/cMission.h"
 #include "physics/cBlastDamage.h"
 #include "physics/cBlastReactions.h"

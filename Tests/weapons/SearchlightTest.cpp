@@ -1,5 +1,5 @@
 // A weapon's searchlight: its settings, and the beam the frame update draws along the aim.
-#include "WeaponTestSupport.h"
+#include "weapons/WeaponTestSupport.h"
 
 #include "player/cPlayer.h"
 

@@ -1,9 +1,9 @@
-#include "WeaponTestSupport.h"
+#include "weapons/WeaponTestSupport.h"
 
-#include "ai/cAirPlaneOnPath.h"
-#include "ai/cCoverData.h"
-#include "ai/cUnitPathFollower.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/heli/cAirPlaneOnPath.h"
+#include "ai/nav/cCoverData.h"
+#include "ai/nav/cUnitPathFollower.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cStaticBaseEntity.h"
 
 #include "Physics/vPhysXModule.h"

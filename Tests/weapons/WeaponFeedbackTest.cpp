@@ -1,8 +1,8 @@
 // What a weapon shows and plays around its shots: the refusal cue, the muzzle fire that lasts
 // while a continuous weapon keeps firing, and the activation held back while a level loads.
-#include "WeaponTestSupport.h"
+#include "weapons/WeaponTestSupport.h"
 
-#include "ai/cUnitWeapons.h"
+#include "ai/units/cUnitWeapons.h"
 #include "physics/cEffectSystem.h"
 
 #include "Vision/VisFile_cl.h"

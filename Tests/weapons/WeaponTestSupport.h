@@ -1,5 +1,5 @@
 #pragma once
-#include "ai/AiUnitTestSupport.h"
+#include "ai/units/AiUnitTestSupport.h"
 #include "weapons/cWeapon.h"
 #include "weapons/cWeaponRocket.h"
 

@@ -1,6 +1,6 @@
 #include "world/HeightMapWorldFixture.h"
 
-#include "ai/cAiArea.h"
+#include "ai/nav/cAiArea.h"
 #include "entities/cVornHelper.h"
 #include "entities/cStaticBaseEntity.h"
 #include "render/cHeightMap.h"

@@ -2,7 +2,7 @@
 // and a restart from the pause menu leaves the batch as a fresh load made it.
 #include "core/cOutpostHostFixture.h"
 
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "entities/cEntityHandle.h"
 #include "entities/cPhysXEntity.h"
 #include "entities/cStaticBaseEntity.h"

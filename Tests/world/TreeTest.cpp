@@ -1,8 +1,8 @@
 #include "entities/StaticEntityTestSupport.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cHeliAI.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cSpatialGrid.h"
 #include "entities/cStaticBaseEntity.h"
 #include "render/TreeWave.h"

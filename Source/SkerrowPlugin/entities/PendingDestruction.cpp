@@ -1,6 +1,6 @@
 #include "entities/PendingDestruction.h"
 
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "entities/cBaseEntity.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"

@@ -1,5 +1,5 @@
 // The editor shapes of the editor tools, effects and script entities.
-#include "ai/cMoveCurveEditor.h"
+#include "ai/nav/cMoveCurveEditor.h"
 #include "audio/cSoundEntity.h"
 #include "entities/EditorShape.h"
 #include "entities/cAutoRotate.h"

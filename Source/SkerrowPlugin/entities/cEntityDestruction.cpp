@@ -1,7 +1,7 @@
 #include "entities/cEntityDestruction.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "audio/cSoundTemplate.h"
 #include "core/cMersenneTwister.h"
 #include "core/cStringKey64.h"

@@ -1,6 +1,6 @@
 #include "entities/cEntityGridComponent.h"
 
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cSpatialGrid.h"
 

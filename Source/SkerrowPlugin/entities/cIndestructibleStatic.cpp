@@ -1,7 +1,7 @@
 #include "entities/cIndestructibleStatic.h"
 
 #include "MyGameManager.h"
-#include "cObjectGridCuller.h"
+#include "render/cObjectGridCuller.h"
 #include "SkerrowModule.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"

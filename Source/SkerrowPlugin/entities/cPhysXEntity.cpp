@@ -3,9 +3,9 @@
 #include "mission/cDropItemToArea.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "SkerrowModule.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "core/DebugLog.h"
 #include "core/StringUtils.h"
 #include "core/cMersenneTwister.h"

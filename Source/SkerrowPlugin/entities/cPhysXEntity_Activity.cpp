@@ -3,9 +3,9 @@
 #include "mission/cPickupChangeBombHp.h"
 #include "mission/cPickupableComponent.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cAirPlaneOnPath.h"
-#include "ai/cTrainAI.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/heli/cAirPlaneOnPath.h"
+#include "ai/ground/cTrainAI.h"
 #include "core/DebugLog.h"
 #include "entities/cCopyTransformToVision.h"
 #include "entities/cEntityAttachment.h"

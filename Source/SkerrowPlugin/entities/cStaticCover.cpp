@@ -2,7 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
-#include "ai/cCoverData.h"
+#include "ai/nav/cCoverData.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cStaticCoverClass.h"
 #include "entities/cVornHelper.h"

@@ -8,7 +8,7 @@
 #include "render/cHeightMapList.h"
 #include "mission/cMission.h"
 #include "MyGameManager.h"
-#include "ai/cTrafficNode.h"
+#include "ai/nav/cTrafficNode.h"
 #include "player/cPathWalkerCamera.h"
 #include "render/cWireNode.h"
 #include "render/cHeightMap.h"

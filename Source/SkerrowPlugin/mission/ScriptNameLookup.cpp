@@ -1,6 +1,6 @@
 #include "mission/ScriptNameLookup.h"
 
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cUnitRegistry.h"
 #include "core/DebugLog.h"
 #include "Vision/VisError_cl.h"
 

@@ -1,9 +1,9 @@
 #include "mission/cDropItemToArea.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiArea.h"
-#include "ai/cHeliAI.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/nav/cAiArea.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cPhysXEntity.h"
 #include "mission/cMission.h"

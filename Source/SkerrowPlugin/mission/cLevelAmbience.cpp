@@ -1,6 +1,6 @@
 #include "mission/cLevelAmbience.h"
 
-#include "ai/cAiArea.h"
+#include "ai/nav/cAiArea.h"
 #include "core/MathUtils.h"
 #include "core/cSettingsGroup.h"
 #include "physics/cEffectSystem.h"

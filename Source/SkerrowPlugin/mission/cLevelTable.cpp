@@ -1,7 +1,7 @@
 #include "mission/cLevelTable.h"
 #include "mission/LevelBoards.h"
 
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "net/cPlatformManager.h"
 
 #include <cstdio>

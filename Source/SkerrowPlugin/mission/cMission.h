@@ -3,7 +3,7 @@
 #include "Vision/VColorRef.h"
 #include "Vision/VString.h"
 #include "Vision/VisTypedEngineObject_cl.h"
-#include "ai/BurningInfantry.h"
+#include "ai/ground/BurningInfantry.h"
 #include "audio/cSoundTemplate.h"
 #include "entities/cEntityHandle.h"
 #include "mission/cDelayedCall.h"

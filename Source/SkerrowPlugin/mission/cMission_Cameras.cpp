@@ -1,8 +1,8 @@
 #include "mission/cMission.h"
 
 #include "MyGameManager.h"
-#include "cGameState.h"
-#include "cSplitScreenState.h"
+#include "states/cGameState.h"
+#include "states/cSplitScreenState.h"
 #include "player/PauseVision.h"
 #include "player/SoundListener.h"
 #include "player/cGameCamera.h"

@@ -4,9 +4,9 @@
 #include "mission/cMission.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "audio/cSoundManager.h"
-#include "cSplitScreenState.h"
+#include "states/cSplitScreenState.h"
 #include "entities/cBaseEntity.h"
 #include "mission/MissionUtilities.h"
 #include "mission/ScriptNameLookup.h"

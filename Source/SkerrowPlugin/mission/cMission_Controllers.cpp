@@ -2,7 +2,7 @@
 // from, the names objective positions give, and the countdown as the waves hold it.
 #include "mission/cMission.h"
 
-#include "ConsoleActions.h"
+#include "core/ConsoleActions.h"
 #include "MyGameManager.h"
 #include "msggen/msGenCancelDropItemToArea.h"
 #include "msggen/msGenDropItemToArea.h"

@@ -1,9 +1,9 @@
 #include "mission/cMission.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
-#include "ai/cEventSubscribe.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cEventSubscribe.h"
+#include "ai/units/cUnitRegistry.h"
 #include "mission/MissionUtilities.h"
 #include "mission/cLevelAmbience.h"
 #include "mission/cMissionScript.h"

@@ -1,6 +1,6 @@
 #include "mission/cMission.h"
 
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 
 namespace
 {

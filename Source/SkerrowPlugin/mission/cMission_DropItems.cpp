@@ -4,7 +4,7 @@
 #include "mission/MissionReplication.h"
 
 #include "MyGameManager.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cPhysXEntity.h"
 #include "mission/ScriptNameLookup.h"

@@ -1,7 +1,7 @@
 #include "mission/cMission.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiArea.h"
+#include "ai/nav/cAiArea.h"
 #include "audio/cSoundManager.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cBaseEntity.h"

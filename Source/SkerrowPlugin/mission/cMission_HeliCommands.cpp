@@ -2,9 +2,9 @@
 // path-flight speeds and the winch.
 #include "mission/cMission.h"
 
-#include "ai/cHeliAI.h"
-#include "ai/cHeliDriver.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliDriver.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cPhysXEntity.h"
 #include "mission/ScriptNameLookup.h"

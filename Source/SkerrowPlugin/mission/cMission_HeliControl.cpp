@@ -2,8 +2,8 @@
 // path flight's look target, and pickup types. They all stay on this peer.
 #include "mission/cMission.h"
 
-#include "ai/cHeliAI.h"
-#include "ai/cHeliDriver.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliDriver.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cPhysXEntity.h"
 #include "mission/ScriptNameLookup.h"

@@ -1,8 +1,8 @@
 #include "mission/cMission.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
-#include "ai/cEventSubscribe.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cEventSubscribe.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cFreeGameCamera.h"
 #include "player/cGameCamera.h"

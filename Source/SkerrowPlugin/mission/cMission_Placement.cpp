@@ -3,8 +3,8 @@
 #include "mission/cMission.h"
 
 #include "MyGameManager.h"
-#include "ai/cAirPlaneOnPath.h"
-#include "ai/cAiUnit.h"
+#include "ai/heli/cAirPlaneOnPath.h"
+#include "ai/units/cAiUnit.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cEntityAttachment.h"
 #include "entities/cPhysXEntity.h"

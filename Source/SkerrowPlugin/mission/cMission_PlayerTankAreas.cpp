@@ -1,6 +1,6 @@
 #include "mission/cMission.h"
 
-#include "ai/cSplinePathArea.h"
+#include "ai/nav/cSplinePathArea.h"
 
 #include <algorithm>
 

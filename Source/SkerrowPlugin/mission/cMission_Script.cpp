@@ -4,9 +4,9 @@
 
 #include "MyGameManager.h"
 #include "audio/cSoundManager.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
-#include "cGameState.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
+#include "states/cGameState.h"
 #include "core/DebugWindows.h"
 #include "core/ScriptText.h"
 #include "entities/cBaseEntity.h"

@@ -2,9 +2,9 @@
 // handling with other entities, and entities hung on bones.
 #include "mission/cMission.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cUnitCollisionComponent.h"
-#include "ai/cUnitWeapons.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitCollisionComponent.h"
+#include "ai/units/cUnitWeapons.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cPhysXEntity.h"
 #include "entities/cRefTargetEntity.h"

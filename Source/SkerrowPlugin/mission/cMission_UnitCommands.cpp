@@ -1,7 +1,7 @@
 #include "mission/cMission.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cRadarDetectComponent.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cRadarDetectComponent.h"
 #include "mission/ScriptNameLookup.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "mission/cPickupableComponent.h"
 
-#include "ai/cHeliAI.h"
-#include "ai/cHeliWinch.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliWinch.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cPhysXEntity.h"
 
 #include "Vision/VisError_cl.h"

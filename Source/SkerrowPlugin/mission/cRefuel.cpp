@@ -2,9 +2,9 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
-#include "ai/cHeliAI.h"
-#include "ai/cHeliClass.h"
-#include "ai/cHeliVisuals.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliClass.h"
+#include "ai/heli/cHeliVisuals.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cBaseEntity.h"
 #include "mission/ScriptNameLookup.h"

@@ -3,7 +3,7 @@
 #include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisTypedEngineObject_cl.h"
 #include "Vision/VisVector_cl.h"
-#include "ai/cHeliRefuelGuidance.h"
+#include "ai/heli/cHeliRefuelGuidance.h"
 #include "entities/cEntityHandle.h"
 
 #include <cstdint>

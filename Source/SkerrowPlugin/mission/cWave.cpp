@@ -2,8 +2,8 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
-#include "ai/cAiUnit.h"
-#include "ai/cDriver.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/nav/cDriver.h"
 #include "entities/cBaseEntity.h"
 #include "mission/MissionUtilities.h"
 #include "mission/ScriptNameLookup.h"

@@ -1,6 +1,6 @@
 #include "msggen/msGenDriverPathChanged.h"
 
-#include "ai/cRoutePointList.h"
+#include "ai/nav/cRoutePointList.h"
 #include "msggen/MsgOptionalField.h"
 #include "net/cMsgField.h"
 

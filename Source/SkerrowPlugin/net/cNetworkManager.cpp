@@ -1,7 +1,7 @@
 #include "net/cNetworkManager.h"
 
 #include "MyGameManager.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "core/ClampedInt.h"
 #include "core/iGameAppFrame.h"
 #include "msggen/msGenAllPlayerNetworkInfoFromHost.h"

@@ -1,6 +1,6 @@
 #include "physics/PhysicsRegistration.h"
 
-#include "ConsoleActions.h"
+#include "core/ConsoleActions.h"
 #include "physics/cEffectSystem.h"
 
 #include "Vision/VisError_cl.h"

@@ -1,7 +1,7 @@
 #include "physics/cEffectSystem.h"
 
 #include "MyGameManager.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "core/DebugLog.h"
 #include "core/cMersenneTwister.h"
 #include "core/cZipLoadTask.h"

@@ -1,7 +1,7 @@
 #include "physics/cRaycastResults.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "entities/cPhysXEntity.h"
 #include "entities/cStaticBaseEntity.h"
 

@@ -1,7 +1,7 @@
 #include "physics/cRemoveUnderWater.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "entities/cEntityNotifyQueue.h"
 #include "entities/cPhysXEntity.h"
 #include "mission/cMission.h"

@@ -1,6 +1,6 @@
 #include "player/ScreenToWorldRay.h"
 
-#include "cSplitScreenState.h"
+#include "states/cSplitScreenState.h"
 #include "player/cPlayer.h"
 
 #include "Vision/VisRenderContext_cl.h"

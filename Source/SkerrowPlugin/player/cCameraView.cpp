@@ -1,6 +1,6 @@
 #include "player/cCameraView.h"
 
-#include "cSplitScreenState.h"
+#include "states/cSplitScreenState.h"
 
 #include "Vision/VisMath_cl.h"
 #include "Vision/VisQuaternion_cl.h"

@@ -2,8 +2,8 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
-#include "cGameState.h"
-#include "ai/cAiUnit.h"
+#include "states/cGameState.h"
+#include "ai/units/cAiUnit.h"
 #include "core/cMersenneTwister.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cPhysXEntity.h"

@@ -1,7 +1,7 @@
 #include "player/cPadVibration.h"
 
 #include "MyGameManager.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "player/cPlayer.h"
 
 #include "Vision/VInputDeviceManagerPC.h"

@@ -1,9 +1,9 @@
 #include "player/cPlayerFlightInput.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cHeliAI.h"
-#include "ai/cHeliDriver.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliDriver.h"
+#include "ai/units/cUnitRegistry.h"
 #include "player/cPlayer.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "player/cPlayer.h"
 
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "entities/cBaseEntity.h"
 #include "physics/cRaycastResults.h"
 #include "weapons/cWeapon.h"

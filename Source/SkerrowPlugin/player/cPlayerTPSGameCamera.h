@@ -1,5 +1,5 @@
 #pragma once
-#include "ai/cCameraSettings.h"
+#include "ai/units/cCameraSettings.h"
 #include "entities/cEntityHandle.h"
 #include "player/cGameCamera.h"
 

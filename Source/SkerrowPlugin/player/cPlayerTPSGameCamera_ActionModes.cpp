@@ -1,6 +1,6 @@
 #include "player/cPlayerTPSGameCamera.h"
 
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 
 int cPlayerTPSGameCamera::FindActionModeSetting(int n) const
 {

@@ -2,7 +2,7 @@
 #include "player/cCameraView.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "player/cPlayer.h"
 #include "core/MathUtils.h"
 

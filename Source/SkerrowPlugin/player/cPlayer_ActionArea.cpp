@@ -3,7 +3,7 @@
 #include "player/cPlayer.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiArea.h"
+#include "ai/nav/cAiArea.h"
 #include "audio/cSoundInstance.h"
 #include "mission/cMission.h"
 

@@ -1,7 +1,7 @@
 #include "player/cPlayer.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cDriver.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/nav/cDriver.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "weapons/cBullet.h"
 

@@ -2,9 +2,9 @@
 #include "player/cPlayer.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiActorClass.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiActorClass.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/BaseEntityLists.h"
 #include "entities/cBaseEntity.h"
 

@@ -1,9 +1,9 @@
 #include "player/cRocketMalfunction.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
-#include "ai/cHeliAI.h"
-#include "ai/cUnitWeapons.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/heli/cHeliAI.h"
+#include "ai/units/cUnitWeapons.h"
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"

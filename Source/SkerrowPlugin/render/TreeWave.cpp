@@ -1,9 +1,9 @@
 #include "render/TreeWave.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
-#include "ai/cUnitRegistry.h"
-#include "cSplitScreenState.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cUnitRegistry.h"
+#include "states/cSplitScreenState.h"
 #include "entities/cSpatialGrid.h"
 #include "mission/cMission.h"
 #include "player/cGameCamera.h"

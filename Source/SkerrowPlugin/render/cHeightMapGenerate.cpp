@@ -1,7 +1,7 @@
 #include "render/cHeightMap.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiArea.h"
+#include "ai/nav/cAiArea.h"
 #include "core/DebugLog.h"
 #include "entities/cBaseEntity.h"
 #include "entities/cEntityArchiveRef.h"

@@ -1,8 +1,8 @@
 #include "render/cTree.h"
 
 #include "SkerrowModule.h"
-#include "ai/cAiUnit.h"
-#include "ai/cHeliAI.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/heli/cHeliAI.h"
 #include "core/MathUtils.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cEntityVisibility2.h"

@@ -1,7 +1,7 @@
 #include "render/cTreeComponent.h"
 
 #include "MyGameManager.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cSpatialGrid.h"
 #include "render/cTree.h"
 

@@ -2,7 +2,7 @@
 #include "script/ScriptModuleGame.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiArea.h"
+#include "ai/nav/cAiArea.h"
 #include "mission/cMission.h"
 #include "script/ScriptEntityReference.h"
 

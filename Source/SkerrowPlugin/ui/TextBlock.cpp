@@ -5,7 +5,7 @@
 #include "Vision/VisTextureManager_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
-#include "cSplitScreenState.h"
+#include "states/cSplitScreenState.h"
 #include "core/LerpColor.h"
 #include "player/cScreenFade.h"
 

@@ -7,7 +7,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisScreenMask_cl.h"
 #include "audio/cSoundManager.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "mission/cLevelInfo.h"

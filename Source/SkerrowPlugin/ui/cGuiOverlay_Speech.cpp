@@ -6,7 +6,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisScreenMask_cl.h"
 #include "audio/cSoundManager.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "core/cMersenneTwister.h"
 #include "mission/cLevelInfo.h"
 #include "mission/cMission.h"

@@ -1,7 +1,7 @@
 #include "ui/cHealthIndicator.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "entities/cBaseEntity.h"
 #include "mission/ScriptNameLookup.h"
 #include "mission/cMission.h"

@@ -3,7 +3,7 @@
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
 #include "audio/cSoundManager.h"
-#include "cGameState.h"
+#include "states/cGameState.h"
 #include "core/ScriptText.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"

@@ -1,8 +1,8 @@
 #include "ui/cMenuSystem.h"
 
 #include "MyGameManager.h"
-#include "cGameState.h"
-#include "cMenuState.h"
+#include "states/cGameState.h"
+#include "states/cMenuState.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/cPhysXEntity.h"

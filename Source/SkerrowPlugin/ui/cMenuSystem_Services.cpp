@@ -1,8 +1,8 @@
 #include "ui/cMenuSystem.h"
 
 #include "MyGameManager.h"
-#include "cGameState.h"
-#include "cLevelLoadingState.h"
+#include "states/cGameState.h"
+#include "states/cLevelLoadingState.h"
 #include "audio/cSoundManager.h"
 #include "core/ClampedInt.h"
 #include "core/cProfile.h"

@@ -2,9 +2,9 @@
 // sniper and satellite views' masks.
 #include "ui/cPlayerHud.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cCameraSettings.h"
-#include "cGameState.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/units/cCameraSettings.h"
+#include "states/cGameState.h"
 #include "core/cMersenneTwister.h"
 #include "mission/cLevelTable.h"
 #include "player/PlayerCameras.h"

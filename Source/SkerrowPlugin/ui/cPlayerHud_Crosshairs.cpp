@@ -3,8 +3,8 @@
 #include "ui/cPlayerHud.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
-#include "ai/cHeliAI.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/heli/cHeliAI.h"
 #include "core/cMersenneTwister.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayer.h"

@@ -2,10 +2,10 @@
 // turned so that the unit's heading is up.
 #include "ui/cPlayerHud.h"
 
-#include "ai/cAiUnit.h"
-#include "ai/cHeliClass.h"
-#include "ai/cMachineGunAIClass.h"
-#include "ai/cUnitRegistry.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/heli/cHeliClass.h"
+#include "ai/ground/cMachineGunAIClass.h"
+#include "ai/units/cUnitRegistry.h"
 #include "entities/cEntityClass.h"
 #include "entities/cPhysXEntity.h"
 #include "entities/cSpatialGrid.h"

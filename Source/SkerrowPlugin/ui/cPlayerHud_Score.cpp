@@ -3,7 +3,7 @@
 #include "ui/cPlayerHud.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "core/LerpColor.h"
 #include "core/cMersenneTwister.h"
 #include "mission/cMission.h"

@@ -2,7 +2,7 @@
 // front, each with its icon and an ammunition bar cut into packs.
 #include "ui/cPlayerHud.h"
 
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "player/cPlayer.h"
 #include "ui/cPlayerHudDisplays.h"
 #include "ui/cWeaponPanelEntry.h"

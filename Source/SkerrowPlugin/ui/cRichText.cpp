@@ -4,7 +4,7 @@
 #include "Vision/VisFont_cl.h"
 #include "Vision/VisScreenMask_cl.h"
 #include "Vision/VisTextureManager_cl.h"
-#include "cSplitScreenState.h"
+#include "states/cSplitScreenState.h"
 #include "ui/ControlTokens.h"
 #include "ui/TextBlock.h"
 #include "ui/cFontCache.h"

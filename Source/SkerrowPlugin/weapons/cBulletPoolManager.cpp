@@ -3,7 +3,7 @@
 #include "weapons/BulletTypes.h"
 #include "weapons/cBullet.h"
 #include "weapons/cChaff.h"
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"

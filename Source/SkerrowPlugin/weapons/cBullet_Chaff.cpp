@@ -1,6 +1,6 @@
 #include "weapons/cBullet.h"
 
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "weapons/BulletTypes.h"
 #include "weapons/cChaff.h"
 

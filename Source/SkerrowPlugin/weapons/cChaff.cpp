@@ -1,9 +1,9 @@
 #include "weapons/cChaff.h"
 
 #include "SkerrowModule.h"
-#include "ai/cAiActorClass.h"
-#include "ai/cAiUnit.h"
-#include "cGameState.h"
+#include "ai/units/cAiActorClass.h"
+#include "ai/units/cAiUnit.h"
+#include "states/cGameState.h"
 #include "core/cMersenneTwister.h"
 #include "net/cNetEntityTable.h"
 #include "physics/cEffectSystem.h"

@@ -1,8 +1,8 @@
 #include "weapons/cWeaponAirstrike.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
-#include "ai/cAirPlaneOnPath.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/heli/cAirPlaneOnPath.h"
 #include "entities/cBaseEntity.h"
 #include "core/DebugDrawLine.h"
 #include "core/cSettingsDatabase.h"

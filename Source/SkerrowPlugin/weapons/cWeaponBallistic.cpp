@@ -1,7 +1,7 @@
 #include "weapons/cWeaponBallistic.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "core/cSettingsDatabase.h"
 #include "entities/cPhysXEntity.h"
 #include "msggen/msGenCreateBullet.h"

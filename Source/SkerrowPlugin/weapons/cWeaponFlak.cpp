@@ -1,7 +1,7 @@
 #include "weapons/cWeaponFlak.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "msggen/msGenCreateBullet.h"

@@ -1,9 +1,9 @@
 #include "weapons/cWeaponLaser.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
-#include "ai/cAirPlaneOnPath.h"
-#include "ai/cHeliAI.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/heli/cAirPlaneOnPath.h"
+#include "ai/heli/cHeliAI.h"
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"

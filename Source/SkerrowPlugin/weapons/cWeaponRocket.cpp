@@ -1,6 +1,6 @@
 #include "weapons/cWeaponRocket.h"
 
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 #include "core/cMersenneTwister.h"
 #include "msggen/msGenCreateBullet.h"
 #include "weapons/BulletTypes.h"

@@ -3,9 +3,9 @@
 #include "weapons/cWeapon.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
-#include "ai/cTankAI.h"
-#include "ai/cTankTurret.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/ground/cTankAI.h"
+#include "ai/ground/cTankTurret.h"
 #include "core/LerpColor.h"
 #include "core/cSettingsGroup.h"
 #include "entities/cBaseEntity.h"

@@ -1,8 +1,8 @@
 #include "weapons/cWeaponSentryGun.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiUnit.h"
-#include "ai/cArtilleryAI.h"
+#include "ai/units/cAiUnit.h"
+#include "ai/ground/cArtilleryAI.h"
 #include "core/DebugDrawLine.h"
 #include "entities/cVornHelper.h"
 #include "core/cSettingsDatabase.h"

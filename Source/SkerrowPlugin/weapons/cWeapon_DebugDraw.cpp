@@ -1,6 +1,6 @@
 #include "weapons/cWeapon.h"
 
-#include "ai/cAiUnit.h"
+#include "ai/units/cAiUnit.h"
 
 #include "core/DebugDrawLine.h"
 #include "entities/cRefTargetEntity.h"

@@ -1,3 +1,0 @@
-#include "ai/cUnitDependencyComponent.h"
-
-template class tComponentManager2<cUnitDependencyComponent>;

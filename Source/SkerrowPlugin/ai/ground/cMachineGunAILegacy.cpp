@@ -1,0 +1,51 @@
+#include "ai/ground/cMachineGunAI.h"
+
+#include "Vision/VisEditorManager_cl.h"
+#include "Vision/Vision.h"
+
+#include <cstring>
+
+namespace
+{
+struct cLegacyKey
+{
+    const char* mOld;
+    const char* mNew;
+    const char* mSkillVariable;
+    const char* mSkill;
+};
+
+constexpr cLegacyKey LEGACY_KEYS[] = {
+    {"SoldierQuick", "SoldierBase", "mMovementSkill", "Quick"},
+    {"SoldierRookie", "SoldierBase", "mCombatSkill", "Rookie"},
+    {"SoldierVeteran", "SoldierBase", "mCombatSkill", "Veteran"},
+    {"SoldierArmor", "SoldierBase", "mDefenseSkill", "Strong"},
+    {"SoldierRookieSmall", "SoldierSmall", "mCombatSkill", "Rookie"},
+    {"BazookaRookie", "BazookaBase", "mCombatSkill", "Rookie"},
+    {"BazookaVeteran", "BazookaBase", "mCombatSkill", "Veteran"},
+    {"BazookaArmor", "BazookaBase", "mDefenseSkill", "Strong"},
+};
+
+// On the entity and in the editor's property list at once.
+void SetBoth(cMachineGunAI& unit, const char* name, const char* value)
+{
+    (void)unit.SetVariable(name, value);
+    (void)VisEditorManager_cl::SetVariableInEditor(&unit, name, value);
+}
+}
+
+void cMachineGunAI::UpdateLegacySettingsKey()
+{
+    if (!Vision::IsInEditor())
+        return;
+    const char* key = GetSettingsKey().AsChar();
+    for (const cLegacyKey& legacy : LEGACY_KEYS)
+    {
+        // Keys compare case by case: only the exact old names are rewritten.
+        if (std::strcmp(key, legacy.mOld) != 0)
+            continue;
+        SetBoth(*this, "mSettingsKey", legacy.mNew);
+        SetBoth(*this, legacy.mSkillVariable, legacy.mSkill);
+        return;
+    }
+}

@@ -1,0 +1,3 @@
+#include "ai/units/cUnitDependencyComponent.h"
+
+template class tComponentManager2<cUnitDependencyComponent>;
