@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/BehaviourLibrary.h"
+#include "ai/PathBehaviours.h"
 #include "ai/StateMachineTables.h"
 #include "ai/cAiArea.h"
 #include "ai/cAiUnit.h"
@@ -12,15 +13,12 @@
 #include "ai/cHeliManeuver.h"
 #include "ai/cHeliManeuverAttack.h"
 #include "ai/cUnitMoveOrders.h"
-#include "ai/iPathAreaAnswers.h"
 #include "core/DebugLog.h"
-#include "mission/cMission.h"
 #include "player/cPlayer.h"
 #include "weapons/cWeapon.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -454,21 +452,6 @@ int32_t FsmEvent_Heli_CircleAttack(cAiUnit& unit)
 
 // --- CutscenePathWalker
 
-namespace
-{
-constexpr const char* MOVE_DIRECTION = "PathWalker_MoveDirection";
-
-bool FollowPath(cAiUnit& unit, bool forward)
-{
-    cUnitMoveOrders* orders = unit.GetMoveOrders();
-    if (!orders || !orders->FollowAreaPath(forward, false))
-        return false;
-    unit.SetFsmNextStep(2);
-    Fsm_FireOn(unit);
-    return true;
-}
-}
-
 void FsmUpdate_CutscenePathWalker(cAiUnit& unit)
 {
     static int32_t cursor = -1;
@@ -477,69 +460,7 @@ void FsmUpdate_CutscenePathWalker(cAiUnit& unit)
     static cFsmTimer waitTimer(cursor, 4.0f);
     if (!unit.GetDriver())
         return;
-    if (Fsm_WeaponTarget(unit) || unit.IsPanicking())
-        Fsm_AttackSpeed(unit);
-    else
-        Fsm_TravelSpeed(unit);
-    const cAiArea* area = unit.GetCurrentArea();
-    if (!area)
-        return;
-    const bool loop = PathArea_IsLoopPath(*area);
-    switch (unit.GetFsmStep())
-    {
-    case 0:
-    {
-        const int32_t asked = unit.GetBehaviourParameterInt(MOVE_DIRECTION, -1);
-        if (asked < 0)
-        {
-            moveFwdOnPath.Set(PathArea_GetFarPathEndIndex(*area, unit.GetPosition()) > 0 ? 1 : 0);
-            unit.SetBehaviourParameter(MOVE_DIRECTION, moveFwdOnPath.Get() ? "1" : "0");
-        }
-        else
-            moveFwdOnPath.Set(asked > 0 ? 1 : 0);
-        (void)FollowPath(unit, moveFwdOnPath.Get() != 0);
-        break;
-    }
-    case 3:
-        unit.StopDriver();
-        if (std::strcmp(unit.GetBehaviourParameter("PathWalker_StopAtEndPoint").AsChar(), "1") == 0)
-            break;
-        if (unit.IsFsmStepNew())
-            waitTimer.StartDefault();
-        if (waitTimer.Update())
-            unit.SetFsmNextStep(1);
-        break;
-    case 2:
-        if (!Fsm_RouteDone(unit))
-            break;
-        if (PathArea_IsAtPathEnd(*area, unit, moveFwdOnPath.Get() != 0))
-        {
-            unit.SetFsmNextStep(unit.GetNeverStop() || loop ? 1 : 3);
-            if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-                mission->PostScriptEvent(&unit, "PathWalker_TargetReached", area->GetObjectKey());
-        }
-        else
-        {
-            cUnitMoveOrders* orders = unit.GetMoveOrders();
-            (void)(orders && orders->FollowAreaPath(moveFwdOnPath.Get() != 0, false));
-        }
-        break;
-    case 1:
-    {
-        const VString& asked = unit.GetBehaviourParameter(MOVE_DIRECTION);
-        if (std::strcmp(asked.AsChar(), "1") == 0 || std::strcmp(asked.AsChar(), "0") == 0)
-            moveFwdOnPath.Set(asked.AsChar()[0] == '1' ? 1 : 0);
-        if (!loop)
-        {
-            moveFwdOnPath.Set(moveFwdOnPath.Get() ? 0 : 1);
-            unit.SetBehaviourParameter(MOVE_DIRECTION, moveFwdOnPath.Get() ? "1" : "0");
-        }
-        (void)FollowPath(unit, moveFwdOnPath.Get() != 0);
-        break;
-    }
-    default:
-        break;
-    }
+    PathWalker_Update(unit, moveFwdOnPath, waitTimer, false);
 }
 
 // --- Hind_Boss
