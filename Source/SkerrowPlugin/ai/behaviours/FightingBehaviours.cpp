@@ -98,10 +98,16 @@ bool CoverTowardTarget(cAiUnit& unit)
     return CoverToward(unit, body ? body->GetPhysicsPosition() : target->GetPosition());
 }
 
+// A step's timer starts again when the step is new or the route ended with the timer off.
+bool TimerDue(const cAiUnit& unit, const cFsmTimer& timer)
+{
+    return unit.IsFsmStepNew() || (Fsm_RouteDone(unit) && !timer.IsEnabled());
+}
+
 // The calm step of most fighters: stand a while at each route end, then walk on.
 void RoamStep(cAiUnit& unit, cFsmTimer& wait, float seconds)
 {
-    if (unit.IsFsmStepNew() || (Fsm_RouteDone(unit) && !wait.IsEnabled()))
+    if (TimerDue(unit, wait))
         wait.Start(seconds);
     if (wait.Update() && Fsm_RouteDone(unit))
     {
@@ -126,6 +132,76 @@ void PanicStep(cAiUnit& unit)
     }
     if (CalmAndIdle(unit))
         unit.SetFsmNextStep(0);
+}
+
+// The step to run; a panicking unit is sent to its panic step.
+int32_t StepOrPanic(cAiUnit& unit, int32_t panicStep)
+{
+    const int32_t step = unit.GetFsmStep();
+    if (step != panicStep && unit.IsPanicking())
+        unit.SetFsmNextStep(panicStep);
+    return step;
+}
+
+// Fires on and goes to the attack step when engage holds.
+void OpenFire(cAiUnit& unit, bool engage, int32_t attackStep)
+{
+    if (!engage)
+        return;
+    Fsm_FireOn(unit);
+    unit.SetFsmNextStep(attackStep);
+}
+
+// The calm step that ends when a target is seen or the unit is told to run to cover.
+void RoamUntilEngaged(cAiUnit& unit, cFsmTimer& wait, bool runToCover, int32_t attackStep)
+{
+    RoamStep(unit, wait, (Fsm_Random() + 1.0f) * 5.0f);
+    OpenFire(unit, HasTarget(unit) || runToCover, attackStep);
+}
+
+// Toward the target at attack speed, then to step 1 at the route's end.
+void ApproachStep(cAiUnit& unit)
+{
+    if (unit.IsFsmStepNew())
+    {
+        Approach(unit);
+        Fsm_AttackSpeed(unit);
+    }
+    if (Fsm_RouteDone(unit))
+        unit.SetFsmNextStep(1);
+}
+
+// A unit whose cover was destroyed under it leaves it and starts over.
+void LeaveDestroyedCover(cAiUnit& unit)
+{
+    if (unit.GetPathFollower() && CoverDestroyed(unit))
+    {
+        (void)LeaveCover(unit);
+        unit.SetFsmNextStep(0);
+    }
+}
+
+// A destroyed cover is given up: fire off, back to the calm step.
+void ReleaseDestroyedCover(cAiUnit& unit)
+{
+    if (CoverDestroyed(unit))
+    {
+        ReleaseCover(unit);
+        Fsm_FireOff(unit);
+        unit.SetFsmNextStep(0);
+    }
+}
+
+// A unit nothing holds in its cover leaves it for the calm step, fire off.
+void LeaveCoverUnlessHeld(cAiUnit& unit, bool held)
+{
+    if (held)
+        return;
+    if (LeaveCover(unit))
+    {
+        unit.SetFsmNextStep(0);
+        Fsm_FireOff(unit);
+    }
 }
 
 // The designer hears of a missing destination once for each unit.
@@ -159,14 +235,10 @@ void FsmUpdate_Rambo(cAiUnit& unit)
     static cFsmTimer wait(cursor, 10.0f);
     static cFsmTimer attack(cursor, 10.0f);
 
-    const int32_t step = unit.GetFsmStep();
-    if (step != 4 && unit.IsPanicking())
-        unit.SetFsmNextStep(4);
-
-    switch (step)
+    switch (StepOrPanic(unit, 4))
     {
     case 0:
-        if (unit.IsFsmStepNew() || (Fsm_RouteDone(unit) && !wait.IsEnabled()))
+        if (TimerDue(unit, wait))
             wait.Start((Fsm_Random() + 1.0f) * 5.0f);
         if (unit.GetNeverStop() && Fsm_RouteDone(unit))
             Fsm_Wander(unit);
@@ -176,14 +248,10 @@ void FsmUpdate_Rambo(cAiUnit& unit)
             Fsm_Wander(unit);
             Fsm_TravelSpeed(unit);
         }
-        if (HasTarget(unit))
-        {
-            Fsm_FireOn(unit);
-            unit.SetFsmNextStep(1);
-        }
+        OpenFire(unit, HasTarget(unit), 1);
         break;
     case 1:
-        if (unit.IsFsmStepNew() || (Fsm_RouteDone(unit) && !attack.IsEnabled()))
+        if (TimerDue(unit, attack))
         {
             Approach(unit);
             Fsm_AttackSpeed(unit);
@@ -197,13 +265,7 @@ void FsmUpdate_Rambo(cAiUnit& unit)
             unit.SetFsmNextStep(0);
         break;
     case 3:
-        if (unit.IsFsmStepNew())
-        {
-            Approach(unit);
-            Fsm_AttackSpeed(unit);
-        }
-        if (Fsm_RouteDone(unit))
-            unit.SetFsmNextStep(1);
+        ApproachStep(unit);
         break;
     case 4:
         if (unit.IsFsmStepNew() || Fsm_RouteDone(unit))
@@ -226,27 +288,14 @@ void FsmUpdate_RamboAttackToCover(cAiUnit& unit)
     static cFsmTimer wait(cursor, 10.0f);
     static cFsmTimer cover(cursor, 10.0f);
 
-    if (unit.GetPathFollower() && CoverDestroyed(unit))
-    {
-        (void)LeaveCover(unit);
-        unit.SetFsmNextStep(0);
-    }
-    const int32_t step = unit.GetFsmStep();
-    if (step != 3 && unit.IsPanicking())
-        unit.SetFsmNextStep(3);
-
-    switch (step)
+    LeaveDestroyedCover(unit);
+    switch (StepOrPanic(unit, 3))
     {
     case 0:
-        RoamStep(unit, wait, (Fsm_Random() + 1.0f) * 5.0f);
-        if (HasTarget(unit))
-        {
-            Fsm_FireOn(unit);
-            unit.SetFsmNextStep(1);
-        }
+        RoamUntilEngaged(unit, wait, false, 1);
         break;
     case 1:
-        if (unit.IsFsmStepNew() || (Fsm_RouteDone(unit) && !cover.IsEnabled()))
+        if (TimerDue(unit, cover))
         {
             if (!TakeCover(unit))
                 Approach(unit);
@@ -255,28 +304,11 @@ void FsmUpdate_RamboAttackToCover(cAiUnit& unit)
         }
         if (cover.IsEnabled() && cover.Update() && !CoverSafe(unit))
             cover.Disable();
-        if (CoverDestroyed(unit))
-        {
-            ReleaseCover(unit);
-            Fsm_FireOff(unit);
-            unit.SetFsmNextStep(0);
-        }
-        if (HasTarget(unit))
-            return;
-        if (LeaveCover(unit))
-        {
-            unit.SetFsmNextStep(0);
-            Fsm_FireOff(unit);
-        }
+        ReleaseDestroyedCover(unit);
+        LeaveCoverUnlessHeld(unit, HasTarget(unit));
         break;
     case 2:
-        if (unit.IsFsmStepNew())
-        {
-            Approach(unit);
-            Fsm_AttackSpeed(unit);
-        }
-        if (Fsm_RouteDone(unit))
-            unit.SetFsmNextStep(1);
+        ApproachStep(unit);
         break;
     case 3:
         PanicStep(unit);
@@ -293,45 +325,24 @@ void FsmUpdate_RamboCoverChange(cAiUnit& unit)
     static cFsmTimer wait(cursor, 10.0f);
     static cFsmTimer cover(cursor, 10.0f);
 
-    if (unit.GetPathFollower() && CoverDestroyed(unit))
-    {
-        (void)LeaveCover(unit);
-        unit.SetFsmNextStep(0);
-    }
+    LeaveDestroyedCover(unit);
     const bool runToCover = RunToCover(unit);
 
     switch (unit.GetFsmStep())
     {
     case 0:
-        RoamStep(unit, wait, (Fsm_Random() + 1.0f) * 5.0f);
-        if (HasTarget(unit) || runToCover)
-        {
-            unit.SetFsmNextStep(2);
-            Fsm_FireOn(unit);
-            return;
-        }
+        RoamUntilEngaged(unit, wait, runToCover, 2);
         break;
     case 1:
-        if (unit.IsFsmStepNew() || (Fsm_RouteDone(unit) && !cover.IsEnabled()))
+        if (TimerDue(unit, cover))
             cover.Start((Fsm_Random() + 1.0f) * 5.0f);
         if (Fsm_RouteDone(unit) && cover.Update())
         {
             cover.Disable();
             unit.SetFsmNextStep(2);
         }
-        if (CoverDestroyed(unit))
-        {
-            ReleaseCover(unit);
-            Fsm_FireOff(unit);
-            unit.SetFsmNextStep(0);
-        }
-        if (runToCover || HasTarget(unit))
-            return;
-        if (LeaveCover(unit))
-        {
-            unit.SetFsmNextStep(0);
-            Fsm_FireOff(unit);
-        }
+        ReleaseDestroyedCover(unit);
+        LeaveCoverUnlessHeld(unit, runToCover || HasTarget(unit));
         break;
     case 2:
         if (LeaveCover(unit) && Fsm_RouteDone(unit))
@@ -355,23 +366,13 @@ void FsmUpdate_RamboLastActionHero(cAiUnit& unit)
     static cFsmTimer cover(cursor, 10.0f);
 
     const bool runToCover = RunToCover(unit);
-    const int32_t step = unit.GetFsmStep();
-    if (step != 3 && unit.IsPanicking())
-        unit.SetFsmNextStep(3);
-
-    switch (step)
+    switch (StepOrPanic(unit, 3))
     {
     case 0:
-        RoamStep(unit, wait, (Fsm_Random() + 1.0f) * 5.0f);
-        if (HasTarget(unit) || runToCover)
-        {
-            unit.SetFsmNextStep(2);
-            Fsm_FireOn(unit);
-            return;
-        }
+        RoamUntilEngaged(unit, wait, runToCover, 2);
         break;
     case 1:
-        if (unit.IsFsmStepNew() || (Fsm_RouteDone(unit) && !cover.IsEnabled()))
+        if (TimerDue(unit, cover))
             cover.Start(Fsm_Random() * 5.0f + 15.0f);
         // A cover that no longer shields it is left at once.
         if (InCover(unit) && !CoverSafe(unit))
@@ -384,13 +385,7 @@ void FsmUpdate_RamboLastActionHero(cAiUnit& unit)
             cover.Disable();
             unit.SetFsmNextStep(2);
         }
-        if (runToCover || HasTarget(unit))
-            return;
-        if (LeaveCover(unit))
-        {
-            unit.SetFsmNextStep(0);
-            Fsm_FireOff(unit);
-        }
+        LeaveCoverUnlessHeld(unit, runToCover || HasTarget(unit));
         break;
     case 2:
         if (LeaveCover(unit) && Fsm_RouteDone(unit))
@@ -428,7 +423,7 @@ void FsmUpdate_RespondToCover(cAiUnit& unit)
         }
         break;
     case 1:
-        if (unit.IsFsmStepNew() || (Fsm_RouteDone(unit) && !attack.IsEnabled()))
+        if (TimerDue(unit, attack))
         {
             Approach(unit);
             Fsm_Speed(unit, 1.0f);
@@ -469,7 +464,7 @@ void FsmUpdate_FleeToCover(cAiUnit& unit)
     switch (unit.GetFsmStep())
     {
     case 0:
-        if (unit.IsFsmStepNew() || (Fsm_RouteDone(unit) && !wait.IsEnabled()))
+        if (TimerDue(unit, wait))
             wait.Start((Fsm_Random() + 1.0f) * 5.0f);
         if (HasTarget(unit))
         {
@@ -497,7 +492,7 @@ void FsmUpdate_FleeToCover(cAiUnit& unit)
         }
         break;
     case 1:
-        if (unit.IsFsmStepNew() || (Fsm_RouteDone(unit) && !cover.IsEnabled()))
+        if (TimerDue(unit, cover))
         {
             if (!TakeCoverAgainstTarget(unit))
                 Fsm_Flee(unit);
@@ -581,7 +576,7 @@ void FsmUpdate_RamboCoverToDestination(cAiUnit& unit)
         }
         break;
     case 3:
-        if (unit.IsFsmStepNew() || (Fsm_RouteDone(unit) && !inCover.IsEnabled()))
+        if (TimerDue(unit, inCover))
             inCover.Start((Fsm_Random() + 1.0f) * 2.0f);
         if (inCover.Update())
         {

@@ -127,6 +127,15 @@ void ArrivedAtEnd(cAiUnit& unit, bool turnAtOnce)
     unit.SetFsmNextStep(turnAtOnce ? 1 : 3);
     PostTargetReached(unit);
 }
+
+// A walk that started goes on in step 2, firing.
+void WalkOnFiring(cAiUnit& unit, bool walking)
+{
+    if (!walking)
+        return;
+    unit.SetFsmNextStep(2);
+    Fsm_FireOn(unit);
+}
 }
 
 uint8_t& PathBehaviours_DirectionByte(int32_t behaviour)
@@ -155,13 +164,8 @@ void PathBehaviours_ResetShared()
     gAttackerClosing = 1;
 }
 
-void FsmUpdate_PathWalker(cAiUnit& unit)
+void PathWalker_Update(cAiUnit& unit, cFsmByte& forward, cFsmTimer& endTimer, bool leavesCover)
 {
-    static int32_t cursor = -1;
-    FsmBeginUpdate(unit, cursor);
-    static cFsmTimer endTimer(cursor, 4.0f);
-    static cFsmByte forward(cursor, "moveFwdOnPath");
-
     AttackOrTravelSpeed(unit, Fsm_WeaponTarget(unit) || unit.IsPanicking());
     const cAiArea* area = unit.GetCurrentArea();
     if (!area)
@@ -180,11 +184,7 @@ void FsmUpdate_PathWalker(cAiUnit& unit)
             forward.Set(PathArea_GetFarPathEndIndex(*area, unit.GetPosition()) > 0 ? 1 : 0);
             unit.SetBehaviourParameter(MOVE_DIRECTION, forward.Get() ? "1" : "0");
         }
-        if (WalkPath(unit, forward.Get() != 0))
-        {
-            unit.SetFsmNextStep(2);
-            Fsm_FireOn(unit);
-        }
+        WalkOnFiring(unit, WalkPath(unit, forward.Get() != 0));
         break;
     }
     case 3:
@@ -199,7 +199,7 @@ void FsmUpdate_PathWalker(cAiUnit& unit)
             (void)WalkPath(unit, forward.Get() != 0);
         break;
     case 1:
-        if (unit.GetPathFollower() && !(LeaveCover(unit) && Fsm_RouteDone(unit)))
+        if (leavesCover && unit.GetPathFollower() && !(LeaveCover(unit) && Fsm_RouteDone(unit)))
             break;
         if (ParameterIs(unit, MOVE_DIRECTION, "1"))
             forward.Set(1);
@@ -210,15 +210,20 @@ void FsmUpdate_PathWalker(cAiUnit& unit)
             forward.Set(forward.Get() ? 0 : 1);
             unit.SetBehaviourParameter(MOVE_DIRECTION, forward.Get() ? "1" : "0");
         }
-        if (WalkPath(unit, forward.Get() != 0))
-        {
-            unit.SetFsmNextStep(2);
-            Fsm_FireOn(unit);
-        }
+        WalkOnFiring(unit, WalkPath(unit, forward.Get() != 0));
         break;
     default:
         break;
     }
+}
+
+void FsmUpdate_PathWalker(cAiUnit& unit)
+{
+    static int32_t cursor = -1;
+    FsmBeginUpdate(unit, cursor);
+    static cFsmTimer endTimer(cursor, 4.0f);
+    static cFsmByte forward(cursor, "moveFwdOnPath");
+    PathWalker_Update(unit, forward, endTimer, true);
 }
 
 void FsmUpdate_PathWalkerDontShoot(cAiUnit& unit)
@@ -269,18 +274,10 @@ void FsmUpdate_Sniper(cAiUnit& unit)
     switch (unit.GetFsmStep())
     {
     case 0:
-        if (StartSharedDirectionWalk(unit, direction))
-        {
-            unit.SetFsmNextStep(2);
-            Fsm_FireOn(unit);
-        }
+        WalkOnFiring(unit, StartSharedDirectionWalk(unit, direction));
         break;
     case 1:
-        if (WalkPathAuto(unit, direction))
-        {
-            unit.SetFsmNextStep(2);
-            Fsm_FireOn(unit);
-        }
+        WalkOnFiring(unit, WalkPathAuto(unit, direction));
         break;
     case 2:
         // A sniper keeps its post between path ends: no new path order on the way.

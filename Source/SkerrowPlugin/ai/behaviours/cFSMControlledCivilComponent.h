@@ -1,6 +1,6 @@
 #pragma once
+#include "ai/behaviours/cFSMControlledInfantryComponent.h"
 #include "entities/tComponentManager.h"
-#include "entities/tComponentRecord.h"
 
 #include <cstdint>
 
@@ -9,7 +9,7 @@ class cMachineGunAI;
 // Drives an unarmed infantry unit's body step by step: stand, walk or run, climb, and the
 // scripted reactions; every change is shown alike on every peer. The main state lives in
 // the unit, so a new record continues whatever the unit was doing.
-struct cFSMControlledCivilComponent : tComponentRecord<cMachineGunAI>
+struct cFSMControlledCivilComponent : cFSMControlledInfantryComponent
 {
     int32_t mClimbDirection = 0;    // this step's climb test: +1 up, -1 down, 0 none
     uint8_t mAlarmRaised = 0;

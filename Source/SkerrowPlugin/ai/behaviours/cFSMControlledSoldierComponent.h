@@ -1,6 +1,6 @@
 #pragma once
+#include "ai/behaviours/cFSMControlledInfantryComponent.h"
 #include "entities/tComponentManager.h"
-#include "entities/tComponentRecord.h"
 
 #include "Vision/VisVector_cl.h"
 
@@ -10,7 +10,7 @@ class cMachineGunAI;
 
 // The armed counterpart of the civilian record: strafing and retreating while facing a
 // target, aim and fire loops, and the climbs, published to every peer.
-struct cFSMControlledSoldierComponent : tComponentRecord<cMachineGunAI>
+struct cFSMControlledSoldierComponent : cFSMControlledInfantryComponent
 {
     VisVector_cl mClimbPoint{0.0f, 0.0f, 0.0f, 1.0f};   // the driver's point as a climb starts
 

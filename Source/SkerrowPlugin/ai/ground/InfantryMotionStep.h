@@ -1,5 +1,6 @@
 #pragma once
 
+class VisVector_cl;
 class cMachineGunAI;
 
 // Small pieces both infantry state machines share.
@@ -11,6 +12,8 @@ float InfantryAnimSpeed(const cMachineGunAI& unit, float multiplier, bool run);
 void ApplyInfantryTerrainPermission(cMachineGunAI& unit, int climbDirection);
 // The face direction, flattened, is where the driver turns the unit.
 void FaceAlongFaceDirection(cMachineGunAI& unit);
+// v in the ground plane, normalized.
+VisVector_cl FlatDirection(const VisVector_cl& v);
 
 // Ages the unit's animation when the step ends, whatever path it leaves by: an animation
 // asked for in a step is done in the next.

@@ -20,13 +20,6 @@ constexpr float CLIMB_MIN_ANGLE = 80.0f;
 constexpr float CLIMB_POINT_FORGET = 100.0f;
 constexpr float AIM_STEEP_ANGLE = 20.0f;
 
-VisVector_cl Flattened(const VisVector_cl& v)
-{
-    VisVector_cl flat(v.x, v.y, 0.0f, 1.0f);
-    (void)flat.Normalize();
-    return flat;
-}
-
 // The angle between d and (d.x, d.y, facing height): how steeply d climbs against the facing.
 float SteepnessDegrees(const VisVector_cl& d, float facingHeight)
 {
@@ -98,7 +91,7 @@ int cMachineGunAI::GetClimbDirection()
         return 0;
     const cRoutePoint& first = *driver->GetRoute().GetPoint(0);
     const VisVector_cl toFirst = first.mPosition - GetPosition();
-    mFaceDirection = Flattened(toFirst);
+    mFaceDirection = FlatDirection(toFirst);
     if (first.mFlags[0] & MARK_CLIMB)
         return first.mPosition.z > driver->GetLastPosition().z ? 1 : -1;
     if (first.mFlags[0] & MARK_NO_CLIMB)
@@ -118,7 +111,7 @@ int cMachineGunAI::GetClimbDirection()
     mHasClimbPoint = true;
     // The climber faces the way its area's wall faces (a path chain knows it).
     cAiArea* area = GetCurrentArea();
-    mFaceDirection = area ? Flattened(area->GetDirection()) : VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
+    mFaceDirection = area ? FlatDirection(area->GetDirection()) : VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
     return GetPosition().z > point.z ? -1 : 1;
 }
 

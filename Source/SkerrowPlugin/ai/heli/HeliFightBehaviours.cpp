@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/behaviours/BehaviourLibrary.h"
+#include "ai/behaviours/PathBehaviours.h"
 #include "ai/behaviours/StateMachineTables.h"
 #include "ai/nav/cAiArea.h"
 #include "ai/units/cAiUnit.h"
@@ -12,15 +13,12 @@
 #include "ai/heli/cHeliManeuver.h"
 #include "ai/heli/cHeliManeuverAttack.h"
 #include "ai/nav/cUnitMoveOrders.h"
-#include "ai/nav/iPathAreaAnswers.h"
 #include "core/DebugLog.h"
-#include "mission/cMission.h"
 #include "player/cPlayer.h"
 #include "weapons/cWeapon.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -55,6 +53,24 @@ cHeliDisturbanceHooks MakeDriverHooks()
 cHeliDisturbanceHooks gHooks = MakeDriverHooks();
 
 cHeliAI* AsHeli(cAiUnit& unit) { return dynamic_cast<cHeliAI*>(&unit); }
+
+cHeliDriver* HeliDriverOf(cAiUnit& unit)
+{
+    cHeliAI* heli = AsHeli(unit);
+    return heli ? heli->GetHeliDriver() : nullptr;
+}
+
+// The driver of a helicopter ready to fight; none while its rotor spins up, guns quiet.
+cHeliDriver* FightingHeliDriver(cAiUnit& unit)
+{
+    cHeliDriver* driver = HeliDriverOf(unit);
+    if (driver && AsHeli(unit)->GetRotorSpeed() < 1.0f)
+    {
+        unit.SetFireMode(FIRE_NONE);
+        return nullptr;
+    }
+    return driver;
+}
 
 // A patrol that has flown its leg may move on to one of the areas the script gave the
 // helicopter: at this chance a leg, to one that reaches within this distance of it.
@@ -153,8 +169,7 @@ void FsmUpdate_Heli_CircleAround(cAiUnit& unit)
     FsmBeginUpdate(unit, cursor);
     static cFsmTimer timerA(cursor, 2.0f);
     static cFsmTimer timerB(cursor, 10.0f);
-    cHeliAI* heli = AsHeli(unit);
-    cHeliDriver* driver = heli ? heli->GetHeliDriver() : nullptr;
+    cHeliDriver* driver = HeliDriverOf(unit);
     if (!driver)
         return;
     driver->SetMinimumAltitude(1, 150.0f);
@@ -239,8 +254,7 @@ void FsmUpdate_Heli_CircleAround(cAiUnit& unit)
 
 int32_t FsmEvent_Heli_CircleAround(cAiUnit& unit)
 {
-    cHeliAI* heli = AsHeli(unit);
-    cHeliDriver* driver = heli ? heli->GetHeliDriver() : nullptr;
+    cHeliDriver* driver = HeliDriverOf(unit);
     if (driver && unit.IsCloseImpactNotice() && driver->mDisturbanceState != DISTURBANCE_TURBULENCE)
         StartTurbulence(*driver, HasRecordedHit(unit) ? 2.2f : 1.0f, 0.7f, 0.7f);
     return unit.GetFsmStep();
@@ -264,15 +278,9 @@ void FsmUpdate_Heli_Agressive(cAiUnit& unit)
     static cFsmFloat attackSpeedFar(cursor, "attackSpeedFar");
     static cFsmInt weaponUsage(cursor, "weaponUsage");
     static cFsmInt forcePlayerTarget(cursor, "forcePlayerTarget");
-    cHeliAI* heli = AsHeli(unit);
-    cHeliDriver* driver = heli ? heli->GetHeliDriver() : nullptr;
+    cHeliDriver* driver = FightingHeliDriver(unit);
     if (!driver)
         return;
-    if (heli->GetRotorSpeed() < 1.0f)
-    {
-        unit.SetFireMode(FIRE_NONE);
-        return;
-    }
     if (unit.GetFsmStep() == 0)
     {
         unit.SetFsmNextStep(1);
@@ -335,6 +343,47 @@ int32_t FsmEvent_Heli_Agressive(cAiUnit& unit) { return unit.GetFsmStep(); }
 
 // --- ab_Heli_CircleAttack
 
+namespace
+{
+// The circle attack's settings in behaviour memory, one after the other from where they are
+// made; read from the behaviour's parameters and handed to the manoeuvre.
+struct cCircleAttackSettings
+{
+    cCircleAttackSettings(int32_t& cursor, const char* distName)
+        : mDist(cursor, distName), mDistRandom(cursor, "circleDistRandom"), mPrepareMin(cursor, "prepareMin"),
+          mPrepareMax(cursor, "prepareMax"), mAttackTime(cursor, "attackTime"), mSpeed(cursor, "circleSpeed"),
+          mSpeedRandom(cursor, "circleRandom")
+    {
+    }
+
+    // The behaviour's defaults in the order of the members.
+    void Load(const cAiUnit& unit, const float (&defaults)[7])
+    {
+        mDist.Set(unit.GetBehaviourParameterFloat("CircleDist", defaults[0]));
+        mDistRandom.Set(unit.GetBehaviourParameterFloat("CircleDistRandom", defaults[1]));
+        mPrepareMin.Set(unit.GetBehaviourParameterFloat("PrepareMin", defaults[2]));
+        mPrepareMax.Set(unit.GetBehaviourParameterFloat("PrepareMax", defaults[3]));
+        mAttackTime.Set(unit.GetBehaviourParameterFloat("AttackTime", defaults[4]));
+        mSpeed.Set(unit.GetBehaviourParameterFloat("CircleSpeed", defaults[5]));
+        mSpeedRandom.Set(unit.GetBehaviourParameterFloat("CircleSpeedRandom", defaults[6]));
+    }
+
+    void Apply(cManeuverCircleAttack& maneuver) const
+    {
+        maneuver.SetParams(mDist.Get(), mDistRandom.Get(), mPrepareMin.Get(), mPrepareMax.Get(), mAttackTime.Get(),
+                           mSpeed.Get(), mSpeedRandom.Get());
+    }
+
+    cFsmFloat mDist;
+    cFsmFloat mDistRandom;
+    cFsmFloat mPrepareMin;
+    cFsmFloat mPrepareMax;
+    cFsmFloat mAttackTime;
+    cFsmFloat mSpeed;
+    cFsmFloat mSpeedRandom;
+};
+}
+
 void FsmUpdate_Heli_CircleAttack(cAiUnit& unit)
 {
     static int32_t cursor = -1;
@@ -342,25 +391,13 @@ void FsmUpdate_Heli_CircleAttack(cAiUnit& unit)
     static cFsmInt checkArea(cursor, "CheckArea");
     static cFsmFloat patrolSpeed(cursor, "PatrolSpeed");
     static cFsmFloat attackSpeed(cursor, "AttackSpeed");
-    static cFsmFloat circleDist(cursor, "CircleDist");
-    static cFsmFloat circleDistRandom(cursor, "circleDistRandom");
-    static cFsmFloat prepareMin(cursor, "prepareMin");
-    static cFsmFloat prepareMax(cursor, "prepareMax");
-    static cFsmFloat attackTime(cursor, "attackTime");
-    static cFsmFloat circleSpeed(cursor, "circleSpeed");
-    static cFsmFloat circleRandom(cursor, "circleRandom");
+    static cCircleAttackSettings circle(cursor, "CircleDist");
     static cFsmInt weaponUsage(cursor, "weaponUsage");
     static cFsmInt forcePlayerTarget(cursor, "forcePlayerTarget");
     static cFsmFloat minFwdControl(cursor, "minFwdControl");
-    cHeliAI* heli = AsHeli(unit);
-    cHeliDriver* driver = heli ? heli->GetHeliDriver() : nullptr;
+    cHeliDriver* driver = FightingHeliDriver(unit);
     if (!driver)
         return;
-    if (heli->GetRotorSpeed() < 1.0f)
-    {
-        unit.SetFireMode(FIRE_NONE);
-        return;
-    }
     SetRateLimits(*driver, 0.05f, 0.25f, 0.25f, 1.0f);
     if (unit.GetFsmStep() == 0)
     {
@@ -368,13 +405,7 @@ void FsmUpdate_Heli_CircleAttack(cAiUnit& unit)
         patrolSpeed.Set(unit.GetTravelSpeedFactor());
         attackSpeed.Set(unit.GetAttackSpeedFactor());
         checkArea.Set(unit.GetBehaviourParameterInt("CheckArea", 1));
-        circleDist.Set(unit.GetBehaviourParameterFloat("CircleDist", 1200.0f));
-        circleDistRandom.Set(unit.GetBehaviourParameterFloat("CircleDistRandom", 500.0f));
-        prepareMin.Set(unit.GetBehaviourParameterFloat("PrepareMin", 1.5f));
-        prepareMax.Set(unit.GetBehaviourParameterFloat("PrepareMax", 6.0f));
-        attackTime.Set(unit.GetBehaviourParameterFloat("AttackTime", 7.0f));
-        circleSpeed.Set(unit.GetBehaviourParameterFloat("CircleSpeed", 300.0f));
-        circleRandom.Set(unit.GetBehaviourParameterFloat("CircleSpeedRandom", 180.0f));
+        circle.Load(unit, {1200.0f, 500.0f, 1.5f, 6.0f, 7.0f, 300.0f, 180.0f});
         weaponUsage.Set(unit.GetBehaviourParameterInt("WeaponUsage", 1));
         forcePlayerTarget.Set(unit.GetBehaviourParameterInt("ForcePlayerTarget", 0));
         minFwdControl.Set(unit.GetBehaviourParameterFloat("MinFwdControl", 0.0f));
@@ -416,8 +447,7 @@ void FsmUpdate_Heli_CircleAttack(cAiUnit& unit)
         // After the start, whose defaults would take the behaviour's weapons back.
         maneuver->SetWeaponUsage(weaponUsage.Get());
         if (unit.IsFsmStepNew())
-            maneuver->SetParams(circleDist.Get(), circleDistRandom.Get(), prepareMin.Get(), prepareMax.Get(),
-                                attackTime.Get(), circleSpeed.Get(), circleRandom.Get());
+            circle.Apply(*maneuver);
         if (minFwdControl.Get() > 0.0f)
             driver->SetControlMinimum(1, minFwdControl.Get());
         if (!unit.CanAttackTarget())
@@ -443,8 +473,7 @@ void FsmUpdate_Heli_CircleAttack(cAiUnit& unit)
 
 int32_t FsmEvent_Heli_CircleAttack(cAiUnit& unit)
 {
-    cHeliAI* heli = AsHeli(unit);
-    cHeliDriver* driver = heli ? heli->GetHeliDriver() : nullptr;
+    cHeliDriver* driver = HeliDriverOf(unit);
     if (driver && unit.IsCloseImpactNotice() && !HasRecordedHit(unit))
         StartTurbulence(*driver, 1.0f, 0.8f, 0.6f);
     if (unit.GetFsmStep() == 2 && unit.GetManeuverNotice() == MANEUVER_CIRCLE && unit.GetManeuverValue(0) == 4)
@@ -454,21 +483,6 @@ int32_t FsmEvent_Heli_CircleAttack(cAiUnit& unit)
 
 // --- CutscenePathWalker
 
-namespace
-{
-constexpr const char* MOVE_DIRECTION = "PathWalker_MoveDirection";
-
-bool FollowPath(cAiUnit& unit, bool forward)
-{
-    cUnitMoveOrders* orders = unit.GetMoveOrders();
-    if (!orders || !orders->FollowAreaPath(forward, false))
-        return false;
-    unit.SetFsmNextStep(2);
-    Fsm_FireOn(unit);
-    return true;
-}
-}
-
 void FsmUpdate_CutscenePathWalker(cAiUnit& unit)
 {
     static int32_t cursor = -1;
@@ -477,69 +491,7 @@ void FsmUpdate_CutscenePathWalker(cAiUnit& unit)
     static cFsmTimer waitTimer(cursor, 4.0f);
     if (!unit.GetDriver())
         return;
-    if (Fsm_WeaponTarget(unit) || unit.IsPanicking())
-        Fsm_AttackSpeed(unit);
-    else
-        Fsm_TravelSpeed(unit);
-    const cAiArea* area = unit.GetCurrentArea();
-    if (!area)
-        return;
-    const bool loop = PathArea_IsLoopPath(*area);
-    switch (unit.GetFsmStep())
-    {
-    case 0:
-    {
-        const int32_t asked = unit.GetBehaviourParameterInt(MOVE_DIRECTION, -1);
-        if (asked < 0)
-        {
-            moveFwdOnPath.Set(PathArea_GetFarPathEndIndex(*area, unit.GetPosition()) > 0 ? 1 : 0);
-            unit.SetBehaviourParameter(MOVE_DIRECTION, moveFwdOnPath.Get() ? "1" : "0");
-        }
-        else
-            moveFwdOnPath.Set(asked > 0 ? 1 : 0);
-        (void)FollowPath(unit, moveFwdOnPath.Get() != 0);
-        break;
-    }
-    case 3:
-        unit.StopDriver();
-        if (std::strcmp(unit.GetBehaviourParameter("PathWalker_StopAtEndPoint").AsChar(), "1") == 0)
-            break;
-        if (unit.IsFsmStepNew())
-            waitTimer.StartDefault();
-        if (waitTimer.Update())
-            unit.SetFsmNextStep(1);
-        break;
-    case 2:
-        if (!Fsm_RouteDone(unit))
-            break;
-        if (PathArea_IsAtPathEnd(*area, unit, moveFwdOnPath.Get() != 0))
-        {
-            unit.SetFsmNextStep(unit.GetNeverStop() || loop ? 1 : 3);
-            if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-                mission->PostScriptEvent(&unit, "PathWalker_TargetReached", area->GetObjectKey());
-        }
-        else
-        {
-            cUnitMoveOrders* orders = unit.GetMoveOrders();
-            (void)(orders && orders->FollowAreaPath(moveFwdOnPath.Get() != 0, false));
-        }
-        break;
-    case 1:
-    {
-        const VString& asked = unit.GetBehaviourParameter(MOVE_DIRECTION);
-        if (std::strcmp(asked.AsChar(), "1") == 0 || std::strcmp(asked.AsChar(), "0") == 0)
-            moveFwdOnPath.Set(asked.AsChar()[0] == '1' ? 1 : 0);
-        if (!loop)
-        {
-            moveFwdOnPath.Set(moveFwdOnPath.Get() ? 0 : 1);
-            unit.SetBehaviourParameter(MOVE_DIRECTION, moveFwdOnPath.Get() ? "1" : "0");
-        }
-        (void)FollowPath(unit, moveFwdOnPath.Get() != 0);
-        break;
-    }
-    default:
-        break;
-    }
+    PathWalker_Update(unit, moveFwdOnPath, waitTimer, false);
 }
 
 // --- Hind_Boss
@@ -568,8 +520,7 @@ void FsmUpdate_Hind_Boss(cAiUnit& unit)
     static cFsmFloat goBackToAreaRange(cursor, "GoBackToAreaRange");
     static cFsmTimer timerA(cursor, 2.0f);
     static cFsmTimer timerB(cursor, 2.0f);
-    cHeliAI* heli = AsHeli(unit);
-    cHeliDriver* driver = heli ? heli->GetHeliDriver() : nullptr;
+    cHeliDriver* driver = HeliDriverOf(unit);
     if (!driver)
         return;
     if (unit.GetFsmStep() == 0)
@@ -790,13 +741,7 @@ void FsmUpdate_Heli_TargetsLocker(cAiUnit& unit)
     static cFsmFloat lockSpeed(cursor, "lockSpeed");
     static cFsmFloat attackSpeed(cursor, "attackSpeed");
     static cFsmFloat actSpeedMul(cursor, "actSpeedMul");
-    static cFsmFloat circleDist(cursor, "circleDist");
-    static cFsmFloat circleDistRandom(cursor, "circleDistRandom");
-    static cFsmFloat prepareMin(cursor, "prepareMin");
-    static cFsmFloat prepareMax(cursor, "prepareMax");
-    static cFsmFloat attackTime(cursor, "attackTime");
-    static cFsmFloat circleSpeed(cursor, "circleSpeed");
-    static cFsmFloat circleRandom(cursor, "circleRandom");
+    static cCircleAttackSettings circle(cursor, "circleDist");
     static cFsmByte wasFarFromTarget(cursor, "wasFarFromTarget");
     static cFsmTimer t1(cursor, 1.0f);
     static cFsmTimer t2(cursor, 10.0f);
@@ -804,8 +749,7 @@ void FsmUpdate_Heli_TargetsLocker(cAiUnit& unit)
     static cFsmTimer t4(cursor, 5.0f);
     static cFsmTimer t5(cursor, 5.0f);
     static cFsmTimer t6(cursor, 5.0f);
-    cHeliAI* heli = AsHeli(unit);
-    cHeliDriver* driver = heli ? heli->GetHeliDriver() : nullptr;
+    cHeliDriver* driver = HeliDriverOf(unit);
     if (!driver)
         return;
     if (unit.GetFsmStep() > 3)
@@ -829,13 +773,7 @@ void FsmUpdate_Heli_TargetsLocker(cAiUnit& unit)
         lockRange.Set(unit.GetBehaviourParameterFloat("LockRange", 750.0f));
         normalListenRange.Set(unit.GetBehaviourParameterFloat("NormalListenRange", 850.0f));
         alarmListenRange.Set(unit.GetBehaviourParameterFloat("AlarmListenRange", 3400.0f));
-        circleDist.Set(unit.GetBehaviourParameterFloat("CircleDist", 1100.0f));
-        circleDistRandom.Set(unit.GetBehaviourParameterFloat("CircleDistRandom", 450.0f));
-        prepareMin.Set(unit.GetBehaviourParameterFloat("PrepareMin", 1.5f));
-        prepareMax.Set(unit.GetBehaviourParameterFloat("PrepareMax", 5.0f));
-        attackTime.Set(unit.GetBehaviourParameterFloat("AttackTime", 7.0f));
-        circleSpeed.Set(unit.GetBehaviourParameterFloat("CircleSpeed", 580.0f));
-        circleRandom.Set(unit.GetBehaviourParameterFloat("CircleSpeedRandom", 160.0f));
+        circle.Load(unit, {1100.0f, 450.0f, 1.5f, 5.0f, 7.0f, 580.0f, 160.0f});
         actSpeedMul.Set(1.0f);
         driver->mMinimumFlyingAltitude = 80.0f;
         unit.SetFsmStep(1);
@@ -989,8 +927,7 @@ void FsmUpdate_Heli_TargetsLocker(cAiUnit& unit)
             auto* maneuver = static_cast<cManeuverCircleAttack*>(driver->GetManeuver(MANEUVER_CIRCLE));
             driver->StartManeuver(MANEUVER_CIRCLE, 0, false);
             maneuver->SetWeaponUsage(2);
-            maneuver->SetParams(circleDist.Get(), circleDistRandom.Get(), prepareMin.Get(), prepareMax.Get(),
-                                attackTime.Get(), circleSpeed.Get(), circleRandom.Get());
+            circle.Apply(*maneuver);
         }
         else if (t5.IsEnabled())
         {
