@@ -39,8 +39,6 @@ void cQuadRingArea::Serialize(VArchive& archive)
 
 namespace
 {
-constexpr float TWO_PI = 6.2831855f;
-
 float GroundDistance(const VisVector_cl& a, const VisVector_cl& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 bool IsFinite3(const VisVector_cl& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -151,23 +149,6 @@ int cQuadRingArea::FindFarthestWaypoint(const VisVector_cl& point) const
         }
     }
     return best;
-}
-
-void cQuadRingArea::JitterPoint(float radius, VisVector_cl& point) const
-{
-    if (mIgnoreRandom || !(radius > 0.0f))
-        return;
-    cMersenneTwister& random = cMersenneTwister::Global();
-    const float length = random.NextFloat() * radius;
-    const float angle = random.NextFloat() * TWO_PI;
-    VisVector_cl moved(point.x + length * std::cos(angle), point.y + length * std::sin(angle), point.z, point.w);
-    if (!IsInside(moved))
-    {
-        VisVector_cl nearest;
-        if (GetNearestPointInside(moved, nearest))
-            moved = nearest;
-    }
-    point = moved;
 }
 
 bool cQuadRingArea::PlanRouteAround(int start, int end, cRoutePointList& list) const
