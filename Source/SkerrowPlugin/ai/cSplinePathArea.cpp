@@ -382,20 +382,7 @@ bool cSplinePathArea::PlanRouteBetween(float from, float to, cRoutePointList& ro
     if (n == 0)
         return false;
     // Positions come from the queries above; anything else is held to the path.
-    const float last = static_cast<float>(n - 1);
-    from = std::isfinite(from) ? std::clamp(from, 0.0f, last) : 0.0f;
-    to = std::isfinite(to) ? std::clamp(to, 0.0f, last) : 0.0f;
-    if (direction == 0)
-    {
-        float diff = to - from;
-        if (diff < 0.0f)
-            diff += static_cast<float>(n);
-        if (mLoop != 1)
-            direction = from < to ? 1 : -1;
-        else
-            direction = diff > static_cast<float>(n) * 0.5f ? -1 : 1;
-    }
-    direction = direction > 0 ? 1 : -1;
+    direction = PathWalk_Direction(n, mLoop == 1, from, to, direction);
 
     const VisMatrix4x4_cl transform = GetAreaTransform();
     auto append = [&](VisVector_cl point, float radius)
@@ -438,21 +425,12 @@ bool cSplinePathArea::PlanPathRoute(cAiUnit& unit, bool forward, cRoutePointList
         list.Clear();
         return false;
     }
-    const float near = std::max(static_cast<float>(n) / 4.0f, 0.5f);
     VisVector_cl nearest;
     const float position = FindNearestPathPosition(unit.GetPosition(), nearest);
-    const float last = static_cast<float>(n - 1);
-    if (forward)
-    {
-        const float from = fromPathEnd ? 0.0f : position;
-        float to = last;
-        if (std::fabs(to - from) < near && mLoop == 1)
-            to = 0.0f;
-        return PlanRouteBetween(from, to, list, 1);
-    }
-    const float from = fromPathEnd ? last : position;
-    const float to = std::fabs(from) < near && mLoop == 1 ? last : 0.0f;
-    return PlanRouteBetween(from, to, list, -1);
+    float from = 0.0f;
+    float to = 0.0f;
+    PathWalk_RouteEnds(n, mLoop == 1, forward, fromPathEnd, position, from, to);
+    return PlanRouteBetween(from, to, list, forward ? 1 : -1);
 }
 
 float cSplinePathArea::GetHeightAt(const VisVector_cl& point) const
