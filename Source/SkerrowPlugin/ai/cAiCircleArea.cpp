@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/AreaGeometry.h"
 #include "ai/cAiActorClass.h"
 #include "ai/cAiUnit.h"
 #include "ai/cRoutePointList.h"
@@ -28,16 +29,6 @@ float ArrivalDistance(const cAiUnit& unit)
     const cAiActorClass* actorClass = unit.GetActorClass();
     return actorClass ? actorClass->mMovingTreshold : DEFAULT_ARRIVAL_DISTANCE;
 }
-
-float Distance3(const VisVector_cl& a, const VisVector_cl& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-bool IsFinite3(const VisVector_cl& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 void SetOnePoint(cRoutePointList& list, const VisVector_cl& position)
 {
@@ -73,25 +64,20 @@ void cAiCircleArea::Snap(VisVector_cl& point) const
         MyGameManager::GlobalManager().SnapToGround(point);
 }
 
-float cAiCircleArea::GroundDistance(const VisVector_cl& point) const
+bool cAiCircleArea::IsInside(const VisVector_cl& point) const
 {
-    const VisVector_cl& centre = GetPosition();
-    const float dx = point.x - centre.x;
-    const float dy = point.y - centre.y;
-    return std::sqrt(dx * dx + dy * dy);
+    return Area_GroundDistance(point, GetPosition()) < mRadius;
 }
-
-bool cAiCircleArea::IsInside(const VisVector_cl& point) const { return GroundDistance(point) < mRadius; }
 
 bool cAiCircleArea::IsInsideWithMargin(const VisVector_cl& point, float margin) const
 {
-    return GroundDistance(point) < mRadius + margin;
+    return Area_GroundDistance(point, GetPosition()) < mRadius + margin;
 }
 
 bool cAiCircleArea::GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const
 {
     const VisVector_cl& centre = GetPosition();
-    const float d = GroundDistance(point);
+    const float d = Area_GroundDistance(point, GetPosition());
     if (d <= mRadius)
     {
         nearest = point;
@@ -154,7 +140,7 @@ bool cAiCircleArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, con
                                     cRoutePointList& list, float spread)
 {
     // A goal that is no number would put the unit nowhere.
-    if (!IsFinite3(goal) || !IsFinite3(from))
+    if (!Area_IsFinite3(goal) || !Area_IsFinite3(from))
         return false;
     cMersenneTwister& random = cMersenneTwister::Global();
     const VisVector_cl& centre = GetPosition();
@@ -184,7 +170,7 @@ bool cAiCircleArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, con
     const float jx = random.NextFloat() * limit;
     const float jy = random.NextFloat() * limit;
     const VisVector_cl jittered(anchor.x + jx, anchor.y + jy, anchor.z, 1.0f);
-    if (Distance3(from, jittered) < arrival)
+    if (Area_Distance3(from, jittered) < arrival)
         return false;
     SetOnePoint(list, IsInside(jittered) ? jittered : anchor);
     return true;

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/AreaGeometry.h"
 #include "ai/cAiActorClass.h"
 #include "ai/cAiUnit.h"
 #include "ai/cRoutePointList.h"
@@ -47,8 +48,6 @@ float ArrivalDistance(const cAiUnit& unit)
     const cAiActorClass* actorClass = unit.GetActorClass();
     return actorClass ? actorClass->mMovingTreshold : DEFAULT_ARRIVAL_DISTANCE;
 }
-
-bool IsFinite3(const VisVector_cl& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 void SetOnePoint(cRoutePointList& list, const VisVector_cl& position)
 {
@@ -139,7 +138,7 @@ bool cAiRectArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList
 bool cAiRectArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl& threatPosition,
                                           cRoutePointList& list)
 {
-    if (!IsFinite3(threatPosition))
+    if (!Area_IsFinite3(threatPosition))
         return false;
     const VisVector_cl threat = ToLocal(threatPosition);
     VisVector_cl corner = ToWorld(threat.x > 0.0f ? -mLength : mLength, threat.y > 0.0f ? -mWidth : mWidth, 0.0f);
@@ -152,7 +151,7 @@ bool cAiRectArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, const
                                   cRoutePointList& list, float spread)
 {
     // A goal that is no number would put the unit nowhere.
-    if (!IsFinite3(goal) || !IsFinite3(from))
+    if (!Area_IsFinite3(goal) || !Area_IsFinite3(from))
         return false;
     cMersenneTwister& random = cMersenneTwister::Global();
     const VisVector_cl local = ToLocal(goal);

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/AreaGeometry.h"
 #include "ai/cRoutePointList.h"
 #include "core/cMersenneTwister.h"
 
@@ -40,8 +41,6 @@ void cQuadRingArea::Serialize(VArchive& archive)
 namespace
 {
 float GroundDistance(const VisVector_cl& a, const VisVector_cl& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-bool IsFinite3(const VisVector_cl& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 float Unit32(cMersenneTwister& random) { return static_cast<float>(random.NextUInt32() * (1.0 / 4294967296.0)); }
 }
@@ -193,7 +192,7 @@ bool cQuadRingArea::PlanRouteAround(int start, int end, cRoutePointList& list) c
 bool cQuadRingArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
 {
     const uint32_t s = cMersenneTwister::Global().NextUInt32();
-    if (!IsFinite3(unitPosition))
+    if (!Area_IsFinite3(unitPosition))
         return false;
     return PlanRouteAround(FindNearestWaypoint(unitPosition), static_cast<int>(s & 7u), list);
 }
@@ -201,7 +200,7 @@ bool cQuadRingArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, 
 bool cQuadRingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                             const VisVector_cl& threatPosition, cRoutePointList& list)
 {
-    if (!IsFinite3(unitPosition) || !IsFinite3(threatPosition))
+    if (!Area_IsFinite3(unitPosition) || !Area_IsFinite3(threatPosition))
         return false;
     return PlanRouteAround(FindNearestWaypoint(unitPosition), FindFarthestWaypoint(threatPosition), list);
 }
@@ -209,7 +208,7 @@ bool cQuadRingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPo
 bool cQuadRingArea::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                     cRoutePointList& list, float)
 {
-    if (!IsFinite3(from) || !IsFinite3(goal))
+    if (!Area_IsFinite3(from) || !Area_IsFinite3(goal))
         return false;
     return PlanRouteAround(FindNearestWaypoint(from), FindNearestWaypoint(goal), list);
 }

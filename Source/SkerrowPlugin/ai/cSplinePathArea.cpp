@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/AreaGeometry.h"
 #include "ai/PathWalk.h"
 #include "ai/cAiUnit.h"
 #include "ai/cDriver.h"
@@ -44,16 +45,6 @@ float GroundDistanceSq(const VisVector_cl& a, const VisVector_cl& b)
     const float dy = a.y - b.y;
     return dx * dx + dy * dy;
 }
-
-float Distance3(const VisVector_cl& a, const VisVector_cl& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-bool IsFinite3(const VisVector_cl& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 cSplineSample MakeSample(const VisMatrix4x4_cl& inverse, const VisVector_cl& world, float factor)
 {
@@ -354,7 +345,7 @@ float cSplinePathArea::FindFarthestSample(const VisVector_cl& point) const
     float farthestDistance = -1.0f;
     for (int i = 0; i < GetSampleCount(); ++i)
     {
-        const float distance = Distance3(SampleWorld(transform, i), point);
+        const float distance = Area_Distance3(SampleWorld(transform, i), point);
         if (distance > farthestDistance)
         {
             farthestDistance = distance;
@@ -452,14 +443,14 @@ bool cSplinePathArea::IsInside(const VisVector_cl& point) const
 {
     VisVector_cl inside;
     (void)GetNearestPointInside(point, inside);
-    return Distance3(inside, point) < INSIDE_TOLERANCE;
+    return Area_Distance3(inside, point) < INSIDE_TOLERANCE;
 }
 
 bool cSplinePathArea::IsInsideWithMargin(const VisVector_cl& point, float margin) const
 {
     VisVector_cl inside;
     (void)GetNearestPointInside(point, inside);
-    return margin >= Distance3(inside, point);
+    return margin >= Area_Distance3(inside, point);
 }
 
 void cSplinePathArea::DebugRender()
@@ -518,7 +509,7 @@ bool cSplinePathArea::GetEndPoint(VisVector_cl& point) const
 bool cSplinePathArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
 {
     const float r = cMersenneTwister::Global().NextFloat();
-    if (GetSampleCount() == 0 || !IsFinite3(unitPosition))
+    if (GetSampleCount() == 0 || !Area_IsFinite3(unitPosition))
         return false;
     VisVector_cl nearest;
     const float from = FindNearestPathPosition(unitPosition, nearest);
@@ -529,7 +520,7 @@ bool cSplinePathArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition
 bool cSplinePathArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                               const VisVector_cl& threatPosition, cRoutePointList& list)
 {
-    if (GetSampleCount() == 0 || !IsFinite3(unitPosition) || !IsFinite3(threatPosition))
+    if (GetSampleCount() == 0 || !Area_IsFinite3(unitPosition) || !Area_IsFinite3(threatPosition))
         return false;
     VisVector_cl nearest;
     const float from = FindNearestPathPosition(unitPosition, nearest);
@@ -539,7 +530,7 @@ bool cSplinePathArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unit
 bool cSplinePathArea::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                       cRoutePointList& list, float)
 {
-    if (GetSampleCount() == 0 || !IsFinite3(from) || !IsFinite3(goal))
+    if (GetSampleCount() == 0 || !Area_IsFinite3(from) || !Area_IsFinite3(goal))
         return false;
     VisVector_cl nearest;
     const float start = FindNearestPathPosition(from, nearest);
