@@ -1,9 +1,25 @@
 #pragma once
 #include "Vision/VisVector_cl.h"
+#include "core/cMersenneTwister.h"
 
 #include <cmath>
+#include <vector>
 
-// Distances and checks the area shapes share.
+class cAiArea;
+class cAiUnit;
+class cRoutePointList;
+
+// Distances, frames and one-point plans the area shapes share.
+
+// The shape's own frame: centred on the area's position and turned with it; w 1.
+VisVector_cl Area_ToLocal(const cAiArea& area, const VisVector_cl& point);
+VisVector_cl Area_ToWorld(const cAiArea& area, float x, float y, float z);
+// Onto the ground when the area follows the terrain.
+void Area_Snap(const cAiArea& area, VisVector_cl& point);
+// The unit's own arrival distance when it has one, else its class's.
+float Area_ArrivalDistance(const cAiUnit& unit);
+// Empties the list, then adds the position (w 1).
+void Area_SetOnePoint(cRoutePointList& list, const VisVector_cl& position);
 
 inline float Area_Distance3(const VisVector_cl& a, const VisVector_cl& b)
 {
@@ -24,4 +40,22 @@ inline float Area_GroundDistance(const VisVector_cl& a, const VisVector_cl& b)
 inline bool Area_IsFinite3(const VisVector_cl& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// Appends count points, each made from two draws of the stream (u, then v); none unless
+// enabled. Always true.
+template <class MakePoint>
+bool Area_AppendRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points, cMersenneTwister& random,
+                             MakePoint makePoint)
+{
+    if (!enabled || count <= 0)
+        return true;
+    points.reserve(points.size() + static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const float u = random.NextFloat();
+        const float v = random.NextFloat();
+        points.push_back(makePoint(u, v));
+    }
+    return true;
 }

@@ -18,25 +18,6 @@ namespace
 {
 constexpr float TWO_PI = 6.2831855f;
 constexpr float JITTER_SHARE = 0.2f;
-constexpr float DEFAULT_ARRIVAL_DISTANCE = 30.0f;
-
-// The unit's own arrival distance when it has one, else its class's.
-float ArrivalDistance(const cAiUnit& unit)
-{
-    const float own = unit.GetAreaQueryValue();
-    if (own != 0.0f)
-        return own;
-    const cAiActorClass* actorClass = unit.GetActorClass();
-    return actorClass ? actorClass->mMovingTreshold : DEFAULT_ARRIVAL_DISTANCE;
-}
-
-void SetOnePoint(cRoutePointList& list, const VisVector_cl& position)
-{
-    list.Clear();
-    cRoutePoint point;
-    point.mPosition = VisVector_cl(position.x, position.y, position.z, 1.0f);
-    (void)list.AddPoint(point);
-}
 }
 
 V_IMPLEMENT_SERIAL(cAiCircleArea, cAiArea, 0, &gSkerrowModule)
@@ -56,12 +37,6 @@ void cAiCircleArea::Serialize(VArchive& archive)
     if (!ReadShapeSizes(archive, sizes, 1))
         return;
     mRadius = sizes[0];
-}
-
-void cAiCircleArea::Snap(VisVector_cl& point) const
-{
-    if (mFollowTerrain)
-        MyGameManager::GlobalManager().SnapToGround(point);
 }
 
 bool cAiCircleArea::IsInside(const VisVector_cl& point) const
@@ -114,16 +89,8 @@ bool cAiCircleArea::GetRandomPoint(VisVector_cl& point) const
 bool cAiCircleArea::GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points,
                                     cMersenneTwister& random) const
 {
-    if (!enabled || count <= 0)
-        return true;
-    points.reserve(points.size() + static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-    {
-        const float u = random.NextFloat();
-        const float v = random.NextFloat();
-        points.push_back(RandomOffset(u, v));
-    }
-    return true;
+    return Area_AppendRandomPoints(count, enabled, points, random,
+                                   [this](float u, float v) { return RandomOffset(u, v); });
 }
 
 bool cAiCircleArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
@@ -131,8 +98,8 @@ bool cAiCircleArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointLi
     VisVector_cl point;
     (void)GetRandomPoint(point);
     point.w = 1.0f;
-    Snap(point);
-    SetOnePoint(list, point);
+    Area_Snap(*this, point);
+    Area_SetOnePoint(list, point);
     return true;
 }
 
@@ -144,7 +111,7 @@ bool cAiCircleArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, con
         return false;
     cMersenneTwister& random = cMersenneTwister::Global();
     const VisVector_cl& centre = GetPosition();
-    const float arrival = ArrivalDistance(unit);
+    const float arrival = Area_ArrivalDistance(unit);
     VisVector_cl anchor;
     float limit = mRadius * JITTER_SHARE;
     if (IsInside(goal))
@@ -165,14 +132,14 @@ bool cAiCircleArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, con
         }
         anchor = VisVector_cl(centre.x + mRadius * dx, centre.y + mRadius * dy, centre.z, 1.0f);
     }
-    Snap(anchor);
+    Area_Snap(*this, anchor);
     // The jitter only ever adds.
     const float jx = random.NextFloat() * limit;
     const float jy = random.NextFloat() * limit;
     const VisVector_cl jittered(anchor.x + jx, anchor.y + jy, anchor.z, 1.0f);
     if (Area_Distance3(from, jittered) < arrival)
         return false;
-    SetOnePoint(list, IsInside(jittered) ? jittered : anchor);
+    Area_SetOnePoint(list, IsInside(jittered) ? jittered : anchor);
     return true;
 }
 
@@ -206,7 +173,7 @@ bool cAiCircleArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPo
     else
         chosen = std::fabs(t[0]) > std::fabs(t[1]) ? 0 : 1;
     VisVector_cl point(threatPosition.x + dx * t[chosen], threatPosition.y + dy * t[chosen], centre.z, 1.0f);
-    Snap(point);
-    SetOnePoint(list, point);
+    Area_Snap(*this, point);
+    Area_SetOnePoint(list, point);
     return true;
 }

@@ -38,55 +38,17 @@ void cAiRectArea::Serialize(VArchive& archive)
 namespace
 {
 constexpr float JITTER_SHARE = 0.1f;
-constexpr float DEFAULT_ARRIVAL_DISTANCE = 30.0f;
-
-float ArrivalDistance(const cAiUnit& unit)
-{
-    const float own = unit.GetAreaQueryValue();
-    if (own != 0.0f)
-        return own;
-    const cAiActorClass* actorClass = unit.GetActorClass();
-    return actorClass ? actorClass->mMovingTreshold : DEFAULT_ARRIVAL_DISTANCE;
-}
-
-void SetOnePoint(cRoutePointList& list, const VisVector_cl& position)
-{
-    list.Clear();
-    cRoutePoint point;
-    point.mPosition = VisVector_cl(position.x, position.y, position.z, 1.0f);
-    (void)list.AddPoint(point);
-}
-}
-
-VisVector_cl cAiRectArea::ToLocal(const VisVector_cl& point) const
-{
-    VisVector_cl local = GetRotationMatrix().TransformTransposed(point - GetPosition());
-    local.w = 1.0f;
-    return local;
-}
-
-VisVector_cl cAiRectArea::ToWorld(float x, float y, float z) const
-{
-    VisVector_cl world = GetPosition() + GetRotationMatrix() * VisVector_cl(x, y, z, 0.0f);
-    world.w = 1.0f;
-    return world;
-}
-
-void cAiRectArea::Snap(VisVector_cl& point) const
-{
-    if (mFollowTerrain)
-        MyGameManager::GlobalManager().SnapToGround(point);
 }
 
 bool cAiRectArea::IsInside(const VisVector_cl& point) const
 {
-    const VisVector_cl local = ToLocal(point);
+    const VisVector_cl local = Area_ToLocal(*this, point);
     return std::fabs(local.x) < mLength && std::fabs(local.y) < mWidth;
 }
 
 bool cAiRectArea::IsInsideWithMargin(const VisVector_cl& point, float margin) const
 {
-    const VisVector_cl local = ToLocal(point);
+    const VisVector_cl local = Area_ToLocal(*this, point);
     return std::fabs(local.x) < mLength + margin && std::fabs(local.y) < mWidth + margin;
 }
 
@@ -95,23 +57,16 @@ bool cAiRectArea::GetRandomPoint(VisVector_cl& point) const
     cMersenneTwister& random = cMersenneTwister::Global();
     const float u = random.NextFloat();
     const float v = random.NextFloat();
-    point = ToWorld(mLength * (2.0f * u - 1.0f), mWidth * (2.0f * v - 1.0f), 0.0f);
+    point = Area_ToWorld(*this, mLength * (2.0f * u - 1.0f), mWidth * (2.0f * v - 1.0f), 0.0f);
     return true;
 }
 
 bool cAiRectArea::GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points,
                                   cMersenneTwister& random) const
 {
-    if (!enabled || count <= 0)
-        return true;
-    points.reserve(points.size() + static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-    {
-        const float a = random.NextFloat();
-        const float b = random.NextFloat();
-        points.push_back(ToWorld(mLength * (2.0f * a - 1.0f), mWidth * (2.0f * b - 1.0f), 0.0f));
-    }
-    return true;
+    return Area_AppendRandomPoints(count, enabled, points, random, [this](float u, float v) {
+        return Area_ToWorld(*this, mLength * (2.0f * u - 1.0f), mWidth * (2.0f * v - 1.0f), 0.0f);
+    });
 }
 
 bool cAiRectArea::GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const
@@ -121,8 +76,9 @@ bool cAiRectArea::GetNearestPointInside(const VisVector_cl& point, VisVector_cl&
         nearest = point;
         return true;
     }
-    const VisVector_cl local = ToLocal(point);
-    nearest = ToWorld(std::clamp(local.x, -mLength, mLength), std::clamp(local.y, -mWidth, mWidth), local.z);
+    const VisVector_cl local = Area_ToLocal(*this, point);
+    nearest =
+        Area_ToWorld(*this, std::clamp(local.x, -mLength, mLength), std::clamp(local.y, -mWidth, mWidth), local.z);
     return true;
 }
 
@@ -130,8 +86,8 @@ bool cAiRectArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList
 {
     VisVector_cl point;
     (void)GetRandomPoint(point);
-    Snap(point);
-    SetOnePoint(list, point);
+    Area_Snap(*this, point);
+    Area_SetOnePoint(list, point);
     return true;
 }
 
@@ -140,10 +96,11 @@ bool cAiRectArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const V
 {
     if (!Area_IsFinite3(threatPosition))
         return false;
-    const VisVector_cl threat = ToLocal(threatPosition);
-    VisVector_cl corner = ToWorld(threat.x > 0.0f ? -mLength : mLength, threat.y > 0.0f ? -mWidth : mWidth, 0.0f);
-    Snap(corner);
-    SetOnePoint(list, corner);
+    const VisVector_cl threat = Area_ToLocal(*this, threatPosition);
+    VisVector_cl corner =
+        Area_ToWorld(*this, threat.x > 0.0f ? -mLength : mLength, threat.y > 0.0f ? -mWidth : mWidth, 0.0f);
+    Area_Snap(*this, corner);
+    Area_SetOnePoint(list, corner);
     return true;
 }
 
@@ -154,7 +111,7 @@ bool cAiRectArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, const
     if (!Area_IsFinite3(goal) || !Area_IsFinite3(from))
         return false;
     cMersenneTwister& random = cMersenneTwister::Global();
-    const VisVector_cl local = ToLocal(goal);
+    const VisVector_cl local = Area_ToLocal(*this, goal);
     float jx = random.NextFloat() * JITTER_SHARE * mLength;
     float jy = random.NextFloat() * JITTER_SHARE * mWidth;
     if (spread >= 0.0f)
@@ -172,12 +129,12 @@ bool cAiRectArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, const
         y = mWidth - jy;
     else if (y < -mWidth)
         y = jy - mWidth;
-    VisVector_cl target = ToWorld(x, y, 0.0f);
-    Snap(target);
+    VisVector_cl target = Area_ToWorld(*this, x, y, 0.0f);
+    Area_Snap(*this, target);
     const float dx = target.x - from.x;
     const float dy = target.y - from.y;
     const float dz = target.z - from.z;
     // Already there: the unit stays where it stands, and that counts as an answer.
-    SetOnePoint(list, std::sqrt(dx * dx + dy * dy + dz * dz) < ArrivalDistance(unit) ? from : target);
+    Area_SetOnePoint(list, std::sqrt(dx * dx + dy * dy + dz * dz) < Area_ArrivalDistance(unit) ? from : target);
     return true;
 }

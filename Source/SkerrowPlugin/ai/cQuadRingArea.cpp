@@ -45,23 +45,9 @@ float GroundDistance(const VisVector_cl& a, const VisVector_cl& b) { return std:
 float Unit32(cMersenneTwister& random) { return static_cast<float>(random.NextUInt32() * (1.0 / 4294967296.0)); }
 }
 
-VisVector_cl cQuadRingArea::ToLocal(const VisVector_cl& point) const
-{
-    VisVector_cl local = GetRotationMatrix().TransformTransposed(point - GetPosition());
-    local.w = 1.0f;
-    return local;
-}
-
-VisVector_cl cQuadRingArea::ToWorld(float x, float y, float z) const
-{
-    VisVector_cl world = GetPosition() + GetRotationMatrix() * VisVector_cl(x, y, z, 0.0f);
-    world.w = 1.0f;
-    return world;
-}
-
 bool cQuadRingArea::IsInside(const VisVector_cl& point) const
 {
-    const VisVector_cl local = ToLocal(point);
+    const VisVector_cl local = Area_ToLocal(*this, point);
     const float x = std::fabs(local.x);
     const float y = std::fabs(local.y);
     return x < mLength && y < mWidth && (x >= mLength / mRingWidth || y >= mWidth / mRingWidth);
@@ -69,7 +55,7 @@ bool cQuadRingArea::IsInside(const VisVector_cl& point) const
 
 bool cQuadRingArea::IsInsideWithMargin(const VisVector_cl& point, float margin) const
 {
-    const VisVector_cl local = ToLocal(point);
+    const VisVector_cl local = Area_ToLocal(*this, point);
     const float x = std::fabs(local.x);
     const float y = std::fabs(local.y);
     return x < mLength + margin && y < mWidth + margin &&
@@ -83,7 +69,7 @@ bool cQuadRingArea::GetNearestPointInside(const VisVector_cl& point, VisVector_c
         nearest = point;
         return true;
     }
-    const VisVector_cl local = ToLocal(point);
+    const VisVector_cl local = Area_ToLocal(*this, point);
     const float x = std::clamp(local.x, -mLength, mLength);
     float y = std::clamp(local.y, -mWidth, mWidth);
     const float innerX = mLength / mRingWidth;
@@ -92,7 +78,7 @@ bool cQuadRingArea::GetNearestPointInside(const VisVector_cl& point, VisVector_c
         y = innerY;
     else if (std::fabs(x) < innerX && y < 0.0f && y > -innerY)
         y = -innerY;
-    nearest = ToWorld(x, y, local.z);
+    nearest = Area_ToWorld(*this, x, y, local.z);
     return true;
 }
 
@@ -106,10 +92,10 @@ void cQuadRingArea::BuildWaypoints()
 {
     const float c = (mLength + mLength / mRingWidth) * 0.5f;
     const float a = (mWidth + mWidth / mRingWidth) * 0.5f;
-    mWaypoints[0] = ToWorld(c, a, 0.0f);
-    mWaypoints[2] = ToWorld(-c, a, 0.0f);
-    mWaypoints[4] = ToWorld(-c, -a, 0.0f);
-    mWaypoints[6] = ToWorld(c, -a, 0.0f);
+    mWaypoints[0] = Area_ToWorld(*this, c, a, 0.0f);
+    mWaypoints[2] = Area_ToWorld(*this, -c, a, 0.0f);
+    mWaypoints[4] = Area_ToWorld(*this, -c, -a, 0.0f);
+    mWaypoints[6] = Area_ToWorld(*this, c, -a, 0.0f);
     for (int i = 1; i < WAYPOINT_COUNT; i += 2)
     {
         mWaypoints[i] = (mWaypoints[i - 1] + mWaypoints[(i + 1) % WAYPOINT_COUNT]) * 0.5f;
