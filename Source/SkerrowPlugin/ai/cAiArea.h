@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "Vision/VColorRef.h"
@@ -53,9 +54,9 @@ public:
     void OnDeserializationCallback() override;
 
 protected:
-    // Reads the sizes of a shape's own record; a size that is not a number drops the
-    // record (archive error). False when nothing may be taken from the archive.
-    [[nodiscard]] bool ReadShapeSizes(VArchive& archive, float* sizes, int count) const;
+    // Writes the sizes of a shape's own record in order, or reads them; a size that is not a
+    // number drops the record (archive error). False when nothing was taken from the archive.
+    bool SerializeShapeSizes(VArchive& archive, std::initializer_list<float*> sizes);
 
 public:
 

@@ -28,15 +28,7 @@ V_END_VAR_TABLE
 void cAiCircleArea::Serialize(VArchive& archive)
 {
     cAiArea::Serialize(archive);
-    if (archive.IsSaving())
-    {
-        archive << mRadius;
-        return;
-    }
-    float sizes[1] = {};
-    if (!ReadShapeSizes(archive, sizes, 1))
-        return;
-    mRadius = sizes[0];
+    (void)SerializeShapeSizes(archive, {&mRadius});
 }
 
 bool cAiCircleArea::IsInside(const VisVector_cl& point) const

@@ -26,18 +26,7 @@ V_END_VAR_TABLE
 void cAiCrossArea::Serialize(VArchive& archive)
 {
     cAiArea::Serialize(archive);
-    if (archive.IsSaving())
-    {
-        archive << mLength << mWidth << mLength2 << mWidth2;
-        return;
-    }
-    float sizes[4] = {};
-    if (!ReadShapeSizes(archive, sizes, 4))
-        return;
-    mLength = sizes[0];
-    mWidth = sizes[1];
-    mLength2 = sizes[2];
-    mWidth2 = sizes[3];
+    (void)SerializeShapeSizes(archive, {&mLength, &mWidth, &mLength2, &mWidth2});
 }
 
 namespace

@@ -23,16 +23,7 @@ V_END_VAR_TABLE
 void cAiRectArea::Serialize(VArchive& archive)
 {
     cAiArea::Serialize(archive);
-    if (archive.IsSaving())
-    {
-        archive << mLength << mWidth;
-        return;
-    }
-    float sizes[2] = {};
-    if (!ReadShapeSizes(archive, sizes, 2))
-        return;
-    mLength = sizes[0];
-    mWidth = sizes[1];
+    (void)SerializeShapeSizes(archive, {&mLength, &mWidth});
 }
 
 namespace

@@ -21,16 +21,7 @@ V_END_VAR_TABLE
 void cCircleRingArea::Serialize(VArchive& archive)
 {
     cAiArea::Serialize(archive);
-    if (archive.IsSaving())
-    {
-        archive << mRadiusOuter << mRadiusInner;
-        return;
-    }
-    float sizes[2] = {};
-    if (!ReadShapeSizes(archive, sizes, 2))
-        return;
-    mRadiusOuter = sizes[0];
-    mRadiusInner = sizes[1];
+    (void)SerializeShapeSizes(archive, {&mRadiusOuter, &mRadiusInner});
 }
 
 namespace

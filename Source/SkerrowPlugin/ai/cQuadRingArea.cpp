@@ -23,19 +23,8 @@ V_END_VAR_TABLE
 void cQuadRingArea::Serialize(VArchive& archive)
 {
     cAiArea::Serialize(archive);
-    if (archive.IsSaving())
-    {
-        archive << mRingWidth << mLength << mWidth;
+    if (SerializeShapeSizes(archive, {&mRingWidth, &mLength, &mWidth}))
         BuildWaypoints();
-        return;
-    }
-    float sizes[3] = {};
-    if (!ReadShapeSizes(archive, sizes, 3))
-        return;
-    mRingWidth = sizes[0];
-    mLength = sizes[1];
-    mWidth = sizes[2];
-    BuildWaypoints();
 }
 
 namespace
