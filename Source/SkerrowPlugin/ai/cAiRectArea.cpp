@@ -3,7 +3,6 @@
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
 #include "ai/AreaGeometry.h"
-#include "ai/cAiActorClass.h"
 #include "ai/cAiUnit.h"
 #include "ai/cRoutePointList.h"
 #include "core/cMersenneTwister.h"

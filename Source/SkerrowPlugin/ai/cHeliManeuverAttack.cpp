@@ -1,10 +1,8 @@
 #include "ai/cHeliManeuverAttack.h"
 
 #include "MyGameManager.h"
-#include "ai/cAiActorClass.h"
 #include "ai/cAiUnit.h"
 #include "ai/cHeliAI.h"
-#include "ai/cHeliClass.h"
 #include "ai/cHeliDriver.h"
 #include "ai/cHeliManeuver.h"
 #include "core/cMersenneTwister.h"
