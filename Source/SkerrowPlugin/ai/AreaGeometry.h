@@ -5,17 +5,11 @@
 #include <cmath>
 #include <vector>
 
-class cAiArea;
 class cAiUnit;
 class cRoutePointList;
 
-// Distances, frames and one-point plans the area shapes share.
+// Distances, checks and one-point plans the area shapes share.
 
-// The shape's own frame: centred on the area's position and turned with it; w 1.
-VisVector_cl Area_ToLocal(const cAiArea& area, const VisVector_cl& point);
-VisVector_cl Area_ToWorld(const cAiArea& area, float x, float y, float z);
-// Onto the ground when the area follows the terrain.
-void Area_Snap(const cAiArea& area, VisVector_cl& point);
 // The unit's own arrival distance when it has one, else its class's.
 float Area_ArrivalDistance(const cAiUnit& unit);
 // Empties the list, then adds the position (w 1).

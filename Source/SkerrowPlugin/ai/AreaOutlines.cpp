@@ -1,4 +1,3 @@
-#include "ai/AreaGeometry.h"
 #include "ai/cAiCircleArea.h"
 #include "ai/cAiCrossArea.h"
 #include "ai/cAiRectArea.h"
@@ -79,15 +78,15 @@ void cCircleRingArea::DebugRender()
 void cAiRectArea::DebugRender()
 {
     if (OutlinesOn())
-        DrawRectangle(*this, mLength, mWidth, [this](float x, float y) { return Area_ToWorld(*this, x, y, 0.0f); });
+        DrawRectangle(*this, mLength, mWidth, [this](float x, float y) { return ToWorld(x, y, 0.0f); });
 }
 
 void cAiCrossArea::DebugRender()
 {
     if (!OutlinesOn())
         return;
-    DrawRectangle(*this, mLength, mWidth, [this](float x, float y) { return Area_ToWorld(*this, x, y, 0.0f); });
-    DrawRectangle(*this, mLength2, mWidth2, [this](float x, float y) { return Area_ToWorld(*this, x, y, 0.0f); });
+    DrawRectangle(*this, mLength, mWidth, [this](float x, float y) { return ToWorld(x, y, 0.0f); });
+    DrawRectangle(*this, mLength2, mWidth2, [this](float x, float y) { return ToWorld(x, y, 0.0f); });
 }
 
 void cQuadRingArea::DebugRender()
@@ -101,8 +100,8 @@ void cQuadRingArea::DebugRender()
     {
         const float l = mLength / shrink;
         const float w = mWidth / shrink;
-        const VisVector_cl corners[4] = {Area_ToWorld(*this, l, w, 0.0f), Area_ToWorld(*this, -l, w, 0.0f),
-                                         Area_ToWorld(*this, -l, -w, 0.0f), Area_ToWorld(*this, l, -w, 0.0f)};
+        const VisVector_cl corners[4] = {ToWorld(l, w, 0.0f), ToWorld(-l, w, 0.0f), ToWorld(-l, -w, 0.0f),
+                                         ToWorld(l, -w, 0.0f)};
         for (int i = 0; i < 4; ++i)
             manager.DrawGroundLine(corners[i], corners[(i + 1) % 4], QUAD_RING_SIDE_SEGMENTS, follow,
                                    mDebugDisplayColor, mHeightTreshold);

@@ -1,5 +1,6 @@
 #include "ai/cAiArea.h"
 
+#include "MyGameManager.h"
 #include "SkerrowModule.h"
 #include "ai/cAiUnit.h"
 #include "ai/cUnitRegistry.h"
@@ -239,4 +240,24 @@ bool cAiArea::SerializeShapeSizes(VArchive& archive, std::initializer_list<float
         if (i < count)
             *size = read[i++];
     return true;
+}
+
+VisVector_cl cAiArea::ToLocal(const VisVector_cl& point) const
+{
+    VisVector_cl local = GetRotationMatrix().TransformTransposed(point - GetPosition());
+    local.w = 1.0f;
+    return local;
+}
+
+VisVector_cl cAiArea::ToWorld(float x, float y, float z) const
+{
+    VisVector_cl world = GetPosition() + GetRotationMatrix() * VisVector_cl(x, y, z, 0.0f);
+    world.w = 1.0f;
+    return world;
+}
+
+void cAiArea::Snap(VisVector_cl& point) const
+{
+    if (mFollowTerrain)
+        MyGameManager::GlobalManager().SnapToGround(point);
 }

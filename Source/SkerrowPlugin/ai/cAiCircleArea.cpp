@@ -89,7 +89,7 @@ bool cAiCircleArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointLi
     VisVector_cl point;
     (void)GetRandomPoint(point);
     point.w = 1.0f;
-    Area_Snap(*this, point);
+    Snap(point);
     Area_SetOnePoint(list, point);
     return true;
 }
@@ -123,7 +123,7 @@ bool cAiCircleArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, con
         }
         anchor = VisVector_cl(centre.x + mRadius * dx, centre.y + mRadius * dy, centre.z, 1.0f);
     }
-    Area_Snap(*this, anchor);
+    Snap(anchor);
     // The jitter only ever adds.
     const float jx = random.NextFloat() * limit;
     const float jy = random.NextFloat() * limit;
@@ -164,7 +164,7 @@ bool cAiCircleArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPo
     else
         chosen = std::fabs(t[0]) > std::fabs(t[1]) ? 0 : 1;
     VisVector_cl point(threatPosition.x + dx * t[chosen], threatPosition.y + dy * t[chosen], centre.z, 1.0f);
-    Area_Snap(*this, point);
+    Snap(point);
     Area_SetOnePoint(list, point);
     return true;
 }

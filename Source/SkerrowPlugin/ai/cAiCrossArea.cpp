@@ -57,7 +57,7 @@ float Squared(const VisVector_cl& v) { return v.x * v.x + v.y * v.y + v.z * v.z;
 
 int cAiCrossArea::GetBarMask(const VisVector_cl& point) const
 {
-    const VisVector_cl local = Area_ToLocal(*this, point);
+    const VisVector_cl local = ToLocal(point);
     int mask = 0;
     if (std::fabs(local.x) < mLength && std::fabs(local.y) < mWidth)
         mask |= 1;
@@ -70,7 +70,7 @@ bool cAiCrossArea::IsInside(const VisVector_cl& point) const { return GetBarMask
 
 bool cAiCrossArea::IsInsideWithMargin(const VisVector_cl& point, float margin) const
 {
-    const VisVector_cl local = Area_ToLocal(*this, point);
+    const VisVector_cl local = ToLocal(point);
     const float x = std::fabs(Shrink(local.x, margin));
     const float y = std::fabs(Shrink(local.y, margin));
     return (x < mLength && y < mWidth) || (x < mLength2 && y < mWidth2);
@@ -84,7 +84,7 @@ bool cAiCrossArea::GetRandomPoint(VisVector_cl& point) const
     const float v = random.NextFloat();
     const float length = second ? mLength2 : mLength;
     const float width = second ? mWidth2 : mWidth;
-    point = Area_ToWorld(*this, length * (2.0f * u - 1.0f), width * (2.0f * v - 1.0f), 0.0f);
+    point = ToWorld(length * (2.0f * u - 1.0f), width * (2.0f * v - 1.0f), 0.0f);
     return true;
 }
 
@@ -95,12 +95,12 @@ bool cAiCrossArea::GetNearestPointInside(const VisVector_cl& point, VisVector_cl
         nearest = point;
         return true;
     }
-    const VisVector_cl local = Area_ToLocal(*this, point);
+    const VisVector_cl local = ToLocal(point);
     const VisVector_cl first(std::clamp(local.x, -mLength, mLength), std::clamp(local.y, -mWidth, mWidth), local.z);
     const VisVector_cl second(std::clamp(local.x, -mLength2, mLength2), std::clamp(local.y, -mWidth2, mWidth2), local.z);
     const bool takeFirst = Squared(first - local) < Squared(second - local);
     const VisVector_cl& chosen = takeFirst ? first : second;
-    nearest = Area_ToWorld(*this, chosen.x, chosen.y, chosen.z);
+    nearest = ToWorld(chosen.x, chosen.y, chosen.z);
     return true;
 }
 
@@ -108,8 +108,8 @@ VisVector_cl cAiCrossArea::GetCrossingPoint(const VisVector_cl& a, const VisVect
 {
     const float hx = mWidth * 0.5f;
     const float hy = mLength2 * 0.5f;
-    const VisVector_cl quarters[4] = {Area_ToWorld(*this, hx, hy, 0.0f), Area_ToWorld(*this, hx, -hy, 0.0f),
-                                      Area_ToWorld(*this, -hx, -hy, 0.0f), Area_ToWorld(*this, -hx, hy, 0.0f)};
+    const VisVector_cl quarters[4] = {ToWorld(hx, hy, 0.0f), ToWorld(hx, -hy, 0.0f), ToWorld(-hx, -hy, 0.0f),
+                                      ToWorld(-hx, hy, 0.0f)};
     int best = 0;
     float bestSquared = 0.0f;
     for (int i = 0; i < 4; ++i)
@@ -155,10 +155,10 @@ void cAiCrossArea::ApplyEditorScale(const VisVector_cl& scale)
 void cAiCrossArea::GetArmEnds(VisVector_cl (&ends)[4]) const
 {
     const float c = 2.0f * cMersenneTwister::Global().NextFloat() - 1.0f;
-    ends[0] = Area_ToWorld(*this, mWidth * c, mLength, 0.0f);
-    ends[1] = Area_ToWorld(*this, mWidth * c, -mLength, 0.0f);
-    ends[2] = Area_ToWorld(*this, mWidth2, mLength2 * c, 0.0f);
-    ends[3] = Area_ToWorld(*this, -mWidth2, mLength2 * c, 0.0f);
+    ends[0] = ToWorld(mWidth * c, mLength, 0.0f);
+    ends[1] = ToWorld(mWidth * c, -mLength, 0.0f);
+    ends[2] = ToWorld(mWidth2, mLength2 * c, 0.0f);
+    ends[3] = ToWorld(-mWidth2, mLength2 * c, 0.0f);
 }
 
 void cAiCrossArea::PlanTo(const VisVector_cl& from, VisVector_cl target, cRoutePointList& list) const
@@ -168,10 +168,10 @@ void cAiCrossArea::PlanTo(const VisVector_cl& from, VisVector_cl target, cRouteP
     if (fromMask != targetMask && fromMask != 3 && targetMask != 3)
     {
         VisVector_cl via = GetCrossingPoint(from, target);
-        Area_Snap(*this, via);
+        Snap(via);
         AddPoint(list, via);
     }
-    Area_Snap(*this, target);
+    Snap(target);
     AddPoint(list, target);
 }
 

@@ -32,13 +32,13 @@ constexpr float JITTER_SHARE = 0.1f;
 
 bool cAiRectArea::IsInside(const VisVector_cl& point) const
 {
-    const VisVector_cl local = Area_ToLocal(*this, point);
+    const VisVector_cl local = ToLocal(point);
     return std::fabs(local.x) < mLength && std::fabs(local.y) < mWidth;
 }
 
 bool cAiRectArea::IsInsideWithMargin(const VisVector_cl& point, float margin) const
 {
-    const VisVector_cl local = Area_ToLocal(*this, point);
+    const VisVector_cl local = ToLocal(point);
     return std::fabs(local.x) < mLength + margin && std::fabs(local.y) < mWidth + margin;
 }
 
@@ -47,7 +47,7 @@ bool cAiRectArea::GetRandomPoint(VisVector_cl& point) const
     cMersenneTwister& random = cMersenneTwister::Global();
     const float u = random.NextFloat();
     const float v = random.NextFloat();
-    point = Area_ToWorld(*this, mLength * (2.0f * u - 1.0f), mWidth * (2.0f * v - 1.0f), 0.0f);
+    point = ToWorld(mLength * (2.0f * u - 1.0f), mWidth * (2.0f * v - 1.0f), 0.0f);
     return true;
 }
 
@@ -55,7 +55,7 @@ bool cAiRectArea::GetRandomPoints(int count, bool enabled, std::vector<VisVector
                                   cMersenneTwister& random) const
 {
     return Area_AppendRandomPoints(count, enabled, points, random, [this](float u, float v) {
-        return Area_ToWorld(*this, mLength * (2.0f * u - 1.0f), mWidth * (2.0f * v - 1.0f), 0.0f);
+        return ToWorld(mLength * (2.0f * u - 1.0f), mWidth * (2.0f * v - 1.0f), 0.0f);
     });
 }
 
@@ -66,9 +66,8 @@ bool cAiRectArea::GetNearestPointInside(const VisVector_cl& point, VisVector_cl&
         nearest = point;
         return true;
     }
-    const VisVector_cl local = Area_ToLocal(*this, point);
-    nearest =
-        Area_ToWorld(*this, std::clamp(local.x, -mLength, mLength), std::clamp(local.y, -mWidth, mWidth), local.z);
+    const VisVector_cl local = ToLocal(point);
+    nearest = ToWorld(std::clamp(local.x, -mLength, mLength), std::clamp(local.y, -mWidth, mWidth), local.z);
     return true;
 }
 
@@ -76,7 +75,7 @@ bool cAiRectArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList
 {
     VisVector_cl point;
     (void)GetRandomPoint(point);
-    Area_Snap(*this, point);
+    Snap(point);
     Area_SetOnePoint(list, point);
     return true;
 }
@@ -86,10 +85,9 @@ bool cAiRectArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const V
 {
     if (!Area_IsFinite3(threatPosition))
         return false;
-    const VisVector_cl threat = Area_ToLocal(*this, threatPosition);
-    VisVector_cl corner =
-        Area_ToWorld(*this, threat.x > 0.0f ? -mLength : mLength, threat.y > 0.0f ? -mWidth : mWidth, 0.0f);
-    Area_Snap(*this, corner);
+    const VisVector_cl threat = ToLocal(threatPosition);
+    VisVector_cl corner = ToWorld(threat.x > 0.0f ? -mLength : mLength, threat.y > 0.0f ? -mWidth : mWidth, 0.0f);
+    Snap(corner);
     Area_SetOnePoint(list, corner);
     return true;
 }
@@ -101,7 +99,7 @@ bool cAiRectArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, const
     if (!Area_IsFinite3(goal) || !Area_IsFinite3(from))
         return false;
     cMersenneTwister& random = cMersenneTwister::Global();
-    const VisVector_cl local = Area_ToLocal(*this, goal);
+    const VisVector_cl local = ToLocal(goal);
     float jx = random.NextFloat() * JITTER_SHARE * mLength;
     float jy = random.NextFloat() * JITTER_SHARE * mWidth;
     if (spread >= 0.0f)
@@ -119,8 +117,8 @@ bool cAiRectArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, const
         y = mWidth - jy;
     else if (y < -mWidth)
         y = jy - mWidth;
-    VisVector_cl target = Area_ToWorld(*this, x, y, 0.0f);
-    Area_Snap(*this, target);
+    VisVector_cl target = ToWorld(x, y, 0.0f);
+    Snap(target);
     const float dx = target.x - from.x;
     const float dy = target.y - from.y;
     const float dz = target.z - from.z;

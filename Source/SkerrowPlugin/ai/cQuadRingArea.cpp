@@ -36,7 +36,7 @@ float Unit32(cMersenneTwister& random) { return static_cast<float>(random.NextUI
 
 bool cQuadRingArea::IsInside(const VisVector_cl& point) const
 {
-    const VisVector_cl local = Area_ToLocal(*this, point);
+    const VisVector_cl local = ToLocal(point);
     const float x = std::fabs(local.x);
     const float y = std::fabs(local.y);
     return x < mLength && y < mWidth && (x >= mLength / mRingWidth || y >= mWidth / mRingWidth);
@@ -44,7 +44,7 @@ bool cQuadRingArea::IsInside(const VisVector_cl& point) const
 
 bool cQuadRingArea::IsInsideWithMargin(const VisVector_cl& point, float margin) const
 {
-    const VisVector_cl local = Area_ToLocal(*this, point);
+    const VisVector_cl local = ToLocal(point);
     const float x = std::fabs(local.x);
     const float y = std::fabs(local.y);
     return x < mLength + margin && y < mWidth + margin &&
@@ -58,7 +58,7 @@ bool cQuadRingArea::GetNearestPointInside(const VisVector_cl& point, VisVector_c
         nearest = point;
         return true;
     }
-    const VisVector_cl local = Area_ToLocal(*this, point);
+    const VisVector_cl local = ToLocal(point);
     const float x = std::clamp(local.x, -mLength, mLength);
     float y = std::clamp(local.y, -mWidth, mWidth);
     const float innerX = mLength / mRingWidth;
@@ -67,7 +67,7 @@ bool cQuadRingArea::GetNearestPointInside(const VisVector_cl& point, VisVector_c
         y = innerY;
     else if (std::fabs(x) < innerX && y < 0.0f && y > -innerY)
         y = -innerY;
-    nearest = Area_ToWorld(*this, x, y, local.z);
+    nearest = ToWorld(x, y, local.z);
     return true;
 }
 
@@ -81,10 +81,10 @@ void cQuadRingArea::BuildWaypoints()
 {
     const float c = (mLength + mLength / mRingWidth) * 0.5f;
     const float a = (mWidth + mWidth / mRingWidth) * 0.5f;
-    mWaypoints[0] = Area_ToWorld(*this, c, a, 0.0f);
-    mWaypoints[2] = Area_ToWorld(*this, -c, a, 0.0f);
-    mWaypoints[4] = Area_ToWorld(*this, -c, -a, 0.0f);
-    mWaypoints[6] = Area_ToWorld(*this, c, -a, 0.0f);
+    mWaypoints[0] = ToWorld(c, a, 0.0f);
+    mWaypoints[2] = ToWorld(-c, a, 0.0f);
+    mWaypoints[4] = ToWorld(-c, -a, 0.0f);
+    mWaypoints[6] = ToWorld(c, -a, 0.0f);
     for (int i = 1; i < WAYPOINT_COUNT; i += 2)
     {
         mWaypoints[i] = (mWaypoints[i - 1] + mWaypoints[(i + 1) % WAYPOINT_COUNT]) * 0.5f;
