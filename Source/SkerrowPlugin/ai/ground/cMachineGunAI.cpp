@@ -297,6 +297,29 @@ void cMachineGunAI::SetupFsmComponents()
 
 // Vehicles.
 
+namespace
+{
+// The soldier's vehicle record (made when it has none) takes the vehicle and the state, and
+// holds the behaviour back.
+void StartVehicleRecord(cMachineGunAI& soldier, cAiUnit* vehicle, int32_t state)
+{
+    cEnterVehicleComponentManager& manager = cEnterVehicleComponentManager::Instance();
+    int32_t& slot = *soldier.GetEnterVehicleSlot();
+    if (!soldier.HasEnterVehicleRecord())
+        slot = manager.Add(&soldier);
+    cEnterVehicleComponent* record = manager.Find(slot, &soldier);
+    if (!record)
+    {
+        // A full manager: the soldier goes on as it was.
+        soldier.SetupFsmComponents();
+        return;
+    }
+    record->mVehicle.Set(vehicle);
+    record->mState = state;
+    soldier.PauseStateMachine();
+}
+}
+
 void cMachineGunAI::StartEnterVehicle(cAiUnit* vehicle)
 {
     if (!vehicle || !vehicle->IsAlive())
@@ -306,18 +329,7 @@ void cMachineGunAI::StartEnterVehicle(cAiUnit* vehicle)
     RemoveSoldierTransportRecord(false);
     if (HasEnterVehicleRecord())
         return;
-    cEnterVehicleComponentManager& manager = cEnterVehicleComponentManager::Instance();
-    mEnterVehicleSlot = manager.Add(this);
-    cEnterVehicleComponent* record = manager.Find(mEnterVehicleSlot, this);
-    if (!record)
-    {
-        // A full manager: the soldier goes on as it was.
-        SetupFsmComponents();
-        return;
-    }
-    record->mVehicle.Set(vehicle);
-    record->mState = 0;
-    PauseStateMachine();
+    StartVehicleRecord(*this, vehicle, 0);
 }
 
 void cMachineGunAI::StartLeaveVehicle(cAiUnit* vehicle)
@@ -328,18 +340,7 @@ void cMachineGunAI::StartLeaveVehicle(cAiUnit* vehicle)
     RemoveCivilRecord(false);
     RemoveSoldierRecord(false);
     RemoveSoldierTransportRecord(false);
-    cEnterVehicleComponentManager& manager = cEnterVehicleComponentManager::Instance();
-    if (!HasEnterVehicleRecord())
-        mEnterVehicleSlot = manager.Add(this);
-    cEnterVehicleComponent* record = manager.Find(mEnterVehicleSlot, this);
-    if (!record)
-    {
-        SetupFsmComponents();
-        return;
-    }
-    record->mVehicle.Set(vehicle);
-    record->mState = cEnterVehicleComponent::STATE_LEAVE;
-    PauseStateMachine();
+    StartVehicleRecord(*this, vehicle, cEnterVehicleComponent::STATE_LEAVE);
 }
 
 void cMachineGunAI::FinishVehicleUse()

@@ -1,5 +1,6 @@
 #include "ai/ground/cTankClass.h"
 
+#include "ai/units/ClassSettings.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -11,19 +12,6 @@ namespace
 {
 constexpr float PI = 3.14159265358979f;
 
-void ReadCurve(const cSettingsGroup& group, const char* key, cControlCurve& curve)
-{
-    float points[cControlCurve::POINT_COUNT];
-    for (int i = 0; i < cControlCurve::POINT_COUNT; ++i)
-        points[i] = curve.GetPointPercent(i);
-    if (!group.GetFloatArray11(key, points))
-        return;
-    for (float& point : points)
-        if (!std::isfinite(point))
-            point = 100.0f;
-    curve = cControlCurve(points);
-}
-
 void ReadFloat(const cSettingsGroup& group, const char* key, float& field) { (void)group.GetFloat(key, &field); }
 void ReadBool(const cSettingsGroup& group, const char* key, bool& field) { (void)group.GetBool(key, &field); }
 
@@ -33,14 +21,6 @@ void ReadAngle(const cSettingsGroup& group, const char* key, float& radians)
     if (group.GetFloat(key, &degrees))
         radians = TankClass_Radians(degrees);
 }
-
-void ReadEngineSound(const cSettingsGroup& group, const char* key, cSoundTemplate& sound)
-{
-    const char* name = group.GetString(key);
-    if (name[0] != '\0')
-        sound.SetEventName(name);
-}
-
 
 const float LINEAR_POINTS[cControlCurve::POINT_COUNT] = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
 const float FULL_POINTS[cControlCurve::POINT_COUNT] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
@@ -84,10 +64,10 @@ void cTankClass::Load(cSettingsDatabase& settings)
     ReadFloat(group, "mClimbAngleFastMul", mClimbAngleFastMul);
     ReadFloat(group, "mHeightAddOn", mHeightAddOn);
     (void)group.GetVector3("mBodySwing", &mBodySwing);
-    ReadCurve(group, "mSpeedTurnCurve", mSpeedTurnCurve);
+    ClassSettings_ReadCurve(group, "mSpeedTurnCurve", mSpeedTurnCurve, true);
     ReadFloat(group, "mFrontWheelTurnSpeed", mFrontWheelTurnSpeed);
     ReadFloat(group, "mRearWheelTurnSpeed", mRearWheelTurnSpeed);
-    ReadCurve(group, "mTurnDefinedMaxSpeed", mTurnDefinedMaxSpeed);
+    ClassSettings_ReadCurve(group, "mTurnDefinedMaxSpeed", mTurnDefinedMaxSpeed, true);
     ReadAngle(group, "mAccelTurnAddon", mAccelTurnAddon);
     if (mAccelTurnAddon < 0.0f)
         mAccelTurnAddon = 0.0f;
@@ -103,8 +83,8 @@ void cTankClass::Load(cSettingsDatabase& settings)
     ReadFloat(group, "mUnderWaterHeight", mUnderWaterHeight);
     mRelativeControl = true;
     ReadBool(group, "mRelativeControl", mRelativeControl);
-    ReadEngineSound(group, "Engine1P", mEngineSound1P);
-    ReadEngineSound(group, "Engine3P", mEngineSound3P);
+    ClassSettings_ReadEngineSound(group, "Engine1P", mEngineSound1P);
+    ClassSettings_ReadEngineSound(group, "Engine3P", mEngineSound3P);
     mEngineRPMMin = 1000.0f;
     ReadFloat(group, "EngineRPMMin", mEngineRPMMin);
     mEngineRPMMax = 1750.0f;

@@ -1,28 +1,12 @@
 #include "ai/heli/cHeliClass.h"
 
+#include "ai/units/ClassSettings.h"
 #include "core/DebugLog.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 
 namespace
 {
-void ReadCurve(const cSettingsGroup& group, const char* key, cControlCurve& curve)
-{
-    float points[cControlCurve::POINT_COUNT];
-    for (int i = 0; i < cControlCurve::POINT_COUNT; ++i)
-        points[i] = curve.GetPointPercent(i);
-    if (!group.GetFloatArray11(key, points))
-        return;
-    curve = cControlCurve(points);
-}
-
-void ReadEngineSound(const cSettingsGroup& group, const char* key, cSoundTemplate& sound)
-{
-    const char* name = group.GetString(key);
-    if (name[0] != '\0')
-        sound.SetEventName(name);
-}
-
 // The flight model divides by these; a zero or negative one would give infinite speeds.
 bool RaiseToOne(float& value, const char* settingsKey, const char* what)
 {
@@ -114,10 +98,10 @@ void cHeliClass::LoadTiltGroup(const cSettingsGroup& group)
     (void)group.GetVector3("mCameraCorrectionLastWeight", &mCameraCorrectionLastWeight);
     (void)group.GetFloat("mCameraCorrectionXCorrection", &mCameraCorrectionXCorrection);
     (void)group.GetFloat("mGfxSlideRotIgnoreWithTurnRatio", &mGfxSlideRotIgnoreWithTurnRatio);
-    ReadCurve(group, "mGfxFwdRotationCurve", mGfxFwdRotationCurve);
-    ReadCurve(group, "mGfxSlideRotationCurve", mGfxSlideRotationCurve);
-    ReadCurve(group, "mGfxTurnRotationCurve", mGfxTurnRotationCurve);
-    ReadCurve(group, "mGfxTurnRotationSpeedCurve", mGfxTurnRotationSpeedCurve);
+    ClassSettings_ReadCurve(group, "mGfxFwdRotationCurve", mGfxFwdRotationCurve, false);
+    ClassSettings_ReadCurve(group, "mGfxSlideRotationCurve", mGfxSlideRotationCurve, false);
+    ClassSettings_ReadCurve(group, "mGfxTurnRotationCurve", mGfxTurnRotationCurve, false);
+    ClassSettings_ReadCurve(group, "mGfxTurnRotationSpeedCurve", mGfxTurnRotationSpeedCurve, false);
     (void)group.GetFloat("mGfxRotationFwdMultiplier", &mGfxRotationFwdMultiplier);
     (void)group.GetFloat("mBreakRotationMultiplier", &mBreakRotationMultiplier);
 }
@@ -151,8 +135,8 @@ void cHeliClass::LoadMiscGroup(const cSettingsGroup& group)
     (void)group.GetBool("mAirplaneLike", &mAirplaneLike);
     (void)group.GetFloat("mDustEffectOffset", &mDustEffectOffset);
     (void)group.GetFloat("mDustEffectRotorOffset", &mDustEffectRotorOffset);
-    ReadEngineSound(group, "Engine1P", mEngineSound1P);
-    ReadEngineSound(group, "Engine3P", mEngineSound3P);
+    ClassSettings_ReadEngineSound(group, "Engine1P", mEngineSound1P);
+    ClassSettings_ReadEngineSound(group, "Engine3P", mEngineSound3P);
     (void)group.GetFloat("mEngineRPM_ExtraFrequency", &mEngineRPM_ExtraFrequency);
     (void)group.GetFloat("mEngineRPM_ExtraAmplitude", &mEngineRPM_ExtraAmplitude);
     // A reload without the key turns the sound back on.

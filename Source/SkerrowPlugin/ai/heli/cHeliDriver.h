@@ -402,6 +402,9 @@ public:
 private:
     void SaveLandingGroup();
     void ScriptedAcceleration(const VisVector_cl& v);
+    // The acceleration gain and the commanded acceleration's change rates (ground plane,
+    // vertical); a load on the winch cuts the gain and the ground-plane rate.
+    void GetAccelGains(float& gain, float& changeXY, float& change) const;
     void ScriptedTilt(float wantedRate, float turnMax);
     cSway mSway;
     cDisturbance mDisturbance;

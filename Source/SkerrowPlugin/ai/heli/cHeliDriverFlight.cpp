@@ -29,6 +29,19 @@ struct cSector
 };
 }
 
+void cHeliDriver::GetAccelGains(float& gain, float& changeXY, float& change) const
+{
+    const cHeliClass& c = *GetHeliClass();
+    gain = c.TargetAccelPerSpeedDiff * mAccelFactor;
+    change = c.MaxAccelChangePercentPerSec * mAccelFactor;
+    changeXY = change;
+    if (mHeli && mHeli->GetWinchedEntity())
+    {
+        gain *= mWinchAccelMul;
+        changeXY *= mWinchAccelMul;
+    }
+}
+
 void cHeliDriver::FlyFree()
 {
     const cHeliClass& c = *GetHeliClass();
@@ -73,14 +86,10 @@ void cHeliDriver::FlyFree()
         mTargetVelocity[i] = (1.0f - w) * target[i] + w * mTargetVelocity[i];
     }
 
-    float gain = c.TargetAccelPerSpeedDiff * mAccelFactor;
-    const float change = c.MaxAccelChangePercentPerSec * mAccelFactor;
-    float changeXY = change;
-    if (mHeli && mHeli->GetWinchedEntity())
-    {
-        gain *= mWinchAccelMul;
-        changeXY *= mWinchAccelMul;
-    }
+    float gain = 0.0f;
+    float changeXY = 0.0f;
+    float change = 0.0f;
+    GetAccelGains(gain, changeXY, change);
     const VisVector_cl diff(target.x - mLocalVelocity.x, target.y - mLocalVelocity.y, target.z - mLocalVelocity.z,
                             1.0f);
     const float sinkMax = 400.0f * mCeilingFactor + mMaxAccel.z;

@@ -171,15 +171,10 @@ void cHeliDriver::PilotLanding()
 
 void cHeliDriver::ScriptedAcceleration(const VisVector_cl& v)
 {
-    const cHeliClass& c = *GetHeliClass();
-    float gain = c.TargetAccelPerSpeedDiff * mAccelFactor;
-    const float change = c.MaxAccelChangePercentPerSec * mAccelFactor;
-    float changeXY = change;
-    if (mHeli && mHeli->GetWinchedEntity())
-    {
-        gain *= mWinchAccelMul;
-        changeXY *= mWinchAccelMul;
-    }
+    float gain = 0.0f;
+    float changeXY = 0.0f;
+    float change = 0.0f;
+    GetAccelGains(gain, changeXY, change);
     for (int i = 0; i < 3; ++i)
     {
         const float diff = v[i] - mLocalVelocity[i];

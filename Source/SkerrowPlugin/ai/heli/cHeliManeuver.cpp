@@ -4,6 +4,7 @@
 #include "ai/units/cAiActorClass.h"
 #include "ai/units/cAiUnit.h"
 #include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliClass.h"
 #include "ai/heli/cHeliDriver.h"
 #include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
@@ -20,15 +21,6 @@ namespace
 constexpr float DT = cDriver::STEP_SECONDS;
 
 float Rand() { return cMersenneTwister::Global().NextFloat(); }
-
-// The target of the unit's weapon set: its selected weapon's, else the unit's own.
-cRefTargetEntity* WeaponTarget(const cAiUnit& unit, bool primary)
-{
-    const cWeapon* weapon = unit.GetWeapons().GetSet(primary).mSelectedWeapons[0];
-    if (weapon && weapon->GetTarget())
-        return weapon->GetTarget();
-    return primary ? unit.GetTargetEntity() : nullptr;
-}
 
 void ReadControl4(const cSettingsGroup& group, const char* key, float (&out)[4], bool* present = nullptr)
 {
@@ -89,6 +81,43 @@ const cSettingsGroup* cHeliManeuver::FindSettings() const
     return settings ? &settings->GetGroup(mSettingsName.AsChar()) : nullptr;
 }
 
+const cSettingsGroup* cHeliManeuver::NameSettings(const char* settingsName)
+{
+    cHeliManeuver::Configure(settingsName);
+    return FindSettings();
+}
+
+bool cHeliManeuver::Reconfigure()
+{
+    if (mSettingsName.IsEmpty())
+        return false;
+    const VString name = mSettingsName;   // a copy: Configure assigns the stored name from it
+    Configure(name.AsChar());
+    return true;
+}
+
+void cHeliManeuver::ReadFloats(const cSettingsGroup& group, std::initializer_list<cFloatSetting> settings)
+{
+    for (const cFloatSetting& setting : settings)
+        (void)group.GetFloat(setting.mKey, setting.mField);
+}
+
+cRefTargetEntity* cHeliManeuver::WeaponTarget(const cAiUnit& unit, bool primary)
+{
+    const cWeapon* weapon = unit.GetWeapons().GetSet(primary).mSelectedWeapons[0];
+    if (weapon && weapon->GetTarget())
+        return weapon->GetTarget();
+    return primary ? unit.GetTargetEntity() : nullptr;
+}
+
+void cHeliManeuver::SetAccel(float accelFactor, float inertiaTarget)
+{
+    mDriver->mAccelFactor = accelFactor;
+    mDriver->mInertiaTarget = inertiaTarget;
+}
+
+float cHeliManeuver::GetClassSpeed() const { return std::max(mDriver->GetHeliClass()->mSpeedMax, 1.0f); }
+
 void cHeliManeuver::HoldAndLook(int32_t weaponSet)
 {
     cHeliDriver& driver = *mDriver;
@@ -104,14 +133,13 @@ void cHeliManeuver::HoldAndLook(int32_t weaponSet)
 
 void cManeuverPathFollower::Configure(const char* settingsName)
 {
-    cHeliManeuver::Configure(settingsName);
+    const cSettingsGroup* group = NameSettings(settingsName);
     if (mSettingsName.IsEmpty())
     {
         mDriver->SetReachDistanceOverride(-1.0f);
         mControlFlags = 0;
         return;
     }
-    const cSettingsGroup* group = FindSettings();
     if (!group)
     {
         mControlFlags = 0;
@@ -200,32 +228,28 @@ void cManeuverAgressiveAttack::Stop()
     driver.SetSpeedMultiplier(1.0f);
     if (const cAiActorClass* actorClass = driver.GetOwner().GetActorClass())
         driver.SetMaxSpeed(actorClass->mSpeedMax);
-    driver.mAccelFactor = 1.0f;
-    driver.mInertiaTarget = 0.0f;
+    SetAccel(1.0f, 0.0f);
 }
 
 void cManeuverAgressiveAttack::Configure(const char* settingsName)
 {
-    cHeliManeuver::Configure(settingsName);
-    const cSettingsGroup* group = FindSettings();
+    const cSettingsGroup* group = NameSettings(settingsName);
     if (!group)
         return;
     (void)group->GetInt("WeaponUsage", &mWeaponUsage);
     ReadControl4(*group, "ControlLimit", mControlLimit, &mHasControlLimit);
     ReadControl3(*group, "ControlMin", mControlMin, &mHasControlMin);
-    (void)group->GetFloat("AttackMaxTime", &mAttackMaxTime);
-    (void)group->GetFloat("EscapekMaxTime", &mEscapeMaxTime);
-    (void)group->GetFloat("LastVelWeight", &mLastVelWeight);
+    ReadFloats(*group, {{"AttackMaxTime", &mAttackMaxTime},
+                        {"EscapekMaxTime", &mEscapeMaxTime},
+                        {"LastVelWeight", &mLastVelWeight}});
     if (group->GetFloat("GoFarDist", &mGoFarDist))
-    {
-        (void)group->GetFloat("ReachdistRandom", &mReachdistRandom);
-        (void)group->GetFloat("AltDiff", &mAltDiff);
-        (void)group->GetFloat("AltDiffRand", &mAltDiffRand);
-        (void)group->GetFloat("MinAttackSpeed", &mMinAttackSpeed);
-        (void)group->GetFloat("AttackSpeedClose", &mAttackSpeedClose);
-        (void)group->GetFloat("AttackSpeedFar", &mAttackSpeedFar);
-        (void)group->GetFloat("TooCloseDist", &mTooCloseDist);
-    }
+        ReadFloats(*group, {{"ReachdistRandom", &mReachdistRandom},
+                            {"AltDiff", &mAltDiff},
+                            {"AltDiffRand", &mAltDiffRand},
+                            {"MinAttackSpeed", &mMinAttackSpeed},
+                            {"AttackSpeedClose", &mAttackSpeedClose},
+                            {"AttackSpeedFar", &mAttackSpeedFar},
+                            {"TooCloseDist", &mTooCloseDist}});
     Rerandomize();
 }
 
@@ -271,9 +295,9 @@ void cManeuverCircleAttack::ReadSettings(const cSettingsGroup& group)
     (void)group.GetInt("WeaponUsage", &mWeaponUsage);
     if (group.GetFloat("CircleDistBase", &mCircleDistBase))
         mCircleDist = mCircleDistBase;
-    (void)group.GetFloat("CircleDistRandom", &mCircleDistRandom);
-    (void)group.GetFloat("PrepareTimeMin", &mPrepareTimeMin);
-    (void)group.GetFloat("PrepareTimeMax", &mPrepareTimeMax);
+    ReadFloats(group, {{"CircleDistRandom", &mCircleDistRandom},
+                       {"PrepareTimeMin", &mPrepareTimeMin},
+                       {"PrepareTimeMax", &mPrepareTimeMax}});
     if (group.GetFloat("AttackTime", &mAttackTimeBase))
         mAttackTime = mAttackTimeBase;
     if (group.GetFloat("CircleSpeedBase", &mCircleSpeedBase))
@@ -296,14 +320,12 @@ void cManeuverCircleAttack::Start(int32_t argument)
 void cManeuverCircleAttack::Stop()
 {
     cHeliManeuver::Stop();
-    mDriver->mAccelFactor = 1.0f;
-    mDriver->mInertiaTarget = 0.0f;
+    SetAccel(1.0f, 0.0f);
 }
 
 void cManeuverCircleAttack::Configure(const char* settingsName)
 {
-    cHeliManeuver::Configure(settingsName);
-    if (const cSettingsGroup* group = FindSettings())
+    if (const cSettingsGroup* group = NameSettings(settingsName))
         ReadSettings(*group);
 }
 
@@ -337,8 +359,7 @@ void cManeuverGroundAttack::Redraw()
 
 void cManeuverGroundAttack::Configure(const char* settingsName)
 {
-    cHeliManeuver::Configure(settingsName);
-    const cSettingsGroup* group = FindSettings();
+    const cSettingsGroup* group = NameSettings(settingsName);
     if (group)
     {
         const auto scaled = [&](const char* key, float& field, float low, float span) {
@@ -367,12 +388,8 @@ void cManeuverGroundAttack::Configure(const char* settingsName)
 
 void cManeuverGroundAttack::Reset()
 {
-    if (!mSettingsName.IsEmpty())
-    {
-        const VString name = mSettingsName;
-        Configure(name.AsChar());
+    if (Reconfigure())
         return;
-    }
     SetDefaults();
     Redraw();
 }

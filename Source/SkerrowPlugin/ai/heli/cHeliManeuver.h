@@ -4,7 +4,9 @@
 #include "entities/cEntityHandle.h"
 
 #include <cstdint>
+#include <initializer_list>
 
+class cAiUnit;
 class cHeliDriver;
 class cSettingsGroup;
 class cRefTargetEntity;
@@ -42,10 +44,28 @@ public:
     cHeliDriver& GetDriver() const { return *mDriver; }
 
 protected:
+    // A float setting and the field it sets.
+    struct cFloatSetting
+    {
+        const char* mKey;
+        float* mField;
+    };
+
     // The named group of the game's settings; null for an empty name or without settings.
     const cSettingsGroup* FindSettings() const;
+    // Stores the name as the base Configure does and answers its group; null for none.
+    const cSettingsGroup* NameSettings(const char* settingsName);
+    // Configures from the stored name again; false, doing nothing, for a maneuver without one.
+    bool Reconfigure();
+    // Keys the group lacks keep their fields' values.
+    static void ReadFloats(const cSettingsGroup& group, std::initializer_list<cFloatSetting> settings);
+    // The target of the unit's weapon set: its selected weapon's, else the unit's own (primary).
+    static cRefTargetEntity* WeaponTarget(const cAiUnit& unit, bool primary);
     // Holds the helicopter where it is, facing the target of the weapon set (primary for 0).
     void HoldAndLook(int32_t weaponSet);
+    void SetAccel(float accelFactor, float inertiaTarget);
+    // The helicopter class's top forward speed, at least 1.
+    float GetClassSpeed() const;
 
     int32_t mType;
     cHeliDriver* mDriver;

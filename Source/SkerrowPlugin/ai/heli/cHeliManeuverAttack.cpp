@@ -1,10 +1,8 @@
 #include "ai/heli/cHeliManeuverAttack.h"
 
 #include "MyGameManager.h"
-#include "ai/units/cAiActorClass.h"
 #include "ai/units/cAiUnit.h"
 #include "ai/heli/cHeliAI.h"
-#include "ai/heli/cHeliClass.h"
 #include "ai/heli/cHeliDriver.h"
 #include "ai/heli/cHeliManeuver.h"
 #include "core/cMersenneTwister.h"
@@ -38,15 +36,6 @@ float Ramp(float x, float x0, float y0, float x1, float y1)
 VisVector_cl Point(float x, float y, float z) { return VisVector_cl(x, y, z, 1.0f); }
 
 float Horizontal(const VisVector_cl& a, const VisVector_cl& b) { return std::hypot(b.x - a.x, b.y - a.y); }
-
-// The class's top forward speed, at least 1.
-float ClassSpeed(const cHeliDriver& driver)
-{
-    if (const cHeliClass* heliClass = driver.GetHeliClass())
-        return std::max(heliClass->mSpeedMax, 1.0f);
-    const cAiActorClass* actorClass = driver.GetOwner().GetActorClass();
-    return std::max(actorClass ? actorClass->mSpeedMax : 1.0f, 1.0f);
-}
 
 float OwnHeading(const cHeliDriver& driver) { return driver.GetOrientation().x; }
 
@@ -194,12 +183,8 @@ VisVector_cl CircleAim(const VisVector_cl& target, float bearing, float d, float
 void cManeuverCircleAttack::SetParams(float distance, float distanceRandom, float prepareMin, float prepareMax,
                                       float attackTime, float speed, float speedRandom)
 {
-    if (!mSettingsName.IsEmpty())
-    {
-        const VString name = mSettingsName;
-        Configure(name.AsChar());
+    if (Reconfigure())
         return;
-    }
     mCircleDistBase = mCircleDist = distance;
     mCircleDistRandom = distanceRandom;
     mPrepareTimeMin = prepareMin;
@@ -239,7 +224,7 @@ void cManeuverCircleAttack::Update()
                                   : DirectionFromHeading(OwnHeading(driver));
     const float closing = targetVelocity.x * dir.x + targetVelocity.y * dir.y;
     const float bearing = SignedHeadingOf(dir);
-    const float maxSpeed = ClassSpeed(driver);
+    const float maxSpeed = GetClassSpeed();
 
     if (before == 0 && d < mCircleDistBase + 2000.0f)
         mState = 1;
@@ -255,15 +240,13 @@ void cManeuverCircleAttack::Update()
     switch (mState)
     {
     case 0:
-        driver.mAccelFactor = 1.0f;
-        driver.mInertiaTarget = 0.25f;
+        SetAccel(1.0f, 0.25f);
         driver.SteerTo(t, t, 1.0f, driver.mIdealFlyingAltitude, true, 1000.0f, 0.0f, 0.0f);
         unit.SetFireMode(0);
         break;
     case 2:
     {
-        driver.mAccelFactor = 1.0f;
-        driver.mInertiaTarget = 0.5f;
+        SetAccel(1.0f, 0.5f);
         const VisVector_cl aim = CircleAim(t, bearing, d, mCircleDist, mDirection, t.z);
         driver.SteerTo(aim, aim, factor, driver.mMinimumFlyingAltitude, true, -1.0f, 0.0f, 0.0f);
         const float ratio = d / std::max(mCircleDist, 1.0f);
@@ -276,8 +259,7 @@ void cManeuverCircleAttack::Update()
     }
     case 3:
     {
-        driver.mAccelFactor = 1.0f;
-        driver.mInertiaTarget = 0.5f;
+        SetAccel(1.0f, 0.5f);
         unit.SetFireMode(mTimer > 1.0f ? mWeaponUsage : 0);
         const float g = (1.0f + 0.25f * std::sin(2.0f * mTimer)) * mCircleDist;
         if (d > 5000.0f && d / std::max(g, 1.0f) > 3.0f)
@@ -355,11 +337,7 @@ void cManeuverAgressiveAttack::Start(int32_t argument)
     mLeadFactor = 0.8f;
     mFireDelay = 0.5f;
     // A named maneuver keeps its section's values over the start's defaults.
-    if (!mSettingsName.IsEmpty())
-    {
-        const VString name = mSettingsName;
-        Configure(name.AsChar());
-    }
+    (void)Reconfigure();
     Rerandomize();
     mTimer = 0.0f;
     mTrack = cAttackTargetTrack();
@@ -393,8 +371,7 @@ void cManeuverAgressiveAttack::Update()
         mControlMin[2] = 1.0f;
     }
 
-    driver.mAccelFactor = 1.0f;
-    driver.mInertiaTarget = mLastVelWeight;
+    SetAccel(1.0f, mLastVelWeight);
     VisVector_cl v = OwnVelocity(driver);
     if (std::hypot(v.x, v.y) < 1.0f)
         v = DirectionFromHeading(OwnHeading(driver));
@@ -405,7 +382,7 @@ void cManeuverAgressiveAttack::Update()
     const VisVector_cl targetVelocity = TrackVelocity(mTrack, target);
     const VisVector_cl own = unit.GetPhysicsPosition();
     const VisVector_cl t = target ? target->GetPosition() : Point(0.0f, 0.0f, 0.0f);
-    const float classSpeed = ClassSpeed(driver);
+    const float classSpeed = GetClassSpeed();
 
     if (mState != 0 && !target)
         mState = 0;
@@ -687,7 +664,7 @@ void cManeuverGroundAttack::Update()
             fireMode = 0;
         }
 
-        const float classSpeed = ClassSpeed(driver);
+        const float classSpeed = GetClassSpeed();
         const float limit = mState == 1 ? std::max(0.02f * mStartSpeed, 0.03f * classSpeed)
                                         : std::max(0.03f * mStartSpeed, 0.04f * classSpeed);
         mStartSpeed += std::clamp(speed - mStartSpeed, -limit, limit);
@@ -777,7 +754,7 @@ void cManeuverGoAhead::Update()
     const cRefTargetEntity* target = unit.GetTargetEntity();
     if (!target)
         target = unit.GetWeapons().GetWeaponTarget(true);
-    const float classSpeed = ClassSpeed(driver);
+    const float classSpeed = GetClassSpeed();
     if (!target)
     {
         ClearInputs(driver);

@@ -30,15 +30,6 @@ VisVector_cl Point(float x, float y, float z) { return VisVector_cl(x, y, z, 1.0
 
 float Horizontal(const VisVector_cl& a, const VisVector_cl& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// The target of the unit's weapon set: its selected weapon's, else the unit's own (primary).
-cRefTargetEntity* WeaponTarget(const cAiUnit& unit, bool primary)
-{
-    const cWeapon* weapon = unit.GetWeapons().GetSet(primary).mSelectedWeapons[0];
-    if (weapon && weapon->GetTarget())
-        return weapon->GetTarget();
-    return primary ? unit.GetTargetEntity() : nullptr;
-}
-
 // The unit's horizontal forward axis, unit length; x without one.
 VisVector_cl Forward(const cAiUnit& unit)
 {
@@ -47,12 +38,6 @@ VisVector_cl Forward(const cAiUnit& unit)
     if (!(length > 1e-6f))
         return Point(1.0f, 0.0f, 0.0f);
     return Point(axis.x / length, axis.y / length, 0.0f);
-}
-
-void Accel(cHeliDriver& driver, float a, float b)
-{
-    driver.mAccelFactor = a;
-    driver.mInertiaTarget = b;
 }
 
 // Whether the player's view holds the point: in front of the aim pose within its half angle.
@@ -96,18 +81,17 @@ void cManeuverStayFarFrom::Start(int32_t argument)
 
 void cManeuverStayFarFrom::Configure(const char* settingsName)
 {
-    cHeliManeuver::Configure(settingsName);
-    const cSettingsGroup* group = FindSettings();
+    const cSettingsGroup* group = NameSettings(settingsName);
     if (!group)
         return;
     (void)group->GetInt("WeaponUsage", &mWeaponUsage);
-    (void)group->GetFloat("CircleDist", &mCircleDist);
-    (void)group->GetFloat("TargetAvoidDist", &mTargetAvoidDist);
-    (void)group->GetFloat("MoveBlendWeight", &mMoveBlendWeight);
-    (void)group->GetFloat("MinimumMoveDist", &mMinimumMoveDist);
-    (void)group->GetFloat("ComeCloseTime", &mComeCloseTime);
-    (void)group->GetFloat("StayCloseTime", &mStayCloseTime);
-    (void)group->GetFloat("StayCloseDistRatio", &mStayCloseDistRatio);
+    ReadFloats(*group, {{"CircleDist", &mCircleDist},
+                        {"TargetAvoidDist", &mTargetAvoidDist},
+                        {"MoveBlendWeight", &mMoveBlendWeight},
+                        {"MinimumMoveDist", &mMinimumMoveDist},
+                        {"ComeCloseTime", &mComeCloseTime},
+                        {"StayCloseTime", &mStayCloseTime},
+                        {"StayCloseDistRatio", &mStayCloseDistRatio}});
     (void)group->GetVector3("ControlLimit", &mControlLimit);
     mControlLimit.w = 1.0f;
 }
@@ -211,16 +195,15 @@ void cManeuverHeliAttack::Start(int32_t argument)
 
 void cManeuverHeliAttack::Configure(const char* settingsName)
 {
-    cHeliManeuver::Configure(settingsName);
-    const cSettingsGroup* group = FindSettings();
+    const cSettingsGroup* group = NameSettings(settingsName);
     if (!group)
         return;
-    (void)group->GetFloat("TurnControlLimit", &mTurnControlLimit);
-    (void)group->GetFloat("EscapeSpeedMul", &mEscapeSpeedMul);
-    (void)group->GetFloat("EscapeRange", &mEscapeRange);
-    (void)group->GetFloat("EscapeTime", &mEscapeTime);
-    (void)group->GetFloat("AttackTurnModifier", &mAttackTurnModifier);
-    (void)group->GetFloat("TurnValueAddon", &mTurnValueAddon);
+    ReadFloats(*group, {{"TurnControlLimit", &mTurnControlLimit},
+                        {"EscapeSpeedMul", &mEscapeSpeedMul},
+                        {"EscapeRange", &mEscapeRange},
+                        {"EscapeTime", &mEscapeTime},
+                        {"AttackTurnModifier", &mAttackTurnModifier},
+                        {"TurnValueAddon", &mTurnValueAddon}});
 }
 
 void cManeuverHeliAttack::Update()
@@ -259,7 +242,7 @@ void cManeuverHeliAttack::Update()
 
     if (mPhase != 0)
     {
-        Accel(driver, 1.0f, 0.15f);
+        SetAccel(1.0f, 0.15f);
         driver.SetSpeedMultiplier(mEscapeSpeedMul);
         driver.SetControlMinimum(1, 0.8f);
         driver.SetControlMinimum(4, 0.2f);
@@ -293,7 +276,7 @@ void cManeuverHeliAttack::Update()
     if (!mTurning)
     {
         mTimer = 0.0f;
-        Accel(driver, 1.0f, 0.15f);
+        SetAccel(1.0f, 0.15f);
         driver.mTurnFactor = 1.0f;
         driver.SetControlRateLimit(4, 0.8f);
         driver.SetControlRateLimit(1, 0.8f);
@@ -309,7 +292,7 @@ void cManeuverHeliAttack::Update()
     }
 
     driver.SetControlRateLimit(4, (1.0f + mTimer / 3.5f) * mTurnControlLimit);
-    Accel(driver, 0.8f, 0.3f);
+    SetAccel(0.8f, 0.3f);
     driver.mTurnFactor = mAttackTurnModifier + 0.05f * mTimer;
     VisVector_cl goal = T;
     if (A < 2200.0f)

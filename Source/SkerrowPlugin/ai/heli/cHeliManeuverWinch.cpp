@@ -25,15 +25,6 @@ float Horizontal(const VisVector_cl& a, const VisVector_cl& b) { return std::hyp
 
 VisVector_cl Point(float x, float y, float z) { return VisVector_cl(x, y, z, 1.0f); }
 
-void Accel(cHeliDriver& driver, float a, float b)
-{
-    driver.mAccelFactor = a;
-    driver.mInertiaTarget = b;
-}
-
-// The class's top forward speed, at least 1.
-float MaxSpeed(const cHeliDriver& driver) { return std::max(1.0f, driver.GetHeliClass()->mSpeedMax); }
-
 // A destination's position, on the ground when the area follows the terrain.
 VisVector_cl GroundedPosition(const cRefTargetEntity& entity)
 {
@@ -60,7 +51,7 @@ void cManeuverGoAndWinchUp::PreUpdate() { mDriver->SetSpeedMultiplier(1.0f); }
 void cManeuverGoAndWinchUp::Stop()
 {
     cHeliManeuver::Stop();
-    Accel(*mDriver, 1.0f, 0.0f);
+    SetAccel(1.0f, 0.0f);
     mDriver->SetMinimumAltitude(1, 80.0f);
     mDriver->mTurnFactor = 1.0f;
 }
@@ -83,7 +74,7 @@ void cManeuverGoAndWinchUp::Update()
     {
         // Carrying: climb away slowly along the load's last drift.
         mFar = false;
-        Accel(driver, 0.3f, 0.4f);
+        SetAccel(0.3f, 0.4f);
         if (heli->GetWinchUpTarget() == winched)
             heli->SetWinchUpTarget(nullptr);
         VisVector_cl goal = own + mSmoothedVelocity * (mLeadFactor + 1.0f);
@@ -133,7 +124,7 @@ void cManeuverGoAndWinchUp::Update()
     {
         const float cruise = std::max(driver.mIdealFlyingAltitude, detectAlt + 100.0f);
         driver.SteerTo(at, at, attackSpeed, cruise, true, -1.0f, 0.0f, 0.0f);
-        Accel(driver, 0.8f, 0.6f);
+        SetAccel(0.8f, 0.6f);
         driver.SetMinimumAltitude(1, 80.0f);
         return;
     }
@@ -143,13 +134,13 @@ void cManeuverGoAndWinchUp::Update()
         driver.SetMinimumAltitude(0, 20.0f);
     mSmoothedVelocity = Point(0.8f * mSmoothedVelocity.x + 0.2f * targetVelocity.x,
                               0.8f * mSmoothedVelocity.y + 0.2f * targetVelocity.y, 0.0f);
-    const float n = std::hypot(mSmoothedVelocity.x, mSmoothedVelocity.y) / MaxSpeed(driver);
+    const float n = std::hypot(mSmoothedVelocity.x, mSmoothedVelocity.y) / GetClassSpeed();
     const float far = Clamp01((d - 400.0f) / 600.0f);
     const float f = (n + 0.15f) + far * (attackSpeed - (n + 0.15f));
     const float lead = 1.0f - far;
     const float heightBlend = Clamp01((d - 200.0f) / 300.0f);
     const float m = d <= 150.0f ? 0.4f : d >= 600.0f ? 0.8f : 0.4f * (1.0f + (d - 150.0f) / 450.0f);
-    Accel(driver, m, 0.6f);
+    SetAccel(m, 0.6f);
     const float hover = 110.0f + heightBlend * (detectAlt + 50.0f - 110.0f);
     const VisVector_cl goal = Point(at.x + mSmoothedVelocity.x * mLeadFactor * lead,
                                     at.y + mSmoothedVelocity.y * mLeadFactor * lead, at.z + hover);
@@ -169,7 +160,7 @@ void cManeuverGoAndDropWinch::Stop()
     cAiUnit& unit = mDriver->GetOwner();
     unit.SetCollisionEnabled(true);
     unit.SetCanReceiveImpulse(true);
-    Accel(*mDriver, 1.0f, 0.0f);
+    SetAccel(1.0f, 0.0f);
     mDriver->SetMinimumAltitude(1, 80.0f);
     mDriver->mTurnFactor = 1.0f;
     const float open[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -212,7 +203,7 @@ void cManeuverGoAndDropWinch::Update()
     const VisVector_cl own = unit.GetPhysicsPosition();
     const VisVector_cl ownVelocity = unit.GetVelocity();
     const float attackSpeed = unit.GetAttackSpeedFactor();
-    const float maxSpeed = MaxSpeed(driver);
+    const float maxSpeed = GetClassSpeed();
 
     const cRefTargetEntity* destination = nullptr;
     const cRefTargetEntity* load = nullptr;
@@ -260,9 +251,9 @@ void cManeuverGoAndDropWinch::Update()
     case STATE_FLY:
     {
         if (inAir)
-            playerFlown ? Accel(driver, 1.0f, 0.0f) : Accel(driver, 0.9f, 0.2f);
+            playerFlown ? SetAccel(1.0f, 0.0f) : SetAccel(0.9f, 0.2f);
         else
-            playerFlown ? Accel(driver, 0.8f, 0.3f) : Accel(driver, 0.45f, 0.5f);
+            playerFlown ? SetAccel(0.8f, 0.3f) : SetAccel(0.45f, 0.5f);
         driver.mTurnFactor = 1.0f;
         VisVector_cl goal = Point(dest.x + F.x, dest.y + F.y, dest.z + F.z + driver.mIdealFlyingAltitude + v);
         const float horizontal = Horizontal(own, dest);
@@ -338,7 +329,7 @@ void cManeuverGoAndDropWinch::Update()
         const VisVector_cl facing = Point(goal.x + mOffset.x, goal.y + mOffset.y, goal.z);
         driver.SetPull(goal, std::max(0.0f, (250.0f - u) * 0.001f));
         driver.SetPullVelocity(F);
-        Accel(driver, 0.7f, std::max(0.0f, 0.3f - mHoverTime));
+        SetAccel(0.7f, std::max(0.0f, 0.3f - mHoverTime));
         driver.mTurnFactor = std::max(0.7f, 1.0f - mHoverTime);
         driver.SteerTo(goal, facing, attackSpeed, -1.0f, false, -111.0f, std::max(approach, 0.4f) * maxSpeed, s);
         driver.SetControlRateLimit(3, 0.4f * approach + 0.2f);
@@ -379,7 +370,7 @@ void cManeuverGoAndDropWinch::Update()
         const VisVector_cl goal = Point(dest.x + 0.05f * F.x, dest.y + 0.05f * F.y, dest.z + v);
         const VisVector_cl facing = Point(own.x + mOffset.x, own.y + mOffset.y, dest.z + v);
         const float factor = std::min(1.0f, s / maxSpeed + 0.2f);
-        Accel(driver, 0.5f, 0.0f);
+        SetAccel(0.5f, 0.0f);
         float k = 0.0f;
         if (inAir)
             driver.mTurnFactor = 0.25f;
@@ -410,7 +401,7 @@ void cManeuverGoAndDropWinch::Update()
         const VisVector_cl goal = Point(dest.x + F.x, dest.y + F.y, dest.z + v);
         const VisVector_cl facing = Point(own.x + mOffset.x, own.y + mOffset.y, goal.z);
         const float factor = std::min(1.0f, std::hypot(std::hypot(F.x, F.y), F.z) / maxSpeed + 0.25f);
-        Accel(driver, 0.5f, 0.5f);
+        SetAccel(0.5f, 0.5f);
         driver.mTurnFactor = 0.25f;
         driver.SteerTo(goal, facing, factor, 0.0f, false, -1.0f, 0.0f, 0.0f);
         mSavedSpeedFactor = factor;

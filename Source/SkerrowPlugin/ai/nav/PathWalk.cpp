@@ -1,6 +1,7 @@
 #include "ai/nav/PathWalk.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -55,4 +56,38 @@ bool PathWalk_End(int n, float to, int lastVisited, cPathWalkEnd& end)
     }
     end = cPathWalkEnd{k, k2, f};
     return !((lastVisited == k && f < SKIP_LAST_WITHIN) || (lastVisited == k2 && f > 1.0f - SKIP_LAST_WITHIN));
+}
+
+int PathWalk_Direction(int n, bool loop, float& from, float& to, int direction)
+{
+    const float last = static_cast<float>(n - 1);
+    from = std::isfinite(from) ? std::clamp(from, 0.0f, last) : 0.0f;
+    to = std::isfinite(to) ? std::clamp(to, 0.0f, last) : 0.0f;
+    if (direction == 0)
+    {
+        float diff = to - from;
+        if (diff < 0.0f)
+            diff += static_cast<float>(n);
+        if (!loop)
+            direction = from < to ? 1 : -1;
+        else
+            direction = diff > static_cast<float>(n) * 0.5f ? -1 : 1;
+    }
+    return direction > 0 ? 1 : -1;
+}
+
+void PathWalk_RouteEnds(int n, bool loop, bool forward, bool fromPathEnd, float position, float& from, float& to)
+{
+    const float near = std::max(static_cast<float>(n) / 4.0f, 0.5f);
+    const float last = static_cast<float>(n - 1);
+    if (forward)
+    {
+        from = fromPathEnd ? 0.0f : position;
+        to = last;
+        if (std::fabs(to - from) < near && loop)
+            to = 0.0f;
+        return;
+    }
+    from = fromPathEnd ? last : position;
+    to = std::fabs(from) < near && loop ? last : 0.0f;
 }

@@ -19,3 +19,10 @@ int PathWalk_Nodes(int n, float from, float to, int direction, const std::functi
 // The segment position `to` lies on (held to the path's ends); false when the walk's last
 // node already stands at that end (within a hundredth of a segment).
 [[nodiscard]] bool PathWalk_End(int n, float to, int lastVisited, cPathWalkEnd& end);
+// Holds both positions to the n nodes (one that is not a number becomes 0) and answers the
+// walk's direction, +1 or -1: the one asked, else for 0 the plain way, or on a looped path
+// the shorter way round.
+[[nodiscard]] int PathWalk_Direction(int n, bool loop, float& from, float& to, int direction);
+// The positions of a walk toward the last node (forward) or the first, from the position or
+// from the other end; on a looped path already near that node the walk goes round once more.
+void PathWalk_RouteEnds(int n, bool loop, bool forward, bool fromPathEnd, float position, float& from, float& to);

@@ -1,5 +1,6 @@
 #include "ai/nav/cAiArea.h"
 
+#include "MyGameManager.h"
 #include "SkerrowModule.h"
 #include "ai/units/cAiUnit.h"
 #include "ai/units/cUnitRegistry.h"
@@ -36,6 +37,9 @@ cAiArea::cAiArea()
 
 namespace
 {
+// The most sizes a shape records (the cross: two bars of two).
+constexpr size_t MAX_SHAPE_SIZES = 4;
+
 // Static entities among the children and the children's children: saved as cover entities,
 // so after a reload the buildings placed under an area are its covers.
 void GatherStaticChildren(const VisObject3D_cl& area, std::vector<const VisBaseEntity_cl*>& found)
@@ -207,20 +211,53 @@ void cAiArea::OnDeserializationCallback()
     CollectFleePaths();
 }
 
-bool cAiArea::ReadShapeSizes(VArchive& archive, float* sizes, int count) const
+bool cAiArea::SerializeShapeSizes(VArchive& archive, std::initializer_list<float*> sizes)
 {
+    if (archive.IsSaving())
+    {
+        for (float* size : sizes)
+            archive << *size;
+        return true;
+    }
     if (archive.HasError())
         return false;
-    for (int i = 0; i < count; ++i)
-        archive >> sizes[i];
+    // Nothing is taken until every size has been read and found a number.
+    float read[MAX_SHAPE_SIZES] = {};
+    const size_t count = std::min(sizes.size(), MAX_SHAPE_SIZES);
+    for (size_t i = 0; i < count; ++i)
+        archive >> read[i];
     if (archive.HasError())
         return false;
-    for (int i = 0; i < count; ++i)
-        if (!std::isfinite(sizes[i]))
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(read[i]))
         {
             DebugLog("Area %s: size is not a number, record dropped", GetObjectKey());
             archive.SetError();
             return false;
         }
+    size_t i = 0;
+    for (float* size : sizes)
+        if (i < count)
+            *size = read[i++];
     return true;
+}
+
+VisVector_cl cAiArea::ToLocal(const VisVector_cl& point) const
+{
+    VisVector_cl local = GetRotationMatrix().TransformTransposed(point - GetPosition());
+    local.w = 1.0f;
+    return local;
+}
+
+VisVector_cl cAiArea::ToWorld(float x, float y, float z) const
+{
+    VisVector_cl world = GetPosition() + GetRotationMatrix() * VisVector_cl(x, y, z, 0.0f);
+    world.w = 1.0f;
+    return world;
+}
+
+void cAiArea::Snap(VisVector_cl& point) const
+{
+    if (mFollowTerrain)
+        MyGameManager::GlobalManager().SnapToGround(point);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "Vision/VColorRef.h"
@@ -53,9 +54,14 @@ public:
     void OnDeserializationCallback() override;
 
 protected:
-    // Reads the sizes of a shape's own record; a size that is not a number drops the
-    // record (archive error). False when nothing may be taken from the archive.
-    [[nodiscard]] bool ReadShapeSizes(VArchive& archive, float* sizes, int count) const;
+    // Writes the sizes of a shape's own record in order, or reads them; a size that is not a
+    // number drops the record (archive error). False when nothing was taken from the archive.
+    bool SerializeShapeSizes(VArchive& archive, std::initializer_list<float*> sizes);
+    // The shape's own frame: centred on the area's position and turned with it; w 1.
+    VisVector_cl ToLocal(const VisVector_cl& point) const;
+    VisVector_cl ToWorld(float x, float y, float z) const;
+    // Onto the ground when the area follows the terrain.
+    void Snap(VisVector_cl& point) const;
 
 public:
 

@@ -2,7 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
-#include "ai/units/cAiActorClass.h"
+#include "ai/nav/AreaGeometry.h"
 #include "ai/units/cAiUnit.h"
 #include "ai/nav/cRoutePointList.h"
 #include "core/cMersenneTwister.h"
@@ -17,35 +17,6 @@ namespace
 {
 constexpr float TWO_PI = 6.2831855f;
 constexpr float JITTER_SHARE = 0.2f;
-constexpr float DEFAULT_ARRIVAL_DISTANCE = 30.0f;
-
-// The unit's own arrival distance when it has one, else its class's.
-float ArrivalDistance(const cAiUnit& unit)
-{
-    const float own = unit.GetAreaQueryValue();
-    if (own != 0.0f)
-        return own;
-    const cAiActorClass* actorClass = unit.GetActorClass();
-    return actorClass ? actorClass->mMovingTreshold : DEFAULT_ARRIVAL_DISTANCE;
-}
-
-float Distance3(const VisVector_cl& a, const VisVector_cl& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-bool IsFinite3(const VisVector_cl& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-void SetOnePoint(cRoutePointList& list, const VisVector_cl& position)
-{
-    list.Clear();
-    cRoutePoint point;
-    point.mPosition = VisVector_cl(position.x, position.y, position.z, 1.0f);
-    (void)list.AddPoint(point);
-}
 }
 
 V_IMPLEMENT_SERIAL(cAiCircleArea, cAiArea, 0, &gSkerrowModule)
@@ -56,42 +27,23 @@ V_END_VAR_TABLE
 void cAiCircleArea::Serialize(VArchive& archive)
 {
     cAiArea::Serialize(archive);
-    if (archive.IsSaving())
-    {
-        archive << mRadius;
-        return;
-    }
-    float sizes[1] = {};
-    if (!ReadShapeSizes(archive, sizes, 1))
-        return;
-    mRadius = sizes[0];
+    (void)SerializeShapeSizes(archive, {&mRadius});
 }
 
-void cAiCircleArea::Snap(VisVector_cl& point) const
+bool cAiCircleArea::IsInside(const VisVector_cl& point) const
 {
-    if (mFollowTerrain)
-        MyGameManager::GlobalManager().SnapToGround(point);
+    return Area_GroundDistance(point, GetPosition()) < mRadius;
 }
-
-float cAiCircleArea::GroundDistance(const VisVector_cl& point) const
-{
-    const VisVector_cl& centre = GetPosition();
-    const float dx = point.x - centre.x;
-    const float dy = point.y - centre.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-bool cAiCircleArea::IsInside(const VisVector_cl& point) const { return GroundDistance(point) < mRadius; }
 
 bool cAiCircleArea::IsInsideWithMargin(const VisVector_cl& point, float margin) const
 {
-    return GroundDistance(point) < mRadius + margin;
+    return Area_GroundDistance(point, GetPosition()) < mRadius + margin;
 }
 
 bool cAiCircleArea::GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const
 {
     const VisVector_cl& centre = GetPosition();
-    const float d = GroundDistance(point);
+    const float d = Area_GroundDistance(point, GetPosition());
     if (d <= mRadius)
     {
         nearest = point;
@@ -128,16 +80,8 @@ bool cAiCircleArea::GetRandomPoint(VisVector_cl& point) const
 bool cAiCircleArea::GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points,
                                     cMersenneTwister& random) const
 {
-    if (!enabled || count <= 0)
-        return true;
-    points.reserve(points.size() + static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-    {
-        const float u = random.NextFloat();
-        const float v = random.NextFloat();
-        points.push_back(RandomOffset(u, v));
-    }
-    return true;
+    return Area_AppendRandomPoints(count, enabled, points, random,
+                                   [this](float u, float v) { return RandomOffset(u, v); });
 }
 
 bool cAiCircleArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
@@ -146,7 +90,7 @@ bool cAiCircleArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointLi
     (void)GetRandomPoint(point);
     point.w = 1.0f;
     Snap(point);
-    SetOnePoint(list, point);
+    Area_SetOnePoint(list, point);
     return true;
 }
 
@@ -154,11 +98,11 @@ bool cAiCircleArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, con
                                     cRoutePointList& list, float spread)
 {
     // A goal that is no number would put the unit nowhere.
-    if (!IsFinite3(goal) || !IsFinite3(from))
+    if (!Area_IsFinite3(goal) || !Area_IsFinite3(from))
         return false;
     cMersenneTwister& random = cMersenneTwister::Global();
     const VisVector_cl& centre = GetPosition();
-    const float arrival = ArrivalDistance(unit);
+    const float arrival = Area_ArrivalDistance(unit);
     VisVector_cl anchor;
     float limit = mRadius * JITTER_SHARE;
     if (IsInside(goal))
@@ -184,9 +128,9 @@ bool cAiCircleArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, con
     const float jx = random.NextFloat() * limit;
     const float jy = random.NextFloat() * limit;
     const VisVector_cl jittered(anchor.x + jx, anchor.y + jy, anchor.z, 1.0f);
-    if (Distance3(from, jittered) < arrival)
+    if (Area_Distance3(from, jittered) < arrival)
         return false;
-    SetOnePoint(list, IsInside(jittered) ? jittered : anchor);
+    Area_SetOnePoint(list, IsInside(jittered) ? jittered : anchor);
     return true;
 }
 
@@ -221,6 +165,6 @@ bool cAiCircleArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPo
         chosen = std::fabs(t[0]) > std::fabs(t[1]) ? 0 : 1;
     VisVector_cl point(threatPosition.x + dx * t[chosen], threatPosition.y + dy * t[chosen], centre.z, 1.0f);
     Snap(point);
-    SetOnePoint(list, point);
+    Area_SetOnePoint(list, point);
     return true;
 }

@@ -37,8 +37,6 @@ public:
     float mRadius = 1.0f;
 
 private:
-    void Snap(VisVector_cl& point) const;
-    float GroundDistance(const VisVector_cl& point) const;
     // The point at u of the full turn and v of the radius from the centre, w 1.
     VisVector_cl RandomOffset(float u, float v) const;
 

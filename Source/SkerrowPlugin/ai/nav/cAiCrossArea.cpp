@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/nav/AreaGeometry.h"
 #include "ai/nav/cRoutePointList.h"
 #include "core/cMersenneTwister.h"
 
@@ -25,18 +26,7 @@ V_END_VAR_TABLE
 void cAiCrossArea::Serialize(VArchive& archive)
 {
     cAiArea::Serialize(archive);
-    if (archive.IsSaving())
-    {
-        archive << mLength << mWidth << mLength2 << mWidth2;
-        return;
-    }
-    float sizes[4] = {};
-    if (!ReadShapeSizes(archive, sizes, 4))
-        return;
-    mLength = sizes[0];
-    mWidth = sizes[1];
-    mLength2 = sizes[2];
-    mWidth2 = sizes[3];
+    (void)SerializeShapeSizes(archive, {&mLength, &mWidth, &mLength2, &mWidth2});
 }
 
 namespace
@@ -63,26 +53,6 @@ void AddPoint(cRoutePointList& list, const VisVector_cl& position)
 }
 
 float Squared(const VisVector_cl& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-}
-
-VisVector_cl cAiCrossArea::ToLocal(const VisVector_cl& point) const
-{
-    VisVector_cl local = GetRotationMatrix().TransformTransposed(point - GetPosition());
-    local.w = 1.0f;
-    return local;
-}
-
-VisVector_cl cAiCrossArea::ToWorld(float x, float y, float z) const
-{
-    VisVector_cl world = GetPosition() + GetRotationMatrix() * VisVector_cl(x, y, z, 0.0f);
-    world.w = 1.0f;
-    return world;
-}
-
-void cAiCrossArea::Snap(VisVector_cl& point) const
-{
-    if (mFollowTerrain)
-        MyGameManager::GlobalManager().SnapToGround(point);
 }
 
 int cAiCrossArea::GetBarMask(const VisVector_cl& point) const

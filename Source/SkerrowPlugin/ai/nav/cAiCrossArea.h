@@ -39,9 +39,6 @@ public:
     float mWidth2 = 1.0f;
 
 private:
-    VisVector_cl ToLocal(const VisVector_cl& point) const;
-    VisVector_cl ToWorld(float x, float y, float z) const;
-    void Snap(VisVector_cl& point) const;
     // The four arm ends for one draw.
     void GetArmEnds(VisVector_cl (&ends)[4]) const;
     // Empties the list, adds the via point when needed, then the target.

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/nav/AreaGeometry.h"
 #include "ai/nav/PathWalk.h"
 #include "ai/units/cAiUnit.h"
 #include "ai/nav/cDriver.h"
@@ -68,23 +69,6 @@ std::map<cStringKey64, std::vector<cAiPathAreaNode*>>& Groups()
     return *groups;
 }
 
-float GroundDistance(const VisVector_cl& a, const VisVector_cl& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-float Distance3(const VisVector_cl& a, const VisVector_cl& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-bool IsFinite3(const VisVector_cl& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 // Nearest point of the chain's centre line: its path position, the point and its distance.
 struct cNearest
 {
@@ -107,7 +91,7 @@ cNearest NearestOnChain(const std::vector<cAiPathAreaNode*>& chain, VisVector_cl
         VisVector_cl b = chain[i + 1]->GetPosition();
         if (flat)
             a.z = b.z = 0.0f;
-        const float length = Distance3(a, b);
+        const float length = Area_Distance3(a, b);
         // Two nodes on one spot make no segment.
         if (!(length > 0.0f))
             continue;
@@ -127,7 +111,7 @@ cNearest NearestOnChain(const std::vector<cAiPathAreaNode*>& chain, VisVector_cl
             candidate = VisVector_cl(a.x + g * d.x, a.y + g * d.y, a.z + g * d.z, 1.0f);
             fraction = g / length;
         }
-        const float distance = Distance3(point, candidate);
+        const float distance = Area_Distance3(point, candidate);
         if (distance < best)
         {
             best = distance;
@@ -289,7 +273,7 @@ float cAiPathAreaNode::FindFarthestNode(const VisVector_cl& point) const
     float farthestDistance = 0.0f;
     for (size_t i = 0; i < chain.size(); ++i)
     {
-        const float distance = GroundDistance(chain[i]->GetPosition(), point);
+        const float distance = Area_GroundDistance(chain[i]->GetPosition(), point);
         if (distance > farthestDistance)
         {
             farthestDistance = distance;
@@ -317,20 +301,7 @@ bool cAiPathAreaNode::PlanRouteBetween(float from, float to, cRoutePointList& ro
     if (n == 0)
         return false;
     // Positions come from the queries above; anything else is held to the chain.
-    const float last = static_cast<float>(n - 1);
-    from = std::isfinite(from) ? std::clamp(from, 0.0f, last) : 0.0f;
-    to = std::isfinite(to) ? std::clamp(to, 0.0f, last) : 0.0f;
-    if (direction == 0)
-    {
-        float diff = to - from;
-        if (diff < 0.0f)
-            diff += static_cast<float>(n);
-        if (mLoop != 1)
-            direction = from < to ? 1 : -1;
-        else
-            direction = diff > static_cast<float>(n) * 0.5f ? -1 : 1;
-    }
-    direction = direction > 0 ? 1 : -1;
+    direction = PathWalk_Direction(n, mLoop == 1, from, to, direction);
 
     auto place = [&](VisVector_cl point)
     {
@@ -374,20 +345,11 @@ bool cAiPathAreaNode::PlanPathRoute(cAiUnit& unit, bool forward, cRoutePointList
         list.Clear();
         return false;
     }
-    const float near = std::max(static_cast<float>(n) / 4.0f, 0.5f);
     const float position = FindNearestPathPosition(unit.GetPosition());
-    const float last = static_cast<float>(n - 1);
-    if (forward)
-    {
-        const float from = fromPathEnd ? 0.0f : position;
-        float to = last;
-        if (std::fabs(to - from) < near && mLoop == 1)
-            to = 0.0f;
-        return PlanRouteBetween(from, to, list, 1);
-    }
-    const float from = fromPathEnd ? last : position;
-    const float to = std::fabs(from) < near && mLoop == 1 ? last : 0.0f;
-    return PlanRouteBetween(from, to, list, -1);
+    float from = 0.0f;
+    float to = 0.0f;
+    PathWalk_RouteEnds(n, mLoop == 1, forward, fromPathEnd, position, from, to);
+    return PlanRouteBetween(from, to, list, forward ? 1 : -1);
 }
 
 float cAiPathAreaNode::GetHeightAt(const VisVector_cl& point) const
@@ -416,7 +378,7 @@ bool cAiPathAreaNode::InsideFromHere(const VisVector_cl& point, bool in3d) const
             p.z = point.z;
         return p;
     };
-    if (Distance3(at(*this), point) < r)
+    if (Area_Distance3(at(*this), point) < r)
         return true;
     const cAiPathAreaNode* prev = this;
     for (int guard = 0; guard < 100000; ++guard)
@@ -428,9 +390,9 @@ bool cAiPathAreaNode::InsideFromHere(const VisVector_cl& point, bool in3d) const
         const cAiPathAreaNode* next = chain[static_cast<size_t>(nextIndex)];
         const VisVector_cl a = at(*prev);
         const VisVector_cl b = at(*next);
-        if (Distance3(b, point) < r)
+        if (Area_Distance3(b, point) < r)
             return true;
-        const float length = Distance3(a, b);
+        const float length = Area_Distance3(a, b);
         if (length > 0.0f)
         {
             const VisVector_cl d((b.x - a.x) / length, (b.y - a.y) / length, (b.z - a.z) / length, 0.0f);
@@ -443,7 +405,7 @@ bool cAiPathAreaNode::InsideFromHere(const VisVector_cl& point, bool in3d) const
                 const float groundLength = std::sqrt(gx * gx + gy * gy);
                 const float side = groundLength > 0.0f
                                        ? std::fabs((point.x - a.x) * gy - (point.y - a.y) * gx) / groundLength
-                                       : GroundDistance(a, point);
+                                       : Area_GroundDistance(a, point);
                 if (side < r)
                     return true;
             }
@@ -508,7 +470,7 @@ bool cAiPathAreaNode::GetEndPoint(VisVector_cl& point) const
 bool cAiPathAreaNode::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
 {
     const uint32_t n = static_cast<uint32_t>(GetChain().size());
-    if (n == 0 || !IsFinite3(unitPosition))
+    if (n == 0 || !Area_IsFinite3(unitPosition))
         return false;
     const uint32_t target = cMersenneTwister::Global().NextUInt32() % n;
     return PlanRouteBetween(FindNearestPathPosition(unitPosition), static_cast<float>(target), list, 0);
@@ -517,7 +479,7 @@ bool cAiPathAreaNode::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition
 bool cAiPathAreaNode::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                               const VisVector_cl& threatPosition, cRoutePointList& list)
 {
-    if (GetChain().empty() || !IsFinite3(unitPosition) || !IsFinite3(threatPosition))
+    if (GetChain().empty() || !Area_IsFinite3(unitPosition) || !Area_IsFinite3(threatPosition))
         return false;
     // Every node on the threat itself: stay at the chain's start.
     const float away = std::max(FindFarthestNode(threatPosition), 0.0f);
@@ -527,7 +489,7 @@ bool cAiPathAreaNode::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unit
 bool cAiPathAreaNode::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                       cRoutePointList& list, float)
 {
-    if (GetChain().empty() || !IsFinite3(from) || !IsFinite3(goal))
+    if (GetChain().empty() || !Area_IsFinite3(from) || !Area_IsFinite3(goal))
         return false;
     return PlanRouteBetween(FindNearestPathPosition(from), FindNearestPathPosition(goal), list, 0);
 }
@@ -549,9 +511,8 @@ int cAiPathAreaNode::GetFarPathEndIndex(const VisVector_cl& position) const
     const std::vector<cAiPathAreaNode*>& chain = GetChain();
     if (chain.size() < 2)
         return 0;
-    return GroundDistance(chain.front()->GetPosition(), position) > GroundDistance(chain.back()->GetPosition(), position)
-               ? 0
-               : static_cast<int>(chain.size()) - 1;
+    const float first = Area_GroundDistance(chain.front()->GetPosition(), position);
+    return first > Area_GroundDistance(chain.back()->GetPosition(), position) ? 0 : static_cast<int>(chain.size()) - 1;
 }
 
 bool cAiPathAreaNode::IsAtPathEnd(const cAiUnit& unit, bool forward) const
@@ -563,5 +524,5 @@ bool cAiPathAreaNode::IsAtPathEnd(const cAiUnit& unit, bool forward) const
     const cDriver* driver = unit.GetDriver();
     const float reach =
         end->mRadius + END_REACH_EXTRA + unit.GetRadius() + (driver ? driver->GetReachDistance() : 0.0f);
-    return reach > GroundDistance(unit.GetPosition(), end->GetPosition());
+    return reach > Area_GroundDistance(unit.GetPosition(), end->GetPosition());
 }

@@ -2,7 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
-#include "ai/units/cAiActorClass.h"
+#include "ai/nav/AreaGeometry.h"
 #include "ai/units/cAiUnit.h"
 #include "ai/nav/cRoutePointList.h"
 #include "core/cMersenneTwister.h"
@@ -22,61 +22,12 @@ V_END_VAR_TABLE
 void cAiRectArea::Serialize(VArchive& archive)
 {
     cAiArea::Serialize(archive);
-    if (archive.IsSaving())
-    {
-        archive << mLength << mWidth;
-        return;
-    }
-    float sizes[2] = {};
-    if (!ReadShapeSizes(archive, sizes, 2))
-        return;
-    mLength = sizes[0];
-    mWidth = sizes[1];
+    (void)SerializeShapeSizes(archive, {&mLength, &mWidth});
 }
 
 namespace
 {
 constexpr float JITTER_SHARE = 0.1f;
-constexpr float DEFAULT_ARRIVAL_DISTANCE = 30.0f;
-
-float ArrivalDistance(const cAiUnit& unit)
-{
-    const float own = unit.GetAreaQueryValue();
-    if (own != 0.0f)
-        return own;
-    const cAiActorClass* actorClass = unit.GetActorClass();
-    return actorClass ? actorClass->mMovingTreshold : DEFAULT_ARRIVAL_DISTANCE;
-}
-
-bool IsFinite3(const VisVector_cl& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-void SetOnePoint(cRoutePointList& list, const VisVector_cl& position)
-{
-    list.Clear();
-    cRoutePoint point;
-    point.mPosition = VisVector_cl(position.x, position.y, position.z, 1.0f);
-    (void)list.AddPoint(point);
-}
-}
-
-VisVector_cl cAiRectArea::ToLocal(const VisVector_cl& point) const
-{
-    VisVector_cl local = GetRotationMatrix().TransformTransposed(point - GetPosition());
-    local.w = 1.0f;
-    return local;
-}
-
-VisVector_cl cAiRectArea::ToWorld(float x, float y, float z) const
-{
-    VisVector_cl world = GetPosition() + GetRotationMatrix() * VisVector_cl(x, y, z, 0.0f);
-    world.w = 1.0f;
-    return world;
-}
-
-void cAiRectArea::Snap(VisVector_cl& point) const
-{
-    if (mFollowTerrain)
-        MyGameManager::GlobalManager().SnapToGround(point);
 }
 
 bool cAiRectArea::IsInside(const VisVector_cl& point) const
@@ -103,16 +54,9 @@ bool cAiRectArea::GetRandomPoint(VisVector_cl& point) const
 bool cAiRectArea::GetRandomPoints(int count, bool enabled, std::vector<VisVector_cl>& points,
                                   cMersenneTwister& random) const
 {
-    if (!enabled || count <= 0)
-        return true;
-    points.reserve(points.size() + static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-    {
-        const float a = random.NextFloat();
-        const float b = random.NextFloat();
-        points.push_back(ToWorld(mLength * (2.0f * a - 1.0f), mWidth * (2.0f * b - 1.0f), 0.0f));
-    }
-    return true;
+    return Area_AppendRandomPoints(count, enabled, points, random, [this](float u, float v) {
+        return ToWorld(mLength * (2.0f * u - 1.0f), mWidth * (2.0f * v - 1.0f), 0.0f);
+    });
 }
 
 bool cAiRectArea::GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const
@@ -132,19 +76,19 @@ bool cAiRectArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList
     VisVector_cl point;
     (void)GetRandomPoint(point);
     Snap(point);
-    SetOnePoint(list, point);
+    Area_SetOnePoint(list, point);
     return true;
 }
 
 bool cAiRectArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl& threatPosition,
                                           cRoutePointList& list)
 {
-    if (!IsFinite3(threatPosition))
+    if (!Area_IsFinite3(threatPosition))
         return false;
     const VisVector_cl threat = ToLocal(threatPosition);
     VisVector_cl corner = ToWorld(threat.x > 0.0f ? -mLength : mLength, threat.y > 0.0f ? -mWidth : mWidth, 0.0f);
     Snap(corner);
-    SetOnePoint(list, corner);
+    Area_SetOnePoint(list, corner);
     return true;
 }
 
@@ -152,7 +96,7 @@ bool cAiRectArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, const
                                   cRoutePointList& list, float spread)
 {
     // A goal that is no number would put the unit nowhere.
-    if (!IsFinite3(goal) || !IsFinite3(from))
+    if (!Area_IsFinite3(goal) || !Area_IsFinite3(from))
         return false;
     cMersenneTwister& random = cMersenneTwister::Global();
     const VisVector_cl local = ToLocal(goal);
@@ -179,6 +123,6 @@ bool cAiRectArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, const
     const float dy = target.y - from.y;
     const float dz = target.z - from.z;
     // Already there: the unit stays where it stands, and that counts as an answer.
-    SetOnePoint(list, std::sqrt(dx * dx + dy * dy + dz * dz) < ArrivalDistance(unit) ? from : target);
+    Area_SetOnePoint(list, std::sqrt(dx * dx + dy * dy + dz * dz) < Area_ArrivalDistance(unit) ? from : target);
     return true;
 }

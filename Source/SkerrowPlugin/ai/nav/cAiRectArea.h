@@ -35,11 +35,6 @@ public:
     float mLength = 1.0f;
     float mWidth = 1.0f;
 
-private:
-    VisVector_cl ToLocal(const VisVector_cl& point) const;
-    VisVector_cl ToWorld(float x, float y, float z) const;
-    void Snap(VisVector_cl& point) const;
-
     // ---- Editor outline.
 public:
     // With the global outline flag: the shape on the ground in the area's colour.

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/nav/AreaGeometry.h"
 #include "ai/nav/cRoutePointList.h"
 #include "core/cMersenneTwister.h"
 
@@ -20,16 +21,7 @@ V_END_VAR_TABLE
 void cCircleRingArea::Serialize(VArchive& archive)
 {
     cAiArea::Serialize(archive);
-    if (archive.IsSaving())
-    {
-        archive << mRadiusOuter << mRadiusInner;
-        return;
-    }
-    float sizes[2] = {};
-    if (!ReadShapeSizes(archive, sizes, 2))
-        return;
-    mRadiusOuter = sizes[0];
-    mRadiusInner = sizes[1];
+    (void)SerializeShapeSizes(archive, {&mRadiusOuter, &mRadiusInner});
 }
 
 namespace
@@ -39,8 +31,6 @@ constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float ONE_TWELFTH = 0.083333336f;
 
 float GroundDistance(const VisVector_cl& a, const VisVector_cl& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-bool IsFinite3(const VisVector_cl& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 VisVector_cl ScaledNormal(const VisVector_cl& v, float length)
 {
@@ -138,7 +128,7 @@ float TurnBetween(const VisVector_cl& a, const VisVector_cl& b)
 bool cCircleRingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                               const VisVector_cl& threatPosition, cRoutePointList& list)
 {
-    if (!IsFinite3(unitPosition) || !IsFinite3(threatPosition))
+    if (!Area_IsFinite3(unitPosition) || !Area_IsFinite3(threatPosition))
         return false;
     const VisVector_cl a = GetDirectionTo(unitPosition);
     return PlanArcRoute(a, TurnBetween(a, GetDirectionFrom(threatPosition)), list);
@@ -147,7 +137,7 @@ bool cCircleRingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unit
 bool cCircleRingArea::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                       cRoutePointList& list, float)
 {
-    if (!IsFinite3(from) || !IsFinite3(goal))
+    if (!Area_IsFinite3(from) || !Area_IsFinite3(goal))
         return false;
     const VisVector_cl a = GetDirectionTo(from);
     return PlanArcRoute(a, TurnBetween(a, GetDirectionTo(goal)), list);

@@ -99,20 +99,18 @@ bool cCoverNode::ShieldsFrom(const VisVector_cl& threatDirection, const float tr
     return fx * tx + fy * ty > SHIELD_COSINE;
 }
 
-int32_t cCoverData::FindEntryNode(const VisVector_cl& unitPosition, const cAiArea* area,
-                                  const cCoverSearchRequest& request) const
+namespace
 {
-    if (request.mCivilian && !mAllowCivilians)
-        return -1;
-    const VisVector_cl& reference = request.mHasReference ? request.mReference : unitPosition;
+// The node nearest the reference among those accept(index, world position) takes; -1 for none.
+template <class Accept>
+int32_t NearestAcceptedNode(const cCoverData& data, const VisVector_cl& reference, Accept accept)
+{
     int32_t best = -1;
     float bestDistance = NO_NODE_DISTANCE_SQUARED;
-    for (int32_t i = 0; i < mNodeCount; ++i)
+    for (int32_t i = 0; i < data.GetNodeCount(); ++i)
     {
-        if ((mNodes[i].mFlags & cnf_Entry) == 0)
-            continue;
-        const VisVector_cl world = GetNodeWorldPosition(i);
-        if (!request.mAcceptOuterEntries && !(area && area->IsInside(world)))
+        const VisVector_cl world = data.GetNodeWorldPosition(i);
+        if (!accept(i, world))
             continue;
         const float distance = DistanceSquared(world, reference);
         if (distance < bestDistance)
@@ -122,6 +120,18 @@ int32_t cCoverData::FindEntryNode(const VisVector_cl& unitPosition, const cAiAre
         }
     }
     return best;
+}
+}
+
+int32_t cCoverData::FindEntryNode(const VisVector_cl& unitPosition, const cAiArea* area,
+                                  const cCoverSearchRequest& request) const
+{
+    if (request.mCivilian && !mAllowCivilians)
+        return -1;
+    const VisVector_cl& reference = request.mHasReference ? request.mReference : unitPosition;
+    return NearestAcceptedNode(*this, reference, [&](int32_t i, const VisVector_cl& world) {
+        return (mNodes[i].mFlags & cnf_Entry) != 0 && (request.mAcceptOuterEntries || (area && area->IsInside(world)));
+    });
 }
 
 int32_t cCoverData::FindCoverNode(const VisVector_cl& unitPosition, const cCoverSearchRequest& request) const
@@ -129,46 +139,22 @@ int32_t cCoverData::FindCoverNode(const VisVector_cl& unitPosition, const cCover
     if (request.mCivilian && !mAllowCivilians)
         return -1;
     const VisVector_cl& reference = request.mHasReference ? request.mReference : unitPosition;
-    int32_t best = -1;
-    float bestDistance = NO_NODE_DISTANCE_SQUARED;
-    for (int32_t i = 0; i < mNodeCount; ++i)
-    {
+    return NearestAcceptedNode(*this, reference, [&](int32_t i, const VisVector_cl& world) {
         const cCoverNode& node = mNodes[i];
         if (IsReserved(i) || (request.mNeedShoot && (node.mFlags & cnf_Shoot) == 0) ||
             (request.mNeedFlee && (node.mFlags & cnf_Flee) == 0))
-            continue;
-        const VisVector_cl world = GetNodeWorldPosition(i);
-        if (!mIgnoreFacing && request.mHasThreat)
-        {
-            const VisVector_cl threat(request.mThreat.x - world.x, request.mThreat.y - world.y,
-                                      request.mThreat.z - world.z, 1.0f);
-            if (!node.ShieldsFrom(threat, mTransform))
-                continue;
-        }
-        const float distance = DistanceSquared(world, reference);
-        if (distance < bestDistance)
-        {
-            bestDistance = distance;
-            best = i;
-        }
-    }
-    return best;
+            return false;
+        if (mIgnoreFacing || !request.mHasThreat)
+            return true;
+        const VisVector_cl threat(request.mThreat.x - world.x, request.mThreat.y - world.y,
+                                  request.mThreat.z - world.z, 1.0f);
+        return node.ShieldsFrom(threat, mTransform);
+    });
 }
 
 int32_t cCoverData::FindNearestNode(const VisVector_cl& position) const
 {
-    int32_t best = -1;
-    float bestDistance = NO_NODE_DISTANCE_SQUARED;
-    for (int32_t i = 0; i < mNodeCount; ++i)
-    {
-        const float distance = DistanceSquared(GetNodeWorldPosition(i), position);
-        if (distance < bestDistance)
-        {
-            bestDistance = distance;
-            best = i;
-        }
-    }
-    return best;
+    return NearestAcceptedNode(*this, position, [](int32_t, const VisVector_cl&) { return true; });
 }
 
 void cCoverData::GetNeighbours(int32_t node, cCoverNeighbours& list) const

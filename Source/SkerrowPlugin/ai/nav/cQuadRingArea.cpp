@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/nav/AreaGeometry.h"
 #include "ai/nav/cRoutePointList.h"
 #include "core/cMersenneTwister.h"
 
@@ -22,44 +23,15 @@ V_END_VAR_TABLE
 void cQuadRingArea::Serialize(VArchive& archive)
 {
     cAiArea::Serialize(archive);
-    if (archive.IsSaving())
-    {
-        archive << mRingWidth << mLength << mWidth;
+    if (SerializeShapeSizes(archive, {&mRingWidth, &mLength, &mWidth}))
         BuildWaypoints();
-        return;
-    }
-    float sizes[3] = {};
-    if (!ReadShapeSizes(archive, sizes, 3))
-        return;
-    mRingWidth = sizes[0];
-    mLength = sizes[1];
-    mWidth = sizes[2];
-    BuildWaypoints();
 }
 
 namespace
 {
-constexpr float TWO_PI = 6.2831855f;
-
 float GroundDistance(const VisVector_cl& a, const VisVector_cl& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-bool IsFinite3(const VisVector_cl& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 float Unit32(cMersenneTwister& random) { return static_cast<float>(random.NextUInt32() * (1.0 / 4294967296.0)); }
-}
-
-VisVector_cl cQuadRingArea::ToLocal(const VisVector_cl& point) const
-{
-    VisVector_cl local = GetRotationMatrix().TransformTransposed(point - GetPosition());
-    local.w = 1.0f;
-    return local;
-}
-
-VisVector_cl cQuadRingArea::ToWorld(float x, float y, float z) const
-{
-    VisVector_cl world = GetPosition() + GetRotationMatrix() * VisVector_cl(x, y, z, 0.0f);
-    world.w = 1.0f;
-    return world;
 }
 
 bool cQuadRingArea::IsInside(const VisVector_cl& point) const
@@ -153,23 +125,6 @@ int cQuadRingArea::FindFarthestWaypoint(const VisVector_cl& point) const
     return best;
 }
 
-void cQuadRingArea::JitterPoint(float radius, VisVector_cl& point) const
-{
-    if (mIgnoreRandom || !(radius > 0.0f))
-        return;
-    cMersenneTwister& random = cMersenneTwister::Global();
-    const float length = random.NextFloat() * radius;
-    const float angle = random.NextFloat() * TWO_PI;
-    VisVector_cl moved(point.x + length * std::cos(angle), point.y + length * std::sin(angle), point.z, point.w);
-    if (!IsInside(moved))
-    {
-        VisVector_cl nearest;
-        if (GetNearestPointInside(moved, nearest))
-            moved = nearest;
-    }
-    point = moved;
-}
-
 bool cQuadRingArea::PlanRouteAround(int start, int end, cRoutePointList& list) const
 {
     list.Clear();
@@ -212,7 +167,7 @@ bool cQuadRingArea::PlanRouteAround(int start, int end, cRoutePointList& list) c
 bool cQuadRingArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
 {
     const uint32_t s = cMersenneTwister::Global().NextUInt32();
-    if (!IsFinite3(unitPosition))
+    if (!Area_IsFinite3(unitPosition))
         return false;
     return PlanRouteAround(FindNearestWaypoint(unitPosition), static_cast<int>(s & 7u), list);
 }
@@ -220,7 +175,7 @@ bool cQuadRingArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, 
 bool cQuadRingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                             const VisVector_cl& threatPosition, cRoutePointList& list)
 {
-    if (!IsFinite3(unitPosition) || !IsFinite3(threatPosition))
+    if (!Area_IsFinite3(unitPosition) || !Area_IsFinite3(threatPosition))
         return false;
     return PlanRouteAround(FindNearestWaypoint(unitPosition), FindFarthestWaypoint(threatPosition), list);
 }
@@ -228,7 +183,7 @@ bool cQuadRingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPo
 bool cQuadRingArea::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                     cRoutePointList& list, float)
 {
-    if (!IsFinite3(from) || !IsFinite3(goal))
+    if (!Area_IsFinite3(from) || !Area_IsFinite3(goal))
         return false;
     return PlanRouteAround(FindNearestWaypoint(from), FindNearestWaypoint(goal), list);
 }

@@ -48,10 +48,5 @@ public:
     float mWidth = 0.0f;
 
 private:
-    VisVector_cl ToLocal(const VisVector_cl& point) const;
-    VisVector_cl ToWorld(float x, float y, float z) const;
-    // A random offset of up to the radius, kept inside the band.
-    void JitterPoint(float radius, VisVector_cl& point) const;
-
     VisVector_cl mWaypoints[WAYPOINT_COUNT];
 };

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/nav/AreaGeometry.h"
 #include "ai/nav/PathWalk.h"
 #include "ai/units/cAiUnit.h"
 #include "ai/nav/cDriver.h"
@@ -44,16 +45,6 @@ float GroundDistanceSq(const VisVector_cl& a, const VisVector_cl& b)
     const float dy = a.y - b.y;
     return dx * dx + dy * dy;
 }
-
-float Distance3(const VisVector_cl& a, const VisVector_cl& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-bool IsFinite3(const VisVector_cl& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 cSplineSample MakeSample(const VisMatrix4x4_cl& inverse, const VisVector_cl& world, float factor)
 {
@@ -354,7 +345,7 @@ float cSplinePathArea::FindFarthestSample(const VisVector_cl& point) const
     float farthestDistance = -1.0f;
     for (int i = 0; i < GetSampleCount(); ++i)
     {
-        const float distance = Distance3(SampleWorld(transform, i), point);
+        const float distance = Area_Distance3(SampleWorld(transform, i), point);
         if (distance > farthestDistance)
         {
             farthestDistance = distance;
@@ -382,20 +373,7 @@ bool cSplinePathArea::PlanRouteBetween(float from, float to, cRoutePointList& ro
     if (n == 0)
         return false;
     // Positions come from the queries above; anything else is held to the path.
-    const float last = static_cast<float>(n - 1);
-    from = std::isfinite(from) ? std::clamp(from, 0.0f, last) : 0.0f;
-    to = std::isfinite(to) ? std::clamp(to, 0.0f, last) : 0.0f;
-    if (direction == 0)
-    {
-        float diff = to - from;
-        if (diff < 0.0f)
-            diff += static_cast<float>(n);
-        if (mLoop != 1)
-            direction = from < to ? 1 : -1;
-        else
-            direction = diff > static_cast<float>(n) * 0.5f ? -1 : 1;
-    }
-    direction = direction > 0 ? 1 : -1;
+    direction = PathWalk_Direction(n, mLoop == 1, from, to, direction);
 
     const VisMatrix4x4_cl transform = GetAreaTransform();
     auto append = [&](VisVector_cl point, float radius)
@@ -438,21 +416,12 @@ bool cSplinePathArea::PlanPathRoute(cAiUnit& unit, bool forward, cRoutePointList
         list.Clear();
         return false;
     }
-    const float near = std::max(static_cast<float>(n) / 4.0f, 0.5f);
     VisVector_cl nearest;
     const float position = FindNearestPathPosition(unit.GetPosition(), nearest);
-    const float last = static_cast<float>(n - 1);
-    if (forward)
-    {
-        const float from = fromPathEnd ? 0.0f : position;
-        float to = last;
-        if (std::fabs(to - from) < near && mLoop == 1)
-            to = 0.0f;
-        return PlanRouteBetween(from, to, list, 1);
-    }
-    const float from = fromPathEnd ? last : position;
-    const float to = std::fabs(from) < near && mLoop == 1 ? last : 0.0f;
-    return PlanRouteBetween(from, to, list, -1);
+    float from = 0.0f;
+    float to = 0.0f;
+    PathWalk_RouteEnds(n, mLoop == 1, forward, fromPathEnd, position, from, to);
+    return PlanRouteBetween(from, to, list, forward ? 1 : -1);
 }
 
 float cSplinePathArea::GetHeightAt(const VisVector_cl& point) const
@@ -474,14 +443,14 @@ bool cSplinePathArea::IsInside(const VisVector_cl& point) const
 {
     VisVector_cl inside;
     (void)GetNearestPointInside(point, inside);
-    return Distance3(inside, point) < INSIDE_TOLERANCE;
+    return Area_Distance3(inside, point) < INSIDE_TOLERANCE;
 }
 
 bool cSplinePathArea::IsInsideWithMargin(const VisVector_cl& point, float margin) const
 {
     VisVector_cl inside;
     (void)GetNearestPointInside(point, inside);
-    return margin >= Distance3(inside, point);
+    return margin >= Area_Distance3(inside, point);
 }
 
 void cSplinePathArea::DebugRender()
@@ -540,7 +509,7 @@ bool cSplinePathArea::GetEndPoint(VisVector_cl& point) const
 bool cSplinePathArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
 {
     const float r = cMersenneTwister::Global().NextFloat();
-    if (GetSampleCount() == 0 || !IsFinite3(unitPosition))
+    if (GetSampleCount() == 0 || !Area_IsFinite3(unitPosition))
         return false;
     VisVector_cl nearest;
     const float from = FindNearestPathPosition(unitPosition, nearest);
@@ -551,7 +520,7 @@ bool cSplinePathArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition
 bool cSplinePathArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                               const VisVector_cl& threatPosition, cRoutePointList& list)
 {
-    if (GetSampleCount() == 0 || !IsFinite3(unitPosition) || !IsFinite3(threatPosition))
+    if (GetSampleCount() == 0 || !Area_IsFinite3(unitPosition) || !Area_IsFinite3(threatPosition))
         return false;
     VisVector_cl nearest;
     const float from = FindNearestPathPosition(unitPosition, nearest);
@@ -561,7 +530,7 @@ bool cSplinePathArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unit
 bool cSplinePathArea::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                       cRoutePointList& list, float)
 {
-    if (GetSampleCount() == 0 || !IsFinite3(from) || !IsFinite3(goal))
+    if (GetSampleCount() == 0 || !Area_IsFinite3(from) || !Area_IsFinite3(goal))
         return false;
     VisVector_cl nearest;
     const float start = FindNearestPathPosition(from, nearest);

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/nav/AreaGeometry.h"
 #include "ai/nav/cRoutePointList.h"
 
 #include "Vision/VVarTableRegistration.h"
@@ -12,16 +13,6 @@ V_IMPLEMENT_SERIAL(cStandingArea, cAiArea, 0, &gSkerrowModule)
 V_START_VAR_TABLE(cStandingArea, cAiArea, "cStandingArea", VCLASS_FLAG_HIDE, "")
 V_END_VAR_TABLE
 
-namespace
-{
-float GroundDistance(const VisVector_cl& a, const VisVector_cl& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-}
-
 void cStandingArea::Serialize(VArchive& archive)
 {
     cAiArea::Serialize(archive);
@@ -29,12 +20,12 @@ void cStandingArea::Serialize(VArchive& archive)
 
 bool cStandingArea::IsInside(const VisVector_cl& point) const
 {
-    return GroundDistance(point, GetPosition()) < INSIDE_RADIUS;
+    return Area_GroundDistance(point, GetPosition()) < INSIDE_RADIUS;
 }
 
 bool cStandingArea::IsInsideWithMargin(const VisVector_cl& point, float margin) const
 {
-    return GroundDistance(point, GetPosition()) < margin + MARGIN_RADIUS;
+    return Area_GroundDistance(point, GetPosition()) < margin + MARGIN_RADIUS;
 }
 
 VisVector_cl cStandingArea::GetSpot() const
