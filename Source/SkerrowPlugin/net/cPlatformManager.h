@@ -47,8 +47,8 @@ public:
     cLobbyInfo& GetLobbyInfo() { return mLobbyInfo; }
     cLeaderboardManager* GetLeaderboards() const { return mLeaderboards.get(); }
 
-    void OnProfileLoaded(bool failed) override;
-    void OnProfileSaved(bool failed) override {}
+    void ProfileLoaded(bool failed) override;
+    void ProfileSaved(bool failed) override {}
 
     // The controller of the signed-in user (0 to 3), and of the second local user in co-op.
     void SetActiveUserIndex(int controller);
