@@ -105,7 +105,7 @@ public:
     // menus hear "WriteScoreToLeaderboardFinished()" once the uploads are done.
     bool WriteScoreToLeaderboard(int64_t score, int64_t, int64_t, int64_t);
     bool IsPostingScores() const { return mPostingScores; }
-    void SetSystemMenuActive(bool active) { mOverlayShown = active; }
+    void SetSystemMenuActive(bool active) { mSystemMenuActive = active; }
 
     // Platform records arriving in a platform message from `senderPeer`.
     void HandlePlatformMessage(const cMsgPlatformMessage* msg);
@@ -137,7 +137,7 @@ public:
     uint64_t GetTimeMs() override;
 
     // Set while the platform's overlay is up: a running game pauses.
-    bool mOverlayShown = false;
+    bool mSystemMenuActive = false;
 
 private:
     void MoveProfileNamedAfterUser();
