@@ -456,7 +456,7 @@ public:
     // or are off.
     // A soldier takes its seat on this gun's "turret" bone; the gun fights again, with or
     // without the soldier (gone by now, or never one).
-    void AttachAsTurretGunner(const cMsgEnterVehicleEnteringVehicle& msg);
+    void OnMsgEnterVehicleEnteringVehicle(const cMsgEnterVehicleEnteringVehicle& msg);
 
     // Collision damage of the unit's body: switched by traffic and mission commands.
     void SetCollisionDamage(bool enable, float damageFactor, float sizeMargin, bool spareVehicles);
