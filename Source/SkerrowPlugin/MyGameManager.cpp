@@ -692,7 +692,7 @@ bool MyGameManager::GetSystemMenuActive() const
     if (!mNetworkManager || mNetworkManager->GetPlayStepCount() == 0)
         return false;
     const cPlatformManager* platform = cPlatformManager::Instance();
-    return platform && platform->mOverlayShown;
+    return platform && platform->mSystemMenuActive;
 }
 
 float MyGameManager::GetNetworkClockSpeedChange() const

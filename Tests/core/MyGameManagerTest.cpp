@@ -272,14 +272,14 @@ TEST_F(GameManagerFixture, OverlayPausesOnlyARunningGame)
 {
     MyGameManager& game = MyGameManager::GlobalManager();
     LoadScene("data\\level\\empty\\empty.vscene");
-    cPlatformManager::Instance()->mOverlayShown = true;
+    cPlatformManager::Instance()->mSystemMenuActive = true;
     game.PreThink();
     EXPECT_FALSE(game.GetSystemMenuActive()) << "in the menus the overlay pauses nothing";
 
     game.GetNetworkManager()->SetState(cNetworkManager::STATE_IN_GAME);
     game.PreThink();
     EXPECT_TRUE(game.GetSystemMenuActive());
-    cPlatformManager::Instance()->mOverlayShown = false;
+    cPlatformManager::Instance()->mSystemMenuActive = false;
     EXPECT_FALSE(game.GetSystemMenuActive());
 }
 

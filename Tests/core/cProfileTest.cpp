@@ -112,13 +112,13 @@ std::vector<std::string> FolderEntries(const fs::path& folder)
 class cRecordingListener : public cProfileListener
 {
 public:
-    void OnProfileLoaded(bool failed) override
+    void ProfileLoaded(bool failed) override
     {
         mEvents.push_back(failed ? "load failed" : "loaded");
         if (mProfile)
             mProfile->Check(!failed);
     }
-    void OnProfileSaved(bool failed) override { mEvents.push_back(failed ? "save failed" : "saved"); }
+    void ProfileSaved(bool failed) override { mEvents.push_back(failed ? "save failed" : "saved"); }
 
     cProfile* mProfile = nullptr;
     std::vector<std::string> mEvents;

@@ -348,26 +348,26 @@ TEST_F(PhysXEntityFixture, NetworkOwnersTakeTurnsAcrossPeersStartingAtOne)
 
     const int expected[] = {1, 2, 0, 1, 2, 0, 1};
     for (int owner : expected)
-        EXPECT_EQ(crate.ChooseOwnerPlayer(3), owner);
+        EXPECT_EQ(crate.ChooseNetworkOwner(3), owner);
 
-    EXPECT_EQ(player.ChooseOwnerPlayer(3), 0);
-    EXPECT_EQ(player.ChooseOwnerPlayer(1), 0);
-    EXPECT_EQ(crate.ChooseOwnerPlayer(3), 2) << "the player entity takes no turn";
-    EXPECT_EQ(crate.ChooseOwnerPlayer(0), -1);
-    EXPECT_EQ(player.ChooseOwnerPlayer(0), -1);
+    EXPECT_EQ(player.ChooseNetworkOwner(3), 0);
+    EXPECT_EQ(player.ChooseNetworkOwner(1), 0);
+    EXPECT_EQ(crate.ChooseNetworkOwner(3), 2) << "the player entity takes no turn";
+    EXPECT_EQ(crate.ChooseNetworkOwner(0), -1);
+    EXPECT_EQ(player.ChooseNetworkOwner(0), -1);
 
     // The later players' entities by their script ids; one whose player does not play takes a turn.
     cBaseEntity second;
     second.SetObjectKey("PlayerEntity");
     second.SetScriptId("PlayerEntity2");
-    EXPECT_EQ(second.ChooseOwnerPlayer(3), 1);
-    EXPECT_EQ(second.ChooseOwnerPlayer(2), 1);
+    EXPECT_EQ(second.ChooseNetworkOwner(3), 1);
+    EXPECT_EQ(second.ChooseNetworkOwner(2), 1);
     cBaseEntity fourth;
     fourth.SetObjectKey("PlayerEntity");
     fourth.SetScriptId("PlayerEntity4");
-    EXPECT_EQ(fourth.ChooseOwnerPlayer(4), 3);
-    const int turn = fourth.ChooseOwnerPlayer(3);
-    EXPECT_EQ(crate.ChooseOwnerPlayer(3), (turn + 1) % 3) << "the fourth player's entity took a turn";
+    EXPECT_EQ(fourth.ChooseNetworkOwner(4), 3);
+    const int turn = fourth.ChooseNetworkOwner(3);
+    EXPECT_EQ(crate.ChooseNetworkOwner(3), (turn + 1) % 3) << "the fourth player's entity took a turn";
 }
 
 TEST_F(PhysXEntityFixture, DestructionFreesTheNetworkIdOnlyInPlay)

@@ -30,7 +30,7 @@ public:
         bool reliable;
     };
 
-    void SendGamePacket(const cNetGuid& to, const uint8_t* data, uint32_t length, bool reliable) override
+    void SendPacket(const cNetGuid& to, const uint8_t* data, uint32_t length, bool reliable) override
     {
         mPackets.push_back({to.mValue, std::vector<uint8_t>(data, data + length), reliable});
     }

@@ -22,7 +22,7 @@ constexpr uint64_t JOINER_GUID = 0x10E2;
 class cDiscardingLink : public iGamePacketLink
 {
 public:
-    void SendGamePacket(const cNetGuid&, const uint8_t*, uint32_t, bool) override {}
+    void SendPacket(const cNetGuid&, const uint8_t*, uint32_t, bool) override {}
     void CloseConnection(const cNetGuid&) override {}
     void CloseConnectionAfterSends(const cNetGuid&) override {}
 };

@@ -87,7 +87,7 @@ TEST(cRakNetConnection, HostAndPeerMeetAndPassGamePacketsWithTheirSender)
     const std::vector<uint8_t> plain = {128, 1, 0, 0};
     const std::vector<uint8_t> notGame = {125, 9};
     for (const auto* bytes : {&stamped, &plain, &notGame})
-        peer.SendGamePacket(cNetGuid{peerHears.mOther, 0}, bytes->data(), static_cast<uint32_t>(bytes->size()), true);
+        peer.SendPacket(cNetGuid{peerHears.mOther, 0}, bytes->data(), static_cast<uint32_t>(bytes->size()), true);
     ASSERT_TRUE(PumpUntil(host, peer, [&] { return hostHears.mPackets.size() >= 2 && hostHears.mLog.find("ID_USER") != std::string::npos; }));
     ASSERT_EQ(hostHears.mPackets.size(), 2u) << "kind 125 is a connection event, not a game packet";
     EXPECT_EQ(hostHears.mPackets[0].size(), stamped.size());

@@ -11,7 +11,7 @@
 #include "net/cNetworkManager.h"
 #include "net/cNetworkSessionSettings.h"
 #include "net/cPlatform.h"
-#include "net/cPlatformStore.h"
+#include "net/cPlatformSteam.h"
 #include "net/cRakNetConnection.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cMenuSystem.h"

@@ -339,7 +339,7 @@ bool cProfile::Load()
         }
     }
     if (mListener)
-        mListener->OnProfileLoaded(!loaded);
+        mListener->ProfileLoaded(!loaded);
     return loaded;
 }
 
@@ -361,7 +361,7 @@ bool cProfile::Save()
             VisError_cl::Get().Warning("Player profile: cannot write %s", path);
     }
     if (mListener)
-        mListener->OnProfileSaved(!saved);
+        mListener->ProfileSaved(!saved);
     return saved;
 }
 

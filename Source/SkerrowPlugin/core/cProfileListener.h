@@ -6,6 +6,6 @@ class cProfileListener
 {
 public:
     virtual ~cProfileListener() = default;
-    virtual void OnProfileLoaded(bool failed) = 0;
-    virtual void OnProfileSaved(bool failed) = 0;
+    virtual void ProfileLoaded(bool failed) = 0;
+    virtual void ProfileSaved(bool failed) = 0;
 };

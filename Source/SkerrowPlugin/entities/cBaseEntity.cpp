@@ -955,7 +955,7 @@ void cBaseEntity::UpdateDamagedEffects()
     }
 }
 
-void cBaseEntity::HandleSetHPMessage(cMsgSetHP& msg, VisBaseEntity_cl* target)
+void cBaseEntity::OnMsgSetHP(cMsgSetHP& msg, VisBaseEntity_cl* target)
 {
     auto* entity = dynamic_cast<cBaseEntity*>(target);
     // Nothing we send carries a broken value; a peer's packet might.
@@ -979,7 +979,7 @@ void cBaseEntity::HandleSetHPMessage(cMsgSetHP& msg, VisBaseEntity_cl* target)
     entity->AwardKillScore();
 }
 
-void cBaseEntity::HandleKillMessage(cMsgKill& msg, VisBaseEntity_cl* target)
+void cBaseEntity::OnMsgKill(cMsgKill& msg, VisBaseEntity_cl* target)
 {
     auto* entity = dynamic_cast<cBaseEntity*>(target);
     // A level on its way out keeps the deaths it had; nothing dies during the switch.
@@ -993,7 +993,7 @@ void cBaseEntity::HandleKillMessage(cMsgKill& msg, VisBaseEntity_cl* target)
         entity->OnKilled();
 }
 
-void cBaseEntity::HandleChangeUnitHPMessage(cMsgChangeUnitHP& msg, VisBaseEntity_cl* target)
+void cBaseEntity::OnMsgChangeUnitHP(cMsgChangeUnitHP& msg, VisBaseEntity_cl* target)
 {
     auto* entity = dynamic_cast<cBaseEntity*>(target);
     if (!entity || !std::isfinite(msg.mHP))
@@ -1062,7 +1062,7 @@ void cBaseEntity::OnMsgSetUnitRunsOnAll(cMsgSetUnitRunsOnAll& msg, VisBaseEntity
 void BaseEntity_RegisterMessageHandlers()
 {
     cMsgSetUnitRunsOnAll::sHandler = &cBaseEntity::OnMsgSetUnitRunsOnAll;
-    cMsgSetHP::sHandler = &cBaseEntity::HandleSetHPMessage;
-    cMsgKill::sHandler = &cBaseEntity::HandleKillMessage;
-    cMsgChangeUnitHP::sHandler = &cBaseEntity::HandleChangeUnitHPMessage;
+    cMsgSetHP::sHandler = &cBaseEntity::OnMsgSetHP;
+    cMsgKill::sHandler = &cBaseEntity::OnMsgKill;
+    cMsgChangeUnitHP::sHandler = &cBaseEntity::OnMsgChangeUnitHP;
 }

@@ -204,9 +204,9 @@ public:
     static int GetUnnamedCount();
 
     // Message handlers, set into the messages' slots by BaseEntity_RegisterMessageHandlers.
-    static void HandleSetHPMessage(cMsgSetHP& msg, VisBaseEntity_cl* entity);
-    static void HandleKillMessage(cMsgKill& msg, VisBaseEntity_cl* entity);
-    static void HandleChangeUnitHPMessage(cMsgChangeUnitHP& msg, VisBaseEntity_cl* entity);
+    static void OnMsgSetHP(cMsgSetHP& msg, VisBaseEntity_cl* entity);
+    static void OnMsgKill(cMsgKill& msg, VisBaseEntity_cl* entity);
+    static void OnMsgChangeUnitHP(cMsgChangeUnitHP& msg, VisBaseEntity_cl* entity);
     // Switches the entity between running on all peers and on its owner only.
     static void OnMsgSetUnitRunsOnAll(cMsgSetUnitRunsOnAll& msg, VisBaseEntity_cl* entity);
 

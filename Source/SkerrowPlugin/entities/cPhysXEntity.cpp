@@ -402,7 +402,7 @@ void cPhysXEntity::ApplyLoadedPhysXFields(VString settingsKey, int32_t pickupTyp
     if (network && table && mEntityClass && cGameState::GetCurrentGameState() != cGameState::MENU_MAIN &&
         mEntityClass->mUseNetEntityID > 0 && network->GetState() < NETWORK_STATE_LEVEL_LOADING)
     {
-        const int owner = ChooseOwnerPlayer(network->GetPlayerCount());
+        const int owner = ChooseNetworkOwner(network->GetPlayerCount());
         if (owner >= 0)
             (void)table->RegisterLoaded(this, static_cast<uint32_t>(owner));
     }
@@ -577,7 +577,7 @@ void cPhysXEntity::ResolveSettingsKeyByModel()
     mKeyResolvedByModel = true;
 }
 
-int cPhysXEntity::ChooseOwnerPlayer(uint32_t playerCount) const
+int cPhysXEntity::ChooseNetworkOwner(uint32_t playerCount) const
 {
     if (std::strcmp(GetObjectKey(), "PlayerEntity") == 0 && playerCount > 0)
     {

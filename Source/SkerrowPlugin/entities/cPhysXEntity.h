@@ -268,7 +268,7 @@ public:
     // The player that owns the entity read from the level when `playerCount` players play: the
     // "PlayerEntity" is player 0 (1 to 3 with the script id "PlayerEntity2" to "PlayerEntity4"),
     // every other one takes its turn; -1 with no players.
-    [[nodiscard]] int ChooseOwnerPlayer(uint32_t playerCount) const;
+    [[nodiscard]] int ChooseNetworkOwner(uint32_t playerCount) const;
     int GetNetworkOwner() const { return static_cast<int>(GetNetId() >> 14); }
     void SetTransform(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
     // Takes a record another entity attached to this one; it is removed with the entity.

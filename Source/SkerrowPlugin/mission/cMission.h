@@ -1035,7 +1035,7 @@ public:
     void StepCutsceneCameras();
     // Once a rendered frame: a finished scripted camera sends the end to the host once; a
     // client gives its own players their view and control back at the same time.
-    void DetectCutsceneEnd();
+    void UpdateCutsceneEnd();
     // The mission step: the cutscene's delayed calls, then the skip window. True while the
     // window is open (the mission time then stands still).
     bool StepCutscene();

@@ -39,7 +39,7 @@ void cMission::FrameUpdateCameras()
         mSecondCamera->FrameUpdate();
     if (play)
         play->EndViewCameras();
-    DetectCutsceneEnd();
+    UpdateCutsceneEnd();
     SoundListener_FollowCamera(mActiveCamera);
     PauseVision_Follow(IsGamePaused());
 }

@@ -246,7 +246,7 @@ void cMission::SkipCutscene()
     EventSubscriptions_Fire(GetCutsceneEndEvent());
 }
 
-void cMission::DetectCutsceneEnd()
+void cMission::UpdateCutsceneEnd()
 {
     if (!mActiveCamera || !mActiveCamera->IsScripted() || !mActiveCamera->IsFinished() || mCutsceneEndSent)
         return;

@@ -79,7 +79,7 @@ void cMission::BeginPathWalkerCamera()
             if (auto* unit = dynamic_cast<cAiUnit*>(player->GetControlledUnit()))
                 unit->SetPlayerInputEnabled(false);
         }
-    // A cutscene like any other: once finished, its end goes to the host (DetectCutsceneEnd).
+    // A cutscene like any other: once finished, its end goes to the host (UpdateCutsceneEnd).
     mCutsceneRunning = true;
     mCutsceneEndSent = false;
     EventSubscriptions_Fire(GetCutsceneStartEvent());

@@ -292,7 +292,7 @@ void cNetworkPlayerManager::SendPacket(cNetworkPlayer& player, cMsgStream& packe
     if (player.GetPeerIndex() == GetLocalPeerIndex())
         Dispatch(packet, nullptr);
     else if (mLink && player.GetPlayerInfo())
-        mLink->SendGamePacket(player.GetPlayerInfo()->mGuid, packet.GetData(), packet.GetWritePos(), reliable);
+        mLink->SendPacket(player.GetPlayerInfo()->mGuid, packet.GetData(), packet.GetWritePos(), reliable);
     packet.Reset();
 }
 

@@ -225,7 +225,7 @@ void cPlatformManager::Init()
     mLastLevel = mProfile->Get(cProfile::Field::Continue) - 1;
 }
 
-void cPlatformManager::OnProfileLoaded(bool failed)
+void cPlatformManager::ProfileLoaded(bool failed)
 {
     if (mProfile)
         mProfile->Check(!failed);

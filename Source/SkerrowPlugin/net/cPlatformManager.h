@@ -47,8 +47,8 @@ public:
     cLobbyInfo& GetLobbyInfo() { return mLobbyInfo; }
     cLeaderboardManager* GetLeaderboards() const { return mLeaderboards.get(); }
 
-    void OnProfileLoaded(bool failed) override;
-    void OnProfileSaved(bool failed) override {}
+    void ProfileLoaded(bool failed) override;
+    void ProfileSaved(bool failed) override {}
 
     // The controller of the signed-in user (0 to 3), and of the second local user in co-op.
     void SetActiveUserIndex(int controller);
@@ -105,7 +105,7 @@ public:
     // menus hear "WriteScoreToLeaderboardFinished()" once the uploads are done.
     bool WriteScoreToLeaderboard(int64_t score, int64_t, int64_t, int64_t);
     bool IsPostingScores() const { return mPostingScores; }
-    void SetSystemMenuActive(bool active) { mOverlayShown = active; }
+    void SetSystemMenuActive(bool active) { mSystemMenuActive = active; }
 
     // Platform records arriving in a platform message from `senderPeer`.
     void HandlePlatformMessage(const cMsgPlatformMessage* msg);
@@ -137,7 +137,7 @@ public:
     uint64_t GetTimeMs() override;
 
     // Set while the platform's overlay is up: a running game pauses.
-    bool mOverlayShown = false;
+    bool mSystemMenuActive = false;
 
 private:
     void MoveProfileNamedAfterUser();

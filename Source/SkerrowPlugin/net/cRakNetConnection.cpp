@@ -160,7 +160,7 @@ void cRakNetConnection::Receive()
     }
 }
 
-void cRakNetConnection::SendGamePacket(const cNetGuid& to, const uint8_t* data, uint32_t length, bool reliable)
+void cRakNetConnection::SendPacket(const cNetGuid& to, const uint8_t* data, uint32_t length, bool reliable)
 {
     if (mPeer)
         (void)mPeer->Send(to.mValue, data, length, reliable);

@@ -37,7 +37,7 @@ public:
                                  uint16_t ownPort);
     // Once a rendered frame: hands what arrived to the listener. Nothing without a start.
     void Receive();
-    void SendGamePacket(const cNetGuid& to, const uint8_t* data, uint32_t length, bool reliable) override;
+    void SendPacket(const cNetGuid& to, const uint8_t* data, uint32_t length, bool reliable) override;
     // Drops one peer at once, with a notice to it.
     void CloseConnection(const cNetGuid& peer) override;
     void CloseConnectionAfterSends(const cNetGuid& peer) override;

@@ -10,7 +10,7 @@ struct cNetGuid;
 class iGamePacketLink
 {
 public:
-    virtual void SendGamePacket(const cNetGuid& to, const uint8_t* data, uint32_t length, bool reliable) = 0;
+    virtual void SendPacket(const cNetGuid& to, const uint8_t* data, uint32_t length, bool reliable) = 0;
     virtual void CloseConnection(const cNetGuid& peer) = 0;
     // For a peer that must first hear why it is dropped: closes once the packets sent are delivered.
     virtual void CloseConnectionAfterSends(const cNetGuid& peer) = 0;

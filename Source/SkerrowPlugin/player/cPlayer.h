@@ -688,7 +688,7 @@ public:
     // (a finished one leaves the list unless the script coloured its entity).
     void ApplyThermalColours(int mode, float blinkRunDown) const;
     // Once a rendered frame: the driving player's top mode with its pulse.
-    static void RefreshThermalColours(float frameSeconds);
+    static void UpdateFlirColors(float frameSeconds);
     // ---- Critical hits: the cue and the ducking of the game sound when the HUD's critical
     // warning comes on, and the muffling of the game sound that grows with the damage.
 public:

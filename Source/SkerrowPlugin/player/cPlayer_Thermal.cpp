@@ -103,7 +103,7 @@ void cPlayer::ApplyThermalColours(int mode, float blinkRunDown) const
     }
 }
 
-void cPlayer::RefreshThermalColours(float frameSeconds)
+void cPlayer::UpdateFlirColors(float frameSeconds)
 {
     MyGameManager& game = MyGameManager::GlobalManager();
     cPlayer* player = game.GetPlayer(0);

@@ -266,7 +266,7 @@ void cSplitScreenState::Render()
         return;
     mLastViewSide = side;
     MyGameManager& game = MyGameManager::GlobalManager();
-    cPlayer::RefreshThermalColours(game.GetRenderTime() - game.GetPrevRenderTime());
+    cPlayer::UpdateFlirColors(game.GetRenderTime() - game.GetPrevRenderTime());
     TreeWave_RenderPass(*this);
     if (const vPhysXModule* physics = vPhysXModule::GetInstance(); physics && physics->IsDebugRenderOn())
         for (int which = 0; which < 2; ++which)

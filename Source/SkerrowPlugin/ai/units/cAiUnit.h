@@ -244,9 +244,9 @@ public:
     // it comes back invulnerable for a while. False: nobody respawns.
     bool PrepareCoopRespawn();
     // Burning for `seconds`; a running burn changes only when replace is set.
-    void Burn(float seconds, float damagePerSecond, bool replace);
+    void StartDamageOverTime(float seconds, float damagePerSecond, bool replace);
     // The burn for every peer; false when no message could be taken.
-    [[nodiscard]] bool SendBurn(float seconds, float damagePerSecond, bool replace);
+    [[nodiscard]] bool SendDamageOverTime(float seconds, float damagePerSecond, bool replace);
     void OnMsgDamageOverTime(const cMsgDamageOverTime& msg);
     bool IsBurning() const;
     float GetBurnTimeLeft() const;
@@ -456,7 +456,7 @@ public:
     // or are off.
     // A soldier takes its seat on this gun's "turret" bone; the gun fights again, with or
     // without the soldier (gone by now, or never one).
-    void AttachAsTurretGunner(const cMsgEnterVehicleEnteringVehicle& msg);
+    void OnMsgEnterVehicleEnteringVehicle(const cMsgEnterVehicleEnteringVehicle& msg);
 
     // Collision damage of the unit's body: switched by traffic and mission commands.
     void SetCollisionDamage(bool enable, float damageFactor, float sizeMargin, bool spareVehicles);

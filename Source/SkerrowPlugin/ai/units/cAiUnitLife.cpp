@@ -416,7 +416,7 @@ bool cAiUnit::HasRespawnRecord() const
 
 void cAiUnit::RemoveRespawnRecord() { cRespawnManager::Instance().Remove(this, &mRespawnSlot, false); }
 
-void cAiUnit::Burn(float seconds, float damagePerSecond, bool replace)
+void cAiUnit::StartDamageOverTime(float seconds, float damagePerSecond, bool replace)
 {
     if (!IsActive() || (IsBurning() && !replace))
         return;
@@ -449,7 +449,7 @@ void cAiUnit::Burn(float seconds, float damagePerSecond, bool replace)
     record->mDamagePerSecond = damagePerSecond;
 }
 
-bool cAiUnit::SendBurn(float seconds, float damagePerSecond, bool replace)
+bool cAiUnit::SendDamageOverTime(float seconds, float damagePerSecond, bool replace)
 {
     cMsgDamageOverTime* msg = CreateMsgDamageOverTime();
     if (!msg)
@@ -471,13 +471,13 @@ bool cAiUnit::SendBurn(float seconds, float damagePerSecond, bool replace)
 
 void cAiUnit::OnMsgDamageOverTime(const cMsgDamageOverTime& msg)
 {
-    Burn(msg.mDamageTimer, msg.mDamage, msg.mOverwriteParams);
+    StartDamageOverTime(msg.mDamageTimer, msg.mDamage, msg.mOverwriteParams);
 }
 
 void cAiUnit::StartDying(const cMsgKill& msg)
 {
     cBaseEntity::StartDying(msg);
-    Burn(msg.mBurnTime, 0.0f, true);
+    StartDamageOverTime(msg.mBurnTime, 0.0f, true);
     mWeapons.EnableAll(false);
     LeaveFormation();
     KillPassengers();

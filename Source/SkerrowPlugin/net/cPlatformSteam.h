@@ -18,7 +18,7 @@ struct cPlatformRecord;
 // store tickets. The host's "game server" is its store identity for the session: a
 // random server id the tickets are bound to, published in the lobby with the port the
 // host listens on (loopback: the directory is this machine's).
-class cPlatformStore : public cPlatform, public iStoreListener
+class cPlatformSteam : public cPlatform, public iStoreListener
 {
 public:
     static constexpr int MAX_ACHIEVEMENTS = 42;
@@ -41,8 +41,8 @@ public:
         int16_t mIndex = -1;
     };
 
-    explicit cPlatformStore(cNetwork* network);
-    ~cPlatformStore() override;
+    explicit cPlatformSteam(cNetwork* network);
+    ~cPlatformSteam() override;
 
     bool Init() override;
     bool Shutdown() override;

@@ -1,4 +1,4 @@
-#include "net/cPlatformStore.h"
+#include "net/cPlatformSteam.h"
 
 #include "net/cNetwork.h"
 #include "net/cPeerInfo.h"
@@ -27,13 +27,13 @@ void Debug(const char* text) { VisError_cl::Get().SystemMessage("%s", text); }
 iNetworkGame* OwnerOf(cNetwork* network) { return network ? network->GetOwner() : nullptr; }
 }
 
-cPlatform* cPlatform::Create(cNetwork* network) { return new cPlatformStore(network); }
+cPlatform* cPlatform::Create(cNetwork* network) { return new cPlatformSteam(network); }
 
-cPlatformStore::cPlatformStore(cNetwork* network) : cPlatform(network) { ResetMemberTable(); }
+cPlatformSteam::cPlatformSteam(cNetwork* network) : cPlatform(network) { ResetMemberTable(); }
 
-cPlatformStore::~cPlatformStore() { Shutdown(); }
+cPlatformSteam::~cPlatformSteam() { Shutdown(); }
 
-bool cPlatformStore::Init()
+bool cPlatformSteam::Init()
 {
     // The store is signed in once; asking again answers as the first time did.
     if (mInitRan)
@@ -55,7 +55,7 @@ bool cPlatformStore::Init()
     return true;
 }
 
-bool cPlatformStore::Shutdown()
+bool cPlatformSteam::Shutdown()
 {
     if (!mInitRan)
         return true;
@@ -67,24 +67,24 @@ bool cPlatformStore::Shutdown()
     return true;
 }
 
-void cPlatformStore::RunCallbacks() { mStore.RunCallbacks(); }
+void cPlatformSteam::RunCallbacks() { mStore.RunCallbacks(); }
 
 // ---- overlay pages: there is no overlay; the request is logged for whoever looks
 
-void cPlatformStore::LogOverlay(const std::string& page)
+void cPlatformSteam::LogOverlay(const std::string& page)
 {
     mOverlayLog.push_back(page);
     VisError_cl::Get().SystemMessage("Store overlay: %s", page.c_str());
 }
 
-void cPlatformStore::ShowLeaderboardsOverlay()
+void cPlatformSteam::ShowLeaderboardsOverlay()
 {
     const char* page = std::getenv(LEADERBOARD_PAGE_VARIABLE);
     LogOverlay(std::string("web page ") + (page && *page ? page : DEFAULT_LEADERBOARD_PAGE));
 }
-void cPlatformStore::ShowInviteOverlay() { LogOverlay("LobbyInvite"); }
-void cPlatformStore::ShowAchievementsOverlay() { LogOverlay("Achievements"); }
-void cPlatformStore::ShowUserOverlay(uint64_t user)
+void cPlatformSteam::ShowInviteOverlay() { LogOverlay("LobbyInvite"); }
+void cPlatformSteam::ShowAchievementsOverlay() { LogOverlay("Achievements"); }
+void cPlatformSteam::ShowUserOverlay(uint64_t user)
 {
     char text[48];
     std::snprintf(text, sizeof(text), "steamid %llu", static_cast<unsigned long long>(user));
@@ -93,7 +93,7 @@ void cPlatformStore::ShowUserOverlay(uint64_t user)
 
 // ---- the signed-in user
 
-VUniString cPlatformStore::GetUserDisplayName() const
+VUniString cPlatformSteam::GetUserDisplayName() const
 {
     if (!mNetwork || !mNetwork->GetLocalPeer())
         return VUniString(VString("Unknown PC user"));
@@ -105,7 +105,7 @@ VUniString cPlatformStore::GetUserDisplayName() const
     return VUniString(cut);
 }
 
-void cPlatformStore::GetUserIdText(char (&buffer)[512])
+void cPlatformSteam::GetUserIdText(char (&buffer)[512])
 {
     if (mNetwork && mNetwork->GetLocalPeer())
         std::snprintf(buffer, sizeof(buffer), "%lld", static_cast<long long>(mStore.GetUserId()));
@@ -113,7 +113,7 @@ void cPlatformStore::GetUserIdText(char (&buffer)[512])
         std::snprintf(buffer, sizeof(buffer), "unknown");
 }
 
-VString cPlatformStore::GetUserName(uint64_t user) const
+VString cPlatformSteam::GetUserName(uint64_t user) const
 {
     if (user != 0 && user == mStore.GetUserId())
         return VString(mStore.GetUserName().c_str());
@@ -122,7 +122,7 @@ VString cPlatformStore::GetUserName(uint64_t user) const
 
 // ---- lobbies
 
-bool cPlatformStore::SearchLobbies(const cPropertyList& settings, int filterByLevel, float skill)
+bool cPlatformSteam::SearchLobbies(const cPropertyList& settings, int filterByLevel, float skill)
 {
     if (!mNetwork)
         return false;
@@ -148,7 +148,7 @@ bool cPlatformStore::SearchLobbies(const cPropertyList& settings, int filterByLe
     return true;
 }
 
-void cPlatformStore::OnLobbyListReceived(uint64_t call, bool ok)
+void cPlatformSteam::OnLobbyListReceived(uint64_t call, bool ok)
 {
     if (call != mSearchCall)
         return;
@@ -168,7 +168,7 @@ void cPlatformStore::OnLobbyListReceived(uint64_t call, bool ok)
         mNetwork->SetState(cNetwork::STATE_SEARCH_DONE);
 }
 
-void cPlatformStore::GetFoundLobbyData(int index, cPropertyList& list)
+void cPlatformSteam::GetFoundLobbyData(int index, cPropertyList& list)
 {
     if (!mNetwork || index < 0 || index >= static_cast<int>(mFound.size()))
         return;
@@ -181,7 +181,7 @@ void cPlatformStore::GetFoundLobbyData(int index, cPropertyList& list)
     (void)list.Add("match", "1.0", cPropertyList::KIND_READ);
 }
 
-void cPlatformStore::JoinFoundLobby(int index)
+void cPlatformSteam::JoinFoundLobby(int index)
 {
     if (!mNetwork || index < 0 || index >= static_cast<int>(mFound.size()))
         return;
@@ -191,7 +191,7 @@ void cPlatformStore::JoinFoundLobby(int index)
     mNetwork->SetState(cNetwork::STATE_JOINING);
 }
 
-void cPlatformStore::JoinLobbyById()
+void cPlatformSteam::JoinLobbyById()
 {
     if (!mNetwork || mJoinTarget == 0)
         return;
@@ -202,7 +202,7 @@ void cPlatformStore::JoinLobbyById()
     mNetwork->SetState(cNetwork::STATE_JOINING);
 }
 
-void cPlatformStore::ParseCommandLine(const char* text)
+void cPlatformSteam::ParseCommandLine(const char* text)
 {
     if (!text)
         return;
@@ -226,13 +226,13 @@ void cPlatformStore::ParseCommandLine(const char* text)
         owner->LobbyInviteReceived();
 }
 
-void cPlatformStore::ForgetJoin()
+void cPlatformSteam::ForgetJoin()
 {
     mJoinKind = eJoin::None;
     mJoinIndex = -1;
 }
 
-void cPlatformStore::OnLobbyEntered(uint64_t call, uint64_t lobby, bool ok)
+void cPlatformSteam::OnLobbyEntered(uint64_t call, uint64_t lobby, bool ok)
 {
     if (call != mEnterCall || !mNetwork)
         return;
@@ -263,7 +263,7 @@ void cPlatformStore::OnLobbyEntered(uint64_t call, uint64_t lobby, bool ok)
     UpdatePeers();
 }
 
-void cPlatformStore::AttachJoinedLobby(cSession& session)
+void cPlatformSteam::AttachJoinedLobby(cSession& session)
 {
     if (mJoinKind == eJoin::ByIndex && mJoinIndex >= 0 && mJoinIndex < static_cast<int>(mFound.size()))
         session.mDescription = mFound[static_cast<size_t>(mJoinIndex)];
@@ -275,7 +275,7 @@ void cPlatformStore::AttachJoinedLobby(cSession& session)
     ForgetJoin();
 }
 
-void cPlatformStore::UpdatePeers()
+void cPlatformSteam::UpdatePeers()
 {
     cSession* session = mNetwork ? mNetwork->GetSession() : nullptr;
     if (!session)
@@ -310,14 +310,14 @@ void cPlatformStore::UpdatePeers()
     mNetwork->PeersChanged();
 }
 
-void cPlatformStore::OnLobbyMembersChanged(uint64_t lobby)
+void cPlatformSteam::OnLobbyMembersChanged(uint64_t lobby)
 {
     cSession* session = mNetwork ? mNetwork->GetSession() : nullptr;
     if (session && session->mDescription.mLobby == lobby)
         UpdatePeers();
 }
 
-bool cPlatformStore::CreateLobby(cSession& session)
+bool cPlatformSteam::CreateLobby(cSession& session)
 {
     mCreateCall = mStore.CreateLobby(session.mDescription.mLobbyType, session.mDescription.mMaxMembers);
     // Our game server needs no log-on: it is this process's identity for the session.
@@ -326,13 +326,13 @@ bool cPlatformStore::CreateLobby(cSession& session)
     return true;
 }
 
-cSession* cPlatformStore::OwnSession() const
+cSession* cPlatformSteam::OwnSession() const
 {
     cSession* session = mNetwork ? mNetwork->GetSession() : nullptr;
     return session && session->IsOwnedByLocalUser() ? session : nullptr;
 }
 
-void cPlatformStore::OnLobbyCreated(uint64_t call, uint64_t lobby, bool ok)
+void cPlatformSteam::OnLobbyCreated(uint64_t call, uint64_t lobby, bool ok)
 {
     if (call != mCreateCall || !mNetwork)
         return;
@@ -371,7 +371,7 @@ void cPlatformStore::OnLobbyCreated(uint64_t call, uint64_t lobby, bool ok)
         PublishGameServer(*session);
 }
 
-void cPlatformStore::PublishGameServer(cSession& session)
+void cPlatformSteam::PublishGameServer(cSession& session)
 {
     (void)mStore.SetLobbyGameServer(session.mDescription.mLobby, mGamePort, mServerId);
     if (session.IsOwnedByLocalUser())
@@ -380,7 +380,7 @@ void cPlatformStore::PublishGameServer(cSession& session)
     mNetwork->SetState(cNetwork::STATE_IN_SESSION);
 }
 
-void cPlatformStore::LeaveLobby(cSession& session)
+void cPlatformSteam::LeaveLobby(cSession& session)
 {
     mServerLoggedOn = false;
     mServerId = 0;
@@ -396,13 +396,13 @@ void cPlatformStore::LeaveLobby(cSession& session)
 
 // ---- achievements, statistics, leaderboards
 
-void cPlatformStore::RegisterAchievement(const char* name)
+void cPlatformSteam::RegisterAchievement(const char* name)
 {
     if (name && static_cast<int>(mAchievements.size()) < MAX_ACHIEVEMENTS)
         mAchievements.emplace_back(name);
 }
 
-bool cPlatformStore::UnlockAchievement(int index)
+bool cPlatformSteam::UnlockAchievement(int index)
 {
     if (index < 0 || index >= static_cast<int>(mAchievements.size()))
         return false;
@@ -412,7 +412,7 @@ bool cPlatformStore::UnlockAchievement(int index)
     return true;
 }
 
-bool cPlatformStore::AddToStat(const char* name, float delta)
+bool cPlatformSteam::AddToStat(const char* name, float delta)
 {
     float value = 0.0f;
     if (!mStore.GetStat(name, value) || !mStore.SetStat(name, value + delta))
@@ -421,7 +421,7 @@ bool cPlatformStore::AddToStat(const char* name, float delta)
     return true;
 }
 
-void cPlatformStore::OnUserStatsReceived(uint64_t call, uint64_t user, bool ok)
+void cPlatformSteam::OnUserStatsReceived(uint64_t call, uint64_t user, bool ok)
 {
     char text[128];
     if (!ok)
@@ -440,7 +440,7 @@ void cPlatformStore::OnUserStatsReceived(uint64_t call, uint64_t user, bool ok)
     }
 }
 
-void cPlatformStore::OnStatsStored(uint64_t call, bool ok)
+void cPlatformSteam::OnStatsStored(uint64_t call, bool ok)
 {
     if (ok)
         Debug("StoreStats - success\n");
@@ -452,7 +452,7 @@ void cPlatformStore::OnStatsStored(uint64_t call, bool ok)
     }
 }
 
-bool cPlatformStore::RegisterLeaderboard(const char* name)
+bool cPlatformSteam::RegisterLeaderboard(const char* name)
 {
     if (!name || static_cast<int>(mBoards.size()) >= MAX_BOARDS)
         return false;
@@ -462,7 +462,7 @@ bool cPlatformStore::RegisterLeaderboard(const char* name)
     return true;
 }
 
-void cPlatformStore::OnLeaderboardFound(uint64_t call, uint64_t handle, bool ok)
+void cPlatformSteam::OnLeaderboardFound(uint64_t call, uint64_t handle, bool ok)
 {
     for (cBoard& board : mBoards)
     {
@@ -481,7 +481,7 @@ void cPlatformStore::OnLeaderboardFound(uint64_t call, uint64_t handle, bool ok)
     }
 }
 
-void cPlatformStore::OnScoresDownloaded(uint64_t call, uint64_t, bool ok, const cStoreScore* entries, int count)
+void cPlatformSteam::OnScoresDownloaded(uint64_t call, uint64_t, bool ok, const cStoreScore* entries, int count)
 {
     for (cBoard& board : mBoards)
     {
@@ -499,7 +499,7 @@ void cPlatformStore::OnScoresDownloaded(uint64_t call, uint64_t, bool ok, const 
     }
 }
 
-bool cPlatformStore::UploadScore(int boardIndex, int64_t score, int method)
+bool cPlatformSteam::UploadScore(int boardIndex, int64_t score, int method)
 {
     if (boardIndex < 0 || boardIndex >= static_cast<int>(mBoards.size()))
     {
@@ -519,7 +519,7 @@ bool cPlatformStore::UploadScore(int boardIndex, int64_t score, int method)
     return true;
 }
 
-void cPlatformStore::OnScoreUploaded(uint64_t call, uint64_t, bool ok, int32_t score, bool)
+void cPlatformSteam::OnScoreUploaded(uint64_t call, uint64_t, bool ok, int32_t score, bool)
 {
     for (cBoard& board : mBoards)
     {
@@ -540,12 +540,12 @@ void cPlatformStore::OnScoreUploaded(uint64_t call, uint64_t, bool ok, int32_t s
     }
 }
 
-bool cPlatformStore::IsLeaderboardBusy() const
+bool cPlatformSteam::IsLeaderboardBusy() const
 {
     return std::any_of(mBoards.begin(), mBoards.end(), [](const cBoard& board) { return board.IsBusy(); });
 }
 
-int64_t cPlatformStore::GetBestScore(int board) const
+int64_t cPlatformSteam::GetBestScore(int board) const
 {
     if (board < 0 || board >= static_cast<int>(mBoards.size()))
         return 0;
@@ -554,19 +554,19 @@ int64_t cPlatformStore::GetBestScore(int board) const
 
 // ---- member address table
 
-void cPlatformStore::ResetMemberTable()
+void cPlatformSteam::ResetMemberTable()
 {
     for (cMemberEntry& entry : mMembers)
         entry = cMemberEntry{};
 }
 
-bool cPlatformStore::IsMemberStored(uint64_t user) const
+bool cPlatformSteam::IsMemberStored(uint64_t user) const
 {
     return std::any_of(std::begin(mMembers), std::end(mMembers),
                        [user](const cMemberEntry& entry) { return entry.mUser == user; });
 }
 
-void cPlatformStore::StoreMember(uint64_t user, uint32_t address, uint16_t port)
+void cPlatformSteam::StoreMember(uint64_t user, uint32_t address, uint16_t port)
 {
     if (user == 0 || IsMemberStored(user))
         return;
@@ -578,9 +578,9 @@ void cPlatformStore::StoreMember(uint64_t user, uint32_t address, uint16_t port)
         }
 }
 
-void cPlatformStore::AddOwnMemberEntry() { StoreMember(mStore.GetUserId(), 0x7F000001u, mGamePort); }
+void cPlatformSteam::AddOwnMemberEntry() { StoreMember(mStore.GetUserId(), 0x7F000001u, mGamePort); }
 
-void cPlatformStore::RemoveMemberEntry(uint64_t user)
+void cPlatformSteam::RemoveMemberEntry(uint64_t user)
 {
     for (int i = 0; i < MEMBER_TABLE_SIZE; ++i)
     {
@@ -595,19 +595,19 @@ void cPlatformStore::RemoveMemberEntry(uint64_t user)
 
 // ---- admission records
 
-uint64_t cPlatformStore::GetConnectionUser(int peerIndex) const
+uint64_t cPlatformSteam::GetConnectionUser(int peerIndex) const
 {
     return peerIndex >= 0 && peerIndex < MAX_CONNECTIONS ? mConnectionUsers[peerIndex] : 0;
 }
 
-bool cPlatformStore::IsPeerAdmitted(int peerIndex) const
+bool cPlatformSteam::IsPeerAdmitted(int peerIndex) const
 {
     if (peerIndex == 0)
         return true;   // the host, or this host itself
     return peerIndex > 0 && peerIndex < MAX_CONNECTIONS && mAdmitted[peerIndex];
 }
 
-int cPlatformStore::FindPeerOfUser(uint64_t user) const
+int cPlatformSteam::FindPeerOfUser(uint64_t user) const
 {
     for (int i = 0; i < MAX_CONNECTIONS; ++i)
         if (user != 0 && mConnectionUsers[i] == user)
@@ -615,7 +615,7 @@ int cPlatformStore::FindPeerOfUser(uint64_t user) const
     return -1;
 }
 
-void cPlatformStore::Send(bool toHost, const cPlatformRecord& record)
+void cPlatformSteam::Send(bool toHost, const cPlatformRecord& record)
 {
     uint8_t bytes[cPlatformRecord::TICKET_RECORD_BYTES];
     const size_t size = WritePlatformRecord(record, bytes, sizeof(bytes));
@@ -626,7 +626,7 @@ void cPlatformStore::Send(bool toHost, const cPlatformRecord& record)
     std::memset(bytes, 0, sizeof(bytes));
 }
 
-void cPlatformStore::SendJoinRequest()
+void cPlatformSteam::SendJoinRequest()
 {
     cSession* session = mNetwork ? mNetwork->GetSession() : nullptr;
     if (!session || session->IsOwnedByLocalUser())
@@ -637,7 +637,7 @@ void cPlatformStore::SendJoinRequest()
     Send(true, record);
 }
 
-void cPlatformStore::HandlePlatformMessage(const uint8_t* data, int size, int senderPeer)
+void cPlatformSteam::HandlePlatformMessage(const uint8_t* data, int size, int senderPeer)
 {
     if (!mNetwork || size < 0)
         return;
@@ -756,7 +756,7 @@ void cPlatformStore::HandlePlatformMessage(const uint8_t* data, int size, int se
     std::memset(record->mTicket, 0, sizeof(record->mTicket));
 }
 
-void cPlatformStore::OnTicketIssued(uint64_t call, bool ok, const uint8_t* ticket, int length)
+void cPlatformSteam::OnTicketIssued(uint64_t call, bool ok, const uint8_t* ticket, int length)
 {
     if (call != mTicketCall || !mNetwork || !mNetwork->GetSession())
         return;
@@ -777,7 +777,7 @@ void cPlatformStore::OnTicketIssued(uint64_t call, bool ok, const uint8_t* ticke
     std::memset(record->mTicket, 0, sizeof(record->mTicket));
 }
 
-void cPlatformStore::OnTicketChecked(uint64_t call, uint64_t user, bool approved)
+void cPlatformSteam::OnTicketChecked(uint64_t call, uint64_t user, bool approved)
 {
     const auto pending = mPendingChecks.find(call);
     if (pending == mPendingChecks.end())
@@ -795,7 +795,7 @@ void cPlatformStore::OnTicketChecked(uint64_t call, uint64_t user, bool approved
         Refuse(check.mUser, check.mPeer);
 }
 
-void cPlatformStore::Admit(uint64_t user, int peer)
+void cPlatformSteam::Admit(uint64_t user, int peer)
 {
     cSession* session = OwnSession();
     if (!session)
@@ -831,7 +831,7 @@ void cPlatformStore::Admit(uint64_t user, int peer)
         owner->PeerAdmitted(user, peer);
 }
 
-void cPlatformStore::Refuse(uint64_t user, int peer)
+void cPlatformSteam::Refuse(uint64_t user, int peer)
 {
     RemoveMemberEntry(user);
     if (peer > 0 && peer < MAX_CONNECTIONS && !mAdmitted[peer])
@@ -845,7 +845,7 @@ void cPlatformStore::Refuse(uint64_t user, int peer)
             owner->DropRefusedPeer(peer);
 }
 
-void cPlatformStore::PeerDisconnected(uint64_t user)
+void cPlatformSteam::PeerDisconnected(uint64_t user)
 {
     cSession* session = mNetwork ? mNetwork->GetSession() : nullptr;
     iNetworkGame* owner = OwnerOf(mNetwork);
@@ -891,24 +891,24 @@ void cPlatformStore::PeerDisconnected(uint64_t user)
 
 // ---- voice
 
-int cPlatformStore::VoiceReceived(uint64_t sender, const uint8_t* data, int size)
+int cPlatformSteam::VoiceReceived(uint64_t sender, const uint8_t* data, int size)
 {
     return mVoice ? mVoice->VoiceReceived(sender, data, size) : cVoiceManager::RESULT_BAD_DATA;
 }
-void cPlatformStore::StopVoiceRecording()
+void cPlatformSteam::StopVoiceRecording()
 {
     if (mVoice)
         mVoice->StopRecording();
 }
-void cPlatformStore::AddTalker(uint64_t user)
+void cPlatformSteam::AddTalker(uint64_t user)
 {
     if (mVoice)
         mVoice->AddTalker(user);
 }
-void cPlatformStore::RemoveTalker(uint64_t user)
+void cPlatformSteam::RemoveTalker(uint64_t user)
 {
     if (mVoice)
         mVoice->RemoveTalker(user);
 }
-bool cPlatformStore::IsLocalUserTalking() { return IsUserTalking(mStore.GetUserId()); }
-bool cPlatformStore::IsUserTalking(uint64_t user) { return mVoice && mVoice->IsUserTalking(user); }
+bool cPlatformSteam::IsLocalUserTalking() { return IsUserTalking(mStore.GetUserId()); }
+bool cPlatformSteam::IsUserTalking(uint64_t user) { return mVoice && mVoice->IsUserTalking(user); }

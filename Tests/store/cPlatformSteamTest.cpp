@@ -1,4 +1,4 @@
-#include "net/cPlatformStore.h"
+#include "net/cPlatformSteam.h"
 
 #include "store/cStoreTestFolder.h"
 #include "net/cNetwork.h"
@@ -87,7 +87,7 @@ struct cSide
         Platform().GetStore().SetClock(&TestClock);
         Pump();
     }
-    cPlatformStore& Platform() { return *static_cast<cPlatformStore*>(mNetwork->GetPlatform()); }
+    cPlatformSteam& Platform() { return *static_cast<cPlatformSteam*>(mNetwork->GetPlatform()); }
     uint64_t UserId() { return Platform().GetLocalUserId(); }
     void Pump() { mNetwork->Update(); }
 
@@ -317,7 +317,7 @@ TEST_F(PlatformStoreFixture, AnExpiredOrForeignTicketIsRefusedAndTheJoinFails)
     EXPECT_EQ(mHost.mGame.mDropped, std::vector<int>{1}) << "the refused joiner's connection is closed";
     Deliver(mHost, mJoiner, 0);
     EXPECT_EQ(mJoiner.mNetwork->GetState(), cNetwork::STATE_JOIN_FAILED);
-    EXPECT_EQ(mJoiner.mGame.mJoined, cPlatformStore::REASON_REFUSED);
+    EXPECT_EQ(mJoiner.mGame.mJoined, cPlatformSteam::REASON_REFUSED);
 
     // A ticket a third user took for this host's server, sent as the joiner's.
     cSide third;
@@ -508,7 +508,7 @@ TEST_F(PlatformStoreFixture, ConnectArgumentStoresALobbyToJoin)
 TEST_F(PlatformStoreFixture, TalkersTalkForAQuarterSecondAfterTheirVoice)
 {
     mHost.Start("host");
-    cPlatformStore& platform = mHost.Platform();
+    cPlatformSteam& platform = mHost.Platform();
     const uint64_t talker = 42;
     mHost.mGame.mClockMs = 0;
     platform.AddTalker(talker);
@@ -532,7 +532,7 @@ TEST_F(PlatformStoreFixture, TalkersTalkForAQuarterSecondAfterTheirVoice)
 TEST_F(PlatformStoreFixture, MemberTableKeepsFourAndClosesGapsOnRemoval)
 {
     Meet();
-    cPlatformStore& platform = mHost.Platform();
+    cPlatformSteam& platform = mHost.Platform();
     EXPECT_EQ(platform.GetMemberEntry(0).mUser, mHost.UserId());
     // Fill the table through tickets of users the host hears about.
     for (int peer = 1; peer <= 3; ++peer)
