@@ -258,7 +258,7 @@ public:
     void RemoveRespawnRecord();
     // The local player's unit gets back its class's share of HP each half second, unless it is
     // off the HUD.
-    void RegenerateHealth();
+    void RegenerateHitPoints();
     void SendSetHP(float hp) { SendSetHPMessage(hp); }
     void UpdateCollisionGroupByTeam();
     void SetCollisionEnabled(bool enabled);

@@ -954,7 +954,7 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
         EventSubscriptions_Fire(*mRespawnSubscriptions);
 }
 
-void cAiUnit::RegenerateHealth()
+void cAiUnit::RegenerateHitPoints()
 {
     if (!IsAlive())
         return;
