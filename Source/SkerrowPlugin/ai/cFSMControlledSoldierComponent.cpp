@@ -139,7 +139,7 @@ void cFSMControlledSoldierComponent::Update(float)
             d.mAnimState = run ? u.mRunAnim : u.mWalkAnim;
             d.mAnimSpeed = InfantryAnimSpeed(u, m, run);
             d.mAnimFlag = 2;
-            if (u.CheckTargetSideways())
+            if (u.CheckSideTarget())
                 d.mAiMainState = u.GetAiMainState();
             else
             {
@@ -181,7 +181,7 @@ void cFSMControlledSoldierComponent::Update(float)
             {
                 u.SetFaceDirection(route);
                 fire(true);
-                if (u.CheckTargetSideways())
+                if (u.CheckSideTarget())
                 {
                     const float t = u.GetTargetAngle();
                     if (t > 30.0f && t <= 90.0f)
