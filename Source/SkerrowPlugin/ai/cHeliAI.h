@@ -440,8 +440,8 @@ public:
     cHeliPathMove& GetPathMove() { return mPathMove; }
     const cHeliPathMove& GetPathMove() const { return mPathMove; }
     bool IsPathMoveActive() const { return mPathMove.IsActive(); }
-    void StartPathMove(const cPathMoveOrder& order);
-    void StartPathMoveByDistance(const cPathMoveOrder& order);
+    void StartMoveOnPath(const cPathMoveOrder& order);
+    void StartMoveOnPathNew(const cPathMoveOrder& order);
     // The landing area is let go (a take-off away from it).
     void ForgetLandingArea() { mLandingArea.Clear(); }
     // What a landing watch asks: the speed below which the helicopter may land (the class's
