@@ -245,9 +245,9 @@ TEST_F(BossAndHeliBehaviours, HeliStalkerRepositionsBesideItsTargetEveryTwoToFou
     bool farSide = false;
     for (int update = 1; update <= 80; ++update)
     {
-        const int before = Queries(mArea, "FindPointToward");
+        const int before = Queries(mArea, "PlanRouteToPoint");
         Update(heli);
-        if (Queries(mArea, "FindPointToward") == before)
+        if (Queries(mArea, "PlanRouteToPoint") == before)
             continue;
         if (moves > 0)
         {
@@ -287,7 +287,7 @@ TEST_F(BossAndHeliBehaviours, HeliStalkerLosingItsTargetMakesNoMoveAndRoamsAgain
     Update(heli);
     Update(heli);
     ASSERT_EQ(heli->GetFsmStep(), 1);
-    const int moves = Queries(mArea, "FindPointToward");
+    const int moves = Queries(mArea, "PlanRouteToPoint");
     EXPECT_EQ(moves, 1);
     // Until the stalk timer runs out, then the target is gone.
     for (int i = 0; i < 3; ++i)
@@ -295,7 +295,7 @@ TEST_F(BossAndHeliBehaviours, HeliStalkerLosingItsTargetMakesNoMoveAndRoamsAgain
     Destroy(foe);
     for (int i = 0; i < 6; ++i)
         Update(heli);
-    EXPECT_EQ(Queries(mArea, "FindPointToward"), moves) << "no move beside a vanished target";
+    EXPECT_EQ(Queries(mArea, "PlanRouteToPoint"), moves) << "no move beside a vanished target";
     EXPECT_EQ(heli->GetFsmStep(), 0);
     EXPECT_FALSE(heli->GetWeapons().IsPrimaryFireEnabled());
 }

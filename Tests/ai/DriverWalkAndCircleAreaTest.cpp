@@ -155,7 +155,7 @@ TEST_F(CircleAreaQueries, PointTowardTakesTheGoalOrTheBorderJitteredAndRefusesAn
         for (int i = 0; i < 20; ++i)
         {
             cRoutePointList list = Marked();
-            ASSERT_EQ(mCircle->FindPointToward(*mUnit, c.from, c.goal, list, c.spread), c.found) << c.name;
+            ASSERT_EQ(mCircle->PlanRouteToPoint(*mUnit, c.from, c.goal, list, c.spread), c.found) << c.name;
             ASSERT_EQ(list.GetCount(), 1u) << c.name;
             const VisVector_cl p = list.GetPoint(0)->mPosition;
             if (!c.found)

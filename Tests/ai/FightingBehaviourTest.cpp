@@ -171,7 +171,7 @@ protected:
     };
     cCounts Counts() const
     {
-        return {Queries("FindPointToward"), Queries("FindRandomPoint"), Queries("FindBorderPointAwayFrom"),
+        return {Queries("PlanRouteToPoint"), Queries("FindRandomPoint"), Queries("FindBorderPointAwayFrom"),
                 mFollower->mTakes, mFollower->mLeaves};
     }
 
@@ -567,7 +567,7 @@ TEST_F(FightingBehaviours, CoverToDestinationMachineWaitsTwoToThreeSecondsInEach
     EXPECT_FLOAT_EQ(machine.GetDestination().x, 600.0f) << "no destination entity: its target's place";
     machine.Update();
     EXPECT_EQ(machine.GetState(), cRamboCoverToDestionation::STATE_IN_COVER) << "a target acquired";
-    EXPECT_EQ(Queries("FindPointToward"), 1) << "no cover toward the destination: at the target";
+    EXPECT_EQ(Queries("PlanRouteToPoint"), 1) << "no cover toward the destination: at the target";
     EXPECT_TRUE(unit->GetWeapons().IsPrimaryFireEnabled() && unit->GetWeapons().IsSecondaryFireEnabled());
     mDriver->GetRoute().Clear();
     machine.OnRouteFinished();
@@ -584,7 +584,7 @@ TEST_F(FightingBehaviours, CoverToDestinationMachineWaitsTwoToThreeSecondsInEach
     }
     EXPECT_EQ(updates, static_cast<int>(wait / 0.5f) + 1) << "the timer fires once it reaches 0";
     EXPECT_EQ(machine.GetState(), cRamboCoverToDestionation::STATE_IN_COVER);
-    EXPECT_EQ(Queries("FindPointToward"), 2) << "seeks the next cover";
+    EXPECT_EQ(Queries("PlanRouteToPoint"), 2) << "seeks the next cover";
     unit->SetTarget(nullptr);
     const int leaves = mFollower->mLeaves;
     machine.Update();

@@ -334,11 +334,11 @@ protected:
     // Updates until the attack decides again (it approaches or flees); false when it never did.
     bool NextDecision()
     {
-        const int before = Queries(mArea, "FindPointToward") + Queries(mArea, "FindBorderPointAwayFrom");
+        const int before = Queries(mArea, "PlanRouteToPoint") + Queries(mArea, "FindBorderPointAwayFrom");
         for (int i = 0; i < 10; ++i)
         {
             Update(mUnit);
-            if (Queries(mArea, "FindPointToward") + Queries(mArea, "FindBorderPointAwayFrom") > before)
+            if (Queries(mArea, "PlanRouteToPoint") + Queries(mArea, "FindBorderPointAwayFrom") > before)
                 return true;
         }
         return false;
@@ -381,13 +381,13 @@ TEST_F(PathAttacker, KeepsItsDistanceBandClosingInAndBackingOff)
         {0.4f, false, 0.7f, 0}, {0.55f, false, 0.55f, 1}, {0.7f, true, 0.3333333f, 1},
     };
     Update(mUnit);                               // entering the attack approaches at once
-    EXPECT_EQ(Queries(mArea, "FindPointToward"), 1);
+    EXPECT_EQ(Queries(mArea, "PlanRouteToPoint"), 1);
     for (const cBeat& beat : beats)
     {
         MoveFoeTo(beat.ratio);
-        const int approaches = Queries(mArea, "FindPointToward");
+        const int approaches = Queries(mArea, "PlanRouteToPoint");
         ASSERT_TRUE(NextDecision()) << beat.ratio;
-        EXPECT_EQ(Queries(mArea, "FindPointToward") > approaches, beat.approaches) << beat.ratio;
+        EXPECT_EQ(Queries(mArea, "PlanRouteToPoint") > approaches, beat.approaches) << beat.ratio;
         EXPECT_NEAR(SpeedOf(mUnit), beat.speed, 1e-4f) << beat.ratio;
         EXPECT_EQ(PathBehaviours_ClosingByte(), beat.closing) << beat.ratio;
         EXPECT_EQ(mUnit->GetFsmStep(), 2) << beat.ratio;

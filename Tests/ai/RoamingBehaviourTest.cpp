@@ -222,7 +222,7 @@ TEST_F(RoamingBehaviours, PatrolRandomStaysCloseToItsWeaponTargetAndNeverStoppin
         cAiUnit* foe = MakeUnit("Player", VisVector_cl(c.targetDistance, 0.0f, 0.0f));
         unit->GetWeapons().SetWeaponsTarget(foe);
         Update(unit);
-        const int toward = Queries("FindPointToward");
+        const int toward = Queries("PlanRouteToPoint");
         EXPECT_EQ(toward, c.newGoalAtOnce ? 1 : 0) << c.name;
         if (toward == 1)
         {

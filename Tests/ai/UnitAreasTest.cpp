@@ -367,7 +367,7 @@ TEST_F(UnitAreas, TheAlarmStartsOnlyWithItsSwitchAndALiveBuildingElseTheUnitFigh
     EXPECT_TRUE(unit->IsAlarmBuildingIsLive());
     ASSERT_TRUE(unit->CheckAlarm());
     EXPECT_EQ(unit->GetStateMachine(), 20);
-    EXPECT_EQ(area->mCalls.back().mQuery, "FindPointToward");
+    EXPECT_EQ(area->mCalls.back().mQuery, "PlanRouteToPoint");
     EXPECT_EQ(area->mCalls.back().mSpread, -1.0f);
     EXPECT_EQ(mDriver->mStarts, std::vector<bool>{false});
     EXPECT_TRUE(mDriver->IsRunning());

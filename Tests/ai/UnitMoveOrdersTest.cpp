@@ -82,13 +82,13 @@ protected:
         return {
             {"FleeFromTarget", "FindBorderPointAwayFrom", [](cUnitMoveOrders& o) { return o.FleeFromTarget(); }},
             {"MoveToRandomAreaPoint", "FindRandomPoint", [](cUnitMoveOrders& o) { return o.MoveToRandomAreaPoint(); }},
-            {"MoveTowardTarget", "FindPointToward", [](cUnitMoveOrders& o) { return o.MoveTowardTarget(5.0f); }},
-            {"MoveTowardPosition", "FindPointToward",
+            {"MoveTowardTarget", "PlanRouteToPoint", [](cUnitMoveOrders& o) { return o.MoveTowardTarget(5.0f); }},
+            {"MoveTowardPosition", "PlanRouteToPoint",
              [](cUnitMoveOrders& o) { return o.MoveTowardPosition(VisVector_cl(50.0f, 50.0f, 0.0f), 5.0f); }},
-            {"MoveToRandomPointAround", "FindPointToward",
+            {"MoveToRandomPointAround", "PlanRouteToPoint",
              [](cUnitMoveOrders& o) { return o.MoveToRandomPointAround(VisVector_cl(0.0f, 0.0f, 0.0f), 10.0f, 20.0f); }},
             {"FollowAreaPathAuto", "FindPathRoute", [](cUnitMoveOrders& o) { return o.FollowAreaPathAuto(nullptr); }},
-            {"MoveBesidePosition", "FindPointToward",
+            {"MoveBesidePosition", "PlanRouteToPoint",
              [this](cUnitMoveOrders& o) { return o.MoveBesidePosition(mTarget, 30.0f, 40.0f, 5.0f); }},
         };
     }

@@ -40,10 +40,10 @@ public:
     {
         return Answer("FindRandomPoint", from, VisVector_cl(), 0.0f, list);
     }
-    bool FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal, cRoutePointList& list,
+    bool PlanRouteToPoint(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal, cRoutePointList& list,
                          float spread) override
     {
-        return Answer("FindPointToward", from, goal, spread, list);
+        return Answer("PlanRouteToPoint", from, goal, spread, list);
     }
     bool FindPathRoute(cAiUnit&, cRoutePointList& list, uint8_t* direction) override
     {

@@ -90,7 +90,7 @@ TEST_F(HeliFightBehaviours, CircleAroundSearchesCirclesRunsAndBreaksOff)
     Update(heli);
     EXPECT_EQ(FireMode(heli), 1) << "circling with the primary weapons";
     EXPECT_TRUE(mHeliDriver->mTurnToTargetWish);
-    ASSERT_EQ(Queries(mArea, "FindPointToward"), 1) << "a point beside the target, planned into the area";
+    ASSERT_EQ(Queries(mArea, "PlanRouteToPoint"), 1) << "a point beside the target, planned into the area";
     const VisVector_cl beside = mArea->mCalls.back().mGoal;
     const float range = heli->GetUnitRange();
     const float fromFoe = std::hypot(beside.x - 300.0f, beside.y);
@@ -103,7 +103,7 @@ TEST_F(HeliFightBehaviours, CircleAroundSearchesCirclesRunsAndBreaksOff)
     EXPECT_GE(circling, 12);
     EXPECT_LE(circling, 19);
     ASSERT_EQ(heli->GetFsmStep(), 2);
-    EXPECT_GE(Queries(mArea, "FindPointToward"), 2) << "the place beside it changes every 1 to 2 s";
+    EXPECT_GE(Queries(mArea, "PlanRouteToPoint"), 2) << "the place beside it changes every 1 to 2 s";
     Update(heli);
     EXPECT_EQ(FireMode(heli), 0) << "the run holds fire for a second";
     EXPECT_EQ(mArea->mCalls.back().mGoal.x, 300.0f) << "straight at the target";

@@ -254,7 +254,7 @@ TEST_F(SplinePathArea, AnAreaWithoutAPathPlansNothingAndHoldsEveryPoint)
     cRoutePoint stale;
     ASSERT_TRUE(route.AddPoint(stale));
     EXPECT_FALSE(area->FindRandomPoint(*mUnit, point, route));
-    EXPECT_FALSE(area->FindPointToward(*mUnit, point, point, route, -1.0f));
+    EXPECT_FALSE(area->PlanRouteToPoint(*mUnit, point, point, route, -1.0f));
     EXPECT_FALSE(area->FindBorderPointAwayFrom(*mUnit, point, point, route));
     EXPECT_FALSE(area->FindPathRoute(*mUnit, route, nullptr));
     EXPECT_FALSE(area->PlanPathRoute(*mUnit, true, route, false));

@@ -76,7 +76,7 @@ TEST_F(StandingArea, EveryRouteLeadsToTheSpotWhateverIsAsked)
             if (query == 0)
                 planned = area->FindRandomPoint(*unit, unit->GetPosition(), route);
             else if (query == 1)
-                planned = area->FindPointToward(*unit, unit->GetPosition(), far, route, 50.0f);
+                planned = area->PlanRouteToPoint(*unit, unit->GetPosition(), far, route, 50.0f);
             else
                 planned = area->FindBorderPointAwayFrom(*unit, unit->GetPosition(), far, route);
             ASSERT_TRUE(planned) << query;

@@ -66,7 +66,7 @@ public:
                                                        const VisVector_cl& threatPosition, cRoutePointList& list);
     [[nodiscard]] virtual bool FindRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list);
     // One point near the goal; a negative spread asks for the area's own jitter.
-    [[nodiscard]] virtual bool FindPointToward(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
+    [[nodiscard]] virtual bool PlanRouteToPoint(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
                                                cRoutePointList& list, float spread);
     // Along a path area's path; the chosen direction (1 forward, 0 back) goes to the byte.
     [[nodiscard]] virtual bool FindPathRoute(cAiUnit& unit, cRoutePointList& list, uint8_t* direction);

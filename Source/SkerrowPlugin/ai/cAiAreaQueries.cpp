@@ -27,7 +27,7 @@ bool cAiArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const VisVe
 
 bool cAiArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList&) { return false; }
 
-bool cAiArea::FindPointToward(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList&, float)
+bool cAiArea::PlanRouteToPoint(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList&, float)
 {
     return false;
 }
@@ -101,7 +101,7 @@ bool cAiArea::TakeSideCandidate(cAiUnit& unit, const VisVector_cl (&candidates)[
     else
     {
         list.Clear();
-        if (!FindPointToward(unit, unit.GetPosition(), candidates[1], list, -1.0f) || list.IsEmpty())
+        if (!PlanRouteToPoint(unit, unit.GetPosition(), candidates[1], list, -1.0f) || list.IsEmpty())
             return false;
         chosen.mPosition = list.GetPoint(0)->mPosition;
     }

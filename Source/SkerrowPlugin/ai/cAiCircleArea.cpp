@@ -150,7 +150,7 @@ bool cAiCircleArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointLi
     return true;
 }
 
-bool cAiCircleArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
+bool cAiCircleArea::PlanRouteToPoint(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
                                     cRoutePointList& list, float spread)
 {
     // A goal that is no number would put the unit nowhere.

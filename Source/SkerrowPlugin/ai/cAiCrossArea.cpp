@@ -230,7 +230,7 @@ bool cAiCrossArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPos
     return true;
 }
 
-bool cAiCrossArea::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
+bool cAiCrossArea::PlanRouteToPoint(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                    cRoutePointList& list, float)
 {
     list.Clear();

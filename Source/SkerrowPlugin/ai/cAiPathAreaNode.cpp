@@ -524,7 +524,7 @@ bool cAiPathAreaNode::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unit
     return PlanRouteBetween(FindNearestPathPosition(unitPosition), away, list, 0);
 }
 
-bool cAiPathAreaNode::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
+bool cAiPathAreaNode::PlanRouteToPoint(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                       cRoutePointList& list, float)
 {
     if (GetChain().empty() || !IsFinite3(from) || !IsFinite3(goal))

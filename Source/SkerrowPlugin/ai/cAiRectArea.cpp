@@ -148,7 +148,7 @@ bool cAiRectArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const V
     return true;
 }
 
-bool cAiRectArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
+bool cAiRectArea::PlanRouteToPoint(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
                                   cRoutePointList& list, float spread)
 {
     // A goal that is no number would put the unit nowhere.

@@ -29,7 +29,7 @@ public:
                                                const VisVector_cl& threatPosition, cRoutePointList& list) override;
     // The goal inside, else the border toward it pulled in by up to a tenth of the size; the
     // unit's own place when it already stands there.
-    [[nodiscard]] bool FindPointToward(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
+    [[nodiscard]] bool PlanRouteToPoint(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
                                        cRoutePointList& list, float spread) override;
 
     float mLength = 1.0f;

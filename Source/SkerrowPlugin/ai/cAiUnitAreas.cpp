@@ -254,7 +254,7 @@ bool cAiUnit::StartFleePath()
         return false;
     VisVector_cl end;
     cAiArea* fleePath = area->FindNearestFleePath(GetPosition(), end);
-    if (!fleePath || !area->FindPointToward(*this, GetPhysicsPosition(), end, driver->GetRoute(), -1.0f))
+    if (!fleePath || !area->PlanRouteToPoint(*this, GetPhysicsPosition(), end, driver->GetRoute(), -1.0f))
         return false;
     mAlwaysRun = 1;
     if (fleePath != area)
@@ -352,7 +352,7 @@ bool cAiUnit::CheckAlarm()
         if (alarmArea->GetEndPoint(end))
             goal = VisVector_cl(end.x, end.y, end.z, 1.0f);
     }
-    if (!area || !driver || !area->FindPointToward(*this, GetPhysicsPosition(), goal, driver->GetRoute(), -1.0f))
+    if (!area || !driver || !area->PlanRouteToPoint(*this, GetPhysicsPosition(), goal, driver->GetRoute(), -1.0f))
         return false;
     mAlwaysRun = 1;
     SetBehaviourParameter("UnitTravelSpeedPercent", "100");

@@ -144,7 +144,7 @@ bool cCircleRingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unit
     return PlanArcRoute(a, TurnBetween(a, GetDirectionFrom(threatPosition)), list);
 }
 
-bool cCircleRingArea::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
+bool cCircleRingArea::PlanRouteToPoint(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                       cRoutePointList& list, float)
 {
     if (!IsFinite3(from) || !IsFinite3(goal))

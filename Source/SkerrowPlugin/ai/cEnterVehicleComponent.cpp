@@ -124,7 +124,7 @@ void cEnterVehicleComponent::Update(float)
             const VisVector_cl goal = WorldPoint(*v, mModelPoints->mA);
             cAiArea* area = s.GetCurrentArea();
             driver->GetRoute().Clear();
-            if (area && area->FindPointToward(s, s.GetPosition(), goal, driver->GetRoute(), 0.0f) &&
+            if (area && area->PlanRouteToPoint(s, s.GetPosition(), goal, driver->GetRoute(), 0.0f) &&
                 driver->GetRoute().GetCount() > 0)
             {
                 driver->StartRoute(false);

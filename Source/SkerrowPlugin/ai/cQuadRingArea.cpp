@@ -225,7 +225,7 @@ bool cQuadRingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPo
     return PlanRouteAround(FindNearestWaypoint(unitPosition), FindFarthestWaypoint(threatPosition), list);
 }
 
-bool cQuadRingArea::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
+bool cQuadRingArea::PlanRouteToPoint(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                     cRoutePointList& list, float)
 {
     if (!IsFinite3(from) || !IsFinite3(goal))

@@ -76,7 +76,7 @@ bool PlanRoute(cMachineGunAI& soldier, cAiArea* area, const VisVector_cl& from, 
     if (markQuery)
         soldier.SetAreaQueryValue(-1.0f);
     driver->GetRoute().Clear();
-    const bool planned = area->FindPointToward(soldier, from, goal, driver->GetRoute(), 0.0f);
+    const bool planned = area->PlanRouteToPoint(soldier, from, goal, driver->GetRoute(), 0.0f);
     if (markQuery)
         soldier.SetAreaQueryValue(0.0f);
     return planned && driver->GetRoute().GetCount() > 0;

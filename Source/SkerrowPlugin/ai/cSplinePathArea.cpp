@@ -558,7 +558,7 @@ bool cSplinePathArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unit
     return PlanRouteBetween(from, FindFarthestSample(threatPosition), list, 0);
 }
 
-bool cSplinePathArea::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
+bool cSplinePathArea::PlanRouteToPoint(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                       cRoutePointList& list, float)
 {
     if (GetSampleCount() == 0 || !IsFinite3(from) || !IsFinite3(goal))

@@ -73,7 +73,7 @@ bool cStandingArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointLi
     return true;
 }
 
-bool cStandingArea::FindPointToward(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList& list, float)
+bool cStandingArea::PlanRouteToPoint(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList& list, float)
 {
     PlanToSpot(list);
     return true;

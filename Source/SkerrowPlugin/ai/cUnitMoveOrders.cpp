@@ -92,7 +92,7 @@ bool cUnitMoveOrders::MoveTowardTarget(float spread)
     const VisVector_cl from = unit->GetPhysicsPosition();
     const VisVector_cl goal = target->GetPhysicsPosition();
     return Run(*unit, [&](cAiArea& area, cRoutePointList& list)
-               { return area.FindPointToward(*unit, from, goal, list, spread); });
+               { return area.PlanRouteToPoint(*unit, from, goal, list, spread); });
 }
 
 bool cUnitMoveOrders::MoveTowardPosition(const VisVector_cl& goal, float spread)
@@ -102,7 +102,7 @@ bool cUnitMoveOrders::MoveTowardPosition(const VisVector_cl& goal, float spread)
         return false;
     const VisVector_cl from = unit->GetPhysicsPosition();
     return Run(*unit, [&](cAiArea& area, cRoutePointList& list)
-               { return area.FindPointToward(*unit, from, goal, list, spread); });
+               { return area.PlanRouteToPoint(*unit, from, goal, list, spread); });
 }
 
 bool cUnitMoveOrders::MoveToRandomPointAround(const VisVector_cl& centre, float minDistance, float maxDistance)
@@ -116,7 +116,7 @@ bool cUnitMoveOrders::MoveToRandomPointAround(const VisVector_cl& centre, float 
     const VisVector_cl goal(centre.x + distance * std::sin(angle), centre.y + distance * std::cos(angle), centre.z);
     const VisVector_cl from = unit->GetPosition();
     return Run(*unit, [&](cAiArea& area, cRoutePointList& list)
-               { return area.FindPointToward(*unit, from, goal, list, AROUND_SPREAD); });
+               { return area.PlanRouteToPoint(*unit, from, goal, list, AROUND_SPREAD); });
 }
 
 bool cUnitMoveOrders::FollowAreaPathAuto(uint8_t* direction)
