@@ -71,7 +71,7 @@ TEST_F(BossAndHeliBehaviours, ShilkaBossAlternatesAttackAndEscapeWithinItsParame
         Update(boss);
         EXPECT_EQ(boss->GetFsmStep(), 1) << c.name;
         EXPECT_EQ(FireMode(boss), 0) << c.name;
-        EXPECT_EQ(Queries(mArea, "FindRandomPoint"), 1) << c.name << ": it wanders off";
+        EXPECT_EQ(Queries(mArea, "PlanRouteToRandomPoint"), 1) << c.name << ": it wanders off";
         // Patrolling without a target: it stays on patrol.
         for (int i = 0; i < 10; ++i)
             Update(boss);
@@ -230,7 +230,7 @@ TEST_F(BossAndHeliBehaviours, HeliStalkerRepositionsBesideItsTargetEveryTwoToFou
     Update(heli);
     Update(heli);
     EXPECT_EQ(heli->GetFsmStep(), 0);
-    EXPECT_EQ(Queries(mArea, "FindRandomPoint"), 2);
+    EXPECT_EQ(Queries(mArea, "PlanRouteToRandomPoint"), 2);
 
     const VisVector_cl target(2000.0f, 0.0f, 0.0f);
     cAiUnit* foe = Foe(target);

@@ -177,14 +177,14 @@ TEST_F(PathBehaviours, TheSharedDirectionByteTurnsEveryUnitOfTheBehaviour)
         ASSERT_NE(second, nullptr);
         // The second walks the way its path chose (forward).
         Update(second);
-        EXPECT_EQ(Queries(secondArea, "FindPathRoute"), 1) << behaviour;
+        EXPECT_EQ(Queries(secondArea, "PlanRouteAlongPath"), 1) << behaviour;
         EXPECT_EQ(PathBehaviours_DirectionByte(behaviour), 1) << behaviour;
         // The first is told to walk backward: the byte turns for both.
         first->SetBehaviourParameter("PathWalker_MoveDirection", "0");
         Update(first);
         EndRoute(first);
         EndRoute(second);
-        EXPECT_EQ(Queries(firstArea, "FindPathRoute"), 0) << behaviour << ": a told direction walks no auto path";
+        EXPECT_EQ(Queries(firstArea, "PlanRouteAlongPath"), 0) << behaviour << ": a told direction walks no auto path";
         EXPECT_EQ(PathBehaviours_DirectionByte(behaviour), 0) << behaviour;
         Update(second);
         ASSERT_FALSE(secondArea->mAskedForward.empty()) << behaviour;
@@ -216,10 +216,10 @@ TEST_F(PathBehaviours, DontShootNeverFiresAndSniperGivesNoPathOrderBetweenTheEnd
         EXPECT_EQ(TakeEvents(), std::vector<std::string>{Reached(unit)});
         EXPECT_EQ(UpdatesUntilStepLeaves(unit), 9);
         EXPECT_TRUE(FireOff(unit));
-        const int autoWalks = Queries(mArea, "FindPathRoute");
+        const int autoWalks = Queries(mArea, "PlanRouteAlongPath");
         Update(unit);
         EXPECT_EQ(unit->GetFsmStep(), 2);
-        EXPECT_EQ(Queries(mArea, "FindPathRoute"), autoWalks + 1) << "it turns by the path's choice";
+        EXPECT_EQ(Queries(mArea, "PlanRouteAlongPath"), autoWalks + 1) << "it turns by the path's choice";
         EXPECT_TRUE(FireOff(unit));
     }
     {
@@ -334,11 +334,11 @@ protected:
     // Updates until the attack decides again (it approaches or flees); false when it never did.
     bool NextDecision()
     {
-        const int before = Queries(mArea, "PlanRouteToPoint") + Queries(mArea, "FindBorderPointAwayFrom");
+        const int before = Queries(mArea, "PlanRouteToPoint") + Queries(mArea, "PlanRouteAwayFrom");
         for (int i = 0; i < 10; ++i)
         {
             Update(mUnit);
-            if (Queries(mArea, "PlanRouteToPoint") + Queries(mArea, "FindBorderPointAwayFrom") > before)
+            if (Queries(mArea, "PlanRouteToPoint") + Queries(mArea, "PlanRouteAwayFrom") > before)
                 return true;
         }
         return false;

@@ -80,14 +80,14 @@ protected:
     std::vector<cOrder> Orders()
     {
         return {
-            {"FleeFromTarget", "FindBorderPointAwayFrom", [](cUnitMoveOrders& o) { return o.FleeFromTarget(); }},
-            {"MoveToRandomAreaPoint", "FindRandomPoint", [](cUnitMoveOrders& o) { return o.MoveToRandomAreaPoint(); }},
+            {"FleeFromTarget", "PlanRouteAwayFrom", [](cUnitMoveOrders& o) { return o.FleeFromTarget(); }},
+            {"MoveToRandomAreaPoint", "PlanRouteToRandomPoint", [](cUnitMoveOrders& o) { return o.MoveToRandomAreaPoint(); }},
             {"MoveTowardTarget", "PlanRouteToPoint", [](cUnitMoveOrders& o) { return o.MoveTowardTarget(5.0f); }},
             {"MoveTowardPosition", "PlanRouteToPoint",
              [](cUnitMoveOrders& o) { return o.MoveTowardPosition(VisVector_cl(50.0f, 50.0f, 0.0f), 5.0f); }},
             {"MoveToRandomPointAround", "PlanRouteToPoint",
              [](cUnitMoveOrders& o) { return o.MoveToRandomPointAround(VisVector_cl(0.0f, 0.0f, 0.0f), 10.0f, 20.0f); }},
-            {"FollowAreaPathAuto", "FindPathRoute", [](cUnitMoveOrders& o) { return o.FollowAreaPathAuto(nullptr); }},
+            {"FollowAreaPathAuto", "PlanRouteAlongPath", [](cUnitMoveOrders& o) { return o.FollowAreaPathAuto(nullptr); }},
             {"MoveBesidePosition", "PlanRouteToPoint",
              [this](cUnitMoveOrders& o) { return o.MoveBesidePosition(mTarget, 30.0f, 40.0f, 5.0f); }},
         };
@@ -206,7 +206,7 @@ TEST_F(UnitMoveOrders, AUnitHoldingCoverGoesOutOfItFirstOneRunningToCoverPlansNo
         EXPECT_EQ(mDriver->mStarts, std::vector<bool>{true}) << "started keeping cover, " << c.state;
         EXPECT_TRUE(mDriver->IsRunning()) << c.state;
     }
-    EXPECT_EQ(mArea->mCalls.back().mQuery, "FindRandomPoint");
+    EXPECT_EQ(mArea->mCalls.back().mQuery, "PlanRouteToRandomPoint");
     EXPECT_EQ(mArea->mCalls.back().mFrom.x, 100.0f);
 }
 

@@ -80,7 +80,7 @@ TEST_F(HeliFightBehaviours, CircleAroundSearchesCirclesRunsAndBreaksOff)
     Update(heli);
     EXPECT_EQ(heli->GetFsmStep(), 0);
     EXPECT_EQ(FireMode(heli), 0);
-    EXPECT_EQ(Queries(mArea, "FindRandomPoint"), 1) << "it wanders its area";
+    EXPECT_EQ(Queries(mArea, "PlanRouteToRandomPoint"), 1) << "it wanders its area";
     EXPECT_FLOAT_EQ(mHeliDriver->mMinimumFlyingAltitude, 150.0f);
 
     cAiUnit* foe = Foe(VisVector_cl(300.0f, 0.0f, 0.0f));
@@ -225,7 +225,7 @@ TEST_F(HeliFightBehaviours, CircleAttackCirclesWithItsParametersAndReturnsToItsA
     }
     Update(heli);
     ASSERT_EQ(heli->GetFsmStep(), 3);
-    EXPECT_EQ(mArea->mCalls.back().mQuery, "FindRandomPoint") << "outside its area it flies back";
+    EXPECT_EQ(mArea->mCalls.back().mQuery, "PlanRouteToRandomPoint") << "outside its area it flies back";
     mArea->mInsideRadius = 1.0e6f;
     Update(heli);
     Update(heli);

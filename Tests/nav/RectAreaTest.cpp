@@ -85,13 +85,13 @@ TEST_F(RectArea, RoutesGoToTheBorderTowardAGoalTheFarCornerOrStayWhenThere)
     ASSERT_TRUE(area->PlanRouteToPoint(*unit, here, VisVector_cl(1025.0f, 512.0f, 20.0f), route, -1.0f));
     EXPECT_FLOAT_EQ(route.GetPoint(0)->mPosition.x, 1020.0f);
 
-    ASSERT_TRUE(area->FindBorderPointAwayFrom(*unit, here, VisVector_cl(1200.0f, 300.0f, 0.0f), route));
+    ASSERT_TRUE(area->PlanRouteAwayFrom(*unit, here, VisVector_cl(1200.0f, 300.0f, 0.0f), route));
     EXPECT_FLOAT_EQ(route.GetPoint(0)->mPosition.x, 900.0f);
     EXPECT_FLOAT_EQ(route.GetPoint(0)->mPosition.y, 540.0f);
 
     for (int i = 0; i < 50; ++i)
     {
-        ASSERT_TRUE(area->FindRandomPoint(*unit, here, route));
+        ASSERT_TRUE(area->PlanRouteToRandomPoint(*unit, here, route));
         EXPECT_TRUE(area->IsInsideWithMargin(route.GetPoint(0)->mPosition, 1e-3f));
     }
     VisVector_cl nearest;
@@ -135,7 +135,7 @@ TEST_F(RectArea, ACrossFromTheEditorScaleIsTwoEqualBarsAndRoutesBetweenArmsCross
         EXPECT_EQ(cross->GetBarMask(route.GetPoint(0)->mPosition), 3) << "via the central square";
         EXPECT_FLOAT_EQ(route.GetPoint(1)->mPosition.y, 8.0f) << "the arm end";
     }
-    ASSERT_TRUE(cross->FindBorderPointAwayFrom(*unit, VisVector_cl(1.0f, 1.0f, 0.0f), VisVector_cl(0.0f, -30.0f, 0.0f),
+    ASSERT_TRUE(cross->PlanRouteAwayFrom(*unit, VisVector_cl(1.0f, 1.0f, 0.0f), VisVector_cl(0.0f, -30.0f, 0.0f),
                                                route));
     EXPECT_FLOAT_EQ(route.GetPoint(route.GetCount() - 1)->mPosition.y, 8.0f) << "the arm end away from the threat";
     for (int i = 0; i < 50; ++i)

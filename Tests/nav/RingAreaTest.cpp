@@ -80,7 +80,7 @@ TEST_F(RingArea, ACircleRingHasStrictBoundsAndArcsRoundItsCentreInTwelveDegreeSt
     ASSERT_TRUE(ring->PlanArcRoute(ring->GetDirectionTo(walker), 0.0f, route));
     EXPECT_EQ(route.GetCount(), 1u);
     // Away from a threat to the west: round to the east, the far side.
-    ASSERT_TRUE(ring->FindBorderPointAwayFrom(*mUnit, VisVector_cl(100.0f, 215.0f, 0.0f), VisVector_cl(0.0f, 200.0f, 0.0f),
+    ASSERT_TRUE(ring->PlanRouteAwayFrom(*mUnit, VisVector_cl(100.0f, 215.0f, 0.0f), VisVector_cl(0.0f, 200.0f, 0.0f),
                                               route));
     EXPECT_NEAR(Degrees(route.GetPoint(route.GetCount() - 1)->mPosition, ring->GetPosition()), 0.0f, 12.0f);
 }

@@ -20,21 +20,21 @@
 #include <cstring>
 #include <string>
 
-bool cAiArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList&)
+bool cAiArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList&)
 {
     return false;
 }
 
-bool cAiArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList&) { return false; }
+bool cAiArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList&) { return false; }
 
 bool cAiArea::PlanRouteToPoint(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList&, float)
 {
     return false;
 }
 
-bool cAiArea::FindPathRoute(cAiUnit&, cRoutePointList&, uint8_t*) { return false; }
+bool cAiArea::PlanRouteAlongPath(cAiUnit&, cRoutePointList&, uint8_t*) { return false; }
 
-bool cAiArea::FindPointBeside(cAiUnit& unit, const VisVector_cl& centre, cRoutePointList& list, float sideOffset,
+bool cAiArea::PlanRouteBesideTarget(cAiUnit& unit, const VisVector_cl& centre, cRoutePointList& list, float sideOffset,
                               float distance, float heightOffset)
 {
     const VisVector_cl unitPosition = unit.GetPosition();

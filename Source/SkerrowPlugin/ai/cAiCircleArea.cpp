@@ -140,7 +140,7 @@ bool cAiCircleArea::GetRandomPoints(int count, bool enabled, std::vector<VisVect
     return true;
 }
 
-bool cAiCircleArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
+bool cAiCircleArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
 {
     VisVector_cl point;
     (void)GetRandomPoint(point);
@@ -190,7 +190,7 @@ bool cAiCircleArea::PlanRouteToPoint(cAiUnit& unit, const VisVector_cl& from, co
     return true;
 }
 
-bool cAiCircleArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
+bool cAiCircleArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                             const VisVector_cl& threatPosition, cRoutePointList& list)
 {
     float dx = unitPosition.x - threatPosition.x;

@@ -205,7 +205,7 @@ void cAiCrossArea::PlanTo(const VisVector_cl& from, VisVector_cl target, cRouteP
     AddPoint(list, target);
 }
 
-bool cAiCrossArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
+bool cAiCrossArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
 {
     list.Clear();
     VisVector_cl target;
@@ -214,7 +214,7 @@ bool cAiCrossArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, c
     return true;
 }
 
-bool cAiCrossArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
+bool cAiCrossArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                            const VisVector_cl& threatPosition, cRoutePointList& list)
 {
     list.Clear();

@@ -127,7 +127,7 @@ bool cAiRectArea::GetNearestPointInside(const VisVector_cl& point, VisVector_cl&
     return true;
 }
 
-bool cAiRectArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
+bool cAiRectArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
 {
     VisVector_cl point;
     (void)GetRandomPoint(point);
@@ -136,7 +136,7 @@ bool cAiRectArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList
     return true;
 }
 
-bool cAiRectArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl& threatPosition,
+bool cAiRectArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl& threatPosition,
                                           cRoutePointList& list)
 {
     if (!IsFinite3(threatPosition))

@@ -117,7 +117,7 @@ bool cCircleRingArea::PlanArcRoute(const VisVector_cl& start, float angleDegrees
     return true;
 }
 
-bool cCircleRingArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
+bool cCircleRingArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
 {
     const uint32_t s = cMersenneTwister::Global().NextUInt32();
     return PlanArcRoute(GetDirectionTo(unitPosition), static_cast<float>(s % 360u), list);
@@ -135,7 +135,7 @@ float TurnBetween(const VisVector_cl& a, const VisVector_cl& b)
 }
 }
 
-bool cCircleRingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
+bool cCircleRingArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                               const VisVector_cl& threatPosition, cRoutePointList& list)
 {
     if (!IsFinite3(unitPosition) || !IsFinite3(threatPosition))

@@ -209,7 +209,7 @@ bool cQuadRingArea::PlanRouteAround(int start, int end, cRoutePointList& list) c
     return true;
 }
 
-bool cQuadRingArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
+bool cQuadRingArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
 {
     const uint32_t s = cMersenneTwister::Global().NextUInt32();
     if (!IsFinite3(unitPosition))
@@ -217,7 +217,7 @@ bool cQuadRingArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, 
     return PlanRouteAround(FindNearestWaypoint(unitPosition), static_cast<int>(s & 7u), list);
 }
 
-bool cQuadRingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
+bool cQuadRingArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                             const VisVector_cl& threatPosition, cRoutePointList& list)
 {
     if (!IsFinite3(unitPosition) || !IsFinite3(threatPosition))

@@ -60,14 +60,14 @@ bool cStandingArea::GetNearestPointInside(const VisVector_cl&, VisVector_cl& nea
     return true;
 }
 
-bool cStandingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl&,
+bool cStandingArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl&,
                                             cRoutePointList& list)
 {
     PlanToSpot(list);
     return true;
 }
 
-bool cStandingArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
+bool cStandingArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
 {
     PlanToSpot(list);
     return true;

@@ -71,7 +71,7 @@ bool cUnitMoveOrders::FleeFromTarget()
     const VisVector_cl from = unit->GetPhysicsPosition();
     const VisVector_cl threat = target->GetPosition();
     return Run(*unit, [&](cAiArea& area, cRoutePointList& list)
-               { return area.FindBorderPointAwayFrom(*unit, from, threat, list); });
+               { return area.PlanRouteAwayFrom(*unit, from, threat, list); });
 }
 
 bool cUnitMoveOrders::MoveToRandomAreaPoint()
@@ -80,7 +80,7 @@ bool cUnitMoveOrders::MoveToRandomAreaPoint()
     if (!unit)
         return false;
     const VisVector_cl from = unit->GetPhysicsPosition();
-    return Run(*unit, [&](cAiArea& area, cRoutePointList& list) { return area.FindRandomPoint(*unit, from, list); });
+    return Run(*unit, [&](cAiArea& area, cRoutePointList& list) { return area.PlanRouteToRandomPoint(*unit, from, list); });
 }
 
 bool cUnitMoveOrders::MoveTowardTarget(float spread)
@@ -124,7 +124,7 @@ bool cUnitMoveOrders::FollowAreaPathAuto(uint8_t* direction)
     cAiUnit* unit = UnitWithArea();
     if (!unit)
         return false;
-    return Run(*unit, [&](cAiArea& area, cRoutePointList& list) { return area.FindPathRoute(*unit, list, direction); });
+    return Run(*unit, [&](cAiArea& area, cRoutePointList& list) { return area.PlanRouteAlongPath(*unit, list, direction); });
 }
 
 bool cUnitMoveOrders::FollowAreaPath(bool forward, bool fromPathEnd)
@@ -151,5 +151,5 @@ bool cUnitMoveOrders::MoveBesidePosition(const cRefTargetEntity* object, float s
         return false;
     const VisVector_cl centre = object->GetPosition();
     return Run(*unit, [&](cAiArea& area, cRoutePointList& list)
-               { return area.FindPointBeside(*unit, centre, list, sideOffset, distance, heightOffset); });
+               { return area.PlanRouteBesideTarget(*unit, centre, list, sideOffset, distance, heightOffset); });
 }
