@@ -124,10 +124,10 @@ TEST_F(PathBehaviours, PathWalkerReportsItsPathEndThenTurnsWaitsOrStaysAsTheLeve
         else
         {
             ASSERT_EQ(unit->GetFsmStep(), 3) << c.name;
-            const uint32_t stops = mDriver->GetStopCount();
+            const uint32_t stops = mDriver->GetHoldCount();
             const int waited = UpdatesUntilStepLeaves(unit, 40);
             EXPECT_EQ(waited, c.waitUpdates < 0 ? 0 : c.waitUpdates) << c.name;
-            EXPECT_GT(mDriver->GetStopCount(), stops) << c.name << ": it stands at the end";
+            EXPECT_GT(mDriver->GetHoldCount(), stops) << c.name << ": it stands at the end";
             if (c.waitUpdates < 0)
                 continue;
         }
@@ -431,9 +431,9 @@ TEST_F(PathAttacker, TurnsAtThePathEndOnlyWhenToldNotToStop)
         Update(unit);
         EXPECT_EQ(unit->GetFsmStep(), 4) << c.name;
         EXPECT_EQ(TakeEvents(), std::vector<std::string>{Reached(unit)}) << c.name;
-        const uint32_t stops = mDriver->GetStopCount();
+        const uint32_t stops = mDriver->GetHoldCount();
         EXPECT_EQ(UpdatesUntilStepLeaves(unit, 30), c.waitUpdates) << c.name;
-        EXPECT_GT(mDriver->GetStopCount(), stops) << c.name;
+        EXPECT_GT(mDriver->GetHoldCount(), stops) << c.name;
         if (c.waitUpdates > 0)
         {
             EXPECT_EQ(unit->GetFsmStep(), 1) << c.name;

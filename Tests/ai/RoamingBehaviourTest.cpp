@@ -163,10 +163,10 @@ TEST_F(RoamingBehaviours, WanderingStandsEightSecondsAfterEachWalkAndLongerWhile
         while (unit->GetFsmStep() == 1 && standing < 100)
         {
             unit->GetWeapons().SetWeaponsTarget(standing < c.targetUpdates ? foe : nullptr);
-            const uint32_t stops = mDriver->GetStopCount();
+            const uint32_t stops = mDriver->GetHoldCount();
             Update(unit);
             ++standing;
-            EXPECT_GT(mDriver->GetStopCount(), stops) << c.name << ": stops at every standing update";
+            EXPECT_GT(mDriver->GetHoldCount(), stops) << c.name << ": stops at every standing update";
             EXPECT_TRUE(FireOn(unit)) << c.name;
         }
         EXPECT_EQ(standing, c.standUpdates) << c.name;

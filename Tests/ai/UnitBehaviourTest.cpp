@@ -320,11 +320,11 @@ TEST_F(UnitBehaviour, SettingABehaviourResetsItsStepsButNoneOnlyStopsTheDriver)
     EXPECT_FALSE(unit->GetWeapons().IsPrimaryFireEnabled());
 
     unit->SetFsmStepAll(4);
-    const uint32_t stops = unit->GetDriver()->GetStopCount();
+    const uint32_t stops = unit->GetDriver()->GetHoldCount();
     ASSERT_TRUE(unit->SetStateMachine(ab_None));
     EXPECT_EQ(unit->GetActiveStepRow().mPrevious, 4);
     EXPECT_EQ(unit->GetActiveStepRow().mCurrent, 4);
-    EXPECT_EQ(unit->GetDriver()->GetStopCount(), stops + 1);
+    EXPECT_EQ(unit->GetDriver()->GetHoldCount(), stops + 1);
 
     // An id no behaviour has is refused and changes nothing.
     for (const int id : {33, -1})

@@ -164,7 +164,7 @@ TEST_F(OutpostConvoy, APlayerTankOffTheRoadIsHeldToIt)
     cTankDriver& driver = *tank->GetTankDriver();
     // West of the road's west side (x 1600, radius 400, narrowed by 100): 400 beyond.
     tank->Teleport(VisVector_cl(900.0f, -800.0f, 40.0f));
-    driver.Reset(true);
+    driver.Stop(true);
 
     VisVector_cl back;
     float away = 0.0f;

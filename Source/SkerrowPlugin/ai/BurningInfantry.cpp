@@ -102,7 +102,7 @@ int cBurningInfantryManager::Ignite(const VisVector_cl& position, cAiArea* area)
         if (cDriver* driver = soldier->GetDriver())
         {
             driver->ForgetCarrier();
-            driver->Stop();
+            driver->HoldPosition();
             driver->Activate();
         }
         // He runs on his behaviour, driver and animation alone: no think would stop him.

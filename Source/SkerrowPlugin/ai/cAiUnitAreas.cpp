@@ -144,7 +144,7 @@ void cAiUnit::SetArea(cAiArea* area, bool force)
     mCurrentArea.Set(area);
     if (!driver)
         return;
-    driver->Reset(true);
+    driver->Stop(true);
     driver->SetReplanCountdown(0);
     driver->SetGoalPosition(GetPosition());
     if (!driver->GetRoute().IsEmpty())
@@ -180,7 +180,7 @@ void cAiUnit::EnsureArea()
             place.z = area->mFollowTerrain ? cDriver::GetGroundHeight(place, 0.0f) : area->GetHeightAt(place);
             Teleport(place);
             if (cDriver* driver = GetDriver())
-                driver->Reset(true);
+                driver->Stop(true);
         }
         area->AddUnit(this);
         return;
@@ -205,7 +205,7 @@ void cAiUnit::EnsureArea()
             {
                 Teleport(point);
                 if (cDriver* driver = GetDriver())
-                    driver->Reset(true);
+                    driver->Stop(true);
             }
             circle->AddUnit(this);
         }

@@ -316,7 +316,7 @@ void cAiUnit::SetActive(bool active)
         {
             if (mParkedBehaviour == 0)
                 mDriver->SetRunning(true);
-            mDriver->Reset(true);
+            mDriver->Stop(true);
             mDriver->OnUnitActivated();
         }
         mDeathLaunchDone = false;
@@ -601,7 +601,7 @@ void cAiUnit::ReloadPhysics()
         {
             if (mParkedBehaviour == 0)
                 mDriver->SetRunning(true);
-            mDriver->Reset(true);
+            mDriver->Stop(true);
         }
     }
     SetStateMachine(mDefaultStateMachine >= 0 ? mDefaultStateMachine : mStateMachine);
@@ -915,8 +915,8 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
         if (mDriver)
         {
             mDriver->ForgetCarrier();
-            mDriver->Reset(true);
-            mDriver->Stop();
+            mDriver->Stop(true);
+            mDriver->HoldPosition();
         }
     }
     RestoreDefaultStateMachine();
@@ -931,7 +931,7 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
     SetRotationMatrix(rotation);
     SetVelocity(VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f));
     if (mDriver)
-        mDriver->Reset(true);
+        mDriver->Stop(true);
     mDeathLaunchDone = false;
     mBodyRemovalPending = false;
     mDeadBodyTimer = 0.0f;

@@ -129,16 +129,16 @@ void cDriver::StoreNetworkParams(uint16_t flags, bool followTerrain, float actMa
         mActMaxSpeed = actMaxSpeed;
 }
 
-void cDriver::Reset(bool full)
+void cDriver::Stop(bool restart)
 {
-    ++mResetCount;
+    ++mStopCount;
     mLastPosition = mOwner->GetPhysicsPosition();
     mGoalPosition = mLastPosition;
     mVelocity = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
     mChangeBits = 0;
     mReplanCountdown = 0;
     mRouteInProgress = false;
-    if (!full)
+    if (!restart)
         return;
     if (!mRoute.IsEmpty())
     {

@@ -50,11 +50,11 @@ public:
     void StoreNetworkParams(uint16_t flags, bool followTerrain, float actMaxSpeed);
 
     // Stops where the unit stands: goal and driver position become the unit's, the motion and
-    // the pending change bits are dropped. In full, a route with points is emptied (the driver
+    // the pending change bits are dropped. With restart, a route with points is emptied (the driver
     // restarts on the empty route), the speed limit is derived from the unit's class again and
     // the reach distance from it.
-    virtual void Reset(bool full);
-    uint32_t GetResetCount() const { return mResetCount; }
+    virtual void Stop(bool restart);
+    uint32_t GetStopCount() const { return mStopCount; }
     // The speed limit from the unit's class again; a speed reset is never broadcast.
     virtual void ResetSpeed();
 
@@ -118,8 +118,8 @@ public:
     const VisVector_cl& GetMotionVelocity() const { return mVelocity; }
 
     // Stops where the unit stands: the goal becomes its position, a route is dropped.
-    virtual void Stop();
-    uint32_t GetStopCount() const { return mStopCount; }
+    virtual void HoldPosition();
+    uint32_t GetHoldCount() const { return mHoldCount; }
 
     // The regular update, once a fixed step while the unit lives and has no carrier: the
     // arrival check (every few steps, sooner near the goal), the reached point consumed, the
@@ -189,7 +189,7 @@ private:
     bool mFollowTerrain = true;
     bool mCanFollowTerrain = true;
     uint16_t mChangeBits = 0;
-    uint32_t mResetCount = 0;
+    uint32_t mStopCount = 0;
     bool mRunning = false;
     bool mRouteInProgress = false;
     bool mForceNextPoint = false;
@@ -200,7 +200,7 @@ private:
     VisVector_cl mGoalPosition{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mLastPosition{0.0f, 0.0f, 0.0f, 1.0f};
     cRoute mRoute;
-    uint32_t mStopCount = 0;
+    uint32_t mHoldCount = 0;
     VisVector_cl mCurrentPoint{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mVelocity{0.0f, 0.0f, 0.0f, 0.0f};
 

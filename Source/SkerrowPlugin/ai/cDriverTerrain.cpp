@@ -125,9 +125,9 @@ void cDriver::Teleport(const VisVector_cl& position)
     mVelocity = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-void cDriver::Stop()
+void cDriver::HoldPosition()
 {
-    ++mStopCount;
+    ++mHoldCount;
     mGoalPosition = GetOwner().GetPosition();
     mCurrentPoint = mGoalPosition;
     if (!mRoute.IsEmpty())

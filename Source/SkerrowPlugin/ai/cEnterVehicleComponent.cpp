@@ -158,7 +158,7 @@ void cEnterVehicleComponent::Update(float)
                 s.Teleport(p);
                 s.SetPosition(p);
                 if (driver)
-                    driver->Reset(false);
+                    driver->Stop(false);
                 s.SetAnimState(cMachineGunAI::ANM_PICKUP_UP, 4);
             }
         }
@@ -212,7 +212,7 @@ void cEnterVehicleComponent::Update(float)
                 s.SetPosition(tank->GetPosition());
                 if (driver)
                 {
-                    driver->Reset(true);
+                    driver->Stop(true);
                     driver->Deactivate();
                 }
                 s.GetWeapons().EnableAll(false);

@@ -364,7 +364,7 @@ void cFSMControlledSoldierComponent::Update(float)
             flags(1);
             u.Teleport(p);
             u.SetPosition(p);
-            driver->Reset(false);
+            driver->Stop(false);
             d.mAiMainState = 0;
             d.mAnimState = cMachineGunAI::ANM_IDLE1;
             d.mSpeedRatio = m;

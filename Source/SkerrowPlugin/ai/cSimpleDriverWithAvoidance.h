@@ -22,7 +22,7 @@ public:
     explicit cSimpleDriverWithAvoidance(cAiUnit& owner);
 
     // Stops where the unit stands and takes its frame afresh: facing, height map, carrier.
-    void Reset(bool full) override;
+    void Stop(bool restart) override;
     void StartRoute(bool keepCover) override;
     // Only the ratio the animations read; the speed limit stays as it is.
     void SetSpeedMultiplier(float multiplier) override;

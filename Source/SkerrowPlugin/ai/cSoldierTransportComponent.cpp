@@ -158,7 +158,7 @@ void cSoldierTransportComponent::Update(float)
             Publish(3);
             s.SetAnimState(cMachineGunAI::ANM_IDLE1, 2);
             if (driver)
-                driver->Stop();
+                driver->HoldPosition();
         }
     };
     auto outOfHeli = [&](const VisVector_cl& p) {
@@ -167,7 +167,7 @@ void cSoldierTransportComponent::Update(float)
         if (driver)
         {
             driver->ForgetCarrier();
-            driver->Reset(true);
+            driver->Stop(true);
         }
         s.SetFaceDirection(Flat(heli->GetRotationMatrix().GetColumn(1)));
         s.SetAnimState(cMachineGunAI::ANM_JUMP_OUT_HELI, 4);
@@ -186,7 +186,7 @@ void cSoldierTransportComponent::Update(float)
         AttachTo(s, nullptr);
         s.SetArea(area, true);
         if (driver)
-            driver->Reset(true);
+            driver->Stop(true);
         s.SetAnimState(cMachineGunAI::ANM_IDLE1, 2);
         s.SetAiMainState(0);
         Publish(11);
@@ -231,7 +231,7 @@ void cSoldierTransportComponent::Update(float)
         if (driver)
         {
             driver->ForgetCarrier();
-            driver->Reset(true);
+            driver->Stop(true);
         }
         Publish(7);
         break;
@@ -446,7 +446,7 @@ void cSoldierTransportComponent::Update(float)
             if (!s.IsAnimStateDone() || !driver)
                 break;
             driver->ForgetCarrier();
-            driver->Reset(true);
+            driver->Stop(true);
             VisVector_cl below = s.GetPosition();
             below.z = mFollowTerrain ? cDriver::GetGroundHeight(below, 0.0f)
                                      : (area ? area->GetPosition().z : below.z);

@@ -372,7 +372,7 @@ bool cUnitPathFollower::EnterCoverAt(cStaticBaseEntity* entity)
     {
         unit->Teleport(entity->GetPhysicsPosition());
         if (cDriver* driver = unit->GetDriver())
-            driver->Stop();
+            driver->HoldPosition();
     }
     mFollowState = STATE_IN_COVER;
     SyncUnitCover();
