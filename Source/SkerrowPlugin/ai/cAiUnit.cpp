@@ -314,7 +314,7 @@ cEntityClass* cAiUnit::CreateEntityClass(const char* settingsKey)
 
 const cAiActorClass* cAiUnit::GetActorClass() const { return dynamic_cast<const cAiActorClass*>(GetEntityClass()); }
 
-void cAiUnit::ApplyEntityClass()
+void cAiUnit::SetupFromSettings()
 {
     cBaseEntity::ApplyEntityClass();
     const cAiActorClass* actorClass = GetActorClass();
@@ -439,7 +439,7 @@ void cAiUnit::OnDeserializationCallback()
     TrafficComponent_AttachAtLoad(*this);
 }
 
-void cAiUnit::ReapplyEntityClass()
+void cAiUnit::ReapplyClassSettings()
 {
     cBaseEntity::ReapplyEntityClass();
     const cAiActorClass* actorClass = GetActorClass();

@@ -86,9 +86,12 @@ public:
     void OnSceneVariablesApplied() override;
     void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
     cEntityClass* CreateEntityClass(const char* settingsKey) override;
+    // The entity's class hooks; a unit answers them with its own set-up.
+    void ApplyEntityClass() override { SetupFromSettings(); }
+    void ReapplyEntityClass() override { ReapplyClassSettings(); }
     // The class configuration arms the unit: range, weapon sets, action mode, behaviour.
-    void ApplyEntityClass() override;
-    void ReapplyEntityClass() override;
+    void SetupFromSettings();
+    void ReapplyClassSettings();
     // Once the whole level is read: the skills take hold.
     bool WantsDeserializationCallback() const override;
     void OnDeserializationCallback() override;
@@ -406,7 +409,8 @@ public:
     // protection as armour, the controlling player's factor; a death is never delayed.
     void ApplyDamage(float damage, float factor, bool ignoreArmor, float delaySeconds) override;
     // The burn a dying kill carries: 2 to 3 s standing still, less the faster the unit goes.
-    float GetBurnTime() const override;
+    float GetBurnTime() const override { return GetKillBurnTime(); }
+    float GetKillBurnTime() const;
     // What the path follower knows of the unit's cover point: held in cover, whether it
     // shields against the current target, and the armour it gives.
     void SetCoverState(bool inCover, bool shieldsTarget, float protection);
