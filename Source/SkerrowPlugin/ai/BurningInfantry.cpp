@@ -101,7 +101,7 @@ int cBurningInfantryManager::Ignite(const VisVector_cl& position, cAiArea* area)
             soldier->SetArea(area, true);
         if (cDriver* driver = soldier->GetDriver())
         {
-            driver->ForgetCarrier();
+            driver->ResetCarrier();
             driver->HoldPosition();
             driver->Activate();
         }

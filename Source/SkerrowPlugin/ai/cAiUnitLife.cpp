@@ -317,7 +317,7 @@ void cAiUnit::SetActive(bool active)
             if (mParkedBehaviour == 0)
                 mDriver->SetRunning(true);
             mDriver->Stop(true);
-            mDriver->OnUnitActivated();
+            mDriver->OnActivated();
         }
         mDeathLaunchDone = false;
         mWeapons.ApplyActionMode();
@@ -914,7 +914,7 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
         SetArea(home, false);
         if (mDriver)
         {
-            mDriver->ForgetCarrier();
+            mDriver->ResetCarrier();
             mDriver->Stop(true);
             mDriver->HoldPosition();
         }

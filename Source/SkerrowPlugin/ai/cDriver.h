@@ -70,7 +70,7 @@ public:
     cAiUnit& Activate();
     void Deactivate() { mRunning = false; }
     virtual void ForgetAvoidedEntity() {}
-    virtual void ForgetCarrier() {}
+    virtual void ResetCarrier() {}
     // Route markers and lines, and for a unit no player drives its goal cross; the unit's
     // debug display calls it.
     virtual void DebugDraw();
@@ -126,7 +126,7 @@ public:
     // steering, and the changed parameters sent to the other peers.
     virtual void Update(float dtSeconds);
     virtual void OnLifeStateChanged() {}
-    virtual void OnUnitActivated() {}
+    virtual void OnActivated() {}
     // A running driver moves the unit; activation and respawn set it, death clears it.
     void SetRunning(bool running) { mRunning = running; }
     bool IsRunning() const { return mRunning; }

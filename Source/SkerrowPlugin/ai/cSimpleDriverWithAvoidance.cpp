@@ -137,7 +137,7 @@ void cSimpleDriverWithAvoidance::ResetSpeed()
     mSpeedRatio = cDriver::GetSpeedMultiplier();
 }
 
-void cSimpleDriverWithAvoidance::ForgetCarrier() { mCarrier.Clear(); }
+void cSimpleDriverWithAvoidance::ResetCarrier() { mCarrier.Clear(); }
 
 void cSimpleDriverWithAvoidance::SetDirectMove(const VisVector_cl&, float value) { mDirectMoveValue = value; }
 

@@ -29,7 +29,7 @@ public:
     float GetSpeedMultiplier() const override { return mSpeedRatio; }
     void ResetSpeed() override;
     // The next reset takes the carrier afresh instead of carrying the old frame.
-    void ForgetCarrier() override;
+    void ResetCarrier() override;
 
     void SetDirectMove(const VisVector_cl& direction, float value);
     // Twelve directions at the unit's speed after a standing one; the count written.

@@ -166,7 +166,7 @@ void cSoldierTransportComponent::Update(float)
         s.SetRotation(heli->GetRotationMatrix());
         if (driver)
         {
-            driver->ForgetCarrier();
+            driver->ResetCarrier();
             driver->Stop(true);
         }
         s.SetFaceDirection(Flat(heli->GetRotationMatrix().GetColumn(1)));
@@ -230,7 +230,7 @@ void cSoldierTransportComponent::Update(float)
         AttachTo(s, heli);
         if (driver)
         {
-            driver->ForgetCarrier();
+            driver->ResetCarrier();
             driver->Stop(true);
         }
         Publish(7);
@@ -384,7 +384,7 @@ void cSoldierTransportComponent::Update(float)
             break;
         if (driver)
         {
-            driver->ForgetCarrier();
+            driver->ResetCarrier();
             s.SetTerrainPermission(mFollowTerrain != 0);
             (void)driver->Activate();
             driver->StartRoute(false);
@@ -425,7 +425,7 @@ void cSoldierTransportComponent::Update(float)
         {
             endProtection();
             AttachTo(s, nullptr);
-            driver->ForgetCarrier();
+            driver->ResetCarrier();
             s.SetTerrainPermission(mFollowTerrain != 0);
             outOfTransport();
             s.SetApplyFlags(7);
@@ -445,7 +445,7 @@ void cSoldierTransportComponent::Update(float)
         {
             if (!s.IsAnimStateDone() || !driver)
                 break;
-            driver->ForgetCarrier();
+            driver->ResetCarrier();
             driver->Stop(true);
             VisVector_cl below = s.GetPosition();
             below.z = mFollowTerrain ? cDriver::GetGroundHeight(below, 0.0f)

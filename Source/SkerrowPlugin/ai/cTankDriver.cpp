@@ -149,7 +149,7 @@ void cTankDriver::OnLifeStateChanged()
         mStateFlags &= static_cast<uint8_t>(~STATE_DEAD);
 }
 
-void cTankDriver::OnUnitActivated()
+void cTankDriver::OnActivated()
 {
     if (!(mStateFlags & STATE_WATER))
         return;

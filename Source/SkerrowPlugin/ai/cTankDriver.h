@@ -53,7 +53,7 @@ public:
     void StartRoute(bool keepCover) override;
     void OnLifeStateChanged() override;
     // A water unit is put on the water.
-    void OnUnitActivated() override;
+    void OnActivated() override;
 
     // The class values into the driver: state flags, route count, reach distance, turn radius.
     void TakeSettings();
