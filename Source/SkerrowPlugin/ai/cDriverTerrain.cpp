@@ -84,7 +84,7 @@ void cDriver::AddTerrainMesh(uint32_t key, uint8_t flag)
             mTerrainMeshes = std::make_unique<cTerrainMeshList>();
         (void)mTerrainMeshes->Add(key, flag);
     }
-    mTerrainFlags &= flag;
+    mUseTerrain &= flag;
 }
 
 void cDriver::RemoveTerrainMesh(uint32_t key)
@@ -101,7 +101,7 @@ void cDriver::AddTerrainObject(const cRefTargetEntity* entity, uint8_t flag)
             mTerrainObjects = std::make_unique<cTerrainObjectList>();
         (void)mTerrainObjects->Add(cEntityHandle(entity), flag);
     }
-    mTerrainFlags &= flag;
+    mUseTerrain &= flag;
 }
 
 void cDriver::RemoveTerrainObject(const cRefTargetEntity* entity)
@@ -128,8 +128,8 @@ void cDriver::Teleport(const VisVector_cl& position)
 void cDriver::HoldPosition()
 {
     ++mHoldCount;
-    mGoalPosition = GetOwner().GetPosition();
-    mCurrentPoint = mGoalPosition;
+    mGoal = GetOwner().GetPosition();
+    mCurrentPoint = mGoal;
     if (!mRoute.IsEmpty())
     {
         mRoute.Clear();
