@@ -310,7 +310,7 @@ void cSoldierTransportComponent::Update(float)
             if (mStartDelay >= 0.0f)
                 break;
             heli->AddRopeUser(&s);
-            if (VisBaseEntity_cl* rope = heli->GetOrCreateRopeEntity())
+            if (VisBaseEntity_cl* rope = heli->GetOrCreateRope())
                 rope->SetPosition(WorldPoint(*heli, mModelPoints->mC));
             const VisVector_cl& b = mModelPoints->mB;
             const VisVector_cl& c = mModelPoints->mC;
@@ -403,7 +403,7 @@ void cSoldierTransportComponent::Update(float)
     case 10:
     {
         mRopePoint.z -= STEP * ROPE_SPEED;
-        const VisBaseEntity_cl* rope = heli->GetRopeEntity();
+        const VisBaseEntity_cl* rope = heli->GetRope();
         VisVector_cl p = rope ? WorldPoint(*rope, mRopePoint) : WorldPoint(*heli, mRopePoint);
         if (driver && driver->GetRoute().GetCount() > 0)
         {
@@ -465,7 +465,7 @@ void cSoldierTransportComponent::Update(float)
         else if (mRopeTimer >= ROPE_OUT_DELAY - 1e-4f && !mRopePlaced)
         {
             mRopePlaced = 1;
-            const VisBaseEntity_cl* rope = heli->GetRopeEntity();
+            const VisBaseEntity_cl* rope = heli->GetRope();
             mRopePoint = rope ? LocalPoint(*rope, s.GetPosition()) : LocalPoint(*heli, s.GetPosition());
             s.SetAnimState(cMachineGunAI::ANM_GUN_ROPE, 4);
         }
