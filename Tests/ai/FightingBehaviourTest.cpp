@@ -194,7 +194,7 @@ protected:
         mFollower->mLeaveOk = (world & W_LEAVE_FAILS) == 0;
         mArea->mSucceed = (world & W_AREA_FAILS) == 0;
         if (world & W_IN_COVER)
-            mFollower->ReserveCover(&COVER_NODE, cUnitPathFollower::STATE_IN_COVER);
+            mFollower->ReserveCover(&COVER_NODE, cUnitPathFollower::CoverState_InCover);
         if (world & W_SOLDIER)
             unit->NotifyBehaviourSoldierEvent();
         if (world & W_IMPACT)

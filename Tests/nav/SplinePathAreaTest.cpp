@@ -210,7 +210,7 @@ TEST_F(SplinePathArea, ALongPathGivesAtMost128PointsEndingAtItsLastSample)
     ASSERT_EQ(area->GetSampleCount(), 300);
     mUnit->SetPosition(VisVector_cl(-100.0f, 0.0f, 0.0f));
     cRoutePointList route;
-    ASSERT_TRUE(area->PlanPathRoute(*mUnit, true, route, false));
+    ASSERT_TRUE(area->PlanRouteFollowPath(*mUnit, true, route, false));
     EXPECT_EQ(route.GetCount(), 128u);
     EXPECT_FLOAT_EQ(route.GetPoint(127)->mPosition.x, 50.0f * 299.0f);
     uint8_t direction = 7;
@@ -257,7 +257,7 @@ TEST_F(SplinePathArea, AnAreaWithoutAPathPlansNothingAndHoldsEveryPoint)
     EXPECT_FALSE(area->PlanRouteToPoint(*mUnit, point, point, route, -1.0f));
     EXPECT_FALSE(area->PlanRouteAwayFrom(*mUnit, point, point, route));
     EXPECT_FALSE(area->PlanRouteAlongPath(*mUnit, route, nullptr));
-    EXPECT_FALSE(area->PlanPathRoute(*mUnit, true, route, false));
+    EXPECT_FALSE(area->PlanRouteFollowPath(*mUnit, true, route, false));
     EXPECT_TRUE(area->IsInside(point));
     EXPECT_FLOAT_EQ(area->GetHeightAt(point), 78.0f);
     EXPECT_EQ(area->GetFarPathEnd(point), 0);

@@ -366,7 +366,7 @@ bool cAiPathAreaNode::PlanRouteBetween(float from, float to, cRoutePointList& ro
     return true;
 }
 
-bool cAiPathAreaNode::PlanPathRoute(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd)
+bool cAiPathAreaNode::PlanRouteFollowPath(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd)
 {
     const int n = static_cast<int>(GetChain().size());
     if (n == 0)

@@ -66,7 +66,7 @@ public:
     [[nodiscard]] bool PlanRouteBetween(float from, float to, cRoutePointList& route, int direction) const;
     // The route along the chain toward its last (forward) or first node, from the unit's
     // nearest place or from the chain's end.
-    [[nodiscard]] bool PlanPathRoute(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd);
+    [[nodiscard]] bool PlanRouteFollowPath(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd);
 
     // Area queries on the corridor from this node on.
     float GetHeightAt(const VisVector_cl& point) const override;

@@ -192,7 +192,7 @@ void cDriver::StartRoute(bool keepCover)
             machine->OnRouteFinished();
     }
     cUnitPathFollower* follower = mUnit->GetPathFollower();
-    if (!keepCover && follower && follower->GetFollowState() == cUnitPathFollower::STATE_MOVING_TO_COVER)
+    if (!keepCover && follower && follower->GetFollowState() == cUnitPathFollower::CoverState_MovingToCover)
         follower->ReleaseCover();
     mForceNextPoint = false;
     mCheckCountdown = 0;

@@ -104,7 +104,7 @@ void cEnterVehicleComponent::Update(float)
             follower->ReleaseCover();
             if (driver)
                 (void)driver->Activate();
-            if (follower->GetFollowState() != cUnitPathFollower::STATE_NONE)
+            if (follower->GetFollowState() != cUnitPathFollower::CoverState_None)
                 return;
         }
         // Out of cover with the vehicle gone, or a vehicle without points: the use ends now.

@@ -430,7 +430,7 @@ bool cSplinePathArea::PlanRouteBetween(float from, float to, cRoutePointList& ro
     return true;
 }
 
-bool cSplinePathArea::PlanPathRoute(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd)
+bool cSplinePathArea::PlanRouteFollowPath(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd)
 {
     const int n = GetSampleCount();
     if (n == 0)

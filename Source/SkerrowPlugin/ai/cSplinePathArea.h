@@ -73,7 +73,7 @@ public:
     [[nodiscard]] bool PlanRouteBetween(float from, float to, cRoutePointList& route, int direction) const;
     // The route along the path toward its last (forward) or first sample, from the unit's
     // nearest place or, when restarting, from the path's other end.
-    [[nodiscard]] bool PlanPathRoute(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd);
+    [[nodiscard]] bool PlanRouteFollowPath(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd);
 
     // Area queries on the corridor.
     float GetHeightAt(const VisVector_cl& point) const override;

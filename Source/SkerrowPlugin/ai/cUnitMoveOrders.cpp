@@ -136,9 +136,9 @@ bool cUnitMoveOrders::FollowAreaPath(bool forward, bool fromPathEnd)
                [&](cAiArea& area, cRoutePointList& list)
                {
                    if (auto* nodes = dynamic_cast<cAiPathAreaNode*>(&area))
-                       return nodes->PlanPathRoute(*unit, forward, list, fromPathEnd);
+                       return nodes->PlanRouteFollowPath(*unit, forward, list, fromPathEnd);
                    if (auto* spline = dynamic_cast<cSplinePathArea*>(&area))
-                       return spline->PlanPathRoute(*unit, forward, list, fromPathEnd);
+                       return spline->PlanRouteFollowPath(*unit, forward, list, fromPathEnd);
                    return true;
                });
 }
