@@ -386,7 +386,7 @@ void FsmUpdate_Heli_CircleAttack(cAiUnit& unit)
         driver->mMinimumFlyingAltitude = 60.0f;
     }
     if (unit.GetFsmStep() == 3 && checkArea.Get() == 0)
-        unit.SetFsmStepAll(2);
+        unit.RestartFsmAt(2);
     driver->SetMinimumAltitude(1, 120.0f);
     switch (unit.GetFsmStep())
     {
@@ -579,13 +579,13 @@ void FsmUpdate_Hind_Boss(cAiUnit& unit)
         gBossPhase = 0;
         gBossEvadePending = false;
         gBossPauseCount = 0;
-        unit.SetFsmStep(1);
+        unit.SetFsmStepNow(1);
     }
     driver->mAccelFactor = 1.0f;
     driver->mInertiaTarget = 0.3f;
     if (gBossEvadePending && unit.GetFsmStep() != 9)
     {
-        unit.SetFsmStep(9);
+        unit.SetFsmStepNow(9);
         gBossEvadePending = false;
     }
     cAiUnit* player = HeliManeuver_LocalPlayerUnit();
@@ -593,7 +593,7 @@ void FsmUpdate_Hind_Boss(cAiUnit& unit)
     if (unit.GetFsmStep() == 2)
     {
         if (unit.GetCurrentArea() && !InsideWithMargin(unit, goBackToAreaRange.Get()))
-            unit.SetFsmStep(1);
+            unit.SetFsmStepNow(1);
         if (unit.GetFsmStep() != 1)
             unit.GetWeapons().SetWeaponsTarget(player);
     }
@@ -838,7 +838,7 @@ void FsmUpdate_Heli_TargetsLocker(cAiUnit& unit)
         circleRandom.Set(unit.GetBehaviourParameterFloat("CircleSpeedRandom", 160.0f));
         actSpeedMul.Set(1.0f);
         driver->mMinimumFlyingAltitude = 80.0f;
-        unit.SetFsmStep(1);
+        unit.SetFsmStepNow(1);
     }
     cWeapon* lockWeapon = CurrentWeapon(unit, true);
     const int32_t step = unit.GetFsmStep();

@@ -308,8 +308,8 @@ public:
     static constexpr int FSM_STEP_ROWS = 4;
     int32_t GetFsmStep() const { return ActiveRow().mCurrent; }
     void SetFsmNextStep(int32_t step) { ActiveRow().mNext = step; }
-    void SetFsmStep(int32_t step) { ActiveRow().mCurrent = ActiveRow().mNext = step; }
-    void SetFsmStepAll(int32_t step) { ActiveRow().mPrevious = ActiveRow().mCurrent = ActiveRow().mNext = step; }
+    void SetFsmStepNow(int32_t step) { ActiveRow().mCurrent = ActiveRow().mNext = step; }
+    void RestartFsmAt(int32_t step) { ActiveRow().mPrevious = ActiveRow().mCurrent = ActiveRow().mNext = step; }
     bool IsFsmStepNew() const { return ActiveRow().mCurrent != ActiveRow().mPrevious; }
     bool IsFsmStepUnstarted() const { return ActiveRow().mPrevious < 0; }
     cFsmStepRow& GetActiveStepRow() { return ActiveRow(); }
