@@ -63,7 +63,7 @@ private:
             return;
         driver->SetFollowTerrain(false);
         driver->SetCanFollowTerrain(false);
-        driver->Reset(false);
+        driver->Stop(false);
         cRoutePoint far;
         far.mPosition = VisVector_cl(at.x + 1.0e6f, at.y + 1.0e6f, at.z);
         (void)driver->GetRoute().AddPoint(far);

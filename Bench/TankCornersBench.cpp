@@ -68,7 +68,7 @@ public:
         for (cTankAI* tank : {mOnRoad, mOffRoad})
         {
             cTankDriver& driver = *tank->GetTankDriver();
-            driver.Reset(true);
+            driver.Stop(true);
             driver.TakeSettings();
             driver.SetCurrentSpeed(10.0f);
         }

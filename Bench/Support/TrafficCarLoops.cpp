@@ -31,7 +31,7 @@ void MakeTrafficCarLoops(int cars, float originX, std::vector<cTankAI*>& outCars
         (void)tank->SetVariable("mSettingsKey", "BenchCar");
         tank->OnSceneVariablesApplied();
         tank->OnDeserializationCallback();
-        tank->GetTankDriver()->Reset(true);
+        tank->GetTankDriver()->Stop(true);
         cTrafficComponent* traffic = tank->AddTrafficComponent();
         traffic->SetCurrentNode(loop[0]);
         outCars.push_back(tank);

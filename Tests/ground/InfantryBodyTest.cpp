@@ -162,7 +162,7 @@ TEST_F(InfantryBody, ATargetWellToTheSideMakesTheSoldierStrafe)
     ahead.mPosition = VisVector_cl(at.x + 500.0f, at.y, at.z);
     driver->GetRoute().Clear();
     ASSERT_TRUE(driver->GetRoute().AddPoint(ahead));
-    EXPECT_FALSE(unit->CheckTargetSideways()) << "no target";
+    EXPECT_FALSE(unit->CheckSideTarget()) << "no target";
 
     rifle->SetTarget(foe);
     struct cCase
@@ -176,7 +176,7 @@ TEST_F(InfantryBody, ATargetWellToTheSideMakesTheSoldierStrafe)
     {
         foe->Teleport(VisVector_cl(at.x + std::cos(c.bearing * DEG) * 300.0f, at.y + std::sin(c.bearing * DEG) * 300.0f,
                                    at.z));
-        EXPECT_EQ(unit->CheckTargetSideways(), c.sideways) << c.bearing;
+        EXPECT_EQ(unit->CheckSideTarget(), c.sideways) << c.bearing;
         EXPECT_EQ(unit->GetAiMainState(), c.sideways ? 2 : 1) << c.bearing;
         EXPECT_NEAR(unit->GetTargetAngle(), c.bearing, 1e-3f) << "signed, left positive";
     }
@@ -186,12 +186,12 @@ TEST_F(InfantryBody, ATargetWellToTheSideMakesTheSoldierStrafe)
     cRoutePoint here;
     here.mPosition = at;
     ASSERT_TRUE(driver->GetRoute().AddPoint(here));
-    EXPECT_FALSE(unit->CheckTargetSideways());
+    EXPECT_FALSE(unit->CheckSideTarget());
     EXPECT_EQ(unit->GetAiMainState(), 1);
     // Nor does a soldier whose behaviour holds its fire look sideways.
     ASSERT_TRUE(driver->GetRoute().AddPoint(ahead));
     unit->SetFirePermitted(false);
-    EXPECT_FALSE(unit->CheckTargetSideways());
+    EXPECT_FALSE(unit->CheckSideTarget());
 }
 
 TEST_F(InfantryBody, TransportQueriesAnswerNoWithoutARecord)

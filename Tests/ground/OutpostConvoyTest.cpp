@@ -53,7 +53,7 @@ TEST_F(OutpostConvoy, TheConvoyTanksKeepToTheirRoadAndTheGroundForAMinute)
     const auto* road = dynamic_cast<const cSplinePathArea*>(tanks[0]->GetCurrentArea());
     ASSERT_NE(road, nullptr);
     EXPECT_STREQ(road->GetObjectKey(), "ConvoyRoad");
-    EXPECT_TRUE(road->IsLoopPath());
+    EXPECT_TRUE(road->IsLoop());
     EXPECT_EQ(tanks[1]->GetCurrentArea(), road);
     EXPECT_EQ(tanks[0]->GetBodyLength(), 700.0f) << "measured from the model's box";
     EXPECT_EQ(tanks[0]->GetBodyWidth(), 360.0f);
@@ -164,7 +164,7 @@ TEST_F(OutpostConvoy, APlayerTankOffTheRoadIsHeldToIt)
     cTankDriver& driver = *tank->GetTankDriver();
     // West of the road's west side (x 1600, radius 400, narrowed by 100): 400 beyond.
     tank->Teleport(VisVector_cl(900.0f, -800.0f, 40.0f));
-    driver.Reset(true);
+    driver.Stop(true);
 
     VisVector_cl back;
     float away = 0.0f;

@@ -64,7 +64,7 @@ protected:
 TEST_F(PlayerTank, ThePlayersSticksDriveTheTank)
 {
     cTankDriver& driver = *mTank->GetTankDriver();
-    driver.Reset(true);
+    driver.Stop(true);
     const float top = mTank->GetTankClass()->mSpeedMax;
     struct cCase
     {
@@ -95,7 +95,7 @@ TEST_F(PlayerTank, ThePlayersSticksDriveTheTank)
 TEST_F(PlayerTank, LeavingTheMissionAreaWarnsAndBlursUntilTheTankIsBack)
 {
     cTankDriver& driver = *mTank->GetTankDriver();
-    driver.Reset(true);
+    driver.Stop(true);
     const auto* soldier = Unit("soldier_1");
     ASSERT_NE(soldier, nullptr);
     const cAiArea* field = soldier->GetCurrentArea();

@@ -65,7 +65,7 @@ protected:
         driver->SetCanFollowTerrain(followTerrain);
         driver->SetFollowTerrain(followTerrain);
         driver->SetBaseMaxSpeed(speed);
-        driver->Reset(false);
+        driver->Stop(false);
         driver->SetRunning(true);
         cRoutePoint far;
         far.mPosition = VisVector_cl(at.x + 5000.0f, at.y, at.z);
@@ -131,7 +131,7 @@ TEST_F(SimpleDriver, ACarriedUnitMovesEveryStepInItsCarriersFrameWithoutMidpoint
     cFramedDriver* driver = Walker(VisVector_cl(10.0f, 0.0f, 0.0f), 20.0f, 4, false, &unit);
     ASSERT_TRUE(carrier && driver);
     ASSERT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *unit, carrier));
-    driver->Reset(false);
+    driver->Stop(false);
     ASSERT_EQ(driver->GetCarrier(), carrier);
     cRoutePoint far;
     far.mPosition = VisVector_cl(5000.0f, 0.0f, 0.0f);
@@ -237,7 +237,7 @@ TEST_F(SimpleDriver, ApplyFlagsDecideMovingAndTurning)
         cFramedDriver* driver = Walker(VisVector_cl(0.0f, 0.0f, 0.0f), 20.0f, 4, false, &unit);
         ASSERT_NE(driver, nullptr);
         unit->SetRotation(VisMath_cl::MatrixLookAt(VisVector_cl(0.0f, 0.0f, 0.0f), VisVector_cl(0.0f, 1.0f, 0.0f)));
-        driver->Reset(false);   // faces +y
+        driver->Stop(false);   // faces +y
         driver->StartRoute(true);
         driver->SetApplyFlags(c.flags);
         driver->mFrame = 0;

@@ -102,7 +102,7 @@ ZeroTest.mTurnDefinedMaxSpeed = 0/0/0/0/0/0/0/0/0/0/0
         cTankDriver* driver = tank->GetTankDriver();
         if (!driver)
             return nullptr;
-        driver->Reset(true);
+        driver->Stop(true);
         driver->SetRunning(true);
         return tank;
     }

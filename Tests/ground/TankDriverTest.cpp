@@ -35,7 +35,7 @@ TEST_F(TankDriver, TheApproachSpeedFallsWithTheHeadingError)
     for (const cCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        driver.Reset(true);
+        driver.Stop(true);
         driver.SetHeading(0.0f);
         RouteTo(driver, {VisVector_cl(50.0f * std::cos(c.headingError), 50.0f * std::sin(c.headingError), 0.0f)});
         float v = 0.0f, h = 0.0f, distance = 0.0f;
@@ -87,7 +87,7 @@ TEST_F(TankDriver, ADirectMoveQuickensTheAccelerationOnly)
     driver.Dynamics(10.0f, 0.0f, 100.0f);
     const float plain = driver.GetSpeedChange();
     EXPECT_NEAR(plain, 10.0f * DT / 1.0f, 1e-6f);
-    driver.Reset(true);
+    driver.Stop(true);
     driver.SetDirectMove(VisVector_cl(0.0f, 1.0f, 0.0f), 1.0f);
     driver.Dynamics(10.0f, 0.0f, 100.0f);
     EXPECT_NEAR(driver.GetSpeedChange(), plain * 1.33f, 1e-6f);
@@ -104,7 +104,7 @@ TEST_F(TankDriver, AReversingTrackedVehicleTurnsTheOtherWay)
     const float speeds[2] = {5.0f, -5.0f};
     for (int i = 0; i < 2; ++i)
     {
-        driver.Reset(true);
+        driver.Stop(true);
         driver.SetCurrentSpeed(speeds[i]);
         driver.Dynamics(speeds[i], 0.5f, 100.0f);
         ASSERT_GT(driver.GetTurnRate(), 0.0f);

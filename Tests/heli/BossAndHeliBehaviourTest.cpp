@@ -71,7 +71,7 @@ TEST_F(BossAndHeliBehaviours, ShilkaBossAlternatesAttackAndEscapeWithinItsParame
         Update(boss);
         EXPECT_EQ(boss->GetFsmStep(), 1) << c.name;
         EXPECT_EQ(FireMode(boss), 0) << c.name;
-        EXPECT_EQ(Queries(mArea, "FindRandomPoint"), 1) << c.name << ": it wanders off";
+        EXPECT_EQ(Queries(mArea, "PlanRouteToRandomPoint"), 1) << c.name << ": it wanders off";
         // Patrolling without a target: it stays on patrol.
         for (int i = 0; i < 10; ++i)
             Update(boss);
@@ -230,7 +230,7 @@ TEST_F(BossAndHeliBehaviours, HeliStalkerRepositionsBesideItsTargetEveryTwoToFou
     Update(heli);
     Update(heli);
     EXPECT_EQ(heli->GetFsmStep(), 0);
-    EXPECT_EQ(Queries(mArea, "FindRandomPoint"), 2);
+    EXPECT_EQ(Queries(mArea, "PlanRouteToRandomPoint"), 2);
 
     const VisVector_cl target(2000.0f, 0.0f, 0.0f);
     cAiUnit* foe = Foe(target);
@@ -245,9 +245,9 @@ TEST_F(BossAndHeliBehaviours, HeliStalkerRepositionsBesideItsTargetEveryTwoToFou
     bool farSide = false;
     for (int update = 1; update <= 80; ++update)
     {
-        const int before = Queries(mArea, "FindPointToward");
+        const int before = Queries(mArea, "PlanRouteToPoint");
         Update(heli);
-        if (Queries(mArea, "FindPointToward") == before)
+        if (Queries(mArea, "PlanRouteToPoint") == before)
             continue;
         if (moves > 0)
         {
@@ -287,7 +287,7 @@ TEST_F(BossAndHeliBehaviours, HeliStalkerLosingItsTargetMakesNoMoveAndRoamsAgain
     Update(heli);
     Update(heli);
     ASSERT_EQ(heli->GetFsmStep(), 1);
-    const int moves = Queries(mArea, "FindPointToward");
+    const int moves = Queries(mArea, "PlanRouteToPoint");
     EXPECT_EQ(moves, 1);
     // Until the stalk timer runs out, then the target is gone.
     for (int i = 0; i < 3; ++i)
@@ -295,7 +295,7 @@ TEST_F(BossAndHeliBehaviours, HeliStalkerLosingItsTargetMakesNoMoveAndRoamsAgain
     Destroy(foe);
     for (int i = 0; i < 6; ++i)
         Update(heli);
-    EXPECT_EQ(Queries(mArea, "FindPointToward"), moves) << "no move beside a vanished target";
+    EXPECT_EQ(Queries(mArea, "PlanRouteToPoint"), moves) << "no move beside a vanished target";
     EXPECT_EQ(heli->GetFsmStep(), 0);
     EXPECT_FALSE(heli->GetWeapons().IsPrimaryFireEnabled());
 }

@@ -80,7 +80,7 @@ TEST_F(HeliFightBehaviours, CircleAroundSearchesCirclesRunsAndBreaksOff)
     Update(heli);
     EXPECT_EQ(heli->GetFsmStep(), 0);
     EXPECT_EQ(FireMode(heli), 0);
-    EXPECT_EQ(Queries(mArea, "FindRandomPoint"), 1) << "it wanders its area";
+    EXPECT_EQ(Queries(mArea, "PlanRouteToRandomPoint"), 1) << "it wanders its area";
     EXPECT_FLOAT_EQ(mHeliDriver->mMinimumFlyingAltitude, 150.0f);
 
     cAiUnit* foe = Foe(VisVector_cl(300.0f, 0.0f, 0.0f));
@@ -90,7 +90,7 @@ TEST_F(HeliFightBehaviours, CircleAroundSearchesCirclesRunsAndBreaksOff)
     Update(heli);
     EXPECT_EQ(FireMode(heli), 1) << "circling with the primary weapons";
     EXPECT_TRUE(mHeliDriver->mTurnToTargetWish);
-    ASSERT_EQ(Queries(mArea, "FindPointToward"), 1) << "a point beside the target, planned into the area";
+    ASSERT_EQ(Queries(mArea, "PlanRouteToPoint"), 1) << "a point beside the target, planned into the area";
     const VisVector_cl beside = mArea->mCalls.back().mGoal;
     const float range = heli->GetUnitRange();
     const float fromFoe = std::hypot(beside.x - 300.0f, beside.y);
@@ -103,7 +103,7 @@ TEST_F(HeliFightBehaviours, CircleAroundSearchesCirclesRunsAndBreaksOff)
     EXPECT_GE(circling, 12);
     EXPECT_LE(circling, 19);
     ASSERT_EQ(heli->GetFsmStep(), 2);
-    EXPECT_GE(Queries(mArea, "FindPointToward"), 2) << "the place beside it changes every 1 to 2 s";
+    EXPECT_GE(Queries(mArea, "PlanRouteToPoint"), 2) << "the place beside it changes every 1 to 2 s";
     Update(heli);
     EXPECT_EQ(FireMode(heli), 0) << "the run holds fire for a second";
     EXPECT_EQ(mArea->mCalls.back().mGoal.x, 300.0f) << "straight at the target";
@@ -225,7 +225,7 @@ TEST_F(HeliFightBehaviours, CircleAttackCirclesWithItsParametersAndReturnsToItsA
     }
     Update(heli);
     ASSERT_EQ(heli->GetFsmStep(), 3);
-    EXPECT_EQ(mArea->mCalls.back().mQuery, "FindRandomPoint") << "outside its area it flies back";
+    EXPECT_EQ(mArea->mCalls.back().mQuery, "PlanRouteToRandomPoint") << "outside its area it flies back";
     mArea->mInsideRadius = 1.0e6f;
     Update(heli);
     Update(heli);
@@ -336,7 +336,7 @@ TEST_F(HeliFightBehaviours, TargetsLockerFiresInTheLocksLastSecondOnly)
     cAiUnit* hunter = Heli(ab_Heli_TargetsLocker);
     Update(hunter);
     ASSERT_EQ(hunter->GetFsmStep(), 1);
-    hunter->SetFsmStepAll(3);
+    hunter->RestartFsmAt(3);
     hunter->GetActiveStepRow().mPrevious = 1;
     std::vector<int> fire;
     for (int i = 0; i < 8; ++i)

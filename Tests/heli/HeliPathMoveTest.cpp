@@ -279,9 +279,9 @@ TEST_F(HeliPathMoveTest, ABlendEndsTheOldFlightAndTheLastEndRestoresTheFirstGrou
     EXPECT_EQ(mHeli->GetCollisionGroup(), before);
 
     // A flight that names no path ends the one running instead of holding its place.
-    mHeli->StartPathMove(Order(mLine.GetPtr(), 200.0f));
+    mHeli->StartMoveOnPath(Order(mLine.GetPtr(), 200.0f));
     ASSERT_TRUE(mHeli->IsPathMoveActive());
-    mHeli->StartPathMove(Order(nullptr, 200.0f));
+    mHeli->StartMoveOnPath(Order(nullptr, 200.0f));
     EXPECT_FALSE(mHeli->IsPathMoveActive());
 }
 
@@ -326,7 +326,7 @@ TEST_F(HeliPathMoveTest, ExtremeSpeedsAndTimesKeepTheFlightFinite)
 // and the helicopter keeps to the path at the flight's speed.
 TEST_F(HeliPathMoveTest, TheDriverFliesTheHelicopterAlongThePath)
 {
-    mHeli->StartPathMove(Order(mLine.GetPtr(), 200.0f));
+    mHeli->StartMoveOnPath(Order(mLine.GetPtr(), 200.0f));
     ASSERT_TRUE(mHeli->IsPathMoveActive());
     ExpectNear(mHeli->GetPosition(), VisVector_cl(0.0f, 0.0f, 1000.0f), 1e-3f, "placed at the start");
     EXPECT_NEAR(mDriver->GetOrientation().x, 0.0f, 1e-3f) << "facing along the path";

@@ -27,7 +27,7 @@ TEST_F(HeliRopeFarClip, TheRopeTakesTheLevelsFarClip)
     ASSERT_NE(mission, nullptr);
     mission->mFarClipDistance = 3456.0f;
     mHeli->GetWinch().CreateRope();
-    VisBaseEntity_cl* rope = mHeli->GetWinch().GetRopeEntity();
+    VisBaseEntity_cl* rope = mHeli->GetWinch().GetRope();
     ASSERT_NE(rope, nullptr);
     EXPECT_FLOAT_EQ(rope->GetFarClipDistance(), 3456.0f);
 }

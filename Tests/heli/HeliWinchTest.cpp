@@ -141,7 +141,7 @@ TEST_F(HeliWinch, TogglesLowerAndRaiseTheRopeOneSegmentAtATime)
         mHeli->UpdateWinch();
     EXPECT_EQ(Winch().GetState(), cHeliAI::WINCH_RETRACTED);
     EXPECT_EQ(Winch().GetSegmentIndex(), 5);
-    EXPECT_EQ(Winch().GetRopeEntity()->GetVisibleBitmask(), 0u) << "hidden when in";
+    EXPECT_EQ(Winch().GetRope()->GetVisibleBitmask(), 0u) << "hidden when in";
 
     // A disabled winch ignores toggles.
     mHeli->SetHeliFlag(cHeliAI::FLAG_WINCH_ENABLED, false);
@@ -741,7 +741,7 @@ TEST_F(HeliWinch, TheRopesBonesLieOnTheCurveThroughItsSegments)
         int bone;
         float z;
     } cases[] = {{0, 0.0f}, {1, -0.6859f}, {2, -27.5f}, {4, -55.0f}, {6, -83.2875f}, {8, -101.8f}};
-    const VisAnimConfig_cl* config = winch.GetRopeEntity()->GetAnimConfig();
+    const VisAnimConfig_cl* config = winch.GetRope()->GetAnimConfig();
     ASSERT_NE(config, nullptr);
     ASSERT_NE(config->GetFinalResult(), nullptr);
     for (const auto& c : cases)

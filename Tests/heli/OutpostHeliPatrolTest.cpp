@@ -32,7 +32,7 @@ TEST_F(OutpostHeliPatrol, ThePatrolHelicopterFliesItsLaneForAMinute)
     ASSERT_NE(lane, nullptr);
     EXPECT_STREQ(lane->GetObjectKey(), "HeliLane");
     EXPECT_EQ(lane->mFollowTerrain, 0) << "the lane keeps its flying height";
-    EXPECT_TRUE(lane->IsLoopPath());
+    EXPECT_TRUE(lane->IsLoop());
     VisPath_cl* path = lane->GetPath();
     ASSERT_NE(path, nullptr);
     const int corners = path->GetPathNodeCount();

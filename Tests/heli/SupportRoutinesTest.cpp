@@ -11,7 +11,7 @@
 #include "entities/tComponentArray.h"
 #include "entities/tComponentRecord.h"
 #include "physics/MaxForceMul.h"
-#include "weapons/cWeaponAimError.h"
+#include "weapons/cAimError.h"
 
 #include "Vision/VRecorder.h"
 #include "Vision/Vision.h"
@@ -149,9 +149,9 @@ TEST(PopBack, HandsOutTheLastRecordAndRefusesAnEmptyArray)
     array.Detach();
 }
 
-cWeaponAimError WobblingAim(float maxDegrees, float changeTime)
+cAimError WobblingAim(float maxDegrees, float changeTime)
 {
-    cWeaponAimError error;
+    cAimError error;
     error.Configure(0.0f, maxDegrees, changeTime);
     return error;
 }
@@ -170,7 +170,7 @@ TEST(AimErrorBounds, SteadinessHalvesTheWobbleAtFullZoom)
     {
         SCOPED_TRACE(c.steadiness);
         cMersenneTwister::Global().Seed(99);
-        cWeaponAimError error = WobblingAim(10.0f, 0.2f);
+        cAimError error = WobblingAim(10.0f, 0.2f);
         float largest = 0.0f;
         for (int step = 0; step < 400; ++step)
         {
@@ -188,17 +188,17 @@ TEST(AimErrorBounds, NewTargetsComeNoSoonerThanAStepAndOnlyOnceTheTimerIsBelowZe
     // A short change time: every interval is the step itself, so a target is drawn every
     // second update (the timer lands on 0 exactly, then goes below).
     cMersenneTwister::Global().Seed(7);
-    cWeaponAimError error = WobblingAim(10.0f, 0.01f);
+    cAimError error = WobblingAim(10.0f, 0.01f);
     error.Update(0.05f, 0.0f);
-    EXPECT_FLOAT_EQ(error.mTimer, 0.05f);
-    const VisVector_cl goal = error.mGoal;
+    EXPECT_FLOAT_EQ(error.mTimeLeft, 0.05f);
+    const VisVector_cl goal = error.mOffsetTarget;
     error.Update(0.05f, 0.0f);
-    EXPECT_EQ(error.mTimer, 0.0f);
-    EXPECT_EQ(error.mGoal.y, goal.y) << "a timer of exactly 0 draws nothing";
+    EXPECT_EQ(error.mTimeLeft, 0.0f);
+    EXPECT_EQ(error.mOffsetTarget.y, goal.y) << "a timer of exactly 0 draws nothing";
 
     // Three draws a target: angle, size, interval.
     cMersenneTwister::Global().Seed(11);
-    cWeaponAimError drawn = WobblingAim(10.0f, 1.0f);
+    cAimError drawn = WobblingAim(10.0f, 1.0f);
     drawn.Update(0.05f, 0.0f);
     const float afterTarget = cMersenneTwister::Global().NextFloat();
     cMersenneTwister::Global().Seed(11);

@@ -103,7 +103,7 @@ TEST_F(CoverSearch, AFleeingSoldierTakesTheFartherCoverThroughItsNearestEntryAnd
 {
     cUnitPathFollower& follower = *mUnit->GetPathFollower();
     ASSERT_TRUE(follower.TakeCoverFromTarget());
-    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::STATE_MOVING_TO_COVER);
+    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::CoverState_MovingToCover);
     EXPECT_EQ(follower.GetCoverEntity(), mFar) << "the distance search tries the farthest cover first";
     cCoverData& cover = *mFar->GetCoverPoints();
     EXPECT_EQ(follower.GetCoverData(), &cover);
@@ -227,10 +227,10 @@ TEST_F(CoverSearch, ADestroyedCoverKillsOnlyTheUnitsInsideAndFreesEveryNode)
         bool killed;
     };
     const cCase cases[] = {
-        {cUnitPathFollower::STATE_MOVING_TO_COVER, false},
-        {cUnitPathFollower::STATE_ENTERED, true},
-        {cUnitPathFollower::STATE_IN_COVER, true},
-        {cUnitPathFollower::STATE_LEAVING, false},   // its exit search freed the node
+        {cUnitPathFollower::CoverState_MovingToCover, false},
+        {cUnitPathFollower::CoverState_Entered, true},
+        {cUnitPathFollower::CoverState_InCover, true},
+        {cUnitPathFollower::CoverState_Leaving, false},   // its exit search freed the node
     };
     std::vector<cAiUnit*> units;
     for (const cCase& c : cases)
@@ -239,11 +239,11 @@ TEST_F(CoverSearch, ADestroyedCoverKillsOnlyTheUnitsInsideAndFreesEveryNode)
         unit->SetTarget(mThreat);
         ASSERT_TRUE(unit->GetPathFollower()->TakeCoverFromTarget());
         cUnitPathFollower& follower = *unit->GetPathFollower();
-        if (c.state >= cUnitPathFollower::STATE_ENTERED)
+        if (c.state >= cUnitPathFollower::CoverState_Entered)
             follower.OnRoutePointReached(Marked(cRoutePoint::COVER_FIRST_POINT), nullptr);
-        if (c.state >= cUnitPathFollower::STATE_IN_COVER)
+        if (c.state >= cUnitPathFollower::CoverState_InCover)
             follower.OnRoutePointReached(Marked(cRoutePoint::COVER_LAST_POINT), nullptr);
-        if (c.state == cUnitPathFollower::STATE_LEAVING)
+        if (c.state == cUnitPathFollower::CoverState_Leaving)
             ASSERT_TRUE(follower.LeaveCover());
         ASSERT_EQ(follower.GetFollowState(), c.state);
         units.push_back(unit);
@@ -270,7 +270,7 @@ TEST_F(CoverSearch, AbandonedOrFailedCoverFreesItsNode)
     EXPECT_FALSE(follower.TakeCoverFromTarget());
     EXPECT_EQ(ReservedNode(far, mUnit), -1);
     EXPECT_EQ(follower.GetCoverData(), nullptr);
-    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::STATE_NONE);
+    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::CoverState_None);
     mArea->mSucceed = true;
 
     // A plain route while running to cover gives the node back.
@@ -278,7 +278,7 @@ TEST_F(CoverSearch, AbandonedOrFailedCoverFreesItsNode)
     ASSERT_EQ(ReservedNode(far, mUnit), 2);
     mUnit->GetDriver()->StartRoute(false);
     EXPECT_EQ(ReservedNode(far, mUnit), -1);
-    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::STATE_NONE);
+    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::CoverState_None);
 
     // A new cover while running to one gives the old node back too.
     ASSERT_TRUE(follower.TakeCoverFromTarget());
@@ -292,7 +292,7 @@ TEST_F(CoverSearch, AbandonedOrFailedCoverFreesItsNode)
     // Leaving while still running to it: the node is freed and the old route kept.
     ASSERT_TRUE(follower.LeaveCover());
     EXPECT_EQ(ReservedNode(*mNear->GetCoverPoints(), mUnit), -1);
-    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::STATE_NONE);
+    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::CoverState_None);
     EXPECT_GT(mUnit->GetDriver()->GetRoute().GetCount(), 0u);
 }
 
@@ -315,7 +315,7 @@ TEST_F(CoverSearch, ASoldierWhereTheSearchBeginsFindsCoverInACircleWhateverItsJi
         unit->SetTarget(mThreat);
         cUnitPathFollower& follower = *unit->GetPathFollower();
         EXPECT_TRUE(follower.TakeCoverFromTarget()) << i;
-        EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::STATE_MOVING_TO_COVER) << i;
+        EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::CoverState_MovingToCover) << i;
         EXPECT_GT(unit->GetDriver()->GetRoute().GetCount(), 1u) << i;
         EXPECT_EQ(unit->GetAreaQueryValue(), 0.0f) << "the unit keeps its own arrival distance";
         follower.ReleaseCover();
@@ -365,13 +365,13 @@ TEST_F(CoverSearch, TheFollowStatesFollowTheMarkedPoints)
         std::vector<cStep> steps;
     } walks[] = {
         {"plain points change nothing",
-         {{0, cUnitPathFollower::STATE_MOVING_TO_COVER}, {0, cUnitPathFollower::STATE_MOVING_TO_COVER}}},
+         {{0, cUnitPathFollower::CoverState_MovingToCover}, {0, cUnitPathFollower::CoverState_MovingToCover}}},
         {"entry then seat",
-         {{1, cUnitPathFollower::STATE_ENTERED}, {0, cUnitPathFollower::STATE_ENTERED},
-          {2, cUnitPathFollower::STATE_IN_COVER}, {1, cUnitPathFollower::STATE_IN_COVER},
-          {2, cUnitPathFollower::STATE_IN_COVER}}},
-        {"one point both entry and seat", {{3, cUnitPathFollower::STATE_IN_COVER}}},
-        {"seat without entry", {{2, cUnitPathFollower::STATE_IN_COVER}}},
+         {{1, cUnitPathFollower::CoverState_Entered}, {0, cUnitPathFollower::CoverState_Entered},
+          {2, cUnitPathFollower::CoverState_InCover}, {1, cUnitPathFollower::CoverState_InCover},
+          {2, cUnitPathFollower::CoverState_InCover}}},
+        {"one point both entry and seat", {{3, cUnitPathFollower::CoverState_InCover}}},
+        {"seat without entry", {{2, cUnitPathFollower::CoverState_InCover}}},
     };
     for (const auto& walk : walks)
     {
@@ -400,21 +400,21 @@ TEST_F(CoverSearch, TheFollowStatesFollowTheMarkedPoints)
     mThreat->Teleport(VisVector_cl(3000.0f, 0.0f, 0.0f));
     EXPECT_FALSE(follower.IsCoverSafeFromTarget()) << "the threat went round";
     ASSERT_TRUE(follower.LeaveCover());
-    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::STATE_LEAVING);
+    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::CoverState_Leaving);
     const cRoute& exit = mUnit->GetDriver()->GetRoute();
     ASSERT_GE(exit.GetCount(), 2u);
     EXPECT_EQ(exit.GetPoint(0)->GetCoverFlags(), 1);
     EXPECT_EQ(exit.GetPoint(exit.GetCount() - 1)->GetCoverFlags(), 2);
     EXPECT_EQ(ReservedNode(*mFar->GetCoverPoints(), mUnit), -1) << "the exit search frees the node";
     follower.OnRoutePointReached(Marked(1), nullptr);
-    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::STATE_LEAVING);
+    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::CoverState_Leaving);
     follower.OnRoutePointReached(Marked(2), nullptr);
-    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::STATE_NONE);
+    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::CoverState_None);
     EXPECT_EQ(follower.GetCoverData(), nullptr);
 
     // Put straight into a building: in cover, nothing reserved, the exit from the nearest node.
     ASSERT_TRUE(follower.EnterCoverAt(mNear));
-    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::STATE_IN_COVER);
+    EXPECT_EQ(follower.GetFollowState(), cUnitPathFollower::CoverState_InCover);
     EXPECT_EQ(ReservedNode(*mNear->GetCoverPoints(), mUnit), -1);
     cRoute out;
     EXPECT_TRUE(follower.PlanCoverExit(out));

@@ -187,7 +187,7 @@ TEST_F(DriverBase, TheRecordMatchesItsBytesAndCorrectsASpeedThatDoesNotAddUp)
     driver->SetMaxSpeed(20.0f);
     driver->SetSpeedMultiplier(0.5f);
     driver->ClearChangeBits();
-    driver->Reset(false);
+    driver->Stop(false);
 
     const VisVector_cl standing = mUnit->GetPhysicsPosition();
     EXPECT_FLOAT_EQ(driver->GetLastPosition().x, standing.x) << "the reset takes the unit's place";

@@ -113,7 +113,7 @@ TEST_F(CircleAreaQueries, RandomPointsLieWithinTheRadiusAtTheCentresHeight)
     for (int i = 0; i < 300; ++i)
     {
         cRoutePointList list = Marked();
-        ASSERT_TRUE(mCircle->FindRandomPoint(*mUnit, mUnit->GetPosition(), list));
+        ASSERT_TRUE(mCircle->PlanRouteToRandomPoint(*mUnit, mUnit->GetPosition(), list));
         ASSERT_EQ(list.GetCount(), 1u);
         const VisVector_cl p = list.GetPoint(0)->mPosition;
         const float d = Horizontal(p, mCircle->GetPosition());
@@ -155,7 +155,7 @@ TEST_F(CircleAreaQueries, PointTowardTakesTheGoalOrTheBorderJitteredAndRefusesAn
         for (int i = 0; i < 20; ++i)
         {
             cRoutePointList list = Marked();
-            ASSERT_EQ(mCircle->FindPointToward(*mUnit, c.from, c.goal, list, c.spread), c.found) << c.name;
+            ASSERT_EQ(mCircle->PlanRouteToPoint(*mUnit, c.from, c.goal, list, c.spread), c.found) << c.name;
             ASSERT_EQ(list.GetCount(), 1u) << c.name;
             const VisVector_cl p = list.GetPoint(0)->mPosition;
             if (!c.found)
@@ -193,7 +193,7 @@ TEST_F(CircleAreaQueries, BorderAwayFromAThreatLiesBeyondTheUnitSeenFromTheThrea
     for (const cCase& c : cases)
     {
         cRoutePointList list = Marked();
-        ASSERT_EQ(mCircle->FindBorderPointAwayFrom(*mUnit, c.unit, c.threat, list), c.found) << c.name;
+        ASSERT_EQ(mCircle->PlanRouteAwayFrom(*mUnit, c.unit, c.threat, list), c.found) << c.name;
         ASSERT_EQ(list.GetCount(), 1u) << c.name;
         const VisVector_cl p = list.GetPoint(0)->mPosition;
         if (!c.found)

@@ -269,7 +269,7 @@ TEST_F(Formation, WalkingMembersKeepTheFormationsPaceAndVehiclesKnowTheyAreMembe
         driver->SetCanFollowTerrain(false);
         driver->SetFollowTerrain(false);
         driver->SetBaseMaxSpeed(100.0f);
-        driver->Reset(false);
+        driver->Stop(false);
         driver->SetRunning(true);
         cRoutePoint far;
         far.mPosition = VisVector_cl(5000.0f, 0.0f, 0.0f);

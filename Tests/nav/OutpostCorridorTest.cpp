@@ -31,7 +31,7 @@ TEST_F(OutpostCorridor, TheCorridorWalkerFollowsThePatrolCorridor)
     ASSERT_NE(corridor, nullptr);
     EXPECT_STREQ(corridor->GetObjectKey(), "PatrolCorridor");
     EXPECT_GT(corridor->GetSampleCount(), 4) << "the corners are refined";
-    EXPECT_TRUE(corridor->IsLoopPath());
+    EXPECT_TRUE(corridor->IsLoop());
 
     const VisVector_cl start = walker->GetPosition();
     float farthest = 0.0f;

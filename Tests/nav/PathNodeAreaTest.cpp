@@ -165,8 +165,8 @@ TEST_F(PathNodeArea, LoopsWrapTheShorterWay)
     EXPECT_EQ(route.GetCount(), 5u);
     EXPECT_TRUE(ring[0]->IsNearPathEnd(ring[5]->GetPosition(), 0.1f));
     EXPECT_FALSE(ring[0]->IsNearPathEnd(ring[1]->GetPosition(), 0.1f));
-    EXPECT_EQ(ring[0]->GetFarPathEndIndex(ring[0]->GetPosition()), 5);
-    EXPECT_EQ(ring[0]->GetFarPathEndIndex(ring[5]->GetPosition()), 0);
+    EXPECT_EQ(ring[0]->GetFarPathEnd(ring[0]->GetPosition()), 5);
+    EXPECT_EQ(ring[0]->GetFarPathEnd(ring[5]->GetPosition()), 0);
 }
 
 // In the editor, scaling one node sets the radius of its whole chain, and a node's changed

@@ -71,27 +71,27 @@ TEST_F(RectArea, RoutesGoToTheBorderTowardAGoalTheFarCornerOrStayWhenThere)
     cRoutePointList route;
     for (int i = 0; i < 50; ++i)
     {
-        ASSERT_TRUE(area->FindPointToward(*unit, unit->GetPosition(), VisVector_cl(1500.0f, 500.0f, 0.0f), route, -1.0f));
+        ASSERT_TRUE(area->PlanRouteToPoint(*unit, unit->GetPosition(), VisVector_cl(1500.0f, 500.0f, 0.0f), route, -1.0f));
         ASSERT_EQ(route.GetCount(), 1u);
         const float x = route.GetPoint(0)->mPosition.x - 1000.0f;
         EXPECT_GT(x, 90.0f);
         EXPECT_LE(x, 100.0f);
     }
-    ASSERT_TRUE(area->FindPointToward(*unit, unit->GetPosition(), VisVector_cl(1500.0f, 500.0f, 0.0f), route, 0.0f));
+    ASSERT_TRUE(area->PlanRouteToPoint(*unit, unit->GetPosition(), VisVector_cl(1500.0f, 500.0f, 0.0f), route, 0.0f));
     EXPECT_FLOAT_EQ(route.GetPoint(0)->mPosition.x, 1100.0f) << "a bound of 0 leaves no jitter";
 
     // Standing on the target already: one point, its own place, and still an answer.
     const VisVector_cl here(1020.0f, 510.0f, 20.0f);
-    ASSERT_TRUE(area->FindPointToward(*unit, here, VisVector_cl(1025.0f, 512.0f, 20.0f), route, -1.0f));
+    ASSERT_TRUE(area->PlanRouteToPoint(*unit, here, VisVector_cl(1025.0f, 512.0f, 20.0f), route, -1.0f));
     EXPECT_FLOAT_EQ(route.GetPoint(0)->mPosition.x, 1020.0f);
 
-    ASSERT_TRUE(area->FindBorderPointAwayFrom(*unit, here, VisVector_cl(1200.0f, 300.0f, 0.0f), route));
+    ASSERT_TRUE(area->PlanRouteAwayFrom(*unit, here, VisVector_cl(1200.0f, 300.0f, 0.0f), route));
     EXPECT_FLOAT_EQ(route.GetPoint(0)->mPosition.x, 900.0f);
     EXPECT_FLOAT_EQ(route.GetPoint(0)->mPosition.y, 540.0f);
 
     for (int i = 0; i < 50; ++i)
     {
-        ASSERT_TRUE(area->FindRandomPoint(*unit, here, route));
+        ASSERT_TRUE(area->PlanRouteToRandomPoint(*unit, here, route));
         EXPECT_TRUE(area->IsInsideWithMargin(route.GetPoint(0)->mPosition, 1e-3f));
     }
     VisVector_cl nearest;
@@ -129,13 +129,13 @@ TEST_F(RectArea, ACrossFromTheEditorScaleIsTwoEqualBarsAndRoutesBetweenArmsCross
     for (int i = 0; i < 20; ++i)
     {
         // From the arm along +x to the end of the arm along +y.
-        ASSERT_TRUE(cross->FindPointToward(*unit, VisVector_cl(7.0f, 0.5f, 0.0f), VisVector_cl(0.0f, 30.0f, 0.0f),
+        ASSERT_TRUE(cross->PlanRouteToPoint(*unit, VisVector_cl(7.0f, 0.5f, 0.0f), VisVector_cl(0.0f, 30.0f, 0.0f),
                                            route, -1.0f));
         ASSERT_EQ(route.GetCount(), 2u);
         EXPECT_EQ(cross->GetBarMask(route.GetPoint(0)->mPosition), 3) << "via the central square";
         EXPECT_FLOAT_EQ(route.GetPoint(1)->mPosition.y, 8.0f) << "the arm end";
     }
-    ASSERT_TRUE(cross->FindBorderPointAwayFrom(*unit, VisVector_cl(1.0f, 1.0f, 0.0f), VisVector_cl(0.0f, -30.0f, 0.0f),
+    ASSERT_TRUE(cross->PlanRouteAwayFrom(*unit, VisVector_cl(1.0f, 1.0f, 0.0f), VisVector_cl(0.0f, -30.0f, 0.0f),
                                                route));
     EXPECT_FLOAT_EQ(route.GetPoint(route.GetCount() - 1)->mPosition.y, 8.0f) << "the arm end away from the threat";
     for (int i = 0; i < 50; ++i)

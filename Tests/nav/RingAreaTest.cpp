@@ -62,7 +62,7 @@ TEST_F(RingArea, ACircleRingHasStrictBoundsAndArcsRoundItsCentreInTwelveDegreeSt
     // Walker east of the centre, goal north: 90 degrees counter-clockwise.
     const VisVector_cl walker(115.0f, 200.0f, 0.0f);
     cRoutePointList route;
-    ASSERT_TRUE(ring->FindPointToward(*mUnit, walker, VisVector_cl(100.0f, 300.0f, 0.0f), route, -1.0f));
+    ASSERT_TRUE(ring->PlanRouteToPoint(*mUnit, walker, VisVector_cl(100.0f, 300.0f, 0.0f), route, -1.0f));
     ASSERT_EQ(route.GetCount(), 8u);
     EXPECT_NEAR(Degrees(route.GetPoint(0)->mPosition, ring->GetPosition()), 0.0f, 1e-3f);
     EXPECT_NEAR(Degrees(route.GetPoint(7)->mPosition, ring->GetPosition()), 84.0f, 1e-3f);
@@ -73,14 +73,14 @@ TEST_F(RingArea, ACircleRingHasStrictBoundsAndArcsRoundItsCentreInTwelveDegreeSt
         EXPECT_LT(d, 20.0f);
     }
     // Goal south: clockwise.
-    ASSERT_TRUE(ring->FindPointToward(*mUnit, walker, VisVector_cl(100.0f, 100.0f, 0.0f), route, -1.0f));
+    ASSERT_TRUE(ring->PlanRouteToPoint(*mUnit, walker, VisVector_cl(100.0f, 100.0f, 0.0f), route, -1.0f));
     ASSERT_EQ(route.GetCount(), 8u);
     EXPECT_NEAR(Degrees(route.GetPoint(7)->mPosition, ring->GetPosition()), -84.0f, 1e-3f);
     // A turn of 0 is one point at the walker's direction.
     ASSERT_TRUE(ring->PlanArcRoute(ring->GetDirectionTo(walker), 0.0f, route));
     EXPECT_EQ(route.GetCount(), 1u);
     // Away from a threat to the west: round to the east, the far side.
-    ASSERT_TRUE(ring->FindBorderPointAwayFrom(*mUnit, VisVector_cl(100.0f, 215.0f, 0.0f), VisVector_cl(0.0f, 200.0f, 0.0f),
+    ASSERT_TRUE(ring->PlanRouteAwayFrom(*mUnit, VisVector_cl(100.0f, 215.0f, 0.0f), VisVector_cl(0.0f, 200.0f, 0.0f),
                                               route));
     EXPECT_NEAR(Degrees(route.GetPoint(route.GetCount() - 1)->mPosition, ring->GetPosition()), 0.0f, 12.0f);
 }
@@ -125,10 +125,10 @@ TEST_F(RingArea, AQuadRingWalksItsEightWaypointsTheShorterWayRound)
 
     // However far the walker, it has a nearest waypoint.
     EXPECT_EQ(ring->FindNearestWaypoint(VisVector_cl(2000000.0f, 2000000.0f, 0.0f)), 0);
-    ASSERT_TRUE(ring->FindPointToward(*mUnit, VisVector_cl(-2000000.0f, 0.0f, 0.0f), VisVector_cl(15.0f, -7.0f, 0.0f),
+    ASSERT_TRUE(ring->PlanRouteToPoint(*mUnit, VisVector_cl(-2000000.0f, 0.0f, 0.0f), VisVector_cl(15.0f, -7.0f, 0.0f),
                                       route, -1.0f));
     EXPECT_GE(route.GetCount(), 1u);
     EXPECT_LE(route.GetCount(), 5u);
-    EXPECT_FALSE(ring->FindPointToward(*mUnit, VisVector_cl(std::nanf(""), 0.0f, 0.0f), VisVector_cl(0.0f, 0.0f, 0.0f),
+    EXPECT_FALSE(ring->PlanRouteToPoint(*mUnit, VisVector_cl(std::nanf(""), 0.0f, 0.0f), VisVector_cl(0.0f, 0.0f, 0.0f),
                                        route, -1.0f));
 }

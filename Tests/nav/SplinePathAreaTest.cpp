@@ -210,11 +210,11 @@ TEST_F(SplinePathArea, ALongPathGivesAtMost128PointsEndingAtItsLastSample)
     ASSERT_EQ(area->GetSampleCount(), 300);
     mUnit->SetPosition(VisVector_cl(-100.0f, 0.0f, 0.0f));
     cRoutePointList route;
-    ASSERT_TRUE(area->PlanPathRoute(*mUnit, true, route, false));
+    ASSERT_TRUE(area->PlanRouteFollowPath(*mUnit, true, route, false));
     EXPECT_EQ(route.GetCount(), 128u);
     EXPECT_FLOAT_EQ(route.GetPoint(127)->mPosition.x, 50.0f * 299.0f);
     uint8_t direction = 7;
-    ASSERT_TRUE(area->FindPathRoute(*mUnit, route, &direction));
+    ASSERT_TRUE(area->PlanRouteAlongPath(*mUnit, route, &direction));
     EXPECT_EQ(direction, 1);
     EXPECT_LE(route.GetCount(), 128u);
 }
@@ -224,9 +224,9 @@ TEST_F(SplinePathArea, PathEndsAnswerTheBehaviours)
     AddPath("Line", {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}, {400, 0, 0}}, false);
     cSplinePathArea* area = Area("Line", 10.0f, false);
     ASSERT_NE(area, nullptr);
-    EXPECT_EQ(area->GetFarPathEndIndex(VisVector_cl(50, 0, 0)), 4);
-    EXPECT_EQ(area->GetFarPathEndIndex(VisVector_cl(200, 0, 0)), 4) << "a tie walks forward";
-    EXPECT_EQ(area->GetFarPathEndIndex(VisVector_cl(350, 0, 0)), 0);
+    EXPECT_EQ(area->GetFarPathEnd(VisVector_cl(50, 0, 0)), 4);
+    EXPECT_EQ(area->GetFarPathEnd(VisVector_cl(200, 0, 0)), 4) << "a tie walks forward";
+    EXPECT_EQ(area->GetFarPathEnd(VisVector_cl(350, 0, 0)), 0);
     EXPECT_TRUE(area->IsNearPathEnd(VisVector_cl(390, 0, 0), 0.5f));
     EXPECT_FALSE(area->IsNearPathEnd(VisVector_cl(300, 0, 0), 0.5f));
     EXPECT_FLOAT_EQ(area->FindFarthestSample(VisVector_cl(390, 0, 0)), 0.0f);
@@ -234,9 +234,9 @@ TEST_F(SplinePathArea, PathEndsAnswerTheBehaviours)
     // Reach: width 10 + 100 + the unit's radius + its driver's reach.
     const float reach = 110.0f + mUnit->GetRadius() + (mUnit->GetDriver() ? mUnit->GetDriver()->GetReachDistance() : 0.0f);
     mUnit->SetPosition(VisVector_cl(400.0f - reach + 1.0f, 0.0f, 0.0f));
-    EXPECT_TRUE(area->IsAtPathEnd(*mUnit, true));
+    EXPECT_TRUE(area->IsUnitAtPathEnd(*mUnit, true));
     mUnit->SetPosition(VisVector_cl(400.0f - reach - 1.0f, 0.0f, 0.0f));
-    EXPECT_FALSE(area->IsAtPathEnd(*mUnit, true));
+    EXPECT_FALSE(area->IsUnitAtPathEnd(*mUnit, true));
     EXPECT_FALSE(PathArea_IsAtPathEnd(*area, *mUnit, true)) << "the behaviours reach the corridor's answer";
     EXPECT_EQ(PathArea_GetFarPathEndIndex(*area, VisVector_cl(50, 0, 0)), 4);
     VisVector_cl start;
@@ -253,15 +253,15 @@ TEST_F(SplinePathArea, AnAreaWithoutAPathPlansNothingAndHoldsEveryPoint)
     cRoutePointList route;
     cRoutePoint stale;
     ASSERT_TRUE(route.AddPoint(stale));
-    EXPECT_FALSE(area->FindRandomPoint(*mUnit, point, route));
-    EXPECT_FALSE(area->FindPointToward(*mUnit, point, point, route, -1.0f));
-    EXPECT_FALSE(area->FindBorderPointAwayFrom(*mUnit, point, point, route));
-    EXPECT_FALSE(area->FindPathRoute(*mUnit, route, nullptr));
-    EXPECT_FALSE(area->PlanPathRoute(*mUnit, true, route, false));
+    EXPECT_FALSE(area->PlanRouteToRandomPoint(*mUnit, point, route));
+    EXPECT_FALSE(area->PlanRouteToPoint(*mUnit, point, point, route, -1.0f));
+    EXPECT_FALSE(area->PlanRouteAwayFrom(*mUnit, point, point, route));
+    EXPECT_FALSE(area->PlanRouteAlongPath(*mUnit, route, nullptr));
+    EXPECT_FALSE(area->PlanRouteFollowPath(*mUnit, true, route, false));
     EXPECT_TRUE(area->IsInside(point));
     EXPECT_FLOAT_EQ(area->GetHeightAt(point), 78.0f);
-    EXPECT_EQ(area->GetFarPathEndIndex(point), 0);
-    EXPECT_TRUE(area->IsAtPathEnd(*mUnit, true));
+    EXPECT_EQ(area->GetFarPathEnd(point), 0);
+    EXPECT_TRUE(area->IsUnitAtPathEnd(*mUnit, true));
     EXPECT_FALSE(area->IsNearPathEnd(point, 0.5f));
     VisVector_cl start;
     EXPECT_FALSE(area->GetEndPoint(start));

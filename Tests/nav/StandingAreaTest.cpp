@@ -74,11 +74,11 @@ TEST_F(StandingArea, EveryRouteLeadsToTheSpotWhateverIsAsked)
             ASSERT_TRUE(route.AddPoint(stale));
             bool planned = false;
             if (query == 0)
-                planned = area->FindRandomPoint(*unit, unit->GetPosition(), route);
+                planned = area->PlanRouteToRandomPoint(*unit, unit->GetPosition(), route);
             else if (query == 1)
-                planned = area->FindPointToward(*unit, unit->GetPosition(), far, route, 50.0f);
+                planned = area->PlanRouteToPoint(*unit, unit->GetPosition(), far, route, 50.0f);
             else
-                planned = area->FindBorderPointAwayFrom(*unit, unit->GetPosition(), far, route);
+                planned = area->PlanRouteAwayFrom(*unit, unit->GetPosition(), far, route);
             ASSERT_TRUE(planned) << query;
             ASSERT_EQ(route.GetCount(), 1u) << query;
             const cRoutePoint& point = *route.GetPoint(0);

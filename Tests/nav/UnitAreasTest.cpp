@@ -62,19 +62,19 @@ TEST_F(UnitAreas, SetAreaWithTheSameAreaDoesNothingUnlessForcedThenTheDriverPlan
     unit->SetArea(area, false);
     EXPECT_EQ(unit->GetCurrentArea(), area);
     EXPECT_EQ(unit->GetParent(), area) << "the unit hangs under its area";
-    const uint32_t resets = mDriver->GetResetCount();
+    const uint32_t resets = mDriver->GetStopCount();
     (void)mDriver->GetRoute().AddPoint(MarkedPoint(1.0f, 7));
     mDriver->SetReplanCountdown(9);
     mDriver->mStarts.clear();
 
     unit->SetArea(area, false);
-    EXPECT_EQ(mDriver->GetResetCount(), resets);
+    EXPECT_EQ(mDriver->GetStopCount(), resets);
     EXPECT_EQ(mDriver->mForgets, 1);
     EXPECT_EQ(mDriver->GetRoute().GetCount(), 1u);
     EXPECT_EQ(mDriver->GetReplanCountdown(), 9);
 
     unit->SetArea(area, true);
-    EXPECT_EQ(mDriver->GetResetCount(), resets + 1);
+    EXPECT_EQ(mDriver->GetStopCount(), resets + 1);
     EXPECT_EQ(mDriver->mForgets, 2);
     EXPECT_EQ(mDriver->GetRoute().GetCount(), 0u);
     EXPECT_EQ(mDriver->mStarts, std::vector<bool>{true}) << "restarted on the emptied route";
@@ -109,12 +109,12 @@ TEST_F(UnitAreas, AnAreaByNameIsTheRegisteredAreaOfThatKeyAndNullOrAnUnknownName
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name ? c.name : "(null)");
-        const uint32_t resets = mDriver->GetResetCount();
+        const uint32_t resets = mDriver->GetStopCount();
         const bool changes = unit->GetCurrentArea() != c.area;
         unit->SetAreaByName(c.name, c.force);
         EXPECT_EQ(unit->GetCurrentArea(), c.area);
         EXPECT_EQ(unit->GetParent(), c.area);
-        EXPECT_EQ(mDriver->GetResetCount(), resets + ((changes || c.force) ? 1u : 0u));
+        EXPECT_EQ(mDriver->GetStopCount(), resets + ((changes || c.force) ? 1u : 0u));
     }
 }
 
@@ -367,7 +367,7 @@ TEST_F(UnitAreas, TheAlarmStartsOnlyWithItsSwitchAndALiveBuildingElseTheUnitFigh
     EXPECT_TRUE(unit->IsAlarmBuildingIsLive());
     ASSERT_TRUE(unit->CheckAlarm());
     EXPECT_EQ(unit->GetStateMachine(), 20);
-    EXPECT_EQ(area->mCalls.back().mQuery, "FindPointToward");
+    EXPECT_EQ(area->mCalls.back().mQuery, "PlanRouteToPoint");
     EXPECT_EQ(area->mCalls.back().mSpread, -1.0f);
     EXPECT_EQ(mDriver->mStarts, std::vector<bool>{false});
     EXPECT_TRUE(mDriver->IsRunning());

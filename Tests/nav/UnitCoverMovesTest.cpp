@@ -27,16 +27,16 @@ TEST_F(UnitCoverMoves, LeavingCoverPutsTheWayOutInFrontOfTheRouteOrFailsOnlyWhil
         bool restarted;
     };
     const cCase cases[] = {
-        {"no cover: nothing to leave", cUnitPathFollower::STATE_NONE, true, 2, true, 2,
-         cUnitPathFollower::STATE_NONE, false},
-        {"in cover: the way out first", cUnitPathFollower::STATE_IN_COVER, true, 3, true, 5,
-         cUnitPathFollower::STATE_LEAVING, true},
-        {"just entered: the way out first", cUnitPathFollower::STATE_ENTERED, true, 1, true, 3,
-         cUnitPathFollower::STATE_LEAVING, true},
-        {"in cover, no way out", cUnitPathFollower::STATE_IN_COVER, false, 0, false, 2,
-         cUnitPathFollower::STATE_IN_COVER, false},
-        {"still running in: the reservation is given up", cUnitPathFollower::STATE_MOVING_TO_COVER, false, 0, true, 2,
-         cUnitPathFollower::STATE_MOVING_TO_COVER, false},
+        {"no cover: nothing to leave", cUnitPathFollower::CoverState_None, true, 2, true, 2,
+         cUnitPathFollower::CoverState_None, false},
+        {"in cover: the way out first", cUnitPathFollower::CoverState_InCover, true, 3, true, 5,
+         cUnitPathFollower::CoverState_Leaving, true},
+        {"just entered: the way out first", cUnitPathFollower::CoverState_Entered, true, 1, true, 3,
+         cUnitPathFollower::CoverState_Leaving, true},
+        {"in cover, no way out", cUnitPathFollower::CoverState_InCover, false, 0, false, 2,
+         cUnitPathFollower::CoverState_InCover, false},
+        {"still running in: the reservation is given up", cUnitPathFollower::CoverState_MovingToCover, false, 0, true, 2,
+         cUnitPathFollower::CoverState_MovingToCover, false},
     };
     for (const cCase& c : cases)
     {
@@ -45,7 +45,7 @@ TEST_F(UnitCoverMoves, LeavingCoverPutsTheWayOutInFrontOfTheRouteOrFailsOnlyWhil
         cRoute& route = mDriver->GetRoute();
         ASSERT_TRUE(route.AddPoint(MarkedPoint(10.0f, 1)));
         ASSERT_TRUE(route.AddPoint(MarkedPoint(20.0f, 1)));
-        if (c.state != cUnitPathFollower::STATE_NONE)
+        if (c.state != cUnitPathFollower::CoverState_None)
             mFollower->ReserveCover(&COVER_NODE, c.state);
         mFollower->mExitPossible = c.exitPossible;
         mFollower->mExitPoints = c.exitPoints;
@@ -67,11 +67,11 @@ TEST_F(UnitCoverMoves, AWayOutThatLeavesNoRouteClearsTheCover)
 {
     cAiUnit* unit = MovingUnit();
     ASSERT_NE(unit, nullptr);
-    mFollower->ReserveCover(&COVER_NODE, cUnitPathFollower::STATE_IN_COVER);
+    mFollower->ReserveCover(&COVER_NODE, cUnitPathFollower::CoverState_InCover);
     mFollower->mExitPoints = 0;
     EXPECT_TRUE(mFollower->LeaveCover());
     EXPECT_EQ(mFollower->GetReservedCover(), nullptr);
-    EXPECT_EQ(mFollower->GetFollowState(), cUnitPathFollower::STATE_NONE);
+    EXPECT_EQ(mFollower->GetFollowState(), cUnitPathFollower::CoverState_None);
     EXPECT_EQ(mFollower->GetPreviousCover(), &COVER_NODE);
     ASSERT_EQ(mDriver->mStarts.size(), 1u) << "the driver restarts on the empty route: the behaviour hears it";
 }
@@ -87,22 +87,22 @@ TEST_F(UnitCoverMoves, CoverQuestionsAnswerFromTheCoverTheUnitHolds)
         bool safeWithoutTarget;
     };
     const cCase cases[] = {
-        {cUnitPathFollower::STATE_NONE, false, false},
-        {cUnitPathFollower::STATE_MOVING_TO_COVER, true, false},
-        {cUnitPathFollower::STATE_ENTERED, true, false},
-        {cUnitPathFollower::STATE_IN_COVER, true, true},
-        {cUnitPathFollower::STATE_LEAVING, false, false},
+        {cUnitPathFollower::CoverState_None, false, false},
+        {cUnitPathFollower::CoverState_MovingToCover, true, false},
+        {cUnitPathFollower::CoverState_Entered, true, false},
+        {cUnitPathFollower::CoverState_InCover, true, true},
+        {cUnitPathFollower::CoverState_Leaving, false, false},
     };
     for (const cCase& c : cases)
     {
         cAiUnit* unit = MovingUnit();
         ASSERT_NE(unit, nullptr);
         cUnitPathFollower& follower = *unit->GetPathFollower();
-        if (c.state != cUnitPathFollower::STATE_NONE)
+        if (c.state != cUnitPathFollower::CoverState_None)
             follower.ReserveCover(&COVER_NODE, c.state);
         EXPECT_EQ(follower.TakeCoverAgainstTarget(), c.against) << c.state;
         EXPECT_EQ(follower.IsCoverSafeFromTarget(), c.safeWithoutTarget) << c.state;
-        EXPECT_EQ(follower.TakeCoverFromTarget(), c.state != cUnitPathFollower::STATE_NONE) << c.state;
+        EXPECT_EQ(follower.TakeCoverFromTarget(), c.state != cUnitPathFollower::CoverState_None) << c.state;
         EXPECT_FALSE(follower.TakeCoverToward(VisVector_cl(100.0f, 0.0f, 0.0f))) << c.state;
         EXPECT_FALSE(follower.IsCoverEntityDead()) << c.state;
     }
@@ -111,7 +111,7 @@ TEST_F(UnitCoverMoves, CoverQuestionsAnswerFromTheCoverTheUnitHolds)
     cAiUnit* foe = MakeUnit("Player", VisVector_cl(300.0f, 0.0f, 0.0f));
     ASSERT_NE(foe, nullptr);
     unit->SetTarget(foe);
-    unit->GetPathFollower()->ReserveCover(&COVER_NODE, cUnitPathFollower::STATE_IN_COVER);
+    unit->GetPathFollower()->ReserveCover(&COVER_NODE, cUnitPathFollower::CoverState_InCover);
     unit->SetCoverState(true, false, 0.5f);
     EXPECT_FALSE(unit->GetPathFollower()->IsCoverSafeFromTarget()) << "a cover that does not shield from the target";
     unit->SetCoverState(true, true, 0.5f);

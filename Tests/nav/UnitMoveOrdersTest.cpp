@@ -80,15 +80,15 @@ protected:
     std::vector<cOrder> Orders()
     {
         return {
-            {"FleeFromTarget", "FindBorderPointAwayFrom", [](cUnitMoveOrders& o) { return o.FleeFromTarget(); }},
-            {"MoveToRandomAreaPoint", "FindRandomPoint", [](cUnitMoveOrders& o) { return o.MoveToRandomAreaPoint(); }},
-            {"MoveTowardTarget", "FindPointToward", [](cUnitMoveOrders& o) { return o.MoveTowardTarget(5.0f); }},
-            {"MoveTowardPosition", "FindPointToward",
+            {"FleeFromTarget", "PlanRouteAwayFrom", [](cUnitMoveOrders& o) { return o.FleeFromTarget(); }},
+            {"MoveToRandomAreaPoint", "PlanRouteToRandomPoint", [](cUnitMoveOrders& o) { return o.MoveToRandomAreaPoint(); }},
+            {"MoveTowardTarget", "PlanRouteToPoint", [](cUnitMoveOrders& o) { return o.MoveTowardTarget(5.0f); }},
+            {"MoveTowardPosition", "PlanRouteToPoint",
              [](cUnitMoveOrders& o) { return o.MoveTowardPosition(VisVector_cl(50.0f, 50.0f, 0.0f), 5.0f); }},
-            {"MoveToRandomPointAround", "FindPointToward",
+            {"MoveToRandomPointAround", "PlanRouteToPoint",
              [](cUnitMoveOrders& o) { return o.MoveToRandomPointAround(VisVector_cl(0.0f, 0.0f, 0.0f), 10.0f, 20.0f); }},
-            {"FollowAreaPathAuto", "FindPathRoute", [](cUnitMoveOrders& o) { return o.FollowAreaPathAuto(nullptr); }},
-            {"MoveBesidePosition", "FindPointToward",
+            {"FollowAreaPathAuto", "PlanRouteAlongPath", [](cUnitMoveOrders& o) { return o.FollowAreaPathAuto(nullptr); }},
+            {"MoveBesidePosition", "PlanRouteToPoint",
              [this](cUnitMoveOrders& o) { return o.MoveBesidePosition(mTarget, 30.0f, 40.0f, 5.0f); }},
         };
     }
@@ -172,7 +172,7 @@ TEST_F(UnitMoveOrders, AFailedQueryOrCoverExitLeavesTheRouteAsItWas)
     // A unit in cover whose way out cannot be planned asks the area nothing.
     mArea->mSucceed = true;
     mArea->mCalls.clear();
-    mFollower->ReserveCover(&mCover, cUnitPathFollower::STATE_IN_COVER);
+    mFollower->ReserveCover(&mCover, cUnitPathFollower::CoverState_InCover);
     mFollower->mExitPossible = false;
     EXPECT_FALSE(unit->GetMoveOrders()->MoveToRandomAreaPoint());
     EXPECT_EQ(mFollower->mPlans, 1);
@@ -190,11 +190,11 @@ TEST_F(UnitMoveOrders, AUnitHoldingCoverGoesOutOfItFirstOneRunningToCoverPlansNo
         cUnitPathFollower::eFollowState state;
         std::vector<uint16_t> marks;
     } cases[] = {
-        {cUnitPathFollower::STATE_IN_COVER, {100, 100, 200}},
-        {cUnitPathFollower::STATE_ENTERED, {100, 100, 200}},
-        {cUnitPathFollower::STATE_LEAVING, {100, 100, 200}},
-        {cUnitPathFollower::STATE_MOVING_TO_COVER, {200}},
-        {cUnitPathFollower::STATE_NONE, {200}},
+        {cUnitPathFollower::CoverState_InCover, {100, 100, 200}},
+        {cUnitPathFollower::CoverState_Entered, {100, 100, 200}},
+        {cUnitPathFollower::CoverState_Leaving, {100, 100, 200}},
+        {cUnitPathFollower::CoverState_MovingToCover, {200}},
+        {cUnitPathFollower::CoverState_None, {200}},
     };
     for (const cCase& c : cases)
     {
@@ -206,14 +206,14 @@ TEST_F(UnitMoveOrders, AUnitHoldingCoverGoesOutOfItFirstOneRunningToCoverPlansNo
         EXPECT_EQ(mDriver->mStarts, std::vector<bool>{true}) << "started keeping cover, " << c.state;
         EXPECT_TRUE(mDriver->IsRunning()) << c.state;
     }
-    EXPECT_EQ(mArea->mCalls.back().mQuery, "FindRandomPoint");
+    EXPECT_EQ(mArea->mCalls.back().mQuery, "PlanRouteToRandomPoint");
     EXPECT_EQ(mArea->mCalls.back().mFrom.x, 100.0f);
 }
 
 TEST_F(UnitMoveOrders, ARouteLongerThan128PointsKeepsItsFirst128AndSaysSoOnce)
 {
     cAiUnit* unit = UnitInArea();
-    mFollower->ReserveCover(&mCover, cUnitPathFollower::STATE_IN_COVER);
+    mFollower->ReserveCover(&mCover, cUnitPathFollower::CoverState_InCover);
     mFollower->mExitPoints = 100;
     mArea->mPointCount = 50;
     for (int run = 0; run < 2; ++run)
@@ -234,13 +234,13 @@ TEST_F(UnitMoveOrders, ARouteLongerThan128PointsKeepsItsFirst128AndSaysSoOnce)
 TEST_F(UnitMoveOrders, TargetOrdersWithoutATargetTouchNeitherFollowerNorDriver)
 {
     cAiUnit* unit = UnitInArea();
-    mFollower->ReserveCover(&mCover, cUnitPathFollower::STATE_IN_COVER);
+    mFollower->ReserveCover(&mCover, cUnitPathFollower::CoverState_InCover);
     unit->SetTarget(nullptr);
     const cRoutePointList before = mDriver->GetRoute();
     EXPECT_FALSE(unit->GetMoveOrders()->MoveTowardTarget(5.0f));
     EXPECT_FALSE(unit->GetMoveOrders()->FleeFromTarget());
     EXPECT_EQ(mFollower->mPlans, 0);
-    EXPECT_EQ(mFollower->GetFollowState(), cUnitPathFollower::STATE_IN_COVER);
+    EXPECT_EQ(mFollower->GetFollowState(), cUnitPathFollower::CoverState_InCover);
     EXPECT_TRUE(mArea->mCalls.empty());
     EXPECT_TRUE(SameRoute(mDriver->GetRoute(), before));
 }
@@ -272,7 +272,7 @@ TEST_F(UnitMoveOrders, FollowAreaPathOnAnAreaWithoutAPathStartsTheDriverOnTheWay
     ASSERT_TRUE(unit->GetMoveOrders()->FollowAreaPath(true, false));
     EXPECT_EQ(mDriver->GetRoute().GetCount(), 0u);
     EXPECT_EQ(mDriver->mStarts, std::vector<bool>{true});
-    mFollower->ReserveCover(&mCover, cUnitPathFollower::STATE_IN_COVER);
+    mFollower->ReserveCover(&mCover, cUnitPathFollower::CoverState_InCover);
     ASSERT_TRUE(unit->GetMoveOrders()->FollowAreaPath(false, true));
     EXPECT_EQ(Marks(mDriver->GetRoute()), (std::vector<uint16_t>{100, 100}));
     EXPECT_TRUE(mArea->mCalls.empty());

@@ -31,25 +31,25 @@ public:
         float mSpread = 0.0f;
     };
 
-    bool FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& from, const VisVector_cl& threat,
+    bool PlanRouteAwayFrom(cAiUnit&, const VisVector_cl& from, const VisVector_cl& threat,
                                  cRoutePointList& list) override
     {
-        return Answer("FindBorderPointAwayFrom", from, threat, 0.0f, list);
+        return Answer("PlanRouteAwayFrom", from, threat, 0.0f, list);
     }
-    bool FindRandomPoint(cAiUnit&, const VisVector_cl& from, cRoutePointList& list) override
+    bool PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl& from, cRoutePointList& list) override
     {
-        return Answer("FindRandomPoint", from, VisVector_cl(), 0.0f, list);
+        return Answer("PlanRouteToRandomPoint", from, VisVector_cl(), 0.0f, list);
     }
-    bool FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal, cRoutePointList& list,
+    bool PlanRouteToPoint(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal, cRoutePointList& list,
                          float spread) override
     {
-        return Answer("FindPointToward", from, goal, spread, list);
+        return Answer("PlanRouteToPoint", from, goal, spread, list);
     }
-    bool FindPathRoute(cAiUnit&, cRoutePointList& list, uint8_t* direction) override
+    bool PlanRouteAlongPath(cAiUnit&, cRoutePointList& list, uint8_t* direction) override
     {
         if (direction)
             *direction = 1;
-        return Answer("FindPathRoute", VisVector_cl(), VisVector_cl(), 0.0f, list);
+        return Answer("PlanRouteAlongPath", VisVector_cl(), VisVector_cl(), 0.0f, list);
     }
     bool IsInside(const VisVector_cl& point) const override
     {

@@ -1,7 +1,7 @@
 #include "weapons/WeaponTestSupport.h"
 
 #include "core/cMersenneTwister.h"
-#include "weapons/cWeaponAimError.h"
+#include "weapons/cAimError.h"
 
 #include <cmath>
 
@@ -48,9 +48,9 @@ TEST(AimErrorWobble, StaysWithinItsSizeAcrossTheAimAndShrinksWithZoom)
     {
         SCOPED_TRACE(c.what);
         cMersenneTwister::Global().Seed(1234);
-        cWeaponAimError error;
+        cAimError error;
         error.Configure(c.minDegrees, c.maxDegrees, c.changeTime);
-        error.mScale = c.scale;
+        error.mAmplitudeScale = c.scale;
         EXPECT_FLOAT_EQ(error.GetAllowedSize(c.zoom), c.allowed);
         float largest = 0.0f;
         for (int step = 0; step < 400; ++step)
@@ -75,9 +75,9 @@ TEST_F(AimError, AFiringWeaponWobblesAndAnIdleOneHoldsStill)
     ASSERT_NE(owner, nullptr);
     ASSERT_NE(target, nullptr);
     auto weapon = MakeWeapon(owner, "Wobbly");
-    EXPECT_NEAR(Degrees(weapon->GetAimError().mSinMax), 6.0f, 1e-3f);
-    EXPECT_NEAR(Degrees(weapon->GetAimError().mSinMin), 2.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(weapon->GetAimError().mChangeTime, 0.5f);
+    EXPECT_NEAR(Degrees(weapon->GetAimError().mAmplitudeMax), 6.0f, 1e-3f);
+    EXPECT_NEAR(Degrees(weapon->GetAimError().mAmplitudeMin), 2.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(weapon->GetAimError().mIntervalMax, 0.5f);
     for (int step = 0; step < 20; ++step)
         Step(*weapon);
     EXPECT_EQ(weapon->GetAimError().mOffset.GetLength(), 0.0f) << "an idle computer weapon holds still";
@@ -91,8 +91,8 @@ TEST_F(AimError, AFiringWeaponWobblesAndAnIdleOneHoldsStill)
         largest = std::max(largest, weapon->GetAimError().mOffset.GetLength());
     }
     EXPECT_GT(largest, 0.0f) << "it wobbles while it fires";
-    EXPECT_LE(largest, weapon->GetAimError().mSinMax * 1.0001f);
+    EXPECT_LE(largest, weapon->GetAimError().mAmplitudeMax * 1.0001f);
 
     auto steady = MakeWeapon(owner, "Steady");
-    EXPECT_EQ(steady->GetAimError().mSinMax, 0.0f) << "no error keys, no error";
+    EXPECT_EQ(steady->GetAimError().mAmplitudeMax, 0.0f) << "no error keys, no error";
 }

@@ -253,7 +253,7 @@ TEST_F(Targeting, AShooterFiresOverTheSandbagItUsesWhileItShieldsHim)
         if (c.seat != eSeat::None)
             ASSERT_TRUE(follower.EnterCoverAt(sandbag));
         if (c.seat == eSeat::OnTheWay)
-            follower.ReserveCover(&cover.GetNode(1), cUnitPathFollower::STATE_MOVING_TO_COVER);
+            follower.ReserveCover(&cover.GetNode(1), cUnitPathFollower::CoverState_MovingToCover);
         mOwner->Teleport(VisVector_cl(0.0f, 0.0f, 0.0f));   // at node 1
         ASSERT_EQ(follower.IsInCover(), c.seat == eSeat::InCover);
         cAiUnit* target = UnitAt(c.targetDegrees, 600.0f);

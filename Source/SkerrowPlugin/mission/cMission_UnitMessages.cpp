@@ -569,7 +569,7 @@ void cMission::OnMsgStartHeliMoveOnPath(const cMsgStartHeliMoveOnPath& msg)
             return;
         if (!heli->IsActive())
             heli->SetActive(true);
-        heli->StartPathMove(order);
+        heli->StartMoveOnPath(order);
     });
 }
 
@@ -589,7 +589,7 @@ void cMission::OnMsgStartHeliMoveOnPathNew(const cMsgStartHeliMoveOnPathNew& msg
         if (!heli || !heli->IsAlive())
             return;
         heli->SetActive(true);
-        heli->StartPathMoveByDistance(order);
+        heli->StartMoveOnPathNew(order);
     });
 }
 

@@ -174,7 +174,7 @@ void cMission::TeleportTrain(const char* names, const char* path, const VisVecto
         {
             car->SetHalted(halted);
             if (cTrainDriver* driver = car->GetTrainDriver())
-                driver->Reset(true);
+                driver->Stop(true);
         }
     });
 }

@@ -186,7 +186,7 @@ void cWave::StartWave()
         if (driver)
         {
             driver->Teleport(position);
-            driver->Reset(true);
+            driver->Stop(true);
         }
         if (mission)
             mission->UpdateAreaWatchPositions(unit);

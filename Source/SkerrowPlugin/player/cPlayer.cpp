@@ -131,7 +131,7 @@ void cPlayer::PostThink()
     // Only the unit's pilot regenerates it, and only on the peer that runs the unit.
     if (auto* unit = dynamic_cast<cAiUnit*>(mControlledUnit.Get());
         unit && mIdleTime < IDLE_REGENERATION_LIMIT && unit->mLocalControllers[0] == this && OwnsUnitHere(*unit))
-        unit->RegenerateHealth();
+        unit->RegenerateHitPoints();
     mRocketMalfunction.Update(dynamic_cast<cAiUnit*>(mControlledUnit.Get()));
     if (mHud && mHud->IsCriticalWarningOn() != mRocketMalfunction.IsWarningShown())
         mHud->SetCriticalWarning(mRocketMalfunction.IsWarningShown());

@@ -5,7 +5,7 @@
 #include "entities/cEntityHandle.h"
 #include "entities/tComponentHandle.h"
 #include "weapons/cWeaponAim.h"
-#include "weapons/cWeaponAimError.h"
+#include "weapons/cAimError.h"
 #include "weapons/cWeaponComponents.h"
 
 #include "Vision/VSmartPtr.h"
@@ -135,9 +135,9 @@ public:
     int GetTurretIndex() const { return mTurretIndex; }
     void SetShootPosition(const VisVector_cl& position) { mShootPosition = position; }
     const VisVector_cl& GetShootPosition() const { return mShootPosition; }
-    void SetAimErrorFactor(float factor) { mAimError.mScale = factor; }
-    float GetAimErrorFactor() const { return mAimError.mScale; }
-    const cWeaponAimError& GetAimError() const { return mAimError; }
+    void SetAimErrorFactor(float factor) { mAimError.mAmplitudeScale = factor; }
+    float GetAimErrorFactor() const { return mAimError.mAmplitudeScale; }
+    const cAimError& GetAimError() const { return mAimError; }
     // The aim block the player's aiming writes and reads.
     cWeaponAim& GetAim() { return mAim; }
     const cWeaponAim& GetAim() const { return mAim; }
@@ -458,7 +458,7 @@ protected:
     float mReflectorAngle = 20.0f;
     float mReflectorDensity = 0.5f;
     uint32_t mReflectorColor = 0xFFFFFFFFu;
-    cWeaponAimError mAimError;
+    cAimError mAimError;
     cWeaponAimRange mAimRange;
     VisVector_cl mBulletCreateOffset{0.0f, 0.0f, 0.0f, 0.0f};
     uint8_t mPoolIndex = NO_POOL;

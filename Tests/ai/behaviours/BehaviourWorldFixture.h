@@ -24,9 +24,9 @@
 class cScriptedPathArea : public cRecordingArea, public iPathAreaAnswers
 {
 public:
-    bool IsLoopPath() const override { return mLoop; }
-    int GetFarPathEndIndex(const VisVector_cl&) const override { return mFarEnd; }
-    bool IsAtPathEnd(const cAiUnit&, bool forward) const override
+    bool IsLoop() const override { return mLoop; }
+    int GetFarPathEnd(const VisVector_cl&) const override { return mFarEnd; }
+    bool IsUnitAtPathEnd(const cAiUnit&, bool forward) const override
     {
         mAskedForward.push_back(forward);
         return mAtEnd;

@@ -171,7 +171,7 @@ protected:
     };
     cCounts Counts() const
     {
-        return {Queries("FindPointToward"), Queries("FindRandomPoint"), Queries("FindBorderPointAwayFrom"),
+        return {Queries("PlanRouteToPoint"), Queries("PlanRouteToRandomPoint"), Queries("PlanRouteAwayFrom"),
                 mFollower->mTakes, mFollower->mLeaves};
     }
 
@@ -194,7 +194,7 @@ protected:
         mFollower->mLeaveOk = (world & W_LEAVE_FAILS) == 0;
         mArea->mSucceed = (world & W_AREA_FAILS) == 0;
         if (world & W_IN_COVER)
-            mFollower->ReserveCover(&COVER_NODE, cUnitPathFollower::STATE_IN_COVER);
+            mFollower->ReserveCover(&COVER_NODE, cUnitPathFollower::CoverState_InCover);
         if (world & W_SOLDIER)
             unit->NotifyBehaviourSoldierEvent();
         if (world & W_IMPACT)
@@ -461,19 +461,19 @@ TEST_F(FightingBehaviours, FleeAttackToCoverMachineMovesBetweenItsStates)
     EXPECT_EQ(machine->GetKind(), 3);
     EXPECT_EQ(machine->GetOwner(), unit);
     EXPECT_EQ(machine->GetState(), cFleeAttackToCover::STATE_IDLE);
-    EXPECT_EQ(Queries("FindRandomPoint"), 1) << "idle: wanders";
+    EXPECT_EQ(Queries("PlanRouteToRandomPoint"), 1) << "idle: wanders";
     EXPECT_FLOAT_EQ(mDriver->GetSpeedMultiplier(), TRAVEL_SPEED);
 
     // Idle's wander timer starts at a route end and fires 3 s (6 updates) later.
     for (int i = 0; i < 4; ++i)
         Update(unit);
-    EXPECT_EQ(Queries("FindRandomPoint"), 1) << "no timer before the route ends";
+    EXPECT_EQ(Queries("PlanRouteToRandomPoint"), 1) << "no timer before the route ends";
     FinishRoute();
     // The route-finished handlers run after the timers: the 6 updates count from the next.
     for (int i = 1; i <= 7; ++i)
     {
         Update(unit);
-        EXPECT_EQ(Queries("FindRandomPoint"), i == 7 ? 2 : 1) << "update " << i;
+        EXPECT_EQ(Queries("PlanRouteToRandomPoint"), i == 7 ? 2 : 1) << "update " << i;
     }
 
     struct cCase
@@ -503,7 +503,7 @@ TEST_F(FightingBehaviours, FleeAttackToCoverMachineMovesBetweenItsStates)
     cAiUnit* second = MakeUnit("Player", VisVector_cl(-600.0f, 0.0f, 0.0f));
     for (const cCase& c : cases)
     {
-        const int flees = Queries("FindBorderPointAwayFrom");
+        const int flees = Queries("PlanRouteAwayFrom");
         ApplyWorld(unit, c.world);
         if (std::strcmp(c.what, "another target without a gap: nothing runs") == 0)
             unit->SetTarget(second);
@@ -514,7 +514,7 @@ TEST_F(FightingBehaviours, FleeAttackToCoverMachineMovesBetweenItsStates)
         EXPECT_EQ(unit->GetWeapons().IsPrimaryFireEnabled(), c.primary == 1) << c.what;
         if (c.state == cFleeAttackToCover::STATE_OPEN_ATTACK && c.world != W_COVER_DEAD)
         {
-            EXPECT_EQ(Queries("FindBorderPointAwayFrom") - flees, c.world & W_TARGET ? 1 : 0) << c.what;
+            EXPECT_EQ(Queries("PlanRouteAwayFrom") - flees, c.world & W_TARGET ? 1 : 0) << c.what;
         }
         EXPECT_EQ(unit->GetCoverStateMachine(), machine) << "the same machine throughout";
     }
@@ -567,7 +567,7 @@ TEST_F(FightingBehaviours, CoverToDestinationMachineWaitsTwoToThreeSecondsInEach
     EXPECT_FLOAT_EQ(machine.GetDestination().x, 600.0f) << "no destination entity: its target's place";
     machine.Update();
     EXPECT_EQ(machine.GetState(), cRamboCoverToDestionation::STATE_IN_COVER) << "a target acquired";
-    EXPECT_EQ(Queries("FindPointToward"), 1) << "no cover toward the destination: at the target";
+    EXPECT_EQ(Queries("PlanRouteToPoint"), 1) << "no cover toward the destination: at the target";
     EXPECT_TRUE(unit->GetWeapons().IsPrimaryFireEnabled() && unit->GetWeapons().IsSecondaryFireEnabled());
     mDriver->GetRoute().Clear();
     machine.OnRouteFinished();
@@ -584,7 +584,7 @@ TEST_F(FightingBehaviours, CoverToDestinationMachineWaitsTwoToThreeSecondsInEach
     }
     EXPECT_EQ(updates, static_cast<int>(wait / 0.5f) + 1) << "the timer fires once it reaches 0";
     EXPECT_EQ(machine.GetState(), cRamboCoverToDestionation::STATE_IN_COVER);
-    EXPECT_EQ(Queries("FindPointToward"), 2) << "seeks the next cover";
+    EXPECT_EQ(Queries("PlanRouteToPoint"), 2) << "seeks the next cover";
     unit->SetTarget(nullptr);
     const int leaves = mFollower->mLeaves;
     machine.Update();

@@ -124,10 +124,10 @@ TEST_F(PathBehaviours, PathWalkerReportsItsPathEndThenTurnsWaitsOrStaysAsTheLeve
         else
         {
             ASSERT_EQ(unit->GetFsmStep(), 3) << c.name;
-            const uint32_t stops = mDriver->GetStopCount();
+            const uint32_t stops = mDriver->GetHoldCount();
             const int waited = UpdatesUntilStepLeaves(unit, 40);
             EXPECT_EQ(waited, c.waitUpdates < 0 ? 0 : c.waitUpdates) << c.name;
-            EXPECT_GT(mDriver->GetStopCount(), stops) << c.name << ": it stands at the end";
+            EXPECT_GT(mDriver->GetHoldCount(), stops) << c.name << ": it stands at the end";
             if (c.waitUpdates < 0)
                 continue;
         }
@@ -177,14 +177,14 @@ TEST_F(PathBehaviours, TheSharedDirectionByteTurnsEveryUnitOfTheBehaviour)
         ASSERT_NE(second, nullptr);
         // The second walks the way its path chose (forward).
         Update(second);
-        EXPECT_EQ(Queries(secondArea, "FindPathRoute"), 1) << behaviour;
+        EXPECT_EQ(Queries(secondArea, "PlanRouteAlongPath"), 1) << behaviour;
         EXPECT_EQ(PathBehaviours_DirectionByte(behaviour), 1) << behaviour;
         // The first is told to walk backward: the byte turns for both.
         first->SetBehaviourParameter("PathWalker_MoveDirection", "0");
         Update(first);
         EndRoute(first);
         EndRoute(second);
-        EXPECT_EQ(Queries(firstArea, "FindPathRoute"), 0) << behaviour << ": a told direction walks no auto path";
+        EXPECT_EQ(Queries(firstArea, "PlanRouteAlongPath"), 0) << behaviour << ": a told direction walks no auto path";
         EXPECT_EQ(PathBehaviours_DirectionByte(behaviour), 0) << behaviour;
         Update(second);
         ASSERT_FALSE(secondArea->mAskedForward.empty()) << behaviour;
@@ -216,10 +216,10 @@ TEST_F(PathBehaviours, DontShootNeverFiresAndSniperGivesNoPathOrderBetweenTheEnd
         EXPECT_EQ(TakeEvents(), std::vector<std::string>{Reached(unit)});
         EXPECT_EQ(UpdatesUntilStepLeaves(unit), 9);
         EXPECT_TRUE(FireOff(unit));
-        const int autoWalks = Queries(mArea, "FindPathRoute");
+        const int autoWalks = Queries(mArea, "PlanRouteAlongPath");
         Update(unit);
         EXPECT_EQ(unit->GetFsmStep(), 2);
-        EXPECT_EQ(Queries(mArea, "FindPathRoute"), autoWalks + 1) << "it turns by the path's choice";
+        EXPECT_EQ(Queries(mArea, "PlanRouteAlongPath"), autoWalks + 1) << "it turns by the path's choice";
         EXPECT_TRUE(FireOff(unit));
     }
     {
@@ -334,11 +334,11 @@ protected:
     // Updates until the attack decides again (it approaches or flees); false when it never did.
     bool NextDecision()
     {
-        const int before = Queries(mArea, "FindPointToward") + Queries(mArea, "FindBorderPointAwayFrom");
+        const int before = Queries(mArea, "PlanRouteToPoint") + Queries(mArea, "PlanRouteAwayFrom");
         for (int i = 0; i < 10; ++i)
         {
             Update(mUnit);
-            if (Queries(mArea, "FindPointToward") + Queries(mArea, "FindBorderPointAwayFrom") > before)
+            if (Queries(mArea, "PlanRouteToPoint") + Queries(mArea, "PlanRouteAwayFrom") > before)
                 return true;
         }
         return false;
@@ -381,13 +381,13 @@ TEST_F(PathAttacker, KeepsItsDistanceBandClosingInAndBackingOff)
         {0.4f, false, 0.7f, 0}, {0.55f, false, 0.55f, 1}, {0.7f, true, 0.3333333f, 1},
     };
     Update(mUnit);                               // entering the attack approaches at once
-    EXPECT_EQ(Queries(mArea, "FindPointToward"), 1);
+    EXPECT_EQ(Queries(mArea, "PlanRouteToPoint"), 1);
     for (const cBeat& beat : beats)
     {
         MoveFoeTo(beat.ratio);
-        const int approaches = Queries(mArea, "FindPointToward");
+        const int approaches = Queries(mArea, "PlanRouteToPoint");
         ASSERT_TRUE(NextDecision()) << beat.ratio;
-        EXPECT_EQ(Queries(mArea, "FindPointToward") > approaches, beat.approaches) << beat.ratio;
+        EXPECT_EQ(Queries(mArea, "PlanRouteToPoint") > approaches, beat.approaches) << beat.ratio;
         EXPECT_NEAR(SpeedOf(mUnit), beat.speed, 1e-4f) << beat.ratio;
         EXPECT_EQ(PathBehaviours_ClosingByte(), beat.closing) << beat.ratio;
         EXPECT_EQ(mUnit->GetFsmStep(), 2) << beat.ratio;
@@ -431,9 +431,9 @@ TEST_F(PathAttacker, TurnsAtThePathEndOnlyWhenToldNotToStop)
         Update(unit);
         EXPECT_EQ(unit->GetFsmStep(), 4) << c.name;
         EXPECT_EQ(TakeEvents(), std::vector<std::string>{Reached(unit)}) << c.name;
-        const uint32_t stops = mDriver->GetStopCount();
+        const uint32_t stops = mDriver->GetHoldCount();
         EXPECT_EQ(UpdatesUntilStepLeaves(unit, 30), c.waitUpdates) << c.name;
-        EXPECT_GT(mDriver->GetStopCount(), stops) << c.name;
+        EXPECT_GT(mDriver->GetHoldCount(), stops) << c.name;
         if (c.waitUpdates > 0)
         {
             EXPECT_EQ(unit->GetFsmStep(), 1) << c.name;

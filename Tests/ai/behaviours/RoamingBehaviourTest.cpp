@@ -151,7 +151,7 @@ TEST_F(RoamingBehaviours, WanderingStandsEightSecondsAfterEachWalkAndLongerWhile
         ASSERT_NE(unit, nullptr);
         cAiUnit* foe = MakeUnit("Player", VisVector_cl(500.0f, 0.0f, 0.0f));
         Update(unit);
-        EXPECT_EQ(Queries("FindRandomPoint"), 1) << c.name;
+        EXPECT_EQ(Queries("PlanRouteToRandomPoint"), 1) << c.name;
         EXPECT_FALSE(unit->GetWeapons().IsPrimaryFireEnabled()) << c.name << ": walks with fire off";
         for (int i = 0; i < 3; ++i)
             Update(unit);
@@ -163,15 +163,15 @@ TEST_F(RoamingBehaviours, WanderingStandsEightSecondsAfterEachWalkAndLongerWhile
         while (unit->GetFsmStep() == 1 && standing < 100)
         {
             unit->GetWeapons().SetWeaponsTarget(standing < c.targetUpdates ? foe : nullptr);
-            const uint32_t stops = mDriver->GetStopCount();
+            const uint32_t stops = mDriver->GetHoldCount();
             Update(unit);
             ++standing;
-            EXPECT_GT(mDriver->GetStopCount(), stops) << c.name << ": stops at every standing update";
+            EXPECT_GT(mDriver->GetHoldCount(), stops) << c.name << ": stops at every standing update";
             EXPECT_TRUE(FireOn(unit)) << c.name;
         }
         EXPECT_EQ(standing, c.standUpdates) << c.name;
         Update(unit);
-        EXPECT_EQ(Queries("FindRandomPoint"), 2) << c.name << ": walks again";
+        EXPECT_EQ(Queries("PlanRouteToRandomPoint"), 2) << c.name << ": walks again";
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(RoamingBehaviours, PatrolRandomPausesTwoToFiveSecondsBetweenGoals)
     ASSERT_NE(unit, nullptr);
     Update(unit);                            // step 0 hands over to the patrol step
     Update(unit);
-    EXPECT_EQ(Queries("FindRandomPoint"), 1);
+    EXPECT_EQ(Queries("PlanRouteToRandomPoint"), 1);
     EXPECT_TRUE(FireOn(unit));
     for (int round = 0; round < 12; ++round)
     {
@@ -198,7 +198,7 @@ TEST_F(RoamingBehaviours, PatrolRandomPausesTwoToFiveSecondsBetweenGoals)
         EXPECT_LE(pause, 10) << round;
         EXPECT_EQ(unit->GetFsmStep(), 1);
         Update(unit);
-        EXPECT_EQ(Queries("FindRandomPoint"), round + 2) << "a new goal after each pause";
+        EXPECT_EQ(Queries("PlanRouteToRandomPoint"), round + 2) << "a new goal after each pause";
     }
 }
 
@@ -218,11 +218,11 @@ TEST_F(RoamingBehaviours, PatrolRandomStaysCloseToItsWeaponTargetAndNeverStoppin
         unit->SetBehaviourParameter("StayCloseToTargetDist", "500");
         Update(unit);
         Update(unit);                        // entry: no target yet, wanders
-        ASSERT_EQ(Queries("FindRandomPoint"), 1) << c.name;
+        ASSERT_EQ(Queries("PlanRouteToRandomPoint"), 1) << c.name;
         cAiUnit* foe = MakeUnit("Player", VisVector_cl(c.targetDistance, 0.0f, 0.0f));
         unit->GetWeapons().SetWeaponsTarget(foe);
         Update(unit);
-        const int toward = Queries("FindPointToward");
+        const int toward = Queries("PlanRouteToPoint");
         EXPECT_EQ(toward, c.newGoalAtOnce ? 1 : 0) << c.name;
         if (toward == 1)
         {
@@ -244,14 +244,14 @@ TEST_F(RoamingBehaviours, PatrolRandomStaysCloseToItsWeaponTargetAndNeverStoppin
         Update(restless);
         EXPECT_EQ(restless->GetFsmStep(), 1) << "never pauses";
     }
-    EXPECT_EQ(Queries("FindRandomPoint"), 4);
+    EXPECT_EQ(Queries("PlanRouteToRandomPoint"), 4);
     // A goal closer than 1.5 x the speed limit counts as reached already.
     mDriver->GetRoute().Clear();
     cRoutePoint near;
     near.mPosition = VisVector_cl(restless->GetDriverSpeed(), 0.0f, 0.0f);
     ASSERT_TRUE(mDriver->GetRoute().AddPoint(near));
     Update(restless);
-    EXPECT_EQ(Queries("FindRandomPoint"), 5);
+    EXPECT_EQ(Queries("PlanRouteToRandomPoint"), 5);
 }
 
 TEST_F(RoamingBehaviours, APatrolDropsItsPanicWhileACloseImpactFrightensOtherRoamers)
@@ -314,10 +314,10 @@ TEST_F(RoamingBehaviours, CivilPatrolRandomWalksPausesAndStandsWithinItsTimes)
             EndRoute();
             ++routeEnds;
         }
-        const int before = Queries("FindRandomPoint");
+        const int before = Queries("PlanRouteToRandomPoint");
         Update(unit);
         if (!entry)
-            newPoints += Queries("FindRandomPoint") - before;
+            newPoints += Queries("PlanRouteToRandomPoint") - before;
         if (unit->GetFsmStep() == 1)
         {
             // 10 to 15 s of route ends: the walk timer counts nothing else.
@@ -353,17 +353,17 @@ TEST_F(RoamingBehaviours, CiviliansRunFromACloseImpactOnceThenCalmDown)
         unit->OnCloseImpact(impact);
         EXPECT_TRUE(unit->GetBehaviourOnceFlag()) << c.behaviour;
         EXPECT_EQ(unit->IsPanicking(), c.panics) << c.behaviour;
-        ASSERT_EQ(Queries("FindBorderPointAwayFrom"), 1) << c.behaviour;
+        ASSERT_EQ(Queries("PlanRouteAwayFrom"), 1) << c.behaviour;
         EXPECT_FLOAT_EQ(mArea->mCalls.back().mGoal.x, 20.0f) << "away from the impact";
         EXPECT_TRUE(RoutePending()) << c.behaviour;
         EXPECT_FALSE(mDriver->mStarts.back()) << "the flight drops a pending cover";
 
         unit->OnCloseImpact(impact);
-        EXPECT_EQ(Queries("FindBorderPointAwayFrom"), 1) << c.behaviour << ": a second impact changes nothing";
+        EXPECT_EQ(Queries("PlanRouteAwayFrom"), 1) << c.behaviour << ": a second impact changes nothing";
 
-        const int wandersBefore = Queries("FindRandomPoint");
+        const int wandersBefore = Queries("PlanRouteToRandomPoint");
         Update(unit);
-        EXPECT_EQ(Queries("FindRandomPoint"), wandersBefore) << "a frightened civilian keeps its flight";
+        EXPECT_EQ(Queries("PlanRouteToRandomPoint"), wandersBefore) << "a frightened civilian keeps its flight";
         EXPECT_FLOAT_EQ(mDriver->GetSpeedMultiplier(), unit->GetAttackSpeedFactor()) << c.behaviour;
         EndRoute();
         if (c.behaviour == ab_CivilWorker)
@@ -387,7 +387,7 @@ TEST_F(RoamingBehaviours, ACivilianWithoutAreaStillStopsAndHearsTheImpact)
     Update(unit);
     unit->OnCloseImpact(VisVector_cl(20.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_TRUE(unit->GetBehaviourOnceFlag());
-    EXPECT_EQ(Queries("FindBorderPointAwayFrom"), 0);
+    EXPECT_EQ(Queries("PlanRouteAwayFrom"), 0);
     EXPECT_FALSE(RoutePending());
 }
 
@@ -399,13 +399,13 @@ TEST_F(RoamingBehaviours, CritterFleesWhileATargetShowsAndRoamsAgainWhenItVanish
     cAiUnit* foe = MakeUnit("Player", VisVector_cl(300.0f, 0.0f, 0.0f));
     // Roaming: the timer of 5 to 10 s decides when the next point is chosen.
     Update(critter);
-    EXPECT_EQ(Queries("FindRandomPoint"), 0);
+    EXPECT_EQ(Queries("PlanRouteToRandomPoint"), 0);
     const int roam = [&]
     {
         for (int n = 1; n <= 40; ++n)
         {
             Update(critter);
-            if (Queries("FindRandomPoint") == 1)
+            if (Queries("PlanRouteToRandomPoint") == 1)
                 return n;
         }
         return 0;
@@ -418,12 +418,12 @@ TEST_F(RoamingBehaviours, CritterFleesWhileATargetShowsAndRoamsAgainWhenItVanish
     Update(critter);
     ASSERT_EQ(critter->GetFsmStep(), 1);
     Update(critter);
-    EXPECT_EQ(Queries("FindBorderPointAwayFrom"), 1) << "flees on entry";
+    EXPECT_EQ(Queries("PlanRouteAwayFrom"), 1) << "flees on entry";
     EXPECT_FLOAT_EQ(mDriver->GetSpeedMultiplier(), critter->GetAttackSpeedFactor());
     EXPECT_FLOAT_EQ(mArea->mCalls.back().mGoal.x, 300.0f);
     // While the flight route is pending nothing new is planned; once it ends, a new flight.
     Update(critter);
-    EXPECT_EQ(Queries("FindBorderPointAwayFrom"), 1);
+    EXPECT_EQ(Queries("PlanRouteAwayFrom"), 1);
 
     critter->SetTarget(nullptr);
     Update(critter);

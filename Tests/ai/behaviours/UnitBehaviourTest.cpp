@@ -307,7 +307,7 @@ TEST_F(UnitBehaviour, SettingABehaviourResetsItsStepsButNoneOnlyStopsTheDriver)
     ASSERT_NE(unit, nullptr);
     unit->SetDriver(std::make_unique<cDriver>(*unit));
     ASSERT_TRUE(unit->SetStateMachine(TEST_BEHAVIOUR));
-    unit->SetFsmStepAll(4);
+    unit->RestartFsmAt(4);
     unit->SetBehaviourRestartFlag(false);
     unit->GetWeapons().SetPrimaryFireEnabled(true);
 
@@ -319,12 +319,12 @@ TEST_F(UnitBehaviour, SettingABehaviourResetsItsStepsButNoneOnlyStopsTheDriver)
     EXPECT_TRUE(unit->GetBehaviourRestartFlag());
     EXPECT_FALSE(unit->GetWeapons().IsPrimaryFireEnabled());
 
-    unit->SetFsmStepAll(4);
-    const uint32_t stops = unit->GetDriver()->GetStopCount();
+    unit->RestartFsmAt(4);
+    const uint32_t stops = unit->GetDriver()->GetHoldCount();
     ASSERT_TRUE(unit->SetStateMachine(ab_None));
     EXPECT_EQ(unit->GetActiveStepRow().mPrevious, 4);
     EXPECT_EQ(unit->GetActiveStepRow().mCurrent, 4);
-    EXPECT_EQ(unit->GetDriver()->GetStopCount(), stops + 1);
+    EXPECT_EQ(unit->GetDriver()->GetHoldCount(), stops + 1);
 
     // An id no behaviour has is refused and changes nothing.
     for (const int id : {33, -1})

@@ -307,7 +307,7 @@ TEST_F(OutpostAiComponents, SoldiersSlideDownTheRopeOfAHoveringHelicopter)
             const int32_t state = soldiers[2]->GetSoldierTransportState();
             if (state >= 0 && (firstStates.empty() || firstStates.back() != state))
                 firstStates.push_back(state);
-            ropeSeen = ropeSeen || heli->GetRopeEntity() != nullptr;
+            ropeSeen = ropeSeen || heli->GetRope() != nullptr;
             return CountEvents("Event_HeliTransportCompleted") > 0;
         },
         600));
@@ -317,7 +317,7 @@ TEST_F(OutpostAiComponents, SoldiersSlideDownTheRopeOfAHoveringHelicopter)
     EXPECT_NE(std::find(inside, firstStates.end(), 12), firstStates.end());
     EXPECT_EQ(std::find(firstStates.begin(), firstStates.end(), 8), firstStates.end());   // no jump
     EXPECT_TRUE(ropeSeen);
-    EXPECT_EQ(heli->GetRopeEntity(), nullptr);
+    EXPECT_EQ(heli->GetRope(), nullptr);
     EXPECT_EQ(heli->GetRopeUserCount(), 0);
     EXPECT_EQ(CountEvents("Event_SoldierTransportCompleted"), 3);
     EXPECT_EQ(CountEvents("Event_HeliTransportCompleted"), 1);

@@ -725,7 +725,7 @@ TEST_F(UnitComponents, ASoldierKilledOnAMovingTruckComesBackOnItWhereverItHasGon
     soldier->SetSpawnPose(VisVector_cl(1010.0f, 5.0f, 0.0f), VisMatrix3x3_cl());
     ASSERT_TRUE(EntityAttachments_SetParent(EntityAttachments_Get(), *soldier, truck));
     ASSERT_NE(soldier->GetDriver(), nullptr);
-    soldier->GetDriver()->Reset(true);
+    soldier->GetDriver()->Stop(true);
     SendKill(*soldier, false, 0.0f);
     SendKill(*standing, false, 0.0f);
     Deliver();

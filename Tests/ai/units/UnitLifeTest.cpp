@@ -70,7 +70,7 @@ protected:
     {
         for (int i = 0; i < steps; ++i)
         {
-            unit->RegenerateHealth();
+            unit->RegenerateHitPoints();
             Step();
         }
         Deliver();

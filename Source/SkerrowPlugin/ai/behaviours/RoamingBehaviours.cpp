@@ -30,7 +30,7 @@ void FrightenedFlight(cAiUnit& unit)
     cDriver* driver = unit.GetDriver();
     cAiArea* area = unit.GetCurrentArea();
     if (driver && area)
-        (void)area->FindBorderPointAwayFrom(unit, unit.GetPhysicsPosition(), unit.GetCloseImpact(),
+        (void)area->PlanRouteAwayFrom(unit, unit.GetPhysicsPosition(), unit.GetCloseImpact(),
                                             driver->GetRoute());
     if (driver)
         driver->StartRoute(false);

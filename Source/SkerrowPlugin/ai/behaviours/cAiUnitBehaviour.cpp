@@ -73,7 +73,7 @@ bool cAiUnit::SetStateMachine(int behaviour)
     mStateMachine = behaviour;
     ResetStateMachine();
     if (behaviour == BEHAVIOUR_NONE && mDriver)
-        mDriver->Stop();
+        mDriver->HoldPosition();
     return true;
 }
 
@@ -123,7 +123,7 @@ void cAiUnit::UpdateStateMachine()
 void cAiUnit::StopDriver()
 {
     if (mDriver)
-        mDriver->Stop();
+        mDriver->HoldPosition();
 }
 
 void cAiUnit::SetCoverStateMachine(std::unique_ptr<cStateMachine> machine) { mCoverStateMachine = std::move(machine); }

@@ -93,7 +93,7 @@ void cFSMControlledSoldierComponent::Update(float)
         if (!StartsClimb(s, climb, shortClimb))
         {
             WalkOrRun(s);
-            if (u.CheckTargetSideways())
+            if (u.CheckSideTarget())
                 d.mAiMainState = u.GetAiMainState();
             else
             {
@@ -129,7 +129,7 @@ void cFSMControlledSoldierComponent::Update(float)
             {
                 u.SetFaceDirection(route);
                 s.Fire(true);
-                if (u.CheckTargetSideways())
+                if (u.CheckSideTarget())
                 {
                     const float t = u.GetTargetAngle();
                     if (t > 30.0f && t <= 90.0f)
@@ -249,7 +249,7 @@ void cFSMControlledSoldierComponent::Update(float)
             s.Flags(1);
             u.Teleport(p);
             u.SetPosition(p);
-            driver->Reset(false);
+            driver->Stop(false);
             d.mAiMainState = 0;
             d.mAnimState = cMachineGunAI::ANM_IDLE1;
             d.mSpeedRatio = s.m;

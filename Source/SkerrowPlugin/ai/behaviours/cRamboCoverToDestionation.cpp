@@ -63,7 +63,7 @@ void cRamboCoverToDestionation::ToWaitInCover()
     mOwner->GetWeapons().SetPrimaryFireEnabled(true);
     mOwner->GetWeapons().SetSecondaryFireEnabled(true);
     if (cDriver* driver = mOwner->GetDriver())
-        driver->Stop();
+        driver->HoldPosition();
     Trace("ToWaitInCover");
 }
 

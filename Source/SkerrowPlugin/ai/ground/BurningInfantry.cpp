@@ -101,8 +101,8 @@ int cBurningInfantryManager::Ignite(const VisVector_cl& position, cAiArea* area)
             soldier->SetArea(area, true);
         if (cDriver* driver = soldier->GetDriver())
         {
-            driver->ForgetCarrier();
-            driver->Stop();
+            driver->ResetCarrier();
+            driver->HoldPosition();
             driver->Activate();
         }
         // He runs on his behaviour, driver and animation alone: no think would stop him.

@@ -102,7 +102,7 @@ void OnLeavedVehicle(cMsgLeavedVehicle& msg, VisBaseEntity_cl* entity)
 void OnHeliTransportCompleted(cMsgHeliTransportCompleted& msg, VisBaseEntity_cl* entity)
 {
     if (auto* heli = As<cHeliAI>(entity); heli && FromSimulator(msg) && IsHostHere())
-        heli->RaiseHeliTransportCompleted(msg);
+        heli->RaiseTransportCompleted(msg);
 }
 
 void OnAllSoldiersInTransporter(cMsgAllSoldiersInTransporter& msg, VisBaseEntity_cl* entity)

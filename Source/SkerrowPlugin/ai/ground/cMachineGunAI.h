@@ -98,7 +98,7 @@ public:
     int GetClimbDirection();
     bool IsClimbFinished();
     bool HasShortClimbMark() const;
-    bool CheckTargetSideways();
+    bool CheckSideTarget();
     void UpdateFirePermission();
     bool IsFirePermitted() const { return mFirePermitted != 0; }
     void SetFirePermitted(bool on) { mFirePermitted = on ? 1 : 0; }

@@ -132,7 +132,7 @@ bool cMachineGunAI::HasShortClimbMark() const
            (driver->GetRoute().GetPoint(0)->mFlags[0] & MARK_SHORT_CLIMB) != 0;
 }
 
-bool cMachineGunAI::CheckTargetSideways()
+bool cMachineGunAI::CheckSideTarget()
 {
     const cRefTargetEntity* target = GetPrimaryWeaponTarget();
     if (!mFirePermitted || !target)

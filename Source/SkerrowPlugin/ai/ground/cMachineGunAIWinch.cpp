@@ -96,7 +96,7 @@ void cMachineGunAI::SettleAfterWinchDrop()
     if (cDriver* driver = GetDriver())
     {
         (void)driver->Activate();
-        driver->Reset(true);
+        driver->Stop(true);
         cRoutePoint here;
         here.mPosition = at;
         cRoutePoint down = here;

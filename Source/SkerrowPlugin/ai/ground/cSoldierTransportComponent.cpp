@@ -76,7 +76,7 @@ bool PlanRoute(cMachineGunAI& soldier, cAiArea* area, const VisVector_cl& from, 
     if (markQuery)
         soldier.SetAreaQueryValue(-1.0f);
     driver->GetRoute().Clear();
-    const bool planned = area->FindPointToward(soldier, from, goal, driver->GetRoute(), 0.0f);
+    const bool planned = area->PlanRouteToPoint(soldier, from, goal, driver->GetRoute(), 0.0f);
     if (markQuery)
         soldier.SetAreaQueryValue(0.0f);
     return planned && driver->GetRoute().GetCount() > 0;
@@ -158,7 +158,7 @@ void cSoldierTransportComponent::Update(float)
             Publish(3);
             s.SetAnimState(cMachineGunAI::ANM_IDLE1, 2);
             if (driver)
-                driver->Stop();
+                driver->HoldPosition();
         }
     };
     auto outOfHeli = [&](const VisVector_cl& p) {
@@ -166,8 +166,8 @@ void cSoldierTransportComponent::Update(float)
         s.SetRotation(heli->GetRotationMatrix());
         if (driver)
         {
-            driver->ForgetCarrier();
-            driver->Reset(true);
+            driver->ResetCarrier();
+            driver->Stop(true);
         }
         s.SetFaceDirection(Flat(heli->GetRotationMatrix().GetColumn(1)));
         s.SetAnimState(cMachineGunAI::ANM_JUMP_OUT_HELI, 4);
@@ -186,7 +186,7 @@ void cSoldierTransportComponent::Update(float)
         AttachTo(s, nullptr);
         s.SetArea(area, true);
         if (driver)
-            driver->Reset(true);
+            driver->Stop(true);
         s.SetAnimState(cMachineGunAI::ANM_IDLE1, 2);
         s.SetAiMainState(0);
         Publish(11);
@@ -230,8 +230,8 @@ void cSoldierTransportComponent::Update(float)
         AttachTo(s, heli);
         if (driver)
         {
-            driver->ForgetCarrier();
-            driver->Reset(true);
+            driver->ResetCarrier();
+            driver->Stop(true);
         }
         Publish(7);
         break;
@@ -310,7 +310,7 @@ void cSoldierTransportComponent::Update(float)
             if (mStartDelay >= 0.0f)
                 break;
             heli->AddRopeUser(&s);
-            if (VisBaseEntity_cl* rope = heli->GetOrCreateRopeEntity())
+            if (VisBaseEntity_cl* rope = heli->GetOrCreateRope())
                 rope->SetPosition(WorldPoint(*heli, mModelPoints->mC));
             const VisVector_cl& b = mModelPoints->mB;
             const VisVector_cl& c = mModelPoints->mC;
@@ -384,7 +384,7 @@ void cSoldierTransportComponent::Update(float)
             break;
         if (driver)
         {
-            driver->ForgetCarrier();
+            driver->ResetCarrier();
             s.SetTerrainPermission(mFollowTerrain != 0);
             (void)driver->Activate();
             driver->StartRoute(false);
@@ -403,7 +403,7 @@ void cSoldierTransportComponent::Update(float)
     case 10:
     {
         mRopePoint.z -= STEP * ROPE_SPEED;
-        const VisBaseEntity_cl* rope = heli->GetRopeEntity();
+        const VisBaseEntity_cl* rope = heli->GetRope();
         VisVector_cl p = rope ? WorldPoint(*rope, mRopePoint) : WorldPoint(*heli, mRopePoint);
         if (driver && driver->GetRoute().GetCount() > 0)
         {
@@ -425,7 +425,7 @@ void cSoldierTransportComponent::Update(float)
         {
             endProtection();
             AttachTo(s, nullptr);
-            driver->ForgetCarrier();
+            driver->ResetCarrier();
             s.SetTerrainPermission(mFollowTerrain != 0);
             outOfTransport();
             s.SetApplyFlags(7);
@@ -445,8 +445,8 @@ void cSoldierTransportComponent::Update(float)
         {
             if (!s.IsAnimStateDone() || !driver)
                 break;
-            driver->ForgetCarrier();
-            driver->Reset(true);
+            driver->ResetCarrier();
+            driver->Stop(true);
             VisVector_cl below = s.GetPosition();
             below.z = mFollowTerrain ? cDriver::GetGroundHeight(below, 0.0f)
                                      : (area ? area->GetPosition().z : below.z);
@@ -465,7 +465,7 @@ void cSoldierTransportComponent::Update(float)
         else if (mRopeTimer >= ROPE_OUT_DELAY - 1e-4f && !mRopePlaced)
         {
             mRopePlaced = 1;
-            const VisBaseEntity_cl* rope = heli->GetRopeEntity();
+            const VisBaseEntity_cl* rope = heli->GetRope();
             mRopePoint = rope ? LocalPoint(*rope, s.GetPosition()) : LocalPoint(*heli, s.GetPosition());
             s.SetAnimState(cMachineGunAI::ANM_GUN_ROPE, 4);
         }

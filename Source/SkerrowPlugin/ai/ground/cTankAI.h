@@ -214,8 +214,12 @@ public:
     static constexpr float WRECK_SETTLE_HEIGHT = 30.0f;
     void ThinkDead() override;
     void Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotation) override;
+    void OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact) override
+    {
+        OnPartCollision(partner, contact);
+    }
     // Hostile infantry touched is run over; a player's vehicle takes no hits from falling parts.
-    void OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact) override;
+    void OnPartCollision(VisBaseEntity_cl* partner, const vPhysXContactReport& contact);
     // The gunner figure's model with its "_pic.Model" end (10 characters) made ".Model"; empty
     // for a shorter name.
     static VString RagdollModelOf(const char* figureModel);

@@ -217,7 +217,7 @@ void cTankAI::ThinkAlive()
             if (driver)
             {
                 driver->Activate();
-                driver->Reset(true);
+                driver->Stop(true);
             }
             // Its guns come back with it.
             GetWeapons().UpdateSelectedWeapons(true);
@@ -314,7 +314,7 @@ void cTankAI::SerializeGameState(VArchive& archive)
     }
     mWinchState = winch;
     if (cDriver* driver = GetDriver())
-        driver->Reset(true);
+        driver->Stop(true);
 }
 
 void cTankAI::UpdateAnimation()

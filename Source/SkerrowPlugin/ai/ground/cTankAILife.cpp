@@ -202,7 +202,7 @@ void cTankAI::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
     mDeadSeconds = 0.0f;
 }
 
-void cTankAI::OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact)
+void cTankAI::OnPartCollision(VisBaseEntity_cl* partner, const vPhysXContactReport& contact)
 {
     auto* infantry = dynamic_cast<cMachineGunAI*>(partner);
     if (infantry && IsAlive() && infantry->IsAlive() && infantry->IsEnemyOf(*this))

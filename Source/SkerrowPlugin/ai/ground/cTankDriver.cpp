@@ -91,9 +91,9 @@ void cTankDriver::TakeSettings()
     mTurnRadius = mClass ? mClass->GetMinTurnRadius() : 0.0f;
 }
 
-void cTankDriver::Reset(bool full)
+void cTankDriver::Stop(bool restart)
 {
-    cDriver::Reset(full);
+    cDriver::Stop(restart);
     mClass = mTank->GetTankClass();
     mFirstProbe = 1;
     mStepTime = STEP_SECONDS;
@@ -149,7 +149,7 @@ void cTankDriver::OnLifeStateChanged()
         mStateFlags &= static_cast<uint8_t>(~STATE_DEAD);
 }
 
-void cTankDriver::OnUnitActivated()
+void cTankDriver::OnActivated()
 {
     if (!(mStateFlags & STATE_WATER))
         return;

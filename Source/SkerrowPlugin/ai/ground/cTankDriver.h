@@ -48,12 +48,12 @@ public:
 
     // The base reset, then the vehicle takes its class, lines its heading up with the unit,
     // forgets its motion and probes the ground far down next time.
-    void Reset(bool full) override;
+    void Stop(bool restart) override;
     void ResetSpeed() override;
     void StartRoute(bool keepCover) override;
     void OnLifeStateChanged() override;
     // A water unit is put on the water.
-    void OnUnitActivated() override;
+    void OnActivated() override;
 
     // The class values into the driver: state flags, route count, reach distance, turn radius.
     void TakeSettings();

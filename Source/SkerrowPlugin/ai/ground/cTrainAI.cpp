@@ -153,7 +153,7 @@ void cTrainAI::DetachWagon()
 void cTrainAI::ResetDriverOnRail()
 {
     if (cDriver* driver = GetDriver())
-        driver->Reset(true);
+        driver->Stop(true);
 }
 
 void cTrainAI::OnDeserializationCallback()

@@ -159,10 +159,10 @@ void cTrainDriver::CopyLeaderRails(const cTrainDriver& leader)
     mTrain->SetRail(mPath);
 }
 
-void cTrainDriver::Reset(bool full)
+void cTrainDriver::Stop(bool restart)
 {
     mCopyCountdown = 2;
-    cDriver::Reset(full);
+    cDriver::Stop(restart);
     if (mStepPhase == 0)
         mStepPhase = static_cast<int32_t>(mTrain->GetNetId() & 3u) + 1;
     TakeClassValues();

@@ -25,7 +25,7 @@ public:
 
     // Puts the car on its rail: a front car at the rail point nearest to it, heading for the
     // farther end (the nearer with reverse-at-init); a wagon behind its leader.
-    void Reset(bool full) override;
+    void Stop(bool restart) override;
     void ResetSpeed() override;
     void OnLifeStateChanged() override { UpdateLinks(); }
 

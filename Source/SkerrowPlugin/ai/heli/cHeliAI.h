@@ -90,14 +90,14 @@ public:
     static constexpr uint32_t TRANSPORT_BUSY_BELOW = 8;
     void RemoveTransportRecord(bool force);
     // The rope soldiers slide down: made with its first user, released with its last.
-    VisBaseEntity_cl* GetOrCreateRopeEntity();
-    VisBaseEntity_cl* GetRopeEntity() const;
+    VisBaseEntity_cl* GetOrCreateRope();
+    VisBaseEntity_cl* GetRope() const;
     void AddRopeUser(cAiUnit* soldier);
     void RemoveRopeUser(const cAiUnit* soldier);
     int32_t GetRopeUserCount() const { return mRopeUserCount; }
 
     void OnMsgSetHeliTransportState(const cMsgSetHeliTransportState& msg);
-    void RaiseHeliTransportCompleted(const cMsgHeliTransportCompleted& msg);
+    void RaiseTransportCompleted(const cMsgHeliTransportCompleted& msg);
     void RaiseAllSoldiersInTransporter(const cMsgAllSoldiersInTransporter& msg);
     ~cHeliAI() override;
 
@@ -440,8 +440,8 @@ public:
     cHeliPathMove& GetPathMove() { return mPathMove; }
     const cHeliPathMove& GetPathMove() const { return mPathMove; }
     bool IsPathMoveActive() const { return mPathMove.IsActive(); }
-    void StartPathMove(const cPathMoveOrder& order);
-    void StartPathMoveByDistance(const cPathMoveOrder& order);
+    void StartMoveOnPath(const cPathMoveOrder& order);
+    void StartMoveOnPathNew(const cPathMoveOrder& order);
     // The landing area is let go (a take-off away from it).
     void ForgetLandingArea() { mLandingArea.Clear(); }
     // What a landing watch asks: the speed below which the helicopter may land (the class's

@@ -13,9 +13,9 @@
 
 #include <cmath>
 
-void cHeliAI::StartPathMove(const cPathMoveOrder& order) { StartPathMoveWith(order, false); }
+void cHeliAI::StartMoveOnPath(const cPathMoveOrder& order) { StartPathMoveWith(order, false); }
 
-void cHeliAI::StartPathMoveByDistance(const cPathMoveOrder& order) { StartPathMoveWith(order, true); }
+void cHeliAI::StartMoveOnPathNew(const cPathMoveOrder& order) { StartPathMoveWith(order, true); }
 
 void cHeliAI::StartPathMoveWith(const cPathMoveOrder& order, bool byDistance)
 {

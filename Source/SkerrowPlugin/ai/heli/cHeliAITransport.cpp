@@ -93,7 +93,7 @@ bool cHeliAI::AddTransportSoldier(cAiUnit* unit)
     return true;
 }
 
-VisBaseEntity_cl* cHeliAI::GetOrCreateRopeEntity()
+VisBaseEntity_cl* cHeliAI::GetOrCreateRope()
 {
     if (!mRopeEntity)
     {
@@ -104,12 +104,12 @@ VisBaseEntity_cl* cHeliAI::GetOrCreateRopeEntity()
     return mRopeEntity;
 }
 
-VisBaseEntity_cl* cHeliAI::GetRopeEntity() const { return mRopeEntity; }
+VisBaseEntity_cl* cHeliAI::GetRope() const { return mRopeEntity; }
 
 void cHeliAI::AddRopeUser(cAiUnit* soldier)
 {
     if (mRopeUserCount == 0)
-        (void)GetOrCreateRopeEntity();
+        (void)GetOrCreateRope();
     ++mRopeUserCount;
     cEntityHandle handle;
     handle.Set(soldier);
@@ -141,7 +141,7 @@ void cHeliAI::OnMsgSetHeliTransportState(const cMsgSetHeliTransportState& msg)
         record->SetState(msg.mTransportState);
 }
 
-void cHeliAI::RaiseHeliTransportCompleted(const cMsgHeliTransportCompleted& msg)
+void cHeliAI::RaiseTransportCompleted(const cMsgHeliTransportCompleted& msg)
 {
     HeliTransport_RaiseScriptEvent(this, "Event_HeliTransportCompleted", msg.mObjectKey.AsChar(),
                                    msg.mUnitScriptId.AsChar());

@@ -222,9 +222,9 @@ bool cHeliDriver::IsBodyDisabled() const
     return actor && (actor->GetBodyFlags() & V_PHYSX_BF_FROZEN) == V_PHYSX_BF_FROZEN;
 }
 
-void cHeliDriver::Stop()
+void cHeliDriver::HoldPosition()
 {
-    cDriver::Stop();
+    cDriver::HoldPosition();
     const float classSpeed = GetOwner().GetActorClass() ? GetOwner().GetActorClass()->mSpeedMax : GetBaseMaxSpeed();
     SetBaseMaxSpeed(classSpeed);
     SetBodyVelocity(VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f));

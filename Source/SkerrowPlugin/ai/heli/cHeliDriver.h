@@ -64,7 +64,7 @@ public:
     cControlInputs* GetSteeringState() { return &mControlInputs; }
     const cControlInputs& GetControlInputs() const { return mControlInputs; }
     bool AcceptsImpulses() const;
-    void Stop() override;
+    void HoldPosition() override;
     void ResetSpeed() override;
     VisVector_cl GetOrientation() const { return mOrientation; }
     float GetControlScale() const { return mDisturbanceState == 1 ? 0.2f : 1.0f; }

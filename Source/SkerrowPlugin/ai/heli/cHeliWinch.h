@@ -82,7 +82,7 @@ public:
     vPhysXJoint* GetJoint(int index) const { return index > 0 && index < SEGMENTS ? mJoints[index] : nullptr; }
     vPhysXJoint* GetHookJoint() const { return mHookJoint; }
     int32_t GetBone(int index) const { return index >= 0 && index < BONES ? mBones[index] : -1; }
-    VisBaseEntity_cl* GetRopeEntity() const { return mRopeEntity; }
+    VisBaseEntity_cl* GetRope() const { return mRopeEntity; }
     // The rope's bones as last posed, in the helicopter's frame (index 0 to 8).
     const VisVector_cl& GetBoneTranslation(int index) const { return mBoneTranslations[ClampBone(index)]; }
     const VisQuaternion_cl& GetBoneRotation(int index) const { return mBoneRotations[ClampBone(index)]; }

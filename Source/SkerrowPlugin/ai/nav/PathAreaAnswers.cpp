@@ -11,7 +11,7 @@ const iPathAreaAnswers* AnswersOf(const cAiArea& area) { return dynamic_cast<con
 bool PathArea_IsLoopPath(const cAiArea& area)
 {
     if (const iPathAreaAnswers* answers = AnswersOf(area))
-        return answers->IsLoopPath();
+        return answers->IsLoop();
     if (const auto* nodes = dynamic_cast<const cAiPathAreaNode*>(&area))
         return nodes->mLoop == 1;
     return false;
@@ -20,11 +20,11 @@ bool PathArea_IsLoopPath(const cAiArea& area)
 int PathArea_GetFarPathEndIndex(const cAiArea& area, const VisVector_cl& position)
 {
     const iPathAreaAnswers* answers = AnswersOf(area);
-    return answers ? answers->GetFarPathEndIndex(position) : 0;
+    return answers ? answers->GetFarPathEnd(position) : 0;
 }
 
 bool PathArea_IsAtPathEnd(const cAiArea& area, const cAiUnit& unit, bool forward)
 {
     const iPathAreaAnswers* answers = AnswersOf(area);
-    return answers ? answers->IsAtPathEnd(unit, forward) : true;
+    return answers ? answers->IsUnitAtPathEnd(unit, forward) : true;
 }

@@ -68,17 +68,17 @@ public:
     // Route queries of the shapes: each plans inside the area into the list and reports
     // success. The plain area plans nothing.
     // The crossing of the area's border on the line from the threat through the unit.
-    [[nodiscard]] virtual bool FindBorderPointAwayFrom(cAiUnit& unit, const VisVector_cl& unitPosition,
+    [[nodiscard]] virtual bool PlanRouteAwayFrom(cAiUnit& unit, const VisVector_cl& unitPosition,
                                                        const VisVector_cl& threatPosition, cRoutePointList& list);
-    [[nodiscard]] virtual bool FindRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list);
+    [[nodiscard]] virtual bool PlanRouteToRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list);
     // One point near the goal; a negative spread asks for the area's own jitter.
-    [[nodiscard]] virtual bool FindPointToward(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
+    [[nodiscard]] virtual bool PlanRouteToPoint(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
                                                cRoutePointList& list, float spread);
     // Along a path area's path; the chosen direction (1 forward, 0 back) goes to the byte.
-    [[nodiscard]] virtual bool FindPathRoute(cAiUnit& unit, cRoutePointList& list, uint8_t* direction);
+    [[nodiscard]] virtual bool PlanRouteAlongPath(cAiUnit& unit, cRoutePointList& list, uint8_t* direction);
     // A point beside the centre at the distance toward the unit, shifted sideways by the
     // offset and raised by the height: one inside the area, else the plan toward the second.
-    [[nodiscard]] bool FindPointBeside(cAiUnit& unit, const VisVector_cl& centre, cRoutePointList& list,
+    [[nodiscard]] bool PlanRouteBesideTarget(cAiUnit& unit, const VisVector_cl& centre, cRoutePointList& list,
                                        float sideOffset, float distance, float heightOffset);
     // Whether the point lies inside the outline in the horizontal plane.
     virtual bool IsInside(const VisVector_cl& point) const { return false; }

@@ -20,21 +20,21 @@
 #include <cstring>
 #include <string>
 
-bool cAiArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList&)
+bool cAiArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList&)
 {
     return false;
 }
 
-bool cAiArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList&) { return false; }
+bool cAiArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList&) { return false; }
 
-bool cAiArea::FindPointToward(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList&, float)
+bool cAiArea::PlanRouteToPoint(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList&, float)
 {
     return false;
 }
 
-bool cAiArea::FindPathRoute(cAiUnit&, cRoutePointList&, uint8_t*) { return false; }
+bool cAiArea::PlanRouteAlongPath(cAiUnit&, cRoutePointList&, uint8_t*) { return false; }
 
-bool cAiArea::FindPointBeside(cAiUnit& unit, const VisVector_cl& centre, cRoutePointList& list, float sideOffset,
+bool cAiArea::PlanRouteBesideTarget(cAiUnit& unit, const VisVector_cl& centre, cRoutePointList& list, float sideOffset,
                               float distance, float heightOffset)
 {
     const VisVector_cl unitPosition = unit.GetPosition();
@@ -101,7 +101,7 @@ bool cAiArea::TakeSideCandidate(cAiUnit& unit, const VisVector_cl (&candidates)[
     else
     {
         list.Clear();
-        if (!FindPointToward(unit, unit.GetPosition(), candidates[1], list, -1.0f) || list.IsEmpty())
+        if (!PlanRouteToPoint(unit, unit.GetPosition(), candidates[1], list, -1.0f) || list.IsEmpty())
             return false;
         chosen.mPosition = list.GetPoint(0)->mPosition;
     }

@@ -84,7 +84,7 @@ bool cAiCircleArea::GetRandomPoints(int count, bool enabled, std::vector<VisVect
                                    [this](float u, float v) { return RandomOffset(u, v); });
 }
 
-bool cAiCircleArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
+bool cAiCircleArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
 {
     VisVector_cl point;
     (void)GetRandomPoint(point);
@@ -94,7 +94,7 @@ bool cAiCircleArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointLi
     return true;
 }
 
-bool cAiCircleArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
+bool cAiCircleArea::PlanRouteToPoint(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
                                     cRoutePointList& list, float spread)
 {
     // A goal that is no number would put the unit nowhere.
@@ -134,7 +134,7 @@ bool cAiCircleArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, con
     return true;
 }
 
-bool cAiCircleArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
+bool cAiCircleArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                             const VisVector_cl& threatPosition, cRoutePointList& list)
 {
     float dx = unitPosition.x - threatPosition.x;

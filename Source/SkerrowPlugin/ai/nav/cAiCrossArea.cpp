@@ -175,7 +175,7 @@ void cAiCrossArea::PlanTo(const VisVector_cl& from, VisVector_cl target, cRouteP
     AddPoint(list, target);
 }
 
-bool cAiCrossArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
+bool cAiCrossArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
 {
     list.Clear();
     VisVector_cl target;
@@ -184,7 +184,7 @@ bool cAiCrossArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, c
     return true;
 }
 
-bool cAiCrossArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
+bool cAiCrossArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                            const VisVector_cl& threatPosition, cRoutePointList& list)
 {
     list.Clear();
@@ -200,7 +200,7 @@ bool cAiCrossArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPos
     return true;
 }
 
-bool cAiCrossArea::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
+bool cAiCrossArea::PlanRouteToPoint(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                    cRoutePointList& list, float)
 {
     list.Clear();

@@ -25,12 +25,12 @@ public:
     // The editor's scale: x the length, y three widths; bar 2 is bar 1 turned by 90 degrees.
     void ApplyEditorScale(const VisVector_cl& scale) override;
     // Routes cross the central square when the walker and the target lie in different arms.
-    [[nodiscard]] bool FindRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;
+    [[nodiscard]] bool PlanRouteToRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;
     // To the arm end farthest from the threat.
-    [[nodiscard]] bool FindBorderPointAwayFrom(cAiUnit& unit, const VisVector_cl& unitPosition,
+    [[nodiscard]] bool PlanRouteAwayFrom(cAiUnit& unit, const VisVector_cl& unitPosition,
                                                const VisVector_cl& threatPosition, cRoutePointList& list) override;
     // To the arm end nearest the goal; never refused.
-    [[nodiscard]] bool FindPointToward(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
+    [[nodiscard]] bool PlanRouteToPoint(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
                                        cRoutePointList& list, float spread) override;
 
     float mLength = 1.0f;

@@ -337,7 +337,7 @@ bool cAiPathAreaNode::PlanRouteBetween(float from, float to, cRoutePointList& ro
     return true;
 }
 
-bool cAiPathAreaNode::PlanPathRoute(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd)
+bool cAiPathAreaNode::PlanRouteFollowPath(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd)
 {
     const int n = static_cast<int>(GetChain().size());
     if (n == 0)
@@ -467,7 +467,7 @@ bool cAiPathAreaNode::GetEndPoint(VisVector_cl& point) const
     return true;
 }
 
-bool cAiPathAreaNode::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
+bool cAiPathAreaNode::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
 {
     const uint32_t n = static_cast<uint32_t>(GetChain().size());
     if (n == 0 || !Area_IsFinite3(unitPosition))
@@ -476,7 +476,7 @@ bool cAiPathAreaNode::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition
     return PlanRouteBetween(FindNearestPathPosition(unitPosition), static_cast<float>(target), list, 0);
 }
 
-bool cAiPathAreaNode::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
+bool cAiPathAreaNode::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                               const VisVector_cl& threatPosition, cRoutePointList& list)
 {
     if (GetChain().empty() || !Area_IsFinite3(unitPosition) || !Area_IsFinite3(threatPosition))
@@ -486,7 +486,7 @@ bool cAiPathAreaNode::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unit
     return PlanRouteBetween(FindNearestPathPosition(unitPosition), away, list, 0);
 }
 
-bool cAiPathAreaNode::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
+bool cAiPathAreaNode::PlanRouteToPoint(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                       cRoutePointList& list, float)
 {
     if (GetChain().empty() || !Area_IsFinite3(from) || !Area_IsFinite3(goal))
@@ -494,19 +494,19 @@ bool cAiPathAreaNode::FindPointToward(cAiUnit&, const VisVector_cl& from, const 
     return PlanRouteBetween(FindNearestPathPosition(from), FindNearestPathPosition(goal), list, 0);
 }
 
-bool cAiPathAreaNode::FindPathRoute(cAiUnit& unit, cRoutePointList& list, uint8_t* direction)
+bool cAiPathAreaNode::PlanRouteAlongPath(cAiUnit& unit, cRoutePointList& list, uint8_t* direction)
 {
     const int n = static_cast<int>(GetChain().size());
     if (n == 0)
         return false;
     const VisVector_cl position = unit.GetPosition();
-    const float to = static_cast<float>(GetFarPathEndIndex(position));
+    const float to = static_cast<float>(GetFarPathEnd(position));
     if (direction)
         *direction = to > static_cast<float>(n) * FORWARD_SHARE ? 1 : 0;
     return PlanRouteBetween(FindNearestPathPosition(position), to, list, 0);
 }
 
-int cAiPathAreaNode::GetFarPathEndIndex(const VisVector_cl& position) const
+int cAiPathAreaNode::GetFarPathEnd(const VisVector_cl& position) const
 {
     const std::vector<cAiPathAreaNode*>& chain = GetChain();
     if (chain.size() < 2)
@@ -515,7 +515,7 @@ int cAiPathAreaNode::GetFarPathEndIndex(const VisVector_cl& position) const
     return first > Area_GroundDistance(chain.back()->GetPosition(), position) ? 0 : static_cast<int>(chain.size()) - 1;
 }
 
-bool cAiPathAreaNode::IsAtPathEnd(const cAiUnit& unit, bool forward) const
+bool cAiPathAreaNode::IsUnitAtPathEnd(const cAiUnit& unit, bool forward) const
 {
     const std::vector<cAiPathAreaNode*>& chain = GetChain();
     const cAiPathAreaNode* end = this;

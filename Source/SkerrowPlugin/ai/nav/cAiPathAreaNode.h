@@ -66,7 +66,7 @@ public:
     [[nodiscard]] bool PlanRouteBetween(float from, float to, cRoutePointList& route, int direction) const;
     // The route along the chain toward its last (forward) or first node, from the unit's
     // nearest place or from the chain's end.
-    [[nodiscard]] bool PlanPathRoute(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd);
+    [[nodiscard]] bool PlanRouteFollowPath(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd);
 
     // Area queries on the corridor from this node on.
     float GetHeightAt(const VisVector_cl& point) const override;
@@ -77,12 +77,12 @@ public:
     [[nodiscard]] bool GetNearestPointInside(const VisVector_cl& point, VisVector_cl& nearest) const override;
     // The chain's first node.
     [[nodiscard]] bool GetEndPoint(VisVector_cl& point) const override;
-    [[nodiscard]] bool FindRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;
-    [[nodiscard]] bool FindBorderPointAwayFrom(cAiUnit& unit, const VisVector_cl& unitPosition,
+    [[nodiscard]] bool PlanRouteToRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;
+    [[nodiscard]] bool PlanRouteAwayFrom(cAiUnit& unit, const VisVector_cl& unitPosition,
                                                const VisVector_cl& threatPosition, cRoutePointList& list) override;
-    [[nodiscard]] bool FindPointToward(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
+    [[nodiscard]] bool PlanRouteToPoint(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
                                        cRoutePointList& list, float spread) override;
-    [[nodiscard]] bool FindPathRoute(cAiUnit& unit, cRoutePointList& list, uint8_t* direction) override;
+    [[nodiscard]] bool PlanRouteAlongPath(cAiUnit& unit, cRoutePointList& list, uint8_t* direction) override;
 
     // Editor drawing: this node's circle and the corridor to the next node, then the rest
     // of the chain the same way.
@@ -94,9 +94,9 @@ public:
     // object key, each once.
     void UpdateAutoCover() override;
 
-    bool IsLoopPath() const override { return mLoop == 1; }
-    int GetFarPathEndIndex(const VisVector_cl& position) const override;
-    bool IsAtPathEnd(const cAiUnit& unit, bool forward) const override;
+    bool IsLoop() const override { return mLoop == 1; }
+    int GetFarPathEnd(const VisVector_cl& position) const override;
+    bool IsUnitAtPathEnd(const cAiUnit& unit, bool forward) const override;
 
     float mRadius = 1.0f;
     int mLoop = 0;

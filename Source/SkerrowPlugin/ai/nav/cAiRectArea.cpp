@@ -71,7 +71,7 @@ bool cAiRectArea::GetNearestPointInside(const VisVector_cl& point, VisVector_cl&
     return true;
 }
 
-bool cAiRectArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
+bool cAiRectArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
 {
     VisVector_cl point;
     (void)GetRandomPoint(point);
@@ -80,7 +80,7 @@ bool cAiRectArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList
     return true;
 }
 
-bool cAiRectArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl& threatPosition,
+bool cAiRectArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl& threatPosition,
                                           cRoutePointList& list)
 {
     if (!Area_IsFinite3(threatPosition))
@@ -92,7 +92,7 @@ bool cAiRectArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const V
     return true;
 }
 
-bool cAiRectArea::FindPointToward(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
+bool cAiRectArea::PlanRouteToPoint(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
                                   cRoutePointList& list, float spread)
 {
     // A goal that is no number would put the unit nowhere.

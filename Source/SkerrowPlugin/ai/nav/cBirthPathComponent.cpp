@@ -39,9 +39,9 @@ cAiArea* FindBirthPath(const char* key)
 bool PlanBirthRoute(cAiArea& path, cAiUnit& unit, cRoutePointList& route)
 {
     if (auto* spline = dynamic_cast<cSplinePathArea*>(&path))
-        return spline->PlanPathRoute(unit, true, route, false);
+        return spline->PlanRouteFollowPath(unit, true, route, false);
     if (auto* node = dynamic_cast<cAiPathAreaNode*>(&path))
-        return node->PlanPathRoute(unit, true, route, false);
+        return node->PlanRouteFollowPath(unit, true, route, false);
     return false;
 }
 }

@@ -107,7 +107,7 @@ bool cCircleRingArea::PlanArcRoute(const VisVector_cl& start, float angleDegrees
     return true;
 }
 
-bool cCircleRingArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
+bool cCircleRingArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
 {
     const uint32_t s = cMersenneTwister::Global().NextUInt32();
     return PlanArcRoute(GetDirectionTo(unitPosition), static_cast<float>(s % 360u), list);
@@ -125,7 +125,7 @@ float TurnBetween(const VisVector_cl& a, const VisVector_cl& b)
 }
 }
 
-bool cCircleRingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
+bool cCircleRingArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                               const VisVector_cl& threatPosition, cRoutePointList& list)
 {
     if (!Area_IsFinite3(unitPosition) || !Area_IsFinite3(threatPosition))
@@ -134,7 +134,7 @@ bool cCircleRingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unit
     return PlanArcRoute(a, TurnBetween(a, GetDirectionFrom(threatPosition)), list);
 }
 
-bool cCircleRingArea::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
+bool cCircleRingArea::PlanRouteToPoint(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                       cRoutePointList& list, float)
 {
     if (!Area_IsFinite3(from) || !Area_IsFinite3(goal))

@@ -23,10 +23,10 @@ public:
     // steps of 12 degrees; at most 16 points.
     bool PlanArcRoute(const VisVector_cl& start, float angleDegrees, cRoutePointList& list) const;
     // Routes go round the centre, never across it.
-    [[nodiscard]] bool FindRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;
-    [[nodiscard]] bool FindBorderPointAwayFrom(cAiUnit& unit, const VisVector_cl& unitPosition,
+    [[nodiscard]] bool PlanRouteToRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;
+    [[nodiscard]] bool PlanRouteAwayFrom(cAiUnit& unit, const VisVector_cl& unitPosition,
                                                const VisVector_cl& threatPosition, cRoutePointList& list) override;
-    [[nodiscard]] bool FindPointToward(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
+    [[nodiscard]] bool PlanRouteToPoint(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
                                        cRoutePointList& list, float spread) override;
 
     float mRadiusOuter = 2.0f;

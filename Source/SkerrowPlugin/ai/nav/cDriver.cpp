@@ -60,10 +60,10 @@ void DrawCross(const VisVector_cl& centre, float half, VColorRef color)
 
 vPhysXActor* (*cDriver::sTerrainMeshActor)(uint32_t key) = nullptr;
 
-cDriver::cDriver(cAiUnit& owner) : mOwner(&owner)
+cDriver::cDriver(cAiUnit& owner) : mUnit(&owner)
 {
-    mGoalPosition = owner.GetPosition();
-    mGoalPosition.w = 1.0f;
+    mGoal = owner.GetPosition();
+    mGoal.w = 1.0f;
 }
 
 cDriver::~cDriver() { mRoute.Clear(); }
@@ -88,21 +88,21 @@ void cDriver::DebugDraw()
     if (unit.IsPlayerControlled())
         return;
     const VColorRef goalColor(255, 255, 255, 255);
-    DrawCross(mGoalPosition, GOAL_CROSS_HALF, goalColor);
-    DebugDrawLine(GetDebugRenderInterface(), mGoalPosition, unit.GetInterpolatedPosition(), goalColor,
+    DrawCross(mGoal, GOAL_CROSS_HALF, goalColor);
+    DebugDrawLine(GetDebugRenderInterface(), mGoal, unit.GetInterpolatedPosition(), goalColor,
                   DEBUG_LINE_WIDTH);
 }
 
 void cDriver::SetBaseMaxSpeed(float speed)
 {
-    mBaseMaxSpeed = speed;
-    SetActMaxSpeed(mBaseMaxSpeed * mSpeedMultiplier);
+    mMaxSpeed = speed;
+    SetActMaxSpeed(mMaxSpeed * mSpeedMultiplier);
 }
 
 void cDriver::SetSpeedMultiplier(float multiplier)
 {
     mSpeedMultiplier = multiplier;
-    SetActMaxSpeed(mBaseMaxSpeed * mSpeedMultiplier);
+    SetActMaxSpeed(mMaxSpeed * mSpeedMultiplier);
 }
 
 void cDriver::SetActMaxSpeed(float speed)
@@ -110,7 +110,7 @@ void cDriver::SetActMaxSpeed(float speed)
     if (speed == mActMaxSpeed)
         return;
     mActMaxSpeed = speed;
-    mChangeBits |= CHANGED_ACT_MAX_SPEED;
+    mParamFlags |= CHANGED_ACT_MAX_SPEED;
 }
 
 void cDriver::SetFollowTerrain(bool follow)
@@ -118,7 +118,7 @@ void cDriver::SetFollowTerrain(bool follow)
     if (follow == mFollowTerrain)
         return;
     mFollowTerrain = follow;
-    mChangeBits |= CHANGED_FOLLOW_TERRAIN;
+    mParamFlags |= CHANGED_FOLLOW_TERRAIN;
 }
 
 void cDriver::StoreNetworkParams(uint16_t flags, bool followTerrain, float actMaxSpeed)
@@ -129,16 +129,16 @@ void cDriver::StoreNetworkParams(uint16_t flags, bool followTerrain, float actMa
         mActMaxSpeed = actMaxSpeed;
 }
 
-void cDriver::Reset(bool full)
+void cDriver::Stop(bool restart)
 {
-    ++mResetCount;
-    mLastPosition = mOwner->GetPhysicsPosition();
-    mGoalPosition = mLastPosition;
+    ++mStopCount;
+    mLastPosition = mUnit->GetPhysicsPosition();
+    mGoal = mLastPosition;
     mVelocity = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
-    mChangeBits = 0;
-    mReplanCountdown = 0;
+    mParamFlags = 0;
+    mCheckCountdown = 0;
     mRouteInProgress = false;
-    if (!full)
+    if (!restart)
         return;
     if (!mRoute.IsEmpty())
     {
@@ -146,25 +146,25 @@ void cDriver::Reset(bool full)
         StartRoute(true);
     }
     // Without a class the speed the unit type gave stays.
-    if (mOwner->GetActorClass())
+    if (mUnit->GetActorClass())
     {
-        const float speedMax = ClassSpeedMax(*mOwner);
-        mBaseMaxSpeed = speedMax * mOwner->GetMaxSpeedModifier() * 0.01f + speedMax;
+        const float speedMax = ClassSpeedMax(*mUnit);
+        mMaxSpeed = speedMax * mUnit->GetMaxSpeedModifier() * 0.01f + speedMax;
     }
-    SetActMaxSpeed(mBaseMaxSpeed * mSpeedMultiplier);
+    SetActMaxSpeed(mMaxSpeed * mSpeedMultiplier);
     mReachDistance = mReachDistanceOverride >= 0.0f ? mReachDistanceOverride : mActMaxSpeed * STEP_SECONDS * 1.5f;
 }
 
 void cDriver::ResetSpeed()
 {
-    if (mOwner->GetActorClass())
+    if (mUnit->GetActorClass())
     {
-        const float speedMax = ClassSpeedMax(*mOwner);
-        mBaseMaxSpeed = speedMax * mOwner->GetMaxSpeedModifier() * 0.01f + speedMax;
+        const float speedMax = ClassSpeedMax(*mUnit);
+        mMaxSpeed = speedMax * mUnit->GetMaxSpeedModifier() * 0.01f + speedMax;
     }
-    SetActMaxSpeed(mBaseMaxSpeed * mSpeedMultiplier);
+    SetActMaxSpeed(mMaxSpeed * mSpeedMultiplier);
     SetSpeedMultiplier(mSpeedMultiplier);
-    mChangeBits = 0;
+    mParamFlags = 0;
 }
 
 void cDriver::StartRoute(bool keepCover)
@@ -172,7 +172,7 @@ void cDriver::StartRoute(bool keepCover)
     mRouteInProgress = !mRoute.IsEmpty();
     if (mRouteInProgress)
     {
-        mGoalPosition = mRoute.GetPoint(0)->mPosition;
+        mGoal = mRoute.GetPoint(0)->mPosition;
         const MyGameManager& game = MyGameManager::GlobalManager();
         for (uint32_t i = 0; i < mRoute.GetCount(); ++i)
         {
@@ -187,29 +187,29 @@ void cDriver::StartRoute(bool keepCover)
     else
     {
         // An empty route means the walk is over: the behaviour hears it at its next tick.
-        mOwner->RunStateMachineNextStep();
-        if (cStateMachine* machine = mOwner->GetCoverStateMachine())
+        mUnit->RunStateMachineNextStep();
+        if (cStateMachine* machine = mUnit->GetCoverStateMachine())
             machine->OnRouteFinished();
     }
-    cUnitPathFollower* follower = mOwner->GetPathFollower();
-    if (!keepCover && follower && follower->GetFollowState() == cUnitPathFollower::STATE_MOVING_TO_COVER)
+    cUnitPathFollower* follower = mUnit->GetPathFollower();
+    if (!keepCover && follower && follower->GetFollowState() == cUnitPathFollower::CoverState_MovingToCover)
         follower->ReleaseCover();
     mForceNextPoint = false;
-    mReplanCountdown = 0;
+    mCheckCountdown = 0;
 }
 
 cAiUnit& cDriver::Activate()
 {
-    if (!mOwner->IsBehaviourParked())
-        mRunning = true;
-    return *mOwner;
+    if (!mUnit->IsBehaviourParked())
+        mActive = true;
+    return *mUnit;
 }
 
 void cDriver::SetGoal(const VisVector_cl& goal)
 {
     if (!mRoute.IsEmpty())
         mRoute.GetPoint(0)->mPosition = goal;
-    mGoalPosition = goal;
+    mGoal = goal;
 }
 
 float cDriver::GetGroundHeight(const VisVector_cl& position, float offset)
@@ -221,16 +221,16 @@ bool cDriver::CheckArrival()
 {
     if (mForceNextPoint)
         return true;
-    --mReplanCountdown;
-    if (mReplanCountdown > 0)
+    --mCheckCountdown;
+    if (mCheckCountdown > 0)
         return false;
-    const VisVector_cl position = mOwner->GetPhysicsPosition();
-    const float dz = mFollowTerrain ? 0.0f : mGoalPosition.z - position.z;
-    const VisVector_cl d(mGoalPosition.x - position.x, mGoalPosition.y - position.y, dz, 0.0f);
+    const VisVector_cl position = mUnit->GetPhysicsPosition();
+    const float dz = mFollowTerrain ? 0.0f : mGoal.z - position.z;
+    const VisVector_cl d(mGoal.x - position.x, mGoal.y - position.y, dz, 0.0f);
     const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    const cAiActorClass* actorClass = mOwner->GetActorClass();
+    const cAiActorClass* actorClass = mUnit->GetActorClass();
     const float weight = actorClass ? actorClass->mTargetReachedFwdDistWeight : 0.0f;
-    const VisVector_cl velocity = mOwner->GetVelocity();
+    const VisVector_cl velocity = mUnit->GetVelocity();
     float measure = distance;
     bool reached = false;
     if (weight > 0.0f)
@@ -239,7 +239,7 @@ bool cDriver::CheckArrival()
         float hy = velocity.y;
         if (hx * hx + hy * hy < 1.0f)
         {
-            const VisVector_cl forward = mOwner->GetForwardDirection();
+            const VisVector_cl forward = mUnit->GetForwardDirection();
             hx = forward.x;
             hy = forward.y;
         }
@@ -261,28 +261,28 @@ bool cDriver::CheckArrival()
             // Passed within the last step: the goal lies between the last place and this one.
             const VisVector_cl before(position.x - velocity.x * STEP_SECONDS, position.y - velocity.y * STEP_SECONDS,
                                       position.z - velocity.z * STEP_SECONDS, 1.0f);
-            const float ez = mFollowTerrain ? 0.0f : mGoalPosition.z - before.z;
-            const float dot = (mGoalPosition.x - before.x) * d.x + (mGoalPosition.y - before.y) * d.y + ez * d.z;
+            const float ez = mFollowTerrain ? 0.0f : mGoal.z - before.z;
+            const float dot = (mGoal.x - before.x) * d.x + (mGoal.y - before.y) * d.y + ez * d.z;
             reached = dot < 0.0f;
         }
     }
-    const float steps = (measure - mReachDistance) / (ClassSpeedMax(*mOwner) * 0.5f + 100.0f);
+    const float steps = (measure - mReachDistance) / (ClassSpeedMax(*mUnit) * 0.5f + 100.0f);
     // A measure that is no number checks again at the next step.
-    mReplanCountdown = std::isfinite(steps) ? static_cast<int32_t>(std::min(steps, float(MAX_CHECK_COUNTDOWN))) : 0;
+    mCheckCountdown = std::isfinite(steps) ? static_cast<int32_t>(std::min(steps, float(MAX_CHECK_COUNTDOWN))) : 0;
     return reached;
 }
 
 void cDriver::Update(float dtSeconds)
 {
-    if (!mRunning)
+    if (!mActive)
         return;
-    const int life = mOwner->GetLifeState();
+    const int life = mUnit->GetLifeState();
     if (life != cAiUnit::LIFE_ALIVE && life != cAiUnit::LIFE_DYING)
         return;
     mOnTerrainObject = false;
     if (!mRoute.IsEmpty() && life == cAiUnit::LIFE_ALIVE && CheckArrival())
     {
-        if (cUnitPathFollower* follower = mOwner->GetPathFollower())
+        if (cUnitPathFollower* follower = mUnit->GetPathFollower())
             follower->OnRoutePointReached(*mRoute.GetPoint(0), mRoute.GetCount() > 1 ? mRoute.GetPoint(1) : nullptr);
         mRoute.RemoveAt(0);
         StartRoute(true);
@@ -293,15 +293,15 @@ void cDriver::Update(float dtSeconds)
 
 void cDriver::SendChangedParams()
 {
-    if (mChangeBits == 0)
+    if (mParamFlags == 0)
         return;
     cMsgDriverParamsChanged* msg = CreateMsgDriverParamsChanged();
     if (!msg)
         return;   // the bits stay: the change goes out at the next step
-    msg->mParamFlags = mChangeBits;
+    msg->mParamFlags = mParamFlags;
     msg->mFollowTerrain = mFollowTerrain;
     msg->mActMaxSpeed = mActMaxSpeed;
-    mChangeBits = 0;
+    mParamFlags = 0;
     DeliverParams(msg, cNetworkManager::TARGET_OTHERS);
 }
 
@@ -309,7 +309,7 @@ void cDriver::DeliverParams(cMsgDriverParamsChanged* msg, int32_t target)
 {
     if (cNetworkManager* network = cNetworkManager::Instance())
     {
-        network->Send(mOwner, msg, target);
+        network->Send(mUnit, msg, target);
         return;
     }
     msg->Release();   // alone: nobody to tell
@@ -322,7 +322,7 @@ bool cDriver::IsTargetReached(float distance) const
     if (mRoute.GetCount() != 1 || !(distance > 0.0f))
         return false;
     const VisVector_cl& point = mRoute.GetPoint(0)->mPosition;
-    const VisVector_cl position = mOwner->GetPhysicsPosition();
+    const VisVector_cl position = mUnit->GetPhysicsPosition();
     const float dx = point.x - position.x;
     const float dy = point.y - position.y;
     const float dz = mFollowTerrain ? 0.0f : point.z - position.z;
@@ -354,7 +354,7 @@ float cDriver::GetGroundHeight(const VisVector_cl& point, const cHeightMap* heig
     float hi = z + HEAD_ROOM;
     bool found = false;
     float fallback = NOTHING_BELOW;
-    const bool terrainOnly = mTerrainFlags != 0 || (!mTerrainMeshes && !mTerrainObjects);
+    const bool terrainOnly = mUseTerrain != 0 || (!mTerrainMeshes && !mTerrainObjects);
 
     if (heightMap && (terrainOnly || heightMap->IsInside(x, y)))
     {
@@ -469,14 +469,14 @@ float cDriver::GetGroundHeight(const VisVector_cl& point, const cHeightMap* heig
 
 void cDriver::ApplyPathMessage(const cMsgDriverPathChanged& msg)
 {
-    const VisVector_cl position = mOwner->GetPhysicsPosition();
+    const VisVector_cl position = mUnit->GetPhysicsPosition();
     const float dx = msg.mUnitPosition.x - position.x;
     const float dy = msg.mUnitPosition.y - position.y;
     if (std::sqrt(dx * dx + dy * dy) > std::max(50.0f, mActMaxSpeed))
     {
         VisVector_cl place = msg.mUnitPosition;
         place.w = 1.0f;
-        mOwner->Teleport(place);
+        mUnit->Teleport(place);
         mLastPosition = place;
     }
     mRoute.Clear();
@@ -501,8 +501,8 @@ void cDriver::Serialize(VArchive& archive)
 {
     if (archive.IsSaving())
     {
-        archive << mBaseMaxSpeed << mActMaxSpeed << mSpeedMultiplier << mCanFollowTerrain << mLastPosition
-                << mVelocity << mRunning;
+        archive << mMaxSpeed << mActMaxSpeed << mSpeedMultiplier << mCanFollowTerrain << mLastPosition
+                << mVelocity << mActive;
         return;
     }
     // A broken or senseless record keeps the driver as it was.
@@ -513,20 +513,20 @@ void cDriver::Serialize(VArchive& archive)
 
 bool cDriver::ReadBaseRecord(VArchive& archive, cBaseRecord& r) const
 {
-    archive >> r.mBaseMaxSpeed >> r.mActMaxSpeed >> r.mMultiplier >> r.mCanFollowTerrain >> r.mPosition >> r.mVelocity >>
-        r.mRunning;
-    return !archive.HasError() && std::isfinite(r.mBaseMaxSpeed) && std::isfinite(r.mMultiplier) &&
+    archive >> r.mMaxSpeed >> r.mActMaxSpeed >> r.mMultiplier >> r.mCanFollowTerrain >> r.mPosition >> r.mVelocity >>
+        r.mActive;
+    return !archive.HasError() && std::isfinite(r.mMaxSpeed) && std::isfinite(r.mMultiplier) &&
            IsFinite3(r.mPosition) && IsFinite3(r.mVelocity);
 }
 
 void cDriver::ApplyBaseRecord(const cBaseRecord& r)
 {
-    mBaseMaxSpeed = r.mBaseMaxSpeed;
+    mMaxSpeed = r.mMaxSpeed;
     mActMaxSpeed = r.mActMaxSpeed;
     mSpeedMultiplier = r.mMultiplier;
     mCanFollowTerrain = r.mCanFollowTerrain;
     mLastPosition = r.mPosition;
     mVelocity = r.mVelocity;
-    mRunning = r.mRunning;
-    SetActMaxSpeed(mSpeedMultiplier * mBaseMaxSpeed);
+    mActive = r.mActive;
+    SetActMaxSpeed(mSpeedMultiplier * mMaxSpeed);
 }

@@ -33,28 +33,28 @@ public:
     cDriver(const cDriver&) = delete;
     cDriver& operator=(const cDriver&) = delete;
 
-    cAiUnit& GetOwner() const { return *mOwner; }
+    cAiUnit& GetOwner() const { return *mUnit; }
 
     // The speed limit in force: the base maximum speed times the multiplier.
     float GetActMaxSpeed() const { return mActMaxSpeed; }
-    float GetBaseMaxSpeed() const { return mBaseMaxSpeed; }
+    float GetBaseMaxSpeed() const { return mMaxSpeed; }
     virtual float GetSpeedMultiplier() const { return mSpeedMultiplier; }
     void SetBaseMaxSpeed(float speed);
     void SetMaxSpeed(float speed) { SetBaseMaxSpeed(speed); }
     virtual void SetSpeedMultiplier(float multiplier);
     void SetFollowTerrain(bool follow);
     bool GetFollowTerrain() const { return mFollowTerrain; }
-    uint16_t GetChangeBits() const { return mChangeBits; }
-    void ClearChangeBits() { mChangeBits = 0; }
+    uint16_t GetChangeBits() const { return mParamFlags; }
+    void ClearChangeBits() { mParamFlags = 0; }
     // A peer's values, stored as they are: nothing is derived and no change bit rises.
     void StoreNetworkParams(uint16_t flags, bool followTerrain, float actMaxSpeed);
 
     // Stops where the unit stands: goal and driver position become the unit's, the motion and
-    // the pending change bits are dropped. In full, a route with points is emptied (the driver
+    // the pending change bits are dropped. With restart, a route with points is emptied (the driver
     // restarts on the empty route), the speed limit is derived from the unit's class again and
     // the reach distance from it.
-    virtual void Reset(bool full);
-    uint32_t GetResetCount() const { return mResetCount; }
+    virtual void Stop(bool restart);
+    uint32_t GetStopCount() const { return mStopCount; }
     // The speed limit from the unit's class again; a speed reset is never broadcast.
     virtual void ResetSpeed();
 
@@ -68,9 +68,9 @@ public:
     bool IsRouteInProgress() const { return mRouteInProgress; }
     // Runs the driver unless its unit's behaviour is parked; the unit.
     cAiUnit& Activate();
-    void Deactivate() { mRunning = false; }
+    void Deactivate() { mActive = false; }
     virtual void ForgetAvoidedEntity() {}
-    virtual void ForgetCarrier() {}
+    virtual void ResetCarrier() {}
     // Route markers and lines, and for a unit no player drives its goal cross; the unit's
     // debug display calls it.
     virtual void DebugDraw();
@@ -81,10 +81,10 @@ public:
     // horizontally while the driver follows the terrain.
     bool IsTargetReached(float distance) const;
     // Steps until the next arrival check.
-    void SetReplanCountdown(int32_t steps) { mReplanCountdown = steps; }
-    int32_t GetReplanCountdown() const { return mReplanCountdown; }
-    void SetGoalPosition(const VisVector_cl& position) { mGoalPosition = position; }
-    const VisVector_cl& GetGoalPosition() const { return mGoalPosition; }
+    void SetReplanCountdown(int32_t steps) { mCheckCountdown = steps; }
+    int32_t GetReplanCountdown() const { return mCheckCountdown; }
+    void SetGoalPosition(const VisVector_cl& position) { mGoal = position; }
+    const VisVector_cl& GetGoalPosition() const { return mGoal; }
     // The goal, and the first route point's place when there is one.
     void SetGoal(const VisVector_cl& goal);
     const VisVector_cl& GetLastPosition() const { return mLastPosition; }
@@ -110,7 +110,7 @@ public:
     void RemoveTerrainObject(const cRefTargetEntity* entity);
     const cTerrainMeshList* GetTerrainMeshes() const { return mTerrainMeshes.get(); }
     const cTerrainObjectList* GetTerrainObjects() const { return mTerrainObjects.get(); }
-    uint8_t GetTerrainFlags() const { return mTerrainFlags; }
+    uint8_t GetTerrainFlags() const { return mUseTerrain; }
 
     // Puts the driver at the point at rest: current point and last position there.
     void Teleport(const VisVector_cl& position);
@@ -118,18 +118,18 @@ public:
     const VisVector_cl& GetMotionVelocity() const { return mVelocity; }
 
     // Stops where the unit stands: the goal becomes its position, a route is dropped.
-    virtual void Stop();
-    uint32_t GetStopCount() const { return mStopCount; }
+    virtual void HoldPosition();
+    uint32_t GetHoldCount() const { return mHoldCount; }
 
     // The regular update, once a fixed step while the unit lives and has no carrier: the
     // arrival check (every few steps, sooner near the goal), the reached point consumed, the
     // steering, and the changed parameters sent to the other peers.
     virtual void Update(float dtSeconds);
     virtual void OnLifeStateChanged() {}
-    virtual void OnUnitActivated() {}
+    virtual void OnActivated() {}
     // A running driver moves the unit; activation and respawn set it, death clears it.
-    void SetRunning(bool running) { mRunning = running; }
-    bool IsRunning() const { return mRunning; }
+    void SetRunning(bool running) { mActive = running; }
+    bool IsRunning() const { return mActive; }
 
     // Arrival: the distance at which the goal counts as reached (derived from the speed at a
     // full reset unless overridden with a value of 0 or more).
@@ -156,13 +156,13 @@ protected:
     // its own can refuse both together.
     struct cBaseRecord
     {
-        float mBaseMaxSpeed = 0.0f;
+        float mMaxSpeed = 0.0f;
         float mActMaxSpeed = 0.0f;
         float mMultiplier = 0.0f;
         bool mCanFollowTerrain = false;
         VisVector_cl mPosition;
         VisVector_cl mVelocity;
-        bool mRunning = false;
+        bool mActive = false;
     };
     // False for a broken or senseless record.
     [[nodiscard]] bool ReadBaseRecord(VArchive& archive, cBaseRecord& record) const;
@@ -182,29 +182,29 @@ private:
     // Casts the ray down through every shape of the actor, raising lo on a hit.
     static bool RaySearch(const vPhysXActor& actor, float x, float y, float hi, float& lo, float& length);
 
-    cAiUnit* mOwner;
-    float mBaseMaxSpeed = 15.0f;
+    cAiUnit* mUnit;
+    float mMaxSpeed = 15.0f;
     float mSpeedMultiplier = 1.0f;
     float mActMaxSpeed = 15.0f;
     bool mFollowTerrain = true;
     bool mCanFollowTerrain = true;
-    uint16_t mChangeBits = 0;
-    uint32_t mResetCount = 0;
-    bool mRunning = false;
+    uint16_t mParamFlags = 0;
+    uint32_t mStopCount = 0;
+    bool mActive = false;
     bool mRouteInProgress = false;
     bool mForceNextPoint = false;
     bool mOnTerrainObject = false;
     float mReachDistance = DEFAULT_REACH_DISTANCE;
     float mReachDistanceOverride = -1.0f;
-    int32_t mReplanCountdown = 0;
-    VisVector_cl mGoalPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t mCheckCountdown = 0;
+    VisVector_cl mGoal{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mLastPosition{0.0f, 0.0f, 0.0f, 1.0f};
     cRoute mRoute;
-    uint32_t mStopCount = 0;
+    uint32_t mHoldCount = 0;
     VisVector_cl mCurrentPoint{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mVelocity{0.0f, 0.0f, 0.0f, 0.0f};
 
     std::unique_ptr<cTerrainMeshList> mTerrainMeshes;     // made on first use
     std::unique_ptr<cTerrainObjectList> mTerrainObjects;
-    uint8_t mTerrainFlags = 1;
+    uint8_t mUseTerrain = 1;
 };

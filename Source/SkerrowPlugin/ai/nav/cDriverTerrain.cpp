@@ -84,7 +84,7 @@ void cDriver::AddTerrainMesh(uint32_t key, uint8_t flag)
             mTerrainMeshes = std::make_unique<cTerrainMeshList>();
         (void)mTerrainMeshes->Add(key, flag);
     }
-    mTerrainFlags &= flag;
+    mUseTerrain &= flag;
 }
 
 void cDriver::RemoveTerrainMesh(uint32_t key)
@@ -101,7 +101,7 @@ void cDriver::AddTerrainObject(const cRefTargetEntity* entity, uint8_t flag)
             mTerrainObjects = std::make_unique<cTerrainObjectList>();
         (void)mTerrainObjects->Add(cEntityHandle(entity), flag);
     }
-    mTerrainFlags &= flag;
+    mUseTerrain &= flag;
 }
 
 void cDriver::RemoveTerrainObject(const cRefTargetEntity* entity)
@@ -125,11 +125,11 @@ void cDriver::Teleport(const VisVector_cl& position)
     mVelocity = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-void cDriver::Stop()
+void cDriver::HoldPosition()
 {
-    ++mStopCount;
-    mGoalPosition = GetOwner().GetPosition();
-    mCurrentPoint = mGoalPosition;
+    ++mHoldCount;
+    mGoal = GetOwner().GetPosition();
+    mCurrentPoint = mGoal;
     if (!mRoute.IsEmpty())
     {
         mRoute.Clear();

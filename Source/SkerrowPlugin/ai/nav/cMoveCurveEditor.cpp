@@ -114,7 +114,7 @@ void cMoveCurveEditor::EditorThinkFunction()
     order.mFlyTime = mFlyTime;
     order.mSmoothTime = mSmoothTime;
     order.mCurveBlendTime = -1.0f;
-    heli->StartPathMove(order);
+    heli->StartMoveOnPath(order);
     heli->SetPreviewParameter(std::clamp(mStartPos, 0.0f, 1.0f));
     heli->SetEditorPreview(true);
 }

@@ -164,7 +164,7 @@ bool cQuadRingArea::PlanRouteAround(int start, int end, cRoutePointList& list) c
     return true;
 }
 
-bool cQuadRingArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
+bool cQuadRingArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
 {
     const uint32_t s = cMersenneTwister::Global().NextUInt32();
     if (!Area_IsFinite3(unitPosition))
@@ -172,7 +172,7 @@ bool cQuadRingArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, 
     return PlanRouteAround(FindNearestWaypoint(unitPosition), static_cast<int>(s & 7u), list);
 }
 
-bool cQuadRingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
+bool cQuadRingArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                             const VisVector_cl& threatPosition, cRoutePointList& list)
 {
     if (!Area_IsFinite3(unitPosition) || !Area_IsFinite3(threatPosition))
@@ -180,7 +180,7 @@ bool cQuadRingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPo
     return PlanRouteAround(FindNearestWaypoint(unitPosition), FindFarthestWaypoint(threatPosition), list);
 }
 
-bool cQuadRingArea::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
+bool cQuadRingArea::PlanRouteToPoint(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                     cRoutePointList& list, float)
 {
     if (!Area_IsFinite3(from) || !Area_IsFinite3(goal))

@@ -68,9 +68,9 @@ uint32_t cSimpleDriverWithAvoidance::CurrentFrame() const
     return MyGameManager::GlobalManager().GetStepCount();
 }
 
-void cSimpleDriverWithAvoidance::Reset(bool full)
+void cSimpleDriverWithAvoidance::Stop(bool restart)
 {
-    cDriver::Reset(full);
+    cDriver::Stop(restart);
     cAiUnit& unit = GetOwner();
     const VisVector_cl forward = unit.GetRotationMatrix().GetColumn(0);
     mFaceDirection = VisVector_cl(forward.x, forward.y, forward.z, 1.0f);
@@ -137,7 +137,7 @@ void cSimpleDriverWithAvoidance::ResetSpeed()
     mSpeedRatio = cDriver::GetSpeedMultiplier();
 }
 
-void cSimpleDriverWithAvoidance::ForgetCarrier() { mCarrier.Clear(); }
+void cSimpleDriverWithAvoidance::ResetCarrier() { mCarrier.Clear(); }
 
 void cSimpleDriverWithAvoidance::SetDirectMove(const VisVector_cl&, float value) { mDirectMoveValue = value; }
 

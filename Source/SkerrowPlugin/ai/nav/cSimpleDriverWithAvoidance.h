@@ -22,14 +22,14 @@ public:
     explicit cSimpleDriverWithAvoidance(cAiUnit& owner);
 
     // Stops where the unit stands and takes its frame afresh: facing, height map, carrier.
-    void Reset(bool full) override;
+    void Stop(bool restart) override;
     void StartRoute(bool keepCover) override;
     // Only the ratio the animations read; the speed limit stays as it is.
     void SetSpeedMultiplier(float multiplier) override;
     float GetSpeedMultiplier() const override { return mSpeedRatio; }
     void ResetSpeed() override;
     // The next reset takes the carrier afresh instead of carrying the old frame.
-    void ForgetCarrier() override;
+    void ResetCarrier() override;
 
     void SetDirectMove(const VisVector_cl& direction, float value);
     // Twelve directions at the unit's speed after a standing one; the count written.

@@ -408,7 +408,7 @@ bool cSplinePathArea::PlanRouteBetween(float from, float to, cRoutePointList& ro
     return true;
 }
 
-bool cSplinePathArea::PlanPathRoute(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd)
+bool cSplinePathArea::PlanRouteFollowPath(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd)
 {
     const int n = GetSampleCount();
     if (n == 0)
@@ -506,7 +506,7 @@ bool cSplinePathArea::GetEndPoint(VisVector_cl& point) const
     return true;
 }
 
-bool cSplinePathArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
+bool cSplinePathArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl& unitPosition, cRoutePointList& list)
 {
     const float r = cMersenneTwister::Global().NextFloat();
     if (GetSampleCount() == 0 || !Area_IsFinite3(unitPosition))
@@ -517,7 +517,7 @@ bool cSplinePathArea::FindRandomPoint(cAiUnit&, const VisVector_cl& unitPosition
     return PlanRouteBetween(from, to, list, 0);
 }
 
-bool cSplinePathArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
+bool cSplinePathArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl& unitPosition,
                                               const VisVector_cl& threatPosition, cRoutePointList& list)
 {
     if (GetSampleCount() == 0 || !Area_IsFinite3(unitPosition) || !Area_IsFinite3(threatPosition))
@@ -527,7 +527,7 @@ bool cSplinePathArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl& unit
     return PlanRouteBetween(from, FindFarthestSample(threatPosition), list, 0);
 }
 
-bool cSplinePathArea::FindPointToward(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
+bool cSplinePathArea::PlanRouteToPoint(cAiUnit&, const VisVector_cl& from, const VisVector_cl& goal,
                                       cRoutePointList& list, float)
 {
     if (GetSampleCount() == 0 || !Area_IsFinite3(from) || !Area_IsFinite3(goal))
@@ -538,7 +538,7 @@ bool cSplinePathArea::FindPointToward(cAiUnit&, const VisVector_cl& from, const 
     return PlanRouteBetween(start, target, list, 0);
 }
 
-bool cSplinePathArea::FindPathRoute(cAiUnit& unit, cRoutePointList& list, uint8_t* direction)
+bool cSplinePathArea::PlanRouteAlongPath(cAiUnit& unit, cRoutePointList& list, uint8_t* direction)
 {
     const int n = GetSampleCount();
     if (n == 0)
@@ -546,13 +546,13 @@ bool cSplinePathArea::FindPathRoute(cAiUnit& unit, cRoutePointList& list, uint8_
     const VisVector_cl position = unit.GetPosition();
     VisVector_cl nearest;
     const float from = FindNearestPathPosition(position, nearest);
-    const float to = static_cast<float>(GetFarPathEndIndex(position));
+    const float to = static_cast<float>(GetFarPathEnd(position));
     if (direction)
         *direction = to > static_cast<float>(n) * FORWARD_SHARE ? 1 : 0;
     return PlanRouteBetween(from, to, list, 0);
 }
 
-int cSplinePathArea::GetFarPathEndIndex(const VisVector_cl& position) const
+int cSplinePathArea::GetFarPathEnd(const VisVector_cl& position) const
 {
     const int count = GetSampleCount();
     if (count < 2)
@@ -563,7 +563,7 @@ int cSplinePathArea::GetFarPathEndIndex(const VisVector_cl& position) const
     return first > last ? 0 : count - 1;
 }
 
-bool cSplinePathArea::IsAtPathEnd(const cAiUnit& unit, bool forward) const
+bool cSplinePathArea::IsUnitAtPathEnd(const cAiUnit& unit, bool forward) const
 {
     const int count = GetSampleCount();
     if (count == 0)

@@ -73,7 +73,7 @@ public:
     [[nodiscard]] bool PlanRouteBetween(float from, float to, cRoutePointList& route, int direction) const;
     // The route along the path toward its last (forward) or first sample, from the unit's
     // nearest place or, when restarting, from the path's other end.
-    [[nodiscard]] bool PlanPathRoute(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd);
+    [[nodiscard]] bool PlanRouteFollowPath(cAiUnit& unit, bool forward, cRoutePointList& list, bool fromPathEnd);
 
     // Area queries on the corridor.
     float GetHeightAt(const VisVector_cl& point) const override;
@@ -86,17 +86,17 @@ public:
     VisVector_cl GetStartPoint() const override;
     // Each sample's circle, and each segment's two borders and centre line.
     void DebugRender() override;
-    [[nodiscard]] bool FindRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;
-    [[nodiscard]] bool FindBorderPointAwayFrom(cAiUnit& unit, const VisVector_cl& unitPosition,
+    [[nodiscard]] bool PlanRouteToRandomPoint(cAiUnit& unit, const VisVector_cl& unitPosition, cRoutePointList& list) override;
+    [[nodiscard]] bool PlanRouteAwayFrom(cAiUnit& unit, const VisVector_cl& unitPosition,
                                                const VisVector_cl& threatPosition, cRoutePointList& list) override;
-    [[nodiscard]] bool FindPointToward(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
+    [[nodiscard]] bool PlanRouteToPoint(cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& goal,
                                        cRoutePointList& list, float spread) override;
-    [[nodiscard]] bool FindPathRoute(cAiUnit& unit, cRoutePointList& list, uint8_t* direction) override;
+    [[nodiscard]] bool PlanRouteAlongPath(cAiUnit& unit, cRoutePointList& list, uint8_t* direction) override;
 
     // Path answers of the behaviours.
-    bool IsLoopPath() const override { return mLoop == 1; }
-    int GetFarPathEndIndex(const VisVector_cl& position) const override;
-    bool IsAtPathEnd(const cAiUnit& unit, bool forward) const override;
+    bool IsLoop() const override { return mLoop == 1; }
+    int GetFarPathEnd(const VisVector_cl& position) const override;
+    bool IsUnitAtPathEnd(const cAiUnit& unit, bool forward) const override;
 
     VString mPathKey;
     int mLoop = 0;

@@ -51,20 +51,20 @@ bool cStandingArea::GetNearestPointInside(const VisVector_cl&, VisVector_cl& nea
     return true;
 }
 
-bool cStandingArea::FindBorderPointAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl&,
+bool cStandingArea::PlanRouteAwayFrom(cAiUnit&, const VisVector_cl&, const VisVector_cl&,
                                             cRoutePointList& list)
 {
     PlanToSpot(list);
     return true;
 }
 
-bool cStandingArea::FindRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
+bool cStandingArea::PlanRouteToRandomPoint(cAiUnit&, const VisVector_cl&, cRoutePointList& list)
 {
     PlanToSpot(list);
     return true;
 }
 
-bool cStandingArea::FindPointToward(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList& list, float)
+bool cStandingArea::PlanRouteToPoint(cAiUnit&, const VisVector_cl&, const VisVector_cl&, cRoutePointList& list, float)
 {
     PlanToSpot(list);
     return true;

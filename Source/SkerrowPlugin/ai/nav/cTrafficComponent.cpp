@@ -40,7 +40,7 @@ void cTrafficComponent::PlanDriveOff()
     cAiUnit& unit = *mOwner;
     cDriver* driver = unit.GetDriver();
     if (driver)
-        driver->Stop();
+        driver->HoldPosition();
     const VisMatrix4x4_cl world = unit.GetWorldMatrix();
     float swerve = 0.0f;
     for (int i = 0; i < RUN_POINTS; ++i)

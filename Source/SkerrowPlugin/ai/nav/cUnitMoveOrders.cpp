@@ -71,7 +71,7 @@ bool cUnitMoveOrders::FleeFromTarget()
     const VisVector_cl from = unit->GetPhysicsPosition();
     const VisVector_cl threat = target->GetPosition();
     return Run(*unit, [&](cAiArea& area, cRoutePointList& list)
-               { return area.FindBorderPointAwayFrom(*unit, from, threat, list); });
+               { return area.PlanRouteAwayFrom(*unit, from, threat, list); });
 }
 
 bool cUnitMoveOrders::MoveToRandomAreaPoint()
@@ -80,7 +80,7 @@ bool cUnitMoveOrders::MoveToRandomAreaPoint()
     if (!unit)
         return false;
     const VisVector_cl from = unit->GetPhysicsPosition();
-    return Run(*unit, [&](cAiArea& area, cRoutePointList& list) { return area.FindRandomPoint(*unit, from, list); });
+    return Run(*unit, [&](cAiArea& area, cRoutePointList& list) { return area.PlanRouteToRandomPoint(*unit, from, list); });
 }
 
 bool cUnitMoveOrders::MoveTowardTarget(float spread)
@@ -92,7 +92,7 @@ bool cUnitMoveOrders::MoveTowardTarget(float spread)
     const VisVector_cl from = unit->GetPhysicsPosition();
     const VisVector_cl goal = target->GetPhysicsPosition();
     return Run(*unit, [&](cAiArea& area, cRoutePointList& list)
-               { return area.FindPointToward(*unit, from, goal, list, spread); });
+               { return area.PlanRouteToPoint(*unit, from, goal, list, spread); });
 }
 
 bool cUnitMoveOrders::MoveTowardPosition(const VisVector_cl& goal, float spread)
@@ -102,7 +102,7 @@ bool cUnitMoveOrders::MoveTowardPosition(const VisVector_cl& goal, float spread)
         return false;
     const VisVector_cl from = unit->GetPhysicsPosition();
     return Run(*unit, [&](cAiArea& area, cRoutePointList& list)
-               { return area.FindPointToward(*unit, from, goal, list, spread); });
+               { return area.PlanRouteToPoint(*unit, from, goal, list, spread); });
 }
 
 bool cUnitMoveOrders::MoveToRandomPointAround(const VisVector_cl& centre, float minDistance, float maxDistance)
@@ -116,7 +116,7 @@ bool cUnitMoveOrders::MoveToRandomPointAround(const VisVector_cl& centre, float 
     const VisVector_cl goal(centre.x + distance * std::sin(angle), centre.y + distance * std::cos(angle), centre.z);
     const VisVector_cl from = unit->GetPosition();
     return Run(*unit, [&](cAiArea& area, cRoutePointList& list)
-               { return area.FindPointToward(*unit, from, goal, list, AROUND_SPREAD); });
+               { return area.PlanRouteToPoint(*unit, from, goal, list, AROUND_SPREAD); });
 }
 
 bool cUnitMoveOrders::FollowAreaPathAuto(uint8_t* direction)
@@ -124,7 +124,7 @@ bool cUnitMoveOrders::FollowAreaPathAuto(uint8_t* direction)
     cAiUnit* unit = UnitWithArea();
     if (!unit)
         return false;
-    return Run(*unit, [&](cAiArea& area, cRoutePointList& list) { return area.FindPathRoute(*unit, list, direction); });
+    return Run(*unit, [&](cAiArea& area, cRoutePointList& list) { return area.PlanRouteAlongPath(*unit, list, direction); });
 }
 
 bool cUnitMoveOrders::FollowAreaPath(bool forward, bool fromPathEnd)
@@ -136,9 +136,9 @@ bool cUnitMoveOrders::FollowAreaPath(bool forward, bool fromPathEnd)
                [&](cAiArea& area, cRoutePointList& list)
                {
                    if (auto* nodes = dynamic_cast<cAiPathAreaNode*>(&area))
-                       return nodes->PlanPathRoute(*unit, forward, list, fromPathEnd);
+                       return nodes->PlanRouteFollowPath(*unit, forward, list, fromPathEnd);
                    if (auto* spline = dynamic_cast<cSplinePathArea*>(&area))
-                       return spline->PlanPathRoute(*unit, forward, list, fromPathEnd);
+                       return spline->PlanRouteFollowPath(*unit, forward, list, fromPathEnd);
                    return true;
                });
 }
@@ -151,5 +151,5 @@ bool cUnitMoveOrders::MoveBesidePosition(const cRefTargetEntity* object, float s
         return false;
     const VisVector_cl centre = object->GetPosition();
     return Run(*unit, [&](cAiArea& area, cRoutePointList& list)
-               { return area.FindPointBeside(*unit, centre, list, sideOffset, distance, heightOffset); });
+               { return area.PlanRouteBesideTarget(*unit, centre, list, sideOffset, distance, heightOffset); });
 }

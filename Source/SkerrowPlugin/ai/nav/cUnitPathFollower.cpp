@@ -31,20 +31,20 @@ VisVector_cl PhysicsPositionOf(const cRefTargetEntity& entity)
 void cUnitPathFollower::SetUnit(const cAiUnit* unit, bool nonCombatant)
 {
     mUnit.Set(unit);
-    mNonCombatant = nonCombatant;
+    mIsCivilian = nonCombatant;
 }
 
 cAiUnit* cUnitPathFollower::GetUnit() const { return dynamic_cast<cAiUnit*>(mUnit.Get()); }
 
 bool cUnitPathFollower::HoldsCover() const
 {
-    return HasCover() && mFollowState != STATE_NONE && mFollowState != STATE_MOVING_TO_COVER;
+    return HasCover() && mCoverState != CoverState_None && mCoverState != CoverState_MovingToCover;
 }
 
 void cUnitPathFollower::ReserveCover(const cCoverNode* cover, eFollowState state)
 {
     mReservedCover = cover;
-    mFollowState = cover ? state : STATE_NONE;
+    mCoverState = cover ? state : CoverState_None;
 }
 
 cCoverData* cUnitPathFollower::LiveCoverData() const { return mCoverEntity.Get() ? mCoverData : nullptr; }
@@ -59,7 +59,7 @@ void cUnitPathFollower::ForgetCover()
 {
     mCoverData = nullptr;
     mReservedCover = nullptr;
-    mFollowState = STATE_NONE;
+    mCoverState = CoverState_None;
     mProtection = 0.0f;
     if (cAiUnit* unit = GetUnit())
         unit->SetCoverState(false, false, 0.0f);
@@ -69,7 +69,7 @@ void cUnitPathFollower::ReleaseCover()
 {
     if (mCoverData)
     {
-        if (mFollowState == STATE_NONE)
+        if (mCoverState == CoverState_None)
             return;
         // A cover entity that is gone took its data with it: only the state is dropped.
         if (cCoverData* data = LiveCoverData())
@@ -80,7 +80,7 @@ void cUnitPathFollower::ReleaseCover()
         mCoverData = nullptr;
         mReservedCover = nullptr;
         mCoverEntity.Clear();
-        mFollowState = STATE_NONE;
+        mCoverState = CoverState_None;
         if (cAiUnit* unit = GetUnit())
             unit->SetCoverState(false, false, 0.0f);
         return;
@@ -88,7 +88,7 @@ void cUnitPathFollower::ReleaseCover()
     if (mReservedCover)
         mPreviousCover = mReservedCover;
     mReservedCover = nullptr;
-    mFollowState = STATE_NONE;
+    mCoverState = CoverState_None;
 }
 
 bool cUnitPathFollower::PlanCoverExit(cRoutePointList& list)
@@ -98,20 +98,20 @@ bool cUnitPathFollower::PlanCoverExit(cRoutePointList& list)
         cCoverData* data = LiveCoverData();
         cAiUnit* unit = GetUnit();
         cAiArea* area = unit ? unit->GetCurrentArea() : nullptr;
-        if (!data || !area || mFollowState == STATE_NONE)
+        if (!data || !area || mCoverState == CoverState_None)
             return true;
-        if (mFollowState == STATE_LEAVING)
+        if (mCoverState == CoverState_Leaving)
         {
             data->ReleaseReservations(unit);
             return true;
         }
-        if (mFollowState == STATE_MOVING_TO_COVER)
+        if (mCoverState == CoverState_MovingToCover)
         {
             data->ReleaseReservations(unit);
             mCoverEntity.Clear();
             mCoverData = nullptr;
             mReservedCover = nullptr;
-            mFollowState = STATE_NONE;
+            mCoverState = CoverState_None;
             return true;
         }
         cCoverSearchRequest request;
@@ -127,13 +127,13 @@ bool cUnitPathFollower::PlanCoverExit(cRoutePointList& list)
         CopyCoverRouteToRoute(exit, list);
         return true;
     }
-    if (mFollowState == STATE_LEAVING || mFollowState == STATE_MOVING_TO_COVER)
+    if (mCoverState == CoverState_Leaving || mCoverState == CoverState_MovingToCover)
     {
         if (mReservedCover)
             mPreviousCover = mReservedCover;
         mReservedCover = nullptr;
-        if (mFollowState == STATE_MOVING_TO_COVER)
-            mFollowState = STATE_NONE;
+        if (mCoverState == CoverState_MovingToCover)
+            mCoverState = CoverState_None;
         return true;
     }
     // Without a cover graph the way out is to walk off from where the unit stands.
@@ -143,13 +143,13 @@ bool cUnitPathFollower::PlanCoverExit(cRoutePointList& list)
 
 bool cUnitPathFollower::LeaveCover()
 {
-    if (!HasCover() || mFollowState == STATE_NONE)
+    if (!HasCover() || mCoverState == CoverState_None)
         return true;
     cAiUnit* unit = GetUnit();
     cDriver* driver = unit ? unit->GetDriver() : nullptr;
     if (mCoverData)
     {
-        const bool running = mFollowState == STATE_MOVING_TO_COVER;
+        const bool running = mCoverState == CoverState_MovingToCover;
         cRoutePointList rest;
         if (running && driver)
             rest = driver->GetRoute();
@@ -158,7 +158,7 @@ bool cUnitPathFollower::LeaveCover()
             return false;
         cRoutePointList route = exit;
         (void)route.AddPoints(rest);
-        mFollowState = STATE_LEAVING;
+        mCoverState = CoverState_Leaving;
         if (driver)
         {
             driver->GetRoute() = route;
@@ -168,7 +168,7 @@ bool cUnitPathFollower::LeaveCover()
             ForgetCover();
         return true;
     }
-    const bool holding = mFollowState == STATE_ENTERED || mFollowState == STATE_IN_COVER;
+    const bool holding = mCoverState == CoverState_Entered || mCoverState == CoverState_InCover;
     cRoutePointList exit;
     if (!PlanCoverExit(exit))
         return !holding;
@@ -185,7 +185,7 @@ bool cUnitPathFollower::LeaveCover()
     route.Clear();
     (void)route.AddPoints(exit);
     (void)route.AddPoints(rest);
-    mFollowState = STATE_LEAVING;
+    mCoverState = CoverState_Leaving;
     if (route.IsEmpty())
         ReleaseCover();
     driver->StartRoute(true);
@@ -198,32 +198,32 @@ bool cUnitPathFollower::StartSearchedCover(const cCoverSearchRequest& request)
     if (!FindCover(request, UnitPosition(), &route))
         return false;
     StartCoverRoute(route);
-    mFollowState = STATE_MOVING_TO_COVER;
+    mCoverState = CoverState_MovingToCover;
     return true;
 }
 
 bool cUnitPathFollower::TakeShootingCover()
 {
-    if (mFollowState == STATE_LEAVING)
+    if (mCoverState == CoverState_Leaving)
         return false;
-    if (mFollowState != STATE_NONE)
+    if (mCoverState != CoverState_None)
         return true;
     const cAiUnit* unit = GetUnit();
     const cRefTargetEntity* target = unit ? unit->GetTargetEntity() : nullptr;
     if (!target)
         return false;
     cCoverSearchRequest request;
-    request.mCivilian = mNonCombatant;
+    request.mCivilian = mIsCivilian;
     request.mNeedShoot = true;
     request.mThreat = PhysicsPositionOf(*target);
     request.mHasThreat = true;
-    request.mAcceptOuterEntries = !mNonCombatant;
+    request.mAcceptOuterEntries = !mIsCivilian;
     return StartSearchedCover(request);
 }
 
 bool cUnitPathFollower::TakeCoverFromTarget()
 {
-    if (mFollowState != STATE_NONE)
+    if (mCoverState != CoverState_None)
         return true;
     const cAiUnit* unit = GetUnit();
     const cRefTargetEntity* target = unit ? unit->GetTargetEntity() : nullptr;
@@ -239,9 +239,9 @@ bool cUnitPathFollower::TakeCoverFromTarget()
 
 bool cUnitPathFollower::TakeCoverAgainstTarget()
 {
-    if (mFollowState == STATE_LEAVING)
+    if (mCoverState == CoverState_Leaving)
         return false;
-    if (HasCover() && mFollowState != STATE_NONE)
+    if (HasCover() && mCoverState != CoverState_None)
         return true;
     return TakeShootingCover();
 }
@@ -255,10 +255,10 @@ bool cUnitPathFollower::TakeCoverToward(const VisVector_cl& position)
     const cEntityHandle currentHandle = mCoverEntity;
     cCoverData* oldData = LiveCoverData();
     const cCoverNode* oldNode = mReservedCover;
-    const eFollowState oldState = mFollowState;
+    const eFollowState oldState = mCoverState;
     cCoverRoute exit;
     // A cover entity that is gone leaves nothing to walk out of.
-    if (oldData && (oldState == STATE_ENTERED || oldState == STATE_IN_COVER || oldState == STATE_LEAVING))
+    if (oldData && (oldState == CoverState_Entered || oldState == CoverState_InCover || oldState == CoverState_Leaving))
     {
         cCoverSearchRequest exitRequest;
         exitRequest.mReference = position;
@@ -279,7 +279,7 @@ bool cUnitPathFollower::TakeCoverToward(const VisVector_cl& position)
     if (!FindCover(request, start, &into))
         return false;
     // The old node is given up once the new one is held.
-    if (oldData && oldState != STATE_NONE)
+    if (oldData && oldState != CoverState_None)
         oldData->ReleaseReservations(unit);
     cCoverRoute joined = exit;
     if (!joined.Append(into))
@@ -293,7 +293,7 @@ bool cUnitPathFollower::TakeCoverToward(const VisVector_cl& position)
         return false;
     }
     StartCoverRoute(joined);
-    mFollowState = STATE_MOVING_TO_COVER;
+    mCoverState = CoverState_MovingToCover;
     if (exit.GetCount() > 0)
         mPrevCoverEntity = currentHandle;
     SyncUnitCover();
@@ -305,7 +305,7 @@ bool cUnitPathFollower::IsCoverSafeFromTarget() const
     if (mCoverData)
     {
         const cCoverData* data = LiveCoverData();
-        if (!data || mFollowState != STATE_IN_COVER)
+        if (!data || mCoverState != CoverState_InCover)
             return false;
         const cAiUnit* unit = GetUnit();
         const cRefTargetEntity* target = unit ? unit->GetTargetEntity() : nullptr;
@@ -344,18 +344,18 @@ void cUnitPathFollower::OnRoutePointReached(const cRoutePoint& reached, const cR
     if (!data)
         return;
     const uint8_t marks = reached.GetCoverFlags();
-    if (mFollowState == STATE_MOVING_TO_COVER && (marks & cRoutePoint::COVER_FIRST_POINT) != 0)
-        mFollowState = STATE_ENTERED;
-    if ((mFollowState == STATE_MOVING_TO_COVER || mFollowState == STATE_ENTERED) &&
+    if (mCoverState == CoverState_MovingToCover && (marks & cRoutePoint::COVER_FIRST_POINT) != 0)
+        mCoverState = CoverState_Entered;
+    if ((mCoverState == CoverState_MovingToCover || mCoverState == CoverState_Entered) &&
         (marks & cRoutePoint::COVER_LAST_POINT) != 0)
     {
         // No node near the unit keeps the armor it had.
         const int32_t node = data->FindNearestNode(UnitPosition());
         if (node >= 0)
             mProtection = data->GetNode(node).mArmor;
-        mFollowState = STATE_IN_COVER;
+        mCoverState = CoverState_InCover;
     }
-    else if (mFollowState == STATE_LEAVING && (marks & cRoutePoint::COVER_LAST_POINT) != 0)
+    else if (mCoverState == CoverState_Leaving && (marks & cRoutePoint::COVER_LAST_POINT) != 0)
         ForgetCover();
     SyncUnitCover();
 }
@@ -372,16 +372,16 @@ bool cUnitPathFollower::EnterCoverAt(cStaticBaseEntity* entity)
     {
         unit->Teleport(entity->GetPhysicsPosition());
         if (cDriver* driver = unit->GetDriver())
-            driver->Stop();
+            driver->HoldPosition();
     }
-    mFollowState = STATE_IN_COVER;
+    mCoverState = CoverState_InCover;
     SyncUnitCover();
     return true;
 }
 
 cStaticBaseEntity* cUnitPathFollower::GetCoverEntity() const
 {
-    if (mFollowState == STATE_NONE)
+    if (mCoverState == CoverState_None)
         return nullptr;
     return dynamic_cast<cStaticBaseEntity*>(mCoverEntity.Get());
 }
@@ -394,6 +394,6 @@ void cUnitPathFollower::SyncUnitCover() const
     // Only graph cover is told here; a cover set by other means stays as it was.
     if (!unit || !mCoverData)
         return;
-    const bool inCover = LiveCoverData() && mFollowState == STATE_IN_COVER;
+    const bool inCover = LiveCoverData() && mCoverState == CoverState_InCover;
     unit->SetCoverState(inCover, inCover && IsCoverSafeFromTarget(), inCover ? mProtection : 0.0f);
 }

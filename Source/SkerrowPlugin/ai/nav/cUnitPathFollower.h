@@ -24,11 +24,11 @@ class cUnitPathFollower
 public:
     enum eFollowState : int32_t
     {
-        STATE_NONE = 0,
-        STATE_MOVING_TO_COVER = 1,
-        STATE_ENTERED = 2,
-        STATE_IN_COVER = 3,
-        STATE_LEAVING = 4,
+        CoverState_None = 0,
+        CoverState_MovingToCover = 1,
+        CoverState_Entered = 2,
+        CoverState_InCover = 3,
+        CoverState_Leaving = 4,
     };
 
     cUnitPathFollower() = default;
@@ -39,11 +39,11 @@ public:
     // Written by the unit right after creation.
     void SetUnit(const cAiUnit* unit, bool nonCombatant);
     cAiUnit* GetUnit() const;
-    bool IsNonCombatant() const { return mNonCombatant; }
+    bool IsNonCombatant() const { return mIsCivilian; }
 
-    eFollowState GetFollowState() const { return mFollowState; }
+    eFollowState GetFollowState() const { return mCoverState; }
     const cCoverNode* GetReservedCover() const { return mReservedCover; }
-    bool IsInCover() const { return HasCover() && mFollowState == STATE_IN_COVER; }
+    bool IsInCover() const { return HasCover() && mCoverState == CoverState_InCover; }
     // Entered, in or leaving cover: a way out must be planned before the unit moves.
     bool HoldsCover() const;
     void ReserveCover(const cCoverNode* cover, eFollowState state);
@@ -117,10 +117,10 @@ private:
     bool StartSearchedCover(const cCoverSearchRequest& request);
 
     cEntityHandle mUnit;
-    bool mNonCombatant = false;
+    bool mIsCivilian = false;
     const cCoverNode* mReservedCover = nullptr;   // not owned
     const cCoverNode* mPreviousCover = nullptr;
-    eFollowState mFollowState = STATE_NONE;
+    eFollowState mCoverState = CoverState_None;
     float mProtection = 0.0f;                    // armor of the occupied node
     cCoverData* mCoverData = nullptr;            // not owned: the cover entity's copy
     cEntityHandle mCoverEntity;

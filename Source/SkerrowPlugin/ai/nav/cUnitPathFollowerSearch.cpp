@@ -102,7 +102,7 @@ bool cUnitPathFollower::FindCover(const cCoverSearchRequest& request, const VisV
         // with false, which a negative arrival distance rules out.
         const float arrival = unit->GetAreaQueryValue();
         unit->SetAreaQueryValue(-1.0f);
-        const bool planned = area->FindPointToward(*unit, here, start, across, -1.0f);
+        const bool planned = area->PlanRouteToPoint(*unit, here, start, across, -1.0f);
         unit->SetAreaQueryValue(arrival);
         if (!planned)
             return false;

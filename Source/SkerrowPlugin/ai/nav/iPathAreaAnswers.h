@@ -11,11 +11,11 @@ class iPathAreaAnswers
 {
 public:
     // The path closes on itself.
-    virtual bool IsLoopPath() const = 0;
+    virtual bool IsLoop() const = 0;
     // The index of the path end farther from the position: the last one, or 0.
-    virtual int GetFarPathEndIndex(const VisVector_cl& position) const = 0;
+    virtual int GetFarPathEnd(const VisVector_cl& position) const = 0;
     // The unit is near the path's last point (forward) or its first.
-    virtual bool IsAtPathEnd(const cAiUnit& unit, bool forward) const = 0;
+    virtual bool IsUnitAtPathEnd(const cAiUnit& unit, bool forward) const = 0;
 
 protected:
     ~iPathAreaAnswers() = default;

@@ -314,7 +314,7 @@ cEntityClass* cAiUnit::CreateEntityClass(const char* settingsKey)
 
 const cAiActorClass* cAiUnit::GetActorClass() const { return dynamic_cast<const cAiActorClass*>(GetEntityClass()); }
 
-void cAiUnit::ApplyEntityClass()
+void cAiUnit::SetupFromSettings()
 {
     cBaseEntity::ApplyEntityClass();
     const cAiActorClass* actorClass = GetActorClass();
@@ -428,7 +428,7 @@ void cAiUnit::OnDeserializationCallback()
     }
     SetBehaviourParameter("PathWalker_StopAtEndPoint", mPathWalkerStopAtEndPoint ? "1" : "0");
     if (mDriver)
-        mDriver->Reset(true);
+        mDriver->Stop(true);
     EnsureArea();
     if (!mBirthVehicleScriptId.IsEmpty())
         (void)AddBirthVehicle();
@@ -439,7 +439,7 @@ void cAiUnit::OnDeserializationCallback()
     TrafficComponent_AttachAtLoad(*this);
 }
 
-void cAiUnit::ReapplyEntityClass()
+void cAiUnit::ReapplyClassSettings()
 {
     cBaseEntity::ReapplyEntityClass();
     const cAiActorClass* actorClass = GetActorClass();
@@ -650,7 +650,7 @@ void cAiUnit::FacePoint(const VisVector_cl& point)
     rotation.SetEuler(std::atan2(dy, dx) * DEG_PER_RAD, 0.0f, 0.0f);
     SetRotation(rotation);
     if (mDriver)
-        mDriver->Reset(true);
+        mDriver->Stop(true);
     // The controlling player's camera looks the way the unit now faces.
     for (cPlayer* player : mLocalControllers)
         if (cPlayerTPSGameCamera* camera = player ? player->GetTPSCamera() : nullptr)

@@ -86,9 +86,12 @@ public:
     void OnSceneVariablesApplied() override;
     void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
     cEntityClass* CreateEntityClass(const char* settingsKey) override;
+    // The entity's class hooks; a unit answers them with its own set-up.
+    void ApplyEntityClass() override { SetupFromSettings(); }
+    void ReapplyEntityClass() override { ReapplyClassSettings(); }
     // The class configuration arms the unit: range, weapon sets, action mode, behaviour.
-    void ApplyEntityClass() override;
-    void ReapplyEntityClass() override;
+    void SetupFromSettings();
+    void ReapplyClassSettings();
     // Once the whole level is read: the skills take hold.
     bool WantsDeserializationCallback() const override;
     void OnDeserializationCallback() override;
@@ -258,7 +261,7 @@ public:
     void RemoveRespawnRecord();
     // The local player's unit gets back its class's share of HP each half second, unless it is
     // off the HUD.
-    void RegenerateHealth();
+    void RegenerateHitPoints();
     void SendSetHP(float hp) { SendSetHPMessage(hp); }
     void UpdateCollisionGroupByTeam();
     void SetCollisionEnabled(bool enabled);
@@ -305,8 +308,8 @@ public:
     static constexpr int FSM_STEP_ROWS = 4;
     int32_t GetFsmStep() const { return ActiveRow().mCurrent; }
     void SetFsmNextStep(int32_t step) { ActiveRow().mNext = step; }
-    void SetFsmStep(int32_t step) { ActiveRow().mCurrent = ActiveRow().mNext = step; }
-    void SetFsmStepAll(int32_t step) { ActiveRow().mPrevious = ActiveRow().mCurrent = ActiveRow().mNext = step; }
+    void SetFsmStepNow(int32_t step) { ActiveRow().mCurrent = ActiveRow().mNext = step; }
+    void RestartFsmAt(int32_t step) { ActiveRow().mPrevious = ActiveRow().mCurrent = ActiveRow().mNext = step; }
     bool IsFsmStepNew() const { return ActiveRow().mCurrent != ActiveRow().mPrevious; }
     bool IsFsmStepUnstarted() const { return ActiveRow().mPrevious < 0; }
     cFsmStepRow& GetActiveStepRow() { return ActiveRow(); }
@@ -406,7 +409,8 @@ public:
     // protection as armour, the controlling player's factor; a death is never delayed.
     void ApplyDamage(float damage, float factor, bool ignoreArmor, float delaySeconds) override;
     // The burn a dying kill carries: 2 to 3 s standing still, less the faster the unit goes.
-    float GetBurnTime() const override;
+    float GetBurnTime() const override { return GetKillBurnTime(); }
+    float GetKillBurnTime() const;
     // What the path follower knows of the unit's cover point: held in cover, whether it
     // shields against the current target, and the armour it gives.
     void SetCoverState(bool inCover, bool shieldsTarget, float protection);

@@ -144,7 +144,7 @@ void cAiUnit::SetArea(cAiArea* area, bool force)
     mCurrentArea.Set(area);
     if (!driver)
         return;
-    driver->Reset(true);
+    driver->Stop(true);
     driver->SetReplanCountdown(0);
     driver->SetGoalPosition(GetPosition());
     if (!driver->GetRoute().IsEmpty())
@@ -180,7 +180,7 @@ void cAiUnit::EnsureArea()
             place.z = area->mFollowTerrain ? cDriver::GetGroundHeight(place, 0.0f) : area->GetHeightAt(place);
             Teleport(place);
             if (cDriver* driver = GetDriver())
-                driver->Reset(true);
+                driver->Stop(true);
         }
         area->AddUnit(this);
         return;
@@ -205,7 +205,7 @@ void cAiUnit::EnsureArea()
             {
                 Teleport(point);
                 if (cDriver* driver = GetDriver())
-                    driver->Reset(true);
+                    driver->Stop(true);
             }
             circle->AddUnit(this);
         }
@@ -254,7 +254,7 @@ bool cAiUnit::StartFleePath()
         return false;
     VisVector_cl end;
     cAiArea* fleePath = area->FindNearestFleePath(GetPosition(), end);
-    if (!fleePath || !area->FindPointToward(*this, GetPhysicsPosition(), end, driver->GetRoute(), -1.0f))
+    if (!fleePath || !area->PlanRouteToPoint(*this, GetPhysicsPosition(), end, driver->GetRoute(), -1.0f))
         return false;
     mAlwaysRun = 1;
     if (fleePath != area)
@@ -352,7 +352,7 @@ bool cAiUnit::CheckAlarm()
         if (alarmArea->GetEndPoint(end))
             goal = VisVector_cl(end.x, end.y, end.z, 1.0f);
     }
-    if (!area || !driver || !area->FindPointToward(*this, GetPhysicsPosition(), goal, driver->GetRoute(), -1.0f))
+    if (!area || !driver || !area->PlanRouteToPoint(*this, GetPhysicsPosition(), goal, driver->GetRoute(), -1.0f))
         return false;
     mAlwaysRun = 1;
     SetBehaviourParameter("UnitTravelSpeedPercent", "100");

@@ -116,7 +116,7 @@ void cAiUnit::ApplyDamage(float damage, float factor, bool ignoreArmor, float)
         traffic->OnDamaged();
 }
 
-float cAiUnit::GetBurnTime() const
+float cAiUnit::GetKillBurnTime() const
 {
     const VisVector_cl velocity = cPhysXEntity::GetVelocity();
     const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);

@@ -316,8 +316,8 @@ void cAiUnit::SetActive(bool active)
         {
             if (mParkedBehaviour == 0)
                 mDriver->SetRunning(true);
-            mDriver->Reset(true);
-            mDriver->OnUnitActivated();
+            mDriver->Stop(true);
+            mDriver->OnActivated();
         }
         mDeathLaunchDone = false;
         mWeapons.ApplyActionMode();
@@ -601,7 +601,7 @@ void cAiUnit::ReloadPhysics()
         {
             if (mParkedBehaviour == 0)
                 mDriver->SetRunning(true);
-            mDriver->Reset(true);
+            mDriver->Stop(true);
         }
     }
     SetStateMachine(mDefaultStateMachine >= 0 ? mDefaultStateMachine : mStateMachine);
@@ -914,9 +914,9 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
         SetArea(home, false);
         if (mDriver)
         {
-            mDriver->ForgetCarrier();
-            mDriver->Reset(true);
-            mDriver->Stop();
+            mDriver->ResetCarrier();
+            mDriver->Stop(true);
+            mDriver->HoldPosition();
         }
     }
     RestoreDefaultStateMachine();
@@ -931,7 +931,7 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
     SetRotationMatrix(rotation);
     SetVelocity(VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f));
     if (mDriver)
-        mDriver->Reset(true);
+        mDriver->Stop(true);
     mDeathLaunchDone = false;
     mBodyRemovalPending = false;
     mDeadBodyTimer = 0.0f;
@@ -954,7 +954,7 @@ void cAiUnit::Respawn(const VisVector_cl& position, const VisMatrix3x3_cl& rotat
         EventSubscriptions_Fire(*mRespawnSubscriptions);
 }
 
-void cAiUnit::RegenerateHealth()
+void cAiUnit::RegenerateHitPoints()
 {
     if (!IsAlive())
         return;

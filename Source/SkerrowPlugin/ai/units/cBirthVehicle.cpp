@@ -143,7 +143,7 @@ void cBirthVehicle::PutDown(cAiUnit& passenger, cBaseEntity& vehicle)
     passenger.TrackPosition(place);
     passenger.SetActive(true);
     if (cDriver* driver = passenger.GetDriver())
-        driver->Reset(true);
+        driver->Stop(true);
     mState = STATE_BORN;
     vehicle.SetDropTimer(DROP_PAUSE_SECONDS);
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())

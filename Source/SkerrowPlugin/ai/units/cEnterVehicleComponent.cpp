@@ -104,7 +104,7 @@ void cEnterVehicleComponent::Update(float)
             follower->ReleaseCover();
             if (driver)
                 (void)driver->Activate();
-            if (follower->GetFollowState() != cUnitPathFollower::STATE_NONE)
+            if (follower->GetFollowState() != cUnitPathFollower::CoverState_None)
                 return;
         }
         // Out of cover with the vehicle gone, or a vehicle without points: the use ends now.
@@ -124,7 +124,7 @@ void cEnterVehicleComponent::Update(float)
             const VisVector_cl goal = WorldPoint(*v, mModelPoints->mA);
             cAiArea* area = s.GetCurrentArea();
             driver->GetRoute().Clear();
-            if (area && area->FindPointToward(s, s.GetPosition(), goal, driver->GetRoute(), 0.0f) &&
+            if (area && area->PlanRouteToPoint(s, s.GetPosition(), goal, driver->GetRoute(), 0.0f) &&
                 driver->GetRoute().GetCount() > 0)
             {
                 driver->StartRoute(false);
@@ -158,7 +158,7 @@ void cEnterVehicleComponent::Update(float)
                 s.Teleport(p);
                 s.SetPosition(p);
                 if (driver)
-                    driver->Reset(false);
+                    driver->Stop(false);
                 s.SetAnimState(cMachineGunAI::ANM_PICKUP_UP, 4);
             }
         }
@@ -212,7 +212,7 @@ void cEnterVehicleComponent::Update(float)
                 s.SetPosition(tank->GetPosition());
                 if (driver)
                 {
-                    driver->Reset(true);
+                    driver->Stop(true);
                     driver->Deactivate();
                 }
                 s.GetWeapons().EnableAll(false);
