@@ -94,13 +94,13 @@ void ToggleForcedFreeCamera(const VAction& action, bool movie, const char* onTex
         action.Print("%s", offText);
         mission->mForcedFreeCamera = false;
         if (!IsGamePaused())
-            mission->SetFreeCameraActive(false, false);
+            mission->ActivateFreeCamera(false, false);
         return;
     }
     action.Print("%s", onText);
     mission->mForcedFreeCamera = true;
     if (!IsGamePaused())
-        mission->SetFreeCameraActive(true, movie);
+        mission->ActivateFreeCamera(true, movie);
 }
 }
 

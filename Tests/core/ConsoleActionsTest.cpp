@@ -344,7 +344,7 @@ TEST_F(ConsoleFixture, FreeCameraWhilePausedOnlyFlipsTheFlagAndThePauseEndDecide
     mission->mFreeCamera = &free;
 
     // The pause itself shows the free camera.
-    mission->SetFreeCameraActive(true, true);
+    mission->ActivateFreeCamera(true, true);
     mApp.mPaused = true;
     EXPECT_EQ(Run("freecam"), Lines{"Free camera ON"});
     EXPECT_TRUE(mission->mForcedFreeCamera);
@@ -352,15 +352,15 @@ TEST_F(ConsoleFixture, FreeCameraWhilePausedOnlyFlipsTheFlagAndThePauseEndDecide
     EXPECT_TRUE(mission->mMovieCamera) << "no switch while paused";
 
     mApp.mPaused = false;
-    mission->SetFreeCameraActive(false, false);
+    mission->ActivateFreeCamera(false, false);
     EXPECT_EQ(mission->mActiveCamera, &free) << "the forced free camera outlives the pause";
     EXPECT_FALSE(mission->mMovieCamera);
 
     mApp.mPaused = true;
-    mission->SetFreeCameraActive(true, true);
+    mission->ActivateFreeCamera(true, true);
     EXPECT_EQ(Run("freecam"), Lines{"Free camera OFF"});
     mApp.mPaused = false;
-    mission->SetFreeCameraActive(false, false);
+    mission->ActivateFreeCamera(false, false);
     EXPECT_EQ(mission->mActiveCamera, &player) << "without the flag the pause's end returns";
 }
 

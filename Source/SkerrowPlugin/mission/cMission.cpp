@@ -116,7 +116,7 @@ void cMission::ReloadAllConfig()
         }
 }
 
-void cMission::SetFreeCameraActive(bool on, bool movie)
+void cMission::ActivateFreeCamera(bool on, bool movie)
 {
     if (on || mForcedFreeCamera)
     {

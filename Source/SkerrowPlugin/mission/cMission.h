@@ -111,7 +111,7 @@ public:
     void ReloadAllConfig();
     // On, or while the free camera is forced: the free camera takes over (remembering the
     // camera it replaces) with the movie flag given; off: the remembered camera returns.
-    void SetFreeCameraActive(bool on, bool movie);
+    void ActivateFreeCamera(bool on, bool movie);
     // The "PlayerHack" balance factors, read at level start; a value that is missing, not
     // a number or not positive keeps 1.
     void ReadBalanceFactors(cSettingsDatabase& settings);
