@@ -138,7 +138,7 @@ void cWeaponAirstrike::Fire()
     }
     mShooting = false;
     mPassTarget.Clear();
-    if (cRefTargetEntity* target = mUnitTarget.Get())
+    if (cRefTargetEntity* target = mAutoTarget.Get())
         mPassTarget = target->GetHandle();
     mRocketsFired = 0;
     mRocketTimer = ROCKET_TIMER_IDLE;
