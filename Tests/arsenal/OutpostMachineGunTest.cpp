@@ -255,7 +255,7 @@ TEST_F(OutpostMachineGun, Gun1sMachineGunKillsTheFuelBarrelWhoseBlastBreaksTheCr
     ASSERT_EQ(crates.size(), 2u);
     const float crateHP = crates[0]->GetHP();
     mGun->GetWeapons().SetFireMode(3);
-    mMachineGun->AddToTargetList(barrel);
+    mMachineGun->AddTarget(barrel);
     // The view's player flies the outpost's helicopter, as in the game; without a unit the
     // sprite stages draw nothing.
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);

@@ -322,7 +322,7 @@ protected:
         cBulletPoolManager::Create();
         ASSERT_TRUE(cBulletPoolManager::Exists());
         mWeapon = new cWeapon(mAttacker, "RocketLauncher");
-        mWeapon->LoadSettings("TrailRocket");
+        mWeapon->Load("TrailRocket");
         mAttacker->GetWeapons().AddWeapon(true, mWeapon, 0);
         ASSERT_EQ(mAttacker->GetWeapon(true, 0, 0), mWeapon);
         cEffectSystem::Get().SetCachedEffect(TRAIL, new VisParticleEffectFile_cl(TRAIL));

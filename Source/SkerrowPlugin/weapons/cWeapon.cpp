@@ -228,7 +228,7 @@ void Weapon_PlaceSelectedPrimaryModels(const cUnitWeapons& weapons, int turret, 
     }
 }
 
-void cWeapon::LoadSettings(const char* settingsName)
+void cWeapon::Load(const char* settingsName)
 {
     mName = settingsName ? settingsName : "";
     cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
@@ -362,7 +362,7 @@ void cWeapon::PreloadEffects()
         effects.PreloadImpactEffect(material, impactType);
 }
 
-void cWeapon::SetMembership(bool primary, int group, int index)
+void cWeapon::SetSlot(bool primary, int group, int index)
 {
     mIsPrimary = primary;
     mGroupIndex = group;
@@ -374,7 +374,7 @@ void cWeapon::SetEnabled(bool enabled)
     mEnabled = enabled;
     if (!enabled)
     {
-        RemoveComponents();
+        RemoveFromComponents();
         return;
     }
     if (mSelected)
@@ -420,7 +420,7 @@ void cWeapon::ActivateComponents()
         (void)mScriptedTargetSelect.Create();
 }
 
-void cWeapon::RemoveComponents()
+void cWeapon::RemoveFromComponents()
 {
     if (mMainUpdate.Get())
     {
@@ -439,7 +439,7 @@ void cWeapon::Deactivate()
     StopFireSound();
     UpdateFireEffect(false);
     StopFireEffect();
-    RemoveComponents();
+    RemoveFromComponents();
 }
 
 void cWeapon::Trigger()
@@ -524,7 +524,7 @@ void cWeapon::AttackTarget(const cRefTargetEntity* target, bool forced)
     UpdateAim();
 }
 
-void cWeapon::AddToTargetList(const cRefTargetEntity* target)
+void cWeapon::AddTarget(const cRefTargetEntity* target)
 {
     if (!target || mMasterWeapon)
         return;
@@ -551,7 +551,7 @@ void cWeapon::RemoveTargetAt(size_t index)
     }
 }
 
-void cWeapon::RemoveFromTargetList(const cRefTargetEntity* target)
+void cWeapon::RemoveTarget(const cRefTargetEntity* target)
 {
     if (!target)
         return;

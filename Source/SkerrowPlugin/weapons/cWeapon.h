@@ -89,7 +89,7 @@ public:
     cWeapon& operator=(const cWeapon&) = delete;
 
     // Reads the settings group of that name and keeps the name.
-    virtual void LoadSettings(const char* settingsName);
+    virtual void Load(const char* settingsName);
     const char* GetSettingsName() const { return mName.AsChar(); }
     const char* GetCategory() const { return mCategory.AsChar(); }
     const char* GetBulletClassName() const { return mBulletClassName.AsChar(); }
@@ -97,7 +97,7 @@ public:
     bool IsSecondaryWeapon() const { return mSecondary; }
     cAiUnit* GetOwner() const { return mOwner; }
 
-    void SetMembership(bool primary, int group, int index);
+    void SetSlot(bool primary, int group, int index);
     bool IsInPrimarySet() const { return mIsPrimary; }
     int GetGroupIndex() const { return mGroupIndex; }
     int GetIndexInGroup() const { return mWeaponIndex; }
@@ -119,7 +119,7 @@ public:
     static void SetUnitsReady(bool ready);
     static bool AreUnitsReady();
     // Out of the firing cycle into the cool-down and reload component.
-    void RemoveComponents();
+    void RemoveFromComponents();
     bool HasActiveComponents() const { return mMainUpdate.Get() != nullptr; }
     void Deactivate();
     // A player's or the script's fire order for the weapon's group.
@@ -180,8 +180,8 @@ public:
     void AttackTarget(const cRefTargetEntity* target, bool forced);
     int GetFireMode() const { return mFireMode; }
     void StopAttack();
-    void AddToTargetList(const cRefTargetEntity* target);     // once
-    void RemoveFromTargetList(const cRefTargetEntity* target);
+    void AddTarget(const cRefTargetEntity* target);     // once
+    void RemoveTarget(const cRefTargetEntity* target);
     void RemoveTargetAt(size_t index);
     void RemoveAreaTargets();
     void ClearTargetList();

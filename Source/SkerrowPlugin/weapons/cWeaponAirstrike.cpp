@@ -63,9 +63,9 @@ cWeaponAirstrike::~cWeaponAirstrike()
 
 cAirPlaneOnPath* cWeaponAirstrike::GetPlane() const { return dynamic_cast<cAirPlaneOnPath*>(mPlane.Get()); }
 
-void cWeaponAirstrike::LoadSettings(const char* settingsName)
+void cWeaponAirstrike::Load(const char* settingsName)
 {
-    cWeapon::LoadSettings(settingsName);
+    cWeapon::Load(settingsName);
     mFireRateDelay = -1.0f;
     mRocketCount = 2;
     mRocketInterval = 0.1f;

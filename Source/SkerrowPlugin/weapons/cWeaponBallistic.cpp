@@ -27,9 +27,9 @@ cWeaponBallistic::cWeaponBallistic(cAiUnit* owner)
     mStoredPitch = mMinPitch;
 }
 
-void cWeaponBallistic::LoadSettings(const char* settingsName)
+void cWeaponBallistic::Load(const char* settingsName)
 {
-    cWeapon::LoadSettings(settingsName);
+    cWeapon::Load(settingsName);
     // Shells fly over what stands between: their targets are never dropped for want of sight.
     if (TakesBullets())
         mIgnoreLineOfSight = true;

@@ -23,9 +23,9 @@ cWeaponFlak::cWeaponFlak(cAiUnit* owner)
         mAimRange.mMax.z = owner->GetUnitRange();
 }
 
-void cWeaponFlak::LoadSettings(const char* settingsName)
+void cWeaponFlak::Load(const char* settingsName)
 {
-    cWeapon::LoadSettings(settingsName);
+    cWeapon::Load(settingsName);
     cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
     if (!settings || !settingsName || !*settingsName)
         return;

@@ -160,10 +160,10 @@ cWeaponLaser::~cWeaponLaser()
     mFakeMuzzle.Hide();
 }
 
-void cWeaponLaser::LoadSettings(const char* settingsName)
+void cWeaponLaser::Load(const char* settingsName)
 {
     mFireRateDelay = DEFAULT_FIRE_RATE_DELAY;
-    cWeapon::LoadSettings(settingsName);
+    cWeapon::Load(settingsName);
     mRayInterval = 1;
     mShotsUntilRay = 0;
     cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
@@ -171,7 +171,7 @@ void cWeaponLaser::LoadSettings(const char* settingsName)
         return;
     const cSettingsGroup& group = settings->GetGroup(mName.AsChar());
     (void)group.GetUnsigned("mMaxBulletsInFlight", &mMaxBulletsInFlight);
-    mFakeMuzzle.LoadSettings(group);
+    mFakeMuzzle.Load(group);
     mFakeMuzzleEnabled = mFakeMuzzle.IsEnabled();
     if (mFakeMuzzleEnabled)
     {
