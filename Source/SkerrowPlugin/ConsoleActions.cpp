@@ -89,16 +89,16 @@ void ToggleForcedFreeCamera(const VAction& action, bool movie, const char* onTex
     cMission* mission = Mission();
     if (!mission)
         return;
-    if (mission->mForcedFreeCamera)
+    if (mission->mFreeCameraForced)
     {
         action.Print("%s", offText);
-        mission->mForcedFreeCamera = false;
+        mission->mFreeCameraForced = false;
         if (!IsGamePaused())
             mission->ActivateFreeCamera(false, false);
         return;
     }
     action.Print("%s", onText);
-    mission->mForcedFreeCamera = true;
+    mission->mFreeCameraForced = true;
     if (!IsGamePaused())
         mission->ActivateFreeCamera(true, movie);
 }

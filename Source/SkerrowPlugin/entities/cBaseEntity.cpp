@@ -675,12 +675,12 @@ void cBaseEntity::OnHit(const cDamageInfo& damage, float delaySeconds)
         {
             if (player)
             {
-                amount += (BalanceFactor(&cMission::mBalancePlayerWeaponDamageMul) - 1.0f) * beyondArmour;
+                amount += (BalanceFactor(&cMission::mPlayerWeaponDamageMul) - 1.0f) * beyondArmour;
                 if (damage.mSourceKind == 1)
-                    amount += (1.0f / BalanceFactor(&cMission::mBalanceEnemyHPBalanceMul) - 1.0f) * beyondArmour;
+                    amount += (1.0f / BalanceFactor(&cMission::mEnemyHPBalanceMul) - 1.0f) * beyondArmour;
             }
             else if (damage.mSourceKind == 2)
-                amount += (BalanceFactor(&cMission::mBalanceEnemyWeaponDamageMul) - 1.0f) * beyondArmour;
+                amount += (BalanceFactor(&cMission::mEnemyWeaponDamageMul) - 1.0f) * beyondArmour;
         }
     }
     ApplyDamage(amount, damage.mFactor, false, delaySeconds);
