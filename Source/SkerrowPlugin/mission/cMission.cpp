@@ -188,7 +188,7 @@ void cMission::Update()
     }
 }
 
-void cMission::FrameTick(float frameSeconds)
+void cMission::RenderFrameTick(float frameSeconds)
 {
     ComponentManagers_UpdateRenderList(frameSeconds);
     ComponentManagers2_UpdateGroupB(frameSeconds);

@@ -58,9 +58,9 @@ public:
     // the entity notifications the components queued, then the pending destructions.
     void Update();
     // After each step's think: the cutscene cameras, the screen fades and the timed area effects.
-    void PostStep();
+    void PostThink();
     // The frame's component work with the render time since the last frame.
-    void FrameTick(float frameSeconds);
+    void RenderFrameTick(float frameSeconds);
     // A level change: every component goes, fixed-capacity managers first.
     void Reset();
 
@@ -495,7 +495,7 @@ public:
     void CheckLandingEvents();
     // ---- The hidden soldiers that a burning-man area sets running on fire.
 public:
-    cBurningInfantryManager& GetBurningInfantry() { return mBurningInfantry; }
+    cBurningInfantryManager& GetBurningInfantryManager() { return mBurningInfantry; }
 
 private:
     cBurningInfantryManager mBurningInfantry;
