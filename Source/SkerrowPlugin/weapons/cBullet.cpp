@@ -309,10 +309,10 @@ void cBullet::Activate(const VisVector_cl& position, const VisVector_cl& velocit
         const bool wobbles = bulletClass && !bulletClass->mCorkscrew && bulletClass->mRotation[0] > 0.0f;
         mRenderFrame = BulletRenderFrame_Add(*this, mModelOffset, wobbles ? bulletClass->mRotation[3] : 1.0f);
     }
-    mHitSounds[SOUND_GROUND].SetEventName(bulletClass ? bulletClass->mHitSoundGround.AsChar() : "");
-    mHitSounds[SOUND_METAL].SetEventName(bulletClass ? bulletClass->mHitSoundMetal.AsChar() : "");
-    mHitSounds[SOUND_BUILDING].SetEventName(bulletClass ? bulletClass->mHitSoundBuilding.AsChar() : "");
-    mHitSounds[SOUND_WATER].SetEventName(bulletClass ? bulletClass->mHitSoundWater.AsChar() : "");
+    mHitSounds[SOUND_GROUND].SetEventName(bulletClass ? bulletClass->mHitSound_Ground.AsChar() : "");
+    mHitSounds[SOUND_METAL].SetEventName(bulletClass ? bulletClass->mHitSound_Metal.AsChar() : "");
+    mHitSounds[SOUND_BUILDING].SetEventName(bulletClass ? bulletClass->mHitSound_Building.AsChar() : "");
+    mHitSounds[SOUND_WATER].SetEventName(bulletClass ? bulletClass->mHitSound_Water.AsChar() : "");
     mMoveTimer = 0.0f;
     mChaffDistance = -1.0f;
     mTurnAngle = bulletClass ? bulletClass->mBulletTurnAngle : 30.0f;
