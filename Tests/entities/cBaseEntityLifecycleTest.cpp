@@ -280,7 +280,7 @@ TEST_F(BaseEntityGameFixture, KillsByThePlayerScoreCountAndTellTheRadio)
 TEST_F(BaseEntityGameFixture, DeathHidesQueuesForDestructionAndDelaysTheBlast)
 {
     cBaseEntityClass& configuration = AddClass("Barrel", 10.0f);
-    configuration.mBlastDelaySeconds = 2.0f;
+    configuration.mBlastDelay = 2.0f;
     cMersenneTwister::Global().Seed(4242u);
     const int killedBefore = Mission().GetKilledEntityCount();
 
@@ -303,7 +303,7 @@ TEST_F(BaseEntityGameFixture, DeathHidesQueuesForDestructionAndDelaysTheBlast)
     barrels[0]->OnKilled();
     EXPECT_EQ(Mission().GetKilledEntityCount(), killedBefore + 20) << "the mission lists a kill once";
 
-    configuration.mBlastDelaySeconds = -1.0f;
+    configuration.mBlastDelay = -1.0f;
     cBaseEntity early;
     Prepare(early, "Barrel");
     early.OnKilled();

@@ -825,8 +825,8 @@ void cBaseEntity::OnKilled()
     AddRemovalFlags(REMOVAL_HIDE);
     // The blast follows the death after 75 to 100 % of the class's delay.
     const cBaseEntityClass* configuration = GetBaseEntityClass();
-    const float blastDelay = configuration && std::isfinite(configuration->mBlastDelaySeconds)
-                                 ? configuration->mBlastDelaySeconds
+    const float blastDelay = configuration && std::isfinite(configuration->mBlastDelay)
+                                 ? configuration->mBlastDelay
                                  : 0.0f;
     cMersenneTwister& random = cMersenneTwister::Global();
     if ((0.75f + 0.25f * random.NextFloat()) * blastDelay < 0.0f)
