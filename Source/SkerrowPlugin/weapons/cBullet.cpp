@@ -833,7 +833,7 @@ void cBullet::Die(bool blast, cPhysXEntity* entity, const VisVector_cl& position
     if (!mActiveFlight)
         return;
     mActiveFlight = false;
-    EndFollowView();
+    StopPlayerCamera();
     if (blast)
     {
         if (cWeapon* weapon = GetWeapon())
@@ -908,7 +908,7 @@ void cBullet::RunDeath()
 
 void cBullet::ReturnToPool()
 {
-    EndFollowView();
+    StopPlayerCamera();
     BulletRenderFrame_Remove(*this, mRenderFrame);
     ReleaseTrail();
     SetActors(nullptr, nullptr);
@@ -1435,7 +1435,7 @@ void Bullet_RegisterMessageHandlers()
     cMsgBulletSync::sHandler = &OnMsgBulletSync;
 }
 
-bool cBullet::ReleaseFollowView(float minimumAge)
+bool cBullet::ReleasePlayerControl(float minimumAge)
 {
     if (!mFollowingPlayer || mAge < minimumAge)
         return false;
@@ -1443,7 +1443,7 @@ bool cBullet::ReleaseFollowView(float minimumAge)
     return true;
 }
 
-void cBullet::EndFollowView()
+void cBullet::StopPlayerCamera()
 {
     cPlayer* player = mFollowingPlayer;
     mFollowingPlayer = nullptr;
