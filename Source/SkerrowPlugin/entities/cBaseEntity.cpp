@@ -843,7 +843,7 @@ void cBaseEntity::OnKilled()
     if (cMission* mission = game.GetMission())
     {
         mission->PostScriptEvent(this, "EntityKilled", GetObjectKey());
-        mission->AddKilledEntity(GetHandle().GetIndex(), GetHandle().GetSerial());
+        mission->AddKilledUnit(GetHandle().GetIndex(), GetHandle().GetSerial());
     }
 
     // Before the children are hidden: the areas stay in the level.

@@ -411,7 +411,7 @@ VisLightSource_cl* cMission::CreateLevelLight(const VisVector_cl& position, int 
     return light;
 }
 
-void cMission::AddKilledEntity(int32_t handleIndex, int32_t handleSerial)
+void cMission::AddKilledUnit(int32_t handleIndex, int32_t handleSerial)
 {
     const int64_t packed = (static_cast<int64_t>(handleIndex) << 32) | static_cast<uint32_t>(handleSerial);
     if (std::find(mKilledUnitsPending.begin(), mKilledUnitsPending.end(), packed) == mKilledUnitsPending.end())

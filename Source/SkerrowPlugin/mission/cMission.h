@@ -122,7 +122,7 @@ public:
     // to the running mission's fade by far clip, corona off. Null when none can be made.
     static VisLightSource_cl* CreateLevelLight(const VisVector_cl& position, int type, float radius);
     // Remembers a killed entity once, by its handle's index and serial.
-    void AddKilledEntity(int32_t handleIndex, int32_t handleSerial);
+    void AddKilledUnit(int32_t handleIndex, int32_t handleSerial);
     // Health and damage taken of a player or friendly unit, by the balance table for the
     // difficulty; units of other teams, and any difficulty outside 1..3, are left alone.
     void ApplyDifficultyToUnit(cAiUnit& unit) const;
