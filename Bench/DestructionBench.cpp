@@ -108,7 +108,7 @@ struct cWorld
         mBlock.mMinPartCount = 12;
         mBlock.mMaxPartCount = 12;
         mBlock.mPartsMass = 10.0f;
-        mBlock.mRemainingTimeSeconds = 60.0f;
+        mBlock.mRemainingTime = 60.0f;
         mReady = true;
     }
 

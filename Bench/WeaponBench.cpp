@@ -45,7 +45,7 @@ public:
         {
             cAiUnit* owner = MakeUnit("Enemy", static_cast<float>(i % 16) * 30.0f, static_cast<float>(i / 16) * 30.0f);
             auto weapon = std::make_unique<cWeapon>(owner, "Ballistic");
-            weapon->LoadSettings("BenchGun");
+            weapon->Load("BenchGun");
             weapon->SetTarget(mTargets[static_cast<size_t>(i) % mTargets.size()]);
             mWeapons.push_back(std::move(weapon));
         }

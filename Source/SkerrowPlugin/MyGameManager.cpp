@@ -573,7 +573,7 @@ void MyGameManager::RenderFrameTick(float interpolation)
         Chaff_FramePass(interpolation);
     }
     if (mLevelActive && mMission)
-        mMission->FrameTick(mRenderTime - mPrevRenderTime);
+        mMission->RenderFrameTick(mRenderTime - mPrevRenderTime);
     cGameState::CurrentFrameTick();
     if (mMission)
         mMission->FrameUpdateCameras();

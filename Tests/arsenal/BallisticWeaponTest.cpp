@@ -94,7 +94,7 @@ TEST_F(BallisticWeapon, TheWeaponAimsAlongItsArcAndLeadsOnlyWhatMoves)
     for (const cCase& c : cases)
     {
         cProbeBallistic weapon(owner);
-        weapon.LoadSettings(c.section);
+        weapon.Load(c.section);
         weapon.SetMuzzle(VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f));
         EXPECT_TRUE(weapon.IgnoresLineOfSight()) << c.section;
         weapon.SetTarget(target);
@@ -110,7 +110,7 @@ TEST_F(BallisticWeapon, TheWeaponAimsAlongItsArcAndLeadsOnlyWhatMoves)
     }
 
     cProbeBallistic far(owner);
-    far.LoadSettings("Mortar");
+    far.Load("Mortar");
     far.SetMuzzle(VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f));
     far.SetTarget(target);
     far.UpdateKind();
@@ -122,7 +122,7 @@ TEST_F(BallisticWeapon, TheWeaponAimsAlongItsArcAndLeadsOnlyWhatMoves)
     EXPECT_GT(far.AimDirection().y, 0.0f) << "the aim still follows the target";
 
     cProbeBallistic idle(owner);
-    idle.LoadSettings("Mortar");
+    idle.Load("Mortar");
     idle.UpdateKind();
     EXPECT_FLOAT_EQ(idle.GetStoredPitch(), 0.0f) << "nothing to aim at";
 }
@@ -132,7 +132,7 @@ TEST_F(BallisticWeapon, GravityBelowOneIsRaisedAndTypelessWeaponsStayPlain)
     cAiUnit* owner = MakeUnit("Enemy", VisVector_cl(0.0f, 0.0f, 0.0f));
     cAiUnit* target = MakeUnit("Player", VisVector_cl(1000.0f, 0.0f, 0.0f));
     cProbeBallistic floating(owner);
-    floating.LoadSettings("Floating");
+    floating.Load("Floating");
     ASSERT_NE(floating.GetBulletClass(), nullptr);
     floating.SetTarget(target);
     floating.UpdateKind();
@@ -140,7 +140,7 @@ TEST_F(BallisticWeapon, GravityBelowOneIsRaisedAndTypelessWeaponsStayPlain)
     EXPECT_TRUE(floating.CanStartFiring());
 
     cProbeBallistic plain(owner);
-    plain.LoadSettings("Plain");
+    plain.Load("Plain");
     plain.SetTarget(target);
     plain.UpdateKind();
     EXPECT_FALSE(plain.IgnoresLineOfSight()) << "no bullets, no arc";
@@ -148,7 +148,7 @@ TEST_F(BallisticWeapon, GravityBelowOneIsRaisedAndTypelessWeaponsStayPlain)
     EXPECT_FLOAT_EQ(plain.GetFlightTime(), 0.0f);
 
     cProbeBallistic mortar(owner);
-    mortar.LoadSettings("Mortar");
+    mortar.Load("Mortar");
     mortar.SetMuzzle(VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f));
     mortar.SetTarget(target);
     mortar.UpdateKind();

@@ -56,7 +56,7 @@ TEST_F(FlakGun, TheShellLifeFollowsTheAimDistanceAndTheOffsetLastsItsTime)
     ASSERT_NE(dynamic_cast<cWeaponFlak*>(built.get()), nullptr);
 
     cProbeFlak flak(owner);
-    flak.LoadSettings("Flak");
+    flak.Load("Flak");
     EXPECT_NEAR(flak.GetFireAngleMax(), 60.0f * 3.14159265f / 180.0f, 1e-5f);
     flak.UpdateKind();
     EXPECT_FLOAT_EQ(flak.GetBurstOffsetTimer(), cWeaponFlak::IDLE_TIMER) << "no target";

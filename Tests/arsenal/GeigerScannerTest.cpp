@@ -38,8 +38,8 @@ TEST_F(GeigerScanner, ATargetInRangeNeverGetsABullet)
     ASSERT_NE(dynamic_cast<cWeaponGeigerScanner*>(built.get()), nullptr);
 
     tTestWeapon<cWeaponGeigerScanner> scanner(owner);
-    scanner.LoadSettings("Scanner");
-    scanner.SetMembership(true, 0, 0);
+    scanner.Load("Scanner");
+    scanner.SetSlot(true, 0, 0);
     scanner.SetEnabled(true);
     scanner.SetTarget(target);
     EXPECT_FLOAT_EQ(scanner.GetFireRateDelay(), -1.0f) << "its rest ends at once";

@@ -37,9 +37,9 @@ protected:
     {
         WeaponFixture::SetUp();
         cLaserBulletManager::Instance().Reset();
-        mBulletClass.mHitSoundWater = "impact/water";
-        mBulletClass.mHitSoundMetal = "impact/metal";
-        mBulletClass.mHitSoundGround = "impact/ground";
+        mBulletClass.mHitSound_Water = "impact/water";
+        mBulletClass.mHitSound_Metal = "impact/metal";
+        mBulletClass.mHitSound_Ground = "impact/ground";
         mWasRecording = VRecorder::IsEnabled();
         VRecorder::SetEnabled(true);
         VRecorder::Clear();

@@ -78,7 +78,7 @@ TEST_F(LinkedPlane, AnAirstrikesLinkedPlaneStaysWithItsEntityForThePass)
     ASSERT_NE(owner, nullptr);
     mCarrier->SetActive(true);
     cProbeStrike strike(owner);
-    strike.LoadSettings("");
+    strike.Load("");
     strike.SetTarget(ByKey("Warehouse"));
     strike.Fire();
     cAirPlaneOnPath* plane = strike.GetPlane();

@@ -90,7 +90,7 @@ TEST_F(OutpostAirstrike, PathPointsComeFromTheFirstPointOnAndEachAbsentOneRepeat
     ASSERT_NE(dynamic_cast<cWeaponAirstrike*>(built.get()), nullptr);
 
     cWeaponAirstrike defaults(mOwner);
-    defaults.LoadSettings("NoFirst");
+    defaults.Load("NoFirst");
     const VisVector_cl expected[] = {{-4500.0f, 850.0f, 500.0f}, {-3000.0f, 550.0f, 300.0f}, {-1500.0f, 250.0f, 100.0f},
                                      {-500.0f, 100.0f, 0.0f},    {100.0f, 0.0f, -50.0f},     {600.0f, -100.0f, 150.0f},
                                      {1300.0f, -300.0f, 550.0f}, {2000.0f, -800.0f, 1200.0f}, {2700.0f, -1300.0f, 1850.0f}};
@@ -100,7 +100,7 @@ TEST_F(OutpostAirstrike, PathPointsComeFromTheFirstPointOnAndEachAbsentOneRepeat
     EXPECT_FLOAT_EQ(defaults.GetFireRateDelay(), -1.0f);
 
     cWeaponAirstrike gap(mOwner);
-    gap.LoadSettings("NoFourth");
+    gap.Load("NoFourth");
     EXPECT_TRUE(Same(gap.GetPathPoint(4), gap.GetPathPoint(3))) << "point 4 repeats point 3";
     EXPECT_TRUE(Same(gap.GetPathPoint(1), VisVector_cl(-2000.0f, 100.0f, 200.0f)));
     EXPECT_TRUE(Same(gap.GetPathPoint(0), VisVector_cl(-3000.0f, 150.0f, 300.0f))) << "2 P1 - P2";
@@ -116,7 +116,7 @@ TEST_F(OutpostAirstrike, APassCallsThePlaneFiresTwoRocketsAndTheLockedTurretsFal
     ASSERT_GT(turrets->GetHP(), 0.0f);
 
     cProbeStrike strike(mOwner);
-    strike.LoadSettings("Strike");
+    strike.Load("Strike");
     ASSERT_TRUE(strike.TakesBullets());
     strike.SetTarget(turrets);
     const int eventsBefore = LockEvents();
@@ -164,7 +164,7 @@ TEST_F(OutpostAirstrike, TheCalledPlaneVanishesAtTheLevelsFarClip)
     ASSERT_GT(levelClip, 0.0f);
 
     cProbeStrike strike(mOwner);
-    strike.LoadSettings("Strike");
+    strike.Load("Strike");
     strike.SetTarget(ByKey("Warehouse"));
     strike.Fire();
     ASSERT_NE(strike.GetPlane(), nullptr);
@@ -174,7 +174,7 @@ TEST_F(OutpostAirstrike, TheCalledPlaneVanishesAtTheLevelsFarClip)
 TEST_F(OutpostAirstrike, TheEditorShowsThePassAsACurveItsLegsAndAMarkAtEachNode)
 {
     cProbeStrike strike(mOwner);
-    strike.LoadSettings("Strike");
+    strike.Load("Strike");
     strike.SetTarget(ByKey("Warehouse"));
     Vision::SetEditorState(true, 1);
     // The outpost's editor helper gates debug drawing; the level designer switches it on.

@@ -180,8 +180,8 @@ TEST_F(OutpostMachineGun, EveryThirdTracerAfterIdleCarriesASprite)
 {
     cBulletClass* bulletClass = mMachineGun->GetBulletClass();
     ASSERT_NE(bulletClass, nullptr);
-    const unsigned every = bulletClass->mLaserTrailEveryNthBullet;
-    bulletClass->mLaserTrailEveryNthBullet = 3;
+    const unsigned every = bulletClass->mLaserBulletTrail_EveryNthBullet;
+    bulletClass->mLaserBulletTrail_EveryNthBullet = 3;
     PlayFrame();
     ASSERT_EQ(mMachineGun->GetTrailCounter(), -1) << "idle";
     cLaserBulletManager& tracers = cLaserBulletManager::Instance();
@@ -201,7 +201,7 @@ TEST_F(OutpostMachineGun, EveryThirdTracerAfterIdleCarriesASprite)
             withSprite.push_back(shot);
     }
     EXPECT_EQ(withSprite, (std::vector<int>{0, 3, 6}));
-    bulletClass->mLaserTrailEveryNthBullet = every;
+    bulletClass->mLaserBulletTrail_EveryNthBullet = every;
     tracers.Reset();
 }
 
@@ -255,7 +255,7 @@ TEST_F(OutpostMachineGun, Gun1sMachineGunKillsTheFuelBarrelWhoseBlastBreaksTheCr
     ASSERT_EQ(crates.size(), 2u);
     const float crateHP = crates[0]->GetHP();
     mGun->GetWeapons().SetFireMode(3);
-    mMachineGun->AddToTargetList(barrel);
+    mMachineGun->AddTarget(barrel);
     // The view's player flies the outpost's helicopter, as in the game; without a unit the
     // sprite stages draw nothing.
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);

@@ -36,7 +36,7 @@ protected:
         auto weapon = std::unique_ptr<cWeaponSentryGun>(
             dynamic_cast<cWeaponSentryGun*>(CreateWeaponByType("SentryGunTurret", owner, section)));
         if (weapon)
-            weapon->LoadSettings(section);
+            weapon->Load(section);
         return weapon;
     }
 };

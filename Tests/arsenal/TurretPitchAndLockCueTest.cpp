@@ -81,7 +81,7 @@ TEST_F(TurretPitch, LobbingWeaponsRaiseTheirUnitsBarrel)
     ASSERT_TRUE(gun->IsAutomaticPitch());
 
     cProbeBallistic mortar(gun);
-    mortar.LoadSettings("Mortar");
+    mortar.Load("Mortar");
     mortar.SetMuzzle(VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f));
     mortar.SetTarget(target);
     mortar.UpdateKind();
@@ -91,7 +91,7 @@ TEST_F(TurretPitch, LobbingWeaponsRaiseTheirUnitsBarrel)
 
     // The flak gun follows its aim's rise, and rests at 0.1 rad without a target.
     cProbeFlak flak(gun);
-    flak.LoadSettings("Flak");
+    flak.Load("Flak");
     flak.SetAimDirection(VisVector_cl(0.6f, 0.0f, 0.8f, 0.0f));
     flak.SetTarget(target);
     flak.UpdateKind();
@@ -104,7 +104,7 @@ TEST_F(TurretPitch, LobbingWeaponsRaiseTheirUnitsBarrel)
     cAiUnit* plain = MakeUnit("Enemy", VisVector_cl(0.0f, 50.0f, 0.0f));
     ASSERT_NE(plain, nullptr);
     cProbeBallistic carried(plain);
-    carried.LoadSettings("Mortar");
+    carried.Load("Mortar");
     carried.SetMuzzle(VisVector_cl(0.0f, 50.0f, 0.0f, 1.0f));
     carried.SetTarget(target);
     carried.UpdateKind();
@@ -136,7 +136,7 @@ TEST_F(TurretPitch, ARocketShellOnAPlayersUnitSoundsTheLockWarningOnceForItsTime
         ASSERT_EQ(target->IsPlayerControlled(), test.playerFlies);
         const int before = player->GetSamLockSound().GetStartCount();
         cProbeBallistic weapon(gun);
-        weapon.LoadSettings(test.section);
+        weapon.Load(test.section);
         weapon.SetMuzzle(VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f));
         weapon.SetTarget(target);
         weapon.UpdateKind();
@@ -146,7 +146,7 @@ TEST_F(TurretPitch, ARocketShellOnAPlayersUnitSoundsTheLockWarningOnceForItsTime
 
     // It sounds for 5 s; a second lock meanwhile does not start it again.
     cProbeBallistic weapon(gun);
-    weapon.LoadSettings("Lobbed");
+    weapon.Load("Lobbed");
     weapon.SetMuzzle(VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f));
     weapon.SetTarget(target);
     weapon.UpdateKind();

@@ -62,7 +62,7 @@ protected:
         auto weapon = std::unique_ptr<cWeaponSentryGun>(
             dynamic_cast<cWeaponSentryGun*>(CreateWeaponByType("SentryGunTurret", owner, "Sentry")));
         if (weapon)
-            weapon->LoadSettings("Sentry");
+            weapon->Load("Sentry");
         return weapon;
     }
 
@@ -131,8 +131,8 @@ TEST_F(WeaponDebugDraw, TheCommonLinesShowTheTargetAndTheLockHeldAgainstItsTime)
     ASSERT_NE(owner, nullptr);
     ASSERT_NE(target, nullptr);
     cLockingWeapon weapon(owner);
-    weapon.LoadSettings("Locking");
-    weapon.SetMembership(true, 0, 0);
+    weapon.Load("Locking");
+    weapon.SetSlot(true, 0, 0);
     ASSERT_FLOAT_EQ(weapon.GetLockTimeBeforeShoot(), 2.0f);
     weapon.SetMuzzle(VisVector_cl(0.0f, 0.0f, 30.0f, 1.0f));
 
@@ -206,7 +206,7 @@ TEST_F(WeaponDebugDraw, TheConsoleLevelDrawsEachUnitsLineOfSightAnswerAndBars)
     ASSERT_NE(owner, nullptr);
     ASSERT_NE(target, nullptr);
     auto* weapon = new cLockingWeapon(owner);
-    weapon->LoadSettings("Locking");
+    weapon->Load("Locking");
     owner->GetWeapons().AddWeapon(true, weapon, 0);
     owner->GetWeapons().SelectGroup(true, 0, 0);
     weapon->SetTargetEntity(target);

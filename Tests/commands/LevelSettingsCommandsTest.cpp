@@ -45,11 +45,11 @@ TEST_F(MissionCommands, LevelSettingsThroughTheScript)
         {"self:CheckTerrainAvoidance(false)", [&] { return !game.mCheckTerrainAvoidance; }},
         {"self:CheckMaxHeight(true)", [&] { return game.mCheckMaxHeight; }},
         {"result = self:GetDifficulty()", [] { return Global("result") == "3"; }},
-        {"self:SetWaterHeight(12.5)", [&] { return mission.GetWaterHeight() == 12.5f && mission.mWaterFound; }},
+        {"self:SetWaterHeight(12.5)", [&] { return mission.GetWaterHeight() == 12.5f && mission.mWaterHeightValid; }},
         // The surface is looked up again by the new name; the outpost has no "Lake", so its
         // first surface, the pond at height 0, stands in.
         {"self:SetWaterName('Lake')",
-         [&] { return mission.GetWaterName() == "Lake" && mission.mWaterFound && mission.GetWaterHeight() == 0.0f; }},
+         [&] { return mission.GetWaterName() == "Lake" && mission.mWaterHeightValid && mission.GetWaterHeight() == 0.0f; }},
         {"self:SetWaterHeight(12.5) self:SetWaterName('pond')",
          [&] { return mission.GetWaterName() == "pond" && mission.GetWaterHeight() == 0.0f; }},
         {"self:SetLevelParameters('night', 'jungle')",
@@ -147,7 +147,7 @@ TEST_F(MissionCommands, UnderWaterAsksForALivingEntityBelowTheSurface)
     EXPECT_FALSE(mission.IsUnderWater("guard_1")) << "the dead count for nothing";
     EXPECT_TRUE(mission.IsUnderWater("guard_1;guard_2"));
     mission.mWaterHeight = cMission::NO_WATER_HEIGHT;
-    mission.mWaterFound = false;
+    mission.mWaterHeightValid = false;
 }
 
 TEST_F(MissionCommands, ScoreValuesAndTreeWavingGoToEveryNamedEntity)

@@ -268,7 +268,7 @@ TEST_F(HeliCommands, APlayersScriptedFlightMufflesTheGameSound)
 TEST_F(HeliCommands, TheOutpostsPondGivesItsWaterHeight)
 {
     EXPECT_EQ(mMission->GetWaterHeight(), 0.0f);
-    EXPECT_TRUE(mMission->mWaterFound);
+    EXPECT_TRUE(mMission->mWaterHeightValid);
     const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
     ASSERT_NE(terrain, nullptr);
     float ground = 0.0f;

@@ -315,16 +315,16 @@ TEST_F(ConsoleFixture, FreeAndMovieCameraToggleTheForcedFreeCamera)
     mission->mFreeCamera = &free;
 
     EXPECT_EQ(Run("freecam"), Lines{"Free camera ON"});
-    EXPECT_TRUE(mission->mForcedFreeCamera);
+    EXPECT_TRUE(mission->mFreeCameraForced);
     EXPECT_EQ(mission->mActiveCamera, &free);
-    EXPECT_EQ(mission->mPreviousCamera, &player);
+    EXPECT_EQ(mission->mCameraBeforeFreeCamera, &player);
     EXPECT_EQ(free.mActivations, 1);
     EXPECT_FALSE(mission->mMovieCamera);
 
     EXPECT_EQ(Run("freecam"), Lines{"Free camera OFF"});
-    EXPECT_FALSE(mission->mForcedFreeCamera);
+    EXPECT_FALSE(mission->mFreeCameraForced);
     EXPECT_EQ(mission->mActiveCamera, &player);
-    EXPECT_EQ(mission->mPreviousCamera, nullptr) << "forgotten once restored";
+    EXPECT_EQ(mission->mCameraBeforeFreeCamera, nullptr) << "forgotten once restored";
     EXPECT_EQ(player.mActivations, 1);
 
     EXPECT_EQ(Run("moviecam"), Lines{"Movie camera ON"});
@@ -344,23 +344,23 @@ TEST_F(ConsoleFixture, FreeCameraWhilePausedOnlyFlipsTheFlagAndThePauseEndDecide
     mission->mFreeCamera = &free;
 
     // The pause itself shows the free camera.
-    mission->SetFreeCameraActive(true, true);
+    mission->ActivateFreeCamera(true, true);
     mApp.mPaused = true;
     EXPECT_EQ(Run("freecam"), Lines{"Free camera ON"});
-    EXPECT_TRUE(mission->mForcedFreeCamera);
+    EXPECT_TRUE(mission->mFreeCameraForced);
     EXPECT_EQ(free.mActivations, 1) << "no switch while paused";
     EXPECT_TRUE(mission->mMovieCamera) << "no switch while paused";
 
     mApp.mPaused = false;
-    mission->SetFreeCameraActive(false, false);
+    mission->ActivateFreeCamera(false, false);
     EXPECT_EQ(mission->mActiveCamera, &free) << "the forced free camera outlives the pause";
     EXPECT_FALSE(mission->mMovieCamera);
 
     mApp.mPaused = true;
-    mission->SetFreeCameraActive(true, true);
+    mission->ActivateFreeCamera(true, true);
     EXPECT_EQ(Run("freecam"), Lines{"Free camera OFF"});
     mApp.mPaused = false;
-    mission->SetFreeCameraActive(false, false);
+    mission->ActivateFreeCamera(false, false);
     EXPECT_EQ(mission->mActiveCamera, &player) << "without the flag the pause's end returns";
 }
 

@@ -202,10 +202,10 @@ TEST_F(GameConsole, EveryCommandRunsThroughAConsoleLine)
         {"control 0", nullptr, [&] { return player.GetKeyboardLayout() == 0; }},
         // The test's frame has no program around it, which counts as paused: the switch waits
         // for the pause's end (the program's run shows the camera taking over).
-        {"freecam", "Free camera ON", [&] { return mission.mForcedFreeCamera; }},
-        {"freecam", "Free camera OFF", [&] { return !mission.mForcedFreeCamera && mission.mActiveCamera == flying; }},
-        {"moviecam", "Movie camera ON", [&] { return mission.mForcedFreeCamera; }},
-        {"moviecam", "Movie camera OFF", [&] { return !mission.mForcedFreeCamera; }},
+        {"freecam", "Free camera ON", [&] { return mission.mFreeCameraForced; }},
+        {"freecam", "Free camera OFF", [&] { return !mission.mFreeCameraForced && mission.mActiveCamera == flying; }},
+        {"moviecam", "Movie camera ON", [&] { return mission.mFreeCameraForced; }},
+        {"moviecam", "Movie camera OFF", [&] { return !mission.mFreeCameraForced; }},
         {"action 2", "Action mode changed!", [&] { return gunship->GetActionMode() == 2; }},
         {"showstat 1", nullptr, [] { return IsGameStatisticsShown(); }},
         {"weapondebug", "Weapon Line Of Sight debug enabled!", [] { return Registry().mWeaponDebugLevel == 1; }},

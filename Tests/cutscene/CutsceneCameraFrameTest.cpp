@@ -33,7 +33,7 @@ protected:
         if (cMission* mission = MyGameManager::GlobalManager().GetMission())
         {
             mission->mActiveCamera = nullptr;
-            mission->mPreviousCamera = nullptr;
+            mission->mCameraBeforeFreeCamera = nullptr;
         }
         delete mCamera;
         VisScene_cl::Get().Clear();
@@ -107,13 +107,13 @@ TEST_F(CutsceneCameraFrame, APathUnderABodyConvertsFromTheBodysPoseToTheShownOne
     free.SetPose(bodyPosition, VisMatrix3x3_cl());
     char text[cFreeGameCamera::READOUT_CHARS] = {};
     float y = 0.0f;
-    mission.mPreviousCamera = mCamera;
+    mission.mCameraBeforeFreeCamera = mCamera;
     ASSERT_TRUE(free.FormatReadoutLine(0, text, y));
     char expected[cFreeGameCamera::READOUT_CHARS] = {};
     std::snprintf(expected, sizeof(expected), "Pos: %10.2f, %10.2f, %10.2f", ship->GetPosition().x,
                   ship->GetPosition().y, ship->GetPosition().z);
     EXPECT_STREQ(text, expected);
-    mission.mPreviousCamera = nullptr;
+    mission.mCameraBeforeFreeCamera = nullptr;
     ASSERT_TRUE(free.FormatReadoutLine(0, text, y));
     std::snprintf(expected, sizeof(expected), "Pos: %10.2f, %10.2f, %10.2f", bodyPosition.x, bodyPosition.y,
                   bodyPosition.z);

@@ -232,7 +232,7 @@ TEST_F(PresentationEffects, AreaEffectsSpawnAtTheShapesOwnRandomPoints)
         for (int step = 0; step < 40 && Mission().GetAmbience().GetAreaEffectCount() > 0; ++step)
         {
             const int before = VisParticleEffect_cl::GetLiveCount();
-            Mission().PostStep();
+            Mission().PostThink();
             for (int i = before; i < VisParticleEffect_cl::GetLiveCount(); ++i, ++spawned)
             {
                 EXPECT_STREQ(VisParticleEffect_cl::GetLive(i)->GetFileName(), RAIN);

@@ -52,7 +52,7 @@ protected:
 
 TEST_F(BuildingPartLife, AContactStartsTheCountdownAfterWhichThePartFallsThroughEverything)
 {
-    mBlock.mActorRemoveTimeAfterCollisionSeconds = 0.25f;
+    mBlock.mActorRemoveTimeAfterCollision = 0.25f;
     mBlock.mPartHitGroundEffectName = DUST;
     cBuildingParts* parts = MakeReady();
     ASSERT_NE(parts, nullptr);
@@ -76,7 +76,7 @@ TEST_F(BuildingPartLife, AContactStartsTheCountdownAfterWhichThePartFallsThrough
 TEST_F(BuildingPartLife, APartSettlesOnlyWithinTheToleranceBand)
 {
     // Cube of edge 100: tolerance 0.6 x 100 = 60 above the ground.
-    mBlock.mPersistentPartsRelativeGroundLevel = 0.6f;
+    mBlock.mPersistentParts_RelativeGroundLevel = 0.6f;
     struct Case
     {
         float centreAboveGround;
@@ -112,8 +112,8 @@ TEST_F(BuildingPartLife, AFakePartUnderTheGroundIsRemovedNotSettled)
 {
     mBlock.mMinPartCount = 0;
     mBlock.mMaxPartCount = 0;
-    mBlock.mFakePartMinCount = 2;
-    mBlock.mFakePartMaxCount = 2;
+    mBlock.mFakePart_MinCount = 2;
+    mBlock.mFakePart_MaxCount = 2;
     cBuildingParts* parts = MakeReady();
     ASSERT_NE(parts, nullptr);
     // The twelve bone parts vanished at set-up; the two fake parts follow them.
@@ -134,8 +134,8 @@ TEST_F(BuildingPartLife, AFakePartUnderTheGroundIsRemovedNotSettled)
 TEST_F(BuildingPartLife, TheLeftoverBudgetLeavesOneFewerModel)
 {
     mBlock.mPersistentPartsFileNames = "junk1,junk2";
-    mBlock.mPersistentPartsMinCount = 5;
-    mBlock.mPersistentPartsMaxCount = 5;
+    mBlock.mPersistentParts_MinCount = 5;
+    mBlock.mPersistentParts_MaxCount = 5;
     for (const char* junk : {"data\\level\\asset\\objects\\junk1.Model", "data\\level\\asset\\objects\\junk2.Model"})
         ASSERT_NE(cMeshManager::Get().LoadMesh(junk), nullptr);
     cDebrisLimiter::Get().PreparePool();

@@ -77,8 +77,8 @@ TEST_F(BuildingParts, NearTheGameWideCapOnlyTheRestGetBodiesAndTheOthersCrumble)
 
 TEST_F(BuildingParts, CollapseModesExtendTheTimeTreeFallDoesNot)
 {
-    mBlock.mRemainingTimeSeconds = 6.0f;
-    mBlock.mFinalCollapseTimeStepSeconds = 0.5f;
+    mBlock.mRemainingTime = 6.0f;
+    mBlock.mFinalCollapseTimeStep = 0.5f;
     struct Case
     {
         int mode;
@@ -150,8 +150,8 @@ TEST_F(BuildingParts, NoMoreThanNinetyPartBodiesLiveInTheGame)
 {
     mBlock.mMinPartCount = 50;
     mBlock.mMaxPartCount = 50;
-    mBlock.mFakePartMinCount = 20;
-    mBlock.mFakePartMaxCount = 20;
+    mBlock.mFakePart_MinCount = 20;
+    mBlock.mFakePart_MaxCount = 20;
     cBuildingParts* a = Make(SIXTY, VisVector_cl(0.0f, 0.0f, 0.0f));
     cBuildingParts* b = Make(SIXTY, VisVector_cl(0.0f, 9000.0f, 0.0f));
     ASSERT_TRUE(a && b);
@@ -209,10 +209,10 @@ TEST_F(BuildingParts, FakePartsFillTheModelBoxAndStopAtTheCap)
 {
     mBlock.mMinPartCount = 0;
     mBlock.mMaxPartCount = 0;
-    mBlock.mFakePartMinCount = 6;
-    mBlock.mFakePartMaxCount = 6;
-    mBlock.mFakePartMinScale = 0.01f;
-    mBlock.mFakePartMaxScale = 0.01f;
+    mBlock.mFakePart_MinCount = 6;
+    mBlock.mFakePart_MaxCount = 6;
+    mBlock.mFakePart_MinScale = 0.01f;
+    mBlock.mFakePart_MaxScale = 0.01f;
     cBuildingParts* parts = Make(TWELVE, VisVector_cl(100.0f, 200.0f, 0.0f));
     ASSERT_NE(parts, nullptr);
     ASSERT_EQ(parts->mPendingActors.size(), 6u);

@@ -35,8 +35,8 @@ protected:
 TEST_F(DestructionBehaviours, CollapseLetsTheFirstPartGoAfterTheWaitThenOneEveryStep)
 {
     mBlock.mCollapseMode = cDestructionSettings::COLLAPSE;
-    mBlock.mTimeBeforeCollapseSeconds = 1.0f;
-    mBlock.mFinalCollapseTimeStepSeconds = 0.5f;
+    mBlock.mTimeBeforeCollapse = 1.0f;
+    mBlock.mFinalCollapseTimeStep = 0.5f;
     cBuildingParts* parts = Make(TWELVE);
     ASSERT_NE(parts, nullptr);
     CreateAll(*parts);
@@ -64,8 +64,8 @@ TEST_F(DestructionBehaviours, CollapseLetsTheFirstPartGoAfterTheWaitThenOneEvery
 TEST_F(DestructionBehaviours, CollapseFromTheTopTakesTheHighestPartFirst)
 {
     mBlock.mCollapseMode = cDestructionSettings::COLLAPSE_FROM_TOP;
-    mBlock.mTimeBeforeCollapseSeconds = 0.0f;
-    mBlock.mFinalCollapseTimeStepSeconds = 0.05f;
+    mBlock.mTimeBeforeCollapse = 0.0f;
+    mBlock.mFinalCollapseTimeStep = 0.05f;
     cBuildingParts* parts = Make(TOWER);
     ASSERT_NE(parts, nullptr);
     CreateAll(*parts);
@@ -175,9 +175,9 @@ TEST_F(DestructionBehaviours, TheHitDistanceTermOfThePushIsBounded)
 TEST_F(DestructionBehaviours, AFinalStepOfMinusOneNeverPushesATowerWithInfiniteSpeed)
 {
     mBlock.mCollapseMode = cDestructionSettings::TOWER_FALL;
-    mBlock.mFinalCollapseTimeStepSeconds = -1.0f;
-    mBlock.mFakePartMinCount = 3;
-    mBlock.mFakePartMaxCount = 3;
+    mBlock.mFinalCollapseTimeStep = -1.0f;
+    mBlock.mFakePart_MinCount = 3;
+    mBlock.mFakePart_MaxCount = 3;
     cBuildingParts* parts = Make(TOWER);
     ASSERT_NE(parts, nullptr);
     CreateAll(*parts);

@@ -86,9 +86,9 @@ std::vector<uint8_t> Save(cBaseEntity& entity)
 TEST_F(BaseEntityGameFixture, BalanceFactorsScaleWhatGetsPastTheArmourByWhoHits)
 {
     AddClass("Armoured", 100.0f).mArmor = 10.0f;
-    Mission().mBalancePlayerWeaponDamageMul = 2.0f;
-    Mission().mBalanceEnemyHPBalanceMul = 0.5f;
-    Mission().mBalanceEnemyWeaponDamageMul = 3.0f;
+    Mission().mPlayerWeaponDamageMul = 2.0f;
+    Mission().mEnemyHPBalanceMul = 0.5f;
+    Mission().mEnemyWeaponDamageMul = 3.0f;
     cAiUnit flown;
     flown.mLocalControllers[0] = &Player(0);
     cAiUnit boosted;
@@ -131,15 +131,15 @@ TEST_F(BaseEntityGameFixture, BalanceFactorsComeFromPlayerHackAndOnlyPositiveNum
                         "PlayerHack.BalanceHack_EnemyHPBalanceMul = 0\n"
                         "PlayerHack.BalanceHack_EnemyWeaponDamageMul = -3\n";
     settings.LoadText(text, std::strlen(text), "balance.txt");
-    Mission().mBalanceEnemyHPBalanceMul = 7.0f;
+    Mission().mEnemyHPBalanceMul = 7.0f;
     Mission().ReadBalanceFactors(settings);
-    EXPECT_FLOAT_EQ(Mission().mBalancePlayerWeaponDamageMul, 2.5f);
-    EXPECT_FLOAT_EQ(Mission().mBalanceEnemyHPBalanceMul, 1.0f) << "a zero would divide";
-    EXPECT_FLOAT_EQ(Mission().mBalanceEnemyWeaponDamageMul, 1.0f);
+    EXPECT_FLOAT_EQ(Mission().mPlayerWeaponDamageMul, 2.5f);
+    EXPECT_FLOAT_EQ(Mission().mEnemyHPBalanceMul, 1.0f) << "a zero would divide";
+    EXPECT_FLOAT_EQ(Mission().mEnemyWeaponDamageMul, 1.0f);
 
     settings.Clear();
     Mission().ReadBalanceFactors(settings);
-    EXPECT_FLOAT_EQ(Mission().mBalancePlayerWeaponDamageMul, 1.0f) << "missing keys mean 1";
+    EXPECT_FLOAT_EQ(Mission().mPlayerWeaponDamageMul, 1.0f) << "missing keys mean 1";
 }
 
 TEST_F(BaseEntityGameFixture, PlayerHitsInThermalViewStartTheBlinkAndTheRadioComplains)
@@ -280,7 +280,7 @@ TEST_F(BaseEntityGameFixture, KillsByThePlayerScoreCountAndTellTheRadio)
 TEST_F(BaseEntityGameFixture, DeathHidesQueuesForDestructionAndDelaysTheBlast)
 {
     cBaseEntityClass& configuration = AddClass("Barrel", 10.0f);
-    configuration.mBlastDelaySeconds = 2.0f;
+    configuration.mBlastDelay = 2.0f;
     cMersenneTwister::Global().Seed(4242u);
     const int killedBefore = Mission().GetKilledEntityCount();
 
@@ -303,7 +303,7 @@ TEST_F(BaseEntityGameFixture, DeathHidesQueuesForDestructionAndDelaysTheBlast)
     barrels[0]->OnKilled();
     EXPECT_EQ(Mission().GetKilledEntityCount(), killedBefore + 20) << "the mission lists a kill once";
 
-    configuration.mBlastDelaySeconds = -1.0f;
+    configuration.mBlastDelay = -1.0f;
     cBaseEntity early;
     Prepare(early, "Barrel");
     early.OnKilled();

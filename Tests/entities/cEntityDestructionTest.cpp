@@ -90,10 +90,10 @@ protected:
         auto configuration = std::make_unique<cBaseEntityClass>("House");
         configuration->mDestructionMG.mGroupName = "House_MG";
         configuration->mDestructionMG.mDieEffectSets.push_back(OneEffect("mg_fx.xml", 0.5f));
-        configuration->mDestructionMG.mPartHitDamagePercent = 5.0f;
+        configuration->mDestructionMG.mPartHitDamage = 5.0f;
         configuration->mDestructionRocket.mGroupName = "House_Rocket";
         configuration->mDestructionRocket.mDieEffectSets.push_back(OneEffect("rocket_fx.xml", 0.5f));
-        configuration->mDestructionRocket.mPartHitDamagePercent = 5.0f;
+        configuration->mDestructionRocket.mPartHitDamage = 5.0f;
         mClass = static_cast<cBaseEntityClass*>(EntityClassRegistry_Insert(std::move(configuration)));
         ASSERT_NE(mClass, nullptr);
     }

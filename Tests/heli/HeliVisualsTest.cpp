@@ -459,7 +459,7 @@ TEST_F(HeliVisuals, APilotsTurretsFollowTheCurrentPrimaryWeaponsAimPoint)
     const cHeliTurret& turret = heli->GetVisuals().mTurrets[0];
     ASSERT_EQ(heli->GetVisuals().mTurretCount, 1);
     auto* gun = new cWeapon(heli, "Ballistic");
-    gun->SetMembership(true, 0, 0);
+    gun->SetSlot(true, 0, 0);
     gun->SetEnabled(true);
     heli->GetWeapons().AddWeapon(true, gun, 0);
     heli->GetWeapons().SelectGroup(true, 0, 0);

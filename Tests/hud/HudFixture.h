@@ -18,8 +18,8 @@ public:
     explicit cHudTestWeapon(cAiUnit* owner) : cTestWeapon(owner, "Ballistic") {}
     void SetPacks(int packs, int capacity)
     {
-        mCurrentPackCount = packs;
-        mPackCount = capacity;
+        mPackCount = packs;
+        mPackSize = capacity;
     }
     void SetReload(cBulletClass* bullets, float countdown)
     {

@@ -54,9 +54,9 @@ protected:
                                    "end\n";
         mScratch.Write("data\\level\\outpost\\outpost_mission.lua", script);
         cMission& mission = Mission();
-        mission.mBalanceEnemyWeaponDamageMul = 7.0f;
-        mission.mBalanceEnemyHPBalanceMul = 7.0f;
-        mission.mBalancePlayerWeaponDamageMul = 7.0f;
+        mission.mEnemyWeaponDamageMul = 7.0f;
+        mission.mEnemyHPBalanceMul = 7.0f;
+        mission.mPlayerWeaponDamageMul = 7.0f;
         mission.mCampaignNumber = 9;
         MyGameManager::GlobalManager().SetGameSpeedMultiplier(0.25f);
         StartFirstLevelAsHost();
@@ -112,9 +112,9 @@ TEST_F(LevelStartOrder, TheAreasSetUpAfterTheScriptsInit)
 TEST_F(LevelStartOrder, SpeedBalanceAndCampaignStartAfresh)
 {
     EXPECT_FLOAT_EQ(MyGameManager::GlobalManager().GetGameSpeedMultiplier(), 1.0f);
-    EXPECT_FLOAT_EQ(Mission().mBalanceEnemyWeaponDamageMul, 1.0f);
-    EXPECT_FLOAT_EQ(Mission().mBalanceEnemyHPBalanceMul, 1.0f);
-    EXPECT_FLOAT_EQ(Mission().mBalancePlayerWeaponDamageMul, 1.0f);
+    EXPECT_FLOAT_EQ(Mission().mEnemyWeaponDamageMul, 1.0f);
+    EXPECT_FLOAT_EQ(Mission().mEnemyHPBalanceMul, 1.0f);
+    EXPECT_FLOAT_EQ(Mission().mPlayerWeaponDamageMul, 1.0f);
     EXPECT_EQ(Mission().mCampaignNumber, 0) << "the outpost is no campaign mission";
     EXPECT_EQ(GetLevelCampaignNumber(GetLevelInfo(5)), 1) << "afg1 is the first";
 }

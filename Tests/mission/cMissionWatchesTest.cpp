@@ -537,7 +537,7 @@ TEST_F(MissionWatches, TheWaterHeightComesFromTheWaterSurfaceTheScriptNames)
     EXPECT_EQ(Mission().GetWaterHeight(), 50.0f);
     ASSERT_TRUE(Run("self:SetWaterName('Sea')"));
     EXPECT_EQ(Mission().GetWaterHeight(), -30.0f) << "an unknown name takes the first surface";
-    Mission().mWaterFound = false;
+    Mission().mWaterHeightValid = false;
     Mission().mWaterHeight = cMission::NO_WATER_HEIGHT;
     Mission().mWaterName = "Ocean";
 }

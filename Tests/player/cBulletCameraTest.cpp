@@ -141,12 +141,12 @@ TEST_F(BulletCamera, OnlyAGunnerFollowsAndALostViewEndsAtOnce)
     ASSERT_TRUE(Player().IsBulletViewActive());
     // Something else takes the main view (a cutscene, the free camera): the bullet view ends.
     cMission& mission = *MyGameManager::GlobalManager().GetMission();
-    mission.SetFreeCameraActive(true, false);
+    mission.ActivateFreeCamera(true, false);
     Player().StepBulletCamera();
     EXPECT_FALSE(Player().IsBulletViewActive());
     EXPECT_FALSE(Player().GetBulletCamera()->IsViewing());
     EXPECT_EQ(Player().GetFollowedBullet(), nullptr);
-    mission.SetFreeCameraActive(false, false);
+    mission.ActivateFreeCamera(false, false);
     // A forced stop ends a view at once, whatever the bullet's age.
     Player().FollowBullet(mShot, false);
     Player().StopBulletCamera(true);

@@ -268,13 +268,13 @@ TEST_F(MissionCameras, TheFreeCameraTakesOverAndGivesTheViewBack)
     cPlainCamera before;
     Mission().mActiveCamera = &before;
     Vision::SetMainCameraPosition(VisVector_cl(1, 2, 3));
-    Mission().SetFreeCameraActive(true, true);
+    Mission().ActivateFreeCamera(true, true);
     cFreeGameCamera* free = Mission().GetFreeGameCamera();
     EXPECT_EQ(Mission().mActiveCamera, free);
     EXPECT_TRUE(Mission().IsMovieCameraActive());
     EXPECT_FALSE(Mission().IsFreeCameraActive());
     ExpectNear(free->GetPosition(), VisVector_cl(1, 2, 3));
-    Mission().SetFreeCameraActive(false, false);
+    Mission().ActivateFreeCamera(false, false);
     EXPECT_EQ(Mission().mActiveCamera, &before);
     EXPECT_FALSE(Mission().IsMovieCameraActive());
 }
@@ -287,7 +287,7 @@ TEST_F(MissionCameras, TheFreeCameraReadsOutWhereItIsWhileTheOverlayShows)
     cFontCache fonts;
     cPlayer& driver = *MyGameManager::GlobalManager().GetPlayer(0);
     driver.InitInputMap(cPlayer::DEVICE_PAD, 0, 0);
-    Mission().SetFreeCameraActive(true, false);
+    Mission().ActivateFreeCamera(true, false);
     cFreeGameCamera* free = Mission().GetFreeGameCamera();
     ASSERT_NE(free, nullptr);
     free->SetPose(VisVector_cl(100.0f, -250.5f, 1200.0f), VisMath_cl::EulerToMatrix(0.0f, 0.0f, 0.0f));
@@ -321,6 +321,6 @@ TEST_F(MissionCameras, TheFreeCameraReadsOutWhereItIsWhileTheOverlayShows)
     Mission().FrameUpdateCameras();
     EXPECT_EQ(fonts.GetDrawnTextCount(), 0);
     cGuiOverlay::Instance()->SetHidden(false);
-    Mission().SetFreeCameraActive(false, false);
+    Mission().ActivateFreeCamera(false, false);
 }
 }

@@ -43,7 +43,7 @@ protected:
     static const cBulletClass* LoadedByWeapon(const char* section)
     {
         cWeapon weapon(nullptr, "RocketLauncher");
-        weapon.LoadSettings(section);
+        weapon.Load(section);
         return weapon.GetBulletClass();
     }
 

@@ -158,7 +158,7 @@ TEST_F(OutpostRocket, TheLastRocketOfAnEmptyPackTellsTheMissionScriptWhenItDies)
     for (const cCase& c : cases)
     {
         auto* weapon = new cWeapon(shooter, "RocketLauncher");
-        weapon->LoadSettings(c.weaponName);
+        weapon->Load(c.weaponName);
         shooter->GetWeapons().AddWeapon(true, weapon, c.group);
         ASSERT_EQ(weapon->GetIndexInGroup(), 0);
         cScriptEventQueue::Instance().Clear();

@@ -42,7 +42,7 @@ protected:
         cBaseEntityClass& barrel = AddClass("Barrel", 30.0f);
         barrel.mDamageRange = RADIUS;
         barrel.mBlastDamage.SetAll(100.0f);
-        barrel.mBlastDelaySeconds = 0.5f;
+        barrel.mBlastDelay = 0.5f;
         (void)AddClass("Crate", 1000.0f);
         cBaseEntityClass& dud = AddClass("Dud", 30.0f);
         dud.mBlastDamage.SetAll(100.0f);

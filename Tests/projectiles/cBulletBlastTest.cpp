@@ -206,7 +206,7 @@ TEST_F(BulletBlast, HelicoptersArePushedAndShakenOnlyInBrokenControlMode)
     mRocket.mImpulseRange = 1000.0f;
     mRocket.mImpulseRangePowValue = 2.0f;
     mRocket.mImpulseForceSize = 500.0f;
-    mRocket.mImpulseForceTimeSeconds = 0.5f;
+    mRocket.mImpulseForceTime = 0.5f;
     mRocket.mImpulseCamShakeMul = 0.1f;
     mRocket.mImpulseCamShakeMax = 50.0f;
     cAiUnit* heli = Unit("Player", VisVector_cl(300.0f, 400.0f, 0.0f), "cHeliAI");
@@ -322,7 +322,7 @@ protected:
         cBulletPoolManager::Create();
         ASSERT_TRUE(cBulletPoolManager::Exists());
         mWeapon = new cWeapon(mAttacker, "RocketLauncher");
-        mWeapon->LoadSettings("TrailRocket");
+        mWeapon->Load("TrailRocket");
         mAttacker->GetWeapons().AddWeapon(true, mWeapon, 0);
         ASSERT_EQ(mAttacker->GetWeapon(true, 0, 0), mWeapon);
         cEffectSystem::Get().SetCachedEffect(TRAIL, new VisParticleEffectFile_cl(TRAIL));

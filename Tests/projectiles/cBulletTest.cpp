@@ -255,14 +255,14 @@ TEST_F(BulletClassSettings, ValuesOutsideTheirRangeAreHeldAndDefaultsFollowOther
     EXPECT_FLOAT_EQ(c->mStartSpeed, 2000.0f);
     EXPECT_FLOAT_EQ(c->mBulletTurnAngle, 90.0f) << "homing turns faster by default";
     EXPECT_EQ(c->mSplitBulletCount, cBulletClass::MAX_SPLIT_COUNT);
-    EXPECT_EQ(c->mLaserTrailEveryNthBullet, 1u);
+    EXPECT_EQ(c->mLaserBulletTrail_EveryNthBullet, 1u);
     EXPECT_FLOAT_EQ(c->mLaserTrailRandomScale.x, 0.999f);
     EXPECT_FLOAT_EQ(c->mLaserTrailRandomScale.y, 0.0f);
     EXPECT_EQ(c->mFlirView, cBulletClass::VIEW_FLIR);
     EXPECT_EQ(c->mImpactDecalColor[0], 0) << "no texture: the colour is not read";
     EXPECT_EQ(c->mImpactDecalColor[2], 255);
     EXPECT_EQ(c->mImpactType, 0);
-    EXPECT_STREQ(c->mLaserTrailTexture.AsChar(), "data\\weapon\\Textures\\bullet_add_1.dds");
+    EXPECT_STREQ(c->mLaserBulletTrail_Texture.AsChar(), "data\\weapon\\Textures\\bullet_add_1.dds");
 
     cBulletClass* d = Load("Decal", "Decal.ImpactDecalTexture = marker.dds\n"
                                     "Decal.ImpactDecalColor = 300/-5/128\n"

@@ -46,7 +46,7 @@ TEST_F(FireSound, APlayersLoopIsReleasedAComputersSoundIsStoppedAndEitherFollows
     {
         SCOPED_TRACE(c.event);
         cSoundingWeapon weapon(owner);
-        weapon.LoadSettings("Pod");
+        weapon.Load("Pod");
         weapon.SetPlayerControlled(c.player);
         weapon.SetMuzzle(VisVector_cl(10.0f, 20.0f, 30.0f, 1.0f));
         const bool wasRecording = VRecorder::IsEnabled();

@@ -192,7 +192,7 @@ TEST_F(FiringCycle, ManagersFollowSelectionAndEnabling)
     EXPECT_TRUE(gun->IsInScriptedTargetSelect());
     EXPECT_FALSE(gun->IsInReload());
     gun->SetSelected(false);
-    gun->RemoveComponents();
+    gun->RemoveFromComponents();
     EXPECT_FALSE(gun->IsInMainUpdate());
     EXPECT_FALSE(gun->IsInScriptedTargetSelect());
     EXPECT_TRUE(gun->IsInReload()) << "heat and reload go on out of use";

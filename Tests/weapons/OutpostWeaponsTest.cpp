@@ -237,7 +237,7 @@ TEST_F(OutpostWeapons, AKinematicBulletTakesTheWeaponsLifeLimit)
     const char flakSettings[] = "KinematicTestFlak.BulletType = Flak\nKinematicTestFlak.Speed = 800\n";
     MyGameManager::GlobalManager().GetSettings()->LoadText(flakSettings, sizeof(flakSettings) - 1, "test");
     cWeaponRocket flak(gun);
-    flak.LoadSettings("KinematicTestFlak");
+    flak.Load("KinematicTestFlak");
     ASSERT_EQ(flak.GetPoolIndex(), BULLET_POOL_FLAK);
     for (const bool physics : {false, true})
     {

@@ -80,7 +80,7 @@ TEST_F(PlayerAiming, TheWeaponShootsWhereThePlayerAimsWhileTheAimIsFresh)
 
     // A follower shoots along its lead's block.
     cTestWeapon follower(mOwner, "Ballistic");
-    follower.LoadSettings("Gun");
+    follower.Load("Gun");
     follower.SetLeadWeapon(gun.get());
     follower.SetMuzzle(VisVector_cl(0.0f, 0.0f, 10.0f, 1.0f));
     follower.UpdateAim();

@@ -43,8 +43,8 @@ protected:
     std::unique_ptr<cTestRocket> MakeRocket(const char* section)
     {
         auto rocket = std::make_unique<cTestRocket>(mOwner);
-        rocket->LoadSettings(section);
-        rocket->SetMembership(true, 0, 0);
+        rocket->Load(section);
+        rocket->SetSlot(true, 0, 0);
         rocket->SetEnabled(true);
         rocket->SetAimDirection(VisVector_cl(1.0f, 0.0f, 0.0f, 1.0f));
         rocket->SetMuzzle(VisVector_cl(0.0f, 0.0f, 100.0f, 1.0f));

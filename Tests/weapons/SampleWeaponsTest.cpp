@@ -88,7 +88,7 @@ TEST_F(SampleWeapons, EveryWeaponOfTheWeaponsFileLoadsWithABulletType)
         SCOPED_TRACE(name);
         std::unique_ptr<cWeapon> weapon(CreateWeaponByType(category.c_str(), nullptr, name.c_str()));
         ASSERT_NE(weapon, nullptr) << category;
-        weapon->LoadSettings(name.c_str());
+        weapon->Load(name.c_str());
         EXPECT_TRUE(weapon->TakesBullets());
         EXPECT_STRNE(weapon->GetBulletTypeName(), "");
         const cBulletClass* bulletClass = weapon->GetBulletClass();
@@ -153,7 +153,7 @@ TEST_F(SampleWeapons, ABlastWarnsTheUnitsWithinOneAndAHalfTimesItsDamageRange)
     const cBulletClass* rockets = CreateBulletClass("GunshipRockets");
     ASSERT_NE(rockets, nullptr);
     cWeapon weapon(nullptr, "RocketLauncher");
-    weapon.LoadSettings("GunshipRockets");
+    weapon.Load("GunshipRockets");
     ASSERT_EQ(weapon.GetBulletClass(), rockets);
     const float range = rockets->mDamageRange;
     ASSERT_GT(range, 0.0f);

@@ -72,7 +72,7 @@ TEST_F(Searchlight, ReflectorSettingsBuildTheBeamOnlyWithAnOwner)
     {
         SCOPED_TRACE(c.what);
         cTestWeapon weapon(c.owned ? mOwner : nullptr, "Ballistic");
-        weapon.LoadSettings(c.section);
+        weapon.Load(c.section);
         EXPECT_EQ(weapon.HasSearchlight(), c.searchlight);
         EXPECT_EQ(mOwner->HasReflectorComponent(), c.searchlight) << "the owner's record steps the beams";
         EXPECT_FLOAT_EQ(weapon.GetReflectorAngle(), c.angle);

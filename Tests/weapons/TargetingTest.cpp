@@ -182,7 +182,7 @@ TEST_F(Targeting, ScriptedChoiceModes)
         mOwner->SetWeaponTargetChoiceMode(mode);
         auto weapon = MakeWeapon(mOwner, "Any");
         for (cAiUnit* unit : {first, nearest, third})
-            weapon->AddToTargetList(unit);
+            weapon->AddTarget(unit);
         weapon->UpdateScriptedTarget();
         cRefTargetEntity* chosen = weapon->GetTargetEntity();
         if (mode == 0)
@@ -201,7 +201,7 @@ TEST_F(Targeting, ScriptedChoiceModes)
     }
     auto empty = MakeWeapon(mOwner, "Any");
     mOwner->SetWeaponTargetChoiceMode(2);
-    empty->AddToTargetList(UnitAt(0.0f, 50000.0f));
+    empty->AddTarget(UnitAt(0.0f, 50000.0f));
     empty->UpdateScriptedTarget();
     EXPECT_EQ(empty->GetTargetEntity(), nullptr) << "no acceptable entry chooses nothing";
 }

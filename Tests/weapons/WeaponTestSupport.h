@@ -53,8 +53,8 @@ protected:
     std::unique_ptr<cTestWeapon> MakeWeapon(cAiUnit* owner, const char* section)
     {
         auto weapon = std::make_unique<cTestWeapon>(owner, "Ballistic");
-        weapon->LoadSettings(section);
-        weapon->SetMembership(true, 0, 0);
+        weapon->Load(section);
+        weapon->SetSlot(true, 0, 0);
         weapon->SetEnabled(true);   // as its unit enables it; no group is selected
         return weapon;
     }

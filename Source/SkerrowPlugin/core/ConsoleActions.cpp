@@ -89,18 +89,18 @@ void ToggleForcedFreeCamera(const VAction& action, bool movie, const char* onTex
     cMission* mission = Mission();
     if (!mission)
         return;
-    if (mission->mForcedFreeCamera)
+    if (mission->mFreeCameraForced)
     {
         action.Print("%s", offText);
-        mission->mForcedFreeCamera = false;
+        mission->mFreeCameraForced = false;
         if (!IsGamePaused())
-            mission->SetFreeCameraActive(false, false);
+            mission->ActivateFreeCamera(false, false);
         return;
     }
     action.Print("%s", onText);
-    mission->mForcedFreeCamera = true;
+    mission->mFreeCameraForced = true;
     if (!IsGamePaused())
-        mission->SetFreeCameraActive(true, movie);
+        mission->ActivateFreeCamera(true, movie);
 }
 }
 

@@ -675,12 +675,12 @@ void cBaseEntity::OnHit(const cDamageInfo& damage, float delaySeconds)
         {
             if (player)
             {
-                amount += (BalanceFactor(&cMission::mBalancePlayerWeaponDamageMul) - 1.0f) * beyondArmour;
+                amount += (BalanceFactor(&cMission::mPlayerWeaponDamageMul) - 1.0f) * beyondArmour;
                 if (damage.mSourceKind == 1)
-                    amount += (1.0f / BalanceFactor(&cMission::mBalanceEnemyHPBalanceMul) - 1.0f) * beyondArmour;
+                    amount += (1.0f / BalanceFactor(&cMission::mEnemyHPBalanceMul) - 1.0f) * beyondArmour;
             }
             else if (damage.mSourceKind == 2)
-                amount += (BalanceFactor(&cMission::mBalanceEnemyWeaponDamageMul) - 1.0f) * beyondArmour;
+                amount += (BalanceFactor(&cMission::mEnemyWeaponDamageMul) - 1.0f) * beyondArmour;
         }
     }
     ApplyDamage(amount, damage.mFactor, false, delaySeconds);
@@ -825,8 +825,8 @@ void cBaseEntity::OnKilled()
     AddRemovalFlags(REMOVAL_HIDE);
     // The blast follows the death after 75 to 100 % of the class's delay.
     const cBaseEntityClass* configuration = GetBaseEntityClass();
-    const float blastDelay = configuration && std::isfinite(configuration->mBlastDelaySeconds)
-                                 ? configuration->mBlastDelaySeconds
+    const float blastDelay = configuration && std::isfinite(configuration->mBlastDelay)
+                                 ? configuration->mBlastDelay
                                  : 0.0f;
     cMersenneTwister& random = cMersenneTwister::Global();
     if ((0.75f + 0.25f * random.NextFloat()) * blastDelay < 0.0f)
@@ -843,7 +843,7 @@ void cBaseEntity::OnKilled()
     if (cMission* mission = game.GetMission())
     {
         mission->PostScriptEvent(this, "EntityKilled", GetObjectKey());
-        mission->AddKilledEntity(GetHandle().GetIndex(), GetHandle().GetSerial());
+        mission->AddKilledUnit(GetHandle().GetIndex(), GetHandle().GetSerial());
     }
 
     // Before the children are hidden: the areas stay in the level.

@@ -67,17 +67,17 @@ void cDestructionSettings::Load(cSettingsDatabase& settings, const char* groupNa
     group.GetFloat("mRandomForceStrength", &mRandomForceStrength);
     group.GetFloat("mRandomForceStrengthRandom", &mRandomForceStrengthRandom);
     group.GetFloat("mFrictionStrength", &mFrictionStrength);
-    group.GetFloat("mFinalCollapseTimeStep", &mFinalCollapseTimeStepSeconds);
-    group.GetFloat("mRemainingTime", &mRemainingTimeSeconds);
-    group.GetFloat("mTimeBeforeCollapse", &mTimeBeforeCollapseSeconds);
+    group.GetFloat("mFinalCollapseTimeStep", &mFinalCollapseTimeStep);
+    group.GetFloat("mRemainingTime", &mRemainingTime);
+    group.GetFloat("mTimeBeforeCollapse", &mTimeBeforeCollapse);
     group.GetFloat("mPartsMass", &mPartsMass);
-    group.GetFloat("mPartHitDamage", &mPartHitDamagePercent);
+    group.GetFloat("mPartHitDamage", &mPartHitDamage);
     group.GetFloat("mTowerFallAngle", &mTowerFallAngle);
-    group.GetFloat("mPartTrailMinChance", &mPartTrailMinChancePercent);
-    group.GetFloat("mPartTrailMaxChance", &mPartTrailMaxChancePercent);
+    group.GetFloat("mPartTrailMinChance", &mPartTrailMinChance);
+    group.GetFloat("mPartTrailMaxChance", &mPartTrailMaxChance);
     group.GetUnsigned("mMinPartCount", &mMinPartCount);
     group.GetUnsigned("mMaxPartCount", &mMaxPartCount);
-    group.GetFloat("mActorRemoveTimeAfterCollision", &mActorRemoveTimeAfterCollisionSeconds);
+    group.GetFloat("mActorRemoveTimeAfterCollision", &mActorRemoveTimeAfterCollision);
     if (mMaxPartCount < mMinPartCount)
         mMaxPartCount = mMinPartCount;
 
@@ -101,7 +101,7 @@ void cDestructionSettings::Load(cSettingsDatabase& settings, const char* groupNa
     mPersistentSmokeEffectName = EffectPath(group, "mEffect_PersistentSmoke");
     group.GetFloat("mCollapseCrackStrength", &mCollapseCrackStrength);
     group.GetVector3("mBoxSizeOverride", &mBoxSizeOverride);
-    group.GetFloat("mHitPartLifeTime", &mHitPartLifeTimeSeconds);
+    group.GetFloat("mHitPartLifeTime", &mHitPartLifeTime);
 
     char key[48];
     for (int set = 0;; ++set)
@@ -122,20 +122,20 @@ void cDestructionSettings::Load(cSettingsDatabase& settings, const char* groupNa
         }
     }
 
-    group.GetFloat("mFakePart_MinScale", &mFakePartMinScale);
-    group.GetFloat("mFakePart_MaxScale", &mFakePartMaxScale);
-    group.GetUnsigned("mFakePart_MinCount", &mFakePartMinCount);
-    group.GetUnsigned("mFakePart_MaxCount", &mFakePartMaxCount);
+    group.GetFloat("mFakePart_MinScale", &mFakePart_MinScale);
+    group.GetFloat("mFakePart_MaxScale", &mFakePart_MaxScale);
+    group.GetUnsigned("mFakePart_MinCount", &mFakePart_MinCount);
+    group.GetUnsigned("mFakePart_MaxCount", &mFakePart_MaxCount);
     mPersistentPartsFileNames = group.GetString("mPersistentParts_FileNames");
-    group.GetFloat("mPersistentParts_Scale", &mPersistentPartsScale);
-    group.GetUnsigned("mPersistentParts_MinCount", &mPersistentPartsMinCount);
-    group.GetUnsigned("mPersistentParts_MaxCount", &mPersistentPartsMaxCount);
-    group.GetFloat("mPersistentParts_RelativeGroundLevel", &mPersistentPartsRelativeGroundLevel);
-    group.GetUnsigned("mPersistentParts_MaxCountPerEntity", &mPersistentPartsMaxCountPerEntity);
+    group.GetFloat("mPersistentParts_Scale", &mPersistentParts_Scale);
+    group.GetUnsigned("mPersistentParts_MinCount", &mPersistentParts_MinCount);
+    group.GetUnsigned("mPersistentParts_MaxCount", &mPersistentParts_MaxCount);
+    group.GetFloat("mPersistentParts_RelativeGroundLevel", &mPersistentParts_RelativeGroundLevel);
+    group.GetUnsigned("mPersistentParts_MaxCountPerEntity", &mPersistentParts_MaxCountPerEntity);
 
-    mSoundTimeSeconds = 0.0f;
+    mSoundTime = 0.0f;
     mSoundEvent = group.GetString("mSoundEvent");
-    group.GetFloat("mSoundTime", &mSoundTimeSeconds);
+    group.GetFloat("mSoundTime", &mSoundTime);
 
     VisVector_cl color(0.0f, 0.0f, 0.0f, 1.0f);
     group.GetVector3("mDieEffectColor_Alpha", &color);

@@ -54,18 +54,18 @@ public:
     float mRandomForceStrength = 0.0f;
     float mRandomForceStrengthRandom = 0.0f;
     float mFrictionStrength = 0.1f;
-    float mFinalCollapseTimeStepSeconds = 0.1f;
-    float mRemainingTimeSeconds = 2.0f;
+    float mFinalCollapseTimeStep = 0.1f;
+    float mRemainingTime = 2.0f;
     float mPartsMass = 1.0f;
     float mCollapseCrackStrength = 0.0f;
-    float mHitPartLifeTimeSeconds = 0.1f;
-    float mPartTrailMinChancePercent = 20.0f;
-    float mPartTrailMaxChancePercent = 50.0f;
+    float mHitPartLifeTime = 0.1f;
+    float mPartTrailMinChance = 20.0f;
+    float mPartTrailMaxChance = 50.0f;
     VisVector_cl mBoxSizeOverride{0.0f, 0.0f, 0.0f};
-    float mTimeBeforeCollapseSeconds = 3.0f;
+    float mTimeBeforeCollapse = 3.0f;
     int mCollapseMode = SMALL_EXPLOSION;
     std::vector<cDieEffectSet> mDieEffectSets;
-    float mPartHitDamagePercent = 0.0f;     // of the hit entity's maximum HP
+    float mPartHitDamage = 0.0f;     // of the hit entity's maximum HP
     float mTowerFallAngle = -1.0f;
     bool mEnableObjectCollisions = false;
     unsigned int mMinPartCount = 50;
@@ -77,18 +77,18 @@ public:
     VString mPartHitWaterEffectName;
     VString mPartDisappearEffectName;
     VString mPersistentSmokeEffectName;
-    unsigned int mFakePartMinCount = 0;
-    unsigned int mFakePartMaxCount = 0;
-    float mFakePartMinScale = 0.01f;
-    float mFakePartMaxScale = 0.02f;
+    unsigned int mFakePart_MinCount = 0;
+    unsigned int mFakePart_MaxCount = 0;
+    float mFakePart_MinScale = 0.01f;
+    float mFakePart_MaxScale = 0.02f;
     VString mPersistentPartsFileNames;
-    float mPersistentPartsScale = 1.0f;
-    unsigned int mPersistentPartsMinCount = 0;
-    unsigned int mPersistentPartsMaxCount = 0;
-    float mPersistentPartsRelativeGroundLevel = 0.6f;
-    unsigned int mPersistentPartsMaxCountPerEntity = 15;
-    float mActorRemoveTimeAfterCollisionSeconds = 0.25f;
-    float mSoundTimeSeconds = 0.0f;
+    float mPersistentParts_Scale = 1.0f;
+    unsigned int mPersistentParts_MinCount = 0;
+    unsigned int mPersistentParts_MaxCount = 0;
+    float mPersistentParts_RelativeGroundLevel = 0.6f;
+    unsigned int mPersistentParts_MaxCountPerEntity = 15;
+    float mActorRemoveTimeAfterCollision = 0.25f;
+    float mSoundTime = 0.0f;
     VString mSoundEvent;
     uint32_t mDieEffectColor = 0x01000000u;         // 0xAARRGGBB: black, alpha byte 1
     uint32_t mDieEffectAdditiveColor = 0x01000000u;

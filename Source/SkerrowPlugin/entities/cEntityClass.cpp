@@ -62,7 +62,7 @@ void cEntityClass::Load(cSettingsDatabase& settings)
     section.GetFloat("mPhysXForceMul", &mPhysXForceMul);
     section.GetFloat("mHitWarningRange", &mHitWarningRange);
     section.GetFloat("mBoundingRadius", &mBoundingRadius);
-    section.GetFloat("mBlastDelay", &mBlastDelaySeconds);
+    section.GetFloat("mBlastDelay", &mBlastDelay);
     section.GetFloat("mHPRestorePercent", &mHPRestorePercent);
     for (float& element : mBlastDamage.values)
         section.GetFloat("mBlastDamage", &element);
@@ -101,7 +101,7 @@ void cEntityClass::Load(cSettingsDatabase& settings)
     section.GetFloat("mImpulseRange", &mImpulseRange);
     section.GetFloat("mImpulseRangePowValue", &mImpulseRangePowValue);
     section.GetFloat("mImpulseForceSize", &mImpulseForceSize);
-    section.GetFloat("mImpulseForceTime", &mImpulseForceTimeSeconds);
+    section.GetFloat("mImpulseForceTime", &mImpulseForceTime);
     section.GetFloat("mImpulseCamShakeMul", &mImpulseCamShakeMul);
     section.GetFloat("mImpulseCamShakeMax", &mImpulseCamShakeMax);
     section.GetFloat("mCollisionSpeedChange", &mCollisionSpeedChange);

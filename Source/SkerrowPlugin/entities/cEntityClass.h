@@ -65,7 +65,7 @@ public:
     float mPhysXForcePowValue = 1.0f;
     float mPhysXForceMul = 10.0f;
     float mHitWarningRange = -1.0f;     // negative: bullets use 1.5 x the damage range
-    float mBlastDelaySeconds = 0.1f;
+    float mBlastDelay = 0.1f;
     float mHPRestorePercent = 2.0f;
     bool mRaycast = false;
     bool mFriendly = false;             // planes on paths: counts as the player's team in blasts
@@ -77,7 +77,7 @@ public:
     float mImpulseRange = 0.0f;
     float mImpulseRangePowValue = 1.0f;
     float mImpulseForceSize = 500.0f;
-    float mImpulseForceTimeSeconds = 0.5f;
+    float mImpulseForceTime = 0.5f;
     float mImpulseCamShakeMul = 0.1f;
     float mImpulseCamShakeMax = 50.0f;
     float mCollisionSpeedChange = -1.0f;

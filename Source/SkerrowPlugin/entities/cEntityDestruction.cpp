@@ -284,8 +284,8 @@ void cEntityDestruction::SetUpBuildingParts(cBuildingParts& parts, cBaseEntity& 
     parts.mCollapseMode = block.mCollapseMode;
     parts.mSourceEntity = entity.GetHandle();
     parts.mDamage = entity.mLastDamage;
-    parts.mPersistentPartsLimit = block.mPersistentPartsMaxCountPerEntity;
-    parts.mPersistentPartsBudget = static_cast<int>(std::min(block.mPersistentPartsMaxCountPerEntity, 1000000u));
+    parts.mPersistentPartsLimit = block.mPersistentParts_MaxCountPerEntity;
+    parts.mPersistentPartsBudget = static_cast<int>(std::min(block.mPersistentParts_MaxCountPerEntity, 1000000u));
 
     VisVector_cl collisionMin;
     VisVector_cl collisionMax;
@@ -356,7 +356,7 @@ void cEntityDestruction::Destroy(cBaseEntity& entity)
 
     if (block && visibility > 0.0f)
     {
-        if (partsExist || block->mFakePartMaxCount != 0)
+        if (partsExist || block->mFakePart_MaxCount != 0)
         {
             if (IsOfClassNamed(entity, "cTankAI"))
                 entity.AddRemovalFlags(cPhysXEntity::REMOVAL_HIDE | cPhysXEntity::REMOVAL_DROP_ACTOR);
@@ -372,7 +372,7 @@ void cEntityDestruction::Destroy(cBaseEntity& entity)
                 if (entity.mLastDamage.mDamage <= 0.0f)
                     entity.mLastDamage.mHitDirection = entity.mDestroyDirection;
                 SetUpBuildingParts(*parts, entity, *configuration, *block, partsExist ? partsModel.AsChar() : nullptr);
-                parts->mPartHitDamage = std::max(entity.mHitDamage, block->mPartHitDamagePercent);
+                parts->mPartHitDamage = std::max(entity.mHitDamage, block->mPartHitDamage);
             }
         }
         QueueDieEffects(entity, *block);

@@ -84,7 +84,7 @@ namespace
 float MissionWaterLevel(float fallback)
 {
     const cMission* mission = MyGameManager::GlobalManager().GetMission();
-    return mission && mission->mWaterFound ? mission->GetWaterHeight() : fallback;
+    return mission && mission->mWaterHeightValid ? mission->GetWaterHeight() : fallback;
 }
 } // namespace
 

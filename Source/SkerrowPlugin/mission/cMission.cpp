@@ -116,27 +116,27 @@ void cMission::ReloadAllConfig()
         }
 }
 
-void cMission::SetFreeCameraActive(bool on, bool movie)
+void cMission::ActivateFreeCamera(bool on, bool movie)
 {
-    if (on || mForcedFreeCamera)
+    if (on || mFreeCameraForced)
     {
         if (!mFreeCamera)
             mFreeCamera = GetFreeGameCamera();
         // Without a free camera the view stays where it is rather than going blank.
         if (mFreeCamera && mActiveCamera != mFreeCamera)
         {
-            mPreviousCamera = mActiveCamera;
+            mCameraBeforeFreeCamera = mActiveCamera;
             mFreeCamera->Reset();
             mActiveCamera = mFreeCamera;
         }
         mMovieCamera = movie;
         return;
     }
-    if (mPreviousCamera)
+    if (mCameraBeforeFreeCamera)
     {
-        mPreviousCamera->Reset();
-        mActiveCamera = mPreviousCamera;
-        mPreviousCamera = nullptr;
+        mCameraBeforeFreeCamera->Reset();
+        mActiveCamera = mCameraBeforeFreeCamera;
+        mCameraBeforeFreeCamera = nullptr;
     }
     mMovieCamera = false;
 }
@@ -188,7 +188,7 @@ void cMission::Update()
     }
 }
 
-void cMission::FrameTick(float frameSeconds)
+void cMission::RenderFrameTick(float frameSeconds)
 {
     ComponentManagers_UpdateRenderList(frameSeconds);
     ComponentManagers2_UpdateGroupB(frameSeconds);
@@ -369,9 +369,9 @@ void cMission::ReadBalanceFactors(cSettingsDatabase& settings)
         const char* key;
         float* value;
     };
-    const cFactor factors[] = {{"BalanceHack_EnemyWeaponDamageMul", &mBalanceEnemyWeaponDamageMul},
-                               {"BalanceHack_EnemyHPBalanceMul", &mBalanceEnemyHPBalanceMul},
-                               {"BalanceHack_PlayerWeaponDamageMul", &mBalancePlayerWeaponDamageMul}};
+    const cFactor factors[] = {{"BalanceHack_EnemyWeaponDamageMul", &mEnemyWeaponDamageMul},
+                               {"BalanceHack_EnemyHPBalanceMul", &mEnemyHPBalanceMul},
+                               {"BalanceHack_PlayerWeaponDamageMul", &mPlayerWeaponDamageMul}};
     cSettingsGroup& group = settings.GetGroup("PlayerHack");
     for (const cFactor& factor : factors)
     {
@@ -411,11 +411,11 @@ VisLightSource_cl* cMission::CreateLevelLight(const VisVector_cl& position, int 
     return light;
 }
 
-void cMission::AddKilledEntity(int32_t handleIndex, int32_t handleSerial)
+void cMission::AddKilledUnit(int32_t handleIndex, int32_t handleSerial)
 {
     const int64_t packed = (static_cast<int64_t>(handleIndex) << 32) | static_cast<uint32_t>(handleSerial);
-    if (std::find(mKilledEntities.begin(), mKilledEntities.end(), packed) == mKilledEntities.end())
-        mKilledEntities.push_back(packed);
+    if (std::find(mKilledUnitsPending.begin(), mKilledUnitsPending.end(), packed) == mKilledUnitsPending.end())
+        mKilledUnitsPending.push_back(packed);
 }
 
 // One music manager for the game, whichever mission asks first.

@@ -58,9 +58,9 @@ public:
     // the entity notifications the components queued, then the pending destructions.
     void Update();
     // After each step's think: the cutscene cameras, the screen fades and the timed area effects.
-    void PostStep();
+    void PostThink();
     // The frame's component work with the render time since the last frame.
-    void FrameTick(float frameSeconds);
+    void RenderFrameTick(float frameSeconds);
     // A level change: every component goes, fixed-capacity managers first.
     void Reset();
 
@@ -111,7 +111,7 @@ public:
     void ReloadAllConfig();
     // On, or while the free camera is forced: the free camera takes over (remembering the
     // camera it replaces) with the movie flag given; off: the remembered camera returns.
-    void SetFreeCameraActive(bool on, bool movie);
+    void ActivateFreeCamera(bool on, bool movie);
     // The "PlayerHack" balance factors, read at level start; a value that is missing, not
     // a number or not positive keeps 1.
     void ReadBalanceFactors(cSettingsDatabase& settings);
@@ -122,11 +122,11 @@ public:
     // to the running mission's fade by far clip, corona off. Null when none can be made.
     static VisLightSource_cl* CreateLevelLight(const VisVector_cl& position, int type, float radius);
     // Remembers a killed entity once, by its handle's index and serial.
-    void AddKilledEntity(int32_t handleIndex, int32_t handleSerial);
+    void AddKilledUnit(int32_t handleIndex, int32_t handleSerial);
     // Health and damage taken of a player or friendly unit, by the balance table for the
     // difficulty; units of other teams, and any difficulty outside 1..3, are left alone.
     void ApplyDifficultyToUnit(cAiUnit& unit) const;
-    int GetKilledEntityCount() const { return static_cast<int>(mKilledEntities.size()); }
+    int GetKilledEntityCount() const { return static_cast<int>(mKilledUnitsPending.size()); }
 
     // Unit commands of the script on every unit the names match. Force damage goes only to
     // units alive or still able to come back.
@@ -161,7 +161,7 @@ public:
 
     float mBalanceMultipliers[BALANCE_ENTRIES] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     float mWaterHeight = NO_WATER_HEIGHT;
-    bool mWaterFound = false;
+    bool mWaterHeightValid = false;
     VString mWaterName = "Ocean";
     float mFarClipScale = 1.0f;
     int mCheckpointIndex = -1;           // the checkpoint a level load starts from; -1 the start
@@ -170,18 +170,18 @@ public:
     float mFarClipDistance = 7500.0f;    // the level's far clip; the object grid hides beyond it
     int mCampaignNumber = 0;             // campaign mission 1 to 13 of the level, 0 for none
     float mBlastDamageSpeed = 300.0f;    // "Global" "BlastDamageSpeed": units per second of a blast wave
-    bool mEnableBrokenControl = false;   // blasts push helicopters only in this mode
-    bool IsEnabledBrokenControl() const { return mEnableBrokenControl; }
-    void SetEnableBrokenControl(bool on) { mEnableBrokenControl = on; }
-    float mBalanceEnemyWeaponDamageMul = 1.0f;
-    float mBalanceEnemyHPBalanceMul = 1.0f;
-    float mBalancePlayerWeaponDamageMul = 1.0f;
-    std::vector<int64_t> mKilledEntities;   // handle index and serial packed
+    bool mBrokenControlEnabled = false;   // blasts push helicopters only in this mode
+    bool IsEnabledBrokenControl() const { return mBrokenControlEnabled; }
+    void SetEnableBrokenControl(bool on) { mBrokenControlEnabled = on; }
+    float mEnemyWeaponDamageMul = 1.0f;
+    float mEnemyHPBalanceMul = 1.0f;
+    float mPlayerWeaponDamageMul = 1.0f;
+    std::vector<int64_t> mKilledUnitsPending;   // handle index and serial packed
     // The camera set; the cameras are not owned.
     cGameCamera* mActiveCamera = nullptr;
     cGameCamera* mFreeCamera = nullptr;
-    cGameCamera* mPreviousCamera = nullptr;  // the one the free camera replaced
-    bool mForcedFreeCamera = false;          // a pause's end keeps the free camera
+    cGameCamera* mCameraBeforeFreeCamera = nullptr;  // the one the free camera replaced
+    bool mFreeCameraForced = false;          // a pause's end keeps the free camera
     bool mMovieCamera = false;
 
     // ---- The level's script, its step, watches, objectives and result.
@@ -217,7 +217,7 @@ public:
     bool LoadScript(const char* fileName, const char* text, size_t length);
     // "<level>_mission.lua" (or the game type's suffix) in the folder of the level's scene.
     static VString GetScriptPath(const cLevelInfo& level, int gameType);
-    cMissionScript* GetScript() const { return mScript.get(); }
+    cMissionScript* GetScript() const { return mScriptInstance.get(); }
     bool HasScript() const;
     // A level runs its steps with its script and a driving player's unit. A level whose script
     // was sought and did not load runs none; one started with scripts off runs without.
@@ -302,7 +302,7 @@ private:
     // Host, or no network game; with the local-only flag set a client does nothing.
     bool MayActAsHost() const;
 
-    std::unique_ptr<cMissionScript> mScript;
+    std::unique_ptr<cMissionScript> mScriptInstance;
     bool mLevelScriptSought = false;   // this level's start looked for its script
     std::unique_ptr<VInputMap> mInputMap;
     bool mInputLatch = false;
@@ -317,7 +317,7 @@ private:
     VString mExclusiveRootObjective;
     // The objective cues: new, new mini, completed, mini completed, failed, cancelled, mission completed.
     static constexpr int OBJECTIVE_CUE_COUNT = 7;
-    cSoundTemplate mObjectiveCues[OBJECTIVE_CUE_COUNT];
+    cSoundTemplate mObjectiveSounds[OBJECTIVE_CUE_COUNT];
     void FillObjectiveCues();
     void PlayObjectiveCue(int cue, bool evenHidden);
     void WriteObjectiveLine(const cObjective& objective, int state) const;
@@ -428,7 +428,7 @@ public:
     const std::vector<cPlayerDistanceWatch>& GetPlayerArriveWatches() const { return mPlayerArriveWatches; }
     const std::vector<cPlayerDistanceWatch>& GetPlayerLeaveWatches() const { return mPlayerLeaveWatches; }
     const std::vector<cKeyWatch>& GetPlayerKeyWatches() const { return mPlayerKeyWatches; }
-    const cCountDown& GetCountDown() const { return mCountDown; }
+    const cCountDown& GetCountDown() const { return mCountDownTimer; }
 
 private:
     void CheckAreaEvents();
@@ -449,7 +449,7 @@ private:
     std::vector<cPlayerDistanceWatch> mPlayerArriveWatches;
     std::vector<cPlayerDistanceWatch> mPlayerLeaveWatches;
     std::vector<cKeyWatch> mPlayerKeyWatches;
-    cCountDown mCountDown;
+    cCountDown mCountDownTimer;
 
     // A filled pool message goes to the other peers of a network game; alone it is released.
 public:
@@ -495,7 +495,7 @@ public:
     void CheckLandingEvents();
     // ---- The hidden soldiers that a burning-man area sets running on fire.
 public:
-    cBurningInfantryManager& GetBurningInfantry() { return mBurningInfantry; }
+    cBurningInfantryManager& GetBurningInfantryManager() { return mBurningInfantry; }
 
 private:
     cBurningInfantryManager mBurningInfantry;
@@ -758,7 +758,7 @@ public:
     bool SetTeamAttack(int attacker, int target);
     void SetCheckpoint(int checkpoint);
     static int GetCurrentCheckpoint() { return sCurrentCheckpoint; }
-    const cCheckpointCopy& GetCheckpointCopy() const { return mCheckpointCopy; }
+    const cCheckpointCopy& GetCheckpointCopy() const { return mCheckpoint; }
     // Above 0 (and finite): the game's speed; 0 or below: pauses a running game, resumes a paused one.
     void SetGameSpeedMultiplier(float factor);
     static bool IsGamePaused();
@@ -770,7 +770,7 @@ public:
     // The environment (every peer's script calls these; nothing travels).
     void SetFarClip(float distance);
     void SetFarClipScale(float scale);
-    float GetNearClip() const { return mNearClipDistance; }
+    float GetNearClip() const { return mNearClip; }
     void ApplyFarClip(VisBaseEntity_cl* entity) const;
     void SetFog(float firstDistance, float secondDistance, float red, float green, float blue);
     void EnableFog(bool on);
@@ -804,11 +804,11 @@ private:
     static inline int sCurrentCheckpoint = -1;   // survives level restarts
     cUnitMarker mUnitMarkers[OBJECTIVE_MARKER_SLOTS];
     cPathMarker mPathMarkers[OBJECTIVE_MARKER_SLOTS];
-    cCheckpointCopy mCheckpointCopy;
+    cCheckpointCopy mCheckpoint;
     // Minimum corner, then maximum corner; the level start widens it to the terrain.
     float mWorldBorder[6] = {-22250.0f, -22250.0f, 0.0f, 22250.0f, 22250.0f, 0.0f};
     float mPlayerHeightLimit = 1000.0f;
-    float mNearClipDistance = 5.0f;
+    float mNearClip = 5.0f;
     int mPrecacheCount = 0;
     // ---- Script orders to units: their AI, speed, formations and trains, their weapons and
     // targets, and combat (auto fire, chain explosions, blasts, fire along paths), with the
@@ -937,7 +937,7 @@ public:
     void OnMsgHealthIndicator(const class cMsgHealthIndicator& msg);
     void OnMsgRadioMessage(const class cMsgRadioMessage& msg);
     static void RegisterPresentationMessageHandlers();
-    float GetDefaultToneMapping(int index) const { return index >= 0 && index < 6 ? mDefaultToneMapping[index] : 0.0f; }
+    float GetDefaultToneMapping(int index) const { return index >= 0 && index < 6 ? mToneMappingDefault[index] : 0.0f; }
 
     const VString& GetHealthIndicatorNames() const { return mHealthIndicatorNames; }
     const VString& GetHealthIndicatorCommand() const { return mHealthIndicatorCommand; }
@@ -947,7 +947,7 @@ private:
     VString mHealthIndicatorNames;
     VString mHealthIndicatorCommand;
     float mUnitMarkerDistance[2] = {0.0f, 0.0f};
-    float mDefaultToneMapping[6] = {1.0f, 255.0f, 255.0f, 255.0f, 1.0f, 0.0f};
+    float mToneMappingDefault[6] = {1.0f, 255.0f, 255.0f, 255.0f, 1.0f, 0.0f};
 
     // ---- The flight-limit checks, water, level words, score values, reverb, ground hits,
     // tree waving and mesh unloading of the script; all local. A few old commands are kept

@@ -56,6 +56,6 @@ void cMission::ForgetCamera(const cGameCamera* camera)
         mSecondCamera = nullptr;
     if (mFreeCamera == camera)
         mFreeCamera = nullptr;
-    if (mPreviousCamera == camera)
-        mPreviousCamera = nullptr;
+    if (mCameraBeforeFreeCamera == camera)
+        mCameraBeforeFreeCamera = nullptr;
 }

@@ -12,8 +12,8 @@ void cMission::LoadCheckpoint(int checkpointIndex)
 {
     mLoadedCheckpoint = checkpointIndex;
     if (checkpointIndex == -1)
-        mCheckpointCopy = cCheckpointCopy();
-    mMissionTime = mCheckpointCopy.mMissionTime;
+        mCheckpoint = cCheckpointCopy();
+    mMissionTime = mCheckpoint.mMissionTime;
     // Saved as the driving player's pair, then the other local player's.
     MyGameManager& game = MyGameManager::GlobalManager();
     cPlayer* driving = GetDrivingPlayer();
@@ -26,13 +26,13 @@ void cMission::LoadCheckpoint(int checkpointIndex)
         // The score moves by the difference; three saturating steps reach any int from any other.
         for (int pass = 0; pass < 3; ++pass)
         {
-            const int64_t delta = static_cast<int64_t>(mCheckpointCopy.mScore) - players[i]->GetScoreCounter();
+            const int64_t delta = static_cast<int64_t>(mCheckpoint.mScore) - players[i]->GetScoreCounter();
             if (delta == 0)
                 break;
             players[i]->AddScoreCounter(static_cast<int>(std::clamp<int64_t>(delta, INT_MIN, INT_MAX)));
         }
-        players[i]->GetStatistics().mMachineGunBulletsShot = mCheckpointCopy.mAmmo[i][0];
-        players[i]->GetStatistics().mRocketsShot = mCheckpointCopy.mAmmo[i][1];
+        players[i]->GetStatistics().mMachineGunBulletsShot = mCheckpoint.mAmmo[i][0];
+        players[i]->GetStatistics().mRocketsShot = mCheckpoint.mAmmo[i][1];
     }
     if (IsHost() && HasScript())
         (void)CallScriptFunction("Event_LoadCheckpoint", "*i", checkpointIndex);

@@ -102,7 +102,7 @@ bool cMission::SetWaterHeight(float height)
         return false;
     }
     mWaterHeight = height;
-    mWaterFound = true;
+    mWaterHeightValid = true;
     return true;
 }
 
@@ -111,13 +111,13 @@ void cMission::SetWaterName(const char* name)
     // The surface is looked up again by the new name; a level without water surfaces keeps
     // the height it has.
     mWaterName = Text(name);
-    mWaterFound = false;
+    mWaterHeightValid = false;
     CacheWaterHeight();
 }
 
 void cMission::CacheWaterHeight()
 {
-    if (mWaterFound)
+    if (mWaterHeightValid)
         return;
     const cWaterSurface* first = nullptr;
     const cWaterSurface* named = nullptr;
@@ -134,7 +134,7 @@ void cMission::CacheWaterHeight()
     if (surface && std::isfinite(surface->GetPosition().z))
     {
         mWaterHeight = surface->GetPosition().z;
-        mWaterFound = true;
+        mWaterHeightValid = true;
     }
 }
 

@@ -75,22 +75,22 @@ void cMission::WaveWin()
 
 void cMission::PauseCountDown()
 {
-    mCountDown.mPaused = true;
-    mCountDown.mPauseTime = 0.0f;
+    mCountDownTimer.mPaused = true;
+    mCountDownTimer.mPauseTime = 0.0f;
 }
 
 void cMission::ResumeCountDown()
 {
-    mCountDown.mPaused = false;
-    mCountDown.mPauseTime = 0.0f;
+    mCountDownTimer.mPaused = false;
+    mCountDownTimer.mPauseTime = 0.0f;
 }
 
 void cMission::AddCountDownTime(int seconds)
 {
-    const int64_t limit = std::clamp<int64_t>(int64_t{mCountDown.mLimit} + seconds, 0, MAX_COUNT_DOWN_SECONDS);
-    mCountDown.mLimit = static_cast<int>(limit);
-    if (mCountDown.mDirection < 0)
-        mCountDown.mValue = std::clamp(mCountDown.mValue + static_cast<float>(seconds), 0.0f,
+    const int64_t limit = std::clamp<int64_t>(int64_t{mCountDownTimer.mLimit} + seconds, 0, MAX_COUNT_DOWN_SECONDS);
+    mCountDownTimer.mLimit = static_cast<int>(limit);
+    if (mCountDownTimer.mDirection < 0)
+        mCountDownTimer.mValue = std::clamp(mCountDownTimer.mValue + static_cast<float>(seconds), 0.0f,
                                        static_cast<float>(MAX_COUNT_DOWN_SECONDS));
 }
 

@@ -169,7 +169,7 @@ void cMission::RaiseCutsceneFinished(const char* identifier)
     (void)CallScriptFunction("Event_CutsceneFinished", "*s", identifier ? identifier : "");
 }
 
-void cMission::PostStep()
+void cMission::PostThink()
 {
     StepCutsceneCameras();
     cCutsceneCamera::UpdateFadeList();

@@ -85,14 +85,14 @@ void cMission::SetFarClip(float distance)
         return;
     }
     const VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext();
-    const float nearClip = main ? main->GetNearClip() : mNearClipDistance;
+    const float nearClip = main ? main->GetNearClip() : mNearClip;
     for (int i = 0; i < VisRenderContext_cl::GetContextCount(); ++i)
         if (VisRenderContext_cl* context = VisRenderContext_cl::GetContext(i))
             context->SetClipPlanes(nearClip, farClip);
     for (int slot = 0; slot < VisRendererNode_cl::MAX_NODES; ++slot)
         if (VisRendererNode_cl* node = VisRendererNode_cl::GetRendererNode(slot))
             node->SetClipPlanes(nearClip, farClip);
-    mNearClipDistance = nearClip;
+    mNearClip = nearClip;
     mFarClipDistance = farClip;
     VisGame_cl& game = Vision::Game();
     for (int i = 0; i < game.GetEntityCount(); ++i)
@@ -112,7 +112,7 @@ void cMission::ApplyFarClipToStaticMesh(VisStaticMeshInstance_cl* instance) cons
     if (!instance)
         return;
     for (int i = 0; i < instance->GetSubmeshInstanceCount(); ++i)
-        instance->GetSubmeshInstance(i)->SetClipSettings(mNearClipDistance, mFarClipDistance);
+        instance->GetSubmeshInstance(i)->SetClipSettings(mNearClip, mFarClipDistance);
 }
 
 void cMission::ApplyFarClip(VisBaseEntity_cl* entity) const

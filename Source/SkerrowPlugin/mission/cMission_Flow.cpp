@@ -457,11 +457,11 @@ void cMission::SetCheckpoint(int checkpoint)
     sCurrentCheckpoint = checkpoint;
     // The next load of the level starts from here.
     mCheckpointIndex = checkpoint;
-    mCheckpointCopy = cCheckpointCopy();
-    mCheckpointCopy.mMissionTime = GetMissionTime();
+    mCheckpoint = cCheckpointCopy();
+    mCheckpoint.mMissionTime = GetMissionTime();
     const cPlayer* driving = GetDrivingPlayer();
     if (driving)
-        mCheckpointCopy.mScore = driving->GetScoreCounter();
+        mCheckpoint.mScore = driving->GetScoreCounter();
     // The shot counters of the driving player, then of the other local player.
     MyGameManager& game = MyGameManager::GlobalManager();
     const cPlayer* other = game.GetPlayer(0) == driving ? game.GetPlayer(1) : game.GetPlayer(0);
@@ -469,8 +469,8 @@ void cMission::SetCheckpoint(int checkpoint)
     for (int i = 0; i < 2; ++i)
         if (players[i])
         {
-            mCheckpointCopy.mAmmo[i][0] = players[i]->GetStatistics().mMachineGunBulletsShot;
-            mCheckpointCopy.mAmmo[i][1] = players[i]->GetStatistics().mRocketsShot;
+            mCheckpoint.mAmmo[i][0] = players[i]->GetStatistics().mMachineGunBulletsShot;
+            mCheckpoint.mAmmo[i][1] = players[i]->GetStatistics().mRocketsShot;
         }
 }
 

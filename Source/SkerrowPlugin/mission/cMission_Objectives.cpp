@@ -57,11 +57,11 @@ void cMission::FillObjectiveCues()
     cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
     const cSettingsGroup* sound = settings ? &settings->GetGroup("Sound") : nullptr;
     for (int cue = 0; cue < OBJECTIVE_CUE_COUNT - 1; ++cue)
-        mObjectiveCues[cue].SetEventName(sound ? sound->GetString(KEYS[cue]) : "");
+        mObjectiveSounds[cue].SetEventName(sound ? sound->GetString(KEYS[cue]) : "");
     VString levelCue("ObjectiveCompleted");
     if (mStartedLevel && mStartedLevel->mName[0] != '\0')
         levelCue = VString(mStartedLevel->mName) + "_MissionCompleted";
-    mObjectiveCues[CUE_MISSION_COMPLETED].SetEventName(sound ? sound->GetString(levelCue.AsChar()) : "");
+    mObjectiveSounds[CUE_MISSION_COMPLETED].SetEventName(sound ? sound->GetString(levelCue.AsChar()) : "");
 }
 
 void cMission::PlayObjectiveCue(int cue, bool evenHidden)
@@ -69,7 +69,7 @@ void cMission::PlayObjectiveCue(int cue, bool evenHidden)
     const cGuiOverlay* overlay = cGuiOverlay::Instance();
     if (cue < 0 || cue >= OBJECTIVE_CUE_COUNT || (!evenHidden && (!overlay || overlay->IsHidden())))
         return;
-    mObjectiveCues[cue].Play();
+    mObjectiveSounds[cue].Play();
 }
 
 void cMission::WriteObjectiveLine(const cObjective& objective, int state) const

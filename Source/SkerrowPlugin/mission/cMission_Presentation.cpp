@@ -396,13 +396,13 @@ void cMission::SetToneMapping(float f1, float c1, float c2, float c3, float f2, 
 
 void cMission::SetToneMappingDefault()
 {
-    const float* d = mDefaultToneMapping;
+    const float* d = mToneMappingDefault;
     SetToneMapping(d[0], d[1], d[2], d[3], d[4], d[5]);
 }
 
 void cMission::StoreDefaultToneMapping()
 {
-    cPlayer::GetToneMapping(mDefaultToneMapping);
+    cPlayer::GetToneMapping(mToneMappingDefault);
 }
 
 void cMission::AddRumble(int lowMotor, int highMotor, float seconds)

@@ -88,7 +88,7 @@ bool ListHasName(const char* list, const char* name)
 }
 }
 
-bool cMission::HasScript() const { return mScript && mScript->IsLoaded(); }
+bool cMission::HasScript() const { return mScriptInstance && mScriptInstance->IsLoaded(); }
 
 bool cMission::IsLevelRunning() const
 {
@@ -112,17 +112,17 @@ VString cMission::GetScriptPath(const cLevelInfo& level, int gameType)
 
 bool cMission::LoadScript(const char* fileName, const char* text, size_t length)
 {
-    if (!mScript)
-        mScript = std::make_unique<cMissionScript>(VScriptManager::Global());
-    if (!mScript->Load(fileName, text, length, this))
+    if (!mScriptInstance)
+        mScriptInstance = std::make_unique<cMissionScript>(VScriptManager::Global());
+    if (!mScriptInstance->Load(fileName, text, length, this))
         return false;
     // ClientInit on every peer, applying its commands here only; Init once, on the host.
     const int saved = cMissionScript::sLocalOnly;
     cMissionScript::sLocalOnly = 1;
-    (void)mScript->Call("ClientInit", "*");
+    (void)mScriptInstance->Call("ClientInit", "*");
     cMissionScript::sLocalOnly = saved;
     if (!IsNetworkGame() || IsHost())
-        (void)mScript->Call("Init", "*");
+        (void)mScriptInstance->Call("Init", "*");
     return true;
 }
 
@@ -133,7 +133,7 @@ void cMission::StartLevelScript(const cLevelInfo* level)
     mEndDelay = 0.0f;
     mEndDelayTotal = 1.0f;
     mMissionTime = 0.0f;
-    mKilledEntities.clear();
+    mKilledUnitsPending.clear();
     if (!mInputMap)
     {
         mInputMap = std::make_unique<VInputMap>(KEY_TRIGGERS, 4);
@@ -181,8 +181,8 @@ void cMission::ResetLevelScript()
         mEndState = END_LOST;
     if (HasScript())
         mLastLevelResult = mEndState;
-    if (mScript)
-        mScript->Unload();
+    if (mScriptInstance)
+        mScriptInstance->Unload();
     mLevelScriptSought = false;
     mInputMap.reset();
     mStepCounter = 0;
@@ -200,8 +200,8 @@ void cMission::ResetLevelScript()
     mPlayerArriveWatches.clear();
     mPlayerLeaveWatches.clear();
     mPlayerKeyWatches.clear();
-    mCountDown = cCountDown();
-    mKilledEntities.clear();
+    mCountDownTimer = cCountDown();
+    mKilledUnitsPending.clear();
     mObjectives.clear();
     mExclusiveRootObjective.Reset();
     cScriptEventQueue::Instance().ClearAll();
@@ -239,7 +239,7 @@ bool cMission::CallScriptFunction(const char* name, const char* format, ...)
         return false;
     va_list arguments;
     va_start(arguments, format);
-    const bool ran = mScript->CallV(name, format, arguments);
+    const bool ran = mScriptInstance->CallV(name, format, arguments);
     va_end(arguments);
     return ran;
 }
@@ -248,7 +248,7 @@ void cMission::RunScriptCommand(const char* code)
 {
     if (cGameState::IsChangePending() || IsMissionEndDelayOver() || !HasScript())
         return;
-    if (!mScript->Run(code, "script command"))
+    if (!mScriptInstance->Run(code, "script command"))
         VisError_cl::Get().Warning("A %s-hez nem talalom az esemenykezelo eljarast (vagy lehet hibas is)", Text(code));
 }
 
@@ -256,7 +256,7 @@ VString cMission::FormatScriptTraceback() const
 {
     if (!HasScript())
         return VString();
-    return VScriptManager::FormatTraceback(mScript->GetManager().GetLuaState());
+    return VScriptManager::FormatTraceback(mScriptInstance->GetManager().GetLuaState());
 }
 
 bool cMission::IsMissionEndDelayOver() const
@@ -283,7 +283,7 @@ void cMission::StepLevel()
         mInputLatch = anyDown;
     }
     StepControllers();
-    ProcessDelayedCalls(mFineDelayedCalls, *mScript, STEP_SECONDS);
+    ProcessDelayedCalls(mFineDelayedCalls, *mScriptInstance, STEP_SECONDS);
     // A skippable cutscene holds the mission time.
     if (!StepCutscene() && mEndDelay <= 0.0f)
     {
@@ -314,7 +314,7 @@ void cMission::TickWatches()
     CheckPlayerArriveEvents();
     CheckAreaEvents();
     CheckLandingEvents();
-    ProcessDelayedCalls(mDelayedCalls, *mScript, tick);
+    ProcessDelayedCalls(mDelayedCalls, *mScriptInstance, tick);
     CheckPlayerLeaveEvents();
     cScriptEventQueue::Instance().Flush(*this);
     CheckUnitHealthEvents();
@@ -444,15 +444,15 @@ void cMission::UncheckUnitKilled(const char* name, const char* units, int count)
 
 void cMission::RaiseUnitKilledEvents()
 {
-    if (mKilledEntities.empty())
+    if (mKilledUnitsPending.empty())
         return;
     if (mUnitKilledWatches.empty())
     {
-        mKilledEntities.clear();
+        mKilledUnitsPending.clear();
         return;
     }
-    const int64_t packed = mKilledEntities.front();
-    mKilledEntities.erase(mKilledEntities.begin());
+    const int64_t packed = mKilledUnitsPending.front();
+    mKilledUnitsPending.erase(mKilledUnitsPending.begin());
     const cEntityHandle handle(static_cast<int32_t>(packed >> 32), static_cast<int32_t>(packed & 0xffffffff));
     cRefTargetEntity* entity = handle.Get();
     if (!entity)
@@ -531,7 +531,7 @@ void cMission::CheckDebugKeys()
         mDebugKeyWatches[i].mDone = true;
         const VString command = mDebugKeyWatches[i].mCommand;
         const VString where = VString("DebugKeyPress at ") + mDebugKeyWatches[i].mWhere;
-        (void)mScript->Run(command.AsChar(), where.AsChar());
+        (void)mScriptInstance->Run(command.AsChar(), where.AsChar());
         break;
     }
     std::erase_if(mDebugKeyWatches, [](const cKeyWatch& watch) { return watch.mDone; });

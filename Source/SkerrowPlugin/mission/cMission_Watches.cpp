@@ -505,7 +505,7 @@ void cMission::CheckPlayerKeys()
                 mPlayerKeyWatches[i].mDone = true;
                 const VString command = mPlayerKeyWatches[i].mCommand;
                 const VString where = VString("PlayerKeyPress at ") + mPlayerKeyWatches[i].mWhere;
-                (void)mScript->Run(command.AsChar(), where.AsChar());
+                (void)mScriptInstance->Run(command.AsChar(), where.AsChar());
                 break;
             }
     std::erase_if(mPlayerKeyWatches, [](const cKeyWatch& watch) { return watch.mDone; });
@@ -528,53 +528,53 @@ void cMission::ShowCountDown()
     cGuiOverlay* overlay = cGuiOverlay::Instance();
     if (!overlay)
         return;
-    if (mCountDown.mAsBar)
+    if (mCountDownTimer.mAsBar)
     {
         overlay->SetBar2Visible(true);
-        overlay->SetBar2Value(mCountDown.mLimit > 0 ? 100.0f * mCountDown.mValue / static_cast<float>(mCountDown.mLimit)
+        overlay->SetBar2Value(mCountDownTimer.mLimit > 0 ? 100.0f * mCountDownTimer.mValue / static_cast<float>(mCountDownTimer.mLimit)
                                                     : 0.0f);
         return;
     }
-    if (mCountDown.mDirection == 0)
+    if (mCountDownTimer.mDirection == 0)
     {
         overlay->ClearTimerDisplay();
         return;
     }
     char clock[16];
-    FormatCountDownClock(mCountDown.mValue, clock, sizeof(clock));
-    const float rest = static_cast<float>(mCountDown.mLimit) - mCountDown.mValue;
-    const bool up = mCountDown.mDirection > 0;
-    overlay->SetTimerDisplay(clock, up ? mCountDown.mValue : rest, up ? rest : mCountDown.mValue, mCountDown.mDirection,
-                             mCountDown.mIcon);
+    FormatCountDownClock(mCountDownTimer.mValue, clock, sizeof(clock));
+    const float rest = static_cast<float>(mCountDownTimer.mLimit) - mCountDownTimer.mValue;
+    const bool up = mCountDownTimer.mDirection > 0;
+    overlay->SetTimerDisplay(clock, up ? mCountDownTimer.mValue : rest, up ? rest : mCountDownTimer.mValue, mCountDownTimer.mDirection,
+                             mCountDownTimer.mIcon);
 }
 
 void cMission::CountDownTimer(int limit, int direction, const char* function, bool asBar, int icon)
 {
     // A name the record cannot hold would call another function, or none, at the end.
-    if (std::strlen(Text(function)) >= sizeof(mCountDown.mFunction))
+    if (std::strlen(Text(function)) >= sizeof(mCountDownTimer.mFunction))
     {
         VisError_cl::Get().Warning("CountDownTimer: function name '%s' is longer than %d characters, refused",
-                                   Text(function), static_cast<int>(sizeof(mCountDown.mFunction)) - 1);
+                                   Text(function), static_cast<int>(sizeof(mCountDownTimer.mFunction)) - 1);
         return;
     }
-    mCountDown = cCountDown();
+    mCountDownTimer = cCountDown();
     // Whole seconds stay exact in the float value and in an int.
-    mCountDown.mLimit = std::clamp(limit, 0, MAX_COUNT_DOWN_SECONDS);
-    mCountDown.mDirection = direction > 0 ? 1 : direction < 0 ? -1 : 0;
-    std::snprintf(mCountDown.mFunction, sizeof(mCountDown.mFunction), "%s", Text(function));
-    mCountDown.mAsBar = asBar;
-    mCountDown.mIcon = icon;
-    mCountDown.mValue = mCountDown.mDirection < 0 ? static_cast<float>(mCountDown.mLimit) : 0.0f;
+    mCountDownTimer.mLimit = std::clamp(limit, 0, MAX_COUNT_DOWN_SECONDS);
+    mCountDownTimer.mDirection = direction > 0 ? 1 : direction < 0 ? -1 : 0;
+    std::snprintf(mCountDownTimer.mFunction, sizeof(mCountDownTimer.mFunction), "%s", Text(function));
+    mCountDownTimer.mAsBar = asBar;
+    mCountDownTimer.mIcon = icon;
+    mCountDownTimer.mValue = mCountDownTimer.mDirection < 0 ? static_cast<float>(mCountDownTimer.mLimit) : 0.0f;
     ShowCountDown();
 }
 
 void cMission::DisableCountDownTimer()
 {
-    mCountDown.mDirection = 0;
+    mCountDownTimer.mDirection = 0;
     cGuiOverlay* overlay = cGuiOverlay::Instance();
     if (!overlay)
         return;
-    if (mCountDown.mAsBar)
+    if (mCountDownTimer.mAsBar)
         overlay->SetBar2Visible(false);
     else
         overlay->ClearTimerDisplay();
@@ -583,25 +583,25 @@ void cMission::DisableCountDownTimer()
 void cMission::UpdateCountDownTimer(float tick)
 {
     cGuiOverlay* overlay = cGuiOverlay::Instance();
-    if (mCountDown.mDirection == 0 || (overlay && overlay->IsHidden()))
+    if (mCountDownTimer.mDirection == 0 || (overlay && overlay->IsHidden()))
     {
         if (overlay)
             overlay->ClearTimerDisplay();
         return;
     }
-    if (!mCountDown.mPaused)
-        mCountDown.mValue += static_cast<float>(mCountDown.mDirection) * tick;
-    else if (mCountDown.mPauseTime > 0.0f)
+    if (!mCountDownTimer.mPaused)
+        mCountDownTimer.mValue += static_cast<float>(mCountDownTimer.mDirection) * tick;
+    else if (mCountDownTimer.mPauseTime > 0.0f)
     {
-        mCountDown.mPauseTime -= tick;
-        if (mCountDown.mPauseTime <= 0.0f)
-            mCountDown.mPaused = false;
+        mCountDownTimer.mPauseTime -= tick;
+        if (mCountDownTimer.mPauseTime <= 0.0f)
+            mCountDownTimer.mPaused = false;
     }
-    const int whole = static_cast<int>(mCountDown.mValue);
-    const bool ended = mCountDown.mDirection > 0 ? whole >= mCountDown.mLimit : whole < 1;
+    const int whole = static_cast<int>(mCountDownTimer.mValue);
+    const bool ended = mCountDownTimer.mDirection > 0 ? whole >= mCountDownTimer.mLimit : whole < 1;
     if (ended)
     {
-        const VString function = mCountDown.mFunction;
+        const VString function = mCountDownTimer.mFunction;
         DisableCountDownTimer();
         if (IsHost() && !function.IsEmpty())
             (void)CallScriptFunction(function.AsChar(), "*");

@@ -270,7 +270,7 @@ void cBlastDamage::PushHelicopters() const
         const float force = std::pow(1.0f - planar / range, mClass->mImpulseRangePowValue) * mClass->mImpulseForceSize;
         if (cBlastReactions::sAddImpulse)
             cBlastReactions::sAddImpulse(*heli, VisVector_cl(dx / planar * force, dy / planar * force, 0.0f),
-                                         mClass->mImpulseForceTimeSeconds);
+                                         mClass->mImpulseForceTime);
         const float shake = std::min(mClass->mImpulseCamShakeMax, mClass->mImpulseCamShakeMul * force);
         cPlayer* first = heli->mLocalControllers[0];
         cPlayer* second = heli->mLocalControllers[1];

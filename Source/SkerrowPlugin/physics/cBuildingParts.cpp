@@ -285,9 +285,9 @@ void cBuildingParts::SetUp()
         if (const auto* configuration = dynamic_cast<const cStaticBaseEntityClass*>(staticSource->GetEntityClass());
             configuration && !configuration->mDestroyAnimationName.IsEmpty())
             (void)StartDestroyAnimation(*configuration, *staticSource);
-    mRemainingTime = mFixModelShown ? 1000000.0f : block.mRemainingTimeSeconds;
+    mRemainingTime = mFixModelShown ? 1000000.0f : block.mRemainingTime;
     mCrackStrength = block.mCollapseCrackStrength;
-    mHitPartLifeTime = block.mHitPartLifeTimeSeconds;
+    mHitPartLifeTime = block.mHitPartLifeTime;
     mBoxSizeOverride = block.mBoxSizeOverride;
     SetCastShadows(!GetEntityClass() || GetEntityClass()->mCastShadows);
     SetThinkFunctionStatus(true);
@@ -300,7 +300,7 @@ void cBuildingParts::SetUp()
     }
 
     const int boneCount = skeleton ? skeleton->GetBoneCount() : 0;
-    mFinalCollapseStep = block.mFinalCollapseTimeStepSeconds;
+    mFinalCollapseStep = block.mFinalCollapseTimeStep;
     if (mCollapseMode != cDestructionSettings::TREE_FALL)
     {
         mSmokeInterval = mRemainingTime / static_cast<float>(boneCount + 1);
@@ -390,7 +390,7 @@ void cBuildingParts::SetUp()
 
     mBehaviour = cDestructionPhysics::Create(mCollapseMode, *this);
     SpawnFakeParts(source);
-    mSoundTime = block.mSoundTimeSeconds;
+    mSoundTime = block.mSoundTime;
     if (mSoundTime > 0.0f && !block.mSoundEvent.IsEmpty())
         mSound.Start(block.mSoundEvent.AsChar());
 }
@@ -398,15 +398,15 @@ void cBuildingParts::SetUp()
 void cBuildingParts::SpawnFakeParts(const cPhysXEntity* source)
 {
     const cDestructionSettings& block = Block(*this);
-    uint32_t count = block.mFakePartMinCount;
-    if (block.mFakePartMinCount < block.mFakePartMaxCount)
-        count += mRandom.NextBelow(block.mFakePartMaxCount - block.mFakePartMinCount);
+    uint32_t count = block.mFakePart_MinCount;
+    if (block.mFakePart_MinCount < block.mFakePart_MaxCount)
+        count += mRandom.NextBelow(block.mFakePart_MaxCount - block.mFakePart_MinCount);
     if (count == 0)
         return;
     count = static_cast<uint32_t>(static_cast<float>(count) * mPartCountFactor);
     // As tuned: the minimum counts twice.
-    const float scale = block.mFakePartMinScale +
-                        (block.mFakePartMinScale + mRandom.NextFloat() * (block.mFakePartMaxScale - block.mFakePartMinScale));
+    const float scale = block.mFakePart_MinScale +
+                        (block.mFakePart_MinScale + mRandom.NextFloat() * (block.mFakePart_MaxScale - block.mFakePart_MinScale));
 
     VisVector_cl centre = GetPosition();
     VisVector_cl half = source ? source->GetScaling() : VisVector_cl(50.0f, 50.0f, 50.0f);

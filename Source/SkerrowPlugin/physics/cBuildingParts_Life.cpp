@@ -333,7 +333,7 @@ void cBuildingParts::SettleParts()
                                        std::max(seenMax.z, corner.z));
             }
             const VisVector_cl size = boxMax - boxMin;
-            const float tolerance = block.mPersistentPartsRelativeGroundLevel * std::max({size.x, size.y, size.z});
+            const float tolerance = block.mPersistentParts_RelativeGroundLevel * std::max({size.x, size.y, size.z});
             bool settled = true;
             int above = 0;
             for (const VisVector_cl& corner : list)
@@ -369,13 +369,13 @@ void cBuildingParts::SpawnPersistentParts(cBuildingPart& part)
     const cDestructionSettings& block = Block(*this);
     if (!part.mActor || mPersistentPartsBudget <= 0)
         return;
-    if (block.mPersistentPartsMinCount > block.mPersistentPartsMaxCount || block.mPersistentPartsMaxCount == 0 ||
+    if (block.mPersistentParts_MinCount > block.mPersistentParts_MaxCount || block.mPersistentParts_MaxCount == 0 ||
         part.mSettled)
         return;
     cModelSpawnList& list = PickedList();
     list.Clear();
-    PickModelSpawnList(block.mPersistentPartsFileNames.AsChar(), list, block.mPersistentPartsMinCount,
-                       block.mPersistentPartsMaxCount, mRandom);
+    PickModelSpawnList(block.mPersistentPartsFileNames.AsChar(), list, block.mPersistentParts_MinCount,
+                       block.mPersistentParts_MaxCount, mRandom);
     const VisVector_cl centre = part.mActor->GetCenterOfMassPosition();
     cDebrisLimiter& limiter = cDebrisLimiter::Get();
     for (uint32_t i = 0; i < list.GetCount(); ++i)
@@ -414,7 +414,7 @@ void cBuildingParts::SpawnPersistentParts(cBuildingPart& part)
         const float z = mRandom.NextFloatRange(entry.mRotationMin.z, entry.mRotationMax.z);
         rotation.SetEuler(x, y, z);
         debris->SetRotationMatrix(rotation);
-        const float scale = mRandom.NextFloatRange(entry.mScaleMin, entry.mScaleMax) * block.mPersistentPartsScale;
+        const float scale = mRandom.NextFloatRange(entry.mScaleMin, entry.mScaleMax) * block.mPersistentParts_Scale;
         debris->SetScaling(VisVector_cl(scale, scale, scale));
         debris->SetVisibleBitmask(DEBRIS_VISIBLE_MASK);
         if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
@@ -449,7 +449,7 @@ void cBuildingParts::AssignTrails()
     // The part's own generator: every peer gives the same parts a trail.
     for (int i = 0; i + 1 < count; ++i)
         std::swap(candidates[i], candidates[i + static_cast<int>(mRandom.NextBelow(static_cast<uint32_t>(count - i)))]);
-    const float chance = mRandom.NextFloatRange(block.mPartTrailMinChancePercent, block.mPartTrailMaxChancePercent);
+    const float chance = mRandom.NextFloatRange(block.mPartTrailMinChance, block.mPartTrailMaxChance);
     const int trails = std::clamp(static_cast<int>(static_cast<float>(count) * chance * 0.01f), 0, count);
     for (int i = 0; i < trails; ++i)
         SpawnTrailEffect(mParts[static_cast<size_t>(candidates[i])]);
@@ -511,7 +511,7 @@ void cBuildingParts::OnEntityContact(VisBaseEntity_cl* other, const vPhysXContac
         return;
     part->mHit = true;
     part->mLifetime = 2.0f;
-    part->mCollisionOffTimer = std::min(part->mCollisionOffTimer, block.mActorRemoveTimeAfterCollisionSeconds);
+    part->mCollisionOffTimer = std::min(part->mCollisionOffTimer, block.mActorRemoveTimeAfterCollision);
     if (!block.mPartHitGroundEffectName.IsEmpty() && !part->mHitGround)
         part->mHitGround = SpawnPartEffect(block.mPartHitGroundEffectName, contact.mPoint, VisVector_cl(0.0f, 90.0f, 0.0f));
 }
@@ -534,7 +534,7 @@ void cBuildingParts::OnPartContact(const vPhysXContactReport& contact)
     else
     {
         part->mLifetime = 2.0f;
-        part->mCollisionOffTimer = std::min(part->mCollisionOffTimer, block.mActorRemoveTimeAfterCollisionSeconds);
+        part->mCollisionOffTimer = std::min(part->mCollisionOffTimer, block.mActorRemoveTimeAfterCollision);
     }
     part->mLastContactPoint = contact.mPoint;
     SpawnPartHitGroundEffect(*part);

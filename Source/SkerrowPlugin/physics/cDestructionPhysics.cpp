@@ -97,7 +97,7 @@ std::unique_ptr<cDestructionPhysics> cDestructionPhysics::Create(int collapseMod
 
 void cDestructionPhysics_Collapse::SetUpPart(cBuildingPart& part, cBuildingParts& entity)
 {
-    mTimer = -Block(entity).mTimeBeforeCollapseSeconds;
+    mTimer = -Block(entity).mTimeBeforeCollapse;
     if (!part.mActor)
         return;
     Hold(*part.mActor);
@@ -201,7 +201,7 @@ void cDestructionPhysics_TreeFall::Update(cBuildingParts& entity)
 
 void cDestructionPhysics_TowerCollapse::SetUpPart(cBuildingPart& part, cBuildingParts& entity)
 {
-    mTimer = -Block(entity).mTimeBeforeCollapseSeconds;
+    mTimer = -Block(entity).mTimeBeforeCollapse;
     if (!part.mActor)
         return;
     part.mHitPoints = 1000000.0f;
@@ -277,7 +277,7 @@ void cDestructionPhysics_TowerFall::Update(cBuildingParts& entity)
         if (mTimer > 1.0f && game.GetGroundHeight(p) + 10.0f > p.z - part.mSize)
         {
             part.mLifetime = 2.0f;
-            part.mCollisionOffTimer = std::min(part.mCollisionOffTimer, block.mActorRemoveTimeAfterCollisionSeconds);
+            part.mCollisionOffTimer = std::min(part.mCollisionOffTimer, block.mActorRemoveTimeAfterCollision);
             part.mReleased = true;
             actor.ClearBodyFlag(V_PHYSX_BF_DISABLE_GRAVITY);
             actor.RaiseActorFlag(V_PHYSX_AF_DISABLE_RESPONSE);

@@ -63,7 +63,7 @@ VisVector_cl VelocityOf(const cRefTargetEntity& entity)
 bool ReleaseView(cRefTargetEntity& followed, float minimumAge)
 {
     if (auto* bullet = dynamic_cast<cBullet*>(&followed))
-        return bullet->ReleaseFollowView(minimumAge);
+        return bullet->ReleasePlayerControl(minimumAge);
     return minimumAge <= 0.0f;
 }
 

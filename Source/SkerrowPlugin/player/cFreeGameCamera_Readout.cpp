@@ -20,7 +20,7 @@ constexpr float DIRECTION_SCALE = 10.0f;
 const cCutsceneCamera* ReplacedCutsceneCamera()
 {
     const cMission* mission = MyGameManager::GlobalManager().GetMission();
-    return mission ? dynamic_cast<const cCutsceneCamera*>(mission->mPreviousCamera) : nullptr;
+    return mission ? dynamic_cast<const cCutsceneCamera*>(mission->mCameraBeforeFreeCamera) : nullptr;
 }
 
 VisVector_cl InFrame(const cCutsceneCamera* frame, const VisVector_cl& value, bool direction)

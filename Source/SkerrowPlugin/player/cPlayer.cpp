@@ -177,16 +177,16 @@ void cPlayer::ReadSettings(cSettingsDatabase& settings)
     ReadFloat(sound, "KilledByPlayerTimerDefault", mKillCueInterval);
     ReadFloat(sound, "SamLockTimerDefault", mSamLockTimerDefault);
     const cSettingsGroup& curves = settings.GetGroup("PlayerDamageHackCurves");
-    ReadCurve(curves, "HP", mHealthCurve);
-    ReadCurve(curves, "Speed", mSpeedCurve);
+    ReadCurve(curves, "HP", mDamageHackHP);
+    ReadCurve(curves, "Speed", mDamageHackSpeed);
     mRocketMalfunction.LoadSettings(settings);
     ReadCriticalHitSettings(settings);
     const cSettingsGroup& hack = settings.GetGroup("PlayerHack");
-    float assist = mAltitudeAssist ? 1.0f : 0.0f;
+    float assist = mUseTerrainAvoidance ? 1.0f : 0.0f;
     ReadFloat(hack, "UseTerrainAvoidance", assist);
-    mAltitudeAssist = assist >= 1.0f;
-    ReadVector(hack, "HeliWinchBreak", mHeliWinchBrake);
-    ReadVector(hack, "HeliZoomBreak", mHeliZoomBrake);
+    mUseTerrainAvoidance = assist >= 1.0f;
+    ReadVector(hack, "HeliWinchBreak", mHeliWinchBreak);
+    ReadVector(hack, "HeliZoomBreak", mHeliZoomBreak);
     ReadFloat(hack, "HeliWinchAccelMul", mHeliWinchAccelMul);
     ReadFloat(hack, "HeliWinchSpeedMul", mHeliWinchSpeedMul);
 }
@@ -392,10 +392,10 @@ void cPlayer::CountMultiKill(const cAiUnit& victim, int32_t shotId)
     const uint32_t now = network ? network->GetFrameNumber() : 0;
     int oldest = 0;
     for (int i = 0; i < RECENT_KILL_COUNT; ++i)
-        if (mRecentKills[i].mFrame < now && (mRecentKills[oldest].mFrame >= now ||
-                                             mRecentKills[i].mFrame < mRecentKills[oldest].mFrame))
+        if (mKillRecords[i].mFrame < now && (mKillRecords[oldest].mFrame >= now ||
+                                             mKillRecords[i].mFrame < mKillRecords[oldest].mFrame))
             oldest = i;
-    for (const cRecentKill& kill : mRecentKills)
+    for (const cRecentKill& kill : mKillRecords)
     {
         if (kill.mShotId == shotId && kill.mVictim && kill.mVictim != &victim && now - kill.mFrame <= MULTI_KILL_FRAMES)
         {
@@ -403,7 +403,7 @@ void cPlayer::CountMultiKill(const cAiUnit& victim, int32_t shotId)
             break;
         }
     }
-    mRecentKills[oldest] = {shotId, &victim, now};
+    mKillRecords[oldest] = {shotId, &victim, now};
 }
 
 float cPlayer::GetDamageFactor(const cAiUnit* unit) const
@@ -411,9 +411,9 @@ float cPlayer::GetDamageFactor(const cAiUnit* unit) const
     if (!unit)
         return 1.0f;
     const float health = unit->GetHP() / std::max(1.0f, unit->GetMaxHP());
-    const float factor = mHealthCurve.Evaluate(health);
+    const float factor = mDamageHackHP.Evaluate(health);
     const float speedLimit = unit->GetDriverSpeed();
     if (!(speedLimit > 1.0f))
         return factor;
-    return factor * mSpeedCurve.Evaluate(Length(unit->GetVelocity()) / speedLimit);
+    return factor * mDamageHackSpeed.Evaluate(Length(unit->GetVelocity()) / speedLimit);
 }

@@ -146,17 +146,17 @@ public:
     // altitude assist; the winch and zoom settings a helicopter takes when this player takes it.
     void SetSteering(int axis, float value);
     void ClearSteering();
-    bool IsAltitudeAssistOn() const { return mAltitudeAssist; }
-    void SetAltitudeAssist(bool on) { mAltitudeAssist = on; }
-    const VisVector_cl& GetHeliWinchBrake() const { return mHeliWinchBrake; }
-    const VisVector_cl& GetHeliZoomBrake() const { return mHeliZoomBrake; }
+    bool IsAltitudeAssistOn() const { return mUseTerrainAvoidance; }
+    void SetAltitudeAssist(bool on) { mUseTerrainAvoidance = on; }
+    const VisVector_cl& GetHeliWinchBrake() const { return mHeliWinchBreak; }
+    const VisVector_cl& GetHeliZoomBrake() const { return mHeliZoomBreak; }
     float GetHeliWinchAccelMul() const { return mHeliWinchAccelMul; }
     float GetHeliWinchSpeedMul() const { return mHeliWinchSpeedMul; }
 
 private:
-    bool mAltitudeAssist = false;
-    VisVector_cl mHeliWinchBrake{0.0f, 0.0f, 0.0f, 1.0f};
-    VisVector_cl mHeliZoomBrake{0.0f, 0.0f, 0.0f, 1.0f};
+    bool mUseTerrainAvoidance = false;
+    VisVector_cl mHeliWinchBreak{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mHeliZoomBreak{0.0f, 0.0f, 0.0f, 1.0f};
     float mHeliWinchAccelMul = 1.0f;
     float mHeliWinchSpeedMul = 1.0f;
     float mInputValues[INPUT_TRIGGERS] = {};
@@ -197,10 +197,10 @@ private:
     float mKillCueCooldown = 0.0f;
     float mKillCueInterval = 10.0f;
     cSoundInstance mCues[CUE_COUNT];
-    cRecentKill mRecentKills[RECENT_KILL_COUNT];
+    cRecentKill mKillRecords[RECENT_KILL_COUNT];
     // Neutral until the settings shape them: every hit counts in full.
-    cControlCurve mHealthCurve{{100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}};
-    cControlCurve mSpeedCurve{{100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}};
+    cControlCurve mDamageHackHP{{100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}};
+    cControlCurve mDamageHackSpeed{{100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}};
 
     // ---- Input map and controls: the player's 40 triggers bound from the profile and the
     // settings for its devices and layouts, read once a step into the steering block that

@@ -261,7 +261,7 @@ void cPlayerTPSGameCamera::ComputeEffectiveValues()
         mEffRotation[1] = fromState.mCurRotation;
         mEffOrientationWeight = from.mOrientationWeight;
         const float z = std::pow(zoom, from.mZoomPower);
-        mEffFov = (1.0f - z) * from.mZoomOutFovDeg + z * from.mZoomInFovDeg;
+        mEffFov = (1.0f - z) * from.mZoomOutFov + z * from.mZoomInFov;
         return;
     }
     const cSetting& toState = mSettings[ValidIndex(mNextSetting)];
@@ -272,8 +272,8 @@ void cPlayerTPSGameCamera::ComputeEffectiveValues()
     mEffRotation[1] = BlendAngles(fromState.mCurRotation, toState.mCurRotation, a);
     mEffOrientationWeight = Lerp(from.mOrientationWeight, to.mOrientationWeight, a);
     const float power = from.mZoomPower + (to.mZoomPower - from.mZoomPower) * a;
-    const float out = from.mZoomOutFovDeg + (to.mZoomOutFovDeg - from.mZoomOutFovDeg) * a;
-    const float in = from.mZoomInFovDeg + (to.mZoomInFovDeg - from.mZoomInFovDeg) * a;
+    const float out = from.mZoomOutFov + (to.mZoomOutFov - from.mZoomOutFov) * a;
+    const float in = from.mZoomInFov + (to.mZoomInFov - from.mZoomInFov) * a;
     const float z = std::pow(zoom, power);
     mEffFov = (1.0f - z) * out + z * in;
 }
@@ -378,7 +378,7 @@ void cPlayerTPSGameCamera::ApplyVision(int previousActionMode)
     cPlayer* owner = GetOwner();
     if (!owner)
         return;
-    const int start = Current().mValues.mStartView;
+    const int start = Current().mValues.mDefaultVision;
     owner->ApplyVisionMode(start < 0 || previousActionMode == WINCH_ACTION_MODE ? owner->GetTopFlirMode() : start);
 }
 
@@ -418,7 +418,7 @@ void cPlayerTPSGameCamera::AddLookOffset(float yawDegrees, float pitchDegrees)
 
 cPlayer* cPlayerTPSGameCamera::InputPlayer() const
 {
-    const int view = Current().mValues.mCameraGui;
+    const int view = Current().mValues.mViewKind;
     const int role = view == 2 || view == 3 ? cPlayer::ROLE_GUNNER : cPlayer::ROLE_DRIVER;
     MyGameManager& game = MyGameManager::GlobalManager();
     for (int i = 0; i < MyGameManager::PLAYER_COUNT; ++i)
@@ -437,8 +437,8 @@ void cPlayerTPSGameCamera::StepLook(const cAiUnit* unit, float step)
     const float turn = input && std::isfinite(input->GetMouseTurnV()) ? input->GetMouseTurnV() : 0.0f;
     const float pitch = input && std::isfinite(input->GetMouseTurnH()) ? input->GetMouseTurnH() : 0.0f;
 
-    float yawSpeed = values.mTurnSpeedHorizontal * turnFactor;
-    const float pitchSpeed = values.mTurnSpeedVertical * turnFactor;
+    float yawSpeed = values.mTurnSpeedH * turnFactor;
+    const float pitchSpeed = values.mTurnSpeedV * turnFactor;
     if (const auto* heli = dynamic_cast<const cHeliAI*>(unit))
         if (const cHeliClass* heliClass = heli->GetHeliClass())
         {
@@ -802,7 +802,7 @@ void cPlayerTPSGameCamera::AddCameraShake(float amplitude, float duration, int l
 
 int cPlayerTPSGameCamera::ShakeKind() const
 {
-    const int kind = Current().mValues.mCameraShake;
+    const int kind = Current().mValues.mShakeKind;
     return kind >= 0 && kind < SHAKE_KIND_COUNT ? kind : 0;
 }
 

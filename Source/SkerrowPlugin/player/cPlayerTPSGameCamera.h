@@ -295,7 +295,7 @@ public:
     bool HasTurnLimit() const { return Current().mValues.mCameraTurnLimit; }
     float GetAimControlRatio() const { return Current().mValues.mManualAimControlRatio; }
     // The vision modes the current setting offers (bit i: mode i) while it is the main view.
-    uint32_t GetOfferedVisionModes() const { return static_cast<uint32_t>(Current().mValues.mOfferedViews); }
+    uint32_t GetOfferedVisionModes() const { return static_cast<uint32_t>(Current().mValues.mVisionMask); }
     // A flag of the settings as 0 or 1, blended from the current to the next setting by the
     // change's blend factor.
     float GetBlendedSettingFlag(bool cCameraSettings::*flag) const;

@@ -38,15 +38,15 @@ float cPlayerTPSGameCamera::GetBlendedSettingFlag(bool cCameraSettings::*flag) c
 bool cPlayerTPSGameCamera::HasZoomRange() const
 {
     const cCameraSettings& values = Current().mValues;
-    return values.mZoomInFovDeg != values.mZoomOutFovDeg && values.mZoomSpeed > 0.0f;
+    return values.mZoomInFov != values.mZoomOutFov && values.mZoomSpeed > 0.0f;
 }
 
 float cPlayerTPSGameCamera::GetZoomFovRatio() const
 {
     // The zoom's own field of view, as the next step will take it.
     const float zoom = std::clamp(std::isfinite(mZoom) ? mZoom : 0.0f, 0.0f, 1.0f);
-    const float outFov = BlendedSettingValue(&cCameraSettings::mZoomOutFovDeg);
-    const float inFov = BlendedSettingValue(&cCameraSettings::mZoomInFovDeg);
+    const float outFov = BlendedSettingValue(&cCameraSettings::mZoomOutFov);
+    const float inFov = BlendedSettingValue(&cCameraSettings::mZoomInFov);
     const float z = std::pow(zoom, BlendedSettingValue(&cCameraSettings::mZoomPower));
     const float ratio = HalfTan((1.0f - z) * outFov + z * inFov) / HalfTan(outFov);
     return std::isfinite(ratio) && ratio > 0.0f ? ratio : 1.0f;

@@ -481,7 +481,7 @@ void cPlayer::UpdateControls()
     cPlayerTPSGameCamera* driverCamera =
         driver && GetTPSCamera() ? GetTPSCamera() : GetLocalPlayerTPSCamera();
     const cCameraSettings* view = driverCamera ? driverCamera->GetSetting(driverCamera->GetCurrentSetting()) : nullptr;
-    const bool gunnerView = view && (view->mCameraGui == 2 || view->mCameraGui == 3);
+    const bool gunnerView = view && (view->mViewKind == 2 || view->mViewKind == 3);
     if (guided)
         controllable = false;
     else if (controllable)

@@ -119,7 +119,7 @@ void cPlayer::Init()
     for (const cSoundInstance& cue : mCues)
         AppendVoiceCue(&cue);
     mBoostCueArmed = true;
-    std::fill(std::begin(mRecentKills), std::end(mRecentKills), cRecentKill{});
+    std::fill(std::begin(mKillRecords), std::end(mKillRecords), cRecentKill{});
     ResetVision();
     ApplyVisionMode(0);
 

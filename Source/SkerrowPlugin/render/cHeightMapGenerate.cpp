@@ -90,7 +90,7 @@ bool cHeightMap::Generate()
         }
     // The mission looks its water up again by name; the height map starts below it.
     mission->SetWaterName("Ocean");
-    const bool waterFound = mission->mWaterFound;
+    const bool waterFound = mission->mWaterHeightValid;
     float baseHeight = mission->GetWaterHeight() - BASE_BELOW_WATER;
     if (!terrain || !terrain->HasGrid() || mDetailInSector <= 0)
         return false;

@@ -254,7 +254,7 @@ void cLevelLoadingState::Init(bool inEditor)
         snprintf(gLevelSceneName, sizeof(gLevelSceneName), "%s%s", level ? level->mScenePath : "", suffix);
         if (mission)
         {
-            mission->mWaterFound = false;
+            mission->mWaterHeightValid = false;
             mission->mWaterHeight = cMission::NO_WATER_HEIGHT;
             mission->mWaterName = "Ocean";
         }

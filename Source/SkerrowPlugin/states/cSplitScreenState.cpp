@@ -246,7 +246,7 @@ void cSplitScreenState::TakeStepInputDelta(float& outX, float& outY, float& outW
 void cSplitScreenState::PostThink()
 {
     if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-        mission->PostStep();
+        mission->PostThink();
     ObjectGrid_Update(false);
 }
 

@@ -332,7 +332,7 @@ void cMenuSystem::SetGamePaused(bool pause, bool freeCamera)
     if (pause)
     {
         if (freeCamera && mission)
-            mission->SetFreeCameraActive(true, false);
+            mission->ActivateFreeCamera(true, false);
         VisParticleGroupManager_cl::GlobalManager().SetTimeScale(0.0f);
         mPausedMusicFade = sound->GetMusicFade();
         mPausedGameVolume = sound->GetGameVolume();
@@ -341,7 +341,7 @@ void cMenuSystem::SetGamePaused(bool pause, bool freeCamera)
         return;
     }
     if (mission)
-        mission->SetFreeCameraActive(false, false);
+        mission->ActivateFreeCamera(false, false);
     VisParticleGroupManager_cl::GlobalManager().SetTimeScale(game.GetGameSpeedMultiplier());
     sound->SetMusicFade(mPausedMusicFade);
     sound->SetGameCategoryVolume(mPausedGameVolume);

@@ -44,7 +44,7 @@ int cPlayerHud::GetViewStyle() const
     if (!camera)
         camera = GetLocalPlayerTPSCamera();
     const cCameraSettings* setting = camera ? camera->GetSetting(camera->GetCurrentSetting()) : nullptr;
-    if (!setting || setting->mCameraGui < VIEW_NORMAL || setting->mCameraGui > VIEW_SATELLITE)
+    if (!setting || setting->mViewKind < VIEW_NORMAL || setting->mViewKind > VIEW_SATELLITE)
         return VIEW_NORMAL;
-    return setting->mCameraGui;
+    return setting->mViewKind;
 }

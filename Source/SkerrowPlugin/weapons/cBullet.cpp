@@ -309,10 +309,10 @@ void cBullet::Activate(const VisVector_cl& position, const VisVector_cl& velocit
         const bool wobbles = bulletClass && !bulletClass->mCorkscrew && bulletClass->mRotation[0] > 0.0f;
         mRenderFrame = BulletRenderFrame_Add(*this, mModelOffset, wobbles ? bulletClass->mRotation[3] : 1.0f);
     }
-    mHitSounds[SOUND_GROUND].SetEventName(bulletClass ? bulletClass->mHitSoundGround.AsChar() : "");
-    mHitSounds[SOUND_METAL].SetEventName(bulletClass ? bulletClass->mHitSoundMetal.AsChar() : "");
-    mHitSounds[SOUND_BUILDING].SetEventName(bulletClass ? bulletClass->mHitSoundBuilding.AsChar() : "");
-    mHitSounds[SOUND_WATER].SetEventName(bulletClass ? bulletClass->mHitSoundWater.AsChar() : "");
+    mHitSounds[SOUND_GROUND].SetEventName(bulletClass ? bulletClass->mHitSound_Ground.AsChar() : "");
+    mHitSounds[SOUND_METAL].SetEventName(bulletClass ? bulletClass->mHitSound_Metal.AsChar() : "");
+    mHitSounds[SOUND_BUILDING].SetEventName(bulletClass ? bulletClass->mHitSound_Building.AsChar() : "");
+    mHitSounds[SOUND_WATER].SetEventName(bulletClass ? bulletClass->mHitSound_Water.AsChar() : "");
     mMoveTimer = 0.0f;
     mChaffDistance = -1.0f;
     mTurnAngle = bulletClass ? bulletClass->mBulletTurnAngle : 30.0f;
@@ -833,7 +833,7 @@ void cBullet::Die(bool blast, cPhysXEntity* entity, const VisVector_cl& position
     if (!mActiveFlight)
         return;
     mActiveFlight = false;
-    EndFollowView();
+    StopPlayerCamera();
     if (blast)
     {
         if (cWeapon* weapon = GetWeapon())
@@ -908,7 +908,7 @@ void cBullet::RunDeath()
 
 void cBullet::ReturnToPool()
 {
-    EndFollowView();
+    StopPlayerCamera();
     BulletRenderFrame_Remove(*this, mRenderFrame);
     ReleaseTrail();
     SetActors(nullptr, nullptr);
@@ -1435,7 +1435,7 @@ void Bullet_RegisterMessageHandlers()
     cMsgBulletSync::sHandler = &OnMsgBulletSync;
 }
 
-bool cBullet::ReleaseFollowView(float minimumAge)
+bool cBullet::ReleasePlayerControl(float minimumAge)
 {
     if (!mFollowingPlayer || mAge < minimumAge)
         return false;
@@ -1443,7 +1443,7 @@ bool cBullet::ReleaseFollowView(float minimumAge)
     return true;
 }
 
-void cBullet::EndFollowView()
+void cBullet::StopPlayerCamera()
 {
     cPlayer* player = mFollowingPlayer;
     mFollowingPlayer = nullptr;

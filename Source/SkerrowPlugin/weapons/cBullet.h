@@ -289,10 +289,10 @@ private:
 public:
     void SetFollowingPlayer(cPlayer* player) { mFollowingPlayer = player; }
     cPlayer* GetFollowingPlayer() const { return mFollowingPlayer; }
-    [[nodiscard]] bool ReleaseFollowView(float minimumAge);
+    [[nodiscard]] bool ReleasePlayerControl(float minimumAge);
 
 private:
-    void EndFollowView();
+    void StopPlayerCamera();
     cPlayer* mFollowingPlayer = nullptr;   // players live for the whole run
 
     // ---- Steering by the player whose camera follows the bullet.

@@ -179,16 +179,16 @@ void cBulletClass::Load(cSettingsDatabase& settings)
         group.GetFloat("ImpactDecalSize", &mImpactDecalSize);
         group.GetFloat("ImpactDecalPulseTime", &mImpactDecalPulseTime);
     }
-    ReadText(group, "mHitSound_Ground", mHitSoundGround);
-    ReadText(group, "mHitSound_Water", mHitSoundWater);
-    ReadText(group, "mHitSound_Building", mHitSoundBuilding);
-    ReadText(group, "mHitSound_Metal", mHitSoundMetal);
+    ReadText(group, "mHitSound_Ground", mHitSound_Ground);
+    ReadText(group, "mHitSound_Water", mHitSound_Water);
+    ReadText(group, "mHitSound_Building", mHitSound_Building);
+    ReadText(group, "mHitSound_Metal", mHitSound_Metal);
     ReadText(group, "mFlySound", mFlySound);
     group.GetInt("Price", &mPrice);
     group.GetBool("EnableAiBlastDamage", &mEnableAiBlastDamage);
-    mLaserTrailTexture = group.GetString("mLaserBulletTrail_Texture");
-    if (mLaserTrailTexture.IsEmpty())
-        mLaserTrailTexture = DEFAULT_LASER_TRAIL;
+    mLaserBulletTrail_Texture = group.GetString("mLaserBulletTrail_Texture");
+    if (mLaserBulletTrail_Texture.IsEmpty())
+        mLaserBulletTrail_Texture = DEFAULT_LASER_TRAIL;
     group.GetFloat("mLaserBulletTrail_ScaleX", &mLaserTrailScale.x);
     group.GetFloat("mLaserBulletTrail_ScaleY", &mLaserTrailScale.y);
     group.GetFloat("mLaserBulletTrail_ScaleZ", &mLaserTrailScale.z);
@@ -198,9 +198,9 @@ void cBulletClass::Load(cSettingsDatabase& settings)
     mLaserTrailRandomScale.x = ClampRandomScale(mLaserTrailRandomScale.x);
     mLaserTrailRandomScale.y = ClampRandomScale(mLaserTrailRandomScale.y);
     mLaserTrailRandomScale.z = ClampRandomScale(mLaserTrailRandomScale.z);
-    group.GetUnsigned("mLaserBulletTrail_EveryNthBullet", &mLaserTrailEveryNthBullet);
-    if (mLaserTrailEveryNthBullet == 0)
-        mLaserTrailEveryNthBullet = 1;
+    group.GetUnsigned("mLaserBulletTrail_EveryNthBullet", &mLaserBulletTrail_EveryNthBullet);
+    if (mLaserBulletTrail_EveryNthBullet == 0)
+        mLaserBulletTrail_EveryNthBullet = 1;
     char impactWord[MAX_IMPACT_TYPE_CHARS + 1] = {};
     std::strncpy(impactWord, group.GetString("mImpactType"), MAX_IMPACT_TYPE_CHARS);
     mImpactType = impactWord[0] != '\0' ? EffectSystem::StringToImpactType(impactWord) : 0;

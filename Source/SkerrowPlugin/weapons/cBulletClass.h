@@ -94,17 +94,17 @@ public:
     uint8_t mImpactDecalColor[4] = {0, 0, 255, 255};   // memory order: blue, green, red, 255
     float mImpactDecalSize = 300.0f;
     float mImpactDecalPulseTime = 1.0f;
-    VString mHitSoundGround;
-    VString mHitSoundWater;
-    VString mHitSoundBuilding;
-    VString mHitSoundMetal;
+    VString mHitSound_Ground;
+    VString mHitSound_Water;
+    VString mHitSound_Building;
+    VString mHitSound_Metal;
     VString mFlySound;
     int mPrice = 1;
     bool mEnableAiBlastDamage = false;
-    VString mLaserTrailTexture;
+    VString mLaserBulletTrail_Texture;
     VisVector_cl mLaserTrailScale{1.5f, 2.5f, 2.5f};
     VisVector_cl mLaserTrailRandomScale{0.0f, 0.0f, 0.0f};
-    unsigned int mLaserTrailEveryNthBullet = 1;
+    unsigned int mLaserBulletTrail_EveryNthBullet = 1;
     int mImpactType = 0;
     VString mFire1P;
     VString mFire3P;

@@ -106,10 +106,10 @@ void PlayUnitHitSound(const cAiUnit& unit, const cBulletClass* bulletClass, cons
     if (!bulletClass)
         return;
     if (dynamic_cast<const cMachineGunAI*>(&unit) || dynamic_cast<const cCritterAI*>(&unit))
-        PlayHitSound(bulletClass->mHitSoundGround.AsChar(), at);
+        PlayHitSound(bulletClass->mHitSound_Ground.AsChar(), at);
     else if (dynamic_cast<const cTankAI*>(&unit) || dynamic_cast<const cTrainAI*>(&unit) ||
              dynamic_cast<const cHeliAI*>(&unit) || dynamic_cast<const cArtilleryAI*>(&unit))
-        PlayHitSound(bulletClass->mHitSoundMetal.AsChar(), at);
+        PlayHitSound(bulletClass->mHitSound_Metal.AsChar(), at);
 }
 
 // The shooter's own impacts sound where they land; a computer's are seen, not heard.
@@ -376,7 +376,7 @@ void cLaserBulletManager::Hit(int position, bool force)
                                 angles.z + random.NextFloatRange(-10.0f, 10.0f), 0.0f);
             if (!std::isfinite(at.z))
                 at.z = record.mHitPosition.z;
-            PlayShooterHitSound(record, &cBulletClass::mHitSoundGround);
+            PlayShooterHitSound(record, &cBulletClass::mHitSound_Ground);
             ShowImpact("data\\effect\\impact_Ground_MachineGun.xml", GetGroundHitMaterial(), record, at, jitter);
         }
         break;
@@ -388,7 +388,7 @@ void cLaserBulletManager::Hit(int position, bool force)
         }
         if (show)
         {
-            PlayShooterHitSound(record, &cBulletClass::mHitSoundBuilding);
+            PlayShooterHitSound(record, &cBulletClass::mHitSound_Building);
             ShowImpact("data\\effect\\impact_Brick_MachineGun.xml", EntityMaterial(entity, em_Brick), record,
                        record.mHitPosition, angles);
         }
@@ -422,7 +422,7 @@ void cLaserBulletManager::Hit(int position, bool force)
     case cMsgLaserBullet::HIT_PLANE_ON_PATH:
         if (show)
         {
-            PlayShooterHitSound(record, &cBulletClass::mHitSoundMetal);
+            PlayShooterHitSound(record, &cBulletClass::mHitSound_Metal);
             ShowImpact("data\\effect\\impact_Metal_MachineGun.xml", em_Metal, record, record.mHitPosition, angles);
         }
         break;
@@ -430,7 +430,7 @@ void cLaserBulletManager::Hit(int position, bool force)
         entity = nullptr;
         if (show)
         {
-            PlayShooterHitSound(record, &cBulletClass::mHitSoundWater);
+            PlayShooterHitSound(record, &cBulletClass::mHitSound_Water);
             ShowImpact("data\\effect\\impact_Water_MachineGun.xml", em_Water, record, record.mHitPosition, angles);
         }
         break;
@@ -627,11 +627,11 @@ void cWeaponLaser::SpawnLaserBullet(const cMsgLaserBullet& msg)
     if (player || visible)
     {
         ++mTrailCounter;
-        const unsigned every = std::max(bulletClass->mLaserTrailEveryNthBullet, 1u);
+        const unsigned every = std::max(bulletClass->mLaserBulletTrail_EveryNthBullet, 1u);
         if (mTrailCounter >= 0 && static_cast<unsigned>(mTrailCounter) % every == 0)
         {
             VTextureObject* texture =
-                VisTextureManager_cl::GlobalManager().Load2DTexture(bulletClass->mLaserTrailTexture.AsChar());
+                VisTextureManager_cl::GlobalManager().Load2DTexture(bulletClass->mLaserBulletTrail_Texture.AsChar());
             if (cFakeMuzzleBatch* batch = manager.FindOrCreateTrailBatch(player, texture))
             {
                 const int slot = batch->AllocateSlot();

@@ -228,13 +228,13 @@ void Weapon_PlaceSelectedPrimaryModels(const cUnitWeapons& weapons, int turret, 
     }
 }
 
-void cWeapon::LoadSettings(const char* settingsName)
+void cWeapon::Load(const char* settingsName)
 {
-    mSettingsName = settingsName ? settingsName : "";
+    mName = settingsName ? settingsName : "";
     cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
-    if (!settings || mSettingsName.IsEmpty())
+    if (!settings || mName.IsEmpty())
         return;
-    const cSettingsGroup& group = settings->GetGroup(mSettingsName.AsChar());
+    const cSettingsGroup& group = settings->GetGroup(mName.AsChar());
     mAimRange = cWeaponAimRange();
     auto readFloat = [&](const char* key, float& value)
     {
@@ -268,17 +268,17 @@ void cWeapon::LoadSettings(const char* settingsName)
     {
         mPoolIndex = NO_POOL;
         mBulletTypeName = "";
-        ReportMissingBulletType(mSettingsName.AsChar(), group.GetString("BulletType"));
+        ReportMissingBulletType(mName.AsChar(), group.GetString("BulletType"));
     }
     mMuzzleEffectEnabled = muzzleFlashes;
     mCoolDownSound.SetEventName(group.GetString("CoolDownSoundName"));
     mContinuousMuzzle = mPoolIndex == BULLET_POOL_HITSCAN;
     (void)group.GetBool("ContinuousMuzzle", &mContinuousMuzzle);
     (void)group.GetBool("ChaffBait", &mChaffBait);
-    int packs = mPackCount;
+    int packs = mPackSize;
     if (group.GetInt("PackCount", &packs))
-        mPackCount = packs;
-    mCurrentPackCount = mPackCount;
+        mPackSize = packs;
+    mPackCount = mPackSize;
     float errorMin = 0.0f;
     float errorMax = 0.0f;
     readFloat("AimErrorAngleMin", errorMin);
@@ -294,7 +294,7 @@ void cWeapon::LoadSettings(const char* settingsName)
     mAimError.Configure(errorMin, errorMax, changeTime);
     // The bullet class shares the weapon's section unless the section names another.
     mBulletClassName = group.GetString("BulletClass");
-    mBulletClass = CreateBulletClass(mBulletClassName.IsEmpty() ? mSettingsName.AsChar() : mBulletClassName.AsChar());
+    mBulletClass = CreateBulletClass(mBulletClassName.IsEmpty() ? mName.AsChar() : mBulletClassName.AsChar());
     if (mBulletClass)
         mBulletClass->ApplyHitWarningRule();
     mReloadTimer = mBulletClass ? mBulletClass->mReloadTimeWhenDepleted : -1.0f;
@@ -362,11 +362,11 @@ void cWeapon::PreloadEffects()
         effects.PreloadImpactEffect(material, impactType);
 }
 
-void cWeapon::SetMembership(bool primary, int group, int index)
+void cWeapon::SetSlot(bool primary, int group, int index)
 {
-    mPrimary = primary;
+    mIsPrimary = primary;
     mGroupIndex = group;
-    mIndexInGroup = index;
+    mWeaponIndex = index;
 }
 
 void cWeapon::SetEnabled(bool enabled)
@@ -374,7 +374,7 @@ void cWeapon::SetEnabled(bool enabled)
     mEnabled = enabled;
     if (!enabled)
     {
-        RemoveComponents();
+        RemoveFromComponents();
         return;
     }
     if (mSelected)
@@ -409,7 +409,7 @@ bool cWeapon::AreUnitsReady() { return gUnitsReady; }
 
 void cWeapon::ActivateComponents()
 {
-    if (!gUnitsReady || mLeadWeapon || mMainUpdate.Get())
+    if (!gUnitsReady || mMasterWeapon || mMainUpdate.Get())
         return;
     if (!mEnabled || !CanRun(mOwner))
         return;
@@ -420,7 +420,7 @@ void cWeapon::ActivateComponents()
         (void)mScriptedTargetSelect.Create();
 }
 
-void cWeapon::RemoveComponents()
+void cWeapon::RemoveFromComponents()
 {
     if (mMainUpdate.Get())
     {
@@ -439,7 +439,7 @@ void cWeapon::Deactivate()
     StopFireSound();
     UpdateFireEffect(false);
     StopFireEffect();
-    RemoveComponents();
+    RemoveFromComponents();
 }
 
 void cWeapon::Trigger()
@@ -479,15 +479,15 @@ void cWeapon::StopAttack()
 
 void cWeapon::RefillPack(bool force)
 {
-    if (force || mCurrentPackCount < mPackCount)
-        mCurrentPackCount = mPackCount;
+    if (force || mPackCount < mPackSize)
+        mPackCount = mPackSize;
 }
 
 void cWeapon::AddPacks(int packs)
 {
-    if (mCurrentPackCount < 0)
+    if (mPackCount < 0)
         return;
-    mCurrentPackCount = std::min(mCurrentPackCount + packs, mPackCount);
+    mPackCount = std::min(mPackCount + packs, mPackSize);
 }
 
 // ---- Targets ----
@@ -496,18 +496,18 @@ void cWeapon::SetTargetEntity(const cRefTargetEntity* target)
 {
     if (target)
     {
-        mTargetEntity.Set(target);
+        mWeaponTarget.Set(target);
         mAutoTargetSelect.Remove();
         return;
     }
-    mTargetEntity.Clear();
+    mWeaponTarget.Clear();
 }
 
-void cWeapon::SetTarget(const cRefTargetEntity* unit) { mUnitTarget.Set(unit); }
+void cWeapon::SetTarget(const cRefTargetEntity* unit) { mAutoTarget.Set(unit); }
 
 void cWeapon::AttackTarget(const cRefTargetEntity* target, bool forced)
 {
-    if (!mMainUpdate.Get() && !mLeadWeapon)
+    if (!mMainUpdate.Get() && !mMasterWeapon)
         (void)mMainUpdate.Create();
     mFireMode = forced ? FIRE_ATTACK_ONCE : FIRE_ATTACK;
     mFireState = mFireMode;
@@ -515,18 +515,18 @@ void cWeapon::AttackTarget(const cRefTargetEntity* target, bool forced)
         mShootDelayTimer = mShootDelay;
     if (target)
     {
-        mTargetEntity.Set(target);
+        mWeaponTarget.Set(target);
         if (dynamic_cast<const cAiUnit*>(target))
-            mUnitTarget.Set(target);
+            mAutoTarget.Set(target);
         else
-            mUnitTarget.Clear();
+            mAutoTarget.Clear();
     }
     UpdateAim();
 }
 
-void cWeapon::AddToTargetList(const cRefTargetEntity* target)
+void cWeapon::AddTarget(const cRefTargetEntity* target)
 {
-    if (!target || mLeadWeapon)
+    if (!target || mMasterWeapon)
         return;
     const cEntityHandle handle(target);
     if (std::find(mTargetList.begin(), mTargetList.end(), handle) != mTargetList.end())
@@ -541,17 +541,17 @@ void cWeapon::RemoveTargetAt(size_t index)
 {
     if (index >= mTargetList.size())
         return;
-    if (mTargetList[index] == mTargetEntity)
-        mTargetEntity.Clear();
+    if (mTargetList[index] == mWeaponTarget)
+        mWeaponTarget.Clear();
     mTargetList.erase(mTargetList.begin() + static_cast<std::ptrdiff_t>(index));
     if (mTargetList.empty())
     {
-        mTargetEntity.Clear();
+        mWeaponTarget.Clear();
         mScriptedTargetSelect.Remove();
     }
 }
 
-void cWeapon::RemoveFromTargetList(const cRefTargetEntity* target)
+void cWeapon::RemoveTarget(const cRefTargetEntity* target)
 {
     if (!target)
         return;
@@ -579,7 +579,7 @@ void cWeapon::RemoveAreaTargets()
 void cWeapon::ClearTargetList()
 {
     mTargetList.clear();
-    mTargetEntity.Clear();
+    mWeaponTarget.Clear();
 }
 
 cRefTargetEntity* cWeapon::GetNearestTargetListEntry() const
@@ -606,18 +606,18 @@ cRefTargetEntity* cWeapon::GetNearestTargetListEntry() const
 
 cRefTargetEntity* cWeapon::GetPhysicsTarget() const
 {
-    cRefTargetEntity* target = mTargetEntity.Get();
+    cRefTargetEntity* target = mWeaponTarget.Get();
     if (target && dynamic_cast<cPhysXEntity*>(target))
         return target;
-    return mUnitTarget.Get();
+    return mAutoTarget.Get();
 }
 
 cRefTargetEntity* cWeapon::GetBaseEntityTarget() const
 {
-    cRefTargetEntity* target = mTargetEntity.Get();
+    cRefTargetEntity* target = mWeaponTarget.Get();
     if (target && dynamic_cast<cBaseEntity*>(target))
         return target;
-    target = mUnitTarget.Get();
+    target = mAutoTarget.Get();
     return target && dynamic_cast<cBaseEntity*>(target) ? target : nullptr;
 }
 
@@ -645,9 +645,9 @@ bool cWeapon::IsTargetInAimRange() const
 {
     if (!mOwner)
         return false;
-    const cRefTargetEntity* target = mUnitTarget.Get();
+    const cRefTargetEntity* target = mAutoTarget.Get();
     if (!target)
-        target = mTargetEntity.Get();
+        target = mWeaponTarget.Get();
     if (!target)
         return false;
     if (mAimRange.mMax.x - mAimRange.mMin.x >= 360.0f)
@@ -763,11 +763,11 @@ bool cWeapon::IsTargetNotKnownBlocked() const
 {
     if (mIgnoreLineOfSight)
         return true;
-    const cRefTargetEntity* target = mTargetEntity.Get();
+    const cRefTargetEntity* target = mWeaponTarget.Get();
     if (target && !dynamic_cast<const cPhysXEntity*>(target))
         return true;
     if (!target)
-        target = mUnitTarget.Get();
+        target = mAutoTarget.Get();
     return !target || !IsLineOfSightBlocked(target, 5.0f);
 }
 
@@ -859,12 +859,12 @@ void cWeapon::UpdateAutoTarget()
 {
     if (mFireState > FIRE_FIRING || !mOwner)
         return;
-    const auto* unit = dynamic_cast<const cAiUnit*>(mUnitTarget.Get());
+    const auto* unit = dynamic_cast<const cAiUnit*>(mAutoTarget.Get());
     if (unit && FrameAge(mLastAutoSelectFrame) <= AUTO_TARGET_KEEP && unit->IsAttackableBy(mOwner, -1.0f) &&
         CanTarget(unit) && !IsLineOfSightBlocked(unit, 5.0f))
         return;
     cUnitRegistry* registry = cUnitRegistry::Instance();
-    mUnitTarget.Set(registry ? registry->FindTargets(*mOwner, this, -1.0f) : nullptr);
+    mAutoTarget.Set(registry ? registry->FindTargets(*mOwner, this, -1.0f) : nullptr);
     mLastAutoSelectFrame = CurrentFrame();
 }
 
@@ -882,11 +882,11 @@ void cWeapon::UpdateScriptedTarget()
     }
     if (mTargetList.empty())
     {
-        mTargetEntity.Clear();
+        mWeaponTarget.Clear();
         mScriptedTargetSelect.Remove();
         return;
     }
-    mUnitTarget.Clear();
+    mAutoTarget.Clear();
     const VisVector_cl origin = PositionOf(mOwner);
     auto acceptable = [&](const cRefTargetEntity* entity)
     {
@@ -907,16 +907,16 @@ void cWeapon::UpdateScriptedTarget()
         return;
     if (mode == 0)
     {
-        mTargetEntity.Clear();
+        mWeaponTarget.Clear();
         for (const cEntityHandle& handle : mTargetList)
             if (acceptable(handle.Get()))
             {
-                mTargetEntity = handle;
+                mWeaponTarget = handle;
                 return;
             }
         return;
     }
-    if (acceptable(mTargetEntity.Get()))
+    if (acceptable(mWeaponTarget.Get()))
         return;
     if (mode == 1)
     {
@@ -935,7 +935,7 @@ void cWeapon::UpdateScriptedTarget()
             }
         }
         if (nearest)
-            mTargetEntity.Set(nearest);
+            mWeaponTarget.Set(nearest);
         return;
     }
     // Random: no more than 64 acceptable entries take part; none chooses nothing.
@@ -945,7 +945,7 @@ void cWeapon::UpdateScriptedTarget()
         if (count < MAX_RANDOM_CHOICES && acceptable(handle.Get()))
             choices[count++] = handle;
     if (count > 0)
-        mTargetEntity = choices[cMersenneTwister::Global().NextBelow(count)];
+        mWeaponTarget = choices[cMersenneTwister::Global().NextBelow(count)];
 }
 
 // ---- Aim ----
@@ -955,7 +955,7 @@ void cWeapon::UpdateMuzzleTransform()
     if (!mOwner)
         return;
     mPrevMuzzleWorld = mMuzzleWorld;
-    mMuzzleWorld = mOwner->GetCachedWorldMatrix(mTurretIndex).TransformPoint(mShootPosition);
+    mMuzzleWorld = mOwner->GetCachedWorldMatrix(mAttachPoint).TransformPoint(mMuzzleOffset);
     mMuzzleWorld.w = 1.0f;
 }
 
@@ -988,7 +988,7 @@ void cWeapon::UpdateAim()
     const float blend = MyGameManager::GlobalManager().GetInterpolationFactor();
     mMuzzlePosition = mPrevMuzzleWorld + (mMuzzleWorld - mPrevMuzzleWorld) * blend;
     mMuzzlePosition.w = 1.0f;
-    const cWeaponAim& aim = mLeadWeapon ? mLeadWeapon->mAim : mAim;
+    const cWeaponAim& aim = mMasterWeapon ? mMasterWeapon->mAim : mAim;
     if (aim.mPlayerAimCountdown > 0)
     {
         ApplyPlayerAim(aim);
@@ -1001,7 +1001,7 @@ void cWeapon::UpdateAim()
         if (const auto* physics = dynamic_cast<const cPhysXEntity*>(physicsTarget))
             velocity = physics->GetVelocity();
     }
-    else if (cRefTargetEntity* target = mTargetEntity.Get())
+    else if (cRefTargetEntity* target = mWeaponTarget.Get())
     {
         if (!dynamic_cast<const cAiArea*>(target))
             mTargetPosition = PositionOf(target);
@@ -1010,11 +1010,11 @@ void cWeapon::UpdateAim()
     }
     else
     {
-        if (mLeadWeapon)
+        if (mMasterWeapon)
         {
-            mAimDirection = mLeadWeapon->mAimDirection;
-            mTargetDistance = mLeadWeapon->mTargetDistance;
-            mTargetPosition = mLeadWeapon->mTargetPosition;
+            mAimDirection = mMasterWeapon->mAimDirection;
+            mTargetDistance = mMasterWeapon->mTargetDistance;
+            mTargetPosition = mMasterWeapon->mTargetPosition;
         }
         return;
     }
@@ -1057,7 +1057,7 @@ void cWeapon::UpdateAim()
 
 void cWeapon::ApplyPlayerAim(const cWeaponAim& aim)
 {
-    mUnitTarget = aim.mPlayerTarget;
+    mAutoTarget = aim.mPlayerTarget;
     AimFromTo(mMuzzlePosition, aim.GetAimPoint());
 }
 
@@ -1088,7 +1088,7 @@ void cWeapon::SearchLockTarget()
     if (!player)
         return;
     cRefTargetEntity* target = player->GetTarget();
-    mUnitTarget.Set(target ? target : player->FindLockTarget(mAim, mLockTargetMaxDistance));
+    mAutoTarget.Set(target ? target : player->FindLockTarget(mAim, mLockTargetMaxDistance));
 }
 
 bool cWeapon::HoldsLock(const cRefTargetEntity* target)
@@ -1122,7 +1122,7 @@ void cWeapon::TakeNetworkAim(const cRefTargetEntity* target, const VisVector_cl&
 {
     if (!IsFinite(sourcePosition) || !IsFinite(targetPosition))
         return;
-    mTargetEntity.Set(target);
+    mWeaponTarget.Set(target);
     mAimSourcePositions[0] = mAimSourcePositions[1];
     mAimSourcePositions[1] = sourcePosition;
     mAimTargetPositions[0] = mAimTargetPositions[1];
@@ -1152,7 +1152,7 @@ void cWeapon::TryStartFiring()
     if (mOverheated || !mCanStartFiring)
         return;
     mCueTimer = -1.0f;
-    if ((mCurrentPackCount != 0 || mInfiniteAmmo) && (mPlayerControlled || mUnitTarget.Get() || mTargetEntity.Get()))
+    if ((mPackCount != 0 || mInfiniteAmmo) && (mPlayerControlled || mAutoTarget.Get() || mWeaponTarget.Get()))
         mFireState = FIRE_FIRING;
 }
 
@@ -1164,7 +1164,7 @@ void cWeapon::CameraShakeForShot()
         return;
     float amount = 0.0f;
     float seconds = 0.0f;
-    if (mPrimary)
+    if (mIsPrimary)
         camera->GetPrimaryFireShake(amount, seconds);
     else
         camera->GetSecondaryFireShake(amount, seconds);
@@ -1182,8 +1182,8 @@ void cWeapon::UpdateMain(float step)
         mFireSoundInstance.SetPosition(mMuzzlePosition);
     AgeLineOfSight();
     const cUnitWeapons& weapons = mOwner->GetWeapons();
-    const bool fireEnabled = mPrimary ? weapons.IsPrimaryFireEnabled() : weapons.IsSecondaryFireEnabled();
-    const bool scriptAuto = mPrimary ? weapons.IsPrimaryAutoFireAllowed() : weapons.AreSecondaryWeaponsAllowed();
+    const bool fireEnabled = mIsPrimary ? weapons.IsPrimaryFireEnabled() : weapons.IsSecondaryFireEnabled();
+    const bool scriptAuto = mIsPrimary ? weapons.IsPrimaryAutoFireAllowed() : weapons.AreSecondaryWeaponsAllowed();
     mAutoFire = fireEnabled && scriptAuto && !mPlayerControlled && mLockTimeBeforeShoot <= 0.0f;
     if (mAim.mPlayerAimCountdown > 0)
         --mAim.mPlayerAimCountdown;
@@ -1200,7 +1200,7 @@ void cWeapon::UpdateMain(float step)
         }
     }
     UpdateAimError(step);
-    if (mAutoFire && !mTargetEntity.Get() && mTargetList.empty())
+    if (mAutoFire && !mWeaponTarget.Get() && mTargetList.empty())
     {
         if (!mAutoTargetSelect.Get())
             (void)mAutoTargetSelect.Create();
@@ -1210,30 +1210,30 @@ void cWeapon::UpdateMain(float step)
         mAutoTargetSelect.Remove();
         // The weapon target lasts only while the target list holds entries.
         if (mTargetList.empty())
-            mTargetEntity.Clear();
+            mWeaponTarget.Clear();
     }
     UpdateAim();
     UpdateKind();
-    cRefTargetEntity* target = mTargetEntity.Get();
+    cRefTargetEntity* target = mWeaponTarget.Get();
     if (!target)
-        target = mUnitTarget.Get();
+        target = mAutoTarget.Get();
     cRefTargetEntity* physicsTarget = dynamic_cast<cPhysXEntity*>(target) ? target : nullptr;
     if (target && (mFireState > FIRE_FIRING || mAutoFire))
     {
         if (mTurnTurretToTarget == 1)
-            mOwner->AimWeaponAttachPoint(mTargetPosition, mTurretIndex);
+            mOwner->AimWeaponAttachPoint(mTargetPosition, mAttachPoint);
         else if (mTurnTurretToTarget >= 2)
-            mOwner->AimWeaponAttachPoint(PositionOf(target), mTurretIndex);
+            mOwner->AimWeaponAttachPoint(PositionOf(target), mAttachPoint);
         if (!mOverheated && mFireState < FIRE_FIRING &&
-            (mTurnTurretToTarget == 0 || mOwner->IsWeaponAttachPointAimed(mTurretIndex)) && IsTargetInAimRange())
+            (mTurnTurretToTarget == 0 || mOwner->IsWeaponAttachPointAimed(mAttachPoint)) && IsTargetInAimRange())
             TryStartFiring();
     }
     else if (!target && !mPlayerControlled)
-        mOwner->ReleaseWeaponAttachPoint(mTurretIndex);
+        mOwner->ReleaseWeaponAttachPoint(mAttachPoint);
     if (mLockTimeBeforeShoot > 0.0f && mFireState == FIRE_FIRING && !target && mPlayerControlled)
     {
         SearchLockTarget();
-        target = mUnitTarget.Get();
+        target = mAutoTarget.Get();
         physicsTarget = dynamic_cast<cPhysXEntity*>(target) ? target : nullptr;
     }
 
@@ -1243,7 +1243,7 @@ void cWeapon::UpdateMain(float step)
         if (mLockTimeBeforeShoot > 0.0f)
         {
             mLockTimer = 0.0f;
-            mUnitTarget.Clear();
+            mAutoTarget.Clear();
         }
         StopFireSound();
     }
@@ -1281,7 +1281,7 @@ void cWeapon::UpdateMain(float step)
                 if (mLockTimeBeforeShoot > 0.0f)
                     mFireState = FIRE_RESTING;
             }
-            else if (mCurrentPackCount == 0 && !mInfiniteAmmo)
+            else if (mPackCount == 0 && !mInfiniteAmmo)
             {
             }
             else if (physicsTarget && !mPlayerControlled && mFireState <= FIRE_FIRING &&
@@ -1290,16 +1290,16 @@ void cWeapon::UpdateMain(float step)
             }
             else
             {
-                if (!mInfiniteAmmo && mCurrentPackCount > 0)
-                    --mCurrentPackCount;
+                if (!mInfiniteAmmo && mPackCount > 0)
+                    --mPackCount;
                 mShootDelayTimer = -100.0f;
                 mHeat += mOverheatIncPerBullet;
                 fired = true;
                 ++mShotCount;
                 Fire();
-                if (mIndexInGroup == 0 && mGroupFollow)
+                if (mWeaponIndex == 0 && mGroupFollow)
                 {
-                    const cWeaponSet& set = mOwner->GetWeapons().GetSet(mPrimary);
+                    const cWeaponSet& set = mOwner->GetWeapons().GetSet(mIsPrimary);
                     if (set.IsGroupIndex(mGroupIndex))
                     {
                         const cWeaponGroup& group = set.mGroups[static_cast<size_t>(mGroupIndex)];
@@ -1312,8 +1312,8 @@ void cWeapon::UpdateMain(float step)
                 CameraShakeForShot();
                 if (mFireState >= FIRE_ATTACK_ONCE)
                 {
-                    mUnitTarget.Clear();
-                    mTargetEntity.Clear();
+                    mAutoTarget.Clear();
+                    mWeaponTarget.Clear();
                 }
                 if (mFireState == FIRE_FIRING || mFireState == FIRE_ATTACK_ONCE)
                     mFireState = FIRE_RESTING;
@@ -1326,7 +1326,7 @@ void cWeapon::UpdateMain(float step)
             mFireState = FIRE_RESTING;
             if (mLockTimeBeforeShoot > 0.0f)
             {
-                mUnitTarget.Clear();
+                mAutoTarget.Clear();
                 mLockTimer = 0.0f;
                 mFireState = FIRE_IDLE;
             }
@@ -1353,15 +1353,15 @@ void cWeapon::UpdateMain(float step)
 
 bool cWeapon::UpdateReload(float step)
 {
-    if (mLeadWeapon || mCurrentPackCount >= mPackCount || !mBulletClass || mBulletClass->mReloadTimeWhenDepleted < 0.0f)
+    if (mMasterWeapon || mPackCount >= mPackSize || !mBulletClass || mBulletClass->mReloadTimeWhenDepleted < 0.0f)
         return false;
     mReloadTimer -= step;
     if (mReloadTimer <= 0.0f)
     {
         mReloadTimer = mBulletClass->mReloadTimeWhenDepleted;
         // The group reloads together; a weapon outside its owner's sets reloads alone.
-        if (mOwner && mOwner->GetWeapon(mPrimary, mGroupIndex, mIndexInGroup) == this)
-            mOwner->GetWeapons().AddGroupAmmo(mPrimary, mGroupIndex, 1);
+        if (mOwner && mOwner->GetWeapon(mIsPrimary, mGroupIndex, mWeaponIndex) == this)
+            mOwner->GetWeapons().AddGroupAmmo(mIsPrimary, mGroupIndex, 1);
         else
             AddPacks(1);
     }
@@ -1413,10 +1413,10 @@ bool cWeapon::UpdateFollowerShot(float step)
     mAutoFire = false;
     mRestTimer = 0.0f;
     UpdateAimError(step);
-    if (mLeadWeapon)
+    if (mMasterWeapon)
     {
-        mUnitTarget.Set(mLeadWeapon->GetPhysicsTarget());
-        mTargetEntity = mLeadWeapon->mTargetEntity;
+        mAutoTarget.Set(mMasterWeapon->GetPhysicsTarget());
+        mWeaponTarget = mMasterWeapon->mWeaponTarget;
     }
     UpdateAim();
     UpdateKind();
@@ -1427,8 +1427,8 @@ bool cWeapon::UpdateFollowerShot(float step)
         if (mShootDelayTimer >= 0.0f)
             return true;
     }
-    if (mCurrentPackCount > 0 && !mInfiniteAmmo)
-        --mCurrentPackCount;
+    if (mPackCount > 0 && !mInfiniteAmmo)
+        --mPackCount;
     mShootDelayTimer = -100.0f;
     mHeat += mOverheatIncPerBullet;
     ++mShotCount;
@@ -1464,7 +1464,7 @@ void cWeapon::UpdateFireEffect(bool fired)
     if (!mFireEffect)
         return;
     const bool runOut = mFireEffect->GetRemoveWhenFinished() && mFireEffect->IsDead();
-    if (!runOut && !(mContinuousMuzzle && !fired && mIndexInGroup <= 0))
+    if (!runOut && !(mContinuousMuzzle && !fired && mWeaponIndex <= 0))
     {
         // A lasting muzzle fire follows the muzzle and the aim.
         mFireEffect->SetPosition(mMuzzlePosition);
@@ -1472,7 +1472,7 @@ void cWeapon::UpdateFireEffect(bool fired)
         return;
     }
     StopFireEffect();
-    if (mIndexInGroup == 0 && mOwner)
+    if (mWeaponIndex == 0 && mOwner)
         mOwner->GetWeapons().StopOtherGroupWeaponEffects(*this);
 }
 
@@ -1480,7 +1480,7 @@ void cWeapon::ShowMuzzleFlash()
 {
     if (!mOwner || !mOwner->IsAlive())
         return;
-    if (mPoolIndex == BULLET_POOL_SPRAY && mIndexInGroup > 0)
+    if (mPoolIndex == BULLET_POOL_SPRAY && mWeaponIndex > 0)
         return;
     if (!mContinuousMuzzle)
         StopFireEffect();
@@ -1503,7 +1503,7 @@ void cWeapon::ShowMuzzleFlash()
         {
             mFireEffect->AddRef();
             // A unit that carries it on its attach point keeps it alive; else it rides the unit.
-            if (mOwner->AttachWeaponEffect(mTurretIndex, mFireEffect, mShootPosition))
+            if (mOwner->AttachWeaponEffect(mAttachPoint, mFireEffect, mMuzzleOffset))
                 mFireEffect->SetRemoveWhenFinished(false);
             else
                 (void)mFireEffect->AttachToParent(mOwner);
@@ -1549,10 +1549,10 @@ cMsgCreateBullet* cWeapon::NewShotMessage(const VisVector_cl& position) const
     msg->mPos = position;
     msg->mPos.w = 1.0f;
     msg->mBulletType = mPoolIndex;
-    msg->mPrimaryWeapon = mPrimary;
+    msg->mPrimaryWeapon = mIsPrimary;
     // A weapon outside the sets (-1) goes out as 255, which receivers find no weapon for.
     msg->mGroupIndex = static_cast<uint8_t>(mGroupIndex);
-    msg->mWeaponIndex = static_cast<uint8_t>(mIndexInGroup);
+    msg->mWeaponIndex = static_cast<uint8_t>(mWeaponIndex);
     msg->mTargetType = cMsgCreateBullet::TARGET_NONE;
     msg->mTargetID = 0;
     FillCreateBulletMessage(*msg);
@@ -1566,7 +1566,7 @@ void cWeapon::AimShotWithError(cMsgCreateBullet& msg) const
     msg.mVel = direction * (mBulletClass ? mBulletClass->mStartSpeed : 0.0f);
     msg.mVel.w = 1.0f;
     if (mBulletClass && mBulletClass->mIsHoming)
-        if (const auto* target = dynamic_cast<const cPhysXEntity*>(mUnitTarget.Get()); target && target->GetNetId() != 0)
+        if (const auto* target = dynamic_cast<const cPhysXEntity*>(mAutoTarget.Get()); target && target->GetNetId() != 0)
         {
             msg.mTargetType = cMsgCreateBullet::TARGET_ENTITY;
             msg.mTargetID = target->GetNetId();

@@ -89,20 +89,20 @@ public:
     cWeapon& operator=(const cWeapon&) = delete;
 
     // Reads the settings group of that name and keeps the name.
-    virtual void LoadSettings(const char* settingsName);
-    const char* GetSettingsName() const { return mSettingsName.AsChar(); }
+    virtual void Load(const char* settingsName);
+    const char* GetSettingsName() const { return mName.AsChar(); }
     const char* GetCategory() const { return mCategory.AsChar(); }
     const char* GetBulletClassName() const { return mBulletClassName.AsChar(); }
     cBulletClass* GetBulletClass() const { return mBulletClass; }
     bool IsSecondaryWeapon() const { return mSecondary; }
     cAiUnit* GetOwner() const { return mOwner; }
 
-    void SetMembership(bool primary, int group, int index);
-    bool IsInPrimarySet() const { return mPrimary; }
+    void SetSlot(bool primary, int group, int index);
+    bool IsInPrimarySet() const { return mIsPrimary; }
     int GetGroupIndex() const { return mGroupIndex; }
-    int GetIndexInGroup() const { return mIndexInGroup; }
-    void SetLeadWeapon(cWeapon* lead) { mLeadWeapon = lead; }
-    cWeapon* GetLeadWeapon() const { return mLeadWeapon; }
+    int GetIndexInGroup() const { return mWeaponIndex; }
+    void SetLeadWeapon(cWeapon* lead) { mMasterWeapon = lead; }
+    cWeapon* GetLeadWeapon() const { return mMasterWeapon; }
     void SetGroupFollow(bool follow) { mGroupFollow = follow; }
     bool GetGroupFollow() const { return mGroupFollow; }
 
@@ -119,7 +119,7 @@ public:
     static void SetUnitsReady(bool ready);
     static bool AreUnitsReady();
     // Out of the firing cycle into the cool-down and reload component.
-    void RemoveComponents();
+    void RemoveFromComponents();
     bool HasActiveComponents() const { return mMainUpdate.Get() != nullptr; }
     void Deactivate();
     // A player's or the script's fire order for the weapon's group.
@@ -131,10 +131,10 @@ public:
     VisParticleEffect_cl* GetFireEffect() const { return mFireEffect; }
     void ResetAim() { mAimTarget.Clear(); }
 
-    void SetTurretIndex(int turret) { mTurretIndex = turret; }
-    int GetTurretIndex() const { return mTurretIndex; }
-    void SetShootPosition(const VisVector_cl& position) { mShootPosition = position; }
-    const VisVector_cl& GetShootPosition() const { return mShootPosition; }
+    void SetTurretIndex(int turret) { mAttachPoint = turret; }
+    int GetTurretIndex() const { return mAttachPoint; }
+    void SetShootPosition(const VisVector_cl& position) { mMuzzleOffset = position; }
+    const VisVector_cl& GetShootPosition() const { return mMuzzleOffset; }
     void SetAimErrorFactor(float factor) { mAimError.mAmplitudeScale = factor; }
     float GetAimErrorFactor() const { return mAimError.mAmplitudeScale; }
     const cAimError& GetAimError() const { return mAimError; }
@@ -151,11 +151,11 @@ public:
     // Adds packs up to the pack count; a negative current count means unlimited and stays.
     void AddPacks(int packs);
     // The full pack; -1 never runs out.
-    int32_t GetPackCount() const { return mPackCount; }
+    int32_t GetPackCount() const { return mPackSize; }
     // The burn a hit of this weapon leaves on a unit: damage per second and seconds.
     float GetContinuousDamage() const { return mContinuousDamage; }
     float GetContinuousDamageTimerDefault() const { return mContinuousDamageTimerDefault; }
-    int32_t GetCurrentPackCount() const { return mCurrentPackCount; }
+    int32_t GetCurrentPackCount() const { return mPackCount; }
     // "data/effect/" and the "TrailEffect" setting; empty for a weapon without trail.
     const char* GetTrailEffectFile() const { return mTrailEffectFile.AsChar(); }
     const char* GetMuzzleEffectFile() const { return mMuzzleEffectFile.AsChar(); }
@@ -172,16 +172,16 @@ public:
 
     // Targets.
     void SetTargetEntity(const cRefTargetEntity* target);   // explicit target; restarts selection
-    cRefTargetEntity* GetTargetEntity() const { return mTargetEntity.Get(); }
+    cRefTargetEntity* GetTargetEntity() const { return mWeaponTarget.Get(); }
     void SetTarget(const cRefTargetEntity* unit);             // the unit target
-    cRefTargetEntity* GetTarget() const { return mUnitTarget.Get(); }
+    cRefTargetEntity* GetTarget() const { return mAutoTarget.Get(); }
     // An order to fire: forced (mode 3) fires one shot, else mode 4 until stopped. A target
     // becomes the explicit one (and the unit target when it is a unit); none keeps the targets.
     void AttackTarget(const cRefTargetEntity* target, bool forced);
     int GetFireMode() const { return mFireMode; }
     void StopAttack();
-    void AddToTargetList(const cRefTargetEntity* target);     // once
-    void RemoveFromTargetList(const cRefTargetEntity* target);
+    void AddTarget(const cRefTargetEntity* target);     // once
+    void RemoveTarget(const cRefTargetEntity* target);
     void RemoveTargetAt(size_t index);
     void RemoveAreaTargets();
     void ClearTargetList();
@@ -307,7 +307,7 @@ public:
     const VisVector_cl& GetTargetPosition() const { return mTargetPosition; }
     const VisVector_cl& GetAimDirection() const { return mAimDirection; }
     const VisVector_cl& GetMuzzlePosition() const { return mMuzzlePosition; }
-    cRefTargetEntity* GetAutoTarget() const { return mUnitTarget.Get(); }
+    cRefTargetEntity* GetAutoTarget() const { return mAutoTarget.Get(); }
     uint32_t GetShotCount() const { return mShotCount; }
     // Bullets launched and real hit-scan shots sent (fake ones not counted); the trace reads it.
     uint32_t GetLaunchCount() const { return mLaunchCount; }
@@ -375,33 +375,33 @@ protected:
 
     cAiUnit* mOwner;
     VString mCategory;
-    VString mSettingsName;
+    VString mName;
     VString mBulletClassName;
     cBulletClass* mBulletClass = nullptr;
     bool mSecondary = false;
-    bool mPrimary = true;
+    bool mIsPrimary = true;
     int mGroupIndex = -1;
-    int mIndexInGroup = -1;
-    cWeapon* mLeadWeapon = nullptr;
+    int mWeaponIndex = -1;
+    cWeapon* mMasterWeapon = nullptr;
     bool mGroupFollow = true;
     bool mEnabled = false;
     bool mSelected = false;
     bool mInfiniteAmmo = false;
     uint32_t mTriggerCount = 0;
-    int mTurretIndex = 0;
-    VisVector_cl mShootPosition{0.0f, 0.0f, 0.0f, 1.0f};
-    int32_t mPackCount = -1;            // the full pack
+    int mAttachPoint = 0;
+    VisVector_cl mMuzzleOffset{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t mPackSize = -1;            // the full pack
     float mContinuousDamage = -1.0f;
     float mContinuousDamageTimerDefault = 0.0f;
-    int32_t mCurrentPackCount = -1;     // shots left; negative never runs out
+    int32_t mPackCount = -1;     // shots left; negative never runs out
     int mFireMode = 0;
     VString mTrailEffectFile;
     VString mMuzzleEffectFile;
     VString mIconName;
     VSmartPtr<VTextureObject> mIcon;
     float mKinematicBulletLife = 20.0f;
-    cEntityHandle mTargetEntity;       // the weapon target
-    cEntityHandle mUnitTarget;         // the automatic target
+    cEntityHandle mWeaponTarget;       // the weapon target
+    cEntityHandle mAutoTarget;         // the automatic target
     cEntityHandle mAimTarget;
     std::vector<cEntityHandle> mTargetList;
     VisVector_cl mAimTargetPositions[2];       // previous, current

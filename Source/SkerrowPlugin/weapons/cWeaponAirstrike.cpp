@@ -63,9 +63,9 @@ cWeaponAirstrike::~cWeaponAirstrike()
 
 cAirPlaneOnPath* cWeaponAirstrike::GetPlane() const { return dynamic_cast<cAirPlaneOnPath*>(mPlane.Get()); }
 
-void cWeaponAirstrike::LoadSettings(const char* settingsName)
+void cWeaponAirstrike::Load(const char* settingsName)
 {
-    cWeapon::LoadSettings(settingsName);
+    cWeapon::Load(settingsName);
     mFireRateDelay = -1.0f;
     mRocketCount = 2;
     mRocketInterval = 0.1f;
@@ -138,7 +138,7 @@ void cWeaponAirstrike::Fire()
     }
     mShooting = false;
     mPassTarget.Clear();
-    if (cRefTargetEntity* target = mUnitTarget.Get())
+    if (cRefTargetEntity* target = mAutoTarget.Get())
         mPassTarget = target->GetHandle();
     mRocketsFired = 0;
     mRocketTimer = ROCKET_TIMER_IDLE;

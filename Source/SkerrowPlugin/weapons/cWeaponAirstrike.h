@@ -23,7 +23,7 @@ public:
     explicit cWeaponAirstrike(cAiUnit* owner);
     ~cWeaponAirstrike() override;
 
-    void LoadSettings(const char* settingsName) override;
+    void Load(const char* settingsName) override;
     // One rocket from the plane towards the pass target.
     void FirePlaneRocket();
     // The common lines, then the pass's smooth path, its straight legs and a mark at each

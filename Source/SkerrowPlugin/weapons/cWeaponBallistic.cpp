@@ -27,9 +27,9 @@ cWeaponBallistic::cWeaponBallistic(cAiUnit* owner)
     mStoredPitch = mMinPitch;
 }
 
-void cWeaponBallistic::LoadSettings(const char* settingsName)
+void cWeaponBallistic::Load(const char* settingsName)
 {
-    cWeapon::LoadSettings(settingsName);
+    cWeapon::Load(settingsName);
     // Shells fly over what stands between: their targets are never dropped for want of sight.
     if (TakesBullets())
         mIgnoreLineOfSight = true;
@@ -80,12 +80,12 @@ void cWeaponBallistic::UpdateKind()
     if (!(mBulletClass->mBulletGravity >= MIN_GRAVITY))
         mBulletClass->mBulletGravity = MIN_GRAVITY;
     mCanStartFiring = true;
-    const cWeaponAim& aim = mLeadWeapon ? mLeadWeapon->GetAim() : mAim;
+    const cWeaponAim& aim = mMasterWeapon ? mMasterWeapon->GetAim() : mAim;
     const bool playerAim = aim.mPlayerAimCountdown > 0;
     VisVector_cl aimPoint = mTargetPosition;
-    if (!playerAim && !mTargetEntity.Get())
+    if (!playerAim && !mWeaponTarget.Get())
     {
-        const cRefTargetEntity* target = mUnitTarget.Get();
+        const cRefTargetEntity* target = mAutoTarget.Get();
         if (!target)
         {
             mStoredPitch = mMinPitch;
@@ -118,7 +118,7 @@ void cWeaponBallistic::UpdateKind()
     // The turret takes the arctangent of the rise, not the elevation itself.
     mTurretPitch = std::clamp(std::atan(mAimDirection.z), mMinPitch, mMaxPitch);
     if (mOwner)
-        mOwner->SetTurretPitch(mTurretPitch, mTurretIndex);
+        mOwner->SetTurretPitch(mTurretPitch, mAttachPoint);
 }
 
 cMsgCreateBullet* cWeaponBallistic::PrepareShot()

@@ -14,7 +14,7 @@ public:
 
     explicit cWeaponBallistic(cAiUnit* owner);
 
-    void LoadSettings(const char* settingsName) override;
+    void Load(const char* settingsName) override;
     // The common test, and the stored pitch within the turret's range.
     bool CanTarget(const cRefTargetEntity* entity) const override;
     // The message the next shot would send, filled but not sent; null without a message pool.

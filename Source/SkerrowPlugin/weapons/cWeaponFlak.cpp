@@ -23,9 +23,9 @@ cWeaponFlak::cWeaponFlak(cAiUnit* owner)
         mAimRange.mMax.z = owner->GetUnitRange();
 }
 
-void cWeaponFlak::LoadSettings(const char* settingsName)
+void cWeaponFlak::Load(const char* settingsName)
 {
-    cWeapon::LoadSettings(settingsName);
+    cWeapon::Load(settingsName);
     cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
     if (!settings || !settingsName || !*settingsName)
         return;
@@ -36,16 +36,16 @@ void cWeaponFlak::LoadSettings(const char* settingsName)
 
 void cWeaponFlak::UpdateKind()
 {
-    if (!mUnitTarget.Get())
+    if (!mAutoTarget.Get())
     {
         mBurstOffsetTimer = IDLE_TIMER;
         if (mOwner)
-            mOwner->SetTurretPitch(IDLE_PITCH, mTurretIndex);
+            mOwner->SetTurretPitch(IDLE_PITCH, mAttachPoint);
         return;
     }
     // The turret takes the arctangent of the rise, as the lobbing gun does.
     if (mOwner && std::isfinite(mAimDirection.z))
-        mOwner->SetTurretPitch(std::atan(mAimDirection.z), mTurretIndex);
+        mOwner->SetTurretPitch(std::atan(mAimDirection.z), mAttachPoint);
     mBurstOffsetTimer -= STEP;
     if (mBurstOffsetTimer < 0.0f)
     {

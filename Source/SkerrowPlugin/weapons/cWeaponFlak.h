@@ -13,7 +13,7 @@ public:
 
     explicit cWeaponFlak(cAiUnit* owner);
 
-    void LoadSettings(const char* settingsName) override;
+    void Load(const char* settingsName) override;
     // The message the next shot would send, filled but not sent; null without a message pool.
     [[nodiscard]] cMsgCreateBullet* PrepareShot();
 

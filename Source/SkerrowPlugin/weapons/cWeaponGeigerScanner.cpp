@@ -1,7 +1,7 @@
 #include "weapons/cWeaponGeigerScanner.h"
 
-void cWeaponGeigerScanner::LoadSettings(const char* settingsName)
+void cWeaponGeigerScanner::Load(const char* settingsName)
 {
-    cWeapon::LoadSettings(settingsName);
+    cWeapon::Load(settingsName);
     mFireRateDelay = -1.0f;
 }

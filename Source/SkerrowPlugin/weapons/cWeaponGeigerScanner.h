@@ -8,7 +8,7 @@ public:
     explicit cWeaponGeigerScanner(cAiUnit* owner) : cWeapon(owner, "Geiger") {}
 
     // As any weapon, with the rest after a shot ending at once.
-    void LoadSettings(const char* settingsName) override;
+    void Load(const char* settingsName) override;
 
 protected:
     void Fire() override {}

@@ -160,18 +160,18 @@ cWeaponLaser::~cWeaponLaser()
     mFakeMuzzle.Hide();
 }
 
-void cWeaponLaser::LoadSettings(const char* settingsName)
+void cWeaponLaser::Load(const char* settingsName)
 {
     mFireRateDelay = DEFAULT_FIRE_RATE_DELAY;
-    cWeapon::LoadSettings(settingsName);
+    cWeapon::Load(settingsName);
     mRayInterval = 1;
     mShotsUntilRay = 0;
     cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
-    if (!settings || mSettingsName.IsEmpty())
+    if (!settings || mName.IsEmpty())
         return;
-    const cSettingsGroup& group = settings->GetGroup(mSettingsName.AsChar());
+    const cSettingsGroup& group = settings->GetGroup(mName.AsChar());
     (void)group.GetUnsigned("mMaxBulletsInFlight", &mMaxBulletsInFlight);
-    mFakeMuzzle.LoadSettings(group);
+    mFakeMuzzle.Load(group);
     mFakeMuzzleEnabled = mFakeMuzzle.IsEnabled();
     if (mFakeMuzzleEnabled)
     {
@@ -228,7 +228,7 @@ bool cWeaponLaser::AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direc
                              mBulletClass->mMinRumbleTime);
     if (const cPlayer* controller = mOwner->GetLocalController())
     {
-        const cWeaponAim* aim = mPrimary ? controller->GetPrimaryWeaponAim() : controller->GetSecondaryWeaponAim();
+        const cWeaponAim* aim = mIsPrimary ? controller->GetPrimaryWeaponAim() : controller->GetSecondaryWeaponAim();
         if (aim && aim->mPlayerTarget.Get())
             return false;
     }
@@ -286,9 +286,9 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
     cMsgLaserBullet* msg = CreateMsgLaserBullet();
     if (!msg)
         return nullptr;
-    msg->mPrimaryWeapon = mPrimary;
+    msg->mPrimaryWeapon = mIsPrimary;
     msg->mGroupIndex = static_cast<uint8_t>(std::max(mGroupIndex, 0));
-    msg->mWeaponIndex = static_cast<uint8_t>(std::max(mIndexInGroup, 0));
+    msg->mWeaponIndex = static_cast<uint8_t>(std::max(mWeaponIndex, 0));
     const float speed = bulletClass->mSpeed > 0.0f ? bulletClass->mSpeed : cBulletClass::DEFAULT_SPEED;
     const float range = speed * std::max(bulletClass->mLifeTime, 0.0f);
     VisVector_cl aim = Direction(mAimDirection, VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
@@ -460,7 +460,7 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
 
 void cWeaponLaser::Fire()
 {
-    if (IsLocalPlayerWeapon() && mIndexInGroup <= 0)
+    if (IsLocalPlayerWeapon() && mWeaponIndex <= 0)
         PlayFireSound();
     // A computer's ray still waits in the queue: no shot until it is cast.
     if (Raycast_IsPending(*this, mRaySlot))
@@ -500,7 +500,7 @@ void cWeaponLaser::UpdateKind()
     if (mFakeMuzzleEnabled)
     {
         // No shot since the last step: the flash goes out.
-        if (mShotCount == mShotCountAtLastStep && mIndexInGroup <= 0)
+        if (mShotCount == mShotCountAtLastStep && mWeaponIndex <= 0)
             mFakeMuzzle.Hide();
         mFakeMuzzle.Update(mAimDirection, mPrevMuzzleWorld, mMuzzlePosition,
                            MyGameManager::GlobalManager().GetInterpolationFactor(), cMersenneTwister::Global());

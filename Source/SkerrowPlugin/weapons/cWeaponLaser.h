@@ -46,7 +46,7 @@ public:
     explicit cWeaponLaser(cAiUnit* owner);
     ~cWeaponLaser() override;
 
-    void LoadSettings(const char* settingsName) override;
+    void Load(const char* settingsName) override;
     void StopFireEffect() override;
     void OnLaserBullet(const cMsgLaserBullet& msg) override;
     // The executed shot: the muzzle flash and, when there is room, a tracer.

@@ -62,7 +62,7 @@ cMsgCreateBullet* cWeaponRocket::PrepareShot()
         if (target && mAimingLock)
         {
             const auto* unit = dynamic_cast<const cAiUnit*>(target);
-            if (!unit || unit->GetLockValue(mPrimary) < 1.0f)
+            if (!unit || unit->GetLockValue(mIsPrimary) < 1.0f)
                 target = nullptr;
         }
         const auto* physicsTarget = dynamic_cast<const cPhysXEntity*>(target);

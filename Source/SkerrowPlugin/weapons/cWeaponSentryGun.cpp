@@ -35,9 +35,9 @@ cWeaponSentryGun::cWeaponSentryGun(cAiUnit* owner)
     mPoolIndex = 0;
 }
 
-void cWeaponSentryGun::LoadSettings(const char* settingsName)
+void cWeaponSentryGun::Load(const char* settingsName)
 {
-    cWeapon::LoadSettings(settingsName);
+    cWeapon::Load(settingsName);
     cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
     if (!settings || !settingsName || !*settingsName)
         return;

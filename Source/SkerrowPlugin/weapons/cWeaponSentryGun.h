@@ -12,7 +12,7 @@ public:
 
     explicit cWeaponSentryGun(cAiUnit* owner);
 
-    void LoadSettings(const char* settingsName) override;
+    void Load(const char* settingsName) override;
     // The common test, then the cone: a null target is refused.
     bool CanTarget(const cRefTargetEntity* entity) const override;
     // The message the next shot would send, filled but not sent; null without a message pool.

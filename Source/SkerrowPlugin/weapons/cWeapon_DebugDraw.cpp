@@ -22,7 +22,7 @@ void cWeapon::DebugDraw()
 {
     VisDrawList_cl& lines = GetDebugRenderInterface();
     const VisVector_cl& muzzle = mMuzzlePosition;
-    const VColorRef setColour = mPrimary ? VColorRef(0, 255, 0) : VColorRef(0, 128, 255);
+    const VColorRef setColour = mIsPrimary ? VColorRef(0, 255, 0) : VColorRef(0, 128, 255);
     for (int axis = 0; axis < 3; ++axis)
     {
         VisVector_cl arm(0.0f, 0.0f, 0.0f, 0.0f);

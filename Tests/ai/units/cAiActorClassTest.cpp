@@ -100,19 +100,19 @@ TEST_F(AiActorClass, CameraBlocksArePackedAndReadWithTheirFixUps)
     EXPECT_FLOAT_EQ(first.mRotationSpring.x, 0.2f);
     EXPECT_FLOAT_EQ(first.mRotationSpring.z, 0.2f);
     EXPECT_EQ(first.mLookAngles.z, 40.0f);
-    EXPECT_EQ(first.mCameraShake, 0) << "the kinds compare with case";
-    EXPECT_EQ(first.mStartView, cCameraSettings::VIEW_NORMAL);
+    EXPECT_EQ(first.mShakeKind, 0) << "the kinds compare with case";
+    EXPECT_EQ(first.mDefaultVision, cCameraSettings::VIEW_NORMAL);
     constexpr int32_t VIEWS = cCameraSettings::OFFER_NORMAL | cCameraSettings::OFFER_THERMAL | cCameraSettings::OFFER_NIGHT;
-    EXPECT_EQ(first.mOfferedViews & VIEWS, cCameraSettings::OFFER_NORMAL);
-    EXPECT_EQ(first.mOfferedViews & ~VIEWS, ~VIEWS) << "the special views are never taken away";
+    EXPECT_EQ(first.mVisionMask & VIEWS, cCameraSettings::OFFER_NORMAL);
+    EXPECT_EQ(first.mVisionMask & ~VIEWS, ~VIEWS) << "the special views are never taken away";
     EXPECT_EQ(first.mActionMode, 0);
 
     const cCameraSettings& third = cams->mCameraSettings[1];
     EXPECT_EQ(third.mTranslation.x, 7.0f);
-    EXPECT_EQ(third.mStartView, cCameraSettings::VIEW_THERMAL);
-    EXPECT_EQ(third.mOfferedViews & VIEWS, cCameraSettings::OFFER_THERMAL | cCameraSettings::OFFER_NIGHT);
-    EXPECT_EQ(third.mCameraShake, 2);
-    EXPECT_EQ(third.mCameraGui, 2);
+    EXPECT_EQ(third.mDefaultVision, cCameraSettings::VIEW_THERMAL);
+    EXPECT_EQ(third.mVisionMask & VIEWS, cCameraSettings::OFFER_THERMAL | cCameraSettings::OFFER_NIGHT);
+    EXPECT_EQ(third.mShakeKind, 2);
+    EXPECT_EQ(third.mViewKind, 2);
     EXPECT_EQ(cams->mCameraSettings[2].mActionMode, -1) << "an unread record keeps its fresh values";
 }
 

@@ -130,7 +130,7 @@ void BurningInfantry_Ignite(const VisVector_cl& position, cAiArea& area)
 {
     ++gIgniteCount;
     cMission* mission = MyGameManager::GlobalManager().GetMission();
-    const int ignited = mission ? mission->GetBurningInfantry().Ignite(position, &area) : 0;
+    const int ignited = mission ? mission->GetBurningInfantryManager().Ignite(position, &area) : 0;
     DebugLog("Area %s: %d burning soldiers at (%g, %g, %g)", area.GetObjectKey(), ignited, position.x, position.y,
              position.z);
 }

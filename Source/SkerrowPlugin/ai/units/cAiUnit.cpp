@@ -451,7 +451,7 @@ void cAiUnit::ReapplyClassSettings()
             for (const auto& weapon : group.mWeapons)
             {
                 const VString name(weapon->GetSettingsName());
-                weapon->LoadSettings(name.AsChar());
+                weapon->Load(name.AsChar());
                 weapon->SetShootPosition(
                     actorClass->GetWeaponShootPos(primary, weapon->GetGroupIndex(), weapon->GetIndexInGroup()));
             }

@@ -116,7 +116,7 @@ void BirthBuildings_OnBuildingDestroyed(const cStaticBaseEntity& building)
         // Still inside: it dies with the building, without a death of its own.
         unit->KillInsideBuilding();
         if (cMission* mission = MyGameManager::GlobalManager().GetMission())
-            mission->AddKilledEntity(unit->GetHandle().GetIndex(), unit->GetHandle().GetSerial());
+            mission->AddKilledUnit(unit->GetHandle().GetIndex(), unit->GetHandle().GetSerial());
     }
 }
 

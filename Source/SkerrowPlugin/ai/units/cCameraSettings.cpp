@@ -71,17 +71,17 @@ void ReadViews(cBlockReader& block, cCameraSettings& record)
     if (normal == 0 && night == 0 && thermal == 0)
         normal = 2;
     if (normal == 2)
-        record.mStartView = cCameraSettings::VIEW_NORMAL;
+        record.mDefaultVision = cCameraSettings::VIEW_NORMAL;
     if (night == 2)
-        record.mStartView = cCameraSettings::VIEW_NIGHT;
+        record.mDefaultVision = cCameraSettings::VIEW_NIGHT;
     if (thermal == 2)
-        record.mStartView = cCameraSettings::VIEW_THERMAL;
+        record.mDefaultVision = cCameraSettings::VIEW_THERMAL;
     if (normal == 0)
-        record.mOfferedViews &= ~cCameraSettings::OFFER_NORMAL;
+        record.mVisionMask &= ~cCameraSettings::OFFER_NORMAL;
     if (thermal == 0)
-        record.mOfferedViews &= ~cCameraSettings::OFFER_THERMAL;
+        record.mVisionMask &= ~cCameraSettings::OFFER_THERMAL;
     if (night == 0)
-        record.mOfferedViews &= ~cCameraSettings::OFFER_NIGHT;
+        record.mVisionMask &= ~cCameraSettings::OFFER_NIGHT;
 }
 }
 
@@ -120,12 +120,12 @@ bool cCameraSettings::Read(const cSettingsGroup& group, const char* prefix, cons
     block.Flag("LookEnabled", mLookEnabled);
     block.Vector("LookAngles", mLookAngles);
     block.Flag("LockedCamera", mLockedCamera);
-    block.Float("ZoomOutFOV", mZoomOutFovDeg);
-    block.Float("ZoomInFOV", mZoomInFovDeg);
+    block.Float("ZoomOutFOV", mZoomOutFov);
+    block.Float("ZoomInFOV", mZoomInFov);
     block.Float("ZoomSpeed", mZoomSpeed);
     block.Float("ZoomPower", mZoomPower);
-    block.Float("TurnSpeedHorizontal", mTurnSpeedHorizontal);
-    block.Float("TurnSpeedVertical", mTurnSpeedVertical);
+    block.Float("TurnSpeedHorizontal", mTurnSpeedH);
+    block.Float("TurnSpeedVertical", mTurnSpeedV);
     mActionMode = 0;
     block.Int("ActionMode", mActionMode);
     block.Int("PlayerRoleMask", mPlayerRoleMask);
@@ -142,8 +142,8 @@ bool cCameraSettings::Read(const cSettingsGroup& group, const char* prefix, cons
     block.Float("AimSpaceWeight", mAimSpaceWeight);
     char kind[KIND_TEXT_CHARS] = {};
     block.KindText("CameraShake", kind);
-    MatchKind(kind, SHAKE_KINDS, mCameraShake);
+    MatchKind(kind, SHAKE_KINDS, mShakeKind);
     block.KindText("CameraGUI", kind);
-    MatchKind(kind, GUI_KINDS, mCameraGui);
+    MatchKind(kind, GUI_KINDS, mViewKind);
     return true;
 }

@@ -45,26 +45,26 @@ struct cCameraSettings
     float mPositionSpring = 1.0f;
     VisVector_cl mRotationSpring{0.5f, 0.5f, 0.9f};
     float mVelocityWeight = 1.0f;
-    float mZoomOutFovDeg = 90.0f;
-    float mZoomInFovDeg = 60.0f;
+    float mZoomOutFov = 90.0f;
+    float mZoomInFov = 60.0f;
     float mZoomSpeed = 0.08f;
     float mZoomPower = 0.5f;
-    float mTurnSpeedHorizontal = 60.0f;
-    float mTurnSpeedVertical = 45.0f;
+    float mTurnSpeedH = 60.0f;
+    float mTurnSpeedV = 45.0f;
     float mTurnBreakH = 0.0f;
     float mTurnBreakV = 0.0f;
     int32_t mActionMode = -1;
     int32_t mPlayerRoleMask = 7;
-    int32_t mStartView = VIEW_NONE;
+    int32_t mDefaultVision = VIEW_NONE;
     // Every bit set: the keys clear only the three views' bits, so the special views (the
     // low-health distortion, pause, cutscene, bullet) stay allowed.
-    int32_t mOfferedViews = -1;
+    int32_t mVisionMask = -1;
     bool mRotorVisible = true;
     bool mCameraTurnLimit = false;
     bool mLockedCamera = false;
     bool mCollisionEnabled = true;
     bool mAvoidTerrain = true;
-    int32_t mCameraShake = 0;     // "Normal", "GunView", "Turret", "Cave", "RailMode", "TankPart"
-    int32_t mCameraGui = 0;       // "Normal", "Gunner", "Sniper", "Satellite"
+    int32_t mShakeKind = 0;     // "Normal", "GunView", "Turret", "Cave", "RailMode", "TankPart"
+    int32_t mViewKind = 0;       // "Normal", "Gunner", "Sniper", "Satellite"
     VisVector_cl mWorking[3];     // the camera's own scratch, never read from settings
 };

@@ -23,7 +23,7 @@ const cBaseEntity* MainPlayerUnit()
 float WaterLevel()
 {
     const cMission* mission = MyGameManager::GlobalManager().GetMission();
-    return mission && mission->mWaterFound ? mission->GetWaterHeight() : 0.0f;
+    return mission && mission->mWaterHeightValid ? mission->GetWaterHeight() : 0.0f;
 }
 }
 

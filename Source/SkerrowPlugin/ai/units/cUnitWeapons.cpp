@@ -224,7 +224,7 @@ void BuildWeapons(cUnitWeapons& weapons, cAiUnit& owner, const cAiActorClass& ac
                                  cWeapon* weapon = CreateWeaponByType(category, &owner, name.c_str());
                                  if (!weapon)
                                      return;
-                                 weapon->LoadSettings(name.c_str());
+                                 weapon->Load(name.c_str());
                                  weapons.AddWeapon(primary, weapon, group);
                                  weapon->SetShootPosition(actorClass.GetWeaponShootPos(primary, group, created));
                                  ++created;
@@ -295,7 +295,7 @@ void cUnitWeapons::AddWeapon(bool primary, cWeapon* weapon, int group)
     cWeaponGroup& weapons = set.EnsureGroup(group);
     const int index = static_cast<int>(weapons.mWeapons.size());
     weapons.mWeapons.emplace_back(weapon);
-    weapon->SetMembership(primary, group, index);
+    weapon->SetSlot(primary, group, index);
     if (weapons.mUnique)
         weapon->SetGroupFollow(false);
     else if (index >= 1)
@@ -495,13 +495,13 @@ void cUnitWeapons::AddWeaponsTarget(const cRefTargetEntity* target)
         [&](cWeapon& weapon)
         {
             if (!weapon.GetLeadWeapon())
-                weapon.AddToTargetList(target);
+                weapon.AddTarget(target);
         });
 }
 
 void cUnitWeapons::RemoveWeaponsTarget(const cRefTargetEntity* target)
 {
-    ForEachWeapon([&](cWeapon& weapon) { weapon.RemoveFromTargetList(target); });
+    ForEachWeapon([&](cWeapon& weapon) { weapon.RemoveTarget(target); });
 }
 
 void cUnitWeapons::RemoveWeaponsAreaTargets()
@@ -513,7 +513,7 @@ void cUnitWeapons::RemoveWeaponsAreaTargets()
             {
                 const cRefTargetEntity* target = weapon.GetTargetList()[row].Get();
                 if (target && target->IsOfType(cAiArea::GetClassTypeId()))
-                    weapon.RemoveFromTargetList(target);
+                    weapon.RemoveTarget(target);
             }
         });
 }
@@ -704,7 +704,7 @@ bool cUnitWeapons::AddPickupWeapon(const char* name, int packs)
     std::unique_ptr<cWeapon> weapon(CreateWeaponByType(category, mOwner, name));
     if (!weapon)
         return false;
-    weapon->LoadSettings(name);
+    weapon->Load(name);
     const bool primary = !weapon->IsSecondaryWeapon();
     const cWeaponSet& set = GetSet(primary);
     for (int group = 0; group < static_cast<int>(set.mGroups.size()); ++group)
