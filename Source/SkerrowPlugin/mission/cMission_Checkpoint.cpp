@@ -29,7 +29,7 @@ void cMission::LoadCheckpoint(int checkpointIndex)
             const int64_t delta = static_cast<int64_t>(mCheckpointCopy.mScore) - players[i]->GetScoreCounter();
             if (delta == 0)
                 break;
-            players[i]->AddScoreCounter(static_cast<int>(std::clamp<int64_t>(delta, INT_MIN, INT_MAX)));
+            players[i]->AddScorePoints(static_cast<int>(std::clamp<int64_t>(delta, INT_MIN, INT_MAX)));
         }
         players[i]->GetStatistics().mMachineGunBulletsShot = mCheckpointCopy.mAmmo[i][0];
         players[i]->GetStatistics().mRocketsShot = mCheckpointCopy.mAmmo[i][1];

@@ -316,7 +316,7 @@ void cMission::ShowAchievement(const char* textureName, float time)
 void cMission::AddScore(int playerIndex, int points)
 {
     if (cPlayer* player = LocalPlayer(playerIndex, "AddScore"))
-        player->AddScoreCounter(points);
+        player->AddScorePoints(points);
 }
 
 void cMission::AddScoreValue(float points)
