@@ -11,7 +11,7 @@
 #include "entities/cVornHelper.h"
 #include "mission/cMission.h"
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 #include "ui/cMenuSystem.h"
 #include "weapons/cWeapon.h"
 
@@ -242,7 +242,7 @@ void cHeliDriver::Stop()
     mCeilingFactor = 0.0f;
     mTilt = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
     mOverrideManeuver = nullptr;
-    cHeightMapList* list = cHeightMapList::Instance();
+    cHeightMapRegistry* list = cHeightMapRegistry::Instance();
     cHeightMap* trees = HeightMapList_Find(list, cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS, 0);
     cHeightMap* landscape = HeightMapList_Find(list, cHeightMap::TYPE_LANDSCAPE, 0);
     if (trees || landscape)
@@ -290,7 +290,7 @@ void cHeliDriver::SetMinimumAltitude(int heightMapKind, float value)
     if (!std::isfinite(value))
         return;
     mMinimumFlyingAltitude = value;
-    if (cHeightMap* map = HeightMapList_Find(cHeightMapList::Instance(), heightMapKind, 0))
+    if (cHeightMap* map = HeightMapList_Find(cHeightMapRegistry::Instance(), heightMapKind, 0))
         mHeightMap = map;
 }
 

@@ -7,7 +7,7 @@
 #include "entities/cEntityArchiveRef.h"
 #include "entities/cEntityDestruction.h"
 #include "mission/cMission.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisScene_cl.h"
@@ -135,7 +135,7 @@ bool cHeightMap::Generate()
     if (mType != TYPE_TREES_AND_SMALL_BUILDINGS)
         return true;
 
-    const cHeightMapList* list = cHeightMapList::Instance();
+    const cHeightMapRegistry* list = cHeightMapRegistry::Instance();
     std::vector<float> extra(mSamples.size(), 0.0f);
     for (const cEntityHandle& handle : list ? list->mEntities : std::vector<cEntityHandle>{})
     {
