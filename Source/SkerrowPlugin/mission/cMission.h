@@ -795,7 +795,7 @@ public:
     // The rail after `path` in link table `table` (0-3) becomes `next` (none when no such path).
     void SetNextPath(const char* path, const char* next, int table);
     // The first entity with that object key when it is an area; null otherwise (script FindArea).
-    class cAiArea* FindAreaEntity(const char* name) const;
+    class cAiArea* FindArea(const char* name) const;
     VisVector_cl GetPathFirstPos(const char* areaName) const;
 
 private:
