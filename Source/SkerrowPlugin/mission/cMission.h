@@ -598,7 +598,7 @@ public:
     // Removes what the names find, else every entity whose key is the whole text.
     void RemoveUnits(const char* names);
     // The script's Destroy: killed with the destruction mode (0 to 3), scoring nothing.
-    void DestroyNamed(const char* names, int mode);
+    void Destroy(const char* names, int mode);
     void OnMsgSetBehaviourParameter(const class cMsgSetBehaviourParameter& msg);
     void OnMsgResetFSMTimer(const class cMsgResetFSMTimer& msg);
     void OnMsgSetInvulnerable(const class cMsgSetInvulnerable& msg);
