@@ -259,7 +259,7 @@ void cMission::GuiSetBar2Visible(int mode)
 void cMission::GuiSetBar2Text(int textId)
 {
     if (cGuiOverlay* overlay = Overlay())
-        overlay->SetBar2TextId(textId);
+        overlay->SetBar2Text(textId);
 }
 
 void cMission::GuiSetBar2Value(float value)
