@@ -207,7 +207,7 @@ TEST_F(HeightMapFixture, ADeadObjectIsNoLongerAnObstacle)
     cStaticBaseEntity* mast = MakeMast(100.0f, 300.0f);
     cHeightMap* map = MakeMap(cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS);
     ASSERT_TRUE(map->Generate());
-    std::vector<cHeightMapSector> found;
+    std::vector<cObstacleCluster> found;
     map->FindObstacles(VisVector_cl(100.0f, 250.0f, 50.0f), 500.0f, found);
     ASSERT_EQ(found.size(), 1u);
     mast->SetDeadSilently();

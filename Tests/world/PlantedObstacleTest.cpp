@@ -75,8 +75,8 @@ protected:
     static std::vector<cNamed> Obstacles(const cHeightMap& map)
     {
         std::vector<cNamed> named;
-        for (const cHeightMapSector& sector : map.GetSectors())
-            for (const cHeightMapSector::cObject& object : sector.mObjects)
+        for (const cObstacleCluster& sector : map.GetSectors())
+            for (const cObstacleCluster::cObstacle& object : sector.mObjects)
             {
                 const cRefTargetEntity* entity = object.mEntity.Get();
                 named.push_back(entity ? cNamed{entity->GetModelFileName(), entity->GetPosition()}

@@ -94,7 +94,7 @@ cHeliDriver::~cHeliDriver() = default;
 
 size_t cHeliDriver::GetObstacleGroupCount() const { return mObstacleGroups.size(); }
 
-void cHeliDriver::SetObstacleGroups(std::vector<cHeightMapSector> groups) { mObstacleGroups = std::move(groups); }
+void cHeliDriver::SetObstacleGroups(std::vector<cObstacleCluster> groups) { mObstacleGroups = std::move(groups); }
 
 cHeliManeuver* cHeliDriver::GetManeuver(int32_t type)
 {

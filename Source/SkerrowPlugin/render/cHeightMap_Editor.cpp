@@ -44,10 +44,10 @@ void cHeightMap::DebugDraw(bool force) const
     const cHeightMap* ground = HeightMapList_Find(list, TYPE_TREES_AND_SMALL_BUILDINGS, 0);
     if (!ground)
         ground = HeightMapList_Find(list, TYPE_LANDSCAPE, 0);
-    for (const cHeightMapSector& sector : mSectors)
+    for (const cObstacleCluster& sector : mSectors)
     {
         const VColorRef color = sector.mObjects.size() % 2 == 1 ? ODD_CLUSTER_COLOR : EVEN_CLUSTER_COLOR;
-        for (const cHeightMapSector::cObject& object : sector.mObjects)
+        for (const cObstacleCluster::cObstacle& object : sector.mObjects)
         {
             const cRefTargetEntity* entity = object.mEntity.Get();
             if (!entity)
