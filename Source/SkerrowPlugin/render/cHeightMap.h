@@ -100,8 +100,8 @@ public:
     bool Generate();
     // Every sector whose objects overlap another's (radii summed) joins it, in any order of
     // the sectors; the joined sector's box encloses both.
-    void MergeObstacleSectors();
-    void ClearSectors() { mSectors.clear(); }
+    void MergeObstacleClusters();
+    void FreeObstacles() { mSectors.clear(); }
     bool WantsDeserializationCallback() const override { return !mPendingObstacles.empty() || mDisplayHeightmap; }
     void OnDeserializationCallback() override;
 

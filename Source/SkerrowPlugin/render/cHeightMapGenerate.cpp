@@ -212,11 +212,11 @@ bool cHeightMap::Generate()
     for (size_t i = 0; i < mSamples.size(); ++i)
         if (extra[i] > 0.0f)
             mSamples[i] = QuantiseHeight(mBaseHeight + mSamples[i] * SAMPLE_STEP + extra[i], mBaseHeight);
-    MergeObstacleSectors();
+    MergeObstacleClusters();
     return true;
 }
 
-void cHeightMap::MergeObstacleSectors()
+void cHeightMap::MergeObstacleClusters()
 {
     for (size_t p = 0; p < mSectors.size(); ++p)
     {
