@@ -66,12 +66,12 @@ public:
         for (int i = 0; i < RING_GROUPS; ++i)
         {
             const float b = static_cast<float>(i) * 6.2831853f / RING_GROUPS;
-            cHeightMapSector sector;
+            cObstacleCluster sector;
             for (int k = 0; k < 3; ++k)
                 sector.mObjects.push_back({cEntityHandle(Obstacle(b + 0.01f * k)), 40.0f});
             mRing.push_back(std::move(sector));
         }
-        cHeightMapSector one;
+        cObstacleCluster one;
         one.mObjects.push_back({cEntityHandle(Obstacle(0.0f)), 40.0f});
         mOne.push_back(std::move(one));
     }
@@ -114,8 +114,8 @@ public:
     VisionApp_cl mApp;
     std::vector<cHeliAI*> mHelis;
     cHeliAI* mAvoider = nullptr;
-    std::vector<cHeightMapSector> mRing;
-    std::vector<cHeightMapSector> mOne;
+    std::vector<cObstacleCluster> mRing;
+    std::vector<cObstacleCluster> mOne;
 };
 
 cHeliSky& Sky()

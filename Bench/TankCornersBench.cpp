@@ -7,7 +7,7 @@
 #include "ai/ground/cTankDriver.h"
 #include "core/cSettingsDatabase.h"
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisPath_cl.h"
@@ -55,12 +55,12 @@ public:
         mRoad->mFollowTerrain = 1;
         mRoad->ResolvePath();
 
-        if (!cHeightMapList::Instance())
-            mList = std::make_unique<cHeightMapList>();
+        if (!cHeightMapRegistry::Instance())
+            mList = std::make_unique<cHeightMapRegistry>();
         (void)mHeightMap.SetGrid(200, 8, 100.0f, 100.0f, -1000.0f, -400.0f, 0.0f,
                                  std::vector<uint16_t>(201 * 9, 40));
         mHeightMap.mType = cHeightMap::TYPE_LANDSCAPE;
-        cHeightMapList::Instance()->mSearched.assign(1, &mHeightMap);
+        cHeightMapRegistry::Instance()->mSearched.assign(1, &mHeightMap);
 
         mOnRoad = MakeTank();
         mOnRoad->SetArea(mRoad, true);
@@ -90,7 +90,7 @@ private:
 
     VisionApp_cl mApp;
     cSplinePathArea* mRoad = nullptr;
-    std::unique_ptr<cHeightMapList> mList;
+    std::unique_ptr<cHeightMapRegistry> mList;
     cHeightMap mHeightMap;
     cTankAI* mOnRoad = nullptr;
     cTankAI* mOffRoad = nullptr;

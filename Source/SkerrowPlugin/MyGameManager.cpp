@@ -51,7 +51,7 @@
 #include "player/cGameStatistics.h"
 #include "player/cPadVibration.h"
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 #include "render/cMeshManager.h"
 #include "ui/cFontCache.h"
 #include "ui/cGuiOverlay.h"
@@ -201,8 +201,8 @@ void MyGameManager::OneTimeInit()
     mTreeSettings = std::make_unique<cSettingsDatabase>(cSettingsDatabase::eFileSet::TREES);
     mSettings->SetLoadListener(&gMainSettingsListener);
     mMission = std::make_unique<cMission>();
-    if (!cHeightMapList::Instance())
-        new cHeightMapList();
+    if (!cHeightMapRegistry::Instance())
+        new cHeightMapRegistry();
     const bool inEditor = Vision::IsInEditor();
     if (!inEditor)
     {
@@ -247,7 +247,7 @@ void MyGameManager::OnQuit()
     if (mNetworkManager && mNetworkManager->GetTestOptions().IsActive())
         mNetworkManager->PrintExitReport(stdout);
     mNetworkManager.reset();
-    delete cHeightMapList::Instance();
+    delete cHeightMapRegistry::Instance();
     if (!Vision::IsInEditor())
         cWin32FileSystem::ReleaseInstance();
 }
@@ -1044,7 +1044,7 @@ const cHeightMap* GroundHeightMap()
 {
     if (Vision::IsInEditor())
         return nullptr;
-    const cHeightMapList* list = cHeightMapList::Instance();
+    const cHeightMapRegistry* list = cHeightMapRegistry::Instance();
     if (!list)
         return nullptr;
     for (const cHeightMap* map : list->mSearched)

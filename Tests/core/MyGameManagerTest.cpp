@@ -20,7 +20,7 @@
 #include "player/cGameCamera.h"
 #include "player/cPadVibration.h"
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 #include "ui/cFontCache.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cLocTable.h"
@@ -115,7 +115,7 @@ TEST_F(GameManagerFixture, StartHooksTheTenCallbacksAndMakesTheGameWideObjects)
     EXPECT_FLOAT_EQ(game.GetFixTimeStep(), 0.05f);
     EXPECT_NE(cUnitRegistry::Instance(), nullptr);
     EXPECT_NE(cLocTable::Instance(), nullptr);
-    EXPECT_NE(cHeightMapList::Instance(), nullptr);
+    EXPECT_NE(cHeightMapRegistry::Instance(), nullptr);
     EXPECT_NE(cPadVibration::Instance(), nullptr);
     EXPECT_NE(cWin32FileSystem::Instance(), nullptr);
     EXPECT_NE(game.GetMission(), nullptr);
@@ -128,7 +128,7 @@ TEST_F(GameManagerFixture, StartHooksTheTenCallbacksAndMakesTheGameWideObjects)
     game.OnQuit();
     EXPECT_EQ(cUnitRegistry::Instance(), nullptr);
     EXPECT_EQ(cLocTable::Instance(), nullptr);
-    EXPECT_EQ(cHeightMapList::Instance(), nullptr);
+    EXPECT_EQ(cHeightMapRegistry::Instance(), nullptr);
     EXPECT_EQ(cPadVibration::Instance(), nullptr);
     EXPECT_EQ(cWin32FileSystem::Instance(), nullptr);
     EXPECT_EQ(cPlatformManager::Instance(), nullptr);
@@ -581,7 +581,7 @@ TEST_F(GroundFixture, GroundQueriesAnswerFromTheTerrainAndFallBackOffIt)
 TEST_F(GroundFixture, ALandscapeHeightMapAnswersBeforeTheTerrain)
 {
     MyGameManager& game = MyGameManager::GlobalManager();
-    cHeightMapList* list = cHeightMapList::Instance();
+    cHeightMapRegistry* list = cHeightMapRegistry::Instance();
     ASSERT_NE(list, nullptr);
     cHeightMap trees;
     trees.mType = cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS;

@@ -13,7 +13,7 @@
 #include "mission/cRandomPoint.h"
 #include "render/cDecal.h"
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 #include "render/cTree.h"
 #include "render/cTreeGenerator.h"
 
@@ -507,7 +507,7 @@ TEST_F(ToolShapesFixture, HelperLoadedInTheGameIsHiddenAndDrawsNothing)
             ASSERT_TRUE(source->SetVariable(name, "TRUE"));
         ASSERT_TRUE(source->SetVariable("mTerrainGridX", "1000"));   // past what the grid drawing takes
         ASSERT_TRUE(source->SetVariable("mResetSettings", "Destructible_Static"));
-        delete cHeightMapList::Instance();
+        delete cHeightMapRegistry::Instance();
         if (fromRecord)
         {
             loaded->mResetSettings = cVornHelper::RESET_SETTINGS_DESTRUCTIBLE_STATIC;
@@ -528,8 +528,8 @@ TEST_F(ToolShapesFixture, HelperLoadedInTheGameIsHiddenAndDrawsNothing)
         EXPECT_EQ(loaded->mTerrainGridY, 16u);
         EXPECT_EQ(loaded->mResetSettings, cVornHelper::RESET_SETTINGS_NONE);
         EXPECT_TRUE(loaded->HasHeightMapList());
-        ASSERT_NE(cHeightMapList::Instance(), nullptr);   // made empty when the level had none
-        EXPECT_TRUE(cHeightMapList::Instance()->mSearched.empty());
+        ASSERT_NE(cHeightMapRegistry::Instance(), nullptr);   // made empty when the level had none
+        EXPECT_TRUE(cHeightMapRegistry::Instance()->mSearched.empty());
         Destroy(source);
         Destroy(loaded);
     }

@@ -1,7 +1,7 @@
 #include "entities/cVornHelper.h"
 
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VModelTable.h"
@@ -211,9 +211,9 @@ TEST_F(VornHelperFixture, PhysicsEntitiesBuiltWithoutAModelGetTheMarkerOnTheNext
 
 TEST_F(VornHelperFixture, HeightMapsAreCollectedOnceFromTheHelpersChildrenAndFoundByTypeAndRank)
 {
-    cHeightMapList* list = cHeightMapList::Instance();
+    cHeightMapRegistry* list = cHeightMapRegistry::Instance();
     if (!list)
-        list = new cHeightMapList();
+        list = new cHeightMapRegistry();
     list->Clear();
     auto* ground0 = Create<cHeightMap>("Editor_Heightmap");
     auto* water = Create<cHeightMap>("Editor_Heightmap");
@@ -365,9 +365,9 @@ TEST_F(VornHelperFixture, TheWaterGridNeedsBothSwitchesAndSpans5000AroundTheCame
 // column of cells left out, heights an eighth of a sample over the base.
 TEST_F(VornHelperFixture, TheChosenHeightMapTypeDrawsItsGrid)
 {
-    cHeightMapList* list = cHeightMapList::Instance();
+    cHeightMapRegistry* list = cHeightMapRegistry::Instance();
     if (!list)
-        list = new cHeightMapList();
+        list = new cHeightMapRegistry();
     list->Clear();
     auto* map = Create<cHeightMap>("Editor_Heightmap");
     ASSERT_NE(map, nullptr);

@@ -5,7 +5,7 @@
 #include "entities/cEntityAttachment.h"
 #include "net/cNetEntityTable.h"
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 
 #include "Vision/VisMath_cl.h"
 
@@ -37,14 +37,14 @@ protected:
     void SetUp() override
     {
         AiUnitFixture::SetUp();
-        if (!cHeightMapList::Instance())
+        if (!cHeightMapRegistry::Instance())
             mOwnList.emplace();
-        cHeightMapList::Instance()->Clear();
+        cHeightMapRegistry::Instance()->Clear();
     }
 
     void TearDown() override
     {
-        cHeightMapList::Instance()->Clear();
+        cHeightMapRegistry::Instance()->Clear();
         AiUnitFixture::TearDown();
     }
 
@@ -77,7 +77,7 @@ protected:
     }
 
     cNetEntityTable mTable{nullptr};
-    std::optional<cHeightMapList> mOwnList;
+    std::optional<cHeightMapRegistry> mOwnList;
 };
 }
 
@@ -165,7 +165,7 @@ TEST_F(SimpleDriver, SlopesSlowTheWalkerByTheRiseOfOneSecondAhead)
         for (int iy = 0; iy <= CELLS; ++iy)
             samples.push_back(cHeightMap::QuantiseHeight(50.0f * static_cast<float>(ix), 0.0f));
     ASSERT_TRUE(map.SetGrid(CELLS, CELLS, 100.0f, 100.0f, -1000.0f, -1000.0f, 0.0f, samples));
-    cHeightMapList::Instance()->mSearched.push_back(&map);
+    cHeightMapRegistry::Instance()->mSearched.push_back(&map);
 
     struct cCase
     {

@@ -5,7 +5,7 @@
 #include "ai/ground/cTankClass.h"
 #include "ai/ground/cTankDriver.h"
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +58,9 @@ ZeroTest.mTurnDefinedMaxSpeed = 0/0/0/0/0/0/0/0/0/0/0
         UnitLifeFixture::SetUp();
         if (HasFatalFailure())
             return;
-        if (!cHeightMapList::Instance())
-            mOwnList = std::make_unique<cHeightMapList>();
-        mList = cHeightMapList::Instance();
+        if (!cHeightMapRegistry::Instance())
+            mOwnList = std::make_unique<cHeightMapRegistry>();
+        mList = cHeightMapRegistry::Instance();
         mSavedMaps = mList->mSearched;
         mList->mSearched.clear();
         LaySlope(0.0f);
@@ -127,8 +127,8 @@ ZeroTest.mTurnDefinedMaxSpeed = 0/0/0/0/0/0/0/0/0/0/0
 
     static bool IsFinite(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-    std::unique_ptr<cHeightMapList> mOwnList;
-    cHeightMapList* mList = nullptr;
+    std::unique_ptr<cHeightMapRegistry> mOwnList;
+    cHeightMapRegistry* mList = nullptr;
     std::vector<cHeightMap*> mSavedMaps;
     std::unique_ptr<cHeightMap> mMap;
 };

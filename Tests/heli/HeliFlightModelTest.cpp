@@ -152,11 +152,11 @@ protected:
     // One group per bearing list, obstacles of radius 50 at 300 from the helicopter.
     void Groups(std::initializer_list<std::initializer_list<float>> bearings)
     {
-        std::vector<cHeightMapSector> groups;
+        std::vector<cObstacleCluster> groups;
         const VisVector_cl here = mHeli->GetPosition();
         for (const auto& group : bearings)
         {
-            cHeightMapSector sector;
+            cObstacleCluster sector;
             for (const float bearing : group)
             {
                 const float b = bearing * 0.017453292519943295f;
@@ -191,11 +191,11 @@ TEST_F(HeliAvoidance, TheVelocityTurnsToTheNearerFreeEdge)
     };
     for (const cCase& c : cases)
     {
-        std::vector<cHeightMapSector> groups;
+        std::vector<cObstacleCluster> groups;
         const VisVector_cl here = mHeli->GetPosition();
         for (const auto& group : c.groups)
         {
-            cHeightMapSector sector;
+            cObstacleCluster sector;
             for (const float bearing : group)
             {
                 const float b = bearing * 0.017453292519943295f;
@@ -219,11 +219,11 @@ TEST_F(HeliAvoidance, ARingOfTwelveEndsWithTheVelocityUnchanged)
 {
     std::initializer_list<float> ring = {0.0f, 30.0f, 60.0f, 90.0f, 120.0f, 150.0f,
                                          180.0f, -150.0f, -120.0f, -90.0f, -60.0f, -30.0f};
-    std::vector<cHeightMapSector> groups;
+    std::vector<cObstacleCluster> groups;
     const VisVector_cl here = mHeli->GetPosition();
     for (const float bearing : ring)
     {
-        cHeightMapSector sector;
+        cObstacleCluster sector;
         const float b = bearing * 0.017453292519943295f;
         cAiUnit* obstacle =
             MakeUnit("Civil", VisVector_cl(here.x + 300.0f * std::cos(b), here.y + 300.0f * std::sin(b), here.z));
@@ -257,9 +257,9 @@ TEST_F(HeliAvoidance, LowObstaclesAreIgnored)
     const VisVector_cl here = mHeli->GetPosition();
     cAiUnit* obstacle = MakeUnit("Civil", VisVector_cl(here.x + 300.0f, here.y, here.z));
     ASSERT_NE(obstacle, nullptr);
-    cHeightMapSector sector;
+    cObstacleCluster sector;
     sector.mObjects.push_back({cEntityHandle(obstacle), 50.0f, here.z - 150.0f});
-    std::vector<cHeightMapSector> groups;
+    std::vector<cObstacleCluster> groups;
     groups.push_back(sector);
     mDriver->SetObstacleGroups(std::move(groups));
     VisVector_cl v(80.0f, 0.0f, 0.0f, 0.0f);

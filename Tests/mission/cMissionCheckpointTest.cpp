@@ -32,7 +32,7 @@ protected:
         for (int pass = 0; pass < 3; ++pass)
         {
             const int64_t delta = static_cast<int64_t>(score) - player.GetScoreCounter();
-            player.AddScoreCounter(static_cast<int>(std::clamp<int64_t>(delta, INT_MIN, INT_MAX)));
+            player.AddScorePoints(static_cast<int>(std::clamp<int64_t>(delta, INT_MIN, INT_MAX)));
         }
         player.GetStatistics().mMachineGunBulletsShot = machineGun;
         player.GetStatistics().mRocketsShot = rockets;

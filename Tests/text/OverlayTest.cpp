@@ -389,7 +389,7 @@ TEST_F(Overlay, ACompletedObjectiveBlendsToGreenHoldsFadesAndLeaves)
 TEST_F(Overlay, TheSecondBarShowsItsFillOrOneAnimationPicture)
 {
     cGuiOverlay& overlay = Make();
-    overlay.SetBar2TextId(4);
+    overlay.SetBar2Text(4);
     struct cCase
     {
         int mode;

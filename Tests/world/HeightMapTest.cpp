@@ -4,7 +4,7 @@
 #include "entities/cVornHelper.h"
 #include "entities/cStaticBaseEntity.h"
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 
 #include "Vision/VModelTable.h"
 #include "Vision/VTerrainSectorManager.h"
@@ -45,7 +45,7 @@ protected:
         auto* mast = Create<cStaticBaseEntity>("cStaticBaseEntity", VisVector_cl(x, y, 10.0f));
         mast->SetModelFileName("data\\mast.Model");
         mast->OnSceneVariablesApplied();
-        cHeightMapList::Instance()->mEntities.push_back(mast->GetHandle());
+        cHeightMapRegistry::Instance()->mEntities.push_back(mast->GetHandle());
         return mast;
     }
 };
@@ -102,7 +102,7 @@ TEST_F(HeightMapFixture, OverlappingObstaclesEndInOneSectorWhateverTheirOrder)
           std::vector<cEntityHandle>{c->GetHandle(), b->GetHandle(), a->GetHandle()},
           std::vector<cEntityHandle>{b->GetHandle(), a->GetHandle(), c->GetHandle()}})
     {
-        cHeightMapList::Instance()->mEntities = order;
+        cHeightMapRegistry::Instance()->mEntities = order;
         cHeightMap* map = MakeMap(cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS);
         ASSERT_TRUE(map->Generate());
         ASSERT_EQ(map->GetSectors().size(), 1u);
@@ -111,7 +111,7 @@ TEST_F(HeightMapFixture, OverlappingObstaclesEndInOneSectorWhateverTheirOrder)
         EXPECT_FLOAT_EQ(map->GetSectors()[0].mMaxX, 330.0f);
     }
     // Without c the two stand apart.
-    cHeightMapList::Instance()->mEntities = {a->GetHandle(), b->GetHandle()};
+    cHeightMapRegistry::Instance()->mEntities = {a->GetHandle(), b->GetHandle()};
     cHeightMap* apart = MakeMap(cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS);
     ASSERT_TRUE(apart->Generate());
     EXPECT_EQ(apart->GetSectors().size(), 2u);
@@ -192,14 +192,14 @@ TEST_F(HeightMapFixture, TheHelperListsOnlySearchedTypesAndNamesTheUnnamed)
         maps.push_back(map);
     }
     helper->CollectHeightMaps();
-    const std::vector<cHeightMap*>& listed = cHeightMapList::Instance()->mSearched;
+    const std::vector<cHeightMap*>& listed = cHeightMapRegistry::Instance()->mSearched;
     for (size_t i = 0; i < maps.size(); ++i)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(std::find(listed.begin(), listed.end(), maps[i]) != listed.end(), cases[i].mListed);
         EXPECT_STREQ(maps[i]->GetObjectKey(), cases[i].mNamed);
     }
-    EXPECT_EQ(HeightMapList_Find(cHeightMapList::Instance(), cHeightMap::TYPE_NONE, 0), nullptr);
+    EXPECT_EQ(HeightMapList_Find(cHeightMapRegistry::Instance(), cHeightMap::TYPE_NONE, 0), nullptr);
 }
 
 TEST_F(HeightMapFixture, ADeadObjectIsNoLongerAnObstacle)
@@ -207,7 +207,7 @@ TEST_F(HeightMapFixture, ADeadObjectIsNoLongerAnObstacle)
     cStaticBaseEntity* mast = MakeMast(100.0f, 300.0f);
     cHeightMap* map = MakeMap(cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS);
     ASSERT_TRUE(map->Generate());
-    std::vector<cHeightMapSector> found;
+    std::vector<cObstacleCluster> found;
     map->FindObstacles(VisVector_cl(100.0f, 250.0f, 50.0f), 500.0f, found);
     ASSERT_EQ(found.size(), 1u);
     mast->SetDeadSilently();

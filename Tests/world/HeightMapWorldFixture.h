@@ -3,7 +3,7 @@
 #include "entities/StaticEntityTestSupport.h"
 #include "world/FlatTestSector.h"
 
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 
 #include "Vision/VModelTable.h"
 #include "Vision/VisScene_cl.h"
@@ -23,15 +23,15 @@ protected:
         std::unique_ptr<VTerrainSectorManager> terrain = MakeFlatTestSector(grass);
         ASSERT_NE(terrain, nullptr);
         VisScene_cl::Get().SetTerrain(std::move(terrain));
-        ASSERT_NE(cHeightMapList::Instance(), nullptr);
-        cHeightMapList::Instance()->Clear();
+        ASSERT_NE(cHeightMapRegistry::Instance(), nullptr);
+        cHeightMapRegistry::Instance()->Clear();
     }
 
     void TearDown() override
     {
         VisScene_cl::Get().SetTerrain(nullptr);
-        if (cHeightMapList::Instance())
-            cHeightMapList::Instance()->Clear();
+        if (cHeightMapRegistry::Instance())
+            cHeightMapRegistry::Instance()->Clear();
         VModelTable::Global().Clear();
         StaticEntityFixture::TearDown();
     }

@@ -2,7 +2,7 @@
 
 #include "entities/cRefTargetEntity.h"
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 #include "render/cTreeGenerator.h"
 
 #include "Vision/VModelTable.h"
@@ -75,8 +75,8 @@ protected:
     static std::vector<cNamed> Obstacles(const cHeightMap& map)
     {
         std::vector<cNamed> named;
-        for (const cHeightMapSector& sector : map.GetSectors())
-            for (const cHeightMapSector::cObject& object : sector.mObjects)
+        for (const cObstacleCluster& sector : map.GetSectors())
+            for (const cObstacleCluster::cObstacle& object : sector.mObjects)
             {
                 const cRefTargetEntity* entity = object.mEntity.Get();
                 named.push_back(entity ? cNamed{entity->GetModelFileName(), entity->GetPosition()}
@@ -109,7 +109,7 @@ TEST_F(PlantedObstacleFixture, ABakedMapsObstaclesNameTheSamePlantedTreesOnceThe
         auto* target = dynamic_cast<cRefTargetEntity*>(tree);
         ASSERT_NE(target, nullptr);
         const cEntityHandle handle = target->GetHandle();
-        std::vector<cEntityHandle>& offered = cHeightMapList::Instance()->mEntities;
+        std::vector<cEntityHandle>& offered = cHeightMapRegistry::Instance()->mEntities;
         if (std::find(offered.begin(), offered.end(), handle) == offered.end())
             offered.push_back(handle);
     }
@@ -125,7 +125,7 @@ TEST_F(PlantedObstacleFixture, ABakedMapsObstaclesNameTheSamePlantedTreesOnceThe
     Destroy(map);
     Destroy(extra);
     Destroy(forest);
-    cHeightMapList::Instance()->Clear();
+    cHeightMapRegistry::Instance()->Clear();
 
     // The game's load: the records are read once the scene's own entities exist.
     mData.Write("data\\level\\woods.vscene", R"({"entities":[

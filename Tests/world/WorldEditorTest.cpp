@@ -4,7 +4,7 @@
 #include "entities/cStaticBaseEntity.h"
 #include "entities/cVornHelper.h"
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 #include "render/cWireNode.h"
 
 #include "Vision/VModelTable.h"
@@ -36,7 +36,7 @@ protected:
         std::unique_ptr<VTerrainSectorManager> terrain = MakeFlatTestSector(false);
         ASSERT_NE(terrain, nullptr);
         VisScene_cl::Get().SetTerrain(std::move(terrain));
-        cHeightMapList::Instance()->Clear();
+        cHeightMapRegistry::Instance()->Clear();
         VisDrawList_cl::Frame().Clear();
     }
 
@@ -45,7 +45,7 @@ protected:
         Vision::SetEditorState(false, 0);
         VisDrawList_cl::Frame().Clear();
         VisScene_cl::Get().SetTerrain(nullptr);
-        cHeightMapList::Instance()->Clear();
+        cHeightMapRegistry::Instance()->Clear();
         VModelTable::Global().Clear();
         StaticEntityFixture::TearDown();
     }
@@ -101,7 +101,7 @@ TEST_F(WorldEditorFixture, TheMapDrawsItsGridAndObstaclesWhenShownOrForced)
     auto* mast = Create<cStaticBaseEntity>("cStaticBaseEntity", VisVector_cl(100.0f, 300.0f, 10.0f));
     mast->SetModelFileName("data\\mast.Model");
     mast->OnSceneVariablesApplied();
-    cHeightMapList::Instance()->mEntities.push_back(mast->GetHandle());
+    cHeightMapRegistry::Instance()->mEntities.push_back(mast->GetHandle());
     cHeightMap* map = MakeMap(cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS);
     ASSERT_TRUE(map->Generate());
     ASSERT_EQ(map->GetSectors().size(), 1u);

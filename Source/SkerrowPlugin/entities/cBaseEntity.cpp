@@ -34,7 +34,7 @@
 #include "entities/cSelfKill.h"
 #include "physics/cBuildingParts.h"
 #include "physics/cEffectSystem.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 #include "render/cTree.h"
 #include "render/cWireNode.h"
 #include "ui/cGuiOverlay.h"
@@ -415,7 +415,7 @@ void cBaseEntity::EditorThinkFunction()
 
 void cBaseEntity::RegisterWithLevelRegistry()
 {
-    cHeightMapList* registry = cHeightMapList::Instance();
+    cHeightMapRegistry* registry = cHeightMapRegistry::Instance();
     if (mHeightMapOffered || !registry)
         return;
     mHeightMapOffered = 1;

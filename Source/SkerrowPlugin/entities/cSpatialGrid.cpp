@@ -228,7 +228,7 @@ int DropOutOfReach(const VisVector_cl& point, cEntityHandle* handles, int& count
 }
 }
 
-int cSpatialGrid::QueryCircleRadius(const VisVector_cl& point, float radius, cEntityHandle* handles, int& count,
+int cSpatialGrid::CollectInRadius(const VisVector_cl& point, float radius, cEntityHandle* handles, int& count,
                                     int capacity, int maximum)
 {
     const int start = count;

@@ -72,7 +72,7 @@ public:
                             int& count, int capacity, int maximum);
     // QuerySquare over the radius, keeping those whose horizontal distance is at most the
     // radius; the number kept is returned.
-    int QueryCircleRadius(const VisVector_cl& point, float radius, cEntityHandle* handles, int& count, int capacity,
+    int CollectInRadius(const VisVector_cl& point, float radius, cEntityHandle* handles, int& count, int capacity,
                           int maximum);
     int QuerySquare(const VisVector_cl& point, float halfSize, cUnitQueryResult& result, int maximum)
     {
@@ -80,7 +80,7 @@ public:
     }
     int QueryCircle(const VisVector_cl& point, float radius, cUnitQueryResult& result, int maximum)
     {
-        return QueryCircleRadius(point, radius, result.mHandles, result.mCount, cUnitQueryResult::CAPACITY, maximum);
+        return CollectInRadius(point, radius, result.mHandles, result.mCount, cUnitQueryResult::CAPACITY, maximum);
     }
     int QueryCircleWithSize(const VisVector_cl& point, float radius, float margin, cUnitQueryResult& result,
                             int maximum)

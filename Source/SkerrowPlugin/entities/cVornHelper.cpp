@@ -5,7 +5,7 @@
 #include "core/DebugLog.h"
 #include "entities/cPhysXEntity.h"
 #include "entities/cEntityTable.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 #include "mission/cMission.h"
 #include "MyGameManager.h"
 #include "ai/nav/cTrafficNode.h"
@@ -101,8 +101,8 @@ cVornHelper::~cVornHelper()
         sCurrent = nullptr;
     // The maps listed are this level's and go with it; the list itself is the game
     // manager's, freed at quit.
-    if (mHeightMapsLinked && cHeightMapList::Instance())
-        cHeightMapList::Instance()->Clear();
+    if (mHeightMapsLinked && cHeightMapRegistry::Instance())
+        cHeightMapRegistry::Instance()->Clear();
 }
 
 void cVornHelper::Serialize(VArchive& archive)
@@ -167,8 +167,8 @@ void cVornHelper::FinishLoading()
         mDrawTerrainSectors = 0;
         mDrawTerrainGrid = 0;
     }
-    if (!cHeightMapList::Instance())
-        new cHeightMapList();      // registers itself; the game manager frees it at quit
+    if (!cHeightMapRegistry::Instance())
+        new cHeightMapRegistry();      // registers itself; the game manager frees it at quit
     mHeightMapsLinked = true;
 }
 
@@ -437,7 +437,7 @@ void cVornHelper::WriteEntityModelLog() const
 namespace
 {
 // A map of a type the game searches joins the list; one left without a key takes its type's name.
-void AddHeightMap(cHeightMapList& list, cHeightMap* map)
+void AddHeightMap(cHeightMapRegistry& list, cHeightMap* map)
 {
     if (!map || map->mType < cHeightMap::TYPE_LANDSCAPE || map->mType > cHeightMap::TYPE_ALL)
         return;
@@ -454,7 +454,7 @@ void AddHeightMap(cHeightMapList& list, cHeightMap* map)
 
 void cVornHelper::CollectHeightMaps()
 {
-    cHeightMapList* list = cHeightMapList::Instance();
+    cHeightMapRegistry* list = cHeightMapRegistry::Instance();
     if (mHeightMapsCollected || !list)
         return;
     mHeightMapsCollected = true;
@@ -462,7 +462,7 @@ void cVornHelper::CollectHeightMaps()
         AddHeightMap(*list, dynamic_cast<cHeightMap*>(GetChild(i)));
 }
 
-cHeightMap* HeightMapList_Find(cHeightMapList* list, int type, int n)
+cHeightMap* HeightMapList_Find(cHeightMapRegistry* list, int type, int n)
 {
     if (!list || n < 0)
         return nullptr;

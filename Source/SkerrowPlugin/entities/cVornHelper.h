@@ -14,7 +14,7 @@
 // camera slots and one-shot editor buttons. The helper built last is the current one;
 // other entities read its switches through GetCurrent.
 class cHeightMap;
-class cHeightMapList;
+class cHeightMapRegistry;
 class cPathWalkerCamera;
 
 class cVornHelper : public cBaseEntity
@@ -167,4 +167,4 @@ private:
 
 // The n-th height map (from 0) of that type in the list; an empty list first has the
 // current helper collect. Null when there is none.
-cHeightMap* HeightMapList_Find(cHeightMapList* list, int type, int n);
+cHeightMap* HeightMapList_Find(cHeightMapRegistry* list, int type, int n);

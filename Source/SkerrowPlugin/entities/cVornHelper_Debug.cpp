@@ -7,7 +7,7 @@
 #include "player/cGameCamera.h"
 #include "player/cPathWalkerCamera.h"
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 
 #include "Vision/IVTimer.h"
 #include "Vision/VTerrainSectorManager.h"
@@ -98,7 +98,7 @@ void cVornHelper::DrawDebug()
     const cGameCamera* camera = mission ? mission->mActiveCamera : nullptr;
     for (int n = 0; n < MAX_LISTED_HEIGHT_MAPS; ++n)
     {
-        const cHeightMap* map = HeightMapList_Find(cHeightMapList::Instance(), mHeightMapType, n);
+        const cHeightMap* map = HeightMapList_Find(cHeightMapRegistry::Instance(), mHeightMapType, n);
         if (!map)
             break;
         // Without a camera of the mission the whole map is drawn around its own middle.

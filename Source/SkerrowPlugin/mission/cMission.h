@@ -598,7 +598,7 @@ public:
     // Removes what the names find, else every entity whose key is the whole text.
     void RemoveUnits(const char* names);
     // The script's Destroy: killed with the destruction mode (0 to 3), scoring nothing.
-    void DestroyNamed(const char* names, int mode);
+    void Destroy(const char* names, int mode);
     void OnMsgSetBehaviourParameter(const class cMsgSetBehaviourParameter& msg);
     void OnMsgResetFSMTimer(const class cMsgResetFSMTimer& msg);
     void OnMsgSetInvulnerable(const class cMsgSetInvulnerable& msg);
@@ -795,7 +795,7 @@ public:
     // The rail after `path` in link table `table` (0-3) becomes `next` (none when no such path).
     void SetNextPath(const char* path, const char* next, int table);
     // The first entity with that object key when it is an area; null otherwise (script FindArea).
-    class cAiArea* FindAreaEntity(const char* name) const;
+    class cAiArea* FindArea(const char* name) const;
     VisVector_cl GetPathFirstPos(const char* areaName) const;
 
 private:

@@ -29,7 +29,7 @@ void cMission::LoadCheckpoint(int checkpointIndex)
             const int64_t delta = static_cast<int64_t>(mCheckpoint.mScore) - players[i]->GetScoreCounter();
             if (delta == 0)
                 break;
-            players[i]->AddScoreCounter(static_cast<int>(std::clamp<int64_t>(delta, INT_MIN, INT_MAX)));
+            players[i]->AddScorePoints(static_cast<int>(std::clamp<int64_t>(delta, INT_MIN, INT_MAX)));
         }
         players[i]->GetStatistics().mMachineGunBulletsShot = mCheckpoint.mAmmo[i][0];
         players[i]->GetStatistics().mRocketsShot = mCheckpoint.mAmmo[i][1];

@@ -282,7 +282,7 @@ bool cMission::PrecacheEffect(const char* fileName, size_t length)
 
 // ---- Areas and paths
 
-cAiArea* cMission::FindAreaEntity(const char* name) const
+cAiArea* cMission::FindArea(const char* name) const
 {
     if (!name || !name[0])
         return nullptr;
@@ -295,7 +295,7 @@ cAiArea* cMission::FindAreaEntity(const char* name) const
 
 VisVector_cl cMission::GetPathFirstPos(const char* areaName) const
 {
-    const cAiArea* area = FindAreaEntity(areaName);
+    const cAiArea* area = FindArea(areaName);
     return area ? area->GetStartPoint() : VisVector_cl(0.0f, 0.0f, 0.0f);
 }
 

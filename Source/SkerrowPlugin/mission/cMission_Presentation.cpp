@@ -259,7 +259,7 @@ void cMission::GuiSetBar2Visible(int mode)
 void cMission::GuiSetBar2Text(int textId)
 {
     if (cGuiOverlay* overlay = Overlay())
-        overlay->SetBar2TextId(textId);
+        overlay->SetBar2Text(textId);
 }
 
 void cMission::GuiSetBar2Value(float value)
@@ -316,7 +316,7 @@ void cMission::ShowAchievement(const char* textureName, float time)
 void cMission::AddScore(int playerIndex, int points)
 {
     if (cPlayer* player = LocalPlayer(playerIndex, "AddScore"))
-        player->AddScoreCounter(points);
+        player->AddScorePoints(points);
 }
 
 void cMission::AddScoreValue(float points)

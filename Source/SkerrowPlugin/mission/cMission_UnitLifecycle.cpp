@@ -365,7 +365,7 @@ void cMission::RemoveUnits(const char* names)
         found[i]->Free();
 }
 
-void cMission::DestroyNamed(const char* names, int mode)
+void cMission::Destroy(const char* names, int mode)
 {
     constexpr int DESTROY_MODE_NONE = 1;
     if (mode < 0 || mode > 3)

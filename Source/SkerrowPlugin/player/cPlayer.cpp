@@ -249,7 +249,7 @@ void cPlayer::SetControlledUnit(const cRefTargetEntity* unit)
     }
 }
 
-void cPlayer::AddScoreCounter(int points)
+void cPlayer::AddScorePoints(int points)
 {
     const int64_t sum = static_cast<int64_t>(mScoreCounter) + points;
     mScoreCounter = sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum));
@@ -260,7 +260,7 @@ void cPlayer::AddEntityClassScore(VisBaseEntity_cl* entity)
     const auto* baseEntity = dynamic_cast<const cBaseEntity*>(entity);
     const cBaseEntityClass* configuration = baseEntity ? baseEntity->GetBaseEntityClass() : nullptr;
     if (configuration)
-        AddScoreCounter(configuration->mScore);
+        AddScorePoints(configuration->mScore);
 }
 
 float cPlayer::GetMouseSensitivity() const

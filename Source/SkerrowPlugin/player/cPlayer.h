@@ -74,7 +74,7 @@ public:
     cGameStatistics& GetStatistics() { return mStatistics; }
     const cGameStatistics& GetStatistics() const { return mStatistics; }
     // Saturates instead of wrapping: a score never turns negative by overflow.
-    void AddScoreCounter(int points);
+    void AddScorePoints(int points);
     int GetScoreCounter() const { return mScoreCounter; }
     // Adds the class's "mScore" of a base entity with a class configuration.
     void AddEntityClassScore(VisBaseEntity_cl* entity);

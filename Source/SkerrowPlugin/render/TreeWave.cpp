@@ -45,7 +45,7 @@ int TreeWave_Apply(const cRefTargetEntity* unit, float timeSeconds)
         return 0;
     const VisVector_cl position = unit->GetPosition();
     cSpatialGrid::cQueryResult found;
-    (void)grid->QueryCircleRadius(position, gTreeWaveRadius, found.mHandles, found.mCount,
+    (void)grid->CollectInRadius(position, gTreeWaveRadius, found.mHandles, found.mCount,
                                   cSpatialGrid::cQueryResult::CAPACITY, TREE_WAVE_MAX_TREES);
     int bent = 0;
     for (int i = 0; i < found.mCount; ++i)

@@ -97,7 +97,7 @@ bool CellAlong(float g, int cells, bool clampToGrid, int& cell, float& fraction)
 }
 
 // An obstacle stands while its entity does: a destroyed or dead one is no longer in the way.
-bool IsActiveObstacle(const cHeightMapSector::cObject& object)
+bool IsActiveObstacle(const cObstacleCluster::cObstacle& object)
 {
     const cRefTargetEntity* entity = object.mEntity.Get();
     const auto* destructible = dynamic_cast<const cBaseEntity*>(entity);
@@ -151,10 +151,10 @@ void cHeightMap::Serialize(VArchive& archive)
         for (uint16_t sample : mSamples)
             archive << sample;
         archive << static_cast<int32_t>(mSectors.size());
-        for (const cHeightMapSector& sector : mSectors)
+        for (const cObstacleCluster& sector : mSectors)
         {
             archive << static_cast<int32_t>(sector.mObjects.size());
-            for (const cHeightMapSector::cObject& object : sector.mObjects)
+            for (const cObstacleCluster::cObstacle& object : sector.mObjects)
             {
                 archive << object.mRadius << object.mTop;
                 cEntityArchiveRef::Write(archive, object.mEntity.Get());
@@ -222,7 +222,7 @@ void cHeightMap::Serialize(VArchive& archive)
         archive.SetError();
         return;
     }
-    std::vector<cHeightMapSector> sectors(static_cast<size_t>(clusterCount));
+    std::vector<cObstacleCluster> sectors(static_cast<size_t>(clusterCount));
     std::vector<cPendingObstacle> pending;
     for (size_t c = 0; c < sectors.size(); ++c)
     {
@@ -240,7 +240,7 @@ void cHeightMap::Serialize(VArchive& archive)
         sectors[c].mObjects.resize(static_cast<size_t>(objectCount));
         for (size_t o = 0; o < sectors[c].mObjects.size(); ++o)
         {
-            cHeightMapSector::cObject& object = sectors[c].mObjects[o];
+            cObstacleCluster::cObstacle& object = sectors[c].mObjects[o];
             cPendingObstacle waiting;
             waiting.mSector = c;
             waiting.mObject = o;
@@ -316,15 +316,15 @@ bool cHeightMap::ReadSamples(VArchive& archive, bool quantised, int width, int h
 }
 
 void cHeightMap::CollectSectorsNear(const VisVector_cl& point, float reach,
-                                    std::vector<const cHeightMapSector*>& out) const
+                                    std::vector<const cObstacleCluster*>& out) const
 {
     out.clear();
-    for (const cHeightMapSector& sector : mSectors)
+    for (const cObstacleCluster& sector : mSectors)
     {
         if (point.x + reach < sector.mMinX || point.y + reach < sector.mMinY || sector.mMaxX < point.x - reach ||
             sector.mMaxY < point.y - reach)
             continue;
-        for (const cHeightMapSector::cObject& object : sector.mObjects)
+        for (const cObstacleCluster::cObstacle& object : sector.mObjects)
         {
             const cRefTargetEntity* entity = object.mEntity.Get();
             if (!entity)
@@ -339,18 +339,18 @@ void cHeightMap::CollectSectorsNear(const VisVector_cl& point, float reach,
     }
 }
 
-void cHeightMap::FindObstacles(const VisVector_cl& point, float reach, std::vector<cHeightMapSector>& out) const
+void cHeightMap::FindObstacles(const VisVector_cl& point, float reach, std::vector<cObstacleCluster>& out) const
 {
-    std::vector<const cHeightMapSector*> near;
+    std::vector<const cObstacleCluster*> near;
     CollectSectorsNear(point, reach, near);
     out.clear();
     out.reserve(near.size());
-    for (const cHeightMapSector* sector : near)
+    for (const cObstacleCluster* sector : near)
     {
         out.push_back(*sector);
-        std::vector<cHeightMapSector::cObject>& objects = out.back().mObjects;
+        std::vector<cObstacleCluster::cObstacle>& objects = out.back().mObjects;
         objects.erase(std::remove_if(objects.begin(), objects.end(),
-                                     [](const cHeightMapSector::cObject& object) { return !IsActiveObstacle(object); }),
+                                     [](const cObstacleCluster::cObstacle& object) { return !IsActiveObstacle(object); }),
                       objects.end());
         if (objects.empty())
             out.pop_back();

@@ -7,10 +7,10 @@
 #include "entities/cEntityArchiveRef.h"
 #include "entities/cEntityHandle.h"
 
-// One sector of the map's objects: its box in the plane and the objects standing in it.
-struct cHeightMapSector
+// A cluster of overlapping obstacles: its box in the plane and the objects standing in it.
+struct cObstacleCluster
 {
-    struct cObject
+    struct cObstacle
     {
         cEntityHandle mEntity;
         float mRadius = 0.0f;
@@ -20,7 +20,7 @@ struct cHeightMapSector
     float mMinY = 0.0f;
     float mMaxX = 0.0f;
     float mMaxY = 0.0f;
-    std::vector<cObject> mObjects;
+    std::vector<cObstacle> mObjects;
 };
 
 // The level's ground baked into a grid of 16-bit height samples, generated in the level
@@ -81,13 +81,13 @@ public:
     [[nodiscard]] static uint16_t QuantiseHeight(float height, float baseHeight);
 
     // The map's object sectors, filled as the level's world data loads.
-    void AddSector(cHeightMapSector sector) { mSectors.push_back(std::move(sector)); }
-    const std::vector<cHeightMapSector>& GetSectors() const { return mSectors; }
+    void AddSector(cObstacleCluster sector) { mSectors.push_back(std::move(sector)); }
+    const std::vector<cObstacleCluster>& GetSectors() const { return mSectors; }
     // The sectors holding a live object within `reach` of the point (plus the object's radius),
     // each once, in map order; `out` is emptied first.
-    void CollectSectorsNear(const VisVector_cl& point, float reach, std::vector<const cHeightMapSector*>& out) const;
+    void CollectSectorsNear(const VisVector_cl& point, float reach, std::vector<const cObstacleCluster*>& out) const;
     // The same sectors copied out, for a flier that keeps them between queries.
-    void FindObstacles(const VisVector_cl& point, float reach, std::vector<cHeightMapSector>& out) const;
+    void FindObstacles(const VisVector_cl& point, float reach, std::vector<cObstacleCluster>& out) const;
 
     // The obstacle records of the objects pass, written and read with the map.
     static constexpr float OBSTACLE_MARGIN = 10.0f;
@@ -100,8 +100,8 @@ public:
     bool Generate();
     // Every sector whose objects overlap another's (radii summed) joins it, in any order of
     // the sectors; the joined sector's box encloses both.
-    void MergeObstacleSectors();
-    void ClearSectors() { mSectors.clear(); }
+    void MergeObstacleClusters();
+    void FreeObstacles() { mSectors.clear(); }
     bool WantsDeserializationCallback() const override { return !mPendingObstacles.empty() || mDisplayHeightmap; }
     void OnDeserializationCallback() override;
 
@@ -137,7 +137,7 @@ private:
     float mOriginY = 0.0f;
     float mBaseHeight = 0.0f;
     std::vector<uint16_t> mSamples;
-    std::vector<cHeightMapSector> mSectors;
+    std::vector<cObstacleCluster> mSectors;
     // Read obstacles waiting for the scene: (sector, object) and the saved entity reference.
     struct cPendingObstacle
     {

@@ -7,7 +7,7 @@
 #include "entities/cEntityArchiveRef.h"
 #include "entities/cEntityDestruction.h"
 #include "mission/cMission.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisScene_cl.h"
@@ -27,7 +27,7 @@ constexpr int SMALLEST_WINDOW = 3;
 constexpr int SMALL_WINDOW = 5;
 
 // Whether two objects stand closer than their radii together, in the plane.
-bool Overlap(const cHeightMapSector::cObject& a, const cHeightMapSector::cObject& b)
+bool Overlap(const cObstacleCluster::cObstacle& a, const cObstacleCluster::cObstacle& b)
 {
     const cRefTargetEntity* ea = a.mEntity.Get();
     const cRefTargetEntity* eb = b.mEntity.Get();
@@ -49,7 +49,7 @@ float TerrainFloor(const VTerrainSectorManager& terrain)
     return floor;
 }
 
-void Enclose(cHeightMapSector& sector, const cHeightMapSector::cObject& object, bool first)
+void Enclose(cObstacleCluster& sector, const cObstacleCluster::cObstacle& object, bool first)
 {
     const cRefTargetEntity* entity = object.mEntity.Get();
     if (!entity)
@@ -135,7 +135,7 @@ bool cHeightMap::Generate()
     if (mType != TYPE_TREES_AND_SMALL_BUILDINGS)
         return true;
 
-    const cHeightMapList* list = cHeightMapList::Instance();
+    const cHeightMapRegistry* list = cHeightMapRegistry::Instance();
     std::vector<float> extra(mSamples.size(), 0.0f);
     for (const cEntityHandle& handle : list ? list->mEntities : std::vector<cEntityHandle>{})
     {
@@ -167,8 +167,8 @@ bool cHeightMap::Generate()
         const float grow = std::max(cellX, cellY);
         const bool small = nx < SMALL_WINDOW || ny < SMALL_WINDOW;
         bool recorded = false;
-        for (const cHeightMapSector& sector : mSectors)
-            for (const cHeightMapSector::cObject& object : sector.mObjects)
+        for (const cObstacleCluster& sector : mSectors)
+            for (const cObstacleCluster::cObstacle& object : sector.mObjects)
                 recorded = recorded || object.mEntity == handle;
         for (int ix = ix0; ix < ix0 + nx; ++ix)
             for (int iy = iy0; iy < iy0 + ny; ++iy)
@@ -196,8 +196,8 @@ bool cHeightMap::Generate()
                     if (!recorded)
                     {
                         recorded = true;
-                        cHeightMapSector sector;
-                        cHeightMapSector::cObject object;
+                        cObstacleCluster sector;
+                        cObstacleCluster::cObstacle object;
                         object.mEntity = handle;
                         object.mRadius = radius + OBSTACLE_MARGIN;
                         object.mTop = top;
@@ -212,11 +212,11 @@ bool cHeightMap::Generate()
     for (size_t i = 0; i < mSamples.size(); ++i)
         if (extra[i] > 0.0f)
             mSamples[i] = QuantiseHeight(mBaseHeight + mSamples[i] * SAMPLE_STEP + extra[i], mBaseHeight);
-    MergeObstacleSectors();
+    MergeObstacleClusters();
     return true;
 }
 
-void cHeightMap::MergeObstacleSectors()
+void cHeightMap::MergeObstacleClusters()
 {
     for (size_t p = 0; p < mSectors.size(); ++p)
     {
@@ -224,15 +224,15 @@ void cHeightMap::MergeObstacleSectors()
         while (q < mSectors.size())
         {
             bool overlaps = false;
-            for (const cHeightMapSector::cObject& a : mSectors[p].mObjects)
-                for (const cHeightMapSector::cObject& b : mSectors[q].mObjects)
+            for (const cObstacleCluster::cObstacle& a : mSectors[p].mObjects)
+                for (const cObstacleCluster::cObstacle& b : mSectors[q].mObjects)
                     overlaps = overlaps || Overlap(a, b);
             if (!overlaps)
             {
                 ++q;
                 continue;
             }
-            for (const cHeightMapSector::cObject& moved : mSectors[q].mObjects)
+            for (const cObstacleCluster::cObstacle& moved : mSectors[q].mObjects)
             {
                 mSectors[p].mObjects.push_back(moved);
                 Enclose(mSectors[p], moved, false);
@@ -252,13 +252,13 @@ void cHeightMap::OnDeserializationCallback()
         if (pending.mSector >= mSectors.size() || pending.mObject >= mSectors[pending.mSector].mObjects.size())
             continue;
         auto* entity = dynamic_cast<cRefTargetEntity*>(pending.mRef.Resolve(cRefTargetEntity::GetClassTypeId()));
-        cHeightMapSector::cObject& object = mSectors[pending.mSector].mObjects[pending.mObject];
+        cObstacleCluster::cObstacle& object = mSectors[pending.mSector].mObjects[pending.mObject];
         // A reference to nothing, or to what is no game entity, is the empty handle.
         object.mEntity = entity ? cEntityHandle(entity) : cEntityHandle(-1, -1);
     }
     mPendingObstacles.clear();
     // Each sector's box comes from its objects' places, now that they are known.
-    for (cHeightMapSector& sector : mSectors)
+    for (cObstacleCluster& sector : mSectors)
         for (size_t i = 0; i < sector.mObjects.size(); ++i)
             Enclose(sector, sector.mObjects[i], i == 0);
 }

@@ -2,7 +2,7 @@
 
 #include "core/DebugDrawLine.h"
 #include "entities/cVornHelper.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 #include "entities/cRefTargetEntity.h"
 
 #include "Vision/VisBaseEntity_cl.h"
@@ -40,14 +40,14 @@ void cHeightMap::DebugDraw(bool force) const
             DebugDrawLine(lines, point(ix, iy), point(ix + 1, iy), GRID_COLOR, 1.0f);
             DebugDrawLine(lines, point(ix, iy), point(ix, iy + 1), GRID_COLOR, 1.0f);
         }
-    cHeightMapList* list = cHeightMapList::Instance();
+    cHeightMapRegistry* list = cHeightMapRegistry::Instance();
     const cHeightMap* ground = HeightMapList_Find(list, TYPE_TREES_AND_SMALL_BUILDINGS, 0);
     if (!ground)
         ground = HeightMapList_Find(list, TYPE_LANDSCAPE, 0);
-    for (const cHeightMapSector& sector : mSectors)
+    for (const cObstacleCluster& sector : mSectors)
     {
         const VColorRef color = sector.mObjects.size() % 2 == 1 ? ODD_CLUSTER_COLOR : EVEN_CLUSTER_COLOR;
-        for (const cHeightMapSector::cObject& object : sector.mObjects)
+        for (const cObstacleCluster::cObstacle& object : sector.mObjects)
         {
             const cRefTargetEntity* entity = object.mEntity.Get();
             if (!entity)

@@ -143,7 +143,7 @@ int Call_SetNextPath(lua_State*, const cScriptCallArgs& a)
 int Call_CreateFakeDestructionFromScript(lua_State*, const cScriptCallArgs&) { return 0; }
 int Call_FindArea(lua_State* state, const cScriptCallArgs& a)
 {
-    ScriptEntityReference_PushArea(state, a.mSelf->FindAreaEntity(a.mText[1]));
+    ScriptEntityReference_PushArea(state, a.mSelf->FindArea(a.mText[1]));
     return 1;
 }
 int Call_GetPathFirstPos(lua_State* state, const cScriptCallArgs& a)

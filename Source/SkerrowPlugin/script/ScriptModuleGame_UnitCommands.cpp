@@ -69,7 +69,7 @@ int Call_SetEntityRunOnAllPeers(lua_State*, const cScriptCallArgs& a)
     return 0;
 }
 int Call_RemoveUnits(lua_State*, const cScriptCallArgs& a) { a.mSelf->RemoveUnits(a.mText[1]); return 0; }
-int Call_Destroy(lua_State*, const cScriptCallArgs& a) { a.mSelf->DestroyNamed(a.mText[1], a.mInt[2]); return 0; }
+int Call_Destroy(lua_State*, const cScriptCallArgs& a) { a.mSelf->Destroy(a.mText[1], a.mInt[2]); return 0; }
 
 int Call_EnterVehicle(lua_State*, const cScriptCallArgs& a) { a.mSelf->EnterVehicle(a.mText[1], a.mText[2]); return 0; }
 int Call_LeaveVehicle(lua_State*, const cScriptCallArgs& a) { a.mSelf->LeaveVehicle(a.mText[1], a.mText[2]); return 0; }

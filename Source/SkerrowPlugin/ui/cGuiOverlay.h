@@ -189,7 +189,7 @@ public:
     bool IsBar2Visible() const { return mBar2Mode != 0; }
     int GetBar2Mode() const { return mBar2Mode; }
     float GetBar2Value() const { return mBar2Value; }
-    void SetBar2TextId(int textId) { mBar2TextId = textId; }
+    void SetBar2Text(int textId) { mBar2TextId = textId; }
     int GetBar2TextId() const { return mBar2TextId; }
 
     // The mission's count-down display: the clock text ("12:34"), the elapsed and remaining

@@ -38,7 +38,7 @@ void cHealthIndicator::Start(const char* names, int barTextId, const char* state
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
     {
         overlay->SetBar2Visible(barMode);
-        overlay->SetBar2TextId(barTextId);
+        overlay->SetBar2Text(barTextId);
     }
     mNames = names ? names : "";
     mStatement = statement ? statement : "";

@@ -181,15 +181,15 @@ void cMenuSystem::CreateScriptInstance()
     if (!instance)
         return;
     manager.SetOwner(instance, this, sOwnerPusher);
-    mScript = instance;
+    mScriptInstance = instance;
     (void)manager.CallFunction(instance, "Init", "*");
 }
 
 void cMenuSystem::DestroyScriptInstance()
 {
-    if (mScript)
-        VScriptManager::Global().DestroyInstance(AsInstance(mScript));
-    mScript = nullptr;
+    if (mScriptInstance)
+        VScriptManager::Global().DestroyInstance(AsInstance(mScriptInstance));
+    mScriptInstance = nullptr;
 }
 
 void cMenuSystem::LoadMenuScript()
@@ -234,7 +234,7 @@ cMenuSystem::eStatementResult cMenuSystem::ExecuteScript(const char* statement, 
     const char* text = statement ? statement : "";
     RecordStatement(text);
     mLastStatementFailed = false;
-    if (!mScript)
+    if (!mScriptInstance)
     {
         cMenuTrace::Write(mFrameNumber, "statement %s skipped", text);
         return STATEMENT_SKIPPED;
@@ -246,7 +246,7 @@ cMenuSystem::eStatementResult cMenuSystem::ExecuteScript(const char* statement, 
     char origin[96];
     if (storedBy)
         std::snprintf(origin, sizeof(origin), "%s stored by %s", STATEMENT_WHERE, storedBy);
-    const bool ran = manager.RunString(AsInstance(mScript), text, storedBy ? origin : STATEMENT_WHERE);
+    const bool ran = manager.RunString(AsInstance(mScriptInstance), text, storedBy ? origin : STATEMENT_WHERE);
     cMissionScript::sLocalOnly = savedLocalOnly;
     if (ran)
     {
@@ -360,7 +360,7 @@ void cMenuSystem::UpdateInput()
         AdvanceActionTimers();
         if (IsMainInstance())
             UpdateCameraPath();
-        if (mScript)
+        if (mScriptInstance)
             ProcessDelayedCalls();
         if (mMenuActive && mCurrentScene && !mSigninActive)
             ReadTriggers(mConsoleOpen);

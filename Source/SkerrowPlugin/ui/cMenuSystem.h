@@ -84,7 +84,7 @@ public:
     void LoadMenuScript();
     void RestartMenuScript();
     void ClearScenes();
-    bool HasScript() const { return mScript != nullptr; }
+    bool HasScript() const { return mScriptInstance != nullptr; }
     // Runs one statement on the menu script; skipped without one. Every game statement,
     // navigation, delete, first-render and keyframe text goes through here. A kept statement
     // names the script method that stored it (`storedBy`), so its failure report does too.
@@ -227,7 +227,7 @@ private:
     int mInputLayout = -1;
     float mActionHoldTime[ACTION_COUNT];
     float mActionRepeatDelay[ACTION_COUNT];
-    void* mScript = nullptr;           // the script manager's instance; null without Menu.lua
+    void* mScriptInstance = nullptr;           // the script manager's instance; null without Menu.lua
     bool mMenuActive = false;
     const cLevelInfo* mCurrentLevel = nullptr;
     std::vector<cMenuScene*> mScenes;

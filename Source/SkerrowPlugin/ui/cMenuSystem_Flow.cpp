@@ -261,7 +261,7 @@ void cMenuSystem::StartLoseMenu()
     PauseForMenu();
     // Without a script no screen would ever leave the lost level, and a level named on the
     // command line runs unattended: back to the menus.
-    if (!mScript || MyGameManager::GlobalManager().GetStartLevel() != -1)
+    if (!mScriptInstance || MyGameManager::GlobalManager().GetStartLevel() != -1)
         cGameState::RequestGameState(cGameState::MENU_MAIN);
 }
 
@@ -272,7 +272,7 @@ void cMenuSystem::PauseForMenu()
     if (mGamePaused)
         return;
     // Only the script's screens can end a pause.
-    if (!mScript)
+    if (!mScriptInstance)
     {
         if (!mNoScriptPauseWarned && cGameState::IsPlayState())
         {

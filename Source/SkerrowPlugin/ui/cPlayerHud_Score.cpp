@@ -271,7 +271,7 @@ void cPlayerHud::UpdateScore()
         if (popup.mTransfer >= 0.5f)
         {
             popup.mTransfer = 0.5f;
-            mPlayer->AddScoreCounter(ClampHudScore(points));
+            mPlayer->AddScorePoints(ClampHudScore(points));
         }
         break;
     }

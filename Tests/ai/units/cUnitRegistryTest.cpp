@@ -199,7 +199,7 @@ TEST_F(UnitRegistry, HeightMapSectorsNearAPointAreThoseWithALiveObjectInReach)
     cAiUnit* farObject = MakeUnit("Enemy", VisVector_cl(2900.0f, 0.0f, 0.0f));
     auto sector = [](float minX, float maxX, std::initializer_list<std::pair<cAiUnit*, float>> objects)
     {
-        cHeightMapSector made;
+        cObstacleCluster made;
         made.mMinX = minX;
         made.mMaxX = maxX;
         made.mMinY = -500.0f;
@@ -212,7 +212,7 @@ TEST_F(UnitRegistry, HeightMapSectorsNearAPointAreThoseWithALiveObjectInReach)
     map->AddSector(sector(1000.0f, 2000.0f, {{gone, 50.0f}}));
     map->AddSector(sector(2000.0f, 3000.0f, {{farObject, 100.0f}}));
     Destroy(gone);
-    std::vector<const cHeightMapSector*> near = {nullptr};
+    std::vector<const cObstacleCluster*> near = {nullptr};
     map->CollectSectorsNear(VisVector_cl(500.0f, 0.0f, 0.0f), 2350.0f, near);
     ASSERT_EQ(near.size(), 2u) << "listed once each; the stale object counts for nothing";
     EXPECT_EQ(near[0], &map->GetSectors()[0]);

@@ -9,7 +9,7 @@
 #include "entities/cVornHelper.h"
 #include "mission/cMission.h"
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisScene_cl.h"
@@ -284,7 +284,7 @@ void cTankDriver::AlignToGround()
     };
     // Front-left, rear-left, front-right, rear-right.
     const VisVector_cl points[4] = {corner(F, hw), corner(-R, hw), corner(F, -hw), corner(-R, -hw)};
-    const cHeightMap* map = HeightMapList_Find(cHeightMapList::Instance(), cHeightMap::TYPE_LANDSCAPE, 0);
+    const cHeightMap* map = HeightMapList_Find(cHeightMapRegistry::Instance(), cHeightMap::TYPE_LANDSCAPE, 0);
     float heights[4];
     if (!water)
     {

@@ -11,7 +11,7 @@
 #include "entities/cVornHelper.h"
 #include "mission/cMission.h"
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 #include "ui/cMenuSystem.h"
 #include "weapons/cWeapon.h"
 
@@ -94,7 +94,7 @@ cHeliDriver::~cHeliDriver() = default;
 
 size_t cHeliDriver::GetObstacleGroupCount() const { return mObstacleGroups.size(); }
 
-void cHeliDriver::SetObstacleGroups(std::vector<cHeightMapSector> groups) { mObstacleGroups = std::move(groups); }
+void cHeliDriver::SetObstacleGroups(std::vector<cObstacleCluster> groups) { mObstacleGroups = std::move(groups); }
 
 cHeliManeuver* cHeliDriver::GetManeuver(int32_t type)
 {
@@ -242,7 +242,7 @@ void cHeliDriver::HoldPosition()
     mCeilingFactor = 0.0f;
     mTilt = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
     mOverrideManeuver = nullptr;
-    cHeightMapList* list = cHeightMapList::Instance();
+    cHeightMapRegistry* list = cHeightMapRegistry::Instance();
     cHeightMap* trees = HeightMapList_Find(list, cHeightMap::TYPE_TREES_AND_SMALL_BUILDINGS, 0);
     cHeightMap* landscape = HeightMapList_Find(list, cHeightMap::TYPE_LANDSCAPE, 0);
     if (trees || landscape)
@@ -290,7 +290,7 @@ void cHeliDriver::SetMinimumAltitude(int heightMapKind, float value)
     if (!std::isfinite(value))
         return;
     mMinimumFlyingAltitude = value;
-    if (cHeightMap* map = HeightMapList_Find(cHeightMapList::Instance(), heightMapKind, 0))
+    if (cHeightMap* map = HeightMapList_Find(cHeightMapRegistry::Instance(), heightMapKind, 0))
         mHeightMap = map;
 }
 

@@ -12,7 +12,7 @@ class cHeliAI;
 class cHeliClass;
 class cHeightMap;
 class cImpulseComponent;
-struct cHeightMapSector;
+struct cObstacleCluster;
 
 // Eight control inputs: [0] forward, [1] side, [2] climb, [3] turn (nominally -1..1), [4..7]
 // the player's aiming; the player's steering block has the same layout.
@@ -133,7 +133,7 @@ public:
     float GetPullWeight() const { return mPullWeight; }
     float GetTimedControlTime() const { return mTimedControlTime; }
     size_t GetObstacleGroupCount() const;
-    void SetObstacleGroups(std::vector<cHeightMapSector> groups);
+    void SetObstacleGroups(std::vector<cObstacleCluster> groups);
     void SetOrientation(const VisVector_cl& yawPitchRoll) { mOrientation = mAppliedOrientation = yawPitchRoll; }
     const cHeightMap* GetHeightMap() const { return mHeightMap; }
     const cHeightMap* GetHeightMapFallback() const { return mHeightMapFallback; }
@@ -206,7 +206,7 @@ private:
     float mSpeedFactor = 1.0f;
     VisVector_cl mMaxVelocity{0.0f, 0.0f, 0.0f, 1.0f};
     float mClimbFloor = 0.0f;
-    std::vector<cHeightMapSector> mObstacleGroups;
+    std::vector<cObstacleCluster> mObstacleGroups;
     int32_t mObstacleRefreshFrames = 1;
     VisVector_cl mLocalVelocity{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mCommandedAccel{0.0f, 0.0f, 0.0f, 1.0f};

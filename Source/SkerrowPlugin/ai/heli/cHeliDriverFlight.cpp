@@ -269,12 +269,12 @@ bool cHeliDriver::AvoidObstacles(VisVector_cl& velocity)
     // Sectors as angles relative to the heading, so that the escape search never wraps.
     std::array<cSector, MAX_SECTORS> sectors;
     int sectorCount = 0;
-    for (const cHeightMapSector& group : mObstacleGroups)
+    for (const cObstacleCluster& group : mObstacleGroups)
     {
         bool counted = false;
         float centre = 0.0f;
         float halfWidth = 0.0f;
-        for (const cHeightMapSector::cObject& object : group.mObjects)
+        for (const cObstacleCluster::cObstacle& object : group.mObjects)
         {
             const cRefTargetEntity* entity = object.mEntity.Get();
             if (!entity || object.mTop < floor)

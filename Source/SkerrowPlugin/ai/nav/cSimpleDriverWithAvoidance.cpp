@@ -8,7 +8,7 @@
 #include "entities/cVornHelper.h"
 #include "net/cNetworkManager.h"
 #include "render/cHeightMap.h"
-#include "render/cHeightMapList.h"
+#include "render/cHeightMapRegistry.h"
 
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisMath_cl.h"
@@ -75,7 +75,7 @@ void cSimpleDriverWithAvoidance::Stop(bool restart)
     const VisVector_cl forward = unit.GetRotationMatrix().GetColumn(0);
     mFaceDirection = VisVector_cl(forward.x, forward.y, forward.z, 1.0f);
     mApplyFlags = APPLY_ALL;
-    mHeightMap = HeightMapList_Find(cHeightMapList::Instance(), cHeightMap::TYPE_LANDSCAPE, 0);
+    mHeightMap = HeightMapList_Find(cHeightMapRegistry::Instance(), cHeightMap::TYPE_LANDSCAPE, 0);
     mPositionOffset = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
     TakeCarrier();
     mRouteEmpty = GetRoute().IsEmpty();

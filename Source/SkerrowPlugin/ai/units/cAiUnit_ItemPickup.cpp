@@ -55,7 +55,7 @@ void cAiUnit::OnItemCollected(cPhysXEntity* item)
     }
     case PICKUP_SCORE:
         if (mLocalControllers[0])
-            mLocalControllers[0]->AddScoreCounter(number);
+            mLocalControllers[0]->AddScorePoints(number);
         break;
     case cPhysXEntity::PICKUP_COLLECTIBLE:
         if (cPlayer* driving = MyGameManager::GlobalManager().GetPlayer(0))

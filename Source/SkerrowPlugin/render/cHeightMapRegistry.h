@@ -10,7 +10,7 @@ class cHeightMap;
 // The level's height maps: the first list is searched by type, the second holds
 // the rest the editor helper collects. Pointers only; the scene owns the maps. Beside them
 // the handles of the trees and static entities the editor's frames have offered.
-class cHeightMapList : public tGlobalInstance<cHeightMapList>
+class cHeightMapRegistry : public tGlobalInstance<cHeightMapRegistry>
 {
 public:
     void Clear()
