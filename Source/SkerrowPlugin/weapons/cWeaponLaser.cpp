@@ -171,7 +171,7 @@ void cWeaponLaser::Load(const char* settingsName)
         return;
     const cSettingsGroup& group = settings->GetGroup(mName.AsChar());
     (void)group.GetUnsigned("mMaxBulletsInFlight", &mMaxBulletsInFlight);
-    mFakeMuzzle.Load(group);
+    mFakeMuzzle.LoadSettings(group);
     mFakeMuzzleEnabled = mFakeMuzzle.IsEnabled();
     if (mFakeMuzzleEnabled)
     {
