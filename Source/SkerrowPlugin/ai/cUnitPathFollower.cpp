@@ -41,12 +41,6 @@ bool cUnitPathFollower::HoldsCover() const
     return HasCover() && mFollowState != STATE_NONE && mFollowState != STATE_MOVING_TO_COVER;
 }
 
-void cUnitPathFollower::ReserveCover(const cCoverNode* cover, eFollowState state)
-{
-    mReservedCover = cover;
-    mFollowState = cover ? state : STATE_NONE;
-}
-
 cCoverData* cUnitPathFollower::LiveCoverData() const { return mCoverEntity.Get() ? mCoverData : nullptr; }
 
 VisVector_cl cUnitPathFollower::UnitPosition() const
