@@ -1,6 +1,5 @@
 #include "nav/UnitMovesSupport.h"
 
-#include "ai/nav/cCoverData.h"
 #include "ai/nav/cDriverTerrainLists.h"
 #include "ai/nav/cUnitMoveOrders.h"
 #include "core/DebugLog.h"
@@ -25,14 +24,6 @@ bool SameRoute(const cRoutePointList& a, const cRoutePointList& b)
             return false;
     }
     return true;
-}
-
-std::vector<uint16_t> Marks(const cRoutePointList& list)
-{
-    std::vector<uint16_t> marks;
-    for (uint32_t i = 0; i < list.GetCount(); ++i)
-        marks.push_back(list.GetPoint(i)->mFlags[0]);
-    return marks;
 }
 
 class UnitMoveOrders : public UnitMovesFixture
@@ -93,9 +84,15 @@ protected:
         };
     }
 
+    // The unit in the state through its own cover moves, in a sandbag west of it; it stands
+    // and keeps the route where the way in left it.
+    bool InCover(cAiUnit* unit, cUnitPathFollower::eFollowState state)
+    {
+        return CoverUnit(*unit, state, VisVector_cl(0.0f, 0.0f, 0.0f));
+    }
+
     cRecordingArea* mArea = nullptr;
     cAiUnit* mTarget = nullptr;
-    cCoverNode mCover{};
     std::vector<std::string> mLog;
 };
 }
@@ -171,20 +168,19 @@ TEST_F(UnitMoveOrders, AFailedQueryOrCoverExitLeavesTheRouteAsItWas)
     }
     // A unit in cover whose way out cannot be planned asks the area nothing.
     mArea->mSucceed = true;
-    mArea->mCalls.clear();
-    mFollower->ReserveCover(&mCover, cUnitPathFollower::CoverState_InCover);
+    ASSERT_TRUE(InCover(unit, cUnitPathFollower::CoverState_InCover));
+    const cRoutePointList seated = mDriver->GetRoute();
     mFollower->mExitPossible = false;
     EXPECT_FALSE(unit->GetMoveOrders()->MoveToRandomAreaPoint());
     EXPECT_EQ(mFollower->mPlans, 1);
     EXPECT_TRUE(mArea->mCalls.empty());
-    EXPECT_TRUE(SameRoute(mDriver->GetRoute(), before));
+    EXPECT_TRUE(SameRoute(mDriver->GetRoute(), seated));
     EXPECT_TRUE(mDriver->mStarts.empty());
 }
 
 TEST_F(UnitMoveOrders, AUnitHoldingCoverGoesOutOfItFirstOneRunningToCoverPlansNoWayOut)
 {
     cAiUnit* unit = UnitInArea();
-    const cCoverNode* cover = &mCover;
     struct cCase
     {
         cUnitPathFollower::eFollowState state;
@@ -198,7 +194,12 @@ TEST_F(UnitMoveOrders, AUnitHoldingCoverGoesOutOfItFirstOneRunningToCoverPlansNo
     };
     for (const cCase& c : cases)
     {
-        mFollower->ReserveCover(cover, c.state);
+        // Out of the cover of the case before, back where it stood.
+        mFollower->ReleaseCover();
+        unit->Teleport(VisVector_cl(100.0f, 0.0f, 0.0f));
+        if (c.state != cUnitPathFollower::CoverState_None)
+            ASSERT_TRUE(InCover(unit, c.state)) << c.state;
+        ASSERT_EQ(mFollower->GetFollowState(), c.state);
         mDriver->mStarts.clear();
         mDriver->Deactivate();
         ASSERT_TRUE(unit->GetMoveOrders()->MoveToRandomAreaPoint()) << c.state;
@@ -213,7 +214,7 @@ TEST_F(UnitMoveOrders, AUnitHoldingCoverGoesOutOfItFirstOneRunningToCoverPlansNo
 TEST_F(UnitMoveOrders, ARouteLongerThan128PointsKeepsItsFirst128AndSaysSoOnce)
 {
     cAiUnit* unit = UnitInArea();
-    mFollower->ReserveCover(&mCover, cUnitPathFollower::CoverState_InCover);
+    ASSERT_TRUE(InCover(unit, cUnitPathFollower::CoverState_InCover));
     mFollower->mExitPoints = 100;
     mArea->mPointCount = 50;
     for (int run = 0; run < 2; ++run)
@@ -234,7 +235,7 @@ TEST_F(UnitMoveOrders, ARouteLongerThan128PointsKeepsItsFirst128AndSaysSoOnce)
 TEST_F(UnitMoveOrders, TargetOrdersWithoutATargetTouchNeitherFollowerNorDriver)
 {
     cAiUnit* unit = UnitInArea();
-    mFollower->ReserveCover(&mCover, cUnitPathFollower::CoverState_InCover);
+    ASSERT_TRUE(InCover(unit, cUnitPathFollower::CoverState_InCover));
     unit->SetTarget(nullptr);
     const cRoutePointList before = mDriver->GetRoute();
     EXPECT_FALSE(unit->GetMoveOrders()->MoveTowardTarget(5.0f));
@@ -272,7 +273,7 @@ TEST_F(UnitMoveOrders, FollowAreaPathOnAnAreaWithoutAPathStartsTheDriverOnTheWay
     ASSERT_TRUE(unit->GetMoveOrders()->FollowAreaPath(true, false));
     EXPECT_EQ(mDriver->GetRoute().GetCount(), 0u);
     EXPECT_EQ(mDriver->mStarts, std::vector<bool>{true});
-    mFollower->ReserveCover(&mCover, cUnitPathFollower::CoverState_InCover);
+    ASSERT_TRUE(InCover(unit, cUnitPathFollower::CoverState_InCover));
     ASSERT_TRUE(unit->GetMoveOrders()->FollowAreaPath(false, true));
     EXPECT_EQ(Marks(mDriver->GetRoute()), (std::vector<uint16_t>{100, 100}));
     EXPECT_TRUE(mArea->mCalls.empty());

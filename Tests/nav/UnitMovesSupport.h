@@ -5,6 +5,7 @@
 #include "ai/nav/cSimpleDriverWithAvoidance.h"
 #include "ai/nav/cRoutePointList.h"
 #include "ai/nav/cUnitPathFollower.h"
+#include "entities/cStaticBaseEntity.h"
 
 #include <memory>
 #include <string>
@@ -17,6 +18,15 @@ inline cRoutePoint MarkedPoint(float x, uint16_t mark)
     point.mPosition = VisVector_cl(x, 0.0f, 0.0f);
     point.mFlags[0] = mark;
     return point;
+}
+
+// The first flag words of the list's points.
+inline std::vector<uint16_t> Marks(const cRoutePointList& list)
+{
+    std::vector<uint16_t> marks;
+    for (uint32_t i = 0; i < list.GetCount(); ++i)
+        marks.push_back(list.GetPoint(i)->mFlags[0]);
+    return marks;
 }
 
 // An area whose queries answer as told and write down what they were asked.
@@ -78,6 +88,47 @@ private:
         return true;
     }
 };
+
+// The entity becomes a sandbag as the level loader makes one (its model's cover copy placed
+// where it stands and listed by the unit registry); the area holds the sandbag's entries and
+// lists it as an automatic-cover area does at mission start.
+inline bool ListSandbag(cRecordingArea& area, cStaticBaseEntity* entity)
+{
+    if (!entity)
+        return false;
+    entity->cPhysXEntity::SetModelFile("data\\level\\asset\\objects\\sandbag.Model");
+    entity->OnSceneVariablesApplied();
+    area.mInsideCentre = entity->GetPosition();
+    area.mInsideRadius = 100.0f;
+    if (!entity->GetCoverPoints() || !area.SetVariable("mAreaFunc", "AUTOCOVER"))
+        return false;
+    area.InitAfterMissionInit();
+    return !area.GetCoverEntities().empty();
+}
+
+// The unit takes cover from its target as a fleeing unit does and walks its cover route,
+// standing on each point in turn for the driver to consume, until the follower is in the
+// state; for CoverState_Leaving it sits down and leaves again. False when the state is not reached.
+inline bool WalkIntoCover(cAiUnit& unit, cUnitPathFollower::eFollowState wanted)
+{
+    cUnitPathFollower* follower = unit.GetPathFollower();
+    cDriver* driver = unit.GetDriver();
+    if (!follower || !driver || !follower->cUnitPathFollower::TakeCoverFromTarget())
+        return false;
+    (void)driver->Activate();
+    const bool leave = wanted == cUnitPathFollower::CoverState_Leaving;
+    const cUnitPathFollower::eFollowState walkTo = leave ? cUnitPathFollower::CoverState_InCover : wanted;
+    for (uint32_t step = 0; step < cRoutePointList::CAPACITY && follower->GetFollowState() != walkTo; ++step)
+    {
+        if (driver->GetRoute().IsEmpty())
+            return false;
+        unit.Teleport(driver->GetRoute().GetPoint(0)->mPosition);
+        driver->Update(cDriver::STEP_SECONDS);
+    }
+    if (leave && follower->GetFollowState() == walkTo)
+        (void)follower->cUnitPathFollower::LeaveCover();
+    return follower->GetFollowState() == wanted;
+}
 
 // A driver that writes down how it was started and reset.
 class cRecordingDriver : public cSimpleDriverWithAvoidance
@@ -147,6 +198,25 @@ protected:
         mAreas.push_back(std::make_unique<cRecordingArea>());
         mAreas.back()->SetPosition(position);
         return mAreas.back().get();
+    }
+
+    // The unit's follower brought to the state by the game's own cover moves, taking cover in
+    // a sandbag of the unit's area (placed at the position the first time); what the way there
+    // asked the area and the driver's starts are forgotten.
+    bool CoverUnit(cAiUnit& unit, cUnitPathFollower::eFollowState state, const VisVector_cl& sandbagAt)
+    {
+        auto* area = dynamic_cast<cRecordingArea*>(unit.GetCurrentArea());
+        if (!area)
+            return false;
+        if (area->GetCoverEntities().empty() &&
+            !ListSandbag(*area, Create<cStaticBaseEntity>("cStaticBaseEntity", sandbagAt)))
+            return false;
+        if (!WalkIntoCover(unit, state))
+            return false;
+        area->mCalls.clear();
+        if (auto* driver = dynamic_cast<cRecordingDriver*>(unit.GetDriver()))
+            driver->mStarts.clear();
+        return true;
     }
 
     cRecordingDriver* mDriver = nullptr;

@@ -1,5 +1,7 @@
 #include "weapons/WeaponTestSupport.h"
 
+#include "nav/UnitMovesSupport.h"
+
 #include "ai/heli/cAirPlaneOnPath.h"
 #include "ai/nav/cCoverData.h"
 #include "ai/nav/cUnitPathFollower.h"
@@ -212,12 +214,11 @@ TEST_F(Targeting, AShooterFiresOverTheSandbagItUsesWhileItShieldsHim)
 {
     const VisVector_cl sandbagAt(-12.0f, -15.05f, 0.0f);
     auto* sandbag = Create<cStaticBaseEntity>("cStaticBaseEntity", sandbagAt);
-    ASSERT_NE(sandbag, nullptr);
-    sandbag->cPhysXEntity::SetModelFile("data\\level\\asset\\objects\\sandbag.Model");
-    ASSERT_TRUE(sandbag->CreateCoverSet());
+    // The shooter's area lists the sandbag, so its own cover search finds it.
+    cRecordingArea area;
+    ASSERT_TRUE(ListSandbag(area, sandbag));
+    mOwner->SetArea(&area, false);
     cCoverData& cover = *sandbag->GetCoverPoints();
-    const float matrix[16] = {1, 0, 0, sandbagAt.x, 0, 1, 0, sandbagAt.y, 0, 0, 1, 0, 0, 0, 0, 1};
-    cover.SetTransform(matrix);
     ASSERT_TRUE(cover.mShootOver);
     vPhysXActorDesc wall;
     wall.mType = vPhysXActorType::Static;
@@ -250,10 +251,16 @@ TEST_F(Targeting, AShooterFiresOverTheSandbagItUsesWhileItShieldsHim)
     {
         SCOPED_TRACE(c.what);
         cover.mShootOver = c.shootOver;
-        if (c.seat != eSeat::None)
+        if (c.seat == eSeat::InCover)
             ASSERT_TRUE(follower.EnterCoverAt(sandbag));
         if (c.seat == eSeat::OnTheWay)
-            follower.ReserveCover(&cover.GetNode(1), cUnitPathFollower::CoverState_MovingToCover);
+        {
+            // Running to a node that shields from a foe in the west.
+            mOwner->SetTarget(UnitAt(180.0f, 600.0f));
+            ASSERT_TRUE(follower.TakeCoverFromTarget());
+            ASSERT_EQ(follower.GetFollowState(), cUnitPathFollower::CoverState_MovingToCover);
+            ASSERT_EQ(follower.GetCoverEntity(), sandbag);
+        }
         mOwner->Teleport(VisVector_cl(0.0f, 0.0f, 0.0f));   // at node 1
         ASSERT_EQ(follower.IsInCover(), c.seat == eSeat::InCover);
         cAiUnit* target = UnitAt(c.targetDegrees, 600.0f);
@@ -266,5 +273,6 @@ TEST_F(Targeting, AShooterFiresOverTheSandbagItUsesWhileItShieldsHim)
         EXPECT_EQ(weapon->GetLineOfSightRecord(0).mCode, c.code);
         follower.ReleaseCover();
     }
+    mOwner->SetArea(nullptr, false);
     scene.ReleaseActor(wallActor);
 }

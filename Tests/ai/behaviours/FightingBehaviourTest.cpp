@@ -4,7 +4,6 @@
 #include "ai/behaviours/FightingBehaviours.h"
 #include "ai/behaviours/RoamingBehaviours.h"
 #include "ai/behaviours/StateMachineTables.h"
-#include "ai/nav/cCoverData.h"
 #include "ai/behaviours/cFleeAttackToCover.h"
 #include "ai/behaviours/cPanicComponent.h"
 #include "ai/behaviours/cRamboCoverToDestionation.h"
@@ -65,8 +64,6 @@ private:
         return mCoverFound;
     }
 };
-
-const cCoverNode COVER_NODE{};
 
 // What the scripted world does before an update.
 enum eWorld : unsigned
@@ -194,7 +191,7 @@ protected:
         mFollower->mLeaveOk = (world & W_LEAVE_FAILS) == 0;
         mArea->mSucceed = (world & W_AREA_FAILS) == 0;
         if (world & W_IN_COVER)
-            mFollower->ReserveCover(&COVER_NODE, cUnitPathFollower::CoverState_InCover);
+            SeatInCover(*unit);
         if (world & W_SOLDIER)
             unit->NotifyBehaviourSoldierEvent();
         if (world & W_IMPACT)
@@ -241,6 +238,20 @@ protected:
                 EXPECT_FLOAT_EQ(mDriver->GetSpeedMultiplier(), row.speed) << row.what;
             }
         }
+    }
+
+    // Seated by the follower's own cover moves in a sandbag east of the unit, toward its target;
+    // the first time the sandbag is placed and listed by the unit's area.
+    void SeatInCover(cAiUnit& unit)
+    {
+        if (mFollower->IsInCover())
+            return;
+        if (mArea->GetCoverEntities().empty())
+        {
+            auto* sandbag = Create<cStaticBaseEntity>("cStaticBaseEntity", VisVector_cl(100.0f, 0.0f, 0.0f));
+            ASSERT_TRUE(ListSandbag(*mArea, sandbag));
+        }
+        ASSERT_TRUE(WalkIntoCover(unit, cUnitPathFollower::CoverState_InCover));
     }
 
     // The driver reports its route done: the attached cover machine hears it.

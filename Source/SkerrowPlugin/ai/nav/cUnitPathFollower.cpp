@@ -41,12 +41,6 @@ bool cUnitPathFollower::HoldsCover() const
     return HasCover() && mCoverState != CoverState_None && mCoverState != CoverState_MovingToCover;
 }
 
-void cUnitPathFollower::ReserveCover(const cCoverNode* cover, eFollowState state)
-{
-    mReservedCover = cover;
-    mCoverState = cover ? state : CoverState_None;
-}
-
 cCoverData* cUnitPathFollower::LiveCoverData() const { return mCoverEntity.Get() ? mCoverData : nullptr; }
 
 VisVector_cl cUnitPathFollower::UnitPosition() const

@@ -46,7 +46,6 @@ public:
     bool IsInCover() const { return HasCover() && mCoverState == CoverState_InCover; }
     // Entered, in or leaving cover: a way out must be planned before the unit moves.
     bool HoldsCover() const;
-    void ReserveCover(const cCoverNode* cover, eFollowState state);
     // Frees the reserved point, remembering it, and forgets the cover.
     void ReleaseCover();
     const cCoverNode* GetPreviousCover() const { return mPreviousCover; }
