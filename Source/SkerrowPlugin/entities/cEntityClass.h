@@ -29,10 +29,10 @@ struct cDifficultyValues
     float ForDifficulty(int difficulty) const;
 };
 
-// Tuning values shared by every entity naming one settings key. The class registry owns
-// it; entities only point to it and copy what they need when it is applied.
 class cPhysXEntity;
 
+// Tuning values shared by every entity naming one settings key. The class registry owns
+// it; entities only point to it and copy what they need when it is applied.
 class cEntityClass
 {
 public:

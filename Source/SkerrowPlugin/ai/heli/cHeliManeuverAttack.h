@@ -4,6 +4,9 @@
 class cAiUnit;
 class cRefTargetEntity;
 
+// What the helicopter's attack manoeuvres and its fight behaviours both need: headings in
+// the ground plane and the unit to fly against.
+
 // Headings in degrees from the x axis, counter-clockwise; negative below it.
 [[nodiscard]] float SignedHeadingOf(const VisVector_cl& v);
 // The unit vector (cos, sin, 0) of a heading in degrees.
