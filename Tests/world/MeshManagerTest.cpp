@@ -19,12 +19,6 @@ constexpr const char* BARN = "data\\a\\barn.Model";
 constexpr const char* TOWER = "data\\a\\tower.Model";
 constexpr const char* GONE = "data\\a\\gone.Model";
 
-constexpr const char* TABLE = R"({"models":[
-    {"path":"data\\a\\shed.Model","boundingBox":{"min":[0,0,0],"max":[10,10,10]}},
-    {"path":"data\\a\\hut.Model","boundingBox":{"min":[0,0,0],"max":[10,10,10]}},
-    {"path":"data\\a\\barn.Model","boundingBox":{"min":[0,0,0],"max":[10,10,10]}},
-    {"path":"data\\a\\tower.Model","boundingBox":{"min":[0,0,0],"max":[10,10,10]}}]})";
-
 double gNow = 0.0;
 
 double ScriptedNow() { return gNow; }
@@ -65,7 +59,11 @@ protected:
         StaticEntityFixture::SetUp();
         if (HasFatalFailure())
             return;
-        mData.Write("data\\models.json", TABLE);
+        mData.Write("data\\models.json", R"({"models":[
+            {"path":"data\\a\\shed.Model","boundingBox":{"min":[0,0,0],"max":[10,10,10]}},
+            {"path":"data\\a\\hut.Model","boundingBox":{"min":[0,0,0],"max":[10,10,10]}},
+            {"path":"data\\a\\barn.Model","boundingBox":{"min":[0,0,0],"max":[10,10,10]}},
+            {"path":"data\\a\\tower.Model","boundingBox":{"min":[0,0,0],"max":[10,10,10]}}]})");
         ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
         gNow = 0.0;
         Manager().Reset();
