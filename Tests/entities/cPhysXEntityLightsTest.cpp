@@ -1,6 +1,7 @@
 #include "entities/cPhysXEntityTestScene.h"
 
 #include "core/cMersenneTwister.h"
+#include "render/GlowSpriteDraws.h"
 #include "render/cFakeLightBatch.h"
 #include "render/cFakeLightSet.h"
 #include "render/cSpotlightDef.h"
@@ -245,21 +246,19 @@ TEST_F(cPhysXEntityLights, ModelLightsArePlacedThroughTheEntityAndReplacedOnSetU
     ASSERT_TRUE(crate->SetVariable("mSpotlightKey", "Beacon"));
     crate->SetUpModelLights();
     ASSERT_EQ(crate->GetModelLightIds().size(), 2u);
-    const cFakeLightBatch* batch = FakeLights_GetBatch();
-    ASSERT_NE(batch, nullptr);
-    EXPECT_EQ(batch->GetLiveCount(), 2);
-
-    const VisMatrix4x4_cl* first = batch->Find(crate->GetModelLightIds()[0]);
-    ASSERT_NE(first, nullptr);
-    ExpectVector(first->GetTranslation(), 100, 210, 0);
+    // Drawn in the order they were placed.
+    std::vector<cDrawnGlow> glows = DrawEditorGlows();
+    ASSERT_EQ(glows.size(), 2u);
+    ExpectVector(glows[0].mCentre, 100, 210, 0);
     // The sprite looks along the turned direction: its x axis is world y.
-    ExpectVector(first->GetRotation() * VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f), 0, 1, 0);
-    const VisMatrix4x4_cl* second = batch->Find(crate->GetModelLightIds()[1]);
-    ASSERT_NE(second, nullptr);
-    ExpectVector(second->GetTranslation(), 100, 200, 20);
+    ExpectVector(glows[0].mAxisX, 0, 1, 0);
+    ExpectVector(glows[1].mCentre, 100, 200, 20);
 
     crate->SetUpModelLights();
-    EXPECT_EQ(batch->GetLiveCount(), 2) << "the old sprites went first";
+    glows = DrawEditorGlows();
+    ASSERT_EQ(glows.size(), 2u) << "the old sprites went first";
+    ExpectVector(glows[0].mCentre, 100, 210, 0);
+    ExpectVector(glows[1].mCentre, 100, 200, 20);
 }
 
 TEST_F(cPhysXEntityLights, ModelLightsOfAScaledEntityMoveOutWithItsScaling)
@@ -275,9 +274,9 @@ TEST_F(cPhysXEntityLights, ModelLightsOfAScaledEntityMoveOutWithItsScaling)
     ASSERT_TRUE(crate->SetVariable("mSpotlightKey", "Beacon"));
     crate->SetUpModelLights();
     ASSERT_EQ(crate->GetModelLightIds().size(), 1u);
-    const VisMatrix4x4_cl* sprite = FakeLights_GetBatch()->Find(crate->GetModelLightIds()[0]);
-    ASSERT_NE(sprite, nullptr);
-    ExpectVector(sprite->GetTranslation(), 150, 192, 60);
+    const std::vector<cDrawnGlow> glows = DrawEditorGlows();
+    ASSERT_EQ(glows.size(), 1u);
+    ExpectVector(glows[0].mCentre, 150, 192, 60);
     // The spot light of the same key sits on the same scaled frame.
     crate->SetUpSpotlights();
     ASSERT_FALSE(crate->GetLights().empty());

@@ -8,6 +8,8 @@
 #include "core/cProfile.h"
 #include "mission/cLevelTable.h"
 #include "ui/cLocTable.h"
+#include "ui/cMenuControl.h"
+#include "ui/cMenuScene.h"
 #include "ui/cMenuText.h"
 
 #include "Vision/VisDrawList_cl.h"
@@ -144,24 +146,9 @@ protected:
                 EXPECT_TRUE(apart) << p.mWhat << " over " << q.mWhat;
             }
     }
-    // The menu objects alive: the scenes and every control of every scene, at any depth.
-    int CountMenuObjects() const
-    {
-        int count = mMenus->GetSceneCount();
-        std::vector<const cMenuControl*> open;
-        for (int s = 0; s < mMenus->GetSceneCount(); ++s)
-            for (int c = 0; c < mMenus->GetSceneAt(s)->GetControlCount(); ++c)
-                open.push_back(mMenus->GetSceneAt(s)->GetControlAt(c));
-        while (!open.empty())
-        {
-            const cMenuControl* control = open.back();
-            open.pop_back();
-            ++count;
-            for (int c = 0; c < control->GetChildCount(); ++c)
-                open.push_back(control->GetChild(c));
-        }
-        return count;
-    }
+    // The menu objects alive, as the menus' own limits count them: every scene and every
+    // control at any depth, of all menu systems, those waiting for destruction too.
+    static int CountMenuObjects() { return cMenuScene::GetLiveCount() + cMenuControl::GetLiveCount(); }
 
     std::unique_ptr<cProfile> mProfile;
 };

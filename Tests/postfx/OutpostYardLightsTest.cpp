@@ -3,8 +3,8 @@
 #include "core/cOutpostHostFixture.h"
 
 #include "entities/cPhysXEntity.h"
+#include "render/GlowSpriteDraws.h"
 #include "render/cDecal.h"
-#include "render/cFakeLightBatch.h"
 #include "render/cFakeLightSet.h"
 #include "render/cSpotlightDef.h"
 
@@ -60,14 +60,9 @@ TEST_F(OutpostYardLights, ThePoleTruckAndDecalOfTheLevelCarryTheirLightsAndGlows
     // The post stands five times its model's size, unturned: so does its lamp's offset.
     ExpectOffset(*reflector.mLight, *pole, -91.6f, 9.0f, 389.5f);
     ASSERT_EQ(pole->GetModelLightIds().size(), 1u);
-    ASSERT_NE(FakeLights_GetBatch(), nullptr);
-    const VisMatrix4x4_cl* glow = FakeLights_GetBatch()->Find(pole->GetModelLightIds()[0]);
-    ASSERT_NE(glow, nullptr);
-    const VisVector_cl glowAt = glow->GetTranslation();
-    const VisVector_cl lampAt = reflector.mLight->GetPosition();
-    EXPECT_NEAR(glowAt.x, lampAt.x, 0.05f) << "the glow sits on the lamp";
-    EXPECT_NEAR(glowAt.y, lampAt.y, 0.05f);
-    EXPECT_NEAR(glowAt.z, lampAt.z, 0.05f);
+    // The level as the editor shows it, before play.
+    const std::vector<cDrawnGlow> glows = DrawEditorGlows();
+    EXPECT_EQ(GlowsAt(glows, reflector.mLight->GetPosition(), 0.05f), 1) << "the glow sits on the lamp";
 
     const cPhysXEntity* truck = FindLit("DumpTruck");
     ASSERT_NE(truck, nullptr);
@@ -83,7 +78,8 @@ TEST_F(OutpostYardLights, ThePoleTruckAndDecalOfTheLevelCarryTheirLightsAndGlows
     EXPECT_EQ(heads, 2) << "two head lights with their cones";
     EXPECT_EQ(tails, 2) << "two red tail lights";
     EXPECT_EQ(truck->GetModelLightIds().size(), 4u) << "a glow at each lamp";
-    EXPECT_GE(FakeLights_GetBatch()->GetLiveCount(), 5);
+    EXPECT_EQ(GlowsAt(glows, truck->GetPosition(), 300.0f), 4);
+    EXPECT_GE(glows.size(), 5u);
 
     const auto* decal = static_cast<const cDecal*>(Find("YardScorch", cDecal::GetClassTypeId()));
     ASSERT_NE(decal, nullptr);

@@ -20,15 +20,19 @@ constexpr const char* TOWER = "data\\a\\tower.Model";
 constexpr const char* GONE = "data\\a\\gone.Model";
 
 double gNow = 0.0;
-int gExistsQueries = 0;
 
 double ScriptedNow() { return gNow; }
 
-bool CountingExists(const char* path)
+// While it lives, the engine's file-change notices go unheard by the model cache: a file
+// that comes or goes unannounced.
+class cUnannouncedChanges
 {
-    ++gExistsQueries;
-    return VModelTable::Global().Exists(path);
-}
+public:
+    cUnannouncedChanges() { EXPECT_TRUE(VResourceManager::OnResourceEvent().DeregisterCallback(&cMeshManager::Get())); }
+    ~cUnannouncedChanges() { (void)VResourceManager::OnResourceEvent().RegisterCallback(&cMeshManager::Get()); }
+    cUnannouncedChanges(const cUnannouncedChanges&) = delete;
+    cUnannouncedChanges& operator=(const cUnannouncedChanges&) = delete;
+};
 
 // Says what the game manager's host would: whether the player is watching, whether a
 // cutscene hides the overlay.
@@ -62,11 +66,9 @@ protected:
             {"path":"data\\a\\tower.Model","boundingBox":{"min":[0,0,0],"max":[10,10,10]}}]})");
         ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
         gNow = 0.0;
-        gExistsQueries = 0;
         Manager().Reset();
         Manager().SetHost(&mHost);
         Manager().SetClock(&ScriptedNow);
-        Manager().SetExistsQuery(&CountingExists);
         Vision::SetMainCameraPosition(VisVector_cl(0.0f, 0.0f, 0.0f));
     }
 
@@ -76,7 +78,6 @@ protected:
         Deliver();
         Manager().Reset();
         Manager().SetClock(nullptr);
-        Manager().SetExistsQuery(nullptr);
         VModelTable::Global().Clear();
         StaticEntityFixture::TearDown();
     }
@@ -117,6 +118,16 @@ protected:
         return Manager().FindMesh(model, mesh) && mesh;
     }
 
+    // The record of the model's resource list in the active set the step sorts and finishes;
+    // null when it is not there.
+    static const cMeshPreloadRecord* ActiveRecord(const char* model)
+    {
+        for (int i = 0; i < Manager().GetActiveCount(); ++i)
+            if (Manager().GetActive(i)->mModelName == model)
+                return Manager().GetActive(i);
+        return nullptr;
+    }
+
     cFakeHost mHost;
 };
 }
@@ -124,17 +135,28 @@ protected:
 TEST_F(MeshManagerFixture, AMissingFileIsAskedForOnceAndFoundAsNone)
 {
     EXPECT_EQ(Manager().LoadMesh(GONE), nullptr);
-    EXPECT_EQ(Manager().LoadMesh("DATA/A/Gone.MODEL"), nullptr);
-    EXPECT_EQ(gExistsQueries, 1);
     VDynamicMesh* mesh = reinterpret_cast<VDynamicMesh*>(1);
     EXPECT_TRUE(Manager().FindMesh(GONE, mesh));
     EXPECT_EQ(mesh, nullptr);
     EXPECT_FALSE(Manager().FindMesh(SHED));
+    // The model comes unannounced: asked for again, under another spelling, it is still none,
+    // as the table is not asked twice.
+    {
+        cUnannouncedChanges unannounced;
+        mData.Write("data\\models.json", R"({"models":[
+            {"path":"data\\a\\shed.Model","boundingBox":{"min":[0,0,0],"max":[10,10,10]}},
+            {"path":"data\\a\\gone.Model","boundingBox":{"min":[0,0,0],"max":[10,10,10]}}]})");
+        ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
+        ASSERT_TRUE(VModelTable::Global().Exists(GONE));
+    }
+    EXPECT_EQ(Manager().LoadMesh("DATA/A/Gone.MODEL"), nullptr);
 
+    // A loaded model is kept too: gone unannounced from the table, it is still given.
     VDynamicMesh* shed = Manager().LoadMesh(SHED);
     ASSERT_NE(shed, nullptr);
+    VModelTable::Global().Clear();
+    ASSERT_FALSE(VModelTable::Global().Exists(SHED));
     EXPECT_EQ(Manager().LoadMesh("data/a/SHED.model"), shed);
-    EXPECT_EQ(gExistsQueries, 2);
 }
 
 TEST_F(MeshManagerFixture, TwoRequestersShareOneLoadAtTheNearerOnesPriority)
@@ -146,10 +168,13 @@ TEST_F(MeshManagerFixture, TwoRequestersShareOneLoadAtTheNearerOnesPriority)
     Manager().PreloadModelResources("DATA/A/SHED.MODEL", near->GetHandle());
     EXPECT_EQ(cZipLoadTask::Instance().GetPendingCount(), pending + 1);
     ASSERT_EQ(Manager().GetPreloadCount(), 1);
-    const cMeshPreloadRecord* record = Manager().FindPreload(SHED);
+    mData.Write(ListPath(SHED).c_str(), "data\\a\\shed.Model\n");
+    Deliver();
+    const cMeshPreloadRecord* record = ActiveRecord(SHED);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->mRequesters.size(), 2u);
     EXPECT_FLOAT_EQ(record->mPriority, -300.0f);
+    EXPECT_FLOAT_EQ(record->mSnapshot->GetPriority(), -300.0f);
 
     // A removed requester no longer counts; with none left the record is last in line.
     Destroy(near);
@@ -159,10 +184,14 @@ TEST_F(MeshManagerFixture, TwoRequestersShareOneLoadAtTheNearerOnesPriority)
     const_cast<cMeshPreloadRecord*>(record)->UpdatePriority();
     EXPECT_FLOAT_EQ(record->mPriority, cMeshManager::NO_REQUESTER_PRIORITY);
 
+    mData.Write(ListPath(HUT).c_str(), "data\\a\\hut.Model\n");
     Manager().PreloadModelResources(HUT, cEntityHandle());
-    ASSERT_NE(Manager().FindPreload(HUT), nullptr);
-    EXPECT_FLOAT_EQ(Manager().FindPreload(HUT)->mPriority, -1000000.0f);
-    EXPECT_TRUE(Manager().FindPreload(HUT)->mRequesters.empty());
+    Deliver();
+    const cMeshPreloadRecord* hut = ActiveRecord(HUT);
+    ASSERT_NE(hut, nullptr);
+    EXPECT_FLOAT_EQ(hut->mPriority, -1000000.0f);
+    EXPECT_FLOAT_EQ(hut->mSnapshot->GetPriority(), -1000000.0f);
+    EXPECT_TRUE(hut->mRequesters.empty());
 }
 
 TEST_F(MeshManagerFixture, AReadListStreamsItsResourcesThenCachesTheModel)
@@ -230,7 +259,8 @@ TEST_F(MeshManagerFixture, ThePathLimitsHoldForLongModelNames)
 
     Manager().PreloadModelResources(longest.c_str(), cEntityHandle());
     EXPECT_EQ(cZipLoadTask::Instance().GetPendingCount(), pending + 1);
-    EXPECT_NE(Manager().FindPreload(longest.c_str()), nullptr);
+    EXPECT_EQ(Manager().GetPreloadCount(), 1);
+    EXPECT_FALSE(Manager().FindMesh(longest.c_str()));   // it waits for its list
 
     for (const std::string* path : {&tooLong, &far})
     {
@@ -240,6 +270,11 @@ TEST_F(MeshManagerFixture, ThePathLimitsHoldForLongModelNames)
         EXPECT_EQ(Manager().LoadMesh(path->c_str()), nullptr);
     }
     EXPECT_EQ(Manager().GetPreloadCount(), 1);
+    // The one waiting record is the longest name's: its list (missing) arrives and the model is
+    // looked up.
+    Deliver();
+    EXPECT_EQ(Manager().GetPreloadCount(), 0);
+    EXPECT_TRUE(Manager().FindMesh(longest.c_str()));
 }
 
 TEST_F(MeshManagerFixture, TheNearestFinishFirstTwoAStepThreeInACutscene)

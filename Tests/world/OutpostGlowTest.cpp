@@ -6,10 +6,11 @@
 #include "entities/cEntityHandle.h"
 #include "entities/cPhysXEntity.h"
 #include "entities/cStaticBaseEntity.h"
-#include "render/cFakeLightBatch.h"
+#include "render/GlowSpriteDraws.h"
 #include "ui/cMenuSystem.h"
 
 #include "Vision/VisGame_cl.h"
+#include "Vision/VisLightSource_cl.h"
 #include "Vision/Vision.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,8 @@ class OutpostGlows : public OutpostHostFixture
 protected:
     OutpostGlows() : OutpostHostFixture(eStart::AFTER_CUTSCENE) {}
 
-    static int LiveGlows() { return FakeLights_GetBatch() ? FakeLights_GetBatch()->GetLiveCount() : -1; }
+    // The glows a frame draws for the player flying.
+    static int LiveGlows() { return static_cast<int>(DrawFrameGlows().size()); }
 
     static const cPhysXEntity* FindLit(const char* key)
     {
@@ -61,7 +63,8 @@ TEST_F(OutpostGlows, ADyingLampTakesItsGlowFromTheBatch)
     const cPhysXEntity* post = FindLit("YardLightPole");
     ASSERT_NE(post, nullptr);
     ASSERT_EQ(post->GetModelLightIds().size(), 1u);
-    EXPECT_NE(FakeLights_GetBatch()->Find(post->GetModelLightIds()[0]), nullptr);
+    ASSERT_EQ(post->GetLights().size(), 1u);
+    EXPECT_EQ(GlowsAt(DrawFrameGlows(), post->GetLights()[0].mLight->GetPosition(), 0.05f), 1);
 }
 
 TEST_F(OutpostGlows, ARestartFromThePauseMenuDoesNotStackTheLevelsGlows)
@@ -77,6 +80,5 @@ TEST_F(OutpostGlows, ARestartFromThePauseMenuDoesNotStackTheLevelsGlows)
     const cPhysXEntity* truck = FindLit("DumpTruck");
     ASSERT_NE(truck, nullptr);
     ASSERT_EQ(truck->GetModelLightIds().size(), 4u);
-    for (int handle : truck->GetModelLightIds())
-        EXPECT_NE(FakeLights_GetBatch()->Find(handle), nullptr) << handle;
+    EXPECT_EQ(GlowsAt(DrawFrameGlows(), truck->GetPosition(), 300.0f), 4) << "the truck's four glows are drawn";
 }

@@ -182,5 +182,3 @@ void FakeLights_Render()
 }
 
 void FakeLights_Clear() { FakeLightHolder().reset(); }
-
-cFakeLightBatch* FakeLights_GetBatch() { return FakeLightHolder().get(); }

@@ -27,10 +27,7 @@ public:
                VCompiledShaderPass* pass);
     int Add(const VisMatrix4x4_cl& matrix);     // -1 when all handles are in use
     void Remove(int handle);                    // -1, out of range or free: ignored
-    int GetLiveCount() const { return mCount; }
     const VisMatrix4x4_cl* Find(int handle) const;   // null unless the handle is in use
-    // The live matrices in draw order; GetLiveCount of them.
-    const VisMatrix4x4_cl* GetMatrices() const { return mMatrices.get(); }
     // One instanced draw of every live sprite.
     void Render() const;
 
@@ -60,4 +57,3 @@ void FakeLights_Remove(int handle);
 // Draws the batch while the first local player controls a unit (always in the editor).
 void FakeLights_Render();
 void FakeLights_Clear();
-cFakeLightBatch* FakeLights_GetBatch();              // null while there is none

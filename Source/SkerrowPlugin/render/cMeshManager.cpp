@@ -25,8 +25,6 @@ constexpr int SNAPSHOT_USAGE = 1;
 
 VisionResourceCreator_cl gResourceCreator;
 
-bool ModelTableHas(const char* path) { return VModelTable::Global().Exists(path); }
-
 // The engine's managers and their unload and purge phases, an eighth of a second apart.
 struct cUnloadTiming
 {
@@ -90,9 +88,8 @@ VDynamicMesh* cMeshManager::LoadMesh(const char* path)
     const cStringKey64 key = MakePathKey(path);
     if (const auto cached = mMeshes.find(key); cached != mMeshes.end())
         return cached->second.GetPtr();
-    const bool exists = mExists ? mExists(path) : ModelTableHas(path);
     VSmartPtr<VDynamicMesh>& mesh = mMeshes[key];
-    if (exists)
+    if (VModelTable::Global().Exists(path))
         mesh = VModelTable::Global().LoadDynamicMesh(path);
     return mesh.GetPtr();
 }
@@ -260,16 +257,4 @@ void cMeshManager::OnHandleCallback(IVisCallbackDataObject_cl* data)
 const cMeshPreloadRecord* cMeshManager::GetActive(int index) const
 {
     return index >= 0 && index < GetActiveCount() ? mActive[static_cast<size_t>(index)] : nullptr;
-}
-
-const cMeshPreloadRecord* cMeshManager::FindPreload(const char* modelPath) const
-{
-    if (!modelPath)
-        return nullptr;
-    char listName[RESOURCE_LIST_CHARS];
-    const int length = snprintf(listName, sizeof(listName), "%s_data\\resources.vres", modelPath);
-    if (length < 0 || length >= RESOURCE_LIST_CHARS)
-        return nullptr;
-    const auto found = mPreloads.find(MakePathKey(listName));
-    return found != mPreloads.end() ? found->second.get() : nullptr;
 }

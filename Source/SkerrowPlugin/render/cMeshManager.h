@@ -78,14 +78,10 @@ public:
     void SetHost(iZipLoadHost* host) { mHost = host; }
     // Seconds from a steady clock; null restores the machine's monotonic clock.
     void SetClock(double (*nowSeconds)()) { mNowSeconds = nowSeconds; }
-    // Whether a model file exists; null restores the model table's answer.
-    void SetExistsQuery(bool (*exists)(const char* path)) { mExists = exists; }
 
     int GetPreloadCount() const { return static_cast<int>(mPreloads.size()); }
     int GetActiveCount() const { return static_cast<int>(mActive.size()); }
     const cMeshPreloadRecord* GetActive(int index) const;
-    // The record of the model's resource list; null when none is waiting.
-    const cMeshPreloadRecord* FindPreload(const char* modelPath) const;
     float GetSmoothedFrameSeconds() const { return mSmoothedSeconds; }
 
 private:
@@ -98,7 +94,6 @@ private:
 
     iZipLoadHost* mHost = nullptr;
     double (*mNowSeconds)() = nullptr;
-    bool (*mExists)(const char* path) = nullptr;
     double mLastSeconds = 0.0;
     bool mHasLastTime = false;
     float mSmoothedSeconds = 0.0f;

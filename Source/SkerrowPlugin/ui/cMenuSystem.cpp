@@ -505,11 +505,6 @@ void cMenuSystem::SetScene(cMenuScene* scene)
     mCurrentScene = scene;
 }
 
-cMenuScene* cMenuSystem::GetSceneAt(int index) const
-{
-    return index >= 0 && index < GetSceneCount() ? mScenes[static_cast<size_t>(index)] : nullptr;
-}
-
 float cMenuSystem::Pow(float exponent) const { return std::pow(mTime, exponent); }
 
 float cMenuSystem::Sin() const { return 0.5f - 0.5f * std::cos(static_cast<float>(M_PI) * mTime); }

@@ -130,8 +130,6 @@ public:
     void SetScene(cMenuScene* scene);
     cMenuScene* GetScene() const { return mCurrentScene; }
     cMenuScene* GetAsyncDialogScene() const { return mAsyncDialogScene; }
-    int GetSceneCount() const { return static_cast<int>(mScenes.size()); }
-    cMenuScene* GetSceneAt(int index) const;
     void SetTime(float time) { mTime = time; }
     float GetTime() const { return mTime; }
     float Pow(float exponent) const;
