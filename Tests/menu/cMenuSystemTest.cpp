@@ -2,6 +2,7 @@
 
 #include "ui/cLocTable.h"
 #include "ui/cMenuGroup.h"
+#include "ui/cMenuScene.h"
 
 #include "Vision/VPostProcessToneMapping.h"
 #include "Vision/VType.h"
@@ -25,7 +26,7 @@ TEST_F(cMenuFixture, TheScriptIsInitialisedOnceAndARestartStartsOverWithoutScene
     menus.NewScene("Main");
     menus.DelayedCall(5.0f, "log('late')");
     menus.RestartMenuScript();
-    EXPECT_EQ(menus.GetSceneCount(), 0);
+    EXPECT_EQ(cMenuScene::GetLiveCount(), 0) << "the restart deleted the scenes";
     EXPECT_TRUE(menus.GetDelayedCalls().empty());
     EXPECT_EQ(sLog, (std::vector<std::string>{"Init", "Init", "ResetScreenIndex"}));
     Frame(10.0f);
