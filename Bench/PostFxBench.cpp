@@ -105,7 +105,8 @@ static void BM_FakeLightsAddRemove(benchmark::State& state)
         for (int start = 0; start < 7; ++start)
             for (int i = start; i < SPRITES; i += 7)
                 batch.Remove(handles[size_t(i)]);
-        benchmark::DoNotOptimize(batch.GetLiveCount());
+        benchmark::DoNotOptimize(handles.data());
+        benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_FakeLightsAddRemove)->Unit(benchmark::kMicrosecond);
