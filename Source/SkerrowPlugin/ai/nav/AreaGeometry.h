@@ -15,14 +15,6 @@ float Area_ArrivalDistance(const cAiUnit& unit);
 // Empties the list, then adds the position (w 1).
 void Area_SetOnePoint(cRoutePointList& list, const VisVector_cl& position);
 
-inline float Area_Distance3(const VisVector_cl& a, const VisVector_cl& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // In the ground plane.
 inline float Area_GroundDistance(const VisVector_cl& a, const VisVector_cl& b)
 {

@@ -128,7 +128,7 @@ bool cAiCircleArea::PlanRouteToPoint(cAiUnit& unit, const VisVector_cl& from, co
     const float jx = random.NextFloat() * limit;
     const float jy = random.NextFloat() * limit;
     const VisVector_cl jittered(anchor.x + jx, anchor.y + jy, anchor.z, 1.0f);
-    if (Area_Distance3(from, jittered) < arrival)
+    if (from.GetDistanceTo(jittered) < arrival)
         return false;
     Area_SetOnePoint(list, IsInside(jittered) ? jittered : anchor);
     return true;

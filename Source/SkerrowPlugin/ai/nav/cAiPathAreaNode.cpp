@@ -91,7 +91,7 @@ cNearest NearestOnChain(const std::vector<cAiPathAreaNode*>& chain, VisVector_cl
         VisVector_cl b = chain[i + 1]->GetPosition();
         if (flat)
             a.z = b.z = 0.0f;
-        const float length = Area_Distance3(a, b);
+        const float length = a.GetDistanceTo(b);
         // Two nodes on one spot make no segment.
         if (!(length > 0.0f))
             continue;
@@ -111,7 +111,7 @@ cNearest NearestOnChain(const std::vector<cAiPathAreaNode*>& chain, VisVector_cl
             candidate = VisVector_cl(a.x + g * d.x, a.y + g * d.y, a.z + g * d.z, 1.0f);
             fraction = g / length;
         }
-        const float distance = Area_Distance3(point, candidate);
+        const float distance = point.GetDistanceTo(candidate);
         if (distance < best)
         {
             best = distance;
@@ -378,7 +378,7 @@ bool cAiPathAreaNode::InsideFromHere(const VisVector_cl& point, bool in3d) const
             p.z = point.z;
         return p;
     };
-    if (Area_Distance3(at(*this), point) < r)
+    if (at(*this).GetDistanceTo(point) < r)
         return true;
     const cAiPathAreaNode* prev = this;
     for (int guard = 0; guard < 100000; ++guard)
@@ -390,9 +390,9 @@ bool cAiPathAreaNode::InsideFromHere(const VisVector_cl& point, bool in3d) const
         const cAiPathAreaNode* next = chain[static_cast<size_t>(nextIndex)];
         const VisVector_cl a = at(*prev);
         const VisVector_cl b = at(*next);
-        if (Area_Distance3(b, point) < r)
+        if (b.GetDistanceTo(point) < r)
             return true;
-        const float length = Area_Distance3(a, b);
+        const float length = a.GetDistanceTo(b);
         if (length > 0.0f)
         {
             const VisVector_cl d((b.x - a.x) / length, (b.y - a.y) / length, (b.z - a.z) / length, 0.0f);

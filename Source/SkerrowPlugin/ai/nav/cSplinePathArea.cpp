@@ -345,7 +345,7 @@ float cSplinePathArea::FindFarthestSample(const VisVector_cl& point) const
     float farthestDistance = -1.0f;
     for (int i = 0; i < GetSampleCount(); ++i)
     {
-        const float distance = Area_Distance3(SampleWorld(transform, i), point);
+        const float distance = SampleWorld(transform, i).GetDistanceTo(point);
         if (distance > farthestDistance)
         {
             farthestDistance = distance;
@@ -443,14 +443,14 @@ bool cSplinePathArea::IsInside(const VisVector_cl& point) const
 {
     VisVector_cl inside;
     (void)GetNearestPointInside(point, inside);
-    return Area_Distance3(inside, point) < INSIDE_TOLERANCE;
+    return inside.GetDistanceTo(point) < INSIDE_TOLERANCE;
 }
 
 bool cSplinePathArea::IsInsideWithMargin(const VisVector_cl& point, float margin) const
 {
     VisVector_cl inside;
     (void)GetNearestPointInside(point, inside);
-    return margin >= Area_Distance3(inside, point);
+    return margin >= inside.GetDistanceTo(point);
 }
 
 void cSplinePathArea::DebugRender()
