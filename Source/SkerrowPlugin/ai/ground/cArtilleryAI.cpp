@@ -2,10 +2,10 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/ground/GroundClassSettings.h"
 #include "ai/ground/cArtilleryClass.h"
 #include "ai/nav/cDriver.h"
 #include "ai/ground/cTankTurret.h"
-#include "core/cSettingsDatabase.h"
 #include "net/cNetworkManager.h"
 #include "weapons/cWeapon.h"
 
@@ -62,10 +62,7 @@ cArtilleryAI::cArtilleryAI(int team, float range) : cAiUnit(team, range)
 
 cEntityClass* cArtilleryAI::CreateEntityClass(const char* settingsKey)
 {
-    auto configuration = std::make_unique<cArtilleryClass>(settingsKey);
-    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
-        configuration->Load(*settings);
-    return configuration.release();
+    return GroundClassSettings_Load(std::make_unique<cArtilleryClass>(settingsKey));
 }
 
 const cArtilleryClass* cArtilleryAI::GetArtilleryClass() const

@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "ai/units/cAiActorClass.h"
 #include "ai/ground/cMachineGunAIClass.h"
+#include "ai/ground/GroundClassSettings.h"
 #include "ai/ground/cSoldierTransportComponent.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
@@ -58,10 +59,7 @@ bool IsZero(const VisVector_cl& v) { return v.x == 0.0f && v.y == 0.0f && v.z ==
 
 cEntityClass* cMachineGunAI::CreateEntityClass(const char* settingsKey)
 {
-    auto configuration = std::make_unique<cMachineGunAIClass>(settingsKey);
-    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
-        configuration->Load(*settings);
-    return configuration.release();
+    return GroundClassSettings_Load(std::make_unique<cMachineGunAIClass>(settingsKey));
 }
 
 int cMachineGunAI::WeaponKindFromModel(const char* modelFile, const char* weaponSetting)

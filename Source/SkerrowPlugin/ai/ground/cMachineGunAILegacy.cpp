@@ -1,20 +1,12 @@
 #include "ai/ground/cMachineGunAI.h"
 
+#include "ai/ground/GroundClassSettings.h"
+
 #include "Vision/VisEditorManager_cl.h"
 #include "Vision/Vision.h"
 
-#include <cstring>
-
 namespace
 {
-struct cLegacyKey
-{
-    const char* mOld;
-    const char* mNew;
-    const char* mSkillVariable;
-    const char* mSkill;
-};
-
 constexpr cLegacyKey LEGACY_KEYS[] = {
     {"SoldierQuick", "SoldierBase", "mMovementSkill", "Quick"},
     {"SoldierRookie", "SoldierBase", "mCombatSkill", "Rookie"},
@@ -38,14 +30,10 @@ void cMachineGunAI::UpdateLegacySettingsKey()
 {
     if (!Vision::IsInEditor())
         return;
-    const char* key = GetSettingsKey().AsChar();
-    for (const cLegacyKey& legacy : LEGACY_KEYS)
-    {
-        // Keys compare case by case: only the exact old names are rewritten.
-        if (std::strcmp(key, legacy.mOld) != 0)
-            continue;
-        SetBoth(*this, "mSettingsKey", legacy.mNew);
-        SetBoth(*this, legacy.mSkillVariable, legacy.mSkill);
+    // Keys compare case by case: only the exact old names are rewritten.
+    const cLegacyKey* legacy = GroundClassSettings_FindLegacyKey(LEGACY_KEYS, GetSettingsKey().AsChar());
+    if (!legacy)
         return;
-    }
+    SetBoth(*this, "mSettingsKey", legacy->mNew);
+    SetBoth(*this, legacy->mSkillName, legacy->mSkill);
 }

@@ -1,11 +1,11 @@
 #include "ai/ground/cTankAI.h"
 
 #include "MyGameManager.h"
+#include "ai/ground/GroundClassSettings.h"
 #include "ai/ground/cTankClass.h"
 #include "ai/ground/cTankDriver.h"
 #include "audio/cSoundManager.h"
 #include "core/DebugLog.h"
-#include "core/cSettingsDatabase.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
 #include "weapons/cWeapon.h"
@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -28,13 +27,6 @@ constexpr uint32_t WINCH_DROPPED = 100;
 constexpr int DETECTED_WATER_UNIT = 5;   // no cue of its own
 const char* const ANIMATION_NAMES[] = {"idle", "attack", "attack2"};
 
-struct cLegacyKey
-{
-    const char* mOld;
-    const char* mNew;
-    const char* mSkillName;
-    const char* mSkill;
-};
 // Compared case-sensitively, first row first.
 constexpr cLegacyKey LEGACY_KEYS[] = {
     {"bmp3Normal", "", nullptr, nullptr},
@@ -57,10 +49,7 @@ constexpr cLegacyKey LEGACY_KEYS[] = {
 
 cEntityClass* cTankAI::CreateEntityClass(const char* settingsKey)
 {
-    auto configuration = std::make_unique<cTankClass>(settingsKey);
-    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
-        configuration->Load(*settings);
-    return configuration.release();
+    return GroundClassSettings_Load(std::make_unique<cTankClass>(settingsKey));
 }
 
 const cTankClass* cTankAI::GetTankClass() const { return dynamic_cast<const cTankClass*>(GetEntityClass()); }
@@ -369,17 +358,13 @@ bool cTankAI::IsReadyToFire()
 
 bool cTankAI::MapLegacySettingsKey(const char* key, const char*& newKey, const char*& skillName, const char*& skill)
 {
-    if (!key)
+    const cLegacyKey* row = GroundClassSettings_FindLegacyKey(LEGACY_KEYS, key);
+    if (!row)
         return false;
-    for (const cLegacyKey& row : LEGACY_KEYS)
-        if (std::strcmp(key, row.mOld) == 0)
-        {
-            newKey = row.mNew;
-            skillName = row.mSkillName;
-            skill = row.mSkill;
-            return true;
-        }
-    return false;
+    newKey = row->mNew;
+    skillName = row->mSkillName;
+    skill = row->mSkill;
+    return true;
 }
 
 void cTankAI::UpdateLegacySettingsKey()

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/ground/GroundClassSettings.h"
 #include "ai/ground/cTrainClass.h"
 #include "ai/ground/cTrainDriver.h"
 #include "entities/cBaseEntityClass.h"
@@ -91,10 +92,7 @@ void cTrainAI::SetupBones()
 
 cEntityClass* cTrainAI::CreateEntityClass(const char* settingsKey)
 {
-    auto configuration = std::make_unique<cTrainClass>(settingsKey);
-    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
-        configuration->Load(*settings);
-    return configuration.release();
+    return GroundClassSettings_Load(std::make_unique<cTrainClass>(settingsKey));
 }
 
 void cTrainAI::Serialize(VArchive& archive)
