@@ -186,8 +186,14 @@ bool cUnitPathFollower::LeaveCover()
     return true;
 }
 
-bool cUnitPathFollower::StartSearchedCover(const cCoverSearchRequest& request)
+bool cUnitPathFollower::StartCoverFromTarget(cCoverSearchRequest request)
 {
+    const cAiUnit* unit = GetUnit();
+    const cRefTargetEntity* target = unit ? unit->GetTargetEntity() : nullptr;
+    if (!target)
+        return false;
+    request.mThreat = PhysicsPositionOf(*target);
+    request.mHasThreat = true;
     cCoverRoute route;
     if (!FindCover(request, UnitPosition(), &route))
         return false;
@@ -202,33 +208,21 @@ bool cUnitPathFollower::TakeShootingCover()
         return false;
     if (mCoverState != CoverState_None)
         return true;
-    const cAiUnit* unit = GetUnit();
-    const cRefTargetEntity* target = unit ? unit->GetTargetEntity() : nullptr;
-    if (!target)
-        return false;
     cCoverSearchRequest request;
     request.mCivilian = mIsCivilian;
     request.mNeedShoot = true;
-    request.mThreat = PhysicsPositionOf(*target);
-    request.mHasThreat = true;
     request.mAcceptOuterEntries = !mIsCivilian;
-    return StartSearchedCover(request);
+    return StartCoverFromTarget(request);
 }
 
 bool cUnitPathFollower::TakeCoverFromTarget()
 {
     if (mCoverState != CoverState_None)
         return true;
-    const cAiUnit* unit = GetUnit();
-    const cRefTargetEntity* target = unit ? unit->GetTargetEntity() : nullptr;
-    if (!target)
-        return false;
     cCoverSearchRequest request;
     request.mNeedFlee = true;
-    request.mThreat = PhysicsPositionOf(*target);
-    request.mHasThreat = true;
     request.mAcceptOuterEntries = true;
-    return StartSearchedCover(request);
+    return StartCoverFromTarget(request);
 }
 
 bool cUnitPathFollower::TakeCoverAgainstTarget()

@@ -113,7 +113,8 @@ private:
     cCoverData* LiveCoverData() const;
     VisVector_cl UnitPosition() const;
     void ForgetCover();
-    bool StartSearchedCover(const cCoverSearchRequest& request);
+    // The request's cover, searched away from the unit's target entity; none without one.
+    bool StartCoverFromTarget(cCoverSearchRequest request);
 
     cEntityHandle mUnit;
     bool mIsCivilian = false;
