@@ -318,15 +318,21 @@ void StartVehicleRecord(cMachineGunAI& soldier, cAiUnit* vehicle, int32_t state)
     record->mState = state;
     soldier.PauseStateMachine();
 }
+
+// The motion records give way to the vehicle record.
+void RemoveMotionRecords(cMachineGunAI& soldier)
+{
+    soldier.RemoveCivilRecord(false);
+    soldier.RemoveSoldierRecord(false);
+    soldier.RemoveSoldierTransportRecord(false);
+}
 }
 
 void cMachineGunAI::StartEnterVehicle(cAiUnit* vehicle)
 {
     if (!vehicle || !vehicle->IsAlive())
         return;
-    RemoveCivilRecord(false);
-    RemoveSoldierRecord(false);
-    RemoveSoldierTransportRecord(false);
+    RemoveMotionRecords(*this);
     if (HasEnterVehicleRecord())
         return;
     StartVehicleRecord(*this, vehicle, 0);
@@ -337,9 +343,7 @@ void cMachineGunAI::StartLeaveVehicle(cAiUnit* vehicle)
     if (!vehicle || !vehicle->IsAlive())
         return;
     SetActive(true);
-    RemoveCivilRecord(false);
-    RemoveSoldierRecord(false);
-    RemoveSoldierTransportRecord(false);
+    RemoveMotionRecords(*this);
     StartVehicleRecord(*this, vehicle, cEnterVehicleComponent::STATE_LEAVE);
 }
 
