@@ -16,25 +16,21 @@ void NextOnPanic(cAiUnit& unit, int32_t step)
     if (Fsm_PanicStart(unit))
         unit.SetFsmNextStep(step);
 }
-}
 
-int32_t FsmEvent_Rambo(cAiUnit& unit)
+// A soldier's event sends the unit to its event step; else a close impact may panic it.
+int32_t SoldierEventOrPanic(cAiUnit& unit, int32_t eventStep, int32_t panicStep)
 {
     if (unit.IsSoldierEventNotice())
-        unit.SetFsmNextStep(3);
+        unit.SetFsmNextStep(eventStep);
     else if (unit.IsCloseImpactNotice())
-        NextOnPanic(unit, 4);
+        NextOnPanic(unit, panicStep);
     return 0;
+}
 }
 
-int32_t FsmEvent_RamboAttackToCover(cAiUnit& unit)
-{
-    if (unit.IsSoldierEventNotice())
-        unit.SetFsmNextStep(2);
-    else if (unit.IsCloseImpactNotice())
-        NextOnPanic(unit, 3);
-    return 0;
-}
+int32_t FsmEvent_Rambo(cAiUnit& unit) { return SoldierEventOrPanic(unit, 3, 4); }
+
+int32_t FsmEvent_RamboAttackToCover(cAiUnit& unit) { return SoldierEventOrPanic(unit, 2, 3); }
 
 int32_t FsmEvent_FleeAttackToCover(cAiUnit& unit) { return FsmEvent_PanicOnCloseImpact(unit); }
 
