@@ -30,6 +30,12 @@ void cFSMControlledCivilComponent::Update(float)
         u.SetApplyFlags(7);
     cStep s(u, d);
     const bool once = u.GetBehaviourOnceFlag();
+    // The climb's own animations play facing along the climb; true once one has played.
+    auto climbAnim = [&](int32_t applyFlags, int32_t anim, int32_t flag) {
+        s.Enter(applyFlags, false, anim, flag);
+        FaceAlongFaceDirection(u);
+        return s.done;
+    };
 
     const int32_t state = u.GetAiMainState();
     switch (state)
@@ -77,9 +83,7 @@ void cFSMControlledCivilComponent::Update(float)
         (void)RunSharedState(s, state);
         break;
     case 11:
-        s.Enter(0, false, 28, 4);
-        FaceAlongFaceDirection(u);
-        if (s.done)
+        if (climbAnim(0, 28, 4))
             d.mAiMainState = 12;
         break;
     case 12:
@@ -97,18 +101,14 @@ void cFSMControlledCivilComponent::Update(float)
         }
         break;
     case 13:
-        s.Enter(2, false, 30, 4);
-        FaceAlongFaceDirection(u);
-        if (s.done)
+        if (climbAnim(2, 30, 4))
         {
             d.mAiMainState = 0;
             d.mSpeedRatio = s.m;
         }
         break;
     case 14:
-        s.Enter(0, false, 30, 5);
-        FaceAlongFaceDirection(u);
-        if (s.done)
+        if (climbAnim(0, 30, 5))
             d.mAiMainState = 15;
         break;
     case 15:
