@@ -12,6 +12,13 @@ void SetSpeed(cAiUnit& unit, float multiplier)
     if (cDriver* driver = unit.GetDriver())
         driver->SetSpeedMultiplier(multiplier);
 }
+
+// The primary fire and the speed a state starts with.
+void FireAndSpeed(cAiUnit& unit, bool primaryFire, float multiplier)
+{
+    unit.GetWeapons().SetPrimaryFireEnabled(primaryFire);
+    SetSpeed(unit, multiplier);
+}
 }
 
 cFleeAttackToCover::cFleeAttackToCover(cAiUnit& unit) : tStateMachine(KIND) { mOwner = &unit; }
@@ -35,8 +42,7 @@ void cFleeAttackToCover::ToOpenAttack()
     AddHandler(mRouteFinishedHandlers, &cFleeAttackToCover::Nothing);
     if (cUnitMoveOrders* orders = mOwner->GetMoveOrders())
         (void)orders->FleeFromTarget();
-    mOwner->GetWeapons().SetPrimaryFireEnabled(true);
-    SetSpeed(*mOwner, mOwner->GetAttackSpeedFactor());
+    FireAndSpeed(*mOwner, true, mOwner->GetAttackSpeedFactor());
 }
 
 void cFleeAttackToCover::ToCoverAttack()
@@ -46,8 +52,7 @@ void cFleeAttackToCover::ToCoverAttack()
     AddHandler(mTargetLost, &cFleeAttackToCover::OnTargetLost);
     AddHandler(mRouteFinishedHandlers, &cFleeAttackToCover::HoldFire);
     AddHandler(mCoverDestroyed, &cFleeAttackToCover::ToOpenAttack);
-    mOwner->GetWeapons().SetPrimaryFireEnabled(true);
-    SetSpeed(*mOwner, mOwner->GetAttackSpeedFactor());
+    FireAndSpeed(*mOwner, true, mOwner->GetAttackSpeedFactor());
 }
 
 void cFleeAttackToCover::ToRetreat()
@@ -56,8 +61,7 @@ void cFleeAttackToCover::ToRetreat()
     mState = STATE_RETREAT;
     AddHandler(mRouteFinishedHandlers, &cFleeAttackToCover::ToIdle);
     AddHandler(mTargetAcquired, &cFleeAttackToCover::OnTargetAcquired);
-    mOwner->GetWeapons().SetPrimaryFireEnabled(false);
-    SetSpeed(*mOwner, mOwner->GetTravelSpeedFactor());
+    FireAndSpeed(*mOwner, false, mOwner->GetTravelSpeedFactor());
 }
 
 void cFleeAttackToCover::OnTargetAcquired()
