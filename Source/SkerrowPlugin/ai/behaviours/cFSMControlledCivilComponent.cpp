@@ -21,13 +21,11 @@ void cFSMControlledCivilComponent::Update(float)
     cMachineGunAI& u = *mOwner;
     if (!u.IsAlive())
         return;
-    mClimbDirection = u.GetClimbDirection();
-    ApplyInfantryTerrainPermission(u, mClimbDirection);
-    mAlarmRaised = u.CheckAlarm() ? 1 : 0;
+    bool alarmed = false;
+    mClimbDirection = ClimbAndAlarm(u, alarmed);
+    mAlarmRaised = alarmed ? 1 : 0;
 
     cInfantryMotion d = u.GetCurrentMotion();
-    if (mAlarmRaised)
-        u.SetApplyFlags(7);
     cStep s(u, d);
     const bool once = u.GetBehaviourOnceFlag();
     // The climb's own animations play facing along the climb; true once one has played.

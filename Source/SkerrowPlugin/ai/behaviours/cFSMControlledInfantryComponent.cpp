@@ -100,6 +100,16 @@ void cFSMControlledInfantryComponent::Stand(cStep& s, int nextSelector)
     }
 }
 
+int cFSMControlledInfantryComponent::ClimbAndAlarm(cMachineGunAI& u, bool& alarmed)
+{
+    const int climb = u.GetClimbDirection();
+    ApplyInfantryTerrainPermission(u, climb);
+    alarmed = u.CheckAlarm();
+    if (alarmed)
+        u.SetApplyFlags(7);
+    return climb;
+}
+
 bool cFSMControlledInfantryComponent::StartsClimb(cStep& s, int climbDirection, bool shortClimb)
 {
     if (climbDirection == 1)

@@ -53,6 +53,9 @@ protected:
     static bool StopsWalking(cStep& s);
     // Aiming on the spot: fires when the weapon does, else holds aimAnim at a target or stands.
     static void AimOnTheSpot(cStep& s, int32_t aimAnim);
+    // The climb the route asks for, with the terrain permission that follows; an alarmed unit's
+    // driver applies every flag. Returns the climb direction.
+    static int ClimbAndAlarm(cMachineGunAI& u, bool& alarmed);
     // The states both machines run alike; false for a state the record runs itself.
     static bool RunSharedState(cStep& s, int32_t state);
     // Shows the step's motion unless it is the unit's already; an armed unit also counts the

@@ -41,11 +41,10 @@ void cFSMControlledSoldierComponent::Update(float)
     if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
         player->OnEnemyDetected(&u, u.GetWeaponKind() == 1 ? 1 : 3);
 
-    const int climb = u.GetClimbDirection();
+    // Read before the alarm check, which may give the unit a new route.
     const bool shortClimb = u.HasShortClimbMark();
-    ApplyInfantryTerrainPermission(u, climb);
-    if (u.CheckAlarm())
-        u.SetApplyFlags(7);
+    bool alarmed = false;
+    const int climb = ClimbAndAlarm(u, alarmed);
     const VisVector_cl route = RouteDirection(u);
     u.SetFaceDirection(route);
 
