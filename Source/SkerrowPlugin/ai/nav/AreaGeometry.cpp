@@ -3,6 +3,9 @@
 #include "ai/units/cAiActorClass.h"
 #include "ai/units/cAiUnit.h"
 #include "ai/nav/cRoutePointList.h"
+#include "core/DebugLog.h"
+
+#include "Vision/VArchive.h"
 
 namespace
 {
@@ -24,4 +27,13 @@ void Area_SetOnePoint(cRoutePointList& list, const VisVector_cl& position)
     cRoutePoint point;
     point.mPosition = VisVector_cl(position.x, position.y, position.z, 1.0f);
     (void)list.AddPoint(point);
+}
+
+bool Area_CheckReadNumber(VArchive& archive, float value, const char* kind, const char* key, const char* what)
+{
+    if (std::isfinite(value))
+        return true;
+    DebugLog("%s %s: %s is not a number, record dropped", kind, key, what);
+    archive.SetError();
+    return false;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+class VArchive;
 class cAiUnit;
 class cRoutePointList;
 
@@ -14,6 +15,9 @@ class cRoutePointList;
 float Area_ArrivalDistance(const cAiUnit& unit);
 // Empties the list, then adds the position (w 1).
 void Area_SetOnePoint(cRoutePointList& list, const VisVector_cl& position);
+// A value read from an area's record that is not a number drops the record (archive error),
+// logged with the area's kind, key and what the value is; false then.
+bool Area_CheckReadNumber(VArchive& archive, float value, const char* kind, const char* key, const char* what);
 
 // In the ground plane.
 inline float Area_GroundDistance(const VisVector_cl& a, const VisVector_cl& b)

@@ -31,6 +31,31 @@ void WriteEditorSize(cAiArea& area, const char* name, float value)
 
 bool Near(float a, float b) { return std::fabs(a - b) < SCALE_TOLERANCE; }
 
+// A size of a shape that one axis of the editor's scale sets, and its property's name.
+struct cScaledSize
+{
+    float* mSize = nullptr;
+    const char* mName = nullptr;
+};
+
+// Unless every size is already near its axis, each axis other than exactly 1 becomes its
+// size; the editor then hears y's size, x's, then z's (for shapes that have one).
+void ApplyAxisSizes(cAiArea& area, const VisVector_cl& scale, cScaledSize x, cScaledSize y, cScaledSize z = {})
+{
+    if (Near(scale.x, *x.mSize) && Near(scale.y, *y.mSize) && (!z.mSize || Near(scale.z, *z.mSize)))
+        return;
+    if (scale.x != 1.0f)
+        *x.mSize = scale.x;
+    if (scale.y != 1.0f)
+        *y.mSize = scale.y;
+    if (z.mSize && scale.z != 1.0f)
+        *z.mSize = scale.z;
+    WriteEditorSize(area, y.mName, *y.mSize);
+    WriteEditorSize(area, x.mName, *x.mSize);
+    if (z.mSize)
+        WriteEditorSize(area, z.mName, *z.mSize);
+}
+
 bool OutlinesOn() { return (cBaseEntity::GetDebugFlags() & DEBUG_AREA_OUTLINES) != 0; }
 
 // One part per 100 units of a side, and one more.
@@ -121,39 +146,15 @@ void cAiCircleArea::ApplyEditorScale(const VisVector_cl& scale)
 
 void cAiRectArea::ApplyEditorScale(const VisVector_cl& scale)
 {
-    if (Near(scale.x, mLength) && Near(scale.y, mWidth))
-        return;
-    if (scale.x != 1.0f)
-        mLength = scale.x;
-    if (scale.y != 1.0f)
-        mWidth = scale.y;
-    WriteEditorSize(*this, "mWidth", mWidth);
-    WriteEditorSize(*this, "mLength", mLength);
+    ApplyAxisSizes(*this, scale, {&mLength, "mLength"}, {&mWidth, "mWidth"});
 }
 
 void cCircleRingArea::ApplyEditorScale(const VisVector_cl& scale)
 {
-    if (Near(scale.x, mRadiusOuter) && Near(scale.y, mRadiusInner))
-        return;
-    if (scale.x != 1.0f)
-        mRadiusOuter = scale.x;
-    if (scale.y != 1.0f)
-        mRadiusInner = scale.y;
-    WriteEditorSize(*this, "mRadiusInner", mRadiusInner);
-    WriteEditorSize(*this, "mRadiusOuter", mRadiusOuter);
+    ApplyAxisSizes(*this, scale, {&mRadiusOuter, "mRadiusOuter"}, {&mRadiusInner, "mRadiusInner"});
 }
 
 void cQuadRingArea::ApplyEditorScale(const VisVector_cl& scale)
 {
-    if (Near(scale.x, mLength) && Near(scale.y, mWidth) && Near(scale.z, mRingWidth))
-        return;
-    if (scale.x != 1.0f)
-        mLength = scale.x;
-    if (scale.y != 1.0f)
-        mWidth = scale.y;
-    if (scale.z != 1.0f)
-        mRingWidth = scale.z;
-    WriteEditorSize(*this, "mWidth", mWidth);
-    WriteEditorSize(*this, "mLength", mLength);
-    WriteEditorSize(*this, "mRingWidth", mRingWidth);
+    ApplyAxisSizes(*this, scale, {&mLength, "mLength"}, {&mWidth, "mWidth"}, {&mRingWidth, "mRingWidth"});
 }

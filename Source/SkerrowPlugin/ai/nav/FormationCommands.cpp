@@ -15,38 +15,42 @@ int CollectNamed(const char* unitNames, cBaseEntity* (&found)[MAX_NAMED], const 
     (void)FindEntitiesByScriptNames64(unitNames, found, count, label);
     return count;
 }
-}
 
-int Formation_AddUnitsByName(const char* unitNames, const char* formationName, float range)
+// Hands every unit the names find to the step with the formation of that name (made when
+// missing); nothing when no name resolves. Answers that formation, or null, and the count of
+// entities named.
+template <class Step>
+cFormation* ForNamedUnits(const char* unitNames, const char* formationName, const char* label, int& count, Step step)
 {
     cUnitRegistry* registry = cUnitRegistry::Instance();
     cBaseEntity* found[MAX_NAMED] = {};
-    const int count = registry ? CollectNamed(unitNames, found, "AddUnitToFormation") : 0;
+    count = registry ? CollectNamed(unitNames, found, label) : 0;
     if (count == 0)
-        return 0;
+        return nullptr;
     cFormation& formation = registry->GetFormation(formationName);
     for (int i = 0; i < count; ++i)
     {
         if (auto* unit = dynamic_cast<cAiUnit*>(found[i]))
-            (void)formation.AddUnit(unit);
+            step(formation, *unit);
     }
-    if (range > 0.0f)
-        formation.SetRange(range);
+    return &formation;
+}
+}
+
+int Formation_AddUnitsByName(const char* unitNames, const char* formationName, float range)
+{
+    int count = 0;
+    cFormation* formation = ForNamedUnits(unitNames, formationName, "AddUnitToFormation", count,
+                                          [](cFormation& joined, cAiUnit& unit) { (void)joined.AddUnit(&unit); });
+    if (formation && range > 0.0f)
+        formation->SetRange(range);
     return count;
 }
 
 int Formation_RemoveUnitsByName(const char* unitNames, const char* formationName)
 {
-    cUnitRegistry* registry = cUnitRegistry::Instance();
-    cBaseEntity* found[MAX_NAMED] = {};
-    const int count = registry ? CollectNamed(unitNames, found, "RemoveUnitFromFormation") : 0;
-    if (count == 0)
-        return 0;
-    cFormation& formation = registry->GetFormation(formationName);
-    for (int i = 0; i < count; ++i)
-    {
-        if (auto* unit = dynamic_cast<cAiUnit*>(found[i]))
-            formation.RemoveUnit(unit);
-    }
+    int count = 0;
+    (void)ForNamedUnits(unitNames, formationName, "RemoveUnitFromFormation", count,
+                        [](cFormation& formation, cAiUnit& unit) { formation.RemoveUnit(&unit); });
     return count;
 }

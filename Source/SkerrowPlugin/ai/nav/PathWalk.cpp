@@ -6,6 +6,7 @@
 namespace
 {
 constexpr float SKIP_LAST_WITHIN = 0.01f;
+constexpr float FORWARD_SHARE = 5.0f / 11.0f;
 }
 
 int PathWalk_Nodes(int n, float from, float to, int direction, const std::function<bool()>& hasRoom,
@@ -91,3 +92,5 @@ void PathWalk_RouteEnds(int n, bool loop, bool forward, bool fromPathEnd, float 
     from = fromPathEnd ? last : position;
     to = std::fabs(from) < near && loop ? last : 0.0f;
 }
+
+bool PathWalk_HeadsForward(int n, float to) { return to > static_cast<float>(n) * FORWARD_SHARE; }

@@ -26,3 +26,6 @@ int PathWalk_Nodes(int n, float from, float to, int direction, const std::functi
 // The positions of a walk toward the last node (forward) or the first, from the position or
 // from the other end; on a looped path already near that node the walk goes round once more.
 void PathWalk_RouteEnds(int n, bool loop, bool forward, bool fromPathEnd, float position, float& from, float& to);
+// Whether a walk to position `to` on n nodes heads for the last node: it ends past five
+// elevenths of the count.
+[[nodiscard]] bool PathWalk_HeadsForward(int n, float to);

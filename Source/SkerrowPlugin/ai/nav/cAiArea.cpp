@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/nav/AreaGeometry.h"
 #include "ai/units/cAiUnit.h"
 #include "ai/units/cUnitRegistry.h"
 #include "core/DebugLog.h"
@@ -229,12 +230,8 @@ bool cAiArea::SerializeShapeSizes(VArchive& archive, std::initializer_list<float
     if (archive.HasError())
         return false;
     for (size_t i = 0; i < count; ++i)
-        if (!std::isfinite(read[i]))
-        {
-            DebugLog("Area %s: size is not a number, record dropped", GetObjectKey());
-            archive.SetError();
+        if (!Area_CheckReadNumber(archive, read[i], "Area", GetObjectKey(), "size"))
             return false;
-        }
     size_t i = 0;
     for (float* size : sizes)
         if (i < count)

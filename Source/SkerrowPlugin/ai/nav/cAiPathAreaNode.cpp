@@ -5,9 +5,7 @@
 #include "ai/nav/AreaGeometry.h"
 #include "ai/nav/PathWalk.h"
 #include "ai/units/cAiUnit.h"
-#include "ai/nav/cDriver.h"
 #include "ai/nav/cRoutePointList.h"
-#include "core/DebugLog.h"
 #include "core/cMersenneTwister.h"
 #include "core/cStringKey64.h"
 
@@ -45,12 +43,8 @@ void cAiPathAreaNode::Serialize(VArchive& archive)
     archive >> loop >> radius;
     if (archive.HasError())
         return;
-    if (!std::isfinite(radius))
-    {
-        DebugLog("Path node %s: radius is not a number, record dropped", GetObjectKey());
-        archive.SetError();
+    if (!Area_CheckReadNumber(archive, radius, "Path node", GetObjectKey(), "radius"))
         return;
-    }
     // The loop flag counts as set only at 1, as the path queries test it.
     mLoop = loop;
     mRadius = radius;
@@ -59,8 +53,6 @@ void cAiPathAreaNode::Serialize(VArchive& archive)
 namespace
 {
 constexpr float NO_SEGMENT_DISTANCE = 1000000.0f;
-constexpr float END_REACH_EXTRA = 100.0f;
-constexpr float FORWARD_SHARE = 5.0f / 11.0f;
 
 // Never torn down: nodes may still leave their chains while the program ends.
 std::map<cStringKey64, std::vector<cAiPathAreaNode*>>& Groups()
@@ -502,7 +494,7 @@ bool cAiPathAreaNode::PlanRouteAlongPath(cAiUnit& unit, cRoutePointList& list, u
     const VisVector_cl position = unit.GetPosition();
     const float to = static_cast<float>(GetFarPathEnd(position));
     if (direction)
-        *direction = to > static_cast<float>(n) * FORWARD_SHARE ? 1 : 0;
+        *direction = PathWalk_HeadsForward(n, to) ? 1 : 0;
     return PlanRouteBetween(FindNearestPathPosition(position), to, list, 0);
 }
 
@@ -521,8 +513,5 @@ bool cAiPathAreaNode::IsUnitAtPathEnd(const cAiUnit& unit, bool forward) const
     const cAiPathAreaNode* end = this;
     if (!chain.empty())
         end = forward ? chain.back() : chain.front();
-    const cDriver* driver = unit.GetDriver();
-    const float reach =
-        end->mRadius + END_REACH_EXTRA + unit.GetRadius() + (driver ? driver->GetReachDistance() : 0.0f);
-    return reach > Area_GroundDistance(unit.GetPosition(), end->GetPosition());
+    return PathArea_UnitReachesEnd(unit, end->mRadius, end->GetPosition());
 }

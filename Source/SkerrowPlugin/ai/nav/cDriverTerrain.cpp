@@ -4,6 +4,20 @@
 #include "ai/nav/cDriverTerrainLists.h"
 #include "core/DebugLog.h"
 
+namespace
+{
+// Room for one more entry below the capacity; a full list says so once.
+bool HasRoom(uint32_t count, uint32_t capacity, bool& fullReported, const char* kind, const char* things)
+{
+    if (count < capacity)
+        return true;
+    if (!fullReported)
+        DebugLog("Driver terrain-%s list is full (%u): further %s are not added", kind, capacity, things);
+    fullReported = true;
+    return false;
+}
+}
+
 void cTerrainObjectList::Reset()
 {
     for (cEntry& entry : mEntries)
@@ -13,13 +27,8 @@ void cTerrainObjectList::Reset()
 
 bool cTerrainObjectList::Add(const cEntityHandle& entity, uint8_t flag)
 {
-    if (mCount >= CAPACITY)
-    {
-        if (!mFullReported)
-            DebugLog("Driver terrain-object list is full (%u): further objects are not added", CAPACITY);
-        mFullReported = true;
+    if (!HasRoom(mCount, CAPACITY, mFullReported, "object", "objects"))
         return false;
-    }
     mEntries[mCount].mEntity = entity;
     mEntries[mCount].mFlag = flag;
     ++mCount;
@@ -46,13 +55,8 @@ void cTerrainMeshList::Reset()
 
 bool cTerrainMeshList::Add(uint32_t key, uint8_t flag)
 {
-    if (mCount >= CAPACITY)
-    {
-        if (!mFullReported)
-            DebugLog("Driver terrain-mesh list is full (%u): further meshes are not added", CAPACITY);
-        mFullReported = true;
+    if (!HasRoom(mCount, CAPACITY, mFullReported, "mesh", "meshes"))
         return false;
-    }
     mEntries[mCount].mKey = key;
     mEntries[mCount].mFlag = flag;
     ++mCount;

@@ -5,7 +5,6 @@
 #include "ai/nav/AreaGeometry.h"
 #include "ai/nav/PathWalk.h"
 #include "ai/units/cAiUnit.h"
-#include "ai/nav/cDriver.h"
 #include "ai/nav/cRoutePointList.h"
 #include "core/DebugLog.h"
 #include "core/cMersenneTwister.h"
@@ -35,9 +34,7 @@ constexpr float MIN_SEGMENT_LIMIT = 100.0f;
 constexpr float SEGMENT_LIMIT_SHARE = 0.01f;
 constexpr float MIN_GROUND_LENGTH = 0.1f;
 constexpr float INSIDE_TOLERANCE = 0.001f;
-constexpr float END_REACH_EXTRA = 100.0f;
 constexpr int SPLINE_LINE_SEGMENTS = 10;
-constexpr float FORWARD_SHARE = 5.0f / 11.0f;
 
 float GroundDistanceSq(const VisVector_cl& a, const VisVector_cl& b)
 {
@@ -92,12 +89,8 @@ void cSplinePathArea::Serialize(VArchive& archive)
     archive >> pathKey >> loop >> width;
     if (archive.HasError())
         return;
-    if (!std::isfinite(width))
-    {
-        DebugLog("Spline path %s: width is not a number, record dropped", GetObjectKey());
-        archive.SetError();
+    if (!Area_CheckReadNumber(archive, width, "Spline path", GetObjectKey(), "width"))
         return;
-    }
     mPathKey = pathKey;
     mLoop = loop;
     mWidth = width;
@@ -548,7 +541,7 @@ bool cSplinePathArea::PlanRouteAlongPath(cAiUnit& unit, cRoutePointList& list, u
     const float from = FindNearestPathPosition(position, nearest);
     const float to = static_cast<float>(GetFarPathEnd(position));
     if (direction)
-        *direction = to > static_cast<float>(n) * FORWARD_SHARE ? 1 : 0;
+        *direction = PathWalk_HeadsForward(n, to) ? 1 : 0;
     return PlanRouteBetween(from, to, list, 0);
 }
 
@@ -569,8 +562,5 @@ bool cSplinePathArea::IsUnitAtPathEnd(const cAiUnit& unit, bool forward) const
     if (count == 0)
         return true;
     const int end = forward ? count - 1 : 0;
-    const cDriver* driver = unit.GetDriver();
-    const float reach =
-        SampleRadius(end) + END_REACH_EXTRA + unit.GetRadius() + (driver ? driver->GetReachDistance() : 0.0f);
-    return reach > std::sqrt(GroundDistanceSq(unit.GetPosition(), SampleWorld(GetAreaTransform(), end)));
+    return PathArea_UnitReachesEnd(unit, SampleRadius(end), SampleWorld(GetAreaTransform(), end));
 }

@@ -26,3 +26,6 @@ protected:
 bool PathArea_IsLoopPath(const cAiArea& area);
 int PathArea_GetFarPathEndIndex(const cAiArea& area, const VisVector_cl& position);
 bool PathArea_IsAtPathEnd(const cAiArea& area, const cAiUnit& unit, bool forward);
+// A path area's end test: the unit is nearer the end in the ground plane than the end's
+// radius, a fixed extra, the unit's radius and its driver's reach together.
+bool PathArea_UnitReachesEnd(const cAiUnit& unit, float endRadius, const VisVector_cl& end);

@@ -133,6 +133,20 @@ int TeamCollisionGroup(int team)
     default: return 14;
     }
 }
+
+// Every peer gets the unit's message; alone, the unit handles it here and now.
+template <class Message, class Handle>
+void SendToAllOrHandle(cAiUnit& unit, Message* msg, Handle handle)
+{
+    cNetworkManager* network = cNetworkManager::Instance();
+    if (!network)
+    {
+        handle(*msg);
+        msg->Release();
+        return;
+    }
+    network->Send(&unit, msg, cNetworkManager::TARGET_ALL);
+}
 }
 
 void cAiUnit::EnsureFSMRecord() { Ensure(mFSM); }
@@ -457,15 +471,7 @@ bool cAiUnit::SendDamageOverTime(float seconds, float damagePerSecond, bool repl
     msg->mDamageTimer = seconds;
     msg->mDamage = damagePerSecond;
     msg->mOverwriteParams = replace;
-    cNetworkManager* network = cNetworkManager::Instance();
-    if (!network)
-    {
-        // Alone: the burn takes effect here and now.
-        OnMsgDamageOverTime(*msg);
-        msg->Release();
-        return true;
-    }
-    network->Send(this, msg, cNetworkManager::TARGET_ALL);
+    SendToAllOrHandle(*this, msg, [this](const cMsgDamageOverTime& sent) { OnMsgDamageOverTime(sent); });
     return true;
 }
 
@@ -849,14 +855,7 @@ bool cAiUnit::SendRespawn(const VisVector_cl& position, const VisMatrix3x3_cl& r
     quaternion.SetMatrix(rotation);
     msg->mRespawnRotation = quaternion;
     msg->mRespawnCount = countAfter < 0 ? 0 : countAfter;
-    cNetworkManager* network = cNetworkManager::Instance();
-    if (!network)
-    {
-        OnMsgRespawnUnit(*msg);
-        msg->Release();
-        return true;
-    }
-    network->Send(this, msg, cNetworkManager::TARGET_ALL);
+    SendToAllOrHandle(*this, msg, [this](const cMsgRespawnUnit& sent) { OnMsgRespawnUnit(sent); });
     return true;
 }
 

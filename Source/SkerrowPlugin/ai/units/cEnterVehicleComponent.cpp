@@ -37,6 +37,15 @@ VisVector_cl FlatForward(const cAiUnit& unit)
     return flat;
 }
 
+// Turned along the vehicle while the animation plays; true once it is done.
+bool FacesVehicleUntilAnimDone(cMachineGunAI& soldier, const cAiUnit* vehicle, const cModelPointRow* points)
+{
+    if (!vehicle || !points)
+        return false;
+    soldier.SetFaceDirection(FlatForward(*vehicle));
+    return soldier.IsAnimStateDone();
+}
+
 // Entered (103) or left (104): the host's script hears of it.
 template <class Msg>
 void SendVehicleEvent(Msg* msg, cMachineGunAI& soldier, const cAiUnit* vehicle)
@@ -147,54 +156,46 @@ void cEnterVehicleComponent::Update(float)
         (void)EndsWithVehicle();
         return;
     case 3:
-        if (v && mModelPoints)
+        if (FacesVehicleUntilAnimDone(s, v, mModelPoints))
         {
-            s.SetFaceDirection(FlatForward(*v));
-            if (s.IsAnimStateDone())
-            {
-                mState = 4;
-                const VisVector_cl p = WorldPoint(*v, mModelPoints->mC);
-                s.SetApplyFlags(3);
-                s.Teleport(p);
-                s.SetPosition(p);
-                if (driver)
-                    driver->Stop(false);
-                s.SetAnimState(cMachineGunAI::ANM_PICKUP_UP, 4);
-            }
+            mState = 4;
+            const VisVector_cl p = WorldPoint(*v, mModelPoints->mC);
+            s.SetApplyFlags(3);
+            s.Teleport(p);
+            s.SetPosition(p);
+            if (driver)
+                driver->Stop(false);
+            s.SetAnimState(cMachineGunAI::ANM_PICKUP_UP, 4);
         }
         (void)EndsWithVehicle();
         return;
     case 4:
-        if (v && mModelPoints)
+        if (FacesVehicleUntilAnimDone(s, v, mModelPoints))
         {
-            s.SetFaceDirection(FlatForward(*v));
-            if (s.IsAnimStateDone())
+            mState = STATE_IN_VEHICLE;
+            SendVehicleEvent(CreateMsgEnteredVehicle(), s, v);
+            if (auto* tank = dynamic_cast<cTankAI*>(v))
             {
-                mState = STATE_IN_VEHICLE;
-                SendVehicleEvent(CreateMsgEnteredVehicle(), s, v);
-                if (auto* tank = dynamic_cast<cTankAI*>(v))
+                (void)EntityNotifyQueue_Push(&s, 0, "EnterVehicle");
+                s.SetVehicleDependency(tank);
+                tank->ResumeStateMachine();
+                tank->SetCrewVisible(true);
+                tank->GetWeapons().EnableAll(true);
+            }
+            else if (dynamic_cast<cArtilleryAI*>(v))
+            {
+                s.GetWeapons().SetPrimaryFireEnabled(false);
+                s.GetWeapons().SetSecondaryFireEnabled(false);
+                if (driver)
+                    driver->Deactivate();
+                s.SetRotationMatrix(v->GetRotationMatrix());
+                cNetworkManager* network = cNetworkManager::Instance();
+                cMsgEnterVehicleEnteringVehicle* msg = network ? CreateMsgEnterVehicleEnteringVehicle() : nullptr;
+                if (msg)
                 {
-                    (void)EntityNotifyQueue_Push(&s, 0, "EnterVehicle");
-                    s.SetVehicleDependency(tank);
-                    tank->ResumeStateMachine();
-                    tank->SetCrewVisible(true);
-                    tank->GetWeapons().EnableAll(true);
-                }
-                else if (dynamic_cast<cArtilleryAI*>(v))
-                {
-                    s.GetWeapons().SetPrimaryFireEnabled(false);
-                    s.GetWeapons().SetSecondaryFireEnabled(false);
-                    if (driver)
-                        driver->Deactivate();
-                    s.SetRotationMatrix(v->GetRotationMatrix());
-                    cNetworkManager* network = cNetworkManager::Instance();
-                    cMsgEnterVehicleEnteringVehicle* msg = network ? CreateMsgEnterVehicleEnteringVehicle() : nullptr;
-                    if (msg)
-                    {
-                        msg->mSoldier.Set(&s);
-                        msg->mRidePos = mModelPoints->mC;
-                        network->Send(v, msg, cNetworkManager::TARGET_ENTITY_OWNER);
-                    }
+                    msg->mSoldier.Set(&s);
+                    msg->mRidePos = mModelPoints->mC;
+                    network->Send(v, msg, cNetworkManager::TARGET_ENTITY_OWNER);
                 }
             }
         }
