@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "SkerrowModule.h"
+#include "ai/ground/BonePose.h"
 #include "ai/ground/GroundClassSettings.h"
 #include "ai/ground/cArtilleryClass.h"
 #include "ai/nav/cDriver.h"
@@ -43,14 +44,6 @@ bool SelectedWeaponEnabled(const cUnitWeapons& weapons, bool primary)
     return weapon && weapon->IsEnabled();
 }
 
-bool BoneObjectMatrix(VisAnimConfig_cl* config, int bone, VisMatrix4x4_cl& matrix)
-{
-    if (!config || bone < 0)
-        return false;
-    if (const VisAnimFinalSkeletalResult_cl* final = config->GetFinalResult())
-        return final->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(bone, matrix);
-    return config->GetCurrentLocalSpaceResult()->GetBoneTransformationMatrix(bone, matrix);
-}
 } // namespace
 
 cArtilleryAI::cArtilleryAI(int team, float range) : cAiUnit(team, range)

@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "ai/units/cAiActorClass.h"
 #include "ai/ground/cMachineGunAIClass.h"
+#include "ai/ground/BonePose.h"
 #include "ai/ground/GroundClassSettings.h"
 #include "ai/ground/cSoldierTransportComponent.h"
 #include "core/cSettingsDatabase.h"
@@ -33,16 +34,6 @@ constexpr int TEAM_ONLY_FRIENDLY_ENEMY = 8;
 constexpr float MIN_CAPSULE_HEIGHT = 0.01f;
 constexpr float BOARDED_LONG_ENOUGH = 0.5f;
 const VisVector_cl DEFAULT_CAPSULE_OFFSET(0.0f, 0.0f, 24.0f, 1.0f);
-
-// The hand bone's pose in the model's space: the blended pose when one is kept, else the local one.
-bool PoseOfHandBone(VisAnimConfig_cl* config, int bone, VisMatrix4x4_cl& matrix)
-{
-    if (!config || bone < 0)
-        return false;
-    if (const VisAnimFinalSkeletalResult_cl* final = config->GetFinalResult())
-        return final->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(bone, matrix);
-    return config->GetCurrentLocalSpaceResult()->GetBoneTransformationMatrix(bone, matrix);
-}
 
 std::string Lowered(const char* text)
 {
@@ -190,7 +181,7 @@ const VisMatrix4x4_cl& cMachineGunAI::GetCachedWorldMatrix(int)
     mHandMatrixFrame = frame;
     mHandWorld = GetWorldMatrix();
     VisMatrix4x4_cl bone;
-    if (PoseOfHandBone(GetAnimConfig(), mRightHandBone, bone))
+    if (BoneObjectMatrix(GetAnimConfig(), mRightHandBone, bone))
         mHandWorld = mHandWorld * bone;
     return mHandWorld;
 }
@@ -202,7 +193,7 @@ void cMachineGunAI::UpdateWeaponInHand()
     if (!weapon || !weapon->IsModelShown() || !weapon->GetModelObject())
         return;
     VisMatrix4x4_cl bone;
-    if (!PoseOfHandBone(GetAnimConfig(), mRightHandBone, bone))
+    if (!BoneObjectMatrix(GetAnimConfig(), mRightHandBone, bone))
         return;
     weapon->PlaceModelInHolder(VisMatrix4x4_cl(GetRotationMatrix(), GetInterpolatedPosition()) * bone);
 }

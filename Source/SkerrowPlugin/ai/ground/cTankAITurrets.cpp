@@ -1,5 +1,6 @@
 #include "ai/ground/cTankAI.h"
 #include "ai/ground/cTankClass.h"
+#include "ai/ground/BonePose.h"
 
 #include "MyGameManager.h"
 #include "core/cSettingsDatabase.h"
@@ -39,17 +40,6 @@ constexpr const char* GUNNER_MODELS[VISIBLE_GUNNER_TYPES] = {
     "infantry_somali_militia2_pic.Model", "infantry_somali_militia3_pic.Model", "infantry_uk_ranger_pic.Model",
     "infantry_uk_sas_pic.Model",          "infantry_us_crew_pic.Model"};
 constexpr const char* GUNNER_MODEL_FOLDER = "data\\level\\asset\\units\\";
-
-// The bone's pose in the model's space: the blended pose when one is kept, else the local one.
-bool BoneObjectMatrix(const VisAnimConfig_cl* config, int bone, VisMatrix4x4_cl& matrix)
-{
-    if (!config || bone < 0)
-        return false;
-    auto* editable = const_cast<VisAnimConfig_cl*>(config);
-    if (const VisAnimFinalSkeletalResult_cl* final = editable->GetFinalResult())
-        return final->GetCurrentObjectSpaceResult()->GetBoneTransformationMatrix(bone, matrix);
-    return editable->GetCurrentLocalSpaceResult()->GetBoneTransformationMatrix(bone, matrix);
-}
 
 int BoneOf(const VisSkeleton_cl& skeleton, const char* name) { return skeleton.GetBoneIndexByName(name); }
 
