@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "ai/behaviours/BehaviourLibrary.h"
 #include "ai/behaviours/PathBehaviours.h"
+#include "ai/behaviours/StateMachineSlots.h"
 #include "ai/behaviours/StateMachineTables.h"
 #include "ai/nav/cAiArea.h"
 #include "ai/units/cAiUnit.h"
@@ -13,7 +14,6 @@
 #include "ai/heli/cHeliManeuver.h"
 #include "ai/heli/cHeliManeuverAttack.h"
 #include "ai/nav/cUnitMoveOrders.h"
-#include "core/DebugLog.h"
 #include "player/cPlayer.h"
 #include "weapons/cWeapon.h"
 
@@ -956,13 +956,7 @@ int32_t FsmEvent_Heli_TargetsLocker(cAiUnit& unit)
 
 void HeliFightBehaviours_Register()
 {
-    struct cSlot
-    {
-        int32_t mId;
-        tFsmUpdateFunction mUpdate;
-        tFsmEventFunction mEvent;
-    };
-    static constexpr cSlot SLOTS[] = {
+    static constexpr cFsmSlot SLOTS[] = {
         {ab_CircleAround, &FsmUpdate_Heli_CircleAround, &FsmEvent_Heli_CircleAround},
         {ab_Heli_Agressive, &FsmUpdate_Heli_Agressive, &FsmEvent_Heli_Agressive},
         {ab_Heli_HindBoss, &FsmUpdate_Hind_Boss, &FsmEvent_Hind_Boss},
@@ -970,7 +964,5 @@ void HeliFightBehaviours_Register()
         {ab_Heli_CircleAttack, &FsmUpdate_Heli_CircleAttack, &FsmEvent_Heli_CircleAttack},
         {ab_CutscenePathWalker, &FsmUpdate_CutscenePathWalker, &FsmEvent_Ignore},
     };
-    for (const cSlot& slot : SLOTS)
-        if (!StateMachine_SetFunctions(slot.mId, slot.mUpdate, slot.mEvent))
-            DebugLog("Helicopter fight behaviours: slot %d refused its functions", slot.mId);
+    StateMachine_SetSlots("Helicopter fight behaviours", SLOTS);
 }
