@@ -91,6 +91,17 @@ void Wish(cHeliDriver& driver, bool on)
     driver.mTurnToTargetDist = -1.0f;
 }
 
+// The patrol flies its route: an attack left running would hold the helicopter.
+void FlyPatrol(cAiUnit& unit, cHeliDriver& driver, int32_t fireMode, float speed)
+{
+    Wish(driver, false);
+    unit.SetFireMode(fireMode);
+    Fsm_Speed(unit, speed);
+    driver.StartManeuver(cHeliDriver::MANEUVER_PATH_FOLLOWER, 0, false);
+    if (unit.IsFsmStepNew() || Fsm_NearEnd(unit, 400.0f))
+        PatrolLeg(unit);
+}
+
 void StartTurbulence(cHeliDriver& driver, float duration, float magnitude, float retarget)
 {
     if (gHooks.mStartTurbulence)
@@ -304,13 +315,7 @@ void FsmUpdate_Heli_Agressive(cAiUnit& unit)
     switch (unit.GetFsmStep())
     {
     case 1:
-        Wish(*driver, false);
-        unit.SetFireMode(FIRE_PRIMARY);
-        Fsm_Speed(unit, patrolSpeed.Get());
-        // The patrol flies its route: an attack left running would hold the helicopter.
-        driver->StartManeuver(cHeliDriver::MANEUVER_PATH_FOLLOWER, 0, false);
-        if (unit.IsFsmStepNew() || Fsm_NearEnd(unit, 400.0f))
-            PatrolLeg(unit);
+        FlyPatrol(unit, *driver, FIRE_PRIMARY, patrolSpeed.Get());
         if (forcePlayerTarget.Get() >= 1)
             TargetLocalPlayer(unit);
         else if (!unit.GetTarget())
@@ -422,12 +427,7 @@ void FsmUpdate_Heli_CircleAttack(cAiUnit& unit)
     switch (unit.GetFsmStep())
     {
     case 1:
-        Wish(*driver, false);
-        unit.SetFireMode(weaponUsage.Get());
-        Fsm_Speed(unit, patrolSpeed.Get());
-        driver->StartManeuver(cHeliDriver::MANEUVER_PATH_FOLLOWER, 0, false);
-        if (unit.IsFsmStepNew() || Fsm_NearEnd(unit, 400.0f))
-            PatrolLeg(unit);
+        FlyPatrol(unit, *driver, weaponUsage.Get(), patrolSpeed.Get());
         if (forcePlayerTarget.Get() > 0)
         {
             TargetLocalPlayer(unit);
