@@ -3,6 +3,7 @@
 #include "ai/behaviours/BehaviourEvents.h"
 #include "ai/behaviours/BehaviourLibrary.h"
 #include "ai/behaviours/RoamingBehaviours.h"
+#include "ai/behaviours/StateMachineSlots.h"
 #include "ai/behaviours/StateMachineTables.h"
 #include "ai/units/cAiUnit.h"
 #include "ai/nav/cDriver.h"
@@ -597,13 +598,7 @@ void FsmUpdate_RamboCoverToDestination(cAiUnit& unit)
 
 void FightingBehaviours_Register()
 {
-    struct cSlot
-    {
-        int32_t mId;
-        tFsmUpdateFunction mUpdate;
-        tFsmEventFunction mEvent;
-    };
-    static constexpr cSlot SLOTS[] = {
+    static constexpr cFsmSlot SLOTS[] = {
         {ab_Rambo, &FsmUpdate_Rambo, &FsmEvent_Rambo},
         {ab_RamboCover, &FsmUpdate_RamboAttackToCover, &FsmEvent_RamboAttackToCover},
         {ab_FleeAttack, &FsmUpdate_FleeAttackToCover, &FsmEvent_FleeAttackToCover},
@@ -613,7 +608,5 @@ void FightingBehaviours_Register()
         {ab_RamboLastActionHero, &FsmUpdate_RamboLastActionHero, &FsmEvent_RamboLastActionHero},
         {ab_RespondToCover, &FsmUpdate_RespondToCover, &FsmEvent_RespondToCover},
     };
-    for (const cSlot& slot : SLOTS)
-        if (!StateMachine_SetFunctions(slot.mId, slot.mUpdate, slot.mEvent))
-            DebugLog("Fighting behaviours: slot %d refused its functions", slot.mId);
+    StateMachine_SetSlots("Fighting behaviours", SLOTS);
 }

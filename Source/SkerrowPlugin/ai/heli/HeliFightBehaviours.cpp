@@ -3,6 +3,7 @@
 #include "MyGameManager.h"
 #include "ai/behaviours/BehaviourLibrary.h"
 #include "ai/behaviours/PathBehaviours.h"
+#include "ai/behaviours/StateMachineSlots.h"
 #include "ai/behaviours/StateMachineTables.h"
 #include "ai/nav/cAiArea.h"
 #include "ai/units/cAiUnit.h"
@@ -13,7 +14,6 @@
 #include "ai/heli/cHeliManeuver.h"
 #include "ai/heli/cHeliManeuverAttack.h"
 #include "ai/nav/cUnitMoveOrders.h"
-#include "core/DebugLog.h"
 #include "player/cPlayer.h"
 #include "weapons/cWeapon.h"
 
@@ -89,6 +89,17 @@ void Wish(cHeliDriver& driver, bool on)
 {
     driver.mTurnToTargetWish = on;
     driver.mTurnToTargetDist = -1.0f;
+}
+
+// The patrol flies its route: an attack left running would hold the helicopter.
+void FlyPatrol(cAiUnit& unit, cHeliDriver& driver, int32_t fireMode, float speed)
+{
+    Wish(driver, false);
+    unit.SetFireMode(fireMode);
+    Fsm_Speed(unit, speed);
+    driver.StartManeuver(cHeliDriver::MANEUVER_PATH_FOLLOWER, 0, false);
+    if (unit.IsFsmStepNew() || Fsm_NearEnd(unit, 400.0f))
+        PatrolLeg(unit);
 }
 
 void StartTurbulence(cHeliDriver& driver, float duration, float magnitude, float retarget)
@@ -304,13 +315,7 @@ void FsmUpdate_Heli_Agressive(cAiUnit& unit)
     switch (unit.GetFsmStep())
     {
     case 1:
-        Wish(*driver, false);
-        unit.SetFireMode(FIRE_PRIMARY);
-        Fsm_Speed(unit, patrolSpeed.Get());
-        // The patrol flies its route: an attack left running would hold the helicopter.
-        driver->StartManeuver(cHeliDriver::MANEUVER_PATH_FOLLOWER, 0, false);
-        if (unit.IsFsmStepNew() || Fsm_NearEnd(unit, 400.0f))
-            PatrolLeg(unit);
+        FlyPatrol(unit, *driver, FIRE_PRIMARY, patrolSpeed.Get());
         if (forcePlayerTarget.Get() >= 1)
             TargetLocalPlayer(unit);
         else if (!unit.GetTarget())
@@ -422,12 +427,7 @@ void FsmUpdate_Heli_CircleAttack(cAiUnit& unit)
     switch (unit.GetFsmStep())
     {
     case 1:
-        Wish(*driver, false);
-        unit.SetFireMode(weaponUsage.Get());
-        Fsm_Speed(unit, patrolSpeed.Get());
-        driver->StartManeuver(cHeliDriver::MANEUVER_PATH_FOLLOWER, 0, false);
-        if (unit.IsFsmStepNew() || Fsm_NearEnd(unit, 400.0f))
-            PatrolLeg(unit);
+        FlyPatrol(unit, *driver, weaponUsage.Get(), patrolSpeed.Get());
         if (forcePlayerTarget.Get() > 0)
         {
             TargetLocalPlayer(unit);
@@ -956,13 +956,7 @@ int32_t FsmEvent_Heli_TargetsLocker(cAiUnit& unit)
 
 void HeliFightBehaviours_Register()
 {
-    struct cSlot
-    {
-        int32_t mId;
-        tFsmUpdateFunction mUpdate;
-        tFsmEventFunction mEvent;
-    };
-    static constexpr cSlot SLOTS[] = {
+    static constexpr cFsmSlot SLOTS[] = {
         {ab_CircleAround, &FsmUpdate_Heli_CircleAround, &FsmEvent_Heli_CircleAround},
         {ab_Heli_Agressive, &FsmUpdate_Heli_Agressive, &FsmEvent_Heli_Agressive},
         {ab_Heli_HindBoss, &FsmUpdate_Hind_Boss, &FsmEvent_Hind_Boss},
@@ -970,7 +964,5 @@ void HeliFightBehaviours_Register()
         {ab_Heli_CircleAttack, &FsmUpdate_Heli_CircleAttack, &FsmEvent_Heli_CircleAttack},
         {ab_CutscenePathWalker, &FsmUpdate_CutscenePathWalker, &FsmEvent_Ignore},
     };
-    for (const cSlot& slot : SLOTS)
-        if (!StateMachine_SetFunctions(slot.mId, slot.mUpdate, slot.mEvent))
-            DebugLog("Helicopter fight behaviours: slot %d refused its functions", slot.mId);
+    StateMachine_SetSlots("Helicopter fight behaviours", SLOTS);
 }

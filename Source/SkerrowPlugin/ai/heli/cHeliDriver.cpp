@@ -28,6 +28,22 @@ namespace
 {
 constexpr float DT = cDriver::STEP_SECONDS;
 
+// A control setting holds for half a second after the maneuver last set it.
+void SetAllAxes(float (&axes)[4], const float (&values)[4], float& hold)
+{
+    for (int i = 0; i < 4; ++i)
+        axes[i] = values[i];
+    hold = 0.5f;
+}
+
+// Axes count from 1; another number only renews the hold.
+void SetAxis(float (&axes)[4], int axis, float value, float& hold)
+{
+    if (axis >= 1 && axis <= 4)
+        axes[axis - 1] = value;
+    hold = 0.5f;
+}
+
 bool IsPushed(const cAiUnit& unit)
 {
     const cUnitImpulseComponent* pushes = unit.GetImpulseComponent();
@@ -296,30 +312,22 @@ void cHeliDriver::SetMinimumAltitude(int heightMapKind, float value)
 
 void cHeliDriver::SetControlRateLimits(const float (&limits)[4])
 {
-    for (int i = 0; i < 4; ++i)
-        mControlRateLimit[i] = limits[i];
-    mControlRateHold = 0.5f;
+    SetAllAxes(mControlRateLimit, limits, mControlRateHold);
 }
 
 void cHeliDriver::SetControlRateLimit(int axis, float value)
 {
-    if (axis >= 1 && axis <= 4)
-        mControlRateLimit[axis - 1] = value;
-    mControlRateHold = 0.5f;
+    SetAxis(mControlRateLimit, axis, value, mControlRateHold);
 }
 
 void cHeliDriver::SetControlMinimums(const float (&minimums)[4])
 {
-    for (int i = 0; i < 4; ++i)
-        mControlMinimum[i] = minimums[i];
-    mControlMinimumHold = 0.5f;
+    SetAllAxes(mControlMinimum, minimums, mControlMinimumHold);
 }
 
 void cHeliDriver::SetControlMinimum(int axis, float value)
 {
-    if (axis >= 1 && axis <= 4)
-        mControlMinimum[axis - 1] = value;
-    mControlMinimumHold = 0.5f;
+    SetAxis(mControlMinimum, axis, value, mControlMinimumHold);
 }
 
 void cHeliDriver::SetPull(const VisVector_cl& point, float weight)

@@ -22,23 +22,15 @@ constexpr float DT = cDriver::STEP_SECONDS;
 
 float Rand() { return cMersenneTwister::Global().NextFloat(); }
 
-void ReadControl4(const cSettingsGroup& group, const char* key, float (&out)[4], bool* present = nullptr)
+// Four values are written "x/y/z/w", three "x/y/z"; a missing key leaves them as they are.
+template <int N>
+void ReadControls(const cSettingsGroup& group, const char* key, float (&out)[N], bool* present = nullptr)
 {
+    static_assert(N == 3 || N == 4);
     VisVector_cl v;
-    const bool found = group.GetVector4(key, &v);
+    const bool found = N == 4 ? group.GetVector4(key, &v) : group.GetVector3(key, &v);
     if (found)
-        for (int i = 0; i < 4; ++i)
-            out[i] = v[i];
-    if (present)
-        *present = found;
-}
-
-void ReadControl3(const cSettingsGroup& group, const char* key, float (&out)[3], bool* present = nullptr)
-{
-    VisVector_cl v;
-    const bool found = group.GetVector3(key, &v);
-    if (found)
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < N; ++i)
             out[i] = v[i];
     if (present)
         *present = found;
@@ -148,9 +140,9 @@ void cManeuverPathFollower::Configure(const char* settingsName)
     (void)group->GetBool("DontStop", &mDontStop);
     (void)group->GetInt("WeaponUsage", &mWeaponUsage);
     bool present = false;
-    ReadControl4(*group, "ControlLimit", mControlLimit, &present);
+    ReadControls(*group, "ControlLimit", mControlLimit, &present);
     mControlFlags = present ? CONTROL_LIMIT : 0;
-    ReadControl3(*group, "ControlMin", mControlMin, &present);
+    ReadControls(*group, "ControlMin", mControlMin, &present);
     if (present)
         mControlFlags |= CONTROL_MIN;
     VisVector_cl relative;
@@ -237,8 +229,8 @@ void cManeuverAgressiveAttack::Configure(const char* settingsName)
     if (!group)
         return;
     (void)group->GetInt("WeaponUsage", &mWeaponUsage);
-    ReadControl4(*group, "ControlLimit", mControlLimit, &mHasControlLimit);
-    ReadControl3(*group, "ControlMin", mControlMin, &mHasControlMin);
+    ReadControls(*group, "ControlLimit", mControlLimit, &mHasControlLimit);
+    ReadControls(*group, "ControlMin", mControlMin, &mHasControlMin);
     ReadFloats(*group, {{"AttackMaxTime", &mAttackMaxTime},
                         {"EscapekMaxTime", &mEscapeMaxTime},
                         {"LastVelWeight", &mLastVelWeight}});
@@ -380,8 +372,8 @@ void cManeuverGroundAttack::Configure(const char* settingsName)
         scaled("StartToBreakDist", mStartToBreakDist, 0.8f, 0.4f);
         (void)group->GetFloat("PlayerFireDist", &mPlayerFireDist);
         (void)group->GetFloat("PlayerFireAngle", &mPlayerFireAngle);
-        ReadControl4(*group, "ControlLimit", mControlLimit);
-        ReadControl3(*group, "ControlMin", mControlMin);
+        ReadControls(*group, "ControlLimit", mControlLimit);
+        ReadControls(*group, "ControlMin", mControlMin);
     }
     Redraw();
 }

@@ -354,18 +354,23 @@ void cHeliWinch::Update()
         if (mSegmentIndex >= 5)
         {
             mFraction = 1.0f;
-            mState = cHeliAI::WINCH_RETRACTED;
-            ShowRope(false);
-            mMarkerAlpha = 0.0f;
-            mMarkerLight = nullptr;
-            auto* object = dynamic_cast<cPhysXEntity*>(mHeli->GetWinchedEntity());
-            if (object && mHookJoint)
-            {
-                ReleaseHookJoint();
-                HangLoad(*mHeli, nullptr);
-                Collect(*object);
-            }
+            FinishRetracting();
         }
+    }
+}
+
+void cHeliWinch::FinishRetracting()
+{
+    mState = cHeliAI::WINCH_RETRACTED;
+    ShowRope(false);
+    mMarkerAlpha = 0.0f;
+    mMarkerLight = nullptr;
+    auto* object = dynamic_cast<cPhysXEntity*>(mHeli->GetWinchedEntity());
+    if (object && mHookJoint)
+    {
+        ReleaseHookJoint();
+        HangLoad(*mHeli, nullptr);
+        Collect(*object);
     }
 }
 
@@ -451,17 +456,7 @@ void cHeliWinch::SetDeployed(bool deployed)
         return;
     }
     mSegmentIndex = 5;
-    mState = cHeliAI::WINCH_RETRACTED;
-    ShowRope(false);
-    mMarkerAlpha = 0.0f;
-    mMarkerLight = nullptr;
-    auto* object = dynamic_cast<cPhysXEntity*>(mHeli->GetWinchedEntity());
-    if (mHookJoint && object)
-    {
-        ReleaseHookJoint();
-        HangLoad(*mHeli, nullptr);
-        Collect(*object);
-    }
+    FinishRetracting();
     ReleaseHookJoint();
 }
 

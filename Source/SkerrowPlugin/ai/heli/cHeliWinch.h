@@ -100,6 +100,8 @@ private:
     void FindBones();
     void PoseBones(float renderFactor);
     void ReleaseHookJoint();
+    // The rope is in: the marker goes out and a load on the hook comes aboard.
+    void FinishRetracting();
     void Collect(cPhysXEntity& object);
     void SetSegmentFree(int index, bool free);
     void ShowRope(bool shown);
