@@ -51,7 +51,7 @@ TEST_F(EntityClassRegistry, EveryCallerOfOneKeySharesOneLoadedObject)
     EXPECT_EQ(EntityClassRegistry_Find("Barrel"), first);
     EXPECT_NE(other, first);
     EXPECT_EQ(EntityClassRegistry_Count(), 2u);
-    EXPECT_FLOAT_EQ(static_cast<cBaseEntityClass*>(first)->GetHP(3), 40.0f);    // loaded on creation
+    EXPECT_FLOAT_EQ(static_cast<cBaseEntityClass*>(first)->GetHPForDifficulty(3), 40.0f);    // loaded on creation
     EXPECT_EQ(EntityClassRegistry_Find("Nowhere"), nullptr);
 }
 
@@ -132,10 +132,10 @@ TEST_F(EntityClassRegistry, ReloadRereadsIntoTheSameObjects)
     EntityClassRegistry_ReloadAll(mSettings);
 
     EXPECT_EQ(EntityClassRegistry_Find("Barrel"), barrel);
-    EXPECT_FLOAT_EQ(barrel->GetHP(2), 55.0f);
+    EXPECT_FLOAT_EQ(barrel->GetHPForDifficulty(2), 55.0f);
     EXPECT_FLOAT_EQ(barrel->mArmor, 0.5f);
     EXPECT_FLOAT_EQ(barrel->mScale, 2.0f);      // key gone, nothing resets it: kept
-    EXPECT_FLOAT_EQ(tank->GetHP(3), 1200.0f);
+    EXPECT_FLOAT_EQ(tank->GetHPForDifficulty(3), 1200.0f);
     EXPECT_EQ(EntityClassRegistry_Count(), 2u);
 }
 

@@ -119,9 +119,9 @@ TEST(cBaseEntityClass, MissingEasierHPRepeatsTheHarderOne)
     {
         SCOPED_TRACE(c.name);
         const auto unit = LoadFrom(c.text);
-        EXPECT_FLOAT_EQ(unit->GetHP(1), c.hp[0]);
-        EXPECT_FLOAT_EQ(unit->GetHP(2), c.hp[1]);
-        EXPECT_FLOAT_EQ(unit->GetHP(3), c.hp[2]);
+        EXPECT_FLOAT_EQ(unit->GetHPForDifficulty(1), c.hp[0]);
+        EXPECT_FLOAT_EQ(unit->GetHPForDifficulty(2), c.hp[1]);
+        EXPECT_FLOAT_EQ(unit->GetHPForDifficulty(3), c.hp[2]);
         EXPECT_EQ(unit->mHP.count, 3u);
         EXPECT_FLOAT_EQ(unit->mScoreValue, c.scoreValue);
     }
@@ -130,9 +130,9 @@ TEST(cBaseEntityClass, MissingEasierHPRepeatsTheHarderOne)
 TEST(cBaseEntityClass, HPOutsideTheDifficultiesClampsToTheNearest)
 {
     const auto unit = LoadFrom("Unit.mHPCasual = 10\nUnit.mHPNormal = 20\nUnit.mHP = 30\n");
-    EXPECT_FLOAT_EQ(unit->GetHP(0), 10.0f);
-    EXPECT_FLOAT_EQ(unit->GetHP(-1), 10.0f);
-    EXPECT_FLOAT_EQ(unit->GetHP(4), 30.0f);
+    EXPECT_FLOAT_EQ(unit->GetHPForDifficulty(0), 10.0f);
+    EXPECT_FLOAT_EQ(unit->GetHPForDifficulty(-1), 10.0f);
+    EXPECT_FLOAT_EQ(unit->GetHPForDifficulty(4), 30.0f);
 }
 
 TEST(cBaseEntityClass, MaximumExplodeKeysOverrideThePlainOnes)

@@ -10,7 +10,7 @@ TEST(cStaticCoverClass, LoadsTheSameValuesAsAStaticOfTheSameKey)
     cStaticCoverClass cover("Fix");
     cover.Load(settings);
     EXPECT_EQ(cover.GetClassKind(), 0x7u);
-    EXPECT_FLOAT_EQ(cover.GetHP(2), 200.0f);
+    EXPECT_FLOAT_EQ(cover.GetHPForDifficulty(2), 200.0f);
     EXPECT_FLOAT_EQ(cover.mCameraShakeFactor, 0.5f);
     EXPECT_FLOAT_EQ(cover.mMass, 12.0f);
     EXPECT_STREQ(cover.mDestructionRocket.mGroupName.AsChar(), "FixDestr_Rocket");

@@ -108,7 +108,7 @@ TEST_F(TargetEntityFixture, CreatedByNameItHasOneSharedHitPointAndIsInvulnerable
     const auto* configuration = dynamic_cast<const cBaseEntityClass*>(target->GetEntityClass());
     ASSERT_NE(configuration, nullptr);
     for (int difficulty = 1; difficulty <= 3; ++difficulty)
-        EXPECT_FLOAT_EQ(configuration->GetHP(difficulty), 1.0f);
+        EXPECT_FLOAT_EQ(configuration->GetHPForDifficulty(difficulty), 1.0f);
     EXPECT_EQ(target->GetFirstStageEffectId(), 63);
     EXPECT_EQ(target->GetSecondStageEffectId(), 62);
 

@@ -174,7 +174,7 @@ TEST_F(TrafficNodes, AFleeingUnitRunsAtTripleSpeedThenDies)
     cTrafficComponent* traffic = unit->AddTrafficComponent();
     ASSERT_NE(traffic, nullptr);
     traffic->OnDamaged();
-    ASSERT_TRUE(traffic->IsRunPlanned());
+    ASSERT_TRUE(traffic->IsFleeing());
     for (int i = 0; i < 190; ++i)
         traffic->Update(0.05f);
     Deliver();

@@ -628,7 +628,7 @@ void cBaseEntity::ApplyHitPointsForDifficulty(int difficulty)
     const cBaseEntityClass* configuration = GetBaseEntityClass();
     if (!configuration)
         return;
-    mBaseMaxHP = configuration->GetHP(difficulty);
+    mBaseMaxHP = configuration->GetHPForDifficulty(difficulty);
     mHP = GetMaxHP();
 }
 
@@ -639,7 +639,7 @@ void cBaseEntity::ReapplyEntityClass()
     if (!configuration)
         return;
     const float oldBaseMaxHP = mBaseMaxHP;
-    mBaseMaxHP = configuration->GetHP(CurrentDifficulty());
+    mBaseMaxHP = configuration->GetHPForDifficulty(CurrentDifficulty());
     // Without a previous maximum there is no ratio to keep: start at full health.
     mHP = oldBaseMaxHP > 0.0f ? mBaseMaxHP * mHP / oldBaseMaxHP : GetMaxHP();
     mArmor = configuration->mArmor;

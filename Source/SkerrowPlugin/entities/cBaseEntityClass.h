@@ -32,7 +32,7 @@ public:
 
     void Load(cSettingsDatabase& settings) override;
 
-    float GetHP(int difficulty) const { return mHP.ForDifficulty(difficulty); }
+    float GetHPForDifficulty(int difficulty) const { return mHP.ForDifficulty(difficulty); }
 
     VisVector_cl mCollapseExplMul{0.0f, 0.0f, 0.0f};
     VisVector_cl mSmallExplMul{0.0f, 0.0f, 0.0f};

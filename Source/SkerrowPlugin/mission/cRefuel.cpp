@@ -146,7 +146,7 @@ void cRefuel::Start(const char* tankerName, float attachDistance, float holdTime
     cHeliAI* heli = player ? dynamic_cast<cHeliAI*>(player->GetControlledUnit()) : nullptr;
     mHelicopter.Set(heli);
     if (heli)
-        heli->CreateRefuelProbe();
+        heli->CreateRefuelTube();
 
     mDriftVelocity = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
     mState = STATE_APPROACH;

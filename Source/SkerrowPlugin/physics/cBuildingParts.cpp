@@ -337,7 +337,8 @@ void cBuildingParts::SetUp()
     if (const auto* configuration = dynamic_cast<const cBaseEntityClass*>(mSourceClass))
     {
         const cMission* mission = MyGameManager::GlobalManager().GetMission();
-        hitPoints = configuration->GetHP(mission ? mission->mDifficulty : 2) / static_cast<float>(boneCount);
+        hitPoints =
+            configuration->GetHPForDifficulty(mission ? mission->mDifficulty : 2) / static_cast<float>(boneCount);
     }
     const int group = block.mEnableObjectCollisions ? GROUP_PART_OBJECTS : GROUP_PART;
     for (uint32_t k = 0; k < listed; ++k)

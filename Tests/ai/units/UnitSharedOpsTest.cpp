@@ -230,7 +230,7 @@ TEST_F(UnitSharedOps, ATrafficVehicleDrivesOffOnItsFirstHitAndLosesAQuarterOnEac
 
     car->ApplyDamage(4.0f, 1.0f, true, 0.0f);
     Deliver();
-    EXPECT_TRUE(car->GetTrafficComponent()->IsRunPlanned());
+    EXPECT_TRUE(car->GetTrafficComponent()->IsFleeing());
     const cDriver& driver = *car->GetDriver();
     ASSERT_EQ(driver.GetRoute().GetCount(), static_cast<uint32_t>(cTrafficComponent::RUN_POINTS));
     EXPECT_TRUE(driver.IsRouteInProgress());

@@ -5,7 +5,7 @@
 
 template class tComponentManager2<cAnimationInfantryComponent>;
 
-void cMachineGunAI::SwitchToAnimatedComponent()
+void cMachineGunAI::SwitchToAnimationControl()
 {
     RemoveCivilRecord(false);
     RemoveSoldierRecord(false);

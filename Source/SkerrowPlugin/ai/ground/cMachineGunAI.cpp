@@ -62,7 +62,7 @@ cMachineGunAI::~cMachineGunAI()
 {
     RemoveCivilRecord(true);
     RemoveSoldierRecord(true);
-    RemoveEnterVehicleRecord(true);
+    RemoveEnterVehicle(true);
     RemoveSoldierTransportRecord(true);
 }
 
@@ -95,7 +95,7 @@ bool cMachineGunAI::SetLifeState(int state)
         // A dying soldier leaves whatever carried or drove it.
         RemoveCivilRecord(false);
         RemoveSoldierRecord(false);
-        RemoveEnterVehicleRecord(false);
+        RemoveEnterVehicle(false);
         RemoveSoldierTransportRecord(false);
     }
     return result;
@@ -250,7 +250,7 @@ void cMachineGunAI::RemoveSoldierRecord(bool force)
     cFSMControlledSoldierComponentManager::Instance().Remove(this, &mSoldierSlot, force);
 }
 
-void cMachineGunAI::RemoveEnterVehicleRecord(bool force)
+void cMachineGunAI::RemoveEnterVehicle(bool force)
 {
     cEnterVehicleComponentManager::Instance().Remove(this, &mEnterVehicleSlot, force);
 }
@@ -278,7 +278,7 @@ bool cMachineGunAI::EnsureSoldierRecord()
 
 void cMachineGunAI::SetupFsmComponents()
 {
-    RemoveEnterVehicleRecord(false);
+    RemoveEnterVehicle(false);
     RemoveSoldierTransportRecord(false);
     // Armed is what the class gave the unit: any primary weapon.
     if (mWeaponKind == 0 && GetWeapons().GetCurrentPrimaryWeapon())
@@ -349,7 +349,7 @@ void cMachineGunAI::StartLeaveVehicle(cAiUnit* vehicle)
 
 void cMachineGunAI::FinishVehicleUse()
 {
-    RemoveEnterVehicleRecord(false);
+    RemoveEnterVehicle(false);
     ResumeStateMachine();
     SetupFsmComponents();
 }
@@ -409,7 +409,7 @@ void cMachineGunAI::OnMsgLeaveVehicleStartSoldier(const cMsgLeaveVehicleStartSol
 
 void cMachineGunAI::OnMsgEnterVehicleKilledSoldier(const cMsgEnterVehicleKilledSoldier&)
 {
-    RemoveEnterVehicleRecord(false);
+    RemoveEnterVehicle(false);
 }
 
 void cMachineGunAI::OnMsgSetSoldierTransportState(const cMsgSetSoldierTransportState& msg)

@@ -52,7 +52,7 @@ public:
     // component. That component comes with the infantry animation layer; until then the
     // request is counted.
     // Leaves the behaviour records for plain animation control (once).
-    void SwitchToAnimatedComponent();
+    void SwitchToAnimationControl();
     bool IsAnimationControlled() const { return mAnimatedInfantry.Get() != nullptr; }
     // Infantry motion. The main state machine (0..33) runs in the FSM-controlled records;
     // the animation layer here keeps what they ask for.
@@ -135,7 +135,7 @@ public:
     bool HasSoldierTransportRecord() const;
     void RemoveCivilRecord(bool force);
     void RemoveSoldierRecord(bool force);
-    void RemoveEnterVehicleRecord(bool force);
+    void RemoveEnterVehicle(bool force);
     void RemoveSoldierTransportRecord(bool force);
     bool EnsureCivilRecord();
     bool EnsureSoldierRecord();

@@ -78,7 +78,7 @@ void cMachineGunAI::Die()
     // The launch lives on in the ragdoll; the capsule itself stays where it is.
     SetPhysicsFrozen(true);
     DropAnimationList();
-    RemoveEnterVehicleRecord(false);
+    RemoveEnterVehicle(false);
     SetAnimState(ANM_DIE, DIE_BLEND_MODE);
     PlayDieSound(GetPosition());
     const cBirthVehicle* birth = GetBirthVehicleRecord();

@@ -168,7 +168,7 @@ void FsmUpdate_AnimatedInfantry(cAiUnit& unit)
     if (unit.GetFsmStep() != 0)
         return;
     if (auto* soldier = dynamic_cast<cMachineGunAI*>(&unit))
-        soldier->SwitchToAnimatedComponent();
+        soldier->SwitchToAnimationControl();
     unit.SetFsmNextStep(1);
 }
 

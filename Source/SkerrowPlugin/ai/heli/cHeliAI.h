@@ -526,7 +526,7 @@ public:
 
     // The class's refuel tube model, made once and carried by the helicopter; nothing when
     // the class names no model.
-    void CreateRefuelProbe();
+    void CreateRefuelTube();
     // The probe while it stands, else null.
     VisBaseEntity_cl* GetRefuelProbe() const;
     // Shows or hides the helicopter with its refuel tube, gun mounts and spray gear; a

@@ -14,7 +14,7 @@ VisBaseEntity_cl* cHeliAI::GetRefuelProbe() const
     return mRefuelProbe && Vision::Game().IsListed(mRefuelProbe) ? mRefuelProbe : nullptr;
 }
 
-void cHeliAI::CreateRefuelProbe()
+void cHeliAI::CreateRefuelTube()
 {
     const cHeliClass* heliClass = GetHeliClass();
     if (!heliClass || heliClass->mRefuelTubeModelFileName.IsEmpty() || GetRefuelProbe())

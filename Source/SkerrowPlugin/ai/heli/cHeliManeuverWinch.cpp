@@ -26,7 +26,7 @@ float Horizontal(const VisVector_cl& a, const VisVector_cl& b) { return std::hyp
 VisVector_cl Point(float x, float y, float z) { return VisVector_cl(x, y, z, 1.0f); }
 
 // A destination's position, on the ground when the area follows the terrain.
-VisVector_cl GroundedPosition(const cRefTargetEntity& entity)
+VisVector_cl GetGroundedPosition(const cRefTargetEntity& entity)
 {
     VisVector_cl position = entity.GetPosition();
     const auto* area = dynamic_cast<const cAiArea*>(&entity);
@@ -229,7 +229,7 @@ void cManeuverGoAndDropWinch::Update()
 
     if (destination)
     {
-        const VisVector_cl now = GroundedPosition(*destination);
+        const VisVector_cl now = GetGroundedPosition(*destination);
         mPreviousDestination = mHasDestination ? mCurrentDestination : now;
         mCurrentDestination = now;
         mHasDestination = true;

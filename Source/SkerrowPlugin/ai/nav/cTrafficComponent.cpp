@@ -26,7 +26,7 @@ void cTrafficComponent::OnDamaged()
 {
     if (!mOwner)
         return;
-    if (!mRunPlanned)
+    if (!mFleeing)
     {
         PlanDriveOff();
         return;
@@ -57,12 +57,12 @@ void cTrafficComponent::PlanDriveOff()
     if (driver)
         driver->StartRoute(false);
     unit.SetCollisionDamage(true, RUN_DAMAGE_FACTOR, RUN_SIZE_MARGIN, true);
-    mRunPlanned = true;
+    mFleeing = true;
 }
 
 void cTrafficComponent::OnCreate()
 {
-    mRunPlanned = false;
+    mFleeing = false;
     mFleeTime = 0.0f;
     mCurrentNode = 0;
     mPreviousNode = 0;
@@ -72,7 +72,7 @@ void cTrafficComponent::Update(float dtSeconds)
 {
     if (!mOwner || !mOwner->IsAlive())
         return;
-    if (mRunPlanned)
+    if (mFleeing)
     {
         mFleeTime += dtSeconds;
         if (mFleeTime > FLEE_SECONDS)

@@ -20,7 +20,7 @@ public:
 
     void OnCreate();
     void OnDamaged();
-    bool IsRunPlanned() const { return mRunPlanned; }
+    bool IsFleeing() const { return mFleeing; }
 
     // Each step: a fleeing unit runs at triple speed until its time is up, then dies; any
     // other drives on to the next node once its route is nearly used up.
@@ -37,7 +37,7 @@ public:
 private:
     void PlanDriveOff();
 
-    bool mRunPlanned = false;    // the flight: set by the first hit
+    bool mFleeing = false;    // the flight: set by the first hit
     float mFleeTime = 0.0f;
     uint32_t mCurrentNode = 0;     // node serials: 0 for none
     uint32_t mPreviousNode = 0;

@@ -140,7 +140,7 @@ void cAiActorClass::Load(cSettingsDatabase& settings)
     {
         char prefix[WEAPON_GROUP_NAME_CHARS];
         std::snprintf(prefix, sizeof(prefix), "Camera_%d_", block);
-        if (mCameraSettings[mCameraModeCount].Read(own, prefix, GetSettingsKey()))
+        if (mCameraSettings[mCameraModeCount].ReadCameraSettings(own, prefix, GetSettingsKey()))
             ++mCameraModeCount;
     }
 

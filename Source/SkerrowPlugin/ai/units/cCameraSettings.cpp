@@ -85,7 +85,7 @@ void ReadViews(cBlockReader& block, cCameraSettings& record)
 }
 }
 
-bool cCameraSettings::Read(const cSettingsGroup& group, const char* prefix, const char* context)
+bool cCameraSettings::ReadCameraSettings(const cSettingsGroup& group, const char* prefix, const char* context)
 {
     cBlockReader block(group, prefix, context);
     VisVector_cl translation = mTranslation;

@@ -21,7 +21,7 @@ struct cCameraSettings
 
     // Reads the block of that prefix into this record, which holds the defaults; false, and
     // the record untouched, when the block has no readable "Translation".
-    [[nodiscard]] bool Read(const cSettingsGroup& group, const char* prefix, const char* context);
+    [[nodiscard]] bool ReadCameraSettings(const cSettingsGroup& group, const char* prefix, const char* context);
 
     VisVector_cl mManualAimMin{0.0f, -0.5f, -0.6f};
     VisVector_cl mManualAimMax{0.0f, 0.5f, 0.3f};
