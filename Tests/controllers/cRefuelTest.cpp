@@ -324,7 +324,7 @@ TEST_F(RefuelRun, TheMouseTurnRestsWhileTheHoseIsCoupled)
 TEST_F(RefuelRun, TheStartGivesTheHelicopterItsProbeOnce)
 {
     StartRun();
-    EXPECT_EQ(mHeli->GetRefuelProbe(), nullptr) << "the gunship's class names no probe";
+    EXPECT_EQ(mHeli->GetRefuelTube(), nullptr) << "the gunship's class names no probe";
     ASSERT_TRUE(Run("self:GetRefuel():Stop()"));
 
     auto* heliClass = const_cast<cHeliClass*>(mHeli->GetHeliClass());
@@ -334,7 +334,7 @@ TEST_F(RefuelRun, TheStartGivesTheHelicopterItsProbeOnce)
     heliClass->mRefuelTubeModelFileName = "data\\level\\asset\\objects\\crate.Model";
     heliClass->mRefuelTubeLocalGfxOffset = VisVector_cl(120.0f, 0.0f, 10.0f);
     StartRun();
-    VisBaseEntity_cl* probe = mHeli->GetRefuelProbe();
+    VisBaseEntity_cl* probe = mHeli->GetRefuelTube();
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(probe->GetParent(), mHeli);
     EXPECT_STREQ(probe->GetModelFileName(), "data\\level\\asset\\objects\\crate.Model");
@@ -343,7 +343,7 @@ TEST_F(RefuelRun, TheStartGivesTheHelicopterItsProbeOnce)
     EXPECT_NEAR(probe->GetPosition().z, expected.z, 1e-2f);
     EXPECT_EQ(probe->GetVisibleBitmask(), 0xFFFFFFFFu);
     StartRun();
-    EXPECT_EQ(mHeli->GetRefuelProbe(), probe) << "one probe";
+    EXPECT_EQ(mHeli->GetRefuelTube(), probe) << "one probe";
     heliClass->mRefuelTubeModelFileName = savedModel;
     heliClass->mRefuelTubeLocalGfxOffset = savedOffset;
 }

@@ -528,7 +528,7 @@ public:
     // the class names no model.
     void CreateRefuelTube();
     // The probe while it stands, else null.
-    VisBaseEntity_cl* GetRefuelProbe() const;
+    VisBaseEntity_cl* GetRefuelTube() const;
     // Shows or hides the helicopter with its refuel tube, gun mounts and spray gear; a
     // hidden one draws no rotors.
     void SetVisible(bool visible);
@@ -537,7 +537,7 @@ public:
 private:
     bool mRotorVisible = true;
     bool mVisible = true;
-    VisBaseEntity_cl* mRefuelProbe = nullptr;
+    VisBaseEntity_cl* mRefuelTube = nullptr;
 
     // ---- The mission's cutscenes: collisions rest while one runs (members at the end of the class).
 public:

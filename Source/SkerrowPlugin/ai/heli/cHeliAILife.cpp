@@ -265,7 +265,7 @@ void cHeliAI::SetVisible(bool visible)
 {
     mVisible = visible;
     const uint32_t mask = visible ? ALL_VIEWS : 0u;
-    if (VisBaseEntity_cl* probe = GetRefuelProbe())
+    if (VisBaseEntity_cl* probe = GetRefuelTube())
         probe->SetVisibleBitmask(mask);
     for (int i = 0; i < MOUNT_COUNT; ++i)
         if (VisBaseEntity_cl* mount = GetMountEntity(i))

@@ -8,16 +8,16 @@
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
-VisBaseEntity_cl* cHeliAI::GetRefuelProbe() const
+VisBaseEntity_cl* cHeliAI::GetRefuelTube() const
 {
     // The scene may have freed it with the level.
-    return mRefuelProbe && Vision::Game().IsListed(mRefuelProbe) ? mRefuelProbe : nullptr;
+    return mRefuelTube && Vision::Game().IsListed(mRefuelTube) ? mRefuelTube : nullptr;
 }
 
 void cHeliAI::CreateRefuelTube()
 {
     const cHeliClass* heliClass = GetHeliClass();
-    if (!heliClass || heliClass->mRefuelTubeModelFileName.IsEmpty() || GetRefuelProbe())
+    if (!heliClass || heliClass->mRefuelTubeModelFileName.IsEmpty() || GetRefuelTube())
         return;
     const VisVector_cl& scale = GetScaling();
     const VisVector_cl& offset = heliClass->mRefuelTubeLocalGfxOffset;
@@ -39,5 +39,5 @@ void cHeliAI::CreateRefuelTube()
         return;
     }
     probe->SetVisibleBitmask(IsActive() ? 0xFFFFFFFFu : 0u);
-    mRefuelProbe = probe;
+    mRefuelTube = probe;
 }
