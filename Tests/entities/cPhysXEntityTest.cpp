@@ -526,10 +526,10 @@ TEST_F(PhysXEntityFixture, ListedEntitiesStayInTheActiveListUntilUnlistedOrGone)
     EXPECT_EQ(count(listedHandle), 1);
     EXPECT_EQ(count(bulletHandle), 0);
 
-    bullet->SetListed(true);
-    bullet->SetListed(true);
+    bullet->SetActiveListed(true);
+    bullet->SetActiveListed(true);
     EXPECT_EQ(count(bulletHandle), 1) << "listed once";
-    bullet->SetListed(false);
+    bullet->SetActiveListed(false);
     EXPECT_EQ(count(bulletHandle), 0);
 
     listed.reset();

@@ -57,7 +57,7 @@ const cMsgCustomCodec ID_LIST = {
         if (msg.mCount > 4 || !stream.WriteU8(msg.mCount))
             return false;
         for (uint8_t i = 0; i < msg.mCount; ++i)
-            stream.WriteU16(msg.mIds[i], 16);
+            stream.WriteUInt16(msg.mIds[i], 16);
         return !stream.HasWriteError();
     },
     [](cMsgBase& base, cMsgStream& stream) {
@@ -66,7 +66,7 @@ const cMsgCustomCodec ID_LIST = {
         if (!stream.ReadU8(count) || count > 4)
             return false;
         for (uint8_t i = 0; i < count; ++i)
-            if (!stream.ReadU16(msg.mIds[i], 16))
+            if (!stream.ReadUInt16(msg.mIds[i], 16))
                 return false;
         msg.mCount = count;
         return true;

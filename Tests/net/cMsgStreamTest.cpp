@@ -42,9 +42,9 @@ TEST(cMsgStream, WritesEachPrimitiveAsTheWireFormatSays)
         {"bool true", [](cMsgStream& s) { s.WriteBool(true); }, {0x01}},
         {"bool false", [](cMsgStream& s) { s.WriteBool(false); }, {0x00}},
         {"u8 keeps the low byte", [](cMsgStream& s) { s.WriteU8(0x1FF); }, {0xFF}},
-        {"u16 width 16", [](cMsgStream& s) { s.WriteU16(0x1234, 16); }, {0x34, 0x12}},
-        {"u16 width 8", [](cMsgStream& s) { s.WriteU16(0x1234, 8); }, {0x34}},
-        {"u16 width 9", [](cMsgStream& s) { s.WriteU16(0x1234, 9); }, {0x34, 0x12}},
+        {"u16 width 16", [](cMsgStream& s) { s.WriteUInt16(0x1234, 16); }, {0x34, 0x12}},
+        {"u16 width 8", [](cMsgStream& s) { s.WriteUInt16(0x1234, 8); }, {0x34}},
+        {"u16 width 9", [](cMsgStream& s) { s.WriteUInt16(0x1234, 9); }, {0x34, 0x12}},
         {"u32w width 16", [](cMsgStream& s) { s.WriteU32W(0x01020304, 16); }, {0x04, 0x03, 0x02, 0x01}},
         {"u32w width 8", [](cMsgStream& s) { s.WriteU32W(0x01020304, 8); }, {0x04}},
         {"uint(1)", [](cMsgStream& s) { s.WriteUInt(0xAB, 1); }, {0xAB}},
@@ -107,7 +107,7 @@ TEST(cMsgStream, ReadsNarrowWidthsZeroExtended)
     ASSERT_TRUE(in.ReadUInt(wide, 24));
     EXPECT_EQ(wide, 0x00ABCDEFu);
     uint16_t narrow = 0xFFFF;
-    ASSERT_TRUE(in.ReadU16(narrow, 8));
+    ASSERT_TRUE(in.ReadUInt16(narrow, 8));
     EXPECT_EQ(narrow, 0x80);
     ASSERT_TRUE(in.ReadU32W(wide, 8));
     EXPECT_EQ(wide, 0x81u);
@@ -178,8 +178,8 @@ void WriteAll(cMsgStream& out, const cAllPrimitives& v)
     out.WriteBool(v.flag);
     out.WriteU8(v.byte);
     out.WriteU8(v.byteWide);
-    out.WriteU16(v.half, 16);
-    out.WriteU16(v.halfNarrow, 8);
+    out.WriteUInt16(v.half, 16);
+    out.WriteUInt16(v.halfNarrow, 8);
     out.WriteU32W(v.wordW, 32);
     out.WriteU32W(v.wordNarrow, 8);
     out.WriteUInt(v.int24, 24);
@@ -204,8 +204,8 @@ int ReadAll(cMsgStream& in, cAllPrimitives& v)
         in.ReadBool(v.flag),
         in.ReadU8(v.byte),
         in.ReadU8(v.byteWide),
-        in.ReadU16(v.half, 16),
-        in.ReadU16(v.halfNarrow, 8),
+        in.ReadUInt16(v.half, 16),
+        in.ReadUInt16(v.halfNarrow, 8),
         in.ReadU32W(v.wordW, 32),
         in.ReadU32W(v.wordNarrow, 8),
         in.ReadUInt(v.int24, 24),

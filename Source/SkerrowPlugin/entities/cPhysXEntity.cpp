@@ -620,7 +620,7 @@ void cPhysXEntity::AddComponentLink(cComponentManagerBase* manager, int32_t slot
     mExtraComponentLinks.push_back(cComponentLink{manager, slot, owner});
 }
 
-void cPhysXEntity::SetListed(bool listed)
+void cPhysXEntity::SetActiveListed(bool listed)
 {
     if (mListed == listed)
         return;

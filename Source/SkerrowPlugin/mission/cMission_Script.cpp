@@ -71,7 +71,7 @@ const char* ScriptIdOf(const VisBaseEntity_cl* entity)
 }
 
 // A name that is one of a ';'-list, compared exactly.
-bool ListHasName(const char* list, const char* name)
+bool ScriptNameListContains(const char* list, const char* name)
 {
     if (!name || name[0] == '\0')
         return false;
@@ -464,7 +464,8 @@ void cMission::RaiseUnitKilledEvents()
     std::vector<VString> fired;
     for (cUnitKilledWatch& watch : mUnitKilledWatches)
     {
-        if (!ListHasName(watch.mUnits.AsChar(), scriptId) && !ListHasName(watch.mUnits.AsChar(), objectKey))
+        if (!ScriptNameListContains(watch.mUnits.AsChar(), scriptId)
+            && !ScriptNameListContains(watch.mUnits.AsChar(), objectKey))
             continue;
         if (watch.mCount > 0)
         {

@@ -36,7 +36,7 @@ bool cMsgBase::Write(cMsgStream& stream) const
     stream.WriteUInt(HEADER_MARKER, 32);
     stream.WriteBool(mDelay != 0);
     if (mDelay != 0)
-        stream.WriteU16(mDelay, 16);
+        stream.WriteUInt16(mDelay, 16);
     if (mHasNetId)
         stream.WriteUInt(mNetId, 32);
     const bool written = MsgFields_Write(GetFields(), *this, stream)
@@ -67,7 +67,7 @@ bool cMsgBase::Read(cMsgStream& stream)
         return false;
     }
     if (delayed)
-        stream.ReadU16(mDelay, 16);
+        stream.ReadUInt16(mDelay, 16);
     if (mHasNetId)
         stream.ReadUInt(mNetId, 32);
     if (stream.HasReadError() || !MsgFields_Read(GetFields(), *this, stream))

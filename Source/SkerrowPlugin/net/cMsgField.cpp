@@ -47,7 +47,7 @@ bool WriteField(const cMsgField& field, const cMsgBase& msg, cMsgStream& stream)
     case eMsgWire::Bool: return stream.WriteBool(LoadInteger(member, field.storage) != 0);
     case eMsgWire::U8: return stream.WriteU8(LoadInteger(member, field.storage));
     case eMsgWire::U16:
-        return stream.WriteU16(static_cast<uint16_t>(LoadInteger(member, field.storage)), field.widthBits);
+        return stream.WriteUInt16(static_cast<uint16_t>(LoadInteger(member, field.storage)), field.widthBits);
     case eMsgWire::U32W: return stream.WriteU32W(LoadInteger(member, field.storage), field.widthBits);
     case eMsgWire::UInt: return stream.WriteUInt(LoadInteger(member, field.storage), field.widthBits);
     case eMsgWire::U32: return stream.WriteU32(LoadInteger(member, field.storage));
@@ -111,7 +111,7 @@ bool ReadField(const cMsgField& field, cMsgBase& msg, cMsgStream& stream)
     case eMsgWire::U16:
     {
         uint16_t narrow = 0;
-        ok = stream.ReadU16(narrow, field.widthBits);
+        ok = stream.ReadUInt16(narrow, field.widthBits);
         value = narrow;
         break;
     }

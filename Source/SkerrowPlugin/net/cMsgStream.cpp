@@ -157,7 +157,7 @@ bool cMsgStream::ReadLE32(uint32_t& value, uint32_t byteCount)
 
 bool cMsgStream::WriteBool(bool value) { return WriteLE(value ? 1 : 0, 1); }
 bool cMsgStream::WriteU8(uint32_t value) { return WriteLE(value & 0xffu, 1); }
-bool cMsgStream::WriteU16(uint16_t value, uint32_t widthBits) { return WriteLE(value, widthBits > 8 ? 2 : 1); }
+bool cMsgStream::WriteUInt16(uint16_t value, uint32_t widthBits) { return WriteLE(value, widthBits > 8 ? 2 : 1); }
 bool cMsgStream::WriteU32W(uint32_t value, uint32_t widthBits) { return WriteLE(value, widthBits > 8 ? 4 : 1); }
 bool cMsgStream::WriteUInt(uint32_t value, uint32_t bits) { return WriteLE(value, BytesForWidth(bits)); }
 bool cMsgStream::WriteU32(uint32_t value) { return WriteLE(value, 4); }
@@ -248,7 +248,7 @@ bool cMsgStream::ReadU8(uint8_t& value)
     return true;
 }
 
-bool cMsgStream::ReadU16(uint16_t& value, uint32_t widthBits)
+bool cMsgStream::ReadUInt16(uint16_t& value, uint32_t widthBits)
 {
     uint32_t raw = 0;
     if (!ReadLE32(raw, widthBits > 8 ? 2 : 1))

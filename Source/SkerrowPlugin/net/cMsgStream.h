@@ -58,7 +58,7 @@ public:
     // Widths are counts of bits as the catalogue gives them for each field.
     bool WriteBool(bool value);
     bool WriteU8(uint32_t value);                          // low 8 bits
-    bool WriteU16(uint16_t value, uint32_t widthBits);     // 2 bytes above 8 bits, else 1
+    bool WriteUInt16(uint16_t value, uint32_t widthBits);  // 2 bytes above 8 bits, else 1
     bool WriteU32W(uint32_t value, uint32_t widthBits);    // 4 bytes above 8 bits, else 1
     bool WriteUInt(uint32_t value, uint32_t bits);         // 1..4 bytes: ceil(bits / 8), at most 4
     bool WriteU32(uint32_t value);
@@ -80,7 +80,7 @@ public:
     bool ReadBool(bool& value);
     bool ReadU8(uint8_t& value);
     bool ReadU8(uint32_t& value);
-    bool ReadU16(uint16_t& value, uint32_t widthBits);
+    bool ReadUInt16(uint16_t& value, uint32_t widthBits);
     bool ReadU32W(uint32_t& value, uint32_t widthBits);
     bool ReadUInt(uint32_t& value, uint32_t bits);
     bool ReadU32(uint32_t& value);

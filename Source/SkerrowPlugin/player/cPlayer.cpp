@@ -179,7 +179,7 @@ void cPlayer::ReadSettings(cSettingsDatabase& settings)
     const cSettingsGroup& curves = settings.GetGroup("PlayerDamageHackCurves");
     ReadCurve(curves, "HP", mDamageHackHP);
     ReadCurve(curves, "Speed", mDamageHackSpeed);
-    mRocketMalfunction.LoadSettings(settings);
+    mRocketMalfunction.LoadRocketMalfunctionSettings(settings);
     ReadCriticalHitSettings(settings);
     const cSettingsGroup& hack = settings.GetGroup("PlayerHack");
     float assist = mUseTerrainAvoidance ? 1.0f : 0.0f;

@@ -31,7 +31,7 @@ bool HasProjectileSecondary(const cAiUnit& unit)
 }
 }
 
-void cRocketMalfunction::LoadSettings(cSettingsDatabase& settings)
+void cRocketMalfunction::LoadRocketMalfunctionSettings(cSettingsDatabase& settings)
 {
     const cSettingsGroup& group = settings.GetGroup("Player.RocketMalfunction");
     ReadFloat(group, "UpdateTimeStep", mUpdateTimeStep);

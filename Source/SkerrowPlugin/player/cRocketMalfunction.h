@@ -13,7 +13,7 @@ public:
     static constexpr float STEP = 0.05f;
 
     // Group "Player.RocketMalfunction"; absent keys keep their defaults.
-    void LoadSettings(cSettingsDatabase& settings);
+    void LoadRocketMalfunctionSettings(cSettingsDatabase& settings);
     // One step for the unit the player controls (null or not a helicopter ends a malfunction).
     void Update(cAiUnit* controlled);
     // The step on its values: whether the player flies a helicopter, its hit-point share,

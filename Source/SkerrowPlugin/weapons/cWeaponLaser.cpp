@@ -481,7 +481,7 @@ bool cWeaponLaser::SendShot(cMsgLaserBullet* msg)
         return false;
     }
     network->Send(mOwner, msg, cNetworkManager::TARGET_ALL);
-    CountPlayerShot(*this);
+    CountShotInStatistics(*this);
     return true;
 }
 

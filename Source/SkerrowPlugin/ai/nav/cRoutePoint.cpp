@@ -10,8 +10,8 @@ constexpr uint32_t WORD_BITS = 4;
 
 bool cRoutePoint::Write(cMsgStream& stream) const
 {
-    if (!stream.WriteBlock16(mPosition) || !stream.WriteU16(mFlags[0], WORD_BITS)
-        || !stream.WriteU16(mFlags[1], WORD_BITS) || !stream.WriteU16(mFlags[2], WORD_BITS))
+    if (!stream.WriteBlock16(mPosition) || !stream.WriteUInt16(mFlags[0], WORD_BITS)
+        || !stream.WriteUInt16(mFlags[1], WORD_BITS) || !stream.WriteUInt16(mFlags[2], WORD_BITS))
         return false;
     return (mFlags[1] & FACING_SENT) == 0 || stream.WriteBlock16(mFacing);
 }
@@ -19,8 +19,8 @@ bool cRoutePoint::Write(cMsgStream& stream) const
 bool cRoutePoint::Read(cMsgStream& stream)
 {
     cRoutePoint read = *this;
-    if (!stream.ReadBlock16(read.mPosition) || !stream.ReadU16(read.mFlags[0], WORD_BITS)
-        || !stream.ReadU16(read.mFlags[1], WORD_BITS) || !stream.ReadU16(read.mFlags[2], WORD_BITS))
+    if (!stream.ReadBlock16(read.mPosition) || !stream.ReadUInt16(read.mFlags[0], WORD_BITS)
+        || !stream.ReadUInt16(read.mFlags[1], WORD_BITS) || !stream.ReadUInt16(read.mFlags[2], WORD_BITS))
         return false;
     if ((read.mFlags[1] & FACING_SENT) != 0 && !stream.ReadBlock16(read.mFacing))
         return false;
