@@ -526,10 +526,10 @@ TEST_F(PhysXEntityFixture, ListedEntitiesStayInTheActiveListUntilUnlistedOrGone)
     EXPECT_EQ(count(listedHandle), 1);
     EXPECT_EQ(count(bulletHandle), 0);
 
-    bullet->SetActiveListed(true);
-    bullet->SetActiveListed(true);
+    bullet->SetListed(true);
+    bullet->SetListed(true);
     EXPECT_EQ(count(bulletHandle), 1) << "listed once";
-    bullet->SetActiveListed(false);
+    bullet->SetListed(false);
     EXPECT_EQ(count(bulletHandle), 0);
 
     listed.reset();

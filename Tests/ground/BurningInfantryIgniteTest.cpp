@@ -141,7 +141,7 @@ TEST_F(BurningInfantryIgnite, AnExistingFireIsKeptAndMadeEndless)
 {
     cMachineGunAI* soldier = Listed(0.0f);
     ASSERT_NE(soldier, nullptr);
-    soldier->StartDamageOverTime(2.0f, 0.5f, true);
+    soldier->Burn(2.0f, 0.5f, true);
     const cDamagePerSecond* before = cDamagePerSecondManager::Instance().FindByOwner(soldier);
     ASSERT_NE(before, nullptr);
     const VisParticleEffect_cl* plain = before->mFireEffect.GetPtr();

@@ -336,7 +336,7 @@ TEST_F(HeliFightBehaviours, TargetsLockerFiresInTheLocksLastSecondOnly)
     cAiUnit* hunter = Heli(ab_Heli_TargetsLocker);
     Update(hunter);
     ASSERT_EQ(hunter->GetFsmStep(), 1);
-    hunter->RestartFsmAt(3);
+    hunter->SetFsmStepAll(3);
     hunter->GetActiveStepRow().mPrevious = 1;
     std::vector<int> fire;
     for (int i = 0; i < 8; ++i)

@@ -159,7 +159,7 @@ TEST_F(GameStatistics, ShotsCountInTheMachineGunOrRocketCounterOnlyWithUseInStat
         bullets.mUseInStatistics = c.useInStatistics;
         cCountedWeapon weapon(&mFlown);
         weapon.UseBullets(&bullets);
-        CountShotInStatistics(weapon);
+        CountPlayerShot(weapon);
         const cGameStatistics& counted = Driving().GetStatistics();
         EXPECT_EQ(counted.mBulletsShot, 1);
         EXPECT_EQ(counted.mMachineGunBulletsShot, c.machineGun);
@@ -173,7 +173,7 @@ TEST_F(GameStatistics, ShotsCountInTheMachineGunOrRocketCounterOnlyWithUseInStat
     EXPECT_EQ(cMenuSystem::Stats_GetNumMachineGunBulletsShooted(-1), 0);
     cAiUnit computer;
     cCountedWeapon computers(&computer);
-    CountShotInStatistics(computers);
+    CountPlayerShot(computers);
     EXPECT_EQ(Driving().GetStatistics().mBulletsShot, 1) << "no owning player, no count";
 }
 

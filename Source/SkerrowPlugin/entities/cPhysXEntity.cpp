@@ -620,7 +620,7 @@ void cPhysXEntity::AddComponentLink(cComponentManagerBase* manager, int32_t slot
     mExtraComponentLinks.push_back(cComponentLink{manager, slot, owner});
 }
 
-void cPhysXEntity::SetActiveListed(bool listed)
+void cPhysXEntity::SetListed(bool listed)
 {
     if (mListed == listed)
         return;

@@ -273,7 +273,7 @@ public:
     void SetTransform(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
     // Takes a record another entity attached to this one; it is removed with the entity.
     void AddComponentLink(cComponentManagerBase* manager, int32_t slot, const void* owner);
-    void SetActiveListed(bool listed);
+    void SetListed(bool listed);
     // The destructible entity at or above the attach parent that carries this one.
     const cEntityHandle& GetCarrier() const { return mCarrier; }
     void SetCarrier(const cEntityHandle& carrier) { mCarrier = carrier; }

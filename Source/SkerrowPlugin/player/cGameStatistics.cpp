@@ -102,7 +102,7 @@ cPlayer* ResponsiblePlayer(const cDamageInfo& damage)
     return nullptr;
 }
 
-void CountShotInStatistics(const cWeapon& weapon)
+void CountPlayerShot(const cWeapon& weapon)
 {
     const cAiUnit* owner = weapon.GetOwner();
     cPlayer* player = owner ? owner->GetLocalController() : nullptr;

@@ -36,7 +36,7 @@ public:
 // for every other attacker.
 cPlayer* ResponsiblePlayer(const cDamageInfo& damage);
 // One bullet the weapon fired: its owning player's shot counters.
-void CountShotInStatistics(const cWeapon& weapon);
+void CountPlayerShot(const cWeapon& weapon);
 // A hit the entity takes, for the responsible player.
 void CountPlayerHit(const cDamageInfo& damage);
 // The entity's death by its last damage: the responsible player's kill counters.

@@ -100,7 +100,7 @@ void cPlayerHud::UpdateWeaponPanel()
         std::vector<cWeaponPanelEntry*> order;
         for (int group = 0; group < static_cast<int>(set.mGroups.size()); ++group)
         {
-            const cWeapon* weapon = weapons.GetUsableWeaponInGroup(false, group, weaponSlot);
+            const cWeapon* weapon = weapons.GetUsableWeapon(false, group, weaponSlot);
             if (!weapon)
                 continue;
             cWeaponPanelEntry* entry = nullptr;

@@ -48,7 +48,7 @@ void cBulletSubPool::Fill(int count, int poolIndex, int physicsMode, const char*
         bullet->SetModelFile(model);
         bullet->SetPoolPlace(poolIndex, physicsMode);
         bullet->SetThinkFunctionStatus(false);
-        bullet->SetActiveListed(false);
+        bullet->SetListed(false);
         bullet->Teleport(VisVector_cl(0.0f, 0.0f, cBulletPoolManager::PARK_HEIGHT));
         mFree.push_back(bullet);
     }
@@ -61,7 +61,7 @@ cBullet* cBulletSubPool::Take()
     cBullet* bullet = mFree.front();
     mFree.erase(mFree.begin());
     mInUse.push_back(bullet);
-    bullet->SetActiveListed(true);
+    bullet->SetListed(true);
     bullet->SetPoolPlace(bullet->GetHomePool(), mPhysicsMode);
     return bullet;
 }
@@ -73,7 +73,7 @@ void cBulletSubPool::GiveBack(cBullet* bullet)
         return;
     mInUse.erase(found);
     mFree.push_back(bullet);
-    bullet->SetActiveListed(false);
+    bullet->SetListed(false);
 }
 
 void cBulletSubPool::Release()

@@ -1613,7 +1613,7 @@ cBullet* cWeapon::CreateBullet(const cMsgCreateBullet& msg)
         bullet->SetMaxLife(mKinematicBulletLife);
     ++mLaunchCount;
     ShowMuzzleFlash();
-    CountShotInStatistics(*this);
+    CountPlayerShot(*this);
     // Pad motor values run 0..65535.
     if (mOwner && mOwner->IsControlledByLocalPlayer() && mBulletClass->mRumbleEnabled)
         if (cPadVibration* vibration = cPadVibration::Instance())

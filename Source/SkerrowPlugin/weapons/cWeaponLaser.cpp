@@ -481,7 +481,7 @@ bool cWeaponLaser::SendShot(cMsgLaserBullet* msg)
         return false;
     }
     network->Send(mOwner, msg, cNetworkManager::TARGET_ALL);
-    CountShotInStatistics(*this);
+    CountPlayerShot(*this);
     return true;
 }
 

@@ -80,7 +80,7 @@ TEST_F(BehaviourEvents, NoticesPickTheNextStepOrStartAPanicAsEachBehaviourReacts
         cAiUnit* unit = MakeUnit("Enemy", VisVector_cl(x, 0.0f, 0.0f));
         ASSERT_NE(unit, nullptr);
         ASSERT_TRUE(unit->SetStateMachine(c.behaviour));
-        unit->SetFsmStepNow(c.currentStep);
+        unit->SetFsmStep(c.currentStep);
         unit->SetBehaviourRestartFlag(c.panicAllowed);
         const float range = unit->GetUnitRange();
         if (c.notice == NOTICE_SOLDIER)

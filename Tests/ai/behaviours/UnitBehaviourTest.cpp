@@ -307,7 +307,7 @@ TEST_F(UnitBehaviour, SettingABehaviourResetsItsStepsButNoneOnlyStopsTheDriver)
     ASSERT_NE(unit, nullptr);
     unit->SetDriver(std::make_unique<cDriver>(*unit));
     ASSERT_TRUE(unit->SetStateMachine(TEST_BEHAVIOUR));
-    unit->RestartFsmAt(4);
+    unit->SetFsmStepAll(4);
     unit->SetBehaviourRestartFlag(false);
     unit->GetWeapons().SetPrimaryFireEnabled(true);
 
@@ -319,7 +319,7 @@ TEST_F(UnitBehaviour, SettingABehaviourResetsItsStepsButNoneOnlyStopsTheDriver)
     EXPECT_TRUE(unit->GetBehaviourRestartFlag());
     EXPECT_FALSE(unit->GetWeapons().IsPrimaryFireEnabled());
 
-    unit->RestartFsmAt(4);
+    unit->SetFsmStepAll(4);
     const uint32_t stops = unit->GetDriver()->GetHoldCount();
     ASSERT_TRUE(unit->SetStateMachine(ab_None));
     EXPECT_EQ(unit->GetActiveStepRow().mPrevious, 4);

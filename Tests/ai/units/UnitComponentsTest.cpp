@@ -826,7 +826,7 @@ TEST_F(UnitComponents, TenSecondsOfBurningAtTwentyTakeOneHitPointAStep)
     ASSERT_NE(unit, nullptr);
     Deliver();
     const float start = unit->GetHP();
-    unit->StartDamageOverTime(10.0f, 20.0f, true);
+    unit->Burn(10.0f, 20.0f, true);
     std::vector<float> seen;
     for (int i = 0; i < 204; ++i)
     {

@@ -295,12 +295,12 @@ TEST_F(UnitLife, ABurnWithoutAMessageSendsNothing)
     std::vector<cMsgDamageOverTime*> taken;
     while (cMsgDamageOverTime* msg = CreateMsgDamageOverTime())
         taken.push_back(msg);
-    EXPECT_FALSE(unit->SendDamageOverTime(2.0f, 10.0f, true));
+    EXPECT_FALSE(unit->SendBurn(2.0f, 10.0f, true));
     for (cMsgDamageOverTime* msg : taken)
         msg->Release();
     Steps(2);
     EXPECT_FALSE(unit->IsBurning());
-    ASSERT_TRUE(unit->SendDamageOverTime(2.0f, 10.0f, true));
+    ASSERT_TRUE(unit->SendBurn(2.0f, 10.0f, true));
     ASSERT_GE(StepsUntil([&] { return unit->IsBurning(); }, 3), 0);
     const float before = unit->GetHP();
     Steps(20);

@@ -206,7 +206,7 @@ void cOilField::ThinkDying()
         const float dz = there.z - here.z;
         if (std::sqrt(dx * dx + dy * dy + dz * dz) > mDamageRangeAfterBulletHit)
             continue;
-        (void)unit->SendDamageOverTime(mDamageTime, mDamageOnUnitsAfterBulletHit, true);
+        (void)unit->SendBurn(mDamageTime, mDamageOnUnitsAfterBulletHit, true);
         ++mDamageSends;
     }
 }

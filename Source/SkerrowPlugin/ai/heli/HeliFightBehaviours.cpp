@@ -422,7 +422,7 @@ void FsmUpdate_Heli_CircleAttack(cAiUnit& unit)
         driver->mMinimumFlyingAltitude = 60.0f;
     }
     if (unit.GetFsmStep() == 3 && checkArea.Get() == 0)
-        unit.RestartFsmAt(2);
+        unit.SetFsmStepAll(2);
     driver->SetMinimumAltitude(1, 120.0f);
     switch (unit.GetFsmStep())
     {
@@ -530,13 +530,13 @@ void FsmUpdate_Hind_Boss(cAiUnit& unit)
         gBossPhase = 0;
         gBossEvadePending = false;
         gBossPauseCount = 0;
-        unit.SetFsmStepNow(1);
+        unit.SetFsmStep(1);
     }
     driver->mAccelFactor = 1.0f;
     driver->mInertiaTarget = 0.3f;
     if (gBossEvadePending && unit.GetFsmStep() != 9)
     {
-        unit.SetFsmStepNow(9);
+        unit.SetFsmStep(9);
         gBossEvadePending = false;
     }
     cAiUnit* player = HeliManeuver_LocalPlayerUnit();
@@ -544,7 +544,7 @@ void FsmUpdate_Hind_Boss(cAiUnit& unit)
     if (unit.GetFsmStep() == 2)
     {
         if (unit.GetCurrentArea() && !InsideWithMargin(unit, goBackToAreaRange.Get()))
-            unit.SetFsmStepNow(1);
+            unit.SetFsmStep(1);
         if (unit.GetFsmStep() != 1)
             unit.GetWeapons().SetWeaponsTarget(player);
     }
@@ -776,7 +776,7 @@ void FsmUpdate_Heli_TargetsLocker(cAiUnit& unit)
         circle.Load(unit, {1100.0f, 450.0f, 1.5f, 5.0f, 7.0f, 580.0f, 160.0f});
         actSpeedMul.Set(1.0f);
         driver->mMinimumFlyingAltitude = 80.0f;
-        unit.SetFsmStepNow(1);
+        unit.SetFsmStep(1);
     }
     cWeapon* lockWeapon = CurrentWeapon(unit, true);
     const int32_t step = unit.GetFsmStep();

@@ -150,7 +150,7 @@ void OnEnterVehicleEnteringVehicle(cMsgEnterVehicleEnteringVehicle& msg, VisBase
     if (!std::isfinite(seat.x) || !std::isfinite(seat.y) || !std::isfinite(seat.z))
         return;
     if (cAiUnit* unit = UnitOfItsSimulator(msg, entity))
-        unit->OnMsgEnterVehicleEnteringVehicle(msg);
+        unit->AttachAsTurretGunner(msg);
 }
 
 // Nothing sends it; one that arrives changes nothing.

@@ -247,9 +247,9 @@ public:
     // it comes back invulnerable for a while. False: nobody respawns.
     bool PrepareCoopRespawn();
     // Burning for `seconds`; a running burn changes only when replace is set.
-    void StartDamageOverTime(float seconds, float damagePerSecond, bool replace);
+    void Burn(float seconds, float damagePerSecond, bool replace);
     // The burn for every peer; false when no message could be taken.
-    [[nodiscard]] bool SendDamageOverTime(float seconds, float damagePerSecond, bool replace);
+    [[nodiscard]] bool SendBurn(float seconds, float damagePerSecond, bool replace);
     void OnMsgDamageOverTime(const cMsgDamageOverTime& msg);
     bool IsBurning() const;
     float GetBurnTimeLeft() const;
@@ -308,8 +308,8 @@ public:
     static constexpr int FSM_STEP_ROWS = 4;
     int32_t GetFsmStep() const { return ActiveRow().mCurrent; }
     void SetFsmNextStep(int32_t step) { ActiveRow().mNext = step; }
-    void SetFsmStepNow(int32_t step) { ActiveRow().mCurrent = ActiveRow().mNext = step; }
-    void RestartFsmAt(int32_t step) { ActiveRow().mPrevious = ActiveRow().mCurrent = ActiveRow().mNext = step; }
+    void SetFsmStep(int32_t step) { ActiveRow().mCurrent = ActiveRow().mNext = step; }
+    void SetFsmStepAll(int32_t step) { ActiveRow().mPrevious = ActiveRow().mCurrent = ActiveRow().mNext = step; }
     bool IsFsmStepNew() const { return ActiveRow().mCurrent != ActiveRow().mPrevious; }
     bool IsFsmStepUnstarted() const { return ActiveRow().mPrevious < 0; }
     cFsmStepRow& GetActiveStepRow() { return ActiveRow(); }
@@ -460,7 +460,7 @@ public:
     // or are off.
     // A soldier takes its seat on this gun's "turret" bone; the gun fights again, with or
     // without the soldier (gone by now, or never one).
-    void OnMsgEnterVehicleEnteringVehicle(const cMsgEnterVehicleEnteringVehicle& msg);
+    void AttachAsTurretGunner(const cMsgEnterVehicleEnteringVehicle& msg);
 
     // Collision damage of the unit's body: switched by traffic and mission commands.
     void SetCollisionDamage(bool enable, float damageFactor, float sizeMargin, bool spareVehicles);

@@ -93,7 +93,7 @@ void cAiUnit::OnHit(const cDamageInfo& damage, float delaySeconds)
         attackerUnit->GetWeapons().GetActiveWeaponInGroup(damage.mPrimarySet, damage.mWeaponGroup);
     // Without a message to take the hit stays a plain hit.
     if (weapon && weapon->GetContinuousDamage() > 0.0f)
-        (void)SendDamageOverTime(weapon->GetContinuousDamageTimerDefault(), weapon->GetContinuousDamage(), false);
+        (void)SendBurn(weapon->GetContinuousDamageTimerDefault(), weapon->GetContinuousDamage(), false);
     if (byPlayer && attackerUnit->IsEnemyOf(*this))
         if (cMission* mission = MyGameManager::GlobalManager().GetMission())
             (void)mission->GetMusicManager();   // the combat notice has no effect in this game

@@ -430,7 +430,7 @@ bool cAiUnit::HasRespawnRecord() const
 
 void cAiUnit::RemoveRespawnRecord() { cRespawnManager::Instance().Remove(this, &mRespawnSlot, false); }
 
-void cAiUnit::StartDamageOverTime(float seconds, float damagePerSecond, bool replace)
+void cAiUnit::Burn(float seconds, float damagePerSecond, bool replace)
 {
     if (!IsActive() || (IsBurning() && !replace))
         return;
@@ -463,7 +463,7 @@ void cAiUnit::StartDamageOverTime(float seconds, float damagePerSecond, bool rep
     record->mDamagePerSecond = damagePerSecond;
 }
 
-bool cAiUnit::SendDamageOverTime(float seconds, float damagePerSecond, bool replace)
+bool cAiUnit::SendBurn(float seconds, float damagePerSecond, bool replace)
 {
     cMsgDamageOverTime* msg = CreateMsgDamageOverTime();
     if (!msg)
@@ -477,13 +477,13 @@ bool cAiUnit::SendDamageOverTime(float seconds, float damagePerSecond, bool repl
 
 void cAiUnit::OnMsgDamageOverTime(const cMsgDamageOverTime& msg)
 {
-    StartDamageOverTime(msg.mDamageTimer, msg.mDamage, msg.mOverwriteParams);
+    Burn(msg.mDamageTimer, msg.mDamage, msg.mOverwriteParams);
 }
 
 void cAiUnit::StartDying(const cMsgKill& msg)
 {
     cBaseEntity::StartDying(msg);
-    StartDamageOverTime(msg.mBurnTime, 0.0f, true);
+    Burn(msg.mBurnTime, 0.0f, true);
     mWeapons.EnableAll(false);
     LeaveFormation();
     KillPassengers();

@@ -101,7 +101,7 @@ void cAiUnit::UnchangeAreaOnEnter(const cAiArea* area)
     mAutoAreaChange.Remove();
 }
 
-void cAiUnit::OnMsgEnterVehicleEnteringVehicle(const cMsgEnterVehicleEnteringVehicle& msg)
+void cAiUnit::AttachAsTurretGunner(const cMsgEnterVehicleEnteringVehicle& msg)
 {
     auto* soldier = dynamic_cast<cPhysXEntity*>(msg.mSoldier.Get());
     if (soldier && soldier != this)

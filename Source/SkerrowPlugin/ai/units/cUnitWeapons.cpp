@@ -732,7 +732,7 @@ cWeapon* cUnitWeapons::GetActiveWeaponInGroup(bool primary, int group) const
     return nullptr;
 }
 
-cWeapon* cUnitWeapons::GetUsableWeaponInGroup(bool primary, int group, int slot) const
+cWeapon* cUnitWeapons::GetUsableWeapon(bool primary, int group, int slot) const
 {
     const cWeaponSet& set = GetSet(primary);
     if (!set.IsGroupIndex(group) || !IsGroupUsable(set.mGroups[static_cast<size_t>(group)], slot))

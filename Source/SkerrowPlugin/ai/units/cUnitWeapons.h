@@ -115,7 +115,7 @@ public:
 
     // Queries.
     cWeapon* GetActiveWeaponInGroup(bool primary, int group) const;
-    cWeapon* GetUsableWeaponInGroup(bool primary, int group, int slot) const;
+    cWeapon* GetUsableWeapon(bool primary, int group, int slot) const;
     cWeapon* GetCurrentPrimaryWeapon() const { return mPrimary.mSelectedWeapons[0]; }
 
 private:
