@@ -601,10 +601,7 @@ void cBaseEntity::SetModelFile(const char* modelFile)
 
 cEntityClass* cBaseEntity::CreateEntityClass(const char* settingsKey)
 {
-    auto configuration = std::make_unique<cBaseEntityClass>(settingsKey);
-    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
-        configuration->Load(*settings);
-    return configuration.release();
+    return cEntityClass::LoadFromSettings(std::make_unique<cBaseEntityClass>(settingsKey));
 }
 
 const cBaseEntityClass* cBaseEntity::GetBaseEntityClass() const

@@ -1,5 +1,6 @@
 #include "entities/cEntityClass.h"
 
+#include "MyGameManager.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/SettingsFieldParsing.h"
@@ -46,6 +47,13 @@ cEntityClass::cEntityClass(const char* settingsKey)
 }
 
 cEntityClass::~cEntityClass() = default;
+
+cEntityClass* cEntityClass::LoadFromSettings(std::unique_ptr<cEntityClass> configuration)
+{
+    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
+        configuration->Load(*settings);
+    return configuration.release();
+}
 
 void cEntityClass::Load(cSettingsDatabase& settings)
 {

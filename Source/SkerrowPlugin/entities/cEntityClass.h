@@ -3,6 +3,7 @@
 #include "Vision/VisVector_cl.h"
 
 #include <cstdint>
+#include <memory>
 
 class cSettingsDatabase;
 
@@ -44,6 +45,9 @@ public:
     // Re-reads the section named by the settings key into this object; values whose key is
     // gone keep what they had unless the load resets them first.
     virtual void Load(cSettingsDatabase& settings);
+    // The class filled from the game's settings when they are loaded, for CreateEntityClass;
+    // the caller owns it.
+    static cEntityClass* LoadFromSettings(std::unique_ptr<cEntityClass> configuration);
 
     const char* GetSettingsKey() const { return mSettingsKey; }
     // How much of the speed an entity of this class keeps on meeting `other`: 1 keeps it,

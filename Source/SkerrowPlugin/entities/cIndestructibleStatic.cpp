@@ -135,8 +135,5 @@ void cIndestructibleStatic::OnHit(const cDamageInfo&, float) {}
 
 cEntityClass* cIndestructibleStatic::CreateEntityClass(const char* settingsKey)
 {
-    auto configuration = std::make_unique<cIndestructibleStaticClass>(settingsKey);
-    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
-        configuration->Load(*settings);
-    return configuration.release();
+    return cEntityClass::LoadFromSettings(std::make_unique<cIndestructibleStaticClass>(settingsKey));
 }

@@ -278,10 +278,7 @@ void cStaticBaseEntity::OnHit(const cDamageInfo& damage, float delaySeconds)
 
 cEntityClass* cStaticBaseEntity::CreateEntityClass(const char* settingsKey)
 {
-    auto configuration = std::make_unique<cStaticBaseEntityClass>(settingsKey);
-    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
-        configuration->Load(*settings);
-    return configuration.release();
+    return cEntityClass::LoadFromSettings(std::make_unique<cStaticBaseEntityClass>(settingsKey));
 }
 
 void cStaticBaseEntity::OnContactEntity(VisBaseEntity_cl* partner, const vPhysXContactReport& contact)

@@ -68,8 +68,5 @@ void cStaticCover::EditorThinkFunction()
 
 cEntityClass* cStaticCover::CreateEntityClass(const char* settingsKey)
 {
-    auto configuration = std::make_unique<cStaticCoverClass>(settingsKey);
-    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
-        configuration->Load(*settings);
-    return configuration.release();
+    return cEntityClass::LoadFromSettings(std::make_unique<cStaticCoverClass>(settingsKey));
 }

@@ -44,10 +44,7 @@ void cTree::Serialize(VArchive& archive) { cBaseEntity::Serialize(archive); }
 
 cEntityClass* cTree::CreateEntityClass(const char* settingsKey)
 {
-    auto configuration = std::make_unique<cTreeClass>(settingsKey);
-    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
-        configuration->Load(*settings);
-    return configuration.release();
+    return cEntityClass::LoadFromSettings(std::make_unique<cTreeClass>(settingsKey));
 }
 
 const cTreeClass* cTree::GetTreeClass() const { return dynamic_cast<const cTreeClass*>(GetEntityClass()); }

@@ -138,10 +138,7 @@ const cWireNodeClass* cWireNode::GetWireNodeClass() const
 
 cEntityClass* cWireNode::CreateEntityClass(const char* settingsKey)
 {
-    auto configuration = std::make_unique<cWireNodeClass>(settingsKey);
-    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
-        configuration->Load(*settings);
-    return configuration.release();
+    return cEntityClass::LoadFromSettings(std::make_unique<cWireNodeClass>(settingsKey));
 }
 
 cEntityClass* cWireNode::CreateRigidBody()

@@ -1,14 +1,7 @@
 #pragma once
-#include <memory>
 #include <span>
 
-class cEntityClass;
-
-// Settings steps the ground units share: their class read from the game's settings, and the
-// old settings keys the editor rewrites to the current ones.
-
-// The class filled from the game's settings when they are loaded; the caller owns it.
-cEntityClass* GroundClassSettings_Load(std::unique_ptr<cEntityClass> configuration);
+// The old settings keys of the ground units that the editor rewrites to the current ones.
 
 // An old key, the key that replaced it, and the skill the old key stood for (both null when none).
 struct cLegacyKey

@@ -55,7 +55,7 @@ cArtilleryAI::cArtilleryAI(int team, float range) : cAiUnit(team, range)
 
 cEntityClass* cArtilleryAI::CreateEntityClass(const char* settingsKey)
 {
-    return GroundClassSettings_Load(std::make_unique<cArtilleryClass>(settingsKey));
+    return cEntityClass::LoadFromSettings(std::make_unique<cArtilleryClass>(settingsKey));
 }
 
 const cArtilleryClass* cArtilleryAI::GetArtilleryClass() const

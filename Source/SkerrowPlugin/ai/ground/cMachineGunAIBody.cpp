@@ -50,7 +50,7 @@ bool IsZero(const VisVector_cl& v) { return v.x == 0.0f && v.y == 0.0f && v.z ==
 
 cEntityClass* cMachineGunAI::CreateEntityClass(const char* settingsKey)
 {
-    return GroundClassSettings_Load(std::make_unique<cMachineGunAIClass>(settingsKey));
+    return cEntityClass::LoadFromSettings(std::make_unique<cMachineGunAIClass>(settingsKey));
 }
 
 int cMachineGunAI::WeaponKindFromModel(const char* modelFile, const char* weaponSetting)

@@ -27,18 +27,12 @@ constexpr int COLLISION_GROUP_HAZARD = 10;
 constexpr int MATERIAL_GROUND = 9;
 constexpr int MATERIAL_WATER = 12;
 constexpr int SOURCE_MINE = 9;    // "mine"
+}
 
-template <class tClass>
-cEntityClass* MakeClass(const char* settingsKey)
+cEntityClass* cMine::CreateEntityClass(const char* settingsKey)
 {
-    auto configuration = std::make_unique<tClass>(settingsKey);
-    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
-        configuration->Load(*settings);
-    return configuration.release();
+    return cEntityClass::LoadFromSettings(std::make_unique<cMineClass>(settingsKey));
 }
-}
-
-cEntityClass* cMine::CreateEntityClass(const char* settingsKey) { return MakeClass<cMineClass>(settingsKey); }
 
 const cMineClass* cMine::GetMineClass() const { return dynamic_cast<const cMineClass*>(GetEntityClass()); }
 
@@ -171,7 +165,10 @@ void cMine::Die()
     mDeathValue = 1.0f;
 }
 
-cEntityClass* cOilField::CreateEntityClass(const char* settingsKey) { return MakeClass<cOilFieldClass>(settingsKey); }
+cEntityClass* cOilField::CreateEntityClass(const char* settingsKey)
+{
+    return cEntityClass::LoadFromSettings(std::make_unique<cOilFieldClass>(settingsKey));
+}
 
 void cOilField::OnDeserializationCallback()
 {

@@ -49,7 +49,7 @@ constexpr cLegacyKey LEGACY_KEYS[] = {
 
 cEntityClass* cTankAI::CreateEntityClass(const char* settingsKey)
 {
-    return GroundClassSettings_Load(std::make_unique<cTankClass>(settingsKey));
+    return cEntityClass::LoadFromSettings(std::make_unique<cTankClass>(settingsKey));
 }
 
 const cTankClass* cTankAI::GetTankClass() const { return dynamic_cast<const cTankClass*>(GetEntityClass()); }

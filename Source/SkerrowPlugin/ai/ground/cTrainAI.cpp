@@ -92,7 +92,7 @@ void cTrainAI::SetupBones()
 
 cEntityClass* cTrainAI::CreateEntityClass(const char* settingsKey)
 {
-    return GroundClassSettings_Load(std::make_unique<cTrainClass>(settingsKey));
+    return cEntityClass::LoadFromSettings(std::make_unique<cTrainClass>(settingsKey));
 }
 
 void cTrainAI::Serialize(VArchive& archive)

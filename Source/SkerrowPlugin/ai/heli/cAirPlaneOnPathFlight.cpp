@@ -173,10 +173,7 @@ cAirPlaneOnPath::~cAirPlaneOnPath()
 
 cEntityClass* cAirPlaneOnPath::CreateEntityClass(const char* settingsKey)
 {
-    auto* configuration = new cAirplaneClass(settingsKey);
-    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
-        configuration->Load(*settings);
-    return configuration;
+    return cEntityClass::LoadFromSettings(std::make_unique<cAirplaneClass>(settingsKey));
 }
 
 const cAirplaneClass* cAirPlaneOnPath::GetAirplaneClass() const

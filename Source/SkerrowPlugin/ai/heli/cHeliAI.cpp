@@ -59,10 +59,7 @@ cHeliDriver* cHeliAI::GetHeliDriver() const { return dynamic_cast<cHeliDriver*>(
 
 cEntityClass* cHeliAI::CreateEntityClass(const char* settingsKey)
 {
-    auto configuration = std::make_unique<cHeliClass>(settingsKey);
-    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
-        configuration->Load(*settings);
-    return configuration.release();
+    return cEntityClass::LoadFromSettings(std::make_unique<cHeliClass>(settingsKey));
 }
 
 const cHeliClass* cHeliAI::GetHeliClass() const { return dynamic_cast<const cHeliClass*>(GetEntityClass()); }

@@ -306,10 +306,7 @@ void cAiUnit::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
 
 cEntityClass* cAiUnit::CreateEntityClass(const char* settingsKey)
 {
-    auto configuration = std::make_unique<cAiActorClass>(settingsKey);
-    if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
-        configuration->Load(*settings);
-    return configuration.release();
+    return cEntityClass::LoadFromSettings(std::make_unique<cAiActorClass>(settingsKey));
 }
 
 const cAiActorClass* cAiUnit::GetActorClass() const { return dynamic_cast<const cAiActorClass*>(GetEntityClass()); }
