@@ -205,7 +205,6 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
         app->mVideoConfig.mWidth = renderHost->GetWidth();
         app->mVideoConfig.mHeight = renderHost->GetHeight();
     }
-    Vision::SetConsoleEnabled(false);
     if (plugin.SetNetworkTestOptions)
     {
         // A window nobody asked for by name that would not open leaves the headless default,

@@ -1,6 +1,7 @@
 #include "Vision/VConsole.h"
 
 #include "Vision/IVInputDevice.h"
+#include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VActionManager.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 static_assert(VINPUT_CONTROL_COUNT <= 256, "the console keeps a press count a control");
 
@@ -107,13 +107,21 @@ bool VConsole::RunLine(const char* line, bool echo)
 void VConsole::HandleKeys(const IVInputDevice& keyboard)
 {
     const bool toggle = Pressed(keyboard, CT_KB_GRAVE, mLastPresses);
-    if (!IsOpen())
+    if (!Vision::IsConsoleActive())
     {
         if (toggle)
             Vision::SetConsoleOpen(true);
     }
+    else if (mClosing)
+    {
+        // Waits for the closing key to go up, below.
+    }
     else if (toggle || Pressed(keyboard, CT_KB_ESC, mLastPresses))
-        Close();
+    {
+        mClosing = true;
+        mTypedLength = 0;
+        mTyped[0] = '\0';
+    }
     else
     {
         const bool shift = keyboard.IsControlDown(CT_KB_LSHIFT) || keyboard.IsControlDown(CT_KB_RSHIFT);
@@ -137,15 +145,20 @@ void VConsole::HandleKeys(const IVInputDevice& keyboard)
             (void)RunLine(line);
         }
     }
+    // The key that closed the console keeps the game's keys until it is let go, so its press,
+    // still held, opens no pause menu and skips nothing.
+    if (mClosing && !keyboard.IsControlDown(CT_KB_GRAVE) && !keyboard.IsControlDown(CT_KB_ESC))
+        Close();
     for (int control = 0; control < VINPUT_CONTROL_COUNT; ++control)
         mLastPresses[control] = keyboard.GetPressCount(control);
 }
 
-bool VConsole::IsOpen() const { return Vision::IsConsoleActive(); }
+bool VConsole::IsOpen() const { return Vision::IsConsoleActive() && !mClosing; }
 
 void VConsole::Close()
 {
     Vision::SetConsoleOpen(false);
+    mClosing = false;
     mTypedLength = 0;
     mTyped[0] = '\0';
 }
@@ -167,7 +180,10 @@ void VConsole::Reset()
     mQueuedCount = 0;
     mShownCount = 0;
     mShowSeconds = 0.0f;
-    std::fill(std::begin(mLastPresses), std::end(mLastPresses), 0u);
+    // Keys pressed before now type nothing and open nothing.
+    const IVInputDevice& keyboard = VInputDeviceManagerPC::Get().GetKeyboard();
+    for (int control = 0; control < VINPUT_CONTROL_COUNT; ++control)
+        mLastPresses[control] = keyboard.GetPressCount(control);
 }
 
 void VConsole::AddShown(const char* text)
