@@ -169,6 +169,29 @@ void VConsole::AdvanceTime(float seconds)
         mShowSeconds = std::max(mShowSeconds - seconds, 0.0f);
 }
 
+void VConsole::ShowText(const char* text, int maxLines)
+{
+    if (!text)
+        return;
+    int shown = 0;
+    for (const char* line = text; *line && shown < maxLines;)
+    {
+        const char* end = std::strchr(line, '\n');
+        const size_t length = end ? static_cast<size_t>(end - line) : std::strlen(line);
+        if (length > 0)
+        {
+            char kept[MAX_LINE_BYTES + 1];
+            std::snprintf(kept, sizeof(kept), "%.*s", static_cast<int>(std::min<size_t>(length, MAX_LINE_BYTES)),
+                          line);
+            AddShown(kept);
+            ++shown;
+        }
+        line += length + (end ? 1 : 0);
+    }
+    if (shown > 0)
+        mShowSeconds = SHOW_SECONDS;
+}
+
 const char* VConsole::GetShownLine(int index) const
 {
     return index >= 0 && index < mShownCount ? mShown[index] : "";

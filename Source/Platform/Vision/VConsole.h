@@ -37,6 +37,10 @@ public:
     bool IsShown() const { return IsOpen() || mShowSeconds > 0.0f; }
     void AdvanceTime(float seconds);
 
+    // Shows the text's lines (at most `maxLines`, the first ones; each cut at MAX_LINE_BYTES)
+    // as a line's answer is shown, for messages a player without a terminal must see.
+    void ShowText(const char* text, int maxLines = SHOWN_LINES);
+
     // Oldest first; "" outside.
     int GetShownLineCount() const { return mShownCount; }
     const char* GetShownLine(int index) const;
