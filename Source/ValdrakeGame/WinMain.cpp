@@ -205,7 +205,6 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
         app->mVideoConfig.mWidth = renderHost->GetWidth();
         app->mVideoConfig.mHeight = renderHost->GetHeight();
     }
-    Vision::SetConsoleEnabled(false);
     if (plugin.SetNetworkTestOptions)
     {
         // A window nobody asked for by name that would not open leaves the headless default,
@@ -217,11 +216,17 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     }
     plugin.SetCommandLine(options.mGameCommandLine.AsChar());
     VisError_cl::Get().SetReportStatus(0);
+    // The host names the level its joiners play: without a level word it has none to offer.
+    const bool hostWithoutLevel =
+        (options.mNetHost || options.mNetHostSession) && plugin.GetStartLevel && plugin.GetStartLevel() < 0;
+    if (hostWithoutLevel)
+        fprintf(stderr, "ValdrakeGame: %s needs a level word naming the level to host, such as outpost\n",
+                options.mNetHost ? "--host" : "--host-session");
 
     int verticalSyncApplied = -1;
     const double framePacing = realTime ? options.mFrameTime : 0.0;
     ApplyVerticalSync(renderHost.get(), *app, framePacing, verticalSyncApplied);
-    while (!app->mQuit && app->Run())
+    while (!hostWithoutLevel && !app->mQuit && app->Run())
         ApplyVerticalSync(renderHost.get(), *app, framePacing, verticalSyncApplied);
     app->mQuit = true;
     app->SetWantsToQuit(true);
@@ -250,5 +255,5 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     const int outputsLost = cOutputFile::GetLostCount();
     if (outSummary)
         outSummary->mOutputsLost = outputsLost;
-    return outputsLost > 0 ? 2 : 0;
+    return outputsLost > 0 || hostWithoutLevel ? 2 : 0;
 }

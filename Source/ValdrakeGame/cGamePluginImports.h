@@ -14,6 +14,8 @@ struct cGamePluginImports
 
     void (*OnQuit)();
     void (*SetCommandLine)(const char* commandLine);
+    // The level the command line's level word names, -1 without one; null in a stand-in.
+    int (*GetStartLevel)();
     // The developer network test's options; null in a stand-in that has no network.
     void (*SetNetworkTestOptions)(const VAppOptions& options);
     void (*SetFrameTime)(float seconds);

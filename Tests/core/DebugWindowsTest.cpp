@@ -1,10 +1,12 @@
 #include "core/DebugWindows.h"
 
+#include "Vision/VConsole.h"
 #include "Vision/VString.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -25,6 +27,14 @@ bool MissionTraceback(VString& traceback)
     return true;
 }
 
+// Twenty frames deep, the innermost first.
+bool DeepTraceback(VString& traceback)
+{
+    for (int level = 0; level < 20; ++level)
+        traceback.FormatAppend("mission.lua(%d): in function Step%d (lineDefined %d)\n", 100 + level, level, 90 + level);
+    return true;
+}
+
 bool NoMission(VString& traceback)
 {
     return false;
@@ -38,6 +48,7 @@ protected:
     {
         debug::SetRetryAnswerSource(nullptr);
         debug::SetScriptTracebackSource(nullptr);
+        VConsole::Get().Reset();
     }
 };
 }
@@ -113,4 +124,33 @@ TEST_F(DebugWindows, LongMessagesAreCutButKeepTheTraceback)
     EXPECT_EQ(debug::DisplayRetryWindow("Overflow", "%s", longText.c_str()), 0);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(gAskedText.size(), 16383u);
+}
+
+// A player without a terminal reads the window in play with the console's lines: the message
+// first, then as much of the call stack as the lines leave room for.
+TEST_F(DebugWindows, ErrorWindowShowsOnScreenMessageBeforeStack)
+{
+    VConsole::Get().Reset();
+    debug::SetScriptTracebackSource(DeepTraceback);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(debug::DisplayErrorWindow("Script error", "line %d\nline 2\n\nline 3\nline 4\nline 5\nline 6", 1));
+    testing::internal::GetCapturedStderr();
+    const std::vector<std::string> expected = {
+        "*** Script error ***",
+        "line 1",
+        "line 2",
+        "line 3",
+        "line 4",
+        "mission.lua(100): in function Step0 (lineDefined 90)",
+        "mission.lua(101): in function Step1 (lineDefined 91)",
+        "mission.lua(102): in function Step2 (lineDefined 92)",
+        "mission.lua(103): in function Step3 (lineDefined 93)",
+        "mission.lua(104): in function Step4 (lineDefined 94)",
+    };
+    const VConsole& console = VConsole::Get();
+    ASSERT_EQ(console.GetShownLineCount(), static_cast<int>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(console.GetShownLine(static_cast<int>(i)), expected[i]);
+    EXPECT_TRUE(console.IsShown());
+    EXPECT_FALSE(console.IsOpen()) << "shown, not opened: the keys stay the game's";
 }

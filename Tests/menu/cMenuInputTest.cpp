@@ -88,12 +88,10 @@ TEST_F(MenuInput, AfterClearInputsAHeldButtonWaitsForItsRelease)
 TEST_F(MenuInput, TheOpenConsoleBlocksMenuActions)
 {
     Frame(0.1f);
-    Vision::SetConsoleEnabled(true);
     Vision::SetConsoleOpen(true);
     Key(CT_KB_ENTER, true);
     const std::vector<int> fired = FiringFrames(3);
     Vision::SetConsoleOpen(false);
-    Vision::SetConsoleEnabled(false);
     EXPECT_TRUE(fired.empty());
     EXPECT_EQ(FiringFrames(1), std::vector<int>{0}) << "closed again, the held key acts at once";
 }

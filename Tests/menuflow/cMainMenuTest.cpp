@@ -206,13 +206,11 @@ TEST_F(QuickStartMenu, HostStartsTheNetworkTestAndNoLevel)
 
 TEST_F(QuickStartMenu, TheOpenConsoleBlocksTheKeysButTheHighlightKeepsBlinking)
 {
-    Vision::SetConsoleEnabled(true);
     Vision::SetConsoleOpen(true);
     Press(CT_KB_DOWN);
     Press(CT_KB_C);
     const float blink = mMenu->GetBlinkTimer();
     Vision::SetConsoleOpen(false);
-    Vision::SetConsoleEnabled(false);
     EXPECT_EQ(mMenu->GetSelection(), 0);
     EXPECT_EQ(mMenu->GetCheckpointSelection(), 0);
     EXPECT_NEAR(blink, 0.8f, 1e-4f) << "four ticks of 0.1 s at twice the speed";

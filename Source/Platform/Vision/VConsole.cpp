@@ -1,6 +1,7 @@
 #include "Vision/VConsole.h"
 
 #include "Vision/IVInputDevice.h"
+#include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VActionManager.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 static_assert(VINPUT_CONTROL_COUNT <= 256, "the console keeps a press count a control");
 
@@ -107,13 +107,21 @@ bool VConsole::RunLine(const char* line, bool echo)
 void VConsole::HandleKeys(const IVInputDevice& keyboard)
 {
     const bool toggle = Pressed(keyboard, CT_KB_GRAVE, mLastPresses);
-    if (!IsOpen())
+    if (!Vision::IsConsoleActive())
     {
         if (toggle)
             Vision::SetConsoleOpen(true);
     }
+    else if (mClosing)
+    {
+        // Waits for the closing key to go up, below.
+    }
     else if (toggle || Pressed(keyboard, CT_KB_ESC, mLastPresses))
-        Close();
+    {
+        mClosing = true;
+        mTypedLength = 0;
+        mTyped[0] = '\0';
+    }
     else
     {
         const bool shift = keyboard.IsControlDown(CT_KB_LSHIFT) || keyboard.IsControlDown(CT_KB_RSHIFT);
@@ -137,15 +145,20 @@ void VConsole::HandleKeys(const IVInputDevice& keyboard)
             (void)RunLine(line);
         }
     }
+    // The key that closed the console keeps the game's keys until it is let go, so its press,
+    // still held, opens no pause menu and skips nothing.
+    if (mClosing && !keyboard.IsControlDown(CT_KB_GRAVE) && !keyboard.IsControlDown(CT_KB_ESC))
+        Close();
     for (int control = 0; control < VINPUT_CONTROL_COUNT; ++control)
         mLastPresses[control] = keyboard.GetPressCount(control);
 }
 
-bool VConsole::IsOpen() const { return Vision::IsConsoleActive(); }
+bool VConsole::IsOpen() const { return Vision::IsConsoleActive() && !mClosing; }
 
 void VConsole::Close()
 {
     Vision::SetConsoleOpen(false);
+    mClosing = false;
     mTypedLength = 0;
     mTyped[0] = '\0';
 }
@@ -154,6 +167,29 @@ void VConsole::AdvanceTime(float seconds)
 {
     if (seconds > 0.0f)
         mShowSeconds = std::max(mShowSeconds - seconds, 0.0f);
+}
+
+void VConsole::ShowText(const char* text, int maxLines)
+{
+    if (!text)
+        return;
+    int shown = 0;
+    for (const char* line = text; *line && shown < maxLines;)
+    {
+        const char* end = std::strchr(line, '\n');
+        const size_t length = end ? static_cast<size_t>(end - line) : std::strlen(line);
+        if (length > 0)
+        {
+            char kept[MAX_LINE_BYTES + 1];
+            std::snprintf(kept, sizeof(kept), "%.*s", static_cast<int>(std::min<size_t>(length, MAX_LINE_BYTES)),
+                          line);
+            AddShown(kept);
+            ++shown;
+        }
+        line += length + (end ? 1 : 0);
+    }
+    if (shown > 0)
+        mShowSeconds = SHOW_SECONDS;
 }
 
 const char* VConsole::GetShownLine(int index) const
@@ -167,7 +203,10 @@ void VConsole::Reset()
     mQueuedCount = 0;
     mShownCount = 0;
     mShowSeconds = 0.0f;
-    std::fill(std::begin(mLastPresses), std::end(mLastPresses), 0u);
+    // Keys pressed before now type nothing and open nothing.
+    const IVInputDevice& keyboard = VInputDeviceManagerPC::Get().GetKeyboard();
+    for (int control = 0; control < VINPUT_CONTROL_COUNT; ++control)
+        mLastPresses[control] = keyboard.GetPressCount(control);
 }
 
 void VConsole::AddShown(const char* text)

@@ -27,7 +27,8 @@ public:
     bool RunLine(const char* line, bool echo = false);
 
     // While open, the keyboard types into the line (letters, digits, space, '.', '-', '_'
-    // with Shift); Enter runs it, Backspace takes a byte back, Esc or ~ closes. Closed, ~ opens.
+    // with Shift); Enter runs it, Backspace takes a byte back, Esc or ~ closes (the game gets
+    // the keys back once the closing key is let go). Closed, ~ opens.
     void HandleKeys(const IVInputDevice& keyboard);
     bool IsOpen() const;
     void Close();
@@ -36,11 +37,15 @@ public:
     bool IsShown() const { return IsOpen() || mShowSeconds > 0.0f; }
     void AdvanceTime(float seconds);
 
+    // Shows the text's lines (at most `maxLines`, the first ones; each cut at MAX_LINE_BYTES)
+    // as a line's answer is shown, for messages a player without a terminal must see.
+    void ShowText(const char* text, int maxLines = SHOWN_LINES);
+
     // Oldest first; "" outside.
     int GetShownLineCount() const { return mShownCount; }
     const char* GetShownLine(int index) const;
 
-    // As at start: nothing typed, queued or shown, closed.
+    // As at start: nothing typed, queued or shown, closed; the keys pressed so far type nothing.
     void Reset();
 
 private:
@@ -54,5 +59,6 @@ private:
     char mShown[SHOWN_LINES][MAX_LINE_BYTES + 1] = {};
     int mShownCount = 0;
     float mShowSeconds = 0.0f;
+    bool mClosing = false;   // closed, but the closing key is still down
     unsigned mLastPresses[256] = {};   // keyboard press counts seen last frame
 };

@@ -4,6 +4,7 @@
 #include "Vision/IVTimer.h"
 #include "Vision/VActionManager.h"
 #include "Vision/VCallback.h"
+#include "Vision/VConsole.h"
 #include "Vision/VisCallbackData.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VThreadManager.h"
@@ -22,7 +23,6 @@ IVTimer* gTimer = nullptr;
 bool gInEditor = false;
 int gEditorMode = 0;
 bool gTerrainRenderHack = false;
-bool gConsoleEnabled = true;
 bool gConsoleOpen = false;
 VisVector_cl gMainCameraPosition(0.0f, 0.0f, 0.0f);
 VisMatrix3x3_cl gMainCameraRotation;
@@ -113,9 +113,8 @@ void SetMainCameraPosition(const VisVector_cl& position) { gMainCameraPosition =
 const VisMatrix3x3_cl& GetMainCameraRotation() { return gMainCameraRotation; }
 void SetMainCameraRotation(const VisMatrix3x3_cl& rotation) { gMainCameraRotation = rotation; }
 
-void SetConsoleEnabled(bool enabled) { gConsoleEnabled = enabled; }
 void SetConsoleOpen(bool open) { gConsoleOpen = open; }
-bool IsConsoleActive() { return gConsoleEnabled && gConsoleOpen; }
+bool IsConsoleActive() { return gConsoleOpen; }
 
 VActionManager& GetActionManager()
 {
@@ -127,7 +126,8 @@ void Shutdown()
 {
     gApplication = nullptr;
     gTerrainRenderHack = false;
-    gConsoleOpen = false;
+    // An engine started again in this process finds its console as the first one did.
+    VConsole::Get().Reset();
     VThreadManager::Get().Shutdown();
     Game().ResetFrameCounter();
     VRecorder::Record("Vision::Shutdown");

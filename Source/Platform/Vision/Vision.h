@@ -44,9 +44,7 @@ void UpdateProfiling();
 void SetTerrainRenderHack(bool on);
 bool GetTerrainRenderHack();
 
-// A disabled console never opens; an open one takes the keyboard, so game input
-// ignores keys while it is active.
-void SetConsoleEnabled(bool enabled);
+// An open console takes the keyboard, so game input ignores keys while it is active.
 void SetConsoleOpen(bool open);
 bool IsConsoleActive();
 // The console's command runner.

@@ -1,5 +1,6 @@
 #include "core/DebugWindows.h"
 
+#include "Vision/VConsole.h"
 #include "Vision/VString.h"
 
 #include <chrono>
@@ -31,6 +32,19 @@ void ShowWindow(const char* caption, const char* text, const char* buttons)
     std::fputs(buttons, stderr);
     std::fputs("]\n", stderr);
     std::fflush(stderr);
+}
+
+// A player has no terminal: the message and the script's call stack also show in play with the
+// console's lines. The stack gets what room the message leaves, so it never pushes it out.
+void ShowOnScreen(const char* caption, const char* message, const char* traceback)
+{
+    constexpr int MESSAGE_LINES = VConsole::SHOWN_LINES / 2;
+    VConsole& console = VConsole::Get();
+    VString heading;
+    heading.Format("*** %s ***", caption ? caption : "");
+    console.ShowText(heading.AsChar(), 1);
+    console.ShowText(message, MESSAGE_LINES - 1);
+    console.ShowText(traceback, VConsole::SHOWN_LINES - MESSAGE_LINES);
 }
 }
 
@@ -64,6 +78,7 @@ bool DisplayErrorWindow(const char* caption, const char* format, ...)
         text += traceback;
     }
     ShowWindow(caption, text.AsChar(), "OK");
+    ShowOnScreen(caption, message, traceback.AsChar());
     return true;
 }
 

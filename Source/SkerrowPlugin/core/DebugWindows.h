@@ -3,7 +3,8 @@
 class VString;
 
 // Message windows for developers and modders, exported by the plug-in. With no desktop the
-// window is written to stderr; the Retry window's answer comes from an answer source.
+// window is written to stderr (the error window also shows on screen in play with the console's
+// lines); the Retry window's answer comes from an answer source.
 namespace debug
 {
 enum class eRetryWindowButton

@@ -7,6 +7,7 @@
 
 #include "Vision/VConsole.h"
 #include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/Vision.h"
 
 #include <cstdio>
 
@@ -41,7 +42,7 @@ void GameConsole_FrameStep(float frameSeconds)
     // The player opens it in play only, never in a cutscene; closing hands the keys back.
     if (inPlay && !mission->IsCutsceneRunning())
         console.HandleKeys(VInputDeviceManagerPC::Get().GetKeyboard());
-    else if (console.IsOpen())
+    else if (Vision::IsConsoleActive())
         console.Close();
     if (!inPlay)
         return;

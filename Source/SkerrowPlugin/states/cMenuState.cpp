@@ -56,6 +56,14 @@ cMenuState::~cMenuState() = default;
 void cMenuState::SetMainMenuSceneLoaded(bool loaded) { gMainMenuSceneLoaded = loaded; }
 bool cMenuState::IsMainMenuSceneLoaded() { return gMainMenuSceneLoaded; }
 
+bool cMenuState::IsCommandLineRun()
+{
+    const cNetworkManager* network = cNetworkManager::Instance();
+    const bool joiner =
+        network && (!network->GetTestOptions().mJoinAddress.IsEmpty() || network->GetTestOptions().mJoinSession);
+    return MyGameManager::GlobalManager().GetStartLevel() != -1 || joiner;
+}
+
 void cMenuState::ActivateModeContext(bool active)
 {
     if (mMode == MODE_QUICK_START && mQuickStartMenu)
@@ -110,7 +118,7 @@ bool cMenuState::LoadMenuScene(const char* sceneName)
     const cMission* mission = MyGameManager::GlobalManager().GetMission();
     const bool sessionPlayed = inLobbies && network->GetTestOptions().mPlayToResult && mission &&
                                mission->GetLevelStartCount() > 0;
-    if (MyGameManager::GlobalManager().GetStartLevel() != -1 && (!inLobbies || sessionPlayed))
+    if (IsCommandLineRun() && (!inLobbies || sessionPlayed))
         if (cMenuSystem* menus = cMenuSystem::MainMenu())
             menus->Quit();
     return true;

@@ -43,6 +43,10 @@ public:
     // The title screen has loaded the main menu scene: the next menu scene load adopts it.
     static void SetMainMenuSceneLoaded(bool loaded = true);
     static bool IsMainMenuSceneLoaded();
+    // A level named on the command line, or a joiner of the developer network test, who plays
+    // the level its host names: the run goes through the title and menus unattended and ends
+    // when its level is over.
+    static bool IsCommandLineRun();
 
     const cMainMenu* GetQuickStartMenu() const { return mQuickStartMenu.get(); }
     cMainMenu* GetQuickStartMenu() { return mQuickStartMenu.get(); }

@@ -241,8 +241,8 @@ void cTitleScreenState::Update()
     const bool takesInput = mSplashesDone && !MyGameManager::GlobalManager().IsAppQuitting() &&
                             !(platform && platform->IsBlocked());
     int controller = ReadController();
-    // A command-line level runs unattended, as its briefing does: controller 0 goes on.
-    if (controller < 0 && MyGameManager::GlobalManager().GetStartLevel() != -1)
+    // A command-line run goes on unattended, as its briefing does: controller 0 goes on.
+    if (controller < 0 && cMenuState::IsCommandLineRun())
         controller = 0;
     if (takesInput && controller >= 0)
     {
@@ -259,7 +259,7 @@ void cTitleScreenState::Update()
             menus->BuildInputMap(0);
         }
         // A level named on the command line is started by the main menu's flow.
-        const bool quickStart = gQuickStart && MyGameManager::GlobalManager().GetStartLevel() == -1;
+        const bool quickStart = gQuickStart && !cMenuState::IsCommandLineRun();
         RequestGameState(quickStart ? MENU_QUICK_START : MENU_MAIN);
     }
     if (takesInput)

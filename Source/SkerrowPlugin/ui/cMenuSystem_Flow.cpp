@@ -60,7 +60,10 @@ bool cMenuSystem::RunCommandLineFlow()
     if (MainMenu() != this)
         return false;
     const int startLevel = MyGameManager::GlobalManager().GetStartLevel();
-    if (startLevel < 0 || mCommandLineLevelStarted || MyGameManager::GlobalManager().IsAppQuitting())
+    if (mCommandLineLevelStarted || MyGameManager::GlobalManager().IsAppQuitting())
+        return true;
+    // A joiner plays the level its host names, so it joins with or without a level word.
+    if (!cMenuState::IsCommandLineRun())
         return true;
     cNetworkManager* network = cNetworkManager::Instance();
     if (network && network->GetTestOptions().IsSessionActive())
