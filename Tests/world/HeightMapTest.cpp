@@ -165,6 +165,27 @@ TEST_F(HeightMapFixture, GroundBelowZeroBakesAtItsOwnDepth)
     EXPECT_FLOAT_EQ(map->GetHeight(150.0f, 20.0f, cHeightMap::NO_HEIGHT, true), -225.0f);
 }
 
+TEST_F(HeightMapFixture, ADetailPastWhatAMapHoldsGeneratesNothingAndKeepsTheGrid)
+{
+    // 2 x 2 sectors: the largest int's sides, 2^32 cells each, multiply past 64 bits.
+    auto terrain = std::make_unique<VTerrainSectorManager>();
+    ASSERT_TRUE(terrain->SetGrid(0.0f, 0.0f, 400.0f, 2, 2, 1, std::vector<float>(9, 10.0f)));
+    VisScene_cl::Get().SetTerrain(std::move(terrain));
+    cHeightMap* map = MakeMap(cHeightMap::TYPE_LANDSCAPE);
+    ASSERT_TRUE(map->Generate());
+    const std::vector<uint16_t> kept = map->GetSamples();
+    ASSERT_EQ(map->GetWidth(), 8);
+    // 2048 gives (2 x 2048 + 1)^2 samples, just past the 2^24 a map holds.
+    for (const char* detail : {"2147483647", "1073741824", "16777216", "2048", "0", "-1", "-2147483648"})
+    {
+        SCOPED_TRACE(detail);
+        ASSERT_TRUE(map->SetVariable("mDetailInSector", detail));
+        EXPECT_FALSE(map->Generate());
+        EXPECT_EQ(map->GetWidth(), 8);
+        EXPECT_EQ(map->GetSamples(), kept);
+    }
+}
+
 TEST_F(HeightMapFixture, TheHelperListsOnlySearchedTypesAndNamesTheUnnamed)
 {
     auto* helper = Create<cVornHelper>("Editor_Helper");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # valdrake-level bake on a copy of the outpost writes the records the repository holds, byte for
-# byte; a scene or record name it cannot use ends it with exit code 1 and a message naming the
-# file and the field.
+# byte; a scene or record name it cannot use, or a height map's detail whose grid would be past
+# what a map holds (the outpost has 2 x 2 sectors), ends it with exit code 1 and a message naming
+# the file and the field.
 set -euo pipefail
 tool="$1"
 source_dir="$2"
@@ -43,5 +44,9 @@ record outside the level|e[87]['record'] = 'data\\level\\other\\forest.vrec'|out
 record climbing out|e[87]['record'] = 'data\\level\\outpost\\..\\..\\x.vrec'|outpost.vscene "record"
 record not a text|e[86]['record'] = 5|outpost.vscene record
 variable refused|e[86]['variables']['mType'] = 'Everything'|outpost.vscene variables.mType
+detail the largest int|e[86]['variables']['mDetailInSector'] = '2147483647'|outpost.vscene OutpostGround mDetailInSector
+detail a side past the samples|e[86]['variables']['mDetailInSector'] = '16777216'|outpost.vscene OutpostGround mDetailInSector
+detail one past the samples|e[86]['variables']['mDetailInSector'] = '2048'|outpost.vscene OutpostGround mDetailInSector
+detail the smallest int|e[86]['variables']['mDetailInSector'] = '-2147483648'|outpost.vscene OutpostGround mDetailInSector
 CASES
 echo "bake checked"

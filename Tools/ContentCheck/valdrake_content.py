@@ -8,12 +8,15 @@ sound/recipes.json and levels/LEVEL; --source is the source tree whose plug-in c
 for the keys and ids it names (both default to this tree). Walks the settings, the sound bank,
 the sound recipes, the text list, the menu script, the level's scene and script, and the keys,
 text ids and pictures the code names, and prints one line a name that does not resolve.
-Exit code 0: everything resolves; 1: something is missing; 2: the command line or a file
-the check needs is wrong."""
+LEVEL is one plain folder name under FOLDER/levels. Exit code 0: everything resolves; 1:
+something is missing; 2: the command line or a file the check needs is wrong (one line naming
+the file: unreadable, not a regular file, larger than MAX_FILE_BYTES, not UTF-8, or JSON that
+is broken, of another shape or nested deeper than MAX_JSON_DEPTH)."""
 import argparse
 import json
 import os
 import re
+import stat
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -29,18 +32,100 @@ WEAPON_EVENT_KEYS = ("Fire1P", "Fire3P", "mHitSound_Ground", "mHitSound_Building
 ENGINE_CLASSES = ("Unit_Helicopter", "Unit_LandVehicle", "Unit_Airplane")
 PICTURE_ENDINGS = (".dds", ".tga", ".png")
 MODEL_ENDINGS = (".model",)
+# No file the check reads comes near this; the game's own tables stop at the same size.
+MAX_FILE_BYTES = 16 * 1024 * 1024
+# As deep as the game's JSON reader goes; the check's reader recurses once a level.
+MAX_JSON_DEPTH = 64
+# The characters that open, close or escape something in JSON text.
+JSON_MARKS = re.compile(r'["\\\[\]{}]')
 
 
 class Failure(Exception):
     pass
 
 
+def shown(text):
+    """TEXT with what would break the error's one line (line ends, control characters) escaped."""
+    return "".join(c if c.isprintable() else repr(c)[1:-1] for c in text)
+
+
 def read_text(path):
+    """The UTF-8 text of the regular file PATH; Failure naming it for anything else. A pipe or a
+    device is never opened: it could block the check or feed it without end."""
     try:
-        with open(path, encoding="utf-8") as handle:
-            return handle.read()
+        info = os.stat(path)
+    except (OSError, ValueError) as error:
+        raise Failure("cannot read %s: %s" % (shown(path), getattr(error, "strerror", None) or error))
+    if not stat.S_ISREG(info.st_mode):
+        raise Failure("cannot read %s: not a regular file" % shown(path))
+    if info.st_size > MAX_FILE_BYTES:
+        raise Failure("cannot read %s: %d bytes, more than %d" % (shown(path), info.st_size, MAX_FILE_BYTES))
+    try:
+        # Non-blocking, so that a file swapped for a pipe since the look above cannot hold the
+        # check; the second look refuses it.
+        descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY | os.O_CLOEXEC)
+        with os.fdopen(descriptor, "rb") as handle:
+            if not stat.S_ISREG(os.fstat(handle.fileno()).st_mode):
+                raise Failure("cannot read %s: not a regular file" % shown(path))
+            data = handle.read(MAX_FILE_BYTES + 1)
     except OSError as error:
-        raise Failure("cannot read %s: %s" % (path, error.strerror))
+        raise Failure("cannot read %s: %s" % (shown(path), error.strerror or error))
+    if len(data) > MAX_FILE_BYTES:
+        raise Failure("cannot read %s: more than %d bytes" % (shown(path), MAX_FILE_BYTES))
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as error:
+        raise Failure("%s: not UTF-8 text (byte %d)" % (shown(path), error.start))
+    return text.replace("\r\n", "\n").replace("\r", "\n")
+
+
+def json_depth_within(text, limit):
+    """0 when no array or object in TEXT nests deeper than LIMIT, else the line where one does.
+    Walks the text once without recursion, so it runs before json.loads may recurse."""
+    depth = 0
+    in_string = False
+    escaped_at = -1
+    for mark in JSON_MARKS.finditer(text):
+        at = mark.start()
+        if at == escaped_at:
+            continue
+        char = text[at]
+        if in_string:
+            if char == "\\":
+                escaped_at = at + 1
+            elif char == '"':
+                in_string = False
+        elif char == '"':
+            in_string = True
+        elif char in "[{":
+            depth += 1
+            if depth > limit:
+                return text.count("\n", 0, at) + 1
+        elif char in "]}":
+            depth -= 1
+    return 0
+
+
+def read_json(path):
+    text = read_text(path)
+    line = json_depth_within(text, MAX_JSON_DEPTH)
+    if line:
+        raise Failure("%s: JSON nested deeper than %d levels (line %d)" % (shown(path), MAX_JSON_DEPTH, line))
+    try:
+        return json.loads(text)
+    except ValueError as error:
+        raise Failure("%s: not JSON: %s" % (shown(path), error))
+
+
+def shape_error(path, where, wanted):
+    return Failure("%s: %s is not %s" % (shown(path), where, wanted))
+
+
+def list_folder(path):
+    try:
+        return sorted(os.listdir(path))
+    except (OSError, ValueError) as error:
+        raise Failure("cannot read folder %s: %s" % (shown(path), getattr(error, "strerror", None) or error))
 
 
 def parse_settings(paths):
@@ -74,7 +159,7 @@ def parse_settings(paths):
 
 def settings_files(data):
     folder = os.path.join(data, "data")
-    names = sorted(name for name in os.listdir(folder) if name.startswith("skerrow_") and name.endswith(".txt"))
+    names = [name for name in list_folder(folder) if name.startswith("skerrow_") and name.endswith(".txt")]
     return [os.path.join(folder, "settings.txt")] + [os.path.join(folder, name) for name in names]
 
 
@@ -82,7 +167,10 @@ def code_files(source):
     plugin = os.path.join(source, "Source", "SkerrowPlugin")
     if not os.path.isdir(plugin):
         raise Failure("no plug-in source in %s" % source)
-    for root, _, names in os.walk(plugin):
+    def unreadable(error):
+        raise Failure("cannot read folder %s: %s" % (shown(error.filename or plugin), error.strerror or error))
+
+    for root, _, names in os.walk(plugin, onerror=unreadable):
         for name in sorted(names):
             if name.endswith((".cpp", ".h")):
                 yield os.path.join(root, name)
@@ -159,19 +247,51 @@ def loc_rows(data):
 
 def sound_bank(data):
     path = os.path.join(data, "data", "sound", "pc", "skerrow_soundbank.fev")
-    try:
-        bank = json.loads(read_text(path))
-    except ValueError as error:
-        raise Failure("%s: %s" % (path, error))
-    return {event.get("name", ""): event for event in bank.get("events", [])}
+    bank = read_json(path)
+    if not isinstance(bank, dict):
+        raise shape_error(path, "the top level", "an object")
+    events = bank.get("events", [])
+    if not isinstance(events, list):
+        raise shape_error(path, "events", "a list")
+    found = {}
+    for i, event in enumerate(events):
+        if not isinstance(event, dict):
+            raise shape_error(path, "events[%d]" % i, "an object")
+        if not isinstance(event.get("name", ""), str):
+            raise shape_error(path, "events[%d].name" % i, "a text")
+        if not isinstance(event.get("wave"), (str, type(None))):
+            raise shape_error(path, "events[%d].wave" % i, "a text")
+        found[event.get("name", "")] = event
+    return found
 
 
 def recipe_names(data):
-    try:
-        recipes = json.loads(read_text(os.path.join(data, "sound", "recipes.json")))
-    except ValueError as error:
-        raise Failure("recipes.json: %s" % error)
+    path = os.path.join(data, "sound", "recipes.json")
+    recipes = read_json(path)
+    if not isinstance(recipes, dict):
+        raise shape_error(path, "the top level", "an object")
     return {name.lower() for name in recipes}
+
+
+def made_model_names(data):
+    """The models data/models.json gives, by lower-case path; none without the file."""
+    path = os.path.join(data, "data", "models.json")
+    if not os.path.lexists(path):
+        return set()
+    table = read_json(path)
+    if not isinstance(table, dict):
+        raise shape_error(path, "the top level", "an object")
+    models = table.get("models", [])
+    if not isinstance(models, list):
+        raise shape_error(path, "models", "a list")
+    names = set()
+    for i, entry in enumerate(models):
+        if not isinstance(entry, dict):
+            raise shape_error(path, "models[%d]" % i, "an object")
+        if not isinstance(entry.get("path", ""), str):
+            raise shape_error(path, "models[%d].path" % i, "a text")
+        names.add(entry.get("path", "").lower())
+    return names
 
 
 def file_exists(roots, name):
@@ -182,17 +302,35 @@ def file_exists(roots, name):
             return True
         # The game's file layer matches names without regard to case.
         folder, base = os.path.split(path)
-        if os.path.isdir(folder) and base.lower() in (entry.lower() for entry in os.listdir(folder)):
+        if os.path.isdir(folder) and base.lower() in (entry.lower() for entry in list_folder(folder)):
             return True
     return False
 
 
-def check(level, data, source):
-    missing = []
-    level_root = os.path.join(data, "levels", level)
+def is_inside(path, folder):
+    """Whether PATH lies below FOLDER once every link in either is followed."""
+    real, real_folder = os.path.realpath(path), os.path.realpath(folder)
+    return real != real_folder and os.path.commonpath([real, real_folder]) == real_folder
+
+
+def level_folders(level, data):
+    """The level's root and its data/level/LEVEL folder, both inside DATA/levels."""
+    levels = os.path.join(data, "levels")
+    if not level or level in (".", "..") or "/" in level or "\\" in level or "\0" in level or \
+            os.path.isabs(level) or os.path.basename(level) != level:
+        raise Failure("level name %s: not a plain folder name under %s" % (repr(level), shown(levels)))
+    level_root = os.path.join(levels, level)
     level_folder = os.path.join(level_root, "data", "level", level)
     if not os.path.isdir(level_folder):
-        raise Failure("no level %s in %s" % (level, data))
+        raise Failure("no level %s in %s" % (shown(level), shown(data)))
+    if not is_inside(level_root, levels) or not is_inside(level_folder, level_root):
+        raise Failure("level %s: %s leads out of %s" % (shown(level), shown(level_folder), shown(levels)))
+    return level_root, level_folder
+
+
+def check(level, data, source):
+    missing = []
+    level_root, level_folder = level_folders(level, data)
     roots = [level_root, data]
     settings = parse_settings(settings_files(data))
     sound = settings.get("Sound", {})
@@ -240,7 +378,7 @@ def check(level, data, source):
     by_id = {value: name for name, value in table.items()}
     rows = loc_rows(data)
     scripts = [os.path.join(data, "data", "gui", "menu", "Menu.lua")]
-    scripts += [os.path.join(level_folder, name) for name in sorted(os.listdir(level_folder)) if name.endswith(".lua")]
+    scripts += [os.path.join(level_folder, name) for name in list_folder(level_folder) if name.endswith(".lua")]
     script_names = set()
     for path in scripts:
         script = read_text(path)
@@ -264,16 +402,15 @@ def check(level, data, source):
         if len(cells) < 2 or not cells[0].strip() or not cells[1].strip():
             missing.append("text id %s: no English and Russian line in loc/texts.txt" % name)
 
-    scene_path = os.path.join(level_folder, level + ".vscene")
+    # The scene is the level: a level without one it can read is an error, not a pass.
+    scene = read_text(os.path.join(level_folder, level + ".vscene"))
     models = set()
-    if os.path.isfile(scene_path):
-        scene = read_text(scene_path)
-        for name in re.findall(r'"([^"]+)"', scene):
-            lowered = name.lower()
-            if lowered.endswith(MODEL_ENDINGS):
-                models.add(name.replace("\\\\", "\\"))
-            elif lowered.endswith(PICTURE_ENDINGS):
-                pictures.add(name.replace("\\\\", "\\"))
+    for name in re.findall(r'"([^"]+)"', scene):
+        lowered = name.lower()
+        if lowered.endswith(MODEL_ENDINGS):
+            models.add(name.replace("\\\\", "\\"))
+        elif lowered.endswith(PICTURE_ENDINGS):
+            pictures.add(name.replace("\\\\", "\\"))
     for keys in settings.values():
         for value in keys.values():
             lowered = value.lower()
@@ -281,10 +418,7 @@ def check(level, data, source):
                 models.add(value)
             elif lowered.endswith(PICTURE_ENDINGS):
                 pictures.add(value)
-    made_models = set()
-    models_json = os.path.join(data, "data", "models.json")
-    if os.path.isfile(models_json):
-        made_models = {entry.get("path", "").lower() for entry in json.loads(read_text(models_json)).get("models", [])}
+    made_models = made_model_names(data)
     for name in sorted(models):
         if name.lower() not in made_models and not file_exists(roots, name):
             missing.append("model %s: no file and no entry of data/models.json" % name)
@@ -300,6 +434,8 @@ def main():
     parser.add_argument("--data", default=os.path.join(TREE, "Data"))
     parser.add_argument("--source", default=TREE)
     arguments = parser.parse_args()
+    # A name from the data may hold what the terminal's encoding cannot show.
+    sys.stdout.reconfigure(errors="backslashreplace")
     try:
         missing = check(arguments.level, arguments.data, arguments.source)
     except Failure as error:

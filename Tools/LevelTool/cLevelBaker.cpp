@@ -302,7 +302,7 @@ bool cLevelBaker::Bake()
             auto* map = static_cast<cHeightMap*>(entity);
             if (map->mType != cHeightMap::TYPE_NONE && !map->Generate())
                 return Fail("Scene '%s': height map \"%s\": field \"mDetailInSector\": no grid could be generated "
-                            "(no terrain, or no cells)",
+                            "(no terrain, no cells, or more than a map holds)",
                             mSceneGamePath.c_str(), map->GetObjectKey());
         }
     for (const cRecord& record : mRecords)

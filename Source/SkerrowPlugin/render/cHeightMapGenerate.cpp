@@ -94,9 +94,11 @@ bool cHeightMap::Generate()
     float baseHeight = mission->GetWaterHeight() - BASE_BELOW_WATER;
     if (!terrain || !terrain->HasGrid() || mDetailInSector <= 0)
         return false;
+    // The editor's value is any int: two ints multiply within 64 bits, but the two sides of
+    // the grid may not, so each is held to the limit before they are.
     const int64_t width = static_cast<int64_t>(terrain->GetSectorCountX()) * mDetailInSector;
     const int64_t height = static_cast<int64_t>(terrain->GetSectorCountY()) * mDetailInSector;
-    if ((width + 1) * (height + 1) > MAX_SAMPLES)
+    if (width < 1 || height < 1 || width + 1 > MAX_SAMPLES || height + 1 > MAX_SAMPLES / (width + 1))
     {
         DebugLog("Height map %s: %lld x %lld cells are more than it holds", GetObjectKey(), static_cast<long long>(width),
                  static_cast<long long>(height));

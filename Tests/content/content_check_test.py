@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""The content check on hostile level folders: every file it cannot use, and every level name that
+is not one plain folder under the levels folder, ends it with one line naming the file or the name
+and exit code 2; never a traceback, a hang or a pass. Usage: content_check_test.py SOURCE_DIR"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE = os.path.realpath(sys.argv.pop(1) if len(sys.argv) > 1 else os.getcwd())
+CHECK = os.path.join(SOURCE, "Tools", "ContentCheck", "valdrake_content.py")
+LEVEL = os.path.join("levels", "outpost", "data", "level", "outpost")
+SCENE = os.path.join(LEVEL, "outpost.vscene")
+SCRIPT = os.path.join(LEVEL, "outpost_mission.lua")
+BANK = os.path.join("data", "sound", "pc", "skerrow_soundbank.fev")
+MODELS = os.path.join("data", "models.json")
+RECIPES = os.path.join("sound", "recipes.json")
+# Past the check's limits: 16 MiB a file, JSON 64 levels deep.
+HUGE_BYTES = 16 * 1024 * 1024 + 1
+TOO_DEEP = 65
+# Only a guard against a hang: each run takes a second or two.
+GUARD_SECONDS = 120
+
+
+def linked_copy(source, target):
+    """Data as the game ships it, each file a link to the tree's own: a case replaces one link."""
+    for root, folders, names in os.walk(source):
+        here = os.path.join(target, os.path.relpath(root, source))
+        os.makedirs(here, exist_ok=True)
+        for name in names:
+            os.symlink(os.path.join(root, name), os.path.join(here, name))
+
+
+def replace(data, relative, content):
+    path = os.path.join(data, relative)
+    os.remove(path)
+    with open(path, "wb") as f:
+        f.write(content if isinstance(content, bytes) else content.encode("utf-8"))
+
+
+def sparse(path, size):
+    with open(path, "wb") as f:
+        f.truncate(size)
+
+
+def arrays(depth):
+    return "[" * depth + "]" * depth
+
+
+def nested(depth):
+    """An object holding arrays DEPTH levels deep in all, with brackets in a text that do not count."""
+    return '{"note": "[[[[{{{{", "deep": %s}' % arrays(depth - 1)
+
+
+def run(data, level):
+    command = [sys.executable, CHECK, level, "--data", data, "--source", SOURCE]
+    try:
+        return subprocess.run(command, capture_output=True, text=True, timeout=GUARD_SECONDS)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+class HostileLevelFolders(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp()
+        self.data = os.path.join(self.work, "Data")
+        linked_copy(os.path.join(SOURCE, "Data"), self.data)
+
+    def tearDown(self):
+        shutil.rmtree(self.work)
+
+    def set(self, relative, content):
+        replace(self.data, relative, content)
+
+    def swap(self, relative, make):
+        path = os.path.join(self.data, relative)
+        os.remove(path)
+        make(path)
+
+    def test_the_linked_copy_passes_and_json_at_the_depth_limit_is_read(self):
+        with open(os.path.join(SOURCE, "Data", RECIPES), encoding="utf-8") as f:
+            text = f.read().rstrip()
+        # The recipes' object and 63 arrays in one more recipe: 64 levels.
+        self.set(RECIPES, text[:-1] + ', "data/sound/pc/unused.wav": %s, "[[{{": "[[[[{{{{"}' % arrays(63))
+        result = run(self.data, "outpost")
+        self.assertIsNotNone(result, "the check did not end")
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
+
+    def test_each_unusable_file_or_level_name_ends_the_check_with_one_line_and_code_2(self):
+        # A level folder outside the levels folder, named as the link to it is.
+        outside = os.path.join(self.work, "elsewhere")
+        shutil.copytree(os.path.join(SOURCE, "Data", LEVEL), os.path.join(outside, "stray", "data", "level", "stray"))
+        outside_level = os.path.join(outside, "stray")
+        outside_folder = os.path.join(outside_level, "data", "level", "stray")
+        os.rename(os.path.join(outside_folder, "outpost.vscene"), os.path.join(outside_folder, "stray.vscene"))
+        # case: what to do to the copy, the level name, the words of the one line
+        cases = [
+            ("a script in Latin-1", lambda: self.set(SCRIPT, b"-- caf\xe9\n"), "outpost",
+             [SCRIPT, "not UTF-8 text (byte 6)"]),
+            ("the sound bank a list", lambda: self.set(BANK, "[]"), "outpost", [BANK, "the top level is not an object"]),
+            ("the bank's events an object", lambda: self.set(BANK, '{"events": {"a": 1}}'), "outpost",
+             [BANK, "events is not a list"]),
+            ("an event's name a number", lambda: self.set(BANK, '{"events": [{"name": 5}]}'), "outpost",
+             [BANK, "events[0].name is not a text"]),
+            ("the recipes a list", lambda: self.set(RECIPES, '["a.wav"]'), "outpost",
+             [RECIPES, "the top level is not an object"]),
+            ("a model's path a list", lambda: self.set(MODELS, '{"models": [{"path": []}]}'), "outpost",
+             [MODELS, "models[0].path is not a text"]),
+            ("the model table cut short", lambda: self.set(MODELS, '{"models": ['), "outpost", [MODELS, "not JSON"]),
+            ("JSON one level too deep", lambda: self.set(BANK, nested(TOO_DEEP)), "outpost",
+             [BANK, "JSON nested deeper than 64 levels (line 1)"]),
+            ("JSON a hundred thousand deep", lambda: self.set(MODELS, arrays(100000)), "outpost",
+             [MODELS, "JSON nested deeper than 64 levels"]),
+            ("a settings file past the size limit",
+             lambda: self.swap(os.path.join("data", "skerrow_trees.txt"), lambda p: sparse(p, HUGE_BYTES)),
+             "outpost", [os.path.join("data", "skerrow_trees.txt"), "16777217 bytes, more than 16777216"]),
+            ("the scene a pipe", lambda: self.swap(SCENE, os.mkfifo), "outpost", [SCENE, "not a regular file"]),
+            ("the script a pipe", lambda: self.swap(SCRIPT, os.mkfifo), "outpost", [SCRIPT, "not a regular file"]),
+            ("the texts a link to itself", lambda: self.swap(os.path.join("loc", "texts.txt"), lambda p: os.symlink(p, p)),
+             "outpost", [os.path.join("loc", "texts.txt"), "Too many levels of symbolic links"]),
+            ("no scene", lambda: os.remove(os.path.join(self.data, SCENE)), "outpost",
+             [SCENE, "No such file or directory"]),
+            ("the scene a folder", lambda: self.swap(SCENE, os.mkdir), "outpost", [SCENE, "not a regular file"]),
+            ("the model table a link to nothing", lambda: self.swap(MODELS, lambda p: os.symlink(p + ".gone", p)),
+             "outpost", [MODELS, "No such file or directory"]),
+            ("an empty level name", None, "", ["level name ''", "not a plain folder name"]),
+            ("level name ..", None, "..", ["level name '..'", "not a plain folder name"]),
+            ("level name climbing out", None, "../levels/outpost", ["level name '../levels/outpost'", "not a plain"]),
+            ("level name with a slash", None, "outpost/", ["level name 'outpost/'", "not a plain folder name"]),
+            ("level name absolute", None, outside_level, ["level name '/", "not a plain folder name"]),
+            ("a level linked from outside",
+             lambda: os.symlink(outside_level, os.path.join(self.data, "levels", "stray")), "stray",
+             ["level stray", "leads out of"]),
+            ("a level whose folder links outside",
+             lambda: (shutil.rmtree(os.path.join(self.data, LEVEL)), os.symlink(outside_folder, os.path.join(self.data, LEVEL))),
+             "outpost", ["level outpost", "leads out of"]),
+        ]
+        for what, change, level, words in cases:
+            with self.subTest(what):
+                shutil.rmtree(self.data)
+                linked_copy(os.path.join(SOURCE, "Data"), self.data)
+                if change:
+                    change()
+                result = run(self.data, level)
+                self.assertIsNotNone(result, "the check did not end")
+                lines = result.stderr.splitlines()
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(len(lines), 1, result.stderr)
+                self.assertTrue(lines[0].startswith("valdrake-content: "), lines[0])
+                for word in words:
+                    self.assertIn(word, lines[0])
+
+
+if __name__ == "__main__":
+    unittest.main()
