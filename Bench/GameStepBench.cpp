@@ -561,9 +561,9 @@ public:
     {
         ConsoleReporter::Finalize();
         for (const auto& [units, ms] : mQuickest)
-            std::printf("step of %d units: %.2f ms, %.3f of the %.0f ms step\n", units, ms, ms / STEP_MS, STEP_MS);
+            std::printf("step %d units: %.3f ms, %.1f %% of the %.0f ms step\n", units, ms, ms / STEP_MS * 100.0, STEP_MS);
         if (mQuickest[128] > 0.0 && mQuickest[512] > 0.0)
-            std::printf("ratio 512 units to 128: %.2f\n", mQuickest[512] / mQuickest[128]);
+            std::printf("ratio 512 units to 128: %.3f\n", mQuickest[512] / mQuickest[128]);
     }
 
 private:

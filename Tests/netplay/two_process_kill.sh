@@ -29,6 +29,9 @@ start_pair() {
     join_pid=$!
 }
 
+# The clock the game's trace lines read (CLOCK_MONOTONIC in ms, as 32 bits).
+monotonic_ms() { python3 -c 'import time; print(int(time.clock_gettime(time.CLOCK_MONOTONIC) * 1000) & 0xFFFFFFFF)'; }
+
 # Waits until a trace file holds a line matching the pattern; false after the limit.
 wait_for_line() {
     local file="$1" pattern="$2" seconds="$3"
@@ -52,10 +55,16 @@ kill -9 "$hostdies_host"
 wait_for_line "$work/joinerdies-host.trace" 'frame=[1-9][0-9]* .*players=2' 120 || fail "the second pair never got into play"
 wait_for_line "$work/joinerdies-join.trace" 'frame=[1-9][0-9]* .*players=2' 60 || fail "the joiner never got into play"
 kill -9 "$join_pid"
-killed_at=$(date +%s)
+killed_ms=$(monotonic_ms)
 wait_for_line "$work/joinerdies-host.trace" 'frame=[1-9][0-9]* .*players=1' 60 || fail "the host never dropped the joiner"
-dropped_in=$(( $(date +%s) - killed_at ))
-[ "$dropped_in" -le 13 ] || fail "the host took ${dropped_in}s to drop the dead joiner"
+# Timed on the host's own clock lines (the same monotonic clock), not by this script's polls,
+# which a busy machine delays: the drop came after the last line with two players. The limit
+# of silence is 10 s; 2 s more is more than any stall of the service thread, while ENet alone
+# keeps a dead peer 14 to 15 s.
+dropped_in=$(awk -v killed="$killed_ms" '/^clock .*players=2$/ { split($2, m, "="); last = m[2] }
+    END { d = last - killed; if (d < -2147483648) d += 4294967296; if (d > 2147483647) d -= 4294967296
+          printf "%d\n", d < 0 ? 0 : d }' "$work/joinerdies-host.trace")
+[ "$dropped_in" -le 12000 ] || fail "the host still had the dead joiner ${dropped_in} ms after its death"
 
 wait "$hostdies_join" || fail "the joiner did not exit cleanly after losing its host"
 grep -q '^Network state at exit: 7$' "$work/hostdies-join.out" || fail "the joiner stayed in the session"
@@ -66,4 +75,4 @@ wait "$host_pid" || fail "the host did not exit cleanly"
 grep -q '^Game state at exit: 9$' "$work/joinerdies-host.out" || fail "the host stopped playing"
 grep -q '^Players at exit: 1$' "$work/joinerdies-host.out" || fail "the host kept the dead joiner"
 tail -n 2 "$work/joinerdies-host.trace" | grep -q 'speed=1.0000 players=1' || fail "the host did not run at speed 1"
-echo "dead joiner dropped in ${dropped_in}s"
+echo "dead joiner still listed ${dropped_in} ms after its death, dropped by the next clock line"

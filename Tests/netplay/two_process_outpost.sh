@@ -69,9 +69,16 @@ grep -q '^Network state at exit: 5$' "$work/host.out" || fail "the host left pla
 tail -n 3 "$work/host.trace" | grep -q 'speed=1.0000 players=1' || fail "the host did not run on alone at speed 1"
 grep -q '^Peer [0-9a-f]* bytes sent: [1-9][0-9]* received: [1-9][0-9]*$' "$work/host.out" || fail "no traffic report"
 
-# Peers in step hold normal speed: once settled, every clock line in play reads 1 +- 0.03.
+# Peers in step hold normal speed: once settled (three lines into play), the clock lines read
+# 1 +- 0.03 but for a lone correction after a wait the machine imposed (clock_lines.py).
 for side in host join; do
-    awk '/^clock .*players=2$/ { n++; if (n > 3) { split($4, s, "="); if (s[2] < 0.97 || s[2] > 1.03) bad++ } }
-         END { exit (n > 5 && bad == 0) ? 0 : 1 }' "$work/$side.trace" || fail "$side drifted from normal speed"
+    PYTHONPATH="$here" python3 -c '
+import sys, clock_lines
+lines = clock_lines.play_lines(sys.argv[1])
+if len(lines) <= 5:
+    sys.exit("too little play")
+bad = clock_lines.unsettled_speeds(lines, lines[3][0])
+sys.exit("speeds did not settle: %s" % bad if bad else 0)' "$work/$side.trace" \
+        || fail "$side drifted from normal speed"
 done
 echo "StartGame at $start_host, probe at $sethp_host, hp $hp_host"

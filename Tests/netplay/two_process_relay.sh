@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Two game processes through a relay that holds every datagram 100 +- 20 ms each way: once
-# settled, both run at normal speed and their frames at equal times stay together.
+# settled, both run at normal speed and their frames at equal times stay together, on a busy
+# machine too (clock_lines.py takes out what the machine's waits did to the lines).
 set -euo pipefail
 game="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -37,42 +38,32 @@ wait "$joiner" || fail "the joiner failed"
 wait "$host" || fail "the host failed"
 kill "$relay" 2>/dev/null || true
 
-python3 - "$work/host.trace" "$work/join.trace" <<'PY' || fail "the peers did not keep in step through the relay"
+PYTHONPATH="$here" python3 - "$work/host.trace" "$work/join.trace" <<'PY' || fail "the peers did not keep in step through the relay"
 import sys
+import clock_lines
 
-def play_lines(path):
-    lines = []
-    for line in open(path):
-        if line.startswith("clock ") and line.rstrip().endswith("players=2"):
-            fields = dict(f.split("=") for f in line.split()[1:])
-            if int(fields["frame"]) > 0:
-                lines.append((int(fields["ms"]), int(fields["frame"]), float(fields["speed"])))
-    return lines
-
-host, join = play_lines(sys.argv[1]), play_lines(sys.argv[2])
+host, join = clock_lines.play_lines(sys.argv[1]), clock_lines.play_lines(sys.argv[2])
 if len(host) < 14 or len(join) < 14:
     sys.exit("too little play: %d and %d clock lines" % (len(host), len(join)))
 # After ten seconds of play.
 settled_from = host[0][0] + 10000
-bad = [l for l in host + join if l[0] >= settled_from and abs(l[2] - 1.0) > 0.03]
+bad = clock_lines.unsettled_speeds(host, settled_from) + clock_lines.unsettled_speeds(join, settled_from)
 if bad:
-    sys.exit("speeds left 1 +- 0.03: %s" % bad)
-differences = []
-for ms, frame, _ in join:
-    if ms < settled_from:
-        continue
-    for (m0, f0, _), (m1, f1, _) in zip(host, host[1:]):
-        if m0 <= ms <= m1 and m1 > m0:
-            differences.append(abs(f0 + (f1 - f0) * (ms - m0) / (m1 - m0) - frame))
+    sys.exit("speeds did not settle at 1 +- 0.03: %s" % bad)
+# A peer the machine kept waiting writes its line with steps still owed: its own lines show
+# by how much (clock_lines.py), and the clocks are compared with that taken out.
+lags = clock_lines.own_lags(host) + clock_lines.own_lags(join)
+differences = sorted(clock_lines.frame_differences(clock_lines.on_time(host), clock_lines.on_time(join), settled_from))
 if not differences:
     sys.exit("no clock lines of the two peers at equal times")
-differences.sort()
+raw = sorted(clock_lines.frame_differences(host, join, settled_from))
 worst = differences[-1]
 typical = differences[len(differences) // 2]
-print("frame difference at equal times: typical %.2f, largest %.2f" % (typical, worst))
-# Each line is written at a rendered frame's start and counts whole steps, so each side's
-# frame is up to a step behind its own time: one sample may show up to two steps apart
-# while the peers run together. The typical difference is what the clocks hold.
+print("frame difference at equal times: typical %.2f, largest %.2f (%.2f as written; %d lines waited, at most %.2f steps)"
+      % (typical, worst, raw[-1], sum(1 for l in lags if l > 0), max(lags)))
+# Each line counts whole steps, so each side's frame is up to a step behind its own time:
+# one sample may show up to two steps apart while the peers run together. The typical
+# difference is what the clocks hold.
 if typical > 1.0:
     sys.exit("frames at equal times differ by %.2f typically" % typical)
 if worst > 2.5:

@@ -117,7 +117,8 @@ void cMission::SetWaterName(const char* name)
 
 void cMission::CacheWaterHeight()
 {
-    if (mWaterHeightValid)
+    // Asked every step by bullets, drivers and buoyancy: a level without water walks nothing.
+    if (mWaterHeightValid || cWaterSurface::GetExistingCount() == 0)
         return;
     const cWaterSurface* first = nullptr;
     const cWaterSurface* named = nullptr;

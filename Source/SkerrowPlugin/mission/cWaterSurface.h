@@ -9,5 +9,13 @@ class cWaterSurface : public cRefTargetEntity
     V_DECLARE_VARTABLE(cWaterSurface)
 
 public:
-    cWaterSurface() = default;
+    cWaterSurface();
+    ~cWaterSurface() override;
+
+    // Surfaces made and not yet destroyed. With none, no walk of the entity list can find
+    // one: bullets, drivers and buoyancy ask for the water every step in a level without it.
+    static int GetExistingCount() { return sExistingCount; }
+
+private:
+    static inline int sExistingCount = 0;
 };

@@ -18,11 +18,17 @@ void cHeliAI::UpdateTurbulenceSources()
     if (!registry)
         return;
     const VisVector_cl at = GetPosition();
-    std::vector<std::pair<float, const cHeliAI*>> near;
+    // Every helicopter walks every unit each step: the type record answers without a
+    // dynamic_cast, and the list keeps its room from step to step.
+    static std::vector<std::pair<float, const cHeliAI*>> near;
+    near.clear();
     for (const cEntityHandle& handle : registry->GetUnits())
     {
-        const auto* other = dynamic_cast<const cHeliAI*>(handle.Get());
-        if (!other || other == this || !other->IsAlive() || !other->IsActive())
+        const cRefTargetEntity* entity = handle.Get();
+        if (!entity || !entity->IsOfType(cHeliAI::GetClassTypeId()))
+            continue;
+        const auto* other = static_cast<const cHeliAI*>(entity);
+        if (other == this || !other->IsAlive() || !other->IsActive())
             continue;
         const VisVector_cl p = other->GetPosition();
         const float dx = p.x - at.x;
