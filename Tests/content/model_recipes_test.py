@@ -65,6 +65,22 @@ class ModelRecipes(unittest.TestCase):
                 self.assertIn(message, result.stderr)
                 self.assertFalse(os.path.exists(os.path.join(folder, "out", "data", "bad.glb")))
 
+    def test_a_recipe_file_nested_past_the_limit_is_refused_in_one_line(self):
+        # Brackets inside a string do not count; a million levels of lists do.
+        for what, text, message in [
+            ("nested a million deep", '{"models":{"data/bad":' + "[" * 1000000 + "]" * 1000000 + "}}",
+             "nested deeper than 64 levels"),
+            ("brackets in a name", '{"models":{"data/[[[\\"[[[":{"parts":[]}}}', "needs at least one part"),
+        ]:
+            with self.subTest(what), tempfile.TemporaryDirectory() as folder:
+                recipes = os.path.join(folder, "recipes.json")
+                with open(recipes, "w", encoding="utf-8") as f:
+                    f.write(text)
+                result = run(recipes, os.path.join(folder, "out"))
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+                self.assertIn(message, result.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()

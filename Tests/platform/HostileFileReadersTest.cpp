@@ -109,6 +109,12 @@ TEST_F(HostileFileReaders, JsonNestedPastTheLimitIsRefusedWithItsPath)
     EXPECT_NE(error.find("deeper than 64 levels at /a/1/b/0/0"), std::string::npos) << error;
     EXPECT_FALSE(VJsonFile::Parse("{\"a\":", 5, out, error));
     EXPECT_NE(error.find("not valid JSON"), std::string::npos) << error;
+    // Brackets inside strings, after an escaped quote too, are text and open no level.
+    const std::string inStrings = "[\"[[[\\\"[[[\",{\"[[\":" + Nested(VJsonFile::MAX_DEPTH - 2) + "}]";
+    EXPECT_TRUE(VJsonFile::Parse(inStrings.data(), inStrings.size(), out, error)) << error;
+    const std::string oneMore = "[\"]]]\",{\"]]\":" + Nested(VJsonFile::MAX_DEPTH - 1) + "}]";
+    EXPECT_FALSE(VJsonFile::Parse(oneMore.data(), oneMore.size(), out, error));
+    EXPECT_NE(error.find("deeper than 64 levels at /1/]]/0"), std::string::npos) << error;
 }
 
 TEST_F(HostileFileReaders, DeepScenesAndModelTablesAreRefusedBeforeAnythingWalksThem)

@@ -244,6 +244,13 @@ TEST_F(VSceneLoaderTest, RefusesBrokenScenesNamingFileItemAndFieldAndKeepsNothin
     for (int i = 0; i <= VSceneLoader::MAX_ENTITIES; ++i)
         tooMany += i == 0 ? "{}" : ",{}";
     tooMany += "]}";
+    // Entities each hanging from the one before: a root moved would place them recursively.
+    const auto chain = [](int entities) {
+        std::string text = R"({"entities":[{"class":"cSceneTestUnit"})";
+        for (int i = 1; i < entities; ++i)
+            text += R"(,{"class":"cSceneTestUnit","parent":)" + std::to_string(i - 1) + "}";
+        return text + "]}";
+    };
     const std::string good = GOOD_SCENE;
 
     const struct
@@ -295,6 +302,9 @@ TEST_F(VSceneLoaderTest, RefusesBrokenScenesNamingFileItemAndFieldAndKeepsNothin
         {"parent huge", "{\"entities\":[" + unit + R"(,{"class":"cSceneTestUnit","parent":18446744073709551615}]})",
          {"\"parent\""}},
         {"own parent", R"({"entities":[{"class":"cSceneTestUnit","parent":0}]})", {"entity #0", "itself"}},
+        {"parent chain one past the limit", chain(VSceneLoader::MAX_PARENT_DEPTH + 2),
+         {"entity #65", "\"parent\"", "more than 64 entities deep"}},
+        {"parent chain 20000 long", chain(20000), {"entity #65", "\"parent\"", "more than 64 entities deep"}},
         {"parent loop", R"({"entities":[{"class":"cSceneTestUnit","parent":2},{"class":"cSceneTestUnit","parent":0},
                                         {"class":"cSceneTestUnit","key":"C","parent":1}]})",
          {"entity #2 \"C\"", "\"parent\"", "loop"}},

@@ -285,6 +285,159 @@ TEST_F(ModelFileTable, HostileFilesAreRefusedWithTheirReason)
     }
 }
 
+// Files within every count that nest, or multiply into, more than the reader may hold: each is
+// refused with the limit it passes, before the memory or the work is spent.
+TEST_F(ModelFileTable, FilesPastTheDepthOrTheTotalsAreRefusedWithTheLimit)
+{
+    const std::string good = TestModels::CubeWithTwoBones().Write();
+    const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+
+    // A chain of nodes each the child of the one before.
+    cGltfModelMaker longChain = TestModels::CubeWithTwoBones();
+    for (int i = 0; i < 20000; ++i)
+        longChain.AddNode("", static_cast<int>(longChain.Model().nodes.size()) - 1);
+
+    // One mesh of 20 primitives over the cube's data, shown by 4000 nodes: 80,000 parts.
+    cGltfModelMaker manyParts = TestModels::CubeWithTwoBones();
+    {
+        tinygltf::Mesh& mesh = manyParts.Model().meshes[0];
+        mesh.primitives.resize(20, mesh.primitives[0]);
+        for (int i = 0; i < 4000; ++i)
+            manyParts.Model().nodes[static_cast<size_t>(manyParts.AddNode("", 0))].mesh = 0;
+    }
+
+    // 30,000 indices drawn by 101 nodes: 3,030,000 indices a draw from a 60 kB list.
+    cGltfModelMaker manyDrawn = TestModels::CubeWithTwoBones();
+    {
+        const std::vector<uint16_t> indices(30000, 0);
+        const int list =
+            manyDrawn.AddAccessor(indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR);
+        manyDrawn.Model().meshes[0].primitives[0].indices = list;
+        for (int i = 0; i < 100; ++i)
+            manyDrawn.Model().nodes[static_cast<size_t>(manyDrawn.AddNode("", 0))].mesh = 0;
+    }
+
+    // Byte-sized positions and indices (4 bytes a vertex in the file, 56 made) shared by eight
+    // meshes, each made on its own: within what may be read, past what may be made.
+    cGltfModelMaker sharedData = TestModels::CubeWithTwoBones();
+    {
+        std::vector<uint8_t> positions(9000);
+        for (size_t i = 0; i < positions.size(); ++i)
+            positions[i] = static_cast<uint8_t>(i * 7);
+        std::vector<uint8_t> indices(3000);
+        for (size_t i = 0; i < indices.size(); ++i)
+            indices[i] = static_cast<uint8_t>(i % 200);
+        tinygltf::Primitive primitive;
+        primitive.mode = TINYGLTF_MODE_TRIANGLES;
+        primitive.attributes["POSITION"] =
+            sharedData.AddAccessor(positions, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC3, true);
+        primitive.indices = sharedData.AddAccessor(indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_SCALAR);
+        for (int i = 0; i < 8; ++i)
+        {
+            sharedData.Model().meshes.emplace_back().primitives.push_back(primitive);
+            sharedData.Model().nodes[static_cast<size_t>(sharedData.AddNode("", 0))].mesh =
+                static_cast<int>(sharedData.Model().meshes.size()) - 1;
+        }
+    }
+
+    // 200 skins of 256 joints with no matrices of their own: 17 kB made from 0.5 kB of text each.
+    cGltfModelMaker manySkins = TestModels::CubeWithTwoBones();
+    for (int i = 0; i < 200; ++i)
+        manySkins.Model().skins.emplace_back().joints.assign(256, 0);
+
+    // Six channels sharing one sampler of 60,000 byte-sized keys: each copies them all.
+    cGltfModelMaker manyKeys = TestModels::CubeWithTwoBones();
+    {
+        const std::vector<uint8_t> times(60000, 0);
+        const std::vector<uint8_t> values(180000, 128);
+        tinygltf::Animation& animation = manyKeys.Model().animations[0];
+        tinygltf::AnimationSampler& sampler = animation.samplers[0];
+        sampler.input = manyKeys.AddAccessor(times, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_SCALAR, true);
+        sampler.output = manyKeys.AddAccessor(values, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC3, true);
+        animation.channels.resize(6, animation.channels[0]);
+    }
+
+    // 20,000 materials of three bytes each, every one a large structure in the glTF library.
+    std::string manyMaterials;
+    for (int i = 0; i < 20000; ++i)
+        manyMaterials += "{},";
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"JSON nested a million deep in a node's extras",
+         EditJson(good, "\"name\":\"body\"", "\"name\":\"body\",\"extras\":" + nested(1000000)),
+         "nested deeper than 64 levels at /nodes/0/extras/0/0/0"},
+        // The root, the node list and the node are three levels.
+        {"JSON nested one past the limit",
+         EditJson(good, "\"name\":\"body\"", "\"name\":\"body\",\"extras\":" + nested(62)),
+         "nested deeper than 64 levels"},
+        {"a node chain 20,000 deep", longChain.Write(), "more than 4096 nodes"},
+        {"nodes times primitives past the parts", manyParts.Write(), "more than 65536 parts"},
+        {"a primitive drawn by many nodes", manyDrawn.Write(), "draws more than 3000000 indices"},
+        {"data shared by many meshes", sharedData.Write(), "makes more than its size allows"},
+        {"skins times joints", manySkins.Write(), "makes more than its size allows"},
+        {"channels times keys", manyKeys.Write(), "makes more than its size allows"},
+        {"lists of empty items", EditJson(good, "\"materials\":[", "\"materials\":[" + manyMaterials),
+         "builds more from its JSON than its size allows"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const VModelInfo* info = LoadWithFile(c.bytes);
+        ASSERT_NE(info, nullptr);
+        EXPECT_FALSE(info->mFile);
+        EXPECT_TRUE(info->mFileRefused);
+        EXPECT_FLOAT_EQ(info->mBoxMax.z, 100.0f);
+        ASSERT_EQ(VModelTable::Global().GetMessageCount(), 1);
+        const std::string message = VModelTable::Global().GetMessage(0);
+        EXPECT_NE(message.find("data\\Crate.glb"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+}
+
+// Right at the limits a file still loads: the deepest nesting, the longest node chain, and a
+// mesh shown by as many nodes as the parts allow.
+TEST(VModelFile, FilesAtTheDepthAndTheTotalsLoad)
+{
+    const std::string good = TestModels::CubeWithTwoBones().Write();
+    // The root, the node list and the node are three levels; brackets and quotes inside
+    // strings do not count.
+    const std::string deepest = "\"extras\":[\"]]]]\\\"[[[\"," + std::string(59, '[') + "{\"[\":1}" +
+                                std::string(60, ']');
+    cGltfModelMaker chain = TestModels::CubeWithTwoBones();
+    while (chain.Model().nodes.size() < static_cast<size_t>(VModelFile::MAX_NODES))
+        chain.AddNode("", static_cast<int>(chain.Model().nodes.size()) - 1);
+    chain.Model().nodes.back().mesh = 0;
+    cGltfModelMaker shown = TestModels::CubeWithTwoBones();
+    shown.Model().meshes[0].primitives.resize(16, shown.Model().meshes[0].primitives[0]);
+    while (shown.Model().nodes.size() < static_cast<size_t>(VModelFile::MAX_NODES))
+        shown.Model().nodes[static_cast<size_t>(shown.AddNode("", 0))].mesh = 0;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        size_t parts;
+    };
+    const Case cases[] = {
+        {"nested 64 deep", EditJson(good, "\"name\":\"body\"", "\"name\":\"body\"," + deepest), 2},
+        {"a node chain as long as the node cap", chain.Write(), 3},
+        {"4096 nodes showing 16 primitives", shown.Write(), 16 * 4095 + 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string reason;
+        VSmartPtr<VModelFile> model = ReadModel(c.bytes, reason);
+        ASSERT_TRUE(model) << reason;
+        EXPECT_EQ(model->GetParts().size(), c.parts);
+    }
+}
+
 TEST(VModelFile, AsManyBonesAsTheTableAllowsAreRead)
 {
     cGltfModelMaker maker = TestModels::CubeWithTwoBones();

@@ -11,6 +11,7 @@
 #include "Vision/IVFileOutStream.h"
 #include "Vision/VArchive.h"
 #include "Vision/VDiskFileStreamManager.h"
+#include "Vision/VJsonFile.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VSceneLoader.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -223,8 +224,12 @@ bool cLevelBaker::ReadRecordNames()
         return Fail("%s: the scene cannot be read", mScene.string().c_str());
     std::ifstream in(mScene, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The scene loader has read the same file already and says what is wrong with it.
-    const nlohmann::json scene = nlohmann::json::parse(text, nullptr, false, true);
+    // The scene loader reads the same file next and says what is wrong with it; here a scene
+    // it would refuse (nested too deep, not JSON) simply has no records.
+    nlohmann::json scene;
+    std::string jsonError;
+    if (!VJsonFile::Parse(text.data(), text.size(), scene, jsonError))
+        return true;
     const auto entities = scene.is_object() ? scene.find("entities") : scene.end();
     if (!scene.is_object() || entities == scene.end() || !entities->is_array())
         return true;

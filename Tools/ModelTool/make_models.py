@@ -18,10 +18,35 @@ import sys
 FLOAT, UNSIGNED_BYTE, UNSIGNED_SHORT = 5126, 5121, 5123
 ARRAY_BUFFER, ELEMENT_ARRAY_BUFFER = 34962, 34963
 MAX_FILE_BYTES = 256 * 1024
+MAX_DEPTH = 64
 
 
 class RecipeError(Exception):
     pass
+
+
+def check_depth(text):
+    """Python's JSON reader recurses once a level: the nesting is counted first, in one pass that
+    skips strings, so a deep recipe file is refused in a line rather than a traceback."""
+    depth = 0
+    in_string = False
+    escaped = False
+    for c in text:
+        if in_string:
+            if escaped:
+                escaped = False
+            elif c == "\\":
+                escaped = True
+            elif c == '"':
+                in_string = False
+        elif c == '"':
+            in_string = True
+        elif c in "[{":
+            depth += 1
+            if depth > MAX_DEPTH:
+                raise RecipeError("nested deeper than %d levels" % MAX_DEPTH)
+        elif c in "]}":
+            depth = max(depth - 1, 0)
 
 
 def to_gltf(p):
@@ -437,7 +462,9 @@ def main(argv):
     recipes, folder = argv[1], argv[2]
     try:
         with open(recipes, encoding="utf-8") as f:
-            book = json.load(f)
+            text = f.read()
+        check_depth(text)
+        book = json.loads(text)
         colours = book.get("colors", {})
         models = expand(book.get("models", {}))
         total = 0

@@ -2,87 +2,36 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace
 {
-// Walks the text without building anything and stops at the first value nested too deep.
-class cDepthCheck : public nlohmann::json_sax<nlohmann::json>
+// Only a syntax error's place is wanted: the document is built by the second pass.
+class cErrorFinder : public nlohmann::json_sax<nlohmann::json>
 {
 public:
-    bool null() override { return Value(); }
-    bool boolean(bool) override { return Value(); }
-    bool number_integer(number_integer_t) override { return Value(); }
-    bool number_unsigned(number_unsigned_t) override { return Value(); }
-    bool number_float(number_float_t, const string_t&) override { return Value(); }
-    bool string(string_t&) override { return Value(); }
-    bool binary(binary_t&) override { return Value(); }
-    bool start_object(std::size_t) override { return Open(false); }
-    bool end_object() override { return Close(); }
-    bool start_array(std::size_t) override { return Open(true); }
-    bool end_array() override { return Close(); }
-    bool key(string_t& name) override
-    {
-        mLevels.back().mKey = name;
-        return true;
-    }
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool key(string_t&) override { return true; }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override
     {
         mBadByte = position;
         return false;
     }
 
-    bool IsTooDeep() const { return mTooDeep; }
-    std::size_t GetBadByte() const { return mBadByte; }
-
-    // JSON pointer of the value that opened the level past the limit.
-    std::string GetPath() const
-    {
-        std::string path;
-        for (size_t i = 0; i + 1 < mLevels.size(); ++i)
-            path += "/" + (mLevels[i].mIsArray ? std::to_string(mLevels[i].mIndex) : mLevels[i].mKey);
-        return path.empty() ? "/" : path;
-    }
-
-private:
-    struct cLevel
-    {
-        bool mIsArray = false;
-        size_t mIndex = 0;     // of the array's next value
-        std::string mKey;      // of the object's current value
-    };
-
-    bool Value()
-    {
-        if (!mLevels.empty() && mLevels.back().mIsArray)
-            ++mLevels.back().mIndex;
-        return true;
-    }
-    bool Open(bool isArray)
-    {
-        mLevels.push_back(cLevel{isArray, 0, {}});
-        if (mLevels.size() > size_t(VJsonFile::MAX_DEPTH))
-        {
-            mTooDeep = true;
-            return false;
-        }
-        return true;
-    }
-    bool Close()
-    {
-        mLevels.pop_back();
-        return Value();
-    }
-
-    std::vector<cLevel> mLevels;
-    bool mTooDeep = false;
     std::size_t mBadByte = 0;
 };
-}
 
-namespace
-{
 template <class tJson>
 bool ParseChecked(const char* text, size_t byteCount, tJson& out, std::string& error)
 {
@@ -91,26 +40,85 @@ bool ParseChecked(const char* text, size_t byteCount, tJson& out, std::string& e
         text = "";
         byteCount = 0;
     }
-    const char* end = text + byteCount;
-    cDepthCheck check;
-    if (!nlohmann::json::sax_parse(text, end, &check))
-    {
-        if (check.IsTooDeep())
-            error = "nested deeper than " + std::to_string(VJsonFile::MAX_DEPTH) + " levels at " +
-                    check.GetPath();
-        else
-            error = "not valid JSON (damaged or cut short) near byte " +
-                    std::to_string(check.GetBadByte());
+    if (!VJsonFile::CheckDepth(text, byteCount, error))
         return false;
-    }
+    const char* end = text + byteCount;
     out = tJson::parse(text, end, nullptr, false);
     if (out.is_discarded())
     {
-        error = "not valid JSON";
+        cErrorFinder finder;
+        nlohmann::json::sax_parse(text, end, &finder);
+        error = "not valid JSON (damaged or cut short) near byte " + std::to_string(finder.mBadByte);
         return false;
     }
     return true;
 }
+}
+
+bool VJsonFile::CheckDepth(const char* text, size_t byteCount, std::string& error)
+{
+    // The open levels, enough to name where the limit was passed; a key is kept as its place in
+    // the text, so nothing here grows with the file.
+    struct cLevel
+    {
+        bool mIsArray;
+        bool mWantsKey;
+        size_t mIndex;
+        size_t mKeyAt;
+        size_t mKeyBytes;
+    };
+    cLevel levels[MAX_DEPTH];
+    int depth = 0;
+    for (size_t at = 0; at < byteCount; ++at)
+    {
+        const char c = text[at];
+        if (c == '"')
+        {
+            const size_t start = at + 1;
+            for (at = start; at < byteCount && text[at] != '"';)
+                at += text[at] == '\\' ? 2 : 1;
+            cLevel* level = depth > 0 ? &levels[depth - 1] : nullptr;
+            if (level && level->mWantsKey)
+            {
+                level->mKeyAt = start;
+                level->mKeyBytes = std::min(at, byteCount) - start;
+                level->mWantsKey = false;
+            }
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (depth == MAX_DEPTH)
+            {
+                std::string path;
+                for (int i = 0; i < depth; ++i)
+                {
+                    path += '/';
+                    if (levels[i].mIsArray)
+                        path += std::to_string(levels[i].mIndex);
+                    else
+                        // A key of any length or bytes must still make one short line.
+                        for (size_t k = 0; k < std::min<size_t>(levels[i].mKeyBytes, 32); ++k)
+                        {
+                            const unsigned char letter = static_cast<unsigned char>(text[levels[i].mKeyAt + k]);
+                            path += letter < 0x20 || letter == 0x7F ? '?' : static_cast<char>(letter);
+                        }
+                }
+                error = "nested deeper than " + std::to_string(MAX_DEPTH) + " levels at " + (path.empty() ? "/" : path);
+                return false;
+            }
+            levels[depth++] = cLevel{c == '[', c == '{', 0, 0, 0};
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
+        else if (c == ',' && depth > 0)
+        {
+            if (levels[depth - 1].mIsArray)
+                ++levels[depth - 1].mIndex;
+            else
+                levels[depth - 1].mWantsKey = true;
+        }
+    }
+    return true;
 }
 
 bool VJsonFile::Parse(const char* text, size_t byteCount, nlohmann::json& out, std::string& error)

@@ -22,6 +22,10 @@ public:
     [[nodiscard]] static bool Parse(const char* text, size_t byteCount, nlohmann::ordered_json& out,
         std::string& error);
 
+    // The nesting check alone, for text read by another parser (a glTF file's JSON): one pass over
+    // the bytes, in fixed memory whatever the depth. False with `error` as Parse gives it.
+    [[nodiscard]] static bool CheckDepth(const char* text, size_t byteCount, std::string& error);
+
     // An array of exactly `count` finite numbers, each within +-limit, into `out` as floats;
     // false (with `out` partly written) for anything else.
     [[nodiscard]] static bool ReadNumbers(const nlohmann::json& value, size_t count, double limit, float* out);

@@ -1,6 +1,7 @@
 #include "Vision/VModelFile.h"
 
 #include "Render/cPngReader.h"
+#include "Vision/VJsonFile.h"
 
 // The one place tinygltf's code is compiled. Pictures go through our own PNG reader, so the
 // library's image decoders and writers stay out; no file beside the model is ever opened.
@@ -13,10 +14,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <strings.h>
+#include <tuple>
+#include <unordered_set>
 
 namespace
 {
@@ -78,12 +83,15 @@ bool ReadContainer(const uint8_t* bytes, size_t size, const char*& json, size_t&
 // What tinygltf takes on trust, checked in one pass over the JSON text before it reads it,
 // with no document built: every whole number in range, data only in the file's own binary
 // chunk, every buffer view inside its buffer, every picture in a buffer view, the counts
-// capped. Where a key comes twice the last one counts, as the reader takes it.
+// capped, and what the library would build from the text weighed. Where a key comes twice
+// the last one counts, as the reader takes it. The text's nesting is checked before this.
 class cDocumentCheck : public nlohmann::json_sax<nlohmann::json>
 {
 public:
-    explicit cDocumentCheck(uint64_t binBytes)
+    cDocumentCheck(uint64_t binBytes, uint64_t jsonBytes)
         : mBinBytes(binBytes)
+        , mDocumentBudget(std::min(jsonBytes * VModelFile::DOCUMENT_BYTES_PER_JSON_BYTE,
+                                   static_cast<uint64_t>(VModelFile::MAX_DOCUMENT_BYTES)))
     {
     }
 
@@ -126,7 +134,7 @@ public:
     {
         if (!Value(eValue::Object, -1))
             return false;
-        mFrames.push_back({true, mOpening, false, 0, {}});
+        mFrames.push_back({true, mOpening, eInner::None, 0, {}});
         return true;
     }
     bool key(string_t& key) override
@@ -145,7 +153,7 @@ public:
     {
         if (!Value(eValue::Array, -1))
             return false;
-        mFrames.push_back({false, mOpening, mOpeningJoints, 0, {}});
+        mFrames.push_back({false, mOpening, mOpeningInner, 0, {}});
         return true;
     }
     bool end_array() override
@@ -161,13 +169,18 @@ public:
     }
 
 private:
-    enum class eList : uint8_t { None, Nodes, Textures, Images, Buffers, BufferViews, Skins };
+    enum class eList : uint8_t
+    {
+        None, Nodes, Textures, Images, Buffers, BufferViews, Skins, Accessors, Meshes, Materials, Animations, Other
+    };
+    // A list inside an item of a top-level list.
+    enum class eInner : uint8_t { None, Joints, Primitives, Channels, Samplers };
     enum class eValue : uint8_t { Whole, Object, Array, Other };
     struct cFrame
     {
         bool mObject;
         eList mList;     // the top-level list this frame is, or is an item of
-        bool mJoints;    // a skin's joint list
+        eInner mInner;   // the inner list this frame is
         size_t mCount;   // items so far, for a list
         std::string mKey;
     };
@@ -184,22 +197,64 @@ private:
         return false;
     }
 
-    static eList ListNamed(const std::string& key)
+    // The top-level lists, with what one item costs the library once read.
+    struct cListKind
     {
-        static const std::pair<const char*, eList> LISTS[] = {
-            {"nodes", eList::Nodes},     {"textures", eList::Textures},       {"images", eList::Images},
-            {"buffers", eList::Buffers}, {"bufferViews", eList::BufferViews}, {"skins", eList::Skins}};
-        for (const auto& [name, list] : LISTS)
-            if (key == name)
-                return list;
-        return eList::None;
+        const char* mName;
+        eList mList;
+        size_t mItemBytes;
+    };
+    static const cListKind& ListNamed(const std::string& key)
+    {
+        static const cListKind LISTS[] = {
+            {"nodes", eList::Nodes, sizeof(tinygltf::Node)},
+            {"textures", eList::Textures, sizeof(tinygltf::Texture)},
+            {"images", eList::Images, sizeof(tinygltf::Image)},
+            {"buffers", eList::Buffers, sizeof(tinygltf::Buffer)},
+            {"bufferViews", eList::BufferViews, sizeof(tinygltf::BufferView)},
+            {"skins", eList::Skins, sizeof(tinygltf::Skin)},
+            {"accessors", eList::Accessors, sizeof(tinygltf::Accessor)},
+            {"meshes", eList::Meshes, sizeof(tinygltf::Mesh)},
+            {"materials", eList::Materials, sizeof(tinygltf::Material)},
+            {"animations", eList::Animations, sizeof(tinygltf::Animation)},
+            {"samplers", eList::Other, sizeof(tinygltf::Sampler)},
+            {"cameras", eList::Other, sizeof(tinygltf::Camera)},
+            {"scenes", eList::Other, sizeof(tinygltf::Scene)}};
+        static const cListKind NONE = {"", eList::None, 0};
+        for (const cListKind& kind : LISTS)
+            if (key == kind.mName)
+                return kind;
+        return NONE;
+    }
+
+    static size_t InnerItemBytes(eInner inner)
+    {
+        switch (inner)
+        {
+        case eInner::Primitives: return sizeof(tinygltf::Primitive);
+        case eInner::Channels: return sizeof(tinygltf::AnimationChannel);
+        case eInner::Samplers: return sizeof(tinygltf::AnimationSampler);
+        default: return 0;
+        }
+    }
+
+    // Every JSON value is weighed as the library's own value (a node's extras are kept whole),
+    // every list item as the structure it becomes.
+    bool Weigh(size_t bytes)
+    {
+        mDocumentBytes += bytes;
+        if (mDocumentBytes > mDocumentBudget)
+            return Refuse("builds more from its JSON than its size allows (128 bytes a JSON byte, 64 MiB in all)");
+        return true;
     }
 
     // Every value, a list's or object's start among them, where it stands.
     bool Value(eValue kind, int64_t whole)
     {
         mOpening = eList::None;
-        mOpeningJoints = false;
+        mOpeningInner = eInner::None;
+        if (!Weigh(sizeof(tinygltf::Value)))
+            return false;
         const size_t depth = mFrames.size();
         if (depth == 0)
             return kind == eValue::Object || Refuse("is damaged: its JSON is not an object");
@@ -210,14 +265,17 @@ private:
             return ListItem(frame.mList, ++frame.mCount, kind);
         if (depth == 3 && frame.mObject && frame.mList != eList::None)
             return ItemField(frame.mList, frame.mKey, kind, whole);
-        if (depth == 4 && frame.mJoints && ++frame.mCount > static_cast<size_t>(VModelFile::MAX_SKIN_JOINTS))
+        if (depth == 4 && frame.mInner == eInner::Joints &&
+            ++frame.mCount > static_cast<size_t>(VModelFile::MAX_SKIN_JOINTS))
             return Refuse("has a skin of more than 256 joints");
+        if (depth == 4 && !frame.mObject)
+            return Weigh(InnerItemBytes(frame.mInner));
         return true;
     }
 
     bool TopLevelValue(const std::string& key, eValue kind)
     {
-        const eList list = ListNamed(key);
+        const eList list = ListNamed(key).mList;
         if (list == eList::None)
             return true;
         if (kind != eValue::Array)
@@ -235,6 +293,8 @@ private:
 
     bool ListItem(eList list, size_t count, eValue kind)
     {
+        if (!Weigh(ListNamed(mFrames.front().mKey).mItemBytes))
+            return false;
         switch (list)
         {
         case eList::Nodes:
@@ -301,15 +361,26 @@ private:
             if (key == "bufferView")
                 mImageViews.back() = number;
         }
-        else if (list == eList::Skins && key == "joints" && kind == eValue::Array)
-            mOpeningJoints = true;
+        else if (kind == eValue::Array)
+        {
+            if (list == eList::Skins && key == "joints")
+                mOpeningInner = eInner::Joints;
+            else if (list == eList::Meshes && key == "primitives")
+                mOpeningInner = eInner::Primitives;
+            else if (list == eList::Animations && key == "channels")
+                mOpeningInner = eInner::Channels;
+            else if (list == eList::Animations && key == "samplers")
+                mOpeningInner = eInner::Samplers;
+        }
         return true;
     }
 
     uint64_t mBinBytes;
     std::vector<cFrame> mFrames;
     eList mOpening = eList::None;   // what the container about to open is
-    bool mOpeningJoints = false;
+    eInner mOpeningInner = eInner::None;
+    uint64_t mDocumentBudget;
+    uint64_t mDocumentBytes = 0;
     std::vector<int64_t> mBufferBytes;
     std::vector<cView> mViews;
     std::vector<int64_t> mImageViews;
@@ -459,6 +530,8 @@ public:
         , mReason(reason)
         , mReadBudget(fileBytes * READ_BUDGET_PER_FILE_BYTE)
         , mPictureBudget(std::min(fileBytes * PICTURE_BYTES_PER_FILE_BYTE, MAX_PICTURE_BYTES))
+        , mMadeBudget(std::min(fileBytes * VModelFile::MADE_BYTES_PER_FILE_BYTE,
+                               static_cast<uint64_t>(VModelFile::MAX_MADE_BYTES)))
     {
     }
 
@@ -481,6 +554,16 @@ private:
     };
 
     bool Refuse(std::string text) { return Fail(mReason, std::move(text)); }
+
+    // What the model will hold, however its parts share, weighed as it is made.
+    bool Make(uint64_t count, uint64_t bytesEach)
+    {
+        if (bytesEach != 0 && count > mMadeBudget / bytesEach)
+            return Refuse("makes more than its size allows (16 bytes a file byte, 128 MiB in all) of vertices, "
+                          "indices, joints and keys");
+        mMadeBudget -= count * bytesEach;
+        return true;
+    }
 
     static int ComponentBytes(int type)
     {
@@ -650,6 +733,7 @@ private:
         if (byOrder.size() != count)
             return Refuse("lies: the node tree has a cycle");
         int bones = 0;
+        std::unordered_set<std::string> boneNames;   // folded to lower case, as the game finds bones
         for (const int source : byOrder)
         {
             const tinygltf::Node& from = mGltf.nodes[static_cast<size_t>(source)];
@@ -705,14 +789,18 @@ private:
             ToGameScale(scale, node.mScale);
             if (IsBoneName(from.name))
             {
-                bool taken = false;
-                for (const VModelFile::cNode& other : mModel.mNodes)
-                    taken = taken || (other.mBone >= 0 && strcasecmp(other.mName.AsChar(), from.name.c_str()) == 0);
+                std::string folded = from.name;
+                for (char& c : folded)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                const bool taken = boneNames.count(folded) != 0;
                 node.mName = from.name.c_str();
                 if (!taken && bones == VModelFile::MAX_BONES)
                     return Refuse("has more than 256 bones (named nodes)");
                 if (!taken)
+                {
                     node.mBone = bones++;
+                    boneNames.insert(std::move(folded));
+                }
             }
         }
         return true;
@@ -795,6 +883,8 @@ private:
             const std::string name = "skin " + std::to_string(i);
             if (from.joints.empty() || from.joints.size() > static_cast<size_t>(VModelFile::MAX_SKIN_JOINTS))
                 return Refuse(name + " has no joints or more than 256");
+            if (!Make(from.joints.size(), sizeof(int) + 16 * sizeof(float)))
+                return false;
             for (const int joint : from.joints)
             {
                 if (joint < 0 || static_cast<size_t>(joint) >= mOrder.size())
@@ -857,6 +947,8 @@ private:
             if (joints.mCount != vertexCount || count != vertexCount)
                 return Refuse("lies: a mesh has fewer joints or weights than positions");
         }
+        if (!Make(vertexCount, sizeof(VModelFile::cVertex)))
+            return false;
         mModel.mVertices.resize(first + vertexCount);
         const size_t jointCount = skin >= 0 ? mModel.mSkins[static_cast<size_t>(skin)].mJoints.size() : 0;
         for (size_t v = 0; v < vertexCount; ++v)
@@ -888,6 +980,8 @@ private:
                 return false;
             if (indices.mCount % 3 != 0)
                 return Refuse("lies: a mesh's index count is no whole number of triangles");
+            if (!Make(indices.mCount, sizeof(uint32_t)))
+                return false;
             mModel.mIndices.reserve(mModel.mIndices.size() + indices.mCount);
             for (size_t i = 0; i < indices.mCount; ++i)
             {
@@ -901,6 +995,8 @@ private:
         {
             if (vertexCount % 3 != 0)
                 return Refuse("lies: a mesh's vertex count is no whole number of triangles");
+            if (!Make(vertexCount, sizeof(uint32_t)))
+                return false;
             for (size_t v = 0; v < vertexCount; ++v)
                 mModel.mIndices.push_back(static_cast<uint32_t>(first + v));
         }
@@ -947,14 +1043,10 @@ private:
 
     bool ReadParts()
     {
-        struct cMade
-        {
-            int mMesh;
-            size_t mPrimitive;
-            int mSkin;
-            int mIndex;
-        };
-        std::vector<cMade> made;
+        // (mesh, primitive, skin) -> our primitive: made once, shown by every node naming it.
+        std::map<std::tuple<int, size_t, int>, int> made;
+        uint64_t pairs = 0;
+        uint64_t drawnIndices = 0;
         for (size_t source = 0; source < mGltf.nodes.size(); ++source)
         {
             const tinygltf::Node& from = mGltf.nodes[source];
@@ -966,24 +1058,29 @@ private:
                 return Refuse("lies: node " + std::to_string(source) + " names a missing skin");
             const std::vector<tinygltf::Primitive>& primitives =
                 mGltf.meshes[static_cast<size_t>(from.mesh)].primitives;
+            if (primitives.size() > static_cast<size_t>(VModelFile::MAX_PARTS) - pairs)
+                return Refuse("has more than 65536 parts (primitives of the meshes its nodes show)");
+            pairs += primitives.size();
             for (size_t p = 0; p < primitives.size(); ++p)
             {
                 // Only triangles are drawn; points and lines of a mesh are left out.
                 if (primitives[p].mode != -1 && primitives[p].mode != TINYGLTF_MODE_TRIANGLES)
                     continue;
-                const auto found = std::find_if(made.begin(), made.end(), [&from, p](const cMade& m) {
-                    return m.mMesh == from.mesh && m.mPrimitive == p && m.mSkin == from.skin;
-                });
-                int primitive = found != made.end() ? found->mIndex : -1;
-                if (primitive < 0)
+                const auto key = std::make_tuple(from.mesh, p, from.skin);
+                auto found = made.find(key);
+                if (found == made.end())
                 {
                     VModelFile::cPrimitive read;
                     if (!ReadPrimitive(primitives[p], from.skin, read))
                         return false;
-                    primitive = static_cast<int>(mModel.mPrimitives.size());
+                    found = made.emplace(key, static_cast<int>(mModel.mPrimitives.size())).first;
                     mModel.mPrimitives.push_back(read);
-                    made.push_back({from.mesh, p, from.skin, primitive});
                 }
+                const int primitive = found->second;
+                drawnIndices += mModel.mPrimitives[static_cast<size_t>(primitive)].mIndexCount;
+                if (drawnIndices > static_cast<uint64_t>(VModelFile::MAX_DRAWN_INDICES))
+                    return Refuse("draws more than 3000000 indices in all (a primitive counted again for each node "
+                                  "that shows it)");
                 VModelFile::cPart& part = mModel.mParts.emplace_back();
                 part.mNode = mOrder[source];
                 part.mPrimitive = primitive;
@@ -1036,6 +1133,8 @@ private:
                 channel.mStep = sampler.interpolation == "STEP";
                 if (values != (cubic ? 3 * keys : keys))
                     return Refuse("lies: " + name + " has a different count of key values than key times");
+                if (!Make(keys, sizeof(float) * static_cast<uint64_t>(1 + components)))
+                    return false;
                 channel.mValues.resize(keys * static_cast<size_t>(components));
                 for (size_t k = 0; k < keys; ++k)
                 {
@@ -1098,6 +1197,7 @@ private:
     std::string& mReason;
     uint64_t mReadBudget;
     uint64_t mPictureBudget;
+    uint64_t mMadeBudget;
     std::vector<int> mOrder;   // glTF node -> our node
 };
 
@@ -1119,8 +1219,16 @@ VModelFile* VModelFile::Read(const uint8_t* bytes, size_t byteCount, std::string
     uint64_t binBytes = 0;
     if (!ReadContainer(bytes, byteCount, json, jsonBytes, binBytes, reason))
         return nullptr;
+    // The library reads the JSON into a document and walks extras recursively: the nesting is
+    // bounded before any of that, and before our own pass, which keeps a frame a level.
+    std::string depthError;
+    if (!VJsonFile::CheckDepth(json, jsonBytes, depthError))
     {
-        cDocumentCheck check(binBytes);
+        reason = "has JSON " + depthError;
+        return nullptr;
+    }
+    {
+        cDocumentCheck check(binBytes, jsonBytes);
         nlohmann::json::sax_parse(json, json + jsonBytes, &check);
         if (!check.Finish(reason))
             return nullptr;

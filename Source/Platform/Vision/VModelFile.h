@@ -20,6 +20,15 @@ public:
     static constexpr int MAX_SKIN_JOINTS = 256;
     static constexpr int MAX_TEXTURES = 64;
     static constexpr size_t MAX_BONE_NAME_CHARS = 63;
+    // Totals, not only counts: a primitive is made again for every mesh and skin that uses its
+    // accessors, and shown again for every node, so a small file could otherwise multiply.
+    static constexpr int MAX_PARTS = 65536;                  // node x primitive pairs, drawn or not
+    static constexpr int64_t MAX_DRAWN_INDICES = 3000000;    // over all parts: one draw of the model
+    static constexpr int64_t MADE_BYTES_PER_FILE_BYTE = 16;  // vertices, indices, joints, keys
+    static constexpr int64_t MAX_MADE_BYTES = 128ll * 1024 * 1024;
+    // What the glTF library builds from the JSON before we see it.
+    static constexpr int64_t DOCUMENT_BYTES_PER_JSON_BYTE = 128;
+    static constexpr int64_t MAX_DOCUMENT_BYTES = 64ll * 1024 * 1024;
 
     struct cVertex
     {

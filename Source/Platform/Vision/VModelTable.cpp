@@ -412,8 +412,14 @@ void VModelTable::LoadModelFile(VModelInfo& model)
     file->ComputePlacements(poses, placements);
     const std::vector<VModelFile::cNode>& nodes = file->GetNodes();
     model.mBones.clear();
+    // Each node's nearest named ancestor, in one pass: parents come before their children.
+    std::vector<int> boneAbove(nodes.size(), -1);
     for (size_t i = 0; i < nodes.size(); ++i)
     {
+        const int parent = nodes[i].mParent;
+        if (parent >= 0)
+            boneAbove[i] = nodes[static_cast<size_t>(parent)].mBone >= 0 ? nodes[static_cast<size_t>(parent)].mBone
+                                                                          : boneAbove[static_cast<size_t>(parent)];
         if (nodes[i].mBone < 0)
             continue;
         const float* m = &placements[i * 16];
@@ -431,12 +437,7 @@ void VModelTable::LoadModelFile(VModelInfo& model)
         bone.mName = nodes[i].mName;
         bone.mPosition = VisVector_cl(m[12], m[13], m[14]);
         bone.mRotation.SetMatrix(turn);
-        for (int parent = nodes[i].mParent; parent >= 0; parent = nodes[static_cast<size_t>(parent)].mParent)
-            if (nodes[static_cast<size_t>(parent)].mBone >= 0)
-            {
-                bone.mParent = nodes[static_cast<size_t>(parent)].mBone;
-                break;
-            }
+        bone.mParent = boneAbove[i];
     }
     model.mSequences.clear();
     for (const VModelFile::cAnimation& animation : file->GetAnimations())

@@ -884,12 +884,27 @@ eLoadResult cSceneBuild::Run()
             return eLoadResult::ABORTED;
     }
     // Parents are linked once every entity exists, so a child may come before its parent.
+    std::vector<int> parents(entities.size(), -1);
     for (size_t i = 0; i < entities.size(); ++i)
     {
         mItem = mEntityItems[i];
-        int parent = -1;
-        if (!ReadParentIndex(entities[i], parent) ||
-            !AttachToEntity(*mEntities[i], parent, static_cast<int>(i)))
+        if (!ReadParentIndex(entities[i], parents[i]))
+            return eLoadResult::FAILED;
+    }
+    // A moving parent places its children recursively, so the chains are bounded first; a walk
+    // of a bounded length also keeps linking linear in the entities.
+    for (size_t i = 0; i < entities.size(); ++i)
+    {
+        mItem = mEntityItems[i];
+        int levels = 0;
+        for (int at = parents[i]; at >= 0 && at != static_cast<int>(i) && levels <= VSceneLoader::MAX_PARENT_DEPTH;
+             at = parents[static_cast<size_t>(at)])
+            ++levels;
+        if (levels > VSceneLoader::MAX_PARENT_DEPTH)
+            return Fail("parent", "hangs more than %d entities deep, or below a loop of parents",
+                        VSceneLoader::MAX_PARENT_DEPTH),
+                   eLoadResult::FAILED;
+        if (!AttachToEntity(*mEntities[i], parents[i], static_cast<int>(i)))
             return eLoadResult::FAILED;
     }
     // Records last: a record may name any entity of the scene, and the whole entities it

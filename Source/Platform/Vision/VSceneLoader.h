@@ -52,6 +52,7 @@ public:
     static constexpr int MAX_PATHS = 16384;
     static constexpr int MAX_PATH_NODES = 65536;
     static constexpr int MAX_STATIC_MESHES = 16384;
+    static constexpr int MAX_PARENT_DEPTH = 64;     // entities above an entity
 
     // False, with the reason in GetLastError (naming the file, the item and the field), when
     // the scene cannot be loaded; nothing of it then stays in the engine. An abort asked for
