@@ -75,6 +75,7 @@ protected:
         contact.mPoint = point;
         contact.mNormal = normal;
         contact.mImpulse = impulse;
+        contact.mTouchBegins = true;
         return contact;
     }
 };
@@ -103,6 +104,13 @@ TEST_F(HeliLife, OnlyALocalPlayersHelicopterCallsOutItsCollisions)
     heli->OnTerrainCollision(Contact(heli->GetPosition(), VisVector_cl(0.0f, 0.0f, 1.0f), 60000.0f));
     EXPECT_EQ(overlay.GetVoiceEventRequests(2), 2);
     EXPECT_EQ(vibration.GetStartCount(), started + 1) << "a blow above 50000 rumbles";
+    // Resting on the ground afterwards is the same touch: no second call-out, no rumble.
+    vPhysXContactReport resting = Contact(heli->GetPosition(), VisVector_cl(0.0f, 0.0f, 1.0f), 60000.0f);
+    resting.mTouchBegins = false;
+    for (int step = 0; step < 3; ++step)
+        heli->OnTerrainCollision(resting);
+    EXPECT_EQ(overlay.GetVoiceEventRequests(2), 2);
+    EXPECT_EQ(vibration.GetStartCount(), started + 1);
 
     // A contact whose force is no number does not rumble.
     heli->OnTerrainCollision(Contact(heli->GetPosition(), VisVector_cl(0.0f, 0.0f, 1.0f), NAN));

@@ -201,7 +201,7 @@ TEST_F(HeliWinch, OnlyTheDroppableTypesAreSetDown)
         mHeli->SetWinchDeployed(true);
         cPhysXEntity* object = Pickup(type, HookPoint() + VisVector_cl(0.0f, 0.0f, -200.0f, 0.0f));
         ASSERT_NE(object, nullptr);
-        mHeli->AttachWinched(object);
+        Winch().Attach(object);
         ASSERT_EQ(mHeli->GetWinchedEntity(), object) << type;
         EXPECT_EQ(mHeli->GetCarriedObject(), object) << "what hangs on the winch is carried";
         const bool droppable = type == 4 || type == 5 || type == 6 || type == 8;
@@ -460,18 +460,18 @@ TEST_F(HeliWinch, AutoWinchRequestsLowerTheRopeAndItRisesWhenTheyStop)
     for (int step = 0; step < 10; ++step)
     {
         Winch().CountDownRequest();
-        mHeli->UpdateRopePose(1.0f, DT);
+        HeliWinch_FramePass(1.0f, DT);
     }
     EXPECT_EQ(Winch().GetState(), cHeliAI::WINCH_LOWERING) << "still asked for";
     Winch().CountDownRequest();
-    mHeli->UpdateRopePose(1.0f, DT);
+    HeliWinch_FramePass(1.0f, DT);
     EXPECT_EQ(Winch().GetState(), cHeliAI::WINCH_RAISING);
 
     // A load on the hook takes no more requests.
     mHeli->SetWinchDeployed(true);
     cPhysXEntity* crate = Pickup(4, HookPoint());
     ASSERT_NE(crate, nullptr);
-    mHeli->AttachWinched(crate);
+    Winch().Attach(crate);
     ASSERT_EQ(mHeli->GetWinchedEntity(), crate);
     mHeli->RequestAutoWinch();
     EXPECT_EQ(Winch().GetRequestCounter(), 0);
@@ -510,13 +510,13 @@ TEST_F(HeliWinch, APlayersRopeKeepsOneMarkerLightWhileItIsOut)
     cPlayer player;
     mHeli->SetControllingPlayer1(&player);
     mHeli->SetWinchDeployed(true);
-    mHeli->UpdateRopePose(1.0f, 0.1f);
+    HeliWinch_FramePass(1.0f, 0.1f);
     VisLightSource_cl* first = Winch().GetMarkerLight();
     EXPECT_NEAR(Winch().GetMarkerPhase(), 0.3f, 1e-5f);
     // Nothing below within 1000: the marker is there but unseen.
     EXPECT_FLOAT_EQ(Winch().GetMarkerAlpha(), 0.0f);
     for (int frame = 0; frame < 6; ++frame)
-        mHeli->UpdateRopePose(1.0f, 0.1f);
+        HeliWinch_FramePass(1.0f, 0.1f);
     EXPECT_NEAR(Winch().GetMarkerPhase(), 0.1f, 1e-4f) << "2.1 wraps to 0.1";
     if (first)
         EXPECT_NE(Winch().GetMarkerLight(), nullptr);
@@ -733,7 +733,7 @@ TEST_F(HeliWinch, TheRopesBonesLieOnTheCurveThroughItsSegments)
     // Two steps' samples of a still rope hanging straight, 25 a segment.
     mHeli->ApplyRopeSway();
     mHeli->ApplyRopeSway();
-    mHeli->UpdateRopePose(1.0f, 0.0f);
+    HeliWinch_FramePass(1.0f, 0.0f);
 
     // Evenly spaced points make the curve a line, except where an end repeats a point (1, 6, 8).
     const struct

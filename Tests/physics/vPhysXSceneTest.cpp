@@ -66,6 +66,51 @@ TEST(vPhysXScene, ContactReportReachesTheOwnerAsEngineMessage)
     EXPECT_NEAR(std::fabs(report.mNormal.z), 1.0f, 0.01f);
 }
 
+TEST(vPhysXScene, AContactBeginsOnceAndAgainOnlyAfterItHasEnded)
+{
+    vPhysXScene scene;
+    ASSERT_NE(scene.CreateActor(FlatGroundDesc()), nullptr);
+    cContactRecordingEntity owner;
+    vPhysXActorDesc desc = BoxDesc(InMetres(0.0f, 0.0f, 1.0f));
+    desc.mOwner = &owner;
+    vPhysXActor* box = scene.CreateActor(desc);
+    ASSERT_NE(box, nullptr);
+    const auto beginnings = [&owner] {
+        return std::count_if(owner.mContacts.begin(), owner.mContacts.end(),
+                             [](const vPhysXContactReport& report) { return report.mTouchBegins; });
+    };
+
+    // It lands and rests until it sleeps: reported every step, begun once.
+    RunSteps(scene, 60);
+    ASSERT_TRUE(box->IsSleeping());
+    ASSERT_GT(owner.mContacts.size(), 3u);
+    EXPECT_TRUE(owner.mContacts.front().mTouchBegins);
+    EXPECT_EQ(beginnings(), 1);
+
+    // Woken where it lies, it is still the same touch.
+    owner.mContacts.clear();
+    box->WakeUp();
+    RunSteps(scene, 3);
+    EXPECT_FALSE(owner.mContacts.empty());
+    EXPECT_EQ(beginnings(), 0);
+
+    // Thrown up, it leaves the ground and lands again: a second contact.
+    owner.mContacts.clear();
+    box->SetLinearVelocity(InMetres(0.0f, 0.0f, 4.0f));
+    RunSteps(scene, 40);
+    EXPECT_EQ(beginnings(), 1);
+
+    // A box made after the first is released begins its own touch, wherever it is stored.
+    scene.ReleaseActor(box);
+    vPhysXActorDesc second = BoxDesc(InMetres(0.0f, 0.0f, 0.5f));
+    second.mOwner = &owner;
+    ASSERT_NE(scene.CreateActor(second), nullptr);
+    owner.mContacts.clear();
+    RunSteps(scene, 1);
+    ASSERT_FALSE(owner.mContacts.empty());
+    EXPECT_TRUE(owner.mContacts.front().mTouchBegins);
+}
+
 TEST(vPhysXScene, SwitchedOffGroupPairsPassThroughWhileOthersCollide)
 {
     for (bool wholeTable : {false, true})

@@ -1,5 +1,6 @@
 // What a weapon shows and plays around its shots: the refusal cue, the muzzle fire that lasts
-// while a continuous weapon keeps firing, and the activation held back while a level loads.
+// while a continuous weapon keeps firing, the muzzle light a burst keeps, and the activation
+// held back while a level loads.
 #include "weapons/WeaponTestSupport.h"
 
 #include "ai/units/cUnitWeapons.h"
@@ -7,6 +8,7 @@
 
 #include "Vision/VisFile_cl.h"
 #include "Vision/VDiskFileStreamManager.h"
+#include "Vision/VisLightSource_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 
 namespace
@@ -20,6 +22,7 @@ Lasting.MuzzleEffect = crate_burst.xml
 Lasting.ContinuousMuzzle = 1
 Single.BulletType = Rocket
 Single.MuzzleEffect = crate_burst.xml
+Chain.BulletType = MachineGun
 )";
 
 class WeaponFeedback : public WeaponFixture
@@ -104,6 +107,42 @@ TEST_F(WeaponFeedback, AContinuousMuzzleFireLastsWhileShotsComeAndEndsWithThem)
         EXPECT_TRUE(first->IsFinished());
         (void)first->Release();
     }
+}
+
+TEST_F(WeaponFeedback, ABurstKeepsOneMuzzleLightThatFollowsTheMuzzle)
+{
+    auto chain = MakeWeapon(mOwner, "Chain");
+    chain->SetPlayerControlled(true);   // shown wherever the camera looks
+    cEffectSystem& effects = cEffectSystem::Get();
+    const int lightsBefore = effects.GetFlashLightCount();
+
+    // A chain gun's second: a shot every step, the muzzle moving along as the gunship flies.
+    chain->SetMuzzle(VisVector_cl(0.0f, 0.0f, 100.0f));
+    chain->ShowMuzzleFlash();
+    VisLightSource_cl* light = chain->GetMuzzleLight();
+    ASSERT_NE(light, nullptr);
+    EXPECT_FLOAT_EQ(light->GetIntensity(), 0.35f);
+    EXPECT_FALSE(light->GetUseCorona());
+    for (int shot = 1; shot < 12; ++shot)
+    {
+        effects.UpdateFlashLights();
+        const VisVector_cl muzzle(10.0f * shot, 0.0f, 100.0f);
+        chain->SetMuzzle(muzzle);
+        chain->ShowMuzzleFlash();
+        ASSERT_EQ(chain->GetMuzzleLight(), light) << shot;
+        EXPECT_FLOAT_EQ(light->GetPosition().x, muzzle.x) << shot;
+    }
+    EXPECT_EQ(effects.GetFlashLightCount(), lightsBefore + 1);
+
+    // Faded out (0.1 a step up to 1, then down), the spent light makes way for a fresh one.
+    for (int step = 0; step < 20; ++step)
+        effects.UpdateFlashLights();
+    EXPECT_LE(light->GetIntensity(), 0.0f);
+    EXPECT_EQ(effects.GetFlashLightCount(), lightsBefore);
+    chain->ShowMuzzleFlash();
+    ASSERT_NE(chain->GetMuzzleLight(), nullptr);
+    EXPECT_FLOAT_EQ(chain->GetMuzzleLight()->GetIntensity(), 0.35f);
+    EXPECT_EQ(effects.GetFlashLightCount(), lightsBefore + 1);
 }
 
 TEST_F(WeaponFeedback, WeaponsJoinTheirComponentsOnlyOnceTheLevelsUnitsAreSetUp)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -211,6 +212,28 @@ private:
 constexpr float MIN_QUERY_HALF_EXTENT = 0.5f;   // units: a flat model still finds what it lies on
 
 bool IsFiniteVector(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Two actors in touch, the lower address first, so a pair is the same whichever body Bullet
+// names first.
+struct cTouchingPair
+{
+    const vPhysXActor* mFirst = nullptr;
+    const vPhysXActor* mSecond = nullptr;
+
+    static cTouchingPair Of(const vPhysXActor* a, const vPhysXActor* b)
+    {
+        return std::less<const vPhysXActor*>()(a, b) ? cTouchingPair{a, b} : cTouchingPair{b, a};
+    }
+    bool Names(const vPhysXActor* actor) const { return mFirst == actor || mSecond == actor; }
+    bool operator<(const cTouchingPair& other) const
+    {
+        std::less<const vPhysXActor*> less;
+        if (mFirst != other.mFirst)
+            return less(mFirst, other.mFirst);
+        return less(mSecond, other.mSecond);
+    }
+    bool operator==(const cTouchingPair& other) const = default;
+};
 }
 
 struct vPhysXScene::cWorld
@@ -224,6 +247,8 @@ struct vPhysXScene::cWorld
         mWorld.getPairCache()->setOverlapFilterCallback(&mFilter);
         mWorld.setGravity(ToMetres(DEFAULT_GRAVITY));
         mContacts.resize(MAX_PENDING_CONTACTS);
+        mTouching.reserve(MAX_TOUCHING_PAIRS);
+        mTouchingNow.reserve(MAX_TOUCHING_PAIRS);
     }
 
     btDefaultCollisionConfiguration mConfiguration;
@@ -234,6 +259,10 @@ struct vPhysXScene::cWorld
     cGroupPairFilter mFilter;
     std::vector<vPhysXContactReport> mContacts;   // sized once; mContactCount are live
     int mContactCount = 0;
+    // The pairs touching after the last step and after this one, each sorted; sized once. A
+    // pair missing from the last step's list begins its touch.
+    std::vector<cTouchingPair> mTouching;
+    std::vector<cTouchingPair> mTouchingNow;
     VisPhysicsHit_cl mRayHits[MAX_RAY_HITS];
     int mLastJoined = 0;   // the actors' arrival numbers, kept on their bodies for the overlap order
 };
@@ -293,6 +322,7 @@ void vPhysXScene::ReleaseActor(vPhysXActor* actor)
         for (vPhysXContactReport::cPartner& partner : mWorld->mContacts[i].mPartners)
             if (partner.mActor == actor)
                 partner.mActor = nullptr;
+    ForgetTouches(actor);
     mActors.erase(found);
 }
 
@@ -416,14 +446,13 @@ void vPhysXScene::Simulate(float seconds)
 void vPhysXScene::CollectContacts()
 {
     mWorld->mContactCount = 0;
+    std::vector<cTouchingPair>& touchingNow = mWorld->mTouchingNow;
+    touchingNow.clear();
     btCollisionDispatcher& dispatcher = mWorld->mDispatcher;
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m)
     {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-        // Pairs at rest on both sides say nothing new.
-        if (!manifold->getBody0()->isActive() && !manifold->getBody1()->isActive())
-            continue;
         vPhysXActor* a = ActorOf(manifold->getBody0());
         vPhysXActor* b = ActorOf(manifold->getBody1());
         if (!a || !b || (!a->GetOwner() && !b->GetOwner()))
@@ -440,6 +469,17 @@ void vPhysXScene::CollectContacts()
         }
         if (deepest < 0)
             continue;
+        const cTouchingPair pair = cTouchingPair::Of(a, b);
+        // A pair past the list's end counts as touching on: no new contact rather than one every step.
+        bool begins = false;
+        if (touchingNow.size() < MAX_TOUCHING_PAIRS)
+        {
+            touchingNow.push_back(pair);
+            begins = !std::binary_search(mWorld->mTouching.begin(), mWorld->mTouching.end(), pair);
+        }
+        // Pairs at rest on both sides say nothing new; they still touch.
+        if (!manifold->getBody0()->isActive() && !manifold->getBody1()->isActive())
+            continue;
         if (mWorld->mContactCount >= MAX_PENDING_CONTACTS)
         {
             ++mDroppedContacts;
@@ -453,7 +493,16 @@ void vPhysXScene::CollectContacts()
         report.mPoint = ToUnits(point.getPositionWorldOnB());
         report.mNormal = FromBulletDirection(point.m_normalWorldOnB);
         report.mImpulse = vPhysXUnits::ToUnits(impulse);
+        report.mTouchBegins = begins;
     }
+    std::sort(touchingNow.begin(), touchingNow.end());
+    mWorld->mTouching.swap(touchingNow);
+}
+
+void vPhysXScene::ForgetTouches(const vPhysXActor* actor)
+{
+    // An actor made later at the same address must begin its touches afresh.
+    std::erase_if(mWorld->mTouching, [actor](const cTouchingPair& pair) { return pair.Names(actor); });
 }
 
 void vPhysXScene::FetchResults()
@@ -497,6 +546,9 @@ void vPhysXScene::SweepReleased()
     if (!mHasReleased)
         return;
     mHasReleased = false;
+    for (const std::unique_ptr<vPhysXActor>& actor : mActors)
+        if (actor->mReleased)
+            ForgetTouches(actor.get());
     std::erase_if(mActors, [](const std::unique_ptr<vPhysXActor>& actor) { return actor->mReleased; });
 }
 

@@ -25,11 +25,14 @@ struct vPhysXShapeOverlap
 
 // A physics world over Bullet. Owns its actors. Simulate steps it; FetchResults, on the
 // main thread, then tells owners what happened: sleep and wake notices first, then the
-// contact reports of the step as engine message VIS_MSG_PHYSX_CONTACT.
+// contact reports of the step as engine message VIS_MSG_PHYSX_CONTACT, each marked when its
+// pair's touch began in that step.
 class vPhysXScene
 {
 public:
     static constexpr int MAX_PENDING_CONTACTS = 2048;
+    // Pairs whose touch is followed from step to step; later ones never begin a touch.
+    static constexpr std::size_t MAX_TOUCHING_PAIRS = 4096;
     static constexpr int MAX_RAY_HITS = 64;
     static constexpr int MAX_OVERLAP_SHAPES = 64;
 
@@ -106,6 +109,7 @@ private:
     struct cWorld;
     void RefreshAllPairs();
     void CollectContacts();
+    void ForgetTouches(const vPhysXActor* actor);
     void SweepReleased();
 
     std::unique_ptr<cWorld> mWorld;

@@ -73,6 +73,8 @@ constexpr uint32_t RAY_SHORTCUT_FRAMES = 50;
 constexpr uint32_t FRESH_RENEWAL_FRAMES = 12;
 constexpr float NEAREST_START = 350000.0f;
 constexpr float REFUSAL_CUE_INTERVAL = 0.25f;
+constexpr float MUZZLE_LIGHT_RADIUS = 10.0f;
+constexpr float MUZZLE_LIGHT_INTENSITY = 0.35f;
 
 bool IsFinite(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -179,6 +181,7 @@ cWeapon::cWeapon(cAiUnit* owner, const char* category) : mOwner(owner), mCategor
 
 cWeapon::~cWeapon()
 {
+    ReleaseMuzzleLight();
     ReleaseSearchlight();
     cWeapon::StopFireEffect();
     SetModelObject(nullptr);
@@ -1476,6 +1479,13 @@ void cWeapon::UpdateFireEffect(bool fired)
         mOwner->GetWeapons().StopOtherGroupWeaponEffects(*this);
 }
 
+void cWeapon::ReleaseMuzzleLight()
+{
+    if (mMuzzleLight)
+        mMuzzleLight->Release();
+    mMuzzleLight = nullptr;
+}
+
 void cWeapon::ShowMuzzleFlash()
 {
     if (!mOwner || !mOwner->IsAlive())
@@ -1494,7 +1504,18 @@ void cWeapon::ShowMuzzleFlash()
     if (!mPlayerControlled && !IsInCameraView(mMuzzlePosition))
         return;
     cEffectSystem& effects = cEffectSystem::Get();
-    (void)effects.CreateFlashLight(mMuzzlePosition, 1.0f, 1.0f, 0.0f, 10.0f);
+    // One light follows the muzzle through a burst; the flash list fades it, and a spent one
+    // makes way for the next.
+    if (mMuzzleLight && mMuzzleLight->GetIntensity() <= 0.0f)
+        ReleaseMuzzleLight();
+    if (mMuzzleLight)
+        mMuzzleLight->SetPosition(mMuzzlePosition);
+    else if ((mMuzzleLight = effects.CreateFlashLight(mMuzzlePosition, 1.0f, 1.0f, 0.0f, MUZZLE_LIGHT_RADIUS)))
+    {
+        mMuzzleLight->AddRef();
+        mMuzzleLight->SetIntensity(MUZZLE_LIGHT_INTENSITY);
+        mMuzzleLight->SetUseCorona(false);
+    }
     if (!mMuzzleEffectFile.IsEmpty())
     {
         mFireEffect = effects.SpawnParticleEffect(mMuzzleEffectFile.AsChar(), mMuzzlePosition,

@@ -268,11 +268,13 @@ public:
     bool HasSearchlight() const { return mSearchlightCone && mSearchlightLight; }
     VolumetricCone_cl* GetSearchlightCone() const { return mSearchlightCone; }
     VisLightSource_cl* GetSearchlightLight() const { return mSearchlightLight; }
+    VisLightSource_cl* GetMuzzleLight() const { return mMuzzleLight; }
     uint32_t GetReflectorColor() const { return mReflectorColor; }
     float GetReflectorAngle() const { return mReflectorAngle; }
     float GetReflectorDensity() const { return mReflectorDensity; }
     float GetReflectorMaxLength() const { return mReflectorMaxLength; }
     void ReleaseSearchlight();
+    void ReleaseMuzzleLight();
     void UpdateSearchlight();
     VisVector_cl GetSearchlightTarget() const;
     // The script's watch: the entities of that script name, how long the beam must rest on
@@ -450,6 +452,7 @@ protected:
     VisParticleEffect_cl* mFireEffect = nullptr;   // counted reference
     VolumetricCone_cl* mSearchlightCone = nullptr;  // counted reference
     VisLightSource_cl* mSearchlightLight = nullptr; // counted reference
+    VisLightSource_cl* mMuzzleLight = nullptr;      // counted reference; kept through a burst
     std::vector<cEntityHandle> mWatchList;
     float mWatchTime = 0.0f;
     float mWatchRadius = 0.0f;

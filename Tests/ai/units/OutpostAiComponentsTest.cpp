@@ -271,7 +271,6 @@ TEST_F(OutpostAiComponents, AGuardGetsIntoTheTankAndOutAgain)
     RunFrame();
     EXPECT_FALSE(soldier->IsActive());          // inside, out of the scene
     EXPECT_TRUE(tank->IsCrewVisible());
-    EXPECT_EQ(soldier->GetVehicleDependency(), tank);
     EXPECT_EQ(CountEvents("Event_EnteredVehicle"), 1);
 
     soldier->StartLeaveVehicle(tank);
@@ -284,6 +283,35 @@ TEST_F(OutpostAiComponents, AGuardGetsIntoTheTankAndOutAgain)
     EXPECT_TRUE(soldier->HasSoldierRecord() || soldier->HasCivilRecord());
     EXPECT_EQ(CountEvents("Event_EnteredVehicle"), 1);
     EXPECT_EQ(CountEvents("Event_LeavedVehicle"), 1);
+    PhysXEntity_UninstallNotifySwitch();
+}
+
+TEST_F(OutpostAiComponents, AGuardInsideTheTankDiesWithIt)
+{
+    EnterPlay();
+    auto* soldier = dynamic_cast<cMachineGunAI*>(Unit("guard_4"));
+    cAiUnit* tank = Unit("enemy_tank");
+    ASSERT_TRUE(soldier && tank);
+    PhysXEntity_InstallNotifySwitch();
+    Mission().EnterVehicle("guard_4", "enemy_tank");
+    ASSERT_TRUE(RunFramesUntil([&] { return soldier->GetEnterVehicleState() == 5; }, 400));
+    RunFrame();
+    ASSERT_FALSE(soldier->IsActive());
+    cScriptEventQueue::Instance().Clear();
+
+    // The tank alone is hit; its crew goes down with it, killed as any unit is.
+    Mission().SetHealth("enemy_tank", 0, false);
+    ASSERT_TRUE(RunFramesUntil([&] { return soldier->GetLifeState() == cBaseEntity::LIFE_DEAD; }, 10));
+    EXPECT_LE(soldier->GetHP(), 0.0f);
+    // Killed once, with the script's kill event, however long the wreck burns on.
+    for (int frame = 0; frame < 10; ++frame)
+        RunFrame();
+    const cScriptEventQueue& queue = cScriptEventQueue::Instance();
+    int soldierKills = 0;
+    for (int i = 0; i < queue.GetCount(); ++i)
+        soldierKills += std::strcmp(queue.Get(i)->mEventName, "EntityKilled") == 0 &&
+                        std::strcmp(queue.Get(i)->mEntityName, "guard_4") == 0;
+    EXPECT_EQ(soldierKills, 1);
     PhysXEntity_UninstallNotifySwitch();
 }
 

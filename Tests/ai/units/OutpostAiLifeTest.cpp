@@ -111,6 +111,25 @@ TEST_F(OutpostAiLife, ASoldierWithARespawnComesBackAtItsSpawnPlaceWhole)
     EXPECT_EQ(CountEvents("UnitRespawned"), respawnEvents + 1);
 }
 
+TEST_F(OutpostAiLife, ARespawnedGuardStandsOnTheGroundTheLevelStartStoodHimOn)
+{
+    // The level places guard_3 at z 25; the guard post's ground lies some ten units higher.
+    cAiUnit* guard = Unit("guard_3");
+    ASSERT_NE(guard, nullptr);
+    const VisVector_cl start = guard->GetPosition();
+    ASSERT_GT(start.z, 30.0f) << "the load stands him on the ground";
+    EnterPlay();
+    guard->SetRespawnCount(1);
+    guard->SetRespawnTime(1.0f);
+    SendKill(*guard, false, 0.0f);
+    ASSERT_TRUE(RunFramesUntil([&] { return guard->GetLifeState() == cBaseEntity::LIFE_DEAD; }, 4));
+    ASSERT_TRUE(RunFramesUntil([&] { return guard->IsAlive(); }, 40));
+    RunFrame();
+    EXPECT_NEAR(guard->GetPosition().x, start.x, 0.01f);
+    EXPECT_NEAR(guard->GetPosition().y, start.y, 0.01f);
+    EXPECT_NEAR(guard->GetPosition().z, start.z, 0.5f);
+}
+
 TEST_F(OutpostAiLife, ThePlayersHelicopterHitThroughItsDamageEntryShowsTheDirectionAndTheRadioSpeaks)
 {
     EnterPlay();

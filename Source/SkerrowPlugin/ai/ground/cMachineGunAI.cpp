@@ -453,12 +453,6 @@ void cMachineGunAI::SetVehicleDependency(const cRefTargetEntity* vehicle)
         record->mDependsOn.Set(vehicle);
 }
 
-cRefTargetEntity* cMachineGunAI::GetVehicleDependency() const
-{
-    const cUnitDependencyComponent* record = mDependency.Get();
-    return record ? record->mDependsOn.Get() : nullptr;
-}
-
 // Walking.
 
 cSimpleDriverWithAvoidance* cMachineGunAI::GetWalkingDriver() const

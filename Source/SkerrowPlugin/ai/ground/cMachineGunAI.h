@@ -157,9 +157,8 @@ public:
     // A soldier down a rope keeps its behaviour as its default; one without a behaviour runs
     // the default soldier behaviour, always running, never stopping.
     void AdoptBehaviourAfterRope();
-    // The vehicle the soldier sits in; null while none.
+    // The tank the soldier sits in: he dies with it.
     void SetVehicleDependency(const cRefTargetEntity* vehicle);
-    cRefTargetEntity* GetVehicleDependency() const;
     // The ride flag: set while the unit sits inside a transporter.
     bool IsRiding() const { return mRiding; }
     void SetRiding(bool riding) { mRiding = riding; }

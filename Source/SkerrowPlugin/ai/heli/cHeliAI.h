@@ -385,10 +385,8 @@ public:
     void ToggleWinch();
     void SetWinchDeployed(bool deployed);
     void AttachToWinch(cPhysXEntity* entity);
-    void AttachWinched(cPhysXEntity* entity);
     void DropWinched();
     void RequestAutoWinch();
-    void UpdateRopePose(float renderFactor, float frameSeconds);
     void ApplyRopeSway();
     VisVector_cl GetHookPosition() const;
     // 0 (retracted) without a rope: the winch is in use in any other state.

@@ -478,6 +478,9 @@ void cHeliAI::OnCollision(VisBaseEntity_cl* other, const vPhysXContactReport& co
     // The load on the winch swings against its own helicopter.
     if (other && IsControlledByLocalPlayer() && other == GetWinchedEntity())
         return;
+    // A helicopter resting against something hears and feels it once, when the touch begins.
+    if (!contact.mTouchBegins)
+        return;
     int hit = HIT_TERRAIN;
     if (other && other->IsOfType(cAiUnit::GetClassTypeId()))
         hit = HIT_UNIT;
@@ -489,6 +492,8 @@ void cHeliAI::OnCollision(VisBaseEntity_cl* other, const vPhysXContactReport& co
 
 void cHeliAI::OnTerrainCollision(const vPhysXContactReport& contact)
 {
+    if (!contact.mTouchBegins)
+        return;
     (void)PlayCollisionFeedback(contact, HIT_TERRAIN);
     ApplyBounceDamage(&contact, nullptr, BOUNCE_TERRAIN);
 }
@@ -501,7 +506,8 @@ void cHeliAI::OnBuildingCollision(const vPhysXContactReport& contact)
         const cHeliDriver* driver = GetHeliDriver();
         if (driver && !driver->IsPlayerPiloted())
             return;
-        (void)PlayCollisionFeedback(contact, HIT_BUILDING_FALLING);
+        if (contact.mTouchBegins)
+            (void)PlayCollisionFeedback(contact, HIT_BUILDING_FALLING);
     }
     switch (GetLifeState())
     {
@@ -531,7 +537,7 @@ void cHeliAI::OnBuildingCollision(const vPhysXContactReport& contact)
         break;
     }
     const cNetworkManager* network = cNetworkManager::Instance();
-    if (network && network->GetFrameNumber() < FIRST_BUILDING_BOUNCE_FRAME)
+    if (!contact.mTouchBegins || (network && network->GetFrameNumber() < FIRST_BUILDING_BOUNCE_FRAME))
         return;
     ApplyBounceDamage(&contact, nullptr, BOUNCE_BUILDING);
 }

@@ -47,17 +47,9 @@ void cHeliAI::SetWinchDeployed(bool deployed) { GetWinch().SetDeployed(deployed)
 
 void cHeliAI::AttachToWinch(cPhysXEntity* entity) { GetWinch().AttachToWinch(entity); }
 
-void cHeliAI::AttachWinched(cPhysXEntity* entity) { GetWinch().Attach(entity); }
-
 void cHeliAI::DropWinched() { GetWinch().Drop(); }
 
 void cHeliAI::RequestAutoWinch() { GetWinch().RequestAutoWinch(); }
-
-void cHeliAI::UpdateRopePose(float renderFactor, float frameSeconds)
-{
-    if (mWinch)
-        mWinch->UpdatePose(renderFactor, frameSeconds);
-}
 
 void cHeliAI::ApplyRopeSway()
 {

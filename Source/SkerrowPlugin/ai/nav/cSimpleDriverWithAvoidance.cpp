@@ -54,7 +54,7 @@ void cSimpleDriverWithAvoidance::FollowOutsidePlacement()
     const float dz = body.z - mPlacedAt.z;
     if (!(dx * dx + dy * dy + dz * dz > PLACEMENT_TOLERANCE * PLACEMENT_TOLERANCE) || !IsFinite3(body))
         return;
-    const VisVector_cl here(body.x - mPositionOffset.x, body.y - mPositionOffset.y, body.z - mPositionOffset.z, 1.0f);
+    const VisVector_cl here(body.x, body.y, body.z, 1.0f);
     SetLastPosition(here);
     mPreviousStepPosition = here;
     mStepPosition = here;
@@ -76,7 +76,6 @@ void cSimpleDriverWithAvoidance::Stop(bool restart)
     mFaceDirection = VisVector_cl(forward.x, forward.y, forward.z, 1.0f);
     mApplyFlags = APPLY_ALL;
     mHeightMap = HeightMapList_Find(cHeightMapRegistry::Instance(), cHeightMap::TYPE_LANDSCAPE, 0);
-    mPositionOffset = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
     TakeCarrier();
     mRouteEmpty = GetRoute().IsEmpty();
     const cAiArea* area = unit.GetCurrentArea();
@@ -255,8 +254,7 @@ void cSimpleDriverWithAvoidance::ApplyMovement(const VisVector_cl& position, con
     {
         // Placed outright: a kinematic move would arrive only after the next physics step, and
         // the arrival check reads the body's place this step.
-        mPlacedAt = VisVector_cl(position.x + mPositionOffset.x, position.y + mPositionOffset.y,
-                                 position.z + mPositionOffset.z, 1.0f);
+        mPlacedAt = VisVector_cl(position.x, position.y, position.z, 1.0f);
         unit.SetPosition(mPlacedAt);
         mPlaced = true;
     }

@@ -40,7 +40,6 @@ public:
     // Sets the flags and runs the driver unless the unit's behaviour is parked.
     int32_t SetApplyFlags(int32_t flags);
     int32_t GetApplyFlags() const { return mApplyFlags; }
-    void SetPositionOffset(const VisVector_cl& offset) { mPositionOffset = offset; }
     bool IsWalking() const;
     // Places the unit (body, facing) at the position with the velocity.
     void ApplyMovement(const VisVector_cl& position, const VisVector_cl& velocity);
@@ -74,7 +73,6 @@ private:
     int32_t mParity = 0;
     VisVector_cl mPreviousStepPosition{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mStepPosition{0.0f, 0.0f, 0.0f, 1.0f};
-    VisVector_cl mPositionOffset{0.0f, 0.0f, 0.0f, 1.0f};
     // Where the driver last put the unit's body, to notice a unit placed from outside.
     bool mPlaced = false;
     VisVector_cl mPlacedAt{0.0f, 0.0f, 0.0f, 1.0f};

@@ -404,7 +404,6 @@ void cAiUnit::OnDeserializationCallback()
         RaiseBodyFlag(V_PHYSX_BF_DISABLE_GRAVITY);
     // The level's units are being set up: weapons may join their components from now on.
     cWeapon::SetUnitsReady(true);
-    SetSpawnPose(GetPosition(), GetRotationMatrix());
     // The activation sees a change and runs in full; the body keeps the group it was given.
     const bool active = IsActive();
     mSavedCollisionGroup = GetCollisionGroup();
@@ -427,6 +426,8 @@ void cAiUnit::OnDeserializationCallback()
     if (mDriver)
         mDriver->Stop(true);
     EnsureArea();
+    // Taken where the area has stood the unit on its ground, so a respawn stands there too.
+    SetSpawnPose(GetPosition(), GetRotationMatrix());
     if (!mBirthVehicleScriptId.IsEmpty())
         (void)AddBirthVehicle();
     else if (!mBirthPathKey.IsEmpty())
