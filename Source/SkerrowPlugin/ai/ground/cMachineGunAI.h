@@ -3,7 +3,6 @@
 #include "ai/units/cAnimationComponent.h"
 #include "ai/ground/cAnimationInfantryComponent.h"
 #include "ai/units/cAnimationSequenceSetComponent.h"
-#include "ai/units/cUnitDependencyComponent.h"
 
 class cAiArea;
 class cSimpleDriverWithAvoidance;
@@ -201,7 +200,6 @@ private:
     int32_t mSoldierSlot = -1;
     int32_t mEnterVehicleSlot = -1;
     int32_t mTransportSlot = -1;
-    tComponentHandle<cUnitDependencyComponent> mDependency{this};
 
     // Walking, riding and the animation tables.
 public:

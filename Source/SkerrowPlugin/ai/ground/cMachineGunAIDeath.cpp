@@ -48,8 +48,6 @@ void cMachineGunAI::Die()
     if (GetAttachParent())
         (void)EntityAttachments_SetParent(EntityAttachments_Get(), *this, nullptr);
     const VisVector_cl walking = GetVelocity();
-    // Dead, he depends on his vehicle no more: the record must not kill him a second time.
-    mDependency.Remove();
     cAiUnit::Die();
     // The body falls free and is thrown by what killed it; a burning soldier only falls.
     SetPhysicsFrozen(false);

@@ -8,6 +8,7 @@
 #include "ai/units/cThinkAliveComponent.h"
 #include "ai/nav/cTrafficComponent.h"
 #include "ai/units/cUnitCollisionComponent.h"
+#include "ai/units/cUnitDependencyComponent.h"
 #include "ai/units/cUnitHighlightComponent.h"
 #include "ai/units/cUnitWeapons.h"
 #include "entities/cBaseEntity.h"
@@ -766,6 +767,8 @@ public:
 protected:
     // Runs at the end of every respawn, before the respawn subscriptions fire.
     virtual void OnRespawned() {}
+    // What the unit depends on (a soldier on the tank he boarded); the death removes it.
+    tComponentHandle<cUnitDependencyComponent> mDependency{this};
     // ---- Countermeasures ----
 public:
     // A baiting rocket homing on the unit asks for chaff each step; only helicopters answer.

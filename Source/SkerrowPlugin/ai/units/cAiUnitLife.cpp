@@ -623,6 +623,8 @@ void cAiUnit::Die()
     RemoveUnitGridComponent();
     RemoveComponentLink(mEntityGrid);
     mThinkAlive.Remove();
+    // Dead, the unit depends on nothing: the record must not kill it a second time.
+    mDependency.Remove();
     // Born from a building that is going itself: nothing is left to come back from.
     if (const cBaseEntity* building = GetBirthBuildingEntity(); building && building->GetLifeState() != LIFE_ALIVE)
     {
