@@ -134,10 +134,11 @@ TEST_F(TextBlock, AnOutlineFontDrawsUnderneathInTheOutlineColour)
     DrawTextBlock(mFont.GetPtr(), 0, 0, "ab", ALIGN_LEFT_TOP, VColorRef(255, 255, 255, 64), outline.GetPtr(), 0.0f, 1.0f,
                   VColorRef(10, 20, 30, 255));
     const auto texts = TakeTexts();
-    // The flush goes font by font in the order they were made: the test font first.
+    // The outline is given first, so it lies under the fill although the fill's font was made first.
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[1].mSlot, 6);
-    EXPECT_EQ(texts[1].mColour, 0x400A141Eu) << "the outline's colour with the text's alpha";
+    EXPECT_EQ(texts[0].mSlot, 6);
+    EXPECT_EQ(texts[0].mColour, 0x400A141Eu) << "the outline's colour with the text's alpha";
+    EXPECT_EQ(texts[1].mSlot, 0);
 }
 
 TEST_F(TextBlock, CaseConversionFollowsTheTables)
