@@ -33,6 +33,7 @@
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisShaderSet_cl.h"
 #include "Vision/VisSurfaceTextureSet_cl.h"
+#include "Vision/VisVisibilityBoundingBox.h"
 #include "Vision/Vision.h"
 
 #include <epoxy/gl.h>
@@ -266,8 +267,12 @@ void CollectBoxes(uint32_t contextBit, std::vector<cPlacedBox>& boxes, const cVe
         box.mLo = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
         box.mHi = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
         box.mMiddle = (box.mLo + box.mHi) * 0.5f;
-        // Measured to the box, so a large building is not cut while its near wall is in range.
-        if (viewPoint && !entity->IsDrawnAt(DistanceToBox(*viewPoint, box.mLo, box.mHi)))
+        // Measured to the box, so a large building is not cut while its near wall is in range;
+        // parts flying off a building are seen by the box the game hands over for them.
+        VisVector_cl seenMin, seenMax;
+        const bool handed = VisVisibilityBoundingBox::GetCurrentForEntity(*entity, seenMin, seenMax);
+        if (viewPoint && !entity->IsDrawnAt(handed ? DistanceToBox(*viewPoint, FromEngine(seenMin), FromEngine(seenMax))
+                                                   : DistanceToBox(*viewPoint, box.mLo, box.mHi)))
             continue;
         boxes.push_back(box);
     }
