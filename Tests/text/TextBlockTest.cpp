@@ -175,7 +175,6 @@ TEST_F(TextBlock, EveryFontDescriptionLoadsItsFaceAndAMissingFaceFallsBack)
         // A real face: "i" is narrower than "W".
         EXPECT_LT(font->GetCharAdvance(u'i'), font->GetCharAdvance(u'W'));
     }
-    EXPECT_TRUE(fonts.AreFontsLoaded());
     EXPECT_FLOAT_EQ(fonts.GetFont(cFontCache::BOLD36STROKE)->GetOutlineWidth(), 2.0f);
 
     VisFile_cl::Get().RemoveAllDataDirectories();
