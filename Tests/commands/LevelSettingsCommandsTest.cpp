@@ -3,11 +3,15 @@
 #include "commands/cMissionCommandsFixture.h"
 
 #include "audio/cSoundManager.h"
+#include "entities/cRefTargetEntity.h"
 #include "states/cSplitScreenState.h"
 #include "physics/EffectEnums.h"
 #include "render/TreeWave.h"
 #include "ui/cPlayerHud.h"
 #include "weapons/GroundHitMaterial.h"
+
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
 
 #include <cmath>
 #include <functional>
@@ -18,6 +22,16 @@ namespace
 const cPlayerHud::cMarker& HudMarker(int player, int slot)
 {
     return MyGameManager::GlobalManager().GetPlayer(player)->GetHud()->GetMarker(slot);
+}
+
+// The outpost's pines bent around its first, which stands in for a unit flying there.
+int TreesWavedAroundPine1()
+{
+    for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+        if (auto* pine = dynamic_cast<cRefTargetEntity*>(Vision::Game().GetEntity(i));
+            pine && std::string(pine->GetEntityKey()) == "Pine1")
+            return TreeWave_Apply(pine, 0.0f);
+    return -1;
 }
 
 // Where a marker points at an entity: its body when it has one.
@@ -61,8 +75,9 @@ TEST_F(MissionCommands, LevelSettingsThroughTheScript)
         {"self:SetReverb('Cave')", [] { return std::string(GetSoundManager()->GetReverbName()) == "Cave"; }},
         {"self:SetReverb()", [] { return std::string(GetSoundManager()->GetReverbName()).empty(); }},
         {"self:SetReverb('Hall') self:SetReverb(nil)", [] { return GetSoundManager()->GetReverbName()[0] == '\0'; }},
-        {"self:SetTreeWaveRadius(300)", [] { return TreeWave_GetRadius() == 300.0f; }},
-        {"self:SetTreeWaveRadius()", [] { return TreeWave_GetRadius() == 1500.0f; }},
+        // Pine4 stands 60 from Pine1, the next pines 150 and more.
+        {"self:SetTreeWaveRadius(100)", [] { return TreesWavedAroundPine1() == 2; }},
+        {"self:SetTreeWaveRadius()", [] { return TreesWavedAroundPine1() > 2; }},
         {"self:SetGroundHitMaterial(game.em_Sand)", [] { return GetGroundHitMaterial() == em_Sand; }},
         {"self:SetGroundHitMaterial(99)", [] { return GetGroundHitMaterial() == em_Sand; }},
         {"self:SetGroundHitMaterial(-1)", [] { return GetGroundHitMaterial() == em_Sand; }},

@@ -44,7 +44,7 @@ TEST_F(LevelTableRows, SixteenFixedRowsThenTheLevelsThisGameShips)
         {10, "som2", "data\\level\\som2\\som2", 663, 8}, {11, "col1", "data\\level\\col1\\col1", 277, 4},
         {12, "col2", "data\\level\\col2\\col2", 919, 11}, {13, "col4", "data\\level\\col4\\col4", 560, 7},
         {14, "HOST", "data\\level\\afg1\\afg1", 1706, 0}, {15, "PEER", "data\\level\\afg1\\afg1", 1706, 0},
-        {16, "outpost", "data\\level\\outpost\\outpost", 1706, 0},
+        {16, "outpost", "data\\level\\outpost\\outpost", 2219, 0},
     };
     for (const Row& r : rows)
     {

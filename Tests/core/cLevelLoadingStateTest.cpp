@@ -234,7 +234,7 @@ TEST_F(cLevelWalk, TheLoadingScreenShowsItsPictureTextAndPrompt)
         const std::string texture = item.mTexture.AsChar();
         if (item.mKind == VisDrawItem2D::KIND_MASK && texture == "data\\menu\\asset\\loading\\outpost.dds")
             picture = static_cast<int>(i);
-        description = description || (item.mKind == VisDrawItem2D::KIND_TEXT && std::string(item.mText.AsChar()) == "MISSING TEXT");
+        description = description || (item.mKind == VisDrawItem2D::KIND_TEXT && std::string(item.mText.AsChar()).starts_with("AN ENEMY OUTPOST. "));
         prompt = prompt || (item.mKind == VisDrawItem2D::KIND_TEXT && std::string(item.mText.AsChar()) == "START GAME");
         // Over the picture only the description's see-through background may lie.
         if (picture >= 0 && static_cast<int>(i) > picture && item.mKind == VisDrawItem2D::KIND_MASK)

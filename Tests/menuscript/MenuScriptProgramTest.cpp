@@ -209,7 +209,7 @@ TEST_F(MenuScriptProgram, TheLoadingScreenShowsThePictureTheTextAndThePromptUnco
         fields >> kind;
         if (kind == "text")
         {
-            description = description || line.find(" MISSING TEXT") != std::string::npos;
+            description = description || line.find(" AN ENEMY OUTPOST. ") != std::string::npos;
             prompt = prompt || line.find(" START GAME") != std::string::npos;
             continue;
         }

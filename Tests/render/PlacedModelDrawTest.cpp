@@ -11,6 +11,7 @@
 #include "Vision/VisQuaternion_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
+#include "Vision/VisVisibilityBoundingBox.h"
 #include "Vision/Vision.h"
 
 #include <cmath>
@@ -171,4 +172,22 @@ TEST_F(PlacedModelScene, AStaticMeshShowsAsItsModelsBoxWhileAPartIsInRange)
         Draw();
         EXPECT_FALSE(IsRed(At(70.0f, 0.0f, 500.0f))) << "gone with its instance";
     }
+}
+
+// An entity beyond its far clip is drawn while the box the game hands over for its flying parts
+// reaches within it, and no longer once the box is forgotten.
+TEST_F(PlacedModelScene, AHandedOverVisibilityBoxKeepsAFarEntityDrawn)
+{
+    Place("data\\block.Model");
+    mEntity->SetFarClipDistance(1000.0f);   // its own box is 1900 from the camera
+    Draw();
+    EXPECT_FALSE(IsRed(At(0.0f, 0.0f, 300.0f))) << "cut at its far clip";
+    // Parts thrown 1500 toward the camera: the box reaches 500 from it.
+    ASSERT_TRUE(VisVisibilityBoundingBox::SetCurrentForEntity(*mEntity, VisVector_cl(-100.0f, -1500.0f, 0.0f),
+                                                              VisVector_cl(100.0f, 100.0f, 600.0f)));
+    Draw();
+    EXPECT_TRUE(IsRed(At(0.0f, 0.0f, 300.0f)));
+    VisVisibilityBoundingBox::ForgetEntity(*mEntity);
+    Draw();
+    EXPECT_FALSE(IsRed(At(0.0f, 0.0f, 300.0f)));
 }

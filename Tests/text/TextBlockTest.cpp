@@ -134,10 +134,34 @@ TEST_F(TextBlock, AnOutlineFontDrawsUnderneathInTheOutlineColour)
     DrawTextBlock(mFont.GetPtr(), 0, 0, "ab", ALIGN_LEFT_TOP, VColorRef(255, 255, 255, 64), outline.GetPtr(), 0.0f, 1.0f,
                   VColorRef(10, 20, 30, 255));
     const auto texts = TakeTexts();
-    // The flush goes font by font in the order they were made: the test font first.
+    // The outline is given first, so it lies under the fill although the fill's font was made first.
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[1].mSlot, 6);
-    EXPECT_EQ(texts[1].mColour, 0x400A141Eu) << "the outline's colour with the text's alpha";
+    EXPECT_EQ(texts[0].mSlot, 6);
+    EXPECT_EQ(texts[0].mColour, 0x400A141Eu) << "the outline's colour with the text's alpha";
+    EXPECT_EQ(texts[1].mSlot, 0);
+}
+
+// The clock's digits: a bold outline (15 a character here) under a thin fill (10) follows
+// the fill glyph by glyph, each outline glyph centred on its fill glyph, instead of running
+// ahead of it along the line.
+TEST_F(TextBlock, AWiderOutlineFaceIsCentredOnEachFillGlyph)
+{
+    VSmartPtr<VisFont_cl> bold = VisFont_cl::CreateBuiltIn(30.0f, 2);
+    DrawTextBlock(mFont.GetPtr(), 0, 0, "02:41", ALIGN_LEFT_TOP, VColorRef(255, 41, 0, 255), bold.GetPtr(), 0.0f, 1.0f,
+                  VColorRef(0, 0, 0, 255));
+    const auto texts = TakeTexts();
+    ASSERT_EQ(texts.size(), 6u);
+    const float centres[5] = {5.0f, 15.0f, 25.0f, 35.0f, 45.0f};
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(texts[i].mSlot, 2);
+        EXPECT_EQ(texts[i].mText, std::string(1, "02:41"[i]));
+        EXPECT_FLOAT_EQ(texts[i].mX + 7.5f, centres[i]);
+    }
+    EXPECT_EQ(texts[5].mSlot, 0);
+    EXPECT_EQ(texts[5].mText, "02:41");
+    EXPECT_FLOAT_EQ(texts[5].mX, 0.0f);
 }
 
 TEST_F(TextBlock, CaseConversionFollowsTheTables)
@@ -174,7 +198,6 @@ TEST_F(TextBlock, EveryFontDescriptionLoadsItsFaceAndAMissingFaceFallsBack)
         // A real face: "i" is narrower than "W".
         EXPECT_LT(font->GetCharAdvance(u'i'), font->GetCharAdvance(u'W'));
     }
-    EXPECT_TRUE(fonts.AreFontsLoaded());
     EXPECT_FLOAT_EQ(fonts.GetFont(cFontCache::BOLD36STROKE)->GetOutlineWidth(), 2.0f);
 
     VisFile_cl::Get().RemoveAllDataDirectories();

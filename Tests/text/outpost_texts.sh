@@ -31,6 +31,14 @@ found() {
     [ "${#files[@]}" -gt 0 ] || return 0
     TEXT="$1" awk 'index($0, ENVIRON["TEXT"]) { print FILENAME; exit }' "${files[@]}"
 }
+# As found, for the first line ending in the text $1.
+found_at_end() {
+    local files=() frame
+    for frame in "${frames[@]}"; do
+        [ -e "$runtime/frame$frame.txt" ] && files+=("$runtime/frame$frame.txt")
+    done
+    TEXT="$1" awk 'length($0) >= length(ENVIRON["TEXT"]) && substr($0, length($0) - length(ENVIRON["TEXT"]) + 1) == ENVIRON["TEXT"] { print FILENAME; exit }' "${files[@]}"
+}
 subtitle_text='Outpost in sight.'
 frame=$(found "$subtitle_text" 1200)
 [ -n "$frame" ] || { echo "no frame lists the subtitle" >&2; exit 1; }
@@ -46,10 +54,12 @@ grep -q '^mask 1000 .* data\\gui\\buttons\\button_x_rt.dds$' "$hint" ||
 
 picture=$(found 'data\menu\asset\loading\outpost.dds')
 [ -n "$picture" ] || { echo "no frame lists the loading screen's picture" >&2; exit 1; }
-# The outpost has no briefing of its own: the missing-text id's text stands in, in the bold
-# font (slot 4) and upper case, over its outline (slot 6).
-grep -q '^text .* 4 FFFFFFFF MISSING TEXT$' "$picture" || { echo "$picture: no briefing text" >&2; exit 1; }
-grep -q '^text .* 6 FF000000 MISSING TEXT$' "$picture" || { echo "$picture: no outline under the briefing" >&2; exit 1; }
+# The outpost's own description, in the bold font (slot 4) and upper case, over its outline
+# (slot 6); no frame stands in the missing-text id's text for a text the level lacks.
+grep -q '^text .* 6 FF000000 AN ENEMY OUTPOST\. ' "$picture" || { echo "$picture: no outline under the description" >&2; exit 1; }
+grep -q '^text .* 4 FFFFFFFF AN ENEMY OUTPOST\. ' "$picture" || { echo "$picture: no description" >&2; exit 1; }
+missing=$(found 'MISSING TEXT')
+[ -z "$missing" ] || { echo "$missing: a screen shows MISSING TEXT" >&2; exit 1; }
 
 prompt=$(found ' SKIP')
 [ -n "$prompt" ] || { echo "no frame lists the skip prompt" >&2; exit 1; }
@@ -58,7 +68,8 @@ prompt=$(found ' SKIP')
 grep -q '^mask 1000 .* data\\gui\\buttons\\button_x_a.dds$' "$prompt" ||
     { echo "$prompt: the skip prompt shows no button picture" >&2; exit 1; }
 
-listed=$(found ' WAREHOUSE')
+# The loading screen's description names the warehouse too, inside its line.
+listed=$(found_at_end ' WAREHOUSE')
 [ -n "$listed" ] || { echo "no frame lists the objectives" >&2; exit 1; }
 grep -q '^text .* 4 [0-9A-F]\{8\} OUTPOST$' "$listed" || { echo "$listed: the root objective is not listed" >&2; exit 1; }
 clock=$(found 'data\gui\Time.dds')

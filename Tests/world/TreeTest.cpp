@@ -253,3 +253,29 @@ TEST_F(TreeFixture, AHelicopterWithItsRotorStoppedOrADyingOneBendsNothing)
     ASSERT_EQ(heli->GetLifeState(), cAiUnit::LIFE_DYING);
     EXPECT_EQ(TreeWave_Apply(heli, 0.3f), 0);
 }
+
+// The level's wave radius (the script's SetTreeWaveRadius) bounds which trees a unit bends.
+TEST_F(TreeFixture, TheWaveRadiusBoundsWhichTreesBend)
+{
+    ASSERT_NE(MakeTree(100.0f, 0.0f), nullptr);
+    ASSERT_NE(MakeTree(0.0f, 400.0f), nullptr);
+    TreeComponents_PlaceInGrid();
+    const cBaseEntity* unit = MakeUnit(0.0f, 0.0f, 100.0f);
+    struct cCase
+    {
+        float radius;
+        bool accepted;
+        int bent;
+    };
+    const cCase cases[] = {
+        {50.0f, true, 0}, {250.0f, true, 1}, {TREE_WAVE_DEFAULT_RADIUS, true, 2},
+        {std::nanf(""), false, 2}, {-10.0f, true, 0}, {0.0f, true, 0},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.radius);
+        EXPECT_EQ(TreeWave_SetRadius(c.radius), c.accepted);
+        EXPECT_EQ(TreeWave_Apply(unit, 0.5f), c.bent);
+    }
+    ASSERT_TRUE(TreeWave_SetRadius(TREE_WAVE_DEFAULT_RADIUS));
+}

@@ -10,6 +10,7 @@
 #include "Render/cModelRenderer.h"
 #include "Render/cPngReader.h"
 #include "Render/cPostFxRenderer.h"
+#include "Render/cSceneSampling.h"
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVTimer.h"
@@ -32,6 +33,7 @@
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisShaderSet_cl.h"
 #include "Vision/VisSurfaceTextureSet_cl.h"
+#include "Vision/VisVisibilityBoundingBox.h"
 #include "Vision/Vision.h"
 
 #include <epoxy/gl.h>
@@ -265,8 +267,12 @@ void CollectBoxes(uint32_t contextBit, std::vector<cPlacedBox>& boxes, const cVe
         box.mLo = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
         box.mHi = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
         box.mMiddle = (box.mLo + box.mHi) * 0.5f;
-        // Measured to the box, so a large building is not cut while its near wall is in range.
-        if (viewPoint && !entity->IsDrawnAt(DistanceToBox(*viewPoint, box.mLo, box.mHi)))
+        // Measured to the box, so a large building is not cut while its near wall is in range;
+        // parts flying off a building are seen by the box the game hands over for them.
+        VisVector_cl seenMin, seenMax;
+        const bool handed = VisVisibilityBoundingBox::GetCurrentForEntity(*entity, seenMin, seenMax);
+        if (viewPoint && !entity->IsDrawnAt(handed ? DistanceToBox(*viewPoint, FromEngine(seenMin), FromEngine(seenMax))
+                                                   : DistanceToBox(*viewPoint, box.mLo, box.mHi)))
             continue;
         boxes.push_back(box);
     }
@@ -965,8 +971,11 @@ struct cGLRenderer::cState
     cStream mOverlay;
     cStream mWallmarks;
     std::vector<cWallmarkQuad> mWallmarkQuads;
-    // Surface pictures repeat, so a shifted texture coordinate wraps around.
+    // Surface pictures repeat, so a shifted texture coordinate wraps around; marks end at their
+    // pictures' edges. Both follow the renderer's texture settings.
     GLuint mSurfaceSampler = 0;
+    GLuint mWallmarkSampler = 0;
+    cSceneSampling mSampling;
     GLuint mFontTexture = 0;
     // The game's faces: each line is drawn from its own coverage picture, one of these a line
     // of the frame, so no picture is rewritten while the frame may still read it.
@@ -1060,11 +1069,13 @@ bool cGLRenderer::Init(const char*& reason)
     mState->mOverlay.Create({2, 2, 4});
     mState->mWallmarks.Create({3, 2, 4});
     mState->CreateBoxArray();
+    mState->mSampling.Init();
     glGenSamplers(1, &mState->mSurfaceSampler);
-    glSamplerParameteri(mState->mSurfaceSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glSamplerParameteri(mState->mSurfaceSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glSamplerParameteri(mState->mSurfaceSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glSamplerParameteri(mState->mSurfaceSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glGenSamplers(1, &mState->mWallmarkSampler);
+    glSamplerParameteri(mState->mWallmarkSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(mState->mWallmarkSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     std::vector<uint8_t> atlas;
     int atlasWidth = 0;
@@ -1102,6 +1113,7 @@ void cGLRenderer::Shutdown()
     glDeleteBuffers(1, &s.mFaceIndices);
     glDeleteVertexArrays(1, &s.mBoxArray);
     glDeleteSamplers(1, &s.mSurfaceSampler);
+    glDeleteSamplers(1, &s.mWallmarkSampler);
     glDeleteTextures(1, &s.mFontTexture);
     if (!s.mLineTextures.empty())
         glDeleteTextures(static_cast<GLsizei>(s.mLineTextures.size()), s.mLineTextures.data());
@@ -1224,6 +1236,8 @@ GLuint cGLRenderer::cState::FindTexture(const char* fileName)
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        // The scene samples the mip chain through its samplers; the 2D layer only the picture.
+        glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -1360,7 +1374,9 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
         CollectBoxes(contextBit, placed, &camera.mPosition);
     mFrameFaces.SetViewProjection(viewProjection.m);
     const float eye[3] = {camera.mPosition.x, camera.mPosition.y, camera.mPosition.z};
-    mModels.BeginFrame(fogged, eye);
+    mSampling.Apply(mSurfaceSampler);
+    mSampling.Apply(mWallmarkSampler);
+    mModels.BeginFrame(fogged, eye, mSampling);
     CollectFrameBoxes(placed, camera);
     UploadFrameFaces();
     // Solid boxes near to far before the ground, so that pixels they hide fail the depth test
@@ -1507,6 +1523,7 @@ void cGLRenderer::cState::DrawWallmarks(const cMat4& viewProjection)
     glUniformMatrix4fv(glGetUniformLocation(mWallmarkProgram, "uViewProj"), 1, GL_FALSE, viewProjection.m);
     glUniform1i(glGetUniformLocation(mWallmarkProgram, "uPicture"), 0);
     glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, mWallmarkSampler);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // A mark whose picture cannot be read is left out: a filled square would stand for a thin cable.
     std::vector<float>& corners = mScratch;
@@ -1525,6 +1542,7 @@ void cGLRenderer::cState::DrawWallmarks(const cMat4& viewProjection)
         }
         first = next;
     }
+    glBindSampler(0, 0);
     glUseProgram(mUnlitProgram);
 }
 

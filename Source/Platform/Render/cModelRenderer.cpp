@@ -1,6 +1,7 @@
 #include "Render/cModelRenderer.h"
 
 #include "Render/GLProgram.h"
+#include "Render/cSceneSampling.h"
 
 #include "Vision/VModelFile.h"
 #include "Vision/VModelTable.h"
@@ -202,8 +203,6 @@ bool cModelRenderer::Init(const char* lightingSource, std::string& log)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenSamplers(1, &mState->mSampler);
-    glSamplerParameteri(mState->mSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glSamplerParameteri(mState->mSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(mState->mSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glSamplerParameteri(mState->mSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
     return true;
@@ -298,9 +297,10 @@ uint32_t cModelRenderer::cState::FindModel(VModelFile& file)
     return static_cast<uint32_t>(mModels.size() - 1);
 }
 
-void cModelRenderer::BeginFrame(bool fogged, const float eye[3])
+void cModelRenderer::BeginFrame(bool fogged, const float eye[3], const cSceneSampling& sampling)
 {
     cState& s = *mState;
+    sampling.Apply(s.mSampler);
     // A reloaded table may have freed or replaced every file: their GL objects go with them.
     if (VModelTable::Global().GetGeneration() != s.mTableGeneration)
     {

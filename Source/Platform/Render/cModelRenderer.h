@@ -5,6 +5,7 @@
 
 class VisBaseEntity_cl;
 class VModelFile;
+class cSceneSampling;
 
 // Draws entities whose model file loaded: each file's vertices, indices and pictures are made
 // into GL objects once and shared by every entity that shows it. Parts are posed by the
@@ -27,8 +28,9 @@ public:
     unsigned int GetProgram(bool fogged, bool textured) const;
 
     // A frame's draws: entities added, then the solid parts before the ground and the
-    // see-through ones after it. `seeThrough` draws the whole model at a fixed alpha.
-    void BeginFrame(bool fogged, const float eye[3]);
+    // see-through ones after it. `seeThrough` draws the whole model at a fixed alpha. The
+    // models' pictures are sampled as `sampling` sets them now.
+    void BeginFrame(bool fogged, const float eye[3], const cSceneSampling& sampling);
     void Add(const VisBaseEntity_cl& entity, VModelFile& file, bool seeThrough);
     // A model placed without an entity (a static mesh): solid, at rest.
     void AddPlaced(const float placement[16], VModelFile& file);

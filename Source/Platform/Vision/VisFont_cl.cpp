@@ -147,8 +147,22 @@ const char* VisFont_cl::GetFontFolder() { return gFontFolder.AsChar(); }
 
 VisFont_cl::VisFont_cl(float size, int slot) : mSize(size), mSlot(slot) { gLiveFonts.push_back(this); }
 
+std::vector<VisFont_cl::cEntry>& VisFont_cl::Queue()
+{
+    static std::vector<cEntry> queue;
+    return queue;
+}
+
+void VisFont_cl::ClearTextEntries()
+{
+    if (mQueuedCount > 0)
+        std::erase_if(Queue(), [this](const cEntry& entry) { return entry.mFont == this; });
+    mQueuedCount = 0;
+}
+
 VisFont_cl::~VisFont_cl()
 {
+    ClearTextEntries();
     std::erase(gLiveFonts, this);
     if (mFace)
     {
@@ -265,10 +279,11 @@ bool VisFont_cl::PrintText(float x, float y, const char16_t* text, int length, V
                            uint32_t contextMask)
 {
     if (!text || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(scale) ||
-        static_cast<int>(mEntries.size()) >= MAX_QUEUED_ENTRIES)
+        mQueuedCount >= MAX_QUEUED_ENTRIES)
         return false;
     const int count = std::min(BoundedLength(text, length), VisDrawList_cl::MAX_TEXT_CHARS);
-    mEntries.push_back({x, y, VString(ToUtf8(text, count).c_str()), color, scale, order, contextMask});
+    Queue().push_back({this, x, y, VString(ToUtf8(text, count).c_str()), color, scale, order, contextMask});
+    ++mQueuedCount;
     return true;
 }
 
@@ -278,22 +293,23 @@ bool VisFont_cl::PrintRotatedText(float x, float y, const char16_t* text, int le
     if (!std::isfinite(degrees) || !std::isfinite(pivotX) || !std::isfinite(pivotY) ||
         !PrintText(x, y, text, length, color, scale, order, contextMask))
         return false;
-    mEntries.back().mAngle = degrees;
-    mEntries.back().mPivotX = pivotX;
-    mEntries.back().mPivotY = pivotY;
+    cEntry& entry = Queue().back();
+    entry.mAngle = degrees;
+    entry.mPivotX = pivotX;
+    entry.mPivotY = pivotY;
     return true;
 }
 
 void VisFont_cl::FlushAllTextEntries(VisDrawList_cl& drawList)
 {
+    std::vector<cEntry>& queue = Queue();
+    for (const cEntry& entry : queue)
+        (void)drawList.AddText(entry.mX, entry.mY, entry.mText.AsChar(), entry.mColor, entry.mOrder,
+                               entry.mFont->GetLineHeight() * entry.mScale, entry.mContextMask, entry.mFont->mSlot,
+                               entry.mAngle, entry.mPivotX, entry.mPivotY);
+    queue.clear();
     for (VisFont_cl* font : gLiveFonts)
-    {
-        for (const cEntry& entry : font->mEntries)
-            (void)drawList.AddText(entry.mX, entry.mY, entry.mText.AsChar(), entry.mColor, entry.mOrder,
-                                   font->GetLineHeight() * entry.mScale, entry.mContextMask, font->mSlot,
-                                   entry.mAngle, entry.mPivotX, entry.mPivotY);
-        font->mEntries.clear();
-    }
+        font->mQueuedCount = 0;
 }
 
 namespace

@@ -12,8 +12,8 @@ class VisDrawList_cl;
 // A font of the 2D layer, made from one of our font descriptions (JSON: "face", the file
 // of a TrueType face in the font folder; "size", pixels; "outline", pixels of outline). The
 // face is measured through FreeType; a face that cannot be opened leaves the built-in font's
-// metrics (advance size / 2, line height size). Text given to a font waits in its queue until
-// the frame is drawn. Counted, starting with no reference.
+// metrics (advance size / 2, line height size). Text given to any font waits in one queue,
+// in the order it was given, until the frame is drawn. Counted, starting with no reference.
 class VisFont_cl : public VRefCounter
 {
 public:
@@ -56,21 +56,23 @@ public:
     // As PrintText, the line turned `degrees` clockwise about the pivot (pixels).
     bool PrintRotatedText(float x, float y, const char16_t* text, int length, VColorRef color, float scale,
                           float degrees, float pivotX, float pivotY, int order = 0, uint32_t contextMask = 1u);
-    int GetTextEntryCount() const { return static_cast<int>(mEntries.size()); }
-    void ClearTextEntries() { mEntries.clear(); }
+    // This font's texts waiting in the queue.
+    int GetTextEntryCount() const { return mQueuedCount; }
+    void ClearTextEntries();
     // One line of UTF-8 text in the face of the live font of that slot, `lineHeight` pixels a
     // line: one byte of coverage a pixel, rows top first. False when no font of the slot has a
     // face (the renderer then draws the built-in font) or the line would exceed 4096 x 512.
     static bool RasterizeLine(int slot, const char* utf8, float lineHeight, std::vector<uint8_t>& coverage,
                               int& width, int& height);
-    // Every live font's queue into the draw list, in the order the fonts were made; the
-    // queues are left empty.
+    // The queue into the draw list in the order the texts were given, whatever their fonts,
+    // so an outline given before its fill stays under it; the queue is left empty.
     static void FlushAllTextEntries(VisDrawList_cl& drawList);
 
 private:
     VisFont_cl(float size, int slot);
     struct cEntry
     {
+        const VisFont_cl* mFont;
         float mX;
         float mY;
         VString mText;  // UTF-8
@@ -90,5 +92,7 @@ private:
     float mOutline = 0.0f;
     int mSlot;
     std::unique_ptr<cFace> mFace;
-    std::vector<cEntry> mEntries;
+    int mQueuedCount = 0;   // at most MAX_QUEUED_ENTRIES
+
+    static std::vector<cEntry>& Queue();
 };

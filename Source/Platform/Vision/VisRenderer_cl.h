@@ -1,7 +1,7 @@
 #pragma once
 
-// The renderer's global settings. Headless nothing samples textures, so the values
-// are kept (and written to the call log) for whoever asks.
+// The renderer's global texture settings (written to the call log as they change). The GL
+// renderer reads them every frame into the samplers of the scene's pictures.
 class VisRenderer_cl
 {
 public:

@@ -46,7 +46,7 @@ struct cShaderLibState
 {
     std::vector<std::unique_ptr<cShaderLib>> mLibraries;
     std::map<std::string, std::string> mSources;
-    std::map<std::string, VisShaders_cl::PassFactory> mFactories;
+    std::map<std::string, const VPassType*> mPassTypes;
 };
 
 cShaderLibState& ShaderLibState()
@@ -200,6 +200,23 @@ VPostProcessPass::VPostProcessPass(const std::vector<VString>& registerNames, co
 
 VPostProcessPass::~VPostProcessPass() = default;
 
+namespace
+{
+VPostProcessPass* CreatePostProcessPass(const std::vector<VString>& registerNames,
+                                        const std::vector<int>& registerStages,
+                                        const std::vector<VString>& samplerNames, const char* vertexFile,
+                                        const char* pixelFile)
+{
+    return new VPostProcessPass(registerNames, registerStages, samplerNames, vertexFile, pixelFile);
+}
+}
+
+constinit const VPassType VPostProcessPass::classVPostProcessPass("VPostProcessPass", &CreatePostProcessPass,
+                                                                  sizeof(VPostProcessPass),
+                                                                  &VPassType::classVCompiledShaderPass);
+
+const VPassType* VPostProcessPass::GetPassType() const { return &classVPostProcessPass; }
+
 int VPostProcessPass::FindRegister(int stage, const char* name) const
 {
     for (int i = 0; i < GetRegisterCount(); ++i)
@@ -281,13 +298,11 @@ VCompiledTechnique* VisShaders_cl::CreateTechnique(const char* name, const char*
         auto* technique = new VCompiledTechnique(wanted.c_str());
         for (const cShaderLibPass& desc : found->second)
         {
-            const auto factory = state.mFactories.find(desc.mClass);
-            VPostProcessPass* pass =
-                factory != state.mFactories.end()
-                    ? factory->second(desc.mRegisters, desc.mStages, desc.mSamplers, desc.mVertex.c_str(),
-                                      desc.mPixel.c_str())
-                    : new VPostProcessPass(desc.mRegisters, desc.mStages, desc.mSamplers, desc.mVertex.c_str(),
-                                           desc.mPixel.c_str());
+            const VPassType* type = FindPassType(desc.mClass.c_str());
+            if (!type)
+                type = VPostProcessPass::GetClassTypeId();
+            VPostProcessPass* pass = type->GetFactory()(desc.mRegisters, desc.mStages, desc.mSamplers,
+                                                        desc.mVertex.c_str(), desc.mPixel.c_str());
             pass->mTransparency = desc.mTransparency;
             technique->AddShader(pass);
             pass->PostCompile();
@@ -299,14 +314,21 @@ VCompiledTechnique* VisShaders_cl::CreateTechnique(const char* name, const char*
     return nullptr;
 }
 
-void VisShaders_cl::RegisterPassClass(const char* className, PassFactory factory)
+bool VisShaders_cl::RegisterPassType(const VPassType& type)
+{
+    if (!type.GetFactory() || !type.IsDerivedFrom(VPostProcessPass::GetClassTypeId()))
+        return false;
+    const auto [at, added] = ShaderLibState().mPassTypes.emplace(type.GetClassName(), &type);
+    return added || at->second == &type;
+}
+
+const VPassType* VisShaders_cl::FindPassType(const char* className)
 {
     if (!className)
-        return;
-    if (factory)
-        ShaderLibState().mFactories[className] = factory;
-    else
-        ShaderLibState().mFactories.erase(className);
+        return nullptr;
+    const auto& types = ShaderLibState().mPassTypes;
+    const auto found = types.find(className);
+    return found != types.end() ? found->second : nullptr;
 }
 
 void VisShaders_cl::UnloadAll()

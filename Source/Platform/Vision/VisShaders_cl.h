@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Vision/VCompiledShaderPass.h"
+#include "Vision/VPassType.h"
 #include "Vision/VSmartPtr.h"
 #include "Vision/VString.h"
 
@@ -19,6 +20,11 @@ public:
     VPostProcessPass(const std::vector<VString>& registerNames, const std::vector<int>& registerStages,
                      const std::vector<VString>& samplerNames, const char* vertexFile, const char* pixelFile);
     ~VPostProcessPass() override;
+
+    // The record of the pass's class; a derived pass class declares its own (V_DECLARE_PASS_TYPE).
+    static const VPassType classVPostProcessPass;
+    static const VPassType* GetClassTypeId() { return &classVPostProcessPass; }
+    virtual const VPassType* GetPassType() const;
 
     // Run once the library made the pass: a derived pass looks up what it needs.
     virtual void PostCompile() {}
@@ -71,11 +77,6 @@ private:
 class VisShaders_cl
 {
 public:
-    using PassFactory = VPostProcessPass* (*)(const std::vector<VString>& registerNames,
-                                              const std::vector<int>& registerStages,
-                                              const std::vector<VString>& samplerNames, const char* vertexFile,
-                                              const char* pixelFile);
-
     // True when the library is loaded (again or already).
     static bool LoadShaderLibrary(const char* path, int flags);
     static bool IsLibraryLoaded(const char* path);
@@ -83,9 +84,12 @@ public:
     // declares it. The parameters, configuration and flags are kept by the engine only.
     static VCompiledTechnique* CreateTechnique(const char* name, const char* parameters, const void* configuration,
                                                int flags, const char* library);
-    // Passes that declare this class name are made by the factory (the engine's type list for
-    // shader passes). Null removes it.
-    static void RegisterPassClass(const char* className, PassFactory factory);
+    // Passes that declare the record's class name are made by its factory (the engine's type
+    // list for shader passes); a class name not registered makes a plain VPostProcessPass. False
+    // for a record without a factory or a name another record has.
+    [[nodiscard]] static bool RegisterPassType(const VPassType& type);
+    // The registered record of that class name; null when none.
+    static const VPassType* FindPassType(const char* className);
     // Forgets every library (a new program run).
     static void UnloadAll();
     // The GLSL text a loaded library read; null when not read.

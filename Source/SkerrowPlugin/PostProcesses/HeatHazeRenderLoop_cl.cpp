@@ -75,8 +75,8 @@ void HeatHazeRenderLoop_cl::OnDoRenderLoop(void* userData)
         if (mTechnique)
         {
             auto* pass = static_cast<VPostProcessPass*>(mTechnique->GetShader(0));
-            if (auto* haze = dynamic_cast<HeatHazeShader*>(pass))
-                haze->SetDrawParameters(mSceneTexture.GetPtr(), mDistortionScale);
+            if (pass && pass->GetPassType()->IsDerivedFrom(HeatHazeShader::GetClassTypeId()))
+                static_cast<HeatHazeShader*>(pass)->SetDrawParameters(mSceneTexture.GetPtr(), mDistortionScale);
             VPostProcessDraw::RenderParticleSystemsWithShader(mGroups, mGroupCount, pass);
         }
     }

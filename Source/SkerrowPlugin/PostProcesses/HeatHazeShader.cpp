@@ -9,11 +9,14 @@ VPostProcessPass* CreateHeatHazeShader(const std::vector<VString>& registerNames
     return new HeatHazeShader(registerNames, registerStages, samplerNames, vertexFile, pixelFile);
 }
 
+}  // namespace
+
+V_IMPLEMENT_PASS_TYPE(HeatHazeShader, VPostProcessPass, &CreateHeatHazeShader)
+
+namespace
+{
 // Libraries name the class of their passes: this one is the game's.
-const bool gHeatHazeShaderRegistered = [] {
-    VisShaders_cl::RegisterPassClass("HeatHazeShader", &CreateHeatHazeShader);
-    return true;
-}();
+const bool gHeatHazeShaderRegistered = VisShaders_cl::RegisterPassType(HeatHazeShader::classHeatHazeShader);
 }  // namespace
 
 void HeatHazeShader::PostCompile()

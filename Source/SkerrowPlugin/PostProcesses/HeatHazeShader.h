@@ -5,6 +5,8 @@
 // the frame go once the library made it.
 class HeatHazeShader : public VPostProcessPass
 {
+    V_DECLARE_PASS_TYPE(HeatHazeShader)
+
 public:
     using VPostProcessPass::VPostProcessPass;
 

@@ -65,6 +65,8 @@ constexpr cLevelBoards LEVEL_BOARDS[] = {
 constexpr const char* MUSIC_A = "TEST/MUSIC_AFG1_A";
 constexpr const char* MUSIC_C = "TEST/MUSIC_AFG1_C";
 constexpr int32_t NO_TEXT = cLevelInfo::NO_BRIEFING_TEXT;
+// The outpost's description is one of the game's own texts, past the named ids.
+constexpr int32_t OUTPOST_DESCRIPTION_TEXT = 2219;
 
 // Rows 0-15 keep the indices the command line, the menus and peers use. The campaign rows'
 // own data is not shipped with this game: their scenes fail to load with a message.
@@ -87,7 +89,7 @@ const cLevelInfo& Row(int row)
         {"col4", "Colombia 4", "data\\level\\col4\\col4", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\col4_briefing.dds", 560, nullptr},
         {"HOST", "HOST", "data\\level\\afg1\\afg1", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\afg1_briefing.dds", NO_TEXT, nullptr},
         {"PEER", "PEER", "data\\level\\afg1\\afg1", MUSIC_A, MUSIC_C, "data\\gui\\briefing\\afg1_briefing.dds", NO_TEXT, nullptr},
-        {"outpost", "Outpost", "data\\level\\outpost\\outpost", MUSIC_A, MUSIC_C, "data\\menu\\asset\\loading\\outpost.dds", NO_TEXT, OUTPOST_ASSETS},
+        {"outpost", "Outpost", "data\\level\\outpost\\outpost", MUSIC_A, MUSIC_C, "data\\menu\\asset\\loading\\outpost.dds", OUTPOST_DESCRIPTION_TEXT, OUTPOST_ASSETS},
     };
     static_assert(std::size(ROWS) == cLevelTable::OWN_LEVELS_FIRST_ROW + 1);
     return ROWS[row];

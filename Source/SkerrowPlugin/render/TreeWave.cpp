@@ -23,8 +23,6 @@ namespace
 float gTreeWaveRadius = TREE_WAVE_DEFAULT_RADIUS;
 }
 
-float TreeWave_GetRadius() { return gTreeWaveRadius; }
-
 bool TreeWave_SetRadius(float radius)
 {
     if (!std::isfinite(radius))

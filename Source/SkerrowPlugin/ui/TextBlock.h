@@ -37,7 +37,8 @@ struct cTextScreen
 cTextScreen GetTextScreen();
 // The whole picture's pixel size (the engine's video mode, else the fallback), split or not.
 void GetVideoSize(float& width, float& height);
-// Where no engine video runs (tests, tools): the size used instead; 0 x 0 draws nothing.
+// A seam standing for the display where no engine video runs (tests, tools): the screen size
+// used instead; 0 x 0 draws nothing. The running game's size is always its video mode's.
 void SetTextScreenFallbackSize(int width, int height);
 
 // Anchor A and sign S of one axis; both 0 for an alignment outside 0..8.

@@ -95,14 +95,6 @@ void cFontCache::LoadAllFonts()
         (void)GetFont(slot);
 }
 
-bool cFontCache::AreFontsLoaded() const
-{
-    for (const VSmartPtr<VisFont_cl>& font : mFonts)
-        if (!font)
-            return false;
-    return true;
-}
-
 void cFontCache::ClearAllTextEntries()
 {
     for (VSmartPtr<VisFont_cl>& font : mFonts)

@@ -44,7 +44,6 @@ public:
     VisFont_cl* GetFontBold36Stroke() { return GetFont(BOLD36STROKE); }
     void LoadAllFonts();
     void LoadFonts() { LoadAllFonts(); }
-    bool AreFontsLoaded() const;
     void ClearAllTextEntries();
 
     // Mode 0 leaves the text, a positive mode upper-cases, a negative mode lower-cases.
