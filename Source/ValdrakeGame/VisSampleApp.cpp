@@ -17,6 +17,7 @@
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisPluginManager_cl.h"
 #include "Vision/VisProfiling_cl.h"
+#include "Vision/VisRenderer_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionAppHelpers.h"
 #include "Vision/IVFileStreamManager.h"
@@ -31,6 +32,7 @@ namespace
 constexpr int DISK_READ_CACHE_BYTES = 0x40000;
 // Vertical angle of a 90-degree view at 4:3, for displays wider than three screens.
 constexpr float TRIPLE_SCREEN_FOV_Y = 73.73979f;
+constexpr float START_TEXTURE_LOD_BIAS = -2.0f;
 
 bool DirectoryOrFileExists(const char* path)
 {
@@ -123,6 +125,10 @@ bool VisSampleApp::InitApp(const char* dataDirectory, const char* startScene, bo
     const int processors = VThreadManager::GetNumberOfProcessors();
     const int threads = workerThreadCount - 1 <= -1 ? processors - 1 : workerThreadCount - 1;
     VThreadManager::Get().SetThreadCount(std::max(threads, 0));
+
+    // The start scene and the menus sample sharper than a level's detail settings will.
+    VisRenderer_cl::SetDefaultTextureFilterMode(VisRenderer_cl::FILTER_MIN_MAG_MIP_LINEAR);
+    VisRenderer_cl::SetTextureLODBias(START_TEXTURE_LOD_BIAS);
 
     if (mTripleScreen)
         VRecorder::Record("MainContext FOV 0 %.5f", TRIPLE_SCREEN_FOV_Y);

@@ -109,6 +109,8 @@ TEST_F(WinMainFixture, StartsRunsAndShutsDownInOrder)
         "plugin GetProfileDisplay",
         "plugin ReadDesktopResolution",
         "InitEngine 1280x720",
+        "Renderer TextureFilterMode 7",
+        "Renderer TextureLODBias -2.0000",
         "LoadScene data\\level\\empty\\empty.vscene",
         "plugin SetCommandLine afg3 cook",
         "plugin PreThink",
