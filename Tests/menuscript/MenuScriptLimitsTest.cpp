@@ -4,6 +4,10 @@
 #include "menuscript/cMenuScriptFixture.h"
 
 #include "ui/cMenuGroup.h"
+#include "ui/cMenuImage.h"
+#include "ui/cMenuText.h"
+
+#include "Vision/VScriptBinding.h"
 
 #include <string>
 #include <vector>
@@ -147,4 +151,70 @@ TEST_F(MenuScriptLimits, ObjectsMadeInALoopAreRefusedAtTheirCapacity)
         ASSERT_EQ(Run("sc:GetControl()"), "");
     }
     EXPECT_LT(cMenuControl::GetLiveCount(), 100) << "the widgets made went again";
+}
+
+namespace
+{
+// The integer a widget's animator writes: the image's order or the text's capital mode.
+double AnimatedInteger(lua_State* state, const char* global)
+{
+    lua_getglobal(state, global);
+    const VScriptObject* object = VScriptBinding_ToObject(state, -1);
+    lua_pop(state, 1);
+    if (!object || !object->mPointer)
+        return 0.0;
+    auto* control = static_cast<cMenuControl*>(object->mPointer);
+    if (auto* image = dynamic_cast<cMenuImage*>(control))
+        return image->GetOrder();
+    if (auto* text = dynamic_cast<cMenuText*>(control))
+        return text->GetCapital();
+    return 0.0;
+}
+}
+
+// Integer properties animate between script values anywhere in the int range: the distance
+// between start and target and the sum of parallel loops stay inside it, a frame later
+// and after many.
+TEST_F(MenuScriptLimits, IntegerAnimationsOverTheWholeIntRangeStayInIt)
+{
+    MakeWithHandles();
+    ASSERT_EQ(Run("ms:SetScene(sc); sc:SetVisible(true); img = sc:NewImage(); txt = sc:NewText()"), "");
+    constexpr double LOWEST = -2147483648.0;
+    constexpr double HIGHEST = 2147483647.0;
+    struct cCase
+    {
+        const char* mName;
+        const char* mSet;      // run after an update, so it starts a new chain
+        const char* mWidget;
+        double mAfterOneFrame; // a frame of 0.02 s; within 256 (the float's step up there)
+    };
+    const cCase cases[] = {
+        {"lowest to highest, looping", "img:SetOrder(-2^31, 0); img:SetOrder(2^31 - 1, 1, nil, game.LOOP_LOOP)", "img",
+         LOWEST + 0.02 * (HIGHEST - LOWEST)},
+        {"highest to lowest, swinging", "img:SetOrder(2^31, 0); img:SetOrder(-2^40, 1, nil, game.LOOP_PONG)", "img",
+         HIGHEST - 0.02 * (HIGHEST - LOWEST)},
+        {"two loops at the top add past it",
+         "img:SetOrder(2^31 - 1, 0); img:SetOrder(2^31 - 1, 1, nil, game.LOOP_LOOP);"
+         "img:SetOrder(2^31 - 1, 1, nil, game.LOOP_LOOP)",
+         "img", HIGHEST},
+        {"three loops at the bottom add past it",
+         "txt:SetCapital(-2^31, 0); for i = 1, 3 do txt:SetCapital(-2^31, 2, nil, game.LOOP_PONG) end", "txt",
+         LOWEST},
+        {"a chain from the top to the bottom and back",
+         "txt:SetCapital(2^31 - 1, 0); txt:SetCapital(-2^31, 0.5); txt:SetCapital(2^31 - 1, 0.5)", "txt",
+         HIGHEST - 0.04 * (HIGHEST - LOWEST)},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        Frame(0.02f);
+        ASSERT_EQ(Run(c.mSet), "");
+        Frame(0.02f);
+        EXPECT_NEAR(AnimatedInteger(mState, c.mWidget), c.mAfterOneFrame, 256.0);
+        for (int frame = 0; frame < 120; ++frame)
+            Frame(0.02f);
+        const double later = AnimatedInteger(mState, c.mWidget);
+        EXPECT_GE(later, LOWEST);
+        EXPECT_LE(later, HIGHEST);
+    }
 }

@@ -4,6 +4,9 @@
 // call may answer with a script error, never with undefined behaviour (the sanitizers
 // watch) or a hang.
 #include "mission/cMissionScriptFixture.h"
+#include "mission/cOverlayMissionFixture.h"
+#include "mission/cLevelTable.h"
+#include "states/cLevelLoadingState.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,7 @@ const char* const EXTREMES[] = {"0/0",     "math.huge", "-math.huge", "2^31",   
                                 "-2147483648"};
 
 using MissionExtremeNumbers = MissionScript;
+using MissionExtremeTextIds = OverlayMissionScript;
 }
 
 TEST_F(MissionExtremeNumbers, EveryIntegerParameterTakesExtremeNumbersWithoutHarm)
@@ -113,4 +117,57 @@ TEST_F(MissionExtremeNumbers, EveryIntegerParameterTakesExtremeNumbersWithoutHar
             StepMission(2);
         }
     EXPECT_GT(calls, 500);
+}
+
+// A subtitle's text id names its radio line's row; an id a script gives outside the table's
+// rows (2222) has no line, whatever its size, and never passes for the briefing's mark (-2).
+TEST_F(MissionExtremeTextIds, ASubtitleOutsideTheTextTableHasNoRadioLine)
+{
+    mOverlay->SetFrameTimeOverride(0.05f);
+    struct cCase
+    {
+        const char* mTextId;
+        int mRadioTextId;   // the row before it, -1 none
+    };
+    const cCase cases[] = {{"-2^31", -1},     {"-2^31 + 1", -1}, {"-2^40", -1}, {"-1", -1},  {"0", -1},
+                           {"1", 0},          {"1423", 1422},    {"2222", 2221}, {"2223", -1}, {"2^31 - 1", -1},
+                           {"2^63", -1}};
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.mTextId);
+        // A negative time empties the queue first: this line is the front one.
+        ASSERT_TRUE(Run((std::string("self:Subtitle(") + c.mTextId + ", -5)").c_str())) << LastError();
+        ASSERT_EQ(mOverlay->GetSubtitleCount(), 1);
+        mOverlay->Draw();
+        EXPECT_EQ(mOverlay->GetRadioTextId(), c.mRadioTextId);
+        if (c.mRadioTextId < 0)
+            EXPECT_STREQ(mOverlay->GetRadioFileName().AsChar(), "none");
+    }
+}
+
+// The checkpoint a script sets picks the asset list the next load of the level reads (list
+// checkpoint + 1, the start's first); past the table's lists, to the int's end, none.
+TEST_F(MissionExtremeNumbers, ACheckpointPastTheLevelsListsPreloadsNothing)
+{
+    ASSERT_TRUE(Load("function Init() end\n"));
+    // The game's levels, as the plug-in's start files them.
+    ASSERT_TRUE(cLevelTable::SetGameLevels());
+    const cLevelInfo* outpost = GetLevelInfo(cLevelTable::FindLevel("outpost"));
+    ASSERT_TRUE(outpost && outpost->mPreloadLists && outpost->mPreloadLists[0] && outpost->mPreloadLists[1]);
+    struct cCase
+    {
+        const char* mCheckpoint;
+        const char* const* mExpected;
+    };
+    const cCase cases[] = {{"-1", outpost->mPreloadLists[0]}, {"0", outpost->mPreloadLists[1]},
+                           {"1000", nullptr},                 {"2^31 - 2", nullptr},
+                           {"2^31 - 1", nullptr},             {"2^40", nullptr},
+                           {"-2", nullptr},                   {"-2^31", nullptr}};
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.mCheckpoint);
+        ASSERT_TRUE(Run((std::string("self:SetCheckpoint(") + c.mCheckpoint + ")").c_str())) << LastError();
+        EXPECT_EQ(cLevelLoadingState::GetCheckpointAssets(*outpost, Mission().mCheckpointIndex), c.mExpected);
+    }
+    cLevelTable::Clear();
 }

@@ -213,9 +213,10 @@ const char* const* cLevelLoadingState::GetCheckpointAssets(const cLevelInfo& lev
 {
     if (!level.mPreloadLists || checkpointIndex < -1)
         return nullptr;
-    // The table ends at its first null list: nothing past it is read.
+    // The table ends at its first null list: nothing past it is read. The index is a
+    // script's, up to the int's limit: the list's number moves, not the index.
     for (int list = 0; level.mPreloadLists[list]; ++list)
-        if (list == checkpointIndex + 1)
+        if (list - 1 == checkpointIndex)
             return level.mPreloadLists[list];
     return nullptr;
 }

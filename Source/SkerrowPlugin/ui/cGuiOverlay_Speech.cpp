@@ -269,7 +269,10 @@ void cGuiOverlay::UpdateRadioLine(cSubtitle& front, float dt)
     {
         mRadioInstance.Stop();
         mRadioSound = false;
-        mRadioTextId = front.mTextId - 1;
+        // A line's radio file is named by its row's key; an id outside the table (from a
+        // script or a peer) has none, and -2 must stay the briefing's mark.
+        const bool inTable = front.mTextId >= 1 && front.mTextId <= cLocTable::ROW_COUNT;
+        mRadioTextId = inTable ? front.mTextId - 1 : -1;
         const VString file = GetRadioFileName();
         IVFileStreamManager* files = GetFileManager();
         front.mState = files && files->Exists(file.AsChar()) ? 1 : 2;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 namespace
@@ -103,7 +104,9 @@ void tMenuAnimator<T>::Update()
     float carry = step;
     [[maybe_unused]] const T before = *mTarget;
     [[maybe_unused]] float floatSum = mNeutral;
-    [[maybe_unused]] int32_t intSum = 0;
+    // Menu scripts set integer targets anywhere in the int range: the distance between two,
+    // and the sum of parallel loops, are taken wider and brought back at the end.
+    [[maybe_unused]] int64_t intSum = 0;
     for (size_t i = 0; i < mKeyframes.size(); ++i)
     {
         if (static_cast<int>(i) != mCurrent && IsChained(mKeyframes[i].mLoop))
@@ -129,7 +132,11 @@ void tMenuAnimator<T>::Update()
             if constexpr (std::is_same_v<T, float>)
                 v = k.mStart + (k.mTarget - k.mStart) * t;
             else
-                v = k.mStart + static_cast<T>(std::trunc(static_cast<float>(k.mTarget - k.mStart) * t));
+            {
+                const int64_t span = int64_t{k.mTarget} - k.mStart;
+                const auto moved = static_cast<int64_t>(std::trunc(static_cast<float>(span) * t));
+                v = static_cast<T>(std::clamp<int64_t>(k.mStart + moved, INT32_MIN, INT32_MAX));
+            }
             const int taken = EndKeyframe(i, carry);
             if (taken >= 0)
             {
@@ -172,7 +179,7 @@ void tMenuAnimator<T>::Update()
     if constexpr (std::is_same_v<T, float>)
         *mTarget = floatSum;
     else if constexpr (std::is_same_v<T, int32_t>)
-        *mTarget = intSum;
+        *mTarget = static_cast<int32_t>(std::clamp<int64_t>(intSum, INT32_MIN, INT32_MAX));
 }
 
 template class tMenuAnimator<float>;

@@ -4,8 +4,10 @@
 #include "SkerrowModule.h"
 #include "core/DebugDrawLine.h"
 #include "core/DebugDrawText.h"
+#include "core/DebugLog.h"
 #include "entities/cStaticBaseEntity.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "Vision/VArchive.h"
@@ -95,8 +97,18 @@ void cCoverHelper::AssignIndex()
     for (int i = 0; i < parent->GetChildCount(); ++i)
     {
         const auto* sibling = dynamic_cast<const cCoverHelper*>(parent->GetChild(i));
-        if (sibling && sibling != this && sibling->mIndex >= index)
-            index = sibling->mIndex + 1;
+        if (!sibling || sibling == this || sibling->mIndex < index)
+            continue;
+        // A level record can hold any number: after the largest int there is no next one.
+        if (sibling->mIndex == INT_MAX)
+        {
+            if (!mNoNumberReported)
+                DebugLog("Cover helper under %s: a sibling is numbered %d, no number follows it; this one keeps none",
+                         parent->GetObjectKey(), INT_MAX);
+            mNoNumberReported = true;
+            return;
+        }
+        index = sibling->mIndex + 1;
     }
     if (index == mIndex)
         return;

@@ -41,4 +41,7 @@ public:
     int mNeighbour4 = -1;
     int mNeighbour5 = -1;
     int mNeighbour6 = -1;
+
+private:
+    bool mNoNumberReported = false;   // the editor frame repeats; its message is said once
 };
