@@ -5,6 +5,8 @@
 #include "ui/cLocTable.h"
 #include "ui/cMenuText.h"
 
+#include <limits>
+
 namespace
 {
 struct cDrawn
@@ -216,4 +218,18 @@ TEST_F(MenuDrawing, ALanguageChangeShowsTheTextIdsTextAgain)
     mMenus->RefreshMenuTexts();
     Frame(0.1f);
     EXPECT_EQ(DrawnTexts(), std::vector<std::string>{"\u0418\u0413\u0420\u0410"});
+}
+
+TEST_F(MenuDrawing, AColourThatIsNoNumberDrawsItsChannelsAsNone)
+{
+    WriteTga(mFolder / "tile.tga");
+    cMenuImage* image = mScene->NewImage();
+    image->SetTexture("tile.tga");
+    // A menu script's 0/0 arrives as NaN in every channel but the alpha, which still shows it.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    image->SetColorRGBA(nan, nan, nan, 255.0f);
+    Frame(0.1f);
+    std::vector<cDrawn> drawn = TakeDrawn();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].mColour, 0xFF000000u);
 }

@@ -21,7 +21,13 @@ float TileAnchor(int tile, bool column)
     return 0.5f * static_cast<float>(column ? index % 3 : index / 3);
 }
 
-uint8_t Channel(float value) { return static_cast<uint8_t>(std::clamp(std::trunc(value), 0.0f, 255.0f)); }
+// A script's 0/0 reaches here as NaN, which clamp would pass through to the cast.
+uint8_t Channel(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return static_cast<uint8_t>(std::min(std::trunc(value), 255.0f));
+}
 }
 
 cMenuImage::cMenuImage() = default;
