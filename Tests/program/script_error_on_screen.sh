@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A player has no terminal: a copy of the outpost whose key 6 calls a script function with a
-# wrong argument count shows the error and the script's call stack on screen, in the draw list.
+# wrong argument count shows the error and the script's call stack on screen, in the draw list,
+# brackets and all (the C function's frame reads "[C]").
 set -euo pipefail
 game="$1"
 archiver="$2"
@@ -17,7 +18,7 @@ printf '9.5 key CT_KB_ENTER down\n9.6 key CT_KB_ENTER up\n22.0 key CT_KB_6 down\
 "$game" --data-root "$packed" --play outpost --input-script "$runtime/error.txt" --frames 1500 \
     --draw-list "1380:$runtime/list.txt" >"$runtime/out.txt" 2>"$runtime/err.txt"
 for shown in '*** Script error ***' 'Error in SetUnitTeam expected 3..3 args, got 2' \
-    'in function FailOnPurpose (lineDefined '; do
+    'in function FailOnPurpose (lineDefined ' '[C]'; do
     grep -qF "$shown" "$runtime/err.txt" || { echo "stderr lacks '$shown': $(cat "$runtime/err.txt")" >&2; exit 1; }
     grep -qF "$shown" "$runtime/list.txt" || { echo "the screen lacks '$shown': $(cat "$runtime/list.txt")" >&2; exit 1; }
 done

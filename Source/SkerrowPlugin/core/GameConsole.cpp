@@ -24,12 +24,12 @@ void Draw(const VConsole& console)
         return;
     float y = TOP;
     for (int i = 0; i < console.GetShownLineCount(); ++i, y += LINE_HEIGHT)
-        fonts->DrawTextBlock(LEFT, y, console.GetShownLine(i), 0, 1.0f);
+        fonts->DrawPlainTextBlock(LEFT, y, console.GetShownLine(i), 0, 1.0f);
     if (console.IsOpen())
     {
         char prompt[VConsole::MAX_LINE_BYTES + 4];
         std::snprintf(prompt, sizeof(prompt), "> %s_", console.GetTypedLine());
-        fonts->DrawTextBlock(LEFT, y, prompt, 0, 1.0f);
+        fonts->DrawPlainTextBlock(LEFT, y, prompt, 0, 1.0f);
     }
 }
 }

@@ -123,7 +123,7 @@ int BoundedWide(const char16_t* text, int limit)
 }
 
 void DrawBlock(VisFont_cl* font, float x, float y, const char16_t* text, int length, int alignment, VColorRef colour,
-               VisFont_cl* outlineFont, float wrapWidth, float scale, VColorRef outlineColour)
+               VisFont_cl* outlineFont, float wrapWidth, float scale, VColorRef outlineColour, bool readTags = true)
 {
     const cTextScreen screen = GetTextScreen();
     if (!font || !text || !screen.IsUp() || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(scale))
@@ -138,20 +138,20 @@ void DrawBlock(VisFont_cl* font, float x, float y, const char16_t* text, int len
     {
         // One line; a "[" without "]" still ends what is shown.
         cTextLine line;
-        BreakTextLines(*font, text, length, 0.0f, scale, true, &line, 1);
+        BreakTextLines(*font, text, length, 0.0f, scale, readTags, &line, 1);
         float px = 0.0f, py = 0.0f;
         AlignBox(screen, alignment, x, y, line.mWidth, lineHeight, px, py);
-        DrawLine(*font, outlineFont, text, line, px, py, colour, outline, scale * s, true);
+        DrawLine(*font, outlineFont, text, line, px, py, colour, outline, scale * s, readTags);
         return;
     }
     cTextLine lines[MAX_LINES];
-    const int count = BreakTextLines(*font, text, length, wrapWidth, scale, true, lines, MAX_LINES);
+    const int count = BreakTextLines(*font, text, length, wrapWidth, scale, readTags, lines, MAX_LINES);
     float py = (sy * y - count * lineHeight * ay) * s + screen.mHeight * ay;
     for (int i = 0; i < count; ++i)
     {
         const float px = (sx * x - lines[i].mWidth * ax) * s + screen.mWidth * ax;
         py += lineHeight * s;
-        DrawLine(*font, outlineFont, text, lines[i], px, py, colour, outline, scale * s, true);
+        DrawLine(*font, outlineFont, text, lines[i], px, py, colour, outline, scale * s, readTags);
     }
 }
 
@@ -333,6 +333,16 @@ void DrawTextBlock(VisFont_cl* font, float x, float y, const char* text, int ali
     char16_t wide[TEXT_BLOCK_MAX_BYTES + 1];
     const int length = Widen(text, wide);
     DrawBlock(font, x, y, wide, length, alignment, colour, outlineFont, wrapWidth, scale, outlineColour);
+}
+
+void DrawPlainTextBlock(VisFont_cl* font, float x, float y, const char* text, int alignment, VColorRef colour,
+                        float scale, VColorRef outlineColour)
+{
+    if (!font || !text)
+        return;
+    char16_t wide[TEXT_BLOCK_MAX_BYTES + 1];
+    const int length = Widen(text, wide);
+    DrawBlock(font, x, y, wide, length, alignment, colour, nullptr, 0.0f, scale, outlineColour, false);
 }
 
 void DrawTextBlockW(VisFont_cl* font, float x, float y, const char16_t* text, int alignment, VColorRef colour,

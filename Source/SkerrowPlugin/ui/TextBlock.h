@@ -52,6 +52,9 @@ constexpr int TEXT_BLOCK_MAX_WIDE = 2047;
 
 void DrawTextBlock(VisFont_cl* font, float x, float y, const char* text, int alignment, VColorRef colour,
                    VisFont_cl* outlineFont, float wrapWidth, float scale, VColorRef outlineColour);
+// One line as it stands, brackets and all: for lines that quote a script or a player.
+void DrawPlainTextBlock(VisFont_cl* font, float x, float y, const char* text, int alignment, VColorRef colour,
+                        float scale, VColorRef outlineColour);
 void DrawTextBlockW(VisFont_cl* font, float x, float y, const char16_t* text, int alignment, VColorRef colour,
                     VisFont_cl* outlineFont, float wrapWidth, float scale, VColorRef outlineColour);
 void MeasureTextBlock(VisFont_cl* font, const char* text, float& outWidth, float& outHeight, float wrapWidth,

@@ -112,6 +112,20 @@ void cFontCache::ConvertCase(char16_t* text, int mode)
 
 void cFontCache::DrawTextBlock(float x, float y, const char* text, int alignment, float scale)
 {
+    KeepDrawnText(x, y, text, alignment, scale);
+    ::DrawTextBlock(GetFont(THIN20), x, y, text, alignment, VColorRef(255, 255, 255, 255), nullptr, 0.0f, scale,
+                    VColorRef(0, 0, 0, 255));
+}
+
+void cFontCache::DrawPlainTextBlock(float x, float y, const char* text, int alignment, float scale)
+{
+    KeepDrawnText(x, y, text, alignment, scale);
+    ::DrawPlainTextBlock(GetFont(THIN20), x, y, text, alignment, VColorRef(255, 255, 255, 255), scale,
+                         VColorRef(0, 0, 0, 255));
+}
+
+void cFontCache::KeepDrawnText(float x, float y, const char* text, int alignment, float scale)
+{
     cDrawnText& slot = mDrawn[mDrawnNext];
     slot.mX = x;
     slot.mY = y;
@@ -121,8 +135,6 @@ void cFontCache::DrawTextBlock(float x, float y, const char* text, int alignment
     mDrawnNext = (mDrawnNext + 1) % DRAWN_TEXT_COUNT;
     if (mDrawnCount < DRAWN_TEXT_COUNT)
         ++mDrawnCount;
-    ::DrawTextBlock(GetFont(THIN20), x, y, text, alignment, VColorRef(255, 255, 255, 255), nullptr, 0.0f, scale,
-                    VColorRef(0, 0, 0, 255));
 }
 
 const cFontCache::cDrawnText* cFontCache::GetDrawnText(int index) const

@@ -64,12 +64,15 @@ public:
         char mText[DRAWN_TEXT_CHARS] = {};
     };
     void DrawTextBlock(float x, float y, const char* text, int alignment, float scale);
+    // As DrawTextBlock, but brackets stay text instead of colour tags.
+    void DrawPlainTextBlock(float x, float y, const char* text, int alignment, float scale);
     int GetDrawnTextCount() const { return mDrawnCount; }
     // 0 is the oldest still kept; null outside.
     const cDrawnText* GetDrawnText(int index) const;
     void ClearDrawnTexts() { mDrawnCount = 0; mDrawnNext = 0; }
 
 private:
+    void KeepDrawnText(float x, float y, const char* text, int alignment, float scale);
     VSmartPtr<VisFont_cl> mFonts[FONT_COUNT];
     cDrawnText mDrawn[DRAWN_TEXT_COUNT];
     int mDrawnCount = 0;
