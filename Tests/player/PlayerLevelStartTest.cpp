@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/units/cAiUnit.h"
+#include "audio/cSoundInstance.h"
 #include "core/cSettingsDatabase.h"
 #include "mission/cMission.h"
 #include "net/cNetEntityTable.h"
@@ -206,6 +207,35 @@ TEST_F(PlayerLevelStart, ResetReleasesWhatTheLevelStartMadeAndASecondStartMakesN
 namespace
 {
 // A second "PlayerEntity" named "PlayerEntity2": each local player, or each peer, flies its own.
+// The level start lists nine spoken lines; while one of them plays, the pilot starts no other.
+TEST_F(PlayerLevelStart, TheLevelStartListsNineSpokenLinesAndOneHoldsTheOthersBack)
+{
+    // EnterPlay ran the real level start.
+    cPlayer& player = First();
+    ASSERT_EQ(player.GetVoiceCueCount(), 9);
+    const cSoundInstance* expected[] = {
+        &player.GetCue(cPlayer::CUE_FLYING_ENEMY), &player.GetCue(cPlayer::CUE_VEHICLE),
+        &player.GetCue(cPlayer::CUE_SAM),          &player.GetCue(cPlayer::CUE_HIT),
+        &player.GetCriticalHitSound(),             &player.GetCue(cPlayer::CUE_KILL),
+        &player.GetActionAreaLeftSound(),          &player.GetOutOfRocketsSound(),
+        &player.GetUnitCue(cPlayer::UNIT_CUE_HIND_LOCK),
+    };
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(player.GetVoiceCue(i), expected[i]) << "entry " << i;
+    EXPECT_EQ(player.GetVoiceCue(9), nullptr);
+
+    cAiUnit* tank = Unit("enemy_tank");
+    ASSERT_NE(tank, nullptr);
+    ASSERT_EQ(player.GetControlledUnit(), mGunship);
+    EXPECT_FALSE(player.IsVoiceCueBusy());
+    player.PlayHindLockCue();   // a Hind's lock on the gunship
+    ASSERT_TRUE(player.GetUnitCue(cPlayer::UNIT_CUE_HIND_LOCK).IsPlaying());
+    EXPECT_TRUE(player.IsVoiceCueBusy());
+    player.OnEnemyDetected(tank, cPlayer::DETECTED_VEHICLE);
+    EXPECT_EQ(player.GetCue(cPlayer::CUE_VEHICLE).GetStartCount(), 0) << "the lock warning is speaking";
+    EXPECT_LE(player.GetDetectionCooldown(), 0.0f);
+}
+
 TEST_F(PlayerLevelStart, WithTwoPlayerEntitiesEachPlayerOrPeerTakesItsOwn)
 {
     auto* second = dynamic_cast<cAiUnit*>(Vision::Game().CreateEntity("cHeliAI", VisVector_cl(-2000.0f, -2500.0f, 400.0f)));

@@ -104,7 +104,7 @@ public:
     const cPlayerHud* GetHud() const { return mHud.get(); }
 
     // Reactions to what happens to units.
-    // The overlay's radio or one of the pilot's cues is playing.
+    // The overlay's radio or one of the spoken lines the level start listed is playing.
     bool IsVoiceCueBusy() const;
     // A unit saw the player's unit; the pilot names some kinds of enemies, not too often.
     void OnEnemyDetected(const cRefTargetEntity* entity, int kind);
@@ -700,9 +700,11 @@ public:
     // The game sound is ducked for a critical hit.
     bool IsCriticalHitFadeRunning() const { return mCriticalTimer > 0.0f; }
     bool GetCriticalState() const { return mCriticalState != 0; }
+    const cSoundInstance& GetCriticalHitSound() const { return mCriticalHitSound; }
 
 private:
     void ReadCriticalHitSettings(cSettingsDatabase& settings);
+    cSoundInstance mCriticalHitSound;
     uint8_t mCriticalState = 0;
     float mCriticalTimer = 0.0f;
     float mCriticalHitWait = 1.5f;
