@@ -612,13 +612,10 @@ public:
     void PlayImpactBuildingCue();
     void PlayImpactWaterCue();
     const cSoundInstance& GetUnitCue(int cue) const { return mUnitCues[cue < 0 || cue >= UNIT_CUE_COUNT ? 0 : cue]; }
-    // How often each cue was asked to play and could (a test's and the trace's view).
-    int GetUnitCuePlays(int cue) const { return cue < 0 || cue >= UNIT_CUE_COUNT ? 0 : mUnitCuePlays[cue]; }
 
 private:
     void PlayUnitCue(int cue, const char* key, bool needsUnit);
     cSoundInstance mUnitCues[UNIT_CUE_COUNT];
-    int mUnitCuePlays[UNIT_CUE_COUNT] = {};
 
     // ---- Look-around, aim limits and the steering of a followed bullet in the control step.
 public:
