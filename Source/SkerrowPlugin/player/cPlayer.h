@@ -70,7 +70,6 @@ public:
     cRefTargetEntity* GetControlledUnit() const { return mControlledUnit.Get(); }
     bool IsThermalViewOn() const { return VisionOwner().mThermalView; }
     const cRocketMalfunction& GetRocketMalfunction() const { return mRocketMalfunction; }
-    void SetThermalView(bool on) { mThermalView = on; }
     cGameStatistics& GetStatistics() { return mStatistics; }
     const cGameStatistics& GetStatistics() const { return mStatistics; }
     // Saturates instead of wrapping: a score never turns negative by overflow.
