@@ -476,6 +476,8 @@ public:
     [[nodiscard]] bool GetAimView(cAimView& view) const;
     static void SetAimSettingOverride(const cAimSetting* setting);
     static void SetAimViewOverride(const cAimView* view);
+    // Stands for the physics world's ray cast: tests cast against a fixture of their own; null
+    // brings back the world's.
     static void SetAimRaycast(tAimRaycast raycast);
     const cSoundInstance& GetSmartLockSound() const { return mSmartLockSound; }
 
