@@ -210,7 +210,10 @@ namespace
 // The level start lists nine spoken lines; while one of them plays, the pilot starts no other.
 TEST_F(PlayerLevelStart, TheLevelStartListsNineSpokenLinesAndOneHoldsTheOthersBack)
 {
-    // EnterPlay ran the real level start.
+    // The level start as a level's script start runs it (this fixture's level runs no script).
+    ResetPlayers();
+    Game().SetGameMode(0);
+    Game().InitPlayersForLevel();
     cPlayer& player = First();
     ASSERT_EQ(player.GetVoiceCueCount(), 9);
     const cSoundInstance* expected[] = {
@@ -224,16 +227,34 @@ TEST_F(PlayerLevelStart, TheLevelStartListsNineSpokenLinesAndOneHoldsTheOthersBa
         EXPECT_EQ(player.GetVoiceCue(i), expected[i]) << "entry " << i;
     EXPECT_EQ(player.GetVoiceCue(9), nullptr);
 
+    // The tank reports the gunship beside it as a SAM site would: no unit of the game reports
+    // that kind, so nothing before this test has spoken it or holds its repeats back.
     cAiUnit* tank = Unit("enemy_tank");
     ASSERT_NE(tank, nullptr);
     ASSERT_EQ(player.GetControlledUnit(), mGunship);
-    EXPECT_FALSE(player.IsVoiceCueBusy());
+    mGunship->Teleport(tank->GetPosition() + VisVector_cl(0.0f, 0.0f, 400.0f));
+    const cSoundInstance& lock = player.GetUnitCue(cPlayer::UNIT_CUE_HIND_LOCK);
+    const auto quietAndCooledDown = [&]
+    {
+        for (int frame = 0; frame < 400 && player.IsVoiceCueBusy(); ++frame)
+            RunFrame();
+        for (int step = 0; step < 400 && player.GetDetectionCooldown() > 0.0f; ++step)
+            player.PostThink();
+        return !player.IsVoiceCueBusy() && player.GetDetectionCooldown() <= 0.0f;
+    };
+    ASSERT_TRUE(quietAndCooledDown());
     player.PlayHindLockCue();   // a Hind's lock on the gunship
-    ASSERT_TRUE(player.GetUnitCue(cPlayer::UNIT_CUE_HIND_LOCK).IsPlaying());
+    ASSERT_TRUE(lock.IsPlaying());
     EXPECT_TRUE(player.IsVoiceCueBusy());
-    player.OnEnemyDetected(tank, cPlayer::DETECTED_VEHICLE);
-    EXPECT_EQ(player.GetCue(cPlayer::CUE_VEHICLE).GetStartCount(), 0) << "the lock warning is speaking";
+    player.OnEnemyDetected(tank, cPlayer::DETECTED_SAM);
+    EXPECT_EQ(player.GetCue(cPlayer::CUE_SAM).GetStartCount(), 0) << "the lock warning is speaking";
     EXPECT_LE(player.GetDetectionCooldown(), 0.0f);
+
+    // Once the warning has ended, the same report is spoken.
+    ASSERT_TRUE(quietAndCooledDown());
+    EXPECT_FALSE(lock.IsPlaying());
+    player.OnEnemyDetected(tank, cPlayer::DETECTED_SAM);
+    EXPECT_EQ(player.GetCue(cPlayer::CUE_SAM).GetStartCount(), 1);
 }
 
 TEST_F(PlayerLevelStart, WithTwoPlayerEntitiesEachPlayerOrPeerTakesItsOwn)
