@@ -52,16 +52,12 @@ public:
         (void)VisFile_cl::Get().AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data");
         SetTextScreenFallbackSize(1280, 720);
         mPlay = std::make_unique<cSplitScreenState>();
-        mPlay->SetSplitView(true);
         VisRenderContext_cl* first = VisRenderContext_cl::GetMainRenderContext();
-        first->SetViewport(640, 720);
-        first->SetRenderFilterMask(1u);
+        first->SetViewport(1280, 720);
+        mPlay->ApplySplitView(1);   // local co-op
         first->SetCamera(VisVector_cl(-1000.0f, 0.0f, 300.0f), VisMatrix3x3_cl());
-        mSecond = std::make_unique<VisRenderContext_cl>();
-        mSecond->SetViewport(640, 720);
-        mSecond->SetViewportOrigin(640, 0);
-        mSecond->SetRenderFilterMask(2u);
-        mSecond->SetCamera(VisVector_cl(-1000.0f, -300.0f, 300.0f), VisMatrix3x3_cl());
+        if (VisRenderContext_cl* second = mPlay->GetSecondView())
+            second->SetCamera(VisVector_cl(-1000.0f, -300.0f, 300.0f), VisMatrix3x3_cl());
         (void)cUnitRegistry::Instance()->CreateLookupTables(VisVector_cl(-16384, -16384, 0),
                                                             VisVector_cl(16384, 16384, 0), 1024);
         mFonts = std::make_unique<cFontCache>();
@@ -112,7 +108,7 @@ public:
         mOverlay.reset();
         mMenus.reset();
         mFonts.reset();
-        mSecond.reset();
+        mPlay->ApplySplitView(0);
         mPlay.reset();
         SetTextScreenFallbackSize(0, 0);
         MyGameManager& game = MyGameManager::GlobalManager();
@@ -125,7 +121,7 @@ public:
     cPlayerHud& Hud(int player) { return *mHuds[player]; }
     const VisRenderContext_cl* View(int player) const
     {
-        return player == 0 ? VisRenderContext_cl::GetMainRenderContext() : mSecond.get();
+        return player == 0 ? VisRenderContext_cl::GetMainRenderContext() : mPlay->GetSecondView();
     }
     const std::vector<VisVector_cl>& UnitPoints() const { return mPoints; }
     const std::vector<VisVector_cl>& MarkerPoints() const { return mMarkerPoints; }
@@ -142,7 +138,6 @@ private:
 
     VisionApp_cl mApp;
     std::unique_ptr<cSplitScreenState> mPlay;
-    std::unique_ptr<VisRenderContext_cl> mSecond;
     std::unique_ptr<cFontCache> mFonts;
     std::unique_ptr<cMenuSystem> mMenus;
     std::unique_ptr<cGuiOverlay> mOverlay;

@@ -17,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 TEST_F(cSoundManagerFixture, InitSetsUpTheSystemTheProjectTheCategoriesAndSevenOpenFilters)
 {
@@ -172,10 +175,13 @@ protected:
     {
         cSoundManagerFixture::SetUp();
         mMusic.Init();
+        cSoundManager::SetOutput(SOUND_BACKEND_RECORDING, "", mTracePath.c_str());
     }
     void TearDown() override
     {
         mMusic.StopAll();
+        cSoundManager::SetOutput(SOUND_BACKEND_RECORDING, "", "");
+        std::remove(mTracePath.c_str());
         cSoundManagerFixture::TearDown();
     }
     void Steps(int count)
@@ -183,7 +189,26 @@ protected:
         for (int i = 0; i < count; ++i)
             mMusic.Update();
     }
+    // The music lines of the sound trace since the last call, without their game time: a track
+    // that starts ("music <track> <event>") and a sound that stops ("stop <event>").
+    std::vector<std::string> MusicTrace()
+    {
+        cSoundManager::SetOutput(SOUND_BACKEND_RECORDING, "", "");
+        std::vector<std::string> lines;
+        std::ifstream in(mTracePath);
+        for (std::string line; std::getline(in, line);)
+        {
+            const size_t space = line.find(' ');
+            const std::string entry = space == std::string::npos ? line : line.substr(space + 1);
+            if (entry.rfind("music ", 0) == 0 || entry.rfind("stop ", 0) == 0)
+                lines.push_back(entry);
+        }
+        cSoundManager::SetOutput(SOUND_BACKEND_RECORDING, "", mTracePath.c_str());
+        return lines;
+    }
+    using tLines = std::vector<std::string>;
     cMusicManager mMusic;
+    const std::string mTracePath = testing::TempDir() + "music_trace.txt";
 };
 } // namespace
 
@@ -197,23 +222,28 @@ TEST_F(cMusicManagerFixture, ASwitchFadesTheOldTrackOutThenTheNewOneIn)
     Steps(1);           // ambient becomes current
     EXPECT_EQ(mMusic.GetCurrentTrack(), cMusicManager::TRACK_AMBIENT);
     Steps(40);
-    EXPECT_TRUE(Sound().IsInstancePlaying(&mMusic.GetTrackInstance(cMusicManager::TRACK_AMBIENT)));
+    EXPECT_EQ(MusicTrace(), tLines{"music ambient music/outpost_ambient"});
 
     mMusic.Play();
     Steps(20);
     EXPECT_EQ(mMusic.GetCurrentTrack(), cMusicManager::TRACK_AMBIENT) << "half way through the fade-out";
     Steps(20);
-    EXPECT_TRUE(Sound().IsInstancePlaying(&mMusic.GetTrackInstance(cMusicManager::TRACK_AMBIENT)));
+    EXPECT_EQ(MusicTrace(), tLines{}) << "the ambient track plays on through its fade-out";
     Steps(1);
     EXPECT_EQ(mMusic.GetCurrentTrack(), cMusicManager::TRACK_USER_DEFINED);
-    EXPECT_FALSE(Sound().IsInstancePlaying(&mMusic.GetTrackInstance(cMusicManager::TRACK_AMBIENT)));
+    const tLines stopped = MusicTrace();
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].rfind("stop ", 0), 0u);
+    EXPECT_NE(stopped[0].find("outpost_ambient"), std::string::npos) << stopped[0];
     Steps(1);
-    EXPECT_TRUE(Sound().IsInstancePlaying(&mMusic.GetTrackInstance(cMusicManager::TRACK_USER_DEFINED)));
+    EXPECT_EQ(MusicTrace(), tLines{"music user music/outpost_action"});
 
     // The menus' track plays the event the settings name for it.
     mMusic.PlayMenuMusic();
     Steps(42);
-    EXPECT_STREQ(mMusic.GetTrackInstance(cMusicManager::TRACK_MENU).GetEventName(), "music/menu");
+    const tLines menu = MusicTrace();
+    ASSERT_FALSE(menu.empty());
+    EXPECT_EQ(menu.back(), "music menu music/menu");
 }
 
 TEST_F(cMusicManagerFixture, ForceAndStopFollowTheRequestedTrack)
@@ -242,10 +272,10 @@ TEST_F(cMusicManagerFixture, ForceAndStopFollowTheRequestedTrack)
     mMusic.StopAll();
     EXPECT_EQ(mMusic.GetRequestedTrack(), cMusicManager::TRACK_NONE);
     // Without a key the ambient track plays its default event.
+    (void)MusicTrace();
     mMusic.Stop();
     Steps(45);
-    EXPECT_STREQ(mMusic.GetTrackInstance(cMusicManager::TRACK_AMBIENT).GetEventName(),
-                 cMusicManager::DEFAULT_AMBIENT_EVENT);
+    EXPECT_EQ(MusicTrace(), tLines{std::string("music ambient ") + cMusicManager::DEFAULT_AMBIENT_EVENT});
 }
 
 TEST_F(cMusicManagerFixture, ALevelWithoutNameOrKeysPlaysSilence)
@@ -255,9 +285,7 @@ TEST_F(cMusicManagerFixture, ALevelWithoutNameOrKeysPlaysSilence)
     EXPECT_EQ(mMusic.GetRequestedTrack(), cMusicManager::TRACK_AMBIENT);
     Steps(45);
     EXPECT_EQ(mMusic.GetCurrentTrack(), cMusicManager::TRACK_AMBIENT);
-    EXPECT_FALSE(Sound().IsInstancePlaying(&mMusic.GetTrackInstance(cMusicManager::TRACK_AMBIENT)));
-    EXPECT_STREQ(mMusic.GetTrackInstance(cMusicManager::TRACK_AMBIENT).GetEventName(), "")
-        << "no level started: no names";
+    EXPECT_EQ(MusicTrace(), tLines{}) << "no level started: no names, no track starts";
 }
 
 // The outpost's first subtitle (its script's AFG1_START_MAX_02) speaks through the overlay's

@@ -7,15 +7,19 @@
 #include "states/cSplitScreenState.h"
 #include "physics/EffectEnums.h"
 #include "render/TreeWave.h"
+#include "ui/cGuiOverlay.h"
 #include "ui/cPlayerHud.h"
 #include "weapons/GroundHitMaterial.h"
+#include "weapons/cWeapon.h"
 
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -34,6 +38,30 @@ int TreesWavedAroundPine1()
     return -1;
 }
 
+const VisBaseEntity_cl* ByObjectKey(const char* key)
+{
+    for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
+        if (const auto* entity = dynamic_cast<const cBaseEntity*>(Vision::Game().GetEntity(i)))
+            if (entity->GetObjectKey() && std::strcmp(entity->GetObjectKey(), key) == 0)
+                return entity;
+    return nullptr;
+}
+
+// Each weapon's reload timer and heat, primary groups first, as far as the unit has them.
+std::vector<float> WeaponReloads(const cAiUnit* unit)
+{
+    std::vector<float> timers;
+    for (bool primary : {true, false})
+        for (int group = 0; group < 4; ++group)
+            for (int index = 0; index < 4; ++index)
+                if (const cWeapon* weapon = unit->GetWeapon(primary, group, index))
+                {
+                    timers.push_back(weapon->IsInReload() ? weapon->GetReloadTimer() : -1.0f);
+                    timers.push_back(weapon->GetHeat());
+                }
+    return timers;
+}
+
 // Where a marker points at an entity: its body when it has one.
 VisVector_cl MarkedPosition(const cPhysXEntity& entity)
 {
@@ -47,6 +75,19 @@ TEST_F(MissionCommands, LevelSettingsThroughTheScript)
     MyGameManager& game = MyGameManager::GlobalManager();
     cMission& mission = Mission();
     mission.mDifficulty = 3;
+    // What the commands kept for old scripts must leave as it is.
+    const cAiUnit* gunship = Unit("player_heli");
+    ASSERT_NE(gunship, nullptr);
+    const std::vector<float> reloadsBefore = WeaponReloads(gunship);
+    ASSERT_FALSE(reloadsBefore.empty());
+    const VisBaseEntity_cl* warehouse = ByObjectKey("Warehouse");
+    ASSERT_NE(warehouse, nullptr);
+    const std::string warehouseModel = warehouse->GetModelFileName();
+    ASSERT_FALSE(warehouseModel.empty());
+    const uint32_t warehouseShown = warehouse->GetVisibleBitmask();
+    const cGuiOverlay* overlay = cGuiOverlay::Instance();
+    ASSERT_NE(overlay, nullptr);
+    const int debugLinesBefore = overlay->GetDebugMessageCount();
     struct cCase
     {
         const char* code;
@@ -84,9 +125,11 @@ TEST_F(MissionCommands, LevelSettingsThroughTheScript)
         {"self:EnableMeshUnloadingForActionAreas(true)", [&] { return mission.IsMeshUnloadingForActionAreas(); }},
         // Kept for old scripts: the arguments are checked and nothing changes.
         {"self:SaveCheckpoint(7)", [] { return cMission::GetCurrentCheckpoint() != 7; }},
-        {"self:ReloadPlayerWeapons()", [] { return true; }},
-        {"self:RemoveBuildingMeshes('Warehouse', true, false)", [] { return true; }},
-        {"self:DebugMessage('hello') self:DebugMessage(5)", [] { return true; }},
+        {"self:ReloadPlayerWeapons()", [&] { return WeaponReloads(gunship) == reloadsBefore; }},
+        {"self:RemoveBuildingMeshes('Warehouse', true, false)",
+         [&] { return warehouse->GetModelFileName() == warehouseModel && warehouse->GetVisibleBitmask() == warehouseShown; }},
+        {"self:DebugMessage('hello') self:DebugMessage(5)",
+         [&] { return overlay->GetDebugMessageCount() == debugLinesBefore; }},
     };
     for (const cCase& c : cases)
     {

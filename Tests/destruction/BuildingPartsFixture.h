@@ -79,7 +79,6 @@ protected:
         Vision::Game().FreeRemovedEntities();
         cDebrisLimiter::Get().SetLimits(cDebrisLimiter::DEFAULT_MAX_EFFECTS, cDebrisLimiter::DEFAULT_MAX_REMOVABLE_PARTS);
         cBuildingParts::SetLivePartActors(0);
-        cBuildingParts::SetOverlayFlag(false);
         cEffectSystem::Get().Release();
         cMeshManager::Get().Reset();
         VModelTable::Global().Clear();

@@ -6,6 +6,7 @@
 #include "entities/cStaticBaseEntity.h"
 #include "entities/cStaticBaseEntityClass.h"
 #include "physics/cDestructionPhysics.h"
+#include "ui/cGuiOverlay.h"
 
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisSkeletalAnimation.h"
@@ -139,7 +140,8 @@ TEST_F(BuildingParts, BodiesAreMadeInStagesAndUnfrozenTogether)
         for (const cBuildingPart& part : parts->mParts)
             EXPECT_EQ(part.mActor->GetBodyFlags() & V_PHYSX_BF_FROZEN, 0u);
 
-    cBuildingParts::SetOverlayFlag(true);
+    cGuiOverlay overlay;
+    overlay.mFirstFlag = true;
     cBuildingParts* c = Make(TWELVE, VisVector_cl(0.0f, -5000.0f, 0.0f));
     ASSERT_NE(c, nullptr);
     Step();

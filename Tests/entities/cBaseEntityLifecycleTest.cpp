@@ -149,7 +149,7 @@ TEST_F(BaseEntityGameFixture, PlayerHitsInThermalViewStartTheBlinkAndTheRadioCom
     cAiUnit attacker;
     attacker.mTeam = 1;
     attacker.mLocalControllers[0] = &Player(0);
-    Player(0).SetThermalView(true);
+    Mission().SetFlirType(0, 1);   // the script's thermal view
 
     struct Case
     {
@@ -179,7 +179,7 @@ TEST_F(BaseEntityGameFixture, PlayerHitsInThermalViewStartTheBlinkAndTheRadioCom
         EXPECT_FLOAT_EQ(target.GetFlirBlinkCounter(), c.blinks ? 1.0f : 0.0f);
     }
 
-    Player(0).SetThermalView(false);
+    Mission().SetFlirType(0, 0);
     cAiUnit unseen;
     Prepare(unseen, "Sturdy");
     unseen.mTeam = 2;

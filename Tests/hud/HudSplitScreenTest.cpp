@@ -38,21 +38,24 @@ protected:
         SetTextScreenFallbackSize(1280, 720);
         ASSERT_EQ(cSplitScreenState::Instance(), nullptr);
         mPlay = std::make_unique<cSplitScreenState>();
-        mPlay->SetSplitView(true);
 
         VisRenderContext_cl* first = VisRenderContext_cl::GetMainRenderContext();
         mFirstSaved = {first->GetViewportWidth(), first->GetViewportHeight(), first->GetViewportX(),
                        first->GetViewportY(), first->GetRenderFilterMask()};
-        first->SetViewport(640, 720);
+        first->SetViewport(1280, 720);
         first->SetViewportOrigin(0, 0);
-        first->SetRenderFilterMask(1u);
+        // Local co-op splits the screen as a mode change in play does.
+        mPlay->ApplySplitView(1);
+        ASSERT_TRUE(mPlay->IsSplitView());
+        VisRenderContext_cl* second = mPlay->GetSecondView();
+        ASSERT_NE(second, nullptr);
+        ASSERT_EQ(first->GetViewportWidth(), 640);
+        ASSERT_EQ(second->GetViewportX(), 640);
+        ASSERT_EQ(first->GetRenderFilterMask(), 1u);
+        ASSERT_EQ(second->GetRenderFilterMask(), 2u);
         first->SetCamera(VisVector_cl(-1000.0f, 0.0f, 0.0f), VisMatrix3x3_cl());
-        mSecond = std::make_unique<VisRenderContext_cl>();
-        mSecond->SetViewport(640, 720);
-        mSecond->SetViewportOrigin(640, 0);
-        mSecond->SetRenderFilterMask(2u);
-        mSecond->SetCamera(VisVector_cl(-1000.0f, -500.0f, 0.0f), VisMatrix3x3_cl());
-        ASSERT_EQ(VisRenderContext_cl::GetContext(1), mSecond.get()) << "the second player's view";
+        second->SetCamera(VisVector_cl(-1000.0f, -500.0f, 0.0f), VisMatrix3x3_cl());
+        ASSERT_EQ(VisRenderContext_cl::GetContext(1), second) << "the second player's view";
 
         ASSERT_TRUE(Registry()->CreateLookupTables(VisVector_cl(-16384, -16384, 0), VisVector_cl(16384, 16384, 0), 1024));
         mMenus = std::make_unique<cMenuSystem>();
@@ -82,7 +85,7 @@ protected:
         }
         mOverlay.reset();
         mMenus.reset();
-        mSecond.reset();
+        mPlay->ApplySplitView(0);
         VisRenderContext_cl* first = VisRenderContext_cl::GetMainRenderContext();
         first->SetViewport(mFirstSaved.mWidth, mFirstSaved.mHeight);
         first->SetViewportOrigin(mFirstSaved.mX, mFirstSaved.mY);
@@ -104,7 +107,6 @@ protected:
     };
     cSavedView mFirstSaved{};
     std::unique_ptr<cSplitScreenState> mPlay;
-    std::unique_ptr<VisRenderContext_cl> mSecond;
     std::unique_ptr<cMenuSystem> mMenus;
     std::unique_ptr<cGuiOverlay> mOverlay;
     cAiUnit* mUnits[2] = {};
@@ -122,7 +124,7 @@ TEST_F(HudSplitScreen, EachPlayersHudDrawsOnlyInItsOwnViewAtThatViewsPlaces)
         SCOPED_TRACE("player " + std::to_string(i));
         cPlayerHud& hud = *mHuds[i];
         ASSERT_TRUE(hud.IsShown());
-        EXPECT_EQ(hud.GetRenderContext(), i == 0 ? VisRenderContext_cl::GetMainRenderContext() : mSecond.get());
+        EXPECT_EQ(hud.GetRenderContext(), i == 0 ? VisRenderContext_cl::GetMainRenderContext() : mPlay->GetSecondView());
         EXPECT_EQ(hud.GetContextBits(), bits[i]);
         const cPlayerHudDisplays& d = *hud.GetDisplays();
         ASSERT_TRUE(d.mRadarBase->IsVisible());
@@ -173,8 +175,7 @@ protected:
         HudSplitScreen::SetUp();
         if (HasFatalFailure())
             return;
-        mSecond.reset();
-        mPlay->SetSplitView(false);
+        mPlay->ApplySplitView(0);
         VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext();
         main->SetViewport(1280, 720);
         main->SetRenderFilterMask(1u);

@@ -24,10 +24,17 @@ protected:
     {
         mMenus.reset();
         mProfile.reset();
+        // A display that reports no size leaves the desktop unknown again, as before the first read.
+        Display({{0, 0}});
         VVideo::ResetToDefaultModes();
-        MenuSystem_SetDesktopResolution(0, 0);
         MyGameManager::GlobalManager().GetMission()->mDifficulty = 2;
         cMenuFixture::TearDown();
+    }
+    // The display's modes, its current one first, read as the program reads them at start.
+    static void Display(const std::vector<VVideoMode>& modes)
+    {
+        VVideo::SetModes(modes.data(), static_cast<int>(modes.size()));
+        MenuSystem_ReadDesktopResolution();
     }
     static std::vector<std::string> Listed(const cMenuSystem& menus)
     {
@@ -42,22 +49,21 @@ protected:
 
 TEST_F(MenuServices, TheDisplayModesKeepTheDesktopsShapeInOrderWithoutDuplicates)
 {
-    const VVideoMode modes[] = {{800, 600}, {1280, 720}, {1600, 900}, {1280, 720}, {1920, 1080},
-                                {1920, 1200}, {1366, 768}, {2560, 1440}, {1024, 768}};
-    VVideo::SetModes(modes, static_cast<int>(std::size(modes)));
-    MenuSystem_SetDesktopResolution(1920, 1080);
+    // The desktop runs at 1920 x 1080, the adapter's current mode.
+    Display({{1920, 1080}, {800, 600}, {1280, 720}, {1600, 900}, {1280, 720}, {1920, 1200}, {1366, 768},
+             {2560, 1440}, {1024, 768}});
     mMenus->EnumResolutions();
-    EXPECT_EQ(Listed(*mMenus), (std::vector<std::string>{"1280 X 720", "1600 X 900", "1920 X 1080", "1366 X 768",
+    EXPECT_EQ(Listed(*mMenus), (std::vector<std::string>{"1920 X 1080", "1280 X 720", "1600 X 900", "1366 X 768",
                                                          "2560 X 1440"}));
-    MenuSystem_SetDesktopResolution(0, 1080);
+    // A display that reports no width: no shape to keep, nothing offered.
+    Display({{0, 1080}, {1280, 720}});
     mMenus->EnumResolutions();
     EXPECT_EQ(mMenus->GetNumResolution(), 0);
 
     std::vector<VVideoMode> many;
     for (int k = 1; k <= VVideo::MAX_MODES; ++k)
         many.push_back({16 * k, 9 * k});
-    VVideo::SetModes(many.data(), static_cast<int>(many.size()));
-    MenuSystem_SetDesktopResolution(1920, 1080);
+    Display(many);
     mMenus->EnumResolutions();
     EXPECT_EQ(mMenus->GetNumResolution(), cMenuSystem::MAX_RESOLUTIONS);
 }

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/units/cAiUnit.h"
+#include "audio/cSoundInstance.h"
 #include "core/cSettingsDatabase.h"
 #include "mission/cMission.h"
 #include "net/cNetEntityTable.h"
@@ -206,6 +207,56 @@ TEST_F(PlayerLevelStart, ResetReleasesWhatTheLevelStartMadeAndASecondStartMakesN
 namespace
 {
 // A second "PlayerEntity" named "PlayerEntity2": each local player, or each peer, flies its own.
+// The level start lists nine spoken lines; while one of them plays, the pilot starts no other.
+TEST_F(PlayerLevelStart, TheLevelStartListsNineSpokenLinesAndOneHoldsTheOthersBack)
+{
+    // The level start as a level's script start runs it (this fixture's level runs no script).
+    ResetPlayers();
+    Game().SetGameMode(0);
+    Game().InitPlayersForLevel();
+    cPlayer& player = First();
+    ASSERT_EQ(player.GetVoiceCueCount(), 9);
+    const cSoundInstance* expected[] = {
+        &player.GetCue(cPlayer::CUE_FLYING_ENEMY), &player.GetCue(cPlayer::CUE_VEHICLE),
+        &player.GetCue(cPlayer::CUE_SAM),          &player.GetCue(cPlayer::CUE_HIT),
+        &player.GetCriticalHitSound(),             &player.GetCue(cPlayer::CUE_KILL),
+        &player.GetActionAreaLeftSound(),          &player.GetOutOfRocketsSound(),
+        &player.GetUnitCue(cPlayer::UNIT_CUE_HIND_LOCK),
+    };
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(player.GetVoiceCue(i), expected[i]) << "entry " << i;
+    EXPECT_EQ(player.GetVoiceCue(9), nullptr);
+
+    // The tank reports the gunship beside it as a SAM site would: no unit of the game reports
+    // that kind, so nothing before this test has spoken it or holds its repeats back.
+    cAiUnit* tank = Unit("enemy_tank");
+    ASSERT_NE(tank, nullptr);
+    ASSERT_EQ(player.GetControlledUnit(), mGunship);
+    mGunship->Teleport(tank->GetPosition() + VisVector_cl(0.0f, 0.0f, 400.0f));
+    const cSoundInstance& lock = player.GetUnitCue(cPlayer::UNIT_CUE_HIND_LOCK);
+    const auto quietAndCooledDown = [&]
+    {
+        for (int frame = 0; frame < 400 && player.IsVoiceCueBusy(); ++frame)
+            RunFrame();
+        for (int step = 0; step < 400 && player.GetDetectionCooldown() > 0.0f; ++step)
+            player.PostThink();
+        return !player.IsVoiceCueBusy() && player.GetDetectionCooldown() <= 0.0f;
+    };
+    ASSERT_TRUE(quietAndCooledDown());
+    player.PlayHindLockCue();   // a Hind's lock on the gunship
+    ASSERT_TRUE(lock.IsPlaying());
+    EXPECT_TRUE(player.IsVoiceCueBusy());
+    player.OnEnemyDetected(tank, cPlayer::DETECTED_SAM);
+    EXPECT_EQ(player.GetCue(cPlayer::CUE_SAM).GetStartCount(), 0) << "the lock warning is speaking";
+    EXPECT_LE(player.GetDetectionCooldown(), 0.0f);
+
+    // Once the warning has ended, the same report is spoken.
+    ASSERT_TRUE(quietAndCooledDown());
+    EXPECT_FALSE(lock.IsPlaying());
+    player.OnEnemyDetected(tank, cPlayer::DETECTED_SAM);
+    EXPECT_EQ(player.GetCue(cPlayer::CUE_SAM).GetStartCount(), 1);
+}
+
 TEST_F(PlayerLevelStart, WithTwoPlayerEntitiesEachPlayerOrPeerTakesItsOwn)
 {
     auto* second = dynamic_cast<cAiUnit*>(Vision::Game().CreateEntity("cHeliAI", VisVector_cl(-2000.0f, -2500.0f, 400.0f)));

@@ -172,11 +172,6 @@ void cMusicManager::SetForcePlayActionMusic(bool force)
         Request(TRACK_AMBIENT);
 }
 
-const cSoundInstance& cMusicManager::GetTrackInstance(int track) const
-{
-    return mTracks[track >= TRACK_MENU && track < TRACK_COUNT ? track - 1 : 0];
-}
-
 void cMusicManager::Request(int track)
 {
     mRequestedState = track;

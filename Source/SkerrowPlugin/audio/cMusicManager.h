@@ -54,7 +54,6 @@ public:
     int GetRequestedTrack() const { return mRequestedState; }
     int GetCurrentTrack() const { return mCurrentState; }
     float GetFadeTimer() const { return mFadeTimer; }
-    const cSoundInstance& GetTrackInstance(int track) const;
     const char* GetAmbientKey() const { return mAmbientKey.AsChar(); }
     const char* GetActionKey() const { return mActionKey.AsChar(); }
     bool IsActionMusicForced() const { return mForcePlayActionMusic; }

@@ -61,7 +61,9 @@ public:
     int GetControllerUsage(int controller) const;
     // Whether two players share this machine; the platform hears of every switch.
     void SetCoopMode(bool coop);
-    // While set (a platform dialog is up), the title screen takes no controller input.
+    // While set (a platform dialog is up), the title screen takes no controller input. The
+    // setter stands for the platform's dialog, which lies outside the game: the PC platform
+    // shows none, tests stand in for one.
     bool IsBlocked() const { return mBlocked; }
     void SetBlocked(bool blocked) { mBlocked = blocked; }
     bool CheckSinglePlayerFeature() const { return true; }

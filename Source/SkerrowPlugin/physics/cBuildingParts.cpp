@@ -14,6 +14,7 @@
 #include "physics/cDestructionPhysics.h"
 #include "physics/cEffectSystem.h"
 #include "render/cMeshManager.h"
+#include "ui/cGuiOverlay.h"
 
 #include "Physics/vPhysXModule.h"
 #include "Physics/vPhysXScene.h"
@@ -39,7 +40,6 @@ V_END_VAR_TABLE
 
 int cBuildingParts::sLivePartActors = 0;
 int cBuildingParts::sCreationBudget = cBuildingParts::ACTORS_PER_STEP;
-bool cBuildingParts::sOverlayFlag = false;
 
 namespace
 {
@@ -449,7 +449,9 @@ void cBuildingParts::SpawnFakeParts(const cPhysXEntity* source)
 void cBuildingParts::CreatePendingActors()
 {
     vPhysXScene* scene = Scene();
-    const int attempts = sOverlayFlag ? ACTORS_PER_BUILDING_OVERLAY : ACTORS_PER_BUILDING;
+    // The in-game overlay's first flag lets a building make more bodies a step.
+    const cGuiOverlay* overlay = cGuiOverlay::Instance();
+    const int attempts = overlay && overlay->mFirstFlag ? ACTORS_PER_BUILDING_OVERLAY : ACTORS_PER_BUILDING;
     bool served = false;
     for (int attempt = 0; attempt < attempts && !mPendingActors.empty(); ++attempt)
     {

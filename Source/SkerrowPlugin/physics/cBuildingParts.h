@@ -127,8 +127,6 @@ public:
     static void SetLivePartActors(int count) { sLivePartActors = count; }
     static void ResetCreationBudget() { sCreationBudget = ACTORS_PER_STEP; }
     static int GetCreationBudget() { return sCreationBudget; }
-    // The in-game overlay's first flag: a building then makes 12 bodies a step, not 9.
-    static void SetOverlayFlag(bool on) { sOverlayFlag = on; }
 
     const cBaseEntityClass* mSourceClass = nullptr;     // shared; the class registry owns it
     const cDestructionSettings* mBlock = nullptr;       // inside mSourceClass
@@ -175,7 +173,6 @@ private:
 
     static int sLivePartActors;
     static int sCreationBudget;
-    static bool sOverlayFlag;
 
     // The animated path of the set-up: false when neither the model nor the fix model has bones.
     bool StartDestroyAnimation(const cStaticBaseEntityClass& configuration, cPhysXEntity& source);

@@ -290,7 +290,8 @@ bool cPlayer::IsVoiceCueBusy() const
 {
     if (const cGuiOverlay* overlay = cGuiOverlay::Instance(); overlay && overlay->IsVoiceOverPlaying())
         return true;
-    return std::any_of(std::begin(mCues), std::end(mCues), [](const cSoundInstance& cue) { return cue.IsPlaying(); });
+    return std::any_of(mVoiceCues, mVoiceCues + mVoiceCueCount,
+                       [](const cSoundInstance* cue) { return cue && cue->IsPlaying(); });
 }
 
 void cPlayer::OnEnemyDetected(const cRefTargetEntity* entity, int kind)

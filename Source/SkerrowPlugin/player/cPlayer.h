@@ -70,7 +70,6 @@ public:
     cRefTargetEntity* GetControlledUnit() const { return mControlledUnit.Get(); }
     bool IsThermalViewOn() const { return VisionOwner().mThermalView; }
     const cRocketMalfunction& GetRocketMalfunction() const { return mRocketMalfunction; }
-    void SetThermalView(bool on) { mThermalView = on; }
     cGameStatistics& GetStatistics() { return mStatistics; }
     const cGameStatistics& GetStatistics() const { return mStatistics; }
     // Saturates instead of wrapping: a score never turns negative by overflow.
@@ -104,7 +103,7 @@ public:
     const cPlayerHud* GetHud() const { return mHud.get(); }
 
     // Reactions to what happens to units.
-    // The overlay's radio or one of the pilot's cues is playing.
+    // The overlay's radio or one of the spoken lines the level start listed is playing.
     bool IsVoiceCueBusy() const;
     // A unit saw the player's unit; the pilot names some kinds of enemies, not too often.
     void OnEnemyDetected(const cRefTargetEntity* entity, int kind);
@@ -477,6 +476,8 @@ public:
     [[nodiscard]] bool GetAimView(cAimView& view) const;
     static void SetAimSettingOverride(const cAimSetting* setting);
     static void SetAimViewOverride(const cAimView* view);
+    // Stands for the physics world's ray cast: tests cast against a fixture of their own; null
+    // brings back the world's.
     static void SetAimRaycast(tAimRaycast raycast);
     const cSoundInstance& GetSmartLockSound() const { return mSmartLockSound; }
 
@@ -612,13 +613,10 @@ public:
     void PlayImpactBuildingCue();
     void PlayImpactWaterCue();
     const cSoundInstance& GetUnitCue(int cue) const { return mUnitCues[cue < 0 || cue >= UNIT_CUE_COUNT ? 0 : cue]; }
-    // How often each cue was asked to play and could (a test's and the trace's view).
-    int GetUnitCuePlays(int cue) const { return cue < 0 || cue >= UNIT_CUE_COUNT ? 0 : mUnitCuePlays[cue]; }
 
 private:
     void PlayUnitCue(int cue, const char* key, bool needsUnit);
     cSoundInstance mUnitCues[UNIT_CUE_COUNT];
-    int mUnitCuePlays[UNIT_CUE_COUNT] = {};
 
     // ---- Look-around, aim limits and the steering of a followed bullet in the control step.
 public:
@@ -700,9 +698,11 @@ public:
     // The game sound is ducked for a critical hit.
     bool IsCriticalHitFadeRunning() const { return mCriticalTimer > 0.0f; }
     bool GetCriticalState() const { return mCriticalState != 0; }
+    const cSoundInstance& GetCriticalHitSound() const { return mCriticalHitSound; }
 
 private:
     void ReadCriticalHitSettings(cSettingsDatabase& settings);
+    cSoundInstance mCriticalHitSound;
     uint8_t mCriticalState = 0;
     float mCriticalTimer = 0.0f;
     float mCriticalHitWait = 1.5f;

@@ -70,8 +70,7 @@ void cPlayer::UpdateCriticalHit()
     {
         mCriticalTimer = mCriticalHitWait;
         mCriticalState = 1;
-        cSoundInstance oneShot;
-        (void)PlaySettingsSound("Sound", "CriticalHit", oneShot);
+        (void)PlaySettingsSound("Sound", "CriticalHit", mCriticalHitSound);
         if (!VoiceIsSpeaking())
             sound->FadeGameVolume(mCriticalHitGameVolume, mCriticalHitGameFadeOut);
     }

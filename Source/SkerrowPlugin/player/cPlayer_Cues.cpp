@@ -9,7 +9,6 @@ void cPlayer::PlayUnitCue(int cue, const char* key, bool needsUnit)
     const cRefTargetEntity* unit = GetControlledUnit();
     if (cue < 0 || cue >= UNIT_CUE_COUNT || (needsUnit && !unit))
         return;
-    ++mUnitCuePlays[cue];
     cSoundInstance& instance = mUnitCues[cue];
     (void)PlaySettingsSound("Sound", key, instance);
     if (unit)

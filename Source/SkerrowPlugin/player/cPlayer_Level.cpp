@@ -113,11 +113,18 @@ void cPlayer::Init()
     if (unit && mOwnedTPSCamera && mOwnedTPSCamera->GetUnit() != unit)
         mOwnedTPSCamera->AttachUnit(unit);
 
-    // A second level start without a reset in between starts the list afresh.
+    // The spoken lines, each of which holds back the next: the enemy reports, the two hit lines,
+    // the kill, and the cockpit's spoken warnings. A second level start without a reset in
+    // between starts the list afresh.
+    const cSoundInstance* const voiceCues[VOICE_CUES_AT_INIT] = {
+        &mCues[CUE_FLYING_ENEMY], &mCues[CUE_VEHICLE],   &mCues[CUE_SAM],
+        &mCues[CUE_HIT],          &mCriticalHitSound,    &mCues[CUE_KILL],
+        &mActionAreaLeftSound,    &mOutOfRocketsSound,   &mUnitCues[UNIT_CUE_HIND_LOCK],
+    };
     std::fill(std::begin(mVoiceCues), std::end(mVoiceCues), nullptr);
     mVoiceCueCount = 0;
-    for (const cSoundInstance& cue : mCues)
-        AppendVoiceCue(&cue);
+    for (const cSoundInstance* cue : voiceCues)
+        AppendVoiceCue(cue);
     mBoostCueArmed = true;
     std::fill(std::begin(mKillRecords), std::end(mKillRecords), cRecentKill{});
     ResetVision();

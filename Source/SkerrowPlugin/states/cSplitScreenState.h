@@ -57,9 +57,8 @@ public:
     const cEntityHandle& GetTreeWaveHandle(int row) const;
 
     const char* GetLevelScene() const { return mLevelScene.AsChar(); }
-    bool IsSplitView() const { return mSplitView; }
     // Two local players share the screen, each in a view of his own.
-    void SetSplitView(bool on) { mSplitView = on; }
+    bool IsSplitView() const { return mSplitView; }
     int GetLastViewSide() const { return mLastViewSide; }
 
     // Local co-op and local versus (player modes 1 and 2) play side by side: the main context

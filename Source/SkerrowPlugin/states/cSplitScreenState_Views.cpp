@@ -89,14 +89,8 @@ void cSplitScreenState::JoinViews()
 VisRenderContext_cl* cSplitScreenState::GetPlayerView(int playerIndex)
 {
     const cSplitScreenState* play = Instance();
-    if (play && play->IsSplitView() && playerIndex == 1)
-    {
-        // A view set up by hand (without the state's own) is the second live context.
-        if (play->mSecondView)
-            return play->mSecondView.get();
-        if (VisRenderContext_cl* second = VisRenderContext_cl::GetContext(1))
-            return second;
-    }
+    if (play && play->IsSplitView() && playerIndex == 1 && play->mSecondView)
+        return play->mSecondView.get();
     return VisRenderContext_cl::GetMainRenderContext();
 }
 

@@ -101,6 +101,8 @@ public:
     const cSoundInstance& GetVoiceInstance(int eventIndex, bool firstSpeaker) const;
 
     // Replaces the seam radio lines go through; null brings back the recorded one. Not owned.
+    // The seam stands for the sound system's file streaming, which lies outside the game: tests
+    // hand in one of their own.
     void SetVoiceSeam(iVoiceSeam* seam);
     VString GetRadioFileName() const;
     void OnRadioSoundCreated(bool hasSound);

@@ -560,5 +560,3 @@ private:
 void MenuSystem_ReadDesktopResolution();
 // The resolution recorded last; 0 x 0 before the first read.
 void MenuSystem_GetDesktopResolution(int& width, int& height);
-// Sets the recorded desktop resolution (the program's start and tests).
-void MenuSystem_SetDesktopResolution(int width, int height);

@@ -165,12 +165,6 @@ void MenuSystem_ReadDesktopResolution()
     gDesktopHeight = mode.mHeight;
 }
 
-void MenuSystem_SetDesktopResolution(int width, int height)
-{
-    gDesktopWidth = width;
-    gDesktopHeight = height;
-}
-
 void MenuSystem_GetDesktopResolution(int& width, int& height)
 {
     width = gDesktopWidth;

@@ -1,4 +1,4 @@
-// The force and fuel managers exist from plug-in load with their catalogue sizes; a force
+// The force and fuel managers hand out as many records as the catalogue sizes them for; a force
 // record moves its offset and rotation with its velocities, both returning to rest while the
 // velocities die down.
 #include "entities/cForceComponent.h"
@@ -7,11 +7,36 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
-TEST(ForceComponent, TheManagersHaveTheirCatalogueSizes)
+namespace
 {
-    EXPECT_EQ(tComponentManager2<cForceComponent>::Instance().GetCapacity(), 256u);
-    EXPECT_EQ(tComponentManager2<cFuelComponent>::Instance().GetCapacity(), 512u);
+// How many records the manager hands out before it answers null; all are removed again.
+template <class C>
+uint32_t RecordsUntilFull()
+{
+    auto& manager = tComponentManager2<C>::Instance();
+    std::vector<std::pair<int32_t, int32_t>> taken;
+    while (taken.size() < 4096)
+    {
+        C* record = manager.Add(nullptr);
+        if (!record)
+            break;
+        taken.emplace_back(record->mIndex, record->mSerial);
+    }
+    for (const auto& [index, serial] : taken)
+        manager.Remove(index, serial, false);
+    return static_cast<uint32_t>(taken.size());
+}
+}
+
+TEST(ForceComponent, TheManagersHandOutTheirCatalogueSizesAndNoMore)
+{
+    EXPECT_EQ(RecordsUntilFull<cForceComponent>(), 256u);
+    EXPECT_EQ(RecordsUntilFull<cFuelComponent>(), 512u);
+    EXPECT_EQ(tComponentManager2<cForceComponent>::Instance().GetCount(), 0u);
+    EXPECT_EQ(RecordsUntilFull<cForceComponent>(), 256u) << "removed records are handed out again";
 }
 
 TEST(ForceComponent, APushMovesAndTurnsThenReturnsToRest)

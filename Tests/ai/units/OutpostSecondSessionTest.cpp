@@ -6,6 +6,9 @@
 #include "ai/units/cAiUnit.h"
 #include "ai/units/cUnitRegistry.h"
 
+#include <iterator>
+#include <vector>
+
 namespace
 {
 const char* const GUARDS[] = {"guard_1", "guard_2", "guard_3", "guard_4"};
@@ -24,45 +27,65 @@ protected:
 
     static cAiUnit* Unit(const char* scriptId) { return cUnitRegistry::Instance()->FindEntityByScriptId(scriptId); }
 
-    // The guards, with the gunship brought into their reach, find it on their own in play.
-    void PlayUntilTheGuardsTargetTheGunship()
+    // What a session's play shows: the frame each guard first targets the gunship, brought into
+    // their reach, and where each guard stands when the watch ends.
+    struct cPlayRecord
+    {
+        std::vector<int> targetFrames;
+        std::vector<float> positions;
+    };
+
+    void PlayAndRecord(cPlayRecord& record)
     {
         cAiUnit* heli = Unit("player_heli");
         ASSERT_NE(heli, nullptr);
         heli->Teleport(VisVector_cl(1500.0f, 1000.0f, 300.0f));
         for (const char* guard : GUARDS)
         {
-            cAiUnit* soldier = Unit(guard);
-            ASSERT_NE(soldier, nullptr) << guard;
-            (void)soldier->GetTarget();
-            EXPECT_NE(soldier->GetTargetSelectComponent(), nullptr) << guard << " has its target search";
+            ASSERT_NE(Unit(guard), nullptr) << guard;
+            (void)Unit(guard)->GetTarget();
+            EXPECT_NE(Unit(guard)->GetTargetSelectComponent(), nullptr) << guard << " has its target search";
         }
         EnterPlay();
-        EXPECT_TRUE(RunFramesUntil(
-            [&]
-            {
-                for (const char* guard : GUARDS)
-                    if (Unit(guard)->GetTargetEntity() != heli)
-                        return false;
-                return true;
-            },
-            20));
+        record.targetFrames.assign(std::size(GUARDS), -1);
+        for (int frame = 0; frame < WATCH_FRAMES; ++frame)
+        {
+            for (size_t i = 0; i < std::size(GUARDS); ++i)
+                if (record.targetFrames[i] < 0 && Unit(GUARDS[i])->GetTargetEntity() == heli)
+                    record.targetFrames[i] = frame;
+            RunFrame();
+        }
+        for (const char* guard : GUARDS)
+        {
+            const VisVector_cl at = Unit(guard)->GetPosition();
+            record.positions.insert(record.positions.end(), {at.x, at.y, at.z});
+        }
     }
+
+    static constexpr int WATCH_FRAMES = 40;
 };
 }
 
 TEST_F(OutpostSecondSession, TheOutpostPlaysAlikeAfterTheEngineStopsAndStartsAgain)
 {
+    cPlayRecord first;
     LoadOutpost();
-    PlayUntilTheGuardsTargetTheGunship();
+    PlayAndRecord(first);
     if (HasFatalFailure())
         return;
+    for (size_t i = 0; i < std::size(GUARDS); ++i)
+        EXPECT_GE(first.targetFrames[i], 0) << GUARDS[i] << " finds the gunship";
 
     TearDown();
     mApp.SetWantsToQuit(false);
     GameWalkFixture::SetUp();
     if (HasFatalFailure())
         return;
+    cPlayRecord second;
     LoadOutpost();
-    PlayUntilTheGuardsTargetTheGunship();
+    PlayAndRecord(second);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(second.targetFrames, first.targetFrames);
+    EXPECT_EQ(second.positions, first.positions);
 }
