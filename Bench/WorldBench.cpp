@@ -185,7 +185,7 @@ void BM_TreeGridQueryNineUnits(benchmark::State& state)
         for (cBaseEntity* unit : forest.mUnits)
         {
             cSpatialGrid::cQueryResult result;
-            found += grid->CollectInRadius(unit->GetPosition(), TreeWave_GetRadius(), result.mHandles, result.mCount,
+            found += grid->CollectInRadius(unit->GetPosition(), TREE_WAVE_DEFAULT_RADIUS, result.mHandles, result.mCount,
                                              cSpatialGrid::cQueryResult::CAPACITY, TREE_WAVE_MAX_TREES);
         }
         benchmark::DoNotOptimize(found);
