@@ -519,9 +519,6 @@ public:
     bool IsAlarmBuildingIsLive() const;
     void StartBuildingAlarm();
     void StopBuildingAlarm();
-    void SetAlarmSwitch(bool on) { mAlarmSwitch = on; }
-    void SetAlarmRange(float range) { mAlarmRange = range; }
-    void SetAlarmBuildingNames(const char* names) { mAlarmBuildingNames = names ? names : ""; }
     // The alarm as the unit's class gives it.
     void ApplyClassAlarm(const cAiActorClass& actorClass);
     // A close impact starts the alarm whatever the distance; a started alarm clears it.
