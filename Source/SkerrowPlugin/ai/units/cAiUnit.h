@@ -152,10 +152,7 @@ public:
     float GetLockValue(bool primary) const { return mLockValues[primary ? 0 : 1]; }
     void SetLockValue(bool primary, float value) { mLockValues[primary ? 0 : 1] = value; }
 
-    // Skills: store the name and apply it at once.
-    void SetCombatSkill(const char* name);
-    void SetDefenseSkill(const char* name);
-    void SetMovementSkill(const char* name);
+    // Skills: the level's names, applied once the unit's class has set it up.
     virtual void ApplyCombatSkill();
     virtual void ApplyDefenseSkill();
     virtual void ApplyMovementSkill();
