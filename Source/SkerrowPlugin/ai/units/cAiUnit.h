@@ -764,15 +764,10 @@ protected:
 public:
     // A baiting rocket homing on the unit asks for chaff each step; only helicopters answer.
     virtual void LaunchChaff() {}
-    // ---- A player's lock: a unit may refuse to be locked by a player's aim, or be left out
-    // of the players' aiming and markers altogether (only the value's low byte counts).
+    // ---- A player's lock: a unit may refuse to be locked by a player's aim.
 public:
     bool mPlayerLockable = true;
-    virtual void SetHiddenFromPlayerTargeting(int32_t hidden) { mHiddenFromPlayerTargeting = hidden & 0xff; }
-    bool IsHiddenFromPlayerTargeting() const { return mHiddenFromPlayerTargeting != 0; }
 
-private:
-    int32_t mHiddenFromPlayerTargeting = 0;
     // ---- Machine-gun mounts: two plain models the class may hang on the unit, shown with it
     // and let go at its death.
 public:
