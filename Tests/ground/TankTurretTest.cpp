@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -45,6 +46,8 @@ class TankTurrets : public AiUnitFixture
 protected:
     TankTurrets() : AiUnitFixture(SETTINGS) {}
 
+    int mClassCount = 0;
+
     cTankAI* Tank(const char* settingsKey = "")
     {
         cUnitDesc desc;
@@ -53,15 +56,38 @@ protected:
         return static_cast<cTankAI*>(MakeUnit(desc));
     }
 
-    // A tank whose class gives one turret these limits (degrees), and no mesh.
+    // A tank of a class of its own, made of these settings lines ("mKey = value"), read as
+    // the game reads its unit settings.
+    cTankAI* TankOfClass(std::initializer_list<std::string> lines)
+    {
+        const std::string key = "TurretClass" + std::to_string(++mClassCount);
+        std::string text = key + ".EntityClass = Unit_LandVehicle\n";
+        for (const std::string& line : lines)
+            text += key + "." + line + "\n";
+        cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+        EXPECT_NE(settings, nullptr);
+        if (!settings)
+            return nullptr;
+        settings->LoadText(text.c_str(), text.size(), "turret classes");
+        return Tank(key.c_str());
+    }
+
+    static std::string Number(float value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+        return text;
+    }
+
+    // A tank whose class gives one turret these limits (degrees; a negative limit is none),
+    // and no mesh.
     cTankAI* TankWithTurret(float speedDegrees, float maxDegrees, float defaultDegrees = 0.0f)
     {
-        cTankAI* tank = Tank();
-        cTankTurretClassValues values;
-        values.mTurrets[0] = {speedDegrees * DEG, maxDegrees < 0.0f ? -1.0f : maxDegrees * DEG, defaultDegrees * DEG};
-        values.mTurretCount = 1;
-        tank->SetTurretClassValues(values);
-        tank->FindTurretBones();
+        cTankAI* tank = TankOfClass({"mTurretTurnSpd = " + Number(speedDegrees),
+                                     "mTurretMaxTurnAngle = " + Number(maxDegrees),
+                                     "mTurretDefaultAngle = " + Number(defaultDegrees)});
+        if (tank)
+            tank->FindTurretBones();
         return tank;
     }
 
@@ -160,10 +186,8 @@ TEST_F(TankTurrets, ASetPitchHoldsForFiveAimsThenAimingTakesItBack)
     for (const bool inverted : {false, true})
     {
         SCOPED_TRACE(inverted);
-        cTankAI* tank = Tank();
-        cTankTurretClassValues values;
-        values.mInvertGunAngle = inverted;
-        tank->SetTurretClassValues(values);
+        cTankAI* tank = TankOfClass({inverted ? "mInvertGunAngle = 1" : "mInvertGunAngle = 0"});
+        ASSERT_NE(tank, nullptr);
         GiveSkeleton(tank, {{"base"}, {"turret"}, {"barrel"}});
         tank->FindTurretBones();
         ASSERT_EQ(tank->GetTurretCount(), 1);
@@ -211,12 +235,10 @@ TEST_F(TankTurrets, BonesAreFoundByTheirNamesWithFallbacks)
     for (const cCase& c : cases)
     {
         SCOPED_TRACE(c.mWhat);
-        cTankAI* tank = Tank();
-        cTankTurretClassValues values;
-        values.mArtillerySkeleton = c.mArtillery;
-        values.mTurretCount = 2;
-        values.mTurrets[1].mDefaultAngle = 0.5f;
-        tank->SetTurretClassValues(values);
+        // Two turrets, the second's default angle 30 degrees.
+        cTankAI* tank = TankOfClass({c.mArtillery ? "mArtillerySkeleton = 1" : "mArtillerySkeleton = 0",
+                                     "mTurretTurnSpd2 = 60", "mTurretDefaultAngle2 = 30"});
+        ASSERT_NE(tank, nullptr);
         GiveSkeleton(tank, c.mBones);
         tank->FindTurretBones();
         ASSERT_EQ(tank->GetTurretCount(), c.mCount);
@@ -226,7 +248,7 @@ TEST_F(TankTurrets, BonesAreFoundByTheirNamesWithFallbacks)
         {
             EXPECT_STREQ(skeleton->GetBoneName(tank->GetTurret(turret)->mTurretBone), c.mTurrets[turret]);
             EXPECT_STREQ(skeleton->GetBoneName(tank->GetTurret(turret)->mBarrelBone), c.mBarrels[turret]);
-            EXPECT_FLOAT_EQ(tank->GetTurret(turret)->mDefaultAngle, c.mArtillery ? 0.0f : turret * 0.5f);
+            EXPECT_NEAR(tank->GetTurret(turret)->mDefaultAngle, c.mArtillery ? 0.0f : turret * 30.0f * DEG, 1e-6f);
         }
         // Past the table every turret operation is harmless and counts as aimed.
         EXPECT_TRUE(tank->IsAimedToFire(c.mCount));
@@ -243,10 +265,8 @@ TEST_F(TankTurrets, WithoutBonesOneTurretAimsWithTheBody)
     for (const bool airplane : {false, true})
     {
         SCOPED_TRACE(airplane);
-        cTankAI* tank = Tank();
-        cTankTurretClassValues values;
-        values.mAirplaneUnit = airplane;
-        tank->SetTurretClassValues(values);
+        cTankAI* tank = TankOfClass({airplane ? "mAirplaneUnit = 1" : "mAirplaneUnit = 0"});
+        ASSERT_NE(tank, nullptr);
         if (airplane)
             GiveSkeleton(tank, {{"turret"}, {"barrel"}});
         tank->FindTurretBones();
@@ -354,12 +374,8 @@ TEST_F(TankTurrets, TheGunnerRidesTheFirstTurretByType)
 
 TEST_F(TankTurrets, TheGunnerSeatTurnsWithTheTurretAboutItsPivot)
 {
-    cTankAI* tank = Tank();
-    cTankTurretClassValues values;
-    values.mGunnerPos = VisVector_cl(10.0f, 0.0f, 30.0f);
-    values.mTurrets[0].mTurnSpeed = 180.0f * DEG;
-    values.mTurretCount = 1;
-    tank->SetTurretClassValues(values);
+    cTankAI* tank = TankOfClass({"mGunnerPos = 10/0/30", "mTurretTurnSpd = 180"});
+    ASSERT_NE(tank, nullptr);
     ASSERT_TRUE(tank->SetVariable("mGunnerType", "infantry_us_crew"));
     GiveSkeleton(tank, {{"base"}, {"turret", VisVector_cl(5.0f, 0.0f, 20.0f)}});
     tank->FindTurretBones();
@@ -509,11 +525,9 @@ TEST_F(TankTurrets, TheDrawnBarrelStopsAtItsVerticalLimitEitherWayAndAGunEmplace
     for (const cCase& c : cases)
     {
         SCOPED_TRACE(c.mWhat);
-        cTankAI* tank = Tank();
-        cTankTurretClassValues values;
-        values.mArtillerySkeleton = c.mArtillery;
-        values.mTurretMaxVerticalAngle = 20.0f * DEG;
-        tank->SetTurretClassValues(values);
+        cTankAI* tank = TankOfClass({c.mArtillery ? "mArtillerySkeleton = 1" : "mArtillerySkeleton = 0",
+                                     "mTurretMaxVerticalAngle = 20"});
+        ASSERT_NE(tank, nullptr);
         GiveSkeleton(tank, {{"base"}, {"turret"}, {"barrel"}});
         tank->FindTurretBones();
         ASSERT_EQ(tank->GetTurretCount(), 1);

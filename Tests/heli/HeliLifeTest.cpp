@@ -34,6 +34,10 @@ Hose.WeaponCategory = Ballistic
 Hose.BulletType = Spray
 SprayHeli.EntityClass = Unit_Helicopter
 SprayHeli.mWeaponNamePrimary = Hose
+AlarmHeli.EntityClass = Unit_Helicopter
+AlarmHeli.mAlarmSwitch = 1
+AlarmHeli.mAlarmRange = 500
+AlarmHeli.mAlarmBuildings = no_such_tower
 )";
 
 // A helicopter of the level at 300, its own driver, in a running mission.
@@ -364,12 +368,9 @@ TEST_F(HeliLife, TheCarriedObjectFollowsActivation)
 // range, with no alarm building standing, it turns to fighting (behaviour 1).
 TEST_F(HeliLife, TheAliveThinkChecksThePlayersUnitAgainstTheAlarmRange)
 {
-    cHeliAI* heli = Heli();
+    cHeliAI* heli = Heli("alarm_heli", "AlarmHeli");
     ASSERT_NE(heli, nullptr);
     ASSERT_TRUE(heli->SetStateMachine(5));
-    heli->SetAlarmSwitch(true);
-    heli->SetAlarmRange(500.0f);
-    heli->SetAlarmBuildingNames("no_such_tower");
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     ASSERT_NE(player, nullptr);
 

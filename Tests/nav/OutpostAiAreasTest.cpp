@@ -7,7 +7,10 @@
 #include "ai/nav/cDriver.h"
 #include "ai/nav/cRoutePointList.h"
 #include "ai/units/cUnitRegistry.h"
+#include "core/cSettingsOverrides.h"
 #include "entities/cComponentManagerBase2.h"
+
+#include "Vision/VAppOptions.h"
 
 #include <cmath>
 
@@ -23,6 +26,29 @@ protected:
         for (const cEntityHandle& handle : area.GetUnits())
             found += handle.Get() == unit ? 1 : 0;
         return found == 1;
+    }
+};
+
+// The outpost with its guards watching the warehouse: the guards' class gets the alarm from
+// the command line's overrides, laid over the settings as the program lays them.
+class OutpostAlarmGuards : public OutpostAiAreas
+{
+protected:
+    void SetUp() override
+    {
+        VAppOptions options;
+        VString error;
+        const char* argv[] = {"ValdrakeGame", "--setting", "OutpostSoldier.mAlarmSwitch=1", "--setting",
+                              "OutpostSoldier.mAlarmBuildings=warehouse"};
+        ASSERT_TRUE(options.Parse(5, argv, error)) << error.AsChar();
+        SettingsOverrides_Set(options.mSettingOverrides);
+        OutpostAiAreas::SetUp();
+    }
+
+    void TearDown() override
+    {
+        OutpostAiAreas::TearDown();
+        SettingsOverrides_Set({});
     }
 };
 
@@ -107,7 +133,7 @@ TEST_F(OutpostAiAreas, TheGuardPostSwitchesItsGuardsOffAndBackOn)
     EXPECT_EQ(Unit("guard_1")->GetCurrentArea(), post);
 }
 
-TEST_F(OutpostAiAreas, AnAlarmRunsTowardTheEndOfItsAlarmAreaElseTowardTheOrigin)
+TEST_F(OutpostAlarmGuards, AnAlarmRunsTowardTheEndOfItsAlarmAreaElseTowardTheOrigin)
 {
     EnterPlay();
     auto* post = dynamic_cast<cAiArea*>(mRegistry->FindAreaByObjectKey("GuardPost"));
@@ -130,8 +156,6 @@ TEST_F(OutpostAiAreas, AnAlarmRunsTowardTheEndOfItsAlarmAreaElseTowardTheOrigin)
         if (c.alarmArea[0] != '\0')
             guard->SetBehaviourParameter("AlarmArea", c.alarmArea);
         guard->SetBehaviourParameter("UnitTravelSpeedPercent", "40");
-        guard->SetAlarmBuildingNames("warehouse");
-        guard->SetAlarmSwitch(true);
         guard->SetCloseImpact(true);
         ASSERT_TRUE(guard->CheckAlarm());
         EXPECT_EQ(guard->GetStateMachine(), 20);

@@ -17,9 +17,18 @@
 
 namespace
 {
+// Two guard classes watching the same buildings, one with its alarm switched on.
+constexpr const char* SETTINGS = R"(
+QuietGuard.mAlarmBuildings = "no_such_building;alarm_tower"
+AlarmGuard.mAlarmSwitch = 1
+AlarmGuard.mAlarmBuildings = "no_such_building;alarm_tower"
+)";
+
 class UnitAreas : public UnitMovesFixture
 {
 protected:
+    UnitAreas() : UnitMovesFixture(SETTINGS) {}
+
     // A unit as the level loader makes it, with a behaviour and, when given, placed under
     // a parent in the scene.
     cAiUnit* Placed(const char* team, const char* behaviour, VisObject3D_cl* parent = nullptr,
@@ -351,19 +360,23 @@ TEST_F(UnitAreas, TheUnitsStatusLineNamesItsOwnKeys)
 
 TEST_F(UnitAreas, TheAlarmStartsOnlyWithItsSwitchAndALiveBuildingElseTheUnitFights)
 {
-    cAiUnit* unit = MovingUnit(VisVector_cl(0.0f, 0.0f, 0.0f));
-    cRecordingArea* area = NewArea();
-    unit->SetArea(area, false);
     auto* tower = Create<cStaticBaseEntity>("Destructible_Static", VisVector_cl(500.0f, 0.0f, 0.0f));
     ASSERT_NE(tower, nullptr);
     EXPECT_TRUE(tower->SetVariable("mUnitScriptID", "alarm_tower"));
     tower->OnSceneVariablesApplied();
-    unit->SetAlarmBuildingNames("no_such_building;alarm_tower");
-    unit->SetCloseImpact(true);
+    cAiUnit* quiet = MovingUnit(VisVector_cl(0.0f, 0.0f, 0.0f), "Enemy", "QuietGuard");
+    ASSERT_NE(quiet, nullptr);
+    quiet->SetArea(NewArea(), false);
+    quiet->SetCloseImpact(true);
+    EXPECT_TRUE(quiet->IsAlarmBuildingIsLive());
+    EXPECT_FALSE(quiet->CheckAlarm()) << "a class without the switch gives no alarm";
+    EXPECT_EQ(quiet->GetStateMachine(), 0);
 
-    EXPECT_FALSE(unit->CheckAlarm()) << "the switch is clear from construction";
-    EXPECT_EQ(unit->GetStateMachine(), 0);
-    unit->SetAlarmSwitch(true);
+    cAiUnit* unit = MovingUnit(VisVector_cl(0.0f, 0.0f, 0.0f), "Enemy", "AlarmGuard");
+    ASSERT_NE(unit, nullptr);
+    cRecordingArea* area = NewArea();
+    unit->SetArea(area, false);
+    unit->SetCloseImpact(true);
     EXPECT_TRUE(unit->IsAlarmBuildingIsLive());
     ASSERT_TRUE(unit->CheckAlarm());
     EXPECT_EQ(unit->GetStateMachine(), 20);

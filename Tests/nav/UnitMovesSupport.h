@@ -171,7 +171,7 @@ public:
 class UnitMovesFixture : public AiUnitFixture
 {
 protected:
-    UnitMovesFixture() : AiUnitFixture("") {}
+    explicit UnitMovesFixture(const char* settingsText = "") : AiUnitFixture(settingsText) {}
 
     void TearDown() override
     {
@@ -179,9 +179,10 @@ protected:
         AiUnitFixture::TearDown();
     }
 
-    cAiUnit* MovingUnit(const VisVector_cl& position = VisVector_cl(0.0f, 0.0f, 0.0f), const char* team = "Enemy")
+    cAiUnit* MovingUnit(const VisVector_cl& position = VisVector_cl(0.0f, 0.0f, 0.0f), const char* team = "Enemy",
+                        const char* settingsKey = "")
     {
-        cAiUnit* unit = MakeUnit(team, position);
+        cAiUnit* unit = MakeUnit(team, position, settingsKey);
         if (!unit)
             return nullptr;
         auto driver = std::make_unique<cRecordingDriver>(*unit);

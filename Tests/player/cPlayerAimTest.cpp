@@ -361,7 +361,8 @@ TEST_F(PlayerAim, TheSecondaryLockFillsOverTheLockTimeAndDrainsAgain)
     EXPECT_FLOAT_EQ(enemy->GetLockValue(false), 1.0f);
     Player().PlaySmartLockCue();
     EXPECT_TRUE(Player().GetSmartLockSound().IsStarted());
-    enemy->SetHiddenFromPlayerTargeting(0x101);   // only the low byte counts
+    // The target leaves play (a script switches it off): the lock is lost and drains.
+    enemy->SetActive(false);
     for (int i = 0; i < 5; ++i)
         Player().UpdateAiming(Secondary(), cWeapon::STEP);
     EXPECT_EQ(Secondary().mPlayerTarget.Get(), nullptr);

@@ -226,11 +226,9 @@ bool cPlayer::IsLockCandidate(const cRefTargetEntity& entity, const cAiUnit* own
     const VisVector_cl position = base->GetPosition();
     if (!view.IsInFront(position) || Distance3(position, view.mPosition) > lockRange)
         return false;
-    const auto* unit = dynamic_cast<const cAiUnit*>(&entity);
-    if (unit && unit->IsHiddenFromPlayerTargeting())
-        return false;
     if (!isUnit)
         return true;
+    const auto* unit = dynamic_cast<const cAiUnit*>(&entity);
     if (!unit || !own)
         return false;
     const float reach = weapon ? RangeOf(weapon->GetAim()).mMax.z : 0.0f;

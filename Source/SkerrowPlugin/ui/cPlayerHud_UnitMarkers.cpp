@@ -86,7 +86,7 @@ bool ConsiderUnit(cAiUnit* unit, const VisRenderContext_cl& view, float maxDista
     if (IsUnitClassWithMarker(*unit) && !unit->HasNoMarker())
     {
         const int team = unit->GetTeam();
-        if (unit->IsHiddenFromPlayerTargeting() || team == TEAM_PLAYER || team == TEAM_CRITTER)
+        if (team == TEAM_PLAYER || team == TEAM_CRITTER)
             return false;
         out.mCandidate = true;
         out.mTeam = team;

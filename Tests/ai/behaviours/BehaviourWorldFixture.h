@@ -47,6 +47,10 @@ protected:
     static constexpr const char* SETTINGS = R"(
 Rifle.WeaponCategory = Ballistic
 Soldier.mWeaponNamePrimary = Rifle
+AlarmSoldierA.mWeaponNamePrimary = Rifle
+AlarmSoldierA.mAlarmBuildings = tower_a
+AlarmSoldierB.mWeaponNamePrimary = Rifle
+AlarmSoldierB.mAlarmBuildings = tower_b
 )";
 
     BehaviourWorldFixture() : AiUnitFixture(SETTINGS) {}
@@ -86,13 +90,14 @@ Soldier.mWeaponNamePrimary = Rifle
     // A unit of the class running the behaviour in a fresh scripted path area; its driver
     // records (a helicopter's flies manoeuvres too).
     cAiUnit* Walker(int behaviour, const char* className = "cAiUnit",
-                    const VisVector_cl& position = VisVector_cl(0.0f, 0.0f, 0.0f), const char* team = "Enemy")
+                    const VisVector_cl& position = VisVector_cl(0.0f, 0.0f, 0.0f), const char* team = "Enemy",
+                    const char* settingsKey = "Soldier")
     {
         cUnitDesc desc;
         desc.className = className;
         desc.team = team;
         desc.position = position;
-        desc.settingsKey = "Soldier";
+        desc.settingsKey = settingsKey;
         cAiUnit* unit = MakeUnit(desc);
         if (!unit)
             return nullptr;

@@ -480,7 +480,9 @@ TEST_F(PathBehaviours, AlarmRunsItsAlarmPathAndRaisesTheAlarmOrFightsWhenTheBuil
 {
     for (bool buildingStands : {true, false})
     {
-        cAiUnit* unit = Walker(ab_Alarm);
+        // Each class names its own alarm building.
+        cAiUnit* unit = Walker(ab_Alarm, "cAiUnit", VisVector_cl(0.0f, 0.0f, 0.0f), "Enemy",
+                               buildingStands ? "AlarmSoldierA" : "AlarmSoldierB");
         ASSERT_NE(unit, nullptr);
         unit->SetObjectKey("runner");
         unit->SetScriptId("runner");
@@ -493,7 +495,6 @@ TEST_F(PathBehaviours, AlarmRunsItsAlarmPathAndRaisesTheAlarmOrFightsWhenTheBuil
         ASSERT_NE(tower, nullptr);
         EXPECT_TRUE(tower->SetVariable("mUnitScriptID", buildingStands ? "tower_a" : "tower_b"));
         tower->OnSceneVariablesApplied();
-        unit->SetAlarmBuildingNames(buildingStands ? "tower_a" : "tower_b");
 
         Update(unit);
         EXPECT_EQ(unit->GetFsmStep(), 1);

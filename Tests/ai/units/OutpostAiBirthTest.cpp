@@ -79,12 +79,14 @@ TEST_F(OutpostAiBirth, TheCargoPlaneLoopsTheOutpostPath)
     FrameWithThinks();
     FrameWithThinks();
     EXPECT_GT(plane->GetProgress(), start) << "it flies along";
-    plane->SetProgress(0.98f);
+    // Round the whole lap until it starts over.
     bool wrapped = false;
-    for (int frame = 0; frame < 40 && !wrapped; ++frame)
+    float last = plane->GetProgress();
+    for (int frame = 0; frame < 2000 && !wrapped; ++frame)
     {
         FrameWithThinks();
-        wrapped = plane->GetProgress() < 0.5f;
+        wrapped = plane->GetProgress() < last - 0.5f;
+        last = plane->GetProgress();
     }
     ASSERT_TRUE(wrapped);
     EXPECT_TRUE(plane->IsRunning()) << "a looping path starts over";

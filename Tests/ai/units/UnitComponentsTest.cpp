@@ -982,13 +982,26 @@ TEST_F(PlaneOnPath, ALoopingPathWrapsWithoutAnEvent)
 {
     Fly(20.0f, true);
     EXPECT_FLOAT_EQ(mPlane->GetSpeed(), 0.05f);
-    mPlane->SetProgress(0.98f);
-    mPlane->ThinkFunction();
-    mPlane->ThinkFunction();
-    EXPECT_NEAR(mPlane->GetProgress(), 0.985f, 1e-5f);
-    mPlane->SetProgress(0.9990f);
-    mPlane->ThinkFunction();
-    EXPECT_NEAR(mPlane->GetProgress(), 0.0015f, 1e-4f);
+    // A twentieth of the path a second: 0.0025 a step, 400 steps a lap.
+    float before = mPlane->GetProgress();
+    float lastStep = 0.0f;
+    int steps = 0;
+    bool wrapped = false;
+    while (!wrapped && steps < 420)
+    {
+        mPlane->ThinkFunction();
+        ++steps;
+        const float now = mPlane->GetProgress();
+        wrapped = now < before;
+        if (wrapped)
+            EXPECT_NEAR(now, before + 0.0025f - 1.0f, 1e-4f) << "the lap's overshoot carries on";
+        else
+            lastStep = now - before;
+        before = now;
+    }
+    ASSERT_TRUE(wrapped);
+    EXPECT_NEAR(steps, 400, 1);
+    EXPECT_NEAR(lastStep, 0.0025f, 1e-5f) << "full steps up to the path's end";
     EXPECT_TRUE(mPlane->IsRunning());
     EXPECT_TRUE(sEvents.Events().empty());
 }
@@ -1001,16 +1014,23 @@ TEST_F(PlaneOnPath, SpeedMultipliersBlendFromNodeToNodeAndRefuseNodesOutside1To1
     mPlane->ThinkFunction();
     EXPECT_NEAR(mPlane->GetProgress(), 0.005f, 1e-5f) << "refused multipliers leave the speed alone";
     ASSERT_TRUE(mPlane->SetPathSpeedMul(1, 2.0f));
-    // At the path's start the first node's multiplier holds: twice the step.
-    mPlane->SetProgress(0.0f);
+    // Started again at the path's start, the first node's multiplier holds: twice the step.
+    Fly(10.0f, false);
     mPlane->ThinkFunction();
     EXPECT_NEAR(mPlane->GetProgress(), 0.01f, 1e-5f);
-    // Half way along the first segment: half way between 2 and node 2's 1.
-    mPlane->SetProgress(1.0f / 6.0f);
-    mPlane->ThinkFunction();
-    EXPECT_NEAR(mPlane->GetProgress() - 1.0f / 6.0f, 0.0075f, 1e-4f);
+    // Along the first segment (a third of the path) the multiplier blends from 2 to node 2's 1.
+    int blended = 0;
+    while (mPlane->GetProgress() < 0.3f && blended < 100)
+    {
+        const float at = mPlane->GetProgress();
+        mPlane->ThinkFunction();
+        EXPECT_NEAR(mPlane->GetProgress() - at, 0.005f * (2.0f - 3.0f * at), 2e-5f) << "at " << at;
+        ++blended;
+    }
+    EXPECT_GT(blended, 20);
+    EXPECT_LT(blended, 100);
     mPlane->ResetPathSpeedMuls();
-    mPlane->SetProgress(0.0f);
+    Fly(10.0f, false);
     mPlane->ThinkFunction();
     EXPECT_NEAR(mPlane->GetProgress(), 0.005f, 1e-5f);
 }

@@ -69,6 +69,24 @@ protected:
     UnitWeapons() : AiUnitFixture(SETTINGS) {}
 
     cAiUnit* Armed(const char* settingsKey) { return MakeUnit("Enemy", VisVector_cl(0, 0, 0), settingsKey); }
+
+    // A gunship as the level places it, with its driver and the level's skill names ("" for
+    // the editor's empty default).
+    cAiUnit* Skilled(const char* combat, const char* defense, const char* movement)
+    {
+        cAiUnit* unit = Create<cAiUnit>("cAiUnit", VisVector_cl(0.0f, 0.0f, 0.0f));
+        if (!unit)
+            return nullptr;
+        unit->SetDriver(std::make_unique<cDriver>(*unit));
+        EXPECT_TRUE(unit->SetVariable("mTeam", "Enemy"));
+        EXPECT_TRUE(unit->SetVariable("mSettingsKey", "Gunship"));
+        EXPECT_TRUE(unit->SetVariable("mCombatSkill", combat));
+        EXPECT_TRUE(unit->SetVariable("mDefenseSkill", defense));
+        EXPECT_TRUE(unit->SetVariable("mMovementSkill", movement));
+        unit->OnSceneVariablesApplied();
+        unit->OnDeserializationCallback();
+        return unit;
+    }
     static const cWeaponSet& Primary(const cAiUnit* unit) { return unit->GetWeapons().GetSet(true); }
 };
 }
@@ -216,19 +234,19 @@ TEST_F(UnitWeapons, FireModesAndGroupsTriggerTheRightWeapons)
 
 TEST_F(UnitWeapons, SkillsScaleAimSpeedAndHitPoints)
 {
-    cAiUnit* unit = Armed("Gunship");
-    EXPECT_FLOAT_EQ(Primary(unit).GetWeapon(0, 0)->GetAimErrorFactor(), 1.01f) << "no such skill group";
-    unit->SetDriver(std::make_unique<cDriver>(*unit));
-    unit->SetCombatSkill("Sharp");
+    cAiUnit* plain = Skilled("", "", "");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FLOAT_EQ(Primary(plain).GetWeapon(0, 0)->GetAimErrorFactor(), 1.01f) << "no such skill group";
+    EXPECT_FLOAT_EQ(plain->GetDriver()->GetBaseMaxSpeed(), 15.0f);
+
+    cAiUnit* unit = Skilled("Sharp", "Tough", "Fast");
+    ASSERT_NE(unit, nullptr);
     EXPECT_FLOAT_EQ(Primary(unit).GetWeapon(0, 0)->GetAimErrorFactor(), 1.2f);
     EXPECT_FLOAT_EQ(unit->GetWeapons().GetSet(false).GetWeapon(0, 0)->GetAimErrorFactor(), 1.0f);
     EXPECT_EQ(unit->mDamageBonusPercent, 10.0f);
-    unit->SetMovementSkill("Fast");
     EXPECT_FLOAT_EQ(unit->GetDriver()->GetBaseMaxSpeed(), 22.5f);
-    EXPECT_EQ(unit->GetDriver()->GetChangeBits(), cDriver::CHANGED_ACT_MAX_SPEED);
-    const float before = unit->GetMaxHP();
-    unit->SetDefenseSkill("Tough");
-    EXPECT_FLOAT_EQ(unit->GetMaxHP(), before * 1.5f);
+    EXPECT_EQ(unit->GetDriver()->GetChangeBits(), 0u) << "set-up leaves no speed change to send";
+    EXPECT_FLOAT_EQ(unit->GetMaxHP(), plain->GetMaxHP() * 1.5f);
     EXPECT_FLOAT_EQ(unit->GetHP(), unit->GetMaxHP());
 }
 

@@ -187,9 +187,7 @@ public:
     VisBaseEntity_cl* GetGunnerEntity() const { return mGunner.mEntity; }
     const VString& GetGunnerModelPath() const { return mGunnerModelPath; }
     const VisVector_cl& GetGunnerWorldPosition() const { return mGunnerWorldPos; }
-    // The class's turret values; until the class hands them over, they are read from the
-    // settings group of the unit's class key.
-    void SetTurretClassValues(const cTankTurretClassValues& values);
+    // The class's turret values, taken from the class once it has one; the defaults until then.
     const cTankTurretClassValues& GetTurretClassValues();
     // The weapons aim through the turrets.
     bool IsWeaponAttachPointAimed(int attachPoint) const override { return IsAimedToFire(attachPoint); }

@@ -140,12 +140,6 @@ void cTankTurretClassValues::Load(const cSettingsGroup& group)
 
 // ---- cTankAI ----
 
-void cTankAI::SetTurretClassValues(const cTankTurretClassValues& values)
-{
-    mTurretClass = values;
-    mTurretClassSet = true;
-}
-
 const cTankTurretClassValues& cTankAI::GetTurretClassValues()
 {
     // Asked before the unit has its class, the defaults answer and the class's come later.

@@ -111,7 +111,6 @@ public:
     bool IsRunning() const { return mActive != 0; }
     VisPath_cl* GetPath() const { return mPath.GetPtr(); }
     float GetProgress() const { return mProgress; }
-    void SetProgress(float t) { mProgress = t; }
     int GetEmitterCount() const { return mEmitterCount; }
     const VisVector_cl& GetEmitterOffset(int index) const { return mEmitterOffsets[index]; }
     float GetEngineRPM() const { return mEngineRPM; }

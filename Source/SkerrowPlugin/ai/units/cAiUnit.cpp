@@ -566,24 +566,6 @@ cWeapon* cAiUnit::GetWeapon(bool primary, int group, int index) const
     return mWeapons.GetSet(primary).GetWeapon(group, index);
 }
 
-void cAiUnit::SetCombatSkill(const char* name)
-{
-    mCombatSkill = name ? name : "";
-    ApplyCombatSkill();
-}
-
-void cAiUnit::SetDefenseSkill(const char* name)
-{
-    mDefenseSkill = name ? name : "";
-    ApplyDefenseSkill();
-}
-
-void cAiUnit::SetMovementSkill(const char* name)
-{
-    mMovementSkill = name ? name : "";
-    ApplyMovementSkill();
-}
-
 void cAiUnit::ReadSkillGroup(const VString& name, const char* const* keys, float* const* fields, int count)
 {
     cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();

@@ -153,10 +153,7 @@ public:
     float GetLockValue(bool primary) const { return mLockValues[primary ? 0 : 1]; }
     void SetLockValue(bool primary, float value) { mLockValues[primary ? 0 : 1] = value; }
 
-    // Skills: store the name and apply it at once.
-    void SetCombatSkill(const char* name);
-    void SetDefenseSkill(const char* name);
-    void SetMovementSkill(const char* name);
+    // Skills: the level's names, applied once the unit's class has set it up.
     virtual void ApplyCombatSkill();
     virtual void ApplyDefenseSkill();
     virtual void ApplyMovementSkill();
@@ -520,9 +517,6 @@ public:
     bool IsAlarmBuildingIsLive() const;
     void StartBuildingAlarm();
     void StopBuildingAlarm();
-    void SetAlarmSwitch(bool on) { mAlarmSwitch = on; }
-    void SetAlarmRange(float range) { mAlarmRange = range; }
-    void SetAlarmBuildingNames(const char* names) { mAlarmBuildingNames = names ? names : ""; }
     // The alarm as the unit's class gives it.
     void ApplyClassAlarm(const cAiActorClass& actorClass);
     // A close impact starts the alarm whatever the distance; a started alarm clears it.
@@ -773,15 +767,10 @@ protected:
 public:
     // A baiting rocket homing on the unit asks for chaff each step; only helicopters answer.
     virtual void LaunchChaff() {}
-    // ---- A player's lock: a unit may refuse to be locked by a player's aim, or be left out
-    // of the players' aiming and markers altogether (only the value's low byte counts).
+    // ---- A player's lock: a unit may refuse to be locked by a player's aim.
 public:
     bool mPlayerLockable = true;
-    virtual void SetHiddenFromPlayerTargeting(int32_t hidden) { mHiddenFromPlayerTargeting = hidden & 0xff; }
-    bool IsHiddenFromPlayerTargeting() const { return mHiddenFromPlayerTargeting != 0; }
 
-private:
-    int32_t mHiddenFromPlayerTargeting = 0;
     // ---- Machine-gun mounts: two plain models the class may hang on the unit, shown with it
     // and let go at its death.
 public:
