@@ -1,5 +1,5 @@
-#include "net/MsgPools.h"
-
+// The pools, factories and Release of every message type, one pool a type in type-id order;
+// each type's factory is the way to its pool.
 #include "net/cMsgField.h"
 #include "net/tAllocator.h"
 
