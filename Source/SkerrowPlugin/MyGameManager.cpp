@@ -15,6 +15,7 @@
 #include "audio/cSoundManager.h"
 #include "states/cGameState.h"
 #include "states/cSplitScreenState.h"
+#include "states/cTitleScreenState.h"
 #include "core/cCustomFileSystem.h"
 #include "core/cLevelArchiveList.h"
 #include "core/cSettingsDatabase.h"
@@ -190,6 +191,7 @@ void MyGameManager::OneTimeInit()
         callback->RegisterCallback(this);
 
     mFixTimeStep = 0.05f;
+    cTitleScreenState::ResetForNewRun();
     cZipCache::SetPlayStateQuery(&cGameState::IsPlayState);
     cZipLoadTask::Instance().SetHost(&ZipLoadHost());
     cMeshManager::Get().SetHost(&ZipLoadHost());

@@ -241,16 +241,12 @@ private:
 public:
     // Always true (the load goes on).
     bool RefreshLoadingScreen(bool fullDraw);
-    int GetLoadingRefreshRequests() const { return mLoadingRefreshRequests; }
-    bool IsLoadingScreenFullDraw() const { return mLoadingFullDraw; }
     // The next request redraws whatever the clock says.
     void ResetLoadingRefresh() { mLoadingRefreshed = false; }
 
 private:
     int64_t mLastLoadingRefresh = 0;
     bool mLoadingRefreshed = false;
-    bool mLoadingFullDraw = true;
-    int mLoadingRefreshRequests = 0;
 
     // ---- Skins: the variant (0 to 2) the players' helicopters wear.
 public:

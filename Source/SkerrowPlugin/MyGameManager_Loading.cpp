@@ -12,7 +12,6 @@ constexpr double LOADING_REFRESH_SECONDS = 0.33;
 
 bool MyGameManager::RefreshLoadingScreen(bool fullDraw)
 {
-    ++mLoadingRefreshRequests;
     const int64_t now = GetPerformanceCounter();
     const int64_t frequency = GetPerformanceFrequency();
     if (mLoadingRefreshed && frequency > 0 &&
@@ -20,7 +19,6 @@ bool MyGameManager::RefreshLoadingScreen(bool fullDraw)
         return true;
     mLoadingRefreshed = true;
     mLastLoadingRefresh = now;
-    mLoadingFullDraw = fullDraw;
     cLevelLoadingState::SetFullDraw(fullDraw);
     if (cLevelLoadingState* loading = cLevelLoadingState::Instance())
     {

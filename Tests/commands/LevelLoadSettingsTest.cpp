@@ -80,8 +80,9 @@ TEST_F(LevelLoadSettings, TheOutpostScriptSetsItsSurroundings)
     EXPECT_STREQ(GetSoundManager()->GetReverbName(), "");
 }
 
-// While the level loads every tenth precached effect asks for a redraw of the loading
-// screen; in play nothing is redrawn for it.
+// While the level loads every tenth precached effect redraws the loading screen (at most
+// every 0.33 s: each round below opens that wait first, as a new load does); in play nothing
+// is redrawn for it.
 TEST_F(LevelLoadSettings, PrecachingRedrawsTheLoadingScreenEveryTenthEffect)
 {
     StartFirstLevelAsHost();
@@ -92,22 +93,35 @@ TEST_F(LevelLoadSettings, PrecachingRedrawsTheLoadingScreenEveryTenthEffect)
     VRecorder::SetEnabled(true);
     VRecorder::Clear();
     game.ResetLoadingRefresh();
-    const int requests = game.GetLoadingRefreshRequests();
     const char name[] = "data\\effect\\explosion_ground_burning_s1.xml";
-    for (int call = 0; call < 20; ++call)
+    // The level script may have precached already: go on to the next tenth call.
+    int calls = 0;
+    while (CountLog("Video UpdateScreen") == 0 && calls < 10)
+    {
         EXPECT_TRUE(mission.PrecacheEffect(name, sizeof(name) - 1));
-    EXPECT_EQ(game.GetLoadingRefreshRequests(), requests + 2);
-    EXPECT_GE(CountLog("Video UpdateScreen"), 1) << "the first request redraws at once";
-    EXPECT_TRUE(game.IsLoadingScreenFullDraw());
-    // A refused name counts for nothing.
+        ++calls;
+    }
+    const int redraw = CountLog("Video UpdateScreen");
+    ASSERT_GE(redraw, 1) << "one of ten calls redraws";
+
+    game.ResetLoadingRefresh();
+    for (int call = 0; call < 9; ++call)
+        EXPECT_TRUE(mission.PrecacheEffect(name, sizeof(name) - 1));
+    EXPECT_EQ(CountLog("Video UpdateScreen"), redraw) << "nine more calls redraw nothing";
+    EXPECT_TRUE(mission.PrecacheEffect(name, sizeof(name) - 1));
+    EXPECT_EQ(CountLog("Video UpdateScreen"), 2 * redraw) << "the tenth does";
+
+    // A refused name counts for nothing: twenty of them reach no tenth call.
+    game.ResetLoadingRefresh();
     const char climbing[] = "..\\..\\secret.xml";
     for (int call = 0; call < 20; ++call)
         EXPECT_FALSE(mission.PrecacheEffect(climbing, sizeof(climbing) - 1));
-    EXPECT_EQ(game.GetLoadingRefreshRequests(), requests + 2);
+    EXPECT_EQ(CountLog("Video UpdateScreen"), 2 * redraw);
 
     EnterPlay();
+    game.ResetLoadingRefresh();
     for (int call = 0; call < 20; ++call)
         EXPECT_TRUE(mission.PrecacheEffect(name, sizeof(name) - 1));
-    EXPECT_EQ(game.GetLoadingRefreshRequests(), requests + 2) << "play draws its own frames";
+    EXPECT_EQ(CountLog("Video UpdateScreen"), 2 * redraw) << "play draws its own frames";
     VRecorder::SetEnabled(recording);
 }

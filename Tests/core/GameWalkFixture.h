@@ -50,8 +50,6 @@ protected:
         Vision::SetTimer(&mClock);
         mClock.SetNextFrameTime(FRAME_SECONDS);
         VInputDeviceManagerPC::Get().Reset();
-        cTitleScreenState::SetFirstStart(true);
-        cTitleScreenState::SetReturnFromLevel(false);
         cGameState::DestroyCurrent();
         cGameState::SetCurrentLevel(nullptr);
         cGameState::RequestGameState(cGameState::TITLE);
@@ -88,8 +86,6 @@ protected:
         Vision::SetTimer(nullptr);
         cGameState::SetCurrentLevel(nullptr);
         cLevelTable::Clear();
-        cTitleScreenState::SetFirstStart(true);
-        cTitleScreenState::SetReturnFromLevel(false);
         cMenuState::SetMainMenuSceneLoaded(false);
         VInputDeviceManagerPC::Get().Reset();
     }

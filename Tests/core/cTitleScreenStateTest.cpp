@@ -144,36 +144,26 @@ TEST_F(cTitleWalk, ABlockedPlatformOrAQuittingGameTakesNoControllerInput)
     EXPECT_EQ(cGameState::GetRequestedGameState(), cGameState::MENU_MAIN);
 }
 
-TEST_F(cTitleWalk, ReturningToTheTitleSkipsTheSplashesAndLoadsTheMenuSceneOnlyAfterALevel)
+// After the first start the title comes back without splashes; the main menu scene it left
+// is still loaded, so nothing is loaded again.
+TEST_F(cTitleWalk, ReturningToTheTitleSkipsTheSplashesAndKeepsTheMenuScene)
 {
-    struct Case
-    {
-        const char* name;
-        bool fromLevel;
-        int expectedLoads;
-    };
-    const Case cases[] = {{"from the main menu", false, 0}, {"from a level", true, 1}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        cRecording recording;
-        cGameState::DestroyCurrent();
-        cTitleScreenState::SetFirstStart(false);
-        cTitleScreenState::SetReturnFromLevel(c.fromLevel);
-        cGameState::RequestGameState(cGameState::TITLE);
-        RunFrame();
-        RunFrame();
-        const cTitleScreenState* title = cTitleScreenState::Instance();
-        ASSERT_NE(title, nullptr);
-        EXPECT_TRUE(title->AreSplashesDone());
-        EXPECT_EQ(title->GetSplashPicture(), nullptr);
-        EXPECT_GE(title->GetPromptAlpha(), 0) << "the prompt shows at once";
-        EXPECT_EQ(ScenesLoaded(cTitleScreenState::MAIN_MENU_SCENE), c.expectedLoads);
-        if (c.fromLevel)
-        {
-            EXPECT_TRUE(cLoadingBar::IsVisible());
-        }
-    }
+    RunThroughTheSplashes();
+    ASSERT_FALSE(cTitleScreenState::IsFirstStart());
+    cRecording recording;
+    cGameState::RequestGameState(cGameState::MENU_MAIN);
+    RunFrame();
+    ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::MENU_MAIN);
+    cGameState::RequestGameState(cGameState::TITLE);
+    RunFrame();
+    RunFrame();
+    const cTitleScreenState* title = cTitleScreenState::Instance();
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->AreSplashesDone());
+    EXPECT_EQ(title->GetSplashPicture(), nullptr);
+    EXPECT_GE(title->GetPromptAlpha(), 0) << "the prompt shows at once";
+    EXPECT_EQ(ScenesLoaded(cTitleScreenState::MAIN_MENU_SCENE), 0);
+    EXPECT_FALSE(cLoadingBar::IsVisible());
 }
 
 TEST_F(cTitleWalk, PromptPulsesFromClearToOpaqueAndBackOnceASecond)

@@ -22,6 +22,8 @@
 namespace
 {
 bool gFirstStart = true;
+// Only a platform's return-to-title notification sets it (a title reached from a level reloads
+// the main menu scene); this platform sends none.
 bool gReturnFromLevel = false;
 bool gQuickStart = false;
 
@@ -72,9 +74,11 @@ bool cTitleScreenState::OnLoadSceneStatus()
 }
 
 bool cTitleScreenState::IsFirstStart() { return gFirstStart; }
-void cTitleScreenState::SetFirstStart(bool firstStart) { gFirstStart = firstStart; }
-void cTitleScreenState::SetReturnFromLevel(bool fromLevel) { gReturnFromLevel = fromLevel; }
-bool cTitleScreenState::IsReturnFromLevel() { return gReturnFromLevel; }
+void cTitleScreenState::ResetForNewRun()
+{
+    gFirstStart = true;
+    gReturnFromLevel = false;
+}
 void cTitleScreenState::SetQuickStart(bool quickStart) { gQuickStart = quickStart; }
 bool cTitleScreenState::IsQuickStart() { return gQuickStart; }
 

@@ -43,11 +43,8 @@ public:
 
     // Whether the next title screen is the first of the run (splashes, main menu load).
     static bool IsFirstStart();
-    static void SetFirstStart(bool firstStart);
-    // Set by whoever sends the game back to the title: true when it came from a level,
-    // whose scene the main menu scene must replace.
-    static void SetReturnFromLevel(bool fromLevel);
-    static bool IsReturnFromLevel();
+    // The plug-in's load: the run starts with the splashes again.
+    static void ResetForNewRun();
     // The program's development option: the title hands over to the quick-start menu.
     static void SetQuickStart(bool quickStart);
     static bool IsQuickStart();
