@@ -14,7 +14,9 @@
 #include "Vision/Vision.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -179,31 +181,32 @@ TEST_F(cSoundManagerFixture, ParametersDriveTheirInstancesEventHeldToTheRange)
     EXPECT_FALSE(Sound().IsInstancePlaying(&engine));
 }
 
-// A helicopter sends "rpm" = 1000 + 5000 x rotor speed + 3000 x climb work: the engine's
-// pitch follows it over that whole span instead of sticking at one end.
-TEST_F(cSoundManagerFixture, TheHeliEngineRisesInPitchOverTheRpmTheGameSends)
+// A helicopter sends "rpm" = 1000 + 5000 x rotor speed + 3000 x climb work: the engines'
+// "rpm" takes that whole span and tunes the sound over it (a pitch range rising to 1.2; the
+// mixer's side is SoundLoopbackMix.AParameterWithAPitchRangeTunesTheSound) instead of
+// sticking at one end.
+TEST(SoundBank, TheHeliEnginesTuneOverTheRpmTheGameSends)
 {
+    std::ifstream file(VALDRAKE_SOURCE_DIR "/Data/data/sound/pc/skerrow_soundbank.fev");
+    ASSERT_TRUE(file.good());
+    const nlohmann::json bank = nlohmann::json::parse(file, nullptr, false);
+    ASSERT_TRUE(bank.is_object());
     for (const char* name : {"Heli/Engine3P", "Heli/Engine1P"})
     {
         SCOPED_TRACE(name);
-        const uint32_t event = Sound().GetEvent(name, true);
-        ASSERT_NE(event, 0u);
-        SoundParameterId rpm = 0;
-        ASSERT_EQ(Events().EventGetParameter(event, "rpm", &rpm), SOUND_OK);
-        const float flight[] = {1000.0f, 3500.0f, 6000.0f, 7500.0f, 9000.0f};   // idle to full climb
-        float last = 0.0f;
-        for (const float sent : flight)
-        {
-            SCOPED_TRACE(sent);
-            ASSERT_EQ(Events().ParameterSetValue(rpm, sent), SOUND_OK);
-            float kept = 0.0f, pitch = 0.0f;
-            ASSERT_EQ(Events().ParameterGetValue(rpm, &kept), SOUND_OK);
-            EXPECT_EQ(kept, sent);
-            ASSERT_EQ(Events().EventGetPitch(event, &pitch), SOUND_OK);
-            EXPECT_GT(pitch, last);
-            last = pitch;
-        }
-        EXPECT_FLOAT_EQ(last, 1.2f);
+        const nlohmann::json* rpm = nullptr;
+        for (const nlohmann::json& event : bank["events"])
+            if (event.value("name", "") == name && event.contains("parameters"))
+                for (const nlohmann::json& parameter : event["parameters"])
+                    if (parameter.value("name", "") == "rpm")
+                        rpm = &parameter;
+        ASSERT_NE(rpm, nullptr);
+        EXPECT_EQ(rpm->value("min", 0.0), 1000.0) << "idle";
+        EXPECT_EQ(rpm->value("max", 0.0), 9000.0) << "full rotor and full climb";
+        const nlohmann::json pitch = rpm->value("pitch", nlohmann::json::array());
+        ASSERT_EQ(pitch.size(), 2u);
+        EXPECT_LT(pitch[0].get<double>(), pitch[1].get<double>());
+        EXPECT_FLOAT_EQ(pitch[1].get<float>(), 1.2f);
     }
 }
 

@@ -1302,15 +1302,6 @@ static cParameterRef FindParameter(cSoundSystemImpl& impl, SoundParameterId id)
     return ref;
 }
 
-int cSoundSystem::EventGetPitch(SoundEventId event, float* pitch)
-{
-    cInstance* instance = mImpl->FindInstance(event);
-    if (!instance || !pitch)
-        return instance ? SOUND_ERR_INVALID_PARAM : SOUND_ERR_INVALID_HANDLE;
-    *pitch = mImpl->MixOf(*instance).pitch;
-    return SOUND_OK;
-}
-
 int cSoundSystem::ParameterGetRange(SoundParameterId parameter, float* minimum, float* maximum)
 {
     const cParameterRef ref = FindParameter(*mImpl, parameter);
@@ -1458,14 +1449,6 @@ SoundEventId cSoundSystem::GetPlayingEvent(int index) const
         if (mImpl->instances[i].playing && index-- == 0)
             return MakeId(mImpl->instances[i].serial, int(i));
     return 0;
-}
-
-int cSoundSystem::GetStreamBufferCount() const
-{
-    int count = 0;
-    for (const cInstance& instance : mImpl->instances)
-        count += instance.ringCount;
-    return count;
 }
 
 int cSoundSystem::GetCallCount() const { return int(mImpl->calls.size()); }

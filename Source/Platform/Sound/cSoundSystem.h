@@ -171,7 +171,6 @@ public:
     int EventGetParameter(SoundEventId event, const char* name, SoundParameterId* out);
     int EventGetName(SoundEventId event, const char** name);
     int EventGet3DPosition(SoundEventId event, cSoundVector* position);
-    int EventGetPitch(SoundEventId event, float* pitch);   // the pitch its parameters give
     int ParameterGetRange(SoundParameterId parameter, float* minimum, float* maximum);
     int ParameterSetValue(SoundParameterId parameter, float value);
     int ParameterGetValue(SoundParameterId parameter, float* value);
@@ -188,7 +187,6 @@ public:
     int GetPlayingEventCount() const;
     // The index-th playing event in slot order; 0 past the last.
     SoundEventId GetPlayingEvent(int index) const;
-    int GetStreamBufferCount() const;   // output buffers the playing streams hold (none when recording)
     // The configuration calls made so far (set-up, project, categories, filters, reverb,
     // release), one line each, oldest first; kept up to MAX_CALL_LOG lines.
     static constexpr int MAX_CALL_LOG = 1024;
