@@ -349,6 +349,8 @@ public:
     void EnsureDisableUnderWater();
     [[nodiscard]] bool HasRemoveUnderWater() const;
     [[nodiscard]] bool HasDisableUnderWater() const;
+    // Nothing in the game puts an entity into the no-physics wait (and the wait's pass runs only
+    // in the ragdoll test state); the pass's tests add the record here.
     void EnsureNoPhysics();
     [[nodiscard]] bool HasNoPhysics() const;
     cComponentLink& CopyPhysicsToRenderLink() { return mCopyPhysicsToRender; }
