@@ -9,6 +9,8 @@
 #include "msggen/msGenTankSync.h"
 #include "player/cPlayer.h"
 
+#include "Support/PlayerPad.h"
+
 #include "Vision/VisParticleEffect_cl.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@ class OutpostConvoy : public OutpostAiFixture
 protected:
     void TearDown() override
     {
+        VInputDeviceManagerPC::Get().Reset();
         if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
             player->ClearSteering();
         if (cMission* mission = MyGameManager::GlobalManager().GetMission())
@@ -159,8 +162,10 @@ TEST_F(OutpostConvoy, APlayerTankOffTheRoadIsHeldToIt)
     ASSERT_NE(road, nullptr);
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     ASSERT_NE(player, nullptr);
-    tank->mLocalControllers[0] = player;
-    player->ClearSteering();
+    // The player takes the tank with pad 0 in hand.
+    VInputDeviceManagerPC::Get().Reset();
+    PlayerPad::Bind(*player, 0);
+    player->SetControlledUnit(tank);
     cTankDriver& driver = *tank->GetTankDriver();
     // West of the road's west side (x 1600, radius 400, narrowed by 100): 400 beyond.
     tank->Teleport(VisVector_cl(900.0f, -800.0f, 40.0f));
@@ -187,12 +192,13 @@ TEST_F(OutpostConvoy, APlayerTankOffTheRoadIsHeldToIt)
         SCOPED_TRACE(c.what);
         driver.SetHeading(c.yaw);
         // Full throttle on the player's stick; the camera looks where the vehicle heads.
-        player->SetSteering(0, 1.0f);
+        PlayerPad::Push(0, 1.0f, 0.0f, 0.0f, 0.0f);
+        PlayerPad::Hold(*player);
         float v = -1.0f, h = 0.0f, distance = 0.0f;
         driver.Control(v, h, distance);
         EXPECT_NEAR(v, c.speed, 1e-3f);
     }
-    tank->mLocalControllers[0] = nullptr;
+    player->SetControlledUnit(nullptr);
     EXPECT_EQ(driver.FindRoadDirection(back, away), 0) << "no controlling player: nothing to keep";
 
     // Leaving the level forgets the roads: the next level's script names its own.

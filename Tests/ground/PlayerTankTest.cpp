@@ -12,6 +12,8 @@
 #include "ui/cGuiOverlay.h"
 #include "ui/cPlayerHud.h"
 
+#include "Support/PlayerPad.h"
+
 #include "Vision/VPostProcessToneMapping.h"
 
 #include <gtest/gtest.h>
@@ -30,16 +32,19 @@ protected:
         ASSERT_NE(mTank, nullptr);
         mPlayer = MyGameManager::GlobalManager().GetPlayer(0);
         ASSERT_NE(mPlayer, nullptr);
-        mTank->mLocalControllers[0] = mPlayer;
-        mPlayer->ClearSteering();
+        // The player takes the tank with pad 0 in hand.
+        VInputDeviceManagerPC::Get().Reset();
+        PlayerPad::Bind(*mPlayer, 0);
+        mPlayer->SetControlledUnit(mTank);
     }
 
     void TearDown() override
     {
-        if (mTank)
-            mTank->mLocalControllers[0] = nullptr;
+        VInputDeviceManagerPC::Get().Reset();
         if (mPlayer)
         {
+            if (mTank)
+                mPlayer->SetControlledUnit(nullptr);
             mPlayer->ClearSteering();
             mPlayer->SetActionArea(nullptr);
             mPlayer->SetDepthOfField(nullptr, 0.0f, 0.0f);
@@ -82,7 +87,8 @@ TEST_F(PlayerTank, ThePlayersSticksDriveTheTank)
     for (const cCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        mPlayer->SetSteering(0, c.forward);
+        PlayerPad::Push(0, c.forward, 0.0f, 0.0f, 0.0f);
+        PlayerPad::Hold(*mPlayer);
         mTank->SetPlayerInputEnabled(c.inputEnabled);
         EXPECT_NEAR(ControlSpeed(), c.speed, 1e-3f);
         EXPECT_EQ(driver.GetSteeringState().mValues[0], c.inputEnabled ? c.forward : 0.0f);
@@ -101,7 +107,8 @@ TEST_F(PlayerTank, LeavingTheMissionAreaWarnsAndBlursUntilTheTankIsBack)
     const cAiArea* field = soldier->GetCurrentArea();
     ASSERT_NE(field, nullptr);
     mPlayer->SetActionArea(field);
-    mPlayer->SetSteering(0, 1.0f);
+    PlayerPad::Push(0, 1.0f, 0.0f, 0.0f, 0.0f);
+    PlayerPad::Hold(*mPlayer);
     cPlayerHud& hud = *mPlayer->GetHud();
     cGuiOverlay* overlay = cGuiOverlay::Instance();
     const int voiceBefore = overlay ? overlay->GetVoiceEventRequests(cPlayerHud::VOICE_EVENT_MISSION_AREA) : 0;

@@ -8,13 +8,16 @@
 #include "mission/cMission.h"
 #include "render/cHeightMap.h"
 
+#include "Support/PlayerPad.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 // One AI helicopter of the class defaults at 1000 over a flat map at height 0, its driver
-// running; steps are whole driver updates of the fixed step.
+// running; steps are whole driver updates of the fixed step, each after the control steps of
+// the players seated in it.
 class HeliDriverFixture : public AiUnitFixture
 {
 protected:
@@ -37,6 +40,7 @@ HeliAtk.EscapeRange = 900
         if (HasFatalFailure())
             return;
         cMersenneTwister::Global().Seed(1234);
+        VInputDeviceManagerPC::Get().Reset();
         // The flight is tested far from the level's limits; tests of the limits set their own.
         ASSERT_NE(Mission(), nullptr);
         mDefaultHeightLimit = Mission()->GetPlayerHeightLimit();
@@ -56,6 +60,7 @@ HeliAtk.EscapeRange = 900
     void TearDown() override
     {
         mMap.reset();
+        VInputDeviceManagerPC::Get().Reset();
         AiUnitFixture::TearDown();
     }
 
@@ -79,7 +84,10 @@ HeliAtk.EscapeRange = 900
     void Step(int count = 1)
     {
         for (int i = 0; i < count; ++i)
+        {
+            PlayerPad::StepSeated(*mHeli);
             mDriver->Update(DT);
+        }
     }
 
     static cMission* Mission() { return MyGameManager::GlobalManager().GetMission(); }

@@ -6,8 +6,12 @@
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
 #include "core/MathUtils.h"
+#include "core/cSettingsDatabase.h"
+
+#include "Support/PlayerPad.h"
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace
@@ -39,41 +43,52 @@ protected:
 };
 }
 
-// The player lifts a standing helicopter off with the stick: above 0.05, not at it.
+// The player lifts a standing helicopter off with the stick: above 0.05, not at it. With the
+// steering's rate limit set to 0.05 a step, a full stick gives 0.05 after one control step
+// and 0.1 after two.
 TEST_F(HeliLanding, ThePlayersStickStartsTheTakeOffAbove5Hundredths)
 {
     struct Case
     {
-        int axis;
-        float value;
+        int axis;    // 0 forward (right stick), 2 climb (left stick)
+        int steps;   // control steps with the stick full over
         int state;
         bool controls = true;    // the script's player controls
         bool input = true;       // false while a cutscene runs
     };
-    const Case cases[] = {{0, 0.06f, cHeliAI::FLY_TAKING_OFF},
-                          {0, 0.05f, cHeliAI::FLY_STEADY},
-                          {2, 0.06f, cHeliAI::FLY_TAKING_OFF},
-                          {2, 0.05f, cHeliAI::FLY_STEADY},
-                          {2, 1.0f, cHeliAI::FLY_STEADY, false, true},
-                          {0, 1.0f, cHeliAI::FLY_STEADY, true, false}};
+    const Case cases[] = {{0, 2, cHeliAI::FLY_TAKING_OFF},
+                          {0, 1, cHeliAI::FLY_STEADY},
+                          {2, 2, cHeliAI::FLY_TAKING_OFF},
+                          {2, 1, cHeliAI::FLY_STEADY},
+                          {2, 2, cHeliAI::FLY_STEADY, false, true},
+                          {0, 2, cHeliAI::FLY_STEADY, true, false}};
+    cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
+    ASSERT_NE(settings, nullptr);
+    const char* slow = "Player.Control.MaxControlChange = 0.05\n";
+    settings->LoadText(slow, std::strlen(slow), "test settings");
     cPlayer player;
-    mHeli->SetControllingPlayer1(&player);
+    player.ReadControlSettings();
+    PlayerPad::Bind(player, 0);
+    player.SetControlledUnit(mHeli);
     for (const Case& c : cases)
     {
         mHeli->SetControlEnabled(c.controls);
         mHeli->SetPlayerInputEnabled(c.input);
         mHeli->SetFlyState(cHeliAI::FLY_STEADY);
         mHeli->SetRotorSpeed(0.0f);
-        // The pilot's stick as the input map leaves it for the step.
-        player.ClearSteering();
-        player.SetSteering(c.axis, c.value);
+        PlayerPad::Push(0, 0.0f, 0.0f, 0.0f, 0.0f);
+        PlayerPad::Hold(player, 4);
+        PlayerPad::Push(0, c.axis == 0 ? 1.0f : 0.0f, 0.0f, c.axis == 2 ? 1.0f : 0.0f, 0.0f);
+        PlayerPad::Hold(player, c.steps);
         mDriver->Pilot();
-        EXPECT_EQ(mHeli->GetFlyState(), c.state) << "axis " << c.axis << " at " << c.value << ", controls "
+        EXPECT_EQ(mHeli->GetFlyState(), c.state) << "axis " << c.axis << " after " << c.steps << " steps, controls "
                                                  << c.controls << ", input " << c.input;
     }
     mHeli->SetControlEnabled(true);
     mHeli->SetPlayerInputEnabled(true);
     mHeli->DetachPlayer(&player);
+    const char* usual = "Player.Control.MaxControlChange = 0.2\n";
+    settings->LoadText(usual, std::strlen(usual), "test settings");
 }
 
 // Taking off: the climb follows the rotor; above the take-off height the unit gets its

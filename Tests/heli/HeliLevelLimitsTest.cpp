@@ -2,6 +2,8 @@
 
 #include "player/cPlayer.h"
 
+#include "Support/PlayerPad.h"
+
 #include <cmath>
 #include <limits>
 
@@ -60,8 +62,9 @@ TEST_F(HeliLimits, TheCeilingIsTheHeightLimitOverTheWaterOrOverZero)
     const cCase cases[] = {
         {none, NaN, 1000.0f}, {200.0f, NaN, 1200.0f}, {none, 1300.0f, 1300.0f}, {-100.0f, 1400.0f, 1300.0f}};
     cPlayer player;
-    mHeli->SetControllingPlayer1(&player);
-    player.SetSteering(2, 1.0f);
+    PlayerPad::Bind(player, 0);
+    player.SetControlledUnit(mHeli);
+    PlayerPad::Push(0, 0.0f, 0.0f, 1.0f, 0.0f);
     for (const cCase& c : cases)
     {
         ASSERT_TRUE(Mission()->SetWaterHeight(c.water));
@@ -69,11 +72,11 @@ TEST_F(HeliLimits, TheCeilingIsTheHeightLimitOverTheWaterOrOverZero)
         Step(400);
         EXPECT_NEAR(mHeli->GetPosition().z, c.ceiling, 2.0f) << c.water << " " << c.limit;
         // Down again for the next case.
-        player.SetSteering(2, -1.0f);
+        PlayerPad::Push(0, 0.0f, 0.0f, -1.0f, 0.0f);
         ASSERT_TRUE(Mission()->SetPlayerHeightLimit(1.0e6f));
         for (int i = 0; i < 2000 && mHeli->GetPosition().z > 1000.0f; ++i)
             Step();
-        player.SetSteering(2, 1.0f);
+        PlayerPad::Push(0, 0.0f, 0.0f, 1.0f, 0.0f);
     }
     mHeli->DetachPlayer(&player);
 }

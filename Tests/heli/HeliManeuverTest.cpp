@@ -4,6 +4,8 @@
 #include "core/cSettingsDatabase.h"
 #include "player/cPlayer.h"
 
+#include "Support/PlayerPad.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -140,15 +142,16 @@ TEST_F(HeliBody, APlayerAtTheBorderIsCutAndTheOutOfBoundsLevelRisesToOne)
     ASSERT_TRUE(Mission()->SetWorldBorder(VisVector_cl(at.x - 5000.0f, at.y - 5000.0f, 0.0f),
                                           VisVector_cl(at.x + 1.0f, at.y + 5000.0f, 0.0f)));
     cPlayer player;
-    mHeli->SetControllingPlayer1(&player);
-    player.SetSteering(0, 1.0f);
+    PlayerPad::Bind(player, 0);
+    player.SetControlledUnit(mHeli);
+    PlayerPad::Push(0, 1.0f, 0.0f, 0.0f, 0.0f);
     Step(40);
     EXPECT_LE(mHeli->GetPosition().x, at.x + 1.0f + 1e-3f) << "the border holds";
     EXPECT_GT(mHeli->GetPosition().x, at.x + 0.5f) << "cut toward the border, not stopped short";
     EXPECT_TRUE(mDriver->IsOutOfBounds());
     EXPECT_NEAR(mDriver->GetOutOfBoundsLevel(), 1.0f, 1e-4f) << "two seconds of touching";
     EXPECT_NEAR(mDriver->GetBorderFocus(), 300.0f, 0.5f);
-    player.SetSteering(0, -1.0f);
+    PlayerPad::Push(0, -1.0f, 0.0f, 0.0f, 0.0f);
     Step(20);
     const float level = mDriver->GetOutOfBoundsLevel();
     EXPECT_LT(level, 1.0f) << "falls back once it leaves the border";

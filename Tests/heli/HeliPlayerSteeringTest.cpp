@@ -15,6 +15,8 @@
 #include "render/cHeightMap.h"
 #include "ui/cMenuSystem.h"
 
+#include "Support/PlayerPad.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,6 +62,14 @@ CamHeli.Camera_2_LockedCamera = 1
         ASSERT_TRUE(mMap->SetGrid(4, 4, 10000.0f, 10000.0f, -20000.0f, -20000.0f, 0.0f,
                                   std::vector<uint16_t>(25, 0)));
         mDriver->SetHeightMaps(mMap.get(), mMap.get());
+        // Both players hold the helicopter, the pilot on pad 0 and the gunner on pad 1; each
+        // test seats them itself.
+        VInputDeviceManagerPC::Get().Reset();
+        PlayerPad::Bind(mPilot, 0);
+        PlayerPad::Bind(mGunner, 1);
+        mPilot.SetControlledUnit(mHeli);
+        mGunner.SetControlledUnit(mHeli);
+        mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = nullptr;
     }
 
     void TearDown() override
@@ -71,6 +81,7 @@ CamHeli.Camera_2_LockedCamera = 1
             mHeli->DetachPlayer(&mGunner);
         }
         mMap.reset();
+        VInputDeviceManagerPC::Get().Reset();
         AiUnitFixture::TearDown();
     }
 
@@ -90,17 +101,22 @@ CamHeli.Camera_2_LockedCamera = 1
         return heli;
     }
 
+    // The seated players' control steps come before the units think, as in the game's step.
     void Step(int count = 1)
     {
         for (int i = 0; i < count; ++i)
+        {
+            PlayerPad::StepSeated(*mHeli);
             mDriver->Update(DT);
+        }
     }
 
+    // The player's pad held so, and enough of its control steps for the rate-limited
+    // steering to follow.
     static void Stick(cPlayer& player, float forward, float side, float climb, float turn)
     {
-        const float values[] = {forward, side, climb, turn, 0.5f, -0.5f, 0.25f, -0.25f};
-        for (int axis = 0; axis < cPlayer::STEER_COUNT; ++axis)
-            player.SetSteering(axis, values[axis]);
+        PlayerPad::Push(player.GetPadIndex(), forward, side, climb, turn);
+        PlayerPad::Hold(player);
     }
 
     float Input(int axis) const { return mDriver->GetControlInputs().mValues[axis]; }
@@ -115,7 +131,10 @@ CamHeli.Camera_2_LockedCamera = 1
 
 TEST_F(HeliPlayerSteering, TheSeatsDecideWhichSticksSteer)
 {
-    Stick(mPilot, 0.6f, -0.4f, 0.3f, 0.8f);
+    // The pilot fires both weapons; forward and side, pushed diagonally, reach the corner of
+    // the square (0.75, -1); the left stick climbs and pitches the aim alike.
+    PlayerPad::Fire(0, true, true);
+    Stick(mPilot, 0.6f, -0.8f, 0.3f, 0.8f);
     Stick(mGunner, -1.0f, 1.0f, -1.0f, -1.0f);
     struct cSeats
     {
@@ -125,9 +144,9 @@ TEST_F(HeliPlayerSteering, TheSeatsDecideWhichSticksSteer)
         const char* what;
     };
     const cSeats rows[] = {
-        {&mPilot, &mPilot, {0.6f, -0.4f, 0.3f, 0.8f, 0.5f, -0.5f, 0.25f, -0.25f}, "one player in both seats"},
-        {&mPilot, &mGunner, {0.6f, -0.4f, 0.3f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, "the pilot moves, never turns"},
-        {&mPilot, nullptr, {0.6f, -0.4f, 0.3f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, "a pilot alone in the first seat"},
+        {&mPilot, &mPilot, {0.75f, -1.0f, 0.3f, 0.8f, 0.8f, 0.3f, 1.0f, 1.0f}, "one player in both seats"},
+        {&mPilot, &mGunner, {0.75f, -1.0f, 0.3f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, "the pilot moves, never turns"},
+        {&mPilot, nullptr, {0.75f, -1.0f, 0.3f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, "a pilot alone in the first seat"},
         {nullptr, &mGunner, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, "a gunner alone steers nothing"},
     };
     for (const cSeats& row : rows)
@@ -148,13 +167,17 @@ TEST_F(HeliPlayerSteering, TheSeatsDecideWhichSticksSteer)
 TEST_F(HeliPlayerSteering, AStickThatIsNoNumberSteersNothing)
 {
     mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
-    mPilot.SetSteering(0, std::nanf(""));
-    mPilot.SetSteering(3, INFINITY);
+    // The pad counts a stick position that is no number as centred.
+    PlayerPad::Push(0, std::nanf(""), 0.0f, 0.0f, INFINITY);
     Step(5);
     EXPECT_FLOAT_EQ(Input(0), 0.0f);
     EXPECT_FLOAT_EQ(Input(3), 0.0f);
     const VisVector_cl at = mHeli->GetPosition();
     EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+    Stick(mPilot, 1.0f, 0.0f, 0.0f, 1.0f);
+    Step();
+    EXPECT_FLOAT_EQ(Input(0), 1.0f) << "the same stick, a number, steers";
+    EXPECT_FLOAT_EQ(Input(3), 1.0f);
 }
 
 TEST_F(HeliPlayerSteering, ALoadOnTheWinchPullsDownOnceTheRopeIsTaut)
@@ -210,7 +233,9 @@ TEST_F(HeliPlayerSteering, TheAltitudeAssistWeighsTheGroundOnlyBelowTheReference
 TEST_F(HeliPlayerSteering, RefuellingBlendsTheSticksAndHoldsTheDockedHelicopter)
 {
     mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
-    Stick(mPilot, 1.0f, 0.5f, 1.0f, 1.0f);
+    // Forward 0.8 and side 0.6 together reach the corner of the square (1, 0.75).
+    PlayerPad::Fire(0, true, false);
+    Stick(mPilot, 0.8f, 0.6f, 1.0f, 1.0f);
     cHeliRefuelGuidance guidance;
     guidance.mWeight = 0.5f;
     guidance.mSteering.mValues[0] = 0.0f;
@@ -219,12 +244,12 @@ TEST_F(HeliPlayerSteering, RefuellingBlendsTheSticksAndHoldsTheDockedHelicopter)
 
     Step();
     EXPECT_NEAR(Input(0), 0.5f, 1e-6f) << "forward by the weight";
-    EXPECT_NEAR(Input(1), 0.5f, 1e-6f) << "the side stick stays the player's";
+    EXPECT_NEAR(Input(1), 0.75f, 1e-6f) << "the side stick stays the player's";
     EXPECT_NEAR(Input(2), 1.0f - 0.35f * 2.0f, 1e-6f) << "climb by at most 0.35 before the run";
     EXPECT_FLOAT_EQ(Input(3), 0.0f);
     EXPECT_FLOAT_EQ(Input(4), 0.0f);
     EXPECT_FLOAT_EQ(Input(5), 0.0f);
-    EXPECT_FLOAT_EQ(Input(6), 0.25f) << "the last aiming inputs stay";
+    EXPECT_FLOAT_EQ(Input(6), 1.0f) << "the last aiming inputs stay";
 
     mHeli->SetHeliFlag(cHeliAI::FLAG_REFUELLING, true);
     Step();
@@ -236,7 +261,7 @@ TEST_F(HeliPlayerSteering, RefuellingBlendsTheSticksAndHoldsTheDockedHelicopter)
     const VisVector_cl at = mHeli->GetPhysicsPosition();
     guidance.mAttachPoint = VisVector_cl(at.x + 40.0f, at.y, at.z + 5.0f);
     guidance.mTankerVelocity = VisVector_cl(30.0f, 0.0f, 0.0f, 0.0f);
-    mDriver->RequestTurbo(true);
+    EXPECT_TRUE(PlayerPad::Pad(0).SetButtonDown(CT_PAD_LEFT_THUMB, true)) << "the turbo button held";
     Step();
     EXPECT_TRUE(mDriver->IsRefuelDocked());
     EXPECT_FALSE(mDriver->IsTurboOn()) << "no turbo while docked";
@@ -415,6 +440,7 @@ TEST_F(HeliPlayerSteering, TheCeilingHoldsThePlayerOnlyWhileTheMissionChecksTheH
 }
 
 // The stick rides a disturbance out: the harder it is pushed, the less the disturbance moves.
+// While the helicopter is knocked about (state 1) the control step gives it a fifth of the stick.
 TEST_F(HeliPlayerSteering, TheStickDampsADisturbance)
 {
     mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
@@ -423,10 +449,10 @@ TEST_F(HeliPlayerSteering, TheStickDampsADisturbance)
         int state;
         float forward;
         float side;
-        float damping;
+        float damping;   // 1 - 0.7 x the larger of forward and side as the driver gets them
     };
-    const cCase cases[] = {
-        {1, 1.0f, 0.0f, 0.3f}, {2, 0.5f, -0.8f, 0.44f}, {1, 0.0f, 0.0f, 1.0f}, {0, 1.0f, 1.0f, 1.0f}};
+    const cCase cases[] = {{2, 1.0f, 0.0f, 0.3f},  {2, 0.0f, -0.8f, 0.44f}, {1, 1.0f, 0.0f, 0.86f},
+                           {1, 0.0f, 0.0f, 1.0f},  {0, 1.0f, 1.0f, 1.0f}};
     for (const cCase& c : cases)
     {
         mDriver->mDisturbanceState = c.state;
@@ -452,15 +478,17 @@ TEST_F(HeliPlayerSteering, AMenuOverTheGameClearsTheTurbo)
     mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
     Stick(mPilot, 1.0f, 0.0f, 0.0f, 0.0f);
     Step(40);
-    mDriver->RequestTurbo(true);
+    VPadPC& pad = PlayerPad::Pad(0);
+    ASSERT_TRUE(pad.SetButtonDown(CT_PAD_LEFT_THUMB, true));
     Step(5);
     ASSERT_TRUE(mDriver->IsTurboOn());
     ASSERT_GT(mDriver->mTurboBlend, 0.0f);
     menus->ShowBlackScreen(true);
     EXPECT_FALSE(mDriver->IsTurboOn()) << "not on while the menu shows";
     Step();
-    EXPECT_FALSE(mDriver->mTurboRequested);
+    EXPECT_FALSE(mDriver->mTurboRequested) << "the button still held";
     EXPECT_EQ(mDriver->mTurboBlend, 0.0f);
+    ASSERT_TRUE(pad.SetButtonDown(CT_PAD_LEFT_THUMB, false));
     menus->ShowBlackScreen(false);
     Step(5);
     EXPECT_FALSE(mDriver->IsTurboOn()) << "the request is gone, not held back";

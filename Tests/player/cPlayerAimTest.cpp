@@ -9,6 +9,7 @@
 #include "weapons/cWeapon.h"
 #include "weapons/cWeaponAim.h"
 
+#include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VisMath_cl.h"
 
 #include <gtest/gtest.h>
@@ -179,38 +180,47 @@ TEST_F(PlayerAim, TheGunnersYawSlowsOverTheLastFifthAndStopsAtTheLimit)
 {
     // Limit 0.5, speed 0.05 a step: full speed up to 0.4, then 5 - 5 x (yaw / 0.5) of it.
     const cYawCase cases[] = {{0.0f, 0.05f}, {0.4f, 0.45f}, {0.45f, 0.475f}, {0.49f, 0.495f}, {0.5f, 0.5f}};
+    // The keyboard's turn and aim keys, read by the player's control step.
+    VKeyboardPC& keys = VInputDeviceManagerPC::Get().GetKeyboard();
+    Player().InitInputMap(cPlayer::DEVICE_KEYBOARD, 0, 0);
+    ASSERT_TRUE(keys.SetKeyDown(CT_KB_RIGHT, true));
+    Player().StepInput();
     for (const cYawCase& c : cases)
     {
         Player().SetGunnerAim(c.start, 0.0f);
-        Player().SetSteering(4, -1.0f);
+        Player().StepInput();
         Player().UpdateGunnerAimOffsets(Primary());
         EXPECT_NEAR(Player().GetGunnerAimYaw(), c.expected, 1e-4f) << "from " << c.start;
     }
     Player().SetGunnerAim(0.0f, 0.0f);
     for (int i = 0; i < 200; ++i)
     {
-        Player().SetSteering(4, -1.0f);
+        Player().StepInput();
         Player().UpdateGunnerAimOffsets(Primary());
     }
     EXPECT_LE(Player().GetGunnerAimYaw(), 0.5f);
     EXPECT_GT(Player().GetGunnerAimYaw(), 0.49f);
     // The other side has its own limit.
+    ASSERT_TRUE(keys.SetKeyDown(CT_KB_RIGHT, false));
+    ASSERT_TRUE(keys.SetKeyDown(CT_KB_LEFT, true));
     for (int i = 0; i < 200; ++i)
     {
-        Player().SetSteering(4, 1.0f);
+        Player().StepInput();
         Player().UpdateGunnerAimOffsets(Primary());
     }
     EXPECT_GE(Player().GetGunnerAimYaw(), -0.5f);
     EXPECT_LT(Player().GetGunnerAimYaw(), -0.49f);
     // Pitch moves by the screen's aspect and is clamped to its limits.
     Player().SetGunnerAim(0.0f, 0.0f);
-    Player().SetSteering(4, 0.0f);
-    Player().SetSteering(5, 1.0f);
+    ASSERT_TRUE(keys.SetKeyDown(CT_KB_LEFT, false));
+    ASSERT_TRUE(keys.SetKeyDown(CT_KB_UP, true));
+    Player().StepInput();
     Player().UpdateGunnerAimOffsets(Primary());
     EXPECT_NEAR(Player().GetGunnerAimPitch(), 0.05f * 1280.0f / 720.0f, 1e-4f);
     for (int i = 0; i < 50; ++i)
         Player().UpdateGunnerAimOffsets(Primary());
     EXPECT_FLOAT_EQ(Player().GetGunnerAimPitch(), 0.3f);
+    VInputDeviceManagerPC::Get().Reset();
 }
 
 TEST_F(PlayerAim, WithoutALockTheWeaponAimsAtWhatTheCrosshairHits)

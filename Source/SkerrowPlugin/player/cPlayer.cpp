@@ -209,12 +209,6 @@ void cPlayer::StepDeadTime(const cAiUnit& unit)
             player->StopBulletCamera(true);
 }
 
-void cPlayer::SetSteering(int axis, float value)
-{
-    if (axis >= 0 && axis < STEER_COUNT)
-        mSteer[axis] = std::isfinite(value) ? value : 0.0f;
-}
-
 void cPlayer::ClearSteering()
 {
     for (float& value : mSteer)

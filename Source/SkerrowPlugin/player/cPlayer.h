@@ -141,9 +141,9 @@ public:
             mInputValues[trigger] = value;
     }
 
-    // ---- Flying: the step's stick (see GetSteering) as a script or test hands it in; the
-    // altitude assist; the winch and zoom settings a helicopter takes when this player takes it.
-    void SetSteering(int axis, float value);
+    // ---- Flying: the step's stick (see GetSteering), filled by the control step and dropped
+    // when the unit is left; the altitude assist; the winch and zoom settings a helicopter
+    // takes when this player takes it.
     void ClearSteering();
     bool IsAltitudeAssistOn() const { return mUseTerrainAvoidance; }
     void SetAltitudeAssist(bool on) { mUseTerrainAvoidance = on; }
