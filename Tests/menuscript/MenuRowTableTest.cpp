@@ -1,10 +1,17 @@
-// Every row of the menu interface called through Lua on live menu objects, with the
-// operation replaced by a recorder: the count, type and conversion messages byte for byte
-// (or the dispatcher's overload message), the defaults a short form passes, and what each
-// result kind pushes.
+// Every wrapper of the menu interface against its line in MenuRows.txt, written by hand and not
+// taken from the row table: the row table holds each listed wrapper once, with
+// the listed types, counts, defaults and result; and each wrapper, called through Lua on live
+// menu objects with the operation replaced by a recorder, gives the count, type and conversion
+// messages byte for byte (or the dispatcher's overload message), passes the listed defaults
+// for a short form and pushes what its result kind says.
 #include "menuscript/cMenuScriptFixture.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -13,40 +20,194 @@ namespace
 struct cParam
 {
     std::string mType;
+    bool mOptional = false;
+    std::string mDefault;   // what a shorter form passes; "?" when nothing is fixed
     bool mObject = false;
     bool mText = false;
     bool mBool = false;
     bool mReal = false;
-    std::string mClass;   // of an object parameter
+    std::string mClass;     // of an object parameter
 };
 
-std::vector<cParam> Params(const cMenuRow& row)
+// One line of MenuRows.txt.
+struct cExpectedRow
 {
-    std::vector<cParam> params;
-    std::string types = row.mTypes;
-    for (size_t start = 0; start < types.size();)
-    {
-        size_t end = types.find(", ", start);
-        if (end == std::string::npos)
-            end = types.size();
-        cParam param;
-        param.mType = types.substr(start, end - start);
-        param.mText = param.mType == "char const *" || param.mType == "char [64]";
-        param.mBool = param.mType == "bool";
-        param.mReal = param.mType == "float" || param.mType == "float const";
-        param.mObject = !param.mText && param.mType.back() == '*';
-        if (param.mObject)
-            param.mClass = param.mType.substr(0, param.mType.find(' '));
-        params.push_back(param);
-        start = end + 2;
-    }
-    return params;
+    std::string mKey;         // as written: "game." before a module entry
+    std::string mFullName;    // the name overload and conversion messages give
+    std::string mClass;       // empty for a module entry
+    std::string mLuaName;     // the method, attribute or module entry
+    int mAccessor = 0;        // MENU_ROW_ATTRIBUTE_GET or _SET for an attribute's accessor
+    int mMin = 0;
+    int mMax = 0;
+    std::vector<cParam> mParams;
+    std::string mResult;
+    bool mNilPasses = false;
+    std::string mPlainName;   // the name count and type messages give
+    std::string mPrototypes;  // a dispatcher's prototype lines when they are not the plain ones
+};
+
+std::string Trim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    const size_t last = text.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-std::string FullName(const cMenuRow& row)
+std::vector<std::string> Split(const std::string& text, const std::string& separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start))
+    {
+        parts.push_back(Trim(text.substr(start, at - start)));
+        start = at + separator.size();
+    }
+    parts.push_back(Trim(text.substr(start)));
+    return parts;
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+cParam MakeParam(const std::string& type)
+{
+    cParam param;
+    param.mType = type;
+    param.mText = type == "char const *" || type == "char [64]";
+    param.mBool = type == "bool";
+    param.mReal = type == "float" || type == "float const";
+    param.mObject = !param.mText && !type.empty() && type.back() == '*';
+    if (param.mObject)
+        param.mClass = type.substr(0, type.find(' '));
+    return param;
+}
+
+bool IsNumber(const std::string& text)
+{
+    char* end = nullptr;
+    (void)std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0';
+}
+
+bool Refuse(std::string& why, const std::string& reason)
+{
+    why = reason;
+    return false;
+}
+
+// False with the reason when the line is not one the tests can read.
+bool ParseLine(const std::string& line, cExpectedRow& row, std::string& why)
+{
+    const std::vector<std::string> cells = Split(line, "|");
+    if (cells.size() != 4 && cells.size() != 5)
+        return Refuse(why, "not four or five cells");
+    row.mKey = cells[0];
+    if (row.mKey.rfind("game.", 0) == 0)
+    {
+        row.mFullName = row.mLuaName = row.mKey.substr(5);
+    }
+    else
+    {
+        const size_t underscore = row.mKey.find('_');
+        if (underscore == std::string::npos)
+            return Refuse(why, "no class before the name");
+        row.mFullName = row.mKey;
+        row.mClass = row.mKey.substr(0, underscore);
+        row.mLuaName = row.mKey.substr(underscore + 1);
+        for (const auto& [suffix, flag] : {std::pair<const char*, int>{"_get", MENU_ROW_ATTRIBUTE_GET},
+                                           std::pair<const char*, int>{"_set", MENU_ROW_ATTRIBUTE_SET}})
+            if (EndsWith(row.mLuaName, suffix))
+            {
+                row.mAccessor = flag;
+                row.mLuaName.resize(row.mLuaName.size() - 4);
+            }
+    }
+    row.mPlainName = row.mLuaName;
+    if (std::sscanf(cells[1].c_str(), "%d..%d", &row.mMin, &row.mMax) != 2)
+        return Refuse(why, "no count range");
+    if (cells[2] != "-")
+        for (const std::string& text : Split(cells[2], ", "))
+        {
+            const size_t equals = text.find('=');
+            cParam param = MakeParam(Trim(text.substr(0, equals)));
+            if (equals != std::string::npos)
+            {
+                param.mOptional = true;
+                param.mDefault = Trim(text.substr(equals + 1));
+                const bool known = param.mDefault == "?" || (param.mText && param.mDefault == "null") ||
+                                   (param.mBool && (param.mDefault == "true" || param.mDefault == "false")) ||
+                                   (!param.mText && !param.mBool && !param.mObject && IsNumber(param.mDefault));
+                if (!known)
+                    return Refuse(why, "default '" + param.mDefault + "' does not suit " + param.mType);
+            }
+            else if (!row.mParams.empty() && row.mParams.back().mOptional)
+                return Refuse(why, "a required parameter after an optional one");
+            row.mParams.push_back(param);
+        }
+    int required = 0;
+    for (const cParam& param : row.mParams)
+        required += param.mOptional ? 0 : 1;
+    if (row.mMin != required || row.mMax != static_cast<int>(row.mParams.size()))
+        return Refuse(why, "the count range does not match the parameters");
+    if (!row.mClass.empty() && (row.mParams.empty() || row.mParams[0].mClass != row.mClass))
+        return Refuse(why, "the first parameter is not the object");
+    row.mResult = cells[3];
+    if (cells.size() == 5)
+        for (const std::string& note : Split(cells[4], ";"))
+        {
+            if (note == "nil passes")
+                row.mNilPasses = true;
+            else if (note.rfind("called ", 0) == 0)
+                row.mPlainName = note.substr(7);
+            else if (note.rfind("prototypes ", 0) == 0)
+                for (const std::string& prototype : Split(note.substr(11), "/"))
+                    row.mPrototypes += "    " + prototype + "\n";
+            else
+                return Refuse(why, "unknown note '" + note + "'");
+        }
+    return true;
+}
+
+struct cExpectedTable
+{
+    std::vector<cExpectedRow> mRows;
+    std::vector<std::string> mErrors;
+};
+
+const cExpectedTable& Expected()
+{
+    static const cExpectedTable table = [] {
+        cExpectedTable loaded;
+        std::ifstream file(std::string(VALDRAKE_SOURCE_DIR) + "/Tests/menuscript/MenuRows.txt");
+        if (!file)
+            loaded.mErrors.push_back("MenuRows.txt does not open");
+        std::map<std::string, int> keys;
+        std::string line;
+        for (int number = 1; std::getline(file, line); ++number)
+        {
+            if (line.empty() || line[0] == '#')
+                continue;
+            cExpectedRow row;
+            std::string why;
+            if (!ParseLine(line, row, why))
+                loaded.mErrors.push_back("line " + std::to_string(number) + ": " + why);
+            else if (keys[row.mKey]++)
+                loaded.mErrors.push_back("line " + std::to_string(number) + ": " + row.mKey + " twice");
+            else
+                loaded.mRows.push_back(row);
+        }
+        return loaded;
+    }();
+    return table;
+}
+
+// The code's row under the name its line in MenuRows.txt has.
+std::string Key(const cMenuRow& row)
 {
     if (!row.mClass)
-        return row.mName;
+        return std::string("game.") + row.mName;
     std::string name = std::string(row.mClass) + "_" + row.mName;
     if (row.mFlags & MENU_ROW_ATTRIBUTE_GET)
         name += "_get";
@@ -55,19 +216,117 @@ std::string FullName(const cMenuRow& row)
     return name;
 }
 
-std::string OverloadText(const cMenuRow& row, const std::vector<cParam>& params)
+const cMenuRow* FindRow(const std::string& key)
 {
-    std::string text = "Wrong arguments for overloaded function '" + FullName(row) + "'\n  Possible C/C++ prototypes are:\n";
-    if (row.mPrototypes)
-        return text + row.mPrototypes;
-    for (int forms = static_cast<int>(params.size()); forms >= row.mMinCount; --forms)
+    int count = 0;
+    const cMenuRow* rows = ScriptModuleMenu_GetRows(count);
+    for (int i = 0; i < count; ++i)
+        if (Key(rows[i]) == key)
+            return &rows[i];
+    return nullptr;
+}
+
+bool IsTrue(const std::string& token) { return token == "true" || token == "1"; }
+
+// What the code's row disagrees with its line on, one text a difference.
+std::vector<std::string> Differences(const cMenuRow& row, const cExpectedRow& expected)
+{
+    std::vector<std::string> found;
+    std::vector<std::string> types;
+    if (*row.mTypes)
+        types = Split(row.mTypes, ", ");
+    std::vector<std::string> expectedTypes;
+    for (const cParam& param : expected.mParams)
+        expectedTypes.push_back(param.mType);
+    const auto join = [](const std::vector<std::string>& texts) {
+        std::string joined;
+        for (const std::string& text : texts)
+            joined += (joined.empty() ? "" : ", ") + text;
+        return "'" + joined + "'";
+    };
+    if (types != expectedTypes)
+        found.push_back("types " + join(types) + ", listed " + join(expectedTypes));
+    if (row.mMinCount != expected.mMin)
+        found.push_back("shortest count " + std::to_string(row.mMinCount) + ", listed " +
+                        std::to_string(expected.mMin));
+    if (static_cast<int>(types.size()) != expected.mMax)
+        found.push_back("longest count " + std::to_string(types.size()) + ", listed " + std::to_string(expected.mMax));
+    const std::string result = std::string((row.mFlags & MENU_ROW_CONSTRUCTOR) ? "new " : "") + row.mResult;
+    if (result != expected.mResult)
+        found.push_back("result " + result + ", listed " + expected.mResult);
+    const std::string plain = row.mPlainName ? row.mPlainName : row.mName;
+    if (plain != expected.mPlainName)
+        found.push_back("name in messages " + plain + ", listed " + expected.mPlainName);
+    if (expected.mNilPasses && !(row.mFlags & MENU_ROW_NO_OBJECT))
+        found.push_back("refuses a nil object that its operation does not use");
+    if ((row.mPrototypes ? row.mPrototypes : "") != expected.mPrototypes)
+        found.push_back("prototype lines differ from the listed ones");
+    // Defaults of the parameters a shorter form leaves out; the row names every parameter
+    // after the object (a command's from its first).
+    std::istringstream stream(row.mDefaults);
+    std::vector<std::string> tokens;
+    for (std::string token; stream >> token;)
+        tokens.push_back(token);
+    const int first = row.mClass ? 1 : 0;
+    for (int slot = expected.mMin; slot < expected.mMax; ++slot)
     {
-        text += std::string("    ") + row.mName + "(";
-        for (int i = 0; i < forms; ++i)
-            text += (i ? "," : "") + params[i].mType;
-        text += ")\n";
+        const cParam& param = expected.mParams[slot];
+        const std::string where = "argument " + std::to_string(slot + 1);
+        if (slot - first >= static_cast<int>(tokens.size()))
+        {
+            found.push_back(where + " has no default");
+            continue;
+        }
+        const std::string& token = tokens[slot - first];
+        bool same = true;
+        if (param.mDefault == "?")
+            same = true;
+        else if (param.mText)
+            same = token == param.mDefault;
+        else if (param.mBool)
+            same = IsTrue(token) == IsTrue(param.mDefault);
+        else
+            same = IsNumber(token) &&
+                   std::strtod(token.c_str(), nullptr) == std::strtod(param.mDefault.c_str(), nullptr);
+        if (!same)
+            found.push_back(where + " defaults to " + token + ", listed " + param.mDefault);
     }
-    return text;
+    return found;
+}
+
+TEST(MenuRowTable, HoldsEveryListedWrapperOnceAsItsLineGivesIt)
+{
+    const cExpectedTable& expected = Expected();
+    for (const std::string& error : expected.mErrors)
+        ADD_FAILURE() << "MenuRows.txt " << error;
+    ASSERT_FALSE(expected.mRows.empty());
+    std::map<std::string, const cExpectedRow*> listed;
+    for (const cExpectedRow& row : expected.mRows)
+        listed[row.mKey] = &row;
+
+    int count = 0;
+    const cMenuRow* rows = ScriptModuleMenu_GetRows(count);
+    std::map<std::string, int> seen;
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string key = Key(rows[i]);
+        if (seen[key]++)
+        {
+            ADD_FAILURE() << key << ": more than one row";
+            continue;
+        }
+        const auto line = listed.find(key);
+        if (line == listed.end())
+        {
+            ADD_FAILURE() << key << ": a row that MenuRows.txt does not list";
+            continue;
+        }
+        for (const std::string& difference : Differences(rows[i], *line->second))
+            ADD_FAILURE() << key << ": " << difference;
+    }
+    for (const cExpectedRow& row : expected.mRows)
+        if (!seen.count(row.mKey))
+            ADD_FAILURE() << row.mKey << ": listed, but no row of the table";
 }
 
 // A value of the parameter's kind, written as Lua text.
@@ -89,17 +348,17 @@ std::pair<std::string, std::string> WrongValue(const cParam& param)
     return {"{}", "table"};
 }
 
-std::string Callee(const cMenuRow& row)
+std::string Callee(const cExpectedRow& row)
 {
-    if (!row.mClass)
-        return std::string("game.") + row.mName;
+    if (row.mClass.empty())
+        return "game." + row.mLuaName;
     // An accessor is reached through the class table (scripts reach it by field syntax).
-    if (row.mFlags & (MENU_ROW_ATTRIBUTE_GET | MENU_ROW_ATTRIBUTE_SET))
+    if (row.mAccessor)
         return "accessor";
-    return std::string("valid.") + row.mClass + "." + row.mName;
+    return "valid." + row.mClass + "." + row.mLuaName;
 }
 
-std::string CallText(const cMenuRow& row, const std::vector<std::string>& arguments)
+std::string CallText(const cExpectedRow& row, const std::vector<std::string>& arguments)
 {
     std::string text = "return " + Callee(row) + "(";
     for (size_t i = 0; i < arguments.size(); ++i)
@@ -107,11 +366,35 @@ std::string CallText(const cMenuRow& row, const std::vector<std::string>& argume
     return text + ")";
 }
 
+std::string OverloadText(const cExpectedRow& row)
+{
+    std::string text =
+        "Wrong arguments for overloaded function '" + row.mFullName + "'\n  Possible C/C++ prototypes are:\n";
+    if (!row.mPrototypes.empty())
+        return text + row.mPrototypes;
+    for (int forms = row.mMax; forms >= row.mMin; --forms)
+    {
+        text += "    " + row.mLuaName + "(";
+        for (int i = 0; i < forms; ++i)
+            text += (i ? "," : "") + row.mParams[i].mType;
+        text += ")\n";
+    }
+    return text;
+}
+
+std::string CountText(const cExpectedRow& row, int given)
+{
+    return "Error in " + row.mPlainName + " expected " + std::to_string(row.mMax) + ".." + std::to_string(row.mMax) +
+           " args, got " + std::to_string(given);
+}
+
 cMenuCall gLast;
+std::string gLastKey;
 int gCalls = 0;
-bool Record(const cMenuRow&, const cMenuCall& call, cMenuResult& result)
+bool Record(const cMenuRow& row, const cMenuCall& call, cMenuResult& result)
 {
     gLast = call;
+    gLastKey = Key(row);
     ++gCalls;
     result.mBool = true;
     result.mNumber = 16777217.0;
@@ -165,22 +448,23 @@ protected:
     lua_State* mState = nullptr;
 };
 
-TEST_P(MenuRows, ChecksCountTypesObjectsDefaultsAndResultAsItsRowSays)
+TEST_P(MenuRows, ChecksCountTypesObjectsDefaultsAndResultAsItsLineSays)
 {
-    int count = 0;
-    const cMenuRow& row = ScriptModuleMenu_GetRows(count)[GetParam()];
-    const std::vector<cParam> params = Params(row);
-    const int full = static_cast<int>(params.size());
-    const bool dispatcher = row.mMinCount != full;
-    const std::string plain = row.mPlainName ? row.mPlainName : row.mName;
-    SCOPED_TRACE(FullName(row));
-    if (row.mFlags & (MENU_ROW_ATTRIBUTE_GET | MENU_ROW_ATTRIBUTE_SET))
+    const cExpectedRow& row = Expected().mRows[GetParam()];
+    const std::vector<cParam>& params = row.mParams;
+    const int full = row.mMax;
+    const bool dispatcher = row.mMin != row.mMax;
+    SCOPED_TRACE(row.mKey);
+    // Whether a nil object passes where the list leaves it open is the code row's promise.
+    const cMenuRow* codeRow = FindRow(row.mKey);
+    ASSERT_NE(codeRow, nullptr) << "no row of the table";
+    if (row.mAccessor)
     {
         lua_getglobal(mState, "valid");
-        lua_getfield(mState, -1, row.mClass);
+        lua_getfield(mState, -1, row.mClass.c_str());
         ASSERT_TRUE(lua_getmetatable(mState, -1));
-        lua_getfield(mState, -1, (row.mFlags & MENU_ROW_ATTRIBUTE_GET) ? "getters" : "setters");
-        lua_getfield(mState, -1, row.mName);
+        lua_getfield(mState, -1, row.mAccessor == MENU_ROW_ATTRIBUTE_GET ? "getters" : "setters");
+        lua_getfield(mState, -1, row.mLuaName.c_str());
         ASSERT_TRUE(lua_isfunction(mState, -1));
         lua_setglobal(mState, "accessor");
         lua_settop(mState, 0);
@@ -190,16 +474,16 @@ TEST_P(MenuRows, ChecksCountTypesObjectsDefaultsAndResultAsItsRowSays)
     for (const cParam& param : params)
         valid.push_back(ValidValue(param));
 
-    // Count: one argument too many.
+    // Count: one argument too many, and one too few.
     std::vector<std::string> tooMany = valid;
     tooMany.push_back("nil");
     gCalls = 0;
-    const std::string countError = Run(CallText(row, tooMany));
-    if (dispatcher)
-        EXPECT_EQ(countError, OverloadText(row, params));
-    else
-        EXPECT_EQ(countError, "Error in " + plain + " expected " + std::to_string(full) + ".." + std::to_string(full) +
-                                  " args, got " + std::to_string(full + 1));
+    EXPECT_EQ(Run(CallText(row, tooMany)), dispatcher ? OverloadText(row) : CountText(row, full + 1));
+    if (row.mMin > 0)
+    {
+        EXPECT_EQ(Run(CallText(row, std::vector<std::string>(valid.begin(), valid.begin() + row.mMin - 1))),
+                  dispatcher ? OverloadText(row) : CountText(row, row.mMin - 1));
+    }
     EXPECT_EQ(gCalls, 0);
 
     // Types: each argument in turn refused.
@@ -210,28 +494,49 @@ TEST_P(MenuRows, ChecksCountTypesObjectsDefaultsAndResultAsItsRowSays)
         arguments[slot] = wrong.first;
         const std::string error = Run(CallText(row, arguments));
         if (dispatcher)
-            EXPECT_EQ(error, OverloadText(row, params)) << "argument " << slot + 1;
+            EXPECT_EQ(error, OverloadText(row)) << "argument " << slot + 1;
         else
-            EXPECT_EQ(error, "Error in " + plain + " (arg " + std::to_string(slot + 1) + "), expected '" +
+            EXPECT_EQ(error, "Error in " + row.mPlainName + " (arg " + std::to_string(slot + 1) + "), expected '" +
                                  params[slot].mType + "' got '" + wrong.second + "'");
     }
+    // A negative number where an unsigned one is declared, after the checks.
+    for (int slot = 0; slot < full; ++slot)
+        if (params[slot].mType == "unsigned int const")
+        {
+            std::vector<std::string> arguments = valid;
+            arguments[slot] = "-1";
+            EXPECT_EQ(Run(CallText(row, arguments)), "number must not be negative") << "argument " << slot + 1;
+        }
     EXPECT_EQ(gCalls, 0);
 
-    // A nil object where the operation uses one: the conversion message with the full name.
-    if (row.mClass && !(row.mFlags & MENU_ROW_NO_OBJECT))
+    // A nil object: refused with the conversion message and the full name where the operation
+    // uses its object, else it reaches the operation as null.
+    if (!row.mClass.empty())
     {
         std::vector<std::string> arguments = valid;
         arguments[0] = "nil";
-        EXPECT_EQ(Run(CallText(row, arguments)),
-                  "Error in " + FullName(row) + " (arg 1), expected '" + params[0].mClass + " *' got 'nil'");
-        EXPECT_EQ(gCalls, 0);
+        if (row.mNilPasses || (codeRow->mFlags & MENU_ROW_NO_OBJECT))
+        {
+            EXPECT_EQ(Run(CallText(row, arguments)), "");
+            EXPECT_EQ(gCalls, 1);
+            EXPECT_EQ(gLast.mObject[0], nullptr);
+            gCalls = 0;
+        }
+        else
+        {
+            EXPECT_EQ(Run(CallText(row, arguments)),
+                      "Error in " + row.mFullName + " (arg 1), expected '" + params[0].mClass + " *' got 'nil'");
+            EXPECT_EQ(gCalls, 0);
+        }
     }
 
-    // The longest form reaches the operation, integers truncated toward zero.
+    // The longest form reaches this row's operation, integers truncated toward zero.
+    gLastKey.clear();
     ASSERT_EQ(Run("results = {" + CallText(row, valid).substr(7) + "}; resultCount = select('#', " +
                   CallText(row, valid).substr(7) + ")"),
               "");
     EXPECT_EQ(gCalls, 2);
+    EXPECT_EQ(gLastKey, row.mKey);
     EXPECT_EQ(gLast.mCount, full);
     for (int slot = 0; slot < full; ++slot)
     {
@@ -248,61 +553,65 @@ TEST_P(MenuRows, ChecksCountTypesObjectsDefaultsAndResultAsItsRowSays)
             EXPECT_EQ(gLast.mInt[slot], 2) << param.mType;
     }
 
-    // The result as its kind pushes it (an integer result of 16,777,217 arrives as 16,777,216).
-    const std::string result = row.mResult;
-    EXPECT_EQ(Number("resultCount"), result == "none" ? 0 : 1);
-    if (result == "number")
+    // The result as its kind pushes it (an integer result of 16,777,217 arrives as 16,777,216);
+    // the recorder hands back no object, so a handle result is nil.
+    EXPECT_EQ(Number("resultCount"), row.mResult == "none" ? 0 : 1);
+    if (row.mResult == "number")
+    {
         EXPECT_EQ(Number("results[1]"), 16777216.0);
-    else if (result == "bool")
+    }
+    else if (row.mResult == "bool")
+    {
         EXPECT_EQ(Text("results[1]"), "true");
-    else if (result == "string")
+    }
+    else if (row.mResult == "string")
+    {
         EXPECT_EQ(Text("results[1]"), "abc");
-    else if (result != "none")
+    }
+    else if (row.mResult != "none")
+    {
         EXPECT_EQ(Text("results[1]"), "nil");
+    }
 
-    // Each shorter form passes the row's defaults for what it leaves out.
-    for (int form = row.mMinCount; form < full; ++form)
+    // Each shorter form passes the listed defaults for what it leaves out.
+    for (int form = row.mMin; form < full; ++form)
     {
         gCalls = 0;
+        gLastKey.clear();
         ASSERT_EQ(Run(CallText(row, std::vector<std::string>(valid.begin(), valid.begin() + form))), "");
         ASSERT_EQ(gCalls, 1);
+        EXPECT_EQ(gLastKey, row.mKey);
         EXPECT_EQ(gLast.mCount, form);
-        std::istringstream defaults(row.mDefaults);
-        std::vector<std::string> tokens;
-        for (std::string token; defaults >> token;)
-            tokens.push_back(token);
-        const int first = row.mClass ? 1 : 0;
         for (int slot = form; slot < full; ++slot)
         {
-            ASSERT_LT(slot - first, static_cast<int>(tokens.size()));
-            const std::string& token = tokens[slot - first];
-            if (params[slot].mText)
+            const cParam& param = params[slot];
+            SCOPED_TRACE("form of " + std::to_string(form) + ", argument " + std::to_string(slot + 1));
+            if (param.mDefault == "?")
+                continue;
+            if (param.mText)
                 EXPECT_EQ(gLast.mText[slot], nullptr);
-            else if (params[slot].mBool)
-                EXPECT_EQ(gLast.mBool[slot], token == "true" || token == "1");
-            else if (params[slot].mReal)
-                EXPECT_FLOAT_EQ(gLast.mFloat[slot], std::stof(token));
+            else if (param.mBool)
+                EXPECT_EQ(gLast.mBool[slot], IsTrue(param.mDefault));
+            else if (param.mReal)
+                EXPECT_FLOAT_EQ(gLast.mFloat[slot], std::strtof(param.mDefault.c_str(), nullptr));
             else
-                EXPECT_EQ(gLast.mInt[slot], std::stoll(token));
+                EXPECT_EQ(gLast.mInt[slot], std::strtoll(param.mDefault.c_str(), nullptr, 10));
         }
     }
 }
 
 std::vector<int> AllRows()
 {
-    int count = 0;
-    (void)ScriptModuleMenu_GetRows(count);
     std::vector<int> rows;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < static_cast<int>(Expected().mRows.size()); ++i)
         rows.push_back(i);
     return rows;
 }
 
 std::string RowName(const testing::TestParamInfo<int>& info)
 {
-    int count = 0;
-    const cMenuRow& row = ScriptModuleMenu_GetRows(count)[info.param];
-    std::string name = FullName(row) + (row.mClass || !(row.mFlags & MENU_ROW_CONSTRUCTOR) ? "" : "_new");
+    const cExpectedRow& row = Expected().mRows[info.param];
+    std::string name = row.mFullName + (row.mResult.rfind("new ", 0) == 0 ? "_new" : "");
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
@@ -311,7 +620,7 @@ std::string RowName(const testing::TestParamInfo<int>& info)
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, MenuRows, testing::ValuesIn(AllRows()), RowName);
 
-// The defaults the Parts give, read against the table so a wrong row cannot pass.
+// The defaults of some short forms, worked by hand.
 TEST_F(cMenuScriptFixture, ShortFormsPassTheDefaultsOfTheirMethods)
 {
     MakeWithHandles();
