@@ -278,10 +278,10 @@ std::vector<std::string> Differences(const cMenuRow& row, const cExpectedRow& ex
             continue;
         }
         const std::string& token = tokens[slot - first];
-        bool same = true;
         if (param.mDefault == "?")
-            same = true;
-        else if (param.mText)
+            continue;   // whatever the row passes
+        bool same = false;
+        if (param.mText)
             same = token == param.mDefault;
         else if (param.mBool)
             same = IsTrue(token) == IsTrue(param.mDefault);
