@@ -535,7 +535,7 @@ TEST_F(HeliPlayerSteering, TheCameraTurnLeavesOutTheModesYawAndALockedModeAsksFo
     } cases[] = {{0, 30.0f}, {1, 0.0f}};
     for (const auto& c : cases)
     {
-        camera.SetCameraMode(c.mode);
+        camera.SelectCameraSetting(c.mode, true);
         camera.SetAimPose(VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0), VisVector_cl(40.0f, 0.0f, 0.0f), 0.0f,
                           VisVector_cl(0, 0, 0));
         driver->SetOrientation(VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f));
