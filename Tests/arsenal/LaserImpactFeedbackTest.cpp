@@ -50,11 +50,7 @@ protected:
         VRecorder::Clear();
         cEffectSystem::Get().mPlayerHitEffectMaxPerSec = 10;
         cLaserBulletManager::Instance().Reset();
-        if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
-        {
-            player->SetTPSCamera(nullptr);
-            player->SetControlledUnit(nullptr);
-        }
+        MyGameManager::GlobalManager().ClearPlayers();
         WeaponFixture::TearDown();
     }
 
@@ -122,9 +118,12 @@ TEST_F(LaserImpactFeedback, HitsOnAPlayersUnitTakeABudgetSlotAndShakeTheView)
     ASSERT_NE(gun, nullptr);
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     ASSERT_NE(player, nullptr);
-    cPlayerTPSGameCamera camera;
+    // A single player's level start: the camera it flies through.
+    player->SetRole(cPlayer::ROLE_ALL);
+    player->Init();
+    ASSERT_NE(player->GetTPSCamera(), nullptr);
+    cPlayerTPSGameCamera& camera = *player->GetTPSCamera();
     camera.SetShakePreset(cPlayerTPSGameCamera::SHAKE_PRIMARY_FIRE, 3.0f, 0.5f);
-    player->SetTPSCamera(&camera);
 
     // Nobody's unit: neither heard (it sounds only for a player's unit) nor felt.
     Land(true, cMsgLaserBullet::HIT_AI_UNIT, gun);

@@ -346,7 +346,10 @@ TEST_F(OutpostMachineGun, ThePilotsChainGunShootsAlongTheCrosshairRay)
     ASSERT_NE(player, nullptr);
     auto* gunship = dynamic_cast<cAiUnit*>(ByKey("PlayerEntity"));
     ASSERT_NE(gunship, nullptr);
-    player->SetControlledUnit(gunship);
+    // The level start as the mission script runs it: the player takes the gunship and the
+    // camera that follows it.
+    MyGameManager::GlobalManager().InitPlayersForLevel();
+    ASSERT_EQ(player->GetControlledUnit(), gunship);
     ASSERT_TRUE(gunship->IsPlayerControlled());
     auto* chainGun = dynamic_cast<cWeaponLaser*>(gunship->GetWeapon(true, 0, 0));
     ASSERT_NE(chainGun, nullptr);
@@ -354,21 +357,9 @@ TEST_F(OutpostMachineGun, ThePilotsChainGunShootsAlongTheCrosshairRay)
     cMission* mission = MyGameManager::GlobalManager().GetMission();
     ASSERT_NE(mission, nullptr);
     // The pilot's camera, whose aim the far clip is measured along.
-    cPlayerTPSGameCamera pilotCamera(player);
-    struct cCameraGuard
-    {
-        cPlayer* player;
-        int role;
-        ~cCameraGuard()
-        {
-            player->SetTPSCamera(nullptr);
-            player->SetRole(role);
-        }
-    } guard{player, player->GetRole()};
-    player->SetRole(cPlayer::ROLE_ALL);
-    player->SetTPSCamera(&pilotCamera);
-    const cPlayerTPSGameCamera* camera = GetLocalPlayerTPSCamera();
-    ASSERT_EQ(camera, &pilotCamera);
+    ASSERT_NE(player->GetTPSCamera(), nullptr);
+    cPlayerTPSGameCamera& pilotCamera = *player->GetTPSCamera();
+    ASSERT_EQ(GetLocalPlayerTPSCamera(), &pilotCamera);
 
     // The view looks up past the gunship, so a shot meets nothing.
     VisRenderContext_cl* previous = VisRenderContext_cl::GetCurrentContext();
@@ -454,7 +445,7 @@ TEST_F(OutpostMachineGun, ThePilotsChainGunShootsAlongTheCrosshairRay)
             << "started on the muzzle's plane";
         ASSERT_FALSE(ray.mHit);
         VisMatrix4x4_cl aimMatrix;
-        camera->GetAimMatrix(aimMatrix);
+        pilotCamera.GetAimMatrix(aimMatrix);
         const VisVector_cl p = aimMatrix.GetTranslation();
         VisVector_cl f = aimMatrix.GetRotation().GetColumn(0);
         f = f / f.GetLength();

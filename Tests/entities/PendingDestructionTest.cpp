@@ -2,7 +2,6 @@
 
 #include "MyGameManager.h"
 #include "entities/cBaseEntity.h"
-#include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayer.h"
 
 #include "Vision/VisError_cl.h"
@@ -45,7 +44,7 @@ protected:
         PendingDestruction_Clear();
         PendingDestruction_SetClock(nullptr);
         PendingDestruction_SetRunningGameQuery(nullptr);
-        MyGameManager::GlobalManager().GetPlayer(0)->SetBulletCamera(nullptr);
+        MyGameManager::GlobalManager().ClearPlayers();
         for (cRecordingEntity* entity : mEntities)
             entity->Free();
         Vision::Game().FreeRemovedEntities();
@@ -147,18 +146,18 @@ TEST_F(PendingDestructionFixture, ActiveBulletCameraOverridesTheThrottle)
     cPlayer* first = MyGameManager::GlobalManager().GetPlayer(0);
     const int flags = first->GetControllerAssignmentFlags();
     first->SetControllerAssignmentFlags(3);
-    cBulletTPSGameCamera camera;
-    first->SetBulletCamera(&camera);
     Step(0.0);
     Kill(100.0f);
     Step(0.2);
     EXPECT_TRUE(cRecordingEntity::sDestroyed.empty());
 
-    auto* shot = new cRecordingEntity();   // the bullet the camera follows
+    auto* shot = new cRecordingEntity();   // the bullet the player's camera follows
     mEntities.push_back(shot);
-    camera.SetBullet(shot);
+    first->FollowBullet(shot, false);
+    ASSERT_NE(first->GetBulletCamera(), nullptr);
     Step(0.2);
     EXPECT_EQ(cRecordingEntity::sDestroyed.size(), 1u);
+    first->FollowBullet(nullptr, true);
     first->SetControllerAssignmentFlags(flags);
 }
 

@@ -273,12 +273,9 @@ TEST_F(StaticBaseEntityFixture, BuildingAlertStartsOnceAndEndsWithTheBuilding)
 
 TEST_F(StaticBaseEntityFixture, DeathCountsTheBuildingFreesItsCoversAndShakesANearCamera)
 {
-    // Cameras are listed with the game by address: each case takes a fresh one.
-    auto camera = std::make_unique<cPlayerTPSGameCamera>();
-    camera->SetShakeBase(2.0f, 0.7f);
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     ASSERT_NE(player, nullptr);
-    player->SetTPSCamera(camera.get());
+    player->SetRole(cPlayer::ROLE_DRIVER);
     cPlatformManager* platform = cPlatformManager::Instance();
     ASSERT_NE(platform, nullptr);
     const int destroyedBefore = platform->GetAchievementCount(cStaticBaseEntity::ACHIEVEMENT_BUILDING_DESTROYED);
@@ -299,8 +296,11 @@ TEST_F(StaticBaseEntityFixture, DeathCountsTheBuildingFreesItsCoversAndShakesANe
         Load(*entity, Save(source));
         ASSERT_NE(entity->GetCoverPoints(), nullptr);
         entity->GetCoverPoints()->GetNode(0).mReservedBy = entity->GetHandle();
-        camera = std::make_unique<cPlayerTPSGameCamera>();
-        player->SetTPSCamera(camera.get());
+        // Each case starts the level afresh: the player's new camera holds no shake yet.
+        player->Reset();
+        player->Init();
+        cPlayerTPSGameCamera* camera = player->GetTPSCamera();
+        ASSERT_NE(camera, nullptr);
         camera->SetShakeBase(2.0f, 0.7f);
         camera->SetPosition(VisVector_cl(c.cameraX, 0.0f, 0.0f));
 
@@ -313,7 +313,7 @@ TEST_F(StaticBaseEntityFixture, DeathCountsTheBuildingFreesItsCoversAndShakesANe
     }
     EXPECT_EQ(platform->GetAchievementCount(cStaticBaseEntity::ACHIEVEMENT_BUILDING_DESTROYED),
               destroyedBefore + deaths);
-    player->SetTPSCamera(nullptr);
+    MyGameManager::GlobalManager().ClearPlayers();
 }
 
 TEST_F(StaticBaseEntityFixture, BodyIsStaticAndAPureCoverMarkerOrInactiveEntityHasNoActor)

@@ -1,7 +1,6 @@
 #include "cZipLoadHost.h"
 
 #include "entities/cPhysXEntityTestScene.h"
-#include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
 
@@ -57,12 +56,12 @@ TEST_F(cZipLoadHostTest, LivePlayOnlyWhileThePlayerWatchesThePlayState)
 
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     ASSERT_NE(player, nullptr);
-    cBulletTPSGameCamera camera;
     player->SetControllerAssignmentFlags(3);   // single player: player 0 owns the camera
-    player->SetBulletCamera(&camera);
     EXPECT_TRUE(host.IsLivePlay());
-    camera.SetBullet(Create(VisVector_cl(0.0f, 0.0f, 0.0f), false));
+    player->FollowBullet(Create(VisVector_cl(0.0f, 0.0f, 0.0f), false), false);
+    ASSERT_NE(player->GetBulletCamera(), nullptr);
     EXPECT_FALSE(host.IsLivePlay()) << "the player follows a guided shot";
-    player->SetBulletCamera(nullptr);
-    player->SetControllerAssignmentFlags(1);
+    player->FollowBullet(nullptr, true);
+    EXPECT_TRUE(host.IsLivePlay()) << "the view is back";
+    MyGameManager::GlobalManager().ClearPlayers();
 }

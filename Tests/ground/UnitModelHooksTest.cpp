@@ -180,16 +180,18 @@ TEST_F(UnitModelHooks, FacingAPointTurnsTheControllingPlayersCameraAlong)
     ASSERT_NE(tank, nullptr);
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     ASSERT_NE(player, nullptr);
-    cPlayerTPSGameCamera camera;
-    player->SetTPSCamera(&camera);
-    tank->SetControllingPlayer1(player);
-    camera.AttachUnit(tank);
-    const float before = camera.GetLookYaw();
+    // The player drives the tank from the level's start, which puts its camera on it.
+    player->SetRole(cPlayer::ROLE_DRIVER);
+    player->SetControlledUnit(tank);
+    player->Init();
+    cPlayerTPSGameCamera* camera = player->GetTPSCamera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->GetUnit(), tank);
+    const float before = camera->GetLookYaw();
     tank->FacePoint(tank->GetPosition() + VisVector_cl(0.0f, 500.0f, 0.0f));
-    EXPECT_NEAR(camera.GetLookYaw(), 90.0f, 0.5f);
-    EXPECT_NE(camera.GetLookYaw(), before);
-    tank->SetControllingPlayer1(nullptr);
-    player->SetTPSCamera(nullptr);
+    EXPECT_NEAR(camera->GetLookYaw(), 90.0f, 0.5f);
+    EXPECT_NE(camera->GetLookYaw(), before);
+    MyGameManager::GlobalManager().ClearPlayers();
 }
 
 // A unit an object carries stands at its offset in the carrier's frame each step and dies on

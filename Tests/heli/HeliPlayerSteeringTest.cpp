@@ -80,6 +80,9 @@ CamHeli.Camera_2_LockedCamera = 1
             mHeli->DetachPlayer(&mPilot);
             mHeli->DetachPlayer(&mGunner);
         }
+        // The level's cameras go while the mission they were shown in is still there.
+        mPilot.Reset();
+        mGunner.Reset();
         mMap.reset();
         VInputDeviceManagerPC::Get().Reset();
         AiUnitFixture::TearDown();
@@ -120,6 +123,14 @@ CamHeli.Camera_2_LockedCamera = 1
     }
 
     float Input(int axis) const { return mDriver->GetControlInputs().mValues[axis]; }
+
+    // The pilot's own camera, as the level start makes it for a driver.
+    cPlayerTPSGameCamera& PilotCamera()
+    {
+        mPilot.SetRole(cPlayer::ROLE_DRIVER);
+        mPilot.Init();
+        return *mPilot.GetTPSCamera();
+    }
 
     cHeliAI* mHeli = nullptr;
     cHeliDriver* mDriver = nullptr;
@@ -277,10 +288,9 @@ TEST_F(HeliPlayerSteering, RefuellingBlendsTheSticksAndHoldsTheDockedHelicopter)
 
 TEST_F(HeliPlayerSteering, APilotCameraTurnsTheHelicopterAndTheTurnStickIsIgnored)
 {
-    cPlayerTPSGameCamera camera;
+    cPlayerTPSGameCamera& camera = PilotCamera();
     camera.SetAimPose(VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0), VisVector_cl(90.0f, 0.0f, 0.0f), 0.0f,
                       VisVector_cl(0, 0, 0));
-    mPilot.SetTPSCamera(&camera);
     mDriver->SetOrientation(VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f));
     // Pilot and gunner share the helicopter; the pilot pushes the turn stick the wrong way.
     mHeli->mLocalControllers[0] = &mPilot;
@@ -296,7 +306,7 @@ TEST_F(HeliPlayerSteering, APilotCameraTurnsTheHelicopterAndTheTurnStickIsIgnore
     ASSERT_TRUE(mDriver->GetCameraTurnRate(40.0f, rate));
     EXPECT_FLOAT_EQ(rate, -40.0f) << "-150 to 90 is 120 clockwise, the rate at its bound";
 
-    mPilot.SetTPSCamera(nullptr);
+    mPilot.Reset();   // the level over, its cameras are gone
     EXPECT_FALSE(mDriver->GetCameraTurnRate(40.0f, rate)) << "without a camera the stick turns";
     mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = nullptr;
     EXPECT_FALSE(mDriver->GetCameraTurnRate(40.0f, rate)) << "an AI helicopter never";
@@ -393,15 +403,16 @@ TEST_F(HeliPlayerSteering, APlayersBlowThatBringsAHostileVehicleDownEarnsTheAchi
 TEST_F(HeliPlayerSteering, AWinchInUseSlowsThePlayerAndBrakesByTheWinchBonusElseByTheZoom)
 {
     mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
+    EXPECT_FLOAT_EQ(mDriver->GetPlayerBrakeBonus().GetLength(), 0.0f) << "no winch, no camera to zoom";
+    // The level start comes before the stick: it makes the camera and clears the stick.
+    cPlayerTPSGameCamera& camera = PilotCamera();
     mDriver->OnPlayerTakeOver(VisVector_cl(4.0f, 5.0f, 6.0f), VisVector_cl(2.0f, 2.0f, 8.0f), 1.0f, 0.5f);
     Stick(mPilot, 1.0f, 0.0f, 0.0f, 0.0f);
     Step();
     EXPECT_NEAR(Input(0), 1.0f, 1e-6f);
-    EXPECT_FLOAT_EQ(mDriver->GetPlayerBrakeBonus().GetLength(), 0.0f) << "no winch, no camera to zoom";
+    EXPECT_FLOAT_EQ(mDriver->GetPlayerBrakeBonus().GetLength(), 0.0f) << "no winch, the view zoomed out";
 
-    cPlayerTPSGameCamera camera;
     camera.SetZoom(0.5f);
-    mPilot.SetTPSCamera(&camera);
     EXPECT_FLOAT_EQ(mDriver->GetPlayerBrakeBonus().z, 4.0f) << "half the zoom bonus at half zoom";
 
     // A load hanging slack, close under the helicopter: the winch is in use.
@@ -412,7 +423,6 @@ TEST_F(HeliPlayerSteering, AWinchInUseSlowsThePlayerAndBrakesByTheWinchBonusElse
     Step();
     EXPECT_NEAR(Input(0), 0.5f, 1e-6f) << "the winch's speed factor carried by the stick";
     mHeli->SetWinchedEntity(nullptr);
-    mPilot.SetTPSCamera(nullptr);
 }
 
 // The ceiling holds the player's helicopter only while the mission checks the height; the
@@ -538,11 +548,14 @@ TEST_F(HeliPlayerSteering, TheCameraTurnLeavesOutTheModesYawAndALockedModeAsksFo
     cHeliAI* heli = MakeHeli(VisVector_cl(2000.0f, 0.0f, 1000.0f), "CamHeli");
     ASSERT_NE(heli, nullptr);
     cHeliDriver* driver = heli->GetHeliDriver();
-    cPlayerTPSGameCamera camera;
-    camera.AttachUnit(heli);
+    // The pilot flies it from the level's start, which puts the pilot's camera on it.
+    mPilot.SetRole(cPlayer::ROLE_DRIVER);
+    mPilot.SetControlledUnit(heli);
+    ASSERT_EQ(heli->mLocalControllers[0], &mPilot);
+    mPilot.Init();
+    ASSERT_NE(mPilot.GetTPSCamera(), nullptr);
+    cPlayerTPSGameCamera& camera = *mPilot.GetTPSCamera();
     ASSERT_EQ(camera.GetSettingCount(), 2);
-    mPilot.SetTPSCamera(&camera);
-    heli->mLocalControllers[0] = &mPilot;
     const struct
     {
         int mode;
@@ -550,7 +563,7 @@ TEST_F(HeliPlayerSteering, TheCameraTurnLeavesOutTheModesYawAndALockedModeAsksFo
     } cases[] = {{0, 30.0f}, {1, 0.0f}};
     for (const auto& c : cases)
     {
-        camera.SetCameraMode(c.mode);
+        camera.SelectCameraSetting(c.mode, true);
         camera.SetAimPose(VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0), VisVector_cl(40.0f, 0.0f, 0.0f), 0.0f,
                           VisVector_cl(0, 0, 0));
         driver->SetOrientation(VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f));
@@ -558,6 +571,5 @@ TEST_F(HeliPlayerSteering, TheCameraTurnLeavesOutTheModesYawAndALockedModeAsksFo
         ASSERT_TRUE(driver->GetCameraTurnRate(100.0f, rate)) << "mode " << c.mode;
         EXPECT_NEAR(rate, c.rate, 1.0e-3f) << "mode " << c.mode;
     }
-    heli->mLocalControllers[0] = nullptr;
-    mPilot.SetTPSCamera(nullptr);
+    mPilot.SetControlledUnit(nullptr);
 }

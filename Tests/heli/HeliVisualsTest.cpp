@@ -217,15 +217,15 @@ TEST_F(HeliVisuals, ACameraModeThatHidesTheRotorDrawsItsMarksInvisible)
     ASSERT_NE(heli, nullptr);
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     ASSERT_NE(player, nullptr);
-    cPlayerTPSGameCamera camera;
-    player->SetTPSCamera(&camera);
-    heli->SetControllingPlayer1(player);
-    ASSERT_EQ(heli->GetLocalController(), player);
-    // A single player flies: the driver camera is this one, with its modes' settings taken
-    // from the helicopter it follows.
-    const int role = player->GetRole();
+    // A single player flies: the level start makes the driver camera, with its modes'
+    // settings taken from the helicopter it follows.
     player->SetRole(cPlayer::ROLE_ALL);
-    camera.AttachUnit(heli);
+    player->SetControlledUnit(heli);
+    ASSERT_EQ(heli->GetLocalController(), player);
+    player->Init();
+    ASSERT_NE(player->GetTPSCamera(), nullptr);
+    cPlayerTPSGameCamera& camera = *player->GetTPSCamera();
+    ASSERT_EQ(camera.GetUnit(), heli);
     struct Case
     {
         int mode;
@@ -241,9 +241,7 @@ TEST_F(HeliVisuals, ACameraModeThatHidesTheRotorDrawsItsMarksInvisible)
         Frame(*heli, 0.05f);
         EXPECT_EQ(CountLog("Wallmark", "rotor_single.dds", c.colour), 4);
     }
-    heli->SetControllingPlayer1(nullptr);
-    player->SetTPSCamera(nullptr);
-    player->SetRole(role);
+    MyGameManager::GlobalManager().ClearPlayers();
 }
 
 TEST_F(HeliVisuals, AtFullSpeedTheRotorTurnsOneAndAQuarterTimesASecondAndTheHeadsThreeTimesFaster)

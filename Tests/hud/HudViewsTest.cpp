@@ -77,10 +77,7 @@ protected:
 
     void TearDown() override
     {
-        Player().SetTPSCamera(nullptr);
-        mCamera.reset();
-        Player().SetControlledUnit(nullptr);
-        Player().SetRole(0);
+        MyGameManager::GlobalManager().ClearPlayers();
         mHud.reset();
         mOverlay.reset();
         mMenus.reset();
@@ -106,15 +103,15 @@ protected:
     }
 
     // The player's chase camera on the helicopter, in its view of that index (0 normal,
-    // 1 gunner, 2 sniper, 3 satellite).
+    // 1 gunner, 2 sniper, 3 satellite); the first look starts the level, which makes it.
     void LookThrough(int view)
     {
         if (!mCamera)
         {
-            mCamera = std::make_unique<cPlayerTPSGameCamera>(&Player());
-            mCamera->AttachUnit(mHeli);
+            Player().Init();
+            mCamera = Player().GetTPSCamera();
+            ASSERT_NE(mCamera, nullptr);
             ASSERT_EQ(mCamera->GetSettingCount(), 4);
-            Player().SetTPSCamera(mCamera.get());
         }
         mCamera->SelectCameraSetting(view, true);
     }
@@ -139,7 +136,7 @@ protected:
     const cLevelInfo* mLevelBefore = nullptr;
     std::unique_ptr<cMenuSystem> mMenus;
     std::unique_ptr<cGuiOverlay> mOverlay;
-    std::unique_ptr<cPlayerTPSGameCamera> mCamera;
+    cPlayerTPSGameCamera* mCamera = nullptr;   // the player's
     std::unique_ptr<cPlayerHud> mHud;
     cHeliAI* mHeli = nullptr;
 };
@@ -279,7 +276,10 @@ TEST_F(HudViews, TheCameraViewsStyleChoosesTheAims)
             EXPECT_FLOAT_EQ(aim.GetPosY() + aim.GetTargetHeight() * 0.5f, 200.0f);
         }
     }
-    Player().SetTPSCamera(nullptr);
+    // The level over, the player has no camera left to look through.
+    Player().SetControlledUnit(nullptr);
+    Player().Reset();
+    mCamera = nullptr;
     EXPECT_EQ(mHud->GetViewStyle(), cPlayerHud::VIEW_NORMAL) << "without a camera";
 }
 

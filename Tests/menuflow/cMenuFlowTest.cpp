@@ -295,6 +295,13 @@ bool Near(const VisVector_cl& a, const VisVector_cl& b)
 {
     return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f && std::fabs(a.z - b.z) < 0.01f;
 }
+
+// What the menu script says to fly the menu camera along a path, e.g. ("MCP_MAIN", true).
+std::string MoveCamera(const char* path, bool forward)
+{
+    return std::string("game.cMenuSystem_MainMenu():SetCameraPath(game.") + path + ", " +
+           (forward ? "true" : "false") + ")";
+}
 }
 
 TEST_F(MenuFlow, TheCameraJumpsToTheFirstPathThenBlendsAndHandsOverToTheMissionPath)
@@ -308,40 +315,69 @@ TEST_F(MenuFlow, TheCameraJumpsToTheFirstPathThenBlendsAndHandsOverToTheMissionP
     mMenus->FindCameraPaths();
     mMenus->SetMenuActive(true);
 
-    mMenus->SetCameraPath(cMenuSystem::MCP_MAIN, true);
+    ASSERT_EQ(mMenus->ExecuteScript(MoveCamera("MCP_MAIN", true).c_str()), cMenuSystem::STATEMENT_RAN);
     Frame(0.0f);
     EXPECT_TRUE(Near(Vision::GetMainCameraPosition(), {100, 0, 0})) << "the end of the path at once";
-    EXPECT_FLOAT_EQ(mMenus->GetCameraPath(cMenuSystem::MCP_MAIN).mWeight, 1.0f);
 
-    mMenus->SetCameraPath(cMenuSystem::MCP_MAIN_TO_MISSION, true);
+    ASSERT_EQ(mMenus->ExecuteScript(MoveCamera("MCP_MAIN_TO_MISSION", true).c_str()), cMenuSystem::STATEMENT_RAN);
     Frame(0.5f);
-    const cMenuSystem::cCameraPath& toMission = mMenus->GetCameraPath(cMenuSystem::MCP_MAIN_TO_MISSION);
-    EXPECT_FLOAT_EQ(toMission.mT, 0.5f);
-    EXPECT_FLOAT_EQ(toMission.mWeight, 0.5f);
+    // Half-way along (50, 0, 200) at half weight, the main path's end at the other half.
     EXPECT_TRUE(Near(Vision::GetMainCameraPosition(), {75, 0, 100})) << "half of each";
     EXPECT_FALSE(mMenus->IsCameraPath(cMenuSystem::MCP_MISSION));
 
-    // Past its end at full weight it hands over; the mission path has no engine paths and
-    // stays where its slot stood.
+    // Past its end at full weight it hands over; the mission path has no engine paths, so
+    // its slot stands where it began (the origin) while it blends in.
     Frame(0.6f);
-    EXPECT_FLOAT_EQ(mMenus->GetCameraPath(cMenuSystem::MCP_MISSION).mWeightDirection, 1.0f);
-    EXPECT_FLOAT_EQ(toMission.mWeightDirection, -1.0f);
+    EXPECT_TRUE(Near(Vision::GetMainCameraPosition(), {100, 0, 200})) << "the path alone, at its end";
+    Frame(0.1f);
+    EXPECT_TRUE(Near(Vision::GetMainCameraPosition(), {90, 0, 180})) << "a tenth of the way to the mission slot";
     EXPECT_TRUE(sLog.empty());
-    for (int frame = 0; frame < 30; ++frame)
+    for (int frame = 0; frame < 29; ++frame)
         Frame(0.1f);
+    EXPECT_TRUE(Near(Vision::GetMainCameraPosition(), {0, 0, 0}));
     EXPECT_TRUE(mMenus->IsCameraPath(cMenuSystem::MCP_MAIN));
     EXPECT_EQ(sLog, std::vector<std::string>{"MissionsMenu_OnSelect"}) << "once";
 }
 
+// The main path runs for no time, so it stays at its start; the mission path blends in and
+// out in half a second and runs along in its default second.
 TEST_F(MenuFlow, APathTimeOfZeroStandsStill)
 {
     cSettingsDatabase& settings = *MyGameManager::GlobalManager().GetSettings();
     settings.GetGroup("Global.MenuCameraPathTime").SetString("Main", "0");
     settings.GetGroup("Global.MenuCameraPathBlend").SetString("Mission", "0.5");
+    VisScene_cl::Get().Clear();
+    AddStraightPath("main_path", {0, 0, 0}, {100, 0, 0});
+    AddStraightPath("main_target", {0, 100, 0}, {100, 100, 0});
+    AddStraightPath("mission_path", {0, 0, 200}, {100, 0, 200});
+    AddStraightPath("mission_target", {0, 100, 200}, {100, 100, 200});
     mMenus->ReadCameraPathSettings();
-    EXPECT_FLOAT_EQ(mMenus->GetCameraPath(cMenuSystem::MCP_MAIN).mTSpeed, 0.0f);
-    EXPECT_FLOAT_EQ(mMenus->GetCameraPath(cMenuSystem::MCP_MISSION).mWeightSpeed, 2.0f);
-    EXPECT_FLOAT_EQ(mMenus->GetCameraPath(cMenuSystem::MCP_MISSION).mTSpeed, 1.0f);
+    mMenus->FindCameraPaths();
+    mMenus->SetMenuActive(true);
+    struct cCase
+    {
+        const char* path;    // the path the script starts first, or null
+        bool forward;
+        float seconds;
+        VisVector_cl at;
+        const char* what;
+    };
+    const cCase cases[] = {
+        {"MCP_MISSION", true, 0.0f, {100, 0, 200}, "the mission path's end at once"},
+        // Mission at weight 0.5 (twice the blend speed), main at 0.25 and still at its start.
+        {"MCP_MAIN", true, 0.25f, {66.667f, 0, 133.333f}, "the main path stands at its start"},
+        {nullptr, true, 0.8f, {0, 0, 0}, "the main path alone, still at its start"},
+        // Back along the mission path to t 0.75 at weight 0.5; main down to 0.75.
+        {"MCP_MISSION", false, 0.25f, {30, 0, 80}, "the mission path runs back at its own speed"},
+    };
+    for (const cCase& c : cases)
+    {
+        if (c.path)
+            ASSERT_EQ(mMenus->ExecuteScript(MoveCamera(c.path, c.forward).c_str()), cMenuSystem::STATEMENT_RAN);
+        Frame(c.seconds);
+        const VisVector_cl& at = Vision::GetMainCameraPosition();
+        EXPECT_TRUE(Near(at, c.at)) << c.what << ": " << at.x << " " << at.y << " " << at.z;
+    }
     settings.GetGroup("Global.MenuCameraPathTime").SetString("Main", "1");
     settings.GetGroup("Global.MenuCameraPathBlend").SetString("Mission", "1");
 }
@@ -461,14 +497,34 @@ TEST_F(MenuHelicopters, TheCampaignMenusHelicoptersWearTheChosenSkin)
     VModelTable::Global().Clear();
 }
 
+// The change paths share one camera path; each model's own target is where the camera looks.
 TEST_F(MenuHelicopters, TheHelicopterChangePathFollowsTheSelectedModel)
 {
+    VisScene_cl::Get().Clear();
+    AddStraightPath("helichange_path", {0, 0, 0}, {100, 0, 0});
+    for (int model = 1; model <= 5; ++model)
+    {
+        const float y = 1000.0f * static_cast<float>(model - 3);
+        AddStraightPath(("helichange_target" + std::to_string(model)).c_str(), {1000, y, 0}, {1000, y, 100});
+    }
+    mMenus->ReadCameraPathSettings();
+    mMenus->FindCameraPaths();
+    mMenus->SetMenuActive(true);
+    auto looking = [] { return Vision::GetMainCameraRotation().GetColumn(0); };
+
     MyGameManager::GlobalManager().SetPlayerHeliModelIndex(2);
-    mMenus->SetCameraPath(cMenuSystem::MCP_HELI_CHANGE_1, true);
-    EXPECT_FLOAT_EQ(mMenus->GetCameraPath(cMenuSystem::MCP_HELI_CHANGE_3).mWeight, 1.0f);
-    EXPECT_FLOAT_EQ(mMenus->GetCameraPath(cMenuSystem::MCP_HELI_CHANGE_1).mWeight, 0.0f);
+    ASSERT_EQ(mMenus->ExecuteScript(MoveCamera("MCP_HELI_CHANGE_1", true).c_str()), cMenuSystem::STATEMENT_RAN);
+    Frame(0.0f);
+    // From the path's end (100, 0, 0) at the third model's target (1000, 0, 100), none other.
+    EXPECT_TRUE(Near(Vision::GetMainCameraPosition(), {100, 0, 0}));
+    EXPECT_TRUE(Near(looking(), VisVector_cl(900, 0, 100).GetNormalized())) << "the third model's target alone";
+
     mMenus->SetArmamentHeli(2);
-    EXPECT_FLOAT_EQ(mMenus->GetCameraPath(cMenuSystem::MCP_HELI_CHANGE_2).mWeightDirection, 1.0f)
+    Frame(0.5f);
+    // The second model's path blends in from its start: half-way along both paths, the
+    // camera at (75, 0, 0) looks at the mean of (1000, 0, 100) and (1000, -1000, 50).
+    EXPECT_TRUE(Near(Vision::GetMainCameraPosition(), {75, 0, 0}));
+    EXPECT_TRUE(Near(looking(), VisVector_cl(925, -500, 75).GetNormalized()))
         << "a new selection moves along the change path";
 }
 

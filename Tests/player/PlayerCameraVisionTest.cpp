@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace
 {
@@ -42,20 +41,18 @@ protected:
         PlayerHeliFixture::SetUp();
         if (HasFatalFailure())
             return;
-        mCamera = std::make_unique<cPlayerTPSGameCamera>(&Player());
-        mCamera->AttachUnit(mHeli);
+        // The level start: the player's own camera on its helicopter, as the main view.
+        Player().Init();
+        mCamera = Player().GetTPSCamera();
+        ASSERT_NE(mCamera, nullptr);
         ASSERT_EQ(mCamera->GetSettingCount(), 3);
-        Player().SetTPSCamera(mCamera.get());
-        Player().ResetVision();
-        Mission().mActiveCamera = mCamera.get();
+        ASSERT_EQ(Mission().mActiveCamera, mCamera);
     }
 
     void TearDown() override
     {
         Mission().mActiveCamera = nullptr;
-        Player().SetTPSCamera(nullptr);
         Player().ResetVision();
-        mCamera.reset();
         PlayerHeliFixture::TearDown();
     }
     static cMission& Mission() { return *MyGameManager::GlobalManager().GetMission(); }
@@ -67,7 +64,7 @@ protected:
         return Player().GetVisionMode();
     }
 
-    std::unique_ptr<cPlayerTPSGameCamera> mCamera;
+    cPlayerTPSGameCamera* mCamera = nullptr;   // the player's
 };
 }
 

@@ -42,7 +42,8 @@ protected:
     void TearDown() override
     {
         VInputDeviceManagerPC::Get().Reset();
-        Player().SetControlledUnit(nullptr);
+        // The players as a new game has them: what a level start made goes.
+        MyGameManager::GlobalManager().ClearPlayers();
         mProfile.reset();
         UnitLifeFixture::TearDown();
     }

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 namespace
 {
@@ -54,21 +53,15 @@ protected:
         PlayerHeliFixture::SetUp();
         if (HasFatalFailure())
             return;
-        mCamera = std::make_unique<cPlayerTPSGameCamera>(&Player());
-        mCamera->AttachUnit(mHeli);
+        // The level start gives the player its own chase camera on the helicopter.
+        Player().Init();
+        mCamera = Player().GetTPSCamera();
+        ASSERT_NE(mCamera, nullptr);
         ASSERT_EQ(mCamera->GetSettingCount(), 3);
-        Player().SetTPSCamera(mCamera.get());
         Player().InitInputMap(cPlayer::DEVICE_KEYBOARD | cPlayer::DEVICE_PAD, 0, 0);
         Player().SetInputBlocked(false);
         MyGameManager::GlobalManager().mStepInputX = 0.0f;
         MyGameManager::GlobalManager().mStepInputY = 0.0f;
-    }
-
-    void TearDown() override
-    {
-        Player().SetTPSCamera(nullptr);
-        mCamera.reset();
-        PlayerHeliFixture::TearDown();
     }
 
     static VInputDeviceManagerPC& Devices() { return VInputDeviceManagerPC::Get(); }
@@ -77,7 +70,7 @@ protected:
     static void LookAround(bool down) { ASSERT_TRUE(Pad().SetButtonDown(CT_PAD_RIGHT_THUMB, down)); }
     static void Zoom(bool down) { ASSERT_TRUE(Pad().SetTrigger(VPadPC::STICK_LEFT, down ? 1.0f : 0.0f)); }
 
-    std::unique_ptr<cPlayerTPSGameCamera> mCamera;
+    cPlayerTPSGameCamera* mCamera = nullptr;   // the player's
 };
 
 TEST_F(PlayerLookZoom, LookingAroundTurnsTheViewInsteadOfTheHelicopter)

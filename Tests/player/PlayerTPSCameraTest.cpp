@@ -282,18 +282,21 @@ namespace
 {
 TEST_F(PlayerTPSCamera, TheCameraKeyAsksForTheNextSettingAndTheStepsBlendToIt)
 {
-    Player().SetTPSCamera(mCamera.get());
+    // The level start gives the flying player its own camera on the helicopter.
+    Player().Init();
+    cPlayerTPSGameCamera* camera = Player().GetTPSCamera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->GetUnit(), mHeli);
     Player().InitInputMap(cPlayer::DEVICE_KEYBOARD, 0, 0);
     Player().SetInputBlocked(false);
     ASSERT_TRUE(VInputDeviceManagerPC::Get().GetKeyboard().SetKeyDown(CT_KB_C, true));
     Player().StepInput();
     ASSERT_TRUE(VInputDeviceManagerPC::Get().GetKeyboard().SetKeyDown(CT_KB_C, false));
-    EXPECT_EQ(mCamera->GetNextSetting(), 1) << "the rail view is the next of the unit's mode";
-    EXPECT_EQ(mCamera->GetCurrentSetting(), 0) << "asked, not applied";
+    EXPECT_EQ(camera->GetNextSetting(), 1) << "the rail view is the next of the unit's mode";
+    EXPECT_EQ(camera->GetCurrentSetting(), 0) << "asked, not applied";
     for (int step = 0; step < 10; ++step)
-        mCamera->StepUpdate();
-    EXPECT_EQ(mCamera->GetCurrentSetting(), 1);
-    Player().SetTPSCamera(nullptr);
+        camera->StepUpdate();
+    EXPECT_EQ(camera->GetCurrentSetting(), 1);
 }
 }
 

@@ -158,26 +158,38 @@ TEST_F(BulletCamera, OnlyAGunnerFollowsAndALostViewEndsAtOnce)
 // half and gives it back, and the other player's half stays as it was.
 TEST_F(BulletCamera, TheSecondPlayersBulletTakesOnlyItsOwnHalf)
 {
+    // Versus: both local players fly and gun; the level start gives the first player's view
+    // the main half and the second's the other.
     cMission& mission = *MyGameManager::GlobalManager().GetMission();
-    cPlayerTPSGameCamera otherHalf;
-    cPlayerTPSGameCamera ownHalf(&Player());
-    Player().SetTPSCamera(&ownHalf);
-    mission.mActiveCamera = &otherHalf;
-    mission.mSecondCamera = &ownHalf;
+    cPlayer& first = Player();
+    cPlayer& second = *MyGameManager::GlobalManager().GetPlayer(1);
+    first.SetRole(cPlayer::ROLE_ALL);
+    second.SetRole(cPlayer::ROLE_ALL);
+    first.Init();
+    second.Init();
+    const cGameCamera* otherHalf = first.GetTPSCamera();
+    const cGameCamera* ownHalf = second.GetTPSCamera();
+    ASSERT_TRUE(otherHalf && ownHalf);
+    ASSERT_EQ(mission.mActiveCamera, otherHalf);
+    ASSERT_EQ(mission.mSecondCamera, ownHalf);
 
-    Player().FollowBullet(mShot, false);
-    ASSERT_TRUE(Player().IsBulletViewActive());
-    EXPECT_EQ(mission.mActiveCamera, &otherHalf);
-    EXPECT_EQ(mission.mSecondCamera, Player().GetBulletCamera());
-    Player().StepBulletCamera();
-    EXPECT_TRUE(Player().IsBulletViewActive()) << "its own half still shows the bullet";
+    second.FollowBullet(mShot, false);
+    ASSERT_TRUE(second.IsBulletViewActive());
+    EXPECT_EQ(mission.mActiveCamera, otherHalf);
+    EXPECT_EQ(mission.mSecondCamera, second.GetBulletCamera());
+    second.StepBulletCamera();
+    EXPECT_TRUE(second.IsBulletViewActive()) << "its own half still shows the bullet";
 
-    Player().StopBulletCamera(true);
-    EXPECT_FALSE(Player().IsBulletViewActive());
-    EXPECT_EQ(mission.mActiveCamera, &otherHalf);
-    EXPECT_EQ(mission.mSecondCamera, &ownHalf);
-    Player().SetTPSCamera(nullptr);
-    mission.mActiveCamera = nullptr;
-    mission.mSecondCamera = nullptr;
+    second.StopBulletCamera(true);
+    EXPECT_FALSE(second.IsBulletViewActive());
+    EXPECT_EQ(mission.mActiveCamera, otherHalf);
+    EXPECT_EQ(mission.mSecondCamera, ownHalf);
+    for (cPlayer* player : {&first, &second})
+    {
+        player->Reset();
+        player->SetRole(0);
+    }
+    EXPECT_EQ(mission.mActiveCamera, nullptr) << "the level's cameras went with it";
+    EXPECT_EQ(mission.mSecondCamera, nullptr);
 }
 }

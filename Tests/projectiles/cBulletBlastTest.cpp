@@ -112,6 +112,8 @@ protected:
         cBlastReactions::sAddPanicSource = nullptr;
         Mission().SetEnableBrokenControl(false);
         ComponentManagers2_ResetAll();
+        // The cameras a level start made go with the level.
+        MyGameManager::GlobalManager().ClearPlayers();
         UnitLifeFixture::TearDown();
     }
 
@@ -216,10 +218,15 @@ TEST_F(BulletBlast, HelicoptersArePushedAndShakenOnlyInBrokenControlMode)
     cPlayer* pilot = MyGameManager::GlobalManager().GetPlayer(0);
     cPlayer* gunner = MyGameManager::GlobalManager().GetPlayer(1);
     ASSERT_TRUE(pilot && gunner);
-    cPlayerTPSGameCamera pilotCamera;
-    cPlayerTPSGameCamera gunnerCamera;
-    pilot->SetTPSCamera(&pilotCamera);
-    gunner->SetTPSCamera(&gunnerCamera);
+    // Each player looks through the camera its level start made.
+    for (cPlayer* player : {pilot, gunner})
+    {
+        player->SetRole(cPlayer::ROLE_ALL);
+        player->Init();
+        ASSERT_NE(player->GetTPSCamera(), nullptr);
+    }
+    const cPlayerTPSGameCamera& pilotCamera = *pilot->GetTPSCamera();
+    const cPlayerTPSGameCamera& gunnerCamera = *gunner->GetTPSCamera();
     heli->mLocalControllers[0] = pilot;
     heli->mLocalControllers[1] = gunner;
 
@@ -245,8 +252,6 @@ TEST_F(BulletBlast, HelicoptersArePushedAndShakenOnlyInBrokenControlMode)
     EXPECT_FLOAT_EQ(pilotCamera.GetPendingShake(), 50.0f) << "the shake is capped";
 
     heli->mLocalControllers[0] = heli->mLocalControllers[1] = nullptr;
-    pilot->SetTPSCamera(nullptr);
-    gunner->SetTPSCamera(nullptr);
 }
 
 TEST_F(BulletBlast, TheAiHearsOfTheBlastAndItsAttacker)
@@ -488,7 +493,6 @@ TEST_F(BulletShow, ADeathShakesThePlayersCamerasOnlyForFlakOrAHitOnTheFirstPlaye
     cAiUnit* flown = Keyed("Player", VisVector_cl(100.0f, 0.0f, 500.0f), "Grunt");
     cAiUnit* other = Keyed("Enemy", VisVector_cl(100.0f, 3000.0f, 500.0f), "Grunt");
     ASSERT_TRUE(flown && other);
-    pilot->SetControlledUnit(flown);
     struct cCase
     {
         const char* name;
@@ -496,29 +500,36 @@ TEST_F(BulletShow, ADeathShakesThePlayersCamerasOnlyForFlakOrAHitOnTheFirstPlaye
         int pool;
         bool physics;
         cAiUnit* hit;           // null: the end of its life
-        int cameraMode;
         float shake;            // the preset's amount, 0 for none
     };
     const cCase cases[] = {
-        {"flak burst", "TrailFlak", BULLET_POOL_FLAK, false, nullptr, 0, 3.0f},
-        {"rocket on the player", "TrailRocket", BULLET_POOL_ROCKET, true, flown, 0, 2.0f},
-        {"grenade on the player", "TrailGrenade", BULLET_POOL_GRENADE, true, flown, 0, 1.0f},
-        {"grenade elsewhere", "TrailGrenade", BULLET_POOL_GRENADE, true, other, 0, 0.0f},
-        {"rocket, camera mode unknown", "TrailRocket", BULLET_POOL_ROCKET, true, flown, 12, 0.0f},
+        {"flak burst", "TrailFlak", BULLET_POOL_FLAK, false, nullptr, 3.0f},
+        {"rocket on the player", "TrailRocket", BULLET_POOL_ROCKET, true, flown, 2.0f},
+        {"grenade on the player", "TrailGrenade", BULLET_POOL_GRENADE, true, flown, 1.0f},
+        {"grenade elsewhere", "TrailGrenade", BULLET_POOL_GRENADE, true, other, 0.0f},
     };
     for (const cCase& c : cases)
     {
-        cPlayerTPSGameCamera pilotCamera;
-        cPlayerTPSGameCamera gunnerCamera;
+        // Each case starts the level afresh, two players on a shared screen, so no shake is
+        // left over: the first flies the unit, each looks through the camera the start made.
+        for (cPlayer* player : {pilot, gunner})
+        {
+            player->SetControlledUnit(nullptr);
+            player->Reset();
+            player->SetRole(cPlayer::ROLE_ALL);
+        }
+        pilot->SetControlledUnit(flown);
+        pilot->Init();
+        gunner->Init();
+        ASSERT_TRUE(pilot->GetTPSCamera() && gunner->GetTPSCamera());
+        cPlayerTPSGameCamera& pilotCamera = *pilot->GetTPSCamera();
+        cPlayerTPSGameCamera& gunnerCamera = *gunner->GetTPSCamera();
         for (cPlayerTPSGameCamera* camera : {&pilotCamera, &gunnerCamera})
         {
             camera->SetShakePreset(cPlayerTPSGameCamera::SHAKE_PRIMARY_FIRE, 1.0f, 0.1f);
             camera->SetShakePreset(cPlayerTPSGameCamera::SHAKE_SECONDARY_FIRE, 2.0f, 0.2f);
             camera->SetShakePreset(cPlayerTPSGameCamera::SHAKE_HIT, 3.0f, 0.3f);
-            camera->SetCameraMode(c.cameraMode);
         }
-        pilot->SetTPSCamera(&pilotCamera);
-        gunner->SetTPSCamera(&gunnerCamera);
         const VisVector_cl start = c.hit ? c.hit->GetPosition() - VisVector_cl(50.0f, 0.0f, 0.0f, 0.0f)
                                          : VisVector_cl(0.0f, 6000.0f, 500.0f);
         cBullet* bullet = Fire(c.key, c.pool, start, c.physics);
@@ -531,8 +542,5 @@ TEST_F(BulletShow, ADeathShakesThePlayersCamerasOnlyForFlakOrAHitOnTheFirstPlaye
         EXPECT_FLOAT_EQ(gunnerCamera.GetPendingShake(), c.shake) << c.name << ": both players' cameras";
         EXPECT_FLOAT_EQ(pilotCamera.GetPendingShakeSecond(), c.shake / 10.0f) << c.name;
     }
-    pilot->SetControlledUnit(nullptr);
-    pilot->SetTPSCamera(nullptr);
-    gunner->SetTPSCamera(nullptr);
 }
 }

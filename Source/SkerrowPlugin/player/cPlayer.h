@@ -56,13 +56,10 @@ public:
     // In local co-op, bit i set: game player i is this record's controller.
     int GetControllerAssignmentFlags() const { return mControllerAssignmentFlags; }
     void SetControllerAssignmentFlags(int flags) { mControllerAssignmentFlags = flags; }
-    // The camera that follows a guided shot and the third-person camera; null while the player
-    // has none. The player owns the ones its level start makes; a camera handed in with a
-    // setter is borrowed (not owned) and is used in their place until null is handed in.
+    // The camera that follows a guided shot and the third-person camera, as the level start
+    // (or the first followed shot) made them; null while the player has none.
     cBulletTPSGameCamera* GetBulletCamera() const;
-    void SetBulletCamera(cBulletTPSGameCamera* camera) { mBulletCamera = camera; }
     cPlayerTPSGameCamera* GetTPSCamera() const;
-    void SetTPSCamera(cPlayerTPSGameCamera* camera) { mTPSCamera = camera; }
 
     // The unit the player flies, resolved at every use. A unit taken over gets this player
     // as its controller; the one left behind is let go.
@@ -171,8 +168,6 @@ private:
 
     int mIndex = 0;
     int mControllerAssignmentFlags = 1;
-    cBulletTPSGameCamera* mBulletCamera = nullptr;
-    cPlayerTPSGameCamera* mTPSCamera = nullptr;
     cEntityHandle mControlledUnit;
     cEntityHandle mTarget;
     float mLockGraceTime = 1.0f;

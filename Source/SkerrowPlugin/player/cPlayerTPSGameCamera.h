@@ -120,12 +120,6 @@ public:
     static constexpr int SHAKE_SECONDARY_FIRE = 1;
     static constexpr int SHAKE_HIT = 2;
     static constexpr int CAMERA_MODE_COUNT = 12;
-    // The setting in use, without blending.
-    void SetCameraMode(int mode)
-    {
-        mCurrent = mNextSetting = mode;
-        mBlend = 0.0f;
-    }
     int GetCameraMode() const { return mCurrent; }
     void SetShakePreset(int preset, float amount, float seconds)
     {

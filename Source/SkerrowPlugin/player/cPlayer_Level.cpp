@@ -59,12 +59,9 @@ void Activate(cBaseEntity& entity)
 }
 }
 
-cPlayerTPSGameCamera* cPlayer::GetTPSCamera() const { return mTPSCamera ? mTPSCamera : mOwnedTPSCamera.get(); }
+cPlayerTPSGameCamera* cPlayer::GetTPSCamera() const { return mOwnedTPSCamera.get(); }
 
-cBulletTPSGameCamera* cPlayer::GetBulletCamera() const
-{
-    return mBulletCamera ? mBulletCamera : mOwnedBulletCamera.get();
-}
+cBulletTPSGameCamera* cPlayer::GetBulletCamera() const { return mOwnedBulletCamera.get(); }
 
 bool cPlayer::IsGunnerCameraActive() const
 {

@@ -334,7 +334,6 @@ public:
     void FindCameraPaths();
     // One step of the menu camera by `mFrameTime`.
     void UpdateCameraPath();
-    const cCameraPath& GetCameraPath(int path) const;
     VisBaseEntity_cl* GetMenuEntity(int slot) const;
     const char* GetMenuEntityName(int slot) const;
     static float GetPauseMusicVolume() { return sPauseMusicVolume; }

@@ -86,11 +86,6 @@ void cMenuSystem::ReadCameraPathSettings()
     }
 }
 
-const cMenuSystem::cCameraPath& cMenuSystem::GetCameraPath(int path) const
-{
-    return mCameraPaths[std::clamp(path, 0, MCP_COUNT - 1)];
-}
-
 void cMenuSystem::SetCameraPath(int path, bool forward)
 {
     if (path == MCP_HELI_CHANGE_1)
