@@ -14,7 +14,6 @@
 #include "states/cGameState.h"
 #include "states/cLevelLoadingState.h"
 #include "states/cMenuState.h"
-#include "states/cTitleScreenState.h"
 
 #include "ai/units/cAiUnit.h"
 #include "ai/units/cUnitRegistry.h"
@@ -412,8 +411,6 @@ private:
         Vision::SetEditorState(false, 0);
         Vision::SetTimer(&mClock);
         VInputDeviceManagerPC::Get().Reset();
-        cTitleScreenState::SetFirstStart(true);
-        cTitleScreenState::SetReturnFromLevel(false);
         cGameState::DestroyCurrent();
         cGameState::SetCurrentLevel(nullptr);
         cGameState::RequestGameState(cGameState::TITLE);
@@ -496,8 +493,6 @@ private:
         mApp = nullptr;
         cGameState::SetCurrentLevel(nullptr);
         cLevelTable::Clear();
-        cTitleScreenState::SetFirstStart(true);
-        cTitleScreenState::SetReturnFromLevel(false);
         cMenuState::SetMainMenuSceneLoaded(false);
         VInputDeviceManagerPC::Get().Reset();
         VisFile_cl::Get().GetDiskManager()->RemoveAllDataDirectories();
