@@ -470,12 +470,13 @@ public:
     int GetZoomState() const { return mZoomState; }
     void SetZoomState(int state) { mZoomState = state; }
     const cEntityHandle& GetZoomLock() const { return mZoomLock; }
-    // The driver camera's setting and view as the aiming reads them; a test may fix either.
+    // The camera whose setting frames this player's aim: its own third-person camera while it
+    // flies, else the local driver's; null without one.
+    cPlayerTPSGameCamera* GetDriverCamera() const;
+    // The driver camera's current setting as the aiming reads it; the defaults without one.
     void GetAimSetting(cAimSetting& setting) const;
-    // False without a view: no camera has placed the engine's main camera.
+    // The engine's main camera as the active camera placed it; false without an active camera.
     [[nodiscard]] bool GetAimView(cAimView& view) const;
-    static void SetAimSettingOverride(const cAimSetting* setting);
-    static void SetAimViewOverride(const cAimView* view);
     // Stands for the physics world's ray cast: tests cast against a fixture of their own; null
     // brings back the world's.
     static void SetAimRaycast(tAimRaycast raycast);

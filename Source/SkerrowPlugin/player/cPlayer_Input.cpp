@@ -14,7 +14,6 @@
 #include "mission/cMission.h"
 #include "mission/cRefuel.h"
 #include "net/cNetworkManager.h"
-#include "player/PlayerCameras.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
@@ -478,8 +477,7 @@ void cPlayer::UpdateControls()
     bool guided = GetFollowedBullet() != nullptr;
     bool cameraChange = false;
     // The driver camera's gunner views (its view kinds 2 and 3) leave the weapons to the gunner.
-    cPlayerTPSGameCamera* driverCamera =
-        driver && GetTPSCamera() ? GetTPSCamera() : GetLocalPlayerTPSCamera();
+    cPlayerTPSGameCamera* driverCamera = GetDriverCamera();
     const cCameraSettings* view = driverCamera ? driverCamera->GetSetting(driverCamera->GetCurrentSetting()) : nullptr;
     const bool gunnerView = view && (view->mViewKind == 2 || view->mViewKind == 3);
     if (guided)
