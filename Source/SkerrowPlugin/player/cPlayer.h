@@ -459,7 +459,6 @@ public:
     void PlaySmartLockCue();
     float GetGunnerAimYaw() const { return mGunnerAimYaw; }
     float GetGunnerAimPitch() const { return mGunnerAimPitch; }
-    void SetGunnerAim(float yaw, float pitch);
     // A new weapon selection: the next aiming starts its histories afresh, as for a new weapon.
     void ResetAimState();
     // The entity the crosshair ray hit this step (null for none) and the last aim point.

@@ -184,12 +184,6 @@ bool cPlayer::GetAimView(cAimView& view) const
     return true;
 }
 
-void cPlayer::SetGunnerAim(float yaw, float pitch)
-{
-    mGunnerAimYaw = std::isfinite(yaw) ? yaw : 0.0f;
-    mGunnerAimPitch = std::isfinite(pitch) ? pitch : 0.0f;
-}
-
 void cPlayer::UpdateGunnerAimOffsets(cWeaponAim& aim)
 {
     (void)aim;
