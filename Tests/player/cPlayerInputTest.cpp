@@ -30,6 +30,7 @@ Rocket.Secondary = 1
 Sound.WeaponSwitch = weapon_switch
 Sound.Boost = boost_on
 Sound.BoostEmpty = boost_empty
+Bullet.Camera.SkipTime = 0
 Player.Control.Sensitivity = 100
 Player.Control.MaxControlChange = 0.2
 Player.Control.Win32.Config0.ChangeTarget = CT_KB_ENTER
@@ -337,7 +338,8 @@ TEST_F(PlayerInput, FollowingABulletLeavesTheHelicopterWithoutSteeringOrFire)
     desc.settingsKey = "Heli";
     cAiUnit* bullet = Live(desc);
     ASSERT_NE(bullet, nullptr);
-    Player().SetFollowedBullet(bullet);
+    Player().FollowBullet(bullet, false);
+    ASSERT_EQ(Player().GetFollowedBullet(), bullet);
     for (int key : {CT_KB_W, CT_KB_A, CT_KB_E, CT_KB_LEFT, CT_KB_UP, CT_KB_RSHIFT})
         Key(key, true);
     for (int step = 0; step < 3; ++step)

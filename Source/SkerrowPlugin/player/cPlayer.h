@@ -301,8 +301,8 @@ public:
     int GetControlRole() const;
     int GetWeaponSet() const { return mWeaponSet; }
     void SetWeaponSet(int set) { mWeaponSet = set == 1 ? 1 : 0; }
-    // The bullet the bullet camera follows; its steering takes the player's turn and pitch.
-    void SetFollowedBullet(const cRefTargetEntity* bullet);
+    // The bullet the bullet camera follows (see FollowBullet); its steering takes the player's
+    // turn and pitch.
     cRefTargetEntity* GetFollowedBullet() const;
     bool IsBoostCueArmed() const { return mBoostCueArmed; }
     // "OutOfRockets" at the unit: armed while fire is let go with the secondary weapon empty,

@@ -446,8 +446,6 @@ int cPlayer::GetControlRole() const
            (unit->mLocalControllers[1] == this ? ROLE_GUNNER : 0);
 }
 
-void cPlayer::SetFollowedBullet(const cRefTargetEntity* bullet) { mFollowedBullet.Set(bullet); }
-
 cRefTargetEntity* cPlayer::GetFollowedBullet() const { return mFollowedBullet.Get(); }
 
 float cPlayer::RateLimit(int axis, float value)
