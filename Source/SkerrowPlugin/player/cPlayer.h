@@ -314,9 +314,6 @@ public:
     const cSoundInstance& GetWeaponSwitchSound() const { return mWeaponSwitchSound; }
     // Past this long without input the unit stops regenerating its health.
     static constexpr float IDLE_REGENERATION_LIMIT = 30.0f;
-    // The helicopter driver's turbo charge (0..1) as the boost cue sees it; null reads the driver's.
-    using tTurboChargeQuery = float (*)(const cAiUnit& unit);
-    static void SetTurboChargeQuery(tTurboChargeQuery query) { sTurboChargeQuery = query; }
 
 private:
     struct cMouseSteering
@@ -344,7 +341,6 @@ private:
     void SelectSecondaryWeapon(cAiUnit& unit);
     float RateLimit(int axis, float value);
 
-    static tTurboChargeQuery sTurboChargeQuery;
     std::unique_ptr<VInputMap> mInputMap;
     int mDevice = -1;
     int mKeyboardLayout = 0;

@@ -156,8 +156,6 @@ float DeadZone(float value) { return std::fabs(value) < cPlayer::INPUT_ACTIVE ? 
 
 }
 
-cPlayer::tTurboChargeQuery cPlayer::sTurboChargeQuery = nullptr;
-
 cPlayer::cPlayer() : mHud(std::make_unique<cPlayerHud>()) {}
 cPlayer::~cPlayer() = default;
 cPlayer::cPlayer(cPlayer&&) noexcept = default;
@@ -783,7 +781,7 @@ void cPlayer::UpdateBoost(cAiUnit* unit, bool pressed)
         mBoostCueArmed = true;
         return;
     }
-    const float charge = sTurboChargeQuery ? sTurboChargeQuery(*unit) : heliDriver->GetTurboCharge();
+    const float charge = heliDriver->GetTurboCharge();
     if (charge <= BOOST_EMPTY_CHARGE && mBoostCueArmed)
     {
         mBoostCueArmed = false;
