@@ -7,6 +7,7 @@
 #include "ai/units/cAiUnit.h"
 #include "ai/units/cUnitRegistry.h"
 #include "core/cSettingsDatabase.h"
+#include "mission/cMission.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerAim.h"
 
@@ -19,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <cRatioReporter.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +38,12 @@ Gun.WeaponCategory = Ballistic
 Hellfire.WeaponCategory = RocketLauncher
 Hellfire.Secondary = 1
 Hellfire.LockTime = 2
+Gunship.Camera_1_Translation = -300/0/200
+Gunship.Camera_1_Rotation = 0/20/0
+Gunship.Camera_1_RotationSpring = 0
+Gunship.Camera_1_PositionSpring = 0
+Gunship.Camera_1_CollisionEnabled = 0
+Gunship.Camera_1_AvoidTerrain = 0
 )";
 
 cAiUnit* MakeUnit(const char* className, const char* team, const char* settingsKey, const VisVector_cl& position)
@@ -49,7 +57,8 @@ cAiUnit* MakeUnit(const char* className, const char* team, const char* settingsK
     return unit;
 }
 
-// Two gunships at (0, 0, 500) looking down the x axis over a field of 1,000 enemies.
+// Two gunships at (0, 0, 500) looking down the x axis over a field of 1,000 enemies; the
+// level's active third-person camera places the view both aim in.
 class cField
 {
 public:
@@ -69,17 +78,23 @@ public:
             mPositions.push_back(position);
             (void)MakeUnit("cAiUnit", "Enemy", "", position);
         }
-        mView.mPosition = VisVector_cl(-300.0f, 0.0f, 700.0f, 1.0f);
-        mView.mRotation = VisMath_cl::EulerToMatrix(0.0f, 20.0f, 0.0f);
-        cPlayer::SetAimViewOverride(&mView);
         for (int index = 0; index < PLAYERS; ++index)
         {
             cPlayer* player = game.GetPlayer(index);
             player->SetIndex(0);   // each flies a gunship of its own from its first seat
             player->SetRole(cPlayer::ROLE_ALL);
-            player->SetControlledUnit(MakeUnit("cHeliAI", "Player", "Gunship", VisVector_cl(0.0f, 0.0f, 500.0f)));
+            player->Init();
+            player->SetControlledUnit(MakeUnit("cHeliAI", "Player", "Gunship", VisVector_cl(0.0f, 0.0f, 500.0f)),
+                                      cPlayer::ROLE_ALL);
             mPlayers.push_back(player);
         }
+        // The level's first steps and frame: the active camera places the main view.
+        for (int step = 0; step < 2; ++step)
+            for (cPlayer* player : mPlayers)
+                player->PostThink();
+        game.GetMission()->FrameUpdateCameras();
+        if (!mPlayers[0]->GetAimView(mView))
+            std::abort();   // no view: the bench would measure nothing
     }
 
     const std::vector<cPlayer*>& Players() const { return mPlayers; }

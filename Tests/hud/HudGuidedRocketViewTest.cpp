@@ -65,7 +65,7 @@ protected:
 
     void TearDown() override
     {
-        Player().SetFollowedBullet(nullptr);
+        Player().FollowBullet(nullptr, true);
         mHud.reset();
         SetTextScreenFallbackSize(0, 0);
         VisFile_cl::Get().RemoveAllDataDirectories();
@@ -120,7 +120,8 @@ TEST_F(HudGuidedRocketView, AFollowedGuidedRocketShowsItsViewWithDotsForTheFligh
 
     cBullet* plain = Launch("HudPlain", false);
     ASSERT_NE(plain, nullptr);
-    Player().SetFollowedBullet(plain);
+    Player().FollowBullet(plain, false);
+    ASSERT_EQ(Player().GetFollowedBullet(), plain);
     mHud->UpdateGuidedRocketView();
     EXPECT_FALSE(d.mRocketFrame->IsVisible()) << "a rocket nobody steers";
     EXPECT_FALSE(d.mRocketArrows[0]->IsVisible());
@@ -128,7 +129,8 @@ TEST_F(HudGuidedRocketView, AFollowedGuidedRocketShowsItsViewWithDotsForTheFligh
     cBullet* guided = Launch("HudGuided", true);
     ASSERT_NE(guided, nullptr);
     ASSERT_GT(guided->GetLife(), 0.0f);
-    Player().SetFollowedBullet(guided);
+    Player().FollowBullet(guided, false);
+    ASSERT_EQ(Player().GetFollowedBullet(), guided);
     ASSERT_FALSE(mHud->IsShown()) << "following a bullet hides the HUD";
     mHud->UpdateGuidedRocketView();
     EXPECT_TRUE(d.mRocketFrame->IsVisible());
@@ -152,7 +154,7 @@ TEST_F(HudGuidedRocketView, AFollowedGuidedRocketShowsItsViewWithDotsForTheFligh
     EXPECT_TRUE(d.mRocketDots[2]->IsVisible());
     EXPECT_FALSE(d.mRocketDots[3]->IsVisible());
 
-    Player().SetFollowedBullet(nullptr);
+    Player().FollowBullet(nullptr, true);
     mHud->UpdateGuidedRocketView();
     EXPECT_FALSE(d.mRocketFrame->IsVisible()) << "back to the player's view";
     EXPECT_EQ(ShownDots(), 0);

@@ -1,5 +1,6 @@
 #include "MyGameManager.h"
 #include "Support/cGameInPlayFixture.h"
+#include "ai/units/cAiUnit.h"
 #include "ai/units/cUnitRegistry.h"
 #include "core/cProfile.h"
 #include "core/cSettingsDatabase.h"
@@ -68,7 +69,7 @@ protected:
     void TearDown() override
     {
         if (cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0))
-            player->SetFollowedBullet(nullptr);
+            player->FollowBullet(nullptr, true);
         VInputDeviceManagerPC::Get().Reset();
         mProfile.reset();
         cBulletPoolManager::Destroy();
@@ -83,7 +84,7 @@ protected:
     }
 
     // A rocket of this peer flying along +x at height 500, steerable when asked for.
-    static cBullet* Launch(const char* key, bool playerControl)
+    static cBullet* Launch(const char* key, bool playerControl, cRefTargetEntity* shooter = nullptr)
     {
         cNetEntityTable& table = *Net().GetEntityTable();
         cMsgCreateBullet msg;
@@ -97,7 +98,7 @@ protected:
         msg.mVel = VisVector_cl(1000.0f, 0.0f, 0.0f);
         cBulletClass* bulletClass = CreateBulletClass(key);
         EXPECT_NE(bulletClass, nullptr) << key;
-        return cBullet::LaunchFromMessage(msg, bulletClass, nullptr, nullptr);
+        return cBullet::LaunchFromMessage(msg, bulletClass, shooter, nullptr);
     }
 
     static float Heading(const VisVector_cl& v) { return std::atan2(v.y, v.x) * 180.0f / 3.14159265f; }
@@ -181,9 +182,14 @@ TEST_F(GuidedBulletSteering, ThePlayersTurnKeysSteerTheFollowedBulletAndItsFireK
     player.SetRole(cPlayer::ROLE_ALL);
     player.InitInputMap(cPlayer::DEVICE_KEYBOARD, 0, 0);
     player.SetInputBlocked(false);
-    cBullet* bullet = Launch("Guided", true);
+    // The player's own helicopter fires it: the launch hands the player's view to the rocket.
+    auto* heli = static_cast<cAiUnit*>(Vision::Game().CreateEntity("cAiUnit", VisVector_cl(0.0f, 0.0f, 500.0f)));
+    ASSERT_NE(heli, nullptr);
+    player.SetControlledUnit(heli);
+    cBullet* bullet = Launch("Guided", true, heli);
     ASSERT_NE(bullet, nullptr);
-    player.SetFollowedBullet(bullet);
+    ASSERT_EQ(player.GetFollowedBullet(), bullet);
+    EXPECT_TRUE(player.IsBulletViewActive());
 
     ASSERT_TRUE(VInputDeviceManagerPC::Get().GetKeyboard().SetKeyDown(CT_KB_LEFT, true));
     const VisVector_cl before = bullet->GetBulletVelocity();
@@ -193,6 +199,7 @@ TEST_F(GuidedBulletSteering, ThePlayersTurnKeysSteerTheFollowedBulletAndItsFireK
     for (int axis = 0; axis < cPlayer::STEER_COUNT; ++axis)
         EXPECT_FLOAT_EQ(player.GetSteering(axis), 0.0f) << "the helicopter takes nothing, axis " << axis;
     ASSERT_TRUE(VInputDeviceManagerPC::Get().GetKeyboard().SetKeyDown(CT_KB_LEFT, false));
+    player.SetControlledUnit(nullptr);
     player.SetRole(0);
 }
 TEST_F(GuidedBulletSteering, AFollowedGuidedBulletShowsItsClassViewUntilTheViewEnds)

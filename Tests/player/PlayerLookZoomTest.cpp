@@ -158,23 +158,32 @@ TEST_F(PlayerLookZoom, AnAimAtItsEdgeSlowsTheTurnTowardTheOtherSideAndDriftsTheV
     ASSERT_FALSE(mCamera->IsLookEnabled());
     struct cCase
     {
+        int aimKey;      // held this many steps first, moving the gunner's aim 0.05 a step
+        int aimSteps;
         float aimYaw;
         int key;
         float steer;
         float lookYawPerStep;
     };
-    // Ratio 0.7 of the left limit grades 0.575 on that side, 0.15 on the other; at rest the
-    // view drifts half the normalised offset a step toward the aim.
+    // Ratio 0.7 of the left limit grades 0.575 on that side, 0.15 on the other; 0.9 of the right
+    // one grades in full; at rest the view drifts half the normalised offset a step toward the aim.
     const cCase cases[] = {
-        {-0.35f, CT_KB_LEFT, 0.575f, 0.35f},
-        {-0.35f, CT_KB_RIGHT, -0.15f, 0.35f},
-        {0.5f, CT_KB_RIGHT, -1.0f, -0.5f},
-        {0.5f, CT_KB_LEFT, 0.15f, -0.5f},
-        {0.0f, CT_KB_LEFT, 1.0f, 0.0f},
+        {CT_KB_LEFT, 0, 0.0f, CT_KB_LEFT, 1.0f, 0.0f},
+        {CT_KB_LEFT, 7, -0.35f, CT_KB_LEFT, 0.575f, 0.35f},
+        {CT_KB_LEFT, 0, -0.35f, CT_KB_RIGHT, -0.15f, 0.35f},
+        {CT_KB_RIGHT, 16, 0.45f, CT_KB_RIGHT, -1.0f, -0.45f},
+        {CT_KB_RIGHT, 0, 0.45f, CT_KB_LEFT, 0.15f, -0.45f},
     };
     for (const cCase& c : cases)
     {
-        Player().SetGunnerAim(c.aimYaw, 0.0f);
+        Key(c.aimKey, true);
+        for (int step = 0; step < c.aimSteps; ++step)
+        {
+            Player().StepInput();
+            Player().UpdateGunnerAimOffsets(*Player().GetPrimaryWeaponAim());
+        }
+        Key(c.aimKey, false);
+        ASSERT_NEAR(Player().GetGunnerAimYaw(), c.aimYaw, 1e-4f);
         Key(c.key, true);
         const float before = mCamera->GetLookYaw();
         Player().StepInput();

@@ -27,18 +27,40 @@ Gun.WeaponCategory = Ballistic
 Gun.Aim_RangeMin = -30/-30/100
 Gun.Aim_RangeMax = 30/30/10000
 Gun.Aim_Speed = 20
+Gunship.Camera_1_Translation = -300/0/0
+Gunship.Camera_1_Rotation = 0/20/0
+Gunship.Camera_1_RotationSpring = 0
+Gunship.Camera_1_PositionSpring = 0
+Gunship.Camera_1_CollisionEnabled = 0
+Gunship.Camera_1_AvoidTerrain = 0
+Gunship.Camera_1_AimSpaceWeight = 0
 Hellfire.WeaponCategory = RocketLauncher
 Hellfire.Secondary = 1
 Hellfire.LockTime = 2
 Target.EntityClass = Unit_Helicopter
 Bounder.EntityClass = Unit_Helicopter
 Bounder.mWeaponNamePrimary = Sight
+Bounder.Camera_1_Translation = -300/0/0
+Bounder.Camera_1_Rotation = 0/20/0
+Bounder.Camera_1_RotationSpring = 0
+Bounder.Camera_1_PositionSpring = 0
+Bounder.Camera_1_CollisionEnabled = 0
+Bounder.Camera_1_AvoidTerrain = 0
+Bounder.Camera_1_AimSpaceWeight = 0
 Sight.WeaponCategory = Ballistic
 Sight.AimingType = UnitBounding
 Sound.SmartLock = smart_lock
+Narrow.EntityClass = Unit_Helicopter
+Narrow.mWeaponNamePrimary = Gun
+Narrow.Camera_1_Translation = -300/0/0
+Narrow.Camera_1_ManualAimMax = 0/0.2/0.3
+Narrow.Camera_1_ManualAimMaxGunner = 0/0.4/0.3
+Narrow.Camera_1_ManualAimSpeed = 0.1
+Narrow.Camera_1_ManualAimSpeedDriver = 0.02
 Lockship.EntityClass = Unit_Helicopter
 Lockship.mWeaponNamePrimary = Gun
 Lockship.Camera_1_Translation = -900/0/300
+Lockship.Camera_1_AimSpaceWeight = 0
 )";
 
 // The scripted world the crosshair's ray meets: a ground plane at height 0 and, when set, one
@@ -73,7 +95,8 @@ struct cScriptedWorld
     }
 };
 
-// Player 0 guns a helicopter at (0, 0, 500) facing +x; the view sits behind and above it.
+// Player 0 flies and guns a helicopter at (0, 0, 500) facing +x; its third-person camera, the
+// level's view, sits behind and above it, pitched down, and aims along the crosshair's own ray.
 class PlayerAim : public UnitLifeFixture
 {
 protected:
@@ -88,15 +111,22 @@ protected:
         cScriptedWorld::sBlockerFraction = 2.0f;
         cScriptedWorld::sCasts = 0;
         cPlayer::SetAimRaycast(&cScriptedWorld::Cast);
-        mView.mPosition = VisVector_cl(-300.0f, 0.0f, 600.0f, 1.0f);
-        mView.mRotation = VisMath_cl::EulerToMatrix(0.0f, 20.0f, 0.0f);   // looking down ahead
-        mView.mFovX = 90.0f;
-        mSetting.mSpaceWeight = 0.0f;   // the crosshair's own ray
-        cPlayer::SetAimViewOverride(&mView);
-        cPlayer::SetAimSettingOverride(&mSetting);
+        VInputDeviceManagerPC::Get().Reset();
+        MyGameManager::GlobalManager().mStepInputX = 0.0f;
+        MyGameManager::GlobalManager().mStepInputY = 0.0f;
         Player().SetRole(cPlayer::ROLE_ALL);
+        Player().Init();
+        ASSERT_NE(Player().GetTPSCamera(), nullptr);
+        Player().StepInput();   // nothing held: the level start's input block lets go
+        ASSERT_FALSE(Player().IsInputBlocked());
         Fly("Gunship");
         ASSERT_NE(mHeli, nullptr);
+        // 300 back along the view pitched 20 degrees down: 281.9 behind the helicopter, 102.6 above.
+        EXPECT_NEAR(mView.mPosition.x, -281.91f, 0.05f);
+        EXPECT_NEAR(mView.mPosition.y, 0.0f, 0.05f);
+        EXPECT_NEAR(mView.mPosition.z, 602.61f, 0.05f);
+        EXPECT_NEAR(mView.mRotation.GetColumn(0).z, -0.34202f, 1e-4f);
+        EXPECT_FLOAT_EQ(mView.mFovX, 90.0f);
         ASSERT_NE(Player().GetPrimaryWeaponAim(), nullptr);
         ASSERT_NE(Player().GetSecondaryWeaponAim(), nullptr);
         if (cMission* mission = MyGameManager::GlobalManager().GetMission())
@@ -108,16 +138,16 @@ protected:
 
     void TearDown() override
     {
-        Player().SetControlledUnit(nullptr);
+        VInputDeviceManagerPC::Get().Reset();
+        Player().Reset();
         cPlayer::SetAimRaycast(nullptr);
-        cPlayer::SetAimViewOverride(nullptr);
-        cPlayer::SetAimSettingOverride(nullptr);
         if (cMission* mission = MyGameManager::GlobalManager().GetMission())
             mission->mWaterHeight = mWater;
         UnitLifeFixture::TearDown();
     }
 
-    // The player takes a new helicopter of that class at (0, 0, 500), facing +x.
+    // The player takes a new helicopter of that class at (0, 0, 500), facing +x; its camera
+    // follows, steps and places the main view, which the aiming reads.
     void Fly(const char* settingsKey)
     {
         cUnitDesc desc;
@@ -126,7 +156,26 @@ protected:
         desc.settingsKey = settingsKey;
         desc.position = VisVector_cl(0.0f, 0.0f, 500.0f);
         mHeli = dynamic_cast<cHeliAI*>(Live(desc));
-        Player().SetControlledUnit(mHeli);
+        Player().SetControlledUnit(mHeli, cPlayer::ROLE_ALL);
+        cMission* mission = MyGameManager::GlobalManager().GetMission();
+        ASSERT_NE(mission, nullptr);
+        ASSERT_EQ(mission->mActiveCamera, Player().GetTPSCamera());
+        for (int step = 0; step < 2; ++step)
+            Player().PostThink();
+        mission->FrameUpdateCameras();
+        ASSERT_TRUE(Player().GetAimView(mView));
+    }
+
+    // The gunner's stick held to one side for some steps of the controls and the aiming.
+    static void AimWith(int key, int steps)
+    {
+        ASSERT_TRUE(VInputDeviceManagerPC::Get().GetKeyboard().SetKeyDown(key, true));
+        for (int step = 0; step < steps; ++step)
+        {
+            Player().StepInput();
+            Player().UpdateGunnerAimOffsets(*Player().GetPrimaryWeaponAim());
+        }
+        ASSERT_TRUE(VInputDeviceManagerPC::Get().GetKeyboard().SetKeyDown(key, false));
     }
 
     static cPlayer& Player() { return *MyGameManager::GlobalManager().GetPlayer(0); }
@@ -164,8 +213,7 @@ protected:
         return static_cast<int>(taken.size());
     }
 
-    cAimView mView;
-    cAimSetting mSetting;
+    cAimView mView;   // as the player's camera placed it
     cHeliAI* mHeli = nullptr;
     float mWater = cMission::NO_WATER_HEIGHT;
 };
@@ -178,8 +226,10 @@ struct cYawCase
 
 TEST_F(PlayerAim, TheGunnersYawSlowsOverTheLastFifthAndStopsAtTheLimit)
 {
-    // Limit 0.5, speed 0.05 a step: full speed up to 0.4, then 5 - 5 x (yaw / 0.5) of it.
-    const cYawCase cases[] = {{0.0f, 0.05f}, {0.4f, 0.45f}, {0.45f, 0.475f}, {0.49f, 0.495f}, {0.5f, 0.5f}};
+    // The camera's limit 0.5, speed 0.05 a step: full speed up to 0.4, then 5 - 5 x (yaw / 0.5) of it.
+    const cYawCase cases[] = {{0.0f, 0.05f},   {0.05f, 0.1f},   {0.1f, 0.15f},   {0.15f, 0.2f},
+                              {0.2f, 0.25f},   {0.25f, 0.3f},   {0.3f, 0.35f},   {0.35f, 0.4f},
+                              {0.4f, 0.45f},   {0.45f, 0.475f}, {0.475f, 0.4875f}, {0.4875f, 0.49375f}};
     // The keyboard's turn and aim keys, read by the player's control step.
     VKeyboardPC& keys = VInputDeviceManagerPC::Get().GetKeyboard();
     Player().InitInputMap(cPlayer::DEVICE_KEYBOARD, 0, 0);
@@ -187,12 +237,11 @@ TEST_F(PlayerAim, TheGunnersYawSlowsOverTheLastFifthAndStopsAtTheLimit)
     Player().StepInput();
     for (const cYawCase& c : cases)
     {
-        Player().SetGunnerAim(c.start, 0.0f);
+        ASSERT_NEAR(Player().GetGunnerAimYaw(), c.start, 1e-4f);
         Player().StepInput();
         Player().UpdateGunnerAimOffsets(Primary());
         EXPECT_NEAR(Player().GetGunnerAimYaw(), c.expected, 1e-4f) << "from " << c.start;
     }
-    Player().SetGunnerAim(0.0f, 0.0f);
     for (int i = 0; i < 200; ++i)
     {
         Player().StepInput();
@@ -211,7 +260,7 @@ TEST_F(PlayerAim, TheGunnersYawSlowsOverTheLastFifthAndStopsAtTheLimit)
     EXPECT_GE(Player().GetGunnerAimYaw(), -0.5f);
     EXPECT_LT(Player().GetGunnerAimYaw(), -0.49f);
     // Pitch moves by the screen's aspect and is clamped to its limits.
-    Player().SetGunnerAim(0.0f, 0.0f);
+    ASSERT_FLOAT_EQ(Player().GetGunnerAimPitch(), 0.0f);
     ASSERT_TRUE(keys.SetKeyDown(CT_KB_LEFT, false));
     ASSERT_TRUE(keys.SetKeyDown(CT_KB_UP, true));
     Player().StepInput();
@@ -221,6 +270,37 @@ TEST_F(PlayerAim, TheGunnersYawSlowsOverTheLastFifthAndStopsAtTheLimit)
         Player().UpdateGunnerAimOffsets(Primary());
     EXPECT_FLOAT_EQ(Player().GetGunnerAimPitch(), 0.3f);
     VInputDeviceManagerPC::Get().Reset();
+}
+
+// The driver camera's setting bounds the gunner's aim: a player who also flies has the driver's
+// limits and his weapon set's speed; a gunner beside another player's pilot has the gunner's
+// limits of that pilot's camera.
+TEST_F(PlayerAim, TheGunnersAimMovesWithinTheDriverCamerasSetting)
+{
+    Fly("Narrow");
+    AimWith(CT_KB_RIGHT, 1);
+    EXPECT_NEAR(Player().GetGunnerAimYaw(), 0.1f, 1e-5f) << "weapon set 0: the plain speed";
+    AimWith(CT_KB_RIGHT, 30);
+    EXPECT_LE(Player().GetGunnerAimYaw(), 0.2f);
+    EXPECT_GT(Player().GetGunnerAimYaw(), 0.19f);
+    Player().SetWeaponSet(1);
+    const float atLimit = Player().GetGunnerAimYaw();
+    AimWith(CT_KB_LEFT, 1);
+    EXPECT_NEAR(atLimit - Player().GetGunnerAimYaw(), 0.02f, 1e-5f) << "weapon set 1: the driver's speed";
+
+    // Co-op: the second player flies with his own camera, the first mans the guns.
+    cPlayer& pilot = *MyGameManager::GlobalManager().GetPlayer(1);
+    pilot.SetRole(cPlayer::ROLE_DRIVER);
+    pilot.Init();
+    pilot.SetControlledUnit(mHeli, cPlayer::ROLE_DRIVER);
+    Player().SetControlledUnit(mHeli, cPlayer::ROLE_GUNNER);
+    Player().SetWeaponSet(0);
+    ASSERT_NE(pilot.GetTPSCamera(), nullptr);
+    ASSERT_EQ(Player().GetDriverCamera(), pilot.GetTPSCamera());
+    AimWith(CT_KB_RIGHT, 40);
+    EXPECT_LE(Player().GetGunnerAimYaw(), 0.4f);
+    EXPECT_GT(Player().GetGunnerAimYaw(), 0.39f);
+    pilot.Reset();
 }
 
 TEST_F(PlayerAim, WithoutALockTheWeaponAimsAtWhatTheCrosshairHits)
@@ -241,7 +321,8 @@ TEST_F(PlayerAim, WithoutALockTheWeaponAimsAtWhatTheCrosshairHits)
     EXPECT_NEAR(Primary().mDistance, toPoint.GetLength(), 10.0f);
 
     // The crosshair moved to the right turns the aim to the right (negative y) as well.
-    Player().SetGunnerAim(0.5f, 0.0f);
+    AimWith(CT_KB_RIGHT, 10);
+    ASSERT_GT(Player().GetGunnerAimYaw(), 0.4f);
     Player().UpdateAiming(Primary(), cWeapon::STEP);
     EXPECT_LT(Primary().GetAimPoint().y, -1.0f);
 }
@@ -416,9 +497,11 @@ TEST_F(PlayerAim, TheThirdPersonViewHoldsTheZoomLockInSightUntilTheLockEnds)
     Player().UpdateAiming(Primary(), cWeapon::STEP);
     ASSERT_EQ(Player().GetZoomLock().Get(), enemy);
 
-    cPlayerTPSGameCamera camera(&Player());
-    camera.AttachUnit(mHeli);
-    camera.SetPosition(VisVector_cl(-900.0f, 0.0f, 800.0f, 1.0f));
+    // The player's own camera, placed 900 back and 300 up by its last frame.
+    cPlayerTPSGameCamera& camera = *Player().GetTPSCamera();
+    ASSERT_EQ(camera.GetUnit(), mHeli);
+    ASSERT_NEAR(camera.GetRenderPosition().x, -900.0f, 0.5f);
+    ASSERT_NEAR(camera.GetRenderPosition().z, 800.0f, 0.5f);
     // The locked unit moves off to the left; the view turns after it, not after the stick.
     const VisVector_cl moved(1200.0f, 900.0f, 500.0f, 1.0f);
     enemy->SetPosition(moved);

@@ -3,6 +3,7 @@
 
 #include "MyGameManager.h"
 #include "ai/heli/cHeliAI.h"
+#include "ai/heli/cHeliDriver.h"
 #include "core/cProfile.h"
 #include "player/cPlayer.h"
 #include "ui/cGuiOverlay.h"
@@ -30,6 +31,9 @@ Rocket.Secondary = 1
 Sound.WeaponSwitch = weapon_switch
 Sound.Boost = boost_on
 Sound.BoostEmpty = boost_empty
+Heli.mTurboUseTime = 0.5
+Heli.mTurboReloadTime = 60
+Bullet.Camera.SkipTime = 0
 Player.Control.Sensitivity = 100
 Player.Control.MaxControlChange = 0.2
 Player.Control.Win32.Config0.ChangeTarget = CT_KB_ENTER
@@ -64,13 +68,6 @@ protected:
         Bind(cPlayer::DEVICE_KEYBOARD | cPlayer::DEVICE_PAD, 0, 0);
         MyGameManager::GlobalManager().mStepInputX = 0.0f;
         MyGameManager::GlobalManager().mStepInputY = 0.0f;
-        cPlayer::SetTurboChargeQuery(nullptr);
-    }
-
-    void TearDown() override
-    {
-        cPlayer::SetTurboChargeQuery(nullptr);
-        PlayerHeliFixture::TearDown();
     }
 
     static VInputDeviceManagerPC& Devices() { return VInputDeviceManagerPC::Get(); }
@@ -308,26 +305,54 @@ TEST_F(PlayerInput, TheChaffKeyLaunchesTheHelicoptersChaff)
     Key(CT_KB_F, false);
 }
 
+// The boost held on a helicopter in flight drains its charge (half a second of it here, slow to
+// come back); the empty cue sounds when it runs out, and once per press after that.
 TEST_F(PlayerInput, AnEmptyBoostPlaysItsCueOncePerPress)
 {
-    cPlayer::SetTurboChargeQuery([](const cAiUnit&) { return 0.1f; });
+    cHeliDriver* driver = mHeli->GetHeliDriver();
+    ASSERT_NE(driver, nullptr);
+    driver->ResetSpeed();
+    driver->SetRunning(true);
+    auto fly = [&] {
+        Step();
+        driver->Update(cDriver::STEP_SECONDS);
+    };
+    Key(CT_KB_W, true);
+    for (int step = 0; step < 40; ++step)
+        fly();
+    ASSERT_FLOAT_EQ(driver->GetTurboCharge(), 1.0f);
+
+    // With charge left the boost comes on and the empty cue stays quiet.
+    Key(CT_KB_LALT, true);
+    fly();
+    ASSERT_TRUE(driver->IsTurboOn()) << "fast enough to boost";
+    EXPECT_EQ(Player().GetBoostSound().GetStartCount(), 1);
+    int steps = 0;
+    while (Player().GetBoostEmptySound().GetStartCount() == 0 && steps < 100)
+    {
+        EXPECT_TRUE(Player().IsBoostCueArmed());
+        fly();
+        ++steps;
+    }
+    EXPECT_LE(driver->GetTurboCharge(), 0.2f) << "drained by the held key";
+    EXPECT_GT(steps, 5) << "half a second of boost";
+    EXPECT_FALSE(driver->IsTurboOn());
     for (int press = 1; press <= 2; ++press)
     {
-        Key(CT_KB_LALT, true);
         for (int step = 0; step < 4; ++step)
-            Step();
+            fly();
         EXPECT_EQ(Player().GetBoostEmptySound().GetStartCount(), press);
         EXPECT_FALSE(Player().IsBoostCueArmed());
         Key(CT_KB_LALT, false);
-        Step();
+        fly();
         EXPECT_TRUE(Player().IsBoostCueArmed());
+        Key(CT_KB_LALT, true);
+        fly();
     }
-    // With charge left the cue stays quiet.
-    cPlayer::SetTurboChargeQuery([](const cAiUnit&) { return 0.9f; });
-    Key(CT_KB_LALT, true);
-    Step();
     Key(CT_KB_LALT, false);
-    EXPECT_EQ(Player().GetBoostEmptySound().GetStartCount(), 2);
+    Key(CT_KB_W, false);
+    EXPECT_EQ(Player().GetBoostEmptySound().GetStartCount(), 3);
+    EXPECT_EQ(Player().GetBoostSound().GetStartCount(), 1) << "no boost without charge";
 }
 
 TEST_F(PlayerInput, FollowingABulletLeavesTheHelicopterWithoutSteeringOrFire)
@@ -337,7 +362,8 @@ TEST_F(PlayerInput, FollowingABulletLeavesTheHelicopterWithoutSteeringOrFire)
     desc.settingsKey = "Heli";
     cAiUnit* bullet = Live(desc);
     ASSERT_NE(bullet, nullptr);
-    Player().SetFollowedBullet(bullet);
+    Player().FollowBullet(bullet, false);
+    ASSERT_EQ(Player().GetFollowedBullet(), bullet);
     for (int key : {CT_KB_W, CT_KB_A, CT_KB_E, CT_KB_LEFT, CT_KB_UP, CT_KB_RSHIFT})
         Key(key, true);
     for (int step = 0; step < 3; ++step)

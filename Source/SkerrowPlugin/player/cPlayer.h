@@ -296,8 +296,8 @@ public:
     int GetControlRole() const;
     int GetWeaponSet() const { return mWeaponSet; }
     void SetWeaponSet(int set) { mWeaponSet = set == 1 ? 1 : 0; }
-    // The bullet the bullet camera follows; its steering takes the player's turn and pitch.
-    void SetFollowedBullet(const cRefTargetEntity* bullet);
+    // The bullet the bullet camera follows (see FollowBullet); its steering takes the player's
+    // turn and pitch.
     cRefTargetEntity* GetFollowedBullet() const;
     bool IsBoostCueArmed() const { return mBoostCueArmed; }
     // "OutOfRockets" at the unit: armed while fire is let go with the secondary weapon empty,
@@ -309,9 +309,6 @@ public:
     const cSoundInstance& GetWeaponSwitchSound() const { return mWeaponSwitchSound; }
     // Past this long without input the unit stops regenerating its health.
     static constexpr float IDLE_REGENERATION_LIMIT = 30.0f;
-    // The helicopter driver's turbo charge (0..1) as the boost cue sees it; null reads the driver's.
-    using tTurboChargeQuery = float (*)(const cAiUnit& unit);
-    static void SetTurboChargeQuery(tTurboChargeQuery query) { sTurboChargeQuery = query; }
 
 private:
     struct cMouseSteering
@@ -339,7 +336,6 @@ private:
     void SelectSecondaryWeapon(cAiUnit& unit);
     float RateLimit(int axis, float value);
 
-    static tTurboChargeQuery sTurboChargeQuery;
     std::unique_ptr<VInputMap> mInputMap;
     int mDevice = -1;
     int mKeyboardLayout = 0;
@@ -454,7 +450,6 @@ public:
     void PlaySmartLockCue();
     float GetGunnerAimYaw() const { return mGunnerAimYaw; }
     float GetGunnerAimPitch() const { return mGunnerAimPitch; }
-    void SetGunnerAim(float yaw, float pitch);
     // A new weapon selection: the next aiming starts its histories afresh, as for a new weapon.
     void ResetAimState();
     // The entity the crosshair ray hit this step (null for none) and the last aim point.
@@ -465,12 +460,13 @@ public:
     int GetZoomState() const { return mZoomState; }
     void SetZoomState(int state) { mZoomState = state; }
     const cEntityHandle& GetZoomLock() const { return mZoomLock; }
-    // The driver camera's setting and view as the aiming reads them; a test may fix either.
+    // The camera whose setting frames this player's aim: its own third-person camera while it
+    // flies, else the local driver's; null without one.
+    cPlayerTPSGameCamera* GetDriverCamera() const;
+    // The driver camera's current setting as the aiming reads it; the defaults without one.
     void GetAimSetting(cAimSetting& setting) const;
-    // False without a view: no camera has placed the engine's main camera.
+    // The engine's main camera as the active camera placed it; false without an active camera.
     [[nodiscard]] bool GetAimView(cAimView& view) const;
-    static void SetAimSettingOverride(const cAimSetting* setting);
-    static void SetAimViewOverride(const cAimView* view);
     // Stands for the physics world's ray cast: tests cast against a fixture of their own; null
     // brings back the world's.
     static void SetAimRaycast(tAimRaycast raycast);

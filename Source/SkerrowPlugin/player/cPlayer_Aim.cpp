@@ -14,6 +14,8 @@
 #include "net/cNetEntityTable.h"
 #include "net/cNetworkManager.h"
 #include "physics/cRaycastResults.h"
+#include "player/PlayerCameras.h"
+#include "player/cPlayerTPSGameCamera.h"
 #include "weapons/cWeapon.h"
 #include "weapons/cWeaponAim.h"
 
@@ -28,11 +30,6 @@
 namespace
 {
 constexpr float STEP = 0.05f;
-
-const cAimSetting* gSettingOverride = nullptr;
-const cAimView* gViewOverride = nullptr;
-cAimSetting gSettingCopy;
-cAimView gViewCopy;
 
 bool IsFinite3(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -138,34 +135,39 @@ bool cAimView::IsInFront(const VisVector_cl& world) const
     return mRotation.TransformTransposed(world - mPosition).x > 0.0f;
 }
 
-void cPlayer::SetAimSettingOverride(const cAimSetting* setting)
-{
-    if (setting)
-        gSettingCopy = *setting;
-    gSettingOverride = setting ? &gSettingCopy : nullptr;
-}
-
-void cPlayer::SetAimViewOverride(const cAimView* view)
-{
-    if (view)
-        gViewCopy = *view;
-    gViewOverride = view ? &gViewCopy : nullptr;
-}
-
 void cPlayer::SetAimRaycast(tAimRaycast raycast) { gRaycast = raycast ? raycast : &DefaultRaycast; }
+
+cPlayerTPSGameCamera* cPlayer::GetDriverCamera() const
+{
+    // In a shared helicopter the pilot's camera frames the gunner's aim; a player flying his
+    // own has his own.
+    return (GetControlRole() & ROLE_DRIVER) && GetTPSCamera() ? GetTPSCamera() : GetLocalPlayerTPSCamera();
+}
 
 void cPlayer::GetAimSetting(cAimSetting& setting) const
 {
-    setting = gSettingOverride ? *gSettingOverride : cAimSetting();
+    setting = cAimSetting();
+    const cPlayerTPSGameCamera* camera = GetDriverCamera();
+    const cCameraSettings* current = camera ? camera->GetSetting(camera->GetCurrentSetting()) : nullptr;
+    if (!current)
+        return;
+    // A player who also flies aims within the driver's limits, a gunner alone within the gunner's.
+    const bool gunnerOnly = (GetControlRole() & ROLE_DRIVER) == 0;
+    const VisVector_cl negative = camera->GetAimLimitsNegative(gunnerOnly);
+    const VisVector_cl positive = camera->GetAimLimitsPositive(gunnerOnly);
+    setting.mYawLimitNeg = negative.y;
+    setting.mYawLimitPos = positive.y;
+    setting.mPitchLimitNeg = negative.z;
+    setting.mPitchLimitPos = positive.z;
+    setting.mAimSpeed = current->mManualAimSpeed[std::clamp(mWeaponSet, 0, 1)];
+    setting.mCameraCenter = current->mAimCameraCenter;
+    setting.mWeaponCenter = current->mAimWeaponCenter;
+    setting.mSpaceWeight = current->mAimSpaceWeight;
+    setting.mZoomFovRatio = camera->GetZoomFovRatio();
 }
 
 bool cPlayer::GetAimView(cAimView& view) const
 {
-    if (gViewOverride)
-    {
-        view = *gViewOverride;
-        return true;
-    }
     view = cAimView();
     // The active camera places the engine's main camera; without one there is no view to aim in.
     const cMission* mission = MyGameManager::GlobalManager().GetMission();
@@ -180,12 +182,6 @@ bool cPlayer::GetAimView(cAimView& view) const
         view.mHeight = static_cast<float>(std::max(1, context->GetViewportHeight()));
     }
     return true;
-}
-
-void cPlayer::SetGunnerAim(float yaw, float pitch)
-{
-    mGunnerAimYaw = std::isfinite(yaw) ? yaw : 0.0f;
-    mGunnerAimPitch = std::isfinite(pitch) ? pitch : 0.0f;
 }
 
 void cPlayer::UpdateGunnerAimOffsets(cWeaponAim& aim)

@@ -14,7 +14,6 @@
 #include "mission/cMission.h"
 #include "mission/cRefuel.h"
 #include "net/cNetworkManager.h"
-#include "player/PlayerCameras.h"
 #include "player/cBulletTPSGameCamera.h"
 #include "player/cPlayerTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
@@ -156,8 +155,6 @@ void ReadFloatKey(const cSettingsGroup& group, const char* key, float& field)
 float DeadZone(float value) { return std::fabs(value) < cPlayer::INPUT_ACTIVE ? 0.0f : value; }
 
 }
-
-cPlayer::tTurboChargeQuery cPlayer::sTurboChargeQuery = nullptr;
 
 cPlayer::cPlayer() : mHud(std::make_unique<cPlayerHud>()) {}
 cPlayer::~cPlayer() = default;
@@ -447,8 +444,6 @@ int cPlayer::GetControlRole() const
            (unit->mLocalControllers[1] == this ? ROLE_GUNNER : 0);
 }
 
-void cPlayer::SetFollowedBullet(const cRefTargetEntity* bullet) { mFollowedBullet.Set(bullet); }
-
 cRefTargetEntity* cPlayer::GetFollowedBullet() const { return mFollowedBullet.Get(); }
 
 float cPlayer::RateLimit(int axis, float value)
@@ -478,8 +473,7 @@ void cPlayer::UpdateControls()
     bool guided = GetFollowedBullet() != nullptr;
     bool cameraChange = false;
     // The driver camera's gunner views (its view kinds 2 and 3) leave the weapons to the gunner.
-    cPlayerTPSGameCamera* driverCamera =
-        driver && GetTPSCamera() ? GetTPSCamera() : GetLocalPlayerTPSCamera();
+    cPlayerTPSGameCamera* driverCamera = GetDriverCamera();
     const cCameraSettings* view = driverCamera ? driverCamera->GetSetting(driverCamera->GetCurrentSetting()) : nullptr;
     const bool gunnerView = view && (view->mViewKind == 2 || view->mViewKind == 3);
     if (guided)
@@ -787,7 +781,7 @@ void cPlayer::UpdateBoost(cAiUnit* unit, bool pressed)
         mBoostCueArmed = true;
         return;
     }
-    const float charge = sTurboChargeQuery ? sTurboChargeQuery(*unit) : heliDriver->GetTurboCharge();
+    const float charge = heliDriver->GetTurboCharge();
     if (charge <= BOOST_EMPTY_CHARGE && mBoostCueArmed)
     {
         mBoostCueArmed = false;
