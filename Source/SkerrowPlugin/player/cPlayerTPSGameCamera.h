@@ -1,5 +1,6 @@
 #pragma once
 #include "ai/units/cCameraSettings.h"
+#include "core/cMersenneTwister.h"
 #include "entities/cEntityHandle.h"
 #include "player/cGameCamera.h"
 
@@ -232,6 +233,9 @@ private:
     float mUnitMarkerMaxAlpha[3] = {1.0f, 1.0f, 1.0f};
     float mUnitMarkerCoverAlpha[3] = {0.5f, 0.5f, 0.5f};
     std::vector<cShake> mShakes;
+    // The shakes draw from their own generator: a view effect only this peer shows must not
+    // move the numbers the game's shared generator deals to the units.
+    cMersenneTwister mShakeRandom;
     float mInputYaw = 0.0f;
     float mInputPitch = 0.0f;
     float mPullIn[2] = {0.0f, 0.0f};
