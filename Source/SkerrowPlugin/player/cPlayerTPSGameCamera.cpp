@@ -804,7 +804,7 @@ int cPlayerTPSGameCamera::ShakeKind() const
     return kind >= 0 && kind < SHAKE_KIND_COUNT ? kind : 0;
 }
 
-void cPlayerTPSGameCamera::ShakePreset(int preset, float& first, float& second) const
+void cPlayerTPSGameCamera::GetShakePreset(int preset, float& first, float& second) const
 {
     if (mCurrent < 0 || mCurrent >= SETTING_COUNT || preset < 0 || preset >= SHAKE_PRESET_COUNT)
     {
