@@ -3,6 +3,8 @@
 // sound, no effect) and shakes the players' views.
 #include "weapons/WeaponTestSupport.h"
 
+#include "Support/ShakeTrace.h"
+
 #include "MyGameManager.h"
 #include "ai/ground/cArtilleryAI.h"
 #include "msggen/msGenLaserBullet.h"
@@ -26,6 +28,8 @@ namespace
 {
 constexpr const char* SETTINGS = R"(
 Emplacement.EntityClass = Unit_Artillery
+Emplacement.Camera_1_Translation = -500/0/100
+Emplacement.Camera_1_CameraShake = TankPart
 )";
 
 class LaserImpactFeedback : public WeaponFixture
@@ -55,10 +59,11 @@ protected:
     }
 
     // A tracer that has just arrived, of a player's gun or a computer's.
-    void Land(bool playersGun, int hitType, const cBaseEntity* hit = nullptr)
+    void Land(bool playersGun, int hitType, const cBaseEntity* hit = nullptr, bool primaryWeapon = true)
     {
         cLaserBullet* record = cLaserBulletManager::Instance().Add(mWeapon, playersGun);
         ASSERT_NE(record, nullptr);
+        record->mPrimaryWeapon = primaryWeapon;
         record->mShooterIsPlayer = playersGun;
         record->mLocalPlayerWeapon = playersGun;
         record->mBulletClass = &mBulletClass;
@@ -123,20 +128,28 @@ TEST_F(LaserImpactFeedback, HitsOnAPlayersUnitTakeABudgetSlotAndShakeTheView)
     player->Init();
     ASSERT_NE(player->GetTPSCamera(), nullptr);
     cPlayerTPSGameCamera& camera = *player->GetTPSCamera();
-    camera.SetShakePreset(cPlayerTPSGameCamera::SHAKE_PRIMARY_FIRE, 3.0f, 0.5f);
 
     // Nobody's unit: neither heard (it sounds only for a player's unit) nor felt.
     Land(true, cMsgLaserBullet::HIT_AI_UNIT, gun);
     EXPECT_EQ(Heard("impact/metal"), 0);
-    EXPECT_FLOAT_EQ(camera.GetPendingShake(), 0.0f);
+    EXPECT_EQ(camera.GetShakeCount(), 0);
 
-    player->SetControlledUnit(gun);
+    // Taken over, the gun's view shakes as its class's "TankPart" camera does: a primary
+    // gun's hit 0.05 for 0.1 s (two steps), another gun's 1 for 0.5 s (ten steps).
+    player->SetControlledUnit(gun, cPlayer::ROLE_ALL);
     ASSERT_TRUE(gun->IsControlledByLocalPlayer());
+    ASSERT_EQ(camera.GetUnit(), gun);
     cEffectSystem::Get().mPlayerHitEffectMaxPerSec = 1000;   // slots other tests took this second stay free
     Land(true, cMsgLaserBullet::HIT_AI_UNIT, gun);
     EXPECT_EQ(Heard("impact/metal"), 1) << "a gun emplacement rings like metal";
-    EXPECT_FLOAT_EQ(camera.GetPendingShake(), 3.0f);
-    EXPECT_FLOAT_EQ(camera.GetPendingShakeSecond(), 0.5f);
+    ASSERT_EQ(camera.GetShakeCount(), 1);
+    EXPECT_EQ(TraceShake(camera, 0.05f, 0.1f).mSteps, 2);
+    Land(true, cMsgLaserBullet::HIT_AI_UNIT, gun, false);
+    ASSERT_EQ(camera.GetShakeCount(), 1);
+    const cShakeTrace other = TraceShake(camera, 1.0f, 0.5f);
+    EXPECT_EQ(other.mSteps, 10);
+    EXPECT_LE(other.mPeakShare, 1.0f + 1e-4f);
+    EXPECT_GT(other.mPeakShare, 0.5f);
 
     // With the second's slots used up the hit is neither shown nor heard.
     cEffectSystem::Get().mPlayerHitEffectMaxPerSec = 0;

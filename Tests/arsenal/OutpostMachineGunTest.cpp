@@ -3,6 +3,8 @@
 // its shots, and its fire kills the fuel barrel, whose blast breaks the crates.
 #include "core/OutpostPlayFixture.h"
 
+#include "Support/ShakeTrace.h"
+
 #include "MyGameManager.h"
 #include "ai/units/AiUnitsRegistration.h"
 #include "player/PlayerCameras.h"
@@ -11,6 +13,7 @@
 #include "player/cPlayerTPSGameCamera.h"
 #include "weapons/cWeaponAim.h"
 #include "ai/units/cAiUnit.h"
+#include "ai/units/cCameraSettings.h"
 #include "ai/units/cUnitWeapons.h"
 #include "mission/cMission.h"
 #include "msggen/msGenLaserBullet.h"
@@ -454,4 +457,37 @@ TEST_F(OutpostMachineGun, ThePilotsChainGunShootsAlongTheCrosshairRay)
         const VisVector_cl landed = shot->mHitPosition - p;
         EXPECT_NEAR(landed.x * f.x + landed.y * f.y + landed.z * f.z, 900.0f, 1.0f) << "cut at the far clip";
     }
+}
+
+// A gun emplacement's death shakes the pilot's view when it dies within 800 of the camera: the
+// "Normal" kind's unit-death preset (0.8, 0.6 s), stronger by a tenth of a thousandth of 0.8
+// for each unit its box's diagonal is longer than the distance. A soldier's death shakes nothing.
+TEST_F(OutpostMachineGun, ANearbyVehiclesDeathShakesThePilotsView)
+{
+    cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    MyGameManager::GlobalManager().InitPlayersForLevel();
+    ASSERT_NE(player->GetTPSCamera(), nullptr);
+    cPlayerTPSGameCamera& camera = *player->GetTPSCamera();
+    const cCameraSettings* setting = camera.GetSetting(camera.GetCurrentSetting());
+    ASSERT_NE(setting, nullptr);
+    ASSERT_EQ(setting->mShakeKind, 0) << "the gunship's chase view shakes as the normal kind";
+    const VisVector_cl diagonal = mGun->GetModelBoxMax() - mGun->GetModelBoxMin();
+    const float size = diagonal.GetLength();
+    ASSERT_GT(size, 0.0f) << "the emplacement's model has a box";
+
+    auto* soldier = dynamic_cast<cAiUnit*>(ByKey("YardSoldier"));
+    ASSERT_NE(soldier, nullptr);
+    camera.SetPosition(soldier->GetPosition() + VisVector_cl(0.0f, 100.0f, 0.0f, 0.0f));
+    soldier->OnKilled();
+    EXPECT_EQ(camera.GetShakeCount(), 0) << "a soldier's death";
+
+    camera.SetPosition(mGun->GetPosition() + VisVector_cl(0.0f, 300.0f, 0.0f, 0.0f));
+    mGun->OnKilled();
+    ASSERT_EQ(camera.GetShakeCount(), 1);
+    const float amplitude = 0.8f + (size - 300.0f) * 0.8f * 0.0001f;
+    const cShakeTrace trace = TraceShake(camera, amplitude, 0.6f);
+    EXPECT_EQ(trace.mSteps, 12);
+    EXPECT_LE(trace.mPeakShare, 1.0f + 1e-4f);
+    EXPECT_GT(trace.mPeakShare, 0.5f);
 }

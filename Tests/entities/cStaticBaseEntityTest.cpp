@@ -1,6 +1,7 @@
 #include "entities/cStaticBaseEntity.h"
 
 #include "entities/StaticEntityTestSupport.h"
+#include "Support/ShakeTrace.h"
 #include "Support/cScriptEventRecorder.h"
 #include "ai/units/cBuildingAlertComponent.h"
 #include "ai/nav/cCoverData.h"
@@ -280,9 +281,11 @@ TEST_F(StaticBaseEntityFixture, DeathCountsTheBuildingFreesItsCoversAndShakesANe
     ASSERT_NE(platform, nullptr);
     const int destroyedBefore = platform->GetAchievementCount(cStaticBaseEntity::ACHIEVEMENT_BUILDING_DESTROYED);
 
-    // Box diagonal 500 (300 x 400); strength 2, camera 300 away: 2 x (1 + 200 x 0.0001) x 0.5.
+    // The player's view without a unit shakes as the "Normal" kind: a building's death 1.3
+    // for 0.6 s within 1300. Box diagonal 500 (300 x 400), class factor 0.5; camera 300 away:
+    // 1.3 x (1 + 200 x 0.0001) x 0.5.
     struct Case { float cameraX; float shake; };
-    const Case cases[] = {{300.0f, 1.02f}, {1999.0f, 0.8501f}, {2000.0f, 0.0f}};
+    const Case cases[] = {{300.0f, 0.663f}, {1299.0f, 0.598065f}, {1301.0f, 0.0f}};
     int deaths = 0;
     for (const Case& c : cases)
     {
@@ -301,15 +304,20 @@ TEST_F(StaticBaseEntityFixture, DeathCountsTheBuildingFreesItsCoversAndShakesANe
         player->Init();
         cPlayerTPSGameCamera* camera = player->GetTPSCamera();
         ASSERT_NE(camera, nullptr);
-        camera->SetShakeBase(2.0f, 0.7f);
         camera->SetPosition(VisVector_cl(c.cameraX, 0.0f, 0.0f));
 
         entity->OnKilled();
         ++deaths;
         EXPECT_EQ(entity->GetLifeState(), cBaseEntity::LIFE_DEAD);
         EXPECT_TRUE(entity->GetCoverPoints()->GetNode(0).mReservedBy.IsEmpty()) << "the unit leaves its cover";
-        EXPECT_NEAR(camera->GetPendingShake(), c.shake, 1e-5f);
-        EXPECT_FLOAT_EQ(camera->GetPendingShakeSecond(), c.shake > 0.0f ? 0.7f : 0.0f);
+        ASSERT_EQ(camera->GetShakeCount(), c.shake > 0.0f ? 1 : 0);
+        if (c.shake > 0.0f)
+        {
+            const cShakeTrace trace = TraceShake(*camera, c.shake, 0.6f);
+            EXPECT_EQ(trace.mSteps, 12);
+            EXPECT_LE(trace.mPeakShare, 1.0f + 1e-4f);
+            EXPECT_GT(trace.mPeakShare, 0.5f);
+        }
     }
     EXPECT_EQ(platform->GetAchievementCount(cStaticBaseEntity::ACHIEVEMENT_BUILDING_DESTROYED),
               destroyedBefore + deaths);

@@ -2,6 +2,7 @@
 
 #include "MyGameManager.h"
 #include "ai/heli/cHeliAI.h"
+#include "core/cMersenneTwister.h"
 #include "core/cProfile.h"
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
@@ -210,6 +211,19 @@ TEST_F(PlayerTPSCamera, AShakeFadesOverItsTwentyStepsAndTheRailViewLeavesTheCame
     EXPECT_FLOAT_EQ(mCamera->GetPosition().z, 100.0f);
     EXPECT_FLOAT_EQ(mCamera->GetShakeOffset().x, mCamera->GetRawShakeOffset().x);
     EXPECT_NE(mCamera->GetRawShakeOffset().GetLength(), 0.0f);
+}
+
+// The shake is this peer's view only: the numbers the units draw after it are the ones they
+// would have drawn without it.
+TEST_F(PlayerTPSCamera, AShakeLeavesTheGamesSharedRandomNumbersAlone)
+{
+    mCamera->AddCameraShake(2.0f, 1.0f, 0, 0);
+    cMersenneTwister untouched = cMersenneTwister::Global();
+    for (int step = 0; step < 5; ++step)
+        mCamera->StepUpdate();
+    EXPECT_NE(mCamera->GetRawShakeOffset().GetLength(), 0.0f);
+    for (int draw = 0; draw < 3; ++draw)
+        EXPECT_EQ(cMersenneTwister::Global().NextUInt32(), untouched.NextUInt32()) << draw;
 }
 
 TEST_F(PlayerTPSCamera, ShakePresetsComeFromTheCurrentViewsShakeKind)

@@ -3,6 +3,8 @@
 // and computer units queue their blasts for later steps.
 #include "ai/units/UnitLifeFixture.h"
 
+#include "Support/ShakeTrace.h"
+
 #include "ai/units/AiUnitsRegistration.h"
 #include "ai/heli/cHeliAI.h"
 #include "states/cGameState.h"
@@ -39,12 +41,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
 constexpr const char* SETTINGS = R"(
 Grunt.mHP = 1000
+Grunt.Camera_1_Translation = -500/0/100
+Grunt.Camera_1_CameraShake = TankPart
 Scored.mHP = 1000
 Scored.mScore = 40
 Scored.mHitSound_ROCKET_SMALL = scored_hit
@@ -225,14 +232,14 @@ TEST_F(BulletBlast, HelicoptersArePushedAndShakenOnlyInBrokenControlMode)
         player->Init();
         ASSERT_NE(player->GetTPSCamera(), nullptr);
     }
-    const cPlayerTPSGameCamera& pilotCamera = *pilot->GetTPSCamera();
-    const cPlayerTPSGameCamera& gunnerCamera = *gunner->GetTPSCamera();
+    cPlayerTPSGameCamera& pilotCamera = *pilot->GetTPSCamera();
+    cPlayerTPSGameCamera& gunnerCamera = *gunner->GetTPSCamera();
     heli->mLocalControllers[0] = pilot;
     heli->mLocalControllers[1] = gunner;
 
     Rocket().Apply(nullptr);
     EXPECT_TRUE(gImpulses.empty()) << "broken-control mode is off";
-    EXPECT_FLOAT_EQ(pilotCamera.GetPendingShake(), 0.0f);
+    EXPECT_EQ(pilotCamera.GetShakeCount(), 0);
 
     Mission().SetEnableBrokenControl(true);
     Rocket().Apply(nullptr);
@@ -243,13 +250,20 @@ TEST_F(BulletBlast, HelicoptersArePushedAndShakenOnlyInBrokenControlMode)
     EXPECT_NEAR(gImpulses[0].force.y, 100.0f, 1e-3f);
     EXPECT_FLOAT_EQ(gImpulses[0].force.z, 0.0f);
     EXPECT_FLOAT_EQ(gImpulses[0].seconds, 0.5f);
-    EXPECT_FLOAT_EQ(pilotCamera.GetPendingShake(), 12.5f);
-    EXPECT_FLOAT_EQ(pilotCamera.GetPendingShakeSecond(), 1.0f);
-    EXPECT_FLOAT_EQ(gunnerCamera.GetPendingShake(), 12.5f) << "the second player rides along";
+    // A shake of 125 x 0.1 for 1 s: twenty steps.
+    ASSERT_EQ(pilotCamera.GetShakeCount(), 1);
+    EXPECT_EQ(gunnerCamera.GetShakeCount(), 1) << "the second player rides along";
+    cShakeTrace trace = TraceShake(pilotCamera, 12.5f, 1.0f);
+    EXPECT_EQ(trace.mSteps, 20);
+    EXPECT_LE(trace.mPeakShare, 1.0f + 1e-4f);
+    EXPECT_GT(trace.mPeakShare, 0.5f);
 
     mRocket.mImpulseCamShakeMul = 1.0f;
     Rocket().Apply(nullptr);
-    EXPECT_FLOAT_EQ(pilotCamera.GetPendingShake(), 50.0f) << "the shake is capped";
+    ASSERT_EQ(pilotCamera.GetShakeCount(), 1);
+    trace = TraceShake(pilotCamera, 50.0f, 1.0f);
+    EXPECT_LE(trace.mPeakShare, 1.0f + 1e-4f) << "the shake is capped at 50, not 125";
+    EXPECT_GT(trace.mPeakShare, 0.5f);
 
     heli->mLocalControllers[0] = heli->mLocalControllers[1] = nullptr;
 }
@@ -493,6 +507,14 @@ TEST_F(BulletShow, ADeathShakesThePlayersCamerasOnlyForFlakOrAHitOnTheFirstPlaye
     cAiUnit* flown = Keyed("Player", VisVector_cl(100.0f, 0.0f, 500.0f), "Grunt");
     cAiUnit* other = Keyed("Enemy", VisVector_cl(100.0f, 3000.0f, 500.0f), "Grunt");
     ASSERT_TRUE(flown && other);
+    // The pilot's view shakes as its unit's "TankPart" camera, the gunner's (no unit) as the
+    // "Normal" kind: flak takes the third preset, a primary weapon's rocket the second, its
+    // grenade the first. (amount, seconds); (0, 0) shakes nothing.
+    struct cShake
+    {
+        float amount;
+        float seconds;
+    };
     struct cCase
     {
         const char* name;
@@ -500,13 +522,14 @@ TEST_F(BulletShow, ADeathShakesThePlayersCamerasOnlyForFlakOrAHitOnTheFirstPlaye
         int pool;
         bool physics;
         cAiUnit* hit;           // null: the end of its life
-        float shake;            // the preset's amount, 0 for none
+        cShake pilot;
+        cShake gunner;
     };
     const cCase cases[] = {
-        {"flak burst", "TrailFlak", BULLET_POOL_FLAK, false, nullptr, 3.0f},
-        {"rocket on the player", "TrailRocket", BULLET_POOL_ROCKET, true, flown, 2.0f},
-        {"grenade on the player", "TrailGrenade", BULLET_POOL_GRENADE, true, flown, 1.0f},
-        {"grenade elsewhere", "TrailGrenade", BULLET_POOL_GRENADE, true, other, 0.0f},
+        {"flak burst", "TrailFlak", BULLET_POOL_FLAK, false, nullptr, {0.6f, 0.5f}, {0.8f, 0.6f}},
+        {"rocket on the player", "TrailRocket", BULLET_POOL_ROCKET, true, flown, {1.0f, 0.5f}, {1.5f, 0.6f}},
+        {"grenade on the player", "TrailGrenade", BULLET_POOL_GRENADE, true, flown, {0.05f, 0.1f}, {0.0f, 0.0f}},
+        {"grenade elsewhere", "TrailGrenade", BULLET_POOL_GRENADE, true, other, {0.0f, 0.0f}, {0.0f, 0.0f}},
     };
     for (const cCase& c : cases)
     {
@@ -524,12 +547,7 @@ TEST_F(BulletShow, ADeathShakesThePlayersCamerasOnlyForFlakOrAHitOnTheFirstPlaye
         ASSERT_TRUE(pilot->GetTPSCamera() && gunner->GetTPSCamera());
         cPlayerTPSGameCamera& pilotCamera = *pilot->GetTPSCamera();
         cPlayerTPSGameCamera& gunnerCamera = *gunner->GetTPSCamera();
-        for (cPlayerTPSGameCamera* camera : {&pilotCamera, &gunnerCamera})
-        {
-            camera->SetShakePreset(cPlayerTPSGameCamera::SHAKE_PRIMARY_FIRE, 1.0f, 0.1f);
-            camera->SetShakePreset(cPlayerTPSGameCamera::SHAKE_SECONDARY_FIRE, 2.0f, 0.2f);
-            camera->SetShakePreset(cPlayerTPSGameCamera::SHAKE_HIT, 3.0f, 0.3f);
-        }
+        ASSERT_EQ(pilotCamera.GetUnit(), flown);
         const VisVector_cl start = c.hit ? c.hit->GetPosition() - VisVector_cl(50.0f, 0.0f, 0.0f, 0.0f)
                                          : VisVector_cl(0.0f, 6000.0f, 500.0f);
         cBullet* bullet = Fire(c.key, c.pool, start, c.physics);
@@ -538,9 +556,21 @@ TEST_F(BulletShow, ADeathShakesThePlayersCamerasOnlyForFlakOrAHitOnTheFirstPlaye
             bullet->OnEntityHit(c.hit, nullptr);
         Finish(*bullet);
         EXPECT_FALSE(bullet->IsFlying()) << c.name;
-        EXPECT_FLOAT_EQ(pilotCamera.GetPendingShake(), c.shake) << c.name;
-        EXPECT_FLOAT_EQ(gunnerCamera.GetPendingShake(), c.shake) << c.name << ": both players' cameras";
-        EXPECT_FLOAT_EQ(pilotCamera.GetPendingShakeSecond(), c.shake / 10.0f) << c.name;
+        const std::pair<cPlayerTPSGameCamera*, cShake> views[] = {{&pilotCamera, c.pilot}, {&gunnerCamera, c.gunner}};
+        for (const auto& [camera, shake] : views)
+        {
+            SCOPED_TRACE(std::string(c.name) + (camera == &pilotCamera ? ", pilot" : ", gunner"));
+            ASSERT_EQ(camera->GetShakeCount(), shake.amount > 0.0f ? 1 : 0);
+            if (shake.amount <= 0.0f)
+                continue;
+            const cShakeTrace trace = TraceShake(*camera, shake.amount, shake.seconds);
+            EXPECT_EQ(trace.mSteps, static_cast<int>(std::lround(shake.seconds / 0.05f)));
+            EXPECT_LE(trace.mPeakShare, 1.0f + 1e-4f);
+            if (trace.mSteps > 4)
+            {
+                EXPECT_GT(trace.mPeakShare, 0.5f);
+            }
+        }
     }
 }
 }

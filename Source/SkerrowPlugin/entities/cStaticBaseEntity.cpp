@@ -321,10 +321,12 @@ void cStaticBaseEntity::OnKilled()
     const float diagonal = Distance(boxMax, boxMin);
     const auto* configuration = dynamic_cast<const cStaticBaseEntityClass*>(GetEntityClass());
     const float factor = configuration ? configuration->mCameraShakeFactor : 1.0f;
-    const float strength = ComputeDeathShake(camera->GetShakeBaseStrength(),
-                                             Distance(camera->GetRenderPosition(), GetPosition()), diagonal, factor);
-    if (strength != 0.0f)
-        camera->AddShake(strength, camera->GetShakeSecondValue());
+    float baseStrength = 0.0f;
+    float seconds = 0.0f;
+    camera->GetShakePreset(cPlayerTPSGameCamera::SHAKE_BUILDING_DEATH, baseStrength, seconds);
+    const float strength =
+        ComputeDeathShake(baseStrength, Distance(camera->GetRenderPosition(), GetPosition()), diagonal, factor);
+    camera->AddCameraShake(strength, seconds, 0, 0);
 }
 
 bool cStaticBaseEntity::CreateCoverSet()

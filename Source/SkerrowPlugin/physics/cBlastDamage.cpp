@@ -277,7 +277,7 @@ void cBlastDamage::PushHelicopters() const
         for (cPlayer* player : {first, second != first ? second : nullptr})
         {
             if (cPlayerTPSGameCamera* camera = player ? player->GetTPSCamera() : nullptr)
-                camera->AddShake(shake, SHAKE_SECONDS);
+                camera->AddCameraShake(shake, SHAKE_SECONDS, 0, 0);
         }
     }
 }

@@ -9,7 +9,6 @@
 #include "ai/heli/cHeliClass.h"
 #include "ai/heli/cHeliDriver.h"
 #include "ai/ground/cTankAI.h"
-#include "core/cMersenneTwister.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "entities/cPhysXEntity.h"
@@ -575,7 +574,6 @@ void cPlayerTPSGameCamera::StepGroundClearance()
 void cPlayerTPSGameCamera::StepShakes(float step)
 {
     mShakeOffset = VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f);
-    cMersenneTwister& random = cMersenneTwister::Global();
     for (auto shake = mShakes.begin(); shake != mShakes.end();)
     {
         shake->mRemaining -= step;
@@ -584,9 +582,9 @@ void cPlayerTPSGameCamera::StepShakes(float step)
             shake = mShakes.erase(shake);
             continue;
         }
-        mShakeOffset.x += (2.0f * random.NextFloat() - 1.0f) * shake->mAmplitude;
-        mShakeOffset.y += (2.0f * random.NextFloat() - 1.0f) * shake->mAmplitude;
-        mShakeOffset.z += (2.0f * random.NextFloat() - 1.0f) * shake->mAmplitude;
+        mShakeOffset.x += (2.0f * mShakeRandom.NextFloat() - 1.0f) * shake->mAmplitude;
+        mShakeOffset.y += (2.0f * mShakeRandom.NextFloat() - 1.0f) * shake->mAmplitude;
+        mShakeOffset.z += (2.0f * mShakeRandom.NextFloat() - 1.0f) * shake->mAmplitude;
         shake->mAmplitude -= shake->mAmplitude * step / shake->mRemaining;
         ++shake;
     }
@@ -806,7 +804,7 @@ int cPlayerTPSGameCamera::ShakeKind() const
     return kind >= 0 && kind < SHAKE_KIND_COUNT ? kind : 0;
 }
 
-void cPlayerTPSGameCamera::ShakePreset(int preset, float& first, float& second) const
+void cPlayerTPSGameCamera::GetShakePreset(int preset, float& first, float& second) const
 {
     if (mCurrent < 0 || mCurrent >= SETTING_COUNT || preset < 0 || preset >= SHAKE_PRESET_COUNT)
     {

@@ -1,5 +1,6 @@
 #pragma once
 #include "ai/units/cCameraSettings.h"
+#include "core/cMersenneTwister.h"
 #include "entities/cEntityHandle.h"
 #include "player/cGameCamera.h"
 
@@ -38,13 +39,13 @@ public:
     VisVector_cl GetDirection() const override { return GetRotationMatrix().GetColumn(0); }
     VisVector_cl GetVelocity() const override;
     void AddCameraShake(float amplitude, float duration, int lowMotor, int highMotor) override;
-    void GetShakePreset0(float& first, float& second) const override { ShakePreset(0, first, second); }
-    void GetShakePreset1(float& first, float& second) const override { ShakePreset(1, first, second); }
-    void GetShakePreset2(float& first, float& second) const override { ShakePreset(2, first, second); }
-    void GetShakePreset3(float& first, float& second) const override { ShakePreset(3, first, second); }
-    void GetShakePreset4(float& first, float& second) const override { ShakePreset(4, first, second); }
-    void GetShakePreset5(float& first, float& second) const override { ShakePreset(5, first, second); }
-    void GetShakePreset6(float& first, float& second) const override { ShakePreset(6, first, second); }
+    void GetShakePreset0(float& first, float& second) const override { GetShakePreset(0, first, second); }
+    void GetShakePreset1(float& first, float& second) const override { GetShakePreset(1, first, second); }
+    void GetShakePreset2(float& first, float& second) const override { GetShakePreset(2, first, second); }
+    void GetShakePreset3(float& first, float& second) const override { GetShakePreset(3, first, second); }
+    void GetShakePreset4(float& first, float& second) const override { GetShakePreset(4, first, second); }
+    void GetShakePreset5(float& first, float& second) const override { GetShakePreset(5, first, second); }
+    void GetShakePreset6(float& first, float& second) const override { GetShakePreset(6, first, second); }
     // The shake offset scaled by the view share of the current shake kind (w = 1).
     VisVector_cl GetShakeOffset() const override;
 
@@ -98,49 +99,22 @@ public:
     // ---- What the entities and weapons read and hand in.
     // Puts the camera somewhere until a frame places it.
     void SetPosition(const VisVector_cl& position) { mPosition = position; }
-    float GetShakeBaseStrength() const { return mShakeBaseStrength; }
-    float GetShakeSecondValue() const { return mShakeSecondValue; }
-    void SetShakeBase(float strength, float secondValue)
-    {
-        mShakeBaseStrength = strength;
-        mShakeSecondValue = secondValue;
-    }
-    // A shake of (strength, seconds); the strongest asked for in a step is the one played.
-    void AddShake(float strength, float secondValue)
-    {
-        if (strength > mPendingShake)
-        {
-            mPendingShake = strength;
-            mPendingShakeSecond = secondValue;
-        }
-    }
-    // The three (amount, seconds) shakes of the current camera mode: primary fire, secondary
-    // fire and hits; (0, 0) for a mode outside 0..11.
-    static constexpr int SHAKE_PRIMARY_FIRE = 0;
-    static constexpr int SHAKE_SECONDARY_FIRE = 1;
-    static constexpr int SHAKE_HIT = 2;
-    static constexpr int CAMERA_MODE_COUNT = 12;
-    int GetCameraMode() const { return mCurrent; }
-    void SetShakePreset(int preset, float amount, float seconds)
-    {
-        if (preset >= 0 && preset < 3)
-        {
-            mShakePresets[preset][0] = amount;
-            mShakePresets[preset][1] = seconds;
-        }
-    }
-    void GetShakePreset(int preset, float& amount, float& seconds) const
-    {
-        const bool known = preset >= 0 && preset < 3 && mCurrent >= 0 && mCurrent < CAMERA_MODE_COUNT;
-        amount = known ? mShakePresets[preset][0] : 0.0f;
-        seconds = known ? mShakePresets[preset][1] : 0.0f;
-    }
+    // The shake presets the game's events read: a hit on the player's unit by a primary
+    // weapon's bullet or any other, a flak burst, weapon fire, a unit's death, a building's.
+    static constexpr int SHAKE_PRIMARY_HIT = 0;
+    static constexpr int SHAKE_OTHER_HIT = 1;
+    static constexpr int SHAKE_FLAK_HIT = 2;
+    static constexpr int SHAKE_PRIMARY_FIRE = 3;
+    static constexpr int SHAKE_OTHER_FIRE = 4;
+    static constexpr int SHAKE_UNIT_DEATH = 5;
+    static constexpr int SHAKE_BUILDING_DEATH = 6;
+    // Preset 0..6 of the current setting's shake kind; (0, 0) outside.
+    void GetShakePreset(int preset, float& first, float& second) const;
     void GetPrimaryFireShake(float& amount, float& seconds) const { GetShakePreset(SHAKE_PRIMARY_FIRE, amount, seconds); }
     void GetSecondaryFireShake(float& amount, float& seconds) const
     {
-        GetShakePreset(SHAKE_SECONDARY_FIRE, amount, seconds);
+        GetShakePreset(SHAKE_OTHER_FIRE, amount, seconds);
     }
-    void GetHitShake(float& amount, float& seconds) const { GetShakePreset(SHAKE_HIT, amount, seconds); }
     // The aiming pose: the pivot the camera turns about, the offset from it, the Euler angles
     // (yaw, pitch, roll), the height adjustment and the extra angles of the aim. Each step
     // sets it to the look-at point, the translation and the view rotation.
@@ -160,8 +134,6 @@ public:
     // How far the player has zoomed in, 0..1.
     float GetZoom() const { return mZoom; }
     void SetZoom(float zoom) { mZoom = zoom; }
-    float GetPendingShake() const { return mPendingShake; }
-    float GetPendingShakeSecond() const { return mPendingShakeSecond; }
 
 private:
     struct cShake
@@ -178,7 +150,6 @@ private:
         VisVector_cl mRotationLag{0.0f, 0.0f, 0.0f};
     };
 
-    void ShakePreset(int preset, float& first, float& second) const;
     int ShakeKind() const;
     const cSetting& Current() const { return mSettings[ValidIndex(mCurrent)]; }
     int ValidIndex(int index) const { return index >= 0 && index < mSettingCount ? index : 0; }
@@ -232,6 +203,9 @@ private:
     float mUnitMarkerMaxAlpha[3] = {1.0f, 1.0f, 1.0f};
     float mUnitMarkerCoverAlpha[3] = {0.5f, 0.5f, 0.5f};
     std::vector<cShake> mShakes;
+    // The shakes draw from their own generator: a view effect only this peer shows must not
+    // move the numbers the game's shared generator deals to the units.
+    cMersenneTwister mShakeRandom;
     float mInputYaw = 0.0f;
     float mInputPitch = 0.0f;
     float mPullIn[2] = {0.0f, 0.0f};
@@ -245,16 +219,11 @@ private:
     float mBulletTimeElapsed = 0.0f;
 
     VisVector_cl mPosition{0.0f, 0.0f, 0.0f};
-    float mShakeBaseStrength = 1.0f;
-    float mShakeSecondValue = 1.0f;
-    float mPendingShake = 0.0f;
-    float mPendingShakeSecond = 0.0f;
     VisVector_cl mPivot{0.0f, 0.0f, 0.0f};
     VisVector_cl mOffset{0.0f, 0.0f, 0.0f};
     VisVector_cl mEulerAngles{0.0f, 0.0f, 0.0f};
     float mHeightAdjust = 0.0f;
     VisVector_cl mAimAngles{0.0f, 0.0f, 0.0f};
-    float mShakePresets[3][2] = {};
 
     // ---- Settings by the followed unit's action mode.
 public:

@@ -342,8 +342,7 @@ void ShakeLocalPlayerCameras(int preset)
         float amount = 0.0f;
         float seconds = 0.0f;
         camera->GetShakePreset(preset, amount, seconds);
-        if (amount > 0.0f && seconds > 0.0f)
-            camera->AddShake(amount, seconds);
+        camera->AddCameraShake(amount, seconds, 0, 0);
     }
 }
 

@@ -873,9 +873,9 @@ void cBullet::ShakeCameras(const cPhysXEntity* hit) const
     if (!flak && !playerHit)
         return;
     const bool primary = GetWeapon() && mWeaponPrimary;
-    ShakeLocalPlayerCameras(flak ? cPlayerTPSGameCamera::SHAKE_HIT
-                            : primary && mPoolType != BULLET_POOL_ROCKET ? cPlayerTPSGameCamera::SHAKE_PRIMARY_FIRE
-                                                                          : cPlayerTPSGameCamera::SHAKE_SECONDARY_FIRE);
+    ShakeLocalPlayerCameras(flak ? cPlayerTPSGameCamera::SHAKE_FLAK_HIT
+                            : primary && mPoolType != BULLET_POOL_ROCKET ? cPlayerTPSGameCamera::SHAKE_PRIMARY_HIT
+                                                                          : cPlayerTPSGameCamera::SHAKE_OTHER_HIT);
 }
 
 void cBullet::ReportLastBullet() const

@@ -127,8 +127,8 @@ void ShakeForPlayersUnit(const cBaseEntity* hit, const cLaserBullet& record)
     const cPlayer* first = game.GetPlayer(0);
     if (!hit || !first || dynamic_cast<const cBaseEntity*>(first->GetControlledUnit()) != hit)
         return;
-    ShakeLocalPlayerCameras(record.mPrimaryWeapon ? cPlayerTPSGameCamera::SHAKE_PRIMARY_FIRE
-                                                  : cPlayerTPSGameCamera::SHAKE_SECONDARY_FIRE);
+    ShakeLocalPlayerCameras(record.mPrimaryWeapon ? cPlayerTPSGameCamera::SHAKE_PRIMARY_HIT
+                                                  : cPlayerTPSGameCamera::SHAKE_OTHER_HIT);
 }
 
 // The main camera and its far clip; false without a camera.

@@ -1171,7 +1171,7 @@ void cWeapon::CameraShakeForShot()
         camera->GetPrimaryFireShake(amount, seconds);
     else
         camera->GetSecondaryFireShake(amount, seconds);
-    camera->AddShake(amount, seconds);
+    camera->AddCameraShake(amount, seconds, 0, 0);
 }
 
 void cWeapon::UpdateMain(float step)

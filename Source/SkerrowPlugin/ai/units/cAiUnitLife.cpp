@@ -588,11 +588,13 @@ void cAiUnit::ShakeCameras()
     {
         if (!camera)
             continue;
-        const float a = camera->GetShakeBaseStrength();
+        float a = 0.0f;
+        float b = 0.0f;
+        camera->GetShakePreset(cPlayerTPSGameCamera::SHAKE_UNIT_DEATH, a, b);
         const VisVector_cl offset = camera->GetRenderPosition() - GetPosition();
         const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
         if (a * 1000.0f > distance)
-            camera->AddShake(a + (size - distance) * a * 0.1f * 0.001f, camera->GetShakeSecondValue());
+            camera->AddCameraShake(a + (size - distance) * a * 0.1f * 0.001f, b, 0, 0);
     }
 }
 
