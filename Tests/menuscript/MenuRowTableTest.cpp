@@ -5,6 +5,7 @@
 // messages byte for byte (or the dispatcher's overload message), passes the listed defaults
 // for a short form and pushes what its result kind says.
 #include "menuscript/cMenuScriptFixture.h"
+#include "Support/TableText.h"
 
 #include <cctype>
 #include <cstdio>
@@ -46,25 +47,8 @@ struct cExpectedRow
     std::string mPrototypes;  // a dispatcher's prototype lines when they are not the plain ones
 };
 
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    const size_t last = text.find_last_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
-std::vector<std::string> Split(const std::string& text, const std::string& separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start))
-    {
-        parts.push_back(Trim(text.substr(start, at - start)));
-        start = at + separator.size();
-    }
-    parts.push_back(Trim(text.substr(start)));
-    return parts;
-}
+using TableText::Split;
+using TableText::Trim;
 
 bool EndsWith(const std::string& text, const std::string& end)
 {

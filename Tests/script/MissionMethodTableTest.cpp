@@ -2,6 +2,7 @@
 // count, argument and overload messages byte for byte, the defaults the game function
 // receives, and the kind of value pushed back.
 #include "mission/cMissionScriptFixture.h"
+#include "Support/TableText.h"
 
 #include "script/ScriptModuleGame.h"
 
@@ -42,25 +43,8 @@ struct cMethodRow
     std::string mFunction;
 };
 
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    const size_t last = text.find_last_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
-std::vector<std::string> Split(const std::string& text, const std::string& separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start))
-    {
-        parts.push_back(Trim(text.substr(start, at - start)));
-        start = at + separator.size();
-    }
-    parts.push_back(Trim(text.substr(start)));
-    return parts;
-}
+using TableText::Split;
+using TableText::Trim;
 
 void PrintTo(const cMethodRow& row, std::ostream* out) { *out << row.mName; }
 
