@@ -2,6 +2,7 @@
 // a hit on a player's unit takes one of the effect system's slots a second (none left: no
 // sound, no effect) and shakes the players' views.
 #include "weapons/WeaponTestSupport.h"
+#include "Support/PlayerLevelStart.h"
 
 #include "Support/ShakeTrace.h"
 
@@ -123,11 +124,9 @@ TEST_F(LaserImpactFeedback, HitsOnAPlayersUnitTakeABudgetSlotAndShakeTheView)
     ASSERT_NE(gun, nullptr);
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     ASSERT_NE(player, nullptr);
-    // A single player's level start: the camera it flies through.
-    player->SetRole(cPlayer::ROLE_ALL);
-    player->Init();
-    ASSERT_NE(player->GetTPSCamera(), nullptr);
-    cPlayerTPSGameCamera& camera = *player->GetTPSCamera();
+    cPlayerTPSGameCamera* const flown = StartSinglePlayer(*player);
+    ASSERT_NE(flown, nullptr);
+    cPlayerTPSGameCamera& camera = *flown;
 
     // Nobody's unit: neither heard (it sounds only for a player's unit) nor felt.
     Land(true, cMsgLaserBullet::HIT_AI_UNIT, gun);

@@ -1,6 +1,7 @@
 // A shot from the unit a local player controls shakes that player's view by the fire presets
 // of its camera's shake kind; a computer's shot shakes nothing.
 #include "weapons/WeaponTestSupport.h"
+#include "Support/PlayerLevelStart.h"
 
 #include "Support/ShakeTrace.h"
 
@@ -43,10 +44,9 @@ TEST_F(WeaponFireShake, APlayersShotShakesHisViewByItsWeaponsFirePreset)
     ASSERT_TRUE(gun && target);
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
     ASSERT_NE(player, nullptr);
-    player->SetRole(cPlayer::ROLE_ALL);
-    player->Init();
-    ASSERT_NE(player->GetTPSCamera(), nullptr);
-    cPlayerTPSGameCamera& camera = *player->GetTPSCamera();
+    cPlayerTPSGameCamera* const flown = StartSinglePlayer(*player);
+    ASSERT_NE(flown, nullptr);
+    cPlayerTPSGameCamera& camera = *flown;
 
     // The "GunView" kind: a primary weapon's shot 1 for 0.1 s (two steps), another's 0.4 for
     // 0.3 s (six steps).
