@@ -94,6 +94,20 @@ protected:
         return VModelTable::Global().FindModel("data\\crate.Model");
     }
 
+    // The file is refused in one message naming it and the reason; the table's box stands in.
+    void ExpectRefused(const std::string& bytes, const char* reason)
+    {
+        const VModelInfo* info = LoadWithFile(bytes);
+        ASSERT_NE(info, nullptr);
+        EXPECT_FALSE(info->mFile);
+        EXPECT_TRUE(info->mFileRefused);
+        EXPECT_FLOAT_EQ(info->mBoxMax.z, 100.0f);
+        ASSERT_EQ(VModelTable::Global().GetMessageCount(), 1);
+        const std::string message = VModelTable::Global().GetMessage(0);
+        EXPECT_NE(message.find("data\\Crate.glb"), std::string::npos) << message;
+        EXPECT_NE(message.find(reason), std::string::npos) << message;
+    }
+
     cTempFolder mFolder;
 };
 }
@@ -272,16 +286,7 @@ TEST_F(ModelFileTable, HostileFilesAreRefusedWithTheirReason)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const VModelInfo* info = LoadWithFile(c.bytes);
-        ASSERT_NE(info, nullptr);
-        EXPECT_FALSE(info->mFile);
-        EXPECT_TRUE(info->mFileRefused);
-        // The table's box stands in.
-        EXPECT_FLOAT_EQ(info->mBoxMax.z, 100.0f);
-        ASSERT_EQ(VModelTable::Global().GetMessageCount(), 1);
-        const std::string message = VModelTable::Global().GetMessage(0);
-        EXPECT_NE(message.find("data\\Crate.glb"), std::string::npos) << message;
-        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        ExpectRefused(c.bytes, c.reason);
     }
 }
 
@@ -388,15 +393,7 @@ TEST_F(ModelFileTable, FilesPastTheDepthOrTheTotalsAreRefusedWithTheLimit)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const VModelInfo* info = LoadWithFile(c.bytes);
-        ASSERT_NE(info, nullptr);
-        EXPECT_FALSE(info->mFile);
-        EXPECT_TRUE(info->mFileRefused);
-        EXPECT_FLOAT_EQ(info->mBoxMax.z, 100.0f);
-        ASSERT_EQ(VModelTable::Global().GetMessageCount(), 1);
-        const std::string message = VModelTable::Global().GetMessage(0);
-        EXPECT_NE(message.find("data\\Crate.glb"), std::string::npos) << message;
-        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        ExpectRefused(c.bytes, c.reason);
     }
 }
 
