@@ -154,5 +154,75 @@ class HostileLevelFolders(unittest.TestCase):
                     self.assertIn(word, lines[0])
 
 
+def chain(groups):
+    """GROUPS groups, each based on the one before and then given a key of its own: a reader that
+    copies a base's keys holds about GROUPS * GROUPS / 2 of them."""
+    lines = ["Chain0.Key0 = 0"]
+    for i in range(1, groups):
+        lines += ["Chain%d.base = Chain%d" % (i, i - 1), "Chain%d.Key%d = %d" % (i, i, i)]
+    return "\n".join(lines) + "\n"
+
+
+def fan(keys):
+    """One group of KEYS keys, then KEYS groups based on it, each with a key of its own."""
+    lines = ["Wide.Key%d = %d" % (i, i) for i in range(keys)]
+    for i in range(keys):
+        lines += ["Heir%d.base = Wide" % i, "Heir%d.Own = %d" % (i, i)]
+    return "\n".join(lines) + "\n"
+
+
+def layered(times):
+    """One group that takes a base after a key of its own TIMES times: each time leaves its
+    lookups more layers to search."""
+    lines = ["Under.Key = 1"]
+    for i in range(times):
+        lines += ["Over.Key%d = %d" % (i, i), "Over.base = Under"]
+    return "\n".join(lines) + "\n"
+
+
+class HostileSettings(unittest.TestCase):
+    """A settings file far under the size limit whose bases would make a copying reader hold the
+    square of its lines: the check answers in about the time of a plain run, with the game's
+    reading of the bases, and ends a base chain the game ignores with one line and code 2."""
+    SETTINGS = os.path.join("data", "skerrow_hostile.txt")
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp()
+        self.data = os.path.join(self.work, "Data")
+
+    def tearDown(self):
+        shutil.rmtree(self.work)
+
+    def test_bases_are_read_as_the_game_reads_them_however_long_or_wide(self):
+        weapon = "Hostile.base = GunshipChainGun\nHostile.Fire1P = nosuch/event\n"
+        # case: the settings file's text, the exit code, stdout, the words of stderr's one line
+        cases = [
+            ("a chain of 65 groups, as long as the game follows", chain(65), 0, "", []),
+            ("a chain of 20000 groups", chain(20000), 2, "",
+             [self.SETTINGS + ":130:", "the base chain of Chain65 through Chain64 is longer than 64 groups"]),
+            ("a fan of 20000 heirs of a group of 20000 keys", fan(20000), 0, "", []),
+            ("a base that leads back", "A.Key = 1\nB.base = A\nA.base = B\n", 2, "",
+             [self.SETTINGS + ":3:", "the base chain of A through B leads back to A"]),
+            ("a group its own base", "A.Key = 1\nA.base = A\n", 2, "", ["leads back to A"]),
+            ("a base taken once too often", layered(200), 2, "",
+             [self.SETTINGS + ":", "Over inherits Under once too often", "more than 256"]),
+            ("a weapon that inherits its sounds and names one that is missing", weapon, 1,
+             "sound event nosuch/event (Hostile.Fire1P): not in the sound bank\n", []),
+        ]
+        for what, text, code, out, words in cases:
+            with self.subTest(what):
+                shutil.rmtree(self.data, ignore_errors=True)
+                linked_copy(os.path.join(SOURCE, "Data"), self.data)
+                with open(os.path.join(self.data, self.SETTINGS), "w", encoding="utf-8") as f:
+                    f.write(text)
+                result = run(self.data, "outpost")
+                self.assertIsNotNone(result, "the check did not end")
+                self.assertEqual((result.returncode, result.stdout), (code, out), result.stderr)
+                lines = result.stderr.splitlines()
+                self.assertEqual(len(lines), 1 if words else 0, result.stderr)
+                for word in words:
+                    self.assertIn(word, lines[0])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -10,8 +10,10 @@ the sound recipes, the text list, the menu script, the level's scene and script,
 text ids and pictures the code names, and prints one line a name that does not resolve.
 LEVEL is one plain folder name under FOLDER/levels. Exit code 0: everything resolves; 1:
 something is missing; 2: the command line or a file the check needs is wrong (one line naming
-the file: unreadable, not a regular file, larger than MAX_FILE_BYTES, not UTF-8, or JSON that
-is broken, of another shape or nested deeper than MAX_JSON_DEPTH)."""
+the file: unreadable, not a regular file, larger than MAX_FILE_BYTES, not UTF-8, JSON that is
+broken, of another shape or nested deeper than MAX_JSON_DEPTH, or settings with a base the game
+ignores: one whose chain of bases is longer than MAX_BASE_CHAIN groups or leads back to its
+group, or that leaves a lookup more than MAX_LOOKUP_LAYERS layers to search)."""
 import argparse
 import json
 import os
@@ -128,33 +130,147 @@ def list_folder(path):
         raise Failure("cannot read folder %s: %s" % (shown(path), getattr(error, "strerror", None) or error))
 
 
+# The game's settings reader ignores, with a warning, a base whose chain of bases is longer than
+# this many groups or leads back to its heir, or that leaves a lookup more than MAX_LOOKUP_LAYERS
+# layers to search; the check refuses such a file.
+MAX_BASE_CHAIN = 64
+MAX_LOOKUP_LAYERS = 4 * MAX_BASE_CHAIN
+# A layer: [values, over, under, layers a lookup visits from it, lookups answered from it].
+VALUES, OVER, UNDER, DEPTH, ANSWERS = range(5)
+
+
+class Settings:
+    """The groups of the settings files as the game holds them. "Group.base = Other" gives Group
+    the keys Other holds at that line, above Group's own earlier keys. Nothing is copied: both
+    groups' keys so far are frozen into layers that later lookups share, so a chain or a fan of
+    bases costs what its lines cost, and each layer answers a key once."""
+
+    def __init__(self):
+        self.groups = {}    # name -> [own values since the last freeze, inherited layer, base's name]
+        self.layers = []
+
+    def group(self, name):
+        found = self.groups.get(name)
+        if found is None:
+            found = self.groups[name] = [{}, None, None]
+        return found
+
+    def freeze(self, group):
+        if not group[0]:
+            return group[1]
+        under = group[1]
+        layer = [group[0], None, under, 1 + (under[DEPTH] if under else 0), {}]
+        self.layers.append(layer)
+        group[0], group[1] = {}, layer
+        return layer
+
+    def inherit(self, heir_name, base_name, where):
+        base = self.groups.get(base_name)
+        if base is None:
+            return
+        heir = self.group(heir_name)
+        link, links = base_name, 1
+        while link is not None:
+            if link == heir_name:
+                raise Failure("%s: the base chain of %s through %s leads back to %s" %
+                              (where, shown(heir_name), shown(base_name), shown(heir_name)))
+            if links > MAX_BASE_CHAIN:
+                raise Failure("%s: the base chain of %s through %s is longer than %d groups" %
+                              (where, shown(heir_name), shown(base_name), MAX_BASE_CHAIN))
+            link, links = self.groups[link][2], links + 1
+        over, under = self.freeze(base), self.freeze(heir)
+        depth = 1 + (over[DEPTH] if over else 0) + (under[DEPTH] if under else 0)
+        if depth > MAX_LOOKUP_LAYERS:
+            raise Failure("%s: %s inherits %s once too often (%d layers to search, more than %d)" %
+                          (where, shown(heir_name), shown(base_name), depth, MAX_LOOKUP_LAYERS))
+        joined = [{}, over, under, depth, {}]
+        self.layers.append(joined)
+        heir[1], heir[2] = joined, base_name
+
+    def get(self, name, key):
+        """The value KEY has in group NAME, or None."""
+        group = self.groups.get(name)
+        if group is None:
+            return None
+        if key in group[0]:
+            return group[0][key]
+        return self.find(group[1], key) if group[1] else None
+
+    def find(self, layer, key):
+        # A lookup tries a layer's values, then what it inherited, then what lies under it. Its
+        # depth is bounded when a base is accepted, so the recursion stays shallow.
+        answers = layer[ANSWERS]
+        if key in answers:
+            return answers[key]
+        value = layer[VALUES].get(key)
+        if value is None and layer[OVER]:
+            value = self.find(layer[OVER], key)
+        if value is None and layer[UNDER]:
+            value = self.find(layer[UNDER], key)
+        answers[key] = value
+        return value
+
+    def keys_of(self, name):
+        """Every key group NAME shows, with its value."""
+        group = self.groups.get(name)
+        if group is None:
+            return {}
+        visible = dict(group[0])
+        pending = [group[1]] if group[1] else []
+        while pending:
+            layer = pending.pop()
+            for key, value in layer[VALUES].items():
+                visible.setdefault(key, value)
+            # Walked values first, then over, then under: the order a lookup takes.
+            pending += [below for below in (layer[UNDER], layer[OVER]) if below]
+        return visible
+
+    def names(self):
+        return sorted(self.groups)
+
+    def stored_values(self):
+        """Every value a group holds, each stored value once however many groups inherit it."""
+        for group in self.groups.values():
+            yield from group[0].values()
+        for layer in self.layers:
+            yield from layer[VALUES].values()
+
+
 def parse_settings(paths):
-    groups = {}
+    settings = Settings()
     for path in paths:
-        for line in read_text(path).splitlines():
-            line = line.strip()
-            comment = line.find("//")
-            equals = line.find("=")
-            if not line or equals < 0 or (0 <= comment < line.find(".")):
-                continue
-            name = line[:equals].strip()
-            dot = name.rfind(".")
-            if dot <= 0:
-                continue
-            group, key = name[:dot], name[dot + 1:]
-            value = line[equals + 1:].strip()
-            if value.startswith('"'):
-                end = value.find('"', 1)
-                value = value[1:end] if end > 0 else value[1:]
-            else:
-                value = value.split(";")[0].split()[0] if value.split(";")[0].split() else ""
-            if group.endswith(".Win32"):
-                group = group[:-len(".Win32")]
-            if key == "base":
-                groups.setdefault(group, {}).update(groups.get(value, {}))
-                continue
-            groups.setdefault(group, {})[key] = value
-    return groups
+        try:
+            parse_settings_file(settings, path)
+        except MemoryError:
+            raise Failure("%s: more settings than the check can hold in memory" % shown(path))
+    return settings
+
+
+def parse_settings_file(settings, path):
+    for number, line in enumerate(read_text(path).splitlines(), 1):
+        line = line.strip()
+        comment = line.find("//")
+        equals = line.find("=")
+        if not line or equals < 0 or (0 <= comment < line.find(".")):
+            continue
+        name = line[:equals].strip()
+        dot = name.rfind(".")
+        if dot <= 0:
+            continue
+        group, key = name[:dot], name[dot + 1:]
+        value = line[equals + 1:].strip()
+        if value.startswith('"'):
+            end = value.find('"', 1)
+            value = value[1:end] if end > 0 else value[1:]
+        else:
+            value = value.split(";")[0].split()[0] if value.split(";")[0].split() else ""
+        if group.endswith(".Win32"):
+            group = group[:-len(".Win32")]
+        settings.group(group)
+        if key == "base":
+            settings.inherit(group, value, "%s:%d" % (shown(path), number))
+            continue
+        settings.groups[group][0][key] = value
 
 
 def settings_files(data):
@@ -294,15 +410,22 @@ def made_model_names(data):
     return names
 
 
+# Folder -> its entries' names in lower case, each folder listed once.
+FOLDER_ENTRIES = {}
+
+
 def file_exists(roots, name):
     relative = name.replace("\\", "/")
     for root in roots:
         path = os.path.join(root, relative)
         if os.path.isfile(path):
             return True
-        # The game's file layer matches names without regard to case.
+        # The game's file layer matches names without regard to case. Each folder is listed once:
+        # a level may name many pictures of one large folder.
         folder, base = os.path.split(path)
-        if os.path.isdir(folder) and base.lower() in (entry.lower() for entry in list_folder(folder)):
+        if folder not in FOLDER_ENTRIES:
+            FOLDER_ENTRIES[folder] = {entry.lower() for entry in list_folder(folder)} if os.path.isdir(folder) else set()
+        if base.lower() in FOLDER_ENTRIES[folder]:
             return True
     return False
 
@@ -333,7 +456,7 @@ def check(level, data, source):
     level_root, level_folder = level_folders(level, data)
     roots = [level_root, data]
     settings = parse_settings(settings_files(data))
-    sound = settings.get("Sound", {})
+    sound = settings.keys_of("Sound")
     events = sound_bank(data)
     recipes = recipe_names(data)
     sound_keys, text_names, text_ids, pictures, curves = code_names(source)
@@ -349,7 +472,7 @@ def check(level, data, source):
             missing.append("sound wave %s (event %s): no recipe and no file" % (wave, name))
 
     for group, key in sorted(curves):
-        points = settings.get(group, {}).get(key, "").split("/")
+        points = (settings.get(group, key) or "").split("/")
         if len(points) != 11:
             missing.append("curve %s.%s: not eleven points" % (group, key))
     for key in sorted(sound_keys):
@@ -360,19 +483,19 @@ def check(level, data, source):
     for key, value in sorted(sound.items()):
         if key not in sound_keys and "/" in value:
             check_event("Sound." + key, value)
-    for group, keys in sorted(settings.items()):
-        if "WeaponCategory" in keys:
+    for group in settings.names():
+        if settings.get(group, "WeaponCategory") is not None:
             for key in WEAPON_EVENT_KEYS:
-                if not keys.get(key):
+                if not settings.get(group, key):
                     missing.append("sound key %s.%s: not set" % (group, key))
-        if keys.get("EntityClass") in ENGINE_CLASSES:
+        if settings.get(group, "EntityClass") in ENGINE_CLASSES:
             wanted = ("Engine1P", "Engine3P") if group.startswith("Player") else ("Engine3P",)
             for key in wanted:
-                if not keys.get(key):
+                if not settings.get(group, key):
                     missing.append("sound key %s.%s: not set" % (group, key))
         for key in EVENT_KEYS_OF_GROUPS:
-            if keys.get(key):
-                check_event("%s.%s" % (group, key), keys[key])
+            if settings.get(group, key):
+                check_event("%s.%s" % (group, key), settings.get(group, key))
 
     table = text_table(source)
     by_id = {value: name for name, value in table.items()}
@@ -386,10 +509,10 @@ def check(level, data, source):
         for name in re.findall(r'"([^"]+)"', script):
             if name.lower().endswith(PICTURE_ENDINGS + MODEL_ENDINGS):
                 pictures.add(name)
-    for group, keys in settings.items():
+    for group in settings.names():
         for key in ("NameText", "DescriptionText"):
-            if keys.get(key) in table:
-                script_names.add(keys[key])
+            if settings.get(group, key) in table:
+                script_names.add(settings.get(group, key))
     wanted_texts = script_names | text_names | {by_id[i] for i in text_ids if i in by_id}
     for i in sorted(text_ids):
         if i not in by_id:
@@ -411,13 +534,12 @@ def check(level, data, source):
             models.add(name.replace("\\\\", "\\"))
         elif lowered.endswith(PICTURE_ENDINGS):
             pictures.add(name.replace("\\\\", "\\"))
-    for keys in settings.values():
-        for value in keys.values():
-            lowered = value.lower()
-            if lowered.endswith(MODEL_ENDINGS):
-                models.add(value)
-            elif lowered.endswith(PICTURE_ENDINGS):
-                pictures.add(value)
+    for value in settings.stored_values():
+        lowered = value.lower()
+        if lowered.endswith(MODEL_ENDINGS):
+            models.add(value)
+        elif lowered.endswith(PICTURE_ENDINGS):
+            pictures.add(value)
     made_models = made_model_names(data)
     for name in sorted(models):
         if name.lower() not in made_models and not file_exists(roots, name):
@@ -440,6 +562,10 @@ def main():
         missing = check(arguments.level, arguments.data, arguments.source)
     except Failure as error:
         print("valdrake-content: %s" % error, file=sys.stderr)
+        return 2
+    except (MemoryError, RecursionError) as error:
+        print("valdrake-content: the level's data is more than the check can hold (%s)" %
+              (type(error).__name__), file=sys.stderr)
         return 2
     for line in missing:
         print(line)

@@ -8,45 +8,25 @@ numbers read as data/models.json's boxes and bones do; the files get glTF's metr
 A model is a list of bones (named nodes, each placed at a point of the model and hanging from
 a parent) and of parts (boxes, tapered boxes, cylinders, cones, spheres) carried by the bones,
 each of a named colour. A skinned model's parts are one mesh bent by its bones. Animations
-turn or move bones through keyframes. The same recipe always gives the same bytes."""
+turn or move bones through keyframes. The same recipe always gives the same bytes.
+
+Every recipe is checked, and every model's size weighed, before the first is built (see
+recipe_reader.py); nothing is written unless every model is made. Exit code 1: a recipe it cannot
+make; 2: a recipe past its limits (numbers not finite or out of range, lists, copies or sizes);
+each named in one line on stderr."""
 import json
 import math
 import os
 import struct
 import sys
 
+from recipe_reader import (LimitError, RecipeError, MAX_TOTAL_BYTES, MAX_FILE_BYTES, READ_TIMES_FILE_BYTES,
+                           expand, read_book, read_model)
+
 FLOAT, UNSIGNED_BYTE, UNSIGNED_SHORT = 5126, 5121, 5123
 ARRAY_BUFFER, ELEMENT_ARRAY_BUFFER = 34962, 34963
-MAX_FILE_BYTES = 256 * 1024
-MAX_DEPTH = 64
-
-
-class RecipeError(Exception):
-    pass
-
-
-def check_depth(text):
-    """Python's JSON reader recurses once a level: the nesting is counted first, in one pass that
-    skips strings, so a deep recipe file is refused in a line rather than a traceback."""
-    depth = 0
-    in_string = False
-    escaped = False
-    for c in text:
-        if in_string:
-            if escaped:
-                escaped = False
-            elif c == "\\":
-                escaped = True
-            elif c == '"':
-                in_string = False
-        elif c == '"':
-            in_string = True
-        elif c in "[{":
-            depth += 1
-            if depth > MAX_DEPTH:
-                raise RecipeError("nested deeper than %d levels" % MAX_DEPTH)
-        elif c in "]}":
-            depth = max(depth - 1, 0)
+# The game refuses a model file holding a number past this many metres (or seconds).
+MAX_FILE_NUMBER = 1.0e4
 
 
 def to_gltf(p):
@@ -176,34 +156,15 @@ def add_sphere(mesh, centre, radius, sides):
                 mesh.indices += [base, base + 1, base + 2, base, base + 2, base + 3]
 
 
-def number_list(value, count, what):
-    if not isinstance(value, list) or len(value) != count or not all(isinstance(v, (int, float)) for v in value):
-        raise RecipeError("%s must be a list of %d numbers" % (what, count))
-    return [float(v) for v in value]
-
-
-def build_part(part, where):
+def build_part(shape, measures):
     mesh = Mesh()
-    shape = part.get("shape")
-    centre = number_list(part.get("at", [0, 0, 0]), 3, where + ".at")
-    sides = int(part.get("sides", 8))
-    if not 3 <= sides <= 32:
-        raise RecipeError("%s.sides must be 3 to 32" % where)
+    centre, sides = measures["at"], measures["sides"]
     if shape == "box":
-        size = number_list(part.get("size"), 3, where + ".size")
-        top = number_list(part.get("top", size[:2]), 2, where + ".top")
-        add_box(mesh, centre, size, top)
+        add_box(mesh, centre, measures["size"], measures["top"])
     elif shape in ("cylinder", "cone"):
-        radius = float(part.get("radius", 0))
-        length = float(part.get("length", 0))
-        tip = float(part.get("tipRadius", radius if shape == "cylinder" else 0.0))
-        add_round(mesh, centre, radius, length, sides, part.get("axis", "z"), tip)
-    elif shape == "sphere":
-        radius = part.get("radius")
-        radius = [float(radius)] * 3 if isinstance(radius, (int, float)) else number_list(radius, 3, where + ".radius")
-        add_sphere(mesh, centre, radius, sides)
+        add_round(mesh, centre, measures["radius"], measures["length"], sides, measures["axis"], measures["tip"])
     else:
-        raise RecipeError("%s.shape must be box, cylinder, cone or sphere, not %r" % (where, shape))
+        add_sphere(mesh, centre, measures["radius"], sides)
     return mesh
 
 
@@ -224,18 +185,17 @@ def multiply(a, b):
             aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz)
 
 
-def turn_quaternion(turns, where):
-    # [["z", 30], ["x", 10]]: turned about game Z by 30 degrees, then about X by 10.
+def turn_quaternion(turns):
+    # [("z", 30), ("x", 10)]: turned about game Z by 30 degrees, then about X by 10.
     q = (0.0, 0.0, 0.0, 1.0)
-    for turn in turns:
-        if not isinstance(turn, list) or len(turn) != 2:
-            raise RecipeError("%s: a turn is [axis, degrees]" % where)
-        q = multiply(q, axis_quaternion(turn[0], float(turn[1])))
+    for axis, degrees in turns:
+        q = multiply(q, axis_quaternion(axis, degrees))
     return q
 
 
 class Writer:
-    def __init__(self):
+    def __init__(self, name):
+        self.name = name
         self.blob = bytearray()
         self.views, self.accessors = [], []
 
@@ -255,6 +215,9 @@ class Writer:
 
     def floats(self, rows, kind, target=None, bounded=False):
         flat = [c for row in rows for c in row]
+        # The recipe's ranges keep every number finite; this guards the file, should one slip.
+        if not all(map(math.isfinite, flat)) or max(map(abs, flat)) > MAX_FILE_NUMBER:
+            raise LimitError("%s: the recipe makes a number that is not finite or out of range" % self.name)
         bounds = None
         if bounded:
             width = len(rows[0])
@@ -262,58 +225,21 @@ class Writer:
         return self.add(struct.pack("<%df" % len(flat), *flat), FLOAT, kind, len(rows), target, bounds)
 
 
-def colour_of(part, model, colours, where):
-    name = part.get("color", model.get("color", [128, 128, 128]))   # grey when none is given
-    if isinstance(name, str):
-        if name not in colours:
-            raise RecipeError("%s: no colour named %r" % (where, name))
-        value = colours[name]
-    else:
-        value = name
-    return tuple(number_list(value, 3, where + ".color"))
-
-
-def make_model(name, model, colours):
-    bones = model.get("bones", [])
-    if not bones:
-        bones = [{"name": "", "at": [0, 0, 0]}]
-    index, world = {}, []
-    for i, bone in enumerate(bones):
-        bone_name = bone.get("name", "")
-        if bone_name in index:
-            raise RecipeError("%s: bone %r is named twice" % (name, bone_name))
-        parent = bone.get("parent")
-        if parent is not None and parent not in index:
-            raise RecipeError("%s: bone %r hangs from %r, which is not named before it" % (name, bone_name, parent))
-        index[bone_name] = i
-        world.append(number_list(bone.get("at", [0, 0, 0]), 3, "%s.%s.at" % (name, bone_name)))
-
-    skinned = bool(model.get("skinned"))
-    if skinned and len(bones) > 255:
-        raise RecipeError("%s: a skinned model takes at most 255 bones" % name)
-    writer = Writer()
+def make_model(recipe):
+    name, skinned = recipe.name, recipe.skinned
+    world = [point for _, _, point in recipe.bones]
+    writer = Writer(name)
     # Parts grouped by bone (or, skinned, into one mesh) and by colour: one primitive a colour.
     groups = {}
     low, high = [math.inf] * 3, [-math.inf] * 3
-    for k, part in enumerate(model.get("parts", [])):
-        where = "%s.parts[%d]" % (name, k)
-        bone = part.get("bone", bones[0].get("name", ""))
-        if bone not in index:
-            raise RecipeError("%s: no bone named %r" % (where, bone))
-        mesh = build_part(part, where)
+    for bone, colour, shape, measures in recipe.parts:
+        mesh = build_part(shape, measures)
         for p in mesh.positions:
             for i in range(3):
                 low[i], high[i] = min(low[i], p[i]), max(high[i], p[i])
-        key = (-1 if skinned else index[bone], colour_of(part, model, colours, where))
-        groups.setdefault(key, []).append((index[bone], mesh))
-    if not groups:
-        raise RecipeError("%s: a model needs at least one part" % name)
-    box = model.get("box")
-    if box is not None:
-        if not isinstance(box, list) or len(box) != 2:
-            raise RecipeError("%s: a box is [[x, y, z], [x, y, z]]" % name)
-        box_low = number_list(box[0], 3, name + ".box[0]")
-        box_high = number_list(box[1], 3, name + ".box[1]")
+        groups.setdefault((-1 if skinned else bone, colour), []).append((bone, mesh))
+    if recipe.box is not None:
+        box_low, box_high = recipe.box
         # The file's meshes give the game the model's box: they must fill the table's box, no more.
         if any(abs(low[i] - box_low[i]) > 0.5 or abs(high[i] - box_high[i]) > 0.5 for i in range(3)):
             raise RecipeError("%s: its parts fill %s..%s, not its box %s..%s" %
@@ -334,8 +260,6 @@ def make_model(name, model, colours):
             normals += [to_gltf_direction(n) for n in mesh.normals]
             indices += [base + i for i in mesh.indices]
             joints += [bone] * len(mesh.positions)
-        if len(positions) > 65535:
-            raise RecipeError("%s: over 65,535 vertices of one colour on one bone" % name)
         attributes = {"POSITION": writer.floats(positions, "VEC3", ARRAY_BUFFER, True),
                       "NORMAL": writer.floats(normals, "VEC3", ARRAY_BUFFER)}
         if skinned:
@@ -348,25 +272,26 @@ def make_model(name, model, colours):
         meshes_of.setdefault(owner, []).append(primitive)
 
     nodes = []
-    for i, bone in enumerate(bones):
-        parent = bone.get("parent")
-        offset = world[i] if parent is None else sub(world[i], world[index[parent]])
+    children = [[] for _ in recipe.bones]
+    for i, (bone_name, parent, point) in enumerate(recipe.bones):
+        offset = point if parent is None else sub(point, world[parent])
         node = {}
-        if bone.get("name"):
-            node["name"] = bone["name"]
+        if bone_name:
+            node["name"] = bone_name
         if any(offset):
             node["translation"] = [round(c, 6) for c in to_gltf(offset)]
         nodes.append(node)
-    for i, bone in enumerate(bones):
-        children = [j for j, other in enumerate(bones) if other.get("parent") == bone.get("name") and j != i]
-        if children:
-            nodes[i]["children"] = children
+        if parent is not None:
+            children[parent].append(i)
+    for i, found in enumerate(children):
+        if found:
+            nodes[i]["children"] = found
     meshes = []
     for owner in sorted(meshes_of):
         meshes.append({"primitives": meshes_of[owner]})
         if owner >= 0:
             nodes[owner]["mesh"] = len(meshes) - 1
-    roots = [i for i, bone in enumerate(bones) if bone.get("parent") is None]
+    roots = [i for i, (_, parent, _) in enumerate(recipe.bones) if parent is None]
     skins = []
     if skinned:
         if len(roots) != 1:
@@ -375,44 +300,27 @@ def make_model(name, model, colours):
         for p in world:
             g = to_gltf(p)
             inverse.append((1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -g[0], -g[1], -g[2], 1))
-        skins.append({"joints": list(range(len(bones))), "skeleton": roots[0],
+        skins.append({"joints": list(range(len(recipe.bones))), "skeleton": roots[0],
                       "inverseBindMatrices": writer.floats(inverse, "MAT4")})
         nodes.append({"mesh": 0, "skin": 0})
         roots.append(len(nodes) - 1)
 
     animations = []
-    for a, animation in enumerate(model.get("animations", [])):
-        where = "%s.animations[%d]" % (name, a)
+    for channels_of, names in recipe.animations:
         samplers, channels = [], []
-        for bone_name, keys in sorted(animation.get("keys", {}).items()):
-            if bone_name not in index:
-                raise RecipeError("%s: no bone named %r" % (where, bone_name))
-            bone = index[bone_name]
-            for path in ("turn", "move"):
-                frames = keys.get(path)
-                if not frames:
-                    continue
-                times = [float(frame[0]) for frame in frames]
-                if any(b <= a for a, b in zip(times, times[1:])) or times[0] < 0:
-                    raise RecipeError("%s: %s's times must rise from 0 or later" % (where, bone_name))
-                if path == "turn":
-                    values = [turn_quaternion(frame[1:], where) for frame in frames]
-                    target = "rotation"
-                else:
-                    rest = nodes[bone].get("translation", [0.0, 0.0, 0.0])
-                    values = [tuple(r + m for r, m in zip(rest, to_gltf(number_list(frame[1:], 3, where))))
-                              for frame in frames]
-                    target = "translation"
-                time_accessor = writer.floats([(t,) for t in times], "SCALAR", None, True)
-                value_accessor = writer.floats(values, "VEC4" if target == "rotation" else "VEC3")
-                samplers.append({"input": time_accessor, "output": value_accessor, "interpolation": "LINEAR"})
-                channels.append({"sampler": len(samplers) - 1, "target": {"node": bone, "path": target}})
-        if not channels:
-            raise RecipeError("%s: an animation needs keys" % where)
-        names = animation.get("names") or [animation.get("name")]
+        for bone, path, times, frames in channels_of:
+            if path == "turn":
+                values = [turn_quaternion(turns) for turns in frames]
+                target = "rotation"
+            else:
+                rest = nodes[bone].get("translation", [0.0, 0.0, 0.0])
+                values = [tuple(r + m for r, m in zip(rest, to_gltf(move))) for move in frames]
+                target = "translation"
+            time_accessor = writer.floats([(t,) for t in times], "SCALAR", None, True)
+            value_accessor = writer.floats(values, "VEC4" if target == "rotation" else "VEC3")
+            samplers.append({"input": time_accessor, "output": value_accessor, "interpolation": "LINEAR"})
+            channels.append({"sampler": len(samplers) - 1, "target": {"node": bone, "path": target}})
         for animation_name in names:
-            if not isinstance(animation_name, str) or not animation_name:
-                raise RecipeError("%s: an animation needs a name" % where)
             animations.append({"name": animation_name, "samplers": samplers, "channels": channels})
 
     while len(writer.blob) % 4:
@@ -425,34 +333,54 @@ def make_model(name, model, colours):
         document["skins"] = skins
     if animations:
         document["animations"] = animations
-    text = json.dumps(document, separators=(",", ":")).encode("utf-8")
+    text = json.dumps(document, separators=(",", ":"), allow_nan=False).encode("utf-8")
     text += b" " * (-len(text) % 4)
     body = struct.pack("<II", len(text), 0x4E4F534A) + text + struct.pack("<II", len(writer.blob), 0x004E4942)
     body += bytes(writer.blob)
     data = struct.pack("<III", 0x46546C67, 2, 12 + len(body)) + body
     if len(data) > MAX_FILE_BYTES:
-        raise RecipeError("%s: %d bytes, over the 256 KiB a sample model may take" % (name, len(data)))
+        raise LimitError("%s: %d bytes, over the 256 KiB a sample model may take" % (name, len(data)))
+    if recipe.reads > READ_TIMES_FILE_BYTES * len(data):
+        raise LimitError("%s.animations: their keys, read once a name, make %d bytes for the game to read, over "
+                         "%d times the file's %d bytes" % (name, recipe.reads, READ_TIMES_FILE_BYTES, len(data)))
     return data
 
 
-def expand(models):
-    # A model may copy another's recipe ("like") and change its colour or box.
-    out = {}
-    for name, model in models.items():
-        seen = set()
-        while "like" in model:
-            base = model["like"]
-            if base in seen or base not in models:
-                raise RecipeError("%s: 'like' names %r, which is missing or circular" % (name, base))
-            seen.add(base)
-            merged = dict(models[base])
-            merged.pop("like", None)
-            merged.update({k: v for k, v in model.items() if k != "like"})
-            if "like" in models[base]:
-                merged["like"] = models[base]["like"]
-            model = merged
-        out[name] = model
-    return out
+def make_models(recipes):
+    """Every model of the recipe file RECIPES, by output path. All are checked, and their sizes
+    weighed, before the first is built."""
+    colours, models = read_book(recipes)
+    models = expand(models)
+    checked, least = [], 0
+    for name in sorted(models):
+        if name.startswith("/") or ".." in name.split("/"):
+            raise RecipeError("%s: a model's name stays inside the output folder" % name)
+        recipe = read_model(name, models[name], colours)
+        least += recipe.least_bytes
+        if least > MAX_TOTAL_BYTES:
+            raise LimitError("models: the models up to %s take at least %d bytes, over the 8 MiB the sample set may "
+                             "take" % (name, least))
+        checked.append(recipe)
+    made, total = {}, 0
+    for recipe in checked:
+        made[recipe.name] = make_model(recipe)
+        total += len(made[recipe.name])
+    if total > MAX_TOTAL_BYTES:
+        raise LimitError("models: the models take %d bytes, over the 8 MiB the sample set may take" % total)
+    return made
+
+
+def write_models(made, folder):
+    for name, data in made.items():
+        path = os.path.join(folder, *name.split("/")) + ".glb"
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        old = None
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                old = f.read()
+        if old != data:
+            with open(path, "wb") as f:
+                f.write(data)
 
 
 def main(argv):
@@ -461,38 +389,23 @@ def main(argv):
         return 2
     recipes, folder = argv[1], argv[2]
     try:
-        with open(recipes, encoding="utf-8") as f:
-            text = f.read()
-        check_depth(text)
-        book = json.loads(text)
-        colours = book.get("colors", {})
-        models = expand(book.get("models", {}))
-        total = 0
-        for name in sorted(models):
-            if name.startswith("/") or ".." in name.split("/"):
-                raise RecipeError("%s: a model's name stays inside the output folder" % name)
-            data = make_model(name, models[name], colours)
-            total += len(data)
-            path = os.path.join(folder, *name.split("/")) + ".glb"
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            old = None
-            if os.path.exists(path):
-                with open(path, "rb") as f:
-                    old = f.read()
-            if old != data:
-                with open(path, "wb") as f:
-                    f.write(data)
-        if total > 8 * 1024 * 1024:
-            raise RecipeError("the models take %d bytes, over the 8 MiB the sample set may take" % total)
+        made = make_models(recipes)
+        write_models(made, folder)
+    except LimitError as error:
+        print("%s: %s" % (recipes, error), file=sys.stderr)
+        return 2
     except (OSError, ValueError, RecipeError) as error:
         print("%s: %s" % (recipes, error), file=sys.stderr)
         return 1
     except (AttributeError, IndexError, KeyError, TypeError) as error:
         print("%s: a recipe is not shaped as the 'about' lines say (%s)" % (recipes, error), file=sys.stderr)
         return 1
+    except (MemoryError, RecursionError) as error:
+        print("%s: more than the tool can hold (%s)" % (recipes, type(error).__name__), file=sys.stderr)
+        return 2
     if len(argv) == 4:
         with open(argv[3], "w", encoding="utf-8") as f:
-            f.write("%d models, %d bytes\n" % (len(models), total))
+            f.write("%d models, %d bytes\n" % (len(made), sum(len(data) for data in made.values())))
     return 0
 
 
