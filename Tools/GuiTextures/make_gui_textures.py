@@ -147,11 +147,12 @@ def flame(frame_number, frames):
 
 
 def stopwatch(colour, edge):
-    """A stopwatch: a ring with a crown on top and one hand, on a dark rim."""
+    """A stopwatch: a ring with a crown on top and one hand, on a dark rim. It keeps to the picture's
+    left side: the clock's text is centred only a little way right of the picture."""
 
     def paint(x, y, w, h):
         px, py = x + 0.5, y + 0.5
-        cx, cy, r = w / 2, h * 0.56, w * 0.36
+        cx, cy, r = w * 0.36, h * 0.56, w * 0.28
         d = min(abs(math.hypot(px - cx, py - cy) - r),
                 segment_distance(px, py, cx, cy - r - 1, cx, h * 0.08),
                 segment_distance(px, py, cx - w * 0.1, h * 0.07, cx + w * 0.1, h * 0.07),
