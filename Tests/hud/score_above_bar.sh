@@ -7,17 +7,11 @@ source "$(dirname "$0")/../Support/gl_probe.sh"
 game="$1"
 inputs="$2"
 support="$(cd "$(dirname "$0")/../Support" && pwd)"
-runtime=$(mktemp -d)
-trap 'rm -rf "$runtime"' EXIT
-export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
-cd "$runtime"
-
+picture_folder
 skip_without_gl "$game"
 
 for size in 1280x720 1920x1080; do
-    "$game" --play outpost --input-script "$inputs/outpost_hud.txt" --window-size "$size" --frames 900 \
-        --snapshot "899:hud_$size.png" --draw-list "899:hud_$size.txt" >"out_$size.txt" 2>"err_$size.txt" ||
-        { cat "err_$size.txt" >&2; exit 1; }
+    take_picture "hud_$size" "$size" 899 "$game" --play outpost --input-script "$inputs/outpost_hud.txt"
     python3 - "$support" "hud_$size.png" "hud_$size.txt" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])

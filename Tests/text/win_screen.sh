@@ -9,17 +9,11 @@ game="$1"
 inputs="$2"
 data="$3"
 support="$(cd "$(dirname "$0")/../Support" && pwd)"
-runtime=$(mktemp -d)
-trap 'rm -rf "$runtime"' EXIT
-export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
-cd "$runtime"
-
+picture_folder
 skip_without_gl "$game"
 
 for size in 800x600 1920x1080; do
-    "$game" --play outpost --input-script "$inputs/outpost_win.txt" --window-size "$size" --frames 1331 \
-        --snapshot "1330:win_$size.png" --draw-list "1330:win_$size.txt" >"out_$size.txt" 2>"err_$size.txt" ||
-        { cat "err_$size.txt" >&2; exit 1; }
+    take_picture "win_$size" "$size" 1330 "$game" --play outpost --input-script "$inputs/outpost_win.txt"
     python3 - "$support" "win_$size.png" "win_$size.txt" "$data/data/gui/objective_list/objective_check.dds" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
