@@ -12,3 +12,21 @@ skip_without_gl() {
         exit 1
     fi
 }
+
+# picture_folder makes a fresh folder the current one: $runtime, removed at exit, also the run's XDG
+# folders.
+picture_folder() {
+    runtime=$(mktemp -d)
+    trap 'rm -rf "$runtime"' EXIT
+    export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
+    cd "$runtime"
+}
+
+# take_picture NAME SIZE FRAME GAME ARGS... plays GAME with ARGS up to FRAME in a SIZE window and
+# writes that frame as NAME.png with its draw list as NAME.txt; a failed run fails the test.
+take_picture() {
+    local name="$1" size="$2" frame="$3" game="$4"
+    shift 4
+    "$game" "$@" --window-size "$size" --frames $((frame + 1)) --snapshot "$frame:$name.png" \
+        --draw-list "$frame:$name.txt" >"$name.out" 2>"$name.err" || { cat "$name.err" >&2; exit 1; }
+}

@@ -4,67 +4,26 @@
 # The digits' places come from the same frame's draw list.
 set -euo pipefail
 source "$(dirname "$0")/../Support/gl_probe.sh"
+support="$(cd "$(dirname "$0")/../Support" && pwd)"
 game="$1"
 inputs="$2"
-runtime=$(mktemp -d)
-trap 'rm -rf "$runtime"' EXIT
-export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
-cd "$runtime"
-
+picture_folder
 skip_without_gl "$game"
 
 "$game" --play outpost --input-script "$inputs/outpost_hud.txt" --frames 900 \
     --snapshot 899:hud.png --draw-list 899:list.txt >out.txt 2>err.txt || { cat err.txt >&2; exit 1; }
 grep -q '^Mission result: running$' out.txt || { echo "the mission ended early" >&2; exit 1; }
 
-python3 - hud.png list.txt <<'PY'
+python3 - "$support" hud.png list.txt <<'PY'
 import re
-import struct
 import sys
-import zlib
+sys.path.insert(0, sys.argv[1])
+from screen_picture import Picture
 
-def read_png(path):
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "no PNG"
-    at, idat = 8, b""
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour in (2, 6), "8-bit RGB or RGBA only"
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    step = 4 if colour == 6 else 3
-    raw = zlib.decompress(idat)
-    stride = width * step
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - step] if i >= step else 0
-            b = previous[i]
-            c = previous[i - step] if i >= step else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        previous = line
-    return width, height, step, rows
-
-width, height, step, rows = read_png(sys.argv[1])
+picture = Picture(sys.argv[2])
 # The thin font's digits (slot 1) in the score's yellow: "text ORDER CONTEXTS X Y SLOT COLOUR TEXT".
 digits = []
-for line in open(sys.argv[2], encoding="utf-8"):
+for line in open(sys.argv[3], encoding="utf-8"):
     match = re.match(r"^text \S+ \S+ (\S+) (\S+) 1 FFFFDD00 ([0-9])$", line.strip())
     if match:
         digits.append((float(match.group(1)), float(match.group(2))))
@@ -73,9 +32,9 @@ if len(digits) != 9:
 for x, y in digits:
     yellow = black = 0
     # A digit of the 50-pixel thin font lies within 30 x 60 pixels of its line's top left.
-    for py in range(int(y), min(int(y) + 60, height)):
-        for px in range(int(x), min(int(x) + 30, width)):
-            r, g, b = rows[py][px * step:px * step + 3]
+    for py in range(int(y), min(int(y) + 60, picture.height)):
+        for px in range(int(x), min(int(x) + 30, picture.width)):
+            r, g, b = picture.pixel(px, py)
             if r > 200 and g > 170 and b < 90:
                 yellow += 1
             elif r < 40 and g < 40 and b < 40:

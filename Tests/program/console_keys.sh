@@ -2,8 +2,10 @@
 # The console from the program's own start, as a player opens it: the bundled script's ~, "win"
 # and Enter win the outpost; the W typed into the line flies nothing (the gunship's trace is the
 # idle run's), and the Esc that closes the console opens no pause menu. The line and the
-# answer are drawn on screen; the digit typed into a line is not the mission's key 1.
+# answer are drawn on screen, over a dark band that keeps them readable over a bright sky; the digit
+# typed into a line is not the mission's key 1.
 set -euo pipefail
+support="$(cd "$(dirname "$0")/../Support" && pwd)"
 game="$1"
 inputs="$2"
 runtime=$(mktemp -d)
@@ -22,6 +24,14 @@ grep -q '^Mission result: won$' <<<"$won" || fail "the console's win did not win
 grep -q ' statement StartPauseMenu() ' "$runtime/menu.txt" && fail "the Esc that closed the console paused the game"
 grep -qF '] win' "$runtime/win.txt" || fail "the run line is not drawn: $(cat "$runtime/win.txt")"
 grep -qF '> _' "$runtime/win.txt" || fail "the open console's empty line is not drawn"
+backing=$(python3 - "$support" "$runtime/win.txt" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from screen_picture import DrawList, unbacked
+print(unbacked(DrawList(sys.argv[2]), ["] win", "> _"]) or "")
+PY
+)
+[ -z "$backing" ] || fail "$backing"
 
 # Up to 19 s, after the W was let go, the gunship is where it is in a run nobody types in.
 idle=$("$game" --play outpost --frames 1200 --trace-units 1)

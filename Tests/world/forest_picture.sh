@@ -11,11 +11,7 @@ game=$(realpath "$1")
 archiver=$(realpath "$2")
 source_dir=$(realpath "$3")
 script="$source_dir/Data/input/outpost_forest.txt"
-runtime=$(mktemp -d)
-trap 'rm -rf "$runtime"' EXIT
-export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
-cd "$runtime"
-
+picture_folder
 skip_without_gl "$game"
 
 # A data root of the game's own archives but a system archive packed from a copy of its data, one
@@ -58,64 +54,21 @@ done
 grep -q '^tree ' plain.out || { echo "no pine bent in the plain run" >&2; exit 1; }
 ! grep -q '^tree ' calm.out || { echo "a pine bent in the calm run" >&2; exit 1; }
 
-python3 - <<'EOF'
-import struct
+python3 - "$source_dir/Tests/Support" <<'EOF'
 import sys
-import zlib
-
-
-def read_png(path):
-    data = open(path, "rb").read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        sys.exit(f"{path} is no PNG")
-    at, chunks, header = 8, b"", None
-    while at < len(data):
-        (length,) = struct.unpack(">I", data[at:at + 4])
-        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
-        at += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBB", body[:10])
-        elif kind == b"IDAT":
-            chunks += body
-    width, height, depth, colour = header
-    if depth != 8 or colour not in (2, 6):
-        sys.exit(f"{path}: only 8-bit RGB or RGBA pictures are read")
-    step = 4 if colour == 6 else 3
-    stride = width * step
-    raw = zlib.decompress(chunks)
-    rows, previous, at = [], bytearray(stride), 0
-    for _ in range(height):
-        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for i in range(stride):
-            left = line[i - step] if i >= step else 0
-            up = previous[i]
-            corner = previous[i - step] if i >= step else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + ((left + up) >> 1)) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append(bytes(line))
-        previous = line
-    return width, height, step, rows
+sys.path.insert(0, sys.argv[1])
+from screen_picture import Picture
 
 
 def changed(a, b):
     """The pixels (x, y) whose colour moved by more than rounding between two pictures."""
-    wa, ha, sa, ra = read_png(a)
-    wb, hb, sb, rb = read_png(b)
-    if (wa, ha) != (wb, hb):
+    first, second = Picture(a), Picture(b)
+    if (first.width, first.height) != (second.width, second.height):
         sys.exit(f"{a} and {b} differ in size")
     found = []
-    for y in range(ha):
-        for x in range(wa):
-            pa, pb = ra[y][x * sa:x * sa + 3], rb[y][x * sb:x * sb + 3]
+    for y in range(first.height):
+        for x in range(first.width):
+            pa, pb = first.pixel(x, y), second.pixel(x, y)
             if sum(abs(pa[k] - pb[k]) for k in range(3)) > 24:
                 found.append((x, y))
     return found

@@ -2,6 +2,7 @@
 """Writes the game's own GUI pictures (uncompressed 32-bit DDS, or TGA by the name's
 ending) into Data/data: flat shapes that stand where the overlay, the hints and the
 loading screen show pictures. Run from anywhere: python3 Tools/GuiTextures/make_gui_textures.py"""
+import math
 import os
 import struct
 import sys
@@ -62,24 +63,182 @@ def gradient(top, bottom):
     return paint
 
 
+def coverage(distance, half_width):
+    """How much of a pixel a stroke of that half width covers, its edge softened over one pixel."""
+    return max(0.0, min(1.0, half_width + 0.5 - distance))
+
+
+def segment_distance(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - ax - t * dx, py - ay - t * dy)
+
+
+def strokes(segments, colour, edge, width, rim):
+    """Lines given in shares of the picture, `width` pixels wide, on a dark rim `rim` pixels wider
+    each side: a mark that a tint colours and that stays readable over a bright sky."""
+    def paint(x, y, w, h):
+        px, py = x + 0.5, y + 0.5
+        d = min(segment_distance(px, py, ax * w, ay * h, bx * w, by * h) for (ax, ay), (bx, by) in segments)
+        ink = coverage(d, width / 2)
+        outer = coverage(d, width / 2 + rim)
+        if outer <= 0.0:
+            return (0, 0, 0, 0)
+        alpha = ink * colour[3] + (1.0 - ink) * outer * edge[3]
+        if alpha <= 0.0:
+            return (0, 0, 0, 0)
+        mix = ink * colour[3] / alpha
+        return tuple(int(round(e + (c - e) * mix)) for c, e in zip(colour[:3], edge[:3])) + (int(round(alpha)),)
+    return paint
+
+
+def band(colour, fade_x, fade_y):
+    """A flat band whose alpha runs out smoothly over the outer shares `fade_x` and `fade_y`."""
+    def ramp(t, share):
+        t = min(t, 1.0 - t) / share
+        return 1.0 if t >= 1.0 else t * t * (3.0 - 2.0 * t)
+
+    def paint(x, y, w, h):
+        a = ramp((x + 0.5) / w, fade_x) * ramp((y + 0.5) / h, fade_y)
+        return colour[:3] + (int(round(colour[3] * a)),)
+    return paint
+
+
+def splat(colour, seed):
+    """An ink splash: a blob with a ragged rim and drops flung out along its long axis."""
+    drops = [((0.5 + 0.44 * math.cos(seed + k * 2.39)) , 0.5 + 0.36 * math.sin(seed * 1.7 + k * 2.39),
+              0.018 + 0.012 * ((k * 7) % 3)) for k in range(9)]
+
+    def paint(x, y, w, h):
+        u, v = (x + 0.5) / w, (y + 0.5) / h
+        dx, dy = (u - 0.5) * 2.0, (v - 0.5) * 2.0 * h / w * 2.2
+        angle = math.atan2(dy, dx)
+        rim = 0.7 * (1.0 + 0.1 * math.sin(5 * angle + seed) + 0.07 * math.sin(11 * angle + 2 * seed)
+                      + 0.04 * math.sin(23 * angle + 3 * seed))
+        inside = coverage(math.hypot(dx, dy) * w / 2 - rim * w / 2, 0.0) if math.hypot(dx, dy) > 0 else 1.0
+        for cx, cy, r in drops:
+            d = math.hypot((u - cx) * w, (v - cy) * h)
+            inside = max(inside, coverage(d, r * w))
+        return colour[:3] + (int(round(colour[3] * inside)),)
+    return paint
+
+
+def flame(frame_number, frames):
+    """Tongues of fire rising from the bottom edge, yellow at their roots and red at their tips;
+    the frames move them along so the flame flickers."""
+    phase = 2.0 * math.pi * frame_number / frames
+
+    def paint(x, y, w, h):
+        u = (x + 0.5) / w
+        height = (0.7 + 0.16 * math.sin(3 * 2 * math.pi * u + phase) + 0.1 * math.sin(7 * 2 * math.pi * u - 2 * phase)
+                  + 0.06 * math.sin(13 * 2 * math.pi * u + 3 * phase))
+        # Narrower towards the picture's ends.
+        height *= 1.0 - (2.0 * u - 1.0) ** 4
+        up = 1.0 - (y + 0.5) / h
+        if up > height or height <= 0.0:
+            return (0, 0, 0, 0)
+        t = up / height
+        red = 255
+        green = int(230 - 170 * t)
+        blue = int(60 - 50 * t)
+        alpha = int(235 * min(1.0, (1.0 - t) * 2.5))
+        return (red, green, blue, alpha)
+    return paint
+
+
+def stopwatch(colour, edge):
+    """A stopwatch: a ring with a crown on top and one hand, on a dark rim. It keeps to the picture's
+    left side: the clock's text is centred only a little way right of the picture."""
+
+    def paint(x, y, w, h):
+        px, py = x + 0.5, y + 0.5
+        cx, cy, r = w * 0.36, h * 0.56, w * 0.28
+        d = min(abs(math.hypot(px - cx, py - cy) - r),
+                segment_distance(px, py, cx, cy - r - 1, cx, h * 0.08),
+                segment_distance(px, py, cx - w * 0.1, h * 0.07, cx + w * 0.1, h * 0.07),
+                segment_distance(px, py, cx, cy, cx + r * 0.45, cy - r * 0.55))
+        ink = coverage(d, 2.0)
+        outer = coverage(d, 3.5)
+        face = coverage(math.hypot(px - cx, py - cy) - r, 0.0)
+        alpha = max(ink * colour[3] + (1.0 - ink) * outer * edge[3], face * 90)
+        if alpha <= 0.0:
+            return (0, 0, 0, 0)
+        mix = ink * colour[3] / alpha
+        return tuple(int(round(e + (c - e) * mix)) for c, e in zip(colour[:3], edge[:3])) + (int(round(alpha)),)
+    return paint
+
+
+def turbo_gauge(level, levels):
+    """Beside the radar: a column of `levels` cells, the lowest `level` of them lit."""
+    def paint(x, y, w, h):
+        cell_height = (h - 2) / levels
+        cell = int((h - 2 - y) // cell_height) if 1 <= y < h - 1 else -1
+        inside = 2 <= x < w - 2 and cell >= 0 and (h - 1 - y) % cell_height >= 2
+        if not inside:
+            edge = x < 1 or x >= w - 1 or y < 1 or y >= h - 1
+            return (200, 230, 255, 200) if edge else (0, 0, 0, 90)
+        if cell < level:
+            return (120 + 20 * cell, 210, 255, 235)
+        return (30, 50, 70, 140)
+    return paint
+
+
+def weapon_icon(kind, colour, edge):
+    """The weapon panel's side views, nose to the right: a gun with its barrels and drum, or a rocket
+    whose warhead grows with its weight."""
+    def shape(px, py, w, h):
+        cy = h / 2
+        if kind == "gun":
+            barrels = any(abs(py - (cy - 5 + 5 * k)) <= 1.2 and w * 0.35 <= px <= w * 0.94 for k in range(3))
+            body = w * 0.12 <= px <= w * 0.42 and abs(py - cy) <= h * 0.28
+            drum = math.hypot(px - w * 0.22, py - h * 0.78) <= h * 0.16
+            return barrels or body or drum
+        head = 5.0 if kind == "heavy" else 3.5
+        tail = w * 0.12
+        nose = w * 0.9
+        if tail <= px <= nose - head * 2 and abs(py - cy) <= head:
+            return True
+        if nose - head * 2 < px <= nose and abs(py - cy) <= head * (nose - px) / (head * 2):
+            return True
+        fins = tail <= px <= tail + 8 and abs(py - cy) <= head + 2 + (tail + 8 - px) * 0.6
+        return fins
+
+    def paint(x, y, w, h):
+        px, py = x + 0.5, y + 0.5
+        if shape(px, py, w, h):
+            return colour
+        if any(shape(px + dx, py + dy, w, h) for dx, dy in ((-1.5, 0), (1.5, 0), (0, -1.5), (0, 1.5))):
+            return edge
+        return (0, 0, 0, 0)
+    return paint
+
+
+# Marks that a tint colours: white ink on a dark rim.
+MARK = (255, 255, 255, 255)
+MARK_RIM = (0, 0, 0, 200)
+
 PICTURES = {
     "gui/subtitle/char1.dds": (64, 64, portrait((200, 170, 140, 255), (90, 60, 30, 255))),
     "gui/subtitle/max.dds": (64, 64, portrait((210, 175, 150, 255), (30, 30, 30, 255))),
     "gui/subtitle/ChatBg.dds": (256, 48, frame((0, 0, 0, 140), (90, 160, 90, 200))),
     "gui/subtitle/ChatLine.dds": (256, 4, frame((90, 160, 90, 220), (90, 160, 90, 220))),
-    "gui/objective_text/ObjectiveBg.dds": (256, 40, frame((0, 0, 0, 120), (0, 0, 0, 160))),
+    # Behind a mission message: a dark band that fades out at its ends.
+    "gui/objective_text/ObjectiveBg.dds": (768, 80, band((0, 0, 0, 150), 0.25, 0.3)),
     "gui/buttons/button_x_rt.dds": (32, 32, disc((230, 230, 230, 255))),
     "gui/buttons/button_pc_mouse_leftbutton.dds": (32, 32, disc((200, 200, 80, 255))),
     "menu/asset/loading/outpost.dds": (384, 216, gradient((40, 60, 90, 255), (150, 120, 80, 255))),
     "gui/buttons/button_x_a.dds": (32, 32, disc((90, 200, 90, 255))),
     "gui/buttons/button_pc_enter.dds": (32, 32, disc((200, 120, 80, 255))),
-    "gui/objective_list/objective_check.dds": (32, 32, disc((255, 255, 255, 255))),
-    "gui/objective_list/objective_cross.dds": (32, 32, frame((255, 255, 255, 255), (255, 255, 255, 255))),
-    "gui/Time.dds": (48, 48, disc((255, 255, 255, 230))),
-    "gui/weapon/WeaponChainGun.dds": (64, 32, frame((200, 200, 200, 220), (60, 60, 60, 255))),
-    "gui/weapon/WeaponRocketMedium.dds": (64, 32, frame((220, 150, 60, 220), (60, 60, 60, 255))),
-    "gui/weapon/WeaponRocketHeavy.dds": (64, 32, frame((220, 80, 60, 220), (60, 60, 60, 255))),
-    "gui/splatter.dds": (512, 32, gradient((255, 255, 255, 200), (255, 255, 255, 90))),
+    "gui/objective_list/objective_check.dds": (
+        32, 32, strokes((((0.2, 0.55), (0.42, 0.78)), ((0.42, 0.78), (0.82, 0.22))), MARK, MARK_RIM, 4.0, 2.0)),
+    "gui/objective_list/objective_cross.dds": (
+        32, 32, strokes((((0.24, 0.24), (0.76, 0.76)), ((0.76, 0.24), (0.24, 0.76))), MARK, MARK_RIM, 4.0, 2.0)),
+    "gui/Time.dds": (48, 48, stopwatch((255, 255, 255, 240), MARK_RIM)),
+    "gui/weapon/WeaponChainGun.dds": (64, 32, weapon_icon("gun", (215, 215, 215, 255), MARK_RIM)),
+    "gui/weapon/WeaponRocketMedium.dds": (64, 32, weapon_icon("medium", (235, 170, 70, 255), MARK_RIM)),
+    "gui/weapon/WeaponRocketHeavy.dds": (64, 32, weapon_icon("heavy", (235, 95, 60, 255), MARK_RIM)),
+    # Behind an award's turned title: dark ink it reads against.
+    "gui/splatter.dds": (512, 192, splat((30, 8, 8, 215), 1.3)),
     "gui/radar/HpFrame1.dds": (16, 18, frame((0, 0, 0, 0), (220, 220, 220, 255))),
     "gui/radar/HpFrame2.dds": (297, 20, frame((0, 0, 0, 60), (220, 220, 220, 255))),
     "gui/radar/HpFrame3.dds": (16, 20, frame((0, 0, 0, 0), (220, 220, 220, 255))),
@@ -110,10 +269,9 @@ for name, rgb in (("red", (230, 50, 30)), ("green", (70, 220, 60)), ("white", (2
         PICTURES["gui/marker/arrow_%s/objmarker_%02d.dds" % (name, number)] = (
             32, 32, arrow(rgb + (127 + 8 * number,)))
 for number in range(1, 13):
-    PICTURES["gui/fury_flame/flame%02d.dds" % number] = (
-        64, 32, gradient((255, 200, 40, 40 + 10 * number), (255, 90, 20, 230)))
+    PICTURES["gui/fury_flame/flame%02d.dds" % number] = (64, 32, flame(number - 1, 12))
 for level in range(6):
-    PICTURES["gui/radar/RadarFlare%02d.dds" % level] = (24, 48, gradient((255, 255, 255, 40 * level), (120, 200, 255, 255)))
+    PICTURES["gui/radar/RadarFlare%02d.dds" % level] = (24, 48, turbo_gauge(level, 5))
 PICTURES["gui/nightvision_noise.dds"] = (64, 64, frame((40, 255, 40, 40), (40, 255, 40, 60)))
 PICTURES["gui/nightvision_sidebars.dds"] = (64, 64, gradient((0, 0, 0, 160), (0, 0, 0, 0)))
 PICTURES["gui/nightvision_bars.dds"] = (4, 64, gradient((40, 255, 40, 30), (40, 255, 40, 0)))

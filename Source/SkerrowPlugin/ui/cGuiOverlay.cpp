@@ -307,7 +307,8 @@ void cGuiOverlay::DrawMessages(float dt)
             DrawTextBlockW(fonts->GetFont(cFontCache::THIN50), x, MESSAGE_Y, text, ALIGN_CENTER_CENTER,
                            KindColour(front.mKind, alpha), fonts->GetFont(cFontCache::THIN50BOLD), 0.0f, 1.0f,
                            VColorRef(0, 0, 0, 255));
-        PlaceScreenMask(mMessageBackground.GetPtr(), mMessageBackground->GetTextureFileName(), x * 0.5f, -75.0f,
+        // Centred on the line: the centred alignment halves the offset it is given, as it does the line's.
+        PlaceScreenMask(mMessageBackground.GetPtr(), mMessageBackground->GetTextureFileName(), x, MESSAGE_Y,
                         ALIGN_CENTER_CENTER);
         mMessageBackground->SetColor(WithAlpha(VColorRef(255, 255, 255, 255), alpha));
         mMessageBackground->SetVisibleBitmask(0xFFFFFFFFu);

@@ -33,6 +33,8 @@ constexpr float OBJECTIVE_SUB_X = 76.0f;
 constexpr float OBJECTIVE_SPLIT_X = -544.0f;
 constexpr float OBJECTIVE_Y = 64.0f;
 constexpr float OBJECTIVE_MARK_X = 98.0f;
+// Between a name's last letter and its mark: room for the italic letter's lean and its outline.
+constexpr float OBJECTIVE_MARK_GAP = 12.0f;
 constexpr int MARK_ORDER = 800;
 constexpr const char* CHECK_TEXTURE = "data\\gui\\objective_list\\objective_check.dds";
 constexpr const char* CROSS_TEXTURE = "data\\gui\\objective_list\\objective_cross.dds";
@@ -100,6 +102,17 @@ VColorRef StateColour(int state)
     if (state == 3)
         return VColorRef(255, 41, 0, 255);
     return VColorRef(255, 255, 255, 255);
+}
+
+// The left edge, in left-aligned reference units, of an objective's mark: beside the right end of
+// its name as the name is drawn (right-aligned at x, `width` wide at the font's measure), so the
+// mark never covers the name's last letters whatever the face and the screen.
+float ObjectiveMarkX(float x, float y, float width, float height)
+{
+    const cTextScreen screen = GetTextScreen();
+    float left = 0.0f, top = 0.0f;
+    AlignBox(screen, ALIGN_RIGHT_TOP, x, y, width, height, left, top);
+    return (left + width * screen.mScale) / screen.mScale + OBJECTIVE_MARK_GAP;
 }
 
 VColorRef Scaled(VColorRef colour, float alpha)
@@ -363,18 +376,19 @@ void cGuiOverlay::DrawObjectives(float dt)
         // Twice, for a heavier line over the picture.
         for (int pass = 0; pass < 2; ++pass)
             DrawTextBlockW(font, x, y, text, ALIGN_RIGHT_TOP, colour, outline, 0.0f, 1.0f, black);
+        float width = 0.0f, height = 0.0f;
+        MeasureTextBlockW(font, text, width, height, 0.0f, 1.0f);
         if (markTexture)
         {
             if (!entry.mMark)
                 entry.mMark = CreateScreenMask(markTexture, OBJECTIVE_MARK_X, y, ALIGN_RIGHT_TOP, MARK_ORDER, false);
-            PlaceScreenMask(entry.mMark.GetPtr(), markTexture, OBJECTIVE_MARK_X, y, ALIGN_RIGHT_TOP);
+            const float markX = ObjectiveMarkX(x, y, width, height);
+            PlaceScreenMask(entry.mMark.GetPtr(), markTexture, markX, y, ALIGN_LEFT_TOP);
             entry.mMark->SetColor(colour);
             entry.mMark->SetVisibleBitmask(0xFFFFFFFFu);
         }
         else
             Hide(entry.mMark.GetPtr());
-        float width = 0.0f, height = 0.0f;
-        MeasureTextBlockW(font, text, width, height, 0.0f, 1.0f);
         y += height + 10.0f;
     }
 }

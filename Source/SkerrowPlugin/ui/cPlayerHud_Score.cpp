@@ -314,9 +314,10 @@ void cPlayerHud::DrawScoreDigits(float share, int oldScore, int newScore)
     MeasureTextBlock(font, "0", digitWidth, digitHeight, 0.0f, 1.0f);
     for (int i = HUD_SCORE_DIGITS - 1; i >= 0; --i)
     {
-        // Each digit centred on its place, the places 21.5 apart from the anchor leftward.
+        // Each digit centred on its place, the places 21.5 apart from the anchor leftward: the row
+        // stands in the fury flame's band, above the second bar.
         const float x = 455.0f + mShakeX - 21.5f * static_cast<float>(HUD_SCORE_DIGITS - 1 - i) - digitWidth * 0.5f;
-        const float y = 70.0f + mShakeY;
+        const float y = 70.0f + mShakeY - digitHeight * 0.5f;
         const char still[2] = {newDigits[i], '\0'};
         if (highest < 0 || i < highest || oldDigits[i] == newDigits[i])
         {

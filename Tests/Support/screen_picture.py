@@ -1,0 +1,114 @@
+"""Imported by the program tests that read a snapshot next to its frame's draw list: the PNG's
+pixels, an uncompressed 32-bit DDS picture's alpha, and the draw list's masks, quads and texts."""
+import re
+import struct
+import zlib
+
+
+class Picture:
+    """An 8-bit RGB or RGBA PNG: pixel(x, y) is (r, g, b); width and height in pixels."""
+
+    def __init__(self, path):
+        data = open(path, "rb").read()
+        if data[:8] != b"\x89PNG\r\n\x1a\n":
+            raise ValueError(f"{path}: no PNG")
+        at, idat, colour = 8, b"", None
+        while at < len(data):
+            length, kind = struct.unpack(">I4s", data[at:at + 8])
+            body = data[at + 8:at + 8 + length]
+            if kind == b"IHDR":
+                self.width, self.height, depth, colour = struct.unpack(">IIBB", body[:10])
+                if depth != 8 or colour not in (2, 6):
+                    raise ValueError(f"{path}: 8-bit RGB or RGBA only")
+            elif kind == b"IDAT":
+                idat += body
+            at += 12 + length
+        self.step = 4 if colour == 6 else 3
+        raw = zlib.decompress(idat)
+        stride = self.width * self.step
+        self.rows, previous = [], bytearray(stride)
+        for y in range(self.height):
+            kind = raw[y * (stride + 1)]
+            line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+            for i in range(stride):
+                a = line[i - self.step] if i >= self.step else 0
+                b = previous[i]
+                c = previous[i - self.step] if i >= self.step else 0
+                if kind == 1:
+                    line[i] = (line[i] + a) & 255
+                elif kind == 2:
+                    line[i] = (line[i] + b) & 255
+                elif kind == 3:
+                    line[i] = (line[i] + (a + b) // 2) & 255
+                elif kind == 4:
+                    p = a + b - c
+                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+            self.rows.append(line)
+            previous = line
+
+    def pixel(self, x, y):
+        at = x * self.step
+        return tuple(self.rows[y][at:at + 3])
+
+
+def dds_alpha(path):
+    """(width, height, alpha rows) of an uncompressed 32-bit DDS picture, rows top first."""
+    data = open(path, "rb").read()
+    if data[:4] != b"DDS ":
+        raise ValueError(f"{path}: no DDS")
+    height, width = struct.unpack("<II", data[12:20])
+    bits = struct.unpack("<I", data[88:92])[0]
+    if bits != 32:
+        raise ValueError(f"{path}: 32-bit pixels only")
+    body = data[128:128 + width * height * 4]
+    return width, height, [[body[(y * width + x) * 4 + 3] for x in range(width)] for y in range(height)]
+
+
+class DrawList:
+    """A frame's draw list in paint order: masks and quads as dicts of their place and look, texts
+    with their place, font slot, colour and text."""
+
+    def __init__(self, path):
+        self.items = []
+        for number, line in enumerate(open(path, encoding="utf-8")):
+            line = line.rstrip("\n")
+            mask = re.match(r"^mask (\S+) (\S+) (\S+) (\S+) (\S+) (\S+) ([0-9A-F]{8}) (\S+)", line)
+            quad = re.match(r"^quad (\S+) (\S+) (\S+) (\S+) (\S+) (\S+) \S+ \S+ \S+ \S+ ([0-9A-F]{8}) (\S+)", line)
+            text = re.match(r"^text (\S+) (\S+) (\S+) (\S+) (\S+) ([0-9A-F]{8}) (.*)$", line)
+            if mask or quad:
+                found = mask or quad
+                self.items.append({"kind": "mask" if mask else "quad", "paint": number,
+                                   "x": float(found.group(3)), "y": float(found.group(4)),
+                                   "w": float(found.group(5)), "h": float(found.group(6)),
+                                   "argb": int(found.group(7), 16), "texture": found.group(8)})
+            elif text:
+                self.items.append({"kind": "text", "paint": number, "x": float(text.group(3)),
+                                   "y": float(text.group(4)), "slot": text.group(5),
+                                   "argb": int(text.group(6), 16), "text": text.group(7)})
+
+    def masks(self, texture_end):
+        return [i for i in self.items if i["kind"] == "mask" and i["texture"].endswith(texture_end)]
+
+    def quads(self):
+        return [i for i in self.items if i["kind"] == "quad"]
+
+    def texts(self, slot=None):
+        return [i for i in self.items if i["kind"] == "text" and (slot is None or i["slot"] == slot)]
+
+
+def unbacked(drawn, fragments, line_height=20.0, least_advance=5.0):
+    """The first of the texts holding these fragments that no dark band lies under, with why; None
+    when each has one: a quad painted before it, black at least half opaque, that covers its place,
+    a line's height and at least `least_advance` pixels a character to its right."""
+    for fragment in fragments:
+        lines = [t for t in drawn.texts() if fragment in t["text"]]
+        if not lines:
+            return f"no text holds '{fragment}'"
+        for line in lines:
+            right = line["x"] + least_advance * len(line["text"])
+            if not any(q["paint"] < line["paint"] and q["argb"] & 0xFFFFFF == 0 and q["argb"] >> 24 >= 0x80 and
+                       q["x"] <= line["x"] and q["y"] <= line["y"] and q["x"] + q["w"] >= right and
+                       q["y"] + q["h"] >= line["y"] + line_height for q in drawn.quads()):
+                return f"no dark band under '{line['text']}' at {line['x']:g}, {line['y']:g}"
+    return None
