@@ -6,6 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/../Support/gl_probe.sh"
 game="$1"
 inputs="$2"
+support="$(cd "$(dirname "$0")/../Support" && pwd)"
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
@@ -17,49 +18,13 @@ skip_without_gl "$game"
     --snapshot 899:hud.png --draw-list 899:list.txt >out.txt 2>err.txt || { cat err.txt >&2; exit 1; }
 grep -q '^Mission result: running$' out.txt || { echo "the mission ended early" >&2; exit 1; }
 
-python3 - hud.png list.txt <<'PY'
+SUPPORT="$support" python3 - hud.png list.txt <<'PY'
+import os
 import re
-import struct
 import sys
-import zlib
 
-def read_png(path):
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "no PNG"
-    at, idat = 8, b""
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour in (2, 6), "8-bit RGB or RGBA only"
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    step = 4 if colour == 6 else 3
-    raw = zlib.decompress(idat)
-    stride = width * step
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - step] if i >= step else 0
-            b = previous[i]
-            c = previous[i - step] if i >= step else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        previous = line
-    return width, height, step, rows
+sys.path.insert(0, os.environ["SUPPORT"])
+from png_pixels import read_png
 
 width, height, step, rows = read_png(sys.argv[1])
 # The thin font's digits (slot 1) in the score's yellow: "text ORDER CONTEXTS X Y SLOT COLOUR TEXT".
@@ -72,7 +37,7 @@ if len(digits) != 9:
     sys.exit(f"{len(digits)} yellow score digits in the draw list, not nine")
 for x, y in digits:
     yellow = black = 0
-    # A digit of the 50-pixel thin font lies within 30 x 60 pixels of its line's top left.
+    # A digit of the thin font lies within 30 x 60 pixels of its line's top left.
     for py in range(int(y), min(int(y) + 60, height)):
         for px in range(int(x), min(int(x) + 30, width)):
             r, g, b = rows[py][px * step:px * step + 3]

@@ -10,6 +10,7 @@ source "$(dirname "$0")/../Support/gl_probe.sh"
 game=$(realpath "$1")
 archiver=$(realpath "$2")
 source_dir=$(realpath "$3")
+support="$(cd "$(dirname "$0")/../Support" && pwd)"
 script="$source_dir/Data/input/outpost_forest.txt"
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
@@ -58,52 +59,12 @@ done
 grep -q '^tree ' plain.out || { echo "no pine bent in the plain run" >&2; exit 1; }
 ! grep -q '^tree ' calm.out || { echo "a pine bent in the calm run" >&2; exit 1; }
 
-python3 - <<'EOF'
-import struct
+SUPPORT="$support" python3 - <<'EOF'
+import os
 import sys
-import zlib
 
-
-def read_png(path):
-    data = open(path, "rb").read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        sys.exit(f"{path} is no PNG")
-    at, chunks, header = 8, b"", None
-    while at < len(data):
-        (length,) = struct.unpack(">I", data[at:at + 4])
-        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
-        at += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBB", body[:10])
-        elif kind == b"IDAT":
-            chunks += body
-    width, height, depth, colour = header
-    if depth != 8 or colour not in (2, 6):
-        sys.exit(f"{path}: only 8-bit RGB or RGBA pictures are read")
-    step = 4 if colour == 6 else 3
-    stride = width * step
-    raw = zlib.decompress(chunks)
-    rows, previous, at = [], bytearray(stride), 0
-    for _ in range(height):
-        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for i in range(stride):
-            left = line[i - step] if i >= step else 0
-            up = previous[i]
-            corner = previous[i - step] if i >= step else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + ((left + up) >> 1)) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append(bytes(line))
-        previous = line
-    return width, height, step, rows
+sys.path.insert(0, os.environ["SUPPORT"])
+from png_pixels import read_png
 
 
 def changed(a, b):

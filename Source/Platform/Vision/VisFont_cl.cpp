@@ -9,6 +9,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
 
 #include <nlohmann/json.hpp>
 
@@ -334,8 +336,61 @@ uint32_t NextCodePoint(const char*& text)
 }
 }
 
-bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, std::vector<uint8_t>& coverage,
-                               int& width, int& height)
+namespace
+{
+// One glyph's coverage where it lies on the line, relative to the text box's top left.
+struct cPlacedGlyph
+{
+    int mLeft = 0;
+    int mTop = 0;
+    int mWidth = 0;
+    int mRows = 0;
+    std::vector<uint8_t> mPixels;
+};
+
+bool TakeBitmap(const FT_Bitmap& bitmap, int left, int top, cPlacedGlyph& out)
+{
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < static_cast<int>(bitmap.width) || !bitmap.buffer)
+        return false;
+    out.mLeft = left;
+    out.mTop = top;
+    out.mWidth = static_cast<int>(bitmap.width);
+    out.mRows = static_cast<int>(bitmap.rows);
+    out.mPixels.resize(static_cast<size_t>(out.mWidth) * out.mRows);
+    for (int row = 0; row < out.mRows; ++row)
+        std::copy_n(bitmap.buffer + static_cast<size_t>(row) * bitmap.pitch, out.mWidth,
+                    out.mPixels.begin() + static_cast<ptrdiff_t>(row) * out.mWidth);
+    return true;
+}
+
+// The glyph of the face's current size, filled, or widened by the stroker's ring.
+bool RenderGlyph(FT_Face face, uint32_t code, FT_Stroker stroker, int penX, int baseline, cPlacedGlyph& out)
+{
+    if (!stroker)
+    {
+        if (FT_Load_Char(face, code, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD_RENDER) != 0)
+            return false;
+        const FT_GlyphSlot slot = face->glyph;
+        return TakeBitmap(slot->bitmap, penX + slot->bitmap_left, baseline - slot->bitmap_top, out);
+    }
+    FT_Glyph glyph = nullptr;
+    if (FT_Load_Char(face, code, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || FT_Get_Glyph(face->glyph, &glyph) != 0)
+        return false;
+    // The outside border of every contour: the glyph grown by the ring, its inside filled.
+    bool made = FT_Glyph_StrokeBorder(&glyph, stroker, 0, 1) == 0 &&
+                FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0;
+    if (made)
+    {
+        const FT_BitmapGlyph bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
+        made = TakeBitmap(bitmap->bitmap, penX + bitmap->left, baseline - bitmap->top, out);
+    }
+    FT_Done_Glyph(glyph);
+    return made;
+}
+}
+
+bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, cLinePicture& out)
 {
     constexpr int MAX_WIDTH = 4096;
     constexpr int MAX_HEIGHT = 512;
@@ -343,50 +398,78 @@ bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, std
     for (const VisFont_cl* live : gLiveFonts)
         if (live->mSlot == slot && live->mFace)
             font = live;
-    if (!font || !utf8 || !std::isfinite(lineHeight) || lineHeight < 1.0f)
+    if (!font || !utf8 || !std::isfinite(lineHeight) || lineHeight < 1.0f || lineHeight > MAX_HEIGHT)
         return false;
-    FT_Face face = font->mFace->mFace;
-    const float pixelSize = lineHeight * font->mSize / font->GetLineHeight();
-    height = static_cast<int>(std::ceil(lineHeight));
-    if (height > MAX_HEIGHT || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1L, std::lround(pixelSize)))) != 0)
-        return false;
-    const int ascender = static_cast<int>(face->size->metrics.ascender / 64);
-    std::vector<uint8_t> pixels;
-    width = 0;
-    int pen = 0;
-    // Two passes: the width first, then the glyphs.
-    for (int pass = 0; pass < 2; ++pass)
+    // The pen's steps are the measured advances, taken at the font's own size before the
+    // face is set to the line's.
+    const float ratio = lineHeight / font->GetLineHeight();
+    std::vector<std::pair<uint32_t, float>> glyphs;
+    float measured = 0.0f;
+    for (const char* c = utf8; *c != '\0' && measured * ratio <= MAX_WIDTH;)
     {
-        pen = 0;
-        for (const char* c = utf8; *c != '\0';)
-        {
-            if (FT_Load_Char(face, NextCodePoint(c), FT_LOAD_RENDER) != 0)
-                continue;
-            const FT_GlyphSlot glyph = face->glyph;
-            if (pass == 1)
-                for (unsigned row = 0; row < glyph->bitmap.rows; ++row)
-                    for (unsigned column = 0; column < glyph->bitmap.width; ++column)
-                    {
-                        const int x = pen + glyph->bitmap_left + static_cast<int>(column);
-                        const int y = ascender - glyph->bitmap_top + static_cast<int>(row);
-                        if (x >= 0 && x < width && y >= 0 && y < height)
-                        {
-                            uint8_t& out = pixels[static_cast<size_t>(y) * width + x];
-                            out = std::max(out, glyph->bitmap.buffer[row * glyph->bitmap.pitch + column]);
-                        }
-                    }
-            pen += static_cast<int>(glyph->advance.x / 64);
-            if (pen > MAX_WIDTH)
-                break;
-        }
-        if (pass == 0)
-        {
-            width = std::clamp(pen + 2, 1, MAX_WIDTH);
-            pixels.assign(static_cast<size_t>(width) * height, 0);
-        }
+        const uint32_t code = NextCodePoint(c);
+        // Measuring sees UTF-16: a character past U+FFFF is two units there.
+        const float advance = code > 0xFFFF ? font->GetCharAdvance(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10))) +
+                                                  font->GetCharAdvance(static_cast<char16_t>(0xDC00 + (code & 0x3FF)))
+                                            : font->GetCharAdvance(static_cast<char16_t>(code));
+        glyphs.emplace_back(code, advance);
+        measured += advance;
     }
+    FT_Face face = font->mFace->mFace;
+    const float pixelSize = std::max(font->mSize * ratio, 1.0f);
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(pixelSize * 64.0f)), 72, 72) != 0)
+        return false;
+    FT_Stroker stroker = nullptr;
+    const float ringPixels = font->mOutline * ratio;
+    if (ringPixels > 0.0f && FT_Stroker_New(gLibrary, &stroker) == 0)
+        FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(ringPixels * 64.0f)), FT_STROKER_LINECAP_ROUND,
+                       FT_STROKER_LINEJOIN_ROUND, 0);
+    const int baseline = static_cast<int>(face->size->metrics.ascender / 64);
+    const int boxHeight = static_cast<int>(std::ceil(lineHeight));
+    std::vector<cPlacedGlyph> placed;
+    placed.reserve(glyphs.size());
+    float pen = 0.0f;
+    for (const auto& [code, advance] : glyphs)
+    {
+        cPlacedGlyph glyph;
+        if (RenderGlyph(face, code, stroker, static_cast<int>(std::lround(pen)), baseline, glyph))
+            placed.push_back(std::move(glyph));
+        pen += advance * ratio;
+    }
+    if (stroker)
+        FT_Stroker_Done(stroker);
     // Measuring goes on at the font's own size.
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::lround(font->mSize)));
-    coverage = std::move(pixels);
+
+    int left = 0, top = 0;
+    int right = static_cast<int>(std::ceil(pen)) + 1;
+    int bottom = boxHeight;
+    for (const cPlacedGlyph& glyph : placed)
+    {
+        left = std::min(left, glyph.mLeft);
+        top = std::min(top, glyph.mTop);
+        right = std::max(right, glyph.mLeft + glyph.mWidth);
+        bottom = std::max(bottom, glyph.mTop + glyph.mRows);
+    }
+    out.mOriginX = -left;
+    out.mOriginY = -top;
+    out.mWidth = std::min(right - left, MAX_WIDTH);
+    out.mHeight = std::min(bottom - top, MAX_HEIGHT);
+    out.mCoverage.assign(static_cast<size_t>(out.mWidth) * out.mHeight, 0);
+    for (const cPlacedGlyph& glyph : placed)
+        for (int row = 0; row < glyph.mRows; ++row)
+        {
+            const int y = glyph.mTop + row + out.mOriginY;
+            if (y >= out.mHeight)
+                break;
+            for (int column = 0; column < glyph.mWidth; ++column)
+            {
+                const int x = glyph.mLeft + column + out.mOriginX;
+                if (x >= out.mWidth)
+                    break;
+                uint8_t& pixel = out.mCoverage[static_cast<size_t>(y) * out.mWidth + x];
+                pixel = std::max(pixel, glyph.mPixels[static_cast<size_t>(row) * glyph.mWidth + column]);
+            }
+        }
     return true;
 }
