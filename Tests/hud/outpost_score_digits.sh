@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The HUD's score digits in a picture of play: each yellow digit in the thin font is drawn over
-# its black outline in the bold font, so its place on the screen shows yellow, not a black blot.
+# its black outline font, so its place on the screen shows yellow, not a black blot.
 # The digits' places come from the same frame's draw list.
 set -euo pipefail
 source "$(dirname "$0")/../Support/gl_probe.sh"

@@ -137,7 +137,7 @@ struct cGlyphPicture
 };
 // Glyphs a face keeps drawn (hinting, and above all stroking, cost more than a frame's text
 // should); the store is emptied when full. At least one line's worth.
-constexpr size_t MAX_KEPT_GLYPHS = 4096;
+constexpr size_t MAX_KEPT_GLYPHS = 1024;
 static_assert(MAX_KEPT_GLYPHS >= VisDrawList_cl::MAX_TEXT_CHARS);
 }
 
