@@ -1,51 +1,65 @@
 """Imported by the program tests that read a snapshot next to its frame's draw list: the PNG's
-pixels, an uncompressed 32-bit DDS picture's alpha, and the draw list's masks, quads and texts."""
+pixels (standard library only), an uncompressed 32-bit DDS picture's alpha, and the draw list's
+masks, quads and texts."""
 import re
 import struct
 import zlib
+
+
+def read_png(path, last_row=None):
+    """(width, height, step, rows): rows[y] holds step bytes a pixel, red first. With last_row only
+    the rows up to it are decoded (each row's filter reads the row above, so a top band is cheap)."""
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path}: no PNG")
+    at, chunks, header = 8, b"", None
+    while at + 8 <= len(data):
+        (length,) = struct.unpack(">I", data[at:at + 4])
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBB", body[:10])
+        elif kind == b"IDAT":
+            chunks += body
+    if header is None:
+        raise ValueError(f"{path}: no header")
+    width, height, depth, colour = header
+    if depth != 8 or colour not in (2, 6):
+        raise ValueError(f"{path}: 8-bit RGB or RGBA only")
+    step = 4 if colour == 6 else 3
+    stride = width * step
+    raw = zlib.decompress(chunks)
+    if len(raw) < height * (stride + 1):
+        raise ValueError(f"{path}: cut short")
+    rows, previous, at = [], bytearray(stride), 0
+    decoded = height if last_row is None else min(height, last_row + 1)
+    for _ in range(decoded):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up = previous[i]
+            corner = previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + ((left + up) >> 1)) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, step, rows
 
 
 class Picture:
     """An 8-bit RGB or RGBA PNG: pixel(x, y) is (r, g, b); width and height in pixels."""
 
     def __init__(self, path):
-        data = open(path, "rb").read()
-        if data[:8] != b"\x89PNG\r\n\x1a\n":
-            raise ValueError(f"{path}: no PNG")
-        at, idat, colour = 8, b"", None
-        while at < len(data):
-            length, kind = struct.unpack(">I4s", data[at:at + 8])
-            body = data[at + 8:at + 8 + length]
-            if kind == b"IHDR":
-                self.width, self.height, depth, colour = struct.unpack(">IIBB", body[:10])
-                if depth != 8 or colour not in (2, 6):
-                    raise ValueError(f"{path}: 8-bit RGB or RGBA only")
-            elif kind == b"IDAT":
-                idat += body
-            at += 12 + length
-        self.step = 4 if colour == 6 else 3
-        raw = zlib.decompress(idat)
-        stride = self.width * self.step
-        self.rows, previous = [], bytearray(stride)
-        for y in range(self.height):
-            kind = raw[y * (stride + 1)]
-            line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-            for i in range(stride):
-                a = line[i - self.step] if i >= self.step else 0
-                b = previous[i]
-                c = previous[i - self.step] if i >= self.step else 0
-                if kind == 1:
-                    line[i] = (line[i] + a) & 255
-                elif kind == 2:
-                    line[i] = (line[i] + b) & 255
-                elif kind == 3:
-                    line[i] = (line[i] + (a + b) // 2) & 255
-                elif kind == 4:
-                    p = a + b - c
-                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-            self.rows.append(line)
-            previous = line
+        self.width, self.height, self.step, self.rows = read_png(path)
 
     def pixel(self, x, y):
         at = x * self.step
@@ -112,3 +126,14 @@ def unbacked(drawn, fragments, line_height=20.0, least_advance=5.0):
                        q["y"] + q["h"] >= line["y"] + line_height for q in drawn.quads()):
                 return f"no dark band under '{line['text']}' at {line['x']:g}, {line['y']:g}"
     return None
+
+
+def draw_list_texts(path):
+    """The texts of a draw list in paint order: (x, y, slot, colour AARRGGBB, text) each."""
+    texts = []
+    for line in open(path, encoding="utf-8"):
+        match = re.match(r"^text \S+ \S+ (\S+) (\S+) (\S+) ([0-9A-F]{8}) (.*)$", line.rstrip("\n"))
+        if match:
+            slot = int(match.group(3)) if match.group(3) != "-" else -1
+            texts.append((float(match.group(1)), float(match.group(2)), slot, match.group(4), match.group(5)))
+    return texts

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The HUD's score digits in a picture of play: each yellow digit in the thin font is drawn over
-# its black outline in the bold font, so its place on the screen shows yellow, not a black blot.
+# its black outline font, so its place on the screen shows yellow, not a black blot.
 # The digits' places come from the same frame's draw list.
 set -euo pipefail
 source "$(dirname "$0")/../Support/gl_probe.sh"
@@ -31,7 +31,7 @@ if len(digits) != 9:
     sys.exit(f"{len(digits)} yellow score digits in the draw list, not nine")
 for x, y in digits:
     yellow = black = 0
-    # A digit of the 50-pixel thin font lies within 30 x 60 pixels of its line's top left.
+    # A digit of the thin font lies within 30 x 60 pixels of its line's top left.
     for py in range(int(y), min(int(y) + 60, picture.height)):
         for px in range(int(x), min(int(x) + 30, picture.width)):
             r, g, b = picture.pixel(px, py)

@@ -2,9 +2,13 @@
 
 #include "Vision/VSmartPtr.h"
 #include "Vision/VisDrawList_cl.h"
+#include "Vision/VisFile_cl.h"
+#include "platform/cTempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,79 @@ bool Print(VisFont_cl& font, const char16_t* text, VColorRef colour, int order)
 {
     return font.PrintText(0.0f, 0.0f, text, -1, colour, 1.0f, order);
 }
+
+// A line's coverage read in the text box's pixels (the pen's start at the line's top is 0, 0).
+uint8_t CoverageAt(const VisFont_cl::cLinePicture& picture, int x, int y)
+{
+    x += picture.mOriginX;
+    y += picture.mOriginY;
+    if (x < 0 || y < 0 || x >= picture.mWidth || y >= picture.mHeight)
+        return 0;
+    return picture.mCoverage[static_cast<size_t>(y) * picture.mWidth + x];
+}
+
+// The box of a line's ink (coverage of half or more), in the text box's pixels.
+struct cInk
+{
+    int mLeft = INT_MAX;
+    int mTop = INT_MAX;
+    int mRight = INT_MIN;   // last inked column
+    int mBottom = INT_MIN;  // last inked row
+};
+
+cInk InkOf(const VisFont_cl::cLinePicture& picture)
+{
+    cInk ink;
+    for (int y = 0; y < picture.mHeight; ++y)
+        for (int x = 0; x < picture.mWidth; ++x)
+            if (picture.mCoverage[static_cast<size_t>(y) * picture.mWidth + x] >= 128)
+            {
+                ink.mLeft = std::min(ink.mLeft, x - picture.mOriginX);
+                ink.mRight = std::max(ink.mRight, x - picture.mOriginX);
+                ink.mTop = std::min(ink.mTop, y - picture.mOriginY);
+                ink.mBottom = std::max(ink.mBottom, y - picture.mOriginY);
+            }
+    return ink;
+}
+
+// Three faces of one font: plain, with a 3-pixel outline and with an outline of 0, each in a
+// slot of its own (the rasterizer finds a font by its slot).
+class cOutlinedFaces : public testing::Test
+{
+protected:
+    static constexpr int PLAIN_SLOT = 40;
+    static constexpr int RINGED_SLOT = 41;
+    static constexpr int ZERO_SLOT = 42;
+    static constexpr float RING = 3.0f;
+
+    void SetUp() override
+    {
+        mFolder.WriteFile("plain.fnt", R"({ "face": "DejaVuSans-BoldOblique.ttf", "size": 36 })");
+        mFolder.WriteFile("ringed.fnt", R"({ "face": "DejaVuSans-BoldOblique.ttf", "size": 36, "outline": 3 })");
+        mFolder.WriteFile("zero.fnt", R"({ "face": "DejaVuSans-BoldOblique.ttf", "size": 36, "outline": 0 })");
+        VisFile_cl::Get().RemoveAllDataDirectories();
+        ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(mFolder.Path().c_str()));
+        mPlain = VisFont_cl::LoadFont("plain.fnt", PLAIN_SLOT);
+        mRinged = VisFont_cl::LoadFont("ringed.fnt", RINGED_SLOT);
+        mZero = VisFont_cl::LoadFont("zero.fnt", ZERO_SLOT);
+        ASSERT_TRUE(mPlain && mRinged && mZero);
+        if (!mPlain->HasFace() || !mRinged->HasFace())
+            GTEST_SKIP() << "no DejaVu face in " << VisFont_cl::GetFontFolder();
+    }
+    void TearDown() override { VisFile_cl::Get().RemoveAllDataDirectories(); }
+
+    static VisFont_cl::cLinePicture Line(int slot, const char* text, float lineHeight)
+    {
+        VisFont_cl::cLinePicture picture;
+        EXPECT_TRUE(VisFont_cl::RasterizeLine(slot, text, lineHeight, picture)) << text;
+        return picture;
+    }
+
+    cTempFolder mFolder;
+    VSmartPtr<VisFont_cl> mPlain;
+    VSmartPtr<VisFont_cl> mRinged;
+    VSmartPtr<VisFont_cl> mZero;
+};
 }
 
 // The HUD's digits: the fill's font is made before its outline's, and each digit gives its
@@ -98,4 +175,60 @@ TEST(VisFont_cl, OneFontsFullQueueRefusesOnlyThatFontsText)
     EXPECT_TRUE(Print(*busy, u"x", YELLOW, 0)) << "the flush empties the queue";
     busy->ClearTextEntries();
     other->ClearTextEntries();
+}
+
+// The stroke fonts under their plain fonts: the ring is as wide on every side of the line at
+// every screen scale, and no part of a letter lies outside it (an outline that drifted along
+// the line would leave the last letters bare and wider on one side).
+TEST_F(cOutlinedFaces, AnOutlineGrowsEveryGlyphByItsRingOnEverySide)
+{
+    EXPECT_FLOAT_EQ(mRinged->GetTextWidth(u"HOLD 07 WAREHOUSE"), mPlain->GetTextWidth(u"HOLD 07 WAREHOUSE"))
+        << "an outline measures as its plain face";
+    for (const float scale : {0.625f, 1.0f, 1.5f})
+    {
+        SCOPED_TRACE(scale);
+        const float lineHeight = mPlain->GetLineHeight() * scale;
+        const VisFont_cl::cLinePicture fill = Line(PLAIN_SLOT, "HOLD 07 WAREHOUSE", lineHeight);
+        const VisFont_cl::cLinePicture outline = Line(RINGED_SLOT, "HOLD 07 WAREHOUSE", lineHeight);
+        const cInk plain = InkOf(fill);
+        const cInk ringed = InkOf(outline);
+        const float ring = RING * scale;
+        EXPECT_NEAR(plain.mLeft - ringed.mLeft, ring, 1.0f);
+        EXPECT_NEAR(ringed.mRight - plain.mRight, ring, 1.0f);
+        EXPECT_NEAR(plain.mTop - ringed.mTop, ring, 1.0f);
+        EXPECT_NEAR(ringed.mBottom - plain.mBottom, ring, 1.0f);
+        EXPECT_GE(outline.mOriginX, static_cast<int>(ring)) << "the picture holds the ring left of the text";
+        int bare = 0;
+        for (int y = plain.mTop; y <= plain.mBottom; ++y)
+            for (int x = plain.mLeft; x <= plain.mRight; ++x)
+                bare += CoverageAt(fill, x, y) >= 128 && CoverageAt(outline, x, y) < 240;
+        EXPECT_EQ(bare, 0) << "fill pixels outside their outline";
+    }
+}
+
+// A line is as wide as it was measured at every scale, so what the layout places beside a
+// text (a tick, the next segment) meets its end; an outline width of 0 draws the plain glyphs,
+// and drawing leaves the font measuring at its own size.
+TEST_F(cOutlinedFaces, ThePenStepsByTheMeasuredAdvancesAndAZeroOutlineIsPlain)
+{
+    const float advance = mPlain->GetCharAdvance(u'l');
+    for (const float scale : {0.625f, 1.0f, 1.5f})
+    {
+        SCOPED_TRACE(scale);
+        const float lineHeight = mPlain->GetLineHeight() * scale;
+        const cInk one = InkOf(Line(PLAIN_SLOT, "l", lineHeight));
+        const cInk ten = InkOf(Line(PLAIN_SLOT, "llllllllll", lineHeight));
+        EXPECT_NEAR(static_cast<float>(ten.mRight - one.mRight), 9.0f * advance * scale, 1.0f);
+        EXPECT_EQ(ten.mLeft, one.mLeft);
+
+        const VisFont_cl::cLinePicture plain = Line(PLAIN_SLOT, "MISSION 0:41", lineHeight);
+        const VisFont_cl::cLinePicture zero = Line(ZERO_SLOT, "MISSION 0:41", lineHeight);
+        EXPECT_EQ(zero.mWidth, plain.mWidth);
+        EXPECT_EQ(zero.mOriginX, plain.mOriginX);
+        EXPECT_TRUE(zero.mCoverage == plain.mCoverage);
+    }
+    // The ringed font has drawn at another size; a letter it had not measured yet measures as
+    // the plain font's.
+    (void)Line(RINGED_SLOT, "Q", mPlain->GetLineHeight() * 1.5f);
+    EXPECT_FLOAT_EQ(mRinged->GetCharAdvance(u'W'), mPlain->GetCharAdvance(u'W'));
 }

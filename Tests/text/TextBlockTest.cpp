@@ -141,27 +141,59 @@ TEST_F(TextBlock, AnOutlineFontDrawsUnderneathInTheOutlineColour)
     EXPECT_EQ(texts[1].mSlot, 0);
 }
 
-// The clock's digits: a bold outline (15 a character here) under a thin fill (10) follows
-// the fill glyph by glyph, each outline glyph centred on its fill glyph, instead of running
-// ahead of it along the line.
-TEST_F(TextBlock, AWiderOutlineFaceIsCentredOnEachFillGlyph)
+// The clock's digits and the win line: the outline font is drawn as one string at the fill's
+// place, with the fill's scale, so the ring the renderer draws lies centred on every letter
+// (centring it letter by letter on advances measured apart from the drawn line drifted).
+TEST_F(TextBlock, AnOutlineIsOneStringAtTheFillsPlace)
 {
-    VSmartPtr<VisFont_cl> bold = VisFont_cl::CreateBuiltIn(30.0f, 2);
-    DrawTextBlock(mFont.GetPtr(), 0, 0, "02:41", ALIGN_LEFT_TOP, VColorRef(255, 41, 0, 255), bold.GetPtr(), 0.0f, 1.0f,
-                  VColorRef(0, 0, 0, 255));
+    cFontCache fonts;
+    VisFont_cl* thin = fonts.GetFont(cFontCache::THIN50);
+    VisFont_cl* outline = fonts.GetFont(cFontCache::THIN50BOLD);
+    ASSERT_TRUE(thin && outline);
+    SetTextScreenFallbackSize(1920, 1080);
+    DrawTextBlock(thin, 0, -150, "02:41 [00ff00]MISSION COMPLETED", ALIGN_CENTER_CENTER, VColorRef(255, 41, 0, 255),
+                  outline, 0.0f, 1.2f, VColorRef(0, 0, 0, 255));
     const auto texts = TakeTexts();
-    ASSERT_EQ(texts.size(), 6u);
-    const float centres[5] = {5.0f, 15.0f, 25.0f, 35.0f, 45.0f};
-    for (int i = 0; i < 5; ++i)
+    // Each segment between colour tags: its outline, then its fill.
+    ASSERT_EQ(texts.size(), 4u);
+    for (size_t i = 0; i < texts.size(); i += 2)
     {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(texts[i].mSlot, 2);
-        EXPECT_EQ(texts[i].mText, std::string(1, "02:41"[i]));
-        EXPECT_FLOAT_EQ(texts[i].mX + 7.5f, centres[i]);
+        SCOPED_TRACE(texts[i + 1].mText);
+        EXPECT_EQ(texts[i].mSlot, cFontCache::THIN50BOLD);
+        EXPECT_EQ(texts[i + 1].mSlot, cFontCache::THIN50);
+        EXPECT_EQ(texts[i].mText, texts[i + 1].mText);
+        EXPECT_FLOAT_EQ(texts[i].mX, texts[i + 1].mX);
+        EXPECT_FLOAT_EQ(texts[i].mY, texts[i + 1].mY);
+        EXPECT_FLOAT_EQ(texts[i].mLineHeight, texts[i + 1].mLineHeight);
     }
-    EXPECT_EQ(texts[5].mSlot, 0);
-    EXPECT_EQ(texts[5].mText, "02:41");
-    EXPECT_FLOAT_EQ(texts[5].mX, 0.0f);
+    EXPECT_EQ(texts[1].mText, "02:41 ");
+    EXPECT_EQ(texts[3].mText, "MISSION COMPLETED");
+}
+
+// Every outline font of the sample names its fill's face and size with an outline width, so it
+// measures as its fill and its ring is all that shows; the fills draw no outline.
+TEST_F(TextBlock, EveryOutlineFontIsItsFillsFaceWithARing)
+{
+    cFontCache fonts;
+    const struct
+    {
+        int mFill;
+        int mOutline;
+    } pairs[] = {{cFontCache::THIN50, cFontCache::THIN50BOLD},
+                 {cFontCache::BOLD25, cFontCache::BOLD25STROKE},
+                 {cFontCache::BOLD36, cFontCache::BOLD36STROKE}};
+    for (const auto& pair : pairs)
+    {
+        const VisFont_cl* fill = fonts.GetFont(pair.mFill);
+        const VisFont_cl* outline = fonts.GetFont(pair.mOutline);
+        ASSERT_TRUE(fill && outline);
+        SCOPED_TRACE(outline->GetDescriptionFile());
+        EXPECT_STREQ(outline->GetFaceName(), fill->GetFaceName());
+        EXPECT_FLOAT_EQ(outline->GetSize(), fill->GetSize());
+        EXPECT_GT(outline->GetOutlineWidth(), 0.0f);
+        EXPECT_FLOAT_EQ(fill->GetOutlineWidth(), 0.0f);
+        EXPECT_FLOAT_EQ(outline->GetTextWidth(u"000006300"), fill->GetTextWidth(u"000006300"));
+    }
 }
 
 TEST_F(TextBlock, CaseConversionFollowsTheTables)

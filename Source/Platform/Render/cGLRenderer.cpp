@@ -981,9 +981,7 @@ struct cGLRenderer::cState
     // of the frame, so no picture is rewritten while the frame may still read it.
     std::vector<GLuint> mLineTextures;
     size_t mLineTexturesUsed = 0;
-    std::vector<uint8_t> mLineCoverage;
-    int mLineWidth = 0;
-    int mLineHeight = 0;
+    VisFont_cl::cLinePicture mLinePicture;
     // The terrain's mesh, made again when the scene's terrain changes.
     GLuint mTerrainArray = 0;
     GLuint mTerrainBuffer = 0;
@@ -1858,8 +1856,7 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
                 continue;
         }
         else if (item.mFontSlot >= 0 &&
-                 VisFont_cl::RasterizeLine(item.mFontSlot, item.mText.AsChar(), item.mHeight, mLineCoverage,
-                                           mLineWidth, mLineHeight))
+                 VisFont_cl::RasterizeLine(item.mFontSlot, item.mText.AsChar(), item.mHeight, mLinePicture))
         {
             // A line in one of the game's faces: its coverage as a texture of its own.
             if (mLineTexturesUsed == mLineTextures.size() && mLineTextures.size() < MAX_LINE_TEXTURES)
@@ -1869,13 +1866,17 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
             ++mLineTexturesUsed;
             glBindTexture(GL_TEXTURE_2D, lineTexture);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, mLineWidth, mLineHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
-                         mLineCoverage.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, mLinePicture.mWidth, mLinePicture.mHeight, 0, GL_RED,
+                         GL_UNSIGNED_BYTE, mLinePicture.mCoverage.data());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            pushQuad(item.mX, item.mY, item.mX + static_cast<float>(mLineWidth), item.mY + static_cast<float>(mLineHeight),
+            // The picture reaches out of the text's box by its origin: an outline's ring lies
+            // centred on the fill drawn at the same place.
+            const float x0 = item.mX - static_cast<float>(mLinePicture.mOriginX);
+            const float y0 = item.mY - static_cast<float>(mLinePicture.mOriginY);
+            pushQuad(x0, y0, x0 + static_cast<float>(mLinePicture.mWidth), y0 + static_cast<float>(mLinePicture.mHeight),
                      0.0f, 0.0f, 1.0f, 1.0f);
             glUniform1i(modeLocation, 1);
         }

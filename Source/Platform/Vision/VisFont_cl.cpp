@@ -9,6 +9,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
 
 #include <nlohmann/json.hpp>
 
@@ -122,12 +124,32 @@ bool ReadDescription(const char* fileName, nlohmann::json& out, std::string& err
 }
 }
 
+namespace
+{
+// One glyph drawn at one size: its coverage and its box from the pen's point on the baseline.
+struct cGlyphPicture
+{
+    int mLeft = 0;
+    int mTop = 0;   // rows above the baseline
+    int mWidth = 0;
+    int mRows = 0;
+    std::vector<uint8_t> mPixels;
+};
+// Glyphs a face keeps drawn (hinting, and above all stroking, cost more than a frame's text
+// should); the store is emptied when full. At least one line's worth.
+constexpr size_t MAX_KEPT_GLYPHS = 1024;
+static_assert(MAX_KEPT_GLYPHS >= VisDrawList_cl::MAX_TEXT_CHARS);
+}
+
 struct VisFont_cl::cFace
 {
     std::vector<FT_Byte> mBytes;   // the face file: FreeType reads it in place for the face's life
     FT_Face mFace = nullptr;
     float mLineHeight = 0.0f;
     mutable std::unordered_map<char16_t, float> mAdvances;
+    // Drawn glyphs by 26.6 pixel size and code point, and each size's ascender in pixels.
+    std::unordered_map<uint64_t, cGlyphPicture> mGlyphs;
+    std::unordered_map<FT_F26Dot6, int> mAscenders;
 };
 
 void VisFont_cl::InitFontSystem()
@@ -334,8 +356,49 @@ uint32_t NextCodePoint(const char*& text)
 }
 }
 
-bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, std::vector<uint8_t>& coverage,
-                               int& width, int& height)
+namespace
+{
+bool TakeBitmap(const FT_Bitmap& bitmap, int left, int top, cGlyphPicture& out)
+{
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < static_cast<int>(bitmap.width) || !bitmap.buffer)
+        return false;
+    out.mLeft = left;
+    out.mTop = top;
+    out.mWidth = static_cast<int>(bitmap.width);
+    out.mRows = static_cast<int>(bitmap.rows);
+    out.mPixels.resize(static_cast<size_t>(out.mWidth) * out.mRows);
+    for (int row = 0; row < out.mRows; ++row)
+        std::copy_n(bitmap.buffer + static_cast<size_t>(row) * bitmap.pitch, out.mWidth,
+                    out.mPixels.begin() + static_cast<ptrdiff_t>(row) * out.mWidth);
+    return true;
+}
+
+// The glyph at the face's current size, filled, or grown by the stroker's ring. A glyph the
+// face lacks or cannot draw stays empty.
+void DrawGlyph(FT_Face face, uint32_t code, FT_Stroker stroker, cGlyphPicture& out)
+{
+    if (!stroker)
+    {
+        if (FT_Load_Char(face, code, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD_RENDER) == 0)
+            (void)TakeBitmap(face->glyph->bitmap, face->glyph->bitmap_left, face->glyph->bitmap_top, out);
+        return;
+    }
+    FT_Glyph glyph = nullptr;
+    if (FT_Load_Char(face, code, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || FT_Get_Glyph(face->glyph, &glyph) != 0)
+        return;
+    // The outside border of every contour: the glyph grown by the ring, its inside filled.
+    if (FT_Glyph_StrokeBorder(&glyph, stroker, 0, 1) == 0 &&
+        FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0)
+    {
+        const FT_BitmapGlyph bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
+        (void)TakeBitmap(bitmap->bitmap, bitmap->left, bitmap->top, out);
+    }
+    FT_Done_Glyph(glyph);
+}
+}
+
+bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, cLinePicture& out)
 {
     constexpr int MAX_WIDTH = 4096;
     constexpr int MAX_HEIGHT = 512;
@@ -343,50 +406,108 @@ bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, std
     for (const VisFont_cl* live : gLiveFonts)
         if (live->mSlot == slot && live->mFace)
             font = live;
-    if (!font || !utf8 || !std::isfinite(lineHeight) || lineHeight < 1.0f)
+    if (!font || !utf8 || !std::isfinite(lineHeight) || lineHeight < 1.0f || lineHeight > MAX_HEIGHT)
         return false;
-    FT_Face face = font->mFace->mFace;
-    const float pixelSize = lineHeight * font->mSize / font->GetLineHeight();
-    height = static_cast<int>(std::ceil(lineHeight));
-    if (height > MAX_HEIGHT || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1L, std::lround(pixelSize)))) != 0)
-        return false;
-    const int ascender = static_cast<int>(face->size->metrics.ascender / 64);
-    std::vector<uint8_t> pixels;
-    width = 0;
-    int pen = 0;
-    // Two passes: the width first, then the glyphs.
-    for (int pass = 0; pass < 2; ++pass)
+    // The pen's steps are the measured advances, taken at the font's own size before the
+    // face is set to the line's.
+    const float ratio = lineHeight / font->GetLineHeight();
+    std::vector<std::pair<uint32_t, float>> codes;
+    float measured = 0.0f;
+    for (const char* c = utf8; *c != '\0' && measured * ratio <= MAX_WIDTH;)
     {
-        pen = 0;
-        for (const char* c = utf8; *c != '\0';)
-        {
-            if (FT_Load_Char(face, NextCodePoint(c), FT_LOAD_RENDER) != 0)
-                continue;
-            const FT_GlyphSlot glyph = face->glyph;
-            if (pass == 1)
-                for (unsigned row = 0; row < glyph->bitmap.rows; ++row)
-                    for (unsigned column = 0; column < glyph->bitmap.width; ++column)
-                    {
-                        const int x = pen + glyph->bitmap_left + static_cast<int>(column);
-                        const int y = ascender - glyph->bitmap_top + static_cast<int>(row);
-                        if (x >= 0 && x < width && y >= 0 && y < height)
-                        {
-                            uint8_t& out = pixels[static_cast<size_t>(y) * width + x];
-                            out = std::max(out, glyph->bitmap.buffer[row * glyph->bitmap.pitch + column]);
-                        }
-                    }
-            pen += static_cast<int>(glyph->advance.x / 64);
-            if (pen > MAX_WIDTH)
-                break;
-        }
-        if (pass == 0)
-        {
-            width = std::clamp(pen + 2, 1, MAX_WIDTH);
-            pixels.assign(static_cast<size_t>(width) * height, 0);
-        }
+        const uint32_t code = NextCodePoint(c);
+        // Measuring sees UTF-16: a character past U+FFFF is two units there.
+        const float advance = code > 0xFFFF ? font->GetCharAdvance(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10))) +
+                                                  font->GetCharAdvance(static_cast<char16_t>(0xDC00 + (code & 0x3FF)))
+                                            : font->GetCharAdvance(static_cast<char16_t>(code));
+        codes.emplace_back(code, advance);
+        measured += advance;
     }
+
+    cFace& kept = *font->mFace;
+    FT_Face face = kept.mFace;
+    const FT_F26Dot6 charSize = static_cast<FT_F26Dot6>(std::lround(std::max(font->mSize * ratio, 1.0f) * 64.0f));
+    if (kept.mGlyphs.size() + codes.size() > MAX_KEPT_GLYPHS)
+    {
+        kept.mGlyphs.clear();
+        kept.mAscenders.clear();
+    }
+    // The face is set to the line's size only when something is not kept yet.
+    bool sized = false;
+    bool sizeFailed = false;
+    auto setSize = [&] {
+        if (!sized && !sizeFailed)
+        {
+            sized = FT_Set_Char_Size(face, 0, charSize, 72, 72) == 0;
+            sizeFailed = !sized;
+        }
+        return sized;
+    };
+    FT_Stroker stroker = nullptr;
+    const float ringPixels = font->mOutline * ratio;
+    std::vector<std::pair<int, const cGlyphPicture*>> placed;
+    placed.reserve(codes.size());
+    float pen = 0.0f;
+    int baseline = 0;
+    if (const auto known = kept.mAscenders.find(charSize); known != kept.mAscenders.end())
+        baseline = known->second;
+    else if (setSize())
+        baseline = kept.mAscenders[charSize] = static_cast<int>(face->size->metrics.ascender / 64);
+    for (const auto& [code, advance] : codes)
+    {
+        if (sizeFailed)
+            break;
+        const uint64_t key = (static_cast<uint64_t>(charSize) << 21) | code;
+        auto glyph = kept.mGlyphs.find(key);
+        if (glyph == kept.mGlyphs.end() && setSize())
+        {
+            if (ringPixels > 0.0f && !stroker && FT_Stroker_New(gLibrary, &stroker) == 0)
+                FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(ringPixels * 64.0f)), FT_STROKER_LINECAP_ROUND,
+                               FT_STROKER_LINEJOIN_ROUND, 0);
+            glyph = kept.mGlyphs.try_emplace(key).first;
+            DrawGlyph(face, code, ringPixels > 0.0f ? stroker : nullptr, glyph->second);
+        }
+        if (glyph != kept.mGlyphs.end() && glyph->second.mWidth > 0)
+            placed.emplace_back(static_cast<int>(std::lround(pen)), &glyph->second);
+        pen += advance * ratio;
+    }
+    if (stroker)
+        FT_Stroker_Done(stroker);
     // Measuring goes on at the font's own size.
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::lround(font->mSize)));
-    coverage = std::move(pixels);
+    if (sized)
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::lround(font->mSize)));
+    if (sizeFailed)
+        return false;
+
+    int left = 0, top = 0;
+    int right = static_cast<int>(std::ceil(pen)) + 1;
+    int bottom = static_cast<int>(std::ceil(lineHeight));
+    for (const auto& [penX, glyph] : placed)
+    {
+        left = std::min(left, penX + glyph->mLeft);
+        top = std::min(top, baseline - glyph->mTop);
+        right = std::max(right, penX + glyph->mLeft + glyph->mWidth);
+        bottom = std::max(bottom, baseline - glyph->mTop + glyph->mRows);
+    }
+    out.mOriginX = -left;
+    out.mOriginY = -top;
+    out.mWidth = std::min(right - left, MAX_WIDTH);
+    out.mHeight = std::min(bottom - top, MAX_HEIGHT);
+    out.mCoverage.assign(static_cast<size_t>(out.mWidth) * out.mHeight, 0);
+    for (const auto& [penX, glyph] : placed)
+        for (int row = 0; row < glyph->mRows; ++row)
+        {
+            const int y = baseline - glyph->mTop + row + out.mOriginY;
+            if (y >= out.mHeight)
+                break;
+            for (int column = 0; column < glyph->mWidth; ++column)
+            {
+                const int x = penX + glyph->mLeft + column + out.mOriginX;
+                if (x >= out.mWidth)
+                    break;
+                uint8_t& pixel = out.mCoverage[static_cast<size_t>(y) * out.mWidth + x];
+                pixel = std::max(pixel, glyph->mPixels[static_cast<size_t>(row) * glyph->mWidth + column]);
+            }
+        }
     return true;
 }

@@ -59,11 +59,24 @@ public:
     // This font's texts waiting in the queue.
     int GetTextEntryCount() const { return mQueuedCount; }
     void ClearTextEntries();
+    // One line as the renderer draws it: one byte of coverage a pixel, rows top first. The
+    // text's box (the pen's start at the line's top) begins at (mOriginX, mOriginY) of the
+    // picture; ink out of the box, an outline's ring or a slanted letter's overhang, lies around it.
+    struct cLinePicture
+    {
+        std::vector<uint8_t> mCoverage;
+        int mWidth = 0;
+        int mHeight = 0;
+        int mOriginX = 0;
+        int mOriginY = 0;
+    };
     // One line of UTF-8 text in the face of the live font of that slot, `lineHeight` pixels a
-    // line: one byte of coverage a pixel, rows top first. False when no font of the slot has a
-    // face (the renderer then draws the built-in font) or the line would exceed 4096 x 512.
-    static bool RasterizeLine(int slot, const char* utf8, float lineHeight, std::vector<uint8_t>& coverage,
-                              int& width, int& height);
+    // line. The pen moves by the measured advances (GetCharAdvance, scaled), so the line is as
+    // wide as it was measured; a font with an outline width draws each glyph widened by that
+    // ring, its pen the plain glyphs' own. False when no font of the slot has a face (the
+    // renderer then draws the built-in font) or the line would be higher than 512 pixels; a
+    // wider picture than 4096 pixels is cut there.
+    static bool RasterizeLine(int slot, const char* utf8, float lineHeight, cLinePicture& out);
     // The queue into the draw list in the order the texts were given, whatever their fonts,
     // so an outline given before its fill stays under it; the queue is left empty.
     static void FlushAllTextEntries(VisDrawList_cl& drawList);

@@ -54,25 +54,6 @@ VColorRef WithAlphaOf(VColorRef rgbSource, VColorRef alphaSource)
     return VColorRef::FromARGB((rgbSource.GetARGB() & 0x00FFFFFFu) | (alphaSource.GetARGB() & 0xFF000000u));
 }
 
-// An outline in a face whose advances differ from the fill's (a bold face under a thin one)
-// would drift off its fill along the line: each of its glyphs is then centred on the fill's.
-void DrawOutline(const VisFont_cl& font, VisFont_cl& outline, const char16_t* text, int length, float x, float y,
-                 VColorRef colour, float drawScale)
-{
-    if (std::fabs(outline.GetTextWidth(text, length) - font.GetTextWidth(text, length)) < 0.5f)
-    {
-        outline.PrintText(x, y, text, length, colour, drawScale);
-        return;
-    }
-    for (int i = 0; i < length; ++i)
-    {
-        const float advance = font.GetCharAdvance(text[i]) * drawScale;
-        outline.PrintText(x + 0.5f * (advance - outline.GetCharAdvance(text[i]) * drawScale), y, text + i, 1, colour,
-                          drawScale);
-        x += advance;
-    }
-}
-
 // The line's segments between colour tags, drawn from px.
 void DrawLine(VisFont_cl& font, VisFont_cl* outline, const char16_t* text, const cTextLine& line, float px, float py,
               VColorRef colour, VColorRef outlineColour, float drawScale, bool readTags)
@@ -84,8 +65,10 @@ void DrawLine(VisFont_cl& font, VisFont_cl* outline, const char16_t* text, const
     auto drawSegment = [&](int from, int to, VColorRef segmentOutline) {
         if (to <= from)
             return;
+        // The outline font names the fill's face and size: drawn as one string at the fill's
+        // place, its ring lies centred on every letter.
         if (outline)
-            DrawOutline(font, *outline, text + from, to - from, x, py, FadedColour(segmentOutline), drawScale);
+            outline->PrintText(x, py, text + from, to - from, FadedColour(segmentOutline), drawScale);
         font.PrintText(x, py, text + from, to - from, FadedColour(current), drawScale);
         x += font.GetTextWidth(text + from, to - from) * drawScale;
     };
