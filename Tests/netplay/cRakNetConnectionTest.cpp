@@ -30,7 +30,11 @@ public:
     void OnConnectionAccepted(const cNetGuid& sender) override { mOther = sender.mValue; Note("accepted"); }
     void OnConnectionLost(const cNetGuid&) override { Note("lost"); }
     void OnDisconnected(const cNetGuid&) override { Note("disconnected"); }
-    void OnConnectionAttemptFailed() override { Note("failed"); }
+    void OnConnectionAttemptFailed(eFailure why) override
+    {
+        mFailure = why;
+        Note("failed");
+    }
     void OnNoFreeIncomingConnections() override { Note("full"); }
     void OnLogText(const char* text) override { mLog += text; }
 
@@ -49,6 +53,7 @@ public:
     std::string mLog;
     uint64_t mOwn = 0;
     uint64_t mOther = 0;
+    eFailure mFailure = eFailure::NoAnswer;
 };
 
 // Pumps both ends until the condition holds; false after a generous wait.

@@ -54,7 +54,7 @@ bool cRakNetConnection::StartHost(cConnectionGameInterface* listener, const char
         if (listener)
         {
             listener->OnLogText(text);
-            listener->OnConnectionAttemptFailed();
+            listener->OnConnectionAttemptFailed(cConnectionGameInterface::eFailure::OwnPort);
         }
         return false;
     }
@@ -84,17 +84,32 @@ bool cRakNetConnection::StartPeer(cConnectionGameInterface* listener, const char
     options.mMaxConnections = MAX_CONNECTIONS;
     mPeer = std::make_unique<cNetPeer>(options);
     const char* target = host && host[0] ? host : "127.0.0.1";
-    if (!mPeer->Start(ownPort) || !mPeer->Connect(target, hostPort))
+    // With its own port open and a port to reach, a connect fails only on the address.
+    using eFailure = cConnectionGameInterface::eFailure;
+    char text[200];
+    eFailure failure = eFailure::HostPort;
+    if (hostPort == 0)
+        snprintf(text, sizeof(text), "Connection failed: no port to reach %.120s on\n", target);
+    else if (!mPeer->Start(ownPort))
     {
-        char text[200];
-        snprintf(text, sizeof(text), "Connection failed: cannot open port %u or reach %s:%u\n",
-                 static_cast<unsigned>(ownPort), target, static_cast<unsigned>(hostPort));
+        failure = eFailure::OwnPort;
+        snprintf(text, sizeof(text), "Connection failed: cannot open port %u (in use?)\n", static_cast<unsigned>(ownPort));
+    }
+    else if (!mPeer->Connect(target, hostPort))
+    {
+        failure = eFailure::HostAddress;
+        snprintf(text, sizeof(text), "Connection failed: %.120s does not resolve to an address\n", target);
+    }
+    else
+        text[0] = '\0';
+    if (text[0] != '\0')
+    {
         mPeer.reset();
         mMode = MODE_SHUT_DOWN;
         if (listener)
         {
             listener->OnLogText(text);
-            listener->OnConnectionAttemptFailed();
+            listener->OnConnectionAttemptFailed(failure);
         }
         return false;
     }
@@ -103,7 +118,6 @@ bool cRakNetConnection::StartPeer(cConnectionGameInterface* listener, const char
         char address[32];
         snprintf(address, sizeof(address), "0.0.0.0:%u", static_cast<unsigned>(mPeer->GetBoundPort()));
         listener->OnPeerStarted(address, cNetGuid{mPeer->GetGuid(), cNetGuid::NO_SYSTEM_INDEX});
-        char text[200];
         snprintf(text, sizeof(text), "Connection initialized as PEER, connecting to: %s:%u\n", target,
                  static_cast<unsigned>(hostPort));
         listener->OnLogText(text);
@@ -146,7 +160,7 @@ void cRakNetConnection::Receive()
             break;
         case cNetPeer::eEvent::ConnectionFailed:
             Report("ID_CONNECTION_ATTEMPT_FAILED", event.mAddress, sender);
-            mListener->OnConnectionAttemptFailed();
+            mListener->OnConnectionAttemptFailed(cConnectionGameInterface::eFailure::NoAnswer);
             break;
         case cNetPeer::eEvent::Disconnected:
             Report("ID_DISCONNECTION_NOTIFICATION", event.mAddress, sender);
@@ -186,9 +200,29 @@ void cRakNetConnection::Shutdown()
     if (mListener)
         mListener->OnLogText("Connection Shutdown\n");
     mMode = MODE_SHUT_DOWN;
+    // A session's end leaves its report: the traffic outlives the layer.
+    for (const cNetPeer::cTraffic& traffic : mPeer->GetTraffic())
+        KeepTraffic(traffic.mGuid, traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived);
     mPeer->Shutdown();
     mPeer.reset();
     mListener = nullptr;
+}
+
+void cRakNetConnection::KeepTraffic(uint64_t guid, uint64_t bytesSent, uint64_t bytesReceived)
+{
+    const auto find = [this](uint64_t key) -> cPeerTraffic* {
+        for (cPeerTraffic& entry : mEndedTraffic)
+            if (entry.mGuid == key)
+                return &entry;
+        return nullptr;
+    };
+    // Past the peers kept one by one, the rest add up under GUID 0.
+    const uint64_t key = find(guid) || mEndedTraffic.size() < MAX_KEPT_PEERS ? guid : 0;
+    cPeerTraffic* kept = find(key);
+    if (!kept)
+        kept = &mEndedTraffic.emplace_back(cPeerTraffic{key, 0, 0});
+    kept->mBytesSent += bytesSent;
+    kept->mBytesReceived += bytesReceived;
 }
 
 uint16_t cRakNetConnection::GetBoundPort() const { return mPeer ? mPeer->GetBoundPort() : 0; }
@@ -205,18 +239,20 @@ void cRakNetConnection::WriteTrafficReport(char* buffer, uint32_t size) const
     if (!buffer || size == 0)
         return;
     buffer[0] = '\0';
-    if (!mPeer)
-        return;
+    std::vector<cPeerTraffic> lines = mEndedTraffic;
+    if (mPeer)
+        for (const cNetPeer::cTraffic& traffic : mPeer->GetTraffic())
+            lines.push_back({traffic.mGuid, traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived});
     uint32_t used = 0;
-    for (const cNetPeer::cTraffic& traffic : mPeer->GetTraffic())
+    for (const cPeerTraffic& traffic : lines)
     {
         const int written =
             traffic.mGuid != 0
                 ? snprintf(buffer + used, size - used,
                            "Peer %016" PRIx64 " bytes sent: %" PRIu64 " received: %" PRIu64 "\n", traffic.mGuid,
-                           traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived)
+                           traffic.mBytesSent, traffic.mBytesReceived)
                 : snprintf(buffer + used, size - used, "Other peers bytes sent: %" PRIu64 " received: %" PRIu64 "\n",
-                           traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived);
+                           traffic.mBytesSent, traffic.mBytesReceived);
         if (written < 0 || static_cast<uint32_t>(written) >= size - used)
             break;
         used += static_cast<uint32_t>(written);

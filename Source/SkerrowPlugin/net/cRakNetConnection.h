@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class cConnectionGameInterface;
 class cNetPeer;
@@ -48,16 +49,28 @@ public:
     uint16_t GetBoundPort() const;
     // "a.b.c.d" of the interface this peer listens on; "" before a start.
     void GetOwnAddressText(char* buffer, uint32_t size) const;
-    // Bytes of game packets sent and received per peer since the start, one line a peer.
+    // Bytes of game packets sent and received per peer since the first start, connections
+    // of earlier starts included, one line a peer.
     void WriteTrafficReport(char* buffer, uint32_t size) const;
     // Packets this layer and the game dropped from peers, and peers refused or cut.
     uint32_t GetRefusedConnectionCount() const;
 
 private:
+    // One peer's bytes of game packets, kept when its connection layer shuts down.
+    struct cPeerTraffic
+    {
+        uint64_t mGuid = 0;  // 0: the peers beyond those kept one by one
+        uint64_t mBytesSent = 0;
+        uint64_t mBytesReceived = 0;
+    };
+    static constexpr size_t MAX_KEPT_PEERS = 16;
+
     void Report(const char* eventName, const char* address, const cNetGuid& guid);
+    void KeepTraffic(uint64_t guid, uint64_t bytesSent, uint64_t bytesReceived);
 
     std::unique_ptr<cNetPeer> mPeer;
     cConnectionGameInterface* mListener = nullptr;
     int mMode = MODE_SHUT_DOWN;
     char mBindAddress[64] = {};
+    std::vector<cPeerTraffic> mEndedTraffic;  // of connection layers shut down, in order
 };
