@@ -202,27 +202,28 @@ void cRakNetConnection::Shutdown()
     mMode = MODE_SHUT_DOWN;
     // A session's end leaves its report: the traffic outlives the layer.
     for (const cNetPeer::cTraffic& traffic : mPeer->GetTraffic())
-        KeepTraffic(traffic.mGuid, traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived);
+        AddTraffic(mEndedTraffic, traffic.mGuid, traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived);
     mPeer->Shutdown();
     mPeer.reset();
     mListener = nullptr;
 }
 
-void cRakNetConnection::KeepTraffic(uint64_t guid, uint64_t bytesSent, uint64_t bytesReceived)
+void cRakNetConnection::AddTraffic(std::vector<cPeerTraffic>& lines, uint64_t guid, uint64_t bytesSent,
+                                   uint64_t bytesReceived)
 {
-    const auto find = [this](uint64_t key) -> cPeerTraffic* {
-        for (cPeerTraffic& entry : mEndedTraffic)
-            if (entry.mGuid == key)
-                return &entry;
+    const auto find = [&lines](uint64_t key) -> cPeerTraffic* {
+        for (cPeerTraffic& line : lines)
+            if (line.mGuid == key)
+                return &line;
         return nullptr;
     };
-    // Past the peers kept one by one, the rest add up under GUID 0.
-    const uint64_t key = find(guid) || mEndedTraffic.size() < MAX_KEPT_PEERS ? guid : 0;
-    cPeerTraffic* kept = find(key);
-    if (!kept)
-        kept = &mEndedTraffic.emplace_back(cPeerTraffic{key, 0, 0});
-    kept->mBytesSent += bytesSent;
-    kept->mBytesReceived += bytesReceived;
+    // Past the peers listed one by one, the rest add up under GUID 0.
+    const uint64_t key = find(guid) || lines.size() < MAX_LISTED_PEERS ? guid : 0;
+    cPeerTraffic* line = find(key);
+    if (!line)
+        line = &lines.emplace_back(cPeerTraffic{key, 0, 0});
+    line->mBytesSent += bytesSent;
+    line->mBytesReceived += bytesReceived;
 }
 
 uint16_t cRakNetConnection::GetBoundPort() const { return mPeer ? mPeer->GetBoundPort() : 0; }
@@ -242,7 +243,7 @@ void cRakNetConnection::WriteTrafficReport(char* buffer, uint32_t size) const
     std::vector<cPeerTraffic> lines = mEndedTraffic;
     if (mPeer)
         for (const cNetPeer::cTraffic& traffic : mPeer->GetTraffic())
-            lines.push_back({traffic.mGuid, traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived});
+            AddTraffic(lines, traffic.mGuid, traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived);
     uint32_t used = 0;
     for (const cPeerTraffic& traffic : lines)
     {

@@ -56,17 +56,18 @@ public:
     uint32_t GetRefusedConnectionCount() const;
 
 private:
-    // One peer's bytes of game packets, kept when its connection layer shuts down.
+    // One peer's bytes of game packets over every start, a line of the report.
     struct cPeerTraffic
     {
-        uint64_t mGuid = 0;  // 0: the peers beyond those kept one by one
+        uint64_t mGuid = 0;  // 0: the peers beyond those listed one by one
         uint64_t mBytesSent = 0;
         uint64_t mBytesReceived = 0;
     };
-    static constexpr size_t MAX_KEPT_PEERS = 16;
+    static constexpr size_t MAX_LISTED_PEERS = 16;
 
     void Report(const char* eventName, const char* address, const cNetGuid& guid);
-    void KeepTraffic(uint64_t guid, uint64_t bytesSent, uint64_t bytesReceived);
+    // Adds to the peer's line, or to GUID 0's once as many peers are listed.
+    static void AddTraffic(std::vector<cPeerTraffic>& lines, uint64_t guid, uint64_t bytesSent, uint64_t bytesReceived);
 
     std::unique_ptr<cNetPeer> mPeer;
     cConnectionGameInterface* mListener = nullptr;
