@@ -49,14 +49,7 @@ bool cRakNetConnection::StartHost(cConnectionGameInterface* listener, const char
         char text[160];
         snprintf(text, sizeof(text), "Connection failed: cannot listen on %s port %u (in use?)\n",
                  mBindAddress[0] ? mBindAddress : "*", static_cast<unsigned>(port));
-        mPeer.reset();
-        mMode = MODE_SHUT_DOWN;
-        if (listener)
-        {
-            listener->OnLogText(text);
-            listener->OnConnectionAttemptFailed(cConnectionGameInterface::eFailure::OwnPort);
-        }
-        return false;
+        return FailStart(cConnectionGameInterface::eFailure::OwnPort, text);
     }
     const cNetGuid own{mPeer->GetGuid(), cNetGuid::NO_SYSTEM_INDEX};
     char address[80];
@@ -84,34 +77,23 @@ bool cRakNetConnection::StartPeer(cConnectionGameInterface* listener, const char
     options.mMaxConnections = MAX_CONNECTIONS;
     mPeer = std::make_unique<cNetPeer>(options);
     const char* target = host && host[0] ? host : "127.0.0.1";
-    // With its own port open and a port to reach, a connect fails only on the address.
     using eFailure = cConnectionGameInterface::eFailure;
     char text[200];
-    eFailure failure = eFailure::HostPort;
     if (hostPort == 0)
+    {
         snprintf(text, sizeof(text), "Connection failed: no port to reach %.120s on\n", target);
-    else if (!mPeer->Start(ownPort))
+        return FailStart(eFailure::HostPort, text);
+    }
+    if (!mPeer->Start(ownPort))
     {
-        failure = eFailure::OwnPort;
         snprintf(text, sizeof(text), "Connection failed: cannot open port %u (in use?)\n", static_cast<unsigned>(ownPort));
+        return FailStart(eFailure::OwnPort, text);
     }
-    else if (!mPeer->Connect(target, hostPort))
+    // With its own port open and a port to reach, a connect fails only on the address.
+    if (!mPeer->Connect(target, hostPort))
     {
-        failure = eFailure::HostAddress;
         snprintf(text, sizeof(text), "Connection failed: %.120s does not resolve to an address\n", target);
-    }
-    else
-        text[0] = '\0';
-    if (text[0] != '\0')
-    {
-        mPeer.reset();
-        mMode = MODE_SHUT_DOWN;
-        if (listener)
-        {
-            listener->OnLogText(text);
-            listener->OnConnectionAttemptFailed(failure);
-        }
-        return false;
+        return FailStart(eFailure::HostAddress, text);
     }
     if (listener)
     {
@@ -123,6 +105,18 @@ bool cRakNetConnection::StartPeer(cConnectionGameInterface* listener, const char
         listener->OnLogText(text);
     }
     return true;
+}
+
+bool cRakNetConnection::FailStart(cConnectionGameInterface::eFailure why, const char* text)
+{
+    mPeer.reset();
+    mMode = MODE_SHUT_DOWN;
+    if (mListener)
+    {
+        mListener->OnLogText(text);
+        mListener->OnConnectionAttemptFailed(why);
+    }
+    return false;
 }
 
 void cRakNetConnection::Report(const char* eventName, const char* address, const cNetGuid& guid)

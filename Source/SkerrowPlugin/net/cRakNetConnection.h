@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/tGlobalInstance.h"
+#include "net/cConnectionGameInterface.h"
 #include "net/iGamePacketLink.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class cConnectionGameInterface;
 class cNetPeer;
 struct cNetGuid;
 
@@ -65,6 +65,8 @@ private:
     };
     static constexpr size_t MAX_LISTED_PEERS = 16;
 
+    // A start that cannot go on: shut down, and the listener told why; false.
+    bool FailStart(cConnectionGameInterface::eFailure why, const char* text);
     void Report(const char* eventName, const char* address, const cNetGuid& guid);
     // Adds to the peer's line, or to GUID 0's once as many peers are listed.
     static void AddTraffic(std::vector<cPeerTraffic>& lines, uint64_t guid, uint64_t bytesSent, uint64_t bytesReceived);
