@@ -246,8 +246,6 @@ void MyGameManager::OnQuit()
     VPostProcessDepthOfField::ReleaseFromRendererNode();
     if (!Vision::IsInEditor())
         cPadVibration::Destroy();
-    if (mNetworkManager && mNetworkManager->GetTestOptions().IsActive())
-        mNetworkManager->PrintExitReport(stdout);
     mNetworkManager.reset();
     delete cHeightMapRegistry::Instance();
     if (!Vision::IsInEditor())

@@ -230,6 +230,13 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
         ApplyVerticalSync(renderHost.get(), *app, framePacing, verticalSyncApplied);
     app->mQuit = true;
     app->SetWantsToQuit(true);
+    // A network test that failed says why in its one line; one that ran reports its session.
+    const std::string networkFailure =
+        !hostWithoutLevel && plugin.FinishNetworkTest ? plugin.FinishNetworkTest() : "";
+    if (!networkFailure.empty())
+        fprintf(stderr, "ValdrakeGame: %s\n", networkFailure.c_str());
+    else if (!hostWithoutLevel && plugin.PrintNetworkReport)
+        plugin.PrintNetworkReport();
     if (outSummary)
     {
         outSummary->mFixedSteps = app->GetFixedStepsRun();
@@ -255,5 +262,5 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     const int outputsLost = cOutputFile::GetLostCount();
     if (outSummary)
         outSummary->mOutputsLost = outputsLost;
-    return outputsLost > 0 || hostWithoutLevel ? 2 : 0;
+    return outputsLost > 0 || hostWithoutLevel || !networkFailure.empty() ? 2 : 0;
 }

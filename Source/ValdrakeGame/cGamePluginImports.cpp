@@ -13,6 +13,7 @@
 #include "core/cSettingsOverrides.h"
 #include "mission/cMission.h"
 #include "net/cNetTestOptions.h"
+#include "net/cNetworkManager.h"
 #include "physics/cRaycastScene.h"
 #include "ui/cLoadingBar.h"
 #include "ui/cMenuSystem.h"
@@ -104,6 +105,15 @@ cGamePluginImports MakeRealImports()
     t.DestroyFSProfiler = &cFSProfiler::Destroy;
     t.GetMissionResult = &cMission::GetCurrentResultName;
     t.GetActiveCameraName = &cMission::GetLastFrameCameraName;
+    t.FinishNetworkTest = [] {
+        cNetworkManager* network = cNetworkManager::Instance();
+        return network ? network->FinishTest() : "";
+    };
+    t.PrintNetworkReport = [] {
+        const cNetworkManager* network = cNetworkManager::Instance();
+        if (network && (network->GetTestOptions().IsActive() || network->GetTestOptions().IsSessionActive()))
+            network->PrintExitReport(stdout);
+    };
     t.SetSettingOverrides = [](const VAppOptions& options) { SettingsOverrides_Set(options.mSettingOverrides); };
     return t;
 }

@@ -57,6 +57,12 @@ struct cGamePluginImports
     const char* (*GetMissionResult)();
     // The name of the camera of the last rendered play frame; "" or null when there was none.
     const char* (*GetActiveCameraName)();
+    // At the run's end: why the command line's network test failed, one line naming its
+    // option ("" when it did not); null in a stand-in.
+    const char* (*FinishNetworkTest)();
+    // After a network test that ran: its report on stdout (the state, the players, each
+    // peer's traffic); nothing without one. Null in a stand-in.
+    void (*PrintNetworkReport)();
     // The --setting lines; set before the engine starts, whose first scene loads the settings.
     // Null in a stand-in.
     void (*SetSettingOverrides)(const VAppOptions& options);

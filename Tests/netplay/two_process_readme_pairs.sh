@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's two network pairs as printed, without a frame count: the direct pair and the
 # lobby pair each reach play, play together and end with the mission's result (the host's
-# key 1 brings the warehouse down some thirty seconds into play), both exiting 0.
+# key 1 brings the warehouse down some thirty seconds into play), both exiting 0, and each
+# peer prints its report: the network state, the players and its traffic with the other.
 set -euo pipefail
 game="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -21,13 +22,19 @@ fail() {
 
 printf "48.0 key CT_KB_1 down\n48.2 key CT_KB_1 up\n75.0 key CT_KB_1 down\n75.2 key CT_KB_1 up\n100.0 key CT_KB_1 down\n100.2 key CT_KB_1 up\n" > "$work/win.txt"
 
-# Both sides played at least 600 fixed steps with two players and ended won, exit 0.
+# Both sides played at least 600 fixed steps with two players and ended won, exit 0, and
+# reported the session: the other peer's traffic both ways among the report's lines.
 check_pair() {
     local pair="$1"
     for side in host join; do
         grep -q '^Mission result: won$' "$work/$pair-$side.out" || fail "$pair $side did not end with the result"
         awk '/^clock .*players=2$/ { for (i = 1; i <= NF; i++) if ($i ~ /^frame=/) { split($i, f, "="); if (f[2] + 0 > most) most = f[2] + 0 } }
              END { exit most >= 600 ? 0 : 1 }' "$work/$pair-$side.trace" || fail "$pair $side played fewer than 600 steps together"
+        for line in '^Network state at exit: [0-9]+$' '^Players at exit: [0-9]+$' \
+            '^Peer [0-9a-f]{16} bytes sent: [1-9][0-9]* received: [1-9][0-9]*$' '^Dropped packets: [0-9]+$' \
+            '^Refused messages: [0-9]+$' '^Refused connections: [0-9]+$'; do
+            grep -qE "$line" "$work/$pair-$side.out" || fail "the $pair $side's report has no line $line"
+        done
     done
 }
 
@@ -63,10 +70,6 @@ host=$!
 wait "$direct_host" || fail "the direct host failed"
 wait "$direct_joiner" || fail "the direct joiner failed"
 check_pair direct
-for side in host join; do
-    grep -q '^Peer [0-9a-f]* bytes sent: [1-9][0-9]* received: [1-9][0-9]*$' "$work/direct-$side.out" \
-        || fail "the direct $side's report shows no traffic both ways"
-done
 wait "$host" || fail "the lobby host failed"
 wait "$joiner" || fail "the lobby joiner failed"
 check_pair lobby

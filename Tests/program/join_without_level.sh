@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The host names the level: a joiner started without a level word joins and plays it, directly
-# and through the lobbies. A host without one has nothing to offer: it says so in one line and
-# exits with code 2.
+# and through the lobbies. A host without one has nothing to offer: it says so in one line,
+# prints nothing else (no network report: no session ran) and exits with code 2.
 set -euo pipefail
 game="$1"
 free_port="$2"
@@ -24,6 +24,7 @@ for way in --host --host-session; do
     XDG_RUNTIME_DIR="$work/alone" XDG_DATA_HOME="$work/alone/data" \
         "$game" "$way" >"$work/alone.out" 2>"$work/alone.err" || status=$?
     [ "$status" = 2 ] || fail "$way without a level word exited with $status"
+    [ ! -s "$work/alone.out" ] || fail "$way without a level word printed: $(cat "$work/alone.out")"
     [ "$(wc -l <"$work/alone.err")" = 1 ] &&
         grep -qx "ValdrakeGame: $way needs a level word naming the level to host, such as outpost" "$work/alone.err" ||
         fail "$way without a level word said: $(cat "$work/alone.err")"

@@ -66,7 +66,8 @@ public:
     // Binds the UDP port (0: any free one) on bindAddress (null: every interface) and
     // starts the service thread. False when the port cannot be had or ENet fails.
     [[nodiscard]] bool Start(uint16_t port, const char* bindAddress = nullptr);
-    // Starts a connection attempt; its result arrives as an event.
+    // Starts a connection attempt; its result arrives as an event. False before Start, for
+    // port 0, or when host (a name or an IPv4 address, no port) does not resolve.
     [[nodiscard]] bool Connect(const char* host, uint16_t port);
     // False without a connection of that GUID, or for a packet above the size limit.
     [[nodiscard]] bool Send(uint64_t guid, const uint8_t* data, uint32_t length, bool reliable);

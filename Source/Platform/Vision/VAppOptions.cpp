@@ -90,7 +90,7 @@ const char* VAppOptions::GetHelpText()
            "  --quick-start       after the title, open the developer's quick-start menu of every level\n"
            "  --verbose           print the engine's warnings and messages\n"
            "  --host              host the developer network test\n"
-           "  --join ADDRESS      join the developer network test's host at ADDRESS\n"
+           "  --join ADDRESS      join the developer network test's host at ADDRESS (a name or IPv4 address; its port: --port)\n"
            "  --host-session      host a session of the level in the store's lobbies; start it once the joiner is ready\n"
            "  --join-session      search the store's lobbies until one is listed, join it and get ready\n"
            "  --port N            the host's UDP port (0: any free one)\n"

@@ -11,6 +11,15 @@ struct cNetGuid;
 class cConnectionGameInterface
 {
 public:
+    // Why this end's start or its connection attempt failed.
+    enum class eFailure : uint8_t
+    {
+        OwnPort,      // this end's UDP port cannot be had (in use, or not this machine's address)
+        HostAddress,  // the host's address does not resolve
+        HostPort,     // the host's port is 0
+        NoAnswer,     // nobody took the connection: no host there, or it refused
+    };
+
     virtual ~cConnectionGameInterface() = default;
 
     virtual void OnHostStarted(const char* ownAddress, const cNetGuid& ownGuid) = 0;
@@ -20,7 +29,7 @@ public:
     virtual void OnConnectionAccepted(const cNetGuid& sender) = 0;
     virtual void OnConnectionLost(const cNetGuid& sender) = 0;
     virtual void OnDisconnected(const cNetGuid& sender) = 0;
-    virtual void OnConnectionAttemptFailed() = 0;
+    virtual void OnConnectionAttemptFailed(eFailure why) = 0;
     virtual void OnNoFreeIncomingConnections() = 0;
     virtual void OnLogText(const char* text) = 0;
 };

@@ -690,6 +690,7 @@ void cNetworkManager::OnConnectionAccepted()
 {
     ShowConnectionLine("Connection accepted !!!!!!!");
     mConnectionAccepted = true;
+    mTestJoined = true;
     if (mPeerStarted)
         CompleteJoin();
 }
@@ -770,7 +771,7 @@ void cNetworkManager::OnJoinedSession()
     if (!started)
     {
         if (mHostPort <= 0 || mHostPort > 65535)
-            OnConnectionFailed();
+            OnConnectionFailed(cConnectionGameInterface::eFailure::HostPort);
         return;
     }
     mPlayerManager->SetLocalPlayer(1);
@@ -803,11 +804,47 @@ void cNetworkManager::OnSessionsFound()
 void cNetworkManager::OnCreateQuickMatch() { RunMenuStatement(&cMenuSystem::NotifyCreateQuickMatchSession, "CreateQuickMatchSession()"); }
 void cNetworkManager::OnJoinQuickMatch() { RunMenuStatement(&cMenuSystem::NotifyJoinQuickMatchSession, "JoinQuickMatchSession()"); }
 
-void cNetworkManager::OnConnectionFailed()
+void cNetworkManager::OnConnectionFailed(cConnectionGameInterface::eFailure why)
 {
     ShowConnectionLine("Connection failed!!!!!!!");
     RunMenuStatement(&cMenuSystem::NotifySocketConnectionFailed, "SocketConnectionFailed()");
     RequestLeaveSession();
+    if (mTestOptions.IsActive())
+        FailTest(why);
+}
+
+void cNetworkManager::FailTest(cConnectionGameInterface::eFailure why)
+{
+    using eFailure = cConnectionGameInterface::eFailure;
+    if (!mTestFailure.IsEmpty())
+        return;
+    const char* address = mTestOptions.mJoinAddress.AsChar();
+    if (mTestOptions.mHost)
+        mTestFailure.Format("--host: cannot listen on port %u (in use?)", static_cast<unsigned>(mTestHostPort));
+    else if (why == eFailure::HostAddress)
+        mTestFailure.Format("--join %s: the address does not resolve%s", address,
+                            std::strchr(address, ':') ? " (the host's port goes in --port)" : "");
+    else if (why == eFailure::HostPort)
+        mTestFailure.Format("--join %s: the host's port cannot be 0", address);
+    else if (why == eFailure::OwnPort)
+        mTestFailure.Format("--join %s: this peer's port %u cannot be opened (in use?)", address,
+                            static_cast<unsigned>(mTestOwnPort));
+    else
+        mTestFailure.Format("--join %s: no host took the connection on port %u", address,
+                            static_cast<unsigned>(mTestHostPort));
+    // Nothing more can come of the run.
+    if (cMenuSystem* menus = cMenuSystem::MainMenu())
+        menus->Quit();
+    else if (iGameAppFrame* frame = iGameAppFrame::Get())
+        frame->QuitRequested() = true;
+}
+
+const char* cNetworkManager::FinishTest()
+{
+    if (mTestFailure.IsEmpty() && !mTestOptions.mJoinAddress.IsEmpty() && !mTestJoined)
+        mTestFailure.Format("--join %s: the run ended before a host took the connection",
+                            mTestOptions.mJoinAddress.AsChar());
+    return mTestFailure.AsChar();
 }
 
 void cNetworkManager::OnPlayersChanged() { UpdateClampFlag(); }
@@ -873,6 +910,7 @@ void cNetworkManager::StartHost()
     const uint16_t port = TestPort("HostPort", mTestOptions.mHostPort, cRakNetConnection::DEFAULT_HOST_PORT);
     if (mPlatformManager)
         mPlatformManager->GetLobbyInfo().mIsHost = true;
+    mTestHostPort = port;
     (void)mConnection->StartHost(mPlayerManager.get(), bindAddress.AsChar(), port);
 }
 
@@ -888,6 +926,8 @@ void cNetworkManager::StartPeer()
     }
     const uint16_t hostPort = TestPort("HostPort", mTestOptions.mHostPort, cRakNetConnection::DEFAULT_HOST_PORT);
     const uint16_t ownPort = TestPort("PeerPort", mTestOptions.mPeerPort, cRakNetConnection::DEFAULT_PEER_PORT);
+    mTestHostPort = hostPort;
+    mTestOwnPort = ownPort;
     mPeerStarted = mConnection->StartPeer(mPlayerManager.get(), mHostAddress.AsChar(), hostPort, ownPort);
 }
 

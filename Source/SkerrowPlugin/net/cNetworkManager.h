@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/tGlobalInstance.h"
+#include "net/cConnectionGameInterface.h"
 #include "net/cNetTestOptions.h"
 
 #include "Vision/VString.h"
@@ -138,7 +139,7 @@ public:
     void OnHostCreated();
     void OnPeerCreated();
     void OnConnectionAccepted();
-    void OnConnectionFailed();
+    void OnConnectionFailed(cConnectionGameInterface::eFailure why);
     // A record came or went with its connection.
     void OnPlayersChanged();
     void OnPeerLeft(uint32_t peerIndex);
@@ -155,6 +156,9 @@ public:
     void UpdateConnection();
     // One line into the trace file, when one was asked for.
     void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // At the run's end: why the command line's direct test failed, as one line naming its
+    // option ("" when it did not). A joiner that never got into the session by then failed too.
+    const char* FinishTest();
     // The state, the players and each peer's traffic, for the end of a network test.
     void PrintExitReport(FILE* out) const;
     cRakNetConnection* GetConnection() const { return mConnection.get(); }
@@ -194,6 +198,8 @@ private:
     void RunMenuStatement(void (cMenuSystem::*notice)(), const char* statement);
     void ExecuteAndRelease(cMsgBase* msg);
     void CompleteJoin();
+    // The command line's direct test cannot go on: its line is kept and the run ends.
+    void FailTest(cConnectionGameInterface::eFailure why);
 
     std::unique_ptr<cNetworkSessionSettings> mSessionSettings;
     std::unique_ptr<cNetworkPlayerManager> mPlayerManager;
@@ -218,6 +224,11 @@ private:
     bool mPeerStarted = false;
     bool mJoinerInfoReceived = false;
     cNetTestOptions mTestOptions;
+    // The ports the direct test's start used, and whether its joiner ever got in.
+    uint16_t mTestHostPort = 0;
+    uint16_t mTestOwnPort = 0;
+    bool mTestJoined = false;
+    VString mTestFailure;
     FILE* mTraceFile = nullptr;
     uint32_t mLastClockLineMs = 0;
 };

@@ -424,7 +424,7 @@ void cNetworkPlayerManager::OnConnectionAccepted(const cNetGuid& sender)
 
 void cNetworkPlayerManager::OnConnectionLost(const cNetGuid& sender) { DropRemotePeer(sender); }
 void cNetworkPlayerManager::OnDisconnected(const cNetGuid& sender) { DropRemotePeer(sender); }
-void cNetworkPlayerManager::OnConnectionAttemptFailed() { mNetwork.OnConnectionFailed(); }
+void cNetworkPlayerManager::OnConnectionAttemptFailed(eFailure why) { mNetwork.OnConnectionFailed(why); }
 
 void cNetworkPlayerManager::DropRemotePeer(const cNetGuid& guid)
 {

@@ -97,7 +97,7 @@ public:
     void OnConnectionAccepted(const cNetGuid& sender) override;
     void OnConnectionLost(const cNetGuid& sender) override;
     void OnDisconnected(const cNetGuid& sender) override;
-    void OnConnectionAttemptFailed() override;
+    void OnConnectionAttemptFailed(eFailure why) override;
     void OnNoFreeIncomingConnections() override {}
     void OnLogText(const char* text) override;
 

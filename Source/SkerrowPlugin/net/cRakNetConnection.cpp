@@ -49,14 +49,7 @@ bool cRakNetConnection::StartHost(cConnectionGameInterface* listener, const char
         char text[160];
         snprintf(text, sizeof(text), "Connection failed: cannot listen on %s port %u (in use?)\n",
                  mBindAddress[0] ? mBindAddress : "*", static_cast<unsigned>(port));
-        mPeer.reset();
-        mMode = MODE_SHUT_DOWN;
-        if (listener)
-        {
-            listener->OnLogText(text);
-            listener->OnConnectionAttemptFailed();
-        }
-        return false;
+        return FailStart(cConnectionGameInterface::eFailure::OwnPort, text);
     }
     const cNetGuid own{mPeer->GetGuid(), cNetGuid::NO_SYSTEM_INDEX};
     char address[80];
@@ -84,31 +77,46 @@ bool cRakNetConnection::StartPeer(cConnectionGameInterface* listener, const char
     options.mMaxConnections = MAX_CONNECTIONS;
     mPeer = std::make_unique<cNetPeer>(options);
     const char* target = host && host[0] ? host : "127.0.0.1";
-    if (!mPeer->Start(ownPort) || !mPeer->Connect(target, hostPort))
+    using eFailure = cConnectionGameInterface::eFailure;
+    char text[200];
+    if (hostPort == 0)
     {
-        char text[200];
-        snprintf(text, sizeof(text), "Connection failed: cannot open port %u or reach %s:%u\n",
-                 static_cast<unsigned>(ownPort), target, static_cast<unsigned>(hostPort));
-        mPeer.reset();
-        mMode = MODE_SHUT_DOWN;
-        if (listener)
-        {
-            listener->OnLogText(text);
-            listener->OnConnectionAttemptFailed();
-        }
-        return false;
+        snprintf(text, sizeof(text), "Connection failed: no port to reach %.120s on\n", target);
+        return FailStart(eFailure::HostPort, text);
+    }
+    if (!mPeer->Start(ownPort))
+    {
+        snprintf(text, sizeof(text), "Connection failed: cannot open port %u (in use?)\n", static_cast<unsigned>(ownPort));
+        return FailStart(eFailure::OwnPort, text);
+    }
+    // With its own port open and a port to reach, a connect fails only on the address.
+    if (!mPeer->Connect(target, hostPort))
+    {
+        snprintf(text, sizeof(text), "Connection failed: %.120s does not resolve to an address\n", target);
+        return FailStart(eFailure::HostAddress, text);
     }
     if (listener)
     {
         char address[32];
         snprintf(address, sizeof(address), "0.0.0.0:%u", static_cast<unsigned>(mPeer->GetBoundPort()));
         listener->OnPeerStarted(address, cNetGuid{mPeer->GetGuid(), cNetGuid::NO_SYSTEM_INDEX});
-        char text[200];
         snprintf(text, sizeof(text), "Connection initialized as PEER, connecting to: %s:%u\n", target,
                  static_cast<unsigned>(hostPort));
         listener->OnLogText(text);
     }
     return true;
+}
+
+bool cRakNetConnection::FailStart(cConnectionGameInterface::eFailure why, const char* text)
+{
+    mPeer.reset();
+    mMode = MODE_SHUT_DOWN;
+    if (mListener)
+    {
+        mListener->OnLogText(text);
+        mListener->OnConnectionAttemptFailed(why);
+    }
+    return false;
 }
 
 void cRakNetConnection::Report(const char* eventName, const char* address, const cNetGuid& guid)
@@ -146,7 +154,7 @@ void cRakNetConnection::Receive()
             break;
         case cNetPeer::eEvent::ConnectionFailed:
             Report("ID_CONNECTION_ATTEMPT_FAILED", event.mAddress, sender);
-            mListener->OnConnectionAttemptFailed();
+            mListener->OnConnectionAttemptFailed(cConnectionGameInterface::eFailure::NoAnswer);
             break;
         case cNetPeer::eEvent::Disconnected:
             Report("ID_DISCONNECTION_NOTIFICATION", event.mAddress, sender);
@@ -186,9 +194,30 @@ void cRakNetConnection::Shutdown()
     if (mListener)
         mListener->OnLogText("Connection Shutdown\n");
     mMode = MODE_SHUT_DOWN;
+    // A session's end leaves its report: the traffic outlives the layer.
+    for (const cNetPeer::cTraffic& traffic : mPeer->GetTraffic())
+        AddTraffic(mEndedTraffic, traffic.mGuid, traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived);
     mPeer->Shutdown();
     mPeer.reset();
     mListener = nullptr;
+}
+
+void cRakNetConnection::AddTraffic(std::vector<cPeerTraffic>& lines, uint64_t guid, uint64_t bytesSent,
+                                   uint64_t bytesReceived)
+{
+    const auto find = [&lines](uint64_t key) -> cPeerTraffic* {
+        for (cPeerTraffic& line : lines)
+            if (line.mGuid == key)
+                return &line;
+        return nullptr;
+    };
+    // Past the peers listed one by one, the rest add up under GUID 0.
+    const uint64_t key = find(guid) || lines.size() < MAX_LISTED_PEERS ? guid : 0;
+    cPeerTraffic* line = find(key);
+    if (!line)
+        line = &lines.emplace_back(cPeerTraffic{key, 0, 0});
+    line->mBytesSent += bytesSent;
+    line->mBytesReceived += bytesReceived;
 }
 
 uint16_t cRakNetConnection::GetBoundPort() const { return mPeer ? mPeer->GetBoundPort() : 0; }
@@ -205,18 +234,20 @@ void cRakNetConnection::WriteTrafficReport(char* buffer, uint32_t size) const
     if (!buffer || size == 0)
         return;
     buffer[0] = '\0';
-    if (!mPeer)
-        return;
+    std::vector<cPeerTraffic> lines = mEndedTraffic;
+    if (mPeer)
+        for (const cNetPeer::cTraffic& traffic : mPeer->GetTraffic())
+            AddTraffic(lines, traffic.mGuid, traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived);
     uint32_t used = 0;
-    for (const cNetPeer::cTraffic& traffic : mPeer->GetTraffic())
+    for (const cPeerTraffic& traffic : lines)
     {
         const int written =
             traffic.mGuid != 0
                 ? snprintf(buffer + used, size - used,
                            "Peer %016" PRIx64 " bytes sent: %" PRIu64 " received: %" PRIu64 "\n", traffic.mGuid,
-                           traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived)
+                           traffic.mBytesSent, traffic.mBytesReceived)
                 : snprintf(buffer + used, size - used, "Other peers bytes sent: %" PRIu64 " received: %" PRIu64 "\n",
-                           traffic.mPayloadBytesSent, traffic.mPayloadBytesReceived);
+                           traffic.mBytesSent, traffic.mBytesReceived);
         if (written < 0 || static_cast<uint32_t>(written) >= size - used)
             break;
         used += static_cast<uint32_t>(written);

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/tGlobalInstance.h"
+#include "net/cConnectionGameInterface.h"
 #include "net/iGamePacketLink.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
-class cConnectionGameInterface;
 class cNetPeer;
 struct cNetGuid;
 
@@ -48,16 +49,31 @@ public:
     uint16_t GetBoundPort() const;
     // "a.b.c.d" of the interface this peer listens on; "" before a start.
     void GetOwnAddressText(char* buffer, uint32_t size) const;
-    // Bytes of game packets sent and received per peer since the start, one line a peer.
+    // Bytes of game packets sent and received per peer since the first start, connections
+    // of earlier starts included, one line a peer.
     void WriteTrafficReport(char* buffer, uint32_t size) const;
     // Packets this layer and the game dropped from peers, and peers refused or cut.
     uint32_t GetRefusedConnectionCount() const;
 
 private:
+    // One peer's bytes of game packets over every start, a line of the report.
+    struct cPeerTraffic
+    {
+        uint64_t mGuid = 0;  // 0: the peers beyond those listed one by one
+        uint64_t mBytesSent = 0;
+        uint64_t mBytesReceived = 0;
+    };
+    static constexpr size_t MAX_LISTED_PEERS = 16;
+
+    // A start that cannot go on: shut down, and the listener told why; false.
+    bool FailStart(cConnectionGameInterface::eFailure why, const char* text);
     void Report(const char* eventName, const char* address, const cNetGuid& guid);
+    // Adds to the peer's line, or to GUID 0's once as many peers are listed.
+    static void AddTraffic(std::vector<cPeerTraffic>& lines, uint64_t guid, uint64_t bytesSent, uint64_t bytesReceived);
 
     std::unique_ptr<cNetPeer> mPeer;
     cConnectionGameInterface* mListener = nullptr;
     int mMode = MODE_SHUT_DOWN;
     char mBindAddress[64] = {};
+    std::vector<cPeerTraffic> mEndedTraffic;  // of connection layers shut down, in order
 };
