@@ -305,6 +305,11 @@ void VisSampleApp::RedrawLoadingScreen(double now)
         VisVideo_cl::SuspendRendering();
 }
 
+double VisSampleApp::GetMostGameFrameTime() const
+{
+    return mClampFrameTime ? GetGamePluginImports().GetFixTimeStep() : 0.0;
+}
+
 void VisSampleApp::UpdateScene()
 {
     const cGamePluginImports& plugin = GetGamePluginImports();
@@ -334,10 +339,8 @@ void VisSampleApp::UpdateScene()
     mWasPaused = paused;
 
     const float step = plugin.GetFixTimeStep();
-    // Never more than one step's worth a frame: below 20 fps the game runs slow
-    // instead of bursting to catch up.
-    if (mClampFrameTime && frameTime > step)
-        frameTime = step;
+    if (!paused)
+        frameTime = timer->GetGameFrameTime();
 
     float gameTime = 0.0f;
     if (!paused)

@@ -36,6 +36,9 @@ public:
 
     bool Run() override;
     void UpdateScene() override;
+    // One step's worth: below 20 fps the game runs slow instead of bursting to catch up, and a
+    // load's long frame counts as one step. Network play catches up with the other peers.
+    double GetMostGameFrameTime() const override;
     void OnRenderScene() override;
     void OnLoadSceneStatus(int status, float progress, const char* text) override;
     void OnHandleCallback(IVisCallbackDataObject_cl* data) override {}

@@ -83,6 +83,27 @@ TEST_F(cTitleWalk, FirstStartShowsFourSplashesOfTwoSecondsOnTheScriptedClockAndI
     EXPECT_GE(title->GetPromptAlpha(), 0);
 }
 
+// In a window the timer's game clock takes no more of a frame than the game does: a frame that
+// loads for five seconds takes no more of a splash than of the game, as headless.
+TEST_F(cTitleWalk, SplashesRunOnTheGamesClockNotOnTheTickCount)
+{
+    mClock.SetMostGameFrameTime(0.125);   // exact in binary, as the fixture's frames are
+    RunFrame();
+    const cTitleScreenState* title = cTitleScreenState::Instance();
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->GetSplashIndex(), 0);
+    const double shownOnTheGamesClock = mClock.GetGameClock();
+    const double shown = mClock.GetTickCount();
+
+    mClock.SetNextFrameTime(5.0);
+    RunFrame();
+    EXPECT_EQ(title->GetSplashIndex(), 0) << "the long frame took one frame's worth of the splash";
+    mClock.SetNextFrameTime(0.125);
+    ASSERT_TRUE(RunFramesUntil([title] { return title->GetSplashIndex() == 1; }));
+    EXPECT_EQ(mClock.GetGameClock() - shownOnTheGamesClock, 2.125);
+    EXPECT_EQ(mClock.GetTickCount() - shown, 7.0);
+}
+
 TEST_F(cTitleWalk, EnterPicksControllerZeroReadsTheProfileAndLeavesForTheMainMenu)
 {
     RunThroughTheSplashes();

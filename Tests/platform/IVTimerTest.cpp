@@ -37,3 +37,41 @@ TEST(VDefaultTimer, NeverRunsBackwards)
         previous = timer.GetTickCount();
     }
 }
+
+// Headless the game's clock is the tick count itself: whatever is timed on it, such as the title's
+// splashes, changes at the very frame it changed on the tick count.
+TEST(VScriptedTimer, GameClockIsTheTickCountWhenNoFrameIsLimited)
+{
+    for (const double frameTime : {1.0 / 60.0, 0.016667, 0.05, 0.02})
+    {
+        SCOPED_TRACE(frameTime);
+        VScriptedTimer timer(frameTime);
+        timer.SetMostGameFrameTime(0.05f);
+        for (int frame = 0; frame < 2000; ++frame)
+        {
+            timer.Update();
+            ASSERT_EQ(timer.GetGameClock(), timer.GetTickCount()) << "frame " << frame;
+            ASSERT_EQ(timer.GetGameFrameTime(), timer.GetTimeDifference());
+        }
+    }
+}
+
+// A frame longer than the game takes adds only the most a frame may add; the tick count still
+// has all of it.
+TEST(VScriptedTimer, AFrameOverTheLimitAddsTheLimitToTheGameClock)
+{
+    VScriptedTimer timer(1.0 / 60.0);
+    timer.SetMostGameFrameTime(0.05f);
+    timer.Update();
+    timer.SetNextFrameTime(1.25);   // a load
+    timer.Update();
+    EXPECT_FLOAT_EQ(timer.GetTimeDifference(), 1.25f);
+    EXPECT_FLOAT_EQ(timer.GetGameFrameTime(), 0.05f);
+    EXPECT_NEAR(timer.GetGameClock(), 1.0 / 60.0 + 0.05, 1e-9);
+    EXPECT_NEAR(timer.GetTickCount(), 1.0 / 60.0 + 1.25, 1e-9);
+
+    timer.SetMostGameFrameTime(0.0);   // no limit: network play catches up
+    timer.Update();
+    EXPECT_FLOAT_EQ(timer.GetGameFrameTime(), 1.25f);
+    EXPECT_NEAR(timer.GetGameClock(), 1.0 / 60.0 + 1.3, 1e-9);
+}

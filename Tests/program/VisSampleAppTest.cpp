@@ -3,12 +3,16 @@
 #include "program/cFakeGamePlugin.h"
 
 #include "Vision/IVTimer.h"
+#include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VInputScript.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VSmartPtr.h"
 #include "Vision/Vision.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,6 +162,48 @@ TEST_F(TickFixture, PauseAndOverlayStopStepsAndFreezeTheClock)
         EXPECT_NEAR(mClock.GetTime(), timeAtPause + 0.15f, 1e-4f) << "time goes on from where it stood";
         EXPECT_EQ(CountLog("plugin UpdatePlatformInPause"), 10);
     }
+}
+
+// A script's second is a second of the game's clock: its key lands on the twentieth step
+// whether frames come at 60 fps, at 5 fps, or after a load that held a frame for two seconds.
+TEST_F(TickFixture, InputScriptTimesAreStepsOfTheGamesClock)
+{
+    struct Case
+    {
+        const char* name;
+        double firstFrameTime;   // the frame a load held
+        double frameTime;
+        bool clampFrameTime;
+    };
+    const Case cases[] = {
+        {"60 fps", 1.0 / 60.0, 1.0 / 60.0, true},
+        {"5 fps: a step a frame", 0.2, 0.2, true},
+        {"a two-second load, then 60 fps", 2.0, 1.0 / 60.0, true},
+        {"network play: 5 fps catches up", 0.2, 0.2, false},
+    };
+    const char* text = "1.0 key CT_KB_ENTER down\n";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VInputDeviceManagerPC::Get().Reset();
+        auto script = std::make_unique<VInputScript>();
+        VString error;
+        ASSERT_TRUE(script->Parse(text, strlen(text), "test", error)) << error.AsChar();
+        mApp->SetInputScript(std::move(script));
+        mApp->mClampFrameTime = c.clampFrameTime;
+        mApp->mStepAccumulator = 0.0f;
+        VKeyboardPC& keyboard = VInputDeviceManagerPC::Get().GetKeyboard();
+        int stepsBefore = 0;
+        int frameSteps = RunFrames(1, c.firstFrameTime);
+        for (int frame = 1; !keyboard.IsKeyPressed(CT_KB_ENTER) && frame < 200; ++frame)
+        {
+            stepsBefore += frameSteps;
+            frameSteps = RunFrames(1, c.frameTime);
+        }
+        ASSERT_TRUE(keyboard.IsKeyPressed(CT_KB_ENTER));
+        EXPECT_NEAR(stepsBefore, 20, 1) << "steps run before the frame the key lands in";
+    }
+    VInputDeviceManagerPC::Get().Reset();
 }
 
 TEST_F(TickFixture, LevelLoadingStateSkipsOnlyThePhysicsStep)

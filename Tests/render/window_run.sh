@@ -6,7 +6,7 @@ game="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/xvfb_display.sh"
 
-# 1. The bundled input script's Enter, at 9.5 s of real time, takes the title to the main menu.
+# 1. The bundled input script's Enter, at 9.5 s of the game's clock, takes the title to the main menu.
 out=$("$game" --window --window-size 480x270 --frames 700 \
       --input-script "$here/../../Data/input/press_enter.txt" 2>"$runtime/err1") || {
     cat "$runtime/err1" >&2; echo "the windowed run failed" >&2; exit 1; }

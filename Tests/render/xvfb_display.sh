@@ -17,20 +17,14 @@ window_test_cleanup() {
 trap window_test_cleanup EXIT
 
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
-for n in $(seq 90 250); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
-        xvfb=$!
-        for _ in $(seq 100); do
-            [ -e "/tmp/.X11-unix/X$n" ] && break
-            kill -0 "$xvfb" 2>/dev/null || break
-            sleep 0.1
-        done
-        if [ -e "/tmp/.X11-unix/X$n" ]; then
-            export DISPLAY=":$n"
-            break
-        fi
-        xvfb=""
-    fi
+# Xvfb itself takes the first display number nobody holds and names it once it listens: two
+# tests starting together never end up on one display, which the first to finish would close.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$runtime/display" >"$runtime/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 300); do
+    [ -s "$runtime/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
 done
-[ -n "$xvfb" ] || { echo "no free X display could be started" >&2; exit 1; }
+[ -s "$runtime/display" ] || { cat "$runtime/xvfb.log" >&2; echo "no free X display could be started" >&2; exit 1; }
+export DISPLAY=":$(tr -d '[:space:]' <"$runtime/display")"

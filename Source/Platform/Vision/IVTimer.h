@@ -17,9 +17,26 @@ public:
     void SetTime(float time) { mTime = time; }
     void SetFrameTime(float frameTime) { mFrameTime = frameTime; }
 
+    // The game's clock: each Update adds the frame's time, but never more than the game takes
+    // from one frame (0: no limit). Headless it keeps the tick count's pace to the last bit; in a
+    // window a load or a slow frame adds no more than the game's steps take from it, so what is
+    // timed on it happens at the same step with or without a window.
+    void SetMostGameFrameTime(double seconds) { mMostGameFrameTime = seconds; }
+    // This frame's part of the game's clock, and the clock at the frame's start.
+    float GetGameFrameTime() const { return mGameFrameTime; }
+    double GetGameClock() const { return mGameClock; }
+
 protected:
+    // After the frame time is set: the tick count moved on by these seconds.
+    void AdvanceGameClock(double elapsedSeconds);
+
     float mTime = 0.0f;
     float mFrameTime = 0.0f;
+
+private:
+    double mMostGameFrameTime = 0.0;
+    float mGameFrameTime = 0.0f;
+    double mGameClock = 0.0;
 };
 
 // Wall clock (CLOCK_MONOTONIC).

@@ -20,8 +20,9 @@ class VInputDeviceManagerPC;
 //   <when> pad <0-3> trigger left|right <value>   0 .. 1
 //   <when> pad <0-3> slider 1|2 <value>           -1 .. 1
 //   <when> console <line>                a console line (at most 255 bytes), queued to run
-// <when> is seconds on the frame clock ("1.5" or "1.5s": frame 0 starts at 0, each
-// frame at the sum of the frame times before it) or a frame number ("90f"). Events
+// <when> is seconds on the game's clock ("1.5" or "1.5s": frame 0 starts at 0, each frame
+// at the sum of the timer's game frame times before it, which are no longer than the game
+// lets a frame be) or a frame number ("90f"). Events
 // due in one frame are applied in file order. A press shorter than the gap between
 // two reads of the game (one fixed step, 0.05 s) may go unseen.
 class VInputScript

@@ -89,11 +89,12 @@ bool VisionApp_cl::Run()
     }
     IVTimer* timer = Vision::GetTimer();
     const double frameStart = timer->GetTickCount();
+    timer->SetMostGameFrameTime(GetMostGameFrameTime());
     timer->Update();
     VisDrawList_cl& drawList = VisDrawList_cl::Frame();
     drawList.Clear();
     VisRenderLoopHelper_cl::ClearFrameDraws();
-    FeedInputDevices(timer->GetTimeDifference());
+    FeedInputDevices(timer->GetGameFrameTime());
     UpdateScene();
     OnRenderScene();
     // The sprite passes after the scene: first every sprite batch, then the player's second pass.

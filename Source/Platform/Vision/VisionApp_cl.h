@@ -60,6 +60,9 @@ public:
     bool Run() override;
     virtual void UpdateScene();
     virtual void OnRenderScene();
+    // The most of a frame's time the game's clock takes (0: all of it). The input script runs
+    // on that clock, so its times are the same game moments at any frame rate.
+    virtual double GetMostGameFrameTime() const { return 0.0; }
 
     void RunPreThink(float seconds);
     void RunThink(float seconds);
@@ -83,7 +86,8 @@ public:
     // With a real clock, each frame is stretched to at least this many seconds, as a
     // display's refresh would; 0 runs frames back to back.
     void SetFramePacing(double seconds) { mFramePacingSeconds = seconds; }
-    // Timed input fed into the engine's devices; its clock starts at the next frame.
+    // Timed input fed into the engine's devices; its clock starts at the next frame and runs
+    // on the game's clock (the timer's game frame times).
     // Null stops playback.
     void SetInputScript(std::unique_ptr<VInputScript> script);
     const VInputScript* GetInputScript() const { return mInputScript.get(); }

@@ -47,10 +47,13 @@ void ScreenSize(float& width, float& height)
     height = static_cast<float>(screen->GetViewportHeight());
 }
 
+// The splashes run on the game's clock: in a window the slow first frames and the main menu's
+// load take no more of a splash than they take of the game, so play starts at the step it
+// starts at headless.
 double NowSeconds()
 {
     const IVTimer* timer = Vision::GetTimer();
-    return timer ? timer->GetTickCount() : 0.0;
+    return timer ? timer->GetGameClock() : 0.0;
 }
 }
 
