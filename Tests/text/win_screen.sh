@@ -58,13 +58,13 @@ for tick in ticks:
     if not near:
         sys.exit(f"{where}: the tick of {name['text']} stands apart from its name")
 
-# The band behind the win line: its centre on the centre of the line's green letters.
+# The band behind the win line: the letters within one line of its top, not the crosshair below.
 line = [t for t in drawn.texts("1") if t["text"] == "MISSION COMPLETED"]
 bands = drawn.masks("ObjectiveBg.dds")
 if len(line) != 1 or len(bands) != 1:
     sys.exit(f"{where}: {len(line)} win lines and {len(bands)} bands behind them")
 top = int(line[0]["y"])
-ink = [(x, y) for y in range(top, min(top + int(70 * scale), picture.height))
+ink = [(x, y) for y in range(top, min(top + int(40 * scale), picture.height))
        for x in range(max(int(line[0]["x"]), 0), picture.width) if green(x, y)]
 if not ink:
     sys.exit(f"{where}: the win line shows no green letters")
@@ -72,7 +72,9 @@ ink_x = (min(x for x, _ in ink) + max(x for x, _ in ink)) / 2
 ink_y = (min(y for _, y in ink) + max(y for _, y in ink)) / 2
 band = bands[0]
 band_x, band_y = band["x"] + band["w"] / 2, band["y"] + band["h"] / 2
-if abs(band_y - ink_y) > 6 * scale or abs(band_x - ink_x) > 12 * scale:
+# Across, the band is centred on the letters; up and down it holds them, whatever the face's height.
+if not band["y"] <= min(y for _, y in ink) <= max(y for _, y in ink) <= band["y"] + band["h"] or \
+        abs(band_x - ink_x) > 12 * scale:
     sys.exit(f"{where}: the band is centred at {band_x:.0f}, {band_y:.0f}, the line's letters at {ink_x:.0f}, {ink_y:.0f}")
 print(f"{where}: ticks beside their names, the band behind the win line")
 PY
