@@ -1,5 +1,5 @@
-"""A strict structural check of a glTF 2.0 binary file (.glb), written from the glTF 2.0
-specification for the model tool's tests: problems(data) lists what a strict reader refuses in
+"""A strict structural check of a glTF 2.0 binary file (.glb), by the rules of the published glTF 2.0
+format, for the model tool's tests: problems(data) lists what a strict reader refuses in
 the container, the JSON, the buffer views and accessors (bounds, alignment, counts, min and max,
 finite floats), the meshes (attribute counts, unit normals, weights, index ranges), the node tree,
 the skins and the animations. An empty list is a file every strict reader takes."""
