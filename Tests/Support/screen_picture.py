@@ -66,6 +66,21 @@ class Picture:
         return tuple(self.rows[y][at:at + 3])
 
 
+def changed(a, b, threshold=24):
+    """The pixels (x, y) whose colour moved by more than rounding (the three channels' summed
+    difference above threshold) between two pictures of the same size."""
+    first, second = Picture(a), Picture(b)
+    if (first.width, first.height) != (second.width, second.height):
+        raise ValueError(f"{a} and {b} differ in size")
+    found = []
+    for y in range(first.height):
+        for x in range(first.width):
+            pa, pb = first.pixel(x, y), second.pixel(x, y)
+            if sum(abs(pa[k] - pb[k]) for k in range(3)) > threshold:
+                found.append((x, y))
+    return found
+
+
 def dds_alpha(path):
     """(width, height, alpha rows) of an uncompressed 32-bit DDS picture, rows top first."""
     data = open(path, "rb").read()

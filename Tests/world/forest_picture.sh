@@ -57,22 +57,7 @@ grep -q '^tree ' plain.out || { echo "no pine bent in the plain run" >&2; exit 1
 python3 - "$source_dir/Tests/Support" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv[1])
-from screen_picture import Picture
-
-
-def changed(a, b):
-    """The pixels (x, y) whose colour moved by more than rounding between two pictures."""
-    first, second = Picture(a), Picture(b)
-    if (first.width, first.height) != (second.width, second.height):
-        sys.exit(f"{a} and {b} differ in size")
-    found = []
-    for y in range(first.height):
-        for x in range(first.width):
-            pa, pb = first.pixel(x, y), second.pixel(x, y)
-            if sum(abs(pa[k] - pb[k]) for k in range(3)) > 24:
-                found.append((x, y))
-    return found
-
+from screen_picture import changed
 
 pines = changed("plain.png", "calm.png")
 fallen = changed("plain.png", "buried.png")
