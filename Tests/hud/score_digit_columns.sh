@@ -94,8 +94,11 @@ for name in sys.argv[1:]:
         if mask:
             mx, my, mw, mh = map(float, mask.groups())
             if mx < xs[-1] + pitch and mx + mw > xs[0] - pitch and my < bottom and my + mh > top:
-                left = max(left, int(mx + mw) + 1)
-                expected = min(expected, sum(1 for x in xs if x >= mx + mw))
+                # Scan from the pen of the first digit clear of it: a digit the flame's edge cuts
+                # would add a sliver of a run.
+                clear = [x for x in xs if x >= mx + mw]
+                left = max(left, int(clear[0]) if clear else int(mx + mw) + 1)
+                expected = min(expected, len(clear))
     if expected < 4:
         failed.append(f"{name}: only {expected} digits stand clear of the fury flame")
     cx, cy, clock_colour, clock_text = clock[0]
