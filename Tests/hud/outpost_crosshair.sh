@@ -3,11 +3,10 @@
 # from behind, so the aim ahead of it projects into the picture, at 1280x720 and at 800x600, while
 # the gunship flies straight, after it has turned and in the run that wins the level.
 set -euo pipefail
-game="$1"
-inputs="$2"
-runtime=$(mktemp -d)
-trap 'rm -rf "$runtime"' EXIT
-export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
+source "$(dirname "$0")/../Support/gl_probe.sh"
+game=$(realpath "$1")
+inputs=$(realpath "$2")
+picture_folder
 
 # The crosshair's quad (x, y, width, height) in a draw list lies inside a width x height screen.
 on_screen() {

@@ -8,10 +8,7 @@ source "$(dirname "$0")/../Support/gl_probe.sh"
 game="$1"
 inputs="$2"
 support="$(cd "$(dirname "$0")/../Support" && pwd)"
-runtime=$(mktemp -d)
-trap 'rm -rf "$runtime"' EXIT
-export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
-cd "$runtime"
+picture_folder
 
 skip_without_gl "$game"
 
