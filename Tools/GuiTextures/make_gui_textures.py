@@ -74,21 +74,25 @@ def segment_distance(px, py, ax, ay, bx, by):
     return math.hypot(px - ax - t * dx, py - ay - t * dy)
 
 
+def ink_on_rim(d, colour, edge, half_width, rim, least_alpha=0.0):
+    """The pixel `d` pixels from a line: the line's colour, then the rim's colour `rim` pixels
+    further out, then nothing; never less opaque than `least_alpha`."""
+    ink = coverage(d, half_width)
+    outer = coverage(d, half_width + rim)
+    alpha = max(ink * colour[3] + (1.0 - ink) * outer * edge[3], least_alpha)
+    if alpha <= 0.0:
+        return (0, 0, 0, 0)
+    mix = ink * colour[3] / alpha
+    return tuple(int(round(e + (c - e) * mix)) for c, e in zip(colour[:3], edge[:3])) + (int(round(alpha)),)
+
+
 def strokes(segments, colour, edge, width, rim):
     """Lines given in shares of the picture, `width` pixels wide, on a dark rim `rim` pixels wider
     each side: a mark that a tint colours and that stays readable over a bright sky."""
     def paint(x, y, w, h):
         px, py = x + 0.5, y + 0.5
         d = min(segment_distance(px, py, ax * w, ay * h, bx * w, by * h) for (ax, ay), (bx, by) in segments)
-        ink = coverage(d, width / 2)
-        outer = coverage(d, width / 2 + rim)
-        if outer <= 0.0:
-            return (0, 0, 0, 0)
-        alpha = ink * colour[3] + (1.0 - ink) * outer * edge[3]
-        if alpha <= 0.0:
-            return (0, 0, 0, 0)
-        mix = ink * colour[3] / alpha
-        return tuple(int(round(e + (c - e) * mix)) for c, e in zip(colour[:3], edge[:3])) + (int(round(alpha)),)
+        return ink_on_rim(d, colour, edge, width / 2, rim)
     return paint
 
 
@@ -157,14 +161,8 @@ def stopwatch(colour, edge):
                 segment_distance(px, py, cx, cy - r - 1, cx, h * 0.08),
                 segment_distance(px, py, cx - w * 0.1, h * 0.07, cx + w * 0.1, h * 0.07),
                 segment_distance(px, py, cx, cy, cx + r * 0.45, cy - r * 0.55))
-        ink = coverage(d, 2.0)
-        outer = coverage(d, 3.5)
         face = coverage(math.hypot(px - cx, py - cy) - r, 0.0)
-        alpha = max(ink * colour[3] + (1.0 - ink) * outer * edge[3], face * 90)
-        if alpha <= 0.0:
-            return (0, 0, 0, 0)
-        mix = ink * colour[3] / alpha
-        return tuple(int(round(e + (c - e) * mix)) for c, e in zip(colour[:3], edge[:3])) + (int(round(alpha)),)
+        return ink_on_rim(d, colour, edge, 2.0, 1.5, face * 90)
     return paint
 
 
