@@ -3,6 +3,8 @@
 #include "Vision/VisTextureManager_cl.h"
 #include "ui/cFontCache.h"
 
+#include <cstring>
+
 namespace
 {
 class TextBlock : public cTextFixture
@@ -126,6 +128,24 @@ TEST_F(TextBlock, ColourTagsChangeTheColourAndTakeNoWidth)
     DrawTextBlock(mFont.GetPtr(), 0, 0, "ab[ff0000]cd", ALIGN_CENTER_TOP, VColorRef(255, 255, 255, 255), nullptr, 0.0f, 1.0f,
                   VColorRef(0, 0, 0, 255));
     EXPECT_FLOAT_EQ(TakeTexts().at(0).mX, 620.0f);
+}
+
+TEST_F(TextBlock, APlainLineIsMeasuredWithItsBrackets)
+{
+    // A console or script line keeps "[" as text: the band under it must be as wide as it is drawn.
+    for (const char* text : {"ab[ff0000]cd", "ab[ff"})
+    {
+        float plain = 0.0f, tagged = 0.0f, height = 0.0f;
+        MeasurePlainTextBlock(mFont.GetPtr(), text, plain, height, 1.0f);
+        MeasureTextBlock(mFont.GetPtr(), text, tagged, height, 0.0f, 1.0f);
+        EXPECT_FLOAT_EQ(plain, 10.0f * static_cast<float>(std::strlen(text))) << text;
+        EXPECT_LT(tagged, plain) << text;
+        DrawPlainTextBlock(mFont.GetPtr(), 0, 0, text, ALIGN_LEFT_TOP, VColorRef(255, 255, 255, 255), 1.0f,
+                           VColorRef(0, 0, 0, 255));
+        const auto texts = TakeTexts();
+        ASSERT_EQ(texts.size(), 1u) << text;
+        EXPECT_EQ(texts[0].mText, text);
+    }
 }
 
 TEST_F(TextBlock, AnOutlineFontDrawsUnderneathInTheOutlineColour)

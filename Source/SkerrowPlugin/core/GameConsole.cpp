@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 
 namespace
 {
@@ -27,26 +26,20 @@ constexpr float BACKING_MARGIN = 6.0f;
 constexpr VColorRef BACKING_COLOUR(0, 0, 0, 160);
 constexpr const char* BACKING_TEXTURE = "Textures\\plainwhite.dds";
 
-float LineWidth(const VisFont_cl& font, const char* line)
-{
-    char16_t wide[VConsole::MAX_LINE_BYTES + 4];
-    int length = 0;
-    for (; line[length] != '\0' && length < static_cast<int>(std::size(wide)) - 1; ++length)
-        wide[length] = static_cast<unsigned char>(line[length]);
-    wide[length] = 0;
-    return font.GetTextWidth(wide, length);
-}
-
 // Under the lines, in the render context the font draws them in; the texts join the draw list
 // after it, so at the same order the band lies beneath them and above every picture.
-void DrawBacking(const VisFont_cl& font, const char* const* lines, int count)
+void DrawBacking(VisFont_cl& font, const char* const* lines, int count)
 {
     const cTextScreen screen = GetTextScreen();
     if (count == 0 || !screen.IsUp())
         return;
     float widest = 0.0f;
     for (int i = 0; i < count; ++i)
-        widest = std::max(widest, LineWidth(font, lines[i]));
+    {
+        float width = 0.0f, height = 0.0f;
+        MeasurePlainTextBlock(&font, lines[i], width, height, 1.0f);
+        widest = std::max(widest, width);
+    }
     const float s = screen.mScale;
     const float left = (LEFT - BACKING_MARGIN) * s;
     const float top = (TOP - BACKING_MARGIN) * s;
@@ -71,7 +64,7 @@ void Draw(const VConsole& console)
         std::snprintf(prompt, sizeof(prompt), "> %s_", console.GetTypedLine());
         lines[count++] = prompt;
     }
-    if (const VisFont_cl* font = fonts->GetFont(cFontCache::THIN20))
+    if (VisFont_cl* font = fonts->GetFont(cFontCache::THIN20))
         DrawBacking(*font, lines, count);
     for (int i = 0; i < count; ++i)
         fonts->DrawPlainTextBlock(LEFT, TOP + LINE_HEIGHT * static_cast<float>(i), lines[i], 0, 1.0f);

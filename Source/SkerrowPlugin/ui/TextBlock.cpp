@@ -139,14 +139,14 @@ void DrawBlock(VisFont_cl* font, float x, float y, const char16_t* text, int len
 }
 
 void MeasureBlock(VisFont_cl* font, const char16_t* text, int length, float& outWidth, float& outHeight,
-                  float wrapWidth, float scale)
+                  float wrapWidth, float scale, bool readTags = true)
 {
     outWidth = 0.0f;
     outHeight = 0.0f;
     if (!font || !text)
         return;
     cTextLine lines[MAX_LINES];
-    const int count = BreakTextLines(*font, text, length, wrapWidth > 0.0f ? wrapWidth : 0.0f, scale, true, lines,
+    const int count = BreakTextLines(*font, text, length, wrapWidth > 0.0f ? wrapWidth : 0.0f, scale, readTags, lines,
                                      wrapWidth > 0.0f ? MAX_LINES : 1);
     for (int i = 0; i < count; ++i)
         outWidth = std::max(outWidth, lines[i].mWidth);
@@ -369,6 +369,16 @@ void MeasureTextBlock(VisFont_cl* font, const char* text, float& outWidth, float
     char16_t wide[TEXT_BLOCK_MAX_BYTES + 1];
     const int length = Widen(text, wide);
     MeasureBlock(font, wide, length, outWidth, outHeight, wrapWidth, scale);
+}
+
+void MeasurePlainTextBlock(VisFont_cl* font, const char* text, float& outWidth, float& outHeight, float scale)
+{
+    outWidth = outHeight = 0.0f;
+    if (!font || !text)
+        return;
+    char16_t wide[TEXT_BLOCK_MAX_BYTES + 1];
+    const int length = Widen(text, wide);
+    MeasureBlock(font, wide, length, outWidth, outHeight, 0.0f, scale, false);
 }
 
 void MeasureTextBlockW(VisFont_cl* font, const char16_t* text, float& outWidth, float& outHeight, float wrapWidth,

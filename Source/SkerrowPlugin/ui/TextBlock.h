@@ -59,6 +59,8 @@ void DrawTextBlockW(VisFont_cl* font, float x, float y, const char16_t* text, in
                     VisFont_cl* outlineFont, float wrapWidth, float scale, VColorRef outlineColour);
 void MeasureTextBlock(VisFont_cl* font, const char* text, float& outWidth, float& outHeight, float wrapWidth,
                       float scale);
+// One line as DrawPlainTextBlock draws it.
+void MeasurePlainTextBlock(VisFont_cl* font, const char* text, float& outWidth, float& outHeight, float scale);
 void MeasureTextBlockW(VisFont_cl* font, const char16_t* text, float& outWidth, float& outHeight, float wrapWidth,
                        float scale);
 
