@@ -4,7 +4,6 @@
 # The digits' places come from the same frame's draw list.
 set -euo pipefail
 source "$(dirname "$0")/../Support/gl_probe.sh"
-support="$(cd "$(dirname "$0")/../Support" && pwd)"
 game="$1"
 inputs="$2"
 picture_folder

@@ -9,7 +9,6 @@ set -euo pipefail
 source "$(dirname "$0")/../Support/gl_probe.sh"
 game="$1"
 inputs="$2"
-support="$(cd "$(dirname "$0")/../Support" && pwd)"
 picture_folder
 
 skip_without_gl "$game"

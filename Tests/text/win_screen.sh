@@ -8,7 +8,6 @@ source "$(dirname "$0")/../Support/gl_probe.sh"
 game="$1"
 inputs="$2"
 data="$3"
-support="$(cd "$(dirname "$0")/../Support" && pwd)"
 picture_folder
 skip_without_gl "$game"
 
