@@ -17,8 +17,10 @@ SCRIPT = os.path.join(LEVEL, "outpost_mission.lua")
 BANK = os.path.join("data", "sound", "pc", "skerrow_soundbank.fev")
 MODELS = os.path.join("data", "models.json")
 RECIPES = os.path.join("sound", "recipes.json")
-# Past the check's limits: 16 MiB a file, JSON 64 levels deep.
+# Past the check's limits: 16 MiB a file, 64 MiB a settings file (as the game reads them), JSON 64
+# levels deep.
 HUGE_BYTES = 16 * 1024 * 1024 + 1
+HUGE_SETTINGS_BYTES = 64 * 1024 * 1024 + 1
 TOO_DEEP = 65
 # Only a guard against a hang: each run takes a second or two.
 GUARD_SECONDS = 120
@@ -103,7 +105,7 @@ class HostileLevelFolders(unittest.TestCase):
             ("the bank's events an object", lambda: self.set(BANK, '{"events": {"a": 1}}'), "outpost",
              [BANK, "events is not a list"]),
             ("an event's name a number", lambda: self.set(BANK, '{"events": [{"name": 5}]}'), "outpost",
-             [BANK, "events[0].name is not a text"]),
+             [BANK, "events[0].name is not a name of 1 to 63 bytes", "the game leaves it out"]),
             ("the recipes a list", lambda: self.set(RECIPES, '["a.wav"]'), "outpost",
              [RECIPES, "the top level is not an object"]),
             ("a model's path a list", lambda: self.set(MODELS, '{"models": [{"path": []}]}'), "outpost",
@@ -114,8 +116,11 @@ class HostileLevelFolders(unittest.TestCase):
             ("JSON a hundred thousand deep", lambda: self.set(MODELS, arrays(100000)), "outpost",
              [MODELS, "JSON nested deeper than 64 levels"]),
             ("a settings file past the size limit",
-             lambda: self.swap(os.path.join("data", "skerrow_trees.txt"), lambda p: sparse(p, HUGE_BYTES)),
-             "outpost", [os.path.join("data", "skerrow_trees.txt"), "16777217 bytes, more than 16777216"]),
+             lambda: self.swap(os.path.join("data", "skerrow_trees.txt"), lambda p: sparse(p, HUGE_SETTINGS_BYTES)),
+             "outpost", [os.path.join("data", "skerrow_trees.txt"), "67108865 bytes, more than 67108864"]),
+            ("a texts file past the size limit",
+             lambda: self.swap(os.path.join("loc", "texts.txt"), lambda p: sparse(p, HUGE_BYTES)),
+             "outpost", [os.path.join("loc", "texts.txt"), "16777217 bytes, more than 16777216"]),
             ("the scene a pipe", lambda: self.swap(SCENE, os.mkfifo), "outpost", [SCENE, "not a regular file"]),
             ("the script a pipe", lambda: self.swap(SCRIPT, os.mkfifo), "outpost", [SCRIPT, "not a regular file"]),
             ("the texts a link to itself", lambda: self.swap(os.path.join("loc", "texts.txt"), lambda p: os.symlink(p, p)),
@@ -183,8 +188,9 @@ def layered(times):
 class HostileSettings(unittest.TestCase):
     """A settings file far under the size limit whose bases would make a copying reader hold the
     square of its lines: the check answers in about the time of a plain run, with the game's
-    reading of the bases, and ends a base chain the game ignores with one line and code 2."""
-    SETTINGS = os.path.join("data", "skerrow_hostile.txt")
+    reading of the bases, and ends a base chain the game ignores with one line and code 2. The
+    case's lines open one of the files the game reads."""
+    SETTINGS = os.path.join("data", "skerrow_weaponchange.txt")
 
     def setUp(self):
         self.work = tempfile.mkdtemp()
@@ -213,8 +219,9 @@ class HostileSettings(unittest.TestCase):
             with self.subTest(what):
                 shutil.rmtree(self.data, ignore_errors=True)
                 linked_copy(os.path.join(SOURCE, "Data"), self.data)
-                with open(os.path.join(self.data, self.SETTINGS), "w", encoding="utf-8") as f:
-                    f.write(text)
+                with open(os.path.join(SOURCE, "Data", self.SETTINGS), encoding="utf-8") as f:
+                    text += f.read()
+                replace(self.data, self.SETTINGS, text)
                 result = run(self.data, "outpost")
                 self.assertIsNotNone(result, "the check did not end")
                 self.assertEqual((result.returncode, result.stdout), (code, out), result.stderr)

@@ -51,17 +51,17 @@ def shown(text):
     return "".join(c if c.isprintable() else repr(c)[1:-1] for c in text)
 
 
-def read_text(path):
-    """The UTF-8 text of the regular file PATH; Failure naming it for anything else. A pipe or a
-    device is never opened: it could block the check or feed it without end."""
+def read_bytes(path, limit):
+    """The bytes of the regular file PATH, at most LIMIT; Failure naming it for anything else. A
+    pipe or a device is never opened: it could block the check or feed it without end."""
     try:
         info = os.stat(path)
     except (OSError, ValueError) as error:
         raise Failure("cannot read %s: %s" % (shown(path), getattr(error, "strerror", None) or error))
     if not stat.S_ISREG(info.st_mode):
         raise Failure("cannot read %s: not a regular file" % shown(path))
-    if info.st_size > MAX_FILE_BYTES:
-        raise Failure("cannot read %s: %d bytes, more than %d" % (shown(path), info.st_size, MAX_FILE_BYTES))
+    if info.st_size > limit:
+        raise Failure("cannot read %s: %d bytes, more than %d" % (shown(path), info.st_size, limit))
     try:
         # Non-blocking, so that a file swapped for a pipe since the look above cannot hold the
         # check; the second look refuses it.
@@ -69,11 +69,17 @@ def read_text(path):
         with os.fdopen(descriptor, "rb") as handle:
             if not stat.S_ISREG(os.fstat(handle.fileno()).st_mode):
                 raise Failure("cannot read %s: not a regular file" % shown(path))
-            data = handle.read(MAX_FILE_BYTES + 1)
+            data = handle.read(limit + 1)
     except OSError as error:
         raise Failure("cannot read %s: %s" % (shown(path), error.strerror or error))
-    if len(data) > MAX_FILE_BYTES:
-        raise Failure("cannot read %s: more than %d bytes" % (shown(path), MAX_FILE_BYTES))
+    if len(data) > limit:
+        raise Failure("cannot read %s: more than %d bytes" % (shown(path), limit))
+    return data
+
+
+def read_text(path, limit=MAX_FILE_BYTES):
+    """The UTF-8 text of the regular file PATH, lines ending in "\\n"."""
+    data = read_bytes(path, limit)
     try:
         text = data.decode("utf-8")
     except UnicodeDecodeError as error:
@@ -108,13 +114,25 @@ def json_depth_within(text, limit):
     return 0
 
 
-def read_json(path):
-    text = read_text(path)
+def refuse_constant(name):
+    raise ValueError("%s is not a JSON number" % name)
+
+
+def read_json(path, limit=MAX_FILE_BYTES):
+    """PATH's JSON as the game's reader takes it: a byte order mark before it is skipped; NaN,
+    Infinity and halves of surrogate pairs are refused."""
+    text = read_text(path, limit)
+    if text.startswith("\ufeff"):
+        text = text[1:]
     line = json_depth_within(text, MAX_JSON_DEPTH)
     if line:
         raise Failure("%s: JSON nested deeper than %d levels (line %d)" % (shown(path), MAX_JSON_DEPTH, line))
     try:
-        return json.loads(text)
+        value = json.loads(text, parse_constant=refuse_constant)
+        json.dumps(value, ensure_ascii=False).encode("utf-8")
+        return value
+    except UnicodeEncodeError:
+        raise Failure("%s: not JSON: a text holds half a surrogate pair" % shown(path))
     except ValueError as error:
         raise Failure("%s: not JSON: %s" % (shown(path), error))
 
@@ -130,153 +148,281 @@ def list_folder(path):
         raise Failure("cannot read folder %s: %s" % (shown(path), getattr(error, "strerror", None) or error))
 
 
-# The game's settings reader ignores, with a warning, a base whose chain of bases is longer than
-# this many groups or leads back to its heir, or that leaves a lookup more than MAX_LOOKUP_LAYERS
-# layers to search; the check refuses such a file.
+# The game's settings reader (core/cSettingsDatabase.cpp), rule for rule. It ignores, with a
+# warning, a file over SETTINGS_FILE_BYTES, a line without '=', without '.' before the '=' or
+# with text between the key and the '=', and a base whose chain of bases is longer than
+# MAX_BASE_CHAIN groups or leads back to its heir, or that leaves a lookup more than
+# MAX_LOOKUP_LAYERS layers to search; the check ends on the first such line.
+SETTINGS_FILE_BYTES = 64 * 1024 * 1024
 MAX_BASE_CHAIN = 64
 MAX_LOOKUP_LAYERS = 4 * MAX_BASE_CHAIN
-# A layer: [values, over, under, layers a lookup visits from it, lookups answered from it].
-VALUES, OVER, UNDER, DEPTH, ANSWERS = range(5)
+# A group "Name" + this suffix stands for "Name" in every lookup and in every line naming "Name".
+PLATFORM_SUFFIX = ".Win32"
+KEY_SEED = 0xB3ECE62A
+# What ends a line: the game cuts at NUL too, but counts only '\n' and a '\r' not before '\n'.
+LINE_TEXT = re.compile(r"[^\n\r\0]+")
+
+
+def murmur2(data, seed):
+    """The published 32-bit MurmurHash2 over little-endian words, as the game keys names."""
+    m, mask = 0x5BD1E995, 0xFFFFFFFF
+    h = (seed ^ len(data)) & mask
+    whole = len(data) - len(data) % 4
+    for at in range(0, whole, 4):
+        k = (int.from_bytes(data[at:at + 4], "little") * m) & mask
+        k = ((k ^ (k >> 24)) * m) & mask
+        h = ((h * m) & mask) ^ k
+    tail = data[whole:]
+    if tail:
+        for i in reversed(range(len(tail))):
+            h ^= tail[i] << (8 * i)
+        h = (h * m) & mask
+    h = ((h ^ (h >> 13)) * m) & mask
+    return h ^ (h >> 15)
+
+
+def string_key(text, cache={}):
+    """The game's 64-bit key of a name: equal keys are one name to it, whatever the text."""
+    found = cache.get(text)
+    if found is None:
+        data = text.encode("utf-8", "surrogateescape")
+        half = len(data) // 2
+        found = cache[text] = (murmur2(data[:half], KEY_SEED), murmur2(data[half:], KEY_SEED)) if data else (0, 0)
+    return found
+
+
+class Layer:
+    """Keys frozen when a group was inherited from; a lookup tries values, then over, then under."""
+    __slots__ = ("values", "over", "under", "depth", "answers")
+
+    def __init__(self, values, over, under, depth):
+        self.values, self.over, self.under, self.depth, self.answers = values, over, under, depth, {}
+
+
+class Group:
+    __slots__ = ("name", "values", "inherited", "base")
+
+    def __init__(self, name):
+        self.name = name
+        self.values = {}        # key's key -> [key text, value], set since the group last inherited
+        self.inherited = None   # the layer below values
+        self.base = None        # the group it last inherited from
 
 
 class Settings:
-    """The groups of the settings files as the game holds them. "Group.base = Other" gives Group
-    the keys Other holds at that line, above Group's own earlier keys. Nothing is copied: both
-    groups' keys so far are frozen into layers that later lookups share, so a chain or a fan of
-    bases costs what its lines cost, and each layer answers a key once."""
+    """One settings database as the game holds it. Groups, keys and pooled texts are found by
+    their 64-bit keys. "Group.base = Other" is kept as a key of the group the line names, then
+    gives the group of exactly that name the keys Other (exactly that name) holds at that line,
+    above its own earlier keys. Nothing is copied: both groups' keys so far are frozen into
+    layers that later lookups share, so a chain or a fan of bases costs what its lines cost."""
 
     def __init__(self):
-        self.groups = {}    # name -> [own values since the last freeze, inherited layer, base's name]
+        self.groups = {}    # name's key -> Group
+        self.pool = {}      # text's key -> the first text with that key
         self.layers = []
 
-    def group(self, name):
-        found = self.groups.get(name)
-        if found is None:
-            found = self.groups[name] = [{}, None, None]
-        return found
+    def intern(self, text):
+        return self.pool.setdefault(string_key(text), text)
+
+    def find(self, name):
+        return self.groups.get(string_key(name))
+
+    def find_group(self, name):
+        """The group a lookup of NAME reaches: NAME's platform group when there is one."""
+        return self.find(name + PLATFORM_SUFFIX) or self.find(name)
+
+    def create(self, name):
+        return self.groups.setdefault(string_key(name), Group(name))
 
     def freeze(self, group):
-        if not group[0]:
-            return group[1]
-        under = group[1]
-        layer = [group[0], None, under, 1 + (under[DEPTH] if under else 0), {}]
+        if not group.values:
+            return group.inherited
+        under = group.inherited
+        layer = Layer(group.values, None, under, 1 + (under.depth if under else 0))
         self.layers.append(layer)
-        group[0], group[1] = {}, layer
+        group.values, group.inherited = {}, layer
         return layer
 
-    def inherit(self, heir_name, base_name, where):
-        base = self.groups.get(base_name)
-        if base is None:
-            return
-        heir = self.group(heir_name)
-        link, links = base_name, 1
+    def inherit(self, heir, heir_name, base, base_name, where):
+        link, links = base, 1
         while link is not None:
-            if link == heir_name:
-                raise Failure("%s: the base chain of %s through %s leads back to %s" %
+            if link is heir:
+                raise Failure("%s: the base chain of %s through %s leads back to %s; the game ignores the base" %
                               (where, shown(heir_name), shown(base_name), shown(heir_name)))
             if links > MAX_BASE_CHAIN:
-                raise Failure("%s: the base chain of %s through %s is longer than %d groups" %
-                              (where, shown(heir_name), shown(base_name), MAX_BASE_CHAIN))
-            link, links = self.groups[link][2], links + 1
+                raise Failure("%s: the base chain of %s through %s is longer than %d groups; the game ignores "
+                              "the base" % (where, shown(heir_name), shown(base_name), MAX_BASE_CHAIN))
+            link, links = link.base, links + 1
         over, under = self.freeze(base), self.freeze(heir)
-        depth = 1 + (over[DEPTH] if over else 0) + (under[DEPTH] if under else 0)
+        depth = 1 + (over.depth if over else 0) + (under.depth if under else 0)
         if depth > MAX_LOOKUP_LAYERS:
-            raise Failure("%s: %s inherits %s once too often (%d layers to search, more than %d)" %
-                          (where, shown(heir_name), shown(base_name), depth, MAX_LOOKUP_LAYERS))
-        joined = [{}, over, under, depth, {}]
+            raise Failure("%s: %s inherits %s once too often (%d layers to search, more than %d); the game "
+                          "ignores the base" % (where, shown(heir_name), shown(base_name), depth, MAX_LOOKUP_LAYERS))
+        joined = Layer({}, over, under, depth)
         self.layers.append(joined)
-        heir[1], heir[2] = joined, base_name
+        heir.inherited, heir.base = joined, base
+
+    def store(self, group_name, key, value, where):
+        group_name, key, value = self.intern(group_name), self.intern(key), self.intern(value)
+        group = self.find_group(group_name) or self.create(group_name)
+        entry = group.values.get(string_key(key))
+        if entry is None:
+            group.values[string_key(key)] = [key, value]
+        else:
+            entry[1] = value
+        if key == "base":
+            base = self.find(value)
+            if base is not None:
+                heir = self.find(group_name) or self.create(group_name)
+                self.inherit(heir, group_name, base, value, where)
 
     def get(self, name, key):
-        """The value KEY has in group NAME, or None."""
-        group = self.groups.get(name)
+        """The value KEY has in the group a lookup of NAME reaches, or None."""
+        group = self.find_group(name)
         if group is None:
             return None
-        if key in group[0]:
-            return group[0][key]
-        return self.find(group[1], key) if group[1] else None
+        entry = group.values.get(string_key(key))
+        if entry is not None:
+            return entry[1]
+        return self.find_in(group.inherited, string_key(key)) if group.inherited else None
 
-    def find(self, layer, key):
+    def find_in(self, layer, key):
         # A lookup tries a layer's values, then what it inherited, then what lies under it. Its
         # depth is bounded when a base is accepted, so the recursion stays shallow.
-        answers = layer[ANSWERS]
+        answers = layer.answers
         if key in answers:
             return answers[key]
-        value = layer[VALUES].get(key)
-        if value is None and layer[OVER]:
-            value = self.find(layer[OVER], key)
-        if value is None and layer[UNDER]:
-            value = self.find(layer[UNDER], key)
+        entry = layer.values.get(key)
+        value = entry[1] if entry is not None else None
+        if value is None and layer.over:
+            value = self.find_in(layer.over, key)
+        if value is None and layer.under:
+            value = self.find_in(layer.under, key)
         answers[key] = value
         return value
 
     def keys_of(self, name):
-        """Every key group NAME shows, with its value."""
-        group = self.groups.get(name)
+        """Every key the group a lookup of NAME reaches shows, with its value."""
+        group = self.find_group(name)
         if group is None:
             return {}
-        visible = dict(group[0])
-        pending = [group[1]] if group[1] else []
+        visible = dict(group.values)
+        pending = [group.inherited] if group.inherited else []
         while pending:
             layer = pending.pop()
-            for key, value in layer[VALUES].items():
-                visible.setdefault(key, value)
+            for key, entry in layer.values.items():
+                visible.setdefault(key, entry)
             # Walked values first, then over, then under: the order a lookup takes.
-            pending += [below for below in (layer[UNDER], layer[OVER]) if below]
-        return visible
+            pending += [below for below in (layer.under, layer.over) if below]
+        return {entry[0]: entry[1] for entry in visible.values()}
 
     def names(self):
-        return sorted(self.groups)
+        """The names a lookup reaches a group by: not those a platform group stands for."""
+        return sorted(group.name for group in self.groups.values()
+                      if self.find(group.name + PLATFORM_SUFFIX) is None)
 
     def stored_values(self):
         """Every value a group holds, each stored value once however many groups inherit it."""
         for group in self.groups.values():
-            yield from group[0].values()
+            yield from (entry[1] for entry in group.values.values())
         for layer in self.layers:
-            yield from layer[VALUES].values()
+            yield from (entry[1] for entry in layer.values.values())
 
 
-def parse_settings(paths):
-    settings = Settings()
-    for path in paths:
-        try:
-            parse_settings_file(settings, path)
-        except MemoryError:
-            raise Failure("%s: more settings than the check can hold in memory" % shown(path))
-    return settings
+def settings_lines(text):
+    """(line number, line) for each line of TEXT that holds anything, numbered as the game does."""
+    number, at = 1, 0
+    for match in LINE_TEXT.finditer(text):
+        breaks = text[at:match.start()]
+        number += breaks.count("\n") + breaks.count("\r") - breaks.count("\r\n")
+        at = match.end()
+        yield number, match.group()
 
 
-def parse_settings_file(settings, path):
-    for number, line in enumerate(read_text(path).splitlines(), 1):
-        line = line.strip()
-        comment = line.find("//")
+def parse_settings_text(settings, text, path):
+    for number, line in settings_lines(text):
+        where = "%s:%d" % (shown(path), number)
+        line = line.lstrip(" \t")
+        dot = line.find(".")
+        if not line or "//" in (line if dot < 0 else line[:dot]):
+            continue
         equals = line.find("=")
-        if not line or equals < 0 or (0 <= comment < line.find(".")):
-            continue
-        name = line[:equals].strip()
-        dot = name.rfind(".")
-        if dot <= 0:
-            continue
-        group, key = name[:dot], name[dot + 1:]
-        value = line[equals + 1:].strip()
+        if equals < 0:
+            raise Failure("%s: no '=' in the line; the game skips it" % where)
+        group_end = line.rfind(".", 0, equals)
+        if group_end < 0:
+            raise Failure("%s: no '.' before the '='; the game skips the line" % where)
+        key_end = group_end + 1
+        while line[key_end] not in "= \t":
+            key_end += 1
+        cursor = key_end
+        while line[cursor] in " \t":
+            cursor += 1
+        if line[cursor] != "=":
+            raise Failure("%s: text between the key and the '='; the game skips the line" % where)
+        cursor += 1
+        while cursor < len(line) and line[cursor] in " \t":
+            cursor += 1
+        value = line[cursor:]
         if value.startswith('"'):
-            end = value.find('"', 1)
-            value = value[1:end] if end > 0 else value[1:]
+            value = value[1:].split('"', 1)[0]
         else:
-            value = value.split(";")[0].split()[0] if value.split(";")[0].split() else ""
-        if group.endswith(".Win32"):
-            group = group[:-len(".Win32")]
-        settings.group(group)
-        if key == "base":
-            settings.inherit(group, value, "%s:%d" % (shown(path), number))
-            continue
-        settings.groups[group][0][key] = value
+            value = re.match(r"[^ \t;]*", value).group()
+        settings.store(line[:group_end], line[group_end + 1:key_end], value, where)
 
 
-def settings_files(data):
-    folder = os.path.join(data, "data")
-    names = [name for name in list_folder(folder) if name.startswith("skerrow_") and name.endswith(".txt")]
-    return [os.path.join(folder, "settings.txt")] + [os.path.join(folder, name) for name in names]
+def read_settings(settings, path):
+    """Adds the settings file PATH as the game reads it: any bytes, a file past
+    SETTINGS_FILE_BYTES refused as the game refuses it."""
+    try:
+        info = os.stat(path)
+    except (OSError, ValueError) as error:
+        raise Failure("cannot read %s: %s" % (shown(path), getattr(error, "strerror", None) or error))
+    if stat.S_ISREG(info.st_mode) and info.st_size > SETTINGS_FILE_BYTES:
+        raise Failure("%s: %d bytes, more than %d; the game skips the file" %
+                      (shown(path), info.st_size, SETTINGS_FILE_BYTES))
+    data = read_bytes(path, SETTINGS_FILE_BYTES)
+    try:
+        parse_settings_text(settings, data.decode("utf-8", "surrogateescape"), path)
+    except MemoryError:
+        raise Failure("%s: more settings than the check can hold in memory" % shown(path))
+
+
+def game_path(root, name):
+    """The file the game's disk layer opens for game path NAME below ROOT: each name as it
+    stands when it exists, else its smallest ASCII case variant; None when nothing matches."""
+    path = root
+    for part in (p for p in name.replace("\\", "/").split("/") if p):
+        if not os.path.lexists(os.path.join(path, part)):
+            folded = part.translate(ASCII_LOWER)
+            try:
+                variants = sorted((entry for entry in os.listdir(path) if entry.translate(ASCII_LOWER) == folded),
+                                  key=lambda entry: entry.encode("utf-8", "surrogateescape"))
+            except (OSError, ValueError):
+                return None
+            if not variants:
+                return None
+            part = variants[0]
+        path = os.path.join(path, part)
+    return path
+
+
+ASCII_LOWER = str.maketrans("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz")
+
+
+def parse_settings(data, source):
+    """The game's two settings databases, main and trees, each from its files in the order the
+    game reads them; a file the game does not find adds nothing, as in the game."""
+    code = read_text(os.path.join(source, "Source", "SkerrowPlugin", "core", "cSettingsDatabase.cpp"))
+    databases = []
+    for table in ("MAIN_SETTINGS_FILES", "TREE_SETTINGS_FILES"):
+        settings = Settings()
+        for name in string_array(code, table):
+            path = game_path(data, name.replace("\\\\", "\\"))
+            if path is not None:
+                read_settings(settings, path)
+        databases.append(settings)
+    return databases
 
 
 def code_files(source):
@@ -361,23 +507,78 @@ def loc_rows(data):
     return rows
 
 
+# The game's sound project reader (Source/Platform/Sound/cSoundSystem.cpp): a project over
+# BANK_BYTES, or with a list that is not one or holds more entries than its limit, does not
+# load; an entry it cannot read is left out, and a wave or parameter it cannot read is ignored.
+BANK_BYTES = 4 << 20
+BANK_LISTS = (("categories", 64), ("events", 4096), ("groups", 64), ("reverbs", 64))
+MAX_CATEGORIES = 64
+MAX_PARAMETERS = 8
+MAX_BANK_NAME_BYTES = 63
+
+
+def bank_name(value):
+    """Whether the game reads VALUE as a name: a text of 1 to 63 bytes, no control character."""
+    return isinstance(value, str) and 0 < len(value.encode("utf-8")) <= MAX_BANK_NAME_BYTES and \
+        all(c >= " " for c in value)
+
+
 def sound_bank(data):
+    """The bank's events by name, the first of each name, as the game finds them."""
     path = os.path.join(data, "data", "sound", "pc", "skerrow_soundbank.fev")
-    bank = read_json(path)
+    bank = read_json(path, BANK_BYTES)
+
+    def refuse(what, why):
+        return Failure("%s: %s %s; the game %s" % (shown(path), what, why,
+                       "leaves it out" if "[" in what else "does not load the bank"))
+
     if not isinstance(bank, dict):
-        raise shape_error(path, "the top level", "an object")
-    events = bank.get("events", [])
-    if not isinstance(events, list):
-        raise shape_error(path, "events", "a list")
+        raise refuse("the top level", "is not an object")
+    for key, limit in BANK_LISTS:
+        if key in bank and (not isinstance(bank[key], list) or len(bank[key]) > limit):
+            raise refuse(key, "is not a list of at most %d entries" % limit)
+    categories = ["master"]
+
+    def add_category(name):
+        if name in categories:
+            return categories.index(name)
+        slash = name.rfind("/")
+        parent = add_category(name[:slash]) if slash > 0 else 0
+        if parent < 0 or len(categories) >= MAX_CATEGORIES:
+            return -1
+        categories.append(name)
+        return len(categories) - 1
+
+    for i, category in enumerate(bank.get("categories", [])):
+        if not bank_name(category):
+            raise refuse("categories[%d]" % i, "is not a name of 1 to %d bytes" % MAX_BANK_NAME_BYTES)
+        if add_category(category) < 0:
+            raise refuse("categories[%d]" % i, "is one category more than %d" % MAX_CATEGORIES)
     found = {}
-    for i, event in enumerate(events):
+    for i, event in enumerate(bank.get("events", [])):
+        what = "events[%d]" % i
         if not isinstance(event, dict):
-            raise shape_error(path, "events[%d]" % i, "an object")
-        if not isinstance(event.get("name", ""), str):
-            raise shape_error(path, "events[%d].name" % i, "a text")
-        if not isinstance(event.get("wave"), (str, type(None))):
-            raise shape_error(path, "events[%d].wave" % i, "a text")
-        found[event.get("name", "")] = event
+            raise refuse(what, "is not an object")
+        for key in ("name", "category", "wave"):
+            if (key == "name" or key in event) and not bank_name(event.get(key)):
+                raise refuse("%s.%s" % (what, key), "is not a name of 1 to %d bytes" % MAX_BANK_NAME_BYTES)
+        if add_category(event.get("category", "master")) < 0:
+            raise refuse("%s.category" % what, "is one category more than %d" % MAX_CATEGORIES)
+        parameters = event.get("parameters", [])
+        if not isinstance(parameters, list) or len(parameters) > MAX_PARAMETERS:
+            raise refuse("%s.parameters" % what, "is not a list of at most %d entries" % MAX_PARAMETERS)
+        for j, parameter in enumerate(parameters):
+            if not isinstance(parameter, dict) or not bank_name(parameter.get("name")):
+                raise refuse("%s.parameters[%d]" % (what, j), "has no name of 1 to %d bytes" % MAX_BANK_NAME_BYTES)
+        found.setdefault(event["name"], event)
+    for key in ("groups", "reverbs"):
+        for i, entry in enumerate(bank.get(key, [])):
+            what = "%s[%d]" % (key, i)
+            if not isinstance(entry, dict) or not bank_name(entry.get("name")):
+                raise refuse(what, "has no name of 1 to %d bytes" % MAX_BANK_NAME_BYTES)
+            events = entry.get("events", [])
+            if key == "groups" and (not isinstance(events, list) or len(events) > BANK_LISTS[1][1]):
+                raise refuse(what + ".events", "is not a list of at most %d entries" % BANK_LISTS[1][1])
     return found
 
 
@@ -455,7 +656,7 @@ def check(level, data, source):
     missing = []
     level_root, level_folder = level_folders(level, data)
     roots = [level_root, data]
-    settings = parse_settings(settings_files(data))
+    settings, trees = parse_settings(data, source)
     sound = settings.keys_of("Sound")
     events = sound_bank(data)
     recipes = recipe_names(data)
@@ -534,7 +735,7 @@ def check(level, data, source):
             models.add(name.replace("\\\\", "\\"))
         elif lowered.endswith(PICTURE_ENDINGS):
             pictures.add(name.replace("\\\\", "\\"))
-    for value in settings.stored_values():
+    for value in list(settings.stored_values()) + list(trees.stored_values()):
         lowered = value.lower()
         if lowered.endswith(MODEL_ENDINGS):
             models.add(value)
