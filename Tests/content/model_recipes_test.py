@@ -218,6 +218,9 @@ class HostileRecipes(unittest.TestCase):
                                animations=[dict(turned(*[[i * 0.01, ["z", 1]] for i in range(1500)])["animations"][0],
                                                 names=["n%d" % i for i in range(300)])])},
              ["data/bad.animations: their keys, read once a name", "over 8 times the file's"]),
+            ("key times that meet as 32-bit floats",
+             {"data/bad": turned([0, ["z", 1]], [1, ["z", 2]], [1.00000001, ["z", 3]])},
+             ["data/bad.animations[0].keys.a.turn[2][0]: 1.00000001 is the same 32-bit float as the key before"]),
             ("a recipe file of 3 MiB", {"about": "x" * (3 * 1024 * 1024), "models": {"data/bad": {"parts": [PART]}}},
              ["over the 2097152 bytes a recipe file may take"]),
         ]

@@ -528,9 +528,9 @@ def sound_bank(data):
     path = os.path.join(data, "data", "sound", "pc", "skerrow_soundbank.fev")
     bank = read_json(path, BANK_BYTES)
 
-    def refuse(what, why):
-        return Failure("%s: %s %s; the game %s" % (shown(path), what, why,
-                       "leaves it out" if "[" in what else "does not load the bank"))
+    def refuse(what, why, game=None):
+        game = game or ("leaves it out" if "[" in what else "does not load the bank")
+        return Failure("%s: %s %s; the game %s" % (shown(path), what, why, game))
 
     if not isinstance(bank, dict):
         raise refuse("the top level", "is not an object")
@@ -570,7 +570,9 @@ def sound_bank(data):
         for j, parameter in enumerate(parameters):
             if not isinstance(parameter, dict) or not bank_name(parameter.get("name")):
                 raise refuse("%s.parameters[%d]" % (what, j), "has no name of 1 to %d bytes" % MAX_BANK_NAME_BYTES)
-        found.setdefault(event["name"], event)
+        if event["name"] in found:
+            raise refuse("%s.name" % what, "is an earlier event's name", "plays only the first")
+        found[event["name"]] = event
     for key in ("groups", "reverbs"):
         for i, entry in enumerate(bank.get(key, [])):
             what = "%s[%d]" % (key, i)
@@ -579,6 +581,9 @@ def sound_bank(data):
             events = entry.get("events", [])
             if key == "groups" and (not isinstance(events, list) or len(events) > BANK_LISTS[1][1]):
                 raise refuse(what + ".events", "is not a list of at most %d entries" % BANK_LISTS[1][1])
+            for j, name in enumerate(events if key == "groups" else []):
+                if not isinstance(name, str):
+                    raise refuse("%s.events[%d]" % (what, j), "is not a text")
     return found
 
 

@@ -347,10 +347,15 @@ def read_animation(recipe, animation, where):
             recipe.charge(size + CHANNEL_JSON_BYTES + 2 * ACCESSOR_JSON_BYTES, field)
             key_bytes += size
             times, values = read_frames(frames, path, field)
-            # Times must rise as the file holds them, in 32-bit floats.
-            stored = [as_float32(t) for t in times]
-            if any(b <= a for a, b in zip(stored, stored[1:])):
+            if any(b <= a for a, b in zip(times, times[1:])):
                 raise RecipeError("%s: %s's times must rise from 0 or later" % (where, bone_name))
+            # Times that rise as written may still meet in the file's 32-bit floats: past what
+            # the file can hold, as a number out of range is.
+            stored = [as_float32(t) for t in times]
+            for k, (a, b) in enumerate(zip(stored, stored[1:]), 1):
+                if b <= a:
+                    raise LimitError("%s[%d][0]: %r is the same 32-bit float as the key before" %
+                                     (field, k, times[k]))
             channels.append((recipe.bone_index[bone_name], path, times, values))
     if not channels:
         raise RecipeError("%s: an animation needs keys" % where)
