@@ -85,6 +85,14 @@ class ModelRecipes(unittest.TestCase):
                                "animations": [{"names": ["x"], "keys": {"a": {"turn": [[1, ["z", 0]], [0, ["z", 9]]]}}}]},
              "times must rise"),
             ("a path outside the folder", None, "inside the output folder"),
+            # The game finds bones and animations by name without regard to letter case.
+            ("bones named alike but for letter case",
+             {"bones": [{"name": "Turret"}, {"name": "tURRET", "parent": "Turret"}], "parts": [part]},
+             "'tURRET' is 'Turret' again to the game"),
+            ("animations named alike but for letter case", animated(names=["Fire", "fire"]),
+             "'fire' is 'Fire' again to the game"),
+            ("a bone name with a tab", {"bones": [{"name": "a\tb"}], "parts": [part]}, "control character"),
+            ("an animation name with a line end", animated(names=["a\nb"]), "control character"),
         ]
         for what, model, message in cases:
             with self.subTest(what), tempfile.TemporaryDirectory() as folder:
@@ -221,6 +229,10 @@ class HostileRecipes(unittest.TestCase):
             ("key times that meet as 32-bit floats",
              {"data/bad": turned([0, ["z", 1]], [1, ["z", 2]], [1.00000001, ["z", 3]])},
              ["data/bad.animations[0].keys.a.turn[2][0]: 1.00000001 is the same 32-bit float as the key before"]),
+            ("a bone name of 64 bytes", {"data/bad": {"bones": [{"name": "\u00e9" * 32}], "parts": [PART]}},
+             ["data/bad.bones[0].name: 64 bytes, over the 63 the game takes in a name"]),
+            ("an animation name of 64 bytes", {"data/bad": animated(names=["n" * 64])},
+             ["data/bad.animations[0].names[0]: 64 bytes, over the 63"]),
             ("a recipe file of 3 MiB", {"about": "x" * (3 * 1024 * 1024), "models": {"data/bad": {"parts": [PART]}}},
              ["over the 2097152 bytes a recipe file may take"]),
         ]

@@ -57,6 +57,53 @@ TEST(ArchiveTool, PackedFolderOpensUnderTheGamesPaths)
     }
 }
 
+// Names the game's index folds into one: the tool refuses the folder rather than pack a file the
+// game can never read.
+TEST(ArchiveTool, FilesTheGamesIndexTakesForOneAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> files;
+        bool packs;
+    };
+    const Case cases[] = {
+        {"letter case of a file", {"Settings.txt", "settings.txt"}, false},
+        {"letter case of a folder", {"Level/a.txt", "level/a.txt"}, false},
+        {"a backslash in a file name", {"level\\a.txt", "level/a.txt"}, false},
+        {"letters beyond ASCII differ", {"\xc3\x84.txt", "\xc3\xa4.txt"}, true},
+        {"names that differ in more than case", {"a.txt", "a.txt.txt", "b/a.txt"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cTempDataDirectory root;
+        const std::filesystem::path source = root.GetRoot() / "source" / "data";
+        for (const std::string& file : c.files)
+            WriteDiskFile(source / file, file);
+        cArchiveWriter writer;
+        std::string error;
+        EXPECT_EQ(writer.AddFolder(source.string().c_str(), "data", error), c.packs) << error;
+        if (c.packs)
+        {
+            // Each file then opens in the game under its own name.
+            EXPECT_EQ(writer.GetEntryCount(), static_cast<int>(c.files.size()));
+            WriteArchive(root, "archives\\system", writer);
+            VSmartPtr<cCustomFileSystem> files = new cCustomFileSystem;
+            ASSERT_TRUE(files->AddZipFile("archives\\system", true, false, ""));
+            for (const std::string& file : c.files)
+            {
+                IVFileInStream* stream = files->Open(("data/" + file).c_str());
+                ASSERT_NE(stream, nullptr) << file;
+                EXPECT_EQ(ReadToEnd(stream), TextBytes(file.c_str())) << file;
+                stream->Close();
+            }
+        }
+        else
+            EXPECT_NE(error.find("for one file"), std::string::npos) << error;
+    }
+}
+
 TEST(ArchiveTool, ReaderRefusesAnIndexOfPartRecordsAndMarksRecordsPastTheData)
 {
     cTempDataDirectory root;

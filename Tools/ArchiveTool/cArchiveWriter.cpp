@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <system_error>
 
 namespace
@@ -67,6 +68,9 @@ bool cArchiveWriter::AddFolder(const char* folder, const char* prefix, std::stri
     std::sort(files.begin(), files.end());
 
     std::vector<uint8_t> bytes;
+    // The game's index keeps one entry a key and lets a later one win: two files whose paths
+    // meet once letter case and separators are folded would leave one of them unreadable.
+    std::map<cStringKey64, std::string> pathsByKey;
     for (const fs::path& file : files)
     {
         std::string gamePath = prefix;
@@ -75,6 +79,12 @@ bool cArchiveWriter::AddFolder(const char* folder, const char* prefix, std::stri
         if (gamePath.size() > size_t(MAX_PATH_KEY_CHARS))
         {
             error = "path too long for the game's keys: " + gamePath;
+            return false;
+        }
+        const auto [named, added] = pathsByKey.try_emplace(MakePathKey(gamePath.c_str()), gamePath);
+        if (!added)
+        {
+            error = "the game takes " + named->second + " and " + gamePath + " for one file";
             return false;
         }
         std::string readError;

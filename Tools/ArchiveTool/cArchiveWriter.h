@@ -15,7 +15,8 @@ public:
     [[nodiscard]] bool AddEntry(const char* gamePath, const void* bytes, size_t size);
 
     // Every regular file under `folder`, in path order, named `prefix` + "\" + its relative
-    // path with '\' separators. False (with `error` set) when a file cannot be read.
+    // path with '\' separators. False (with `error` set) when a file cannot be read, or when
+    // two files' game paths have one key (they differ only in letter case or separators).
     [[nodiscard]] bool AddFolder(const char* folder, const char* prefix, std::string& error);
 
     // Writes base + ".index" and base + ".data", creating missing parent folders.

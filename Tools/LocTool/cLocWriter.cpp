@@ -16,8 +16,6 @@ bool DecodeUtf8(const std::string& text, std::u16string& out)
         const unsigned char lead = static_cast<unsigned char>(text[i]);
         unsigned code = 0;
         int more = 0;
-        if (lead == '\r')
-            return false;  // a line end inside a text would end the game's row
         if (lead < 0x80)
             code = lead;
         else if ((lead & 0xE0) == 0xC0)
@@ -133,11 +131,19 @@ bool cLocWriter::ReadSource(const std::string& utf8, std::string& error)
         }
         mNamed[id - 1] = true;
         for (int language = 0; language < LANGUAGE_COUNT; ++language)
+        {
+            // The game's table ends a row at a carriage return and the whole table at a NUL.
+            if (columns[1 + language].find_first_of(std::string("\r\0", 2)) != std::string::npos)
+            {
+                error = where + "a text holds a carriage return or a NUL, where the game's table would end";
+                return false;
+            }
             if (!DecodeUtf8(columns[1 + language], mRows[id - 1].mTexts[language]))
             {
                 error = where + "the text is no valid UTF-8";
                 return false;
             }
+        }
     }
     return true;
 }

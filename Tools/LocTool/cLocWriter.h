@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,12 @@ class cLocWriter
 public:
     static constexpr int ROW_COUNT = 2222;
     static constexpr int LANGUAGE_COUNT = 2;
+    // The game reads no table larger than this; the tool writes none.
+    static constexpr size_t MAX_TABLE_BYTES = 16 * 1024 * 1024;
 
     // False, with the reason in `error`, for an unknown or repeated key, a bad UTF-8
-    // sequence or a line with the wrong number of columns.
+    // sequence, a text the game would cut (a carriage return or a NUL in it) or a line with
+    // the wrong number of columns.
     bool ReadSource(const std::string& utf8, std::string& error);
     // The whole file as bytes.
     std::vector<unsigned char> Write() const;

@@ -29,6 +29,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<unsigned char> bytes = writer->Write();
+    if (bytes.size() > cLocWriter::MAX_TABLE_BYTES)
+    {
+        std::fprintf(stderr, "valdrake-loc: %s: the table takes %zu bytes, over the %zu the game reads\n", argv[1],
+                     bytes.size(), cLocWriter::MAX_TABLE_BYTES);
+        return 1;
+    }
     const std::filesystem::path output(argv[2]);
     std::error_code ignored;
     if (output.has_parent_path())

@@ -18,6 +18,7 @@ MAX_BONES = 256             # the game takes at most 256 bones (named nodes) a m
 MAX_SKINNED_BONES = 255     # a skinned vertex names its bone in a byte
 MAX_VERTICES = 65535        # of one colour on one bone: 16-bit indices, 65535 kept for restart
 MAX_TURNS_A_KEY = 8
+MAX_NAME_BYTES = 63         # the game takes a node as a bone, and an animation by name, up to this
 # The game reads a model's data at most this many times its file's size in all; an animation's
 # keys are read once for each of its names.
 READ_TIMES_FILE_BYTES = 8
@@ -168,6 +169,7 @@ class Recipe:
         self.box = None
         self.parts = []          # (bone index, colour, shape, measures)
         self.animations = []     # (channels: [(bone index, "turn" or "move", times, values)], names)
+        self.animation_names = {}   # every animation name, folded as the game folds it -> as written
         self.least_bytes = 12 + 8 + 8   # the header and the two chunks' headers
         self.reads = 0           # bytes the game reads from the file's data, key bytes once a name
 
@@ -206,7 +208,7 @@ def read_bones(recipe, bones):
     if len(bones) > limit:
         raise LimitError("%s.bones: %d bones, over the %d a%s model may have" %
                          (name, len(bones), limit, " skinned" if recipe.skinned else ""))
-    index = {}
+    index, folded_names = {}, {}
     for i, bone in enumerate(bones):
         if not isinstance(bone, dict):
             raise RecipeError("%s.bones[%d] must be an object" % (name, i))
@@ -214,9 +216,12 @@ def read_bones(recipe, bones):
         parent = bone.get("parent")
         if not isinstance(bone_name, str) or not isinstance(parent, (str, type(None))):
             raise RecipeError("%s.bones[%d]: a bone's name and parent are texts" % (name, i))
-        check_text(bone_name, "%s.bones[%d].name" % (name, i))
         if bone_name in index:
             raise RecipeError("%s: bone %r is named twice" % (name, bone_name))
+        if bone_name:
+            check_name(bone_name, "%s.bones[%d].name" % (name, i), folded_names)
+        else:
+            check_text(bone_name, "%s.bones[%d].name" % (name, i))
         if parent is not None and parent not in index:
             raise RecipeError("%s: bone %r hangs from %r, which is not named before it" % (name, bone_name, parent))
         index[bone_name] = i
@@ -236,6 +241,26 @@ def check_text(text, where):
         text.encode("utf-8")
     except UnicodeEncodeError:
         raise RecipeError("%s is not Unicode text" % where)
+
+
+ASCII_LOWER = str.maketrans("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz")
+
+
+def check_name(text, where, taken):
+    """TEXT as the game takes a bone's or an animation's name: at most MAX_NAME_BYTES bytes, no
+    control character, and found without regard to ASCII letter case, so none of TAKEN (folded
+    names) again. Adds it to TAKEN."""
+    check_text(text, where)
+    if len(text.encode("utf-8")) > MAX_NAME_BYTES:
+        raise LimitError("%s: %d bytes, over the %d the game takes in a name" %
+                         (where, len(text.encode("utf-8")), MAX_NAME_BYTES))
+    if any(c < " " for c in text):
+        raise RecipeError("%s holds a control character: the game would not find it by name" % where)
+    folded = text.translate(ASCII_LOWER)
+    if folded in taken:
+        raise RecipeError("%s: %r is %r again to the game, which finds names without regard to letter case" %
+                          (where, text, taken[folded]))
+    taken[folded] = text
 
 
 def read_parts(recipe, model, colours):
@@ -367,7 +392,7 @@ def read_animation(recipe, animation, where):
     for n, animation_name in enumerate(names):
         if not isinstance(animation_name, str) or not animation_name:
             raise RecipeError("%s: an animation needs a name" % where)
-        check_text(animation_name, "%s.names[%d]" % (where, n))
+        check_name(animation_name, "%s.names[%d]" % (where, n), recipe.animation_names)
     recipe.reads += len(names) * key_bytes
     recipe.animations.append((channels, names))
 
