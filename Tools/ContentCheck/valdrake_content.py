@@ -11,9 +11,9 @@ text ids and pictures the code names, and prints one line a name that does not r
 LEVEL is one plain folder name under FOLDER/levels. Exit code 0: everything resolves; 1:
 something is missing; 2: the command line or a file the check needs is wrong (one line naming
 the file: unreadable, not a regular file, larger than MAX_FILE_BYTES, not UTF-8, JSON that is
-broken, of another shape or nested deeper than MAX_JSON_DEPTH, or settings with a base the game
-ignores: one whose chain of bases is longer than MAX_BASE_CHAIN groups or leads back to its
-group, or that leaves a lookup more than MAX_LOOKUP_LAYERS layers to search)."""
+broken, of another shape or nested deeper than MAX_JSON_DEPTH), or the game's settings or sound
+reader warns about it or ignores part of it (one line naming the file, and the line of a
+settings file). Settings and the sound bank are read as the game's readers read them."""
 import argparse
 import json
 import os
