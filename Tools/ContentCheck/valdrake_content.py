@@ -394,20 +394,25 @@ def game_path(root, name):
     path = root
     for part in (p for p in name.replace("\\", "/").split("/") if p):
         if not os.path.lexists(os.path.join(path, part)):
-            folded = part.translate(ASCII_LOWER)
-            try:
-                variants = sorted((entry for entry in os.listdir(path) if entry.translate(ASCII_LOWER) == folded),
-                                  key=lambda entry: entry.encode("utf-8", "surrogateescape"))
-            except (OSError, ValueError):
+            if path not in FOLDER_ENTRIES:
+                # Each folder listed once: a level may name many pictures of one large folder.
+                entries = {}
+                try:
+                    for entry in sorted(os.listdir(path), key=lambda e: e.encode("utf-8", "surrogateescape")):
+                        entries.setdefault(entry.translate(ASCII_LOWER), entry)
+                except (OSError, ValueError):
+                    pass
+                FOLDER_ENTRIES[path] = entries
+            part = FOLDER_ENTRIES[path].get(part.translate(ASCII_LOWER))
+            if part is None:
                 return None
-            if not variants:
-                return None
-            part = variants[0]
         path = os.path.join(path, part)
     return path
 
 
 ASCII_LOWER = str.maketrans("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz")
+# Folder -> its entries by ASCII-folded name, the smallest in byte order of each fold.
+FOLDER_ENTRIES = {}
 
 
 def parse_settings(data, source):
@@ -592,11 +597,11 @@ def recipe_names(data):
     recipes = read_json(path)
     if not isinstance(recipes, dict):
         raise shape_error(path, "the top level", "an object")
-    return {name.lower() for name in recipes}
+    return {game_fold(name) for name in recipes}
 
 
 def made_model_names(data):
-    """The models data/models.json gives, by lower-case path; none without the file."""
+    """The models data/models.json gives, by path as the game compares it; none without the file."""
     path = os.path.join(data, "data", "models.json")
     if not os.path.lexists(path):
         return set()
@@ -612,28 +617,18 @@ def made_model_names(data):
             raise shape_error(path, "models[%d]" % i, "an object")
         if not isinstance(entry.get("path", ""), str):
             raise shape_error(path, "models[%d].path" % i, "a text")
-        names.add(entry.get("path", "").lower())
+        names.add(game_fold(entry.get("path", "")))
     return names
 
 
-# Folder -> its entries' names in lower case, each folder listed once.
-FOLDER_ENTRIES = {}
+def game_fold(name):
+    """NAME as the game's lookups compare it: ASCII letters in lower case, '\\' read as '/'."""
+    return name.replace("\\", "/").translate(ASCII_LOWER)
 
 
 def file_exists(roots, name):
-    relative = name.replace("\\", "/")
-    for root in roots:
-        path = os.path.join(root, relative)
-        if os.path.isfile(path):
-            return True
-        # The game's file layer matches names without regard to case. Each folder is listed once:
-        # a level may name many pictures of one large folder.
-        folder, base = os.path.split(path)
-        if folder not in FOLDER_ENTRIES:
-            FOLDER_ENTRIES[folder] = {entry.lower() for entry in list_folder(folder)} if os.path.isdir(folder) else set()
-        if base.lower() in FOLDER_ENTRIES[folder]:
-            return True
-    return False
+    """Whether the game's file layer finds NAME below one of ROOTS (see game_path)."""
+    return any(path is not None and os.path.isfile(path) for path in (game_path(root, name) for root in roots))
 
 
 def is_inside(path, folder):
@@ -674,7 +669,7 @@ def check(level, data, source):
             missing.append("sound event %s (%s): not in the sound bank" % (name, what))
             return
         wave = event.get("wave")
-        if wave and "data/sound/pc/" + wave.lower() not in recipes and not file_exists(roots, "data/sound/pc/" + wave):
+        if wave and game_fold("data/sound/pc/" + wave) not in recipes and not file_exists(roots, "data/sound/pc/" + wave):
             missing.append("sound wave %s (event %s): no recipe and no file" % (wave, name))
 
     for group, key in sorted(curves):
@@ -748,7 +743,7 @@ def check(level, data, source):
             pictures.add(value)
     made_models = made_model_names(data)
     for name in sorted(models):
-        if name.lower() not in made_models and not file_exists(roots, name):
+        if game_fold(name) not in made_models and not file_exists(roots, name):
             missing.append("model %s: no file and no entry of data/models.json" % name)
     for name in sorted(pictures):
         if not file_exists(roots, name):
