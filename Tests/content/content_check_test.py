@@ -90,6 +90,27 @@ class HostileLevelFolders(unittest.TestCase):
         self.assertIsNotNone(result, "the check did not end")
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
 
+    def test_names_are_found_as_the_game_finds_them(self):
+        # The game's file layer folds ASCII letter case and reads '\\' as '/'; other letters it
+        # takes as they stand.
+        with open(os.path.join(SOURCE, "Data", SCENE), encoding="utf-8") as f:
+            scene = f.read()
+        os.makedirs(os.path.join(self.data, "data", "level", "asset", "units", "\u00e4"))
+        with open(os.path.join(self.data, "data", "level", "asset", "units", "\u00e4", "a.png"), "wb") as f:
+            f.write(b"picture")
+        cases = [
+            ("letter case and backslashes", '"DATA\\\\Level\\\\Asset/UNITS\\\\Tank_Track.PNG"', 0, ""),
+            ("a folder in another ASCII case", '"data/LEVEL/asset/units/\u00e4/A.png"', 0, ""),
+            ("a letter beyond ASCII in another case", '"data/level/asset/units/\u00c4/a.png"', 1,
+             "texture data/level/asset/units/\u00c4/a.png: no file\n"),
+        ]
+        for what, name, code, out in cases:
+            with self.subTest(what):
+                self.set(SCENE, scene + "\n" + name + "\n")
+                result = run(self.data, "outpost")
+                self.assertIsNotNone(result, "the check did not end")
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (code, out, ""))
+
     def test_each_unusable_file_or_level_name_ends_the_check_with_one_line_and_code_2(self):
         # A level folder outside the levels folder, named as the link to it is.
         outside = os.path.join(self.work, "elsewhere")
