@@ -142,6 +142,8 @@ class HostileLevelFolders(unittest.TestCase):
             ("a texts file past the size limit",
              lambda: self.swap(os.path.join("loc", "texts.txt"), lambda p: sparse(p, HUGE_BYTES)),
              "outpost", [os.path.join("loc", "texts.txt"), "16777217 bytes, more than 16777216"]),
+            ("a text list line the loc tool refuses", lambda: self.set(os.path.join("loc", "texts.txt"), "# x\nKEY\tonly\n"),
+             "outpost", [os.path.join("loc", "texts.txt") + ":2:", "valdrake-loc refuses the list"]),
             ("the scene a pipe", lambda: self.swap(SCENE, os.mkfifo), "outpost", [SCENE, "not a regular file"]),
             ("the script a pipe", lambda: self.swap(SCRIPT, os.mkfifo), "outpost", [SCRIPT, "not a regular file"]),
             ("the texts a link to itself", lambda: self.swap(os.path.join("loc", "texts.txt"), lambda p: os.symlink(p, p)),

@@ -503,11 +503,17 @@ def text_table(source):
 
 
 def loc_rows(data):
+    """The text list's rows by key, read as valdrake-loc reads them: a line the tool refuses, and
+    so a table the build does not make, ends the check."""
+    path = os.path.join(data, "loc", "texts.txt")
     rows = {}
-    for line in read_text(os.path.join(data, "loc", "texts.txt")).splitlines():
-        if line.startswith("#") or not line.strip():
+    for number, line in enumerate(read_text(path).split("\n"), 1):
+        if not line or line.startswith("#"):
             continue
         cells = line.split("\t")
+        if len(cells) != 3 or cells[0] in rows or "\0" in line:
+            raise Failure("%s:%d: not a new key and two texts without NULs, TAB-separated; valdrake-loc refuses "
+                          "the list" % (shown(path), number))
         rows[cells[0]] = cells[1:]
     return rows
 
