@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -67,7 +68,8 @@ TEST(LocWriterAgreement, EveryTextTheToolTakesReadsBackInTheGameAsWritten)
             EXPECT_EQ(table->GetKeyName(id), cLocWriter::KeyOf(id));
         }
         // Rows the source leaves out are there, empty, and the last row is the table's last.
-        EXPECT_EQ(table->GetText(cLocWriter::ROW_COUNT), nullptr);
+        const char16_t* last = table->GetText(cLocWriter::ROW_COUNT);
+        EXPECT_EQ(last ? std::u16string(last) : std::u16string(), u"");
         EXPECT_EQ(table->GetKeyName(cLocWriter::ROW_COUNT), cLocWriter::KeyOf(cLocWriter::ROW_COUNT));
     }
     EXPECT_EQ(Wide(cLocWriter::KeyOf(1).c_str()), Wide(table->GetKeyName(1)));
@@ -76,16 +78,18 @@ TEST(LocWriterAgreement, EveryTextTheToolTakesReadsBackInTheGameAsWritten)
 TEST(LocWriterAgreement, TextsTheGameWouldCutAreRefused)
 {
     const std::string key = cLocWriter::KeyOf(1);
-    const std::string cut[] = {std::string("a\0b", 3), "a\rb", "\r", std::string("\0", 1)};
-    for (const std::string& text : cut)
-        for (const bool english : {true, false})
-        {
-            SCOPED_TRACE(english ? "English" : "Russian");
-            cLocWriter writer;
-            std::string error;
-            const std::string line = key + "\t" + (english ? text : "x") + "\t" + (english ? "x" : text) + "\n";
-            EXPECT_FALSE(writer.ReadSource(line, error));
-            EXPECT_NE(error.find("line 1: a text holds a carriage return or a NUL"), std::string::npos) << error;
-        }
+    // A carriage return ending the line is its line end, as the game reads it too.
+    const std::pair<std::string, std::string> cut[] = {
+        {std::string("a\0b", 3), "x"}, {"x", std::string("a\0b", 3)}, {"a\rb", "x"}, {"x", "a\rb"}, {"\r", "x"},
+        {std::string("\0", 1), "x"}, {"x", std::string("\0", 1)}, {"x", "\r\r"},
+    };
+    for (const auto& [english, russian] : cut)
+    {
+        SCOPED_TRACE(english + "|" + russian);
+        cLocWriter writer;
+        std::string error;
+        EXPECT_FALSE(writer.ReadSource(key + "\t" + english + "\t" + russian + "\n", error));
+        EXPECT_NE(error.find("line 1: a text holds a carriage return or a NUL"), std::string::npos) << error;
+    }
 }
 }

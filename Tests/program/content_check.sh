@@ -15,23 +15,29 @@ set -e
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Each case: the file to change (below Data), the line to drop (a grep pattern; empty: drop the
-# file itself), and the line the check must print.
+# Each case: the file to change (below Data), the line to drop (a grep pattern; "sed:" and a sed
+# script: the change to make; empty: drop the file itself), and the line the check must print.
 cases=(
     "data/skerrow_sounds.txt|^Sound\.Chaff = |sound key Sound.Chaff: not set"
     "data/skerrow_weapons.txt|^GunshipChainGun\.Fire1P = |sound key GunshipChainGun.Fire1P: not set"
-    "data/sound/pc/skerrow_soundbank.fev|\"name\": \"cockpit/winch_pickup\"|sound event cockpit/winch_pickup (Sound.WinchPickup): not in the sound bank"
+    "data/sound/pc/skerrow_soundbank.fev|sed:s|\"name\": \"cockpit/winch_pickup\"|\"name\": \"cockpit/winch_gone\"||sound event cockpit/winch_pickup (Sound.WinchPickup): not in the sound bank"
     "loc/texts.txt|^INGAME_RETURN_AREA	|text id INGAME_RETURN_AREA: no English and Russian line in loc/texts.txt"
     "data/settings.txt|^GUI\.BlackoutFade = |curve GUI.BlackoutFade: not eleven points"
     "data/menu/asset/pc_cursor.dds||texture data\\menu\\asset\\pc_cursor.dds: no file"
     "data/models.json|train_wagon\.Model|model data\\level\\asset\\units\\train_wagon.Model: no file and no entry of data/models.json"
 )
 for entry in "${cases[@]}"; do
-    IFS='|' read -r file pattern expected <<<"$entry"
+    file=${entry%%|*}
+    expected=${entry##*|}
+    pattern=${entry#*|}
+    pattern=${pattern%|*}
     rm -rf "$work/Data"
     cp -rs "$source_dir/Data" "$work/Data"
     rm "$work/Data/$file"
-    if [ -n "$pattern" ]; then
+    if [ "${pattern#sed:}" != "$pattern" ]; then
+        sed -e "${pattern#sed:}" "$source_dir/Data/$file" >"$work/Data/$file"
+        cmp -s "$work/Data/$file" "$source_dir/Data/$file" && { echo "$file: $pattern changes nothing" >&2; exit 1; }
+    elif [ -n "$pattern" ]; then
         grep -v -- "$pattern" "$source_dir/Data/$file" >"$work/Data/$file"
         cmp -s "$work/Data/$file" "$source_dir/Data/$file" && { echo "$file: no line matches $pattern" >&2; exit 1; }
     fi
