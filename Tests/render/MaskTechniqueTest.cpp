@@ -186,3 +186,31 @@ TEST(MaskTechniqueList, TheFramesListKeepsAMasksTechniqueAndNamesItAfterTheTextu
     VisShaders_cl::UnloadAll();
     VisFile_cl::Get().RemoveAllDataDirectories();
 }
+
+// Every heat haze, post-process and HUD that starts asks for its library again: one that
+// cannot be read is read and warned about once, until the libraries are forgotten.
+TEST(MaskTechniqueList, ALibraryThatCannotBeReadIsReadAndWarnedAboutOnce)
+{
+    cTempFolder folder;
+    VisFile_cl::Get().RemoveAllDataDirectories();
+    ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(folder.Path().c_str()));
+    folder.WriteFile("fx/Fx.ShaderLib", R"({"techniques": {"Wobble": [{"vertex": "w.vert", "pixel": "w.frag"}]}})");
+    folder.WriteFile("fx/w.vert", "#version 330 core\nvoid main() {}\n");
+    VisShaders_cl::UnloadAll();
+    std::vector<std::string> reports;
+    ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectEveryReport, &reports));
+    for (int frame = 0; frame < 500; ++frame)
+    {
+        EXPECT_FALSE(VisShaders_cl::LoadShaderLibrary("fx\\Fx.ShaderLib", 0));
+        // Mended on disk after the first ask: a library read again would load from here on.
+        if (frame == 0)
+            folder.WriteFile("fx/w.frag", "#version 330 core\nvoid main() {}\n");
+    }
+    EXPECT_EQ(reports.size(), 1u);
+    VisShaders_cl::UnloadAll();
+    EXPECT_TRUE(VisShaders_cl::LoadShaderLibrary("fx\\Fx.ShaderLib", 0)) << "forgetting the libraries forgets the refusal";
+    EXPECT_EQ(reports.size(), 1u);
+    VisError_cl::Get().RemoveCallback(&CollectEveryReport, &reports);
+    VisShaders_cl::UnloadAll();
+    VisFile_cl::Get().RemoveAllDataDirectories();
+}
