@@ -14,8 +14,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace
 {
@@ -151,6 +156,82 @@ void DrawHudLines(benchmark::State& state, bool outlines)
 
 void BM_HudLinesWithOutlines(benchmark::State& state) { DrawHudLines(state, true); }
 void BM_HudLinesFillsAlone(benchmark::State& state) { DrawHudLines(state, false); }
+
+// The same lines, outlines and fills, drawn as large as the menus and overlay draw text (the
+// 1920 x 1080 screen's 1.5 times the award's number line at the top of its curve, 1.77 x 1.2,
+// rounded up), in the sample's fonts and in descriptions of the sample's faces at each limit
+// the font reader accepts.
+constexpr float LARGEST_SCALE = 1.5f * 2.2f;
+struct cLimit
+{
+    const char* mName;
+    float mSize;      // 0: the sample's
+    float mOutline;   // negative: the sample's
+};
+constexpr cLimit LIMITS[] = {
+    {"sample", 0.0f, -1.0f},
+    {"size_min", VisFont_cl::MIN_SIZE, -1.0f},
+    {"size_max", VisFont_cl::MAX_SIZE, -1.0f},
+    {"outline_max", 0.0f, VisFont_cl::MAX_OUTLINE},
+    {"size_min_outline_max", VisFont_cl::MIN_SIZE, VisFont_cl::MAX_OUTLINE},
+    {"size_max_outline_max", VisFont_cl::MAX_SIZE, VisFont_cl::MAX_OUTLINE},
+};
+constexpr int LIMIT_COUNT = static_cast<int>(std::size(LIMITS));
+
+// Each limit's fonts in slots of their own (the rasterizer finds a font by its slot):
+// limit * FONT_COUNT + the game's slot.
+const std::vector<VSmartPtr<VisFont_cl>>& LimitFonts()
+{
+    static const std::vector<VSmartPtr<VisFont_cl>> fonts = [] {
+        const std::vector<VSmartPtr<VisFont_cl>>& game = GameFonts();
+        std::vector<VSmartPtr<VisFont_cl>> loaded;
+        std::string folder = (std::filesystem::temp_directory_path() / "valdrake-text-limits-XXXXXX").string();
+        if (!mkdtemp(folder.data()) || !VisFile_cl::Get().AddDataDirectory(folder.c_str()))
+            return loaded;
+        for (int limit = 0; limit < LIMIT_COUNT; ++limit)
+            for (int slot = 0; slot < cFontCache::FONT_COUNT; ++slot)
+            {
+                const VisFont_cl* sample = game[slot].GetPtr();
+                if (!sample)
+                    return std::vector<VSmartPtr<VisFont_cl>>();
+                const float size = LIMITS[limit].mSize > 0.0f ? LIMITS[limit].mSize : sample->GetSize();
+                const float outline = LIMITS[limit].mOutline >= 0.0f ? LIMITS[limit].mOutline : sample->GetOutlineWidth();
+                const std::string name = "limit" + std::to_string(limit) + "_" + std::to_string(slot) + ".fnt";
+                std::ofstream(folder + "/" + name) << "{ \"face\": \"" << sample->GetFaceName() << "\", \"size\": "
+                                                   << size << ", \"outline\": " << outline << " }";
+                loaded.emplace_back(VisFont_cl::LoadFont(name.c_str(), limit * cFontCache::FONT_COUNT + slot));
+            }
+        std::filesystem::remove_all(folder);
+        return loaded;
+    }();
+    return fonts;
+}
+
+// The frame's lines at the largest scale in one limit's fonts; the glyph store's bytes of its
+// fonts afterwards are the run's counter.
+void BM_HudLinesAtTheLargestScale(benchmark::State& state, int limit)
+{
+    const std::vector<VSmartPtr<VisFont_cl>>& fonts = LimitFonts();
+    const int first = limit * cFontCache::FONT_COUNT;
+    for (int slot = 0; slot < cFontCache::FONT_COUNT; ++slot)
+        if (fonts.size() != LIMIT_COUNT * cFontCache::FONT_COUNT || !fonts[first + slot] || !fonts[first + slot]->HasFace())
+        {
+            state.SkipWithError("the limits' font faces did not load");
+            return;
+        }
+    VisFont_cl::cLinePicture picture;
+    for (auto _ : state)
+        for (const cHudLine& line : HUD_LINES)
+        {
+            const float lineHeight = fonts[first + line.mFillSlot]->GetLineHeight() * LARGEST_SCALE;
+            benchmark::DoNotOptimize(VisFont_cl::RasterizeLine(first + line.mOutlineSlot, line.mText, lineHeight, picture));
+            benchmark::DoNotOptimize(VisFont_cl::RasterizeLine(first + line.mFillSlot, line.mText, lineHeight, picture));
+        }
+    size_t bytes = 0;
+    for (int slot = 0; slot < cFontCache::FONT_COUNT; ++slot)
+        bytes += fonts[first + slot]->GetKeptGlyphBytes();
+    state.counters["glyph_bytes"] = static_cast<double>(bytes);
+}
 }
 
 BENCHMARK(BM_RichTextSetText511);
@@ -159,6 +240,12 @@ BENCHMARK(BM_WrappedTextBlock2047);
 BENCHMARK(BM_PlainCopy2047);
 BENCHMARK(BM_HudLinesWithOutlines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HudLinesFillsAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HudLinesAtTheLargestScale, sample, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HudLinesAtTheLargestScale, size_min, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HudLinesAtTheLargestScale, size_max, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HudLinesAtTheLargestScale, outline_max, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HudLinesAtTheLargestScale, size_min_outline_max, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HudLinesAtTheLargestScale, size_max_outline_max, 5)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -171,6 +258,11 @@ int main(int argc, char** argv)
                       "BM_PlainCopy2047");
     reporter.AddRatio("a frame's HUD lines with their outlines vs their fills alone", "BM_HudLinesWithOutlines",
                       "BM_HudLinesFillsAlone");
+    for (int limit = 1; limit < LIMIT_COUNT; ++limit)
+        reporter.AddRatio((std::string("a frame's HUD lines at the largest scale, ") + LIMITS[limit].mName +
+                           " vs the sample's fonts").c_str(),
+                          (std::string("BM_HudLinesAtTheLargestScale/") + LIMITS[limit].mName).c_str(),
+                          "BM_HudLinesAtTheLargestScale/sample");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -241,3 +241,27 @@ TEST_F(VTransitionManagerTest, HostileTransitionTablesAreRefusedWithTheFileAndTh
     ASSERT_NE(mended, nullptr);
     EXPECT_FLOAT_EQ(mended->GetBlendTime("Walk", "die"), 0.5f);
 }
+
+// Every soldier and building part that comes asks for its files again: a refused or missing
+// file is warned about once, however often it is asked for; a mended one is read.
+TEST_F(VTransitionManagerTest, ARefusedOrMissingFileAskedForAgainIsWarnedAboutOnce)
+{
+    mFolder.WriteFile("data/men.anim", GOOD_SET);
+    VisAnimSequenceSet_cl* set = VTransitionManager::LoadAnimSequenceSet("data/men.anim");
+    ASSERT_NE(set, nullptr);
+    mFolder.WriteFile("data/broken.anim", "{");
+    mFolder.WriteFile("data/broken.vTransition", R"({"defaultBlendSeconds": -1})");
+    for (int unit = 0; unit < 500; ++unit)
+    {
+        EXPECT_EQ(VTransitionManager::LoadAnimSequenceSet("data/broken.anim"), nullptr);
+        EXPECT_EQ(VTransitionManager::LoadAnimSequenceSet("data/absent.anim"), nullptr);
+        EXPECT_EQ(VTransitionManager::LoadTransitionTable(set, "data/broken.vTransition"), nullptr);
+        EXPECT_EQ(VTransitionManager::LoadTransitionTable(set, "data/absent.vTransition"), nullptr);
+    }
+    ASSERT_EQ(mWarnings.GetCount(), 4);
+    const std::string named[] = {"broken.anim", "absent.anim", "broken.vTransition", "absent.vTransition"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(mWarnings.GetTexts()[i].find(named[i]), std::string::npos) << mWarnings.GetTexts()[i];
+    mFolder.WriteFile("data/absent.anim", GOOD_SET);
+    EXPECT_NE(VTransitionManager::LoadAnimSequenceSet("data/absent.anim"), nullptr) << "a file that came is read";
+}

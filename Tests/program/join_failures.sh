@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A developer network test that cannot connect says why in one line on stderr, naming its
 # option and address, prints nothing else and exits with code 2: an address that does not
-# resolve, a port that cannot be had, no host at the address.
+# resolve or is IPv6, a port that cannot be had, no host at the address.
 set -euo pipefail
 game="$1"
 free_port="$2"
@@ -36,6 +36,13 @@ for address in no.such.host.invalid 127.0.0.1:notaport 999.1.1.1 127.0.0.1:47311
     case "$address" in *:*) hint=" \\(the host's port goes in --port\\)" ;; esac
     quoted=$(printf '%s' "$address" | sed 's/\./\\./g')
     expect_one_line "ValdrakeGame: --join $quoted: the address does not resolve$hint" --join "$address"
+done
+
+# IPv6 addresses, bare, mapped or with a port, are named as such and get no port hint.
+for address in ::1 ::ffff:127.0.0.1 '[::1]:47311' fe80::1; do
+    quoted=$(printf '%s' "$address" | sed 's/[].[]/\\&/g')
+    expect_one_line "ValdrakeGame: --join $quoted: an IPv6 address, and only IPv4 addresses and names are taken" \
+        --join "$address"
 done
 
 # Ports: none to reach, this peer's own taken, the host's own taken.

@@ -151,16 +151,28 @@ TEST_F(MaskTechnique, APassThatDoesNotCompileDrawsTheMaskPlainlyWithOneWarning)
     EXPECT_NE(mWarnings[0].find("broken/b.frag"), std::string::npos) << mWarnings[0];
 }
 
+namespace
+{
+constexpr const char* WOBBLE_SHADER = "#version 330 core\nvoid main() {}\n";
+
+// The folder as the only data directory, holding fx/Fx.ShaderLib's technique "Wobble" and its
+// vertex file but not yet its pixel file (fx/w.frag); no library loaded.
+bool WobbleLibraryFolder(const cTempFolder& folder)
+{
+    VisFile_cl::Get().RemoveAllDataDirectories();
+    folder.WriteFile("fx/Fx.ShaderLib", R"({"techniques": {"Wobble": [{"vertex": "w.vert", "pixel": "w.frag"}]}})");
+    folder.WriteFile("fx/w.vert", WOBBLE_SHADER);
+    VisShaders_cl::UnloadAll();
+    return VisFile_cl::Get().AddDataDirectory(folder.Path().c_str());
+}
+}
+
 // The frame's list keeps a mask's technique for the frame and names it after the texture.
 TEST(MaskTechniqueList, TheFramesListKeepsAMasksTechniqueAndNamesItAfterTheTexture)
 {
     cTempFolder folder;
-    VisFile_cl::Get().RemoveAllDataDirectories();
-    ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(folder.Path().c_str()));
-    folder.WriteFile("fx/Fx.ShaderLib", R"({"techniques": {"Wobble": [{"vertex": "w.vert", "pixel": "w.frag"}]}})");
-    folder.WriteFile("fx/w.vert", "#version 330 core\nvoid main() {}\n");
-    folder.WriteFile("fx/w.frag", "#version 330 core\nvoid main() {}\n");
-    VisShaders_cl::UnloadAll();
+    ASSERT_TRUE(WobbleLibraryFolder(folder));
+    folder.WriteFile("fx/w.frag", WOBBLE_SHADER);
     ASSERT_TRUE(VisShaders_cl::LoadShaderLibrary("fx\\Fx.ShaderLib", 0));
     VSmartPtr<VCompiledTechnique> wobble = VisShaders_cl::CreateTechnique("Wobble", nullptr, nullptr, 0, nullptr);
     ASSERT_TRUE(wobble);
@@ -183,6 +195,30 @@ TEST(MaskTechniqueList, TheFramesListKeepsAMasksTechniqueAndNamesItAfterTheTextu
     wobbly->SetTechnique(nullptr);
     list.GatherScreenMasks();
     EXPECT_EQ(wobble->GetRefCount(), 1);
+    VisShaders_cl::UnloadAll();
+    VisFile_cl::Get().RemoveAllDataDirectories();
+}
+
+// Every heat haze, post-process and HUD that starts asks for its library again: one that
+// cannot be read is read and warned about once, until the libraries are forgotten.
+TEST(MaskTechniqueList, ALibraryThatCannotBeReadIsReadAndWarnedAboutOnce)
+{
+    cTempFolder folder;
+    ASSERT_TRUE(WobbleLibraryFolder(folder));
+    std::vector<std::string> reports;
+    ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectEveryReport, &reports));
+    for (int frame = 0; frame < 500; ++frame)
+    {
+        EXPECT_FALSE(VisShaders_cl::LoadShaderLibrary("fx\\Fx.ShaderLib", 0));
+        // Mended on disk after the first ask: a library read again would load from here on.
+        if (frame == 0)
+            folder.WriteFile("fx/w.frag", WOBBLE_SHADER);
+    }
+    EXPECT_EQ(reports.size(), 1u);
+    VisShaders_cl::UnloadAll();
+    EXPECT_TRUE(VisShaders_cl::LoadShaderLibrary("fx\\Fx.ShaderLib", 0)) << "forgetting the libraries forgets the refusal";
+    EXPECT_EQ(reports.size(), 1u);
+    VisError_cl::Get().RemoveCallback(&CollectEveryReport, &reports);
     VisShaders_cl::UnloadAll();
     VisFile_cl::Get().RemoveAllDataDirectories();
 }

@@ -232,3 +232,74 @@ TEST_F(cOutlinedFaces, ThePenStepsByTheMeasuredAdvancesAndAZeroOutlineIsPlain)
     (void)Line(RINGED_SLOT, "Q", mPlain->GetLineHeight() * 1.5f);
     EXPECT_FLOAT_EQ(mRinged->GetCharAdvance(u'W'), mPlain->GetCharAdvance(u'W'));
 }
+
+// Descriptions of the HUD's face at each limit the reader accepts, drawn as large as the menus
+// and overlay draw (1.5 for 1920 x 1080 times the award's number line at its largest): a
+// glyph and its ring are never drawn larger than the line can show, and the glyphs a font
+// keeps stay within their bytes however many different ones it draws.
+TEST(VisFont_cl, FontsAtEveryLimitDrawNoLargerThanTheLineCanShow)
+{
+    struct cLimit
+    {
+        const char* mName;
+        float mSize;
+        float mOutline;
+    };
+    const cLimit limits[] = {
+        {"smallest", VisFont_cl::MIN_SIZE, 2.0f},
+        {"largest", VisFont_cl::MAX_SIZE, 2.0f},
+        {"widest outline", 36.0f, VisFont_cl::MAX_OUTLINE},
+        {"smallest, widest outline", VisFont_cl::MIN_SIZE, VisFont_cl::MAX_OUTLINE},
+        {"largest, widest outline", VisFont_cl::MAX_SIZE, VisFont_cl::MAX_OUTLINE},
+        {"past both", 1e9f, 1e9f},
+    };
+    constexpr float LARGEST_SCALE = 1.5f * 2.2f;
+    constexpr int SLOT = 50;
+    cTempFolder folder;
+    VisFile_cl::Get().RemoveAllDataDirectories();
+    ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(folder.Path().c_str()));
+    // Every printable ASCII and Cyrillic capital and small letter.
+    std::string letters;
+    for (char32_t c = 0x21; c < 0x7F; ++c)
+        letters += static_cast<char>(c);
+    for (char32_t c = 0x410; c < 0x450; ++c)
+        letters += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    for (const cLimit& limit : limits)
+    {
+        SCOPED_TRACE(limit.mName);
+        folder.WriteFile("limit.fnt", R"({ "face": "DejaVuSans-BoldOblique.ttf", "size": )" + std::to_string(limit.mSize) +
+                                          R"(, "outline": )" + std::to_string(limit.mOutline) + " }");
+        VSmartPtr<VisFont_cl> font = VisFont_cl::LoadFont("limit.fnt", SLOT);
+        ASSERT_TRUE(font);
+        if (!font->HasFace())
+            GTEST_SKIP() << "no DejaVu face in " << VisFont_cl::GetFontFolder();
+        for (const float scale : {LARGEST_SCALE, 512.0f / font->GetLineHeight(), 0.25f})
+        {
+            const float lineHeight = std::min(font->GetLineHeight() * scale, 512.0f);
+            if (lineHeight < 1.0f)
+                continue;
+            VisFont_cl::cLinePicture picture;
+            ASSERT_TRUE(VisFont_cl::RasterizeLine(SLOT, "WAREHOUSE 0:41 Qj", lineHeight, picture)) << lineHeight;
+            // The letters' own overhang (a slant, a descender) and a ring of a quarter line each side.
+            EXPECT_LE(picture.mHeight, std::min(lineHeight * 1.5f + 0.35f * lineHeight + 4.0f, 512.0f)) << lineHeight;
+            EXPECT_LE(picture.mOriginY, static_cast<int>(lineHeight * 0.25f + 0.2f * lineHeight) + 2) << lineHeight;
+        }
+        // Letter by letter at three sizes of the tallest line: hundreds of megabytes if all were kept.
+        constexpr float TALLEST = 512.0f;
+        VisFont_cl::cLinePicture picture;
+        size_t most = 0;
+        for (int size = 0; size < 3; ++size)
+            for (const char* c = letters.c_str(); *c;)
+            {
+                const char* next = c + 1;
+                while ((*next & 0xC0) == 0x80)
+                    ++next;
+                (void)VisFont_cl::RasterizeLine(SLOT, std::string(c, next).c_str(), TALLEST * (1.0f - 0.05f * size), picture);
+                most = std::max(most, font->GetKeptGlyphBytes());
+                c = next;
+            }
+        EXPECT_GT(most, 0u);
+        EXPECT_LE(most, 8u * 1024 * 1024);
+    }
+    VisFile_cl::Get().RemoveAllDataDirectories();
+}

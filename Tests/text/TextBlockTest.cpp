@@ -1,9 +1,15 @@
 #include "text/cTextFixture.h"
+#include "Support/ReportCollector.h"
+#include "platform/cTempFolder.h"
 
+#include "Vision/VisError_cl.h"
 #include "Vision/VisTextureManager_cl.h"
 #include "ui/cFontCache.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -262,4 +268,33 @@ TEST_F(TextBlock, EveryFontDescriptionLoadsItsFaceAndAMissingFaceFallsBack)
     EXPECT_EQ(escaping.GetPtr(), nullptr) << "a face is a file of the font folder";
     VSmartPtr<VisFont_cl> absent = VisFont_cl::LoadFont("no_such.fnt", 3);
     EXPECT_EQ(absent.GetPtr(), nullptr);
+}
+
+TEST_F(TextBlock, ARefusedFontDescriptionIsReadAndWarnedAboutOnce)
+{
+    cTempFolder folder;
+    const std::string file = cFontCache::FONT_FILES[cFontCache::THIN20];
+    folder.WriteFile(file, "{ \"face\": 20 }");
+    VisFile_cl::Get().RemoveAllDataDirectories();
+    ASSERT_TRUE(VisFile_cl::Get().AddDataDirectory(folder.Path().c_str()));
+    std::vector<std::string> reports;
+    ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectEveryReport, &reports));
+    cFontCache fonts;
+    for (int frame = 0; frame < 500; ++frame)
+    {
+        fonts.DrawTextBlock(10.0f, 10.0f, "frame", ALIGN_LEFT_TOP, 1.0f);
+        // Mended on disk after the first frame: a cache that read again would load it.
+        if (frame == 0)
+            folder.WriteFile(file, "{ \"face\": \"DejaVuSans.ttf\", \"size\": 20 }");
+    }
+    EXPECT_EQ(fonts.GetFont(cFontCache::THIN20), nullptr) << "the description was read again";
+    const auto aboutIt = [&] {
+        return std::count_if(reports.begin(), reports.end(),
+                             [&](const std::string& report) { return report.find(file) != std::string::npos; });
+    };
+    EXPECT_EQ(aboutIt(), 1);
+    fonts.Release();
+    EXPECT_NE(fonts.GetFont(cFontCache::THIN20), nullptr) << "a release forgets the refusal";
+    EXPECT_EQ(aboutIt(), 1);
+    VisError_cl::Get().RemoveCallback(&CollectEveryReport, &reports);
 }

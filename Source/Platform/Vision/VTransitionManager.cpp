@@ -37,12 +37,23 @@ struct cTransitionCache
         std::unique_ptr<VTransitionTable> mTable;
     };
     std::map<std::tuple<std::string, std::string, const VisAnimSequenceSet_cl*>, cTable> mTables;
+    // Every unit that animates asks again: a file that cannot be read is warned about once
+    // (it may yet come with a level's archive), and a refused text is kept as refused.
+    std::set<std::string> mUnread;
 };
 
 cTransitionCache& TransitionCache()
 {
     static cTransitionCache cache;
     return cache;
+}
+
+// True the first time a file is found unreadable.
+bool FirstUnread(const char* path)
+{
+    cTransitionCache& cache = TransitionCache();
+    std::lock_guard<std::mutex> hold(cache.mLock);
+    return cache.mUnread.insert(VModelTable::NormalisePath(path)).second;
 }
 
 // Why a file was refused; empty while it is sound.
@@ -200,7 +211,8 @@ VisAnimSequenceSet_cl* VTransitionManager::LoadAnimSequenceSet(const char* path)
     tTransitionFault fault;
     if (!ReadTransitionFile(path, text, fault))
     {
-        VisError_cl::Get().Warning("Animation sequence set '%s' refused: %s", path, fault.c_str());
+        if (FirstUnread(path))
+            VisError_cl::Get().Warning("Animation sequence set '%s' refused: %s", path, fault.c_str());
         return nullptr;
     }
     std::pair<std::string, std::string> key(VModelTable::NormalisePath(path), std::move(text));
@@ -210,12 +222,11 @@ VisAnimSequenceSet_cl* VTransitionManager::LoadAnimSequenceSet(const char* path)
         if (const auto found = cache.mSets.find(key); found != cache.mSets.end())
             return found->second.GetPtr();
     }
+    VSmartPtr<VisAnimSequenceSet_cl> loaded;
     if (!ParseTransitionFile(key.second, root, fault) || !ReadTransitionSequences(root, sequences, fault))
-    {
         VisError_cl::Get().Warning("Animation sequence set '%s' refused: %s", path, fault.c_str());
-        return nullptr;
-    }
-    VSmartPtr<VisAnimSequenceSet_cl> loaded(new VisAnimSequenceSet_cl(path, std::move(sequences)));
+    else
+        loaded = new VisAnimSequenceSet_cl(path, std::move(sequences));
     std::lock_guard<std::mutex> hold(cache.mLock);
     // Another thread may have read it meanwhile: the first one kept is everybody's.
     return cache.mSets.try_emplace(std::move(key), loaded).first->second.GetPtr();
@@ -234,7 +245,8 @@ const VTransitionTable* VTransitionManager::LoadTransitionTable(VisAnimSequenceS
     tTransitionFault fault;
     if (!ReadTransitionFile(path, text, fault))
     {
-        VisError_cl::Get().Warning("Transition table '%s' refused: %s", path, fault.c_str());
+        if (FirstUnread(path))
+            VisError_cl::Get().Warning("Transition table '%s' refused: %s", path, fault.c_str());
         return nullptr;
     }
     std::tuple<std::string, std::string, const VisAnimSequenceSet_cl*> key(VModelTable::NormalisePath(path),
@@ -255,14 +267,15 @@ const VTransitionTable* VTransitionManager::LoadTransitionTable(VisAnimSequenceS
     if (!ParseTransitionFile(std::get<1>(key), root, fault) || !ReadTransitionBlends(root, *table, fault))
     {
         VisError_cl::Get().Warning("Transition table '%s' refused: %s", path, fault.c_str());
-        return nullptr;
+        table.reset();
     }
     std::lock_guard<std::mutex> hold(cache.mLock);
-    cTransitionCache::cTable& kept = cache.mTables[std::move(key)];
-    if (!kept.mTable)
+    // Kept with its set either way, so that a refusal is found again under the same key.
+    const auto [kept, added] = cache.mTables.try_emplace(std::move(key));
+    if (added)
     {
-        kept.mSequences = sequences;
-        kept.mTable = std::move(table);
+        kept->second.mSequences = sequences;
+        kept->second.mTable = std::move(table);
     }
-    return kept.mTable.get();
+    return kept->second.mTable.get();
 }

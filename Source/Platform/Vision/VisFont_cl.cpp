@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -136,9 +137,19 @@ struct cGlyphPicture
     std::vector<uint8_t> mPixels;
 };
 // Glyphs a face keeps drawn (hinting, and above all stroking, cost more than a frame's text
-// should); the store is emptied when full. At least one line's worth.
+// should); the store is emptied when full, by count or by bytes. At least one line's worth:
+// the sample's faces keep under 2 MiB at the largest scale the menus draw.
 constexpr size_t MAX_KEPT_GLYPHS = 1024;
+constexpr size_t MAX_KEPT_GLYPH_BYTES = 8u * 1024 * 1024;
 static_assert(MAX_KEPT_GLYPHS >= VisDrawList_cl::MAX_TEXT_CHARS);
+// A line's picture is cut at these; nothing of a glyph past them is ever seen.
+constexpr int MAX_LINE_WIDTH = 4096;
+constexpr int MAX_LINE_HEIGHT = 512;
+// An outline wider than an eighth of the line closes the letters' insides and runs them
+// together: the line shows no more of it.
+constexpr float MAX_RING_PER_LINE = 0.125f;
+
+size_t KeptBytes(const cGlyphPicture& glyph) { return sizeof(cGlyphPicture) + sizeof(uint64_t) + glyph.mPixels.size(); }
 }
 
 struct VisFont_cl::cFace
@@ -149,6 +160,7 @@ struct VisFont_cl::cFace
     mutable std::unordered_map<char16_t, float> mAdvances;
     // Drawn glyphs by 26.6 pixel size and code point, and each size's ascender in pixels.
     std::unordered_map<uint64_t, cGlyphPicture> mGlyphs;
+    size_t mGlyphBytes = 0;   // of mGlyphs, at most MAX_KEPT_GLYPH_BYTES
     std::unordered_map<FT_F26Dot6, int> mAscenders;
 };
 
@@ -234,7 +246,7 @@ VisFont_cl* VisFont_cl::LoadFont(const char* descriptionFile, int slot)
     if (const auto outline = description.find("outline"); outline != description.end() && outline->is_number())
     {
         const float width = outline->get<float>();
-        font->mOutline = std::isfinite(width) ? std::clamp(width, 0.0f, 64.0f) : 0.0f;
+        font->mOutline = std::isfinite(width) ? std::clamp(width, 0.0f, MAX_OUTLINE) : 0.0f;
     }
 
     const std::string path = std::string(gFontFolder.AsChar()) + "/" + faceName;
@@ -267,6 +279,8 @@ VisFont_cl* VisFont_cl::LoadFont(const char* descriptionFile, int slot)
     font->mFace = std::move(loaded);
     return font;
 }
+
+size_t VisFont_cl::GetKeptGlyphBytes() const { return mFace ? mFace->mGlyphBytes : 0; }
 
 float VisFont_cl::GetLineHeight() const
 {
@@ -364,8 +378,9 @@ bool TakeBitmap(const FT_Bitmap& bitmap, int left, int top, cGlyphPicture& out)
         return false;
     out.mLeft = left;
     out.mTop = top;
-    out.mWidth = static_cast<int>(bitmap.width);
-    out.mRows = static_cast<int>(bitmap.rows);
+    // Kept no larger than a line's picture.
+    out.mWidth = std::min(static_cast<int>(bitmap.width), MAX_LINE_WIDTH);
+    out.mRows = std::min(static_cast<int>(bitmap.rows), MAX_LINE_HEIGHT);
     out.mPixels.resize(static_cast<size_t>(out.mWidth) * out.mRows);
     for (int row = 0; row < out.mRows; ++row)
         std::copy_n(bitmap.buffer + static_cast<size_t>(row) * bitmap.pitch, out.mWidth,
@@ -400,8 +415,8 @@ void DrawGlyph(FT_Face face, uint32_t code, FT_Stroker stroker, cGlyphPicture& o
 
 bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, cLinePicture& out)
 {
-    constexpr int MAX_WIDTH = 4096;
-    constexpr int MAX_HEIGHT = 512;
+    constexpr int MAX_WIDTH = MAX_LINE_WIDTH;
+    constexpr int MAX_HEIGHT = MAX_LINE_HEIGHT;
     const VisFont_cl* font = nullptr;
     for (const VisFont_cl* live : gLiveFonts)
         if (live->mSlot == slot && live->mFace)
@@ -426,12 +441,14 @@ bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, cLi
 
     cFace& kept = *font->mFace;
     FT_Face face = kept.mFace;
-    const FT_F26Dot6 charSize = static_cast<FT_F26Dot6>(std::lround(std::max(font->mSize * ratio, 1.0f) * 64.0f));
-    if (kept.mGlyphs.size() + codes.size() > MAX_KEPT_GLYPHS)
-    {
-        kept.mGlyphs.clear();
-        kept.mAscenders.clear();
-    }
+    // Glyphs and their rings are drawn no larger than the line's picture can show, whatever
+    // the description's size and outline and the line's scale: a face whose line is short for
+    // its size would otherwise draw letters taller than the cut.
+    const float emPixels = std::min(std::max(font->mSize * ratio, 1.0f), static_cast<float>(MAX_HEIGHT));
+    const FT_F26Dot6 charSize = static_cast<FT_F26Dot6>(std::lround(emPixels * 64.0f));
+    const float ringPixels = std::min({font->mOutline * ratio, lineHeight * MAX_RING_PER_LINE,
+                                       std::max((MAX_HEIGHT - lineHeight) * 0.5f, 0.0f)});
+    const auto ring = static_cast<FT_Fixed>(std::lround(ringPixels * 64.0f));
     // The face is set to the line's size only when something is not kept yet.
     bool sized = false;
     bool sizeFailed = false;
@@ -444,7 +461,10 @@ bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, cLi
         return sized;
     };
     FT_Stroker stroker = nullptr;
-    const float ringPixels = font->mOutline * ratio;
+    // Glyphs new to the store are drawn for the line first and kept after it; past the
+    // store's bytes in one line, the rest of the line is cut.
+    std::deque<std::pair<uint64_t, cGlyphPicture>> fresh;
+    size_t freshBytes = 0;
     std::vector<std::pair<int, const cGlyphPicture*>> placed;
     placed.reserve(codes.size());
     float pen = 0.0f;
@@ -457,18 +477,27 @@ bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, cLi
     {
         if (sizeFailed)
             break;
-        const uint64_t key = (static_cast<uint64_t>(charSize) << 21) | code;
-        auto glyph = kept.mGlyphs.find(key);
-        if (glyph == kept.mGlyphs.end() && setSize())
+        // Ring, size and code point: at most 14, 16 and 21 bits.
+        const uint64_t key = (static_cast<uint64_t>(ring) << 40) | (static_cast<uint64_t>(charSize) << 21) | code;
+        const cGlyphPicture* glyph = nullptr;
+        if (const auto known = kept.mGlyphs.find(key); known != kept.mGlyphs.end())
+            glyph = &known->second;
+        for (auto drawn = fresh.begin(); !glyph && drawn != fresh.end(); ++drawn)
+            if (drawn->first == key)
+                glyph = &drawn->second;
+        if (!glyph && freshBytes >= MAX_KEPT_GLYPH_BYTES)
+            break;
+        if (!glyph && setSize())
         {
-            if (ringPixels > 0.0f && !stroker && FT_Stroker_New(gLibrary, &stroker) == 0)
-                FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(ringPixels * 64.0f)), FT_STROKER_LINECAP_ROUND,
-                               FT_STROKER_LINEJOIN_ROUND, 0);
-            glyph = kept.mGlyphs.try_emplace(key).first;
-            DrawGlyph(face, code, ringPixels > 0.0f ? stroker : nullptr, glyph->second);
+            if (ring > 0 && !stroker && FT_Stroker_New(gLibrary, &stroker) == 0)
+                FT_Stroker_Set(stroker, ring, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+            cGlyphPicture& drawn = fresh.emplace_back(key, cGlyphPicture{}).second;
+            DrawGlyph(face, code, ring > 0 ? stroker : nullptr, drawn);
+            freshBytes += KeptBytes(drawn);
+            glyph = &drawn;
         }
-        if (glyph != kept.mGlyphs.end() && glyph->second.mWidth > 0)
-            placed.emplace_back(static_cast<int>(std::lround(pen)), &glyph->second);
+        if (glyph && glyph->mWidth > 0)
+            placed.emplace_back(static_cast<int>(std::lround(pen)), glyph);
         pen += advance * ratio;
     }
     if (stroker)
@@ -509,5 +538,21 @@ bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, cLi
                 pixel = std::max(pixel, glyph->mPixels[static_cast<size_t>(row) * glyph->mWidth + column]);
             }
         }
+
+    // The line's new glyphs join the store, emptied first when they would not fit.
+    if (kept.mGlyphs.size() + fresh.size() > MAX_KEPT_GLYPHS || kept.mGlyphBytes + freshBytes > MAX_KEPT_GLYPH_BYTES)
+    {
+        kept.mGlyphs.clear();
+        kept.mGlyphBytes = 0;
+        kept.mAscenders.clear();
+    }
+    for (auto& [key, glyph] : fresh)
+    {
+        const size_t bytes = KeptBytes(glyph);
+        if (kept.mGlyphs.size() >= MAX_KEPT_GLYPHS || kept.mGlyphBytes + bytes > MAX_KEPT_GLYPH_BYTES)
+            break;
+        if (kept.mGlyphs.try_emplace(key, std::move(glyph)).second)
+            kept.mGlyphBytes += bytes;
+    }
     return true;
 }

@@ -20,6 +20,7 @@ public:
     static constexpr int MAX_QUEUED_ENTRIES = 1024;
     static constexpr float MIN_SIZE = 1.0f;
     static constexpr float MAX_SIZE = 512.0f;
+    static constexpr float MAX_OUTLINE = 64.0f;
     static constexpr int MAX_DESCRIPTION_BYTES = 4096;
 
     // The font system: FreeType starts with the first call and ends with the last Shutdown
@@ -75,8 +76,11 @@ public:
     // wide as it was measured; a font with an outline width draws each glyph widened by that
     // ring, its pen the plain glyphs' own. False when no font of the slot has a face (the
     // renderer then draws the built-in font) or the line would be higher than 512 pixels; a
-    // wider picture than 4096 pixels is cut there.
+    // wider picture than 4096 pixels is cut there. Glyphs are drawn no larger than the
+    // picture, and an outline's ring no wider than an eighth of the line.
     static bool RasterizeLine(int slot, const char* utf8, float lineHeight, cLinePicture& out);
+    // Bytes of the glyphs this font keeps drawn (at most 8 MiB, and 1,024 glyphs).
+    size_t GetKeptGlyphBytes() const;
     // The queue into the draw list in the order the texts were given, whatever their fonts,
     // so an outline given before its fill stays under it; the queue is left empty.
     static void FlushAllTextEntries(VisDrawList_cl& drawList);

@@ -1,5 +1,6 @@
 #include "Vision/VisShaders_cl.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -45,6 +46,9 @@ struct cShaderLib
 struct cShaderLibState
 {
     std::vector<std::unique_ptr<cShaderLib>> mLibraries;
+    // Libraries that could not be read: each effect, mask or post-process that asks again
+    // would read and warn again. Only the code names libraries, so the list stays short.
+    std::vector<std::string> mRefused;
     std::map<std::string, std::string> mSources;
     std::map<std::string, const VPassType*> mPassTypes;
 };
@@ -264,6 +268,9 @@ bool VisShaders_cl::LoadShaderLibrary(const char* path, int flags)
     const std::string key = ShaderLibPath(path);
     if (ShaderLibFind(key))
         return true;
+    std::vector<std::string>& refused = ShaderLibState().mRefused;
+    if (std::find(refused.begin(), refused.end(), key) != refused.end())
+        return false;
     auto library = std::make_unique<cShaderLib>();
     library->mPath = key;
     std::string faultFile;
@@ -272,6 +279,7 @@ bool VisShaders_cl::LoadShaderLibrary(const char* path, int flags)
     if (!loaded)
     {
         VisError_cl::Get().Warning("Shader library %s not loaded: cannot read %s", key.c_str(), faultFile.c_str());
+        refused.push_back(key);
         return false;
     }
     ShaderLibState().mLibraries.push_back(std::move(library));
@@ -335,6 +343,7 @@ void VisShaders_cl::UnloadAll()
 {
     ShaderLibState().mLibraries.clear();
     ShaderLibState().mSources.clear();
+    ShaderLibState().mRefused.clear();
 }
 
 const char* VisShaders_cl::GetShaderSource(const char* file)

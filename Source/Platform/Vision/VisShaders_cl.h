@@ -77,7 +77,8 @@ private:
 class VisShaders_cl
 {
 public:
-    // True when the library is loaded (again or already).
+    // True when the library is loaded (again or already). One that cannot be read is read,
+    // and warned about, once: it stays refused until UnloadAll.
     static bool LoadShaderLibrary(const char* path, int flags);
     static bool IsLibraryLoaded(const char* path);
     // A new technique from the loaded libraries, the newest library first; null when none
@@ -90,7 +91,7 @@ public:
     [[nodiscard]] static bool RegisterPassType(const VPassType& type);
     // The registered record of that class name; null when none.
     static const VPassType* FindPassType(const char* className);
-    // Forgets every library (a new program run).
+    // Forgets every library and refusal (a new program run).
     static void UnloadAll();
     // The GLSL text a loaded library read; null when not read.
     static const char* GetShaderSource(const char* file);

@@ -72,6 +72,14 @@ void ShowConnectionLine(const char* text)
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
         overlay->AddDebugMessage(text, 1);
 }
+
+// The connection layer speaks IPv4 only. Two colons, or a bracket, can only be IPv6 (bare or
+// with its port); one colon is an IPv4 address or a name with a port.
+bool IsIpv6Address(const char* address)
+{
+    const char* colon = std::strchr(address, ':');
+    return address[0] == '[' || (colon && std::strchr(colon + 1, ':'));
+}
 }
 
 cNetworkManager::cNetworkManager()
@@ -821,6 +829,8 @@ void cNetworkManager::FailTest(cConnectionGameInterface::eFailure why)
     const char* address = mTestOptions.mJoinAddress.AsChar();
     if (mTestOptions.mHost)
         mTestFailure.Format("--host: cannot listen on port %u (in use?)", static_cast<unsigned>(mTestHostPort));
+    else if (why == eFailure::HostAddress && IsIpv6Address(address))
+        mTestFailure.Format("--join %s: an IPv6 address, and only IPv4 addresses and names are taken", address);
     else if (why == eFailure::HostAddress)
         mTestFailure.Format("--join %s: the address does not resolve%s", address,
                             std::strchr(address, ':') ? " (the host's port goes in --port)" : "");

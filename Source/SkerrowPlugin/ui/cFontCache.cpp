@@ -6,7 +6,9 @@
 #include "core/cSettingsGroup.h"
 #include "ui/TextBlock.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 const char* const cFontCache::FONT_FILES[FONT_COUNT] = {
     "data/gui/fonts/Kestova_italic_thin20.fnt",     "data/gui/fonts/Kestova_italic_thin50.fnt",
@@ -78,14 +80,19 @@ void cFontCache::Release()
     ClearAllTextEntries();
     for (VSmartPtr<VisFont_cl>& font : mFonts)
         font = nullptr;
+    std::fill(std::begin(mRefused), std::end(mRefused), false);
 }
 
 VisFont_cl* cFontCache::GetFont(int slot)
 {
     if (slot < 0 || slot >= FONT_COUNT)
         return nullptr;
-    if (!mFonts[slot])
+    // Every draw asks; a refusal is remembered so that it costs one read and one warning.
+    if (!mFonts[slot] && !mRefused[slot])
+    {
         mFonts[slot] = VisFont_cl::LoadFont(FONT_FILES[slot], slot);
+        mRefused[slot] = !mFonts[slot];
+    }
     return mFonts[slot].GetPtr();
 }
 

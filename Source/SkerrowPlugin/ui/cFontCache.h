@@ -30,12 +30,13 @@ public:
     cFontCache(const cFontCache&) = delete;
     cFontCache& operator=(const cFontCache&) = delete;
 
-    // Releases every font; the cache stays usable and loads again on demand.
+    // Releases every font and forgets refusals; the cache stays usable and loads again on demand.
     void Destroy() { Release(); }
     void Release();
     void ReleaseFonts() { Release(); }
-    // The slot's font, loaded on first use; null when its description cannot be read (the
-    // next request tries again) or outside the slots.
+    // The slot's font, loaded on first use; null when its description cannot be read or
+    // outside the slots. A refused description is read, and warned about, once: the slot
+    // stays empty until Release.
     VisFont_cl* GetFont(int slot);
     VisFont_cl* GetFontThin20() { return GetFont(THIN20); }
     VisFont_cl* GetFontThin50() { return GetFont(THIN50); }
@@ -74,6 +75,7 @@ public:
 private:
     void KeepDrawnText(float x, float y, const char* text, int alignment, float scale);
     VSmartPtr<VisFont_cl> mFonts[FONT_COUNT];
+    bool mRefused[FONT_COUNT] = {};
     cDrawnText mDrawn[DRAWN_TEXT_COUNT];
     int mDrawnCount = 0;
     int mDrawnNext = 0;
