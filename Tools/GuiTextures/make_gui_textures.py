@@ -443,6 +443,8 @@ def gunship_outline(scale, ox, oy):
                 at(x + top / 2, z + height / 2), at(x - top / 2, z + height / 2)]
     return [
         trapezoid(60, 160, 500, 190, 420), trapezoid(360, 140, 120, 150, 60), trapezoid(-130, 255, 160, 70, 120),
+        # The cockpit's sides, between the body's and the nose's sloping ends.
+        [at(270, 255), at(330, 215), at(330, 65), at(300, 65)],
         [at(-200, 245), at(-640, 218), at(-640, 182), at(-200, 155)],
         trapezoid(-600, 270, 70, 140, 50), trapezoid(-580, 205, 50, 10, 50),
         trapezoid(40, 165, 90, 14, 70), trapezoid(40, 140, 120, 40, 120),
