@@ -62,7 +62,7 @@ TEST_F(cTitlePicture, SplashLiesOverTheBackdropAndTheDrawListPaintsItLater)
     ASSERT_EQ(title->GetSplashIndex(), 0);
 
     // 320 x 240 is narrower than the pictures' 16:9: the splash is letterboxed on black; its
-    // middle is the first picture's dark blue inside its ring.
+    // middle is the first picture's night blue between its emblem and its name.
     const cRgb middle = PixelAt(160, 120);
     const cRgb top = PixelAt(160, 5);
     EXPECT_TRUE(middle.b > middle.r && !cRenderFixture::IsNear(middle, {0, 0, 0}, 2)) << middle;
