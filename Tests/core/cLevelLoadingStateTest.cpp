@@ -29,8 +29,11 @@
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/VisRenderer_cl.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -55,14 +58,24 @@ void SwitchTo(eGameState id)
     ASSERT_EQ(cGameState::GetCurrentGameState(), id);
 }
 
-// After a level the menu scene holds only its plain helicopter stands and the helicopters on
-// them: none of the level's game entities stays.
+// The entities the main menu scene lists: its helicopter stands and the models in its view.
+int MenuSceneEntityCount()
+{
+    std::ifstream in(VALDRAKE_SOURCE_DIR "/Data/data/level/mainmenu/mainmenu.vscene");
+    const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+    return scene.is_discarded() ? 0 : static_cast<int>(scene.value("entities", nlohmann::json::array()).size());
+}
+
+// After a level the menu scene holds only its own plain entities and the helicopters on its
+// stands: none of the level's game entities stays.
 void ExpectOnlyMenuSceneEntities()
 {
     for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
         if (const VisBaseEntity_cl* entity = Vision::Game().GetEntity(i))
             EXPECT_EQ(entity->GetTypeId(), VisBaseEntity_cl::GetClassTypeId()) << entity->GetEntityKey();
-    EXPECT_LE(Vision::Game().GetEntityCount(), 2 * cMenuSystem::MENU_ENTITY_COUNT);
+    const int own = MenuSceneEntityCount();
+    ASSERT_GT(own, cMenuSystem::MENU_ENTITY_COUNT);
+    EXPECT_LE(Vision::Game().GetEntityCount(), own + cMenuSystem::MENU_ENTITY_COUNT);
 }
 }
 

@@ -7,6 +7,8 @@
 #include "ui/cMenuSystem.h"
 
 #include "Vision/VRecorder.h"
+#include "Vision/VisScreenMask_cl.h"
+#include "Vision/VisTextureManager_cl.h"
 
 #include <string>
 #include <vector>
@@ -22,6 +24,24 @@ int ScenesLoaded(const char* scene)
     for (int i = 0; i < VRecorder::GetCount(); ++i)
         count += VRecorder::GetEntry(i) == entry;
     return count;
+}
+
+// An uncompressed 32-bit DDS picture of that size, all clear.
+std::string DdsPicture(uint32_t width, uint32_t height)
+{
+    std::string bytes = "DDS ";
+    const auto put = [&bytes](uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<char>((value >> shift) & 0xFFu));
+    };
+    for (uint32_t value : {124u, 0x100Fu, height, width, width * 4u, 0u, 0u})
+        put(value);
+    bytes.append(44, '\0');
+    for (uint32_t value : {32u, 0x41u, 0u, 32u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u, 0x1000u, 0u, 0u,
+                           0u, 0u})
+        put(value);
+    bytes.append(static_cast<size_t>(width) * height * 4u, '\0');
+    return bytes;
 }
 
 class cRecording
@@ -205,6 +225,37 @@ TEST_F(cTitleWalk, PromptPulsesFromClearToOpaqueAndBackOnceASecond)
     const int expected[] = {0, 127, 127, 255};
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(period[i], expected[i], 1) << "quarter " << i;
+}
+
+TEST_F(cTitleWalk, ASplashShowsInItsOwnColoursAtItsOwnSizeAndOneThatCannotBeReadAsASlatePanel)
+{
+    // Textures made by earlier tests would stand for the files written here.
+    VisTextureManager_cl::GlobalManager().PurgeUnused();
+    mScratch.Write(cTitleScreenState::SPLASH_PICTURES[0], "DDS not a picture");
+    mScratch.Write(cTitleScreenState::SPLASH_PICTURES[1], DdsPicture(640, 360));
+    RunFrame();
+    const cTitleScreenState* title = cTitleScreenState::Instance();
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->GetSplashIndex(), 0);
+    const VisScreenMask_cl* mask = title->GetSplashMask();
+    EXPECT_TRUE(mask->IsVisible());
+    EXPECT_STREQ(mask->GetTextureFileName(), "");
+    EXPECT_EQ(mask->GetColor(), VColorRef(44, 52, 66, 255)) << "a slate panel in the refused picture's place";
+    EXPECT_FLOAT_EQ(mask->GetTargetWidth(), 1280.0f);
+    EXPECT_FLOAT_EQ(mask->GetTargetHeight(), 720.0f);
+    bool named = false;
+    for (const std::string& warning : mWarnings.GetTexts())
+        named = named || warning.find("quenmark.dds refused") != std::string::npos;
+    EXPECT_TRUE(named) << "the refused picture is named";
+
+    ASSERT_TRUE(RunFramesUntil([title] { return title->GetSplashIndex() == 1; }));
+    EXPECT_STREQ(mask->GetTextureFileName(), cTitleScreenState::SPLASH_PICTURES[1]);
+    EXPECT_EQ(mask->GetColor(), VColorRef(255, 255, 255, 255)) << "the picture untinted";
+    EXPECT_FLOAT_EQ(mask->GetTargetWidth(), 640.0f) << "its own size, on a screen of the reference size";
+    EXPECT_FLOAT_EQ(mask->GetTargetHeight(), 360.0f);
+    EXPECT_FLOAT_EQ(mask->GetPosX(), 319.5f);
+    EXPECT_FLOAT_EQ(mask->GetPosY(), 179.5f);
+    VisTextureManager_cl::GlobalManager().PurgeUnused();
 }
 
 TEST(cTitleScreenState, SplashPicturesFitTheScreenCentred)

@@ -62,8 +62,8 @@ TEST_F(cTitlePicture, SplashLiesOverTheBackdropAndTheDrawListPaintsItLater)
     ASSERT_EQ(title->GetSplashIndex(), 0);
 
     // 320 x 240 is narrower than the pictures' 16:9: the splash is letterboxed on black; its
-    // middle is the first picture's dark blue inside its ring.
-    const cRgb middle = PixelAt(160, 120);
+    // left side is the first picture's night blue, beside its emblem and its name.
+    const cRgb middle = PixelAt(40, 120);
     const cRgb top = PixelAt(160, 5);
     EXPECT_TRUE(middle.b > middle.r && !cRenderFixture::IsNear(middle, {0, 0, 0}, 2)) << middle;
     EXPECT_TRUE(cRenderFixture::IsNear(top, {0, 0, 0}, 2)) << top;
@@ -142,8 +142,9 @@ TEST_F(cTitlePicture, LoadingScreenPromptPulsesOnceTheSceneIsIn)
         alphas.insert(alpha);
     }
     EXPECT_GT(alphas.size(), 1u);
-    // The level's picture over the black screen.
+    // The level's picture over the black screen, filling it: the corner is the outpost's sky.
     ASSERT_NE(loading->GetBriefingMask(), nullptr);
     EXPECT_TRUE(loading->GetBriefingMask()->IsVisible());
-    EXPECT_TRUE(cRenderFixture::IsNear(PixelAt(2, 2), {0, 0, 0}, 2));
+    const cRgb corner = PixelAt(2, 2);
+    EXPECT_TRUE(corner.b > corner.r && !cRenderFixture::IsNear(corner, {0, 0, 0}, 2)) << corner;
 }

@@ -224,7 +224,6 @@ PICTURES = {
     "gui/objective_text/ObjectiveBg.dds": (768, 80, band((0, 0, 0, 150), 0.25, 0.3)),
     "gui/buttons/button_x_rt.dds": (32, 32, disc((230, 230, 230, 255))),
     "gui/buttons/button_pc_mouse_leftbutton.dds": (32, 32, disc((200, 200, 80, 255))),
-    "menu/asset/loading/outpost.dds": (384, 216, gradient((40, 60, 90, 255), (150, 120, 80, 255))),
     "gui/buttons/button_x_a.dds": (32, 32, disc((90, 200, 90, 255))),
     "gui/buttons/button_pc_enter.dds": (32, 32, disc((200, 120, 80, 255))),
     "gui/objective_list/objective_check.dds": (
@@ -276,42 +275,211 @@ PICTURES["gui/nightvision_bars.dds"] = (4, 64, gradient((40, 255, 40, 30), (40, 
 PICTURES["gui/flir_noise.dds"] = (64, 64, frame((255, 255, 255, 30), (255, 255, 255, 50)))
 
 
-# The title's four splash pictures (16:9, scaled to the screen) and the loading screen's
-# backdrop behind the level description (68 high: the block it is made for).
-def ring(background, colour):
+# The title's four splash pictures, each the mark its file names over a ground of its own, drawn
+# once onto a canvas (a mark is too many strokes to ask of every pixel). 16:9; the title state
+# scales them by the screen's share of 1280 x 720.
+SPLASH_SIZE = (1280, 720)
+
+
+class Canvas:
+    """Pixels that shapes are laid onto one after another, each edge softened over one pixel."""
+
+    def __init__(self, width, height, ground):
+        self.width, self.height = width, height
+        self.pixels = [list(ground(x, y, width, height)) for y in range(height) for x in range(width)]
+
+    def blend(self, x, y, colour, share):
+        if share <= 0.0:
+            return
+        pixel = self.pixels[y * self.width + x]
+        for k in range(3):
+            pixel[k] += (colour[k] - pixel[k]) * share
+
+    def cover(self, box, amount, colour):
+        """Lays colour over the pixels of box (x0, y0, x1, y1) by amount(px, py), 0 to 1."""
+        x0, y0 = max(0, int(box[0]) - 1), max(0, int(box[1]) - 1)
+        x1, y1 = min(self.width, int(box[2]) + 2), min(self.height, int(box[3]) + 2)
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                self.blend(x, y, colour, amount(x + 0.5, y + 0.5))
+
+    def line(self, points, half_width, colour):
+        """A polyline of that half width, drawn as one stroke so its joints are not inked twice."""
+        segments = [(a, b) for a, b in zip(points, points[1:]) if a != b]
+        xs, ys = [p[0] for p in points], [p[1] for p in points]
+        box = (min(xs) - half_width, min(ys) - half_width, max(xs) + half_width, max(ys) + half_width)
+        self.cover(box, lambda px, py: coverage(
+            min(segment_distance(px, py, ax, ay, bx, by) for (ax, ay), (bx, by) in segments), half_width), colour)
+
+    def polygon(self, points, colour):
+        edges = list(zip(points, points[1:] + points[:1]))
+
+        def amount(px, py):
+            inside = False
+            for (ax, ay), (bx, by) in edges:
+                if (ay > py) != (by > py) and px < ax + (py - ay) * (bx - ax) / (by - ay):
+                    inside = not inside
+            edge = min(segment_distance(px, py, ax, ay, bx, by) for (ax, ay), (bx, by) in edges)
+            return min(1.0, 0.5 + edge) if inside else max(0.0, 0.5 - edge)
+        xs, ys = [p[0] for p in points], [p[1] for p in points]
+        self.cover((min(xs), min(ys), max(xs), max(ys)), amount, colour)
+
+    def ellipse(self, cx, cy, rx, ry, colour):
+        def amount(px, py):
+            d = math.hypot((px - cx) / rx, (py - cy) / ry)
+            return max(0.0, min(1.0, (1.0 - d) * min(rx, ry) + 0.5))
+        self.cover((cx - rx, cy - ry, cx + rx, cy + ry), amount, colour)
+
+    def paint(self, x, y, w, h):
+        return tuple(int(round(c)) for c in self.pixels[y * self.width + x][:3]) + (255,)
+
+
+def arc(cx, cy, rx, ry, start, stop, steps=14):
+    """Points along an ellipse's arc, degrees clockwise from its right end (y runs down)."""
+    return [(cx + rx * math.cos(math.radians(start + (stop - start) * k / steps)),
+             cy + ry * math.sin(math.radians(start + (stop - start) * k / steps))) for k in range(steps + 1)]
+
+
+# Capitals as polylines on a grid six units high, y down; each with its width in units.
+GLYPHS = {
+    "A": (4, [[(0, 6), (2, 0), (4, 6)], [(0.7, 4), (3.3, 4)]]),
+    "D": (4, [[(0, 0), (0, 6), (1.6, 6)] + arc(1.6, 3, 2.4, 3, 90, -90) + [(0, 0)]]),
+    "E": (3.6, [[(3.6, 0), (0, 0), (0, 6), (3.6, 6)], [(0, 3), (3, 3)]]),
+    "F": (3.6, [[(3.6, 0), (0, 0), (0, 6)], [(0, 3), (3, 3)]]),
+    "H": (4, [[(0, 0), (0, 6)], [(4, 0), (4, 6)], [(0, 3), (4, 3)]]),
+    "I": (0, [[(0, 0), (0, 6)]]),
+    "K": (4, [[(0, 0), (0, 6)], [(4, 0), (0, 4)], [(1.4, 2.9), (4, 6)]]),
+    "L": (3.4, [[(0, 0), (0, 6), (3.4, 6)]]),
+    "M": (5, [[(0, 6), (0, 0), (2.5, 4.2), (5, 0), (5, 6)]]),
+    "N": (4, [[(0, 6), (0, 0), (4, 6), (4, 0)]]),
+    "O": (4.4, [arc(2.2, 3, 2.2, 3, 0, 360, 32)]),
+    "P": (3.8, [[(0, 6), (0, 0), (2.2, 0)] + arc(2.2, 1.65, 1.6, 1.65, -90, 90) + [(0, 3.3)]]),
+    "Q": (4.4, [arc(2.2, 3, 2.2, 3, 0, 360, 32), [(2.7, 4.3), (4.5, 6.5)]]),
+    "R": (3.8, [[(0, 6), (0, 0), (2.2, 0)] + arc(2.2, 1.65, 1.6, 1.65, -90, 90) + [(0, 3.3)],
+                [(1.9, 3.3), (3.8, 6)]]),
+    "T": (4, [[(0, 0), (4, 0)], [(2, 0), (2, 6)]]),
+    "U": (4, [[(0, 0), (0, 4)] + arc(2, 4, 2, 2, 180, 0) + [(4, 0)]]),
+    "V": (4.4, [[(0, 0), (2.2, 6), (4.4, 0)]]),
+    "W": (5.6, [[(0, 0), (1.4, 6), (2.8, 1.4), (4.2, 6), (5.6, 0)]]),
+    " ": (2, []),
+}
+LETTER_GAP = 1.6
+
+
+def text_width(text, unit):
+    return (sum(GLYPHS[c][0] for c in text) + LETTER_GAP * (len(text) - 1)) * unit
+
+
+def lettering(canvas, text, cx, top, height, weight, colour):
+    """Centres text on cx, its capitals `height` pixels tall, strokes `weight` of a unit wide."""
+    unit = height / 6.0
+    x = cx - text_width(text, unit) / 2
+    for c in text:
+        width, strokes_ = GLYPHS[c]
+        for stroke in strokes_:
+            canvas.line([(x + u * unit, top + v * unit) for u, v in stroke], weight * unit / 2, colour)
+        x += (width + LETTER_GAP) * unit
+
+
+def spotlight(centre, rim):
+    """A ground brighter in the middle, falling off to its rim colour at the corners."""
     def paint(x, y, w, h):
-        dx, dy = (x - w / 2 + 0.5) / h, (y - h / 2 + 0.5) / h
-        inside = 0.22 <= (dx * dx + dy * dy) ** 0.5 <= 0.3
-        return colour if inside else background
+        d = min(1.0, math.hypot((x + 0.5) / w - 0.5, ((y + 0.5) / h - 0.5) * h / w) / 0.55)
+        return tuple(int(c + (r - c) * d) for c, r in zip(centre, rim)) + (255,)
     return paint
 
 
-def stripes(top, bottom, colour):
-    base = gradient(top, bottom)
+def quenmark_splash(w, h):
+    """The first maker: a gold Q-in-a-ring emblem over its name, light on a night blue."""
+    canvas = Canvas(w, h, spotlight((28, 36, 64), (6, 8, 18)))
+    gold, white = (236, 190, 80), (240, 240, 245)
+    cx, cy, r = w / 2, h * 0.33, h * 0.17
+    canvas.line(arc(cx, cy, r, r, 0, 360, 48), h * 0.018, gold)
+    canvas.line([(cx + r * 0.25, cy + r * 0.25), (cx + r * 1.05, cy + r * 1.05)], h * 0.018, gold)
+    canvas.ellipse(cx, cy, r * 0.32, r * 0.32, gold)
+    lettering(canvas, "QUENMARK", cx, h * 0.62, h * 0.16, 0.9, white)
+    canvas.line([(w * 0.3, h * 0.86), (w * 0.7, h * 0.86)], h * 0.006, gold)
+    return canvas
+
+
+def harlowind_splash(w, h):
+    """The second maker: three gusts of wind over its name, dark ink on a pale paper."""
+    canvas = Canvas(w, h, spotlight((246, 242, 228), (214, 206, 184)))
+    ink, leaf = (26, 52, 40), (40, 120, 80)
+    for k, (left, right, drop) in enumerate(((0.30, 0.66, 0.0), (0.36, 0.72, 0.09), (0.28, 0.60, 0.18))):
+        y = h * (0.2 + drop)
+        gust = [(w * (left + (right - left) * t / 20), y + h * 0.025 * math.sin(t / 20 * 2 * math.pi)) for t in range(21)]
+        curl = arc(w * right, y - h * 0.04, h * 0.04, h * 0.04, 90, -200, 18)
+        canvas.line(gust + curl, h * 0.012, leaf if k == 1 else ink)
+    lettering(canvas, "HARLOWIND", w / 2, h * 0.56, h * 0.15, 1.0, ink)
+    return canvas
+
+
+def tech_logo_splash(w, h):
+    """Our platform layer's mark: a cube drawn in its edges beside the word, cyan on black."""
+    canvas = Canvas(w, h, spotlight((16, 22, 26), (0, 0, 0)))
+    cyan, pale = (90, 210, 250), (200, 240, 255)
+    cx, cy, s = w * 0.5, h * 0.32, h * 0.14
+    top, left, right = (cx, cy - s), (cx - s * 0.87, cy - s * 0.5), (cx + s * 0.87, cy - s * 0.5)
+    middle, bottom = (cx, cy), (cx, cy + s)
+    low_left, low_right = (cx - s * 0.87, cy + s * 0.5), (cx + s * 0.87, cy + s * 0.5)
+    canvas.polygon([top, right, middle, left], (40, 110, 140))
+    canvas.polygon([left, middle, bottom, low_left], (20, 60, 80))
+    for edge in ([left, top, right, low_right, bottom, low_left, left], [left, middle, right], [middle, bottom]):
+        canvas.line(edge, h * 0.01, cyan)
+    lettering(canvas, "PLATFORM", w / 2, h * 0.6, h * 0.13, 0.7, pale)
+    canvas.line([(w * 0.24, h * 0.84), (w * 0.76, h * 0.84)], h * 0.004, cyan)
+    return canvas
+
+
+def gunship_outline(scale, ox, oy):
+    """The gunship model's side view (data/models/recipes.json, nose right), in pixels: its boxes'
+    sides, tail boom, fin and skids, as polygons."""
+    def at(x, z):
+        return (ox + x * scale, oy - z * scale)
+
+    def trapezoid(x, z, length, height, top):
+        return [at(x - length / 2, z - height / 2), at(x + length / 2, z - height / 2),
+                at(x + top / 2, z + height / 2), at(x - top / 2, z + height / 2)]
+    return [
+        trapezoid(60, 160, 500, 190, 420), trapezoid(360, 140, 120, 150, 60), trapezoid(-130, 255, 160, 70, 120),
+        # The cockpit's sides, between the body's and the nose's sloping ends.
+        [at(270, 255), at(330, 215), at(330, 65), at(300, 65)],
+        [at(-200, 245), at(-640, 218), at(-640, 182), at(-200, 155)],
+        trapezoid(-600, 270, 70, 140, 50), trapezoid(-580, 205, 50, 10, 50),
+        trapezoid(40, 165, 90, 14, 70), trapezoid(40, 140, 120, 40, 120),
+        trapezoid(0, 340, 28, 120, 28), trapezoid(0, 392, 1400, 8, 1400),
+        trapezoid(60, 5, 460, 10, 460), trapezoid(150, 35, 10, 50, 10), trapezoid(-60, 35, 10, 50, 10),
+    ], trapezoid(240, 255, 180, 60, 100)
+
+
+def valdrake_splash(w, h):
+    """The game's title under its gunship, light on a dusk that reddens to the horizon."""
+    canvas = Canvas(w, h, gradient((14, 14, 24, 255), (92, 34, 18, 255)))
+    hull, glass, title = (214, 218, 224), (120, 180, 220), (250, 176, 60)
+    parts, canopy = gunship_outline(h * 0.00042 * 1.45, w * 0.5, h * 0.47)
+    for part in parts:
+        canvas.polygon(part, hull)
+    canvas.polygon(canopy, glass)
+    lettering(canvas, "VALDRAKE", w / 2, h * 0.6, h * 0.18, 1.1, title)
+    return canvas
+
+
+def drawn(painter):
+    """A paint function over the canvas that painter(width, height) draws, drawn at its first pixel."""
+    canvas = []
 
     def paint(x, y, w, h):
-        band = abs(y - h / 2) < h * 0.2 and (x // 12) % 2 == 0 and w * 0.2 < x < w * 0.8
-        return colour if band else base(x, y, w, h)
+        if not canvas:
+            canvas.append(painter(w, h))
+        return canvas[0].paint(x, y, w, h)
     return paint
 
 
-def rotor(background, colour):
-    def paint(x, y, w, h):
-        cx, cy = x - w / 2 + 0.5, y - h / 2 + 0.5
-        body = (cx / (w * 0.18)) ** 2 + (cy / (h * 0.1)) ** 2 <= 1
-        tail = 0 <= cx <= w * 0.33 and abs(cy) <= h * 0.025
-        blade = abs(cy + h * 0.14) <= h * 0.012 and abs(cx) <= w * 0.3
-        mast = abs(cx) <= w * 0.01 and -h * 0.14 <= cy <= 0
-        return colour if body or tail or blade or mast else background(x, y, w, h)
-    return paint
-
-
-PICTURES["menu/asset/splashscreens/quenmark.dds"] = (256, 144, ring((16, 24, 48, 255), (230, 230, 240, 255)))
-PICTURES["menu/asset/splashscreens/harlowind.dds"] = (
-    256, 144, stripes((20, 60, 40, 255), (40, 110, 70, 255), (220, 240, 200, 255)))
-PICTURES["menu/asset/splashscreens/tech_logo.dds"] = (256, 144, frame((60, 60, 66, 255), (200, 200, 210, 255)))
-PICTURES["menu/asset/splashscreens/valdrake.dds"] = (
-    256, 144, rotor(gradient((120, 40, 20, 255), (230, 140, 40, 255)), (20, 20, 24, 255)))
+PICTURES["menu/asset/splashscreens/quenmark.dds"] = SPLASH_SIZE + (drawn(quenmark_splash),)
+PICTURES["menu/asset/splashscreens/harlowind.dds"] = SPLASH_SIZE + (drawn(harlowind_splash),)
+PICTURES["menu/asset/splashscreens/tech_logo.dds"] = SPLASH_SIZE + (drawn(tech_logo_splash),)
+PICTURES["menu/asset/splashscreens/valdrake.dds"] = SPLASH_SIZE + (drawn(valdrake_splash),)
 PICTURES["menu/asset/loading_icons/text_background.dds"] = (256, 68, frame((0, 0, 0, 150), (160, 160, 160, 200)))
 
 

@@ -14,6 +14,7 @@
 #include "Vision/VInputMap.h"
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/VisScreenMask_cl.h"
+#include "Vision/VisTextureManager_cl.h"
 #include "Vision/Vision.h"
 
 #include <algorithm>
@@ -35,10 +36,11 @@ constexpr int FIRST_PAD_TRIGGER = 1;
 constexpr float SPLASH_REFERENCE_WIDTH = 1280.0f;
 constexpr float SPLASH_REFERENCE_HEIGHT = 720.0f;
 
-// The splash pictures and the prompt stand on black; a picture that does not load shows as a
-// slate panel.
+// The splash pictures and the prompt stand on black. A picture shows in its own colours; one
+// that does not load leaves a slate panel of the reference size in its place.
 constexpr VColorRef BACKDROP_COLOR(0, 0, 0, 255);
-constexpr VColorRef SPLASH_COLOR(44, 52, 66, 255);
+constexpr VColorRef PICTURE_COLOR(255, 255, 255, 255);
+constexpr VColorRef MISSING_PICTURE_COLOR(44, 52, 66, 255);
 
 void ScreenSize(float& width, float& height)
 {
@@ -113,7 +115,6 @@ void cTitleScreenState::Init(bool inEditor)
     mBackdrop->SetColor(BACKDROP_COLOR);
     mBackdrop->SetOrder(BACKDROP_ORDER);
     mSplash = new VisScreenMask_cl();
-    mSplash->SetColor(SPLASH_COLOR);
     mSplash->SetOrder(SPLASH_ORDER);
     mPrompt = std::make_unique<cPressPrompt>();
     LayOutPrompt();
@@ -169,8 +170,13 @@ void cTitleScreenState::UpdateMasks()
         float y = 0.0f;
         float fittedWidth = 0.0f;
         float fittedHeight = 0.0f;
-        FitSplash(SPLASH_REFERENCE_WIDTH, SPLASH_REFERENCE_HEIGHT, width, height, x, y, fittedWidth, fittedHeight);
-        mSplash->SetTextureFileName(picture);
+        const VTextureObject* texture = VisTextureManager_cl::GlobalManager().Load2DTexture(picture);
+        const bool usable = texture && !texture->IsMissing() && texture->HasSize();
+        FitSplash(usable ? static_cast<float>(texture->GetWidth()) : SPLASH_REFERENCE_WIDTH,
+                  usable ? static_cast<float>(texture->GetHeight()) : SPLASH_REFERENCE_HEIGHT, width, height, x, y,
+                  fittedWidth, fittedHeight);
+        mSplash->SetTextureFileName(usable ? picture : "");
+        mSplash->SetColor(usable ? PICTURE_COLOR : MISSING_PICTURE_COLOR);
         mSplash->SetPos(x, y);
         mSplash->SetTargetSize(fittedWidth, fittedHeight);
     }

@@ -3,6 +3,11 @@
 
 FONT = "data/gui/fonts/Kestova_italic_bold25.fnt"
 TITLE_FONT = "data/gui/fonts/Kestova_italic_bold36.fnt"
+-- Each font's black outline keeps its lines readable over the menu scene's sky and models.
+OUTLINE_FONTS = {
+    [FONT] = "data/gui/fonts/Kestova_italic_bold25stroke.fnt",
+    [TITLE_FONT] = "data/gui/fonts/Kestova_italic_bold36stroke.fnt",
+}
 OUTPOST_LEVEL = 16
 
 -- Every screen is laid out from the screen's centre inside the 1280 x 720 box that the menus'
@@ -35,6 +40,15 @@ function FitLine(text)
     text:SetScaleXY(scale, scale)
 end
 
+function SetOutlinedFont(text, font)
+    text:SetFont(font)
+    local outline = OUTLINE_FONTS[font]
+    if outline then
+        text:SetOutlineFont(outline)
+        text:SetOutlineColorRGB(0, 0, 0)
+    end
+end
+
 function NewWidget(name, make)
     local widget = make(screens[name])
     table.insert(built[name], widget)
@@ -44,7 +58,7 @@ end
 -- A text that is not a list line: a title or a note.
 function AddText(name, textId, font, y)
     local text = NewWidget(name, function(scene) return scene:NewText() end)
-    text:SetFont(font or FONT)
+    SetOutlinedFont(text, font or FONT)
     SetItemText(text, textId)
     text:SetPositionXY(0, y)
     return text
@@ -110,7 +124,7 @@ end
 function AddItem(scene, name, textId, onClick)
     local items = focus[name]
     local item = NewWidget(name, function(s) return s:NewText() end)
-    item:SetFont(FONT)
+    SetOutlinedFont(item, FONT)
     SetItemText(item, textId)
     item:SetNav(game.NAV_CLICK, onClick)
     item:SetNav(game.NAV_NEXT, onClick)
