@@ -3,7 +3,8 @@
 # key 6 sets the gunship (invulnerable) before the warehouse's west wall, and the chain gun and the
 # missiles fire at it from the chase seat and from the gunner's seat, at 800x600 and 1920x1080.
 # Every landed shot's trace line gives its hit on the screen and the crosshair the HUD drew when it
-# was fired: without a lock the two lie within 8 pixels; with a lock the shot hit the locked unit.
+# was fired: without a lock a chain-gun shot lies within 8 pixels of it and a missile within 4 % of the screen's width;
+# with a lock the shot hit the locked unit.
 # In the gunner's seat the crosshair stands inside the sight's frame with the scene ahead around it.
 # A fourth argument names a folder the pictures are kept in.
 set -euo pipefail
@@ -32,15 +33,17 @@ for run in "chase 800x600 outpost_aim.txt 1500 1000 1190" "chase 1920x1080 outpo
         awk -v weapon="$weapon" '$1 == "hit" && $4 == weapon { found = 1 } END { exit found ? 0 : 1 }' "$name.out" ||
             { echo "no landed shot of $weapon ($name)" >&2; exit 1; }
     done
-    awk -v name="$name" '
+    awk -v name="$name" -v width="${size%x*}" '
         $1 != "hit" { next }
         $13 != "-" {
             if ($12 != $13) { printf "%s: a shot locked on %s hit %s\n", name, $13, $12 > "/dev/stderr"; bad = 1 }
             next
         }
         {
+            # A missile leaves a pylon beside the gun and steers onto the line of the aim as it flies.
+            near = $4 == "GunshipChainGun" ? 8 : 0.04 * width
             dx = $8 - $10; dy = $9 - $11
-            if ($10 < 0 || dx * dx + dy * dy > 64) {
+            if ($10 < 0 || dx * dx + dy * dy > near * near) {
                 printf "%s: %s hit %s,%s on the screen, the crosshair stood at %s,%s\n", name, $4, $8, $9, $10, $11 > "/dev/stderr"
                 bad = 1
             }
