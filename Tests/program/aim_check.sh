@@ -3,8 +3,8 @@
 # key 6 sets the gunship (invulnerable) before the warehouse's west wall, and the chain gun and the
 # missiles fire at it from the chase seat and from the gunner's seat, at 800x600 and 1920x1080.
 # Every landed shot's trace line gives its hit on the screen and the crosshair the HUD drew when it
-# was fired: without a lock a chain-gun shot lies within 8 pixels of it and a missile within 4 % of the screen's width;
-# with a lock the shot hit the locked unit.
+# was fired: without a lock a chain-gun shot lies within 8 pixels of it and a missile within 4 % of
+# the screen's width; with a lock the shot hit the locked unit.
 # In the gunner's seat the crosshair stands inside the sight's frame with the scene ahead around it.
 # A fourth argument names a folder the pictures are kept in.
 set -euo pipefail
