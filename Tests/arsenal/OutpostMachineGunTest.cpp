@@ -11,6 +11,7 @@
 #include "player/ScreenToWorldRay.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
+#include "ui/cPlayerHud.h"
 #include "weapons/cWeaponAim.h"
 #include "ai/units/cAiUnit.h"
 #include "ai/units/cCameraSettings.h"
@@ -339,10 +340,11 @@ TEST_F(OutpostMachineGun, AShotAtTheBarrelNamesItAndAShotIntoWaterEndsOneAboveIt
     EXPECT_TRUE(wet->mHitEntity.IsEmpty());
 }
 
-// The pilot's chain gun shoots along the crosshair's view ray, started on the plane through its
-// muzzle that faces along the gunship; a shot into the sky ends at the far clip in front of the
-// player's camera. In local co-op, or while the player's aim holds a target, the gun keeps its
-// own aim; a helicopter it is aimed at is named on the shot.
+// The pilot's chain gun shoots along the view ray through the crosshair its HUD draws, started on
+// the plane through its muzzle that faces along the gunship; a shot into the sky ends at the far
+// clip in front of the player's camera. In local co-op the gun keeps its own aim, and while the
+// player's aim holds a target it shoots from the muzzle at that; a helicopter it is aimed at is
+// named on the shot.
 TEST_F(OutpostMachineGun, ThePilotsChainGunShootsAlongTheCrosshairRay)
 {
     cPlayer* player = MyGameManager::GlobalManager().GetPlayer(0);
@@ -384,14 +386,17 @@ TEST_F(OutpostMachineGun, ThePilotsChainGunShootsAlongTheCrosshairRay)
         VisRenderContext_cl* previous;
         ~cContextGuard() { VisRenderContext_cl::SetCurrentContext(previous); }
     } restoreContext{previous};
+    // The crosshair where the HUD draws it: the end of the player's aim on the screen.
+    cWeaponAim* aim = player->GetPrimaryWeaponAim();
+    ASSERT_NE(aim, nullptr);
+    player->UpdateAiming(*aim, 0.05f);
+    ASSERT_NE(player->GetHud(), nullptr);
+    player->GetHud()->Draw();
     float x = 0.0f, y = 0.0f;
-    PlayerCrosshairFraction(*player, x, y);
+    ASSERT_TRUE(player->GetHud()->GetCrosshairFraction(x, y));
     VisVector_cl crosshair, crosshairStart;
     ASSERT_TRUE(ScreenToWorldRay(x, y, crosshair, crosshairStart));
     ASSERT_GT(crosshair.z, 0.3f);
-
-    cWeaponAim* aim = player->GetPrimaryWeaponAim();
-    ASSERT_NE(aim, nullptr);
     struct cSettingsGuard
     {
         cMission* mission;

@@ -37,10 +37,3 @@ void CrosshairFraction(const cAimSetting& setting, float yawOffset, float pitchO
     else if (pitchOffset < 0.0f)
         y = y - (1.0f - y) * pitchOffset;
 }
-
-void PlayerCrosshairFraction(const cPlayer& player, float& x, float& y)
-{
-    cAimSetting setting;
-    player.GetAimSetting(setting);
-    CrosshairFraction(setting, player.GetGunnerAimYaw(), player.GetGunnerAimPitch(), x, y);
-}

@@ -2,7 +2,6 @@
 #include "Vision/VisVector_cl.h"
 
 class VisRenderContext_cl;
-class cPlayer;
 struct cAimSetting;
 
 // The world ray through a point of the screen given as fractions of its width and height (the
@@ -14,5 +13,3 @@ struct cAimSetting;
 // The crosshair as fractions of the screen: the camera setting's centre moved by the gunner's
 // aim offsets (each -1..1, toward the screen's edges).
 void CrosshairFraction(const cAimSetting& setting, float yawOffset, float pitchOffset, float& x, float& y);
-// The player's crosshair, from the setting the player's aiming reads.
-void PlayerCrosshairFraction(const cPlayer& player, float& x, float& y);

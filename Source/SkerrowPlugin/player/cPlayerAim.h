@@ -44,6 +44,9 @@ struct cAimView
     [[nodiscard]] bool Project(const VisVector_cl& world, float& x, float& y, float& z) const;
     // The unit direction from the camera through a point given in device coordinates.
     [[nodiscard]] bool DirectionThrough(float x, float y, VisVector_cl& direction) const;
+    // A world point in pixels of the screen, as the HUD draws the crosshair; false where it
+    // cannot be projected.
+    [[nodiscard]] bool ToPixels(const VisVector_cl& world, float& x, float& y) const;
     // In front of the camera.
     bool IsInFront(const VisVector_cl& world) const;
 };

@@ -103,6 +103,17 @@ float NextJitter()
 }
 }
 
+bool cAimView::ToPixels(const VisVector_cl& world, float& x, float& y) const
+{
+    float nx = 0.0f, ny = 0.0f, nz = 0.0f;
+    if (!Project(world, nx, ny, nz))
+        return false;
+    const VisVector_cl pixel = ScreenPixel(*this, world);
+    x = pixel.x;
+    y = pixel.y;
+    return true;
+}
+
 bool cAimView::Project(const VisVector_cl& world, float& x, float& y, float& z) const
 {
     const VisVector_cl local = mRotation.TransformTransposed(world - mPosition);

@@ -180,6 +180,9 @@ public:
     // Once a rendered frame, from the game manager's frame tick.
     void Draw();
     bool IsShown() const;
+    // Where the crosshair was last drawn, as fractions of the HUD's width and height; false
+    // before it has been drawn.
+    bool GetCrosshairFraction(float& x, float& y) const;
     bool IsCombatDisplayVisible() const;
     void SetShown(bool shown) { mShown = shown; }
     bool GetShownFlag() const { return mShown; }

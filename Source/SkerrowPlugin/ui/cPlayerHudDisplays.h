@@ -53,6 +53,7 @@ public:
     float mArrowPhase[2] = {};
     float mArrowDrift[2] = {};
     float mAimPoint[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    bool mAimPointDrawn = false;
     // Guided-rocket view.
     VSmartPtr<VisScreenMask_cl> mRocketFrame;
     static constexpr int ROCKET_DOTS = 5;

@@ -68,6 +68,17 @@ float Wrap01(float value)
 }
 }
 
+bool cPlayerHud::GetCrosshairFraction(float& x, float& y) const
+{
+    const cPlayerHudDisplays* d = GetDisplays();
+    const cHudView view = GetHudView();
+    if (!d || !d->mAimPointDrawn || !(view.mWidth > 0.0f) || !(view.mHeight > 0.0f))
+        return false;
+    x = d->mAimPoint[0] / view.mWidth;
+    y = d->mAimPoint[1] / view.mHeight;
+    return std::isfinite(x) && std::isfinite(y);
+}
+
 void cPlayerHud::UpdateCrosshairs()
 {
     cPlayerHudDisplays& d = Displays();
@@ -155,6 +166,7 @@ void cPlayerHud::UpdateCrosshairs()
         d.mAimPoint[1] = y;
         d.mAimPoint[2] = 0.0f;
         d.mAimPoint[3] = 1.0f;
+        d.mAimPointDrawn = true;
     }
     else
     {
@@ -255,6 +267,7 @@ void cPlayerHud::UpdateCrosshairs()
             d.mAimPoint[1] = y;
             d.mAimPoint[2] = 0.0f;
             d.mAimPoint[3] = 1.0f;
+            d.mAimPointDrawn = true;
         }
     }
     d.mRocketCrosshair->SetVisible(secondaryShown && rocketShown);

@@ -32,6 +32,7 @@
 #include "weapons/GroundHitMaterial.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cFlakBurstLog.h"
+#include "weapons/cPlayerShotLog.h"
 #include "weapons/cBulletPoolManager.h"
 #include "weapons/cBulletRenderFrameManager.h"
 #include "weapons/cChaff.h"
@@ -834,6 +835,8 @@ void cBullet::Die(bool blast, cPhysXEntity* entity, const VisVector_cl& position
         return;
     mActiveFlight = false;
     StopPlayerCamera();
+    if (const cWeapon* weapon = GetWeapon())
+        cPlayerShotLog::Land(*weapon, GetNetId(), position, entity);
     if (blast)
     {
         if (cWeapon* weapon = GetWeapon())

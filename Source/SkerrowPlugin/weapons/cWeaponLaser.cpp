@@ -19,8 +19,10 @@
 #include "player/cPadVibration.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
+#include "ui/cPlayerHud.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cLaserBulletManager.h"
+#include "weapons/cPlayerShotLog.h"
 #include "weapons/cRaycastManager.h"
 #include "weapons/cWeaponAim.h"
 
@@ -229,14 +231,22 @@ bool cWeaponLaser::AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direc
     if (const cPlayer* controller = mOwner->GetLocalController())
     {
         const cWeaponAim* aim = mIsPrimary ? controller->GetPrimaryWeaponAim() : controller->GetSecondaryWeaponAim();
-        if (aim && aim->mPlayerTarget.Get())
+        if (const cRefTargetEntity* lock = aim ? aim->mPlayerTarget.Get() : nullptr)
+        {
+            // A lock takes the shot to the locked unit's middle, wherever the crosshair stands.
+            const auto* body = dynamic_cast<const cPhysXEntity*>(lock);
+            const VisVector_cl at = body ? body->GetPhysicsPosition() : lock->GetPosition();
+            if (IsFiniteVector(at))
+                direction = Direction(at - mMuzzlePosition, direction);
             return false;
+        }
     }
+    // The crosshair the first player's HUD draws, where the aim ends on the screen.
     const cPlayer* first = game.GetPlayer(0);
-    if (!first)
-        return false;
+    const cPlayerHud* hud = first ? first->GetHud() : nullptr;
     float x = 0.5f, y = 0.5f;
-    PlayerCrosshairFraction(*first, x, y);
+    if (!hud || !hud->GetCrosshairFraction(x, y))
+        return false;
     VisVector_cl rayDirection, rayStart;
     if (!ScreenToWorldRay(x, y, rayDirection, rayStart) || !IsFiniteVector(rayDirection) || !IsFiniteVector(rayStart))
         return false;
@@ -295,8 +305,7 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
     VisVector_cl origin = Point(mMuzzlePosition);
     VisVector_cl direction = aim;
     const bool crosshair = AimThroughCrosshair(origin, direction);
-    if (crosshair)
-        aim = direction;
+    aim = direction;
 
     // The wobble: along, across and up the shot.
     const VisVector_cl wobble = GetAimErrorOffset();
@@ -413,6 +422,7 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
             else if (mRay.mKind >= VIS_PHYSX_HIT_STATIC_GEOMETRY && mRay.mKind <= 6)
                 msg->mHitType = cMsgLaserBullet::HIT_SCENE;
         }
+        cPlayerShotLog::Land(*this, 0, msg->mHitPosition, msg->mHitEntity.Get());
     }
     else if (fake)
     {

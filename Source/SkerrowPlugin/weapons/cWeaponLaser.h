@@ -78,8 +78,9 @@ protected:
 private:
     bool SendShot(cMsgLaserBullet* msg);
     bool ApplyWater(const VisVector_cl& from, const VisVector_cl& to, cMsgLaserBullet& msg) const;
-    // A player's shot: the pad rumbles and, unless the player's aim holds a target, the shot takes
-    // the crosshair's view ray, started at the muzzle's plane. False when the shot keeps its aim.
+    // A player's shot: the pad rumbles; a lock of the player's aim turns the shot to the locked
+    // unit, else it takes the view ray through the crosshair the HUD draws, started at the
+    // muzzle's plane. False when the shot starts at the muzzle.
     bool AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direction) const;
     // The crosshair shot's end no deeper than the far clip along the player's camera.
     static VisVector_cl ClipToFarDistance(const VisVector_cl& point);

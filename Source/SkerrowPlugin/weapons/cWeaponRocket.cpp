@@ -5,6 +5,7 @@
 #include "msggen/msGenCreateBullet.h"
 #include "weapons/BulletTypes.h"
 #include "weapons/cBulletClass.h"
+#include "weapons/cPlayerShotLog.h"
 
 #include "Vision/VisMath_cl.h"
 #include "Vision/VisMatrix4x4_cl.h"
@@ -99,5 +100,8 @@ void cWeaponRocket::Fire()
 {
     if (!TakesBullets())
         return;
-    SendCreateBullet(PrepareShot());
+    cMsgCreateBullet* msg = PrepareShot();
+    if (msg)
+        cPlayerShotLog::Fire(*this, msg->mBulletID);
+    SendCreateBullet(msg);
 }

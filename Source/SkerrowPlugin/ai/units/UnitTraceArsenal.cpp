@@ -5,6 +5,7 @@
 #include "ai/ground/cArtilleryAI.h"
 #include "player/cPlayer.h"
 #include "weapons/cFlakBurstLog.h"
+#include "weapons/cPlayerShotLog.h"
 #include "weapons/cWeapon.h"
 #include "weapons/cWeaponBallistic.h"
 #include "weapons/cWeaponFlak.h"
@@ -65,4 +66,5 @@ void UnitTrace_WriteCues(float gameTime, FILE* out)
                 player->GetSamLockTimer());
     if (const cPlayerHud* hud = player ? player->GetHud() : nullptr)
         fprintf(out, "incoming %.2f %d\n", gameTime, hud->CountActiveIncomingMissiles());
+    cPlayerShotLog::Write(gameTime, out);
 }

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The gunship's shots land where its crosshair stands: a copy of the outpost whose script answers
+# key 6 sets the gunship (invulnerable) before the warehouse's west wall, and the chain gun and the
+# missiles fire at it from the chase seat and from the gunner's seat, at 800x600 and 1920x1080.
+# Every landed shot's trace line gives its hit on the screen and the crosshair the HUD drew when it
+# was fired: without a lock a chain-gun shot lies within 8 pixels of it and a missile within 4 % of
+# the screen's width; with a lock the shot hit the locked unit.
+# In the gunner's seat the crosshair stands inside the sight's frame with the scene ahead around it.
+# A fourth argument names a folder the pictures are kept in.
+set -euo pipefail
+game=$(realpath "$1")
+archiver="$2"
+source_dir=$(realpath "$3")
+keep="${4:+$(realpath "$4")}"
+source "$(dirname "$0")/../Support/gl_probe.sh"
+source "$(dirname "$0")/../Support/outpost_copy.sh"
+outpost_copy "$game" "$archiver" "$source_dir/Data/levels/outpost/data" 6 "StartAimCheck(self)" \
+    "$source_dir/Tests/program/outpost_aim_check.lua"
+cd "$runtime"
+skip_without_gl "$game"
+
+# seat size inputs frames chain-gun-frame missile-frame
+for run in "chase 800x600 outpost_aim.txt 1500 1000 1190" "chase 1920x1080 outpost_aim.txt 1500 1000 1190" \
+    "gunner 800x600 outpost_aim_gunner.txt 1740 1240 1430" "gunner 1920x1080 outpost_aim_gunner.txt 1740 1240 1430"; do
+    read -r seat size inputs frames gun missiles <<<"$run"
+    name="$seat-$size"
+    timeout 600 "$game" --data-root "$packed" --play outpost --window-size "$size" --frames "$frames" \
+        --trace-units 0.5 --input-script "$source_dir/Data/input/$inputs" \
+        --snapshot "$gun:$name-gun.png" --snapshot "$missiles:$name-missiles.png" \
+        --draw-list "$gun:$name-gun.txt" >"$name.out"
+    grep -q '^aim check started$' "$name.out" || { echo "key 6 did not start the check ($name)" >&2; exit 1; }
+    for weapon in GunshipChainGun GunshipHellfire; do
+        awk -v weapon="$weapon" '$1 == "hit" && $4 == weapon { found = 1 } END { exit found ? 0 : 1 }' "$name.out" ||
+            { echo "no landed shot of $weapon ($name)" >&2; exit 1; }
+    done
+    awk -v name="$name" -v width="${size%x*}" '
+        $1 != "hit" { next }
+        $13 != "-" {
+            if ($12 != $13) { printf "%s: a shot locked on %s hit %s\n", name, $13, $12 > "/dev/stderr"; bad = 1 }
+            next
+        }
+        {
+            # A missile leaves a pylon beside the gun and steers onto the line of the aim as it flies.
+            near = $4 == "GunshipChainGun" ? 8 : 0.04 * width
+            dx = $8 - $10; dy = $9 - $11
+            if ($10 < 0 || dx * dx + dy * dy > near * near) {
+                printf "%s: %s hit %s,%s on the screen, the crosshair stood at %s,%s\n", name, $4, $8, $9, $10, $11 > "/dev/stderr"
+                bad = 1
+            }
+        }
+        END { exit bad }' "$name.out"
+    [ -s "$name-gun.png" ] && [ -s "$name-missiles.png" ] || { echo "the pictures of $name were not written" >&2; exit 1; }
+    if [ "$seat" = gunner ]; then
+        python3 - "$support" "$name-gun.png" "$name-gun.txt" <<'PYTHON'
+import sys
+sys.path.insert(0, sys.argv[1])
+from screen_picture import DrawList, Picture
+picture = Picture(sys.argv[2])
+drawn = DrawList(sys.argv[3])
+frames = drawn.masks("gunnerview_bg.dds")
+aims = drawn.masks("gunnerview_aim1_02.dds") + drawn.masks("gunnerview_aim1.dds")
+if not frames or not aims:
+    sys.exit("no gunner frame or gunner crosshair in the draw list")
+frame, aim = frames[-1], aims[-1]
+cx, cy = aim["x"] + aim["w"] / 2, aim["y"] + aim["h"] / 2
+if not (frame["x"] <= cx <= frame["x"] + frame["w"] and frame["y"] <= cy <= frame["y"] + frame["h"]):
+    sys.exit("the crosshair's centre %.0f,%.0f lies outside the frame %s" % (cx, cy, frame))
+# The scene ahead shows around the crosshair: no dark airframe fills the middle of the view.
+dark = 0
+samples = 0
+for dy in range(-120, 121, 12):
+    for dx in range(-160, 161, 16):
+        x, y = int(cx + dx * picture.width / 1280), int(cy + dy * picture.height / 720)
+        if 0 <= x < picture.width and 0 <= y < picture.height:
+            samples += 1
+            if sum(picture.pixel(x, y)) < 150:
+                dark += 1
+if samples == 0 or dark > samples // 5:
+    sys.exit("%d of %d points around the crosshair are dark" % (dark, samples))
+PYTHON
+    fi
+    if [ -n "$keep" ]; then
+        mkdir -p "$keep"
+        cp "$name-gun.png" "$name-missiles.png" "$keep/"
+    fi
+done
+echo "the shots land on the crosshair"

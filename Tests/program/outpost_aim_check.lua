@@ -1,0 +1,25 @@
+
+-- The aim check, appended to a copy of the outpost's mission script whose key 6 calls
+-- StartAimCheck: the player's gunship, made invulnerable, hovers low west of the warehouse facing
+-- its west wall. Every other unit is switched off, so that nothing the crosshair passes is locked.
+local AIM_CHECK_HELI = Vision.VisVector_cl(-1400, 300, 350)
+local AIM_CHECK_IDLE = "guard_1;guard_2;guard_3;guard_4;villager_1;villager_2;Gun1;squad_1;squad_2;" ..
+    "train_loco;supply_truck;reinforcement_1;cargo_plane;corridor_walker;heli_patrol;heli_circler;Critter1;" ..
+    "soldier_1;soldier_2;soldier_3;soldier_4;convoy_tank_1;convoy_tank_2;traffic_car_1;node_walker;" ..
+    "raider_1;raider_2;flak_nest;yard_soldier;enemy_tank"
+local aimCheckRunning = false
+
+local OutpostEntityKilled = Event_EntityKilled
+function Event_EntityKilled(mission, scriptId, objectKey, parameter)
+    if not aimCheckRunning then
+        OutpostEntityKilled(mission, scriptId, objectKey, parameter)
+    end
+end
+
+function StartAimCheck(mission)
+    aimCheckRunning = true
+    mission:SetInvulnerable("player_heli", 1)
+    mission:DeactivateUnit(AIM_CHECK_IDLE)
+    mission:TeleportUnit("player_heli", AIM_CHECK_HELI)
+    print("aim check started")
+end
