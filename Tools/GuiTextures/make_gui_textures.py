@@ -218,8 +218,10 @@ MARK_RIM = (0, 0, 0, 200)
 PICTURES = {
     "gui/subtitle/char1.dds": (64, 64, portrait((200, 170, 140, 255), (90, 60, 30, 255))),
     "gui/subtitle/max.dds": (64, 64, portrait((210, 175, 150, 255), (30, 30, 30, 255))),
-    "gui/subtitle/ChatBg.dds": (256, 48, frame((0, 0, 0, 140), (90, 160, 90, 200))),
-    "gui/subtitle/ChatLine.dds": (256, 4, frame((90, 160, 90, 220), (90, 160, 90, 220))),
+    # The subtitle's frame holds its text box (x 230 to 730, from 150 units above the bottom down
+    # to the frame's bottom at 55) with the portrait at its left; the line spans the wrap width.
+    "gui/subtitle/ChatBg.dds": (672, 104, frame((0, 0, 0, 140), (90, 160, 90, 200))),
+    "gui/subtitle/ChatLine.dds": (500, 4, frame((90, 160, 90, 220), (90, 160, 90, 220))),
     # Behind a mission message: a dark band that fades out at its ends.
     "gui/objective_text/ObjectiveBg.dds": (768, 80, band((0, 0, 0, 150), 0.25, 0.3)),
     "gui/buttons/button_x_rt.dds": (32, 32, disc((230, 230, 230, 255))),
