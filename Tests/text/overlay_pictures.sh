@@ -3,7 +3,8 @@
 # shows the wingman's subtitle: each of its lines lies inside the chat background's frame, over
 # its black outline, and no white letter runs on past the frame. Frame 1000 shows the first
 # firing hint of the keyboard player, who has pressed nothing yet: it names his key, and no pad's
-# button picture is drawn.
+# button picture is drawn. A player who nudged a pad's stick during the cutscene sees the right
+# trigger's picture in that hint instead: a light trigger with dark letters on it, not a plain disc.
 set -euo pipefail
 source "$(dirname "$0")/../Support/gl_probe.sh"
 game="$1"
@@ -17,6 +18,10 @@ for size in 800x600 1920x1080; do
         --snapshot "900:subtitle_$size.png" --draw-list "900:subtitle_$size.txt" \
         --snapshot "1000:hint_$size.png" --draw-list "1000:hint_$size.txt" >"$size.out" 2>"$size.err" ||
         { cat "$size.err" >&2; exit 1; }
+done
+printf '%s\n' '1.0 pad 0 stick right 0 0.9' '1.3 pad 0 stick right 0 0' >pad.txt
+for size in 800x600 1920x1080; do
+    take_picture "pad_hint_$size" "$size" 1000 "$game" --play outpost --input-script pad.txt
 done
 
 SUPPORT="$support" python3 - <<'PY'
@@ -71,4 +76,20 @@ for size in ("800x600", "1920x1080"):
     if pads:
         sys.exit(f"{size}: the keyboard player's hint shows a pad's button {pads[0]['texture']}")
     print(f"{size}: the hint reads '{lines[-1]['text']}'")
+
+    pad = DrawList(f"pad_hint_{size}.txt")
+    icons = pad.masks("gui\\buttons\\button_x_rt.dds")
+    if len(icons) != 1 or any("R SHIFT" in t["text"] for t in pad.texts()):
+        sys.exit(f"{size}: the pad player's hint does not show the right trigger's picture")
+    icon = icons[0]
+    width, height, step, rows = read_png(f"pad_hint_{size}.png", int(icon["y"] + icon["h"]))
+    # A plain disc gives each row one run of light pixels; letters in dark ink on a light face
+    # cut the rows through them into several.
+    runs = 0
+    for y in range(int(icon["y"] + icon["h"] * 0.4), int(icon["y"] + icon["h"] * 0.8)):
+        row = [min(rows[y][x * step:x * step + 3]) >= 150 for x in range(int(icon["x"]), int(icon["x"] + icon["w"]))]
+        runs = max(runs, sum(1 for a, b in zip([False] + row, row) if b and not a))
+    if runs < 3:
+        sys.exit(f"{size}: the trigger's picture shows at most {runs} light runs a row: no letters on it")
+    print(f"{size}: the pad player's hint shows the trigger with its letters ({runs} light runs a row)")
 PY

@@ -224,11 +224,7 @@ PICTURES = {
     "gui/subtitle/ChatLine.dds": (500, 4, frame((90, 160, 90, 220), (90, 160, 90, 220))),
     # Behind a mission message: a dark band that fades out at its ends.
     "gui/objective_text/ObjectiveBg.dds": (768, 80, band((0, 0, 0, 150), 0.25, 0.3)),
-    "gui/buttons/button_x_rt.dds": (32, 32, disc((230, 230, 230, 255))),
-    "gui/buttons/button_pc_mouse_leftbutton.dds": (32, 32, disc((200, 200, 80, 255))),
     "menu/asset/loading/outpost.dds": (384, 216, gradient((40, 60, 90, 255), (150, 120, 80, 255))),
-    "gui/buttons/button_x_a.dds": (32, 32, disc((90, 200, 90, 255))),
-    "gui/buttons/button_pc_enter.dds": (32, 32, disc((200, 120, 80, 255))),
     "gui/objective_list/objective_check.dds": (
         32, 32, strokes((((0.2, 0.55), (0.42, 0.78)), ((0.42, 0.78), (0.82, 0.22))), MARK, MARK_RIM, 4.0, 2.0)),
     "gui/objective_list/objective_cross.dds": (
