@@ -25,10 +25,6 @@ def mirrored(paint):
     return lambda x, y, w, h: paint(w - 1 - x, y, w, h)
 
 
-def key_cap(colour):
-    return frame((40, 40, 40, 220), colour)
-
-
 PICTURES = {
     "menu/asset/pc_cursor.dds": (32, 32, cursor((240, 240, 240, 255), (20, 20, 20, 255))),
     "menu/asset/arrow_left.dds": (32, 32, arrow((230, 230, 230, 255))),
@@ -168,36 +164,35 @@ def key_cap(text=None, way=None, letter_height=13):
     return paint_for
 
 
+def labelled(inside, face, text, height, ink, width, lift=0.0):
+    """A button of one face colour, shaped by `inside`, its name `height` pixels high on it."""
+    def paint_for(w, h):
+        return inked(body(inside, flat(face)), label_segments(text, w / 2, h / 2 + lift, height), ink, width)
+    return paint_for
+
+
 def pad_face(letter, colour):
     """A face button: its colour with its letter in dark ink."""
-    def paint_for(w, h):
-        inside = lambda x, y, w, h: min(w, h) / 2 - 1 - ((x + 0.5 - w / 2) ** 2 + (y + 0.5 - h / 2) ** 2) ** 0.5
-        return inked(body(inside, flat(colour + (255,))), label_segments(letter, w / 2, h / 2, 14), INK, 2.6)
-    return paint_for
+    inside = lambda x, y, w, h: min(w, h) / 2 - 1 - ((x + 0.5 - w / 2) ** 2 + (y + 0.5 - h / 2) ** 2) ** 0.5
+    return labelled(inside, colour + (255,), letter, 14, INK, 2.6)
 
 
 def shoulder(text):
     """A shoulder button: a flat bar across the top of the pad with its name."""
-    def paint_for(w, h):
-        inside = lambda x, y, w, h: rounded(x, y, 1, 7, w - 1, h - 7, 6)
-        return inked(body(inside, flat((200, 200, 205, 255))), label_segments(text, w / 2, h / 2, 10), INK, 1.9)
-    return paint_for
+    inside = lambda x, y, w, h: rounded(x, y, 1, 7, w - 1, h - 7, 6)
+    return labelled(inside, (200, 200, 205, 255), text, 10, INK, 1.9)
 
 
 def trigger(text):
     """A trigger: tall, rounded at its top, with its name."""
-    def paint_for(w, h):
-        inside = lambda x, y, w, h: min(rounded(x, y, 3, 1, w - 3, h + 12, 12), h - 1 - (y + 0.5))
-        return inked(body(inside, flat((200, 200, 205, 255))), label_segments(text, w / 2, h / 2 + 3, 9), INK, 1.8)
-    return paint_for
+    inside = lambda x, y, w, h: min(rounded(x, y, 3, 1, w - 3, h + 12, 12), h - 1 - (y + 0.5))
+    return labelled(inside, (200, 200, 205, 255), text, 9, INK, 1.8, lift=3)
 
 
 def pill(text):
     """A small middle button of the pad (start, back) with its name."""
-    def paint_for(w, h):
-        inside = lambda x, y, w, h: rounded(x, y, 1, 5, w - 1, h - 5, 10)
-        return inked(body(inside, flat((70, 70, 75, 255))), label_segments(text, w / 2, h / 2, 9), LIGHT_INK, 1.7)
-    return paint_for
+    inside = lambda x, y, w, h: rounded(x, y, 1, 5, w - 1, h - 5, 10)
+    return labelled(inside, (70, 70, 75, 255), text, 9, LIGHT_INK, 1.7)
 
 
 def stick(side, way):
@@ -267,13 +262,13 @@ def mouse(lit):
 def wasd():
     """The four movement keys, W over A, S and D."""
     caps = [("W", 22, 0), ("A", 0, 22), ("S", 22, 22), ("D", 44, 22)]
+    painters = {letter: key_cap(letter, letter_height=9)(20, 20) for letter, _, _ in caps}
 
     def paint(x, y, w, h):
         for letter, left, top in caps:
             if left <= x < left + 20 and top <= y < top + 20:
-                return CAPS[letter](x - left, y - top, 20, 20)
-        return (0, 0, 0, 0)
-    CAPS = {letter: key_cap(letter, letter_height=9)(20, 20) for letter, _, _ in caps}
+                return painters[letter](x - left, y - top, 20, 20)
+        return CLEAR
     return lambda w, h: paint
 
 
