@@ -207,15 +207,17 @@ def stick(side, way):
         marks = []
         for name in ways:
             dx, dy = ARROWS[name]
-            tip = (cx + dx * (w / 2 - 1), cy + dy * (h / 2 - 1))
+            tip = (cx + dx * (w / 2 - 2.5), cy + dy * (h / 2 - 2.5))
             back = (tip[0] - dx * 4, tip[1] - dy * 4)
             marks += [(tip, (back[0] - dy * 4, back[1] - dx * 4)), (tip, (back[0] + dy * 4, back[1] + dx * 4))]
         if way == "push":
-            ring = lambda x, y, w, h: 0.75 - abs(((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5 - 13.5)
             lower = base
-            base = lambda x, y, w, h: (over((235, 235, 235, 255), lower(x, y, w, h)) if ring(x, y, w, h) > -0.5
-                                       else lower(x, y, w, h))
-        return inked(inked(base, segments, LIGHT_INK, 1.8), marks, (235, 235, 235, 255), 2.2)
+
+            def base(x, y, w, h):
+                d = abs(((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5 - 13.0)
+                return (235, 235, 235, 255) if d < 0.8 else RIM if d < 2.0 else lower(x, y, w, h)
+        # Light marks on a dark rim: they read over a bright sky and a dark ground alike.
+        return inked(inked(inked(base, segments, LIGHT_INK, 1.8), marks, RIM, 4.2), marks, (235, 235, 235, 255), 2.0)
     return paint_for
 
 
