@@ -12,6 +12,7 @@
 // and the loading of those files against the level's own load.
 #include "BenchOutpost.h"
 #include "cGltfModelMaker.h"
+#include "cRatioReporter.h"
 
 #include "Vision/VModelTable.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -427,4 +428,16 @@ void BM_Outpost2000ModelsFrame1280x720(benchmark::State& state)
 BENCHMARK(BM_Outpost2000ModelsFrame1280x720)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    cRatioReporter reporter;
+    reporter.AddRatio("outpost frame vs its flat layer floor", "BM_OutpostFrame1280x720", "BM_FlatLayerFloor1280x720");
+    reporter.AddRatio("outpost models frame vs its floor", "BM_OutpostModelsFrame1280x720",
+                      "BM_OutpostModelsFloor1280x720");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

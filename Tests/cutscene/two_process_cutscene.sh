@@ -2,22 +2,27 @@
 # Two game processes play the outpost over loopback: each shows the opening cutscene with its
 # own camera. The joiner's finished camera gives its player the view and the controls back by
 # itself; the host ends the cutscene once and alone runs the script's callbacks. The joiner
-# then flies key 5's fly-by, whose end reaches the host too, which has no cutscene left to end.
+# then flies key 5's fly-by, whose end reaches the host too, which has no cutscene left to end. Both
+# play a copy of the outpost that prints when the after-cutscene command runs.
 set -euo pipefail
-game="$1"
-flyby="$2"
-here="$(cd "$(dirname "$0")" && pwd)"
-work=$(mktemp -d)
+game=$(realpath "$1")
+archiver="$2"
+source_dir=$(realpath "$3")
+flyby="$source_dir/Data/input/outpost_flyby.txt"
+here="$source_dir/Tests/cutscene"
+source "$source_dir/Tests/Support/outpost_copy.sh"
+outpost_copy "$game" "$archiver" "$source_dir/Data/levels/outpost/data" "" "" "$here/outpost_after_cutscene.lua"
+work="$runtime"
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-port=$("$here/../netplay/free_port.py")
+port=$("$source_dir/Tests/netplay/free_port.py")
 
 mkdir -p "$work/host" "$work/join"
 XDG_RUNTIME_DIR="$work/host" XDG_DATA_HOME="$work/host/data" \
-    "$game" --realtime --frames 3300 outpost --host --port "$port" --net-trace "$work/host.trace" \
+    "$game" --data-root "$packed" --realtime --frames 3300 outpost --host --port "$port" --net-trace "$work/host.trace" \
     > "$work/host.out" 2>&1 &
 host=$!
 XDG_RUNTIME_DIR="$work/join" XDG_DATA_HOME="$work/join/data" \
-    "$game" --realtime --frames 3000 outpost --join 127.0.0.1 --port "$port" --peer-port 0 \
+    "$game" --data-root "$packed" --realtime --frames 3000 outpost --join 127.0.0.1 --port "$port" --peer-port 0 \
     --input-script "$flyby" --net-trace "$work/join.trace" > "$work/join.out" 2>&1 &
 joiner=$!
 

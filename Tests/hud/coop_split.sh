@@ -11,7 +11,7 @@ export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
 "$game" --input-script "$inputs/menu_coop.txt" --frames 1800 --draw-list 1790:"$runtime/list.txt" >"$runtime/out.txt"
 grep -q '^Game state at exit: 9$' "$runtime/out.txt" || { echo "not in play at the end" >&2; exit 1; }
-grep -q '^after the cutscene$' "$runtime/out.txt" || { echo "the outpost's mission did not run" >&2; exit 1; }
+grep -q '^cutscene finished$' "$runtime/out.txt" || { echo "the outpost's mission did not run" >&2; exit 1; }
 list="$runtime/list.txt"
 count() { grep -c -E "$1" "$list" || true; }
 # The 1920 x 1080 picture: two views of 960, each laid out on a reference width of 640.

@@ -16,6 +16,8 @@
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -126,12 +128,21 @@ TEST_F(Overlay, ASpeakerInTheKeyGivesThePortraitAndConsecutiveLinesDoNotSlide)
     EXPECT_STREQ(overlay.GetSubtitle(2)->mSpeaker, "");
     EXPECT_STREQ(overlay.GetSubtitle(2)->mPortrait.AsChar(), "data\\gui\\subtitle\\char1.dds");
 
-    // Drawn: the text, wrapped at 500 from x 230, with the portrait, chat background and line.
+    // Drawn: the text, wrapped at 500 from x 230, over its black outline (the same letters a
+    // pixel around it), with the portrait, chat background and line.
     overlay.Draw();
     const auto texts = TakeTexts();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].mText, "123456789012345678901234567890");
-    EXPECT_FLOAT_EQ(texts[0].mX, 230.0f);
+    ASSERT_EQ(texts.size(), 9u);
+    const cText& fill = texts.back();
+    EXPECT_EQ(fill.mText, "123456789012345678901234567890");
+    EXPECT_FLOAT_EQ(fill.mX, 230.0f);
+    for (size_t i = 0; i + 1 < texts.size(); ++i)
+    {
+        EXPECT_EQ(texts[i].mText, fill.mText);
+        EXPECT_EQ(texts[i].mColour & 0x00FFFFFFu, 0u) << "the outline is black";
+        EXPECT_GT(std::fabs(texts[i].mX - fill.mX) + std::fabs(texts[i].mY - fill.mY), 0.0f);
+        EXPECT_LE(std::max(std::fabs(texts[i].mX - fill.mX), std::fabs(texts[i].mY - fill.mY)), 1.0f);
+    }
     VisDrawList_cl::Frame().GatherScreenMasks();
     int subtitleMasks = 0;
     for (int i = 0; i < VisDrawList_cl::Frame().GetItemCount(); ++i)
@@ -364,10 +375,14 @@ TEST_F(Overlay, ACompletedObjectiveBlendsToGreenHoldsFadesAndLeaves)
     Run(1.0f - FRAME);
     overlay.Draw();
     int drawn = 0;
+    int outlined = 0;
     for (const cText& text : TakeTexts())
-        if (text.mText == "TAKE THE BRIDGE" && text.mSlot == cFontCache::BOLD36 && text.mColour == 0xFF40F028u)
-            ++drawn;
-    EXPECT_EQ(drawn, 2) << "green after 2 s, drawn twice";
+    {
+        drawn += text.mText == "TAKE THE BRIDGE" && text.mSlot == cFontCache::BOLD36 && text.mColour == 0xFF40F028u;
+        outlined += text.mText == "TAKE THE BRIDGE" && text.mSlot == cFontCache::BOLD36STROKE;
+    }
+    EXPECT_EQ(drawn, 1) << "green after 2 s, drawn once";
+    EXPECT_EQ(outlined, 1) << "over one outline";
     EXPECT_EQ(ShownMasks("objective_check.dds").size(), 1u);
     EXPECT_FLOAT_EQ(overlay.GetObjective(0)->mHold, 3.5f);
 

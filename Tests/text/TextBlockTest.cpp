@@ -89,8 +89,14 @@ TEST_F(TextBlock, WrappingBreaksAtSpacesLineEndsAndOverflow)
     {
         DrawTextBlock(mFont.GetPtr(), 0, 0, c.text, ALIGN_LEFT_TOP, VColorRef(255, 255, 255, 255), nullptr, c.wrap, 1.0f,
                       VColorRef(0, 0, 0, 255));
-        const auto texts = TakeTexts();
+        // Without an outline font each line's outline is its own letters, black, a pixel around it.
+        const auto drawn = TakeTexts();
+        std::vector<cText> texts;
+        for (const cText& text : drawn)
+            if ((text.mColour & 0x00FFFFFFu) != 0)
+                texts.push_back(text);
         ASSERT_EQ(texts.size(), c.lines.size()) << c.text;
+        EXPECT_EQ(drawn.size(), texts.size() * 9) << c.text;
         for (size_t i = 0; i < texts.size(); ++i)
         {
             EXPECT_EQ(texts[i].mText, c.lines[i]) << c.text;

@@ -49,8 +49,10 @@ hint=$(found ' to fire the machine gun.' 1200)
 [ -n "$hint" ] || { echo "no frame lists the hint" >&2; exit 1; }
 grep -q -F 'Press ' "$hint" || { echo "$hint: the hint's start is missing" >&2; exit 1; }
 grep -q -F 'FirePrimary' "$hint" && { echo "$hint: the token is drawn as text" >&2; exit 1; }
-grep -q '^mask 1000 .* data\\gui\\buttons\\button_x_rt.dds$' "$hint" ||
-    { echo "$hint: the token is not drawn as its picture" >&2; exit 1; }
+# The win script plays with the keyboard: its first hint spells the fire key out, pictures no pad.
+grep -q '^text .* 4 [0-9A-F]\{8\} Press R SHIFT to fire the machine gun\.$' "$hint" ||
+    { echo "$hint: the keyboard player's hint does not name the key" >&2; exit 1; }
+grep -q 'data\\gui\\buttons\\button_x_' "$hint" && { echo "$hint: the keyboard player's hint shows a pad's button" >&2; exit 1; }
 
 picture=$(found 'data\menu\asset\loading\outpost.dds')
 [ -n "$picture" ] || { echo "no frame lists the loading screen's picture" >&2; exit 1; }
@@ -65,13 +67,17 @@ prompt=$(found ' SKIP')
 [ -n "$prompt" ] || { echo "no frame lists the skip prompt" >&2; exit 1; }
 [ "$(grep -c '^mask 1100 ffffffff 0 [0-9.]* [0-9.]* [0-9.]* FF000000 -$' "$prompt")" -eq 2 ] ||
     { echo "$prompt: the cutscene shows no letterbox" >&2; exit 1; }
-grep -q '^mask 1000 .* data\\gui\\buttons\\button_x_a.dds$' "$prompt" ||
-    { echo "$prompt: the skip prompt shows no button picture" >&2; exit 1; }
+grep -q '^mask 1000 .* data\\gui\\buttons\\button_pc_enter.dds$' "$prompt" ||
+    { echo "$prompt: the skip prompt shows not the Enter key's picture" >&2; exit 1; }
 
 # The loading screen's description names the warehouse too, inside its line.
 listed=$(found_at_end ' WAREHOUSE')
 [ -n "$listed" ] || { echo "no frame lists the objectives" >&2; exit 1; }
 grep -q '^text .* 4 [0-9A-F]\{8\} OUTPOST$' "$listed" || { echo "$listed: the root objective is not listed" >&2; exit 1; }
+# Each line of the list once a frame: one outline under one fill, in every listed frame.
+twice=$(awk '/^text .* (4|6) [0-9A-F]{8} (OUTPOST|WAREHOUSE|SIGNAL)$/ { if (++seen[FILENAME " " $0] == 2) print FILENAME ": " $0 }' \
+    "$runtime"/frame*.txt | head -3)
+[ -z "$twice" ] || { echo "objective lines drawn twice in a frame: $twice" >&2; exit 1; }
 clock=$(found 'data\gui\Time.dds')
 [ -n "$clock" ] || { echo "no frame lists the clock's picture" >&2; exit 1; }
 grep -q '^text .* 1 [0-9A-F]\{8\} 0[0-3]:[0-5][0-9]$' "$clock" || { echo "$clock: no clock text" >&2; exit 1; }

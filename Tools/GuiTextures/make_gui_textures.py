@@ -36,14 +36,6 @@ def frame(colour, border):
     return paint
 
 
-def disc(colour):
-    def paint(x, y, w, h):
-        dx, dy = x - w / 2 + 0.5, y - h / 2 + 0.5
-        inside = dx * dx + dy * dy <= (min(w, h) / 2 - 1) ** 2
-        return colour if inside else (0, 0, 0, 0)
-    return paint
-
-
 def portrait(skin, hair):
     def paint(x, y, w, h):
         head = (x - w / 2) ** 2 + (y - h * 0.45) ** 2 <= (w * 0.28) ** 2
@@ -218,14 +210,12 @@ MARK_RIM = (0, 0, 0, 200)
 PICTURES = {
     "gui/subtitle/char1.dds": (64, 64, portrait((200, 170, 140, 255), (90, 60, 30, 255))),
     "gui/subtitle/max.dds": (64, 64, portrait((210, 175, 150, 255), (30, 30, 30, 255))),
-    "gui/subtitle/ChatBg.dds": (256, 48, frame((0, 0, 0, 140), (90, 160, 90, 200))),
-    "gui/subtitle/ChatLine.dds": (256, 4, frame((90, 160, 90, 220), (90, 160, 90, 220))),
+    # The subtitle's frame holds its text box (x 230 to 730, from 150 units above the bottom down
+    # to the frame's bottom at 55) with the portrait at its left; the line spans the wrap width.
+    "gui/subtitle/ChatBg.dds": (672, 104, frame((0, 0, 0, 140), (90, 160, 90, 200))),
+    "gui/subtitle/ChatLine.dds": (500, 4, frame((90, 160, 90, 220), (90, 160, 90, 220))),
     # Behind a mission message: a dark band that fades out at its ends.
     "gui/objective_text/ObjectiveBg.dds": (768, 80, band((0, 0, 0, 150), 0.25, 0.3)),
-    "gui/buttons/button_x_rt.dds": (32, 32, disc((230, 230, 230, 255))),
-    "gui/buttons/button_pc_mouse_leftbutton.dds": (32, 32, disc((200, 200, 80, 255))),
-    "gui/buttons/button_x_a.dds": (32, 32, disc((90, 200, 90, 255))),
-    "gui/buttons/button_pc_enter.dds": (32, 32, disc((200, 120, 80, 255))),
     "gui/objective_list/objective_check.dds": (
         32, 32, strokes((((0.2, 0.55), (0.42, 0.78)), ((0.42, 0.78), (0.82, 0.22))), MARK, MARK_RIM, 4.0, 2.0)),
     "gui/objective_list/objective_cross.dds": (

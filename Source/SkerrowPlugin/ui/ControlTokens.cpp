@@ -28,7 +28,9 @@ constexpr int FIRST_KEY = 76;
 constexpr int FIRST_UNNAMED_KEY = 211;
 constexpr int LAST_KEY = 221;
 constexpr int BINDING_SLOTS = 31;
-bool gKeyboardMode = false;
+// Keyboard and mouse until a pad is used: every player of this build has them, and a player who
+// has pressed nothing yet is shown their keys.
+bool gKeyboardMode = true;
 
 // Speaker portraits (found by a name inside a line's key), markers and device pictures.
 const cIconRow ICON_TABLE[] = {

@@ -16,8 +16,8 @@ const char* FindControlIconTexture(int controlCode);
 const char16_t* GetKeyDisplayName(int controlCode);
 // The input action code of a name; -1 when absent.
 int FindActionByName(const char* name);
-// The menu input's keyboard-mode flag: while set, texts show keyboard and mouse pictures and
-// key names; clear (the start), pad pictures.
+// The menu input's keyboard-mode flag: while set (the start), texts show keyboard and mouse
+// pictures and key names; clear, pad pictures.
 bool IsKeyboardMode();
 void SetKeyboardMode(bool on);
 // The texture of a token's icon for the current device, or null (no icon).

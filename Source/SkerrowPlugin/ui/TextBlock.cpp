@@ -54,21 +54,32 @@ VColorRef WithAlphaOf(VColorRef rgbSource, VColorRef alphaSource)
     return VColorRef::FromARGB((rgbSource.GetARGB() & 0x00FFFFFFu) | (alphaSource.GetARGB() & 0xFF000000u));
 }
 
-// The line's segments between colour tags, drawn from px.
+// The line's segments between colour tags, drawn from px. A wrapped line draws the rest after
+// its last tag with an outline even without an outline font: the fill's own letters, in the
+// outline colour, one pixel (at the 1280 x 720 size) around it.
 void DrawLine(VisFont_cl& font, VisFont_cl* outline, const char16_t* text, const cTextLine& line, float px, float py,
-              VColorRef colour, VColorRef outlineColour, float drawScale, bool readTags)
+              VColorRef colour, VColorRef outlineColour, float drawScale, bool readTags, bool wrapped)
 {
     const VColorRef black = VColorRef::FromARGB(colour.GetARGB() & 0xFF000000u);
     VColorRef current = colour;
     int start = line.mStart;
     float x = px;
-    auto drawSegment = [&](int from, int to, VColorRef segmentOutline) {
+    auto drawSegment = [&](int from, int to, VColorRef segmentOutline, bool ringed) {
         if (to <= from)
             return;
         // The outline font names the fill's face and size: drawn as one string at the fill's
         // place, its ring lies centred on every letter.
         if (outline)
             outline->PrintText(x, py, text + from, to - from, FadedColour(segmentOutline), drawScale);
+        else if (ringed)
+        {
+            const float step = std::max(1.0f, std::round(drawScale));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (dx != 0 || dy != 0)
+                        font.PrintText(x + dx * step, py + dy * step, text + from, to - from,
+                                       FadedColour(segmentOutline), drawScale);
+        }
         font.PrintText(x, py, text + from, to - from, FadedColour(current), drawScale);
         x += font.GetTextWidth(text + from, to - from) * drawScale;
     };
@@ -79,13 +90,13 @@ void DrawLine(VisFont_cl& font, VisFont_cl* outline, const char16_t* text, const
         const char16_t* close = NextTagEnd(text, i + 1, line.mEnd);
         if (!close)
             break;
-        drawSegment(start, i, WithAlphaOf(black, current));
+        drawSegment(start, i, WithAlphaOf(black, current), false);
         const int closeIndex = static_cast<int>(close - text);
         current = ApplyColourTag(current, text + i + 1, closeIndex - i - 1);
         start = closeIndex + 1;
         i = closeIndex;
     }
-    drawSegment(start, line.mEnd, WithAlphaOf(outlineColour, current));
+    drawSegment(start, line.mEnd, WithAlphaOf(outlineColour, current), wrapped);
 }
 
 int Widen(const char* text, char16_t (&buffer)[TEXT_BLOCK_MAX_BYTES + 1])
@@ -124,7 +135,7 @@ void DrawBlock(VisFont_cl* font, float x, float y, const char16_t* text, int len
         BreakTextLines(*font, text, length, 0.0f, scale, readTags, &line, 1);
         float px = 0.0f, py = 0.0f;
         AlignBox(screen, alignment, x, y, line.mWidth, lineHeight, px, py);
-        DrawLine(*font, outlineFont, text, line, px, py, colour, outline, scale * s, readTags);
+        DrawLine(*font, outlineFont, text, line, px, py, colour, outline, scale * s, readTags, false);
         return;
     }
     cTextLine lines[MAX_LINES];
@@ -134,7 +145,7 @@ void DrawBlock(VisFont_cl* font, float x, float y, const char16_t* text, int len
     {
         const float px = (sx * x - lines[i].mWidth * ax) * s + screen.mWidth * ax;
         py += lineHeight * s;
-        DrawLine(*font, outlineFont, text, lines[i], px, py, colour, outline, scale * s, readTags);
+        DrawLine(*font, outlineFont, text, lines[i], px, py, colour, outline, scale * s, readTags, true);
     }
 }
 

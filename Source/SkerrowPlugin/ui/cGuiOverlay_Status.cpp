@@ -373,9 +373,8 @@ void cGuiOverlay::DrawObjectives(float dt)
         VisFont_cl* font = fonts->GetFont(cFontCache::BOLD36);
         VisFont_cl* outline = fonts->GetFont(cFontCache::BOLD36STROKE);
         const VColorRef black = VColorRef::FromARGB(colour.GetARGB() & 0xFF000000u);
-        // Twice, for a heavier line over the picture.
-        for (int pass = 0; pass < 2; ++pass)
-            DrawTextBlockW(font, x, y, text, ALIGN_RIGHT_TOP, colour, outline, 0.0f, 1.0f, black);
+        // One call draws the line twice: the outline font under the fill.
+        DrawTextBlockW(font, x, y, text, ALIGN_RIGHT_TOP, colour, outline, 0.0f, 1.0f, black);
         float width = 0.0f, height = 0.0f;
         MeasureTextBlockW(font, text, width, height, 0.0f, 1.0f);
         if (markTexture)

@@ -199,7 +199,6 @@ function OutpostIntroSkipped(mission)
 end
 
 function OutpostIntroOver(mission)
-    print("after the cutscene")
     OutpostFocusOnWarehouse(mission)
 end
 
