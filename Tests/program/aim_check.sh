@@ -6,6 +6,8 @@
 # was fired: without a lock a chain-gun shot lies within 8 pixels of it and a missile within 4 % of
 # the screen's width; with a lock the shot hit the locked unit.
 # In the gunner's seat the crosshair stands inside the sight's frame with the scene ahead around it.
+# Then, from the gunner's seat, the crosshair sweeps down across a tank set on the ground ahead: the
+# aiming locks it as it passes, and every shot fired under the lock hits it.
 # A fourth argument names a folder the pictures are kept in.
 set -euo pipefail
 game=$(realpath "$1")
@@ -84,4 +86,29 @@ PYTHON
         cp "$name-gun.png" "$name-missiles.png" "$keep/"
     fi
 done
-echo "the shots land on the crosshair"
+
+# size frames locked-frame
+for run in "800x600 1380 1230" "1920x1080 1380 1260"; do
+    read -r size frames locked <<<"$run"
+    name="lock-$size"
+    timeout 600 "$game" --data-root "$packed" --play outpost --window-size "$size" --frames "$frames" \
+        --trace-units 0.5 --input-script "$source_dir/Data/input/outpost_aim_lock.txt" \
+        --snapshot "$locked:$name.png" >"$name.out"
+    grep -q '^aim check tank placed$' "$name.out" || { echo "the second key 6 set no tank ($name)" >&2; exit 1; }
+    awk -v name="$name" '
+        $1 != "hit" || $4 != "GunshipChainGun" || $13 == "-" { next }
+        {
+            locked++
+            if ($13 != "OutpostTank") { printf "%s: the lock fell on %s, not on the tank\n", name, $13 > "/dev/stderr"; bad = 1 }
+            if ($12 != $13) { printf "%s: a shot locked on %s hit %s\n", name, $13, $12 > "/dev/stderr"; bad = 1 }
+        }
+        END {
+            if (!locked) { printf "%s: no shot was fired under a lock\n", name > "/dev/stderr"; bad = 1 }
+            exit bad
+        }' "$name.out"
+    [ -s "$name.png" ] || { echo "the picture of $name was not written" >&2; exit 1; }
+    if [ -n "$keep" ]; then
+        cp "$name.png" "$keep/"
+    fi
+done
+echo "the shots land on the crosshair and on the locked tank"
