@@ -6,6 +6,7 @@
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
 #include "player/cPlayer.h"
+#include "states/cSplitScreenState.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -388,11 +389,28 @@ bool IsKeyboardMode() { return gKeyboardMode; }
 
 void SetKeyboardMode(bool on) { gKeyboardMode = on; }
 
-const char* FindTokenIconTexture(const char* name)
+bool IsKeyboardPlayer(const cPlayer* player)
+{
+    // On a split screen each player holds one device of his own; alone, a player may use
+    // either, and the last one used counts.
+    const cSplitScreenState* split = cSplitScreenState::Instance();
+    if (player && split && split->IsSplitView())
+    {
+        if (player->GetDevice() == cPlayer::DEVICE_KEYBOARD)
+            return true;
+        if (player->GetDevice() == cPlayer::DEVICE_PAD)
+            return false;
+    }
+    return IsKeyboardMode();
+}
+
+const char* FindTokenIconTexture(const char* name, const cPlayer* player)
 {
     if (!name || !name[0])
         return nullptr;
-    const bool keyboard = IsKeyboardMode();
+    if (!player)
+        player = MainLocalPlayer();
+    const bool keyboard = IsKeyboardPlayer(player);
     char padName[160];
     const char* lookup = name;
     if (!keyboard)
@@ -417,7 +435,6 @@ const char* FindTokenIconTexture(const char* name)
         return FindControlIconTexture(code);
     }
     cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings();
-    const cPlayer* player = MainLocalPlayer();
     const int layout = player ? (keyboard ? player->GetKeyboardLayout() : player->GetPadLayout()) : 0;
     if (!settings || layout < 0 || layout > 3)
         return nullptr;
@@ -435,9 +452,9 @@ const char* FindTokenIconTexture(const char* name)
     return code == -1 ? nullptr : FindControlIconTexture(code);
 }
 
-void ReplaceControlTokens(char16_t* text, int capacity)
+void ReplaceControlTokens(char16_t* text, int capacity, const cPlayer* player)
 {
-    if (!text || capacity < 1 || !IsKeyboardMode())
+    if (!text || capacity < 1 || !IsKeyboardPlayer(player ? player : MainLocalPlayer()))
         return;
     const cProfile* profile = GetProfile();
     if (!profile)

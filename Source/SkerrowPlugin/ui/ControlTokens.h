@@ -1,5 +1,7 @@
 #pragma once
 
+class cPlayer;
+
 // The pictures and names behind the control tokens of on-screen texts ("#FirePrimary#"):
 // the icon table (portraits, markers, device pictures), the pictures of bound controls and
 // the keyboard's display names.
@@ -20,9 +22,14 @@ int FindActionByName(const char* name);
 // pictures and key names; clear, pad pictures.
 bool IsKeyboardMode();
 void SetKeyboardMode(bool on);
-// The texture of a token's icon for the current device, or null (no icon).
-const char* FindTokenIconTexture(const char* name);
+// Whether texts shown to the player name keys (else pad buttons): on a split screen the
+// player's own device; otherwise, and for null, the keyboard-mode flag.
+bool IsKeyboardPlayer(const cPlayer* player);
+// The texture of a token's icon for the player's device (null: the first player), or null
+// (no icon).
+const char* FindTokenIconTexture(const char* name, const cPlayer* player = nullptr);
 
 // Keyboard and mouse play only: each token names the key the profile binds to its action
 // slot (0..30). The text is rewritten in place within `capacity` units including the zero.
-void ReplaceControlTokens(char16_t* text, int capacity);
+// The player (null: the first) must be a keyboard player.
+void ReplaceControlTokens(char16_t* text, int capacity, const cPlayer* player = nullptr);

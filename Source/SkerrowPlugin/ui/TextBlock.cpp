@@ -20,6 +20,7 @@ constexpr float SPLIT_REFERENCE_WIDTH = 640.0f;
 constexpr float INVERSE_REFERENCE_HEIGHT = 0.0013888889f;
 constexpr int MAX_LINES = 256;
 
+uint32_t gTextContexts = 1u;
 int gFallbackWidth = 0;
 int gFallbackHeight = 0;
 
@@ -70,7 +71,8 @@ void DrawLine(VisFont_cl& font, VisFont_cl* outline, const char16_t* text, const
         // The outline font names the fill's face and size: drawn as one string at the fill's
         // place, its ring lies centred on every letter.
         if (outline)
-            outline->PrintText(x, py, text + from, to - from, FadedColour(segmentOutline), drawScale);
+            outline->PrintText(x, py, text + from, to - from, FadedColour(segmentOutline), drawScale, 0,
+                              gTextContexts);
         else if (ringed)
         {
             const float step = std::max(1.0f, std::round(drawScale));
@@ -78,9 +80,9 @@ void DrawLine(VisFont_cl& font, VisFont_cl* outline, const char16_t* text, const
                 for (int dx = -1; dx <= 1; ++dx)
                     if (dx != 0 || dy != 0)
                         font.PrintText(x + dx * step, py + dy * step, text + from, to - from,
-                                       FadedColour(segmentOutline), drawScale);
+                                       FadedColour(segmentOutline), drawScale, 0, gTextContexts);
         }
-        font.PrintText(x, py, text + from, to - from, FadedColour(current), drawScale);
+        font.PrintText(x, py, text + from, to - from, FadedColour(current), drawScale, 0, gTextContexts);
         x += font.GetTextWidth(text + from, to - from) * drawScale;
     };
     for (int i = line.mStart; readTags && i < line.mEnd; ++i)
@@ -164,6 +166,12 @@ void MeasureBlock(VisFont_cl* font, const char16_t* text, int length, float& out
     outHeight = static_cast<float>(count) * font->GetLineHeight() * scale;
 }
 }
+
+cTextContexts::cTextContexts(uint32_t contexts) : mPrevious(gTextContexts) { gTextContexts = contexts; }
+
+cTextContexts::~cTextContexts() { gTextContexts = mPrevious; }
+
+uint32_t cTextContexts::Current() { return gTextContexts; }
 
 void SetTextScreenFallbackSize(int width, int height)
 {
@@ -367,8 +375,9 @@ void DrawRotatedText(VisFont_cl* font, float x, float y, float degrees, float sc
     const float drawScale = scale * screen.mScale;
     if (outlineFont)
         outlineFont->PrintRotatedText(px, py, text, length, FadedColour(WithAlphaOf(outlineColour, colour)), drawScale,
-                                      degrees, pivotX, pivotY);
-    font->PrintRotatedText(px, py, text, length, FadedColour(colour), drawScale, degrees, pivotX, pivotY);
+                                      degrees, pivotX, pivotY, 0, gTextContexts);
+    font->PrintRotatedText(px, py, text, length, FadedColour(colour), drawScale, degrees, pivotX, pivotY, 0,
+                           gTextContexts);
 }
 
 void MeasureTextBlock(VisFont_cl* font, const char* text, float& outWidth, float& outHeight, float wrapWidth,

@@ -24,6 +24,21 @@ enum eAlignment : int
     ALIGN_MAX = 9,
 };
 
+// The views (render filter bits) the texts drawn while it lives go to; by default the first
+// (the whole screen when not split). A split view's own overlay and HUD draw into their view.
+class cTextContexts
+{
+public:
+    explicit cTextContexts(uint32_t contexts);
+    ~cTextContexts();
+    cTextContexts(const cTextContexts&) = delete;
+    cTextContexts& operator=(const cTextContexts&) = delete;
+    static uint32_t Current();
+
+private:
+    uint32_t mPrevious;
+};
+
 // The screen the reference units map to: W, H in pixels (halved width while split), the
 // reference width and the scale s. Without a video mode W and H are 0 and s is 1.
 struct cTextScreen

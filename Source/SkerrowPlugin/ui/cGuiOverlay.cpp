@@ -20,6 +20,8 @@
 #include "ui/cMenuSystem.h"
 #include "ui/cPlayerHud.h"
 #include "ui/cRichText.h"
+#include "Vision/VisRenderContext_cl.h"
+#include "states/cSplitScreenState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +31,9 @@
 namespace
 {
 constexpr int MESSAGE_BACKGROUND_ORDER = 1450;
-constexpr float MESSAGE_Y = -150.0f;
+// Well above the middle, where the crosshairs are: a line there is read, not aimed through.
+constexpr float MESSAGE_Y = -340.0f;
+constexpr float VIEW_MARGIN = 16.0f;
 constexpr float DEBUG_X = 50.0f;
 constexpr float DEBUG_Y = 300.0f;
 constexpr float DEBUG_LINE_HEIGHT = 25.0f;
@@ -152,6 +156,7 @@ void cGuiOverlay::Destroy()
     mObjectiveList.clear();
     mAwards.clear();
     mSkipPrompt.reset();
+    mSkipPromptOther.reset();
     for (VSmartPtr<VisScreenMask_cl>* mask : {&mPortraitMask, &mChatBackground, &mChatLine, &mMessageBackground})
         if (*mask)
             (*mask)->SetVisibleBitmask(0);
@@ -221,9 +226,27 @@ void cGuiOverlay::StepUpdate()
     }
 }
 
+bool cGuiOverlay::IsSplit()
+{
+    const cSplitScreenState* split = cSplitScreenState::Instance();
+    return split && split->IsSplitView();
+}
+
+uint32_t cGuiOverlay::ViewContexts(int playerIndex)
+{
+    if (!IsSplit())
+        return 1u;
+    if (playerIndex < 0)
+        return 0xFFFFFFFFu;
+    const VisRenderContext_cl* view = cSplitScreenState::GetPlayerView(playerIndex);
+    return view ? view->GetRenderFilterMask() : 0u;
+}
+
 void cGuiOverlay::Draw()
 {
     const float dt = FrameTime();
+    // Every view of a split screen is a whole HUD: the overlay's texts go to each.
+    const cTextContexts views(ViewContexts(-1));
     if (const cLocTable* table = cLocTable::Instance(); table && table->GetCurrentLanguage() != mLayoutLanguage)
     {
         mLayoutLanguage = table->GetCurrentLanguage();
@@ -289,9 +312,8 @@ void cGuiOverlay::DrawMessages(float dt)
     if (IsHudVisible())
     {
         const cMessage& front = mMessages.front();
-        float x = OverlaySlideCurve(a * 0.25f) * 2600.0f;
-        if (const cTextScreen screen = GetTextScreen(); screen.mReferenceWidth < 1280.0f && !mHidden)
-            x += 640.0f;
+        // Each view of a split screen centres its own line.
+        const float x = OverlaySlideCurve(a * 0.25f) * 2600.0f;
         char16_t text[MESSAGE_CHARS + 1] = {};
         const char16_t* source = front.mTextId != 0 ? GetLocalizedText(front.mTextId) : nullptr;
         int length = 0;
@@ -303,13 +325,32 @@ void cGuiOverlay::DrawMessages(float dt)
                 text[length] = static_cast<unsigned char>(front.mText[length]);
         text[length] = 0;
         cFontCache::ConvertCase(text, 1);
-        if (cFontCache* fonts = cFontCache::Instance())
-            DrawTextBlockW(fonts->GetFont(cFontCache::THIN50), x, MESSAGE_Y, text, ALIGN_CENTER_CENTER,
-                           KindColour(front.mKind, alpha), fonts->GetFont(cFontCache::THIN50BOLD), 0.0f, 1.0f,
-                           VColorRef(0, 0, 0, 255));
         // Centred on the line: the centred alignment halves the offset it is given, as it does the line's.
         PlaceScreenMask(mMessageBackground.GetPtr(), mMessageBackground->GetTextureFileName(), x, MESSAGE_Y,
                         ALIGN_CENTER_CENTER);
+        // A view narrower than the band (half a split screen) shrinks band and line to fit it.
+        const cTextScreen screen = GetTextScreen();
+        float fit = 1.0f;
+        if (screen.IsUp())
+        {
+            const float bandWidth = mMessageBackground->GetTargetWidth() / screen.mScale;
+            const float viewWidth = screen.mWidth / screen.mScale - 2.0f * VIEW_MARGIN;
+            if (bandWidth > viewWidth && bandWidth > 0.0f)
+                fit = viewWidth / bandWidth;
+        }
+        if (fit < 1.0f)
+        {
+            const float w = mMessageBackground->GetTargetWidth() * fit;
+            const float h = mMessageBackground->GetTargetHeight() * fit;
+            float px = 0.0f, py = 0.0f;
+            AlignBox(screen, ALIGN_CENTER_CENTER, x, MESSAGE_Y, w / screen.mScale, h / screen.mScale, px, py);
+            mMessageBackground->SetPos(px - 0.5f, py - 0.5f);
+            mMessageBackground->SetTargetSize(w, h);
+        }
+        if (cFontCache* fonts = cFontCache::Instance())
+            DrawTextBlockW(fonts->GetFont(cFontCache::THIN50), x, MESSAGE_Y, text, ALIGN_CENTER_CENTER,
+                           KindColour(front.mKind, alpha), fonts->GetFont(cFontCache::THIN50BOLD), 0.0f, fit,
+                           VColorRef(0, 0, 0, 255));
         mMessageBackground->SetColor(WithAlpha(VColorRef(255, 255, 255, 255), alpha));
         mMessageBackground->SetVisibleBitmask(0xFFFFFFFFu);
     }

@@ -154,6 +154,9 @@ public:
         bool mClosing = false;
         char mCommand[HINT_CHARS + 1] = {};
         std::shared_ptr<cRichText> mText;
+        // On a split screen mText is the first view's, this the second's: each names its
+        // player's keys or buttons.
+        std::shared_ptr<cRichText> mSecondText;
     };
     void ShowHint(int textId, float time, bool autoHide, const char* command, int type);
     int GetHintCount() const { return static_cast<int>(mHints.size()); }
@@ -296,6 +299,9 @@ private:
     // A line's text in the current language without its speaker's mark, and the speaker.
     static std::u16string SubtitleLine(int textId, char (&speaker)[SPEAKER_CHARS + 1], bool* marked = nullptr);
     void LayOutHint(cHint& hint) const;
+    // The views of a split screen, 0 when not split: both, or a player's own.
+    static bool IsSplit();
+    static uint32_t ViewContexts(int playerIndex);
     void HideSubtitleImages();
     void FadeGameVolumeBack();
     bool IsCriticalHitFadeRunning() const;
@@ -328,7 +334,10 @@ private:
     VSmartPtr<VisScreenMask_cl> mClockPicture;
     VSmartPtr<VisScreenMask_cl> mLetterbox[2];
     std::unique_ptr<cRichText> mSkipPrompt;
+    // On a split screen, the other player's button before the prompt when his device differs.
+    std::unique_ptr<cRichText> mSkipPromptOther;
     bool mSkipPromptKeyboard = false;
+    bool mSkipPromptOtherKeyboard = false;
     std::deque<cObjectiveEntry> mObjectiveList;
     float mObjectiveScorePrimary = 0.0f;
     float mObjectiveScoreSecondary = 0.0f;

@@ -23,25 +23,54 @@ constexpr float HINT_Y = 100.0f;
 constexpr float HINT_OFFSET_Y = 80.0f;
 constexpr int HINT_ICON_ORDER = 1000;
 constexpr float HINT_SLIDE = 2600.0f;
+constexpr float HINT_MARGIN = 16.0f;
+
+void HideHintIcons(const cGuiOverlay::cHint& hint)
+{
+    for (const std::shared_ptr<cRichText>* text : {&hint.mText, &hint.mSecondText})
+        if (*text)
+            (*text)->HideIcons();
+}
 }
 
 void cGuiOverlay::LayOutHint(cHint& hint) const
 {
-    if (!hint.mText)
-        hint.mText = std::make_shared<cRichText>();
-    char16_t text[HINT_CHARS + 1] = {};
-    const char16_t* source = GetLocalizedDisplayText(hint.mTextId);
+    char16_t source[HINT_CHARS + 1] = {};
+    const char16_t* localized = GetLocalizedDisplayText(hint.mTextId);
     int length = 0;
-    for (; source && source[length] != 0 && length < HINT_CHARS; ++length)
-        text[length] = source[length];
-    text[length] = 0;
+    for (; localized && localized[length] != 0 && length < HINT_CHARS; ++length)
+        source[length] = localized[length];
+    source[length] = 0;
     if (hint.mType == HT_LOCATION)
-        cFontCache::ConvertCase(text, 1);
-    ReplaceControlTokens(text, HINT_CHARS + 1);
+        cFontCache::ConvertCase(source, 1);
     cFontCache* fonts = cFontCache::Instance();
-    hint.mText->SetText(fonts ? fonts->GetFont(cFontCache::BOLD36) : nullptr, HINT_X, HINT_Y, text,
-                        ALIGN_CENTER_CENTER, HINT_ICON_ORDER, fonts ? fonts->GetFont(cFontCache::BOLD36STROKE) : nullptr,
-                        0, 0.0f, 1.0f);
+    VisFont_cl* font = fonts ? fonts->GetFont(cFontCache::BOLD36) : nullptr;
+    VisFont_cl* outline = fonts ? fonts->GetFont(cFontCache::BOLD36STROKE) : nullptr;
+    const cTextScreen screen = GetTextScreen();
+    const float viewWidth = screen.IsUp() ? screen.mWidth / screen.mScale - 2.0f * HINT_MARGIN : 0.0f;
+    // Each view's hint names the keys or buttons of the player it stands before; one too wide
+    // for its view is drawn smaller.
+    auto layOut = [&](std::shared_ptr<cRichText>& rich, const cPlayer* player) {
+        if (!rich)
+            rich = std::make_shared<cRichText>();
+        char16_t text[HINT_CHARS + 1];
+        std::copy(std::begin(source), std::end(source), std::begin(text));
+        ReplaceControlTokens(text, HINT_CHARS + 1, player);
+        rich->SetPlayer(player);
+        rich->SetText(font, HINT_X, HINT_Y, text, ALIGN_CENTER_CENTER, HINT_ICON_ORDER, outline, 0, 0.0f, 1.0f);
+        if (viewWidth > 0.0f && rich->GetWidth() > viewWidth)
+            rich->SetText(font, HINT_X, HINT_Y, text, ALIGN_CENTER_CENTER, HINT_ICON_ORDER, outline, 0, 0.0f,
+                          viewWidth / rich->GetWidth());
+    };
+    MyGameManager& game = MyGameManager::GlobalManager();
+    layOut(hint.mText, game.GetPlayer(0));
+    if (IsSplit())
+        layOut(hint.mSecondText, game.GetPlayer(1));
+    else if (hint.mSecondText)
+    {
+        hint.mSecondText->HideIcons();
+        hint.mSecondText.reset();
+    }
 }
 
 void cGuiOverlay::ShowHint(int textId, float time, bool autoHide, const char* command, int type)
@@ -80,8 +109,8 @@ void cGuiOverlay::CloseCurrentHint()
 
 void cGuiOverlay::RemoveAllHints()
 {
-    if (!mHints.empty() && mHints.front().mText)
-        mHints.front().mText->HideIcons();
+    if (!mHints.empty())
+        HideHintIcons(mHints.front());
     mHints.clear();
     mHintTimer = 0.0f;
 }
@@ -90,19 +119,21 @@ void cGuiOverlay::DrawHints(float dt)
 {
     if (mHints.empty())
         return;
-    if (cMenuSystem* menus = cMenuSystem::MainMenu(); menus && menus->HasInputDeviceChanged())
+    // A new device, or the screen split or joined since the layout: laid out again.
+    const bool splitChanged = IsSplit() != (mHints.front().mSecondText != nullptr);
+    if (cMenuSystem* menus = cMenuSystem::MainMenu(); splitChanged || (menus && menus->HasInputDeviceChanged()))
         for (cHint& hint : mHints)
             LayOutHint(hint);
     cHint* front = &mHints.front();
     if (mHidden && front->mType == HT_DEFAULT)
     {
-        front->mText->HideIcons();
+        HideHintIcons(*front);
         return;
     }
     mHintTimer += dt;
     if (front->mAutoHide && mHintTimer >= front->mTime)
     {
-        front->mText->HideIcons();
+        HideHintIcons(*front);
         const VString command(front->mCommand);
         mHintTimer -= front->mTime;
         mHints.pop_front();
@@ -114,7 +145,7 @@ void cGuiOverlay::DrawHints(float dt)
     }
     if (!IsAnyHudActive())
     {
-        front->mText->HideIcons();
+        HideHintIcons(*front);
         return;
     }
     float alpha = 1.0f;
@@ -133,8 +164,22 @@ void cGuiOverlay::DrawHints(float dt)
         mHintTimer = 1.0f;   // held, faded in, until the mission hides it
     alpha = std::clamp(alpha, 0.0f, 1.0f);
     const uint8_t a = static_cast<uint8_t>(alpha * 255.0f);
-    if (front->mType == HT_LOCATION)
-        front->mText->Draw(0.0f, HINT_OFFSET_Y, VColorRef(255, 221, 0, a));
-    else
-        front->mText->Draw(-OverlaySlideCurve(slide) * HINT_SLIDE, HINT_OFFSET_Y, VColorRef(255, 255, 255, a));
+    const cTextScreen screen = GetTextScreen();
+    const float viewWidth = screen.IsUp() ? screen.mWidth / screen.mScale : 0.0f;
+    auto draw = [&](cRichText& text, uint32_t contexts) {
+        const cTextContexts views(contexts);
+        if (front->mType == HT_LOCATION)
+        {
+            text.Draw(0.0f, HINT_OFFSET_Y, VColorRef(255, 221, 0, a));
+            return;
+        }
+        // It enters from the left and leaves to the right, fading, but never past its view's
+        // edges: a hint is read whole while it shows.
+        const float room = std::max(0.0f, (viewWidth - text.GetWidth()) * 0.5f - HINT_MARGIN);
+        const float shift = std::clamp(-OverlaySlideCurve(slide) * HINT_SLIDE, -room, room);
+        text.Draw(shift, HINT_OFFSET_Y, VColorRef(255, 255, 255, a));
+    };
+    draw(*front->mText, ViewContexts(0));
+    if (front->mSecondText)
+        draw(*front->mSecondText, ViewContexts(1));
 }

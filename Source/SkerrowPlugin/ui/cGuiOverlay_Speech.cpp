@@ -28,6 +28,7 @@ namespace
 {
 constexpr const char* DEFAULT_PORTRAIT = "data\\gui\\subtitle\\char1.dds";
 constexpr float SUBTITLE_WRAP = 500.0f;
+constexpr float SUBTITLE_VIEW_MARGIN = 16.0f;
 constexpr float NO_LENGTH_SECONDS = 3.0f;
 
 VColorRef WhiteWithAlpha(float alpha)
@@ -182,9 +183,33 @@ void cGuiOverlay::DrawSubtitles(float dt)
     const float bottom = mHidden ? std::min(65.0f, bandUnits * 0.5f) : 65.0f;
     const VColorRef colour = WhiteWithAlpha(alpha);
 
-    PlaceScreenMask(mPortraitMask.GetPtr(), front.mPortrait.AsChar(), x, bottom, ALIGN_LEFT_BOTTOM);
-    PlaceScreenMask(mChatBackground.GetPtr(), mChatBackground->GetTextureFileName(), 85.0f, bottom - 10.0f, ALIGN_LEFT_BOTTOM);
-    PlaceScreenMask(mChatLine.GetPtr(), mChatLine->GetTextureFileName(), 230.0f, bottom + 75.0f, ALIGN_LEFT_BOTTOM);
+    // A view narrower than the frame (half a split screen) draws the whole line smaller, from the
+    // same lower-left corner, so frame and text stay inside it.
+    float fit = 1.0f;
+    PlaceScreenMask(mChatBackground.GetPtr(), mChatBackground->GetTextureFileName(), 85.0f, bottom - 10.0f,
+                    ALIGN_LEFT_BOTTOM);
+    if (screen.IsUp())
+    {
+        const float right = 85.0f + mChatBackground->GetTargetWidth() / screen.mScale;
+        const float room = screen.mWidth / screen.mScale - SUBTITLE_VIEW_MARGIN;
+        if (right > room)
+            fit = room / right;
+    }
+    auto place = [&](VisScreenMask_cl* mask, const char* texture, float px, float py) {
+        PlaceScreenMask(mask, texture, px * fit, py * fit, ALIGN_LEFT_BOTTOM);
+        if (fit >= 1.0f || !screen.IsUp())
+            return;
+        const float w = mask->GetTargetWidth() * fit;
+        const float h = mask->GetTargetHeight() * fit;
+        float left = 0.0f, top = 0.0f;
+        AlignBox(screen, ALIGN_LEFT_BOTTOM, px * fit, py * fit, w / screen.mScale, h / screen.mScale, left, top);
+        mask->SetPos(left - 0.5f, top - 0.5f);
+        mask->SetTargetSize(w, h);
+    };
+    // The portrait slides in and out from its place; on a split screen not past its view's left edge.
+    place(mPortraitMask.GetPtr(), front.mPortrait.AsChar(), IsSplit() ? std::max(x, 0.0f) : x, bottom);
+    place(mChatBackground.GetPtr(), mChatBackground->GetTextureFileName(), 85.0f, bottom - 10.0f);
+    place(mChatLine.GetPtr(), mChatLine->GetTextureFileName(), 230.0f, bottom + 75.0f);
     for (VSmartPtr<VisScreenMask_cl>* mask : {&mPortraitMask, &mChatBackground, &mChatLine})
     {
         (*mask)->SetColor(colour);
@@ -192,8 +217,8 @@ void cGuiOverlay::DrawSubtitles(float dt)
     }
     const float heightUnits = screen.IsUp() ? screen.mHeight / screen.mScale : 720.0f;
     if (cFontCache* fonts = cFontCache::Instance())
-        DrawTextBlockW(fonts->GetFont(cFontCache::THIN20), 230.0f, heightUnits - (bottom + 85.0f),
-                       front.mText.AsUnits(), ALIGN_LEFT_TOP, colour, nullptr, SUBTITLE_WRAP, 1.0f,
+        DrawTextBlockW(fonts->GetFont(cFontCache::THIN20), 230.0f * fit, heightUnits - (bottom + 85.0f) * fit,
+                       front.mText.AsUnits(), ALIGN_LEFT_TOP, colour, nullptr, SUBTITLE_WRAP * fit, fit,
                        VColorRef(0, 0, 0, 255));
 }
 

@@ -30,8 +30,9 @@ constexpr float OBJECTIVE_BLEND_RATE = 0.5f;
 constexpr float OBJECTIVE_HOLD = 3.5f;
 constexpr float OBJECTIVE_X = 96.0f;
 constexpr float OBJECTIVE_SUB_X = 76.0f;
-constexpr float OBJECTIVE_SPLIT_X = -544.0f;
 constexpr float OBJECTIVE_Y = 64.0f;
+// Half a split screen: under the second bar, at its own view's right edge.
+constexpr float OBJECTIVE_SPLIT_Y = 130.0f;
 constexpr float OBJECTIVE_MARK_X = 98.0f;
 // Between a name's last letter and its mark: room for the italic letter's lean and its outline.
 constexpr float OBJECTIVE_MARK_GAP = 12.0f;
@@ -356,7 +357,7 @@ void cGuiOverlay::DrawObjectives(float dt)
     // The show-objectives flag is the HUD markers'; the list follows the HUD alone.
     const bool shown = fonts && IsHudVisible();
     const bool split = GetTextScreen().mReferenceWidth < 1280.0f && !mHidden;
-    float y = OBJECTIVE_Y;
+    float y = split ? OBJECTIVE_SPLIT_Y : OBJECTIVE_Y;
     for (cObjectiveEntry& entry : mObjectiveList)
     {
         const char* markTexture = entry.mState == 2 ? CHECK_TEXTURE : entry.mState == 3 ? CROSS_TEXTURE : nullptr;
@@ -366,7 +367,7 @@ void cGuiOverlay::DrawObjectives(float dt)
             continue;
         }
         const VColorRef colour = GetObjectiveColour(entry);
-        const float x = split ? OBJECTIVE_SPLIT_X : entry.mSubEntry ? OBJECTIVE_SUB_X : OBJECTIVE_X;
+        const float x = entry.mSubEntry ? OBJECTIVE_SUB_X : OBJECTIVE_X;
         char16_t text[MESSAGE_CHARS + 1];
         CopyWide(text, MESSAGE_CHARS, entry.mTextId != 0 ? GetLocalizedDisplayText(entry.mTextId) : entry.mText);
         cFontCache::ConvertCase(text, 1);
@@ -619,9 +620,30 @@ void cGuiOverlay::LayOutSkipPrompt()
     for (; skip && *skip && length < TEXT_BLOCK_MAX_WIDE; ++skip)
         text[length++] = *skip;
     text[length] = 0;
+    // Either player skips: on a split screen whose players hold different devices, the prompt
+    // names the first player's button, then the second's before the word.
+    MyGameManager& game = MyGameManager::GlobalManager();
+    const cPlayer* first = game.GetPlayer(0);
+    const cPlayer* second = game.GetPlayer(1);
+    const bool both = IsSplit() && first && second && IsKeyboardPlayer(first) != IsKeyboardPlayer(second);
+    mSkipPrompt->SetPlayer(both ? second : first);
     mSkipPrompt->SetText(fonts->GetFont(cFontCache::BOLD36), 90.0f, 50.0f, text, ALIGN_RIGHT_BOTTOM, 1000,
                          fonts->GetFont(cFontCache::BOLD36STROKE), 1, 0.0f, 1.0f);
-    mSkipPromptKeyboard = IsKeyboardMode();
+    mSkipPromptKeyboard = IsKeyboardPlayer(first);
+    mSkipPromptOtherKeyboard = IsKeyboardPlayer(second);
+    if (!both)
+    {
+        if (mSkipPromptOther)
+            mSkipPromptOther->HideIcons();
+        mSkipPromptOther.reset();
+        return;
+    }
+    if (!mSkipPromptOther)
+        mSkipPromptOther = std::make_unique<cRichText>();
+    mSkipPromptOther->SetPlayer(first);
+    mSkipPromptOther->SetText(fonts->GetFont(cFontCache::BOLD36), 90.0f + mSkipPrompt->GetWidth(), 50.0f,
+                              u"#StartGame# / ", ALIGN_RIGHT_BOTTOM, 1000, fonts->GetFont(cFontCache::BOLD36STROKE), 1,
+                              0.0f, 1.0f);
 }
 
 void cGuiOverlay::DrawSkipPrompt()
@@ -633,13 +655,20 @@ void cGuiOverlay::DrawSkipPrompt()
     if (!mHidden || time < 0.0f || time > 4.0f)
     {
         mSkipPrompt->HideIcons();
+        if (mSkipPromptOther)
+            mSkipPromptOther->HideIcons();
         return;
     }
-    // The device's pictures follow the last device used.
-    if (IsKeyboardMode() != mSkipPromptKeyboard)
+    // The device's pictures follow the devices in use, and the screen's split.
+    MyGameManager& game = MyGameManager::GlobalManager();
+    if (IsKeyboardPlayer(game.GetPlayer(0)) != mSkipPromptKeyboard ||
+        IsKeyboardPlayer(game.GetPlayer(1)) != mSkipPromptOtherKeyboard ||
+        (IsSplit() != (mSkipPromptOther != nullptr)))
         LayOutSkipPrompt();
     const float alpha = std::clamp(std::min(time, 4.0f - time), 0.0f, 1.0f);
     mSkipPrompt->Draw(0.0f, 0.0f, Scaled(VColorRef(255, 255, 255, 255), alpha));
+    if (mSkipPromptOther)
+        mSkipPromptOther->Draw(0.0f, 0.0f, Scaled(VColorRef(255, 255, 255, 255), alpha));
 }
 
 void cGuiOverlay::PlaceLetterbox(bool shown)

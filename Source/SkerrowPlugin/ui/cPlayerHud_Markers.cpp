@@ -145,6 +145,10 @@ void cPlayerHud::DrawMarker(int slot, bool warningsOnly)
         else if (x - w * 0.5f >= 0.0f && y - h * 0.5f >= 0.0f && x + w * 0.5f <= view.mWidth &&
                  y + h * 0.5f <= view.mHeight)
             marker.mOffScreen = false;
+        // Past the view's edge the border arrow stands for it: a rectangle there would show in
+        // no view, or cut.
+        if (x - w * 0.5f < 0.0f || y - h * 0.5f < 0.0f || x + w * 0.5f > view.mWidth || y + h * 0.5f > view.mHeight)
+            HideHudMask(&rectangle);
     }
     const cGameCamera* camera = mPlayer ? mPlayer->GetActiveCamera() : nullptr;
     if (camera)

@@ -4,7 +4,6 @@
 #include "Vision/VisFont_cl.h"
 #include "Vision/VisScreenMask_cl.h"
 #include "Vision/VisTextureManager_cl.h"
-#include "states/cSplitScreenState.h"
 #include "ui/ControlTokens.h"
 #include "ui/TextBlock.h"
 #include "ui/cFontCache.h"
@@ -16,7 +15,6 @@
 namespace
 {
 constexpr int MAX_WRAPPED_LINES = 256;
-constexpr float SPLIT_SHIFT = 320.0f;
 
 struct cPiece
 {
@@ -83,6 +81,7 @@ void cRichText::Clear()
     HideIcons();
     mRuns.clear();
     mIcons.clear();
+    mWidth = 0.0f;
 }
 
 void cRichText::HideIcons()
@@ -135,7 +134,7 @@ void cRichText::LayOutLine(const char16_t* text, int length, float x, float y, i
 {
     const cTextScreen screen = GetTextScreen();
     const float s = screen.mScale;
-    const float lineHeight = mFont->GetLineHeight();
+    const float lineHeight = mFont->GetLineHeight() * mScale;
     std::vector<cPiece> pieces;
     SplitTokens(text, length, pieces);
 
@@ -160,7 +159,7 @@ void cRichText::LayOutLine(const char16_t* text, int length, float x, float y, i
             continue;
         }
         char name[MAX_TOKEN_CHARS + 1];
-        const char* file = TokenName(text, piece, name) ? FindTokenIconTexture(name) : nullptr;
+        const char* file = TokenName(text, piece, name) ? FindTokenIconTexture(name, mPlayer) : nullptr;
         const VTextureObject* texture = file ? VisTextureManager_cl::GlobalManager().Load2DTexture(file) : nullptr;
         // An unknown token, or a picture that does not load, takes no room.
         if (!texture || texture->IsMissing() || !texture->HasSize())
@@ -169,6 +168,7 @@ void cRichText::LayOutLine(const char16_t* text, int length, float x, float y, i
         placed.push_back({&piece, VUniString(), texture});
     }
 
+    mWidth = total;
     float ax = 0.0f, sx = 0.0f, ay = 0.0f, sy = 0.0f;
     GetAlignmentFactors(alignment, ax, sx, ay, sy);
     const float widthInUnits = s > 0.0f ? screen.mWidth / s : 0.0f;
@@ -190,7 +190,7 @@ void cRichText::LayOutLine(const char16_t* text, int length, float x, float y, i
         icon.mWidth = static_cast<float>(item.mTexture->GetWidth());
         icon.mHeight = static_cast<float>(item.mTexture->GetHeight());
         icon.mX = px;
-        icon.mY = py + lineHeight * 0.5f - icon.mHeight * 0.5f;
+        icon.mY = py + lineHeight * 0.5f - icon.mHeight * mScale * 0.5f;
         VisScreenMask_cl* mask = new VisScreenMask_cl(item.mTexture->GetFileName());
         mask->SetOrder(iconOrder);
         mask->SetVisibleBitmask(0);
@@ -225,6 +225,7 @@ void cRichText::LayOutWrapped(const char16_t* text, int length, float x, float y
         const std::u16string part(converted, static_cast<size_t>(line.mStart),
                                   static_cast<size_t>(line.mEnd - line.mStart));
         mRuns.push_back({sx * x - line.mWidth * ax + widthInUnits * ax, py, VUniString(part.c_str())});
+        mWidth = std::max(mWidth, line.mWidth);
     }
 }
 
@@ -233,9 +234,8 @@ void cRichText::Draw(float xOffset, float yOffset, VColorRef colour)
     const cTextScreen screen = GetTextScreen();
     if (!mFont || !screen.IsUp() || !std::isfinite(xOffset) || !std::isfinite(yOffset))
         return;
-    if (const cSplitScreenState* split = cSplitScreenState::Instance(); split && split->IsSplitView())
-        xOffset += SPLIT_SHIFT;
     const float s = screen.mScale;
+    const uint32_t contexts = cTextContexts::Current();
     const uint32_t alpha = colour.GetARGB() >> 24;
     const VColorRef black = FadedColour(WithAlpha(VColorRef(0, 0, 0, 255), alpha));
     const VColorRef main = FadedColour(colour);
@@ -244,8 +244,8 @@ void cRichText::Draw(float xOffset, float yOffset, VColorRef colour)
         const float px = (run.mX + xOffset) * s;
         const float py = (run.mY + yOffset) * s;
         if (mOutlineFont)
-            mOutlineFont->PrintText(px, py, run.mText.AsUnits(), run.mText.GetLength(), black, mScale * s);
-        mFont->PrintText(px, py, run.mText.AsUnits(), run.mText.GetLength(), main, mScale * s);
+            mOutlineFont->PrintText(px, py, run.mText.AsUnits(), run.mText.GetLength(), black, mScale * s, 0, contexts);
+        mFont->PrintText(px, py, run.mText.AsUnits(), run.mText.GetLength(), main, mScale * s, 0, contexts);
     }
     // Over an active menu the icons are drawn with the menu's quads, above its scenes.
     const cMenuSystem* menus = cMenuSystem::MainMenu();
@@ -264,6 +264,6 @@ void cRichText::Draw(float xOffset, float yOffset, VColorRef colour)
         icon.mMask->SetPos((icon.mX + xOffset) * s - 0.5f, (icon.mY + yOffset) * s - 0.5f);
         icon.mMask->SetTargetSize(icon.mWidth * s * mScale, icon.mHeight * s * mScale);
         icon.mMask->SetColor(WithAlpha(VColorRef(255, 255, 255, 255), alpha));
-        icon.mMask->SetVisibleBitmask(1u);
+        icon.mMask->SetVisibleBitmask(contexts);
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class VisFont_cl;
+class cPlayer;
 class VisScreenMask_cl;
 
 // A text block laid out once and drawn every frame: text runs in reference units and, for
@@ -43,7 +44,12 @@ public:
     // tokens. caseMode as cFontCache::ConvertCase.
     void SetText(VisFont_cl* font, float x, float y, const char16_t* text, int alignment, int iconOrder,
                  VisFont_cl* outlineFont, int caseMode, float wrapWidth, float scale);
+    // Drawn into the views of the current cTextContexts.
     void Draw(float xOffset, float yOffset, VColorRef colour);
+    // Whose keys or buttons the tokens show from the next SetText on (null: the first player's).
+    void SetPlayer(const cPlayer* player) { mPlayer = player; }
+    // The laid-out width in reference units: the line's, or the widest wrapped line's.
+    float GetWidth() const { return mWidth; }
     // Empties runs and icons; the fonts and the scale stay.
     void Clear();
     void HideIcons();
@@ -62,6 +68,8 @@ private:
     VSmartPtr<VisFont_cl> mFont;
     VSmartPtr<VisFont_cl> mOutlineFont;
     float mScale = 1.0f;
+    float mWidth = 0.0f;
+    const cPlayer* mPlayer = nullptr;
     std::vector<cRun> mRuns;
     std::vector<cIcon> mIcons;
 };
