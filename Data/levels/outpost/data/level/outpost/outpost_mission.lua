@@ -59,7 +59,16 @@ function Init(mission)
     SetUpAirfieldZone(mission)
     -- Once the opening cutscene is over: the wingman's first line, then how to fire.
     mission:DelayedCall(4, "self:Subtitle(game.AFG1_START_MAX_02, 0)")
-    mission:DelayedCall(7, "self:Hint(game.AFG1_HINT_FIRE_MG, 0)")
+    mission:DelayedCall(7, "ShowFiringHint(self)")
+end
+
+-- How to fire, held until the player fires (a trigger already held counts) or a while has
+-- passed; hidden, it fades out over its last second.
+local FIRING_HINT_LONGEST_SECONDS = 15
+function ShowFiringHint(mission)
+    mission:Hint(game.AFG1_HINT_FIRE_MG, 2, false)
+    mission:PlayerKeyPress("FirePrimary", "self:HideHint()")
+    mission:DelayedCall(FIRING_HINT_LONGEST_SECONDS, "self:HideHint()")
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
@@ -73,6 +82,7 @@ function Event_EntityKilled(mission, scriptId, objectKey, parameter)
     if mission:GetObjectiveState("Outpost") == game.os_Completed then
         mission:ResetTimer("Deadline")
         mission:DisableCountDownTimer()
+        mission:HideHint()
         mission:SetMissionSuccessful(2.0, true)
     end
 end
