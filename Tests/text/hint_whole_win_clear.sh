@@ -73,7 +73,6 @@ for size in ("800x600", "1920x1080"):
             if overlap(aim, band):
                 sys.exit(f"{size}: {aim['texture']} at {aim['x']:g}, {aim['y']:g} touches the result's band")
         for text in result:
-            box = {"x": text["x"], "y": text["y"], "w": width, "h": height * 0.05}
             if text["y"] < aim["y"] + aim["h"] and aim["y"] < text["y"] + height * 0.05:
                 sys.exit(f"{size}: the result's line at y {text['y']:g} runs through {aim['texture']}")
     print(f"{size}: the result's band ends at y {bands[0]['y'] + bands[0]['h']:g}, the crosshairs start at "
