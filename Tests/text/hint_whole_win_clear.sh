@@ -20,10 +20,10 @@ for size in 800x600 1920x1080; do
         --draw-list "1330:win_$size.txt" --snapshot "1330:win_$size.png" >"$size.out" 2>"$size.err" ||
         { cat "$size.err" >&2; exit 1; }
     grep -q '^Mission result: won$' "$size.out" || { echo "$size: the outpost was not won" >&2; exit 1; }
-    "$game" --play outpost --input-script fire.txt --window-size "$size" --frames 1141 \
-        --draw-list "1000:fire1000_$size.txt" --draw-list "1140:fire1140_$size.txt" >"fire_$size.out" \
-        2>"fire_$size.err" || { cat "fire_$size.err" >&2; exit 1; }
 done
+# Whether the hint is up does not hang on the size: one run, at the default size.
+"$game" --play outpost --input-script fire.txt --frames 1141 --draw-list "1000:fire1000.txt" \
+    --draw-list "1140:fire1140.txt" >fire.out 2>fire.err || { cat fire.err >&2; exit 1; }
 
 SUPPORT="$support" python3 - <<'PY'
 import os
@@ -77,12 +77,12 @@ for size in ("800x600", "1920x1080"):
                 sys.exit(f"{size}: the result's line at y {text['y']:g} runs through {aim['texture']}")
     print(f"{size}: the result's band ends at y {bands[0]['y'] + bands[0]['h']:g}, the crosshairs start at "
           f"{min(a['y'] for a in aims):g}")
-
-    if not shown(DrawList(f"fire1000_{size}.txt"), HINT):
-        sys.exit(f"{size}: no hint before the player fires")
-    if shown(DrawList(f"fire1140_{size}.txt"), HINT):
-        sys.exit(f"{size}: the hint stays up after the player fired")
     if not shown(DrawList(f"still_{size}.txt"), HINT):
         sys.exit(f"{size}: the hint left a player who did not fire by frame 1140")
-    print(f"{size}: firing sends the hint away")
+
+if not shown(DrawList("fire1000.txt"), HINT):
+    sys.exit("no hint before the player fires")
+if shown(DrawList("fire1140.txt"), HINT):
+    sys.exit("the hint stays up after the player fired")
+print("firing sends the hint away")
 PY

@@ -254,6 +254,8 @@ void cPlayerHud::Draw()
     mControlMode = mPlayer->GetRole();
     if (!GetUnit())
         return;
+    // On a split screen the HUD's texts go to its player's view alone.
+    const cTextContexts views(mSplitScreen ? GetContextBits() : cTextContexts::Current());
     if (mControlMode & 2)
         RunStep("UpdateCameraView", &cPlayerHud::UpdateCameraView);
     if (mControlMode == 2)
