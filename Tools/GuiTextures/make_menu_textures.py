@@ -36,7 +36,8 @@ PICTURES = {
     "menu/asset/pc_cursor.dds": (32, 32, cursor((240, 240, 240, 255), (20, 20, 20, 255))),
     "menu/asset/arrow_left.dds": (32, 32, arrow((230, 230, 230, 255))),
     "menu/asset/arrow_right.dds": (32, 32, mirrored(arrow((230, 230, 230, 255)))),
-    "menu/asset/menu_dialogue_panel1.dds": (256, 64, frame((10, 20, 30, 200), (120, 170, 200, 255))),
+    # Wide and high enough for the sign-in page's rows, its arrows and a control type's picture.
+    "menu/asset/menu_dialogue_panel1.dds": (720, 136, frame((10, 20, 30, 200), (120, 170, 200, 255))),
     "menu/asset/ondo_icon.dds": (32, 32, disc((90, 150, 230, 255))),
     "menu/asset/secretbox_icon.dds": (32, 32, frame((200, 160, 60, 255), (90, 60, 20, 255))),
     "gui/level_selection.tga": (64, 64, frame((0, 0, 0, 0), (255, 221, 0, 255))),
@@ -312,17 +313,19 @@ for name, button in (("pc_return", "pc_enter"), ("pc_esc", "pc_esc"), ("xbox_a",
 
 def keyboard_device(left, top, w, h):
     """A keyboard seen from above: a light case with three rows of dark keys and a space bar."""
+    u = h / 22.0
+
     def paint(x, y):
-        depth = rounded(x - left, y - top, 0, 0, w, h, 3)
+        depth = rounded(x - left, y - top, 0, 0, w, h, 3 * u)
         if depth <= -0.5:
             return None
-        if depth < 1.5:
+        if depth < 1.5 * u:
             return RIM
-        px, py = x - left, y - top
+        px, py = (x - left) / u, (y - top) / u
         row = int((py - 2) // 4.5)
-        if 0 <= row < 3 and (py - 2) % 4.5 < 3.2 and 2 <= px < w - 2 and (px - 2 - row) % 4 < 3:
+        if 0 <= row < 3 and (py - 2) % 4.5 < 3.2 and 2 <= px < w / u - 2 and (px - 2 - row) % 4 < 3:
             return (60, 60, 66, 255)
-        if h - 6 <= py < h - 3 and w * 0.3 <= px < w * 0.7:
+        if h / u - 6 <= py < h / u - 3 and w / u * 0.3 <= px < w / u * 0.7:
             return (60, 60, 66, 255)
         return (225, 225, 225, 255)
     return paint
@@ -343,37 +346,40 @@ def pad_device(left, top, w, h):
         depth = max([body_in] + grips)
         if depth <= -0.5:
             return None
-        if depth < 1.5:
+        u = h / 22.0
+        if depth < 1.5 * u:
             return RIM
         for (fx, fy), colour in buttons:
-            if ((px - (left + w * fx)) ** 2 + (py - (cy + h * fy)) ** 2) ** 0.5 < 2.2:
+            if ((px - (left + w * fx)) ** 2 + (py - (cy + h * fy)) ** 2) ** 0.5 < 2.2 * u:
                 return colour + (255,)
         dx, dy = abs(px - (left + w * 0.24)), abs(py - cy)
-        if (dx < 1.3 and dy < 4.2) or (dy < 1.3 and dx < 4.2):
+        if (dx < 1.3 * u and dy < 4.2 * u) or (dy < 1.3 * u and dx < 4.2 * u):
             return (235, 235, 235, 255)
         return (70, 70, 78, 255)
     return paint
 
 
-def control_type(first, second, border):
-    """A co-op control type: player 1's device over player 2's, each beside its number."""
+def control_type(first, second, border, size):
+    """A co-op control type, `size` pixels square: player 1's device over player 2's, each beside
+    its number."""
+    k = size / 64.0
     devices = {"keyboard": keyboard_device, "pad": pad_device}
-    rows = [(devices[first](17, 5, 42, 22), label_segments("1", 8, 16, 12)),
-            (devices[second](17, 36, 42, 22), label_segments("2", 8, 47, 12))]
+    rows = [(devices[first](17 * k, 5 * k, 42 * k, 22 * k), label_segments("1", 8 * k, 16 * k, 12 * k)),
+            (devices[second](17 * k, 36 * k, 42 * k, 22 * k), label_segments("2", 8 * k, 47 * k, 12 * k))]
     numbers = rows[0][1] + rows[1][1]
 
     def base(x, y, w, h):
-        depth = rounded(x, y, 0, 0, w, h, 4)
+        depth = rounded(x, y, 0, 0, w, h, 4 * k)
         if depth <= -0.5:
             return CLEAR
-        if depth < 2.0:
+        if depth < 2.0 * k:
             return border
         for device, _ in rows:
             colour = device(x, y)
             if colour:
                 return colour
         return (30, 30, 34, 235)
-    return inked(base, numbers, LIGHT_INK, 2.0)
+    return inked(base, numbers, LIGHT_INK, 2.0 * k)
 
 
 # The sign-in page's three control types, as the game seats the players: type 0 (picture 3) the
@@ -382,7 +388,7 @@ def control_type(first, second, border):
 for number, first, second, colour in ((1, "pad", "pad", (90, 200, 90, 255)),
                                       (2, "pad", "keyboard", (70, 110, 220, 255)),
                                       (3, "keyboard", "pad", (200, 160, 60, 255))):
-    PICTURES["menu/asset/control_select_%d.dds" % number] = (64, 64, control_type(first, second, colour))
+    PICTURES["menu/asset/control_select_%d.dds" % number] = (128, 128, control_type(first, second, colour, 128))
 # The speakers' portraits beside a subtitle; "_red" ones are the same speaker under fire.
 SPEAKERS = {"char2": ((190, 160, 130), (60, 40, 20)), "char3": ((200, 170, 140), (20, 20, 20)),
             "char4": ((170, 130, 100), (40, 30, 20)), "char5": ((210, 180, 150), (150, 110, 60)),

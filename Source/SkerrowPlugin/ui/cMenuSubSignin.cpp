@@ -36,6 +36,9 @@ constexpr float TOGGLE_THRESHOLD = 0.8f;
 constexpr float STICK_DEAD_ZONE = 0.5f;
 // Drawn with player 1 not the pilot: the pilot and gunner rows trade places.
 constexpr float SWAPPED_ROW_SHIFT = 35.0f;
+// The players' names begin clear of the left arrows (32 wide from c - 350), their italic
+// capitals' lean too.
+constexpr float NAME_X = -306.0f;
 
 const char* const PANEL_TEXTURE = "data\\menu\\asset\\menu_dialogue_panel1.dds";
 const char* const KEYBOARD_SELECT = "data\\menu\\asset\\button_pc_return.dds";
@@ -271,6 +274,7 @@ void cMenuSubSignin::Activate()
         mOptions[type] = NewOwnedImage(OPTION_TEXTURES[type], ALIGN_CENTER_CENTER, 0.0f, 0.0f);
     mSelectedControlType = 0;
     mStep = 0;
+    ShowTitleOfStep();
     DrainInput();
 }
 
@@ -322,18 +326,28 @@ void cMenuSubSignin::ShowRolePage()
     {
         const cPlatformManager* platform = cPlatformManager::Instance();
         const VUniString name = platform ? platform->GetUserName() : VUniString();
-        mPlayerName->SetText(fonts->GetFontBold36(), cx - 325.0f, cy - 30.0f, name.AsUnits(), ALIGN_LEFT_CENTER,
+        mPlayerName->SetText(fonts->GetFontBold36(), cx + NAME_X, cy - 30.0f, name.AsUnits(), ALIGN_LEFT_CENTER,
                              LABEL_ICON_ORDER, fonts->GetFontBold36Stroke(), 1, 0.0f, 1.0f);
     }
-    LayOutRichText(*mSecondPlayer, MENU_SECONDARY_PLAYER, cx - 325.0f, cy + 40.0f, ALIGN_LEFT_CENTER, false);
+    LayOutRichText(*mSecondPlayer, MENU_SECONDARY_PLAYER, cx + NAME_X, cy + 40.0f, ALIGN_LEFT_CENTER, false);
     mStep = 1;
+    ShowTitleOfStep();
     DrainInput();
 }
 
 void cMenuSubSignin::ShowControlTypePage()
 {
     mStep = 0;
+    ShowTitleOfStep();
     DrainInput();
+}
+
+void cMenuSubSignin::ShowTitleOfStep()
+{
+    // The role step draws its own title: the scene's would lie under it.
+    ForgetDestroyedSceneControls();
+    if (mTitle)
+        mTitle->SetProperty(PROP_COLOR_A, mStep == 0 ? 255.0f : 0.0f);
 }
 
 void cMenuSubSignin::SetButtonTextures()

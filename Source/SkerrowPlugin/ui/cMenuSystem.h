@@ -380,6 +380,9 @@ public:
     int GetNumResolution() const { return mResolutionCount; }
     const char* GetResolution(int index) const;
     static const char* GetGraphicsResolution(int width, int height);
+    // The size the game is drawn at now, in the same form and buffer: the chosen mode applies
+    // only at the next start, and a window given its size keeps that one.
+    static const char* GetDisplayResolution();
     void SetGraphicsResolution(const char* text);
     int GetResolutionWidth() const { return mResolution.mWidth; }
     int GetResolutionHeight() const { return mResolution.mHeight; }
