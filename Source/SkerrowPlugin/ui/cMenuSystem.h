@@ -158,8 +158,6 @@ public:
     void SetMouseClicked(bool clicked) { mMouseClicked = clicked; }
     bool HasPointerMoved() const { return mMouseX != mLastMouseX || mMouseY != mLastMouseY; }
     void RecordPointer() { mLastMouseX = mMouseX; mLastMouseY = mMouseY; }
-    // The pointer is drawn from the first time the mouse moves or a button of it is pressed.
-    bool IsPointerShown() const { return mPointerShown; }
     bool IsControllerDisconnected() const { return mControllerDisconnected; }
     bool IsControllerChanged() const { return mControllerChanged; }
     // Starts the capture of two keys into key-binding slots `control` and `control` + 1;
@@ -245,6 +243,7 @@ private:
     float mMouseY = 0.0f;
     float mLastMouseX = 0.0f;
     float mLastMouseY = 0.0f;
+    // The pointer is drawn from the first time the mouse moves or a button of it is pressed.
     bool mPointerShown = false;
     float mPointerHomeX = 0.0f;   // the mouse's position in pixels when the menus were made
     float mPointerHomeY = 0.0f;
