@@ -365,8 +365,10 @@ TEST_F(MenuScriptProgram, TheOptionsShowWordsAndTheWindowsSizeAndEscLeavesThemAt
                              "INVERT Y  OFF", "RESOLUTION  800 X 600"})
         EXPECT_EQ(CountTexts(options, line), 1) << line << "\n" << Read("options.txt");
     for (const cDrawn& item : options)
+    {
         if (item.mText && item.mWhat.rfind("RESOLUTION", 0) != 0)
             EXPECT_TRUE(item.mWhat.find_first_of("0123456789") == std::string::npos) << item.mWhat;
+    }
 
     // Esc at 12.5 s (frame 750).
     (void)Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_options_back.txt --frames 760 --draw-list 749:" +
