@@ -74,6 +74,25 @@ TEST_F(SigninPage, BeforeItsFirstActivationThePageTakesNoInput)
     EXPECT_STREQ(mPage->GetSelectButton()->GetTexture().AsChar(), "data\\menu\\asset\\button_pc_return.dds");
 }
 
+// The scene's title names the control-type step only: the role step draws a title of its own,
+// whether Enter or the platform layer turned the page.
+TEST_F(SigninPage, TheScenesTitleShowsOnTheControlTypeStepAlone)
+{
+    mPage->Activate();
+    ASSERT_NE(mPage->GetTitle(), nullptr);
+    EXPECT_EQ(mPage->GetTitle()->GetProperty(PROP_COLOR_A), 255.0f);
+    Key(CT_KB_ENTER);
+    ASSERT_EQ(mPage->GetStep(), 1);
+    EXPECT_EQ(mPage->GetTitle()->GetProperty(PROP_COLOR_A), 0.0f);
+    Key(CT_KB_ESC);
+    ASSERT_EQ(mPage->GetStep(), 0);
+    EXPECT_EQ(mPage->GetTitle()->GetProperty(PROP_COLOR_A), 255.0f);
+    mPage->ShowRolePage();
+    EXPECT_EQ(mPage->GetTitle()->GetProperty(PROP_COLOR_A), 0.0f);
+    mPage->ShowControlTypePage();
+    EXPECT_EQ(mPage->GetTitle()->GetProperty(PROP_COLOR_A), 255.0f);
+}
+
 TEST_F(SigninPage, OnTheControlTypeStepOnlyTheKeyboardAndTheFirstPadChoose)
 {
     mPage->Activate();

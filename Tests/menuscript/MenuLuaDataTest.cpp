@@ -80,7 +80,43 @@ TEST_F(MenuLuaData, TheOptionsScreenLowersTheMusicAndSavesIt)
     ASSERT_TRUE(saved.Load());
     EXPECT_EQ(saved.Get(cProfile::Field::Music), 6);
     const auto* line = static_cast<cMenuText*>(mMenus->GetScene()->GetControl());
-    EXPECT_EQ(line->GetText().ToUtf8(), VString("MUSIC 6"));
+    EXPECT_EQ(line->GetText().ToUtf8(), VString("MUSIC  [||||||....]"));
+}
+
+// Each option line reads in words: switches ON or OFF, the language by its name, levels as a
+// scale of ten marks; a value outside its line's range shows as the nearest end, and the
+// language steps through the table's two languages only.
+TEST_F(MenuLuaData, EachOptionLineReadsInWords)
+{
+    struct cCase
+    {
+        const char* mSet;
+        int mLine;
+        const char* mShown;
+    };
+    const cCase cases[] = {
+        {"Music(3)", 1, "MUSIC  [|||.......]"},          {"Sound(0)", 2, "SOUND  [..........]"},
+        {"Language(1)", 3, "LANGUAGE  ENGLISH"},          {"Language(2)", 3, "LANGUAGE  RUSSIAN"},
+        {"Language(5)", 3, "LANGUAGE  RUSSIAN"},          {"Subtitle(0)", 4, "SUBTITLES  OFF"},
+        {"Vibration(1)", 5, "VIBRATION  ON"},             {"Antialias(0)", 6, "ANTI-ALIASING  OFF"},
+        {"MouseSpeed(10)", 7, "MOUSE SPEED  [||||||||||]"}, {"Vsync(1)", 8, "VSYNC  ON"},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.mSet);
+        ASSERT_EQ(Run(std::string("game.cMenuSystem_MainMenu():Profile_Set") + c.mSet), "");
+        const std::string check =
+            "assert(OptionText(OPTION_LINES[" + std::to_string(c.mLine) + "]) == '" + c.mShown + "')";
+        EXPECT_EQ(mMenus->ExecuteScript(check.c_str()), cMenuSystem::STATEMENT_RAN);
+    }
+    ASSERT_EQ(Run("game.cMenuSystem_MainMenu():Profile_SetLanguage(2)"), "");
+    ASSERT_EQ(mMenus->ExecuteScript("StartOptionsMenu()"), cMenuSystem::STATEMENT_RAN);
+    ASSERT_EQ(mMenus->ExecuteScript("ChangeOption(3)"), cMenuSystem::STATEMENT_RAN);
+    EXPECT_EQ(mProfile->Get(cProfile::Field::Language), 1) << "after the last language comes the first";
+    ASSERT_EQ(mMenus->ExecuteScript("ToggleInvertY()"), cMenuSystem::STATEMENT_RAN);
+    EXPECT_EQ(mProfile->Get(cProfile::Field::InvertY), 1);
+    EXPECT_EQ(mMenus->ExecuteScript("assert(OptionWords('switch', Menus():Profile_GetInvertY() - 1, 0, 1) == 'ON')"),
+              cMenuSystem::STATEMENT_RAN);
 }
 
 // The lobby screen plays a command-line session through the session rows; the recorder

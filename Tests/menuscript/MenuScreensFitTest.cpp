@@ -231,7 +231,7 @@ TEST_F(MenuScreensFit, TenRoundsOfOpeningAndLeavingAScreenKeepTheMenuObjectCount
         (void)Drawn(texts);
         int lines = 0;
         for (const cBox& text : texts)
-            lines += text.mWhat == "text INVERT Y 1" || text.mWhat == "text INVERT Y 2";
+            lines += text.mWhat == "text INVERT Y  OFF" || text.mWhat == "text INVERT Y  ON";
         EXPECT_LE(lines, 1);
     }
 }

@@ -12,9 +12,66 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
+// One item of a draw list: a picture's box or a text's top-left corner and its white fill's
+// words (outlines and shadows are left out).
+struct cDrawn
+{
+    bool mText = false;
+    float mX = 0.0f, mY = 0.0f, mW = 0.0f, mH = 0.0f;
+    std::string mWhat;
+};
+
+std::vector<cDrawn> ParseDrawList(const std::string& list)
+{
+    std::vector<cDrawn> items;
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream fields(line);
+        std::string kind, order, contexts, font, colour;
+        cDrawn item;
+        fields >> kind >> order >> contexts >> item.mX >> item.mY;
+        if (kind == "text")
+        {
+            fields >> font >> colour;
+            if (colour == "FF000000")
+                continue;
+            item.mText = true;
+            std::getline(fields, item.mWhat);
+            item.mWhat.erase(0, item.mWhat.find_first_not_of(' '));
+        }
+        else if (kind == "quad")
+        {
+            float u0, v0, u1, v1;
+            fields >> item.mW >> item.mH >> u0 >> v0 >> u1 >> v1 >> colour >> item.mWhat;
+        }
+        else
+            continue;
+        items.push_back(item);
+    }
+    return items;
+}
+
+const cDrawn* FindDrawn(const std::vector<cDrawn>& items, bool text, const std::string& what)
+{
+    for (const cDrawn& item : items)
+        if (item.mText == text && item.mWhat == what)
+            return &item;
+    return nullptr;
+}
+
+int CountTexts(const std::vector<cDrawn>& items, const std::string& what)
+{
+    int count = 0;
+    for (const cDrawn& item : items)
+        count += item.mText && item.mWhat == what;
+    return count;
+}
+
 class MenuScriptProgram : public testing::Test
 {
 protected:
@@ -231,4 +288,114 @@ TEST_F(MenuScriptProgram, TheLoadingScreenShowsThePictureTheTextAndThePromptUnco
     EXPECT_TRUE(picture) << Read("list.txt");
     EXPECT_TRUE(description) << Read("list.txt");
     EXPECT_TRUE(prompt) << Read("list.txt");
+}
+
+// The co-op sign-in page at both sizes: the control-type step shows its title and no other, the
+// role step its own title alone; the players' names start inside the dialogue panel and clear
+// of the arrows before them, and the role labels end before the arrows after them.
+TEST_F(MenuScriptProgram, TheSigninPageDrawsOneTitleAPageAndItsNamesInsideThePanel)
+{
+    for (const char* size : {"800x600", "1920x1080"})
+    {
+        SCOPED_TRACE(size);
+        int status = -1;
+        const std::filesystem::path errors = mFolder / "err.txt";
+        (void)Run(std::string("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_coop.txt --frames 951 "
+                              "--window-size ") +
+                      size + " --snapshot 950:" + (mFolder / "role.png").string() + " --draw-list 880:" +
+                      (mFolder / "type.txt").string() + " --draw-list 950:" + (mFolder / "role.txt").string(),
+                  status, errors.string());
+        const std::string said = Read("err.txt");
+        if (status != 0 && said.find("needs an OpenGL context") != std::string::npos)
+            GTEST_SKIP() << said;
+        ASSERT_EQ(status, 0) << said;
+        const std::vector<cDrawn> type = ParseDrawList(Read("type.txt"));
+        const std::vector<cDrawn> role = ParseDrawList(Read("role.txt"));
+        EXPECT_EQ(CountTexts(type, "SELECT CONTROL TYPE"), 1) << Read("type.txt");
+        EXPECT_EQ(CountTexts(type, "ROLE"), 0) << Read("type.txt");
+        EXPECT_EQ(CountTexts(role, "ROLE"), 1) << Read("role.txt");
+        EXPECT_EQ(CountTexts(role, "SELECT CONTROL TYPE"), 0) << "the role title is drawn over the other\n"
+                                                              << Read("role.txt");
+        const cDrawn* panel = FindDrawn(role, false, "data\\menu\\asset\\menu_dialogue_panel1.dds");
+        ASSERT_NE(panel, nullptr) << Read("role.txt");
+        std::vector<const cDrawn*> leftArrows, rightArrows;
+        for (const cDrawn& item : role)
+        {
+            if (item.mWhat == "data\\menu\\asset\\arrow_left.dds")
+                leftArrows.push_back(&item);
+            if (item.mWhat == "data\\menu\\asset\\arrow_right.dds")
+                rightArrows.push_back(&item);
+        }
+        ASSERT_EQ(leftArrows.size(), 2u);
+        ASSERT_EQ(rightArrows.size(), 2u);
+        for (const char* name : {"MENUSCRIPT", "SECOND PLAYER"})
+        {
+            SCOPED_TRACE(name);
+            const cDrawn* text = FindDrawn(role, true, name);
+            ASSERT_NE(text, nullptr) << Read("role.txt");
+            EXPECT_GE(text->mX, panel->mX);
+            for (const cDrawn* arrow : leftArrows)
+                EXPECT_GT(text->mX, arrow->mX + arrow->mW + 2.0f) << "the arrow touches the name";
+        }
+        for (const cDrawn* arrow : rightArrows)
+            EXPECT_LE(arrow->mX + arrow->mW, panel->mX + panel->mW);
+        for (const cDrawn* arrow : leftArrows)
+            EXPECT_GE(arrow->mX, panel->mX);
+    }
+}
+
+// The options at 800 x 600 read in words, and their resolution line names the window's size;
+// Esc on them brings the main menu back a few frames later.
+TEST_F(MenuScriptProgram, TheOptionsShowWordsAndTheWindowsSizeAndEscLeavesThemAtOnce)
+{
+    int status = -1;
+    const std::filesystem::path errors = mFolder / "err.txt";
+    (void)Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_options.txt --frames 781 --window-size 800x600"
+              " --snapshot 780:" + (mFolder / "options.png").string() + " --draw-list 780:" +
+                  (mFolder / "options.txt").string(),
+              status, errors.string());
+    const std::string said = Read("err.txt");
+    if (status != 0 && said.find("needs an OpenGL context") != std::string::npos)
+        GTEST_SKIP() << said;
+    ASSERT_EQ(status, 0) << said;
+    const std::vector<cDrawn> options = ParseDrawList(Read("options.txt"));
+    // Enter on the first line lowered the music by one step from the profile's 10.
+    for (const char* line : {"MUSIC  [|||||||||.]", "SOUND  [||||||||||]", "LANGUAGE  ENGLISH", "SUBTITLES  ON",
+                             "VIBRATION  ON", "ANTI-ALIASING  ON", "MOUSE SPEED  [||||||||..]", "VSYNC  ON",
+                             "INVERT Y  OFF", "RESOLUTION  800 X 600"})
+        EXPECT_EQ(CountTexts(options, line), 1) << line << "\n" << Read("options.txt");
+    for (const cDrawn& item : options)
+    {
+        if (item.mText && item.mWhat.rfind("RESOLUTION", 0) != 0)
+            EXPECT_TRUE(item.mWhat.find_first_of("0123456789") == std::string::npos) << item.mWhat;
+    }
+
+    // Esc at 12.5 s (frame 750).
+    (void)Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_options_back.txt --frames 760 --draw-list 749:" +
+                  (mFolder / "before.txt").string() + " --draw-list 755:" + (mFolder / "after.txt").string(),
+              status);
+    ASSERT_EQ(status, 0);
+    const std::vector<cDrawn> before = ParseDrawList(Read("before.txt"));
+    const std::vector<cDrawn> after = ParseDrawList(Read("after.txt"));
+    EXPECT_EQ(CountTexts(before, "KEYS"), 1) << Read("before.txt");
+    EXPECT_EQ(CountTexts(after, "KEYS"), 0) << "the options still show\n" << Read("after.txt");
+    EXPECT_EQ(CountTexts(after, "START GAME"), 1) << Read("after.txt");
+}
+
+// The pointer is left out while the mouse rests, and drawn where it went once it moves.
+TEST_F(MenuScriptProgram, ThePointerIsDrawnOnceTheMouseMoves)
+{
+    int status = -1;
+    (void)Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_pointer.txt --frames 700 --draw-list 640:" +
+                  (mFolder / "resting.txt").string() + " --draw-list 690:" + (mFolder / "moved.txt").string(),
+              status);
+    ASSERT_EQ(status, 0);
+    const std::vector<cDrawn> resting = ParseDrawList(Read("resting.txt"));
+    const std::vector<cDrawn> moved = ParseDrawList(Read("moved.txt"));
+    EXPECT_EQ(CountTexts(resting, "START GAME"), 1) << "the main menu shows\n" << Read("resting.txt");
+    EXPECT_EQ(FindDrawn(resting, false, "data\\menu\\asset\\pc_cursor.dds"), nullptr) << Read("resting.txt");
+    const cDrawn* pointer = FindDrawn(moved, false, "data\\menu\\asset\\pc_cursor.dds");
+    ASSERT_NE(pointer, nullptr) << Read("moved.txt");
+    EXPECT_FLOAT_EQ(pointer->mX, 200.0f);
+    EXPECT_FLOAT_EQ(pointer->mY, 150.0f);
 }

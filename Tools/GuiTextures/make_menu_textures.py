@@ -6,10 +6,17 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_gui_textures import (write_pictures, frame, disc, portrait, gradient, arrow,  # noqa: E402
+from make_gui_textures import (write_pictures, frame, portrait, gradient, arrow,  # noqa: E402
                                coverage, segment_distance)
 
 CLEAR = (0, 0, 0, 0)
+
+
+def disc(colour):
+    def paint(x, y, w, h):
+        dx, dy = x - w / 2 + 0.5, y - h / 2 + 0.5
+        return colour if dx * dx + dy * dy <= (min(w, h) / 2 - 1) ** 2 else CLEAR
+    return paint
 
 
 def cursor(colour, outline):
@@ -29,11 +36,8 @@ PICTURES = {
     "menu/asset/pc_cursor.dds": (32, 32, cursor((240, 240, 240, 255), (20, 20, 20, 255))),
     "menu/asset/arrow_left.dds": (32, 32, arrow((230, 230, 230, 255))),
     "menu/asset/arrow_right.dds": (32, 32, mirrored(arrow((230, 230, 230, 255)))),
-    "menu/asset/menu_dialogue_panel1.dds": (256, 64, frame((10, 20, 30, 200), (120, 170, 200, 255))),
-    "menu/asset/button_pc_return.dds": (32, 32, disc((200, 120, 80, 255))),
-    "menu/asset/button_pc_esc.dds": (32, 32, disc((200, 200, 200, 255))),
-    "menu/asset/button_xbox_a.dds": (32, 32, disc((90, 200, 90, 255))),
-    "menu/asset/button_xbox_b.dds": (32, 32, disc((210, 70, 60, 255))),
+    # Wide and high enough for the sign-in page's rows, its arrows and a control type's picture.
+    "menu/asset/menu_dialogue_panel1.dds": (720, 136, frame((10, 20, 30, 200), (120, 170, 200, 255))),
     "menu/asset/ondo_icon.dds": (32, 32, disc((90, 150, 230, 255))),
     "menu/asset/secretbox_icon.dds": (32, 32, frame((200, 160, 60, 255), (90, 60, 20, 255))),
     "gui/level_selection.tga": (64, 64, frame((0, 0, 0, 0), (255, 221, 0, 255))),
@@ -45,9 +49,6 @@ PICTURES = {
     "level/asset/buildings/Textures/light_texture1.dds": (32, 32, disc((255, 250, 220, 200))),
     "level/asset/decals/scorch.dds": (64, 64, disc((20, 18, 15, 200))),
 }
-# The sign-in page's three control kinds: keyboard, pad, keyboard and mouse.
-for number, colour in ((1, (200, 200, 200, 255)), (2, (90, 200, 90, 255)), (3, (200, 160, 60, 255))):
-    PICTURES["menu/asset/control_select_%d.dds" % number] = (64, 64, frame((30, 30, 30, 220), colour))
 # The control hints' button pictures: each shows its button. Letters are strokes on a grid four
 # wide and six high (y down).
 GLYPHS = {
@@ -71,6 +72,8 @@ GLYPHS = {
     "W": [[(0, 0), (1, 6), (2, 2), (3, 6), (4, 0)]],
     "X": [[(0, 0), (4, 6)], [(4, 0), (0, 6)]],
     "Y": [[(0, 0), (2, 3), (4, 0)], [(2, 3), (2, 6)]],
+    "1": [[(1, 1.2), (2.4, 0), (2.4, 6)], [(1, 6), (3.8, 6)]],
+    "2": [[(0, 1), (1, 0), (3, 0), (4, 1), (4, 2), (0, 6), (4, 6)]],
 }
 INK = (25, 25, 25, 255)
 LIGHT_INK = (250, 250, 250, 255)
@@ -302,6 +305,90 @@ for side in ("l", "r"):
         BUTTONS["x_stick%s_%s" % (side, way)] = (32, 32, stick(side.upper(), way))
 for name, (width, height, paint_for) in BUTTONS.items():
     PICTURES["gui/buttons/button_%s.dds" % name] = (width, height, paint_for(width, height))
+# The menus' own select and back pictures, drawn as the hints' keys and pad buttons are.
+for name, button in (("pc_return", "pc_enter"), ("pc_esc", "pc_esc"), ("xbox_a", "x_a"), ("xbox_b", "x_b")):
+    width, height, paint_for = BUTTONS[button]
+    PICTURES["menu/asset/button_%s.dds" % name] = (width, height, paint_for(width, height))
+
+
+def keyboard_device(left, top, w, h):
+    """A keyboard seen from above: a light case with three rows of dark keys and a space bar."""
+    u = h / 22.0
+
+    def paint(x, y):
+        depth = rounded(x - left, y - top, 0, 0, w, h, 3 * u)
+        if depth <= -0.5:
+            return None
+        if depth < 1.5 * u:
+            return RIM
+        px, py = (x - left) / u, (y - top) / u
+        row = int((py - 2) // 4.5)
+        if 0 <= row < 3 and (py - 2) % 4.5 < 3.2 and 2 <= px < w / u - 2 and (px - 2 - row) % 4 < 3:
+            return (60, 60, 66, 255)
+        if h / u - 6 <= py < h / u - 3 and w / u * 0.3 <= px < w / u * 0.7:
+            return (60, 60, 66, 255)
+        return (225, 225, 225, 255)
+    return paint
+
+
+def pad_device(left, top, w, h):
+    """A pad seen from above: a dark body with two grips, its cross at the left and the four
+    coloured face buttons at the right."""
+    cy = top + h * 0.4
+    buttons = [((0.78, -0.2), PAD_FACES["y"]), ((0.78, 0.2), PAD_FACES["a"]), ((0.68, 0.0), PAD_FACES["x"]),
+               ((0.88, 0.0), PAD_FACES["b"])]
+
+    def paint(x, y):
+        px, py = x + 0.5, y + 0.5
+        body_in = rounded(x - left, y - top, 0, 0, w, h * 0.72, h * 0.3)
+        grips = [h * 0.26 - ((px - gx) ** 2 + (py - (top + h * 0.72)) ** 2) ** 0.5
+                 for gx in (left + w * 0.22, left + w * 0.78)]
+        depth = max([body_in] + grips)
+        if depth <= -0.5:
+            return None
+        u = h / 22.0
+        if depth < 1.5 * u:
+            return RIM
+        for (fx, fy), colour in buttons:
+            if ((px - (left + w * fx)) ** 2 + (py - (cy + h * fy)) ** 2) ** 0.5 < 2.2 * u:
+                return colour + (255,)
+        dx, dy = abs(px - (left + w * 0.24)), abs(py - cy)
+        if (dx < 1.3 * u and dy < 4.2 * u) or (dy < 1.3 * u and dx < 4.2 * u):
+            return (235, 235, 235, 255)
+        return (70, 70, 78, 255)
+    return paint
+
+
+def control_type(first, second, border, size):
+    """A co-op control type, `size` pixels square: player 1's device over player 2's, each beside
+    its number."""
+    k = size / 64.0
+    devices = {"keyboard": keyboard_device, "pad": pad_device}
+    rows = [(devices[first](17 * k, 5 * k, 42 * k, 22 * k), label_segments("1", 8 * k, 16 * k, 12 * k)),
+            (devices[second](17 * k, 36 * k, 42 * k, 22 * k), label_segments("2", 8 * k, 47 * k, 12 * k))]
+    numbers = rows[0][1] + rows[1][1]
+
+    def base(x, y, w, h):
+        depth = rounded(x, y, 0, 0, w, h, 4 * k)
+        if depth <= -0.5:
+            return CLEAR
+        if depth < 2.0 * k:
+            return border
+        for device, _ in rows:
+            colour = device(x, y)
+            if colour:
+                return colour
+        return (30, 30, 34, 235)
+    return inked(base, numbers, LIGHT_INK, 2.0 * k)
+
+
+# The sign-in page's three control types, as the game seats the players: type 0 (picture 3) the
+# keyboard for player 1 and the first pad for player 2, type 1 (picture 2) the other way round,
+# type 2 (picture 1) a pad each.
+for number, first, second, colour in ((1, "pad", "pad", (90, 200, 90, 255)),
+                                      (2, "pad", "keyboard", (70, 110, 220, 255)),
+                                      (3, "keyboard", "pad", (200, 160, 60, 255))):
+    PICTURES["menu/asset/control_select_%d.dds" % number] = (128, 128, control_type(first, second, colour, 128))
 # The speakers' portraits beside a subtitle; "_red" ones are the same speaker under fire.
 SPEAKERS = {"char2": ((190, 160, 130), (60, 40, 20)), "char3": ((200, 170, 140), (20, 20, 20)),
             "char4": ((170, 130, 100), (40, 30, 20)), "char5": ((210, 180, 150), (150, 110, 60)),

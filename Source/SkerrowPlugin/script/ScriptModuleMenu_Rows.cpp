@@ -331,6 +331,7 @@ void GetResolutionWidth(const Call& c, Result& r) { r.mNumber = System(c)->GetRe
 void GetResolutionHeight(const Call& c, Result& r) { r.mNumber = System(c)->GetResolutionHeight(); }
 void GetNumResolution(const Call& c, Result& r) { r.mNumber = System(c)->GetNumResolution(); }
 void GetResolution(const Call& c, Result& r) { r.mText = System(c)->GetResolution(I(c, 1)); }
+void GetDisplayResolution(const Call&, Result& r) { r.mText = cMenuSystem::GetDisplayResolution(); }
 
 void GetNumSessions(const Call& c, Result& r) { r.mNumber = System(c)->GetNumSessions(); }
 void GetFoundSessionInfo(const Call& c, Result& r) { r.mText = System(c)->GetFoundSessionInfo(I(c, 1), c.mText[2]); }
@@ -778,6 +779,7 @@ const cMenuRow ROWS[] = {
     {"cMenuSystem", "GetResolutionHeight", MS, 1, "", "number", OP(GetResolutionHeight)},
     {"cMenuSystem", "GetNumResolution", MS, 1, "", "number", OP(GetNumResolution)},
     {"cMenuSystem", "GetResolution", MS ", int", 2, "", "string", OP(GetResolution)},
+    {"cMenuSystem", "GetDisplayResolution", MS, 1, "", "string", OP(GetDisplayResolution), NO_OBJECT},
     {"cMenuSystem", "EnableAntialias", MS ", bool", 2, "", "none", OP(EnableAntialias), NO_OBJECT},
     {"cMenuSystem", "EnableVsync", MS ", bool", 2, "", "none", OP(EnableVsync), NO_OBJECT},
     {"cMenuSystem", "SetMouseSpeed", MS ", float", 2, "", "none", OP(SetMouseSpeed), NO_OBJECT},

@@ -36,6 +36,11 @@ constexpr float TOGGLE_THRESHOLD = 0.8f;
 constexpr float STICK_DEAD_ZONE = 0.5f;
 // Drawn with player 1 not the pilot: the pilot and gunner rows trade places.
 constexpr float SWAPPED_ROW_SHIFT = 35.0f;
+// The players' names begin clear of the left arrows (32 wide from c - 350), their italic
+// capitals' lean too.
+constexpr float NAME_X = -306.0f;
+// A longer name is drawn smaller, so that it ends before the role labels at c + 115.
+constexpr float NAME_ROOM = 400.0f;
 
 const char* const PANEL_TEXTURE = "data\\menu\\asset\\menu_dialogue_panel1.dds";
 const char* const KEYBOARD_SELECT = "data\\menu\\asset\\button_pc_return.dds";
@@ -57,6 +62,17 @@ std::u16string TextOf(int textId)
 {
     const char16_t* text = GetLocalizedText(textId);
     return text ? std::u16string(text) : std::u16string();
+}
+
+// The scale at which a name in capitals fits the room before the role labels.
+float NameScale(VisFont_cl* font, std::u16string name)
+{
+    if (name.empty())
+        return 1.0f;
+    cFontCache::ConvertCase(name.data(), 1);
+    float width = 0.0f, height = 0.0f;
+    MeasureTextBlockW(font, name.c_str(), width, height, 0.0f, 1.0f);
+    return width > NAME_ROOM ? NAME_ROOM / width : 1.0f;
 }
 }
 
@@ -271,6 +287,7 @@ void cMenuSubSignin::Activate()
         mOptions[type] = NewOwnedImage(OPTION_TEXTURES[type], ALIGN_CENTER_CENTER, 0.0f, 0.0f);
     mSelectedControlType = 0;
     mStep = 0;
+    ShowTitleOfStep();
     DrainInput();
 }
 
@@ -322,18 +339,33 @@ void cMenuSubSignin::ShowRolePage()
     {
         const cPlatformManager* platform = cPlatformManager::Instance();
         const VUniString name = platform ? platform->GetUserName() : VUniString();
-        mPlayerName->SetText(fonts->GetFontBold36(), cx - 325.0f, cy - 30.0f, name.AsUnits(), ALIGN_LEFT_CENTER,
-                             LABEL_ICON_ORDER, fonts->GetFontBold36Stroke(), 1, 0.0f, 1.0f);
+        const std::u16string first(name.AsUnits());
+        mPlayerName->SetText(fonts->GetFontBold36(), cx + NAME_X, cy - 30.0f, first.c_str(), ALIGN_LEFT_CENTER,
+                             LABEL_ICON_ORDER, fonts->GetFontBold36Stroke(), 1, 0.0f,
+                             NameScale(fonts->GetFontBold36(), first));
+        const std::u16string second = TextOf(MENU_SECONDARY_PLAYER);
+        mSecondPlayer->SetText(fonts->GetFontBold36(), cx + NAME_X, cy + 40.0f, second.c_str(), ALIGN_LEFT_CENTER,
+                               LABEL_ICON_ORDER, fonts->GetFontBold36Stroke(), 1, 0.0f,
+                               NameScale(fonts->GetFontBold36(), second));
     }
-    LayOutRichText(*mSecondPlayer, MENU_SECONDARY_PLAYER, cx - 325.0f, cy + 40.0f, ALIGN_LEFT_CENTER, false);
     mStep = 1;
+    ShowTitleOfStep();
     DrainInput();
 }
 
 void cMenuSubSignin::ShowControlTypePage()
 {
     mStep = 0;
+    ShowTitleOfStep();
     DrainInput();
+}
+
+void cMenuSubSignin::ShowTitleOfStep()
+{
+    // The role step draws its own title: the scene's would lie under it.
+    ForgetDestroyedSceneControls();
+    if (mTitle)
+        mTitle->SetProperty(PROP_COLOR_A, mStep == 0 ? 255.0f : 0.0f);
 }
 
 void cMenuSubSignin::SetButtonTextures()

@@ -69,6 +69,7 @@ public:
 
 private:
     void DrainInput();
+    void ShowTitleOfStep();
     // A stick trigger counts once per deflection.
     float ReadStick(int device);
     void SetButtonTextures();

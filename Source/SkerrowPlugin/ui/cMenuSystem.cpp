@@ -15,6 +15,7 @@
 #include "ui/cMenuScene.h"
 #include "ui/cMenuTrace.h"
 
+#include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputMap.h"
 #include "Vision/VPostProcessToneMapping.h"
 #include "Vision/VScriptManager.h"
@@ -125,6 +126,8 @@ cMenuSystem::cMenuSystem(bool mainInstance)
     BuildInputMap(0);
     ReadMousePosition();
     RecordPointer();
+    mPointerHomeX = VInputDeviceManagerPC::Get().GetMouse().GetCursorX();
+    mPointerHomeY = VInputDeviceManagerPC::Get().GetMouse().GetCursorY();
     CreateScreenMask();
     EnumResolutions();
     if (IsMainInstance())

@@ -243,6 +243,10 @@ private:
     float mMouseY = 0.0f;
     float mLastMouseX = 0.0f;
     float mLastMouseY = 0.0f;
+    // The pointer is drawn from the first time the mouse moves or a button of it is pressed.
+    bool mPointerShown = false;
+    float mPointerHomeX = 0.0f;   // the mouse's position in pixels when the menus were made
+    float mPointerHomeY = 0.0f;
     bool mFadeActive = false;
     float mFadeDuration = 0.0f;
     float mFadeElapsed = 0.0f;
@@ -375,6 +379,9 @@ public:
     int GetNumResolution() const { return mResolutionCount; }
     const char* GetResolution(int index) const;
     static const char* GetGraphicsResolution(int width, int height);
+    // The size the game is drawn at now, in the same form and buffer: the chosen mode applies
+    // only at the next start, and a window given its size keeps that one.
+    static const char* GetDisplayResolution();
     void SetGraphicsResolution(const char* text);
     int GetResolutionWidth() const { return mResolution.mWidth; }
     int GetResolutionHeight() const { return mResolution.mHeight; }

@@ -327,7 +327,12 @@ void cMenuSystem::ReadMousePosition()
 
 void cMenuSystem::UpdateMouse()
 {
-    const bool down = VInputDeviceManagerPC::Get().GetMouse().IsControlDown(CT_MOUSE_LEFT_BUTTON);
+    const VMousePC& mouse = VInputDeviceManagerPC::Get().GetMouse();
+    const bool down = mouse.IsControlDown(CT_MOUSE_LEFT_BUTTON);
+    // A pointer the player never touched would only cover the corner it rests in.
+    mPointerShown = mPointerShown || down || mouse.IsControlDown(CT_MOUSE_RIGHT_BUTTON) ||
+                    mouse.IsControlDown(CT_MOUSE_MIDDLE_BUTTON) || mouse.GetCursorX() != mPointerHomeX ||
+                    mouse.GetCursorY() != mPointerHomeY;
     // One click a press: the button must come up before it clicks again.
     if (mMouseWasDown || !down)
     {
@@ -338,6 +343,8 @@ void cMenuSystem::UpdateMouse()
         mMouseClicked = true;
     mMouseWasDown = down;
     ReadMousePosition();
+    if (!mPointerShown)
+        return;
     float width = 0.0f, height = 0.0f;
     const float scale = GetVirtualScale(width, height);
     const VTextureObject* cursor = VisTextureManager_cl::GlobalManager().Load2DTexture(CURSOR_TEXTURE);

@@ -18,6 +18,7 @@
 #include "player/cPadVibration.h"
 #include "player/cPlayer.h"
 #include "ui/ControlTokens.h"
+#include "ui/TextBlock.h"
 #include "ui/cGuiOverlay.h"
 #include "ui/cLocTable.h"
 #include "ui/cTextIds.h"
@@ -329,6 +330,13 @@ const char* cMenuSystem::GetGraphicsResolution(int width, int height)
 {
     std::snprintf(gResolutionText, sizeof(gResolutionText), "%d X %d", width, height);
     return gResolutionText;
+}
+
+const char* cMenuSystem::GetDisplayResolution()
+{
+    float width = 0.0f, height = 0.0f;
+    GetVideoSize(width, height);
+    return GetGraphicsResolution(static_cast<int>(width), static_cast<int>(height));
 }
 
 void cMenuSystem::SetGraphicsResolution(const char* text)

@@ -21,12 +21,16 @@ LIST_LINES = 12
 -- A line wider than this is drawn smaller.
 LINE_WIDTH = 1160
 NOTE_Y = 320
+-- Screens whose lines stand left of the centre, so that they leave the gunship on its pad in the
+-- main view clear.
+SCREEN_X = {OptionsMenu = -260}
 
 scenes = {}    -- one scene a screen, made when the screen first opens
 screens = {}   -- the screen shown: name to scene
 built = {}     -- the widgets of the screen shown, freed when it goes
 focus = {}     -- the screen's list lines
 first = {}     -- the first list line in view
+back = {}      -- the statement Esc (the pad's B) runs on the screen shown, when it has one
 
 function Menus()
     return game.cMenuSystem_MainMenu()
@@ -60,7 +64,7 @@ function AddText(name, textId, font, y)
     local text = NewWidget(name, function(scene) return scene:NewText() end)
     SetOutlinedFont(text, font or FONT)
     SetItemText(text, textId)
-    text:SetPositionXY(0, y)
+    text:SetPositionXY(SCREEN_X[name] or 0, y)
     return text
 end
 
@@ -75,10 +79,12 @@ function LeaveScreens()
     screens = {}
     focus = {}
     first = {}
+    back = {}
 end
 
--- Opening a screen replaces whatever was shown, its own old copy too.
-function OpenScreen(name, titleId)
+-- Opening a screen replaces whatever was shown, its own old copy too. `backTo`, the statement
+-- that leaves the screen, runs for Esc or the pad's B on any of its lines.
+function OpenScreen(name, titleId, backTo)
     local ms = Menus()
     LeaveScreens()
     local scene = scenes[name]
@@ -91,6 +97,7 @@ function OpenScreen(name, titleId)
     built[name] = {}
     focus[name] = {}
     first[name] = 1
+    back[name] = backTo
     -- A key still held from the screen before must not click this one.
     ms:ClearInputs()
     ms:SetScene(scene)
@@ -107,7 +114,7 @@ function LayOutList(name)
     for i = 1, #items do
         local row = i - top
         if row >= 0 and row < LIST_LINES then
-            items[i]:SetPositionXY(0, LIST_TOP + row * ITEM_STEP)
+            items[i]:SetPositionXY(SCREEN_X[name] or 0, LIST_TOP + row * ITEM_STEP)
             items[i]:SetColorA(255)
         else
             items[i]:SetColorA(0)
@@ -128,6 +135,7 @@ function AddItem(scene, name, textId, onClick)
     SetItemText(item, textId)
     item:SetNav(game.NAV_CLICK, onClick)
     item:SetNav(game.NAV_NEXT, onClick)
+    if back[name] then item:SetNav(game.NAV_PREV, back[name]) end
     local index = #items + 1
     item:SetNav(game.NAV_UP, "Select('" .. name .. "', " .. (index - 1) .. ")")
     item:SetNav(game.NAV_DOWN, "Select('" .. name .. "', " .. (index + 1) .. ")")
@@ -165,6 +173,7 @@ function ResetScreenIndex()
     built = {}
     focus = {}
     first = {}
+    back = {}
 end
 
 -- The options live in the profile; the screens read them from there.
@@ -227,7 +236,7 @@ function StartOutpost()
 end
 
 function StartMissionsMenu()
-    local scene = OpenScreen("MissionsMenu", game.MENU_TITLE_MISSIONSMENU)
+    local scene = OpenScreen("MissionsMenu", game.MENU_TITLE_MISSIONSMENU, "StartMainMenu()")
     MoveCamera("missions")
     AddItem(scene, "MissionsMenu", "OUTPOST", "StartArmamentMenu()")
     AddItem(scene, "MissionsMenu", "CO-OP OUTPOST", "StartCoopMenu()")
@@ -254,7 +263,7 @@ end
 
 function ArmamentScreen(selected)
     local ms = Menus()
-    local scene = OpenScreen("ArmamentMenu", game.MENU_TITLE_ARMAMENTMENU)
+    local scene = OpenScreen("ArmamentMenu", game.MENU_TITLE_ARMAMENTMENU, "StartMissionsMenu()")
     MoveCamera("armament")
     if armament.heli > ms:GetNumArmamentHeli() then armament.heli = 1 end
     ms:SetArmamentHeli(armament.heli)
@@ -299,33 +308,46 @@ function ChangeArmamentWeapon(slot, line)
 end
 
 -- Options: volumes, language, subtitles, invert Y, vibration, resolution, anti-aliasing,
--- mouse speed, vertical sync and the key capture. Each line shows the profile's value;
+-- mouse speed, vertical sync and the key capture. Each line shows the profile's value in
+-- words: a switch ON or OFF, the language by its own name, a level as a scale of ten marks;
 -- clicking changes and saves it.
+-- The languages in the order of the localisation table's columns.
+LANGUAGE_NAMES = {"ENGLISH", "RUSSIAN"}
 OPTION_LINES = {
-    {"MUSIC", "Music", 0, 10, -1},
-    {"SOUND", "Sound", 0, 10, -1},
-    {"LANGUAGE", "Language", 1, 5, 1},
-    {"SUBTITLES", "Subtitle", 0, 1, 1},
-    {"VIBRATION", "Vibration", 0, 1, 1},
-    {"ANTI-ALIASING", "Antialias", 0, 1, 1},
-    {"MOUSE SPEED", "MouseSpeed", 0, 10, 1},
-    {"VSYNC", "Vsync", 0, 1, 1},
+    {"MUSIC", "Music", 0, 10, -1, "scale"},
+    {"SOUND", "Sound", 0, 10, -1, "scale"},
+    {"LANGUAGE", "Language", 1, #LANGUAGE_NAMES, 1, "language"},
+    {"SUBTITLES", "Subtitle", 0, 1, 1, "switch"},
+    {"VIBRATION", "Vibration", 0, 1, 1, "switch"},
+    {"ANTI-ALIASING", "Antialias", 0, 1, 1, "switch"},
+    {"MOUSE SPEED", "MouseSpeed", 0, 10, 1, "scale"},
+    {"VSYNC", "Vsync", 0, 1, 1, "switch"},
 }
+
+-- A value as the player reads it; a number outside its line's range shows as the nearest end.
+function OptionWords(kind, value, low, high)
+    value = math.max(low, math.min(high, math.floor(tonumber(value) or low)))
+    if kind == "switch" then return value ~= 0 and "ON" or "OFF" end
+    if kind == "language" then return LANGUAGE_NAMES[value] end
+    return "[" .. string.rep("|", value) .. string.rep(".", high - value) .. "]"
+end
 
 function OptionText(line)
     local ms = Menus()
-    return line[1] .. " " .. ms["Profile_Get" .. line[2]](ms)
+    return line[1] .. "  " .. OptionWords(line[6], ms["Profile_Get" .. line[2]](ms), line[3], line[4])
 end
 
 function StartOptionsMenu()
-    local scene = OpenScreen("OptionsMenu", game.MENU_TITLE_OPTIONSMENU)
+    local scene = OpenScreen("OptionsMenu", game.MENU_TITLE_OPTIONSMENU, "StartMainMenu()")
     local ms = Menus()
     for i, line in ipairs(OPTION_LINES) do
         AddItem(scene, "OptionsMenu", OptionText(line), "ChangeOption(" .. i .. ")")
     end
-    AddItem(scene, "OptionsMenu", "INVERT Y " .. ms:Profile_GetInvertY(), "ToggleInvertY()")
-    AddItem(scene, "OptionsMenu", "RESOLUTION " .. ms:Profile_GetResolutionWidth() .. " x " ..
-        ms:Profile_GetResolutionHeight(), "")
+    -- The script's InvertY is 1 (normal) or 2 (inverted).
+    AddItem(scene, "OptionsMenu", "INVERT Y  " .. OptionWords("switch", ms:Profile_GetInvertY() - 1, 0, 1),
+        "ToggleInvertY()")
+    -- The size the game is drawn at, a window's own size too.
+    AddItem(scene, "OptionsMenu", "RESOLUTION  " .. ms:GetDisplayResolution(), "")
     AddItem(scene, "OptionsMenu", "KEYS", "StartKeyboardPressMenu(0)")
     AddItem(scene, "OptionsMenu", game.MENU_BACK, "StartMainMenu()")
 end
@@ -334,7 +356,7 @@ end
 function ChangeOption(index)
     local ms = Menus()
     local line = OPTION_LINES[index]
-    local value = ms["Profile_Get" .. line[2]](ms) + line[5]
+    local value = math.max(line[3], math.min(line[4], ms["Profile_Get" .. line[2]](ms))) + line[5]
     if value < line[3] then value = line[4] end
     if value > line[4] then value = line[3] end
     ms["Profile_Set" .. line[2]](ms, value)
@@ -347,7 +369,8 @@ function ToggleInvertY()
     local ms = Menus()
     ms:Profile_SetInvertY(3 - ms:Profile_GetInvertY())
     ms:Profile_Save()
-    StartOptionsMenu()
+    SetItemText(focus.OptionsMenu[#OPTION_LINES + 1],
+        "INVERT Y  " .. OptionWords("switch", ms:Profile_GetInvertY() - 1, 0, 1))
 end
 
 function ChangeLanguage() end
@@ -530,7 +553,7 @@ PROFILE_LINES = {
 }
 
 function StartProfileMenu()
-    local scene = OpenScreen("ProfileMenu", game.MENU_PROFILE)
+    local scene = OpenScreen("ProfileMenu", game.MENU_PROFILE, "StartMainMenu()")
     local ms = Menus()
     for _, line in ipairs(PROFILE_LINES) do
         AddItem(scene, "ProfileMenu", line[1] .. " " .. ms["Profile_Get" .. line[2]](ms), "")
@@ -541,7 +564,7 @@ end
 -- ---- Leaderboards: the platform offers none here, so the board stays empty.
 
 function StartLeaderboardMenu()
-    local scene = OpenScreen("LeaderboardMenu", game.MENU_LEADERBOARDS)
+    local scene = OpenScreen("LeaderboardMenu", game.MENU_LEADERBOARDS, "StartMainMenu()")
     Menus():QueryLeaderboard(0, 0, 1, 10)
     AddItem(scene, "LeaderboardMenu", game.MENU_BACK, "StartMainMenu()")
 end
