@@ -1294,17 +1294,26 @@ GLuint cGLRenderer::cState::TakeLineTexture(size_t bytes)
     }
     const size_t taken = mNextLineTexture++;
     // Past the bytes, the pictures next in turn give up their storage until this one fits.
-    // Once the turn has come round, the frame's earlier draws may still read them: they are
-    // sent on first, so the storage the GL keeps for them is soon freed.
+    // Where the frame's earlier draws may still read one, they are sent on first, so the
+    // storage the GL keeps for them is soon freed.
+    bool sent = false;
+    const auto sendEarlierDraws = [&sent] {
+        if (!sent)
+            glFlush();
+        sent = true;
+    };
     if (mLineTexturesWrapped)
-        glFlush();
+        sendEarlierDraws();
     for (size_t step = 1; step < mLineTextures.size() &&
                           mLineTextureBytes - mLineTextures[taken].mBytes + bytes > MAX_LINE_PICTURE_BYTES;
          ++step)
     {
-        cLineTexture& next = mLineTextures[(taken + step) % mLineTextures.size()];
+        const size_t index = (taken + step) % mLineTextures.size();
+        cLineTexture& next = mLineTextures[index];
         if (next.mBytes == 0)
             continue;
+        if (index < taken)
+            sendEarlierDraws();
         glBindTexture(GL_TEXTURE_2D, next.mName);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 0, 0, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
         mLineTextureBytes -= next.mBytes;
