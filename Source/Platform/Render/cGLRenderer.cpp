@@ -60,8 +60,75 @@ constexpr int64_t MAX_TERRAIN_VERTICES = 1 << 18;
 constexpr float LINE_DEPTH_PULL = 0.0005f;
 // Mask pictures kept at once; a screen rarely shows more than a few dozen.
 constexpr int MAX_MASK_TEXTURES = 256;
-// Text lines of one frame that each keep their picture.
+// Text lines of one frame that each keep their picture, while their bytes stay within
+// cGLRenderer::MAX_LINE_PICTURE_BYTES.
 constexpr size_t MAX_LINE_TEXTURES = 256;
+static_assert(static_cast<size_t>(VisFont_cl::MAX_LINE_WIDTH) * VisFont_cl::MAX_LINE_HEIGHT <=
+              cGLRenderer::MAX_LINE_PICTURE_BYTES);
+
+// A rectangle of pixels, in a view's or a picture's.
+struct cPixelRect
+{
+    float mLeft = 0.0f, mTop = 0.0f, mRight = 0.0f, mBottom = 0.0f;
+};
+
+bool Meets(const cPixelRect& a, const cPixelRect& b)
+{
+    return a.mLeft < b.mRight && b.mLeft < a.mRight && a.mTop < b.mBottom && b.mTop < a.mBottom;
+}
+
+// The view as a turned 2D item sees it in its own unturned pixels: a box around every view
+// pixel its turn can bring there.
+cPixelRect ViewInItemPixels(const VisDrawItem2D& item, float width, float height)
+{
+    if (item.mAngle == 0.0f)
+        return {0.0f, 0.0f, width, height};
+    const float radians = -item.mAngle * 0.017453292f;
+    const float cosA = std::cos(radians);
+    const float sinA = std::sin(radians);
+    cPixelRect box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const float x : {0.0f, width})
+        for (const float y : {0.0f, height})
+        {
+            const float dx = x - item.mPivotX;
+            const float dy = y - item.mPivotY;
+            const float ux = item.mPivotX + dx * cosA - dy * sinA;
+            const float uy = item.mPivotY + dx * sinA + dy * cosA;
+            box = {std::min(box.mLeft, ux), std::min(box.mTop, uy), std::max(box.mRight, ux), std::max(box.mBottom, uy)};
+        }
+    return box;
+}
+
+// Where a text item's pixels can lie, unturned: a face's line picture stays within its
+// largest size of the pen's start; the built-in font's cells run a line height each.
+cPixelRect TextReach(const VisDrawItem2D& item)
+{
+    int rows = 1, columns = 0, column = 0;
+    for (const char* ch = item.mText.AsChar(); *ch; ++ch)
+        if (*ch == '\n')
+        {
+            ++rows;
+            column = 0;
+        }
+        else
+            columns = std::max(columns, ++column);
+    const float cell = std::abs(item.mHeight);
+    const float across = std::max(static_cast<float>(VisFont_cl::MAX_LINE_WIDTH), static_cast<float>(columns) * cell);
+    const float down = std::max(static_cast<float>(VisFont_cl::MAX_LINE_HEIGHT), static_cast<float>(rows) * cell);
+    return {item.mX - across, item.mY - down, item.mX + across, item.mY + down};
+}
+
+// The columns or rows of a picture from `start` (in view pixels) of `size` that fall within
+// [from, to), and one more each side for the filter; false when none.
+bool ShownSpan(float from, float to, float start, int size, int& first, int& end)
+{
+    if (!std::isfinite(from - start) || !std::isfinite(to - start))
+        return false;
+    const float last = static_cast<float>(size);
+    first = static_cast<int>(std::clamp(std::floor(from - start) - 1.0f, 0.0f, last));
+    end = static_cast<int>(std::clamp(std::ceil(to - start) + 1.0f, 0.0f, last));
+    return first < end;
+}
 
 // A whole file through the engine's file manager, at most what a picture may be.
 bool ReadEngineFile(const char* fileName, std::vector<uint8_t>& bytes)
@@ -978,10 +1045,19 @@ struct cGLRenderer::cState
     cSceneSampling mSampling;
     GLuint mFontTexture = 0;
     // The game's faces: each line is drawn from its own coverage picture, one of these a line
-    // of the frame, so no picture is rewritten while the frame may still read it.
-    std::vector<GLuint> mLineTextures;
-    size_t mLineTexturesUsed = 0;
+    // of the frame, so no picture is rewritten while the frame may still read it. They are
+    // taken in turn; their bytes together stay within MAX_LINE_PICTURE_BYTES.
+    struct cLineTexture
+    {
+        GLuint mName = 0;
+        size_t mBytes = 0;
+    };
+    std::vector<cLineTexture> mLineTextures;
+    size_t mLineTextureBytes = 0;
+    size_t mNextLineTexture = 0;
+    bool mLineTexturesWrapped = false;
     VisFont_cl::cLinePicture mLinePicture;
+    GLuint TakeLineTexture(size_t bytes);
     // The terrain's mesh, made again when the scene's terrain changes.
     GLuint mTerrainArray = 0;
     GLuint mTerrainBuffer = 0;
@@ -1113,8 +1189,8 @@ void cGLRenderer::Shutdown()
     glDeleteSamplers(1, &s.mSurfaceSampler);
     glDeleteSamplers(1, &s.mWallmarkSampler);
     glDeleteTextures(1, &s.mFontTexture);
-    if (!s.mLineTextures.empty())
-        glDeleteTextures(static_cast<GLsizei>(s.mLineTextures.size()), s.mLineTextures.data());
+    for (const auto& line : s.mLineTextures)
+        glDeleteTextures(1, &line.mName);
     for (const auto& known : s.mTextures)
         glDeleteTextures(1, &known.second);
     glDeleteBuffers(1, &s.mTerrainBuffer);
@@ -1153,7 +1229,8 @@ void cGLRenderer::DrawFrame(int width, int height)
     DrawClear(width, height);
     if (!mState)
         return;
-    mState->mLineTexturesUsed = 0;
+    mState->mNextLineTexture = 0;
+    mState->mLineTexturesWrapped = false;
     mState->mUnlit.mBuffers.Rewind();
     mState->mOverlay.mBuffers.Rewind();
     mState->mBoxVertices.Rewind();
@@ -1201,6 +1278,51 @@ void cGLRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba)
         std::memcpy(a, b, rowBytes);
         std::memcpy(b, row.data(), rowBytes);
     }
+}
+
+GLuint cGLRenderer::cState::TakeLineTexture(size_t bytes)
+{
+    if (mNextLineTexture == mLineTextures.size())
+    {
+        if (mLineTextures.size() < MAX_LINE_TEXTURES)
+            glGenTextures(1, &mLineTextures.emplace_back().mName);
+        else
+        {
+            mNextLineTexture = 0;
+            mLineTexturesWrapped = true;
+        }
+    }
+    const size_t taken = mNextLineTexture++;
+    // Past the bytes, the pictures next in turn give up their storage until this one fits.
+    // Where the frame's earlier draws may still read one, they are sent on first, so the
+    // storage the GL keeps for them is soon freed.
+    bool sent = false;
+    const auto sendEarlierDraws = [&sent] {
+        if (!sent)
+            glFlush();
+        sent = true;
+    };
+    if (mLineTexturesWrapped)
+        sendEarlierDraws();
+    for (size_t step = 1; step < mLineTextures.size() &&
+                          mLineTextureBytes - mLineTextures[taken].mBytes + bytes > MAX_LINE_PICTURE_BYTES;
+         ++step)
+    {
+        const size_t index = (taken + step) % mLineTextures.size();
+        cLineTexture& next = mLineTextures[index];
+        if (next.mBytes == 0)
+            continue;
+        if (index < taken)
+            sendEarlierDraws();
+        glBindTexture(GL_TEXTURE_2D, next.mName);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 0, 0, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+        mLineTextureBytes -= next.mBytes;
+        next.mBytes = 0;
+    }
+    cLineTexture& line = mLineTextures[taken];
+    mLineTextureBytes = mLineTextureBytes - line.mBytes + bytes;
+    line.mBytes = bytes;
+    return line.mName;
 }
 
 GLuint cGLRenderer::cState::FindTexture(const char* fileName)
@@ -1813,10 +1935,17 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
 
     drawList.GetPaintOrder(mPaintOrder);
     std::vector<float>& quads = mScratch;
+    const float viewWidth = static_cast<float>(context.GetViewportWidth());
+    const float viewHeight = static_cast<float>(context.GetViewportHeight());
     for (int index : mPaintOrder)
     {
         const VisDrawItem2D& item = *drawList.GetItem(index);
         if (!(item.mContextMask & context.GetRenderFilterMask()))
+            continue;
+        // Text that cannot reach the view is neither drawn nor pictured.
+        const bool isText = item.mKind == VisDrawItem2D::KIND_TEXT;
+        const cPixelRect itemView = isText ? ViewInItemPixels(item, viewWidth, viewHeight) : cPixelRect{};
+        if (isText && !Meets(TextReach(item), itemView))
             continue;
         const VColorRef c = item.mColor;
         const float rgba[4] = {c.GetRed() / 255.0f, c.GetGreen() / 255.0f, c.GetBlue() / 255.0f, c.GetAlpha() / 255.0f};
@@ -1858,26 +1987,34 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
         else if (item.mFontSlot >= 0 &&
                  VisFont_cl::RasterizeLine(item.mFontSlot, item.mText.AsChar(), item.mHeight, mLinePicture))
         {
-            // A line in one of the game's faces: its coverage as a texture of its own.
-            if (mLineTexturesUsed == mLineTextures.size() && mLineTextures.size() < MAX_LINE_TEXTURES)
-                glGenTextures(1, &mLineTextures.emplace_back());
-            // Past the most a frame keeps, the last one is rewritten, and the GL waits for it.
-            const GLuint lineTexture = mLineTextures[std::min(mLineTexturesUsed, mLineTextures.size() - 1)];
-            ++mLineTexturesUsed;
-            glBindTexture(GL_TEXTURE_2D, lineTexture);
+            // A line in one of the game's faces: its coverage as a texture of its own. The
+            // picture reaches out of the text's box by its origin: an outline's ring lies
+            // centred on the fill drawn at the same place.
+            const float x0 = item.mX - static_cast<float>(mLinePicture.mOriginX);
+            const float y0 = item.mY - static_cast<float>(mLinePicture.mOriginY);
+            // Only the part that can show is kept: the view's pixels read the same texels.
+            int left = 0, right = 0, top = 0, bottom = 0;
+            if (!ShownSpan(itemView.mLeft, itemView.mRight, x0, mLinePicture.mWidth, left, right) ||
+                !ShownSpan(itemView.mTop, itemView.mBottom, y0, mLinePicture.mHeight, top, bottom))
+                continue;
+            const int width = right - left;
+            const int height = bottom - top;
+            glBindTexture(GL_TEXTURE_2D, TakeLineTexture(static_cast<size_t>(width) * static_cast<size_t>(height)));
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, mLinePicture.mWidth, mLinePicture.mHeight, 0, GL_RED,
-                         GL_UNSIGNED_BYTE, mLinePicture.mCoverage.data());
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, mLinePicture.mWidth);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, left);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, top);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         mLinePicture.mCoverage.data());
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            // The picture reaches out of the text's box by its origin: an outline's ring lies
-            // centred on the fill drawn at the same place.
-            const float x0 = item.mX - static_cast<float>(mLinePicture.mOriginX);
-            const float y0 = item.mY - static_cast<float>(mLinePicture.mOriginY);
-            pushQuad(x0, y0, x0 + static_cast<float>(mLinePicture.mWidth), y0 + static_cast<float>(mLinePicture.mHeight),
-                     0.0f, 0.0f, 1.0f, 1.0f);
+            pushQuad(x0 + static_cast<float>(left), y0 + static_cast<float>(top), x0 + static_cast<float>(right),
+                     y0 + static_cast<float>(bottom), 0.0f, 0.0f, 1.0f, 1.0f);
             glUniform1i(modeLocation, 1);
         }
         else

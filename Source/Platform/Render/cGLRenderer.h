@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,6 +14,10 @@ class VisVector_cl;
 class cGLRenderer
 {
 public:
+    // The most the pictures of a frame's text lines in the game's faces hold in the GL at once,
+    // as much as the glyph store of a face.
+    static constexpr size_t MAX_LINE_PICTURE_BYTES = 8u * 1024 * 1024;
+
     cGLRenderer();
     ~cGLRenderer();
     cGLRenderer(const cGLRenderer&) = delete;

@@ -142,9 +142,8 @@ struct cGlyphPicture
 constexpr size_t MAX_KEPT_GLYPHS = 1024;
 constexpr size_t MAX_KEPT_GLYPH_BYTES = 8u * 1024 * 1024;
 static_assert(MAX_KEPT_GLYPHS >= VisDrawList_cl::MAX_TEXT_CHARS);
-// A line's picture is cut at these; nothing of a glyph past them is ever seen.
-constexpr int MAX_LINE_WIDTH = 4096;
-constexpr int MAX_LINE_HEIGHT = 512;
+constexpr int MAX_LINE_WIDTH = VisFont_cl::MAX_LINE_WIDTH;
+constexpr int MAX_LINE_HEIGHT = VisFont_cl::MAX_LINE_HEIGHT;
 // An outline wider than an eighth of the line closes the letters' insides and runs them
 // together: the line shows no more of it.
 constexpr float MAX_RING_PER_LINE = 0.125f;

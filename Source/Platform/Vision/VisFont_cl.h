@@ -22,6 +22,9 @@ public:
     static constexpr float MAX_SIZE = 512.0f;
     static constexpr float MAX_OUTLINE = 64.0f;
     static constexpr int MAX_DESCRIPTION_BYTES = 4096;
+    // A line's picture is cut at these; nothing of a glyph past them is ever seen.
+    static constexpr int MAX_LINE_WIDTH = 4096;
+    static constexpr int MAX_LINE_HEIGHT = 512;
 
     // The font system: FreeType starts with the first call and ends with the last Shutdown
     // once no font holds a face.
