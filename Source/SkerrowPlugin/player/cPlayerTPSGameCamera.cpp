@@ -515,21 +515,22 @@ VisVector_cl cPlayerTPSGameCamera::FollowedAngles(const cAiUnit* unit) const
     return unitAngles;
 }
 
-void cPlayerTPSGameCamera::EnterSeat(bool wasLocked)
+bool cPlayerTPSGameCamera::EnterSeat(bool wasLocked)
 {
     cSetting& setting = mSettings[ValidIndex(mCurrent)];
     if (setting.mValues.mLockedCamera == wasLocked)
-        return;
+        return false;
     // Between a view that turns with the unit and one that keeps its own heading the look offsets
     // mean different things: the new seat starts as it was set up, looking along the unit, at once.
     ResetToUnitOrientation();
     if (!setting.mValues.mLockedCamera)
-        return;
+        return true;
     const VisVector_cl unitAngles = FollowedAngles(GetUnit());
     const VisVector_cl& rotation = setting.mValues.mRotation;
     setting.mCurRotation =
         VisVector_cl(Wrap180(rotation.x + unitAngles.x), rotation.y + unitAngles.y, rotation.z * unitAngles.z);
     setting.mRotationLag = VisVector_cl(0.0f, 0.0f, 0.0f);
+    return true;
 }
 
 void cPlayerTPSGameCamera::StepSprings(const cAiUnit* unit)
@@ -673,6 +674,7 @@ void cPlayerTPSGameCamera::StepUpdate()
     StepLook(unit, STEP);
     StepSprings(unit);
 
+    bool seatChanged = false;
     if (mCurrent != mNextSetting)
     {
         mBlend += ChangeUsesWinch() ? mChangeSpeedWinch : mChangeSpeed;
@@ -682,7 +684,7 @@ void cPlayerTPSGameCamera::StepUpdate()
             const bool wasLocked = Current().mValues.mLockedCamera;
             mBlend = 0.0f;
             mCurrent = mNextSetting;
-            EnterSeat(wasLocked);
+            seatChanged = EnterSeat(wasLocked);
             ApplyVision(previousMode);
         }
     }
@@ -737,6 +739,15 @@ void cPlayerTPSGameCamera::StepUpdate()
         mLookYaw = keptLookYaw;
         mLookPitch = keptLookPitch;
         mFovScale = std::isfinite(mFovScale) ? mFovScale : 1.0f;
+    }
+    if (seatChanged)
+    {
+        // The rendered frames between this step and the last do not travel from the old seat.
+        mTargetOffset[0] = mTargetOffset[1];
+        mEffTranslation[0] = mEffTranslation[1];
+        mEffRotation[0] = mEffRotation[1];
+        mViewFov[0] = mViewFov[1];
+        mViewRotation[0] = mViewRotation[1];
     }
     StepObstacles(unit);
     // The aim and the helicopter's turn read the camera's pose of this step.
