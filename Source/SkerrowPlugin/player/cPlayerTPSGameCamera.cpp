@@ -502,7 +502,7 @@ void cPlayerTPSGameCamera::StepLook(const cAiUnit* unit, float step)
     }
 }
 
-void cPlayerTPSGameCamera::StepSprings(const cAiUnit* unit)
+VisVector_cl cPlayerTPSGameCamera::FollowedAngles(const cAiUnit* unit) const
 {
     VisVector_cl unitAngles(0.0f, 0.0f, 0.0f);
     const cAiUnit* controlled = mOwner ? dynamic_cast<const cAiUnit*>(mOwner->GetControlledUnit()) : unit;
@@ -512,17 +512,45 @@ void cPlayerTPSGameCamera::StepSprings(const cAiUnit* unit)
         unitAngles.y *= mEffOrientationWeight.y;
         unitAngles.z *= mEffOrientationWeight.z;
     }
+    return unitAngles;
+}
+
+bool cPlayerTPSGameCamera::EnterSeat(bool wasLocked)
+{
+    cSetting& setting = mSettings[ValidIndex(mCurrent)];
+    if (setting.mValues.mLockedCamera == wasLocked)
+        return false;
+    // Between a view that turns with the unit and one that keeps its own heading the look offsets
+    // mean different things: the new seat starts as it was set up, looking along the unit, at once.
+    ResetToUnitOrientation();
+    if (!setting.mValues.mLockedCamera)
+        return true;
+    const VisVector_cl unitAngles = FollowedAngles(GetUnit());
+    const VisVector_cl& rotation = setting.mValues.mRotation;
+    setting.mCurRotation =
+        VisVector_cl(Wrap180(rotation.x + unitAngles.x), rotation.y + unitAngles.y, rotation.z * unitAngles.z);
+    setting.mRotationLag = VisVector_cl(0.0f, 0.0f, 0.0f);
+    return true;
+}
+
+void cPlayerTPSGameCamera::StepSprings(const cAiUnit* unit)
+{
+    const VisVector_cl unitAngles = FollowedAngles(unit);
     VisVector_cl velocity(0.0f, 0.0f, 0.0f);
     if (unit)
         velocity = unit->GetVelocity();
     if (!IsFinite(velocity))
         velocity = VisVector_cl(0.0f, 0.0f, 0.0f);
+    // The look offsets belong to the current setting (relative to the unit in a locked one, a
+    // heading in a free one); every setting springs toward the same view, so a change between a
+    // locked and a free setting neither swings the view nor lands it off the unit's heading.
+    const bool currentLocked = Current().mValues.mLockedCamera;
+    const float baseYaw = currentLocked ? mLookYaw + unitAngles.x : mLookYaw;
+    const float basePitch = currentLocked ? mLookPitch + unitAngles.y : mLookPitch;
     for (int i = 0; i < std::max(1, mSettingCount); ++i)
     {
         cSetting& setting = mSettings[i];
         const cCameraSettings& values = setting.mValues;
-        const float baseYaw = values.mLockedCamera ? mLookYaw + unitAngles.x : mLookYaw;
-        const float basePitch = values.mLockedCamera ? mLookPitch + unitAngles.y : mLookPitch;
         VisVector_cl goal(Wrap180(values.mRotation.x + baseYaw), values.mRotation.y + basePitch,
                           values.mRotation.z * unitAngles.z);
         VisVector_cl k = values.mRotationSpring;
@@ -646,14 +674,17 @@ void cPlayerTPSGameCamera::StepUpdate()
     StepLook(unit, STEP);
     StepSprings(unit);
 
+    bool seatChanged = false;
     if (mCurrent != mNextSetting)
     {
         mBlend += ChangeUsesWinch() ? mChangeSpeedWinch : mChangeSpeed;
         if (mBlend > 1.0f)
         {
             const int previousMode = Current().mValues.mActionMode;
+            const bool wasLocked = Current().mValues.mLockedCamera;
             mBlend = 0.0f;
             mCurrent = mNextSetting;
+            seatChanged = EnterSeat(wasLocked);
             ApplyVision(previousMode);
         }
     }
@@ -708,6 +739,15 @@ void cPlayerTPSGameCamera::StepUpdate()
         mLookYaw = keptLookYaw;
         mLookPitch = keptLookPitch;
         mFovScale = std::isfinite(mFovScale) ? mFovScale : 1.0f;
+    }
+    if (seatChanged)
+    {
+        // The rendered frames between this step and the last do not travel from the old seat.
+        mTargetOffset[0] = mTargetOffset[1];
+        mEffTranslation[0] = mEffTranslation[1];
+        mEffRotation[0] = mEffRotation[1];
+        mViewFov[0] = mViewFov[1];
+        mViewRotation[0] = mViewRotation[1];
     }
     StepObstacles(unit);
     // The aim and the helicopter's turn read the camera's pose of this step.

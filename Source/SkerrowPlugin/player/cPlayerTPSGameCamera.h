@@ -161,6 +161,11 @@ private:
     void ApplyVision(int previousActionMode);
     void StepLook(const cAiUnit* unit, float step);
     void StepSprings(const cAiUnit* unit);
+    // The followed unit's angles as the springs take them (pitch and roll by the orientation weight).
+    VisVector_cl FollowedAngles(const cAiUnit* unit) const;
+    // After a change between a locked and a free setting: the new setting's own start view
+    // (true), nothing when both turn alike (false).
+    bool EnterSeat(bool wasLocked);
     void StepGroundClearance();
     void StepShakes(float step);
     void StepObstacles(const cAiUnit* unit);
