@@ -18,6 +18,9 @@ constexpr size_t KEY_CHARS = 48;
 struct cFired
 {
     uint32_t mBulletId = 0;
+    // The shooter's view as the shot left: where it lands is measured on it.
+    cAimView mView;
+    bool mHasView = false;
     float mCrosshair[2] = {-1.0f, -1.0f};
     char mLock[KEY_CHARS] = "-";
 };
@@ -48,26 +51,24 @@ void CopyKey(char (&to)[KEY_CHARS], const char* key)
             *c = '_';
 }
 
-const cPlayer* ShooterOf(const cWeapon& weapon)
-{
-    const cAiUnit* owner = weapon.GetOwner();
-    return owner ? owner->GetLocalController() : nullptr;
-}
+const cPlayer* ShooterOf(const cWeapon& weapon) { return weapon.GetAimingPlayer(); }
 
 cFired Record(const cWeapon& weapon, uint32_t bulletId)
 {
     cFired fired;
     fired.mBulletId = bulletId;
-    const cPlayer* first = MyGameManager::GlobalManager().GetPlayer(0);
-    const cPlayerHud* hud = first ? first->GetHud() : nullptr;
-    cAimView view;
+    const cPlayer* shooter = ShooterOf(weapon);
     float x = 0.0f, y = 0.0f;
-    if (hud && hud->GetCrosshairFraction(x, y) && first->GetAimView(view))
+    if (shooter && shooter->GetAimView(fired.mView))
     {
-        fired.mCrosshair[0] = x * view.mWidth;
-        fired.mCrosshair[1] = y * view.mHeight;
+        fired.mHasView = true;
+        if (shooter->GetHud() && shooter->GetHud()->GetCrosshairFraction(x, y))
+        {
+            fired.mCrosshair[0] = x * fired.mView.mWidth;
+            fired.mCrosshair[1] = y * fired.mView.mHeight;
+        }
     }
-    if (const cPlayer* shooter = ShooterOf(weapon))
+    if (shooter)
     {
         const cWeaponAim* aim = weapon.IsInPrimarySet() ? shooter->GetPrimaryWeaponAim() : shooter->GetSecondaryWeaponAim();
         if (const cRefTargetEntity* lock = aim ? aim->mPlayerTarget.Get() : nullptr)
@@ -85,10 +86,8 @@ void Add(const cWeapon& weapon, const cFired& fired, const VisVector_cl& point, 
     CopyKey(landed.mUnit, weapon.GetOwner() ? weapon.GetOwner()->GetObjectKey() : nullptr);
     CopyKey(landed.mWeapon, weapon.GetSettingsName());
     landed.mPoint = point;
-    const cPlayer* first = MyGameManager::GlobalManager().GetPlayer(0);
-    cAimView view;
-    if (first && first->GetAimView(view))
-        (void)view.ToPixels(point, landed.mScreen[0], landed.mScreen[1]);
+    if (fired.mHasView)
+        (void)fired.mView.ToPixels(point, landed.mScreen[0], landed.mScreen[1]);
     landed.mCrosshair[0] = fired.mCrosshair[0];
     landed.mCrosshair[1] = fired.mCrosshair[1];
     CopyKey(landed.mHit, hit ? hit->GetObjectKey() : nullptr);
