@@ -34,6 +34,7 @@ struct cLanded
     float mCrosshair[2] = {-1.0f, -1.0f};
     char mHit[KEY_CHARS] = "-";
     char mLock[KEY_CHARS] = "-";
+    bool mFake = false;
 };
 
 // Rockets in flight; the oldest gives way when more are.
@@ -77,7 +78,7 @@ cFired Record(const cWeapon& weapon, uint32_t bulletId)
     return fired;
 }
 
-void Add(const cWeapon& weapon, const cFired& fired, const VisVector_cl& point, const cRefTargetEntity* hit)
+void Add(const cWeapon& weapon, const cFired& fired, const VisVector_cl& point, const cRefTargetEntity* hit, bool fake)
 {
     if (gLandedCount >= gLanded.size())
         return;
@@ -92,6 +93,7 @@ void Add(const cWeapon& weapon, const cFired& fired, const VisVector_cl& point, 
     landed.mCrosshair[1] = fired.mCrosshair[1];
     CopyKey(landed.mHit, hit ? hit->GetObjectKey() : nullptr);
     std::memcpy(landed.mLock, fired.mLock, KEY_CHARS);
+    landed.mFake = fake;
 }
 }
 
@@ -104,20 +106,20 @@ void cPlayerShotLog::Fire(const cWeapon& weapon, uint32_t bulletId)
 }
 
 void cPlayerShotLog::Land(const cWeapon& weapon, uint32_t bulletId, const VisVector_cl& point,
-                          const cRefTargetEntity* hit)
+                          const cRefTargetEntity* hit, bool fake)
 {
     if (!ShooterOf(weapon))
         return;
     if (bulletId == 0)
     {
         // A hit-scan shot lands as it is fired.
-        Add(weapon, Record(weapon, 0), point, hit);
+        Add(weapon, Record(weapon, 0), point, hit, fake);
         return;
     }
     for (cFired& fired : gFired)
         if (fired.mBulletId == bulletId)
         {
-            Add(weapon, fired, point, hit);
+            Add(weapon, fired, point, hit, false);
             fired.mBulletId = 0;
             return;
         }
@@ -128,9 +130,9 @@ void cPlayerShotLog::Write(float gameTime, FILE* out)
     for (size_t i = 0; i < gLandedCount; ++i)
     {
         const cLanded& l = gLanded[i];
-        fprintf(out, "hit %.2f %s %s %.1f %.1f %.1f %.1f %.1f %.1f %.1f %s %s\n", gameTime, l.mUnit, l.mWeapon,
+        fprintf(out, "hit %.2f %s %s %.1f %.1f %.1f %.1f %.1f %.1f %.1f %s %s %s\n", gameTime, l.mUnit, l.mWeapon,
                 l.mPoint.x, l.mPoint.y, l.mPoint.z, l.mScreen[0], l.mScreen[1], l.mCrosshair[0], l.mCrosshair[1],
-                l.mHit, l.mLock);
+                l.mHit, l.mLock, l.mFake ? "fake" : "real");
     }
     gLandedCount = 0;
 }

@@ -13,6 +13,7 @@
 #include "msggen/msGenLaserBullet.h"
 #include "net/cNetworkManager.h"
 #include "physics/cBuildingParts.h"
+#include "physics/cRaycastResults.h"
 #include "player/PlayerCameras.h"
 #include "player/ScreenToWorldRay.h"
 #include "player/cGameStatistics.h"
@@ -221,9 +222,9 @@ bool cWeaponLaser::AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direc
 {
     MyGameManager& game = MyGameManager::GlobalManager();
     const cMission* mission = game.GetMission();
-    if (!mOwner || !mOwner->IsPlayerControlled() || game.GetPlayerMode() == COOP_PLAY_MODE ||
-        (mission && mission->IsMovieCameraActive()))
+    if (!mOwner || !mOwner->IsPlayerControlled() || (mission && mission->IsMovieCameraActive()))
         return false;
+    const bool coop = game.GetPlayerMode() == COOP_PLAY_MODE;
     if (mBulletClass->mRumbleEnabled)
         if (cPadVibration* vibration = cPadVibration::Instance())
             vibration->Start(mBulletClass->mRumbleIntensity, mBulletClass->mRumbleIntensity2,
@@ -256,6 +257,25 @@ bool cWeaponLaser::AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direc
         const float t = (toMuzzle.x * forward.x + toMuzzle.y * forward.y + toMuzzle.z * forward.z) / across;
         if (t > 0.0f && std::isfinite(t))
             rayStart = rayStart + rayDirection * std::min(t, reach);
+    }
+    if (coop)
+    {
+        // The co-op gunner's shot keeps the gun's own line from the muzzle, turned onto what his
+        // crosshair covers as he fires.
+        const float speed = mBulletClass->mSpeed > 0.0f ? mBulletClass->mSpeed : cBulletClass::DEFAULT_SPEED;
+        const float range = speed * std::max(mBulletClass->mLifeTime, 0.0f);
+        cWeaponLaserRaycastClosestResult covered;
+        covered.Reset();
+        covered.mShooter.Set(mOwner);
+        covered.vRayStart = rayStart;
+        covered.vRayEnd = Point(rayStart + rayDirection * range);
+        covered.mShooterIsPlayer = true;
+        PerformRaycast(nullptr, covered);
+        const VisVector_cl at = covered.mHit && covered.mFraction <= 1.0f
+                                    ? Point(covered.vRayStart + (covered.vRayEnd - covered.vRayStart) * covered.mFraction)
+                                    : covered.vRayEnd;
+        direction = Direction(at - mMuzzlePosition, direction);
+        return false;
     }
     origin = Point(rayStart);
     direction = Direction(rayDirection, direction);
@@ -449,6 +469,8 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
                     msg->mEnableDamage = false;
             }
         }
+        if (mLastHit)
+            cPlayerShotLog::Land(*this, 0, msg->mHitPosition, msg->mHitEntity.Get(), true);
     }
     else
     {
