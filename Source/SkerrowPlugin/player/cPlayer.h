@@ -468,8 +468,8 @@ public:
     // The camera of this player's own view (his half of a split screen) as the active camera
     // placed it; false without an active camera.
     [[nodiscard]] bool GetAimView(cAimView& view) const;
-    // The crosshair this player's HUD draws as a ray from his view's camera through it, and
-    // its place as fractions of his view; false while none is drawn.
+    // Where the crosshair this player's HUD draws stands, as fractions of his view, and the ray
+    // from his view's camera through it; false while none is drawn.
     [[nodiscard]] bool GetCrosshairFraction(float& x, float& y) const;
     [[nodiscard]] bool GetCrosshairRay(VisVector_cl& start, VisVector_cl& direction) const;
     // Stands for the physics world's ray cast: tests cast against a fixture of their own; null

@@ -225,7 +225,7 @@ bool cWeaponLaser::AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direc
     if (!mOwner || !mOwner->IsPlayerControlled() || (mission && mission->IsMovieCameraActive()))
         return false;
     const bool coop = game.GetPlayerMode() == COOP_PLAY_MODE;
-    if (mBulletClass->mRumbleEnabled)
+    if (mBulletClass->mRumbleEnabled && !coop)
         if (cPadVibration* vibration = cPadVibration::Instance())
             vibration->Start(mBulletClass->mRumbleIntensity, mBulletClass->mRumbleIntensity2,
                              mBulletClass->mMinRumbleTime);
