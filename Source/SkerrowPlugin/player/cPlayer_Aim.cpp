@@ -244,7 +244,7 @@ bool ScreenRectOf(const cAiUnit& unit, const cAimView& view, float& left, float&
     VisVector_cl low = unit.GetModelBoxMin(), high = unit.GetModelBoxMax();
     if (const VDynamicMesh* mesh = unit.GetMesh())
         mesh->GetBoundingBox(low, high);
-    if (!(low.x <= high.x && low.y <= high.y && low.z <= high.z) || !IsFinite3(low) || !IsFinite3(high))
+    if (!(low.x < high.x && low.y < high.y && low.z < high.z) || !IsFinite3(low) || !IsFinite3(high))
         return false;
     const VisMatrix3x3_cl rotation = unit.GetRotationMatrix();
     const VisVector_cl position = Point(unit.GetPosition());
@@ -304,19 +304,25 @@ void cPlayer::UpdateGunnerAimOffsets(cWeaponAim& aim)
     if (!std::isfinite(mGunnerAimYaw) || !std::isfinite(mGunnerAimPitch))
         mGunnerAimYaw = mGunnerAimPitch = 0.0f;
 
-    // Aimed down from behind the helicopter, the crosshair stops above its airframe, where what
-    // it covers and the shots landing there stay in view.
+    // Seen from behind the helicopter, the crosshair keeps above its airframe, where what it
+    // covers and the shots landing there stay in view: aiming down stops there, and a camera
+    // that looks down onto the airframe lifts the crosshair off it.
     const auto* unit = dynamic_cast<const cAiUnit*>(mControlledUnit.Get());
     float left = 0.0f, right = 0.0f, top = 0.0f;
-    if (haveView && unit && mGunnerAimPitch < 0.0f && ScreenRectOf(*unit, view, left, right, top))
+    if (haveView && unit && !(pitchNeg >= pitchPos) && ScreenRectOf(*unit, view, left, right, top))
     {
         float cx = 0.0f, cy = 0.0f;
         CrosshairFraction(setting, mGunnerAimYaw, mGunnerAimPitch, cx, cy);
         const float x = 2.0f * cx - 1.0f, y = 2.0f * cy - 1.0f;
         const float lowest = 0.5f * (top - BODY_MARGIN + 1.0f);
         const float centre = setting.mCameraCenter.y;
-        if (x >= left - BODY_MARGIN && x <= right + BODY_MARGIN && y > top - BODY_MARGIN && centre < 1.0f)
-            mGunnerAimPitch = std::min(0.0f, std::max(mGunnerAimPitch, (centre - lowest) / (1.0f - centre)));
+        if (x >= left - BODY_MARGIN && x <= right + BODY_MARGIN && y > top - BODY_MARGIN && centre > 0.0f &&
+            centre < 1.0f)
+        {
+            const float needed = lowest < centre ? (centre - lowest) / centre : (centre - lowest) / (1.0f - centre);
+            if (std::isfinite(needed))
+                mGunnerAimPitch = std::clamp(std::max(mGunnerAimPitch, needed), pitchNeg, pitchPos);
+        }
     }
 }
 
