@@ -305,11 +305,12 @@ void cPlayer::UpdateGunnerAimOffsets(cWeaponAim& aim)
         mGunnerAimYaw = mGunnerAimPitch = 0.0f;
 
     // Seen from behind the helicopter, the crosshair keeps above its airframe, where what it
-    // covers and the shots landing there stay in view: aiming down stops there, and a camera
-    // that looks down onto the airframe lifts the crosshair off it.
+    // covers and the shots landing there stay in view: aiming down stops there, even where the
+    // camera looks down onto the airframe.
     const auto* unit = dynamic_cast<const cAiUnit*>(mControlledUnit.Get());
     float left = 0.0f, right = 0.0f, top = 0.0f;
-    if (haveView && unit && !(pitchNeg >= pitchPos) && ScreenRectOf(*unit, view, left, right, top))
+    const bool aimingDown = mGunnerAimPitch < 0.0f || pitchInput < 0.0f;
+    if (haveView && unit && aimingDown && !(pitchNeg >= pitchPos) && ScreenRectOf(*unit, view, left, right, top))
     {
         float cx = 0.0f, cy = 0.0f;
         CrosshairFraction(setting, mGunnerAimYaw, mGunnerAimPitch, cx, cy);
