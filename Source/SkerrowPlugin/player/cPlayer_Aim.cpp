@@ -193,13 +193,16 @@ bool cPlayer::GetAimView(cAimView& view) const
     view.mRotation = Vision::GetMainCameraRotation();
     // On a split screen each player aims in his own half, with the camera it shows.
     const VisRenderContext_cl* context = cSplitScreenState::GetPlayerView(mIndex);
+    // On a whole screen the view being drawn is the one the crosshair shows in.
+    const cSplitScreenState* play = cSplitScreenState::Instance();
+    if (!(play && play->IsSplitView()))
+        if (const VisRenderContext_cl* current = VisRenderContext_cl::GetCurrentContext())
+            context = current;
     if (!context)
         context = VisRenderContext_cl::GetMainRenderContext();
     if (context)
     {
-        // The main view's camera is the engine's main camera; the second view keeps its own.
-        if (context != VisRenderContext_cl::GetMainRenderContext() && context->HasCamera() &&
-            IsFinite3(context->GetCameraPosition()))
+        if (context->HasCamera() && IsFinite3(context->GetCameraPosition()))
         {
             view.mPosition = Point(context->GetCameraPosition());
             view.mRotation = context->GetCameraRotation();

@@ -247,7 +247,7 @@ bool cWeaponLaser::AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direc
     if (!shooter->GetCrosshairRay(rayStart, rayDirection))
         return false;
     // Forward onto the plane through the muzzle that faces along the owner; a ray that meets it
-    // at a glancing angle moves no farther than the muzzle lies from the camera.
+    // at a glancing angle moves no farther than twice the muzzle's distance from the camera.
     const VisVector_cl forward = mOwner->GetRotationMatrix().GetColumn(0);
     const float across = rayDirection.x * forward.x + rayDirection.y * forward.y + rayDirection.z * forward.z;
     const VisVector_cl toMuzzle = mMuzzlePosition - rayStart;
@@ -256,7 +256,7 @@ bool cWeaponLaser::AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direc
     {
         const float t = (toMuzzle.x * forward.x + toMuzzle.y * forward.y + toMuzzle.z * forward.z) / across;
         if (t > 0.0f && std::isfinite(t))
-            rayStart = rayStart + rayDirection * std::min(t, reach);
+            rayStart = rayStart + rayDirection * std::min(t, 2.0f * reach);
     }
     if (coop)
     {

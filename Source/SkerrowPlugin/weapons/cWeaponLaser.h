@@ -80,7 +80,7 @@ private:
     bool ApplyWater(const VisVector_cl& from, const VisVector_cl& to, cMsgLaserBullet& msg) const;
     // A player's shot: the pad rumbles; a lock of the player's aim turns the shot to the locked
     // unit, else it takes the ray through the crosshair his HUD draws in his own view, started
-    // at the muzzle's plane (never farther on than the muzzle lies from the camera); in local
+    // at the muzzle's plane (never farther on than twice the muzzle's distance from the camera); in local
     // co-op the shot keeps the muzzle and turns onto what that ray meets. False when the shot
     // starts at the muzzle.
     bool AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direction) const;
