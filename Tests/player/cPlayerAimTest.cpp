@@ -34,6 +34,7 @@ Gunship.Camera_1_PositionSpring = 0
 Gunship.Camera_1_CollisionEnabled = 0
 Gunship.Camera_1_AvoidTerrain = 0
 Gunship.Camera_1_AimSpaceWeight = 0
+Gunship.Camera_1_CameraTurnLimit = 1
 Hellfire.WeaponCategory = RocketLauncher
 Hellfire.Secondary = 1
 Hellfire.LockTime = 2
@@ -57,6 +58,7 @@ Narrow.Camera_1_ManualAimMax = 0/0.2/0.3
 Narrow.Camera_1_ManualAimMaxGunner = 0/0.4/0.3
 Narrow.Camera_1_ManualAimSpeed = 0.1
 Narrow.Camera_1_ManualAimSpeedDriver = 0.02
+Narrow.Camera_1_CameraTurnLimit = 1
 Lockship.EntityClass = Unit_Helicopter
 Lockship.mWeaponNamePrimary = Gun
 Lockship.Camera_1_Translation = -900/0/300
@@ -300,6 +302,29 @@ TEST_F(PlayerAim, TheGunnersAimMovesWithinTheDriverCamerasSetting)
     AimWith(CT_KB_RIGHT, 40);
     EXPECT_LE(Player().GetGunnerAimYaw(), 0.4f);
     EXPECT_GT(Player().GetGunnerAimYaw(), 0.39f);
+    pilot.Reset();
+}
+
+// Where the camera does not hold the turn back, the turn swings the helicopter at full rate and
+// with it the aim: the crosshair stays where the camera puts it instead of parking at its limit.
+// A gunner beside another player's pilot steers no helicopter: his turn moves his crosshair.
+TEST_F(PlayerAim, ATurnAtFullRateLeavesThePilotsCrosshairWhereTheCameraPutsIt)
+{
+    Fly("Lockship");
+    AimWith(CT_KB_LEFT, 20);
+    EXPECT_FLOAT_EQ(Player().GetGunnerAimYaw(), 0.0f);
+    AimWith(CT_KB_RIGHT, 20);
+    EXPECT_FLOAT_EQ(Player().GetGunnerAimYaw(), 0.0f);
+    AimWith(CT_KB_UP, 2);
+    EXPECT_GT(Player().GetGunnerAimPitch(), 0.0f) << "the aim keys still move it";
+
+    cPlayer& pilot = *MyGameManager::GlobalManager().GetPlayer(1);
+    pilot.SetRole(cPlayer::ROLE_DRIVER);
+    pilot.Init();
+    pilot.SetControlledUnit(mHeli, cPlayer::ROLE_DRIVER);
+    Player().SetControlledUnit(mHeli, cPlayer::ROLE_GUNNER);
+    AimWith(CT_KB_LEFT, 4);
+    EXPECT_LT(Player().GetGunnerAimYaw(), -0.1f);
     pilot.Reset();
 }
 

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # The gunship's shots land where its crosshair stands: a copy of the outpost whose script answers
 # key 6 sets the gunship (invulnerable) before the warehouse's west wall, and the chain gun and the
-# missiles fire at it from the chase seat and from the gunner's seat, at 800x600 and 1920x1080.
-# Every landed shot's trace line gives its hit on the screen and the crosshair the HUD drew when it
-# was fired: without a lock a chain-gun shot lies within 8 pixels of it and a missile within 4 % of
-# the screen's width; with a lock the shot hit the locked unit.
-# In the gunner's seat the crosshair stands inside the sight's frame with the scene ahead around it.
+# missiles fire at it from the chase seat and from the gunner's seat while the gunship turns both
+# ways, slides, climbs and sinks, at 800x600 and 1920x1080; then the co-op gunner (the pad, with a
+# keyboard pilot, through the menus) fires from his own half of a split screen.
+# Every landed shot's trace line, fake chain-gun shots included, gives its hit and the crosshair
+# the shooter's HUD drew when it was fired, both on his view of that moment: without a lock a
+# chain-gun shot lies within 8 pixels of it and a missile within 2 % of the screen's width; with a
+# lock the shot hit the locked unit. Every bullet impact the sound trace hears lies on one of those
+# landings, and none splashes as water on the dry outpost.
+# In the gunner's seat the crosshair stands inside the sight's frame with the scene ahead around it;
+# the co-op gunner's crosshair is drawn in his own view.
 # Then, from the gunner's seat, the crosshair sweeps down across a tank set on the ground ahead: the
 # aiming locks it as it passes, and every shot fired under the lock hits it.
 # A fourth argument names a folder the pictures are kept in.
@@ -21,13 +26,52 @@ outpost_copy "$game" "$archiver" "$source_dir/Data/levels/outpost/data" 6 "Start
 cd "$runtime"
 skip_without_gl "$game"
 
+# Every landing against the crosshair drawn when it was fired, every heard impact on a landing.
+check_landings() {
+    python3 - "$1" "$2" "$3" "$4" <<'PYTHON'
+import math, sys
+name, out, audio, width = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
+bad = []
+landed = []
+for line in open(out):
+    f = line.split()
+    if not f or f[0] != "hit":
+        continue
+    weapon, point = f[3], tuple(map(float, f[4:7]))
+    sx, sy, cx, cy = map(float, f[7:11])
+    hit, lock, kind = f[11], f[12], f[13] if len(f) > 13 else "real"
+    if weapon.endswith("ChainGun"):
+        landed.append(point)
+    if lock != "-":
+        if hit != lock:
+            bad.append("a shot locked on %s hit %s" % (lock, hit))
+        continue
+    # A missile leaves a pylon beside the gun and steers onto the line to what the crosshair covers.
+    near = 8 if weapon.endswith("ChainGun") else 0.02 * width
+    if cx < 0 or sx < 0 or math.hypot(sx - cx, sy - cy) > near:
+        bad.append("%s %s shot hit %s,%s on the screen, the crosshair stood at %s,%s" % (kind, weapon, sx, sy, cx, cy))
+for line in open(audio):
+    f = line.split()
+    if len(f) < 6 or f[1] != "play" or not f[2].startswith("impact/bullet"):
+        continue
+    at = tuple(map(float, f[3:6]))
+    if f[2] == "impact/bullet_water":
+        bad.append("a bullet splashed as water at %s" % (at,))
+    if min((math.dist(at, p) for p in landed), default=1e9) > 3:
+        bad.append("an impact at %s %s lies on no landed shot" % (f[0], at))
+for problem in bad:
+    print("%s: %s" % (name, problem), file=sys.stderr)
+sys.exit(1 if bad else 0)
+PYTHON
+}
+
 # seat size inputs frames chain-gun-frame missile-frame
 for run in "chase 800x600 outpost_aim.txt 1500 1000 1190" "chase 1920x1080 outpost_aim.txt 1500 1000 1190" \
     "gunner 800x600 outpost_aim_gunner.txt 1740 1240 1430" "gunner 1920x1080 outpost_aim_gunner.txt 1740 1240 1430"; do
     read -r seat size inputs frames gun missiles <<<"$run"
     name="$seat-$size"
     timeout 600 "$game" --data-root "$packed" --play outpost --window-size "$size" --frames "$frames" \
-        --trace-units 0.5 --input-script "$source_dir/Data/input/$inputs" \
+        --trace-units 0.5 --input-script "$source_dir/Data/input/$inputs" --audio-trace "$name.audio" \
         --snapshot "$gun:$name-gun.png" --snapshot "$missiles:$name-missiles.png" \
         --draw-list "$gun:$name-gun.txt" >"$name.out"
     grep -q '^aim check started$' "$name.out" || { echo "key 6 did not start the check ($name)" >&2; exit 1; }
@@ -35,22 +79,7 @@ for run in "chase 800x600 outpost_aim.txt 1500 1000 1190" "chase 1920x1080 outpo
         awk -v weapon="$weapon" '$1 == "hit" && $4 == weapon { found = 1 } END { exit found ? 0 : 1 }' "$name.out" ||
             { echo "no landed shot of $weapon ($name)" >&2; exit 1; }
     done
-    awk -v name="$name" -v width="${size%x*}" '
-        $1 != "hit" { next }
-        $13 != "-" {
-            if ($12 != $13) { printf "%s: a shot locked on %s hit %s\n", name, $13, $12 > "/dev/stderr"; bad = 1 }
-            next
-        }
-        {
-            # A missile leaves a pylon beside the gun and steers onto the line of the aim as it flies.
-            near = $4 == "GunshipChainGun" ? 8 : 0.04 * width
-            dx = $8 - $10; dy = $9 - $11
-            if ($10 < 0 || dx * dx + dy * dy > near * near) {
-                printf "%s: %s hit %s,%s on the screen, the crosshair stood at %s,%s\n", name, $4, $8, $9, $10, $11 > "/dev/stderr"
-                bad = 1
-            }
-        }
-        END { exit bad }' "$name.out"
+    check_landings "$name" "$name.out" "$name.audio" "${size%x*}"
     [ -s "$name-gun.png" ] && [ -s "$name-missiles.png" ] || { echo "the pictures of $name were not written" >&2; exit 1; }
     if [ "$seat" = gunner ]; then
         python3 - "$support" "$name-gun.png" "$name-gun.txt" <<'PYTHON'
@@ -86,6 +115,23 @@ PYTHON
         cp "$name-gun.png" "$name-missiles.png" "$keep/"
     fi
 done
+
+# The co-op gunner: his crosshair is drawn in his own view (context 2) and his shots land on it.
+name=coop-1920x1080
+timeout 600 "$game" --data-root "$packed" --window-size 1920x1080 --frames 2500 --trace-units 0.5 \
+    --input-script "$source_dir/Data/input/outpost_aim_coop.txt" --audio-trace "$name.audio" \
+    --snapshot "2150:$name.png" --draw-list "2150:$name.txt" >"$name.out"
+grep -q '^aim check started$' "$name.out" || { echo "key 6 did not start the check ($name)" >&2; exit 1; }
+awk '$1 == "mask" && $3 == "2" && $NF ~ /aim.Crosshair/ { found = 1 } END { exit found ? 0 : 1 }' "$name.txt" ||
+    { echo "no crosshair in the co-op gunner's view" >&2; exit 1; }
+awk '$1 == "hit" && $4 == "GunshipChainGun" { found = 1 } END { exit found ? 0 : 1 }' "$name.out" ||
+    { echo "no landed shot of the co-op gunner" >&2; exit 1; }
+# A split view is half the window wide.
+check_landings "$name" "$name.out" "$name.audio" 960
+if [ -n "$keep" ]; then
+    mkdir -p "$keep"
+    cp "$name.png" "$keep/"
+fi
 
 # size frames locked-frame
 for run in "800x600 1380 1230" "1920x1080 1380 1260"; do

@@ -465,8 +465,13 @@ public:
     cPlayerTPSGameCamera* GetDriverCamera() const;
     // The driver camera's current setting as the aiming reads it; the defaults without one.
     void GetAimSetting(cAimSetting& setting) const;
-    // The engine's main camera as the active camera placed it; false without an active camera.
+    // The camera of this player's own view (his half of a split screen) as the active camera
+    // placed it; false without an active camera.
     [[nodiscard]] bool GetAimView(cAimView& view) const;
+    // Where the crosshair this player's HUD draws stands, as fractions of his view, and the ray
+    // from his view's camera through it; false while none is drawn.
+    [[nodiscard]] bool GetCrosshairFraction(float& x, float& y) const;
+    [[nodiscard]] bool GetCrosshairRay(VisVector_cl& start, VisVector_cl& direction) const;
     // Stands for the physics world's ray cast: tests cast against a fixture of their own; null
     // brings back the world's.
     static void SetAimRaycast(tAimRaycast raycast);

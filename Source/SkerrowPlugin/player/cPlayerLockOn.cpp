@@ -1,5 +1,6 @@
 #include "player/cPlayer.h"
 
+#include "MyGameManager.h"
 #include "ai/units/cAiUnit.h"
 #include "entities/cBaseEntity.h"
 #include "physics/cRaycastResults.h"
@@ -8,6 +9,7 @@
 
 #include "Vision/VisRenderContext_cl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -22,17 +24,29 @@ cWeapon* SeatWeapon(const cRefTargetEntity* controlled, int seat, bool primary)
         return nullptr;
     return unit->GetWeapons().GetSet(primary).mSelectedWeapons[seat];
 }
+
+// Two local players sharing a helicopter each man the seat of their own weapon set (the co-op
+// gunner the first); a player with a helicopter to himself mans its first seat.
+int SeatOf(const cPlayer& player)
+{
+    const cRefTargetEntity* unit = player.GetControlledUnit();
+    MyGameManager& game = MyGameManager::GlobalManager();
+    for (int index = 0; unit && index < MyGameManager::PLAYER_COUNT; ++index)
+        if (const cPlayer* other = game.GetPlayer(index); other && other != &player && other->GetControlledUnit() == unit)
+            return std::clamp(player.GetWeaponSet(), 0, GUNNER_SLOT_COUNT - 1);
+    return 0;
+}
 }
 
 cWeaponAim* cPlayer::GetPrimaryWeaponAim() const
 {
-    cWeapon* weapon = SeatWeapon(mControlledUnit.Get(), mIndex == 1 ? 1 : 0, true);
+    cWeapon* weapon = SeatWeapon(mControlledUnit.Get(), SeatOf(*this), true);
     return weapon ? &weapon->GetAim() : nullptr;
 }
 
 cWeaponAim* cPlayer::GetSecondaryWeaponAim() const
 {
-    cWeapon* weapon = SeatWeapon(mControlledUnit.Get(), mIndex == 1 ? 1 : 0, false);
+    cWeapon* weapon = SeatWeapon(mControlledUnit.Get(), SeatOf(*this), false);
     return weapon ? &weapon->GetAim() : nullptr;
 }
 
@@ -57,7 +71,7 @@ cRefTargetEntity* cPlayer::FindLockTarget(cWeaponAim& aim, float maxDistance) co
         }
     }
     // An airstrike-style weapon of the player's seat keeps its lock through short misses.
-    const int seat = mIndex == 1 ? 1 : 0;
+    const int seat = SeatOf(*this);
     bool sticky = false;
     for (const bool primary : {true, false})
     {

@@ -8,6 +8,7 @@
 #include "ai/ground/cTankAI.h"
 #include "ai/units/cUnitRegistry.h"
 #include "states/cGameState.h"
+#include "states/cSplitScreenState.h"
 #include "entities/cBaseEntity.h"
 #include "mission/cMission.h"
 #include "msggen/msGenSetWeaponAim.h"
@@ -16,9 +17,11 @@
 #include "physics/cRaycastResults.h"
 #include "player/PlayerCameras.h"
 #include "player/cPlayerTPSGameCamera.h"
+#include "ui/cPlayerHud.h"
 #include "weapons/cWeapon.h"
 #include "weapons/cWeaponAim.h"
 
+#include "Vision/VDynamicMesh.h"
 #include "Vision/VisMath_cl.h"
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/Vision.h"
@@ -30,6 +33,8 @@
 namespace
 {
 constexpr float STEP = 0.05f;
+// How far (device coordinates) the crosshair keeps off the airframe's outline.
+constexpr float BODY_MARGIN = 0.08f;
 
 bool IsFinite3(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -186,13 +191,87 @@ bool cPlayer::GetAimView(cAimView& view) const
         return false;
     view.mPosition = Point(Vision::GetMainCameraPosition());
     view.mRotation = Vision::GetMainCameraRotation();
-    if (const VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext())
+    // On a split screen each player aims in his own half, with the camera it shows.
+    const VisRenderContext_cl* context = cSplitScreenState::GetPlayerView(mIndex);
+    // On a whole screen the view being drawn is the one the crosshair shows in.
+    const cSplitScreenState* play = cSplitScreenState::Instance();
+    if (!(play && play->IsSplitView()))
+        if (const VisRenderContext_cl* current = VisRenderContext_cl::GetCurrentContext())
+            context = current;
+    if (!context)
+        context = VisRenderContext_cl::GetMainRenderContext();
+    if (context)
     {
+        if (context->HasCamera() && IsFinite3(context->GetCameraPosition()))
+        {
+            view.mPosition = Point(context->GetCameraPosition());
+            view.mRotation = context->GetCameraRotation();
+        }
         view.mFovX = context->GetFovX();
         view.mWidth = static_cast<float>(std::max(1, context->GetViewportWidth()));
         view.mHeight = static_cast<float>(std::max(1, context->GetViewportHeight()));
     }
     return true;
+}
+
+bool cPlayer::GetCrosshairFraction(float& x, float& y) const
+{
+    // What the HUD drew; before it drew one, where the aim last put it.
+    if (mHud && mHud->GetCrosshairFraction(x, y))
+        return true;
+    const cWeaponAim* aim = GetPrimaryWeaponAim();
+    cAimView view;
+    if (!aim || !GetAimView(view) || !(aim->mScreenPoints[1].z >= 0.0f))
+        return false;
+    x = aim->mScreenPoints[1].x / view.mWidth;
+    y = aim->mScreenPoints[1].y / view.mHeight;
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+bool cPlayer::GetCrosshairRay(VisVector_cl& start, VisVector_cl& direction) const
+{
+    float x = 0.0f, y = 0.0f;
+    cAimView view;
+    if (!GetCrosshairFraction(x, y) || !GetAimView(view) || !view.DirectionThrough(2.0f * x - 1.0f, 2.0f * y - 1.0f, direction))
+        return false;
+    start = view.mPosition;
+    return IsFinite3(start);
+}
+
+namespace
+{
+// The screen rectangle (device coordinates) the unit's model covers in the view; false when the
+// camera sits inside the model's box (a seat in the airframe) or nothing of it is in front.
+bool ScreenRectOf(const cAiUnit& unit, const cAimView& view, float& left, float& right, float& top)
+{
+    VisVector_cl low = unit.GetModelBoxMin(), high = unit.GetModelBoxMax();
+    if (const VDynamicMesh* mesh = unit.GetMesh())
+        mesh->GetBoundingBox(low, high);
+    if (!(low.x < high.x && low.y < high.y && low.z < high.z) || !IsFinite3(low) || !IsFinite3(high))
+        return false;
+    const VisMatrix3x3_cl rotation = unit.GetRotationMatrix();
+    const VisVector_cl position = Point(unit.GetPosition());
+    const VisVector_cl camera = rotation.TransformTransposed(view.mPosition - position);
+    if (camera.x >= low.x && camera.x <= high.x && camera.y >= low.y && camera.y <= high.y && camera.z >= low.z &&
+        camera.z <= high.z)
+        return false;
+    bool any = false;
+    left = top = 1.0f;
+    right = -1.0f;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const VisVector_cl local((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
+                                 (corner & 4) ? high.z : low.z, 0.0f);
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        if (!view.Project(Point(position + rotation * local), x, y, z))
+            return false;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        any = true;
+    }
+    return any;
+}
 }
 
 void cPlayer::UpdateGunnerAimOffsets(cWeaponAim& aim)
@@ -202,7 +281,13 @@ void cPlayer::UpdateGunnerAimOffsets(cWeaponAim& aim)
     GetAimSetting(setting);
     const float yawNeg = setting.mYawLimitNeg, yawPos = setting.mYawLimitPos;
     const float pitchNeg = setting.mPitchLimitNeg, pitchPos = setting.mPitchLimitPos;
-    float yawInput = -mSteer[4];
+    // The turn moves the crosshair only where it does not also turn the helicopter at full rate:
+    // for a gunner who does not fly, or where the camera holds the turn back until the aim
+    // reaches its edge. Otherwise the turn already swings the aim with the airframe, and adding
+    // it here would leave the crosshair parked at its limit after every turn.
+    const cPlayerTPSGameCamera* camera = GetDriverCamera();
+    const bool turnAims = (GetControlRole() & ROLE_DRIVER) == 0 || (camera && camera->HasTurnLimit());
+    float yawInput = turnAims ? -mSteer[4] : 0.0f;
     const float pitchInput = mSteer[5];
     // The turn fades out over the last fifth of each side's range.
     if (yawPos > 0.0f && yawInput > 0.0f && mGunnerAimYaw / yawPos > 0.8f)
@@ -211,7 +296,7 @@ void cPlayer::UpdateGunnerAimOffsets(cWeaponAim& aim)
         yawInput *= std::max(0.0f, 5.0f - 5.0f * mGunnerAimYaw / yawNeg);
     const float speed = std::clamp(setting.mAimSpeed, 0.0f, 1.0f) * setting.mZoomFovRatio;
     cAimView view;
-    (void)GetAimView(view);
+    const bool haveView = GetAimView(view);
     const float aspect = view.mHeight > 0.0f ? view.mWidth / view.mHeight : 1.0f;
     mGunnerAimYaw += speed * yawInput;
     mGunnerAimPitch += aspect * pitchInput * speed;
@@ -221,6 +306,28 @@ void cPlayer::UpdateGunnerAimOffsets(cWeaponAim& aim)
         mGunnerAimPitch = pitchPos + setting.mPitchFraction * (pitchNeg - pitchPos);
     if (!std::isfinite(mGunnerAimYaw) || !std::isfinite(mGunnerAimPitch))
         mGunnerAimYaw = mGunnerAimPitch = 0.0f;
+
+    // Seen from behind the helicopter, the crosshair keeps above its airframe, where what it
+    // covers and the shots landing there stay in view: aiming down stops there, even where the
+    // camera looks down onto the airframe.
+    const auto* unit = dynamic_cast<const cAiUnit*>(mControlledUnit.Get());
+    float left = 0.0f, right = 0.0f, top = 0.0f;
+    const bool aimingDown = mGunnerAimPitch < 0.0f || pitchInput < 0.0f;
+    if (haveView && unit && aimingDown && !(pitchNeg >= pitchPos) && ScreenRectOf(*unit, view, left, right, top))
+    {
+        float cx = 0.0f, cy = 0.0f;
+        CrosshairFraction(setting, mGunnerAimYaw, mGunnerAimPitch, cx, cy);
+        const float x = 2.0f * cx - 1.0f, y = 2.0f * cy - 1.0f;
+        const float lowest = 0.5f * (top - BODY_MARGIN + 1.0f);
+        const float centre = setting.mCameraCenter.y;
+        if (x >= left - BODY_MARGIN && x <= right + BODY_MARGIN && y > top - BODY_MARGIN && centre > 0.0f &&
+            centre < 1.0f)
+        {
+            const float needed = lowest < centre ? (centre - lowest) / centre : (centre - lowest) / (1.0f - centre);
+            if (std::isfinite(needed))
+                mGunnerAimPitch = std::clamp(std::max(mGunnerAimPitch, needed), pitchNeg, pitchPos);
+        }
+    }
 }
 
 bool cPlayer::IsLockCandidate(const cRefTargetEntity& entity, const cAiUnit* own, const cWeapon* weapon,

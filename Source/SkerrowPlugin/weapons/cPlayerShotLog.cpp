@@ -18,6 +18,9 @@ constexpr size_t KEY_CHARS = 48;
 struct cFired
 {
     uint32_t mBulletId = 0;
+    // The shooter's view as the shot left: where it lands is measured on it.
+    cAimView mView;
+    bool mHasView = false;
     float mCrosshair[2] = {-1.0f, -1.0f};
     char mLock[KEY_CHARS] = "-";
 };
@@ -31,6 +34,7 @@ struct cLanded
     float mCrosshair[2] = {-1.0f, -1.0f};
     char mHit[KEY_CHARS] = "-";
     char mLock[KEY_CHARS] = "-";
+    bool mFake = false;
 };
 
 // Rockets in flight; the oldest gives way when more are.
@@ -48,26 +52,24 @@ void CopyKey(char (&to)[KEY_CHARS], const char* key)
             *c = '_';
 }
 
-const cPlayer* ShooterOf(const cWeapon& weapon)
-{
-    const cAiUnit* owner = weapon.GetOwner();
-    return owner ? owner->GetLocalController() : nullptr;
-}
+const cPlayer* ShooterOf(const cWeapon& weapon) { return weapon.GetAimingPlayer(); }
 
 cFired Record(const cWeapon& weapon, uint32_t bulletId)
 {
     cFired fired;
     fired.mBulletId = bulletId;
-    const cPlayer* first = MyGameManager::GlobalManager().GetPlayer(0);
-    const cPlayerHud* hud = first ? first->GetHud() : nullptr;
-    cAimView view;
+    const cPlayer* shooter = ShooterOf(weapon);
     float x = 0.0f, y = 0.0f;
-    if (hud && hud->GetCrosshairFraction(x, y) && first->GetAimView(view))
+    if (shooter && shooter->GetAimView(fired.mView))
     {
-        fired.mCrosshair[0] = x * view.mWidth;
-        fired.mCrosshair[1] = y * view.mHeight;
+        fired.mHasView = true;
+        if (shooter->GetHud() && shooter->GetHud()->GetCrosshairFraction(x, y))
+        {
+            fired.mCrosshair[0] = x * fired.mView.mWidth;
+            fired.mCrosshair[1] = y * fired.mView.mHeight;
+        }
     }
-    if (const cPlayer* shooter = ShooterOf(weapon))
+    if (shooter)
     {
         const cWeaponAim* aim = weapon.IsInPrimarySet() ? shooter->GetPrimaryWeaponAim() : shooter->GetSecondaryWeaponAim();
         if (const cRefTargetEntity* lock = aim ? aim->mPlayerTarget.Get() : nullptr)
@@ -76,7 +78,7 @@ cFired Record(const cWeapon& weapon, uint32_t bulletId)
     return fired;
 }
 
-void Add(const cWeapon& weapon, const cFired& fired, const VisVector_cl& point, const cRefTargetEntity* hit)
+void Add(const cWeapon& weapon, const cFired& fired, const VisVector_cl& point, const cRefTargetEntity* hit, bool fake)
 {
     if (gLandedCount >= gLanded.size())
         return;
@@ -85,14 +87,13 @@ void Add(const cWeapon& weapon, const cFired& fired, const VisVector_cl& point, 
     CopyKey(landed.mUnit, weapon.GetOwner() ? weapon.GetOwner()->GetObjectKey() : nullptr);
     CopyKey(landed.mWeapon, weapon.GetSettingsName());
     landed.mPoint = point;
-    const cPlayer* first = MyGameManager::GlobalManager().GetPlayer(0);
-    cAimView view;
-    if (first && first->GetAimView(view))
-        (void)view.ToPixels(point, landed.mScreen[0], landed.mScreen[1]);
+    if (fired.mHasView)
+        (void)fired.mView.ToPixels(point, landed.mScreen[0], landed.mScreen[1]);
     landed.mCrosshair[0] = fired.mCrosshair[0];
     landed.mCrosshair[1] = fired.mCrosshair[1];
     CopyKey(landed.mHit, hit ? hit->GetObjectKey() : nullptr);
     std::memcpy(landed.mLock, fired.mLock, KEY_CHARS);
+    landed.mFake = fake;
 }
 }
 
@@ -105,20 +106,20 @@ void cPlayerShotLog::Fire(const cWeapon& weapon, uint32_t bulletId)
 }
 
 void cPlayerShotLog::Land(const cWeapon& weapon, uint32_t bulletId, const VisVector_cl& point,
-                          const cRefTargetEntity* hit)
+                          const cRefTargetEntity* hit, bool fake)
 {
     if (!ShooterOf(weapon))
         return;
     if (bulletId == 0)
     {
         // A hit-scan shot lands as it is fired.
-        Add(weapon, Record(weapon, 0), point, hit);
+        Add(weapon, Record(weapon, 0), point, hit, fake);
         return;
     }
     for (cFired& fired : gFired)
         if (fired.mBulletId == bulletId)
         {
-            Add(weapon, fired, point, hit);
+            Add(weapon, fired, point, hit, false);
             fired.mBulletId = 0;
             return;
         }
@@ -129,9 +130,9 @@ void cPlayerShotLog::Write(float gameTime, FILE* out)
     for (size_t i = 0; i < gLandedCount; ++i)
     {
         const cLanded& l = gLanded[i];
-        fprintf(out, "hit %.2f %s %s %.1f %.1f %.1f %.1f %.1f %.1f %.1f %s %s\n", gameTime, l.mUnit, l.mWeapon,
+        fprintf(out, "hit %.2f %s %s %.1f %.1f %.1f %.1f %.1f %.1f %.1f %s %s %s\n", gameTime, l.mUnit, l.mWeapon,
                 l.mPoint.x, l.mPoint.y, l.mPoint.z, l.mScreen[0], l.mScreen[1], l.mCrosshair[0], l.mCrosshair[1],
-                l.mHit, l.mLock);
+                l.mHit, l.mLock, l.mFake ? "fake" : "real");
     }
     gLandedCount = 0;
 }

@@ -1094,6 +1094,31 @@ void cWeapon::SearchLockTarget()
     mAutoTarget.Set(target ? target : player->FindLockTarget(mAim, mLockTargetMaxDistance));
 }
 
+cPlayer* cWeapon::GetAimingPlayer() const
+{
+    if (!mOwner)
+        return nullptr;
+    MyGameManager& game = MyGameManager::GlobalManager();
+    for (int index = 0; index < MyGameManager::PLAYER_COUNT; ++index)
+        if (cPlayer* player = game.GetPlayer(index); player && player->GetControlledUnit() == mOwner &&
+                                                      (player->GetPrimaryWeaponAim() == &mAim ||
+                                                       player->GetSecondaryWeaponAim() == &mAim))
+            return player;
+    return mOwner->GetLocalController();
+}
+
+bool cWeapon::GetCrosshairPoint(VisVector_cl& point) const
+{
+    const cPlayer* player = GetAimingPlayer();
+    if (!player || mAim.mPlayerTarget.Get() ||
+        (player->GetPrimaryWeaponAim() != &mAim && player->GetSecondaryWeaponAim() != &mAim))
+        return false;
+    // The aim's point is the crosshair ray's hit; the crosshair is drawn where it projects.
+    point = mAim.GetAimPoint();
+    point.w = 1.0f;
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
+
 bool cWeapon::HoldsLock(const cRefTargetEntity* target)
 {
     if (!target || !mPlayerControlled)

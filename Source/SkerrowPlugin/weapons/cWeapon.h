@@ -17,6 +17,7 @@
 
 class cAiUnit;
 class cBullet;
+class cPlayer;
 class cBulletClass;
 class cMsgCreateBullet;
 class cMsgLaserBullet;
@@ -141,6 +142,11 @@ public:
     // The aim block the player's aiming writes and reads.
     cWeaponAim& GetAim() { return mAim; }
     const cWeaponAim& GetAim() const { return mAim; }
+    // The local player who aims this weapon: of two sharing a helicopter, the one whose seat
+    // holds it; null for a computer's weapon.
+    cPlayer* GetAimingPlayer() const;
+    // What a local player's crosshair covers for this weapon, when he aims it without a lock.
+    [[nodiscard]] bool GetCrosshairPoint(VisVector_cl& point) const;
     int GetWeaponGui() const { return mWeaponGui; }
     int GetAimingType() const { return mAimingType; }
 

@@ -13,6 +13,7 @@
 #include "msggen/msGenLaserBullet.h"
 #include "net/cNetworkManager.h"
 #include "physics/cBuildingParts.h"
+#include "physics/cRaycastResults.h"
 #include "player/PlayerCameras.h"
 #include "player/ScreenToWorldRay.h"
 #include "player/cGameStatistics.h"
@@ -221,45 +222,60 @@ bool cWeaponLaser::AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direc
 {
     MyGameManager& game = MyGameManager::GlobalManager();
     const cMission* mission = game.GetMission();
-    if (!mOwner || !mOwner->IsPlayerControlled() || game.GetPlayerMode() == COOP_PLAY_MODE ||
-        (mission && mission->IsMovieCameraActive()))
+    if (!mOwner || !mOwner->IsPlayerControlled() || (mission && mission->IsMovieCameraActive()))
         return false;
-    if (mBulletClass->mRumbleEnabled)
+    const bool coop = game.GetPlayerMode() == COOP_PLAY_MODE;
+    if (mBulletClass->mRumbleEnabled && !coop)
         if (cPadVibration* vibration = cPadVibration::Instance())
             vibration->Start(mBulletClass->mRumbleIntensity, mBulletClass->mRumbleIntensity2,
                              mBulletClass->mMinRumbleTime);
-    if (const cPlayer* controller = mOwner->GetLocalController())
+    const cPlayer* shooter = GetAimingPlayer();
+    if (!shooter)
+        return false;
+    const cWeaponAim* aim = mIsPrimary ? shooter->GetPrimaryWeaponAim() : shooter->GetSecondaryWeaponAim();
+    if (const cRefTargetEntity* lock = aim ? aim->mPlayerTarget.Get() : nullptr)
     {
-        const cWeaponAim* aim = mIsPrimary ? controller->GetPrimaryWeaponAim() : controller->GetSecondaryWeaponAim();
-        if (const cRefTargetEntity* lock = aim ? aim->mPlayerTarget.Get() : nullptr)
-        {
-            // A lock takes the shot to the locked unit's middle, wherever the crosshair stands.
-            const auto* body = dynamic_cast<const cPhysXEntity*>(lock);
-            const VisVector_cl at = body ? body->GetPhysicsPosition() : lock->GetPosition();
-            if (IsFiniteVector(at))
-                direction = Direction(at - mMuzzlePosition, direction);
-            return false;
-        }
+        // A lock takes the shot to the locked unit's middle, wherever the crosshair stands.
+        const auto* body = dynamic_cast<const cPhysXEntity*>(lock);
+        const VisVector_cl at = body ? body->GetPhysicsPosition() : lock->GetPosition();
+        if (IsFiniteVector(at))
+            direction = Direction(at - mMuzzlePosition, direction);
+        return false;
     }
-    // The crosshair the first player's HUD draws, where the aim ends on the screen.
-    const cPlayer* first = game.GetPlayer(0);
-    const cPlayerHud* hud = first ? first->GetHud() : nullptr;
-    float x = 0.5f, y = 0.5f;
-    if (!hud || !hud->GetCrosshairFraction(x, y))
+    // The crosshair the shooter's own HUD draws, through the view it is drawn in.
+    VisVector_cl rayStart, rayDirection;
+    if (!shooter->GetCrosshairRay(rayStart, rayDirection))
         return false;
-    VisVector_cl rayDirection, rayStart;
-    if (!ScreenToWorldRay(x, y, rayDirection, rayStart) || !IsFiniteVector(rayDirection) || !IsFiniteVector(rayStart))
-        return false;
-    rayDirection.w = 0.0f;
-    // Forward onto the plane through the muzzle that faces along the owner.
-    const VisVector_cl forward = mOwner->GetForwardDirection();
+    // Forward onto the plane through the muzzle that faces along the owner; a ray that meets it
+    // at a glancing angle moves no farther than twice the muzzle's distance from the camera.
+    const VisVector_cl forward = mOwner->GetRotationMatrix().GetColumn(0);
     const float across = rayDirection.x * forward.x + rayDirection.y * forward.y + rayDirection.z * forward.z;
+    const VisVector_cl toMuzzle = mMuzzlePosition - rayStart;
+    const float reach = VisVector_cl(toMuzzle.x, toMuzzle.y, toMuzzle.z, 0.0f).GetLength();
     if (across != 0.0f)
     {
-        const VisVector_cl toMuzzle = mMuzzlePosition - rayStart;
         const float t = (toMuzzle.x * forward.x + toMuzzle.y * forward.y + toMuzzle.z * forward.z) / across;
         if (t > 0.0f && std::isfinite(t))
-            rayStart = rayStart + rayDirection * t;
+            rayStart = rayStart + rayDirection * std::min(t, 2.0f * reach);
+    }
+    if (coop)
+    {
+        // The co-op gunner's shot keeps the gun's own line from the muzzle, turned onto what his
+        // crosshair covers as he fires.
+        const float speed = mBulletClass->mSpeed > 0.0f ? mBulletClass->mSpeed : cBulletClass::DEFAULT_SPEED;
+        const float range = speed * std::max(mBulletClass->mLifeTime, 0.0f);
+        cWeaponLaserRaycastClosestResult covered;
+        covered.Reset();
+        covered.mShooter.Set(mOwner);
+        covered.vRayStart = rayStart;
+        covered.vRayEnd = Point(rayStart + rayDirection * range);
+        covered.mShooterIsPlayer = true;
+        PerformRaycast(nullptr, covered);
+        const VisVector_cl at = covered.mHit && covered.mFraction <= 1.0f
+                                    ? Point(covered.vRayStart + (covered.vRayEnd - covered.vRayStart) * covered.mFraction)
+                                    : covered.vRayEnd;
+        direction = Direction(at - mMuzzlePosition, direction);
+        return false;
     }
     origin = Point(rayStart);
     direction = Direction(rayDirection, direction);
@@ -351,8 +367,20 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
     VisVector_cl hitPoint, hitNormal(0.0f, 0.0f, 1.0f, 0.0f);
     if (fake)
     {
+        // Along the shot's own line as far as the last real shot flew along its ray, or onto the
+        // surface that shot struck where that lies close: beside the real shot, spread only by
+        // the aim error, and never deep under the ground it struck.
+        float along = mLastRayDistance;
+        const float facing = direction.x * mLastHitNormal.x + direction.y * mLastHitNormal.y + direction.z * mLastHitNormal.z;
+        if (mLastHit && facing < -0.05f)
+        {
+            const VisVector_cl toHit = mLastHitPoint - origin;
+            const float onSurface = (toHit.x * mLastHitNormal.x + toHit.y * mLastHitNormal.y + toHit.z * mLastHitNormal.z) / facing;
+            if (std::isfinite(onSurface) && onSurface > 0.5f * along && onSurface < 2.0f * along)
+                along = onSurface;
+        }
         msg->mHitTimeAfterShot = mLastHitTime;
-        hitPoint = Point(msg->mStartPosition + direction * (mLastHitTime * speed));
+        hitPoint = Point(origin + direction * along);
     }
     else
     {
@@ -426,30 +454,23 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
     }
     else if (fake)
     {
-        // A fake shot follows the last real one: it lands where that one's flight ended.
+        // A fake shot lands on what the last real one struck: water only where that was water.
         msg->mHitPosition = hitPoint;
-        msg->mHitNormal = mRay.mNormal;
-        if (!ApplyWater(msg->mStartPosition, hitPoint, *msg) && mRay.mHit)
+        msg->mHitNormal = mLastHitNormal;
+        msg->mHitType = mLastHitType;
+        if (mLastHit && mLastHitType != cMsgLaserBullet::HIT_WATER)
         {
             auto* entity = dynamic_cast<cPhysXEntity*>(mRay.mHitEntity.Get());
             if (mRay.mKind == cWeaponLaserRaycastClosestResult::KIND_ENTITY && entity)
             {
                 msg->mHitEntity = entity->GetHandle();
+                // Fake shots show the stream; only the real shot hurts a unit.
                 if (dynamic_cast<cAiUnit*>(entity))
-                {
-                    msg->mHitType = cMsgLaserBullet::HIT_AI_UNIT;
-                    // Fake shots show the stream; only the real shot hurts a unit.
                     msg->mEnableDamage = false;
-                }
-                else if (dynamic_cast<cStaticBaseEntity*>(entity) || dynamic_cast<cBuildingParts*>(entity) ||
-                         dynamic_cast<cIndestructibleStatic*>(entity))
-                    msg->mHitType = cMsgLaserBullet::HIT_STATIC_ENTITY;
-                else if (dynamic_cast<cAirPlaneOnPath*>(entity))
-                    msg->mHitType = cMsgLaserBullet::HIT_PLANE_ON_PATH;
             }
-            else if (mRay.mKind >= VIS_PHYSX_HIT_STATIC_GEOMETRY && mRay.mKind <= 6)
-                msg->mHitType = cMsgLaserBullet::HIT_SCENE;
         }
+        if (mLastHit)
+            cPlayerShotLog::Land(*this, 0, msg->mHitPosition, msg->mHitEntity.Get(), true);
     }
     else
     {
@@ -459,6 +480,20 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
                                           : Point(msg->mStartPosition + direction * (msg->mHitTimeAfterShot * speed));
     }
 
+    if (!fake)
+    {
+        const VisVector_cl flown = msg->mHitPosition - origin;
+        mLastRayDistance = VisVector_cl(flown.x, flown.y, flown.z, 0.0f).GetLength();
+        mLastHitPoint = Point(msg->mHitPosition);
+        mLastHitNormal = msg->mHitNormal;
+        mLastHitType = msg->mHitType;
+        mLastHit = hit || msg->mHitType == cMsgLaserBullet::HIT_WATER;
+        if (!std::isfinite(mLastRayDistance) || !IsFiniteVector(mLastHitNormal))
+        {
+            mLastRayDistance = 0.0f;
+            mLastHit = false;
+        }
+    }
     msg->mDirection = Direction(msg->mHitPosition - msg->mStartPosition, direction);
     msg->mHitTimeAfterShot = (msg->mHitPosition - msg->mStartPosition).GetLength() / speed;
     if (!std::isfinite(msg->mHitTimeAfterShot))

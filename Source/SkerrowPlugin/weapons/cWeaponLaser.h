@@ -79,14 +79,23 @@ private:
     bool SendShot(cMsgLaserBullet* msg);
     bool ApplyWater(const VisVector_cl& from, const VisVector_cl& to, cMsgLaserBullet& msg) const;
     // A player's shot: the pad rumbles; a lock of the player's aim turns the shot to the locked
-    // unit, else it takes the view ray through the crosshair the HUD draws, started at the
-    // muzzle's plane. False when the shot starts at the muzzle.
+    // unit, else it takes the ray through the crosshair his HUD draws in his own view, started
+    // at the muzzle's plane (never farther on than twice the muzzle's distance from the camera); in local
+    // co-op the shot keeps the muzzle and turns onto what that ray meets. False when the shot
+    // starts at the muzzle.
     bool AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direction) const;
     // The crosshair shot's end no deeper than the far clip along the player's camera.
     static VisVector_cl ClipToFarDistance(const VisVector_cl& point);
 
     int mFakeShotsLeft = 0;
     float mLastHitTime = 0.0f;
+    // Where the last real shot ended, for the fake shots that follow it: its distance along its
+    // ray, the point, the surface's normal and what the point was.
+    float mLastRayDistance = 0.0f;
+    VisVector_cl mLastHitPoint{0.0f, 0.0f, 0.0f, 1.0f};
+    VisVector_cl mLastHitNormal{0.0f, 0.0f, 1.0f, 0.0f};
+    uint8_t mLastHitType = 0;
+    bool mLastHit = false;
     int mRayInterval = 1;
     int mShotsUntilRay = 0;
     unsigned mMaxBulletsInFlight = DEFAULT_MAX_BULLETS_IN_FLIGHT;

@@ -25,7 +25,12 @@ cMsgCreateBullet* cWeaponRocket::PrepareShot()
     if (!msg)
         return nullptr;
 
-    const VisVector_cl aim = Weapon_NormalizedOr(mAimDirection, VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
+    VisVector_cl aim = Weapon_NormalizedOr(mAimDirection, VisVector_cl(1.0f, 0.0f, 0.0f, 0.0f));
+    // A player's unlocked rocket leaves along the line from where it starts to what his
+    // crosshair covers, and a missile steers back onto that line: both land on that point.
+    VisVector_cl covered;
+    if (GetCrosshairPoint(covered))
+        aim = Weapon_NormalizedOr(covered - msg->mPos, aim);
     const cBulletClass* bulletClass = mBulletClass;
     VisVector_cl direction = aim + GetAimErrorOffset();
     if (bulletClass && !bulletClass->mInitialFireDir.IsZero())
