@@ -15,6 +15,7 @@
 #include "Vision/VSmartPtr.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisPluginManager_cl.h"
+#include "Vision/VisRenderContext_cl.h"
 #include "Vision/VisionAppHelpers.h"
 #include "Vision/VVideo.h"
 #include "Vision/Vision.h"
@@ -199,11 +200,19 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
         return -1;
     }
 
-    // The game lays its screen out in the picture's pixels, not the profile's mode.
+    // The game lays its screen out in the picture's pixels, not the profile's mode; a run that
+    // draws nothing takes the size asked for, so its HUD, aim and draw lists are those of the same
+    // run with pictures.
     if (renderHost)
     {
         app->mVideoConfig.mWidth = renderHost->GetWidth();
         app->mVideoConfig.mHeight = renderHost->GetHeight();
+    }
+    else
+    {
+        app->mVideoConfig.mWidth = options.mWindowWidth;
+        app->mVideoConfig.mHeight = options.mWindowHeight;
+        VisRenderContext_cl::GetMainRenderContext()->SetViewport(options.mWindowWidth, options.mWindowHeight);
     }
     if (plugin.SetNetworkTestOptions)
     {

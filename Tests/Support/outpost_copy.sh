@@ -15,7 +15,7 @@ outpost_copy() {
     local script="$runtime/data/level/outpost/outpost_mission.lua"
     if [ -n "$key" ]; then
         local line="    mission:DebugKeyPress(\"$key\", \"$command\")"
-        awk -v line="$line" '{ print } /^    mission:DebugKeyPress\("1", / { print line }' "$script" >"$script.new"
+        awk -v line="$line" '{ print } /^    mission:DebugKeyPress\("G", / { print line }' "$script" >"$script.new"
         mv "$script.new" "$script"
         grep -qF "DebugKeyPress(\"$key\"" "$script" || { echo "key $key was not added to the copy" >&2; exit 1; }
     fi

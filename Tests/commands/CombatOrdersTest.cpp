@@ -56,7 +56,7 @@ protected:
 };
 }
 
-// Key 2's order in the outpost's script: the charge beside the warehouse brings it down.
+// Key B's order in the outpost's script: the charge beside the warehouse brings it down.
 TEST_F(CombatOrders, TheChargeBesideTheWarehouseBringsItDown)
 {
     cBaseEntity* warehouse = ByKey("Warehouse");

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The outpost played to a win by the charge beside the warehouse: key 2 sets it off, its blast
+# The outpost played to a win by the charge beside the warehouse: key B sets it off, its blast
 # brings the warehouse down and the objectives roll up to the win.
 set -euo pipefail
 game="$1"

@@ -9,7 +9,7 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
-"$game" --input-script "$inputs/menu_coop.txt" --frames 1800 --draw-list 1790:"$runtime/list.txt" >"$runtime/out.txt"
+"$game" --input-script "$inputs/menu_coop.txt" --window-size 1920x1080 --frames 1800 --draw-list 1790:"$runtime/list.txt" >"$runtime/out.txt"
 grep -q '^Game state at exit: 9$' "$runtime/out.txt" || { echo "not in play at the end" >&2; exit 1; }
 grep -q '^cutscene finished$' "$runtime/out.txt" || { echo "the outpost's mission did not run" >&2; exit 1; }
 list="$runtime/list.txt"

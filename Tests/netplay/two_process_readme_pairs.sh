@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's two network pairs as printed, without a frame count: the direct pair and the
 # lobby pair each reach play, play together and end with the mission's result (the host's
-# key 1 brings the warehouse down some thirty seconds into play), both exiting 0, and each
+# key G brings the warehouse down some thirty seconds into play), both exiting 0, and each
 # peer prints its report: the network state, the players and its traffic with the other.
 set -euo pipefail
 game="$1"
@@ -20,7 +20,7 @@ fail() {
     exit 1
 }
 
-printf "48.0 key CT_KB_1 down\n48.2 key CT_KB_1 up\n75.0 key CT_KB_1 down\n75.2 key CT_KB_1 up\n100.0 key CT_KB_1 down\n100.2 key CT_KB_1 up\n" > "$work/win.txt"
+printf "48.0 key CT_KB_G down\n48.2 key CT_KB_G up\n75.0 key CT_KB_G down\n75.2 key CT_KB_G up\n100.0 key CT_KB_G down\n100.2 key CT_KB_G up\n" > "$work/win.txt"
 
 # Both sides played at least 600 fixed steps with two players and ended won, exit 0, and
 # reported the session: the other peer's traffic both ways among the report's lines.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The outpost played with the player's own controls: the vision key signals the spotters,
-# then key 1 brings the warehouse down and the mission is won.
+# then key G brings the warehouse down and the mission is won.
 set -euo pipefail
 game="$1"
 inputs="$2"

@@ -2,8 +2,8 @@
 # The console from the program's own start, as a player opens it: the bundled script's ~, "win"
 # and Enter win the outpost; the W typed into the line flies nothing (the gunship's trace is the
 # idle run's), and the Esc that closes the console opens no pause menu. The line and the
-# answer are drawn on screen, over a dark band that keeps them readable over a bright sky; the digit
-# typed into a line is not the mission's key 1.
+# answer are drawn on screen, over a dark band that keeps them readable over a bright sky; a letter
+# typed into a line is not the mission's key G.
 set -euo pipefail
 support="$(cd "$(dirname "$0")/../Support" && pwd)"
 game="$1"
@@ -40,12 +40,12 @@ player_until_19() { awk '$1 == "unit" && $3 == "PlayerEntity" && $2 + 0 <= 19.0'
 [ "$(player_until_19 "$won")" = "$(player_until_19 "$idle")" ] ||
     fail "the typed W moved the gunship: $(diff <(player_until_19 "$idle") <(player_until_19 "$won") || true)"
 
-# "ammo 1": its answer shows, and the typed 1 is not the key that brings the warehouse down.
+# "ammo 1": its answer shows; then "god 1", whose typed G is not the key that brings the warehouse down.
 {
     echo '16.0 key CT_KB_GRAVE down'
     echo '16.1 key CT_KB_GRAVE up'
     t=16.3
-    for key in A M M O SPACE 1 ENTER; do
+    for key in A M M O SPACE 1 ENTER G O D SPACE 1 ENTER; do
         printf '%s key CT_KB_%s down\n' "$t" "$key"
         t=$(awk -v t="$t" 'BEGIN { printf "%.1f", t + 0.1 }')
         printf '%s key CT_KB_%s up\n' "$t" "$key"
@@ -55,4 +55,4 @@ player_until_19() { awk '$1 == "unit" && $3 == "PlayerEntity" && $2 + 0 <= 19.0'
 ammo=$("$game" --play outpost --input-script "$runtime/ammo.txt" --frames 2400 --draw-list "1100:$runtime/ammo_list.txt")
 grep -qF '] ammo 1' "$runtime/ammo_list.txt" || fail "the ammo line is not drawn: $(cat "$runtime/ammo_list.txt")"
 grep -qF 'infinite ammo' "$runtime/ammo_list.txt" || fail "the ammo line's answer is not drawn"
-grep -q '^Mission result: running$' <<<"$ammo" || fail "the digit typed into the console reached the mission: $ammo"
+grep -q '^Mission result: running$' <<<"$ammo" || fail "the letter typed into the console reached the mission: $ammo"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The outpost played to its end: its mission script wins when key 1 brings the warehouse
+# The outpost played to its end: its mission script wins when key G brings the warehouse
 # down, and loses when the deadline runs out; the program ends with the result.
 set -euo pipefail
 game="$1"

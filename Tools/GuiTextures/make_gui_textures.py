@@ -175,9 +175,16 @@ def turbo_gauge(level, levels):
 
 def weapon_icon(kind, colour, edge):
     """The weapon panel's side views, nose to the right: a gun with its barrels and drum, or a rocket
-    whose warhead grows with its weight."""
+    whose warhead grows with its weight, or a slim missile with wings."""
     def shape(px, py, w, h):
         cy = h / 2
+        if kind == "missile":
+            radius, tail, shoulder, tip = 2.5, w * 0.1, w * 0.8, w * 0.94
+            body = tail <= px <= shoulder and abs(py - cy) <= radius
+            nose = shoulder < px <= tip and abs(py - cy) <= radius * (tip - px) / (tip - shoulder)
+            wings = w * 0.45 <= px <= w * 0.55 and abs(py - cy) <= radius + (px - w * 0.45) * 0.5
+            fins = tail <= px <= tail + 7 and abs(py - cy) <= radius + 2 + (tail + 7 - px) * 0.6
+            return body or nose or wings or fins
         if kind == "gun":
             barrels = any(abs(py - (cy - 5 + 5 * k)) <= 1.2 and w * 0.35 <= px <= w * 0.94 for k in range(3))
             body = w * 0.12 <= px <= w * 0.42 and abs(py - cy) <= h * 0.28
@@ -224,6 +231,7 @@ PICTURES = {
     "gui/weapon/WeaponChainGun.dds": (64, 32, weapon_icon("gun", (215, 215, 215, 255), MARK_RIM)),
     "gui/weapon/WeaponRocketMedium.dds": (64, 32, weapon_icon("medium", (235, 170, 70, 255), MARK_RIM)),
     "gui/weapon/WeaponRocketHeavy.dds": (64, 32, weapon_icon("heavy", (235, 95, 60, 255), MARK_RIM)),
+    "gui/weapon/WeaponMissile.dds": (64, 32, weapon_icon("missile", (190, 215, 170, 255), MARK_RIM)),
     # Behind an award's turned title: dark ink it reads against.
     "gui/splatter.dds": (512, 192, splat((30, 8, 8, 215), 1.3)),
     "gui/radar/HpFrame1.dds": (16, 18, frame((0, 0, 0, 0), (220, 220, 220, 255))),

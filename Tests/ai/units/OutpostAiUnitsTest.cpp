@@ -176,8 +176,9 @@ TEST_F(OutpostAiUnits, RangesSkillsAndWeaponSetsFollowTheSettings)
     const cAiUnit* heli = Unit("player_heli");
     EXPECT_EQ(heli->GetUnitRange(), 1400.0f);
     EXPECT_STREQ(WeaponName(heli, true, 0, 0), "GunshipChainGun");
-    EXPECT_STREQ(WeaponName(heli, true, 1, 0), "GunshipRockets") << "the player chose the first pod";
+    EXPECT_EQ(heli->GetWeapon(true, 1, 0), nullptr) << "the chain gun is the only primary weapon";
     EXPECT_STREQ(WeaponName(heli, false, 0, 0), "GunshipHellfire");
+    EXPECT_STREQ(WeaponName(heli, false, 1, 0), "GunshipRockets") << "the player chose the first pod";
     ASSERT_NE(heli->GetActorClass(), nullptr);
     EXPECT_EQ(heli->GetActorClass()->mCameraModeCount, 2) << "the chase view and the gunner's seat";
     EXPECT_EQ(Unit("villager_1")->GetWeapon(true, 0, 0), nullptr) << "villagers carry nothing";

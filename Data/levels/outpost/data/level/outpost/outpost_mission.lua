@@ -38,10 +38,10 @@ function Init(mission)
     mission:RegisterObjective("Signal", 0, 0, false, 10)
     mission:SetObjectiveState("Signal", game.os_Active)
     mission:PlayerKeyPress("Flir", "self:SetObjectiveState('Signal', game.os_Completed)")
-    -- A tester's shortcut: key 1 brings the warehouse down at once.
-    mission:DebugKeyPress("1", "self:SetHealth('Warehouse', 0, true)")
-    -- Key 2 sets off the charge beside the warehouse.
-    mission:DebugKeyPress("2", "BlowWarehouseCharge(self)")
+    -- Testers' shortcuts on letters play leaves free (1 and 2 pick weapons): G brings the
+    -- warehouse down at once, B sets off the charge beside it.
+    mission:DebugKeyPress("G", "self:SetHealth('Warehouse', 0, true)")
+    mission:DebugKeyPress("B", "BlowWarehouseCharge(self)")
     -- A tester's shortcut: key 3 starts the raider waves.
     mission:DebugKeyPress("3", "StartWaves(self)")
     mission:DelayedCall(SHOW_FLIGHT_START_SECONDS,
