@@ -589,8 +589,9 @@ def valdrake_splash(w, h):
     to the horizon."""
     canvas = Canvas(w, h, gradient((14, 14, 24, 255), (92, 34, 18, 255)))
     title = (250, 176, 60)
-    light = Light(((0.35, -0.75, 0.55), (1.15, 0.92, 0.72)), (0.34, 0.36, 0.48), (0.30, 0.16, 0.10),
-                  ((-0.7, 0.4, 0.2), (0.75, 0.35, 0.2)), 0.5)
+    # A white key light keeps the model's own green; the dusk's red only rims its far edges.
+    light = Light(((0.35, -0.75, 0.55), (1.1, 1.1, 1.0)), (0.30, 0.35, 0.42), (0.22, 0.14, 0.10),
+                  ((-0.7, 0.4, 0.2), (0.6, 0.28, 0.14)), 0.5)
     box = (int(w * 0.16), int(h * 0.06), int(w * 0.84), int(h * 0.58))
     width, height = box[2] - box[0], box[3] - box[1]
     shiny = {(120.0, 160.0, 185.0): 1.0, (70.0, 72.0, 76.0): 0.5}
