@@ -107,8 +107,8 @@ class Light:
 
 def shaded_picture(parts, eye, target, fov, width, height, light, gloss_of=lambda colour: 0.0, fill=0.9, samples=3):
     """The parts seen from eye towards target (z up), the target in the middle and the farthest
-    point `fill` of the way to the picture's edge:
-    per pixel its colour and how much of it the model covers, smooth normals lit by `light`."""
+    point `fill` of the way to the picture's edge, `samples` squared a pixel: per pixel its colour
+    and how much of it the parts cover, their smooth normals lit by `light`."""
     forward = unit(tuple(t - e for t, e in zip(target, eye)))
     right = unit(cross3(forward, (0.0, 0.0, 1.0)))
     up = cross3(right, forward)
