@@ -13,4 +13,13 @@ __attribute__((visibility("default"), used)) const char* __lsan_default_options(
 {
     return "intercept_tls_get_addr=0";
 }
+
+// Leaks of libraries that the game cannot mend, each by name with its reason.
+__attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    // libdbus frees a block of its own only in dbus_shutdown(), which SDL 2.26 never calls (from
+    // 2.30 only behind SDL_HINT_SHUTDOWN_DBUS_ON_QUIT), and nothing else may call while SDL
+    // holds the bus; SDL opens it for any window.
+    return "leak:libdbus-1.so\n";
+}
 }

@@ -380,6 +380,10 @@ void VisSampleApp::UpdateScene()
     }
     else
     {
+        // The run's first state (the title) is entered on the first frame, step or none, so
+        // that frame shows the title and not an empty sky.
+        if (stepCount == 0 && gameRunning && !inEditor && plugin.GetCurrentGameState() == 0)
+            plugin.UpdateGameStateChanges();
         for (int i = 0; i < stepCount; ++i)
         {
             if (gameRunning)

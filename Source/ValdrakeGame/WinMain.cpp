@@ -21,6 +21,7 @@
 #include "Vision/Vision.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -31,6 +32,23 @@ const char* const SINGLE_INSTANCE_NAME = "Global\\{3C5A91E2-7B40-4f1d-A6E8-Harbo
 
 namespace
 {
+volatile std::sig_atomic_t gQuitSignal = 0;
+
+extern "C" void OnQuitSignal(int signal) { gQuitSignal = signal; }
+
+// SIGTERM and SIGINT end the run as closing the window does: the frame loop stops after its
+// frame and the game releases what it holds. Taken before the window's library starts, which
+// then leaves them alone; one-shot, so a second signal still ends a run that hangs.
+void CatchQuitSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = &OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    (void)sigaction(SIGTERM, &action, nullptr);
+    (void)sigaction(SIGINT, &action, nullptr);
+}
+
 // Engine messages are for developers; a player sees nothing of them.
 int IgnoreEngineMessage(int kind, const char* text, void* user) { return 0; }
 
@@ -135,6 +153,7 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
             return 2;
         }
     }
+    CatchQuitSignals();
     // Also before the folder changes: picture paths are the player's, relative to where he started us.
     std::unique_ptr<cRenderHost> renderHost;
     bool windowLost = false;
@@ -235,7 +254,7 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     int verticalSyncApplied = -1;
     const double framePacing = realTime ? options.mFrameTime : 0.0;
     ApplyVerticalSync(renderHost.get(), *app, framePacing, verticalSyncApplied);
-    while (!hostWithoutLevel && !app->mQuit && app->Run())
+    while (!hostWithoutLevel && !app->mQuit && gQuitSignal == 0 && app->Run())
         ApplyVerticalSync(renderHost.get(), *app, framePacing, verticalSyncApplied);
     app->mQuit = true;
     app->SetWantsToQuit(true);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -204,6 +205,23 @@ TEST_F(TickFixture, InputScriptTimesAreStepsOfTheGamesClock)
         EXPECT_NEAR(stepsBefore, 20, 1) << "steps run before the frame the key lands in";
     }
     VInputDeviceManagerPC::Get().Reset();
+}
+
+// A frame too short for a step still enters the run's first state, so the first frame shows it;
+// once a state is current, states switch only on steps.
+TEST_F(TickFixture, TheFirstFrameEntersTheFirstStateWithoutAStep)
+{
+    EXPECT_EQ(RunFrames(1, 0.01), 0);
+    EXPECT_EQ(CountLog("plugin UpdateGameStateChanges"), 1);
+    const std::vector<std::string> log = Log();
+    EXPECT_LT(std::find(log.begin(), log.end(), "plugin UpdateGameStateChanges"),
+              std::find(log.begin(), log.end(), "plugin RenderFrameTick"))
+        << "entered before the frame's drawing";
+
+    mPlugin.mCurrentGameState = 2;
+    VRecorder::Clear();
+    EXPECT_EQ(RunFrames(1, 0.01), 0);
+    EXPECT_EQ(CountLog("plugin UpdateGameStateChanges"), 0);
 }
 
 TEST_F(TickFixture, LevelLoadingStateSkipsOnlyThePhysicsStep)

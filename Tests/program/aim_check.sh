@@ -96,7 +96,8 @@ frame, aim = frames[-1], aims[-1]
 cx, cy = aim["x"] + aim["w"] / 2, aim["y"] + aim["h"] / 2
 if not (frame["x"] <= cx <= frame["x"] + frame["w"] and frame["y"] <= cy <= frame["y"] + frame["h"]):
     sys.exit("the crosshair's centre %.0f,%.0f lies outside the frame %s" % (cx, cy, frame))
-# The scene ahead shows around the crosshair: no dark airframe fills the middle of the view.
+# The scene ahead shows around the crosshair: no dark airframe fills the middle of the view. The
+# warehouse's wall ahead, solid and in shade, is dark too, but blue-grey where the airframe is not.
 dark = 0
 samples = 0
 for dy in range(-120, 121, 12):
@@ -104,7 +105,8 @@ for dy in range(-120, 121, 12):
         x, y = int(cx + dx * picture.width / 1280), int(cy + dy * picture.height / 720)
         if 0 <= x < picture.width and 0 <= y < picture.height:
             samples += 1
-            if sum(picture.pixel(x, y)) < 150:
+            r, g, b = picture.pixel(x, y)
+            if r + g + b < 150 and b < r + 8:
                 dark += 1
 if samples == 0 or dark > samples // 5:
     sys.exit("%d of %d points around the crosshair are dark" % (dark, samples))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The first minute as a player sees it, at 800 x 600 and 1920 x 1080, through menu_outpost.txt:
-# each splash shows a mark of its own (ink far from its ground, light on dark or dark on light)
-# and no two splashes are alike; the main menu's scene shows models on its ground, under menu
+# the first frame already shows the first splash, not an empty sky; each splash shows a mark of
+# its own (ink far from its ground, light on dark or dark on light) and no two splashes are alike;
+# the game's own splash shows the gunship as a shaded green model, not a flat pictogram; the main menu's scene shows models on its ground, under menu
 # lines drawn with their outline; the loading picture is a picture (its rows and its columns
 # vary), and the description's band lies on it with its lines inside the band.
 set -euo pipefail
@@ -15,7 +16,7 @@ skip_without_gl "$game"
 SPLASH_FRAMES=(60 180 300 420)
 for size in 800x600 1920x1080; do
     shots=()
-    for frame in "${SPLASH_FRAMES[@]}" 640 900; do
+    for frame in 0 "${SPLASH_FRAMES[@]}" 640 900; do
         shots+=(--snapshot "$frame:$size-$frame.png" --draw-list "$frame:$size-$frame.txt")
     done
     "$game" --input-script "$inputs/menu_outpost.txt" --window-size "$size" --frames 901 "${shots[@]}" \
@@ -72,6 +73,27 @@ for size in ("800x600", "1920x1080"):
             [sum(picture.pixel(x0 + (x1 - x0) * (cx * 4 + k) // (columns * 4),
                                y0 + (y1 - y0) * (cy * 4 + k) // (rows * 4))[c] for k in range(4)) / 4
              for c in range(3)] for cy in range(rows) for cx in range(columns)]))
+    # The first frame: the first splash over the title's black, no pixel of the empty sky.
+    first = Picture(f"{size}-0.png")
+    if mask_of(DrawList(f"{size}-0.txt"), f"splashscreens\\{SPLASHES[0]}.dds") is None:
+        failures.append(f"{size} frame 0: the first splash is not drawn")
+    sky = sum(1 for y in range(0, first.height, 7) for x in range(0, first.width, 7)
+              if first.pixel(x, y) == (140, 173, 217))
+    if sky:
+        failures.append(f"{size} frame 0: {sky} samples of the empty light blue sky")
+
+    # The game's splash: above its title, the gunship's green in many shades (a lit model).
+    mask = mask_of(DrawList(f"{size}-{splash_frames[3]}.txt"), f"splashscreens\\{SPLASHES[3]}.dds")
+    if mask is not None:
+        picture = Picture(f"{size}-{splash_frames[3]}.png")
+        x0, y0, x1, y1 = on_screen(mask, picture)
+        samples = [picture.pixel(x, y) for y in range(y0, y0 + (y1 - y0) * 55 // 100, 2) for x in range(x0, x1, 2)]
+        green = sorted(luminance(p) for p in samples if p[1] > p[0] + 4 and p[1] > p[2] + 4 and luminance(p) > 25)
+        spread = green[len(green) * 9 // 10] - green[len(green) // 10] if len(green) > 20 else 0
+        if len(green) < 0.03 * len(samples) or spread < 20:
+            failures.append(f"{size} {SPLASHES[3]}: {len(green)} green samples of {len(samples)}, "
+                            f"shades spread over {spread:.0f}: no lit model of the gunship")
+
     for i, (name_a, a) in enumerate(thumbnails):
         for name_b, b in thumbnails[i + 1:]:
             difference = sum(abs(p[c] - q[c]) for p, q in zip(a, b) for c in range(3)) / (len(a) * 3)

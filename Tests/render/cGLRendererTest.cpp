@@ -139,6 +139,21 @@ TEST_F(cFixtureScene, HiddenAndRemovedEntitiesAreNotDrawn)
     mHidden = nullptr;
 }
 
+// A building that holds another entity (a warehouse and the crate in it) is drawn solid, as
+// every box is: its walls hide what stands inside, and nothing behind it shows through.
+TEST_F(cFixtureScene, ABuildingThatHoldsAnotherIsDrawnSolid)
+{
+    VisBaseEntity_cl* hall = Place("data\\blue.Model", mRed->GetPosition());
+    hall->SetScaling(VisVector_cl(4.0f, 4.0f, 3.0f));
+    Draw();
+    const cRgb inside = BoxCentre(mRed->GetPosition());
+    EXPECT_TRUE(IsBluish(inside)) << "the red box inside shows through the hall's wall: " << inside;
+    hall->Free();
+    Vision::Game().FreeRemovedEntities();
+    Draw();
+    EXPECT_TRUE(IsReddish(BoxCentre(mRed->GetPosition()))) << "the box itself shows once the hall is gone";
+}
+
 TEST_F(cFixtureScene, WrecksAreDarkAndPartsLieScattered)
 {
     mFolder.WriteFile("data/models.json", R"({"models":[

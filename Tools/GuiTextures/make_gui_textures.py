@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
 """Writes the game's own GUI pictures (uncompressed 32-bit DDS, or TGA by the name's
 ending) into Data/data: flat shapes that stand where the overlay, the hints and the
-loading screen show pictures. Run from anywhere: python3 Tools/GuiTextures/make_gui_textures.py"""
+loading screen show pictures, and the splash's gunship and the speakers' portraits shaded
+from models. Run from anywhere: python3 Tools/GuiTextures/make_gui_textures.py"""
 import math
 import os
 import struct
 import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Data", "data")
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "ModelTool"))
+from make_models import build_part, expand, read_book, read_model  # noqa: E402
+from recipe_reader import read_shape  # noqa: E402
+
+ROOT = os.path.join(HERE, "..", "..", "Data", "data")
+RECIPES = os.path.join(HERE, "..", "..", "Data", "models", "recipes.json")
 
 
 def dds(width, height, pixels):
@@ -36,22 +43,174 @@ def frame(colour, border):
     return paint
 
 
-def portrait(skin, hair):
-    def paint(x, y, w, h):
-        head = (x - w / 2) ** 2 + (y - h * 0.45) ** 2 <= (w * 0.28) ** 2
-        body = y > h * 0.72 and abs(x - w / 2) < w * 0.38
-        if head:
-            return hair if y < h * 0.3 else skin
-        if body:
-            return (60, 70, 60, 255)
-        return (20, 30, 40, 200)
-    return paint
-
-
 def gradient(top, bottom):
     def paint(x, y, w, h):
         t = y / max(h - 1, 1)
         return tuple(int(a + (b - a) * t) for a, b in zip(top, bottom))
+    return paint
+
+
+# The game's own models, shaded: the gunship for the title's splash, and the speakers' heads for
+# the subtitles' portraits, drawn from shapes as the model recipes give them.
+
+
+def model_parts(name):
+    """The named model's parts from the recipe book: (colour, mesh) in the model's centimetres."""
+    colours, models = read_book(RECIPES)
+    recipe = read_model(name, expand(models)[name], colours)
+    return [(colour, build_part(shape, measures)) for _, colour, shape, measures in recipe.parts]
+
+
+def shape_parts(parts):
+    """(colour, mesh) of shapes written as a recipe's parts, each with its [r, g, b] colour."""
+    made = []
+    for k, part in enumerate(parts):
+        shape, measures, _, _ = read_shape(part, "part %d" % k)
+        made.append((tuple(float(c) for c in part["color"]), build_part(shape, measures)))
+    return made
+
+
+def unit(v):
+    length = math.sqrt(sum(c * c for c in v))
+    return tuple(c / length for c in v)
+
+
+def dot(a, b):
+    return sum(x * y for x, y in zip(a, b))
+
+
+def cross3(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+class Light:
+    """A sun and a sky: `sun` (direction towards it, colour), `sky` and `ground` colours of the
+    light from above and below, `rim` (direction, colour) for a back light, `shine` for highlights."""
+
+    def __init__(self, sun, sky, ground, rim, shine):
+        self.sun = (unit(sun[0]), sun[1])
+        self.sky, self.ground = sky, ground
+        self.rim = (unit(rim[0]), rim[1])
+        self.shine = shine
+
+    def shade(self, colour, normal, to_eye, gloss):
+        n = normal if dot(normal, to_eye) >= 0.0 else tuple(-c for c in normal)
+        up = 0.5 + 0.5 * n[2]
+        light = [s * up + g * (1.0 - up) for s, g in zip(self.sky, self.ground)]
+        for direction, tint in (self.sun, self.rim):
+            amount = max(0.0, dot(n, direction))
+            light = [l + t * amount for l, t in zip(light, tint)]
+        half = unit(tuple(a + b for a, b in zip(self.sun[0], to_eye)))
+        highlight = gloss * max(0.0, dot(n, half)) ** 24 * self.shine
+        return tuple(min(255.0, c * l + 255.0 * highlight) for c, l in zip(colour, light))
+
+
+def shaded_picture(parts, eye, target, fov, width, height, light, gloss_of=lambda colour: 0.0, fill=0.9, samples=3):
+    """The parts seen from eye towards target (z up), the target in the middle and the farthest
+    point `fill` of the way to the picture's edge, `samples` squared a pixel: per pixel its colour
+    and how much of it the parts cover, their smooth normals lit by `light`."""
+    forward = unit(tuple(t - e for t, e in zip(target, eye)))
+    right = unit(cross3(forward, (0.0, 0.0, 1.0)))
+    up = cross3(right, forward)
+    focal = 1.0 / math.tan(math.radians(fov) / 2.0)
+
+    def view(p):
+        d = tuple(a - b for a, b in zip(p, eye))
+        return (dot(d, right), dot(d, up), dot(d, forward))
+    seen = [[view(p) for p in mesh.positions] for _, mesh in parts]
+    xs = [focal * v[0] / v[2] for points in seen for v in points]
+    ys = [focal * v[1] / v[2] for points in seen for v in points]
+    reach = max(max(abs(x) for x in xs), max(abs(y) for y in ys) * width / height)
+    scale = fill * width * samples / 2.0 / reach
+    big_w, big_h = width * samples, height * samples
+    depth = [math.inf] * (big_w * big_h)
+    colour_at = [None] * (big_w * big_h)
+    for (colour, mesh), points in zip(parts, seen):
+        gloss = gloss_of(colour)
+        screen = [(big_w / 2.0 + scale * (focal * v[0] / v[2]), big_h / 2.0 - scale * (focal * v[1] / v[2]))
+                  for v in points]
+        for t in range(0, len(mesh.indices), 3):
+            i, j, k = mesh.indices[t:t + 3]
+            (ax, ay), (bx, by), (cx, cy) = screen[i], screen[j], screen[k]
+            area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax)
+            if abs(area) < 1e-9:
+                continue
+            za, zb, zc = 1.0 / points[i][2], 1.0 / points[j][2], 1.0 / points[k][2]
+            na, nb, nc = mesh.normals[i], mesh.normals[j], mesh.normals[k]
+            middle = tuple((mesh.positions[i][c] + mesh.positions[j][c] + mesh.positions[k][c]) / 3.0 for c in range(3))
+            to_eye = unit(tuple(e - m for e, m in zip(eye, middle)))
+            for y in range(max(0, int(min(ay, by, cy))), min(big_h, int(max(ay, by, cy)) + 1)):
+                py = y + 0.5
+                for x in range(max(0, int(min(ax, bx, cx))), min(big_w, int(max(ax, bx, cx)) + 1)):
+                    px = x + 0.5
+                    u = ((bx - px) * (cy - py) - (by - py) * (cx - px)) / area
+                    v = ((cx - px) * (ay - py) - (cy - py) * (ax - px)) / area
+                    w = 1.0 - u - v
+                    if u < 0.0 or v < 0.0 or w < 0.0:
+                        continue
+                    z = 1.0 / (u * za + v * zb + w * zc)
+                    at = y * big_w + x
+                    if z >= depth[at]:
+                        continue
+                    depth[at] = z
+                    normal = unit(tuple(u * a + v * b + w * c for a, b, c in zip(na, nb, nc)))
+                    colour_at[at] = light.shade(colour, normal, to_eye, gloss)
+    pixels = []
+    for y in range(height):
+        for x in range(width):
+            total, covered = [0.0, 0.0, 0.0], 0
+            for sy in range(samples):
+                row = (y * samples + sy) * big_w + x * samples
+                for sx in range(samples):
+                    c = colour_at[row + sx]
+                    if c is not None:
+                        covered += 1
+                        total = [a + b for a, b in zip(total, c)]
+            share = covered / float(samples * samples)
+            pixels.append((tuple(a / covered for a in total) if covered else (0.0, 0.0, 0.0), share))
+    return pixels
+
+
+def portrait(skin, hair):
+    """A speaker's head and shoulders in a flight suit and headset, turned a little to the
+    light, over a dark ground: a subtitle's portrait."""
+    suit, steel, eye = (70, 84, 62), (60, 62, 66), (30, 28, 26)
+    parts = shape_parts([
+        {"shape": "sphere", "at": [-2, 0, -24], "radius": [12, 25, 11], "sides": 24, "color": suit},
+        {"shape": "cylinder", "at": [0, 0, -16], "radius": 5.5, "length": 10, "sides": 16, "color": skin},
+        {"shape": "cylinder", "at": [-1, 0, -15.5], "radius": 7, "length": 5, "tipRadius": 6, "sides": 16, "color": suit},
+        {"shape": "sphere", "at": [0, 0, 0], "radius": [9, 8, 11], "sides": 24, "color": skin},
+        {"shape": "sphere", "at": [-1.5, 0, 2.5], "radius": [9, 8.4, 10], "sides": 24, "color": hair},
+        {"shape": "sphere", "at": [8.2, 0, -1.2], "radius": [2.2, 1.5, 2.6], "sides": 12, "color": skin},
+        {"shape": "sphere", "at": [7.2, 3.2, 1.2], "radius": [1.0, 1.3, 0.8], "sides": 12, "color": eye},
+        {"shape": "sphere", "at": [7.2, -3.2, 1.2], "radius": [1.0, 1.3, 0.8], "sides": 12, "color": eye},
+        {"shape": "box", "at": [7.6, 3.2, 3.2], "size": [1.5, 3.4, 0.8], "color": hair},
+        {"shape": "box", "at": [7.6, -3.2, 3.2], "size": [1.5, 3.4, 0.8], "color": hair},
+        {"shape": "box", "at": [8.1, 0, -5.6], "size": [1.2, 4.2, 0.9], "top": [1.2, 3.2], "color": (150, 80, 70)},
+        {"shape": "cylinder", "at": [0, 8.6, 0], "radius": 3.6, "length": 3, "axis": "y", "sides": 16, "color": steel},
+        {"shape": "cylinder", "at": [0, -8.6, 0], "radius": 3.6, "length": 3, "axis": "y", "sides": 16, "color": steel},
+        {"shape": "cylinder", "at": [4.5, -8.6, -3.6], "radius": 0.6, "length": 9, "axis": "x", "sides": 6, "color": steel},
+        {"shape": "sphere", "at": [8.8, -8.2, -3.6], "radius": 1.1, "sides": 8, "color": (30, 30, 32)},
+    ])
+    light = Light(((0.8, 0.6, 0.7), (0.95, 0.88, 0.78)), (0.42, 0.46, 0.55), (0.18, 0.16, 0.14),
+                  ((-0.6, -0.8, 0.3), (0.35, 0.4, 0.5)), 0.25)
+
+    def paint_all(w, h):
+        shaded = shaded_picture(parts, (95.0, 40.0, 4.0), (0.0, 0.0, -4.0), 24.0, w, h, light,
+                                gloss_of=lambda colour: 0.6 if colour == steel else 0.15, fill=1.6, samples=4)
+        ground = gradient((34, 46, 58, 220), (12, 16, 22, 220))
+        out = []
+        for at, (colour, share) in enumerate(shaded):
+            back = ground(at % w, at // w, w, h)
+            out.append(tuple(int(round(b + (c - b) * share)) for b, c in zip(back[:3], colour)) +
+                       (int(round(back[3] + (255 - back[3]) * share)),))
+        return out
+    made = []
+
+    def paint(x, y, w, h):
+        if not made:
+            made.append(paint_all(w, h))
+        return made[0][y * w + x]
     return paint
 
 
@@ -430,36 +589,25 @@ def tech_logo_splash(w, h):
     return canvas
 
 
-def gunship_outline(scale, ox, oy):
-    """The gunship model's side view (data/models/recipes.json, nose right), in pixels: its boxes'
-    sides, tail boom, fin and skids, as polygons."""
-    def at(x, z):
-        return (ox + x * scale, oy - z * scale)
-
-    def trapezoid(x, z, length, height, top):
-        return [at(x - length / 2, z - height / 2), at(x + length / 2, z - height / 2),
-                at(x + top / 2, z + height / 2), at(x - top / 2, z + height / 2)]
-    return [
-        trapezoid(60, 160, 500, 190, 420), trapezoid(360, 140, 120, 150, 60), trapezoid(-130, 255, 160, 70, 120),
-        # The cockpit's sides, between the body's and the nose's sloping ends.
-        [at(270, 255), at(330, 215), at(330, 65), at(300, 65)],
-        [at(-200, 245), at(-640, 218), at(-640, 182), at(-200, 155)],
-        trapezoid(-600, 270, 70, 140, 50), trapezoid(-580, 205, 50, 10, 50),
-        trapezoid(40, 165, 90, 14, 70), trapezoid(40, 140, 120, 40, 120),
-        trapezoid(0, 340, 28, 120, 28), trapezoid(0, 392, 1400, 8, 1400),
-        trapezoid(60, 5, 460, 10, 460), trapezoid(150, 35, 10, 50, 10), trapezoid(-60, 35, 10, 50, 10),
-    ], trapezoid(240, 255, 180, 60, 100)
+GUNSHIP = "data/level/asset/units/gunship"
 
 
 def valdrake_splash(w, h):
-    """The game's title under its gunship, light on a dusk that reddens to the horizon."""
+    """The game's title under its gunship, the model shaded in a low sun over a dusk that reddens
+    to the horizon."""
     canvas = Canvas(w, h, gradient((14, 14, 24, 255), (92, 34, 18, 255)))
-    hull, glass, title = (214, 218, 224), (120, 180, 220), (250, 176, 60)
-    parts, canopy = gunship_outline(h * 0.00042 * 1.45, w * 0.5, h * 0.47)
-    for part in parts:
-        canvas.polygon(part, hull)
-    canvas.polygon(canopy, glass)
-    lettering(canvas, "VALDRAKE", w / 2, h * 0.6, h * 0.18, 1.1, title)
+    title = (250, 176, 60)
+    # A white key light keeps the model's own green; the dusk's red only rims its far edges.
+    light = Light(((0.35, -0.75, 0.55), (1.1, 1.1, 1.0)), (0.30, 0.35, 0.42), (0.22, 0.14, 0.10),
+                  ((-0.7, 0.4, 0.2), (0.6, 0.28, 0.14)), 0.5)
+    box = (int(w * 0.16), int(h * 0.06), int(w * 0.84), int(h * 0.58))
+    width, height = box[2] - box[0], box[3] - box[1]
+    shiny = {(120.0, 160.0, 185.0): 1.0, (70.0, 72.0, 76.0): 0.5}
+    shaded = shaded_picture(model_parts(GUNSHIP), (1300.0, -2600.0, 1100.0), (0.0, 0.0, 200.0), 30.0,
+                            width, height, light, gloss_of=lambda colour: shiny.get(colour, 0.12), fill=0.98)
+    for at, (colour, share) in enumerate(shaded):
+        canvas.blend(box[0] + at % width, box[1] + at // width, colour, share)
+    lettering(canvas, "VALDRAKE", w / 2, h * 0.63, h * 0.18, 1.1, title)
     return canvas
 
 

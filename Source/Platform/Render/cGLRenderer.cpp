@@ -353,8 +353,8 @@ void CollectBoxes(uint32_t contextBit, std::vector<cPlacedBox>& boxes, const cVe
 
 // While the game has placed no camera: the whole terrain (or, without one, every drawn
 // entity) seen from high up on a diagonal, as a modder looks at his level. Of the four
-// diagonals it takes the first from which the fewest entities hide behind others (boxes
-// that hold others are drawn see-through and hide nothing).
+// diagonals it takes the first from which the fewest entities hide behind others (what stands
+// inside a building is hidden from every side alike, so a building counts as hiding nothing).
 cCamera OverviewCamera(const VisRenderContext_cl& context)
 {
     cBounds bounds;
@@ -780,8 +780,7 @@ void PushProjectedPool(std::vector<float>& out, const VisLightSource_cl& light)
 constexpr int BOX_INSTANCE_FLOATS = 30;
 static_assert(sizeof(cBoxInstance) == BOX_INSTANCE_FLOATS * sizeof(float));
 
-cBoxInstance MakeBox(cVec3 lo, cVec3 hi, const VisMatrix3x3_cl& rotation, cVec3 scaling, cVec3 position, cVec3 color,
-                     float alpha)
+cBoxInstance MakeBox(cVec3 lo, cVec3 hi, const VisMatrix3x3_cl& rotation, cVec3 scaling, cVec3 position, cVec3 color)
 {
     cBoxInstance box{};
     const cVec3 corners[2] = {lo, hi};
@@ -804,7 +803,7 @@ cBoxInstance MakeBox(cVec3 lo, cVec3 hi, const VisMatrix3x3_cl& rotation, cVec3 
     std::memcpy(box.mScaling, rest[0], sizeof(box.mScaling));
     std::memcpy(box.mPosition, rest[1], sizeof(box.mPosition));
     std::memcpy(box.mColor, rest[2], sizeof(rest[2]));
-    box.mColor[3] = alpha;
+    box.mColor[3] = 1.0f;
     return box;
 }
 
@@ -820,8 +819,6 @@ bool HasSurfaceBoxes(const VModelInfo* model)
 }
 }
 
-constexpr float SEE_THROUGH_ALPHA = 0.45f;
-
 // The entity shader's added colour: a glow of 1 turns a surface fully that colour.
 cVec3 AddGlow(cVec3 color, const VisVector_cl& glow)
 {
@@ -832,7 +829,7 @@ cVec3 AddGlow(cVec3 color, const VisVector_cl& glow)
 // A jointed chain's bones, each its own box at the bone's pose; the scaling is applied in
 // the bone's frame (exact for the uniform scaling models are placed with).
 bool AddBoneBoxes(std::vector<cBoxInstance>& out, const VisBaseEntity_cl& entity, const VModelInfo& model,
-                  cVec3 color, float alpha)
+                  cVec3 color)
 {
     static std::vector<cBoneBox> bones;
     bones.clear();
@@ -846,7 +843,7 @@ bool AddBoneBoxes(std::vector<cBoxInstance>& out, const VisBaseEntity_cl& entity
         const VisVector_cl joint(bone.mPosition.x * scaling.x, bone.mPosition.y * scaling.y,
                                  bone.mPosition.z * scaling.z);
         out.push_back(MakeBox(FromEngine(bone.mLow), FromEngine(bone.mHigh), rotation * bone.mRotation, scaling,
-                              position + FromEngine(rotation * joint), color, alpha));
+                              position + FromEngine(rotation * joint), color));
     }
     return true;
 }
@@ -898,13 +895,13 @@ void AddStaticMeshes(std::vector<cBoxInstance>& out, cVec3 eye, cModelRenderer& 
                                                    mesh.mColor.GetBlue() / 255.0f}
                                            : ClassColor("VisStaticMeshInstance_cl");
         out.push_back(MakeBox(FromEngine(mesh.mLow), FromEngine(mesh.mHigh), unturned, cVec3{1.0f, 1.0f, 1.0f},
-                              FromEngine(mesh.mPosition), color, 1.0f));
+                              FromEngine(mesh.mPosition), color));
     }
 }
 
 // The entity's model as its box in the model's colour (else its class's); a wreck burnt
 // dark and slumped, parts as scattered low blocks.
-void AddEntityBoxes(std::vector<cBoxInstance>& out, const cPlacedBox& box, float alpha)
+void AddEntityBoxes(std::vector<cBoxInstance>& out, const cPlacedBox& box)
 {
     const VisBaseEntity_cl& entity = *box.mEntity;
     const char* modelName = entity.GetModelFileName();
@@ -926,7 +923,7 @@ void AddEntityBoxes(std::vector<cBoxInstance>& out, const cPlacedBox& box, float
     const VisMatrix3x3_cl& rotation = entity.GetRotationMatrix();
     const cVec3 scaling = FromEngine(entity.GetScaling());
     const cVec3 position = FromEngine(entity.GetPosition());
-    if (box.mModel && AddBoneBoxes(out, entity, *box.mModel, color, alpha))
+    if (box.mModel && AddBoneBoxes(out, entity, *box.mModel, color))
         return;
     if (EndsWithNoCase(modelName, "_parts.Model"))
     {
@@ -936,7 +933,7 @@ void AddEntityBoxes(std::vector<cBoxInstance>& out, const cPlacedBox& box, float
         {
             const cVec3 corner{lo.x + size.x * ((k & 1) ? 0.62f : 0.08f), lo.y + size.y * ((k & 2) ? 0.62f : 0.08f), lo.z};
             out.push_back(MakeBox(corner, corner + cVec3{size.x * 0.3f, size.y * 0.3f, size.z * 0.15f}, rotation,
-                                  scaling, position, scorched, alpha));
+                                  scaling, position, scorched));
         }
         return;
     }
@@ -945,7 +942,7 @@ void AddEntityBoxes(std::vector<cBoxInstance>& out, const cPlacedBox& box, float
         color = color * 0.25f + cVec3{0.08f, 0.06f, 0.05f};
         hi.z = lo.z + (hi.z - lo.z) * 0.5f;
     }
-    out.push_back(MakeBox(lo, hi, rotation, scaling, position, color, alpha));
+    out.push_back(MakeBox(lo, hi, rotation, scaling, position, color));
 }
 
 namespace
@@ -971,13 +968,12 @@ bool IsDrawnBySurfaces(const cPlacedBox& box)
 
 namespace
 {
-// A run of the frame's box faces drawn at once: one picture (0: none), solid or see-through.
+// A run of the frame's box faces drawn at once: one picture (0: none).
 struct cBoxRun
 {
     size_t mFirst = 0;   // faces
     size_t mCount = 0;
     GLuint mTexture = 0;
-    bool mSeeThrough = false;
     bool mCullBack = false;
 };
 
@@ -1087,11 +1083,11 @@ struct cGLRenderer::cState
     void BuildTerrain(const VTerrainSectorManager& terrain);
     void CreateBoxArray();
     void DrawScene(const VisRenderContext_cl& context, bool showPaths);
-    void AddSurfaceBoxes(const cPlacedBox& box, float alpha);
+    void AddSurfaceBoxes(const cPlacedBox& box);
     void CollectFrameBoxes(const std::vector<cPlacedBox>& placed, const cCamera& camera);
-    void AddToRuns(const cBoxInstance& box, GLuint texture, bool seeThrough, bool cullBack);
+    void AddToRuns(const cBoxInstance& box, GLuint texture, bool cullBack);
     void UploadFrameFaces();
-    void DrawFrameBoxes(bool seeThrough);
+    void DrawFrameBoxes();
     void DrawWallmarks(const cMat4& viewProjection);
     void DrawOverlay(const VisRenderContext_cl& context);
     // Masks with a technique: false when none of its passes could be drawn.
@@ -1499,9 +1495,9 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     mModels.BeginFrame(fogged, eye, mSampling);
     CollectFrameBoxes(placed, camera);
     UploadFrameFaces();
-    // Solid boxes near to far before the ground, so that pixels they hide fail the depth test
-    // before they are shaded; see-through boxes blend over both.
-    DrawFrameBoxes(false);
+    // Boxes near to far before the ground, so that pixels they hide fail the depth test before
+    // they are shaded.
+    DrawFrameBoxes();
     mModels.DrawSolid();
     const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
     if (terrain && terrain->HasGrid())
@@ -1512,7 +1508,6 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
         glBindVertexArray(mTerrainArray);
         glDrawElements(GL_TRIANGLES, mTerrainIndexCount, GL_UNSIGNED_INT, nullptr);
     }
-    DrawFrameBoxes(true);
     mModels.DrawSeeThrough();
 
     // Lines: the frame's debug lines and, when shown, the scene's paths.
@@ -1666,7 +1661,7 @@ void cGLRenderer::cState::DrawWallmarks(const cMat4& viewProjection)
     glUseProgram(mUnlitProgram);
 }
 
-void cGLRenderer::cState::AddSurfaceBoxes(const cPlacedBox& box, float alpha)
+void cGLRenderer::cState::AddSurfaceBoxes(const cPlacedBox& box)
 {
     const VisBaseEntity_cl& entity = *box.mEntity;
     const VisShaderSet_cl* shaders = entity.GetActiveShaderSet();
@@ -1699,7 +1694,7 @@ void cGLRenderer::cState::AddSurfaceBoxes(const cPlacedBox& box, float alpha)
         cSurfaceBox& added = mSurfaceBoxes.emplace_back();
         added.mTexture = texture;
         added.mBox = MakeBox(FromEngine(surface.mBoxMin), FromEngine(surface.mBoxMax), rotation, scaling, position,
-                             color, alpha);
+                             color);
         added.mBox.mGlow[0] = glow.x;
         added.mBox.mGlow[1] = glow.y;
         added.mBox.mGlow[2] = glow.z;
@@ -1708,20 +1703,18 @@ void cGLRenderer::cState::AddSurfaceBoxes(const cPlacedBox& box, float alpha)
     }
 }
 
-void cGLRenderer::cState::AddToRuns(const cBoxInstance& box, GLuint texture, bool seeThrough, bool cullBack)
+void cGLRenderer::cState::AddToRuns(const cBoxInstance& box, GLuint texture, bool cullBack)
 {
-    if (mBoxRuns.empty() || mBoxRuns.back().mTexture != texture || mBoxRuns.back().mSeeThrough != seeThrough ||
-        mBoxRuns.back().mCullBack != cullBack)
-        mBoxRuns.push_back({mFrameFaces.GetFaceCount(), 0, texture, seeThrough, cullBack});
+    if (mBoxRuns.empty() || mBoxRuns.back().mTexture != texture || mBoxRuns.back().mCullBack != cullBack)
+        mBoxRuns.push_back({mFrameFaces.GetFaceCount(), 0, texture, cullBack});
     const float eye[3] = {mEye.x, mEye.y, mEye.z};
     mBoxRuns.back().mCount += static_cast<size_t>(mFrameFaces.Add(box, cullBack, eye));
 }
 
 void cGLRenderer::cState::CollectFrameBoxes(const std::vector<cPlacedBox>& placed, const cCamera& camera)
 {
-    // Solid boxes first, those without a picture together, then one draw a picture; boxes
-    // that hold other entities (a building and the crates in it) go last, see-through and
-    // in the scene's order, so that what stands inside shows.
+    // Boxes without a picture together, then one draw a picture. A building and the crates in
+    // it are drawn solid as every other box: its walls hide what stands inside.
     mFrameFaces.Clear();
     mBoxRuns.clear();
     mEye = camera.mPosition;
@@ -1729,59 +1722,44 @@ void cGLRenderer::cState::CollectFrameBoxes(const std::vector<cPlacedBox>& place
     const float nearReach = camera.mNear * std::sqrt(1.0f + camera.mTanHalfX * camera.mTanHalfX +
                                                      camera.mTanHalfY * camera.mTanHalfY);
     std::vector<cBoxInstance>& plain = mPlainBoxes;
-    for (const bool seeThrough : {false, true})
+    plain.clear();
+    mSurfaceBoxes.clear();
+    for (const cPlacedBox& box : placed)
     {
-        const float alpha = seeThrough ? SEE_THROUGH_ALPHA : 1.0f;
-        plain.clear();
-        mSurfaceBoxes.clear();
-        for (const cPlacedBox& box : placed)
+        if (IsDrawnByModelFile(box))
         {
-            if (box.mHoldsOthers != seeThrough)
-                continue;
-            if (IsDrawnByModelFile(box))
-            {
-                mModels.Add(*box.mEntity, *box.mModel->mFile, seeThrough);
-                continue;
-            }
-            WarnOfMissingModelFile(box.mModel);
-            if (IsDrawnBySurfaces(box))
-                AddSurfaceBoxes(box, alpha);
-            else
-                AddEntityBoxes(plain, box, alpha);
-        }
-        if (!seeThrough)
-            AddStaticMeshes(plain, camera.mPosition, mModels);
-        if (seeThrough)
-        {
-            for (const cBoxInstance& box : plain)
-                AddToRuns(box, 0, true, false);
-            for (const cSurfaceBox& surface : mSurfaceBoxes)
-                AddToRuns(surface.mBox, surface.mTexture, true, false);
+            mModels.Add(*box.mEntity, *box.mModel->mFile, false);
             continue;
         }
-        for (cSurfaceBox& surface : mSurfaceBoxes)
-            surface.mCullBack = MayCullBack(surface.mBox, camera.mPosition, nearReach);
-        for (const cBoxInstance& box : plain)
-            mSurfaceBoxes.push_back({0, MayCullBack(box, camera.mPosition, nearReach), box});
-        // Sorted by small keys: a box is too large to be moved about.
-        mSortKeys.clear();
-        for (size_t index = 0; index < mSurfaceBoxes.size(); ++index)
-        {
-            const cSurfaceBox& surface = mSurfaceBoxes[index];
-            const cVec3 offset = cVec3{surface.mBox.mPosition[0], surface.mBox.mPosition[1], surface.mBox.mPosition[2]} -
-                                 camera.mPosition;
-            mSortKeys.push_back({surface.mTexture, surface.mCullBack, Dot(offset, offset), static_cast<uint32_t>(index)});
-        }
-        std::stable_sort(mSortKeys.begin(), mSortKeys.end(), [](const cSolidSortKey& a, const cSolidSortKey& b) {
-            if (a.mTexture != b.mTexture)
-                return a.mTexture < b.mTexture;
-            return a.mCullBack != b.mCullBack ? a.mCullBack > b.mCullBack : a.mDistance < b.mDistance;
-        });
-        for (const cSolidSortKey& key : mSortKeys)
-        {
-            const cSurfaceBox& surface = mSurfaceBoxes[key.mIndex];
-            AddToRuns(surface.mBox, surface.mTexture, false, surface.mCullBack);
-        }
+        WarnOfMissingModelFile(box.mModel);
+        if (IsDrawnBySurfaces(box))
+            AddSurfaceBoxes(box);
+        else
+            AddEntityBoxes(plain, box);
+    }
+    AddStaticMeshes(plain, camera.mPosition, mModels);
+    for (cSurfaceBox& surface : mSurfaceBoxes)
+        surface.mCullBack = MayCullBack(surface.mBox, camera.mPosition, nearReach);
+    for (const cBoxInstance& box : plain)
+        mSurfaceBoxes.push_back({0, MayCullBack(box, camera.mPosition, nearReach), box});
+    // Sorted by small keys: a box is too large to be moved about.
+    mSortKeys.clear();
+    for (size_t index = 0; index < mSurfaceBoxes.size(); ++index)
+    {
+        const cSurfaceBox& surface = mSurfaceBoxes[index];
+        const cVec3 offset = cVec3{surface.mBox.mPosition[0], surface.mBox.mPosition[1], surface.mBox.mPosition[2]} -
+                             camera.mPosition;
+        mSortKeys.push_back({surface.mTexture, surface.mCullBack, Dot(offset, offset), static_cast<uint32_t>(index)});
+    }
+    std::stable_sort(mSortKeys.begin(), mSortKeys.end(), [](const cSolidSortKey& a, const cSolidSortKey& b) {
+        if (a.mTexture != b.mTexture)
+            return a.mTexture < b.mTexture;
+        return a.mCullBack != b.mCullBack ? a.mCullBack > b.mCullBack : a.mDistance < b.mDistance;
+    });
+    for (const cSolidSortKey& key : mSortKeys)
+    {
+        const cSurfaceBox& surface = mSurfaceBoxes[key.mIndex];
+        AddToRuns(surface.mBox, surface.mTexture, surface.mCullBack);
     }
 }
 
@@ -1817,7 +1795,7 @@ void cGLRenderer::cState::UploadFrameFaces()
     }
 }
 
-void cGLRenderer::cState::DrawFrameBoxes(bool seeThrough)
+void cGLRenderer::cState::DrawFrameBoxes()
 {
     if (mFrameFaces.GetFaceCount() == 0)
         return;
@@ -1826,14 +1804,8 @@ void cGLRenderer::cState::DrawFrameBoxes(bool seeThrough)
     glBindSampler(0, mSurfaceSampler);
     for (const cBoxRun& run : mBoxRuns)
     {
-        if (run.mCount == 0 || run.mSeeThrough != seeThrough)
+        if (run.mCount == 0)
             continue;
-        if (run.mSeeThrough)
-        {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-        }
         if (run.mCullBack)
             glEnable(GL_CULL_FACE);
         else
@@ -1846,8 +1818,6 @@ void cGLRenderer::cState::DrawFrameBoxes(bool seeThrough)
     glDisable(GL_CULL_FACE);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindSampler(0, 0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
 }
 
 void cGLRenderer::cState::CreateBoxArray()

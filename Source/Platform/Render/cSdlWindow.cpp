@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 
 namespace
 {
@@ -66,6 +68,15 @@ int ControlOfScancode(SDL_Scancode scancode)
         if (key.mScancode == scancode)
             return key.mControl;
     return -1;
+}
+
+// Keeps a loaded library mapped until the process ends, whoever closes it.
+int KeepLoaded(dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name && info->dlpi_name[0] != '\0')
+        if (void* handle = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose(handle);
+    return 0;
 }
 
 struct cPadButton
@@ -282,6 +293,11 @@ void cSdlWindow::PollEvents(VInputDeviceManagerPC& devices, bool& closed)
 
 void cSdlWindow::Destroy()
 {
+    // SDL_Quit unloads the GL driver and D-Bus it loaded, though both still hold memory of their
+    // own: kept mapped to the end, they still reach it, and a leak check at exit does not take
+    // it for the game's (an unloaded library's frames cannot even be named).
+    if (mWindow)
+        (void)dl_iterate_phdr(&KeepLoaded, nullptr);
     for (int pad = 0; pad < MAX_PADS; ++pad)
         if (mControllers[pad])
         {
