@@ -10,27 +10,31 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
-# Esc opens the pause menu once play has begun; its third line restarts the mission.
-cat >"$runtime/restart.txt" <<'INPUT'
-12.0 key CT_KB_ESC down
-12.1 key CT_KB_ESC up
-12.5 key CT_KB_DOWN down
-12.6 key CT_KB_DOWN up
-13.0 key CT_KB_DOWN down
-13.1 key CT_KB_DOWN up
-13.5 key CT_KB_ENTER down
-13.6 key CT_KB_ENTER up
+# Esc opens the pause menu once play has begun; its third line restarts the mission. Twice.
+for at in 12 24; do
+    cat <<INPUT
+$at.0 key CT_KB_ESC down
+$at.1 key CT_KB_ESC up
+$at.5 key CT_KB_DOWN down
+$at.6 key CT_KB_DOWN up
+$((at + 1)).0 key CT_KB_DOWN down
+$((at + 1)).1 key CT_KB_DOWN up
+$((at + 1)).5 key CT_KB_ENTER down
+$((at + 1)).6 key CT_KB_ENTER up
 INPUT
+done >"$runtime/restart.txt"
 
 failures=0
-# play NAME THING=PATH...: a copy whose system archive lacks each PATH, where the loose folder
-# holds the THING (folder, pipe or socket) instead; one restarted run of it.
+# play NAME THING=PATH...: a copy of the game whose system archive lacks each PATH, where the loose
+# folder holds the THING (folder, pipe or socket) or nothing (missing); one run of it, restarted.
 play() {
     local name="$1"
     shift
     local packed="$runtime/$name"
     mkdir -p "$packed"
-    cp -rL "$(dirname "$game")/archives" "$(dirname "$game")/data" "$packed/"
+    local from
+    from=$(dirname "$game")
+    cp -rL "$from/archives" "$from/data" "$from/shaders" "$from/sounds" "$packed/"
     local placed
     for placed in "$@"; do
         rm -f "$packed/${placed#*=}"
@@ -45,14 +49,14 @@ play() {
             socket) python3 -c "import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])" "$path" ;;
         esac
     done
-    "$game" --data-root "$packed" --verbose --play outpost --frames 1500 --input-script "$runtime/restart.txt" \
+    "$game" --data-root "$packed" --verbose --play outpost --frames 2400 --input-script "$runtime/restart.txt" \
         >"$runtime/$name.out" 2>"$runtime/$name.err" || {
         echo "$name: the run failed: $(tail -n 5 "$runtime/$name.err")" >&2
         exit 1
     }
     local loads
     loads=$(grep -c 'loading scene data\\level\\outpost\\outpost' "$runtime/$name.err" || true)
-    [ "$loads" = 2 ] || { echo "$name: the outpost was loaded $loads times, not twice (a restart)" >&2; exit 1; }
+    [ "$loads" = 3 ] || { echo "$name: the outpost was loaded $loads times, not three (two restarts)" >&2; exit 1; }
 }
 
 # expect RUN PATH KIND MOST: the run names PATH in one to MOST lines, one of which says KIND.
@@ -73,9 +77,14 @@ expect folders $units/infantry.anim "a folder, not a regular file" 2
 expect folders data/gui/weapon/WeaponChainGun.dds "a folder, not a regular file" 1
 expect folders data/gui/rocket_aim.dds "a folder, not a regular file" 1
 
-play others pipe=$units/infantry.vTransition socket=data/gui/weapon/AmmoLine.dds
+# Sound waves are read again on each level load.
+sounds=sounds/data/sound/pc
+play others pipe=$units/infantry.vTransition socket=data/gui/weapon/AmmoLine.dds folder=$sounds/units_infantry_die.wav \
+    missing=$sounds/weapons_chaingun_1p.wav
 expect others $units/infantry.vTransition "a named pipe, not a regular file" 2
 expect others data/gui/weapon/AmmoLine.dds "a socket" 1
+expect others $sounds/units_infantry_die.wav "a folder, not a regular file" 2
+expect others $sounds/weapons_chaingun_1p.wav "it stays silent" 1
 
 [ "$failures" = 0 ]
 echo "each refused path named in one or two lines of a restarted run"
