@@ -26,7 +26,7 @@ done >"$runtime/restart.txt"
 
 failures=0
 # play NAME THING=PATH...: a copy of the game whose system archive lacks each PATH, where the loose
-# folder holds the THING (folder, pipe or socket) or nothing (missing); one run of it, restarted.
+# folder holds the THING (folder, pipe, socket or garbage) or nothing (missing); one run of it, restarted.
 play() {
     local name="$1"
     shift
@@ -47,6 +47,7 @@ play() {
             folder) mkdir "$path" ;;
             pipe) mkfifo "$path" ;;
             socket) python3 -c "import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])" "$path" ;;
+            garbage) printf 'garbage\001\002' >"$path" ;;
         esac
     done
     "$game" --data-root "$packed" --verbose --play outpost --frames 2400 --input-script "$runtime/restart.txt" \
@@ -80,11 +81,13 @@ expect folders data/gui/rocket_aim.dds "a folder, not a regular file" 1
 # Sound waves are read again on each level load.
 sounds=sounds/data/sound/pc
 play others pipe=$units/infantry.vTransition socket=data/gui/weapon/AmmoLine.dds folder=$sounds/units_infantry_die.wav \
-    missing=$sounds/weapons_chaingun_1p.wav
+    missing=$sounds/weapons_chaingun_1p.wav garbage=data/fakelights.json garbage=data/gui/weapon/AmmoLineEnds.dds
 expect others $units/infantry.vTransition "a named pipe, not a regular file" 2
 expect others data/gui/weapon/AmmoLine.dds "a socket" 1
 expect others $sounds/units_infantry_die.wav "a folder, not a regular file" 2
 expect others $sounds/weapons_chaingun_1p.wav "it stays silent" 1
+expect others data/fakelights.json "not valid JSON" 1
+expect others data/gui/weapon/AmmoLineEnds.dds "refused" 1
 
 [ "$failures" = 0 ]
 echo "each refused path named in one or two lines of a restarted run"
