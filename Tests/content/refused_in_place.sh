@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Things that are not files, put where the outpost's files belong: the game plays on, restarts
-# the level from its pause menu, and names each refused path in one or two lines of the run,
-# however often its loaders ask again (every soldier asks for its animations, every restart
-# loads again). A texture's place holding a folder is named, not taken for a missing picture.
+# Things that are not files, garbage and nothing, put where the outpost's files belong: the game
+# plays on, restarts the level twice from its pause menu, and names each refused path in one or
+# two lines of the run, however often its loaders ask again (every soldier asks for its
+# animations, every level load reads again). A texture's place holding a folder is named, not
+# taken for a missing picture.
 set -euo pipefail
 game="$1"
 archiver="$2"
