@@ -7,6 +7,7 @@
 set -euo pipefail
 game="$1"
 archiver="$2"
+level_data="$3"
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
@@ -42,6 +43,8 @@ play() {
     done
     # The system archive is read before the loose folder: packed again without the files.
     "$archiver" pack "$packed/data" "$packed/archives/system" >/dev/null
+    # The level's files loose as well, so that it loads without its own archive.
+    cp -r "$level_data/." "$packed/data/"
     for placed in "$@"; do
         local path="$packed/${placed#*=}"
         case "${placed%%=*}" in
@@ -74,10 +77,13 @@ expect() {
 }
 
 units=data/level/asset/units
-play folders folder=$units/infantry.anim folder=data/gui/weapon/WeaponChainGun.dds folder=data/gui/rocket_aim.dds
+# The level's archive is mounted again at each level load.
+play folders folder=$units/infantry.anim folder=data/gui/weapon/WeaponChainGun.dds folder=data/gui/rocket_aim.dds \
+    folder=archives/outpost.index
 expect folders $units/infantry.anim "a folder, not a regular file" 2
 expect folders data/gui/weapon/WeaponChainGun.dds "a folder, not a regular file" 1
 expect folders data/gui/rocket_aim.dds "a folder, not a regular file" 1
+expect folders archives/outpost.index "a folder, not a regular file" 1
 
 # Sound waves are read again on each level load.
 sounds=sounds/data/sound/pc
