@@ -2,6 +2,7 @@
 // exhaust it: each refuses with the file's name and what was wrong, and none blocks.
 #include "platform/cSpecialFiles.h"
 #include "platform/cTempFolder.h"
+#include "Support/ReportCollector.h"
 
 #include "System/cReadableFile.h"
 #include "Vision/VInputScript.h"
@@ -9,14 +10,18 @@
 #include "Vision/VModelTable.h"
 #include "Vision/VSceneLoader.h"
 #include "Vision/VString.h"
+#include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
+#include "Vision/VisTextureManager_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -82,6 +87,53 @@ TEST_F(HostileFileReaders, SpecialFilesAreRefusedByNameWithoutBlocking)
         EXPECT_NE(std::string(loader.GetLastError()).find(name), std::string::npos) << loader.GetLastError();
     }
     VModelTable::Global().Clear();
+}
+
+// Loaders ask again for what they were refused (every unit that animates, every restart): a thing
+// in a file's place is named once a run, in the same words whether the loader opened it, asked
+// whether it exists, or loaded it as a texture; a link to nothing stays an ordinary missing file.
+TEST_F(HostileFileReaders, ThingsInAFilesPlaceAreNamedOnceHoweverTheyAreAsked)
+{
+    std::vector<std::string> reports;
+    ASSERT_TRUE(VisError_cl::Get().AddCallback(CollectEveryReport, &reports));
+    int made = 0;
+    for (const cSpecialFile& kind : SpecialFiles())
+    {
+        for (const char* first : {"open", "exists", "texture"})
+        {
+            SCOPED_TRACE(std::string(kind.mKind) + ", asked first by " + first);
+            const std::string name = "place_" + std::to_string(made++) + ".dds";
+            const std::string diskPath = mFolder / name;
+            ASSERT_TRUE(kind.mMake(diskPath));
+            reports.clear();
+            const std::string asked = first;
+            if (asked == "exists")
+                EXPECT_FALSE(VisFile_cl::Get().Exists(name.c_str()));
+            if (asked == "texture")
+                ASSERT_NE(VisTextureManager_cl::GlobalManager().Load2DTexture(name.c_str()), nullptr);
+            for (int round = 0; round < 3; ++round)
+            {
+                EXPECT_EQ(VisFile_cl::Get().Open(name.c_str()), nullptr);
+                EXPECT_FALSE(VisFile_cl::Get().Exists(name.c_str()));
+            }
+            const auto naming = std::count_if(reports.begin(), reports.end(), [&](const std::string& text)
+                                              { return text.find(diskPath) != std::string::npos; });
+            if (std::string(kind.mKind) == "dangling link")
+            {
+                EXPECT_EQ(naming, 0);
+                continue;
+            }
+            ASSERT_EQ(naming, 1) << (reports.empty() ? "" : reports[0]);
+            EXPECT_NE(reports[0].find("File '" + name + "' not read: " + diskPath + ": a "), std::string::npos)
+                << reports[0];
+            EXPECT_NE(reports[0].find(std::string(kind.mKind) == "folder" ? "a folder, not a regular file"
+                                                                          : "not a"),
+                      std::string::npos)
+                << reports[0];
+        }
+    }
+    VisError_cl::Get().RemoveCallback(CollectEveryReport, &reports);
+    VisTextureManager_cl::GlobalManager().PurgeUnused();
 }
 
 TEST_F(HostileFileReaders, ReadAllStopsAtItsLimitAndGrowsWithTheBytesRead)

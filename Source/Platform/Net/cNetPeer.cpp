@@ -3,6 +3,8 @@
 #include "Net/cNetFrame.h"
 
 #include <enet/enet.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -554,6 +556,26 @@ bool cNetPeer::Connect(const char* host, uint16_t port)
     mImpl->Adopt(peer, true);
     enet_host_flush(mImpl->mHost);
     return true;
+}
+
+cNetPeer::eHostLookup cNetPeer::LookUpHost(const char* host)
+{
+    if (!host || host[0] == '\0')
+        return eHostLookup::Nothing;
+    const auto resolves = [host](int family)
+    {
+        addrinfo hints{};
+        hints.ai_family = family;
+        hints.ai_socktype = SOCK_DGRAM;
+        addrinfo* found = nullptr;
+        const bool any = getaddrinfo(host, nullptr, &hints, &found) == 0 && found;
+        if (found)
+            freeaddrinfo(found);
+        return any;
+    };
+    if (resolves(AF_INET))
+        return eHostLookup::Ipv4;
+    return resolves(AF_INET6) ? eHostLookup::Ipv6Only : eHostLookup::Nothing;
 }
 
 bool cNetPeer::Send(uint64_t guid, const uint8_t* data, uint32_t length, bool reliable)

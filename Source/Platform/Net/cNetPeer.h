@@ -67,8 +67,17 @@ public:
     // starts the service thread. False when the port cannot be had or ENet fails.
     [[nodiscard]] bool Start(uint16_t port, const char* bindAddress = nullptr);
     // Starts a connection attempt; its result arrives as an event. False before Start, for
-    // port 0, or when host (a name or an IPv4 address, no port) does not resolve.
+    // port 0, or when host (a name or an IPv4 address, no port) does not resolve to IPv4.
     [[nodiscard]] bool Connect(const char* host, uint16_t port);
+    // What a host name or address resolves to, so that a refusal can say why: connections
+    // are IPv4 only.
+    enum class eHostLookup : uint8_t
+    {
+        Ipv4,       // at least one IPv4 address
+        Ipv6Only,   // IPv6 addresses and no IPv4 one
+        Nothing,    // no address at all
+    };
+    static eHostLookup LookUpHost(const char* host);
     // False without a connection of that GUID, or for a packet above the size limit.
     [[nodiscard]] bool Send(uint64_t guid, const uint8_t* data, uint32_t length, bool reliable);
     // The next waiting event; false when none waits.

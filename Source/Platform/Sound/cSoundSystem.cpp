@@ -4,6 +4,7 @@
 #include "Sound/cSoundWave.h"
 #include "System/cOutputFile.h"
 #include "Vision/VJsonFile.h"
+#include "Vision/VRefusalLog.h"
 #include "Vision/VisError_cl.h"
 
 #include <nlohmann/json.hpp>
@@ -477,8 +478,9 @@ bool cSoundSystemImpl::LoadWave(int index)
         if (result == SOUND_OK && mixer)
             entry.buffer = mixer->CreateBuffer(entry.wave);
         entry.failed = result != SOUND_OK || (mixer && !entry.buffer && entry.wave.frames > 0);
+        // Every level load makes the wave list afresh: a wave refused once is said once a run.
         if (entry.failed)
-            VisError_cl::Get().Warning("Sound wave %s: %s, it stays silent", path.c_str(), SoundResultText(result ? result : SOUND_ERR_FORMAT));
+            VRefusalLog::Warning("Sound wave %s: %s, it stays silent", path.c_str(), SoundResultText(result ? result : SOUND_ERR_FORMAT));
     }
     return !entry.failed;
 }

@@ -13,6 +13,7 @@
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileOutStream.h"
+#include "Vision/VRefusalLog.h"
 #include "Vision/VisError_cl.h"
 #include "System/cOutputFile.h"
 #include "System/cReadableFile.h"
@@ -299,9 +300,10 @@ IVFileInStream* MapForReading(const char* name, const std::string& diskPath)
     cReadableFile file;
     if (!file.Open(diskPath.c_str()))
     {
-        // A missing file is an ordinary answer; anything else in its place is worth a line.
+        // A missing file is an ordinary answer; anything else in its place is worth a line, once:
+        // loaders ask again for what they were refused.
         if (!file.IsMissing())
-            VisError_cl::Get().Warning("File '%s' not read: %s", name ? name : "", file.GetError().c_str());
+            VRefusalLog::Warning("File '%s' not read: %s", name ? name : "", file.GetError().c_str());
         return nullptr;
     }
     const uint64_t size = file.GetSize();
@@ -310,7 +312,11 @@ IVFileInStream* MapForReading(const char* name, const std::string& diskPath)
     {
         data = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, file.GetDescriptor(), 0);
         if (data == MAP_FAILED)
+        {
+            const int error = errno;
+            VRefusalLog::Warning("File '%s' not read: %s: %s", name ? name : "", diskPath.c_str(), std::strerror(error));
             return nullptr;
+        }
     }
     // The mapping keeps the file once the descriptor closes.
     IVFileInStream* stream = new VDiskInStream(name, static_cast<const unsigned char*>(data), int64_t(size));
@@ -427,8 +433,17 @@ IVFileOutStream* VDiskFileStreamManager::Create(const char* path, int flags)
 bool VDiskFileStreamManager::Exists(const char* path)
 {
     std::string diskPath;
+    if (!ResolveForReading(path, diskPath))
+        return false;
     struct stat info;
-    return ResolveForReading(path, diskPath) && stat(diskPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (stat(diskPath.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return true;
+    // Whatever else stands in the file's place is named in Open's own words, so the two
+    // together say it once: a folder where a picture belongs is no missing picture.
+    cReadableFile probe;
+    if (!probe.Open(diskPath.c_str()) && !probe.IsMissing())
+        VRefusalLog::Warning("File '%s' not read: %s", path, probe.GetError().c_str());
+    return false;
 }
 
 bool VDiskFileStreamManager::AddDataDirectory(const char* path)

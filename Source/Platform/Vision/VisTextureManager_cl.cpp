@@ -3,7 +3,7 @@
 #include "Vision/VRecorder.h"
 #include "Vision/IVFileInStream.h"
 #include "Vision/VImageReader.h"
-#include "Vision/VisError_cl.h"
+#include "Vision/VRefusalLog.h"
 #include "Vision/VisFile_cl.h"
 
 #include <algorithm>
@@ -21,7 +21,7 @@ std::string PathKey(const char* name)
 }
 
 // The picture's size from its header; a file of another format or with a damaged header is
-// refused with a warning naming it.
+// refused with a warning naming it, once a run: a restart loads the purged texture again.
 void ReadSize(VTextureObject& texture)
 {
     const char* name = texture.GetFileName();
@@ -37,7 +37,7 @@ void ReadSize(VTextureObject& texture)
     const char* reason = "";
     if (!VImageReader::ReadSize(format, header, read > 0 ? static_cast<size_t>(read) : 0, width, height, reason))
     {
-        VisError_cl::Get().Warning("Texture %s refused: %s", name, reason);
+        VRefusalLog::Warning("Texture %s refused: %s", name, reason);
         return;
     }
     texture.SetSize(width, height);
@@ -57,6 +57,7 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName)
     std::string key = PathKey(fileName);
     if (const auto known = mByPath.find(key); known != mByPath.end())
         return known->second;
+    // Exists names a folder or device in the picture's place; only a missing file is silent.
     const bool found = VisFile_cl::Get().Exists(fileName);
     VRecorder::Record("Texture Load %s%s", fileName, found ? "" : " (missing)");
     mTextures.emplace_back(new VTextureObject(fileName, found));

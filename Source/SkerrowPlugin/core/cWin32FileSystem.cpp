@@ -2,13 +2,14 @@
 
 #include "System/cReadableFile.h"
 #include "Vision/VDiskFileStreamManager.h"
-#include "Vision/VisError_cl.h"
+#include "Vision/VRefusalLog.h"
 #include "Vision/VisFile_cl.h"
 #include "core/cWin32InStream.h"
 #include "core/cWin32OutStream.h"
 
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -22,17 +23,18 @@ bool ResolveForReading(const char* path, std::string& diskPath)
     return path && VisFile_cl::Get().GetDiskManager()->ResolveForReading(path, diskPath);
 }
 
-// Opens a game path as a regular file. A folder, pipe or device in its place is reported once
-// here; a missing file stays quiet, as existence probes for optional files are common.
-bool OpenRegularFile(const char* path, cReadableFile& file, bool reportFaults)
+// Opens a game path as a regular file. A folder, pipe or device in its place is named, once a
+// run (loaders ask again for what they were refused), whether the caller opens or only asks
+// whether it exists; a missing file stays quiet, as existence probes for optional files are common.
+bool OpenRegularFile(const char* path, cReadableFile& file)
 {
     std::string diskPath;
     if (!ResolveForReading(path, diskPath))
         return false;
     if (file.Open(diskPath.c_str()))
         return true;
-    if (reportFaults && !file.IsMissing())
-        VisError_cl::Get().Warning("File '%s' not read: %s", path, file.GetError().c_str());
+    if (!file.IsMissing())
+        VRefusalLog::Warning("File '%s' not read: %s", path, file.GetError().c_str());
     return false;
 }
 }
@@ -67,7 +69,7 @@ void cWin32FileSystem::ReleaseInstance()
 IVFileInStream* cWin32FileSystem::InternalOpen(const char* path, int /*flags*/)
 {
     cReadableFile file;
-    if (!OpenRegularFile(path, file, true))
+    if (!OpenRegularFile(path, file))
         return nullptr;
     // Streams count in 32 bits; a larger file is seen up to that limit.
     const uint64_t size = file.GetSize();
@@ -75,7 +77,11 @@ IVFileInStream* cWin32FileSystem::InternalOpen(const char* path, int /*flags*/)
     // The mapping keeps the file once the descriptor closes.
     void* view = viewBytes > 0 ? mmap(nullptr, viewBytes, PROT_READ, MAP_PRIVATE, file.GetDescriptor(), 0) : MAP_FAILED;
     if (view == MAP_FAILED)
+    {
+        if (viewBytes > 0)
+            VRefusalLog::Warning("File '%s' not read: it cannot be mapped: %s", path, std::strerror(errno));
         return nullptr;
+    }
     IVFileInStream* stream = new cWin32InStream(path, view, viewBytes);
     stream->AddRef();
     return stream;
@@ -94,7 +100,7 @@ IVFileOutStream* cWin32FileSystem::Create(const char* path, int flags)
 bool cWin32FileSystem::Exists(const char* path)
 {
     cReadableFile file;
-    return OpenRegularFile(path, file, false);
+    return OpenRegularFile(path, file);
 }
 
 bool ReadFileRange(const char* path, std::unique_ptr<uint8_t[]>& data, uint64_t& lengthOut, uint64_t offset,
@@ -102,7 +108,7 @@ bool ReadFileRange(const char* path, std::unique_ptr<uint8_t[]>& data, uint64_t&
 {
     countRead = 0;
     cReadableFile file;
-    if (!OpenRegularFile(path, file, true))
+    if (!OpenRegularFile(path, file))
         return false;
     const uint64_t size = file.GetSize();
     if (offset >= size)
@@ -124,5 +130,5 @@ bool ReadFileRange(const char* path, std::unique_ptr<uint8_t[]>& data, uint64_t&
 uint64_t GetFileSizeOnDisk(const char* path)
 {
     cReadableFile file;
-    return OpenRegularFile(path, file, true) ? file.GetSize() : 0;
+    return OpenRegularFile(path, file) ? file.GetSize() : 0;
 }

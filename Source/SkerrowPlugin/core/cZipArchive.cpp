@@ -1,6 +1,6 @@
 #include "core/cZipArchive.h"
 
-#include "Vision/VisError_cl.h"
+#include "Vision/VRefusalLog.h"
 #include "core/UncompressEntry.h"
 #include "core/cWin32FileSystem.h"
 #include "System/cReadableFile.h"
@@ -61,7 +61,8 @@ cZipArchive::cZipArchive(const char* name, bool loadIntoMemory, const char* exte
         if (!record.IsPlausible(mDataBytes))
         {
             if (skipped++ == 0)
-                VisError_cl::Get().Warning("Archive %s: record %u (offset %u, %u bytes packed, %u bytes) does not fit "
+                VRefusalLog::WarningFor(mCache->GetSerial(),
+                    "Archive %s: record %u (offset %u, %u bytes packed, %u bytes) does not fit "
                     "its %llu bytes of data; left out", mName.AsChar(), i, record.offset, record.compressedSize,
                     record.uncompressedSize, (unsigned long long)mDataBytes);
             continue;
@@ -69,7 +70,8 @@ cZipArchive::cZipArchive(const char* name, bool loadIntoMemory, const char* exte
         mEntries[record.key] = record;   // a later duplicate wins
     }
     if (skipped > 1)
-        VisError_cl::Get().Warning("Archive %s: %u of %u records left out", mName.AsChar(), skipped, mRecordCount);
+        VRefusalLog::WarningFor(mCache->GetSerial(),
+            "Archive %s: %u of %u records left out", mName.AsChar(), skipped, mRecordCount);
 }
 
 bool cZipArchive::ReadIndex(std::vector<cZipIndexRecord>& records) const
@@ -82,13 +84,15 @@ bool cZipArchive::ReadIndex(std::vector<cZipIndexRecord>& records) const
     if (!index.Open(diskPath.c_str()))
     {
         if (!index.IsMissing())
-            VisError_cl::Get().Warning("Archive %s: index not read: %s", mName.AsChar(), index.GetError().c_str());
+            VRefusalLog::WarningFor(mCache->GetSerial(),
+                "Archive %s: index not read: %s", mName.AsChar(), index.GetError().c_str());
         return false;
     }
     const uint64_t indexBytes = index.GetSize();
     if (indexBytes % cZipIndexRecord::BYTES != 0 || indexBytes / cZipIndexRecord::BYTES > MAX_INDEX_RECORDS)
     {
-        VisError_cl::Get().Warning("Archive %s: index of %llu bytes is not whole %u-byte records, or more than %u of "
+        VRefusalLog::WarningFor(mCache->GetSerial(),
+            "Archive %s: index of %llu bytes is not whole %u-byte records, or more than %u of "
             "them; archive holds nothing", mName.AsChar(), (unsigned long long)indexBytes, cZipIndexRecord::BYTES,
             MAX_INDEX_RECORDS);
         return false;
@@ -102,7 +106,8 @@ bool cZipArchive::ReadIndex(std::vector<cZipIndexRecord>& records) const
         uint64_t got = 0;
         if (!index.ReadAt(at, chunk, want, got) || got != want)
         {
-            VisError_cl::Get().Warning("Archive %s: index ends after %llu of %llu bytes; archive holds nothing",
+            VRefusalLog::WarningFor(mCache->GetSerial(),
+                "Archive %s: index ends after %llu of %llu bytes; archive holds nothing",
                 mName.AsChar(), (unsigned long long)(at + got), (unsigned long long)indexBytes);
             records.clear();
             return false;
@@ -182,7 +187,8 @@ IVFileInStream* cZipArchive::OpenWhole(const cZipIndexRecord& record, const cStr
 
     if (record.uncompressedSize > MAX_WHOLE_ENTRY_BYTES)
     {
-        VisError_cl::Get().Warning("Archive %s: entry %s claims %u bytes, more than the %u one may inflate to at "
+        VRefusalLog::WarningFor(mCache->GetSerial(),
+            "Archive %s: entry %s claims %u bytes, more than the %u one may inflate to at "
             "once; not opened", mName.AsChar(), name ? name : "", record.uncompressedSize, MAX_WHOLE_ENTRY_BYTES);
         return nullptr;
     }
@@ -190,7 +196,8 @@ IVFileInStream* cZipArchive::OpenWhole(const cZipIndexRecord& record, const cStr
     uint64_t reservedBytes = 0;
     if (UncompressEntryGrowing(packed, record.compressedSize, record.uncompressedSize, output, reservedBytes) != 0)
     {
-        VisError_cl::Get().Warning("Archive %s: entry %s is damaged or does not inflate to the %u bytes its record "
+        VRefusalLog::WarningFor(mCache->GetSerial(),
+            "Archive %s: entry %s is damaged or does not inflate to the %u bytes its record "
             "claims", mName.AsChar(), name ? name : "", record.uncompressedSize);
         return nullptr;
     }

@@ -8,6 +8,12 @@
 namespace
 {
 std::atomic<bool (*)()> gPlayStateQuery{nullptr};
+std::atomic<uint64_t> gNextSerial{1};
+}
+
+cZipCache::cZipCache()
+    : mSerial(gNextSerial.fetch_add(1))
+{
 }
 
 cZipCache::~cZipCache()

@@ -24,8 +24,12 @@ public:
 
     enum eSizeKind : int { SIZE_BLOCKS = 1, SIZE_ENTRIES = 2, SIZE_BOTH = 3 };
 
-    cZipCache() = default;
+    cZipCache();
     ~cZipCache() override;
+
+    // One cache a file system, never reused: what its archives refuse (at every level load's
+    // mount, at every open) is said once for it.
+    uint64_t GetSerial() const { return mSerial; }
 
     // Re-entrant: an open holds it while the streamed entry it makes reads its first chunk.
     std::recursive_mutex& GetLock() { return mLock; }
@@ -78,6 +82,7 @@ private:
         uint32_t sharers;
     };
 
+    const uint64_t mSerial;
     std::recursive_mutex mLock;
     std::list<cBlock> mBlocks;           // latest used first
     uint64_t mBlockBytes = 0;

@@ -36,6 +36,7 @@
 #include "ui/cGuiOverlay.h"
 #include "ui/cMenuSystem.h"
 
+#include "Net/cNetPeer.h"
 #include "System/cOutputFile.h"
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileStreamManager.h"
@@ -831,6 +832,9 @@ void cNetworkManager::FailTest(cConnectionGameInterface::eFailure why)
         mTestFailure.Format("--host: cannot listen on port %u (in use?)", static_cast<unsigned>(mTestHostPort));
     else if (why == eFailure::HostAddress && IsIpv6Address(address))
         mTestFailure.Format("--join %s: an IPv6 address, and only IPv4 addresses and names are taken", address);
+    else if (why == eFailure::HostAddress && cNetPeer::LookUpHost(address) == cNetPeer::eHostLookup::Ipv6Only)
+        mTestFailure.Format("--join %s: the name resolves only to IPv6 addresses, and only IPv4 addresses are taken",
+                            address);
     else if (why == eFailure::HostAddress)
         mTestFailure.Format("--join %s: the address does not resolve%s", address,
                             std::strchr(address, ':') ? " (the host's port goes in --port)" : "");

@@ -92,7 +92,9 @@ bool cRakNetConnection::StartPeer(cConnectionGameInterface* listener, const char
     // With its own port open and a port to reach, a connect fails only on the address.
     if (!mPeer->Connect(target, hostPort))
     {
-        snprintf(text, sizeof(text), "Connection failed: %.120s does not resolve to an address\n", target);
+        const bool ipv6Only = cNetPeer::LookUpHost(target) == cNetPeer::eHostLookup::Ipv6Only;
+        snprintf(text, sizeof(text), ipv6Only ? "Connection failed: %.120s resolves only to IPv6 addresses\n"
+                                              : "Connection failed: %.120s does not resolve to an address\n", target);
         return FailStart(eFailure::HostAddress, text);
     }
     if (listener)

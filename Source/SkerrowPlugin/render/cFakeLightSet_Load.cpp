@@ -2,7 +2,7 @@
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/VJsonFile.h"
-#include "Vision/VisError_cl.h"
+#include "Vision/VRefusalLog.h"
 #include "Vision/VisFile_cl.h"
 
 #include <nlohmann/json.hpp>
@@ -95,9 +95,11 @@ void FakeLightSets_LoadFile(const char* fileName)
         error = error.empty() ? "not JSON" : error;
     else if (!json.is_object() || !json.contains("sets") || !json["sets"].is_array())
         error = "no list of \"sets\"";
+    // Every level load reads the file again: the same fault in the same file is said once a run.
+    const uint64_t version = VRefusalLog::VersionOf(bytes.data(), bytes.size());
     if (!error.empty())
     {
-        VisError_cl::Get().Warning("Glow sets file %s not used: %s", fileName, error.c_str());
+        VRefusalLog::WarningFor(version, "Glow sets file %s not used: %s", fileName, error.c_str());
         return;
     }
     bool overflow = false;
@@ -113,10 +115,10 @@ void FakeLightSets_LoadFile(const char* fileName)
         {
             const int index = FakeLightSets_GetCount() - 1;
             FakeLightSets_Clear();
-            VisError_cl::Get().Warning("Glow sets file %s not used: set %d is malformed", fileName, index);
+            VRefusalLog::WarningFor(version, "Glow sets file %s not used: set %d is malformed", fileName, index);
             return;
         }
     }
     if (overflow)
-        VisError_cl::Get().Warning("Glow sets file %s: more than the table holds, the rest left out", fileName);
+        VRefusalLog::WarningFor(version, "Glow sets file %s: more than the table holds, the rest left out", fileName);
 }
