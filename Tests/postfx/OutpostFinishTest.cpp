@@ -92,6 +92,7 @@ TEST_F(OutpostFinish, AmbientOcclusionDarkensWhereSurfacesMeet)
 
     // Occlusion only multiplies; it darkens a rim along the warehouse's and the yard's creases.
     int darker = 0;
+    int lit = 0;
     int nearEdges = 0;
     for (int y = 0; y < HEIGHT; ++y)
         for (int x = 0; x < WIDTH; ++x)
@@ -106,9 +107,15 @@ TEST_F(OutpostFinish, AmbientOcclusionDarkensWhereSurfacesMeet)
             for (int dy = -5; dy <= 5; ++dy)
                 for (int dx = -5; dx <= 5; ++dx)
                     contrast = std::max(contrast, std::abs(Luma(plain, x + dx, y + dy) - before));
+            // A solid wall in shade (luma about 30) shows its creases by less than 8: only what
+            // is lit enough to show a crease tells an open surface from one.
+            if (before < 32)
+                continue;
+            ++lit;
             nearEdges += contrast >= 8;
         }
     EXPECT_GE(darker, 100) << "the creases darken";
-    EXPECT_GE(nearEdges * 100, darker * 95) << "open surfaces stay lit";
+    EXPECT_GE(lit, 100) << "lit creases darken";
+    EXPECT_GE(nearEdges * 100, lit * 95) << "open surfaces stay lit";
 }
 }  // namespace
