@@ -74,13 +74,15 @@ for frame in seat:
     if not (box["x"] <= cx <= box["x"] + box["w"] and box["y"] <= cy <= box["y"] + box["h"]):
         failures.append("frame %s: the crosshair's centre %.0f,%.0f lies outside the sight's frame %.0f,%.0f %.0fx%.0f"
                         % (frame, cx, cy, box["x"], box["y"], box["w"], box["h"]))
-    # The airframe seen from the seat is dark: it may not fill the middle of the view.
+    # The airframe seen from the seat is dark olive: it may not fill the middle of the view. The
+    # warehouse's walls, solid and in shade, are dark too, but blue-grey.
     picture = Picture("%s-%s.png" % (size, frame))
     dark = samples = 0
     for j in range(15, 86, 5):
         for i in range(15, 86, 5):
             samples += 1
-            if sum(picture.pixel(picture.width * i // 100, picture.height * j // 100)[:3]) < 150:
+            r, g, b = picture.pixel(picture.width * i // 100, picture.height * j // 100)[:3]
+            if r + g + b < 150 and b < r + 8:
                 dark += 1
     if dark * 4 > samples:
         failures.append("frame %s: %d of %d points of the view are dark" % (frame, dark, samples))
