@@ -62,7 +62,6 @@ from screen_picture import changed
 pines = changed("plain.png", "calm.png")
 fallen = changed("plain.png", "buried.png")
 hanging = changed("plain-before.png", "buried-before.png")
-mean_row = lambda pixels: sum(y for _, y in pixels) / len(pixels)
 print(f"bent pines {len(pines)} pixels; cables hanging {len(hanging)}, fallen {len(fallen)} pixels")
 bad = []
 # Of 640 x 360 pixels: a pine's crown is some thousands, a cable a thin line a few hundred long.
@@ -72,10 +71,11 @@ if len(hanging) < 150:
     bad.append(f"the hanging cables change only {len(hanging)} pixels before key 9")
 if len(fallen) < 150:
     bad.append(f"the fallen cables change only {len(fallen)} pixels")
-# The view looks down on the line: cables on the ground lie lower in it than where they hung.
-elif hanging and mean_row(fallen) < mean_row(hanging) + 20:
-    bad.append(f"the fallen cables (mean row {mean_row(fallen):.0f}) do not lie below where they hung "
-               f"(mean row {mean_row(hanging):.0f})")
+# The gunner's view looks steeply down on the line, so a cable on the ground may stand higher or
+# lower in it than where it hung, but not in the same place: few fallen pixels lie on hanging ones.
+elif hanging and len(set(fallen) & set(hanging)) * 4 > len(fallen):
+    bad.append(f"the fallen cables lie where they hung: {len(set(fallen) & set(hanging))} of their "
+               f"{len(fallen)} pixels")
 if bad:
     sys.exit("; ".join(bad))
 EOF
