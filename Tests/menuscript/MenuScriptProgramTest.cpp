@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ struct cDrawn
     bool mText = false;
     float mX = 0.0f, mY = 0.0f, mW = 0.0f, mH = 0.0f;
     std::string mWhat;
+    std::string mFont;   // a text's font slot
 };
 
 std::vector<cDrawn> ParseDrawList(const std::string& list)
@@ -41,6 +43,7 @@ std::vector<cDrawn> ParseDrawList(const std::string& list)
             if (colour == "FF000000")
                 continue;
             item.mText = true;
+            item.mFont = font;
             std::getline(fields, item.mWhat);
             item.mWhat.erase(0, item.mWhat.find_first_not_of(' '));
         }
@@ -291,8 +294,9 @@ TEST_F(MenuScriptProgram, TheLoadingScreenShowsThePictureTheTextAndThePromptUnco
 }
 
 // The co-op sign-in page at both sizes: the control-type step shows its title and no other, the
-// role step its own title alone; the players' names start inside the dialogue panel and clear
-// of the arrows before them, and the role labels end before the arrows after them.
+// role step its own title alone, in the same outlined face, above the panel; the players' names
+// start inside the dialogue panel and clear of the arrows before them, the role labels end before
+// the arrows after them, and the two rows' arrows stand apart.
 TEST_F(MenuScriptProgram, TheSigninPageDrawsOneTitleAPageAndItsNamesInsideThePanel)
 {
     for (const char* size : {"800x600", "1920x1080"})
@@ -341,6 +345,23 @@ TEST_F(MenuScriptProgram, TheSigninPageDrawsOneTitleAPageAndItsNamesInsideThePan
             EXPECT_LE(arrow->mX + arrow->mW, panel->mX + panel->mW);
         for (const cDrawn* arrow : leftArrows)
             EXPECT_GE(arrow->mX, panel->mX);
+        for (const std::vector<const cDrawn*>& side : {leftArrows, rightArrows})
+        {
+            const bool firstAbove = side[0]->mY < side[1]->mY;
+            const cDrawn& upper = firstAbove ? *side[0] : *side[1];
+            const cDrawn& lower = firstAbove ? *side[1] : *side[0];
+            EXPECT_GE(lower.mY - (upper.mY + upper.mH), upper.mH * 0.5f) << "the rows' arrows touch\n"
+                                                                          << Read("role.txt");
+        }
+        const cDrawn* typeTitle = FindDrawn(type, true, "SELECT CONTROL TYPE");
+        const cDrawn* roleTitle = FindDrawn(role, true, "ROLE");
+        ASSERT_NE(typeTitle, nullptr);
+        ASSERT_NE(roleTitle, nullptr);
+        EXPECT_EQ(roleTitle->mFont, typeTitle->mFont) << "the role title reads unlike the other titles";
+        // The titles' outline is the stroke face (slot 6) drawn black under the letters.
+        EXPECT_TRUE(std::regex_search(Read("role.txt"), std::regex("\\ntext \\S+ \\S+ \\S+ \\S+ 6 FF000000 ROLE\\n")))
+            << "the role title is not outlined as the other titles are\n" << Read("role.txt");
+        EXPECT_LT(roleTitle->mY, panel->mY) << "the role title is not above the panel";
     }
 }
 

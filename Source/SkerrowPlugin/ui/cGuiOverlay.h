@@ -16,6 +16,7 @@ class cPlayer;
 class cRichText;
 class cGuiOverlay;
 class VisScreenMask_cl;
+struct cTextScreen;
 
 // Where radio lines are played: the sound system's event callback reports the line's sound
 // and its length to the overlay. Until the sound system streams files, the recorded seam
@@ -136,6 +137,9 @@ public:
     // first (-1 the length-based time, else its absolute value); at least the minimum.
     void ShowSubtitle(int textId, float time);
     void ClearSubtitles();
+    // Where the subtitle frame stands in each view, shown or not: its top and right edges in
+    // pixels of the view. False when the screen or the frame's picture is not there.
+    [[nodiscard]] bool GetSubtitleFrame(float& top, float& right) const;
     // The options' subtitle switch; off, queued subtitles are not shown.
     void SetShowSubtitles(bool show) { mShowSubtitles = show; }
     bool IsShowingSubtitles() const { return mShowSubtitles; }
@@ -303,6 +307,8 @@ private:
     static bool IsSplit();
     static uint32_t ViewContexts(int playerIndex);
     void HideSubtitleImages();
+    // The share the subtitle is drawn at in a view, and its frame's picture size (0 without one).
+    float SubtitleFit(const cTextScreen& screen, float& frameWidth, float& frameHeight) const;
     void FadeGameVolumeBack();
     bool IsCriticalHitFadeRunning() const;
     // False, with a warning naming the queue, when it is full.

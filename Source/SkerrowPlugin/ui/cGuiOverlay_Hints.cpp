@@ -4,6 +4,7 @@
 #include "MyGameManager.h"
 #include "mission/cMission.h"
 #include "mission/cMissionScript.h"
+#include "player/cPlayer.h"
 #include "ui/ControlTokens.h"
 #include "ui/TextBlock.h"
 #include "ui/cFontCache.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace
 {
@@ -24,6 +26,7 @@ constexpr float HINT_OFFSET_Y = 80.0f;
 constexpr int HINT_ICON_ORDER = 1000;
 constexpr float HINT_SLIDE = 2600.0f;
 constexpr float HINT_MARGIN = 16.0f;
+const char* const PILOT_HINT_KEY = "AFG1_HINT_FORWARD";
 
 void HideHintIcons(const cGuiOverlay::cHint& hint)
 {
@@ -35,14 +38,25 @@ void HideHintIcons(const cGuiOverlay::cHint& hint)
 
 void cGuiOverlay::LayOutHint(cHint& hint) const
 {
+    const auto readText = [&hint](int textId, char16_t (&text)[HINT_CHARS + 1]) {
+        const char16_t* localized = GetLocalizedDisplayText(textId);
+        int length = 0;
+        for (; localized && localized[length] != 0 && length < HINT_CHARS; ++length)
+            text[length] = localized[length];
+        text[length] = 0;
+        if (hint.mType == HT_LOCATION)
+            cFontCache::ConvertCase(text, 1);
+    };
     char16_t source[HINT_CHARS + 1] = {};
-    const char16_t* localized = GetLocalizedDisplayText(hint.mTextId);
-    int length = 0;
-    for (; localized && localized[length] != 0 && length < HINT_CHARS; ++length)
-        source[length] = localized[length];
-    source[length] = 0;
-    if (hint.mType == HT_LOCATION)
-        cFontCache::ConvertCase(source, 1);
+    readText(hint.mTextId, source);
+    // A co-op pilot has no weapons of his own: a hint that names a trigger tells him his job.
+    char16_t pilotSource[HINT_CHARS + 1] = {};
+    const std::u16string_view sourceView(source);
+    const bool namesTrigger = sourceView.find(u"#FirePrimary#") != std::u16string_view::npos ||
+                              sourceView.find(u"#FireSecondary#") != std::u16string_view::npos;
+    if (namesTrigger)
+        if (const cLocTable* table = cLocTable::Instance())
+            readText(table->FindTextId(PILOT_HINT_KEY), pilotSource);
     cFontCache* fonts = cFontCache::Instance();
     VisFont_cl* font = fonts ? fonts->GetFont(cFontCache::BOLD36) : nullptr;
     VisFont_cl* outline = fonts ? fonts->GetFont(cFontCache::BOLD36STROKE) : nullptr;
@@ -54,7 +68,11 @@ void cGuiOverlay::LayOutHint(cHint& hint) const
         if (!rich)
             rich = std::make_shared<cRichText>();
         char16_t text[HINT_CHARS + 1];
-        std::copy(std::begin(source), std::end(source), std::begin(text));
+        const bool pilotOnly = player && (player->GetRole() & cPlayer::ROLE_GUNNER) == 0 && pilotSource[0] != 0;
+        if (pilotOnly)
+            std::copy(std::begin(pilotSource), std::end(pilotSource), std::begin(text));
+        else
+            std::copy(std::begin(source), std::end(source), std::begin(text));
         ReplaceControlTokens(text, HINT_CHARS + 1, player);
         rich->SetPlayer(player);
         rich->SetText(font, HINT_X, HINT_Y, text, ALIGN_CENTER_CENTER, HINT_ICON_ORDER, outline, 0, 0.0f, 1.0f);

@@ -5,6 +5,7 @@
 #include "Vision/IVFileStreamManager.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisScreenMask_cl.h"
+#include "Vision/VisTextureManager_cl.h"
 #include "audio/cSoundManager.h"
 #include "states/cGameState.h"
 #include "core/cMersenneTwister.h"
@@ -29,6 +30,9 @@ namespace
 constexpr const char* DEFAULT_PORTRAIT = "data\\gui\\subtitle\\char1.dds";
 constexpr float SUBTITLE_WRAP = 500.0f;
 constexpr float SUBTITLE_VIEW_MARGIN = 16.0f;
+constexpr float SUBTITLE_FRAME_X = 85.0f;
+constexpr float SUBTITLE_BOTTOM = 65.0f;
+constexpr const char* CHAT_BACKGROUND = "data\\gui\\subtitle\\ChatBg.dds";
 constexpr float NO_LENGTH_SECONDS = 3.0f;
 
 VColorRef WhiteWithAlpha(float alpha)
@@ -143,6 +147,34 @@ void cGuiOverlay::HideSubtitleImages()
             (*mask)->SetVisibleBitmask(0);
 }
 
+// A view narrower than the frame (half a split screen) draws the whole line smaller, from the
+// same lower-left corner, so frame and text stay inside it.
+float cGuiOverlay::SubtitleFit(const cTextScreen& screen, float& frameWidth, float& frameHeight) const
+{
+    frameWidth = frameHeight = 0.0f;
+    const VTextureObject* texture =
+        mChatBackground ? VisTextureManager_cl::GlobalManager().Load2DTexture(CHAT_BACKGROUND) : nullptr;
+    if (!texture || texture->IsMissing() || !texture->HasSize() || !screen.IsUp())
+        return 1.0f;
+    frameWidth = static_cast<float>(texture->GetWidth());
+    frameHeight = static_cast<float>(texture->GetHeight());
+    const float right = SUBTITLE_FRAME_X + frameWidth;
+    const float room = screen.mWidth / screen.mScale - SUBTITLE_VIEW_MARGIN;
+    return right > room ? room / right : 1.0f;
+}
+
+bool cGuiOverlay::GetSubtitleFrame(float& top, float& right) const
+{
+    const cTextScreen screen = GetTextScreen();
+    float frameWidth = 0.0f, frameHeight = 0.0f;
+    const float fit = SubtitleFit(screen, frameWidth, frameHeight);
+    if (frameWidth <= 0.0f)
+        return false;
+    top = screen.mHeight - (SUBTITLE_BOTTOM - 10.0f + frameHeight) * fit * screen.mScale;
+    right = (SUBTITLE_FRAME_X + frameWidth) * fit * screen.mScale;
+    return true;
+}
+
 void cGuiOverlay::DrawSubtitles(float dt)
 {
     if (mSubtitles.empty())
@@ -180,21 +212,13 @@ void cGuiOverlay::DrawSubtitles(float dt)
                                 ? std::max(0.0f, (screen.mHeight - screen.mWidth * 544.0f / 1280.0f) * 0.5f) /
                                       screen.mScale
                                 : 0.0f;
-    const float bottom = mHidden ? std::min(65.0f, bandUnits * 0.5f) : 65.0f;
+    const float bottom = mHidden ? std::min(SUBTITLE_BOTTOM, bandUnits * 0.5f) : SUBTITLE_BOTTOM;
     const VColorRef colour = WhiteWithAlpha(alpha);
 
-    // A view narrower than the frame (half a split screen) draws the whole line smaller, from the
-    // same lower-left corner, so frame and text stay inside it.
-    float fit = 1.0f;
     PlaceScreenMask(mChatBackground.GetPtr(), mChatBackground->GetTextureFileName(), 85.0f, bottom - 10.0f,
                     ALIGN_LEFT_BOTTOM);
-    if (screen.IsUp())
-    {
-        const float right = 85.0f + mChatBackground->GetTargetWidth() / screen.mScale;
-        const float room = screen.mWidth / screen.mScale - SUBTITLE_VIEW_MARGIN;
-        if (right > room)
-            fit = room / right;
-    }
+    float frameWidth = 0.0f, frameHeight = 0.0f;
+    const float fit = SubtitleFit(screen, frameWidth, frameHeight);
     auto place = [&](VisScreenMask_cl* mask, const char* texture, float px, float py) {
         PlaceScreenMask(mask, texture, px * fit, py * fit, ALIGN_LEFT_BOTTOM);
         if (fit >= 1.0f || !screen.IsUp())

@@ -34,8 +34,16 @@ constexpr int MENU_SELECT_CONTROL_TYPE = 1674;
 constexpr int LABEL_ICON_ORDER = 1000;
 constexpr float TOGGLE_THRESHOLD = 0.8f;
 constexpr float STICK_DEAD_ZONE = 0.5f;
-// Drawn with player 1 not the pilot: the pilot and gunner rows trade places.
-constexpr float SWAPPED_ROW_SHIFT = 35.0f;
+// The two rows, far enough apart that their arrows stand clear of each other; drawn with
+// player 1 not the pilot, the pilot and gunner labels trade rows.
+constexpr float UPPER_ROW_Y = -60.0f;
+constexpr float LOWER_ROW_Y = 60.0f;
+constexpr float SWAPPED_ROW_SHIFT = (LOWER_ROW_Y - UPPER_ROW_Y) * 0.5f;
+// A centred text's offset counts half; an image's counts whole, so an arrow beside a row
+// takes half the row's offset.
+constexpr float ARROW_SHARE_OF_ROW_OFFSET = 0.5f;
+// The role step's title, above the panel, as the other pages' titles read.
+constexpr float ROLE_TITLE_Y = -190.0f;
 // The players' names begin clear of the left arrows (32 wide from c - 350), their italic
 // capitals' lean too.
 constexpr float NAME_X = -306.0f;
@@ -177,14 +185,14 @@ void cMenuSubSignin::LayOutCentre(float& x, float& y) const
     y = menus ? menus->ConvertPositionY(0.0f, ALIGN_CENTER_CENTER, ALIGN_LEFT_CENTER) : 0.0f;
 }
 
-void cMenuSubSignin::LayOutRichText(cRichText& text, int textId, float x, float y, int alignment, bool thin)
+void cMenuSubSignin::LayOutRichText(cRichText& text, int textId, float x, float y, int alignment)
 {
     cFontCache* fonts = cFontCache::Instance();
     if (!fonts)
         return;
     const std::u16string content = TextOf(textId);
-    text.SetText(thin ? fonts->GetFontThin50() : fonts->GetFontBold36(), x, y, content.c_str(), alignment,
-                 LABEL_ICON_ORDER, thin ? fonts->GetFontThin50Bold() : fonts->GetFontBold36Stroke(), 1, 0.0f, 1.0f);
+    text.SetText(fonts->GetFontBold36(), x, y, content.c_str(), alignment, LABEL_ICON_ORDER,
+                 fonts->GetFontBold36Stroke(), 1, 0.0f, 1.0f);
 }
 
 void cMenuSubSignin::LayOutButtonLabel(cRichText& text, int textId, const cMenuImage& button, float x, float y)
@@ -268,9 +276,9 @@ void cMenuSubSignin::Activate()
     mRolePlayer2 = ROLE_GUNNER;
     float cx = 0.0f, cy = 0.0f;
     LayOutCentre(cx, cy);
-    LayOutRichText(*mRoleTitle, MENU_ROLE, 0.0f, -220.0f, ALIGN_CENTER_CENTER, true);
-    LayOutRichText(*mPilotLabel, MENU_ROLE_PILOT, cx + 115.0f, cy - 30.0f, ALIGN_LEFT_CENTER, false);
-    LayOutRichText(*mGunnerLabel, MENU_ROLE_GUNNER, cx + 115.0f, cy + 40.0f, ALIGN_LEFT_CENTER, false);
+    LayOutRichText(*mRoleTitle, MENU_ROLE, 0.0f, ROLE_TITLE_Y, ALIGN_CENTER_CENTER);
+    LayOutRichText(*mPilotLabel, MENU_ROLE_PILOT, cx + 115.0f, cy + UPPER_ROW_Y, ALIGN_LEFT_CENTER);
+    LayOutRichText(*mGunnerLabel, MENU_ROLE_GUNNER, cx + 115.0f, cy + LOWER_ROW_Y, ALIGN_LEFT_CENTER);
 
     // A second activation replaces what the first made.
     DestroyOwnedImages();
@@ -279,10 +287,12 @@ void cMenuSubSignin::Activate()
     LayOutButtonLabel(*mSelectLabel, MENU_SELECT, *mSelectButton, -320.0f, 200.0f);
     mBackButton = NewOwnedImage(keyboard ? KEYBOARD_BACK : PAD_BACK, ALIGN_CENTER_CENTER, 70.0f, 100.0f);
     LayOutButtonLabel(*mBackLabel, MENU_BACK, *mBackButton, 140.0f, 200.0f);
-    mArrows[0] = NewOwnedImage(ARROW_LEFT, ALIGN_LEFT_CENTER, cx - 350.0f, cy - 15.0f);
-    mArrows[1] = NewOwnedImage(ARROW_LEFT, ALIGN_LEFT_CENTER, cx - 350.0f, cy + 20.0f);
-    mArrows[2] = NewOwnedImage(ARROW_RIGHT, ALIGN_LEFT_CENTER, cx + 310.0f, cy - 15.0f);
-    mArrows[3] = NewOwnedImage(ARROW_RIGHT, ALIGN_LEFT_CENTER, cx + 310.0f, cy + 20.0f);
+    const float upperArrowY = cy + UPPER_ROW_Y * ARROW_SHARE_OF_ROW_OFFSET;
+    const float lowerArrowY = cy + LOWER_ROW_Y * ARROW_SHARE_OF_ROW_OFFSET;
+    mArrows[0] = NewOwnedImage(ARROW_LEFT, ALIGN_LEFT_CENTER, cx - 350.0f, upperArrowY);
+    mArrows[1] = NewOwnedImage(ARROW_LEFT, ALIGN_LEFT_CENTER, cx - 350.0f, lowerArrowY);
+    mArrows[2] = NewOwnedImage(ARROW_RIGHT, ALIGN_LEFT_CENTER, cx + 310.0f, upperArrowY);
+    mArrows[3] = NewOwnedImage(ARROW_RIGHT, ALIGN_LEFT_CENTER, cx + 310.0f, lowerArrowY);
     for (int type = 0; type < CONTROL_TYPES; ++type)
         mOptions[type] = NewOwnedImage(OPTION_TEXTURES[type], ALIGN_CENTER_CENTER, 0.0f, 0.0f);
     mSelectedControlType = 0;
@@ -340,11 +350,11 @@ void cMenuSubSignin::ShowRolePage()
         const cPlatformManager* platform = cPlatformManager::Instance();
         const VUniString name = platform ? platform->GetUserName() : VUniString();
         const std::u16string first(name.AsUnits());
-        mPlayerName->SetText(fonts->GetFontBold36(), cx + NAME_X, cy - 30.0f, first.c_str(), ALIGN_LEFT_CENTER,
+        mPlayerName->SetText(fonts->GetFontBold36(), cx + NAME_X, cy + UPPER_ROW_Y, first.c_str(), ALIGN_LEFT_CENTER,
                              LABEL_ICON_ORDER, fonts->GetFontBold36Stroke(), 1, 0.0f,
                              NameScale(fonts->GetFontBold36(), first));
         const std::u16string second = TextOf(MENU_SECONDARY_PLAYER);
-        mSecondPlayer->SetText(fonts->GetFontBold36(), cx + NAME_X, cy + 40.0f, second.c_str(), ALIGN_LEFT_CENTER,
+        mSecondPlayer->SetText(fonts->GetFontBold36(), cx + NAME_X, cy + LOWER_ROW_Y, second.c_str(), ALIGN_LEFT_CENTER,
                                LABEL_ICON_ORDER, fonts->GetFontBold36Stroke(), 1, 0.0f,
                                NameScale(fonts->GetFontBold36(), second));
     }

@@ -73,7 +73,7 @@ private:
     // A stick trigger counts once per deflection.
     float ReadStick(int device);
     void SetButtonTextures();
-    void LayOutRichText(cRichText& text, int textId, float x, float y, int alignment, bool thin);
+    void LayOutRichText(cRichText& text, int textId, float x, float y, int alignment);
     void LayOutButtonLabel(cRichText& text, int textId, const cMenuImage& button, float x, float y);
     cMenuImage* NewOwnedImage(const char* texture, int alignment, float x, float y);
     void DestroyOwnedImages();

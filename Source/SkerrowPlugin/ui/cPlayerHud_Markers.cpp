@@ -135,19 +135,25 @@ void cPlayerHud::DrawMarker(int slot, bool warningsOnly)
         w *= view.mScale;
         h *= view.mScale;
         HudSetTexture(rectangle, texture);
-        rectangle.SetTargetSize(w, h);
-        rectangle.SetPos(x - w * 0.5f, y - h * 0.5f);
-        rectangle.SetRotation(0.0f);
-        rectangle.SetVisible(true);
         // Hysteresis: the centre leaving the view sends it to the border, the whole box back.
+        const float left = x - w * 0.5f, top = y - h * 0.5f;
         if (!marker.mOffScreen)
             marker.mOffScreen = x < 0.0f || y < 0.0f || x >= view.mWidth || y >= view.mHeight;
-        else if (x - w * 0.5f >= 0.0f && y - h * 0.5f >= 0.0f && x + w * 0.5f <= view.mWidth &&
-                 y + h * 0.5f <= view.mHeight)
+        else if (left >= 0.0f && top >= 0.0f && left + w <= view.mWidth && top + h <= view.mHeight)
             marker.mOffScreen = false;
-        // Past the view's edge the border arrow stands for it: a rectangle there would show in
-        // no view, or cut.
-        if (x - w * 0.5f < 0.0f || y - h * 0.5f < 0.0f || x + w * 0.5f > view.mWidth || y + h * 0.5f > view.mHeight)
+        // Cut at the view's edge: the masks of one view of a split screen would draw on into the
+        // other, and a box that blinks out near the edge leaves the player nothing to follow.
+        const float x0 = std::max(left, 0.0f), y0 = std::max(top, 0.0f);
+        const float x1 = std::min(left + w, view.mWidth), y1 = std::min(top + h, view.mHeight);
+        if (w > 0.0f && h > 0.0f && x1 > x0 && y1 > y0)
+        {
+            rectangle.SetTextureRange((x0 - left) / w, (y0 - top) / h, (x1 - left) / w, (y1 - top) / h);
+            rectangle.SetTargetSize(x1 - x0, y1 - y0);
+            rectangle.SetPos(x0, y0);
+            rectangle.SetRotation(0.0f);
+            rectangle.SetVisible(true);
+        }
+        else
             HideHudMask(&rectangle);
     }
     const cGameCamera* camera = mPlayer ? mPlayer->GetActiveCamera() : nullptr;

@@ -4,6 +4,7 @@
 
 #include "ai/units/cAiUnit.h"
 #include "player/cPlayer.h"
+#include "ui/cGuiOverlay.h"
 #include "ui/cPlayerHudDisplays.h"
 #include "ui/cWeaponPanelEntry.h"
 #include "weapons/cBulletClass.h"
@@ -25,6 +26,7 @@ constexpr float BAR_ABOVE_BOTTOM = 65.0f;
 constexpr float FRONT_FROM_RIGHT = 265.0f;
 constexpr float SLOT_STEP = 100.0f;
 constexpr float HIGHLIGHT_WIDTH = 12.0f;
+constexpr float PANEL_CLEARANCE = 8.0f;
 
 int WeaponSlotOf(const cPlayer* player)
 {
@@ -124,7 +126,19 @@ void cPlayerHud::UpdateWeaponPanel()
         const cHudView view = GetHudView();
         const float s = view.mScale;
         const float u = 1.0f - displays.mSlideProgress;
-        const float barY = view.mHeight - BAR_ABOVE_BOTTOM * s;
+        // A view too narrow for the panel beside the subtitle frame (half a split screen) stands
+        // the panel above the frame, so neither covers the other.
+        float barAboveBottom = BAR_ABOVE_BOTTOM;
+        float frameTop = 0.0f, frameRight = 0.0f;
+        const cGuiOverlay* overlay = cGuiOverlay::Instance();
+        const float leftmost = view.mWidth / s - FRONT_FROM_RIGHT - SLOT_STEP * static_cast<float>(std::max(found - 1, 0));
+        if (overlay && s > 0.0f && overlay->GetSubtitleFrame(frameTop, frameRight) && leftmost * s < frameRight)
+        {
+            float barW = 0.0f, barH = 0.0f;
+            (void)GetHudTextureSize(entries.empty() ? "" : entries.front()->mBackground[1]->GetTextureFileName(), barW, barH);
+            barAboveBottom = std::max(BAR_ABOVE_BOTTOM, (view.mHeight - frameTop) / s + PANEL_CLEARANCE + barH * 0.5f);
+        }
+        const float barY = view.mHeight - barAboveBottom * s;
         const cWeapon* current = set.mSelectedWeapons[weaponSlot];
         float iconW = 0.0f, iconH = 0.0f, separatorW = 0.0f, separatorH = 0.0f, highlightW = 0.0f, highlightH = 0.0f;
         for (int p = 0; p < found; ++p)
@@ -148,7 +162,7 @@ void cPlayerHud::UpdateWeaponPanel()
                 entry.mIcon->SetTextureFileName(icon);
             (void)GetHudTextureSize(entry.mIcon->GetTextureFileName(), iconW, iconH);
             PlaceHudMaskCentred(entry.mIcon.GetPtr(), (x + 120.0f * w) * s,
-                                view.mHeight - (BAR_ABOVE_BOTTOM + 35.0f * w) * s, iconW * s * w, iconH * s * w);
+                                view.mHeight - (barAboveBottom + 35.0f * w) * s, iconW * s * w, iconH * s * w);
             entry.mIcon->SetVisible(true);
 
             const float pieceX[3] = {x, x + CAP_LENGTH * w, x + (CAP_LENGTH + LINE_LENGTH) * w};

@@ -59,6 +59,9 @@ function Init(mission)
     SetUpAirfieldZone(mission)
     -- Once the opening cutscene is over: the wingman's first line, then how to fire.
     mission:DelayedCall(4, "self:Subtitle(game.AFG1_START_MAX_02, 0)")
+    -- A player who has fired by then, or holds the trigger, knows how: he is not told.
+    FiredBeforeFiringHint = false
+    mission:PlayerKeyPress("FirePrimary", "FiredBeforeFiringHint = true")
     mission:DelayedCall(7, "ShowFiringHint(self)")
 end
 
@@ -66,6 +69,10 @@ end
 -- passed; hidden, it fades out over its last second.
 local FIRING_HINT_LONGEST_SECONDS = 15
 function ShowFiringHint(mission)
+    if FiredBeforeFiringHint then
+        return
+    end
+    mission:PlayerKeyPress("FirePrimary", "")
     mission:Hint(game.AFG1_HINT_FIRE_MG, 2, false)
     mission:PlayerKeyPress("FirePrimary", "self:HideHint()")
     mission:DelayedCall(FIRING_HINT_LONGEST_SECONDS, "self:HideHint()")
