@@ -68,7 +68,7 @@ void cGuiOverlay::LayOutHint(cHint& hint) const
         if (!rich)
             rich = std::make_shared<cRichText>();
         char16_t text[HINT_CHARS + 1];
-        const bool pilotOnly = player && (player->GetRole() & cPlayer::ROLE_GUNNER) == 0 && pilotSource[0] != 0;
+        const bool pilotOnly = player && player->GetRole() == cPlayer::ROLE_DRIVER && pilotSource[0] != 0;
         if (pilotOnly)
             std::copy(std::begin(pilotSource), std::end(pilotSource), std::begin(text));
         else
