@@ -12,6 +12,7 @@
 #include "ui/cMenuSystem.h"
 #include "ui/cPlayerHud.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -207,16 +208,18 @@ TEST_F(PlayerHud, AMarkerDrawsAtOnceWarningsTakeOverAndTheSlotIsTheLowByte)
 TEST_F(PlayerHud, AMarkerLeavesByItsCentreAndComesBackWhollyInside)
 {
     // At 1000 units ahead with a 90-degree view, 1 unit is 0.64 pixels sideways; the 32-pixel
-    // box is 16 each side of its centre. Screen x = 640 - 0.64 y.
+    // box is 16 each side of its centre. Screen x = 640 - 0.64 y. Across the edge the box shows
+    // cut there: what lies inside the view, with that share of its picture.
     const struct
     {
         float y;
         bool offScreen;
+        float boxWidth;
     } steps[] = {
-        {-990.0f, false},   // centre at 1273.6, box straddles the edge: still on
-        {-1010.0f, true},   // centre past the edge
-        {-990.0f, true},    // back in by its centre only
-        {-970.0f, false},   // box wholly inside (1260.8 + 16 <= 1280)
+        {-990.0f, false, 22.4f},   // centre at 1273.6, box straddles the edge: still on
+        {-1010.0f, true, 9.6f},    // centre past the edge: the arrow, and what is left of the box
+        {-990.0f, true, 22.4f},    // back in by its centre only
+        {-970.0f, false, 32.0f},   // box wholly inside (1260.8 + 16 <= 1280)
     };
     for (const auto& step : steps)
     {
@@ -224,6 +227,15 @@ TEST_F(PlayerHud, AMarkerLeavesByItsCentreAndComesBackWhollyInside)
         Hud().SetMarker(0.0f, step.y, 0.0f, 1, 3, -1);   // no blend from the last place
         Frames(1);
         EXPECT_EQ(Hud().GetMarker(3).mOffScreen, step.offScreen) << step.y;
+        const VisScreenMask_cl& box = *Hud().GetMarkerRectangle(3);
+        ASSERT_TRUE(box.IsVisible()) << step.y;
+        EXPECT_NEAR(box.GetTargetWidth(), step.boxWidth, 0.05f) << step.y;
+        EXPECT_NEAR(box.GetPosX() + box.GetTargetWidth(), std::min(1280.0f, 640.0f - 0.64f * step.y + 16.0f), 0.05f)
+            << step.y;
+        float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+        box.GetTextureRange(u0, v0, u1, v1);
+        EXPECT_NEAR(u1 - u0, step.boxWidth / 32.0f, 0.01f) << step.y;
+        EXPECT_FLOAT_EQ(u0, 0.0f) << step.y;
     }
 }
 
