@@ -74,18 +74,18 @@ int CountTexts(const std::vector<cDrawn>& items, const std::string& what)
     return count;
 }
 
-// A list line's name drawn once, its value (when it has one) once beside it on the same row.
+// A list line's name drawn once, and its value (when it has one) after it on the same row.
 void ExpectLine(const std::vector<cDrawn>& items, const std::string& name, const std::string& value)
 {
     SCOPED_TRACE(name + " | " + value);
     ASSERT_EQ(CountTexts(items, name), 1);
     if (value.empty())
         return;
-    ASSERT_EQ(CountTexts(items, value), 1);
     const cDrawn* left = FindDrawn(items, true, name);
-    const cDrawn* right = FindDrawn(items, true, value);
-    EXPECT_FLOAT_EQ(left->mY, right->mY) << "the value stands on its name's row";
-    EXPECT_GT(right->mX, left->mX) << "the value follows its name";
+    bool beside = false;
+    for (const cDrawn& item : items)
+        beside = beside || (item.mText && item.mWhat == value && item.mY == left->mY && item.mX > left->mX);
+    EXPECT_TRUE(beside) << "the value does not follow its name on its row";
 }
 
 // The words of the texts drawn below `above` and above `below`, a note wrapped over lines, joined

@@ -41,7 +41,12 @@ focus = {}     -- the screen's list lines
 values = {}    -- the value shown after a list line, by the line's index
 first = {}     -- the first list line in view
 back = {}      -- the statement Esc (the pad's B) runs on the screen shown, when it has one
-lastLine = {}  -- the line each screen had in focus last, kept while the player is away from it
+lastLine = {}  -- the line each screen had in focus last, kept while the player is below it
+-- How far each screen lies from the main menu. Opening a screen forgets the lines of the screens
+-- below it, so a screen the player comes back up to shows the line he went down by, and one he
+-- goes down to again starts at its first line.
+SCREEN_DEPTH = {MainMenu = 0, MissionsMenu = 1, OptionsMenu = 1, LeaderboardMenu = 1, ProfileMenu = 1,
+    ArmamentMenu = 2, CoopMenu = 2, KeyboardPressMenu = 2}
 
 function Menus()
     return game.cMenuSystem_MainMenu()
@@ -127,6 +132,12 @@ function OpenScreen(name, titleId, backTo)
     if not scene or not pcall(scene.IsVisible, scene) then
         scene = ms:NewScene(name)
         scenes[name] = scene
+    end
+    local depth = SCREEN_DEPTH[name]
+    if depth then
+        for other, below in pairs(SCREEN_DEPTH) do
+            if below > depth then lastLine[other] = nil end
+        end
     end
     screens[name] = scene
     built[name] = {}
