@@ -79,34 +79,44 @@ TEST_F(MenuLuaData, TheOptionsScreenLowersTheMusicAndSavesIt)
     cProfile saved(nullptr, nullptr);
     ASSERT_TRUE(saved.Load());
     EXPECT_EQ(saved.Get(cProfile::Field::Music), 6);
+    // The line names the music (its text in the player's language); its value shows the new level.
     const auto* line = static_cast<cMenuText*>(mMenus->GetScene()->GetControl());
-    EXPECT_EQ(line->GetText().ToUtf8(), VString("MUSIC  [||||||....]"));
+    EXPECT_EQ(line->GetTextId(), 1556) << "MENU_MUSIC_VOLUME";
+    int shown = 0;
+    for (int i = 0; i < mMenus->GetScene()->GetControlCount(); ++i)
+        if (const auto* text = dynamic_cast<const cMenuText*>(mMenus->GetScene()->GetControlAt(i)))
+            shown += text->GetText().ToUtf8() == VString("[||||||....]");
+    EXPECT_EQ(shown, 1);
 }
 
-// Each option line reads in words: switches ON or OFF, the language by its name, levels as a
-// scale of ten marks; a value outside its line's range shows as the nearest end, and the
-// language steps through the table's two languages only.
+// Each option line names its option and reads its value in words: switches on or off, the
+// language by its name, levels as a scale of ten marks; a value outside its line's range shows
+// as the nearest end, and the language steps through the table's two languages only. Names and
+// words are text ids (MENU_MUSIC_VOLUME 1556 ... MENU_ON 1573, MENU_OFF 1574, MENU_ENGLISH 1662,
+// MENU_RUSSIAN 1668), so the player's language shows them; only the marks are the script's own.
 TEST_F(MenuLuaData, EachOptionLineReadsInWords)
 {
     struct cCase
     {
         const char* mSet;
         int mLine;
+        int mName;
         const char* mShown;
     };
     const cCase cases[] = {
-        {"Music(3)", 1, "MUSIC  [|||.......]"},          {"Sound(0)", 2, "SOUND  [..........]"},
-        {"Language(1)", 3, "LANGUAGE  ENGLISH"},          {"Language(2)", 3, "LANGUAGE  RUSSIAN"},
-        {"Language(5)", 3, "LANGUAGE  RUSSIAN"},          {"Subtitle(0)", 4, "SUBTITLES  OFF"},
-        {"Vibration(1)", 5, "VIBRATION  ON"},             {"Antialias(0)", 6, "ANTI-ALIASING  OFF"},
-        {"MouseSpeed(10)", 7, "MOUSE SPEED  [||||||||||]"}, {"Vsync(1)", 8, "VSYNC  ON"},
+        {"Music(3)", 1, 1556, "'[|||.......]'"},    {"Sound(0)", 2, 1557, "'[..........]'"},
+        {"Language(1)", 3, 1661, "1662"},           {"Language(2)", 3, 1661, "1668"},
+        {"Language(5)", 3, 1661, "1668"},           {"Subtitle(0)", 4, 1555, "1574"},
+        {"Vibration(1)", 5, 1554, "1573"},          {"Antialias(0)", 6, 1560, "1574"},
+        {"MouseSpeed(10)", 7, 1559, "'[||||||||||]'"}, {"Vsync(1)", 8, 1561, "1573"},
     };
     for (const cCase& c : cases)
     {
         SCOPED_TRACE(c.mSet);
         ASSERT_EQ(Run(std::string("game.cMenuSystem_MainMenu():Profile_Set") + c.mSet), "");
-        const std::string check =
-            "assert(OptionText(OPTION_LINES[" + std::to_string(c.mLine) + "]) == '" + c.mShown + "')";
+        const std::string line = "OPTION_LINES[" + std::to_string(c.mLine) + "]";
+        const std::string check = "assert(" + line + "[1] == " + std::to_string(c.mName) + " and OptionValue(" +
+                                  line + ") == " + c.mShown + ")";
         EXPECT_EQ(mMenus->ExecuteScript(check.c_str()), cMenuSystem::STATEMENT_RAN);
     }
     ASSERT_EQ(Run("game.cMenuSystem_MainMenu():Profile_SetLanguage(2)"), "");
@@ -115,7 +125,7 @@ TEST_F(MenuLuaData, EachOptionLineReadsInWords)
     EXPECT_EQ(mProfile->Get(cProfile::Field::Language), 1) << "after the last language comes the first";
     ASSERT_EQ(mMenus->ExecuteScript("ToggleInvertY()"), cMenuSystem::STATEMENT_RAN);
     EXPECT_EQ(mProfile->Get(cProfile::Field::InvertY), 1);
-    EXPECT_EQ(mMenus->ExecuteScript("assert(OptionWords('switch', Menus():Profile_GetInvertY() - 1, 0, 1) == 'ON')"),
+    EXPECT_EQ(mMenus->ExecuteScript("assert(OptionWords('switch', Menus():Profile_GetInvertY() - 1, 0, 1) == 1573)"),
               cMenuSystem::STATEMENT_RAN);
 }
 

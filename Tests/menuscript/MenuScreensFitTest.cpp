@@ -177,7 +177,8 @@ TEST_F(MenuScreensFit, EveryScreenLiesInsideTheScreenAtEachSizeAndFollowsAResize
     }
 }
 
-// Options: twelve lines, all in view at 1280 x 720 (none scrolled away), the focus on the first.
+// Options: twelve lines, all in view at 1280 x 720 (none scrolled away), the focus on the first;
+// ten of them show a value beside their name.
 TEST_F(MenuScreensFit, TheOptionsShowEveryLineAndAListTooLongScrollsWithItsFocus)
 {
     SetTextScreenFallbackSize(1280, 720);
@@ -185,7 +186,7 @@ TEST_F(MenuScreensFit, TheOptionsShowEveryLineAndAListTooLongScrollsWithItsFocus
     DrawFrame();
     std::vector<cBox> texts;
     (void)Drawn(texts);
-    EXPECT_EQ(texts.size(), 13u) << "the title and twelve lines";
+    EXPECT_EQ(texts.size(), 23u) << "the title, twelve lines and ten values";
     // A list of twenty lines shows twelve; moving the focus to the last brings it into view.
     ASSERT_EQ(mMenus->ExecuteScript("local s = OpenScreen('Long') for i = 1, 20 do AddItem(s, 'Long', 'LINE ' .. i, '') end"),
               cMenuSystem::STATEMENT_RAN);
@@ -231,7 +232,7 @@ TEST_F(MenuScreensFit, TenRoundsOfOpeningAndLeavingAScreenKeepTheMenuObjectCount
         (void)Drawn(texts);
         int lines = 0;
         for (const cBox& text : texts)
-            lines += text.mWhat == "text INVERT Y  OFF" || text.mWhat == "text INVERT Y  ON";
+            lines += text.mWhat == "text INVERT Y";
         EXPECT_LE(lines, 1);
     }
 }
@@ -249,8 +250,9 @@ TEST_F(MenuScreensFit, TheArmamentScreenShowsTheOutpostsGunshipAndTakesTheRocket
     std::vector<std::string> shown;
     for (const cBox& text : texts)
         shown.push_back(text.mWhat);
-    const std::vector<std::string> expected{"text ARMAMENT", "text GUNSHIP",  "text ARMY COLOURS", "text ROCKET PODS",
-                                            "text START",    "text BACK",     "text ARMOR 7   SPEED 6   MANEUVER 5"};
+    const std::vector<std::string> expected{
+        "text ARMAMENT", "text GUNSHIP", "text ARMY COLOURS", "text ROCKET PODS", "text START", "text BACK",
+        "text A TWO-SEAT GUNSHIP WITH A CHAIN GUN, ROCKET PODS AND GUIDED MISSILES."};
     EXPECT_EQ(shown, expected);
     EXPECT_NE(mMenus->GetMenuEntity(0), nullptr) << "the gunship stands in the menu";
     ASSERT_EQ(mMenus->ExecuteScript("Select('ArmamentMenu', 3)"), cMenuSystem::STATEMENT_RAN);

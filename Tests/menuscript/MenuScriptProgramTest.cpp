@@ -24,7 +24,8 @@ struct cDrawn
     bool mText = false;
     float mX = 0.0f, mY = 0.0f, mW = 0.0f, mH = 0.0f;
     std::string mWhat;
-    std::string mFont;   // a text's font slot
+    std::string mFont;     // a text's font slot
+    std::string mColour;   // AARRGGBB
 };
 
 std::vector<cDrawn> ParseDrawList(const std::string& list)
@@ -44,6 +45,7 @@ std::vector<cDrawn> ParseDrawList(const std::string& list)
                 continue;
             item.mText = true;
             item.mFont = font;
+            item.mColour = colour;
             std::getline(fields, item.mWhat);
             item.mWhat.erase(0, item.mWhat.find_first_not_of(' '));
         }
@@ -73,6 +75,56 @@ int CountTexts(const std::vector<cDrawn>& items, const std::string& what)
     for (const cDrawn& item : items)
         count += item.mText && item.mWhat == what;
     return count;
+}
+
+// A list line's name drawn once, and its value (when it has one) after it on the same row.
+void ExpectLine(const std::vector<cDrawn>& items, const std::string& name, const std::string& value)
+{
+    SCOPED_TRACE(name + " | " + value);
+    ASSERT_EQ(CountTexts(items, name), 1);
+    if (value.empty())
+        return;
+    const cDrawn* left = FindDrawn(items, true, name);
+    bool beside = false;
+    for (const cDrawn& item : items)
+        beside = beside || (item.mText && item.mWhat == value && item.mY == left->mY && item.mX > left->mX);
+    EXPECT_TRUE(beside) << "the value does not follow its name on its row";
+}
+
+// The words of the texts drawn below `above` and above `below`, a note wrapped over lines, joined
+// by one space.
+std::string WordsBetween(const std::vector<cDrawn>& items, const std::string& above, const std::string& below)
+{
+    const cDrawn* top = FindDrawn(items, true, above);
+    const cDrawn* bottom = FindDrawn(items, true, below);
+    std::string words;
+    if (!top || !bottom)
+        return words;
+    for (const cDrawn& item : items)
+    {
+        if (!item.mText || item.mY <= top->mY || item.mY >= bottom->mY)
+            continue;
+        std::string line = item.mWhat;
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        words += (words.empty() ? "" : " ") + line;
+    }
+    return words;
+}
+
+// The focus is on the line `selected` (drawn in the highlight's orange) and on no other line.
+void ExpectSelected(const std::vector<cDrawn>& items, const std::string& selected,
+                    const std::vector<std::string>& others)
+{
+    const cDrawn* line = FindDrawn(items, true, selected);
+    ASSERT_NE(line, nullptr) << selected;
+    EXPECT_EQ(line->mColour, "FFFFC850") << selected << " is not the selected line";
+    for (const std::string& other : others)
+    {
+        const cDrawn* item = FindDrawn(items, true, other);
+        ASSERT_NE(item, nullptr) << other;
+        EXPECT_EQ(item->mColour, "FFFFFFFF") << other << " is selected too";
+    }
 }
 
 class MenuScriptProgram : public testing::Test
@@ -381,13 +433,16 @@ TEST_F(MenuScriptProgram, TheOptionsShowWordsAndTheWindowsSizeAndEscLeavesThemAt
     ASSERT_EQ(status, 0) << said;
     const std::vector<cDrawn> options = ParseDrawList(Read("options.txt"));
     // Enter on the first line lowered the music by one step from the profile's 10.
-    for (const char* line : {"MUSIC  [|||||||||.]", "SOUND  [||||||||||]", "LANGUAGE  ENGLISH", "SUBTITLES  ON",
-                             "VIBRATION  ON", "ANTI-ALIASING  ON", "MOUSE SPEED  [||||||||..]", "VSYNC  ON",
-                             "INVERT Y  OFF", "RESOLUTION  800 X 600"})
-        EXPECT_EQ(CountTexts(options, line), 1) << line << "\n" << Read("options.txt");
+    const char* const lines[][2] = {{"MUSIC", "[|||||||||.]"},   {"SOUND", "[||||||||||]"},
+                                    {"LANGUAGE", "ENGLISH"},       {"SUBTITLES", "ON"},
+                                    {"VIBRATION", "ON"},           {"ANTI-ALIASING", "ON"},
+                                    {"MOUSE SPEED", "[||||||||..]"}, {"VSYNC", "ON"},
+                                    {"INVERT Y", "OFF"},           {"RESOLUTION", "800 X 600"}};
+    for (const auto& line : lines)
+        ExpectLine(options, line[0], line[1]);
     for (const cDrawn& item : options)
     {
-        if (item.mText && item.mWhat.rfind("RESOLUTION", 0) != 0)
+        if (item.mText && item.mWhat != "800 X 600")
             EXPECT_TRUE(item.mWhat.find_first_of("0123456789") == std::string::npos) << item.mWhat;
     }
 
@@ -419,4 +474,76 @@ TEST_F(MenuScriptProgram, ThePointerIsDrawnOnceTheMouseMoves)
     ASSERT_NE(pointer, nullptr) << Read("moved.txt");
     EXPECT_FLOAT_EQ(pointer->mX, 200.0f);
     EXPECT_FLOAT_EQ(pointer->mY, 150.0f);
+}
+
+// The language chosen on the options screen is the language of every line there at once: each
+// option's name and its value, the languages' names too (Data/input/menu_language.txt switches
+// to Russian). Esc then brings the main menu back with the options' line selected, and from the
+// leaderboards with theirs; the leaderboards of a fresh profile say there are no scores yet
+// and how a player posts one, in Russian too.
+TEST_F(MenuScriptProgram, EveryMenuLineReadsInTheLanguageChosenAndEscSelectsTheLineLeft)
+{
+    int status = -1;
+    std::string lists;
+    for (const char* frame : {"820", "880", "960", "1020"})
+        lists += std::string(" --draw-list ") + frame + ":" + (mFolder / (std::string(frame) + ".txt")).string();
+    (void)Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_language.txt --frames 1021" + lists, status);
+    ASSERT_EQ(status, 0);
+
+    const std::vector<cDrawn> options = ParseDrawList(Read("820.txt"));
+    const char* const lines[][2] = {
+        {"МУЗЫКА", "[||||||||||]"},       {"ЗВУКИ", "[||||||||||]"},   {"ЯЗЫК", "РУССКИЙ"},
+        {"СУБТИТРЫ", "ВКЛ."},             {"ВИБРАЦИЯ", "ВКЛ."},        {"СГЛАЖИВАНИЕ", "ВКЛ."},
+        {"СКОРОСТЬ МЫШИ", "[||||||||..]"}, {"ВЕРТ. СИНХРОНИЗАЦИЯ", "ВКЛ."}, {"ИНВЕРСИЯ ОСИ Y", "ВЫКЛ."},
+        {"РАЗРЕШЕНИЕ", "1280 X 720"},     {"КЛАВИШИ", ""},             {"НАЗАД", ""}};
+    EXPECT_EQ(CountTexts(options, "НАСТРОЙКИ"), 1) << Read("820.txt");
+    for (const auto& line : lines)
+        ExpectLine(options, line[0], line[1]);
+    // No English word is left: Latin letters only where Russian writes them too.
+    for (const cDrawn& item : options)
+    {
+        if (!item.mText || item.mWhat == "ИНВЕРСИЯ ОСИ Y" || item.mWhat == "1280 X 720")
+            continue;
+        EXPECT_EQ(item.mWhat.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), std::string::npos)
+            << item.mWhat;
+    }
+    ExpectSelected(options, "ЯЗЫК", {"МУЗЫКА", "НАЗАД"});
+
+    const std::vector<std::string> mainLines{"НАЧАТЬ ИГРУ", "МИССИИ", "НАСТРОЙКИ", "ТАБЛИЦЫ РЕКОРДОВ", "ПРОФИЛЬ",
+                                             "ВЫХОД"};
+    const auto others = [&](const std::string& selected) {
+        std::vector<std::string> rest;
+        for (const std::string& line : mainLines)
+            if (line != selected)
+                rest.push_back(line);
+        return rest;
+    };
+    {
+        SCOPED_TRACE("Esc on the options");
+        ExpectSelected(ParseDrawList(Read("880.txt")), "НАСТРОЙКИ", others("НАСТРОЙКИ"));
+    }
+    const std::vector<cDrawn> boards = ParseDrawList(Read("960.txt"));
+    EXPECT_EQ(WordsBetween(boards, "ТАБЛИЦЫ РЕКОРДОВ", "НАЗАД"),
+              "РЕКОРДОВ ПОКА НЕТ. ВЫПОЛНИТЕ ЗАДАНИЕ, ЧТОБЫ ЗАПИСАТЬ СВОЙ ПЕРВЫЙ РЕЗУЛЬТАТ.")
+        << Read("960.txt");
+    {
+        SCOPED_TRACE("Esc on the leaderboards");
+        ExpectSelected(ParseDrawList(Read("1020.txt")), "ТАБЛИЦЫ РЕКОРДОВ", others("ТАБЛИЦЫ РЕКОРДОВ"));
+    }
+}
+
+// A fresh profile's leaderboards in English: the note between the title and the way back says
+// there are no scores yet and how one is made; Esc returns to the main menu with the leaderboards' line selected.
+TEST_F(MenuScriptProgram, TheLeaderboardsOfAFreshProfileSayHowAScoreIsPostedAndEscSelectsTheirLine)
+{
+    int status = -1;
+    (void)Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_leaderboards.txt --frames 821 --draw-list 760:" +
+                  (mFolder / "boards.txt").string() + " --draw-list 820:" + (mFolder / "main.txt").string(),
+              status);
+    ASSERT_EQ(status, 0);
+    const std::vector<cDrawn> boards = ParseDrawList(Read("boards.txt"));
+    EXPECT_EQ(WordsBetween(boards, "LEADERBOARDS", "BACK"), "NO SCORES YET. WIN A MISSION TO POST YOUR FIRST SCORE.")
+        << Read("boards.txt");
+    ExpectSelected(ParseDrawList(Read("main.txt")), "LEADERBOARDS",
+                   {"START GAME", "MISSIONS", "OPTIONS", "PROFILE", "EXIT"});
 }

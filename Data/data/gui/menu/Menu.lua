@@ -9,6 +9,11 @@ OUTLINE_FONTS = {
     [TITLE_FONT] = "data/gui/fonts/Kestova_italic_bold36stroke.fnt",
 }
 OUTPOST_LEVEL = 16
+-- Texts of ours in the table's rows that have no name.
+OUTPOST_TEXT = 2220
+COOP_OUTPOST_TEXT = 2221
+PRESS_SECOND_KEY_TEXT = 1527
+SHOTS_TEXT = 1528
 
 -- Every screen is laid out from the screen's centre inside the 1280 x 720 box that the menus'
 -- virtual screen holds at any window size and shape, so a screen fits every window and
@@ -22,15 +27,26 @@ LIST_LINES = 12
 LINE_WIDTH = 1160
 NOTE_Y = 320
 -- Screens whose lines stand left of the centre, so that they leave the gunship on its pad in the
--- main view clear.
-SCREEN_X = {OptionsMenu = -260}
+-- main view, and the armament's helicopter, clear.
+SCREEN_X = {OptionsMenu = -260, MissionsMenu = -330, ArmamentMenu = -330}
+-- Screens whose list starts lower, under a note.
+LIST_Y = {LeaderboardMenu = LIST_TOP + 2 * ITEM_STEP}
+-- The space between a line's name and its value.
+VALUE_GAP = 24
 
 scenes = {}    -- one scene a screen, made when the screen first opens
 screens = {}   -- the screen shown: name to scene
 built = {}     -- the widgets of the screen shown, freed when it goes
 focus = {}     -- the screen's list lines
+values = {}    -- the value shown after a list line, by the line's index
 first = {}     -- the first list line in view
 back = {}      -- the statement Esc (the pad's B) runs on the screen shown, when it has one
+lastLine = {}  -- the line each screen had in focus last, kept while the player is below it
+-- How far each screen lies from the main menu. Opening a screen forgets the lines of the screens
+-- below it, so a screen the player comes back up to shows the line he went down by, and one he
+-- goes down to again starts at its first line.
+SCREEN_DEPTH = {MainMenu = 0, MissionsMenu = 1, OptionsMenu = 1, LeaderboardMenu = 1, ProfileMenu = 1,
+    ArmamentMenu = 2, CoopMenu = 2, KeyboardPressMenu = 2}
 
 function Menus()
     return game.cMenuSystem_MainMenu()
@@ -42,6 +58,16 @@ function FitLine(text)
     local scale = 1
     if width > LINE_WIDTH then scale = LINE_WIDTH / width end
     text:SetScaleXY(scale, scale)
+end
+
+-- What a text says: a text id, {text id, suffix} (the id's text in the player's language
+-- followed by the suffix's characters: digits, marks), or a string of ours that no language
+-- translates (a player's name, a size in digits). The game draws a script's string byte by
+-- byte, so every word a player reads comes from the text table.
+function SetWords(text, words)
+    if type(words) == "table" then text:SetTextIdText(words[1], words[2])
+    elseif type(words) == "string" then text:SetText(words)
+    else text:SetTextId(words) end
 end
 
 function SetOutlinedFont(text, font)
@@ -59,12 +85,25 @@ function NewWidget(name, make)
     return widget
 end
 
--- A text that is not a list line: a title or a note.
-function AddText(name, textId, font, y)
+-- A text that is not a list line: a title or a note, on the screen's column unless x is given.
+function AddText(name, words, font, y, x)
     local text = NewWidget(name, function(scene) return scene:NewText() end)
     SetOutlinedFont(text, font or FONT)
-    SetItemText(text, textId)
-    text:SetPositionXY(SCREEN_X[name] or 0, y)
+    SetItemText(text, words)
+    text:SetPositionXY(x or SCREEN_X[name] or 0, y)
+    return text
+end
+
+-- A note of several words, wrapped to lines of a list's width and centred on the screen's
+-- column, its top line at y.
+NOTE_WIDTH = 760
+function AddNote(name, words, y)
+    local box = NewWidget(name, function(scene) return scene:NewGroup() end)
+    box:SetSizeXY(NOTE_WIDTH, 2 * ITEM_STEP)
+    box:SetPositionXY(SCREEN_X[name] or 0, y + ITEM_STEP / 2)
+    local text = box:NewText()
+    SetOutlinedFont(text, FONT)
+    SetWords(text, words)
     return text
 end
 
@@ -78,6 +117,7 @@ function LeaveScreens()
     built = {}
     screens = {}
     focus = {}
+    values = {}
     first = {}
     back = {}
 end
@@ -93,9 +133,16 @@ function OpenScreen(name, titleId, backTo)
         scene = ms:NewScene(name)
         scenes[name] = scene
     end
+    local depth = SCREEN_DEPTH[name]
+    if depth then
+        for other, below in pairs(SCREEN_DEPTH) do
+            if below > depth then lastLine[other] = nil end
+        end
+    end
     screens[name] = scene
     built[name] = {}
     focus[name] = {}
+    values[name] = {}
     first[name] = 1
     back[name] = backTo
     -- A key still held from the screen before must not click this one.
@@ -106,6 +153,29 @@ function OpenScreen(name, titleId, backTo)
     return scene
 end
 
+-- Places a line at height y, centred on its screen's column: the name alone, or the name and
+-- its value side by side, both shrunk alike when together they would run past the sides.
+function PlaceLine(name, i, y)
+    local item = focus[name][i]
+    local value = values[name][i]
+    local x = SCREEN_X[name] or 0
+    if not value then
+        FitLine(item)
+        item:SetPositionXY(x, y)
+        return
+    end
+    local nameWidth = item:GetSizeX()
+    local valueWidth = value:GetSizeX()
+    local width = nameWidth + VALUE_GAP + valueWidth
+    local scale = 1
+    if width > LINE_WIDTH then scale = LINE_WIDTH / width end
+    item:SetScaleXY(scale, scale)
+    value:SetScaleXY(scale, scale)
+    local left = x - width * scale / 2
+    item:SetPositionXY(left + nameWidth * scale / 2, y)
+    value:SetPositionXY(left + (nameWidth + VALUE_GAP + valueWidth / 2) * scale, y)
+end
+
 -- Places the lines in view and hides the rest.
 function LayOutList(name)
     local items = focus[name]
@@ -113,26 +183,43 @@ function LayOutList(name)
     local top = first[name]
     for i = 1, #items do
         local row = i - top
+        local value = values[name][i]
+        local alpha = 0
         if row >= 0 and row < LIST_LINES then
-            items[i]:SetPositionXY(SCREEN_X[name] or 0, LIST_TOP + row * ITEM_STEP)
-            items[i]:SetColorA(255)
-        else
-            items[i]:SetColorA(0)
+            PlaceLine(name, i, (LIST_Y[name] or LIST_TOP) + row * ITEM_STEP)
+            alpha = 255
         end
+        items[i]:SetColorA(alpha)
+        if value then value:SetColorA(alpha) end
     end
 end
 
-function SetItemText(item, textId)
-    if type(textId) == "string" then item:SetText(textId) else item:SetTextId(textId) end
+function SetItemText(item, words)
+    SetWords(item, words)
     FitLine(item)
 end
 
--- One line of a list screen: a text with its click statement, linked up and down.
-function AddItem(scene, name, textId, onClick)
+-- The value shown after line i of a screen, made the first time it is needed.
+function SetLineValue(name, i, words)
+    local value = values[name][i]
+    if not value then
+        value = NewWidget(name, function(scene) return scene:NewText() end)
+        SetOutlinedFont(value, FONT)
+        values[name][i] = value
+        local r, g, b = focus[name][i]:GetColorR(), focus[name][i]:GetColorG(), focus[name][i]:GetColorB()
+        value:SetColorRGB(r, g, b)
+    end
+    SetWords(value, words)
+    LayOutList(name)
+end
+
+-- One line of a list screen: a text with its click statement, linked up and down, and the
+-- words of its value when it has one.
+function AddItem(scene, name, words, onClick, value)
     local items = focus[name]
     local item = NewWidget(name, function(s) return s:NewText() end)
     SetOutlinedFont(item, FONT)
-    SetItemText(item, textId)
+    SetItemText(item, words)
     item:SetNav(game.NAV_CLICK, onClick)
     item:SetNav(game.NAV_NEXT, onClick)
     if back[name] then item:SetNav(game.NAV_PREV, back[name]) end
@@ -144,6 +231,7 @@ function AddItem(scene, name, textId, onClick)
         scene:SetControl(item)
         item:SetColorRGB(255, 200, 80)
     end
+    if value ~= nil then SetLineValue(name, index, value) end
     LayOutList(name)
     return item
 end
@@ -153,12 +241,22 @@ function Select(name, index)
     if not items or index < 1 or index > #items then return end
     for i = 1, #items do
         items[i]:SetColorRGB(255, 255, 255)
+        if values[name][i] then values[name][i]:SetColorRGB(255, 255, 255) end
     end
     items[index]:SetColorRGB(255, 200, 80, 0.15, "Menus():SetTime(Menus():Sin())")
+    if values[name][index] then
+        values[name][index]:SetColorRGB(255, 200, 80, 0.15, "Menus():SetTime(Menus():Sin())")
+    end
+    lastLine[name] = index
     screens[name]:SetControl(items[index])
     if index < first[name] then first[name] = index end
     if index >= first[name] + LIST_LINES then first[name] = index - LIST_LINES + 1 end
     LayOutList(name)
+end
+
+-- Back on a screen the player left for another, the focus is on the line he left it by.
+function SelectLastLine(name)
+    Select(name, math.min(lastLine[name] or 1, #focus[name]))
 end
 
 -- ---- Statements the game runs
@@ -172,8 +270,10 @@ function ResetScreenIndex()
     screens = {}
     built = {}
     focus = {}
+    values = {}
     first = {}
     back = {}
+    lastLine = {}
 end
 
 -- The options live in the profile; the screens read them from there.
@@ -227,6 +327,7 @@ function StartMainMenu()
     AddItem(scene, "MainMenu", game.MENU_LEADERBOARDS, "StartLeaderboardMenu()")
     AddItem(scene, "MainMenu", game.MENU_PROFILE, "StartProfileMenu()")
     AddItem(scene, "MainMenu", game.MENU_EXIT, "Menus():Quit()")
+    SelectLastLine("MainMenu")
 end
 
 function StartOutpost()
@@ -238,9 +339,10 @@ end
 function StartMissionsMenu()
     local scene = OpenScreen("MissionsMenu", game.MENU_TITLE_MISSIONSMENU, "StartMainMenu()")
     MoveCamera("missions")
-    AddItem(scene, "MissionsMenu", "OUTPOST", "StartArmamentMenu()")
-    AddItem(scene, "MissionsMenu", "CO-OP OUTPOST", "StartCoopMenu()")
+    AddItem(scene, "MissionsMenu", OUTPOST_TEXT, "StartArmamentMenu()")
+    AddItem(scene, "MissionsMenu", COOP_OUTPOST_TEXT, "StartCoopMenu()")
     AddItem(scene, "MissionsMenu", game.MENU_BACK, "StartMainMenu()")
+    SelectLastLine("MissionsMenu")
 end
 
 function StartCampaignMenu()
@@ -252,7 +354,6 @@ function MissionsMenu_OnSelect() end
 -- ---- Armament: the helicopter, its skin and its weapons, chosen before the outpost starts.
 -- The helicopters are the level's own, so the level is chosen first.
 ARMAMENT_SLOTS = 6
-ARMAMENT_SLOT_NAMES = {"COUNTERMEASURE", "PILOT GUN", "GUNNER GUN", "ROCKETS", "MISSILES", "SPECIAL"}
 SKIN_TEXTS = {game.MENU_SKIN_COMMON_ARMY, game.MENU_SKIN_VALDRAKE, game.MENU_SKIN_BLACK}
 armament = {heli = 1, skin = 1, weapons = {}}
 
@@ -283,9 +384,7 @@ function ArmamentScreen(selected)
     end
     AddItem(scene, "ArmamentMenu", game.MENU_START, "Menus():StartGame()")
     AddItem(scene, "ArmamentMenu", game.MENU_BACK, "StartMissionsMenu()")
-    local heli = armament.heli
-    AddText("ArmamentMenu", "ARMOR " .. ms:GetArmamentHeliDescValue(heli, 1) .. "   SPEED " ..
-        ms:GetArmamentHeliDescValue(heli, 2) .. "   MANEUVER " .. ms:GetArmamentHeliDescValue(heli, 3), FONT, NOTE_Y)
+    AddText("ArmamentMenu", ms:GetArmamentHeliDesc(armament.heli), FONT, NOTE_Y, 0)
     Select("ArmamentMenu", selected)
 end
 
@@ -308,48 +407,52 @@ function ChangeArmamentWeapon(slot, line)
 end
 
 -- Options: volumes, language, subtitles, invert Y, vibration, resolution, anti-aliasing,
--- mouse speed, vertical sync and the key capture. Each line shows the profile's value in
--- words: a switch ON or OFF, the language by its own name, a level as a scale of ten marks;
--- clicking changes and saves it.
+-- mouse speed, vertical sync and the key capture. Each line names its option and shows the
+-- profile's value in words of the player's language: a switch on or off, the language by its
+-- name, a level as a scale of ten marks; clicking changes and saves it.
 -- The languages in the order of the localisation table's columns.
-LANGUAGE_NAMES = {"ENGLISH", "RUSSIAN"}
+LANGUAGE_NAMES = {game.MENU_ENGLISH, game.MENU_RUSSIAN}
 OPTION_LINES = {
-    {"MUSIC", "Music", 0, 10, -1, "scale"},
-    {"SOUND", "Sound", 0, 10, -1, "scale"},
-    {"LANGUAGE", "Language", 1, #LANGUAGE_NAMES, 1, "language"},
-    {"SUBTITLES", "Subtitle", 0, 1, 1, "switch"},
-    {"VIBRATION", "Vibration", 0, 1, 1, "switch"},
-    {"ANTI-ALIASING", "Antialias", 0, 1, 1, "switch"},
-    {"MOUSE SPEED", "MouseSpeed", 0, 10, 1, "scale"},
-    {"VSYNC", "Vsync", 0, 1, 1, "switch"},
+    {game.MENU_MUSIC_VOLUME, "Music", 0, 10, -1, "scale"},
+    {game.MENU_SOUND_VOLUME, "Sound", 0, 10, -1, "scale"},
+    {game.MENU_LANGUAGE, "Language", 1, #LANGUAGE_NAMES, 1, "language"},
+    {game.MENU_SUBTITLE, "Subtitle", 0, 1, 1, "switch"},
+    {game.MENU_VIBRATION, "Vibration", 0, 1, 1, "switch"},
+    {game.MENU_ANITALIAS, "Antialias", 0, 1, 1, "switch"},
+    {game.MENU_MOUSE_SPEED, "MouseSpeed", 0, 10, 1, "scale"},
+    {game.MENU_VSYNC, "Vsync", 0, 1, 1, "switch"},
 }
 
 -- A value as the player reads it; a number outside its line's range shows as the nearest end.
 function OptionWords(kind, value, low, high)
     value = math.max(low, math.min(high, math.floor(tonumber(value) or low)))
-    if kind == "switch" then return value ~= 0 and "ON" or "OFF" end
+    if kind == "switch" then return value ~= 0 and game.MENU_ON or game.MENU_OFF end
     if kind == "language" then return LANGUAGE_NAMES[value] end
     return "[" .. string.rep("|", value) .. string.rep(".", high - value) .. "]"
 end
 
-function OptionText(line)
+function OptionValue(line)
     local ms = Menus()
-    return line[1] .. "  " .. OptionWords(line[6], ms["Profile_Get" .. line[2]](ms), line[3], line[4])
+    return OptionWords(line[6], ms["Profile_Get" .. line[2]](ms), line[3], line[4])
+end
+
+-- The script's InvertY is 1 (normal) or 2 (inverted).
+function InvertYValue()
+    return OptionWords("switch", Menus():Profile_GetInvertY() - 1, 0, 1)
 end
 
 function StartOptionsMenu()
     local scene = OpenScreen("OptionsMenu", game.MENU_TITLE_OPTIONSMENU, "StartMainMenu()")
     local ms = Menus()
     for i, line in ipairs(OPTION_LINES) do
-        AddItem(scene, "OptionsMenu", OptionText(line), "ChangeOption(" .. i .. ")")
+        AddItem(scene, "OptionsMenu", line[1], "ChangeOption(" .. i .. ")", OptionValue(line))
     end
-    -- The script's InvertY is 1 (normal) or 2 (inverted).
-    AddItem(scene, "OptionsMenu", "INVERT Y  " .. OptionWords("switch", ms:Profile_GetInvertY() - 1, 0, 1),
-        "ToggleInvertY()")
+    AddItem(scene, "OptionsMenu", game.MENU_INVERT_Y, "ToggleInvertY()", InvertYValue())
     -- The size the game is drawn at, a window's own size too.
-    AddItem(scene, "OptionsMenu", "RESOLUTION  " .. ms:GetDisplayResolution(), "")
-    AddItem(scene, "OptionsMenu", "KEYS", "StartKeyboardPressMenu(0)")
+    AddItem(scene, "OptionsMenu", game.MENU_RESOLUTION, "", ms:GetDisplayResolution())
+    AddItem(scene, "OptionsMenu", game.MENU_KEYBOARD_SETUP, "StartKeyboardPressMenu(0)")
     AddItem(scene, "OptionsMenu", game.MENU_BACK, "StartMainMenu()")
+    SelectLastLine("OptionsMenu")
 end
 
 -- A step through the option's range, wrapping; saved at once.
@@ -362,28 +465,32 @@ function ChangeOption(index)
     ms["Profile_Set" .. line[2]](ms, value)
     ms:Profile_Save()
     ApplyOption(ms, line[2], value)
-    SetItemText(focus.OptionsMenu[index], OptionText(line))
+    -- A new language has laid the screen out again already.
+    if focus.OptionsMenu then SetLineValue("OptionsMenu", index, OptionValue(line)) end
 end
 
 function ToggleInvertY()
     local ms = Menus()
     ms:Profile_SetInvertY(3 - ms:Profile_GetInvertY())
     ms:Profile_Save()
-    SetItemText(focus.OptionsMenu[#OPTION_LINES + 1],
-        "INVERT Y  " .. OptionWords("switch", ms:Profile_GetInvertY() - 1, 0, 1))
+    SetLineValue("OptionsMenu", #OPTION_LINES + 1, InvertYValue())
 end
 
-function ChangeLanguage() end
+-- Every text of the screen shown is in the new language; the options lay their lines out
+-- again for the words' new widths, the focus where it was.
+function ChangeLanguage()
+    if screens.OptionsMenu then StartOptionsMenu() end
+end
 
 -- The key capture: the next two keys go into slots `slot` and `slot` + 1.
 function StartKeyboardPressMenu(slot)
     local scene = OpenScreen("KeyboardPressMenu", game.MENU_TITLE_CONTROL_CONFIG)
-    AddItem(scene, "KeyboardPressMenu", "PRESS A KEY", "")
+    AddItem(scene, "KeyboardPressMenu", game.MENU_PRESS_ANY_KEY, "")
     Menus():SetCurrentControlPress(slot)
 end
 
 function KeyboardPressMenu_SecondControl()
-    SetItemText(focus.KeyboardPressMenu[1], "PRESS A SECOND KEY")
+    SetItemText(focus.KeyboardPressMenu[1], PRESS_SECOND_KEY_TEXT)
 end
 
 function KeyboardPressMenu_End()
@@ -406,8 +513,8 @@ end
 function StartWinMenu()
     local scene = OpenScreen("WinMenu", game.MENU_STATS)
     local ms = Menus()
-    AddItem(scene, "WinMenu", "SHOTS " .. ms:Stats_GetNumMachineGunBulletsShooted() .. " / " ..
-        ms:Stats_GetNumRocketsShooted(), "")
+    AddItem(scene, "WinMenu", {SHOTS_TEXT, "  " .. ms:Stats_GetNumMachineGunBulletsShooted() .. " / " ..
+        ms:Stats_GetNumRocketsShooted()}, "")
     AddItem(scene, "WinMenu", game.MENU_CONTINUE, "Menus():StartMainMenu()")
 end
 
@@ -436,8 +543,10 @@ function UpdateLobbyInfo()
     local items = focus.LobbyMenu
     local lobby = Menus() and Menus():GetLobbyInfo()
     if not items or not lobby then return end
-    SetItemText(items[1], lobby.mMe .. (lobby.mIsReady and " READY" or ""))
-    SetItemText(items[2], lobby.mOther .. (lobby.mIsOtherReady and " READY" or ""))
+    SetItemText(items[1], lobby.mMe)
+    SetItemText(items[2], lobby.mOther)
+    SetLineValue("LobbyMenu", 1, lobby.mIsReady and game.MENU_PEER_READY or game.MENU_PEER_NOT_READY)
+    SetLineValue("LobbyMenu", 2, lobby.mIsOtherReady and game.MENU_PEER_READY or game.MENU_PEER_NOT_READY)
 end
 
 function ToggleReady()
@@ -546,26 +655,27 @@ function JoinQuickMatchSession() end
 -- ---- The player's profile: what the campaign has counted so far.
 
 PROFILE_LINES = {
-    {"HELICOPTERS DESTROYED", "HeliKillCount"},
-    {"UNITS DESTROYED", "UnitKillCount"},
-    {"BUILDINGS DESTROYED", "BuildingKillCount"},
-    {"SMASHED", "SmashCount"},
+    {1814, "HeliKillCount"},
+    {1815, "UnitKillCount"},
+    {1816, "BuildingKillCount"},
+    {2222, "SmashCount"},
 }
 
 function StartProfileMenu()
     local scene = OpenScreen("ProfileMenu", game.MENU_PROFILE, "StartMainMenu()")
     local ms = Menus()
     for _, line in ipairs(PROFILE_LINES) do
-        AddItem(scene, "ProfileMenu", line[1] .. " " .. ms["Profile_Get" .. line[2]](ms), "")
+        AddItem(scene, "ProfileMenu", line[1], "", tostring(ms["Profile_Get" .. line[2]](ms)))
     end
     AddItem(scene, "ProfileMenu", game.MENU_BACK, "StartMainMenu()")
 end
 
--- ---- Leaderboards: the platform offers none here, so the board stays empty.
+-- ---- Leaderboards: the platform lists no ranks here; the screen says how a score is made.
 
 function StartLeaderboardMenu()
     local scene = OpenScreen("LeaderboardMenu", game.MENU_LEADERBOARDS, "StartMainMenu()")
     Menus():QueryLeaderboard(0, 0, 1, 10)
+    AddNote("LeaderboardMenu", game.MENU_TOP_MISSION_SCORE_NONE, LIST_TOP)
     AddItem(scene, "LeaderboardMenu", game.MENU_BACK, "StartMainMenu()")
 end
 
