@@ -19,6 +19,7 @@
 #include "Vision/VisionAppHelpers.h"
 #include "Vision/VVideo.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <csignal>
@@ -285,7 +286,7 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     if (renderHost)
         for (const cSnapshotRequest& missed : renderHost->GetPendingSnapshots())
             fprintf(stderr, "ValdrakeGame: frame %lld was never drawn; %s not written\n", missed.mFrame,
-                    missed.mFileName.c_str());
+                    VPrintableText(missed.mFileName).c_str());
     // Each lost output was named when it was lost; the run's result says so too.
     const int outputsLost = cOutputFile::GetLostCount();
     if (outSummary)
