@@ -41,6 +41,8 @@
 
 namespace
 {
+VSceneLoader* gLoadInProgress = nullptr;   // the innermost LoadScene under way
+
 // Keeps the file's order, so variables are applied in the order the file gives them.
 using Json = nlohmann::ordered_json;
 
@@ -1085,6 +1087,8 @@ void VSceneLoader::UnloadScene()
     Vision::Callbacks().OnWorldDeInit.TriggerCallbacks();
 }
 
+VSceneLoader* VSceneLoader::GetLoadInProgress() { return gLoadInProgress; }
+
 bool VSceneLoader::LoadScene(const char* fileName, int streamingBehaviour, bool flag)
 {
     mAborted = false;
@@ -1099,6 +1103,8 @@ bool VSceneLoader::LoadScene(const char* fileName, int streamingBehaviour, bool 
     VisScene_cl::Get().Clear();
     VisSceneCallbackData_cl before(&Vision::Callbacks().OnBeforeSceneLoaded, fileName);
     Vision::Callbacks().OnBeforeSceneLoaded.TriggerCallbacks(&before);
+    VSceneLoader* const outerLoad = gLoadInProgress;
+    gLoadInProgress = this;
     ReportStatus(STATUS_BEGIN, 0.0f, fileName);
     eLoadResult result = eLoadResult::FAILED;
     {
@@ -1106,6 +1112,7 @@ bool VSceneLoader::LoadScene(const char* fileName, int streamingBehaviour, bool 
         result = build.Run();
     }
     ReportStatus(STATUS_END, 1.0f, fileName);
+    gLoadInProgress = outerLoad;
     if (result == eLoadResult::FAILED)
         return false;
     if (result == eLoadResult::ABORTED)
