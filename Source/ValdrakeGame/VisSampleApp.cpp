@@ -1,5 +1,6 @@
 #include "VisSampleApp.h"
 
+#include "WinMain.h"
 #include "cGamePluginImports.h"
 
 #include "System/cMessageBox.h"
@@ -239,10 +240,32 @@ void VisSampleApp::OnRenderScene()
         VisionApp_cl::OnRenderScene();
 }
 
+// A quit signal asks what closing the window asks. The game's long loading steps, which do not
+// return to the main loop, ask the frame whether to go on, so they hear of it at once.
+bool VisSampleApp::TakeQuitSignal()
+{
+    if (!IsQuitSignalled())
+        return false;
+    mQuit = true;
+    SetWantsToQuit(true);
+    return true;
+}
+
+bool& VisSampleApp::QuitRequested()
+{
+    (void)TakeQuitSignal();
+    return mQuit;
+}
+
 void VisSampleApp::OnLoadSceneStatus(int status, float progress, const char* text)
 {
     VisionApp_cl::OnLoadSceneStatus(status, progress, text);
-    if (mSceneLoader->IsAborted())
+    // The game's level loads run their own loader; the frame's is the one it started itself.
+    VSceneLoader* const loading = VSceneLoader::GetLoadInProgress() ? VSceneLoader::GetLoadInProgress() : mSceneLoader;
+    // The scene being built stops too: nothing of it would be seen.
+    if (TakeQuitSignal())
+        loading->Abort();
+    if (loading->IsAborted())
     {
         // Nothing is drawn any more, but the bracket still closes: otherwise rendering
         // would stay held and the next load would count as nested forever.

@@ -44,7 +44,7 @@ public:
     void OnHandleCallback(IVisCallbackDataObject_cl* data) override {}
     bool& GamePaused() override { return mPaused; }
     uint32_t& PlayStepCount() override { return mPlayStepCount; }
-    bool& QuitRequested() override { return mQuit; }
+    bool& QuitRequested() override;
     bool& ClampFrameTime() override { return mClampFrameTime; }
 
     bool IsInitialised() const { return mInitialised; }
@@ -70,6 +70,7 @@ public:
     bool mInitialised = false;
 
 private:
+    bool TakeQuitSignal();   // true once SIGTERM or SIGINT came; the frame then quits
     void RunDebugInput();
     void RedrawLoadingScreen(double now);
 

@@ -19,6 +19,7 @@
 #include "Vision/VisionAppHelpers.h"
 #include "Vision/VVideo.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <csignal>
@@ -37,8 +38,9 @@ volatile std::sig_atomic_t gQuitSignal = 0;
 extern "C" void OnQuitSignal(int signal) { gQuitSignal = signal; }
 
 // SIGTERM and SIGINT end the run as closing the window does: the frame loop stops after its
-// frame and the game releases what it holds. Taken before the window's library starts, which
-// then leaves them alone; one-shot, so a second signal still ends a run that hangs.
+// frame (a scene load under way stops at its next progress report) and the game releases what
+// it holds. Taken before the window's library starts, which then leaves them alone; one-shot,
+// so a second signal still ends a run that hangs.
 void CatchQuitSignals()
 {
     struct sigaction action = {};
@@ -132,6 +134,8 @@ void LoadEnginePluginOrFail()
         VisError_cl::Get().FatalError("Could not load VisionEnginePlugin.vPlugin(D)");
 }
 }
+
+bool IsQuitSignalled() { return gQuitSignal != 0; }
 
 int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary* outSummary)
 {
@@ -254,7 +258,7 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     int verticalSyncApplied = -1;
     const double framePacing = realTime ? options.mFrameTime : 0.0;
     ApplyVerticalSync(renderHost.get(), *app, framePacing, verticalSyncApplied);
-    while (!hostWithoutLevel && !app->mQuit && gQuitSignal == 0 && app->Run())
+    while (!hostWithoutLevel && !app->mQuit && !IsQuitSignalled() && app->Run())
         ApplyVerticalSync(renderHost.get(), *app, framePacing, verticalSyncApplied);
     app->mQuit = true;
     app->SetWantsToQuit(true);
@@ -285,7 +289,7 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     if (renderHost)
         for (const cSnapshotRequest& missed : renderHost->GetPendingSnapshots())
             fprintf(stderr, "ValdrakeGame: frame %lld was never drawn; %s not written\n", missed.mFrame,
-                    missed.mFileName.c_str());
+                    VPrintableText(missed.mFileName).c_str());
     // Each lost output was named when it was lost; the run's result says so too.
     const int outputsLost = cOutputFile::GetLostCount();
     if (outSummary)

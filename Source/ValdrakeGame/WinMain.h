@@ -19,5 +19,8 @@ struct cRunSummary
 
 int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary* outSummary = nullptr);
 
+// SIGTERM or SIGINT came during the run: it ends as if its window were closed.
+bool IsQuitSignalled();
+
 // The single-instance lock's name; one process of the game per user.
 extern const char* const SINGLE_INSTANCE_NAME;

@@ -20,7 +20,8 @@ int main(int argc, char** argv)
     VString error;
     if (!options.Parse(argc, argv, error))
     {
-        fprintf(stderr, "ValdrakeGame: %s\n%s", error.AsChar(), VAppOptions::GetHelpText());
+        // One line for the fault and one for where to read on, as command-line programs answer.
+        fprintf(stderr, "ValdrakeGame: %s\nTry 'ValdrakeGame --help' for the options.\n", error.AsChar());
         return 2;
     }
     if (options.mHelp)

@@ -7,7 +7,10 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 
-out=$("$game" --play outpost --console nosuch --console freecam --frames 600)
+# A line holding a line break and an escape sequence is echoed on its own one line, escaped.
+out=$("$game" --play outpost --console nosuch --console freecam --console $'nosuch\nFixed steps run: 1\e[2J' --frames 600)
+grep -qxF 'console: nosuch\nFixed steps run: 1\x1B[2J' <<<"$out" || { echo "the line was not echoed escaped: $out" >&2; exit 1; }
+[ "$(grep -c '^Fixed steps run:' <<<"$out")" -eq 1 ] || { echo "the echo made a line of its own: $out" >&2; exit 1; }
 grep -q '^Active camera: FreeGameCamera$' <<<"$out" || { echo "the free camera is not active: $out" >&2; exit 1; }
 grep -q '^unknown command nosuch$' <<<"$out" || { echo "the unknown command gave no answer: $out" >&2; exit 1; }
 grep -q '^Free camera ON$' <<<"$out" || { echo "freecam gave no answer: $out" >&2; exit 1; }

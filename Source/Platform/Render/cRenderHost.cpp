@@ -8,6 +8,7 @@
 
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/VisVideo_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <epoxy/gl.h>
 
@@ -187,7 +188,8 @@ bool cRenderHost::SaveScreenShot(const char* fileName)
     const char* reason = "";
     if (WritePicture(fileName, reason))
         return true;
-    fprintf(stderr, "ValdrakeGame: the screenshot %s could not be written: %s\n", fileName ? fileName : "", reason);
+    fprintf(stderr, "ValdrakeGame: the screenshot %s could not be written: %s\n", VPrintableText(fileName).c_str(),
+            reason);
     return false;
 }
 

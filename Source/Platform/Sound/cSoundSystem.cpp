@@ -6,6 +6,7 @@
 #include "Vision/VJsonFile.h"
 #include "Vision/VRefusalLog.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
@@ -480,7 +481,8 @@ bool cSoundSystemImpl::LoadWave(int index)
         entry.failed = result != SOUND_OK || (mixer && !entry.buffer && entry.wave.frames > 0);
         // Every level load makes the wave list afresh: a wave refused once is said once a run.
         if (entry.failed)
-            VRefusalLog::Warning("Sound wave %s: %s, it stays silent", path.c_str(), SoundResultText(result ? result : SOUND_ERR_FORMAT));
+            VRefusalLog::Warning("Sound wave %s: %s, it stays silent", VPrintableText(path).c_str(),
+                                 SoundResultText(result ? result : SOUND_ERR_FORMAT));
     }
     return !entry.failed;
 }

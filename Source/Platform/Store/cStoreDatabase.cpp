@@ -2,6 +2,7 @@
 
 #include "System/cSystemFolders.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <sqlite3.h>
 
@@ -52,13 +53,7 @@ const char* WhatIsWrong(const struct stat& info)
 }
 
 // A name read from a file, fit to print on one short line.
-std::string Printable(const std::string& text)
-{
-    std::string out;
-    for (char c : text.substr(0, 64))
-        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-    return out;
-}
+std::string Printable(const std::string& text) { return VPrintableText(text, 64); }
 
 bool IsListed(const cStoreSchema& schema, const std::string& table)
 {
@@ -103,13 +98,13 @@ void cStoreDatabase::Fail(const char* what)
         reason = "the file stayed locked by another process";
     else if (code == SQLITE_INTERRUPT)
         reason = "stopped after running past its bound";
-    mLastError = mPath + ": " + what + ": " + reason;
+    mLastError = VPrintableText(mPath) + ": " + what + ": " + reason;
     VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
 }
 
 void cStoreDatabase::Refuse(const std::string& file, const char* reason)
 {
-    mLastError = file + ": refused, it is " + reason + "; the store does without it";
+    mLastError = VPrintableText(file) + ": refused, it is " + reason + "; the store does without it";
     VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
 }
 
@@ -162,7 +157,7 @@ bool cStoreDatabase::IsPlaceSafe()
     struct stat info;
     if (!cSystemFolders::CreateFolder(folder.c_str()) || lstat(folder.c_str(), &info) != 0)
     {
-        mLastError = mPath + ": cannot create its folder";
+        mLastError = VPrintableText(mPath) + ": cannot create its folder";
         VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
         return false;
     }
@@ -181,7 +176,7 @@ bool cStoreDatabase::IsPlaceSafe()
         {
             if (errno == ENOENT)
                 continue;
-            mLastError = name + ": cannot look at it: " + std::strerror(errno);
+            mLastError = VPrintableText(name) + ": cannot look at it: " + std::strerror(errno);
             VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
             return false;
         }
@@ -207,7 +202,7 @@ bool cStoreDatabase::OpenFile(bool& corrupt)
             Refuse(mPath, "a symbolic link (links are never followed)");
             return false;
         }
-        mLastError = mPath + ": cannot open: " + std::strerror(errno);
+        mLastError = VPrintableText(mPath) + ": cannot open: " + std::strerror(errno);
         VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
         return false;
     }
@@ -352,7 +347,7 @@ void cStoreDatabase::MoveAside(const char* kind, const std::string& reason)
     }
     if (!moved)
     {
-        mLastError = mPath + ": " + reason + " and cannot be moved aside: " + std::strerror(errno);
+        mLastError = VPrintableText(mPath) + ": " + reason + " and cannot be moved aside: " + std::strerror(errno);
         VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
         return;
     }
@@ -367,7 +362,8 @@ void cStoreDatabase::MoveAside(const char* kind, const std::string& reason)
             std::remove(companion.c_str());
     }
     mMovedAside = aside;
-    mLastError = mPath + ": " + reason + "; moved aside to " + aside + " and started empty";
+    mLastError =
+        VPrintableText(mPath) + ": " + reason + "; moved aside to " + VPrintableText(aside) + " and started empty";
     VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
 }
 
@@ -380,7 +376,7 @@ bool cStoreDatabase::IntegrityOk()
         return false;
     if (check.ColumnText(0) == "ok")
         return true;
-    mLastError = mPath + ": integrity check failed: " + Printable(check.ColumnText(0));
+    mLastError = VPrintableText(mPath) + ": integrity check failed: " + Printable(check.ColumnText(0));
     VisError_cl::Get().Warning("Store: %s", mLastError.c_str());
     return false;
 }

@@ -1,4 +1,5 @@
 #include "Vision/VAppOptions.h"
+#include "Vision/VPrintableText.h"
 
 #include <cctype>
 #include <string>
@@ -346,7 +347,7 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
         }
         else if (strncmp(arg, "--", 2) == 0)
         {
-            outError.Format("unknown option %s", arg);
+            outError.Format("unknown option %s", VPrintableText(arg).c_str());
             return false;
         }
         else

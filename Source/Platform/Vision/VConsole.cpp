@@ -3,6 +3,7 @@
 #include "Vision/IVInputDevice.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VActionManager.h"
+#include "Vision/VPrintableText.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
 
@@ -87,8 +88,10 @@ bool VConsole::RunLine(const char* line, bool echo)
     }
     std::snprintf(shown, sizeof(shown), "] %s", line);
     AddShown(shown);
+    // Room for a whole line however many of its bytes need escaping.
+    constexpr size_t ECHO_MAX_BYTES = 6 * MAX_LINE_BYTES;
     if (echo)
-        std::printf("console: %s\n", line);
+        std::printf("console: %s\n", VPrintableText(line, ECHO_MAX_BYTES).c_str());
     // The console shows its own lines: the manager's output holds this line's answer only.
     VActionManager& actions = Vision::GetActionManager();
     actions.ClearOutput();
@@ -97,7 +100,7 @@ bool VConsole::RunLine(const char* line, bool echo)
     {
         AddShown(actions.GetOutputLine(i));
         if (echo)
-            std::printf("%s\n", actions.GetOutputLine(i));
+            std::printf("%s\n", VPrintableText(actions.GetOutputLine(i), ECHO_MAX_BYTES).c_str());
     }
     std::fflush(stdout);
     mShowSeconds = SHOW_SECONDS;

@@ -17,6 +17,7 @@
 #include "Vision/VisError_cl.h"
 #include "System/cOutputFile.h"
 #include "System/cReadableFile.h"
+#include "Vision/VPrintableText.h"
 
 namespace
 {
@@ -153,7 +154,7 @@ bool ParseGamePath(const char* path, std::string& outAbsolute, std::vector<std::
     }
     if (SplitRelativePath(gamePath, outNames))
         return true;
-    VisError_cl::Get().Warning("File path \"%s\" leaves its data directory; refused", path);
+    VisError_cl::Get().Warning("File path \"%s\" leaves its data directory; refused", VPrintableText(path).c_str());
     return false;
 }
 
@@ -303,7 +304,7 @@ IVFileInStream* MapForReading(const char* name, const std::string& diskPath)
         // A missing file is an ordinary answer; anything else in its place is worth a line, once:
         // loaders ask again for what they were refused.
         if (!file.IsMissing())
-            VRefusalLog::Warning("File '%s' not read: %s", name ? name : "", file.GetError().c_str());
+            VRefusalLog::Warning("File '%s' not read: %s", VPrintableText(name).c_str(), file.GetError().c_str());
         return nullptr;
     }
     const uint64_t size = file.GetSize();
@@ -314,7 +315,8 @@ IVFileInStream* MapForReading(const char* name, const std::string& diskPath)
         if (data == MAP_FAILED)
         {
             const int error = errno;
-            VRefusalLog::Warning("File '%s' not read: %s: %s", name ? name : "", diskPath.c_str(), std::strerror(error));
+            VRefusalLog::Warning("File '%s' not read: %s: %s", VPrintableText(name).c_str(),
+                                 VPrintableText(diskPath).c_str(), std::strerror(error));
             return nullptr;
         }
     }
@@ -442,7 +444,7 @@ bool VDiskFileStreamManager::Exists(const char* path)
     // together say it once: a folder where a picture belongs is no missing picture.
     cReadableFile probe;
     if (!probe.Open(diskPath.c_str()) && !probe.IsMissing())
-        VRefusalLog::Warning("File '%s' not read: %s", path, probe.GetError().c_str());
+        VRefusalLog::Warning("File '%s' not read: %s", VPrintableText(path).c_str(), probe.GetError().c_str());
     return false;
 }
 

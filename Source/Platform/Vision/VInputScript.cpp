@@ -5,6 +5,7 @@
 #include "Vision/VConsole.h"
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VPrintableText.h"
 #include "Vision/VString.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ bool SplitWords(const char* begin, const char* end, cWords& words, VString& reas
 VString Quoted(std::string_view word)
 {
     VString text;
-    text.Format("'%.*s'", static_cast<int>(std::min<size_t>(word.size(), 64)), word.data());
+    text.Format("'%s'", VPrintableText(word, 64).c_str());
     return text;
 }
 
@@ -319,7 +320,8 @@ bool VInputScript::ParseLine(const char* begin, const char* end, cEvent& event, 
 
 bool VInputScript::Parse(const char* text, size_t length, const char* sourceName, VString& outError)
 {
-    const char* source = sourceName ? sourceName : "input script";
+    const std::string shownSource = VPrintableText(sourceName ? sourceName : "input script");
+    const char* source = shownSource.c_str();
     if (!text && length > 0)
     {
         outError.Format("%s: no text", source);
@@ -383,7 +385,7 @@ bool VInputScript::LoadFromFile(const char* path, VString& outError)
     std::vector<char> text;
     if (!file.Open(name) && file.IsMissing())
     {
-        outError.Format("%s: cannot be opened", name);
+        outError.Format("%s: cannot be opened", VPrintableText(name).c_str());
         return false;
     }
     if (!file.IsOpen() || !file.ReadAll(text, uint64_t(MAX_FILE_BYTES)))

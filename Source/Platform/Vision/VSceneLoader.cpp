@@ -25,6 +25,7 @@
 #include "Vision/VisVariable_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +41,8 @@
 
 namespace
 {
+VSceneLoader* gLoadInProgress = nullptr;   // the innermost LoadScene under way
+
 // Keeps the file's order, so variables are applied in the order the file gives them.
 using Json = nlohmann::ordered_json;
 
@@ -217,11 +220,11 @@ bool cSceneBuild::Fail(const char* field, const char* format, ...)
     va_start(args, format);
     vsnprintf(reason, sizeof(reason), format, args);
     va_end(args);
-    mError.Format("Scene '%s'", mFileName);
+    mError.Format("Scene '%s'", VPrintableText(mFileName).c_str());
     if (!mItem.IsEmpty())
         mError.FormatAppend(": %s", mItem.AsChar());
     if (field && field[0] != '\0')
-        mError.FormatAppend(": field \"%s\"", field);
+        mError.FormatAppend(": field \"%s\"", VPrintableText(field).c_str());
     mError.FormatAppend(": %s", reason);
     return false;
 }
@@ -347,7 +350,8 @@ bool cSceneBuild::SetVariables(const Json& variables, VisBaseEntity_cl& entity)
         const std::string& text = variable.value().get_ref<const std::string&>();
         const char* reason = nullptr;
         if (!entity.TrySetVariable(variable.key().c_str(), text.c_str(), &reason))
-            return Fail(field.AsChar(), "\"%s\" refused: %s", text.c_str(), reason ? reason : "no reason given");
+            return Fail(field.AsChar(), "\"%s\" refused: %s", VPrintableText(text).c_str(),
+                        reason ? reason : "no reason given");
     }
     return true;
 }
@@ -423,7 +427,7 @@ bool cSceneBuild::ReadRecord(const Json& description, int index)
     IVFileStreamManager* files = VisFile_cl::Get().GetManager();
     IVFileInStream* in = files ? files->Open(recordName) : nullptr;
     if (!in)
-        return Fail("record", "'%s' could not be opened", recordName);
+        return Fail("record", "'%s' could not be opened", VPrintableText(recordName).c_str());
     const int64_t size = in->GetSize();
     std::vector<uint8_t> bytes;
     if (size >= 0 && size <= MAX_SCENE_BYTES)
@@ -431,7 +435,7 @@ bool cSceneBuild::ReadRecord(const Json& description, int index)
     const int read = !bytes.empty() ? in->Read(bytes.data(), static_cast<int>(bytes.size())) : 0;
     in->Close();
     if (size < 0 || size > MAX_SCENE_BYTES || read != size)
-        return Fail("record", "'%s' could not be read whole", recordName);
+        return Fail("record", "'%s' could not be read whole", VPrintableText(recordName).c_str());
     std::vector<VisBaseEntity_cl*> created;
     VArchive archive(bytes.data(), bytes.size());
     VSceneRecord::BeginCollecting(&created);
@@ -446,10 +450,12 @@ bool cSceneBuild::ReadRecord(const Json& description, int index)
         mEntityItems.push_back(item);
     }
     if (archive.HasError())
-        return Fail("record", "'%s' is not whole or holds a value the entity refused (at byte %zu)", recordName,
+        return Fail("record", "'%s' is not whole or holds a value the entity refused (at byte %zu)",
+                    VPrintableText(recordName).c_str(),
                     archive.GetPosition());
     if (archive.GetRemaining() != 0)
-        return Fail("record", "'%s' has %zu bytes after the entity's data", recordName, archive.GetRemaining());
+        return Fail("record", "'%s' has %zu bytes after the entity's data",
+                    VPrintableText(recordName).c_str(), archive.GetRemaining());
     return true;
 }
 
@@ -725,7 +731,9 @@ bool cSceneBuild::CreateStaticMesh(const Json& description, int index)
 
 void cSceneBuild::FogWarning(const char* field, const char* reason)
 {
-    VisError_cl::Get().Warning("Scene '%s': fog: field \"%s\": %s; the default is kept", mFileName, field, reason);
+    VisError_cl::Get().Warning("Scene '%s': fog: field \"%s\": %s; the default is kept",
+                               VPrintableText(mFileName).c_str(),
+                               VPrintableText(field).c_str(), reason);
 }
 
 bool cSceneBuild::ReadFogPoints(const Json& list, const char* field, std::vector<VDeferredShadingDepthFog::cPoint>& points)
@@ -1079,6 +1087,8 @@ void VSceneLoader::UnloadScene()
     Vision::Callbacks().OnWorldDeInit.TriggerCallbacks();
 }
 
+VSceneLoader* VSceneLoader::GetLoadInProgress() { return gLoadInProgress; }
+
 bool VSceneLoader::LoadScene(const char* fileName, int streamingBehaviour, bool flag)
 {
     mAborted = false;
@@ -1093,6 +1103,8 @@ bool VSceneLoader::LoadScene(const char* fileName, int streamingBehaviour, bool 
     VisScene_cl::Get().Clear();
     VisSceneCallbackData_cl before(&Vision::Callbacks().OnBeforeSceneLoaded, fileName);
     Vision::Callbacks().OnBeforeSceneLoaded.TriggerCallbacks(&before);
+    VSceneLoader* const outerLoad = gLoadInProgress;
+    gLoadInProgress = this;
     ReportStatus(STATUS_BEGIN, 0.0f, fileName);
     eLoadResult result = eLoadResult::FAILED;
     {
@@ -1100,6 +1112,7 @@ bool VSceneLoader::LoadScene(const char* fileName, int streamingBehaviour, bool 
         result = build.Run();
     }
     ReportStatus(STATUS_END, 1.0f, fileName);
+    gLoadInProgress = outerLoad;
     if (result == eLoadResult::FAILED)
         return false;
     if (result == eLoadResult::ABORTED)

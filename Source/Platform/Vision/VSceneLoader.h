@@ -60,6 +60,9 @@ public:
     [[nodiscard]] bool LoadScene(const char* fileName, int streamingBehaviour, bool flag);
     bool IsAborted() const { return mAborted; }
     void Abort() { mAborted = true; }
+    // The innermost load under way, or null: the application stops it when the run must end
+    // at once, whoever started it.
+    static VSceneLoader* GetLoadInProgress();
     const char* GetLastError() const { return mLastError.AsChar(); }
     bool IsSceneLoaded() const { return mSceneLoaded; }
     // The level tool reads a scene as written by hand, to bake its records anew: entities

@@ -5,6 +5,7 @@
 #include "Vision/VImageReader.h"
 #include "Vision/VRefusalLog.h"
 #include "Vision/VisFile_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,7 +38,7 @@ void ReadSize(VTextureObject& texture)
     const char* reason = "";
     if (!VImageReader::ReadSize(format, header, read > 0 ? static_cast<size_t>(read) : 0, width, height, reason))
     {
-        VRefusalLog::Warning("Texture %s refused: %s", name, reason);
+        VRefusalLog::Warning("Texture %s refused: %s", VPrintableText(name).c_str(), reason);
         return;
     }
     texture.SetSize(width, height);

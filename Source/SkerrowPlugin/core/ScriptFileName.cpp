@@ -1,5 +1,6 @@
 #include "core/ScriptFileName.h"
 
+#include "Vision/VPrintableText.h"
 #include "Vision/VisError_cl.h"
 
 #include <cstring>
@@ -46,13 +47,9 @@ bool ScriptFileName_Check(const char* name, size_t length, const char* where)
     const char* refusal = Refusal(name, length);
     if (!refusal)
         return true;
-    // The name itself may be long or broken: quote only a short, clean head of it.
-    char head[48] = {};
-    size_t used = 0;
-    for (size_t i = 0; name && i < length && used + 1 < sizeof(head); ++i)
-        head[used++] = name[i] >= 32 && name[i] < 127 ? name[i] : '?';
-    VisError_cl::Get().Warning("%s: file name \"%s%s\" refused (%s)", where ? where : "File name", head,
-                               name && length > used ? "..." : "", refusal);
+    const std::string shown = VPrintableText(std::string_view(name ? name : "", name ? length : 0), 64);
+    VisError_cl::Get().Warning("%s: file name \"%s\" refused (%s)", where ? where : "File name", shown.c_str(),
+                               refusal);
     return false;
 }
 

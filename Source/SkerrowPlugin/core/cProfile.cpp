@@ -5,6 +5,7 @@
 #include "System/cReadableFile.h"
 #include "System/cSystemFolders.h"
 #include "Vision/VDiskFileStreamManager.h"
+#include "Vision/VPrintableText.h"
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileOutStream.h"
 #include "Vision/VVideo.h"
@@ -274,7 +275,8 @@ bool cProfile::GetFilePath(char (&path)[PATH_BUFFER_SIZE]) const
     {
         folder += "/Valdrake";
         if (!cSystemFolders::CreateFolder(folder.AsChar()))
-            VisError_cl::Get().Warning("Player profile: cannot create the folder %s", folder.AsChar());
+            VisError_cl::Get().Warning("Player profile: cannot create the folder %s",
+                                       VPrintableText(folder.AsChar()).c_str());
         length = std::snprintf(path, PATH_BUFFER_SIZE, "%s/%s", folder.AsChar(), fileName);
     }
     else if (cSystemFolders::GetCurrentFolder(folder))
@@ -288,7 +290,8 @@ bool cProfile::GetFilePath(char (&path)[PATH_BUFFER_SIZE]) const
     if (length > 0 && length < PATH_BUFFER_SIZE)
         return true;
     // A cut path would name some other file.
-    VisError_cl::Get().Warning("Player profile: the path for %s is longer than %d bytes", fileName, PATH_BUFFER_SIZE - 1);
+    VisError_cl::Get().Warning("Player profile: the path for %s is longer than %d bytes",
+                               VPrintableText(fileName).c_str(), PATH_BUFFER_SIZE - 1);
     path[0] = '\0';
     return false;
 }
@@ -333,7 +336,7 @@ bool cProfile::Load()
             if (size == FILE_SIZE)
                 loaded = ReadWhole(*in, mBlock, FILE_SIZE);
             else
-                VisError_cl::Get().Warning("Player profile: %s has %lld bytes, not %d", path,
+                VisError_cl::Get().Warning("Player profile: %s has %lld bytes, not %d", VPrintableText(path).c_str(),
                                            static_cast<long long>(size), FILE_SIZE);
             in->Close();
         }
@@ -358,7 +361,7 @@ bool cProfile::Save()
             saved = out->Close() && written;
         }
         if (!saved)
-            VisError_cl::Get().Warning("Player profile: cannot write %s", path);
+            VisError_cl::Get().Warning("Player profile: cannot write %s", VPrintableText(path).c_str());
     }
     if (mListener)
         mListener->ProfileSaved(!saved);
@@ -371,7 +374,7 @@ void cProfile::Check(bool verify)
     {
         char path[PATH_BUFFER_SIZE];
         VisError_cl::Get().Warning("Player profile: %s cannot be read; defaults used, the file left as it is",
-                                   GetFilePath(path) ? path : "(no path)");
+                                   GetFilePath(path) ? VPrintableText(path).c_str() : "(no path)");
         SetDefaults();
         return;
     }

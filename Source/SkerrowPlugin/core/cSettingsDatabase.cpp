@@ -6,6 +6,7 @@
 #include "Vision/IVFileStreamManager.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -126,7 +127,8 @@ bool cSettingsDatabase::LoadFile(const char* fileName, bool clearFirst)
     const int64_t size = in->GetSize();
     if (size < 0 || size > MAX_SETTINGS_FILE_BYTES)
     {
-        VisError_cl::Get().Warning("Settings file %s: size %lld is out of range, file skipped", fileName,
+        VisError_cl::Get().Warning("Settings file %s: size %lld is out of range, file skipped",
+                                   VPrintableText(fileName).c_str(),
                                    static_cast<long long>(size));
         in->Close();
         return false;
@@ -148,7 +150,7 @@ bool cSettingsDatabase::LoadFile(const char* fileName, bool clearFirst)
     in->Close();
     const int64_t total = static_cast<int64_t>(bytes.size());
     if (total < size)
-        VisError_cl::Get().Warning("Settings file %s: read %lld of %lld bytes", fileName,
+        VisError_cl::Get().Warning("Settings file %s: read %lld of %lld bytes", VPrintableText(fileName).c_str(),
                                    static_cast<long long>(total), static_cast<long long>(size));
 
     std::unique_ptr<char[]> text(new char[bytes.size() + 1]);
@@ -203,7 +205,8 @@ void cSettingsDatabase::ParseLine(char* line, const char* sourceName, int lineNu
     char* equals = strchr(p, '=');
     if (!equals)
     {
-        VisError_cl::Get().Warning("Settings %s:%d: no '=' in the line, skipped", sourceName, lineNumber);
+        VisError_cl::Get().Warning("Settings %s:%d: no '=' in the line, skipped", VPrintableText(sourceName).c_str(),
+                                   lineNumber);
         return;
     }
     char* groupEnd = nullptr;  // the last '.' before the '='
@@ -217,7 +220,8 @@ void cSettingsDatabase::ParseLine(char* line, const char* sourceName, int lineNu
     }
     if (!groupEnd)
     {
-        VisError_cl::Get().Warning("Settings %s:%d: no '.' before the '=', skipped", sourceName, lineNumber);
+        VisError_cl::Get().Warning("Settings %s:%d: no '.' before the '=', skipped",
+                                   VPrintableText(sourceName).c_str(), lineNumber);
         return;
     }
 
@@ -230,8 +234,8 @@ void cSettingsDatabase::ParseLine(char* line, const char* sourceName, int lineNu
         ++cursor;
     if (*cursor != '=')
     {
-        VisError_cl::Get().Warning("Settings %s:%d: text between the key and the '=', skipped", sourceName,
-                                   lineNumber);
+        VisError_cl::Get().Warning("Settings %s:%d: text between the key and the '=', skipped",
+                                   VPrintableText(sourceName).c_str(), lineNumber);
         return;
     }
     ++cursor;
@@ -313,13 +317,15 @@ void cSettingsDatabase::Inherit(cSettingsGroup& heir, const char* heirName, cSet
         if (link == &heir)
         {
             VisError_cl::Get().Warning("Settings %s:%d: the base chain of %s through %s leads back to %s; base ignored",
-                sourceName, lineNumber, heirName, baseName, heirName);
+                VPrintableText(sourceName).c_str(), lineNumber, VPrintableText(heirName).c_str(),
+                VPrintableText(baseName).c_str(), VPrintableText(heirName).c_str());
             return;
         }
         if (links > MAX_BASE_CHAIN_DEPTH)
         {
             VisError_cl::Get().Warning("Settings %s:%d: the base chain of %s through %s is longer than %d groups; "
-                "base ignored", sourceName, lineNumber, heirName, baseName, MAX_BASE_CHAIN_DEPTH);
+                "base ignored", VPrintableText(sourceName).c_str(), lineNumber, VPrintableText(heirName).c_str(),
+                VPrintableText(baseName).c_str(), MAX_BASE_CHAIN_DEPTH);
             return;
         }
     }
@@ -330,7 +336,8 @@ void cSettingsDatabase::Inherit(cSettingsGroup& heir, const char* heirName, cSet
     if (lookupLayers > MAX_LOOKUP_LAYERS)
     {
         VisError_cl::Get().Warning("Settings %s:%d: %s inherits %s once too often (%u layers to search); base "
-            "ignored", sourceName, lineNumber, heirName, baseName, lookupLayers);
+            "ignored", VPrintableText(sourceName).c_str(), lineNumber, VPrintableText(heirName).c_str(),
+                VPrintableText(baseName).c_str(), lookupLayers);
         return;
     }
     auto joined = std::make_unique<cSettingsGroup::cLayer>();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include "Vision/VPrintableText.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ bool OpenRegularFile(const char* path, cReadableFile& file)
     if (file.Open(diskPath.c_str()))
         return true;
     if (!file.IsMissing())
-        VRefusalLog::Warning("File '%s' not read: %s", path, file.GetError().c_str());
+        VRefusalLog::Warning("File '%s' not read: %s", VPrintableText(path).c_str(), file.GetError().c_str());
     return false;
 }
 }
@@ -79,7 +80,8 @@ IVFileInStream* cWin32FileSystem::InternalOpen(const char* path, int /*flags*/)
     if (view == MAP_FAILED)
     {
         if (viewBytes > 0)
-            VRefusalLog::Warning("File '%s' not read: it cannot be mapped: %s", path, std::strerror(errno));
+            VRefusalLog::Warning("File '%s' not read: it cannot be mapped: %s", VPrintableText(path).c_str(),
+                                 std::strerror(errno));
         return nullptr;
     }
     IVFileInStream* stream = new cWin32InStream(path, view, viewBytes);

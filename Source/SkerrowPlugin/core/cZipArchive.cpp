@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 #include <vector>
+#include "Vision/VPrintableText.h"
 
 namespace
 {
@@ -63,7 +64,8 @@ cZipArchive::cZipArchive(const char* name, bool loadIntoMemory, const char* exte
             if (skipped++ == 0)
                 VRefusalLog::WarningFor(mCache->GetSerial(),
                     "Archive %s: record %u (offset %u, %u bytes packed, %u bytes) does not fit "
-                    "its %llu bytes of data; left out", mName.AsChar(), i, record.offset, record.compressedSize,
+                    "its %llu bytes of data; left out", VPrintableText(mName.AsChar()).c_str(), i, record.offset,
+                    record.compressedSize,
                     record.uncompressedSize, (unsigned long long)mDataBytes);
             continue;
         }
@@ -71,7 +73,7 @@ cZipArchive::cZipArchive(const char* name, bool loadIntoMemory, const char* exte
     }
     if (skipped > 1)
         VRefusalLog::WarningFor(mCache->GetSerial(),
-            "Archive %s: %u of %u records left out", mName.AsChar(), skipped, mRecordCount);
+            "Archive %s: %u of %u records left out", VPrintableText(mName.AsChar()).c_str(), skipped, mRecordCount);
 }
 
 bool cZipArchive::ReadIndex(std::vector<cZipIndexRecord>& records) const
@@ -85,7 +87,7 @@ bool cZipArchive::ReadIndex(std::vector<cZipIndexRecord>& records) const
     {
         if (!index.IsMissing())
             VRefusalLog::WarningFor(mCache->GetSerial(),
-                "Archive %s: index not read: %s", mName.AsChar(), index.GetError().c_str());
+                "Archive %s: index not read: %s", VPrintableText(mName.AsChar()).c_str(), index.GetError().c_str());
         return false;
     }
     const uint64_t indexBytes = index.GetSize();
@@ -93,7 +95,8 @@ bool cZipArchive::ReadIndex(std::vector<cZipIndexRecord>& records) const
     {
         VRefusalLog::WarningFor(mCache->GetSerial(),
             "Archive %s: index of %llu bytes is not whole %u-byte records, or more than %u of "
-            "them; archive holds nothing", mName.AsChar(), (unsigned long long)indexBytes, cZipIndexRecord::BYTES,
+            "them; archive holds nothing", VPrintableText(mName.AsChar()).c_str(), (unsigned long long)indexBytes,
+            cZipIndexRecord::BYTES,
             MAX_INDEX_RECORDS);
         return false;
     }
@@ -108,7 +111,7 @@ bool cZipArchive::ReadIndex(std::vector<cZipIndexRecord>& records) const
         {
             VRefusalLog::WarningFor(mCache->GetSerial(),
                 "Archive %s: index ends after %llu of %llu bytes; archive holds nothing",
-                mName.AsChar(), (unsigned long long)(at + got), (unsigned long long)indexBytes);
+                VPrintableText(mName.AsChar()).c_str(), (unsigned long long)(at + got), (unsigned long long)indexBytes);
             records.clear();
             return false;
         }
@@ -189,7 +192,8 @@ IVFileInStream* cZipArchive::OpenWhole(const cZipIndexRecord& record, const cStr
     {
         VRefusalLog::WarningFor(mCache->GetSerial(),
             "Archive %s: entry %s claims %u bytes, more than the %u one may inflate to at "
-            "once; not opened", mName.AsChar(), name ? name : "", record.uncompressedSize, MAX_WHOLE_ENTRY_BYTES);
+            "once; not opened", VPrintableText(mName.AsChar()).c_str(), VPrintableText(name).c_str(),
+            record.uncompressedSize, MAX_WHOLE_ENTRY_BYTES);
         return nullptr;
     }
     std::unique_ptr<uint8_t[]> output;
@@ -198,7 +202,7 @@ IVFileInStream* cZipArchive::OpenWhole(const cZipIndexRecord& record, const cStr
     {
         VRefusalLog::WarningFor(mCache->GetSerial(),
             "Archive %s: entry %s is damaged or does not inflate to the %u bytes its record "
-            "claims", mName.AsChar(), name ? name : "", record.uncompressedSize);
+            "claims", VPrintableText(mName.AsChar()).c_str(), VPrintableText(name).c_str(), record.uncompressedSize);
         return nullptr;
     }
     uint8_t* inflated = output.release();

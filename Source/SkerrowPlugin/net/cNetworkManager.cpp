@@ -18,6 +18,7 @@
 #include "msggen/msGenUnregisterEntityID.h"
 #include "core/cSettingsDatabase.h"
 #include "core/cSettingsGroup.h"
+#include "Vision/VPrintableText.h"
 #include "net/cLobbyInfo.h"
 #include "net/cMsgBase.h"
 #include "net/cMsgQueue.h"
@@ -578,7 +579,8 @@ void cNetworkManager::OnPlayerInfo(const cNetworkPlayerInfo& info)
         entry = mSessionSettings->FindFreePlayerInfo();
     if (!entry)
     {
-        VisError_cl::Get().Warning("Player \"%s\" cannot join: the session is full", info.mName.AsChar());
+        VisError_cl::Get().Warning("Player \"%s\" cannot join: the session is full",
+                                   VPrintableText(info.mName.AsChar()).c_str());
         return;
     }
     *entry = info;
@@ -828,23 +830,24 @@ void cNetworkManager::FailTest(cConnectionGameInterface::eFailure why)
     if (!mTestFailure.IsEmpty())
         return;
     const char* address = mTestOptions.mJoinAddress.AsChar();
+    const std::string shown = VPrintableText(address);
     if (mTestOptions.mHost)
         mTestFailure.Format("--host: cannot listen on port %u (in use?)", static_cast<unsigned>(mTestHostPort));
     else if (why == eFailure::HostAddress && IsIpv6Address(address))
-        mTestFailure.Format("--join %s: an IPv6 address, and only IPv4 addresses and names are taken", address);
+        mTestFailure.Format("--join %s: an IPv6 address, and only IPv4 addresses and names are taken", shown.c_str());
     else if (why == eFailure::HostAddress && cNetPeer::LookUpHost(address) == cNetPeer::eHostLookup::Ipv6Only)
         mTestFailure.Format("--join %s: the name resolves only to IPv6 addresses, and only IPv4 addresses are taken",
-                            address);
+                            shown.c_str());
     else if (why == eFailure::HostAddress)
-        mTestFailure.Format("--join %s: the address does not resolve%s", address,
+        mTestFailure.Format("--join %s: the address does not resolve%s", shown.c_str(),
                             std::strchr(address, ':') ? " (the host's port goes in --port)" : "");
     else if (why == eFailure::HostPort)
-        mTestFailure.Format("--join %s: the host's port cannot be 0", address);
+        mTestFailure.Format("--join %s: the host's port cannot be 0", shown.c_str());
     else if (why == eFailure::OwnPort)
-        mTestFailure.Format("--join %s: this peer's port %u cannot be opened (in use?)", address,
+        mTestFailure.Format("--join %s: this peer's port %u cannot be opened (in use?)", shown.c_str(),
                             static_cast<unsigned>(mTestOwnPort));
     else
-        mTestFailure.Format("--join %s: no host took the connection on port %u", address,
+        mTestFailure.Format("--join %s: no host took the connection on port %u", shown.c_str(),
                             static_cast<unsigned>(mTestHostPort));
     // Nothing more can come of the run.
     if (cMenuSystem* menus = cMenuSystem::MainMenu())
@@ -857,7 +860,7 @@ const char* cNetworkManager::FinishTest()
 {
     if (mTestFailure.IsEmpty() && !mTestOptions.mJoinAddress.IsEmpty() && !mTestJoined)
         mTestFailure.Format("--join %s: the run ended before a host took the connection",
-                            mTestOptions.mJoinAddress.AsChar());
+                            VPrintableText(mTestOptions.mJoinAddress.AsChar()).c_str());
     return mTestFailure.AsChar();
 }
 

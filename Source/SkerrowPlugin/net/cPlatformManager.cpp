@@ -20,6 +20,7 @@
 #include "System/cMonotonicClock.h"
 #include "System/cPlatformUser.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -190,7 +191,8 @@ void cPlatformManager::MoveProfileNamedAfterUser()
         return;
     std::filesystem::rename(oldPath, newPath, error);
     if (error)
-        VisError_cl::Get().Warning("Player profile: cannot move %s to %s: %s", oldPath, newPath,
+        VisError_cl::Get().Warning("Player profile: cannot move %s to %s: %s", VPrintableText(oldPath).c_str(),
+                                   VPrintableText(newPath).c_str(),
                                    error.message().c_str());
 }
 

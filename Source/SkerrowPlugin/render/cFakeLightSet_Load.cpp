@@ -4,6 +4,7 @@
 #include "Vision/VJsonFile.h"
 #include "Vision/VRefusalLog.h"
 #include "Vision/VisFile_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -99,7 +100,8 @@ void FakeLightSets_LoadFile(const char* fileName)
     const uint64_t version = VRefusalLog::VersionOf(bytes.data(), bytes.size());
     if (!error.empty())
     {
-        VRefusalLog::WarningFor(version, "Glow sets file %s not used: %s", fileName, error.c_str());
+        VRefusalLog::WarningFor(version, "Glow sets file %s not used: %s", VPrintableText(fileName).c_str(),
+                                error.c_str());
         return;
     }
     bool overflow = false;
@@ -115,10 +117,12 @@ void FakeLightSets_LoadFile(const char* fileName)
         {
             const int index = FakeLightSets_GetCount() - 1;
             FakeLightSets_Clear();
-            VRefusalLog::WarningFor(version, "Glow sets file %s not used: set %d is malformed", fileName, index);
+            VRefusalLog::WarningFor(version, "Glow sets file %s not used: set %d is malformed",
+                                    VPrintableText(fileName).c_str(), index);
             return;
         }
     }
     if (overflow)
-        VRefusalLog::WarningFor(version, "Glow sets file %s: more than the table holds, the rest left out", fileName);
+        VRefusalLog::WarningFor(version, "Glow sets file %s: more than the table holds, the rest left out",
+                                VPrintableText(fileName).c_str());
 }

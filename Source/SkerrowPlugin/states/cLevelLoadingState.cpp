@@ -246,6 +246,9 @@ void cLevelLoadingState::Init(bool inEditor)
         cSoundManager* sound = GetSoundManager();
         sound->ReloadEventProject();
         sound->LoadEventGroups();
+        // Each long step asks whether the run is ending: a quit signal waits for no load.
+        if (game.IsAppQuitting())
+            return;
         if (mission)
             mission->GetMusicManager()->StopAll();
         // The scene of the kind of game (mission, survive, race, rocket), as the mission script;
@@ -288,22 +291,32 @@ void cLevelLoadingState::Init(bool inEditor)
     if (game.IsAppQuitting())
         return;
 
-    // The picture shows once now; the long steps below each bring it up again when it is due.
+    // The picture shows once now; the long steps below each bring it up again when it is due,
+    // and each stands aside once the run is ending.
+    const auto refreshOrStop = [&game] {
+        (void)game.RefreshLoadingScreen(true);
+        return game.IsAppQuitting();
+    };
     Redraw();
-    (void)game.RefreshLoadingScreen(true);
+    if (refreshOrStop())
+        return;
     cEffectSystem::Get().FinishLevelPreload();
-    (void)game.RefreshLoadingScreen(true);
+    if (refreshOrStop())
+        return;
     for (int part = 1; part <= DEBRIS_MODEL_COUNT; ++part)
     {
         char path[64];
         snprintf(path, sizeof(path), "data\\effect\\damaged_parts\\collapse_part%d.Model", part);
         (void)cMeshManager::Get().LoadMesh(path);
     }
-    (void)game.RefreshLoadingScreen(true);
+    if (refreshOrStop())
+        return;
     PreloadCheckpointAssets();
-    (void)game.RefreshLoadingScreen(true);
+    if (refreshOrStop())
+        return;
     EntityMeshLoader_LoadAllPending();
-    (void)game.RefreshLoadingScreen(true);
+    if (refreshOrStop())
+        return;
     ApplyGfxDetail();
 }
 
