@@ -1,9 +1,9 @@
-// The peak resident size of a menu walk drawn off-screen at 1920 x 1080: a long list of 120
-// lines in the game's faces, fills and outlines, most of them off the screen, whose texts
-// change every frame. Once with the sample's font descriptions, then with every description at
-// the largest size the font reader accepts (alone, and with the largest outline), each walk in
-// a process of its own. Prints "peak <case>: <KiB>" and "ratio <name>: <value>" against the
-// sample's.
+// The peak resident size of a menu walk drawn off-screen at 1920 x 1080: a list of 3,000 lines
+// in the game's faces, fills and outlines, in seven columns that run far above and below the
+// screen, a few dozen of them on it, whose texts change every frame. Once with the sample's font
+// descriptions, then with every description at the largest size the font reader accepts (alone,
+// and with the largest outline), each walk in a process of its own. Prints "peak <case>: <KiB>"
+// and "ratio <name>: <value>" against the sample's.
 #include "MyGameManager.h"
 #include "Render/cRenderHost.h"
 #include "Vision/VisDrawList_cl.h"
@@ -35,8 +35,9 @@ namespace
 {
 constexpr int WIDTH = 1920;
 constexpr int HEIGHT = 1080;
-constexpr int LINES = 120;
-constexpr int FRAMES = 60;
+constexpr int LINES = 3000;
+constexpr int COLUMNS = 7;
+constexpr int FRAMES = 30;
 // The menu's texts drawn at half their size, so that a line of the largest description
 // (596 pixels at the screen's scale of 1.5 and size 512) still draws in its face.
 constexpr float TEXT_SCALE = 0.5f;
@@ -112,9 +113,10 @@ bool Walk(const cCase& limit)
         cMenuText* texts[LINES] = {};
         for (int line = 0; line < LINES; ++line)
         {
-            // A list that runs far past the screen's edges, a few of its lines on it.
+            // A list that runs far past the screen's edges, a few of its rows on it.
             cMenuGroup* group = scene->NewGroup();
-            group->SetPositionXY(static_cast<float>((line % 7) * 300 - 900), static_cast<float>(line * 90 - 4000));
+            group->SetPositionXY(static_cast<float>((line % COLUMNS) * 300 - 900),
+                                 static_cast<float>((line / COLUMNS) * 60 - 12000));
             texts[line] = group->NewText();
             texts[line]->SetFont(cFontCache::FONT_FILES[line % 2 == 0 ? cFontCache::BOLD36 : cFontCache::THIN20]);
             texts[line]->SetOutlineFont(cFontCache::FONT_FILES[cFontCache::BOLD36STROKE]);

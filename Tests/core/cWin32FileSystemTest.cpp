@@ -5,6 +5,7 @@
 #include "Vision/VSmartPtr.h"
 #include "core/cWin32OutStream.h"
 #include "core/cTempDataDirectory.h"
+#include "Support/FileChangedWhileRead.h"
 
 #include <gtest/gtest.h>
 
@@ -180,4 +181,12 @@ TEST_F(cWin32FileSystemTest, ForwardsDataDirectoriesToTheManagerBefore)
     EXPECT_EQ(mFiles->GetDataDirectory(0), mRoot.GetRoot().c_str());
     EXPECT_EQ(cWin32FileSystem::Instance(), mFiles.GetPtr());
 }
+}
+
+// A voice line or any stream the game holds while play goes on: its file cut or written over on
+// disk meanwhile reads short or changed, never faults, and a cut is named once.
+TEST_F(cWin32FileSystemTest, AStreamReadsWhatItsFileNowHoldsUpToTheSizeSeenAtOpen)
+{
+    FileChangedWhileRead::Check([&](const std::string& name) { return mFiles->Open(("data\\" + name).c_str()); },
+                                (mRoot.GetRoot() / "data").string(), "plain_");
 }

@@ -16,6 +16,7 @@
 #include "Vision/VisFile_cl.h"
 #include "Vision/VSmartPtr.h"
 #include "platform/cTempFolder.h"
+#include "Support/FileChangedWhileRead.h"
 
 namespace
 {
@@ -219,6 +220,12 @@ TEST_F(DiskFiles, StreamStaysReadableAfterTheManagerIsGone)
     IVFileInStream* stream = mManager->Open("numbers.bin");
     mManager.Reset();
     EXPECT_EQ(ReadAll(stream), "0123456789");
+}
+
+// A file cut or written over on disk while a stream holds it reads short or changed, never faults.
+TEST_F(DiskFiles, AStreamReadsWhatItsFileNowHoldsUpToTheSizeSeenAtOpen)
+{
+    FileChangedWhileRead::Check([&](const std::string& name) { return mManager->Open(name.c_str()); }, mRoot, "disk_");
 }
 
 TEST_F(DiskFiles, CreateWritesUnderTheOutputDirectoryMatchingExistingFolders)

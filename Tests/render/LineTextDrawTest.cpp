@@ -209,3 +209,73 @@ TEST_F(cLineTextDraw, ALineCutByTheViewShowsAsTheWholeLineDoes)
     EXPECT_LE(worst, 1);
     EXPECT_NE(small, std::vector<uint8_t>(small.size(), small[0])) << "the lines show";
 }
+
+// A long list at the largest size and outline, a thousand lines and their outlines off the view on
+// every side, within a line of it: they draw no glyph and leave the screen as the few lines that
+// show leave it. A line far wider than the view draws only the glyphs near it.
+TEST_F(cLineTextDraw, LinesAndPartsOfLinesThatCannotShowDrawNoGlyph)
+{
+    constexpr int OUTLINED = SLOT + 1;
+    constexpr float LINE = 300.0f;
+    mFolder.WriteFile("outlined.fnt", R"({ "face": "DejaVuSans-Bold.ttf", "size": 512, "outline": 64 })");
+    // Each part anew, so that the fonts keep only the glyphs that part drew.
+    VSmartPtr<VisFont_cl> outlined;
+    const auto freshFonts = [&] {
+        mFont = nullptr;
+        outlined = nullptr;
+        mFont = VisFont_cl::LoadFont("largest.fnt", SLOT);
+        outlined = VisFont_cl::LoadFont("outlined.fnt", OUTLINED);
+        VisDrawList_cl::Frame().Clear();
+    };
+    const auto keptBytes = [&] { return mFont->GetKeptGlyphBytes() + outlined->GetKeptGlyphBytes(); };
+    const auto addOutlined = [&](float x, float y, const std::string& text) {
+        ASSERT_TRUE(VisDrawList_cl::Frame().AddText(x, y, text.c_str(), VColorRef(0, 0, 0), 0, LINE, 0xFFFFFFFFu, OUTLINED));
+        AddLine(x, y, text, LINE);
+    };
+    // The lines that show use letters no hidden line has.
+    const auto addShown = [&] {
+        addOutlined(-60.0f, -150.0f, "Abc");
+        addOutlined(100.0f, 60.0f, "defg");
+    };
+    // Left and right of the view, as long as a line may be measured; above and below it, less
+    // than a line's height away.
+    const std::string hidden = "QRSTUVWXYZ qrstuvwxyz 0123456789";
+    const float places[][2] = {{-5500.0f, 0.0f}, {1300.0f, 0.0f}, {0.0f, -450.0f}, {-2000.0f, 500.0f}};
+    const auto addHidden = [&] {
+        for (int line = 0; line < 1000; ++line)
+        {
+            const float* place = places[line % std::size(places)];
+            addOutlined(place[0] - static_cast<float>(line % 7) * 40.0f, place[1] + static_cast<float>(line % 5) * 2.0f,
+                        hidden.substr(static_cast<size_t>(line) % 10));
+        }
+    };
+
+    freshFonts();
+    addShown();
+    Draw();
+    const size_t shownBytes = keptBytes();
+    const std::vector<uint8_t> shown = mPixels;
+    ASSERT_GT(shownBytes, 0u);
+
+    freshFonts();
+    addShown();
+    addHidden();
+    Draw();
+    EXPECT_EQ(keptBytes(), shownBytes) << "glyphs of lines off the view were drawn";
+    EXPECT_EQ(mPixels, shown);
+
+    // Twelve letters across some 2,300 pixels, the view showing its last few; then the whole
+    // line in a view that holds it.
+    const std::string wide = "ABCDEFGHJKLM";
+    freshFonts();
+    AddLine(-2000.0f, 0.0f, wide, LINE);
+    Draw();
+    const size_t cutBytes = mFont->GetKeptGlyphBytes();
+    UseView(4096, 512);
+    freshFonts();
+    AddLine(0.0f, 0.0f, wide, LINE);
+    Draw();
+    EXPECT_GT(cutBytes, 0u);
+    EXPECT_LT(cutBytes * 2, mFont->GetKeptGlyphBytes()) << "glyphs far off the view were drawn";
+}
+

@@ -1917,6 +1917,9 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
         const cPixelRect itemView = isText ? ViewInItemPixels(item, viewWidth, viewHeight) : cPixelRect{};
         if (isText && !Meets(TextReach(item), itemView))
             continue;
+        // A face's line draws only the glyphs that can reach the view.
+        const VisFont_cl::cLineClip lineShown{itemView.mLeft - item.mX, itemView.mTop - item.mY,
+                                              itemView.mRight - item.mX, itemView.mBottom - item.mY};
         const VColorRef c = item.mColor;
         const float rgba[4] = {c.GetRed() / 255.0f, c.GetGreen() / 255.0f, c.GetBlue() / 255.0f, c.GetAlpha() / 255.0f};
         const float radians = item.mAngle * 0.017453292f;
@@ -1955,7 +1958,7 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
                 continue;
         }
         else if (item.mFontSlot >= 0 &&
-                 VisFont_cl::RasterizeLine(item.mFontSlot, item.mText.AsChar(), item.mHeight, mLinePicture))
+                 VisFont_cl::RasterizeLine(item.mFontSlot, item.mText.AsChar(), item.mHeight, mLinePicture, &lineShown))
         {
             // A line in one of the game's faces: its coverage as a texture of its own. The
             // picture reaches out of the text's box by its origin: an outline's ring lies

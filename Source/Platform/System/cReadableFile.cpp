@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -32,6 +33,26 @@ const char* cReadableFile::DescribeKind(unsigned int mode)
 cReadableFile::~cReadableFile()
 {
     Close();
+}
+
+cReadableFile::cReadableFile(cReadableFile&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+cReadableFile& cReadableFile::operator=(cReadableFile&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Close();
+    mFd = other.mFd;
+    mSize = other.mSize;
+    mMissing = other.mMissing;
+    mPath = std::move(other.mPath);
+    mError = std::move(other.mError);
+    other.mFd = -1;
+    other.mSize = 0;
+    return *this;
 }
 
 void cReadableFile::Close()

@@ -15,6 +15,9 @@ public:
     ~cReadableFile();
     cReadableFile(const cReadableFile&) = delete;
     cReadableFile& operator=(const cReadableFile&) = delete;
+    // The descriptor passes to the new owner; the old one is left closed.
+    cReadableFile(cReadableFile&& other) noexcept;
+    cReadableFile& operator=(cReadableFile&& other) noexcept;
 
     // False with GetError() naming the path and the fault. A path that names nothing (also a
     // link to nothing) sets IsMissing(), so callers probing for optional files can stay quiet.
@@ -27,6 +30,8 @@ public:
     // The size the file had when it was opened; reads past what really exists come up short.
     uint64_t GetSize() const { return mSize; }
     int GetDescriptor() const { return mFd; }
+
+    const std::string& GetPath() const { return mPath; }
 
     // Up to `length` bytes from `offset`; the count is short only at the file's real end.
     // False on a read error.

@@ -1,7 +1,7 @@
 #pragma once
 
-// The disk manager's read cache. Reads are memory mappings, which the kernel's
-// page cache already serves, so the engine only keeps the size it was given.
+// The disk manager's read cache. Reads go to the file, which the kernel's page cache
+// already serves, so the engine only keeps the size it was given.
 class VDiskFileStreamCacheManager
 {
 public:

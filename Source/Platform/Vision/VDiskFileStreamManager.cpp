@@ -2,17 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileOutStream.h"
+#include "Vision/VHeldFile.h"
 #include "Vision/VRefusalLog.h"
 #include "Vision/VisError_cl.h"
 #include "System/cOutputFile.h"
@@ -158,27 +160,22 @@ bool ParseGamePath(const char* path, std::string& outAbsolute, std::vector<std::
     return false;
 }
 
+// Reads go to the file as they are asked for: a file cut or rewritten on disk while the stream
+// is open reads short and the stream ends there.
 class VDiskInStream final : public IVFileInStream
 {
 public:
-    VDiskInStream(const char* name, const unsigned char* data, int64_t size)
-        : mName(name), mData(data), mSize(size) {}
-
-    ~VDiskInStream() override
-    {
-        if (mData)
-            munmap(const_cast<unsigned char*>(mData), static_cast<size_t>(mSize));
-    }
+    VDiskInStream(const char* name, cReadableFile&& file, int64_t size)
+        : mName(name), mFile(name, std::move(file), uint64_t(size)), mSize(size) {}
 
     int Read(void* buffer, int byteCount) override
     {
-        if (!buffer || byteCount <= 0 || mPos >= mSize)
+        if (!buffer || byteCount <= 0 || mPos >= mSize || mCutShort)
             return 0;
-        const int64_t left = mSize - mPos;
-        const int count = left < byteCount ? static_cast<int>(left) : byteCount;
-        std::memcpy(buffer, mData + mPos, static_cast<size_t>(count));
-        mPos += count;
-        return count;
+        const uint64_t got = mFile.ReadAt(uint64_t(mPos), buffer, uint64_t(byteCount));
+        mPos += int64_t(got);
+        mCutShort = got < uint64_t(byteCount) && mPos < mSize;
+        return static_cast<int>(got);
     }
 
     bool Seek(int64_t offset, int mode) override
@@ -195,18 +192,21 @@ public:
         if (overflow || position < 0)
             return false;
         mPos = position;
+        mCutShort = false;
         return true;
     }
 
     int64_t GetPos() const override { return mPos; }
     int64_t GetSize() const override { return mSize; }
     const char* GetFileName() const override { return mName.c_str(); }
+    bool IsEOF() const override { return mCutShort || mPos >= mSize; }
 
 private:
     std::string mName;
-    const unsigned char* mData;   // null for an empty file, which cannot be mapped
+    VHeldFile mFile;
     int64_t mSize;
     int64_t mPos = 0;
+    bool mCutShort = false;   // the file ended early: reads give nothing until a seek
 };
 
 // Replacing writes go to a temporary file in the same folder, which is synced
@@ -296,7 +296,7 @@ private:
     bool mComplete = false;
 };
 
-IVFileInStream* MapForReading(const char* name, const std::string& diskPath)
+IVFileInStream* OpenForReading(const char* name, const std::string& diskPath)
 {
     cReadableFile file;
     if (!file.Open(diskPath.c_str()))
@@ -307,21 +307,8 @@ IVFileInStream* MapForReading(const char* name, const std::string& diskPath)
             VRefusalLog::Warning("File '%s' not read: %s", VPrintableText(name).c_str(), file.GetError().c_str());
         return nullptr;
     }
-    const uint64_t size = file.GetSize();
-    void* data = nullptr;
-    if (size > 0)
-    {
-        data = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, file.GetDescriptor(), 0);
-        if (data == MAP_FAILED)
-        {
-            const int error = errno;
-            VRefusalLog::Warning("File '%s' not read: %s: %s", VPrintableText(name).c_str(),
-                                 VPrintableText(diskPath).c_str(), std::strerror(error));
-            return nullptr;
-        }
-    }
-    // The mapping keeps the file once the descriptor closes.
-    IVFileInStream* stream = new VDiskInStream(name, static_cast<const unsigned char*>(data), int64_t(size));
+    const uint64_t size = file.GetSize() > uint64_t(INT64_MAX) ? uint64_t(INT64_MAX) : file.GetSize();
+    IVFileInStream* stream = new VDiskInStream(name ? name : "", std::move(file), int64_t(size));
     stream->AddRef();
     return stream;
 }
@@ -421,7 +408,7 @@ IVFileInStream* VDiskFileStreamManager::Open(const char* path, int /*flags*/)
     std::string diskPath;
     if (!ResolveForReading(path, diskPath))
         return nullptr;
-    return MapForReading(path, diskPath);
+    return OpenForReading(path, diskPath);
 }
 
 IVFileOutStream* VDiskFileStreamManager::Create(const char* path, int flags)

@@ -7,8 +7,9 @@
 
 // The engine's own file manager: game paths on the local disk. Backslashes
 // become slashes and every name matches case-insensitively, so game data written
-// on a case-blind file system opens unchanged. Reads are memory mappings; a
-// replaced file is written beside the old one and swapped in only when complete.
+// on a case-blind file system opens unchanged. Reads go to the file as they are
+// asked for, never through a mapping that a file cut on disk would turn into a fault;
+// a replaced file is written beside the old one and swapped in only when complete.
 class VDiskFileStreamManager : public IVFileStreamManager
 {
 public:

@@ -412,7 +412,7 @@ void DrawGlyph(FT_Face face, uint32_t code, FT_Stroker stroker, cGlyphPicture& o
 }
 }
 
-bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, cLinePicture& out)
+bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, cLinePicture& out, const cLineClip* shown)
 {
     constexpr int MAX_WIDTH = MAX_LINE_WIDTH;
     constexpr int MAX_HEIGHT = MAX_LINE_HEIGHT;
@@ -472,10 +472,23 @@ bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, cLi
         baseline = known->second;
     else if (setSize())
         baseline = kept.mAscenders[charSize] = static_cast<int>(face->size->metrics.ascender / 64);
+    // No glyph's ink leaves the face's box around its pen; two pixels more cover the rounding
+    // of pen and bitmap. Only glyphs that can reach the shown part are drawn.
+    const float unitPixels = face->units_per_EM > 0 ? emPixels / static_cast<float>(face->units_per_EM) : 0.0f;
+    const float reachLeft = std::min(static_cast<float>(face->bbox.xMin) * unitPixels, 0.0f) - ringPixels - 2.0f;
+    const float reachRight = std::max(static_cast<float>(face->bbox.xMax) * unitPixels, 0.0f) + ringPixels + 2.0f;
+    const float reachTop = static_cast<float>(baseline) - static_cast<float>(face->bbox.yMax) * unitPixels - ringPixels - 2.0f;
+    const float reachBottom = static_cast<float>(baseline) - static_cast<float>(face->bbox.yMin) * unitPixels + ringPixels + 2.0f;
+    const bool rowsShow = !shown || (reachTop < shown->mBottom && shown->mTop < reachBottom);
     for (const auto& [code, advance] : codes)
     {
         if (sizeFailed)
             break;
+        if (shown && (!rowsShow || pen + reachRight <= shown->mLeft || shown->mRight <= pen + reachLeft))
+        {
+            pen += advance * ratio;
+            continue;
+        }
         // Ring, size and code point: at most 14, 16 and 21 bits.
         const uint64_t key = (static_cast<uint64_t>(ring) << 40) | (static_cast<uint64_t>(charSize) << 21) | code;
         const cGlyphPicture* glyph = nullptr;
@@ -517,20 +530,37 @@ bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, cLi
         right = std::max(right, penX + glyph->mLeft + glyph->mWidth);
         bottom = std::max(bottom, baseline - glyph->mTop + glyph->mRows);
     }
+    right = std::min(right, left + MAX_WIDTH);
+    bottom = std::min(bottom, top + MAX_HEIGHT);
+    if (shown)
+    {
+        // The shown part and a pixel round it for the filter; values far out are clamped first.
+        const auto pixel = [](float value) { return static_cast<int>(std::clamp(value, -1.0e9f, 1.0e9f)); };
+        left = std::max(left, pixel(std::floor(shown->mLeft)) - 1);
+        top = std::max(top, pixel(std::floor(shown->mTop)) - 1);
+        right = std::min(right, pixel(std::ceil(shown->mRight)) + 1);
+        bottom = std::min(bottom, pixel(std::ceil(shown->mBottom)) + 1);
+    }
+    if (right <= left || bottom <= top || (shown && placed.empty()))
+        left = right = top = bottom = 0;
     out.mOriginX = -left;
     out.mOriginY = -top;
-    out.mWidth = std::min(right - left, MAX_WIDTH);
-    out.mHeight = std::min(bottom - top, MAX_HEIGHT);
+    out.mWidth = right - left;
+    out.mHeight = bottom - top;
     out.mCoverage.assign(static_cast<size_t>(out.mWidth) * out.mHeight, 0);
     for (const auto& [penX, glyph] : placed)
         for (int row = 0; row < glyph->mRows; ++row)
         {
             const int y = baseline - glyph->mTop + row + out.mOriginY;
+            if (y < 0)
+                continue;
             if (y >= out.mHeight)
                 break;
             for (int column = 0; column < glyph->mWidth; ++column)
             {
                 const int x = penX + glyph->mLeft + column + out.mOriginX;
+                if (x < 0)
+                    continue;
                 if (x >= out.mWidth)
                     break;
                 uint8_t& pixel = out.mCoverage[static_cast<size_t>(y) * out.mWidth + x];

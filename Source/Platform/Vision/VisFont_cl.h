@@ -74,14 +74,25 @@ public:
         int mOriginX = 0;
         int mOriginY = 0;
     };
+    // Where a line can show, in pixels from the pen's start at the line's top.
+    struct cLineClip
+    {
+        float mLeft = 0.0f;
+        float mTop = 0.0f;
+        float mRight = 0.0f;
+        float mBottom = 0.0f;
+    };
     // One line of UTF-8 text in the face of the live font of that slot, `lineHeight` pixels a
     // line. The pen moves by the measured advances (GetCharAdvance, scaled), so the line is as
     // wide as it was measured; a font with an outline width draws each glyph widened by that
     // ring, its pen the plain glyphs' own. False when no font of the slot has a face (the
     // renderer then draws the built-in font) or the line would be higher than 512 pixels; a
     // wider picture than 4096 pixels is cut there. Glyphs are drawn no larger than the
-    // picture, and an outline's ring no wider than an eighth of the line.
-    static bool RasterizeLine(int slot, const char* utf8, float lineHeight, cLinePicture& out);
+    // picture, and an outline's ring no wider than an eighth of the line. With `shown`, only
+    // glyphs whose ink can reach it are drawn and the picture holds only it and a pixel round
+    // it: a line that cannot show is pictured empty (width 0) without drawing a glyph.
+    static bool RasterizeLine(int slot, const char* utf8, float lineHeight, cLinePicture& out,
+                              const cLineClip* shown = nullptr);
     // Bytes of the glyphs this font keeps drawn (at most 8 MiB, and 1,024 glyphs).
     size_t GetKeptGlyphBytes() const;
     // The queue into the draw list in the order the texts were given, whatever their fonts,

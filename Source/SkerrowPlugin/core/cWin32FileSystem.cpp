@@ -7,13 +7,11 @@
 #include "core/cWin32InStream.h"
 #include "core/cWin32OutStream.h"
 
-#include <sys/mman.h>
-
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
 #include "Vision/VPrintableText.h"
+#include <utility>
 
 namespace
 {
@@ -72,19 +70,13 @@ IVFileInStream* cWin32FileSystem::InternalOpen(const char* path, int /*flags*/)
     cReadableFile file;
     if (!OpenRegularFile(path, file))
         return nullptr;
-    // Streams count in 32 bits; a larger file is seen up to that limit.
+    // Streams count in 32 bits; a larger file is seen up to that limit. An empty file opens as
+    // a missing one, as it always has.
     const uint64_t size = file.GetSize();
-    const uint32_t viewBytes = size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
-    // The mapping keeps the file once the descriptor closes.
-    void* view = viewBytes > 0 ? mmap(nullptr, viewBytes, PROT_READ, MAP_PRIVATE, file.GetDescriptor(), 0) : MAP_FAILED;
-    if (view == MAP_FAILED)
-    {
-        if (viewBytes > 0)
-            VRefusalLog::Warning("File '%s' not read: it cannot be mapped: %s", VPrintableText(path).c_str(),
-                                 std::strerror(errno));
+    const uint32_t streamBytes = size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
+    if (streamBytes == 0)
         return nullptr;
-    }
-    IVFileInStream* stream = new cWin32InStream(path, view, viewBytes);
+    IVFileInStream* stream = new cWin32InStream(path, std::move(file), streamBytes);
     stream->AddRef();
     return stream;
 }

@@ -19,7 +19,7 @@ public:
     static void ReleaseInstance();
 
     IVFileInStream* Open(const char* path, int flags = 0) override { return InternalOpen(path, flags); }
-    // A read-only mapping of the file, or null; an empty file cannot be mapped.
+    // A stream reading the file as it is asked, or null; an empty file does not open.
     IVFileInStream* InternalOpen(const char* path, int flags);
     // Always a stream; one whose file did not open writes nothing and reports it.
     IVFileOutStream* Create(const char* path, int flags = VFILE_CREATE_REPLACE) override;

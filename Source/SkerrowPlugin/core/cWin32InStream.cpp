@@ -1,23 +1,22 @@
 #include "core/cWin32InStream.h"
 
-#include "core/ReadFromMemory.h"
+#include <utility>
 
-#include <sys/mman.h>
-
-cWin32InStream::cWin32InStream(const char* name, void* view, uint32_t size)
-    : mName(name), mData(static_cast<const uint8_t*>(view)), mSize(size), mView(view)
+cWin32InStream::cWin32InStream(const char* name, cReadableFile&& file, uint32_t size)
+    : mName(name), mFile(name, std::move(file), size), mSize(size)
 {
-}
-
-cWin32InStream::~cWin32InStream()
-{
-    if (mView)
-        munmap(mView, mSize);
 }
 
 int cWin32InStream::Read(void* buffer, int byteCount)
 {
-    return ReadFromMemory(mData, mSize, mPosition, mEndOfFile, buffer, byteCount);
+    if (mEndOfFile || mPosition >= mSize || !buffer || byteCount < 1)
+        return 0;
+    const uint32_t wanted = uint32_t(byteCount) < mSize - mPosition ? uint32_t(byteCount) : mSize - mPosition;
+    const uint32_t count = uint32_t(mFile.ReadAt(mPosition, buffer, wanted));
+    mPosition += count;
+    // A file that ended early ends the stream there too, so a reader waiting for the end stops.
+    mEndOfFile = mPosition >= mSize || count < wanted;
+    return int(count);
 }
 
 bool cWin32InStream::Seek(int64_t offset, int mode)

@@ -1,15 +1,18 @@
 #pragma once
 #include "Vision/IVFileInStream.h"
+#include "Vision/VHeldFile.h"
 #include "Vision/VString.h"
 
 #include <cstdint>
 
-// A plain file read through a read-only mapping; made by cWin32FileSystem.
+class cReadableFile;
+
+// A plain file read as it is asked for; made by cWin32FileSystem. A file cut or rewritten on disk
+// while the stream is open reads short, and the stream is at its end until a seek.
 class cWin32InStream : public IVFileInStream
 {
 public:
-    cWin32InStream(const char* name, void* view, uint32_t size);
-    ~cWin32InStream() override;
+    cWin32InStream(const char* name, cReadableFile&& file, uint32_t size);
 
     int Read(void* buffer, int byteCount) override;
     // From the end the position is size - offset with no lower bound: an offset past the size
@@ -23,8 +26,7 @@ public:
 private:
     bool mEndOfFile = false;
     VString mName;
-    const uint8_t* mData;
+    VHeldFile mFile;
     uint32_t mSize;
     uint32_t mPosition = 0;
-    void* mView;                  // what to unmap
 };
