@@ -547,3 +547,31 @@ TEST_F(MenuScriptProgram, TheLeaderboardsOfAFreshProfileSayHowAScoreIsPostedAndE
     ExpectSelected(ParseDrawList(Read("main.txt")), "LEADERBOARDS",
                    {"START GAME", "MISSIONS", "OPTIONS", "PROFILE", "EXIT"});
 }
+
+// The outpost won alone, and the same profile's leaderboards opened from the main menu: its best score,
+// and the campaign's total that counts it, take the place of the note that there are none.
+TEST_F(MenuScriptProgram, AfterAWonOutpostTheLeaderboardsShowItsBestScoreAndNoLongerSayThereIsNone)
+{
+    int status = -1;
+    const std::string won = Run("--play outpost --input-script " VALDRAKE_SOURCE_DIR "/Data/input/outpost_win.txt"
+                                " --frames 1400",
+                                status);
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(won.find("Mission result: won"), std::string::npos) << won;
+    (void)Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_leaderboards.txt --frames 761 --draw-list 760:" +
+                  (mFolder / "boards.txt").string(),
+              status);
+    ASSERT_EQ(status, 0);
+    const std::vector<cDrawn> boards = ParseDrawList(Read("boards.txt"));
+    const cDrawn* outpost = FindDrawn(boards, true, "OUTPOST");
+    ASSERT_NE(outpost, nullptr) << Read("boards.txt");
+    std::string score;
+    for (const cDrawn& item : boards)
+        if (item.mText && item.mY == outpost->mY && item.mX > outpost->mX)
+            score = item.mWhat;
+    ASSERT_FALSE(score.empty()) << Read("boards.txt");
+    EXPECT_EQ(score.find_first_not_of("0123456789"), std::string::npos) << score;
+    EXPECT_GT(std::atol(score.c_str()), 0) << score;
+    EXPECT_EQ(WordsBetween(boards, "LEADERBOARDS", "BACK"), "YOUR BEST SCORES OUTPOST " + score + " CAMPAIGN " + score)
+        << Read("boards.txt");
+}

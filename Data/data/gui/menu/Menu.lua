@@ -670,13 +670,44 @@ function StartProfileMenu()
     AddItem(scene, "ProfileMenu", game.MENU_BACK, "StartMainMenu()")
 end
 
--- ---- Leaderboards: the platform lists no ranks here; the screen says how a score is made.
+-- ---- Leaderboards: the platform lists no ranks here; the screen shows the player's own best
+-- scores, or, while he has none, says how a score is made.
+
+-- The boards a won outpost posts to, alone and in co-op, each followed by the campaign's total
+-- that counts it, with the line that names it.
+BEST_SCORE_BOARDS = {
+    {28, OUTPOST_TEXT}, {0, game.MENU_CAMPAIGN}, {29, COOP_OUTPOST_TEXT}, {14, game.MENU_COOP_CAMPAIGN},
+}
+bestScores = {}     -- each board's best, as its query answered
+queriedBoard = nil  -- the board whose answer "UpdateBestScore()" brings
 
 function StartLeaderboardMenu()
     local scene = OpenScreen("LeaderboardMenu", game.MENU_LEADERBOARDS, "StartMainMenu()")
-    Menus():QueryLeaderboard(0, 0, 1, 10)
-    AddNote("LeaderboardMenu", game.MENU_TOP_MISSION_SCORE_NONE, LIST_TOP)
+    local ms = Menus()
+    ms:QueryLeaderboard(0, 0, 1, 10)
+    -- The store answers each best-score query at once, before the query returns.
+    bestScores = {}
+    for _, board in ipairs(BEST_SCORE_BOARDS) do
+        queriedBoard = board[1]
+        ms:QueryBestScore(board[1])
+    end
+    queriedBoard = nil
+    local lines = {}
+    for _, board in ipairs(BEST_SCORE_BOARDS) do
+        local score = bestScores[board[1]]
+        if score and score > 0 then table.insert(lines, {board[2], tostring(score)}) end
+    end
+    AddNote("LeaderboardMenu", #lines > 0 and game.MENU_LEADERBOARD_MY_SCORE or game.MENU_TOP_MISSION_SCORE_NONE,
+        LIST_TOP)
+    for _, line in ipairs(lines) do AddItem(scene, "LeaderboardMenu", line[1], "", line[2]) end
     AddItem(scene, "LeaderboardMenu", game.MENU_BACK, "StartMainMenu()")
+end
+
+-- One row: column 1 holds the player's best on the board queried.
+function UpdateBestScore()
+    if queriedBoard then
+        bestScores[queriedBoard] = tonumber(Menus():GetLeaderboardQueryResult(0, 1)) or 0
+    end
 end
 
 function UpdateLeaderboardQueryResult() end
