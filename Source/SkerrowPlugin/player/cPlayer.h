@@ -483,6 +483,7 @@ private:
     void SendWeaponAim(const cWeaponAim& aim, bool primary) const;
     const cWeaponAim* mLastPrimaryAim = nullptr;     // compared only, never followed
     const cWeaponAim* mLastSecondaryAim = nullptr;
+    int mAimSeat = -1;                              // the camera setting the aim offsets belong to
     cEntityHandle mAimPointEntity;
     VisVector_cl mAimPointValue{0.0f, 0.0f, 0.0f, 1.0f};
     VisVector_cl mAimVectors[2];                    // previous, current

@@ -418,7 +418,11 @@ void cPlayerTPSGameCamera::AddLookOffset(float yawDegrees, float pitchDegrees)
 cPlayer* cPlayerTPSGameCamera::InputPlayer() const
 {
     const int view = Current().mValues.mViewKind;
-    const int role = view == 2 || view == 3 ? cPlayer::ROLE_GUNNER : cPlayer::ROLE_DRIVER;
+    return RolePlayer(view == 2 || view == 3 ? cPlayer::ROLE_GUNNER : cPlayer::ROLE_DRIVER);
+}
+
+cPlayer* cPlayerTPSGameCamera::RolePlayer(int role) const
+{
     MyGameManager& game = MyGameManager::GlobalManager();
     for (int i = 0; i < MyGameManager::PLAYER_COUNT; ++i)
         if (cPlayer* player = game.GetPlayer(i); player && (player->GetRole() & role) != 0)
@@ -434,7 +438,12 @@ void cPlayerTPSGameCamera::StepLook(const cAiUnit* unit, float step)
     const float turnFactor = std::max(mZoomTurnMultiplier, 1.0f - zoom);
     const cPlayer* input = InputPlayer();
     const float turn = input && std::isfinite(input->GetMouseTurnV()) ? input->GetMouseTurnV() : 0.0f;
-    const float pitch = input && std::isfinite(input->GetMouseTurnH()) ? input->GetMouseTurnH() : 0.0f;
+    float pitch = input && std::isfinite(input->GetMouseTurnH()) ? input->GetMouseTurnH() : 0.0f;
+    // A gunner beside the pilot aims up and down by tilting the view they share, as a player
+    // alone does: the chase view's crosshair keeps its height above the airframe.
+    if (const cPlayer* gunner = RolePlayer(cPlayer::ROLE_GUNNER);
+        gunner && gunner != input && std::isfinite(gunner->GetMouseTurnH()))
+        pitch += gunner->GetMouseTurnH();
 
     float yawSpeed = values.mTurnSpeedH * turnFactor;
     const float pitchSpeed = values.mTurnSpeedV * turnFactor;

@@ -172,6 +172,8 @@ private:
     VisVector_cl DesiredPosition(float pullIn) const;
     int GetRoleBit() const;
     cPlayer* InputPlayer() const;
+    // The first local player holding the role; the owner when none does.
+    cPlayer* RolePlayer(int role) const;
 
     cEntityHandle mUnit;
     int mUnitKind = 2;

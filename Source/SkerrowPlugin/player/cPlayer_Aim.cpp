@@ -21,7 +21,6 @@
 #include "weapons/cWeapon.h"
 #include "weapons/cWeaponAim.h"
 
-#include "Vision/VDynamicMesh.h"
 #include "Vision/VisMath_cl.h"
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/Vision.h"
@@ -33,8 +32,6 @@
 namespace
 {
 constexpr float STEP = 0.05f;
-// How far (device coordinates) the crosshair keeps off the airframe's outline.
-constexpr float BODY_MARGIN = 0.08f;
 
 bool IsFinite3(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -238,42 +235,6 @@ bool cPlayer::GetCrosshairRay(VisVector_cl& start, VisVector_cl& direction) cons
     return IsFinite3(start);
 }
 
-namespace
-{
-// The screen rectangle (device coordinates) the unit's model covers in the view; false when the
-// camera sits inside the model's box (a seat in the airframe) or nothing of it is in front.
-bool ScreenRectOf(const cAiUnit& unit, const cAimView& view, float& left, float& right, float& top)
-{
-    VisVector_cl low = unit.GetModelBoxMin(), high = unit.GetModelBoxMax();
-    if (const VDynamicMesh* mesh = unit.GetMesh())
-        mesh->GetBoundingBox(low, high);
-    if (!(low.x < high.x && low.y < high.y && low.z < high.z) || !IsFinite3(low) || !IsFinite3(high))
-        return false;
-    const VisMatrix3x3_cl rotation = unit.GetRotationMatrix();
-    const VisVector_cl position = Point(unit.GetPosition());
-    const VisVector_cl camera = rotation.TransformTransposed(view.mPosition - position);
-    if (camera.x >= low.x && camera.x <= high.x && camera.y >= low.y && camera.y <= high.y && camera.z >= low.z &&
-        camera.z <= high.z)
-        return false;
-    bool any = false;
-    left = top = 1.0f;
-    right = -1.0f;
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const VisVector_cl local((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
-                                 (corner & 4) ? high.z : low.z, 0.0f);
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-        if (!view.Project(Point(position + rotation * local), x, y, z))
-            return false;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        any = true;
-    }
-    return any;
-}
-}
-
 void cPlayer::UpdateGunnerAimOffsets(cWeaponAim& aim)
 {
     (void)aim;
@@ -287,6 +248,14 @@ void cPlayer::UpdateGunnerAimOffsets(cWeaponAim& aim)
     // it here would leave the crosshair parked at its limit after every turn.
     const cPlayerTPSGameCamera* camera = GetDriverCamera();
     const bool turnAims = (GetControlRole() & ROLE_DRIVER) == 0 || (camera && camera->HasTurnLimit());
+    // Each seat's crosshair starts in the middle of its own sight: offsets from the other
+    // seat's limits would put it off its target, or off the sight.
+    const int seat = camera ? camera->GetCurrentSetting() : -1;
+    if (seat != mAimSeat)
+    {
+        mAimSeat = seat;
+        mGunnerAimYaw = mGunnerAimPitch = 0.0f;
+    }
     float yawInput = turnAims ? -mSteer[4] : 0.0f;
     const float pitchInput = mSteer[5];
     // The turn fades out over the last fifth of each side's range.
@@ -296,7 +265,7 @@ void cPlayer::UpdateGunnerAimOffsets(cWeaponAim& aim)
         yawInput *= std::max(0.0f, 5.0f - 5.0f * mGunnerAimYaw / yawNeg);
     const float speed = std::clamp(setting.mAimSpeed, 0.0f, 1.0f) * setting.mZoomFovRatio;
     cAimView view;
-    const bool haveView = GetAimView(view);
+    (void)GetAimView(view);
     const float aspect = view.mHeight > 0.0f ? view.mWidth / view.mHeight : 1.0f;
     mGunnerAimYaw += speed * yawInput;
     mGunnerAimPitch += aspect * pitchInput * speed;
@@ -306,28 +275,6 @@ void cPlayer::UpdateGunnerAimOffsets(cWeaponAim& aim)
         mGunnerAimPitch = pitchPos + setting.mPitchFraction * (pitchNeg - pitchPos);
     if (!std::isfinite(mGunnerAimYaw) || !std::isfinite(mGunnerAimPitch))
         mGunnerAimYaw = mGunnerAimPitch = 0.0f;
-
-    // Seen from behind the helicopter, the crosshair keeps above its airframe, where what it
-    // covers and the shots landing there stay in view: aiming down stops there, even where the
-    // camera looks down onto the airframe.
-    const auto* unit = dynamic_cast<const cAiUnit*>(mControlledUnit.Get());
-    float left = 0.0f, right = 0.0f, top = 0.0f;
-    const bool aimingDown = mGunnerAimPitch < 0.0f || pitchInput < 0.0f;
-    if (haveView && unit && aimingDown && !(pitchNeg >= pitchPos) && ScreenRectOf(*unit, view, left, right, top))
-    {
-        float cx = 0.0f, cy = 0.0f;
-        CrosshairFraction(setting, mGunnerAimYaw, mGunnerAimPitch, cx, cy);
-        const float x = 2.0f * cx - 1.0f, y = 2.0f * cy - 1.0f;
-        const float lowest = 0.5f * (top - BODY_MARGIN + 1.0f);
-        const float centre = setting.mCameraCenter.y;
-        if (x >= left - BODY_MARGIN && x <= right + BODY_MARGIN && y > top - BODY_MARGIN && centre > 0.0f &&
-            centre < 1.0f)
-        {
-            const float needed = lowest < centre ? (centre - lowest) / centre : (centre - lowest) / (1.0f - centre);
-            if (std::isfinite(needed))
-                mGunnerAimPitch = std::clamp(std::max(mGunnerAimPitch, needed), pitchNeg, pitchPos);
-        }
-    }
 }
 
 bool cPlayer::IsLockCandidate(const cRefTargetEntity& entity, const cAiUnit* own, const cWeapon* weapon,
