@@ -63,7 +63,8 @@ cx, cy = aim["x"] + aim["w"] / 2, aim["y"] + aim["h"] / 2
 if not (frame["x"] <= cx <= frame["x"] + frame["w"] and frame["y"] <= cy <= frame["y"] + frame["h"]):
     sys.exit("the crosshair's centre %.0f,%.0f lies outside the frame %s" % (cx, cy, frame))
 # The scene ahead shows around the crosshair: no dark airframe fills the middle of the view. The
-# warehouse's wall ahead, solid and in shade, is dark too, but blue-grey where the airframe is not.
+# warehouse's wall ahead, solid and in shade, and the dark hall through its doorway are dark too,
+# but blue-grey where the olive airframe is not.
 dark = 0
 samples = 0
 for dy in range(-120, 121, 12):
@@ -72,7 +73,7 @@ for dy in range(-120, 121, 12):
         if 0 <= x < picture.width and 0 <= y < picture.height:
             samples += 1
             r, g, b = picture.pixel(x, y)
-            if r + g + b < 150 and b < r + 8:
+            if r + g + b < 150 and b < r + 8 and b < g:
                 dark += 1
 if samples == 0 or dark > samples // 5:
     sys.exit("%d of %d points around the crosshair are dark" % (dark, samples))

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The gunner looks around (Data/input/outpost_gunner_look.txt, at 800x600 and 1920x1080): after a
-# turn in the chase view the camera key takes him to the gunner's seat; the mouse moves his
-# crosshair right, then down, and he holds it there; the gunship turns; the camera key takes him
-# back. In every frame that shows the sight's frame the crosshair stands inside it and the
-# airframe does not darken the view; with the crosshair held right the view turns right (the
-# picture slides left); back in the chase view the sight's frame is gone at once.
+# turn in the chase view the camera key takes him to the gunner's seat; the mouse nudges his
+# crosshair right and lets go, later down and lets go; then it pushes on against the sight's right
+# edge; the gunship turns; the camera key takes him back. In every frame that shows the sight's
+# frame the crosshair stands inside it and the airframe does not darken the view. After the nudge
+# right the view turns right (the picture slides left); within two seconds of each nudge the view
+# rests, the objective marker still, with the crosshair back in the sight's middle on what it
+# pointed at; pushed against the edge, the view keeps turning. Back in the chase view the sight's
+# frame is gone at once.
 # A second argument names a folder the pictures are kept in.
 set -euo pipefail
 game=$(realpath "$1")
@@ -18,22 +21,31 @@ export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 cd "$runtime"
 skip_without_gl "$game"
 
-# Frames: in the seat after the chase turn; the crosshair just moved right; a second later; moved
-# down; after the gunship's turn; two frames after the last camera key.
-frames="1050 1095 1155 1200 1330 1422"
+# Frames: in the seat after the chase turn; the crosshair just nudged right; a second later; two
+# seconds after the nudge and half a second later; nudged down; two seconds after that and a little
+# later; pushed against the edge for one, one and a half and two seconds; after the gunship's turn;
+# two frames after the last camera key.
+# Pictures are taken where the view's own pixels are judged, draw lists at every frame.
+frames="1050 1095 1155 1200 1228 1260 1335 1348 1410 1440 1470 1620 1662"
+pictured="1050 1095 1155 1260 1440 1620"
 for size in 800x600 1920x1080; do
     shots=()
     for frame in $frames; do
-        shots+=(--snapshot "$frame:$size-$frame.png" --draw-list "$frame:$size-$frame.txt")
+        shots+=(--draw-list "$frame:$size-$frame.txt")
     done
-    timeout 600 "$game" --play outpost --window-size "$size" --frames 1423 --input-script "$inputs" \
+    for frame in $pictured; do
+        shots+=(--snapshot "$frame:$size-$frame.png")
+    done
+    timeout 600 "$game" --play outpost --window-size "$size" --frames 1663 --input-script "$inputs" \
         "${shots[@]}" >"$size.out"
     python3 - "$support" "$size" $frames <<'PYTHON'
-import sys
+import os, sys
 sys.path.insert(0, sys.argv[1])
 from screen_picture import DrawList, Picture
 size, frames = sys.argv[2], sys.argv[3:]
-seat, held, later, back = frames[:5], frames[1], frames[2], frames[5]
+seat, nudged, later, back = frames[:-1], frames[1], frames[2], frames[-1]
+rests = [(frames[3], frames[4]), (frames[6], frames[7])]
+pushed = frames[8:11]
 failures = []
 
 def gunner_frame(drawn):
@@ -76,6 +88,8 @@ for frame in seat:
                         % (frame, cx, cy, box["x"], box["y"], box["w"], box["h"]))
     # The airframe seen from the seat is dark olive: it may not fill the middle of the view. The
     # warehouse's walls, solid and in shade, are dark too, but blue-grey.
+    if not os.path.exists("%s-%s.png" % (size, frame)):
+        continue
     picture = Picture("%s-%s.png" % (size, frame))
     dark = samples = 0
     for j in range(15, 86, 5):
@@ -87,12 +101,55 @@ for frame in seat:
     if dark * 4 > samples:
         failures.append("frame %s: %d of %d points of the view are dark" % (frame, dark, samples))
 
-# Held right of the middle for a second, the crosshair turns the view right by a twentieth of its width
-# or more: the scene slides left.
-first, second = Picture("%s-%s.png" % (size, held)), Picture("%s-%s.png" % (size, later))
+def centre(box):
+    return box["x"] + box["w"] / 2, box["y"] + box["h"] / 2
+
+# Nudged right of the middle, the crosshair turns the view right by a twentieth of its width or more
+# within a second: the scene slides left.
+first, second = Picture("%s-%s.png" % (size, nudged)), Picture("%s-%s.png" % (size, later))
 moved = slide(grey_rows(first), grey_rows(second), 40)
 if moved > -first.width // 20:
-    failures.append("frames %s to %s: the view slid %d pixels with the crosshair held right" % (held, later, moved))
+    failures.append("frames %s to %s: the view slid %d pixels after the crosshair was nudged right" % (nudged, later, moved))
+
+# Two seconds after a nudge the view rests: the objective marker stands still and the crosshair is
+# back in the middle of the sight.
+def objective_marker(frame):
+    # The warehouse's objective marker, where the scene shows it; it stands on the screen's edge
+    # when the warehouse is out of view.
+    marks = [i for i in DrawList("%s-%s.txt" % (size, frame)).items if i["kind"] == "mask" and "objmarker" in i["texture"]]
+    return centre(marks[-1]) if marks else None
+
+for early, late in rests:
+    marks = [objective_marker(frame) for frame in (early, late)]
+    if not all(marks):
+        failures.append("frames %s and %s: the objective marker is not in view" % (early, late))
+    else:
+        (ax, ay), (bx, by) = marks
+        if abs(ax - bx) > 1.5 or abs(ay - by) > 1.5:
+            failures.append("frames %s to %s, no input: the objective marker moved from %.1f,%.1f to %.1f,%.1f"
+                            % (early, late, ax, ay, bx, by))
+    drawn = DrawList("%s-%s.txt" % (size, late))
+    box, aims = gunner_frame(drawn), drawn.masks("gunnerview_aim1.dds")
+    if box is not None and aims:
+        (ax, ay), (mx, my) = centre(aims[-1]), centre(box)
+        if abs(ax - mx) > 2 or abs(ay - my) > 2:
+            failures.append("frame %s: at rest the crosshair stands at %.0f,%.0f, the sight's middle at %.0f,%.0f"
+                            % (late, ax, ay, mx, my))
+
+# Pushed on against the sight's right edge the crosshair stays by it and the view keeps turning right.
+for frame in pushed:
+    drawn = DrawList("%s-%s.txt" % (size, frame))
+    box, aims = gunner_frame(drawn), drawn.masks("gunnerview_aim1.dds")
+    if box is not None and aims and centre(aims[-1])[0] < box["x"] + box["w"] * 0.85:
+        failures.append("frame %s: pushed right, the crosshair stands at %.0f in the sight %.0f..%.0f"
+                        % (frame, centre(aims[-1])[0], box["x"], box["x"] + box["w"]))
+marked = [objective_marker(frame) for frame in pushed]
+for (a, b), (fa, fb) in zip(zip(marked, marked[1:]), zip(pushed, pushed[1:])):
+    if a is None or b is None:
+        failures.append("frames %s and %s: the objective marker is not in view" % (fa, fb))
+    elif b[0] - a[0] > -first.width / 40:
+        failures.append("frames %s to %s: the objective marker moved from x %.1f to %.1f with the crosshair pushed right"
+                        % (fa, fb, a[0], b[0]))
 
 if gunner_frame(DrawList("%s-%s.txt" % (size, back))) is not None:
     failures.append("frame %s: the sight's frame is still drawn after the camera key took the view back" % back)
@@ -103,7 +160,7 @@ sys.exit(1 if failures else 0)
 PYTHON
     if [ -n "$keep" ]; then
         mkdir -p "$keep"
-        for frame in $frames; do cp "$size-$frame.png" "$keep/"; done
+        for frame in $pictured; do cp "$size-$frame.png" "$keep/"; done
     fi
 done
-echo "the gunner's crosshair stays in the sight, the view follows it and the airframe stays out"
+echo "the gunner's crosshair stays in the sight, the view follows it and rests, and the airframe stays out"

@@ -162,6 +162,7 @@ void cPlayer::PostThink()
     if (mControlledUnit.Get() && cGameState::IsPlayState())
     {
         StepBulletCamera();
+        FollowViewTurnWithAim();
         UpdateAimingStep();
         PlaySmartLockCue();
     }

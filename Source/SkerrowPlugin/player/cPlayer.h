@@ -631,12 +631,15 @@ public:
     static float GradeAimLimit(float ratio, float threshold);
     cAimLimitFactors ComputeAimLimitFactors(const cPlayerTPSGameCamera* camera, const cAiUnit* unit,
                                             bool guided) const;
+    // Brings the gunner's crosshair back toward the sight's middle by the angle the view turned
+    // after it since the last call; each step, once the cameras have stepped.
+    void FollowViewTurnWithAim();
     float GetBulletSteerYaw() const { return mBulletSteer[0]; }
     float GetBulletSteerPitch() const { return mBulletSteer[1]; }
 
 private:
-    void HandLookOffsets(cPlayerTPSGameCamera* camera, const cAimLimitFactors& limits, bool lookAround, float& turn,
-                         float& vertical);
+    void HandLookOffsets(cPlayerTPSGameCamera* camera, const cAimLimitFactors& limits, bool lookAround, bool aiming,
+                         float& turn, float& vertical);
     void SteerFollowedBullet(float yaw, float pitch, bool boost);
     float mBulletSteer[2] = {};
 

@@ -323,6 +323,7 @@ void cPlayerTPSGameCamera::Reset()
 void cPlayerTPSGameCamera::ResetToUnitOrientation()
 {
     mLookYaw = mLookPitch = 0.0f;
+    mLookAdded[0] = mLookAdded[1] = mLookTurned[0] = mLookTurned[1] = 0.0f;
     cSetting& setting = mSettings[ValidIndex(mCurrent)];
     if (setting.mValues.mLockedCamera)
         return;
@@ -410,9 +411,22 @@ bool cPlayerTPSGameCamera::GetModeIgnoresHeading() const { return Current().mVal
 void cPlayerTPSGameCamera::AddLookOffset(float yawDegrees, float pitchDegrees)
 {
     if (std::isfinite(yawDegrees))
+    {
         mLookYaw = Wrap180(mLookYaw + yawDegrees);
+        mLookAdded[0] += yawDegrees;
+    }
     if (std::isfinite(pitchDegrees))
+    {
         mLookPitch += pitchDegrees;
+        mLookAdded[1] += pitchDegrees;
+    }
+}
+
+VisVector_cl cPlayerTPSGameCamera::TakeLookTurned()
+{
+    const VisVector_cl turned(mLookTurned[0], mLookTurned[1], 0.0f, 0.0f);
+    mLookTurned[0] = mLookTurned[1] = 0.0f;
+    return turned;
 }
 
 cPlayer* cPlayerTPSGameCamera::InputPlayer() const
@@ -444,6 +458,7 @@ void cPlayerTPSGameCamera::StepLook(const cAiUnit* unit, float step)
     if (const cPlayer* gunner = RolePlayer(cPlayer::ROLE_GUNNER);
         gunner && gunner != input && std::isfinite(gunner->GetMouseTurnH()))
         pitch += gunner->GetMouseTurnH();
+    const float startYaw = mLookYaw, startPitch = mLookPitch;
 
     float yawSpeed = values.mTurnSpeedH * turnFactor;
     const float pitchSpeed = values.mTurnSpeedV * turnFactor;
@@ -508,6 +523,15 @@ void cPlayerTPSGameCamera::StepLook(const cAiUnit* unit, float step)
         else if (difference < -limit)
             mLookYaw = heading - limit;
         mLookYaw = Wrap180(mLookYaw);
+    }
+    // What the view took of the handed offsets, after its own turn and its limits.
+    const float turnedYaw = Wrap180(mLookAdded[0] + Wrap180(mLookYaw - startYaw));
+    const float turnedPitch = mLookAdded[1] + (mLookPitch - startPitch);
+    mLookAdded[0] = mLookAdded[1] = 0.0f;
+    if (std::isfinite(turnedYaw) && std::isfinite(turnedPitch))
+    {
+        mLookTurned[0] = Wrap180(mLookTurned[0] + turnedYaw);
+        mLookTurned[1] = std::clamp(mLookTurned[1] + turnedPitch, -180.0f, 180.0f);
     }
 }
 

@@ -31,6 +31,9 @@ public:
     void FrameUpdate() override;
     void StepUpdate() override;
     void AddLookOffset(float yawDegrees, float pitchDegrees) override;
+    // The look offsets the view took since the last call, as its steps cut them to its limits:
+    // (yaw, pitch) in degrees. The call clears them.
+    VisVector_cl TakeLookTurned();
     // The effective translation of the last step, relative to the look-at point.
     VisVector_cl GetPosition() const override { return mEffTranslation[1]; }
     // Where the last rendered frame placed the camera (or where it was put).
@@ -190,6 +193,8 @@ private:
     VisVector_cl mUnitPivot[2];
     float mLookYaw = 0.0f;
     float mLookPitch = 0.0f;
+    float mLookAdded[2] = {};    // handed in since the last step
+    float mLookTurned[2] = {};   // taken by the steps since the last TakeLookTurned
     float mZoomTurnMultiplier = 1.0f;
     int mLastNetFrame = 0;
     float mGroundClearance = 200.0f;

@@ -543,7 +543,8 @@ void cPlayer::UpdateControls()
     const cAimLimitFactors limits = ComputeAimLimitFactors(driverCamera, unit, guided);
     const bool lookAround = controllable && driverCamera && driverCamera->IsLookEnabled() &&
                             ReadInputValue(TRIGGER_LOOK_AROUND) > INPUT_ACTIVE;
-    HandLookOffsets(driverCamera, limits, lookAround, turn, vertical);
+    const bool aiming = std::fabs(turn) > INPUT_ACTIVE || std::fabs(pitch) > INPUT_ACTIVE;
+    HandLookOffsets(driverCamera, limits, lookAround, aiming, turn, vertical);
 
     const float fire1 = std::fabs(ReadInputValue(TRIGGER_FIRE_PRIMARY)) >= INPUT_ACTIVE ? 1.0f : 0.0f;
     const float fire2 = std::fabs(ReadInputValue(TRIGGER_FIRE_SECONDARY)) >= INPUT_ACTIVE ? 1.0f : 0.0f;
