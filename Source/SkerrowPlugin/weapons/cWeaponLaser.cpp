@@ -268,7 +268,7 @@ bool cWeaponLaser::AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direc
         covered.Reset();
         covered.mShooter.Set(mOwner);
         covered.vRayStart = rayStart;
-        covered.vRayEnd = Point(rayStart + rayDirection * range);
+        covered.vRayEnd = Point(rayStart + rayDirection * ReachFromMuzzle(rayStart, rayDirection, range));
         covered.mShooterIsPlayer = true;
         PerformRaycast(nullptr, covered);
         const VisVector_cl at = covered.mHit && covered.mFraction <= 1.0f
@@ -298,6 +298,21 @@ VisVector_cl cWeaponLaser::ClipToFarDistance(const VisVector_cl& point)
     if (!(depth > far) || !(far > 0.0f))
         return point;
     return Point(p + (point - p) * (far / depth));
+}
+
+float cWeaponLaser::ReachFromMuzzle(const VisVector_cl& origin, const VisVector_cl& direction, float range) const
+{
+    // A crosshair ray starts where it crosses the muzzle's plane, which a camera tilted down over
+    // the gunship puts far above the gun: the gun's reach still counts from the gun, so the ray
+    // ends where it lies the range away from the muzzle.
+    const VisVector_cl fromMuzzle = origin - mMuzzlePosition;
+    const float along = fromMuzzle.x * direction.x + fromMuzzle.y * direction.y + fromMuzzle.z * direction.z;
+    const float offSquared = fromMuzzle.x * fromMuzzle.x + fromMuzzle.y * fromMuzzle.y + fromMuzzle.z * fromMuzzle.z;
+    const float rest = along * along - offSquared + range * range;
+    if (!(rest > 0.0f) || !(offSquared < range * range))
+        return range;
+    const float reach = -along + std::sqrt(rest);
+    return std::isfinite(reach) && reach > 0.0f ? reach : range;
 }
 
 cMsgLaserBullet* cWeaponLaser::PrepareShot()
@@ -332,7 +347,7 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
     mRay.mShooter.Set(mOwner);
     mRay.mShooterIsPlayer = IsShooterPlayer();
     mRay.vRayStart = origin;
-    mRay.vRayEnd = Point(origin + direction * range);
+    mRay.vRayEnd = Point(origin + direction * ReachFromMuzzle(origin, direction, range));
 
     cRefTargetEntity* target = GetBaseEntityTarget();
     auto* physicsTarget = dynamic_cast<cPhysXEntity*>(target);

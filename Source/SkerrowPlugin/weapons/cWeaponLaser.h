@@ -84,6 +84,8 @@ private:
     // co-op the shot keeps the muzzle and turns onto what that ray meets. False when the shot
     // starts at the muzzle.
     bool AimThroughCrosshair(VisVector_cl& origin, VisVector_cl& direction) const;
+    // How far along a shot's ray the gun reaches: the range, counted from the muzzle.
+    float ReachFromMuzzle(const VisVector_cl& origin, const VisVector_cl& direction, float range) const;
     // The crosshair shot's end no deeper than the far clip along the player's camera.
     static VisVector_cl ClipToFarDistance(const VisVector_cl& point);
 
