@@ -4,6 +4,8 @@
 # - from the chase seat at 800x600 and 1920x1080 (outpost_aim_down.txt): flying level it aims down
 #   and fires; aims up, then down, and fires; turns, slides and climbs, then aims down and fires; then
 #   takes the gunner's seat and fires at once;
+# - flown from the start at 1280x720 (outpost_aim_down_slide.txt): aims down and fires at the ground
+#   ahead, then stops, slides and fires again;
 # - in co-op at 800x600 (outpost_aim_coop_down.txt): the pad gunner aims down with the left stick and
 #   fires at the ground ahead.
 # While down is held the crosshair never rises on the screen, while up is held it never falls; each
@@ -49,6 +51,16 @@ for size in 800x600 1920x1080; do
         cp "$name-down.png" "$name-seat.png" "$keep/"
     fi
 done
+
+# Flown from the start as a player flies: down, then fire at the ground ahead; a stop, a slide and
+# fire again while the view swings.
+name=slide-1280x720
+# shellcheck disable=SC2046
+timeout 600 "$game" --data-root "$packed" --play outpost --window-size 1280x720 --frames 1320 --trace-units 0.5 \
+    --input-script "$source_dir/Data/input/outpost_aim_down_slide.txt" --audio-trace "$name.audio" \
+    $(lists "$name" 15 22) >"$name.out"
+python3 "$tests/aim_phases.py" "$name" "$name.out" "$name" - down:16.0-17.5 fire:17.6-19.0 fire:20.5-21.5
+python3 "$tests/aim_landings.py" "$name" "$name.out" "$name.audio" 1280
 
 name=coop-800x600
 # shellcheck disable=SC2046
