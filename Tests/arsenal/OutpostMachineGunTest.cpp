@@ -462,6 +462,32 @@ TEST_F(OutpostMachineGun, ThePilotsChainGunShootsAlongTheCrosshairRay)
         const VisVector_cl landed = shot->mHitPosition - p;
         EXPECT_NEAR(landed.x * f.x + landed.y * f.y + landed.z * f.z, 900.0f, 1.0f) << "cut at the far clip";
     }
+
+    // Seen steeply from high above and behind, the crosshair ray crosses the muzzle's plane far above
+    // the gun: the gun's reach still counts from the muzzle, so the ray ends its range from it.
+    MyGameManager::GlobalManager().SetCoopMode(0);
+    aim->mPlayerTarget = cEntityHandle();
+    const VisVector_cl high = gunship->GetPosition() - gunship->GetForwardDirection() * 500.0f +
+                              VisVector_cl(0.0f, 0.0f, 900.0f, 0.0f);
+    view.SetCamera(high, VisMath_cl::EulerToMatrix(30.0f, -pitch, 0.0f));
+    pilotCamera.SetAimPose(high, VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f), VisVector_cl(30.0f, -pitch, 0.0f), 0.0f,
+                           VisVector_cl(0.0f, 0.0f, 0.0f));
+    player->UpdateAiming(*aim, 0.05f);
+    player->GetHud()->Draw();
+    chainGun->UpdateMuzzleTransform();
+    chainGun->UpdateAim();
+    std::unique_ptr<cMsgLaserBullet, void (*)(cMsgLaserBullet*)> steep(chainGun->PrepareShot(),
+                                                                       [](cMsgLaserBullet* m) { m->Release(); });
+    ASSERT_NE(steep, nullptr);
+    const cWeaponLaserRaycastClosestResult& steepRay = chainGun->GetRay();
+    const VisVector_cl muzzle = chainGun->GetMuzzlePosition();
+    ASSERT_GT(steepRay.vRayStart.z - muzzle.z, 300.0f) << "the ray starts far above the gun";
+    const cBulletClass* bullet = chainGun->GetBulletClass();
+    ASSERT_NE(bullet, nullptr);
+    const float range = bullet->mSpeed * bullet->mLifeTime;
+    VisVector_cl reach = steepRay.vRayEnd - muzzle;
+    reach.w = 0.0f;
+    EXPECT_NEAR(reach.GetLength(), range, 1.0f) << "the ray ends the gun's range from the muzzle";
 }
 
 // A gun emplacement's death shakes the pilot's view when it dies within 800 of the camera: the

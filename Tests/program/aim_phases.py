@@ -6,9 +6,15 @@ KIND:START-END in seconds of the input script:
 - down: while the aim-down control is held the crosshair never rises on the screen;
 - up: while aim-up is held it never falls;
 - fire: the chain-gun burst fired then lands, all its real shots but two, at least three of them;
-- seat:START the gunner's crosshair stands in the middle of his sight after the seat change.
+- seat:START the gunner's crosshair stands in the middle of his sight after the seat change;
+- clear: in the pictures LISTS.F.png of every half second the own airframe never stands under the
+  crosshair.
 """
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Support"))
+from screen_picture import Picture  # noqa: E402
 
 FPS = 60
 
@@ -39,6 +45,19 @@ def sight(lists, frame):
             masks[f[8].replace("\\", "/").lower().rsplit("/", 1)[-1]] = (x + w / 2, y + h / 2, w)
     aim = masks.get("gunnerview_aim1_02.dds") or masks.get("gunnerview_aim1.dds")
     return masks.get("gunnerview_bg.dds"), aim
+
+
+def olive(r, g, b):
+    # The airframe's dark olive, lit or in shade; the ground is tan, the sky and walls blue-grey.
+    return r + g + b < 240 and 0 <= g - r <= 20 and b < g
+
+
+def airframe_under(picture, centre):
+    """How many of the 9 points within 4 pixels of the crosshair's middle show the airframe (the
+    rotor's thin mast may stand at their edge)."""
+    x, y = centre
+    return sum(olive(*picture.pixel(int(x + dx), int(y + dy))[:3])
+               for dy in range(-4, 5, 4) for dx in range(-4, 5, 4))
 
 
 def main():
@@ -83,6 +102,16 @@ def main():
             elif abs(aim[0] - bg[0]) > 0.01 * bg[2] or abs(aim[1] - bg[1]) > 0.01 * bg[2]:
                 bad.append("%s: the crosshair stands at %.0f,%.0f, the sight's middle at %.0f,%.0f" %
                            (phase, aim[0], aim[1], bg[0], bg[1]))
+        elif kind == "clear":
+            for frame in frames(start, end, 30):
+                at = crosshair(lists, frame, context)
+                if at is None:
+                    bad.append("%s: no crosshair drawn at frame %d" % (phase, frame))
+                    continue
+                covered = airframe_under(Picture("%s.%d.png" % (lists, frame)), at)
+                if covered > 3:
+                    bad.append("%s: the airframe stands under the crosshair at frame %d (%d of 9 points)" %
+                               (phase, frame, covered))
         else:
             bad.append("unknown phase %s" % phase)
     for problem in bad:

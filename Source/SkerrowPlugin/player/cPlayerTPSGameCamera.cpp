@@ -509,6 +509,7 @@ void cPlayerTPSGameCamera::StepLook(const cAiUnit* unit, float step)
     mLookPitch = std::min(mLookPitch, values.mLookAngles.y);
     if (mLookPitch < low)
         mLookPitch = low;
+    KeepAirframeOffCrosshairs(unit, low);
 
     const float limit = values.mLookAngles.x;
     if (values.mLockedCamera)
@@ -579,7 +580,7 @@ void cPlayerTPSGameCamera::StepSprings(const cAiUnit* unit)
     // locked and a free setting neither swings the view nor lands it off the unit's heading.
     const bool currentLocked = Current().mValues.mLockedCamera;
     const float baseYaw = currentLocked ? mLookYaw + unitAngles.x : mLookYaw;
-    const float basePitch = currentLocked ? mLookPitch + unitAngles.y : mLookPitch;
+    const float basePitch = currentLocked ? mLookPitch + unitAngles.y : mLookPitch + mAirframeLift;
     for (int i = 0; i < std::max(1, mSettingCount); ++i)
     {
         cSetting& setting = mSettings[i];

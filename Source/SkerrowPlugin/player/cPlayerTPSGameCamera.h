@@ -163,6 +163,19 @@ private:
     void ComputeEffectiveValues();
     void ApplyVision(int previousActionMode);
     void StepLook(const cAiUnit* unit, float step);
+    // A chase view does not tilt to where the own airframe (fuselage, wings, tail) stands
+    // under a crosshair: shots there would pass it unseen.
+    struct cCrosshairRays
+    {
+        int mCount = 0;
+        VisVector_cl mStart[2], mDirection[2];
+    };
+    bool GetCrosshairRays(cCrosshairRays& rays) const;
+    // Whether the view tilted down by `tilt` degrees has the airframe under a crosshair, or
+    // within `margin` degrees above or below one.
+    bool AirframeAtCrosshairs(const cAiUnit& unit, const cCrosshairRays& rays, float tilt, float margin) const;
+    // Sets the lift: the tilt added to the player's own while the airframe would stand under a crosshair.
+    void KeepAirframeOffCrosshairs(const cAiUnit* unit, float low);
     void StepSprings(const cAiUnit* unit);
     // The followed unit's angles as the springs take them (pitch and roll by the orientation weight).
     VisVector_cl FollowedAngles(const cAiUnit* unit) const;
@@ -193,6 +206,7 @@ private:
     VisVector_cl mUnitPivot[2];
     float mLookYaw = 0.0f;
     float mLookPitch = 0.0f;
+    float mAirframeLift = 0.0f;
     float mLookAdded[2] = {};    // handed in since the last step
     float mLookTurned[2] = {};   // taken by the steps since the last TakeLookTurned
     float mZoomTurnMultiplier = 1.0f;

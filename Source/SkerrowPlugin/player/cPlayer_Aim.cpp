@@ -37,6 +37,20 @@ bool IsFinite3(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfini
 
 VisVector_cl Point(const VisVector_cl& v) { return VisVector_cl(v.x, v.y, v.z, 1.0f); }
 
+// Whether nothing solid stands between the eye and the middle of the unit, whose marker
+// point stands above it.
+bool SeenFrom(const VisVector_cl& eye, const cAiUnit& own, const cBaseEntity& unit, const VisVector_cl& marker)
+{
+    cLineOfSightReport report(&own, &unit);
+    report.Reset();
+    report.mShooterIsPlayer = true;
+    report.vRayStart = Point(eye);
+    const VisVector_cl base = Point(unit.GetPosition());
+    report.vRayEnd = Point(base + (marker - base) * 0.5f);
+    PerformRaycast(nullptr, report);
+    return report.IsTargetVisible();
+}
+
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 float Wrap180(float degrees)
@@ -493,6 +507,10 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
                 if (px < boxLeft || px > boxRight || py < boxTop || py > boxBottom)
                     return;
                 if (candidateUnit && !candidateUnit->mPlayerLockable)
+                    return;
+                // A unit behind a wall is not locked: the crosshair would stand on it while the
+                // burst struck the wall.
+                if (candidateUnit && base && !SeenFrom(view.mPosition, *unit, *base, point))
                     return;
             }
             else if (&candidate != hitEntity)

@@ -1,0 +1,193 @@
+#include "player/cPlayerTPSGameCamera.h"
+
+#include "ai/units/cAiUnit.h"
+#include "player/cPlayer.h"
+
+#include "Vision/VModelTable.h"
+#include "Vision/VisMath_cl.h"
+#include "Vision/VisMatrix3x3_cl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+// A tilt that clears the airframe keeps the crosshairs this far off it, so the view does not
+// come to rest on its edge.
+constexpr float AIRFRAME_MARGIN_DEGREES = 2.0f;
+// The tilts tried, each side of the one asked for.
+constexpr float SEARCH_STEP_DEGREES = 0.5f;
+constexpr int SEARCH_STEPS = 50;
+
+// `v` turned down by `degrees` about the level axis `right`.
+VisVector_cl TurnedDown(const VisVector_cl& v, const VisVector_cl& right, float degrees)
+{
+    const float a = -VisMath_cl::DegToRad(degrees);
+    const float c = std::cos(a), s = std::sin(a);
+    const VisVector_cl cross(right.y * v.z - right.z * v.y, right.z * v.x - right.x * v.z, right.x * v.y - right.y * v.x,
+                             0.0f);
+    const float along = right.x * v.x + right.y * v.y + right.z * v.z;
+    return VisVector_cl(v.x * c + cross.x * s + right.x * along * (1.0f - c),
+                        v.y * c + cross.y * s + right.y * along * (1.0f - c),
+                        v.z * c + cross.z * s + right.z * along * (1.0f - c), 0.0f);
+}
+
+// Whether the ray from `start` along `direction` (both in the box's frame) meets the box.
+bool RayMeetsBox(const VisVector_cl& start, const VisVector_cl& direction, const VisVector_cl& half)
+{
+    float enter = 0.0f, leave = std::numeric_limits<float>::max();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float s = start[axis], d = direction[axis], h = half[axis];
+        if (std::fabs(d) < 1e-9f)
+        {
+            if (s < -h || s > h)
+                return false;
+            continue;
+        }
+        float t0 = (-h - s) / d, t1 = (h - s) / d;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
+// A shape's extent about its own centre: a sphere, capsule or hull stands in its box.
+VisVector_cl HalfExtents(const VModelShape& shape)
+{
+    switch (shape.mKind)
+    {
+    case VModelShape::eKind::Box:
+        return shape.mHalfExtents;
+    case VModelShape::eKind::Sphere:
+        return VisVector_cl(shape.mRadius, shape.mRadius, shape.mRadius, 0.0f);
+    case VModelShape::eKind::Capsule:
+        return VisVector_cl(shape.mRadius, shape.mRadius, shape.mRadius + 0.5f * shape.mHeight, 0.0f);
+    case VModelShape::eKind::Convex:
+    {
+        VisVector_cl half(0.0f, 0.0f, 0.0f, 0.0f);
+        for (const VisVector_cl& p : shape.mPoints)
+            half = VisVector_cl(std::max(half.x, std::fabs(p.x)), std::max(half.y, std::fabs(p.y)),
+                                std::max(half.z, std::fabs(p.z)), 0.0f);
+        return half;
+    }
+    }
+    return VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+// The ray, in the model's frame, against its collision model: the airframe as drawn, the
+// spinning rotor left out.
+bool RayMeetsShapes(const std::vector<VModelShape>& shapes, const VisVector_cl& scaling, const VisVector_cl& start,
+                    const VisVector_cl& direction)
+{
+    for (const VModelShape& shape : shapes)
+    {
+        const VisVector_cl centre(shape.mPosition.x * scaling.x, shape.mPosition.y * scaling.y,
+                                  shape.mPosition.z * scaling.z, 0.0f);
+        const VisVector_cl extent = HalfExtents(shape);
+        const VisVector_cl half(extent.x * std::fabs(scaling.x), extent.y * std::fabs(scaling.y),
+                                extent.z * std::fabs(scaling.z), 0.0f);
+        const VisMatrix3x3_cl turn = shape.mRotation.GetMatrix();
+        if (RayMeetsBox(turn.TransformTransposed(start - centre), turn.TransformTransposed(direction), half))
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool cPlayerTPSGameCamera::GetCrosshairRays(cCrosshairRays& rays) const
+{
+    rays.mCount = 0;
+    // The pilot's, and a co-op gunner's sharing the view.
+    const cPlayer* players[] = {InputPlayer(), RolePlayer(cPlayer::ROLE_GUNNER)};
+    if (players[1] == players[0])
+        players[1] = nullptr;
+    for (const cPlayer* player : players)
+    {
+        VisVector_cl start, direction;
+        if (!player || player->GetDriverCamera() != this || !player->GetCrosshairRay(start, direction))
+            continue;
+        start.w = direction.w = 0.0f;
+        rays.mStart[rays.mCount] = start;
+        rays.mDirection[rays.mCount] = direction;
+        ++rays.mCount;
+    }
+    return rays.mCount > 0;
+}
+
+bool cPlayerTPSGameCamera::AirframeAtCrosshairs(const cAiUnit& unit, const cCrosshairRays& rays, float tilt,
+                                                float margin) const
+{
+    const VModelInfo* model = VModelTable::Global().FindModel(unit.GetModelFileName());
+    if (!model || model->mShapes[VMODEL_SHAPES_COLLISION].empty())
+        return false;
+    const std::vector<VModelShape>& shapes = model->mShapes[VMODEL_SHAPES_COLLISION];
+    const VisMatrix3x3_cl rotation = unit.GetRotationMatrix();
+    const VisVector_cl origin = unit.GetPosition();
+    VisVector_cl pivot = mLookAtPoint;
+    pivot.w = 0.0f;
+    for (int i = 0; i < rays.mCount; ++i)
+    {
+        // The chase view turns about its look-at point: a tilt moves the camera too.
+        const VisVector_cl& direction = rays.mDirection[i];
+        VisVector_cl right(direction.y, -direction.x, 0.0f, 0.0f);
+        const float length = right.GetLength();
+        if (!(length > 1e-4f))
+            continue;
+        right *= 1.0f / length;
+        const VisVector_cl start = pivot + TurnedDown(rays.mStart[i] - pivot, right, tilt);
+        const VisVector_cl localStart = rotation.TransformTransposed(start - origin);
+        for (float off : {0.0f, margin, -margin})
+        {
+            if (off != 0.0f && margin == 0.0f)
+                break;
+            const VisVector_cl turned = TurnedDown(direction, right, tilt + off);
+            if (RayMeetsShapes(shapes, unit.GetScaling(), localStart, rotation.TransformTransposed(turned)))
+                return true;
+        }
+    }
+    return false;
+}
+
+void cPlayerTPSGameCamera::KeepAirframeOffCrosshairs(const cAiUnit* unit, float low)
+{
+    const cSetting& setting = Current();
+    const float lift = mAirframeLift;
+    mAirframeLift = 0.0f;
+    // Pulled in toward the unit by an obstacle, the camera sees the airframe too close for any
+    // tilt to clear it, and a tilt would move it on into the obstacle: the player's tilt holds.
+    if (!unit || setting.mValues.mLockedCamera || mCurrent != mNextSetting || mPullIn[1] > 0.0f)
+        return;
+    cCrosshairRays rays;
+    // The rays are those of the view drawn: tilts are counted from its pitch.
+    const float viewPitch = setting.mCurRotation.y - setting.mValues.mRotation.y;
+    const float chosen = mLookPitch;
+    // A view already lifted stays lifted while the airframe is within the margin of the
+    // player's own tilt, so it does not rock on the airframe's edge.
+    const float margin = lift != 0.0f ? AIRFRAME_MARGIN_DEGREES : 0.0f;
+    if (!std::isfinite(viewPitch) || !GetCrosshairRays(rays) ||
+        !AirframeAtCrosshairs(*unit, rays, chosen - viewPitch, margin))
+        return;
+    // The nearest tilt that keeps the airframe off every crosshair. The player's own tilt is
+    // kept: the view comes back to it once the airframe has moved away.
+    const float high = setting.mValues.mLookAngles.y;
+    for (int k = 1; k <= SEARCH_STEPS; ++k)
+        for (float pitch : {chosen - k * SEARCH_STEP_DEGREES, chosen + k * SEARCH_STEP_DEGREES})
+            if (pitch >= low && pitch <= high &&
+                !AirframeAtCrosshairs(*unit, rays, pitch - viewPitch, AIRFRAME_MARGIN_DEGREES))
+            {
+                mAirframeLift = pitch - chosen;
+                // A view already on the airframe leaves it at once; the spring would take half a
+                // second, while the gunship pitching as it speeds up swings its tail into view.
+                if (AirframeAtCrosshairs(*unit, rays, 0.0f, AIRFRAME_MARGIN_DEGREES))
+                    mSettings[ValidIndex(mCurrent)].mCurRotation.y = setting.mValues.mRotation.y + pitch;
+                return;
+            }
+    mAirframeLift = lift;
+}
