@@ -508,21 +508,21 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
                     return;
                 if (candidateUnit && !candidateUnit->mPlayerLockable)
                     return;
-                // A unit behind a wall is not locked: the crosshair would stand on it while the
-                // burst struck the wall.
-                if (candidateUnit && base && !SeenFrom(view.mPosition, *unit, *base, point))
-                    return;
             }
             else if (&candidate != hitEntity)
                 return;
             const float dx = px - ax, dy = py - ay, dz = pz - az;
             const float score = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (!best || score <= bestScore)
-            {
-                best = &candidate;
-                bestScore = score;
-                bestPoint = point;
-            }
+            if (best && score > bestScore)
+                return;
+            // A unit behind a wall is not locked: the crosshair would stand on it while the burst
+            // struck the wall. Only a unit that would be picked is looked at.
+            if (weaponRange && base && dynamic_cast<const cAiUnit*>(&candidate) &&
+                !SeenFrom(view.mPosition, *unit, *base, point))
+                return;
+            best = &candidate;
+            bestScore = score;
+            bestPoint = point;
         };
         for (const cEntityHandle& handle : registry->GetUnits())
             if (cRefTargetEntity* candidate = handle.Get())
