@@ -39,6 +39,8 @@ constexpr float OTHER_UNIT_PIVOT_HEIGHT = 75.0f;
 constexpr int NET_FRAME_GAP = 10;
 constexpr float LOW_CLEARANCE = 80.0f;
 constexpr float SHAKE_END = 1e-6f;
+// The least gap a pulled-in camera keeps from the own airframe.
+constexpr float AIRFRAME_CLEARANCE = 60.0f;
 // Every group but 6 (the player's own units) and 19.
 constexpr uint32_t OBSTACLE_GROUPS = 0xFFF7FFBFu;
 
@@ -664,7 +666,11 @@ void cPlayerTPSGameCamera::StepObstacles(const cAiUnit* unit)
     vPhysXScene* scene = PhysicsScene(unit);
     const float old = mPullIn[1];
     const VisVector_cl unpulled = DesiredPosition(0.0f);
-    const float limit = std::max(0.0f, std::min((mUnitPivot[1] - unpulled).GetLength(), mCollisionMaxDistance));
+    float limit = std::max(0.0f, std::min((mUnitPivot[1] - unpulled).GetLength(), mCollisionMaxDistance));
+    // Pulled in toward the pivot, the camera stops short of the own airframe rather than look
+    // out from inside its tail.
+    if (unit)
+        limit = std::max(0.0f, std::min(limit, AirframeEntry(*unit, unpulled, mUnitPivot[1]) - AIRFRAME_CLEARANCE));
     float pull = old;
     if (Overlaps(scene, DesiredPosition(old), mCollisionRadius))
     {

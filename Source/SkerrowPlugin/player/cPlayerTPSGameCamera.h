@@ -174,6 +174,9 @@ private:
     // Whether the view tilted down by `tilt` degrees has the airframe under a crosshair, or
     // within `margin` degrees above or below one.
     bool AirframeAtCrosshairs(const cAiUnit& unit, const cCrosshairRays& rays, float tilt, float margin) const;
+    // How far along the line from `from` to `to` it enters the unit's airframe; the float's
+    // largest value where it does not.
+    float AirframeEntry(const cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& to) const;
     // Sets the lift: the tilt added to the player's own while the airframe would stand under a crosshair.
     void KeepAirframeOffCrosshairs(const cAiUnit* unit, float low);
     void StepSprings(const cAiUnit* unit);

@@ -34,8 +34,10 @@ VisVector_cl TurnedDown(const VisVector_cl& v, const VisVector_cl& right, float 
                         v.z * c + cross.z * s + right.z * along * (1.0f - c), 0.0f);
 }
 
-// Whether the ray from `start` along `direction` (both in the box's frame) meets the box.
-bool RayMeetsBox(const VisVector_cl& start, const VisVector_cl& direction, const VisVector_cl& half)
+// Whether the ray from `start` along `direction` (both in the box's frame) meets the box, and
+// where it enters it, in lengths of `direction`.
+bool RayMeetsBox(const VisVector_cl& start, const VisVector_cl& direction, const VisVector_cl& half,
+                 float* entry = nullptr)
 {
     float enter = 0.0f, leave = std::numeric_limits<float>::max();
     for (int axis = 0; axis < 3; ++axis)
@@ -55,6 +57,8 @@ bool RayMeetsBox(const VisVector_cl& start, const VisVector_cl& direction, const
         if (enter > leave)
             return false;
     }
+    if (entry)
+        *entry = enter;
     return true;
 }
 
@@ -84,8 +88,10 @@ VisVector_cl HalfExtents(const VModelShape& shape)
 // The ray, in the model's frame, against its collision model: the airframe as drawn, the
 // spinning rotor left out.
 bool RayMeetsShapes(const std::vector<VModelShape>& shapes, const VisVector_cl& scaling, const VisVector_cl& start,
-                    const VisVector_cl& direction)
+                    const VisVector_cl& direction, float* entry = nullptr)
 {
+    bool met = false;
+    float first = std::numeric_limits<float>::max();
     for (const VModelShape& shape : shapes)
     {
         const VisVector_cl centre(shape.mPosition.x * scaling.x, shape.mPosition.y * scaling.y,
@@ -94,10 +100,26 @@ bool RayMeetsShapes(const std::vector<VModelShape>& shapes, const VisVector_cl& 
         const VisVector_cl half(extent.x * std::fabs(scaling.x), extent.y * std::fabs(scaling.y),
                                 extent.z * std::fabs(scaling.z), 0.0f);
         const VisMatrix3x3_cl turn = shape.mRotation.GetMatrix();
-        if (RayMeetsBox(turn.TransformTransposed(start - centre), turn.TransformTransposed(direction), half))
-            return true;
+        float at = 0.0f;
+        if (RayMeetsBox(turn.TransformTransposed(start - centre), turn.TransformTransposed(direction), half, &at))
+        {
+            if (!entry)
+                return true;
+            met = true;
+            first = std::min(first, at);
+        }
     }
-    return false;
+    if (met && entry)
+        *entry = first;
+    return met;
+}
+
+const std::vector<VModelShape>* AirframeShapes(const cAiUnit& unit)
+{
+    const VModelInfo* model = VModelTable::Global().FindModel(unit.GetModelFileName());
+    if (!model || model->mShapes[VMODEL_SHAPES_COLLISION].empty())
+        return nullptr;
+    return &model->mShapes[VMODEL_SHAPES_COLLISION];
 }
 }  // namespace
 
@@ -124,10 +146,10 @@ bool cPlayerTPSGameCamera::GetCrosshairRays(cCrosshairRays& rays) const
 bool cPlayerTPSGameCamera::AirframeAtCrosshairs(const cAiUnit& unit, const cCrosshairRays& rays, float tilt,
                                                 float margin) const
 {
-    const VModelInfo* model = VModelTable::Global().FindModel(unit.GetModelFileName());
-    if (!model || model->mShapes[VMODEL_SHAPES_COLLISION].empty())
+    const std::vector<VModelShape>* list = AirframeShapes(unit);
+    if (!list)
         return false;
-    const std::vector<VModelShape>& shapes = model->mShapes[VMODEL_SHAPES_COLLISION];
+    const std::vector<VModelShape>& shapes = *list;
     const VisMatrix3x3_cl rotation = unit.GetRotationMatrix();
     const VisVector_cl origin = unit.GetPosition();
     VisVector_cl pivot = mLookAtPoint;
@@ -190,4 +212,22 @@ void cPlayerTPSGameCamera::KeepAirframeOffCrosshairs(const cAiUnit* unit, float 
                 return;
             }
     mAirframeLift = lift;
+}
+
+float cPlayerTPSGameCamera::AirframeEntry(const cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& to) const
+{
+    const std::vector<VModelShape>* shapes = AirframeShapes(unit);
+    VisVector_cl line = to - from;
+    line.w = 0.0f;
+    const float length = line.GetLength();
+    if (!shapes || !(length > 0.0f) || !std::isfinite(length))
+        return std::numeric_limits<float>::max();
+    const VisMatrix3x3_cl rotation = unit.GetRotationMatrix();
+    VisVector_cl start = from - unit.GetPosition();
+    start.w = 0.0f;
+    float entry = 0.0f;
+    if (!RayMeetsShapes(*shapes, unit.GetScaling(), rotation.TransformTransposed(start),
+                        rotation.TransformTransposed(line * (1.0f / length)), &entry))
+        return std::numeric_limits<float>::max();
+    return entry;
 }
