@@ -12,6 +12,7 @@ class VisMatrix4x4_cl;
 class cAiUnit;
 class cPlayer;
 class cRefTargetEntity;
+struct VModelShape;
 
 // The camera a local player flies through: it follows the player's unit, looks around within
 // the unit's camera settings, zooms, keeps off the ground and out of walls, shakes, and blends
@@ -169,8 +170,10 @@ private:
     {
         int mCount = 0;
         VisVector_cl mStart[2], mDirection[2];
+        const std::vector<VModelShape>* mShapes = nullptr;   // the unit's airframe, looked up once
     };
-    bool GetCrosshairRays(cCrosshairRays& rays) const;
+    // False without a crosshair or without an airframe list for the unit's model.
+    bool GetCrosshairRays(const cAiUnit& unit, cCrosshairRays& rays) const;
     // Whether the view tilted down by `tilt` degrees has the airframe under a crosshair, or
     // within `margin` degrees above or below one.
     bool AirframeAtCrosshairs(const cAiUnit& unit, const cCrosshairRays& rays, float tilt, float margin) const;

@@ -123,9 +123,12 @@ const std::vector<VModelShape>* AirframeShapes(const cAiUnit& unit)
 }
 }  // namespace
 
-bool cPlayerTPSGameCamera::GetCrosshairRays(cCrosshairRays& rays) const
+bool cPlayerTPSGameCamera::GetCrosshairRays(const cAiUnit& unit, cCrosshairRays& rays) const
 {
     rays.mCount = 0;
+    rays.mShapes = AirframeShapes(unit);
+    if (!rays.mShapes)
+        return false;
     // The pilot's, and a co-op gunner's sharing the view.
     const cPlayer* players[] = {InputPlayer(), RolePlayer(cPlayer::ROLE_GUNNER)};
     if (players[1] == players[0])
@@ -146,10 +149,9 @@ bool cPlayerTPSGameCamera::GetCrosshairRays(cCrosshairRays& rays) const
 bool cPlayerTPSGameCamera::AirframeAtCrosshairs(const cAiUnit& unit, const cCrosshairRays& rays, float tilt,
                                                 float margin) const
 {
-    const std::vector<VModelShape>* list = AirframeShapes(unit);
-    if (!list)
+    if (!rays.mShapes)
         return false;
-    const std::vector<VModelShape>& shapes = *list;
+    const std::vector<VModelShape>& shapes = *rays.mShapes;
     const VisMatrix3x3_cl rotation = unit.GetRotationMatrix();
     const VisVector_cl origin = unit.GetPosition();
     VisVector_cl pivot = mLookAtPoint;
@@ -193,7 +195,7 @@ void cPlayerTPSGameCamera::KeepAirframeOffCrosshairs(const cAiUnit* unit, float 
     // A view already lifted stays lifted while the airframe is within the margin of the
     // player's own tilt, so it does not rock on the airframe's edge.
     const float margin = lift != 0.0f ? AIRFRAME_MARGIN_DEGREES : 0.0f;
-    if (!std::isfinite(viewPitch) || !GetCrosshairRays(rays) ||
+    if (!std::isfinite(viewPitch) || !GetCrosshairRays(*unit, rays) ||
         !AirframeAtCrosshairs(*unit, rays, chosen - viewPitch, margin))
         return;
     // The nearest tilt that keeps the airframe off every crosshair. The player's own tilt is
