@@ -8,6 +8,7 @@ game="$1"
 archiver="$2"
 level_data="$3"
 source "$(dirname "$0")/../Support/outpost_copy.sh"
+source "$(dirname "$0")/../Support/wait_for_line.sh"
 outpost_copy "$game" "$archiver" "$level_data" "" ""
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 
@@ -29,12 +30,7 @@ bare_ms=$(( ($(date +%s%N) - started) / 1000000 ))
 
 "$game" --data-root "$packed" --play outpost --verbose >"$runtime/out" 2>"$runtime/err" &
 pid=$!
-for _ in $(seq 1200); do
-    grep -q 'loading scene data\\level\\outpost\\outpost' "$runtime/err" && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-done
-grep -q 'loading scene data\\level\\outpost\\outpost' "$runtime/err" ||
+wait_for_line "$runtime/err" 'loading scene data\\level\\outpost\\outpost' "$pid" ||
     { cat "$runtime/err" >&2; echo "the level's load never began" >&2; exit 1; }
 kill -TERM "$pid"
 signalled=$(date +%s%N)

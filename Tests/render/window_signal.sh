@@ -8,6 +8,7 @@ game="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 unset WAYLAND_DISPLAY ALSOFT_LOGLEVEL
 . "$here/xvfb_display.sh"
+. "$here/../Support/wait_for_line.sh"
 export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=1"
 
 # Waits for the game ($pid) to end after the signal, and checks how it ended.
@@ -45,11 +46,7 @@ ended_cleanly "the window run" "$runtime/out" "$runtime/err"
 # Headless, in play: signalled once the first unit lines show the level running.
 "$game" --play outpost --frames 100000 --trace-units 1 >"$runtime/out2" 2>"$runtime/err2" &
 pid=$!
-for _ in $(seq 1200); do
-    grep -q '^unit ' "$runtime/out2" && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-grep -q '^unit ' "$runtime/out2" || { cat "$runtime/err2" >&2; echo "the headless run never reached play" >&2; exit 1; }
+wait_for_line "$runtime/out2" '^unit ' "$pid" ||
+    { cat "$runtime/err2" >&2; echo "the headless run never reached play" >&2; exit 1; }
 kill -TERM "$pid"
 ended_cleanly "the headless run" "$runtime/out2" "$runtime/err2"
