@@ -77,7 +77,7 @@ bool VConsole::RunLine(const char* line, bool echo)
 {
     if (!line)
         return false;
-    char shown[MAX_LINE_BYTES + 1];
+    char shown[MAX_SHOWN_BYTES + 1];
     if (std::strlen(line) > static_cast<size_t>(MAX_LINE_BYTES))
     {
         std::snprintf(shown, sizeof(shown), "a console line is at most %d bytes", MAX_LINE_BYTES);
@@ -219,7 +219,7 @@ void VConsole::AddShown(const char* text)
         std::memmove(mShown[0], mShown[1], sizeof(mShown[0]) * (SHOWN_LINES - 1));
         --mShownCount;
     }
-    std::snprintf(mShown[mShownCount++], MAX_LINE_BYTES + 1, "%s", text ? text : "");
+    std::snprintf(mShown[mShownCount++], sizeof(mShown[0]), "%s", text ? text : "");
 }
 
 void VConsole::Type(char c)

@@ -10,6 +10,8 @@ class VConsole
 {
 public:
     static constexpr int MAX_LINE_BYTES = 255;
+    // A shown line holds a run line whole behind its "] " mark.
+    static constexpr int MAX_SHOWN_BYTES = MAX_LINE_BYTES + 2;
     static constexpr int SHOWN_LINES = 10;
     static constexpr int MAX_QUEUED_LINES = 64;
     static constexpr float SHOW_SECONDS = 5.0f;   // the answer stays up this long once closed
@@ -56,7 +58,7 @@ private:
     int mTypedLength = 0;
     char mQueued[MAX_QUEUED_LINES][MAX_LINE_BYTES + 1] = {};
     int mQueuedCount = 0;
-    char mShown[SHOWN_LINES][MAX_LINE_BYTES + 1] = {};
+    char mShown[SHOWN_LINES][MAX_SHOWN_BYTES + 1] = {};
     int mShownCount = 0;
     float mShowSeconds = 0.0f;
     bool mClosing = false;   // closed, but the closing key is still down
