@@ -61,7 +61,9 @@ TEST(vPhysXJoint, PendulumSwingsAsTheJointAllows)
             ASSERT_TRUE(joint->SetMotions(motions));
         }
         else if (c.kind == vPhysXJointKind::Spherical && c.swing > 0.0f)
+        {
             ASSERT_TRUE(joint->SetSwingLimit(c.swing));
+        }
         bob->SetLinearVelocity(InMetres(3.0f, 2.0f, 0.0f));
         float widest = 0.0f;
         float drift = 0.0f;
@@ -139,6 +141,9 @@ TEST(vPhysXJoint, RefusesWhatCannotBeJointed)
     square.mSwing1Motion = vPhysXJointMotion::Limited;
     square.mSwing1 = 2.0f;
     EXPECT_FALSE(joint->SetMotions(square));
+    vPhysXD6JointDesc unknown;   // no motion at all: its limits would be whatever memory held
+    unknown.mSwing2Motion = static_cast<vPhysXJointMotion>(3);
+    EXPECT_FALSE(joint->SetMotions(unknown));
     vPhysXJoint* ball = scene.CreateJoint(vPhysXJointKind::Spherical, ground, box);
     ASSERT_NE(ball, nullptr);
     EXPECT_FALSE(ball->SetMotions(vPhysXD6JointDesc()));

@@ -31,20 +31,32 @@ btTransform WorldFrame(const btVector3& anchor, const btVector3& axis)
 
 bool MotionValid(vPhysXJointMotion motion, float low, float high, float bound)
 {
-    if (motion != vPhysXJointMotion::Limited)
-        return true;
-    return std::isfinite(low) && std::isfinite(high) && low <= high && low >= -bound && high <= bound;
+    switch (motion)
+    {
+    case vPhysXJointMotion::Locked:
+    case vPhysXJointMotion::Free: return true;
+    case vPhysXJointMotion::Limited:
+        return std::isfinite(low) && std::isfinite(high) && low <= high && low >= -bound && high <= bound;
+    }
+    return false;   // no motion at all
 }
 
+struct cLimits
+{
+    float mLower;
+    float mUpper;
+};
+
 // Lower above upper is Bullet's free motion; equal limits lock.
-void Limits(vPhysXJointMotion motion, float low, float high, float& lower, float& upper)
+cLimits Limits(vPhysXJointMotion motion, float low, float high)
 {
     switch (motion)
     {
-    case vPhysXJointMotion::Locked: lower = upper = 0.0f; break;
-    case vPhysXJointMotion::Limited: lower = low; upper = high; break;
-    case vPhysXJointMotion::Free: lower = 1.0f; upper = -1.0f; break;
+    case vPhysXJointMotion::Limited: return {low, high};
+    case vPhysXJointMotion::Free: return {1.0f, -1.0f};
+    case vPhysXJointMotion::Locked: break;
     }
+    return {0.0f, 0.0f};
 }
 }
 
@@ -121,24 +133,19 @@ void vPhysXJoint::Rebuild()
         btVector3 linearHigh;
         for (int axis = 0; axis < 3; ++axis)
         {
-            float lower = 0.0f;
-            float upper = 0.0f;
             // Linear motions are locked or free only.
-            Limits(mMotions.mLinear[axis] == vPhysXJointMotion::Free ? vPhysXJointMotion::Free
-                                                                      : vPhysXJointMotion::Locked,
-                   0.0f, 0.0f, lower, upper);
-            linearLow[axis] = lower;
-            linearHigh[axis] = upper;
+            const bool free = mMotions.mLinear[axis] == vPhysXJointMotion::Free;
+            const cLimits linear = Limits(free ? vPhysXJointMotion::Free : vPhysXJointMotion::Locked, 0.0f, 0.0f);
+            linearLow[axis] = linear.mLower;
+            linearHigh[axis] = linear.mUpper;
         }
         d6->setLinearLowerLimit(linearLow);
         d6->setLinearUpperLimit(linearHigh);
-        float lower[3];
-        float upper[3];
-        Limits(mMotions.mTwistMotion, mMotions.mTwistLow, mMotions.mTwistHigh, lower[0], upper[0]);
-        Limits(mMotions.mSwing1Motion, -mMotions.mSwing1, mMotions.mSwing1, lower[1], upper[1]);
-        Limits(mMotions.mSwing2Motion, -mMotions.mSwing2, mMotions.mSwing2, lower[2], upper[2]);
-        d6->setAngularLowerLimit(btVector3(lower[0], lower[1], lower[2]));
-        d6->setAngularUpperLimit(btVector3(upper[0], upper[1], upper[2]));
+        const cLimits twist = Limits(mMotions.mTwistMotion, mMotions.mTwistLow, mMotions.mTwistHigh);
+        const cLimits swing1 = Limits(mMotions.mSwing1Motion, -mMotions.mSwing1, mMotions.mSwing1);
+        const cLimits swing2 = Limits(mMotions.mSwing2Motion, -mMotions.mSwing2, mMotions.mSwing2);
+        d6->setAngularLowerLimit(btVector3(twist.mLower, swing1.mLower, swing2.mLower));
+        d6->setAngularUpperLimit(btVector3(twist.mUpper, swing1.mUpper, swing2.mUpper));
         mConstraint->mBullet = std::move(d6);
         break;
     }
