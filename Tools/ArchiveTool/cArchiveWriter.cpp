@@ -75,7 +75,11 @@ bool cArchiveWriter::AddFolder(const char* folder, const char* prefix, std::stri
     {
         std::string gamePath = prefix;
         for (const fs::path& part : file.lexically_relative(folder))
-            gamePath += (gamePath.empty() ? "" : "\\") + part.string();
+        {
+            if (!gamePath.empty())
+                gamePath += '\\';
+            gamePath += part.string();
+        }
         if (gamePath.size() > size_t(MAX_PATH_KEY_CHARS))
         {
             error = "path too long for the game's keys: " + gamePath;

@@ -130,7 +130,11 @@ bool cLevelBaker::FindFolders()
                 mLevelRoot /= parts[p];
             mLevelDir = mLevelRoot / parts[i] / parts[i + 1] / parts[i + 2];
             for (size_t p = i; p < parts.size(); ++p)
-                mSceneGamePath += (p > i ? "\\" : "") + parts[p].string();
+            {
+                if (p > i)
+                    mSceneGamePath += '\\';
+                mSceneGamePath += parts[p].string();
+            }
             mLevelFolder = Lower("data\\level\\" + parts[i + 2].string() + "\\");
             break;
         }

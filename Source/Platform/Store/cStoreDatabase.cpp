@@ -329,7 +329,11 @@ bool cStoreDatabase::IsTableOurs(const cStoreTable& table)
     columns.Bind(1, table.mName);
     std::string names;
     while (columns.Step())
-        names += (names.empty() ? "" : ",") + columns.ColumnText(0);
+    {
+        if (!names.empty())
+            names += ',';
+        names += columns.ColumnText(0);
+    }
     return !columns.Failed() && names == table.mColumns;
 }
 
@@ -340,7 +344,9 @@ void cStoreDatabase::MoveAside(const char* kind, const std::string& reason)
     bool moved = false;
     for (int attempt = 0; attempt < 100 && !moved; ++attempt)
     {
-        aside = mPath + "." + kind + "-" + std::to_string(now) + (attempt ? "-" + std::to_string(attempt) : "");
+        aside = mPath + "." + kind + "-" + std::to_string(now);
+        if (attempt > 0)
+            aside.append("-").append(std::to_string(attempt));
         moved = RenameNoReplace(mPath, aside);
         if (!moved && errno != EEXIST)
             break;

@@ -398,9 +398,7 @@ bool VDiskFileStreamManager::ResolveForWriting(const char* path, std::string& ou
         for (int i = 0; root.empty() && i < mDataDirectoryCount; ++i)
             root = mDataDirectories[i];
     }
-    if (root.empty())
-        root = ".";
-    return WalkNoCase(root, names, true, outDiskPath);
+    return WalkNoCase(root.empty() ? std::string(".") : root, names, true, outDiskPath);
 }
 
 IVFileInStream* VDiskFileStreamManager::Open(const char* path, int /*flags*/)

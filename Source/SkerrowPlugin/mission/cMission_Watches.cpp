@@ -6,7 +6,6 @@
 #include "ai/nav/cAiArea.h"
 #include "ai/heli/cHeliAI.h"
 #include "ai/heli/cHeliDriver.h"
-#include "ai/units/cUnitRegistry.h"
 #include "entities/cBaseEntity.h"
 #include "mission/ScriptNameLookup.h"
 #include "mission/cMissionScript.h"
@@ -35,14 +34,6 @@ constexpr int MAX_AREA_SAMPLES = 4096;
 constexpr int MAX_COUNT_DOWN_SECONDS = 1000000;
 
 const char* Text(const char* text) { return text ? text : ""; }
-
-cAiArea* FindArea(const char* name)
-{
-    const cUnitRegistry* registry = cUnitRegistry::Instance();
-    if (!registry || !name || name[0] == '\0')
-        return nullptr;
-    return dynamic_cast<cAiArea*>(registry->FindAreaByObjectKey(name));
-}
 
 cBaseEntity* BaseOf(const cEntityHandle& handle) { return dynamic_cast<cBaseEntity*>(handle.Get()); }
 

@@ -234,8 +234,9 @@ void cTankAI::FindTurretBones()
         for (int n = 2; n < 2 + cTankWheelBones::MAX_WHEELS; ++n)
         {
             char name[16];
-            std::snprintf(name, sizeof name, "wheel%d", n);
-            const int bone = BoneOf(*skeleton, name);
+            // A cut name would be another bone's: the wheels end there.
+            const int length = std::snprintf(name, sizeof name, "wheel%d", n);
+            const int bone = length < static_cast<int>(sizeof name) ? BoneOf(*skeleton, name) : -1;
             if (bone < 0)
                 break;
             wheels.mWheels[wheels.mWheelCount++] = bone;

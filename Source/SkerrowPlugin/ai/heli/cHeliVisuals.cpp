@@ -539,10 +539,14 @@ void cHeliAI::FindTurretBones()
     int32_t previousBarrel = -1;
     for (int i = 1; i <= cHeliVisuals::MAX_TURRETS; ++i)
     {
-        char turretName[16];
-        char barrelName[16];
-        std::snprintf(turretName, sizeof(turretName), i == 1 ? "turret" : "turret%d", i);
-        std::snprintf(barrelName, sizeof(barrelName), i == 1 ? "barrel" : "barrel%d", i);
+        constexpr int NAME_CHARS = 16;
+        char turretName[NAME_CHARS];
+        char barrelName[NAME_CHARS];
+        const int turretLength = std::snprintf(turretName, NAME_CHARS, i == 1 ? "turret" : "turret%d", i);
+        const int barrelLength = std::snprintf(barrelName, NAME_CHARS, i == 1 ? "barrel" : "barrel%d", i);
+        // A cut name would be another bone's: the turrets end there.
+        if (turretLength >= NAME_CHARS || barrelLength >= NAME_CHARS)
+            break;
         const int turret = skeleton->GetBoneIndexByName(turretName);
         if (turret < 0)
             break;

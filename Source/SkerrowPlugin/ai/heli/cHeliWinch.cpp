@@ -603,8 +603,9 @@ void cHeliWinch::FindBones()
     for (int k = 0; k < BONES; ++k)
     {
         char name[16];
-        std::snprintf(name, sizeof(name), "joint%d", k + 1);
-        mBones[k] = skeleton->GetBoneIndexByName(name);
+        // A cut name would be another bone's: it finds none.
+        const int length = std::snprintf(name, sizeof(name), "joint%d", k + 1);
+        mBones[k] = length < static_cast<int>(sizeof(name)) ? skeleton->GetBoneIndexByName(name) : -1;
     }
     if (!mRopeEntity->GetAnimConfig())
     {

@@ -119,8 +119,7 @@ bool IsNonCombatantTeam(int team) { return team == 2 || (team >= 11 && team <= 1
 cAiUnit::cAiUnit(int team, float range)
     : cBaseEntity(true), mTeam(team), mUnitRange(range), mWeapons(*this), mTargetSelect(this),
       mThinkAlive(this), mThinkDying(this), mThinkDead(this), mFSM(this), mDriverRecord(this),
-      mPathFollower(std::make_unique<cUnitPathFollower>()), mMoveOrders(std::make_unique<cUnitMoveOrders>()),
-      mAutoAreaChange(this)
+      mPathFollower(std::make_unique<cUnitPathFollower>()), mMoveOrders(std::make_unique<cUnitMoveOrders>())
 {
     mBehaviourPhase = NextBehaviourPhase();
     mPathFollower->SetUnit(this, IsNonCombatantTeam(team));

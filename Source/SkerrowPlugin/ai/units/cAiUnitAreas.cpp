@@ -493,11 +493,9 @@ void cAiUnit::DrawDebugIdentity(int level)
     if (IsControlledByLocalPlayer() || !IsActive() || GetLifeState() != LIFE_ALIVE)
         return;
     const cEntityClass* entityClass = GetEntityClass();
-    char className[64] = {};
-    if (entityClass)
-        std::strncpy(className, entityClass->GetSettingsKey(), sizeof(className) - 1);
     char text[96];
-    std::snprintf(text, sizeof(text), "[ Class: %s, ID: %d ]", className, static_cast<int>(GetNetId()));
+    std::snprintf(text, sizeof(text), "[ Class: %s, ID: %d ]", entityClass ? entityClass->GetSettingsKey() : "",
+                  static_cast<int>(GetNetId()));
     (void)DebugDrawText3D(GetDebugRenderInterface(), Raised(GetPosition(), 10.0f), text, TEXT_COLOR);
     cWeapon* primary = GetWeapons().GetActiveWeaponInGroup(true, GetWeapons().GetSet(true).mSelectedGroups[0]);
     cWeapon* secondary = GetWeapons().GetActiveWeaponInGroup(false, GetWeapons().GetSet(false).mSelectedGroups[0]);
