@@ -72,7 +72,9 @@ TEST_F(BallisticWeapon, ArcsAreSolvedFlatOrSteepAndRefusedBeyondReach)
                                                               c.low, seconds);
         EXPECT_EQ(solved, c.solved) << c.x << "/" << c.z << (c.low ? " low" : " high");
         if (solved && c.solved)
+        {
             EXPECT_NEAR(seconds, c.seconds, 0.05f) << c.x << "/" << c.z << (c.low ? " low" : " high");
+        }
     }
 }
 

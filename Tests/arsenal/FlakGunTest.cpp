@@ -89,7 +89,9 @@ TEST_F(FlakGun, TheShellLifeFollowsTheAimDistanceAndTheOffsetLastsItsTime)
     flak.SetTargetDistance(50.0f);
     flak.UpdateKind();
     if (flak.GetBurstOffset() < -50.0f)
+    {
         EXPECT_LT(flak.GetKinematicBulletLife(), 0.0f);
+    }
 
     cMsgCreateBullet* shot = flak.PrepareShot();
     ASSERT_NE(shot, nullptr);

@@ -139,7 +139,9 @@ TEST_F(OutpostAirstrike, APassCallsThePlaneFiresTwoRocketsAndTheLockedTurretsFal
         if (strike.GetRocketsFired() > before)
             rocketSteps.push_back(step);
         if (step < cWeaponAirstrike::KILL_STEPS)
+        {
             EXPECT_GT(turrets->GetHP(), 0.0f) << step;
+        }
     }
     EXPECT_EQ(rocketSteps, (std::vector<int>{1, 3})) << "0.05 and 0.15 s into the shooting";
     EXPECT_EQ(strike.GetRocketsFired(), 2);

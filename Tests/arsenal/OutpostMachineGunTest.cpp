@@ -106,7 +106,9 @@ TEST_F(OutpostMachineGun, RealThenThreeFakeShotsAndTheComputersRayWaitsItsQueue)
         EXPECT_TRUE(std::isfinite(msg->mHitTimeAfterShot));
         EXPECT_GT(msg->mHitTimeAfterShot, 0.0f);
         if (shot == 0)
+        {
             EXPECT_TRUE(mMachineGun->IsRayPending()) << "a computer's ray joins the queue";
+        }
         if (shot == 3)
         {
             PlayFrame();

@@ -81,7 +81,9 @@ TEST(SpriteBatch, ReleasingTheLastOrAMiddleSlotKeepsBothMapsRight)
         // Every other sprite keeps its own transform behind its handle.
         for (int i = 0; i < 4; ++i)
             if (i != c.released)
+            {
                 EXPECT_FLOAT_EQ(batch->GetTransform(slots[i])->GetTranslation().x, 10.0f * i) << i;
+            }
         EXPECT_EQ(batch->AllocateSlot(), slots[c.released]) << "the freed slot is the lowest clear one";
     }
 }

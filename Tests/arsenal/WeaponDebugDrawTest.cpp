@@ -96,7 +96,9 @@ TEST_F(WeaponDebugDraw, ASentryDrawsItsHeadingFourRingsAndItsConeEdges)
             EXPECT_NEAR(line.mStart.x, 100.0f + 600.0f * (ring + 1), 0.05f) << ring;
             EXPECT_NEAR(std::hypot(line.mStart.y - 200.0f, line.mStart.z), 350.0f, 0.05f) << ring << " " << chord;
             if (chord == 17)
+            {
                 EXPECT_TRUE(Near(line.mEnd, Line(1 + ring * 18).mStart)) << "ring " << ring << " closes";
+            }
         }
     for (const int edge : {0, 1})
     {
@@ -159,7 +161,9 @@ TEST_F(WeaponDebugDraw, TheCommonLinesShowTheTargetAndTheLockHeldAgainstItsTime)
         EXPECT_TRUE(Near(Line(4).mStart, VisVector_cl(900.0f, 0.0f, 100.0f))) << "the bar's start, 100 above";
         EXPECT_TRUE(Near(Line(4).mEnd, VisVector_cl(1100.0f, 0.0f, 100.0f)));
         if (c.lines == 6)
+        {
             EXPECT_NEAR(Line(5).mEnd.x, c.litEndX, 0.05f) << c.held;
+        }
     }
 }
 

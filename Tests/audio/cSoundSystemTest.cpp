@@ -327,7 +327,9 @@ TEST_P(SoundLoopbackMix, ReverbPresetLeavesATailAndOffLeavesNone)
         SCOPED_TRACE(on ? "Cave" : "off");
         cSoundReverbProperties properties;
         if (on)
+        {
             ASSERT_EQ(mSystem->GetReverbPreset("Cave", &properties), SOUND_OK);
+        }
         ASSERT_EQ(mSystem->SetReverbProperties(properties), SOUND_OK);
         Mix(0.1f);
         Start("test/burst");

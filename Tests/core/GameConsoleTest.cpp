@@ -42,7 +42,9 @@ protected:
     {
         mModuleWasRegistered = gSkerrowModule.IsRegistered();
         if (!mModuleWasRegistered)
+        {
             ASSERT_TRUE(VModule::RegisterModule(&gSkerrowModule));
+        }
         ASSERT_TRUE(Vision::GetActionManager().RegisterModule(&gSkerrowModule));
         OutpostHostFixture::SetUp();
         // The keyboard keeps its press counts from test to test: the tilde an earlier test

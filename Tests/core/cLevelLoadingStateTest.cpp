@@ -72,7 +72,9 @@ void ExpectOnlyMenuSceneEntities()
 {
     for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
         if (const VisBaseEntity_cl* entity = Vision::Game().GetEntity(i))
+        {
             EXPECT_EQ(entity->GetTypeId(), VisBaseEntity_cl::GetClassTypeId()) << entity->GetEntityKey();
+        }
     const int own = MenuSceneEntityCount();
     ASSERT_GT(own, cMenuSystem::MENU_ENTITY_COUNT);
     EXPECT_LE(Vision::Game().GetEntityCount(), own + cMenuSystem::MENU_ENTITY_COUNT);

@@ -51,7 +51,9 @@ protected:
         path->SetPosition(at);
         EXPECT_TRUE(path->SetNodes({VisVector_cl(0, 0, 0), VisVector_cl(100, 0, 0)}, false));
         if (parent)
+        {
             EXPECT_TRUE(path->AttachToParent(parent));
+        }
         return path;
     }
 

@@ -65,9 +65,13 @@ TEST_F(OutpostDamagedEffects, SmokeFromAThirdOfTheHitPointsFireBelowAFifthGoneOn
             EXPECT_NEAR(slot.mEffect->GetPosition().z, tank->GetPosition().z + slot.mOffset.z, 1.0f);
         }
         if (stage.effects >= 1)
+        {
             EXPECT_EQ(tank->GetDamagedEffect(0).mEffectId, 64) << "the smoke comes first";
+        }
         if (stage.effects == 2)
+        {
             EXPECT_EQ(tank->GetDamagedEffect(1).mEffectId, 71) << "then the vehicle fire";
+        }
         if (stage.share == 0.33f)
         {
             smoke = tank->GetDamagedEffect(0).mEffect;

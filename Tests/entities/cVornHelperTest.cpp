@@ -396,7 +396,9 @@ TEST_F(VornHelperFixture, TheChosenHeightMapTypeDrawsItsGrid)
             raised = true;
         }
         else if (line->mStart == VisVector_cl(100.0f, 200.0f, 40.0f))
+        {
             EXPECT_EQ(line->mColor, VColorRef(255, 255, 255, 255));
+        }
     }
     EXPECT_TRUE(raised);
     VisDrawList_cl::Frame().Clear();

@@ -108,7 +108,9 @@ TEST_F(Artillery, ALimitedTurretStopsAtItsArcAndNeverSwingsThroughTheFarSide)
             ASSERT_GE(yaw, 45.0f * DEG - 1e-5f);
             ASSERT_LE(yaw, 135.0f * DEG + 1e-5f);
             if (!c.mAimed)
+            {
                 ASSERT_FALSE(gun->IsAimedToFire()) << "step " << step;
+            }
         }
         EXPECT_NEAR(gun->GetCurrentYaw(), c.mEndYaw * DEG, 1e-4f);
         EXPECT_EQ(gun->IsAimedToFire(), c.mAimed);

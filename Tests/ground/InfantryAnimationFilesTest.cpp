@@ -87,7 +87,9 @@ TEST_F(OutpostInfantryAnimation, EverySoldierAnimatesWithTheOneTableOfTheInfantr
     for (int32_t animationSet = 0; animationSet < 4; ++animationSet)
         for (int32_t id = 1; id <= 76; ++id)
             if (const char* name = InfantryAnimationName(animationSet, id))
+            {
                 EXPECT_TRUE(table->HasSequence(name)) << name;
+            }
     EXPECT_FLOAT_EQ(table->GetBlendTime("Gun_Idle1", "Gun_Attack"), 0.2f);
 }
 

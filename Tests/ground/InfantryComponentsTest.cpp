@@ -133,9 +133,13 @@ void ExpectState(const cMachineGunAI& unit, const cStateCase& c)
     if (!c.animDraws.empty())
         EXPECT_EQ(c.animDraws.count(unit.GetAnimState()), 1u) << unit.GetAnimState() << testing::PrintToString(c);
     else if (c.anim >= 0)
+    {
         EXPECT_EQ(unit.GetAnimState(), c.anim) << testing::PrintToString(c);
+    }
     if (c.flag >= 0)
+    {
         EXPECT_EQ(unit.GetAnimFlag(), c.flag) << testing::PrintToString(c);
+    }
 }
 
 // Every helicopter transport state that executes, in order.
@@ -588,7 +592,9 @@ TEST_F(InfantryComponents, AStrafingSoldierPicksItsRunAndFacingByTheTargetsSide)
         MotionStep();
         EXPECT_EQ(soldier->GetAiMainState(), c.main) << c.angle;
         if (c.run >= 0)
+        {
             EXPECT_EQ(soldier->mRunAnim, c.run) << c.angle;
+        }
         EXPECT_FLOAT_EQ(soldier->GetFaceDirection().x, c.faceX) << c.angle;
         soldier->Free();
         foe->Free();

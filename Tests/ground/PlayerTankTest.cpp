@@ -124,7 +124,9 @@ TEST_F(PlayerTank, LeavingTheMissionAreaWarnsAndBlursUntilTheTankIsBack)
         (void)ControlSpeed();
     EXPECT_TRUE(hud.IsMissionAreaWarningOn());
     if (overlay && !overlay->IsHidden())
+    {
         EXPECT_GT(overlay->GetVoiceEventRequests(cPlayerHud::VOICE_EVENT_MISSION_AREA), voiceBefore);
+    }
     EXPECT_NEAR(driver.GetEdgeBlur(), 10 * 0.05f * 0.5f, 1e-4f);
     EXPECT_TRUE(driver.IsEdgeBlurShown());
     mPlayer->UpdateDepthOfField();

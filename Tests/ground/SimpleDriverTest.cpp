@@ -213,7 +213,9 @@ TEST_F(SimpleDriver, CandidateVelocitiesAreAStandingOneAndTwelveDirections)
         std::vector<VisVector_cl> out(static_cast<size_t>(capacity) + 1, VisVector_cl(9.0f, 9.0f, 9.0f));
         EXPECT_EQ(driver->GetCandidateVelocities(out.data(), capacity), count) << "capacity " << capacity;
         if (count >= 1)
+        {
             EXPECT_EQ(out[0].x, 0.0f);
+        }
         if (count >= 5)
         {
             EXPECT_NEAR(out[1].x, 30.0f, 1e-4f);

@@ -149,7 +149,9 @@ TEST_F(TankWreck, TheWreckTakesItsModelsShapeAtOnceOrWhenItsShapeIsRead)
         ASSERT_FALSE(ReachesHullEnd(*tank)) << "the living tank has the class's box";
         VString id;
         if (!tank->FindCookedShapeGroup(id) && cooked)
+        {
             ASSERT_NE(module->AddShapeGroup(id.AsChar(), std::vector<vPhysXShapeDesc>(1)), nullptr);
+        }
         LastHitBy(*tank, WEAPON_ROCKET);
         const int pending = cZipLoadTask::Instance().GetPendingCount();
 

@@ -310,7 +310,9 @@ TEST_F(HeliSway, TheRefuelWakeFadesFromFullWithin225ToNothingBeyond900)
         EXPECT_NEAR(d.mForward, 0.15f * std::cos(radians) * d.mMagnitude * c.closeness, 1e-5f) << c.distance;
         EXPECT_NEAR(d.mClimb, d.mClimbTarget * c.closeness, 1e-6f) << c.distance;
         if (c.closeness > 0.0f)
+        {
             EXPECT_GT(std::fabs(d.mSide) + std::fabs(d.mForward), 0.0f) << c.distance;
+        }
         tanker->SetActive(false);
     }
 }

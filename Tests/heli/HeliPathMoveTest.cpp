@@ -14,7 +14,9 @@ VSmartPtr<VisPath_cl> MakePath(const std::vector<VisVector_cl>& nodes)
 {
     VSmartPtr<VisPath_cl> path(new VisPath_cl());
     if (nodes.size() >= 2)
+    {
         EXPECT_TRUE(path->SetNodes(nodes, false));
+    }
     return path;
 }
 

@@ -389,9 +389,13 @@ TEST_F(HeliPlayerSteering, APlayersBlowThatBringsAHostileVehicleDownEarnsTheAchi
                   row.count)
             << row.what;
         if (row.count > 0)
+        {
             EXPECT_EQ(events[0], 14) << row.what;
+        }
         if (row.count > 1)
+        {
             EXPECT_EQ(events[1], 15) << row.what;
+        }
     }
 
     mHeli->SetDeathHPFraction(std::nanf(""));

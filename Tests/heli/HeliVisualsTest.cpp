@@ -420,7 +420,9 @@ TEST_F(HeliVisuals, HeatHazeIsMadeOnlyForDetailValuesOneAndTwo)
         heli->RemoveHeatHaze();
         EXPECT_EQ(cHeatHazePostProcessor::GetEffectCount(), before);
         if (first)
+        {
             EXPECT_TRUE(first->IsFinished());
+        }
     }
 }
 }  // namespace

@@ -66,7 +66,9 @@ TEST_F(HeliWinchManeuvers, WinchUpFliesByTheDistanceToItsLoad)
         EXPECT_NEAR(Call().mHeight, c.height, 1e-3f) << c.distance;
         EXPECT_TRUE(Call().mDontStop) << c.distance;
         if (c.distance <= 1000.0f)
+        {
             EXPECT_NEAR(Call().mTarget.z, c.height, 1e-3f) << "the goal hangs over the load";
+        }
         EXPECT_TRUE(mHeli->GetHeliFlags() & cHeliAI::FLAG_WINCH_ENABLED);
         EXPECT_FLOAT_EQ(mDriver->mWinchAccelMul, 0.7f);
     }

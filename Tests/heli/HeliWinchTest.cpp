@@ -519,7 +519,9 @@ TEST_F(HeliWinch, APlayersRopeKeepsOneMarkerLightWhileItIsOut)
         HeliWinch_FramePass(1.0f, 0.1f);
     EXPECT_NEAR(Winch().GetMarkerPhase(), 0.1f, 1e-4f) << "2.1 wraps to 0.1";
     if (first)
+    {
         EXPECT_NE(Winch().GetMarkerLight(), nullptr);
+    }
     mHeli->SetWinchDeployed(false);
     EXPECT_EQ(Winch().GetMarkerLight(), nullptr);
     mHeli->DetachPlayer(&player);

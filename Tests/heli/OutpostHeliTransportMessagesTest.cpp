@@ -92,7 +92,9 @@ protected:
                 {
                     mCursor = i + 1;
                     if (mExpectRecord)
+                    {
                         EXPECT_TRUE(gExecuted[i].recordHad) << "the record took the state at once";
+                    }
                     return static_cast<int>(gExecuted[i].step - mSentAt);
                 }
             RunFrame();
@@ -142,9 +144,13 @@ TEST_F(OutpostHeliTransportMessages, ExecutedReportsRaiseTheirScriptEvents)
     {
         const cScriptEventQueue::cEvent* event = queue.Get(i);
         if (std::strcmp(event->mEventName, "Event_HeliTransportCompleted") == 0)
+        {
             EXPECT_STREQ(event->mParameter, "transporter_1");
+        }
         if (std::strcmp(event->mEventName, "Event_AllSoldiersInTransporter") == 0)
+        {
             EXPECT_STREQ(event->mParameter, "guard_3");
+        }
     }
 }
 

@@ -179,7 +179,9 @@ TEST(AimErrorBounds, SteadinessHalvesTheWobbleAtFullZoom)
         }
         EXPECT_LE(largest, c.bound + 1e-6f);
         if (c.bound > 0.0f)
+        {
             EXPECT_GT(largest, 0.6f * c.bound) << "the wobble reaches toward its bound";
+        }
     }
 }
 

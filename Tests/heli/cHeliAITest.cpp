@@ -384,7 +384,9 @@ TEST_F(HeliUnit, TheDamageSmokeShowsBelowTwoThirdsOfTheHealth)
         heli->UpdateDamageSmoke();
         EXPECT_EQ(heli->GetDamageSmokeAlpha(), c.alpha);
         if (VisParticleEffect_cl* smoke = heli->GetDamageSmoke())
+        {
             EXPECT_EQ(smoke->IsPaused(), c.alpha == 0);
+        }
     }
 }
 

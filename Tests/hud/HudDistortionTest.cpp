@@ -129,7 +129,9 @@ TEST_F(HudDistortion, TheVisionSwitchSetsAndClearsTheTechniqueOnTheMasksAndIndic
         EXPECT_EQ(technique != nullptr, step.on);
         EXPECT_EQ(CountMasksWith(hud, technique), 14);
         if (technique)
+        {
             EXPECT_STREQ(technique->GetName(), "DistortVisual");
+        }
     }
 
     // Indicators made while the screen is distorted (the third and fourth; a frame draws four at

@@ -51,7 +51,9 @@ TEST_F(WeaponPanel, TheBarShowsPacksAndTheReloadingShareWithSeparatorsAtEachPack
         SCOPED_TRACE(i);
         EXPECT_EQ(entry->mSeparators[i]->IsVisible(), i >= 1 && i <= 3);
         if (i >= 1 && i <= 3)
+        {
             EXPECT_FLOAT_EQ(CentreX(*entry->mSeparators[i]), x + 42.0f * static_cast<float>(i));
+        }
     }
     EXPECT_STREQ(entry->mIcon->GetTextureFileName(), "data\\gui\\weapon\\WeaponRocketMedium.dds")
         << "no icon of its own: the placeholder";

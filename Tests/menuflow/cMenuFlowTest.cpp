@@ -65,7 +65,9 @@ protected:
         Vision::SetApplication(&mFrame);
         mOwnLevelTable = GetLevelCount() == 0;
         if (mOwnLevelTable)
+        {
             ASSERT_TRUE(cLevelTable::SetGameLevels());
+        }
         WriteScript(LoggingScript());
         Make(false);
         cGameState::RequestGameState(cGameState::NONE);
@@ -373,7 +375,9 @@ TEST_F(MenuFlow, APathTimeOfZeroStandsStill)
     for (const cCase& c : cases)
     {
         if (c.path)
+        {
             ASSERT_EQ(mMenus->ExecuteScript(MoveCamera(c.path, c.forward).c_str()), cMenuSystem::STATEMENT_RAN);
+        }
         Frame(c.seconds);
         const VisVector_cl& at = Vision::GetMainCameraPosition();
         EXPECT_TRUE(Near(at, c.at)) << c.what << ": " << at.x << " " << at.y << " " << at.z;

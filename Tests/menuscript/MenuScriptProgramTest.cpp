@@ -443,7 +443,9 @@ TEST_F(MenuScriptProgram, TheOptionsShowWordsAndTheWindowsSizeAndEscLeavesThemAt
     for (const cDrawn& item : options)
     {
         if (item.mText && item.mWhat != "800 X 600")
+        {
             EXPECT_TRUE(item.mWhat.find_first_of("0123456789") == std::string::npos) << item.mWhat;
+        }
     }
 
     // Esc at 12.5 s (frame 750).

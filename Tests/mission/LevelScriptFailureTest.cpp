@@ -62,7 +62,9 @@ TEST_P(LevelScriptFailure, OnlyALevelWhoseScriptLoadedStepsItsUnitsAndTime)
     // The guards' target search is a unit step: with a failed script it never finds the
     // gunship in their reach (the suites with scripts off show it finding it).
     if (!c.runs)
+    {
         EXPECT_FALSE(targeted);
+    }
     EXPECT_EQ(Mission().GetMissionTime() > 0.0f, c.runs);
     EXPECT_EQ(Mission().IsLevelRunning(), c.runs);
 }

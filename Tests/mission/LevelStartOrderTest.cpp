@@ -104,7 +104,9 @@ TEST_F(LevelStartOrder, TheAreasSetUpAfterTheScriptsInit)
     ASSERT_NE(yard, nullptr);
     for (int i = 0; i < Vision::Game().GetEntityCount(); ++i)
         if (const VisBaseEntity_cl* entity = Vision::Game().GetEntity(i))
+        {
             ASSERT_STRNE(entity->GetObjectKey(), "YardSandbag") << "the script's Init took the sandbags";
+        }
     // Listed before the script ran, they would stand in the list as gone entries.
     EXPECT_TRUE(yard->GetCoverEntities().empty()) << "the sandbags the script removed are no cover";
 }

@@ -122,7 +122,9 @@ protected:
             {
                 mEntities.push_back(entity);
                 if (auto* unit = dynamic_cast<cAiUnit*>(entity))
+                {
                     EXPECT_NE(Net().GetEntityTable()->Register(unit), 0u);
+                }
             }
     }
 

@@ -48,7 +48,9 @@ protected:
     {
         auto* helper = Create<cCoverHelper>("cCoverHelper", parent.GetPosition() + local);
         if (helper)
+        {
             EXPECT_TRUE(helper->AttachToParent(&parent));
+        }
         return helper;
     }
 };
@@ -226,7 +228,9 @@ TEST_F(CoverEntities, InTheEditorTheMeshNameFindsItsRowWithoutOneLeadingSeparato
         Vision::SetEditorState(false, 0);
         EXPECT_EQ(found, c.found) << c.meshName;
         if (found)
+        {
             EXPECT_EQ(entity->GetCoverPoints()->GetNodeCount(), 12) << c.meshName;
+        }
         entity->SetMesh(nullptr);
     }
 }

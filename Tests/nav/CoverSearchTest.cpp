@@ -244,7 +244,9 @@ TEST_F(CoverSearch, ADestroyedCoverKillsOnlyTheUnitsInsideAndFreesEveryNode)
         if (c.state >= cUnitPathFollower::CoverState_InCover)
             follower.OnRoutePointReached(Marked(cRoutePoint::COVER_LAST_POINT), nullptr);
         if (c.state == cUnitPathFollower::CoverState_Leaving)
+        {
             ASSERT_TRUE(follower.LeaveCover());
+        }
         ASSERT_EQ(follower.GetFollowState(), c.state);
         units.push_back(unit);
     }

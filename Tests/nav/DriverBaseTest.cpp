@@ -142,7 +142,9 @@ TEST_F(DriverBase, AGoalPassedWithinTheLastStepIsConsumedOneAheadIsNot)
         driver->Update(0.05f);
         EXPECT_EQ(driver->GetRoute().GetCount(), c.consumed ? 1u : 2u) << c.name;
         if (c.consumed)
+        {
             EXPECT_FLOAT_EQ(driver->GetGoalPosition().x, 200.0f) << c.name << ": the next point is the goal";
+        }
     }
 }
 
@@ -331,7 +333,9 @@ TEST_F(GroundColumn, GroundHeightTakesTheHighestSurfaceWithinReachAndFallsBackSo
                                                      c.includeWater, 150.0f, c.lookAhead);
         EXPECT_NEAR(height, c.expected, 0.05f) << c.name;
         if (c.onObject)
+        {
             EXPECT_TRUE(column->IsOnTerrainObject()) << c.name;
+        }
     }
 }
 

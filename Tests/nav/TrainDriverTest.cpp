@@ -57,11 +57,17 @@ protected:
         EXPECT_TRUE(car->SetVariable("mTeam", "Enemy"));
         EXPECT_TRUE(car->SetVariable("mSettingsKey", settingsKey));
         if (pathKey)
+        {
             EXPECT_TRUE(car->SetVariable("mPathKey", pathKey));
+        }
         if (extraName)
+        {
             EXPECT_TRUE(car->SetVariable(extraName, extraValue));
+        }
         if (parent)
+        {
             EXPECT_TRUE(car->AttachToParent(parent));
+        }
         car->OnSceneVariablesApplied();
         return car;
     }

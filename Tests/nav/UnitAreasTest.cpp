@@ -40,7 +40,9 @@ protected:
         EXPECT_TRUE(unit->SetVariable("mTeam", team));
         EXPECT_TRUE(unit->SetVariable("mStateMachine", behaviour));
         if (parent)
+        {
             EXPECT_TRUE(unit->AttachToParent(parent));
+        }
         unit->OnSceneVariablesApplied();
         unit->OnDeserializationCallback();
         return unit;

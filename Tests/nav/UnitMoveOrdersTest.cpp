@@ -198,7 +198,9 @@ TEST_F(UnitMoveOrders, AUnitHoldingCoverGoesOutOfItFirstOneRunningToCoverPlansNo
         mFollower->ReleaseCover();
         unit->Teleport(VisVector_cl(100.0f, 0.0f, 0.0f));
         if (c.state != cUnitPathFollower::CoverState_None)
+        {
             ASSERT_TRUE(InCover(unit, c.state)) << c.state;
+        }
         ASSERT_EQ(mFollower->GetFollowState(), c.state);
         mDriver->mStarts.clear();
         mDriver->Deactivate();

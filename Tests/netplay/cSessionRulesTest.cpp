@@ -200,7 +200,9 @@ TEST_F(cSessionRulesTest, PeersInStepReadNoOffsetAcrossTheSixteenBitFold)
         EXPECT_NEAR(joiner->mFrameOffset, c.offset, 1e-4f);
         Players().UpdateClockSpeed(mNetwork.GetFrameNumber());
         if (c.offset == 0.0f)
+        {
             EXPECT_FLOAT_EQ(Players().GetClockSpeed(), 1.0f);
+        }
     }
 }
 

@@ -108,9 +108,13 @@ TEST_F(HostileFileReaders, ThingsInAFilesPlaceAreNamedOnceHoweverTheyAreAsked)
             reports.clear();
             const std::string asked = first;
             if (asked == "exists")
+            {
                 EXPECT_FALSE(VisFile_cl::Get().Exists(name.c_str()));
+            }
             if (asked == "texture")
+            {
                 ASSERT_NE(VisTextureManager_cl::GlobalManager().Load2DTexture(name.c_str()), nullptr);
+            }
             for (int round = 0; round < 3; ++round)
             {
                 EXPECT_EQ(VisFile_cl::Get().Open(name.c_str()), nullptr);

@@ -442,7 +442,9 @@ TEST_F(PlayerLevelStart, AModeChangeInPlaySeatsThePlayersAndLaysOutTheirControls
             EXPECT_EQ(player.GetRole(), c.role[i]) << c.name << " player " << i + 1;
             EXPECT_EQ(player.GetWeaponSet(), c.weaponSet[i]) << c.name << " player " << i + 1;
             if (c.device[i] >= 0)
+            {
                 EXPECT_EQ(player.GetDevice(), c.device[i]) << c.name << " player " << i + 1;
+            }
             EXPECT_NE(player.GetInputMap(), nullptr) << c.name << " player " << i + 1;
         }
     }

@@ -174,7 +174,9 @@ TEST_F(PostFxPixels, FxaaSoftensAnAliasedEdgeAndLeavesFlatAreas)
                         nearEdge |= white(x + dx, y + dy) != white(x, y);
                 const int after = At(mAfter, x, y);
                 if (!nearEdge)
+                {
                     EXPECT_EQ(after, At(mBefore, x, y)) << x << ", " << y;
+                }
                 softened += after > 20 && after < 235;
             }
         // Both sides of most of the edge's 64 columns.

@@ -368,7 +368,9 @@ protected:
         desc.settingsKey = key;
         cAiUnit* unit = MakeUnit(desc);
         if (unit)
+        {
             EXPECT_NE(Net().GetEntityTable()->Register(unit), 0u);
+        }
         return unit;
     }
 

@@ -141,7 +141,9 @@ TEST_F(MissionExtremeTextIds, ASubtitleOutsideTheTextTableHasNoRadioLine)
         mOverlay->Draw();
         EXPECT_EQ(mOverlay->GetRadioTextId(), c.mRadioTextId);
         if (c.mRadioTextId < 0)
+        {
             EXPECT_STREQ(mOverlay->GetRadioFileName().AsChar(), "none");
+        }
     }
 }
 

@@ -150,12 +150,16 @@ TEST_F(VScriptManagerTest, FailuresAreReportedAndTheStateCarriesOn)
                                              (std::strcmp(test.name, "precompiled") == 0 ? 7 : 0));
         EXPECT_EQ(instance != nullptr, test.loads) << test.name;
         if (instance && test.call)
+        {
             EXPECT_FALSE(mManager.CallFunction(instance, test.call, "*")) << test.name;
+        }
         EXPECT_EQ(mManager.GetErrorCount(), errors + 1) << test.name;
         const std::string error = mManager.GetLastError().AsChar();
         for (const char* part : test.expectedParts)
             if (part)
+            {
                 EXPECT_NE(error.find(part), std::string::npos) << test.name << ": " << error;
+            }
         // The state carries on.
         auto* after = Load("function Init(m) _G.exported = 'fine' end\n");
         ASSERT_NE(after, nullptr) << test.name;

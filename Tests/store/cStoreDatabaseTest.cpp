@@ -195,7 +195,9 @@ TEST_F(StoreFilesFixture, AFileOfAnotherShapeIsMovedAsideAndAFreshOneMade)
         ASSERT_EQ(CountStartingWith(mFolder.StoreFolder(), "store.db.foreign-"), 1);
         for (const auto& entry : fs::directory_iterator(mFolder.StoreFolder()))
             if (entry.path().filename().string().rfind("store.db.foreign-", 0) == 0)
+            {
                 EXPECT_EQ(ReadAll(entry.path().string()), original);
+            }
         EXPECT_EQ(ApplicationIdOf(Store("store.db")), cStoreClient::StoreSchema().mApplicationId);
 
         // The fresh store keeps what the player does.

@@ -252,7 +252,9 @@ TEST_F(Targeting, AShooterFiresOverTheSandbagItUsesWhileItShieldsHim)
         SCOPED_TRACE(c.what);
         cover.mShootOver = c.shootOver;
         if (c.seat == eSeat::InCover)
+        {
             ASSERT_TRUE(follower.EnterCoverAt(sandbag));
+        }
         if (c.seat == eSeat::OnTheWay)
         {
             // Running to a node that shields from a foe in the west.

@@ -172,7 +172,9 @@ TEST_F(TreeGeneratorFixture, Seed14531PlantsTheGoldenForestWithTheDocumentedDraw
     EXPECT_GE(passed, 3);
     EXPECT_EQ(mWarnings.size(), passed > 3 ? 1u : 0u);
     if (passed > 3)
+    {
         EXPECT_NE(mWarnings[0].find("NoSuchTree"), std::string::npos);
+    }
 }
 
 TEST_F(TreeGeneratorFixture, TheSameInputsPlantTheSameForestAndAnotherSeedAnother)
@@ -427,7 +429,9 @@ TEST_F(TreeGeneratorFixture, SavedEntitiesNestedTooDeeplyAreRefused)
         loaded->Serialize(in);
         EXPECT_EQ(in.HasError(), !c.read);
         if (c.read)
+        {
             EXPECT_EQ(loaded->GetPlantedEntities().size(), 1u);
+        }
         Destroy(loaded);
     }
 }

@@ -74,7 +74,9 @@ TEST_F(BehaviourParameters, ReadersTakeTheLeadingNumberAndBlankOrMissingTextsThe
         EXPECT_FLOAT_EQ(unit->GetBehaviourParameterFloat(name.c_str(), 7.5f), c.asFloat);
         EXPECT_EQ(unit->GetBehaviourParameterInt(name.c_str(), 7), c.asInt);
         if (c.value)
+        {
             EXPECT_FLOAT_EQ(unit->GetAttackSpeedFactor(), c.attackFactor);
+        }
     }
 }
 

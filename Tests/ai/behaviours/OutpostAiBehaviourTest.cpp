@@ -88,8 +88,10 @@ TEST_F(OutpostAiBehaviour, APatrolWalksFromRandomPointToRandomPointOfItsPostPaus
             }
         }
         else if (hadRoute)
+        {
             EXPECT_LT(std::hypot(place.x - goals.back().x, place.y - goals.back().y), 5.0f)
                 << "it arrived; the bodies of the others may nudge it";
+        }
         if (guard->GetFsmStep() == 2)
             pauseSeconds += static_cast<float>(FRAME_SECONDS);
         else if (pauseSeconds > 0.0f)

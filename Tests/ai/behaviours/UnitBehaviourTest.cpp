@@ -451,7 +451,9 @@ TEST_F(UnitBehaviour, TimersExpireAfterTheirPeriodsAndShareTheirDefault)
                 expiredAt = update;
             // Once expired it keeps saying so.
             if (expiredAt != 0)
+            {
                 EXPECT_TRUE(gTimerExpired) << update;
+            }
         }
         EXPECT_EQ(expiredAt, c.expiresAt);
         unit->SetActive(false);
@@ -552,7 +554,9 @@ TEST_F(UnitBehaviour, TeamMarkersShowHostilityToTheLocalPlayerAndNeutralsGetNone
             EXPECT_FLOAT_EQ(light->GetPosition().z, unit->GetPosition().z + 40.0f);
             EXPECT_FALSE(light->GetUseCorona());
             if (const cMission* mission = MyGameManager::GlobalManager().GetMission())
+            {
                 EXPECT_FLOAT_EQ(light->GetFadeFar(), mission->mFarClipDistance) << "faded by the level's far clip";
+            }
         }
         // Taking the unit over hides its marker.
         unit->SetControllingPlayer2(MyGameManager::GlobalManager().GetPlayer(1));

@@ -211,7 +211,9 @@ TEST_F(OutpostAiLife, ASoldierAsksForAVehiclePickupOnceOnCloseImpacts)
     const cScriptEventQueue& queue = cScriptEventQueue::Instance();
     for (int i = 0; i < queue.GetCount(); ++i)
         if (std::strcmp(queue.Get(i)->mEventName, "VehiclePickupOnCloseImpact") == 0)
+        {
             EXPECT_STREQ(queue.Get(i)->mParameter, soldier->GetObjectKey());
+        }
 }
 
 TEST_F(OutpostAiLife, TheTankWaitsWhileAGunnerGetsOnAndFightsOnceSeated)

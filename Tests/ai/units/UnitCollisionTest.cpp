@@ -92,7 +92,9 @@ protected:
     {
         auto* building = Create<cStaticBaseEntity>("Destructible_Static", at);
         if (building)
+        {
             EXPECT_NE(Net().GetEntityTable()->Register(building), 0u);
+        }
         return building;
     }
 

@@ -215,7 +215,9 @@ TEST_F(UnitComponents, ForceDamageFollowsTheLivesOfSourceAndTargets)
         cForceDamage* after = cForceDamageManager::Instance().Find(slot, source);
         EXPECT_EQ(after != nullptr, c.recordStays);
         if (after)
+        {
             EXPECT_EQ(after->mTargets.size(), c.targetKept ? 1u : 0u);
+        }
         source->RemoveAllForceDamage();
         Destroy(source);
         Destroy(target);
@@ -683,7 +685,9 @@ TEST_F(UnitComponents, ARespawnedPassengerRidesAgainOnlyWhileItHasRespawnsAndIts
         EXPECT_EQ(rider->IsActive(), !c.rides);
         ASSERT_EQ(rider->GetBirthVehicleRecord() != nullptr, c.rides);
         if (c.rides)
+        {
             EXPECT_EQ(rider->GetBirthVehicleRecord()->mState, cBirthVehicle::STATE_WAITING);
+        }
         Destroy(rider);
         Destroy(truck);
     }
@@ -1078,7 +1082,9 @@ TEST_F(PlaneOnPath, EngineEmittersFollowTheModelName)
         EXPECT_EQ(mPlane->GetEngineType(), c.engineType);
         EXPECT_EQ(mPlane->GetEmitterCount(), c.emitters);
         if (c.emitters > 0)
+        {
             EXPECT_FLOAT_EQ(mPlane->GetEmitterOffset(0).z, c.height);
+        }
     }
 }
 

@@ -55,7 +55,9 @@ protected:
     {
         cAiUnit* unit = MakeUnit(team, position);
         if (unit)
+        {
             EXPECT_NE(Net().GetEntityTable()->Register(unit), 0u);
+        }
         return unit;
     }
 

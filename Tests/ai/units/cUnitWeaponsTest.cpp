@@ -481,9 +481,13 @@ TEST_F(UnitWeapons, ForceFirePointsTheSelectedLeadsAtAnAreaAUnitOrNoTarget)
         // The order goes to the set it names, and a follower aims with its lead.
         const cWeaponSet& other = unit->GetWeapons().GetSet(!c.primary);
         if (cWeapon* untouched = other.GetWeapon(0, 0))
+        {
             EXPECT_EQ(untouched->GetFireMode(), 0);
+        }
         if (c.primary)
+        {
             EXPECT_EQ(set.GetWeapon(0, 1)->GetFireMode(), 0);
+        }
     }
 
     // No order without a target takes the targets a weapon already has.
