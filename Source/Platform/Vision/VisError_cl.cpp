@@ -2,6 +2,7 @@
 
 #include "Vision/VPrintableText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,9 @@ void KeepOnOneLine(char (&text)[VisError_cl::MAX_TEXT])
     if (endsInNewline)
         --length;
     const std::string_view body(text, length);
+    // Most reports are plain ASCII: they are taken as they are, with nothing made.
+    if (std::all_of(body.begin(), body.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        return;
     std::string shown = VPrintableText(body, sizeof(text));
     if (shown == body)
         return;
