@@ -28,7 +28,7 @@ SHOWN_SCORES = [
     ("outpost", 5_000_000_000, "OUTPOST 5000000000"),
     ("campaign", 4_294_967_297, "CAMPAIGN 4294967297"),
     ("coop outpost", 2_147_483_648, "CO-OP OUTPOST 2147483648"),
-    ("coop campaign", 99_999_999_999_999, "CO-OP CAMPAIGN 99999999999999"),
+    ("coop campaign", 9_223_372_036_854_775_807, "CO-OP CAMPAIGN 9223372036854775807"),
 ]
 # Profile field offsets (bytes) | stored unsigned 16-bit counter | the words the profile screen shows.
 SHOWN_COUNTERS = [
