@@ -52,6 +52,14 @@ def scene_decal(level):
     edit_json(os.path.join(level, SCENE), change)
 
 
+def scene_class(level):
+    def change(scene):
+        decal = next(e for e in scene["entities"] if e["class"] == "cDecal")
+        decal["key"] = HOSTILE
+        decal["class"] = HOSTILE + "Class"
+    edit_json(os.path.join(level, SCENE), change)
+
+
 def scene_post_processor(level):
     def change(scene):
         scene["postProcessors"] = [{"type": "cSSAOPostProcessor", "variables": {HOSTILE: "1"}}]
@@ -102,8 +110,8 @@ def record_class(level):
 
 
 # Runs, each with the data changes it plays with; every change names the words its message
-# starts with and the name as the message must show it. A record the game refuses fails the
-# level's load, so it runs alone.
+# starts with and the name as the message must show it. An entity of no known class and a record
+# the game refuses each fail the level's load, so they run alone.
 RUNS = [
     ("names the level plays with", [
         ("scene: a decal's key", scene_decal, "Warning: Decal ", SHOWN),
@@ -113,6 +121,10 @@ RUNS = [
         ("font description: its face", font_face, "Warning: Font ", SHOWN),
         ("mission script: an error's text", script_error, "Warning: Script error in ", SHOWN_ERROR),
         ("mission script: its error window", script_error, "*** Script error ***", SHOWN_ERROR),
+    ]),
+    ("a scene entity's class", [
+        ("scene: an entity's key and unknown class", scene_class, "Warning: Scene ",
+         '"' + SHOWN + '" (' + SHOWN + "Class): field \"class\""),
     ]),
     ("a baked record's class", [
         ("record: an entity's class", record_class, "Warning: Record: ", SHOWN_CLASS),

@@ -271,7 +271,7 @@ bool cSceneBuild::BeginItem(const char* kind, int index, const Json& description
     if (!ReadKey(description, key))
         return false;
     if (!key.IsEmpty())
-        mItem.FormatAppend(" \"%s\"", key.AsChar());
+        mItem.FormatAppend(" \"%s\"", VPrintableText(key.AsChar()).c_str());
     return CheckFields(description, allowed);
 }
 
@@ -370,7 +370,7 @@ bool cSceneBuild::CreateEntity(const Json& description, int index)
     if (!className->is_string())
         return Fail("class", "not a text");
     const char* name = className->get_ref<const std::string&>().c_str();
-    mItem.FormatAppend(" (%s)", name);
+    mItem.FormatAppend(" (%s)", VPrintableText(name).c_str());
     const VType* type = VType::FindType(name);
     if (!type)
         return Fail("class", "no class of that name is registered");
