@@ -307,13 +307,14 @@ TEST_F(MenuScriptProfile, KillCountersAddAndStopAtTheirLimits)
     const double start = Number("ms:Profile_GetHeliKillCount()");
     ASSERT_EQ(Run("ms:Profile_SetHeliKillCount(5); ms:Profile_SetHeliKillCount(5); ms:Profile_SetHeliKillCount(-3)"), "");
     EXPECT_EQ(Number("ms:Profile_GetHeliKillCount()"), start + 7);
-    // The counter holds 16 unsigned bits and stops at 65535, which the script reads as -1.
+    // The counter holds 16 unsigned bits and stops at 65535; the script reads it as stored, never
+    // as the negative number its bits make when read signed.
     ASSERT_EQ(Run("ms:Profile_SetUnitKillCount(30000); ms:Profile_SetUnitKillCount(30000)"), "");
     EXPECT_EQ(cMenuSystem::Profile_GetUnitKillCount(), 60000);
-    EXPECT_EQ(Number("ms:Profile_GetUnitKillCount()"), -5536);
+    EXPECT_EQ(Number("ms:Profile_GetUnitKillCount()"), 60000);
     ASSERT_EQ(Run("ms:Profile_SetUnitKillCount(30000)"), "");
     EXPECT_EQ(Read16(Block(), 190), -1);
-    EXPECT_EQ(Number("ms:Profile_GetUnitKillCount()"), -1);
+    EXPECT_EQ(Number("ms:Profile_GetUnitKillCount()"), 65535);
     ASSERT_EQ(Run("ms:Profile_SetSmashCount(-30000); ms:Profile_SetSmashCount(-30000)"), "");
     EXPECT_EQ(Number("ms:Profile_GetSmashCount()"), 0);
     ASSERT_EQ(Run("ms:Profile_SetSmashCount(12)"), "");

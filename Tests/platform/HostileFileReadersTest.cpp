@@ -9,9 +9,11 @@
 #include "Vision/VJsonFile.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VSceneLoader.h"
+#include "Vision/VSmartPtr.h"
 #include "Vision/VString.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
+#include "Vision/VisParticleEffectFile_cl.h"
 #include "Vision/VisTextureManager_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
@@ -20,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -191,4 +194,26 @@ TEST_F(HostileFileReaders, DeepScenesAndModelTablesAreRefusedBeforeAnythingWalks
     EXPECT_NE(tableError.find("deeper than 64"), std::string::npos) << tableError;
     VModelTable::Global().Clear();
 }
+}
+
+// A particle effect's numbers are read whole and checked before they are kept: one past 32 bits is
+// refused, never taken as its low bits.
+TEST(ParticleEffectFile, ATransparencyPast32BitsIsRefusedNotWrapped)
+{
+    struct cCase { const char* text; bool read; };
+    const cCase cases[] = {
+        {"group endless 3\n", true},
+        {"group 2.5 7\n", true},
+        {"group endless 4294967297\n", false},
+        {"group endless -4294967293\n", false},
+        {"group endless 99999999999999999999\n", false},
+        {"group endless 3x\n", false},
+        {"group endless -1\n", false},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const VSmartPtr<VisParticleEffectFile_cl> file = new VisParticleEffectFile_cl("effect.xml");
+        EXPECT_EQ(file->ParseText(c.text, static_cast<int>(std::strlen(c.text))), c.read);
+    }
 }

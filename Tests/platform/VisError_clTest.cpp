@@ -229,6 +229,41 @@ TEST_F(ErrorObject, LongReportsAreCutNotOverrun)
     EXPECT_EQ(heard.mTexts[0], std::string(VisError_cl::MAX_TEXT - 1, 'q'));
 }
 
+// Whatever built a report, it is one line: a name quoted as a file holds it (line breaks, a
+// terminal's escape sequences, control bytes) is shown escaped, and a long one is cut with a mark
+// inside the report's bound.
+TEST_F(ErrorObject, AReportIsOneLineWhateverBuiltIt)
+{
+    struct cCase { const char* name; std::string argument; std::string printed; };
+    const cCase cases[] = {
+        {"line break and escapes", "evil\x1b[31m\nWarning: forged\x07",
+         "Warning: name evil\\x1B[31m\\nWarning: forged\\x07 refused\n"},
+        {"tab, carriage return, DEL", "a\tb\rc\x7f", "Warning: name a\\tb\\rc\\x7F refused\n"},
+        {"not UTF-8", "caf\xe9", "Warning: name caf\\xE9 refused\n"},
+        {"clean UTF-8 stays", "\xd0\x90\xd0\xb2\xd0\xb0\xd0\xbd", "Warning: name \xd0\x90\xd0\xb2\xd0\xb0\xd0\xbd refused\n"},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        mError.Warning("name %s refused", c.argument.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed);
+    }
+
+    Heard heard;
+    mError.SetOutput({});
+    ASSERT_TRUE(mError.AddCallback(Listen, &heard));
+    mError.Warning("%s", std::string(3 * VisError_cl::MAX_TEXT, '\x01').c_str());
+    mError.SystemMessage("ends in its own newline\n");
+    mError.RemoveCallback(Listen, &heard);
+    ASSERT_EQ(heard.mTexts.size(), 2u);
+    EXPECT_LT(heard.mTexts[0].size(), static_cast<size_t>(VisError_cl::MAX_TEXT));
+    EXPECT_EQ(heard.mTexts[0].find('\x01'), std::string::npos);
+    EXPECT_EQ(heard.mTexts[0].substr(0, 8), "\\x01\\x01");
+    EXPECT_NE(heard.mTexts[0].find("\\x01...(cut, 1023 bytes in all)"), std::string::npos);
+    EXPECT_EQ(heard.mTexts[1], "ends in its own newline\n");
+}
+
 TEST_F(ErrorObject, ThreadsMayReportAtOnce)
 {
     std::atomic<int> heard{0};

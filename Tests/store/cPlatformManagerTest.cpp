@@ -152,6 +152,29 @@ TEST_F(PlatformManagerFixture, EventsCountInTheProfileAndUnlockAtTheirThreshold)
     EXPECT_TRUE(Achieved(6));
 }
 
+// The counters are unsigned 16-bit, as the menus keep them: 40000 buildings are past the
+// threshold of 5000, not a negative count below it; at 65535 the count stops.
+TEST_F(PlatformManagerFixture, CountersPast32767CountOnAndUnlockNeverWrapping)
+{
+    cPlatformManager manager;
+    Start(manager);
+    struct cCase { int event; cProfile::Field counter; uint16_t stored; int counted; int achievement; };
+    const cCase cases[] = {
+        {7, cProfile::Field::BuildingKillCount, 40000, 40001, 7},
+        {6, cProfile::Field::HeliKillCount, 65535, 65535, 6},
+        {15, cProfile::Field::SmashCount, 32767, 32768, 15},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.event);
+        ASSERT_TRUE(manager.GetProfile()->Set(c.counter, static_cast<int16_t>(c.stored)));
+        manager.ReportAchievementEvent(c.event, 1);
+        manager.Update();
+        EXPECT_EQ(manager.GetAchievementCount(c.event), c.counted);
+        EXPECT_TRUE(Achieved(c.achievement));
+    }
+}
+
 TEST_F(PlatformManagerFixture, CoopPostingGoesToTheCoopBoardsAndSumsTheirBest)
 {
     cPlatformManager manager;

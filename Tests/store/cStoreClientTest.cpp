@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -247,6 +248,68 @@ TEST_F(StoreFixture, KeepBestAndForcedUploads)
         ASSERT_EQ(recorder.mEntries, 1);
         EXPECT_EQ(recorder.mEntry.mScore, step.best);
     }
+}
+
+// Values another program or a hand edit left in the files, past the types the game reads them
+// into: a score is read as stored, a statistic past a float's range is held at the float's end,
+// a lobby's size past an int's range is held at the int's end; none is cut to its low bits.
+TEST_F(StoreFixture, StoredValuesPastTheirTypesAreReadAsStoredOrHeldNeverWrapped)
+{
+    cStoreClient client;
+    cRecorder recorder;
+    Start(client, recorder, "pilot");
+    client.FindLeaderboard("Single Mission 01");
+    client.RunCallbacks();
+    const uint64_t board = recorder.mBoard;
+    ASSERT_NE(board, 0u);
+    cStoreDatabase store;
+    ASSERT_TRUE(store.Open(client.GetStorePath().c_str(), cStoreClient::StoreSchema()));
+
+    const int64_t scores[] = {5000000000LL, 4294967297LL, 2147483648LL, -5000000000LL, INT64_MAX, INT64_MIN};
+    for (const int64_t stored : scores)
+    {
+        SCOPED_TRACE(stored);
+        cStoreStatement put(store, "INSERT INTO scores(board, user, score) VALUES(?1, ?2, ?3)"
+                                   " ON CONFLICT(board, user) DO UPDATE SET score = excluded.score");
+        ASSERT_TRUE(put.Bind(1, static_cast<int64_t>(board)).Bind(2, static_cast<int64_t>(client.GetUserId()))
+                        .Bind(3, stored).Run());
+        client.DownloadOwnEntry(board);
+        client.RunCallbacks();
+        ASSERT_EQ(recorder.mEntries, 1);
+        EXPECT_EQ(recorder.mEntry.mScore, stored);
+        EXPECT_EQ(recorder.mEntry.mRank, 1);
+    }
+
+    struct cStat { double stored; float read; };
+    const cStat stats[] = {{1e300, FLT_MAX}, {-1e300, -FLT_MAX}, {1e39, FLT_MAX}, {12.5, 12.5f}};
+    for (const cStat& stat : stats)
+    {
+        SCOPED_TRACE(stat.stored);
+        cStoreStatement put(store, "INSERT INTO stats(user, name, value) VALUES(?1, 'Skill', ?2)"
+                                   " ON CONFLICT(user, name) DO UPDATE SET value = excluded.value");
+        ASSERT_TRUE(put.Bind(1, static_cast<int64_t>(client.GetUserId())).Bind(2, stat.stored).Run());
+        client.RequestCurrentStats();
+        client.RunCallbacks();
+        EXPECT_EQ(ReadSkill(client), stat.read);
+    }
+    store.Close();
+
+    // A lobby for 4294967297 players is not one for 1: with its host alone in it, it is listed.
+    cStoreClient host, joiner;
+    cRecorder hostEvents, joinerEvents;
+    Start(host, hostEvents, "host");
+    Start(joiner, joinerEvents, "joiner");
+    host.CreateLobby(cStoreClient::LOBBY_TYPE_PUBLIC, 2);
+    host.RunCallbacks();
+    ASSERT_NE(hostEvents.mLobby, 0u);
+    cStoreDatabase lobbies;
+    ASSERT_TRUE(lobbies.Open(host.GetDirectoryPath().c_str(), cStoreClient::DirectorySchema()));
+    cStoreStatement widen(lobbies, "UPDATE lobbies SET max_members = 4294967297 WHERE id = ?1");
+    ASSERT_TRUE(widen.Bind(1, static_cast<int64_t>(hostEvents.mLobby)).Run());
+    joiner.RequestLobbyList();
+    joiner.RunCallbacks();
+    ASSERT_EQ(joiner.GetFoundLobbyCount(), 1);
+    EXPECT_EQ(joiner.GetFoundLobby(0), hostEvents.mLobby);
 }
 
 TEST_F(StoreFixture, AChildKilledWhileWritingLeavesTheLastCommit)

@@ -65,12 +65,15 @@ TEST_F(TextureAndTableLoad, OurDdsAndTgaPicturesReadAndOthersAreRefused)
     cut.resize(dds.size() - 1);
     std::vector<uint8_t> huge = dds;
     huge[12] = 0xFF, huge[13] = 0xFF, huge[14] = 0xFF;   // 16 million rows
+    std::vector<uint8_t> wide = dds;
+    wide[15] = 0x80;                           // 2147483680 rows, which 31 bits would read as 32
     std::vector<uint8_t> rle = tga;
     rle[2] = 10;
     std::vector<uint8_t> deep = tga;
     deep[16] = 24;
     const std::vector<cCase> refused = {
         {"compressed DDS", compressed, true}, {"DDS cut short", cut, true}, {"DDS too tall", huge, true},
+        {"DDS taller than 31 bits", wide, true},
         {"header only", std::vector<uint8_t>(dds.begin(), dds.begin() + 60), true},
         {"run-length TGA", rle, false},       {"24-bit TGA", deep, false},
         {"TGA cut short", std::vector<uint8_t>(tga.begin(), tga.end() - 1), false},

@@ -35,6 +35,7 @@
 #include "Vision/VisSurfaceTextureSet_cl.h"
 #include "Vision/VisVisibilityBoundingBox.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <epoxy/gl.h>
 
@@ -868,8 +869,9 @@ void WarnOfMissingModelFile(const VModelInfo* model)
     warned.push_back(model);
     VString path;
     if (VModelTable::BuildModelFilePath(model->mPath.AsChar(), path))
-        VisError_cl::Get().Warning("Model file '%s' is missing: '%s' is drawn as its box", path.AsChar(),
-                                   model->mPath.AsChar());
+        VisError_cl::Get().Warning("Model file '%s' is missing: '%s' is drawn as its box",
+                                   VPrintableText(path.AsChar()).c_str(),
+                                   VPrintableText(model->mPath.AsChar()).c_str());
 }
 }  // namespace
 
@@ -1360,7 +1362,8 @@ GLuint cGLRenderer::cState::FindTexture(const char* fileName)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     else
-        VisError_cl::Get().Warning("The picture %s cannot be drawn: %s", fileName, reason[0] ? reason : "not found");
+        VisError_cl::Get().Warning("The picture %s cannot be drawn: %s", VPrintableText(fileName).c_str(),
+                                   reason[0] ? reason : "not found");
     mTextures.emplace_back(fileName, texture);
     return texture;
 }

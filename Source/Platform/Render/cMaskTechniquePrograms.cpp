@@ -3,6 +3,7 @@
 #include "Render/GLProgram.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisShaders_cl.h"
+#include "Vision/VPrintableText.h"
 
 const cMaskTechniquePrograms::cProgram& cMaskTechniquePrograms::Find(const VPostProcessPass& pass)
 {
@@ -21,8 +22,9 @@ const cMaskTechniquePrograms::cProgram& cMaskTechniquePrograms::Find(const VPost
     if (vertex && pixel)
         made.mProgram = LinkGLProgram(vertex, pixel, log);
     if (!made.mProgram)
-        VisError_cl::Get().Warning("The screen-mask pass %s / %s draws plainly: %s", pass.GetVertexFile(),
-                                   pass.GetPixelFile(), log.c_str());
+        VisError_cl::Get().Warning("The screen-mask pass %s / %s draws plainly: %s",
+                                   VPrintableText(pass.GetVertexFile()).c_str(),
+                                   VPrintableText(pass.GetPixelFile()).c_str(), log.c_str());
     return made;
 }
 

@@ -5,6 +5,7 @@
 #include "Vision/VPostProcessFrame.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisShaders_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <epoxy/gl.h>
 
@@ -247,8 +248,9 @@ const cPostFxRenderer::cState::cProgram* cPostFxRenderer::cState::FindProgram(co
         made.mProgram = LinkGLProgram(vertex, pixel, log);
     if (!made.mProgram)
     {
-        VisError_cl::Get().Warning("The post-processing pass %s / %s is not drawn: %s", pass.GetVertexFile(),
-                                   pass.GetPixelFile(), log.c_str());
+        VisError_cl::Get().Warning("The post-processing pass %s / %s is not drawn: %s",
+                                   VPrintableText(pass.GetVertexFile()).c_str(),
+                                   VPrintableText(pass.GetPixelFile()).c_str(), log.c_str());
         return nullptr;
     }
     GLint count = 0;

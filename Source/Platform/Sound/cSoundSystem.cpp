@@ -286,14 +286,15 @@ int cSoundSystemImpl::LoadProject(const char* fileName)
     const int read = ReadSoundFile(files, path.c_str(), bytes, cSoundSystem::MAX_PROJECT_BYTES);
     if (read != SOUND_OK)
     {
-        VisError_cl::Get().Warning("Sound project %s: %s", path.c_str(), SoundResultText(read));
+        VisError_cl::Get().Warning("Sound project %s: %s", VPrintableText(path.c_str()).c_str(), SoundResultText(read));
         return read;
     }
     nlohmann::json root;
     std::string error;
     if (!VJsonFile::Parse(bytes.data(), bytes.size(), root, error) || !root.is_object())
     {
-        VisError_cl::Get().Warning("Sound project %s: %s", path.c_str(), error.empty() ? "not an object" : error.c_str());
+        VisError_cl::Get().Warning("Sound project %s: %s", VPrintableText(path.c_str()).c_str(),
+                                   error.empty() ? "not an object" : error.c_str());
         return SOUND_ERR_FORMAT;
     }
     const auto list = [&](const char* key, size_t limit, const nlohmann::json*& out) {
@@ -310,7 +311,8 @@ int cSoundSystemImpl::LoadProject(const char* fileName)
         !list("events", cSoundSystem::MAX_EVENTS, eventList) || !list("groups", cSoundSystem::MAX_GROUPS, groupList) ||
         !list("reverbs", cSoundSystem::MAX_REVERBS, reverbList))
     {
-        VisError_cl::Get().Warning("Sound project %s: a list is not an array or holds too many entries", path.c_str());
+        VisError_cl::Get().Warning("Sound project %s: a list is not an array or holds too many entries",
+                                   VPrintableText(path.c_str()).c_str());
         return SOUND_ERR_FORMAT;
     }
     std::vector<cEventDef> newEvents;
@@ -319,7 +321,8 @@ int cSoundSystemImpl::LoadProject(const char* fileName)
     std::vector<cReverbDef> newReverbs;
     bool bad = false;
     auto refuse = [&](const char* what, size_t index) {
-        VisError_cl::Get().Warning("Sound project %s: %s %zu is damaged, left out", path.c_str(), what, index);
+        VisError_cl::Get().Warning("Sound project %s: %s %zu is damaged, left out",
+                                   VPrintableText(path.c_str()).c_str(), what, index);
         bad = true;
     };
     if (categoryList)

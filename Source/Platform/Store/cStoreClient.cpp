@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -72,6 +74,19 @@ uint64_t MonotonicMs() { return static_cast<uint64_t>(cMonotonicClock::NowSecond
 
 int64_t AsRow(uint64_t id) { return static_cast<int64_t>(id); }
 uint64_t AsId(int64_t row) { return static_cast<uint64_t>(row); }
+
+// A stored count or size as the int it is read into: a value past the int's end is held at it,
+// never cut to its low bits.
+int32_t CappedInt32(int64_t stored) { return static_cast<int32_t>(std::clamp<int64_t>(stored, INT32_MIN, INT32_MAX)); }
+
+// A stored statistic as the float it is read into: a double past the float's range is held at
+// its end (converting it unchecked is undefined).
+float CappedFloat(double stored)
+{
+    if (std::isnan(stored))
+        return 0.0f;
+    return static_cast<float>(std::clamp(stored, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
 
 bool ParseUserId(const char* text, uint64_t& out)
 {
@@ -322,7 +337,7 @@ void cStoreClient::LoadStats()
     cStoreStatement stats(mStore, "SELECT name, value FROM stats WHERE user = ?1");
     stats.Bind(1, AsRow(mUserId));
     while (stats.Step())
-        mStats[stats.ColumnText(0)] = static_cast<float>(stats.ColumnDouble(1));
+        mStats[stats.ColumnText(0)] = CappedFloat(stats.ColumnDouble(1));
     cStoreStatement achieved(mStore, "SELECT name FROM achievements WHERE user = ?1");
     achieved.Bind(1, AsRow(mUserId));
     while (achieved.Step())
@@ -470,8 +485,8 @@ uint64_t cStoreClient::DownloadOwnEntry(uint64_t board)
             if (own.Step())
             {
                 entry.mUser = mUserId;
-                entry.mScore = static_cast<int32_t>(own.ColumnInt64(0));
-                entry.mRank = static_cast<int32_t>(own.ColumnInt64(1)) + 1;
+                entry.mScore = own.ColumnInt64(0);
+                entry.mRank = CappedInt32(own.ColumnInt64(1) + 1);
                 count = 1;
             }
             ok = !own.Failed();
@@ -547,8 +562,11 @@ bool cStoreClient::ReadLobby(uint64_t lobby, cLobbyView& view)
     if (!row.Step())
         return false;
     view.mOwner = AsId(row.ColumnInt64(0));
-    view.mType = static_cast<int>(row.ColumnInt64(1));
-    view.mMaxMembers = static_cast<int>(row.ColumnInt64(2));
+    // A type no int holds is no type we know: such a lobby is left out.
+    if (row.ColumnInt64(1) != CappedInt32(row.ColumnInt64(1)))
+        return false;
+    view.mType = CappedInt32(row.ColumnInt64(1));
+    view.mMaxMembers = CappedInt32(row.ColumnInt64(2));
     view.mPort = static_cast<uint16_t>(std::clamp<int64_t>(row.ColumnInt64(3), 0, 65535));
     view.mServerId = AsId(row.ColumnInt64(4));
     view.mData.clear();

@@ -13,7 +13,7 @@ struct cStoreScore
 {
     uint64_t mUser = 0;
     int32_t mRank = 0;     // 1 is the best
-    int32_t mScore = 0;
+    int64_t mScore = 0;    // as stored: a score no upload could make still shows as it is
 };
 
 // What the store reports back. Every answer arrives from RunCallbacks, never from inside

@@ -52,7 +52,8 @@ bool VConsole::QueueLine(const char* line)
     }
     if (mQueuedCount >= MAX_QUEUED_LINES)
     {
-        VisError_cl::Get().Warning("Console: %d lines wait already; '%s' is not run", MAX_QUEUED_LINES, line);
+        VisError_cl::Get().Warning("Console: %d lines wait already; '%s' is not run", MAX_QUEUED_LINES,
+                                   VPrintableText(line).c_str());
         return false;
     }
     std::snprintf(mQueued[mQueuedCount++], MAX_LINE_BYTES + 1, "%s", line);

@@ -322,7 +322,7 @@ IVFileOutStream* OpenForWriting(const char* name, const std::string& diskPath, b
         std::string reason;
         fd = cOutputFile::OpenDescriptor(diskPath.c_str(), reason, true);
         if (fd < 0)
-            VisError_cl::Get().Warning("File '%s' not written: %s", name ? name : "", reason.c_str());
+            VisError_cl::Get().Warning("File '%s' not written: %s", VPrintableText(name).c_str(), reason.c_str());
     }
     else
     {

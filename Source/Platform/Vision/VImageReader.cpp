@@ -45,13 +45,16 @@ bool DdsHeader(const uint8_t* bytes, size_t byteCount, int& width, int& height, 
         reason = "only uncompressed 32-bit DDS pictures are read";
         return false;
     }
-    height = static_cast<int>(Read32(bytes + 12) & 0x7FFFFFFF);
-    width = static_cast<int>(Read32(bytes + 16) & 0x7FFFFFFF);
-    if (!SideOk(width) || !SideOk(height))
+    // Checked whole before it is narrowed: a side of 0x80000010 is no picture of 16 rows.
+    const uint32_t storedHeight = Read32(bytes + 12);
+    const uint32_t storedWidth = Read32(bytes + 16);
+    if (!SideOk(storedWidth) || !SideOk(storedHeight))
     {
         reason = "the DDS picture's size is out of bounds";
         return false;
     }
+    height = static_cast<int>(storedHeight);
+    width = static_cast<int>(storedWidth);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VModelShapeReader.h"
 #include "Vision/VResourceManager.h"
+#include "Vision/VPrintableText.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
@@ -396,7 +397,8 @@ void VModelTable::LoadModelFile(VModelInfo& model)
     if (!file)
     {
         model.mFileRefused = true;
-        AddMessage("Model file '%s' refused: it %s; the model is drawn as its box", path.AsChar(), reason.c_str());
+        AddMessage("Model file '%s' refused: it %s; the model is drawn as its box",
+                   VPrintableText(path.AsChar()).c_str(), reason.c_str());
         return;
     }
     float low[3];
@@ -523,22 +525,23 @@ bool VModelTable::Load(const char* fileName)
     Clear();
     if (!fileName)
         fileName = "";
+    const std::string shownFile = VPrintableText(fileName);
     std::vector<char> text;
     if (!ReadWholeFile(fileName, text))
     {
-        AddMessage("Model table '%s' could not be read", fileName);
+        AddMessage("Model table '%s' could not be read", shownFile.c_str());
         return false;
     }
     nlohmann::json table;
     std::string jsonError;
     if (!VJsonFile::Parse(text.data(), text.size(), table, jsonError))
     {
-        AddMessage("Model table '%s' refused: %s", fileName, jsonError.c_str());
+        AddMessage("Model table '%s' refused: %s", shownFile.c_str(), jsonError.c_str());
         return false;
     }
     if (!table.is_object() || !table.contains("models") || !table["models"].is_array())
     {
-        AddMessage("Model table '%s' is not a model table (an object with a \"models\" list)", fileName);
+        AddMessage("Model table '%s' is not a model table (an object with a \"models\" list)", shownFile.c_str());
         return false;
     }
 
@@ -547,29 +550,29 @@ bool VModelTable::Load(const char* fileName)
     for (size_t index = 0; index < models.size(); ++index)
     {
         const nlohmann::json& entry = models[index];
-        char name[MAX_PATH_CHARS + 1];
-        if (entry.is_object() && entry.contains("path") && entry["path"].is_string())
-            snprintf(name, sizeof(name), "%s", entry["path"].get<std::string>().c_str());
-        else
-            snprintf(name, sizeof(name), "#%zu", index);
+        // The path as a message may show it: a path refused for its control characters must not
+        // print them.
+        const std::string name = entry.is_object() && entry.contains("path") && entry["path"].is_string()
+                                     ? VPrintableText(entry["path"].get_ref<const std::string&>())
+                                     : "#" + std::to_string(index);
         if (loaded.size() >= static_cast<size_t>(MAX_MODELS))
         {
-            AddMessage("Model table '%s': model '%s' and the rest are past the limit of %d models", fileName, name,
-                       MAX_MODELS);
+            AddMessage("Model table '%s': model '%s' and the rest are past the limit of %d models", shownFile.c_str(),
+                       name.c_str(), MAX_MODELS);
             break;
         }
         VModelInfo model;
         cEntryFault fault;
         if (!ReadModel(entry, model, fault))
         {
-            AddMessage("Model table '%s': model '%s' refused: field '%s' %s", fileName, name, fault.mField.c_str(),
-                       fault.mProblem.c_str());
+            AddMessage("Model table '%s': model '%s' refused: field '%s' %s", shownFile.c_str(), name.c_str(),
+                       fault.mField.c_str(), fault.mProblem.c_str());
             continue;
         }
         std::vector<VModelShapeReader::cFault> shapeFaults;
         VModelShapeReader::Read(entry, model.mShapes, shapeFaults);
         for (const VModelShapeReader::cFault& shapeFault : shapeFaults)
-            AddMessage("Model table '%s': model '%s' keeps its box: field '%s%s' %s", fileName, name,
+            AddMessage("Model table '%s': model '%s' keeps its box: field '%s%s' %s", shownFile.c_str(), name.c_str(),
                        shapeFault.mList, shapeFault.mField.c_str(), shapeFault.mProblem.c_str());
         loaded.emplace_back(NormalisePath(model.mPath.AsChar()), std::move(model));
     }
@@ -582,8 +585,8 @@ bool VModelTable::Load(const char* fileName)
             ++index;
             continue;
         }
-        AddMessage("Model table '%s': model '%s' refused: field 'path' repeats an earlier model", fileName,
-                   loaded[index].second.mPath.AsChar());
+        AddMessage("Model table '%s': model '%s' refused: field 'path' repeats an earlier model", shownFile.c_str(),
+                   VPrintableText(loaded[index].second.mPath.AsChar()).c_str());
         loaded.erase(loaded.begin() + static_cast<std::ptrdiff_t>(index));
     }
     for (auto& [key, model] : loaded)

@@ -5,6 +5,7 @@
 #include "Vision/VModelTable.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisTextureManager_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -76,14 +77,14 @@ bool VResourceSnapshot::LoadFromBinaryFile(IVFileInStream* in)
     const int64_t size = in->GetSize();
     if (size < 0 || size > MAX_BYTES)
     {
-        VisError_cl::Get().Warning("Resource list %s: %lld bytes, more than %d entries can hold", fileName,
-                                   static_cast<long long>(size), MAX_ENTRIES);
+        VisError_cl::Get().Warning("Resource list %s: %lld bytes, more than %d entries can hold",
+                                   VPrintableText(fileName).c_str(), static_cast<long long>(size), MAX_ENTRIES);
         return false;
     }
     std::string text(static_cast<size_t>(size), '\0');
     if (size > 0 && in->Read(text.data(), static_cast<int>(size)) != static_cast<int>(size))
     {
-        VisError_cl::Get().Warning("Resource list %s: could not be read whole", fileName);
+        VisError_cl::Get().Warning("Resource list %s: could not be read whole", VPrintableText(fileName).c_str());
         return false;
     }
 
@@ -102,13 +103,15 @@ bool VResourceSnapshot::LoadFromBinaryFile(IVFileInStream* in)
             continue;
         if (entries.size() >= static_cast<size_t>(MAX_ENTRIES))
         {
-            VisError_cl::Get().Warning("Resource list %s line %d: more than %d entries", fileName, line, MAX_ENTRIES);
+            VisError_cl::Get().Warning("Resource list %s line %d: more than %d entries",
+                                       VPrintableText(fileName).c_str(), line, MAX_ENTRIES);
             return false;
         }
         if (!IsDataRootPath(entry))
         {
             VisError_cl::Get().Warning("Resource list %s line %d: not a path under the data folders of at most %d "
-                                       "characters", fileName, line, MAX_ENTRY_CHARS);
+                                       "characters",
+                                       VPrintableText(fileName).c_str(), line, MAX_ENTRY_CHARS);
             return false;
         }
         entries.push_back(std::move(entry));

@@ -271,7 +271,7 @@ bool cSceneBuild::BeginItem(const char* kind, int index, const Json& description
     if (!ReadKey(description, key))
         return false;
     if (!key.IsEmpty())
-        mItem.FormatAppend(" \"%s\"", key.AsChar());
+        mItem.FormatAppend(" \"%s\"", VPrintableText(key.AsChar()).c_str());
     return CheckFields(description, allowed);
 }
 
@@ -370,7 +370,7 @@ bool cSceneBuild::CreateEntity(const Json& description, int index)
     if (!className->is_string())
         return Fail("class", "not a text");
     const char* name = className->get_ref<const std::string&>().c_str();
-    mItem.FormatAppend(" (%s)", name);
+    mItem.FormatAppend(" (%s)", VPrintableText(name).c_str());
     const VType* type = VType::FindType(name);
     if (!type)
         return Fail("class", "no class of that name is registered");
@@ -651,7 +651,7 @@ bool cSceneBuild::ReadVegetation(const Json& description, VTerrainSectorManager&
         for (const auto& member : item.items())
             if (member.key() != "sector" && member.key() != "model" && member.key() != "size" &&
                 member.key() != "density")
-                return Fail(field.AsChar(), "unknown field \"%s\"", member.key().c_str());
+                return Fail(field.AsChar(), "unknown field \"%s\"", VPrintableText(member.key()).c_str());
         const Json* sector = Member(item, "sector");
         const Json* model = Member(item, "model");
         const Json* size = Member(item, "size");
@@ -1021,7 +1021,7 @@ bool cSceneBuild::ReadPostProcessors(const Json& list)
             for (const auto& [name, value] : variables->items())
             {
                 if (!value.is_string())
-                    return Fail("postProcessors", "variable %s is not text", name.c_str());
+                    return Fail("postProcessors", "variable %s is not text", VPrintableText(name).c_str());
                 entry.mVariables.emplace_back(name.c_str(), value.get<std::string>().c_str());
             }
         }
@@ -1042,15 +1042,17 @@ void cSceneBuild::AttachPostProcessors()
         if (!component)
         {
             delete made;
-            VisError_cl::Get().Warning("Scene %s: post-processor %s cannot be made", mFileName, entry.mType.AsChar());
+            VisError_cl::Get().Warning("Scene %s: post-processor %s cannot be made", VPrintableText(mFileName).c_str(),
+                                       VPrintableText(entry.mType.AsChar()).c_str());
             continue;
         }
         for (const auto& [name, value] : entry.mVariables)
         {
             const char* reason = "";
             if (!component->TrySetVariable(name.AsChar(), value.AsChar(), &reason))
-                VisError_cl::Get().Warning("Scene %s: post-processor %s: variable %s: %s", mFileName,
-                                           entry.mType.AsChar(), name.AsChar(), reason);
+                VisError_cl::Get().Warning(
+                    "Scene %s: post-processor %s: variable %s: %s", VPrintableText(mFileName).c_str(),
+                    VPrintableText(entry.mType.AsChar()).c_str(), VPrintableText(name.AsChar()).c_str(), reason);
         }
         component->SetOwner(node);
         component->Initialize();

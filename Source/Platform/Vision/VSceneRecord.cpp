@@ -6,6 +6,7 @@
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisMatrix3x3_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 #include <vector>
@@ -71,7 +72,8 @@ VisBaseEntity_cl* VSceneRecord::ReadEntity(VArchive& archive)
     if (!finite || size > MAX_ENTITY_BYTES || size > archive.GetRemaining() || !type ||
         !type->IsDerivedFrom(VisBaseEntity_cl::GetClassTypeId()) || !type->GetFactory())
     {
-        VisError_cl::Get().Warning("Record: a saved entity of class '%s' cannot be made", className.AsChar());
+        VisError_cl::Get().Warning("Record: a saved entity of class '%s' cannot be made",
+                                   VPrintableText(className.AsChar()).c_str());
         archive.SetError();
         return nullptr;
     }
@@ -104,7 +106,8 @@ VisBaseEntity_cl* VSceneRecord::ReadEntity(VArchive& archive)
     --gNesting;
     if (in.HasError() || in.GetRemaining() != 0)
     {
-        VisError_cl::Get().Warning("Record: a saved entity of class '%s' is not whole", className.AsChar());
+        VisError_cl::Get().Warning("Record: a saved entity of class '%s' is not whole",
+                                   VPrintableText(className.AsChar()).c_str());
         delete entity;
         archive.SetError();
         return nullptr;

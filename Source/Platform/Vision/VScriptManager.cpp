@@ -8,6 +8,7 @@
 #include "Vision/VisVector_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <ctime>
@@ -339,7 +340,8 @@ int VScriptManager::Panic(lua_State* state)
     // Lua would exit() next, running the program's destructors under the frame that is
     // still on the stack: stop here instead.
     const char* text = lua_tostring(state, -1);
-    std::fprintf(stderr, "Unprotected script error: %s\n", text ? text : "?");
+    std::fprintf(stderr, "Unprotected script error: %s\n",
+                 text ? VPrintableText(text, VisError_cl::MAX_TEXT).c_str() : "?");
     std::abort();
 }
 

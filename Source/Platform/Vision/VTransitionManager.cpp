@@ -8,6 +8,7 @@
 #include "Vision/VisAnimSequenceSet_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -212,7 +213,8 @@ VisAnimSequenceSet_cl* VTransitionManager::LoadAnimSequenceSet(const char* path)
     if (!ReadTransitionFile(path, text, fault))
     {
         if (FirstUnread(path))
-            VisError_cl::Get().Warning("Animation sequence set '%s' refused: %s", path, fault.c_str());
+            VisError_cl::Get().Warning("Animation sequence set '%s' refused: %s", VPrintableText(path).c_str(),
+                                       fault.c_str());
         return nullptr;
     }
     std::pair<std::string, std::string> key(VModelTable::NormalisePath(path), std::move(text));
@@ -224,7 +226,8 @@ VisAnimSequenceSet_cl* VTransitionManager::LoadAnimSequenceSet(const char* path)
     }
     VSmartPtr<VisAnimSequenceSet_cl> loaded;
     if (!ParseTransitionFile(key.second, root, fault) || !ReadTransitionSequences(root, sequences, fault))
-        VisError_cl::Get().Warning("Animation sequence set '%s' refused: %s", path, fault.c_str());
+        VisError_cl::Get().Warning("Animation sequence set '%s' refused: %s", VPrintableText(path).c_str(),
+                                   fault.c_str());
     else
         loaded = new VisAnimSequenceSet_cl(path, std::move(sequences));
     std::lock_guard<std::mutex> hold(cache.mLock);
@@ -238,7 +241,8 @@ const VTransitionTable* VTransitionManager::LoadTransitionTable(VisAnimSequenceS
         path = "";
     if (!sequences)
     {
-        VisError_cl::Get().Warning("Transition table '%s' refused: there is no sequence set to apply it to", path);
+        VisError_cl::Get().Warning("Transition table '%s' refused: there is no sequence set to apply it to",
+                                   VPrintableText(path).c_str());
         return nullptr;
     }
     std::string text;
@@ -246,7 +250,8 @@ const VTransitionTable* VTransitionManager::LoadTransitionTable(VisAnimSequenceS
     if (!ReadTransitionFile(path, text, fault))
     {
         if (FirstUnread(path))
-            VisError_cl::Get().Warning("Transition table '%s' refused: %s", path, fault.c_str());
+            VisError_cl::Get().Warning("Transition table '%s' refused: %s", VPrintableText(path).c_str(),
+                                       fault.c_str());
         return nullptr;
     }
     std::tuple<std::string, std::string, const VisAnimSequenceSet_cl*> key(VModelTable::NormalisePath(path),
@@ -266,7 +271,7 @@ const VTransitionTable* VTransitionManager::LoadTransitionTable(VisAnimSequenceS
     nlohmann::json root;
     if (!ParseTransitionFile(std::get<1>(key), root, fault) || !ReadTransitionBlends(root, *table, fault))
     {
-        VisError_cl::Get().Warning("Transition table '%s' refused: %s", path, fault.c_str());
+        VisError_cl::Get().Warning("Transition table '%s' refused: %s", VPrintableText(path).c_str(), fault.c_str());
         table.reset();
     }
     std::lock_guard<std::mutex> hold(cache.mLock);

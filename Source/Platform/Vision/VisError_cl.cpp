@@ -1,5 +1,8 @@
 #include "Vision/VisError_cl.h"
 
+#include "Vision/VPrintableText.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +37,28 @@ void EndProcess(const char* /*text*/, void* /*user*/)
 void CopyText(char* to, int toSize, const char* from)
 {
     std::snprintf(to, static_cast<size_t>(toSize), "%s", from);
+}
+
+// A report is one line whatever built it: a line break, tab or control byte that reached the text
+// (a field of a file quoted as it stands) is shown escaped. One newline at the end is the line's own.
+void KeepOnOneLine(char (&text)[VisError_cl::MAX_TEXT])
+{
+    size_t length = std::strlen(text);
+    const bool endsInNewline = length > 0 && text[length - 1] == '\n';
+    if (endsInNewline)
+        --length;
+    const std::string_view body(text, length);
+    // Most reports are plain ASCII: they are taken as they are, with nothing made.
+    if (std::all_of(body.begin(), body.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        return;
+    std::string shown = VPrintableText(body, sizeof(text));
+    if (shown == body)
+        return;
+    // Room for the cut's mark, which follows the kept part.
+    constexpr size_t MARK_ROOM = 64;
+    if (shown.size() + 1 >= sizeof(text))
+        shown = VPrintableText(body, sizeof(text) - MARK_ROOM);
+    std::snprintf(text, sizeof(text), "%s%s", shown.c_str(), endsInNewline ? "\n" : "");
 }
 
 const char* KindPrefix(int kind)
@@ -121,6 +146,7 @@ void VisError_cl::Report(int kind, const char* format, va_list args)
     char text[MAX_TEXT];
     if (!format || std::vsnprintf(text, sizeof(text), format, args) < 0)
         CopyText(text, sizeof(text), "(message could not be formatted)");
+    KeepOnOneLine(text);
 
     CallbackEntry callbacks[MAX_CALLBACKS];
     int callbackCount = 0;

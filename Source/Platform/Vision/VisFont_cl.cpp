@@ -6,6 +6,7 @@
 #include "Vision/VisDrawList_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -221,14 +222,14 @@ VisFont_cl* VisFont_cl::LoadFont(const char* descriptionFile, int slot)
     std::string error;
     if (!ReadDescription(descriptionFile, description, error))
     {
-        errors.Warning("Font %s: %s", descriptionFile, error.c_str());
+        errors.Warning("Font %s: %s", VPrintableText(descriptionFile).c_str(), error.c_str());
         return nullptr;
     }
     const auto face = description.is_object() ? description.find("face") : description.end();
     const auto size = description.is_object() ? description.find("size") : description.end();
     if (face == description.end() || !face->is_string() || size == description.end() || !size->is_number())
     {
-        errors.Warning("Font %s: needs a \"face\" text and a \"size\" number", descriptionFile);
+        errors.Warning("Font %s: needs a \"face\" text and a \"size\" number", VPrintableText(descriptionFile).c_str());
         return nullptr;
     }
     const std::string faceName = face->get<std::string>();
@@ -236,16 +237,22 @@ VisFont_cl* VisFont_cl::LoadFont(const char* descriptionFile, int slot)
     if (faceName.empty() || faceName.size() > 255 || faceName.find('/') != std::string::npos ||
         faceName.find('\\') != std::string::npos || faceName.find("..") != std::string::npos)
     {
-        errors.Warning("Font %s: \"%s\" is no face file name", descriptionFile, faceName.c_str());
+        errors.Warning("Font %s: \"%s\" is no face file name", VPrintableText(descriptionFile).c_str(),
+                       VPrintableText(faceName.c_str()).c_str());
         return nullptr;
     }
-    VisFont_cl* font = CreateBuiltIn(size->get<float>(), slot);
+    // Held in range as the file's double, before it is narrowed: a size past a float's range
+    // reads as the largest size, not as no number.
+    const double wantedSize = size->get<double>();
+    VisFont_cl* font = CreateBuiltIn(
+        std::isfinite(wantedSize) ? static_cast<float>(std::clamp<double>(wantedSize, MIN_SIZE, MAX_SIZE)) : MIN_SIZE,
+        slot);
     font->mDescriptionFile = descriptionFile;
     font->mFaceName = faceName.c_str();
     if (const auto outline = description.find("outline"); outline != description.end() && outline->is_number())
     {
-        const float width = outline->get<float>();
-        font->mOutline = std::isfinite(width) ? std::clamp(width, 0.0f, MAX_OUTLINE) : 0.0f;
+        const double width = outline->get<double>();
+        font->mOutline = std::isfinite(width) ? static_cast<float>(std::clamp<double>(width, 0.0, MAX_OUTLINE)) : 0.0f;
     }
 
     const std::string path = std::string(gFontFolder.AsChar()) + "/" + faceName;
@@ -254,13 +261,15 @@ VisFont_cl* VisFont_cl::LoadFont(const char* descriptionFile, int slot)
     cReadableFile file;
     if (!file.Open(path.c_str()) || !file.ReadAll(loaded->mBytes, MAX_FACE_BYTES))
     {
-        errors.Warning("Font face %s; the built-in font draws %s", file.GetError().c_str(), descriptionFile);
+        errors.Warning("Font face %s; the built-in font draws %s", file.GetError().c_str(),
+                       VPrintableText(descriptionFile).c_str());
         return font;
     }
     file.Close();
     if (!AcquireLibrary())
     {
-        errors.Warning("Font %s: FreeType did not start; the built-in font draws it", descriptionFile);
+        errors.Warning("Font %s: FreeType did not start; the built-in font draws it",
+                       VPrintableText(descriptionFile).c_str());
         return font;
     }
     FT_Face opened = nullptr;
@@ -270,7 +279,8 @@ VisFont_cl* VisFont_cl::LoadFont(const char* descriptionFile, int slot)
         if (opened)
             FT_Done_Face(opened);
         ReleaseLibrary();
-        errors.Warning("Font face %s cannot be opened; the built-in font draws %s", path.c_str(), descriptionFile);
+        errors.Warning("Font face %s cannot be opened; the built-in font draws %s",
+                       VPrintableText(path.c_str()).c_str(), VPrintableText(descriptionFile).c_str());
         return font;
     }
     loaded->mFace = opened;

@@ -6,6 +6,7 @@
 #include "Vision/VType.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -131,24 +132,26 @@ VisBaseEntity_cl* VisGame_cl::CreateEntity(const char* className, const VisVecto
     const VType* type = VType::FindType(className);
     if (!type)
     {
-        VisError_cl::Get().Warning("CreateEntity: no class '%s'", className ? className : "(null)");
+        VisError_cl::Get().Warning("CreateEntity: no class '%s'", VPrintableText(className).c_str());
         return nullptr;
     }
     if (!type->IsDerivedFrom(VisBaseEntity_cl::GetClassTypeId()))
     {
-        VisError_cl::Get().Warning("CreateEntity: class '%s' is not an entity", className);
+        VisError_cl::Get().Warning("CreateEntity: class '%s' is not an entity", VPrintableText(className).c_str());
         return nullptr;
     }
     // The type check above makes the single-inheritance downcast safe.
     auto* entity = static_cast<VisBaseEntity_cl*>(type->CreateInstance());
     if (!entity)
     {
-        VisError_cl::Get().Warning("CreateEntity: class '%s' cannot be created by name", className);
+        VisError_cl::Get().Warning("CreateEntity: class '%s' cannot be created by name",
+                                   VPrintableText(className).c_str());
         return nullptr;
     }
     if (entity->IsCreationRefused())
     {
-        VisError_cl::Get().Warning("CreateEntity: an entity of class '%s' could not be created", className);
+        VisError_cl::Get().Warning("CreateEntity: an entity of class '%s' could not be created",
+                                   VPrintableText(className).c_str());
         delete entity;
         return nullptr;
     }

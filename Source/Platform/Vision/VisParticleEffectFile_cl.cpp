@@ -7,6 +7,7 @@
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisParticleGroupManager_cl.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -23,9 +24,15 @@ bool ParseGroupLine(const std::string& line, VisParticleGroupDesc_cl& out)
 {
     char word[16] = {};
     char life[32] = {};
-    int transparency = 0;
+    char transparencyText[32] = {};
     char extra = 0;
-    if (std::sscanf(line.c_str(), "%15s %31s %d %c", word, life, &transparency, &extra) != 3)
+    if (std::sscanf(line.c_str(), "%15s %31s %31s %c", word, life, transparencyText, &extra) != 3)
+        return false;
+    // Read whole and checked before it is kept: 4294967297 is no transparency 1.
+    int transparency = -1;
+    const char* textEnd = transparencyText + std::strlen(transparencyText);
+    const std::from_chars_result read = std::from_chars(transparencyText, textEnd, transparency);
+    if (read.ec != std::errc() || read.ptr != textEnd)
         return false;
     if (std::strcmp(word, "group") != 0 || transparency < 0 || transparency > MAX_TRANSPARENCY)
         return false;

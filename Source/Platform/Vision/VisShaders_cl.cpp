@@ -15,6 +15,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/VisTextureManager_cl.h"
+#include "Vision/VPrintableText.h"
 
 namespace
 {
@@ -278,7 +279,8 @@ bool VisShaders_cl::LoadShaderLibrary(const char* path, int flags)
     VRecorder::Record("Shaders LoadLibrary %s flags %d %s", key.c_str(), flags, loaded ? "ok" : "failed");
     if (!loaded)
     {
-        VisError_cl::Get().Warning("Shader library %s not loaded: cannot read %s", key.c_str(), faultFile.c_str());
+        VisError_cl::Get().Warning("Shader library %s not loaded: cannot read %s", VPrintableText(key.c_str()).c_str(),
+                                   VPrintableText(faultFile.c_str()).c_str());
         refused.push_back(key);
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "Vision/VRecorder.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -41,7 +42,8 @@ void ReportMissingSoundKey(const char* group, const char* key)
     if (sReportedKeyCount == MAX_REPORTED_SOUND_KEYS)
         return;
     std::memcpy(sReportedKeys[sReportedKeyCount++], name, sizeof(name));
-    VisError_cl::Get().Warning("Sound: the settings name no event for %s; it stays silent", name);
+    VisError_cl::Get().Warning("Sound: the settings name no event for %s; it stays silent",
+                               VPrintableText(name).c_str());
 }
 }
 

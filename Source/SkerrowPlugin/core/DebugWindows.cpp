@@ -2,10 +2,13 @@
 
 #include "Vision/VConsole.h"
 #include "Vision/VString.h"
+#include "Vision/VPrintableText.h"
 
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace
@@ -21,13 +24,35 @@ void FormatMessage(char (&message)[MESSAGE_BYTES], const char* format, va_list a
         message[0] = '\0';
 }
 
-void ShowWindow(const char* caption, const char* text, const char* buttons)
+// A script's message may hold a terminal's escape sequences, control bytes and line breaks: it
+// shows on its one line with those escaped, so no text of its own passes for another message. The
+// call stack keeps its lines, each escaped the same way; its tabs indent.
+void WriteTraceback(std::string_view traceback)
+{
+    while (!traceback.empty())
+    {
+        const size_t end = traceback.find('\n');
+        std::string line(traceback.substr(0, end));
+        for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', tab))
+            line.replace(tab, 1, "    ");
+        std::fputs("\n", stderr);
+        std::fputs(VPrintableText(line, MESSAGE_BYTES).c_str(), stderr);
+        traceback.remove_prefix(end == std::string_view::npos ? traceback.size() : end + 1);
+    }
+}
+
+void ShowWindow(const char* caption, const char* message, const char* traceback, const char* buttons)
 {
     // Written with fputs: the text may hold '%' from the message's arguments.
     std::fputs("*** ", stderr);
-    std::fputs(caption ? caption : "", stderr);
+    std::fputs(VPrintableText(caption).c_str(), stderr);
     std::fputs(" ***\n", stderr);
-    std::fputs(text, stderr);
+    std::fputs(VPrintableText(message, MESSAGE_BYTES).c_str(), stderr);
+    if (traceback && traceback[0])
+    {
+        std::fputs("\n\n", stderr);
+        WriteTraceback(traceback);
+    }
     std::fputs("\n[", stderr);
     std::fputs(buttons, stderr);
     std::fputs("]\n", stderr);
@@ -68,16 +93,11 @@ bool DisplayErrorWindow(const char* caption, const char* format, ...)
     FormatMessage(message, format, args);
     va_end(args);
 
-    // The call stack is added whole after the (bounded) message, so a long message
-    // cannot push it out.
-    VString text(message);
+    // The call stack follows the (bounded) message whole, so a long message cannot push it out.
     VString traceback;
-    if (gScriptTracebackSource && gScriptTracebackSource(traceback))
-    {
-        text += "\n\n\n";
-        text += traceback;
-    }
-    ShowWindow(caption, text.AsChar(), "OK");
+    if (!gScriptTracebackSource || !gScriptTracebackSource(traceback))
+        traceback = "";
+    ShowWindow(caption, message, traceback.AsChar(), "OK");
     ShowOnScreen(caption, message, traceback.AsChar());
     return true;
 }
@@ -90,7 +110,7 @@ int DisplayRetryWindow(const char* caption, const char* format, ...)
     FormatMessage(message, format, args);
     va_end(args);
 
-    ShowWindow(caption, message, "Abort / Retry / Ignore");
+    ShowWindow(caption, message, nullptr, "Abort / Retry / Ignore");
     const eRetryWindowButton pressed =
         gRetryAnswerSource ? gRetryAnswerSource(caption ? caption : "", message) : eRetryWindowButton::Ignore;
     switch (pressed)

@@ -8,6 +8,7 @@
 #include "core/cZipArchive.h"
 #include "core/cZipCache.h"
 #include "core/cZipInStream.h"
+#include "Vision/VPrintableText.h"
 
 #include <mutex>
 
@@ -72,7 +73,8 @@ bool cCustomFileSystem::AddZipFile(const char* name, bool loadIntoMemory, bool p
                 return true;
         if (mArchiveCount == MAX_ARCHIVES)
         {
-            VisError_cl::Get().Warning("Archive %s not mounted: all %u archive slots are taken", name, MAX_ARCHIVES);
+            VisError_cl::Get().Warning("Archive %s not mounted: all %u archive slots are taken",
+                                       VPrintableText(name).c_str(), MAX_ARCHIVES);
             return false;
         }
     }

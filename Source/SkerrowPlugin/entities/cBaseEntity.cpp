@@ -46,6 +46,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <climits>
 #include <cmath>
@@ -162,7 +163,8 @@ VisParticleEffect_cl* SpawnDamagedEffect(cBaseEntity& entity, const cAttachedObj
         static std::set<std::string> reported;
         if (reported.insert(path).second)
             VisError_cl::Get().Warning("Damaged effect %d of %s: %s does not load; nothing shows", slot.mEffectId,
-                                       entity.GetObjectKey() ? entity.GetObjectKey() : "?", path);
+                                       entity.GetObjectKey() ? entity.GetObjectKey() : "?",
+                                       VPrintableText(path).c_str());
         return nullptr;
     }
     const VisVector_cl offset(slot.mOffset.x, slot.mOffset.y, slot.mOffset.z, 0.0f);

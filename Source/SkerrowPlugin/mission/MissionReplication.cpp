@@ -11,6 +11,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <cstring>
 
@@ -46,7 +47,7 @@ bool MissionReplication_SenderRuns(const cMsgBase& msg, const cNetIdentity& enti
 
 void MissionReplication_WarnNoMessage(const char* name)
 {
-    VisError_cl::Get().Warning("%s: no message left to send; applied on this peer only", name);
+    VisError_cl::Get().Warning("%s: no message left to send; applied on this peer only", VPrintableText(name).c_str());
 }
 
 void MissionReplication_TraceApplied(const cMsgBase& msg)

@@ -10,6 +10,7 @@
 
 #include "Physics/vPhysXActor.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,8 +60,8 @@ cDropItemToArea* cDropItemToArea::Start(cPhysXEntity& item, const cRefTargetEnti
         record = Manager().Add(&item);
         if (!record)
         {
-            VisError_cl::Get().Warning("DropItemToArea: all %u drops are watched already; %s is not",
-                                       CAPACITY, item.GetObjectKey());
+            VisError_cl::Get().Warning("DropItemToArea: all %u drops are watched already; %s is not", CAPACITY,
+                                       VPrintableText(item.GetObjectKey()).c_str());
             return nullptr;
         }
         item.DropItemToAreaSlot() = cComponentHandleSlot{record->mIndex, record->mSerial};

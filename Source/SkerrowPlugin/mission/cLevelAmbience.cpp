@@ -6,6 +6,7 @@
 #include "physics/cEffectSystem.h"
 
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,7 +224,7 @@ void cLevelAmbience::AddFlirEffect(VisParticleEffect_cl* effect, int visionMask,
     if (static_cast<int>(mFlirEffects.size()) >= MAX_FLIR_EFFECTS)
     {
         VisError_cl::Get().Warning("PlayFlirEffect: %d vision-mode effects already run; %s is not kept",
-                                   MAX_FLIR_EFFECTS, effect->GetFileName());
+                                   MAX_FLIR_EFFECTS, VPrintableText(effect->GetFileName()).c_str());
         effect->SetFinished();
         return;
     }
@@ -252,7 +253,7 @@ bool cLevelAmbience::AddAreaEffect(const char* path, const cRefTargetEntity* are
     if (static_cast<int>(mAreaEffects.size()) >= MAX_AREA_EFFECTS)
     {
         VisError_cl::Get().Warning("CreateEffectsInArea: %d area effects already run; %s refused", MAX_AREA_EFFECTS,
-                                   path);
+                                   VPrintableText(path).c_str());
         return false;
     }
     if (count > MAX_AREA_EFFECT_POINTS)

@@ -3,6 +3,7 @@
 #include "Vision/VScriptManager.h"
 #include "Vision/VisError_cl.h"
 #include "mission/cRemoteCallText.h"
+#include "Vision/VPrintableText.h"
 
 namespace
 {
@@ -60,7 +61,8 @@ bool cMissionScript::CallText(const char* call, const char* where)
     VString error;
     if (!parsed.Parse(call, error))
     {
-        VisError_cl::Get().Warning("%s dropped: %s", where ? where : "Remote call", error.AsChar());
+        VisError_cl::Get().Warning("%s dropped: %s", where ? where : "Remote call",
+                                   VPrintableText(error.AsChar()).c_str());
         return false;
     }
     return mManager->CallFunctionValues(AsInstance(mInstance), parsed.GetFunction().AsChar(), parsed.GetValues(), where);

@@ -23,6 +23,7 @@
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,7 +118,7 @@ void cMission::DoBlast(const char* name, float radius, float impulse, float dama
         return;
     if (!std::isfinite(impulse) || !std::isfinite(damage) || !std::isfinite(exponent))
     {
-        VisError_cl::Get().Warning("DoBlast %s: a value is not a number; no blast", Text(name));
+        VisError_cl::Get().Warning("DoBlast %s: a value is not a number; no blast", VPrintableText(name).c_str());
         return;
     }
     vPhysXScene* scene = PhysicsScene();
@@ -209,7 +210,7 @@ void cMission::OnMsgSetFireOnPath(const cMsgSetFireOnPath& msg)
         if (mFireOnPathCount >= MAX_FIRE_ON_PATH)
         {
             VisError_cl::Get().Warning("SetFireOnPath %s: all %d fires of the level are taken; this one is refused",
-                                       msg.mPathObjectKey.AsChar(), MAX_FIRE_ON_PATH);
+                                       VPrintableText(msg.mPathObjectKey.AsChar()).c_str(), MAX_FIRE_ON_PATH);
             return;
         }
         float length = path->GetLen();

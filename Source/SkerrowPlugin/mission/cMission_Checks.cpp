@@ -21,6 +21,7 @@
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 #include <cstring>
@@ -198,7 +199,8 @@ void cMission::SetEnableTreeWave(const char* names, bool on)
     for (int i = 0; i < found; ++i)
         if (!play->SetTreeWaveEntity(list[i], on))
             VisError_cl::Get().Warning("SetEnableTreeWave: trees wave around %d entities at most; %s is left out",
-                                       cSplitScreenState::TREE_WAVE_CAPACITY, Text(list[i]->GetObjectKey()));
+                                       cSplitScreenState::TREE_WAVE_CAPACITY,
+                                       VPrintableText(Text(list[i]->GetObjectKey())).c_str());
 }
 
 // ---- Markers of objectives

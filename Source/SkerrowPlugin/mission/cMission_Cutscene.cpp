@@ -20,6 +20,7 @@
 
 #include "Vision/VInputMap.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 
@@ -136,7 +137,7 @@ void cMission::CutsceneDelayedCall(float delaySeconds, const char* code)
     if (mCutsceneDelayedCalls.size() >= static_cast<size_t>(MAX_DELAYED_CALLS))
     {
         VisError_cl::Get().Warning("CutsceneDelayedCall: %d calls wait already; '%s' is dropped", MAX_DELAYED_CALLS,
-                                   code ? code : "");
+                                   VPrintableText(code).c_str());
         return;
     }
     cDelayedCall& call = mCutsceneDelayedCalls.emplace_back();
@@ -285,9 +286,9 @@ void cMission::OnMsgStopCutscene(const cMsgStopCutscene&)
     const VString identifier = mCutsceneIdentifier;
     mCutsceneIdentifier.Reset();
     if (!CallScriptFunction("Event_CutsceneFinished", "*s", identifier.AsChar()))
-        VisError_cl::Get().Warning(
-            "A Event_CutsceneFinished-hez nem talalom az esemenykezelo eljarast (vagy lehet hibas is), cutSceneIdentifier: %s",
-            identifier.AsChar());
+        VisError_cl::Get().Warning("A Event_CutsceneFinished-hez nem talalom az esemenykezelo eljarast (vagy lehet "
+                                   "hibas is), cutSceneIdentifier: %s",
+                                   VPrintableText(identifier.AsChar()).c_str());
     // The script's event may have started the next cutscene: its commands then wait for its end.
     const cGuiOverlay* overlay = cGuiOverlay::Instance();
     if (!overlay || !overlay->IsHidden())

@@ -17,6 +17,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 #include <cstring>
@@ -69,7 +70,8 @@ int StartDrops(const cMsgBase* sender, const char* names, const char* areaKey, f
     for (float value : values)
         if (!std::isfinite(value))
         {
-            VisError_cl::Get().Warning("DropItemToArea %s: a limit or force is not a number; nothing starts", Text(names));
+            VisError_cl::Get().Warning("DropItemToArea %s: a limit or force is not a number; nothing starts",
+                                       VPrintableText(names).c_str());
             return 0;
         }
     const cUnitRegistry* registry = cUnitRegistry::Instance();

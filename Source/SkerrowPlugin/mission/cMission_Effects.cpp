@@ -29,6 +29,7 @@
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisRendererNode_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -90,7 +91,7 @@ bool EffectPath(const char* name, const char* where, char (&path)[cEffectSystem:
     const int written = std::snprintf(path, sizeof(path), "%s%s", cEffectSystem::EFFECT_FOLDER, name);
     if (written < 0 || written >= static_cast<int>(sizeof(path)))
     {
-        VisError_cl::Get().Warning("%s: effect name %s is too long; refused", where, name);
+        VisError_cl::Get().Warning("%s: effect name %s is too long; refused", where, VPrintableText(name).c_str());
         path[0] = '\0';
         return false;
     }

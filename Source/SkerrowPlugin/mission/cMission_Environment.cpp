@@ -29,6 +29,7 @@
 #include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/VisTextureManager_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -307,6 +308,6 @@ void cMission::SetNextPath(const char* path, const char* next, int table)
         return;
     VisPath_cl* second = next && next[0] ? scene.SearchPath(next) : nullptr;
     if (!cRailLinks::Get().SetNextPath(first, second, table))
-        VisError_cl::Get().Warning("SetNextPath %s: link tables are 0-%d, not %d", path, cRailLinks::TABLE_COUNT - 1,
-                                   table);
+        VisError_cl::Get().Warning("SetNextPath %s: link tables are 0-%d, not %d", VPrintableText(path).c_str(),
+                                   cRailLinks::TABLE_COUNT - 1, table);
 }

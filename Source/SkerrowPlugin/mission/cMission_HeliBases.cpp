@@ -9,6 +9,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,7 +43,8 @@ void cMission::CollectHeliBases()
             carrier->SetMarkerArea(area);
         if (mLandingWatches.size() >= static_cast<size_t>(MAX_WATCHES))
         {
-            VisError_cl::Get().Warning("%s: %d landing watches already set; the base is not watched", key, MAX_WATCHES);
+            VisError_cl::Get().Warning("%s: %d landing watches already set; the base is not watched",
+                                       VPrintableText(key).c_str(), MAX_WATCHES);
             continue;
         }
         // No unit: the watch is the local player's helicopter's, kept after every landing.

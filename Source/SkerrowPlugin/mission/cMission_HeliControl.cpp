@@ -11,6 +11,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 #include <cstring>
@@ -80,7 +81,8 @@ void cMission::SetPickupType(const char* names, int pickupType)
 {
     if (pickupType < 0 || pickupType >= PICKUP_TYPE_COUNT)
     {
-        VisError_cl::Get().Warning("SetPickupType: %d is no pickup type; %s keeps its own", pickupType, Text(names));
+        VisError_cl::Get().Warning("SetPickupType: %d is no pickup type; %s keeps its own", pickupType,
+                                   VPrintableText(names).c_str());
         return;
     }
     cBaseEntity* found[64] = {};

@@ -16,6 +16,7 @@
 #include "ui/cGuiOverlay.h"
 
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 namespace
 {
@@ -136,7 +137,7 @@ void cMission::OnMsgRegisterObjective(const cMsgRegisterObjective& msg)
     if (mObjectives.size() >= static_cast<size_t>(MAX_OBJECTIVES))
     {
         VisError_cl::Get().Warning("RegisterObjective: %d objectives already; %s is not registered", MAX_OBJECTIVES,
-                                   msg.mIdentifier.AsChar());
+                                   VPrintableText(msg.mIdentifier.AsChar()).c_str());
         return;
     }
     cObjective objective;
@@ -183,7 +184,8 @@ void cMission::OnMsgSetObjectiveParent(const cMsgSetObjectiveParent& msg)
     if (parent >= 0 && ObjectiveParentMakesCycle(index, parent))
     {
         VisError_cl::Get().Warning("SetObjectiveParent: %s under %s would close a cycle; refused",
-                                   msg.mIdentifier.AsChar(), msg.mParentIdentifier.AsChar());
+                                   VPrintableText(msg.mIdentifier.AsChar()).c_str(),
+                                   VPrintableText(msg.mParentIdentifier.AsChar()).c_str());
         return;
     }
     mObjectives[static_cast<size_t>(index)].mParent = parent;

@@ -30,6 +30,7 @@
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisLightSource_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 #include <cstring>
@@ -78,8 +79,8 @@ void cMission::ParentEntityTo(const char* entityName, const char* parentName)
     if (!entity || !parent)
         return;
     if (!EntityAttachments_SetParent(EntityAttachments_Get(), *entity, parent))
-        VisError_cl::Get().Warning("ParentEntityTo: %s cannot ride %s (it would carry itself)", Text(entityName),
-                                   Text(parentName));
+        VisError_cl::Get().Warning("ParentEntityTo: %s cannot ride %s (it would carry itself)",
+                                   VPrintableText(entityName).c_str(), VPrintableText(parentName).c_str());
 }
 
 void cMission::DetachEntity(const char* names)

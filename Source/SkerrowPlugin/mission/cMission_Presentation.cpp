@@ -19,6 +19,7 @@
 #include "ui/cTextIds.h"
 
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <cctype>
 #include <cmath>
@@ -195,7 +196,8 @@ void cMission::OnMsgHint(const cMsgHint& msg)
     VString error;
     const bool plain = CheckCommand(msg.mCommand.AsChar(), error);
     if (!plain)
-        VisError_cl::Get().Warning("Hint from peer %u: command dropped: %s", msg.mSenderPeer, error.AsChar());
+        VisError_cl::Get().Warning("Hint from peer %u: command dropped: %s", msg.mSenderPeer,
+                                   VPrintableText(error.AsChar()).c_str());
     overlay->ShowHint(msg.mTextId, std::isfinite(msg.mTime) ? msg.mTime : 0.0f, msg.mAutoHide,
                       plain ? msg.mCommand.AsChar() : "", msg.mType);
 }

@@ -38,6 +38,7 @@
 #include "Vision/VScriptManager.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,12 +164,13 @@ void cMission::StartLevelScript(const cLevelInfo* level)
     const eScriptTextRead read = ScriptText_Read(path.AsChar(), text);
     if (read == eScriptTextRead::MISSING)
     {
-        VisError_cl::Get().SystemMessage("The level has no mission script %s", path.AsChar());
+        VisError_cl::Get().SystemMessage("The level has no mission script %s", VPrintableText(path.AsChar()).c_str());
         return;
     }
     if (read == eScriptTextRead::REFUSED)
     {
-        VisError_cl::Get().Warning("The mission script %s is empty, unreadable or too large", path.AsChar());
+        VisError_cl::Get().Warning("The mission script %s is empty, unreadable or too large",
+                                   VPrintableText(path.AsChar()).c_str());
         return;
     }
     // A script that fails to load leaves the level without a mission; the manager said why.
@@ -249,7 +251,8 @@ void cMission::RunScriptCommand(const char* code)
     if (cGameState::IsChangePending() || IsMissionEndDelayOver() || !HasScript())
         return;
     if (!mScriptInstance->Run(code, "script command"))
-        VisError_cl::Get().Warning("A %s-hez nem talalom az esemenykezelo eljarast (vagy lehet hibas is)", Text(code));
+        VisError_cl::Get().Warning("A %s-hez nem talalom az esemenykezelo eljarast (vagy lehet hibas is)",
+                                   VPrintableText(code).c_str());
 }
 
 VString cMission::FormatScriptTraceback() const
@@ -383,7 +386,8 @@ void cMission::StartTimer(const char* name, float seconds)
         return;
     if (mTimers.find(VString(name)) == mTimers.end() && mTimers.size() >= static_cast<size_t>(MAX_WATCHES))
     {
-        VisError_cl::Get().Warning("StartTimer: %d timers already run; %s is not started", MAX_WATCHES, name);
+        VisError_cl::Get().Warning("StartTimer: %d timers already run; %s is not started", MAX_WATCHES,
+                                   VPrintableText(name).c_str());
         return;
     }
     mTimers[VString(name)] = seconds;
@@ -421,7 +425,8 @@ void cMission::CheckUnitKilled(const char* name, const char* units, int count, b
             return;
     if (mUnitKilledWatches.size() >= static_cast<size_t>(MAX_WATCHES))
     {
-        VisError_cl::Get().Warning("CheckUnitKilled: %d watches already set; %s is not", MAX_WATCHES, watchName.AsChar());
+        VisError_cl::Get().Warning("CheckUnitKilled: %d watches already set; %s is not", MAX_WATCHES,
+                                   VPrintableText(watchName.AsChar()).c_str());
         return;
     }
     cUnitKilledWatch watch;
@@ -547,7 +552,8 @@ void cMission::DelayedCall(float delaySeconds, const char* statement, bool fine,
         return;
     if (list.size() >= static_cast<size_t>(MAX_DELAYED_CALLS))
     {
-        VisError_cl::Get().Warning("DelayedCall: %d calls already wait; \"%s\" is dropped", MAX_DELAYED_CALLS, statement);
+        VisError_cl::Get().Warning("DelayedCall: %d calls already wait; \"%s\" is dropped", MAX_DELAYED_CALLS,
+                                   VPrintableText(statement).c_str());
         return;
     }
     cDelayedCall call;
@@ -602,7 +608,8 @@ void cMission::OnMsgRemoteCall(const cMsgRemoteCall& msg)
     VString error;
     if (!parsed.Parse(msg.mLuaFunctionName.AsChar(), error))
     {
-        VisError_cl::Get().Warning("RemoteCall from peer %u dropped: %s", msg.mSenderPeer, error.AsChar());
+        VisError_cl::Get().Warning("RemoteCall from peer %u dropped: %s", msg.mSenderPeer,
+                                   VPrintableText(error.AsChar()).c_str());
         return;
     }
     if (!HasScript())
@@ -663,7 +670,8 @@ void cMission::PostScriptEvent(VisBaseEntity_cl* entity, const char* eventName, 
         return;
     }
     if (!queue.Push(scriptId, objectKey, eventName, parameter))
-        VisError_cl::Get().Warning("Script event %s dropped: the event queue is full", Text(eventName));
+        VisError_cl::Get().Warning("Script event %s dropped: the event queue is full",
+                                   VPrintableText(eventName).c_str());
 }
 
 void cMission::OnMsgAddUnitEvent(const cMsgAddUnitEvent& msg)
@@ -681,7 +689,7 @@ void cMission::OnMsgAddUnitEvent(const cMsgAddUnitEvent& msg)
         if (identity && identity->GetNetId() != 0 && NetIdOwnerPeer(identity->GetNetId()) != msg.mSenderPeer)
         {
             VisError_cl::Get().Warning("Script event %s from peer %u dropped: it does not run the entity",
-                                       msg.mEvent.AsChar(), msg.mSenderPeer);
+                                       VPrintableText(msg.mEvent.AsChar()).c_str(), msg.mSenderPeer);
             return;
         }
     }
@@ -689,7 +697,8 @@ void cMission::OnMsgAddUnitEvent(const cMsgAddUnitEvent& msg)
     const char* objectKey = about ? (about->GetObjectKey() ? about->GetObjectKey() : "")
                                   : (msg.mIsLocal ? msg.mUnitObjectKey.AsChar() : "");
     if (!queue.Push(scriptId, objectKey, msg.mEvent.AsChar(), msg.mParam.AsChar()))
-        VisError_cl::Get().Warning("Script event %s dropped: the event queue is full", msg.mEvent.AsChar());
+        VisError_cl::Get().Warning("Script event %s dropped: the event queue is full",
+                                   VPrintableText(msg.mEvent.AsChar()).c_str());
 }
 
 void cMission::RaiseStartBuildingAlert(const char* objectKey, const char* scriptId)
@@ -800,7 +809,7 @@ void ShowResultMessage(const char* textName, int kind)
 {
     if (cGuiOverlay* overlay = cGuiOverlay::Instance())
         overlay->AddMessageId(cTextIds::Find(textName), kind);
-    VisError_cl::Get().SystemMessage("%s", textName);
+    VisError_cl::Get().SystemMessage("%s", VPrintableText(textName).c_str());
 }
 }
 

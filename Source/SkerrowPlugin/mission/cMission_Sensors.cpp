@@ -17,6 +17,7 @@
 #include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/VisQuaternion_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 #include <cstring>
@@ -162,8 +163,9 @@ void cMission::AttachEntityToBone(const char* ownerNames, VisBaseEntity_cl* enti
     offset.SetTranslation(VisVector_cl(position.x, position.y, position.z, 1.0f));
     for (cRefTargetEntity* owner : BoneOwners(ownerNames, "AttachEntityToBone", false))
         if (owner != entity && !HangOnBone(*owner, *entity, Text(bone), offset, false))
-            VisError_cl::Get().Warning("AttachEntityToBone: %s cannot hold %s", Text(owner->GetObjectKey()),
-                                       Text(entity->GetObjectKey()));
+            VisError_cl::Get().Warning("AttachEntityToBone: %s cannot hold %s",
+                                       VPrintableText(Text(owner->GetObjectKey())).c_str(),
+                                       VPrintableText(Text(entity->GetObjectKey())).c_str());
 }
 
 void cMission::AttachAllChildrenToBone(const char* ownerNames, const char* bone)

@@ -21,6 +21,7 @@
 #include "Vision/VModelTable.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 
@@ -76,8 +77,8 @@ void cMission::SetCollisionGroup(const char* names, int group)
 {
     if (group < 0 || group >= COLLISION_GROUP_COUNT)
     {
-        VisError_cl::Get().Warning("SetCollisionGroup %s: group %d is not one of 0 to %d; nothing changes", Text(names),
-                                   group, COLLISION_GROUP_COUNT - 1);
+        VisError_cl::Get().Warning("SetCollisionGroup %s: group %d is not one of 0 to %d; nothing changes",
+                                   VPrintableText(names).c_str(), group, COLLISION_GROUP_COUNT - 1);
         return;
     }
     MissionReplication_ForEachNamed<64>(names, "SetCollisionGroup",
@@ -104,7 +105,8 @@ void cMission::SetDestroyDirection(const char* names, const VisVector_cl& direct
 {
     if (!IsFinite(direction))
     {
-        VisError_cl::Get().Warning("SetDestroyDirection %s: the direction is not a number; nothing changes", Text(names));
+        VisError_cl::Get().Warning("SetDestroyDirection %s: the direction is not a number; nothing changes",
+                                   VPrintableText(names).c_str());
         return;
     }
     MissionReplication_ForEachNamed<64>(names, "SetDestroyDirection", [&](cBaseEntity& entity) {
@@ -158,7 +160,7 @@ void cMission::SetLightForEntity(const char* names, int lightKind, bool on)
     if (lightKind < 0 || lightKind >= LIGHT_KIND_COUNT)
     {
         VisError_cl::Get().Warning("SetLightForEntity %s: light type %d is not one of 0 to %d; nothing changes",
-                                   Text(names), lightKind, LIGHT_KIND_COUNT - 1);
+                                   VPrintableText(names).c_str(), lightKind, LIGHT_KIND_COUNT - 1);
         return;
     }
     MissionReplication_ForEachNamed<64>(names, "SetLightForEntity",
@@ -194,7 +196,7 @@ void cMission::AddAnimationForInfantry(const char* names, int animState, float d
     if (!std::isfinite(duration) || !std::isfinite(speed))
     {
         VisError_cl::Get().Warning("AddAnimationForInfantry %s: duration or speed is not a number; nothing is added",
-                                   Text(names));
+                                   VPrintableText(names).c_str());
         return;
     }
     ForEachNamedInfantry(names, "AddAnimationForInfantry",
@@ -227,7 +229,7 @@ void cMission::SetUnitCurrentMotionStateToMove(const char* names, const VisVecto
     {
         VisError_cl::Get().Warning("SetUnitCurrentMotionStateToMove %s: the time must be a positive number and the "
                                    "target a place; nothing changes",
-                                   Text(names));
+                                   VPrintableText(names).c_str());
         return;
     }
     ForEachNamedUnit<64>(names, "SetUnitCurrentMotionStateToMove", [&](cAiUnit& unit) {
@@ -296,7 +298,8 @@ void cMission::SetRenderModel(const char* names, const char* modelFile)
         return;
     if (!VModelTable::Global().LoadDynamicMesh(modelFile))
     {
-        VisError_cl::Get().Warning("SetRenderModel %s: no model %s; nothing changes", Text(names), modelFile);
+        VisError_cl::Get().Warning("SetRenderModel %s: no model %s; nothing changes", VPrintableText(names).c_str(),
+                                   VPrintableText(modelFile).c_str());
         return;
     }
     MissionReplication_ForEachNamed<64>(names, "SetRenderModel",

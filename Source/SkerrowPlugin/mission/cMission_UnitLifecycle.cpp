@@ -29,6 +29,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,8 +114,8 @@ void cMission::SetUnitTeam(const char* names, int team)
 {
     if (!IsTeam(team))
     {
-        VisError_cl::Get().Warning("SetUnitTeam %s: team %d is not one of 0 to %d; nothing changes", Text(names), team,
-                                   cAiUnit::TEAM_COUNT - 1);
+        VisError_cl::Get().Warning("SetUnitTeam %s: team %d is not one of 0 to %d; nothing changes",
+                                   VPrintableText(names).c_str(), team, cAiUnit::TEAM_COUNT - 1);
         return;
     }
     MissionReplication_Run(MissionReplication_Plan(eMissionReplication::Always, false, IsHost()), "SetUnitTeam",
@@ -132,7 +133,7 @@ void cMission::ChangeAreaOnEnter(const char* names, const char* areaName, int be
     if (!IsBehaviour(behaviour))
     {
         VisError_cl::Get().Warning("ChangeAreaOnEnter %s: behaviour %d is not one of 0 to %d; nothing changes",
-                                   Text(names), behaviour, cAiUnit::BEHAVIOUR_COUNT - 1);
+                                   VPrintableText(names).c_str(), behaviour, cAiUnit::BEHAVIOUR_COUNT - 1);
         return;
     }
     MissionReplication_Run(MissionReplication_Plan(eMissionReplication::UnlessLocal, false, IsHost()),
@@ -166,7 +167,8 @@ void cMission::SetUnitServerPeer(const char* names, int peer)
 {
     if (peer < 0 || peer >= cNetwork::MAX_PEERS)
     {
-        VisError_cl::Get().Warning("SetUnitServerPeer %s: peer %d does not exist; nothing changes", Text(names), peer);
+        VisError_cl::Get().Warning("SetUnitServerPeer %s: peer %d does not exist; nothing changes",
+                                   VPrintableText(names).c_str(), peer);
         return;
     }
     MissionReplication_Run(MissionReplication_Plan(eMissionReplication::HostIfLocal, true, IsHost()),
@@ -370,8 +372,8 @@ void cMission::Destroy(const char* names, int mode)
     constexpr int DESTROY_MODE_NONE = 1;
     if (mode < 0 || mode > 3)
     {
-        VisError_cl::Get().Warning("Destroy %s: destruction mode %d is not one of 0 to 3; nothing changes", Text(names),
-                                   mode);
+        VisError_cl::Get().Warning("Destroy %s: destruction mode %d is not one of 0 to 3; nothing changes",
+                                   VPrintableText(names).c_str(), mode);
         return;
     }
     MissionReplication_ForEachNamed<256>(names, "Destroy", [&](cBaseEntity& entity) {

@@ -39,6 +39,7 @@
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 #include <cstring>
@@ -282,7 +283,8 @@ void cMission::OnMsgTeleportUnit(const cMsgTeleportUnit& msg)
     // A position that is no number would poison the physics scene.
     if (!IsFinite(msg.mPosition))
     {
-        VisError_cl::Get().Warning("TeleportUnit %s: the position is not a number; nothing moves", msg.mString.AsChar());
+        VisError_cl::Get().Warning("TeleportUnit %s: the position is not a number; nothing moves",
+                                   VPrintableText(msg.mString.AsChar()).c_str());
         return;
     }
     const VisVector_cl position(msg.mPosition.x, msg.mPosition.y, msg.mPosition.z);
@@ -350,7 +352,7 @@ void cMission::OnMsgSetFlirColor(const cMsgSetFlirColor& msg)
         {
             if (!FlirColorEntities_Add(entity.GetHandle()))
                 VisError_cl::Get().Warning("SetFlirColor: the thermal-view list is full; %s keeps no colour",
-                                           entity.GetObjectKey());
+                                           VPrintableText(entity.GetObjectKey()).c_str());
         }
         else
             FlirColorEntities_Remove(entity.GetHandle());
@@ -558,7 +560,8 @@ void cMission::OnMsgStartHeliMoveOnPath(const cMsgStartHeliMoveOnPath& msg)
 {
     if (!HasFiniteValues(msg))
     {
-        VisError_cl::Get().Warning("StartHeliMoveOnPath %s: a value is not a number; nothing flies", msg.mHeliName.AsChar());
+        VisError_cl::Get().Warning("StartHeliMoveOnPath %s: a value is not a number; nothing flies",
+                                   VPrintableText(msg.mHeliName.AsChar()).c_str());
         return;
     }
     const cHeliAI::cPathMoveOrder order = OrderFrom(msg);
@@ -578,7 +581,7 @@ void cMission::OnMsgStartHeliMoveOnPathNew(const cMsgStartHeliMoveOnPathNew& msg
     if (!HasFiniteValues(msg) || !std::isfinite(msg.mMoveDist))
     {
         VisError_cl::Get().Warning("StartHeliMoveOnPathNew %s: a value is not a number; nothing flies",
-                                   msg.mHeliName.AsChar());
+                                   VPrintableText(msg.mHeliName.AsChar()).c_str());
         return;
     }
     cHeliAI::cPathMoveOrder order = OrderFrom(msg);

@@ -35,6 +35,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 #include <cstring>
@@ -133,8 +134,8 @@ void cMission::SetUnitBehaviour(const char* names, int behaviour)
 {
     if (!IsBehaviour(behaviour))
     {
-        VisError_cl::Get().Warning("SetUnitBehaviour %s: behaviour %d is not one of 0 to %d", Text(names), behaviour,
-                                   cAiUnit::BEHAVIOUR_COUNT - 1);
+        VisError_cl::Get().Warning("SetUnitBehaviour %s: behaviour %d is not one of 0 to %d",
+                                   VPrintableText(names).c_str(), behaviour, cAiUnit::BEHAVIOUR_COUNT - 1);
         return;
     }
     Replicate(*this, eReplication::UnlessLocal, "SetUnitBehaviour", &CreateMsgSetUnitBehaviour,
@@ -149,8 +150,8 @@ void cMission::SetUnitActionMode(const char* names, int mode)
 {
     if (!IsActionMode(mode))
     {
-        VisError_cl::Get().Warning("SetUnitActionMode %s: action mode %d is not one of 0 to %d", Text(names), mode,
-                                   ACTION_MODE_COUNT - 1);
+        VisError_cl::Get().Warning("SetUnitActionMode %s: action mode %d is not one of 0 to %d",
+                                   VPrintableText(names).c_str(), mode, ACTION_MODE_COUNT - 1);
         return;
     }
     Replicate(*this, eReplication::UnlessLocal, "SetUnitActionMode", &CreateMsgSetUnitActionMode,

@@ -24,6 +24,7 @@
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 #include <cstring>
@@ -136,7 +137,8 @@ void cMission::SetTrainPathIndex(const char* names, int index)
         cTrainDriver* driver = train ? train->GetTrainDriver() : nullptr;
         if (driver && !driver->SetTrainPathIndex(index))
             VisError_cl::Get().Warning("SetTrainPathIndex %s: path index %d is not one of 0 to %d",
-                                       unit.GetObjectKey(), index, cTrainDriver::PATH_TABLE_COUNT - 1);
+                                       VPrintableText(unit.GetObjectKey()).c_str(), index,
+                                       cTrainDriver::PATH_TABLE_COUNT - 1);
     });
 }
 
@@ -159,7 +161,8 @@ void cMission::TeleportTrain(const char* names, const char* path, const VisVecto
         return;
     if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
     {
-        VisError_cl::Get().Warning("TeleportTrain %s: the position is not a number; nothing moves", Text(names));
+        VisError_cl::Get().Warning("TeleportTrain %s: the position is not a number; nothing moves",
+                                   VPrintableText(names).c_str());
         return;
     }
     const VisVector_cl place(position.x, position.y, position.z);

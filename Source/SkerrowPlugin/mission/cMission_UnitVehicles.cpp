@@ -34,6 +34,7 @@
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 #include <cstring>
@@ -114,7 +115,8 @@ void cMission::StartTransporter(const char* soldierNames, const char* heliName, 
 {
     if (!AllFinite({height, invulnerableSeconds}) || mode < 0 || mode >= TRANSPORT_MODES)
     {
-        VisError_cl::Get().Warning("StartTransporter %s: a value is not a number or no transport mode; nothing starts", Text(heliName));
+        VisError_cl::Get().Warning("StartTransporter %s: a value is not a number or no transport mode; nothing starts",
+                                   VPrintableText(heliName).c_str());
         return;
     }
     MissionReplication_Run(MissionReplication_Plan(eMissionReplication::Always, false, IsHost()), "StartTransporter",
@@ -160,7 +162,8 @@ void cMission::OnMsgStartTransporter(const cMsgStartTransporter& msg)
         if (carried >= MAX_TRANSPORT_SOLDIERS)
         {
             VisError_cl::Get().Warning("StartTransporter %s: a helicopter carries %d soldiers; the rest stay",
-                                       msg.mTransporterEntityKey.AsChar(), MAX_TRANSPORT_SOLDIERS);
+                                       VPrintableText(msg.mTransporterEntityKey.AsChar()).c_str(),
+                                       MAX_TRANSPORT_SOLDIERS);
             break;
         }
         if (!heli->AddTransportSoldier(soldier))
@@ -181,7 +184,7 @@ void cMission::StartAirPlaneOnPath(const char* names, const char* pathName, floa
     if (!AllFinite({duration, positionSmoothing, aheadTime, rotationSmoothing, upAddon}) || duration <= 0.0f)
     {
         VisError_cl::Get().Warning("StartAirPlaneOnPath %s: the duration must be a positive number; nothing flies",
-                                   Text(names));
+                                   VPrintableText(names).c_str());
         return;
     }
     MissionReplication_Run(MissionReplication_Plan(eMissionReplication::HostIfLocal, false, IsHost()),
@@ -241,7 +244,8 @@ void cMission::ChangeAirplaneSpeed(const char* names, float speed, float changeS
 {
     if (!AllFinite({speed, changeSeconds}))
     {
-        VisError_cl::Get().Warning("ChangeAirplaneSpeed %s: a value is not a number; nothing changes", Text(names));
+        VisError_cl::Get().Warning("ChangeAirplaneSpeed %s: a value is not a number; nothing changes",
+                                   VPrintableText(names).c_str());
         return;
     }
     cNetworkManager* network = cNetworkManager::Instance();
@@ -273,7 +277,7 @@ void cMission::SetAirPlanePathSpeedMul(const char* names, int node, float multip
     {
         VisError_cl::Get().Warning("SetAirPlanePathSpeedMul %s: node %d is not one of 1 to %d (or the value is no "
                                    "number); nothing changes",
-                                   Text(names), node, cAirPlaneOnPath::SPEED_MUL_NODES);
+                                   VPrintableText(names).c_str(), node, cAirPlaneOnPath::SPEED_MUL_NODES);
         return;
     }
     MissionReplication_ForEachNamed<64>(names, "SetAirPlanePathSpeedMul", [&](cBaseEntity& entity) {
@@ -326,8 +330,8 @@ void cMission::OnMsgAddUnitTerrainObject(const cMsgAddUnitTerrainObject& msg)
             if (list && list->mCount >= cTerrainObjectList::CAPACITY)
             {
                 VisError_cl::Get().Warning("AddUnitTerrainObject %s: a driver holds %u terrain objects; %s is left out",
-                                           Text(unit->GetObjectKey()), cTerrainObjectList::CAPACITY,
-                                           msg.mObjectName.AsChar());
+                                           VPrintableText(Text(unit->GetObjectKey())).c_str(),
+                                           cTerrainObjectList::CAPACITY, msg.mObjectName.AsChar());
                 return;
             }
             driver->AddTerrainObject(object, msg.mAboveLandscape ? 1 : 0);

@@ -17,6 +17,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisVector_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +90,7 @@ void cMission::AddAreaWatches(const char* area, const char* units, bool leave, b
         if (mAreaWatches.size() >= static_cast<size_t>(MAX_WATCHES))
         {
             VisError_cl::Get().Warning("CheckArea: %d watches already set; the rest of %s is not watched", MAX_WATCHES,
-                                       Text(units));
+                                       VPrintableText(units).c_str());
             return;
         }
         cAreaWatch watch;
@@ -301,7 +302,8 @@ void cMission::CheckUnitHealth(const char* name, const char* units, float percen
         return;
     if (mUnitHealthWatches.size() >= static_cast<size_t>(MAX_WATCHES))
     {
-        VisError_cl::Get().Warning("CheckUnitHealth: %d watches already set; %s is not", MAX_WATCHES, Text(name));
+        VisError_cl::Get().Warning("CheckUnitHealth: %d watches already set; %s is not", MAX_WATCHES,
+                                   VPrintableText(name).c_str());
         return;
     }
     cBaseEntity* list[128];
@@ -545,7 +547,8 @@ void cMission::CountDownTimer(int limit, int direction, const char* function, bo
     if (std::strlen(Text(function)) >= sizeof(mCountDownTimer.mFunction))
     {
         VisError_cl::Get().Warning("CountDownTimer: function name '%s' is longer than %d characters, refused",
-                                   Text(function), static_cast<int>(sizeof(mCountDownTimer.mFunction)) - 1);
+                                   VPrintableText(function).c_str(),
+                                   static_cast<int>(sizeof(mCountDownTimer.mFunction)) - 1);
         return;
     }
     mCountDownTimer = cCountDown();

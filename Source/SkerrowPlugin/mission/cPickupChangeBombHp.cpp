@@ -4,6 +4,7 @@
 #include "entities/cPhysXEntity.h"
 
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 void cPickupChangeBombHp::Update(float)
 {
@@ -32,7 +33,7 @@ void cPickupChangeBombHpManager::Watch(cPhysXEntity& bomb)
     if (slot < 0)
     {
         VisError_cl::Get().Warning("PickupChangeBombHp: all 32 carried bombs are watched; %s is not",
-                                   bomb.GetObjectKey());
+                                   VPrintableText(bomb.GetObjectKey()).c_str());
         return;
     }
     link.mSlot = slot;

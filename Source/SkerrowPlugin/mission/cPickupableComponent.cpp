@@ -6,6 +6,7 @@
 #include "entities/cPhysXEntity.h"
 
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 
@@ -53,7 +54,7 @@ void cPickupableComponentManager::Watch(cPhysXEntity& object)
     if (slot < 0)
     {
         VisError_cl::Get().Warning("PickupableComponentManager: all 80 pickupable objects are watched; %s is not",
-                                   object.GetObjectKey());
+                                   VPrintableText(object.GetObjectKey()).c_str());
         return;
     }
     link.mSlot = slot;

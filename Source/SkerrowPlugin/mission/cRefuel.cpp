@@ -26,6 +26,7 @@
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisMatrix4x4_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +85,7 @@ void Send(cMsgBase* msg, int32_t target, const char* name)
 {
     if (!msg)
     {
-        VisError_cl::Get().Warning("%s: no message left to send", name);
+        VisError_cl::Get().Warning("%s: no message left to send", VPrintableText(name).c_str());
         return;
     }
     if (cNetworkManager* network = cNetworkManager::Instance())
@@ -190,7 +191,7 @@ void cRefuel::Start(const char* tankerName, float attachDistance, float holdTime
     if (GetTanker() && mHoseBone < 0)
     {
         VisError_cl::Get().Warning("cRefuel::Start: %s has no hose bone matching %s; no refuelling",
-                                   tankerName ? tankerName : "", HOSE_BONE_PATTERN);
+                                   VPrintableText(tankerName).c_str(), HOSE_BONE_PATTERN);
         mRefuelPlane.Clear();
     }
 

@@ -6,6 +6,7 @@
 #include "net/cNetworkSessionSettings.h"
 
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ void cMsgPlayerNetworkInfo::Execute()
     if (!own || own->IsFree() || own->mGuid.mValue != mPlayerInfo.mGuid.mValue)
     {
         VisError_cl::Get().Warning("Player \"%s\" from peer %u cannot join: not the player of its connection",
-                                   mPlayerInfo.mName.AsChar(), mSenderPeer);
+                                   VPrintableText(mPlayerInfo.mName.AsChar()).c_str(), mSenderPeer);
         return;
     }
     network->OnPlayerInfo(mPlayerInfo);

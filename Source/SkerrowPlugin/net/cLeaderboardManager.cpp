@@ -23,8 +23,9 @@ void cLeaderboardManager::QueryBestScore(int board)
     mRows.clear();
     const cPlatform* platform = mNetwork ? mNetwork->GetPlatform() : nullptr;
     const int64_t best = platform ? platform->GetBestScore(board) : 0;
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", static_cast<int32_t>(static_cast<uint32_t>(best)));
+    // The best as the store holds it: one past 32 bits is shown whole, not as its low bits.
+    char text[24];
+    std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(best));
     cRow row;
     row.mColumns = {"", text};
     mRows.push_back(std::move(row));

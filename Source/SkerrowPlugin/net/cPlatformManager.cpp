@@ -412,9 +412,10 @@ void cPlatformManager::ReportAchievementEvent(int event, int)
     {
         if (!mProfile)
             return;
-        // The profile's counters are 16-bit: they stop at the top instead of wrapping.
-        const int counted = std::min<int>(mProfile->Get(entry->mCounter) + 1, INT16_MAX);
-        (void)mProfile->Set(entry->mCounter, static_cast<int16_t>(counted));
+        // The profile's counters are unsigned 16-bit, as the menus read and add to them: they stop at
+        // the top instead of wrapping, and one past 32767 is not read as negative.
+        const int counted = std::min<int>(static_cast<uint16_t>(mProfile->Get(entry->mCounter)) + 1, UINT16_MAX);
+        (void)mProfile->Set(entry->mCounter, static_cast<int16_t>(static_cast<uint16_t>(counted)));
         if (counted < entry->mThreshold)
             return;
     }
@@ -424,7 +425,7 @@ void cPlatformManager::ReportAchievementEvent(int event, int)
 int cPlatformManager::GetAchievementCount(int event) const
 {
     const cAchievementEvent* entry = FindEvent(event);
-    return entry && entry->mCounts && mProfile ? mProfile->Get(entry->mCounter) : 0;
+    return entry && entry->mCounts && mProfile ? static_cast<uint16_t>(mProfile->Get(entry->mCounter)) : 0;
 }
 
 void cPlatformManager::QueryBestScore(int board)
@@ -458,20 +459,27 @@ bool cPlatformManager::WriteScoreToLeaderboard(int64_t score, int64_t, int64_t, 
     if (OverallBoardOf(board) != overall)
     {
         VisError_cl::Get().Warning("Level '%s' has no %s leaderboard %d among the %d: its score is not kept",
-                                   mCurrentLevel, coop ? "co-op" : "single-player", board, LEADERBOARD_COUNT);
+                                   VPrintableText(mCurrentLevel).c_str(), coop ? "co-op" : "single-player", board,
+                                   LEADERBOARD_COUNT);
         return false;
     }
     mPostingScores = true;
-    const int32_t missionScore = static_cast<int32_t>(static_cast<uint32_t>(score));
+    // Boards keep 32-bit scores: a larger one is held at the end, never cut to its low bits.
+    const int32_t missionScore = static_cast<int32_t>(std::clamp<int64_t>(score, INT32_MIN, INT32_MAX));
     (void)platform->UploadScore(board, missionScore, KEEP_BEST);
     (void)platform->AddToStat("Skill", 1.0f);
     // The best known of every mission board of the set; this mission's counts before its
     // upload has been answered, so the first win already shows in the sum.
+    // Stored bests may be anything: the sum stops at the ends of 64 bits instead of overflowing.
     int64_t sum = 0;
     for (int other = 0; other < LEADERBOARD_COUNT; ++other)
         if (OverallBoardOf(other) == overall)
-            sum += other == board ? std::max<int64_t>(platform->GetBestScore(other), missionScore)
-                                  : platform->GetBestScore(other);
+        {
+            const int64_t best = other == board ? std::max<int64_t>(platform->GetBestScore(other), missionScore)
+                                                : platform->GetBestScore(other);
+            if (__builtin_add_overflow(sum, best, &sum))
+                sum = best < 0 ? INT64_MIN : INT64_MAX;
+        }
     (void)platform->UploadScore(overall, sum, KEEP_BEST);
     return false;
 }

@@ -510,12 +510,14 @@ bool cPlatformSteam::UploadScore(int boardIndex, int64_t score, int method)
     cBoard& board = mBoards[static_cast<size_t>(boardIndex)];
     if (board.mHandle == 0)
         return false;
-    const int32_t low = static_cast<int32_t>(static_cast<uint32_t>(score));
+    // A board keeps 32-bit scores: a larger one (a sum of stored bests) is held at the end, never
+    // cut to its low bits.
+    const int32_t sent = static_cast<int32_t>(std::clamp<int64_t>(score, INT32_MIN, INT32_MAX));
     const int storeMethod = method == 0 ? cStoreClient::UPLOAD_FORCE
                           : method == 1 ? cStoreClient::UPLOAD_KEEP_BEST
                                         : cStoreClient::UPLOAD_NONE;
     board.mUploadMethod = method;
-    board.mUploadCall = mStore.UploadScore(board.mHandle, storeMethod, low);
+    board.mUploadCall = mStore.UploadScore(board.mHandle, storeMethod, sent);
     return true;
 }
 
@@ -535,7 +537,7 @@ void cPlatformSteam::OnScoreUploaded(uint64_t call, uint64_t, bool ok, int32_t s
         if (board.mUploadMethod == 0)
             board.mBest = score;
         else if (board.mUploadMethod == 1)
-            board.mBest = std::max(board.mBest, score);
+            board.mBest = std::max<int64_t>(board.mBest, score);
         return;
     }
 }

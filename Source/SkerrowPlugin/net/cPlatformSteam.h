@@ -120,7 +120,7 @@ private:
     struct cBoard
     {
         uint64_t mHandle = 0;
-        int32_t mBest = 0;
+        int64_t mBest = 0; // as the store holds it, which may be past what an upload sends
         uint64_t mFindCall = 0;
         uint64_t mDownloadCall = 0;
         uint64_t mUploadCall = 0;

@@ -28,6 +28,7 @@
 #include "Vision/VisAnimSequenceSet_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisSkeletalAnimation.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,7 +254,8 @@ bool cBuildingParts::StartDestroyAnimation(const cStaticBaseEntityClass& configu
     if (!sequence || !(sequence->mSeconds > 0.0f))
     {
         VisError_cl::Get().Warning("Destroy animation '%s' is not in '%s'; the building stands still",
-                                   configuration.mDestroyAnimationName.AsChar(), setFile.c_str());
+                                   VPrintableText(configuration.mDestroyAnimationName.AsChar()).c_str(),
+                                   VPrintableText(setFile.c_str()).c_str());
         return true;
     }
     mDestroyAnimationLooped = configuration.mDestroyAnimationLooped;

@@ -25,6 +25,7 @@
 #include "Vision/VInputMap.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,8 +141,9 @@ int ControlSetting(const cSettingsGroup* group, const char* groupName, const cha
         return defaultCode;
     const int code = ControlNameToCode(name);
     if (code == 0 && strcmp(name, "CT_PAD_UP") != 0)
-        VisError_cl::Get().Warning("Player controls: %s.%s names no control (\"%s\"); code 0 is bound", groupName, key,
-                                   name);
+        VisError_cl::Get().Warning("Player controls: %s.%s names no control (\"%s\"); code 0 is bound",
+                                   VPrintableText(groupName).c_str(), VPrintableText(key).c_str(),
+                                   VPrintableText(name).c_str());
     return code;
 }
 
@@ -319,7 +321,8 @@ void cPlayer::BindKeyboard(int layout)
         if (trigger < 0)
         {
             VisError_cl::Get().Warning("Player controls: %s.%s names no action (\"%s\"); the wheel is not bound",
-                                       groupName, wheel.mKey, action);
+                                       VPrintableText(groupName).c_str(), VPrintableText(wheel.mKey).c_str(),
+                                       VPrintableText(action).c_str());
             continue;
         }
         *wheel.mTrigger = trigger;

@@ -11,6 +11,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisMath_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 
@@ -64,8 +65,9 @@ void cDecal::BuildLight()
     if (!std::isfinite(mProjectionAngle) || mProjectionAngle < 0.0f || mProjectionAngle > 180.0f ||
         !std::isfinite(scale))
     {
-        VisError_cl::Get().Warning("Decal %s: projection angle %g or scale %g gives no light", GetObjectKey(),
-                                   static_cast<double>(mProjectionAngle), static_cast<double>(scale));
+        VisError_cl::Get().Warning("Decal %s: projection angle %g or scale %g gives no light",
+                                   VPrintableText(GetObjectKey()).c_str(), static_cast<double>(mProjectionAngle),
+                                   static_cast<double>(scale));
         return;
     }
     VisVector_cl position = GetPosition();

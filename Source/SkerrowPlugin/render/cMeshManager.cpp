@@ -13,6 +13,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,7 +166,8 @@ void cMeshManager::OnListLoaded(ZipLoadRequest& request)
     {
         // Nothing to stream: the model comes now rather than never.
         VisError_cl::Get().Warning("Resource list %s could not be read; model %s loads at once",
-                                   request.name.AsChar(), record.mModelName.AsChar());
+                                   VPrintableText(request.name.AsChar()).c_str(),
+                                   VPrintableText(record.mModelName.AsChar()).c_str());
         (void)LoadMesh(record.mModelName.AsChar());
         mPreloads.erase(found);
         return;
@@ -214,9 +216,9 @@ void cMeshManager::Update()
 
 void cMeshManager::Finish(cMeshPreloadRecord& record)
 {
-    VisError_cl::Get().SystemMessage("Model %s streamed in with %d of its %d resources", record.mModelName.AsChar(),
-                                     record.mSnapshot->GetEntryCount() - record.mSnapshot->GetFailedCount(),
-                                     record.mSnapshot->GetEntryCount());
+    VisError_cl::Get().SystemMessage(
+        "Model %s streamed in with %d of its %d resources", VPrintableText(record.mModelName.AsChar()).c_str(),
+        record.mSnapshot->GetEntryCount() - record.mSnapshot->GetFailedCount(), record.mSnapshot->GetEntryCount());
     (void)LoadMesh(record.mModelName.AsChar());
     mActive.erase(std::find(mActive.begin(), mActive.end(), &record));
     mPreloads.erase(record.mKey);

@@ -23,6 +23,7 @@
 #include "Vision/VisScene_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <strings.h>
 
@@ -279,8 +280,8 @@ void cTreeGenerator::Regenerate()
         return;
     if (product >= static_cast<double>(MAX_CANDIDATES) + 1.0)
     {
-        VisError_cl::Get().Warning("Tree generator %s: %.0f trees are more than %u, nothing planted", GetObjectKey(),
-                                   product, MAX_CANDIDATES);
+        VisError_cl::Get().Warning("Tree generator %s: %.0f trees are more than %u, nothing planted",
+                                   VPrintableText(GetObjectKey()).c_str(), product, MAX_CANDIDATES);
         return;
     }
     mTreeCount = static_cast<uint32_t>(product);
@@ -358,7 +359,9 @@ void cTreeGenerator::Regenerate()
         else if (warned.insert(choices[i]).second)
             VisError_cl::Get().Warning("Tree generator %s: setting %s names class '%s', which is no entity class; "
                                        "its trees are not planted",
-                                       GetObjectKey(), setting.mName.AsChar(), setting.mClass.AsChar());
+                                       VPrintableText(GetObjectKey()).c_str(),
+                                       VPrintableText(setting.mName.AsChar()).c_str(),
+                                       VPrintableText(setting.mClass.AsChar()).c_str());
     }
 }
 

@@ -406,11 +406,18 @@ PROFILE_FIELD(Antialias)
 PROFILE_FIELD(Vsync)
 PROFILE_FIELD(GraphicsDetail)
 PROFILE_FIELD(LostArkFound)
-PROFILE_FIELD(HeliKillCount)
-PROFILE_FIELD(UnitKillCount)
-PROFILE_FIELD(BuildingKillCount)
-PROFILE_FIELD(SmashCount)
 #undef PROFILE_FIELD
+
+// A counter holds 16 unsigned bits: the profile screen shows 60000 kills as 60000, not as the
+// negative number its bits make when read signed.
+#define PROFILE_COUNTER(Name)                                                                                          \
+    void Profile_Get##Name(const Call&, Result& r) { r.mNumber = cMenuSystem::Profile_Get##Name(); }                   \
+    void Profile_Set##Name(const Call& c, Result&) { cMenuSystem::Profile_Set##Name(S(c, 1)); }
+PROFILE_COUNTER(HeliKillCount)
+PROFILE_COUNTER(UnitKillCount)
+PROFILE_COUNTER(BuildingKillCount)
+PROFILE_COUNTER(SmashCount)
+#undef PROFILE_COUNTER
 
 #define PROFILE_ARRAY(Name)                                                                                        \
     void Profile_Get##Name(const Call& c, Result& r) { r.mNumber = Signed(cMenuSystem::Profile_Get##Name(S(c, 1))); } \

@@ -22,6 +22,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
+#include "Vision/VPrintableText.h"
 
 namespace
 {
@@ -203,7 +204,7 @@ bool cGameState::LoadScene(const char* sceneName, bool showLoadingBar, bool setN
     if (setNetworkState)
         SetNetworkState(GetCurrentGameState() > MENU_MAIN ? cNetworkManager::STATE_SCENE_LOADING
                                                           : cNetworkManager::STATE_NO_SESSION);
-    VisError_cl::Get().SystemMessage("loading scene %s", sceneName ? sceneName : "");
+    VisError_cl::Get().SystemMessage("loading scene %s", VPrintableText(sceneName).c_str());
     if (!sceneName || sceneName[0] == '\0')
         return false;
 
@@ -218,7 +219,8 @@ bool cGameState::LoadScene(const char* sceneName, bool showLoadingBar, bool setN
     if (!loader.LoadScene(fileName.AsChar(), 0, false))
     {
         // The loader keeps its reason to itself; without this a missing scene goes unseen.
-        VisError_cl::Get().Warning("Scene '%s' was not loaded: %s", fileName.AsChar(), loader.GetLastError());
+        VisError_cl::Get().Warning("Scene '%s' was not loaded: %s", VPrintableText(fileName.AsChar()).c_str(),
+                                   loader.GetLastError());
         return false;
     }
     return true;

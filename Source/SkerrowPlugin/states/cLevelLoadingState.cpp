@@ -49,6 +49,7 @@
 #include "Vision/VisRenderer_cl.h"
 #include "Vision/VisVideo_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <chrono>
@@ -286,7 +287,8 @@ void cLevelLoadingState::Init(bool inEditor)
         // The table names levels whose data this game does not ship: say so plainly.
         if (!LoadScene(gLevelSceneName, true, true) && level)
             VisError_cl::Get().Warning("Level %s (row %d) is not shipped with this game: its scene %s is missing",
-                                       level->mName, GetLevelIndex(level), gLevelSceneName);
+                                       VPrintableText(level->mName).c_str(), GetLevelIndex(level),
+                                       VPrintableText(gLevelSceneName).c_str());
     }
     if (game.IsAppQuitting())
         return;

@@ -5,6 +5,7 @@
 #include "Vision/IVFileStreamManager.h"
 #include "Vision/VisError_cl.h"
 #include "core/cProfile.h"
+#include "Vision/VPrintableText.h"
 
 #include <cstring>
 
@@ -237,7 +238,8 @@ const char16_t* cLocTable::GetDisplayText(int textId)
         for (const char digit : std::to_string(textId))
             form += static_cast<char16_t>(digit);
         VisError_cl::Get().Warning("Localisation table: text %d (%s) has no text in the current language", textId,
-                                   GetKeyName(textId)[0] != '\0' ? GetKeyName(textId) : "no key");
+                                   GetKeyName(textId)[0] != '\0' ? VPrintableText(GetKeyName(textId)).c_str()
+                                                                 : "no key");
     }
     return form.c_str();
 }

@@ -7,6 +7,7 @@
 #include "physics/EffectEnums.h"
 
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,7 +238,7 @@ void cBulletClass::ApplyHitWarningRule()
         return;
     mHitWarningRangeReported = true;
     VisError_cl::Get().Warning("Bullet class %s: the hit-warning range is not a number; no close-impact notices",
-                               mSettingsKey);
+                               VPrintableText(mSettingsKey).c_str());
 }
 
 cBulletClass* CreateBulletClass(const char* settingsKey)

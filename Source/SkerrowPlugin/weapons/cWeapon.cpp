@@ -46,6 +46,7 @@
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisTextureManager_cl.h"
 #include "Vision/VolumetricCone_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,9 +112,10 @@ void ReportMissingBulletType(const char* weapon, const char* bulletType)
     if (!reported.insert(weapon).second)
         return;
     if (*bulletType)
-        VisError_cl::Get().Warning("Weapon %s: unknown BulletType \"%s\"; it fires nothing", weapon, bulletType);
+        VisError_cl::Get().Warning("Weapon %s: unknown BulletType \"%s\"; it fires nothing",
+                                   VPrintableText(weapon).c_str(), VPrintableText(bulletType).c_str());
     else
-        VisError_cl::Get().Warning("Weapon %s: no BulletType; it fires nothing", weapon);
+        VisError_cl::Get().Warning("Weapon %s: no BulletType; it fires nothing", VPrintableText(weapon).c_str());
 }
 
 VisVector_cl AimPointOf(const cRefTargetEntity* entity)

@@ -678,7 +678,7 @@ end
 BEST_SCORE_BOARDS = {
     {28, OUTPOST_TEXT}, {0, game.MENU_CAMPAIGN}, {29, COOP_OUTPOST_TEXT}, {14, game.MENU_COOP_CAMPAIGN},
 }
-bestScores = {}     -- each board's best, as its query answered
+bestScores = {}     -- each board's best, as its query answered: {number, text}
 queriedBoard = nil  -- the board whose answer "UpdateBestScore()" brings
 
 function StartLeaderboardMenu()
@@ -695,7 +695,7 @@ function StartLeaderboardMenu()
     local lines = {}
     for _, board in ipairs(BEST_SCORE_BOARDS) do
         local score = bestScores[board[1]]
-        if score and score > 0 then table.insert(lines, {board[2], tostring(score)}) end
+        if score and score[1] > 0 then table.insert(lines, {board[2], score[2]}) end
     end
     AddNote("LeaderboardMenu", #lines > 0 and game.MENU_LEADERBOARD_MY_SCORE or game.MENU_TOP_MISSION_SCORE_NONE,
         LIST_TOP)
@@ -703,10 +703,12 @@ function StartLeaderboardMenu()
     AddItem(scene, "LeaderboardMenu", game.MENU_BACK, "StartMainMenu()")
 end
 
--- One row: column 1 holds the player's best on the board queried.
+-- One row: column 1 holds the player's best on the board queried. Its digits are shown as the
+-- store gave them: a script number would print a best past 14 digits in another form.
 function UpdateBestScore()
     if queriedBoard then
-        bestScores[queriedBoard] = tonumber(Menus():GetLeaderboardQueryResult(0, 1)) or 0
+        local text = Menus():GetLeaderboardQueryResult(0, 1)
+        bestScores[queriedBoard] = {tonumber(text) or 0, text}
     end
 end
 

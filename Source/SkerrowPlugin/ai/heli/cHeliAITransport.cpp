@@ -17,6 +17,7 @@
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 
@@ -65,7 +66,7 @@ bool cHeliAI::StartTransport(cAiArea* area, int mode, float height)
     if (record)
     {
         VisError_cl::Get().Warning("StartTransport %s: a transport runs already; the new one is refused",
-                                   GetObjectKey() ? GetObjectKey() : "");
+                                   VPrintableText(GetObjectKey()).c_str());
         return false;
     }
     mTransportSlot = cHeliTransportComponentManager::Instance().Add(this);

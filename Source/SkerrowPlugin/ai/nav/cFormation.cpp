@@ -6,6 +6,7 @@
 #include "net/cNetworkManager.h"
 
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,7 @@ bool cFormation::AddUnit(cAiUnit* unit)
     {
         if (!mFullReported)
             VisError_cl::Get().Warning("Formation full (%u members): %s not added", MAX_MEMBERS,
-                                       unit->GetObjectKey());
+                                       VPrintableText(unit->GetObjectKey()).c_str());
         mFullReported = true;
         return false;
     }

@@ -26,6 +26,7 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -304,11 +305,11 @@ void cAiUnit::DropMissingAlarmBuildings()
             }
             else
                 VisError_cl::Get().Warning("Unit %s: alarm building %s is not in the level; it is left out",
-                                           GetObjectKey(), name);
+                                           VPrintableText(GetObjectKey()).c_str(), VPrintableText(name).c_str());
         }
         else if (length > 0)
-            VisError_cl::Get().Warning("Unit %s: an alarm building name of %u characters is left out", GetObjectKey(),
-                                       static_cast<unsigned>(length));
+            VisError_cl::Get().Warning("Unit %s: an alarm building name of %u characters is left out",
+                                       VPrintableText(GetObjectKey()).c_str(), static_cast<unsigned>(length));
         if (!end)
             break;
         start = end + 1;

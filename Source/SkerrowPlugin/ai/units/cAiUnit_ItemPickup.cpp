@@ -8,7 +8,7 @@
 #include "player/cCollectibleManager.h"
 #include "player/cPlayer.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 namespace
@@ -36,9 +36,14 @@ void cAiUnit::OnItemCollected(cPhysXEntity* item)
         {
             if (std::strlen(text) < MAX_GROUP_TEXT)
             {
+                // "_<set>_<group>", each number read whole: one past an int's range stays unset
+                // (-1), never wrapped into a group nor overflowing the group's index below.
                 int set = -1;
                 int group = -1;
-                (void)std::sscanf(text, "_%d_%d", &set, &group);
+                const char* end = text + std::strlen(text);
+                const std::from_chars_result first = std::from_chars(text + 1, end, set);
+                if (first.ec == std::errc() && first.ptr < end && *first.ptr == '_')
+                    (void)std::from_chars(first.ptr + 1, end, group);
                 GetWeapons().AddGroupAmmo(set == 1, group - 1, number);
             }
         }

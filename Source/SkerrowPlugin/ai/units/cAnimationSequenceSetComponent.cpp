@@ -4,6 +4,7 @@
 #include "entities/tComponentManagerTable.h"
 
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ bool cAnimationSequenceSetComponent::Add(int32_t animState, float duration, floa
     if (mCount >= MAX_ENTRIES)
     {
         VisError_cl::Get().Warning("AddAnimationForInfantry: %s already lists %d animations; one more is refused",
-                                   mOwner ? mOwner->GetObjectKey() : "", MAX_ENTRIES);
+                                   VPrintableText(mOwner ? mOwner->GetObjectKey() : "").c_str(), MAX_ENTRIES);
         return false;
     }
     mEntries[mCount++] = cEntry{animState, duration == 0.0f ? UNTIL_DONE : duration, speed};

@@ -3,6 +3,7 @@
 #include "entities/cBaseEntity.h"
 
 #include "Vision/VisError_cl.h"
+#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 
@@ -31,8 +32,9 @@ bool cPassengerList::Add(const cBaseEntity& carrier, cBaseEntity* rider, const V
             return false;
     if (mPassengers.size() >= CAPACITY)
     {
-        VisError_cl::Get().Warning("%s carries %u riders: %s is not added", carrier.GetObjectKey(),
-                                   static_cast<unsigned>(CAPACITY), rider->GetObjectKey());
+        VisError_cl::Get().Warning("%s carries %u riders: %s is not added",
+                                   VPrintableText(carrier.GetObjectKey()).c_str(), static_cast<unsigned>(CAPACITY),
+                                   VPrintableText(rider->GetObjectKey()).c_str());
         return false;
     }
     cPassenger passenger;
