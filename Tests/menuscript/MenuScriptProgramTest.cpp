@@ -575,3 +575,33 @@ TEST_F(MenuScriptProgram, AfterAWonOutpostTheLeaderboardsShowItsBestScoreAndNoLo
     EXPECT_EQ(WordsBetween(boards, "LEADERBOARDS", "BACK"), "YOUR BEST SCORES OUTPOST " + score + " CAMPAIGN " + score)
         << Read("boards.txt");
 }
+
+// The armament screen of the running game shows the gunship's nine description values from the
+// shipped data (armour 7, speed 6, manoeuvre 5; countermeasure 4, 3, 5; gun 6, 7, 4) as three
+// rows of scales of ten marks under its list, left of the helicopter, above the description.
+TEST_F(MenuScriptProgram, TheArmamentScreenDrawsTheChosenHelicoptersValues)
+{
+    int status = -1;
+    (void)Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_armament.txt --frames 901 --draw-list 900:" +
+                  (mFolder / "armament.txt").string(),
+              status);
+    ASSERT_EQ(status, 0);
+    const std::vector<cDrawn> screen = ParseDrawList(Read("armament.txt"));
+    const char* const rows[] = {"[|||||||...]  [||||||....]  [|||||.....]", "[||||......]  [|||.......]  [|||||.....]",
+                                "[||||||....]  [|||||||...]  [||||......]"};
+    const cDrawn* back = FindDrawn(screen, true, "BACK");
+    ASSERT_NE(back, nullptr) << Read("armament.txt");
+    float above = back->mY;
+    for (const char* row : rows)
+    {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(CountTexts(screen, row), 1) << Read("armament.txt");
+        const cDrawn* marks = FindDrawn(screen, true, row);
+        EXPECT_GT(marks->mY, above) << "the rows stand under the list, in order";
+        EXPECT_LT(marks->mX, 640.0f) << "the rows stand in the list's column";
+        above = marks->mY;
+    }
+    const cDrawn* note = FindDrawn(screen, true, "A TWO-SEAT GUNSHIP WITH A CHAIN GUN, ROCKET PODS AND GUIDED MISSILES.");
+    ASSERT_NE(note, nullptr);
+    EXPECT_LT(above, note->mY);
+}

@@ -384,6 +384,17 @@ function ArmamentScreen(selected)
     end
     AddItem(scene, "ArmamentMenu", game.MENU_START, "Menus():StartGame()")
     AddItem(scene, "ArmamentMenu", game.MENU_BACK, "StartMissionsMenu()")
+    -- Under the list, the helicopter's description values as scales of ten marks, which read
+    -- alike in every language: its armour, speed and manoeuvre; its countermeasure's power,
+    -- range and reload; its gun's damage, range and reload.
+    local y = LIST_TOP + (#focus.ArmamentMenu + 0.5) * ITEM_STEP
+    for row = 0, 2 do
+        local marks = {}
+        for k = 3 * row + 1, 3 * row + 3 do
+            table.insert(marks, OptionWords("scale", ms:GetArmamentHeliDescValue(armament.heli, k), 0, 10))
+        end
+        AddText("ArmamentMenu", table.concat(marks, "  "), FONT, y + row * ITEM_STEP)
+    end
     AddText("ArmamentMenu", ms:GetArmamentHeliDesc(armament.heli), FONT, NOTE_Y, 0)
     Select("ArmamentMenu", selected)
 end
