@@ -254,8 +254,9 @@ TEST_F(MenuScreensFit, TheArmamentScreenShowsTheOutpostsGunshipAndTakesTheRocket
     // armour 7, speed 6, manoeuvre 5; countermeasure 4, 3, 5; gun 6, 7, 4.
     const std::vector<std::string> expected{
         "text ARMAMENT", "text GUNSHIP", "text ARMY COLOURS", "text ROCKET PODS", "text START", "text BACK",
-        "text [|||||||...]  [||||||....]  [|||||.....]", "text [||||......]  [|||.......]  [|||||.....]",
-        "text [||||||....]  [|||||||...]  [||||......]",
+        "text [|||||||...]", "text [||||||....]", "text [|||||.....]",
+        "text [||||......]", "text [|||.......]", "text [|||||.....]",
+        "text [||||||....]", "text [|||||||...]", "text [||||......]",
         "text A TWO-SEAT GUNSHIP WITH A CHAIN GUN, ROCKET PODS AND GUIDED MISSILES."};
     EXPECT_EQ(shown, expected);
     EXPECT_NE(mMenus->GetMenuEntity(0), nullptr) << "the gunship stands in the menu";
