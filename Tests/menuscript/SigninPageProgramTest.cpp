@@ -17,6 +17,8 @@
 
 namespace
 {
+constexpr float ITALIC_LEAN = 0.2f;
+
 struct cBox
 {
     float mX0, mY0, mX1, mY1;
@@ -111,8 +113,10 @@ protected:
             if (!font)
                 continue;
             const std::u16string wide = Utf16(words);
+            // The italic capitals lean right past their advance by about a fifth of the line's height.
+            const float height = font->GetLineHeight() * screenScale;
             const float width = font->GetTextWidth(wide.c_str(), static_cast<int>(wide.size())) * screenScale;
-            texts.push_back({x, y, x + width, y + font->GetLineHeight() * screenScale, words});
+            texts.push_back({x, y, x + width + ITALIC_LEAN * height, y + height, words});
         }
         return pictures;
     }
