@@ -61,6 +61,7 @@
 #include "physics/cDebrisLimiter.h"
 #include "weapons/cBulletPoolManager.h"
 
+#include "Vision/VPrintableText.h"
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisCallbackData.h"
 #include "Vision/VisScene_cl.h"
@@ -701,6 +702,29 @@ float MyGameManager::GetNetworkClockSpeedChange() const
     return players ? players->GetClockSpeed() : 1.0f;
 }
 
+namespace
+{
+const char* const PLATFORM_WORDS[] = {"ps3", "pc", "xbox"};
+
+bool IsPlatformWord(const char* word)
+{
+    for (const char* platform : PLATFORM_WORDS)
+        if (strcasecmp(word, platform) == 0)
+            return true;
+    return false;
+}
+
+bool IsLobbyNumber(const char* word)
+{
+    if (*word == '\0')
+        return false;
+    for (; *word; ++word)
+        if (*word < '0' || *word > '9')
+            return false;
+    return true;
+}
+}
+
 void MyGameManager::SetCommandLine(const char* commandLine)
 {
     // "+connect <lobby>" names a lobby to join, whatever else the line holds.
@@ -724,11 +748,53 @@ void MyGameManager::SetCommandLine(const char* commandLine)
         }
         if (strcasecmp(word, "play") == 0)
             mPlayToResult = true;
-        for (const char* platform : {"ps3", "pc", "xbox"})
+        for (const char* platform : PLATFORM_WORDS)
             if (strcasecmp(word, platform) == 0)
                 mPlatformName = platform;
     }
     mCook = strstr(commandLine, "cook") != nullptr;
+}
+
+bool MyGameManager::CheckCommandLine(const char* commandLine, VString& outRefusal)
+{
+    outRefusal.Reset();
+    if (!commandLine)
+        return true;
+    const size_t length = strlen(commandLine);
+    if (length > COMMAND_LINE_CHARS)
+    {
+        outRefusal.Format("the game words are %zu characters long; the game reads %d", length, COMMAND_LINE_CHARS);
+        return false;
+    }
+    // Asked before the plug-in starts, which fills the table with the same rows.
+    if (GetLevelCount() == 0)
+        (void)cLevelTable::SetGameLevels();
+    char words[COMMAND_LINE_CHARS + 1];
+    snprintf(words, sizeof(words), "%s", commandLine);
+    char* state = nullptr;
+    bool lobbyMayFollow = false;
+    for (char* word = strtok_r(words, " ", &state); word; word = strtok_r(nullptr, " ", &state))
+    {
+        // "+connect <lobby>" is the platform's invitation; "cook" counts anywhere in the line.
+        const bool lobby = lobbyMayFollow && IsLobbyNumber(word);
+        lobbyMayFollow = strncmp(word, "+connect", 8) == 0;
+        if (lobby || lobbyMayFollow || cLevelTable::FindLevel(word) >= 0 || strcasecmp(word, "play") == 0 ||
+            IsPlatformWord(word) || strstr(word, "cook"))
+            continue;
+        // The rows before the game's own levels name levels whose data this game does not ship.
+        const int count = GetLevelCount();
+        const int first = count > cLevelTable::OWN_LEVELS_FIRST_ROW ? cLevelTable::OWN_LEVELS_FIRST_ROW : 0;
+        VString levels;
+        for (int row = first; row < count; ++row)
+        {
+            if (row > first)
+                levels += ", ";
+            levels += GetLevelInfo(row)->mName;
+        }
+        outRefusal.Format("no level is named %s (the levels: %s)", VPrintableText(word).c_str(), levels.AsChar());
+        return false;
+    }
+    return true;
 }
 
 void MyGameManager::SetGameSpeedMultiplier(float multiplier)

@@ -59,6 +59,9 @@ public:
     float GetGameSpeedMultiplier() const { return mGameSpeedMultiplier; }
     float GetNetworkClockSpeedChange() const;
     void SetCommandLine(const char* commandLine);
+    // False, with one line naming the word and the levels there are, when a word of the
+    // command line is no level and nothing else the game reads; the line is then not handed on.
+    [[nodiscard]] static bool CheckCommandLine(const char* commandLine, VString& outRefusal);
     // The developer network test the program's command line asked for.
     void SetNetTestOptions(const cNetTestOptions& options);
 

@@ -69,8 +69,7 @@ void SwitchEngineOutputOff(bool verbose)
 bool StartStoreClient()
 {
     VString name;
-    if (!cPlatformUser::GetName(name))
-        name = "player";
+    cPlatformUser::GetSignInName(name);
     cStoreClient store;
     if (!store.Open(name.AsChar()))
         fprintf(stderr, "ValdrakeGame: the store cannot keep statistics, achievements or scores: %s\n",

@@ -32,6 +32,7 @@ cGamePluginImports MakeRealImports()
     t.GetEnginePlugin = &GetEnginePlugin_SkerrowPlugin;
     t.OnQuit = [] { Game().OnQuit(); };
     t.SetCommandLine = [](const char* text) { Game().SetCommandLine(text); };
+    t.CheckCommandLine = &MyGameManager::CheckCommandLine;
     t.GetStartLevel = [] { return Game().GetStartLevel(); };
     t.SetNetworkTestOptions = [](const VAppOptions& options) {
         cNetTestOptions test;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class IVisPlugin_cl;
+class VString;
 struct VAppOptions;
 
 // Every call the program makes into the game plug-in, in one table. The program
@@ -14,6 +15,9 @@ struct cGamePluginImports
 
     void (*OnQuit)();
     void (*SetCommandLine)(const char* commandLine);
+    // False, with a one-line refusal, when a game word names nothing the game reads; asked
+    // before the engine starts. Null in a stand-in.
+    bool (*CheckCommandLine)(const char* commandLine, VString& outRefusal);
     // The level the command line's level word names, -1 without one; null in a stand-in.
     int (*GetStartLevel)();
     // The developer network test's options; null in a stand-in that has no network.

@@ -1,5 +1,6 @@
 #include "WinMain.h"
 #include "VisSampleApp.h"
+#include "cGamePluginImports.h"
 
 #include "Render/cGLRenderer.h"
 #include "System/cSingleInstanceLock.h"
@@ -18,16 +19,18 @@ int main(int argc, char** argv)
 {
     VAppOptions options;
     VString error;
-    if (!options.Parse(argc, argv, error))
+    const bool parsed = options.Parse(argc, argv, error);
+    if (parsed && options.mHelp)
+    {
+        fputs(VAppOptions::GetHelpText(), stdout);
+        return 0;
+    }
+    const cGamePluginImports& plugin = GetGamePluginImports();
+    if (!parsed || (plugin.CheckCommandLine && !plugin.CheckCommandLine(options.mGameCommandLine.AsChar(), error)))
     {
         // One line for the fault and one for where to read on, as command-line programs answer.
         fprintf(stderr, "ValdrakeGame: %s\nTry 'ValdrakeGame --help' for the options.\n", error.AsChar());
         return 2;
-    }
-    if (options.mHelp)
-    {
-        fputs(VAppOptions::GetHelpText(), stdout);
-        return 0;
     }
     VString note;
     options.ChooseWindowOrHeadless(getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"), note);

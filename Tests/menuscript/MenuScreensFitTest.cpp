@@ -237,8 +237,8 @@ TEST_F(MenuScreensFit, TenRoundsOfOpeningAndLeavingAScreenKeepTheMenuObjectCount
     }
 }
 
-// The armament screen offers the outpost's gunship, its skins and its two rocket pods; a click
-// on the rockets' line takes the other pod, and the game keeps the choice.
+// The armament screen offers the outpost's gunship, its skins and its two rocket pods, and shows
+// the gunship's values; a click on the rockets' line takes the other pod, and the game keeps the choice.
 TEST_F(MenuScreensFit, TheArmamentScreenShowsTheOutpostsGunshipAndTakesTheRocketChoice)
 {
     SetTextScreenFallbackSize(1280, 720);
@@ -250,8 +250,13 @@ TEST_F(MenuScreensFit, TheArmamentScreenShowsTheOutpostsGunshipAndTakesTheRocket
     std::vector<std::string> shown;
     for (const cBox& text : texts)
         shown.push_back(text.mWhat);
+    // Under the list, the gunship's description values from the shipped data as scales of ten:
+    // armour 7, speed 6, manoeuvre 5; countermeasure 4, 3, 5; gun 6, 7, 4.
     const std::vector<std::string> expected{
         "text ARMAMENT", "text GUNSHIP", "text ARMY COLOURS", "text ROCKET PODS", "text START", "text BACK",
+        "text [|||||||...]", "text [||||||....]", "text [|||||.....]",
+        "text [||||......]", "text [|||.......]", "text [|||||.....]",
+        "text [||||||....]", "text [|||||||...]", "text [||||......]",
         "text A TWO-SEAT GUNSHIP WITH A CHAIN GUN, ROCKET PODS AND GUIDED MISSILES."};
     EXPECT_EQ(shown, expected);
     EXPECT_NE(mMenus->GetMenuEntity(0), nullptr) << "the gunship stands in the menu";

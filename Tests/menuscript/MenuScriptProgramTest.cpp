@@ -577,3 +577,49 @@ TEST_F(MenuScriptProgram, AfterAWonOutpostTheLeaderboardsShowItsBestScoreAndNoLo
     EXPECT_EQ(WordsBetween(boards, "LEADERBOARDS", "BACK"), "YOUR BEST SCORES OUTPOST " + score + " CAMPAIGN " + score)
         << Read("boards.txt");
 }
+
+// The armament screen of the running game shows the gunship's nine description values from the
+// shipped data as scales of ten marks, in three rows of three columns under its list, left of the
+// helicopter and above the description: armour 7, speed 6, manoeuvre 5; countermeasure 4, 3, 5;
+// gun 6, 7, 4.
+TEST_F(MenuScriptProgram, TheArmamentScreenDrawsTheChosenHelicoptersValues)
+{
+    int status = -1;
+    (void)Run("--input-script " VALDRAKE_SOURCE_DIR "/Data/input/menu_armament.txt --frames 901 --draw-list 900:" +
+                  (mFolder / "armament.txt").string(),
+              status);
+    ASSERT_EQ(status, 0);
+    const std::vector<cDrawn> screen = ParseDrawList(Read("armament.txt"));
+    const int values[3][3] = {{7, 6, 5}, {4, 3, 5}, {6, 7, 4}};
+    const cDrawn* back = FindDrawn(screen, true, "BACK");
+    const cDrawn* note = FindDrawn(screen, true, "A TWO-SEAT GUNSHIP WITH A CHAIN GUN, ROCKET PODS AND GUIDED MISSILES.");
+    ASSERT_NE(back, nullptr) << Read("armament.txt");
+    ASSERT_NE(note, nullptr) << Read("armament.txt");
+    // Scales drawn once each on the screen, where two values are alike: their place tells them apart.
+    std::vector<const cDrawn*> scales;
+    for (const cDrawn& item : screen)
+        if (item.mText && item.mWhat.size() == 12 && item.mWhat.front() == '[' && item.mWhat.back() == ']')
+            scales.push_back(&item);
+    ASSERT_EQ(scales.size(), 9u) << Read("armament.txt");
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+        {
+            SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column));
+            const cDrawn& scale = *scales[static_cast<size_t>(3 * row + column)];
+            const int value = values[row][column];
+            EXPECT_EQ(scale.mWhat, "[" + std::string(static_cast<size_t>(value), '|') +
+                                       std::string(static_cast<size_t>(10 - value), '.') + "]");
+            EXPECT_GT(scale.mY, back->mY) << "under the list";
+            EXPECT_LT(scale.mY, note->mY) << "above the description";
+            EXPECT_LT(scale.mX, 640.0f) << "in the list's half, left of the helicopter";
+            if (column > 0)
+            {
+                EXPECT_EQ(scale.mY, scales[static_cast<size_t>(3 * row + column - 1)]->mY) << "one row";
+                EXPECT_GT(scale.mX, scales[static_cast<size_t>(3 * row + column - 1)]->mX) << "left to right";
+            }
+            if (row > 0)
+            {
+                EXPECT_GT(scale.mY, scales[static_cast<size_t>(3 * row - 3 + column)]->mY) << "top to bottom";
+            }
+        }
+}

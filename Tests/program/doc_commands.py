@@ -4,7 +4,8 @@
 A page's ```sh blocks hold commands (lines starting with "$ ") and, under each, the lines it
 prints, in order: a shown line must be one of its output lines (stdout in order, or stderr),
 "..." in a shown line stands for any text (a path, a count that varies), and a
-line "[exit N]" gives the exit code (0 otherwise). A command ending in "# run by FILE..."
+line "[exit N]" gives the exit code (0 otherwise). Every line the command prints, on stdout or
+stderr, must be shown. A command ending in "# run by FILE..."
 is played by a slower test of its own: every word of it but the program and plain numbers
 must stand in those files. The README's ./run.sh and ./test.sh build; they are never run.
 
@@ -78,6 +79,14 @@ def check_output(command, shown, code, out, err):
             position = index + 1
         elif not any(matches(line, e) for e in err_lines):
             faults.append(f"{command}\n  does not print (in this order): {line}")
+    # The page shows all a command prints: every line of stdout (in order, above) and of stderr.
+    printed = [s for s in shown if not re.fullmatch(r"\[exit ([0-9]+)\]", s)]
+    for line in out_lines:
+        if not any(matches(s, line) for s in printed):
+            faults.append(f"{command}\n  prints what the page does not show: {line}")
+    for line in err_lines:
+        if not any(matches(s, line) for s in printed):
+            faults.append(f"{command}\n  prints on stderr what the page does not show: {line}")
     if code != wanted_code:
         faults.append(f"{command}\n  ended with exit code {code}, the page shows {wanted_code}")
     if faults:

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A user's text repeated in the program's messages: arguments with line breaks, control bytes,
 bytes that are not UTF-8 and tens of kilobytes stay on their message's one line, bounded, with
-what cannot be printed escaped. A bad argument is told in one line and a pointer to --help.
+what cannot be printed escaped. A bad argument, a level that does not exist and a word the game
+does not read are told in one line and a pointer to --help.
 
   user_text_messages.py GAME
 """
@@ -24,12 +25,26 @@ CASES = [
     ("unknown option with escapes", ["--x\ny\x1b[31m\t\x7f"], True,
      b"ValdrakeGame: unknown option --x\\ny\\x1B[31m\\t\\x7F"),
     ("unknown option of 50 kB", ["--" + LONG], True, b"(cut, 50002 bytes in all)"),
+    ("level that does not exist", ["--play", "nosuchlevel"], True,
+     b"ValdrakeGame: no level is named nosuchlevel (the levels: outpost)"),
+    ("bare word", ["nosuchlevel", "--frames", "6"], True,
+     b"ValdrakeGame: no level is named nosuchlevel (the levels: outpost)"),
+    ("word with escapes", ["outpost", "a\x1b[31m\tb"], True, b"no level is named a\\x1B[31m\\tb (the levels: "),
+    ("single-dash option", ["-x"], True, b"ValdrakeGame: unknown option -x"),
+    ("game words past the game's reading", ["outpost"] * 30, True,
+     b"ValdrakeGame: the game words are 239 characters long; the game reads 127"),
     ("input script path", ["--input-script", "/nonexistent/a\nb\x1b.txt"], False,
      b"ValdrakeGame: /nonexistent/a\\nb\\x1B.txt: cannot be opened"),
     ("join address", ["--join", "a\nFixed steps run: 0\t\x1b]0;x\x07", "--frames", "6"], False,
      b"ValdrakeGame: --join a\\nFixed steps run: 0\\t\\x1B]0;x\\x07: "),
     ("join address of 50 kB", ["--join", LONG + "\n", "--frames", "6"], False, b"(cut, 50001 bytes in all)"),
 ]
+
+
+# Game words the game reads run as their level or option asks: level names in any case, the
+# platforms, cooking, the platform's lobby invitation and the quick-start menu's row.
+ACCEPTED = [["OutPost", "pc", "xbox", "PS3", "cook", "+connect", "12345", "--frames", "6"],
+            ["debug_menu", "+connect_lobby", "7", "--frames", "6"]]
 
 
 def main():
@@ -58,11 +73,15 @@ def main():
                     problems.append(f"a raw control byte in {line[:120]!r}")
             if problems:
                 failures.append(f"{name}: " + "; ".join(problems) + f"\n  stderr: {run.stderr[:400]!r}")
+        for args in ACCEPTED:
+            run = subprocess.run([game] + args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+            if run.returncode != 0 or b"Fixed steps run: " not in run.stdout:
+                failures.append(f"{' '.join(args)}: exit code {run.returncode}\n  stderr: {run.stderr[:400]!r}")
     for failure in failures:
         print(failure, file=sys.stderr)
     if failures:
         sys.exit(1)
-    print(f"{len(CASES)} runs: each message one line, bounded, escaped")
+    print(f"{len(CASES)} runs: each message one line, bounded, escaped; {len(ACCEPTED)} runs of game words")
 
 
 main()

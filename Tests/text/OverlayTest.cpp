@@ -442,11 +442,12 @@ TEST_F(Overlay, TheSecondBarShowsItsFillOrOneAnimationPicture)
             caption = caption || text.mText == "THE BRIDGE";
         EXPECT_TRUE(caption) << "the caption, upper case";
     }
-    // Half full: the middle part is cut and the right cap moves left by the missing part.
+    // Half full: the middle part is cut and the right cap moves left by the missing part. The
+    // right cap's place when full is x 595, the bar standing right of the radar's ring.
     const VisScreenMask_cl* middle = ShownMasks("HpBarGreen2.dds").at(0);
     const VisScreenMask_cl* right = ShownMasks("HpBarGreen3.dds").at(0);
     const float fill = (0.525f - 0.05f) * 1.0526316f * 0.98f + 0.02f;
-    EXPECT_NEAR(right->GetPosX(), 571.0f - 0.5f + middle->GetTargetWidth() / fill * (fill - 1.0f), 0.01f);
+    EXPECT_NEAR(right->GetPosX(), 595.0f - 0.5f + middle->GetTargetWidth() / fill * (fill - 1.0f), 0.01f);
     overlay.SetBar2Visible(0);
     overlay.Draw();
     EXPECT_TRUE(ShownMasks("HpFrame2.dds").empty());

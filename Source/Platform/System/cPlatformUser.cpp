@@ -3,6 +3,9 @@
 #include "Vision/VString.h"
 
 #include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
 
 bool cPlatformUser::GetName(VString& outName)
 {
@@ -19,4 +22,19 @@ bool cPlatformUser::GetName(VString& outName)
     }
     outName.Reset();
     return false;
+}
+
+void cPlatformUser::GetSignInName(VString& outName)
+{
+    if (GetName(outName))
+        return;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 && size < 65536 ? static_cast<size_t>(size) : 16384);
+    passwd entry = {};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+        found->pw_name[0] != '\0')
+        outName = found->pw_name;
+    else
+        outName = "player";
 }

@@ -345,7 +345,7 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
             }
             ++i;
         }
-        else if (strncmp(arg, "--", 2) == 0)
+        else if (arg[0] == '-' && arg[1] != '\0')
         {
             outError.Format("unknown option %s", VPrintableText(arg).c_str());
             return false;

@@ -40,8 +40,7 @@ bool cPlatformSteam::Init()
         return mInitResult;
     mInitRan = true;
     VString name;
-    if (!cPlatformUser::GetName(name))
-        name = "player";
+    cPlatformUser::GetSignInName(name);
     if (!mStore.Open(name.AsChar()))
         VisError_cl::Get().Warning("Store: statistics, achievements and scores are not kept this run: %s",
                                    mStore.GetLastError().c_str());

@@ -49,14 +49,19 @@ constexpr float CLOCK_X = 190.0f;
 constexpr float CLOCK_Y = 255.0f;
 
 constexpr float BAR2_LOW = 0.05f;
-constexpr float BAR2_CAPTION_X = 280.0f;
+// The bar starts right of the radar's ring (192 across from x 84, its centre at y 132), which at
+// the bar's height reaches x 274: the whole bar, its caption too, stands 24 units further right.
+constexpr float BAR2_SHIFT_X = 24.0f;
+constexpr float BAR2_CAPTION_X = 280.0f + BAR2_SHIFT_X;
 constexpr float BAR2_CAPTION_Y = 105.0f;
 constexpr const char* BAR2_FOLDER = "data\\gui\\radar\\";
 constexpr const char* BAR2_COLOURS[2] = {"Red", "Green"};
-constexpr float BAR2_PART_X[cGuiOverlay::BAR2_PARTS] = {255.0f, 271.0f, 571.0f};
+constexpr float BAR2_PART_X[cGuiOverlay::BAR2_PARTS] = {255.0f + BAR2_SHIFT_X, 271.0f + BAR2_SHIFT_X,
+                                                        571.0f + BAR2_SHIFT_X};
 constexpr float BAR2_PART_Y = 92.0f;
 constexpr int BAR2_PART_ORDER[cGuiOverlay::BAR2_PARTS] = {830, 840, 830};
-constexpr float BAR2_FRAME_X[cGuiOverlay::BAR2_PARTS] = {257.0f, 273.0f, 570.0f};
+constexpr float BAR2_FRAME_X[cGuiOverlay::BAR2_PARTS] = {257.0f + BAR2_SHIFT_X, 273.0f + BAR2_SHIFT_X,
+                                                         570.0f + BAR2_SHIFT_X};
 constexpr float BAR2_FRAME_Y[cGuiOverlay::BAR2_PARTS] = {91.0f, 90.0f, 90.0f};
 constexpr int BAR2_FRAME_ORDER[cGuiOverlay::BAR2_PARTS] = {850, 860, 850};
 

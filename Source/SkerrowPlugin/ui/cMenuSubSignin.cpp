@@ -44,11 +44,19 @@ constexpr float SWAPPED_ROW_SHIFT = (LOWER_ROW_Y - UPPER_ROW_Y) * 0.5f;
 constexpr float ARROW_SHARE_OF_ROW_OFFSET = 0.5f;
 // The role step's title, above the panel, as the other pages' titles read.
 constexpr float ROLE_TITLE_Y = -190.0f;
+// The control-type step's title; a language whose words wrap onto a second line lifts it, so
+// that its last line still ends a gap above the panel and the pictured layouts.
+constexpr float TYPE_TITLE_Y = -105.0f;
+constexpr float LEFT_ARROW_X = -350.0f;
+constexpr float RIGHT_ARROW_X = 310.0f;
 // The players' names begin clear of the left arrows (32 wide from c - 350), their italic
 // capitals' lean too.
 constexpr float NAME_X = -306.0f;
-// A longer name is drawn smaller, so that it ends before the role labels at c + 115.
-constexpr float NAME_ROOM = 400.0f;
+// Room kept between a label and the key cap, arrow or text beside it.
+constexpr float LABEL_GAP = 12.0f;
+// The two key caps with their labels form one row centred under the panel, this far apart.
+constexpr float BUTTON_PAIR_GAP = 48.0f;
+constexpr float BUTTON_Y = 100.0f;
 
 const char* const PANEL_TEXTURE = "data\\menu\\asset\\menu_dialogue_panel1.dds";
 const char* const KEYBOARD_SELECT = "data\\menu\\asset\\button_pc_return.dds";
@@ -73,14 +81,14 @@ std::u16string TextOf(int textId)
 }
 
 // The scale at which a name in capitals fits the room before the role labels.
-float NameScale(VisFont_cl* font, std::u16string name)
+float NameScale(VisFont_cl* font, std::u16string name, float room)
 {
-    if (name.empty())
+    if (name.empty() || room <= 0.0f)
         return 1.0f;
     cFontCache::ConvertCase(name.data(), 1);
     float width = 0.0f, height = 0.0f;
     MeasureTextBlockW(font, name.c_str(), width, height, 0.0f, 1.0f);
-    return width > NAME_ROOM ? NAME_ROOM / width : 1.0f;
+    return width > room ? room / width : 1.0f;
 }
 }
 
@@ -195,19 +203,41 @@ void cMenuSubSignin::LayOutRichText(cRichText& text, int textId, float x, float 
                  fonts->GetFontBold36Stroke(), 1, 0.0f, 1.0f);
 }
 
-void cMenuSubSignin::LayOutButtonLabel(cRichText& text, int textId, const cMenuImage& button, float x, float y)
+void cMenuSubSignin::LayOutButtons()
 {
     cFontCache* fonts = cFontCache::Instance();
-    if (!fonts)
+    if (!fonts || !mSelectButton || !mBackButton)
         return;
-    std::u16string label = TextOf(textId);
-    if (!label.empty())
-        cFontCache::ConvertCase(label.data(), 1);
-    float width = 0.0f, height = 0.0f;
-    MeasureTextBlockW(fonts->GetFontBold36(), label.c_str(), width, height, 0.0f, 1.0f);
-    const float w = width + button.GetWorld(PROP_SIZE_X);
-    text.SetText(fonts->GetFontBold36(), w + x, y, label.c_str(), ALIGN_CENTER_CENTER, LABEL_ICON_ORDER,
-                 fonts->GetFontBold36Stroke(), 0, 0.0f, 1.0f);
+    // Each language's words have their own widths, and a pad's caps theirs: the row is
+    // measured as drawn, cap, label, cap, label, and centred.
+    std::u16string select = TextOf(MENU_SELECT);
+    std::u16string back = TextOf(MENU_BACK);
+    cFontCache::ConvertCase(select.data(), 1);
+    cFontCache::ConvertCase(back.data(), 1);
+    float selectWidth = 0.0f, backWidth = 0.0f, height = 0.0f;
+    MeasureTextBlockW(fonts->GetFontBold36(), select.c_str(), selectWidth, height, 0.0f, 1.0f);
+    MeasureTextBlockW(fonts->GetFontBold36(), back.c_str(), backWidth, height, 0.0f, 1.0f);
+    mSelectButton->Update();
+    mBackButton->Update();
+    const float selectCap = mSelectButton->GetSizeX();
+    const float backCap = mBackButton->GetSizeX();
+    const float total = selectCap + LABEL_GAP + selectWidth + BUTTON_PAIR_GAP + backCap + LABEL_GAP + backWidth;
+    float cx = 0.0f, cy = 0.0f;
+    LayOutCentre(cx, cy);
+    float x = cx - total * 0.5f;
+    const auto place = [&](cMenuImage& cap, float capWidth, cRichText& label, const std::u16string& words,
+                           float wordsWidth) {
+        cap.SetAlign(ALIGN_LEFT_CENTER);
+        cap.SetPosition(x, cy + BUTTON_Y);
+        cap.Update();
+        x += capWidth + LABEL_GAP;
+        // A left-centred text's height counts half, an image's whole.
+        label.SetText(fonts->GetFontBold36(), x, 2.0f * (cy + BUTTON_Y), words.c_str(), ALIGN_LEFT_CENTER,
+                      LABEL_ICON_ORDER, fonts->GetFontBold36Stroke(), 0, 0.0f, 1.0f);
+        x += wordsWidth + BUTTON_PAIR_GAP;
+    };
+    place(*mSelectButton, selectCap, *mSelectLabel, select, selectWidth);
+    place(*mBackButton, backCap, *mBackLabel, back, backWidth);
 }
 
 cMenuImage* cMenuSubSignin::NewOwnedImage(const char* texture, int alignment, float x, float y)
@@ -268,31 +298,45 @@ void cMenuSubSignin::Activate()
                 mTitle->SetOutlineColor(component, 0.0f);
             mTitle->SetAlign(ALIGN_CENTER_CENTER);
             mTitle->SetTextId(MENU_SELECT_CONTROL_TYPE);
-            mTitle->SetPosition(0.0f, -105.0f);
             mTitleSerial = mTitle->GetSerial();
         }
+    }
+    if (cFontCache* fonts = cFontCache::Instance(); fonts && mTitle && mPanel && mGroup)
+    {
+        // The title wraps in the page's group and its lines are centred on its place.
+        std::u16string title = TextOf(MENU_SELECT_CONTROL_TYPE);
+        cFontCache::ConvertCase(title.data(), 1);
+        float width = 0.0f, height = 0.0f;
+        MeasureTextBlockW(fonts->GetFontBold36(), title.c_str(), width, height, mGroup->GetProperty(PROP_SIZE_X), 1.0f);
+        const float lowest = -0.5f * mPanel->GetSizeY() - LABEL_GAP - 0.5f * height;
+        mTitle->SetPosition(0.0f, std::min(TYPE_TITLE_Y, lowest));
     }
     mRolePlayer1 = ROLE_DRIVER;
     mRolePlayer2 = ROLE_GUNNER;
     float cx = 0.0f, cy = 0.0f;
     LayOutCentre(cx, cy);
     LayOutRichText(*mRoleTitle, MENU_ROLE, 0.0f, ROLE_TITLE_Y, ALIGN_CENTER_CENTER);
-    LayOutRichText(*mPilotLabel, MENU_ROLE_PILOT, cx + 115.0f, cy + UPPER_ROW_Y, ALIGN_LEFT_CENTER);
-    LayOutRichText(*mGunnerLabel, MENU_ROLE_GUNNER, cx + 115.0f, cy + LOWER_ROW_Y, ALIGN_LEFT_CENTER);
+    // Laid out once to be measured, then again at the column's place.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        LayOutRichText(*mPilotLabel, MENU_ROLE_PILOT, cx + mRoleLabelX, cy + UPPER_ROW_Y, ALIGN_LEFT_CENTER);
+        LayOutRichText(*mGunnerLabel, MENU_ROLE_GUNNER, cx + mRoleLabelX, cy + LOWER_ROW_Y, ALIGN_LEFT_CENTER);
+        const float widest = std::max(mPilotLabel->GetWidth(), mGunnerLabel->GetWidth());
+        mRoleLabelX = std::min(ROLE_LABEL_X, RIGHT_ARROW_X - LABEL_GAP - widest);
+    }
 
     // A second activation replaces what the first made.
     DestroyOwnedImages();
     const bool keyboard = IsKeyboardMode();
-    mSelectButton = NewOwnedImage(keyboard ? KEYBOARD_SELECT : PAD_SELECT, ALIGN_CENTER_CENTER, -160.0f, 100.0f);
-    LayOutButtonLabel(*mSelectLabel, MENU_SELECT, *mSelectButton, -320.0f, 200.0f);
-    mBackButton = NewOwnedImage(keyboard ? KEYBOARD_BACK : PAD_BACK, ALIGN_CENTER_CENTER, 70.0f, 100.0f);
-    LayOutButtonLabel(*mBackLabel, MENU_BACK, *mBackButton, 140.0f, 200.0f);
+    mSelectButton = NewOwnedImage(keyboard ? KEYBOARD_SELECT : PAD_SELECT, ALIGN_LEFT_CENTER, 0.0f, 0.0f);
+    mBackButton = NewOwnedImage(keyboard ? KEYBOARD_BACK : PAD_BACK, ALIGN_LEFT_CENTER, 0.0f, 0.0f);
+    LayOutButtons();
     const float upperArrowY = cy + UPPER_ROW_Y * ARROW_SHARE_OF_ROW_OFFSET;
     const float lowerArrowY = cy + LOWER_ROW_Y * ARROW_SHARE_OF_ROW_OFFSET;
-    mArrows[0] = NewOwnedImage(ARROW_LEFT, ALIGN_LEFT_CENTER, cx - 350.0f, upperArrowY);
-    mArrows[1] = NewOwnedImage(ARROW_LEFT, ALIGN_LEFT_CENTER, cx - 350.0f, lowerArrowY);
-    mArrows[2] = NewOwnedImage(ARROW_RIGHT, ALIGN_LEFT_CENTER, cx + 310.0f, upperArrowY);
-    mArrows[3] = NewOwnedImage(ARROW_RIGHT, ALIGN_LEFT_CENTER, cx + 310.0f, lowerArrowY);
+    mArrows[0] = NewOwnedImage(ARROW_LEFT, ALIGN_LEFT_CENTER, cx + LEFT_ARROW_X, upperArrowY);
+    mArrows[1] = NewOwnedImage(ARROW_LEFT, ALIGN_LEFT_CENTER, cx + LEFT_ARROW_X, lowerArrowY);
+    mArrows[2] = NewOwnedImage(ARROW_RIGHT, ALIGN_LEFT_CENTER, cx + RIGHT_ARROW_X, upperArrowY);
+    mArrows[3] = NewOwnedImage(ARROW_RIGHT, ALIGN_LEFT_CENTER, cx + RIGHT_ARROW_X, lowerArrowY);
     for (int type = 0; type < CONTROL_TYPES; ++type)
         mOptions[type] = NewOwnedImage(OPTION_TEXTURES[type], ALIGN_CENTER_CENTER, 0.0f, 0.0f);
     mSelectedControlType = 0;
@@ -350,13 +394,15 @@ void cMenuSubSignin::ShowRolePage()
         const cPlatformManager* platform = cPlatformManager::Instance();
         const VUniString name = platform ? platform->GetUserName() : VUniString();
         const std::u16string first(name.AsUnits());
+        // A longer name is drawn smaller, so that it ends a gap before the role labels.
+        const float room = mRoleLabelX - LABEL_GAP - NAME_X;
         mPlayerName->SetText(fonts->GetFontBold36(), cx + NAME_X, cy + UPPER_ROW_Y, first.c_str(), ALIGN_LEFT_CENTER,
                              LABEL_ICON_ORDER, fonts->GetFontBold36Stroke(), 1, 0.0f,
-                             NameScale(fonts->GetFontBold36(), first));
+                             NameScale(fonts->GetFontBold36(), first, room));
         const std::u16string second = TextOf(MENU_SECONDARY_PLAYER);
         mSecondPlayer->SetText(fonts->GetFontBold36(), cx + NAME_X, cy + LOWER_ROW_Y, second.c_str(), ALIGN_LEFT_CENTER,
                                LABEL_ICON_ORDER, fonts->GetFontBold36Stroke(), 1, 0.0f,
-                               NameScale(fonts->GetFontBold36(), second));
+                               NameScale(fonts->GetFontBold36(), second, room));
     }
     mStep = 1;
     ShowTitleOfStep();
@@ -385,6 +431,7 @@ void cMenuSubSignin::SetButtonTextures()
         mSelectButton->SetTexture(keyboard ? KEYBOARD_SELECT : PAD_SELECT);
     if (mBackButton)
         mBackButton->SetTexture(keyboard ? KEYBOARD_BACK : PAD_BACK);
+    LayOutButtons();
 }
 
 void cMenuSubSignin::UpdateControlTypeStep()

@@ -74,7 +74,8 @@ private:
     float ReadStick(int device);
     void SetButtonTextures();
     void LayOutRichText(cRichText& text, int textId, float x, float y, int alignment);
-    void LayOutButtonLabel(cRichText& text, int textId, const cMenuImage& button, float x, float y);
+    // The key caps and their labels, by the labels' measured widths.
+    void LayOutButtons();
     cMenuImage* NewOwnedImage(const char* texture, int alignment, float x, float y);
     void DestroyOwnedImages();
     void UpdateControlTypeStep();
@@ -100,6 +101,10 @@ private:
     std::unique_ptr<cRichText> mSecondPlayer;
     std::unique_ptr<cRichText> mPilotLabel;
     std::unique_ptr<cRichText> mGunnerLabel;
+    // The role labels stand at c + 115 unless a language's longer word would reach the right
+    // arrows: then the column starts further left, so its widest label ends a gap before them.
+    static constexpr float ROLE_LABEL_X = 115.0f;
+    float mRoleLabelX = ROLE_LABEL_X;
     int mRolePlayer1 = ROLE_DRIVER;
     int mRolePlayer2 = ROLE_GUNNER;
     cMenuImage* mOptions[CONTROL_TYPES] = {};

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace
 {
 struct cUserVariables
@@ -48,5 +51,25 @@ TEST(cPlatformUser, NobodyWhenNoVariableNamesAnyone)
         EXPECT_FALSE(cPlatformUser::GetName(name));
         EXPECT_TRUE(name.IsEmpty());
     }
+}
+
+// Where no login set the variables (a service, a container) the store signs the account in by
+// its own name, which the co-op sign-in page shows; a variable still wins.
+TEST(cPlatformUser, SignsInAsTheAccountWhenNoVariableNamesAnyone)
+{
+    const passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    const cScopedEnv ownName("VALDRAKE_USER_NAME", nullptr);
+    const cScopedEnv logName("LOGNAME", nullptr);
+    {
+        const cScopedEnv user("USER", nullptr);
+        VString name("stale");
+        cPlatformUser::GetSignInName(name);
+        EXPECT_STREQ(name.AsChar(), account->pw_name);
+    }
+    const cScopedEnv user("USER", "alice");
+    VString name;
+    cPlatformUser::GetSignInName(name);
+    EXPECT_STREQ(name.AsChar(), "alice");
 }
 }

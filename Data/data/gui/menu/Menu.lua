@@ -354,6 +354,8 @@ function MissionsMenu_OnSelect() end
 -- ---- Armament: the helicopter, its skin and its weapons, chosen before the outpost starts.
 -- The helicopters are the level's own, so the level is chosen first.
 ARMAMENT_SLOTS = 6
+-- The description values stand in three columns this far apart.
+SCALE_COLUMN_STEP = 160
 SKIN_TEXTS = {game.MENU_SKIN_COMMON_ARMY, game.MENU_SKIN_VALDRAKE, game.MENU_SKIN_BLACK}
 armament = {heli = 1, skin = 1, weapons = {}}
 
@@ -384,6 +386,15 @@ function ArmamentScreen(selected)
     end
     AddItem(scene, "ArmamentMenu", game.MENU_START, "Menus():StartGame()")
     AddItem(scene, "ArmamentMenu", game.MENU_BACK, "StartMissionsMenu()")
+    -- Under the list, the helicopter's description values as scales of ten marks, which read
+    -- alike in every language: its armour, speed and manoeuvre; its countermeasure's power,
+    -- range and reload; its gun's damage, range and reload.
+    local y = LIST_TOP + (#focus.ArmamentMenu + 0.5) * ITEM_STEP
+    for k = 1, 9 do
+        local row, column = math.floor((k - 1) / 3), (k - 1) % 3
+        AddText("ArmamentMenu", OptionWords("scale", ms:GetArmamentHeliDescValue(armament.heli, k), 0, 10), FONT,
+            y + row * ITEM_STEP, SCREEN_X.ArmamentMenu + (column - 1) * SCALE_COLUMN_STEP)
+    end
     AddText("ArmamentMenu", ms:GetArmamentHeliDesc(armament.heli), FONT, NOTE_Y, 0)
     Select("ArmamentMenu", selected)
 end
