@@ -267,6 +267,8 @@ TEST_F(Overlay, AMessageLivesItsTimeAndTheDebugLinesKeepTen)
     ASSERT_EQ(overlay.GetMessageCount(), 1);
     EXPECT_STREQ(overlay.GetMessage(0), "second");
     EXPECT_NEAR(overlay.GetMessageAge(), 0.047131f, 1e-4f);
+    // Slid in from the right, the line is on the screen a second later.
+    Run(8 * FRAME);
     overlay.Draw();
     const auto texts = TakeTexts();
     bool red = false;

@@ -7,6 +7,9 @@
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/VPrintableText.h"
+#include "Vision/VisRenderContext_cl.h"
+#include "Vision/Vision.h"
+#include "Vision/VisionApp_cl.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -150,6 +153,18 @@ constexpr int MAX_LINE_HEIGHT = VisFont_cl::MAX_LINE_HEIGHT;
 constexpr float MAX_RING_PER_LINE = 0.125f;
 
 size_t KeptBytes(const cGlyphPicture& glyph) { return sizeof(cGlyphPicture) + sizeof(uint64_t) + glyph.mPixels.size(); }
+
+// A glyph's outline box in the face's units from its pen on the baseline, y up; no box, no ink.
+struct cInk
+{
+    FT_Pos mLeft = 0;
+    FT_Pos mBottom = 0;
+    FT_Pos mRight = 0;
+    FT_Pos mTop = 0;
+    bool IsEmpty() const { return mRight <= mLeft || mTop <= mBottom; }
+};
+// Boxes a face keeps known; emptied when full.
+constexpr size_t MAX_KEPT_INKS = 8192;
 }
 
 struct VisFont_cl::cFace
@@ -162,6 +177,24 @@ struct VisFont_cl::cFace
     std::unordered_map<uint64_t, cGlyphPicture> mGlyphs;
     size_t mGlyphBytes = 0;   // of mGlyphs, at most MAX_KEPT_GLYPH_BYTES
     std::unordered_map<FT_F26Dot6, int> mAscenders;
+    mutable std::unordered_map<uint32_t, cInk> mInks;
+
+    // Read from the outline unscaled, so it serves every size; a glyph that cannot be read has none.
+    const cInk& InkOf(uint32_t code) const
+    {
+        if (const auto known = mInks.find(code); known != mInks.end())
+            return known->second;
+        if (mInks.size() >= MAX_KEPT_INKS)
+            mInks.clear();
+        cInk ink;
+        if (FT_Load_Char(mFace, code, FT_LOAD_NO_SCALE) == 0)
+        {
+            const FT_Glyph_Metrics& metrics = mFace->glyph->metrics;
+            ink = {metrics.horiBearingX, metrics.horiBearingY - metrics.height, metrics.horiBearingX + metrics.width,
+                   metrics.horiBearingY};
+        }
+        return mInks.emplace(code, ink).first->second;
+    }
 };
 
 void VisFont_cl::InitFontSystem()
@@ -289,6 +322,25 @@ VisFont_cl* VisFont_cl::LoadFont(const char* descriptionFile, int slot)
     return font;
 }
 
+VisFont_cl::cLineScale VisFont_cl::LineScaleFor(float lineHeight) const
+{
+    cLineScale scale;
+    scale.mRatio = lineHeight / GetLineHeight();
+    // Glyphs and their rings are drawn no larger than the line's picture can show, whatever
+    // the description's size and outline and the line's scale: a face whose line is short for
+    // its size would otherwise draw letters taller than the cut.
+    scale.mEm = std::min(std::max(mSize * scale.mRatio, 1.0f), static_cast<float>(MAX_LINE_HEIGHT));
+    scale.mRing = std::max(std::min({mOutline * scale.mRatio, lineHeight * MAX_RING_PER_LINE,
+                                     std::max((MAX_LINE_HEIGHT - lineHeight) * 0.5f, 0.0f)}),
+                           0.0f);
+    const FT_Face face = mFace ? mFace->mFace : nullptr;
+    scale.mUnit = face && face->units_per_EM > 0 ? scale.mEm / static_cast<float>(face->units_per_EM) : 0.0f;
+    // Pen and bitmap round to pixels, hinting moves an outline by about one, and the face's
+    // size may be rounded to whole pixels: a glyph's ink stays this close to its box.
+    scale.mSlack = scale.mRing + 3.0f + scale.mEm / 64.0f;
+    return scale;
+}
+
 size_t VisFont_cl::GetKeptGlyphBytes() const { return mFace ? mFace->mGlyphBytes : 0; }
 
 float VisFont_cl::GetLineHeight() const
@@ -323,25 +375,31 @@ float VisFont_cl::GetTextWidth(const char16_t* text, int length) const
 bool VisFont_cl::PrintText(float x, float y, const char16_t* text, int length, VColorRef color, float scale, int order,
                            uint32_t contextMask)
 {
-    if (!text || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(scale) ||
-        mQueuedCount >= MAX_QUEUED_ENTRIES)
+    if (!text || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(scale))
         return false;
     const int count = std::min(BoundedLength(text, length), VisDrawList_cl::MAX_TEXT_CHARS);
-    Queue().push_back({this, x, y, VString(ToUtf8(text, count).c_str()), color, scale, order, contextMask});
-    ++mQueuedCount;
-    return true;
+    return Enqueue({this, x, y, VString(ToUtf8(text, count).c_str()), color, scale, order, contextMask});
 }
 
 bool VisFont_cl::PrintRotatedText(float x, float y, const char16_t* text, int length, VColorRef color, float scale,
                                   float degrees, float pivotX, float pivotY, int order, uint32_t contextMask)
 {
-    if (!std::isfinite(degrees) || !std::isfinite(pivotX) || !std::isfinite(pivotY) ||
-        !PrintText(x, y, text, length, color, scale, order, contextMask))
+    if (!text || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(scale) || !std::isfinite(degrees) ||
+        !std::isfinite(pivotX) || !std::isfinite(pivotY))
         return false;
-    cEntry& entry = Queue().back();
-    entry.mAngle = degrees;
-    entry.mPivotX = pivotX;
-    entry.mPivotY = pivotY;
+    const int count = std::min(BoundedLength(text, length), VisDrawList_cl::MAX_TEXT_CHARS);
+    return Enqueue({this, x, y, VString(ToUtf8(text, count).c_str()), color, scale, order, contextMask, degrees,
+                    pivotX, pivotY});
+}
+
+bool VisFont_cl::Enqueue(cEntry&& entry)
+{
+    if (!CanShow(entry))
+        return true;
+    if (mQueuedCount >= MAX_QUEUED_ENTRIES)
+        return false;
+    Queue().push_back(std::move(entry));
+    ++mQueuedCount;
     return true;
 }
 
@@ -376,6 +434,14 @@ uint32_t NextCodePoint(const char*& text)
         code = (code << 6) | (static_cast<unsigned char>(*text++) & 0x3F);
     }
     return code;
+}
+
+// A code point's advance as measuring sees it: UTF-16, a character past U+FFFF two units.
+float MeasuredAdvance(const VisFont_cl& font, uint32_t code)
+{
+    return code > 0xFFFF ? font.GetCharAdvance(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10))) +
+                               font.GetCharAdvance(static_cast<char16_t>(0xDC00 + (code & 0x3FF)))
+                         : font.GetCharAdvance(static_cast<char16_t>(code));
 }
 }
 
@@ -440,23 +506,17 @@ bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, cLi
     for (const char* c = utf8; *c != '\0' && measured * ratio <= MAX_WIDTH;)
     {
         const uint32_t code = NextCodePoint(c);
-        // Measuring sees UTF-16: a character past U+FFFF is two units there.
-        const float advance = code > 0xFFFF ? font->GetCharAdvance(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10))) +
-                                                  font->GetCharAdvance(static_cast<char16_t>(0xDC00 + (code & 0x3FF)))
-                                            : font->GetCharAdvance(static_cast<char16_t>(code));
+        const float advance = MeasuredAdvance(*font, code);
         codes.emplace_back(code, advance);
         measured += advance;
     }
 
     cFace& kept = *font->mFace;
     FT_Face face = kept.mFace;
-    // Glyphs and their rings are drawn no larger than the line's picture can show, whatever
-    // the description's size and outline and the line's scale: a face whose line is short for
-    // its size would otherwise draw letters taller than the cut.
-    const float emPixels = std::min(std::max(font->mSize * ratio, 1.0f), static_cast<float>(MAX_HEIGHT));
+    const cLineScale scale = font->LineScaleFor(lineHeight);
+    const float emPixels = scale.mEm;
     const FT_F26Dot6 charSize = static_cast<FT_F26Dot6>(std::lround(emPixels * 64.0f));
-    const float ringPixels = std::min({font->mOutline * ratio, lineHeight * MAX_RING_PER_LINE,
-                                       std::max((MAX_HEIGHT - lineHeight) * 0.5f, 0.0f)});
+    const float ringPixels = scale.mRing;
     const auto ring = static_cast<FT_Fixed>(std::lround(ringPixels * 64.0f));
     // The face is set to the line's size only when something is not kept yet.
     bool sized = false;
@@ -482,19 +542,20 @@ bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, cLi
         baseline = known->second;
     else if (setSize())
         baseline = kept.mAscenders[charSize] = static_cast<int>(face->size->metrics.ascender / 64);
-    // No glyph's ink leaves the face's box around its pen; two pixels more cover the rounding
-    // of pen and bitmap. Only glyphs that can reach the shown part are drawn.
-    const float unitPixels = face->units_per_EM > 0 ? emPixels / static_cast<float>(face->units_per_EM) : 0.0f;
-    const float reachLeft = std::min(static_cast<float>(face->bbox.xMin) * unitPixels, 0.0f) - ringPixels - 2.0f;
-    const float reachRight = std::max(static_cast<float>(face->bbox.xMax) * unitPixels, 0.0f) + ringPixels + 2.0f;
-    const float reachTop = static_cast<float>(baseline) - static_cast<float>(face->bbox.yMax) * unitPixels - ringPixels - 2.0f;
-    const float reachBottom = static_cast<float>(baseline) - static_cast<float>(face->bbox.yMin) * unitPixels + ringPixels + 2.0f;
-    const bool rowsShow = !shown || (reachTop < shown->mBottom && shown->mTop < reachBottom);
+    // Only glyphs whose own ink can reach the shown part are drawn.
+    const auto reaches = [&](uint32_t code) {
+        const cInk& ink = kept.InkOf(code);
+        return !ink.IsEmpty() &&
+               pen + static_cast<float>(ink.mLeft) * scale.mUnit - scale.mSlack < shown->mRight &&
+               shown->mLeft < pen + static_cast<float>(ink.mRight) * scale.mUnit + scale.mSlack &&
+               static_cast<float>(baseline) - static_cast<float>(ink.mTop) * scale.mUnit - scale.mSlack < shown->mBottom &&
+               shown->mTop < static_cast<float>(baseline) - static_cast<float>(ink.mBottom) * scale.mUnit + scale.mSlack;
+    };
     for (const auto& [code, advance] : codes)
     {
         if (sizeFailed)
             break;
-        if (shown && (!rowsShow || pen + reachRight <= shown->mLeft || shown->mRight <= pen + reachLeft))
+        if (shown && !reaches(code))
         {
             pen += advance * ratio;
             continue;
@@ -594,4 +655,116 @@ bool VisFont_cl::RasterizeLine(int slot, const char* utf8, float lineHeight, cLi
             kept.mGlyphBytes += bytes;
     }
     return true;
+}
+
+VisFont_cl::cLineClip VisFont_cl::LineReach(const char* utf8, float lineHeight, bool measured) const
+{
+    constexpr float UNBOUNDED = INFINITY;
+    const FT_Face face = mFace ? mFace->mFace : nullptr;
+    if (!face || lineHeight < 1.0f || lineHeight > MAX_LINE_HEIGHT)
+    {
+        // Drawn in the built-in font: a cell of the line's height a byte, a row a line break.
+        cLineClip reach{-1.0f, -1.0f, UNBOUNDED, UNBOUNDED};
+        if (!measured)
+            return reach;
+        int rows = 1, columns = 0, column = 0;
+        for (const char* c = utf8; *c != '\0'; ++c)
+            if (*c == '\n')
+            {
+                ++rows;
+                column = 0;
+            }
+            else
+                columns = std::max(columns, ++column);
+        reach.mRight = static_cast<float>(columns) * lineHeight + 1.0f;
+        reach.mBottom = static_cast<float>(rows) * lineHeight + 1.0f;
+        return reach;
+    }
+    // A face without a measure of its own is taken as reaching as far as any line's picture.
+    if (face->units_per_EM == 0)
+        return {-2.0f * MAX_LINE_WIDTH, -2.0f * MAX_LINE_HEIGHT, 2.0f * MAX_LINE_WIDTH, 2.0f * MAX_LINE_HEIGHT};
+    // As RasterizeLine places the glyphs, the baseline at the ascender as hinting rounds it.
+    const cLineScale scale = LineScaleFor(lineHeight);
+    const float baseline = static_cast<float>(face->ascender) * scale.mUnit;
+    const float slack = scale.mSlack + 2.0f;
+    if (!measured)
+        return {std::min(static_cast<float>(face->bbox.xMin) * scale.mUnit, 0.0f) - slack,
+                baseline - static_cast<float>(face->bbox.yMax) * scale.mUnit - slack, UNBOUNDED,
+                baseline - static_cast<float>(face->bbox.yMin) * scale.mUnit + slack};
+    // Every inked glyph's box around its pen, where the measure stops as RasterizeLine's does.
+    cLineClip reach{UNBOUNDED, UNBOUNDED, -UNBOUNDED, -UNBOUNDED};
+    float pen = 0.0f;
+    for (const char* c = utf8; *c != '\0' && pen <= MAX_LINE_WIDTH;)
+    {
+        const uint32_t code = NextCodePoint(c);
+        if (const cInk& ink = mFace->InkOf(code); !ink.IsEmpty())
+            reach = {std::min(reach.mLeft, pen + static_cast<float>(ink.mLeft) * scale.mUnit - slack),
+                     std::min(reach.mTop, baseline - static_cast<float>(ink.mTop) * scale.mUnit - slack),
+                     std::max(reach.mRight, pen + static_cast<float>(ink.mRight) * scale.mUnit + slack),
+                     std::max(reach.mBottom, baseline - static_cast<float>(ink.mBottom) * scale.mUnit + slack)};
+        pen += MeasuredAdvance(*this, code) * scale.mRatio;
+    }
+    return reach;
+}
+
+bool VisFont_cl::CanShow(const cEntry& entry) const
+{
+    const float lineHeight = GetLineHeight() * entry.mScale;
+    // The draw list takes no line without height.
+    if (!std::isfinite(lineHeight) || lineHeight <= 0.0f)
+        return false;
+    const VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext();
+    // The game lays its screen out in the video mode's pixels: the main view is taken as at
+    // least that large, so a line of that screen is never judged by a smaller picture.
+    const VisionApp_cl* app = Vision::GetVisionApp();
+    const bool video = app && app->IsEngineInitialized();
+    const char* text = entry.mText.AsChar();
+    cLineClip reach = LineReach(text, lineHeight, false);
+    bool measured = false;
+    const float radians = -entry.mAngle * 0.017453292f;
+    const float cosA = std::cos(radians);
+    const float sinA = std::sin(radians);
+    for (int i = 0; i < VisRenderContext_cl::GetContextCount(); ++i)
+    {
+        const VisRenderContext_cl* context = VisRenderContext_cl::GetContext(i);
+        if (!context || (context->GetRenderFilterMask() & entry.mContextMask) == 0)
+            continue;
+        // The viewport as the line sees it in its own unturned pixels, from its top-left.
+        float width = static_cast<float>(context->GetViewportWidth());
+        float height = static_cast<float>(context->GetViewportHeight());
+        if (context == main && video)
+        {
+            width = std::max(width, static_cast<float>(app->mVideoConfig.mWidth));
+            height = std::max(height, static_cast<float>(app->mVideoConfig.mHeight));
+        }
+        cLineClip view{-entry.mX, -entry.mY, width - entry.mX, height - entry.mY};
+        if (entry.mAngle != 0.0f)
+        {
+            view = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+            for (const float x : {0.0f, width})
+                for (const float y : {0.0f, height})
+                {
+                    const float dx = x - entry.mPivotX;
+                    const float dy = y - entry.mPivotY;
+                    const float ux = entry.mPivotX + dx * cosA - dy * sinA - entry.mX;
+                    const float uy = entry.mPivotY + dx * sinA + dy * cosA - entry.mY;
+                    view = {std::min(view.mLeft, ux - 1.0f), std::min(view.mTop, uy - 1.0f),
+                            std::max(view.mRight, ux + 1.0f), std::max(view.mBottom, uy + 1.0f)};
+                }
+        }
+        const auto meets = [&view](const cLineClip& box) {
+            return box.mLeft < view.mRight && view.mLeft < box.mRight && box.mTop < view.mBottom &&
+                   view.mTop < box.mBottom;
+        };
+        if (!meets(reach))
+            continue;
+        if (!measured)
+        {
+            reach = LineReach(text, lineHeight, true);
+            measured = true;
+        }
+        if (meets(reach))
+            return true;
+    }
+    return false;
 }

@@ -13,7 +13,8 @@ class VisDrawList_cl;
 // of a TrueType face in the font folder; "size", pixels; "outline", pixels of outline). The
 // face is measured through FreeType; a face that cannot be opened leaves the built-in font's
 // metrics (advance size / 2, line height size). Text given to any font waits in one queue,
-// in the order it was given, until the frame is drawn. Counted, starting with no reference.
+// in the order it was given, until the frame is drawn; a line that cannot show in any view
+// it is given to takes no place there. Counted, starting with no reference.
 class VisFont_cl : public VRefCounter
 {
 public:
@@ -53,8 +54,11 @@ public:
     // Up to the first zero or `length` units (negative: to the zero).
     float GetTextWidth(const char16_t* text, int length = -1) const;
 
-    // Queues one line of text, top-left at (x, y) in pixels, `scale` times the font's size.
-    // False when the queue is full, for a null text or a value that is not finite.
+    // Queues one line of text, top-left at (x, y) in pixels, `scale` times the font's size, for
+    // the live render contexts whose bits are in `contextMask`. A line none of their viewports
+    // can show (its ink wholly outside each) is taken without a place in
+    // the queue, so the frame's 1,024 places a font go to lines that show, wherever they stand in
+    // the order. False when the queue is full, for a null text or a value that is not finite.
     bool PrintText(float x, float y, const char16_t* text, int length, VColorRef color, float scale, int order = 0,
                    uint32_t contextMask = 1u);
     // As PrintText, the line turned `degrees` clockwise about the pivot (pixels).
@@ -116,6 +120,22 @@ private:
         float mPivotY = 0.0f;
     };
     struct cFace;
+    // A line's size in the face: the ratio to the font's own line, the em and the outline's
+    // ring in pixels, pixels per face unit, and how far ink may stray from a glyph's box.
+    struct cLineScale
+    {
+        float mRatio = 1.0f;
+        float mEm = 0.0f;
+        float mRing = 0.0f;
+        float mUnit = 0.0f;
+        float mSlack = 0.0f;
+    };
+    cLineScale LineScaleFor(float lineHeight) const;
+    bool Enqueue(cEntry&& entry);
+    // Where the line's ink can lie, in pixels from its unturned top-left; `measured` false
+    // leaves the right and the bottom that only the text's advances give unbounded.
+    cLineClip LineReach(const char* utf8, float lineHeight, bool measured) const;
+    bool CanShow(const cEntry& entry) const;
 
     VString mDescriptionFile;
     VString mFaceName;
