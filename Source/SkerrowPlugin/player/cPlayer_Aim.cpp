@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -489,9 +490,19 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
     else
     {
         const bool weaponRange = !weapon || weapon->GetAimingType() == 0;
-        cRefTargetEntity* best = nullptr;
-        float bestScore = 0.0f;
-        VisVector_cl bestPoint = hitPoint;
+        // Every candidate in the box, nearest the aim point first; a unit behind a wall is not
+        // locked (the crosshair would stand on it while the burst struck the wall), so the first
+        // one seen is the pick, and most aims cast one ray.
+        struct cCandidate
+        {
+            cRefTargetEntity* mEntity;
+            const cBaseEntity* mSightChecked;   // a unit whose line of sight decides; null for none
+            VisVector_cl mPoint;
+            float mScore;
+            size_t mOrder;
+        };
+        static std::vector<cCandidate> candidates;
+        candidates.clear();
         auto consider = [&](cRefTargetEntity& candidate, bool isUnit) {
             if (!IsLockCandidate(candidate, unit, weapon, isSecondary, view, setting.mLockRange, isUnit))
                 return;
@@ -513,16 +524,8 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
                 return;
             const float dx = px - ax, dy = py - ay, dz = pz - az;
             const float score = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (best && score > bestScore)
-                return;
-            // A unit behind a wall is not locked: the crosshair would stand on it while the burst
-            // struck the wall. Only a unit that would be picked is looked at.
-            if (weaponRange && base && dynamic_cast<const cAiUnit*>(&candidate) &&
-                !SeenFrom(view.mPosition, *unit, *base, point))
-                return;
-            best = &candidate;
-            bestScore = score;
-            bestPoint = point;
+            const bool sightDecides = weaponRange && base && dynamic_cast<const cAiUnit*>(&candidate);
+            candidates.push_back({&candidate, sightDecides ? base : nullptr, point, score, candidates.size()});
         };
         for (const cEntityHandle& handle : registry->GetUnits())
             if (cRefTargetEntity* candidate = handle.Get())
@@ -530,6 +533,20 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
         for (uint32_t slot = 0; slot < registry->GetPlayerLockCount(); ++slot)
             if (cRefTargetEntity* candidate = registry->GetPlayerLockObject(slot))
                 consider(*candidate, false);
+        // Of equal scores the one considered last is the pick, as it always was.
+        std::sort(candidates.begin(), candidates.end(), [](const cCandidate& a, const cCandidate& b) {
+            return a.mScore < b.mScore || (a.mScore == b.mScore && a.mOrder > b.mOrder);
+        });
+        cRefTargetEntity* best = nullptr;
+        VisVector_cl bestPoint = hitPoint;
+        for (const cCandidate& candidate : candidates)
+            if (!candidate.mSightChecked || SeenFrom(view.mPosition, *unit, *candidate.mSightChecked, candidate.mPoint))
+            {
+                best = candidate.mEntity;
+                bestPoint = candidate.mPoint;
+                break;
+            }
+        candidates.clear();
         if (best)
         {
             if (!aim.mKeepPickTimer && best != previousLock)
