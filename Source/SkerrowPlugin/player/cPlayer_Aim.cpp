@@ -533,19 +533,25 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
         for (uint32_t slot = 0; slot < registry->GetPlayerLockCount(); ++slot)
             if (cRefTargetEntity* candidate = registry->GetPlayerLockObject(slot))
                 consider(*candidate, false);
-        // Of equal scores the one considered last is the pick, as it always was.
-        std::sort(candidates.begin(), candidates.end(), [](const cCandidate& a, const cCandidate& b) {
-            return a.mScore < b.mScore || (a.mScore == b.mScore && a.mOrder > b.mOrder);
-        });
+        // A heap: the first one seen is mostly the first one taken. Of equal scores the one
+        // considered last is the pick, as it always was.
+        const auto later = [](const cCandidate& a, const cCandidate& b) {
+            return a.mScore > b.mScore || (a.mScore == b.mScore && a.mOrder < b.mOrder);
+        };
+        std::make_heap(candidates.begin(), candidates.end(), later);
         cRefTargetEntity* best = nullptr;
         VisVector_cl bestPoint = hitPoint;
-        for (const cCandidate& candidate : candidates)
+        for (auto end = candidates.end(); end != candidates.begin(); --end)
+        {
+            std::pop_heap(candidates.begin(), end, later);
+            const cCandidate& candidate = *(end - 1);
             if (!candidate.mSightChecked || SeenFrom(view.mPosition, *unit, *candidate.mSightChecked, candidate.mPoint))
             {
                 best = candidate.mEntity;
                 bestPoint = candidate.mPoint;
                 break;
             }
+        }
         candidates.clear();
         if (best)
         {
@@ -604,8 +610,10 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
     const float cameraLimit = mission ? mission->mFarClipDistance : aim.mDistance;
     aim.mAimEnd = Point(origin + aim.mOrientation.GetColumn(0) * std::min(aim.mDistance, cameraLimit));
 
-    // Screen points of the origin and the aim end for the HUD.
-    const VisVector_cl screenPoint = ScreenPixel(view, aim.mAimEnd);
+    // Screen points of the origin and the aim end for the HUD. The end a far clip pulled back
+    // toward the weapon's origin would draw off the crosshair's ray, below it for a pod under the
+    // view; the unclipped end lies on it.
+    const VisVector_cl screenPoint = ScreenPixel(view, Point(origin + aim.mOrientation.GetColumn(0) * aim.mDistance));
     aim.mOriginHistory[0] = changed ? origin : aim.mOriginHistory[1];
     aim.mOriginHistory[1] = origin;
     aim.mScreenPoints[0] = changed ? screenPoint : aim.mScreenPoints[1];
