@@ -687,11 +687,8 @@ bool cBullet::ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit, VisVect
 
     auto ground = [&] {
         VisVector_cl at = point;
-        // Onto the ground the bullet struck; a strike on a roof or a wall high above it explodes
-        // where it struck.
-        const float below = MyGameManager::GlobalManager().GetGroundHeightBelow(point);
-        if (mPoolType != BULLET_POOL_FLAK && !(point.z - below > NEAR_GROUND))
-            at.z = below + 1.0f;
+        if (mPoolType != BULLET_POOL_FLAK)
+            at.z = MyGameManager::GlobalManager().GetGroundHeightBelow(point) + 1.0f;
         played = at;
         PlayHitSound(SOUND_GROUND, at);
         effects.PrepareEffect(FALLBACK_GROUND);
