@@ -1,17 +1,16 @@
 #include "weapons/cWeaponRocket.h"
 
+#include "MyGameManager.h"
 #include "ai/units/cAiUnit.h"
 #include "core/cMersenneTwister.h"
+#include "mission/cMission.h"
 #include "msggen/msGenCreateBullet.h"
+#include "physics/cRaycastResults.h"
+#include "player/cPlayer.h"
 #include "weapons/BulletTypes.h"
 #include "weapons/cBullet.h"
 #include "weapons/cBulletClass.h"
 #include "weapons/cPlayerShotLog.h"
-
-#include "MyGameManager.h"
-#include "mission/cMission.h"
-#include "physics/cRaycastResults.h"
-#include "player/cPlayer.h"
 #include "weapons/cWeaponLaser.h"
 
 #include "Vision/VisMath_cl.h"
@@ -27,7 +26,7 @@ constexpr float LAUNCH_CLEARANCE = 10.0f;
 constexpr float LAUNCH_CLEARANCE_SHARE = 0.02f;
 // Room past a rocket's half width that a pod needs from a surface.
 constexpr float LAUNCH_CLEARANCE_GIRTH = 1.0f;
-// Steps of the rise from the pod to the crosshair's ray, the last on the ray.
+// Steps of the rise from the pod toward the crosshair's ray; past the last, the ray itself.
 constexpr int LAUNCH_RISE_STEPS = 10;
 
 bool IsFinite(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -164,11 +163,10 @@ bool cWeaponRocket::AimAtCrosshair(const VisVector_cl& launch, VisVector_cl& sta
         (player->GetPrimaryWeaponAim() != &mAim && player->GetSecondaryWeaponAim() != &mAim))
         return false;
     VisVector_cl eye, direction;
-    if (!player->GetCrosshairRay(eye, direction) || !IsFinite(launch))
-        return false;
+    start = launch;
     direction.w = 0.0f;
-    if (!(direction.Normalize() > 0.0f))
-        return false;
+    if (!player->GetCrosshairRay(eye, direction) || !IsFinite(launch) || !(direction.Normalize() > 0.0f))
+        return GetCrosshairPoint(covered);   // no crosshair drawn yet: the aim's own point stands for it
     const VisVector_cl toLaunch = launch - eye;
     const float reach = VisVector_cl(toLaunch.x, toLaunch.y, toLaunch.z, 0.0f).GetLength() +
                         std::max(mAimRange.mMax.z, 0.0f);
@@ -186,7 +184,6 @@ bool cWeaponRocket::AimAtCrosshair(const VisVector_cl& launch, VisVector_cl& sta
     // The crosshair's ray passes over what stands close under the airframe, which the line from a
     // pod below it may meet, or which a gunship sunk low may hold its pods in: such a rocket sets
     // off a little up toward that ray, from the lowest point whose line reaches the crosshair's.
-    start = launch;
     const VisVector_cl forward = mOwner->GetRotationMatrix().GetColumn(0);
     const float across = direction.Dot(VisVector_cl(forward.x, forward.y, forward.z, 0.0f));
     const float along = toLaunch.x * forward.x + toLaunch.y * forward.y + toLaunch.z * forward.z;
@@ -196,18 +193,20 @@ bool cWeaponRocket::AimAtCrosshair(const VisVector_cl& launch, VisVector_cl& sta
     const VisVector_cl passing = Point(eye + direction * t);
     const float girth = 0.5f * std::max(mBulletClass ? mBulletClass->mBulletWidth : 0.0f, 0.5f) + LAUNCH_CLEARANCE_GIRTH;
     const VisVector_cl down = Weapon_NormalizedOr(launch - passing, VisVector_cl(0.0f, 0.0f, -1.0f, 0.0f));
-    for (int step = 0; step <= LAUNCH_RISE_STEPS; ++step)
+    for (int step = 0; step < LAUNCH_RISE_STEPS; ++step)
     {
         const VisVector_cl from = Point(launch + (passing - launch) * (static_cast<float>(step) / LAUNCH_RISE_STEPS));
         // A start within a rocket's girth of a surface, or under one, launches into it.
-        if (StruckOnTheWay(*mOwner, passing, Point(from + down * girth), hit) && step < LAUNCH_RISE_STEPS)
+        if (StruckOnTheWay(*mOwner, passing, Point(from + down * girth), hit))
             continue;
-        if (step < LAUNCH_RISE_STEPS && StruckOnTheWay(*mOwner, from, covered, hit) &&
-            Distance(hit, covered) > std::max(LAUNCH_CLEARANCE, LAUNCH_CLEARANCE_SHARE * Distance(from, covered)))
-            continue;
-        start = from;
-        break;
+        if (!StruckOnTheWay(*mOwner, from, covered, hit) ||
+            Distance(hit, covered) <= std::max(LAUNCH_CLEARANCE, LAUNCH_CLEARANCE_SHARE * Distance(from, covered)))
+        {
+            start = from;
+            return true;
+        }
     }
+    start = passing;
     return true;
 }
 
