@@ -512,11 +512,13 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
             float px = 0.0f, py = 0.0f, pz = 0.0f;
             if (!aimOnScreen || !view.Project(point, px, py, pz))
                 return;
+            // A unit's line of sight decides only within the weapon's range box.
+            const cAiUnit* candidateUnit = nullptr;
             if (weaponRange)
             {
-                const auto* candidateUnit = dynamic_cast<const cAiUnit*>(&candidate);
                 if (px < boxLeft || px > boxRight || py < boxTop || py > boxBottom)
                     return;
+                candidateUnit = dynamic_cast<const cAiUnit*>(&candidate);
                 if (candidateUnit && !candidateUnit->mPlayerLockable)
                     return;
             }
@@ -524,8 +526,7 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
                 return;
             const float dx = px - ax, dy = py - ay, dz = pz - az;
             const float score = std::sqrt(dx * dx + dy * dy + dz * dz);
-            const bool sightDecides = weaponRange && base && dynamic_cast<const cAiUnit*>(&candidate);
-            candidates.push_back({&candidate, sightDecides ? base : nullptr, point, score, candidates.size()});
+            candidates.push_back({&candidate, candidateUnit ? base : nullptr, point, score, candidates.size()});
         };
         for (const cEntityHandle& handle : registry->GetUnits())
             if (cRefTargetEntity* candidate = handle.Get())
