@@ -6,7 +6,7 @@ frames a second), WIDTH the view's width. Each PHASE is KIND:START-END in second
 - rocketaim: the crosshair of the missiles and the rocket pods stands on the chain gun's in every draw
   list of the span, and while the aim-down control is held it never rises on the screen;
 - heard: every impact or splash heard in the span lies within 3 units of a `hit` line, and every `hit`
-  line of a shot landed then lies within 3 units of one heard;
+  line of a shot landed then lies within 3 units of one heard (a chain-gun round on a unit excepted);
 - WEAPON (a weapon's name): its shots landed in the span, at least as many as the phase's count after
   an `x` (WEAPON:START-ENDxN; for the chain gun all its real shots but two), each within 8 pixels of the
   crosshair drawn at its firing (a rocket or missile within 2 % of the width), at least 200 across the
@@ -46,7 +46,7 @@ def main():
         elif len(f) >= 14 and f[0] == "hit":
             landings.append({"time": float(f[1]), "weapon": f[3], "point": tuple(map(float, f[4:7])),
                              "screen": tuple(map(float, f[7:9])), "crosshair": tuple(map(float, f[9:11])),
-                             "kind": f[13]})
+                             "struck": f[11], "kind": f[13]})
         elif len(f) >= 6 and f[0] == "shots" and f[2] == "PlayerEntity":
             shots.append((float(f[1]), f[3], int(f[5])))
     heard = []
@@ -84,7 +84,11 @@ def main():
             for when, event, at in sounds:
                 if min((math.dist(at, l["point"]) for l in written), default=1e9) > 3:
                     bad.append("%s: %s heard at %.2f %s lies on no landing's line" % (phase, event, when, at))
+            # A chain-gun round striking a computer's unit is heard only on a player's own; the
+            # ground, the water and the scenery always answer.
             for l in written:
+                if l["struck"] != "-" and l["weapon"].endswith("ChainGun"):
+                    continue
                 if min((math.dist(l["point"], at) for _, _, at in sounds), default=1e9) > 3:
                     bad.append("%s: a %s %s landing at %s was heard nowhere" % (phase, l["kind"], l["weapon"], l["point"]))
         else:
