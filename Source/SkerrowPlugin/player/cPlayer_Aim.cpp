@@ -52,6 +52,19 @@ bool SeenFrom(const VisVector_cl& eye, const cAiUnit& own, const cBaseEntity& un
     return report.IsTargetVisible();
 }
 
+// The entity as that kind, or null. The engine's type records answer in a few steps; a dynamic
+// cast across the plug-in's boundary compares type names, the most of an aim's cost over a field
+// of units, for which it runs several times a unit.
+template <class tKind> const tKind* AsKind(const cRefTargetEntity* entity)
+{
+    return entity && entity->IsOfType(tKind::GetClassTypeId()) ? static_cast<const tKind*>(entity) : nullptr;
+}
+
+template <class tKind> tKind* AsKind(cRefTargetEntity* entity)
+{
+    return entity && entity->IsOfType(tKind::GetClassTypeId()) ? static_cast<tKind*>(entity) : nullptr;
+}
+
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 float Wrap180(float degrees)
@@ -295,7 +308,7 @@ void cPlayer::UpdateGunnerAimOffsets(cWeaponAim& aim)
 bool cPlayer::IsLockCandidate(const cRefTargetEntity& entity, const cAiUnit* own, const cWeapon* weapon,
                               bool secondary, const cAimView& view, float lockRange, bool isUnit) const
 {
-    const auto* base = dynamic_cast<const cBaseEntity*>(&entity);
+    const auto* base = AsKind<cBaseEntity>(&entity);
     if (!base || &entity == mControlledUnit.Get() || !base->IsAlive() || !base->IsActive())
         return false;
     // Behind the camera or beyond the lock range: dropped before anything dearer.
@@ -304,13 +317,13 @@ bool cPlayer::IsLockCandidate(const cRefTargetEntity& entity, const cAiUnit* own
         return false;
     if (!isUnit)
         return true;
-    const auto* unit = dynamic_cast<const cAiUnit*>(&entity);
+    const auto* unit = AsKind<cAiUnit>(&entity);
     if (!unit || !own)
         return false;
     const float reach = weapon ? RangeOf(weapon->GetAim()).mMax.z : 0.0f;
     if (!unit->IsAttackableBy(own, reach))
         return false;
-    return !(secondary && dynamic_cast<const cMachineGunAI*>(unit));
+    return !(secondary && AsKind<cMachineGunAI>(unit));
 }
 
 void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
@@ -506,7 +519,7 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
         auto consider = [&](cRefTargetEntity& candidate, bool isUnit) {
             if (!IsLockCandidate(candidate, unit, weapon, isSecondary, view, setting.mLockRange, isUnit))
                 return;
-            const auto* base = dynamic_cast<const cBaseEntity*>(&candidate);
+            const auto* base = AsKind<cBaseEntity>(&candidate);
             VisVector_cl point = Point(candidate.GetPosition());
             point.z += base ? base->GetUnitMarkerHeight() : 0.0f;
             float px = 0.0f, py = 0.0f, pz = 0.0f;
@@ -518,7 +531,7 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
             {
                 if (px < boxLeft || px > boxRight || py < boxTop || py > boxBottom)
                     return;
-                candidateUnit = dynamic_cast<const cAiUnit*>(&candidate);
+                candidateUnit = AsKind<cAiUnit>(&candidate);
                 if (candidateUnit && !candidateUnit->mPlayerLockable)
                     return;
             }
@@ -636,7 +649,7 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
     const float lockTime = weapon ? weapon->GetLockTime() : 0.0f;
     for (const cEntityHandle& handle : registry->GetUnits())
     {
-        auto* candidate = dynamic_cast<cAiUnit*>(handle.Get());
+        auto* candidate = AsKind<cAiUnit>(handle.Get());
         if (!candidate)
             continue;
         const float m = candidate == lockTarget ? 1.0f : -1.0f;
