@@ -5,10 +5,9 @@
 # it goes over the airfield and the view tilted down for a second, the missiles and then the pods
 # fired; then a burst of the chain gun into the pond, the gunship low over it. The crosshair of the
 # missiles and pods stands on the chain gun's, level as tilted down, and never rises while down is
-# held. Every shot
-# that landed lies on the crosshair drawn at its firing, ahead of the airframe, and is heard where
-# its `hit` line puts it: each impact and splash heard lies on a line, each line on one heard; a
-# salvo that strikes nothing writes none, and a splash is on the water.
+# held. Every shot that landed lies on the crosshair drawn at its firing, ahead of the airframe, and
+# is heard where its `hit` line puts it: each impact and splash heard lies on a line, each line on
+# one heard; a salvo that strikes nothing writes none, and a splash is on the water.
 # A second argument names a folder the pictures are kept in.
 set -euo pipefail
 game=$(realpath "$1")
