@@ -9,6 +9,8 @@
 #include "weapons/cWeapon.h"
 #include "weapons/cWeaponAim.h"
 
+#include "Physics/vPhysXModule.h"
+#include "Physics/vPhysXScene.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VisMath_cl.h"
 
@@ -406,6 +408,37 @@ TEST_F(PlayerAim, TheLockSearchFollowsTheWeaponsAimingType)
         Player().UpdateAiming(Primary(), cWeapon::STEP);
         EXPECT_NE(Primary().mPlayerTarget.Get(), enemy) << "an inactive unit is never locked";
     }
+}
+
+// The lock takes the unit nearest the crosshair that the view sees: one behind a wall gives way to
+// the next nearest, and the wall gone, it is the pick again.
+TEST_F(PlayerAim, AUnitBehindAWallGivesTheLockToTheNextNearest)
+{
+    Primary().mAutoAim = VisVector_cl(1.0f, 1.0f, 1.0f, 1.0f);
+    VisVector_cl nearPlace = AheadOfView(1500.0f), farPlace = AheadOfView(1500.0f);
+    farPlace.y -= 300.0f;
+    cAiUnit* hidden = Enemy(nearPlace);
+    cAiUnit* seen = Enemy(farPlace);
+    cAiUnit* farther = Enemy(farPlace + VisVector_cl(0.0f, -300.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(hidden && seen && farther);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    EXPECT_EQ(Primary().mPlayerTarget.Get(), hidden) << "in the open the nearest is the pick";
+
+    // A wall across the line from the view to the nearest unit only.
+    vPhysXActorDesc wall;
+    wall.mType = vPhysXActorType::Static;
+    wall.mPosition = mView.mPosition + (nearPlace - mView.mPosition) * 0.5f;
+    wall.mPosition.w = 1.0f;
+    wall.mShapes.emplace_back();
+    wall.mShapes.back().mHalfExtents = VisVector_cl(20.0f, 40.0f, 200.0f);
+    vPhysXActor* wallActor = vPhysXModule::GetInstance()->GetScene().CreateActor(wall);
+    ASSERT_NE(wallActor, nullptr);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    EXPECT_EQ(Primary().mPlayerTarget.Get(), seen) << "the nearest seen unit, not one farther";
+
+    vPhysXModule::GetInstance()->GetScene().ReleaseActor(wallActor);
+    Player().UpdateAiming(Primary(), cWeapon::STEP);
+    EXPECT_EQ(Primary().mPlayerTarget.Get(), hidden);
 }
 
 TEST_F(PlayerAim, ALockedWeaponTurnsAtItsAimSpeed)

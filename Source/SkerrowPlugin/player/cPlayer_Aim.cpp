@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -49,6 +50,19 @@ bool SeenFrom(const VisVector_cl& eye, const cAiUnit& own, const cBaseEntity& un
     report.vRayEnd = Point(base + (marker - base) * 0.5f);
     PerformRaycast(nullptr, report);
     return report.IsTargetVisible();
+}
+
+// The entity as that kind, or null. The engine's type records answer in a few steps; a dynamic
+// cast across the plug-in's boundary compares type names, the most of an aim's cost over a field
+// of units, for which it runs several times a unit.
+template <class tKind> const tKind* AsKind(const cRefTargetEntity* entity)
+{
+    return entity && entity->IsOfType(tKind::GetClassTypeId()) ? static_cast<const tKind*>(entity) : nullptr;
+}
+
+template <class tKind> tKind* AsKind(cRefTargetEntity* entity)
+{
+    return entity && entity->IsOfType(tKind::GetClassTypeId()) ? static_cast<tKind*>(entity) : nullptr;
 }
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
@@ -294,7 +308,7 @@ void cPlayer::UpdateGunnerAimOffsets(cWeaponAim& aim)
 bool cPlayer::IsLockCandidate(const cRefTargetEntity& entity, const cAiUnit* own, const cWeapon* weapon,
                               bool secondary, const cAimView& view, float lockRange, bool isUnit) const
 {
-    const auto* base = dynamic_cast<const cBaseEntity*>(&entity);
+    const auto* base = AsKind<cBaseEntity>(&entity);
     if (!base || &entity == mControlledUnit.Get() || !base->IsAlive() || !base->IsActive())
         return false;
     // Behind the camera or beyond the lock range: dropped before anything dearer.
@@ -303,13 +317,13 @@ bool cPlayer::IsLockCandidate(const cRefTargetEntity& entity, const cAiUnit* own
         return false;
     if (!isUnit)
         return true;
-    const auto* unit = dynamic_cast<const cAiUnit*>(&entity);
+    const auto* unit = AsKind<cAiUnit>(&entity);
     if (!unit || !own)
         return false;
     const float reach = weapon ? RangeOf(weapon->GetAim()).mMax.z : 0.0f;
     if (!unit->IsAttackableBy(own, reach))
         return false;
-    return !(secondary && dynamic_cast<const cMachineGunAI*>(unit));
+    return !(secondary && AsKind<cMachineGunAI>(unit));
 }
 
 void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
@@ -489,23 +503,35 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
     else
     {
         const bool weaponRange = !weapon || weapon->GetAimingType() == 0;
-        cRefTargetEntity* best = nullptr;
-        float bestScore = 0.0f;
-        VisVector_cl bestPoint = hitPoint;
+        // Every candidate in the box, nearest the aim point first; a unit behind a wall is not
+        // locked (the crosshair would stand on it while the burst struck the wall), so the first
+        // one seen is the pick, and most aims cast one ray.
+        struct cCandidate
+        {
+            cRefTargetEntity* mEntity;
+            const cBaseEntity* mSightChecked;   // a unit whose line of sight decides; null for none
+            VisVector_cl mPoint;
+            float mScore;
+            size_t mOrder;
+        };
+        static std::vector<cCandidate> candidates;
+        candidates.clear();
         auto consider = [&](cRefTargetEntity& candidate, bool isUnit) {
             if (!IsLockCandidate(candidate, unit, weapon, isSecondary, view, setting.mLockRange, isUnit))
                 return;
-            const auto* base = dynamic_cast<const cBaseEntity*>(&candidate);
+            const auto* base = AsKind<cBaseEntity>(&candidate);
             VisVector_cl point = Point(candidate.GetPosition());
             point.z += base ? base->GetUnitMarkerHeight() : 0.0f;
             float px = 0.0f, py = 0.0f, pz = 0.0f;
             if (!aimOnScreen || !view.Project(point, px, py, pz))
                 return;
+            // A unit's line of sight decides only within the weapon's range box.
+            const cAiUnit* candidateUnit = nullptr;
             if (weaponRange)
             {
-                const auto* candidateUnit = dynamic_cast<const cAiUnit*>(&candidate);
                 if (px < boxLeft || px > boxRight || py < boxTop || py > boxBottom)
                     return;
+                candidateUnit = AsKind<cAiUnit>(&candidate);
                 if (candidateUnit && !candidateUnit->mPlayerLockable)
                     return;
             }
@@ -513,16 +539,7 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
                 return;
             const float dx = px - ax, dy = py - ay, dz = pz - az;
             const float score = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (best && score > bestScore)
-                return;
-            // A unit behind a wall is not locked: the crosshair would stand on it while the burst
-            // struck the wall. Only a unit that would be picked is looked at.
-            if (weaponRange && base && dynamic_cast<const cAiUnit*>(&candidate) &&
-                !SeenFrom(view.mPosition, *unit, *base, point))
-                return;
-            best = &candidate;
-            bestScore = score;
-            bestPoint = point;
+            candidates.push_back({&candidate, candidateUnit ? base : nullptr, point, score, candidates.size()});
         };
         for (const cEntityHandle& handle : registry->GetUnits())
             if (cRefTargetEntity* candidate = handle.Get())
@@ -530,6 +547,26 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
         for (uint32_t slot = 0; slot < registry->GetPlayerLockCount(); ++slot)
             if (cRefTargetEntity* candidate = registry->GetPlayerLockObject(slot))
                 consider(*candidate, false);
+        // A heap: the first one seen is mostly the first one taken. Of equal scores the one
+        // considered last is the pick, as it always was.
+        const auto later = [](const cCandidate& a, const cCandidate& b) {
+            return a.mScore > b.mScore || (a.mScore == b.mScore && a.mOrder < b.mOrder);
+        };
+        std::make_heap(candidates.begin(), candidates.end(), later);
+        cRefTargetEntity* best = nullptr;
+        VisVector_cl bestPoint = hitPoint;
+        for (auto end = candidates.end(); end != candidates.begin(); --end)
+        {
+            std::pop_heap(candidates.begin(), end, later);
+            const cCandidate& candidate = *(end - 1);
+            if (!candidate.mSightChecked || SeenFrom(view.mPosition, *unit, *candidate.mSightChecked, candidate.mPoint))
+            {
+                best = candidate.mEntity;
+                bestPoint = candidate.mPoint;
+                break;
+            }
+        }
+        candidates.clear();
         if (best)
         {
             if (!aim.mKeepPickTimer && best != previousLock)
@@ -587,8 +624,10 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
     const float cameraLimit = mission ? mission->mFarClipDistance : aim.mDistance;
     aim.mAimEnd = Point(origin + aim.mOrientation.GetColumn(0) * std::min(aim.mDistance, cameraLimit));
 
-    // Screen points of the origin and the aim end for the HUD.
-    const VisVector_cl screenPoint = ScreenPixel(view, aim.mAimEnd);
+    // Screen points of the origin and the aim end for the HUD. The end a far clip pulled back
+    // toward the weapon's origin would draw off the crosshair's ray, below it for a pod under the
+    // view; the unclipped end lies on it.
+    const VisVector_cl screenPoint = ScreenPixel(view, Point(origin + aim.mOrientation.GetColumn(0) * aim.mDistance));
     aim.mOriginHistory[0] = changed ? origin : aim.mOriginHistory[1];
     aim.mOriginHistory[1] = origin;
     aim.mScreenPoints[0] = changed ? screenPoint : aim.mScreenPoints[1];
@@ -610,7 +649,7 @@ void cPlayer::UpdateAiming(cWeaponAim& aim, float dt)
     const float lockTime = weapon ? weapon->GetLockTime() : 0.0f;
     for (const cEntityHandle& handle : registry->GetUnits())
     {
-        auto* candidate = dynamic_cast<cAiUnit*>(handle.Get());
+        auto* candidate = AsKind<cAiUnit>(handle.Get());
         if (!candidate)
             continue;
         const float m = candidate == lockTarget ? 1.0f : -1.0f;

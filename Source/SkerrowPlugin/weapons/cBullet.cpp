@@ -666,11 +666,15 @@ void cBullet::OnRemoveMessage(const cMsgBulletRemove& msg)
     const cNetEntityTable* table = cNetEntityTable::Instance();
     auto* hit = dynamic_cast<cPhysXEntity*>(
         table && msg.mHitEntityID != 0 ? table->GetPhysXEntity(msg.mHitEntityID) : nullptr);
-    (void)RequestDeath(msg.mDoBlast, hit, msg.mHitPosition, msg.mCreateCrater);
-    ShowImpact(msg, hit);
+    const bool ends = RequestDeath(msg.mDoBlast, hit, msg.mHitPosition, msg.mCreateCrater);
+    VisVector_cl played = msg.mHitPosition;
+    // A player's shot is logged where its impact plays, and only when it struck something.
+    const cWeapon* weapon = GetWeapon();
+    if (ShowImpact(msg, hit, played) && ends && weapon)
+        cPlayerShotLog::Land(*weapon, GetNetId(), played, hit);
 }
 
-void cBullet::ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit)
+bool cBullet::ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit, VisVector_cl& played)
 {
     const cBulletClass* bulletClass = GetBulletClass();
     const int impactType = bulletClass ? bulletClass->mImpactType : 0;
@@ -685,12 +689,14 @@ void cBullet::ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit)
         VisVector_cl at = point;
         if (mPoolType != BULLET_POOL_FLAK)
             at.z = MyGameManager::GlobalManager().GetGroundHeightBelow(point) + 1.0f;
+        played = at;
         PlayHitSound(SOUND_GROUND, at);
         effects.PrepareEffect(FALLBACK_GROUND);
         (void)effects.CreateImpactEffect(GetGroundHitMaterial(), impactType, at, EulerOf(up), 1.0f);
     };
     auto visible = [&] { return playerShot || IsInCameraView(point); };
 
+    played = point;
     switch (msg.mHitEffectType)
     {
     case cMsgBulletRemove::EFFECT_GROUND:
@@ -738,10 +744,11 @@ void cBullet::ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit)
         effects.PrepareEffect(FALLBACK_MISC);
         if (visible())
             (void)effects.CreateImpactEffect(em_Flare, impactType, point, EulerOf(up), 1.0f);
-        break;
+        return false;
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
 void cBullet::PlayHitSound(int sound, const VisVector_cl& point)
@@ -835,8 +842,6 @@ void cBullet::Die(bool blast, cPhysXEntity* entity, const VisVector_cl& position
         return;
     mActiveFlight = false;
     StopPlayerCamera();
-    if (const cWeapon* weapon = GetWeapon())
-        cPlayerShotLog::Land(*weapon, GetNetId(), position, entity);
     if (blast)
     {
         if (cWeapon* weapon = GetWeapon())

@@ -179,7 +179,9 @@ private:
     void CheckGroundCrossing();
     void SetFlightVelocity(const VisVector_cl& velocity);
     void FaceAlong(const VisVector_cl& direction);
-    void ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit);
+    // False when the bullet ended without striking anything; else `played` is where its
+    // impact was heard and shown.
+    bool ShowImpact(const cMsgBulletRemove& msg, cPhysXEntity* hit, VisVector_cl& played);
     void ApplyBlast(cPhysXEntity* entity, const VisVector_cl& position, float scale);
     float GetLifeLimit() const;
     void PlayHitSound(int sound, const VisVector_cl& point);

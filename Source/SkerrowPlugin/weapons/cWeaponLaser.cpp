@@ -378,6 +378,7 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
     msg->mEnableDamage = true;
     msg->mHitType = cMsgLaserBullet::HIT_NOTHING;
     const bool fake = mFakeShotsLeft > 0;
+    bool fakeLands = fake && mLastHit;
     bool hit = false;
     VisVector_cl hitPoint, hitNormal(0.0f, 0.0f, 1.0f, 0.0f);
     if (fake)
@@ -396,6 +397,14 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
         }
         msg->mHitTimeAfterShot = mLastHitTime;
         hitPoint = Point(origin + direction * along);
+        // Beside a splash the fake lands where its own line meets the water within reach, or
+        // nowhere: at the real shot's distance its line may end in the air over the sea.
+        if (mLastHit && mLastHitType == cMsgLaserBullet::HIT_WATER)
+        {
+            const VisVector_cl end = Point(origin + direction * ReachFromMuzzle(origin, direction, range));
+            fakeLands = ApplyWater(origin, end, *msg);
+            hitPoint = fakeLands ? Point(msg->mHitPosition) : end;
+        }
     }
     else
     {
@@ -472,8 +481,8 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
         // A fake shot lands on what the last real one struck: water only where that was water.
         msg->mHitPosition = hitPoint;
         msg->mHitNormal = mLastHitNormal;
-        msg->mHitType = mLastHitType;
-        if (mLastHit && mLastHitType != cMsgLaserBullet::HIT_WATER)
+        msg->mHitType = fakeLands ? mLastHitType : cMsgLaserBullet::HIT_NOTHING;
+        if (fakeLands && mLastHitType != cMsgLaserBullet::HIT_WATER)
         {
             auto* entity = dynamic_cast<cPhysXEntity*>(mRay.mHitEntity.Get());
             if (mRay.mKind == cWeaponLaserRaycastClosestResult::KIND_ENTITY && entity)
@@ -484,13 +493,15 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
                     msg->mEnableDamage = false;
             }
         }
-        if (mLastHit)
+        if (fakeLands)
             cPlayerShotLog::Land(*this, 0, msg->mHitPosition, msg->mHitEntity.Get(), true);
     }
     else
     {
         msg->mHitTimeAfterShot = bulletClass->mLifeTime;
-        if (!ApplyWater(mRay.vRayStart, mRay.vRayEnd, *msg))
+        if (ApplyWater(mRay.vRayStart, mRay.vRayEnd, *msg))
+            cPlayerShotLog::Land(*this, 0, msg->mHitPosition, nullptr);
+        else
             msg->mHitPosition = crosshair ? ClipToFarDistance(mRay.vRayEnd)
                                           : Point(msg->mStartPosition + direction * (msg->mHitTimeAfterShot * speed));
     }

@@ -13,4 +13,9 @@ public:
 
 protected:
     void Fire() override;
+
+private:
+    // For a player's unlocked shot: the point his crosshair covers (what its ray from his view
+    // meets first, or the water, within the aim's reach) and where the rocket sets off toward it.
+    [[nodiscard]] bool AimAtCrosshair(const VisVector_cl& launch, VisVector_cl& start, VisVector_cl& covered) const;
 };
