@@ -1,17 +1,18 @@
-"""Checks where a burst fired down from a hover lands: ground_reach.py NAME OUT PHASE...
+"""Checks where a burst fired down from a hover lands: ground_reach.py NAME OUT AUDIO PHASE...
 
-OUT is the run's output (`unit`, `shots` and `hit` trace lines of --trace-units). Each PHASE is
-START-END:LOW-HIGH:FAR in seconds of the input script and world units: the player's gunship fires
-the chain gun from START to END, hovering LOW to HIGH over the ground its burst strikes; every real
-shot that lands by the trace line a second after END strikes the ground (no object) no farther than
-FAR across it from the gunship, and at least three land.
+OUT is the run's output (`unit` and `hit` trace lines of --trace-units), AUDIO its sound trace.
+Each PHASE is START-END:LOW-HIGH:FAR in seconds of the input script and world units: the player's
+gunship fires the chain gun from START to END, hovering LOW to HIGH over the ground its burst
+strikes; every real shot that lands by the trace line a second after END strikes the ground (no
+object) no farther than FAR across it from the gunship, its impact heard there, and at least three
+land.
 """
 import math
 import sys
 
 
 def main():
-    name, out = sys.argv[1:3]
+    name, out, audio = sys.argv[1:4]
     # The player's gunship: the helicopter whose chain gun writes the landings.
     shooter = None
     positions = []  # (time, x, y, z) of the shooter
@@ -24,8 +25,13 @@ def main():
     for f in rows:
         if len(f) >= 7 and f[0] == "unit" and f[2] == shooter:
             positions.append((float(f[1]), *map(float, f[4:7])))
+    impacts = []
+    for line in open(audio):
+        f = line.split()
+        if len(f) >= 6 and f[1] == "play" and f[2].startswith("impact/"):
+            impacts.append(tuple(map(float, f[3:6])))
     bad = []
-    for phase in sys.argv[3:]:
+    for phase in sys.argv[4:]:
         span, heights, far = phase.split(":")
         start, end = map(float, span.split("-"))
         low, high = map(float, heights.split("-"))
@@ -44,6 +50,8 @@ def main():
             across = math.hypot(x - ux, y - uy)
             if hit != "-":
                 bad.append("%s: a shot at %.2f s struck %s, not the ground" % (phase, when, hit))
+            if min((math.dist((x, y, z), at) for at in impacts), default=1e9) > 3:
+                bad.append("%s: no impact was heard by the shot that landed at %.2f s" % (phase, when))
             if across > far:
                 bad.append("%s: a shot at %.2f s landed %.0f across the ground from the gunship" %
                            (phase, when, across))
