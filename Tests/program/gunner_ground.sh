@@ -15,9 +15,9 @@ source "$tests/../Support/gl_probe.sh"
 picture_folder
 skip_without_gl "$game"
 
-# Pictures and draw lists every half second in the seat, from the first tilt to the last.
+# Pictures and draw lists in the seat: tilting down, down through the burst, tilting up, up.
 shots=()
-for ((frame = 810; frame <= 1230; frame += 30)); do
+for frame in 840 870 930 990 1080 1140 1200 1230; do
     shots+=(--snapshot "$frame:view.$frame.png" --draw-list "$frame:view.$frame.txt")
 done
 for size in 800x600 1920x1080; do

@@ -136,7 +136,8 @@ void cPlayerTPSGameCamera::AimNextSettingAtCrosshair()
         return;
     const cPlayer* gunner = RolePlayer(cPlayer::ROLE_GUNNER);
     const cWeaponAim* aim = gunner ? gunner->GetPrimaryWeaponAim() : nullptr;
-    if (!aim || !aim->mPlayerDriven)
+    // Only an aim of the last steps tells where the crosshair points now.
+    if (!aim || !aim->mPlayerDriven || aim->mPlayerAimCountdown <= 0)
         return;
     float yaw = 0.0f, pitch = 0.0f;
     if (!LookOffsetsToward(mNextSetting, gunner->GetAimPoint(), yaw, pitch))
