@@ -1,5 +1,6 @@
-// A seat change keeps the aim: the setting the camera changes to starts looking at the point the
-// gunner's crosshair covered, with its own crosshair in the middle of its sight.
+// Seats that turn with the unit keep their tilt limits about its airframe; a seat change keeps the
+// aim: the setting the camera changes to starts looking at the point the gunner's crosshair
+// covered, with its own crosshair in the middle of its sight.
 #include "player/cPlayerTPSGameCamera.h"
 
 #include "ai/units/cAiUnit.h"
