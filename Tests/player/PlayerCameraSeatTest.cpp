@@ -112,4 +112,31 @@ TEST_F(PlayerCameraSeat, EverySettingSpringsTowardTheCurrentView)
             << "step " << step << ": a blend between two views of the same heading";
     }
 }
+// The seat's tilt limits (20 up, 45 down) hold about the airframe as it pitches, so that a nose
+// pitched down does not bring the barrel in front of a view tilted up, nor a nose pitched up the
+// airframe behind the chin in front of one tilted down; level, they hold about the horizon.
+TEST_F(PlayerCameraSeat, TheSeatsTiltLimitsHoldAboutThePitchingAirframe)
+{
+    struct cCase
+    {
+        float unitPitch, look, expected;
+        const char* what;
+    };
+    const cCase cases[] = {
+        {0.0f, -60.0f, -20.0f, "level, tilted up"},
+        {0.0f, 60.0f, 45.0f, "level, tilted down"},
+        {30.0f, -60.0f, 10.0f, "nose down, tilted up"},
+        {30.0f, 10.0f, 10.0f, "nose down, within the limits"},
+        {-26.0f, 60.0f, 19.0f, "nose up, tilted down"},
+        {-26.0f, -40.0f, -20.0f, "nose up, tilted up"},
+    };
+    ChangeTo(1);
+    for (const cCase& c : cases)
+    {
+        mHeli->GetHeliDriver()->SetOrientation(VisVector_cl(0.0f, c.unitPitch, 0.0f));
+        mCamera->AddLookOffset(0.0f, c.look - mCamera->GetLookPitch());
+        mCamera->StepUpdate();
+        EXPECT_NEAR(mCamera->GetLookPitch(), c.expected, 1e-3f) << c.what;
+    }
+}
 } // namespace

@@ -225,27 +225,34 @@ VisVector_cl cPlayerTPSGameCamera::UnitAngles(const cAiUnit& unit) const
     return angles;
 }
 
-void cPlayerTPSGameCamera::ComputeLookAtPoint(float renderFactor)
+VisVector_cl cPlayerTPSGameCamera::LookAtPointFor(const cAiUnit& unit, const cCameraSettings& setting,
+                                                  const VisVector_cl& targetOffset) const
 {
-    const cAiUnit* unit = GetUnit();
-    if (!unit)
-        return;
-    const cCameraSettings& setting = Current().mValues;
-    VisVector_cl angles = VisMath_cl::MatrixToEuler(unit->GetRotationMatrix());
+    VisVector_cl angles = VisMath_cl::MatrixToEuler(unit.GetRotationMatrix());
     if (!setting.mLockedCamera)
     {
         angles.y = 0.0f;
         angles.z *= 0.1f;
     }
     const VisMatrix3x3_cl rotation = VisMath_cl::EulerToMatrix(angles);
-    VisVector_cl point = unit->GetPosition() + rotation * Lerp(mTargetOffset[0], mTargetOffset[1], renderFactor);
+    VisVector_cl point = unit.GetPosition() + rotation * targetOffset;
     if (mUnitKind == UNIT_HELICOPTER && !setting.mLockedCamera)
-        if (const cHeliDriver* driver = HeliDriverOf(unit))
+        if (const cHeliDriver* driver = HeliDriverOf(&unit))
         {
             const VisVector_cl& correction = driver->GetCameraCorrection();
             const VisVector_cl& weight = setting.mUnitPosCorrection;
             point += rotation * VisVector_cl(correction.x * weight.x, correction.y * weight.y, correction.z * weight.z);
         }
+    return point;
+}
+
+void cPlayerTPSGameCamera::ComputeLookAtPoint(float renderFactor)
+{
+    const cAiUnit* unit = GetUnit();
+    if (!unit)
+        return;
+    const VisVector_cl point =
+        LookAtPointFor(*unit, Current().mValues, Lerp(mTargetOffset[0], mTargetOffset[1], renderFactor));
     if (IsFinite(point))
         mLookAtPoint = point;
 }
@@ -311,6 +318,7 @@ void cPlayerTPSGameCamera::Reset()
     mViewFov[0] = mViewFov[1] = mEffFov;
     mViewRotation[0] = mViewRotation[1] = mZoomAimCorrection;
     mLookYaw = mLookPitch = 0.0f;
+    mNextLookSet = false;
     mShakes.clear();
     if (cSettingsDatabase* settings = MyGameManager::GlobalManager().GetSettings())
     {
@@ -366,7 +374,11 @@ void cPlayerTPSGameCamera::SelectCameraSetting(int index, bool apply)
         mNextSetting = index;
     }
     if (!apply)
+    {
+        AimNextSettingAtCrosshair();
         return;
+    }
+    mNextLookSet = false;
     mBlend = 0.0f;
     mCurrent = mNextSetting;
     ApplyVision(previousMode);
@@ -508,7 +520,9 @@ void cPlayerTPSGameCamera::StepLook(const cAiUnit* unit, float step)
                 low = std::max(low, VisMath_cl::RadToDeg(std::asin(s)) - (values.mRotation.y - 5.0f));
         }
     }
-    mLookPitch = std::min(mLookPitch, values.mLookAngles.y);
+    float high = values.mLookAngles.y;
+    KeepSeatTiltOnUnit(values, low, high);
+    mLookPitch = std::min(mLookPitch, high);
     if (mLookPitch < low)
         mLookPitch = low;
     KeepAirframeOffCrosshairs(unit, low);
@@ -554,6 +568,17 @@ VisVector_cl cPlayerTPSGameCamera::FollowedAngles(const cAiUnit* unit) const
 bool cPlayerTPSGameCamera::EnterSeat(bool wasLocked)
 {
     cSetting& setting = mSettings[ValidIndex(mCurrent)];
+    if (mNextLookSet)
+    {
+        // The new setting has sprung toward the point the old crosshair covered: its look
+        // offsets carry on from there, its crosshair in the middle of its sight.
+        mNextLookSet = false;
+        mLookYaw = mNextLook[0];
+        mLookPitch = mNextLook[1];
+        mAirframeLift = 0.0f;
+        mLookAdded[0] = mLookAdded[1] = mLookTurned[0] = mLookTurned[1] = 0.0f;
+        return true;
+    }
     if (setting.mValues.mLockedCamera == wasLocked)
         return false;
     // Between a view that turns with the unit and one that keeps its own heading the look offsets
@@ -581,14 +606,20 @@ void cPlayerTPSGameCamera::StepSprings(const cAiUnit* unit)
     // heading in a free one); every setting springs toward the same view, so a change between a
     // locked and a free setting neither swings the view nor lands it off the unit's heading.
     const bool currentLocked = Current().mValues.mLockedCamera;
-    const float baseYaw = currentLocked ? mLookYaw + unitAngles.x : mLookYaw;
-    const float basePitch = currentLocked ? mLookPitch + unitAngles.y : mLookPitch + mAirframeLift;
+    const float currentYaw = currentLocked ? mLookYaw + unitAngles.x : mLookYaw;
+    const float currentPitch = currentLocked ? mLookPitch + unitAngles.y : mLookPitch + mAirframeLift;
+    // The setting being changed to looks where the old crosshair pointed.
+    const bool nextOwnLook = mNextLookSet && mCurrent != mNextSetting;
     for (int i = 0; i < std::max(1, mSettingCount); ++i)
     {
         cSetting& setting = mSettings[i];
         const cCameraSettings& values = setting.mValues;
-        VisVector_cl goal(Wrap180(values.mRotation.x + baseYaw), values.mRotation.y + basePitch,
+        const bool ownLook = nextOwnLook && i == ValidIndex(mNextSetting);
+        VisVector_cl goal(Wrap180(values.mRotation.x + currentYaw), values.mRotation.y + currentPitch,
                           values.mRotation.z * unitAngles.z);
+        if (ownLook)
+            goal = SettingGoal(i, mNextLook[0], mNextLook[1]);
+        const float heading = ownLook ? goal.x - values.mRotation.x : currentYaw;
         VisVector_cl k = values.mRotationSpring;
         if (i == ValidIndex(mCurrent))
             FollowLock(values, goal, k);
@@ -600,7 +631,7 @@ void cPlayerTPSGameCamera::StepSprings(const cAiUnit* unit)
         current.x = Wrap180(current.x);
 
         // The unit's velocity in the camera's heading frame pulls the camera back.
-        const float yaw = VisMath_cl::DegToRad(baseYaw);
+        const float yaw = VisMath_cl::DegToRad(heading);
         const float c = std::cos(yaw);
         const float s = std::sin(yaw);
         const VisVector_cl v(c * velocity.x + s * velocity.y, -s * velocity.x + c * velocity.y, velocity.z);

@@ -160,6 +160,9 @@ private:
     bool ChangeUsesWinch() const;
     // Yaw, pitch and roll of the followed unit as its driver reports them (zeros without one).
     VisVector_cl UnitAngles(const cAiUnit& unit) const;
+    // The point a setting's view turns about, for the unit where it stands now.
+    VisVector_cl LookAtPointFor(const cAiUnit& unit, const cCameraSettings& setting,
+                                const VisVector_cl& targetOffset) const;
     void ComputeLookAtPoint(float renderFactor);
     void ComputeEffectiveValues();
     void ApplyVision(int previousActionMode);
@@ -185,9 +188,22 @@ private:
     void StepSprings(const cAiUnit* unit);
     // The followed unit's angles as the springs take them (pitch and roll by the orientation weight).
     VisVector_cl FollowedAngles(const cAiUnit* unit) const;
-    // After a change between a locked and a free setting: the new setting's own start view
-    // (true), nothing when both turn alike (false).
+    // After a change between settings: the new setting's own start view (true), nothing when
+    // both turn alike and no aim was carried over (false).
     bool EnterSeat(bool wasLocked);
+    // A setting that turns with the unit keeps its tilt limits about the unit's own pitch too, so
+    // that the unit pitching does not bring its airframe in front of the view: narrows the look
+    // pitch's range [low, high].
+    void KeepSeatTiltOnUnit(const cCameraSettings& values, float& low, float& high) const;
+    // A gradual change keeps the aim: the setting being changed to gets the look offsets that
+    // put the middle of its sight on the point the gunner's crosshair covers, within its limits,
+    // and starts there. Nothing without such a point.
+    void AimNextSettingAtCrosshair();
+    // The look offsets (yaw, pitch) of setting `index` whose sight's middle covers `point`,
+    // within the setting's limits; false when no pose of it does.
+    bool LookOffsetsToward(int index, const VisVector_cl& point, float& yaw, float& pitch) const;
+    // The rotation (yaw, pitch, roll) setting `index` springs toward with those look offsets.
+    VisVector_cl SettingGoal(int index, float lookYaw, float lookPitch) const;
     void StepGroundClearance();
     void StepShakes(float step);
     void StepObstacles(const cAiUnit* unit);
@@ -213,6 +229,8 @@ private:
     float mLookYaw = 0.0f;
     float mLookPitch = 0.0f;
     float mAirframeLift = 0.0f;
+    bool mNextLookSet = false;   // the setting being changed to has look offsets of its own
+    float mNextLook[2] = {};
     float mLookAdded[2] = {};    // handed in since the last step
     float mLookTurned[2] = {};   // taken by the steps since the last TakeLookTurned
     float mZoomTurnMultiplier = 1.0f;
