@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -220,13 +221,23 @@ void BM_HudLinesAtTheLargestScale(benchmark::State& state, int limit)
             return;
         }
     VisFont_cl::cLinePicture picture;
+    // A line taller than a face draws falls back to the built-in font: the largest line a face
+    // draws stands in for it, its start at the 1920 x 1080 screen's left edge.
+    const VisFont_cl::cLineClip screen{0.0f, 0.0f, 1920.0f, 1080.0f};
+    size_t inked = 0;
     for (auto _ : state)
         for (const cHudLine& line : HUD_LINES)
         {
-            const float lineHeight = fonts[first + line.mFillSlot]->GetLineHeight() * LARGEST_SCALE;
-            benchmark::DoNotOptimize(VisFont_cl::RasterizeLine(first + line.mOutlineSlot, line.mText, lineHeight, picture));
-            benchmark::DoNotOptimize(VisFont_cl::RasterizeLine(first + line.mFillSlot, line.mText, lineHeight, picture));
+            const float lineHeight = std::min(fonts[first + line.mFillSlot]->GetLineHeight() * LARGEST_SCALE,
+                                              static_cast<float>(VisFont_cl::MAX_LINE_HEIGHT));
+            for (const int slot : {first + line.mOutlineSlot, first + line.mFillSlot})
+            {
+                benchmark::DoNotOptimize(VisFont_cl::RasterizeLine(slot, line.mText, lineHeight, picture, &screen));
+                inked += picture.mCoverage.size();
+            }
         }
+    if (inked == 0)
+        state.SkipWithError("no line showed on the screen");
     size_t bytes = 0;
     for (int slot = 0; slot < cFontCache::FONT_COUNT; ++slot)
         bytes += fonts[first + slot]->GetKeptGlyphBytes();

@@ -1,9 +1,10 @@
-// The peak resident size of a menu walk drawn off-screen at 1920 x 1080: a list of 3,000 lines
-// in the game's faces, fills and outlines, in seven columns that run far above and below the
-// screen, a few dozen of them on it, whose texts change every frame. Once with the sample's font
-// descriptions, then with every description at the largest size the font reader accepts (alone,
-// and with the largest outline), each walk in a process of its own. Prints "peak <case>: <KiB>"
-// and "ratio <name>: <value>" against the sample's.
+// The peak resident size of a menu walk drawn off-screen, whose texts change every frame, in
+// the game's faces, fills and outlines. Two walks: at 1920 x 1080, a list of 3,000 lines in
+// seven columns that run far above and below the screen, a few dozen of them on it; at 3840 x
+// 2160, 3,000 lines that each run off the screen's left or right edge with an end on it. Each
+// walk once with the sample's font descriptions, then with every description at the largest
+// size the font reader accepts (alone, and with the largest outline), each in a process of its
+// own. Prints "peak <walk> <case>: <KiB>" and "ratio <name>: <value>" against the sample's.
 #include "MyGameManager.h"
 #include "Render/cRenderHost.h"
 #include "Vision/VisDrawList_cl.h"
@@ -22,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,14 +35,28 @@
 
 namespace
 {
-constexpr int WIDTH = 1920;
-constexpr int HEIGHT = 1080;
 constexpr int LINES = 3000;
 constexpr int COLUMNS = 7;
-constexpr int FRAMES = 30;
-// The menu's texts drawn at half their size, so that a line of the largest description
-// (596 pixels at the screen's scale of 1.5 and size 512) still draws in its face.
-constexpr float TEXT_SCALE = 0.5f;
+// Enough frames for the pictures, glyphs and queues to be replaced many times over.
+constexpr int FRAMES = 12;
+// The menus' screen of 1280 x 720 units, scaled to the picture's.
+constexpr float MENU_WIDTH = 1280.0f;
+constexpr float MENU_HEIGHT = 720.0f;
+// Of a line at an edge, this much (menu units) stands on the screen.
+constexpr float ON_SCREEN = 40.0f;
+
+struct cWalk
+{
+    const char* mName;
+    int mWidth;
+    int mHeight;
+    bool mAtEdges;      // every line runs off the left or right edge; else a long list, most of it off the screen
+    float mTextScale;   // a line of the largest description (596 pixels at size 512) still draws in its face
+};
+constexpr cWalk WALKS[] = {
+    {"list", 1920, 1080, false, 0.5f},
+    {"edges", 3840, 2160, true, 0.25f},
+};
 
 struct cCase
 {
@@ -79,8 +95,15 @@ bool WriteDescriptions(const cCase& limit, const std::filesystem::path& folder)
     return true;
 }
 
+// The frame's text of a line.
+std::string LineText(int frame, int line)
+{
+    return "Wave " + std::to_string(frame * LINES + line) + ": the convoy crosses the valley at dawn, score " +
+           std::to_string(frame * 37 + line);
+}
+
 // The walk in this process; false when it could not be set up.
-bool Walk(const cCase& limit)
+bool Walk(const cWalk& walk, const cCase& limit)
 {
     VisionApp_cl app;
     Vision::SetApplication(&app);
@@ -95,14 +118,16 @@ bool Walk(const cCase& limit)
     (void)VisFile_cl::Get().AddDataDirectory(folder.c_str());
     (void)VisFile_cl::Get().AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data");
     std::string reason;
-    std::unique_ptr<cRenderHost> host = cRenderHost::CreateOffscreen(WIDTH, HEIGHT, reason);
+    std::unique_ptr<cRenderHost> host = cRenderHost::CreateOffscreen(walk.mWidth, walk.mHeight, reason);
     if (!host)
     {
         std::fprintf(stderr, "no off-screen OpenGL context: %s\n", reason.c_str());
         return false;
     }
     host->Install();
-    SetTextScreenFallbackSize(WIDTH, HEIGHT);
+    SetTextScreenFallbackSize(walk.mWidth, walk.mHeight);
+    // Every frame shows text, and the faces draw glyphs of it.
+    bool drewText = true;
     {
         cFontCache fonts;
         cMenuSystem menus;
@@ -111,34 +136,59 @@ bool Walk(const cCase& limit)
         scene->SetVisible(true);
         menus.SetScene(scene);
         cMenuText* texts[LINES] = {};
+        cMenuGroup* groups[LINES] = {};
+        int slots[LINES] = {};
         for (int line = 0; line < LINES; ++line)
         {
-            // A list that runs far past the screen's edges, a few of its rows on it.
-            cMenuGroup* group = scene->NewGroup();
-            group->SetPositionXY(static_cast<float>((line % COLUMNS) * 300 - 900),
-                                 static_cast<float>((line / COLUMNS) * 60 - 12000));
-            texts[line] = group->NewText();
-            texts[line]->SetFont(cFontCache::FONT_FILES[line % 2 == 0 ? cFontCache::BOLD36 : cFontCache::THIN20]);
+            groups[line] = scene->NewGroup();
+            // A list that runs far past the screen's edges, a few dozen of its rows on it.
+            if (!walk.mAtEdges)
+                groups[line]->SetPositionXY(static_cast<float>((line % COLUMNS) * 300 - 900),
+                                            static_cast<float>((line / COLUMNS) * 60 - 12000));
+            texts[line] = groups[line]->NewText();
+            slots[line] = line % 2 == 0 ? cFontCache::BOLD36 : cFontCache::THIN20;
+            texts[line]->SetFont(cFontCache::FONT_FILES[slots[line]]);
             texts[line]->SetOutlineFont(cFontCache::FONT_FILES[cFontCache::BOLD36STROKE]);
-            texts[line]->SetScaleXY(TEXT_SCALE, TEXT_SCALE);
+            texts[line]->SetScaleXY(walk.mTextScale, walk.mTextScale);
+            // Each line starts at its place, so that a line of the largest size shows its start.
+            texts[line]->SetAlign(0);
         }
+        const float menuScale = static_cast<float>(walk.mHeight) / MENU_HEIGHT;
         MyGameManager::GlobalManager().mFrameTime = 1.0f / 60.0f;
         VisDrawList_cl& list = VisDrawList_cl::Frame();
         for (int frame = 0; frame < FRAMES; ++frame)
         {
             for (int line = 0; line < LINES; ++line)
             {
-                const std::string text = "Wave " + std::to_string(frame * LINES + line) +
-                                         ": the convoy crosses the valley at dawn, score " + std::to_string(frame * 37 + line);
+                const std::string text = LineText(frame, line);
                 texts[line]->SetText(text.c_str());
+                if (!walk.mAtEdges)
+                    continue;
+                // Every other line ends just inside the left edge, the rest start just inside the
+                // right one, on rows down the whole screen (the menus' place 0 is its centre). A
+                // line's picture is cut 4096 pixels from its start: there it ends.
+                const VisFont_cl* font = fonts.GetFont(slots[line]);
+                std::u16string shown(text.begin(), text.end());
+                cFontCache::ConvertCase(shown.data(), texts[line]->GetCapital());
+                const float width = std::min(font ? font->GetTextWidth(shown.c_str()) * walk.mTextScale : 0.0f,
+                                             VisFont_cl::MAX_LINE_WIDTH / menuScale);
+                const float x = line % 2 == 0 ? ON_SCREEN - width - MENU_WIDTH / 2 : MENU_WIDTH / 2 - ON_SCREEN;
+                const float y = static_cast<float>((line / 2) % 150) * (MENU_HEIGHT / 150.0f) - MENU_HEIGHT / 2 - 20.0f;
+                groups[line]->SetPositionXY(x, y);
             }
             menus.UpdateInput();
             menus.Render();
             VisFont_cl::FlushAllTextEntries(list);
+            drewText = drewText && list.GetItemCount() > 0;
             host->DrawNow();
             host->WaitForPicture();
             list.Clear();
         }
+        size_t glyphBytes = 0;
+        for (int slot = 0; slot < cFontCache::FONT_COUNT; ++slot)
+            if (const VisFont_cl* font = fonts.GetFont(slot))
+                glyphBytes += font->GetKeptGlyphBytes();
+        drewText = drewText && glyphBytes > 0;
     }
     host.reset();
     SetTextScreenFallbackSize(0, 0);
@@ -148,16 +198,16 @@ bool Walk(const cCase& limit)
     Vision::SetApplication(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    return true;
+    return drewText;
 }
 
 // The walk's peak resident size in KiB, in a process of its own; 0 when it failed.
-long PeakOfWalk(const cCase& limit)
+long PeakOfWalk(const cWalk& walk, const cCase& limit)
 {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0)
-        ::_exit(Walk(limit) ? 0 : 1);
+        ::_exit(Walk(walk, limit) ? 0 : 1);
     int status = 0;
     rusage usage{};
     if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -168,16 +218,19 @@ long PeakOfWalk(const cCase& limit)
 
 int main()
 {
-    long peaks[std::size(CASES)] = {};
-    for (size_t i = 0; i < std::size(CASES); ++i)
+    for (const cWalk& walk : WALKS)
     {
-        peaks[i] = PeakOfWalk(CASES[i]);
-        std::printf("peak %s: %ld KiB\n", CASES[i].mName, peaks[i]);
-        if (peaks[i] == 0)
-            return 1;
+        long peaks[std::size(CASES)] = {};
+        for (size_t i = 0; i < std::size(CASES); ++i)
+        {
+            peaks[i] = PeakOfWalk(walk, CASES[i]);
+            std::printf("peak %s %s: %ld KiB\n", walk.mName, CASES[i].mName, peaks[i]);
+            if (peaks[i] == 0)
+                return 1;
+        }
+        for (size_t i = 1; i < std::size(CASES); ++i)
+            std::printf("ratio a menu walk's peak resident size, %s, %s vs the sample's fonts: %.3f\n", walk.mName,
+                        CASES[i].mName, static_cast<double>(peaks[i]) / static_cast<double>(peaks[0]));
     }
-    for (size_t i = 1; i < std::size(CASES); ++i)
-        std::printf("ratio a menu walk's peak resident size, %s vs the sample's fonts: %.3f\n", CASES[i].mName,
-                    static_cast<double>(peaks[i]) / static_cast<double>(peaks[0]));
     return 0;
 }

@@ -1291,17 +1291,16 @@ GLuint cGLRenderer::cState::TakeLineTexture(size_t bytes)
         }
     }
     const size_t taken = mNextLineTexture++;
-    // Past the bytes, the pictures next in turn give up their storage until this one fits.
-    // Where the frame's earlier draws may still read one, they are sent on first, so the
-    // storage the GL keeps for them is soon freed.
-    bool sent = false;
-    const auto sendEarlierDraws = [&sent] {
-        if (!sent)
-            glFlush();
-        sent = true;
+    // Past the bytes, the pictures next in turn give up their storage until this one fits. A
+    // picture sized down to nothing keeps its storage in the GL, and a draw still to be made
+    // keeps what it reads: the name is let go and made anew, once the frame's earlier draws
+    // that may read it are done, so the storage is freed at once.
+    bool done = false;
+    const auto finishEarlierDraws = [&done] {
+        if (!done)
+            glFinish();
+        done = true;
     };
-    if (mLineTexturesWrapped)
-        sendEarlierDraws();
     for (size_t step = 1; step < mLineTextures.size() &&
                           mLineTextureBytes - mLineTextures[taken].mBytes + bytes > MAX_LINE_PICTURE_BYTES;
          ++step)
@@ -1310,13 +1309,16 @@ GLuint cGLRenderer::cState::TakeLineTexture(size_t bytes)
         cLineTexture& next = mLineTextures[index];
         if (next.mBytes == 0)
             continue;
-        if (index < taken)
-            sendEarlierDraws();
-        glBindTexture(GL_TEXTURE_2D, next.mName);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 0, 0, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+        if (index < taken || mLineTexturesWrapped)
+            finishEarlierDraws();
+        glDeleteTextures(1, &next.mName);
+        glGenTextures(1, &next.mName);
         mLineTextureBytes -= next.mBytes;
         next.mBytes = 0;
     }
+    // Its own picture of earlier in the frame is rewritten only once the draws reading it are done.
+    if (mLineTexturesWrapped && mLineTextures[taken].mBytes > 0)
+        finishEarlierDraws();
     cLineTexture& line = mLineTextures[taken];
     mLineTextureBytes = mLineTextureBytes - line.mBytes + bytes;
     line.mBytes = bytes;
