@@ -78,9 +78,16 @@ bool cPlayerTPSGameCamera::LookOffsetsToward(int index, const VisVector_cl& poin
     float localYaw = 0.0f, localPitch = 0.0f;
     SeatAimAngles(local, localYaw, localPitch);
 
+    // The setting's tilt limits, as its steps keep them.
+    const VisVector_cl rest = SettingGoal(index, 0.0f, 0.0f);
+    float low = -values.mLookAngles.z, high = values.mLookAngles.y;
+    KeepSeatTiltOnUnit(values, low, high);
+
     // Turn the view until the ray through the sight's middle, from where the camera then
-    // stands, meets the point.
-    const float roll = SettingGoal(index, 0.0f, 0.0f).z;
+    // stands, meets the point. The tilt stays within the limits on the way: a point nearer than
+    // the view can tilt to would otherwise take it over the top, and the view would turn about.
+    const float roll = rest.z;
+    const float lowestView = low + mZoomAimCorrection.y + rest.y, highestView = high + mZoomAimCorrection.y + rest.y;
     float viewYaw = 0.0f, viewPitch = 0.0f;
     SeatAimAngles(point - lookAt, viewYaw, viewPitch);
     viewYaw -= localYaw;
@@ -98,16 +105,13 @@ bool cPlayerTPSGameCamera::LookOffsetsToward(int index, const VisVector_cl& poin
         SeatAimAngles(ray, rayYaw, rayPitch);
         const float turnYaw = WrapDegrees180(wantedYaw - rayYaw), turnPitch = wantedPitch - rayPitch;
         viewYaw = WrapDegrees180(viewYaw + turnYaw);
-        viewPitch += turnPitch;
+        viewPitch = std::clamp(viewPitch + turnPitch, lowestView, highestView);
         if (std::fabs(turnYaw) + std::fabs(turnPitch) < SEAT_AIM_CLOSE)
             break;
     }
 
-    // The look offsets of that pose, kept within the setting's limits as its steps keep them.
-    const VisVector_cl rest = SettingGoal(index, 0.0f, 0.0f);
+    // The look offsets of that pose.
     yaw = WrapDegrees180(viewYaw - mZoomAimCorrection.x - rest.x);
-    float low = -values.mLookAngles.z, high = values.mLookAngles.y;
-    KeepSeatTiltOnUnit(values, low, high);
     pitch = std::max(std::min(viewPitch - mZoomAimCorrection.y - rest.y, high), low);
     if (values.mLockedCamera)
         yaw = std::clamp(yaw, -values.mLookAngles.x, values.mLookAngles.x);
