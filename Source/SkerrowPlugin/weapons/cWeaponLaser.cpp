@@ -455,7 +455,9 @@ cMsgLaserBullet* cWeaponLaser::PrepareShot()
     {
         msg->mHitPosition = hitPoint;
         msg->mHitNormal = hitNormal;
-        if (!ApplyWater(mMuzzlePosition, hitPoint, *msg))
+        // The splash stands where the shot's own ray meets the water: from a view tilted down the
+        // line from the muzzle to the sea bed crosses the surface nearer, below the crosshair.
+        if (!ApplyWater(mRay.vRayStart, hitPoint, *msg))
         {
             auto* entity = dynamic_cast<cPhysXEntity*>(mRay.mHitEntity.Get());
             if (mRay.mKind == cWeaponLaserRaycastClosestResult::KIND_ENTITY && entity)
