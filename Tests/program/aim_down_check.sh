@@ -20,19 +20,12 @@ source_dir=$(realpath "$3")
 keep="${4:+$(realpath "$4")}"
 tests="$source_dir/Tests/program"
 source "$(dirname "$0")/../Support/gl_probe.sh"
+source "$(dirname "$0")/../Support/draw_lists.sh"
 source "$(dirname "$0")/../Support/outpost_copy.sh"
 outpost_copy "$game" "$archiver" "$source_dir/Data/levels/outpost/data" 6 "StartAimCheck(self)" \
     "$tests/outpost_aim_check.lua"
 cd "$runtime"
 skip_without_gl "$game"
-
-# The draw lists of every tenth of a second from START to END seconds, as options.
-lists() {
-    local name="$1" start="$2" end="$3" frame
-    for ((frame = start * 60; frame <= end * 60; frame += 6)); do
-        printf -- '--draw-list %d:%s.%d.txt ' "$frame" "$name" "$frame"
-    done
-}
 
 # Pictures of every half second from START to END seconds, as options.
 pictures() {
@@ -51,7 +44,7 @@ for size in 800x600 1920x1080; do
     # shellcheck disable=SC2046
     timeout 600 "$game" --data-root "$packed" --play outpost --window-size "$size" --frames 1560 \
         --trace-units 0.5 --input-script "$source_dir/Data/input/outpost_aim_down.txt" --audio-trace "$name.audio" \
-        --snapshot "950:$name-down.png" --snapshot "1480:$name-seat.png" $(lists "$name" 13 26) >"$name.out"
+        --snapshot "950:$name-down.png" --snapshot "1480:$name-seat.png" $(draw_lists "$name" 13 26) >"$name.out"
     grep -q '^aim check started$' "$name.out" || { echo "key 6 did not start the check ($name)" >&2; exit 1; }
     python3 "$tests/aim_phases.py" "$name" "$name.out" "$name" - "${chase_phases[@]}"
     python3 "$tests/aim_landings.py" "$name" "$name.out" "$name.audio" "${size%x*}"
@@ -69,7 +62,7 @@ name=slide-1280x720
 # shellcheck disable=SC2046
 timeout 600 "$game" --data-root "$packed" --play outpost --window-size 1280x720 --frames 1330 --trace-units 0.5 \
     --input-script "$source_dir/Data/input/outpost_aim_down_slide.txt" --audio-trace "$name.audio" \
-    $(lists "$name" 12 22) $(pictures "$name" 12 15) $(pictures "$name" 19 22) >"$name.out"
+    $(draw_lists "$name" 12 22) $(pictures "$name" 12 15) $(pictures "$name" 19 22) >"$name.out"
 python3 "$tests/aim_phases.py" "$name" "$name.out" "$name" - clear:12.0-15.0 down:16.0-17.5 fire:17.6-19.0 \
     clear:19.0-22.0
 python3 "$tests/aim_landings.py" "$name" "$name.out" "$name.audio" 1280
@@ -78,7 +71,7 @@ name=coop-800x600
 # shellcheck disable=SC2046
 timeout 600 "$game" --data-root "$packed" --window-size 800x600 --frames 2120 --trace-units 0.5 \
     --input-script "$source_dir/Data/input/outpost_aim_coop_down.txt" --audio-trace "$name.audio" \
-    --snapshot "2000:$name.png" $(lists "$name" 32 34) >"$name.out"
+    --snapshot "2000:$name.png" $(draw_lists "$name" 32 34) >"$name.out"
 grep -q '^aim check started$' "$name.out" || { echo "key 6 did not start the check ($name)" >&2; exit 1; }
 # The gunner's crosshair is drawn in his own view, context 2.
 python3 "$tests/aim_phases.py" "$name" "$name.out" "$name" 2 down:32.0-33.0 fire:33.1-34.1

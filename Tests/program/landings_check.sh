@@ -15,19 +15,12 @@ inputs=$(realpath "$(dirname "$0")/../../Data/input/outpost_landings.txt")
 tests=$(realpath "$(dirname "$0")")
 keep="${2:+$(realpath "$2")}"
 source "$tests/../Support/gl_probe.sh"
+source "$tests/../Support/draw_lists.sh"
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 cd "$runtime"
 skip_without_gl "$game"
-
-# The draw lists of every tenth of a second from START to END seconds, as options.
-lists() {
-    local name="$1" start="$2" end="$3" frame
-    for ((frame = start * 60; frame <= end * 60; frame += 6)); do
-        printf -- '--draw-list %d:%s.%d.txt ' "$frame" "$name" "$frame"
-    done
-}
 
 for size in 800x600 1920x1080; do
     name="landings-$size"
@@ -36,7 +29,7 @@ for size in 800x600 1920x1080; do
     timeout 600 "$game" --play outpost --window-size "$size" --frames 2460 --trace-units 0.5 \
         --input-script "$inputs" --audio-trace "$name.audio" \
         --snapshot "1200:$name-missiles.png" --snapshot "1350:$name-pods.png" --snapshot "2280:$name-pond.png" \
-        $(lists "$name" 12 13) $(lists "$name" 18 19) >"$name.out"
+        $(draw_lists "$name" 12 13) $(draw_lists "$name" 18 19) >"$name.out"
     python3 "$tests/landings_heard.py" "$name" "$name.out" "$name.audio" "$name" "${size%x*}" \
         rocketaim:12.0-13.0 rocketaim:18.0-19.0 heard:13.5-28.5 GunshipHellfire:19.5-25.0x1 GunshipRockets:22.0-28.5x2 \
         heard:37.5-40.5 GunshipChainGun:37.5-39.0
