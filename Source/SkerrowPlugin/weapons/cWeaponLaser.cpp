@@ -195,13 +195,8 @@ bool cWeaponLaser::IsLocalPlayerWeapon() const { return mPlayerControlled || (mO
 
 bool cWeaponLaser::IsShooterPlayer() const { return mOwner && (mOwner->IsPlayerControlled() || mPlayerControlled); }
 
-// The crossing of the segment with the height one above the water, when the shot goes down
-// into water; the message then ends there as a water hit.
-bool cWeaponLaser::ApplyWater(const VisVector_cl& from, const VisVector_cl& to, cMsgLaserBullet& msg) const
+VisVector_cl cWeaponLaser::WaterCrossing(const VisVector_cl& from, const VisVector_cl& to, float water)
 {
-    float water = 0.0f;
-    if (!HasWater(water) || !(water > to.z) || !(to.z < from.z || msg.mDirection.z < 0.0f))
-        return false;
     const float surface = water + 1.0f;
     VisVector_cl at = Point(to);
     const float dz = to.z - from.z;
@@ -211,7 +206,17 @@ bool cWeaponLaser::ApplyWater(const VisVector_cl& from, const VisVector_cl& to, 
         at = Point(from + (to - from) * t);
     }
     at.z = surface;
-    msg.mHitPosition = at;
+    return at;
+}
+
+// The crossing of the segment with the height one above the water, when the shot goes down
+// into water; the message then ends there as a water hit.
+bool cWeaponLaser::ApplyWater(const VisVector_cl& from, const VisVector_cl& to, cMsgLaserBullet& msg) const
+{
+    float water = 0.0f;
+    if (!HasWater(water) || !(water > to.z) || !(to.z < from.z || msg.mDirection.z < 0.0f))
+        return false;
+    msg.mHitPosition = WaterCrossing(from, to, water);
     msg.mHitNormal = VisVector_cl(0.0f, 0.0f, 1.0f, 0.0f);
     msg.mHitType = cMsgLaserBullet::HIT_WATER;
     msg.mHitEntity.Clear();

@@ -71,6 +71,9 @@ public:
     bool IsLocalPlayerWeapon() const;
     bool IsShooterPlayer() const;
 
+    // Where the segment going down meets the height one above the water, kept on the segment.
+    static VisVector_cl WaterCrossing(const VisVector_cl& from, const VisVector_cl& to, float water);
+
 protected:
     void Fire() override;
     void UpdateKind() override;

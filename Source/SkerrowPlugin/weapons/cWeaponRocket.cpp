@@ -179,7 +179,7 @@ bool cWeaponRocket::AimAtCrosshair(const VisVector_cl& launch, VisVector_cl& sta
     const cMission* mission = MyGameManager::GlobalManager().GetMission();
     const float water = mission ? mission->GetWaterHeight() : cMission::NO_WATER_HEIGHT;
     if (water > cMission::NO_WATER_HEIGHT && water > covered.z && water < eye.z)
-        covered = Point(eye + (covered - eye) * ((eye.z - water) / (eye.z - covered.z)));
+        covered = cWeaponLaser::WaterCrossing(eye, covered, water);
 
     // The crosshair's ray passes over what stands close under the airframe, which the line from a
     // pod below it may meet, or which a gunship sunk low may hold its pods in: such a rocket sets
