@@ -4,6 +4,8 @@
 #include "core/cStringKey64.h"
 #include "core/cZipIndexRecord.h"
 
+#include "Vision/VPrintableText.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -62,7 +64,7 @@ bool cArchiveWriter::AddFolder(const char* folder, const char* prefix, std::stri
     }
     if (failure)
     {
-        error = std::string("cannot walk ") + folder + ": " + failure.message();
+        error = "cannot walk " + VPrintableText(folder) + ": " + failure.message();
         return false;
     }
     std::sort(files.begin(), files.end());
@@ -82,13 +84,14 @@ bool cArchiveWriter::AddFolder(const char* folder, const char* prefix, std::stri
         }
         if (gamePath.size() > size_t(MAX_PATH_KEY_CHARS))
         {
-            error = "path too long for the game's keys: " + gamePath;
+            error = "path too long for the game's keys: " + VPrintableText(gamePath);
             return false;
         }
         const auto [named, added] = pathsByKey.try_emplace(MakePathKey(gamePath.c_str()), gamePath);
         if (!added)
         {
-            error = "the game takes " + named->second + " and " + gamePath + " for one file";
+            error = "the game takes " + VPrintableText(named->second) + " and " + VPrintableText(gamePath) +
+                    " for one file";
             return false;
         }
         std::string readError;
@@ -99,7 +102,7 @@ bool cArchiveWriter::AddFolder(const char* folder, const char* prefix, std::stri
         }
         if (!AddEntry(gamePath.c_str(), bytes.data(), bytes.size()))
         {
-            error = "cannot compress " + file.string() + " (or the archive passes 4 GiB)";
+            error = "cannot compress " + VPrintableText(file.string()) + " (or the archive passes 4 GiB)";
             return false;
         }
     }
@@ -115,7 +118,7 @@ bool cArchiveWriter::Write(const char* archiveBase, std::string& error) const
         std::filesystem::create_directories(parent, failure);
     if (!WriteWholeFile(base + ".index", mIndex) || !WriteWholeFile(base + ".data", mData))
     {
-        error = "cannot write " + base + ".index/.data";
+        error = "cannot write " + VPrintableText(base + ".index/.data");
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 #include "cArchiveWriter.h"
 
 #include "System/cReadableFile.h"
+#include "Vision/VPrintableText.h"
+#include "Vision/VisError_cl.h"
 #include "core/cStringKey64.h"
 
 #include <cinttypes>
@@ -89,7 +91,7 @@ int Pack(const char* folder, const char* archiveBase)
     std::error_code failure;
     if (!std::filesystem::is_directory(root, failure))
     {
-        std::fprintf(stderr, "valdrake-archive: %s is not a folder\n", folder);
+        std::fprintf(stderr, "valdrake-archive: %s is not a folder\n", VPrintableText(folder).c_str());
         return 1;
     }
     cArchiveWriter writer;
@@ -100,15 +102,17 @@ int Pack(const char* folder, const char* archiveBase)
         std::fprintf(stderr, "valdrake-archive: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s: %d entries, %zu bytes of data\n", archiveBase, writer.GetEntryCount(), writer.DataBytes().size());
+    std::printf("%s: %d entries, %zu bytes of data\n", VPrintableText(archiveBase).c_str(), writer.GetEntryCount(),
+                writer.DataBytes().size());
     return 0;
 }
 
-// Names an entry on stderr: its game path when the names file knows it, else its key.
+// Names an entry: its game path when the names file knows it (quoted, as every name read from a
+// file is), else its key.
 std::string EntryName(const cZipIndexRecord& record, const std::map<cStringKey64, std::string>& names)
 {
     const auto named = names.find(record.key);
-    return named != names.end() ? named->second : KeyText(record.key);
+    return named != names.end() ? VPrintableText(named->second) : KeyText(record.key);
 }
 
 int List(const char* archiveBase, const char* namesFile)
@@ -121,15 +125,16 @@ int List(const char* archiveBase, const char* namesFile)
     std::printf("%-16s %10s %10s %10s  %s\n", "key", "offset", "packed", "size", "name");
     for (const cZipIndexRecord& record : reader.GetRecords())
     {
-        const auto named = names.find(record.key);
         const bool readable = reader.IsReadable(record);
         std::printf("%-16s %10" PRIu32 " %10" PRIu32 " %10" PRIu32 "  %s%s\n", KeyText(record.key).c_str(), record.offset,
-            record.compressedSize, record.uncompressedSize, named != names.end() ? named->second.c_str() : "-",
+            record.compressedSize, record.uncompressedSize,
+            names.count(record.key) ? EntryName(record, names).c_str() : "-",
             readable ? "" : "  (unreadable: past the data's end or impossible sizes)");
         if (!readable)
         {
             std::fprintf(stderr, "valdrake-archive: %s: entry %s does not fit the archive's %llu bytes of data\n",
-                archiveBase, EntryName(record, names).c_str(), (unsigned long long)reader.GetDataBytes());
+                VPrintableText(archiveBase).c_str(), EntryName(record, names).c_str(),
+                (unsigned long long)reader.GetDataBytes());
             ++failures;
         }
     }
@@ -161,8 +166,8 @@ int Extract(const char* archiveBase, const char* outFolder, const char* namesFil
         std::string error;
         if (!reader.Extract(record, bytes, error))
         {
-            std::fprintf(stderr, "valdrake-archive: %s: entry %s not extracted: %s\n", archiveBase,
-                EntryName(record, names).c_str(), error.c_str());
+            std::fprintf(stderr, "valdrake-archive: %s: entry %s not extracted: %s\n",
+                VPrintableText(archiveBase).c_str(), EntryName(record, names).c_str(), error.c_str());
             ++failures;
             continue;
         }
@@ -174,8 +179,9 @@ int Extract(const char* archiveBase, const char* outFolder, const char* namesFil
         out.close();
         if (!out)
         {
-            std::fprintf(stderr, "valdrake-archive: %s: entry %s not extracted: cannot write %s\n", archiveBase,
-                EntryName(record, names).c_str(), target.string().c_str());
+            std::fprintf(stderr, "valdrake-archive: %s: entry %s not extracted: cannot write %s\n",
+                VPrintableText(archiveBase).c_str(), EntryName(record, names).c_str(),
+                VPrintableText(target.string()).c_str());
             ++failures;
         }
     }
@@ -207,7 +213,7 @@ int main(int argc, char** argv)
     }
     catch (const std::exception& error)
     {
-        std::fprintf(stderr, "valdrake-archive: %s\n", error.what());
+        std::fprintf(stderr, "valdrake-archive: %s\n", VPrintableText(error.what(), VisError_cl::MAX_TEXT).c_str());
     }
     catch (...)
     {

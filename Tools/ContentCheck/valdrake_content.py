@@ -23,6 +23,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TREE = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(HERE, "..", "Shared"))
+# Every name from the data, and every path, is quoted as the game quotes it.
+from printable_text import MAX_LINE_BYTES, printable_text as shown  # noqa: E402
 
 # Settings keys of a class group that hold a sound event name.
 EVENT_KEYS_OF_GROUPS = ("Fire1P", "Fire3P", "mHitSound_Ground", "mHitSound_Water", "mHitSound_Building",
@@ -44,11 +47,6 @@ JSON_MARKS = re.compile(r'["\\\[\]{}]')
 
 class Failure(Exception):
     pass
-
-
-def shown(text):
-    """TEXT with what would break the error's one line (line ends, control characters) escaped."""
-    return "".join(c if c.isprintable() else repr(c)[1:-1] for c in text)
 
 
 def read_bytes(path, limit):
@@ -433,7 +431,7 @@ def parse_settings(data, source):
 def code_files(source):
     plugin = os.path.join(source, "Source", "SkerrowPlugin")
     if not os.path.isdir(plugin):
-        raise Failure("no plug-in source in %s" % source)
+        raise Failure("no plug-in source in %s" % shown(source))
     def unreadable(error):
         raise Failure("cannot read folder %s: %s" % (shown(error.filename or plugin), error.strerror or error))
 
@@ -481,7 +479,7 @@ def code_names(source):
         for prefix, first in re.findall(r"constexpr int (\w*TEXT\w*)_FIRST = (\d+);", text):
             count = re.search(r"constexpr int %s_COUNT = (\d+);" % re.escape(prefix), text)
             if not count:
-                raise Failure("%s: %s_FIRST has no %s_COUNT" % (path, prefix, prefix))
+                raise Failure("%s: %s_FIRST has no %s_COUNT" % (shown(path), prefix, prefix))
             text_ids.update(range(int(first), int(first) + int(count.group(1))))
         for name in re.findall(r'"(data(?:\\\\|/)[^"%]+)"', text):
             if name.lower().endswith(PICTURE_ENDINGS):
@@ -672,19 +670,19 @@ def check(level, data, source):
     def check_event(what, name):
         event = events.get(name)
         if event is None:
-            missing.append("sound event %s (%s): not in the sound bank" % (name, what))
+            missing.append("sound event %s (%s): not in the sound bank" % (shown(name), shown(what)))
             return
         wave = event.get("wave")
         if wave and game_fold("data/sound/pc/" + wave) not in recipes and not file_exists(roots, "data/sound/pc/" + wave):
-            missing.append("sound wave %s (event %s): no recipe and no file" % (wave, name))
+            missing.append("sound wave %s (event %s): no recipe and no file" % (shown(wave), shown(name)))
 
     for group, key in sorted(curves):
         points = (settings.get(group, key) or "").split("/")
         if len(points) != 11:
-            missing.append("curve %s.%s: not eleven points" % (group, key))
+            missing.append("curve %s: not eleven points" % shown(group + "." + key))
     for key in sorted(sound_keys):
         if not sound.get(key):
-            missing.append("sound key Sound.%s: not set" % key)
+            missing.append("sound key %s: not set" % shown("Sound." + key))
         else:
             check_event("Sound." + key, sound[key])
     for key, value in sorted(sound.items()):
@@ -694,12 +692,12 @@ def check(level, data, source):
         if settings.get(group, "WeaponCategory") is not None:
             for key in WEAPON_EVENT_KEYS:
                 if not settings.get(group, key):
-                    missing.append("sound key %s.%s: not set" % (group, key))
+                    missing.append("sound key %s: not set" % shown(group + "." + key))
         if settings.get(group, "EntityClass") in ENGINE_CLASSES:
             wanted = ("Engine1P", "Engine3P") if group.startswith("Player") else ("Engine3P",)
             for key in wanted:
                 if not settings.get(group, key):
-                    missing.append("sound key %s.%s: not set" % (group, key))
+                    missing.append("sound key %s: not set" % shown(group + "." + key))
         for key in EVENT_KEYS_OF_GROUPS:
             if settings.get(group, key):
                 check_event("%s.%s" % (group, key), settings.get(group, key))
@@ -726,11 +724,11 @@ def check(level, data, source):
             missing.append("text id %d: no name in the text id table" % i)
     for name in sorted(wanted_texts):
         if name not in table:
-            missing.append("text id %s: not in the text id table" % name)
+            missing.append("text id %s: not in the text id table" % shown(name))
             continue
         cells = rows.get(name, [])
         if len(cells) < 2 or not cells[0].strip() or not cells[1].strip():
-            missing.append("text id %s: no English and Russian line in loc/texts.txt" % name)
+            missing.append("text id %s: no English and Russian line in loc/texts.txt" % shown(name))
 
     # The scene is the level: a level without one it can read is an error, not a pass.
     scene = read_text(os.path.join(level_folder, level + ".vscene"))
@@ -750,10 +748,10 @@ def check(level, data, source):
     made_models = made_model_names(data)
     for name in sorted(models):
         if game_fold(name) not in made_models and not file_exists(roots, name):
-            missing.append("model %s: no file and no entry of data/models.json" % name)
+            missing.append("model %s: no file and no entry of data/models.json" % shown(name))
     for name in sorted(pictures):
         if not file_exists(roots, name):
-            missing.append("texture %s: no file" % name)
+            missing.append("texture %s: no file" % shown(name))
     return missing
 
 
@@ -768,14 +766,14 @@ def main():
     try:
         missing = check(arguments.level, arguments.data, arguments.source)
     except Failure as error:
-        print("valdrake-content: %s" % error, file=sys.stderr)
+        print(shown("valdrake-content: %s" % error, MAX_LINE_BYTES), file=sys.stderr)
         return 2
     except (MemoryError, RecursionError) as error:
         print("valdrake-content: the level's data is more than the check can hold (%s)" %
               (type(error).__name__), file=sys.stderr)
         return 2
     for line in missing:
-        print(line)
+        print(shown(line, MAX_LINE_BYTES))
     return 1 if missing else 0
 
 

@@ -13,6 +13,7 @@
 #include "Vision/VDiskFileStreamManager.h"
 #include "Vision/VJsonFile.h"
 #include "Vision/VModelTable.h"
+#include "Vision/VPrintableText.h"
 #include "Vision/VSceneLoader.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisFile_cl.h"
@@ -117,11 +118,12 @@ bool cLevelBaker::FindFolders()
     std::error_code error;
     const std::filesystem::path scene = std::filesystem::weakly_canonical(mScene, error);
     if (error || !std::filesystem::is_regular_file(scene, error))
-        return Fail("%s: no such scene file", mScene.string().c_str());
+        return Fail("%s: no such scene file", VPrintableText(mScene.string()).c_str());
     // The level folder holds data/level/<name>/; the scene's game path starts at "data".
     std::vector<std::filesystem::path> parts(scene.begin(), scene.end());
     if (parts.size() < 4)
-        return Fail("%s: the scene is not inside a level folder (<level>/data/level/<name>/)", mScene.string().c_str());
+        return Fail("%s: the scene is not inside a level folder (<level>/data/level/<name>/)",
+                    VPrintableText(mScene.string()).c_str());
     for (size_t i = parts.size() - 4;; --i)
     {
         if (Lower(parts[i].string()) == "data" && Lower(parts[i + 1].string()) == "level")
@@ -140,7 +142,7 @@ bool cLevelBaker::FindFolders()
         }
         if (i == 0)
             return Fail("%s: the scene is not inside a level folder (<level>/data/level/<name>/)",
-                        mScene.string().c_str());
+                        VPrintableText(mScene.string()).c_str());
     }
     if (mDataRoot.empty())
     {
@@ -156,16 +158,16 @@ bool cLevelBaker::FindFolders()
         }
         if (mDataRoot.empty())
             return Fail("%s: no game data folder (with data/settings.txt) above the level; name one with --data",
-                        mScene.string().c_str());
+                        VPrintableText(mScene.string()).c_str());
     }
     else if (!std::filesystem::is_regular_file(mDataRoot / "data" / "settings.txt", error))
-        return Fail("%s: not a game data folder (no data/settings.txt)", mDataRoot.string().c_str());
+        return Fail("%s: not a game data folder (no data/settings.txt)", VPrintableText(mDataRoot.string()).c_str());
     return true;
 }
 
 bool cLevelBaker::ResolveRecord(const std::string& gamePath, std::filesystem::path& target, std::string& why) const
 {
-    why = "is not a file of the level's folder " + mLevelFolder;
+    why = "is not a file of the level's folder " + VPrintableText(mLevelFolder);
     std::vector<std::string> names;
     for (size_t start = 0;;)
     {
@@ -208,7 +210,8 @@ bool cLevelBaker::ResolveRecord(const std::string& gamePath, std::filesystem::pa
     const auto [levelEnd, realAt] = std::mismatch(mLevelDir.begin(), mLevelDir.end(), real.begin(), real.end());
     if (levelEnd != mLevelDir.end() || realAt == real.end())
     {
-        why = "leads out of the level's folder " + mLevelFolder + " (to " + real.string() + ")";
+        why = "leads out of the level's folder " + VPrintableText(mLevelFolder) + " (to " +
+              VPrintableText(real.string()) + ")";
         return false;
     }
     if (existing == names.size() && !std::filesystem::is_regular_file(real, error))
@@ -225,7 +228,7 @@ bool cLevelBaker::ReadRecordNames()
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(mScene, error);
     if (error || size > MAX_SCENE_BYTES)
-        return Fail("%s: the scene cannot be read", mScene.string().c_str());
+        return Fail("%s: the scene cannot be read", VPrintableText(mScene.string()).c_str());
     std::ifstream in(mScene, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The scene loader reads the same file next and says what is wrong with it; here a scene
@@ -250,8 +253,9 @@ bool cLevelBaker::ReadRecordNames()
         const std::string name = record->is_string() ? Backslashed(record->get<std::string>()) : "";
         std::string why;
         if (!ResolveRecord(name, found.mTarget, why))
-            return Fail("Scene '%s': entity #%zu \"%s\": field \"record\": \"%s\" %s", mSceneGamePath.c_str(), i,
-                        found.mKey.c_str(), name.c_str(), why.c_str());
+            return Fail("Scene '%s': entity #%zu \"%s\": field \"record\": \"%s\" %s",
+                        VPrintableText(mSceneGamePath).c_str(), i, VPrintableText(found.mKey).c_str(),
+                        VPrintableText(name).c_str(), why.c_str());
         mRecords.push_back(found);
     }
     return true;
@@ -262,27 +266,28 @@ bool cLevelBaker::WriteRecord(const cRecord& record)
     VisBaseEntity_cl* entity = Vision::Game().GetEntity(record.mEntity);
     if (!entity || record.mKey != entity->GetObjectKey())
         return Fail("Scene '%s': entity #%d \"%s\": field \"record\": the entity is not where the scene put it",
-                    mSceneGamePath.c_str(), record.mEntity, record.mKey.c_str());
+                    VPrintableText(mSceneGamePath).c_str(), record.mEntity, VPrintableText(record.mKey).c_str());
     VArchive out;
     entity->Serialize(out);
     if (out.HasError())
         return Fail("Scene '%s': entity #%d \"%s\": field \"record\": the entity could not be written",
-                    mSceneGamePath.c_str(), record.mEntity, record.mKey.c_str());
+                    VPrintableText(mSceneGamePath).c_str(), record.mEntity, VPrintableText(record.mKey).c_str());
     const std::filesystem::path& target = record.mTarget;
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
     // Written as the game's file layer writes: into a fresh file beside the target, renamed over it
     // when whole, so no link or pipe already in the folder is written through.
     if (out.GetSize() > static_cast<size_t>(INT_MAX))
-        return Fail("Scene '%s': entity #%d \"%s\": field \"record\": the record is too large", mSceneGamePath.c_str(),
-                    record.mEntity, record.mKey.c_str());
+        return Fail("Scene '%s': entity #%d \"%s\": field \"record\": the record is too large",
+                    VPrintableText(mSceneGamePath).c_str(), record.mEntity, VPrintableText(record.mKey).c_str());
     const int size = static_cast<int>(out.GetSize());
     VDiskFileStreamManager files;
     IVFileOutStream* file = files.Create(target.string().c_str());
     const bool written = file && file->Write(out.GetData(), size) == size;
     if (!file || !file->Close() || !written)
-        return Fail("Scene '%s': entity #%d \"%s\": field \"record\": %s cannot be written", mSceneGamePath.c_str(),
-                    record.mEntity, record.mKey.c_str(), target.string().c_str());
+        return Fail("Scene '%s': entity #%d \"%s\": field \"record\": %s cannot be written",
+                    VPrintableText(mSceneGamePath).c_str(), record.mEntity, VPrintableText(record.mKey).c_str(),
+                    VPrintableText(target.string()).c_str());
     mWritten.push_back(target);
     return true;
 }
@@ -293,7 +298,8 @@ bool cLevelBaker::Bake()
         return false;
     cHeadlessEditor editor(mLevelRoot, mDataRoot);
     if (!editor.ModelsLoaded())
-        return Fail("%s: data\\models.json: the model table cannot be read", mDataRoot.string().c_str());
+        return Fail("%s: data\\models.json: the model table cannot be read",
+                    VPrintableText(mDataRoot.string()).c_str());
     if (!editor.Loader().LoadScene(mSceneGamePath.c_str(), 0, false))
         return Fail("%s", editor.Loader().GetLastError());
 
@@ -312,7 +318,7 @@ bool cLevelBaker::Bake()
             if (map->mType != cHeightMap::TYPE_NONE && !map->Generate())
                 return Fail("Scene '%s': height map \"%s\": field \"mDetailInSector\": no grid could be generated "
                             "(no terrain, no cells, or more than a map holds)",
-                            mSceneGamePath.c_str(), map->GetObjectKey());
+                            VPrintableText(mSceneGamePath).c_str(), VPrintableText(map->GetObjectKey()).c_str());
         }
     for (const cRecord& record : mRecords)
         if (!WriteRecord(record))

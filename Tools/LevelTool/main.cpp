@@ -1,6 +1,8 @@
 // valdrake-level: bakes a level's editor data into the record files its scene names.
 #include "cLevelBaker.h"
 
+#include "Vision/VPrintableText.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +41,6 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const auto& written : baker.GetWritten())
-        std::printf("baked %s\n", written.string().c_str());
+        std::printf("baked %s\n", VPrintableText(written.string()).c_str());
     return 0;
 }

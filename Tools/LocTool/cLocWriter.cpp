@@ -2,6 +2,8 @@
 
 #include "ui/cTextIds.h"
 
+#include "Vision/VPrintableText.h"
+
 #include <cstdio>
 
 namespace
@@ -121,12 +123,12 @@ bool cLocWriter::ReadSource(const std::string& utf8, std::string& error)
         const int id = TextIdOf(columns[0]);
         if (id < 0)
         {
-            error = where + "\"" + columns[0] + "\" is no text id";
+            error = where + "\"" + VPrintableText(columns[0]) + "\" is no text id";
             return false;
         }
         if (mNamed[id - 1])
         {
-            error = where + "\"" + columns[0] + "\" is given twice";
+            error = where + "\"" + VPrintableText(columns[0]) + "\" is given twice";
             return false;
         }
         mNamed[id - 1] = true;

@@ -21,7 +21,8 @@ import struct
 import sys
 
 from recipe_reader import (LimitError, RecipeError, MAX_TOTAL_BYTES, MAX_FILE_BYTES, READ_TIMES_FILE_BYTES,
-                           expand, read_book, read_model)
+                           expand, read_book, read_model, shown)
+from printable_text import MAX_LINE_BYTES, printable_text  # found where recipe_reader looks
 
 FLOAT, UNSIGNED_BYTE, UNSIGNED_SHORT = 5126, 5121, 5123
 ARRAY_BUFFER, ELEMENT_ARRAY_BUFFER = 34962, 34963
@@ -83,7 +84,7 @@ def frame_for(axis):
         return lambda p: (sign * p[2], p[1], -sign * p[0])
     if name == "y":
         return lambda p: (p[0], sign * p[2], -sign * p[1])
-    raise RecipeError("axis must be x, y or z (with an optional sign), not %r" % axis)
+    raise RecipeError("axis must be x, y or z (with an optional sign), not %s" % shown(axis))
 
 
 def add_box(mesh, centre, size, top):
@@ -171,7 +172,7 @@ def build_part(shape, measures):
 def axis_quaternion(axis, degrees):
     axes = {"x": (1.0, 0.0, 0.0), "y": (0.0, 1.0, 0.0), "z": (0.0, 0.0, 1.0)}
     if axis not in axes:
-        raise RecipeError("a turn's axis must be x, y or z, not %r" % axis)
+        raise RecipeError("a turn's axis must be x, y or z, not %s" % shown(axis))
     g = to_gltf_direction(axes[axis])
     half = math.radians(degrees) / 2.0
     s = math.sin(half)
@@ -226,7 +227,7 @@ class Writer:
 
 
 def make_model(recipe):
-    name, skinned = recipe.name, recipe.skinned
+    name, skinned = recipe.label, recipe.skinned
     world = [point for _, _, point in recipe.bones]
     writer = Writer(name)
     # Parts grouped by bone (or, skinned, into one mesh) and by colour: one primitive a colour.
@@ -354,12 +355,12 @@ def make_models(recipes):
     checked, least = [], 0
     for name in sorted(models):
         if name.startswith("/") or ".." in name.split("/"):
-            raise RecipeError("%s: a model's name stays inside the output folder" % name)
+            raise RecipeError("%s: a model's name stays inside the output folder" % printable_text(name))
         recipe = read_model(name, models[name], colours)
         least += recipe.least_bytes
         if least > MAX_TOTAL_BYTES:
             raise LimitError("models: the models up to %s take at least %d bytes, over the 8 MiB the sample set may "
-                             "take" % (name, least))
+                             "take" % (recipe.label, least))
         checked.append(recipe)
     made, total = {}, 0
     for recipe in checked:
@@ -383,25 +384,31 @@ def write_models(made, folder):
                 f.write(data)
 
 
+def say(text):
+    """One line on stderr, escaped and cut as the game's messages are."""
+    print(printable_text(text, MAX_LINE_BYTES), file=sys.stderr)
+
+
 def main(argv):
     if len(argv) not in (3, 4):
         print(__doc__.splitlines()[2], file=sys.stderr)
         return 2
     recipes, folder = argv[1], argv[2]
+    shown_recipes = printable_text(recipes)
     try:
         made = make_models(recipes)
         write_models(made, folder)
     except LimitError as error:
-        print("%s: %s" % (recipes, error), file=sys.stderr)
+        say("%s: %s" % (shown_recipes, error))
         return 2
     except (OSError, ValueError, RecipeError) as error:
-        print("%s: %s" % (recipes, error), file=sys.stderr)
+        say("%s: %s" % (shown_recipes, error))
         return 1
     except (AttributeError, IndexError, KeyError, TypeError) as error:
-        print("%s: a recipe is not shaped as the 'about' lines say (%s)" % (recipes, error), file=sys.stderr)
+        say("%s: a recipe is not shaped as the 'about' lines say (%s)" % (shown_recipes, error))
         return 1
     except (MemoryError, RecursionError) as error:
-        print("%s: more than the tool can hold (%s)" % (recipes, type(error).__name__), file=sys.stderr)
+        say("%s: more than the tool can hold (%s)" % (shown_recipes, type(error).__name__))
         return 2
     if len(argv) == 4:
         with open(argv[3], "w", encoding="utf-8") as f:

@@ -7,7 +7,13 @@ unknown shape, a list where a number belongs) raises RecipeError: exit code 1. O
 are not finite or out of range, or whose lists, copies or sizes pass the limits, raises
 LimitError: exit code 2."""
 import json
+import os
 import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Shared"))
+# A name from the recipes is quoted in a message as the game quotes it.
+from printable_text import printable_text  # noqa: E402
 
 MAX_RECIPE_BYTES = 2 * 1024 * 1024
 MAX_DEPTH = 64
@@ -106,16 +112,17 @@ def expand(models):
             model = models.get(link)
             if link in chain or not isinstance(model, dict):
                 if not chain:
-                    raise RecipeError("%s: a recipe is an object" % name)
-                raise RecipeError("%s: 'like' names %r, which is missing or circular" % (name, link))
+                    raise RecipeError("%s: a recipe is an object" % printable_text(name))
+                raise RecipeError("%s: 'like' names '%s', which is missing or circular" %
+                                  (printable_text(name), printable_text(link)))
             chain.append(link)
             if len(chain) > MAX_COPY_CHAIN + 1:
-                raise LimitError("%s.like: a chain of more than %d copies" % (name, MAX_COPY_CHAIN))
+                raise LimitError("%s.like: a chain of more than %d copies" % (printable_text(name), MAX_COPY_CHAIN))
             if "like" not in model:
                 break
             link = model["like"]
             if not isinstance(link, str):
-                raise RecipeError("%s.like must name a model" % chain[-1])
+                raise RecipeError("%s.like must name a model" % printable_text(chain[-1]))
         for link in reversed(chain):
             model = models[link]
             merged = {}
@@ -124,13 +131,17 @@ def expand(models):
                 merged.update(out[model["like"]])
                 copies[link] = copies[model["like"]] + 1
                 if copies[link] > MAX_COPY_CHAIN:
-                    raise LimitError("%s.like: a chain of more than %d copies" % (link, MAX_COPY_CHAIN))
+                    raise LimitError("%s.like: a chain of more than %d copies" % (printable_text(link), MAX_COPY_CHAIN))
             merged.update((key, model[key]) for key in MODEL_FIELDS if key in model)
             out[link] = merged
     return out
 
 
 def shown(value):
+    """A recipe's value in a message: a text quoted as the game quotes it, any other as Python
+    writes it, cut short."""
+    if isinstance(value, str):
+        return "'%s'" % printable_text(value)
     return repr(value) if len(repr(value)) <= 40 else repr(value)[:37] + "..."
 
 
@@ -163,6 +174,7 @@ class Recipe:
 
     def __init__(self, name):
         self.name = name
+        self.label = printable_text(name)   # the name as messages show it
         self.bones = []          # (name, parent index or None, point)
         self.bone_index = {}     # name -> index
         self.skinned = False
@@ -182,6 +194,7 @@ class Recipe:
 
 def read_model(name, model, colours):
     recipe = Recipe(name)
+    name = recipe.label
     recipe.skinned = bool(model.get("skinned"))
     read_bones(recipe, model.get("bones", []))
     read_parts(recipe, model, colours)
@@ -199,7 +212,7 @@ def read_model(name, model, colours):
 
 
 def read_bones(recipe, bones):
-    name = recipe.name
+    name = recipe.label
     if not isinstance(bones, list):
         raise RecipeError("%s.bones must be a list" % name)
     if not bones:
@@ -217,13 +230,14 @@ def read_bones(recipe, bones):
         if not isinstance(bone_name, str) or not isinstance(parent, (str, type(None))):
             raise RecipeError("%s.bones[%d]: a bone's name and parent are texts" % (name, i))
         if bone_name in index:
-            raise RecipeError("%s: bone %r is named twice" % (name, bone_name))
+            raise RecipeError("%s: bone '%s' is named twice" % (name, printable_text(bone_name)))
         if bone_name:
             check_name(bone_name, "%s.bones[%d].name" % (name, i), folded_names)
         else:
             check_text(bone_name, "%s.bones[%d].name" % (name, i))
         if parent is not None and parent not in index:
-            raise RecipeError("%s: bone %r hangs from %r, which is not named before it" % (name, bone_name, parent))
+            raise RecipeError("%s: bone '%s' hangs from '%s', which is not named before it" %
+                              (name, printable_text(bone_name), printable_text(parent)))
         index[bone_name] = i
         point = numbers(bone.get("at", [0, 0, 0]), 3, "%s.bones[%d].at" % (name, i), POINT)
         recipe.bones.append((bone_name, None if parent is None else index[parent], point))
@@ -258,13 +272,13 @@ def check_name(text, where, taken):
         raise RecipeError("%s holds a control character: the game would not find it by name" % where)
     folded = text.translate(ASCII_LOWER)
     if folded in taken:
-        raise RecipeError("%s: %r is %r again to the game, which finds names without regard to letter case" %
-                          (where, text, taken[folded]))
+        raise RecipeError("%s: '%s' is '%s' again to the game, which finds names without regard to letter case" %
+                          (where, printable_text(text), printable_text(taken[folded])))
     taken[folded] = text
 
 
 def read_parts(recipe, model, colours):
-    name = recipe.name
+    name = recipe.label
     parts = model.get("parts", [])
     if not isinstance(parts, list):
         raise RecipeError("%s.parts must be a list" % name)
@@ -276,7 +290,7 @@ def read_parts(recipe, model, colours):
             raise RecipeError("%s must be an object" % where)
         bone = part.get("bone", first_bone)
         if not isinstance(bone, str) or bone not in recipe.bone_index:
-            raise RecipeError("%s: no bone named %r" % (where, bone))
+            raise RecipeError("%s: no bone named %s" % (where, shown(bone)))
         shape, measures, vertices, indices = read_shape(part, where)
         colour = colour_of(part, model, colours, where, name)
         bone_index = recipe.bone_index[bone]
@@ -317,7 +331,7 @@ def read_shape(part, where):
         tip = number(part.get("tipRadius", radius if shape == "cylinder" else 0.0), where + ".tipRadius", TAPER)
         axis = part.get("axis", "z")
         if not isinstance(axis, str) or axis.lstrip("+-") not in ("x", "y", "z"):
-            raise RecipeError("%s.axis must be x, y or z (with an optional sign), not %r" % (where, axis))
+            raise RecipeError("%s.axis must be x, y or z (with an optional sign), not %s" % (where, shown(axis)))
         measures.update(radius=radius, length=length, tip=tip, axis=axis)
         vertices, indices = (10, 12) if tip > 0 else (6, 6)
         vertices, indices = vertices * sides, indices * sides
@@ -331,7 +345,7 @@ def read_shape(part, where):
         rows = max(3, sides // 2)
         vertices, indices = 4 * rows * sides, (6 * rows - 6) * sides
     else:
-        raise RecipeError("%s.shape must be box, cylinder, cone or sphere, not %r" % (where, shape))
+        raise RecipeError("%s.shape must be box, cylinder, cone or sphere, not %s" % (where, shown(shape)))
     return shape, measures, vertices, indices
 
 
@@ -344,8 +358,8 @@ def colour_of(part, model, colours, where, name):
         return (128.0, 128.0, 128.0)   # grey when none is given
     if isinstance(value, str):
         if value not in colours:
-            raise RecipeError("%s: no colour named %r" % (where, value))
-        value, where = colours[value], "colors.%s" % value
+            raise RecipeError("%s: no colour named '%s'" % (where, printable_text(value)))
+        value, where = colours[value], "colors.%s" % printable_text(value)
     return tuple(numbers(value, 3, where, COLOUR))
 
 
@@ -358,14 +372,14 @@ def read_animation(recipe, animation, where):
     channels, key_bytes = [], 0
     for bone_name, paths in sorted(keys.items()):
         if bone_name not in recipe.bone_index:
-            raise RecipeError("%s: no bone named %r" % (where, bone_name))
+            raise RecipeError("%s: no bone named '%s'" % (where, printable_text(bone_name)))
         if not isinstance(paths, dict):
-            raise RecipeError("%s.keys.%s must be an object" % (where, bone_name))
+            raise RecipeError("%s.keys.%s must be an object" % (where, printable_text(bone_name)))
         for path in ("turn", "move"):
             frames = paths.get(path)
             if not frames:
                 continue
-            field = "%s.keys.%s.%s" % (where, bone_name, path)
+            field = "%s.keys.%s.%s" % (where, printable_text(bone_name), path)
             if not isinstance(frames, list):
                 raise RecipeError("%s must be a list of keys" % field)
             size = len(frames) * (4 + (16 if path == "turn" else 12))
@@ -373,7 +387,7 @@ def read_animation(recipe, animation, where):
             key_bytes += size
             times, values = read_frames(frames, path, field)
             if any(b <= a for a, b in zip(times, times[1:])):
-                raise RecipeError("%s: %s's times must rise from 0 or later" % (where, bone_name))
+                raise RecipeError("%s: %s's times must rise from 0 or later" % (where, printable_text(bone_name)))
             # Times that rise as written may still meet in the file's 32-bit floats: past what
             # the file can hold, as a number out of range is.
             stored = [as_float32(t) for t in times]
@@ -413,7 +427,7 @@ def read_frames(frames, path, field):
                 if not isinstance(turn, list) or len(turn) != 2:
                     raise RecipeError("%s: a turn is [axis, degrees]" % at)
                 if turn[0] not in ("x", "y", "z"):
-                    raise RecipeError("%s: a turn's axis must be x, y or z, not %r" % (at, turn[0]))
+                    raise RecipeError("%s: a turn's axis must be x, y or z, not %s" % (at, shown(turn[0])))
                 turns.append((turn[0], number(turn[1], "%s[%d][1]" % (at, t), DEGREES)))
             values.append(turns)
         elif len(frame) != 4:

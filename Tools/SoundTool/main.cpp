@@ -2,6 +2,7 @@
 // Each entry of the recipe file names a file below OUTDIR and the recipe that makes it.
 #include "Sound/cSoundRecipe.h"
 #include "Vision/VJsonFile.h"
+#include "Vision/VPrintableText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,7 +27,8 @@ int main(int argc, char** argv)
     std::string error;
     if (!in || !VJsonFile::Parse(source.data(), source.size(), recipes, error) || !recipes.is_object())
     {
-        std::fprintf(stderr, "%s: %s\n", argv[1], error.empty() ? "not an object of recipes" : error.c_str());
+        std::fprintf(stderr, "%s: %s\n", VPrintableText(argv[1]).c_str(),
+                     error.empty() ? "not an object of recipes" : error.c_str());
         return 1;
     }
     int made = 0;
@@ -35,7 +37,8 @@ int main(int argc, char** argv)
         const std::string& name = it.key();
         if (name.empty() || name.find("..") != std::string::npos || name[0] == '/')
         {
-            std::fprintf(stderr, "%s: %s is no file below the output folder\n", argv[1], name.c_str());
+            std::fprintf(stderr, "%s: %s is no file below the output folder\n", VPrintableText(argv[1]).c_str(),
+                         VPrintableText(name).c_str());
             return 1;
         }
         const std::filesystem::path path = std::filesystem::path(argv[2]) / name;
@@ -43,7 +46,7 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(path.parent_path(), ignored);
         if (!cSoundRecipe::Write(it.value().dump(), path.string(), error))
         {
-            std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+            std::fprintf(stderr, "%s: %s\n", VPrintableText(name).c_str(), error.c_str());
             return 1;
         }
         ++made;

@@ -2,6 +2,7 @@
 
 #include "Sound/cSoundSystem.h"
 #include "Vision/VJsonFile.h"
+#include "Vision/VPrintableText.h"
 
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
@@ -64,7 +65,7 @@ bool cSoundRecipe::Write(const std::string& recipeJson, const std::string& outpu
         const double pan = Number(layer, "pan", 0.0, -1.0, 1.0);
         if (kind != "tone" && kind != "noise" && kind != "chirp")
         {
-            error = "unknown layer kind " + kind;
+            error = "unknown layer kind " + VPrintableText(kind);
             return false;
         }
         double phase = 0.0;
@@ -103,14 +104,14 @@ bool cSoundRecipe::Write(const std::string& recipeJson, const std::string& outpu
     SNDFILE* file = sf_open(outputPath.c_str(), SFM_WRITE, &info);
     if (!file)
     {
-        error = std::string("cannot write ") + outputPath + ": " + sf_strerror(nullptr);
+        error = "cannot write " + VPrintableText(outputPath) + ": " + sf_strerror(nullptr);
         return false;
     }
     const sf_count_t written = sf_writef_float(file, mix.data(), frames);
     sf_close(file);
     if (written != frames)
     {
-        error = "short write to " + outputPath;
+        error = "short write to " + VPrintableText(outputPath);
         return false;
     }
     return true;

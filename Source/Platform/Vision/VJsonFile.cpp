@@ -1,5 +1,7 @@
 #include "Vision/VJsonFile.h"
 
+#include "Vision/VPrintableText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -97,11 +99,8 @@ bool VJsonFile::CheckDepth(const char* text, size_t byteCount, std::string& erro
                         path += std::to_string(levels[i].mIndex);
                     else
                         // A key of any length or bytes must still make one short line.
-                        for (size_t k = 0; k < std::min<size_t>(levels[i].mKeyBytes, 32); ++k)
-                        {
-                            const unsigned char letter = static_cast<unsigned char>(text[levels[i].mKeyAt + k]);
-                            path += letter < 0x20 || letter == 0x7F ? '?' : static_cast<char>(letter);
-                        }
+                        path += VPrintableText(std::string_view(text + levels[i].mKeyAt,
+                                                                std::min<size_t>(levels[i].mKeyBytes, 32)));
                 }
                 error = "nested deeper than " + std::to_string(MAX_DEPTH) + " levels at " + (path.empty() ? "/" : path);
                 return false;

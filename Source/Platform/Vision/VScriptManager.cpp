@@ -433,7 +433,20 @@ int VScriptManager::LoadChunk(const char* text, size_t length, const char* chunk
 
 void VScriptManager::Report(const char* what, const char* text)
 {
-    mLastError.Format("%s: %s", what, text ? text : "");
+    // The text repeats the script's own names (a missing global's, a function's in the call stack),
+    // which may run to many kilobytes: each of its lines is quoted and cut as every quoted text is,
+    // the lines kept for the call stack.
+    std::string kept = VPrintableText(what) + ": ";
+    for (std::string_view rest = text ? text : "";;)
+    {
+        const size_t end = rest.find('\n');
+        kept += VPrintableText(rest.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        kept += '\n';
+        rest.remove_prefix(end + 1);
+    }
+    mLastError = kept.c_str();
     ++mErrorCount;
     VisError_cl::Get().Warning("Script error in %s", mLastError.AsChar());
 }
@@ -746,10 +759,16 @@ VString VScriptManager::FormatTraceback(lua_State* state)
     lua_Debug frame;
     for (int level = 0; state && lua_getstack(state, level, &frame); ++level)
     {
+        if (level == MAX_TRACEBACK_FRAMES)
+        {
+            text += "...\n";
+            break;
+        }
         if (!lua_getinfo(state, "nSl", &frame))
             continue;
+        // A function's name is the script's own and may run to many kilobytes.
         text.FormatAppend("%s(%d): in function %s (lineDefined %d)\n", frame.short_src, frame.currentline,
-                          frame.name ? frame.name : "(null)", frame.linedefined);
+                          frame.name ? VPrintableText(frame.name).c_str() : "(null)", frame.linedefined);
     }
     return text;
 }

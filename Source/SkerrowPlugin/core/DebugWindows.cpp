@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr int MESSAGE_BYTES = 16 * 1024;   // 16383 characters and the NUL
+constexpr int MESSAGE_BYTES = 16 * 1024;   // the formatted text before it is quoted, and its NUL
 
 debug::tRetryAnswerSource gRetryAnswerSource = nullptr;
 debug::tScriptTracebackSource gScriptTracebackSource = nullptr;
@@ -24,21 +24,24 @@ void FormatMessage(char (&message)[MESSAGE_BYTES], const char* format, va_list a
         message[0] = '\0';
 }
 
-// A script's message may hold a terminal's escape sequences, control bytes and line breaks: it
-// shows on its one line with those escaped, so no text of its own passes for another message. The
-// call stack keeps its lines, each escaped the same way; its tabs indent.
-void WriteTraceback(std::string_view traceback)
+// A script's message may hold a terminal's escape sequences, control bytes, line breaks and names
+// of many kilobytes: it shows on its one line with those escaped and cut as every quoted text is,
+// so no text of its own passes for another message. The call stack keeps its lines, each escaped
+// and cut the same way; its tabs indent.
+std::string ShownLines(std::string_view text)
 {
-    while (!traceback.empty())
+    std::string shown;
+    while (!text.empty())
     {
-        const size_t end = traceback.find('\n');
-        std::string line(traceback.substr(0, end));
+        const size_t end = text.find('\n');
+        std::string line(text.substr(0, end));
         for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', tab))
             line.replace(tab, 1, "    ");
-        std::fputs("\n", stderr);
-        std::fputs(VPrintableText(line, MESSAGE_BYTES).c_str(), stderr);
-        traceback.remove_prefix(end == std::string_view::npos ? traceback.size() : end + 1);
+        shown += '\n';
+        shown += VPrintableText(line);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
+    return shown;
 }
 
 void ShowWindow(const char* caption, const char* message, const char* traceback, const char* buttons)
@@ -47,11 +50,11 @@ void ShowWindow(const char* caption, const char* message, const char* traceback,
     std::fputs("*** ", stderr);
     std::fputs(VPrintableText(caption).c_str(), stderr);
     std::fputs(" ***\n", stderr);
-    std::fputs(VPrintableText(message, MESSAGE_BYTES).c_str(), stderr);
+    std::fputs(VPrintableText(message).c_str(), stderr);
     if (traceback && traceback[0])
     {
         std::fputs("\n\n", stderr);
-        WriteTraceback(traceback);
+        std::fputs(ShownLines(traceback).c_str(), stderr);
     }
     std::fputs("\n[", stderr);
     std::fputs(buttons, stderr);
@@ -66,10 +69,10 @@ void ShowOnScreen(const char* caption, const char* message, const char* tracebac
     constexpr int MESSAGE_LINES = VConsole::SHOWN_LINES / 2;
     VConsole& console = VConsole::Get();
     VString heading;
-    heading.Format("*** %s ***", caption ? caption : "");
+    heading.Format("*** %s ***", VPrintableText(caption).c_str());
     console.ShowText(heading.AsChar(), 1);
-    console.ShowText(message, MESSAGE_LINES - 1);
-    console.ShowText(traceback, VConsole::SHOWN_LINES - MESSAGE_LINES);
+    console.ShowText(ShownLines(message ? message : "").c_str(), MESSAGE_LINES - 1);
+    console.ShowText(ShownLines(traceback ? traceback : "").c_str(), VConsole::SHOWN_LINES - MESSAGE_LINES);
 }
 }
 
