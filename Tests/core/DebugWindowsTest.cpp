@@ -1,6 +1,7 @@
 #include "core/DebugWindows.h"
 
 #include "Vision/VConsole.h"
+#include "Vision/VPrintableText.h"
 #include "Vision/VString.h"
 
 #include <gtest/gtest.h>
@@ -115,8 +116,10 @@ TEST_F(DebugWindows, LongMessagesAreCutButKeepTheTraceback)
     testing::internal::CaptureStderr();
     EXPECT_TRUE(debug::DisplayErrorWindow("Overflow", "%s", longText.c_str()));
     const std::string shown = testing::internal::GetCapturedStderr();
-    EXPECT_NE(shown.find(std::string(16383, 'e') + "\n\n\nstack traceback"), std::string::npos);
-    EXPECT_EQ(shown.find(std::string(16384, 'e')), std::string::npos);
+    // Cut as every quoted text is (the formatted message keeps 16383 of the 40000).
+    const std::string kept = std::string(PRINTABLE_TEXT_MAX_BYTES, 'e') + "...(cut, 16383 bytes in all)";
+    EXPECT_NE(shown.find(kept + "\n\n\nstack traceback"), std::string::npos);
+    EXPECT_EQ(shown.find(std::string(PRINTABLE_TEXT_MAX_BYTES + 1, 'e')), std::string::npos);
 
     debug::SetRetryAnswerSource(PressButton);
     gPressedButton = debug::eRetryWindowButton::Retry;

@@ -220,8 +220,12 @@ void AppendFrames(lua_State* state, int level, luaL_Buffer* buffer, bool luaOnly
                                    (lua_getinfo(state, "S", &outer) && std::strcmp(outer.what, "C") == 0);
             name = outermost ? entryName : nullptr;
         }
-        std::snprintf(line, sizeof(line), "%s(%d): in function %s (lineDefined %d)\n", frame.short_src,
-                      frame.currentline, name ? name : "(null)", frame.linedefined);
+        {
+            // A function's name is the script's own and may run to many kilobytes.
+            const std::string shownName = VPrintableText(name ? name : "(null)", VScriptManager::MAX_SHOWN_NAME_BYTES);
+            std::snprintf(line, sizeof(line), "%s(%d): in function %s (lineDefined %d)\n", frame.short_src,
+                          frame.currentline, shownName.c_str(), frame.linedefined);
+        }
         luaL_addstring(buffer, line);
         ++listed;
     }
@@ -768,7 +772,8 @@ VString VScriptManager::FormatTraceback(lua_State* state)
             continue;
         // A function's name is the script's own and may run to many kilobytes.
         text.FormatAppend("%s(%d): in function %s (lineDefined %d)\n", frame.short_src, frame.currentline,
-                          frame.name ? VPrintableText(frame.name).c_str() : "(null)", frame.linedefined);
+                          VPrintableText(frame.name ? frame.name : "(null)", MAX_SHOWN_NAME_BYTES).c_str(),
+                          frame.linedefined);
     }
     return text;
 }

@@ -42,6 +42,9 @@ public:
     static constexpr double DEFAULT_TIME_LIMIT_SECONDS = 10.0;
     // Frames a reported traceback lists, innermost first.
     static constexpr int MAX_TRACEBACK_FRAMES = 24;
+    // A function's name as a traceback line quotes it: with the source (at most LUA_IDSIZE) and the
+    // line numbers, the line stays within what a quoted text may take (PRINTABLE_TEXT_MAX_BYTES).
+    static constexpr size_t MAX_SHOWN_NAME_BYTES = 64;
 
     // Pushes the Lua value standing for a native object (the owner for '*', an entity for 'o').
     using tObjectPusher = void (*)(lua_State* state, void* object);
