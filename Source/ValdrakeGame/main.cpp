@@ -5,6 +5,7 @@
 #include "Render/cGLRenderer.h"
 #include "System/cSingleInstanceLock.h"
 #include "Vision/VAppOptions.h"
+#include "Vision/VisionAppHelpers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,12 @@ int main(int argc, char** argv)
         return 0;
     }
     const cGamePluginImports& plugin = GetGamePluginImports();
-    if (!parsed || (plugin.CheckCommandLine && !plugin.CheckCommandLine(options.mGameCommandLine.AsChar(), error)))
+    // The folder the game will read, as WinMain sets it: a level plays only if its scene is there.
+    if (parsed && !options.mDataRoot.IsEmpty())
+        VisionAppHelpers::SetApplicationDir(options.mDataRoot.AsChar());
+    if (!parsed || (plugin.CheckCommandLine &&
+                    !plugin.CheckCommandLine(options.mGameCommandLine.AsChar(), options.mPlayLevel.AsChar(),
+                                             VisionAppHelpers::GetApplicationDir(), error)))
     {
         // One line for the fault and one for where to read on, as command-line programs answer.
         fprintf(stderr, "ValdrakeGame: %s\nTry 'ValdrakeGame --help' for the options.\n", error.AsChar());

@@ -46,9 +46,17 @@ class Failure(Exception):
     pass
 
 
+# The most of a name or path a message repeats, as the game's messages cut theirs.
+SHOWN_MAX_CHARS = 200
+
+
 def shown(text):
-    """TEXT with what would break the error's one line (line ends, control characters) escaped."""
-    return "".join(c if c.isprintable() else repr(c)[1:-1] for c in text)
+    """TEXT with what would break the error's one line (line ends, control characters) escaped, and
+    cut after SHOWN_MAX_CHARS with its whole length told."""
+    escaped = "".join(c if c.isprintable() else repr(c)[1:-1] for c in text[:SHOWN_MAX_CHARS + 1])
+    if len(escaped) <= SHOWN_MAX_CHARS:
+        return escaped
+    return escaped[:SHOWN_MAX_CHARS] + "...(cut, %d characters in all)" % len(text)
 
 
 def read_bytes(path, limit):
@@ -648,7 +656,7 @@ def level_folders(level, data):
     levels = os.path.join(data, "levels")
     if not level or level in (".", "..") or "/" in level or "\\" in level or "\0" in level or \
             os.path.isabs(level) or os.path.basename(level) != level:
-        raise Failure("level name %s: not a plain folder name under %s" % (repr(level), shown(levels)))
+        raise Failure("level name '%s': not a plain folder name under %s" % (shown(level), shown(levels)))
     level_root = os.path.join(levels, level)
     level_folder = os.path.join(level_root, "data", "level", level)
     if not os.path.isdir(level_folder):
@@ -757,8 +765,16 @@ def check(level, data, source):
     return missing
 
 
+class ArgumentParser(argparse.ArgumentParser):
+    """Refuses a command line in one bounded line that repeats the argument's start, escaped."""
+
+    def error(self, message):
+        self.print_usage(sys.stderr)
+        self.exit(2, "valdrake-content: %s\n" % shown(message))
+
+
 def main():
-    parser = argparse.ArgumentParser(description="Checks that a level's shipped data names only what resolves.")
+    parser = ArgumentParser(description="Checks that a level's shipped data names only what resolves.")
     parser.add_argument("level")
     parser.add_argument("--data", default=os.path.join(TREE, "Data"))
     parser.add_argument("--source", default=TREE)

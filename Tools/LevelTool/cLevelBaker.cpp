@@ -13,6 +13,7 @@
 #include "Vision/VDiskFileStreamManager.h"
 #include "Vision/VJsonFile.h"
 #include "Vision/VModelTable.h"
+#include "Vision/VPrintableText.h"
 #include "Vision/VSceneLoader.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisFile_cl.h"
@@ -117,11 +118,12 @@ bool cLevelBaker::FindFolders()
     std::error_code error;
     const std::filesystem::path scene = std::filesystem::weakly_canonical(mScene, error);
     if (error || !std::filesystem::is_regular_file(scene, error))
-        return Fail("%s: no such scene file", mScene.string().c_str());
+        return Fail("%s: no such scene file", VPrintableText(mScene.string()).c_str());
     // The level folder holds data/level/<name>/; the scene's game path starts at "data".
     std::vector<std::filesystem::path> parts(scene.begin(), scene.end());
     if (parts.size() < 4)
-        return Fail("%s: the scene is not inside a level folder (<level>/data/level/<name>/)", mScene.string().c_str());
+        return Fail("%s: the scene is not inside a level folder (<level>/data/level/<name>/)",
+                    VPrintableText(mScene.string()).c_str());
     for (size_t i = parts.size() - 4;; --i)
     {
         if (Lower(parts[i].string()) == "data" && Lower(parts[i + 1].string()) == "level")
@@ -140,7 +142,7 @@ bool cLevelBaker::FindFolders()
         }
         if (i == 0)
             return Fail("%s: the scene is not inside a level folder (<level>/data/level/<name>/)",
-                        mScene.string().c_str());
+                        VPrintableText(mScene.string()).c_str());
     }
     if (mDataRoot.empty())
     {
@@ -156,10 +158,10 @@ bool cLevelBaker::FindFolders()
         }
         if (mDataRoot.empty())
             return Fail("%s: no game data folder (with data/settings.txt) above the level; name one with --data",
-                        mScene.string().c_str());
+                        VPrintableText(mScene.string()).c_str());
     }
     else if (!std::filesystem::is_regular_file(mDataRoot / "data" / "settings.txt", error))
-        return Fail("%s: not a game data folder (no data/settings.txt)", mDataRoot.string().c_str());
+        return Fail("%s: not a game data folder (no data/settings.txt)", VPrintableText(mDataRoot.string()).c_str());
     return true;
 }
 

@@ -383,29 +383,39 @@ def write_models(made, folder):
                 f.write(data)
 
 
+def shown(text, most=200):
+    """A command-line value as a message repeats it: escaped, and cut after MOST characters."""
+    escaped = "".join(c if c.isprintable() else repr(c)[1:-1] for c in text[:most + 1])
+    return escaped if len(escaped) <= most else escaped[:most] + "...(cut, %d characters in all)" % len(text)
+
+
 def main(argv):
     if len(argv) not in (3, 4):
+        if len(argv) > 4:
+            print("make_models.py: one argument too many: %s" % shown(argv[4]), file=sys.stderr)
         print(__doc__.splitlines()[2], file=sys.stderr)
         return 2
     recipes, folder = argv[1], argv[2]
+    named = shown(recipes)
     try:
         made = make_models(recipes)
         write_models(made, folder)
+        if len(argv) == 4:
+            with open(argv[3], "w", encoding="utf-8") as f:
+                f.write("%d models, %d bytes\n" % (len(made), sum(len(data) for data in made.values())))
     except LimitError as error:
-        print("%s: %s" % (recipes, error), file=sys.stderr)
+        print("%s: %s" % (named, shown(str(error), 400)), file=sys.stderr)
         return 2
     except (OSError, ValueError, RecipeError) as error:
-        print("%s: %s" % (recipes, error), file=sys.stderr)
+        print("%s: %s" % (named, shown(str(error), 400)), file=sys.stderr)
         return 1
     except (AttributeError, IndexError, KeyError, TypeError) as error:
-        print("%s: a recipe is not shaped as the 'about' lines say (%s)" % (recipes, error), file=sys.stderr)
+        print("%s: a recipe is not shaped as the 'about' lines say (%s)" % (named, shown(str(error), 400)),
+              file=sys.stderr)
         return 1
     except (MemoryError, RecursionError) as error:
-        print("%s: more than the tool can hold (%s)" % (recipes, type(error).__name__), file=sys.stderr)
+        print("%s: more than the tool can hold (%s)" % (named, type(error).__name__), file=sys.stderr)
         return 2
-    if len(argv) == 4:
-        with open(argv[3], "w", encoding="utf-8") as f:
-            f.write("%d models, %d bytes\n" % (len(made), sum(len(data) for data in made.values())))
     return 0
 
 

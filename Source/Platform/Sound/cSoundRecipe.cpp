@@ -2,6 +2,7 @@
 
 #include "Sound/cSoundSystem.h"
 #include "Vision/VJsonFile.h"
+#include "Vision/VPrintableText.h"
 
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
@@ -103,14 +104,14 @@ bool cSoundRecipe::Write(const std::string& recipeJson, const std::string& outpu
     SNDFILE* file = sf_open(outputPath.c_str(), SFM_WRITE, &info);
     if (!file)
     {
-        error = std::string("cannot write ") + outputPath + ": " + sf_strerror(nullptr);
+        error = "cannot write " + VPrintableText(outputPath) + ": " + sf_strerror(nullptr);
         return false;
     }
     const sf_count_t written = sf_writef_float(file, mix.data(), frames);
     sf_close(file);
     if (written != frames)
     {
-        error = "short write to " + outputPath;
+        error = "short write to " + VPrintableText(outputPath);
         return false;
     }
     return true;

@@ -11,6 +11,10 @@
 
 namespace
 {
+// A value repeated in a refusal: its start, enough to know it by.
+constexpr size_t SHOWN_VALUE_BYTES = 64;
+constexpr size_t MAX_SETTING_BYTES = 1024;
+
 bool ParseCount(const char* text, long long& out)
 {
     const char* end = text + strlen(text);
@@ -126,7 +130,7 @@ bool MakeSettingLine(const char* text, VString& line)
 {
     const std::string whole = text;
     const size_t equals = whole.find('=');
-    if (equals == std::string::npos || whole.size() > 1024)
+    if (equals == std::string::npos || whole.size() > MAX_SETTING_BYTES)
         return false;
     const std::string name = whole.substr(0, equals);
     const std::string value = whole.substr(equals + 1);
@@ -270,6 +274,12 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
         else if (strcmp(arg, "--setting") == 0)
         {
             VString line;
+            if (hasValue && std::strlen(argv[i + 1]) > MAX_SETTING_BYTES)
+            {
+                outError.Format("--setting %s is longer than the %zu bytes a setting takes",
+                                VPrintableText(argv[i + 1], SHOWN_VALUE_BYTES).c_str(), MAX_SETTING_BYTES);
+                return false;
+            }
             if (!hasValue || !MakeSettingLine(argv[i + 1], line))
             {
                 outError = "--setting needs GROUP.KEY=VALUE (a value without quotes or line breaks)";

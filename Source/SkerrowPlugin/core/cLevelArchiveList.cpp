@@ -1,8 +1,15 @@
 #include "core/cLevelArchiveList.h"
 
 #include "core/cCustomFileSystem.h"
+#include "core/cStringKey64.h"
+#include "core/cZipArchive.h"
+#include "core/cZipCache.h"
+
+#include "Vision/VDiskFileStreamManager.h"
+#include "Vision/VSmartPtr.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -70,6 +77,29 @@ const char* cLevelArchiveList::GetSceneFile(int level)
 const char* cLevelArchiveList::GetArchiveName(int level)
 {
     return level >= 1 && level <= LEVEL_COUNT ? LEVELS[level].archive : LEVELS[0].archive;
+}
+
+bool cLevelArchiveList::IsSceneShipped(const char* gameFolder, const char* sceneFileName)
+{
+    if (!gameFolder || !sceneFileName || sceneFileName[0] == '\0')
+        return false;
+    // The archives the program mounts at start, then the level's own, as the game mounts them.
+    const char* archives[] = {"archives\\system", "archives\\models", GetArchiveName(FindLevel(sceneFileName))};
+    const cStringKey64 key = MakePathKey(sceneFileName);
+    VSmartPtr<cZipCache> cache(new cZipCache);
+    for (const char* archive : archives)
+    {
+        if (archive[0] == '\0')
+            continue;
+        std::string base = std::string(gameFolder) + "/" + archive;
+        for (char& c : base)
+            c = c == '\\' ? '/' : c;
+        VSmartPtr<cZipArchive> mounted(new cZipArchive(base.c_str(), false, "", cache));
+        if (mounted->HasEntry(key))
+            return true;
+    }
+    VSmartPtr<VDiskFileStreamManager> disk(new VDiskFileStreamManager);
+    return disk->AddDataDirectory(gameFolder) && disk->Exists(sceneFileName);
 }
 
 bool cLevelArchiveList::Mount(int level)
