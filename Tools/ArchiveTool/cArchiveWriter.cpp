@@ -1,6 +1,7 @@
 #include "cArchiveWriter.h"
 
 #include "cArchiveReader.h"
+#include "Vision/VPrintableText.h"
 #include "core/cStringKey64.h"
 #include "core/cZipIndexRecord.h"
 
@@ -62,7 +63,7 @@ bool cArchiveWriter::AddFolder(const char* folder, const char* prefix, std::stri
     }
     if (failure)
     {
-        error = std::string("cannot walk ") + folder + ": " + failure.message();
+        error = "cannot walk " + VPrintableText(folder) + ": " + failure.message();
         return false;
     }
     std::sort(files.begin(), files.end());
@@ -115,7 +116,7 @@ bool cArchiveWriter::Write(const char* archiveBase, std::string& error) const
         std::filesystem::create_directories(parent, failure);
     if (!WriteWholeFile(base + ".index", mIndex) || !WriteWholeFile(base + ".data", mData))
     {
-        error = "cannot write " + base + ".index/.data";
+        error = "cannot write " + VPrintableText(base) + ".index/.data";
         return false;
     }
     return true;

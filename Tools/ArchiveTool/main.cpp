@@ -203,12 +203,13 @@ int Run(int argc, char** argv)
     if (std::strcmp(command, "extract") == 0 && (argc == 4 || argc == 5))
         return Extract(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     // One line naming what is refused, then the usage.
-    const bool known = std::strcmp(command, "pack") == 0 || std::strcmp(command, "list") == 0 ||
-                       std::strcmp(command, "extract") == 0;
-    if (!known)
+    const int most = std::strcmp(command, "extract") == 0 ? 5 : 4;
+    if (std::strcmp(command, "pack") != 0 && std::strcmp(command, "list") != 0 && std::strcmp(command, "extract") != 0)
         std::fprintf(stderr, "valdrake-archive: unknown command %s\n", Shown(command).c_str());
+    else if (argc > most)
+        std::fprintf(stderr, "valdrake-archive: %s: one argument too many: %s\n", command, Shown(argv[most]).c_str());
     else
-        std::fprintf(stderr, "valdrake-archive: %s takes other arguments than the %d given\n", command, argc - 2);
+        std::fprintf(stderr, "valdrake-archive: %s needs more arguments\n", command);
     return Usage();
 }
 }

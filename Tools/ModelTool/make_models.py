@@ -406,7 +406,12 @@ def main(argv):
     except LimitError as error:
         print("%s: %s" % (named, shown(str(error), 400)), file=sys.stderr)
         return 2
-    except (OSError, ValueError, RecipeError) as error:
+    except OSError as error:
+        # The file the system refused, named once.
+        where = shown(os.fsdecode(error.filename)) if error.filename else named
+        print("%s: %s" % (where, shown(error.strerror or str(error), 400)), file=sys.stderr)
+        return 1
+    except (ValueError, RecipeError) as error:
         print("%s: %s" % (named, shown(str(error), 400)), file=sys.stderr)
         return 1
     except (AttributeError, IndexError, KeyError, TypeError) as error:

@@ -94,7 +94,7 @@ bool cLevelArchiveList::IsSceneShipped(const char* gameFolder, const char* scene
         std::string base = std::string(gameFolder) + "/" + archive;
         for (char& c : base)
             c = c == '\\' ? '/' : c;
-        VSmartPtr<cZipArchive> mounted(new cZipArchive(base.c_str(), false, "", cache));
+        VSmartPtr<cZipArchive> mounted(new cZipArchive(base.c_str(), false, "", cache.GetPtr()));
         if (mounted->HasEntry(key))
             return true;
     }
