@@ -66,7 +66,7 @@ CASES = (
 
 
 def run(game, args, env):
-    return subprocess.run([game] + args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300,
+    return subprocess.run([game] + args, env=env, cwd=env["XDG_RUNTIME_DIR"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300,
                           text=True, errors="backslashreplace")
 
 
