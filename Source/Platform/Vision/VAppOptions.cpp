@@ -110,7 +110,8 @@ const char* VAppOptions::GetHelpText()
            "  --audio-out FILE    write the run's sound mix to FILE (WAV, 48 kHz stereo)\n"
            "  --audio-trace FILE  write each change of music, sounds, volumes, filters and reverb to FILE\n"
            "  --help              this text\n"
-           "Game words: a level name starts that level; pc, ps3 or xbox set the platform; cook sets cooking.\n";
+           "Game words: the name of a level the game's folder holds starts that level; pc, ps3 or xbox set the\n"
+           "platform; a word holding cook sets cooking; +connect N joins the store's lobby N.\n";
 }
 
 namespace
