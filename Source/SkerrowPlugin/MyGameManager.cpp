@@ -44,6 +44,7 @@
 #include "net/cNetworkManager.h"
 #include "net/cNetworkPlayerManager.h"
 #include "net/cPlatformManager.h"
+#include "net/cPlatformSteam.h"
 #include "physics/cBlastDamage.h"
 #include "physics/cCollisionGroupPairs.h"
 #include "physics/cEffectSystem.h"
@@ -79,6 +80,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace
@@ -713,16 +715,6 @@ bool IsPlatformWord(const char* word)
             return true;
     return false;
 }
-
-bool IsLobbyNumber(const char* word)
-{
-    if (*word == '\0')
-        return false;
-    for (; *word; ++word)
-        if (*word < '0' || *word > '9')
-            return false;
-    return true;
-}
 }
 
 void MyGameManager::SetCommandLine(const char* commandLine)
@@ -755,46 +747,113 @@ void MyGameManager::SetCommandLine(const char* commandLine)
     mCook = strstr(commandLine, "cook") != nullptr;
 }
 
-bool MyGameManager::CheckCommandLine(const char* commandLine, VString& outRefusal)
+namespace
+{
+// A command-line word repeated in a refusal: its start, enough to know it by.
+constexpr size_t SHOWN_WORD_BYTES = 64;
+
+// The words of a command line with where each starts; the game splits at blanks alone.
+template <typename Visit>
+void ForEachWord(const char* line, Visit&& visit)
+{
+    for (const char* at = line; *at;)
+    {
+        if (*at == ' ')
+        {
+            ++at;
+            continue;
+        }
+        const char* end = std::strchr(at, ' ');
+        const size_t length = end ? static_cast<size_t>(end - at) : std::strlen(at);
+        if (!visit(std::string(at, length), static_cast<size_t>(at - line)))
+            return;
+        at += length;
+    }
+}
+}
+
+bool MyGameManager::CheckCommandLine(const char* commandLine, const char* playLevel, const char* gameFolder,
+                                     VString& outRefusal)
 {
     outRefusal.Reset();
     if (!commandLine)
         return true;
-    const size_t length = strlen(commandLine);
-    if (length > COMMAND_LINE_CHARS)
-    {
-        outRefusal.Format("the game words are %zu characters long; the game reads %d", length, COMMAND_LINE_CHARS);
-        return false;
-    }
+    if (!playLevel)
+        playLevel = "";
     // Asked before the plug-in starts, which fills the table with the same rows.
     if (GetLevelCount() == 0)
         (void)cLevelTable::SetGameLevels();
-    char words[COMMAND_LINE_CHARS + 1];
-    snprintf(words, sizeof(words), "%s", commandLine);
-    char* state = nullptr;
-    bool lobbyMayFollow = false;
-    for (char* word = strtok_r(words, " ", &state); word; word = strtok_r(nullptr, " ", &state))
+    // A name plays only when its scene is in the game's folder: the table's rows for levels not
+    // shipped load nothing and would leave the player at an empty sky.
+    bool playable[cLevelTable::MAX_LEVELS] = {};
+    VString levels;
+    for (int row = 0; row < GetLevelCount() && row < cLevelTable::MAX_LEVELS; ++row)
     {
-        // "+connect <lobby>" is the platform's invitation; "cook" counts anywhere in the line.
-        const bool lobby = lobbyMayFollow && IsLobbyNumber(word);
-        lobbyMayFollow = strncmp(word, "+connect", 8) == 0;
-        if (lobby || lobbyMayFollow || cLevelTable::FindLevel(word) >= 0 || strcasecmp(word, "play") == 0 ||
-            IsPlatformWord(word) || strstr(word, "cook"))
+        const cLevelInfo* level = GetLevelInfo(row);
+        const std::string scene = std::string(level->mScenePath) + ".vscene";
+        playable[row] = cLevelArchiveList::IsSceneShipped(gameFolder, scene.c_str());
+        if (!playable[row])
             continue;
-        // The rows before the game's own levels name levels whose data this game does not ship.
-        const int count = GetLevelCount();
-        const int first = count > cLevelTable::OWN_LEVELS_FIRST_ROW ? cLevelTable::OWN_LEVELS_FIRST_ROW : 0;
-        VString levels;
-        for (int row = first; row < count; ++row)
-        {
-            if (row > first)
-                levels += ", ";
-            levels += GetLevelInfo(row)->mName;
-        }
-        outRefusal.Format("no level is named %s (the levels: %s)", VPrintableText(word).c_str(), levels.AsChar());
-        return false;
+        if (!levels.IsEmpty())
+            levels += ", ";
+        levels += level->mName;
     }
-    return true;
+    const auto isPlayable = [&playable](const char* name) {
+        const int row = cLevelTable::FindLevel(name);
+        return row >= 0 && row < cLevelTable::MAX_LEVELS && playable[row];
+    };
+    const auto refuseName = [&](const std::string& name) {
+        if (levels.IsEmpty())
+            outRefusal.Format("no level is named %s (the game's folder holds no level)",
+                              VPrintableText(name, SHOWN_WORD_BYTES).c_str());
+        else
+            outRefusal.Format("no level is named %s (the levels: %s)", VPrintableText(name, SHOWN_WORD_BYTES).c_str(),
+                              levels.AsChar());
+        return false;
+    };
+    if (playLevel[0] != '\0' && !isPlayable(playLevel))
+        return refuseName(playLevel);
+
+    // The line ends with the --play level and its "play" mark; the words before are the player's.
+    const size_t length = std::strlen(commandLine);
+    const size_t tail = playLevel[0] != '\0' ? std::strlen(playLevel) + std::strlen(" play") : 0;
+    const size_t ownLength = length > tail ? length - tail : 0;
+    // "+connect" invites to a lobby only where the platform reads one: at a word's start, its id
+    // ending a word.
+    const char* invitation = nullptr;
+    const char* invitationEnd = nullptr;
+    const bool invited = cPlatformSteam::ReadLobbyInvitation(commandLine, &invitation, &invitationEnd) != 0 &&
+                         (invitation == commandLine || invitation[-1] == ' ') &&
+                         (*invitationEnd == '\0' || *invitationEnd == ' ');
+    const size_t invitationFrom = invited ? static_cast<size_t>(invitation - commandLine) : 0;
+    const size_t invitationTo = invited ? static_cast<size_t>(invitationEnd - commandLine) : 0;
+    bool accepted = true;
+    ForEachWord(commandLine, [&](const std::string& word, size_t at) {
+        if (at >= ownLength)
+            return false;
+        const bool read = (invited && at >= invitationFrom && at + word.size() <= invitationTo) ||
+                          isPlayable(word.c_str()) ||
+                          (cLevelTable::FindLevel(word.c_str()) < 0 &&
+                           (strcasecmp(word.c_str(), "play") == 0 || IsPlatformWord(word.c_str()) ||
+                            word.find("cook") != std::string::npos));
+        accepted = read || refuseName(word);
+        return accepted;
+    });
+    if (!accepted || length <= COMMAND_LINE_CHARS)
+        return accepted;
+    // The game reads the line's first characters only: name the first word they cut.
+    ForEachWord(commandLine, [&](const std::string& word, size_t at) {
+        if (at + word.size() <= COMMAND_LINE_CHARS)
+            return true;
+        if (at >= ownLength)
+            outRefusal.Format("the game reads its words up to character %d, and --play %s goes past it",
+                              COMMAND_LINE_CHARS, VPrintableText(playLevel, SHOWN_WORD_BYTES).c_str());
+        else
+            outRefusal.Format("the game reads its words up to character %d, and the word %s goes past it",
+                              COMMAND_LINE_CHARS, VPrintableText(word, SHOWN_WORD_BYTES).c_str());
+        return false;
+    });
+    return false;
 }
 
 void MyGameManager::SetGameSpeedMultiplier(float multiplier)

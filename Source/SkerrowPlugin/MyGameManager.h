@@ -59,9 +59,12 @@ public:
     float GetGameSpeedMultiplier() const { return mGameSpeedMultiplier; }
     float GetNetworkClockSpeedChange() const;
     void SetCommandLine(const char* commandLine);
-    // False, with one line naming the word and the levels there are, when a word of the
-    // command line is no level and nothing else the game reads; the line is then not handed on.
-    [[nodiscard]] static bool CheckCommandLine(const char* commandLine, VString& outRefusal);
+    // False, with one line naming the word and the levels there are, when a word of the command
+    // line (or playLevel, the --play level ending it) is no level whose scene is in gameFolder and
+    // nothing else in a form the game reads, or when the game would not read the line whole; the
+    // line is then not handed on.
+    [[nodiscard]] static bool CheckCommandLine(const char* commandLine, const char* playLevel, const char* gameFolder,
+                                               VString& outRefusal);
     // The developer network test the program's command line asked for.
     void SetNetTestOptions(const cNetTestOptions& options);
 

@@ -15,9 +15,10 @@ struct cGamePluginImports
 
     void (*OnQuit)();
     void (*SetCommandLine)(const char* commandLine);
-    // False, with a one-line refusal, when a game word names nothing the game reads; asked
-    // before the engine starts. Null in a stand-in.
-    bool (*CheckCommandLine)(const char* commandLine, VString& outRefusal);
+    // False, with a one-line refusal, when a game word (or the --play level) names nothing the
+    // game reads or plays from the game's folder; asked before the engine starts. Null in a stand-in.
+    bool (*CheckCommandLine)(const char* commandLine, const char* playLevel, const char* gameFolder,
+                             VString& outRefusal);
     // The level the command line's level word names, -1 without one; null in a stand-in.
     int (*GetStartLevel)();
     // The developer network test's options; null in a stand-in that has no network.

@@ -32,7 +32,7 @@ CASES = [
     ("word with escapes", ["outpost", "a\x1b[31m\tb"], True, b"no level is named a\\x1B[31m\\tb (the levels: "),
     ("single-dash option", ["-x"], True, b"ValdrakeGame: unknown option -x"),
     ("game words past the game's reading", ["outpost"] * 30, True,
-     b"ValdrakeGame: the game words are 239 characters long; the game reads 127"),
+     b"ValdrakeGame: the game reads its words up to character 127, and the word outpost goes past it"),
     ("input script path", ["--input-script", "/nonexistent/a\nb\x1b.txt"], False,
      b"ValdrakeGame: /nonexistent/a\\nb\\x1B.txt: cannot be opened"),
     ("join address", ["--join", "a\nFixed steps run: 0\t\x1b]0;x\x07", "--frames", "6"], False,
@@ -42,9 +42,9 @@ CASES = [
 
 
 # Game words the game reads run as their level or option asks: level names in any case, the
-# platforms, cooking, the platform's lobby invitation and the quick-start menu's row.
+# platforms, cooking and the platform's lobby invitation.
 ACCEPTED = [["OutPost", "pc", "xbox", "PS3", "cook", "+connect", "12345", "--frames", "6"],
-            ["debug_menu", "+connect_lobby", "7", "--frames", "6"]]
+            ["+connect_lobby", "7", "--frames", "6"]]
 
 
 def main():

@@ -1,8 +1,7 @@
 #include "cArchiveReader.h"
 
-#include "core/UncompressEntry.h"
-
 #include "Vision/VPrintableText.h"
+#include "core/UncompressEntry.h"
 
 #include <memory>
 
@@ -31,12 +30,12 @@ bool cArchiveReader::Load(const char* archiveBase, std::string& error)
     const uint64_t indexBytes = index.GetSize();
     if (indexBytes % cZipIndexRecord::BYTES != 0)
     {
-        error = VPrintableText(base + ".index") + " is not a whole number of 24-byte records";
+        error = VPrintableText(base) + ".index is not a whole number of 24-byte records";
         return false;
     }
     if (indexBytes / cZipIndexRecord::BYTES > MAX_INDEX_RECORDS)
     {
-        error = VPrintableText(base + ".index") + " claims " + std::to_string(indexBytes / cZipIndexRecord::BYTES) +
+        error = VPrintableText(base) + ".index claims " + std::to_string(indexBytes / cZipIndexRecord::BYTES) +
                 " records, more than the " + std::to_string(MAX_INDEX_RECORDS) + " an archive may hold";
         return false;
     }
@@ -46,8 +45,8 @@ bool cArchiveReader::Load(const char* archiveBase, std::string& error)
         uint64_t got = 0;
         if (!index.ReadAt(at, record, sizeof(record), got) || got != sizeof(record))
         {
-            error = VPrintableText(base + ".index") + " ends after " + std::to_string(at + got) + " of its " +
-                    std::to_string(indexBytes) + " bytes";
+            error = VPrintableText(base) + ".index ends after " + std::to_string(at + got) + " of its " + std::to_string(indexBytes) +
+                    " bytes";
             mRecords.clear();
             return false;
         }

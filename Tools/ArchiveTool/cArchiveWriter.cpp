@@ -1,6 +1,7 @@
 #include "cArchiveWriter.h"
 
 #include "cArchiveReader.h"
+#include "Vision/VPrintableText.h"
 #include "core/cStringKey64.h"
 #include "core/cZipIndexRecord.h"
 
@@ -118,7 +119,7 @@ bool cArchiveWriter::Write(const char* archiveBase, std::string& error) const
         std::filesystem::create_directories(parent, failure);
     if (!WriteWholeFile(base + ".index", mIndex) || !WriteWholeFile(base + ".data", mData))
     {
-        error = "cannot write " + VPrintableText(base + ".index/.data");
+        error = "cannot write " + VPrintableText(base) + ".index/.data";
         return false;
     }
     return true;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -30,6 +31,12 @@ int Usage()
         "archives store keys, not paths: a names file (one game path a line) puts names back;\n"
         "entries without a name are extracted as <key>.bin\n");
     return 2;
+}
+
+// A command-line value in a message: its start, escaped.
+std::string Shown(std::string_view value)
+{
+    return VPrintableText(value, 200);
 }
 
 std::string KeyText(const cStringKey64& key)
@@ -91,7 +98,7 @@ int Pack(const char* folder, const char* archiveBase)
     std::error_code failure;
     if (!std::filesystem::is_directory(root, failure))
     {
-        std::fprintf(stderr, "valdrake-archive: %s is not a folder\n", VPrintableText(folder).c_str());
+        std::fprintf(stderr, "valdrake-archive: %s is not a folder\n", Shown(folder).c_str());
         return 1;
     }
     cArchiveWriter writer;
@@ -133,7 +140,7 @@ int List(const char* archiveBase, const char* namesFile)
         if (!readable)
         {
             std::fprintf(stderr, "valdrake-archive: %s: entry %s does not fit the archive's %llu bytes of data\n",
-                VPrintableText(archiveBase).c_str(), EntryName(record, names).c_str(),
+                Shown(archiveBase).c_str(), EntryName(record, names).c_str(),
                 (unsigned long long)reader.GetDataBytes());
             ++failures;
         }
@@ -166,8 +173,8 @@ int Extract(const char* archiveBase, const char* outFolder, const char* namesFil
         std::string error;
         if (!reader.Extract(record, bytes, error))
         {
-            std::fprintf(stderr, "valdrake-archive: %s: entry %s not extracted: %s\n",
-                VPrintableText(archiveBase).c_str(), EntryName(record, names).c_str(), error.c_str());
+            std::fprintf(stderr, "valdrake-archive: %s: entry %s not extracted: %s\n", Shown(archiveBase).c_str(),
+                EntryName(record, names).c_str(), error.c_str());
             ++failures;
             continue;
         }
@@ -180,8 +187,7 @@ int Extract(const char* archiveBase, const char* outFolder, const char* namesFil
         if (!out)
         {
             std::fprintf(stderr, "valdrake-archive: %s: entry %s not extracted: cannot write %s\n",
-                VPrintableText(archiveBase).c_str(), EntryName(record, names).c_str(),
-                VPrintableText(target.string()).c_str());
+                Shown(archiveBase).c_str(), EntryName(record, names).c_str(), Shown(target.string()).c_str());
             ++failures;
         }
     }
@@ -199,6 +205,14 @@ int Run(int argc, char** argv)
         return List(argv[2], argc == 4 ? argv[3] : nullptr);
     if (std::strcmp(command, "extract") == 0 && (argc == 4 || argc == 5))
         return Extract(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+    // One line naming what is refused, then the usage.
+    const int most = std::strcmp(command, "extract") == 0 ? 5 : 4;
+    if (std::strcmp(command, "pack") != 0 && std::strcmp(command, "list") != 0 && std::strcmp(command, "extract") != 0)
+        std::fprintf(stderr, "valdrake-archive: unknown command %s\n", Shown(command).c_str());
+    else if (argc > most)
+        std::fprintf(stderr, "valdrake-archive: %s: one argument too many: %s\n", command, Shown(argv[most]).c_str());
+    else
+        std::fprintf(stderr, "valdrake-archive: %s needs more arguments\n", command);
     return Usage();
 }
 }

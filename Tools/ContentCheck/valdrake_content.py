@@ -646,7 +646,7 @@ def level_folders(level, data):
     levels = os.path.join(data, "levels")
     if not level or level in (".", "..") or "/" in level or "\\" in level or "\0" in level or \
             os.path.isabs(level) or os.path.basename(level) != level:
-        raise Failure("level name %s: not a plain folder name under %s" % (repr(level), shown(levels)))
+        raise Failure("level name '%s': not a plain folder name under %s" % (shown(level), shown(levels)))
     level_root = os.path.join(levels, level)
     level_folder = os.path.join(level_root, "data", "level", level)
     if not os.path.isdir(level_folder):
@@ -755,8 +755,16 @@ def check(level, data, source):
     return missing
 
 
+class ArgumentParser(argparse.ArgumentParser):
+    """Refuses a command line in one bounded line that repeats the argument's start, escaped."""
+
+    def error(self, message):
+        self.print_usage(sys.stderr)
+        self.exit(2, "valdrake-content: %s\n" % shown(message))
+
+
 def main():
-    parser = argparse.ArgumentParser(description="Checks that a level's shipped data names only what resolves.")
+    parser = ArgumentParser(description="Checks that a level's shipped data names only what resolves.")
     parser.add_argument("level")
     parser.add_argument("--data", default=os.path.join(TREE, "Data"))
     parser.add_argument("--source", default=TREE)

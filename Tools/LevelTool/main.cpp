@@ -20,19 +20,32 @@ int Usage()
         "      writes the record of every entity whose description names one (\"record\").\n");
     return 2;
 }
+
+// One line naming the argument refused, then the usage.
+int Refuse(const char* what, const char* argument)
+{
+    std::fprintf(stderr, "valdrake-level: %s %s\n", what, VPrintableText(argument, 64).c_str());
+    return Usage();
+}
 }
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || std::strcmp(argv[1], "bake") != 0)
+    if (argc < 2)
         return Usage();
+    if (std::strcmp(argv[1], "bake") != 0)
+        return Refuse("unknown command", argv[1]);
+    if (argc < 3)
+        return Refuse("no scene after", argv[1]);
     const char* dataRoot = "";
     for (int i = 3; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc)
             dataRoot = argv[++i];
+        else if (std::strcmp(argv[i], "--data") == 0)
+            return Refuse("no folder after", argv[i]);
         else
-            return Usage();
+            return Refuse("unknown argument", argv[i]);
     }
     cLevelBaker baker(argv[2], dataRoot);
     if (!baker.Bake())

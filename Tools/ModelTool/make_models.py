@@ -391,6 +391,8 @@ def say(text):
 
 def main(argv):
     if len(argv) not in (3, 4):
+        if len(argv) > 4:
+            say("make_models.py: one argument too many: %s" % printable_text(argv[4]))
         print(__doc__.splitlines()[2], file=sys.stderr)
         return 2
     recipes, folder = argv[1], argv[2]
@@ -398,10 +400,18 @@ def main(argv):
     try:
         made = make_models(recipes)
         write_models(made, folder)
+        if len(argv) == 4:
+            with open(argv[3], "w", encoding="utf-8") as f:
+                f.write("%d models, %d bytes\n" % (len(made), sum(len(data) for data in made.values())))
     except LimitError as error:
         say("%s: %s" % (shown_recipes, error))
         return 2
-    except (OSError, ValueError, RecipeError) as error:
+    except OSError as error:
+        # The file the system refused, named once.
+        where = printable_text(os.fsdecode(error.filename)) if error.filename else shown_recipes
+        say("%s: %s" % (where, error.strerror or error))
+        return 1
+    except (ValueError, RecipeError) as error:
         say("%s: %s" % (shown_recipes, error))
         return 1
     except (AttributeError, IndexError, KeyError, TypeError) as error:
@@ -410,9 +420,6 @@ def main(argv):
     except (MemoryError, RecursionError) as error:
         say("%s: more than the tool can hold (%s)" % (shown_recipes, type(error).__name__))
         return 2
-    if len(argv) == 4:
-        with open(argv[3], "w", encoding="utf-8") as f:
-            f.write("%d models, %d bytes\n" % (len(made), sum(len(data) for data in made.values())))
     return 0
 
 

@@ -14,12 +14,21 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc < 3 || argc > 4)
     {
+        if (argc > 4)
+            std::fprintf(stderr, "valdrake-sound: one argument too many: %s\n", VPrintableText(argv[4]).c_str());
         std::fprintf(stderr, "usage: valdrake-sound RECIPES OUTDIR [STAMP]\n");
         return 2;
     }
+    // Arguments repeated in messages: their start, escaped.
+    const std::string recipesShown = VPrintableText(argv[1]);
     std::ifstream in(argv[1], std::ios::binary);
+    if (!in)
+    {
+        std::fprintf(stderr, "%s: cannot be read\n", recipesShown.c_str());
+        return 1;
+    }
     std::stringstream text;
     text << in.rdbuf();
     const std::string source = text.str();
@@ -27,7 +36,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!in || !VJsonFile::Parse(source.data(), source.size(), recipes, error) || !recipes.is_object())
     {
-        std::fprintf(stderr, "%s: %s\n", VPrintableText(argv[1]).c_str(),
+        std::fprintf(stderr, "%s: %s\n", recipesShown.c_str(),
                      error.empty() ? "not an object of recipes" : error.c_str());
         return 1;
     }
@@ -37,7 +46,7 @@ int main(int argc, char** argv)
         const std::string& name = it.key();
         if (name.empty() || name.find("..") != std::string::npos || name[0] == '/')
         {
-            std::fprintf(stderr, "%s: %s is no file below the output folder\n", VPrintableText(argv[1]).c_str(),
+            std::fprintf(stderr, "%s: %s is no file below the output folder\n", recipesShown.c_str(),
                          VPrintableText(name).c_str());
             return 1;
         }
@@ -52,6 +61,14 @@ int main(int argc, char** argv)
         ++made;
     }
     if (argc > 3)
-        std::ofstream(argv[3]) << made << " sounds\n";
+    {
+        std::ofstream stamp(argv[3]);
+        stamp << made << " sounds\n";
+        if (!stamp)
+        {
+            std::fprintf(stderr, "%s: cannot be written\n", VPrintableText(argv[3]).c_str());
+            return 1;
+        }
+    }
     return 0;
 }

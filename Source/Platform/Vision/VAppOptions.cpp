@@ -11,6 +11,10 @@
 
 namespace
 {
+// A value repeated in a refusal: its start, enough to know it by.
+constexpr size_t SHOWN_VALUE_BYTES = 64;
+constexpr size_t MAX_SETTING_BYTES = 1024;
+
 bool ParseCount(const char* text, long long& out)
 {
     const char* end = text + strlen(text);
@@ -106,7 +110,8 @@ const char* VAppOptions::GetHelpText()
            "  --audio-out FILE    write the run's sound mix to FILE (WAV, 48 kHz stereo)\n"
            "  --audio-trace FILE  write each change of music, sounds, volumes, filters and reverb to FILE\n"
            "  --help              this text\n"
-           "Game words: a level name starts that level; pc, ps3 or xbox set the platform; cook sets cooking.\n";
+           "Game words: the name of a level the game's folder holds starts that level; pc, ps3 or xbox set the\n"
+           "platform; a word holding cook sets cooking; +connect N joins the store's lobby N.\n";
 }
 
 namespace
@@ -126,7 +131,7 @@ bool MakeSettingLine(const char* text, VString& line)
 {
     const std::string whole = text;
     const size_t equals = whole.find('=');
-    if (equals == std::string::npos || whole.size() > 1024)
+    if (equals == std::string::npos || whole.size() > MAX_SETTING_BYTES)
         return false;
     const std::string name = whole.substr(0, equals);
     const std::string value = whole.substr(equals + 1);
@@ -270,6 +275,12 @@ bool VAppOptions::Parse(int argc, const char* const* argv, VString& outError)
         else if (strcmp(arg, "--setting") == 0)
         {
             VString line;
+            if (hasValue && std::strlen(argv[i + 1]) > MAX_SETTING_BYTES)
+            {
+                outError.Format("--setting %s is longer than the %zu bytes a setting takes",
+                                VPrintableText(argv[i + 1], SHOWN_VALUE_BYTES).c_str(), MAX_SETTING_BYTES);
+                return false;
+            }
             if (!hasValue || !MakeSettingLine(argv[i + 1], line))
             {
                 outError = "--setting needs GROUP.KEY=VALUE (a value without quotes or line breaks)";

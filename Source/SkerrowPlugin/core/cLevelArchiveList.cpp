@@ -1,8 +1,18 @@
 #include "core/cLevelArchiveList.h"
 
 #include "core/cCustomFileSystem.h"
+#include "core/cStringKey64.h"
+#include "core/cZipArchive.h"
+#include "core/cZipIndexRecord.h"
 
+#include "System/cReadableFile.h"
+#include "Vision/VDiskFileStreamManager.h"
+#include "Vision/VSmartPtr.h"
+
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -70,6 +80,64 @@ const char* cLevelArchiveList::GetSceneFile(int level)
 const char* cLevelArchiveList::GetArchiveName(int level)
 {
     return level >= 1 && level <= LEVEL_COUNT ? LEVELS[level].archive : LEVELS[0].archive;
+}
+
+namespace
+{
+// Whether an archive's index lists the key with a record its data holds, read quietly: the game
+// names a broken archive itself when it mounts it.
+bool ArchiveHolds(const std::string& base, const cStringKey64& key)
+{
+    cReadableFile index;
+    cReadableFile data;
+    if (!index.Open((base + ".index").c_str()) || !data.Open((base + ".data").c_str()))
+        return false;
+    const uint64_t indexBytes = index.GetSize();
+    if (indexBytes % cZipIndexRecord::BYTES != 0 ||
+        indexBytes / cZipIndexRecord::BYTES > cZipArchive::MAX_INDEX_RECORDS)
+        return false;
+    uint8_t chunk[256 * cZipIndexRecord::BYTES];
+    for (uint64_t at = 0; at < indexBytes;)
+    {
+        const uint64_t want = std::min<uint64_t>(indexBytes - at, sizeof(chunk));
+        uint64_t got = 0;
+        if (!index.ReadAt(at, chunk, want, got) || got != want)
+            return false;
+        for (uint64_t offset = 0; offset < got; offset += cZipIndexRecord::BYTES)
+        {
+            const cZipIndexRecord record = cZipIndexRecord::Read(chunk + offset);
+            if (record.key == key && record.IsPlausible(data.GetSize()))
+                return true;
+        }
+        at += got;
+    }
+    return false;
+}
+}
+
+bool cLevelArchiveList::IsSceneShipped(const char* gameFolder, const char* sceneFileName)
+{
+    if (!gameFolder || !sceneFileName || sceneFileName[0] == '\0')
+        return false;
+    // The archives the program mounts at start, then the level's own, as the game mounts them.
+    const char* archives[] = {"archives\\system", "archives\\models", GetArchiveName(FindLevel(sceneFileName))};
+    const cStringKey64 key = MakePathKey(sceneFileName);
+    for (const char* archive : archives)
+    {
+        if (archive[0] == '\0')
+            continue;
+        std::string base = std::string(gameFolder) + "/" + archive;
+        for (char& c : base)
+            c = c == '\\' ? '/' : c;
+        if (ArchiveHolds(base, key))
+            return true;
+    }
+    // On disk, found as the game's file manager finds it (letter case aside).
+    VSmartPtr<VDiskFileStreamManager> disk(new VDiskFileStreamManager);
+    std::string path;
+    struct stat info;
+    return disk->AddDataDirectory(gameFolder) && disk->ResolveForReading(sceneFileName, path) &&
+           stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool cLevelArchiveList::Mount(int level)

@@ -20,6 +20,10 @@ public:
     static int FindLevel(const char* sceneFileName);
     static const char* GetSceneFile(int level);      // "unknown" outside 1..LEVEL_COUNT
     static const char* GetArchiveName(int level);    // "" outside 1..LEVEL_COUNT
+    // Whether a scene file (a game path, as the loader opens it) is there to load in the game's
+    // folder: in the archive its level mounts, in the archives mounted at start, or on disk.
+    // Asked before the engine starts, so it reads the folder itself.
+    static bool IsSceneShipped(const char* gameFolder, const char* sceneFileName);
 
     // Mounts the row's archive on disk, searched before the others, and remembers it.
     bool Mount(int level);

@@ -201,13 +201,11 @@ void cPlatformSteam::JoinLobbyById()
     mNetwork->SetState(cNetwork::STATE_JOINING);
 }
 
-void cPlatformSteam::ParseCommandLine(const char* text)
+uint64_t cPlatformSteam::ReadLobbyInvitation(const char* text, const char** outMatch, const char** outEnd)
 {
-    if (!text)
-        return;
-    const char* match = std::strstr(text, "+connect");
+    const char* match = text ? std::strstr(text, "+connect") : nullptr;
     if (!match)
-        return;
+        return 0;
     const char* argument = match + std::strlen("+connect");
     if (std::strncmp(argument, "_lobby", 6) == 0)
         argument += 6;
@@ -218,7 +216,19 @@ void cPlatformSteam::ParseCommandLine(const char* text)
         ++end;
     uint64_t lobby = 0;
     const auto [ptr, ec] = std::from_chars(argument, end, lobby);
-    if (ec != std::errc() || ptr == argument || lobby == 0)
+    if (ec != std::errc() || ptr == argument)
+        return 0;
+    if (outMatch)
+        *outMatch = match;
+    if (outEnd)
+        *outEnd = end;
+    return lobby;
+}
+
+void cPlatformSteam::ParseCommandLine(const char* text)
+{
+    const uint64_t lobby = ReadLobbyInvitation(text);
+    if (lobby == 0)
         return;
     mJoinTarget = lobby;
     if (iNetworkGame* owner = OwnerOf(mNetwork))

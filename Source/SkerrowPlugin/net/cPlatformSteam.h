@@ -61,6 +61,10 @@ public:
     void JoinFoundLobby(int index) override;
     void JoinLobbyById() override;
     void ParseCommandLine(const char* text) override;
+    // The lobby the text's first "+connect" invites to ("+connect" or "+connect_lobby", then
+    // blanks and a decimal id), 0 when it names none; outEnd: just past the id.
+    static uint64_t ReadLobbyInvitation(const char* text, const char** outMatch = nullptr,
+                                        const char** outEnd = nullptr);
     void ClearFoundLobbies() override { mFound.clear(); }
     void AttachJoinedLobby(cSession& session) override;
     void UpdatePeers() override;
