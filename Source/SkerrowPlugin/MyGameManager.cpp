@@ -841,10 +841,13 @@ bool MyGameManager::CheckCommandLine(const char* commandLine, const char* playLe
     });
     if (!accepted || length <= COMMAND_LINE_CHARS)
         return accepted;
-    // The game reads the line's first characters only: name the first word they cut.
+    // The game reads the line's first characters only: name the first word they cut (blanks past
+    // them cut nothing).
+    bool cut = false;
     ForEachWord(commandLine, [&](const std::string& word, size_t at) {
         if (at + word.size() <= COMMAND_LINE_CHARS)
             return true;
+        cut = true;
         if (at >= ownLength)
             outRefusal.Format("the game reads its words up to character %d, and --play %s goes past it",
                               COMMAND_LINE_CHARS, VPrintableText(playLevel, SHOWN_WORD_BYTES).c_str());
@@ -853,7 +856,7 @@ bool MyGameManager::CheckCommandLine(const char* commandLine, const char* playLe
                               COMMAND_LINE_CHARS, VPrintableText(word, SHOWN_WORD_BYTES).c_str());
         return false;
     });
-    return false;
+    return !cut;
 }
 
 void MyGameManager::SetGameSpeedMultiplier(float multiplier)
