@@ -3,6 +3,7 @@
 #include "core/DebugLog.h"
 #include "core/cSettingsGroup.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -93,6 +94,10 @@ bool cCameraSettings::ReadCameraSettings(const cSettingsGroup& group, const char
         return false;
     mTranslation = translation;
     block.Vector("Target", mTarget);
+    // A pivot that is no number would put the camera nowhere: the look-at point stays the pivot.
+    if (VisVector_cl pivot; block.Vector("LookUpPivot", pivot) && std::isfinite(pivot.x) && std::isfinite(pivot.y) &&
+                            std::isfinite(pivot.z))
+        mLookUpPivot = pivot;
     block.Vector("Rotation", mRotation);
     block.Float("PositionSpring", mPositionSpring);
     if (!block.Vector("RotationSpringVec", mRotationSpring))
