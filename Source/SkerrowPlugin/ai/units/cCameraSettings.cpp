@@ -3,7 +3,6 @@
 #include "core/DebugLog.h"
 #include "core/cSettingsGroup.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -94,10 +93,7 @@ bool cCameraSettings::ReadCameraSettings(const cSettingsGroup& group, const char
         return false;
     mTranslation = translation;
     block.Vector("Target", mTarget);
-    // A pivot that is no number would put the camera nowhere: the look-at point stays the pivot.
-    if (VisVector_cl pivot; block.Vector("LookUpPivot", pivot) && std::isfinite(pivot.x) && std::isfinite(pivot.y) &&
-                            std::isfinite(pivot.z))
-        mLookUpPivot = pivot;
+    block.Vector("LookUpPivot", mLookUpPivot);
     block.Vector("Rotation", mRotation);
     block.Float("PositionSpring", mPositionSpring);
     if (!block.Vector("RotationSpringVec", mRotationSpring))
