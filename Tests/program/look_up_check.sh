@@ -21,7 +21,8 @@ skip_without_gl "$game"
 pictures() {
     local name="$1" first="$2" last="$3" frame
     for ((frame = first; frame <= last; frame += 15)); do
-        printf -- '--snapshot %d:%s.%d.png --draw-list %d:%s.%d.txt ' "$frame" "$name" "$frame" "$frame" "$name" "$frame"
+        printf -- '--snapshot %d:%s.%d.png ' "$frame" "$name" "$frame"
+        printf -- '--draw-list %d:%s.%d.txt ' "$frame" "$name" "$frame"
     done
 }
 

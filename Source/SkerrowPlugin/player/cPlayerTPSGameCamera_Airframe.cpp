@@ -158,11 +158,10 @@ bool cPlayerTPSGameCamera::AirframeAtCrosshairs(const cAiUnit& unit, const cCros
     // moves the camera too.
     const cSetting& setting = Current();
     VisVector_cl angles = setting.mCurRotation;
-    const VisVector_cl before = VisMath_cl::EulerToMatrix(angles) *
-                                TiltedTranslation(setting, setting.mCurTranslation, angles);
+    const VisVector_cl& translation = setting.mCurTranslation;
+    const VisVector_cl before = VisMath_cl::EulerToMatrix(angles) * TiltedTranslation(setting, translation, angles);
     angles.y += tilt;
-    VisVector_cl moved = VisMath_cl::EulerToMatrix(angles) * TiltedTranslation(setting, setting.mCurTranslation, angles) -
-                         before;
+    VisVector_cl moved = VisMath_cl::EulerToMatrix(angles) * TiltedTranslation(setting, translation, angles) - before;
     moved.w = 0.0f;
     for (int i = 0; i < rays.mCount; ++i)
     {
