@@ -6,7 +6,7 @@
 # of up on, the tail boom, belly and fins never stand under the crosshair. Later, sunk low with the
 # patrol helicopter hovering above, a short up puts the crosshair on it: all the real shots of the
 # burst but two land, each on the patrol helicopter some 500 above the gunship, within 8 pixels of
-# the crosshair drawn at its firing and heard where it lands. A fourth argument names a folder the
+# the crosshair drawn at its firing and heard where it lands. A third argument names a folder the
 # pictures are kept in.
 set -euo pipefail
 game=$(realpath "$1")
