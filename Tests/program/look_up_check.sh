@@ -5,7 +5,8 @@
 # tilt the chase view as far as it goes; in the pictures of every quarter second from half a second
 # of up on, the tail boom, belly and fins never stand under the crosshair. Later, sunk low with the
 # patrol helicopter hovering above, a short up puts the crosshair on it: all the real shots of the
-# burst but two land, each on the patrol helicopter some 500 above the gunship, within 8 pixels of
+# burst but two land, each on the patrol helicopter at least 450 above the gunship (higher than its
+# chase camera stands), within 8 pixels of
 # the crosshair drawn at its firing and heard where it lands. A third argument names a folder the
 # pictures are kept in.
 set -euo pipefail
