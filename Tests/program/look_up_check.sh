@@ -6,9 +6,8 @@
 # of up on, the tail boom, belly and fins never stand under the crosshair. Later, sunk low with the
 # patrol helicopter hovering above, a short up puts the crosshair on it: all the real shots of the
 # burst but two land, each on the patrol helicopter at least 450 above the gunship (higher than its
-# chase camera stands), within 8 pixels of
-# the crosshair drawn at its firing and heard where it lands. A third argument names a folder the
-# pictures are kept in.
+# chase camera stands), within 8 pixels of the crosshair drawn at its firing and heard where it
+# lands. A third argument names a folder the pictures are kept in.
 set -euo pipefail
 game=$(realpath "$1")
 source_dir=$(realpath "$2")
