@@ -340,3 +340,70 @@ TEST_F(PlayerTPSCamera, ActionModeSettingsAreCountedWithinTheUnitsMode)
     EXPECT_EQ(mCamera->GetCurrentSetting(), 0) << "not applied: it blends";
     EXPECT_EQ(mCamera->GetNextSetting(), 1);
 }
+
+namespace
+{
+// Three chase views alike but for their look-up pivot: at the camera's own place, none (the
+// look-at point), and 300 below the camera.
+constexpr const char* LOOK_UP_SETTINGS = R"(
+Heli.EntityClass = Unit_Helicopter
+Heli.Camera_1_Translation = -900/0/300
+Heli.Camera_1_Target = 0/0/100
+Heli.Camera_1_LookUpPivot = -900/0/300
+Heli.Camera_2_Translation = -900/0/300
+Heli.Camera_2_Target = 0/0/100
+Heli.Camera_3_Translation = -900/0/300
+Heli.Camera_3_Target = 0/0/100
+Heli.Camera_3_LookUpPivot = -900/0/0
+)";
+
+class PlayerTPSCameraLookUp : public PlayerHeliFixture
+{
+protected:
+    PlayerTPSCameraLookUp() : PlayerHeliFixture(LOOK_UP_SETTINGS) {}
+
+    void TearDown() override
+    {
+        mCamera.reset();
+        PlayerHeliFixture::TearDown();
+    }
+
+    std::unique_ptr<cPlayerTPSGameCamera> mCamera;
+};
+
+// Tilted up, a view turns about its look-up pivot: about its own place it stays where level puts it
+// and only turns, about a point below it it sinks and backs off as far as that arm reaches, and
+// without one it swings down about the look-at point under the unit. Tilted down every view swings
+// up about the look-at point.
+TEST_F(PlayerTPSCameraLookUp, TiltedUpTheViewTurnsAboutItsLookUpPivot)
+{
+    struct Case
+    {
+        int setting;
+        float pitch;       // the look pitch, up below zero
+        float across, up;  // where the camera stands from the helicopter
+    };
+    const Case cases[] = {
+        {0, 0.0f, 900.0f, 400.0f},    {0, -40.0f, 900.0f, 400.0f},  {0, 30.0f, 629.4f, 809.8f},
+        {1, -40.0f, 882.2f, -248.7f}, {1, 30.0f, 629.4f, 809.8f},   {2, -40.0f, 1092.8f, 329.8f},
+        {2, -60.0f, 1159.8f, 250.0f}, {2, 30.0f, 629.4f, 809.8f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "setting " << c.setting << " pitch " << c.pitch);
+        mCamera = std::make_unique<cPlayerTPSGameCamera>(&Player());
+        mCamera->AttachUnit(mHeli);
+        ASSERT_EQ(mCamera->GetSettingCount(), 3);
+        mCamera->SelectCameraSetting(c.setting, true);
+        mCamera->StepUpdate();
+        mCamera->AddLookOffset(0.0f, c.pitch);
+        for (int step = 0; step < 40; ++step)
+            mCamera->StepUpdate();
+        mCamera->FrameUpdate();
+        ASSERT_NEAR(mCamera->GetLookPitch(), c.pitch, 1e-3f);
+        const VisVector_cl from = mCamera->GetRenderPosition() - mHeli->GetPosition();
+        EXPECT_NEAR(std::hypot(from.x, from.y), c.across, 5.0f);
+        EXPECT_NEAR(from.z, c.up, 5.0f);
+    }
+}
+}

@@ -265,7 +265,7 @@ void cPlayerTPSGameCamera::ComputeEffectiveValues()
     if (mCurrent == mNextSetting || mSettingCount <= 1)
     {
         mTargetOffset[1] = from.mTarget;
-        mEffTranslation[1] = fromState.mCurTranslation;
+        mEffTranslation[1] = TiltedTranslation(fromState, fromState.mCurTranslation, fromState.mCurRotation);
         mEffRotation[1] = fromState.mCurRotation;
         mEffOrientationWeight = from.mOrientationWeight;
         const float z = std::pow(zoom, from.mZoomPower);
@@ -276,7 +276,8 @@ void cPlayerTPSGameCamera::ComputeEffectiveValues()
     const cCameraSettings& to = toState.mValues;
     const float a = GetModeChangeBlend();
     mTargetOffset[1] = Lerp(from.mTarget, to.mTarget, a);
-    mEffTranslation[1] = Lerp(fromState.mCurTranslation, toState.mCurTranslation, a);
+    mEffTranslation[1] = Lerp(TiltedTranslation(fromState, fromState.mCurTranslation, fromState.mCurRotation),
+                              TiltedTranslation(toState, toState.mCurTranslation, toState.mCurRotation), a);
     mEffRotation[1] = BlendAngles(fromState.mCurRotation, toState.mCurRotation, a);
     mEffOrientationWeight = Lerp(from.mOrientationWeight, to.mOrientationWeight, a);
     const float power = from.mZoomPower + (to.mZoomPower - from.mZoomPower) * a;
@@ -510,8 +511,9 @@ void cPlayerTPSGameCamera::StepLook(const cAiUnit* unit, float step)
         const float t = RenderFactor();
         const VisVector_cl translation = Lerp(mEffTranslation[0], mEffTranslation[1], t);
         const VisVector_cl rotation = BlendAngles(mEffRotation[0], mEffRotation[1], t);
-        const float horizontal = std::sqrt(values.mTranslation.x * values.mTranslation.x +
-                                           values.mTranslation.y * values.mTranslation.y);
+        // Tilted up the camera swings on the part of its translation beyond the look-up pivot.
+        const VisVector_cl swung = values.mTranslation - values.mLookUpPivot;
+        const float horizontal = std::sqrt(swung.x * swung.x + swung.y * swung.y);
         if (horizontal > 0.0f)
         {
             const float h = (VisMath_cl::EulerToMatrix(rotation) * translation).z;

@@ -164,6 +164,11 @@ private:
     VisVector_cl LookAtPointFor(const cAiUnit& unit, const cCameraSettings& setting,
                                 const VisVector_cl& targetOffset) const;
     void ComputeLookAtPoint(float renderFactor);
+    // The translation that puts a setting's camera where it stands at the rotation `angles`, from
+    // its own `translation`: tilted up past its rest pitch, the view turns about the setting's
+    // look-up pivot instead of the look-at point.
+    VisVector_cl TiltedTranslation(const cSetting& setting, const VisVector_cl& translation,
+                                   const VisVector_cl& angles) const;
     void ComputeEffectiveValues();
     void ApplyVision(int previousActionMode);
     void StepLook(const cAiUnit* unit, float step);

@@ -154,18 +154,24 @@ bool cPlayerTPSGameCamera::AirframeAtCrosshairs(const cAiUnit& unit, const cCros
     const std::vector<VModelShape>& shapes = *rays.mShapes;
     const VisMatrix3x3_cl rotation = unit.GetRotationMatrix();
     const VisVector_cl origin = unit.GetPosition();
-    VisVector_cl pivot = mLookAtPoint;
-    pivot.w = 0.0f;
+    // The chase view turns about its look-at point, or tilted up about its look-up pivot: a tilt
+    // moves the camera too.
+    const cSetting& setting = Current();
+    VisVector_cl angles = setting.mCurRotation;
+    const VisVector_cl& translation = setting.mCurTranslation;
+    const VisVector_cl before = VisMath_cl::EulerToMatrix(angles) * TiltedTranslation(setting, translation, angles);
+    angles.y += tilt;
+    VisVector_cl moved = VisMath_cl::EulerToMatrix(angles) * TiltedTranslation(setting, translation, angles) - before;
+    moved.w = 0.0f;
     for (int i = 0; i < rays.mCount; ++i)
     {
-        // The chase view turns about its look-at point: a tilt moves the camera too.
         const VisVector_cl& direction = rays.mDirection[i];
         VisVector_cl right(direction.y, -direction.x, 0.0f, 0.0f);
         const float length = right.GetLength();
         if (!(length > 1e-4f))
             continue;
         right *= 1.0f / length;
-        const VisVector_cl start = pivot + TurnedDown(rays.mStart[i] - pivot, right, tilt);
+        const VisVector_cl start = rays.mStart[i] + moved;
         const VisVector_cl localStart = rotation.TransformTransposed(start - origin);
         for (float off : {0.0f, margin, -margin})
         {
@@ -177,6 +183,24 @@ bool cPlayerTPSGameCamera::AirframeAtCrosshairs(const cAiUnit& unit, const cCros
         }
     }
     return false;
+}
+
+VisVector_cl cPlayerTPSGameCamera::TiltedTranslation(const cSetting& setting, const VisVector_cl& translation,
+                                                     const VisVector_cl& angles) const
+{
+    const cCameraSettings& values = setting.mValues;
+    const VisVector_cl& pivot = values.mLookUpPivot;
+    float rest = values.mRotation.y;
+    if (values.mLockedCamera)
+        rest += FollowedAngles(GetUnit()).y;
+    if (!(angles.y < rest) || (pivot.x == 0.0f && pivot.y == 0.0f && pivot.z == 0.0f))
+        return translation;
+    // The camera stands where the rest pitch puts the pivot, plus the rest of its translation
+    // turned with the view.
+    const VisVector_cl level = VisMath_cl::EulerToMatrix(angles.x, rest, angles.z) * pivot;
+    VisVector_cl tilted = translation - pivot + VisMath_cl::EulerToMatrix(angles).TransformTransposed(level);
+    tilted.w = translation.w;
+    return std::isfinite(tilted.x) && std::isfinite(tilted.y) && std::isfinite(tilted.z) ? tilted : translation;
 }
 
 void cPlayerTPSGameCamera::KeepAirframeOffCrosshairs(const cAiUnit* unit, float low)

@@ -95,7 +95,8 @@ bool cPlayerTPSGameCamera::LookOffsetsToward(int index, const VisVector_cl& poin
     for (int round = 0; round < SEAT_AIM_ROUNDS; ++round)
     {
         const VisVector_cl rotation(viewYaw - mZoomAimCorrection.x, viewPitch - mZoomAimCorrection.y, roll);
-        const VisVector_cl camera = lookAt + VisMath_cl::EulerToMatrix(rotation) * setting.mCurTranslation;
+        const VisVector_cl translation = TiltedTranslation(setting, setting.mCurTranslation, rotation);
+        const VisVector_cl camera = lookAt + VisMath_cl::EulerToMatrix(rotation) * translation;
         const VisVector_cl wanted = point - camera;
         if (!(wanted.GetLength() > 1.0f))
             return false;

@@ -93,6 +93,7 @@ bool cCameraSettings::ReadCameraSettings(const cSettingsGroup& group, const char
         return false;
     mTranslation = translation;
     block.Vector("Target", mTarget);
+    block.Vector("LookUpPivot", mLookUpPivot);
     block.Vector("Rotation", mRotation);
     block.Float("PositionSpring", mPositionSpring);
     if (!block.Vector("RotationSpringVec", mRotationSpring))

@@ -40,6 +40,10 @@ struct cCameraSettings
     VisVector_cl mOrientationWeight{0.0f, 0.0f, 0.0f};
     VisVector_cl mTarget{0.0f, 0.0f, 0.0f};
     VisVector_cl mTranslation{0.0f, 0.0f, 0.0f};
+    // Tilted up past its rest pitch the view turns about this point (camera frame, from the
+    // look-at point, as the translation) instead of the look-at point: the look-at point itself
+    // unless set.
+    VisVector_cl mLookUpPivot{0.0f, 0.0f, 0.0f};
     VisVector_cl mRotation{0.0f, 0.0f, 0.0f};
     VisVector_cl mUnitPosCorrection{1.0f, 1.0f, 1.0f};
     float mPositionSpring = 1.0f;
