@@ -314,7 +314,21 @@ void cStoreClient::ReadUserId()
             storeKnowsName = true;
         }
         else if (!find.Failed())
-            mUserId = AddUser(keptPath, kept);
+        {
+            // However the file came to keep it, an id the store gives to another name is theirs.
+            std::string owner;
+            if (kept && FindOwner(mStore, kept, owner))
+            {
+                Warn(VPrintableText(keptPath) + ": keeps the id of another player, " + Quoted(owner) + "; " +
+                     Quoted(mUserName) + " gets one of their own");
+                kept = 0;
+            }
+            const uint64_t made = kept ? kept : MakeRandomId();
+            cStoreStatement add(mStore, "INSERT INTO users(name, id) VALUES(?1, ?2)");
+            add.Bind(1, mUserName.c_str()).Bind(2, AsRow(made));
+            if (add.Run())
+                mUserId = made;
+        }
     }
     if (mUserId == 0)
     {
@@ -332,22 +346,6 @@ void cStoreClient::ReadUserId()
     }
     if (keptState == eKeptId::None)
         PassOldKeptId(folder, storeKnowsName && keptNow);
-}
-
-uint64_t cStoreClient::AddUser(const std::string& keptPath, uint64_t kept)
-{
-    // However the file came to keep it, an id the store gives to another name is theirs.
-    std::string owner;
-    if (kept && FindOwner(mStore, kept, owner))
-    {
-        Warn(VPrintableText(keptPath) + ": keeps the id of another player, " + Quoted(owner) + "; " + Quoted(mUserName) +
-             " gets one of their own");
-        kept = 0;
-    }
-    const uint64_t made = kept ? kept : MakeRandomId();
-    cStoreStatement add(mStore, "INSERT INTO users(name, id) VALUES(?1, ?2)");
-    add.Bind(1, mUserName.c_str()).Bind(2, AsRow(made));
-    return add.Run() ? made : 0;
 }
 
 void cStoreClient::PassOldKeptId(const std::string& folder, bool storeVouches)
@@ -373,6 +371,7 @@ void cStoreClient::PassOldKeptId(const std::string& folder, bool storeVouches)
     Warn(VPrintableText(oldPath) + ": not used for " + Quoted(mUserName) +
          ": the name it was kept under was cut to fit, so its id may be another player's");
 }
+
 uint64_t cStoreClient::Queue(std::function<void(uint64_t)> job)
 {
     const uint64_t call = mNextCall++;

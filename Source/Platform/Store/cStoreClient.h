@@ -148,9 +148,7 @@ private:
 
     uint64_t Queue(std::function<void(uint64_t)> job);
     void ReadUserId();
-    // Adds the signed-in name to the store under the kept id, or a new one; 0 when the store
-    // refuses.
-    uint64_t AddUser(const std::string& keptPath, uint64_t kept);
+    // An id kept as earlier versions kept a long name's, under the name cut to fit.
     void PassOldKeptId(const std::string& folder, bool storeVouches);
     void LoadStats();
     [[nodiscard]] bool WriteStats();
